@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test: first an optimised
+# build, then the same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Usage: scripts/test.sh [release|sanitize|all]   (default: all)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mode=${1:-all}
+jobs=$(nproc 2>/dev/null || echo 2)
+
+bash scripts/install-deps.sh
+
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/velmora-ccache}
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+export CCACHE_BASEDIR=$PWD
+export CCACHE_NOHASHDIR=1
+
+run_suite() {
+  local name=$1; shift
+  echo "==== $name build ===="
+  cmake -S . -B "build/$name" -G Ninja "$@"
+  cmake --build "build/$name" -j "$jobs"
+  echo "==== $name tests ===="
+  (cd "build/$name" && ctest --output-on-failure -j "$jobs" --timeout 600)
+}
+
+status=0
+if [ "$mode" = all ] || [ "$mode" = release ]; then
+  run_suite release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BUILD_BENCH=ON || status=1
+fi
+if [ "$status" -eq 0 ] && { [ "$mode" = all ] || [ "$mode" = sanitize ]; }; then
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+  run_suite sanitize -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCH=OFF || status=1
+fi
+exit $status

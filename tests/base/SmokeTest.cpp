@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "base/Mutex.h"
+TEST(Smoke, Mutex) { Mutex m; MutexLock l(m); SUCCEED(); }
