@@ -10,6 +10,12 @@ packages=(
   libogg-dev libvorbis-dev libtheora-dev libxnvctrl-dev
   libx11-dev libxrandr-dev libxinerama-dev libxext-dev
   libmimalloc-dev libxml2-utils
+  libglm-dev
+  libpcre2-dev
+  zip libzip-dev
+  libpugixml-dev
+  libqhull-dev qhull-bin
+  xvfb libgl1 libgl1-mesa-dri
 )
 
 missing=()

@@ -13,8 +13,10 @@ class Mutex {
 		Mutex() { pthread_mutex_init(&mutex,NULL); }
 		~Mutex() { pthread_mutex_destroy(&mutex); }
 		
+		// the POSIX results are passed through: 0 on success
 		int lock() { return pthread_mutex_lock(&mutex); }
 		int unlock() { return pthread_mutex_unlock(&mutex); }
+		int tryLock() { return pthread_mutex_trylock(&mutex); }
 		
 	private:
 		Mutex(const Mutex&) = delete;

@@ -54,8 +54,18 @@ class String {
 		void lower();
 		void upper();
 		
+		// The engine's own formatter: flags, width and precision from "0123456789.-#"
+		// and one of "cdiouxXfgGeEsp%"; no length modifiers. One conversion gives at
+		// most 1023 characters; an unknown conversion or a format that ends inside a
+		// conversion stops the output there. Returns the new length.
 		int printf(const char *format,...);
 		int vprintf(const char *format,va_list args);
+		
+		// Parses the string's own text and returns the number of values stored.
+		// "%d" and "%i" store an int, "%x" an int, "%f", "%g" and "%e" a float,
+		// "%c" a char, "%s" a NUL-terminated token. An optional width ("%63s")
+		// bounds the bytes read; without one a token stops at 1023 bytes, so a
+		// "%s" destination needs 1024 bytes unless the format gives a width.
 		int scanf(const char *format,...);
 		int vscanf(const char *format,va_list args);
 		

@@ -1,0 +1,150 @@
+/* Allocator: per-class object pool.
+ *
+ * A class derives from Allocator<Class,64> to get its own operator new and
+ * delete: objects are carved from chunks of N slots instead of going one by
+ * one through Memory. Each instantiation has its own mutex, so different
+ * classes never contend; the pool's mutex is always taken before the
+ * allocator's.
+ *
+ * The engine allocator class of base/MemoryAllocator.h has the same name:
+ * never include both headers in one source file.
+ */
+
+#ifndef __VELMORA_ALLOCATOR_H__
+#define __VELMORA_ALLOCATOR_H__
+
+#include "base/Base.h"
+#include "base/Memory.h"
+#include "base/Mutex.h"
+
+template <class Type,int Num> class Allocator {
+		
+		// slot indices are 8 bits wide and a free slot stores the next index in its first byte
+		static_assert(Num > 0 && Num <= 255,"a pool chunk holds 1 to 255 objects");
+		
+	public:
+		
+		static void *operator new(size_t size);
+		static void operator delete(void *ptr);
+		
+		// live objects of the class and chunks holding them
+		static int getNumAllocations();
+		static int getNumChunks();
+		static int getNumFree(int chunk);
+		
+	private:
+		
+		struct Chunk {
+			unsigned char *start;		// Num slots from Memory
+			unsigned char *end;			// one past the last slot
+			unsigned char first_free;	// index of the first free slot
+			unsigned char num_free;		// number of free slots
+		};
+		
+		static Mutex mutex;
+		static Chunk *chunks;
+		static int num_chunks;
+		static int num_allocations;
+};
+
+/*
+ */
+template <class Type,int Num> Mutex Allocator<Type,Num>::mutex;
+template <class Type,int Num> typename Allocator<Type,Num>::Chunk *Allocator<Type,Num>::chunks = 0;
+template <class Type,int Num> int Allocator<Type,Num>::num_chunks = 0;
+template <class Type,int Num> int Allocator<Type,Num>::num_allocations = 0;
+
+/*
+ */
+template <class Type,int Num> void *Allocator<Type,Num>::operator new(size_t size) {
+	
+	// a larger class derived from Type would overrun its slot: it takes a block of its own
+	if(size > sizeof(Type)) return Memory::allocate(size > 0xffffffffu ? 0xffffffffu : (unsigned int)size);
+	
+	MutexLock lock(mutex);
+	
+	Chunk *chunk = 0;
+	for(int i = 0; i < num_chunks; i++) {
+		if(chunks[i].num_free) {
+			chunk = &chunks[i];
+			break;
+		}
+	}
+	
+	// the record array grows by exactly one record
+	if(chunk == 0) {
+		Chunk *new_chunks = (Chunk*)Memory::allocate(sizeof(Chunk) * (num_chunks + 1));
+		for(int i = 0; i < num_chunks; i++) {
+			new_chunks[i] = chunks[i];
+		}
+		Memory::deallocate(chunks,sizeof(Chunk) * num_chunks);
+		chunks = new_chunks;
+		
+		chunk = &chunks[num_chunks];
+		chunk->start = (unsigned char*)Memory::allocate(sizeof(Type) * Num);
+		chunk->end = chunk->start + sizeof(Type) * Num;
+		chunk->first_free = 0;
+		chunk->num_free = Num;
+		for(int i = 0; i < Num - 1; i++) {
+			chunk->start[sizeof(Type) * i] = (unsigned char)(i + 1);
+		}
+		num_chunks++;
+	}
+	
+	unsigned char *ptr = chunk->start + sizeof(Type) * chunk->first_free;
+	chunk->first_free = *ptr;
+	chunk->num_free--;
+	num_allocations++;
+	
+	return ptr;
+}
+
+template <class Type,int Num> void Allocator<Type,Num>::operator delete(void *ptr) {
+	
+	if(ptr == 0) return;
+	
+	unsigned char *slot = (unsigned char*)ptr;
+	
+	{
+		MutexLock lock(mutex);
+		
+		for(int i = 0; i < num_chunks; i++) {
+			Chunk &chunk = chunks[i];
+			if(slot < chunk.start || slot >= chunk.end) continue;
+			
+			*slot = chunk.first_free;
+			chunk.first_free = (unsigned char)((slot - chunk.start) / sizeof(Type));
+			chunk.num_free++;
+			
+			// chunks are released together, with the last object of the class
+			if(--num_allocations == 0) {
+				for(int j = 0; j < num_chunks; j++) {
+					Memory::deallocate(chunks[j].start,sizeof(Type) * Num);
+				}
+				Memory::deallocate(chunks,sizeof(Chunk) * num_chunks);
+				chunks = 0;
+				num_chunks = 0;
+			}
+			return;
+		}
+	}
+	
+	// not a slot of this pool: a block of a larger derived class
+	Memory::deallocate(ptr);
+}
+
+/*
+ */
+template <class Type,int Num> int Allocator<Type,Num>::getNumAllocations() {
+	return num_allocations;
+}
+
+template <class Type,int Num> int Allocator<Type,Num>::getNumChunks() {
+	return num_chunks;
+}
+
+template <class Type,int Num> int Allocator<Type,Num>::getNumFree(int chunk) {
+	return chunks[chunk].num_free;
+}
+
+#endif /* __VELMORA_ALLOCATOR_H__ */

@@ -1,0 +1,196 @@
+/* Config: items by name, loaded from and saved to a text XML file.
+ */
+
+#include <string.h>
+
+#include "base/Log.h"
+#include "base/Xml.h"
+#include "base/Config.h"
+
+namespace {
+
+const char *type_names[] = { "bool", "int", "float", "string" };
+
+} // namespace
+
+/*
+ */
+Config::Config(const char *n) {
+	name = n;
+	load(n);
+}
+
+Config::~Config() {
+	save(name.get());
+	items.clear();
+}
+
+/*
+ */
+const char *Config::getName() const {
+	return name.get();
+}
+
+void Config::setName(const char *n) {
+	name = n;
+}
+
+/*
+ */
+int Config::load(const char *n) {
+	if(n == NULL) n = "";
+	Xml xml;
+	if(xml.load(n) == 0) {
+		Log::error("Config::load(): can't open \"%s\" file\n",n);
+		return 0;
+	}
+	if(xml.getName() != "config" || xml.isArg("version") == 0 || xml.getArg("version").size() == 0) {
+		Log::error("Config::load(): bad config file \"%s\"\n",n);
+		return 0;
+	}
+	Log::message("Loading \"%s\"...\n",n);
+	for(int i = 0; i < xml.getNumChilds(); i++) {
+		const Xml *x = xml.getChild(i);
+		if(x->getName() != "item") {
+			Log::error("Config::load(): unknown node \"%s\"\n",x->getName().get());
+			continue;
+		}
+		if(x->isArg("name") == 0) {
+			Log::error("Config::load(): unknown item name\n");
+			continue;
+		}
+		if(x->isArg("type") == 0) {
+			Log::error("Config::load(): unknown item type\n");
+			continue;
+		}
+		const String &item_name = x->getArg("name");
+		const String &type = x->getArg("type");
+		if(type == "bool") setBool(item_name.get(),x->getBoolData());
+		else if(type == "int") setInt(item_name.get(),x->getIntData());
+		else if(type == "float") setFloat(item_name.get(),x->getFloatData());
+		else if(type == "string") setString(item_name.get(),x->getData().get());
+		else Log::error("Config::load(): unknown item type \"%s\"\n",type.get());
+	}
+	xml.printUnusedData(n);
+	return 1;
+}
+
+/* Item names go in as argument values, so the writer's escaping carries
+ * quotes and angle brackets in a name through a save and a load.
+ */
+int Config::save(const char *n) const {
+	if(n == NULL) n = "";
+	Xml xml("config");
+	xml.setArg("version","1.00");
+	for(Map<String,Item>::Iterator it = items.begin(); it != items.end(); ++it) {
+		const Item &item = it->data;
+		Xml *x = xml.addChild("item");
+		x->setArg("name",it->key.get());
+		x->setArg("type",type_names[item.type]);
+		switch(item.type) {
+			case TYPE_BOOL: x->setBoolData(item.bool_value); break;
+			case TYPE_INT: x->setIntData(item.int_value); break;
+			case TYPE_FLOAT: x->setFloatData(item.float_value); break;
+			default: x->setData(item.string_value.get()); break;
+		}
+	}
+	return xml.save(n,0);
+}
+
+/*
+ */
+int Config::isExist(const char *n) const {
+	if(n == NULL) return 0;
+	return (items.find(n) != items.end());
+}
+
+void Config::remove(const char *n) {
+	Map<String,Item>::Iterator it = (n) ? items.find(n) : items.end();
+	if(it == items.end()) {
+		Log::error("Config::remove(): can't find \"%s\" item in config\n",n ? n : "");
+		return;
+	}
+	items.remove(it);
+}
+
+/*
+ */
+Config::Item *Config::get_item(const char *n) {
+	Map<String,Item>::Iterator it = items.find(n);
+	if(it != items.end()) return &it->data;
+	items.append(String(n),Item());
+	return &items.find(n)->data;
+}
+
+const Config::Item *Config::find_item(const char *n,int type) const {
+	if(n == NULL) return NULL;
+	Map<String,Item>::Iterator it = items.find(n);
+	if(it == items.end() || it->data.type != type) return NULL;
+	return &it->data;
+}
+
+/*
+ */
+void Config::setBool(const char *n,int value) {
+	if(n == NULL) return;
+	Item *item = get_item(n);
+	item->type = TYPE_BOOL;
+	item->bool_value = value;
+}
+
+int Config::getBool(const char *n) const {
+	const Item *item = find_item(n,TYPE_BOOL);
+	if(item == NULL) {
+		Log::error("Config::getBool(): can't find \"%s\" bool item in config\n",n ? n : "");
+		return 0;
+	}
+	return item->bool_value;
+}
+
+void Config::setInt(const char *n,int value) {
+	if(n == NULL) return;
+	Item *item = get_item(n);
+	item->type = TYPE_INT;
+	item->int_value = value;
+}
+
+int Config::getInt(const char *n) const {
+	const Item *item = find_item(n,TYPE_INT);
+	if(item == NULL) {
+		Log::error("Config::getInt(): can't find \"%s\" int item in config\n",n ? n : "");
+		return 0;
+	}
+	return item->int_value;
+}
+
+void Config::setFloat(const char *n,float value) {
+	if(n == NULL) return;
+	Item *item = get_item(n);
+	item->type = TYPE_FLOAT;
+	item->float_value = value;
+}
+
+float Config::getFloat(const char *n) const {
+	const Item *item = find_item(n,TYPE_FLOAT);
+	if(item == NULL) {
+		Log::error("Config::getFloat(): can't find \"%s\" float item in config\n",n ? n : "");
+		return 0.0f;
+	}
+	return item->float_value;
+}
+
+void Config::setString(const char *n,const char *value) {
+	if(n == NULL) return;
+	Item *item = get_item(n);
+	item->type = TYPE_STRING;
+	item->string_value = value;
+}
+
+const char *Config::getString(const char *n) const {
+	const Item *item = find_item(n,TYPE_STRING);
+	if(item == NULL) {
+		Log::error("Config::getString(): can't find \"%s\" string item in config\n",n ? n : "");
+		return "";
+	}
+	return item->string_value.get();
+}

@@ -1,0 +1,728 @@
+/* Xml: the text reader and writer, entities, and whole-file load and save.
+ *
+ * Sections: character classes and entities; reader steps; the element reader;
+ * writer; files.
+ *
+ * The reader parses the text in place in one pass, one level of recursion per
+ * element level. Its errors are thrown as const char * messages and caught at
+ * parse and load. The nesting depth is bounded so that a hostile file gives a
+ * reader error instead of exhausting the stack; the recursive frame keeps its
+ * temporaries in helpers of their own so that it stays small.
+ */
+
+#include <stdio.h>
+#include <string.h>
+
+#include "base/Log.h"
+#include "base/Buffer.h"
+#include "base/Xml.h"
+#include "filesystem/File.h"
+
+/******************************************************************************\
+*
+* Character classes and entities
+*
+\******************************************************************************/
+
+namespace {
+
+enum {
+	CLASS_SPACE = 1,		// " \t\n\r"
+	CLASS_WORD_END = 2,		// "<>/= \t\n\r": a bare word ends before these
+	CLASS_ARGS_END = 4,		// "<>/=": an argument list ends at these
+	CLASS_ENCODE = 8,		// "\"&'<>": written as entities
+};
+
+struct CharClasses {
+	unsigned char table[256];
+	CharClasses() {
+		memset(table,0,sizeof(table));
+		for(const char *s = " \t\n\r"; *s; s++) table[(unsigned char)*s] |= CLASS_SPACE | CLASS_WORD_END;
+		for(const char *s = "<>/="; *s; s++) table[(unsigned char)*s] |= CLASS_WORD_END | CLASS_ARGS_END;
+		for(const char *s = "\"&'<>"; *s; s++) table[(unsigned char)*s] |= CLASS_ENCODE;
+	}
+};
+
+const CharClasses char_classes;
+
+inline int is_class(char c,int mask) {
+	return (char_classes.table[(unsigned char)c] & mask);
+}
+
+inline int is_space(char c) {
+	return is_class(c,CLASS_SPACE);
+}
+
+struct Entity {
+	const char *name;		// after the '&'
+	int length;
+	char c;
+};
+
+const Entity entities[] = {
+	{ "lt;", 3, '<' },
+	{ "gt;", 3, '>' },
+	{ "amp;", 4, '&' },
+	{ "nbsp;", 5, ' ' },
+	{ "quot;", 5, '"' },
+	{ "apos;", 5, '\'' },
+};
+
+/* Appends the decoded text of s[0..len). A '&' that begins no entity is
+ * dropped and the character after it stays.
+ */
+void decode_append(String &out,const char *s,int len) {
+	const char *end = s + len;
+	while(s < end) {
+		const char *amp = (const char*)memchr(s,'&',(size_t)(end - s));
+		if(amp == NULL) {
+			out.append(s,(int)(end - s));
+			return;
+		}
+		out.append(s,(int)(amp - s));
+		s = amp + 1;
+		for(int i = 0; i < (int)(sizeof(entities) / sizeof(entities[0])); i++) {
+			const Entity &e = entities[i];
+			if(end - s >= e.length && memcmp(s,e.name,(size_t)e.length) == 0) {
+				out.append(e.c);
+				s += e.length;
+				break;
+			}
+		}
+	}
+}
+
+void encode_append(String &out,const char *s,int len) {
+	const char *end = s + len;
+	const char *run = s;
+	for(; s < end; s++) {
+		if(is_class(*s,CLASS_ENCODE) == 0) continue;
+		out.append(run,(int)(s - run));
+		switch(*s) {
+			case '"': out.append("&quot;",6); break;
+			case '&': out.append("&amp;",5); break;
+			case '\'': out.append("&apos;",6); break;
+			case '<': out.append("&lt;",4); break;
+			case '>': out.append("&gt;",4); break;
+		}
+		run = s + 1;
+	}
+	out.append(run,(int)(end - run));
+}
+
+int has_text(const char *s,const char *end) {
+	for(; s < end; s++) {
+		if(is_space(*s) == 0) return 1;
+	}
+	return 0;
+}
+
+// one comment, processing instruction or declaration at s, or 0
+int skip_misc(const Xml *xml,const char *s) {
+	if(s[0] != '<') return 0;
+	if(s[1] == '?') {
+		const char *e = strstr(s + 2,"?>");
+		return e ? (int)(e + 2 - s) : (int)strlen(s);
+	}
+	if(s[1] != '!') return 0;
+	if(strncmp(s,"<!--",4) == 0) {
+		const char *e = strstr(s + 4,"-->");
+		return e ? (int)(e + 3 - s) : (int)strlen(s);
+	}
+	// a CDATA section is content, never a declaration to pass over
+	if(strncmp(s,"<![CDATA[",9) == 0) return 0;
+	int level = 0;
+	const char *p = s + 2;
+	for(; *p; p++) {
+		if(*p == '<') level++;
+		else if(*p == '>' && --level < 0) break;
+	}
+	if(*p == '\0') xml->error("Xml::skip_comments(): bad count of '<' and '>' symbols");
+	return (int)(p + 1 - s);
+}
+
+} // namespace
+
+/*
+ */
+StringStack Xml::encode(const char *text) const {
+	StringStack ret;
+	if(text) encode_append(ret,text,(int)strlen(text));
+	return ret;
+}
+
+StringStack Xml::decode(const char *text) const {
+	StringStack ret;
+	if(text) decode_append(ret,text,(int)strlen(text));
+	return ret;
+}
+
+/******************************************************************************\
+*
+* Reader steps
+*
+\******************************************************************************/
+
+/* One static buffer holds the message that the reader throws.
+ */
+static char xml_error_buffer[4096];
+
+void Xml::error(const char *format,...) const {
+	StringStack text;
+	va_list args;
+	va_start(args,format);
+	text.vprintf(format,args);
+	va_end(args);
+	strncpy(xml_error_buffer,text.get(),sizeof(xml_error_buffer) - 1);
+	xml_error_buffer[sizeof(xml_error_buffer) - 1] = '\0';
+	throw (const char*)xml_error_buffer;
+}
+
+/*
+ */
+int Xml::skip_spaces(const char *text) const {
+	const char *s = text;
+	while(is_space(*s)) s++;
+	return (int)(s - text);
+}
+
+int Xml::skip_token(const char *text) const {
+	const char *s = text;
+	while(*s && is_space(*s) == 0) s++;
+	return (int)(s - text);
+}
+
+int Xml::skip_comments(const char *text) const {
+	const char *s = text;
+	while(*s) {
+		s += skip_spaces(s);
+		int n = skip_misc(this,s);
+		if(n == 0) break;
+		s += n;
+	}
+	return (int)(s - text);
+}
+
+/* A word: double-quoted up to a quote that does not follow a backslash (the
+ * backslash stays), or bare up to a terminator; white space around it goes.
+ * The parser takes the word's place in the text and decodes it straight into
+ * its destination.
+ */
+namespace {
+
+int read_word(const Xml *xml,const char *text,const char *&begin,const char *&end) {
+	const char *s = text;
+	while(is_space(*s)) s++;
+	if(*s == '"') {
+		begin = ++s;
+		while(*s && (*s != '"' || s[-1] == '\\')) s++;
+		end = s;
+		if(*s == '\0') {
+			StringStack word;
+			word.append(begin,(int)(end - begin));
+			xml->error("Xml::read_string(): unfinished quoted string \"%s\"",word.get());
+		}
+		s++;
+	} else {
+		begin = s;
+		while(*s && is_class(*s,CLASS_WORD_END) == 0) s++;
+		end = s;
+	}
+	while(is_space(*s)) s++;
+	return (int)(s - text);
+}
+
+inline int read_decoded_word(const Xml *xml,const char *text,String &out) {
+	const char *begin;
+	const char *end;
+	int ret = read_word(xml,text,begin,end);
+	decode_append(out,begin,(int)(end - begin));
+	return ret;
+}
+
+inline int same(const String &a,const String &b) {
+	return (a.size() == b.size() && memcmp(a.get(),b.get(),(size_t)a.size()) == 0);
+}
+
+// the arguments of a tag, counted ahead so that their list is allocated once
+int count_args(const char *s) {
+	int ret = 0;
+	int quoted = 0;
+	for(; *s; s++) {
+		if(quoted) {
+			if(*s == '"' && s[-1] != '\\') quoted = 0;
+		} else if(*s == '"') {
+			quoted = 1;
+		} else if(*s == '=') {
+			ret++;
+		} else if(*s == '>' || *s == '<') {
+			break;
+		}
+	}
+	return ret;
+}
+
+} // namespace
+
+int Xml::read_string(const char *text,String &out) const {
+	const char *begin;
+	const char *end;
+	int ret = read_word(this,text,begin,end);
+	out.clear();
+	out.append(begin,(int)(end - begin));
+	return ret;
+}
+
+/* One element of an array text: separated by white space, one comma, or both.
+ */
+int Xml::read_element(const char *text,String &out) const {
+	const char *s = text + skip_spaces(text);
+	const char *begin = s;
+	while(*s && *s != ',' && is_space(*s) == 0) s++;
+	out.clear();
+	out.append(begin,(int)(s - begin));
+	s += skip_spaces(s);
+	if(*s == ',') s++;
+	s += skip_spaces(s);
+	return (int)(s - text);
+}
+
+/*
+ */
+int Xml::read_args(const char *text,Vector<Argument> &ret) const {
+	if(text == NULL) return 0;
+	// leading blanks (an argument text given to create) start no argument
+	const char *s = text + skip_spaces(text);
+	if(*s && is_class(*s,CLASS_ARGS_END) == 0) ret.allocate(ret.size() + count_args(s));
+	while(*s && is_class(*s,CLASS_ARGS_END) == 0) {
+		ret.append(Argument());
+		Argument &arg = ret[ret.size() - 1];
+		s += read_decoded_word(this,s,arg.name);
+		if(*s == '=') {
+			s++;
+			s += read_decoded_word(this,s,arg.value);
+		}
+		for(int i = 0; i < ret.size() - 1; i++) {
+			if(same(ret[i].name,arg.name)) {
+				Log::warning("Xml::read_args(): \"%s\" argument is already defined with \"%s\" value\n",arg.name.get(),ret[i].value.get());
+			}
+		}
+	}
+	return (int)(s - text);
+}
+
+/******************************************************************************\
+*
+* The element reader
+*
+\******************************************************************************/
+
+namespace {
+
+// kept out of the recursive reader so that its frame holds no StringStack
+__attribute__((noinline)) int read_close_tag(const Xml *xml,const char *text,const String &name) {
+	const char *begin;
+	const char *end;
+	int ret = read_word(xml,text,begin,end);
+	// a close tag without entities is compared in place
+	int len = (int)(end - begin);
+	if(len == name.size() && memcmp(begin,name.get(),(size_t)len) == 0 && memchr(begin,'&',(size_t)len) == NULL) return ret;
+	StringStack close;
+	decode_append(close,begin,len);
+	if(same(close,name) == 0) xml->error("Xml::do_parse(): bad xml close tag \"</%s>\" must be \"</%s>\"",close.get(),name.get());
+	return ret;
+}
+
+} // namespace
+
+/*
+ */
+int Xml::do_parse(const char *text,int depth) {
+	if(depth >= MAX_DEPTH) error("Xml::do_parse(): xml nesting is deeper than %d levels",(int)MAX_DEPTH);
+	
+	const char *s = text + skip_comments(text);
+	if(*s == '\0') return (int)(s - text);
+	if(*s != '<') error("Xml::do_parse(): unknown xml token '%c'",*s);
+	
+	// start tag
+	s++;
+	name.clear();
+	s += read_decoded_word(this,s,name);
+	s += read_args(s,args);
+	if(s[0] == '/' && s[1] == '>') {
+		s += 2;
+		s += skip_comments(s);
+		return (int)(s - text);
+	}
+	if(s[0] != '>') error("Xml::do_parse(): unfinished xml header in \"%s\" node",name.get());
+	s++;
+	if(name.size() == 2 && name[0] == 'b' && name[1] == 'r') {
+		s += skip_comments(s);
+		return (int)(s - text);
+	}
+	
+	// content
+	while(1) {
+		char c = s[0];
+		if(c == '\0') error("Xml::do_parse(): can't find close tag \"</%s>\"",name.get());
+		if(c == '>') error("Xml::do_parse(): unknown xml token '%c'",c);
+		
+		// a text run reaches the next tag; white space alone is indentation
+		if(c != '<') {
+			const char *end = strchr(s,'<');
+			if(end == NULL) end = s + strlen(s);
+			if(has_text(s,end)) {
+				Xml *child = addChild(new Xml());
+				decode_append(child->data,s,(int)(end - s));
+			}
+			s = end;
+			continue;
+		}
+		
+		// close tag
+		if(s[1] == '/') {
+			s += 2;
+			s += read_close_tag(this,s,name);
+			if(s[0] == '\0') error("Xml::do_parse(): can't find close tag \"</%s>\"",name.get());
+			if(s[0] != '>') error("Xml::do_parse(): bad xml close tag \"</%s%c\"",name.get(),s[0]);
+			return (int)(s + 1 - text);
+		}
+		
+		// character data, kept raw
+		if(strncmp(s,"<![CDATA[",9) == 0) {
+			s += 9;
+			const char *end = strstr(s,"]]>");
+			int len = end ? (int)(end - s) : (int)strlen(s);
+			Xml *child = addChild(new Xml());
+			child->raw_data.append(s,len);
+			s += len;
+			if(end) s += 3;
+			continue;
+		}
+		
+		// comments, declarations and processing instructions
+		int n = skip_misc(this,s);
+		if(n) {
+			s += n;
+			continue;
+		}
+		
+		// a child element: in the tree before it is read, so that a failure
+		// leaves it owned
+		Xml *child = addChild(new Xml());
+		s += child->do_parse(s,depth + 1);
+	}
+}
+
+/*
+ */
+void Xml::parse(const char *text) {
+	if(text == NULL) return;
+	try {
+		do_parse(text);
+	} catch(const char *msg) {
+		Log::error("%s\n",msg);
+	}
+}
+
+/******************************************************************************\
+*
+* Writer
+*
+\******************************************************************************/
+
+/* The writer gathers the text in a plain byte block that grows by doubling,
+ * so that a large tree costs one copy per piece.
+ */
+struct Xml::Writer {
+	Writer() : data(NULL), size(0), capacity(0) { }
+	~Writer() { delete [] data; }
+	
+	void reserve(size_t n) {
+		if(size + n <= capacity) return;
+		size_t c = capacity ? capacity : 4096;
+		while(c < size + n) c *= 2;
+		if(c > 0x7fffffffu) Log::fatal("Xml::Writer::reserve(): %d bytes is too long\n",(int)(size + n));
+		char *d = new char[c];
+		if(size) memcpy(d,data,size);
+		delete [] data;
+		data = d;
+		capacity = c;
+	}
+	inline void put(const char *s,size_t n) {
+		if(size + n > capacity) reserve(n);
+		memcpy(data + size,s,n);
+		size += n;
+	}
+	inline void put(char c) {
+		if(size + 1 > capacity) reserve(1);
+		data[size++] = c;
+	}
+	inline void put(const String &s) {
+		put(s.get(),(size_t)s.size());
+	}
+	void tabs(int depth) {
+		if(depth <= 0) return;
+		reserve((size_t)depth);
+		memset(data + size,'\t',(size_t)depth);
+		size += (size_t)depth;
+	}
+	void encode(const char *s,size_t n) {
+		const char *end = s + n;
+		const char *run = s;
+		for(; s < end; s++) {
+			if(is_class(*s,CLASS_ENCODE) == 0) continue;
+			put(run,(size_t)(s - run));
+			switch(*s) {
+				case '"': put("&quot;",6); break;
+				case '&': put("&amp;",5); break;
+				case '\'': put("&apos;",6); break;
+				case '<': put("&lt;",4); break;
+				case '>': put("&gt;",4); break;
+			}
+			run = s + 1;
+		}
+		put(run,(size_t)(end - run));
+	}
+	void encode(const String &s) {
+		encode(s.get(),(size_t)s.size());
+	}
+	
+	char *data;
+	size_t size;
+	size_t capacity;
+};
+
+/*
+ */
+void Xml::write_args(Writer &out) const {
+	for(int i = 0; i < args.size(); i++) {
+		const Argument &arg = args[i];
+		arg.used = 1;
+		out.put(' ');
+		if(memchr(arg.name.get(),' ',(size_t)arg.name.size())) {
+			out.put('"');
+			out.encode(arg.name);
+			out.put('"');
+		} else {
+			out.encode(arg.name);
+		}
+		out.put("=\"",2);
+		out.encode(arg.value);
+		out.put('"');
+	}
+}
+
+int Xml::write_text(Writer &out) const {
+	data_used = 1;
+	if(data.size()) out.encode(data);
+	if(raw_data.size()) {
+		out.put("<![CDATA[",9);
+		out.put(raw_data);
+		out.put("]]>",3);
+	}
+	return 0;
+}
+
+int Xml::write_formatted(Writer &out,int depth) const {
+	if(is_text()) return write_text(out);
+	data_used = 1;
+	out.tabs(depth);
+	out.put('<');
+	out.encode(name);
+	write_args(out);
+	if(childs.size()) {
+		out.put('>');
+		int named = has_named_childs();
+		if(named) out.put('\n');
+		int lines = 0;
+		for(int i = 0; i < childs.size(); i++) {
+			lines |= childs[i]->write_formatted(out,depth + 1);
+		}
+		if(lines || named) out.tabs(depth);
+		out.put("</",2);
+		out.encode(name);
+		out.put(">\n",2);
+	} else if(data.size()) {
+		out.put('>');
+		out.encode(data);
+		out.put("</",2);
+		out.encode(name);
+		out.put(">\n",2);
+	} else if(raw_data.size()) {
+		out.put("><![CDATA[",10);
+		out.put(raw_data);
+		out.put("]]></",5);
+		out.encode(name);
+		out.put(">\n",2);
+	} else if(name[0] == '!') {
+		out.put(">\n",2);
+	} else {
+		out.put("/>\n",3);
+	}
+	return 1;
+}
+
+int Xml::write_compact(Writer &out) const {
+	if(is_text()) return write_text(out);
+	data_used = 1;
+	out.put('<');
+	out.encode(name);
+	write_args(out);
+	if(childs.size()) {
+		out.put('>');
+		for(int i = 0; i < childs.size(); i++) childs[i]->write_compact(out);
+		out.put("</",2);
+		out.encode(name);
+		out.put('>');
+	} else if(data.size()) {
+		out.put('>');
+		out.encode(data);
+		out.put("</",2);
+		out.encode(name);
+		out.put('>');
+	} else if(raw_data.size()) {
+		out.put("><![CDATA[",10);
+		out.put(raw_data);
+		out.put("]]></",5);
+		out.encode(name);
+		out.put('>');
+	} else if(name[0] == '!') {
+		out.put('>');
+	} else {
+		out.put("/>",2);
+	}
+	return 1;
+}
+
+/*
+ */
+int Xml::get_formatted_sub_tree(String &out,int depth) const {
+	Writer writer;
+	int ret = write_formatted(writer,depth);
+	out.append(writer.data,(int)writer.size);
+	return ret;
+}
+
+int Xml::get_sub_tree(String &out) const {
+	Writer writer;
+	int ret = write_compact(writer);
+	out.append(writer.data,(int)writer.size);
+	return ret;
+}
+
+/*
+ */
+StringStack Xml::getFormattedSubTree(const char *path) const {
+	Writer writer;
+	if(path == NULL) {
+		write_formatted(writer,0);
+	} else {
+		const Xml *xml = find(path);
+		if(xml == NULL) Log::error("Xml::getFormattedSubTree(): can't find \"%s\" xml path\n",path);
+		else for(int i = 0; i < xml->childs.size(); i++) xml->childs[i]->write_formatted(writer,0);
+	}
+	StringStack ret;
+	ret.append(writer.data,(int)writer.size);
+	return ret;
+}
+
+StringStack Xml::getSubTree(const char *path) const {
+	Writer writer;
+	if(path == NULL) {
+		write_compact(writer);
+	} else {
+		const Xml *xml = find(path);
+		if(xml == NULL) Log::error("Xml::getSubTree(): can't find \"%s\" xml path\n",path);
+		else for(int i = 0; i < xml->childs.size(); i++) xml->childs[i]->write_compact(writer);
+	}
+	StringStack ret;
+	ret.append(writer.data,(int)writer.size);
+	return ret;
+}
+
+/******************************************************************************\
+*
+* Files
+*
+\******************************************************************************/
+
+/*
+ */
+int Xml::load(const char *n) {
+	clear();
+	if(n == NULL) n = "";
+	File file;
+	if(file.open(n,"rb") == 0) {
+		Log::error("Xml::load(): can't open \"%s\" file\n",n);
+		return 0;
+	}
+	int size = file.getSize();
+	if(size < 0) size = 0;
+	unsigned char *buffer = new unsigned char[(size_t)size + 1];
+	int got = (size > 0) ? file.read(buffer,1,(unsigned int)size) : 0;
+	file.close();
+	if(got < 0) got = 0;
+	if(got < size) size = got;
+	buffer[size] = '\0';
+	
+	int ret = 1;
+	try {
+		if(size >= 4 && memcmp(buffer,"xml0",4) == 0) {
+			load_binary(buffer,size);
+		} else {
+			const char *text = (const char*)buffer;
+			if(size >= 3 && memcmp(buffer,"\xef\xbb\xbf",3) == 0) text += 3;
+			do_parse(text);
+		}
+	} catch(const char *msg) {
+		Log::error("%s in \"%s\" file\n",msg,n);
+		ret = 0;
+	}
+	delete [] buffer;
+	return ret;
+}
+
+/*
+ */
+int Xml::save(const char *n,int binary) const {
+	if(n == NULL) n = "";
+	Buffer buffer;
+	Writer text;
+	const void *bytes = NULL;
+	int size = 0;
+	if(binary) {
+		// built before the file is opened: a tree the form can't hold leaves
+		// an existing file as it was
+		Tokens tokens;
+		get_tokens(tokens);
+		buffer.writeInt(MAGIC);
+		save_tokens(buffer,tokens);
+		if(save_tree(buffer,tokens) == 0) {
+			Log::error("Xml::save(): can't save \"%s\" file in binary form\n",n);
+			return 0;
+		}
+		bytes = buffer.getData();
+		size = buffer.getSize();
+	} else {
+		static const char declaration[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+		text.put(declaration,sizeof(declaration) - 1);
+		write_formatted(text,0);
+		bytes = text.data;
+		size = (int)text.size;
+	}
+	File file;
+	if(file.open(n,"wb") == 0) {
+		Log::error("Xml::save(): can't create \"%s\" file\n",n);
+		return 0;
+	}
+	int written = (size > 0) ? file.write(bytes,1,(unsigned int)size) : 0;
+	int flushed = file.flush();
+	file.close();
+	// a full disk must not pass for a saved file
+	if(written != size || flushed != 1) {
+		Log::error("Xml::save(): can't write \"%s\" file\n",n);
+		return 0;
+	}
+	return 1;
+}

@@ -1,0 +1,55 @@
+/* File: the engine's file, a Stream over a back end chosen by the file system.
+ *
+ * open() resolves engine names through the file system (plain data files,
+ * package members, files loaded in the background) rather than taking the
+ * name as a literal path. The forwarding operations expect an open file.
+ */
+
+#ifndef __VELMORA_FILE_H__
+#define __VELMORA_FILE_H__
+
+#include "base/Stream.h"
+#include "filesystem/FileInterface.h"
+
+class File : public Stream {
+	public:
+		File();
+		virtual ~File();
+		
+		// takes the other file's back end over and leaves it closed
+		File &operator=(File &file);
+		
+		int open(const char *name,const char *mode);
+		int close();
+		
+		virtual int isOpened() const;
+		
+		const char *getName() const;
+		int getSize() const;
+		
+		int eof() const;
+		int getc() const;
+		
+		int seekSet(int offset) const;
+		int seekEnd(int offset) const;
+		int seekCur(int offset) const;
+		int tell() const;
+		
+		int flush() const;
+		
+		virtual int read(void *data,unsigned int size,unsigned int count) const;
+		virtual int write(const void *data,unsigned int size,unsigned int count) const;
+		
+	private:
+		
+		File(const File&) = delete;
+		
+		// the cell lets const stream operations reach a back end that changes
+		struct FileCell {
+			FileInterface *file;
+		};
+		
+		FileCell *cell;
+};
+
+#endif /* __VELMORA_FILE_H__ */

@@ -1,0 +1,815 @@
+/* FileSystem: data directory scan, names, packages and the console commands.
+ *
+ * Sections:
+ *   construction  - init, clear, destructor, the lock
+ *   scan          - load_dir, load_file, mounting vlm and zip packages
+ *   names         - get_name, is_file, the base-name indexes, isSafeName
+ *   opening       - getFile (write and read branches), package members
+ *   queries       - getMTime, getFileName, package lists
+ *   console       - filesystem_info, filesystem_list, filesystem_reload
+ * The background loader lives in FileSystemLoader.cpp.
+ */
+
+#include <string.h>
+#include <zlib.h>
+#include <minizip/unzip.h>
+
+#include "base/Log.h"
+#include "base/Memory.h"
+#include "base/Dir.h"
+#include "math/Sort.h"
+#include "engine/Engine.h"
+#include "engine/EngineThreads.h"
+#include "engine/Console.h"
+#include "engine/App.h"
+#include "filesystem/Archiver.h"
+#include "filesystem/FileStdio.h"
+#include "filesystem/FileMemory.h"
+#include "filesystem/FileMap.h"
+#include "filesystem/FileSystem.h"
+
+enum {
+	// deflate never packs more than about 1032 bytes into one
+	ZIP_MAX_RATIO = 1100,
+	ZIP_NAME_SIZE = 4096,
+	// the traditional zip encryption header
+	ZIP_CRYPT_HEADER = 12,
+};
+
+/******************************************************************************\
+*
+* Construction
+*
+\******************************************************************************/
+
+/*
+ */
+FileSystem::FileSystem() : icase(0), commands_console(NULL), inflate_stream(NULL), locked_threads(NULL) {
+	
+}
+
+/*
+ */
+void FileSystem::remove_commands() {
+	// only from the console that still exists and holds our commands
+	if(commands_console == NULL || commands_console != engine.console) {
+		commands_console = NULL;
+		return;
+	}
+	commands_console->removeCommand("filesystem_info");
+	commands_console->removeCommand("filesystem_list");
+	commands_console->removeCommand("filesystem_reload");
+	commands_console->removeCommand("filesystem_thread");
+	commands_console = NULL;
+}
+
+FileSystem::~FileSystem() {
+	shutdown();
+	remove_commands();
+	clear();
+	if(inflate_stream) {
+		inflateEnd((z_stream*)inflate_stream);
+		Memory::deallocate(inflate_stream);
+	}
+	for(int i = 0; i < key.size(); i++) key[i] = 0;
+}
+
+/*
+ */
+void FileSystem::lock() const {
+	// the engine's lock when the engine threads exist, else our own
+	EngineThreads *threads = engine.threads;
+	if(threads) threads->lockFileSystem();
+	else mutex.lock();
+	locked_threads = threads;
+}
+
+void FileSystem::unlock() const {
+	EngineThreads *threads = locked_threads;
+	locked_threads = NULL;
+	if(threads) threads->unlockFileSystem();
+	else mutex.unlock();
+}
+
+/*
+ */
+int FileSystem::init(const char *k) {
+	key = (k) ? k : "";
+	
+	String app_path = engine.engine ? engine.engine->getAppPath() : String("./");
+	data_path = engine.engine ? engine.engine->getDataPath() : String("data/");
+	icase = data_icase.get();
+	data_relative_path = String::relname(app_path.get(),data_path.get());
+	
+	Console *console = engine.console;
+	remove_commands();
+	if(console) {
+		// a command left by an earlier file system would call a dead object
+		static const char *const names[] = { "filesystem_info", "filesystem_list", "filesystem_reload", "filesystem_thread" };
+		for(int i = 0; i < 4; i++) console->removeCommand(names[i]);
+		commands_console = console;
+		console->addCommand("filesystem_info","print filesystem information",new ConsoleCommand_<FileSystem>(this,&FileSystem::console_info));
+		console->addCommand("filesystem_list","print filesystem files",new ConsoleCommand_<FileSystem>(this,&FileSystem::console_list));
+		console->addCommand("filesystem_reload","reload filesystem files",new ConsoleCommand_<FileSystem>(this,&FileSystem::console_reload));
+		console->addCommand("filesystem_thread","print filesystem threads",new ConsoleCommand_<FileSystem>(this,&FileSystem::console_thread));
+	}
+	
+	return load_dir(data_path.get());
+}
+
+/*
+ */
+void FileSystem::clear() {
+	files.clear();
+	file_index.clear();
+	for(int i = 0; i < vlm_packages.size(); i++) {
+		delete vlm_packages[i]->archiver;
+		delete vlm_packages[i];
+	}
+	vlm_packages.clear();
+	vlm_index.clear();
+	for(int i = 0; i < zip_packages.size(); i++) {
+		if(zip_packages[i]->handle) unzClose((unzFile)zip_packages[i]->handle);
+		delete zip_packages[i];
+	}
+	zip_packages.clear();
+	zip_index.clear();
+}
+
+/******************************************************************************\
+*
+* Scan
+*
+\******************************************************************************/
+
+/*
+ */
+static const char *filesystem_strip_app_path(const char *path) {
+	if(engine.engine == NULL) return path;
+	const String &app_path = engine.engine->getAppPath();
+	if(app_path.size() && strncmp(path,app_path.get(),app_path.size()) == 0) return path + app_path.size();
+	return path;
+}
+
+int FileSystem::load_dir(const char *path) {
+	if(strstr(path,".svn")) return 1;
+	
+	Dir dir;
+	if(dir.open(path) == 0) {
+		Log::error("FileSystem::load_dir(): can't open \"%s\" directory\n",path);
+		return 0;
+	}
+	
+	Vector<String> names;
+	for(int i = 0; i < dir.getNumDirs(); i++) names.append(String(dir.getDirName(i)));
+	quickSort(names.begin(),names.end());
+	for(int i = 0; i < names.size(); i++) load_dir(filesystem_strip_app_path(names[i].get()));
+	
+	names.clear();
+	for(int i = 0; i < dir.getNumFiles(); i++) names.append(String(dir.getFileName(i)));
+	quickSort(names.begin(),names.end());
+	for(int i = 0; i < names.size(); i++) load_file(filesystem_strip_app_path(names[i].get()));
+	
+	dir.close();
+	return 1;
+}
+
+/*
+ */
+int FileSystem::load_file(const char *path) {
+	const char *dot = strrchr(path,'.');
+	StringStack extension = String::lower(dot ? dot + 1 : "");
+	
+	if(extension == "vlm") return load_vlm(path,extension.get());
+	if(extension == "zip" || extension == "pak") return load_zip(path,extension.get());
+	
+	StringStack name;
+	if(data_path.size() && strncmp(path,data_path.get(),data_path.size()) == 0) {
+		name = data_relative_path;
+		name += path + data_path.size();
+	} else {
+		name = path;
+	}
+	add_data_file(get_name(name.get()).get());
+	return 1;
+}
+
+/*
+ */
+static void filesystem_set_package_path(String &directory,String &path,const char *name,int icase) {
+	path = name;
+	const char *slash = strrchr(name,'/');
+	directory.clear();
+	if(slash) directory.append(name,(int)(slash - name) + 1);
+	if(icase) directory.lower();
+}
+
+int FileSystem::load_vlm(const char *path,const char *extension) {
+	VlmPackage *package = new VlmPackage();
+	filesystem_set_package_path(package->directory,package->path,path,icase);
+	package->archiver = new Archiver(key.get());
+	if(package->archiver->load(path) == 0) {
+		Log::error("FileSystem::load_file(): can't open \"%s\" vlm file\n",path);
+		delete package->archiver;
+		delete package;
+		return 0;
+	}
+	int number = vlm_packages.size();
+	vlm_packages.append(package);
+	StringStack full;
+	int num_files = package->archiver->getNumFiles();
+	for(int i = 0; i < num_files; i++) {
+		const char *member = package->archiver->getFileName(i);
+		if(isSafeName(member) == 0) {
+			Log::warning("FileSystem::load_file(): unsafe \"%s\" file name in \"%s\" vlm file\n",member,path);
+			continue;
+		}
+		package->names.append(String(get_name(member).get()));
+		package->numbers.append(i);
+		const String &name = package->names[package->names.size() - 1];
+		full = package->directory;
+		full += name;
+		add_index(vlm_index,full.get(),number,package->names.size() - 1);
+	}
+	return 1;
+}
+
+/* minizip reads zip packages through these: the package is mapped once, so
+ * every seek and read of a member is a copy from memory, not a system call.
+ */
+struct ZipMemory {
+	FileMap *map;
+	const unsigned char *data;
+	unsigned long long size;
+	unsigned long long position;
+};
+
+static voidpf ZCALLBACK zip_memory_open(voidpf opaque,const void *name,int mode) {
+	if((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return NULL;
+	FileMap *map = FileMap::create((const char*)name);
+	if(map == NULL) return NULL;
+	ZipMemory *stream = new ZipMemory();
+	stream->map = map;
+	stream->size = (unsigned long long)map->getSize();
+	stream->data = map->getData();
+	stream->position = 0;
+	// the package keeps the stream to reach member bytes directly
+	if(opaque) *(void**)opaque = stream;
+	return stream;
+}
+
+static uLong ZCALLBACK zip_memory_read(voidpf opaque,voidpf s,void *buf,uLong size) {
+	ZipMemory *stream = (ZipMemory*)s;
+	if(stream->position >= stream->size) return 0;
+	unsigned long long left = stream->size - stream->position;
+	if((unsigned long long)size > left) size = (uLong)left;
+	memcpy(buf,stream->data + stream->position,size);
+	stream->position += size;
+	return size;
+}
+
+static uLong ZCALLBACK zip_memory_write(voidpf opaque,voidpf s,const void *buf,uLong size) {
+	return 0;
+}
+
+static ZPOS64_T ZCALLBACK zip_memory_tell(voidpf opaque,voidpf s) {
+	return (ZPOS64_T)((ZipMemory*)s)->position;
+}
+
+static long ZCALLBACK zip_memory_seek(voidpf opaque,voidpf s,ZPOS64_T offset,int origin) {
+	ZipMemory *stream = (ZipMemory*)s;
+	long long position = 0;
+	switch(origin) {
+		case ZLIB_FILEFUNC_SEEK_SET: position = (long long)offset; break;
+		case ZLIB_FILEFUNC_SEEK_CUR: position = (long long)stream->position + (long long)offset; break;
+		case ZLIB_FILEFUNC_SEEK_END: position = (long long)stream->size + (long long)offset; break;
+		default: return -1;
+	}
+	if(position < 0 || (unsigned long long)position > stream->size) return -1;
+	stream->position = (unsigned long long)position;
+	return 0;
+}
+
+static int ZCALLBACK zip_memory_close(voidpf opaque,voidpf s) {
+	ZipMemory *stream = (ZipMemory*)s;
+	delete stream->map;
+	delete stream;
+	return 0;
+}
+
+static int ZCALLBACK zip_memory_error(voidpf opaque,voidpf s) {
+	return 0;
+}
+
+/*
+ */
+int FileSystem::load_zip(const char *path,const char *extension) {
+	zlib_filefunc64_def functions;
+	functions.zopen64_file = zip_memory_open;
+	functions.zread_file = zip_memory_read;
+	functions.zwrite_file = zip_memory_write;
+	functions.ztell64_file = zip_memory_tell;
+	functions.zseek64_file = zip_memory_seek;
+	functions.zclose_file = zip_memory_close;
+	functions.zerror_file = zip_memory_error;
+	void *stream = NULL;
+	functions.opaque = &stream;
+	unzFile handle = unzOpen2_64(path,&functions);
+	if(handle == NULL || stream == NULL) {
+		if(handle) unzClose(handle);
+		Log::error("FileSystem::load_file(): can't open \"%s\" %s file\n",path,extension);
+		return 0;
+	}
+	ZipPackage *package = new ZipPackage();
+	filesystem_set_package_path(package->directory,package->path,path,icase);
+	package->handle = handle;
+	package->stream = stream;
+	package->size = (long long)((ZipMemory*)stream)->size;
+	
+	int number = zip_packages.size();
+	zip_packages.append(package);
+	
+	char *name = (char*)Memory::allocate(ZIP_NAME_SIZE);
+	StringStack full;
+	int ret = unzGoToFirstFile(handle);
+	while(ret == UNZ_OK) {
+		unz_file_info64 info;
+		if(unzGetCurrentFileInfo64(handle,&info,name,ZIP_NAME_SIZE,NULL,0,NULL,0) != UNZ_OK) break;
+		name[ZIP_NAME_SIZE - 1] = '\0';
+		unz64_file_pos position;
+		if(unzGetFilePos64(handle,&position) != UNZ_OK) break;
+		if(isSafeName(name) == 0) {
+			Log::warning("FileSystem::load_file(): unsafe \"%s\" file name in \"%s\" %s file\n",name,path,extension);
+		} else {
+			package->names.append(String(get_name(name).get()));
+			package->positions.append((unsigned long long)position.pos_in_zip_directory);
+			package->entries.append((unsigned long long)position.num_of_file);
+			full = package->directory;
+			full += package->names[package->names.size() - 1];
+			add_index(zip_index,full.get(),number,package->names.size() - 1);
+		}
+		ret = unzGoToNextFile(handle);
+	}
+	Memory::deallocate(name);
+	return 1;
+}
+
+/******************************************************************************\
+*
+* Names
+*
+\******************************************************************************/
+
+/*
+ */
+StringStack FileSystem::get_name(const char *name) const {
+	StringStack ret(name ? name : "");
+	if(icase) ret.lower();
+	return ret;
+}
+
+/*
+ */
+int FileSystem::is_file(const char *file,const char *name) {
+	size_t file_length = strlen(file);
+	size_t name_length = strlen(name);
+	if(file_length < name_length) return 0;
+	if(memcmp(file + file_length - name_length,name,name_length) != 0) return 0;
+	if(strchr(name,'/')) return 1;
+	const char *base = strrchr(file,'/');
+	base = (base) ? base + 1 : file;
+	return (strcmp(base,name) == 0);
+}
+
+const char *FileSystem::get_base_name(const char *name) {
+	const char *slash = strrchr(name,'/');
+	return (slash) ? slash + 1 : name;
+}
+
+/*
+ */
+void FileSystem::add_index(FileIndex &index,const char *file,int package,int member) {
+	FileRef ref;
+	ref.package = package;
+	ref.member = member;
+	const char *base = get_base_name(file);
+	FileIndex::Iterator it = index.find(base);
+	if(it == index.end()) {
+		index.append(String(base),Vector<FileRef>());
+		it = index.find(base);
+	}
+	it->data.append(ref);
+}
+
+void FileSystem::add_data_file(const char *name) {
+	files.append(String(name));
+	add_index(file_index,name,files.size() - 1,0);
+}
+
+int FileSystem::find_data_file(const char *name) const {
+	FileIndex::Iterator it = file_index.find(get_base_name(name));
+	if(it == file_index.end()) return -1;
+	const Vector<FileRef> &refs = it->data;
+	for(int i = 0; i < refs.size(); i++) {
+		if(is_file(files[refs[i].package].get(),name)) return refs[i].package;
+	}
+	return -1;
+}
+
+/* Member names come from outside: a name that is absolute or climbs out
+ * with ".." would leave the data directory once written out.
+ */
+int FileSystem::isSafeName(const char *name) {
+	if(name == NULL || name[0] == '\0') return 0;
+	if(name[0] == '/' || name[0] == '\\') return 0;
+	if(strchr(name,':')) return 0;
+	const char *s = name;
+	while(*s) {
+		const char *e = s;
+		while(*e && *e != '/' && *e != '\\') e++;
+		if(e - s == 2 && s[0] == '.' && s[1] == '.') return 0;
+		s = (*e) ? e + 1 : e;
+	}
+	return 1;
+}
+
+/******************************************************************************\
+*
+* Opening
+*
+\******************************************************************************/
+
+/*
+ */
+FileInterface *FileSystem::getFile(const char *n,const char *mode) {
+	if(n == NULL || mode == NULL) return NULL;
+	StringStack name = get_name(n);
+	if(name.size() == 0) return NULL;
+	
+	// appending writes too
+	if(strchr(mode,'w') || strchr(mode,'+') || strchr(mode,'a')) {
+		FileIndex::Iterator it = file_index.find(get_base_name(name.get()));
+		if(it != file_index.end()) {
+			const Vector<FileRef> &refs = it->data;
+			for(int i = 0; i < refs.size(); i++) {
+				const char *file = files[refs[i].package].get();
+				if(is_file(file,name.get()) == 0) continue;
+				FileStdio *ret = FileStdio::create(file,mode);
+				if(ret) return ret;
+			}
+		}
+		StringStack path;
+		if(engine.engine) {
+			path = engine.engine->getAppPath();
+			path += name;
+			FileStdio *ret = FileStdio::create(path.get(),mode);
+			if(ret) {
+				add_data_file(name.get());
+				return ret;
+			}
+		}
+		path = data_path;
+		path += name;
+		FileStdio *ret = FileStdio::create(path.get(),mode);
+		if(ret) {
+			add_data_file(path.get());
+			return ret;
+		}
+		return FileStdio::create(name.get(),mode);
+	}
+	
+	// a file the background loader has finished
+	lock();
+	Map<String,FileThread>::Iterator it = cache.find(name);
+	if(it != cache.end()) {
+		FileThread &thread = it->data;
+		FileMemory *ret = new FileMemory(name.get(),thread.data,thread.size,1);
+		thread.data = NULL;
+		cache.remove(it);
+		unlock();
+		return ret;
+	}
+	unlock();
+	
+	FileInterface *ret = FileMap::create(name.get());
+	if(ret) return ret;
+	
+	StringStack path = data_relative_path;
+	path += name;
+	ret = FileMap::create(path.get());
+	if(ret) return ret;
+	
+	FileIndex::Iterator file_it = file_index.find(get_base_name(name.get()));
+	if(file_it != file_index.end()) {
+		const Vector<FileRef> &refs = file_it->data;
+		for(int i = 0; i < refs.size(); i++) {
+			const char *file = files[refs[i].package].get();
+			if(is_file(file,name.get()) == 0) continue;
+			ret = FileMap::create(file);
+			if(ret == NULL) ret = FileStdio::create(file,"rb");
+			if(ret) return ret;
+			Log::error("FileSystem::getFile(): can't open \"%s\" file\n",file);
+		}
+	}
+	
+	StringStack full;
+	FileIndex::Iterator vlm_it = vlm_index.find(get_base_name(name.get()));
+	if(vlm_it != vlm_index.end()) {
+		const Vector<FileRef> &refs = vlm_it->data;
+		for(int i = 0; i < refs.size(); i++) {
+			const VlmPackage *package = vlm_packages[refs[i].package];
+			full = package->directory;
+			full += package->names[refs[i].member];
+			if(is_file(full.get(),name.get())) return get_vlm_file(refs[i].package,refs[i].member,name.get());
+		}
+	}
+	
+	FileIndex::Iterator zip_it = zip_index.find(get_base_name(name.get()));
+	if(zip_it != zip_index.end()) {
+		const Vector<FileRef> &refs = zip_it->data;
+		for(int i = 0; i < refs.size(); i++) {
+			const ZipPackage *package = zip_packages[refs[i].package];
+			full = package->directory;
+			full += package->names[refs[i].member];
+			if(is_file(full.get(),name.get())) return get_zip_file(refs[i].package,refs[i].member,name.get());
+		}
+	}
+	
+	return NULL;
+}
+
+/*
+ */
+FileInterface *FileSystem::get_vlm_file(int number,int member,const char *name) {
+	VlmPackage *package = vlm_packages[number];
+	Archiver *archiver = package->archiver;
+	// the recorded name may be lower-cased: select by the stored one
+	lock();
+	const char *stored = archiver->getFileName(package->numbers[member]);
+	if(archiver->selectFile(stored) == 0) {
+		unlock();
+		Log::error("FileSystem::getFile(): can't select \"%s\" file in \"%s\" vlm archive\n",package->names[member].get(),package->path.get());
+		return NULL;
+	}
+	int size = 0;
+	unsigned char *data = archiver->readFile(size);
+	unlock();
+	if(data == NULL) {
+		Log::error("FileSystem::getFile(): can't read \"%s\" file in \"%s\" vlm archive\n",package->names[member].get(),package->path.get());
+		return NULL;
+	}
+	return new FileMemory(name,data,size,1);
+}
+
+/* Traditional zip encryption: the three keys run over the plain bytes. The
+ * system minizip may be built without decryption, so it is done here on the
+ * raw member.
+ */
+struct ZipCrypt {
+	unsigned int keys[3];
+	const z_crc_t *table;
+	
+	void init(const char *password) {
+		table = get_crc_table();
+		keys[0] = 0x12345678u;
+		keys[1] = 0x23456789u;
+		keys[2] = 0x34567890u;
+		for(const char *s = password; *s; s++) update((unsigned char)*s);
+	}
+	void update(unsigned char c) {
+		keys[0] = (unsigned int)table[(keys[0] ^ c) & 0xff] ^ (keys[0] >> 8);
+		keys[1] = (keys[1] + (keys[0] & 0xff)) * 134775813u + 1u;
+		keys[2] = (unsigned int)table[(keys[2] ^ (keys[1] >> 24)) & 0xff] ^ (keys[2] >> 8);
+	}
+	unsigned char decode(unsigned char c) {
+		unsigned int temp = (keys[2] & 0xffff) | 2;
+		c ^= (unsigned char)((temp * (temp ^ 1)) >> 8);
+		update(c);
+		return c;
+	}
+};
+
+// inflates or copies a member; 1 when exactly size bytes came out
+static int filesystem_unpack(z_stream *stream,int method,const unsigned char *src,unsigned long long src_size,unsigned char *dest,unsigned long long size) {
+	if(method == 0) {
+		if(src_size != size) return 0;
+		memcpy(dest,src,(size_t)size);
+		return 1;
+	}
+	if(method != Z_DEFLATED || src_size > 0xffffffffULL) return 0;
+	if(inflateReset(stream) != Z_OK) return 0;
+	stream->next_in = (Bytef*)src;
+	stream->avail_in = (uInt)src_size;
+	// one spare byte tells a member that is too long from an exact one
+	stream->next_out = dest;
+	stream->avail_out = (uInt)(size + 1);
+	int ret = inflate(stream,Z_FINISH);
+	return (ret == Z_STREAM_END && stream->total_out == size);
+}
+
+/* A member is located and its local header checked by minizip; its bytes are
+ * then taken straight from the mapped package and unpacked here, with one
+ * inflate state that lives as long as the file system.
+ */
+FileInterface *FileSystem::get_zip_file(int number,int member,const char *name) {
+	ZipPackage *package = zip_packages[number];
+	unzFile handle = (unzFile)package->handle;
+	const char *member_name = package->names[member].get();
+	const char *path = package->path.get();
+	
+	lock();
+	unz64_file_pos position;
+	position.pos_in_zip_directory = (ZPOS64_T)package->positions[member];
+	position.num_of_file = (ZPOS64_T)package->entries[member];
+	unz_file_info64 info;
+	if(unzGoToFilePos64(handle,&position) != UNZ_OK || unzGetCurrentFileInfo64(handle,&info,NULL,0,NULL,0,NULL,0) != UNZ_OK) {
+		unlock();
+		Log::error("FileSystem::getFile(): can't locate \"%s\" file in \"%s\" zip archive\n",member_name,path);
+		return NULL;
+	}
+	
+	// sizes are bounded by the package and by what deflate can produce before anything is allocated
+	unsigned long long size = info.uncompressed_size;
+	unsigned long long packed = info.compressed_size;
+	if(size > 0x7ffffffeULL || packed > (unsigned long long)package->size || size > packed * ZIP_MAX_RATIO + 64) {
+		unlock();
+		Log::error("FileSystem::getFile(): bad size of \"%s\" file in \"%s\" zip archive\n",member_name,path);
+		return NULL;
+	}
+	
+	int encrypted = (info.flag & 1);
+	int method = 0;
+	int level = 0;
+	if((encrypted && (key.size() == 0 || packed < ZIP_CRYPT_HEADER)) || unzOpenCurrentFile2(handle,&method,&level,1) != UNZ_OK) {
+		unlock();
+		Log::error("FileSystem::getFile(): can't open \"%s\" file in \"%s\" zip archive\n",member_name,path);
+		return NULL;
+	}
+	unsigned long long offset = (unsigned long long)unzGetCurrentFileZStreamPos64(handle);
+	unzCloseCurrentFile(handle);
+	
+	const ZipMemory *stream = (const ZipMemory*)package->stream;
+	const char *error = NULL;
+	unsigned char *data = NULL;
+	if(offset > stream->size || packed > stream->size - offset) {
+		error = "FileSystem::getFile(): can't read \"%s\" file in \"%s\" zip archive\n";
+	} else {
+		const unsigned char *src = stream->data + offset;
+		unsigned char *decrypted = NULL;
+		if(encrypted) {
+			// the traditional zip encryption: the keys run over the plain bytes
+			decrypted = (unsigned char*)Memory::allocate((unsigned int)packed);
+			ZipCrypt crypt;
+			crypt.init(key.get());
+			for(unsigned long long i = 0; i < packed; i++) decrypted[i] = crypt.decode(src[i]);
+			// the header's last byte repeats the CRC's (or the time's) high byte: a wrong key shows here
+			unsigned char check = (info.flag & 8) ? (unsigned char)((info.dosDate >> 8) & 0xff) : (unsigned char)(info.crc >> 24);
+			if(decrypted[ZIP_CRYPT_HEADER - 1] != check) error = "FileSystem::getFile(): can't open \"%s\" file in \"%s\" zip archive\n";
+			src = decrypted + ZIP_CRYPT_HEADER;
+			packed -= ZIP_CRYPT_HEADER;
+		}
+		if(error == NULL) {
+			data = (unsigned char*)Memory::allocate((unsigned int)size + 1);
+			if(inflate_stream == NULL) {
+				z_stream *z = (z_stream*)Memory::allocate(sizeof(z_stream));
+				memset(z,0,sizeof(z_stream));
+				if(inflateInit2(z,-MAX_WBITS) == Z_OK) inflate_stream = z;
+				else Memory::deallocate(z);
+			}
+			if(inflate_stream == NULL || filesystem_unpack((z_stream*)inflate_stream,method,src,packed,data,size) == 0) {
+				error = "FileSystem::getFile(): can't read \"%s\" file in \"%s\" zip archive\n";
+			} else if(crc32(0L,data,(uInt)size) != (uLong)info.crc) {
+				error = "FileSystem::getFile(): CRC error in \"%s\" file in \"%s\" zip archive\n";
+			}
+		}
+		if(decrypted) Memory::deallocate(decrypted);
+	}
+	unlock();
+	
+	if(error) {
+		if(data) Memory::deallocate(data);
+		Log::error(error,member_name,path);
+		return NULL;
+	}
+	data[size] = '\0';
+	return new FileMemory(name,data,(int)size,1);
+}
+
+/******************************************************************************\
+*
+* Queries
+*
+\******************************************************************************/
+
+/*
+ */
+long long FileSystem::getMTime(const char *n) const {
+	StringStack name = get_name(n);
+	if(name.size() == 0) return 0;
+	long long ret = Dir::getMTime(name.get());
+	if(ret != -1) return ret;
+	int number = find_data_file(name.get());
+	if(number == -1) return -1;
+	ret = Dir::getMTime(files[number].get());
+	if(ret == -1) Log::error("FileSystem::getMTime(): can't stat \"%s\" file\n",files[number].get());
+	return ret;
+}
+
+/*
+ */
+const char *FileSystem::getFileName(const char *name) const {
+	if(name == NULL || name[0] == '\0') return name;
+	int number = find_data_file(get_name(name).get());
+	if(number == -1) return name;
+	return files[number].get();
+}
+
+int FileSystem::getNumFiles() const {
+	return files.size();
+}
+
+const char *FileSystem::getFileName(int num) const {
+	return files[num].get();
+}
+
+/*
+ */
+int FileSystem::getNumVlmPackages() const {
+	return vlm_packages.size();
+}
+
+const char *FileSystem::getVlmPackageName(int num) const {
+	return vlm_packages[num]->path.get();
+}
+
+int FileSystem::getNumVlmPackageFiles(int num) const {
+	return vlm_packages[num]->names.size();
+}
+
+const char *FileSystem::getVlmPackageFileName(int num,int file) const {
+	return vlm_packages[num]->names[file].get();
+}
+
+/*
+ */
+int FileSystem::getNumZipPackages() const {
+	return zip_packages.size();
+}
+
+const char *FileSystem::getZipPackageName(int num) const {
+	return zip_packages[num]->path.get();
+}
+
+int FileSystem::getNumZipPackageFiles(int num) const {
+	return zip_packages[num]->names.size();
+}
+
+const char *FileSystem::getZipPackageFileName(int num,int file) const {
+	return zip_packages[num]->names[file].get();
+}
+
+/******************************************************************************\
+*
+* Console
+*
+\******************************************************************************/
+
+/*
+ */
+void FileSystem::print_info() const {
+	Log::message("%d files\n",files.size());
+	for(int i = 0; i < vlm_packages.size(); i++) {
+		Log::message("%s %d files\n",vlm_packages[i]->path.get(),vlm_packages[i]->names.size());
+	}
+	for(int i = 0; i < zip_packages.size(); i++) {
+		Log::message("%s %d files\n",zip_packages[i]->path.get(),zip_packages[i]->names.size());
+	}
+}
+
+void FileSystem::console_info() {
+	print_info();
+}
+
+void FileSystem::console_list() {
+	App *app = engine.app;
+	if(app) app->stopFps();
+	for(int i = 0; i < files.size(); i++) Log::message("%s\n",files[i].get());
+	for(int i = 0; i < vlm_packages.size(); i++) {
+		Log::message("%s:\n",vlm_packages[i]->path.get());
+		for(int j = 0; j < vlm_packages[i]->names.size(); j++) Log::message("%s\n",vlm_packages[i]->names[j].get());
+	}
+	for(int i = 0; i < zip_packages.size(); i++) {
+		Log::message("%s:\n",zip_packages[i]->path.get());
+		for(int j = 0; j < zip_packages[i]->names.size(); j++) Log::message("%s\n",zip_packages[i]->names[j].get());
+	}
+	if(app) app->startFps();
+}
+
+void FileSystem::console_reload() {
+	App *app = engine.app;
+	if(app) app->stopFps();
+	clear();
+	load_dir(data_path.get());
+	print_info();
+	if(app) app->startFps();
+}

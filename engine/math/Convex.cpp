@@ -1,0 +1,575 @@
+/* Convex: incremental convex hull, faces and mass properties.
+ *
+ * Sections: life cycle; creation; hull growth; vertices and faces; mass
+ * properties; comparisons.
+ */
+
+#include "base/Log.h"
+#include "math/Convex.h"
+#include "math/Sort.h"
+
+// a point this far below a plane still counts as on it
+static const double CONVEX_EPSILON = 1e-6;
+// a triangle sees the inserted point from this far below its plane
+static const double CONVEX_VISIBLE = 1e-12;
+// insertions after the starting triangles before the hull gives up
+static const int CONVEX_MAX_INSERTIONS = 1000;
+
+/******************************************************************************\
+*
+* Life cycle
+*
+\******************************************************************************/
+
+/*
+ */
+Convex::Convex() {
+	clear();
+}
+
+Convex::Convex(const Convex &convex) {
+	clear();
+	*this = convex;
+}
+
+Convex::~Convex() {
+	clear();
+	vertex.destroy();
+	flags.destroy();
+	edges.destroy();
+	triangles.destroy();
+	faces.destroy();
+}
+
+/* Triangles and edges belong to the building of a hull and are not copied.
+ */
+Convex &Convex::operator=(const Convex &convex) {
+	if(this == &convex) return *this;
+	volume = convex.volume;
+	vertex = convex.vertex;
+	int num_faces = convex.faces.size();
+	if(faces.getCapacity() < num_faces) faces.reserve(num_faces);
+	faces.resize(num_faces);
+	for(int i = 0; i < num_faces; i++) {
+		faces[i] = convex.faces[i];
+	}
+	return *this;
+}
+
+/* The faces keep their storage for the next hull.
+ */
+void Convex::clear() {
+	volume = 0.0;
+	threshold = 0.0;
+	vertex.clear();
+	flags.clear();
+	edges.clear();
+	for(int i = 0; i < triangles.size(); i++) {
+		delete triangles[i];
+	}
+	triangles.clear();
+	faces.clear();
+}
+
+/******************************************************************************\
+*
+* Creation
+*
+\******************************************************************************/
+
+/*
+ */
+int Convex::create(const dvec3 *points,int count,float t) {
+	clear();
+	if(count <= 3) return 0;
+	vertex.resize(count);
+	for(int i = 0; i < count; i++) {
+		vertex[i] = points[i];
+	}
+	return create_hull(t);
+}
+
+int Convex::create(const vec3 *points,int count,float t) {
+	clear();
+	if(count <= 3) return 0;
+	vertex.resize(count);
+	for(int i = 0; i < count; i++) {
+		vertex[i] = dvec3(points[i].x,points[i].y,points[i].z);
+	}
+	return create_hull(t);
+}
+
+/* Works on the points already copied into the vertex list.
+ */
+int Convex::create_hull(float t) {
+	
+	// sort and drop the points equal within the tolerance to the last one kept
+	quick_sort_2(vertex.get(),vertex.size(),vertex_compare);
+	int num_vertex = 1;
+	for(int i = 1; i < vertex.size(); i++) {
+		if(vertex_compare(vertex[i],vertex[num_vertex - 1]) != 0) {
+			vertex[num_vertex++] = vertex[i];
+		}
+	}
+	vertex.resize(num_vertex);
+	if(num_vertex <= 2) {
+		vertex.clear();
+		return 0;
+	}
+	flags.resize(num_vertex);
+	
+	dvec3 min = dvec3_inf;
+	dvec3 max = -dvec3_inf;
+	for(int i = 0; i < num_vertex; i++) {
+		min = ::min(min,vertex[i]);
+		max = ::max(max,vertex[i]);
+	}
+	
+	// the argument is a fraction of half the box diagonal
+	threshold = CONVEX_EPSILON;
+	if(t >= 0.0f) {
+		double fraction = (t < 1.0f) ? (double)t : 1.0;
+		double h = length(max - min) * 0.5 * fraction;
+		if(h > 0.0) threshold = h + CONVEX_EPSILON;
+	}
+	
+	// the axis of largest extent; ties go to the later axis
+	dvec3 d = max - min;
+	int axis;
+	if(d.x > d.y) axis = (d.x > d.z) ? 0 : 2;
+	else axis = (d.z < d.y) ? 1 : 2;
+	
+	int imax = 0;
+	for(int i = 1; i < num_vertex; i++) {
+		if(vertex[i][axis] > vertex[imax][axis]) imax = i;
+	}
+	int imin = 1;
+	for(int i = 0; i < num_vertex; i++) {
+		if(vertex[i][axis] < vertex[imin][axis]) imin = i;
+	}
+	
+	// the point farthest from the line through the two extremes
+	int ithird = 0;
+	double best = -(double)MATH_INF;
+	for(int i = 0; i < num_vertex; i++) {
+		double area = length2(cross(vertex[imin] - vertex[i],vertex[imax] - vertex[i]));
+		if(area > best) {
+			best = area;
+			ithird = i;
+		}
+	}
+	
+	// two triangles of opposite winding: every point lies above one of them
+	Triangle *t0 = add_triangle(imax,imin,ithird);
+	Triangle *t1 = add_triangle(imax,ithird,imin);
+	for(int i = 0; i < num_vertex; i++) {
+		add_vertex(t0,i);
+		add_vertex(t1,i);
+	}
+	
+	if(create_convex() == 0 || create_vertex() == 0 || create_faces() == 0) {
+		clear();
+		return 0;
+	}
+	
+	// divergence theorem with the field (x, 0, 0)
+	double sum = 0.0;
+	for(int i = 0; i < faces.size(); i++) {
+		const Face &face = faces[i];
+		const dvec3 &a = vertex[face[0]];
+		for(int j = 2; j < face.size(); j++) {
+			const dvec3 &b = vertex[face[j - 1]];
+			const dvec3 &c = vertex[face[j]];
+			dvec3 n = cross(b - a,c - a);
+			sum += n.x * (a.x + b.x + c.x);
+		}
+	}
+	volume = sum / 6.0;
+	
+	return 1;
+}
+
+/******************************************************************************\
+*
+* Hull growth
+*
+\******************************************************************************/
+
+/*
+ */
+Convex::Triangle *Convex::add_triangle(int v0,int v1,int v2) {
+	Triangle *t = new Triangle();
+	triangles.append(t);
+	t->vertex[0] = v0;
+	t->vertex[1] = v1;
+	t->vertex[2] = v2;
+	t->edge[0] = t->edge[1] = t->edge[2] = -1;
+	const dvec3 &p0 = vertex[v0];
+	dvec3 n = cross(vertex[v1] - p0,vertex[v2] - p0);
+	double l2 = length2(n);
+	n *= (l2 < 1e-8) ? 1e8 : 1.0 / sqrt(l2);
+	t->plane[0] = n.x;
+	t->plane[1] = n.y;
+	t->plane[2] = n.z;
+	t->plane[3] = -dot(n,p0);
+	return t;
+}
+
+static inline double convex_distance(const Convex::Triangle *t,const dvec3 &p) {
+	return t->plane[0] * p.x + t->plane[1] * p.y + t->plane[2] * p.z + t->plane[3];
+}
+
+/* Points on the plane within the tolerance enter the set, the triangle's own
+ * corners among them.
+ */
+void Convex::add_vertex(Triangle *t,int index) {
+	double d = convex_distance(t,vertex[index]);
+	if(d > -CONVEX_EPSILON) {
+		Point p;
+		p.distance = d;
+		p.index = index;
+		t->points.append(p);
+	}
+}
+
+/*
+ */
+int Convex::create_convex() {
+	VectorStack<int,128> candidates;
+	VectorStack<Triangle*,128> visible;
+	
+	int insertions = 0;
+	for(;;) {
+		if(triangles.size() == 0) return 1;
+		
+		// the farthest point of all outside sets; the first maximum wins
+		double best = -(double)MATH_INF;
+		int best_triangle = -1;
+		int best_point = -1;
+		for(int i = 0; i < triangles.size(); i++) {
+			const Triangle *t = triangles[i];
+			for(int j = 0; j < t->points.size(); j++) {
+				if(t->points[j].distance > best) {
+					best = t->points[j].distance;
+					best_triangle = i;
+					best_point = t->points[j].index;
+				}
+			}
+		}
+		if(best_triangle < 0) return 1;
+		
+		if(++insertions > CONVEX_MAX_INSERTIONS) {
+			Log::error("Convex::create_convex(): can't create convex hull\n");
+			return 0;
+		}
+		if(triangles.size() > 2 && best < threshold) return 1;
+		
+		// every point still outside some triangle, each once
+		candidates.clear();
+		for(int i = 0; i < triangles.size(); i++) {
+			const Triangle *t = triangles[i];
+			for(int j = 0; j < t->points.size(); j++) flags[t->points[j].index] = 0;
+		}
+		for(int i = 0; i < triangles.size(); i++) {
+			const Triangle *t = triangles[i];
+			for(int j = 0; j < t->points.size(); j++) {
+				int index = t->points[j].index;
+				if(flags[index]) continue;
+				flags[index] = 1;
+				candidates.append(index);
+			}
+		}
+		
+		// the triangles that see the point
+		const dvec3 p = vertex[best_point];
+		visible.clear();
+		visible.append(triangles[best_triangle]);
+		triangles.removeFast(best_triangle);
+		for(int i = 0; i < triangles.size();) {
+			if(convex_distance(triangles[i],p) > -CONVEX_VISIBLE) {
+				visible.append(triangles[i]);
+				triangles.removeFast(i);
+			} else {
+				i++;
+			}
+		}
+		
+		create_edges(visible);
+		for(int i = 0; i < visible.size(); i++) {
+			delete visible[i];
+		}
+		visible.clear();
+		
+		// the horizon: edges of one visible triangle keep its winding
+		for(int i = 0; i < edges.size(); i++) {
+			if(edges[i].count != 1) continue;
+			Triangle *t = add_triangle(edges[i].vertex0,edges[i].vertex1,best_point);
+			for(int j = 0; j < candidates.size(); j++) {
+				add_vertex(t,candidates[j]);
+			}
+		}
+	}
+}
+
+/* Edges are matched in either direction by a linear search.
+ */
+int Convex::create_edges(const Vector<Triangle*> &set) {
+	edges.clear();
+	for(int i = 0; i < set.size(); i++) {
+		Triangle *t = set[i];
+		for(int k = 0; k < 3; k++) {
+			int v0 = t->vertex[k];
+			int v1 = t->vertex[(k + 1) % 3];
+			int found = -1;
+			for(int j = 0; j < edges.size(); j++) {
+				const Edge &e = edges[j];
+				if((e.vertex0 == v0 && e.vertex1 == v1) || (e.vertex0 == v1 && e.vertex1 == v0)) {
+					found = j;
+					break;
+				}
+			}
+			if(found < 0) {
+				Edge e;
+				e.vertex0 = v0;
+				e.vertex1 = v1;
+				e.count = 0;
+				found = edges.size();
+				edges.append(e);
+			}
+			t->edge[k] = found;
+		}
+	}
+	for(int i = 0; i < edges.size(); i++) {
+		edges[i].count = 0;
+	}
+	for(int i = 0; i < set.size(); i++) {
+		const Triangle *t = set[i];
+		for(int k = 0; k < 3; k++) edges[t->edge[k]].count++;
+	}
+	return 1;
+}
+
+/******************************************************************************\
+*
+* Vertices and faces
+*
+\******************************************************************************/
+
+/* Vertices are renumbered in order of first use; points on no triangle go.
+ */
+int Convex::create_vertex() {
+	for(int i = 0; i < flags.size(); i++) {
+		flags[i] = -1;
+	}
+	int num_vertex = 0;
+	for(int i = 0; i < triangles.size(); i++) {
+		Triangle *t = triangles[i];
+		for(int k = 0; k < 3; k++) {
+			int &index = flags[t->vertex[k]];
+			if(index < 0) index = num_vertex++;
+			t->vertex[k] = index;
+		}
+	}
+	Vector<dvec3> old = vertex;
+	vertex.resize(num_vertex);
+	for(int i = 0; i < old.size(); i++) {
+		if(flags[i] >= 0) vertex[flags[i]] = old[i];
+	}
+	return 1;
+}
+
+/* Coplanar triangles sort next to each other; each group becomes one convex
+ * polygon when its boundary is convex and chains into a single loop, and one
+ * face per triangle otherwise.
+ */
+int Convex::create_faces() {
+	quick_sort_2(triangles.get(),triangles.size(),triangle_compare);
+	
+	VectorStack<Triangle*,128> group;
+	VectorStack<int,128> polygon;
+	
+	int num_triangles = triangles.size();
+	for(int i = 0; i < num_triangles;) {
+		group.clear();
+		group.append(triangles[i]);
+		int j = i + 1;
+		while(j < num_triangles && triangle_compare(triangles[j],triangles[i]) == 0) {
+			group.append(triangles[j++]);
+		}
+		i = j;
+		
+		// the boundary: edges of one triangle of the group
+		create_edges(group);
+		for(int k = 0; k < edges.size();) {
+			if(edges[k].count > 1) edges.removeFast(k);
+			else k++;
+		}
+		
+		// every boundary start point on the inner side of every boundary edge
+		int convex = 1;
+		dvec3 n(group[0]->plane[0],group[0]->plane[1],group[0]->plane[2]);
+		for(int k = 0; k < edges.size() && convex; k++) {
+			const dvec3 &a = vertex[edges[k].vertex0];
+			dvec3 side = cross(vertex[edges[k].vertex1] - a,n);
+			for(int l = 0; l < edges.size(); l++) {
+				if(dot(side,vertex[edges[l].vertex0] - a) > CONVEX_EPSILON) {
+					convex = 0;
+					break;
+				}
+			}
+		}
+		
+		// chain the boundary into one loop
+		polygon.clear();
+		while(edges.size() > 0) {
+			int num_polygon = polygon.size();
+			for(int k = 0; k < edges.size();) {
+				const Edge &e = edges[k];
+				if(polygon.size() == 0) {
+					polygon.append(e.vertex0);
+					polygon.append(e.vertex1);
+					edges.removeFast(k);
+				} else if(e.vertex1 == polygon[0]) {
+					edges.removeFast(k);
+				} else if(e.vertex0 == polygon[polygon.size() - 1]) {
+					polygon.append(e.vertex1);
+					edges.removeFast(k);
+				} else {
+					k++;
+				}
+			}
+			if(polygon.size() == num_polygon) break;
+		}
+		
+		if(edges.size() > 0 || convex == 0) {
+			for(int k = 0; k < group.size(); k++) {
+				Face &face = append_face();
+				for(int l = 0; l < 3; l++) face.append(group[k]->vertex[l]);
+			}
+		} else if(polygon.size() >= 3) {
+			Face &face = append_face();
+			for(int l = 0; l < polygon.size(); l++) face.append(polygon[l]);
+		}
+	}
+	
+	return 1;
+}
+
+/* A cleared hull keeps its faces' storage: the slot is reused as it is.
+ */
+Convex::Face &Convex::append_face() {
+	int num = faces.size();
+	if(faces.getCapacity() <= num) faces.reserve(num + 1);
+	faces.resize(num + 1);
+	Face &face = faces[num];
+	face.clear();
+	return face;
+}
+
+/******************************************************************************\
+*
+* Mass properties
+*
+\******************************************************************************/
+
+/*
+ */
+void Convex::getBoundBox(dvec3 &min,dvec3 &max) {
+	min = dvec3_inf;
+	max = -dvec3_inf;
+	for(int i = 0; i < vertex.size(); i++) {
+		min = ::min(min,vertex[i]);
+		max = ::max(max,vertex[i]);
+	}
+}
+
+/* Integrals over the faces' fan triangles with N = (b - a) x (c - a).
+ */
+dvec3 Convex::getCenter() const {
+	dvec3 sum(0.0);
+	for(int i = 0; i < faces.size(); i++) {
+		const Face &face = faces[i];
+		const dvec3 &a = vertex[face[0]];
+		for(int j = 2; j < face.size(); j++) {
+			const dvec3 &b = vertex[face[j - 1]];
+			const dvec3 &c = vertex[face[j]];
+			dvec3 n = cross(b - a,c - a);
+			for(int k = 0; k < 3; k++) {
+				double s = a[k] * a[k] + b[k] * (a[k] + b[k]) + c[k] * (a[k] + b[k] + c[k]);
+				sum[k] += n[k] * s;
+			}
+		}
+	}
+	return sum * (1.0 / (24.0 * volume));
+}
+
+mat3 Convex::getInertia() const {
+	double sxx = 0.0,syy = 0.0,szz = 0.0;
+	double sxy = 0.0,syz = 0.0,szx = 0.0;
+	for(int i = 0; i < faces.size(); i++) {
+		const Face &face = faces[i];
+		const dvec3 &a = vertex[face[0]];
+		for(int j = 2; j < face.size(); j++) {
+			const dvec3 &b = vertex[face[j - 1]];
+			const dvec3 &c = vertex[face[j]];
+			dvec3 n = cross(b - a,c - a);
+			dvec3 f1,f2,f3,ga,gb,gc;
+			for(int k = 0; k < 3; k++) {
+				double ak = a[k],bk = b[k],ck = c[k];
+				f1[k] = ak + bk + ck;
+				f2[k] = ak * ak + bk * (ak + bk) + ck * f1[k];
+				f3[k] = ak * ak * ak + bk * (ak * ak + bk * (ak + bk)) + ck * f2[k];
+				ga[k] = f2[k] + ak * (f1[k] + ak);
+				gb[k] = f2[k] + bk * (f1[k] + bk);
+				gc[k] = f2[k] + ck * (f1[k] + ck);
+			}
+			sxx += n.x * f3.x;
+			syy += n.y * f3.y;
+			szz += n.z * f3.z;
+			sxy += n.x * (a.y * ga.x + b.y * gb.x + c.y * gc.x);
+			syz += n.y * (a.z * ga.y + b.z * gb.y + c.z * gc.y);
+			szx += n.z * (a.x * ga.z + b.x * gb.z + c.x * gc.z);
+		}
+	}
+	double x2 = sxx / 60.0;
+	double y2 = syy / 60.0;
+	double z2 = szz / 60.0;
+	double xy = sxy / 120.0;
+	double yz = syz / 120.0;
+	double zx = szx / 120.0;
+	double k = 1.0 / volume;
+	mat3 ret;
+	ret.m00 = (float)((y2 + z2) * k);
+	ret.m11 = (float)((x2 + z2) * k);
+	ret.m22 = (float)((x2 + y2) * k);
+	ret.m01 = ret.m10 = (float)(-xy * k);
+	ret.m12 = ret.m21 = (float)(-yz * k);
+	ret.m02 = ret.m20 = (float)(-zx * k);
+	return ret;
+}
+
+/******************************************************************************\
+*
+* Comparisons
+*
+\******************************************************************************/
+
+/*
+ */
+int Convex::vertex_compare(const dvec3 &v0,const dvec3 &v1) {
+	for(int i = 0; i < 3; i++) {
+		double d = v0[i] - v1[i];
+		if(d > CONVEX_EPSILON) return 1;
+		if(d < -CONVEX_EPSILON) return -1;
+	}
+	return 0;
+}
+
+int Convex::triangle_compare(const Triangle *t0,const Triangle *t1) {
+	for(int i = 0; i < 4; i++) {
+		double d = t0->plane[i] - t1->plane[i];
+		if(d > CONVEX_EPSILON) return 1;
+		if(d < -CONVEX_EPSILON) return -1;
+	}
+	return 0;
+}

@@ -1,0 +1,96 @@
+/* Convex: convex hull of a point cloud in double precision.
+ *
+ * The hull grows by farthest-point insertion from two opposite triangles;
+ * points less than the threshold above the current hull are never inserted,
+ * so the threshold argument simplifies the hull. After the hull is built its
+ * vertices are compacted and coplanar triangles are merged into convex
+ * polygonal faces, over which the volume, the centre and the inertia tensor
+ * are integrated.
+ */
+
+#ifndef __VELMORA_CONVEX_H__
+#define __VELMORA_CONVEX_H__
+
+#include "base/Vector.h"
+#include "base/VectorStack.h"
+#include "math/DVec.h"
+#include "math/Mat3.h"
+
+class Convex {
+	public:
+		
+		struct Edge {
+			int vertex0;		// in the winding of the first triangle that holds the edge
+			int vertex1;
+			int count;			// triangles of the set that use the edge
+		};
+		
+		struct Point {
+			double distance;
+			int index;
+		};
+		
+		struct Triangle {
+			int vertex[3];
+			int edge[3];		// edge k joins vertex k and vertex (k + 1) mod 3
+			double plane[4];	// outward unit normal and offset
+			VectorStack<Point,16> points;	// the outside set
+		};
+		
+		// vertex indices of one convex polygon, counter-clockwise seen from outside
+		typedef VectorStack<int,16> Face;
+		
+		Convex();
+		Convex(const Convex &convex);
+		~Convex();
+		
+		// copies the volume, the vertices and the faces
+		Convex &operator=(const Convex &convex);
+		
+		void clear();
+		
+		// threshold: a fraction of half the diagonal of the points' box, at most 1
+		int create(const dvec3 *points,int count,float threshold);
+		int create(const vec3 *points,int count,float threshold);
+		
+		int getNumVertex() const { return vertex.size(); }
+		const dvec3 *getVertex() const { return vertex.get(); }
+		const dvec3 &getVertex(int num) const { return vertex[num]; }
+		
+		int getNumFaces() const { return faces.size(); }
+		int getNumFaceVertex(int face) const { return faces[face].size(); }
+		int getFaceVertex(int face,int num) const { return faces[face][num]; }
+		
+		double getVolume() const { return volume; }
+		void getBoundBox(dvec3 &min,dvec3 &max);
+		// centre of volume and the inertia tensor about the origin for unit mass
+		dvec3 getCenter() const;
+		mat3 getInertia() const;
+		
+		static int vertex_compare(const dvec3 &v0,const dvec3 &v1);
+		static int triangle_compare(const Triangle *t0,const Triangle *t1);
+		
+	private:
+		
+		int create_hull(float threshold);
+		
+		Triangle *add_triangle(int v0,int v1,int v2);
+		void add_vertex(Triangle *triangle,int index);
+		
+		int create_edges(const Vector<Triangle*> &triangles);
+		int create_convex();
+		int create_vertex();
+		int create_faces();
+		Face &append_face();
+		
+		double volume;
+		double threshold;
+		
+		Vector<dvec3> vertex;
+		Vector<int> flags;
+		Vector<Edge> edges;
+		Vector<Triangle*> triangles;
+		Vector<Face> faces;
+};
+
+#endif /* __VELMORA_CONVEX_H__ */

@@ -1,0 +1,59 @@
+/* Math: scalar helpers and the conventions of the math library.
+ *
+ * Single precision, angles in degrees, equality within 1e-6, the large value
+ * 1e8 and the reciprocal square root rule that every normalisation goes through.
+ */
+
+#ifndef __VELMORA_MATH_H__
+#define __VELMORA_MATH_H__
+
+#include <math.h>
+
+// Four-lane kernels are used on every x86-64 build; VELMORA_NO_SSE keeps the
+// plain C++ forms only (their twins are always compiled and tested).
+#if (defined(__SSE2__) || defined(__x86_64__)) && !defined(VELMORA_NO_SSE)
+	#define VELMORA_SSE 1
+	#include <emmintrin.h>
+#endif
+
+constexpr float MATH_EPSILON = 1e-6f;
+constexpr float MATH_INF = 1e8f;
+constexpr float MATH_PI = 3.1415927f;
+constexpr float MATH_PI2 = 6.2831855f;
+constexpr float MATH_PI05 = 1.5707964f;
+constexpr float MATH_DEG2RAD = 0.017453292f;
+constexpr float MATH_DEG2RAD_HALF = 0.008726646f;
+constexpr float MATH_RAD2DEG = 57.29578f;
+
+class Math {
+	public:
+		Math() { }
+		
+		// radians
+		static void sincosf(float angle,float &s,float &c);
+		static void sincosd(double angle,double &s,double &c);
+		static void sincosFast(float angle,float &s,float &c);
+		
+		// 1e8 below 1e-8, so that normalising a zero vector keeps it zero
+		static inline float rsqrtf(float x) {
+			if(x < 1e-8f) return 1e8f;
+			return 1.0f / sqrtf(x);
+		}
+		
+		// memory blocks; large blocks bypass the cache
+		static int memcmp(const void *a,const void *b,unsigned int size);
+		static void memset(void *dst,int value,unsigned int size);
+		static void memcpy(void *dst,const void *src,unsigned int size);
+		
+		// plain byte-and-word forms of the two above, used when SSE is off
+		static void memset_generic(void *dst,int value,unsigned int size);
+		static void memcpy_generic(void *dst,const void *src,unsigned int size);
+		
+		// projection hook of the graphics interface
+		static void setGL();
+};
+
+// degrees wrapped into (-180, 180]
+float normalizeAngle(float angle);
+
+#endif /* __VELMORA_MATH_H__ */

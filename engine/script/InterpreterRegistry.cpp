@@ -1,0 +1,267 @@
+/* Interpreter: the registry of native bindings.
+ *
+ * Three forms of lookup: lowerCamelCase operations for native callers log and
+ * return null or -1; snake_case operations for the compiler and the virtual
+ * machine raise a script error and drop a leading "::"; the is_ tests answer
+ * 0 or 1. Registration that would clash is logged and refused, and a refused
+ * binding stays with the caller.
+ */
+
+#include <string.h>
+
+#include "base/Log.h"
+#include "script/Interpreter.h"
+#include "script/bindings/ExternBase.h"
+
+/*
+ */
+static inline const char *registry_name(const char *name) {
+	return (name) ? name : "";
+}
+
+// a name written with a leading "::" is the same global name
+static inline const char *global_name(const char *name) {
+	name = registry_name(name);
+	if(name[0] == ':' && name[1] == ':') return name + 2;
+	return name;
+}
+
+/******************************************************************************\
+*
+* Libraries
+*
+\******************************************************************************/
+
+/*
+ */
+void Interpreter::addExternLibrary(const char *name) {
+	name = registry_name(name);
+	if(libraries.find(name) != libraries.end()) {
+		Log::error("Interpreter::addExternLibrary(): \"%s\" library is already defined\n",name);
+		return;
+	}
+	libraries.append(String(name));
+}
+
+int Interpreter::is_extern_library(const char *name) const {
+	return (libraries.find(registry_name(name)) != libraries.end());
+}
+
+/******************************************************************************\
+*
+* Functions
+*
+\******************************************************************************/
+
+/*
+ */
+void Interpreter::addExternFunction(const char *name,ExternFunctionBase *function) {
+	name = registry_name(name);
+	if(function == NULL) {
+		Log::error("Interpreter::addExternFunction(): \"%s\" function is NULL\n",name);
+		return;
+	}
+	Map<String,int>::Iterator it = extern_function_names.find(name);
+	if(it != extern_function_names.end()) {
+		int num_args = function->get_num_args();
+		for(int i = it->data; i < extern_functions.size(); i++) {
+			if(extern_functions[i].name == name && extern_functions[i].function->get_num_args() == num_args) {
+				Log::error("Interpreter::addExternFunction(): \"%s\" function with %d arguments is already defined\n",name,num_args);
+				return;
+			}
+		}
+	}
+	ExternFunction f;
+	f.name = name;
+	f.function = function;
+	extern_functions.append(f);
+	if(it == extern_function_names.end()) extern_function_names.append(String(name),extern_functions.size() - 1);
+}
+
+/* An exact argument count wins; otherwise the first overload with default
+ * arguments accepts calls with fewer arguments.
+ */
+int Interpreter::get_extern_function(const char *name,int count) const {
+	name = global_name(name);
+	Map<String,int>::Iterator it = extern_function_names.find(name);
+	if(it == extern_function_names.end()) error("Interpreter::get_extern_function(): can't find \"%s\" function\n",name);
+	for(int i = it->data; i < extern_functions.size(); i++) {
+		if(extern_functions[i].name == name && extern_functions[i].function->get_num_args() == count) return i;
+	}
+	for(int i = it->data; i < extern_functions.size(); i++) {
+		if(extern_functions[i].name == name && extern_functions[i].function->get_args().size() > 0) return i;
+	}
+	error("Interpreter::get_extern_function(): can't find \"%s\" function with %d arguments\n",name,count);
+}
+
+int Interpreter::is_extern_function(const char *name) const {
+	return (extern_function_names.find(global_name(name)) != extern_function_names.end());
+}
+
+ExternFunctionBase *Interpreter::getExternFunction(const char *name,int count) const {
+	name = registry_name(name);
+	Map<String,int>::Iterator it = extern_function_names.find(name);
+	if(it == extern_function_names.end()) {
+		Log::error("Interpreter::getExternFunction(): can't find \"%s\" extern function\n",name);
+		return NULL;
+	}
+	for(int i = it->data; i < extern_functions.size(); i++) {
+		if(extern_functions[i].name == name && extern_functions[i].function->get_num_args() == count) return extern_functions[i].function;
+	}
+	Log::error("Interpreter::getExternFunction(): can't find \"%s\" extern function with %d arguments\n",name,count);
+	return NULL;
+}
+
+/******************************************************************************\
+*
+* Variables
+*
+\******************************************************************************/
+
+/*
+ */
+void Interpreter::addExternVariable(const char *name,ExternVariableBase *variable) {
+	name = registry_name(name);
+	if(variable == NULL) {
+		Log::error("Interpreter::addExternVariable(): \"%s\" variable is NULL\n",name);
+		return;
+	}
+	if(extern_variable_names.find(name) != extern_variable_names.end()) {
+		Log::error("Interpreter::addExternVariable(): \"%s\" variable is already defined\n",name);
+		return;
+	}
+	ExternVariable v;
+	v.name = name;
+	v.variable = variable;
+	extern_variables.append(v);
+	extern_variable_names.append(String(name),extern_variables.size() - 1);
+}
+
+int Interpreter::get_extern_variable(const char *name) const {
+	name = global_name(name);
+	Map<String,int>::Iterator it = extern_variable_names.find(name);
+	if(it == extern_variable_names.end()) error("Interpreter::get_extern_variable(): can't find \"%s\" variable\n",name);
+	return it->data;
+}
+
+int Interpreter::is_extern_variable(const char *name) const {
+	return (extern_variable_names.find(global_name(name)) != extern_variable_names.end());
+}
+
+ExternVariableBase *Interpreter::getExternVariable(const char *name) const {
+	name = registry_name(name);
+	Map<String,int>::Iterator it = extern_variable_names.find(name);
+	if(it == extern_variable_names.end()) {
+		Log::error("Interpreter::getExternVariable(): can't find \"%s\" extern variable\n",name);
+		return NULL;
+	}
+	return extern_variables[it->data].variable;
+}
+
+/******************************************************************************\
+*
+* Classes
+*
+\******************************************************************************/
+
+/* Names and native types are both unique: the class id of a value must
+ * lead to one binding from either side.
+ */
+void Interpreter::addExternClass(const char *name,ExternClassBase *binding) {
+	name = registry_name(name);
+	if(binding == NULL) {
+		Log::error("Interpreter::addExternClass(): \"%s\" class is NULL\n",name);
+		return;
+	}
+	TypeInfo type = binding->getTypeInfo();
+	if(extern_class_names.find(name) != extern_class_names.end() || extern_class_types.find(type) != extern_class_types.end()) {
+		Log::error("Interpreter::addExternClass(): \"%s\" class is already defined\n",name);
+		return;
+	}
+	ExternClass c;
+	c.name = name;
+	c.binding = binding;
+	extern_classes.append(c);
+	extern_class_names.append(String(name),extern_classes.size() - 1);
+	extern_class_types.append(type,extern_classes.size() - 1);
+}
+
+int Interpreter::get_extern_class(const char *name) const {
+	name = global_name(name);
+	Map<String,int>::Iterator it = extern_class_names.find(name);
+	if(it == extern_class_names.end()) error("Interpreter::get_extern_class(): can't find \"%s\" class\n",name);
+	return it->data;
+}
+
+int Interpreter::is_extern_class(const char *name) const {
+	return (extern_class_names.find(global_name(name)) != extern_class_names.end());
+}
+
+ExternClassBase *Interpreter::getExternClass(const char *name) const {
+	name = registry_name(name);
+	Map<String,int>::Iterator it = extern_class_names.find(name);
+	if(it == extern_class_names.end()) {
+		Log::error("Interpreter::getExternClass(): can't find \"%s\" extern class\n",name);
+		return NULL;
+	}
+	return extern_classes[it->data].binding;
+}
+
+ExternClassBase *Interpreter::getExternClass(int id) const {
+	if(id < 0 || id >= extern_classes.size()) {
+		Log::error("Interpreter::getExternClass(): bad type %d\n",id);
+		return NULL;
+	}
+	return extern_classes[id].binding;
+}
+
+const char *Interpreter::getExternClassName(int id) const {
+	if(id < 0 || id >= extern_classes.size()) {
+		Log::error("Interpreter::getExternClassName(): bad type %d\n",id);
+		return NULL;
+	}
+	return extern_classes[id].name.get();
+}
+
+int Interpreter::findExternClass(const char *name) const {
+	Map<String,int>::Iterator it = extern_class_names.find(registry_name(name));
+	if(it == extern_class_names.end()) return -1;
+	return it->data;
+}
+
+int Interpreter::findExternClass(const TypeInfo &type) const {
+	Map<TypeInfo,int>::Iterator it = extern_class_types.find(type);
+	if(it == extern_class_types.end()) return -1;
+	return it->data;
+}
+
+/******************************************************************************\
+*
+* Prototypes
+*
+\******************************************************************************/
+
+/*
+ */
+String Interpreter::getExternInfo() const {
+	String ret;
+	if(extern_variables.size() > 0) {
+		ret += "// variables\n";
+		for(int i = 0; i < extern_variables.size(); i++) {
+			ret += extern_variables[i].variable->get_info(extern_variables[i].name.get());
+		}
+	}
+	if(extern_functions.size() > 0) {
+		ret += "\n// functions\n";
+		for(int i = 0; i < extern_functions.size(); i++) {
+			ret += extern_functions[i].function->get_info(extern_functions[i].name.get());
+		}
+	}
+	if(extern_classes.size() > 0) {
+		ret += "\n// classes\n";
+		for(int i = 0; i < extern_classes.size(); i++) {
+			ret += extern_classes[i].binding->get_info(extern_classes[i].name.get());
+		}
+	}
+	return ret;
+}

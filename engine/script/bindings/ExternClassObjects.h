@@ -1,0 +1,90 @@
+/* ExternClassObjects: the tables of native objects behind bound-class values.
+ *
+ * A script value holds (class id, slot, instance), never a pointer. The slot
+ * table gives every native object seen by scripts a slot; a freed slot keeps
+ * its instance number and a reused slot takes a new one, so an old value
+ * reads as null. The constructed table holds the objects the interpreter
+ * owns; the managed set the owned objects deleted with their last reference.
+ *
+ * When an object dies, every slot and constructed entry of it in every
+ * interpreter is freed first (Interpreter::removeExternObject), so no value
+ * anywhere can reach freed memory.
+ *
+ * The tables do not depend on the native type; ExternClass<T> supplies the
+ * deletion of one object.
+ */
+
+#ifndef __VELMORA_EXTERN_CLASS_OBJECTS_H__
+#define __VELMORA_EXTERN_CLASS_OBJECTS_H__
+
+#include "base/Map.h"
+#include "base/Set.h"
+#include "base/Vector.h"
+#include "script/bindings/ExternBase.h"
+
+/*
+ */
+class ExternClassObjects : public ExternClassBase {
+		
+	public:
+		
+		struct Object {
+			int counter;		// script values referring to the slot with its instance
+			int instance;
+			void *object;		// null for a free slot or a null object
+		};
+		
+		ExternClassObjects();
+		virtual ~ExternClassObjects();
+		
+		// deletes the constructed objects and empties every table
+		virtual void clear();
+		
+		// object table
+		virtual int get_num_objects() const;
+		virtual int add_object(void *object);
+		virtual int find_object(const void *object) const;
+		virtual void remove_object(int object);
+		virtual void set_object(int object,void *ptr);
+		virtual void *get_object(int object,int instance) const;
+		virtual int get_instance(int object) const;
+		
+		// objects owned by the interpreter
+		virtual int add_constructed_object(void *object);
+		virtual int find_constructed_object(const void *object) const;
+		virtual void remove_constructed_object(int num);
+		virtual void manage_constructed_object(int num);
+		virtual void *get_constructed_object(int num) const;
+		
+		// script references
+		virtual void destructor(int object,int instance,Interpreter *interpreter);
+		virtual void grab_object(int object,int instance,Interpreter *interpreter);
+		virtual void release_object(int object,int instance,Interpreter *interpreter);
+		
+		// inspection for tests and the state format
+		int get_counter(int object) const;
+		int get_num_constructed_objects() const { return constructed.size(); }
+		int is_managed_object(const void *object) const;
+		int get_next_instance() const { return next_instance; }
+		
+	protected:
+		
+		// deletes one object through its native type
+		virtual void delete_object(void *object) = 0;
+		
+		// deletes the constructed objects after freeing their slots everywhere
+		void delete_constructed_objects();
+		
+		int next_instance;
+		
+		Vector<Object> objects;
+		Map<const void*,int> objects_map;
+		Vector<int> free_objects;
+		
+		Vector<void*> constructed;
+		Map<const void*,int> constructed_map;
+		Vector<int> free_constructed;
+		Set<const void*> managed;
+};
+
+#endif /* __VELMORA_EXTERN_CLASS_OBJECTS_H__ */

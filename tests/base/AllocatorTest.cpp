@@ -1,0 +1,184 @@
+// Allocator<T,N>: per-class object pools.
+//
+// Every test uses classes of its own, so each starts with an empty pool even
+// when the whole program runs in one process.
+
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <algorithm>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "base/Allocator.h"
+#include "base/Memory.h"
+
+namespace {
+
+template <int Tag> struct Pooled : public Allocator<Pooled<Tag>,64> {
+	int value[5];
+};
+
+TEST(Allocator,FirstObjectMakesOneChunkAndThe65thASecond) {
+	typedef Pooled<1> Object;
+	EXPECT_EQ(Object::getNumChunks(),0);
+	
+	std::vector<Object*> objects;
+	objects.push_back(new Object());
+	EXPECT_EQ(Object::getNumChunks(),1);
+	EXPECT_EQ(Object::getNumFree(0),63);
+	
+	while(objects.size() < 64) objects.push_back(new Object());
+	EXPECT_EQ(Object::getNumChunks(),1);
+	EXPECT_EQ(Object::getNumFree(0),0);
+	
+	// slots of a fresh chunk come out in address order
+	for(int i = 1; i < 64; i++) {
+		EXPECT_EQ((char*)objects[i],(char*)objects[0] + sizeof(Object) * i);
+	}
+	
+	objects.push_back(new Object());
+	EXPECT_EQ(Object::getNumChunks(),2);
+	EXPECT_EQ(Object::getNumFree(1),63);
+	EXPECT_EQ(Object::getNumAllocations(),65);
+	
+	for(Object *object : objects) delete object;
+	EXPECT_EQ(Object::getNumAllocations(),0);
+	EXPECT_EQ(Object::getNumChunks(),0);
+}
+
+TEST(Allocator,FreedSlotsAreReusedFirstChunkFirstLastFreedFirst) {
+	typedef Pooled<2> Object;
+	std::vector<Object*> objects;
+	for(int i = 0; i < 128; i++) objects.push_back(new Object());
+	ASSERT_EQ(Object::getNumChunks(),2);
+	
+	delete objects[5];
+	delete objects[70];
+	delete objects[9];
+	
+	// the first record with a free slot, and in it the most recently freed slot
+	Object *a = new Object();
+	Object *b = new Object();
+	Object *c = new Object();
+	EXPECT_EQ(a,objects[9]);
+	EXPECT_EQ(b,objects[5]);
+	EXPECT_EQ(c,objects[70]);
+	EXPECT_EQ(Object::getNumChunks(),2);
+	
+	for(Object *object : objects) delete object;
+	EXPECT_EQ(Object::getNumChunks(),0);
+}
+
+TEST(Allocator,EmptyChunksStayUntilTheLastObjectGoes) {
+	typedef Pooled<3> Object;
+	std::vector<Object*> objects;
+	for(int i = 0; i < 128; i++) objects.push_back(new Object());
+	
+	for(int i = 0; i < 64; i++) delete objects[i];
+	EXPECT_EQ(Object::getNumChunks(),2);
+	EXPECT_EQ(Object::getNumFree(0),64);
+	EXPECT_EQ(Object::getNumFree(1),0);
+	
+	for(int i = 64; i < 128; i++) delete objects[i];
+	EXPECT_EQ(Object::getNumChunks(),0);
+	
+	// the next object starts over with a single chunk
+	Object *object = new Object();
+	EXPECT_EQ(Object::getNumChunks(),1);
+	EXPECT_EQ(Object::getNumFree(0),63);
+	delete object;
+	EXPECT_EQ(Object::getNumChunks(),0);
+}
+
+TEST(Allocator,ClassesHaveSeparatePools) {
+	typedef Pooled<4> A;
+	typedef Pooled<5> B;
+	A *a = new A();
+	B *b = new B();
+	EXPECT_EQ(A::getNumChunks(),1);
+	EXPECT_EQ(B::getNumChunks(),1);
+	delete a;
+	EXPECT_EQ(A::getNumChunks(),0);
+	EXPECT_EQ(B::getNumChunks(),1);
+	delete b;
+	EXPECT_EQ(B::getNumChunks(),0);
+}
+
+TEST(Allocator,ChunksAndRecordsComeFromMemory) {
+	typedef Pooled<6> Object;
+	Memory::init();
+	int allocations = Memory::getNumAllocations();
+	int usage = Memory::getMemoryUsage();
+	
+	// the record array and the chunk of 64 slots
+	std::vector<Object*> objects;
+	objects.push_back(new Object());
+	EXPECT_EQ(Memory::getNumAllocations(),allocations + 2);
+	EXPECT_EQ(Memory::getMemoryUsage(),usage + 32 + (int)((sizeof(Object) * 64 + 15) & ~15));
+	
+	// a second chunk: the record array is replaced by one a record longer
+	while(objects.size() < 65) objects.push_back(new Object());
+	EXPECT_EQ(Memory::getNumAllocations(),allocations + 3);
+	
+	for(Object *object : objects) delete object;
+	EXPECT_EQ(Memory::getNumAllocations(),allocations);
+	EXPECT_EQ(Memory::getMemoryUsage(),usage);
+	Memory::shutdown();
+}
+
+// A larger derived class would overrun a slot of its base: it is served by
+// Memory instead and released through the same operator delete.
+struct Base : public Allocator<Base,64> {
+	virtual ~Base() { }
+	int value = 1;
+};
+
+struct Derived : public Base {
+	char extra[256];
+};
+
+TEST(Allocator,LargerDerivedClassDoesNotUseTheSlots) {
+	Base *base = new Base();
+	EXPECT_EQ(Base::getNumAllocations(),1);
+	Base *derived = new Derived();
+	memset(static_cast<Derived*>(derived)->extra,0x5a,sizeof(Derived::extra));
+	EXPECT_EQ(Base::getNumAllocations(),1);
+	delete derived;
+	EXPECT_EQ(Base::getNumAllocations(),1);
+	EXPECT_EQ(base->value,1);
+	delete base;
+	EXPECT_EQ(Base::getNumChunks(),0);
+}
+
+TEST(Allocator,ThreadsShareOnePool) {
+	typedef Pooled<7> Object;
+	auto worker = [](int seed) {
+		std::mt19937 random(seed);
+		std::vector<Object*> objects;
+		for(int i = 0; i < 20000; i++) {
+			if(objects.size() < 300 && (objects.empty() || random() % 2)) {
+				Object *object = new Object();
+				for(int &v : object->value) v = seed;
+				objects.push_back(object);
+			} else {
+				size_t index = random() % objects.size();
+				Object *object = objects[index];
+				objects[index] = objects.back();
+				objects.pop_back();
+				for(int v : object->value) ASSERT_EQ(v,seed);
+				delete object;
+			}
+		}
+		for(Object *object : objects) delete object;
+	};
+	std::vector<std::thread> threads;
+	for(int i = 1; i <= 4; i++) threads.emplace_back(worker,i);
+	for(std::thread &thread : threads) thread.join();
+	EXPECT_EQ(Object::getNumAllocations(),0);
+	EXPECT_EQ(Object::getNumChunks(),0);
+}
+
+} /* namespace */

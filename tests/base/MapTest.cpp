@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/Map.h"
+#include "base/Set.h"
+
+namespace {
+
+// Walks a subtree, checking parent links, key order and the AVL balance
+// factors; returns its height.
+template <class Node> int check_subtree(const Node *n, const Node *parent, int &nodes, std::string &error) {
+	if(n == nullptr) return 0;
+	nodes++;
+	if(n->parent != parent) error = "bad parent link";
+	if(n->left && !(n->left->key < n->key)) error = "left key not below";
+	if(n->right && !(n->key < n->right->key)) error = "right key not above";
+	int l = check_subtree(n->left, n, nodes, error);
+	int r = check_subtree(n->right, n, nodes, error);
+	if(n->balance != r - l) error = "stored balance differs from heights";
+	if(n->balance < -1 || n->balance > 1) error = "subtree out of balance";
+	return (l > r ? l : r) + 1;
+}
+
+template <class T> ::testing::AssertionResult is_avl(const T &tree) {
+	int nodes = 0;
+	std::string error;
+	check_subtree(tree.getRoot(), (const typename T::Node*)nullptr, nodes, error);
+	if(!error.empty()) return ::testing::AssertionFailure() << error;
+	if(nodes != tree.size()) return ::testing::AssertionFailure() << "count " << tree.size() << " but " << nodes << " nodes";
+	return ::testing::AssertionSuccess();
+}
+
+template <class M> std::vector<std::pair<int, int>> items(const M &m) {
+	std::vector<std::pair<int, int>> ret;
+	for(typename M::Iterator it = m.begin(); it != m.end(); ++it) ret.push_back({it->key, it->data});
+	return ret;
+}
+
+TEST(Map, SingleRotation) {
+	Map<int, int> m;
+	for(int k : {1, 2, 3}) m.append(k, k * 10);
+	ASSERT_TRUE(is_avl(m));
+	const Map<int, int>::Node *root = m.getRoot();
+	EXPECT_EQ(root->key, 2);
+	EXPECT_EQ(root->balance, 0);
+	EXPECT_EQ(root->left->key, 1);
+	EXPECT_EQ(root->right->key, 3);
+	EXPECT_EQ(root->left->left, nullptr);
+	EXPECT_EQ(root->right->right, nullptr);
+}
+
+TEST(Map, DoubleRotation) {
+	for(auto order : std::vector<std::vector<int>>{{3, 1, 2}, {1, 3, 2}}) {
+		Set<int> s;
+		for(int k : order) s.append(k);
+		ASSERT_TRUE(is_avl(s));
+		EXPECT_EQ(s.getRoot()->key, 2);
+		EXPECT_EQ(s.getRoot()->balance, 0);
+	}
+}
+
+TEST(Map, AppendExistingKeyReplacesValue) {
+	Map<int, std::string> m;
+	m.append(5, "five");
+	m.append(5, "FIVE");
+	EXPECT_EQ(m.size(), 1);
+	EXPECT_EQ(m.find(5)->data, "FIVE");
+}
+
+TEST(Map, RemovingTwoChildNodeFreesSuccessorNode) {
+	Map<int, int> m;
+	m.append(2, 20);
+	m.append(1, 10);
+	m.append(3, 30);
+	const Map<int, int>::Node *root = m.getRoot();
+	const Map<int, int>::Node *left = root->left;
+	m.remove(2);
+	EXPECT_EQ(m.getRoot(), root);
+	EXPECT_EQ(root->key, 3);
+	EXPECT_EQ(root->data, 30);
+	EXPECT_EQ(root->left, left);
+	EXPECT_EQ(root->right, nullptr);
+	EXPECT_EQ(root->balance, -1);
+	EXPECT_EQ(m.size(), 2);
+	EXPECT_TRUE(is_avl(m));
+}
+
+TEST(Map, StringKeysIterateInOrderAndTakeCStringProbes) {
+	Map<std::string, int> m;
+	m.append("b", 2);
+	m.append("a", 1);
+	m.append("c", 3);
+	std::string keys;
+	for(auto it = m.begin(); it != m.end(); ++it) keys += it->key;
+	EXPECT_EQ(keys, "abc");
+	EXPECT_EQ(m.find("c")->data, 3);
+	EXPECT_TRUE(m.find("d") == m.end());
+}
+
+TEST(Map, EmptyTree) {
+	Map<int, int> m;
+	EXPECT_TRUE(m.find(1) == m.end());
+	EXPECT_TRUE(m.begin() == m.end());
+	m.remove(1);
+	m.remove(m.find(1));
+	EXPECT_EQ(m.size(), 0);
+}
+
+TEST(Map, CopyKeepsShapeAndBalance) {
+	Map<int, std::string> m;
+	std::mt19937 rng(7);
+	for(int i = 0; i < 500; i++) {
+		int k = rng() % 1000;
+		m.append(k, std::to_string(k));
+	}
+	Map<int, std::string> copy(m);
+	Map<int, std::string> assigned;
+	assigned.append(-1, "gone");
+	assigned = m;
+	for(auto *c : {&copy, &assigned}) {
+		ASSERT_TRUE(is_avl(*c));
+		ASSERT_EQ(c->size(), m.size());
+		// walk both trees in step: same keys, values and balance factors, same shape
+		std::vector<const Map<int, std::string>::Node*> a{m.getRoot()}, b{c->getRoot()};
+		while(!a.empty()) {
+			const auto *x = a.back();
+			const auto *y = b.back();
+			a.pop_back();
+			b.pop_back();
+			ASSERT_EQ(x == nullptr, y == nullptr);
+			if(x == nullptr) continue;
+			ASSERT_NE(x, y);
+			ASSERT_EQ(x->key, y->key);
+			ASSERT_EQ(x->data, y->data);
+			ASSERT_EQ(x->balance, y->balance);
+			a.push_back(x->left);
+			a.push_back(x->right);
+			b.push_back(y->left);
+			b.push_back(y->right);
+		}
+	}
+	// the copy is independent
+	copy.remove(copy.begin());
+	EXPECT_EQ(copy.size() + 1, m.size());
+	EXPECT_TRUE(is_avl(m));
+}
+
+TEST(Map, RemoveThroughIterator) {
+	Map<int, int> m;
+	for(int i = 0; i < 100; i++) m.append(i, i);
+	for(int i = 0; i < 100; i += 2) m.remove(m.find(i));
+	EXPECT_EQ(m.size(), 50);
+	ASSERT_TRUE(is_avl(m));
+	int expected = 1;
+	for(auto it = m.begin(); it != m.end(); ++it, expected += 2) EXPECT_EQ(it->key, expected);
+}
+
+// Random inserts, finds and removes against std::map, checking the whole tree
+// after every operation while it is small and regularly once it is large.
+TEST(Map, AgreesWithStdMapUnderRandomOperations) {
+	Map<int, int> m;
+	std::map<int, int> ref;
+	std::mt19937 rng(12345);
+	const int operations = 200000;
+	for(int step = 0; step < operations; step++) {
+		// a key range a little larger than the live set keeps hits and misses mixed
+		int key = (int)(rng() % 4096);
+		int op = (int)(rng() % 3);
+		if(op == 0) {
+			m.append(key, step);
+			ref[key] = step;
+		} else if(op == 1) {
+			auto it = m.find(key);
+			auto rit = ref.find(key);
+			ASSERT_EQ(it == m.end(), rit == ref.end()) << "step " << step;
+			if(rit != ref.end()) {
+				ASSERT_EQ(it->data, rit->second);
+			}
+		} else {
+			m.remove(key);
+			ref.erase(key);
+		}
+		ASSERT_EQ(m.size(), (int)ref.size()) << "step " << step;
+		if(step < 5000 || step % 1000 == 0) {
+			ASSERT_TRUE(is_avl(m)) << "step " << step;
+			ASSERT_EQ(items(m), (std::vector<std::pair<int, int>>(ref.begin(), ref.end()))) << "step " << step;
+		}
+	}
+	ASSERT_TRUE(is_avl(m));
+	EXPECT_EQ(items(m), (std::vector<std::pair<int, int>>(ref.begin(), ref.end())));
+}
+
+// Ascending and descending runs exercise long chains of the same rotation.
+TEST(Map, SequentialInsertsAndRemovesStayBalanced) {
+	Set<int> s;
+	for(int i = 0; i < 4096; i++) s.append(i);
+	ASSERT_TRUE(is_avl(s));
+	for(int i = 0; i < 4096; i += 3) s.remove(i);
+	ASSERT_TRUE(is_avl(s));
+	for(int i = 10000; i > 5000; i--) s.append(i);
+	ASSERT_TRUE(is_avl(s));
+	while(s.size() > 0) {
+		s.remove(s.getRoot()->key);
+		ASSERT_TRUE(is_avl(s));
+	}
+	EXPECT_EQ(s.getRoot(), nullptr);
+}
+
+struct Counted {
+	static int live;
+	Counted() { live++; }
+	Counted(const Counted &) { live++; }
+	Counted &operator=(const Counted &) { return *this; }
+	~Counted() { live--; }
+};
+int Counted::live = 0;
+
+TEST(Map, NodesReleaseKeysAndData) {
+	Counted::live = 0;
+	{
+		Map<int, Counted> m;
+		for(int i = 0; i < 100; i++) m.append(i, Counted());
+		EXPECT_EQ(Counted::live, 100);
+		for(int i = 0; i < 50; i++) m.remove(i * 2);
+		EXPECT_EQ(Counted::live, 50);
+		Map<int, Counted> copy(m);
+		EXPECT_EQ(Counted::live, 100);
+		copy.clear();
+		EXPECT_EQ(Counted::live, 50);
+		EXPECT_EQ(copy.size(), 0);
+	}
+	EXPECT_EQ(Counted::live, 0);
+}
+
+}

@@ -1,0 +1,765 @@
+// Memory: size classes, counters, heap chunk handling, reports and fatal paths
+// of the engine allocator.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/Log.h"
+#include "base/Memory.h"
+#include "base/MemoryAllocator.h"
+
+namespace {
+
+/******************************************************************************\
+*
+* Helpers
+*
+\******************************************************************************/
+
+std::string readFile(const std::string &path) {
+	std::ifstream file(path,std::ios::binary);
+	std::stringstream s;
+	s << file.rdbuf();
+	return s.str();
+}
+
+struct TempDir {
+	TempDir() {
+		char dir[] = "/tmp/velmora-memory-XXXXXX";
+		if(mkdtemp(dir)) path = dir;
+	}
+	~TempDir() {
+		if(path.empty()) return;
+		std::string command = "rm -rf '" + path + "'";
+		if(system(command.c_str())) { }
+	}
+	std::string path;
+};
+
+// Texts of the entries of one class ("m", "f") of a log file, with the time
+// stamp removed and the newline that the log drops put back.
+std::vector<std::string> logEntries(const std::string &log,const char *level) {
+	std::vector<std::string> ret;
+	std::string open = std::string("<div class=\"") + level + "\">";
+	size_t pos = 0;
+	while((pos = log.find(open,pos)) != std::string::npos) {
+		pos += open.size();
+		size_t end = log.find("</div>",pos);
+		if(end == std::string::npos) break;
+		std::string text = log.substr(pos,end - pos);
+		if(text.size() >= 9) text = text.substr(9);
+		if(text != "Shutdown") ret.push_back(text + "\n");
+		pos = end;
+	}
+	return ret;
+}
+
+// Opens a log file for the lifetime of a test and returns what was logged.
+class LogCapture {
+	public:
+		LogCapture() {
+			path = dir.path + "/log.html";
+			EXPECT_EQ(Log::init(path.c_str()),1);
+		}
+		std::vector<std::string> finish() {
+			Log::shutdown();
+			return logEntries(readFile(path),"m");
+		}
+	private:
+		TempDir dir;
+		std::string path;
+};
+
+// Runs body in a child that opens a log file first. A child that does not end
+// within the deadline is killed and reported as hung.
+struct ChildResult {
+	bool finished = false;
+	int status = 0;
+	std::string err;
+	std::string log;
+};
+
+ChildResult runChild(const std::function<void()> &body) {
+	ChildResult ret;
+	TempDir dir;
+	std::string log = dir.path + "/log.html";
+	std::string err = dir.path + "/stderr.txt";
+	fflush(stdout);
+	fflush(stderr);
+	pid_t pid = fork();
+	if(pid == 0) {
+		int fd = open(err.c_str(),O_WRONLY | O_CREAT | O_TRUNC,0644);
+		int null = open("/dev/null",O_WRONLY);
+		if(fd < 0 || null < 0) _exit(90);
+		dup2(fd,STDERR_FILENO);
+		dup2(null,STDOUT_FILENO);
+		if(Log::init(log.c_str()) == 0) _exit(91);
+		body();
+		_exit(92);
+	}
+	if(pid < 0) return ret;
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+	while(std::chrono::steady_clock::now() < deadline) {
+		if(waitpid(pid,&ret.status,WNOHANG) == pid) {
+			ret.finished = true;
+			break;
+		}
+		usleep(1000);
+	}
+	if(ret.finished == false) {
+		kill(pid,SIGKILL);
+		waitpid(pid,&ret.status,0);
+	}
+	ret.err = readFile(err);
+	ret.log = readFile(log);
+	return ret;
+}
+
+void expectFatal(const ChildResult &result,const std::string &message) {
+	ASSERT_TRUE(result.finished) << "the child hung";
+	ASSERT_TRUE(WIFEXITED(result.status)) << "status " << result.status;
+	EXPECT_EQ(WEXITSTATUS(result.status),1);
+	EXPECT_NE(result.err.find(message),std::string::npos) << result.err;
+	std::vector<std::string> fatal = logEntries(result.log,"f");
+	ASSERT_EQ(fatal.size(),1u) << result.log;
+	EXPECT_EQ(fatal[0],message);
+	const std::string closing = "</body></html>\n";
+	ASSERT_GE(result.log.size(),closing.size());
+	EXPECT_EQ(result.log.substr(result.log.size() - closing.size()),closing);
+}
+
+unsigned int *systemHeader(void *ptr) {
+	return (unsigned int*)ptr - 4;
+}
+
+std::string owner(const Allocator &allocator,const void *ptr) {
+	for(int i = 0; i < allocator.getNumFixed(); i++) {
+		if(allocator.getFixed(i).isAllocator(ptr)) return "fixed " + std::to_string(allocator.getFixed(i).getSize());
+	}
+	if(allocator.getMedium().isAllocator(ptr)) return "medium";
+	if(allocator.getLarge().isAllocator(ptr)) return "large";
+	return "system";
+}
+
+// A private allocator per test: counters start at 0 and nothing leaks into
+// the process-wide one.
+class MemoryAllocatorTest : public ::testing::Test {
+	protected:
+		void SetUp() override {
+			allocator = new Allocator();
+		}
+		void TearDown() override {
+			EXPECT_EQ(allocator->getNumAllocations(),0);
+			EXPECT_EQ(allocator->getMemoryUsage(),0);
+			delete allocator;
+		}
+		void release(void *ptr) {
+			if(allocator->deallocate(ptr) == 0) SystemAllocator::deallocate(ptr);
+		}
+		std::vector<std::string> info() {
+			LogCapture capture;
+			allocator->info();
+			return capture.finish();
+		}
+		std::vector<std::string> dump() {
+			LogCapture capture;
+			allocator->dump();
+			return capture.finish();
+		}
+		
+		Allocator *allocator = nullptr;
+};
+
+/******************************************************************************\
+*
+* Size classes and counters
+*
+\******************************************************************************/
+
+struct SizeCase {
+	unsigned int size;
+	const char *owner;
+	int usage;
+};
+
+const SizeCase size_cases[] = {
+	{ 1, "fixed 4", 4 },
+	{ 4, "fixed 4", 4 },
+	{ 5, "fixed 8", 8 },
+	{ 16, "fixed 16", 16 },
+	{ 17, "fixed 32", 32 },
+	{ 64, "fixed 64", 64 },
+	{ 65, "fixed 128", 128 },
+	{ 127, "fixed 128", 128 },
+	{ 128, "medium", 128 },
+	{ 129, "medium", 144 },
+	{ 32767, "medium", 32768 },
+	{ 32768, "large", 32768 },
+	{ 16777215, "large", 16777216 },
+	{ 16777216, "system", 0 },
+};
+
+TEST_F(MemoryAllocatorTest,SizeClasses) {
+	for(int sized = 0; sized < 2; sized++) {
+		for(const SizeCase &c : size_cases) {
+			SCOPED_TRACE(testing::Message() << "size " << c.size << (sized ? " sized" : " unsized"));
+			int usage = allocator->getMemoryUsage();
+			int allocations = allocator->getNumAllocations();
+			
+			unsigned char *ptr = (unsigned char*)allocator->allocate(c.size);
+			ASSERT_NE(ptr,nullptr);
+			EXPECT_EQ(owner(*allocator,ptr),c.owner);
+			EXPECT_EQ(allocator->getMemoryUsage(),usage + c.usage);
+			EXPECT_EQ(allocator->getNumAllocations(),allocations + (c.usage ? 1 : 0));
+			
+			// fixed blocks align to their size up to 16, the rest to 16
+			uintptr_t alignment = c.usage && c.usage < 16 ? c.usage : 16;
+			EXPECT_EQ((uintptr_t)ptr % alignment,0u);
+			
+			// the whole block is usable; a heap block's trailer must survive it
+			memset(ptr,0xa5,c.size);
+			
+			if(sized) {
+				if(allocator->deallocate(ptr,c.size) == 0) {
+					EXPECT_EQ(SystemAllocator::deallocate(ptr),c.size);
+				}
+			} else {
+				release(ptr);
+			}
+			EXPECT_EQ(allocator->getMemoryUsage(),usage);
+			EXPECT_EQ(allocator->getNumAllocations(),allocations);
+		}
+	}
+}
+
+TEST_F(MemoryAllocatorTest,SizedReleaseOfAnotherClassChangesNothing) {
+	void *ptr = allocator->allocate(8);
+	EXPECT_EQ(allocator->deallocate(ptr,100),0);
+	EXPECT_EQ(allocator->getNumAllocations(),1);
+	EXPECT_EQ(allocator->getMemoryUsage(),8);
+	EXPECT_EQ(allocator->deallocate(ptr,8),1);
+}
+
+TEST_F(MemoryAllocatorTest,FrameAllocations) {
+	void *a = allocator->allocate(10);
+	void *b = allocator->allocate(1000);
+	void *c = allocator->allocate(100000);
+	void *d = allocator->allocate(1 << 24);
+	EXPECT_EQ(allocator->getNumFrameAllocations(),3);
+	EXPECT_EQ(allocator->getNumFrameAllocations(),0);
+	release(a);
+	release(b);
+	release(c);
+	release(d);
+	EXPECT_EQ(allocator->getNumFrameAllocations(),0);
+	EXPECT_EQ(allocator->getNumAllocations(),0);
+}
+
+/******************************************************************************\
+*
+* Fixed classes
+*
+\******************************************************************************/
+
+TEST_F(MemoryAllocatorTest,FixedChunksAreCreatedAndReturned) {
+	const FixedAllocator &fixed = allocator->getFixed(2);
+	ASSERT_EQ(fixed.getSize(),16u);
+	
+	std::vector<void*> blocks;
+	for(int i = 0; i < 255; i++) blocks.push_back(allocator->allocate(16));
+	EXPECT_EQ(fixed.getNumChunks(),1);
+	blocks.push_back(allocator->allocate(16));
+	EXPECT_EQ(fixed.getNumChunks(),2);
+	while(blocks.size() < 3 * 255) blocks.push_back(allocator->allocate(16));
+	ASSERT_EQ(fixed.getNumChunks(),3);
+	
+	unsigned char *second = fixed.getChunk(1).getStart();
+	unsigned char *third = fixed.getChunk(2).getStart();
+	
+	// blocks of one chunk come out in address order, with no header between them
+	for(int i = 1; i < 255; i++) {
+		EXPECT_EQ((unsigned char*)blocks[i],(unsigned char*)blocks[0] + 16 * i);
+	}
+	
+	// the most recently released block is handed out next
+	allocator->deallocate(blocks[300]);
+	allocator->deallocate(blocks[10]);
+	EXPECT_EQ(allocator->allocate(16),blocks[10]);
+	
+	// emptying the first chunk returns it and moves the last record into its place
+	for(int i = 0; i < 255; i++) allocator->deallocate(blocks[i]);
+	ASSERT_EQ(fixed.getNumChunks(),2);
+	EXPECT_EQ(fixed.getChunk(0).getStart(),third);
+	EXPECT_EQ(fixed.getChunk(1).getStart(),second);
+	
+	for(size_t i = 255; i < blocks.size(); i++) {
+		if(i != 300) allocator->deallocate(blocks[i]);
+	}
+	EXPECT_EQ(fixed.getNumChunks(),0);
+}
+
+TEST_F(MemoryAllocatorTest,MixedClassesReleasedInAnyOrder) {
+	std::mt19937 random(7);
+	std::vector<void*> blocks;
+	for(int i = 0; i < 3000; i++) {
+		blocks.push_back(allocator->allocate(1 + random() % 127));
+	}
+	std::shuffle(blocks.begin(),blocks.end(),random);
+	for(void *ptr : blocks) EXPECT_EQ(allocator->deallocate(ptr),1);
+	for(int i = 0; i < allocator->getNumFixed(); i++) {
+		EXPECT_EQ(allocator->getFixed(i).getNumChunks(),0);
+	}
+}
+
+/******************************************************************************\
+*
+* Heap chunks
+*
+\******************************************************************************/
+
+TEST(HeapChunk,HeaderAndTrailerLayout) {
+	EXPECT_EQ(sizeof(HeapChunk),16u);
+	
+	Allocator allocator;
+	unsigned char *ptr = (unsigned char*)allocator.allocate(128);
+	EXPECT_EQ((uintptr_t)ptr % 16,0u);
+	
+	HeapChunk *chunk = HeapChunk::getChunk(ptr);
+	EXPECT_EQ(chunk->getSize(),160u);
+	EXPECT_TRUE(chunk->isAllocated());
+	EXPECT_EQ((unsigned char*)chunk->getNext(),(unsigned char*)chunk + 160);
+	EXPECT_EQ(chunk->getNext()->getPrev(),chunk);
+	
+	const unsigned int *trailer = (const unsigned int*)((unsigned char*)chunk + 160 - 16);
+	EXPECT_EQ(trailer[0],0x131c3c1fu);
+	EXPECT_EQ(trailer[1],144u);
+	EXPECT_EQ(trailer[2],160u);
+	EXPECT_EQ(trailer[3],0x1f0f1cdu);
+	
+	// the second block follows the first without a gap
+	unsigned char *next = (unsigned char*)allocator.allocate(200);
+	EXPECT_EQ(next,ptr + 160);
+	
+	allocator.deallocate(ptr);
+	allocator.deallocate(next);
+	EXPECT_EQ(allocator.getNumAllocations(),0);
+}
+
+std::vector<std::pair<unsigned int,bool>> chunkList(const HeapPool &pool) {
+	std::vector<std::pair<unsigned int,bool>> ret;
+	for(HeapChunk *chunk = pool.getFirstChunk(); chunk; chunk = chunk->getNext()) {
+		ret.push_back(std::make_pair(chunk->getSize(),chunk->isAllocated() != 0));
+	}
+	return ret;
+}
+
+typedef std::vector<std::pair<unsigned int,bool>> Chunks;
+
+TEST(HeapPool,SplitOnlyAboveTwiceTheRequest) {
+	struct Case {
+		unsigned int request;
+		Chunks chunks;
+	};
+	const Case cases[] = {
+		{ 600, { { 1000, true } } },
+		{ 500, { { 1000, true } } },
+		{ 496, { { 496, true }, { 504, false } } },
+		{ 400, { { 400, true }, { 600, false } } },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.request);
+		HeapPool pool;
+		pool.init(1000);
+		void *ptr = pool.allocate(c.request);
+		ASSERT_NE(ptr,nullptr);
+		EXPECT_EQ(chunkList(pool),c.chunks);
+		// the remainder of a split is tried first by the next request
+		if(c.chunks.size() == 2) EXPECT_EQ(pool.getCachedChunk(),pool.getFirstChunk()->getNext());
+		else EXPECT_EQ(pool.getCachedChunk(),nullptr);
+		EXPECT_EQ(pool.deallocate(ptr),c.request - 32);
+		EXPECT_TRUE(pool.isFree());
+		pool.shutdown();
+	}
+}
+
+TEST(HeapPool,FullPoolRefuses) {
+	HeapPool pool;
+	pool.init(1000);
+	void *ptr = pool.allocate(600);
+	EXPECT_EQ(pool.allocate(32),nullptr);
+	pool.deallocate(ptr);
+	pool.shutdown();
+}
+
+TEST(HeapPool,LargestFreeChunkWinsLowestAmongEquals) {
+	HeapPool pool;
+	pool.init(480);
+	void *a = pool.allocate(96);
+	void *b = pool.allocate(96);
+	void *c = pool.allocate(96);
+	void *d = pool.allocate(96);
+	ASSERT_EQ(chunkList(pool),(Chunks{ { 96, true }, { 96, true }, { 96, true }, { 192, true } }));
+	
+	pool.deallocate(a);
+	pool.deallocate(c);
+	EXPECT_EQ(pool.allocate(64),a);
+	pool.deallocate(a);
+	
+	// c and d merge into 288 bytes, larger than a
+	pool.deallocate(d);
+	EXPECT_EQ(pool.allocate(64),c);
+	EXPECT_EQ(chunkList(pool),(Chunks{ { 96, false }, { 96, true }, { 64, true }, { 224, false } }));
+	
+	pool.deallocate(b);
+	pool.deallocate(c);
+	EXPECT_TRUE(pool.isFree());
+	pool.shutdown();
+}
+
+TEST(HeapPool,ReleaseLeftRightMiddleMergesAll) {
+	// with an allocated neighbour after the three blocks
+	{
+		HeapPool pool;
+		pool.init(4096);
+		void *a = pool.allocate(96);
+		void *b = pool.allocate(96);
+		void *c = pool.allocate(96);
+		void *d = pool.allocate(96);
+		pool.deallocate(a);
+		pool.deallocate(c);
+		EXPECT_EQ(chunkList(pool),(Chunks{ { 96, false }, { 96, true }, { 96, false }, { 96, true }, { 3712, false } }));
+		pool.deallocate(b);
+		EXPECT_EQ(chunkList(pool),(Chunks{ { 288, false }, { 96, true }, { 3712, false } }));
+		pool.deallocate(d);
+		EXPECT_TRUE(pool.isFree());
+		pool.shutdown();
+	}
+	// with the free remainder after them: the cache follows every merge
+	{
+		HeapPool pool;
+		pool.init(4096);
+		void *a = pool.allocate(96);
+		void *b = pool.allocate(96);
+		void *c = pool.allocate(96);
+		pool.deallocate(a);
+		pool.deallocate(c);
+		EXPECT_EQ(pool.getCachedChunk(),HeapChunk::getChunk(c));
+		EXPECT_EQ(chunkList(pool),(Chunks{ { 96, false }, { 96, true }, { 3904, false } }));
+		pool.deallocate(b);
+		EXPECT_EQ(pool.getCachedChunk(),pool.getFirstChunk());
+		EXPECT_TRUE(pool.isFree());
+		EXPECT_EQ(pool.getFirstChunk()->getSize(),4096u);
+		pool.shutdown();
+	}
+}
+
+TEST_F(MemoryAllocatorTest,HeapPoolsGrowAndStay) {
+	// each large block takes 16 MB + 32 of a 32 MB pool: one per pool
+	std::vector<void*> blocks;
+	for(int i = 0; i < 3; i++) blocks.push_back(allocator->allocate(0xffffff));
+	EXPECT_EQ(allocator->getLarge().getNumPools(),3);
+	for(void *ptr : blocks) release(ptr);
+	EXPECT_EQ(allocator->getLarge().getNumPools(),3);
+	for(int i = 0; i < 3; i++) EXPECT_TRUE(allocator->getLarge().getPool(i).isFree());
+}
+
+/******************************************************************************\
+*
+* Reports
+*
+\******************************************************************************/
+
+TEST_F(MemoryAllocatorTest,InfoFormats) {
+	struct Case {
+		std::vector<unsigned int> sizes;
+		std::vector<std::string> lines;
+	};
+	const Case cases[] = {
+		{ { }, { "Memory usage: none\n", "Allocations:  none\n" } },
+		{ { 3 }, { "Memory usage: 4b\n", "Allocations:  1\n" } },
+		{ { 1008, 8, 4 }, { "Memory usage: 1020b\n", "Allocations:  3\n" } },
+		{ { 1024 }, { "Memory usage: 1.0Kb\n", "Allocations:  1\n" } },
+		{ { 1048560 }, { "Memory usage: 1024.0Kb\n", "Allocations:  1\n" } },
+		{ { 1048576 }, { "Memory usage: 1.0Mb\n", "Allocations:  1\n" } },
+		{ { 1048576, 524288, 1 << 24 }, { "Memory usage: 1.5Mb\n", "Allocations:  2\n" } },
+	};
+	for(const Case &c : cases) {
+		std::vector<void*> blocks;
+		for(unsigned int size : c.sizes) blocks.push_back(allocator->allocate(size));
+		EXPECT_EQ(info(),c.lines);
+		for(void *ptr : blocks) release(ptr);
+	}
+}
+
+TEST_F(MemoryAllocatorTest,DumpOfFreshAllocator) {
+	EXPECT_EQ(dump(),(std::vector<std::string>{
+		"Fixed    4:       0/0           0.0/0.0Kb\n",
+		"Fixed    8:       0/0           0.0/0.0Kb\n",
+		"Fixed   16:       0/0           0.0/0.0Kb\n",
+		"Fixed   32:       0/0           0.0/0.0Kb\n",
+		"Fixed   64:       0/0           0.0/0.0Kb\n",
+		"Fixed  128:       0/0           0.0/0.0Kb\n",
+		"Memory usage: none\n",
+	}));
+}
+
+TEST_F(MemoryAllocatorTest,DumpMapsAllocatedChunks) {
+	void *fixed = allocator->allocate(16);
+	std::vector<void*> medium;
+	for(int i = 0; i < 10; i++) medium.push_back(allocator->allocate(128));
+	// 5 MB + 32 reaches from the first 4 MB window into the second
+	void *large = allocator->allocate(5 * 1048576);
+	
+	const std::string blank(64,' ');
+	std::vector<std::string> expected = {
+		"Fixed    4:       0/0           0.0/0.0Kb\n",
+		"Fixed    8:       0/0           0.0/0.0Kb\n",
+		"Fixed   16:     255/1           4.0/0.0Kb\n",
+		"Fixed   32:       0/0           0.0/0.0Kb\n",
+		"Fixed   64:       0/0           0.0/0.0Kb\n",
+		"Fixed  128:       0/0           0.0/0.0Kb\n",
+		"Medium  32:      11/10         32.0/0.0Mb\n",
+		"|A" + blank.substr(1) + "| 0.0Mb\n",
+	};
+	for(int i = 1; i < 8; i++) expected.push_back("|" + blank + "| 0.0Mb\n");
+	expected.push_back("Large   32:       2/1          32.0/5.0Mb\n");
+	expected.push_back("|" + std::string(64,'1') + "| 4.0Mb\n");
+	expected.push_back("|" + std::string(17,'1') + blank.substr(17) + "| 1.0Mb\n");
+	for(int i = 2; i < 8; i++) expected.push_back("|" + blank + "| 0.0Mb\n");
+	expected.push_back("Memory usage: 64.0Mb\n");
+	EXPECT_EQ(dump(),expected);
+	
+	release(fixed);
+	for(void *ptr : medium) release(ptr);
+	release(large);
+}
+
+TEST_F(MemoryAllocatorTest,DumpSlotCharacters) {
+	const std::pair<int,char> cases[] = { { 1, '1' }, { 9, '9' }, { 10, 'A' }, { 15, 'F' }, { 16, 'X' }, { 40, 'X' } };
+	for(const auto &c : cases) {
+		std::vector<void*> blocks;
+		for(int i = 0; i < c.first; i++) blocks.push_back(allocator->allocate(200));
+		std::vector<std::string> lines = dump();
+		ASSERT_GE(lines.size(),8u);
+		EXPECT_EQ(lines[7].substr(0,3),std::string("|") + c.second + " ") << c.first;
+		for(void *ptr : blocks) release(ptr);
+	}
+}
+
+/******************************************************************************\
+*
+* Threads
+*
+\******************************************************************************/
+
+TEST_F(MemoryAllocatorTest,ThreadsShareOneAllocator) {
+	auto worker = [this](int seed) {
+		std::mt19937 random(seed);
+		std::vector<std::pair<unsigned char*,unsigned int>> blocks;
+		for(int i = 0; i < 20000; i++) {
+			if(blocks.size() < 200 && (blocks.empty() || random() % 3)) {
+				static const unsigned int limits[] = { 128, 32768, 100000 };
+				unsigned int size = 1 + random() % limits[random() % 3];
+				unsigned char *ptr = (unsigned char*)allocator->allocate(size);
+				memset(ptr,seed,size);
+				blocks.push_back(std::make_pair(ptr,size));
+			} else {
+				size_t index = random() % blocks.size();
+				auto block = blocks[index];
+				blocks[index] = blocks.back();
+				blocks.pop_back();
+				for(unsigned int j = 0; j < block.second; j += 61) ASSERT_EQ(block.first[j],(unsigned char)seed);
+				ASSERT_EQ(allocator->deallocate(block.first,block.second),1);
+			}
+		}
+		for(auto &block : blocks) ASSERT_EQ(allocator->deallocate(block.first),1);
+	};
+	std::vector<std::thread> threads;
+	for(int i = 1; i <= 4; i++) threads.emplace_back(worker,i);
+	for(std::thread &thread : threads) thread.join();
+}
+
+/******************************************************************************\
+*
+* SystemAllocator
+*
+\******************************************************************************/
+
+TEST(SystemAllocator,GuardedHeader) {
+	unsigned char *ptr = (unsigned char*)SystemAllocator::allocate(100);
+	EXPECT_EQ((uintptr_t)ptr % 16,0u);
+	unsigned int *header = systemHeader(ptr);
+	EXPECT_EQ(header[0],0x131c3c1fu);
+	EXPECT_GE(header[1],16u);
+	EXPECT_LT(header[1],32u);
+	EXPECT_EQ(header[2],100u);
+	EXPECT_EQ(header[3],0x1f0f1cdu);
+	memset(ptr,0,100);
+	EXPECT_EQ(SystemAllocator::deallocate(ptr),100u);
+}
+
+/******************************************************************************\
+*
+* Memory facade
+*
+\******************************************************************************/
+
+TEST(Memory,Lifecycle) {
+	Memory::shutdown();
+	
+	// before init: a system block, not counted
+	int usage = Memory::getMemoryUsage();
+	void *early = Memory::allocate(100);
+	EXPECT_EQ(systemHeader(early)[0],0x131c3c1fu);
+	EXPECT_EQ(Memory::getMemoryUsage(),usage);
+	
+	EXPECT_EQ(Memory::init(),1);
+	usage = Memory::getMemoryUsage();
+	int allocations = Memory::getNumAllocations();
+	
+	EXPECT_EQ(Memory::allocate(0),nullptr);
+	Memory::deallocate(nullptr);
+	Memory::deallocate(nullptr,16);
+	EXPECT_EQ(Memory::getNumAllocations(),allocations);
+	
+	void *pooled = Memory::allocate(200);
+	EXPECT_NE(systemHeader(pooled)[0],0x131c3c1fu);
+	EXPECT_EQ(Memory::getMemoryUsage(),usage + 208);
+	EXPECT_EQ(Memory::getNumAllocations(),allocations + 1);
+	
+	// a block from before init is still released through its header
+	Memory::deallocate(early);
+	EXPECT_EQ(Memory::getMemoryUsage(),usage + 208);
+	
+	// after shutdown: system blocks again, and pool blocks can still be released
+	EXPECT_EQ(Memory::shutdown(),1);
+	void *late = Memory::allocate(100);
+	EXPECT_EQ(systemHeader(late)[0],0x131c3c1fu);
+	Memory::deallocate(pooled,200);
+	EXPECT_EQ(Memory::getMemoryUsage(),usage);
+	EXPECT_EQ(Memory::getNumAllocations(),allocations);
+	
+	// init again reuses the allocator and its counters
+	EXPECT_EQ(Memory::init(),1);
+	Memory::deallocate(late);
+	void *again = Memory::allocate(40);
+	EXPECT_EQ(Memory::getMemoryUsage(),usage + 64);
+	Memory::deallocate(again);
+	EXPECT_EQ(Memory::getMemoryUsage(),usage);
+	Memory::shutdown();
+}
+
+/******************************************************************************\
+*
+* Fatal paths
+*
+\******************************************************************************/
+
+struct FatalCase {
+	const char *name;
+	std::function<void()> body;
+	const char *message;
+};
+
+TEST(MemoryFatal,EndsTheProcessWithAClosedLog) {
+	const FatalCase cases[] = {
+		{ "heap block released twice", [] {
+			Memory::init();
+			void *ptr = Memory::allocate(200);
+			Memory::deallocate(ptr);
+			Memory::deallocate(ptr);
+		}, "HeapChunk::deallocate(): chunk is not allocated\n" },
+		{ "large block released twice", [] {
+			Memory::init();
+			void *a = Memory::allocate(100000);
+			void *b = Memory::allocate(100000);
+			Memory::deallocate(a);
+			Memory::deallocate(a,100000);
+			Memory::deallocate(b);
+		}, "HeapChunk::deallocate(): chunk is not allocated\n" },
+		{ "heap trailer overwritten", [] {
+			Memory::init();
+			unsigned char *ptr = (unsigned char*)Memory::allocate(200);
+			ptr[208] ^= 1;
+			Memory::deallocate(ptr);
+		}, "HeapChunk::deallocate(): memory corruption detected\n" },
+		{ "system header overwritten", [] {
+			Memory::init();
+			unsigned char *ptr = (unsigned char*)Memory::allocate(1 << 24);
+			ptr[-1] ^= 1;
+			Memory::deallocate(ptr);
+		}, "SystemAllocator::deallocate(): memory corruption detected\n" },
+		{ "pointer that no allocator owns", [] {
+			Memory::init();
+			alignas(16) static unsigned char buffer[64];
+			Memory::deallocate(buffer + 32);
+		}, "SystemAllocator::deallocate(): memory corruption detected\n" },
+		{ "4 GB request with pools", [] {
+			Memory::init();
+			Memory::allocate(0xffffffffu);
+		}, "SystemAllocator::allocate(): can't allocate -1 bytes\n" },
+		{ "4 GB request without pools", [] {
+			Memory::shutdown();
+			Memory::allocate(0xffffffffu);
+		}, "SystemAllocator::allocate(): can't allocate -1 bytes\n" },
+		{ "request whose header wraps to 0", [] {
+			Memory::init();
+			Memory::allocate(0xffffffe0u);
+		}, "SystemAllocator::allocate(): can't allocate -1 bytes\n" },
+	};
+	for(const FatalCase &c : cases) {
+		SCOPED_TRACE(c.name);
+		expectFatal(runChild(c.body),c.message);
+	}
+}
+
+// The fatal path runs with the allocator's mutex released: another thread
+// waiting for the allocator gets it, and the process still ends at once.
+TEST(MemoryFatal,FatalWhileAnotherThreadAllocates) {
+	ChildResult result = runChild([] {
+		Memory::init();
+		void *ptr = Memory::allocate(300);
+		Memory::deallocate(ptr);
+		// fixed blocks: the freed heap chunk stays free
+		std::thread other([] {
+			for(;;) Memory::deallocate(Memory::allocate(16));
+		});
+		usleep(10000);
+		Memory::deallocate(ptr);
+		other.join();
+	});
+	expectFatal(result,"HeapChunk::deallocate(): chunk is not allocated\n");
+}
+
+#ifndef VELMORA_SANITIZE
+// the cleared header catches a second release of a system block (under the
+// sanitizers the read of freed memory is reported first)
+TEST(MemoryFatal,SystemBlockReleasedTwice) {
+	ChildResult result = runChild([] {
+		Memory::shutdown();
+		void *ptr = Memory::allocate(100);
+		Memory::deallocate(ptr);
+		Memory::deallocate(ptr);
+	});
+	expectFatal(result,"SystemAllocator::deallocate(): memory corruption detected\n");
+}
+#endif
+
+} /* namespace */

@@ -1,0 +1,504 @@
+// Parser preprocessor: directives, conditions, macros, includes, the source map
+// and the bounds that stop recursive includes and macros.
+
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/Memory.h"
+#include "base/Parser.h"
+
+namespace {
+
+struct Result {
+	bool ok = false;
+	std::string text;
+	std::string log;		// what went to the standard error (warnings and errors)
+};
+
+Result run(Parser &parser,const std::string &text,const char *name = "main") {
+	Result ret;
+	testing::internal::CaptureStderr();
+	char *out = parser.preprocessor(text.c_str(),name);
+	ret.log = testing::internal::GetCapturedStderr();
+	if(out) {
+		ret.ok = true;
+		ret.text = out;
+		Memory::deallocate(out);
+	}
+	return ret;
+}
+
+Result load(Parser &parser,const std::string &name) {
+	Result ret;
+	testing::internal::CaptureStderr();
+	char *out = parser.load(name.c_str());
+	ret.log = testing::internal::GetCapturedStderr();
+	if(out) {
+		ret.ok = true;
+		ret.text = out;
+		Memory::deallocate(out);
+	}
+	return ret;
+}
+
+bool contains(const std::string &s,const std::string &part) {
+	return s.find(part) != std::string::npos;
+}
+
+/* Files for includes live in a private directory; includes name them by their
+ * full path, as written.
+ */
+class PreprocessorFiles : public ::testing::Test {
+	protected:
+		void SetUp() override {
+			char dir[] = "/tmp/velmora-pp-XXXXXX";
+			ASSERT_NE(mkdtemp(dir),nullptr);
+			directory = dir;
+		}
+		void TearDown() override {
+			for(const std::string &file : files) unlink(file.c_str());
+			rmdir(directory.c_str());
+		}
+		std::string write(const std::string &name,const std::string &text) {
+			std::string path = directory + "/" + name;
+			std::ofstream file(path,std::ios::binary);
+			file << text;
+			files.push_back(path);
+			return path;
+		}
+		std::string directory;
+		std::vector<std::string> files;
+};
+
+} // namespace
+
+/*
+ */
+TEST(PreprocessorTest,TextTable) {
+	struct Case {
+		const char *defines;
+		const char *text;
+		const char *expected;
+	};
+	const Case cases[] = {
+		// conditionals: the lines of a skipped branch leave nothing, not even newlines
+		{ "A", "#ifdef A\nfirst\n#else\nsecond\n#endif\n", "\nfirst\n\n" },
+		{ "", "#ifdef A\nfirst\n#else\nsecond\n#endif\n", "\nsecond\n\n" },
+		{ "", "#ifndef A\nyes\n#endif\n", "\nyes\n\n" },
+		{ "B", "#ifdef A\na\n#elif B\nb\n#elif B\nb2\n#else\nc\n#endif\n", "\nb\n\n" },
+		{ "", "#ifdef A\na\n#else\nc\n#else\nd\n#endif\n", "\nc\n\n" },
+		{ "A", "#ifdef X\n#ifdef A\nin\n#else\nout\n#endif\n#endif\nend", "\nend" },
+		// no precedence: A || B && C is (A || B) && C
+		{ "A", "#ifdef A || B && C\nyes\n#endif\n", "\n" },
+		{ "A,C", "#ifdef A || B && C\nyes\n#endif\n", "\nyes\n\n" },
+		{ "B,C", "#ifdef A || B && C\nyes\n#endif\n", "\nyes\n\n" },
+		{ "A", "#ifdef A || ( B && C )\nyes\n#endif\n", "\nyes\n\n" },
+		{ "A", "#ifdef A && !B\nyes\n#endif\n", "\nyes\n\n" },
+		{ "A,B", "#ifdef A && ! B\nyes\n#endif\n", "\n" },
+		// names are whole tokens: A&&B is one name
+		{ "A,B", "#ifdef A&&B\nyes\n#endif\n", "\n" },
+		// macros
+		{ "", "#define V 42\nx = V;\n", "\nx = 42;\n" },
+		{ "", "#define F(x) (x * 2)\nF(3) F( 1 + 1 )\n", "\n(3 * 2) (1 + 1  * 2)\n" },
+		{ "", "#define F(a, b) a - b\nF(f(1, 2), \"x,y\")\n", "\nf(1, 2) - \"x,y\"\n" },
+		{ "", "#define F (x) x+1\nF(2)\n", "\n2+1\n" },
+		{ "", "#define E() v\nE()\n", "\nv()\n" },
+		{ "", "#define A A + 1\nA\n", "\nA + 1\n" },
+		{ "", "#define A B\n#define B 7\nA\n", "\n\n7\n" },
+		{ "", "#define F(x) [x]\n#define G F(1)\nG\n", "\n\n[1]\n" },
+		{ "", "#define F(x) x\nF(F(F(1)))\n", "\n1\n" },
+		// stringising and pasting
+		{ "", "#define S(x) #x\nS(\"q\")\n", "\n\"\\\"q\\\"\"\n" },
+		{ "", "#define S(x) # x\nS(a b)\n", "\n# a b\n" },
+		{ "", "#define P(a, b) a ## b\nP(x, y)\n", "\nxy\n" },
+		{ "", "#define P(a, b) a ##b\nP(x, y)\n", "\nxy\n" },
+		{ "", "#define P(a, b) a##b\nP(x, y)\n", "\nx#\"y\"\n" },
+		{ "", "#define N 5\n#define F(x) x N #x\nF(N)\n", "\n\n5 5 \"N\"\n" },
+		// strings and character constants
+		{ "", "#define A 1\n\"A\" A'c' A\n", "\n\"A\" A'c' 1\n" },
+		{ "", "#define A 1\nA", "\nA" },
+		{ "", "#define A 1\nA\"x A\"\n", "\n1\"x 1\"\n" },
+		{ "", "#define S \"a // b\"\nS\n", "\n\"a // b\"\n" },
+		// the main text
+		{ "", "a##b\n", "a#b\n" },
+		{ "", "x = 1; #define Y 2\nY\n", "x = 1; \n2\n" },
+		{ "", "a // c\nb /* x\ny */ c\n", "a \nb  c\n" },
+		{ "", "a\r\nb\r\n", "a\nb\n" },
+		{ "", "s = \"/* no */ // no\";\n", "s = \"/* no */ // no\";\n" },
+		{ "", "#ifdef X\n\"#endif\" '#'\n#endif\nok\n", "\nok\n" },
+		{ "", "#define L 1 + \\\n 2\nL\n", "\n1 +  2\n" },
+		{ "", "#define A 1\n#undef A\nA\n", "\n\nA\n" },
+		{ "", "#ifdef X\n#define A 1\n#undef B\n#endif\nA\n", "\nA\n" },
+		// predefined macros
+		{ "", "a\nb\nc\nd\n__LINE__\n", "a\nb\nc\nd\n5\n" },
+		{ "", "__FILE__\n", "\"main\"\n" },
+		{ "", "#define F(x) x\n#define L __LINE__\n\nF(\n__LINE__) L\n", "\n\n\n4 5\n" },
+		{ "", "#!/bin/run\nA\n__LINE__\n", "\nA\n3\n" },
+		{ "", "#!", "" },
+		{ "", "", "" },
+	};
+	for(const Case &c : cases) {
+		Parser parser;
+		parser.setDefines(c.defines);
+		Result r = run(parser,c.text);
+		EXPECT_TRUE(r.ok) << c.text << "\n" << r.log;
+		EXPECT_EQ(r.text,c.expected) << c.text;
+		// every offset lies in the one source, with lines that never go back
+		int previous = 1;
+		for(int offset = 0; offset < (int)r.text.size(); offset++) {
+			const char *name = parser.getSourceName(offset);
+			EXPECT_STREQ(name ? name : "(null)","main") << c.text << " offset " << offset;
+			int line = parser.getSourceLine(offset);
+			EXPECT_GE(line,previous) << c.text << " offset " << offset;
+			previous = line;
+		}
+	}
+}
+
+TEST(PreprocessorTest,LinesOfSkippedAndJoinedText) {
+	struct Case {
+		const char *text;
+		const char *part;		// a piece of the output
+		int line;				// the line its first character maps to
+	};
+	const Case cases[] = {
+		{ "#!/bin/run\nA\n__LINE__\n", "A", 2 },
+		{ "#!/bin/run\nA\n__LINE__\n", "3", 3 },
+		{ "#ifdef X\na\n#else\nb\n#endif\nc\n", "b", 4 },
+		{ "#ifdef X\na\n#else\nb\n#endif\nc\n", "c", 6 },
+		{ "/* 1\n2\n3 */ x\ny\n", "x", 3 },
+		{ "/* 1\n2\n3 */ x\ny\n", "y", 4 },
+		{ "s = \"a\nb\"; t\n", "t", 2 },
+		{ "#define F(a, b) a b\nF(x,\ny) z\n", "x y", 2 },
+		{ "#define F(a, b) a b\nF(x,\ny) z\n", "z", 3 },
+		{ "#define L 1 \\\n+ 2\nL\n", "1", 3 },
+	};
+	for(const Case &c : cases) {
+		Parser parser;
+		Result r = run(parser,c.text);
+		ASSERT_TRUE(r.ok) << c.text << r.log;
+		size_t offset = r.text.find(c.part);
+		ASSERT_NE(offset,std::string::npos) << c.text << " -> " << r.text;
+		EXPECT_EQ(parser.getSourceLine((int)offset),c.line) << c.text << " part " << c.part;
+	}
+}
+
+TEST(PreprocessorTest,ErrorTable) {
+	struct Case {
+		const char *text;
+		const char *message;
+	};
+	const Case cases[] = {
+		{ "#ifdef A\nx\n", "Parser::preprocessor(): depth of stack is not zero in \"main\" file\n" },
+		{ "x\n#endif\n", "Parser::preprocessor(): #endif is before #ifdef or #ifndef in \"main\" file\n" },
+		{ "#else\n", "Parser::preprocessor(): #else is before #ifdef or #ifndef in \"main\" file\n" },
+		{ "#elif A\n", "Parser::preprocessor(): #elif is before #ifdef or #ifndef in \"main\" file\n" },
+		{ "#elif\n", "Parser::preprocessor(): bad #elif argument in \"main\" file\n" },
+		{ "#ifdef\n#endif\n", "Parser::preprocessor(): bad #ifdef argument in \"main\" file\n" },
+		{ "#ifndef  \n#endif\n", "Parser::preprocessor(): bad #ifndef argument in \"main\" file\n" },
+		{ "#pragma once\n", "Parser::preprocessor(): unknown prepocessor directive #pragma in \"main\" file\n" },
+		{ "#ifdef X\n#foo\n#endif\n", "Parser::preprocessor(): unknown prepocessor directive #foo in \"main\" file\n" },
+		{ "#ifdef A & B\n#endif\n", "Parser::parse_expression(): bad token '&' in \"A & B\" expression in \"main\" file\n" },
+		{ "#ifdef A | B\n#endif\n", "Parser::parse_expression(): bad token '|' in \"A | B\" expression in \"main\" file\n" },
+		{ "#ifdef A B\n#endif\n", "Parser::parse_expression(): can't parse \"A B\" expression in \"main\" file\n" },
+		{ "#ifdef A ||\n#endif\n", "Parser::parse_expression(): can't parse \"A ||\" expression in \"main\" file\n" },
+		{ "#ifdef && A\n#endif\n", "Parser::parse_expression(): can't parse \"&& A\" expression in \"main\" file\n" },
+		{ "#ifdef ( )\n#endif\n", "Parser::parse_expression(): can't parse \"( )\" expression in \"main\" file\n" },
+		{ "#ifdef ( A\n#endif\n", "Parser::parse_expression(): some errors with count of '(' and ')' symbols in \"( A\" expression in \"main\" file\n" },
+		{ "#ifdef A )\n#endif\n", "Parser::parse_expression(): some errors with count of '(' and ')' symbols in \"A )\" expression in \"main\" file\n" },
+		{ "#ifdef ( A || B)\n#endif\n", "Parser::parse_expression(): some errors with count of '(' and ')' symbols in \"( A || B)\" expression in \"main\" file\n" },
+		// conditions are checked in skipped regions too
+		{ "#ifdef X\n#ifdef A &\n#endif\n#endif\n", "Parser::parse_expression(): bad token '&' in \"A &\" expression in \"main\" file\n" },
+		{ "#ifdef X\n#define 1A\n#endif\n", "Parser::readName(): bad name '1' in \"main\" file\n" },
+		{ "#define\n", "Parser::readName(): bad name in \"main\" file\n" },
+		{ "#define F(x) x\nF + 1\n", "Parser::expectSymbol(): bad '+' symbol expecting '(' in \"main\" file\n" },
+		{ "#define F(x) x\nF ", "Parser::expectSymbol(): end of string expecting '(' in \"main\" file\n" },
+		{ "#define F(x) x\nF(1, 2)\n", "Parser::parse_define(): macro \"F\" requires 1 arguments in \"main\" file\n" },
+		{ "#define F(x, y) x\nF()\n", "Parser::parse_define(): macro \"F\" requires 2 arguments in \"main\" file\n" },
+		{ "#define F(x, y) x\nF(1,,2)\n", "Parser::parse_define(): macro \"F\" requires 2 arguments in \"main\" file\n" },
+		// a function-like name met in a rescan takes its arguments from the rest of that text
+		{ "#define F(x) x\n#define A F\nF(A)\n", "Parser::expectSymbol(): end of string expecting '(' in \"main\" file\n" },
+		{ "#include \"a.h\"\n", "Parser::expectSymbol(): bad '\"' symbol expecting '<' in \"main\" file\n" },
+		{ "#include\n", "Parser::expectSymbol(): end of string expecting '<' in \"main\" file\n" },
+	};
+	for(const Case &c : cases) {
+		Parser parser;
+		Result r = run(parser,c.text);
+		EXPECT_FALSE(r.ok) << c.text;
+		EXPECT_TRUE(contains(r.log,c.message)) << c.text << "\nlog: " << r.log;
+	}
+}
+
+TEST(PreprocessorTest,DirectivesThatOnlyLog) {
+	Parser parser;
+	Result r = run(parser,"#warning look here\n#error bad thing\n#ifdef X\n#error skipped\n#endif\nok\n");
+	EXPECT_TRUE(r.ok);
+	EXPECT_EQ(r.text,"\n\n\nok\n");
+	EXPECT_TRUE(contains(r.log,"Parser::preprocessor(): warning: \"look here\" in \"main\" file\n")) << r.log;
+	EXPECT_TRUE(contains(r.log,"Parser::preprocessor(): error: \"bad thing\" in \"main\" file\n")) << r.log;
+	EXPECT_FALSE(contains(r.log,"skipped"));
+	
+	r = run(parser,"#ifdef A\n#else junk\n#endif more\n#undef Q R\n");
+	EXPECT_TRUE(r.ok);
+	EXPECT_TRUE(contains(r.log,"Parser::preprocessor(): extra tokens at end of #else directive in \"main\" file\n\"junk\"\n")) << r.log;
+	EXPECT_TRUE(contains(r.log,"Parser::preprocessor(): extra tokens at end of #endif directive in \"main\" file\n\"more\"\n")) << r.log;
+	EXPECT_TRUE(contains(r.log,"Parser::preprocessor(): extra tokens at end of #undef directive in \"main\" file\n\"R\"\n")) << r.log;
+}
+
+TEST(PreprocessorTest,MacroTable) {
+	Parser parser;
+	parser.setDefines(",A,, B ,C");
+	EXPECT_TRUE(parser.isDefined("A"));
+	EXPECT_TRUE(parser.isDefined("B"));
+	EXPECT_TRUE(parser.isDefined("C"));
+	EXPECT_FALSE(parser.isDefined("D"));
+	parser.setDefines(NULL);
+	
+	// a thrown message stops the list; names before it stay
+	testing::internal::CaptureStderr();
+	parser.setDefines("D E,F");
+	std::string log = testing::internal::GetCapturedStderr();
+	EXPECT_TRUE(parser.isDefined("D"));
+	EXPECT_FALSE(parser.isDefined("F"));
+	EXPECT_TRUE(contains(log,"Parser::expectSymbol(): bad 'E' symbol expecting ','\n")) << log;
+	
+	// a bad parameter list defines nothing
+	testing::internal::CaptureStderr();
+	parser.setDefine("G","x","a, 1");
+	log = testing::internal::GetCapturedStderr();
+	EXPECT_FALSE(parser.isDefined("G"));
+	EXPECT_TRUE(contains(log,"Parser::readName(): bad name '1'\n")) << log;
+	
+	// redefining warns and the new definition wins
+	parser.setDefine("H","x + y","x, y");
+	testing::internal::CaptureStderr();
+	parser.setDefine("H","2",NULL);
+	log = testing::internal::GetCapturedStderr();
+	EXPECT_TRUE(contains(log,"Parser::setDefine(): \"H\" is already defined\n")) << log;
+	Result r = run(parser,"H\n");
+	EXPECT_EQ(r.text,"2\n");
+	r = run(parser,"#define H 3\nH\n");
+	EXPECT_TRUE(contains(r.log,"Parser::setDefine(): \"H\" is already defined\n"));
+	EXPECT_EQ(r.text,"\n3\n");
+	
+	// the table outlives the text; copies are independent
+	r = run(parser,"#define K 9\n");
+	Parser copy(parser);
+	copy.removeDefine("K");
+	copy.removeDefine("nothing");
+	EXPECT_TRUE(parser.isDefined("K"));
+	EXPECT_FALSE(copy.isDefined("K"));
+	EXPECT_EQ(run(parser,"K\n").text,"9\n");
+	EXPECT_EQ(run(copy,"K\n").text,"K\n");
+	Parser assigned;
+	assigned = copy;
+	EXPECT_TRUE(assigned.isDefined("H"));
+	EXPECT_TRUE(assigned.isDefined("__FILE__"));
+	EXPECT_TRUE(assigned.isDefined("__LINE__"));
+	parser.clearDefines();
+	EXPECT_FALSE(parser.isDefined("A"));
+	
+	// changes made before an error stay
+	Parser failing;
+	r = run(failing,"#define BEFORE 1\n#bad\n");
+	EXPECT_FALSE(r.ok);
+	EXPECT_TRUE(failing.isDefined("BEFORE"));
+}
+
+TEST(PreprocessorTest,RecursiveMacrosStopWithAnError) {
+	Parser parser;
+	// each expands the other: bounded depth, never a stack overflow
+	Result r = run(parser,"#define A B\n#define B A\nx A y\n");
+	EXPECT_FALSE(r.ok);
+	EXPECT_TRUE(contains(r.log,"levels deep in \"main\" file\n")) << r.log;
+	
+	r = run(parser,"#define F(x) G(x)\n#define G(x) F(x)\nF(1)\n");
+	EXPECT_FALSE(r.ok);
+	EXPECT_TRUE(contains(r.log,"levels deep in \"main\" file\n")) << r.log;
+	
+	// text that doubles at every level stops at the size bound
+	std::string text;
+	text += "#define M0 abcdefgh abcdefgh\n";
+	for(int i = 1; i < 40; i++) text += "#define M" + std::to_string(i) + " M" + std::to_string(i - 1) + " M" + std::to_string(i - 1) + "\n";
+	text += "M39\n";
+	Parser doubling;
+	r = run(doubling,text);
+	EXPECT_FALSE(r.ok);
+	EXPECT_TRUE(contains(r.log,"Parser::parse_define(): macro expansion is longer than")) << r.log;
+	
+	// deep but finite nesting is fine
+	Parser nested;
+	std::string chain = "#define N0 end\n";
+	for(int i = 1; i < 100; i++) chain += "#define N" + std::to_string(i) + " N" + std::to_string(i - 1) + "\n";
+	chain += "N99\n";
+	r = run(nested,chain);
+	EXPECT_TRUE(r.ok) << r.log;
+	EXPECT_EQ(r.text,std::string(100,'\n') + "end\n");
+}
+
+TEST(PreprocessorTest,SourceLookupsWithoutMap) {
+	Parser parser;
+	EXPECT_EQ(parser.getSourceName(0),nullptr);
+	EXPECT_EQ(parser.getSourceLine(0),-1);
+	EXPECT_STREQ(parser.getSource("abc",0).get(),"");
+	Result r = run(parser,"a\nbb\n\nc");
+	ASSERT_TRUE(r.ok);
+	EXPECT_STREQ(parser.getSourceName(0),"main");
+	EXPECT_EQ(parser.getSourceLine(0),1);
+	EXPECT_EQ(parser.getSourceLine(2),2);
+	EXPECT_EQ(parser.getSourceLine(6),4);
+	EXPECT_EQ(parser.getSourceLine(7),-1);
+	EXPECT_EQ(parser.getSourceName(-1),nullptr);
+	EXPECT_STREQ(parser.getSource(r.text.c_str(),3).get(),"bb");
+	// an empty line reads on to the next text, as readLine does
+	EXPECT_STREQ(parser.getSource(r.text.c_str(),4).get(),"c");
+	parser.clearSources();
+	EXPECT_EQ(parser.getSourceName(0),nullptr);
+}
+
+TEST_F(PreprocessorFiles,LoadAndPredefinedNames) {
+	std::string path = write("plain.txt","#ifdef NDEBUG && _LINUX\n__FILE__\n#endif\n");
+	Parser parser;
+	Result r = load(parser,path);
+	ASSERT_TRUE(r.ok) << r.log;
+	EXPECT_EQ(r.text,"\n\"" + path + "\"\n\n");
+	EXPECT_TRUE(parser.isDefined("NDEBUG"));
+	// loading again does not warn about the predefined names
+	r = load(parser,path);
+	EXPECT_EQ(r.log,"");
+	
+	r = load(parser,directory + "/missing.txt");
+	EXPECT_FALSE(r.ok);
+	EXPECT_TRUE(contains(r.log,"Parser::load(): can't open \"" + directory + "/missing.txt\" file\n")) << r.log;
+}
+
+TEST_F(PreprocessorFiles,MissingInclude) {
+	Parser parser;
+	std::string missing = directory + "/nothere.h";
+	Result r = run(parser,"a\n#include <" + missing + ">\n");
+	EXPECT_FALSE(r.ok);
+	EXPECT_TRUE(contains(r.log,"Parser::load(): can't open \"" + missing + "\" file\n")) << r.log;
+	EXPECT_TRUE(contains(r.log,"Parser::preprocessor(): can't include \"" + missing + "\" file in \"main\" file\n")) << r.log;
+	
+	// a skipped include is read but not loaded
+	r = run(parser,"#ifdef X\n#include <" + missing + ">\n#endif\nok");
+	EXPECT_TRUE(r.ok) << r.log;
+	EXPECT_EQ(r.text,"\nok");
+}
+
+TEST_F(PreprocessorFiles,IncludeCyclesStopWithAnError) {
+	std::string self = directory + "/self.h";
+	write("self.h","x\n#include <" + self + ">\n");
+	Parser parser;
+	Result r = load(parser,self);
+	EXPECT_FALSE(r.ok);
+	EXPECT_TRUE(contains(r.log,"more than 64 nested includes")) << r.log;
+	EXPECT_TRUE(contains(r.log,"Parser::preprocessor(): can't include \"" + self + "\" file in \"" + self + "\" file\n"));
+	
+	std::string a = directory + "/a.h";
+	std::string b = directory + "/b.h";
+	write("a.h","#include <" + b + ">\n");
+	write("b.h","#include <" + a + ">\n");
+	r = run(parser,"#include <" + a + ">\n");
+	EXPECT_FALSE(r.ok);
+	EXPECT_TRUE(contains(r.log,"more than 64 nested includes")) << r.log;
+	
+	// a guarded file that includes itself is fine
+	std::string guarded = directory + "/guarded.h";
+	write("guarded.h","#ifndef GUARD\n#define GUARD\nin\n#include <" + guarded + ">\n#endif\n");
+	Parser fresh;
+	r = load(fresh,guarded);
+	EXPECT_TRUE(r.ok) << r.log;
+	EXPECT_EQ(r.text,"\n\nin\n\n\n\n");
+	
+	// the parser works normally afterwards
+	r = run(parser,"#define Q 1\nQ\n");
+	EXPECT_TRUE(r.ok);
+	EXPECT_EQ(r.text,"\n1\n");
+}
+
+/* Every line of the sources carries a tag "f=NAME l=LINE"; every character of
+ * the output that is not a newline must map to the tag of its output line.
+ */
+TEST_F(PreprocessorFiles,SourceMapOfEveryOffset) {
+	std::string a = directory + "/a.h";
+	std::string b = directory + "/b.h";
+	write("b.h","f=b l=1 __LINE__\n\n/* one\ntwo */ f=b l=4");
+	write("a.h",
+		"f=a l=1\n"
+		"#include <" + b + ">\n"
+		"f=a l=3 __LINE__ __FILE__\n"
+		"#define AM(x) x\n"
+		"f=a l=5 AM(a)\n");
+	std::string main =
+		"f=main l=1\n"
+		"#include <" + a + ">\n"
+		"f=main l=3 __LINE__ __FILE__\n"
+		"/* comment\n"
+		"still */ f=main l=5\n"
+		"#define F(x) x\n"
+		"f=main l=7 F(\n"
+		"f=main l=7)\n"
+		"f=main l=9 \"str\" 'c'\n"
+		"#ifdef NOPE\n"
+		"f=main l=11\n"
+		"#else\n"
+		"f=main l=13\n"
+		"#endif\n"
+		"#define LONG a \\\n"
+		"b\n"
+		"f=main l=17 LONG\n"
+		"#include <" + b + ">\n"
+		"f=main l=19\n";
+	Parser parser;
+	Result r = run(parser,main,"main");
+	ASSERT_TRUE(r.ok) << r.log;
+	const std::string &out = r.text;
+	
+	// __LINE__ and __FILE__ after includes
+	EXPECT_TRUE(contains(out,"f=main l=3 3 \"main\"\n")) << out;
+	EXPECT_TRUE(contains(out,"f=a l=3 3 \"" + a + "\"\n")) << out;
+	EXPECT_TRUE(contains(out,"f=b l=1 1\n")) << out;
+	EXPECT_TRUE(contains(out,"f=main l=7 f=main l=7\n")) << out;
+	EXPECT_TRUE(contains(out,"f=main l=17 a b\n")) << out;
+	EXPECT_FALSE(contains(out,"l=11")) << out;
+	
+	auto expected_name = [&](const std::string &tag) -> std::string {
+		if(tag == "a") return a;
+		if(tag == "b") return b;
+		return tag;
+	};
+	int checked = 0;
+	size_t begin = 0;
+	while(begin < out.size()) {
+		size_t end = out.find('\n',begin);
+		if(end == std::string::npos) end = out.size();
+		std::string line = out.substr(begin,end - begin);
+		if(line.size()) {
+			char name[64];
+			int number = 0;
+			ASSERT_EQ(sscanf(line.c_str()," f=%63s l=%d",name,&number),2) << "untagged output line \"" << line << "\"";
+			for(size_t offset = begin; offset < end; offset++) {
+				const char *source = parser.getSourceName((int)offset);
+				ASSERT_NE(source,nullptr) << offset;
+				EXPECT_EQ(source,expected_name(name)) << "offset " << offset << " in \"" << line << "\"";
+				EXPECT_EQ(parser.getSourceLine((int)offset),number) << "offset " << offset << " in \"" << line << "\"";
+				checked++;
+			}
+			EXPECT_EQ(parser.getSource(out.c_str(),(int)begin).get(),line.substr(line.find_first_not_of(' ')));
+		}
+		begin = end + 1;
+	}
+	EXPECT_GT(checked,100);
+	
+	// one Source per preprocessed file, the includer first; entries never decrease
+	EXPECT_EQ(parser.getSourceName((int)out.size()),nullptr);
+	EXPECT_STREQ(parser.getSourceName((int)out.size() - 1),"main");
+}

@@ -1,0 +1,572 @@
+// RegExp and the re_ matcher: pattern language, syntax bits, compile errors,
+// search/replace, stack limits and the first-character map.
+
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+
+#include "base/RegExp.h"
+
+namespace {
+
+// RegExp sets the process-wide syntax to 35; the raw tests set their own
+struct SyntaxScope {
+	int old;
+	explicit SyntaxScope(int bits) : old(re_set_syntax(bits)) { }
+	~SyntaxScope() { re_set_syntax(old); }
+};
+
+struct Program {
+	re_program program;
+	char map[256];
+	Program() {
+		memset(&program,0,sizeof(program));
+		program.first_chars = map;
+	}
+	~Program() { free(program.code); }
+	const char *compile(const char *pattern) {
+		return re_compile_pattern(pattern,(int)strlen(pattern),&program);
+	}
+	int match(const std::string &text,int pos = 0,re_marks *marks = NULL) {
+		return re_match(&program,text.c_str(),(int)text.size(),pos,marks);
+	}
+	int search(const std::string &text,int start = 0,int range = -1000000,re_marks *marks = NULL) {
+		if(range == -1000000) range = (int)text.size() - start;
+		return re_search(&program,text.c_str(),(int)text.size(),start,range,marks);
+	}
+};
+
+const int RegExpSyntax = RE_PLAIN_PARENS | RE_PLAIN_BAR | RE_STRICT_CONTEXT;
+
+std::string group(const RegExp &re,int n) {
+	return re.getGroup(n);
+}
+
+} // namespace
+
+/*
+ */
+TEST(RegExpTest,WholeTextMatchTable) {
+	struct Case {
+		const char *pattern;
+		const char *text;
+		int expected;
+	};
+	const Case cases[] = {
+		// the first way to the end wins, not the longest
+		{ "a|ab", "ab", 0 },
+		{ "ab|a", "ab", 1 },
+		{ "a*b", "aab", 1 },
+		{ "a*b", "b", 1 },
+		{ "a+b", "b", 0 },
+		{ "a?b", "ab", 1 },
+		{ "a?b", "aab", 0 },
+		{ "(ab)+", "ababab", 1 },
+		{ "(ab)+", "ababa", 0 },
+		{ "a.c", "abc", 1 },
+		{ "a.c", "a\nc", 0 },
+		{ "[]a]+", "]a]", 1 },
+		{ "[a-]+", "a-a", 1 },
+		{ "[-a]+", "-a", 1 },
+		{ "[^a]", "\n", 1 },
+		{ "[^a]", "a", 0 },
+		{ "[z-a]", "m", 0 },
+		{ "[a-cx]+", "abcx", 1 },
+		{ "[\\]", "\\", 1 },
+		{ "\\d", "d", 1 },
+		{ "\\n", "n", 1 },
+		{ "\\(a\\)", "(a)", 1 },
+		{ "\\w", "_", 0 },
+		{ "\\w+", "aZ9", 1 },
+		{ "\\W", "_", 1 },
+		{ "(a+)b\\1", "aabaa", 1 },
+		{ "(a+)b\\1", "aaba", 0 },
+		{ "(a)|b\\1", "b", 0 },
+		{ "x(a|b)*y", "xababy", 1 },
+		{ "((a|b)c)*", "acbcac", 1 },
+		{ "^abc$", "abc", 1 },
+		{ "(^a|b$)", "b", 1 },
+		{ "a\\>", "a", 1 },
+		{ "\\<a", "a", 1 },
+		{ "\\`a\\'", "a", 1 },
+		{ "a\\Bb", "ab", 1 },
+		{ "a\\bb", "ab", 0 },
+		{ "a\\b b", "a b", 1 },
+		// loops whose item can be empty do not spin
+		{ "(x*)*y", "y", 1 },
+		{ "(x*)*y", "xxy", 1 },
+		{ "(a*)+b", "b", 1 },
+		{ "(a|)*b", "aab", 1 },
+		{ "a**", "aaa", 1 },
+		{ "", "", 1 },
+		{ "", "a", 0 },
+	};
+	for(const Case &c : cases) {
+		RegExp re(c.pattern);
+		ASSERT_TRUE(re.isCompiled()) << c.pattern;
+		EXPECT_EQ(re.match(c.text),c.expected) << "pattern " << c.pattern << " text " << c.text;
+	}
+}
+
+TEST(RegExpTest,SearchStoresGroups) {
+	RegExp re("([a-z]+)@([a-z]+)\\.(com|org)");
+	EXPECT_EQ(re.search("mail: joe@example.org, x"),3);
+	EXPECT_EQ(re.getNumGroups(),3);
+	EXPECT_EQ(group(re,0),"joe");
+	EXPECT_EQ(group(re,1),"example");
+	EXPECT_EQ(group(re,2),"org");
+	
+	// a new search clears the groups; no match stores none
+	EXPECT_EQ(re.search("nothing here"),0);
+	EXPECT_EQ(re.getNumGroups(),0);
+	
+	// group 1 took no part: nothing is stored
+	RegExp alt("(a)|(b)");
+	EXPECT_EQ(alt.search("b"),0);
+	EXPECT_EQ(alt.search("xa"),1);
+	EXPECT_EQ(group(alt,0),"a");
+	
+	// a match of a pattern without groups stores none
+	RegExp plain("b+");
+	EXPECT_EQ(plain.search("abbc"),0);
+	EXPECT_EQ(plain.getNumGroups(),0);
+	
+	// a repeated group keeps its last turn
+	RegExp last("(a|b)*c");
+	EXPECT_EQ(last.search("xabbac"),1);
+	EXPECT_EQ(group(last,0),"a");
+}
+
+TEST(RegExpTest,BadGroupNumberIsLogged) {
+	RegExp re("(a)");
+	EXPECT_EQ(re.search("a"),1);
+	for(int n : { -1, 1, 100 }) {
+		testing::internal::CaptureStderr();
+		const char *s = re.getGroup(n);
+		std::string err = testing::internal::GetCapturedStderr();
+		ASSERT_NE(s,nullptr);
+		EXPECT_STREQ(s,"");
+		EXPECT_NE(err.find("RegExp::getGroup(): bad group number " + std::to_string(n) + "\n"),std::string::npos) << err;
+	}
+}
+
+TEST(RegExpTest,ReplaceTable) {
+	struct Case {
+		const char *pattern;
+		const char *text;
+		const char *replacement;
+		const char *expected;
+	};
+	const Case cases[] = {
+		// group 1, when it took part, is the replaced part
+		{ "a(b)c", "xabcx", "Y", "xaYcx" },
+		{ "b+", "abbcb", "X", "aXcX" },
+		{ "b+", "", "X", "" },
+		{ "q", "abc", "X", "abc" },
+		// the replacement is inserted as written
+		{ "b", "abc", "\\1$&", "a\\1$&c" },
+		// empty matches step over one byte each and the loop ends
+		{ "x*", "abc", "Y", "YaYbYcY" },
+		{ "x*", "axxb", "Y", "YaYYbY" },
+		{ "x*", "", "Y", "Y" },
+		{ "()a", "aa", "Y", "YaYa" },
+		{ "^", "ab\ncd", ">", ">ab\n>cd" },
+		{ "$", "ab\ncd", "<", "ab<\ncd<" },
+		// the search sees the text before the current offset
+		{ "\\<a", "aa a", "X", "Xa X" },
+	};
+	for(const Case &c : cases) {
+		RegExp re(c.pattern);
+		ASSERT_TRUE(re.isCompiled()) << c.pattern;
+		EXPECT_STREQ(re.replace(c.text,c.replacement).get(),c.expected) << c.pattern << " in " << c.text;
+	}
+}
+
+TEST(RegExpTest,NotCompiledObject) {
+	RegExp re;
+	EXPECT_FALSE(re.isCompiled());
+	EXPECT_EQ(re.match(""),0);
+	EXPECT_EQ(re.search("abc"),0);
+	EXPECT_STREQ(re.replace("abc","x").get(),"abc");
+	EXPECT_EQ(re.compile(NULL),0);
+	
+	// a failed compile drops an earlier program and its groups
+	ASSERT_EQ(re.compile("(b)"),1);
+	EXPECT_EQ(re.search("abc"),1);
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(re.compile("(b"),0);
+	std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(err.find("RegExp::compile(): can't compile \"(b\" pattern \"Badly placed parenthesis\"\n"),std::string::npos) << err;
+	EXPECT_FALSE(re.isCompiled());
+	EXPECT_EQ(re.getNumGroups(),0);
+	EXPECT_EQ(re.match("b"),0);
+	EXPECT_STREQ(re.replace("abc","x").get(),"abc");
+	
+	// compiling again reuses the object
+	ASSERT_EQ(re.compile("c$"),1);
+	EXPECT_STREQ(re.replace("abc","x").get(),"abx");
+}
+
+TEST(RegExpTest,CompileErrorTable) {
+	SyntaxScope syntax(RegExpSyntax);
+	struct Case {
+		const char *pattern;
+		const char *message;
+	};
+	std::string deep(99,'(');
+	deep += "a";
+	deep += std::string(99,')');
+	std::string deeper(100,'(');
+	std::string bars;
+	for(int i = 0; i < 101; i++) bars += "a|";
+	bars += "a";
+	std::string hundred_bars;
+	for(int i = 0; i < 100; i++) hundred_bars += "a|";
+	hundred_bars += "a";
+	const Case cases[] = {
+		{ "*a", "Badly placed special character" },
+		{ "a|*b", "Badly placed special character" },
+		{ "(+a)", "Badly placed special character" },
+		{ "^*", "Badly placed special character" },
+		{ "a^b", "Badly placed special character" },
+		{ "a$b", "Badly placed special character" },
+		{ "a(b", "Badly placed parenthesis" },
+		{ "a)b", "Badly placed parenthesis" },
+		{ "a\\", "Regular expression ends prematurely" },
+		{ "[ab", "Regular expression ends prematurely" },
+		{ "[", "Regular expression ends prematurely" },
+		{ "[^", "Regular expression ends prematurely" },
+		{ "\\0", "Bad match register number" },
+		{ deeper.c_str(), "Regular expression too complex" },
+		{ bars.c_str(), "Regular expression too complex" },
+		{ deep.c_str(), NULL },
+		{ hundred_bars.c_str(), NULL },
+		{ "a\\|b", NULL },
+	};
+	for(const Case &c : cases) {
+		Program p;
+		const char *message = p.compile(c.pattern);
+		if(c.message == NULL) EXPECT_EQ(message,nullptr) << c.pattern << ": " << message;
+		else EXPECT_STREQ(message ? message : "(null)",c.message) << c.pattern;
+	}
+}
+
+TEST(RegExpTest,GroupsBeyondSixtyThreeDoNotCapture) {
+	std::string pattern;
+	std::string text;
+	for(int i = 0; i < 70; i++) {
+		pattern += "(" + std::string(1,'a' + i % 26) + ")";
+		text += std::string(1,'a' + i % 26);
+	}
+	RegExp re(pattern.c_str());
+	ASSERT_TRUE(re.isCompiled());
+	EXPECT_EQ(re.search(text.c_str()),63);
+	EXPECT_EQ(group(re,62),std::string(1,'a' + 62 % 26));
+	EXPECT_TRUE(re.match(text.c_str()));
+}
+
+TEST(RegExpTest,SyntaxBits) {
+	struct Case {
+		int bits;
+		const char *pattern;
+		const char *text;
+		int expected;		// re_match result
+	};
+	const Case cases[] = {
+		// without plain parentheses and bar, the quoted forms operate
+		{ 0, "\\(a\\|b\\)*", "abba", 4 },
+		{ 0, "(a)", "(a)", 3 },
+		{ 0, "a|b", "a|b", 3 },
+		{ RE_QUOTED_REPEAT, "a\\+b\\?", "aaab", 4 },
+		{ RE_QUOTED_REPEAT, "a+?", "a+?", 3 },
+		{ 0, "a+?", "aa", 2 },
+		{ RE_NEWLINE_BAR | RE_PLAIN_PARENS, "ab\ncd", "cd", 2 },
+		// outside the strict context, misplaced operators are literals
+		{ RE_PLAIN_PARENS, "*a", "*a", 2 },
+		{ RE_PLAIN_PARENS, "a^b$c", "a^b$c", 5 },
+		{ RE_PLAIN_PARENS | RE_PLAIN_BAR, "(+|?)", "?", 1 },
+		// escapes
+		{ RE_HEX_ESCAPES, "\\t\\n\\x41\\X4a", "\t\nAJ", 4 },
+		{ RE_HEX_ESCAPES, "[\\t\\x42]+", "\tB\t", 3 },
+		{ RE_HEX_ESCAPES | RE_PLAIN_PARENS, "(a)\\v01", "aa", 2 },
+		{ RE_HEX_ESCAPES, "\\v", "\v", 1 },
+		{ RE_HEX_ESCAPES, "a\\b", "a", 1 },
+		{ RE_HEX_ESCAPES | RE_NO_EXTENSIONS, "a\\b", "a\b", 2 },
+		{ RE_NO_EXTENSIONS, "\\w\\<", "w<", 2 },
+		{ 0, "\\w\\<", "w<", -1 },
+		// '|' binds looser than '^' and '$' unless the tight bit is set
+		{ RE_PLAIN_BAR, "^a|b", "b", 1 },
+		{ RE_PLAIN_BAR | RE_TIGHT_BAR, "a|b$", "a", 1 },
+		{ RE_PLAIN_BAR | RE_TIGHT_BAR, "a|b$", "ax", -1 },
+		{ RE_PLAIN_BAR, "a|b$", "ax", 1 },
+	};
+	for(const Case &c : cases) {
+		SyntaxScope syntax(c.bits);
+		Program p;
+		const char *message = p.compile(c.pattern);
+		ASSERT_EQ(message,nullptr) << c.pattern << ": " << message;
+		EXPECT_EQ(p.match(c.text),c.expected) << "bits " << c.bits << " pattern " << c.pattern;
+	}
+	
+	SyntaxScope syntax(RE_HEX_ESCAPES | RE_PLAIN_PARENS);
+	const Case errors[] = {
+		{ 0, "\\x4", NULL, 0 },
+		{ 0, "\\xg1", NULL, 0 },
+		{ 0, "\\v64", NULL, 0 },
+		{ 0, "\\v00", NULL, 0 },
+		{ 0, "[\\x", NULL, 0 },
+	};
+	const char *messages[] = {
+		"Regular expression ends prematurely",
+		"Bad hexadecimal number",
+		"Bad match register number",
+		"Bad match register number",
+		"Regular expression ends prematurely",
+	};
+	for(int i = 0; i < (int)(sizeof(errors) / sizeof(errors[0])); i++) {
+		Program p;
+		const char *message = p.compile(errors[i].pattern);
+		EXPECT_STREQ(message ? message : "(null)",messages[i]) << errors[i].pattern;
+	}
+}
+
+TEST(RegExpTest,SetSyntaxReturnsPreviousBits) {
+	int old = re_set_syntax(5);
+	EXPECT_EQ(re_set_syntax(old),5);
+	// RegExp always compiles under 35, whatever was set before
+	re_set_syntax(0);
+	RegExp re("(a|b)+");
+	EXPECT_TRUE(re.match("abab"));
+	EXPECT_EQ(re_set_syntax(old),RegExpSyntax);
+}
+
+TEST(RegExpTest,WordAndTextAnchors) {
+	SyntaxScope syntax(RegExpSyntax);
+	Program p;
+	re_marks marks;
+	ASSERT_EQ(p.compile("\\b "),nullptr);
+	EXPECT_EQ(p.search(" foo"),0);
+	ASSERT_EQ(p.compile("\\bfoo"),nullptr);
+	// a word boundary always holds at the start of the text
+	EXPECT_EQ(p.search(" foo"),1);
+	EXPECT_EQ(p.search("xfoo foo"),5);
+	ASSERT_EQ(p.compile("\\Bo"),nullptr);
+	EXPECT_EQ(p.search("o fo"),3);
+	ASSERT_EQ(p.compile("\\<b\\w*\\>"),nullptr);
+	EXPECT_EQ(p.search("abc bcd",0,7,&marks),4);
+	EXPECT_EQ(marks.ends[0],7);
+	ASSERT_EQ(p.compile("\\`a"),nullptr);
+	EXPECT_EQ(p.search("ba"),-1);
+	EXPECT_EQ(p.search("ab",1),-1);
+	ASSERT_EQ(p.compile("a\\'"),nullptr);
+	EXPECT_EQ(p.search("aba"),2);
+	ASSERT_EQ(p.compile("^b"),nullptr);
+	EXPECT_EQ(p.search("ab\nb"),3);
+	ASSERT_EQ(p.compile("a$"),nullptr);
+	EXPECT_EQ(p.search("ab\nab\na"),6);
+	EXPECT_EQ(p.search("a\nb"),0);
+}
+
+TEST(RegExpTest,MarksAndGroups) {
+	SyntaxScope syntax(RegExpSyntax);
+	Program p;
+	re_marks marks;
+	ASSERT_EQ(p.compile("(a)|(b)"),nullptr);
+	EXPECT_EQ(p.search("xb",0,2,&marks),1);
+	EXPECT_EQ(marks.starts[0],1);
+	EXPECT_EQ(marks.ends[0],2);
+	EXPECT_EQ(marks.starts[1],-1);
+	EXPECT_EQ(marks.starts[2],1);
+	EXPECT_EQ(marks.ends[2],2);
+	
+	// without groups entries 1 to 63 are -1
+	ASSERT_EQ(p.compile("b"),nullptr);
+	memset(&marks,0x55,sizeof(marks));
+	EXPECT_EQ(p.match("b",0,&marks),1);
+	for(int i = 1; i < RE_NUM_REGS; i++) EXPECT_EQ(marks.starts[i],-1);
+	
+	// a loop that failed after a turn restores the captures of the path taken
+	ASSERT_EQ(p.compile("((b)*c|bbd)"),nullptr);
+	EXPECT_EQ(p.match("bbd",0,&marks),3);
+	EXPECT_EQ(marks.starts[2],-1);
+	EXPECT_EQ(p.match("bbc",0,&marks),3);
+	EXPECT_EQ(marks.starts[2],1);
+	EXPECT_EQ(marks.ends[2],2);
+	ASSERT_EQ(p.compile("(a)*x"),nullptr);
+	EXPECT_EQ(p.match("aax",0,&marks),3);
+	EXPECT_EQ(marks.starts[1],1);
+	EXPECT_EQ(marks.ends[1],2);
+	
+	// a back-reference to a group that captured nothing fails
+	ASSERT_EQ(p.compile("\\1(a)"),nullptr);
+	EXPECT_EQ(p.match("a"),-1);
+	ASSERT_EQ(p.compile("\\5"),nullptr);
+	EXPECT_EQ(p.match(""),-1);
+}
+
+TEST(RegExpTest,FirstCharacterMap) {
+	SyntaxScope syntax(RegExpSyntax);
+	struct Case {
+		const char *pattern;
+		const char *members;	// bytes that must be in the map
+		const char *others;		// bytes that must not
+		int empty;
+		int anchor;
+	};
+	const Case cases[] = {
+		{ "abc", "a", "bc\n", 0, 0 },
+		{ "a|b*c", "abc", "d", 0, 0 },
+		{ "[x-z]?q", "xyzq", "a", 0, 0 },
+		{ "a*", "a", "b", 1, 0 },
+		{ "x*$", "x\n", "a", 2, 0 },
+		{ "^ab", "a", "b", 0, 1 },
+		{ "\\`ab", "a", "b", 0, 2 },
+		{ "(a)\\1", "a", "b", 0, 0 },
+		{ "\\1", "ab\n", "", 1, 0 },
+		{ ".", "a\t", "\n", 0, 0 },
+		{ "\\W", " .", "aZ0", 0, 0 },
+	};
+	for(const Case &c : cases) {
+		Program p;
+		ASSERT_EQ(p.compile(c.pattern),nullptr);
+		EXPECT_EQ(p.program.first_chars_ready,0);
+		re_compile_fastmap(&p.program);
+		EXPECT_EQ(p.program.first_chars_ready,1);
+		for(const char *s = c.members; *s; s++) EXPECT_TRUE(p.map[(unsigned char)*s]) << c.pattern << " '" << *s << "'";
+		for(const char *s = c.others; *s; s++) EXPECT_FALSE(p.map[(unsigned char)*s]) << c.pattern << " '" << *s << "'";
+		EXPECT_EQ(p.program.empty_match,c.empty) << c.pattern;
+		EXPECT_EQ(p.program.anchor,c.anchor) << c.pattern;
+	}
+	
+	// a search without a map still works
+	Program p;
+	p.program.first_chars = NULL;
+	ASSERT_EQ(p.compile("b+"),nullptr);
+	EXPECT_EQ(p.search("aabb"),2);
+}
+
+TEST(RegExpTest,SearchRangeAndTwoTexts) {
+	SyntaxScope syntax(RegExpSyntax);
+	Program p;
+	re_marks marks;
+	ASSERT_EQ(p.compile("ab"),nullptr);
+	std::string text = "ab-ab-ab";
+	EXPECT_EQ(p.search(text,1),3);
+	EXPECT_EQ(p.search(text,1,1),-1);
+	EXPECT_EQ(p.search(text,1,2),3);
+	// backwards
+	EXPECT_EQ(p.search(text,7,-7),6);
+	EXPECT_EQ(p.search(text,5,-5),3);
+	EXPECT_EQ(p.search(text,2,-2),0);
+	EXPECT_EQ(p.search(text,9),-1);
+	
+	// two texts read as one
+	ASSERT_EQ(p.compile("(b)-a"),nullptr);
+	EXPECT_EQ(re_search_2(&p.program,"xab",3,"-ab",3,0,6,&marks),2);
+	EXPECT_EQ(marks.starts[1],2);
+	EXPECT_EQ(marks.ends[0],5);
+	EXPECT_EQ(re_match_2(&p.program,"xab",3,"-ab",3,2,&marks,6),3);
+	// nothing past stop is read
+	EXPECT_EQ(re_match_2(&p.program,"xab",3,"-ab",3,2,&marks,4),-1);
+	ASSERT_EQ(p.compile("b$"),nullptr);
+	EXPECT_EQ(re_match_2(&p.program,"xab",3,"-ab",3,2,&marks,3),1);
+	EXPECT_EQ(re_match_2(&p.program,"x",1,"ab",2,2,NULL,3),1);
+}
+
+TEST(RegExpTest,ProcessWideProgram) {
+	SyntaxScope syntax(RegExpSyntax);
+	EXPECT_EQ(re_comp("b+c"),nullptr);
+	EXPECT_EQ(re_exec("abbc"),1);
+	EXPECT_EQ(re_exec("abd"),0);
+	EXPECT_STREQ(re_comp("(x"),"Badly placed parenthesis");
+	EXPECT_EQ(re_exec("x"),0);
+}
+
+TEST(RegExpTest,ScratchAndHeapCopiesMatchAlike) {
+	for(int size : { 1023, 1024, 5000 }) {
+		std::string text(size,'a');
+		text[size - 1] = 'b';
+		RegExp re("a*b");
+		EXPECT_TRUE(re.match(text.c_str())) << size;
+		RegExp g("(a*)b");
+		EXPECT_EQ(g.search(text.c_str()),1);
+		EXPECT_EQ(strlen(g.getGroup(0)),(size_t)size - 1);
+		EXPECT_STREQ(g.replace(text.c_str(),"").get(),"b") << size;
+	}
+}
+
+TEST(RegExpTest,LongRunsKeepOneFailurePoint) {
+	SyntaxScope syntax(RegExpSyntax);
+	Program p;
+	std::string run(200000,'a');
+	// the item can never begin what follows: the run costs one failure point
+	for(const char *pattern : { "a*b", "(a)*b", "[ac]+b", "x?a+b", ".*" }) {
+		ASSERT_EQ(p.compile(pattern),nullptr);
+		EXPECT_EQ(p.match(run + "b"),(int)run.size() + 1) << pattern;
+	}
+	ASSERT_EQ(p.compile("x?a+$"),nullptr);
+	EXPECT_EQ(p.match(run),(int)run.size());
+	// a rewritten program runs again alike
+	ASSERT_EQ(p.compile("(a)*b"),nullptr);
+	re_marks marks;
+	for(int i = 0; i < 2; i++) {
+		EXPECT_EQ(p.match("aab",0,&marks),3);
+		EXPECT_EQ(marks.starts[1],1);
+	}
+}
+
+TEST(RegExpTest,FailureStackOverflow) {
+	SyntaxScope syntax(RegExpSyntax);
+	Program p;
+	// one failure point for the alternative and one for the loop on every turn
+	ASSERT_EQ(p.compile("(a|b)*"),nullptr);
+	EXPECT_EQ(p.match(std::string(1000,'a')),1000);
+	EXPECT_EQ(p.match(std::string(10000,'a')),-2);
+	EXPECT_EQ(p.search(std::string(10000,'a')),-2);
+	
+	// an overflow counts as no match for RegExp
+	RegExp re("(a|b)*c");
+	std::string text(10000,'a');
+	EXPECT_EQ(re.match((text + "c").c_str()),0);
+	EXPECT_EQ(re.search((text + "c").c_str()),0);
+	EXPECT_STREQ(re.replace("xx","y").get(),"xx");
+}
+
+TEST(RegExpTest,CatastrophicPatternsEndWithoutMatch) {
+	std::string text(10000,'a');
+	RegExp nested("(a*)*b");
+	ASSERT_TRUE(nested.isCompiled());
+	EXPECT_EQ(nested.search(text.c_str()),0);
+	EXPECT_EQ(nested.match(text.c_str()),0);
+	EXPECT_STREQ(nested.replace(text.c_str(),"x").get(),text.c_str());
+	
+	// exponential in the length but far below the stack limit: the backtrack budget ends it
+	std::string medium(60,'a');
+	RegExp alternatives("(a|aa)*b");
+	EXPECT_EQ(alternatives.search(medium.c_str()),0);
+	RegExp nested_plus("((a+)+)+b");
+	EXPECT_EQ(nested_plus.match(medium.c_str()),0);
+	SyntaxScope syntax(RegExpSyntax);
+	Program p;
+	ASSERT_EQ(p.compile("(a|a)+b"),nullptr);
+	EXPECT_EQ(p.match(medium),-2);
+	// the same patterns still find real matches
+	RegExp re("(a|aa)*b");
+	EXPECT_TRUE(re.match("aaaaab"));
+	RegExp re2("(a*)*b");
+	EXPECT_EQ(re2.search("xaab"),1);
+	EXPECT_STREQ(re2.getGroup(0),"");
+}
+
+TEST(RegExpTest,TranslationTable) {
+	SyntaxScope syntax(RegExpSyntax);
+	unsigned char lower[256];
+	for(int i = 0; i < 256; i++) lower[i] = (unsigned char)((i >= 'A' && i <= 'Z') ? i + 32 : i);
+	Program p;
+	p.program.translation = lower;
+	ASSERT_EQ(p.compile("Hello [A-C]+ (x)\\1"),nullptr);
+	EXPECT_EQ(p.search("say HELLO abC Xx!"),4);
+	EXPECT_EQ(p.match("hello CAB xX"),12);
+}

@@ -1,0 +1,892 @@
+// Xml: the document, the text reader and writer, and the binary form.
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/Xml.h"
+#include "engine/Engine.h"
+#include "engine/Console.h"
+
+namespace {
+
+/******************************************************************************\
+*
+* Helpers
+*
+\******************************************************************************/
+
+// the console catches every log line while it exists
+struct LogLines {
+	LogLines() { engine.console = &console; }
+	~LogLines() { engine.console = nullptr; }
+	
+	int count(const std::string &text) const {
+		int ret = 0;
+		for(int i = 0; i < console.getNumLines(); i++) {
+			if(strstr(console.getLine(i), text.c_str())) ret++;
+		}
+		return ret;
+	}
+	int level(int level) const {
+		int ret = 0;
+		for(int i = 0; i < console.getNumLines(); i++) {
+			if(console.getLineLevel(i) == level) ret++;
+		}
+		return ret;
+	}
+	int errors() const { return level(Console::LEVEL_ERROR); }
+	int warnings() const { return level(Console::LEVEL_WARNING); }
+	int lines() const { return console.getNumLines(); }
+	std::string all() const {
+		std::string ret;
+		for(int i = 0; i < console.getNumLines(); i++) ret += console.getLine(i);
+		return ret;
+	}
+	void clear() { console.clearLines(); }
+	
+	Console console;
+};
+
+struct TempDir {
+	TempDir() {
+		char pattern[] = "/tmp/velmora-xml-XXXXXX";
+		const char *dir = mkdtemp(pattern);
+		EXPECT_NE(dir, nullptr);
+		path = std::string(dir ? dir : "/tmp") + "/";
+	}
+	~TempDir() {
+		std::string cmd = "rm -rf '" + path + "'";
+		if(path.compare(0, 17, "/tmp/velmora-xml-") == 0 && system(cmd.c_str()) != 0) { }
+	}
+	std::string file(const char *name) const { return path + name; }
+	std::string path;
+};
+
+void writeFile(const std::string &path, const std::string &data) {
+	std::ofstream out(path, std::ios::binary);
+	out.write(data.data(), (std::streamsize)data.size());
+}
+
+std::string readFile(const std::string &path) {
+	std::ifstream in(path, std::ios::binary);
+	return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// compact text plus the shape, so that text children and data differ
+std::string shape(const Xml *xml) {
+	std::string ret = "[" + std::string(xml->getName().get()) + ":" + std::to_string(xml->getNumArgs());
+	for(int i = 0; i < xml->getNumChilds(); i++) ret += shape(xml->getChild(i));
+	return ret + "]";
+}
+
+std::string dump(const Xml &xml) {
+	return std::string(xml.getSubTree().get()) + "\n" + shape(&xml);
+}
+
+std::string parsed(const char *text, Xml &xml) {
+	xml.clear();
+	xml.parse(text);
+	return xml.getSubTree().get();
+}
+
+/******************************************************************************\
+*
+* Document
+*
+\******************************************************************************/
+
+TEST(Xml, DataJoinsTextChildrenAndIsCached) {
+	LogLines log;
+	Xml xml;
+	xml.parse("<a>x<![CDATA[y]]>z</a>");
+	ASSERT_EQ(xml.getNumChilds(), 3);
+	const String &data = xml.getData();
+	EXPECT_STREQ(data.get(), "xyz");
+	// the cache is the element's own data: the same text comes back again
+	EXPECT_EQ(&xml.getData(), &data);
+	EXPECT_STREQ(xml.getData().get(), "xyz");
+	xml.printUnusedData("f");
+	EXPECT_EQ(log.warnings(), 0) << log.all();
+	
+	// setData on the text child drops the cache
+	EXPECT_EQ(xml.getChild(0)->setData("5"), 1);
+	EXPECT_STREQ(xml.getData().get(), "5yz");
+}
+
+TEST(Xml, SetDataFollowsTheTextChildOrRefuses) {
+	LogLines log;
+	Xml xml;
+	xml.parse("<a>old</a>");
+	ASSERT_EQ(xml.getNumChilds(), 1);
+	EXPECT_STREQ(xml.getData().get(), "old");
+	EXPECT_EQ(xml.setData("5"), 1);
+	EXPECT_EQ(xml.getNumChilds(), 1);
+	EXPECT_STREQ(xml.getChild(0)->getData().get(), "5");
+	EXPECT_STREQ(xml.getData().get(), "5");
+	EXPECT_EQ(xml.getIntData(), 5);
+	
+	Xml named;
+	named.parse("<a><b/><c/></a>");
+	EXPECT_EQ(named.setData("x"), 0);
+	EXPECT_EQ(log.count("Xml::setData(): can't set data to the node with 2 childs\n"), 1) << log.all();
+	EXPECT_EQ(named.setRawData("x"), 0);
+	EXPECT_EQ(log.count("Xml::setRawData(): can't set data to the node with 2 childs\n"), 1);
+	EXPECT_STREQ(named.getSubTree().get(), "<a><b/><c/></a>");
+	
+	Xml raw("a");
+	EXPECT_EQ(raw.setRawData("keep"), 1);
+	EXPECT_EQ(raw.setRawData("x]]>y"), 0);
+	EXPECT_EQ(log.count("Xml::setRawData(): raw data can't contain \"]]>\"\n"), 1);
+	EXPECT_STREQ(raw.getData().get(), "keep");
+	EXPECT_STREQ(raw.getSubTree().get(), "<a><![CDATA[keep]]></a>");
+}
+
+TEST(Xml, BoolValues) {
+	struct Case { const char *value; int result; int error; };
+	const Case cases[] = {
+		{ "1", 1, 0 }, { "true", 1, 0 }, { "TRUE", 1, 0 },
+		{ "0", 0, 0 }, { "false", 0, 0 }, { "FALSE", 0, 0 },
+		{ "yes", 0, 1 }, { "False", 0, 1 }, { "", 0, 1 },
+	};
+	for(const Case &c : cases) {
+		LogLines log;
+		Xml xml("n");
+		xml.setArg("v", c.value);
+		xml.setData(c.value);
+		EXPECT_EQ(xml.getBoolArg("v"), c.result) << c.value;
+		EXPECT_EQ(xml.getBoolData(), c.result) << c.value;
+		std::string arg_error = std::string("Xml::getBoolArg(): unknown bool value \"") + c.value + "\" in \"n\" node\n";
+		std::string data_error = std::string("Xml::getBoolData(): unknown bool value \"") + c.value + "\" in \"n\" node\n";
+		EXPECT_EQ(log.count(arg_error), c.error) << c.value;
+		EXPECT_EQ(log.count(data_error), c.error) << c.value;
+	}
+	LogLines log;
+	Xml xml("n");
+	EXPECT_EQ(xml.getBoolArg("missing"), 0);
+	EXPECT_EQ(log.count("Xml::getArg(): can't find \"missing\" argument\n"), 1);
+	EXPECT_EQ(log.count("Xml::getBoolArg(): unknown bool value \"\" in \"n\" node\n"), 1);
+}
+
+TEST(Xml, ArgumentsKeepOrderAndMarks) {
+	LogLines log;
+	Xml xml("n", "a=\"1\" b=\"2\"");
+	EXPECT_EQ(xml.getNumArgs(), 2);
+	EXPECT_EQ(xml.setArg("a", "3"), 1);
+	EXPECT_EQ(xml.setIntArg("c", -4), 1);
+	EXPECT_EQ(xml.setFloatArg("d", 0.1f), 1);
+	EXPECT_EQ(xml.setBoolArg("e", 9), 1);
+	ASSERT_EQ(xml.getNumArgs(), 5);
+	EXPECT_STREQ(xml.getArgName(0).get(), "a");
+	EXPECT_STREQ(xml.getArg("a").get(), "3");
+	EXPECT_EQ(xml.getIntArg("c"), -4);
+	EXPECT_STREQ(xml.getArg("d").get(), "0.1");
+	EXPECT_FLOAT_EQ(xml.getFloatArg("d"), 0.1f);
+	EXPECT_STREQ(xml.getArg("e").get(), "1");
+	EXPECT_EQ(xml.isArg("b"), 1);
+	EXPECT_EQ(xml.isArg("B"), 0);
+	EXPECT_EQ(log.lines(), 0);
+	// only b is unread
+	xml.printUnusedData("f.xml");
+	EXPECT_EQ(log.count("Xml::printUnusedData(): unused argument \"b=2\" in \"n\" node in \"f.xml\" file\n"), 1) << log.all();
+	EXPECT_EQ(log.warnings(), 1);
+	
+	// an index out of range is refused, not read
+	EXPECT_STREQ(xml.getArgName(5).get(), "");
+	EXPECT_STREQ(xml.getArgValue(-1).get(), "");
+	EXPECT_EQ(xml.getChild(0), nullptr);
+	EXPECT_EQ(log.errors(), 3);
+}
+
+TEST(Xml, ArrayTexts) {
+	LogLines log;
+	Xml xml("n");
+	int values[3] = { 9, 9, 9 };
+	
+	xml.setData("1, 2 ,3");
+	EXPECT_EQ(xml.getIntArrayData(values, 3), 1);
+	EXPECT_EQ(values[0], 1); EXPECT_EQ(values[1], 2); EXPECT_EQ(values[2], 3);
+	EXPECT_EQ(log.lines(), 0);
+	
+	values[2] = 9;
+	xml.setData("1 2");
+	EXPECT_EQ(xml.getIntArrayData(values, 3), 0);
+	EXPECT_EQ(log.count("Xml::getIntArrayData(): can't read 2 array element\n"), 1) << log.all();
+	EXPECT_EQ(values[2], 9);
+	
+	xml.setData("5 6 7 8");
+	EXPECT_EQ(xml.getIntArrayData(values, 3), 0);
+	EXPECT_EQ(log.count("Xml::getIntArrayData(): too many array elements\n"), 1);
+	EXPECT_EQ(values[0], 5); EXPECT_EQ(values[2], 7);
+	
+	float floats[2];
+	xml.setArg("f", "0.5\t\n2");
+	EXPECT_EQ(xml.getFloatArrayArg("f", floats, 2), 1);
+	EXPECT_FLOAT_EQ(floats[1], 2.0f);
+	EXPECT_EQ(xml.getFloatArrayArg("f", floats, 1), 0);
+	EXPECT_EQ(log.count("Xml::getFloatArrayArg(): too many array elements\n"), 1);
+	EXPECT_EQ(xml.getIntArrayArg("f", values, 3), 0);
+	EXPECT_EQ(log.count("Xml::getIntArrayArg(): can't read 2 array element\n"), 1);
+	xml.setData("1");
+	EXPECT_EQ(xml.getFloatArrayData(floats, 2), 0);
+	EXPECT_EQ(log.count("Xml::getFloatArrayData(): can't read 1 array element\n"), 1);
+	
+	// vector forms: two commas make an empty element, blanks one element 0
+	struct Case { const char *text; std::vector<float> result; int ret; };
+	const Case cases[] = {
+		{ "1,,2", { 1, 0, 2 }, 1 },
+		{ "   ", { 0 }, 1 },
+		{ "", { }, 0 },
+		{ " 1 , 2 3,", { 1, 2, 3 }, 1 },
+	};
+	for(const Case &c : cases) {
+		Vector<float> v;
+		v.append(42.0f);
+		xml.setArg("v", c.text);
+		EXPECT_EQ(xml.getFloatArrayArg("v", v), c.ret) << c.text;
+		ASSERT_EQ(v.size(), (int)c.result.size()) << c.text;
+		for(int i = 0; i < v.size(); i++) EXPECT_FLOAT_EQ(v[i], c.result[i]) << c.text;
+	}
+}
+
+TEST(Xml, ArraySettersWriteTheNumberTexts) {
+	Xml xml("n");
+	const float floats[] = { 0.5f, 2.0f, 1e-7f };
+	xml.setFloatArrayData(floats, 3);
+	EXPECT_STREQ(xml.getData().get(), "0.5 2 1e-07");
+	const int ints[] = { 1, -2 };
+	xml.setIntArrayArg("i", ints, 2);
+	EXPECT_STREQ(xml.getArg("i").get(), "1 -2");
+	xml.setBoolData(7);
+	EXPECT_STREQ(xml.getData().get(), "1");
+	xml.setFloatData(1e6f);
+	EXPECT_STREQ(xml.getData().get(), "1e+06");
+	
+	Vector<int> vi;
+	vi.append(3);
+	vi.append(4);
+	xml.setIntArrayData(vi);
+	Vector<int> back;
+	EXPECT_EQ(xml.getIntArrayData(back), 1);
+	ASSERT_EQ(back.size(), 2);
+	EXPECT_EQ(back[1], 4);
+	
+	// strings are entity-encoded, joined by commas, and decoded back
+	Vector<String> strings;
+	strings.append(String("a<b"));
+	strings.append(String("c&d"));
+	strings.append(String("\"q\""));
+	xml.setStringArrayArg("s", strings);
+	EXPECT_STREQ(xml.getArg("s").get(), "a&lt;b,c&amp;d,&quot;q&quot;");
+	Vector<String> read;
+	EXPECT_EQ(xml.getStringArrayArg("s", read), 1);
+	ASSERT_EQ(read.size(), 3);
+	EXPECT_STREQ(read[0].get(), "a<b");
+	EXPECT_STREQ(read[1].get(), "c&d");
+	EXPECT_STREQ(read[2].get(), "\"q\"");
+	xml.setStringArrayData(strings);
+	EXPECT_EQ(xml.getStringArrayData(read), 1);
+	EXPECT_STREQ(read[0].get(), "a<b");
+}
+
+TEST(Xml, FindPaths) {
+	LogLines log;
+	Xml xml;
+	xml.parse(
+		"<root>"
+		"<config><item name=\"x\">1</item><item name=\"y\">2</item></config>"
+		"<other><deep><b>3</b></deep></other>"
+		"<settings><item name=\"z\">4</item></settings>"
+		"</root>");
+	EXPECT_EQ(xml.find(""), &xml);
+	EXPECT_EQ(xml.find(nullptr), nullptr);
+	struct Case { const char *path; const char *data; };
+	const Case cases[] = {
+		{ "/config/item", "1" },
+		{ "item name=\"y\"", "2" },
+		{ "item name=y", "2" },
+		{ "/*/item", "1" },
+		{ "/settings/item", "4" },
+		{ "b", "3" },					// free: two levels down
+		{ "deep/b", "3" },
+		{ "/other/deep/b", "3" },
+		{ "/conf*/item name=\"y\"", "2" },
+		{ "/nothing|settings/item", "4" },
+		{ "/b", nullptr },				// anchored: direct children only
+		{ "item name=\"q\"", nullptr },
+		{ "/config/item/x", nullptr },
+	};
+	for(const Case &c : cases) {
+		const Xml *found = xml.find(c.path);
+		if(c.data == nullptr) {
+			EXPECT_EQ(found, nullptr) << c.path;
+			continue;
+		}
+		ASSERT_NE(found, nullptr) << c.path;
+		EXPECT_STREQ(found->getData().get(), c.data) << c.path;
+	}
+	EXPECT_EQ(log.lines(), 0) << log.all();
+	
+	EXPECT_EQ(xml.getIntData("/settings/item"), 4);
+	EXPECT_EQ(xml.setIntData("/settings/item", 5), 1);
+	EXPECT_STREQ(xml.getData("item name=\"z\"").get(), "5");
+	EXPECT_STREQ(xml.getData("/missing").get(), "");
+	EXPECT_EQ(xml.setFloatData("/missing", 1.0f), 0);
+	EXPECT_EQ(log.count("Xml::getData(): can't find \"/missing\" path\n"), 1);
+	EXPECT_EQ(log.count("Xml::setFloatData(): can't find \"/missing\" path\n"), 1);
+	
+	// a broken argument text in a path is logged, not thrown
+	EXPECT_EQ(xml.find("item name=\"x"), nullptr);
+	EXPECT_EQ(log.count("Xml::read_string(): unfinished quoted string"), 1);
+	
+	EXPECT_NE(xml.getChild("other"), nullptr);
+	EXPECT_EQ(xml.isChild("Other"), 0);
+	EXPECT_EQ(xml.getChild("Other"), nullptr);
+	EXPECT_EQ(log.count("Xml::getChild(): can't find \"Other\" child\n"), 1);
+}
+
+TEST(Xml, RemoveCopyAndClear) {
+	LogLines log;
+	Xml xml;
+	xml.parse("<a><b><c x=\"1\"/></b><d/></a>");
+	Xml *c = xml.find("c");
+	ASSERT_NE(c, nullptr);
+	// by pointer, through the child b
+	EXPECT_EQ(xml.removeChild(c), c);
+	EXPECT_EQ(xml.find("c"), nullptr);
+	EXPECT_STREQ(c->getSubTree().get(), "<c x=\"1\"/>");
+	delete c;
+	EXPECT_EQ(xml.removeChild("/nothing"), nullptr);
+	EXPECT_EQ(log.count("Xml::removeChild(): can't find \"/nothing\" xml path\n"), 1);
+	Xml *d = xml.removeChild("/d");
+	ASSERT_NE(d, nullptr);
+	delete d;
+	EXPECT_STREQ(xml.getSubTree().get(), "<a><b/></a>");
+	
+	// self-assignment leaves the tree as it is
+	Xml &self = xml;
+	xml = self;
+	EXPECT_STREQ(xml.getSubTree().get(), "<a><b/></a>");
+	
+	// copies are deep and keep the used marks of arguments
+	Xml src;
+	src.parse("<r u=\"1\" v=\"2\"><s>t</s></r>");
+	src.getArg("u");
+	Xml copy(src);
+	log.clear();
+	copy.printUnusedData("copy");
+	EXPECT_EQ(log.count("unused argument \"v=2\""), 1) << log.all();
+	EXPECT_EQ(log.count("unused argument \"u=1\""), 0);
+	EXPECT_EQ(dump(copy), dump(src));
+	copy.getChild(0)->setData("changed");
+	EXPECT_STREQ(src.getData("s").get(), "t");
+	
+	// a child deleted directly leaves its parent's list
+	Xml *t = copy.addChild("t");
+	EXPECT_EQ(copy.getNumChilds(), 2);
+	delete t;
+	EXPECT_EQ(copy.getNumChilds(), 1);
+	copy.clear();
+	EXPECT_EQ(copy.getNumChilds(), 0);
+	EXPECT_STREQ(copy.getName().get(), "");
+}
+
+TEST(Xml, NamedChildsCountTheSubtree) {
+	Xml xml;
+	xml.parse("<a>text<b><c/>more</b><d x=\"1\"/></a>");
+	// b, c and d; text runs are not named
+	EXPECT_EQ(xml.get_num_named_childs(), 3);
+}
+
+TEST(Xml, UnusedDataReport) {
+	LogLines log;
+	Xml xml;
+	xml.parse(
+		"<root>\n"
+		"\t<item name=\"a\" type=\"int\">5</item>\n"
+		"\t<item name=\"b\" flag>text<![CDATA[raw]]></item>\n"
+		"</root>\n");
+	xml.getChild(0)->getArg("name");
+	xml.getChild(1)->getArg("name");
+	xml.printUnusedData("file.xml");
+	EXPECT_EQ(log.count("Xml::printUnusedData(): unused argument \"type=int\" in \"item\" node in \"file.xml\" file\n"), 1) << log.all();
+	EXPECT_EQ(log.count("Xml::printUnusedData(): unused argument \"flag\" in \"item\" node in \"file.xml\" file\n"), 1);
+	EXPECT_EQ(log.count("Xml::printUnusedData(): unused data \"5\" in \"item\" node in \"file.xml\" file\n"), 1);
+	EXPECT_EQ(log.count("Xml::printUnusedData(): unused data \"text\" in \"item\" node in \"file.xml\" file\n"), 1);
+	EXPECT_EQ(log.count("Xml::printUnusedData(): unused raw data \"raw\" in item node in \"file.xml\" file\n"), 1);
+	// the indentation between tags is never reported
+	EXPECT_EQ(log.warnings(), 5);
+}
+
+/******************************************************************************\
+*
+* Text reader and writer
+*
+\******************************************************************************/
+
+TEST(XmlText, ArgumentForms) {
+	LogLines log;
+	Xml xml;
+	xml.parse("<a x=1 y=\"2 3\" z/>");
+	ASSERT_EQ(xml.getNumArgs(), 3);
+	EXPECT_STREQ(xml.getArg("x").get(), "1");
+	EXPECT_STREQ(xml.getArg("y").get(), "2 3");
+	EXPECT_STREQ(xml.getArg("z").get(), "");
+	EXPECT_STREQ(xml.getFormattedSubTree().get(), "<a x=\"1\" y=\"2 3\" z=\"\"/>\n");
+	
+	// a name with a blank is written quoted and read back
+	Xml blank("b");
+	blank.setArg("two words", "v");
+	EXPECT_STREQ(blank.getSubTree().get(), "<b \"two words\"=\"v\"/>");
+	Xml back;
+	back.parse(blank.getSubTree().get());
+	EXPECT_STREQ(back.getArg("two words").get(), "v");
+	
+	// a quoted word runs past a quote behind a backslash, which stays
+	xml.clear();
+	xml.parse("<a v=\"x\\\"y\" w='q'/>");
+	EXPECT_STREQ(xml.getArg("v").get(), "x\\\"y");
+	EXPECT_STREQ(xml.getArg("w").get(), "'q'");
+	
+	// a duplicate is kept after a warning
+	xml.clear();
+	xml.parse("<a k=\"1\" k=\"2\"/>");
+	EXPECT_EQ(xml.getNumArgs(), 2);
+	EXPECT_STREQ(xml.getArg("k").get(), "1");
+	EXPECT_EQ(log.count("Xml::read_args(): \"k\" argument is already defined with \"1\" value\n"), 1) << log.all();
+	EXPECT_EQ(log.errors(), 0);
+}
+
+TEST(XmlText, Entities) {
+	Xml xml;
+	struct Case { const char *text; const char *data; };
+	const Case cases[] = {
+		{ "<a>AT&amp;T</a>", "AT&T" },
+		{ "<a>&#65;</a>", "#65;" },
+		{ "<a>a & b</a>", "a  b" },
+		{ "<a>&lt;&gt;&amp;&nbsp;&quot;&apos;</a>", "<>& \"'" },
+		{ "<a>&amp</a>", "amp" },
+		{ "<a>x&</a>", "x" },
+		{ "<a> x </a>", " x " },
+	};
+	for(const Case &c : cases) {
+		xml.clear();
+		xml.parse(c.text);
+		EXPECT_STREQ(xml.getData().get(), c.data) << c.text;
+	}
+	EXPECT_STREQ(xml.encode("<a href=\"x\">'&' b</a>").get(), "&lt;a href=&quot;x&quot;&gt;&apos;&amp;&apos; b&lt;/a&gt;");
+	EXPECT_STREQ(xml.decode("&lt;&amp;lt;&gt;").get(), "<&lt;>");
+	// names and values decode too, and encode on the way out
+	xml.clear();
+	xml.parse("<a&amp;b v=\"&lt;&quot;\">&lt;</a&amp;b>");
+	EXPECT_STREQ(xml.getName().get(), "a&b");
+	EXPECT_STREQ(xml.getArg("v").get(), "<\"");
+	EXPECT_STREQ(xml.getSubTree().get(), "<a&amp;b v=\"&lt;&quot;\">&lt;</a&amp;b>");
+}
+
+TEST(XmlText, ContentItems) {
+	Xml xml;
+	struct Case { const char *text; const char *tree; };
+	const Case cases[] = {
+		{ "<a>  </a>", "<a/>" },
+		{ "<a><br><b/></a>", "<a><br/><b/></a>" },
+		{ "<br>x</br>", "<br/>" },
+		{ "<a>x<!-- c -->y</a>", "<a>xy</a>" },
+		{ "<a> <!-- c --> <b/></a>", "<a><b/></a>" },
+		{ "<a><?pi x?><b/></a>", "<a><b/></a>" },
+		{ "<a><b/><?pi?></a>", "<a><b/></a>" },
+		{ "<a>1<b/>2</a>", "<a>1<b/>2</a>" },
+		// a CDATA section right after an empty child is content, not a declaration
+		{ "<a><b/><![CDATA[<x>]]></a>", "<a><b/><![CDATA[<x>]]></a>" },
+		{ "<a><![CDATA[ ]]></a>", "<a><![CDATA[ ]]></a>" },
+		{ "<?xml version=\"1.0\"?>\n<!-- lead -->\n<a/>", "<a/>" },
+		{ "<!DOCTYPE x [ <!ENTITY y \"z\"> ]>\n<a/>", "<a/>" },
+		{ "<a/>trailing junk <<", "<a/>" },
+		{ "< a >< b /></a >", "<a><b/></a>" },
+		{ "<!doctype><a><!x></a>", "<a/>" },
+		{ "", "" },
+		{ "  <!-- only a comment -->  ", "" },
+	};
+	for(const Case &c : cases) {
+		LogLines log;
+		EXPECT_EQ(parsed(c.text, xml), c.tree) << c.text;
+		EXPECT_EQ(log.errors(), 0) << c.text << ": " << log.all();
+	}
+	// br with a close tag inside another element: the close tag must be a's
+	LogLines log;
+	parsed("<a><br>x</br></a>", xml);
+	EXPECT_EQ(log.count("Xml::do_parse(): bad xml close tag \"</br>\" must be \"</a>\"\n"), 1) << log.all();
+}
+
+TEST(XmlText, WriterLayout) {
+	Xml xml("config", "version=\"1.00\"");
+	Xml *item = xml.addChild("item", "name=\"a\" type=\"int\"");
+	item->setIntData(5);
+	xml.addChild("empty");
+	xml.addChild("!decl");
+	xml.addChild("raw")->setRawData("<x>");
+	Xml *nested = xml.addChild("n");
+	nested->addChild("m")->setData("v");
+	EXPECT_STREQ(xml.getFormattedSubTree().get(),
+		"<config version=\"1.00\">\n"
+		"\t<item name=\"a\" type=\"int\">5</item>\n"
+		"\t<empty/>\n"
+		"\t<!decl>\n"
+		"\t<raw><![CDATA[<x>]]></raw>\n"
+		"\t<n>\n"
+		"\t\t<m>v</m>\n"
+		"\t</n>\n"
+		"</config>\n");
+	EXPECT_STREQ(xml.getSubTree().get(),
+		"<config version=\"1.00\"><item name=\"a\" type=\"int\">5</item><empty/><!decl><raw><![CDATA[<x>]]></raw><n><m>v</m></n></config>");
+	// a path gives the children of the element found, at depth 0
+	EXPECT_STREQ(xml.getFormattedSubTree("/n").get(), "<m>v</m>\n");
+	EXPECT_STREQ(xml.getSubTree("n").get(), "<m>v</m>");
+	LogLines log;
+	EXPECT_STREQ(xml.getSubTree("/none").get(), "");
+	EXPECT_STREQ(xml.getFormattedSubTree("/none").get(), "");
+	EXPECT_EQ(log.count("Xml::getSubTree(): can't find \"/none\" xml path\n"), 1);
+	EXPECT_EQ(log.count("Xml::getFormattedSubTree(): can't find \"/none\" xml path\n"), 1);
+	
+	// text beside elements stays where it stands; the elements get own lines
+	Xml mixed;
+	mixed.parse("<a>t<b/></a>");
+	EXPECT_STREQ(mixed.getFormattedSubTree().get(), "<a>\nt\t<b/>\n</a>\n");
+	
+	// writing marks everything used
+	log.clear();
+	xml.printUnusedData("w");
+	EXPECT_EQ(log.lines(), 0) << log.all();
+}
+
+TEST(XmlText, MalformedFilesNameTheFile) {
+	TempDir dir;
+	struct Case { const char *text; const char *message; };
+	const Case cases[] = {
+		{ "<a></b>", "Xml::do_parse(): bad xml close tag \"</b>\" must be \"</a>\"" },
+		{ "<a></a x>", "Xml::do_parse(): bad xml close tag \"</ax\"" },
+		{ "<a>", "Xml::do_parse(): can't find close tag \"</a>\"" },
+		{ "<a>text", "Xml::do_parse(): can't find close tag \"</a>\"" },
+		{ "<a></a", "Xml::do_parse(): can't find close tag \"</a>\"" },
+		{ "<a v=\"x/>", "Xml::read_string(): unfinished quoted string \"x/>\"" },
+		{ "x<a/>", "Xml::do_parse(): unknown xml token 'x'" },
+		{ "<a>></a>", "Xml::do_parse(): unknown xml token '>'" },
+		{ "<a/b>", "Xml::do_parse(): unfinished xml header in \"a\" node" },
+		{ "<a x=\"1\"", "Xml::do_parse(): unfinished xml header in \"a\" node" },
+		{ "<a =1/>", "Xml::do_parse(): unfinished xml header in \"a\" node" },
+		{ "<!DOCTYPE x [ <!ENTITY y \"z\">", "Xml::skip_comments(): bad count of '<' and '>' symbols" },
+		{ "<a><", "Xml::do_parse(): unfinished xml header in \"\" node" },
+	};
+	std::string path = dir.file("bad.xml");
+	for(const Case &c : cases) {
+		LogLines log;
+		writeFile(path, c.text);
+		Xml xml;
+		EXPECT_EQ(xml.load(path.c_str()), 0) << c.text;
+		std::string expected = std::string(c.message) + " in \"" + path + "\" file\n";
+		EXPECT_EQ(log.count(expected), 1) << c.text << "\n" << log.all();
+		EXPECT_EQ(log.errors(), 1) << c.text;
+	}
+	// the part read before the error stays
+	writeFile(path, "<a><b/><c>");
+	Xml xml;
+	LogLines log;
+	EXPECT_EQ(xml.load(path.c_str()), 0);
+	EXPECT_EQ(xml.getNumChilds(), 2);
+	
+	EXPECT_EQ(xml.load(dir.file("missing.xml").c_str()), 0);
+	EXPECT_EQ(log.count("Xml::load(): can't open \"" + dir.file("missing.xml") + "\" file\n"), 1);
+	EXPECT_EQ(xml.getNumChilds(), 0);
+}
+
+TEST(XmlText, DeepNestingIsAReaderError) {
+	std::string text;
+	for(int i = 0; i < 100000; i++) text += "<a>";
+	LogLines log;
+	Xml xml;
+	xml.parse(text.c_str());
+	EXPECT_EQ(log.count("Xml::do_parse(): xml nesting is deeper than 1024 levels\n"), 1) << log.all().substr(0, 200);
+	
+	TempDir dir;
+	std::string path = dir.file("deep.xml");
+	writeFile(path, text);
+	log.clear();
+	EXPECT_EQ(xml.load(path.c_str()), 0);
+	EXPECT_EQ(log.count("Xml::do_parse(): xml nesting is deeper than 1024 levels in \"" + path + "\" file\n"), 1);
+	
+	// the deepest accepted document reads and writes back
+	std::string ok;
+	for(int i = 0; i < Xml::MAX_DEPTH; i++) ok += "<a>";
+	for(int i = 0; i < Xml::MAX_DEPTH; i++) ok += "</a>";
+	writeFile(path, ok);
+	log.clear();
+	EXPECT_EQ(xml.load(path.c_str()), 1);
+	EXPECT_EQ(xml.save(path.c_str()), 1);
+	Xml again;
+	EXPECT_EQ(again.load(path.c_str()), 1);
+	EXPECT_EQ(log.errors(), 0);
+	EXPECT_EQ(dump(again), dump(xml));
+}
+
+TEST(XmlText, LoadAndSaveFiles) {
+	TempDir dir;
+	LogLines log;
+	std::string path = dir.file("doc.xml");
+	
+	// the byte-order mark is passed over
+	writeFile(path, "\xef\xbb\xbf<a v=\"1\">x</a>");
+	Xml xml;
+	EXPECT_EQ(xml.load(path.c_str()), 1);
+	EXPECT_STREQ(xml.getSubTree().get(), "<a v=\"1\">x</a>");
+	
+	// an empty file is an empty document
+	writeFile(path, "");
+	EXPECT_EQ(xml.load(path.c_str()), 1);
+	EXPECT_STREQ(xml.getName().get(), "");
+	
+	// saved text: the declaration, then the formatted tree
+	Xml tree("config", "version=\"1.00\"");
+	tree.addChild("item", "name=\"a\" type=\"int\"")->setData("5");
+	EXPECT_EQ(tree.save(path.c_str()), 1);
+	EXPECT_EQ(readFile(path),
+		"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+		"<config version=\"1.00\">\n"
+		"\t<item name=\"a\" type=\"int\">5</item>\n"
+		"</config>\n");
+	// loaded back: the data has become a text child, the getters agree
+	EXPECT_EQ(xml.load(path.c_str()), 1);
+	EXPECT_EQ(xml.getChild(0)->getNumChilds(), 1);
+	EXPECT_STREQ(xml.getData("/item").get(), "5");
+	EXPECT_STREQ(xml.getSubTree().get(), tree.getSubTree().get());
+	
+	EXPECT_EQ(log.errors(), 0) << log.all();
+	EXPECT_EQ(tree.save(dir.file("no/such/dir.xml").c_str()), 0);
+	EXPECT_EQ(log.count("Xml::save(): can't create \"" + dir.file("no/such/dir.xml") + "\" file\n"), 1);
+	
+	// a write that fails after the open is reported, not passed as saved
+	if(access("/dev/full", W_OK) == 0) {
+		log.clear();
+		EXPECT_EQ(tree.save("/dev/full"), 0);
+		EXPECT_EQ(log.count("Xml::save(): can't write \"/dev/full\" file\n"), 1) << log.all();
+	}
+}
+
+/******************************************************************************\
+*
+* Binary form
+*
+\******************************************************************************/
+
+// the stored layout, written independently of the engine
+struct Bin {
+	std::string b;
+	Bin &i32(int v) { b.append((const char*)&v, 4); return *this; }
+	Bin &u16(int v) { unsigned short s = (unsigned short)v; b.append((const char*)&s, 2); return *this; }
+	Bin &u8(int v) { b.push_back((char)v); return *this; }
+	Bin &str(const std::string &s) { i32((int)s.size() + 1); b.append(s); b.push_back('\0'); return *this; }
+	Bin &table(const std::vector<std::string> &t) { i32((int)t.size()); for(auto &s : t) str(s); return *this; }
+	Bin &raw(const std::string &s) { b.append(s); return *this; }
+};
+
+// root(item k=v "hello"(text raw "r"))
+Bin validBinary() {
+	Bin bin;
+	bin.raw("xml0").table({ "root", "item", "" }).table({ "k" }).table({ "v" });
+	bin.u8(0).u16(0).u8(0).u16(1);
+	bin.u8(1).u16(1).u8(0).u8(0).u8(1).str("hello").u16(1);
+	bin.u8(2).u16(0).u8(2).str("r").u16(0);
+	return bin;
+}
+
+TEST(XmlBinary, LayoutAndIndexWidths) {
+	TempDir dir;
+	std::string path = dir.file("w.bin");
+	LogLines log;
+	for(int n : { 255, 256 }) {
+		Xml xml("root");
+		for(int i = 0; i < n; i++) xml.addChild("c")->setArg("k", std::to_string(i).c_str());
+		ASSERT_EQ(xml.save(path.c_str(), 1), 1);
+		Bin expected;
+		std::vector<std::string> values;
+		for(int i = 0; i < n; i++) values.push_back(std::to_string(i));
+		expected.raw("xml0").table({ "root", "c" }).table({ "k" }).table(values);
+		expected.u8(0).u16(0).u8(0).u16(n);
+		for(int i = 0; i < n; i++) {
+			expected.u8(1).u16(1).u8(0);
+			if(n < 256) expected.u8(i); else expected.u16(i);
+			expected.u8(0).u16(0);
+		}
+		EXPECT_EQ(readFile(path), expected.b) << n;
+		Xml back;
+		EXPECT_EQ(back.load(path.c_str()), 1);
+		EXPECT_EQ(dump(back), dump(xml));
+	}
+	EXPECT_EQ(log.lines(), 0) << log.all();
+}
+
+TEST(XmlBinary, RoundTripKeepsTheTreeAndClearsMarks) {
+	TempDir dir;
+	std::string path = dir.file("t.bin");
+	LogLines log;
+	std::string big(5000, 'x');
+	Xml xml;
+	xml.parse(
+		"<root a=\"1\" b=\"&lt;2&gt;\">"
+		"<item name=\"x\">text &amp; more</item>"
+		"<item name=\"x\"><![CDATA[raw <data>]]></item>"
+		"<mixed>t1<inner/>t2</mixed>"
+		"</root>");
+	xml.addChild("big")->setData(big.c_str());
+	xml.addChild("big_name")->setArg(big.c_str(), big.c_str());
+	ASSERT_EQ(xml.save(path.c_str(), 1), 1);
+	Xml back;
+	ASSERT_EQ(back.load(path.c_str()), 1);
+	// nothing of the loaded tree is marked used yet
+	back.printUnusedData("t.bin");
+	EXPECT_EQ(log.count("unused argument \"a=1\""), 1);
+	EXPECT_EQ(log.count("unused raw data \"raw <data>\""), 1);
+	EXPECT_EQ(dump(back), dump(xml));
+	EXPECT_STREQ(back.getData("big").get(), big.c_str());
+	EXPECT_EQ(log.errors(), 0) << log.all();
+	
+	// a text file that begins with the magic is taken for the binary form
+	writeFile(path, "xml0<a/>");
+	log.clear();
+	EXPECT_EQ(back.load(path.c_str()), 0);
+	EXPECT_EQ(log.errors(), 1) << log.all();
+	EXPECT_EQ(log.count(" in \"" + path + "\" file\n"), 1);
+}
+
+TEST(XmlBinary, DamagedFilesAreLoggedErrors) {
+	TempDir dir;
+	std::string path = dir.file("bad.bin");
+	
+	// the valid file loads; every shorter prefix of it fails cleanly
+	std::string valid = validBinary().b;
+	writeFile(path, valid);
+	{
+		LogLines log;
+		Xml xml;
+		ASSERT_EQ(xml.load(path.c_str()), 1) << log.all();
+		// the writer takes the data of an element with children for a cache
+		EXPECT_STREQ(xml.getSubTree().get(), "<root><item k=\"v\"><![CDATA[r]]></item></root>");
+		EXPECT_STREQ(xml.getData("item").get(), "hello");
+		EXPECT_STREQ(xml.getChild(0)->getChild(0)->getData().get(), "r");
+	}
+	for(size_t n = 4; n < valid.size(); n++) {
+		LogLines log;
+		writeFile(path, valid.substr(0, n));
+		Xml xml;
+		EXPECT_EQ(xml.load(path.c_str()), 0) << n;
+		EXPECT_EQ(log.errors(), 1) << n;
+		EXPECT_EQ(log.count(" in \"" + path + "\" file\n"), 1) << n << log.all();
+	}
+	
+	auto tables = []() {
+		Bin bin;
+		bin.raw("xml0").table({ "root", "item", "" }).table({ "k" }).table({ "v" });
+		return bin;
+	};
+	std::string deep = tables().b;
+	for(int i = 0; i < 2000; i++) deep += Bin().u8(1).u16(0).u8(0).u16(1).b;
+	
+	struct Case { const char *what; std::string bytes; const char *message; };
+	const std::vector<Case> cases = {
+		{ "magic only", "xml0", "Xml::load(): binary xml is truncated at byte 4" },
+		{ "negative count", Bin().raw("xml0").i32(-1).b, "Xml::load_tokens(): bad count -1 of name strings" },
+		{ "huge count", Bin().raw("xml0").i32(0x7fffffff).b, "Xml::load_tokens(): bad count 2147483647 of name strings" },
+		{ "short table", Bin().raw("xml0").i32(3).str("a").str("b").b, "Xml::load_tokens(): bad count 3 of name strings" },
+		{ "negative length", Bin().raw("xml0").i32(1).i32(-5).i32(0).b, "Xml::load_tokens(): bad name string length -5" },
+		{ "zero length", Bin().raw("xml0").i32(1).i32(0).i32(0).b, "Xml::load_tokens(): bad name string length 0" },
+		{ "long length", Bin().raw("xml0").i32(1).i32(100).i32(0).b, "Xml::load_tokens(): bad name string length 100" },
+		{ "unterminated", Bin().raw("xml0").i32(1).i32(2).raw("ab").i32(0).i32(0).b, "Xml::load_tokens(): unterminated name string" },
+		{ "bad name index", tables().u8(3).u16(0).u8(0).u16(0).b, "Xml::load_tree(): bad name index 3 of 3" },
+		{ "bad arg name index", tables().u8(0).u16(1).u8(1).u8(0).u8(0).u16(0).b, "Xml::load_tree(): bad argument name index 1 of 1" },
+		{ "bad arg value index", tables().u8(0).u16(1).u8(0).u8(9).u8(0).u16(0).b, "Xml::load_tree(): bad argument value index 9 of 1" },
+		{ "no tables", Bin().raw("xml0").i32(0).i32(0).i32(0).u8(0).u16(0).u8(0).u16(0).b, "Xml::load_tree(): bad name index 0 of 0" },
+		{ "too many args", tables().u8(0).u16(65535).u8(0).b, "Xml::load_tree(): bad count 65535 of arguments" },
+		{ "bad data tag", tables().u8(0).u16(0).u8(3).u16(0).b, "Xml::load_tree(): bad data tag 3" },
+		{ "negative data", tables().u8(0).u16(0).u8(1).i32(-1).u16(0).b, "Xml::load_tree(): bad data length -1" },
+		{ "long data", tables().u8(0).u16(0).u8(2).i32(1000).u16(0).b, "Xml::load_tree(): bad data length 1000" },
+		{ "too many childs", tables().u8(0).u16(0).u8(0).u16(65535).b, "Xml::load_tree(): bad count 65535 of childs" },
+		{ "deep nesting", deep, "Xml::load_tree(): xml nesting is deeper than 1024 levels" },
+	};
+	for(const Case &c : cases) {
+		LogLines log;
+		writeFile(path, c.bytes);
+		Xml xml;
+		EXPECT_EQ(xml.load(path.c_str()), 0) << c.what;
+		EXPECT_EQ(log.errors(), 1) << c.what << ": " << log.all();
+		EXPECT_EQ(log.count(c.message), 1) << c.what << ": " << log.all();
+		EXPECT_EQ(log.count(" in \"" + path + "\" file\n"), 1) << c.what;
+	}
+}
+
+TEST(XmlBinary, SaveRefusesMoreThanTheCountsHold) {
+	TempDir dir;
+	std::string path = dir.file("many.bin");
+	writeFile(path, "keep");
+	LogLines log;
+	Xml xml("root");
+	for(int i = 0; i < 65536; i++) xml.addChild(new Xml());
+	EXPECT_EQ(xml.save(path.c_str(), 1), 0);
+	EXPECT_EQ(log.count("Xml::save_tree(): \"root\" node has 0 arguments and 65536 childs, the binary form holds at most 65535 of each\n"), 1) << log.all();
+	// the file was not touched
+	EXPECT_EQ(readFile(path), "keep");
+}
+
+/* A world-like document of 10,000 elements goes text -> binary -> text and
+ * comes back as the same text.
+ */
+TEST(XmlBinary, LargeDocumentTextBinaryText) {
+	TempDir dir;
+	LogLines log;
+	Xml world("world", "version=\"1.00\"");
+	int count = 1;
+	for(int n = 0; count < 10000; n++) {
+		Xml *node = world.addChild("node");
+		node->setIntArg("id", n);
+		node->setArg("type", (n % 3) ? "ObjectMesh" : "LightOmni");
+		node->setArg("name", ("node <" + std::to_string(n) + "> & \"x\"").c_str());
+		count++;
+		Xml *transform = node->addChild("transform");
+		float m[16];
+		for(int i = 0; i < 16; i++) m[i] = (float)(n * 16 + i) * 0.125f;
+		transform->setFloatArrayData(m, 16);
+		Xml *surface = node->addChild("surface", "name=\"body\"");
+		surface->setArg("material", ("mat_" + std::to_string(n % 50)).c_str());
+		Xml *props = surface->addChild("properties");
+		props->setRawData("raw <text> of a script");
+		count += 3;
+		if(n % 10 == 0) {
+			Xml *child = node->addChild("node");
+			child->setBoolArg("enabled", 1);
+			count++;
+		}
+	}
+	std::string text_a = dir.file("a.xml");
+	std::string binary = dir.file("b.bin");
+	std::string text_b = dir.file("c.xml");
+	ASSERT_EQ(world.save(text_a.c_str()), 1);
+	Xml first;
+	ASSERT_EQ(first.load(text_a.c_str()), 1);
+	ASSERT_EQ(first.save(binary.c_str(), 1), 1);
+	Xml second;
+	ASSERT_EQ(second.load(binary.c_str()), 1);
+	ASSERT_EQ(second.save(text_b.c_str()), 1);
+	EXPECT_GE(world.get_num_named_childs() + 1, 10000);
+	std::string a = readFile(text_a);
+	std::string c = readFile(text_b);
+	EXPECT_GT(a.size(), 500000u);
+	EXPECT_TRUE(a == c) << "texts differ";
+	EXPECT_LT(readFile(binary).size(), a.size());
+	EXPECT_EQ(log.lines(), 0) << log.all().substr(0, 500);
+}
+
+} // namespace

@@ -1,0 +1,1 @@
+target_link_libraries(base_tests PRIVATE z)

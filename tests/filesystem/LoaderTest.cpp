@@ -1,0 +1,234 @@
+// Background loading: the order of the queue, the cache and its memory limit,
+// driven step by step through update(), and the real file-system thread.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "filesystem/File.h"
+#include "filesystem/FileSystem.h"
+#include "FsTestUtil.h"
+
+using namespace fstest;
+
+namespace {
+
+struct LoaderFixture : ::testing::Test {
+	LoaderFixture() : app("loader") { }
+	
+	void SetUp() override {
+		for(const char *name : {"a.dds", "b.dds", "c.dds", "d.dds"}) writeFile(app.data() + name, std::string("data of ") + name);
+		zip();
+		mount();
+		engine.frame = 300;
+	}
+	void TearDown() override {
+		engine.filesystem = nullptr;
+		fs.reset();
+		engine.frame = 0;
+		filesystem_memory.set(filesystem_memory.getDefault());
+	}
+	void zip() {
+		writeFile(app.path + "m.txt", "member");
+		ASSERT_EQ(run("cd '" + app.path + "' && zip -q -X -m data/p.zip m.txt"), 0);
+	}
+	void mount() {
+		fs.reset(new FileSystem());
+		engine.filesystem = fs.get();
+		ASSERT_EQ(fs->init(nullptr), 1);
+	}
+	
+	// the names in the cache after each single step, in loading order
+	std::vector<std::string> drain(const std::vector<std::string> &names) {
+		std::vector<std::string> order;
+		for(size_t step = 0; step < names.size(); step++) {
+			fs->update();
+			for(const std::string &n : names) {
+				bool seen = false;
+				for(const std::string &o : order) seen = seen || o == n;
+				if(!seen && fs->validateFile(n.c_str())) order.push_back(n);
+			}
+		}
+		return order;
+	}
+	
+	AppDir app;
+	LogCapture log;
+	std::unique_ptr<FileSystem> fs;
+};
+
+} // namespace
+
+TEST_F(LoaderFixture, OrderByPriorityThenNewestThenWeightThenName) {
+	struct Entry {
+		const char *name;
+		int priority;
+		int frame;
+		float weight;
+	};
+	struct Case {
+		const char *what;
+		std::vector<Entry> entries;
+		std::vector<std::string> order;
+	};
+	const std::vector<Case> cases = {
+		{"priority beats age", {{"a.dds", 1, 299, 0}, {"b.dds", 5, 100, 0}}, {"b.dds", "a.dds"}},
+		{"newer request first", {{"a.dds", 0, 100, 0}, {"b.dds", 0, 200, 0}}, {"b.dds", "a.dds"}},
+		{"name breaks ties", {{"b.dds", 0, 100, 0}, {"a.dds", 0, 100, 0}}, {"a.dds", "b.dds"}},
+		{"larger weight first", {{"a.dds", 0, 100, 0.5f}, {"b.dds", 0, 100, 2.0f}}, {"b.dds", "a.dds"}},
+		{"weights below the floor count as equal", {{"b.dds", 0, 100, -3000000.0f}, {"a.dds", 0, 100, -2000000.0f}}, {"a.dds", "b.dds"}},
+		{"all keys at once", {{"d.dds", -2, 300, 9.0f}, {"c.dds", -1, 250, 1.0f}, {"b.dds", -1, 250, 4.0f}, {"a.dds", -1, 260, 0.0f}},
+			{"a.dds", "b.dds", "c.dds", "d.dds"}},
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		std::vector<std::string> names;
+		for(const Entry &e : c.entries) {
+			engine.frame = e.frame;
+			ASSERT_EQ(fs->loadFile(e.name, e.priority, e.weight), 1);
+			names.push_back(e.name);
+		}
+		engine.frame = 300;
+		EXPECT_EQ(drain(names), c.order);
+		for(const std::string &n : names) EXPECT_EQ(fs->removeFile(n.c_str()), 1);
+	}
+	EXPECT_EQ(log.errors(), 0) << log.all();
+}
+
+TEST_F(LoaderFixture, CheckRefreshesAndForceGoesFirst) {
+	engine.frame = 100;
+	ASSERT_EQ(fs->loadFile("a.dds", 0, 0.0f), 1);
+	engine.frame = 200;
+	ASSERT_EQ(fs->loadFile("b.dds", 0, 0.0f), 1);
+	engine.frame = 301;
+	EXPECT_EQ(fs->checkFile("a.dds"), 1);
+	EXPECT_EQ(drain({"a.dds", "b.dds"}), std::vector<std::string>({"a.dds", "b.dds"}));
+	EXPECT_EQ(fs->checkFile("a.dds"), 1);	// cached
+	EXPECT_EQ(fs->checkFile("c.dds"), 0);
+	EXPECT_EQ(fs->checkFile(""), 0);
+	
+	ASSERT_EQ(fs->loadFile("c.dds", 5, 0.0f), 1);
+	ASSERT_EQ(fs->loadFile("d.dds", 0, 0.0f), 1);
+	EXPECT_EQ(fs->forceFile("d.dds"), 1);
+	EXPECT_EQ(fs->forceFile("nothing"), 0);
+	EXPECT_EQ(drain({"c.dds", "d.dds"}), std::vector<std::string>({"d.dds", "c.dds"}));
+}
+
+TEST_F(LoaderFixture, RepeatsAndPackageMembersAreRefused) {
+	ASSERT_EQ(fs->loadFile("a.dds", 0, 0.0f), 1);
+	EXPECT_EQ(fs->loadFile("a.dds", 0, 0.0f), 0);
+	EXPECT_EQ(log.count("FileSystem::loadFile(): \"a.dds\" file is already queued"), 1);
+	fs->update();
+	EXPECT_EQ(fs->loadFile("a.dds", 0, 0.0f), 0);
+	EXPECT_EQ(log.count("FileSystem::loadFile(): \"a.dds\" file is already loaded"), 1);
+	
+	log.clear();
+	EXPECT_EQ(fs->loadFile("m.txt", 0, 0.0f), 0);
+	EXPECT_EQ(fs->loadFile("nothing.dds", 0, 0.0f), 0);
+	EXPECT_EQ(fs->loadFile("", 0, 0.0f), 0);
+	EXPECT_EQ(log.errors(), 0) << log.all();
+}
+
+TEST_F(LoaderFixture, OpenTakesTheCachedBytesOver) {
+	ASSERT_EQ(fs->loadFile("b.dds", 0, 0.0f), 1);
+	fs->update();
+	ASSERT_EQ(fs->validateFile("b.dds"), 1);
+	// the disk changes; the cached bytes are what the next open gets
+	writeFile(app.data() + "b.dds", "changed");
+	File f;
+	ASSERT_EQ(f.open("b.dds", "rb"), 1);
+	std::string got(f.getSize(), '\0');
+	EXPECT_EQ(f.read(&got[0], 1, (unsigned)got.size()), (int)got.size());
+	EXPECT_EQ(got, "data of b.dds");
+	f.close();
+	EXPECT_EQ(fs->validateFile("b.dds"), 0);
+	EXPECT_EQ(fs->checkFile("b.dds"), 0);
+}
+
+TEST_F(LoaderFixture, FileDeletedBeforeItsTurnIsCachedEmpty) {
+	ASSERT_EQ(fs->loadFile("c.dds", 0, 0.0f), 1);
+	ASSERT_EQ(unlink((app.data() + "c.dds").c_str()), 0);
+	fs->update();
+	EXPECT_EQ(fs->validateFile("c.dds"), 1);
+	File f;
+	ASSERT_EQ(f.open("c.dds", "rb"), 1);
+	EXPECT_EQ(f.getSize(), 0);
+	EXPECT_EQ(f.eof(), 1);
+	EXPECT_EQ(f.getc(), -1);
+	f.close();
+	EXPECT_EQ(log.errors(), 0) << log.all();
+}
+
+TEST_F(LoaderFixture, RemoveFile) {
+	ASSERT_EQ(fs->loadFile("a.dds", 0, 0.0f), 1);
+	ASSERT_EQ(fs->loadFile("b.dds", 0, 0.0f), 1);
+	EXPECT_EQ(fs->removeFile("b.dds"), 1);
+	fs->update();
+	fs->update();
+	EXPECT_EQ(fs->validateFile("b.dds"), 0);
+	EXPECT_EQ(fs->removeFile("a.dds"), 1);
+	EXPECT_EQ(fs->validateFile("a.dds"), 0);
+	EXPECT_EQ(fs->removeFile("a.dds"), 0);
+	EXPECT_EQ(fs->removeFile(""), 0);
+}
+
+TEST_F(LoaderFixture, CacheHoldsWithinTheMemoryLimit) {
+	filesystem_memory.set(1);
+	EXPECT_EQ(filesystem_memory.get(), 16);
+	writeFile(app.data() + "big.bin", std::string(17 << 20, 'b'));
+	mount();
+	ASSERT_EQ(fs->loadFile("big.bin", 1, 0.0f), 1);
+	ASSERT_EQ(fs->loadFile("a.dds", 0, 0.0f), 1);
+	fs->update();
+	ASSERT_EQ(fs->validateFile("big.bin"), 1);
+	// 17 MB cached, limit 16 MB: nothing more is loaded
+	for(int i = 0; i < 3; i++) fs->update();
+	EXPECT_EQ(fs->validateFile("a.dds"), 0);
+	EXPECT_EQ(fs->checkFile("a.dds"), 1);
+	
+	log.clear();
+	log.console.run("filesystem_thread");
+	EXPECT_EQ(log.all(), "a.dds is queued 0 0\nbig.bin is loaded\n");
+	
+	File f;
+	ASSERT_EQ(f.open("big.bin", "rb"), 1);
+	EXPECT_EQ(f.getSize(), 17 << 20);
+	f.close();
+	fs->update();
+	EXPECT_EQ(fs->validateFile("a.dds"), 1);
+}
+
+TEST_F(LoaderFixture, ThreadLoadsAndIsJoinedBeforeTheFileSystemGoes) {
+	EngineThreads threads;
+	engine.threads = &threads;
+	ASSERT_EQ(threads.runFileSystem(), 1);
+	for(const char *name : {"a.dds", "b.dds", "c.dds", "d.dds"}) ASSERT_EQ(fs->loadFile(name, 0, 0.0f), 1);
+	EXPECT_EQ(fs->forceFile("d.dds"), 1);
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+	while(fs->validateFile("d.dds") == 0 && std::chrono::steady_clock::now() < deadline) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+	ASSERT_EQ(fs->validateFile("d.dds"), 1);
+	File f;
+	ASSERT_EQ(f.open("d.dds", "rb"), 1);
+	EXPECT_EQ(f.getSize(), 13);
+	f.close();
+	// more work queued while the file system goes away: the thread is stopped and joined first
+	writeFile(app.data() + "e.dds", std::string(1 << 20, 'e'));
+	for(int i = 0; i < 3; i++) {
+		mount();
+		for(const char *name : {"a.dds", "b.dds", "c.dds", "e.dds"}) fs->loadFile(name, i, 0.0f);
+		threads.runFileSystem();
+		std::this_thread::sleep_for(std::chrono::milliseconds(2));
+	}
+	engine.filesystem = nullptr;
+	fs.reset();
+	engine.threads = nullptr;
+	EXPECT_EQ(log.errors(), 0) << log.all();
+}

@@ -1,0 +1,163 @@
+/* Geometry tests on triangles, lines and boxes.
+ */
+
+#include "MathTestUtil.h"
+
+static const vec3 A(0.0f,0.0f,0.0f),B(1.0f,0.0f,0.0f),C(0.0f,1.0f,0.0f);
+
+TEST(MathGeometry, PointInTriangleBorders) {
+	struct Case { vec3 p; int inside; };
+	const Case cases[] = {
+		{ vec3(0.25f,0.25f,5.0f), 1 },	// the height above the plane is ignored
+		{ vec3(0.25f,0.25f,-5.0f), 1 },
+		{ vec3(0.5f,0.5f,0.0f), 1 },	// on the hypotenuse
+		{ vec3(0.0f,0.0f,0.0f), 1 },	// a vertex
+		{ vec3(1.0f,0.0f,0.0f), 1 },
+		{ vec3(0.0f,0.5f,0.0f), 1 },	// on an edge
+		{ vec3(0.5f,0.0f,0.0f), 1 },
+		{ vec3(0.6f,0.6f,0.0f), 0 },
+		{ vec3(-0.01f,0.5f,0.0f), 0 },
+		{ vec3(0.5f,-0.01f,0.0f), 0 },
+		{ vec3(1.01f,0.0f,0.0f), 0 },
+	};
+	for(const Case &c : cases) {
+		EXPECT_EQ(pointTriangleInside(c.p,A,B,C),c.inside) << describe(c.p);
+		// either orientation of the triangle and of the direction
+		EXPECT_EQ(pointTriangleInside(c.p,A,C,B),c.inside) << describe(c.p);
+		EXPECT_EQ(pointTriangleInside(c.p,A,B,C,vec3(0.0f,0.0f,-1.0f)),c.inside) << describe(c.p);
+		EXPECT_EQ(pointTriangleInside(c.p,A,B,C,vec3(0.0f,0.0f,1.0f)),c.inside) << describe(c.p);
+	}
+}
+
+TEST(MathGeometry, DegenerateInputsAreOutside) {
+	EXPECT_EQ(pointTriangleInside(vec3(0.0f),A,A,A),0);
+	EXPECT_EQ(pointTriangleInside(vec3(0.5f,0.0f,0.0f),A,B,B * 2.0f),0);
+	// a direction parallel to the plane
+	EXPECT_EQ(pointTriangleInside(vec3(0.25f,0.25f,0.0f),A,B,C,vec3(1.0f,0.0f,0.0f)),0);
+}
+
+TEST(MathGeometry, LinesThroughTriangles) {
+	// the whole line counts: the triangle lies behind p
+	EXPECT_EQ(rayTriangleIntersection(vec3(0.25f,0.25f,-3.0f),vec3(0.0f,0.0f,-1.0f),A,B,C),1);
+	EXPECT_EQ(rayTriangleIntersection(vec3(0.25f,0.25f,-3.0f),vec3(1.0f,0.0f,0.0f),A,B,C),0);
+	// an oblique direction moves the point it hits
+	EXPECT_EQ(rayTriangleIntersection(vec3(0.9f,0.1f,1.0f),vec3(1.0f,0.0f,1.0f),A,B,C),0);
+	EXPECT_EQ(rayTriangleIntersection(vec3(0.9f,0.1f,1.0f),vec3(-1.0f,0.0f,-1.0f),A,B,C),0);
+	EXPECT_EQ(rayTriangleIntersection(vec3(0.9f,0.1f,1.0f),vec3(0.5f,0.0f,1.0f),A,B,C),1);
+	
+	// against the barycentric coordinates of the hit point, away from the borders
+	MathRandom random;
+	for(int i = 0; i < 2000; i++) {
+		vec3 v0 = random.vector3(),v1 = random.vector3(),v2 = random.vector3();
+		vec3 n = cross(v1 - v0,v2 - v0);
+		if(length(n) < 0.05f) continue;
+		vec3 p = random.vector3(-2.0f,2.0f);
+		vec3 d = random.unit3();
+		if(std::fabs(dot(d,normalize(n))) < 0.2f) continue;
+		float t = dot(v0 - p,n) / dot(d,n);
+		vec3 hit = p + d * t;
+		mat3 basis;
+		basis.setColumn(0,v1 - v0);
+		basis.setColumn(1,v2 - v0);
+		basis.setColumn(2,n);
+		vec3 st = inverse(basis) * (hit - v0);
+		float margin = std::min(std::min(st.x,st.y),1.0f - st.x - st.y);
+		if(std::fabs(margin) < 1e-3f) continue;
+		EXPECT_EQ(rayTriangleIntersection(p,d,v0,v1,v2),margin > 0.0f ? 1 : 0);
+	}
+}
+
+TEST(MathGeometry, LinesThroughBoxes) {
+	const vec3 lo(-1.0f),hi(1.0f);
+	struct Case { vec3 p; vec3 d; int hit; };
+	const Case cases[] = {
+		{ vec3(0.0f,0.0f,5.0f), vec3(0.0f,0.0f,1.0f), 1 },	// the box lies behind p
+		{ vec3(2.0f,0.0f,5.0f), vec3(0.0f,0.0f,1.0f), 0 },
+		{ vec3(5.0f,5.0f,0.0f), vec3(-1.0f,-1.0f,0.0f), 1 },
+		{ vec3(5.0f,-5.0f,0.0f), vec3(1.0f,1.0f,0.0f), 0 },
+		{ vec3(5.0f,-5.0f,0.0f), vec3(1.0f,-1.0f,0.0f), 1 },	// through the centre, behind p
+		{ vec3(5.0f,0.0f,0.0f), vec3(-1.0f,0.0f,0.0f), 1 },
+		{ vec3(5.0f,1.5f,0.0f), vec3(-1.0f,0.0f,0.0f), 0 },	// zero component outside its slab
+		{ vec3(3.0f,3.0f,3.0f), vec3(1.0f,1.0f,1.0f), 1 },
+		{ vec3(3.0f,3.0f,-3.0f), vec3(1.0f,1.0f,1.0f), 0 },
+		{ vec3(0.0f,0.0f,0.0f), vec3(0.3f,-0.2f,0.9f), 1 },
+		{ vec3(2.0f,0.0f,2.0f), vec3(-1.0f,0.0f,-1.0f), 1 },
+		{ vec3(2.0f,0.0f,2.0f), vec3(-1.0f,0.0f,1.0f), 0 },
+	};
+	for(const Case &c : cases) {
+		EXPECT_EQ(rayBoundBoxIntersection(c.p,c.d,lo,hi),c.hit) << describe(c.p) << " " << describe(c.d);
+		vec3 id(1.0f / c.d.x,1.0f / c.d.y,1.0f / c.d.z);
+		EXPECT_EQ(irayBoundBoxIntersection(c.p,id,lo,hi),c.hit);
+	}
+}
+
+TEST(MathGeometry, NormalAndArea) {
+	EXPECT_TRUE(sameBits(triangleNormal(A,B,C),vec3(0.0f,0.0f,1.0f)));
+	EXPECT_TRUE(sameBits(triangleNormal(A,C,B),vec3(0.0f,0.0f,-1.0f)));
+	EXPECT_TRUE(sameBits(triangleNormal(B,B,B),vec3(0.0f)));
+	EXPECT_FLOAT_EQ(triangleArea(A,B,C),0.5f);
+	EXPECT_FLOAT_EQ(triangleArea(vec3(0.0f),vec3(3.0f,0.0f,0.0f),vec3(0.0f,0.0f,4.0f)),6.0f);
+	EXPECT_NEAR(triangleArea(A,B,B * 2.0f),0.0f,1e-3f);
+}
+
+TEST(MathGeometry, PointTriangleDistance) {
+	const vec4 plane(0.0f,0.0f,1.0f,0.0f);
+	struct Case { vec3 p; float distance; };
+	const Case cases[] = {
+		{ vec3(0.25f,0.25f,2.0f), 2.0f },	// above the triangle: the plane distance
+		{ vec3(0.25f,0.25f,-0.5f), 0.5f },
+		{ vec3(2.0f,0.0f,0.0f), 1.0f },		// nearest point: the vertex B
+		{ vec3(0.5f,-2.0f,0.0f), 2.0f },	// nearest point on the edge A to B
+		{ vec3(1.0f,1.0f,0.0f), 0.70710678f },	// nearest point on the edge B to C
+		{ vec3(-3.0f,0.5f,4.0f), 5.0f },
+	};
+	for(const Case &c : cases) {
+		EXPECT_NEAR(pointTriangleDistance(c.p,A,B,C,plane),c.distance,1e-6f) << describe(c.p);
+	}
+	// a degenerate triangle with a zero-length edge measures to its segment
+	EXPECT_NEAR(pointTriangleDistance(vec3(0.5f,2.0f,0.0f),A,A,B,plane),2.0f,1e-6f);
+}
+
+TEST(MathGeometry, AreaCoordinates) {
+	float u,v;
+	pointTriangleCoordinates(vec3(0.25f,0.5f,0.0f),A,B,C,u,v);
+	EXPECT_NEAR(u,0.25f,1e-6f);
+	EXPECT_NEAR(v,0.5f,1e-6f);
+	MathRandom random;
+	for(int i = 0; i < 200; i++) {
+		vec3 v0 = random.vector3(),v1 = random.vector3(),v2 = random.vector3();
+		if(length(cross(v1 - v0,v2 - v0)) < 0.05f) continue;
+		float s = random.uniform(0.0f,1.0f),t = random.uniform(0.0f,1.0f);
+		if(s + t > 1.0f) { s = 1.0f - s; t = 1.0f - t; }
+		vec3 p = v0 + (v1 - v0) * s + (v2 - v0) * t;
+		pointTriangleCoordinates(p,v0,v1,v2,u,v);
+		EXPECT_NEAR(u,s,1e-4f);
+		EXPECT_NEAR(v,t,1e-4f);
+	}
+}
+
+TEST(MathGeometry, OrthoBasis) {
+	struct Case { vec3 n; vec3 b1; vec3 b2; };
+	const Case cases[] = {
+		{ vec3(0.0f,0.0f,1.0f), vec3(0.0f,-1.0f,0.0f), vec3(1.0f,0.0f,0.0f) },	// second branch
+		{ vec3(1.0f,0.0f,0.0f), vec3(0.0f,1.0f,0.0f), vec3(0.0f,0.0f,1.0f) },	// first branch
+		{ vec3(0.0f,0.8f,0.6f), vec3(-1.0f,0.0f,0.0f), vec3(0.0f,-0.6f,0.8f) },	// |n.z| = 0.6: first branch
+	};
+	for(const Case &c : cases) {
+		vec3 b1,b2;
+		orthoBasis(c.n.v,b1.v,b2.v);
+		EXPECT_TRUE(near(b1,c.b1,1e-6f)) << describe(c.n);
+		EXPECT_TRUE(near(b2,c.b2,1e-6f)) << describe(c.n);
+	}
+	MathRandom random;
+	for(int i = 0; i < 500; i++) {
+		vec3 n = random.unit3();
+		vec3 b1,b2;
+		orthoBasis(n.v,b1.v,b2.v);
+		EXPECT_NEAR(length(b1),1.0f,1e-5f);
+		EXPECT_NEAR(length(b2),1.0f,1e-5f);
+		EXPECT_NEAR(dot(b1,n),0.0f,1e-5f);
+		EXPECT_NEAR(dot(b2,n),0.0f,1e-5f);
+		EXPECT_TRUE(near(cross(b1,b2),n,1e-5f));
+	}
+}
