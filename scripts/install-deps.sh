@@ -16,6 +16,7 @@ packages=(
   libpugixml-dev
   libqhull-dev qhull-bin
   xvfb libgl1 libgl1-mesa-dri
+  libsquish-dev libstb-dev
 )
 
 missing=()

@@ -4,9 +4,10 @@
  *   helpers          lock guard, fatal path, owner search
  *   SystemAllocator  guarded C library blocks
  *   FixedChunk       one chunk of 255 fixed blocks
+ *   FixedIndex       address index of all fixed chunks
  *   FixedAllocator   one fixed class
  *   HeapChunk        variable-size chunks with header and trailer
- *   HeapPool         one 32 MB pool
+ *   HeapPool         one 32 MB pool and its worst-fit index
  *   HeapAllocator    medium and large heaps
  *   Allocator        size classes, counters, reports
  *
@@ -33,12 +34,13 @@ namespace {
 
 // The allocator mutex held by this thread, so that a fatal error can let it go:
 // the fatal path logs and exits, and whatever it or the exit handlers allocate
-// must not find the lock still taken.
-thread_local Mutex *held_mutex = 0;
+// must not find the lock still taken. Two accesses per call: the initial-exec
+// model makes each a single load or store instead of a call into the loader.
+thread_local AllocatorMutex *held_mutex __attribute__((tls_model("initial-exec"))) = 0;
 
 class AllocatorLock {
 	public:
-		explicit AllocatorLock(Mutex &m) : mutex(m) {
+		explicit AllocatorLock(AllocatorMutex &m) : mutex(m) {
 			mutex.lock();
 			held_mutex = &mutex;
 		}
@@ -49,12 +51,12 @@ class AllocatorLock {
 	private:
 		AllocatorLock(const AllocatorLock&) = delete;
 		AllocatorLock &operator=(const AllocatorLock&) = delete;
-		Mutex &mutex;
+		AllocatorMutex &mutex;
 };
 
 // call right before Log::fatal
 inline void release_lock() {
-	Mutex *mutex = held_mutex;
+	AllocatorMutex *mutex = held_mutex;
 	if(mutex) {
 		held_mutex = 0;
 		mutex->unlock();
@@ -168,7 +170,8 @@ void *FixedChunk::allocate(unsigned int size) {
 void FixedChunk::deallocate(void *ptr,unsigned int size) {
 	unsigned char *block = (unsigned char*)ptr;
 	*block = first_free;
-	first_free = (unsigned char)((block - start) / size);
+	// block sizes are powers of two: a shift instead of a division
+	first_free = (unsigned char)((size_t)(block - start) >> __builtin_ctz(size));
 	num_free++;
 }
 
@@ -183,20 +186,222 @@ void FixedChunk::shutdown(unsigned char num) {
 
 /******************************************************************************\
 *
+* FixedIndex
+*
+\******************************************************************************/
+
+void FixedIndex::init(FixedAllocator *c) {
+	classes = c;
+	entries = 0;
+	capacity = 0;
+	num_entries = 0;
+	shift = 0;
+}
+
+void FixedIndex::shutdown() {
+	free(entries);
+	entries = 0;
+	capacity = 0;
+	num_entries = 0;
+}
+
+FixedIndex::Entry *FixedIndex::find_entry(uintptr_t granule) const {
+	if(capacity == 0) return 0;
+	size_t mask = capacity - 1;
+	for(size_t i = slot(granule);; i = (i + 1) & mask) {
+		Entry *entry = &entries[i];
+		if(entry->granule == granule) return entry;
+		if(entry->granule == 0) return 0;
+	}
+}
+
+FixedChunk *FixedIndex::find(const void *ptr,int &number) const {
+	const Entry *entry = find_entry((uintptr_t)ptr >> GRANULE_SHIFT);
+	if(entry == 0) return 0;
+	for(int i = 0; i < 2; i++) {
+		unsigned int ref = entry->refs[i];
+		if(ref == 0) continue;
+		FixedChunk *chunk = &classes[(ref & 7) - 1].chunks[ref >> 3];
+		if(chunk->isAllocator(ptr)) {
+			number = (int)(ref & 7) - 1;
+			return chunk;
+		}
+	}
+	return 0;
+}
+
+void FixedIndex::grow() {
+	
+	size_t new_capacity = capacity ? capacity * 2 : 256;
+	size_t length = sizeof(Entry) * new_capacity;
+	Entry *new_entries = (Entry*)calloc(new_capacity,sizeof(Entry));
+	if(new_entries == 0) {
+		release_lock();
+		Log::fatal("FixedAllocator::allocate(): can't allocate %d bytes\n",(int)length);
+	}
+	
+	Entry *old_entries = entries;
+	size_t old_capacity = capacity;
+	entries = new_entries;
+	capacity = new_capacity;
+	shift = 64 - __builtin_ctzll(new_capacity);
+	
+	size_t mask = capacity - 1;
+	for(size_t i = 0; i < old_capacity; i++) {
+		if(old_entries[i].granule == 0) continue;
+		size_t j = slot(old_entries[i].granule);
+		while(entries[j].granule != 0) j = (j + 1) & mask;
+		entries[j] = old_entries[i];
+	}
+	free(old_entries);
+}
+
+// backward-shift deletion keeps every probe sequence free of holes
+void FixedIndex::erase(size_t pos) {
+	size_t mask = capacity - 1;
+	size_t i = pos;
+	for(size_t j = (i + 1) & mask; entries[j].granule != 0; j = (j + 1) & mask) {
+		size_t home = slot(entries[j].granule);
+		int stays = (i <= j) ? (i < home && home <= j) : (i < home || home <= j);
+		if(stays) continue;
+		entries[i] = entries[j];
+		i = j;
+	}
+	entries[i].granule = 0;
+	entries[i].refs[0] = 0;
+	entries[i].refs[1] = 0;
+	num_entries--;
+}
+
+void FixedIndex::insert(const FixedChunk &chunk,int number,int record) {
+	unsigned int ref = make_ref(number,record);
+	uintptr_t first = (uintptr_t)chunk.getStart() >> GRANULE_SHIFT;
+	uintptr_t last = ((uintptr_t)chunk.getEnd() - 1) >> GRANULE_SHIFT;
+	for(uintptr_t granule = first; granule <= last; granule++) {
+		if((num_entries + 1) * 2 > capacity) grow();
+		size_t mask = capacity - 1;
+		size_t i = slot(granule);
+		while(entries[i].granule != 0 && entries[i].granule != granule) i = (i + 1) & mask;
+		Entry &entry = entries[i];
+		if(entry.granule == 0) {
+			entry.granule = granule;
+			entry.refs[0] = ref;
+			entry.refs[1] = 0;
+			num_entries++;
+		} else if(entry.refs[0] == 0) {
+			entry.refs[0] = ref;
+		} else {
+			entry.refs[1] = ref;
+		}
+	}
+}
+
+void FixedIndex::remove(const FixedChunk &chunk,int number,int record) {
+	unsigned int ref = make_ref(number,record);
+	uintptr_t first = (uintptr_t)chunk.getStart() >> GRANULE_SHIFT;
+	uintptr_t last = ((uintptr_t)chunk.getEnd() - 1) >> GRANULE_SHIFT;
+	for(uintptr_t granule = first; granule <= last; granule++) {
+		Entry *entry = find_entry(granule);
+		if(entry == 0) continue;
+		if(entry->refs[0] == ref) entry->refs[0] = 0;
+		else if(entry->refs[1] == ref) entry->refs[1] = 0;
+		if(entry->refs[0] == 0 && entry->refs[1] == 0) erase((size_t)(entry - entries));
+	}
+}
+
+void FixedIndex::move(const FixedChunk &chunk,int number,int from,int to) {
+	unsigned int old_ref = make_ref(number,from);
+	unsigned int new_ref = make_ref(number,to);
+	uintptr_t first = (uintptr_t)chunk.getStart() >> GRANULE_SHIFT;
+	uintptr_t last = ((uintptr_t)chunk.getEnd() - 1) >> GRANULE_SHIFT;
+	for(uintptr_t granule = first; granule <= last; granule++) {
+		Entry *entry = find_entry(granule);
+		if(entry == 0) continue;
+		if(entry->refs[0] == old_ref) entry->refs[0] = new_ref;
+		else if(entry->refs[1] == old_ref) entry->refs[1] = new_ref;
+	}
+}
+
+/******************************************************************************\
+*
 * FixedAllocator
 *
 \******************************************************************************/
 
-void FixedAllocator::init(unsigned int s,unsigned char n) {
+static_assert(sizeof(void*) != 8 || sizeof(FixedChunk) == 32,"the chunk record size appears in a fatal message");
+static_assert(sizeof(void*) != 8 || sizeof(FixedAllocator) == 56,"the class record size appears in a fatal message");
+
+void FixedAllocator::init(unsigned int s,unsigned char n,FixedIndex *i,int nb) {
 	size = s;
 	num = n;
+	shift = (unsigned char)__builtin_ctz(s);
+	number = (unsigned char)nb;
 	capacity = 0;
 	num_chunks = 0;
 	chunks = 0;
 	allocate_chunk = 0;
 	deallocate_chunk = 0;
-	min_address = 0;
-	max_address = 0;
+	index = i;
+	usable = 0;
+}
+
+int FixedAllocator::find_usable() const {
+	int num_summary = get_summary_words(capacity);
+	const unsigned long long *words = usable + num_summary;
+	for(int i = 0; i < num_summary; i++) {
+		if(usable[i] == 0) continue;
+		int word = (i << 6) + __builtin_ctzll(usable[i]);
+		return (word << 6) + __builtin_ctzll(words[word]);
+	}
+	return -1;
+}
+
+void FixedAllocator::set_usable(int record) {
+	unsigned long long *words = usable + get_summary_words(capacity);
+	int word = record >> 6;
+	words[word] |= 1ull << (record & 63);
+	usable[word >> 6] |= 1ull << (word & 63);
+}
+
+void FixedAllocator::clear_usable(int record) {
+	unsigned long long *words = usable + get_summary_words(capacity);
+	int word = record >> 6;
+	words[word] &= ~(1ull << (record & 63));
+	if(words[word] == 0) usable[word >> 6] &= ~(1ull << (word & 63));
+}
+
+void FixedAllocator::grow_records() {
+	
+	// the records move: both cached pointers become invalid
+	int new_capacity = num_chunks * 2 + 1;
+	size_t length = sizeof(FixedChunk) * new_capacity;
+	FixedChunk *new_chunks = (FixedChunk*)realloc(chunks,length);
+	if(new_chunks == 0) {
+		release_lock();
+		Log::fatal("FixedAllocator::allocate(): can't allocate %d bytes\n",(int)length);
+	}
+	chunks = new_chunks;
+	allocate_chunk = 0;
+	deallocate_chunk = 0;
+	
+	int num_summary = get_summary_words(new_capacity);
+	int num_words = get_record_words(new_capacity);
+	unsigned long long *new_usable = (unsigned long long*)calloc(num_summary + num_words,sizeof(unsigned long long));
+	if(new_usable == 0) {
+		release_lock();
+		Log::fatal("FixedAllocator::allocate(): can't allocate %d bytes\n",(int)(sizeof(unsigned long long) * (num_summary + num_words)));
+	}
+	if(usable) {
+		int old_words = get_record_words(capacity);
+		const unsigned long long *words = usable + get_summary_words(capacity);
+		for(int i = 0; i < old_words; i++) {
+			new_usable[num_summary + i] = words[i];
+			if(words[i]) new_usable[i >> 6] |= 1ull << (i & 63);
+		}
+		free(usable);
+	}
+	usable = new_usable;
+	capacity = new_capacity;
 }
 
 void *FixedAllocator::allocate() {
@@ -205,53 +410,37 @@ void *FixedAllocator::allocate() {
 	
 	if(chunk == 0 || chunk->num_free == 0) {
 		
-		chunk = 0;
-		for(int i = 0; i < num_chunks; i++) {
-			if(chunks[i].num_free) {
-				chunk = &chunks[i];
-				break;
-			}
-		}
-		
-		if(chunk == 0) {
-			
-			// the records move: both cached pointers become invalid
-			if(num_chunks == capacity) {
-				int new_capacity = num_chunks * 2 + 1;
-				size_t length = sizeof(FixedChunk) * new_capacity;
-				FixedChunk *new_chunks = (FixedChunk*)realloc(chunks,length);
-				if(new_chunks == 0) {
-					release_lock();
-					Log::fatal("FixedAllocator::allocate(): can't allocate %d bytes\n",(int)length);
-				}
-				chunks = new_chunks;
-				capacity = new_capacity;
-				allocate_chunk = 0;
-				deallocate_chunk = 0;
-			}
-			
+		// the first record in array order with a free block
+		int record = find_usable();
+		if(record >= 0) {
+			chunk = &chunks[record];
+		} else {
+			if(num_chunks == capacity) grow_records();
 			chunk = &chunks[num_chunks];
 			chunk->init(size,num);
+			index->insert(*chunk,number,num_chunks);
+			set_usable(num_chunks);
 			num_chunks++;
-			
-			if(min_address == 0 || chunk->start < min_address) min_address = chunk->start;
-			if(chunk->end > max_address) max_address = chunk->end;
 		}
 		
 		allocate_chunk = chunk;
 	}
 	
-	return chunk->allocate(size);
-}
-
-FixedChunk *FixedAllocator::find_chunk(const void *ptr) {
-	if(deallocate_chunk && deallocate_chunk->isAllocator(ptr)) return deallocate_chunk;
-	int start = deallocate_chunk ? (int)(deallocate_chunk - chunks) : num_chunks / 2;
-	return owner_search(chunks,num_chunks,start,[ptr](const FixedChunk &chunk) { return chunk.isAllocator(ptr); });
+	void *ptr = chunk->allocate(size);
+	if(chunk->num_free == 0) clear_usable((int)(chunk - chunks));
+	
+	return ptr;
 }
 
 void FixedAllocator::deallocate(void *ptr) {
-	FixedChunk *chunk = find_chunk(ptr);
+	FixedChunk *chunk = 0;
+	if(deallocate_chunk && deallocate_chunk->isAllocator(ptr)) {
+		chunk = deallocate_chunk;
+	} else {
+		int owner = -1;
+		chunk = index->find(ptr,owner);
+		if(owner != number) chunk = 0;
+	}
 	if(chunk == 0) {
 		release_lock();
 		Log::fatal("FixedAllocator::deallocate(): bad pointer\n");
@@ -262,17 +451,29 @@ void FixedAllocator::deallocate(void *ptr) {
 void FixedAllocator::deallocate(void *ptr,FixedChunk *chunk) {
 	
 	deallocate_chunk = chunk;
+	if(chunk->num_free == 0) set_usable((int)(chunk - chunks));
 	chunk->deallocate(ptr,size);
 	
-	// an empty chunk goes back at once; the last record fills its place
-	if(chunk->num_free == num) {
-		Memory::systemDeallocate(chunk->data);
-		FixedChunk *last = &chunks[num_chunks - 1];
-		if(chunk != last) *chunk = *last;
-		num_chunks--;
-		allocate_chunk = 0;
-		deallocate_chunk = 0;
+	// an empty chunk goes back at once
+	if(chunk->num_free == num) remove_chunk(chunk);
+}
+
+// the last record fills the place of the returned one
+void FixedAllocator::remove_chunk(FixedChunk *chunk) {
+	int record = (int)(chunk - chunks);
+	int last = num_chunks - 1;
+	index->remove(*chunk,number,record);
+	Memory::systemDeallocate(chunk->data);
+	if(record != last) {
+		*chunk = chunks[last];
+		index->move(*chunk,number,last,record);
+		if(chunk->num_free) set_usable(record);
+		else clear_usable(record);
 	}
+	clear_usable(last);
+	num_chunks--;
+	allocate_chunk = 0;
+	deallocate_chunk = 0;
 }
 
 size_t FixedAllocator::getMemoryUsage() const {
@@ -293,7 +494,9 @@ void FixedAllocator::shutdown() {
 		chunks[i].shutdown(num);
 	}
 	free(chunks);
+	free(usable);
 	chunks = 0;
+	usable = 0;
 	capacity = 0;
 	num_chunks = 0;
 	allocate_chunk = 0;
@@ -367,43 +570,37 @@ void HeapChunk::absorb(HeapChunk *chunk) {
 	if(n) n->set_prev(this);
 }
 
-unsigned int HeapChunk::deallocate(HeapChunk *&cache) {
+unsigned int HeapChunk::check(const unsigned char *pool_begin,const unsigned char *pool_end) const {
 	
 	if(free == 1) {
 		release_lock();
 		Log::fatal("HeapChunk::deallocate(): chunk is not allocated\n");
 	}
 	
-	// a damaged header must not send the trailer check outside the chunk
-	if(free != 0 || size < OVERHEAD || (next != 0 && next != size)) {
+	// a damaged header must not send the trailer check or the merge outside
+	// the pool: the chunk must fit and its neighbours must point back at it
+	const unsigned char *self = (const unsigned char*)this;
+	int damaged = (free != 0 || size < OVERHEAD || size > (size_t)(pool_end - self) || prev > (size_t)(self - pool_begin));
+	if(damaged == 0) {
+		if(next == 0) damaged = (self + size != pool_end);
+		else damaged = (next != size || size + HEADER > (size_t)(pool_end - self) || getNext()->prev != size);
+	}
+	if(damaged == 0) {
+		if(prev == 0) damaged = (self != pool_begin);
+		else damaged = (prev < HEADER || getPrev()->next != prev);
+	}
+	if(damaged) {
 		release_lock();
 		Log::fatal("HeapChunk::deallocate(): memory corruption detected\n");
 	}
 	
-	const HeapTrailer *trailer = (const HeapTrailer*)((unsigned char*)this + size - TRAILER);
+	const HeapTrailer *trailer = (const HeapTrailer*)(self + size - TRAILER);
 	if(trailer->magic_begin != MAGIC_BEGIN || trailer->magic_end != MAGIC_END || trailer->offset != size - TRAILER || trailer->size < OVERHEAD || trailer->size > size) {
 		release_lock();
 		Log::fatal("HeapChunk::deallocate(): memory corruption detected\n");
 	}
 	
-	unsigned int ret = trailer->size - OVERHEAD;
-	
-	free = 1;
-	
-	HeapChunk *p = getPrev();
-	HeapChunk *n = getNext();
-	if(p && p->free) {
-		p->absorb(this);
-		if(n && n->free) {
-			p->absorb(n);
-			if(cache == n) cache = p;
-		}
-	} else if(n && n->free) {
-		absorb(n);
-		if(cache == n) cache = this;
-	}
-	
-	return ret;
+	return trailer->size - OVERHEAD;
 }
 
 /******************************************************************************\
@@ -411,6 +608,8 @@ unsigned int HeapChunk::deallocate(HeapChunk *&cache) {
 * HeapPool
 *
 \******************************************************************************/
+
+static_assert(sizeof(void*) != 8 || sizeof(HeapPool) == 40,"the pool record size appears in a fatal message");
 
 void HeapPool::init(unsigned int size) {
 	
@@ -420,44 +619,150 @@ void HeapPool::init(unsigned int size) {
 		Log::fatal("HeapPool::init(): can't allocate %d bytes\n",(int)(size + 16));
 	}
 	
+	unsigned int regions = (unsigned int)(((unsigned long long)size + (1u << REGION_SHIFT) - 1) >> REGION_SHIFT);
+	unsigned int leaves = 1;
+	while(leaves < regions) leaves <<= 1;
+	index = (unsigned long long*)calloc((size_t)leaves * 2,sizeof(unsigned long long));
+	if(index == 0) {
+		release_lock();
+		Log::fatal("HeapPool::init(): can't allocate %d bytes\n",(int)(sizeof(unsigned long long) * leaves * 2));
+	}
+	index[0] = leaves;
+	
 	begin = align16(data);
 	end = begin + size;
-	first = (HeapChunk*)begin;
+	HeapChunk *first = getFirstChunk();
 	first->init(size,0,0);
 	cache = 0;
+	index_insert(first);
+}
+
+// a chunk whose key beats its region's best becomes the best
+void HeapPool::index_insert(const HeapChunk *chunk) {
+	unsigned long long key = get_key(chunk);
+	size_t node = (size_t)index[0] + get_region(chunk);
+	for(; node >= 1 && index[node] < key; node >>= 1) {
+		index[node] = key;
+	}
+}
+
+// a chunk leaves; its region needs a rescan only if it was the region's best
+void HeapPool::index_remove(const HeapChunk *chunk,unsigned int *dirty,int &num_dirty) {
+	unsigned int region = get_region(chunk);
+	if(index[(size_t)index[0] + region] != get_key(chunk)) return;
+	for(int i = 0; i < num_dirty; i++) {
+		if(dirty[i] == region) return;
+	}
+	dirty[num_dirty++] = region;
+}
+
+void HeapPool::index_set(unsigned int region,unsigned long long key) {
+	size_t node = (size_t)index[0] + region;
+	index[node] = key;
+	for(node >>= 1; node >= 1; node >>= 1) {
+		unsigned long long left = index[node * 2];
+		unsigned long long right = index[node * 2 + 1];
+		unsigned long long best = (left > right) ? left : right;
+		if(index[node] == best) break;
+		index[node] = best;
+	}
+}
+
+// hint is a chunk of the current list at or before the region's end
+void HeapPool::index_rescan(unsigned int region,HeapChunk *hint) {
+	const unsigned char *region_begin = begin + ((size_t)region << REGION_SHIFT);
+	const unsigned char *region_end = region_begin + (1u << REGION_SHIFT);
+	HeapChunk *chunk = hint;
+	while((const unsigned char*)chunk >= region_begin && chunk->prev) {
+		chunk = chunk->getPrev();
+	}
+	unsigned long long best = 0;
+	for(; chunk && (const unsigned char*)chunk < region_end; chunk = chunk->getNext()) {
+		if((const unsigned char*)chunk < region_begin || chunk->free == 0 || chunk == cache) continue;
+		unsigned long long key = get_key(chunk);
+		if(key > best) best = key;
+	}
+	index_set(region,best);
 }
 
 void *HeapPool::allocate(unsigned int size) {
 	
-	HeapChunk *chunk = 0;
-	
 	if(cache && cache->getSize() >= size) {
-		chunk = cache;
-	} else {
-		// worst fit: the largest free chunk, the lowest among equals
-		cache = 0;
-		for(HeapChunk *c = first; c; c = c->getNext()) {
-			if(c->isAllocated() || c->getSize() < size) continue;
-			if(chunk == 0 || c->getSize() > chunk->getSize()) chunk = c;
-		}
-		cache = chunk;
-		if(chunk == 0) return 0;
+		return cache->allocate(size,cache);
 	}
 	
-	return chunk->allocate(size,cache);
+	// worst fit: the largest free chunk, the lowest among equals; the cached
+	// chunk joins the others first
+	if(cache) {
+		index_insert(cache);
+		cache = 0;
+	}
+	unsigned long long best = index[1];
+	if((best >> 32) < size) return 0;
+	
+	HeapChunk *chunk = (HeapChunk*)(begin + (unsigned int)~(unsigned int)best);
+	unsigned int region = get_region(chunk);
+	void *ptr = chunk->allocate(size,cache);
+	index_rescan(region,chunk);
+	
+	return ptr;
 }
 
 unsigned int HeapPool::deallocate(void *ptr) {
-	return HeapChunk::getChunk(ptr)->deallocate(cache);
+	
+	HeapChunk *chunk = HeapChunk::getChunk(ptr);
+	unsigned int ret = chunk->check(begin,end);
+	
+	chunk->free = 1;
+	
+	// Merge with free neighbours. The keys of chunks that leave the index are
+	// dropped before the merge changes their sizes; a chunk that only grows
+	// simply enters with its larger key. The cache never enters the index.
+	HeapChunk *p = chunk->getPrev();
+	HeapChunk *n = chunk->getNext();
+	unsigned int dirty[2];
+	int num_dirty = 0;
+	HeapChunk *hint = chunk;
+	
+	if(p && p->free) {
+		if(n && n->free) {
+			if(cache == n) {
+				index_remove(p,dirty,num_dirty);
+				cache = p;
+			} else {
+				index_remove(n,dirty,num_dirty);
+			}
+			p->absorb(chunk);
+			p->absorb(n);
+		} else {
+			p->absorb(chunk);
+		}
+		if(p != cache) index_insert(p);
+		hint = p;
+	} else if(n && n->free) {
+		if(cache == n) cache = chunk;
+		else index_remove(n,dirty,num_dirty);
+		chunk->absorb(n);
+		if(chunk != cache) index_insert(chunk);
+	} else {
+		index_insert(chunk);
+	}
+	
+	for(int i = 0; i < num_dirty; i++) {
+		index_rescan(dirty[i],hint);
+	}
+	
+	return ret;
 }
 
 void HeapPool::shutdown() {
 	if(data == 0 || isFree() == 0) return;
 	Memory::systemDeallocate(data);
+	free(index);
 	data = 0;
 	begin = 0;
 	end = 0;
-	first = 0;
+	index = 0;
 	cache = 0;
 }
 
@@ -569,14 +874,22 @@ void HeapAllocator::shutdown() {
 *
 \******************************************************************************/
 
+static_assert(sizeof(void*) != 8 || sizeof(Allocator) == 160,"the allocator size appears in a fatal message");
+
 Allocator::Allocator() {
 	
 	num_fixed = NUM_FIXED;
 	size_t length = sizeof(FixedAllocator) * num_fixed;
 	fixed = (FixedAllocator*)Memory::systemAllocate((unsigned int)length);
 	if(fixed == 0) Log::fatal("Allocator::Allocator(): can't allocate %d bytes\n",(int)length);
+	
+	// one address index for all classes, so that a release finds its class and chunk at once
+	FixedIndex *index = (FixedIndex*)Memory::systemAllocate((unsigned int)sizeof(FixedIndex));
+	if(index == 0) Log::fatal("Allocator::Allocator(): can't allocate %d bytes\n",(int)sizeof(FixedIndex));
+	index->init(fixed);
+	
 	for(int i = 0; i < num_fixed; i++) {
-		fixed[i].init(1u << (i + 2),FIXED_BLOCKS);
+		fixed[i].init(1u << (i + 2),FIXED_BLOCKS,index,i);
 	}
 	deallocate_fixed = 0;
 	
@@ -589,31 +902,49 @@ Allocator::Allocator() {
 }
 
 Allocator::~Allocator() {
+	FixedIndex *index = fixed[0].getIndex();
 	for(int i = 0; i < num_fixed; i++) {
 		fixed[i].shutdown();
 	}
+	index->shutdown();
+	Memory::systemDeallocate(index);
 	Memory::systemDeallocate(fixed);
 	fixed = 0;
 	medium.shutdown();
 	large.shutdown();
 }
 
+/* The counters change only under the mutex, but the getters read them
+ * without it: relaxed atomic loads and stores keep those reads well defined
+ * and compile to plain moves, unlike locked read-modify-write instructions.
+ */
+namespace {
+
+template <class Type> inline void counter_add(Type &counter,Type value) {
+	__atomic_store_n(&counter,__atomic_load_n(&counter,__ATOMIC_RELAXED) + value,__ATOMIC_RELAXED);
+}
+
+template <class Type> inline Type counter_get(const Type &counter) {
+	return __atomic_load_n(&counter,__ATOMIC_RELAXED);
+}
+
+} /* namespace */
+
 /*
  */
 void *Allocator::allocate(unsigned int size) {
 	
-	AllocatorLock lock(mutex);
-	
 	void *ptr = 0;
-	if(size <= MAX_FIXED) ptr = fixed_allocate(size);
-	else if(size <= MAX_MEDIUM) ptr = medium_allocate(size);
-	else if(size <= MAX_LARGE) ptr = large_allocate(size);
-	
-	if(ptr == 0) ptr = SystemAllocator::allocate(size);
-	if(ptr == 0) {
-		release_lock();
-		Log::fatal("Allocator::allocate(): can't allocate %d bytes\n",(int)size);
+	if(size <= MAX_LARGE) {
+		AllocatorLock lock(mutex);
+		if(size <= MAX_FIXED) ptr = fixed_allocate(size);
+		else if(size <= MAX_MEDIUM) ptr = medium_allocate(size);
+		else ptr = large_allocate(size);
 	}
+	
+	// the C library has a lock of its own: a large block need not hold up the pools
+	if(ptr == 0) ptr = SystemAllocator::allocate(size);
+	if(ptr == 0) Log::fatal("Allocator::allocate(): can't allocate %d bytes\n",(int)size);
 	
 	return ptr;
 }
@@ -647,9 +978,9 @@ void *Allocator::fixed_allocate(unsigned int size) {
 	int num = get_fixed_allocator(size);
 	if(num == -1) return 0;
 	FixedAllocator &allocator = fixed[num];
-	memory_usage += allocator.getSize();
-	num_allocations++;
-	num_frame_allocations++;
+	counter_add(memory_usage,allocator.getSize());
+	counter_add(num_allocations,1);
+	counter_add(num_frame_allocations,1);
 	return allocator.allocate();
 }
 
@@ -657,9 +988,9 @@ void *Allocator::medium_allocate(unsigned int size) {
 	size = (size + 15) & ~15u;
 	void *ptr = medium.allocate(size);
 	if(ptr) {
-		memory_usage += size;
-		num_allocations++;
-		num_frame_allocations++;
+		counter_add(memory_usage,size);
+		counter_add(num_allocations,1);
+		counter_add(num_frame_allocations,1);
 	}
 	return ptr;
 }
@@ -668,9 +999,9 @@ void *Allocator::large_allocate(unsigned int size) {
 	size = (size + 15) & ~15u;
 	void *ptr = large.allocate(size);
 	if(ptr) {
-		memory_usage += size;
-		num_allocations++;
-		num_frame_allocations++;
+		counter_add(memory_usage,size);
+		counter_add(num_allocations,1);
+		counter_add(num_frame_allocations,1);
 	}
 	return ptr;
 }
@@ -679,19 +1010,21 @@ void *Allocator::large_allocate(unsigned int size) {
  */
 int Allocator::fixed_deallocate(void *ptr) {
 	
-	// the class search also yields the chunk, so the class need not search again
+	// the chunks of the last release and allocation of the release class, then
+	// the index, which yields class and chunk together
 	FixedAllocator *allocator = deallocate_fixed;
-	FixedChunk *chunk = allocator ? allocator->findChunk(ptr) : 0;
+	FixedChunk *chunk = allocator ? allocator->findCachedChunk(ptr) : 0;
 	if(chunk == 0) {
-		int start = deallocate_fixed ? (int)(deallocate_fixed - fixed) : num_fixed / 2;
-		allocator = owner_search(fixed,num_fixed,start,[ptr,&chunk](const FixedAllocator &a) { return (chunk = a.findChunk(ptr)) != 0; });
-		if(allocator == 0) return 0;
+		int owner = -1;
+		chunk = fixed->getIndex()->find(ptr,owner);
+		if(chunk == 0) return 0;
+		allocator = &fixed[owner];
 	}
 	deallocate_fixed = allocator;
 	
 	allocator->deallocate(ptr,chunk);
-	memory_usage -= allocator->getSize();
-	num_allocations--;
+	counter_add(memory_usage,0u - allocator->getSize());
+	counter_add(num_allocations,-1);
 	
 	return 1;
 }
@@ -703,39 +1036,37 @@ int Allocator::fixed_deallocate(void *ptr,unsigned int size) {
 	FixedChunk *chunk = allocator.findChunk(ptr);
 	if(chunk == 0) return 0;
 	allocator.deallocate(ptr,chunk);
-	memory_usage -= allocator.getSize();
-	num_allocations--;
+	counter_add(memory_usage,0u - allocator.getSize());
+	counter_add(num_allocations,-1);
 	return 1;
 }
 
 int Allocator::medium_deallocate(void *ptr) {
 	if(medium.isAllocator(ptr) == 0) return 0;
-	memory_usage -= medium.deallocate(ptr);
-	num_allocations--;
+	counter_add(memory_usage,0u - medium.deallocate(ptr));
+	counter_add(num_allocations,-1);
 	return 1;
 }
 
 int Allocator::large_deallocate(void *ptr) {
 	if(large.isAllocator(ptr) == 0) return 0;
-	memory_usage -= large.deallocate(ptr);
-	num_allocations--;
+	counter_add(memory_usage,0u - large.deallocate(ptr));
+	counter_add(num_allocations,-1);
 	return 1;
 }
 
 /*
  */
 int Allocator::getMemoryUsage() const {
-	return (int)memory_usage;
+	return (int)counter_get(memory_usage);
 }
 
 int Allocator::getNumAllocations() const {
-	return num_allocations;
+	return counter_get(num_allocations);
 }
 
 int Allocator::getNumFrameAllocations() {
-	int ret = num_frame_allocations;
-	num_frame_allocations = 0;
-	return ret;
+	return __atomic_exchange_n(&num_frame_allocations,0,__ATOMIC_RELAXED);
 }
 
 /******************************************************************************\
@@ -800,8 +1131,9 @@ class Allocator::Text {
 
 void Allocator::info() const {
 	Text text;
-	text.usage(memory_usage);
-	if(num_allocations) text.printf("Allocations:  %d\n",num_allocations);
+	text.usage(counter_get(memory_usage));
+	int allocations = counter_get(num_allocations);
+	if(allocations) text.printf("Allocations:  %d\n",allocations);
 	else text.printf("Allocations:  none\n");
 	text.log();
 }

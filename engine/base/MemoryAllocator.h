@@ -3,10 +3,13 @@
  * Allocator        one process-wide instance: six fixed classes, two heaps, one mutex
  * FixedAllocator   blocks of one power-of-two size, carved from chunks of 255 blocks
  * FixedChunk       record of one chunk of fixed blocks (no header inside the chunk)
+ * FixedIndex       address index of the fixed chunks of all classes
  * HeapAllocator    pools of 32 MB split into variable-size chunks
- * HeapPool         one pool and its chunk list
+ * HeapPool         one pool, its chunk list and its worst-fit index
  * HeapChunk        16-byte header in front of every heap chunk
  * SystemAllocator  C library blocks behind a 16-byte guarded header
+ *
+ * AllocatorMutex   the single lock of the allocator
  *
  * This header declares a class named Allocator; the per-class object pool
  * template of base/Allocator.h has the same name, so no source file may
@@ -16,8 +19,44 @@
 #ifndef __VELMORA_MEMORY_ALLOCATOR_H__
 #define __VELMORA_MEMORY_ALLOCATOR_H__
 
+#include <stdint.h>
+
+#include <pthread.h>
+
 #include "base/Base.h"
-#include "base/Mutex.h"
+
+/******************************************************************************\
+*
+* AllocatorMutex
+*
+\******************************************************************************/
+
+/* The one lock of the allocator. It is held for a few dozen instructions at a
+ * time, so a waiter spins briefly before it sleeps (the C library's adaptive
+ * kind): under contention that saves most of the sleep and wake-up calls.
+ */
+class AllocatorMutex {
+	public:
+		
+		AllocatorMutex() {
+			pthread_mutexattr_t attr;
+			pthread_mutexattr_init(&attr);
+			pthread_mutexattr_settype(&attr,PTHREAD_MUTEX_ADAPTIVE_NP);
+			pthread_mutex_init(&mutex,&attr);
+			pthread_mutexattr_destroy(&attr);
+		}
+		~AllocatorMutex() { pthread_mutex_destroy(&mutex); }
+		
+		inline int lock() { return pthread_mutex_lock(&mutex); }
+		inline int unlock() { return pthread_mutex_unlock(&mutex); }
+		
+	private:
+		
+		AllocatorMutex(const AllocatorMutex&) = delete;
+		AllocatorMutex &operator=(const AllocatorMutex&) = delete;
+		
+		pthread_mutex_t mutex;
+};
 
 /******************************************************************************\
 *
@@ -75,6 +114,61 @@ class FixedChunk {
 
 /******************************************************************************\
 *
+* FixedIndex
+*
+\******************************************************************************/
+
+/* Finds the chunk that holds a fixed block in constant time, whatever the
+ * number of chunks. Every 1 KB granule of the address space that a chunk
+ * touches maps to the chunk's class and record number in an open-addressing
+ * hash table. A chunk lives inside its own C library block of at least
+ * 1036 bytes and those blocks never overlap, so a granule touches at most two
+ * chunks. The table comes from the C library and only grows.
+ */
+class FixedAllocator;
+
+class FixedIndex {
+	public:
+		
+		enum {
+			GRANULE_SHIFT = 10,
+		};
+		
+		void init(FixedAllocator *classes);
+		void shutdown();
+		
+		// the chunk holding the block and its class number, or 0
+		FixedChunk *find(const void *ptr,int &number) const;
+		
+		void insert(const FixedChunk &chunk,int number,int record);
+		void remove(const FixedChunk &chunk,int number,int record);
+		void move(const FixedChunk &chunk,int number,int from,int to);
+		
+		inline size_t getNumEntries() const { return num_entries; }
+		
+	private:
+		
+		struct Entry {
+			uintptr_t granule;			// address >> GRANULE_SHIFT, 0 for an empty slot
+			unsigned int refs[2];		// (record << 3) | (class + 1), 0 for none
+		};
+		
+		static inline unsigned int make_ref(int number,int record) { return ((unsigned int)record << 3) | (unsigned int)(number + 1); }
+		inline size_t slot(uintptr_t granule) const { return (size_t)((granule * 0x9e3779b97f4a7c15ull) >> shift); }
+		
+		Entry *find_entry(uintptr_t granule) const;
+		void grow();
+		void erase(size_t pos);
+		
+		FixedAllocator *classes;		// the six classes whose records the refs name
+		Entry *entries;					// capacity slots
+		size_t capacity;				// a power of two
+		size_t num_entries;				// slots in use
+		unsigned int shift;				// 64 - log2(capacity)
+};
+
+/******************************************************************************\
+*
 * FixedAllocator
 *
 \******************************************************************************/
@@ -82,21 +176,25 @@ class FixedChunk {
 class FixedAllocator {
 	public:
 		
-		void init(unsigned int size,unsigned char num);
+		// number is the class's place in the index; the index is shared by all classes
+		void init(unsigned int size,unsigned char num,FixedIndex *index,int number);
 		void *allocate();
 		void deallocate(void *ptr);
 		void deallocate(void *ptr,FixedChunk *chunk);
 		inline int isAllocator(const void *ptr) const { return (findChunk(ptr) != 0); }
 		size_t getMemoryUsage() const;
 		
-		// the chunk holding the block: the allocation chunk, the release chunk, then every chunk in order
+		// the chunk holding the block: the allocation chunk, the release chunk, then the index
 		inline FixedChunk *findChunk(const void *ptr) const {
-			if(ptr < min_address || ptr >= max_address) return 0;
 			if(allocate_chunk && allocate_chunk->isAllocator(ptr)) return allocate_chunk;
 			if(deallocate_chunk && deallocate_chunk->isAllocator(ptr)) return deallocate_chunk;
-			for(int i = 0; i < num_chunks; i++) {
-				if(chunks[i].isAllocator(ptr)) return &chunks[i];
-			}
+			int owner = -1;
+			FixedChunk *chunk = index->find(ptr,owner);
+			return (owner == number) ? chunk : 0;
+		}
+		inline FixedChunk *findCachedChunk(const void *ptr) const {
+			if(deallocate_chunk && deallocate_chunk->isAllocator(ptr)) return deallocate_chunk;
+			if(allocate_chunk && allocate_chunk->isAllocator(ptr)) return allocate_chunk;
 			return 0;
 		}
 		void shutdown();
@@ -106,20 +204,36 @@ class FixedAllocator {
 		inline int getNumChunks() const { return num_chunks; }
 		inline const FixedChunk &getChunk(int num) const { return chunks[num]; }
 		int getNumFreeBlocks() const;
+		inline FixedIndex *getIndex() const { return index; }
 		
 	private:
 		
-		FixedChunk *find_chunk(const void *ptr);
+		friend class FixedIndex;
 		
-		unsigned int size;				// block size
+		// two-level bitmap of the records that have a free block: the summary
+		// words come first, one bit per nonzero record word
+		static inline int get_summary_words(int capacity) { return (capacity + 4095) >> 12; }
+		static inline int get_record_words(int capacity) { return (capacity + 63) >> 6; }
+		int find_usable() const;
+		void set_usable(int record);
+		void clear_usable(int record);
+		void grow_records();
+		void remove_chunk(FixedChunk *chunk);
+		
+		// The record sizes of the three classes below appear in fatal messages
+		// (the size of the record array that could not grow), so their layouts
+		// keep the sizes of the plain design: 32, 56 and 40 bytes.
+		unsigned int size;				// block size, a power of two
 		unsigned char num;				// blocks per chunk
+		unsigned char shift;			// log2 of the block size
+		unsigned char number;			// index of the class in the allocator
 		int capacity;					// chunk record capacity
 		int num_chunks;					// chunk records in use
 		FixedChunk *chunks;				// chunk records
 		FixedChunk *allocate_chunk;		// chunk of the last allocation
 		FixedChunk *deallocate_chunk;	// chunk of the last release
-		unsigned char *min_address;		// lowest chunk start seen (quick rejection)
-		unsigned char *max_address;		// highest chunk end seen
+		FixedIndex *index;				// shared address index
+		unsigned long long *usable;		// records with a free block
 };
 
 /******************************************************************************\
@@ -145,7 +259,10 @@ class HeapChunk {
 		
 		void init(unsigned int size,HeapChunk *prev,HeapChunk *next);
 		void *allocate(unsigned int size,HeapChunk *&cache);
-		unsigned int deallocate(HeapChunk *&cache);
+		
+		// the guard checks of a release, which end the process on failure;
+		// returns the rounded request stored in the trailer
+		unsigned int check(const unsigned char *pool_begin,const unsigned char *pool_end) const;
 		inline int isFree() const { return (free == 1 && prev == 0 && next == 0); }
 		
 		inline unsigned int getSize() const { return size; }
@@ -156,6 +273,8 @@ class HeapChunk {
 		static inline HeapChunk *getChunk(const void *data) { return (HeapChunk*)((unsigned char*)data - HEADER); }
 		
 	private:
+		
+		friend class HeapPool;
 		
 		void set_prev(HeapChunk *chunk);
 		void set_next(HeapChunk *chunk);
@@ -173,27 +292,51 @@ class HeapChunk {
 *
 \******************************************************************************/
 
+/* Worst fit without walking the pool: every free chunk except the cached one
+ * is ranked by the key (size << 32 | ~offset), so the largest chunk, and the
+ * lowest among equals, has the largest key. The pool is cut into 4 KB regions;
+ * a tournament tree keeps the best key of the chunks that start in each region
+ * (index[0] holds the number of leaves, index[1] the best key of the pool).
+ * A region is rescanned along the chunk list only when its best chunk leaves,
+ * which touches the few chunks that start in it. The cached chunk stays out of
+ * the tree, so that carving the remainder of a split costs nothing.
+ */
 class HeapPool {
 	public:
+		
+		enum {
+			REGION_SHIFT = 12,
+		};
 		
 		void init(unsigned int size);
 		void *allocate(unsigned int size);
 		unsigned int deallocate(void *ptr);
 		inline int isAllocator(const void *ptr) const { return (ptr >= begin && ptr < end); }
-		inline int isFree() const { return first->isFree(); }
+		inline int isFree() const { return getFirstChunk()->isFree(); }
 		void shutdown();
 		
 		inline unsigned char *getBegin() const { return begin; }
 		inline unsigned char *getEnd() const { return end; }
-		inline HeapChunk *getFirstChunk() const { return first; }
+		inline HeapChunk *getFirstChunk() const { return (HeapChunk*)begin; }
 		inline HeapChunk *getCachedChunk() const { return cache; }
 		
 	private:
 		
+		inline unsigned long long get_key(const HeapChunk *chunk) const {
+			return ((unsigned long long)chunk->size << 32) | (unsigned int)~(unsigned int)((const unsigned char*)chunk - begin);
+		}
+		inline unsigned int get_region(const HeapChunk *chunk) const {
+			return (unsigned int)((const unsigned char*)chunk - begin) >> REGION_SHIFT;
+		}
+		void index_insert(const HeapChunk *chunk);
+		void index_remove(const HeapChunk *chunk,unsigned int *dirty,int &num_dirty);
+		void index_set(unsigned int region,unsigned long long key);
+		void index_rescan(unsigned int region,HeapChunk *hint);
+		
 		unsigned char *data;			// pointer from the C library
-		unsigned char *begin;			// data rounded up to 16
+		unsigned char *begin;			// data rounded up to 16; the first chunk is always here
 		unsigned char *end;				// begin + pool size
-		HeapChunk *first;				// always at begin
+		unsigned long long *index;		// tournament tree of the best free chunk per region
 		HeapChunk *cache;				// free chunk tried first
 };
 
@@ -291,7 +434,7 @@ class Allocator {
 		FixedAllocator *deallocate_fixed;		// class of the last release
 		HeapAllocator medium;
 		HeapAllocator large;
-		mutable Mutex mutex;
+		mutable AllocatorMutex mutex;
 		
 		unsigned int memory_usage;				// bytes in use
 		int num_allocations;					// live blocks

@@ -27,8 +27,9 @@
 *
 \******************************************************************************/
 
-/* The program starts with two header bytes (the number of loop marks and the
- * highest capturing group) followed by the instructions. Jump offsets are
+/* The program starts with four header bytes (the number of loop marks, the
+ * highest capturing group, and the one byte that can begin a match, when the
+ * first-character map holds a single byte) followed by the instructions. Jump offsets are
  * 32-bit, relative to the end of the jump instruction.
  */
 enum {
@@ -59,7 +60,10 @@ enum {
 };
 
 enum {
-	RE_HEADER_SIZE = 2,
+	RE_HEADER_SIZE = 4,
+	RE_SINGLE_UNKNOWN = 0,
+	RE_SINGLE_BYTE,
+	RE_SINGLE_NONE,
 	RE_JUMP_SIZE = 5,
 	RE_LOOP_JUMP_SIZE = 6,
 	RE_NO_LOOP = 0xff,
@@ -441,8 +445,7 @@ struct Compiler {
 	
 	void compile() {
 		program->code_used = 0;
-		emit(0);
-		emit(0);
+		for(int i = 0; i < RE_HEADER_SIZE; i++) emit(0);
 		num_levels = 0;
 		num_pending = 0;
 		alt_start = program->code_used;
@@ -641,9 +644,8 @@ const char *re_compile_pattern(const char *pattern,int length,re_program *progra
 		// a failed program must never run
 		program->code_used = 0;
 		if(program->code_size >= RE_HEADER_SIZE + 1) {
-			program->code[0] = 0;
-			program->code[1] = 0;
-			program->code[2] = RC_END;
+			memset(program->code,0,RE_HEADER_SIZE);
+			program->code[RE_HEADER_SIZE] = RC_END;
 		}
 	}
 	free(compiler);
@@ -808,6 +810,13 @@ static int first_chars_walk(re_program *program,char *map) {
 	program->empty_match = empty;
 	int op = program->code[RE_HEADER_SIZE];
 	program->anchor = (op == RC_BOL) ? 1 : (op == RC_BEGBUF) ? 2 : 0;
+	// a search can then skip to candidates with memchr
+	int single = -1;
+	for(int c = 0; c < 256 && single != -2; c++) {
+		if(map[c]) single = (single == -1) ? c : -2;
+	}
+	program->code[2] = (single >= 0) ? RE_SINGLE_BYTE : RE_SINGLE_NONE;
+	program->code[3] = (unsigned char)((single >= 0) ? single : 0);
 	return 1;
 }
 
@@ -1100,6 +1109,8 @@ template <int TRANSLATE> int Matcher::run(re_program *program,const unsigned cha
 				pc += 2;
 				continue;
 			case RC_BACKREF: {
+				// a group the pattern does not have never captured anything
+				if(ip[1] > max_group) goto fail;
 				int s = regs[REG_STARTS + ip[1]];
 				int e = regs[REG_ENDS + ip[1]];
 				if(s < 0 || e < s) goto fail;
@@ -1242,12 +1253,7 @@ static int search_contiguous(re_program *program,const unsigned char *text,int s
 	
 	// a match that can begin with one byte only is found with memchr
 	int single = -1;
-	if(tr == NULL && empty != 1 && anchor == 0) {
-		for(int c = 0; c < 256; c++) {
-			if(map[c] == 0) continue;
-			single = (single == -1) ? c : -2;
-		}
-	}
+	if(tr == NULL && empty != 1 && anchor == 0 && program->code[2] == RE_SINGLE_BYTE) single = program->code[3];
 	
 	Matcher matcher;
 	matcher.reset(program);

@@ -255,11 +255,9 @@ void String::do_copy(const char *s,int len) {
 
 void String::do_memcpy(char *dest,const char *src,int size) {
 	if(size <= 0 || dest == src) return;
-	if(dest > src && dest < src + size) {
-		for(int i = size - 1; i >= 0; i--) dest[i] = src[i];
-	} else {
-		for(int i = 0; i < size; i++) dest[i] = src[i];
-	}
+	// memmove copies backwards exactly when the destination lies above an
+	// overlapping source, which is the order this copy needs
+	memmove(dest,src,(size_t)size);
 }
 
 /******************************************************************************\

@@ -127,7 +127,15 @@ void SystemInfo::get_build_info() {
 	#else
 		text_append(build_info," Debug");
 	#endif
-	text_append(build_info," %s",__DATE__);
+	// the compiler pads a one-digit day with a blank: the words keep single blanks
+	char date[] = __DATE__;
+	const char *s = date;
+	text_append(build_info," ");
+	for(size_t length = strlen(build_info); *s && length < TEXT_SIZE - 1; s++) {
+		if(*s == ' ' && s[1] == ' ') continue;
+		build_info[length++] = *s;
+		build_info[length] = '\0';
+	}
 }
 
 /*

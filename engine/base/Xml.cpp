@@ -27,11 +27,11 @@ void *Xml::operator new(size_t size) {
 #endif
 }
 
-void Xml::operator delete(void *ptr,size_t size) {
+void Xml::operator delete(void *ptr) {
 #ifdef VELMORA_SANITIZE
 	::operator delete(ptr);
 #else
-	Memory::deallocate(ptr,(unsigned int)size);
+	Memory::deallocate(ptr);
 #endif
 }
 
@@ -140,6 +140,8 @@ const String &Xml::getName() const {
  */
 Xml *Xml::addChild(Xml *child) {
 	if(child == NULL) return NULL;
+	// an element has one owner: taking it from another must not leave it in two lists
+	if(child->parent) child->parent->removeChild(child);
 	child->parent = this;
 	childs.append(child);
 	return child;

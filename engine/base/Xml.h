@@ -49,7 +49,7 @@ class Xml {
 		
 		// elements come from the engine's allocator wherever they are made
 		static void *operator new(size_t size);
-		static void operator delete(void *ptr,size_t size);
+		static void operator delete(void *ptr);
 		
 		Xml();
 		Xml(const char *name,const char *args = 0);
@@ -200,9 +200,11 @@ class Xml {
 			MAGIC = 0x306c6d78,
 		};
 		
+		// the text writer's growing byte block
+		struct Writer;
+		
 	private:
 		
-		struct Writer;
 		void write_args(Writer &out) const;
 		int write_text(Writer &out) const;
 		int write_formatted(Writer &out,int depth) const;

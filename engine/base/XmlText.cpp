@@ -287,10 +287,38 @@ int Xml::read_element(const char *text,String &out) const {
 	return (int)(s - text);
 }
 
-/*
+/* Duplicate names are reported against every earlier argument of the name.
  */
+namespace {
+
+enum {
+	LINEAR_ARGS = 32,
+};
+
+unsigned int hash_name(const String &s) {
+	unsigned int h = 2166136261u;
+	const unsigned char *p = (const unsigned char*)s.get();
+	for(int i = 0; i < s.size(); i++) h = (h ^ p[i]) * 16777619u;
+	return h;
+}
+
+// positions plus one; equal names lie along one probe chain in document order
+void hash_insert(Vector<int> &index,const Vector<Xml::Argument> &args,int num) {
+	unsigned int mask = (unsigned int)index.size() - 1;
+	unsigned int h = hash_name(args[num].name) & mask;
+	while(index[(int)h]) h = (h + 1) & mask;
+	index[(int)h] = num + 1;
+}
+
+void warn_duplicate(const Xml::Argument &arg,const Xml::Argument &earlier) {
+	Log::warning("Xml::read_args(): \"%s\" argument is already defined with \"%s\" value\n",arg.name.get(),earlier.value.get());
+}
+
+} // namespace
+
 int Xml::read_args(const char *text,Vector<Argument> &ret) const {
 	if(text == NULL) return 0;
+	Vector<int> index;
 	// leading blanks (an argument text given to create) start no argument
 	const char *s = text + skip_spaces(text);
 	if(*s && is_class(*s,CLASS_ARGS_END) == 0) ret.allocate(ret.size() + count_args(s));
@@ -302,10 +330,28 @@ int Xml::read_args(const char *text,Vector<Argument> &ret) const {
 			s++;
 			s += read_decoded_word(this,s,arg.value);
 		}
-		for(int i = 0; i < ret.size() - 1; i++) {
-			if(same(ret[i].name,arg.name)) {
-				Log::warning("Xml::read_args(): \"%s\" argument is already defined with \"%s\" value\n",arg.name.get(),ret[i].value.get());
+		if(ret.size() <= LINEAR_ARGS) {
+			for(int i = 0; i < ret.size() - 1; i++) {
+				if(same(ret[i].name,arg.name)) warn_duplicate(arg,ret[i]);
 			}
+		} else {
+			// long lists would make the search quadratic: names are hashed
+			int num = ret.size();
+			if(index.size() < num * 2) {
+				int capacity = 64;
+				while(capacity < num * 4) capacity *= 2;
+				index.clear();
+				index.allocate(capacity);
+				for(int i = 0; i < capacity; i++) index.append(0);
+				for(int i = 0; i < num - 1; i++) hash_insert(index,ret,i);
+			}
+			unsigned int mask = (unsigned int)index.size() - 1;
+			unsigned int h = hash_name(arg.name) & mask;
+			for(; index[(int)h]; h = (h + 1) & mask) {
+				const Argument &earlier = ret[index[(int)h] - 1];
+				if(same(earlier.name,arg.name)) warn_duplicate(arg,earlier);
+			}
+			index[(int)h] = num;
 		}
 	}
 	return (int)(s - text);
@@ -493,23 +539,35 @@ struct Xml::Writer {
 	size_t capacity;
 };
 
-/*
+/* A quoted word ends at a quote that does not follow a backslash, so a text
+ * ending in one gets a closing '&', which the reader drops again.
  */
+static void write_quoted(Xml::Writer &out,const String &s) {
+	out.put('"');
+	out.encode(s);
+	if(s.size() && s[s.size() - 1] == '\\') out.put('&');
+	out.put('"');
+}
+
+// a bare name ends at the first terminator, and an empty one is no name at all
+static int needs_quotes(const String &name) {
+	if(name.size() == 0) return 1;
+	for(int i = 0; i < name.size(); i++) {
+		char c = name[i];
+		if(is_class(c,CLASS_WORD_END) && c != '<' && c != '>') return 1;
+	}
+	return 0;
+}
+
 void Xml::write_args(Writer &out) const {
 	for(int i = 0; i < args.size(); i++) {
 		const Argument &arg = args[i];
 		arg.used = 1;
 		out.put(' ');
-		if(memchr(arg.name.get(),' ',(size_t)arg.name.size())) {
-			out.put('"');
-			out.encode(arg.name);
-			out.put('"');
-		} else {
-			out.encode(arg.name);
-		}
-		out.put("=\"",2);
-		out.encode(arg.value);
-		out.put('"');
+		if(needs_quotes(arg.name)) write_quoted(out,arg.name);
+		else out.encode(arg.name);
+		out.put('=');
+		write_quoted(out,arg.value);
 	}
 }
 
@@ -657,13 +715,16 @@ int Xml::load(const char *n) {
 		Log::error("Xml::load(): can't open \"%s\" file\n",n);
 		return 0;
 	}
+	// a directory opens but has no size; a short read is no document either
 	int size = file.getSize();
-	if(size < 0) size = 0;
-	unsigned char *buffer = new unsigned char[(size_t)size + 1];
+	unsigned char *buffer = (size >= 0) ? new unsigned char[(size_t)size + 1] : NULL;
 	int got = (size > 0) ? file.read(buffer,1,(unsigned int)size) : 0;
 	file.close();
-	if(got < 0) got = 0;
-	if(got < size) size = got;
+	if(size < 0 || got != size) {
+		Log::error("Xml::load(): can't read \"%s\" file\n",n);
+		delete [] buffer;
+		return 0;
+	}
 	buffer[size] = '\0';
 	
 	int ret = 1;

@@ -1,7 +1,7 @@
 /* EngineThreads: the engine core's worker threads and their locks.
  *
- * For now only the file-system lock: it guards the background loader's queue,
- * cache and current file and every read from a package.
+ * For now the file-system thread and its lock: the lock guards the background
+ * loader's queue, cache and current file and every read from a package.
  */
 
 #ifndef __VELMORA_ENGINE_THREADS_H__

@@ -99,12 +99,30 @@ int Convex::create(const vec3 *points,int count,float t) {
 	return create_hull(t);
 }
 
+static inline double convex_distance(const Convex::Triangle *t,const dvec3 &p) {
+	return t->plane[0] * p.x + t->plane[1] * p.y + t->plane[2] * p.z + t->plane[3];
+}
+
+/* Points on the plane within the tolerance enter the set, the triangle's own
+ * corners among them.
+ */
+inline void Convex::add_vertex(Triangle *t,int index) {
+	double d = convex_distance(t,vertex[index]);
+	if(d > -CONVEX_EPSILON) {
+		Point p;
+		p.distance = d;
+		p.index = index;
+		t->points.append(p);
+	}
+}
+
 /* Works on the points already copied into the vertex list.
  */
 int Convex::create_hull(float t) {
 	
-	// sort and drop the points equal within the tolerance to the last one kept
-	quick_sort_2(vertex.get(),vertex.size(),vertex_compare);
+	// sort and drop the points equal within the tolerance to the last one
+	// kept; a lambda rather than the function's address lets the comparison inline
+	quick_sort_2(vertex.get(),vertex.size(),[](const dvec3 &v0,const dvec3 &v1) { return vertex_compare(v0,v1); });
 	int num_vertex = 1;
 	for(int i = 1; i < vertex.size(); i++) {
 		if(vertex_compare(vertex[i],vertex[num_vertex - 1]) != 0) {
@@ -215,27 +233,11 @@ Convex::Triangle *Convex::add_triangle(int v0,int v1,int v2) {
 	return t;
 }
 
-static inline double convex_distance(const Convex::Triangle *t,const dvec3 &p) {
-	return t->plane[0] * p.x + t->plane[1] * p.y + t->plane[2] * p.z + t->plane[3];
-}
-
-/* Points on the plane within the tolerance enter the set, the triangle's own
- * corners among them.
- */
-void Convex::add_vertex(Triangle *t,int index) {
-	double d = convex_distance(t,vertex[index]);
-	if(d > -CONVEX_EPSILON) {
-		Point p;
-		p.distance = d;
-		p.index = index;
-		t->points.append(p);
-	}
-}
-
 /*
  */
 int Convex::create_convex() {
 	VectorStack<int,128> candidates;
+	VectorStack<dvec3,128> positions;
 	VectorStack<Triangle*,128> visible;
 	
 	int insertions = 0;
@@ -279,6 +281,11 @@ int Convex::create_convex() {
 				candidates.append(index);
 			}
 		}
+		// gathered once: every new triangle reads them in order
+		positions.resize(candidates.size());
+		for(int i = 0; i < candidates.size(); i++) {
+			positions[i] = vertex[candidates[i]];
+		}
 		
 		// the triangles that see the point
 		const dvec3 p = vertex[best_point];
@@ -305,7 +312,13 @@ int Convex::create_convex() {
 			if(edges[i].count != 1) continue;
 			Triangle *t = add_triangle(edges[i].vertex0,edges[i].vertex1,best_point);
 			for(int j = 0; j < candidates.size(); j++) {
-				add_vertex(t,candidates[j]);
+				double d = convex_distance(t,positions[j]);
+				if(d > -CONVEX_EPSILON) {
+					Point point;
+					point.distance = d;
+					point.index = candidates[j];
+					t->points.append(point);
+				}
 			}
 		}
 	}
@@ -556,15 +569,6 @@ mat3 Convex::getInertia() const {
 
 /*
  */
-int Convex::vertex_compare(const dvec3 &v0,const dvec3 &v1) {
-	for(int i = 0; i < 3; i++) {
-		double d = v0[i] - v1[i];
-		if(d > CONVEX_EPSILON) return 1;
-		if(d < -CONVEX_EPSILON) return -1;
-	}
-	return 0;
-}
-
 int Convex::triangle_compare(const Triangle *t0,const Triangle *t1) {
 	for(int i = 0; i < 4; i++) {
 		double d = t0->plane[i] - t1->plane[i];

@@ -67,7 +67,15 @@ class Convex {
 		dvec3 getCenter() const;
 		mat3 getInertia() const;
 		
-		static int vertex_compare(const dvec3 &v0,const dvec3 &v1);
+		// three-way, equal within 1e-6 per component
+		static inline int vertex_compare(const dvec3 &v0,const dvec3 &v1) {
+			for(int i = 0; i < 3; i++) {
+				double d = v0.v[i] - v1.v[i];
+				if(d > 1e-6) return 1;
+				if(d < -1e-6) return -1;
+			}
+			return 0;
+		}
 		static int triangle_compare(const Triangle *t0,const Triangle *t1);
 		
 	private:
@@ -75,7 +83,7 @@ class Convex {
 		int create_hull(float threshold);
 		
 		Triangle *add_triangle(int v0,int v1,int v2);
-		void add_vertex(Triangle *triangle,int index);
+		inline void add_vertex(Triangle *triangle,int index);
 		
 		int create_edges(const Vector<Triangle*> &triangles);
 		int create_convex();

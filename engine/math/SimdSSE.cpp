@@ -14,8 +14,12 @@
 
 #define ELEMENT(TYPE,BASE,STRIDE,I) (*(TYPE*)((BASE) + (size_t)(I) * (STRIDE)))
 
-// how far ahead of the element being read the source is fetched
-#define PREFETCH(PTR) _mm_prefetch((const char*)(PTR) + 512,_MM_HINT_NTA)
+/* The source is fetched 512 bytes ahead of the element being read, into every
+ * cache level: a non-temporal fetch skips the outer levels on current
+ * processors, and measured two to three times slower than no fetch at all on
+ * data that is read again the next frame.
+ */
+#define PREFETCH(PTR) _mm_prefetch((const char*)(PTR) + 512,_MM_HINT_T0)
 
 #define SHUFFLE(V,X,Y,Z,W) _mm_shuffle_ps((V),(V),_MM_SHUFFLE(W,Z,Y,X))
 

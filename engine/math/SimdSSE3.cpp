@@ -12,7 +12,8 @@
 #define SSE3_TARGET __attribute__((target("sse3")))
 
 #define ELEMENT(TYPE,BASE,STRIDE,I) (*(TYPE*)((BASE) + (size_t)(I) * (STRIDE)))
-#define PREFETCH(PTR) _mm_prefetch((const char*)(PTR) + 512,_MM_HINT_NTA)
+// as in SimdSSE.cpp: fetched into every cache level
+#define PREFETCH(PTR) _mm_prefetch((const char*)(PTR) + 512,_MM_HINT_T0)
 #define SHUFFLE(V,X,Y,Z,W) _mm_shuffle_ps((V),(V),_MM_SHUFFLE(W,Z,Y,X))
 
 /* Lane i of the result: (x + y) + (z + w) of vector i.

@@ -6,11 +6,13 @@
 
 #include "base/Log.h"
 #include "script/Interpreter.h"
+#include "script/NameSpace.h"
 #include "script/bindings/ExternBase.h"
 
 #include "script/Variable.h"
 
 Interpreter *Interpreter::interpreter = NULL;
+Interpreter *Interpreter::first_interpreter = NULL;
 
 /******************************************************************************\
 *
@@ -41,14 +43,31 @@ void Interpreter::error(const char *format,...) {
 
 /*
  */
-Interpreter::Interpreter() : brace_depth(0), parse_position(0), global_namespace(NULL), stack(NULL), depth(0), states(NUM_STATES) {
+Interpreter::Interpreter() : prev_interpreter(NULL), next_interpreter(NULL), brace_depth(0), parse_position(0), global_namespace(NULL), stack(NULL), depth(0), states(NUM_STATES) {
+	
 	// the slots are made once; pushes and pops only move the depth
 	stack = new Variable[STACK_SIZE];
+	
+	next_interpreter = first_interpreter;
+	if(first_interpreter) first_interpreter->prev_interpreter = this;
+	first_interpreter = this;
+	
 	clear();
+	
+	// the built-in library registers itself here once it exists
 }
 
 Interpreter::~Interpreter() {
 	clear();
+	
+	// out of the list before the bindings go, so that objects deleted by
+	// them are never looked up in half-destroyed tables
+	if(prev_interpreter) prev_interpreter->next_interpreter = next_interpreter;
+	else first_interpreter = next_interpreter;
+	if(next_interpreter) next_interpreter->prev_interpreter = prev_interpreter;
+	prev_interpreter = NULL;
+	next_interpreter = NULL;
+	
 	for(int i = 0; i < extern_variables.size(); i++) delete extern_variables[i].variable;
 	for(int i = 0; i < extern_functions.size(); i++) delete extern_functions[i].function;
 	for(int i = 0; i < extern_classes.size(); i++) delete extern_classes[i].binding;
@@ -144,16 +163,7 @@ String Interpreter::stackDump() const {
 	return ret;
 }
 
-/* The virtual machine keeps its frames elsewhere; the list holds code
- * addresses that the compiler maps to function names once it exists.
- */
-String Interpreter::callStack() const {
-	String ret;
-	for(int i = call_stack.size() - 1, j = 0; i >= 0; i--, j++) {
-		ret += String::format("%02d: 0x%08x\n",j,call_stack[i]);
-	}
-	return ret;
-}
+// callStack() is with the disassembler (Disassembler.cpp)
 
 /******************************************************************************\
 *
@@ -209,13 +219,15 @@ int Interpreter::isDefined(const char *name) const {
  */
 void Interpreter::clear() {
 	
-	// clearing goes on even when the run states are exhausted
+	// clearing goes on even when the run states are exhausted: this
+	// interpreter is then made current by hand for the duration
 	int pushed = 0;
+	Interpreter *previous = interpreter;
 	try {
 		push_state();
 		pushed = 1;
-	} catch(const char *message) {
-		Log::error("%s",message);
+	} catch(const char*) {
+		interpreter = this;
 	}
 	
 	// user-class destructors run here once the compiler provides classes
@@ -231,6 +243,9 @@ void Interpreter::clear() {
 	for(int i = 0; i < constants.size(); i++) {
 		constants[i].releaseObject();
 	}
+	
+	// argument values that scopes keep around recursive calls
+	if(global_namespace) global_namespace->releaseObjects();
 	
 	// native objects that scripts constructed
 	for(int i = 0; i < extern_classes.size(); i++) {
@@ -251,6 +266,8 @@ void Interpreter::clear() {
 	free_arrays.clear();
 	free_threads.clear();
 	
+	// the global scope owns every other one
+	delete global_namespace;
 	global_namespace = NULL;
 	namespaces.clear();
 	
@@ -261,6 +278,7 @@ void Interpreter::clear() {
 	depth = 0;
 	
 	if(pushed) pop_state();
+	else interpreter = previous;
 }
 
 /*
@@ -294,13 +312,7 @@ void Interpreter::user_class_release(int class_id,int object,int instance) const
 	
 }
 
-Variable Interpreter::user_class_operator(int class_id,int op,const Variable &a,const Variable &b) {
-	error("Interpreter::user_class_operator(): can't find %d class\n",class_id);
-}
-
-Variable Interpreter::user_class_operator(int class_id,int op,const Variable &a,const Variable &b,const Variable &c) {
-	error("Interpreter::user_class_operator(): can't find %d class\n",class_id);
-}
+// user_class_operator() is with the calls from native code (InterpreterCalls.cpp)
 
 /******************************************************************************\
 *

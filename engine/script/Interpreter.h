@@ -128,7 +128,7 @@ class VELMORA_API Interpreter {
 		int is_extern_function(const char *name) const;
 		ExternFunctionBase *getExternFunction(const char *name,int count) const;
 		int getNumExternFunctions() const { return extern_functions.size(); }
-		ExternFunctionBase *get_extern_function(int id) const { return extern_functions[id].function; }
+		ExternFunctionBase *get_extern_function_binding(int id) const { return extern_functions[id].function; }
 		const char *get_extern_function_name(int id) const { return extern_functions[id].name.get(); }
 		
 		// registered variables and constants
@@ -137,7 +137,7 @@ class VELMORA_API Interpreter {
 		int is_extern_variable(const char *name) const;
 		ExternVariableBase *getExternVariable(const char *name) const;
 		int getNumExternVariables() const { return extern_variables.size(); }
-		ExternVariableBase *get_extern_variable(int id) const { return extern_variables[id].variable; }
+		ExternVariableBase *get_extern_variable_binding(int id) const { return extern_variables[id].variable; }
 		const char *get_extern_variable_name(int id) const { return extern_variables[id].name.get(); }
 		
 		// registered classes; the index is the class id of bound-class values
@@ -154,12 +154,181 @@ class VELMORA_API Interpreter {
 		// prototypes of every binding
 		String getExternInfo() const;
 		
+		// Frees every slot and constructed entry of a native object in every
+		// class binding of every interpreter, without deleting the object: values
+		// that refer to it read as null afterwards. Native code calls it before it
+		// destroys an object that scripts may hold; the bindings call it before
+		// they delete one.
+		static void removeExternObject(const void *object);
+		
+		// virtual machine
+		
+		enum {
+			NUM_FRAMES = 128,		// call frames of one run
+		};
+		
+		// code words; addresses are word indexes (opcodes in script/Bytecode.h)
+		void emit(int a) { code.append(a); }
+		void emit(int a,int b) { code.append(a); code.append(b); }
+		void emit(int a,int b,int c) { code.append(a); code.append(b); code.append(c); }
+		void emit(int a,int b,int c,int d) { code.append(a); code.append(b); code.append(c); code.append(d); }
+		void emit(int a,int b,int c,int d,int e) { code.append(a); code.append(b); code.append(c); code.append(d); code.append(e); }
+		int get_code_size() const { return code.size(); }
+		int get_code(int address) const { return code[address]; }
+		void set_code(int address,int value) { code[address] = value; }
+		int get_size(int opcode) const;
+		
+		// listings; errors are logged and the text so far returned
+		String disassemble(int from,int to) const;
+		String disassemble() const;
+		
+		// runs from the address until the outermost call returns or waits
+		void run(int address);
+		
+		// calls from native code
+		Variable runFunction(const char *name);
+		Variable runFunction(const char *name,int count,const char *types,...);
+		Variable runFunction(const char *name,int count,const char *types,va_list arguments);
+		int isFunction(const char *name,int count);
+		Variable getVariable(const char *name) const;
+		void setVariable(const char *name,const Variable &value);
+		Variable user_class_constructor(int class_id,int count);
+		
+		// names of storage slots and opcodes, for listings and reports
+		String get_variable_name(int index) const;
+		int get_variable_id(int index) const;
+		static const char *get_opcode_name(int opcode);
+		
+		// pairs of (address, thread) of suspended code with -1 after each group
+		const Vector<int> &get_waits() const { return waits; }
+		
+		// compiler (InterpreterLoad.cpp, Compiler*.cpp; scopes in NameSpace.h)
+		
+		// compiles or restores a script and runs its top-level code; 0 on failure,
+		// which is logged and leaves the interpreter cleared
+		int load(const char *name,const char *cache);
+		
+		NameSpace *getGlobalNameSpace() const { return global_namespace; }
+		int getNumNameSpaces() const { return namespaces.size(); }
+		NameSpace *getNameSpace(int id) const { return namespaces[id]; }
+		int getNumConstants() const { return constants.size(); }
+		const Variable &getConstant(int index) const;
+		int getNumVariables() const { return variables.size(); }
+		Variable &get_variable(int index);
+		int get_parse_position() const { return parse_position; }
+		
+		// source readers: each returns the characters it consumed
+		int read_name(const char *text,String &out) const;
+		int expect_name(const char *text,const char *name) const;
+		int expect_symbol(const char *text,int symbol) const;
+		int get_symbol(const char *text) const;
+		int skip_spaces(const char *text) const;
+		int read_block(const char *text,String &out,char open,char close) const;
+		int read_area(const char *text,String &out) const;
+		int read_constant(const char *text,String &out) const;
+		int read_string(const char *text,String &out) const;
+		int get_num_args(const char *text) const;
+		int is_label(const char *word) const;
+		
+		// declaration scan, enumerations
+		void parse_prototype(int pass,const char *text,NameSpace *ns);
+		void parse_enum(const char *text,NameSpace *ns);
+		
+		// declarations
+		void parse_function_prototype(const char *name,const char *args,const char *body,NameSpace *ns);
+		void parse_user_class_prototype(const char *name,const char *base,const char *body,NameSpace *ns);
+		void parse_function_begin(int function,const char *args,NameSpace *ns);
+		void parse_function_end(int function,const char *args,NameSpace *ns);
+		void parse_user_class(int class_id,const char *text,NameSpace *ns);
+		
+		// expressions
+		void parse_expression(const char *text,NameSpace *ns);
+		Variable parse_expression_constant(const char *text);
+		int get_priority(int code) const;
+		int get_difference(int code) const;
+		int get_swizzle(const char *text) const;
+		int is_builtin_type(const char *name) const;
+		int get_builtin_type(const char *name) const;
+		
+		// operands, calls and constructors
+		void parse_args(int count,const char *args,const char *descriptor,NameSpace *ns);
+		void parse_function(const char *name,const char *args,NameSpace *ns);
+		void parse_function_dynamic(int opcode,const char *args,NameSpace *ns);
+		void parse_class_function_dynamic_begin(const char *args,NameSpace *ns);
+		void parse_class_function_dynamic_end(const char *args,NameSpace *ns);
+		void parse_user_class_constructor(int class_id,const char *args,NameSpace *ns);
+		void parse_extern_class_constructor(int class_index,const char *args,NameSpace *ns);
+		void parse_class_constructor(const char *args,NameSpace *ns);
+		void parse_extern_class_begin(int class_index,const char *member,NameSpace *ns);
+		void parse_extern_class_end(int class_index,const char *member,NameSpace *ns);
+		void parse_user_array_function(int array_id,const char *method,const char *args,NameSpace *ns);
+		void parse_expression_array(const char *text,NameSpace *ns);
+		void parse_variable_constructor(const char *type,const char *declarators,NameSpace *ns);
+		
+		// statements
+		int parse(const char *text,NameSpace *ns);
+		int parse_if(const char *text,NameSpace *ns);
+		int parse_switch(const char *text,NameSpace *ns);
+		int parse_case(const char *text,NameSpace *ns);
+		int parse_while(const char *text,NameSpace *ns);
+		int parse_do_while(const char *text,NameSpace *ns);
+		int parse_for(const char *text,NameSpace *ns);
+		int parse_for_each(const char *text,int key,NameSpace *ns);
+		int parse_for_loop(const char *text,NameSpace *ns);
+		void parse_goto(const char *text,NameSpace *ns);
+		void parse_function_yield(const char *text,NameSpace *ns);
+		void parse_variable(int variable,const char *text,NameSpace *ns);
+		void parse_user_array_variable(int array,const char *index,const char *text,NameSpace *ns);
+		
 	private:
 		
 		Interpreter(const Interpreter&) = delete;
 		Interpreter &operator=(const Interpreter&) = delete;
 		
+		// virtual machine internals (VirtualMachine*.cpp, Disassembler.cpp)
+		friend struct InterpreterVM;
+		String disassemble_instruction(int address) const;
+		// a run entered at an address, or at a function given by its id
+		void run_frame(int address,int function_id);
+		
+		// compiler: scopes fill the tables below
+		friend class NameSpace;
+		
+		// compiler internals
+		struct Code;
+		void parse_expression_item(const Code &item,const char *expression,NameSpace *ns);
+		void parse_expression_name(Code &item,const char *&s,const char *expression,NameSpace *ns);
+		void parse_expression_member(Code &item,const char *&s,int type,int class_id,int element) const;
+		void parse_increment(const Code &item,int opcode,const char *expression,NameSpace *ns);
+		int read_group(const char *text,String &out,char open,char close) const;
+		NameSpace *get_class_namespace(int class_id) const;
+		const char *get_class_name(int class_id) const;
+		void get_array_type(int array_id,int &type,int &class_id) const;
+		int get_declared_type(const char *type,int &class_id,NameSpace *ns) const;
+		void split_function_args(int function,const char *args,Vector<String> &parts,const char *caller) const;
+		int get_reference(const char *argument,NameSpace *ns,int &variable,int &class_id,int &member);
+		int get_position(const char *s) const;
+		void set_parse_text(const char *text,int offset);
+		int parse_body(const char *text,int position,NameSpace *ns);
+		int parse_statement(const char *word,const char *text,NameSpace *ns);
+		int parse_function_statement(const char *name,const char *text,NameSpace *ns);
+		int emit_jump(int opcode);
+		int parse_substatement(const char *text,NameSpace *ns,int loop);
+		void split_header(const char *header,String *parts,int *offsets,int count) const;
+		int parse_header_statement(const String &part,int position,NameSpace *ns);
+		int find_loop_variable(const char *text,NameSpace *ns);
+		
+		// the text being compiled and its offset in the preprocessed source,
+		// so that positions inside cut-out bodies map back to file and line
+		const char *parse_text = nullptr;
+		int parse_text_offset = 0;
+		
 		static Interpreter *interpreter;
+		
+		// every live interpreter, for removeExternObject
+		static Interpreter *first_interpreter;
+		Interpreter *prev_interpreter;
+		Interpreter *next_interpreter;
 		
 		// binding registry
 		Set<String> libraries;

@@ -265,3 +265,24 @@ String Interpreter::getExternInfo() const {
 	}
 	return ret;
 }
+
+/******************************************************************************\
+*
+* Native objects
+*
+\******************************************************************************/
+
+/*
+ */
+void Interpreter::removeExternObject(const void *object) {
+	if(object == NULL) return;
+	for(Interpreter *i = first_interpreter; i; i = i->next_interpreter) {
+		for(int j = 0; j < i->extern_classes.size(); j++) {
+			ExternClassBase *binding = i->extern_classes[j].binding;
+			int slot = binding->find_object(object);
+			if(slot != -1) binding->remove_object(slot);
+			int index = binding->find_constructed_object(object);
+			if(index != -1) binding->remove_constructed_object(index);
+		}
+	}
+}

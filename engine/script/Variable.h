@@ -174,6 +174,10 @@ class Variable {
 		
 	private:
 		
+		// the virtual machine copies and combines plain values in place
+		friend class Interpreter;
+		friend struct InterpreterVM;
+		
 		void make_matrix();
 		void make_string();
 		

@@ -193,6 +193,8 @@ TEST_F(ConfigTest, NamesWithQuotesAndBracketsRoundTrip) {
 		"two words",
 		"'apos'",
 		"a=b/c",
+		"bind\\",
+		"",
 	};
 	{
 		Config config(path.c_str());

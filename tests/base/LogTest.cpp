@@ -457,9 +457,15 @@ TEST_F(LogTest, FatalFromAnEchoTargetDoesNotDeadlock) {
 
 TEST_F(LogTest, FatalDoesNotWaitForeverForTheLog) {
 	// another thread holds the log while it is stuck in an echo target, as a
-	// thread would that waits for the allocator's lock held by the fatal one
+	// thread would that waits for the allocator's lock held by the fatal one;
+	// the child starts afresh, since it makes threads of its own
+#if defined(__SANITIZE_THREAD__)
+	GTEST_SKIP() << "the race detector's _exit flushes every stream, the stuck one too";
+#endif
+	const std::string style = GTEST_FLAG_GET(death_test_style);
+	GTEST_FLAG_SET(death_test_style,"threadsafe");
 	std::string log_path = path;
-	ChildResult r = runChild(directory,[&]() {
+	EXPECT_EXIT({
 		if(Log::init(log_path.c_str()) == 0) _exit(2);
 		static sem_t entered;
 		sem_init(&entered,0,0);
@@ -473,7 +479,6 @@ TEST_F(LogTest, FatalDoesNotWaitForeverForTheLog) {
 		stuck.detach();
 		while(sem_wait(&entered) != 0) { }
 		Log::fatal("given up\n");
-	});
-	EXPECT_TRUE(exitedWith(r.status,1)) << r.status;
-	EXPECT_EQ(r.err,"\nVelmora fatal error\ngiven up\n");
+	},::testing::ExitedWithCode(1),"\nVelmora fatal error\ngiven up\n$");
+	GTEST_FLAG_SET(death_test_style,style);
 }

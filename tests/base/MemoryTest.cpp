@@ -15,6 +15,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -479,6 +480,376 @@ TEST_F(MemoryAllocatorTest,HeapPoolsGrowAndStay) {
 	EXPECT_EQ(allocator->getLarge().getNumPools(),3);
 	for(int i = 0; i < 3; i++) EXPECT_TRUE(allocator->getLarge().getPool(i).isFree());
 }
+
+/******************************************************************************\
+*
+* Reference models
+*
+\******************************************************************************/
+
+/* Plain models of the placement rules: a fixed class as an array of chunk
+ * records with explicit free lists, a heap as pools of chunk lists searched
+ * from end to end. The allocator's indices must pick exactly the blocks that
+ * these pick, for long random runs that create, fragment and return chunks
+ * and pools. Addresses are compared relative to the chunk and pool starts.
+ */
+class FixedModel {
+	public:
+		struct Block {
+			int chunk;		// chunk identity, stable across record moves
+			int block;
+		};
+		
+		Block allocate() {
+			if(allocate_chunk < 0 || records[allocate_chunk].free.empty()) {
+				allocate_chunk = -1;
+				for(size_t i = 0; i < records.size(); i++) {
+					if(records[i].free.empty() == false) {
+						allocate_chunk = (int)i;
+						break;
+					}
+				}
+				if(allocate_chunk < 0) {
+					if((int)records.size() == capacity) capacity = (int)records.size() * 2 + 1;
+					Record record;
+					record.id = next_id++;
+					for(int i = 254; i >= 0; i--) record.free.push_back(i);
+					records.push_back(record);
+					allocate_chunk = (int)records.size() - 1;
+				}
+			}
+			Record &record = records[allocate_chunk];
+			Block ret = { record.id, record.free.back() };
+			record.free.pop_back();
+			return ret;
+		}
+		
+		void release(const Block &block) {
+			int index = getRecord(block.chunk);
+			records[index].free.push_back(block.block);
+			if(records[index].free.size() == 255) {
+				records[index] = records.back();
+				records.pop_back();
+				allocate_chunk = -1;
+			}
+		}
+		
+		int getRecord(int id) const {
+			for(size_t i = 0; i < records.size(); i++) {
+				if(records[i].id == id) return (int)i;
+			}
+			return -1;
+		}
+		int getNumChunks() const { return (int)records.size(); }
+		
+	private:
+		struct Record {
+			int id;
+			std::vector<int> free;	// the last element is the first free block
+		};
+		std::vector<Record> records;
+		int allocate_chunk = -1;
+		int capacity = 0;
+		int next_id = 0;
+};
+
+TEST_F(MemoryAllocatorTest,FixedPlacementFollowsTheModel) {
+	
+	struct Live {
+		unsigned char *ptr;
+		unsigned int size;
+		int number;
+		FixedModel::Block block;
+	};
+	
+	std::mt19937 random(11);
+	FixedModel models[6];
+	std::map<int,Live> live;		// by age, so that the oldest can go first
+	int age = 0;
+	int usage = 0;
+	
+	// where the model says a block of class number must be
+	auto expected = [&](int number,const FixedModel::Block &block) -> unsigned char* {
+		const FixedAllocator &fixed = allocator->getFixed(number);
+		int record = models[number].getRecord(block.chunk);
+		if(record < 0 || record >= fixed.getNumChunks()) return nullptr;
+		return fixed.getChunk(record).getStart() + block.block * fixed.getSize();
+	};
+	
+	auto release = [&](std::map<int,Live>::iterator it) {
+		Live block = it->second;
+		live.erase(it);
+		ASSERT_EQ(block.ptr,expected(block.number,block.block));
+		int released = (random() % 2) ? allocator->deallocate(block.ptr,block.size) : allocator->deallocate(block.ptr);
+		ASSERT_EQ(released,1);
+		models[block.number].release(block.block);
+		usage -= 4 << block.number;
+	};
+	
+	// One class grows past a hundred chunks; then every class churns. Oldest
+	// first releases empty whole chunks, so records move while the index
+	// must keep finding them.
+	struct Phase {
+		int steps;
+		int allocate_percent;
+		int oldest_percent;
+		unsigned int max_size;
+	};
+	const Phase phases[] = {
+		{ 30000, 100, 0, 4 },
+		{ 20000, 50, 50, 4 },
+		{ 20000, 70, 30, 127 },
+		{ 20000, 40, 50, 127 },
+		{ 20000, 55, 10, 32 },
+	};
+	for(const Phase &phase : phases) {
+		for(int step = 0; step < phase.steps; step++) {
+			SCOPED_TRACE(testing::Message() << "step " << step << " of a phase with " << phase.allocate_percent << "% allocations");
+			if(live.empty() || (int)(random() % 100) < phase.allocate_percent) {
+				Live block;
+				block.size = 1 + random() % phase.max_size;
+				block.number = block.size <= 4 ? 0 : 32 - __builtin_clz(block.size - 1) - 2;
+				block.ptr = (unsigned char*)allocator->allocate(block.size);
+				block.block = models[block.number].allocate();
+				ASSERT_EQ(block.ptr,expected(block.number,block.block));
+				usage += 4 << block.number;
+				live[age++] = block;
+			} else if((int)(random() % 100) < phase.oldest_percent) {
+				release(live.begin());
+			} else {
+				auto it = live.lower_bound(live.begin()->first + (int)(random() % (age - live.begin()->first)));
+				release(it == live.end() ? live.begin() : it);
+			}
+			if(HasFatalFailure()) return;
+			ASSERT_EQ(allocator->getMemoryUsage(),usage);
+			ASSERT_EQ(allocator->getNumAllocations(),(int)live.size());
+		}
+		for(int i = 0; i < 6; i++) {
+			EXPECT_EQ(allocator->getFixed(i).getNumChunks(),models[i].getNumChunks()) << "class " << i;
+		}
+	}
+	
+	std::vector<unsigned char*> released;
+	while(live.empty() == false) {
+		auto it = live.begin();
+		std::advance(it,random() % std::min<size_t>(live.size(),16));
+		released.push_back(it->second.ptr);
+		release(it);
+		if(HasFatalFailure()) return;
+	}
+	for(int i = 0; i < 6; i++) {
+		EXPECT_EQ(allocator->getFixed(i).getNumChunks(),0);
+	}
+	
+	// the chunks are gone from the index too: nothing claims their addresses
+	for(unsigned char *ptr : released) {
+		ASSERT_EQ(owner(*allocator,ptr),"system");
+	}
+}
+
+class HeapModel {
+	public:
+		struct Block {
+			int pool;
+			unsigned int offset;	// of the chunk from the pool's start
+		};
+		
+		explicit HeapModel(unsigned int pool_size) : pool_size(pool_size) { }
+		
+		// size already rounded up to 16; -1 in pool when no pool serves it
+		Block allocate(unsigned int size) {
+			unsigned int n = size + 32;
+			Block ret = { -1, 0 };
+			if(n > pool_size) return ret;
+			if(allocate_pool >= 0 && pools[allocate_pool].allocate(n,ret.offset)) {
+				ret.pool = allocate_pool;
+				return ret;
+			}
+			for(size_t i = 0; i < pools.size(); i++) {
+				if((int)i == allocate_pool) continue;
+				if(pools[i].allocate(n,ret.offset)) {
+					allocate_pool = (int)i;
+					ret.pool = (int)i;
+					return ret;
+				}
+			}
+			if((int)pools.size() == capacity) {
+				capacity = (int)pools.size() * 2 + 1;
+				allocate_pool = -1;
+			}
+			pools.push_back(Pool(pool_size));
+			allocate_pool = (int)pools.size() - 1;
+			ret.pool = allocate_pool;
+			pools.back().allocate(n,ret.offset);
+			return ret;
+		}
+		
+		unsigned int release(const Block &block) {
+			return pools[block.pool].release(block.offset);
+		}
+		
+		Chunks getChunks(int pool) const { return pools[pool].getChunks(); }
+		long getCache(int pool) const { return pools[pool].cache; }
+		int getNumPools() const { return (int)pools.size(); }
+		
+	private:
+		struct Chunk {
+			unsigned int offset;
+			unsigned int size;
+			bool free;
+			unsigned int request;
+		};
+		
+		struct Pool {
+			explicit Pool(unsigned int size) { chunks.push_back(Chunk{ 0, size, true, 0 }); }
+			
+			size_t find(unsigned int offset) const {
+				for(size_t i = 0; i < chunks.size(); i++) {
+					if(chunks[i].offset == offset) return i;
+				}
+				return chunks.size();
+			}
+			
+			bool allocate(unsigned int n,unsigned int &offset) {
+				size_t index = chunks.size();
+				if(cache >= 0 && chunks[find((unsigned int)cache)].size >= n) {
+					index = find((unsigned int)cache);
+				} else {
+					// worst fit over the whole list: strictly larger replaces
+					cache = -1;
+					for(size_t i = 0; i < chunks.size(); i++) {
+						if(chunks[i].free == false || chunks[i].size < n) continue;
+						if(index == chunks.size() || chunks[i].size > chunks[index].size) index = i;
+					}
+					if(index == chunks.size()) return false;
+				}
+				Chunk &chunk = chunks[index];
+				if(chunk.size > n * 2) {
+					Chunk rest = { chunk.offset + n, chunk.size - n, true, 0 };
+					chunk.size = n;
+					cache = rest.offset;
+					chunks.insert(chunks.begin() + index + 1,rest);
+				} else {
+					cache = -1;
+				}
+				chunks[index].free = false;
+				chunks[index].request = n;
+				offset = chunks[index].offset;
+				return true;
+			}
+			
+			unsigned int release(unsigned int offset) {
+				size_t index = find(offset);
+				unsigned int ret = chunks[index].request - 32;
+				chunks[index].free = true;
+				// a chunk that absorbs the cached one becomes the cache
+				auto absorb = [this](size_t into) {
+					if(cache == (long)chunks[into + 1].offset) cache = chunks[into].offset;
+					chunks[into].size += chunks[into + 1].size;
+					chunks.erase(chunks.begin() + into + 1);
+				};
+				if(index + 1 < chunks.size() && chunks[index + 1].free) absorb(index);
+				if(index > 0 && chunks[index - 1].free) absorb(index - 1);
+				return ret;
+			}
+			
+			Chunks getChunks() const {
+				Chunks ret;
+				for(const Chunk &chunk : chunks) ret.push_back(std::make_pair(chunk.size,chunk.free == false));
+				return ret;
+			}
+			
+			std::vector<Chunk> chunks;
+			long cache = -1;
+		};
+		
+		unsigned int pool_size;
+		std::vector<Pool> pools;
+		int allocate_pool = -1;
+		int capacity = 0;
+};
+
+// Small pools so that a few thousand requests fill several of them and
+// leave hundreds of free chunks spread over many index regions; the smaller
+// pools run full often, so most requests search.
+struct HeapModelCase {
+	unsigned int pool_size;
+	unsigned int limits[3];
+};
+
+class HeapPlacement : public ::testing::TestWithParam<HeapModelCase> { };
+
+TEST_P(HeapPlacement,FollowsTheModel) {
+	
+	const unsigned int pool_size = GetParam().pool_size;
+	HeapAllocator heap;
+	heap.init(pool_size);
+	HeapModel model(pool_size);
+	
+	struct Live {
+		unsigned char *ptr;
+		unsigned int size;
+		HeapModel::Block block;
+	};
+	std::mt19937 random(5);
+	std::vector<Live> live;
+	
+	auto offset = [&](const unsigned char *ptr,int pool) -> long {
+		if(pool < 0 || pool >= heap.getNumPools()) return -1;
+		return (long)((const unsigned char*)HeapChunk::getChunk(ptr) - heap.getPool(pool).getBegin());
+	};
+	auto cached = [&](int pool) -> long {
+		const HeapChunk *chunk = heap.getPool(pool).getCachedChunk();
+		return chunk ? (long)((const unsigned char*)chunk - heap.getPool(pool).getBegin()) : -1;
+	};
+	
+	// request sizes from a few bytes to tens of kilobytes, mostly small
+	auto request = [&]() -> unsigned int {
+		unsigned int limit = GetParam().limits[random() % 3];
+		return 16 * (1 + random() % (limit / 16));
+	};
+	
+	const int percents[] = { 80, 50, 40, 60, 45, 30, 55 };
+	for(int percent : percents) {
+		for(int step = 0; step < 4000; step++) {
+			if(live.empty() || (int)(random() % 100) < percent) {
+				Live block;
+				block.size = request();
+				block.ptr = (unsigned char*)heap.allocate(block.size);
+				block.block = model.allocate(block.size);
+				ASSERT_NE(block.ptr,nullptr);
+				ASSERT_EQ(heap.getNumPools(),model.getNumPools());
+				ASSERT_TRUE(heap.getPool(block.block.pool).isAllocator(block.ptr)) << "allocation " << step;
+				ASSERT_EQ(offset(block.ptr,block.block.pool),(long)block.block.offset) << "allocation " << step;
+				ASSERT_EQ(cached(block.block.pool),model.getCache(block.block.pool)) << "allocation " << step;
+				live.push_back(block);
+			} else {
+				size_t index = random() % live.size();
+				Live block = live[index];
+				live[index] = live.back();
+				live.pop_back();
+				ASSERT_EQ(heap.deallocate(block.ptr),model.release(block.block));
+				ASSERT_EQ(cached(block.block.pool),model.getCache(block.block.pool)) << "release " << step;
+			}
+		}
+		for(int i = 0; i < model.getNumPools(); i++) {
+			EXPECT_EQ(chunkList(heap.getPool(i)),model.getChunks(i)) << "pool " << i;
+		}
+	}
+	EXPECT_GE(model.getNumPools(),2);
+	
+	for(const Live &block : live) {
+		ASSERT_EQ(heap.deallocate(block.ptr),model.release(block.block));
+	}
+	for(int i = 0; i < heap.getNumPools(); i++) {
+		EXPECT_TRUE(heap.getPool(i).isFree());
+	}
+	heap.shutdown();
+}
+
+INSTANTIATE_TEST_SUITE_P(HeapAllocator,HeapPlacement,::testing::Values(
+	HeapModelCase{ 1 << 20, { 256, 2048, 40000 } },
+	HeapModelCase{ 1 << 17, { 64, 512, 4096 } }));
 
 /******************************************************************************\
 *

@@ -451,6 +451,11 @@ TEST(RegExpTest,SearchRangeAndTwoTexts) {
 	SyntaxScope syntax(RegExpSyntax);
 	Program p;
 	re_marks marks;
+	// the first alternative that reaches the end wins: a|ab finds "a" at 0
+	ASSERT_EQ(p.compile("a|ab"),nullptr);
+	EXPECT_EQ(p.search("ab",0,2,&marks),0);
+	EXPECT_EQ(marks.ends[0],1);
+	
 	ASSERT_EQ(p.compile("ab"),nullptr);
 	std::string text = "ab-ab-ab";
 	EXPECT_EQ(p.search(text,1),3);

@@ -395,6 +395,15 @@ TEST(Xml, RemoveCopyAndClear) {
 	copy.clear();
 	EXPECT_EQ(copy.getNumChilds(), 0);
 	EXPECT_STREQ(copy.getName().get(), "");
+	
+	// an element added to another parent leaves its first one
+	Xml first("first");
+	Xml second("second");
+	Xml *moved = first.addChild("moved");
+	EXPECT_EQ(second.addChild(moved), moved);
+	EXPECT_EQ(first.getNumChilds(), 0);
+	EXPECT_EQ(second.getNumChilds(), 1);
+	EXPECT_STREQ(second.getSubTree().get(), "<second><moved/></second>");
 }
 
 TEST(Xml, NamedChildsCountTheSubtree) {
@@ -448,6 +457,22 @@ TEST(XmlText, ArgumentForms) {
 	back.parse(blank.getSubTree().get());
 	EXPECT_STREQ(back.getArg("two words").get(), "v");
 	
+	// names a bare word can't hold, and values that end in a backslash,
+	// are written so that they read back as they were
+	Xml odd("o");
+	const char *names[] = { "a=b", "", "x/y", "tab\there", "end\\" };
+	const char *values[] = { "C:\\dir\\", "\\", "plain", "q\"\\", "" };
+	for(int i = 0; i < 5; i++) odd.setArg(names[i], values[i]);
+	std::string text = odd.getSubTree().get();
+	EXPECT_EQ(text, "<o \"a=b\"=\"C:\\dir\\&\" \"\"=\"\\&\" \"x/y\"=\"plain\" \"tab\there\"=\"q&quot;\\&\" end\\=\"\"/>");
+	Xml odd_back;
+	odd_back.parse(text.c_str());
+	ASSERT_EQ(odd_back.getNumArgs(), 5) << text;
+	for(int i = 0; i < 5; i++) {
+		EXPECT_STREQ(odd_back.getArgName(i).get(), names[i]) << i;
+		EXPECT_STREQ(odd_back.getArgValue(i).get(), values[i]) << i;
+	}
+	
 	// a quoted word runs past a quote behind a backslash, which stays
 	xml.clear();
 	xml.parse("<a v=\"x\\\"y\" w='q'/>");
@@ -461,6 +486,20 @@ TEST(XmlText, ArgumentForms) {
 	EXPECT_STREQ(xml.getArg("k").get(), "1");
 	EXPECT_EQ(log.count("Xml::read_args(): \"k\" argument is already defined with \"1\" value\n"), 1) << log.all();
 	EXPECT_EQ(log.errors(), 0);
+	
+	// long argument lists find their duplicates the same way
+	std::string tag = "<a";
+	for(int i = 0; i < 40; i++) tag += " k" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+	tag += " k5=\"x\" k35=\"y\" k35=\"z\"/>";
+	log.clear();
+	xml.clear();
+	xml.parse(tag.c_str());
+	EXPECT_EQ(xml.getNumArgs(), 43);
+	EXPECT_EQ(log.warnings(), 4) << log.all();
+	EXPECT_EQ(log.count("\"k5\" argument is already defined with \"5\" value"), 1);
+	EXPECT_EQ(log.count("\"k35\" argument is already defined with \"35\" value"), 2);
+	EXPECT_EQ(log.count("\"k35\" argument is already defined with \"y\" value"), 1);
+	EXPECT_STREQ(xml.getArg("k35").get(), "35");
 }
 
 TEST(XmlText, Entities) {
@@ -644,6 +683,11 @@ TEST(XmlText, LoadAndSaveFiles) {
 	Xml xml;
 	EXPECT_EQ(xml.load(path.c_str()), 1);
 	EXPECT_STREQ(xml.getSubTree().get(), "<a v=\"1\">x</a>");
+	
+	// a directory opens on some back ends but is no document
+	EXPECT_EQ(xml.load(dir.path.c_str()), 0);
+	EXPECT_EQ(log.count("Xml::load(): can't read \"" + dir.path + "\" file\n"), 1) << log.all();
+	log.clear();
 	
 	// an empty file is an empty document
 	writeFile(path, "");

@@ -24,7 +24,7 @@
 
 /*
  */
-class ExternClassObjects : public ExternClassBase {
+class VELMORA_API ExternClassObjects : public ExternClassBase {
 		
 	public:
 		

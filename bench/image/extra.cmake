@@ -1,0 +1,16 @@
+# Peer block compressors: libsquish (encoder and decoder) and stb's DXT
+# encoder. Without them only the engine's side is measured.
+find_library(VELMORA_BENCH_SQUISH squish)
+find_path(VELMORA_BENCH_SQUISH_INCLUDE squish.h)
+if(VELMORA_BENCH_SQUISH AND VELMORA_BENCH_SQUISH_INCLUDE)
+  target_link_libraries(bench_${module} PRIVATE ${VELMORA_BENCH_SQUISH})
+  target_include_directories(bench_${module} PRIVATE ${VELMORA_BENCH_SQUISH_INCLUDE})
+  target_compile_definitions(bench_${module} PRIVATE VELMORA_HAVE_SQUISH=1)
+endif()
+find_library(VELMORA_BENCH_STB stb)
+find_path(VELMORA_BENCH_STB_INCLUDE stb_dxt.h PATH_SUFFIXES stb)
+if(VELMORA_BENCH_STB AND VELMORA_BENCH_STB_INCLUDE)
+  target_link_libraries(bench_${module} PRIVATE ${VELMORA_BENCH_STB})
+  target_include_directories(bench_${module} PRIVATE ${VELMORA_BENCH_STB_INCLUDE})
+  target_compile_definitions(bench_${module} PRIVATE VELMORA_HAVE_STB=1)
+endif()

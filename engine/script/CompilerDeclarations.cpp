@@ -1,0 +1,304 @@
+/* Interpreter: declarations.
+ *
+ * A function occupies, in order: jmp end; at its address one popv (or
+ * popuaid) per parameter in declaration order, since the caller leaves the
+ * first argument on top; the body; pushc 0; ret; end. Call sites bind
+ * arguments to parameters with defaults, and copy reference arguments back
+ * after the call.
+ *
+ * Sections:
+ *   1. function prototypes and definitions
+ *   2. user classes
+ *   3. call-site argument binding
+ */
+
+#include <string.h>
+
+#include "script/Bytecode.h"
+#include "script/Interpreter.h"
+#include "script/NameSpace.h"
+#include "script/Variable.h"
+
+static inline int is_blank(char c) {
+	return (c == ' ' || c == '\t' || c == '\n' || c == '\r');
+}
+
+static int is_blank_text(const char *s) {
+	while(is_blank(*s)) s++;
+	return (*s == '\0');
+}
+
+static String trimmed(const char *s) {
+	while(is_blank(*s)) s++;
+	int length = (int)strlen(s);
+	while(length > 0 && is_blank(s[length - 1])) length--;
+	String ret;
+	ret.append(s,length);
+	return ret;
+}
+
+/******************************************************************************\
+*
+* 1. Function prototypes and definitions
+*
+\******************************************************************************/
+
+/* The type tag and class of a declared type name.
+ */
+int Interpreter::get_declared_type(const char *type,int &class_id,NameSpace *ns) const {
+	class_id = -1;
+	if(is_builtin_type(type)) return get_builtin_type(type);
+	if(ns->isClass(type)) {
+		class_id = ns->getClassID(type);
+		return VARIABLE_USER_CLASS;
+	}
+	if(is_extern_class(type)) {
+		class_id = get_extern_class(type);
+		return VARIABLE_EXTERN_CLASS;
+	}
+	return -1;
+}
+
+/* Declares (body null) or defines a function. A repeated prototype must
+ * agree with the first one; a definition may rename its parameters.
+ */
+void Interpreter::parse_function_prototype(const char *name,const char *args,const char *body,NameSpace *ns) {
+	
+	int body_position = parse_position;
+	int count = get_num_args(args);
+	
+	// the stored state keeps the argument count in one byte
+	if(count > 255) error("Interpreter::parse_function_prototype(): too many arguments in \"%s\" function\n",name);
+	
+	int id = -1;
+	int exists = ns->findOwnFunction(name,count,id);
+	
+	// a method with the signature of a base-class method overrides it
+	if(exists && bytecodeNameSpace(id) != ns->getID() && ns->findClassID() != -1 && strstr(name,"::") == NULL) exists = 0;
+	
+	if(exists) {
+		const NameSpace::NSFunction &f = namespaces[bytecodeNameSpace(id)]->getFunctionRecord(bytecodeIndex(id));
+		if(body && f.address != -1) error("Interpreter::parse_function_prototype(): function \"%s\" is already defined\n",name);
+	} else {
+		id = ns->addFunction(name,count);
+		NameSpace *scope = new NameSpace(ns,NULL);
+		scope->setFunctionID(id);
+		ns->getFunctionRecord(bytecodeIndex(id)).body = scope;
+	}
+	
+	NameSpace *declaring = namespaces[bytecodeNameSpace(id)];
+	int index = bytecodeIndex(id);
+	NameSpace *scope = declaring->getFunctionRecord(index).body;
+	
+	int jump = -1;
+	if(body) {
+		emit(OP_JMP);
+		jump = get_code_size();
+		emit(jump + 1);
+		NameSpace::NSFunction &f = declaring->getFunctionRecord(index);
+		f.address = get_code_size();
+		f.entry_address = f.address;
+	}
+	
+	// parameters, popped in declaration order
+	const char *s = (args) ? args : "";
+	String argument;
+	for(int i = 0;; i++) {
+		s += skip_spaces(s);
+		if(*s == '\0') break;
+		s += read_block(s,argument,0,',');
+		
+		const char *a = argument.get();
+		if(is_blank_text(a)) error("Interpreter::parse_function_prototype(): can't read argument type in \"%s\" function\n",name);
+		String type;
+		String argument_name;
+		String default_value;
+		int reference = 0;
+		int array = 0;
+		a += read_name(a,type);
+		a += skip_spaces(a);
+		if(*a == '&') {
+			reference = 1;
+			a++;
+		}
+		if(is_blank_text(a)) error("Interpreter::parse_function_prototype(): can't read argument name in \"%s\" function\n",name);
+		a += read_name(a,argument_name);
+		int class_id = -1;
+		int tag = get_declared_type(type.get(),class_id,ns);
+		if(tag == -1) error("Interpreter::parse_function_prototype(): unknown type of argument \"%s\" in \"%s\" function\n",type.get(),name);
+		a += skip_spaces(a);
+		if(*a == '[') {
+			a += expect_symbol(a,'[');
+			a += expect_symbol(a,']');
+			if(reference) error("Interpreter::parse_function_prototype(): can't reference array\n");
+			array = 1;
+			a += skip_spaces(a);
+		}
+		if(*a == '=') {
+			default_value = trimmed(a + 1);
+		} else {
+			a += expect_symbol(a,0);
+		}
+		
+		if(exists == 0) {
+			NameSpace::NSArgument arg;
+			arg.name = argument_name;
+			arg.type = type;
+			arg.default_value = default_value;
+			arg.reference = reference;
+			arg.array = array;
+			arg.slot = (array) ? scope->addArray(tag,class_id,argument_name.get()) : scope->addVariable(tag,class_id,argument_name.get());
+			arg.value.setInt(0);
+			declaring->getFunctionRecord(index).arguments.append(arg);
+		} else {
+			NameSpace::NSArgument &stored = declaring->getFunctionRecord(index).arguments[i];
+			if(stored.type != type || stored.default_value != default_value || stored.reference != reference || stored.array != array) {
+				error("Interpreter::parse_function_prototype(): different argument prototype \"%s\" in \"%s\" function\n",stored.name.get(),name);
+			}
+			if(stored.name != argument_name) {
+				if(scope->checkName(argument_name.get())) error("Interpreter::parse_function_prototype(): bad argument name \"%s\" in \"%s\" function\n",argument_name.get(),name);
+				if(array) scope->renameArray(stored.name.get(),argument_name.get());
+				else scope->renameVariable(stored.name.get(),argument_name.get());
+				stored.name = argument_name;
+			}
+		}
+		
+		if(body) {
+			const NameSpace::NSArgument &arg = declaring->getFunctionRecord(index).arguments[i];
+			emit((arg.array) ? OP_POPUAID : OP_POPV,arg.slot);
+		}
+	}
+	
+	if(body) {
+		parse_body(body,body_position,scope);
+		emit(OP_PUSHC,scope->addConstant(Variable(0)));
+		emit(OP_RET);
+		NameSpace::NSFunction &f = declaring->getFunctionRecord(index);
+		f.end_address = get_code_size();
+		code[jump] = f.end_address;
+	}
+}
+
+/******************************************************************************\
+*
+* 2. User classes
+*
+\******************************************************************************/
+
+/* Classes are declared here; their run-time objects come later, so the
+ * declaration stops in NameSpace::addClass with a clear message.
+ */
+void Interpreter::parse_user_class_prototype(const char *name,const char *base,const char *body,NameSpace *ns) {
+	int id = -1;
+	if(ns->findOwnClass(name,id)) {
+		const NameSpace::NSClass &c = namespaces[bytecodeNameSpace(id)]->getClassRecord(bytecodeIndex(id));
+		if(body && c.address != -1) error("Interpreter::parse_user_class_prototype(): user class \"%s\" is already defined\n",name);
+	} else {
+		ns->addClass(name);
+	}
+	if(base && ns->isClass(base) == 0) error("Interpreter::parse_user_class_prototype(): can't find \"%s\" base class\n",base);
+	if(body) error("Interpreter::parse_user_class_prototype(): user classes are not supported yet\n");
+}
+
+void Interpreter::parse_user_class(int class_id,const char *text,NameSpace *ns) {
+	(void)class_id;
+	(void)text;
+	(void)ns;
+	error("Interpreter::parse_user_class(): user classes are not supported yet\n");
+}
+
+/******************************************************************************\
+*
+* 3. Call-site argument binding
+*
+\******************************************************************************/
+
+/* One text per parameter: a missing or empty argument takes the default.
+ */
+void Interpreter::split_function_args(int function,const char *args,Vector<String> &parts,const char *caller) const {
+	const NameSpace::NSFunction &f = namespaces[bytecodeNameSpace(function)]->getFunctionRecord(bytecodeIndex(function));
+	const char *s = (args) ? args : "";
+	String part;
+	parts.clear();
+	for(int i = 0; i < f.arguments.size(); i++) {
+		s += read_block(s,part,0,',');
+		if(is_blank_text(part.get())) {
+			if(f.arguments[i].default_value.size() == 0) error("Interpreter::%s(): too few arguments\n",caller);
+			part = f.arguments[i].default_value;
+		}
+		parts.append(part);
+	}
+	if(is_blank_text(s) == 0) error("Interpreter::%s(): too many arguments\n",caller);
+}
+
+/* A reference argument is a variable alone or a member variable of an
+ * object; other names are passed by value.
+ */
+int Interpreter::get_reference(const char *argument,NameSpace *ns,int &variable,int &class_id,int &member) {
+	variable = -1;
+	class_id = -1;
+	member = -1;
+	const char *s = argument;
+	s += skip_spaces(s);
+	if(is_name(s) == 0) return 0;
+	String name;
+	s += read_name(s,name);
+	if(ns->isVariable(name.get()) == 0) return 0;
+	variable = ns->getVariable(name.get());
+	if(is_blank_text(s)) return 1;
+	const Variable &value = variables[variable];
+	s += skip_spaces(s);
+	if(*s == '.' && value.getType() == VARIABLE_USER_CLASS && is_name(s + 1)) {
+		String member_name;
+		s++;
+		s += read_name(s,member_name);
+		NameSpace *scope = get_class_namespace(value.getUserClassID());
+		if(is_blank_text(s) && scope->isVariable(member_name.get())) {
+			class_id = value.getUserClassID();
+			member = scope->getVariable(member_name.get());
+			return 1;
+		}
+	}
+	error("Interpreter::parse_function_begin(): bad reference \"%s\"\n",argument);
+}
+
+void Interpreter::parse_function_begin(int function,const char *args,NameSpace *ns) {
+	Vector<String> parts;
+	split_function_args(function,args,parts,"parse_function_begin");
+	const NameSpace::NSFunction &f = namespaces[bytecodeNameSpace(function)]->getFunctionRecord(bytecodeIndex(function));
+	for(int i = 0; i < parts.size(); i++) {
+		if(f.arguments[i].reference == 0) continue;
+		int variable, class_id, member;
+		get_reference(parts[i].get(),ns,variable,class_id,member);
+	}
+	for(int i = parts.size() - 1; i >= 0; i--) {
+		if(f.arguments[i].array) parse_expression_array(parts[i].get(),ns);
+		else parse_expression(parts[i].get(),ns);
+	}
+}
+
+/* References are copy-in, copy-out: the caller's variable gets the
+ * parameter's final value once the call returned.
+ */
+void Interpreter::parse_function_end(int function,const char *args,NameSpace *ns) {
+	Vector<String> parts;
+	split_function_args(function,args,parts,"parse_function_end");
+	const NameSpace::NSFunction &f = namespaces[bytecodeNameSpace(function)]->getFunctionRecord(bytecodeIndex(function));
+	for(int i = 0; i < parts.size(); i++) {
+		const NameSpace::NSArgument &arg = f.arguments[i];
+		if(arg.reference == 0) continue;
+		int variable, class_id, member;
+		if(get_reference(parts[i].get(),ns,variable,class_id,member) == 0) continue;
+		if(member == -1) {
+			emit(OP_PUSHV,arg.slot);
+			emit(OP_POPV,variable);
+		} else {
+			emit(OP_PUSHV,variable);
+			emit(OP_PUSHUC,class_id);
+			emit(OP_PUSHV,arg.slot);
+			emit(OP_POPV,member);
+			emit(OP_POPUC,class_id);
+			emit(OP_POP);
+		}
+	}
+}

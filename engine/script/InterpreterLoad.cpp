@@ -1,0 +1,430 @@
+/* Interpreter: loading a script, the source readers, the declaration scan
+ * that runs ahead of every block, and enumerations.
+ *
+ * Sections:
+ *   1. load
+ *   2. source readers
+ *   3. declaration scan
+ *   4. enumerations
+ */
+
+#include <string.h>
+
+#include "base/CRC32.h"
+#include "base/Log.h"
+#include "filesystem/File.h"
+#include "script/Bytecode.h"
+#include "script/Interpreter.h"
+#include "script/NameSpace.h"
+#include "script/Variable.h"
+
+/* The compiled-script cache is written and read with the interpreter state,
+ * which the compiler does not produce yet: every cache counts as stale, so a
+ * source is always compiled and a cache alone cannot be restored.
+ */
+static int restore_cache(Interpreter *interpreter,File &file) {
+	(void)interpreter;
+	(void)file;
+	return 0;
+}
+
+static void save_cache(Interpreter *interpreter,const char *name,int length,unsigned int crc) {
+	(void)interpreter;
+	(void)name;
+	(void)length;
+	(void)crc;
+}
+
+/******************************************************************************\
+*
+* 1. Load
+*
+\******************************************************************************/
+
+/*
+ */
+const Variable &Interpreter::getConstant(int index) const {
+	return constants[index];
+}
+
+Variable &Interpreter::get_variable(int index) {
+	return variables[index];
+}
+
+/* The definitions and the source map of one load never outlive it: the
+ * parser is copied first and put back at the end, whatever happened.
+ */
+int Interpreter::load(const char *name,const char *cache) {
+	
+	Parser saved(parser);
+	char *text = NULL;
+	int ret = 0;
+	int pushed = 0;
+	
+	try {
+		push_state();
+		pushed = 1;
+		
+		clear();
+		
+		parser.setDefine("__VERSION__","\"2.31\"",NULL);
+		
+		// obtain the program: a matching cache is restored, else the source compiled
+		int name_opens = 0;
+		if(name) {
+			File file;
+			if(file.open(name,"rb")) {
+				name_opens = 1;
+				file.close();
+			}
+		}
+		if(name == NULL && cache == NULL) error("Interpreter::load(): bad arguments\n");
+		
+		int length = 0;
+		unsigned int crc = 0;
+		if(name_opens) {
+			text = parser.load(name);
+			if(text) {
+				length = (int)strlen(text);
+				crc = CRC32::calculate(text,length);
+				if(cache) {
+					File file;
+					if(file.open(cache,"rb")) {
+						int cache_length = file.readInt();
+						unsigned int cache_crc = file.readUInt();
+						if(cache_length == length && cache_crc == crc) {
+							if(restore_cache(this,file) == 0) clear();
+						}
+						file.close();
+					}
+				}
+			} else {
+				File file;
+				if(cache == NULL || file.open(cache,"rb") == 0) error("Interpreter::load(): can't open \"%s\" file\n",name);
+				file.readInt();
+				file.readUInt();
+				int restored = restore_cache(this,file);
+				file.close();
+				if(restored == 0) error("Interpreter::load(): can't restore interpreter from \"%s\" file\n",cache);
+			}
+		} else if(cache) {
+			File file;
+			if(file.open(cache,"rb") == 0) error("Interpreter::load(): can't open \"%s\" file\n",cache);
+			file.readInt();
+			file.readUInt();
+			int restored = restore_cache(this,file);
+			file.close();
+			if(restored == 0) error("Interpreter::load(): can't restore interpreter from \"%s\" file\n",cache);
+		} else {
+			error("Interpreter::load(): can't open \"%s\" file\n",name);
+		}
+		
+		// compile unless something was restored
+		if(global_namespace == NULL) {
+			
+			global_namespace = new NameSpace(NULL,NULL);
+			
+			brace_depth = 0;
+			parse_position = 0;
+			parse_text = text;
+			parse_text_offset = 0;
+			parse(text,global_namespace);
+			brace_depth = 0;
+			parse_position = -1;
+			parse_text = NULL;
+			parse_text_offset = 0;
+			
+			// the implicit return of the top-level code
+			emit(OP_PUSHC,global_namespace->addConstant(Variable(0)));
+			emit(OP_RET);
+			
+			// labels are known only now
+			for(Map<int,String>::Iterator it = gotos.begin(); it != gotos.end(); ++it) {
+				Map<String,int>::Iterator label = labels.find(it->data);
+				if(label == labels.end()) error("Interpreter::load(): can't find \"%s\" label\n",it->data.get());
+				code[it->key] = label->data;
+			}
+			gotos.clear();
+			
+			for(int i = 0; i < namespaces.size(); i++) {
+				namespaces[i]->check();
+			}
+			
+			// the user-class operator tables and the optimiser join here
+			
+			if(cache) save_cache(this,cache,length,crc);
+		}
+		
+		// the top-level code leaves exactly its result
+		run(0);
+		if(getState().wait) waits.append(-1);
+		if(depth != 1) error("Interpreter::load(): depth of stack is not zero\n%s\n",stackDump().get());
+		popStack();
+		
+		ret = 1;
+	}
+	catch(const char *message) {
+		const char *source = (parse_position != -1) ? parser.getSourceName(parse_position) : NULL;
+		if(source) {
+			String line = parser.getSource(text,parse_position);
+			Log::warning("%s\n",line.get());
+			Log::error("%s:%d: %s",source,parser.getSourceLine(parse_position),message);
+		} else {
+			Log::error("%s",message);
+		}
+		clear();
+		ret = 0;
+	}
+	
+	if(text) Memory::deallocate(text);
+	parse_text = NULL;
+	parse_text_offset = 0;
+	if(pushed) pop_state();
+	parser = saved;
+	
+	return ret;
+}
+
+/******************************************************************************\
+*
+* 2. Source readers
+*
+\******************************************************************************/
+
+/*
+ */
+int Interpreter::read_name(const char *text,String &out) const {
+	return parser.readName(text,out);
+}
+
+int Interpreter::expect_name(const char *text,const char *name) const {
+	return parser.expectName(text,name);
+}
+
+int Interpreter::expect_symbol(const char *text,int symbol) const {
+	return parser.expectSymbol(text,symbol);
+}
+
+int Interpreter::get_symbol(const char *text) const {
+	return parser.getSymbol(text);
+}
+
+int Interpreter::skip_spaces(const char *text) const {
+	return parser.skipSpaces(text);
+}
+
+int Interpreter::read_block(const char *text,String &out,char open,char close) const {
+	return parser.readBlock(text,out,open,close);
+}
+
+int Interpreter::read_area(const char *text,String &out) const {
+	return parser.readArea(text,out);
+}
+
+int Interpreter::read_constant(const char *text,String &out) const {
+	return parser.readConstant(text,out);
+}
+
+/* A string literal kept as written (escapes are resolved by the caller);
+ * adjacent literals are joined.
+ */
+int Interpreter::read_string(const char *text,String &out) const {
+	out.clear();
+	const char *s = text;
+	s += expect_symbol(s,'"');
+	for(;;) {
+		while(*s && *s != '"') {
+			if(*s == '\\' && s[1]) out.append(*s++);
+			out.append(*s++);
+		}
+		if(*s == '"') s++;
+		int n = skip_spaces(s);
+		if(s[n] != '"') break;
+		s += n + 1;
+	}
+	return (int)(s - text);
+}
+
+/*
+ */
+int Interpreter::get_num_args(const char *text) const {
+	if(text == NULL) return 0;
+	int ret = 0;
+	const char *s = text;
+	String part;
+	for(;;) {
+		s += skip_spaces(s);
+		if(*s == '\0') break;
+		s += read_block(s,part,0,',');
+		ret++;
+	}
+	return ret;
+}
+
+int Interpreter::is_label(const char *word) const {
+	if(word == NULL) return 0;
+	int length = (int)strlen(word);
+	if(length < 2 || word[length - 1] != ':') return 0;
+	if(strcmp(word,"public:") == 0 || strcmp(word,"private:") == 0 || strcmp(word,"default:") == 0) return 0;
+	for(int i = 0; i < length - 1; i++) {
+		char c = word[i];
+		if((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') continue;
+		return 0;
+	}
+	return 1;
+}
+
+/******************************************************************************\
+*
+* 3. Declaration scan
+*
+\******************************************************************************/
+
+/* Declares the classes, constructors and functions of one block at the
+ * block's own level, so that statements may use them before their
+ * definitions. Pass 0 declares classes and namespaces, pass 1 also functions.
+ */
+void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
+	
+	int saved_position = parse_position;
+	const char *saved_text = parse_text;
+	int saved_offset = parse_text_offset;
+	
+	const char *s = text;
+	String word;
+	String block;
+	for(;;) {
+		s += skip_spaces(s);
+		if(*s == '\0' || *s == '}') break;
+		parse_position = get_position(s);
+		
+		// groups and literals are skipped whole; a literal may hold braces
+		if(*s == '{') {
+			s += read_block(s,block,'{','}');
+			continue;
+		}
+		if(*s == '(') {
+			s += read_block(s,block,'(',')');
+			continue;
+		}
+		if(*s == '"' || *s == '\'') {
+			s += read_block(s,block,*s,*s);
+			continue;
+		}
+		if(is_name(s) == 0) {
+			s++;
+			continue;
+		}
+		
+		s += read_name(s,word);
+		
+		if(pass == 1) {
+			
+			// constructor prototype inside a class body
+			if(ns->getClassID() != -1 && word == ns->getName() && get_symbol(s) == '(') {
+				String args;
+				s += read_block(s,args,'(',')');
+				String constructor = String::format("__%s__",word.get());
+				parse_function_prototype(constructor.get(),args.get(),NULL,ns);
+				continue;
+			}
+			
+			// function prototype: a type, a plain name and an argument list
+			if((is_builtin_type(word.get()) || ns->isClass(word.get()) || is_extern_class(word.get())) && is_name(s + skip_spaces(s))) {
+				String function;
+				int n = read_name(s,function);
+				if(get_symbol(s + n) == '(' && strstr(function.get(),"::") == NULL) {
+					s += n;
+					String args;
+					s += read_block(s,args,'(',')');
+					parse_function_prototype(function.get(),args.get(),NULL,ns);
+				}
+				continue;
+			}
+		}
+		
+		if(word == "class") {
+			String name;
+			s += read_name(s,name);
+			if(strstr(name.get(),"::")) continue;
+			int scan = 1;
+			if(get_symbol(s) == ':') {
+				s += expect_symbol(s,':');
+				String base;
+				s += read_name(s,base);
+				if(strstr(base.get(),"::")) {
+					parse_user_class_prototype(name.get(),NULL,NULL,ns);
+					scan = 0;
+				} else {
+					parse_user_class_prototype(name.get(),base.get(),NULL,ns);
+				}
+			} else {
+				parse_user_class_prototype(name.get(),NULL,NULL,ns);
+			}
+			if(get_symbol(s) == '{') {
+				const char *begin = s + skip_spaces(s) + 1;
+				s += read_block(s,block,'{','}');
+				if(scan) {
+					NameSpace *body = ns->getNameSpaceRelative(name.get());
+					if(body && body != ns) {
+						String copy = block;
+						set_parse_text(copy.get(),get_position(begin));
+						parse_prototype(pass,copy.get(),body);
+						set_parse_text(saved_text,saved_offset);
+					}
+				}
+			}
+			continue;
+		}
+		
+		if(word == "namespace") {
+			String name;
+			s += read_name(s,name);
+			if(get_symbol(s) != '{') s += expect_symbol(s,'{');
+			const char *begin = s + skip_spaces(s) + 1;
+			s += read_block(s,block,'{','}');
+			NameSpace *child = ns->getNameSpaceChild(name.get());
+			if(child == NULL) child = new NameSpace(ns,name.get());
+			String copy = block;
+			set_parse_text(copy.get(),get_position(begin));
+			parse_prototype(pass,copy.get(),child);
+			set_parse_text(saved_text,saved_offset);
+			continue;
+		}
+	}
+	
+	parse_position = saved_position;
+}
+
+/******************************************************************************\
+*
+* 4. Enumerations
+*
+\******************************************************************************/
+
+/* Plain integer constants of the enclosing scope, counted from 0 or from the
+ * last given value.
+ */
+void Interpreter::parse_enum(const char *text,NameSpace *ns) {
+	int counter = 0;
+	const char *s = text;
+	String name;
+	String value;
+	for(;;) {
+		s += skip_spaces(s);
+		if(*s == '\0') break;
+		s += read_name(s,name);
+		s += skip_spaces(s);
+		if(*s == '=') {
+			s++;
+			s += read_block(s,value,0,',');
+			counter = parse_expression_constant(value.get()).getIntSafe();
+		} else if(*s == ',') {
+			s++;
+		} else if(*s != '\0') {
+			error("Interpreter::parse_enum(): unknown token '%c' in \"%s\" expression\n",*s,text);
+		}
+		ns->addConstant(name.get(),Variable(counter));
+		counter++;
+	}
+}

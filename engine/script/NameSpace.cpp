@@ -1,0 +1,857 @@
+/* NameSpace: scopes, declarations, name lookup, the check after loading and
+ * the state section of a scope.
+ *
+ * Sections:
+ *   1. construction and structure
+ *   2. declarations
+ *   3. lookups (the walk through own records, base classes and parents)
+ *   4. run time (saving locals around recursive calls)
+ *   5. the check after loading
+ *   6. state
+ */
+
+#include <string.h>
+
+#include "base/Log.h"
+#include "base/Stream.h"
+#include "script/Bytecode.h"
+#include "script/Interpreter.h"
+#include "script/NameSpace.h"
+
+/* Words that are taken in every scope.
+ */
+static const char *const reserved_names[] = {
+	"void", "auto", "int", "float", "vec3", "vec4", "mat4", "quat", "string",
+	"class", "namespace", "enum", "this", "new", "delete", "goto", "call", "thread",
+	"if", "else", "forloop", "foreach", "foreachkey", "for", "while", "do", "switch",
+	"break", "continue", "case", "yield", "wait", "return", "throw",
+	"typeof", "typeinfo", "class_info", "class_cast", "class_append", "class_remove",
+	"is_int", "is_float", "is_vec3", "is_vec4", "is_mat4", "is_quat", "is_string",
+	"is_user_class", "is_extern_class", "is_function", "extern_info",
+	"stack_dump", "call_stack", "disassemble", "breakpoint",
+	NULL,
+};
+
+static int is_reserved_name(const char *name) {
+	for(int i = 0; reserved_names[i]; i++) {
+		if(strcmp(reserved_names[i],name) == 0) return 1;
+	}
+	return 0;
+}
+
+/* Cuts a scope's parent link for the duration of a lookup and restores it
+ * on every way out.
+ */
+namespace {
+struct ParentCut {
+	ParentCut(NameSpace *&link) : link(link), saved(link) { link = NULL; }
+	~ParentCut() { link = saved; }
+	NameSpace *&link;
+	NameSpace *saved;
+};
+}
+
+/******************************************************************************\
+*
+* 1. Construction and structure
+*
+\******************************************************************************/
+
+/*
+ */
+NameSpace::NameSpace(NameSpace *p,const char *n) : interpreter(Interpreter::get()), id(0), parent(p), name(n ? n : ""), scope(0), function_id(-1), class_id(-1), loop_flag(0), switch_flag(0), default_address(0) {
+	if(interpreter == NULL) Interpreter::error("NameSpace::NameSpace(): interpreter is NULL\n");
+	if(interpreter->namespaces.size() >= MAX_NAMESPACES) Interpreter::error("NameSpace::NameSpace(): maximum namespace is is %d\n",(int)MAX_NAMESPACES);
+	id = interpreter->namespaces.size();
+	interpreter->namespaces.append(this);
+	if(parent) parent->children.append(this);
+}
+
+NameSpace::NameSpace() : interpreter(Interpreter::get()), id(0), parent(NULL), scope(0), function_id(-1), class_id(-1), loop_flag(0), switch_flag(0), default_address(0) {
+	
+}
+
+NameSpace::~NameSpace() {
+	for(int i = 0; i < children.size(); i++) {
+		delete children[i];
+	}
+	children.destroy();
+	breaks.destroy();
+	continues.destroy();
+	cases.clear();
+	constants.destroy();
+	variables.destroy();
+	arrays.destroy();
+	functions.destroy();
+	classes.destroy();
+}
+
+/*
+ */
+int NameSpace::findFunctionID() const {
+	for(const NameSpace *s = this; s; s = s->parent) {
+		if(s->function_id != -1) return s->function_id;
+	}
+	return -1;
+}
+
+int NameSpace::findClassID() const {
+	for(const NameSpace *s = this; s; s = s->parent) {
+		if(s->class_id != -1) return s->class_id;
+	}
+	return -1;
+}
+
+/* The nearest enclosing loop-or-switch decides; a scope's loop flag is
+ * tested before its switch flag.
+ */
+int NameSpace::isLoop() const {
+	for(const NameSpace *s = this; s; s = s->parent) {
+		if(s->loop_flag) return 1;
+		if(s->switch_flag) return 0;
+	}
+	return 0;
+}
+
+int NameSpace::isSwitch() const {
+	for(const NameSpace *s = this; s; s = s->parent) {
+		if(s->loop_flag) return 0;
+		if(s->switch_flag) return 1;
+	}
+	return 0;
+}
+
+NameSpace *NameSpace::getLoop() {
+	for(NameSpace *s = this; s; s = s->parent) {
+		if(s->loop_flag) return s;
+	}
+	return NULL;
+}
+
+NameSpace *NameSpace::getSwitch() {
+	for(NameSpace *s = this; s; s = s->parent) {
+		if(s->switch_flag) return s;
+	}
+	return NULL;
+}
+
+/*
+ */
+NameSpace *NameSpace::getNameSpaceChild(const char *n) const {
+	if(n == NULL) return NULL;
+	for(int i = 0; i < children.size(); i++) {
+		if(children[i]->name == n) return children[i];
+	}
+	return NULL;
+}
+
+String NameSpace::getPath() const {
+	String ret;
+	for(const NameSpace *s = this; s; s = s->parent) {
+		if(s->name.size() == 0) continue;
+		String part = s->name;
+		part += "::";
+		part += ret;
+		ret = part;
+	}
+	return ret;
+}
+
+int NameSpace::getScope(const char *n) const {
+	if(n == NULL) return 0;
+	for(int i = 0; i < variables.size(); i++) {
+		if(variables[i].name == n) return variables[i].scope;
+	}
+	for(int i = 0; i < arrays.size(); i++) {
+		if(arrays[i].name == n) return arrays[i].scope;
+	}
+	for(int i = 0; i < functions.size(); i++) {
+		if(functions[i].name == n) return functions[i].scope;
+	}
+	return 0;
+}
+
+/******************************************************************************\
+*
+* 2. Declarations
+*
+\******************************************************************************/
+
+/* Own variables, arrays, functions and classes; constants do not count.
+ */
+int NameSpace::is_own_name(const char *n) const {
+	for(int i = 0; i < variables.size(); i++) {
+		if(variables[i].name == n) return 1;
+	}
+	for(int i = 0; i < arrays.size(); i++) {
+		if(arrays[i].name == n) return 1;
+	}
+	for(int i = 0; i < functions.size(); i++) {
+		if(functions[i].name == n) return 1;
+	}
+	for(int i = 0; i < classes.size(); i++) {
+		if(classes[i].name == n) return 1;
+	}
+	return 0;
+}
+
+int NameSpace::checkName(const char *n) const {
+	if(n == NULL) return 0;
+	if(strstr(n,"::")) Interpreter::error("NameSpace::checkName(): bad name \"%s\"\n",n);
+	if(is_reserved_name(n)) return 1;
+	return is_own_name(n);
+}
+
+/* Equal literals share one entry of the interpreter's table.
+ */
+int NameSpace::addConstant(const Variable &value) {
+	if(constants.size() >= MAX_RECORDS) Interpreter::error("NameSpace::addConstant(): maximum constants count per namespace is %d\n",(int)MAX_RECORDS);
+	Vector<Variable> &table = interpreter->constants;
+	for(int i = 0; i < table.size(); i++) {
+		if(table[i].getType() == value.getType() && table[i] == value) return i;
+	}
+	NSConstant c;
+	c.index = table.size();
+	constants.append(c);
+	table.append(value);
+	return c.index;
+}
+
+int NameSpace::addConstant(const char *n,const Variable &value) {
+	if(checkName(n)) Interpreter::error("NameSpace::addConstant(): name \"%s\" is already defined\n",n);
+	if(constants.size() >= MAX_RECORDS) Interpreter::error("NameSpace::addConstant(): maximum constant count per namespace is %d\n",(int)MAX_RECORDS);
+	Vector<Variable> &table = interpreter->constants;
+	NSConstant c;
+	c.name = (n) ? n : "";
+	c.index = table.size();
+	constants.append(c);
+	table.append(value);
+	return c.index;
+}
+
+int NameSpace::addVariable(int type,int class_type,const char *n) {
+	if(checkName(n)) Interpreter::error("NameSpace::addVariable(): name \"%s\" is already defined\n",n);
+	if(variables.size() >= MAX_RECORDS) Interpreter::error("NameSpace::addVariable(): maximum variable count per namespace is %d\n",(int)MAX_RECORDS);
+	Vector<Variable> &table = interpreter->variables;
+	NSVariable v;
+	v.name = (n) ? n : "";
+	v.scope = scope;
+	v.index = table.size();
+	Variable value;
+	value.setType(type);
+	value.setClassType(class_type);
+	table.append(value);
+	variables.append(v);
+	return v.index;
+}
+
+/* Arrays and user classes come with their own run-time objects; until those
+ * exist a declaration stops here with a clear message.
+ */
+int NameSpace::addArray(int type,int class_type,const char *n) {
+	if(checkName(n)) Interpreter::error("NameSpace::addArray(): name \"%s\" is already defined\n",n);
+	if(arrays.size() >= MAX_RECORDS) Interpreter::error("NameSpace::addArray(): maximum array count per namespace is %d\n",(int)MAX_RECORDS);
+	(void)type;
+	(void)class_type;
+	Interpreter::error("NameSpace::addArray(): user arrays are not supported yet\n");
+}
+
+int NameSpace::addClass(const char *n) {
+	if(checkName(n)) Interpreter::error("NameSpace::addClass(): name \"%s\" is already defined\n",n);
+	if(classes.size() >= MAX_RECORDS) Interpreter::error("NameSpace::addClass(): maximum class count per namespace is %d\n",(int)MAX_RECORDS);
+	Interpreter::error("NameSpace::addClass(): user classes are not supported yet\n");
+}
+
+/* Overloads by argument count: an existing name must be an own function
+ * without that count.
+ */
+int NameSpace::addFunction(const char *n,int count) {
+	if(checkName(n)) {
+		int found = 0;
+		for(int i = 0; i < functions.size(); i++) {
+			if(functions[i].name != n) continue;
+			found = 1;
+			if(functions[i].arguments.size() == count) Interpreter::error("NameSpace::addFunction(): \"%s\" function with %d arguments is already defined\n",n,count);
+		}
+		if(found == 0) Interpreter::error("NameSpace::addFunction(): name \"%s\" is already defined\n",n);
+	}
+	if(functions.size() >= MAX_RECORDS) Interpreter::error("NameSpace::addFunction(): maximum function count per namespace is %d\n",(int)MAX_RECORDS);
+	NSFunction f;
+	f.name = (n) ? n : "";
+	f.scope = scope;
+	functions.append(f);
+	return bytecodeMakeID(id,functions.size() - 1);
+}
+
+int NameSpace::renameVariable(const char *old_name,const char *new_name) {
+	if(checkName(new_name)) Interpreter::error("NameSpace::renameVariable(): name \"%s\" is already defined\n",new_name);
+	for(int i = 0; i < variables.size(); i++) {
+		if(variables[i].name == old_name) {
+			variables[i].name = new_name;
+			return 1;
+		}
+	}
+	Interpreter::error("NameSpace::renameVariable(): can't find \"%s\" variable\n",old_name);
+}
+
+int NameSpace::renameArray(const char *old_name,const char *new_name) {
+	if(checkName(new_name)) Interpreter::error("NameSpace::renameArray(): name \"%s\" is already defined\n",new_name);
+	for(int i = 0; i < arrays.size(); i++) {
+		if(arrays[i].name == old_name) {
+			arrays[i].name = new_name;
+			return 1;
+		}
+	}
+	Interpreter::error("NameSpace::renameArray(): can't find \"%s\" array\n",old_name);
+}
+
+/******************************************************************************\
+*
+* 3. Lookups
+*
+\******************************************************************************/
+
+/* Every lookup reports whether it found something separately from its
+ * result, so that the first record of the global scope (id 0, slot 0) is
+ * never mistaken for "nothing" on the way through parents and bases.
+ */
+int NameSpace::find(int kind,const char *n,int count,int test,int &result) {
+	result = 0;
+	if(n == NULL || n[0] == '\0') return 0;
+	if(strstr(n,"::")) return find_qualified(kind,n,count,test,result);
+	return find_unqualified(kind,n,count,test,result);
+}
+
+/* Only the target scope (and its base classes) is searched: its parent link
+ * is cut meanwhile.
+ */
+int NameSpace::find_qualified(int kind,const char *n,int count,int test,int &result) {
+	char rest[NAME_SIZE];
+	NameSpace *target = getNameSpace(n,rest,sizeof(rest));
+	if(rest[0] == '\0') return 0;
+	ParentCut cut(target->parent);
+	return target->find(kind,rest,count,test,result);
+}
+
+int NameSpace::find_own(int kind,const char *n,int count,int test,int &result) {
+	switch(kind) {
+		case KIND_CONSTANT:
+			for(int i = 0; i < constants.size(); i++) {
+				if(constants[i].name == n) {
+					result = constants[i].index;
+					return 1;
+				}
+			}
+			return 0;
+		case KIND_VARIABLE:
+		case KIND_VARIABLE_ID:
+			for(int i = 0; i < variables.size(); i++) {
+				if(variables[i].name == n) {
+					if(test) variables[i].used = 1;
+					result = (kind == KIND_VARIABLE) ? variables[i].index : bytecodeMakeID(id,i);
+					return 1;
+				}
+			}
+			return 0;
+		case KIND_ARRAY:
+			for(int i = 0; i < arrays.size(); i++) {
+				if(arrays[i].name == n) {
+					if(test) arrays[i].used = 1;
+					result = bytecodeMakeID(id,i);
+					return 1;
+				}
+			}
+			return 0;
+		case KIND_CLASS:
+			for(int i = 0; i < classes.size(); i++) {
+				if(classes[i].name == n) {
+					result = bytecodeMakeID(id,i);
+					return 1;
+				}
+			}
+			return 0;
+		case KIND_FUNCTION:
+			for(int i = 0; i < functions.size(); i++) {
+				if(functions[i].name == n) {
+					result = bytecodeMakeID(id,i);
+					return 1;
+				}
+			}
+			return 0;
+		case KIND_FUNCTION_EXACT:
+			for(int i = 0; i < functions.size(); i++) {
+				if(functions[i].name == n && functions[i].arguments.size() == count) {
+					result = bytecodeMakeID(id,i);
+					return 1;
+				}
+			}
+			return 0;
+		case KIND_FUNCTION_ID:
+			for(int i = 0; i < functions.size(); i++) {
+				if(functions[i].name == n && functions[i].arguments.size() == count) {
+					result = bytecodeMakeID(id,i);
+					return 1;
+				}
+			}
+			// fewer arguments than parameters, when all missing ones have defaults
+			for(int i = 0; i < functions.size(); i++) {
+				const NSFunction &f = functions[i];
+				if(f.name != n || f.arguments.size() <= count) continue;
+				int defaults = 1;
+				for(int j = (count < 0) ? 0 : count; j < f.arguments.size(); j++) {
+					if(f.arguments[j].default_value.size() == 0) defaults = 0;
+				}
+				if(defaults) {
+					result = bytecodeMakeID(id,i);
+					return 1;
+				}
+			}
+			return 0;
+	}
+	return 0;
+}
+
+/* Own records; for the tests, an own name of another kind or a reserved word
+ * hides outer declarations; then the base class alone, the enclosing scopes,
+ * and finally the scopes around the base class's declaration.
+ */
+int NameSpace::find_unqualified(int kind,const char *n,int count,int test,int &result) {
+	if(find_own(kind,n,count,test,result)) return 1;
+	if(test && checkName(n)) return 0;
+	NameSpace *base = get_base_namespace();
+	if(base) {
+		ParentCut cut(base->parent);
+		if(base->find_unqualified(kind,n,count,test,result)) return 1;
+	}
+	if(parent && parent->find_unqualified(kind,n,count,test,result)) return 1;
+	if(base) return base->find_unqualified(kind,n,count,test,result);
+	result = 0;
+	return 0;
+}
+
+/* The scope of the base class of a class scope. User classes are not
+ * compiled yet, so no class scope exists and none has a base.
+ */
+NameSpace *NameSpace::get_base_namespace() const {
+	return NULL;
+}
+
+/*
+ */
+int NameSpace::isConstant(const char *n) {
+	int result;
+	return find(KIND_CONSTANT,n,0,1,result);
+}
+
+int NameSpace::isVariable(const char *n) {
+	int result;
+	return find(KIND_VARIABLE,n,0,1,result);
+}
+
+int NameSpace::isArray(const char *n) {
+	int result;
+	return find(KIND_ARRAY,n,0,1,result);
+}
+
+int NameSpace::isClass(const char *n) {
+	int result;
+	return find(KIND_CLASS,n,0,1,result);
+}
+
+int NameSpace::isFunction(const char *n) {
+	int result;
+	return find(KIND_FUNCTION,n,0,1,result);
+}
+
+int NameSpace::isFunction(const char *n,int count) {
+	int result;
+	return find(KIND_FUNCTION_EXACT,n,count,1,result);
+}
+
+/*
+ */
+int NameSpace::getConstant(const char *n) {
+	int result;
+	find(KIND_CONSTANT,n,0,0,result);
+	return result;
+}
+
+int NameSpace::getVariable(const char *n) {
+	int result;
+	find(KIND_VARIABLE,n,0,0,result);
+	return result;
+}
+
+int NameSpace::getVariableID(const char *n) {
+	int result;
+	find(KIND_VARIABLE_ID,n,0,0,result);
+	return result;
+}
+
+int NameSpace::getArrayID(const char *n) {
+	int result;
+	find(KIND_ARRAY,n,0,0,result);
+	return result;
+}
+
+int NameSpace::getClassID(const char *n) {
+	int result;
+	find(KIND_CLASS,n,0,0,result);
+	return result;
+}
+
+int NameSpace::get_function_id(const char *n,int count) {
+	int result;
+	find(KIND_FUNCTION_ID,n,count,0,result);
+	return result;
+}
+
+/* The function found must carry the last component of the name.
+ */
+int NameSpace::getFunctionID(const char *n,int count) {
+	int result;
+	int found = find(KIND_FUNCTION_ID,n,count,0,result);
+	if(found) {
+		const char *last = (n) ? strrchr(n,':') : NULL;
+		last = (last) ? last + 1 : n;
+		NameSpace *ns = interpreter->namespaces[bytecodeNameSpace(result)];
+		if(ns->functions[bytecodeIndex(result)].name == last) return result;
+	}
+	Interpreter::error("NameSpace::getFunctionID(): can't find \"%s\" function with %d arguments\n",(n) ? n : "",count);
+}
+
+/*
+ */
+int NameSpace::findOwnFunction(const char *n,int count,int &result) {
+	ParentCut cut(parent);
+	return find(KIND_FUNCTION_EXACT,n,count,1,result);
+}
+
+int NameSpace::findOwnClass(const char *n,int &result) {
+	ParentCut cut(parent);
+	return find(KIND_CLASS,n,0,1,result);
+}
+
+/* The scope part of a qualified name, from the first "::"; the rest goes to
+ * the buffer. A scope part that names nothing leaves an empty rest.
+ */
+NameSpace *NameSpace::getNameSpace(const char *n,char *buffer,int size) {
+	if(buffer && size > 0) buffer[0] = '\0';
+	if(n == NULL || buffer == NULL || size <= 0) return this;
+	char text[NAME_SIZE];
+	strncpy(text,n,NAME_SIZE - 1);
+	text[NAME_SIZE - 1] = '\0';
+	const char *rest = text;
+	NameSpace *target = this;
+	char *separator = strstr(text,"::");
+	if(separator == text) {
+		while(target->parent) target = target->parent;
+		rest = text + 2;
+	} else if(separator) {
+		*separator = '\0';
+		target = getNameSpaceRelative(text);
+		if(target == NULL) return this;
+		rest = separator + 2;
+	}
+	strncpy(buffer,rest,(size_t)(size - 1));
+	buffer[size - 1] = '\0';
+	return target;
+}
+
+NameSpace *NameSpace::getNameSpaceRelative(const char *n) {
+	if(n == NULL) return NULL;
+	for(NameSpace *s = this; s; s = s->parent) {
+		NameSpace *child = s->getNameSpaceChild(n);
+		if(child) return child;
+		for(int i = 0; i < s->classes.size(); i++) {
+			if(s->classes[i].name == n && s->classes[i].body) return s->classes[i].body;
+		}
+		if(s->name == n) return s;
+	}
+	return NULL;
+}
+
+/******************************************************************************\
+*
+* 4. Run time
+*
+\******************************************************************************/
+
+/*
+ */
+int NameSpace::getNumPushVariables() const {
+	int ret = variables.size();
+	for(int i = 0; i < children.size(); i++) {
+		ret += children[i]->getNumPushVariables();
+	}
+	return ret;
+}
+
+/* A recursion whose saved locals would not fit the value stack is refused
+ * before anything is pushed.
+ */
+void NameSpace::pushVariables() {
+	if(interpreter->getStack() + getNumPushVariables() > Interpreter::STACK_SIZE) {
+		Interpreter::error("NameSpace::pushVariables(): stack overflow\n");
+	}
+	Vector<Variable> &table = interpreter->variables;
+	for(int i = 0; i < variables.size(); i++) {
+		interpreter->pushStack(table[variables[i].index]);
+	}
+	for(int i = 0; i < children.size(); i++) {
+		children[i]->pushVariables();
+	}
+}
+
+void NameSpace::popVariables() {
+	for(int i = children.size() - 1; i >= 0; i--) {
+		children[i]->popVariables();
+	}
+	Vector<Variable> &table = interpreter->variables;
+	for(int i = variables.size() - 1; i >= 0; i--) {
+		table[variables[i].index] = *interpreter->popStack();
+	}
+}
+
+void NameSpace::releaseObjects() {
+	for(int i = 0; i < functions.size(); i++) {
+		Vector<NSArgument> &args = functions[i].arguments;
+		for(int j = 0; j < args.size(); j++) {
+			args[j].value.setInt(0);
+		}
+	}
+	for(int i = 0; i < children.size(); i++) {
+		children[i]->releaseObjects();
+	}
+}
+
+/******************************************************************************\
+*
+* 5. The check after loading
+*
+\******************************************************************************/
+
+/* Warnings for names never read, errors for declarations never defined.
+ * Children are checked on their own (the loader walks every scope).
+ */
+void NameSpace::check() const {
+	String label;
+	String prefix;
+	int function = findFunctionID();
+	if(function != -1) {
+		const NameSpace *ns = interpreter->namespaces[bytecodeNameSpace(function)];
+		label = ns->getPath();
+		label += ns->functions[bytecodeIndex(function)].name;
+	} else {
+		prefix = getPath();
+	}
+	for(int i = 0; i < variables.size(); i++) {
+		const NSVariable &v = variables[i];
+		if(v.name.size() == 0 || v.used) continue;
+		if(function != -1) Log::warning("NameSpace::check(): unused variable \"%s%s\" in \"%s\" function\n",prefix.get(),v.name.get(),label.get());
+		else Log::warning("NameSpace::check(): unused variable \"%s%s\"\n",prefix.get(),v.name.get());
+	}
+	for(int i = 0; i < arrays.size(); i++) {
+		const NSArray &a = arrays[i];
+		if(a.name.size() == 0 || a.used) continue;
+		if(function != -1) Log::warning("NameSpace::check(): unused array \"%s%s\" in \"%s\" function\n",prefix.get(),a.name.get(),label.get());
+		else Log::warning("NameSpace::check(): unused array \"%s%s\"\n",prefix.get(),a.name.get());
+	}
+	for(int i = 0; i < functions.size(); i++) {
+		const NSFunction &f = functions[i];
+		if(f.address == -1) Interpreter::error("NameSpace::check(): function \"%s%s\" with %d arguments is not defined\n",getPath().get(),f.name.get(),f.arguments.size());
+	}
+	for(int i = 0; i < classes.size(); i++) {
+		const NSClass &c = classes[i];
+		if(c.address == -1) Interpreter::error("NameSpace::check(): class \"%s%s\" is not defined\n",getPath().get(),c.name.get());
+	}
+}
+
+/******************************************************************************\
+*
+* 6. State
+*
+\******************************************************************************/
+
+/*
+ */
+void NameSpace::saveState(const Stream &stream) const {
+	stream.writeInt(id);
+	stream.writeInt((parent) ? parent->id : -1);
+	stream.writeInt(children.size());
+	for(int i = 0; i < children.size(); i++) {
+		stream.writeInt(children[i]->id);
+	}
+	stream.writeString(name.get());
+	stream.writeInt(function_id);
+	stream.writeInt(class_id);
+	stream.writeInt(constants.size());
+	for(int i = 0; i < constants.size(); i++) {
+		stream.writeString(constants[i].name.get());
+		stream.writeInt(constants[i].index);
+	}
+	stream.writeInt(variables.size());
+	for(int i = 0; i < variables.size(); i++) {
+		stream.writeString(variables[i].name.get());
+		stream.writeInt(0);
+		stream.writeInt(variables[i].index);
+	}
+	stream.writeInt(arrays.size());
+	for(int i = 0; i < arrays.size(); i++) {
+		stream.writeString(arrays[i].name.get());
+		stream.writeInt(arrays[i].index);
+	}
+	stream.writeInt(functions.size());
+	for(int i = 0; i < functions.size(); i++) {
+		const NSFunction &f = functions[i];
+		// the count is stored in one byte; the compiler refuses longer lists
+		if(f.arguments.size() > 255) Interpreter::error("NameSpace::saveState(): too many arguments in \"%s\" function\n",f.name.get());
+		stream.writeString(f.name.get());
+		stream.writeInt(f.address);
+		stream.writeInt(f.end_address);
+		stream.writeInt(f.entry_address);
+		stream.writeInt(f.depth);
+		stream.writeUChar((unsigned char)f.arguments.size());
+		for(int j = 0; j < f.arguments.size(); j++) {
+			const NSArgument &a = f.arguments[j];
+			stream.writeString(a.name.get());
+			stream.writeString(a.type.get());
+			stream.writeString(a.default_value.get());
+			stream.writeUChar((unsigned char)(a.reference != 0));
+			stream.writeUChar((unsigned char)(a.array != 0));
+			stream.writeInt(a.slot);
+		}
+		stream.writeInt((f.body) ? f.body->id : -1);
+	}
+	stream.writeInt(classes.size());
+	for(int i = 0; i < classes.size(); i++) {
+		const NSClass &c = classes[i];
+		stream.writeString(c.name.get());
+		stream.writeInt(c.address);
+		stream.writeInt(c.end_address);
+		stream.writeInt(c.index);
+		stream.writeInt((c.body) ? c.body->id : -1);
+	}
+	stream.writeInt(cases.size());
+	for(Map<int,int>::Iterator it = cases.begin(); it != cases.end(); ++it) {
+		stream.writeInt(it->key);
+		stream.writeInt(it->data);
+	}
+}
+
+/* Counts and ids come from a file: each is checked before it is used, and a
+ * short read ends the restore instead of filling records with zeros.
+ */
+static int read_int(const Stream &stream) {
+	int value = 0;
+	if(stream.read(&value,sizeof(int),1) != 1) Interpreter::error("NameSpace::restoreState(): can't read state\n");
+	return value;
+}
+
+static int read_uchar(const Stream &stream) {
+	unsigned char value = 0;
+	if(stream.read(&value,1,1) != 1) Interpreter::error("NameSpace::restoreState(): can't read state\n");
+	return value;
+}
+
+static int read_count(const Stream &stream) {
+	int count = read_int(stream);
+	if(count < 0 || count > NameSpace::MAX_RECORDS) Interpreter::error("NameSpace::restoreState(): bad count %d\n",count);
+	return count;
+}
+
+static NameSpace *read_namespace(const Stream &stream,Interpreter *interpreter,int allow_none) {
+	int id = read_int(stream);
+	if(id == -1 && allow_none) return NULL;
+	if(id < 0 || id >= interpreter->getNumNameSpaces()) Interpreter::error("NameSpace::restoreState(): bad namespace id %d\n",id);
+	return interpreter->getNameSpace(id);
+}
+
+void NameSpace::restoreState(const Stream &stream) {
+	if(interpreter == NULL) Interpreter::error("NameSpace::restoreState(): interpreter is NULL\n");
+	id = read_int(stream);
+	parent = read_namespace(stream,interpreter,1);
+	children.clear();
+	int num = read_count(stream);
+	for(int i = 0; i < num; i++) {
+		children.append(read_namespace(stream,interpreter,0));
+	}
+	name = stream.readString();
+	function_id = read_int(stream);
+	class_id = read_int(stream);
+	scope = 0;
+	
+	constants.clear();
+	num = read_count(stream);
+	for(int i = 0; i < num; i++) {
+		NSConstant c;
+		c.name = stream.readString();
+		c.index = read_int(stream);
+		constants.append(c);
+	}
+	
+	variables.clear();
+	num = read_count(stream);
+	for(int i = 0; i < num; i++) {
+		NSVariable v;
+		v.name = stream.readString();
+		read_int(stream);
+		v.index = read_int(stream);
+		variables.append(v);
+	}
+	
+	arrays.clear();
+	num = read_count(stream);
+	for(int i = 0; i < num; i++) {
+		NSArray a;
+		a.name = stream.readString();
+		a.index = read_int(stream);
+		arrays.append(a);
+	}
+	
+	functions.clear();
+	num = read_count(stream);
+	for(int i = 0; i < num; i++) {
+		NSFunction f;
+		f.name = stream.readString();
+		f.address = read_int(stream);
+		f.end_address = read_int(stream);
+		f.entry_address = read_int(stream);
+		f.depth = read_int(stream);
+		int num_args = read_uchar(stream);
+		for(int j = 0; j < num_args; j++) {
+			NSArgument a;
+			a.name = stream.readString();
+			a.type = stream.readString();
+			a.default_value = stream.readString();
+			a.reference = read_uchar(stream);
+			a.array = read_uchar(stream);
+			a.slot = read_int(stream);
+			a.value.setInt(0);
+			f.arguments.append(a);
+		}
+		f.body = read_namespace(stream,interpreter,1);
+		functions.append(f);
+	}
+	
+	classes.clear();
+	num = read_count(stream);
+	for(int i = 0; i < num; i++) {
+		NSClass c;
+		c.name = stream.readString();
+		c.address = read_int(stream);
+		c.end_address = read_int(stream);
+		c.index = read_int(stream);
+		c.body = read_namespace(stream,interpreter,1);
+		classes.append(c);
+	}
+	
+	cases.clear();
+	int num_cases = read_int(stream);
+	if(num_cases < 0) Interpreter::error("NameSpace::restoreState(): bad count %d\n",num_cases);
+	for(int i = 0; i < num_cases; i++) {
+		int value = read_int(stream);
+		int address = read_int(stream);
+		cases.append(value,address);
+	}
+}

@@ -1,0 +1,134 @@
+/* InterpreterVM: the internals of the virtual machine that its source files
+ * share (VirtualMachine.cpp, VirtualMachineObjects.cpp, InterpreterCalls.cpp,
+ * Disassembler.cpp). Not part of the engine's interface.
+ *
+ * Records are reached through checked lookups: bytecode may come from a
+ * cache file, and a corrupt id must end in a script error, never in a stray
+ * read.
+ */
+
+#ifndef __VELMORA_VIRTUAL_MACHINE_H__
+#define __VELMORA_VIRTUAL_MACHINE_H__
+
+#include <string.h>
+
+#include "script/Bytecode.h"
+#include "script/Interpreter.h"
+#include "script/NameSpace.h"
+#include "script/Variable.h"
+
+#if __has_include("script/UserArray.h")
+	#define VELMORA_HAVE_USER_ARRAY 1
+#endif
+#if __has_include("script/UserClass.h")
+	#define VELMORA_HAVE_USER_CLASS 1
+#endif
+#if __has_include("script/UserThread.h")
+	#define VELMORA_HAVE_USER_THREAD 1
+#endif
+
+/*
+ */
+struct InterpreterVM {
+	
+	enum {
+		MAX_NESTED_RUNS = 128,		// runs inside runs, across interpreters
+		MAX_CALL_STACK = 1024,		// recorded addresses of failed runs
+	};
+	
+	// one call frame of a run
+	struct Frame {
+		int address;						// next word to execute
+		NameSpace::NSFunction *function;	// null for the run's entry
+	};
+	
+	// what the dispatch loop does after an instruction of the objects file
+	enum {
+		CALL_NONE = 0,		// nothing: go on after the instruction
+		CALL_FUNCTION,		// call the function as callf does
+		CALL_ENTER,			// depth and locals done: only push the frame
+	};
+	struct Call {
+		NameSpace::NSFunction *function;
+		int mode;
+	};
+	
+	// records
+	static NameSpace *get_namespace(const Interpreter *interpreter,int ns);
+	static NameSpace::NSFunction *get_function(const Interpreter *interpreter,int id);
+	static NameSpace::NSArray *get_array_record(const Interpreter *interpreter,int id);
+	static NameSpace::NSClass *get_class_record(const Interpreter *interpreter,int id);
+	static NameSpace::NSVariable *get_variable_record(const Interpreter *interpreter,int id);
+	
+	// failures of the machine itself
+	static void stack_overflow() VELMORA_NORETURN;
+	static void stack_underflow() VELMORA_NORETURN;
+	static void frame_overflow() VELMORA_NORETURN;
+	
+	/* Plain values (numbers, vectors, quaternions) are copied by their tag and
+	 * payload; the rest goes through Variable::set, which manages holders and
+	 * reference counts.
+	 */
+	enum {
+		PLAIN_TYPES = (1 << VARIABLE_INT) | (1 << VARIABLE_FLOAT) | (1 << VARIABLE_VEC3) | (1 << VARIABLE_VEC4) | (1 << VARIABLE_QUAT),
+	};
+	static inline void copy(Variable &dest,const Variable &src) {
+		if(VELMORA_LIKELY(((PLAIN_TYPES >> src.type) & 1) && dest.type < VARIABLE_USER_CLASS)) {
+			dest.type = src.type;
+			memcpy(&dest.data,&src.data,sizeof(dest.data));
+		} else {
+			dest.set(src);
+		}
+	}
+	
+	// exchanges two values with their holders; reference counts are unchanged
+	static inline void swap(Variable &a,Variable &b) {
+		char tmp[sizeof(Variable)];
+		memcpy(tmp,(void*)&a,sizeof(Variable));
+		memcpy((void*)&a,(void*)&b,sizeof(Variable));
+		memcpy((void*)&b,tmp,sizeof(Variable));
+	}
+	
+	static inline int get_int(const Variable &v) {
+		if(VELMORA_LIKELY(v.type == VARIABLE_INT)) return v.data.i[0];
+		return v.getIntSafe();
+	}
+	
+	// the value stack
+	static inline Variable &push(Interpreter *interpreter) {
+		if(VELMORA_UNLIKELY(interpreter->depth >= Interpreter::STACK_SIZE)) stack_overflow();
+		return interpreter->stack[interpreter->depth++];
+	}
+	static inline Variable &pop(Interpreter *interpreter) {
+		if(VELMORA_UNLIKELY(interpreter->depth <= 0)) stack_underflow();
+		return interpreter->stack[--interpreter->depth];
+	}
+	static inline Variable &top(Interpreter *interpreter) {
+		if(VELMORA_UNLIKELY(interpreter->depth <= 0)) stack_underflow();
+		return interpreter->stack[interpreter->depth - 1];
+	}
+	
+	// locals of a function around a recursive call (VirtualMachine.cpp)
+	static void save_locals(Interpreter *interpreter,NameSpace::NSFunction *function);
+	static void restore_locals(Interpreter *interpreter,NameSpace::NSFunction *function,Variable &scratch);
+	static void push_variables(Interpreter *interpreter,NameSpace *ns);
+	static void pop_variables(Interpreter *interpreter,NameSpace *ns);
+	
+	// the instructions of objects, bindings and calls by name
+	// (VirtualMachineObjects.cpp); c points at the opcode
+	static Call run_object(Interpreter *interpreter,const int *c,Variable &scratch);
+	static Call call_by_name(Interpreter *interpreter,const int *c);
+	static void call_method_by_name(Interpreter *interpreter,int count,Variable &scratch);
+	static void start_thread(Interpreter *interpreter,const int *c);
+	static int push_array_arguments(Interpreter *interpreter);
+	static void *get_user_array(const Interpreter *interpreter,int id);
+	static UserClass *get_user_class(const Interpreter *interpreter,int class_id);
+	static Variable &get_variable(Interpreter *interpreter,int index);
+	static int get_function_id(const Interpreter *interpreter,const NameSpace::NSFunction *function);
+	static int for_each(Interpreter *interpreter,const int *c,Variable &item);
+	
+	// script threads after a call by name (InterpreterCalls.cpp)
+	static void run_threads(Interpreter *interpreter);
+};
+
+#endif /* __VELMORA_VIRTUAL_MACHINE_H__ */

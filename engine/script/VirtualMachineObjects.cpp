@@ -1,0 +1,548 @@
+/* Interpreter::run: the instructions of objects, bindings and calls by name.
+ *
+ * Sections: arrays; user-class objects; method calls; bindings; calls by
+ * name; the instruction switch.
+ *
+ * Each instruction here either finishes its work or hands a script function
+ * back to the dispatch loop, which pushes the frame (InterpreterVM::Call).
+ * A value popped here is set aside before anything else is pushed: a class
+ * that makes an object current pushes onto the very slots just left.
+ */
+
+#include "base/Log.h"
+#include "script/VirtualMachine.h"
+#include "script/bindings/ExternBase.h"
+
+#ifdef VELMORA_HAVE_USER_ARRAY
+	#include "script/UserArray.h"
+#endif
+#ifdef VELMORA_HAVE_USER_CLASS
+	#include "script/UserClass.h"
+#endif
+#ifdef VELMORA_HAVE_USER_THREAD
+	#include "script/UserThread.h"
+#endif
+
+namespace {
+	
+	typedef InterpreterVM VM;
+	
+	VELMORA_NORETURN __attribute__((unused)) void not_user_class(const Variable &o) {
+		Interpreter::error("Interpreter::run(): \"%s\" is not a user class\n",o.getTypeInfo().get());
+	}
+	
+	VELMORA_NORETURN __attribute__((unused)) void not_suitable_user_class(const Variable &o) {
+		Interpreter::error("Interpreter::run(): \"%s\" is not a suitable user class\n",o.getTypeInfo().get());
+	}
+	
+	VELMORA_NORETURN void not_suitable_class(const Variable &o) {
+		Interpreter::error("Interpreter::run(): \"%s\" is not a suitable class\n",o.getTypeInfo().get());
+	}
+	
+	VELMORA_NORETURN void no_function(const char *name,int count) {
+		Interpreter::error("Interpreter::run(): can't find \"%s\" function with %d arguments\n",name,count);
+	}
+	
+	VELMORA_NORETURN void unavailable(const char *what) {
+		Interpreter::error("Interpreter::run(): %s are not available\n",what);
+	}
+}
+
+/******************************************************************************\
+*
+* Arrays
+*
+\******************************************************************************/
+
+/* The array object an array id denotes now (its record may have been
+ * rebound to another array).
+ */
+void *InterpreterVM::get_user_array(const Interpreter *interpreter,int id) {
+	const NameSpace::NSArray *record = get_array_record(interpreter,id);
+	int index = record->index;
+	if((unsigned int)index >= (unsigned int)interpreter->arrays.size() || interpreter->arrays[index] == NULL) {
+		Interpreter::error("Interpreter::run(): bad array %d\n",index);
+	}
+	return interpreter->arrays[index];
+}
+
+/* The array form of a call by name: the array number on top gives the
+ * arguments, element 0 becoming the first; the count is returned.
+ */
+int InterpreterVM::push_array_arguments(Interpreter *interpreter) {
+	#ifdef VELMORA_HAVE_USER_ARRAY
+		int number = pop(interpreter).getIntSafe();
+		if((unsigned int)number >= (unsigned int)interpreter->arrays.size() || interpreter->arrays[number] == NULL) {
+			Interpreter::error("Interpreter::run(): bad array %d\n",number);
+		}
+		const Vector<Variable> &elements = interpreter->arrays[number]->getVector();
+		int num = elements.size();
+		if(interpreter->depth + num > Interpreter::STACK_SIZE) stack_overflow();
+		for(int i = num - 1; i >= 0; i--) copy(push(interpreter),elements[i]);
+		return num;
+	#else
+		unavailable("arrays");
+	#endif
+}
+
+/* Iteration steps of foreach and foreachkey: 1 while an element was taken.
+ */
+int InterpreterVM::for_each(Interpreter *interpreter,const int *c,Variable &item) {
+	#ifdef VELMORA_HAVE_USER_ARRAY
+		UserArray *array = (UserArray*)get_user_array(interpreter,c[1]);
+		switch(c[0]) {
+			case OP_FOREI: return array->forEachInit(item);
+			case OP_FORES: return array->forEachStep(item);
+			case OP_FOREKI: return array->forEachKeyInit(item);
+			default: return array->forEachKeyStep(item);
+		}
+	#else
+		unavailable("arrays");
+	#endif
+}
+
+/*
+ */
+static void run_array(Interpreter *interpreter,const int *c,Variable &scratch) {
+	#ifdef VELMORA_HAVE_USER_ARRAY
+		if(c[0] == OP_PUSHUAID) {
+			VM::push(interpreter).setInt(VM::get_array_record(interpreter,c[1])->index);
+			return;
+		}
+		if(c[0] == OP_POPUAID) {
+			NameSpace::NSArray *record = VM::get_array_record(interpreter,c[1]);
+			record->index = VM::pop(interpreter).getIntSafe();
+			return;
+		}
+		UserArray *array = (UserArray*)VM::get_user_array(interpreter,c[1]);
+		switch(c[0]) {
+			case OP_PUSHUAV: array->push(); break;
+			case OP_PUSHUAVV: array->push(VM::get_variable(interpreter,c[2])); break;
+			case OP_PUSHUAVE: array->pushElement(); break;
+			case OP_PUSHUAVS: array->pushSwizzle(c[2]); break;
+			case OP_POPUAV: array->pop(); break;
+			case OP_POPUAVV: array->pop(VM::get_variable(interpreter,c[2])); break;
+			case OP_POPUAVE: array->popElement(); break;
+			case OP_POPUAVS: array->popSwizzle(c[2]); break;
+			case OP_CALLUAC: array->constructor(); break;
+			case OP_CALLUAF: array->runFunction(c[2]); break;
+			default: break;
+		}
+	#else
+		unavailable("arrays");
+	#endif
+}
+
+/******************************************************************************\
+*
+* User-class objects
+*
+\******************************************************************************/
+
+#ifdef VELMORA_HAVE_USER_CLASS
+
+/* The class behind a class id.
+ */
+UserClass *InterpreterVM::get_user_class(const Interpreter *interpreter,int class_id) {
+	const NameSpace::NSClass *record = get_class_record(interpreter,class_id);
+	int index = record->index;
+	if((unsigned int)index >= (unsigned int)interpreter->classes.size() || interpreter->classes[index] == NULL) {
+		Interpreter::error("Interpreter::run(): bad user class %d\n",index);
+	}
+	return interpreter->classes[index];
+}
+
+static inline UserClass *get_user_class(const Interpreter *interpreter,int class_id) {
+	return VM::get_user_class(interpreter,class_id);
+}
+
+/* The class of an object value that must derive from the class operand.
+ */
+static UserClass *get_object_class(const Interpreter *interpreter,const Variable &o,int class_id) {
+	if(o.getType() != VARIABLE_USER_CLASS) not_user_class(o);
+	UserClass *ret = get_user_class(interpreter,o.getUserClassID());
+	if(ret->isBaseClassID(class_id) == 0) not_suitable_user_class(o);
+	return ret;
+}
+
+/*
+ */
+static void run_user_class(Interpreter *interpreter,const int *c,Variable &scratch) {
+	switch(c[0]) {
+		case OP_PUSHUC: {
+			VM::swap(scratch,VM::pop(interpreter));
+			UserClass *cls = get_object_class(interpreter,scratch,c[1]);
+			cls->setObject(scratch.getUserClassObject(),scratch.getUserClassInstance());
+			VM::copy(VM::push(interpreter),scratch);
+			break;
+		}
+		case OP_POPUC: {
+			VM::swap(scratch,VM::pop(interpreter));
+			UserClass *cls = get_object_class(interpreter,scratch,c[1]);
+			cls->getObject(scratch.getUserClassObject(),scratch.getUserClassInstance());
+			VM::copy(VM::push(interpreter),scratch);
+			break;
+		}
+		case OP_PUSHUCV:
+		case OP_PUSHUCVS: {
+			VM::swap(scratch,VM::pop(interpreter));
+			if(scratch.getType() != VARIABLE_USER_CLASS) not_user_class(scratch);
+			UserClass *cls = get_user_class(interpreter,scratch.getUserClassID());
+			int member = bytecodeIndex(c[2]);
+			if(c[0] == OP_PUSHUCV) cls->pushVariable(c[1],scratch.getUserClassObject(),scratch.getUserClassInstance(),member);
+			else cls->pushVariableSwizzle(c[1],scratch.getUserClassObject(),scratch.getUserClassInstance(),member,c[3]);
+			break;
+		}
+		case OP_PUSHUCVE:
+		case OP_PUSHUCAV: {
+			Variable index;
+			VM::swap(index,VM::pop(interpreter));
+			VM::swap(scratch,VM::pop(interpreter));
+			if(scratch.getType() != VARIABLE_USER_CLASS) not_user_class(scratch);
+			UserClass *cls = get_user_class(interpreter,scratch.getUserClassID());
+			int member = bytecodeIndex(c[2]);
+			if(c[0] == OP_PUSHUCVE) cls->pushVariableElement(c[1],scratch.getUserClassObject(),scratch.getUserClassInstance(),member,index);
+			else cls->pushArrayVariable(c[1],scratch.getUserClassObject(),scratch.getUserClassInstance(),member,index);
+			break;
+		}
+		case OP_PUSHUCC: {
+			// this: the object current through the most derived class
+			scratch.setInt(0);
+			for(int id = c[1]; id != -1;) {
+				UserClass *cls = get_user_class(interpreter,id);
+				scratch.setUserClass(id,cls->getObjectNumber(),cls->getObjectInstance());
+				id = cls->getObjectClassID();
+			}
+			VM::copy(VM::push(interpreter),scratch);
+			break;
+		}
+		case OP_CALLUCC: {
+			Variable ret = interpreter->user_class_constructor(c[1],c[2]);
+			VM::copy(VM::push(interpreter),ret);
+			break;
+		}
+		default: break;
+	}
+}
+
+#endif
+
+/******************************************************************************\
+*
+* Method calls
+*
+\******************************************************************************/
+
+/* callucf: the override of o's actual class runs with o current; s and o
+ * stay below the arguments for the code that follows the call.
+ */
+static VM::Call call_user_method(Interpreter *interpreter,const int *c,Variable &scratch) {
+	#ifdef VELMORA_HAVE_USER_CLASS
+		int count = c[3];
+		if(count < 0 || interpreter->getStack() < count + 1) VM::stack_underflow();
+		const Variable &o = interpreter->getStackSlot(interpreter->getStack() - 1 - count);
+		UserClass *cls = get_object_class(interpreter,o,c[1]);
+		NameSpace::NSFunction *f = VM::get_function(interpreter,cls->getBaseFunctionID(c[2]));
+		int num = f->arguments.size();
+		if(num != count) no_function(f->name.get(),count);
+		NameSpace::NSArgument *args = f->arguments.get();
+		for(int i = 0; i < num; i++) VM::swap(args[i].value,VM::pop(interpreter));
+		VM::swap(scratch,VM::pop(interpreter));
+		cls->setObject(scratch.getUserClassObject(),scratch.getUserClassInstance());
+		VM::copy(VM::push(interpreter),scratch);
+		if(f->depth > 0) VM::push_variables(interpreter,f->body);
+		f->depth++;
+		if(interpreter->getStack() + num > Interpreter::STACK_SIZE) {
+			f->depth--;
+			VM::stack_overflow();
+		}
+		for(int i = num - 1; i >= 0; i--) VM::copy(VM::push(interpreter),args[i].value);
+		VM::Call ret = { f, VM::CALL_ENTER };
+		return ret;
+	#else
+		unavailable("user classes");
+	#endif
+}
+
+/* callucfc: a method of the current object, through its most derived class.
+ */
+static VM::Call call_current_method(Interpreter *interpreter,const int *c) {
+	#ifdef VELMORA_HAVE_USER_CLASS
+		UserClass *cls = get_user_class(interpreter,c[1]);
+		for(int id = cls->getObjectClassID(); id != -1; id = cls->getObjectClassID()) {
+			cls = get_user_class(interpreter,id);
+		}
+		VM::Call ret = { VM::get_function(interpreter,cls->getBaseFunctionID(c[2])), VM::CALL_FUNCTION };
+		return ret;
+	#else
+		unavailable("user classes");
+	#endif
+}
+
+/* callcfd: a method named at run time runs to its end in a nested run, so
+ * that the object is written back before the caller goes on.
+ */
+void InterpreterVM::call_method_by_name(Interpreter *interpreter,int count,Variable &scratch) {
+	Variable o;
+	swap(o,pop(interpreter));
+	StringStack name = pop(interpreter).getStringSafe();
+	
+	if(o.getType() == VARIABLE_USER_CLASS) {
+		#ifdef VELMORA_HAVE_USER_CLASS
+			const NameSpace::NSClass *record = get_class_record(interpreter,o.getUserClassID());
+			UserClass *cls = get_user_class(interpreter,o.getUserClassID());
+			NameSpace *body = record->body;
+			if(body == NULL || body->isFunction(name.get()) == 0) no_function(name.get(),count);
+			if(count == -1) count = push_array_arguments(interpreter);
+			if(body->isFunction(name.get(),count) == 0) no_function(name.get(),count);
+			NameSpace::NSFunction *f = get_function(interpreter,body->getFunctionID(name.get(),count));
+			int num = f->arguments.size();
+			if(interpreter->depth < num) stack_underflow();
+			NameSpace::NSArgument *args = f->arguments.get();
+			for(int i = 0; i < num; i++) swap(args[i].value,pop(interpreter));
+			cls->setObject(o.getUserClassObject(),o.getUserClassInstance());
+			if(f->depth > 0) push_variables(interpreter,f->body);
+			f->depth++;
+			try {
+				if(interpreter->depth + num > Interpreter::STACK_SIZE) stack_overflow();
+				for(int i = num - 1; i >= 0; i--) copy(push(interpreter),args[i].value);
+				interpreter->run(f->entry_address);
+			} catch(const char*) {
+				f->depth--;
+				throw;
+			}
+			Variable ret;
+			swap(ret,pop(interpreter));
+			if(f->depth > 1) pop_variables(interpreter,f->body);
+			f->depth--;
+			cls->getObject(o.getUserClassObject(),o.getUserClassInstance());
+			swap(push(interpreter),ret);
+			return;
+		#else
+			unavailable("user classes");
+		#endif
+	}
+	
+	if(o.getType() == VARIABLE_EXTERN_CLASS) {
+		int id = o.getExternClassID();
+		ExternClassBase *binding = ((unsigned int)id < (unsigned int)interpreter->extern_classes.size()) ? interpreter->extern_classes[id].binding : NULL;
+		if(binding == NULL || binding->is_function(name.get()) == 0) no_function(name.get(),count);
+		if(count == -1) count = push_array_arguments(interpreter);
+		int function = binding->get_function(name.get(),count);
+		if(function < 0) no_function(name.get(),count);
+		binding->run_function(o.getExternClassSlot(),o.getExternClassInstance(),function,interpreter);
+		return;
+	}
+	
+	not_suitable_class(o);
+}
+
+/******************************************************************************\
+*
+* Bindings
+*
+\******************************************************************************/
+
+/*
+ */
+static ExternClassBase *get_extern_class(const Interpreter *interpreter,int id) {
+	if((unsigned int)id >= (unsigned int)interpreter->getNumExternClasses() || interpreter->getExternClass(id) == NULL) {
+		Interpreter::error("Interpreter::run(): bad extern class %d\n",id);
+	}
+	return interpreter->getExternClass(id);
+}
+
+/* A native object constructed by a script becomes a bound-object value.
+ */
+static void construct_extern(Interpreter *interpreter,int id,int constructor) {
+	ExternClassBase *binding = get_extern_class(interpreter,id);
+	if((unsigned int)constructor >= (unsigned int)binding->get_num_constructors()) {
+		Interpreter::error("Interpreter::run(): bad constructor %d of \"%s\" class\n",constructor,interpreter->getExternClassName(id));
+	}
+	int object = binding->run_constructor(constructor,interpreter);
+	int instance = binding->get_instance(object);
+	Variable value;
+	value.setExternClass(id,object,instance);
+	VM::swap(VM::push(interpreter),value);
+}
+
+/* callecf: a member of class eclass on a bound object, which may be of a
+ * class derived from it.
+ */
+static void call_extern_method(Interpreter *interpreter,const int *c,Variable &scratch) {
+	VM::swap(scratch,VM::pop(interpreter));
+	if(scratch.getType() != VARIABLE_EXTERN_CLASS) {
+		Interpreter::error("Interpreter::run(): \"%s\" is not an extern class\n",scratch.getTypeInfo().get());
+	}
+	ExternClassBase *binding = get_extern_class(interpreter,c[1]);
+	if((unsigned int)c[2] >= (unsigned int)binding->get_num_functions()) {
+		Interpreter::error("Interpreter::run(): bad function %d of \"%s\" class\n",c[2],interpreter->getExternClassName(c[1]));
+	}
+	int id = scratch.getExternClassID();
+	if(id == c[1]) {
+		binding->run_function(scratch.getExternClassSlot(),scratch.getExternClassInstance(),c[2],interpreter);
+	} else {
+		if((unsigned int)id >= (unsigned int)interpreter->getNumExternClasses()) {
+			Interpreter::error("Interpreter::run(): \"%s\" is not an extern class\n",scratch.getTypeInfo().get());
+		}
+		get_extern_class(interpreter,id)->run_function(scratch.getExternClassSlot(),scratch.getExternClassInstance(),c[2],binding->getTypeInfo(),interpreter);
+	}
+}
+
+/******************************************************************************\
+*
+* Calls by name
+*
+\******************************************************************************/
+
+/* callfd: a native function of the name wins over a script function.
+ */
+VM::Call InterpreterVM::call_by_name(Interpreter *interpreter,const int *c) {
+	VM::Call ret = { NULL, CALL_NONE };
+	StringStack name = pop(interpreter).getStringSafe();
+	int count = c[2];
+	if(c[0] == OP_CALLFD && interpreter->is_extern_function(name.get())) {
+		if(count == -1) count = push_array_arguments(interpreter);
+		int id = interpreter->get_extern_function(name.get(),count);
+		interpreter->extern_functions[id].function->run(interpreter);
+		return ret;
+	}
+	NameSpace *ns = get_namespace(interpreter,c[1]);
+	if(count >= 0 && ns->isFunction(name.get(),count)) {
+		ret.function = get_function(interpreter,ns->getFunctionID(name.get(),count));
+		ret.mode = CALL_FUNCTION;
+		return ret;
+	}
+	if(count == -1 && ns->isFunction(name.get())) {
+		count = push_array_arguments(interpreter);
+		if(ns->isFunction(name.get(),count) == 0) no_function(name.get(),count);
+		ret.function = get_function(interpreter,ns->getFunctionID(name.get(),count));
+		ret.mode = CALL_FUNCTION;
+		return ret;
+	}
+	no_function(name.get(),count);
+}
+
+/* callft: the thread takes its arguments from the stack and the first free
+ * number of the thread table.
+ */
+void InterpreterVM::start_thread(Interpreter *interpreter,const int *c) {
+	#ifdef VELMORA_HAVE_USER_THREAD
+		Call call = call_by_name(interpreter,c);
+		int id = get_function_id(interpreter,call.function);
+		UserThread *thread = new UserThread(id);
+		Vector<int> &free_threads = interpreter->free_threads;
+		if(free_threads.size() > 0) {
+			int number = free_threads[0];
+			free_threads[0] = free_threads[free_threads.size() - 1];
+			free_threads.resize(free_threads.size() - 1);
+			interpreter->threads[number] = thread;
+		} else {
+			interpreter->threads.append(thread);
+		}
+	#else
+		unavailable("script threads");
+	#endif
+}
+
+/* The id of a function record, found through its scope.
+ */
+int InterpreterVM::get_function_id(const Interpreter *interpreter,const NameSpace::NSFunction *function) {
+	for(int i = 0; i < interpreter->namespaces.size(); i++) {
+		const NameSpace *ns = interpreter->namespaces[i];
+		if(ns == NULL || ns->getNumFunctions() == 0) continue;
+		const NameSpace::NSFunction *first = &ns->getFunctionRecord(0);
+		if(function >= first && function < first + ns->getNumFunctions()) return bytecodeMakeID(i,(int)(function - first));
+	}
+	Interpreter::error("Interpreter::run(): unknown function\n");
+}
+
+/* callccd: a class binding of the name wins over a user class.
+ */
+static void construct_by_name(Interpreter *interpreter,const int *c) {
+	StringStack name = VM::pop(interpreter).getStringSafe();
+	int count = c[2];
+	if(interpreter->is_extern_class(name.get())) {
+		int id = interpreter->get_extern_class(name.get());
+		ExternClassBase *binding = get_extern_class(interpreter,id);
+		int constructor = binding->get_constructor(count);
+		if(constructor < 0 || constructor >= binding->get_num_constructors() || binding->get_constructor_num_args(constructor) != count) {
+			Interpreter::error("Interpreter::run(): can't find \"%s\" constructor with %d arguments\n",name.get(),count);
+		}
+		construct_extern(interpreter,id,constructor);
+		return;
+	}
+	NameSpace *ns = VM::get_namespace(interpreter,c[1]);
+	if(ns->isClass(name.get())) {
+		Variable ret = interpreter->user_class_constructor(ns->getClassID(name.get()),count);
+		VM::swap(VM::push(interpreter),ret);
+		return;
+	}
+	Interpreter::error("Interpreter::run(): can't find \"%s\" class\n",name.get());
+}
+
+/* callcd: delete; int 0 and null references are nothing to delete.
+ */
+static void delete_object(Interpreter *interpreter,Variable &scratch) {
+	VM::swap(scratch,VM::pop(interpreter));
+	if(scratch.getType() == VARIABLE_USER_CLASS) {
+		if(scratch.getUserClassID() == -1) return;
+		#ifdef VELMORA_HAVE_USER_CLASS
+			get_user_class(interpreter,scratch.getUserClassID())->destructor(scratch.getUserClassObject(),scratch.getUserClassInstance());
+			return;
+		#else
+			unavailable("user classes");
+		#endif
+	}
+	if(scratch.getType() == VARIABLE_EXTERN_CLASS) {
+		if(scratch.getExternClassID() == -1) return;
+		get_extern_class(interpreter,scratch.getExternClassID())->destructor(scratch.getExternClassSlot(),scratch.getExternClassInstance(),interpreter);
+		return;
+	}
+	if(scratch.getType() == VARIABLE_INT && scratch.getInt() == 0) return;
+	not_suitable_class(scratch);
+}
+
+/******************************************************************************\
+*
+* The instruction switch
+*
+\******************************************************************************/
+
+/*
+ */
+VM::Call InterpreterVM::run_object(Interpreter *interpreter,const int *c,Variable &scratch) {
+	Call none = { NULL, CALL_NONE };
+	switch(c[0]) {
+		
+		case OP_PUSHUAID: case OP_PUSHUAV: case OP_PUSHUAVV: case OP_PUSHUAVE: case OP_PUSHUAVS:
+		case OP_POPUAID: case OP_POPUAV: case OP_POPUAVV: case OP_POPUAVE: case OP_POPUAVS:
+		case OP_CALLUAC: case OP_CALLUAF:
+			run_array(interpreter,c,scratch);
+			return none;
+		
+		case OP_PUSHUC: case OP_POPUC: case OP_PUSHUCV: case OP_PUSHUCVE: case OP_PUSHUCVS:
+		case OP_PUSHUCAV: case OP_PUSHUCC: case OP_CALLUCC:
+			#ifdef VELMORA_HAVE_USER_CLASS
+				run_user_class(interpreter,c,scratch);
+				return none;
+			#else
+				unavailable("user classes");
+			#endif
+		
+		case OP_CALLUCF: return call_user_method(interpreter,c,scratch);
+		case OP_CALLUCFC: return call_current_method(interpreter,c);
+		
+		case OP_CALLECC: construct_extern(interpreter,c[1],c[2]); return none;
+		case OP_CALLECF: call_extern_method(interpreter,c,scratch); return none;
+		
+		case OP_CALLFD: return call_by_name(interpreter,c);
+		case OP_CALLFT: start_thread(interpreter,c); return none;
+		case OP_CALLCCD: construct_by_name(interpreter,c); return none;
+		case OP_CALLCFD: call_method_by_name(interpreter,c[1],scratch); return none;
+		case OP_CALLCD: delete_object(interpreter,scratch); return none;
+		
+		default:
+			Interpreter::error("Interpreter::run(): unknown opcode 0x%02x\n",c[0]);
+	}
+}

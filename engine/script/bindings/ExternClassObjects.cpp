@@ -1,0 +1,231 @@
+/* ExternClassObjects: slots, instance numbers, reference counts, owned and
+ * managed objects of one class binding.
+ */
+
+#include "script/Interpreter.h"
+#include "script/bindings/ExternClassObjects.h"
+
+/*
+ */
+ExternClassObjects::ExternClassObjects() : next_instance(0) {
+	
+}
+
+ExternClassObjects::~ExternClassObjects() {
+	
+}
+
+/******************************************************************************\
+*
+* Object table
+*
+\******************************************************************************/
+
+/*
+ */
+int ExternClassObjects::get_num_objects() const {
+	return objects.size();
+}
+
+/* A freed slot is reused only by a real object; the new instance number
+ * makes every value that still names the slot stale.
+ */
+int ExternClassObjects::add_object(void *object) {
+	int slot;
+	if(object != NULL && free_objects.size() > 0) {
+		slot = free_objects[free_objects.size() - 1];
+		free_objects.resize(free_objects.size() - 1);
+	} else {
+		Object o;
+		o.counter = 0;
+		o.instance = 0;
+		o.object = NULL;
+		objects.append(o);
+		slot = objects.size() - 1;
+	}
+	Object &o = objects[slot];
+	o.counter = 0;
+	o.instance = next_instance;
+	o.object = object;
+	// never give a number twice, never give the null instance -1
+	next_instance = (next_instance == 0x7fffffff) ? 0 : next_instance + 1;
+	if(object != NULL) objects_map.append(object,slot);
+	return slot;
+}
+
+int ExternClassObjects::find_object(const void *object) const {
+	Map<const void*,int>::Iterator it = objects_map.find(object);
+	if(it == objects_map.end()) return -1;
+	return it->data;
+}
+
+void ExternClassObjects::remove_object(int slot) {
+	if(slot < 0 || slot >= objects.size()) return;
+	Object &o = objects[slot];
+	if(o.object != NULL) {
+		Map<const void*,int>::Iterator it = objects_map.find(o.object);
+		if(it != objects_map.end() && it->data == slot) objects_map.remove(it);
+	} else {
+		// a slot that is already free must not be handed out twice
+		for(int i = 0; i < free_objects.size(); i++) {
+			if(free_objects[i] == slot) return;
+		}
+	}
+	o.object = NULL;
+	free_objects.append(slot);
+}
+
+void ExternClassObjects::set_object(int slot,void *ptr) {
+	if(slot < 0 || slot >= objects.size()) return;
+	Object &o = objects[slot];
+	if(o.object != NULL) {
+		Map<const void*,int>::Iterator it = objects_map.find(o.object);
+		if(it != objects_map.end() && it->data == slot) objects_map.remove(it);
+	}
+	o.object = ptr;
+	if(ptr != NULL) objects_map.append(ptr,slot);
+}
+
+void *ExternClassObjects::get_object(int slot,int instance) const {
+	if(slot == -1) return NULL;
+	if(slot < 0 || slot >= objects.size()) Interpreter::error("ExternClass::get_object(): bad object %d\n",slot);
+	const Object &o = objects[slot];
+	if(o.instance != instance) return NULL;
+	return o.object;
+}
+
+int ExternClassObjects::get_instance(int slot) const {
+	if(slot == -1) return 0;
+	if(slot < 0 || slot >= objects.size()) Interpreter::error("ExternClass::get_instance(): bad object %d\n",slot);
+	return objects[slot].instance;
+}
+
+int ExternClassObjects::get_counter(int slot) const {
+	if(slot < 0 || slot >= objects.size()) return 0;
+	return objects[slot].counter;
+}
+
+/******************************************************************************\
+*
+* Constructed objects
+*
+\******************************************************************************/
+
+/*
+ */
+int ExternClassObjects::add_constructed_object(void *object) {
+	int index;
+	if(object != NULL && free_constructed.size() > 0) {
+		index = free_constructed[free_constructed.size() - 1];
+		free_constructed.resize(free_constructed.size() - 1);
+		constructed[index] = object;
+	} else {
+		constructed.append(object);
+		index = constructed.size() - 1;
+	}
+	if(object != NULL) constructed_map.append(object,index);
+	return index;
+}
+
+int ExternClassObjects::find_constructed_object(const void *object) const {
+	Map<const void*,int>::Iterator it = constructed_map.find(object);
+	if(it == constructed_map.end()) return -1;
+	return it->data;
+}
+
+void ExternClassObjects::remove_constructed_object(int index) {
+	if(index < 0 || index >= constructed.size()) Interpreter::error("ExternClass::remove_constructed_object(): bad object %d\n",index);
+	void *object = constructed[index];
+	// an entry given up already is not freed twice
+	if(object == NULL) return;
+	Map<const void*,int>::Iterator it = constructed_map.find(object);
+	if(it != constructed_map.end() && it->data == index) constructed_map.remove(it);
+	managed.remove(object);
+	constructed[index] = NULL;
+	free_constructed.append(index);
+}
+
+void ExternClassObjects::manage_constructed_object(int index) {
+	if(index < 0 || index >= constructed.size()) Interpreter::error("ExternClass::manage_constructed_object(): bad object %d\n",index);
+	if(constructed[index] != NULL) managed.append(constructed[index]);
+}
+
+void *ExternClassObjects::get_constructed_object(int index) const {
+	if(index < 0 || index >= constructed.size()) Interpreter::error("ExternClass::get_constructed_object(): bad object %d\n",index);
+	return constructed[index];
+}
+
+int ExternClassObjects::is_managed_object(const void *object) const {
+	return (managed.find(object) != managed.end());
+}
+
+/******************************************************************************\
+*
+* Script references
+*
+\******************************************************************************/
+
+/*
+ */
+void ExternClassObjects::grab_object(int slot,int instance,Interpreter *interpreter) {
+	if(slot < 0 || slot >= objects.size()) return;
+	Object &o = objects[slot];
+	if(o.object == NULL || o.instance != instance) return;
+	o.counter++;
+}
+
+void ExternClassObjects::release_object(int slot,int instance,Interpreter *interpreter) {
+	if(slot < 0 || slot >= objects.size()) return;
+	Object &o = objects[slot];
+	if(o.object == NULL || o.instance != instance) return;
+	if(o.counter-- == 1 && managed.find(o.object) != managed.end()) {
+		destructor(slot,instance,interpreter);
+	}
+}
+
+/* The script's delete: only the binding that owns the object may delete it.
+ * Its slots everywhere are freed before the object goes.
+ */
+void ExternClassObjects::destructor(int slot,int instance,Interpreter *interpreter) {
+	void *object = get_object(slot,instance);
+	if(object == NULL) return;
+	int index = find_constructed_object(object);
+	if(index == -1) Interpreter::error("ExternClass::destructor(): object is not constructed\n");
+	remove_constructed_object(index);
+	remove_object(slot);
+	Interpreter::removeExternObject(object);
+	delete_object(object);
+}
+
+/******************************************************************************\
+*
+* Clear
+*
+\******************************************************************************/
+
+/*
+ */
+void ExternClassObjects::delete_constructed_objects() {
+	for(int i = 0; i < constructed.size(); i++) {
+		void *object = constructed[i];
+		if(object == NULL) continue;
+		remove_constructed_object(i);
+		int slot = find_object(object);
+		if(slot != -1) remove_object(slot);
+		Interpreter::removeExternObject(object);
+		delete_object(object);
+	}
+}
+
+/* The next instance number survives, so no number is ever given twice.
+ */
+void ExternClassObjects::clear() {
+	delete_constructed_objects();
+	constructed.clear();
+	constructed_map.clear();
+	free_constructed.clear();
+	managed.clear();
+	objects.clear();
+	objects_map.clear();
+	free_objects.clear();
+}

@@ -1,0 +1,516 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "math/Convex.h"
+
+#ifdef VELMORA_HAVE_QHULL
+extern "C" {
+	#include <libqhull_r/qhull_ra.h>
+}
+#endif
+
+namespace {
+
+typedef std::array<double,3> Key;
+
+Key key(const dvec3 &v) {
+	return Key{ { v.x, v.y, v.z } };
+}
+
+std::set<Key> vertex_set(const Convex &c) {
+	std::set<Key> ret;
+	for(int i = 0; i < c.getNumVertex(); i++) ret.insert(key(c.getVertex(i)));
+	return ret;
+}
+
+std::set<Key> point_set(const std::vector<dvec3> &points) {
+	std::set<Key> ret;
+	for(const dvec3 &p : points) ret.insert(key(p));
+	return ret;
+}
+
+std::vector<dvec3> cube_corners(const dvec3 &min,const dvec3 &max) {
+	std::vector<dvec3> ret;
+	for(int i = 0; i < 8; i++) {
+		ret.push_back(dvec3((i & 1) ? max.x : min.x,(i & 2) ? max.y : min.y,(i & 4) ? max.z : min.z));
+	}
+	return ret;
+}
+
+std::vector<dvec3> random_points(int count,unsigned int seed,bool ball) {
+	std::mt19937 engine(seed);
+	std::uniform_real_distribution<double> u(-1.0,1.0);
+	std::vector<dvec3> ret;
+	while((int)ret.size() < count) {
+		dvec3 p(u(engine),u(engine),u(engine));
+		if(ball && length2(p) > 1.0) continue;
+		ret.push_back(p);
+	}
+	return ret;
+}
+
+// points spread evenly over a sphere, all of them in convex position
+std::vector<dvec3> sphere_points(int count) {
+	std::vector<dvec3> ret;
+	const double golden = 3.14159265358979323846 * (3.0 - std::sqrt(5.0));
+	for(int i = 0; i < count; i++) {
+		double z = 1.0 - (i + 0.5) * 2.0 / count;
+		double r = std::sqrt(1.0 - z * z);
+		ret.push_back(dvec3(r * std::cos(golden * i),r * std::sin(golden * i),z));
+	}
+	return ret;
+}
+
+// the normal of a face by Newell's method, not normalised
+dvec3 face_normal(const Convex &c,int face) {
+	dvec3 n(0.0);
+	int num = c.getNumFaceVertex(face);
+	for(int i = 0; i < num; i++) {
+		const dvec3 &a = c.getVertex(c.getFaceVertex(face,i));
+		const dvec3 &b = c.getVertex(c.getFaceVertex(face,(i + 1) % num));
+		n.x += (a.y - b.y) * (a.z + b.z);
+		n.y += (a.z - b.z) * (a.x + b.x);
+		n.z += (a.x - b.x) * (a.y + b.y);
+	}
+	return n;
+}
+
+/* Every face is a planar convex polygon wound counter-clockwise seen from
+ * outside, and every given point lies on the inner side of every face.
+ */
+::testing::AssertionResult well_formed(const Convex &c,const std::vector<dvec3> &points,double tolerance = 1e-9) {
+	for(int f = 0; f < c.getNumFaces(); f++) {
+		int num = c.getNumFaceVertex(f);
+		if(num < 3) return ::testing::AssertionFailure() << "face " << f << " has " << num << " vertices";
+		dvec3 n = face_normal(c,f);
+		double l = length(n);
+		if(!(l > 0.0)) return ::testing::AssertionFailure() << "face " << f << " has no area";
+		n *= 1.0 / l;
+		const dvec3 &a = c.getVertex(c.getFaceVertex(f,0));
+		double d = -dot(n,a);
+		for(int i = 0; i < num; i++) {
+			const dvec3 &p = c.getVertex(c.getFaceVertex(f,i));
+			const dvec3 &q = c.getVertex(c.getFaceVertex(f,(i + 1) % num));
+			const dvec3 &r = c.getVertex(c.getFaceVertex(f,(i + 2) % num));
+			if(std::fabs(dot(n,p) + d) > tolerance) return ::testing::AssertionFailure() << "face " << f << " is not planar";
+			if(dot(cross(q - p,r - q),n) < -tolerance) return ::testing::AssertionFailure() << "face " << f << " is not convex at " << i;
+		}
+		for(size_t i = 0; i < points.size(); i++) {
+			double distance = dot(n,points[i]) + d;
+			if(distance > tolerance) return ::testing::AssertionFailure() << "point " << i << " is " << distance << " outside face " << f;
+		}
+	}
+	return ::testing::AssertionSuccess();
+}
+
+#ifdef VELMORA_HAVE_QHULL
+
+struct QhullResult {
+	std::set<Key> vertices;
+	double volume = 0.0;
+	int status = -1;
+};
+
+QhullResult run_qhull(const std::vector<dvec3> &points) {
+	QhullResult ret;
+	std::vector<coordT> coords;
+	for(const dvec3 &p : points) {
+		coords.push_back(p.x);
+		coords.push_back(p.y);
+		coords.push_back(p.z);
+	}
+	qhT qh_qh;
+	qhT *qh = &qh_qh;
+	qh_zero(qh,stderr);
+	char options[] = "qhull";
+	ret.status = qh_new_qhull(qh,3,(int)points.size(),coords.data(),False,options,NULL,stderr);
+	if(ret.status == 0) {
+		vertexT *vertex;
+		FORALLvertices {
+			int id = qh_pointid(qh,vertex->point);
+			ret.vertices.insert(key(points[id]));
+		}
+		qh_getarea(qh,qh->facet_list);
+		ret.volume = qh->totvol;
+	}
+	qh_freeqhull(qh,!qh_ALL);
+	int curlong,totlong;
+	qh_memfreeshort(qh,&curlong,&totlong);
+	return ret;
+}
+
+#endif
+
+}
+
+/******************************************************************************\
+*
+* Hulls
+*
+\******************************************************************************/
+
+TEST(Convex,CubeCorners) {
+	struct Case { dvec3 min,max; };
+	const Case cases[] = {
+		{ dvec3(0.0,0.0,0.0), dvec3(1.0,1.0,1.0) },
+		{ dvec3(-1.0,-2.0,-3.0), dvec3(1.0,2.0,3.0) },
+		{ dvec3(10.0,20.0,30.0), dvec3(10.5,20.25,30.125) },
+	};
+	for(const Case &c : cases) {
+		std::vector<dvec3> points = cube_corners(c.min,c.max);
+		Convex convex;
+		ASSERT_EQ(convex.create(points.data(),8,0.0f),1);
+		EXPECT_EQ(convex.getNumVertex(),8);
+		EXPECT_EQ(convex.getNumFaces(),6);
+		for(int f = 0; f < convex.getNumFaces(); f++) EXPECT_EQ(convex.getNumFaceVertex(f),4);
+		dvec3 d = c.max - c.min;
+		EXPECT_EQ(convex.getVolume(),d.x * d.y * d.z);
+		EXPECT_EQ(vertex_set(convex),point_set(points));
+		EXPECT_TRUE(well_formed(convex,points));
+	}
+	// the float form gives the same hull
+	const vec3 corners[8] = {
+		vec3(0.0f,0.0f,0.0f), vec3(2.0f,0.0f,0.0f), vec3(0.0f,2.0f,0.0f), vec3(2.0f,2.0f,0.0f),
+		vec3(0.0f,0.0f,2.0f), vec3(2.0f,0.0f,2.0f), vec3(0.0f,2.0f,2.0f), vec3(2.0f,2.0f,2.0f),
+	};
+	Convex convex;
+	ASSERT_EQ(convex.create(corners,8,0.0f),1);
+	EXPECT_EQ(convex.getNumVertex(),8);
+	EXPECT_EQ(convex.getNumFaces(),6);
+	EXPECT_EQ(convex.getVolume(),8.0);
+}
+
+TEST(Convex,SimpleSolids) {
+	struct Case {
+		const char *name;
+		std::vector<dvec3> points;
+		int vertices,faces,largest_face;
+		double volume;
+	};
+	std::vector<dvec3> prism;
+	for(int i = 0; i < 5; i++) {
+		double a = i * 2.0 * 3.14159265358979323846 / 5.0;
+		prism.push_back(dvec3(std::cos(a),std::sin(a),0.0));
+		prism.push_back(dvec3(std::cos(a),std::sin(a),2.0));
+	}
+	// regular pentagon of circumradius 1: area 5/2 sin(72 degrees)
+	double pentagon = 2.5 * std::sin(2.0 * 3.14159265358979323846 / 5.0);
+	const Case cases[] = {
+		{ "tetrahedron", { dvec3(0,0,0), dvec3(1,0,0), dvec3(0,1,0), dvec3(0,0,1) }, 4, 4, 3, 1.0 / 6.0 },
+		{ "octahedron", { dvec3(1,0,0), dvec3(-1,0,0), dvec3(0,1,0), dvec3(0,-1,0), dvec3(0,0,1), dvec3(0,0,-1) }, 6, 8, 3, 4.0 / 3.0 },
+		{ "pentagonal prism", prism, 10, 7, 5, pentagon * 2.0 },
+		{ "cube with inner points", { dvec3(0,0,0), dvec3(1,0,0), dvec3(0,1,0), dvec3(1,1,0), dvec3(0,0,1), dvec3(1,0,1), dvec3(0,1,1), dvec3(1,1,1),
+			dvec3(0.5,0.5,0.5), dvec3(0.25,0.75,0.5), dvec3(0.5,0.5,1.0), dvec3(0.5,0.0,0.5), dvec3(1.0,1.0,0.5) }, 8, 6, 4, 1.0 },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Convex convex;
+		ASSERT_EQ(convex.create(c.points.data(),(int)c.points.size(),0.0f),1);
+		EXPECT_EQ(convex.getNumVertex(),c.vertices);
+		EXPECT_EQ(convex.getNumFaces(),c.faces);
+		int largest = 0;
+		for(int f = 0; f < convex.getNumFaces(); f++) largest = std::max(largest,convex.getNumFaceVertex(f));
+		EXPECT_EQ(largest,c.largest_face);
+		EXPECT_NEAR(convex.getVolume(),c.volume,1e-12);
+		EXPECT_TRUE(well_formed(convex,c.points));
+	}
+}
+
+#ifdef VELMORA_HAVE_QHULL
+
+// Random clouds give the reference library's vertex set and volume.
+TEST(Convex,RandomPointsMatchReference) {
+	struct Case { int count; unsigned int seed; bool ball; };
+	const Case cases[] = { { 5000, 1, false }, { 5000, 2, true }, { 5000, 3, false }, { 200, 4, true }, { 20, 5, false } };
+	for(const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.count << " points, seed " << c.seed << (c.ball ? ", ball" : ", cube"));
+		std::vector<dvec3> points = random_points(c.count,c.seed,c.ball);
+		QhullResult reference = run_qhull(points);
+		ASSERT_EQ(reference.status,0);
+		Convex convex;
+		ASSERT_EQ(convex.create(points.data(),c.count,0.0f),1);
+		EXPECT_EQ(vertex_set(convex),reference.vertices);
+		EXPECT_NEAR(convex.getVolume(),reference.volume,1e-9 * reference.volume);
+		EXPECT_TRUE(well_formed(convex,points));
+	}
+}
+
+// The float form reads x, y and z of each 16-byte vector.
+TEST(Convex,FloatPointsMatchReference) {
+	std::mt19937 engine(17);
+	std::uniform_real_distribution<float> u(-10.0f,10.0f);
+	std::vector<vec3> points(5000);
+	std::vector<dvec3> doubles;
+	for(vec3 &p : points) {
+		p = vec3(u(engine),u(engine),u(engine));
+		p.w = 1e30f;
+		doubles.push_back(dvec3(p.x,p.y,p.z));
+	}
+	QhullResult reference = run_qhull(doubles);
+	ASSERT_EQ(reference.status,0);
+	Convex convex;
+	ASSERT_EQ(convex.create(points.data(),(int)points.size(),0.0f),1);
+	EXPECT_EQ(vertex_set(convex),reference.vertices);
+	EXPECT_NEAR(convex.getVolume(),reference.volume,1e-9 * reference.volume);
+}
+
+#else
+
+TEST(Convex,RandomPointsMatchReference) {
+	GTEST_SKIP() << "libqhull_r is not installed";
+}
+
+#endif
+
+/******************************************************************************\
+*
+* Degenerate input and limits
+*
+\******************************************************************************/
+
+TEST(Convex,TooFewPoints) {
+	Convex convex;
+	std::vector<dvec3> corners = cube_corners(dvec3(0.0),dvec3(1.0));
+	ASSERT_EQ(convex.create(corners.data(),8,0.0f),1);
+	for(int count = -1; count <= 3; count++) {
+		EXPECT_EQ(convex.create(corners.data(),count,0.0f),0) << count;
+		EXPECT_EQ(convex.getNumVertex(),0);
+		EXPECT_EQ(convex.getNumFaces(),0);
+		EXPECT_EQ(convex.getVolume(),0.0);
+	}
+	// four points of which two are distinct within 1e-6
+	const dvec3 two[] = { dvec3(0.0,0.0,0.0), dvec3(1.0,0.0,0.0), dvec3(5e-7,0.0,-5e-7), dvec3(1.0,9e-7,0.0) };
+	EXPECT_EQ(convex.create(two,4,0.0f),0);
+	EXPECT_EQ(convex.getNumVertex(),0);
+	// many copies of three points
+	std::vector<dvec3> three;
+	for(int i = 0; i < 50; i++) {
+		three.push_back(dvec3(0.0,0.0,0.0));
+		three.push_back(dvec3(1.0,0.0,0.0));
+		three.push_back(dvec3(0.0,1.0,0.0));
+	}
+	EXPECT_EQ(convex.create(three.data(),(int)three.size(),0.0f),1);
+	EXPECT_EQ(convex.getNumVertex(),0);
+	EXPECT_EQ(convex.getNumFaces(),0);
+}
+
+// Points equal within 1e-6 in every coordinate are merged.
+TEST(Convex,NearDuplicatesMerge) {
+	std::vector<dvec3> points;
+	for(const dvec3 &p : cube_corners(dvec3(0.0),dvec3(1.0))) {
+		points.push_back(p);
+		points.push_back(p + dvec3(4e-7,-3e-7,4e-7));
+		points.push_back(p - dvec3(4e-7,0.0,2e-7));
+	}
+	Convex convex;
+	ASSERT_EQ(convex.create(points.data(),(int)points.size(),0.0f),1);
+	EXPECT_EQ(convex.getNumVertex(),8);
+	EXPECT_EQ(convex.getNumFaces(),6);
+	EXPECT_NEAR(convex.getVolume(),1.0,1e-5);
+}
+
+// Points in one plane or on one line leave an empty hull with result 1.
+TEST(Convex,PlanarAndCollinearPoints) {
+	std::vector<std::vector<dvec3>> sets(3);
+	for(int i = 0; i < 10; i++) {
+		for(int j = 0; j < 10; j++) sets[0].push_back(dvec3(i * 0.1,j * 0.3,0.5));
+		sets[1].push_back(dvec3(1.0,i * 0.25,-2.0 + i * 0.5));
+		sets[1].push_back(dvec3(1.0,-i * 0.125,i));
+		sets[2].push_back(dvec3(i,2.0 * i,-3.0 * i));
+	}
+	for(size_t s = 0; s < sets.size(); s++) {
+		Convex convex;
+		EXPECT_EQ(convex.create(sets[s].data(),(int)sets[s].size(),0.0f),1) << s;
+		EXPECT_EQ(convex.getNumVertex(),0) << s;
+		EXPECT_EQ(convex.getNumFaces(),0) << s;
+		EXPECT_EQ(convex.getVolume(),0.0) << s;
+		dvec3 min,max;
+		convex.getBoundBox(min,max);
+		EXPECT_EQ(min.x,1e8);
+		EXPECT_EQ(max.z,-1e8);
+	}
+}
+
+// Past 1000 insertions the hull gives up with an error and is left empty;
+// points all in convex position need one insertion each.
+TEST(Convex,InsertionLimit) {
+	Convex convex;
+	std::vector<dvec3> fits = sphere_points(1002);
+	ASSERT_EQ(convex.create(fits.data(),(int)fits.size(),0.0f),1);
+	EXPECT_EQ(convex.getNumVertex(),1002);
+	
+	std::vector<dvec3> points = sphere_points(1500);
+	testing::internal::CaptureStderr();
+	int ret = convex.create(points.data(),(int)points.size(),0.0f);
+	std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(ret,0);
+	EXPECT_EQ(err,"Convex::create_convex(): can't create convex hull\n");
+	EXPECT_EQ(convex.getNumVertex(),0);
+	EXPECT_EQ(convex.getNumFaces(),0);
+	EXPECT_EQ(convex.getVolume(),0.0);
+	
+	// the same object builds the next hull normally
+	std::vector<dvec3> corners = cube_corners(dvec3(0.0),dvec3(3.0));
+	ASSERT_EQ(convex.create(corners.data(),8,0.0f),1);
+	EXPECT_EQ(convex.getVolume(),27.0);
+}
+
+/* The threshold is a fraction of half the box diagonal: a bump closer than
+ * that to the hull is not inserted, 1 or more gives the starting
+ * tetrahedron, and a negative threshold acts as 0.
+ */
+TEST(Convex,Threshold) {
+	// a bump 0.02 above the top of a box that is longest along x, so that the
+	// bump is not among the starting points
+	std::vector<dvec3> points = cube_corners(dvec3(0.0),dvec3(2.0,1.0,1.0));
+	points.push_back(dvec3(1.0,0.5,1.02));
+	Convex convex;
+	ASSERT_EQ(convex.create(points.data(),(int)points.size(),0.0f),1);
+	EXPECT_EQ(convex.getNumVertex(),9);
+	EXPECT_EQ(convex.getNumFaces(),9);
+	// h = 0.5 * |(2, 1, 1.02)| * 0.01, about 0.0123, is below 0.02
+	ASSERT_EQ(convex.create(points.data(),(int)points.size(),0.01f),1);
+	EXPECT_EQ(convex.getNumVertex(),9);
+	ASSERT_EQ(convex.create(points.data(),(int)points.size(),0.02f),1);
+	EXPECT_EQ(convex.getNumVertex(),8);
+	EXPECT_EQ(convex.getNumFaces(),6);
+	
+	std::vector<dvec3> cloud = random_points(3000,9,true);
+	Convex exact,negative,coarse,coarser;
+	ASSERT_EQ(exact.create(cloud.data(),(int)cloud.size(),0.0f),1);
+	ASSERT_EQ(negative.create(cloud.data(),(int)cloud.size(),-0.5f),1);
+	EXPECT_EQ(vertex_set(exact),vertex_set(negative));
+	ASSERT_EQ(coarse.create(cloud.data(),(int)cloud.size(),1.0f),1);
+	EXPECT_EQ(coarse.getNumVertex(),4);
+	EXPECT_EQ(coarse.getNumFaces(),4);
+	ASSERT_EQ(coarser.create(cloud.data(),(int)cloud.size(),7.0f),1);
+	EXPECT_EQ(vertex_set(coarse),vertex_set(coarser));
+	// a simplified hull keeps input points and stays within the exact one
+	Convex simple;
+	ASSERT_EQ(simple.create(cloud.data(),(int)cloud.size(),0.1f),1);
+	EXPECT_LT(simple.getNumVertex(),exact.getNumVertex());
+	EXPECT_LT(simple.getVolume(),exact.getVolume());
+	std::set<Key> all = vertex_set(exact);
+	for(const Key &k : vertex_set(simple)) EXPECT_TRUE(all.count(k));
+}
+
+/******************************************************************************\
+*
+* Mass properties and copies
+*
+\******************************************************************************/
+
+// A box off the origin: volume, centre and the tensor about the origin,
+// whose products of inertia are the products of the mean coordinates.
+TEST(Convex,BoxMassProperties) {
+	dvec3 lo(1.0,-1.0,2.0),hi(3.0,0.0,5.0);
+	std::vector<dvec3> points = cube_corners(lo,hi);
+	Convex convex;
+	ASSERT_EQ(convex.create(points.data(),8,0.0f),1);
+	EXPECT_DOUBLE_EQ(convex.getVolume(),6.0);
+	dvec3 center = convex.getCenter();
+	EXPECT_NEAR(center.x,2.0,1e-12);
+	EXPECT_NEAR(center.y,-0.5,1e-12);
+	EXPECT_NEAR(center.z,3.5,1e-12);
+	auto mean2 = [](double a,double b) { return (b * b * b - a * a * a) / (3.0 * (b - a)); };
+	double x2 = mean2(lo.x,hi.x),y2 = mean2(lo.y,hi.y),z2 = mean2(lo.z,hi.z);
+	mat3 inertia = convex.getInertia();
+	EXPECT_NEAR(inertia.m00,y2 + z2,1e-5);
+	EXPECT_NEAR(inertia.m11,x2 + z2,1e-5);
+	EXPECT_NEAR(inertia.m22,x2 + y2,1e-5);
+	EXPECT_NEAR(inertia.m01,-2.0 * -0.5,1e-5);
+	EXPECT_NEAR(inertia.m10,-2.0 * -0.5,1e-5);
+	EXPECT_NEAR(inertia.m12,-(-0.5 * 3.5),1e-5);
+	EXPECT_NEAR(inertia.m21,-(-0.5 * 3.5),1e-5);
+	EXPECT_NEAR(inertia.m02,-(2.0 * 3.5),1e-5);
+	EXPECT_NEAR(inertia.m20,-(2.0 * 3.5),1e-5);
+	
+	dvec3 min,max;
+	convex.getBoundBox(min,max);
+	EXPECT_EQ(key(min),key(lo));
+	EXPECT_EQ(key(max),key(hi));
+}
+
+// A tetrahedron with a corner at the origin: its known centre and tensor.
+TEST(Convex,TetrahedronMassProperties) {
+	const dvec3 points[] = { dvec3(0,0,0), dvec3(2,0,0), dvec3(0,3,0), dvec3(0,0,4) };
+	Convex convex;
+	ASSERT_EQ(convex.create(points,4,0.0f),1);
+	EXPECT_DOUBLE_EQ(convex.getVolume(),4.0);
+	dvec3 center = convex.getCenter();
+	EXPECT_NEAR(center.x,0.5,1e-12);
+	EXPECT_NEAR(center.y,0.75,1e-12);
+	EXPECT_NEAR(center.z,1.0,1e-12);
+	// for the corner tetrahedron, E[x^2] = a^2 / 10 and E[xy] = a b / 20
+	mat3 inertia = convex.getInertia();
+	EXPECT_NEAR(inertia.m00,(9.0 + 16.0) / 10.0,1e-5);
+	EXPECT_NEAR(inertia.m11,(4.0 + 16.0) / 10.0,1e-5);
+	EXPECT_NEAR(inertia.m22,(4.0 + 9.0) / 10.0,1e-5);
+	EXPECT_NEAR(inertia.m01,-6.0 / 20.0,1e-5);
+	EXPECT_NEAR(inertia.m12,-12.0 / 20.0,1e-5);
+	EXPECT_NEAR(inertia.m02,-8.0 / 20.0,1e-5);
+}
+
+TEST(Convex,CopiesAndReuse) {
+	std::vector<dvec3> cloud = random_points(2000,21,true);
+	Convex a;
+	ASSERT_EQ(a.create(cloud.data(),(int)cloud.size(),0.0f),1);
+	
+	Convex b(a);
+	EXPECT_EQ(vertex_set(b),vertex_set(a));
+	EXPECT_EQ(b.getVolume(),a.getVolume());
+	ASSERT_EQ(b.getNumFaces(),a.getNumFaces());
+	for(int f = 0; f < a.getNumFaces(); f++) {
+		ASSERT_EQ(b.getNumFaceVertex(f),a.getNumFaceVertex(f));
+		for(int k = 0; k < a.getNumFaceVertex(f); k++) EXPECT_EQ(b.getFaceVertex(f,k),a.getFaceVertex(f,k));
+	}
+	EXPECT_NEAR(b.getCenter().x,a.getCenter().x,1e-12);
+	
+	// assignment over a built hull, and to itself
+	std::vector<dvec3> corners = cube_corners(dvec3(0.0),dvec3(1.0));
+	Convex c;
+	ASSERT_EQ(c.create(corners.data(),8,0.0f),1);
+	c = a;
+	EXPECT_EQ(c.getNumFaces(),a.getNumFaces());
+	EXPECT_EQ(c.getVolume(),a.getVolume());
+	Convex &self = c;
+	c = self;
+	EXPECT_EQ(c.getNumFaces(),a.getNumFaces());
+	
+	// a large hull, then a small one in the same object: reused faces
+	ASSERT_EQ(a.create(corners.data(),8,0.0f),1);
+	EXPECT_EQ(a.getNumFaces(),6);
+	for(int f = 0; f < 6; f++) EXPECT_EQ(a.getNumFaceVertex(f),4);
+	EXPECT_TRUE(well_formed(a,corners));
+	a.clear();
+	EXPECT_EQ(a.getNumVertex(),0);
+	EXPECT_EQ(a.getNumFaces(),0);
+	EXPECT_EQ(a.getVolume(),0.0);
+	// the copy is independent of the original's later changes
+	EXPECT_EQ(vertex_set(b).size(),(size_t)b.getNumVertex());
+	EXPECT_GT(b.getNumVertex(),8);
+}
+
+TEST(Convex,Comparisons) {
+	EXPECT_EQ(Convex::vertex_compare(dvec3(0.0,5.0,5.0),dvec3(1e-6 * 0.9,-5.0,-5.0)),1);
+	EXPECT_EQ(Convex::vertex_compare(dvec3(1.0,2.0,3.0),dvec3(1.0,2.0 + 2e-6,0.0)),-1);
+	EXPECT_EQ(Convex::vertex_compare(dvec3(1.0,2.0,3.0),dvec3(1.0 + 9e-7,2.0 - 9e-7,3.0)),0);
+	Convex::Triangle a,b;
+	const double pa[4] = { 0.0, 0.0, 1.0, -2.0 };
+	const double pb[4] = { 0.0, 0.0, 1.0, -2.0 + 5e-7 };
+	for(int i = 0; i < 4; i++) {
+		a.plane[i] = pa[i];
+		b.plane[i] = pb[i];
+	}
+	EXPECT_EQ(Convex::triangle_compare(&a,&b),0);
+	b.plane[3] = -1.0;
+	EXPECT_EQ(Convex::triangle_compare(&a,&b),-1);
+	EXPECT_EQ(Convex::triangle_compare(&b,&a),1);
+}

@@ -1,0 +1,446 @@
+// Interpreter: the current-interpreter stack, the value stack, errors,
+// defines, clear, and the binding registry with its three kinds of lookup.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "script/Interpreter.h"
+#include "script/Variable.h"
+#include "script/bindings/ExternClass.h"
+#include "script/bindings/ExternFunction.h"
+#include "script/bindings/ExternVariable.h"
+
+struct IWidget {
+	static int alive;
+	IWidget() { alive++; }
+	~IWidget() { alive--; }
+};
+int IWidget::alive = 0;
+struct IOther { };
+
+namespace {
+
+template <class F> std::string raised(F f) {
+	try {
+		f();
+	} catch(const char *message) {
+		return message;
+	}
+	return "<none>";
+}
+
+template <class F> std::string logged(F f) {
+	testing::internal::CaptureStderr();
+	f();
+	return testing::internal::GetCapturedStderr();
+}
+
+std::string text(const String &s) { return std::string(s.get()); }
+
+int one(int a) { return a; }
+int two(int a,int b) { return a + b; }
+float clamp3(float v,float a,float b) { return (v < a) ? a : (v > b) ? b : v; }
+void none() { }
+
+// a binding that counts its deletions
+int deleted_functions = 0;
+class CountedFunction : public ExternFunctionBase {
+	public:
+		explicit CountedFunction(int n) : n(n) { }
+		~CountedFunction() override { deleted_functions++; }
+		ExternFunctionBase *clone() const override { return new CountedFunction(n); }
+		int get_num_args() const override { return n; }
+		const String &get_args() const override { return args; }
+		String get_info(const char *name) const override { return String::format("counted %s;\n",name); }
+		void run(Interpreter *interpreter) const override { interpreter->pushStack()->setInt(n); }
+		int n;
+		String args;
+};
+
+/* Restores the current interpreter that a test leaves behind.
+ */
+class InterpreterTest : public ::testing::Test {
+	protected:
+		void SetUp() override { saved = Interpreter::get(); }
+		void TearDown() override { Interpreter::set(saved); }
+		Interpreter *saved;
+};
+
+} // namespace
+
+/******************************************************************************\
+*
+* Current interpreter and run states
+*
+\******************************************************************************/
+
+TEST_F(InterpreterTest, ANewInterpreterIsNotCurrent) {
+	Interpreter before;
+	Interpreter::set(&before);
+	Interpreter fresh;
+	EXPECT_EQ(Interpreter::get(),&before);
+	EXPECT_STREQ(fresh.getVersion(),"2.31");
+	EXPECT_EQ(fresh.getStack(),0);
+	EXPECT_EQ(fresh.getNumStates(),0);
+}
+
+TEST_F(InterpreterTest, NestedRunsInTwoInterpretersRestoreEachOther) {
+	Interpreter outer;
+	Interpreter::set(&outer);
+	Interpreter a;
+	Interpreter b;
+	a.push_state();
+	EXPECT_EQ(Interpreter::get(),&a);
+	b.push_state();
+	EXPECT_EQ(Interpreter::get(),&b);
+	// a run of a inside the run of b, then back
+	a.push_state();
+	EXPECT_EQ(Interpreter::get(),&a);
+	EXPECT_EQ(a.getState().thread,-1);
+	a.pop_state();
+	EXPECT_EQ(Interpreter::get(),&b);
+	b.pop_state();
+	EXPECT_EQ(Interpreter::get(),&a);
+	a.pop_state();
+	EXPECT_EQ(Interpreter::get(),&outer);
+	EXPECT_EQ(a.getNumStates(),0);
+	EXPECT_EQ(b.getNumStates(),0);
+}
+
+TEST_F(InterpreterTest, ANestedRunInTheCurrentInterpreterKeepsThreadAndWait) {
+	Interpreter::set(NULL);
+	Interpreter a;
+	a.push_state();
+	a.getState().thread = 5;
+	a.getState().wait = 1;
+	for(int depth = 0; depth < 3; depth++) {
+		a.push_state();
+		EXPECT_EQ(a.getState().thread,5);
+		EXPECT_EQ(a.getState().wait,1);
+		EXPECT_EQ(Interpreter::get(),&a);
+	}
+	for(int depth = 0; depth < 3; depth++) {
+		a.pop_state();
+		EXPECT_EQ(Interpreter::get(),&a);
+	}
+	a.pop_state();
+	EXPECT_EQ(Interpreter::get(),nullptr);
+	// popping an empty stack changes nothing
+	a.pop_state();
+	EXPECT_EQ(Interpreter::get(),nullptr);
+}
+
+TEST_F(InterpreterTest, RunsNestTooDeepIsAnErrorThatChangesNothing) {
+	Interpreter::set(NULL);
+	Interpreter a;
+	Interpreter b;
+	for(int i = 0; i < Interpreter::NUM_STATES; i++) {
+		((i & 1) ? b : a).push_state();
+	}
+	EXPECT_EQ(a.getNumStates(),Interpreter::NUM_STATES / 2);
+	Interpreter c;
+	for(int i = 0; i < Interpreter::NUM_STATES; i++) c.push_state();
+	Interpreter *current = Interpreter::get();
+	EXPECT_EQ(raised([&]() { c.push_state(); }),"Interpreter::push_state(): too many nested runs\n");
+	EXPECT_EQ(Interpreter::get(),current);
+	EXPECT_EQ(c.getNumStates(),Interpreter::NUM_STATES);
+	// clearing still works and leaves the current interpreter alone
+	Interpreter::set(&a);
+	c.pushStack(Variable(1));
+	EXPECT_EQ(logged([&]() { c.clear(); }),"");
+	EXPECT_EQ(c.getStack(),0);
+	EXPECT_EQ(Interpreter::get(),&a);
+}
+
+/******************************************************************************\
+*
+* Value stack
+*
+\******************************************************************************/
+
+TEST_F(InterpreterTest, TheValueStackMovesOnlyItsDepth) {
+	Interpreter a;
+	Variable *first = a.pushStack();
+	first->setInt(1);
+	Variable s;
+	s.setString("two");
+	Variable *second = a.pushStack(s);
+	EXPECT_EQ(second,first + 1);
+	EXPECT_EQ(a.getStack(),2);
+	EXPECT_EQ(a.topStack(),second);
+	EXPECT_EQ(a.popStack(),second);
+	// the popped slot keeps its value until written again
+	EXPECT_STREQ(second->getString(),"two");
+	EXPECT_EQ(a.pushStack(),second);
+	EXPECT_EQ(a.popStack(),second);
+	EXPECT_EQ(a.popStack(),first);
+	EXPECT_EQ(raised([&]() { a.popStack(); }),"Interpreter::popStack(): stack underflow\n");
+	EXPECT_EQ(raised([&]() { a.topStack(); }),"Interpreter::topStack(): stack underflow\n");
+	EXPECT_EQ(a.getStack(),0);
+}
+
+TEST_F(InterpreterTest, TheValueStackStopsAtItsLastSlot) {
+	Interpreter a;
+	for(int i = 0; i < Interpreter::STACK_SIZE; i++) a.pushStack()->setInt(i);
+	EXPECT_EQ(raised([&]() { a.pushStack(); }),"Interpreter::pushStack(): stack overflow\n");
+	EXPECT_EQ(raised([&]() { a.pushStack(Variable(1)); }),"Interpreter::pushStack(): stack overflow\n");
+	EXPECT_EQ(a.getStack(),Interpreter::STACK_SIZE);
+	EXPECT_EQ(a.topStack()->getInt(),Interpreter::STACK_SIZE - 1);
+}
+
+TEST_F(InterpreterTest, AnOverwrittenSlotReleasesItsObjectOnce) {
+	Interpreter a;
+	ExternClass<IWidget> *widgets = MakeExternClass<IWidget>();
+	a.addExternClass("Widget",widgets);
+	a.push_state();
+	IWidget native;
+	Variable held;
+	held.setExternClassObject(TypeInfo(typeid(IWidget*)),&native);
+	int slot = held.getExternClassSlot();
+	a.pushStack(held);
+	EXPECT_EQ(widgets->get_counter(slot),2);
+	a.popStack();
+	EXPECT_EQ(widgets->get_counter(slot),2);
+	a.pushStack()->setInt(0);
+	EXPECT_EQ(widgets->get_counter(slot),1);
+	a.popStack();
+	a.pushStack()->setInt(0);
+	EXPECT_EQ(widgets->get_counter(slot),1);
+	a.pop_state();
+}
+
+/******************************************************************************\
+*
+* Errors
+*
+\******************************************************************************/
+
+TEST_F(InterpreterTest, ErrorsThrowTheFormattedTextInOneBuffer) {
+	const char *first = NULL;
+	try {
+		Interpreter::error("Interpreter::test(): %s %d\n","bad",7);
+	} catch(const char *message) {
+		first = message;
+		EXPECT_STREQ(message,"Interpreter::test(): bad 7\n");
+	}
+	ASSERT_NE(first,nullptr);
+	// the next error overwrites the text; its arguments may be the old text
+	try {
+		Interpreter::error("again: %s",first);
+	} catch(const char *message) {
+		EXPECT_STREQ(message,"again: Interpreter::test(): bad 7\n");
+		EXPECT_EQ(message,first);
+	}
+}
+
+TEST_F(InterpreterTest, ReportedErrorsDumpAndEmptyTheStack) {
+	Interpreter a;
+	a.push_state();
+	a.pushStack(Variable(1));
+	Variable s;
+	s.setString("x");
+	a.pushStack(s);
+	EXPECT_EQ(text(a.stackDump()),"0x0000: string: \"x\"\n0x0001: int: 1\n");
+	EXPECT_EQ(text(a.callStack()),"");
+	std::string log = logged([&]() { a.get_error("Variable::add(): bad operands int and string\n"); });
+	EXPECT_EQ(log,"Variable::add(): bad operands int and string\nStack dump:\n0x0000: string: \"x\"\n0x0001: int: 1\n");
+	EXPECT_EQ(a.getStack(),0);
+	log = logged([&]() { a.get_error("second\n"); });
+	EXPECT_EQ(log,"second\n");
+	a.pop_state();
+}
+
+/******************************************************************************\
+*
+* Defines and clear
+*
+\******************************************************************************/
+
+TEST_F(InterpreterTest, DefinesGoToThePreprocessor) {
+	Interpreter a;
+	a.setDefine("ONE","1",NULL);
+	a.setDefines("TWO,THREE");
+	EXPECT_TRUE(a.isDefined("ONE"));
+	EXPECT_TRUE(a.isDefined("TWO"));
+	EXPECT_TRUE(a.isDefined("THREE"));
+	a.removeDefine("ONE");
+	EXPECT_FALSE(a.isDefined("ONE"));
+	a.clear();
+	EXPECT_TRUE(a.isDefined("TWO"));
+	a.clearDefines();
+	EXPECT_FALSE(a.isDefined("TWO"));
+}
+
+TEST_F(InterpreterTest, ClearKeepsBindingsAndDefinesAndReleasesValues) {
+	IWidget::alive = 0;
+	Interpreter::set(NULL);
+	{
+		Interpreter a;
+		ExternClass<IWidget> *widgets = MakeExternClass<IWidget>();
+		widgets->add_constructor(MakeExternClassConstructor<IWidget>());
+		a.addExternClass("Widget",widgets);
+		a.addExternFunction("one",MakeExternFunction(one));
+		a.setDefine("KEEP",NULL,NULL);
+		a.push_state();
+		int slot = widgets->run_constructor(0,&a);
+		a.pushStack()->setExternClass(0,slot,widgets->get_instance(slot));
+		EXPECT_EQ(widgets->get_counter(slot),1);
+		a.pop_state();
+		EXPECT_EQ(IWidget::alive,1);
+		
+		a.clear();
+		EXPECT_EQ(Interpreter::get(),nullptr);
+		EXPECT_EQ(IWidget::alive,0);
+		EXPECT_EQ(a.getStack(),0);
+		EXPECT_EQ(a.getStackSlot(0).getExternClassSlot(),-1);
+		EXPECT_EQ(a.is_extern_function("one"),1);
+		EXPECT_EQ(a.getNumExternClasses(),1);
+		EXPECT_TRUE(a.isDefined("KEEP"));
+		
+		a.push_state();
+		slot = widgets->run_constructor(0,&a);
+		a.pop_state();
+	}
+	// the interpreter's bindings delete what scripts constructed
+	EXPECT_EQ(IWidget::alive,0);
+}
+
+TEST_F(InterpreterTest, NamesStartWithALetterOrUnderscoreColonTilde) {
+	struct Case { const char *text; int name; };
+	const Case cases[] = {
+		{ "a",1 },{ "Z",1 },{ "_x",1 },{ "::x",1 },{ "~A",1 },{ "1a",0 },{ "",0 },{ " a",0 },{ "+",0 },
+	};
+	for(const Case &c : cases) EXPECT_EQ(Interpreter::is_name(c.text),c.name) << c.text;
+	EXPECT_EQ(Interpreter::is_name(NULL),0);
+}
+
+/******************************************************************************\
+*
+* Registry
+*
+\******************************************************************************/
+
+TEST_F(InterpreterTest, OverloadsNeedDifferentArgumentCounts) {
+	Interpreter a;
+	a.addExternFunction("abs",MakeExternFunction(one));
+	a.addExternFunction("abs",MakeExternFunction(two));
+	ExternFunctionBase *third = MakeExternFunction(one);
+	EXPECT_EQ(logged([&]() { a.addExternFunction("abs",third); }),"Interpreter::addExternFunction(): \"abs\" function with 1 arguments is already defined\n");
+	delete third;	// a refused binding stays the caller's
+	EXPECT_EQ(a.getNumExternFunctions(),2);
+	EXPECT_EQ(a.get_extern_function("abs",1),0);
+	EXPECT_EQ(a.get_extern_function("abs",2),1);
+	EXPECT_EQ(a.get_extern_function("::abs",2),1);
+	EXPECT_EQ(raised([&]() { a.get_extern_function("abs",3); }),"Interpreter::get_extern_function(): can't find \"abs\" function with 3 arguments\n");
+	EXPECT_EQ(raised([&]() { a.get_extern_function("sign",1); }),"Interpreter::get_extern_function(): can't find \"sign\" function\n");
+	EXPECT_EQ(a.getExternFunction("abs",2),a.get_extern_function_binding(1));
+	EXPECT_STREQ(a.get_extern_function_name(1),"abs");
+}
+
+TEST_F(InterpreterTest, DefaultArgumentsAcceptFewerArguments) {
+	Interpreter a;
+	a.addExternFunction("clamp",MakeExternFunction(clamp3,",0,1"));
+	EXPECT_EQ(a.get_extern_function("clamp",2),0);
+	EXPECT_EQ(a.get_extern_function("clamp",5),0);
+	ExternFunctionBase *f = (ExternFunctionBase*)1;
+	EXPECT_EQ(logged([&]() { f = a.getExternFunction("clamp",2); }),"Interpreter::getExternFunction(): can't find \"clamp\" extern function with 2 arguments\n");
+	EXPECT_EQ(f,nullptr);
+	EXPECT_EQ(logged([&]() { f = a.getExternFunction("clip",2); }),"Interpreter::getExternFunction(): can't find \"clip\" extern function\n");
+	EXPECT_EQ(f,nullptr);
+	// the first overload with defaults wins when no count matches
+	a.addExternFunction("clamp",MakeExternFunction(one));
+	a.addExternFunction("clamp",MakeExternFunction(two,",1"));
+	EXPECT_EQ(a.get_extern_function("clamp",2),2);
+	EXPECT_EQ(a.get_extern_function("clamp",0),0);
+}
+
+TEST_F(InterpreterTest, TheLeadingDoubleColonOnlyHelpsTheScriptLookups) {
+	Interpreter a;
+	static float value = 1.0f;
+	a.addExternVariable("time",new ExternVariable<float>(&value));
+	EXPECT_EQ(a.get_extern_variable("::time"),0);
+	EXPECT_EQ(a.is_extern_variable("::time"),1);
+	ExternVariableBase *v = (ExternVariableBase*)1;
+	EXPECT_EQ(logged([&]() { v = a.getExternVariable("::time"); }),"Interpreter::getExternVariable(): can't find \"::time\" extern variable\n");
+	EXPECT_EQ(v,nullptr);
+	EXPECT_NE(a.getExternVariable("time"),nullptr);
+	EXPECT_EQ(raised([&]() { a.get_extern_variable("date"); }),"Interpreter::get_extern_variable(): can't find \"date\" variable\n");
+	
+	ExternVariableBase *again = MakeExternConstant<int>(1);
+	EXPECT_EQ(logged([&]() { a.addExternVariable("time",again); }),"Interpreter::addExternVariable(): \"time\" variable is already defined\n");
+	delete again;
+	
+	a.addExternFunction("one",MakeExternFunction(one));
+	EXPECT_EQ(a.is_extern_function("::one"),1);
+	EXPECT_EQ(a.is_extern_function("One"),0);
+	
+	a.addExternLibrary("engine.render");
+	EXPECT_EQ(a.is_extern_library("engine.render"),1);
+	EXPECT_EQ(a.is_extern_library("::engine.render"),0);
+	EXPECT_EQ(logged([&]() { a.addExternLibrary("engine.render"); }),"Interpreter::addExternLibrary(): \"engine.render\" library is already defined\n");
+}
+
+TEST_F(InterpreterTest, ClassesAreUniqueByNameAndByType) {
+	Interpreter a;
+	a.addExternClass("Widget",MakeExternClass<IWidget>());
+	ExternClassBase *same_type = MakeExternClass<IWidget>();
+	EXPECT_EQ(logged([&]() { a.addExternClass("Gadget",same_type); }),"Interpreter::addExternClass(): \"Gadget\" class is already defined\n");
+	delete same_type;
+	ExternClassBase *same_name = MakeExternClass<IOther>();
+	EXPECT_EQ(logged([&]() { a.addExternClass("Widget",same_name); }),"Interpreter::addExternClass(): \"Widget\" class is already defined\n");
+	a.addExternClass("Other",same_name);
+	
+	EXPECT_EQ(a.getNumExternClasses(),2);
+	EXPECT_EQ(a.findExternClass("Other"),1);
+	EXPECT_EQ(a.findExternClass("::Other"),-1);
+	EXPECT_EQ(a.findExternClass(TypeInfo(typeid(IWidget*))),0);
+	EXPECT_EQ(a.findExternClass(TypeInfo(typeid(const IWidget*))),-1);
+	EXPECT_EQ(a.findExternClass(TypeInfo()),-1);
+	EXPECT_EQ(a.get_extern_class("::Other"),1);
+	EXPECT_EQ(a.is_extern_class("Widget"),1);
+	EXPECT_EQ(raised([&]() { a.get_extern_class("Nothing"); }),"Interpreter::get_extern_class(): can't find \"Nothing\" class\n");
+	EXPECT_EQ(a.getExternClass("Other"),same_name);
+	EXPECT_STREQ(a.getExternClassName(0),"Widget");
+	
+	ExternClassBase *c = (ExternClassBase*)1;
+	EXPECT_EQ(logged([&]() { c = a.getExternClass(-1); }),"Interpreter::getExternClass(): bad type -1\n");
+	EXPECT_EQ(c,nullptr);
+	EXPECT_EQ(logged([&]() { c = a.getExternClass("Nothing"); }),"Interpreter::getExternClass(): can't find \"Nothing\" extern class\n");
+	EXPECT_EQ(c,nullptr);
+	const char *name = "x";
+	EXPECT_EQ(logged([&]() { name = a.getExternClassName(2); }),"Interpreter::getExternClassName(): bad type 2\n");
+	EXPECT_EQ(name,nullptr);
+}
+
+TEST_F(InterpreterTest, ExternInfoListsTheSectionsThatHaveEntries) {
+	Interpreter a;
+	a.addExternFunction("two",MakeExternFunction(two));
+	a.addExternFunction("none",MakeExternFunction(none));
+	EXPECT_EQ(text(a.getExternInfo()),"\n// functions\nint two(int,int);\nvoid none();\n");
+	a.addExternVariable("K",MakeExternConstant<int>(3));
+	a.addExternClass("Widget",MakeExternClass<IWidget>());
+	EXPECT_EQ(text(a.getExternInfo()),"// variables\nint K;\n\n// functions\nint two(int,int);\nvoid none();\n\n// classes\nclass Widget {\n};\n");
+	Interpreter empty;
+	EXPECT_EQ(text(empty.getExternInfo()),"");
+}
+
+TEST_F(InterpreterTest, TheInterpreterDeletesEveryBindingItStored) {
+	deleted_functions = 0;
+	{
+		Interpreter a;
+		a.addExternFunction("f",new CountedFunction(0));
+		a.addExternFunction("f",new CountedFunction(1));
+		CountedFunction *refused = new CountedFunction(1);
+		logged([&]() { a.addExternFunction("f",refused); });
+		EXPECT_EQ(deleted_functions,0);
+		delete refused;
+		EXPECT_EQ(deleted_functions,1);
+		a.push_state();
+		a.get_extern_function_binding(a.get_extern_function("f",1))->run(&a);
+		EXPECT_EQ(a.popStack()->getInt(),1);
+		a.pop_state();
+	}
+	EXPECT_EQ(deleted_functions,3);
+}
