@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the benchmarks need.
 # Safe to run again: only missing packages are fetched.
+# Usage: scripts/install-deps.sh [fuzz]
 set -euo pipefail
 
 packages=(
@@ -15,9 +16,16 @@ packages=(
   zip libzip-dev
   libpugixml-dev
   libqhull-dev qhull-bin
-  xvfb libgl1 libgl1-mesa-dri
+  liblua5.4-dev libluajit-5.1-dev
+  xvfb libgl1 libgl1-mesa-dri xdotool xclip
   libsquish-dev libstb-dev
+  imagemagick
 )
+
+# The fuzz targets alone need clang and its sanitizer runtimes.
+if [ "${1:-}" = fuzz ]; then
+  packages+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

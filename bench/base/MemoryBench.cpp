@@ -8,6 +8,9 @@
 //   SmallChurn    blocks of 4 to 128 bytes replaced at random in a ring of 1024
 //   MixedLongLived  8 B to 4 KB (log-uniform), a churning window of 4096 blocks
 //                 over 20000 long-lived ones that are replaced slowly
+//   LiveTrees     750000 resident blocks of 8 B to 512 B (three document trees)
+//                 while a fourth tree of 16384 blocks is built and freed in
+//                 build order: thousands of chunks per fixed class
 // Each benchmark counts one allocation and one release as one item. A summary
 // with the ratio of every allocator to glibc is printed at the end.
 
@@ -236,6 +239,32 @@ template <int K> void MixedLongLived(benchmark::State &state,std::string name) {
 	for(void *ptr : long_lived) Alloc<K>::release(ptr);
 }
 
+template <int K> void LiveTrees(benchmark::State &state,std::string name) {
+	enum { RESIDENT = 750000, TREE = 16384, TABLE = 16384 };
+	Measure measure(state,name);
+	std::vector<unsigned int> sizes = randomSizes(13,TABLE,8,512,true);
+	std::vector<void*> resident(RESIDENT);
+	for(int i = 0; i < RESIDENT; i++) resident[i] = Alloc<K>::allocate(sizes[i % TABLE]);
+	std::vector<void*> tree(TREE);
+	
+	size_t position = 0;
+	double operations = 0.0;
+	measure.start();
+	for(auto _ : state) {
+		for(int i = 0; i < TREE; i++) {
+			char *ptr = (char*)Alloc<K>::allocate(sizes[(position + i * 5) & (TABLE - 1)]);
+			*ptr = (char)i;
+			tree[i] = ptr;
+		}
+		for(int i = 0; i < TREE; i++) Alloc<K>::release(tree[i]);
+		position = (position + 1) & (TABLE - 1);
+		operations += 2 * TREE;
+	}
+	measure.stop(operations);
+	
+	for(void *ptr : resident) Alloc<K>::release(ptr);
+}
+
 /******************************************************************************\
 *
 * Registration
@@ -247,11 +276,12 @@ template <int K> void registerKind() {
 	benchmark::RegisterBenchmark(("SmallChurn/" + kind).c_str(),SmallChurn<K>,"SmallChurn/" + kind)->UseRealTime();
 	benchmark::RegisterBenchmark(("SmallChurn4Threads/" + kind).c_str(),SmallChurn<K>,"SmallChurn4Threads/" + kind)->Threads(4)->UseRealTime();
 	benchmark::RegisterBenchmark(("MixedLongLived/" + kind).c_str(),MixedLongLived<K>,"MixedLongLived/" + kind)->UseRealTime();
+	benchmark::RegisterBenchmark(("LiveTrees/" + kind).c_str(),LiveTrees<K>,"LiveTrees/" + kind)->UseRealTime();
 }
 
 int registerAll() {
 	Memory::init();
-	results.workloads = { "SmallChurn", "SmallChurn4Threads", "MixedLongLived" };
+	results.workloads = { "SmallChurn", "SmallChurn4Threads", "MixedLongLived", "LiveTrees" };
 	registerKind<GLIBC>();
 	registerKind<VELMORA>();
 	if(openMimalloc()) registerKind<MIMALLOC>();

@@ -1,10 +1,14 @@
 /* Block compression beside libsquish and stb.
  *
  * DXT1 and DXT5 encoding and decoding of a 2048x2048 image and encoding of
- * the full mip chain of a 4096x4096 image. Every side runs on one thread:
- * the peers are driven block by block. At the end each peer's speed is
- * printed as a ratio to the engine's (above 1: the engine is faster), with
- * the PSNR of every encoder on the same picture.
+ * the full mip chain of a 4096x4096 image (RGB8 for DXT1, RGBA8 for DXT5).
+ * Every side runs on one thread: the peers are driven block by block. At the
+ * end each peer's speed is printed as a ratio to the engine's (above 1: the
+ * engine is faster), with the PSNR of every encoder on the same picture.
+ *
+ * The engine works in place, so each iteration first copies its input with
+ * the clock stopped. Its decoder returns a new block, so the peer decoder
+ * writes into a newly allocated block in each iteration as well.
  */
 
 #include <benchmark/benchmark.h>
@@ -59,8 +63,10 @@ struct Inputs {
 	Image rgb;				// 2048x2048 RGB8
 	Image rgba;				// 2048x2048 RGBA8
 	Image chain;			// 4096x4096 RGBA8 with its mip chain
+	Image chain_rgb;		// the same picture in RGB8
 	std::vector<unsigned char> rgba_rgb;	// rgb as RGBA for the peers
 	std::vector<unsigned char> rgba_rgba;
+	std::vector<std::vector<unsigned char>> chain_rgb_levels;	// chain_rgb as RGBA, per level
 	Image dxt1;				// the engine's encodings, decoding inputs
 	Image dxt5;
 };
@@ -73,6 +79,14 @@ Inputs &inputs() {
 	makePhoto(ret->rgba, 2048, 4);
 	makePhoto(ret->chain, 4096, 4);
 	ret->chain.createMipmaps(IMAGE_FILTER_BOX, 1.0f);
+	makePhoto(ret->chain_rgb, 4096, 3);
+	ret->chain_rgb.createMipmaps(IMAGE_FILTER_BOX, 1.0f);
+	for(int l = 0; l < ret->chain_rgb.getNumMipmaps(); l++) {
+		size_t texels = (size_t)ret->chain_rgb.getWidth(l) * ret->chain_rgb.getHeight(l);
+		std::vector<unsigned char> level(texels * 4, 255);
+		for(size_t i = 0; i < texels; i++) memcpy(&level[i * 4], ret->chain_rgb.getPixels2D(l) + i * 3, 3);
+		ret->chain_rgb_levels.push_back(level);
+	}
 	size_t count = 2048 * 2048;
 	ret->rgba_rgb.assign(count * 4, 255);
 	for(size_t i = 0; i < count; i++) memcpy(&ret->rgba_rgb[i * 4], ret->rgb.getPixels() + i * 3, 3);
@@ -137,9 +151,12 @@ void BM_Encode(benchmark::State &state, int alpha, int side) {
 	Inputs &in = inputs();
 	size_t blocks = 512 * 512;
 	std::vector<unsigned char> out(blocks * (alpha ? 16 : 8));
+	Image image;
 	for(auto _ : state) {
 		if(side < 0) {
-			Image image = alpha ? in.rgba : in.rgb;
+			state.PauseTiming();
+			image = alpha ? in.rgba : in.rgb;
+			state.ResumeTiming();
 			image.compress(alpha ? IMAGE_FORMAT_DXT5 : IMAGE_FORMAT_DXT1);
 			benchmark::DoNotOptimize(image.getPixels());
 		} else {
@@ -153,17 +170,21 @@ void BM_Encode(benchmark::State &state, int alpha, int side) {
 void BM_Decode(benchmark::State &state, int alpha, int side) {
 	Inputs &in = inputs();
 	const Image &source = alpha ? in.dxt5 : in.dxt1;
-	std::vector<unsigned char> out(2048 * 2048 * 4);
+	Image image;
 	for(auto _ : state) {
 		if(side < 0) {
-			Image image = source;
+			state.PauseTiming();
+			image = source;
+			state.ResumeTiming();
 			image.decompress();
 			benchmark::DoNotOptimize(image.getPixels());
 		} else {
+			unsigned char *out = new unsigned char[2048 * 2048 * 4];
 #ifdef VELMORA_HAVE_SQUISH
-			peerDecode(source.getPixels(), 2048, 2048, alpha, out.data());
+			peerDecode(source.getPixels(), 2048, 2048, alpha, out);
 #endif
-			benchmark::DoNotOptimize(out.data());
+			benchmark::DoNotOptimize(out);
+			delete[] out;
 		}
 	}
 	state.SetItemsProcessed(state.iterations() * 2048 * 2048);
@@ -171,19 +192,24 @@ void BM_Decode(benchmark::State &state, int alpha, int side) {
 
 void BM_Chain(benchmark::State &state, int alpha, int side) {
 	Inputs &in = inputs();
+	const Image &chain = alpha ? in.chain : in.chain_rgb;
 	size_t texels = 0;
-	for(int l = 0; l < in.chain.getNumMipmaps(); l++) texels += (size_t)in.chain.getWidth(l) * in.chain.getHeight(l);
+	for(int l = 0; l < chain.getNumMipmaps(); l++) texels += (size_t)chain.getWidth(l) * chain.getHeight(l);
 	std::vector<unsigned char> out(in.chain.getSize());
+	Image image;
 	for(auto _ : state) {
 		if(side < 0) {
-			Image image = in.chain;
+			state.PauseTiming();
+			image = chain;
+			state.ResumeTiming();
 			image.compress(alpha ? IMAGE_FORMAT_DXT5 : IMAGE_FORMAT_DXT1);
 			benchmark::DoNotOptimize(image.getPixels());
 		} else {
 			unsigned char *d = out.data();
-			for(int l = 0; l < in.chain.getNumMipmaps(); l++) {
-				int w = in.chain.getWidth(l), h = in.chain.getHeight(l);
-				peerEncode((Peer)side, in.chain.getPixels2D(l), w, h, alpha, d);
+			for(int l = 0; l < chain.getNumMipmaps(); l++) {
+				int w = chain.getWidth(l), h = chain.getHeight(l);
+				const unsigned char *rgba = alpha ? chain.getPixels2D(l) : in.chain_rgb_levels[l].data();
+				peerEncode((Peer)side, rgba, w, h, alpha, d);
 				d += (size_t)((w + 3) / 4) * ((h + 3) / 4) * (alpha ? 16 : 8);
 			}
 			benchmark::DoNotOptimize(out.data());

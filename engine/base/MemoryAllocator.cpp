@@ -334,7 +334,6 @@ static_assert(sizeof(void*) != 8 || sizeof(FixedAllocator) == 56,"the class reco
 void FixedAllocator::init(unsigned int s,unsigned char n,FixedIndex *i,int nb) {
 	size = s;
 	num = n;
-	shift = (unsigned char)__builtin_ctz(s);
 	number = (unsigned char)nb;
 	capacity = 0;
 	num_chunks = 0;
@@ -486,6 +485,29 @@ int FixedAllocator::getNumFreeBlocks() const {
 		ret += chunks[i].num_free;
 	}
 	return ret;
+}
+
+int FixedAllocator::checkIndex() const {
+	if(capacity == 0) return (num_chunks == 0 && usable == 0);
+	int num_summary = get_summary_words(capacity);
+	const unsigned long long *words = usable + num_summary;
+	for(int i = 0; i < get_record_words(capacity); i++) {
+		int summary = (usable[i >> 6] >> (i & 63)) & 1;
+		if(summary != (words[i] != 0)) return 0;
+	}
+	for(int i = 0; i < capacity; i++) {
+		int bit = (words[i >> 6] >> (i & 63)) & 1;
+		if(bit != (i < num_chunks && chunks[i].num_free > 0)) return 0;
+	}
+	for(int i = 0; i < num_chunks; i++) {
+		const FixedChunk &chunk = chunks[i];
+		const unsigned char *ends[2] = { chunk.start, chunk.end - 1 };
+		for(const unsigned char *ptr : ends) {
+			int owner = -1;
+			if(index->find(ptr,owner) != &chunk || owner != number) return 0;
+		}
+	}
+	return 1;
 }
 
 void FixedAllocator::shutdown() {
@@ -683,6 +705,27 @@ void HeapPool::index_rescan(unsigned int region,HeapChunk *hint) {
 		if(key > best) best = key;
 	}
 	index_set(region,best);
+}
+
+int HeapPool::checkIndex() const {
+	if(cache && cache->free == 0) return 0;
+	size_t leaves = (size_t)index[0];
+	const HeapChunk *chunk = getFirstChunk();
+	for(size_t region = 0; region < leaves; region++) {
+		unsigned long long best = 0;
+		for(; chunk && get_region(chunk) == region; chunk = chunk->getNext()) {
+			if(chunk->free == 0 || chunk == cache) continue;
+			unsigned long long key = get_key(chunk);
+			if(key > best) best = key;
+		}
+		if(index[leaves + region] != best) return 0;
+	}
+	for(size_t node = leaves - 1; node >= 1; node--) {
+		unsigned long long left = index[node * 2];
+		unsigned long long right = index[node * 2 + 1];
+		if(index[node] != ((left > right) ? left : right)) return 0;
+	}
+	return (chunk == 0);
 }
 
 void *HeapPool::allocate(unsigned int size) {

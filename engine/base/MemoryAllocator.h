@@ -206,6 +206,9 @@ class FixedAllocator {
 		int getNumFreeBlocks() const;
 		inline FixedIndex *getIndex() const { return index; }
 		
+		// 1 when the bitmap and the address index agree with the records (for tests)
+		int checkIndex() const;
+		
 	private:
 		
 		friend class FixedIndex;
@@ -220,12 +223,11 @@ class FixedAllocator {
 		void grow_records();
 		void remove_chunk(FixedChunk *chunk);
 		
-		// The record sizes of the three classes below appear in fatal messages
-		// (the size of the record array that could not grow), so their layouts
-		// keep the sizes of the plain design: 32, 56 and 40 bytes.
+		// Record sizes show in fatal messages (the size of an array that could
+		// not be had), so they stay fixed: FixedChunk 32 bytes, this class 56,
+		// HeapPool 40 and Allocator 160 (checked in MemoryAllocator.cpp).
 		unsigned int size;				// block size, a power of two
 		unsigned char num;				// blocks per chunk
-		unsigned char shift;			// log2 of the block size
 		unsigned char number;			// index of the class in the allocator
 		int capacity;					// chunk record capacity
 		int num_chunks;					// chunk records in use
@@ -319,6 +321,9 @@ class HeapPool {
 		inline unsigned char *getEnd() const { return end; }
 		inline HeapChunk *getFirstChunk() const { return (HeapChunk*)begin; }
 		inline HeapChunk *getCachedChunk() const { return cache; }
+		
+		// 1 when the worst-fit index agrees with the chunk list (for tests)
+		int checkIndex() const;
 		
 	private:
 		

@@ -382,8 +382,16 @@ int Terminal::read_key_byte(unsigned char &c,long long deadline) const {
 int Terminal::get_key() const {
 	if(settings == NULL || end_of_input) return KEY_NONE;
 	
-	// a background read of the controlling terminal would stop the process
-	if(settings->controlling && tcgetpgrp(0) != getpgrp()) return KEY_NONE;
+	// a background read of the controlling terminal would stop the process;
+	// a terminal that no longer answers has hung up: that is the end of input
+	if(settings->controlling) {
+		pid_t group = tcgetpgrp(0);
+		if(group == -1) {
+			end_of_input = 1;
+			return KEY_NONE;
+		}
+		if(group != getpgrp()) return KEY_NONE;
+	}
 	
 	unsigned char c = 0;
 	int ret = read_key_byte(c,0);

@@ -1,6 +1,11 @@
-/* ConsoleCommandBase: a command the console runs by name,
- * ConsoleCommand_<T> and ConsoleCommand_Const<T>: commands that call one
- * member function of one object; arguments typed on the console are ignored.
+/* ConsoleCommandBase: an action the console runs by name with the typed words,
+ * and its wrappers:
+ *   ConsoleCommand_<T>, ConsoleCommand_Const<T>: a member function taking nothing
+ *   ConsoleCommand_Args<T>, ConsoleCommand_ArgsConst<T>: one taking (argc, argv)
+ *   ConsoleCommandFunction_*: plain functions, made by MakeConsoleCommand
+ *
+ * argv[0] is the command's name as typed, argv[argc] is null; the words live
+ * only during the call. The console owns a command object once it is added.
  */
 
 #ifndef __VELMORA_CONSOLE_COMMAND_H__
@@ -10,44 +15,152 @@
 
 class ConsoleCommandBase {
 	public:
+		ConsoleCommandBase() { }
 		virtual ~ConsoleCommandBase() { }
 		
-		// argv[0] is the command's name
-		virtual void run(int argc,const char *const *argv,void *data) = 0;
+		virtual void operator()(int argc,char **argv,void *data) const = 0;
+		
+	private:
+		ConsoleCommandBase(const ConsoleCommandBase&) = delete;
+		ConsoleCommandBase &operator=(const ConsoleCommandBase&) = delete;
 };
+
+/******************************************************************************\
+*
+* Member functions
+*
+\******************************************************************************/
 
 /*
  */
 template <class Class> class ConsoleCommand_ : public ConsoleCommandBase {
 	public:
-		ConsoleCommand_(Class *object,void (Class::*func)()) : object(object), func(func), int_func(NULL) { }
-		ConsoleCommand_(Class *object,int (Class::*func)()) : object(object), func(NULL), int_func(func) { }
+		typedef void (Class::*Function)();
 		
-		virtual void run(int argc,const char *const *argv,void *data) {
-			if(func) (object->*func)();
-			else (object->*int_func)();
+		ConsoleCommand_(Class *object,Function function) : object(object), function(function) { }
+		
+		virtual void operator()(int argc,char **argv,void *data) const {
+			(object->*function)();
 		}
 		
 	private:
 		Class *object;
-		void (Class::*func)();
-		int (Class::*int_func)();
+		Function function;
+};
+
+template <class Class> class ConsoleCommand_Args : public ConsoleCommandBase {
+	public:
+		typedef void (Class::*Function)(int,char**);
+		
+		ConsoleCommand_Args(Class *object,Function function) : object(object), function(function) { }
+		
+		virtual void operator()(int argc,char **argv,void *data) const {
+			(object->*function)(argc,argv);
+		}
+		
+	private:
+		Class *object;
+		Function function;
 };
 
 template <class Class> class ConsoleCommand_Const : public ConsoleCommandBase {
 	public:
-		ConsoleCommand_Const(const Class *object,void (Class::*func)() const) : object(object), func(func), int_func(NULL) { }
-		ConsoleCommand_Const(const Class *object,int (Class::*func)() const) : object(object), func(NULL), int_func(func) { }
+		typedef void (Class::*Function)() const;
 		
-		virtual void run(int argc,const char *const *argv,void *data) {
-			if(func) (object->*func)();
-			else (object->*int_func)();
+		ConsoleCommand_Const(const Class *object,Function function) : object(object), function(function) { }
+		
+		virtual void operator()(int argc,char **argv,void *data) const {
+			(object->*function)();
 		}
 		
 	private:
 		const Class *object;
-		void (Class::*func)() const;
-		int (Class::*int_func)() const;
+		Function function;
 };
+
+template <class Class> class ConsoleCommand_ArgsConst : public ConsoleCommandBase {
+	public:
+		typedef void (Class::*Function)(int,char**) const;
+		
+		ConsoleCommand_ArgsConst(const Class *object,Function function) : object(object), function(function) { }
+		
+		virtual void operator()(int argc,char **argv,void *data) const {
+			(object->*function)(argc,argv);
+		}
+		
+	private:
+		const Class *object;
+		Function function;
+};
+
+/******************************************************************************\
+*
+* Plain functions
+*
+\******************************************************************************/
+
+/*
+ */
+class ConsoleCommandFunction_ : public ConsoleCommandBase {
+	public:
+		typedef void (*Function)();
+		
+		explicit ConsoleCommandFunction_(Function function) : function(function) { }
+		
+		virtual void operator()(int argc,char **argv,void *data) const {
+			function();
+		}
+		
+	private:
+		Function function;
+};
+
+class ConsoleCommandFunction_Data : public ConsoleCommandBase {
+	public:
+		typedef void (*Function)(void*);
+		
+		explicit ConsoleCommandFunction_Data(Function function) : function(function) { }
+		
+		virtual void operator()(int argc,char **argv,void *data) const {
+			function(data);
+		}
+		
+	private:
+		Function function;
+};
+
+class ConsoleCommandFunction_Args : public ConsoleCommandBase {
+	public:
+		typedef void (*Function)(int,char**);
+		
+		explicit ConsoleCommandFunction_Args(Function function) : function(function) { }
+		
+		virtual void operator()(int argc,char **argv,void *data) const {
+			function(argc,argv);
+		}
+		
+	private:
+		Function function;
+};
+
+class ConsoleCommandFunction_ArgsData : public ConsoleCommandBase {
+	public:
+		typedef void (*Function)(int,char**,void*);
+		
+		explicit ConsoleCommandFunction_ArgsData(Function function) : function(function) { }
+		
+		virtual void operator()(int argc,char **argv,void *data) const {
+			function(argc,argv,data);
+		}
+		
+	private:
+		Function function;
+};
+
+// allocated inside the library, so that the console's delete matches
+ConsoleCommandBase *MakeConsoleCommand(void (*function)());
+ConsoleCommandBase *MakeConsoleCommand(void (*function)(void*));
+ConsoleCommandBase *MakeConsoleCommand(void (*function)(int,char**));
+ConsoleCommandBase *MakeConsoleCommand(void (*function)(int,char**,void*));
 
 #endif /* __VELMORA_CONSOLE_COMMAND_H__ */

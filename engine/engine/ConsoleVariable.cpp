@@ -1,54 +1,75 @@
-/* ConsoleVariable: the load-time list of console variables.
+/* ConsoleVariable: the load-time list of console variables and their
+ * registration with the console.
  */
 
-#include <string.h>
-
-#include "base/String.h"
+#include "engine/Console.h"
 #include "engine/ConsoleVariable.h"
 
 // zero before any static constructor runs, so the order of the statics does not matter
-static ConsoleVariable *console_variable_first;
-static ConsoleVariable *console_variable_last;
+ConsoleVariableBase *ConsoleVariableBase::root;
+Console *ConsoleVariableBase::console;
 
 /*
  */
-ConsoleVariable::ConsoleVariable(const char *name,const char *help) : name(name), help(help), next(NULL) {
-	if(console_variable_last) console_variable_last->next = this;
-	else console_variable_first = this;
-	console_variable_last = this;
+ConsoleVariableBase::ConsoleVariableBase(const char *name,const char *help) : next(root), name(name), help(help) {
+	root = this;
 }
 
-ConsoleVariable::~ConsoleVariable() {
-	ConsoleVariable *prev = NULL;
-	for(ConsoleVariable *v = console_variable_first; v; prev = v, v = v->next) {
+ConsoleVariableBase::~ConsoleVariableBase() {
+	// a variable with a shorter life than the console (a local one) must not
+	// leave a dangling entry behind
+	if(console) console->forget_variable(this);
+	ConsoleVariableBase *prev = NULL;
+	for(ConsoleVariableBase *v = root; v; prev = v, v = v->next) {
 		if(v != this) continue;
 		if(prev) prev->next = next;
-		else console_variable_first = next;
-		if(console_variable_last == this) console_variable_last = prev;
+		else root = next;
 		break;
 	}
 }
 
 /*
  */
-ConsoleVariable *ConsoleVariable::getFirst() {
-	return console_variable_first;
+int ConsoleVariableBase::init(Console *c) {
+	console = c;
+	for(ConsoleVariableBase *v = root; v; v = v->next) {
+		v->add_variable();
+	}
+	return 1;
 }
 
-ConsoleVariable *ConsoleVariable::find(const char *name) {
-	if(name == NULL) return NULL;
-	for(ConsoleVariable *v = console_variable_first; v; v = v->next) {
-		if(strcmp(v->name,name) == 0) return v;
+int ConsoleVariableBase::shutdown() {
+	console = NULL;
+	for(ConsoleVariableBase *v = root; v; v = v->next) {
+		v->clear_variable();
 	}
-	return NULL;
+	return 1;
 }
 
 /*
  */
-template <> void ConsoleVariableClamp<int>::setValue(const char *v) {
-	set(String::atoi(v));
+template <class Type> int ConsoleVariable<Type>::add_variable() {
+	if(getConsole() == NULL) return 0;
+	return getConsole()->add_variable(getName(),getHelp(),this);
 }
 
-template <> void ConsoleVariableClamp<float>::setValue(const char *v) {
-	set(String::atof(v));
+template <class Type> int ConsoleVariable<Type>::remove_variable() {
+	if(getConsole() == NULL) return 0;
+	return getConsole()->remove_variable(getName());
 }
+
+template <class Type> void ConsoleVariable<Type>::clear_variable() {
+	
+}
+
+template <> void ConsoleVariable<String>::clear_variable() {
+	value.destroy();
+}
+
+/*
+ */
+template class ConsoleVariable<int>;
+template class ConsoleVariable<float>;
+template class ConsoleVariable<String>;
+template class ConsoleVariableClamp<int>;
+template class ConsoleVariableClamp<float>;

@@ -1,65 +1,134 @@
-/* ConsoleVariable: a named, documented setting shown by the console,
- * ConsoleVariableClamp<T>: one with a default and a range, for int and float.
+/* ConsoleVariableBase: a named, documented setting that the console lists,
+ * prints, sets, completes and keeps in the configuration;
+ * ConsoleVariable<T>: one with a value of type int, float or String;
+ * ConsoleVariableClamp<T>: an int or float one whose set() clamps to a range.
  *
- * Variables are defined as statics and link themselves into one list while the
- * library loads, before any console exists; the console finds them by name.
+ * Variables are statics of the module that owns the setting. They link
+ * themselves into one list while the library loads, before any console
+ * exists; the console registers the whole list when it is created. Modules
+ * read their variables directly: nothing is notified of a change.
  */
 
 #ifndef __VELMORA_CONSOLE_VARIABLE_H__
 #define __VELMORA_CONSOLE_VARIABLE_H__
 
 #include "base/Base.h"
+#include "base/String.h"
 
-class ConsoleVariable {
+class Console;
+
+/*
+ */
+class ConsoleVariableBase {
 	public:
-		ConsoleVariable(const char *name,const char *help);
-		virtual ~ConsoleVariable();
+		ConsoleVariableBase(const char *name,const char *help);
+		virtual ~ConsoleVariableBase();
 		
 		const char *getName() const { return name; }
 		const char *getHelp() const { return help; }
 		
-		// the value as typed on the console
-		virtual void setValue(const char *value) = 0;
+		// the list of every variable, the one constructed last first
+		static ConsoleVariableBase *getRoot() { return root; }
+		ConsoleVariableBase *getNext() const { return next; }
 		
-		// the list of all variables in link order
-		static ConsoleVariable *getFirst();
-		ConsoleVariable *getNext() const { return next; }
-		static ConsoleVariable *find(const char *name);
+		// the console the variables are registered with, null outside init/shutdown
+		static Console *getConsole() { return console; }
+		
+		// registers every variable with the console; the console's constructor calls it
+		static int init(Console *console);
+		// forgets the console and empties the string values; the console's destructor calls it
+		static int shutdown();
+		
+		virtual int add_variable() = 0;
+		virtual int remove_variable() = 0;
+		virtual void clear_variable() = 0;
 		
 	private:
-		ConsoleVariable(const ConsoleVariable&) = delete;
-		ConsoleVariable &operator=(const ConsoleVariable&) = delete;
+		ConsoleVariableBase(const ConsoleVariableBase&) = delete;
+		ConsoleVariableBase &operator=(const ConsoleVariableBase&) = delete;
 		
-		const char *name;
+		ConsoleVariableBase *next;
+		const char *name;		// not copied: a literal of the owning module
 		const char *help;
-		ConsoleVariable *next;
+		
+		static ConsoleVariableBase *root;
+		static Console *console;
 };
 
 /*
  */
-template <class Type> class ConsoleVariableClamp : public ConsoleVariable {
+template <class Type> class ConsoleVariable : public ConsoleVariableBase {
+	public:
+		// the value is stored as given, even out of a clamped range
+		ConsoleVariable(const char *name,const char *help,const Type &value)
+			: ConsoleVariableBase(name,help), value(value), default_value(value) { }
+		virtual ~ConsoleVariable() { }
+		
+		virtual int add_variable();
+		virtual int remove_variable();
+		virtual void clear_variable();
+		
+		virtual void set(Type v) { value = v; }
+		virtual const Type &get() const { return value; }
+		virtual Type &get() { return value; }
+		virtual int isClamped() const { return 0; }
+		
+		// assigns through set(), so a clamped variable clamps
+		const Type &operator=(const Type &v) {
+			set(v);
+			return value;
+		}
+		
+		// the value given at construction
+		const Type &getDefault() const { return default_value; }
+		
+	protected:
+		Type value;
+		Type default_value;
+};
+
+/*
+ */
+template <class Type> class ConsoleVariableClamp : public ConsoleVariable<Type> {
 	public:
 		ConsoleVariableClamp(const char *name,const char *help,Type value,Type min,Type max)
-			: ConsoleVariable(name,help), default_value(value), min_value(min), max_value(max), value(value) { }
+			: ConsoleVariable<Type>(name,help,value), min_value(min), max_value(max) { }
+		virtual ~ConsoleVariableClamp() { }
 		
-		void set(Type v) { value = (v < min_value) ? min_value : (v > max_value) ? max_value : v; }
-		Type get() const { return value; }
-		operator Type() const { return value; }
+		virtual void set(Type v) { this->value = clamp(v,min_value,max_value); }
+		virtual int isClamped() const { return 1; }
 		
-		Type getDefault() const { return default_value; }
+		using ConsoleVariable<Type>::operator=;
+		
 		Type getMin() const { return min_value; }
 		Type getMax() const { return max_value; }
 		
-		virtual void setValue(const char *v);
+	protected:
+		// the upper bound wins for ints and the lower one for floats when
+		// a range is given upside down
+		static int clamp(int v,int min,int max) {
+			if(v < min) v = min;
+			if(v > max) v = max;
+			return v;
+		}
+		static float clamp(float v,float min,float max) {
+			if(v < min) return min;
+			if(v > max) return max;
+			return v;
+		}
 		
-	private:
-		Type default_value;
 		Type min_value;
 		Type max_value;
-		Type value;
 };
 
-template <> void ConsoleVariableClamp<int>::setValue(const char *v);
-template <> void ConsoleVariableClamp<float>::setValue(const char *v);
+// a string variable gives its text back when the console goes
+template <> void ConsoleVariable<String>::clear_variable();
+
+// instantiated once, in ConsoleVariable.cpp, for the types the console knows
+extern template class ConsoleVariable<int>;
+extern template class ConsoleVariable<float>;
+extern template class ConsoleVariable<String>;
+extern template class ConsoleVariableClamp<int>;
+extern template class ConsoleVariableClamp<float>;
 
 #endif /* __VELMORA_CONSOLE_VARIABLE_H__ */

@@ -106,7 +106,7 @@ int FileSystem::init(const char *k) {
 	if(console) {
 		// a command left by an earlier file system would call a dead object
 		static const char *const names[] = { "filesystem_info", "filesystem_list", "filesystem_reload", "filesystem_thread" };
-		for(int i = 0; i < 4; i++) console->removeCommand(names[i]);
+		for(int i = 0; i < 4; i++) if(console->isCommand(names[i])) console->removeCommand(names[i]);
 		commands_console = console;
 		console->addCommand("filesystem_info","print filesystem information",new ConsoleCommand_<FileSystem>(this,&FileSystem::console_info));
 		console->addCommand("filesystem_list","print filesystem files",new ConsoleCommand_<FileSystem>(this,&FileSystem::console_list));

@@ -19,7 +19,13 @@
  *   ImageResize.cpp    resizing and region copy
  *   ImageFlip.cpp      flip and rotation
  *   ImageFilter.cpp    channel operations, blur, extrude, normal maps
- *   ImageFile.cpp      image files
+ *   ImageFile.cpp      image files: codec choice by name, shared size checks
+ *   ImageTGA.cpp       TGA reading and writing
+ *   ImageHDR.cpp       Radiance HDR reading
+ *   ImageDDS.cpp       DDS reading and writing, header-only and mip-skipping reads
+ *   ImagePNG.cpp       PNG reading and writing (libpng)
+ *   ImageJPEG.cpp      JPEG reading and writing (libjpeg)
+ *   ImagePSD.cpp       PSD reading and writing
  */
 
 #ifndef __VELMORA_IMAGE_H__
@@ -120,6 +126,23 @@ class Image {
 		int load(const char *name,int offset);
 		int load(const unsigned char *data,int size);
 		int save(const char *name) const;
+		
+		// the codecs behind load, save and info; each logs "Image::<codec>(): ..."
+		// and returns 0 on a failure, leaving the image empty
+		int load_tga(const char *name);
+		int save_tga(const char *name) const;
+		int load_hdr(const char *name);
+		int load_dds(const char *name);
+		int load_dds(const char *name,int offset);
+		int info_dds(const char *name);
+		int save_dds(const char *name) const;
+		int load_png(const char *name);
+		int load_png(const unsigned char *data,int size);
+		int save_png(const char *name) const;
+		int load_jpeg(const char *name);
+		int save_jpeg(const char *name,int quality) const;
+		int load_psd(const char *name);
+		int save_psd(const char *name) const;
 		
 		// description
 		int getType() const { return type; }

@@ -1,14 +1,17 @@
 /* Image: block compression and decompression.
  *
  * Sections:
- *   Blocks             palettes and block decoders
- *   Encoders           the colour and single-channel block encoders
+ *   Blocks             palettes and block helpers
+ *   Decoders           whole blocks straight into the destination rows
+ *   Colour encoder     endpoint fit along the principal axis, indices
+ *   Other encoders     single-channel and explicit alpha blocks
  *   Compression        compress() over every layer, level and slice
  *   Decompression      decompress()
  *   Block rewrites     DXT1 <-> ATI1 and DXT5 <-> ATI2 without decoding
  *
  * Blocks at the edge of small levels keep the standard texel positions
  * (4 y + x), so that the GPU and other tools read them as they were written.
+ * The inner loops of the encoders are in ImageCompressSSE.cpp.
  */
 
 #include <math.h>
@@ -17,6 +20,20 @@
 #include "base/Log.h"
 #include "base/Memory.h"
 #include "image/Image.h"
+#include "math/Math.h"
+
+// kernels of ImageCompressSSE.cpp
+int image_colour_fit_generic(const short *rg,const short *b0,const int *palette,unsigned char *indices);
+void image_single_fit_generic(const unsigned char *values,const unsigned char *palettes,int *errors,unsigned long long *codes);
+#ifdef VELMORA_SSE
+int image_colour_fit_sse(const short *rg,const short *b0,const int *palette,unsigned char *indices);
+void image_single_fit_sse(const unsigned char *values,const unsigned char *palettes,int *errors,unsigned long long *codes);
+	#define image_colour_fit image_colour_fit_sse
+	#define image_single_fit image_single_fit_sse
+#else
+	#define image_colour_fit image_colour_fit_generic
+	#define image_single_fit image_single_fit_generic
+#endif
 
 /******************************************************************************\
 *
@@ -46,14 +63,25 @@ static inline void write32(unsigned char *d,unsigned int v) {
 	d[3] = (unsigned char)(v >> 24);
 }
 
+// decoded texels leave as whole words in memory order, which the
+// little-endian targets of the engine give directly
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,"texel words are stored in little-endian order");
+
+static inline void store32(unsigned char *d,unsigned int v) {
+	memcpy(d,&v,4);
+}
+
+static inline void store64(unsigned char *d,unsigned long long v) {
+	memcpy(d,&v,8);
+}
+
 static inline unsigned long long read48(const unsigned char *s) {
-	unsigned long long ret = 0;
-	for(int i = 5; i >= 0; i--) ret = (ret << 8) | s[i];
-	return ret;
+	return (unsigned long long)read32(s) | ((unsigned long long)read16(s + 4) << 32);
 }
 
 static inline void write48(unsigned char *d,unsigned long long v) {
-	for(int i = 0; i < 6; i++) d[i] = (unsigned char)(v >> (8 * i));
+	write32(d,(unsigned int)v);
+	write16(d + 4,(unsigned int)(v >> 32));
 }
 
 /* R5G6B5 packing with rounding and saturation, and the expansion back.
@@ -64,6 +92,19 @@ static inline unsigned int pack565(int r,int g,int b) {
 	unsigned int b5 = (b > 251) ? 31 : ((unsigned int)(b + 3) >> 3);
 	return (r5 << 11) | (g6 << 5) | b5;
 }
+
+/* Expansion of the 5- and 6-bit fields (truncating).
+ */
+struct ExpandTable {
+	int red[32];
+	int green[64];
+	constexpr ExpandTable() : red(),green() {
+		for(int q = 0; q < 32; q++) red[q] = q * 255 / 31;
+		for(int q = 0; q < 64; q++) green[q] = q * 255 / 63;
+	}
+};
+
+static constexpr ExpandTable expand_table;
 
 static inline void unpack565(unsigned int c,int *rgb) {
 	rgb[0] = (int)(((c >> 11) & 31) * 255 / 31);
@@ -108,45 +149,166 @@ static void single_palette(int e0,int e1,int palette[8]) {
 	}
 }
 
-/* Decoders write the 16 texels of a block into out[16][4] (r, g, b, a).
+/******************************************************************************\
+*
+* Decoders
+*
+\******************************************************************************/
+
+/* The palette of a colour block as four words holding r, g, b and alpha in
+ * their bytes from the lowest; write32() stores them in texel order.
  */
-static void decode_colour(const unsigned char *block,int four_colour,unsigned char out[16][4]) {
-	int palette[4][4];
-	colour_palette(read16(block),read16(block + 2),four_colour,palette);
-	unsigned int indices = read32(block + 4);
-	for(int k = 0; k < 16; k++) {
-		const int *p = palette[(indices >> (2 * k)) & 3];
-		out[k][0] = (unsigned char)p[0];
-		out[k][1] = (unsigned char)p[1];
-		out[k][2] = (unsigned char)p[2];
-		out[k][3] = (unsigned char)p[3];
+__attribute__((always_inline)) static inline void colour_words(const unsigned char *block,int four_colour,unsigned int words[4]) {
+	unsigned int c0 = read16(block);
+	unsigned int c1 = read16(block + 2);
+	int r0 = expand_table.red[c0 >> 11];
+	int g0 = expand_table.green[(c0 >> 5) & 63];
+	int b0 = expand_table.red[c0 & 31];
+	int r1 = expand_table.red[c1 >> 11];
+	int g1 = expand_table.green[(c1 >> 5) & 63];
+	int b1 = expand_table.red[c1 & 31];
+	words[0] = (unsigned int)r0 | ((unsigned int)g0 << 8) | ((unsigned int)b0 << 16) | 0xff000000u;
+	words[1] = (unsigned int)r1 | ((unsigned int)g1 << 8) | ((unsigned int)b1 << 16) | 0xff000000u;
+	if(c0 < c1 && four_colour == 0) {
+		words[2] = (unsigned int)((r0 + r1) / 2) | ((unsigned int)((g0 + g1) / 2) << 8) | ((unsigned int)((b0 + b1) / 2) << 16) | 0xff000000u;
+		words[3] = 0;
+	} else {
+		words[2] = (unsigned int)((2 * r0 + r1) / 3) | ((unsigned int)((2 * g0 + g1) / 3) << 8) | ((unsigned int)((2 * b0 + b1) / 3) << 16) | 0xff000000u;
+		words[3] = (unsigned int)((r0 + 2 * r1) / 3) | ((unsigned int)((g0 + 2 * g1) / 3) << 8) | ((unsigned int)((b0 + 2 * b1) / 3) << 16) | 0xff000000u;
 	}
 }
 
-static void decode_single(const unsigned char *block,unsigned char out[16][4],int channel) {
-	int palette[8];
-	single_palette(block[0],block[1],palette);
-	unsigned long long codes = read48(block + 2);
-	for(int k = 0; k < 16; k++) {
-		out[k][channel] = (unsigned char)palette[(codes >> (3 * k)) & 7];
+static inline void single_bytes(const unsigned char *block,unsigned char values[8]) {
+	int e0 = block[0];
+	int e1 = block[1];
+	values[0] = (unsigned char)e0;
+	values[1] = (unsigned char)e1;
+	if(e0 >= e1) {
+		for(int c = 2; c < 8; c++) values[c] = (unsigned char)(((8 - c) * e0 + (c - 1) * e1) / 7);
+	} else {
+		for(int c = 2; c < 6; c++) values[c] = (unsigned char)(((6 - c) * e0 + (c - 1) * e1) / 5);
+		values[6] = 0;
+		values[7] = 255;
 	}
 }
 
-static void decode_explicit(const unsigned char *block,unsigned char out[16][4]) {
-	for(int k = 0; k < 16; k++) {
-		int n = (block[k >> 1] >> ((k & 1) * 4)) & 15;
-		out[k][3] = (unsigned char)(n * 17);
+/* Decodes one block into rows of `pitch` bytes holding CHANNELS bytes per
+ * texel: RGB8 or RGBA8 for DXT1, RGBA8 for DXT3 and DXT5, R8 for ATI1 and RG8
+ * for ATI2. All 16 texels are written.
+ */
+template <int FORMAT,int CHANNELS>
+static inline void decode_block(const unsigned char *src,unsigned char *dest,size_t pitch) {
+	if(FORMAT == IMAGE_FORMAT_DXT1) {
+		unsigned int words[4];
+		colour_words(src,0,words);
+		unsigned int indices = read32(src + 4);
+		for(int y = 0; y < 4; y++, dest += pitch, indices >>= 8) {
+			unsigned int w0 = words[indices & 3];
+			unsigned int w1 = words[(indices >> 2) & 3];
+			unsigned int w2 = words[(indices >> 4) & 3];
+			unsigned int w3 = words[(indices >> 6) & 3];
+			if(CHANNELS == 4) {
+				store64(dest,w0 | ((unsigned long long)w1 << 32));
+				store64(dest + 8,w2 | ((unsigned long long)w3 << 32));
+			} else {
+				// 12 bytes of r, g, b: the words without their alpha bytes
+				unsigned long long w = (w0 & 0x00ffffffu) | ((unsigned long long)(w1 & 0x00ffffffu) << 24) | ((unsigned long long)w2 << 48);
+				store64(dest,w);
+				store32(dest + 8,((w2 >> 16) & 0xffu) | ((w3 & 0x00ffffffu) << 8));
+			}
+		}
+	} else if(FORMAT == IMAGE_FORMAT_DXT3) {
+		unsigned int words[4];
+		colour_words(src + 8,1,words);
+		unsigned int indices = read32(src + 12);
+		unsigned long long alphas = (unsigned long long)read32(src) | ((unsigned long long)read32(src + 4) << 32);
+		for(int y = 0; y < 4; y++, dest += pitch) {
+			for(int x = 0; x < 4; x++, indices >>= 2, alphas >>= 4) {
+				unsigned int alpha = (unsigned int)(alphas & 15) * 17;
+				store32(dest + 4 * x,(words[indices & 3] & 0x00ffffffu) | (alpha << 24));
+			}
+		}
+	} else if(FORMAT == IMAGE_FORMAT_DXT5) {
+		unsigned int words[4];
+		unsigned char alphas[8];
+		colour_words(src + 8,1,words);
+		single_bytes(src,alphas);
+		unsigned int indices = read32(src + 12);
+		unsigned long long codes = read48(src + 2);
+		for(int y = 0; y < 4; y++, dest += pitch) {
+			for(int x = 0; x < 4; x += 2, indices >>= 4, codes >>= 6) {
+				unsigned int t0 = (words[indices & 3] & 0x00ffffffu) | ((unsigned int)alphas[codes & 7] << 24);
+				unsigned int t1 = (words[(indices >> 2) & 3] & 0x00ffffffu) | ((unsigned int)alphas[(codes >> 3) & 7] << 24);
+				store64(dest + 4 * x,t0 | ((unsigned long long)t1 << 32));
+			}
+		}
+	} else if(FORMAT == IMAGE_FORMAT_ATI1) {
+		unsigned char values[8];
+		single_bytes(src,values);
+		unsigned long long codes = read48(src + 2);
+		for(int y = 0; y < 4; y++, dest += pitch, codes >>= 12) {
+			dest[0] = values[codes & 7];
+			dest[1] = values[(codes >> 3) & 7];
+			dest[2] = values[(codes >> 6) & 7];
+			dest[3] = values[(codes >> 9) & 7];
+		}
+	} else {
+		unsigned char red[8];
+		unsigned char green[8];
+		single_bytes(src,red);
+		single_bytes(src + 8,green);
+		unsigned long long codes_r = read48(src + 2);
+		unsigned long long codes_g = read48(src + 10);
+		for(int y = 0; y < 4; y++, dest += pitch) {
+			for(int x = 0; x < 4; x++, codes_r >>= 3, codes_g >>= 3) {
+				dest[2 * x] = red[codes_r & 7];
+				dest[2 * x + 1] = green[codes_g & 7];
+			}
+		}
+	}
+}
+
+/* One slice of a level: whole blocks straight into the level, edge blocks
+ * of levels smaller than 4 pixels through a block on the stack.
+ */
+template <int FORMAT,int CHANNELS>
+static void decode_slice(const unsigned char *src,int width,int height,unsigned char *dest) {
+	const int block_size = (FORMAT == IMAGE_FORMAT_DXT1 || FORMAT == IMAGE_FORMAT_ATI1) ? 8 : 16;
+	size_t pitch = (size_t)width * CHANNELS;
+	for(int by = 0; by < height; by += 4) {
+		unsigned char *row = dest + (size_t)by * pitch;
+		int ch = (height - by < 4) ? height - by : 4;
+		for(int bx = 0; bx < width; bx += 4, src += block_size) {
+			int cw = (width - bx < 4) ? width - bx : 4;
+			if(cw == 4 && ch == 4) {
+				decode_block<FORMAT,CHANNELS>(src,row + (size_t)bx * CHANNELS,pitch);
+				continue;
+			}
+			unsigned char texels[16 * CHANNELS];
+			decode_block<FORMAT,CHANNELS>(src,texels,(size_t)4 * CHANNELS);
+			for(int y = 0; y < ch; y++) {
+				memcpy(row + y * pitch + (size_t)bx * CHANNELS,texels + y * 4 * CHANNELS,(size_t)cw * CHANNELS);
+			}
+		}
 	}
 }
 
 /******************************************************************************\
 *
-* Encoders
+* Colour encoder
 *
 \******************************************************************************/
 
-/*
+/* The 16 colours of a block in the layouts that the kernels and the fit use.
  */
+struct ColourSet {
+	alignas(16) short rg[32];	// (r, g) of every texel
+	alignas(16) short b0[32];	// (b, 0) of every texel
+	int colours[16][3];
+	int sum[3];					// per channel
+	int energy;					// sum of 30 r^2 + 59 g^2 + 11 b^2
+};
+
 static inline int colour_distance(const int *a,const int *b) {
 	int dr = a[0] - b[0];
 	int dg = a[1] - b[1];
@@ -154,269 +316,320 @@ static inline int colour_distance(const int *a,const int *b) {
 	return 30 * dr * dr + 59 * dg * dg + 11 * db * db;
 }
 
-static inline int clamp255(int v) {
-	return (v < 0) ? 0 : ((v > 255) ? 255 : v);
-}
-
-/* Sum over the entries of the distance to the nearest colour of the
- * four-colour palette of (c0, c1), taken in the given order.
+/* The 5- and 6-bit fields whose truncated expansion is nearest to each
+ * quarter step of 0-255 (the lower one of two equally near).
  */
-static int palette_error(unsigned int c0,unsigned int c1,const int entries[16][4]) {
-	int palette[4][4];
-	colour_palette(c0,c1,1,palette);
-	int ret = 0;
-	for(int k = 0; k < 16; k++) {
-		int best = colour_distance(entries[k],palette[0]);
-		for(int i = 1; i < 4; i++) {
-			int d = colour_distance(entries[k],palette[i]);
-			if(d < best) best = d;
+struct QuantiseTable {
+	unsigned char red[1021];
+	unsigned char green[1021];
+	constexpr QuantiseTable() : red(),green() {
+		for(int v = 0; v < 1021; v++) {
+			red[v] = nearest(v,31);
+			green[v] = nearest(v,63);
 		}
-		ret += best;
 	}
-	return ret;
-}
-
-/* Least-squares endpoints for the indices that a pair gives: the two
- * endpoints that best explain the entries under those indices.
- */
-static void refine_pair(const int entries[16][4],unsigned int &c0,unsigned int &c1) {
-	int error = palette_error(c0,c1,entries);
-	for(int iteration = 0; iteration < 2; iteration++) {
-		int palette[4][4];
-		colour_palette(c0,c1,1,palette);
-		// weight of the first endpoint in thirds for each index
-		static const int weights[4] = { 3, 0, 2, 1 };
-		int aa = 0, ab = 0, bb = 0;
-		int ax[3] = { 0, 0, 0 };
-		int bx[3] = { 0, 0, 0 };
-		for(int k = 0; k < 16; k++) {
-			int index = 0;
-			int best = colour_distance(entries[k],palette[0]);
-			for(int i = 1; i < 4; i++) {
-				int d = colour_distance(entries[k],palette[i]);
-				if(d < best) { best = d; index = i; }
-			}
-			int a = weights[index];
-			int b = 3 - a;
-			aa += a * a;
-			ab += a * b;
-			bb += b * b;
-			for(int c = 0; c < 3; c++) {
-				ax[c] += a * entries[k][c];
-				bx[c] += b * entries[k][c];
+	static constexpr unsigned char nearest(int quarter,int levels) {
+		int best = 0;
+		int distance = 1 << 30;
+		for(int q = 0; q <= levels; q++) {
+			int d = (q * 255 / levels) * 4 - quarter;
+			if(d < 0) d = -d;
+			if(d < distance) {
+				distance = d;
+				best = q;
 			}
 		}
-		int det = aa * bb - ab * ab;
-		if(det == 0) return;
-		float f = 3.0f / (float)det;
-		int a[3],b[3];
-		for(int c = 0; c < 3; c++) {
-			a[c] = clamp255((int)floorf(((float)ax[c] * bb - (float)bx[c] * ab) * f + 0.5f));
-			b[c] = clamp255((int)floorf(((float)bx[c] * aa - (float)ax[c] * ab) * f + 0.5f));
-		}
-		unsigned int n0 = pack565(a[0],a[1],a[2]);
-		unsigned int n1 = pack565(b[0],b[1],b[2]);
-		if(n0 == n1) return;
-		int e = palette_error(n0,n1,entries);
-		if(e >= error) return;
-		error = e;
-		c0 = n0;
-		c1 = n1;
+		return (unsigned char)best;
 	}
+};
+
+static constexpr QuantiseTable quantise_table;
+
+static inline int quarters(float v) {
+	if(v <= 0.0f) return 0;
+	if(v >= 255.0f) return 1020;
+	return (int)(v * 4.0f + 0.5f);
 }
 
+static inline unsigned int quantise565(const float *v) {
+	return ((unsigned int)quantise_table.red[quarters(v[0])] << 11) | ((unsigned int)quantise_table.green[quarters(v[1])] << 5) | (unsigned int)quantise_table.red[quarters(v[2])];
+}
 
-/* Exhaustive split of the entries, ordered along the principal axis, into the
- * four palette positions, with least-squares endpoints for every split.
+/* Error of the four-colour palette of a pair, with the index of every texel
+ * in line order (c0, 2/3 c0 + 1/3 c1, 1/3 c0 + 2/3 c1, c1). The palette is
+ * the same whichever word is larger.
  */
-static int cluster_pair(const int entries[16][4],unsigned int &c0,unsigned int &c1) {
-	float mean[3] = { 0, 0, 0 };
-	for(int k = 0; k < 16; k++) for(int c = 0; c < 3; c++) mean[c] += entries[k][c];
-	for(int c = 0; c < 3; c++) mean[c] *= 1.0f / 16.0f;
-	float cov[6] = { 0, 0, 0, 0, 0, 0 };
+static inline int pair_error(const ColourSet &set,unsigned int c0,unsigned int c1,unsigned char indices[16]) {
+	int palette[4][3];
+	unpack565(c0,palette[0]);
+	unpack565(c1,palette[3]);
+	for(int i = 0; i < 3; i++) {
+		palette[1][i] = (2 * palette[0][i] + palette[3][i]) / 3;
+		palette[2][i] = (palette[0][i] + 2 * palette[3][i]) / 3;
+	}
+	return set.energy + image_colour_fit(set.rg,set.b0,&palette[0][0],indices);
+}
+
+/* Least-squares endpoints for line-order indices, texel k taken as
+ * (a c0 + (3 - a) c1) / 3 with a = 3 - index. With the indices fixed the
+ * error is one sum per channel over that channel's two fields alone, so
+ * each channel takes the best of the fields on either side of its two
+ * continuous endpoints rather than the nearest ones. 0 when every texel has
+ * the same index (the pair is then undetermined).
+ */
+static int solve_pair(const ColourSet &set,const unsigned char indices[16],unsigned int &c0,unsigned int &c1) {
+	int count[4] = { 0, 0, 0, 0 };
+	int sums[3][4];
+	memset(sums,0,sizeof(sums));
 	for(int k = 0; k < 16; k++) {
-		float r = entries[k][0] - mean[0], g = entries[k][1] - mean[1], bl = entries[k][2] - mean[2];
-		cov[0] += r * r; cov[1] += r * g; cov[2] += r * bl; cov[3] += g * g; cov[4] += g * bl; cov[5] += bl * bl;
+		int i = indices[k];
+		count[i]++;
+		sums[0][i] += set.colours[k][0];
+		sums[1][i] += set.colours[k][1];
+		sums[2][i] += set.colours[k][2];
 	}
-	float v[3] = { 1.0f, 1.0f, 1.0f };
-	for(int i = 0; i < 8; i++) {
-		float x = cov[0] * v[0] + cov[1] * v[1] + cov[2] * v[2];
-		float y = cov[1] * v[0] + cov[3] * v[1] + cov[4] * v[2];
-		float z = cov[2] * v[0] + cov[4] * v[1] + cov[5] * v[2];
-		float m = fabsf(x); if(fabsf(y) > m) m = fabsf(y); if(fabsf(z) > m) m = fabsf(z);
-		if(m <= 0.0f) break;
-		v[0] = x / m; v[1] = y / m; v[2] = z / m;
-	}
-	int order[16];
-	float t[16];
-	for(int k = 0; k < 16; k++) {
-		t[k] = entries[k][0] * v[0] + entries[k][1] * v[1] + entries[k][2] * v[2];
-		int i = k;
-		while(i > 0 && t[order[i - 1]] > t[k]) { order[i] = order[i - 1]; i--; }
-		order[i] = k;
-	}
-	// prefix sums of the ordered entries per channel
-	static const float w[3] = { 30.0f, 59.0f, 11.0f };
-	float sum[3][17];
+	int sa = 3 * count[0] + 2 * count[1] + count[2];
+	int saa = 9 * count[0] + 4 * count[1] + count[2];
+	int aa = saa;
+	int ab = 3 * sa - saa;
+	int bb = 144 - 6 * sa + saa;
+	int det = aa * bb - ab * ab;
+	if(det == 0) return 0;
+	float f = 3.0f / (float)det;
+	static const int shifts[3] = { 11, 5, 0 };
+	unsigned int n0 = 0;
+	unsigned int n1 = 0;
 	for(int c = 0; c < 3; c++) {
-		sum[c][0] = 0.0f;
-		for(int k = 0; k < 16; k++) sum[c][k + 1] = sum[c][k] + entries[order[k]][c];
-	}
-	// the best few splits by their unquantised error
-	const int KEEP = 8;
-	float keep_error[KEEP];
-	int keep_split[KEEP][3];
-	for(int n = 0; n < KEEP; n++) { keep_error[n] = 1e30f; keep_split[n][0] = -1; }
-	for(int i = 0; i <= 16; i++) {
-		for(int j = i; j <= 16; j++) {
-			for(int k = j; k <= 16; k++) {
-				float n0 = (float)i, n1 = (float)(j - i), n2 = (float)(k - j), n3 = (float)(16 - k);
-				float aa = n3 + n2 * (4.0f / 9.0f) + n1 * (1.0f / 9.0f);
-				float bb = n0 + n1 * (4.0f / 9.0f) + n2 * (1.0f / 9.0f);
-				float ab = (n1 + n2) * (2.0f / 9.0f);
-				float det = aa * bb - ab * ab;
-				if(det < 1e-6f) continue;
-				float id = 1.0f / det;
-				float error = 0.0f;
-				for(int c = 0; c < 3; c++) {
-					float g1 = sum[c][j] - sum[c][i];
-					float g2 = sum[c][k] - sum[c][j];
-					float sa = (sum[c][16] - sum[c][k]) + g2 * (2.0f / 3.0f) + g1 * (1.0f / 3.0f);
-					float sb = sum[c][i] + g1 * (2.0f / 3.0f) + g2 * (1.0f / 3.0f);
-					// at the least-squares endpoints the error term is -(sa a + sb b)
-					error -= w[c] * (sa * (sa * bb - sb * ab) + sb * (sb * aa - sa * ab)) * id;
-				}
-				if(error < keep_error[KEEP - 1]) {
-					int n = KEEP - 1;
-					while(n > 0 && keep_error[n - 1] > error) {
-						keep_error[n] = keep_error[n - 1];
-						keep_split[n][0] = keep_split[n - 1][0]; keep_split[n][1] = keep_split[n - 1][1]; keep_split[n][2] = keep_split[n - 1][2];
-						n--;
-					}
-					keep_error[n] = error;
-					keep_split[n][0] = i; keep_split[n][1] = j; keep_split[n][2] = k;
+		const int *sum = sums[c];
+		int x = 3 * sum[0] + 2 * sum[1] + sum[2];
+		int y = 3 * set.sum[c] - x;
+		float a = (float)(bb * x - ab * y) * f;
+		float b = (float)(aa * y - ab * x) * f;
+		const unsigned char *table = (c == 1) ? quantise_table.green : quantise_table.red;
+		const int *expand = (c == 1) ? expand_table.green : expand_table.red;
+		int levels = (c == 1) ? 63 : 31;
+		int qa[2],qb[2];
+		qa[0] = table[quarters(a)];
+		qb[0] = table[quarters(b)];
+		qa[1] = ((float)expand[qa[0]] <= a) ? qa[0] + 1 : qa[0] - 1;
+		qb[1] = ((float)expand[qb[0]] <= b) ? qb[0] + 1 : qb[0] - 1;
+		int best = 1 << 30;
+		int best_a = qa[0];
+		int best_b = qb[0];
+		for(int i = 0; i < 2; i++) {
+			if(qa[i] < 0 || qa[i] > levels) continue;
+			int p0 = expand[qa[i]];
+			for(int j = 0; j < 2; j++) {
+				if(qb[j] < 0 || qb[j] > levels) continue;
+				int p3 = expand[qb[j]];
+				int p1 = (2 * p0 + p3) / 3;
+				int p2 = (p0 + 2 * p3) / 3;
+				// the channel's sum of (x - p)^2 less its sum of x^2
+				int e = p0 * (count[0] * p0 - 2 * sum[0]) + p1 * (count[1] * p1 - 2 * sum[1]) +
+					p2 * (count[2] * p2 - 2 * sum[2]) + p3 * (count[3] * p3 - 2 * sum[3]);
+				if(e < best) {
+					best = e;
+					best_a = qa[i];
+					best_b = qb[j];
 				}
 			}
 		}
+		n0 |= (unsigned int)best_a << shifts[c];
+		n1 |= (unsigned int)best_b << shifts[c];
 	}
-	// the kept splits with their endpoints on the 565 grid
-	float best = 1e30f;
-	int found = 0;
-	for(int n = 0; n < KEEP; n++) {
-		if(keep_split[n][0] < 0) break;
-		int i = keep_split[n][0], j = keep_split[n][1], k = keep_split[n][2];
-		float n0 = (float)i, n1 = (float)(j - i), n2 = (float)(k - j), n3 = (float)(16 - k);
-		float aa = n3 + n2 * (4.0f / 9.0f) + n1 * (1.0f / 9.0f);
-		float bb = n0 + n1 * (4.0f / 9.0f) + n2 * (1.0f / 9.0f);
-		float ab = (n1 + n2) * (2.0f / 9.0f);
-		float id = 1.0f / (aa * bb - ab * ab);
-		float error = 0.0f;
-		unsigned int q0[3],q1[3];
-		for(int c = 0; c < 3; c++) {
-			float g1 = sum[c][j] - sum[c][i];
-			float g2 = sum[c][k] - sum[c][j];
-			float sa = (sum[c][16] - sum[c][k]) + g2 * (2.0f / 3.0f) + g1 * (1.0f / 3.0f);
-			float sb = sum[c][i] + g1 * (2.0f / 3.0f) + g2 * (1.0f / 3.0f);
-			float a = (sa * bb - sb * ab) * id;
-			float b = (sb * aa - sa * ab) * id;
-			float levels = (c == 1) ? 63.0f : 31.0f;
-			float qa = floorf(a * (levels / 255.0f) + 0.5f);
-			float qb = floorf(b * (levels / 255.0f) + 0.5f);
-			qa = (qa < 0.0f) ? 0.0f : ((qa > levels) ? levels : qa);
-			qb = (qb < 0.0f) ? 0.0f : ((qb > levels) ? levels : qb);
-			q0[c] = (unsigned int)qa;
-			q1[c] = (unsigned int)qb;
-			a = qa * (255.0f / levels);
-			b = qb * (255.0f / levels);
-			error += w[c] * (a * a * aa + 2.0f * a * b * ab + b * b * bb - 2.0f * (a * sa + b * sb));
-		}
-		if(error < best) {
-			best = error;
-			c0 = (q0[0] << 11) | (q0[1] << 5) | q0[2];
-			c1 = (q1[0] << 11) | (q1[1] << 5) | q1[2];
-			found = 1;
-		}
-	}
-	return found && (c0 != c1);
+	c0 = n0;
+	c1 = n1;
+	return 1;
 }
 
-/* Colour block: the farthest pair of entries and a local search around it,
- * refined by least squares and compared with the best split along the
- * principal axis; then indices chosen with the error diffused to the
- * following texels.
+/* Endpoints of a block whose colours are not all one 565 word: the extremes
+ * of the colours along their principal axis (in the weighted space of the
+ * colour distance), then least-squares refits to the indices that they
+ * give, kept while the error falls. Blocks left with a small error, where
+ * the 565 grid rather than the colours' spread limits the fit, also try
+ * every field one step up and down.
  */
-static void encode_colour(const int source[16][4],unsigned char *block) {
-	int entries[16][4];
-	memcpy(entries,source,sizeof(entries));
+static void fit_colour(const ColourSet &set,unsigned int &best0,unsigned int &best1) {
+	static const float scale[3] = { 5.4772256f, 7.6811457f, 3.3166248f };	// square roots of the weights
 	
-	// endpoint pair of the largest distance, the first of equals
-	int ia = 0;
-	int ib = 1;
-	int best_distance = -1;
-	for(int i = 0; i < 16; i++) {
-		for(int j = i + 1; j < 16; j++) {
-			int d = colour_distance(entries[i],entries[j]);
-			if(d > best_distance) {
-				best_distance = d;
-				ia = i;
-				ib = j;
-			}
+	// covariance of the weighted colours, times 256
+	int cross[6] = { 0, 0, 0, 0, 0, 0 };
+	for(int k = 0; k < 16; k++) {
+		const int *c = set.colours[k];
+		cross[0] += c[0] * c[0];
+		cross[1] += c[0] * c[1];
+		cross[2] += c[0] * c[2];
+		cross[3] += c[1] * c[1];
+		cross[4] += c[1] * c[2];
+		cross[5] += c[2] * c[2];
+	}
+	const int *s = set.sum;
+	float cov[3][3];
+	cov[0][0] = (float)(16 * cross[0] - s[0] * s[0]) * (scale[0] * scale[0]);
+	cov[0][1] = cov[1][0] = (float)(16 * cross[1] - s[0] * s[1]) * (scale[0] * scale[1]);
+	cov[0][2] = cov[2][0] = (float)(16 * cross[2] - s[0] * s[2]) * (scale[0] * scale[2]);
+	cov[1][1] = (float)(16 * cross[3] - s[1] * s[1]) * (scale[1] * scale[1]);
+	cov[1][2] = cov[2][1] = (float)(16 * cross[4] - s[1] * s[2]) * (scale[1] * scale[2]);
+	cov[2][2] = (float)(16 * cross[5] - s[2] * s[2]) * (scale[2] * scale[2]);
+	
+	// power iteration from the column of the largest variance, on the
+	// matrix scaled to a largest entry of 1 so that no step can overflow
+	int column = 0;
+	if(cov[1][1] > cov[column][column]) column = 1;
+	if(cov[2][2] > cov[column][column]) column = 2;
+	float v[3] = { 1.0f, 1.0f, 1.0f };
+	if(cov[column][column] > 0.0f) {
+		float m = 1.0f / cov[column][column];
+		for(int i = 0; i < 3; i++) {
+			for(int j = 0; j < 3; j++) cov[i][j] *= m;
+		}
+		v[0] = cov[0][column];
+		v[1] = cov[1][column];
+		v[2] = cov[2][column];
+		for(int i = 0; i < 4; i++) {
+			float x = cov[0][0] * v[0] + cov[0][1] * v[1] + cov[0][2] * v[2];
+			float y = cov[1][0] * v[0] + cov[1][1] * v[1] + cov[1][2] * v[2];
+			float z = cov[2][0] * v[0] + cov[2][1] * v[1] + cov[2][2] * v[2];
+			v[0] = x;
+			v[1] = y;
+			v[2] = z;
 		}
 	}
-	const int *a0 = entries[ia];
-	const int *b0 = entries[ib];
+	float length = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+	if(length < 1e-20f) {
+		v[0] = v[1] = v[2] = 1.0f;
+		length = 3.0f;
+	}
 	
-	unsigned int ca = pack565(a0[0],a0[1],a0[2]);
-	unsigned int cb = pack565(b0[0],b0[1],b0[2]);
-	if(ca == cb) {
-		write16(block,ca);
-		write16(block + 2,ca);
+	// extremes along the axis, measured from the mean
+	float mean[3] = { s[0] * (1.0f / 16.0f), s[1] * (1.0f / 16.0f), s[2] * (1.0f / 16.0f) };
+	float axis[3] = { v[0] * scale[0], v[1] * scale[1], v[2] * scale[2] };
+	float t_min = 1e30f;
+	float t_max = -1e30f;
+	for(int k = 0; k < 16; k++) {
+		const int *c = set.colours[k];
+		float t = (float)c[0] * axis[0] + (float)c[1] * axis[1] + (float)c[2] * axis[2];
+		if(t < t_min) t_min = t;
+		if(t > t_max) t_max = t;
+	}
+	float t_mean = mean[0] * axis[0] + mean[1] * axis[1] + mean[2] * axis[2];
+	float a[3],b[3];
+	for(int c = 0; c < 3; c++) {
+		float direction = v[c] / (scale[c] * length);
+		a[c] = mean[c] + (t_max - t_mean) * direction;
+		b[c] = mean[c] + (t_min - t_mean) * direction;
+	}
+	best0 = quantise565(a);
+	best1 = quantise565(b);
+	unsigned char indices[16];
+	int best_error = pair_error(set,best0,best1,indices);
+	
+	// least-squares refits while they help
+	for(int iteration = 0; iteration < 3 && best_error > 0; iteration++) {
+		unsigned int c0,c1;
+		if(solve_pair(set,indices,c0,c1) == 0) break;
+		if(c0 == best0 && c1 == best1) break;
+		unsigned char next[16];
+		int error = pair_error(set,c0,c1,next);
+		if(error >= best_error) break;
+		best_error = error;
+		best0 = c0;
+		best1 = c1;
+		memcpy(indices,next,sizeof(indices));
+	}
+	
+	// one step of every field, for blocks within about 2 per channel
+	if(best_error > 0 && best_error < 16 * 400) {
+		static const unsigned int steps[6] = { 1u << 11, 1u << 5, 1u, 1u << 27, 1u << 21, 1u << 16 };
+		static const unsigned int masks[6] = { 31u << 11, 63u << 5, 31u, 31u << 27, 63u << 21, 31u << 16 };
+		unsigned int pair = best0 | (best1 << 16);
+		for(int f = 0; f < 6; f++) {
+			unsigned int field = pair & masks[f];
+			for(int up = 0; up < 2; up++) {
+				if(up == 0 && field == 0) continue;
+				if(up == 1 && field == masks[f]) continue;
+				unsigned int next = (pair & ~masks[f]) | (up ? field + steps[f] : field - steps[f]);
+				unsigned char unused[16];
+				int error = pair_error(set,next & 0xffff,next >> 16,unused);
+				if(error < best_error) {
+					best_error = error;
+					pair = next;
+					break;
+				}
+			}
+		}
+		best0 = pair & 0xffff;
+		best1 = pair >> 16;
+	}
+}
+
+/* Colour block. A block whose farthest pair of colours packs into one 565
+ * word is written as that word with index 0 everywhere; any other block gets
+ * fitted endpoints in the four-colour order (c0 > c1) and indices chosen with
+ * the error diffused to the following texels.
+ */
+static void encode_colour(const unsigned char texels[16][4],unsigned char *block) {
+	ColourSet set;
+	int low[3] = { 255, 255, 255 };
+	int high[3] = { 0, 0, 0 };
+	set.sum[0] = set.sum[1] = set.sum[2] = 0;
+	set.energy = 0;
+	for(int k = 0; k < 16; k++) {
+		int r = texels[k][0];
+		int g = texels[k][1];
+		int b = texels[k][2];
+		set.colours[k][0] = r;
+		set.colours[k][1] = g;
+		set.colours[k][2] = b;
+		set.rg[2 * k] = (short)r;
+		set.rg[2 * k + 1] = (short)g;
+		set.b0[2 * k] = (short)b;
+		set.b0[2 * k + 1] = 0;
+		set.sum[0] += r;
+		set.sum[1] += g;
+		set.sum[2] += b;
+		set.energy += 30 * r * r + 59 * g * g + 11 * b * b;
+		for(int c = 0; c < 3; c++) {
+			if(set.colours[k][c] < low[c]) low[c] = set.colours[k][c];
+			if(set.colours[k][c] > high[c]) high[c] = set.colours[k][c];
+		}
+	}
+	
+	// packing is monotonic per channel: when the extremes of every channel
+	// pack into one word, so does every colour and the farthest pair
+	unsigned int word = pack565(low[0],low[1],low[2]);
+	int uniform = (word == pack565(high[0],high[1],high[2]));
+	if(uniform == 0 && high[0] - low[0] <= 9 && high[1] - low[1] <= 6 && high[2] - low[2] <= 15) {
+		// a pair that packs into one word is at most 2540 apart (7, 3 and 7
+		// per channel); when it is the farthest pair, every pair is, which
+		// bounds the channel ranges as above: only such blocks need the pair
+		int ia = 0;
+		int ib = 1;
+		int best_distance = -1;
+		for(int i = 0; i < 16; i++) {
+			for(int j = i + 1; j < 16; j++) {
+				int d = colour_distance(set.colours[i],set.colours[j]);
+				if(d > best_distance) {
+					best_distance = d;
+					ia = i;
+					ib = j;
+				}
+			}
+		}
+		const int *a = set.colours[ia];
+		const int *b = set.colours[ib];
+		word = pack565(a[0],a[1],a[2]);
+		uniform = (word == pack565(b[0],b[1],b[2]));
+	}
+	if(uniform) {
+		write16(block,word);
+		write16(block + 2,word);
 		write32(block + 4,0);
 		return;
 	}
 	
-	// local search along the pair's axis
-	int step[3];
-	for(int i = 0; i < 3; i++) {
-		int d = a0[i] - b0[i];
-		if(d < 0) d = -d;
-		step[i] = ((d > 2) ? d : 2) / 2;
-	}
-	int best_error = 1000000;
-	unsigned int best0 = ca;
-	unsigned int best1 = cb;
-	for(int k = -4; k <= 4; k++) {
-		for(int variant = 0; variant < 3; variant++) {
-			int a[3],b[3];
-			for(int i = 0; i < 3; i++) {
-				a[i] = (variant != 2) ? clamp255(a0[i] + k * step[i]) : a0[i];
-				b[i] = (variant != 1) ? clamp255(b0[i] - k * step[i]) : b0[i];
-			}
-			unsigned int c0 = pack565(a[0],a[1],a[2]);
-			unsigned int c1 = pack565(b[0],b[1],b[2]);
-			if(c0 == c1) continue;
-			int error = palette_error(c0,c1,entries);
-			if(error < best_error) {
-				best_error = error;
-				best0 = c0;
-				best1 = c1;
-			}
-		}
-	}
-	
-	// least-squares endpoints for the pair, and for blocks that it leaves
-	// with a visible error, the best split of the entries along their axis
-	refine_pair(entries,best0,best1);
-	if(palette_error(best0,best1,entries) > 16 * 100) {
-		unsigned int c0,c1;
-		if(cluster_pair(entries,c0,c1)) {
-			refine_pair(entries,c0,c1);
-			if(palette_error(c0,c1,entries) < palette_error(best0,best1,entries)) {
-				best0 = c0;
-				best1 = c1;
-			}
-		}
-	}
+	unsigned int best0,best1;
+	fit_colour(set,best0,best1);
 	
 	// always the four-colour mode
 	if(best0 < best1) {
@@ -427,14 +640,30 @@ static void encode_colour(const int source[16][4],unsigned char *block) {
 	int palette[4][4];
 	colour_palette(best0,best1,1,palette);
 	
+	// distances less the texel's own energy, which does not change the choice
+	int coefficient[4][3];
+	int energy[4];
+	for(int i = 0; i < 4; i++) {
+		coefficient[i][0] = -60 * palette[i][0];
+		coefficient[i][1] = -118 * palette[i][1];
+		coefficient[i][2] = -22 * palette[i][2];
+		energy[i] = 30 * palette[i][0] * palette[i][0] + 59 * palette[i][1] * palette[i][1] + 11 * palette[i][2] * palette[i][2];
+	}
+	int entries[16][3];
+	memcpy(entries,set.colours,sizeof(entries));
 	unsigned int indices = 0;
+	#pragma GCC unroll 4
 	for(int y = 0; y < 4; y++) {
+		#pragma GCC unroll 4
 		for(int x = 0; x < 4; x++) {
 			int k = y * 4 + x;
+			int r = entries[k][0];
+			int g = entries[k][1];
+			int b = entries[k][2];
 			int index = 0;
-			int best = colour_distance(entries[k],palette[0]);
+			int best = energy[0] + r * coefficient[0][0] + g * coefficient[0][1] + b * coefficient[0][2];
 			for(int i = 1; i < 4; i++) {
-				int d = colour_distance(entries[k],palette[i]);
+				int d = energy[i] + r * coefficient[i][0] + g * coefficient[i][1] + b * coefficient[i][2];
 				if(d < best) {
 					best = d;
 					index = i;
@@ -449,70 +678,59 @@ static void encode_colour(const int source[16][4],unsigned char *block) {
 			}
 		}
 	}
-	
 	write16(block,best0);
 	write16(block + 2,best1);
 	write32(block + 4,indices);
 }
 
+/******************************************************************************\
+*
+* Other encoders
+*
+\******************************************************************************/
+
 /* Single-channel block: the eight-value and the six-value palette over the
  * range of the entries, whichever has the smaller squared error.
  */
-static void encode_single(const int source[16][4],int channel,unsigned char *block) {
-	int min = source[0][channel];
+static void encode_single(const unsigned char texels[16][4],int channel,unsigned char *block) {
+	unsigned char values[16];
+	int min = texels[0][channel];
 	int max = min;
-	for(int k = 1; k < 16; k++) {
-		int v = source[k][channel];
+	for(int k = 0; k < 16; k++) {
+		int v = texels[k][channel];
+		values[k] = (unsigned char)v;
 		if(v < min) min = v;
 		if(v > max) max = v;
 	}
-	int palette_a[8],palette_b[8];
-	single_palette(max,min,palette_a);
 	// with equal endpoints the six-value palette never wins (its error is not smaller)
-	single_palette(min,max,palette_b);
+	int palette[2][8];
+	single_palette(max,min,palette[0]);
+	single_palette(min,max,palette[1]);
 	if(min == max) {
-		for(int c = 2; c < 6; c++) palette_b[c] = min;
-		palette_b[6] = 0;
-		palette_b[7] = 255;
+		for(int c = 2; c < 6; c++) palette[1][c] = min;
+		palette[1][6] = 0;
+		palette[1][7] = 255;
 	}
-	int error_a = 0;
-	int error_b = 0;
-	unsigned long long codes_a = 0;
-	unsigned long long codes_b = 0;
-	for(int k = 0; k < 16; k++) {
-		int v = source[k][channel];
-		int best_a = 0;
-		int best_b = 0;
-		int diff_a = 1 << 30;
-		int diff_b = 1 << 30;
-		for(int c = 0; c < 8; c++) {
-			int da = v - palette_a[c];
-			if(da < 0) da = -da;
-			if(da < diff_a) { diff_a = da; best_a = c; }
-			int db = v - palette_b[c];
-			if(db < 0) db = -db;
-			if(db < diff_b) { diff_b = db; best_b = c; }
-		}
-		error_a += diff_a * diff_a;
-		error_b += diff_b * diff_b;
-		codes_a |= (unsigned long long)best_a << (3 * k);
-		codes_b |= (unsigned long long)best_b << (3 * k);
-	}
-	if(error_b < error_a) {
+	unsigned char palettes[16];
+	for(int i = 0; i < 16; i++) palettes[i] = (unsigned char)palette[i >> 3][i & 7];
+	int errors[2];
+	unsigned long long codes[2];
+	image_single_fit(values,palettes,errors,codes);
+	if(errors[1] < errors[0]) {
 		block[0] = (unsigned char)min;
 		block[1] = (unsigned char)max;
-		write48(block + 2,codes_b);
+		write48(block + 2,codes[1]);
 	} else {
 		block[0] = (unsigned char)max;
 		block[1] = (unsigned char)min;
-		write48(block + 2,codes_a);
+		write48(block + 2,codes[0]);
 	}
 }
 
-static void encode_explicit(const int source[16][4],unsigned char *block) {
+static void encode_explicit(const unsigned char texels[16][4],unsigned char *block) {
 	memset(block,0,8);
 	for(int k = 0; k < 16; k++) {
-		int a = source[k][3];
+		int a = texels[k][3];
 		int n = (a > 247) ? 15 : ((a + 7) >> 4);
 		block[k >> 1] |= (unsigned char)(n << ((k & 1) * 4));
 	}
@@ -525,43 +743,54 @@ static void encode_explicit(const int source[16][4],unsigned char *block) {
 \******************************************************************************/
 
 /* Walks one slice of a level in 4x4 blocks; edge blocks of levels smaller
- * than 4 pixels cover the remaining texels.
+ * than 4 pixels cover the remaining texels and repeat the first texel in
+ * the positions they do not cover.
  */
 static void compress_slice(const unsigned char *src,int channels,int width,int height,int format,unsigned char *dest) {
 	int block_size = Image::getPixelSize(format);
 	for(int by = 0; by < height; by += 4) {
 		for(int bx = 0; bx < width; bx += 4) {
-			int entries[16][4];
-			const unsigned char *first = src + ((size_t)by * width + bx) * channels;
-			for(int k = 0; k < 16; k++) {
-				for(int c = 0; c < 4; c++) entries[k][c] = (c < channels) ? first[c] : 255;
-			}
+			unsigned char texels[16][4];
 			int cw = (width - bx < 4) ? width - bx : 4;
 			int ch = (height - by < 4) ? height - by : 4;
+			if(cw < 4 || ch < 4) {
+				const unsigned char *first = src + ((size_t)by * width + bx) * channels;
+				for(int k = 0; k < 16; k++) {
+					for(int c = 0; c < 4; c++) texels[k][c] = (c < channels) ? first[c] : 255;
+				}
+			}
 			for(int y = 0; y < ch; y++) {
 				const unsigned char *s = src + ((size_t)(by + y) * width + bx) * channels;
+				if(channels == 4 && cw == 4) {
+					memcpy(texels[y * 4],s,16);
+					continue;
+				}
 				for(int x = 0; x < cw; x++, s += channels) {
-					for(int c = 0; c < channels; c++) entries[y * 4 + x][c] = s[c];
+					unsigned char *t = texels[y * 4 + x];
+					t[0] = s[0];
+					t[1] = (channels > 1) ? s[1] : 255;
+					t[2] = (channels > 2) ? s[2] : 255;
+					t[3] = (channels > 3) ? s[3] : 255;
 				}
 			}
 			switch(format) {
 				case IMAGE_FORMAT_ATI1:
-					encode_single(entries,0,dest);
+					encode_single(texels,0,dest);
 					break;
 				case IMAGE_FORMAT_ATI2:
-					encode_single(entries,0,dest);
-					encode_single(entries,1,dest + 8);
+					encode_single(texels,0,dest);
+					encode_single(texels,1,dest + 8);
 					break;
 				case IMAGE_FORMAT_DXT1:
-					encode_colour(entries,dest);
+					encode_colour(texels,dest);
 					break;
 				case IMAGE_FORMAT_DXT3:
-					encode_explicit(entries,dest);
-					encode_colour(entries,dest + 8);
+					encode_explicit(texels,dest);
+					encode_colour(texels,dest + 8);
 					break;
 				case IMAGE_FORMAT_DXT5:
-					encode_single(entries,3,dest);
-					encode_colour(entries,dest + 8);
+					encode_single(texels,3,dest);
+					encode_colour(texels,dest + 8);
 					break;
 			}
 			dest += block_size;
@@ -626,40 +855,15 @@ int Image::compress_to(Image &dst,int target) const {
 /*
  */
 static void decompress_slice(const unsigned char *src,int format,int width,int height,int channels,unsigned char *dest) {
-	int block_size = Image::getPixelSize(format);
-	for(int by = 0; by < height; by += 4) {
-		for(int bx = 0; bx < width; bx += 4) {
-			unsigned char texels[16][4];
-			switch(format) {
-				case IMAGE_FORMAT_DXT1:
-					decode_colour(src,0,texels);
-					break;
-				case IMAGE_FORMAT_DXT3:
-					decode_colour(src + 8,1,texels);
-					decode_explicit(src,texels);
-					break;
-				case IMAGE_FORMAT_DXT5:
-					decode_colour(src + 8,1,texels);
-					decode_single(src,texels,3);
-					break;
-				case IMAGE_FORMAT_ATI1:
-					decode_single(src,texels,0);
-					break;
-				case IMAGE_FORMAT_ATI2:
-					decode_single(src,texels,0);
-					decode_single(src + 8,texels,1);
-					break;
-			}
-			int cw = (width - bx < 4) ? width - bx : 4;
-			int ch = (height - by < 4) ? height - by : 4;
-			for(int y = 0; y < ch; y++) {
-				unsigned char *d = dest + ((size_t)(by + y) * width + bx) * channels;
-				for(int x = 0; x < cw; x++, d += channels) {
-					for(int c = 0; c < channels; c++) d[c] = texels[y * 4 + x][c];
-				}
-			}
-			src += block_size;
-		}
+	switch(format) {
+		case IMAGE_FORMAT_DXT1:
+			if(channels == 4) decode_slice<IMAGE_FORMAT_DXT1,4>(src,width,height,dest);
+			else decode_slice<IMAGE_FORMAT_DXT1,3>(src,width,height,dest);
+			break;
+		case IMAGE_FORMAT_DXT3: decode_slice<IMAGE_FORMAT_DXT3,4>(src,width,height,dest); break;
+		case IMAGE_FORMAT_DXT5: decode_slice<IMAGE_FORMAT_DXT5,4>(src,width,height,dest); break;
+		case IMAGE_FORMAT_ATI1: decode_slice<IMAGE_FORMAT_ATI1,1>(src,width,height,dest); break;
+		case IMAGE_FORMAT_ATI2: decode_slice<IMAGE_FORMAT_ATI2,2>(src,width,height,dest); break;
 	}
 }
 

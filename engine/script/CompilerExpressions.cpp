@@ -92,6 +92,15 @@ enum {
 	KIND_CLASS_NEW_DYNAMIC,
 };
 
+// counts one level of the compiler's recursion for as long as it lasts
+namespace {
+struct Nesting {
+	explicit Nesting(int &n) : n(n) { n++; }
+	~Nesting() { n--; }
+	int &n;
+};
+}
+
 /* One item of the postfix list.
  */
 struct Interpreter::Code {
@@ -880,6 +889,9 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 	};
 	
 	if(text == NULL) text = "";
+	
+	Nesting nesting(parse_nesting);
+	if(parse_nesting > MAX_NESTING) error("Interpreter::parse_expression(): too deep nesting in \"%s\" expression\n",text);
 	
 	Vector<Code> out;
 	VectorStack<int,32> operators;

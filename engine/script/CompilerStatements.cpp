@@ -45,6 +45,15 @@ static String trimmed(const char *s) {
 	return ret;
 }
 
+// counts one level of the compiler's recursion for as long as it lasts
+namespace {
+struct Nesting {
+	explicit Nesting(int &n) : n(n) { n++; }
+	~Nesting() { n--; }
+	int &n;
+};
+}
+
 // a keyword only as a whole word: "elsewhere" does not start an else branch
 static int is_word(const char *s,const char *word) {
 	int length = (int)strlen(word);
@@ -79,6 +88,9 @@ int Interpreter::parse_body(const char *text,int position,NameSpace *ns) {
  */
 int Interpreter::parse(const char *text,NameSpace *ns) {
 	
+	Nesting nesting(parse_nesting);
+	if(parse_nesting > MAX_NESTING) error("Interpreter::parse(): too deep nesting of statements\n");
+	
 	const char *saved_text = parse_text;
 	int saved_offset = parse_text_offset;
 	set_parse_text(text,(parse_position < 0) ? 0 : parse_position);
@@ -94,7 +106,11 @@ int Interpreter::parse(const char *text,NameSpace *ns) {
 		s += skip_spaces(s);
 		if(*s == '\0') {
 			if(brace_depth != entry_depth) error("Interpreter::parse(): some errors with count of '{' and '}' symbols\n");
-			parse_position = get_position(s);
+			// the end of the text is known by the line of its last character,
+			// so that an error found by an enclosing list has a file and line
+			const char *last = s;
+			while(last > text && is_blank(last[-1])) last--;
+			parse_position = get_position((last > text) ? last - 1 : last);
 			break;
 		}
 		parse_position = get_position(s);

@@ -274,6 +274,7 @@ void Interpreter::clear() {
 	labels.clear();
 	waits.clear();
 	code.clear();
+	vm_locals_table.clear();
 	call_stack.clear();
 	depth = 0;
 	

@@ -290,6 +290,16 @@ class VELMORA_API Interpreter {
 		String disassemble_instruction(int address) const;
 		// a run entered at an address, or at a function given by its id
 		void run_frame(int address,int function_id);
+		// per function, the variable slots that a recursive call saves,
+		// flattened from its scopes; derived data that clear() drops
+		struct VMLocals {
+			const void *function;
+			int offset;
+			int count;
+		};
+		Vector<VMLocals> vm_locals_table;
+		Vector<int> vm_locals;
+		int vm_locals_key[2] = { 0, 0 };
 		
 		// compiler: scopes fill the tables below
 		friend class NameSpace;
@@ -317,6 +327,11 @@ class VELMORA_API Interpreter {
 		void split_header(const char *header,String *parts,int *offsets,int count) const;
 		int parse_header_statement(const String &part,int position,NameSpace *ns);
 		int find_loop_variable(const char *text,NameSpace *ns);
+		
+		// nesting of statement lists and expressions: deeper sources are
+		// refused before the compiler's recursion exhausts the stack
+		enum { MAX_NESTING = 256 };
+		int parse_nesting = 0;
 		
 		// the text being compiled and its offset in the preprocessed source,
 		// so that positions inside cut-out bodies map back to file and line

@@ -125,6 +125,7 @@ int Interpreter::load(const char *name,const char *cache) {
 			global_namespace = new NameSpace(NULL,NULL);
 			
 			brace_depth = 0;
+			parse_nesting = 0;
 			parse_position = 0;
 			parse_text = text;
 			parse_text_offset = 0;

@@ -84,6 +84,7 @@ NameSpace::~NameSpace() {
 	arrays.destroy();
 	functions.destroy();
 	classes.destroy();
+	names.clear();
 }
 
 /*
@@ -158,16 +159,11 @@ String NameSpace::getPath() const {
 }
 
 int NameSpace::getScope(const char *n) const {
-	if(n == NULL) return 0;
-	for(int i = 0; i < variables.size(); i++) {
-		if(variables[i].name == n) return variables[i].scope;
-	}
-	for(int i = 0; i < arrays.size(); i++) {
-		if(arrays[i].name == n) return arrays[i].scope;
-	}
-	for(int i = 0; i < functions.size(); i++) {
-		if(functions[i].name == n) return functions[i].scope;
-	}
+	const NSNames *entry = find_names(n);
+	if(entry == NULL) return 0;
+	if(entry->variable != -1) return variables[entry->variable].scope;
+	if(entry->array != -1) return arrays[entry->array].scope;
+	if(entry->function != -1) return functions[entry->function].scope;
 	return 0;
 }
 
@@ -177,22 +173,59 @@ int NameSpace::getScope(const char *n) const {
 *
 \******************************************************************************/
 
+/* The index of names: the first record of each kind, unnamed ones left out.
+ */
+const NameSpace::NSNames *NameSpace::find_names(const char *n) const {
+	if(n == NULL || n[0] == '\0') return NULL;
+	Map<String,NSNames>::Iterator it = names.find(n);
+	if(it == names.end()) return NULL;
+	return &it->data;
+}
+
+NameSpace::NSNames &NameSpace::get_names(const char *n) {
+	Map<String,NSNames>::Iterator it = names.find(n);
+	if(it == names.end()) {
+		names.append(String(n),NSNames());
+		it = names.find(n);
+	}
+	return it->data;
+}
+
+void NameSpace::rebuild_names() {
+	names.clear();
+	for(int i = 0; i < constants.size(); i++) {
+		if(constants[i].name.size() == 0) continue;
+		NSNames &entry = get_names(constants[i].name.get());
+		if(entry.constant == -1) entry.constant = i;
+	}
+	for(int i = 0; i < variables.size(); i++) {
+		if(variables[i].name.size() == 0) continue;
+		NSNames &entry = get_names(variables[i].name.get());
+		if(entry.variable == -1) entry.variable = i;
+	}
+	for(int i = 0; i < arrays.size(); i++) {
+		if(arrays[i].name.size() == 0) continue;
+		NSNames &entry = get_names(arrays[i].name.get());
+		if(entry.array == -1) entry.array = i;
+	}
+	for(int i = 0; i < functions.size(); i++) {
+		if(functions[i].name.size() == 0) continue;
+		NSNames &entry = get_names(functions[i].name.get());
+		if(entry.function == -1) entry.function = i;
+	}
+	for(int i = 0; i < classes.size(); i++) {
+		if(classes[i].name.size() == 0) continue;
+		NSNames &entry = get_names(classes[i].name.get());
+		if(entry.klass == -1) entry.klass = i;
+	}
+}
+
 /* Own variables, arrays, functions and classes; constants do not count.
  */
 int NameSpace::is_own_name(const char *n) const {
-	for(int i = 0; i < variables.size(); i++) {
-		if(variables[i].name == n) return 1;
-	}
-	for(int i = 0; i < arrays.size(); i++) {
-		if(arrays[i].name == n) return 1;
-	}
-	for(int i = 0; i < functions.size(); i++) {
-		if(functions[i].name == n) return 1;
-	}
-	for(int i = 0; i < classes.size(); i++) {
-		if(classes[i].name == n) return 1;
-	}
-	return 0;
+	const NSNames *entry = find_names(n);
+	if(entry == NULL) return 0;
+	return (entry->variable != -1 || entry->array != -1 || entry->function != -1 || entry->klass != -1);
 }
 
 int NameSpace::checkName(const char *n) const {
@@ -226,6 +259,10 @@ int NameSpace::addConstant(const char *n,const Variable &value) {
 	c.index = table.size();
 	constants.append(c);
 	table.append(value);
+	if(c.name.size()) {
+		NSNames &entry = get_names(c.name.get());
+		if(entry.constant == -1) entry.constant = constants.size() - 1;
+	}
 	return c.index;
 }
 
@@ -242,11 +279,16 @@ int NameSpace::addVariable(int type,int class_type,const char *n) {
 	value.setClassType(class_type);
 	table.append(value);
 	variables.append(v);
+	if(v.name.size()) {
+		NSNames &entry = get_names(v.name.get());
+		if(entry.variable == -1) entry.variable = variables.size() - 1;
+	}
 	return v.index;
 }
 
 /* Arrays and user classes come with their own run-time objects; until those
- * exist a declaration stops here with a clear message.
+ * exist a declaration stops here with a clear message. (Their records will
+ * enter the index of names like the others.)
  */
 int NameSpace::addArray(int type,int class_type,const char *n) {
 	if(checkName(n)) Interpreter::error("NameSpace::addArray(): name \"%s\" is already defined\n",n);
@@ -280,27 +322,31 @@ int NameSpace::addFunction(const char *n,int count) {
 	f.name = (n) ? n : "";
 	f.scope = scope;
 	functions.append(f);
+	if(f.name.size()) {
+		NSNames &entry = get_names(f.name.get());
+		if(entry.function == -1) entry.function = functions.size() - 1;
+	}
 	return bytecodeMakeID(id,functions.size() - 1);
 }
 
 int NameSpace::renameVariable(const char *old_name,const char *new_name) {
 	if(checkName(new_name)) Interpreter::error("NameSpace::renameVariable(): name \"%s\" is already defined\n",new_name);
-	for(int i = 0; i < variables.size(); i++) {
-		if(variables[i].name == old_name) {
-			variables[i].name = new_name;
-			return 1;
-		}
+	const NSNames *entry = find_names(old_name);
+	if(entry && entry->variable != -1) {
+		variables[entry->variable].name = new_name;
+		rebuild_names();
+		return 1;
 	}
 	Interpreter::error("NameSpace::renameVariable(): can't find \"%s\" variable\n",old_name);
 }
 
 int NameSpace::renameArray(const char *old_name,const char *new_name) {
 	if(checkName(new_name)) Interpreter::error("NameSpace::renameArray(): name \"%s\" is already defined\n",new_name);
-	for(int i = 0; i < arrays.size(); i++) {
-		if(arrays[i].name == old_name) {
-			arrays[i].name = new_name;
-			return 1;
-		}
+	const NSNames *entry = find_names(old_name);
+	if(entry && entry->array != -1) {
+		arrays[entry->array].name = new_name;
+		rebuild_names();
+		return 1;
 	}
 	Interpreter::error("NameSpace::renameArray(): can't find \"%s\" array\n",old_name);
 }
@@ -323,80 +369,58 @@ int NameSpace::find(int kind,const char *n,int count,int test,int &result) {
 }
 
 /* Only the target scope (and its base classes) is searched: its parent link
- * is cut meanwhile.
+ * is cut meanwhile. A rest that is qualified again recurses; the frames stay
+ * small, since names of thousands of parts may come from a script.
  */
 int NameSpace::find_qualified(int kind,const char *n,int count,int test,int &result) {
-	char rest[NAME_SIZE];
-	NameSpace *target = getNameSpace(n,rest,sizeof(rest));
-	if(rest[0] == '\0') return 0;
+	String rest;
+	NameSpace *target = get_namespace(n,rest);
+	if(rest.size() == 0) return 0;
 	ParentCut cut(target->parent);
-	return target->find(kind,rest,count,test,result);
+	return target->find(kind,rest.get(),count,test,result);
 }
 
 int NameSpace::find_own(int kind,const char *n,int count,int test,int &result) {
+	const NSNames *entry = find_names(n);
+	if(entry == NULL) return 0;
 	switch(kind) {
 		case KIND_CONSTANT:
-			for(int i = 0; i < constants.size(); i++) {
-				if(constants[i].name == n) {
-					result = constants[i].index;
-					return 1;
-				}
-			}
-			return 0;
+			if(entry->constant == -1) return 0;
+			result = constants[entry->constant].index;
+			return 1;
 		case KIND_VARIABLE:
 		case KIND_VARIABLE_ID:
-			for(int i = 0; i < variables.size(); i++) {
-				if(variables[i].name == n) {
-					if(test) variables[i].used = 1;
-					result = (kind == KIND_VARIABLE) ? variables[i].index : bytecodeMakeID(id,i);
-					return 1;
-				}
-			}
-			return 0;
+			if(entry->variable == -1) return 0;
+			if(test) variables[entry->variable].used = 1;
+			result = (kind == KIND_VARIABLE) ? variables[entry->variable].index : bytecodeMakeID(id,entry->variable);
+			return 1;
 		case KIND_ARRAY:
-			for(int i = 0; i < arrays.size(); i++) {
-				if(arrays[i].name == n) {
-					if(test) arrays[i].used = 1;
-					result = bytecodeMakeID(id,i);
-					return 1;
-				}
-			}
-			return 0;
+			if(entry->array == -1) return 0;
+			if(test) arrays[entry->array].used = 1;
+			result = bytecodeMakeID(id,entry->array);
+			return 1;
 		case KIND_CLASS:
-			for(int i = 0; i < classes.size(); i++) {
-				if(classes[i].name == n) {
-					result = bytecodeMakeID(id,i);
-					return 1;
-				}
-			}
-			return 0;
+			if(entry->klass == -1) return 0;
+			result = bytecodeMakeID(id,entry->klass);
+			return 1;
 		case KIND_FUNCTION:
-			for(int i = 0; i < functions.size(); i++) {
-				if(functions[i].name == n) {
-					result = bytecodeMakeID(id,i);
-					return 1;
-				}
-			}
-			return 0;
+			if(entry->function == -1) return 0;
+			result = bytecodeMakeID(id,entry->function);
+			return 1;
 		case KIND_FUNCTION_EXACT:
-			for(int i = 0; i < functions.size(); i++) {
-				if(functions[i].name == n && functions[i].arguments.size() == count) {
-					result = bytecodeMakeID(id,i);
-					return 1;
-				}
-			}
-			return 0;
 		case KIND_FUNCTION_ID:
-			for(int i = 0; i < functions.size(); i++) {
-				if(functions[i].name == n && functions[i].arguments.size() == count) {
+			if(entry->function == -1) return 0;
+			for(int i = entry->function; i < functions.size(); i++) {
+				if(functions[i].arguments.size() == count && functions[i].name == n) {
 					result = bytecodeMakeID(id,i);
 					return 1;
 				}
 			}
+			if(kind == KIND_FUNCTION_EXACT) return 0;
 			// fewer arguments than parameters, when all missing ones have defaults
-			for(int i = 0; i < functions.size(); i++) {
+			for(int i = entry->function; i < functions.size(); i++) {
 				const NSFunction &f = functions[i];
-				if(f.name != n || f.arguments.size() <= count) continue;
+				if(f.arguments.size() <= count || f.name != n) continue;
 				int defaults = 1;
 				for(int j = (count < 0) ? 0 : count; j < f.arguments.size(); j++) {
 					if(f.arguments[j].default_value.size() == 0) defaults = 0;
@@ -532,30 +556,43 @@ int NameSpace::findOwnClass(const char *n,int &result) {
 	return find(KIND_CLASS,n,0,1,result);
 }
 
-/* The scope part of a qualified name, from the first "::"; the rest goes to
- * the buffer. A scope part that names nothing leaves an empty rest.
+/* The scope part of a qualified name, from the first "::"; the rest goes
+ * out. A scope part that names nothing leaves an empty rest.
  */
-NameSpace *NameSpace::getNameSpace(const char *n,char *buffer,int size) {
-	if(buffer && size > 0) buffer[0] = '\0';
-	if(n == NULL || buffer == NULL || size <= 0) return this;
-	char text[NAME_SIZE];
-	strncpy(text,n,NAME_SIZE - 1);
-	text[NAME_SIZE - 1] = '\0';
-	const char *rest = text;
-	NameSpace *target = this;
-	char *separator = strstr(text,"::");
-	if(separator == text) {
-		while(target->parent) target = target->parent;
-		rest = text + 2;
-	} else if(separator) {
-		*separator = '\0';
-		target = getNameSpaceRelative(text);
-		if(target == NULL) return this;
-		rest = separator + 2;
+NameSpace *NameSpace::get_namespace(const char *n,String &rest) {
+	rest.clear();
+	if(n == NULL) return this;
+	int length = (int)strlen(n);
+	if(length > NAME_SIZE - 1) length = NAME_SIZE - 1;
+	String text;
+	text.append(n,length);
+	const char *separator = strstr(text.get(),"::");
+	if(separator == NULL) {
+		rest = text;
+		return this;
 	}
-	strncpy(buffer,rest,(size_t)(size - 1));
-	buffer[size - 1] = '\0';
+	if(separator == text.get()) {
+		NameSpace *top = this;
+		while(top->parent) top = top->parent;
+		rest = separator + 2;
+		return top;
+	}
+	String prefix;
+	prefix.append(text.get(),(int)(separator - text.get()));
+	NameSpace *target = getNameSpaceRelative(prefix.get());
+	if(target == NULL) return this;
+	rest = separator + 2;
 	return target;
+}
+
+NameSpace *NameSpace::getNameSpace(const char *n,char *buffer,int size) {
+	String rest;
+	NameSpace *ret = get_namespace(n,rest);
+	if(buffer && size > 0) {
+		strncpy(buffer,rest.get(),(size_t)(size - 1));
+		buffer[size - 1] = '\0';
+	}
+	return ret;
 }
 
 NameSpace *NameSpace::getNameSpaceRelative(const char *n) {
@@ -845,6 +882,7 @@ void NameSpace::restoreState(const Stream &stream) {
 		c.body = read_namespace(stream,interpreter,1);
 		classes.append(c);
 	}
+	rebuild_names();
 	
 	cases.clear();
 	int num_cases = read_int(stream);

@@ -7,7 +7,8 @@
  * into them by index. The bytecode names classes, arrays, functions and
  * variables by a 32-bit id: scope number << 16 | record index.
  *
- * Lookups take plain or qualified ("a::b::x", "::x") names. The is* tests
+ * Lookups take plain or qualified ("a::b::x", "::x") names through an index
+ * of the names of each scope. The is* tests
  * answer 0 or 1 and respect hiding (an own name of another kind, or a
  * reserved word, hides outer declarations); the get* lookups answer 0 when
  * nothing is found, which is also a valid result, so callers test first.
@@ -220,6 +221,21 @@ class NameSpace : public Allocator<NameSpace,64> {
 			KIND_FUNCTION_ID,		// count arguments, or more with defaults
 		};
 		
+		// the first record of each kind with a name, so that lookups in
+		// scopes with many records do not scan them
+		struct NSNames {
+			NSNames() : constant(-1), variable(-1), array(-1), function(-1), klass(-1) { }
+			int constant;
+			int variable;
+			int array;
+			int function;
+			int klass;
+		};
+		const NSNames *find_names(const char *name) const;
+		NSNames &get_names(const char *name);
+		void rebuild_names();
+		
+		NameSpace *get_namespace(const char *name,String &rest);
 		int find(int kind,const char *name,int count,int test,int &result);
 		int find_qualified(int kind,const char *name,int count,int test,int &result);
 		int find_own(int kind,const char *name,int count,int test,int &result);
@@ -246,6 +262,7 @@ class NameSpace : public Allocator<NameSpace,64> {
 		Vector<NSArray> arrays;
 		Vector<NSFunction> functions;
 		Vector<NSClass> classes;
+		Map<String,NSNames> names;
 };
 
 #endif /* __VELMORA_NAMESPACE_H__ */

@@ -97,6 +97,14 @@ namespace {
 		Interpreter::error("Interpreter::run(): unknown opcode 0x%02x\n",op);
 	}
 	
+	// an instruction near the end of the code must lie inside it whole
+	void check_address(const Vector<int> &code,int ip) {
+		if((unsigned int)ip >= (unsigned int)code.size()) Interpreter::error("Interpreter::run(): bad address 0x%08x\n",ip);
+		int size = bytecodeSize(code[ip]);
+		if(size < 0) unknown_opcode(code[ip]);
+		if(ip + size >= code.size()) Interpreter::error("Interpreter::run(): bad address 0x%08x\n",ip);
+	}
+	
 	/* Runs inside runs (a method called by name, user-class operators,
 	 * natives that call back into scripts) nest on the processor's stack;
 	 * scripts run on one thread, so one process-wide count bounds them.
@@ -153,30 +161,102 @@ void InterpreterVM::pop_variables(Interpreter *interpreter,NameSpace *ns) {
 	}
 }
 
+/* The slots a function's scopes push, in pushVariables order, kept per
+ * function in a small table keyed by the record; the table starts again
+ * when the program gains scopes or variables, and clear() drops it.
+ */
+namespace {
+	
+	enum {
+		LOCALS_TABLE = 64,
+		LOCALS_LIMIT = 1 << 16,
+	};
+	
+	void collect_locals(Vector<int> &out,const NameSpace *ns) {
+		if(ns == NULL) return;
+		for(int i = 0; i < ns->getNumVariables(); i++) out.append(ns->getVariableRecord(i).index);
+		for(int i = 0; i < ns->getNumChildren(); i++) collect_locals(out,ns->getChild(i));
+	}
+}
+
+const int *InterpreterVM::get_locals(Interpreter *interpreter,const NameSpace::NSFunction *function,int &num) {
+	Vector<Interpreter::VMLocals> &table = interpreter->vm_locals_table;
+	size_t key = (size_t)function;
+	int hash = (int)(((key >> 4) ^ (key >> 10)) & (LOCALS_TABLE - 1));
+	if(VELMORA_LIKELY(table.size() == LOCALS_TABLE && table[hash].function == function &&
+		interpreter->vm_locals_key[0] == interpreter->namespaces.size() && interpreter->vm_locals_key[1] == interpreter->variables.size())) {
+		num = table[hash].count;
+		return interpreter->vm_locals.get() + table[hash].offset;
+	}
+	Vector<int> &locals = interpreter->vm_locals;
+	if(table.size() != LOCALS_TABLE || interpreter->vm_locals_key[0] != interpreter->namespaces.size() || interpreter->vm_locals_key[1] != interpreter->variables.size()) {
+		table.resize(LOCALS_TABLE);
+		for(int i = 0; i < LOCALS_TABLE; i++) table[i].function = NULL;
+		locals.clear();
+		interpreter->vm_locals_key[0] = interpreter->namespaces.size();
+		interpreter->vm_locals_key[1] = interpreter->variables.size();
+	}
+	Interpreter::VMLocals &entry = table[hash];
+	if(locals.size() > LOCALS_LIMIT) {
+		for(int i = 0; i < LOCALS_TABLE; i++) table[i].function = NULL;
+		locals.clear();
+	}
+	entry.function = function;
+	entry.offset = locals.size();
+	collect_locals(locals,function->body);
+	entry.count = locals.size() - entry.offset;
+	num = entry.count;
+	return locals.get() + entry.offset;
+}
+
 /* The caller's instance of a running function is saved below the arguments
  * of the new call: the arguments are set aside in their records, the locals
  * pushed, and the arguments pushed back in call order.
  */
 void InterpreterVM::save_locals(Interpreter *interpreter,NameSpace::NSFunction *function) {
-	int num = function->arguments.size();
-	if(interpreter->depth < num) stack_underflow();
+	int num_args = function->arguments.size();
+	if(interpreter->depth < num_args) stack_underflow();
 	NameSpace::NSArgument *args = function->arguments.get();
+	for(int i = 0; i < num_args; i++) {
+		copy(args[i].value,interpreter->stack[--interpreter->depth]);
+	}
+	int num = 0;
+	const int *slots = get_locals(interpreter,function,num);
+	if(interpreter->depth + num + num_args > Interpreter::STACK_SIZE) stack_overflow();
+	Variable *vars = interpreter->variables.get();
+	unsigned int num_vars = (unsigned int)interpreter->variables.size();
+	Variable *stack = interpreter->stack;
+	int depth = interpreter->depth;
 	for(int i = 0; i < num; i++) {
-		swap(args[i].value,interpreter->stack[--interpreter->depth]);
+		unsigned int index = (unsigned int)slots[i];
+		if(VELMORA_UNLIKELY(index >= num_vars)) {
+			interpreter->depth = depth;
+			Interpreter::error("Interpreter::run(): bad variable %d\n",(int)index);
+		}
+		copy(stack[depth++],vars[index]);
 	}
-	push_variables(interpreter,function->body);
-	if(interpreter->depth + num > Interpreter::STACK_SIZE) stack_overflow();
-	for(int i = num - 1; i >= 0; i--) {
-		copy(interpreter->stack[interpreter->depth++],args[i].value);
+	for(int i = num_args - 1; i >= 0; i--) {
+		copy(stack[depth++],args[i].value);
 	}
+	interpreter->depth = depth;
 }
 
 /* The result is set aside while the caller's locals come back from below it.
  */
 void InterpreterVM::restore_locals(Interpreter *interpreter,NameSpace::NSFunction *function,Variable &scratch) {
-	swap(scratch,pop(interpreter));
-	pop_variables(interpreter,function->body);
-	swap(push(interpreter),scratch);
+	copy(scratch,pop(interpreter));
+	int num = 0;
+	const int *slots = get_locals(interpreter,function,num);
+	if(interpreter->depth < num) stack_underflow();
+	Variable *vars = interpreter->variables.get();
+	unsigned int num_vars = (unsigned int)interpreter->variables.size();
+	Variable *stack = interpreter->stack;
+	for(int i = num - 1; i >= 0; i--) {
+		unsigned int index = (unsigned int)slots[i];
+		if(VELMORA_UNLIKELY(index >= num_vars)) Interpreter::error("Interpreter::run(): bad variable %d\n",(int)index);
+		copy(vars[index],stack[--interpreter->depth]);
+	}
+	copy(push(interpreter),scratch);
 }
 
 /******************************************************************************\
@@ -196,6 +276,11 @@ void Interpreter::run(int address) {
  * the entry's locals, and a function already running further down keeps its
  * locals below the new arguments.
  */
+#if defined(__GNUC__) && !defined(__clang__)
+	// each instruction keeps its own dispatch jump, which predicts far better
+	// than one shared jump
+	__attribute__((optimize("no-crossjumping")))
+#endif
 void Interpreter::run_frame(int address,int function_id) {
 	
 	NestedRun nested;
@@ -220,6 +305,7 @@ void Interpreter::run_frame(int address,int function_id) {
 	// tables, read again after anything that may compile code
 	const int *c = NULL;
 	unsigned int safe = 0;
+	unsigned int fuse = 0;
 	Variable *vars = NULL;
 	unsigned int num_vars = 0;
 	const Variable *consts = NULL;
@@ -228,6 +314,7 @@ void Interpreter::run_frame(int address,int function_id) {
 	#define RELOAD() { \
 		c = code.get(); \
 		safe = (code.size() > 3) ? (unsigned int)(code.size() - 3) : 0u; \
+		fuse = (code.size() > 6) ? (unsigned int)(code.size() - 6) : 0u; \
 		vars = variables.get(); \
 		num_vars = (unsigned int)variables.size(); \
 		consts = constants.get(); \
@@ -247,56 +334,213 @@ void Interpreter::run_frame(int address,int function_id) {
 		
 		RELOAD();
 		
+		// threaded dispatch: each instruction jumps to the next one's code
+		static const void *const dispatch[NUM_OPCODES] = {
+		&&L_OP_NOP,
+		&&L_OP_PUSHX,
+		&&L_OP_PUSHY,
+		&&L_OP_PUSHC,
+		&&L_OP_PUSHV,
+		&&L_OP_PUSHVE,
+		&&L_OP_PUSHVS,
+		&&L_OP_PUSHEV,
+		&&L_OP_PUSHEVE,
+		&&L_OP_PUSHEVS,
+		&&L_OBJECT,
+		&&L_OBJECT,
+		&&L_OBJECT,
+		&&L_OBJECT,
+		&&L_OBJECT,
+		&&L_OBJECT,
+		&&L_OBJECT,
+		&&L_OBJECT,
+		&&L_OBJECT,
+		&&L_OBJECT,
+		&&L_OBJECT,
+		&&L_OP_POP,
+		&&L_OP_POPX,
+		&&L_OP_POPY,
+		&&L_OP_POPV,
+		&&L_OP_POPVE,
+		&&L_OP_POPVS,
+		&&L_OBJECT,
+		&&L_OBJECT,
+		&&L_OBJECT,
+		&&L_OBJECT,
+		&&L_OBJECT,
+		&&L_OBJECT,
+		&&L_OP_CALL,
+		&&L_OP_CALLF,
+		&&L_OBJECT,
+		&&L_OBJECT,
+		&&L_OP_CALLEF,
+		&&L_OBJECT,
+		&&L_OBJECT,
+		&&L_OBJECT,
+		&&L_OBJECT,
+		&&L_OBJECT,
+		&&L_OBJECT,
+		&&L_OBJECT,
+		&&L_OBJECT,
+		&&L_OBJECT,
+		&&L_OBJECT,
+		&&L_OP_INV,
+		&&L_OP_ONE,
+		&&L_OP_NEG,
+		&&L_OP_INC,
+		&&L_OP_DEC,
+		&&L_OP_INCV,
+		&&L_OP_DECV,
+		&&L_OP_MUL,
+		&&L_OP_DIV,
+		&&L_OP_MOD,
+		&&L_OP_ADD,
+		&&L_OP_SUB,
+		&&L_OP_SHL,
+		&&L_OP_SHR,
+		&&L_OP_EQ,
+		&&L_OP_NE,
+		&&L_OP_LE,
+		&&L_OP_GE,
+		&&L_OP_LT,
+		&&L_OP_GT,
+		&&L_OP_BAND,
+		&&L_OP_BXOR,
+		&&L_OP_BOR,
+		&&L_OP_JMP,
+		&&L_OP_JZ,
+		&&L_OP_JNZ,
+		&&L_OP_JEQ,
+		&&L_OP_JNE,
+		&&L_OP_JLE,
+		&&L_OP_JGE,
+		&&L_OP_JLT,
+		&&L_OP_JGT,
+		&&L_OP_GOTO,
+		&&L_OP_GOTOD,
+		&&L_OP_YIELD,
+		&&L_OP_WAIT,
+		&&L_OP_RET,
+		&&L_OP_SWITCH,
+		&&L_OP_FORLC,
+		&&L_OP_FORLS,
+		&&L_OP_FOREI,
+		&&L_OP_FORES,
+		&&L_OP_FOREKI,
+		&&L_OP_FOREKS,
+		&&L_OP_BREAK,
+		};
+		
+		/* The last words of the code hold no room for operands: there the
+		 * whole instruction is checked to lie inside it.
+		 */
+		#define NEXT { \
+			if(VELMORA_UNLIKELY((unsigned int)ip >= safe)) check_address(code,ip); \
+			op = c + ip; \
+			if(VELMORA_UNLIKELY((unsigned int)op[0] >= (unsigned int)NUM_OPCODES)) unknown_opcode(op[0]); \
+			goto *dispatch[op[0]]; \
+		}
+		
+		const int *op = c;
+		
 		for(;;) {
 			
-			// the last words of the code hold no room for operands: check that
-			// the whole instruction lies inside it
-			if(VELMORA_UNLIKELY((unsigned int)ip >= safe)) {
-				if((unsigned int)ip >= (unsigned int)code.size()) error("Interpreter::run(): bad address 0x%08x\n",ip);
-				int size = bytecodeSize(c[ip]);
-				if(size < 0) unknown_opcode(c[ip]);
-				if(ip + size >= code.size()) error("Interpreter::run(): bad address 0x%08x\n",ip);
-			}
-			
-			const int *op = c + ip;
+			NEXT;
 			
 			switch(op[0]) {
 				
-				case OP_NOP:
-				case OP_BREAK:
+				case OP_NOP: L_OP_NOP:
+				case OP_BREAK: L_OP_BREAK:
 					ip += 1 + (op[0] == OP_BREAK);
-					continue;
+					NEXT;
 				
 				// registers
-				case OP_PUSHX: ROOM(1); InterpreterVM::copy(stack[depth++],x); ip += 1; continue;
-				case OP_PUSHY: ROOM(1); InterpreterVM::copy(stack[depth++],y); ip += 1; continue;
-				case OP_POPX: NEED(1); InterpreterVM::copy(x,stack[--depth]); ip += 1; continue;
-				case OP_POPY: NEED(1); InterpreterVM::copy(y,stack[--depth]); ip += 1; continue;
-				case OP_POP: NEED(1); depth--; ip += 1; continue;
+				case OP_PUSHX: L_OP_PUSHX: ROOM(1); InterpreterVM::copy(stack[depth++],x); ip += 1; NEXT;
+				case OP_PUSHY: L_OP_PUSHY: ROOM(1); InterpreterVM::copy(stack[depth++],y); ip += 1; NEXT;
+				case OP_POPX: L_OP_POPX: NEED(1); InterpreterVM::copy(x,stack[--depth]); ip += 1; NEXT;
+				case OP_POPY: L_OP_POPY: NEED(1); InterpreterVM::copy(y,stack[--depth]); ip += 1; NEXT;
+				case OP_POP: L_OP_POP: NEED(1); depth--; ip += 1; NEXT;
 				
 				// constants and variables
-				case OP_PUSHC: {
+				case OP_PUSHC: L_OP_PUSHC: {
 					const Variable &v = CONST(op[1]);
 					ROOM(1);
 					InterpreterVM::copy(stack[depth++],v);
 					ip += 2;
-					continue;
+					NEXT;
 				}
-				case OP_PUSHV: {
+				case OP_PUSHV: L_OP_PUSHV: {
 					Variable &v = VAR(op[1]);
+					/* Two ints from a variable and a variable or constant, an
+					 * operator and what takes its result (a conditional jump, a
+					 * store or the stack) run as one step. The words are read as
+					 * they stand, so code entered in the middle is unaffected.
+					 */
+					if((unsigned int)ip < fuse && v.type == VARIABLE_INT && (op[2] == OP_PUSHV || op[2] == OP_PUSHC)) {
+						const Variable &b = (op[2] == OP_PUSHV) ? VAR(op[3]) : CONST(op[3]);
+						if(b.type == VARIABLE_INT) {
+							int l = v.data.i[0];
+							int r = b.data.i[0];
+							int ret = 0;
+							int fused = 1;
+							switch(op[4]) {
+								case OP_LT: ret = (l < r); break;
+								case OP_GT: ret = (l > r); break;
+								case OP_LE: ret = (l <= r); break;
+								case OP_GE: ret = (l >= r); break;
+								case OP_EQ: ret = (l == r); break;
+								case OP_NE: ret = (l != r); break;
+								case OP_ADD: ret = (int)((unsigned int)l + (unsigned int)r); break;
+								case OP_SUB: ret = (int)((unsigned int)l - (unsigned int)r); break;
+								case OP_MUL: ret = (int)((unsigned int)l * (unsigned int)r); break;
+								case OP_MOD: if(r > 0) ret = l % r; else fused = 0; break;
+								default: fused = 0; break;
+							}
+							if(fused) {
+								ROOM(2);
+								switch(op[5]) {
+									case OP_JZ: ip = (ret == 0) ? op[6] : ip + 7; break;
+									case OP_JNZ: ip = (ret != 0) ? op[6] : ip + 7; break;
+									case OP_POPV: {
+										Variable &d = VAR(op[6]);
+										if(VELMORA_LIKELY(d.type < VARIABLE_USER_CLASS)) {
+											d.type = VARIABLE_INT;
+											d.data.i[0] = ret;
+										} else {
+											d.setInt(ret);
+										}
+										ip += 7;
+										break;
+									}
+									default: {
+										Variable &d = stack[depth++];
+										if(VELMORA_LIKELY(d.type < VARIABLE_USER_CLASS)) {
+											d.type = VARIABLE_INT;
+											d.data.i[0] = ret;
+										} else {
+											d.setInt(ret);
+										}
+										ip += 5;
+										break;
+									}
+								}
+								NEXT;
+							}
+						}
+					}
 					ROOM(1);
 					InterpreterVM::copy(stack[depth++],v);
 					ip += 2;
-					continue;
+					NEXT;
 				}
-				case OP_POPV: {
+				case OP_POPV: L_OP_POPV: {
 					Variable &v = VAR(op[1]);
 					NEED(1);
 					InterpreterVM::copy(v,stack[--depth]);
 					ip += 2;
-					continue;
+					NEXT;
 				}
-				case OP_PUSHVE: {
+				case OP_PUSHVE: L_OP_PUSHVE: {
 					Variable &v = VAR(op[1]);
 					NEED(1);
 					// the index is read before its slot takes the element
@@ -304,52 +548,54 @@ void Interpreter::run_frame(int address,int function_id) {
 					v.getElement(TOP,scratch);
 					ip += 2;
 					RELOAD();
-					continue;
+					NEXT;
 				}
-				case OP_POPVE: {
+				case OP_POPVE: L_OP_POPVE: {
 					Variable &v = VAR(op[1]);
 					NEED(2);
 					v.setElement(TOP,SECOND);
 					depth -= 2;
 					ip += 2;
 					RELOAD();
-					continue;
+					NEXT;
 				}
-				case OP_PUSHVS: {
+				case OP_PUSHVS: L_OP_PUSHVS: {
 					Variable &v = VAR(op[1]);
 					ROOM(1);
 					v.getSwizzle(stack[depth],op[2]);
 					depth++;
 					ip += 3;
-					continue;
+					NEXT;
 				}
-				case OP_POPVS: {
+				case OP_POPVS: L_OP_POPVS: {
 					Variable &v = VAR(op[1]);
 					NEED(1);
 					v.setSwizzle(op[2],TOP);
 					depth--;
 					ip += 3;
-					continue;
+					NEXT;
 				}
-				case OP_INCV: {
+				case OP_INCV: L_OP_INCV: {
 					Variable &v = VAR(op[1]);
 					if(VELMORA_LIKELY(v.type == VARIABLE_INT)) v.data.i[0] = (int)((unsigned int)v.data.i[0] + 1u);
 					else v.inc();
-					ip += 2;
-					continue;
+					// the step of a loop goes straight back to its test
+					if((unsigned int)ip < fuse && op[2] == OP_JMP) ip = op[3];
+					else ip += 2;
+					NEXT;
 				}
-				case OP_DECV: {
+				case OP_DECV: L_OP_DECV: {
 					Variable &v = VAR(op[1]);
 					if(VELMORA_LIKELY(v.type == VARIABLE_INT)) v.data.i[0] = (int)((unsigned int)v.data.i[0] - 1u);
 					else v.dec();
 					ip += 2;
-					continue;
+					NEXT;
 				}
 				
 				// bound variables
-				case OP_PUSHEV:
-				case OP_PUSHEVE:
-				case OP_PUSHEVS: {
+				case OP_PUSHEV: L_OP_PUSHEV:
+				case OP_PUSHEVE: L_OP_PUSHEVE:
+				case OP_PUSHEVS: L_OP_PUSHEVS: {
 					if((unsigned int)op[1] >= (unsigned int)extern_variables.size()) error("Interpreter::run(): bad extern variable %d\n",op[1]);
 					ExternVariableBase *binding = extern_variables[op[1]].variable;
 					if(op[0] == OP_PUSHEV) {
@@ -363,57 +609,57 @@ void Interpreter::run_frame(int address,int function_id) {
 						ip += 3;
 					}
 					RELOAD();
-					continue;
+					NEXT;
 				}
 				
 				// unary operators
-				case OP_INV: {
+				case OP_INV: L_OP_INV: {
 					NEED(1);
 					Variable &a = TOP;
 					if(VELMORA_LIKELY(a.type == VARIABLE_INT)) a.data.i[0] = (a.data.i[0] == 0);
 					else a.inv();
 					ip += 1;
-					continue;
+					NEXT;
 				}
-				case OP_ONE: {
+				case OP_ONE: L_OP_ONE: {
 					NEED(1);
 					Variable &a = TOP;
 					if(VELMORA_LIKELY(a.type == VARIABLE_INT)) a.data.i[0] = ~a.data.i[0];
 					else a.one();
 					ip += 1;
-					continue;
+					NEXT;
 				}
-				case OP_NEG: {
+				case OP_NEG: L_OP_NEG: {
 					NEED(1);
 					Variable &a = TOP;
 					if(VELMORA_LIKELY(a.type == VARIABLE_INT)) a.data.i[0] = (int)(0u - (unsigned int)a.data.i[0]);
 					else a.neg();
 					ip += 1;
-					continue;
+					NEXT;
 				}
-				case OP_INC: {
+				case OP_INC: L_OP_INC: {
 					NEED(1);
 					Variable &a = TOP;
 					if(VELMORA_LIKELY(a.type == VARIABLE_INT)) a.data.i[0] = (int)((unsigned int)a.data.i[0] + 1u);
 					else a.inc();
 					ip += 1;
-					continue;
+					NEXT;
 				}
-				case OP_DEC: {
+				case OP_DEC: L_OP_DEC: {
 					NEED(1);
 					Variable &a = TOP;
 					if(VELMORA_LIKELY(a.type == VARIABLE_INT)) a.data.i[0] = (int)((unsigned int)a.data.i[0] - 1u);
 					else a.dec();
 					ip += 1;
-					continue;
+					NEXT;
 				}
 				
 				/* Binary operators work on the two top slots: the left operand
 				 * is changed in place, then the right one is dropped. Ints and
 				 * floats are done here exactly as Variable does them.
 				 */
-				#define ARITHMETIC(OPCODE,INT_EXPR,FLOAT_OP,METHOD) \
-				case OPCODE: { \
+				#define ARITHMETIC(OPCODE,INT_EXPR,FLOAT_OP,METHOD,VECTOR_TEST,VECTOR_EXPR) \
+				case OPCODE: L_##OPCODE: { \
 					NEED(2); \
 					Variable &a = SECOND; \
 					const Variable &b = TOP; \
@@ -423,20 +669,29 @@ void Interpreter::run_frame(int address,int function_id) {
 						a.data.i[0] = (int)(INT_EXPR); \
 					} else if(a.type == VARIABLE_FLOAT && b.type == VARIABLE_FLOAT) { \
 						a.data.f[0] = (float)((double)a.data.f[0] FLOAT_OP (double)b.data.f[0]); \
+					} else if(VECTOR_TEST) { \
+						VECTOR_EXPR; \
 					} else { \
 						a.METHOD(b); \
 						RELOAD(); \
 					} \
+					/* a store of the result follows most arithmetic */ \
+					if((unsigned int)ip < fuse && op[1] == OP_POPV) { \
+						InterpreterVM::copy(VAR(op[2]),a); \
+						depth -= 2; \
+						ip += 3; \
+						NEXT; \
+					} \
 					depth--; \
 					ip += 1; \
-					continue; \
+					NEXT; \
 				}
-				ARITHMETIC(OP_ADD,l + r,+,add)
-				ARITHMETIC(OP_SUB,l - r,-,sub)
-				ARITHMETIC(OP_MUL,l * r,*,mul)
+				ARITHMETIC(OP_ADD,l + r,+,add,a.type == VARIABLE_VEC3 && b.type == VARIABLE_VEC3,a.data.v3 += b.data.v3)
+				ARITHMETIC(OP_SUB,l - r,-,sub,a.type == VARIABLE_VEC3 && b.type == VARIABLE_VEC3,a.data.v3 -= b.data.v3)
+				ARITHMETIC(OP_MUL,l * r,*,mul,a.type == VARIABLE_VEC3 && b.type == VARIABLE_FLOAT,a.data.v3 *= b.data.f[0])
 				#undef ARITHMETIC
 				
-				case OP_DIV: {
+				case OP_DIV: L_OP_DIV: {
 					NEED(2);
 					Variable &a = SECOND;
 					const Variable &b = TOP;
@@ -447,22 +702,28 @@ void Interpreter::run_frame(int address,int function_id) {
 					}
 					depth--;
 					ip += 1;
-					continue;
+					NEXT;
 				}
-				case OP_MOD: {
+				case OP_MOD: L_OP_MOD: {
 					NEED(2);
-					SECOND.mod(TOP);
-					RELOAD();
+					Variable &a = SECOND;
+					const Variable &b = TOP;
+					// division by zero and -1 go the long way for their rules
+					if(VELMORA_LIKELY(a.type == VARIABLE_INT && b.type == VARIABLE_INT && b.data.i[0] > 0)) a.data.i[0] %= b.data.i[0];
+					else {
+						a.mod(b);
+						RELOAD();
+					}
 					depth--;
 					ip += 1;
-					continue;
+					NEXT;
 				}
 				
 				/* Comparisons, shifts and bit operators give an int. Ints
 				 * compare directly; the rest goes through Variable.
 				 */
 				#define COMPARE(OPCODE,OPERATOR) \
-				case OPCODE: { \
+				case OPCODE: L_##OPCODE: { \
 					NEED(2); \
 					Variable &a = SECOND; \
 					const Variable &b = TOP; \
@@ -475,7 +736,7 @@ void Interpreter::run_frame(int address,int function_id) {
 					} \
 					depth--; \
 					ip += 1; \
-					continue; \
+					NEXT; \
 				}
 				COMPARE(OP_EQ,==)
 				COMPARE(OP_NE,!=)
@@ -488,8 +749,8 @@ void Interpreter::run_frame(int address,int function_id) {
 				COMPARE(OP_BOR,|)
 				#undef COMPARE
 				
-				case OP_SHL:
-				case OP_SHR: {
+				case OP_SHL: L_OP_SHL:
+				case OP_SHR: L_OP_SHR: {
 					NEED(2);
 					Variable &a = SECOND;
 					const Variable &b = TOP;
@@ -497,29 +758,29 @@ void Interpreter::run_frame(int address,int function_id) {
 					a.setInt(ret);
 					depth--;
 					ip += 1;
-					continue;
+					NEXT;
 				}
 				
 				// jumps
-				case OP_JMP:
-				case OP_GOTO:
+				case OP_JMP: L_OP_JMP:
+				case OP_GOTO: L_OP_GOTO:
 					ip = op[1];
-					continue;
-				case OP_JZ: {
+					NEXT;
+				case OP_JZ: L_OP_JZ: {
 					NEED(1);
 					const Variable &a = stack[--depth];
 					ip = (InterpreterVM::get_int(a) == 0) ? op[1] : ip + 2;
-					continue;
+					NEXT;
 				}
-				case OP_JNZ: {
+				case OP_JNZ: L_OP_JNZ: {
 					NEED(1);
 					const Variable &a = stack[--depth];
 					ip = (InterpreterVM::get_int(a) != 0) ? op[1] : ip + 2;
-					continue;
+					NEXT;
 				}
 				
 				#define JUMP(OPCODE,OPERATOR) \
-				case OPCODE: { \
+				case OPCODE: L_##OPCODE: { \
 					NEED(2); \
 					const Variable &a = SECOND; \
 					const Variable &b = TOP; \
@@ -531,7 +792,7 @@ void Interpreter::run_frame(int address,int function_id) {
 					} \
 					depth -= 2; \
 					ip = (ret) ? op[1] : ip + 2; \
-					continue; \
+					NEXT; \
 				}
 				JUMP(OP_JEQ,==)
 				JUMP(OP_JNE,!=)
@@ -541,25 +802,25 @@ void Interpreter::run_frame(int address,int function_id) {
 				JUMP(OP_JGT,>)
 				#undef JUMP
 				
-				case OP_GOTOD: {
+				case OP_GOTOD: L_OP_GOTOD: {
 					NEED(1);
 					const char *name = stack[--depth].getStringSafe();
 					Map<String,int>::Iterator it = labels.find(String(name));
 					if(it == labels.end()) error("Interpreter::run(): can't find \"%s\" label\n",name);
 					ip = it->data;
-					continue;
+					NEXT;
 				}
 				
-				case OP_SWITCH: {
+				case OP_SWITCH: L_OP_SWITCH: {
 					NameSpace *ns = InterpreterVM::get_namespace(this,op[1]);
 					int value = InterpreterVM::get_int(VAR(op[2]));
 					const Map<int,int> &cases = ns->getCases();
 					Map<int,int>::Iterator it = cases.find(value);
 					ip = (it != cases.end()) ? it->data : op[3];
-					continue;
+					NEXT;
 				}
 				
-				case OP_FORLC: {
+				case OP_FORLC: L_OP_FORLC: {
 					const Variable &a = VAR(op[1]);
 					const Variable &b = VAR(op[2]);
 					int ret;
@@ -569,9 +830,9 @@ void Interpreter::run_frame(int address,int function_id) {
 						RELOAD();
 					}
 					ip = (ret) ? op[3] : ip + 4;
-					continue;
+					NEXT;
 				}
-				case OP_FORLS: {
+				case OP_FORLS: L_OP_FORLS: {
 					Variable &a = VAR(op[1]);
 					const Variable &b = VAR(op[2]);
 					if(VELMORA_LIKELY(a.type == VARIABLE_INT && b.type == VARIABLE_INT)) a.data.i[0] = (int)((unsigned int)a.data.i[0] + (unsigned int)b.data.i[0]);
@@ -580,54 +841,54 @@ void Interpreter::run_frame(int address,int function_id) {
 						RELOAD();
 					}
 					ip = op[3];
-					continue;
+					NEXT;
 				}
 				
 				// foreach and foreachkey: init enters the body, a step goes back
-				case OP_FOREI:
-				case OP_FOREKI: {
+				case OP_FOREI: L_OP_FOREI:
+				case OP_FOREKI: L_OP_FOREKI: {
 					int ret = InterpreterVM::for_each(this,op,VAR(op[2]));
 					ip = (ret) ? ip + 4 : op[3];
-					continue;
+					NEXT;
 				}
-				case OP_FORES:
-				case OP_FOREKS: {
+				case OP_FORES: L_OP_FORES:
+				case OP_FOREKS: L_OP_FOREKS: {
 					int ret = InterpreterVM::for_each(this,op,VAR(op[2]));
 					ip = (ret) ? op[3] : ip + 4;
-					continue;
+					NEXT;
 				}
 				
 				// calls and returns
-				case OP_CALL: {
+				case OP_CALL: L_OP_CALL: {
 					if(VELMORA_UNLIKELY(frame + 1 >= NUM_FRAMES)) InterpreterVM::frame_overflow();
 					frames[frame].address = ip + 2;
 					frame++;
 					frames[frame].function = NULL;
 					ip = op[1];
-					continue;
+					NEXT;
 				}
-				case OP_CALLF: {
+				case OP_CALLF: L_OP_CALLF: {
 					function = InterpreterVM::get_function(this,op[1]);
 					ip += 2;
 					goto call_function;
 				}
-				case OP_CALLEF: {
+				case OP_CALLEF: L_OP_CALLEF: {
 					if(VELMORA_UNLIKELY((unsigned int)op[1] >= (unsigned int)extern_functions.size())) error("Interpreter::run(): bad extern function %d\n",op[1]);
 					ip += 2;
 					extern_functions[op[1]].function->run(this);
 					RELOAD();
-					continue;
+					NEXT;
 				}
 				
-				case OP_YIELD: {
+				case OP_YIELD: L_OP_YIELD: {
 					NameSpace::NSFunction *f = InterpreterVM::get_function(this,op[1]);
 					f->entry_address = ip + 2;
 					goto return_function;
 				}
-				case OP_RET:
+				case OP_RET: L_OP_RET:
 					goto return_function;
 				
-				case OP_WAIT: {
+				case OP_WAIT: L_OP_WAIT: {
 					int thread = -1;
 					if(states.size() > 0) {
 						states.top().wait = 1;
@@ -648,13 +909,13 @@ void Interpreter::run_frame(int address,int function_id) {
 				}
 				
 				// objects, bindings and calls by name
-				default: {
+				default: L_OBJECT: {
 					int size = bytecodeSize(op[0]);
 					if(size < 0) unknown_opcode(op[0]);
 					InterpreterVM::Call call = InterpreterVM::run_object(this,op,scratch);
 					ip += 1 + size;
 					RELOAD();
-					if(call.mode == InterpreterVM::CALL_NONE) continue;
+					if(call.mode == InterpreterVM::CALL_NONE) NEXT;
 					function = call.function;
 					if(call.mode == InterpreterVM::CALL_ENTER) goto enter_function;
 					goto call_function;
@@ -678,7 +939,7 @@ void Interpreter::run_frame(int address,int function_id) {
 			frame++;
 			frames[frame].function = function;
 			ip = function->entry_address;
-			continue;
+			NEXT;
 			
 			/* The result stays on top; a function still running further down
 			 * gets its caller's locals back from below the result.
@@ -693,7 +954,7 @@ void Interpreter::run_frame(int address,int function_id) {
 				if(frame == 0) return;
 				frame--;
 				ip = frames[frame].address;
-				continue;
+				NEXT;
 			}
 		}
 	}
@@ -719,6 +980,7 @@ void Interpreter::run_frame(int address,int function_id) {
 		throw;
 	}
 	
+	#undef NEXT
 	#undef RELOAD
 	#undef VAR
 	#undef CONST

@@ -109,6 +109,7 @@ struct InterpreterVM {
 	}
 	
 	// locals of a function around a recursive call (VirtualMachine.cpp)
+	static const int *get_locals(Interpreter *interpreter,const NameSpace::NSFunction *function,int &num);
 	static void save_locals(Interpreter *interpreter,NameSpace::NSFunction *function);
 	static void restore_locals(Interpreter *interpreter,NameSpace::NSFunction *function,Variable &scratch);
 	static void push_variables(Interpreter *interpreter,NameSpace *ns);

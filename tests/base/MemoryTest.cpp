@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -329,6 +330,30 @@ TEST_F(MemoryAllocatorTest,MixedClassesReleasedInAnyOrder) {
 	}
 }
 
+// A full last record that moves into the place of a returned chunk is no
+// candidate for the next allocation: that one makes a new chunk.
+TEST_F(MemoryAllocatorTest,FullChunkMovedIntoAReturnedPlace) {
+	const FixedAllocator &fixed = allocator->getFixed(1);
+	std::vector<void*> blocks;
+	for(int i = 0; i < 3 * 255; i++) blocks.push_back(allocator->allocate(8));
+	ASSERT_EQ(fixed.getNumChunks(),3);
+	unsigned char *third = fixed.getChunk(2).getStart();
+	
+	for(int i = 0; i < 255; i++) allocator->deallocate(blocks[i],8);
+	ASSERT_EQ(fixed.getNumChunks(),2);
+	EXPECT_EQ(fixed.getChunk(0).getStart(),third);
+	EXPECT_TRUE(fixed.checkIndex());
+	
+	unsigned char *ptr = (unsigned char*)allocator->allocate(8);
+	ASSERT_EQ(fixed.getNumChunks(),3);
+	EXPECT_EQ(ptr,fixed.getChunk(2).getStart());
+	EXPECT_TRUE(fixed.checkIndex());
+	
+	allocator->deallocate(ptr);
+	for(size_t i = 255; i < blocks.size(); i++) allocator->deallocate(blocks[i]);
+	EXPECT_EQ(fixed.getNumChunks(),0);
+}
+
 /******************************************************************************\
 *
 * Heap chunks
@@ -419,17 +444,25 @@ TEST(HeapPool,LargestFreeChunkWinsLowestAmongEquals) {
 	ASSERT_EQ(chunkList(pool),(Chunks{ { 96, true }, { 96, true }, { 96, true }, { 192, true } }));
 	
 	pool.deallocate(a);
+	EXPECT_TRUE(pool.checkIndex());
 	pool.deallocate(c);
+	EXPECT_TRUE(pool.checkIndex());
 	EXPECT_EQ(pool.allocate(64),a);
+	EXPECT_TRUE(pool.checkIndex());
 	pool.deallocate(a);
+	EXPECT_TRUE(pool.checkIndex());
 	
 	// c and d merge into 288 bytes, larger than a
 	pool.deallocate(d);
+	EXPECT_TRUE(pool.checkIndex());
 	EXPECT_EQ(pool.allocate(64),c);
+	EXPECT_TRUE(pool.checkIndex());
 	EXPECT_EQ(chunkList(pool),(Chunks{ { 96, false }, { 96, true }, { 64, true }, { 224, false } }));
 	
 	pool.deallocate(b);
+	EXPECT_TRUE(pool.checkIndex());
 	pool.deallocate(c);
+	EXPECT_TRUE(pool.checkIndex());
 	EXPECT_TRUE(pool.isFree());
 	pool.shutdown();
 }
@@ -444,11 +477,15 @@ TEST(HeapPool,ReleaseLeftRightMiddleMergesAll) {
 		void *c = pool.allocate(96);
 		void *d = pool.allocate(96);
 		pool.deallocate(a);
+		EXPECT_TRUE(pool.checkIndex());
 		pool.deallocate(c);
+		EXPECT_TRUE(pool.checkIndex());
 		EXPECT_EQ(chunkList(pool),(Chunks{ { 96, false }, { 96, true }, { 96, false }, { 96, true }, { 3712, false } }));
 		pool.deallocate(b);
+		EXPECT_TRUE(pool.checkIndex());
 		EXPECT_EQ(chunkList(pool),(Chunks{ { 288, false }, { 96, true }, { 3712, false } }));
 		pool.deallocate(d);
+		EXPECT_TRUE(pool.checkIndex());
 		EXPECT_TRUE(pool.isFree());
 		pool.shutdown();
 	}
@@ -460,10 +497,13 @@ TEST(HeapPool,ReleaseLeftRightMiddleMergesAll) {
 		void *b = pool.allocate(96);
 		void *c = pool.allocate(96);
 		pool.deallocate(a);
+		EXPECT_TRUE(pool.checkIndex());
 		pool.deallocate(c);
+		EXPECT_TRUE(pool.checkIndex());
 		EXPECT_EQ(pool.getCachedChunk(),HeapChunk::getChunk(c));
 		EXPECT_EQ(chunkList(pool),(Chunks{ { 96, false }, { 96, true }, { 3904, false } }));
 		pool.deallocate(b);
+		EXPECT_TRUE(pool.checkIndex());
 		EXPECT_EQ(pool.getCachedChunk(),pool.getFirstChunk());
 		EXPECT_TRUE(pool.isFree());
 		EXPECT_EQ(pool.getFirstChunk()->getSize(),4096u);
@@ -576,6 +616,21 @@ TEST_F(MemoryAllocatorTest,FixedPlacementFollowsTheModel) {
 		return fixed.getChunk(record).getStart() + block.block * fixed.getSize();
 	};
 	
+	// every granule of every chunk has one index entry, and no other entry remains
+	auto checkIndex = [&]() {
+		std::set<uintptr_t> granules;
+		for(int i = 0; i < 6; i++) {
+			const FixedAllocator &fixed = allocator->getFixed(i);
+			ASSERT_TRUE(fixed.checkIndex()) << "class " << i;
+			for(int j = 0; j < fixed.getNumChunks(); j++) {
+				uintptr_t first = (uintptr_t)fixed.getChunk(j).getStart() >> FixedIndex::GRANULE_SHIFT;
+				uintptr_t last = ((uintptr_t)fixed.getChunk(j).getEnd() - 1) >> FixedIndex::GRANULE_SHIFT;
+				for(uintptr_t granule = first; granule <= last; granule++) granules.insert(granule);
+			}
+		}
+		ASSERT_EQ(allocator->getFixed(0).getIndex()->getNumEntries(),granules.size());
+	};
+	
 	auto release = [&](std::map<int,Live>::iterator it) {
 		Live block = it->second;
 		live.erase(it);
@@ -623,10 +678,13 @@ TEST_F(MemoryAllocatorTest,FixedPlacementFollowsTheModel) {
 			if(HasFatalFailure()) return;
 			ASSERT_EQ(allocator->getMemoryUsage(),usage);
 			ASSERT_EQ(allocator->getNumAllocations(),(int)live.size());
+			if(step % 256 == 0) checkIndex();
+			if(HasFatalFailure()) return;
 		}
 		for(int i = 0; i < 6; i++) {
 			EXPECT_EQ(allocator->getFixed(i).getNumChunks(),models[i].getNumChunks()) << "class " << i;
 		}
+		checkIndex();
 	}
 	
 	std::vector<unsigned char*> released;
@@ -640,6 +698,7 @@ TEST_F(MemoryAllocatorTest,FixedPlacementFollowsTheModel) {
 	for(int i = 0; i < 6; i++) {
 		EXPECT_EQ(allocator->getFixed(i).getNumChunks(),0);
 	}
+	checkIndex();
 	
 	// the chunks are gone from the index too: nothing claims their addresses
 	for(unsigned char *ptr : released) {
@@ -822,6 +881,7 @@ TEST_P(HeapPlacement,FollowsTheModel) {
 				ASSERT_TRUE(heap.getPool(block.block.pool).isAllocator(block.ptr)) << "allocation " << step;
 				ASSERT_EQ(offset(block.ptr,block.block.pool),(long)block.block.offset) << "allocation " << step;
 				ASSERT_EQ(cached(block.block.pool),model.getCache(block.block.pool)) << "allocation " << step;
+				ASSERT_TRUE(heap.getPool(block.block.pool).checkIndex()) << "allocation " << step;
 				live.push_back(block);
 			} else {
 				size_t index = random() % live.size();
@@ -830,10 +890,12 @@ TEST_P(HeapPlacement,FollowsTheModel) {
 				live.pop_back();
 				ASSERT_EQ(heap.deallocate(block.ptr),model.release(block.block));
 				ASSERT_EQ(cached(block.block.pool),model.getCache(block.block.pool)) << "release " << step;
+				ASSERT_TRUE(heap.getPool(block.block.pool).checkIndex()) << "release " << step;
 			}
 		}
 		for(int i = 0; i < model.getNumPools(); i++) {
 			EXPECT_EQ(chunkList(heap.getPool(i)),model.getChunks(i)) << "pool " << i;
+			EXPECT_TRUE(heap.getPool(i).checkIndex()) << "pool " << i;
 		}
 	}
 	EXPECT_GE(model.getNumPools(),2);
@@ -1069,6 +1131,20 @@ TEST(MemoryFatal,EndsTheProcessWithAClosedLog) {
 			Memory::init();
 			unsigned char *ptr = (unsigned char*)Memory::allocate(200);
 			ptr[208] ^= 1;
+			Memory::deallocate(ptr);
+		}, "HeapChunk::deallocate(): memory corruption detected\n" },
+		{ "size of the last heap chunk overwritten", [] {
+			HeapPool pool;
+			pool.init(1000);
+			unsigned char *ptr = (unsigned char*)pool.allocate(600);
+			((unsigned int*)(ptr - 16))[0] = 0x40000000;
+			pool.deallocate(ptr);
+		}, "HeapChunk::deallocate(): memory corruption detected\n" },
+		{ "link to the previous heap chunk overwritten", [] {
+			Memory::init();
+			Memory::allocate(200);
+			unsigned char *ptr = (unsigned char*)Memory::allocate(200);
+			((unsigned int*)(ptr - 16))[2] = 0x7ffffff0;
 			Memory::deallocate(ptr);
 		}, "HeapChunk::deallocate(): memory corruption detected\n" },
 		{ "system header overwritten", [] {

@@ -420,15 +420,21 @@ TEST_F(FsFixture, ConsoleCommands) {
 	
 	log.clear();
 	console.run("filesystem_info");
+	log.clear();
+	console.update();
 	EXPECT_EQ(log.all(), "1 files\ndata/v.vlm 1 files\ndata/p.zip 2 files\n");
 	
 	log.clear();
 	console.run("filesystem_list");
+	log.clear();
+	console.update();
 	EXPECT_EQ(log.all(), "data/a.txt\ndata/v.vlm:\nx\ndata/p.zip:\nm1\nm2\n");
 	
 	file("b.txt", "b");
 	log.clear();
 	console.run("filesystem_reload");
+	log.clear();
+	console.update();
 	EXPECT_EQ(log.all(), "2 files\ndata/v.vlm 1 files\ndata/p.zip 2 files\n");
 	EXPECT_EQ(open("b.txt"), "b");
 	EXPECT_EQ(open("m2"), "2");

@@ -194,6 +194,8 @@ TEST_F(LoaderFixture, CacheHoldsWithinTheMemoryLimit) {
 	
 	log.clear();
 	log.console.run("filesystem_thread");
+	log.clear();
+	log.console.update();
 	EXPECT_EQ(log.all(), "a.dds is queued 0 0\nbig.bin is loaded\n");
 	
 	File f;
@@ -227,8 +229,9 @@ TEST_F(LoaderFixture, ThreadLoadsAndIsJoinedBeforeTheFileSystemGoes) {
 		threads.runFileSystem();
 		std::this_thread::sleep_for(std::chrono::milliseconds(2));
 	}
-	engine.filesystem = nullptr;
+	// the registry entry goes only after the file system (and its thread) is gone
 	fs.reset();
+	engine.filesystem = nullptr;
 	engine.threads = nullptr;
 	EXPECT_EQ(log.errors(), 0) << log.all();
 }

@@ -215,23 +215,3 @@ TEST(ImageModel, DdsChannelMasks) {
 	std::string log = logOf([&] { EXPECT_EQ(dds_get_offset(0xf800), 0); });
 	EXPECT_NE(log.find("dds_get_offset(): unknown mask 0x0000f800"), std::string::npos) << log;
 }
-
-TEST(ImageModel, FilesAreNotAvailableYet) {
-	Image image;
-	ASSERT_EQ(image.create2D(4, 4, IMAGE_FORMAT_RGBA8, 1, 1), 1);
-	std::string log = logOf([&] { EXPECT_EQ(image.load("textures/a.png"), 0); });
-	EXPECT_NE(log.find("Image::load(): image files are not available yet"), std::string::npos);
-	EXPECT_FALSE(image.isLoaded());
-	log = logOf([&] { EXPECT_EQ(image.save("a.tga"), 0); });
-	EXPECT_NE(log.find("Image::save(): image is not loaded"), std::string::npos);
-	ASSERT_EQ(image.create2D(4, 4, IMAGE_FORMAT_RGBA8, 1, 1), 1);
-	log = logOf([&] { EXPECT_EQ(image.save("a.tga"), 0); });
-	EXPECT_NE(log.find("Image::save(): image files are not available yet"), std::string::npos);
-	EXPECT_TRUE(image.isLoaded());
-	logOf([&] {
-		EXPECT_EQ(image.info("a.dds"), 0);
-		EXPECT_EQ(image.load("a.dds", 1), 0);
-		Image fromName("a.png");
-		EXPECT_FALSE(fromName.isLoaded());
-	});
-}

@@ -1,0 +1,130 @@
+/* AppWindow: the App of the X Window System.
+ *
+ * One top-level window on the default screen of the default display, its
+ * keyboard and mouse, title and icon, the PRIMARY selection as clipboard,
+ * screen sizes through XRandR and screen placement through Xinerama.
+ *
+ * It makes no rendering context: a back end derives from it and fills the
+ * hooks to choose the visual, bind its context to each new window, follow
+ * size changes, draw and present. Without a chosen visual the window uses
+ * the screen's default one.
+ *
+ * The sources are split by topic:
+ *   AppWindow.cpp       construction, state, frame loop, title and icon
+ *   AppWindowVideo.cpp  video modes, screen sizes and placement
+ *   AppWindowInput.cpp  events, key translation, mouse and clipboard
+ */
+
+#ifndef __VELMORA_APP_WINDOW_H__
+#define __VELMORA_APP_WINDOW_H__
+
+#include "engine/App.h"
+
+struct _XDisplay;
+union _XEvent;
+struct AppWindowState;
+
+// what every hook receives: the display connection and the address of the
+// window id (null for do_visual, which runs before the window exists)
+struct AppWindowContext {
+	struct _XDisplay *display;
+	unsigned long *window;
+};
+
+/*
+ */
+class AppWindow : public App {
+	public:
+		// ends the process when there is no display
+		AppWindow();
+		// closes the display; the desktop size comes back if a window is left
+		virtual ~AppWindow();
+		
+		virtual const char *getName();
+		
+		// video mode; refresh is not used by this window
+		virtual int setVideoMode(int width,int height,int flags,int refresh);
+		virtual int restoreVideoMode();
+		virtual int setUpdate(int update);
+		virtual int setGamma(float gamma);
+		virtual int setTitle(const char *title);
+		virtual int setIcon(const unsigned char *rgba,int size);
+		virtual int getWidth();
+		virtual int getHeight();
+		virtual int getFlags();
+		virtual int getUpdate();
+		
+		// mouse
+		virtual void setMouse(int x,int y);
+		virtual void setMouseGrab(int grab);
+		virtual void setMouseShow(int show);
+		virtual int getMouseX();
+		virtual int getMouseY();
+		virtual int getMouseGrab();
+		virtual int getMouseShow();
+		virtual int getMouseButton();
+		virtual int getMouseButtonState(int button);
+		virtual int clearMouseButtonState(int button);
+		
+		// keyboard
+		virtual int getKeyState(int key);
+		virtual int clearKeyState(int key);
+		
+		// frame loop
+		virtual int isDone();
+		virtual int needDestroy();
+		virtual void doUpdate();
+		virtual void doRender();
+		virtual void doSwap();
+		virtual void main();
+		virtual void exit();
+		
+		// the PRIMARY selection; reading never waits long for a silent owner
+		virtual void setClipboard(const char *text);
+		virtual const char *getClipboard();
+		
+		// for the back end and for tools: the connection, the window id
+		// (0 while there is none) and the keyboard focus
+		struct _XDisplay *getDisplay() const;
+		unsigned long getWindow() const;
+		int getFocus() const;
+		
+		// how long getClipboard waits for the selection owner, milliseconds
+		enum {
+			CLIPBOARD_TIMEOUT = 500,
+		};
+		
+	protected:
+		
+		// back-end hooks; any of them may throw a C string, which fails the
+		// video mode change and brings the previous mode back
+		// returns the XVisualInfo to create the window with, null for the default
+		virtual void *do_visual(AppWindowContext *context);
+		virtual void do_create(AppWindowContext *context);
+		virtual void do_destroy(AppWindowContext *context);
+		virtual void do_resize(AppWindowContext *context);
+		virtual void do_render(AppWindowContext *context);
+		virtual void do_swap(AppWindowContext *context);
+		
+	private:
+		AppWindow(const AppWindow&) = delete;
+		AppWindow &operator=(const AppWindow&) = delete;
+		
+		// video
+		void destroy_input();
+		void restore_screen_size();
+		void destroy_window(unsigned long window,unsigned long colormap);
+		void set_icon_property();
+		void grab_pointer();
+		
+		// input
+		void process_event(union _XEvent *event);
+		unsigned int translate_key(union _XEvent *event);
+		unsigned int lookup_char(union _XEvent *event);
+		void reapply_cursor();
+		const char *get_window_property(unsigned long window,unsigned long property);
+		
+		AppWindowState *state;
+};
+
+#endif /* __VELMORA_APP_WINDOW_H__ */

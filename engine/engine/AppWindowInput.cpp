@@ -1,0 +1,451 @@
+/* AppWindow: events, key translation, the mouse and the clipboard.
+ */
+
+#include <string.h>
+#include <poll.h>
+
+#include "base/Log.h"
+#include "base/Timer.h"
+#include "engine/AppWindowState.h"
+
+/******************************************************************************\
+*
+* Key translation
+*
+\******************************************************************************/
+
+/*
+ */
+unsigned int AppWindow::translate_key(XEvent *event) {
+	// the keysym without modifiers: letters lower-case, symbols unshifted
+	KeySym key = XkbKeycodeToKeysym(state->display,event->xkey.keycode,0,0);
+	
+	// with Num Lock the keypad types digits, which have no key code; without
+	// it the same keys move the cursor
+	if(IsKeypadKey(key)) {
+		unsigned int modifiers = 0;
+		KeySym typed = NoSymbol;
+		if(XkbLookupKeySym(state->display,event->xkey.keycode,event->xkey.state,&modifiers,&typed) &&
+			((typed >= XK_KP_0 && typed <= XK_KP_9) || typed == XK_KP_Decimal)) return 0;
+	}
+	
+	if(key < 256) {
+		if(key >= 'A' && key <= 'Z') return (unsigned int)(key - 'A' + 'a');
+		// a shifted symbol becomes the symbol of the same key on a US layout
+		switch(key) {
+			case '!': return '1';
+			case '"': return '\'';
+			case '#': return '3';
+			case '$': return '4';
+			case '%': return '5';
+			case '&': return '7';
+			case '(': return '9';
+			case ')': return '0';
+			case '*': return '8';
+			case '+': return '=';
+			case ':': return ';';
+			case '>': return '.';
+			case '?': return '/';
+			case '@': return '2';
+			case '^': return '6';
+			case '_': return '-';
+			case '{': return '[';
+			case '|': return '\\';
+			case '}': return ']';
+		}
+		return (unsigned int)key;
+	}
+	
+	switch(key) {
+		case XK_BackSpace: return APP_KEY_BACKSPACE;
+		case XK_Tab: return APP_KEY_TAB;
+		case XK_Return: case XK_KP_Enter: return APP_KEY_RETURN;
+		case XK_Scroll_Lock: return APP_KEY_SCROLL;
+		case XK_Escape: return APP_KEY_ESC;
+		case XK_Home: case XK_KP_Home: return APP_KEY_HOME;
+		case XK_Left: case XK_KP_Left: return APP_KEY_LEFT;
+		case XK_Up: case XK_KP_Up: return APP_KEY_UP;
+		case XK_Right: case XK_KP_Right: return APP_KEY_RIGHT;
+		case XK_Down: case XK_KP_Down: return APP_KEY_DOWN;
+		case XK_Prior: case XK_KP_Prior: return APP_KEY_PGUP;
+		case XK_Next: case XK_KP_Next: return APP_KEY_PGDOWN;
+		case XK_End: case XK_KP_End: return APP_KEY_END;
+		case XK_Insert: case XK_KP_Insert: return APP_KEY_INSERT;
+		case XK_Num_Lock: return APP_KEY_NUM;
+		case XK_Delete: case XK_KP_Delete: return APP_KEY_DELETE;
+		case XK_F1: return APP_KEY_F1;
+		case XK_F2: return APP_KEY_F2;
+		case XK_F3: return APP_KEY_F3;
+		case XK_F4: return APP_KEY_F4;
+		case XK_F5: return APP_KEY_F5;
+		case XK_F6: return APP_KEY_F6;
+		case XK_F7: return APP_KEY_F7;
+		case XK_F8: return APP_KEY_F8;
+		case XK_F9: return APP_KEY_F9;
+		case XK_F10: return APP_KEY_F10;
+		case XK_F11: return APP_KEY_F11;
+		case XK_F12: return APP_KEY_F12;
+		case XK_Shift_L: case XK_Shift_R: return APP_KEY_SHIFT;
+		case XK_Control_L: case XK_Control_R: return APP_KEY_CTRL;
+		case XK_Caps_Lock: return APP_KEY_CAPS;
+		case XK_Alt_L: case XK_Alt_R: return APP_KEY_ALT;
+	}
+	
+	// keypad digits, other scripts and other function keys have no key code
+	return 0;
+}
+
+unsigned int AppWindow::lookup_char(XEvent *event) {
+	AppWindowState *s = state;
+	char buffer[64];
+	
+	// without an input context: Latin-1 only
+	if(s->input_context == NULL) {
+		int length = XLookupString(&event->xkey,buffer,sizeof(buffer),NULL,NULL);
+		return (length > 0) ? (unsigned char)buffer[0] : 0;
+	}
+	
+	XSetICFocus(s->input_context);
+	int length = Xutf8LookupString(s->input_context,&event->xkey,buffer,sizeof(buffer),NULL,NULL);
+	XUnsetICFocus(s->input_context);
+	if(length <= 0) return 0;
+	
+	// the first character of the UTF-8 text; a truncated sequence gives nothing
+	const unsigned char *b = (const unsigned char*)buffer;
+	if(b[0] >= 0xf0) {
+		if(length < 4) return 0;
+		return ((b[0] & 7u) << 18) | ((b[1] & 63u) << 12) | ((b[2] & 63u) << 6) | (b[3] & 63u);
+	}
+	if(b[0] >= 0xe0) {
+		if(length < 3) return 0;
+		return ((b[0] & 15u) << 12) | ((b[1] & 63u) << 6) | (b[2] & 63u);
+	}
+	if(b[0] >= 0xc0) {
+		if(length < 2) return 0;
+		return ((b[0] & 31u) << 6) | (b[1] & 63u);
+	}
+	return b[0];
+}
+
+/******************************************************************************\
+*
+* Events
+*
+\******************************************************************************/
+
+/*
+ */
+static int app_window_button(unsigned int button) {
+	static const int buttons[] = {
+		APP_BUTTON_LEFT, APP_BUTTON_MIDDLE, APP_BUTTON_RIGHT, APP_BUTTON_UP, APP_BUTTON_DOWN,
+		APP_BUTTON_AUX_0, APP_BUTTON_AUX_1, APP_BUTTON_AUX_2, APP_BUTTON_AUX_3,
+	};
+	if(button < 1 || button > sizeof(buttons) / sizeof(buttons[0])) return 0;
+	return buttons[button - 1];
+}
+
+void AppWindow::reapply_cursor() {
+	int show = state->show;
+	state->show = !show;
+	setMouseShow(show);
+}
+
+void AppWindow::process_event(XEvent *event) {
+	AppWindowState *s = state;
+	
+	switch(event->type) {
+		
+		case KeyPress: {
+			unsigned int key = translate_key(event);
+			// a release followed by a press of the same key is an auto-repeat
+			for(int i = 0; i < s->num_pending; i++) {
+				if(s->pending[i] == (int)key) s->pending[i] = 0;
+			}
+			if(key < APP_NUM_KEYS) s->keys[key] = 1;
+			if((key >= APP_KEY_ESC && key < APP_NUM_KEYS) || key == ' ') {
+				keyPressUnicode(key);
+			} else {
+				unsigned int code = lookup_char(event);
+				if(code) keyPressUnicode(code);
+			}
+			if(key) keyPress(key);
+			break;
+		}
+		
+		case KeyRelease: {
+			unsigned int key = translate_key(event);
+			if(s->num_pending < APP_WINDOW_MAX_PENDING) s->pending[s->num_pending++] = (int)key;
+			else if(key < APP_NUM_KEYS) s->keys[key] = 0;
+			if(key) keyRelease(key);
+			break;
+		}
+		
+		case ButtonPress: {
+			const XButtonEvent &e = event->xbutton;
+			int button = app_window_button(e.button);
+			if(button == APP_BUTTON_LEFT) {
+				unsigned int delta = (unsigned int)e.time - (unsigned int)s->last_click_time;
+				int dx = e.x - s->last_press_x;
+				int dy = e.y - s->last_press_y;
+				if(delta <= APP_WINDOW_DOUBLE_CLICK_TIME &&
+					dx >= -APP_WINDOW_DOUBLE_CLICK_DISTANCE && dx <= APP_WINDOW_DOUBLE_CLICK_DISTANCE &&
+					dy >= -APP_WINDOW_DOUBLE_CLICK_DISTANCE && dy <= APP_WINDOW_DOUBLE_CLICK_DISTANCE) {
+					// a third quick click starts anew
+					s->last_click_time -= APP_WINDOW_CLICK_RESET;
+					s->buttons |= APP_BUTTON_DCLICK;
+					buttonPress(APP_BUTTON_DCLICK);
+				} else {
+					s->last_click_time = (int)e.time;
+					s->buttons |= APP_BUTTON_LEFT;
+					buttonPress(APP_BUTTON_LEFT);
+				}
+			} else if(button) {
+				s->buttons |= button;
+				buttonPress(button);
+			}
+			s->last_press_x = e.x;
+			s->last_press_y = e.y;
+			break;
+		}
+		
+		case ButtonRelease: {
+			// wheel bits end in doSwap; a held bit leaves the mask next frame
+			int button = app_window_button(event->xbutton.button);
+			if(button == 0 || button == APP_BUTTON_UP || button == APP_BUTTON_DOWN) break;
+			if(s->buttons & button) {
+				s->released |= button;
+				buttonRelease(button);
+			}
+			break;
+		}
+		
+		case MotionNotify:
+			s->mouse_x = event->xmotion.x;
+			s->mouse_y = event->xmotion.y;
+			break;
+		
+		case FocusIn:
+			s->focus = 1;
+			s->buttons = 0;
+			memset(s->keys,0,sizeof(s->keys));
+			reapply_cursor();
+			break;
+		
+		case FocusOut:
+			// keys held while the focus goes would otherwise never be released
+			s->focus = 0;
+			s->buttons = 0;
+			for(int i = 0; i < APP_NUM_KEYS; i++) {
+				if(s->keys[i]) keyRelease(i);
+			}
+			memset(s->keys,0,sizeof(s->keys));
+			reapply_cursor();
+			break;
+		
+		case UnmapNotify:
+			if(event->xunmap.window == s->window && s->minimized == 0) {
+				stopFps();
+				s->minimized = 1;
+			}
+			break;
+		
+		case MapNotify:
+			if(event->xmap.window != s->window) break;
+			if(s->minimized) {
+				startFps();
+				s->minimized = 0;
+			}
+			if(s->grab) grab_pointer();
+			break;
+		
+		case ConfigureNotify:
+			if(event->xconfigure.window != s->window) break;
+			s->width = event->xconfigure.width;
+			s->height = event->xconfigure.height;
+			break;
+		
+		case SelectionRequest: {
+			const XSelectionRequestEvent &request = event->xselectionrequest;
+			// obsolete requestors name no property: the target stands for it
+			Atom property = (request.property != None) ? request.property : request.target;
+			XEvent notify;
+			memset(&notify,0,sizeof(notify));
+			notify.xselection.type = SelectionNotify;
+			notify.xselection.send_event = True;
+			notify.xselection.display = request.display;
+			notify.xselection.requestor = request.requestor;
+			notify.xselection.selection = request.selection;
+			notify.xselection.target = request.target;
+			notify.xselection.time = request.time;
+			notify.xselection.property = None;
+			if(request.target == XA_STRING || request.target == s->text_atom) {
+				const char *text = (s->clipboard) ? s->clipboard : "";
+				XChangeProperty(s->display,request.requestor,property,request.target,8,PropModeReplace,(const unsigned char*)text,(int)strlen(text));
+				notify.xselection.property = property;
+			}
+			XSendEvent(s->display,request.requestor,False,NoEventMask,&notify);
+			XFlush(s->display);
+			break;
+		}
+		
+		case ClientMessage:
+			if(event->xclient.format == 32 && (Atom)event->xclient.data.l[0] == s->delete_atom) exit();
+			break;
+		
+		case MappingNotify:
+			// a changed keyboard layout takes effect at once
+			XRefreshKeyboardMapping(&event->xmapping);
+			break;
+	}
+}
+
+/******************************************************************************\
+*
+* Mouse
+*
+\******************************************************************************/
+
+/*
+ */
+void AppWindow::setMouse(int x,int y) {
+	AppWindowState *s = state;
+	if(s->window == 0) return;
+	s->mouse_x = x;
+	s->mouse_y = y;
+	XWarpPointer(s->display,None,s->window,0,0,0,0,x,y);
+	XFlush(s->display);
+}
+
+void AppWindow::setMouseGrab(int grab) {
+	AppWindowState *s = state;
+	if(s->window == 0 || s->grab == grab) return;
+	s->grab = grab;
+	if(grab || (s->flags & APP_FLAG_FULLSCREEN)) grab_pointer();
+	else XUngrabPointer(s->display,CurrentTime);
+	XFlush(s->display);
+}
+
+void AppWindow::setMouseShow(int show) {
+	AppWindowState *s = state;
+	if(s->window == 0 || s->show == show) return;
+	s->show = show;
+	if(show == 0 && s->focus) {
+		if(s->blank_cursor == None) {
+			static const char bits[] = { 0 };
+			Pixmap pixmap = XCreateBitmapFromData(s->display,s->window,bits,1,1);
+			XColor black;
+			memset(&black,0,sizeof(black));
+			s->blank_cursor = XCreatePixmapCursor(s->display,pixmap,pixmap,&black,&black,0,0);
+			XFreePixmap(s->display,pixmap);
+		}
+		XDefineCursor(s->display,s->window,s->blank_cursor);
+	} else {
+		XDefineCursor(s->display,s->window,None);
+	}
+	XFlush(s->display);
+}
+
+/******************************************************************************\
+*
+* Clipboard
+*
+\******************************************************************************/
+
+/*
+ */
+void AppWindow::setClipboard(const char *text) {
+	AppWindowState *s = state;
+	if(s->window == 0) return;
+	if(text == NULL) text = "";
+	
+	int length = (int)strlen(text);
+	delete [] s->clipboard;
+	s->clipboard = new char[length + 1];
+	memcpy(s->clipboard,text,length + 1);
+	
+	// the cut buffer serves readers that ask no selection owner
+	XChangeProperty(s->display,s->root,XA_CUT_BUFFER0,XA_STRING,8,PropModeReplace,(const unsigned char*)text,length);
+	XSetSelectionOwner(s->display,XA_PRIMARY,s->window,CurrentTime);
+	if(XGetSelectionOwner(s->display,XA_PRIMARY) != s->window) {
+		Log::error("AppWindow::setClipboard(): can't set primarily selection\n");
+	}
+	XFlush(s->display);
+}
+
+const char *AppWindow::getClipboard() {
+	AppWindowState *s = state;
+	if(s->window == 0) return "";
+	Display *display = s->display;
+	
+	Window owner = XGetSelectionOwner(display,XA_PRIMARY);
+	if(owner == s->window) return (s->clipboard) ? s->clipboard : "";
+	if(owner == None) return get_window_property(s->root,XA_CUT_BUFFER0);
+	
+	// owners refuse a request without a property: the selection's own name
+	// is the property the text is written to
+	XConvertSelection(display,XA_PRIMARY,s->text_atom,XA_PRIMARY,s->window,CurrentTime);
+	XFlush(display);
+	
+	// events that arrive meanwhile are handled; an owner that never answers
+	// costs at most the timeout, not the frame loop
+	long long deadline = Timer::getTime() + (long long)CLIPBOARD_TIMEOUT * 1000;
+	int num_others = 0;
+	XEvent event;
+	for(;;) {
+		if(XPending(display) == 0) {
+			long long left = deadline - Timer::getTime();
+			if(left <= 0) return "";
+			struct pollfd fd;
+			fd.fd = ConnectionNumber(display);
+			fd.events = POLLIN;
+			fd.revents = 0;
+			poll(&fd,1,(int)((left + 999) / 1000));
+			continue;
+		}
+		XNextEvent(display,&event);
+		if(event.type == SelectionNotify && event.xselection.requestor == s->window && event.xselection.selection == XA_PRIMARY) break;
+		process_event(&event);
+		if(++num_others >= APP_WINDOW_MAX_OTHER_EVENTS) return "";
+		if(s->window == 0) return "";
+	}
+	
+	if(event.xselection.property == None) return "";
+	return get_window_property(event.xselection.requestor,event.xselection.property);
+}
+
+const char *AppWindow::get_window_property(unsigned long window,unsigned long property) {
+	AppWindowState *s = state;
+	static char buffer[APP_WINDOW_CLIPBOARD_SIZE];
+	buffer[0] = '\0';
+	
+	Atom type = None;
+	int format = 0;
+	unsigned long num_items = 0;
+	unsigned long num_bytes = 0;
+	unsigned char *data = NULL;
+	
+	// the size first, then the whole text in one piece
+	if(XGetWindowProperty(s->display,window,property,0,0,False,AnyPropertyType,&type,&format,&num_items,&num_bytes,&data) != Success) return buffer;
+	if(data) XFree(data);
+	data = NULL;
+	if(num_bytes == 0) return buffer;
+	// a transfer in pieces carries a size here, not text
+	if(type == s->incr_atom) return buffer;
+	
+	long length = (long)((num_bytes + 3) / 4);
+	if(XGetWindowProperty(s->display,window,property,0,length,False,AnyPropertyType,&type,&format,&num_items,&num_bytes,&data) != Success) {
+		if(data) XFree(data);
+		return buffer;
+	}
+	if(data == NULL) return buffer;
+	
+	// items of format 16 and 32 arrive as shorts and longs
+	unsigned long size = num_items;
+	if(format == 16) size *= sizeof(short);
+	else if(format == 32) size *= sizeof(long);
+	if(size > APP_WINDOW_CLIPBOARD_SIZE - 1) size = APP_WINDOW_CLIPBOARD_SIZE - 1;
+	memcpy(buffer,data,size);
+	buffer[size] = '\0';
+	XFree(data);
+	return buffer;
+}

@@ -1,0 +1,96 @@
+/* AppWindowState: the X11 window's state record, shared by its sources.
+ *
+ * Include it after every engine header: Xlib defines short macro names
+ * (None, Bool, Status, True, False) that engine headers must not see.
+ */
+
+#ifndef __VELMORA_APP_WINDOW_STATE_H__
+#define __VELMORA_APP_WINDOW_STATE_H__
+
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
+#include <X11/extensions/Xrandr.h>
+#include <X11/extensions/Xinerama.h>
+
+#include "engine/AppWindow.h"
+
+enum {
+	APP_WINDOW_TITLE_SIZE = 1024,
+	APP_WINDOW_MAX_PENDING = 64,
+	APP_WINDOW_CLIPBOARD_SIZE = 4096,
+	APP_WINDOW_DOUBLE_CLICK_TIME = 399,	// milliseconds of X server time
+	APP_WINDOW_DOUBLE_CLICK_DISTANCE = 3,	// pixels on each axis
+	APP_WINDOW_CLICK_RESET = 10000,		// moves a click out of any double click
+	APP_WINDOW_MAX_OTHER_EVENTS = 32,	// events tolerated while waiting for the selection
+};
+
+/*
+ */
+struct AppWindowState {
+	App *app;
+	
+	Display *display;
+	int screen;
+	Window root;
+	
+	// Xinerama screens, 0 when Xinerama is not active
+	int xinerama_count;
+	XineramaScreenInfo *xinerama_screens;
+	
+	// XRandR, null configuration without it
+	XRRScreenConfiguration *config;
+	int rotation;
+	int start_size;
+	int current_size;
+	int size_count;
+	XRRScreenSize *sizes;
+	
+	Window window;
+	char title[APP_WINDOW_TITLE_SIZE];
+	// size, size, then size x size ARGB words; null without an icon
+	unsigned int *icon;
+	
+	// the requested mode; width and height follow the configure events
+	int width;
+	int height;
+	int flags;
+	
+	int update;
+	int minimized;
+	int focus;
+	
+	Atom delete_atom;
+	Atom text_atom;
+	Atom icon_atom;
+	Atom incr_atom;
+	
+	XIM input_method;
+	XIC input_context;
+	
+	int mouse_x;
+	int mouse_y;
+	int buttons;
+	int released;
+	int grab;
+	int show;
+	int last_click_time;
+	int last_press_x;
+	int last_press_y;
+	Cursor blank_cursor;
+	
+	int keys[APP_NUM_KEYS];
+	int num_pending;
+	int pending[APP_WINDOW_MAX_PENDING];
+	
+	int done;
+	char *clipboard;
+	
+	// the window's colormap, freed with the window
+	Colormap colormap;
+	XErrorHandler old_error_handler;
+};
+
+#endif /* __VELMORA_APP_WINDOW_STATE_H__ */

@@ -1,0 +1,473 @@
+// NameSpace: declarations, lookups with hiding, qualified names, limits,
+// saving locals around recursive calls, the check after loading and the
+// state section.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/Buffer.h"
+#include "script/Bytecode.h"
+#include "script/Interpreter.h"
+#include "script/NameSpace.h"
+#include "script/Variable.h"
+
+namespace {
+
+template <class F> std::string raised(F f) {
+	try {
+		f();
+	} catch(const char *message) {
+		return message;
+	}
+	return "<none>";
+}
+
+template <class F> std::string logged(F f) {
+	testing::internal::CaptureStderr();
+	f();
+	return testing::internal::GetCapturedStderr();
+}
+
+/* One interpreter, current for the test, with a global scope that the test
+ * owns (nothing is loaded, so the interpreter does not).
+ */
+class NameSpaceTest : public ::testing::Test {
+	protected:
+		void SetUp() override {
+			saved = Interpreter::get();
+			interpreter.push_state();
+			global = new NameSpace(NULL,NULL);
+		}
+		void TearDown() override {
+			delete global;
+			interpreter.pop_state();
+			Interpreter::set(saved);
+		}
+		
+		// a function record with arguments; a non-empty default makes it optional
+		int function(NameSpace *ns,const char *name,std::vector<const char*> defaults) {
+			int id = ns->addFunction(name,(int)defaults.size());
+			NameSpace *body = new NameSpace(ns,NULL);
+			body->setFunctionID(id);
+			NameSpace::NSFunction &f = ns->getFunctionRecord(bytecodeIndex(id));
+			f.body = body;
+			for(size_t i = 0; i < defaults.size(); i++) {
+				NameSpace::NSArgument a;
+				a.name = String::format("a%d",(int)i);
+				a.type = "int";
+				a.default_value = defaults[i];
+				a.slot = body->addVariable(VARIABLE_INT,-1,a.name.get());
+				f.arguments.append(a);
+			}
+			return id;
+		}
+		
+		Interpreter *saved;
+		Interpreter interpreter;
+		NameSpace *global;
+};
+
+} // namespace
+
+/******************************************************************************\
+*
+* Declarations
+*
+\******************************************************************************/
+
+/* Reserved words and own names of every kind are taken; constants are not.
+ */
+TEST_F(NameSpaceTest, TakenNames) {
+	const char *reserved[] = {
+		"void", "auto", "int", "float", "vec3", "vec4", "mat4", "quat", "string", "class", "namespace", "enum", "this", "new",
+		"delete", "goto", "call", "thread", "if", "else", "forloop", "foreach", "foreachkey", "for", "while", "do", "switch",
+		"break", "continue", "case", "yield", "wait", "return", "throw", "typeof", "typeinfo", "class_info", "class_cast",
+		"class_append", "class_remove", "is_int", "is_float", "is_vec3", "is_vec4", "is_mat4", "is_quat", "is_string",
+		"is_user_class", "is_extern_class", "is_function", "extern_info", "stack_dump", "call_stack", "disassemble", "breakpoint",
+	};
+	EXPECT_EQ(sizeof(reserved) / sizeof(reserved[0]),55u);
+	for(const char *name : reserved) {
+		EXPECT_EQ(global->checkName(name),1) << name;
+		EXPECT_EQ(raised([&] { global->addVariable(VARIABLE_INT,-1,name); }),std::string("NameSpace::addVariable(): name \"") + name + "\" is already defined\n");
+	}
+	EXPECT_EQ(global->checkName("interval"),0);
+	EXPECT_EQ(global->checkName(NULL),0);
+	
+	function(global,"f",{});
+	EXPECT_EQ(raised([&] { global->addVariable(VARIABLE_INT,-1,"f"); }),"NameSpace::addVariable(): name \"f\" is already defined\n");
+	
+	// a constant may share a name with a variable declared after it
+	global->addConstant("k",Variable(1));
+	EXPECT_EQ(global->checkName("k"),0);
+	global->addVariable(VARIABLE_INT,-1,"k");
+	EXPECT_EQ(raised([&] { global->addConstant("k",Variable(2)); }),"NameSpace::addConstant(): name \"k\" is already defined\n");
+	
+	// qualified names are never declared
+	EXPECT_EQ(raised([&] { global->addVariable(VARIABLE_INT,-1,"a::b"); }),"NameSpace::checkName(): bad name \"a::b\"\n");
+	EXPECT_EQ(raised([&] { global->addFunction("::g",0); }),"NameSpace::checkName(): bad name \"::g\"\n");
+}
+
+/* Overloads by argument count; a clash with another kind of name.
+ */
+TEST_F(NameSpaceTest, FunctionOverloads) {
+	function(global,"f",{ "" });
+	function(global,"f",{ "", "" });
+	EXPECT_EQ(raised([&] { global->addFunction("f",1); }),"NameSpace::addFunction(): \"f\" function with 1 arguments is already defined\n");
+	global->addVariable(VARIABLE_INT,-1,"v");
+	EXPECT_EQ(raised([&] { global->addFunction("v",0); }),"NameSpace::addFunction(): name \"v\" is already defined\n");
+	EXPECT_EQ(raised([&] { global->addFunction("while",0); }),"NameSpace::addFunction(): name \"while\" is already defined\n");
+}
+
+/* Equal literals share one constant; an int and a float never do.
+ */
+TEST_F(NameSpaceTest, ConstantsAreShared) {
+	NameSpace *child = new NameSpace(global,NULL);
+	int a = global->addConstant(Variable(1));
+	int b = child->addConstant(Variable(1));
+	Variable f;
+	f.setFloat(1.0f);
+	int c = global->addConstant(f);
+	Variable s;
+	s.setString("1");
+	int d = global->addConstant(s);
+	EXPECT_EQ(a,b);
+	EXPECT_NE(a,c);
+	EXPECT_NE(c,d);
+	EXPECT_EQ(interpreter.getNumConstants(),3);
+	EXPECT_EQ(global->getNumConstants(),3);
+	EXPECT_EQ(child->getNumConstants(),0);
+}
+
+TEST_F(NameSpaceTest, RenamesKeepIndexes) {
+	NameSpace *body = new NameSpace(global,NULL);
+	int slot = body->addVariable(VARIABLE_FLOAT,-1,"a");
+	body->addVariable(VARIABLE_INT,-1,"b");
+	EXPECT_EQ(body->renameVariable("a","c"),1);
+	EXPECT_EQ(body->isVariable("a"),0);
+	EXPECT_EQ(body->isVariable("c"),1);
+	EXPECT_EQ(body->getVariable("c"),slot);
+	EXPECT_EQ(raised([&] { body->renameVariable("c","b"); }),"NameSpace::renameVariable(): name \"b\" is already defined\n");
+	EXPECT_EQ(raised([&] { body->renameVariable("x","y"); }),"NameSpace::renameVariable(): can't find \"x\" variable\n");
+	EXPECT_EQ(raised([&] { body->renameArray("x","y"); }),"NameSpace::renameArray(): can't find \"x\" array\n");
+}
+
+/* The per-scope and per-interpreter limits.
+ */
+TEST_F(NameSpaceTest, Limits) {
+	NameSpace *scope = new NameSpace(global,NULL);
+	for(int i = 0; i < NameSpace::MAX_RECORDS; i++) scope->addVariable(VARIABLE_INT,-1,NULL);
+	EXPECT_EQ(raised([&] { scope->addVariable(VARIABLE_INT,-1,NULL); }),"NameSpace::addVariable(): maximum variable count per namespace is 65536\n");
+	EXPECT_EQ(scope->getNumVariables(),65536);
+	
+	for(int i = interpreter.getNumNameSpaces(); i < NameSpace::MAX_NAMESPACES; i++) new NameSpace(global,NULL);
+	EXPECT_EQ(raised([&] { new NameSpace(global,NULL); }),"NameSpace::NameSpace(): maximum namespace is is 65536\n");
+	EXPECT_EQ(interpreter.getNumNameSpaces(),65536);
+}
+
+/******************************************************************************\
+*
+* Lookups
+*
+\******************************************************************************/
+
+/* A function whose last argument has a default answers two counts; the
+ * tests ask for exact counts.
+ */
+TEST_F(NameSpaceTest, FunctionsWithDefaults) {
+	int id = function(global,"f",{ "", "5" });
+	EXPECT_EQ(global->getFunctionID("f",2),id);
+	EXPECT_EQ(global->getFunctionID("f",1),id);
+	EXPECT_EQ(raised([&] { global->getFunctionID("f",0); }),"NameSpace::getFunctionID(): can't find \"f\" function with 0 arguments\n");
+	EXPECT_EQ(global->isFunction("f",2),1);
+	EXPECT_EQ(global->isFunction("f",1),0);
+	EXPECT_EQ(global->isFunction("f"),1);
+	// the first function of the global scope has id 0, which is also "nothing"
+	EXPECT_EQ(id,0);
+	EXPECT_EQ(global->get_function_id("g",0),0);
+}
+
+/* An own name of any kind hides outer declarations from the tests, while
+ * the plain lookups still reach them.
+ */
+TEST_F(NameSpaceTest, OwnNamesHideOuterOnes) {
+	function(global,"g",{ "", "" });
+	NameSpace *body = new NameSpace(global,NULL);
+	function(body,"g",{ "" });
+	EXPECT_EQ(body->isFunction("g",2),0);
+	EXPECT_EQ(body->isFunction("g",1),1);
+	EXPECT_EQ(global->isFunction("g",2),1);
+	
+	int outer = global->addVariable(VARIABLE_INT,-1,"x");
+	NameSpace *local = new NameSpace(global,NULL);
+	function(local,"x",{});
+	EXPECT_EQ(local->isVariable("x"),0);
+	EXPECT_EQ(local->getVariable("x"),outer);
+	EXPECT_EQ(local->getVariableID("x"),bytecodeMakeID(0,0));
+	
+	// reserved words hide too: no script name can take them over
+	EXPECT_EQ(local->isFunction("is_int"),0);
+}
+
+/* Qualified names: "::" reaches the global scope, a path goes down through
+ * children, and only the target scope (not its parents) is searched.
+ */
+TEST_F(NameSpaceTest, QualifiedNames) {
+	NameSpace *a = new NameSpace(global,"a");
+	NameSpace *b = new NameSpace(a,"b");
+	NameSpace *block = new NameSpace(b,NULL);
+	int top = global->addVariable(VARIABLE_INT,-1,"x");
+	int in_a = a->addVariable(VARIABLE_INT,-1,"x");
+	int in_b = b->addVariable(VARIABLE_INT,-1,"y");
+	a->addConstant("K",Variable(3));
+	
+	EXPECT_EQ(block->getVariable("::x"),top);
+	EXPECT_EQ(block->getVariable("x"),in_a);
+	EXPECT_EQ(block->getVariable("a::x"),in_a);
+	EXPECT_EQ(block->getVariable("b::y"),in_b);
+	EXPECT_EQ(global->getVariable("a::b::y"),in_b);
+	EXPECT_EQ(global->isVariable("a::b::y"),1);
+	EXPECT_EQ(global->isConstant("a::K"),1);
+	EXPECT_EQ(b->isConstant("K"),1);
+	// the target's parents are not searched
+	EXPECT_EQ(global->isVariable("a::b::x"),0);
+	EXPECT_EQ(global->isConstant("b::K"),0);
+	// a path that names nothing finds nothing
+	EXPECT_EQ(global->isVariable("c::x"),0);
+	EXPECT_EQ(global->isVariable("a::"),0);
+	
+	char rest[16];
+	EXPECT_EQ(block->getNameSpace("a::b::y",rest,sizeof(rest)),a);
+	EXPECT_STREQ(rest,"b::y");
+	EXPECT_EQ(block->getNameSpace("::q",rest,sizeof(rest)),global);
+	EXPECT_STREQ(rest,"q");
+	EXPECT_EQ(block->getNameSpace("a::0123456789abcdefghij",rest,8),a);
+	EXPECT_STREQ(rest,"0123456");
+	
+	EXPECT_EQ(block->getNameSpaceRelative("b"),b);
+	EXPECT_EQ(block->getNameSpaceRelative("a"),a);
+	EXPECT_EQ(b->getNameSpaceRelative("b"),b);
+	EXPECT_EQ(block->getNameSpaceRelative("c"),(NameSpace*)NULL);
+	
+	EXPECT_EQ(std::string(global->getPath().get()),"");
+	EXPECT_EQ(std::string(block->getPath().get()),"a::b::");
+	EXPECT_EQ(a->getNameSpaceChild("b"),b);
+	EXPECT_EQ(a->getNameSpaceChild("c"),(NameSpace*)NULL);
+	
+	// names of many parts are looked up without exhausting the stack
+	std::string colons(4000,':');
+	EXPECT_EQ(block->isVariable(colons.c_str()),0);
+	std::string path;
+	for(int i = 0; i < 1300; i++) path += "a::";
+	EXPECT_EQ(block->isConstant((path + "K").c_str()),1);
+	// names are cut at 4095 characters
+	for(int i = 0; i < 100; i++) path += "a::";
+	EXPECT_EQ(block->isConstant((path + "K").c_str()),0);
+	EXPECT_EQ(global->isConstant("a::a::a::K"),1);
+	
+	// the parent links are whole again after the lookups
+	EXPECT_EQ(b->getParent(),a);
+	EXPECT_EQ(a->getParent(),global);
+}
+
+TEST_F(NameSpaceTest, ScopeStructure) {
+	NameSpace *function_body = new NameSpace(global,NULL);
+	function_body->setFunctionID(bytecodeMakeID(0,3));
+	NameSpace *loop = new NameSpace(function_body,NULL);
+	NameSpace *sw = new NameSpace(loop,NULL);
+	NameSpace *inner = new NameSpace(sw,NULL);
+	loop->setLoopFlag(1);
+	sw->setSwitchFlag(1);
+	
+	EXPECT_EQ(inner->isSwitch(),1);
+	EXPECT_EQ(inner->isLoop(),0);
+	EXPECT_EQ(inner->getLoop(),loop);
+	EXPECT_EQ(inner->getSwitch(),sw);
+	EXPECT_EQ(loop->isLoop(),1);
+	EXPECT_EQ(function_body->isLoop(),0);
+	EXPECT_EQ(function_body->getSwitch(),(NameSpace*)NULL);
+	EXPECT_EQ(inner->findFunctionID(),bytecodeMakeID(0,3));
+	EXPECT_EQ(inner->findClassID(),-1);
+	EXPECT_EQ(global->findFunctionID(),-1);
+	
+	// ids are handed out in creation order
+	EXPECT_EQ(global->getID(),0);
+	EXPECT_EQ(inner->getID(),4);
+	EXPECT_EQ(interpreter.getNameSpace(4),inner);
+	
+	function_body->setAccess(1);
+	function_body->addVariable(VARIABLE_INT,-1,"hidden");
+	function_body->setAccess(0);
+	function_body->addVariable(VARIABLE_INT,-1,"open");
+	EXPECT_EQ(function_body->getScope("hidden"),1);
+	EXPECT_EQ(function_body->getScope("open"),0);
+	EXPECT_EQ(function_body->getScope("none"),0);
+}
+
+/******************************************************************************\
+*
+* Run time
+*
+\******************************************************************************/
+
+/* Locals of a scope and its children go onto the value stack and come back
+ * in the reverse order.
+ */
+TEST_F(NameSpaceTest, PushAndPopVariables) {
+	NameSpace *body = new NameSpace(global,NULL);
+	NameSpace *block = new NameSpace(body,NULL);
+	int a = body->addVariable(VARIABLE_INT,-1,"a");
+	int b = body->addVariable(VARIABLE_INT,-1,"b");
+	int c = block->addVariable(VARIABLE_INT,-1,"c");
+	interpreter.get_variable(a).setInt(1);
+	interpreter.get_variable(b).setInt(2);
+	interpreter.get_variable(c).setInt(3);
+	interpreter.pushStack(Variable(99));
+	
+	body->pushVariables();
+	EXPECT_EQ(interpreter.getStack(),4);
+	EXPECT_EQ(interpreter.topStack()->getInt(),3);
+	interpreter.get_variable(a).setInt(10);
+	interpreter.get_variable(c).setString("changed");
+	body->popVariables();
+	EXPECT_EQ(interpreter.get_variable(a).getInt(),1);
+	EXPECT_EQ(interpreter.get_variable(b).getInt(),2);
+	EXPECT_EQ(interpreter.get_variable(c).getType(),VARIABLE_INT);
+	EXPECT_EQ(interpreter.get_variable(c).getInt(),3);
+	EXPECT_EQ(interpreter.getStack(),1);
+	interpreter.popStack();
+	
+	// saved locals that do not fit are refused before anything is pushed
+	for(int i = 0; i < Interpreter::STACK_SIZE - 2; i++) interpreter.pushStack(Variable(0));
+	EXPECT_EQ(raised([&] { body->pushVariables(); }),"NameSpace::pushVariables(): stack overflow\n");
+	EXPECT_EQ(interpreter.getStack(),Interpreter::STACK_SIZE - 2);
+	while(interpreter.getStack() > 0) interpreter.popStack();
+}
+
+TEST_F(NameSpaceTest, ReleaseObjectsResetsArgumentValues) {
+	int id = function(global,"f",{ "", "" });
+	NameSpace::NSFunction &f = global->getFunctionRecord(bytecodeIndex(id));
+	f.arguments[0].value.setString("held");
+	f.arguments[1].value.setFloat(2.0f);
+	global->releaseObjects();
+	for(int i = 0; i < 2; i++) {
+		EXPECT_EQ(f.arguments[i].value.getType(),VARIABLE_INT);
+		EXPECT_EQ(f.arguments[i].value.getInt(),0);
+	}
+}
+
+/* Unused names are warned about; the first declared-only function stops
+ * the load.
+ */
+TEST_F(NameSpaceTest, CheckAfterLoading) {
+	NameSpace *n = new NameSpace(global,"n");
+	n->addVariable(VARIABLE_INT,-1,"quiet");
+	n->addVariable(VARIABLE_INT,-1,"read");
+	n->addVariable(VARIABLE_INT,-1,NULL);
+	EXPECT_EQ(n->isVariable("read"),1);
+	int id = function(n,"f",{ "" });
+	NameSpace *body = n->getFunctionRecord(bytecodeIndex(id)).body;
+	
+	std::string message;
+	std::string log = logged([&] { message = raised([&] { n->check(); }); });
+	EXPECT_EQ(log,"NameSpace::check(): unused variable \"n::quiet\"\n");
+	EXPECT_EQ(message,"NameSpace::check(): function \"n::f\" with 1 arguments is not defined\n");
+	
+	log = logged([&] { message = raised([&] { body->check(); }); });
+	EXPECT_EQ(log,"NameSpace::check(): unused variable \"a0\" in \"n::f\" function\n");
+	EXPECT_EQ(message,"<none>");
+	
+	n->getFunctionRecord(bytecodeIndex(id)).address = 10;
+	log = logged([&] { message = raised([&] { n->check(); }); });
+	EXPECT_EQ(message,"<none>");
+}
+
+/******************************************************************************\
+*
+* State
+*
+\******************************************************************************/
+
+/* Every scope saved and restored into a fresh interpreter keeps its ids,
+ * names, table indexes, addresses and cases; used flags come back as 0.
+ */
+TEST_F(NameSpaceTest, StateRoundTrip) {
+	NameSpace *a = new NameSpace(global,"a");
+	global->addConstant("K",Variable(4));
+	global->addConstant(Variable(7));
+	global->addVariable(VARIABLE_INT,-1,"x");
+	a->addVariable(VARIABLE_FLOAT,-1,"y");
+	EXPECT_EQ(a->isVariable("y"),1);
+	int id = function(a,"f",{ "", "2" });
+	NameSpace::NSFunction &f = a->getFunctionRecord(bytecodeIndex(id));
+	f.address = 12;
+	f.end_address = 40;
+	f.entry_address = 20;
+	f.depth = 1;
+	f.arguments[0].reference = 1;
+	a->getCases().append(5,100);
+	a->getCases().append(-1,60);
+	
+	int count = interpreter.getNumNameSpaces();
+	std::vector<Buffer*> sections;
+	for(int i = 0; i < count; i++) {
+		Buffer *buffer = new Buffer();
+		interpreter.getNameSpace(i)->saveState(*buffer);
+		buffer->seekSet(0);
+		sections.push_back(buffer);
+	}
+	
+	Interpreter restored;
+	restored.push_state();
+	std::vector<NameSpace*> scopes;
+	for(int i = 0; i < count; i++) scopes.push_back(new NameSpace(NULL,NULL));
+	for(int i = 0; i < count; i++) scopes[i]->restoreState(*sections[i]);
+	
+	NameSpace *ra = scopes[a->getID()];
+	EXPECT_EQ(ra->getParent(),scopes[0]);
+	EXPECT_EQ(scopes[0]->getNameSpaceChild("a"),ra);
+	EXPECT_STREQ(ra->getName(),"a");
+	EXPECT_EQ(scopes[0]->getConstant("K"),global->getConstant("K"));
+	EXPECT_EQ(scopes[0]->getNumConstants(),2);
+	EXPECT_EQ(scopes[0]->getVariable("x"),global->getVariable("x"));
+	EXPECT_EQ(ra->getVariableRecord(0).used,0);
+	EXPECT_EQ(scopes[0]->getVariable("a::y"),a->getVariable("y"));
+	EXPECT_EQ(scopes[0]->getFunctionID("a::f",1),id);
+	const NameSpace::NSFunction &rf = ra->getFunctionRecord(bytecodeIndex(id));
+	EXPECT_EQ(rf.address,12);
+	EXPECT_EQ(rf.end_address,40);
+	EXPECT_EQ(rf.entry_address,20);
+	EXPECT_EQ(rf.depth,1);
+	ASSERT_EQ(rf.arguments.size(),2);
+	EXPECT_EQ(rf.arguments[0].reference,1);
+	EXPECT_STREQ(rf.arguments[1].default_value.get(),"2");
+	EXPECT_EQ(rf.arguments[1].slot,f.arguments[1].slot);
+	EXPECT_EQ(rf.body,scopes[f.body->getID()]);
+	EXPECT_EQ(rf.body->getFunctionID(),id);
+	ASSERT_EQ(ra->getCases().size(),2);
+	EXPECT_EQ(ra->getCases().find(5)->data,100);
+	EXPECT_EQ(ra->getCases().find(-1)->data,60);
+	
+	// a truncated section fails the restore instead of reading zeros
+	Buffer truncated;
+	f.body->saveState(truncated);
+	truncated.resize(truncated.getSize() - 3);
+	truncated.seekSet(0);
+	NameSpace *spare = new NameSpace(NULL,NULL);
+	EXPECT_EQ(raised([&] { spare->restoreState(truncated); }),"NameSpace::restoreState(): can't read state\n");
+	delete spare;
+	
+	// a bad parent id is refused
+	Buffer bad;
+	bad.writeInt(0);
+	bad.writeInt(count + 5);
+	bad.seekSet(0);
+	spare = new NameSpace(NULL,NULL);
+	EXPECT_EQ(raised([&] { spare->restoreState(bad); }),String::format("NameSpace::restoreState(): bad namespace id %d\n",count + 5).get());
+	delete spare;
+	
+	delete scopes[0];
+	restored.pop_state();
+	for(Buffer *b : sections) delete b;
+}
