@@ -14,7 +14,6 @@
  * The inner loops of the encoders are in ImageCompressSSE.cpp.
  */
 
-#include <math.h>
 #include <string.h>
 
 #include "base/Log.h"
@@ -156,7 +155,7 @@ static void single_palette(int e0,int e1,int palette[8]) {
 \******************************************************************************/
 
 /* The palette of a colour block as four words holding r, g, b and alpha in
- * their bytes from the lowest; write32() stores them in texel order.
+ * their bytes from the lowest; store32() puts them out in texel order.
  */
 __attribute__((always_inline)) static inline void colour_words(const unsigned char *block,int four_colour,unsigned int words[4]) {
 	unsigned int c0 = read16(block);

@@ -364,13 +364,14 @@ void Interpreter::parse_expression_array(const char *text,NameSpace *ns) {
 		s += read_block(s,literal,'(',')');
 		s += expect_symbol(s,0);
 		
-		// a map when a key separator comes before the first comma
+		// a map when a key separator comes before the end of the first element
 		String first;
-		read_block(literal.get(),first,0,',');
+		int first_end = read_block(literal.get(),first,0,',');
+		if(first_end > 0 && literal[first_end - 1] == ',') first_end--;
 		int separator = find_key_separator(literal.get());
 		int map = 0;
 		if(separator != -1) {
-			if(separator < first.size()) map = 1;
+			if(separator < first_end) map = 1;
 			else if(is_blank_text(literal.get() + separator + 1)) map = 1;
 		}
 		

@@ -746,9 +746,16 @@ int Interpreter::parse_substatement(const char *text,NameSpace *ns,int loop) {
 	return ret;
 }
 
-/* if (c) S1 [else S2]: an else-if chain is compiled by the nested if.
+/* if (c) S1 [else S2]. An else branch that is an if statement is compiled
+ * in place, in the same scopes a cut-out branch would get, so that the
+ * nested if meets the rest of the chain itself: a long else-if chain costs
+ * linear time instead of re-reading its tail once per branch.
  */
 int Interpreter::parse_if(const char *text,NameSpace *ns) {
+	
+	Nesting nesting(parse_nesting);
+	if(parse_nesting > MAX_NESTING) error("Interpreter::parse(): too deep nesting of statements\n");
+	
 	const char *s = text;
 	String condition;
 	s += read_group(s,condition,'(',')');
@@ -766,18 +773,27 @@ int Interpreter::parse_if(const char *text,NameSpace *ns) {
 	code[p] = get_code_size();
 	s = e + 4;
 	const char *begin = s + skip_spaces(s);
-	String branch;
-	s += read_area(s,branch);
-	for(;;) {
-		e = s + skip_spaces(s);
-		if(is_word(e,"else") == 0) break;
-		String more;
-		s = e + 4;
-		s += read_area(s,more);
-		branch += " else ";
-		branch += more;
+	if(is_word(begin,"if")) {
+		NameSpace *branch = new NameSpace(ns,NULL);
+		parse_position = get_position(begin);
+		s = begin + 2;
+		s += parse_if(s,new NameSpace(branch,NULL));
+	} else {
+		String branch;
+		s += read_area(s,branch);
+		// a further else after a plain branch belongs to no if: the branch's
+		// own statement list reports it
+		for(;;) {
+			e = s + skip_spaces(s);
+			if(is_word(e,"else") == 0) break;
+			String more;
+			s = e + 4;
+			s += read_area(s,more);
+			branch += " else ";
+			branch += more;
+		}
+		parse_body(branch.get(),get_position(begin),new NameSpace(ns,NULL));
 	}
-	parse_body(branch.get(),get_position(begin),new NameSpace(ns,NULL));
 	code[q] = get_code_size();
 	return (int)(s - text);
 }

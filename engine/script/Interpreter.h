@@ -330,7 +330,7 @@ class VELMORA_API Interpreter {
 		
 		// nesting of statement lists and expressions: deeper sources are
 		// refused before the compiler's recursion exhausts the stack
-		enum { MAX_NESTING = 256 };
+		enum { MAX_NESTING = 1024 };
 		int parse_nesting = 0;
 		
 		// the text being compiled and its offset in the preprocessed source,

@@ -92,8 +92,12 @@ int Interpreter::load(const char *name,const char *cache) {
 					if(file.open(cache,"rb")) {
 						int cache_length = file.readInt();
 						unsigned int cache_crc = file.readUInt();
-						if(cache_length == length && cache_crc == crc) {
-							if(restore_cache(this,file) == 0) clear();
+						if(cache_length == length && cache_crc == crc && restore_cache(this,file) == 0) {
+							// a failed restore leaves nothing behind but the source
+							// map, which the compile below reports its errors with
+							Parser sources(parser);
+							clear();
+							parser = sources;
 						}
 						file.close();
 					}

@@ -365,6 +365,9 @@ int NameSpace::find(int kind,const char *n,int count,int test,int &result) {
 	result = 0;
 	if(n == NULL || n[0] == '\0') return 0;
 	if(strstr(n,"::")) return find_qualified(kind,n,count,test,result);
+	// no record carries a reserved word, which hides every outer name: the
+	// walk below then only asks for the scopes' own names
+	if(test && is_reserved_name(n)) return 0;
 	return find_unqualified(kind,n,count,test,result);
 }
 
@@ -441,7 +444,7 @@ int NameSpace::find_own(int kind,const char *n,int count,int test,int &result) {
  */
 int NameSpace::find_unqualified(int kind,const char *n,int count,int test,int &result) {
 	if(find_own(kind,n,count,test,result)) return 1;
-	if(test && checkName(n)) return 0;
+	if(test && is_own_name(n)) return 0;
 	NameSpace *base = get_base_namespace();
 	if(base) {
 		ParentCut cut(base->parent);

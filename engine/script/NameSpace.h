@@ -7,11 +7,11 @@
  * into them by index. The bytecode names classes, arrays, functions and
  * variables by a 32-bit id: scope number << 16 | record index.
  *
- * Lookups take plain or qualified ("a::b::x", "::x") names through an index
- * of the names of each scope. The is* tests
- * answer 0 or 1 and respect hiding (an own name of another kind, or a
- * reserved word, hides outer declarations); the get* lookups answer 0 when
- * nothing is found, which is also a valid result, so callers test first.
+ * Lookups take plain or qualified ("a::b::x", "::x") names; each scope keeps
+ * an index of its names. The is* tests answer 0 or 1 and respect hiding (an
+ * own name of another kind, or a reserved word, hides outer declarations);
+ * the get* lookups answer 0 when nothing is found, which is also a valid
+ * result, so callers test first.
  *
  * Failures are script errors raised through Interpreter::error.
  */

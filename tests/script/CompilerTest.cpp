@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "base/CRC32.h"
+#include "base/Memory.h"
+#include "base/Parser.h"
 #include "script/Bytecode.h"
 #include "script/Interpreter.h"
 #include "script/NameSpace.h"
@@ -439,14 +442,24 @@ TEST_F(CompilerTest, TooManyVariablesInAScope) {
  */
 TEST_F(CompilerTest, DeepNesting) {
 	struct Case { int depth; const char *open; const char *close; const char *message; } cases[] = {
-		{ 200, "{", "}", NULL },
-		{ 200, "f(", ")", NULL },
-		{ 20000, "{", "}", "Interpreter::parse(): too deep nesting of statements\n" },
-		{ 20000, "f(", ")", "Interpreter::parse_expression(): too deep nesting in" },
+		{ 900, "{", "}", NULL },
+		{ 900, "f(", ")", NULL },
+		{ 2000, "{", "}", "Interpreter::parse(): too deep nesting of statements\n" },
+		{ 2000, "f(", ")", "Interpreter::parse_expression(): too deep nesting in" },
 		// prefix operators and groups stay on the operator stack: no recursion
 		{ 20000, "- ", "", NULL },
 		{ 20000, "(", ")", NULL },
 	};
+	// a long else-if chain nests one level per branch
+	std::string chain = "int x = 5;\nif(x == 0) x = 1;\n";
+	for(int i = 1; i < 500; i++) chain += "else if(x == " + std::to_string(i) + ") x = " + std::to_string(i * 2) + ";\n";
+	chain += "else x = 0;\nint main() { return x; }\n";
+	{
+		Interpreter interpreter;
+		Loaded loaded = load_source(interpreter,chain);
+		ASSERT_EQ(loaded.ok,1) << loaded.log.substr(0,300);
+		EXPECT_EQ(result_of(interpreter,"main"),"int: 10");
+	}
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.depth);
 		std::string inner;
@@ -508,6 +521,23 @@ TEST_F(CompilerTest, CacheFilesFallBackToTheSource) {
 	EXPECT_EQ(interpreter.load(path.c_str(),cache.c_str()),1);
 	testing::internal::GetCapturedStderr();
 	EXPECT_EQ(result_of(interpreter,"main"),"int: 7");
+	
+	// a header that matches the preprocessed text, over a body that cannot be
+	// restored: the source is compiled and its errors keep file and line
+	write_file(path,"int a;\nint b = a a;\n");
+	{
+		Parser parser;
+		parser.setDefine("__VERSION__","\"2.31\"",NULL);
+		char *text = parser.load(path.c_str());
+		ASSERT_NE(text,(char*)NULL);
+		int header[2] = { (int)strlen(text), (int)CRC32::calculate(text,(int)strlen(text)) };
+		Memory::deallocate(text);
+		write_file(cache,std::string((const char*)header,sizeof(header)) + "garbage");
+	}
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(interpreter.load(path.c_str(),cache.c_str()),0);
+	std::string failed = testing::internal::GetCapturedStderr();
+	EXPECT_NE(failed.find(path + ":2: Interpreter::parse_expression(): error before \"a\""),std::string::npos) << failed;
 	
 	std::remove(path.c_str());
 	testing::internal::CaptureStderr();
