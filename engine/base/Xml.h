@@ -66,6 +66,7 @@ class Xml {
 		const String &getName() const;
 		
 		// structure
+		Xml *getParent() const { return parent; }
 		Xml *addChild(Xml *child);
 		Xml *addChild(const char *name,const char *args = 0);
 		Xml *removeChild(Xml *child);

@@ -17,7 +17,10 @@
 #include "script/Bytecode.h"
 #include "script/Interpreter.h"
 #include "script/NameSpace.h"
+#include "script/UserArray.h"
+#include "script/UserClass.h"
 #include "script/Variable.h"
+#include "script/VirtualMachine.h"
 
 static inline int is_blank(char c) {
 	return (c == ' ' || c == '\t' || c == '\n' || c == '\r');
@@ -89,6 +92,10 @@ void Interpreter::parse_function_prototype(const char *name,const char *args,con
 	NameSpace *declaring = namespaces[bytecodeNameSpace(id)];
 	int index = bytecodeIndex(id);
 	NameSpace *scope = declaring->getFunctionRecord(index).body;
+	
+	// the declaration scan does not follow public: and private:, so the
+	// statement that declares a member in its class body sets its access
+	if(exists && declaring == ns && ns->getClassID() != -1) declaring->getFunctionRecord(index).scope = ns->getAccess();
 	
 	int jump = -1;
 	if(body) {
@@ -185,26 +192,286 @@ void Interpreter::parse_function_prototype(const char *name,const char *args,con
 *
 \******************************************************************************/
 
-/* Classes are declared here; their run-time objects come later, so the
- * declaration stops in NameSpace::addClass with a clear message.
+/* Declares (body null) or defines a user class. The class code is the body's
+ * statements (member initialisers), run for every new object; member
+ * functions sit inside it, each behind its own jump.
  */
 void Interpreter::parse_user_class_prototype(const char *name,const char *base,const char *body,NameSpace *ns) {
+	
+	int body_position = parse_position;
+	
 	int id = -1;
 	if(ns->findOwnClass(name,id)) {
 		const NameSpace::NSClass &c = namespaces[bytecodeNameSpace(id)]->getClassRecord(bytecodeIndex(id));
 		if(body && c.address != -1) error("Interpreter::parse_user_class_prototype(): user class \"%s\" is already defined\n",name);
 	} else {
-		ns->addClass(name);
+		id = ns->addClass(name);
+		NameSpace *scope = new NameSpace(ns,name);
+		scope->setClassID(id);
+		ns->getClassRecord(bytecodeIndex(id)).body = scope;
 	}
-	if(base && ns->isClass(base) == 0) error("Interpreter::parse_user_class_prototype(): can't find \"%s\" base class\n",base);
-	if(body) error("Interpreter::parse_user_class_prototype(): user classes are not supported yet\n");
+	
+	int base_id = -1;
+	if(base) {
+		if(ns->isClass(base) == 0) error("Interpreter::parse_user_class_prototype(): can't find \"%s\" base class\n",base);
+		base_id = ns->getClassID(base);
+		// a class can't derive from itself, directly or through its bases
+		for(int b = base_id; b != -1; b = InterpreterVM::get_user_class(this,b)->getBaseClassID()) {
+			if(b == id) error("Interpreter::parse_user_class_prototype(): \"%s\" class can't derive from itself\n",name);
+		}
+	}
+	if(body == NULL) return;
+	
+	NameSpace *declaring = namespaces[bytecodeNameSpace(id)];
+	int index = bytecodeIndex(id);
+	NameSpace *scope = declaring->getClassRecord(index).body;
+	UserClass *cls = classes[declaring->getClassRecord(index).index];
+	
+	emit(OP_JMP);
+	int jump = get_code_size();
+	emit(jump + 1);
+	declaring->getClassRecord(index).address = get_code_size();
+	
+	cls->setClassID(id);
+	cls->setBaseClassID(base_id);
+	parse_body(body,body_position,scope);
+	// again, now that the class's own functions can override the base's
+	cls->setBaseClassID(base_id);
+	
+	for(int i = 0; i < scope->getNumVariables(); i++) {
+		const Variable &value = variables[scope->getVariableRecord(i).index];
+		int class_id = -1;
+		if(value.getType() == VARIABLE_USER_CLASS) class_id = value.getUserClassID();
+		else if(value.getType() == VARIABLE_EXTERN_CLASS) class_id = value.getExternClassID();
+		cls->addVariable(value.getType(),class_id);
+	}
+	for(int i = 0; i < scope->getNumArrays(); i++) {
+		int array = scope->getArrayRecord(i).index;
+		if(array < 0 || array >= arrays.size() || arrays[array] == NULL) cls->addArray(VARIABLE_INT,-1);
+		else cls->addArray(arrays[array]->getElementType(),arrays[array]->getElementClass());
+	}
+	for(int i = 0; i < scope->getNumFunctions(); i++) {
+		cls->addFunction(scope->getFunctionRecord(i).address);
+	}
+	
+	NameSpace::NSClass &c = declaring->getClassRecord(index);
+	c.end_address = get_code_size();
+	emit(OP_RET);
+	code[jump] = get_code_size();
 }
 
+/* The function of a class level called with count arguments: that count,
+ * or more parameters whose missing ones all have defaults.
+ */
+static int find_member_function(const NameSpace *scope,const char *name,int count) {
+	int fallback = -1;
+	for(int i = 0; i < scope->getNumFunctions(); i++) {
+		const NameSpace::NSFunction &f = scope->getFunctionRecord(i);
+		if(f.name != name) continue;
+		if(f.arguments.size() == count) return i;
+		if(f.arguments.size() < count || fallback != -1) continue;
+		int defaults = 1;
+		for(int j = count; j < f.arguments.size() && defaults; j++) {
+			if(f.arguments[j].default_value.size() == 0) defaults = 0;
+		}
+		if(defaults) fallback = i;
+	}
+	return fallback;
+}
+
+static int find_member_record(const NameSpace *scope,const char *name,int kind) {
+	if(kind == 0) {
+		for(int i = 0; i < scope->getNumVariables(); i++) {
+			if(scope->getVariableRecord(i).name == name) return i;
+		}
+	} else if(kind == 1) {
+		for(int i = 0; i < scope->getNumArrays(); i++) {
+			if(scope->getArrayRecord(i).name == name) return i;
+		}
+	} else {
+		for(int i = 0; i < scope->getNumFunctions(); i++) {
+			if(scope->getFunctionRecord(i).name == name) return i;
+		}
+	}
+	return -1;
+}
+
+/* The object is on top of the stack. Members are looked up along the base
+ * chain; the code leaves one value in place of the object.
+ */
 void Interpreter::parse_user_class(int class_id,const char *text,NameSpace *ns) {
-	(void)class_id;
-	(void)text;
-	(void)ns;
-	error("Interpreter::parse_user_class(): user classes are not supported yet\n");
+	
+	const char *s = text;
+	String member;
+	s += read_name(s,member);
+	s += skip_spaces(s);
+	
+	// the level that declares the member
+	String group;
+	int count = 0;
+	if(*s == '(') {
+		read_group(s,group,'(',')');
+		count = get_num_args(group.get());
+	}
+	int found = -1;
+	int kind = -1;
+	int index = -1;
+	NameSpace *scope = NULL;
+	int depth = 0;
+	for(int id = class_id; id != -1 && found == -1; id = InterpreterVM::get_user_class(this,id)->getBaseClassID()) {
+		if(depth++ > namespaces.size()) break;
+		scope = get_class_namespace(id);
+		for(int k = 0; k < 3 && found == -1; k++) {
+			index = find_member_record(scope,member.get(),k);
+			if(index == -1) continue;
+			if(k == 2) {
+				index = find_member_function(scope,member.get(),count);
+				if(index == -1) continue;
+			}
+			found = id;
+			kind = k;
+		}
+	}
+	
+	// the dynamic call, when no member has that name
+	if(found == -1 && member == "call" && *s == '(') {
+		s += read_group(s,group,'(',')');
+		s += expect_symbol(s,0);
+		emit(OP_POPX);
+		parse_class_function_dynamic_begin(group.get(),ns);
+		emit(OP_PUSHX);
+		parse_class_function_dynamic_end(group.get(),ns);
+		return;
+	}
+	if(found == -1) error("Interpreter::parse_user_class(): unknown \"%s\" class member \"%s\"\n",get_class_name(class_id),member.get());
+	
+	int access = 0;
+	if(kind == 0) access = scope->getVariableRecord(index).scope;
+	else if(kind == 1) access = scope->getArrayRecord(index).scope;
+	else access = scope->getFunctionRecord(index).scope;
+	if(access != 0 && ns->findClassID() != found) error("Interpreter::parse_user_class(): \"%s\" class member is not accessible from this scope\n",member.get());
+	
+	int member_id = (scope->getID() << 16) | index;
+	
+	// member variables
+	if(kind == 0) {
+		int variable = scope->getVariableRecord(index).index;
+		const Variable &value = variables[variable];
+		int object = (value.getType() == VARIABLE_USER_CLASS || value.getType() == VARIABLE_EXTERN_CLASS);
+		if(*s == '\0') {
+			emit(OP_PUSHUCV,found,member_id);
+			return;
+		}
+		if(*s == '[') {
+			String element;
+			int n = read_block(s,element,'[',']');
+			if(is_blank_text(s + n)) {
+				parse_expression(element.get(),ns);
+				emit(OP_PUSHUCVE,found,member_id);
+				return;
+			}
+		}
+		if(*s == '.' && object == 0 && is_name(s + 1)) {
+			String name;
+			int n = 1 + read_name(s + 1,name);
+			if(is_blank_text(s + n)) {
+				emit(OP_PUSHUCVS,found,member_id,get_swizzle(name.get()));
+				return;
+			}
+		}
+		emit(OP_PUSHUC,found);
+		parse_variable(variable,s,ns);
+		emit(OP_POPUC,found);
+		return;
+	}
+	
+	// member arrays
+	if(kind == 1) {
+		int type = VARIABLE_INT;
+		int element_class = -1;
+		get_array_type(member_id,type,element_class);
+		int object = (type == VARIABLE_USER_CLASS || type == VARIABLE_EXTERN_CLASS);
+		if(*s == '[') {
+			String first;
+			s += read_block(s,first,'[',']');
+			const char *rest = s + skip_spaces(s);
+			if(*rest == '\0') {
+				parse_expression(first.get(),ns);
+				emit(OP_PUSHUCAV,found,member_id);
+				return;
+			}
+			if(*rest == '[') {
+				String second;
+				int n = read_block(rest,second,'[',']');
+				if(is_blank_text(rest + n)) {
+					emit(OP_PUSHUC,found);
+					parse_expression(second.get(),ns);
+					parse_expression(first.get(),ns);
+					emit(OP_PUSHUAVE,member_id);
+					emit(OP_POPX);
+					emit(OP_POPUC,found);
+					emit(OP_POP);
+					emit(OP_PUSHX);
+					return;
+				}
+			}
+			if(*rest == '.' && object == 0 && is_name(rest + 1)) {
+				String name;
+				int n = 1 + read_name(rest + 1,name);
+				if(is_blank_text(rest + n)) {
+					int swizzle = get_swizzle(name.get());
+					emit(OP_PUSHUC,found);
+					parse_expression(first.get(),ns);
+					emit(OP_PUSHUAVS,member_id,swizzle);
+					emit(OP_POPX);
+					emit(OP_POPUC,found);
+					emit(OP_POP);
+					emit(OP_PUSHX);
+					return;
+				}
+			}
+			emit(OP_PUSHUC,found);
+			parse_user_array_variable(member_id,first.get(),rest,ns);
+			emit(OP_POPUC,found);
+			return;
+		}
+		if(*s == '.' && is_name(s + 1)) {
+			String method;
+			String args;
+			s++;
+			s += read_name(s,method);
+			s += read_group(s,args,'(',')');
+			s += expect_symbol(s,0);
+			emit(OP_PUSHUC,found);
+			parse_user_array_function(member_id,method.get(),args.get(),ns);
+			emit(OP_POPX);
+			emit(OP_POPUC,found);
+			emit(OP_POP);
+			emit(OP_PUSHX);
+			return;
+		}
+		if(*s == '=' && s[1] != '=') {
+			emit(OP_PUSHUC,found);
+			parse_expression_array(s + 1,ns);
+			emit(OP_POPUAID,member_id);
+			emit(OP_POPUC,found);
+			return;
+		}
+		error("Interpreter::parse_user_class(): arrays can't be used in expressions\n");
+	}
+	
+	// member functions
+	if(*s != '(') expect_symbol(s,'(');
+	s += read_group(s,group,'(',')');
+	s += expect_symbol(s,0);
+	const NameSpace::NSFunction &f = scope->getFunctionRecord(index);
+	parse_function_begin(member_id,group.get(),ns);
+	emit(OP_CALLUCF,found,member_id,f.arguments.size());
+	parse_function_end(member_id,group.get(),ns);
+	emit(OP_POPX);
+	emit(OP_POPUC,found);
+	emit(OP_POP);
+	emit(OP_PUSHX);
 }
 
 /******************************************************************************\

@@ -17,6 +17,8 @@
 #include "script/Bytecode.h"
 #include "script/Interpreter.h"
 #include "script/NameSpace.h"
+#include "script/UserArray.h"
+#include "script/VirtualMachine.h"
 #include "script/Variable.h"
 #include "script/bindings/ExternBase.h"
 
@@ -132,6 +134,9 @@ void Interpreter::parse_args(int count,const char *args,const char *descriptor,N
 	}
 	
 	for(int i = list.size() - 1; i >= 0; i--) {
+		// a variable-length call tells the callee how many values follow the
+		// format: the count sits between the format and the first value
+		if(i == format) parse_expression(String::format("%d",list.size() - format - 1).get(),ns);
 		if(arrays[i]) parse_expression_array(list[i].get(),ns);
 		else parse_expression(list[i].get(),ns);
 	}
@@ -213,13 +218,22 @@ void Interpreter::parse_class_function_dynamic_end(const char *args,NameSpace *n
 *
 \******************************************************************************/
 
-/* User classes are compiled later; no class id reaches here yet.
+/* new Class(args): without a constructor the arguments are not compiled.
  */
 void Interpreter::parse_user_class_constructor(int class_id,const char *args,NameSpace *ns) {
-	(void)class_id;
-	(void)args;
-	(void)ns;
-	error("Interpreter::parse_user_class_constructor(): user classes are not supported yet\n");
+	NameSpace *scope = get_class_namespace(class_id);
+	String name = String::format("__%s__",get_class_name(class_id));
+	if(scope->isFunction(name.get()) == 0) {
+		emit(OP_CALLUCC,class_id,0);
+		return;
+	}
+	int id = scope->getFunctionID(name.get(),get_num_args(args));
+	const NameSpace::NSFunction &f = namespaces[bytecodeNameSpace(id)]->getFunctionRecord(bytecodeIndex(id));
+	if(f.scope != 0) error("parse_user_class_constructor(): \"%s\" constructor is not accessible from this scope\n",name.get());
+	int count = f.arguments.size();
+	parse_function_begin(id,args,ns);
+	emit(OP_CALLUCC,class_id,count);
+	parse_function_end(id,args,ns);
 }
 
 void Interpreter::parse_extern_class_constructor(int class_index,const char *args,NameSpace *ns) {
@@ -292,21 +306,23 @@ void Interpreter::parse_extern_class_end(int class_index,const char *member,Name
 	error("Interpreter::parse_extern_class_end(): unknown \"%s\" class member \"%s\"\n",getExternClassName(class_index),name.get());
 }
 
-/* Arrays are compiled later; no array id reaches here yet.
+/* Array methods: the row of the method table by name and argument count;
+ * compare, copy and swap take another array, passed by its index.
  */
 void Interpreter::parse_user_array_function(int array_id,const char *method,const char *args,NameSpace *ns) {
-	(void)array_id;
-	(void)method;
-	(void)args;
-	(void)ns;
-	error("Interpreter::parse_user_array_function(): user arrays are not supported yet\n");
+	int count = get_num_args(args);
+	int number = UserArray::getFunction(method,count);
+	parse_args(count,args,UserArray::getFunctionArgs(number),ns);
+	emit(OP_CALLUAF,array_id,number);
 }
 
 void Interpreter::get_array_type(int array_id,int &type,int &class_id) const {
-	(void)array_id;
-	type = VARIABLE_INT;
-	class_id = -1;
-	error("Interpreter::get_array_type(): user arrays are not supported yet\n");
+	const NameSpace::NSArray *record = InterpreterVM::get_array_record(this,array_id);
+	if(record->index < 0 || record->index >= arrays.size() || arrays[record->index] == NULL) {
+		error("Interpreter::get_array_type(): bad array %d\n",record->index);
+	}
+	type = arrays[record->index]->getElementType();
+	class_id = arrays[record->index]->getElementClass();
 }
 
 /******************************************************************************\

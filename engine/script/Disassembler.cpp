@@ -11,9 +11,7 @@
 #include "script/VirtualMachine.h"
 #include "script/bindings/ExternBase.h"
 
-#ifdef VELMORA_HAVE_USER_ARRAY
-	#include "script/UserArray.h"
-#endif
+#include "script/UserArray.h"
 
 /******************************************************************************\
 *
@@ -214,11 +212,9 @@ String Interpreter::disassemble_instruction(int address) const {
 		case OP_CALLUAF: {
 			const NameSpace::NSArray *a = InterpreterVM::get_array_record(this,c[1]);
 			const char *method = "";
-			#ifdef VELMORA_HAVE_USER_ARRAY
-				if(a->index < 0 || a->index >= arrays.size() || arrays[a->index] == NULL) error("Interpreter::disassemble(): bad array %d\n",a->index);
-				method = arrays[a->index]->getFunctionName(c[2]);
-				if(method == NULL) method = "";
-			#endif
+			if(a->index < 0 || a->index >= arrays.size() || arrays[a->index] == NULL) error("Interpreter::disassemble(): bad array %d\n",a->index);
+			method = arrays[a->index]->getFunctionName(c[2]);
+			if(method == NULL) method = "";
 			ret += String::format("%s.%s\n",a->name.get(),method);
 			break;
 		}

@@ -10,6 +10,11 @@
 #include "script/bindings/ExternBase.h"
 
 #include "script/Variable.h"
+#include "script/Bytecode.h"
+#include "script/UserArray.h"
+#include "script/UserClass.h"
+#include "script/UserThread.h"
+#include "script/library/Builtins.h"
 
 Interpreter *Interpreter::interpreter = NULL;
 Interpreter *Interpreter::first_interpreter = NULL;
@@ -54,7 +59,8 @@ Interpreter::Interpreter() : prev_interpreter(NULL), next_interpreter(NULL), bra
 	
 	clear();
 	
-	// the built-in library registers itself here once it exists
+	// the built-in library comes before any module adds its own names
+	InterpreterInitLibrary(this);
 }
 
 Interpreter::~Interpreter() {
@@ -230,7 +236,19 @@ void Interpreter::clear() {
 		interpreter = this;
 	}
 	
-	// user-class destructors run here once the compiler provides classes
+	// threads first: their values refer into the tables cleared below
+	for(int i = 0; i < threads.size(); i++) {
+		delete threads[i];
+		threads[i] = NULL;
+	}
+	
+	// script destructors of the live objects, last class first; one that
+	// fails is logged and the others still run
+	if(global_namespace) {
+		for(int i = classes.size() - 1; i >= 0; i--) {
+			if(classes[i]) classes[i]->runDestructors();
+		}
+	}
 	
 	for(int i = 0; i < variables.size(); i++) {
 		variables[i].releaseObject();
@@ -258,6 +276,21 @@ void Interpreter::clear() {
 	parse_position = -1;
 	constants.clear();
 	variables.clear();
+	// object records first: their values release objects of other classes,
+	// which must still find their class
+	for(int i = 0; i < classes.size(); i++) {
+		if(classes[i]) classes[i]->clear();
+	}
+	for(int i = 0; i < arrays.size(); i++) {
+		UserArray *array = arrays[i];
+		arrays[i] = NULL;
+		delete array;
+	}
+	for(int i = 0; i < classes.size(); i++) {
+		UserClass *cls = classes[i];
+		classes[i] = NULL;
+		delete cls;
+	}
 	arrays.clear();
 	classes.clear();
 	threads.clear();
@@ -273,6 +306,8 @@ void Interpreter::clear() {
 	
 	labels.clear();
 	waits.clear();
+	// after the bindings: objects they delete remove their expressions
+	expressions.clear();
 	code.clear();
 	vm_locals_table.clear();
 	call_stack.clear();
@@ -285,7 +320,9 @@ void Interpreter::clear() {
 /*
  */
 void Interpreter::garbage_collector() {
-	// user classes collect their unreferenced objects here once they exist
+	for(int i = classes.size() - 1; i >= 0; i--) {
+		if(classes[i]) classes[i]->garbageCollector();
+	}
 }
 
 /******************************************************************************\
@@ -294,23 +331,43 @@ void Interpreter::garbage_collector() {
 *
 \******************************************************************************/
 
-/* Without a loaded program no user-class object exists: lookups find none
- * and counting does nothing, as for a null reference.
+/* Values call these from their destructors and copies: a bad id finds
+ * nothing instead of raising an error.
  */
+static UserClass *find_user_class(const Interpreter *interpreter,int class_id) {
+	if(class_id == -1) return NULL;
+	int ns = bytecodeNameSpace(class_id);
+	int index = bytecodeIndex(class_id);
+	if(ns < 0 || ns >= interpreter->getNumNameSpaces()) return NULL;
+	NameSpace *scope = interpreter->getNameSpace(ns);
+	if(scope == NULL || index < 0 || index >= scope->getNumClasses()) return NULL;
+	return interpreter->get_user_class_at(scope->getClassRecord(index).index);
+}
+
+UserClass *Interpreter::get_user_class_at(int index) const {
+	if(index < 0 || index >= classes.size()) return NULL;
+	return classes[index];
+}
+
 void *Interpreter::get_user_class_object(int class_id,int object,int instance) const {
-	return NULL;
+	UserClass *cls = find_user_class(this,class_id);
+	if(cls == NULL || object < 0) return NULL;
+	return cls->getObjectPointer(class_id,object,instance);
 }
 
 String Interpreter::get_user_class_name(int class_id) const {
-	return String("user class");
+	if(class_id == -1 || find_user_class(this,class_id) == NULL) return String("user class");
+	return String(getNameSpace(bytecodeNameSpace(class_id))->getClassRecord(bytecodeIndex(class_id)).name.get());
 }
 
 void Interpreter::user_class_grab(int class_id,int object,int instance) const {
-	
+	UserClass *cls = find_user_class(this,class_id);
+	if(cls) cls->grabObject(object,instance);
 }
 
 void Interpreter::user_class_release(int class_id,int object,int instance) const {
-	
+	UserClass *cls = find_user_class(this,class_id);
+	if(cls) cls->releaseObject(object,instance);
 }
 
 // user_class_operator() is with the calls from native code (InterpreterCalls.cpp)

@@ -29,6 +29,9 @@ class UserThread;
 class ExternFunctionBase;
 class ExternVariableBase;
 class ExternClassBase;
+class Analyzer;		// profiler
+class Debugger;		// debugger
+class Stream;
 
 /*
  */
@@ -115,6 +118,8 @@ class VELMORA_API Interpreter {
 		String get_user_class_name(int class_id) const;
 		void user_class_grab(int class_id,int object,int instance) const;
 		void user_class_release(int class_id,int object,int instance) const;
+		// the user class of an index of the class table, null when none
+		UserClass *get_user_class_at(int index) const;
 		Variable user_class_operator(int class_id,int op,const Variable &a,const Variable &b);
 		Variable user_class_operator(int class_id,int op,const Variable &a,const Variable &b,const Variable &c);
 		
@@ -182,6 +187,17 @@ class VELMORA_API Interpreter {
 		String disassemble(int from,int to) const;
 		String disassemble() const;
 		
+		// profiler and debugger, attached by a host and null otherwise; the
+		// machine then pays one test per call, return and breakpoint. An
+		// attached one is detached by its destructor and must go before the
+		// interpreter.
+		void setAnalyzer(Analyzer *a) { analyzer = a; }
+		Analyzer *getAnalyzer() const { return analyzer; }
+		void setDebugger(Debugger *d) { debugger = d; }
+		Debugger *getDebugger() const { return debugger; }
+		// the text of the engine's analysis; measurements come from an Analyzer
+		String analyze() const { return String("this binary is built without analyzer\n"); }
+		
 		// runs from the address until the outermost call returns or waits
 		void run(int address);
 		
@@ -202,11 +218,73 @@ class VELMORA_API Interpreter {
 		// pairs of (address, thread) of suspended code with -1 after each group
 		const Vector<int> &get_waits() const { return waits; }
 		
+		// threads (UserThread.cpp)
+		
+		// resumes the suspended code and starts new threads, once a frame;
+		// 0 when a script error was reported
+		int runWaits();
+		int getNumThreads() const { return threads.size(); }
+		UserThread *getThread(int number) const { return threads[number]; }
+		
+		// expressions (InterpreterExpression.cpp)
+		
+		// a text compiled into the running program; entries are only marked
+		// when removed, so indices stay valid until the program is cleared
+		struct Expression {
+			int removed;
+			int address;
+			int end_address;
+			int scope_index;		// scope of a block, -1 for a plain expression
+		};
+		
+		// the index of the new entry, -1 after a logged compile error
+		int addExpression(const char *text);
+		// the value of the expression, integer 0 after a reported error
+		Variable runExpression(int index);
+		void removeExpression(int index);
+		void setExpressionVariable(int index,const char *name,const Variable &value);
+		Variable getExpressionVariable(int index,const char *name) const;
+		int getNumExpressions() const { return expressions.size(); }
+		const Expression &getExpression(int index) const { return expressions[index]; }
+		
+		// optimiser (Optimizer.cpp): peephole passes over the code from an
+		// address; every rewrite keeps the length and the addresses of the code
+		void optimize(int from);
+		void optimize_math(int from);
+		void optimize_arrays(int from);
+		void optimize_functions(int from);
+		void optimize_nops(int from,int to);
+		// load runs the passes unless switched off (kept for comparisons)
+		void setOptimize(int enable) { optimize_enabled = enable; }
+		int getOptimize() const { return optimize_enabled; }
+		
+	private:
+		
+		int optimize_enabled = 1;
+		void optimize_targets(Vector<unsigned char> &targets) const;
+		int optimize_is_overridden(int class_id,int function_id) const;
+		void optimize_nops(int from,int to,const Vector<unsigned char> &targets);
+		
+	public:
+		
 		// compiler (InterpreterLoad.cpp, Compiler*.cpp; scopes in NameSpace.h)
 		
 		// compiles or restores a script and runs its top-level code; 0 on failure,
 		// which is logged and leaves the interpreter cleared
 		int load(const char *name,const char *cache);
+		
+		// state (InterpreterState.cpp): the compiled program and its run-time
+		// data as one binary section; the snake_case forms carry no script
+		// hooks and are what the compiled-script cache holds
+		enum {
+			STATE_MAGIC = 0x32333269,	// "i232"
+		};
+		int save_state(const Stream &stream);
+		int restore_state(const Stream &stream);
+		int saveState(const Stream &stream);
+		int restoreState(const Stream &stream);
+		// the cache file: length and CRC-32 of the preprocessed text, then the state
+		int save_cache(const char *name,int length,unsigned int crc);
 		
 		NameSpace *getGlobalNameSpace() const { return global_namespace; }
 		int getNumNameSpaces() const { return namespaces.size(); }
@@ -287,6 +365,11 @@ class VELMORA_API Interpreter {
 		
 		// virtual machine internals (VirtualMachine*.cpp, Disassembler.cpp)
 		friend struct InterpreterVM;
+		// profiler and debugger hooks of the machine; the debugger reads the
+		// array and class tables
+		friend class Debugger;
+		Analyzer *analyzer = nullptr;
+		Debugger *debugger = nullptr;
 		String disassemble_instruction(int address) const;
 		// a run entered at an address, or at a function given by its id
 		void run_frame(int address,int function_id);
@@ -301,8 +384,16 @@ class VELMORA_API Interpreter {
 		Vector<int> vm_locals;
 		int vm_locals_key[2] = { 0, 0 };
 		
+		// state: checks of a restored program before it may run
+		void verify_namespaces() const;
+		void verify_program() const;
+		void check_texts() const;
+		
 		// compiler: scopes fill the tables below
 		friend class NameSpace;
+		// the run-time objects reach the array and class tables
+		friend class UserArray;
+		friend class UserClass;
 		
 		// compiler internals
 		struct Code;
@@ -374,6 +465,9 @@ class VELMORA_API Interpreter {
 		Vector<NameSpace*> namespaces;
 		Map<String,int> labels;
 		Vector<int> waits;
+		friend class UserThread;
+		Vector<Expression> expressions;
+		int get_expression(int index,const char *function) const;
 		Vector<int> code;
 		Vector<int> call_stack;
 		

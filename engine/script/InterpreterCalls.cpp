@@ -18,15 +18,9 @@
 #include "script/VirtualMachine.h"
 #include "script/bindings/ExternBase.h"
 
-#ifdef VELMORA_HAVE_USER_ARRAY
-	#include "script/UserArray.h"
-#endif
-#ifdef VELMORA_HAVE_USER_CLASS
-	#include "script/UserClass.h"
-#endif
-#ifdef VELMORA_HAVE_USER_THREAD
+#include "script/UserArray.h"
+#include "script/UserClass.h"
 	#include "script/UserThread.h"
-#endif
 
 /******************************************************************************\
 *
@@ -78,7 +72,6 @@ namespace {
  * ones do nothing. The table may grow meanwhile; those wait for next time.
  */
 void InterpreterVM::run_threads(Interpreter *interpreter) {
-	#ifdef VELMORA_HAVE_USER_THREAD
 		int num = interpreter->threads.size();
 		if(num == 0) return;
 		UserThread *local[128];
@@ -93,7 +86,6 @@ void InterpreterVM::run_threads(Interpreter *interpreter) {
 			throw;
 		}
 		if(snapshot != local) delete [] snapshot;
-	#endif
 }
 
 /******************************************************************************\
@@ -343,18 +335,13 @@ namespace {
 			Log::error("Interpreter::%s(): unknown variable \"%s\"\n",function,array_name.get());
 			return NULL;
 		}
-		#ifdef VELMORA_HAVE_USER_ARRAY
-			const NameSpace::NSArray *record = InterpreterVM::get_array_record(interpreter,global->getArrayID(array_name.get()));
-			UserArray *array = ((unsigned int)record->index < (unsigned int)arrays.size()) ? arrays[record->index] : NULL;
-			if(array == NULL || index < 0 || index >= array->getVector().size()) {
-				Log::error("Interpreter::%s(): bad array index \"%d\" for \"%s\" variable\n",function,index,array_name.get());
-				return NULL;
-			}
-			return &array->getVector()[index];
-		#else
+		const NameSpace::NSArray *record = InterpreterVM::get_array_record(interpreter,global->getArrayID(array_name.get()));
+		UserArray *array = ((unsigned int)record->index < (unsigned int)arrays.size()) ? arrays[record->index] : NULL;
+		if(array == NULL || index < 0 || index >= array->getVector().size()) {
 			Log::error("Interpreter::%s(): bad array index \"%d\" for \"%s\" variable\n",function,index,array_name.get());
 			return NULL;
-		#endif
+		}
+		return &array->getVector()[index];
 	}
 }
 
@@ -391,100 +378,92 @@ void Interpreter::setVariable(const char *name,const Variable &value) {
  * members are initialised, base parts first, and its constructors run.
  */
 Variable Interpreter::user_class_constructor(int class_id,int count) {
-	#ifdef VELMORA_HAVE_USER_CLASS
-		Variable ret;
-		const NameSpace::NSClass *record = InterpreterVM::get_class_record(this,class_id);
-		UserClass *cls = InterpreterVM::get_user_class(this,class_id);
-		if(count < 0 || depth < count) InterpreterVM::stack_underflow();
+	Variable ret;
+	const NameSpace::NSClass *record = InterpreterVM::get_class_record(this,class_id);
+	UserClass *cls = InterpreterVM::get_user_class(this,class_id);
+	if(count < 0 || depth < count) InterpreterVM::stack_underflow();
+	
+	// the base classes, nearest first
+	Vector<int> bases;
+	for(int id = cls->getBaseClassID(); id != -1; id = InterpreterVM::get_user_class(this,id)->getBaseClassID()) {
+		if(bases.size() >= namespaces.size()) error("Interpreter::user_class_constructor(): bad base class of \"%s\" class\n",record->name.get());
+		bases.append(id);
+	}
+	
+	// the constructor of the given count, whose running instance is saved
+	String name = String::format("__%s__",record->name.get());
+	NameSpace *ns = record->body;
+	NameSpace::NSFunction *constructor = NULL;
+	if(ns && ns->isFunction(name.get(),count)) {
+		constructor = InterpreterVM::get_function(this,ns->getFunctionID(name.get(),count));
+		if(constructor->depth > 0) InterpreterVM::push_variables(this,ns);
+		constructor->depth++;
+	} else if(count != 0) {
+		error("Interpreter::user_class_constructor(): can't find \"%s\" constructor with %d arguments\n",record->name.get(),count);
+	}
+	
+	try {
+		int old_depth = depth;
+		int number = -1;
+		int instance = -1;
+		cls->constructor(number,instance);
+		cls->setObject(number,instance);
+		ret.setUserClass(class_id,number,instance);
 		
-		// the base classes, nearest first
-		Vector<int> bases;
-		for(int id = cls->getBaseClassID(); id != -1; id = InterpreterVM::get_user_class(this,id)->getBaseClassID()) {
-			if(bases.size() >= namespaces.size()) error("Interpreter::user_class_constructor(): bad base class of \"%s\" class\n",record->name.get());
-			bases.append(id);
+		// member initialisers, from the most distant base down
+		for(int i = bases.size() - 1; i >= 0; i--) {
+			run(InterpreterVM::get_class_record(this,bases[i])->address);
 		}
+		run(record->address);
 		
-		// the constructor of the given count, whose running instance is saved
-		String name = String::format("__%s__",record->name.get());
-		NameSpace *ns = record->body;
-		NameSpace::NSFunction *constructor = NULL;
-		if(ns && ns->isFunction(name.get(),count)) {
-			constructor = InterpreterVM::get_function(this,ns->getFunctionID(name.get(),count));
-			if(constructor->depth > 0) InterpreterVM::push_variables(this,ns);
-			constructor->depth++;
-		} else if(count != 0) {
-			error("Interpreter::user_class_constructor(): can't find \"%s\" constructor with %d arguments\n",record->name.get(),count);
-		}
-		
-		try {
-			int old_depth = depth;
-			int number = -1;
-			int instance = -1;
-			cls->constructor(number,instance);
-			cls->setObject(number,instance);
-			ret.setUserClass(class_id,number,instance);
-			
-			// member initialisers, from the most distant base down
-			for(int i = bases.size() - 1; i >= 0; i--) {
-				run(InterpreterVM::get_class_record(this,bases[i])->address);
-			}
-			run(record->address);
-			
-			// base constructors without arguments
-			for(int i = bases.size() - 1; i >= 0; i--) {
-				const NameSpace::NSClass *base = InterpreterVM::get_class_record(this,bases[i]);
-				String base_name = String::format("__%s__",base->name.get());
-				if(base->body && base->body->isFunction(base_name.get(),0)) {
-					run(InterpreterVM::get_function(this,base->body->getFunctionID(base_name.get(),0))->entry_address);
-					InterpreterVM::pop(this);
-				}
-			}
-			
-			// the constructor with the arguments pushed again in call order
-			if(constructor) {
-				if(depth + count > STACK_SIZE) InterpreterVM::stack_overflow();
-				for(int i = 0; i < count; i++) InterpreterVM::copy(stack[depth],stack[old_depth - count + i]), depth++;
-				run(constructor->entry_address);
+		// base constructors without arguments
+		for(int i = bases.size() - 1; i >= 0; i--) {
+			const NameSpace::NSClass *base = InterpreterVM::get_class_record(this,bases[i]);
+			String base_name = String::format("__%s__",base->name.get());
+			if(base->body && base->body->isFunction(base_name.get(),0)) {
+				run(InterpreterVM::get_function(this,base->body->getFunctionID(base_name.get(),0))->entry_address);
 				InterpreterVM::pop(this);
 			}
-			
-			cls->getObject(number,instance);
-		} catch(const char*) {
-			if(constructor) constructor->depth--;
-			throw;
 		}
 		
+		// the constructor with the arguments pushed again in call order
 		if(constructor) {
-			if(constructor->depth >= 2) InterpreterVM::pop_variables(this,ns);
-			constructor->depth--;
+			if(depth + count > STACK_SIZE) InterpreterVM::stack_overflow();
+			for(int i = 0; i < count; i++) InterpreterVM::copy(stack[depth],stack[old_depth - count + i]), depth++;
+			run(constructor->entry_address);
+			InterpreterVM::pop(this);
 		}
-		depth -= count;
-		return ret;
-	#else
-		error("Interpreter::user_class_constructor(): user classes are not available\n");
-	#endif
+		
+		cls->getObject(number,instance);
+	} catch(const char*) {
+		if(constructor) constructor->depth--;
+		throw;
+	}
+	
+	if(constructor) {
+		if(constructor->depth >= 2) InterpreterVM::pop_variables(this,ns);
+		constructor->depth--;
+	}
+	depth -= count;
+	return ret;
 }
 
 /* The callers copy the operands first: they may be slots of the value stack.
  */
 static Variable run_user_class_operator(Interpreter *interpreter,int class_id,int op,const Variable *operands,int num) {
-	#ifdef VELMORA_HAVE_USER_CLASS
-		const NameSpace::NSClass *record = InterpreterVM::get_class_record(interpreter,class_id);
-		UserClass *cls = InterpreterVM::get_user_class(interpreter,class_id);
-		int address = cls->getOperator(op);
-		if(address == -1) {
-			Interpreter::error("Interpreter::user_class_operator(): can't find operator \"%s\" in \"%s\" class\n",cls->getOperatorName(op),record->name.get());
-		}
-		cls->push(1);
-		for(int i = num - 1; i >= 0; i--) InterpreterVM::copy(InterpreterVM::push(interpreter),operands[i]);
-		interpreter->run(address);
-		Variable ret;
-		InterpreterVM::swap(ret,InterpreterVM::pop(interpreter));
-		cls->pop(1);
-		return ret;
-	#else
-		Interpreter::error("Interpreter::user_class_operator(): can't find %d class\n",class_id);
-	#endif
+	const NameSpace::NSClass *record = InterpreterVM::get_class_record(interpreter,class_id);
+	UserClass *cls = InterpreterVM::get_user_class(interpreter,class_id);
+	int address = cls->getOperator(op);
+	if(address == -1) {
+		Interpreter::error("Interpreter::user_class_operator(): can't find operator \"%s\" in \"%s\" class\n",cls->getOperatorName(op),record->name.get());
+	}
+	cls->push(1);
+	for(int i = num - 1; i >= 0; i--) InterpreterVM::copy(InterpreterVM::push(interpreter),operands[i]);
+	interpreter->run(address);
+	Variable ret;
+	InterpreterVM::swap(ret,InterpreterVM::pop(interpreter));
+	cls->pop(1);
+	return ret;
 }
 
 Variable Interpreter::user_class_operator(int class_id,int op,const Variable &a,const Variable &b) {

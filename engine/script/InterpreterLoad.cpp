@@ -16,23 +16,14 @@
 #include "script/Bytecode.h"
 #include "script/Interpreter.h"
 #include "script/NameSpace.h"
+#include "script/UserClass.h"
 #include "script/Variable.h"
 
-/* The compiled-script cache is written and read with the interpreter state,
- * which the compiler does not produce yet: every cache counts as stale, so a
- * source is always compiled and a cache alone cannot be restored.
+/* The compiled-script cache: its header, then the interpreter state
+ * (InterpreterState.cpp), which verifies what it reads.
  */
 static int restore_cache(Interpreter *interpreter,File &file) {
-	(void)interpreter;
-	(void)file;
-	return 0;
-}
-
-static void save_cache(Interpreter *interpreter,const char *name,int length,unsigned int crc) {
-	(void)interpreter;
-	(void)name;
-	(void)length;
-	(void)crc;
+	return interpreter->restore_state(file);
 }
 
 /******************************************************************************\
@@ -155,9 +146,14 @@ int Interpreter::load(const char *name,const char *cache) {
 				namespaces[i]->check();
 			}
 			
-			// the user-class operator tables and the optimiser join here
+			// operator functions are known only once every class is parsed
+			for(int i = 0; i < classes.size(); i++) {
+				if(classes[i]) classes[i]->getOperators();
+			}
 			
-			if(cache) save_cache(this,cache,length,crc);
+			if(optimize_enabled) optimize(0);
+			
+			if(cache) save_cache(cache,length,crc);
 		}
 		
 		// the top-level code leaves exactly its result

@@ -17,6 +17,9 @@
 #include "script/Bytecode.h"
 #include "script/Interpreter.h"
 #include "script/NameSpace.h"
+#include "script/UserArray.h"
+#include "script/UserClass.h"
+#include "script/VirtualMachine.h"
 
 /* Words that are taken in every scope.
  */
@@ -286,22 +289,44 @@ int NameSpace::addVariable(int type,int class_type,const char *n) {
 	return v.index;
 }
 
-/* Arrays and user classes come with their own run-time objects; until those
- * exist a declaration stops here with a clear message. (Their records will
- * enter the index of names like the others.)
+/* Arrays and user classes come with their own run-time objects, kept in
+ * the interpreter's tables.
  */
 int NameSpace::addArray(int type,int class_type,const char *n) {
 	if(checkName(n)) Interpreter::error("NameSpace::addArray(): name \"%s\" is already defined\n",n);
 	if(arrays.size() >= MAX_RECORDS) Interpreter::error("NameSpace::addArray(): maximum array count per namespace is %d\n",(int)MAX_RECORDS);
-	(void)type;
-	(void)class_type;
-	Interpreter::error("NameSpace::addArray(): user arrays are not supported yet\n");
+	UserArray *array = new UserArray();
+	array->setElementType(type);
+	array->setElementClass(class_type);
+	NSArray a;
+	a.name = (n) ? n : "";
+	a.scope = scope;
+	a.index = interpreter->arrays.size();
+	interpreter->arrays.append(array);
+	arrays.append(a);
+	if(a.name.size()) {
+		NSNames &entry = get_names(a.name.get());
+		if(entry.array == -1) entry.array = arrays.size() - 1;
+	}
+	return (id << 16) | (arrays.size() - 1);
 }
 
 int NameSpace::addClass(const char *n) {
 	if(checkName(n)) Interpreter::error("NameSpace::addClass(): name \"%s\" is already defined\n",n);
 	if(classes.size() >= MAX_RECORDS) Interpreter::error("NameSpace::addClass(): maximum class count per namespace is %d\n",(int)MAX_RECORDS);
-	Interpreter::error("NameSpace::addClass(): user classes are not supported yet\n");
+	UserClass *cls = new UserClass();
+	NSClass c;
+	c.name = (n) ? n : "";
+	c.index = interpreter->classes.size();
+	interpreter->classes.append(cls);
+	classes.append(c);
+	if(c.name.size()) {
+		NSNames &entry = get_names(c.name.get());
+		if(entry.klass == -1) entry.klass = classes.size() - 1;
+	}
+	int ret = (id << 16) | (classes.size() - 1);
+	cls->setClassID(ret);
+	return ret;
 }
 
 /* Overloads by argument count: an existing name must be an own function
@@ -456,11 +481,15 @@ int NameSpace::find_unqualified(int kind,const char *n,int count,int test,int &r
 	return 0;
 }
 
-/* The scope of the base class of a class scope. User classes are not
- * compiled yet, so no class scope exists and none has a base.
+/* The scope of the base class of a class scope.
  */
 NameSpace *NameSpace::get_base_namespace() const {
-	return NULL;
+	if(class_id == -1) return NULL;
+	const NSClass *record = InterpreterVM::get_class_record(interpreter,class_id);
+	if(record->index < 0 || record->index >= interpreter->classes.size()) return NULL;
+	UserClass *cls = interpreter->classes[record->index];
+	if(cls == NULL || cls->getBaseClassID() == -1) return NULL;
+	return InterpreterVM::get_class_record(interpreter,cls->getBaseClassID())->body;
 }
 
 /*

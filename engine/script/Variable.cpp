@@ -619,7 +619,19 @@ void Variable::restoreState(const Stream &stream) {
 			stream.readFloatArray(matrix->mat,16);
 			break;
 		case VARIABLE_STRING: {
-			const char *s = stream.readString();
+			// read in chunks: any length writeString produced comes back, and a
+			// bad length fails on the reads before it costs memory
+			int length = 0;
+			if(stream.read(&length,sizeof(int),1) != 1 || length < 1) Interpreter::error("Variable::restoreState(): can't read string\n");
+			String s;
+			char chunk[1024];
+			for(int left = length; left > 0;) {
+				int size = (left < (int)sizeof(chunk)) ? left : (int)sizeof(chunk);
+				if(stream.read(chunk,1,(unsigned int)size) != size) Interpreter::error("Variable::restoreState(): can't read string\n");
+				left -= size;
+				s.append(chunk,(left > 0) ? size : size - 1);
+				if(left == 0 && chunk[size - 1] != '\0') Interpreter::error("Variable::restoreState(): can't read string\n");
+			}
 			make_string();
 			*string = s;
 			break;

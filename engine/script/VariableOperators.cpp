@@ -21,13 +21,6 @@
 *
 \******************************************************************************/
 
-/* Without a class runtime in the program no user class declares anything;
- * the runtime's own definition replaces this one at link time.
- */
-__attribute__((weak)) int InterpreterUserClassIsOperator(const Interpreter *interpreter,int class_id,int op) {
-	return 0;
-}
-
 namespace {
 	
 	// operator slots of user classes

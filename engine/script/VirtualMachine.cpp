@@ -10,6 +10,8 @@
  */
 
 #include "base/Log.h"
+#include "script/Debugger.h"
+#include "script/Profiler.h"
 #include "script/VirtualMachine.h"
 #include "script/bindings/ExternBase.h"
 
@@ -259,6 +261,20 @@ void InterpreterVM::restore_locals(Interpreter *interpreter,NameSpace::NSFunctio
 	copy(push(interpreter),scratch);
 }
 
+/* profiler: a native call measured from its start to its return; a call
+ * that fails ends its measurement before the error goes on.
+ */
+static void run_extern_profiled(Interpreter *interpreter,ExternFunctionBase *function) {
+	interpreter->getAnalyzer()->beginExternFunction(function);
+	try {
+		function->run(interpreter);
+	} catch(const char*) {
+		if(interpreter->getAnalyzer()) interpreter->getAnalyzer()->leaveExternFunction(function);
+		throw;
+	}
+	if(interpreter->getAnalyzer()) interpreter->getAnalyzer()->leaveExternFunction(function);
+}
+
 /******************************************************************************\
 *
 * The dispatch loop
@@ -331,6 +347,9 @@ void Interpreter::run_frame(int address,int function_id) {
 	NameSpace::NSFunction *function = NULL;
 	
 	try {
+		
+		// profiler: a function entered from native code starts its call here
+		if(VELMORA_UNLIKELY(analyzer != NULL) && frames[0].function) analyzer->beginUserFunction(frames[0].function);
 		
 		RELOAD();
 		
@@ -450,8 +469,15 @@ void Interpreter::run_frame(int address,int function_id) {
 			switch(op[0]) {
 				
 				case OP_NOP: L_OP_NOP:
+					ip += 1;
+					NEXT;
 				case OP_BREAK: L_OP_BREAK:
-					ip += 1 + (op[0] == OP_BREAK);
+					// debugger: a stop with the scope of the statement
+					if(VELMORA_UNLIKELY(debugger != NULL)) {
+						debugger->run(op[1],ip);
+						RELOAD();
+					}
+					ip += 2;
 					NEXT;
 				
 				// registers
@@ -875,7 +901,9 @@ void Interpreter::run_frame(int address,int function_id) {
 				case OP_CALLEF: L_OP_CALLEF: {
 					if(VELMORA_UNLIKELY((unsigned int)op[1] >= (unsigned int)extern_functions.size())) error("Interpreter::run(): bad extern function %d\n",op[1]);
 					ip += 2;
-					extern_functions[op[1]].function->run(this);
+					// profiler
+					if(VELMORA_UNLIKELY(analyzer != NULL)) run_extern_profiled(this,extern_functions[op[1]].function);
+					else extern_functions[op[1]].function->run(this);
 					RELOAD();
 					NEXT;
 				}
@@ -901,6 +929,8 @@ void Interpreter::run_frame(int address,int function_id) {
 						waits.append(thread);
 						NameSpace::NSFunction *f = frames[frame].function;
 						if(f) {
+							// profiler: a suspended call ends here, its resumption is not a call
+							if(analyzer) analyzer->leaveUserFunction(f);
 							if(f->depth > 1) InterpreterVM::restore_locals(this,f,scratch);
 							f->depth--;
 						}
@@ -939,6 +969,8 @@ void Interpreter::run_frame(int address,int function_id) {
 			frame++;
 			frames[frame].function = function;
 			ip = function->entry_address;
+			// profiler
+			if(VELMORA_UNLIKELY(analyzer != NULL)) analyzer->beginUserFunction(function);
 			NEXT;
 			
 			/* The result stays on top; a function still running further down
@@ -948,6 +980,8 @@ void Interpreter::run_frame(int address,int function_id) {
 			{
 				NameSpace::NSFunction *f = frames[frame].function;
 				if(f) {
+					// profiler
+					if(VELMORA_UNLIKELY(analyzer != NULL)) analyzer->leaveUserFunction(f);
 					if(f->depth > 1) InterpreterVM::restore_locals(this,f,scratch);
 					f->depth--;
 				}
@@ -964,6 +998,8 @@ void Interpreter::run_frame(int address,int function_id) {
 		for(int i = frame; i >= 0; i--) {
 			NameSpace::NSFunction *f = frames[i].function;
 			if(f && f->depth > 0) f->depth--;
+			// profiler: the abandoned call ends its measurement
+			if(f && analyzer) analyzer->leaveUserFunction(f);
 		}
 		
 		// the functions of this run go in front of those of runs nested in it,

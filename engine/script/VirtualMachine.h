@@ -17,15 +17,7 @@
 #include "script/NameSpace.h"
 #include "script/Variable.h"
 
-#if __has_include("script/UserArray.h")
-	#define VELMORA_HAVE_USER_ARRAY 1
-#endif
-#if __has_include("script/UserClass.h")
-	#define VELMORA_HAVE_USER_CLASS 1
-#endif
-#if __has_include("script/UserThread.h")
-	#define VELMORA_HAVE_USER_THREAD 1
-#endif
+#include "script/UserThread.h"
 
 /*
  */

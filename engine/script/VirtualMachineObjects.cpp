@@ -13,21 +13,15 @@
 #include "script/VirtualMachine.h"
 #include "script/bindings/ExternBase.h"
 
-#ifdef VELMORA_HAVE_USER_ARRAY
-	#include "script/UserArray.h"
-#endif
-#ifdef VELMORA_HAVE_USER_CLASS
-	#include "script/UserClass.h"
-#endif
-#ifdef VELMORA_HAVE_USER_THREAD
+#include "script/UserArray.h"
+#include "script/UserClass.h"
 	#include "script/UserThread.h"
-#endif
 
 namespace {
 	
 	typedef InterpreterVM VM;
 	
-	VELMORA_NORETURN __attribute__((unused)) void not_user_class(const Variable &o) {
+	VELMORA_NORETURN void not_user_class(const Variable &o) {
 		Interpreter::error("Interpreter::run(): \"%s\" is not a user class\n",o.getTypeInfo().get());
 	}
 	
@@ -43,9 +37,6 @@ namespace {
 		Interpreter::error("Interpreter::run(): can't find \"%s\" function with %d arguments\n",name,count);
 	}
 	
-	VELMORA_NORETURN void unavailable(const char *what) {
-		Interpreter::error("Interpreter::run(): %s are not available\n",what);
-	}
 }
 
 /******************************************************************************\
@@ -70,67 +61,55 @@ void *InterpreterVM::get_user_array(const Interpreter *interpreter,int id) {
  * arguments, element 0 becoming the first; the count is returned.
  */
 int InterpreterVM::push_array_arguments(Interpreter *interpreter) {
-	#ifdef VELMORA_HAVE_USER_ARRAY
-		int number = pop(interpreter).getIntSafe();
-		if((unsigned int)number >= (unsigned int)interpreter->arrays.size() || interpreter->arrays[number] == NULL) {
-			Interpreter::error("Interpreter::run(): bad array %d\n",number);
-		}
-		const Vector<Variable> &elements = interpreter->arrays[number]->getVector();
-		int num = elements.size();
-		if(interpreter->depth + num > Interpreter::STACK_SIZE) stack_overflow();
-		for(int i = num - 1; i >= 0; i--) copy(push(interpreter),elements[i]);
-		return num;
-	#else
-		unavailable("arrays");
-	#endif
+	int number = pop(interpreter).getIntSafe();
+	if((unsigned int)number >= (unsigned int)interpreter->arrays.size() || interpreter->arrays[number] == NULL) {
+		Interpreter::error("Interpreter::run(): bad array %d\n",number);
+	}
+	const Vector<Variable> &elements = interpreter->arrays[number]->getVector();
+	int num = elements.size();
+	if(interpreter->depth + num > Interpreter::STACK_SIZE) stack_overflow();
+	for(int i = num - 1; i >= 0; i--) copy(push(interpreter),elements[i]);
+	return num;
 }
 
 /* Iteration steps of foreach and foreachkey: 1 while an element was taken.
  */
 int InterpreterVM::for_each(Interpreter *interpreter,const int *c,Variable &item) {
-	#ifdef VELMORA_HAVE_USER_ARRAY
-		UserArray *array = (UserArray*)get_user_array(interpreter,c[1]);
-		switch(c[0]) {
-			case OP_FOREI: return array->forEachInit(item);
-			case OP_FORES: return array->forEachStep(item);
-			case OP_FOREKI: return array->forEachKeyInit(item);
-			default: return array->forEachKeyStep(item);
-		}
-	#else
-		unavailable("arrays");
-	#endif
+	UserArray *array = (UserArray*)get_user_array(interpreter,c[1]);
+	switch(c[0]) {
+		case OP_FOREI: return array->forEachInit(item);
+		case OP_FORES: return array->forEachStep(item);
+		case OP_FOREKI: return array->forEachKeyInit(item);
+		default: return array->forEachKeyStep(item);
+	}
 }
 
 /*
  */
 static void run_array(Interpreter *interpreter,const int *c,Variable &scratch) {
-	#ifdef VELMORA_HAVE_USER_ARRAY
-		if(c[0] == OP_PUSHUAID) {
-			VM::push(interpreter).setInt(VM::get_array_record(interpreter,c[1])->index);
-			return;
-		}
-		if(c[0] == OP_POPUAID) {
-			NameSpace::NSArray *record = VM::get_array_record(interpreter,c[1]);
-			record->index = VM::pop(interpreter).getIntSafe();
-			return;
-		}
-		UserArray *array = (UserArray*)VM::get_user_array(interpreter,c[1]);
-		switch(c[0]) {
-			case OP_PUSHUAV: array->push(); break;
-			case OP_PUSHUAVV: array->push(VM::get_variable(interpreter,c[2])); break;
-			case OP_PUSHUAVE: array->pushElement(); break;
-			case OP_PUSHUAVS: array->pushSwizzle(c[2]); break;
-			case OP_POPUAV: array->pop(); break;
-			case OP_POPUAVV: array->pop(VM::get_variable(interpreter,c[2])); break;
-			case OP_POPUAVE: array->popElement(); break;
-			case OP_POPUAVS: array->popSwizzle(c[2]); break;
-			case OP_CALLUAC: array->constructor(); break;
-			case OP_CALLUAF: array->runFunction(c[2]); break;
-			default: break;
-		}
-	#else
-		unavailable("arrays");
-	#endif
+	if(c[0] == OP_PUSHUAID) {
+		VM::push(interpreter).setInt(VM::get_array_record(interpreter,c[1])->index);
+		return;
+	}
+	if(c[0] == OP_POPUAID) {
+		NameSpace::NSArray *record = VM::get_array_record(interpreter,c[1]);
+		record->index = VM::pop(interpreter).getIntSafe();
+		return;
+	}
+	UserArray *array = (UserArray*)VM::get_user_array(interpreter,c[1]);
+	switch(c[0]) {
+		case OP_PUSHUAV: array->push(); break;
+		case OP_PUSHUAVV: array->push(VM::get_variable(interpreter,c[2])); break;
+		case OP_PUSHUAVE: array->pushElement(); break;
+		case OP_PUSHUAVS: array->pushSwizzle(c[2]); break;
+		case OP_POPUAV: array->pop(); break;
+		case OP_POPUAVV: array->pop(VM::get_variable(interpreter,c[2])); break;
+		case OP_POPUAVE: array->popElement(); break;
+		case OP_POPUAVS: array->popSwizzle(c[2]); break;
+		case OP_CALLUAC: array->constructor(); break;
+		case OP_CALLUAF: array->runFunction(c[2]); break;
+		default: break;
+	}
 }
 
 /******************************************************************************\
@@ -139,93 +118,91 @@ static void run_array(Interpreter *interpreter,const int *c,Variable &scratch) {
 *
 \******************************************************************************/
 
-#ifdef VELMORA_HAVE_USER_CLASS
 
 /* The class behind a class id.
  */
 UserClass *InterpreterVM::get_user_class(const Interpreter *interpreter,int class_id) {
-	const NameSpace::NSClass *record = get_class_record(interpreter,class_id);
-	int index = record->index;
-	if((unsigned int)index >= (unsigned int)interpreter->classes.size() || interpreter->classes[index] == NULL) {
-		Interpreter::error("Interpreter::run(): bad user class %d\n",index);
-	}
-	return interpreter->classes[index];
+const NameSpace::NSClass *record = get_class_record(interpreter,class_id);
+int index = record->index;
+if((unsigned int)index >= (unsigned int)interpreter->classes.size() || interpreter->classes[index] == NULL) {
+	Interpreter::error("Interpreter::run(): bad user class %d\n",index);
+}
+return interpreter->classes[index];
 }
 
 static inline UserClass *get_user_class(const Interpreter *interpreter,int class_id) {
-	return VM::get_user_class(interpreter,class_id);
+return VM::get_user_class(interpreter,class_id);
 }
 
 /* The class of an object value that must derive from the class operand.
  */
 static UserClass *get_object_class(const Interpreter *interpreter,const Variable &o,int class_id) {
-	if(o.getType() != VARIABLE_USER_CLASS) not_user_class(o);
-	UserClass *ret = get_user_class(interpreter,o.getUserClassID());
-	if(ret->isBaseClassID(class_id) == 0) not_suitable_user_class(o);
-	return ret;
+if(o.getType() != VARIABLE_USER_CLASS) not_user_class(o);
+UserClass *ret = get_user_class(interpreter,o.getUserClassID());
+if(ret->isBaseClassID(class_id) == 0) not_suitable_user_class(o);
+return ret;
 }
 
 /*
  */
 static void run_user_class(Interpreter *interpreter,const int *c,Variable &scratch) {
-	switch(c[0]) {
-		case OP_PUSHUC: {
-			VM::swap(scratch,VM::pop(interpreter));
-			UserClass *cls = get_object_class(interpreter,scratch,c[1]);
-			cls->setObject(scratch.getUserClassObject(),scratch.getUserClassInstance());
-			VM::copy(VM::push(interpreter),scratch);
-			break;
-		}
-		case OP_POPUC: {
-			VM::swap(scratch,VM::pop(interpreter));
-			UserClass *cls = get_object_class(interpreter,scratch,c[1]);
-			cls->getObject(scratch.getUserClassObject(),scratch.getUserClassInstance());
-			VM::copy(VM::push(interpreter),scratch);
-			break;
-		}
-		case OP_PUSHUCV:
-		case OP_PUSHUCVS: {
-			VM::swap(scratch,VM::pop(interpreter));
-			if(scratch.getType() != VARIABLE_USER_CLASS) not_user_class(scratch);
-			UserClass *cls = get_user_class(interpreter,scratch.getUserClassID());
-			int member = bytecodeIndex(c[2]);
-			if(c[0] == OP_PUSHUCV) cls->pushVariable(c[1],scratch.getUserClassObject(),scratch.getUserClassInstance(),member);
-			else cls->pushVariableSwizzle(c[1],scratch.getUserClassObject(),scratch.getUserClassInstance(),member,c[3]);
-			break;
-		}
-		case OP_PUSHUCVE:
-		case OP_PUSHUCAV: {
-			Variable index;
-			VM::swap(index,VM::pop(interpreter));
-			VM::swap(scratch,VM::pop(interpreter));
-			if(scratch.getType() != VARIABLE_USER_CLASS) not_user_class(scratch);
-			UserClass *cls = get_user_class(interpreter,scratch.getUserClassID());
-			int member = bytecodeIndex(c[2]);
-			if(c[0] == OP_PUSHUCVE) cls->pushVariableElement(c[1],scratch.getUserClassObject(),scratch.getUserClassInstance(),member,index);
-			else cls->pushArrayVariable(c[1],scratch.getUserClassObject(),scratch.getUserClassInstance(),member,index);
-			break;
-		}
-		case OP_PUSHUCC: {
-			// this: the object current through the most derived class
-			scratch.setInt(0);
-			for(int id = c[1]; id != -1;) {
-				UserClass *cls = get_user_class(interpreter,id);
-				scratch.setUserClass(id,cls->getObjectNumber(),cls->getObjectInstance());
-				id = cls->getObjectClassID();
-			}
-			VM::copy(VM::push(interpreter),scratch);
-			break;
-		}
-		case OP_CALLUCC: {
-			Variable ret = interpreter->user_class_constructor(c[1],c[2]);
-			VM::copy(VM::push(interpreter),ret);
-			break;
-		}
-		default: break;
+switch(c[0]) {
+	case OP_PUSHUC: {
+		VM::swap(scratch,VM::pop(interpreter));
+		UserClass *cls = get_object_class(interpreter,scratch,c[1]);
+		cls->setObject(scratch.getUserClassObject(),scratch.getUserClassInstance());
+		VM::copy(VM::push(interpreter),scratch);
+		break;
 	}
+	case OP_POPUC: {
+		VM::swap(scratch,VM::pop(interpreter));
+		UserClass *cls = get_object_class(interpreter,scratch,c[1]);
+		cls->getObject(scratch.getUserClassObject(),scratch.getUserClassInstance());
+		VM::copy(VM::push(interpreter),scratch);
+		break;
+	}
+	case OP_PUSHUCV:
+	case OP_PUSHUCVS: {
+		VM::swap(scratch,VM::pop(interpreter));
+		if(scratch.getType() != VARIABLE_USER_CLASS) not_user_class(scratch);
+		UserClass *cls = get_user_class(interpreter,scratch.getUserClassID());
+		int member = bytecodeIndex(c[2]);
+		if(c[0] == OP_PUSHUCV) cls->pushVariable(c[1],scratch.getUserClassObject(),scratch.getUserClassInstance(),member);
+		else cls->pushVariableSwizzle(c[1],scratch.getUserClassObject(),scratch.getUserClassInstance(),member,c[3]);
+		break;
+	}
+	case OP_PUSHUCVE:
+	case OP_PUSHUCAV: {
+		Variable index;
+		VM::swap(index,VM::pop(interpreter));
+		VM::swap(scratch,VM::pop(interpreter));
+		if(scratch.getType() != VARIABLE_USER_CLASS) not_user_class(scratch);
+		UserClass *cls = get_user_class(interpreter,scratch.getUserClassID());
+		int member = bytecodeIndex(c[2]);
+		if(c[0] == OP_PUSHUCVE) cls->pushVariableElement(c[1],scratch.getUserClassObject(),scratch.getUserClassInstance(),member,index);
+		else cls->pushArrayVariable(c[1],scratch.getUserClassObject(),scratch.getUserClassInstance(),member,index);
+		break;
+	}
+	case OP_PUSHUCC: {
+		// this: the object current through the most derived class
+		scratch.setInt(0);
+		for(int id = c[1]; id != -1;) {
+			UserClass *cls = get_user_class(interpreter,id);
+			scratch.setUserClass(id,cls->getObjectNumber(),cls->getObjectInstance());
+			id = cls->getObjectClassID();
+		}
+		VM::copy(VM::push(interpreter),scratch);
+		break;
+	}
+	case OP_CALLUCC: {
+		Variable ret = interpreter->user_class_constructor(c[1],c[2]);
+		VM::copy(VM::push(interpreter),ret);
+		break;
+	}
+	default: break;
+}
 }
 
-#endif
 
 /******************************************************************************\
 *
@@ -237,46 +214,38 @@ static void run_user_class(Interpreter *interpreter,const int *c,Variable &scrat
  * stay below the arguments for the code that follows the call.
  */
 static VM::Call call_user_method(Interpreter *interpreter,const int *c,Variable &scratch) {
-	#ifdef VELMORA_HAVE_USER_CLASS
-		int count = c[3];
-		if(count < 0 || interpreter->getStack() < count + 1) VM::stack_underflow();
-		const Variable &o = interpreter->getStackSlot(interpreter->getStack() - 1 - count);
-		UserClass *cls = get_object_class(interpreter,o,c[1]);
-		NameSpace::NSFunction *f = VM::get_function(interpreter,cls->getBaseFunctionID(c[2]));
-		int num = f->arguments.size();
-		if(num != count) no_function(f->name.get(),count);
-		NameSpace::NSArgument *args = f->arguments.get();
-		for(int i = 0; i < num; i++) VM::swap(args[i].value,VM::pop(interpreter));
-		VM::swap(scratch,VM::pop(interpreter));
-		cls->setObject(scratch.getUserClassObject(),scratch.getUserClassInstance());
-		VM::copy(VM::push(interpreter),scratch);
-		if(f->depth > 0) VM::push_variables(interpreter,f->body);
-		f->depth++;
-		if(interpreter->getStack() + num > Interpreter::STACK_SIZE) {
-			f->depth--;
-			VM::stack_overflow();
-		}
-		for(int i = num - 1; i >= 0; i--) VM::copy(VM::push(interpreter),args[i].value);
-		VM::Call ret = { f, VM::CALL_ENTER };
-		return ret;
-	#else
-		unavailable("user classes");
-	#endif
+	int count = c[3];
+	if(count < 0 || interpreter->getStack() < count + 1) VM::stack_underflow();
+	const Variable &o = interpreter->getStackSlot(interpreter->getStack() - 1 - count);
+	UserClass *cls = get_object_class(interpreter,o,c[1]);
+	NameSpace::NSFunction *f = VM::get_function(interpreter,cls->getBaseFunctionID(c[2]));
+	int num = f->arguments.size();
+	if(num != count) no_function(f->name.get(),count);
+	NameSpace::NSArgument *args = f->arguments.get();
+	for(int i = 0; i < num; i++) VM::swap(args[i].value,VM::pop(interpreter));
+	VM::swap(scratch,VM::pop(interpreter));
+	cls->setObject(scratch.getUserClassObject(),scratch.getUserClassInstance());
+	VM::copy(VM::push(interpreter),scratch);
+	if(f->depth > 0) VM::push_variables(interpreter,f->body);
+	f->depth++;
+	if(interpreter->getStack() + num > Interpreter::STACK_SIZE) {
+		f->depth--;
+		VM::stack_overflow();
+	}
+	for(int i = num - 1; i >= 0; i--) VM::copy(VM::push(interpreter),args[i].value);
+	VM::Call ret = { f, VM::CALL_ENTER };
+	return ret;
 }
 
 /* callucfc: a method of the current object, through its most derived class.
  */
 static VM::Call call_current_method(Interpreter *interpreter,const int *c) {
-	#ifdef VELMORA_HAVE_USER_CLASS
-		UserClass *cls = get_user_class(interpreter,c[1]);
-		for(int id = cls->getObjectClassID(); id != -1; id = cls->getObjectClassID()) {
-			cls = get_user_class(interpreter,id);
-		}
-		VM::Call ret = { VM::get_function(interpreter,cls->getBaseFunctionID(c[2])), VM::CALL_FUNCTION };
-		return ret;
-	#else
-		unavailable("user classes");
-	#endif
+	UserClass *cls = get_user_class(interpreter,c[1]);
+	for(int id = cls->getObjectClassID(); id != -1; id = cls->getObjectClassID()) {
+		cls = get_user_class(interpreter,id);
+	}
+	VM::Call ret = { VM::get_function(interpreter,cls->getBaseFunctionID(c[2])), VM::CALL_FUNCTION };
+	return ret;
 }
 
 /* callcfd: a method named at run time runs to its end in a nested run, so
@@ -288,39 +257,35 @@ void InterpreterVM::call_method_by_name(Interpreter *interpreter,int count,Varia
 	StringStack name = pop(interpreter).getStringSafe();
 	
 	if(o.getType() == VARIABLE_USER_CLASS) {
-		#ifdef VELMORA_HAVE_USER_CLASS
-			const NameSpace::NSClass *record = get_class_record(interpreter,o.getUserClassID());
-			UserClass *cls = get_user_class(interpreter,o.getUserClassID());
-			NameSpace *body = record->body;
-			if(body == NULL || body->isFunction(name.get()) == 0) no_function(name.get(),count);
-			if(count == -1) count = push_array_arguments(interpreter);
-			if(body->isFunction(name.get(),count) == 0) no_function(name.get(),count);
-			NameSpace::NSFunction *f = get_function(interpreter,body->getFunctionID(name.get(),count));
-			int num = f->arguments.size();
-			if(interpreter->depth < num) stack_underflow();
-			NameSpace::NSArgument *args = f->arguments.get();
-			for(int i = 0; i < num; i++) swap(args[i].value,pop(interpreter));
-			cls->setObject(o.getUserClassObject(),o.getUserClassInstance());
-			if(f->depth > 0) push_variables(interpreter,f->body);
-			f->depth++;
-			try {
-				if(interpreter->depth + num > Interpreter::STACK_SIZE) stack_overflow();
-				for(int i = num - 1; i >= 0; i--) copy(push(interpreter),args[i].value);
-				interpreter->run(f->entry_address);
-			} catch(const char*) {
-				f->depth--;
-				throw;
-			}
-			Variable ret;
-			swap(ret,pop(interpreter));
-			if(f->depth > 1) pop_variables(interpreter,f->body);
+		const NameSpace::NSClass *record = get_class_record(interpreter,o.getUserClassID());
+		UserClass *cls = get_user_class(interpreter,o.getUserClassID());
+		NameSpace *body = record->body;
+		if(body == NULL || body->isFunction(name.get()) == 0) no_function(name.get(),count);
+		if(count == -1) count = push_array_arguments(interpreter);
+		if(body->isFunction(name.get(),count) == 0) no_function(name.get(),count);
+		NameSpace::NSFunction *f = get_function(interpreter,body->getFunctionID(name.get(),count));
+		int num = f->arguments.size();
+		if(interpreter->depth < num) stack_underflow();
+		NameSpace::NSArgument *args = f->arguments.get();
+		for(int i = 0; i < num; i++) swap(args[i].value,pop(interpreter));
+		cls->setObject(o.getUserClassObject(),o.getUserClassInstance());
+		if(f->depth > 0) push_variables(interpreter,f->body);
+		f->depth++;
+		try {
+			if(interpreter->depth + num > Interpreter::STACK_SIZE) stack_overflow();
+			for(int i = num - 1; i >= 0; i--) copy(push(interpreter),args[i].value);
+			interpreter->run(f->entry_address);
+		} catch(const char*) {
 			f->depth--;
-			cls->getObject(o.getUserClassObject(),o.getUserClassInstance());
-			swap(push(interpreter),ret);
-			return;
-		#else
-			unavailable("user classes");
-		#endif
+			throw;
+		}
+		Variable ret;
+		swap(ret,pop(interpreter));
+		if(f->depth > 1) pop_variables(interpreter,f->body);
+		f->depth--;
+		cls->getObject(o.getUserClassObject(),o.getUserClassInstance());
+		swap(push(interpreter),ret);
+		return;
 	}
 	
 	if(o.getType() == VARIABLE_EXTERN_CLASS) {
@@ -427,7 +392,6 @@ VM::Call InterpreterVM::call_by_name(Interpreter *interpreter,const int *c) {
  * number of the thread table.
  */
 void InterpreterVM::start_thread(Interpreter *interpreter,const int *c) {
-	#ifdef VELMORA_HAVE_USER_THREAD
 		Call call = call_by_name(interpreter,c);
 		int id = get_function_id(interpreter,call.function);
 		UserThread *thread = new UserThread(id);
@@ -440,9 +404,6 @@ void InterpreterVM::start_thread(Interpreter *interpreter,const int *c) {
 		} else {
 			interpreter->threads.append(thread);
 		}
-	#else
-		unavailable("script threads");
-	#endif
 }
 
 /* The id of a function record, found through its scope.
@@ -487,12 +448,8 @@ static void delete_object(Interpreter *interpreter,Variable &scratch) {
 	VM::swap(scratch,VM::pop(interpreter));
 	if(scratch.getType() == VARIABLE_USER_CLASS) {
 		if(scratch.getUserClassID() == -1) return;
-		#ifdef VELMORA_HAVE_USER_CLASS
-			get_user_class(interpreter,scratch.getUserClassID())->destructor(scratch.getUserClassObject(),scratch.getUserClassInstance());
-			return;
-		#else
-			unavailable("user classes");
-		#endif
+		get_user_class(interpreter,scratch.getUserClassID())->destructor(scratch.getUserClassObject(),scratch.getUserClassInstance());
+		return;
 	}
 	if(scratch.getType() == VARIABLE_EXTERN_CLASS) {
 		if(scratch.getExternClassID() == -1) return;
@@ -523,12 +480,8 @@ VM::Call InterpreterVM::run_object(Interpreter *interpreter,const int *c,Variabl
 		
 		case OP_PUSHUC: case OP_POPUC: case OP_PUSHUCV: case OP_PUSHUCVE: case OP_PUSHUCVS:
 		case OP_PUSHUCAV: case OP_PUSHUCC: case OP_CALLUCC:
-			#ifdef VELMORA_HAVE_USER_CLASS
-				run_user_class(interpreter,c,scratch);
-				return none;
-			#else
-				unavailable("user classes");
-			#endif
+			run_user_class(interpreter,c,scratch);
+			return none;
 		
 		case OP_CALLUCF: return call_user_method(interpreter,c,scratch);
 		case OP_CALLUCFC: return call_current_method(interpreter,c);

@@ -111,6 +111,8 @@ class BindingTest : public ::testing::Test {
 		void SetUp() override {
 			calls.reset();
 			gadgets = MakeExternClass<BindGadget>();
+			// the built-in library already holds classes: Gadget comes after them
+			gadget_class = interpreter.getNumExternClasses();
 			interpreter.addExternClass("Gadget",gadgets);
 			interpreter.push_state();
 		}
@@ -126,6 +128,7 @@ class BindingTest : public ::testing::Test {
 		
 		Interpreter interpreter;
 		ExternClass<BindGadget> *gadgets;
+		int gadget_class;
 };
 
 BindGadget *gadget_result(int i) {
@@ -375,7 +378,7 @@ TEST_F(BindingTest, ObjectResultsEnterTheTableOnceAndNullDoesNotGrowIt) {
 	f->run(&interpreter);
 	Variable first = *interpreter.popStack();
 	ASSERT_EQ(first.getType(),VARIABLE_EXTERN_CLASS);
-	EXPECT_EQ(first.getExternClassID(),0);
+	EXPECT_EQ(first.getExternClassID(),gadget_class);
 	EXPECT_EQ(gadgets->get_num_objects(),1);
 	// handed in by native code: neither owned nor managed
 	EXPECT_EQ(gadgets->get_num_constructed_objects(),0);

@@ -287,6 +287,7 @@ TEST_F(CompilerTest, ListingsMatchTheGoldenFiles) {
 		Interpreter interpreter;
 		interpreter.addExternFunction("twice",MakeExternFunction(twice));
 		interpreter.addExternFunction("add2",MakeExternFunction(add2));
+		interpreter.setOptimize(0);	// the code as the compiler emits it
 		Loaded loaded = load_source(interpreter,c.source);
 		ASSERT_EQ(loaded.ok,1) << loaded.log;
 		std::string listing = interpreter.disassemble().get();
@@ -348,8 +349,8 @@ TEST_F(CompilerTest, BadSourcesReportTheirMessageAtFileAndLine) {
 		{ "missing while", "int a;\ndo { a++; } until(a);\n", "Parser::expectName(): expecting \"while\" but have \"until\" name\n", 2 },
 		{ "missing semicolon after a call", "int f() { return 1; }\nf() f();\n", "Parser::expectSymbol(): bad 'f' symbol expecting ';'\n", 2 },
 		{ "operator without operator", "int operator=(int a, int b) { return 0; }\n", "Interpreter::parse(): unknown token '='\n", 1 },
-		{ "classes come later", "int a;\nclass A { int x; };\n", "NameSpace::addClass(): user classes are not supported yet\n", 2 },
-		{ "arrays come later", "int a;\nint list[4];\n", "NameSpace::addArray(): user arrays are not supported yet\n", 2 },
+		{ "class defined twice", "int a;\nclass A { int x; };\nclass A { int y; };\n", "Interpreter::parse_user_class_prototype(): user class \"A\" is already defined\n", 3 },
+		{ "array over a variable", "int a;\nint a[4];\n", "NameSpace::addArray(): name \"a\" is already defined\n", 2 },
 	};
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -508,8 +509,8 @@ TEST_F(CompilerTest, MissingFilesAndBadArguments) {
 	}
 }
 
-/* A cache that cannot be used leaves the source to be compiled; a cache
- * alone cannot be restored yet.
+/* A cache that cannot be used leaves the source to be compiled, and the
+ * compile writes a fresh one; a cache alone is restored or fails the load.
  */
 TEST_F(CompilerTest, CacheFilesFallBackToTheSource) {
 	std::string cache = temp_path("program.cache");
@@ -521,6 +522,17 @@ TEST_F(CompilerTest, CacheFilesFallBackToTheSource) {
 	EXPECT_EQ(interpreter.load(path.c_str(),cache.c_str()),1);
 	testing::internal::GetCapturedStderr();
 	EXPECT_EQ(result_of(interpreter,"main"),"int: 7");
+	
+	// the garbage was replaced: the cache alone now brings the program back
+	std::remove(path.c_str());
+	{
+		Interpreter alone;
+		testing::internal::CaptureStderr();
+		EXPECT_EQ(alone.load(path.c_str(),cache.c_str()),1);
+		std::string log = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(log,"");
+		EXPECT_EQ(result_of(alone,"main"),"int: 7");
+	}
 	
 	// a header that matches the preprocessed text, over a body that cannot be
 	// restored: the source is compiled and its errors keep file and line
@@ -644,18 +656,19 @@ class FormatFunction : public ExternFunctionBase {
 
 TEST_F(CompilerTest, FormatArgumentsAreCounted) {
 	struct Case { const char *call; const char *message; } cases[] = {
-		{ "format(\"%d and %s\", 1, \"a\")", NULL },
-		{ "format(\"%d%% done\", 1)", NULL },
-		{ "format(\"plain\")", NULL },
-		{ "format(text, 1, 2, 3)", NULL },
-		{ "format(\"%d%% done\", 1, 2)", "Interpreter::parse_args(): too many arguments for format \"%d%% done\"\n" },
-		{ "format(\"%d and %s\", 1)", "Interpreter::parse_args(): too few arguments for format \"%d and %s\"\n" },
-		{ "format(\"trailing %\", 1)", "Interpreter::parse_args(): too many arguments for format \"trailing %\"\n" },
+		{ "report(\"%d and %s\", 1, \"a\")", NULL },
+		{ "report(\"%d%% done\", 1)", NULL },
+		{ "report(\"plain\")", NULL },
+		{ "report(text, 1, 2, 3)", NULL },
+		{ "report(\"%d%% done\", 1, 2)", "Interpreter::parse_args(): too many arguments for format \"%d%% done\"\n" },
+		{ "report(\"%d and %s\", 1)", "Interpreter::parse_args(): too few arguments for format \"%d and %s\"\n" },
+		{ "report(\"trailing %\", 1)", "Interpreter::parse_args(): too many arguments for format \"trailing %\"\n" },
 	};
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.call);
 		Interpreter interpreter;
-		interpreter.addExternFunction("format",new FormatFunction());
+		// the library has its own format: a binding of another name
+		interpreter.addExternFunction("report",new FormatFunction());
 		Loaded loaded = load_source(interpreter,std::string("string text = \"%d\";\nvoid never() {\n\t") + c.call + ";\n}\n");
 		if(c.message == NULL) {
 			EXPECT_EQ(loaded.ok,1) << loaded.log;
@@ -663,6 +676,14 @@ TEST_F(CompilerTest, FormatArgumentsAreCounted) {
 			EXPECT_EQ(loaded.ok,0);
 			EXPECT_NE(loaded.log.find(std::string("main.cpp:3: ") + c.message),std::string::npos) << loaded.log;
 		}
+	}
+	
+	// the library's format is checked the same way
+	{
+		Interpreter interpreter;
+		Loaded loaded = load_source(interpreter,"void never() {\n\tformat(\"%d\", 1, 2);\n}\n");
+		EXPECT_EQ(loaded.ok,0);
+		EXPECT_NE(loaded.log.find("main.cpp:2: Interpreter::parse_args(): too many arguments for format \"%d\"\n"),std::string::npos) << loaded.log;
 	}
 	
 	// a variable-length descriptor needs a fixed argument before it

@@ -278,6 +278,8 @@ TEST_F(InterpreterTest, ClearKeepsBindingsAndDefinesAndReleasesValues) {
 	Interpreter::set(NULL);
 	{
 		Interpreter a;
+		// the built-in library's classes come first
+		int classes = a.getNumExternClasses();
 		ExternClass<IWidget> *widgets = MakeExternClass<IWidget>();
 		widgets->add_constructor(MakeExternClassConstructor<IWidget>());
 		a.addExternClass("Widget",widgets);
@@ -285,7 +287,7 @@ TEST_F(InterpreterTest, ClearKeepsBindingsAndDefinesAndReleasesValues) {
 		a.setDefine("KEEP",NULL,NULL);
 		a.push_state();
 		int slot = widgets->run_constructor(0,&a);
-		a.pushStack()->setExternClass(0,slot,widgets->get_instance(slot));
+		a.pushStack()->setExternClass(classes,slot,widgets->get_instance(slot));
 		EXPECT_EQ(widgets->get_counter(slot),1);
 		a.pop_state();
 		EXPECT_EQ(IWidget::alive,1);
@@ -296,7 +298,8 @@ TEST_F(InterpreterTest, ClearKeepsBindingsAndDefinesAndReleasesValues) {
 		EXPECT_EQ(a.getStack(),0);
 		EXPECT_EQ(a.getStackSlot(0).getExternClassSlot(),-1);
 		EXPECT_EQ(a.is_extern_function("one"),1);
-		EXPECT_EQ(a.getNumExternClasses(),1);
+		EXPECT_EQ(a.getNumExternClasses(),classes + 1);
+		EXPECT_EQ(a.findExternClass("Widget"),classes);
 		EXPECT_TRUE(a.isDefined("KEEP"));
 		
 		a.push_state();
@@ -324,43 +327,54 @@ TEST_F(InterpreterTest, NamesStartWithALetterOrUnderscoreColonTilde) {
 
 TEST_F(InterpreterTest, OverloadsNeedDifferentArgumentCounts) {
 	Interpreter a;
-	a.addExternFunction("abs",MakeExternFunction(one));
-	a.addExternFunction("abs",MakeExternFunction(two));
+	// the built-in library's functions come first; its names are taken
+	int base = a.getNumExternFunctions();
+	ExternFunctionBase *library = MakeExternFunction(one);
+	EXPECT_EQ(logged([&]() { a.addExternFunction("abs",library); }),"Interpreter::addExternFunction(): \"abs\" function with 1 arguments is already defined\n");
+	delete library;
+	EXPECT_EQ(a.getNumExternFunctions(),base);
+	
+	a.addExternFunction("twist",MakeExternFunction(one));
+	a.addExternFunction("twist",MakeExternFunction(two));
 	ExternFunctionBase *third = MakeExternFunction(one);
-	EXPECT_EQ(logged([&]() { a.addExternFunction("abs",third); }),"Interpreter::addExternFunction(): \"abs\" function with 1 arguments is already defined\n");
+	EXPECT_EQ(logged([&]() { a.addExternFunction("twist",third); }),"Interpreter::addExternFunction(): \"twist\" function with 1 arguments is already defined\n");
 	delete third;	// a refused binding stays the caller's
-	EXPECT_EQ(a.getNumExternFunctions(),2);
-	EXPECT_EQ(a.get_extern_function("abs",1),0);
-	EXPECT_EQ(a.get_extern_function("abs",2),1);
-	EXPECT_EQ(a.get_extern_function("::abs",2),1);
-	EXPECT_EQ(raised([&]() { a.get_extern_function("abs",3); }),"Interpreter::get_extern_function(): can't find \"abs\" function with 3 arguments\n");
-	EXPECT_EQ(raised([&]() { a.get_extern_function("sign",1); }),"Interpreter::get_extern_function(): can't find \"sign\" function\n");
-	EXPECT_EQ(a.getExternFunction("abs",2),a.get_extern_function_binding(1));
-	EXPECT_STREQ(a.get_extern_function_name(1),"abs");
+	EXPECT_EQ(a.getNumExternFunctions(),base + 2);
+	EXPECT_EQ(a.get_extern_function("twist",1),base);
+	EXPECT_EQ(a.get_extern_function("twist",2),base + 1);
+	EXPECT_EQ(a.get_extern_function("::twist",2),base + 1);
+	EXPECT_EQ(raised([&]() { a.get_extern_function("twist",3); }),"Interpreter::get_extern_function(): can't find \"twist\" function with 3 arguments\n");
+	EXPECT_EQ(raised([&]() { a.get_extern_function("spin",1); }),"Interpreter::get_extern_function(): can't find \"spin\" function\n");
+	EXPECT_EQ(a.getExternFunction("twist",2),a.get_extern_function_binding(base + 1));
+	EXPECT_STREQ(a.get_extern_function_name(base + 1),"twist");
 }
 
 TEST_F(InterpreterTest, DefaultArgumentsAcceptFewerArguments) {
 	Interpreter a;
-	a.addExternFunction("clamp",MakeExternFunction(clamp3,",0,1"));
-	EXPECT_EQ(a.get_extern_function("clamp",2),0);
-	EXPECT_EQ(a.get_extern_function("clamp",5),0);
+	// the built-in library's functions come first (it has its own clamp)
+	int base = a.getNumExternFunctions();
+	a.addExternFunction("bound",MakeExternFunction(clamp3,",0,1"));
+	EXPECT_EQ(a.get_extern_function("bound",2),base);
+	EXPECT_EQ(a.get_extern_function("bound",5),base);
 	ExternFunctionBase *f = (ExternFunctionBase*)1;
-	EXPECT_EQ(logged([&]() { f = a.getExternFunction("clamp",2); }),"Interpreter::getExternFunction(): can't find \"clamp\" extern function with 2 arguments\n");
+	EXPECT_EQ(logged([&]() { f = a.getExternFunction("bound",2); }),"Interpreter::getExternFunction(): can't find \"bound\" extern function with 2 arguments\n");
 	EXPECT_EQ(f,nullptr);
 	EXPECT_EQ(logged([&]() { f = a.getExternFunction("clip",2); }),"Interpreter::getExternFunction(): can't find \"clip\" extern function\n");
 	EXPECT_EQ(f,nullptr);
 	// the first overload with defaults wins when no count matches
-	a.addExternFunction("clamp",MakeExternFunction(one));
-	a.addExternFunction("clamp",MakeExternFunction(two,",1"));
-	EXPECT_EQ(a.get_extern_function("clamp",2),2);
-	EXPECT_EQ(a.get_extern_function("clamp",0),0);
+	a.addExternFunction("bound",MakeExternFunction(one));
+	a.addExternFunction("bound",MakeExternFunction(two,",1"));
+	EXPECT_EQ(a.get_extern_function("bound",2),base + 2);
+	EXPECT_EQ(a.get_extern_function("bound",0),base);
 }
 
 TEST_F(InterpreterTest, TheLeadingDoubleColonOnlyHelpsTheScriptLookups) {
 	Interpreter a;
+	// the built-in library's variables come first
+	int base = a.getNumExternVariables();
 	static float value = 1.0f;
 	a.addExternVariable("time",new ExternVariable<float>(&value));
-	EXPECT_EQ(a.get_extern_variable("::time"),0);
+	EXPECT_EQ(a.get_extern_variable("::time"),base);
 	EXPECT_EQ(a.is_extern_variable("::time"),1);
 	ExternVariableBase *v = (ExternVariableBase*)1;
 	EXPECT_EQ(logged([&]() { v = a.getExternVariable("::time"); }),"Interpreter::getExternVariable(): can't find \"::time\" extern variable\n");
@@ -384,6 +398,8 @@ TEST_F(InterpreterTest, TheLeadingDoubleColonOnlyHelpsTheScriptLookups) {
 
 TEST_F(InterpreterTest, ClassesAreUniqueByNameAndByType) {
 	Interpreter a;
+	// the built-in library's classes come first
+	int base = a.getNumExternClasses();
 	a.addExternClass("Widget",MakeExternClass<IWidget>());
 	ExternClassBase *same_type = MakeExternClass<IWidget>();
 	EXPECT_EQ(logged([&]() { a.addExternClass("Gadget",same_type); }),"Interpreter::addExternClass(): \"Gadget\" class is already defined\n");
@@ -392,17 +408,17 @@ TEST_F(InterpreterTest, ClassesAreUniqueByNameAndByType) {
 	EXPECT_EQ(logged([&]() { a.addExternClass("Widget",same_name); }),"Interpreter::addExternClass(): \"Widget\" class is already defined\n");
 	a.addExternClass("Other",same_name);
 	
-	EXPECT_EQ(a.getNumExternClasses(),2);
-	EXPECT_EQ(a.findExternClass("Other"),1);
+	EXPECT_EQ(a.getNumExternClasses(),base + 2);
+	EXPECT_EQ(a.findExternClass("Other"),base + 1);
 	EXPECT_EQ(a.findExternClass("::Other"),-1);
-	EXPECT_EQ(a.findExternClass(TypeInfo(typeid(IWidget*))),0);
+	EXPECT_EQ(a.findExternClass(TypeInfo(typeid(IWidget*))),base);
 	EXPECT_EQ(a.findExternClass(TypeInfo(typeid(const IWidget*))),-1);
 	EXPECT_EQ(a.findExternClass(TypeInfo()),-1);
-	EXPECT_EQ(a.get_extern_class("::Other"),1);
+	EXPECT_EQ(a.get_extern_class("::Other"),base + 1);
 	EXPECT_EQ(a.is_extern_class("Widget"),1);
 	EXPECT_EQ(raised([&]() { a.get_extern_class("Nothing"); }),"Interpreter::get_extern_class(): can't find \"Nothing\" class\n");
 	EXPECT_EQ(a.getExternClass("Other"),same_name);
-	EXPECT_STREQ(a.getExternClassName(0),"Widget");
+	EXPECT_STREQ(a.getExternClassName(base),"Widget");
 	
 	ExternClassBase *c = (ExternClassBase*)1;
 	EXPECT_EQ(logged([&]() { c = a.getExternClass(-1); }),"Interpreter::getExternClass(): bad type -1\n");
@@ -410,20 +426,33 @@ TEST_F(InterpreterTest, ClassesAreUniqueByNameAndByType) {
 	EXPECT_EQ(logged([&]() { c = a.getExternClass("Nothing"); }),"Interpreter::getExternClass(): can't find \"Nothing\" extern class\n");
 	EXPECT_EQ(c,nullptr);
 	const char *name = "x";
-	EXPECT_EQ(logged([&]() { name = a.getExternClassName(2); }),"Interpreter::getExternClassName(): bad type 2\n");
+	EXPECT_EQ(logged([&]() { name = a.getExternClassName(base + 2); }),"Interpreter::getExternClassName(): bad type " + std::to_string(base + 2) + "\n");
 	EXPECT_EQ(name,nullptr);
 }
 
 TEST_F(InterpreterTest, ExternInfoListsTheSectionsThatHaveEntries) {
 	Interpreter a;
+	// the built-in library fills every section: new entries go at their ends
+	std::string library = text(a.getExternInfo());
+	size_t functions = library.find("\n// functions\n");
+	size_t classes = library.find("\n// classes\n");
+	ASSERT_EQ(library.rfind("// variables\n",0),0u);
+	ASSERT_NE(functions,std::string::npos);
+	ASSERT_NE(classes,std::string::npos);
+	ASSERT_LT(functions,classes);
+	std::string variables_part = library.substr(0,functions);
+	std::string functions_part = library.substr(functions,classes - functions);
+	std::string classes_part = library.substr(classes);
+	
 	a.addExternFunction("two",MakeExternFunction(two));
 	a.addExternFunction("none",MakeExternFunction(none));
-	EXPECT_EQ(text(a.getExternInfo()),"\n// functions\nint two(int,int);\nvoid none();\n");
+	EXPECT_EQ(text(a.getExternInfo()),variables_part + functions_part + "int two(int,int);\nvoid none();\n" + classes_part);
 	a.addExternVariable("K",MakeExternConstant<int>(3));
 	a.addExternClass("Widget",MakeExternClass<IWidget>());
-	EXPECT_EQ(text(a.getExternInfo()),"// variables\nint K;\n\n// functions\nint two(int,int);\nvoid none();\n\n// classes\nclass Widget {\n};\n");
-	Interpreter empty;
-	EXPECT_EQ(text(empty.getExternInfo()),"");
+	EXPECT_EQ(text(a.getExternInfo()),variables_part + "int K;\n" + functions_part + "int two(int,int);\nvoid none();\n" + classes_part + "class Widget {\n};\n");
+	// bindings belong to their interpreter: a new one lists the library alone
+	Interpreter fresh;
+	EXPECT_EQ(text(fresh.getExternInfo()),library);
 }
 
 TEST_F(InterpreterTest, TheInterpreterDeletesEveryBindingItStored) {

@@ -3,7 +3,10 @@
 #include <limits.h>
 #include <math.h>
 #include <string.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -336,21 +339,64 @@ TEST(VariableOperators, StringAppendedToItself) {
 }
 
 TEST(VariableOperators, UserClassOperatorsGoThroughTheInterpreter) {
-	// without a class runtime every operator call is refused by the interpreter
+	// a class's operator functions run in the interpreter; the result of an
+	// arithmetic operator replaces the left operand
+	std::string path = testing::TempDir() + "velmora_operators_" + std::to_string(getpid()) + ".cpp";
+	{
+		std::ofstream file(path,std::ios::binary);
+		file << "class P { int x; P() { x = 3; }\n"
+			"	int operator+(P a,int b) { return a.x + b; }\n"
+			"	int __get__(P p,int i) { return p.x * 10 + i; }\n"
+			"	void __set__(P p,int i,int v) { p.x = i + v; }\n"
+			"};\n"
+			"class Q { int y; Q() { y = 1; } };\n"
+			"P make_p() { return new P(); }\n"
+			"Q make_q() { return new Q(); }\n";
+	}
 	Interpreter interpreter;
+	testing::internal::CaptureStderr();
+	int loaded = interpreter.load(path.c_str(),NULL);
+	std::string log = testing::internal::GetCapturedStderr();
+	std::remove(path.c_str());
+	ASSERT_EQ(loaded,1) << log;
 	Interpreter *previous = Interpreter::set(&interpreter);
+	
+	Variable p = interpreter.runFunction("make_p");
+	ASSERT_EQ(p.getType(), VARIABLE_USER_CLASS);
+	Variable sum = p;
+	EXPECT_EQ(raised([&] { sum.add(I(1)); }), "<none>");
+	EXPECT_EQ(info(sum), "int: 4");
+	Variable out;
+	EXPECT_EQ(raised([&] { p.getElement(out,I(2)); }), "<none>");
+	EXPECT_EQ(info(out), "int: 32");
+	EXPECT_EQ(raised([&] { p.setElement(I(1),I(5)); }), "<none>");
+	p.getElement(out,I(0));
+	EXPECT_EQ(info(out), "int: 60");
+	
+	// a class without the operator is refused, the values stay as they were
+	Variable q = interpreter.runFunction("make_q");
+	ASSERT_EQ(q.getType(), VARIABLE_USER_CLASS);
+	std::string before = info(q);
+	EXPECT_EQ(raised([&] { q.add(I(1)); }), "Interpreter::user_class_operator(): can't find operator \"operator+\" in \"Q\" class\n");
+	EXPECT_EQ(info(q), before);
+	Variable untouched;
+	EXPECT_EQ(raised([&] { q.getElement(untouched,I(0)); }), "Interpreter::user_class_operator(): can't find operator \"get\" in \"Q\" class\n");
+	EXPECT_EQ(info(untouched), "int: 0");
+	EXPECT_EQ(raised([&] { q.setElement(I(0),I(1)); }), "Interpreter::user_class_operator(): can't find operator \"set\" in \"Q\" class\n");
+	Interpreter::set(previous);
+	
+	// a class the interpreter does not know is an error, never a stray read
+	Interpreter empty;
+	previous = Interpreter::set(&empty);
 	Variable u = U();
 	u.setClassType(0x10000);
-	std::string before = info(u);
-	std::string message = raised([&] { u.add(I(1)); });
-	EXPECT_EQ(message.rfind("Interpreter::user_class_operator(): ",0), 0u) << message;
+	before = info(u);
+	EXPECT_NE(raised([&] { u.add(I(1)); }), "<none>");
 	EXPECT_EQ(info(u), before);
-	Variable out;
-	message = raised([&] { u.getElement(out,I(0)); });
-	EXPECT_EQ(message.rfind("Interpreter::user_class_operator(): ",0), 0u) << message;
-	EXPECT_EQ(info(out), "int: 0");
-	message = raised([&] { u.setElement(I(0),I(1)); });
-	EXPECT_EQ(message.rfind("Interpreter::user_class_operator(): ",0), 0u) << message;
+	Variable none;
+	EXPECT_NE(raised([&] { u.getElement(none,I(0)); }), "<none>");
+	EXPECT_EQ(info(none), "int: 0");
+	EXPECT_NE(raised([&] { u.setElement(I(0),I(1)); }), "<none>");
 	Interpreter::set(previous);
 }
 

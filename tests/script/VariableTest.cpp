@@ -582,7 +582,7 @@ TEST(Variable, StreamErrors) {
 		EXPECT_EQ(info(v), "string: \"kept\"");
 	}
 	
-	// the stream's string reader holds at most 4095 characters
+	// strings of any saved length come back
 	Variable fits;
 	fits.setString(std::string(4095,'x').c_str());
 	Buffer ok;
@@ -598,8 +598,8 @@ TEST(Variable, StreamErrors) {
 	longer.saveState(too_long);
 	too_long.seekSet(0);
 	Variable v;
-	EXPECT_EQ(raised([&] { v.restoreState(too_long); }), "Stream::readString(): can't read binary string\n");
-	EXPECT_EQ(info(v), "int: 0");
+	EXPECT_EQ(raised([&] { v.restoreState(too_long); }), "<none>");
+	EXPECT_EQ(std::string(v.getString()), std::string(4096,'x'));
 }
 
 /******************************************************************************\

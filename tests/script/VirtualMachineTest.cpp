@@ -486,8 +486,10 @@ TEST_F(VirtualMachine, CallByAddressHasNoFunction) {
 }
 
 TEST_F(VirtualMachine, NativeFunctionsPopTheirArgumentsAndPushTheResult) {
+	// the built-in library's functions come first
+	int twice = in->getNumExternFunctions();
 	in->addExternFunction("twice",MakeExternFunction(+[](int a) { return a * 2; }));
-	in->emit(OP_PUSHC,constant(21),OP_CALLEF,0,OP_RET);
+	in->emit(OP_PUSHC,constant(21),OP_CALLEF,twice,OP_RET);
 	in->run(0);
 	EXPECT_EQ(pop_int(),42);
 	EXPECT_EQ(text(in->disassemble(2,3)),"0x00000002: callef   twice\n");
@@ -539,9 +541,10 @@ TEST_F(VirtualMachine, ValueStackOverflowIsAnError) {
 }
 
 TEST_F(VirtualMachine, TooManyNestedRunsIsAnError) {
+	int reenter = in->getNumExternFunctions();
 	in->addExternFunction("reenter",new Reenter());
 	reentry_address = 0;
-	in->emit(OP_CALLEF,0,OP_RET);
+	in->emit(OP_CALLEF,reenter,OP_RET);
 	EXPECT_EQ(raised([&] { in->run(0); }),"Interpreter::run(): too many nested runs\n");
 	// the count unwound: a plain run works again
 	int at = here();
@@ -559,14 +562,22 @@ TEST_F(VirtualMachine, CorruptCodeIsAnErrorNeverAStrayRead) {
 		{ { OP_PUSHV, -1, OP_RET }, "Interpreter::run(): bad variable -1\n" },
 		{ { OP_CALLF, 0x7fff0000 }, "Interpreter::run(): bad namespace 32767\n" },
 		{ { OP_CALLF, 0x00000009 }, "Interpreter::run(): bad function id 0x00000009\n" },
-		{ { OP_CALLEF, 12, OP_RET }, "Interpreter::run(): bad extern function 12\n" },
+		// the first id past the built-in library's functions (filled in below)
+		{ { OP_CALLEF, -1, OP_RET }, "" },
+		{ { OP_CALLEF, -1, OP_RET }, "Interpreter::run(): bad extern function -1\n" },
 		{ { OP_PUSHVS }, "Interpreter::run(): bad address 0x00000000\n" },
 	};
 	for(auto &row : table) {
 		Program::TearDown();
 		Program::SetUp();
+		std::string message = row.message;
+		if(message.empty()) {
+			int past = in->getNumExternFunctions();
+			row.words[1] = past;
+			message = "Interpreter::run(): bad extern function " + std::to_string(past) + "\n";
+		}
 		for(int w : row.words) in->emit(w);
-		EXPECT_EQ(raised([&] { in->run(0); }),row.message);
+		EXPECT_EQ(raised([&] { in->run(0); }),message);
 	}
 }
 
@@ -736,6 +747,7 @@ TEST(CompiledProgram, ListingsAndResultsMatchTheGoldenOnes) {
 		fputs(row.source,file);
 		fclose(file);
 		Interpreter in;
+		in.setOptimize(0);	// the code as the compiler emits it
 		ASSERT_TRUE(in.load(path.c_str(),NULL)) << row.name;
 		EXPECT_EQ(text(in.disassemble()),row.listing) << row.name;
 		Variable ret;

@@ -20,6 +20,8 @@
 #define __VELMORA_EXTERN_CLASS_H__
 
 #include "base/Log.h"
+#include "base/Set.h"
+#include "base/Stream.h"
 #include "script/bindings/ExternClassObjects.h"
 #include "script/bindings/ExternConvert.h"
 
@@ -345,15 +347,169 @@ template <class T> class ExternClass : public ExternClassObjects {
 		}
 		
 		/////////////////////////////////
-		// persistence: the state format comes with the saved states
+		// persistence
 		/////////////////////////////////
 		
-		virtual int save_object_pointer(const Stream &stream,void *object) const { return 0; }
-		virtual void save_constructed_objects(const Stream &stream,Interpreter *interpreter) const { }
-		virtual void save_objects(const Stream &stream,Interpreter *interpreter) const { }
-		virtual void *restore_object_pointer(const Stream &stream) { return NULL; }
-		virtual void restore_constructed_objects(const Stream &stream,Interpreter *interpreter) { }
-		virtual void restore_objects(const Stream &stream,Interpreter *interpreter) { }
+		/* The sections are read from caches and saved states: every count is
+		 * bounded, every index range-checked, and an object may sit in one
+		 * slot and one constructed entry only, since a second entry would
+		 * outlive the object's deletion.
+		 */
+		virtual int save_object_pointer(const Stream &stream,void *object) const {
+			if(save_pointer) {
+				stream.writeUChar(3);
+				save_pointer(stream,static_cast<T*>(object));
+				return 1;
+			}
+			for(int i = 0; i < bases.size(); i++) {
+				if(bases[i]->save_object_pointer(stream,object)) return 1;
+			}
+			return 0;
+		}
+		
+		virtual void *restore_object_pointer(const Stream &stream) {
+			if(restore_pointer) return restore_pointer(stream);
+			for(int i = 0; i < bases.size(); i++) {
+				void *object = bases[i]->restore_object_pointer(stream);
+				if(object) return object;
+			}
+			return NULL;
+		}
+		
+		virtual void save_constructed_objects(const Stream &stream,Interpreter *interpreter) const {
+			(void)interpreter;
+			stream.writeInt(constructed.size());
+			for(int i = 0; i < constructed.size(); i++) {
+				if(constructed[i] && save_state) {
+					stream.writeUChar(1);
+					save_state(stream,static_cast<T*>(constructed[i]));
+				} else {
+					stream.writeUChar(0);
+				}
+			}
+			stream.writeInt(free_constructed.size());
+			for(int i = 0; i < free_constructed.size(); i++) stream.writeInt(free_constructed[i]);
+			stream.writeInt(managed.size());
+			for(typename Set<const void*>::Iterator it = managed.begin(); it != managed.end(); ++it) {
+				stream.writeInt(find_constructed_object(it->key));
+			}
+		}
+		
+		virtual void restore_constructed_objects(const Stream &stream,Interpreter *interpreter) {
+			(void)interpreter;
+			delete_constructed_objects();
+			constructed.clear();
+			constructed_map.clear();
+			free_constructed.clear();
+			managed.clear();
+			int num = read_count(stream);
+			for(int i = 0; i < num; i++) {
+				int kind = stream.readUChar();
+				if(kind > 1 || (kind == 1 && restore_state == NULL)) Interpreter::error("ExternClass::restore_constructed_objects(): bad kind %d\n",kind);
+				T *object = (kind == 1) ? restore_state(stream) : NULL;
+				constructed.append(object);
+				if(object) {
+					if(constructed_map.find(object) != constructed_map.end()) Interpreter::error("ExternClass::restore_constructed_objects(): object is already constructed\n");
+					constructed_map.append(object,i);
+				}
+			}
+			num = read_count(stream);
+			for(int i = 0; i < num; i++) {
+				int index = stream.readInt();
+				if(index < 0 || index >= constructed.size() || constructed[index] != NULL) Interpreter::error("ExternClass::get_constructed_object(): bad object %d\n",index);
+				for(int j = 0; j < free_constructed.size(); j++) {
+					if(free_constructed[j] == index) Interpreter::error("ExternClass::get_constructed_object(): bad object %d\n",index);
+				}
+				free_constructed.append(index);
+			}
+			num = read_count(stream);
+			for(int i = 0; i < num; i++) {
+				int index = stream.readInt();
+				void *object = get_constructed_object(index);
+				if(object == NULL) Interpreter::error("ExternClass::get_constructed_object(): bad object %d\n",index);
+				managed.append(object);
+			}
+		}
+		
+		virtual void save_objects(const Stream &stream,Interpreter *interpreter) const {
+			stream.writeInt(next_instance);
+			stream.writeInt(objects.size());
+			int own_id = (interpreter) ? interpreter->findExternClass(type) : -1;
+			for(int i = 0; i < objects.size(); i++) {
+				const Object &o = objects[i];
+				stream.writeInt(o.counter);
+				stream.writeInt(o.instance);
+				if(o.object == NULL) {
+					stream.writeUChar(0);
+					continue;
+				}
+				int index = find_constructed_object(o.object);
+				if(index != -1) {
+					stream.writeUChar(1);
+					stream.writeInt(index);
+					continue;
+				}
+				int written = 0;
+				int num_classes = (interpreter) ? interpreter->getNumExternClasses() : 0;
+				for(int j = 0; j < num_classes && written == 0; j++) {
+					if(j == own_id) continue;
+					ExternClassBase *c = interpreter->getExternClass(j);
+					index = (c) ? c->find_constructed_object(o.object) : -1;
+					if(index != -1) {
+						stream.writeUChar(2);
+						stream.writeInt(j);
+						stream.writeInt(index);
+						written = 1;
+					}
+				}
+				if(written == 0 && save_object_pointer(stream,o.object) == 0) stream.writeUChar(0);
+			}
+			stream.writeInt(free_objects.size());
+			for(int i = 0; i < free_objects.size(); i++) stream.writeInt(free_objects[i]);
+		}
+		
+		virtual void restore_objects(const Stream &stream,Interpreter *interpreter) {
+			objects.clear();
+			objects_map.clear();
+			free_objects.clear();
+			next_instance = stream.readInt();
+			if(next_instance < 0) Interpreter::error("ExternClass::restore_objects(): bad instance %d\n",next_instance);
+			int num = read_count(stream);
+			for(int i = 0; i < num; i++) {
+				Object o;
+				o.counter = stream.readInt();
+				o.instance = stream.readInt();
+				o.object = NULL;
+				if(o.counter < 0) Interpreter::error("ExternClass::restore_objects(): bad counter %d\n",o.counter);
+				int kind = stream.readUChar();
+				if(kind == 1) {
+					o.object = get_constructed_object(stream.readInt());
+				} else if(kind == 2) {
+					int id = stream.readInt();
+					ExternClassBase *c = (interpreter && id >= 0 && id < interpreter->getNumExternClasses()) ? interpreter->getExternClass(id) : NULL;
+					if(c == NULL) Interpreter::error("ExternClass::restore_objects(): bad class %d\n",id);
+					o.object = c->get_constructed_object(stream.readInt());
+				} else if(kind == 3) {
+					o.object = restore_object_pointer(stream);
+				} else if(kind != 0) {
+					Interpreter::error("ExternClass::restore_objects(): bad kind %d\n",kind);
+				}
+				if(o.object) {
+					if(objects_map.find(o.object) != objects_map.end()) Interpreter::error("ExternClass::restore_objects(): object is in two slots\n");
+					objects_map.append(o.object,i);
+				}
+				objects.append(o);
+			}
+			num = read_count(stream);
+			for(int i = 0; i < num; i++) {
+				int slot = stream.readInt();
+				if(slot < 0 || slot >= objects.size() || objects[slot].object != NULL) Interpreter::error("ExternClass::restore_objects(): bad free object %d\n",slot);
+				for(int j = 0; j < free_objects.size(); j++) {
+					if(free_objects[j] == slot) Interpreter::error("ExternClass::restore_objects(): bad free object %d\n",slot);
+				}
+				free_objects.append(slot);
+			}
+		}
 		
 		/////////////////////////////////
 		// constructors
@@ -441,6 +597,13 @@ template <class T> class ExternClass : public ExternClassObjects {
 		
 	private:
 		
+		// counts of the persistence sections; the reads behind them fail first
+		static int read_count(const Stream &stream) {
+			int count = stream.readInt();
+			if(count < 0 || count > 0x1000000) Interpreter::error("ExternClass::read_count(): bad count %d\n",count);
+			return count;
+		}
+		
 		TypeInfo type;
 		TypeInfo const_type;
 		
@@ -476,6 +639,37 @@ template <class T> ExternClass<T> *MakeExternClassSaveRestorePointer(typename Ex
 	ExternClass<T> *c = new ExternClass<T>();
 	c->setSaveRestorePointer(save,restore);
 	return c;
+}
+
+// the standard hooks: objects that write and read their own state, and
+// engine-owned objects written as a reference the class finds again
+template <class T> void ExternClassSaveState(const Stream &stream,T *object) {
+	if(object->saveState(stream) == 0) Interpreter::error("ExternClassSaveState(): can't save object state\n");
+}
+
+// an object that cannot read its state is deleted before the error
+template <class T> T *ExternClassRestoreState(const Stream &stream) {
+	T *object = new T();
+	int ret = 0;
+	try {
+		ret = object->restoreState(stream);
+	} catch(const char*) {
+		delete object;
+		throw;
+	}
+	if(ret == 0) {
+		delete object;
+		Interpreter::error("ExternClassRestoreState(): can't restore object state\n");
+	}
+	return object;
+}
+
+template <class T> void ExternClassSavePointer(const Stream &stream,T *object) {
+	T::savePointer(stream,object);
+}
+
+template <class T> T *ExternClassRestorePointer(const Stream &stream) {
+	return T::restorePointer(stream);
 }
 
 // new T(A...) as a constructor binding

@@ -1,0 +1,519 @@
+/* Interpreter: the optimiser, four peephole passes over compiled code.
+ *
+ * Sections:
+ *   1. jump targets
+ *   2. constant folding and compare-and-jump
+ *   3. array access, trivial calls and runs of nop
+ *   4. optimize
+ *
+ * Every rewrite keeps the length of the code and every address: replaced
+ * words become nop, so the compiler's addresses, the function records and
+ * saved code stay valid.
+ *
+ * No rewrite may change what happens when control arrives by a jump. A fold
+ * joins straight-line code only: the constant list is emptied at every
+ * address that something can jump to, so only the first instruction of a
+ * folded group may be a jump target, and that one keeps its place.
+ */
+
+#include <string.h>
+
+#include "script/Bytecode.h"
+#include "script/Interpreter.h"
+#include "script/NameSpace.h"
+#include "script/UserClass.h"
+#include "script/Variable.h"
+#include "script/bindings/ExternBase.h"
+
+namespace {
+	
+	// room of the constant list; beyond it the oldest entries are forgotten
+	enum { MAX_CONSTANTS = 1024 };
+	
+	/* Native functions whose calls with constant arguments are computed while
+	 * optimising: they depend on their arguments alone.
+	 */
+	const char *const pure_functions[] = {
+		"int", "float", "vec3", "vec4", "mat4", "quat", "string",
+		"sign", "ceil", "floor", "frac", "sqrt", "rcp", "rsqrt", "exp", "log", "log10",
+		"sin", "cos", "tan", "asin", "acos", "atan", "atan2", "pow",
+		"abs", "min", "max", "clamp", "saturate", "lerp", "compare",
+		"length", "length2", "normalize", "dot", "cross", "reflect", "orthonormalize",
+		"rotation", "transpose", "transpose3", "inverse", "inverse3",
+		"translate", "rotate", "rotateX", "rotateY", "rotateZ", "scale",
+		"ortho", "frustum", "perspective", "lookAt", "cubeTransform",
+	};
+	
+	int is_pure_function(const char *name) {
+		for(unsigned int i = 0; i < sizeof(pure_functions) / sizeof(pure_functions[0]); i++) {
+			if(strcmp(pure_functions[i],name) == 0) return 1;
+		}
+		return 0;
+	}
+	
+	int is_comparison(int opcode) {
+		return (opcode >= OP_EQ && opcode <= OP_GT);
+	}
+	
+	// the compare-and-jump of a comparison followed by jz or jnz
+	int get_fused_jump(int compare,int jump) {
+		static const int on_zero[] = { OP_JNE, OP_JEQ, OP_JGT, OP_JLT, OP_JGE, OP_JLE };
+		static const int on_nonzero[] = { OP_JEQ, OP_JNE, OP_JLE, OP_JGE, OP_JLT, OP_JGT };
+		int i = compare - OP_EQ;
+		return (jump == OP_JZ) ? on_zero[i] : on_nonzero[i];
+	}
+	
+	/* The constant pushes on top of the stack, in push order.
+	 */
+	struct ConstantList {
+		int addresses[MAX_CONSTANTS];
+		int count = 0;
+		void append(int address) {
+			if(count == MAX_CONSTANTS) {
+				// the newest entries are still the top of the stack
+				memmove(addresses,addresses + 1,sizeof(int) * (MAX_CONSTANTS - 1));
+				count--;
+			}
+			addresses[count++] = address;
+		}
+		int last() const { return addresses[count - 1]; }
+	};
+}
+
+/******************************************************************************\
+*
+* 1. Jump targets
+*
+\******************************************************************************/
+
+/* Every address that control can reach other than by falling through: jump
+ * operands, case tables, labels of run-time gotos, function entries and the
+ * resumption points after yield and wait. One byte per code word.
+ */
+void Interpreter::optimize_targets(Vector<unsigned char> &targets) const {
+	int size = code.size();
+	targets.resize(size);
+	if(size) memset(targets.get(),0,size);
+	#define TARGET(ADDRESS) { int a_ = (ADDRESS); if(a_ >= 0 && a_ < size) targets[a_] = 1; }
+	
+	for(int address = 0; address < size; address += get_size(code[address]) + 1) {
+		int opcode = code[address];
+		int operands = get_size(opcode);
+		if(address + operands >= size) break;
+		switch(opcode) {
+			case OP_CALL:
+			case OP_JMP: case OP_JZ: case OP_JNZ:
+			case OP_JEQ: case OP_JNE: case OP_JLE: case OP_JGE: case OP_JLT: case OP_JGT:
+			case OP_GOTO:
+				TARGET(code[address + 1]);
+				break;
+			case OP_SWITCH:
+			case OP_FORLC: case OP_FORLS:
+			case OP_FOREI: case OP_FORES: case OP_FOREKI: case OP_FOREKS:
+				TARGET(code[address + 3]);
+				break;
+			case OP_YIELD:
+			case OP_WAIT:
+				TARGET(address + operands + 1);
+				break;
+			default:
+				break;
+		}
+	}
+	
+	for(int i = 0; i < namespaces.size(); i++) {
+		const NameSpace *ns = namespaces[i];
+		if(ns == NULL) continue;
+		for(Map<int,int>::Iterator it = ns->getCases().begin(); it != ns->getCases().end(); ++it) {
+			TARGET(it->data);
+		}
+		TARGET(ns->getDefaultAddress());
+		for(int j = 0; j < ns->getNumFunctions(); j++) {
+			const NameSpace::NSFunction &f = ns->getFunctionRecord(j);
+			TARGET(f.address);
+			TARGET(f.entry_address);
+		}
+		for(int j = 0; j < ns->getNumClasses(); j++) {
+			TARGET(ns->getClassRecord(j).address);
+		}
+	}
+	for(Map<String,int>::Iterator it = labels.begin(); it != labels.end(); ++it) {
+		TARGET(it->data);
+	}
+	#undef TARGET
+}
+
+/******************************************************************************\
+*
+* 2. Constant folding and compare-and-jump
+*
+\******************************************************************************/
+
+/* Operators and pure native calls over constant pushes are computed here,
+ * with the same Variable operations the machine uses, so a folded result
+ * equals the run-time one. An operation that fails (a division by zero, a
+ * pair of types without the operator) is left to fail when it runs: code
+ * that never runs must not stop the script from loading.
+ */
+void Interpreter::optimize_math(int from) {
+	
+	Vector<unsigned char> targets;
+	optimize_targets(targets);
+	
+	// on the stack: a bad opcode raises out of the scan
+	ConstantList constant_list;
+	ConstantList *list = &constant_list;
+	int previous = -1;
+	
+	for(int address = from; address < code.size(); ) {
+		int opcode = code[address];
+		int next = address + get_size(opcode) + 1;
+		if(next > code.size()) break;
+		
+		// values pushed before a jump target are not known after it
+		if(targets[address]) list->count = 0;
+		
+		int retain = 0;
+		
+		if(opcode == OP_PUSHC) {
+			list->append(address);
+			retain = 1;
+		}
+		
+		else if(opcode == OP_CALLEF) {
+			int index = code[address + 1];
+			if(index >= 0 && index < extern_functions.size()) {
+				ExternFunctionBase *function = extern_functions[index].function;
+				int n = function->get_num_args();
+				// a variable-length call pops more than its fixed arguments
+				const char *descriptor = function->get_args().get();
+				int variable_length = (descriptor && strstr(descriptor,"...") != NULL);
+				if(n > 0 && list->count >= n && variable_length == 0 && is_pure_function(extern_functions[index].name.get())) {
+					const int *args = list->addresses + list->count - n;
+					int saved_depth = depth;
+					int folded = 0;
+					Variable result;
+					try {
+						// the earliest push is the last argument, as at run time
+						for(int i = 0; i < n; i++) pushStack(constants[code[args[i] + 1]]);
+						function->run(this);
+						if(depth == saved_depth + 1) {
+							result = *popStack();
+							folded = 1;
+						}
+					}
+					catch(const char *) {
+						folded = 0;
+					}
+					while(depth > saved_depth) popStack();
+					if(folded) {
+						int first = args[0];
+						for(int i = 1; i < n; i++) {
+							code[args[i]] = OP_NOP;
+							code[args[i] + 1] = OP_NOP;
+						}
+						code[first] = OP_PUSHC;
+						code[first + 1] = constants.size();
+						constants.append(result);
+						code[address] = OP_NOP;
+						code[address + 1] = OP_NOP;
+						list->count -= n;
+						list->append(first);
+						retain = 1;
+					}
+				}
+			}
+		}
+		
+		else if(opcode >= OP_INV && opcode <= OP_DEC) {
+			if(list->count > 0 && targets[list->last()] == 0) {
+				int push = list->last();
+				Variable c = constants[code[push + 1]];
+				int folded = 1;
+				try {
+					switch(opcode) {
+						case OP_INV: c.inv(); break;
+						case OP_ONE: c.one(); break;
+						case OP_NEG: c.neg(); break;
+						case OP_INC: c.inc(); break;
+						default: c.dec(); break;
+					}
+				}
+				catch(const char *) {
+					folded = 0;
+				}
+				if(folded) {
+					code[push + 1] = constants.size();
+					constants.append(c);
+					code[address] = OP_NOP;
+					retain = 1;
+				}
+			}
+		}
+		
+		else if(opcode >= OP_MUL && opcode <= OP_BOR) {
+			if(list->count >= 2 && targets[list->last()] == 0) {
+				int first = list->addresses[list->count - 2];
+				int second = list->last();
+				Variable a = constants[code[first + 1]];
+				const Variable &b = constants[code[second + 1]];
+				int folded = 1;
+				try {
+					switch(opcode) {
+						case OP_MUL: a.mul(b); break;
+						case OP_DIV: a.div(b); break;
+						case OP_MOD: a.mod(b); break;
+						case OP_ADD: a.add(b); break;
+						case OP_SUB: a.sub(b); break;
+						case OP_SHL: a.setInt(a << b); break;
+						case OP_SHR: a.setInt(a >> b); break;
+						case OP_EQ: a.setInt(a == b); break;
+						case OP_NE: a.setInt(a != b); break;
+						case OP_LE: a.setInt(a <= b); break;
+						case OP_GE: a.setInt(a >= b); break;
+						case OP_LT: a.setInt(a < b); break;
+						case OP_GT: a.setInt(a > b); break;
+						case OP_BAND: a.setInt(a & b); break;
+						case OP_BXOR: a.setInt(a ^ b); break;
+						default: a.setInt(a | b); break;
+					}
+				}
+				catch(const char *) {
+					folded = 0;
+				}
+				if(folded) {
+					code[first + 1] = constants.size();
+					constants.append(a);
+					code[second] = OP_NOP;
+					code[second + 1] = OP_NOP;
+					code[address] = OP_NOP;
+					list->count--;
+					retain = 1;
+				}
+			}
+		}
+		
+		else if(opcode == OP_JZ || opcode == OP_JNZ) {
+			// a comparison and the jump on its result become one instruction,
+			// unless something jumps straight to the conditional jump
+			if(previous != -1 && previous + 1 == address && targets[address] == 0 && is_comparison(code[previous])) {
+				int target = code[address + 1];
+				code[previous] = get_fused_jump(code[previous],opcode);
+				code[address] = target;
+				code[address + 1] = OP_NOP;
+			}
+		}
+		
+		if(retain == 0) list->count = 0;
+		previous = address;
+		address = next;
+	}
+}
+
+/******************************************************************************\
+*
+* 3. Array access, trivial calls and runs of nop
+*
+\******************************************************************************/
+
+/* pushv v followed by pushuav (or popuav) reads (writes) the element at a
+ * variable in one instruction. Not when a jump lands on the array access:
+ * the index would come from elsewhere, and the jump would land inside the
+ * fused instruction.
+ */
+void Interpreter::optimize_arrays(int from) {
+	Vector<unsigned char> targets;
+	optimize_targets(targets);
+	int previous = -1;
+	for(int address = from; address < code.size(); ) {
+		int opcode = code[address];
+		int next = address + get_size(opcode) + 1;
+		if(next > code.size()) break;
+		if((opcode == OP_PUSHUAV || opcode == OP_POPUAV) && previous != -1 && code[previous] == OP_PUSHV && previous + 2 == address && targets[address] == 0) {
+			int variable = code[previous + 1];
+			int array = code[address + 1];
+			code[previous] = (opcode == OP_PUSHUAV) ? OP_PUSHUAVV : OP_POPUAVV;
+			code[previous + 1] = array;
+			code[previous + 2] = variable;
+			code[previous + 3] = OP_NOP;
+		}
+		previous = address;
+		address = next;
+	}
+}
+
+/* The record of a function id, null for an id that names none.
+ */
+static const NameSpace::NSFunction *get_function_record(const Vector<NameSpace*> &namespaces,int id) {
+	int ns = bytecodeNameSpace(id);
+	int index = bytecodeIndex(id);
+	if(ns >= namespaces.size() || namespaces[ns] == NULL || index >= namespaces[ns]->getNumFunctions()) return NULL;
+	return &namespaces[ns]->getFunctionRecord(index);
+}
+
+/* The body of a trivial function: no arguments, no yield, and its first
+ * instruction, a push of a variable (or of its swizzle) or of a constant,
+ * followed by ret. Answers the push's address or -1.
+ */
+static int get_trivial_body(const Interpreter *interpreter,const NameSpace::NSFunction *f) {
+	if(f == NULL || f->arguments.size() != 0 || f->address < 0) return -1;
+	int body = f->address;
+	int size = interpreter->get_code_size();
+	if(body >= size) return -1;
+	int opcode = interpreter->get_code(body);
+	if(opcode != OP_PUSHV && opcode != OP_PUSHVS && opcode != OP_PUSHC) return -1;
+	int next = body + interpreter->get_size(opcode) + 1;
+	if(next >= size || interpreter->get_code(next) != OP_RET) return -1;
+	// a yield moves the entry of the next call: keep such calls
+	for(int a = body; a < f->end_address && a < size; a += interpreter->get_size(interpreter->get_code(a)) + 1) {
+		if(interpreter->get_code(a) == OP_YIELD) return -1;
+	}
+	return body;
+}
+
+/* Whether a class derived from class_id runs another function than
+ * function_id for it: by the table the machine dispatches with, and by a
+ * function of the same name and argument count in a derived class's scope.
+ */
+int Interpreter::optimize_is_overridden(int class_id,int function_id) const {
+	const NameSpace::NSFunction *f = get_function_record(namespaces,function_id);
+	if(f == NULL) return 1;
+	for(int i = 0; i < classes.size(); i++) {
+		const UserClass *c = classes[i];
+		if(c == NULL || c->getClassID() == class_id || c->isBaseClassID(class_id) == 0) continue;
+		if(c->getBaseFunctionID(function_id) != function_id) return 1;
+		int ns = bytecodeNameSpace(c->getClassID());
+		int index = bytecodeIndex(c->getClassID());
+		if(ns >= namespaces.size() || namespaces[ns] == NULL || index >= namespaces[ns]->getNumClasses()) return 1;
+		const NameSpace *body = namespaces[ns]->getClassRecord(index).body;
+		if(body == NULL) continue;
+		for(int j = 0; j < body->getNumFunctions(); j++) {
+			const NameSpace::NSFunction &g = body->getFunctionRecord(j);
+			if(&g != f && g.name == f->name && g.arguments.size() == f->arguments.size()) return 1;
+		}
+	}
+	return 0;
+}
+
+/* A call of a function without arguments whose body only returns a variable
+ * or a constant becomes the push itself. A method call that returns a member
+ * becomes the member read, unless a derived class overrides the method: the
+ * call site cannot know the class of the object.
+ */
+void Interpreter::optimize_functions(int from) {
+	Vector<unsigned char> targets;
+	optimize_targets(targets);
+	for(int address = from; address < code.size(); ) {
+		int opcode = code[address];
+		int next = address + get_size(opcode) + 1;
+		if(next > code.size()) break;
+		
+		if(opcode == OP_CALLF) {
+			int body = get_trivial_body(this,get_function_record(namespaces,code[address + 1]));
+			if(body != -1 && (code[body] == OP_PUSHV || code[body] == OP_PUSHC)) {
+				code[address] = code[body];
+				code[address + 1] = code[body + 1];
+			}
+		}
+		
+		else if(opcode == OP_CALLUCF && address + 9 <= code.size()) {
+			// the method-call sequence: callucf class f count, popx, popuc class, pop, pushx
+			int sequence = (code[address + 4] == OP_POPX && code[address + 5] == OP_POPUC && code[address + 7] == OP_POP && code[address + 8] == OP_PUSHX);
+			for(int a = address + 4; sequence && a < address + 9; a++) {
+				if(targets[a]) sequence = 0;
+			}
+			int function_id = code[address + 2];
+			int body = sequence ? get_trivial_body(this,get_function_record(namespaces,function_id)) : -1;
+			if(body != -1 && code[body] != OP_PUSHC && optimize_is_overridden(code[address + 1],function_id) == 0) {
+				// a slot that no record names is left to the call
+				int member = -1;
+				try {
+					member = get_variable_id(code[body + 1]);
+				}
+				catch(const char *) {
+					member = -1;
+				}
+				int ns = (member != -1) ? bytecodeNameSpace(member) : namespaces.size();
+				int class_id = (ns < namespaces.size() && namespaces[ns]) ? namespaces[ns]->getClassID() : -1;
+				if(class_id != -1) {
+					int words = 0;
+					code[address] = (code[body] == OP_PUSHV) ? OP_PUSHUCV : OP_PUSHUCVS;
+					code[address + 1] = class_id;
+					code[address + 2] = member;
+					if(code[body] == OP_PUSHVS) {
+						code[address + 3] = code[body + 2];
+						words = 4;
+					} else {
+						words = 3;
+					}
+					for(int a = address + words; a < address + 9; a++) code[a] = OP_NOP;
+				}
+			}
+			// the rest of the sequence is plain code
+			next = address + 4;
+		}
+		
+		address = next;
+	}
+}
+
+/* Inside a function body, a run of two or more nops before an instruction
+ * becomes a jmp over it. A run that reaches the end of the range is kept,
+ * and so is one that a jump lands inside.
+ */
+void Interpreter::optimize_nops(int from,int to) {
+	Vector<unsigned char> targets;
+	optimize_targets(targets);
+	optimize_nops(from,to,targets);
+}
+
+void Interpreter::optimize_nops(int from,int to,const Vector<unsigned char> &targets) {
+	if(from < 0 || to > code.size() || to > targets.size() || from >= to) return;
+	int run = -1;
+	for(int address = from; address < to; ) {
+		int opcode = code[address];
+		if(opcode == OP_NOP) {
+			if(run == -1) run = address;
+			address++;
+			continue;
+		}
+		if(run != -1 && address - run >= 2) {
+			int inside = 0;
+			for(int a = run + 1; a < address; a++) {
+				if(targets[a]) inside = 1;
+			}
+			if(inside == 0) {
+				code[run] = OP_JMP;
+				code[run + 1] = address;
+			}
+		}
+		run = -1;
+		address += get_size(opcode) + 1;
+	}
+}
+
+/******************************************************************************\
+*
+* 4. Optimize
+*
+\******************************************************************************/
+
+/*
+ */
+void Interpreter::optimize(int from) {
+	if(code.size() == 0) error("Interpreter::optimize(): empty program\n");
+	optimize_math(from);
+	optimize_arrays(from);
+	optimize_functions(from);
+	// the runs of nop hold no jump targets of their own: one table serves all
+	Vector<unsigned char> targets;
+	optimize_targets(targets);
+	for(int i = 0; i < namespaces.size(); i++) {
+		NameSpace *ns = namespaces[i];
+		if(ns == NULL) continue;
+		for(int j = 0; j < ns->getNumFunctions(); j++) {
+			const NameSpace::NSFunction &f = ns->getFunctionRecord(j);
+			if(f.address >= 0 && f.end_address >= 0) optimize_nops(f.address,f.end_address,targets);
+		}
+	}
+}

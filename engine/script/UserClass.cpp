@@ -1,0 +1,763 @@
+/* UserClass: script classes at run time.
+ *
+ * Sections: declaration; operators and dispatch; objects; entering and
+ * leaving; member access; state.
+ */
+
+#include <typeinfo>
+
+#include "base/Log.h"
+#include "base/Stream.h"
+#include "script/NameSpace.h"
+#include "script/UserArray.h"
+#include "script/UserClass.h"
+#include "script/VirtualMachine.h"
+
+typedef InterpreterVM VM;
+
+/******************************************************************************\
+*
+* Declaration
+*
+\******************************************************************************/
+
+/*
+ */
+UserClass::UserClass() : interpreter(Interpreter::get()), next_instance(0), class_id(-1), base_class_id(-1), base_user_class(NULL),
+	current_number(-1), current_instance(-1), entered_class_id(-1) {
+	for(int i = 0; i < NUM_SLOTS; i++) operators[i] = -1;
+}
+
+UserClass::~UserClass() {
+	clear();
+	objects.destroy();
+	free_objects.destroy();
+	garbage_objects.destroy();
+}
+
+/*
+ */
+NameSpace *UserClass::get_scope() const {
+	NameSpace *ret = VM::get_class_record(interpreter,class_id)->body;
+	if(ret == NULL) Interpreter::error("UserClass::get_scope(): class %d has no body\n",class_id);
+	return ret;
+}
+
+void UserClass::setClassID(int id) {
+	class_id = id;
+}
+
+/* Maps every function of the base chain to the own function of the same
+ * name and argument count, so that calls through a base dispatch here.
+ */
+void UserClass::setBaseClassID(int id) {
+	base_class_id = id;
+	base_user_class = NULL;
+	base_functions.clear();
+	if(id == -1) return;
+	base_user_class = VM::get_user_class(interpreter,id);
+	NameSpace *own = VM::get_class_record(interpreter,class_id)->body;
+	if(own == NULL) return;
+	// the scopes of the chain, this class first
+	Vector<NameSpace*> chain;
+	chain.append(own);
+	for(int base = id; base != -1; base = VM::get_user_class(interpreter,base)->getBaseClassID()) {
+		if(chain.size() > interpreter->getNumNameSpaces()) Interpreter::error("UserClass::setBaseClassID(): bad base class %d\n",base);
+		chain.append(VM::get_class_record(interpreter,base)->body);
+	}
+	// a base function maps to the nearest override below it, so that a class
+	// that overrides nothing itself still dispatches to its base's override
+	for(int k = 1; k < chain.size(); k++) {
+		NameSpace *scope = chain[k];
+		if(scope == NULL || scope == own) continue;
+		for(int i = 0; i < scope->getNumFunctions(); i++) {
+			const NameSpace::NSFunction &f = scope->getFunctionRecord(i);
+			int count = f.arguments.size();
+			int found = -1;
+			for(int level = 0; level < k && found == -1; level++) {
+				const NameSpace *below = chain[level];
+				if(below == NULL || below == scope) continue;
+				for(int j = 0; j < below->getNumFunctions(); j++) {
+					const NameSpace::NSFunction &g = below->getFunctionRecord(j);
+					if(g.arguments.size() == count && g.name == f.name) {
+						found = (below->getID() << 16) | j;
+						break;
+					}
+				}
+			}
+			if(found != -1) base_functions.append((scope->getID() << 16) | i,found);
+		}
+	}
+	chain.destroy();
+}
+
+int UserClass::isBaseClassID(int id) const {
+	int depth = 0;
+	for(const UserClass *c = this; c; c = c->base_user_class) {
+		if(c->class_id == id) return 1;
+		if(depth++ > 65536) break;
+	}
+	return 0;
+}
+
+void UserClass::addVariable(int type,int id) {
+	Type t = { type, id };
+	variables.append(t);
+}
+
+void UserClass::addArray(int type,int id) {
+	Type t = { type, id };
+	arrays.append(t);
+}
+
+void UserClass::addFunction(int address) {
+	functions.append(address);
+}
+
+/******************************************************************************\
+*
+* Operators and dispatch
+*
+\******************************************************************************/
+
+namespace {
+	struct OperatorRow {
+		const char *name;
+		int count;
+	};
+	const OperatorRow operator_rows[UserClass::NUM_OPERATORS] = {
+		{ "operator*", 2 }, { "operator/", 2 }, { "operator%", 2 }, { "operator+", 2 }, { "operator-", 2 },
+		{ "operator<<", 2 }, { "operator>>", 2 }, { "operator==", 2 }, { "operator!=", 2 }, { "operator<=", 2 },
+		{ "operator>=", 2 }, { "operator<", 2 }, { "operator>", 2 }, { "set", 3 }, { "get", 2 },
+		{ "save", 0 }, { "restore", 0 }, { "save", 1 }, { "restore", 1 },
+	};
+}
+
+/*
+ */
+void UserClass::getOperators() {
+	for(int i = 0; i < NUM_SLOTS; i++) operators[i] = -1;
+	if(base_class_id != -1) {
+		base_user_class = VM::get_user_class(interpreter,base_class_id);
+		for(int i = 0; i < NUM_OPERATORS; i++) operators[i] = base_user_class->operators[i];
+	}
+	const NameSpace::NSClass *record = VM::get_class_record(interpreter,class_id);
+	NameSpace *scope = record->body;
+	if(scope == NULL) return;
+	String destructor_name = String::format("__~%s__",record->name.get());
+	for(int i = 0; i < scope->getNumFunctions(); i++) {
+		const NameSpace::NSFunction &f = scope->getFunctionRecord(i);
+		int count = f.arguments.size();
+		if(count == 0 && f.name == destructor_name) operators[DESTRUCTOR] = f.address;
+		for(int j = 0; j < NUM_OPERATORS; j++) {
+			if(operator_rows[j].count != count) continue;
+			String name = String::format("__%s__",operator_rows[j].name);
+			if(f.name == name) operators[j] = f.address;
+		}
+	}
+}
+
+int UserClass::getOperator(int slot) const {
+	if(slot < 0 || slot >= NUM_SLOTS) return -1;
+	return operators[slot];
+}
+
+const char *UserClass::getOperatorName(int slot) {
+	if(slot == DESTRUCTOR) return "__~destructor__";
+	if(slot < 0 || slot >= NUM_OPERATORS) return NULL;
+	return operator_rows[slot].name;
+}
+
+int UserClass::getBaseFunctionID(int id) const {
+	if(base_user_class == NULL) return id;
+	Map<int,int>::Iterator it = base_functions.find(id);
+	if(it == base_functions.end()) return id;
+	return it->data;
+}
+
+/* Answers the value operators whether a class declares an operator.
+ */
+int InterpreterUserClassIsOperator(const Interpreter *interpreter,int class_id,int op) {
+	if(interpreter == NULL || class_id == -1) return 0;
+	if(interpreter->getGlobalNameSpace() == NULL) return 0;
+	return (VM::get_user_class(interpreter,class_id)->getOperator(op) != -1);
+}
+
+/******************************************************************************\
+*
+* Objects
+*
+\******************************************************************************/
+
+/*
+ */
+UserClass::Object *UserClass::get_valid(int number,int instance) const {
+	if(number < 0 || number >= objects.size()) return NULL;
+	Object *o = objects[number];
+	if(o == NULL || o->instance != instance) return NULL;
+	return o;
+}
+
+/*
+ */
+void UserClass::constructor(int &number,int &instance) {
+	Object *o = new Object();
+	o->ref_count = 0;
+	o->instance = next_instance++;
+	instance = o->instance;
+	o->base_number = -1;
+	o->base_instance = -1;
+	if(base_user_class) {
+		try {
+			base_user_class->constructor(o->base_number,o->base_instance);
+		} catch(const char*) {
+			delete o;
+			throw;
+		}
+	}
+	o->variables.resize(variables.size());
+	for(int i = 0; i < variables.size(); i++) {
+		o->variables[i].setType(variables[i].type);
+		o->variables[i].setClassType(variables[i].class_id);
+	}
+	for(int i = 0; i < arrays.size(); i++) {
+		UserArray *array = new UserArray();
+		array->setElementType(arrays[i].type);
+		array->setElementClass(arrays[i].class_id);
+		int id = -1;
+		Vector<int> &free_arrays = interpreter->free_arrays;
+		if(free_arrays.size()) {
+			id = free_arrays[0];
+			free_arrays[0] = free_arrays[free_arrays.size() - 1];
+			free_arrays.resize(free_arrays.size() - 1);
+			interpreter->arrays[id] = array;
+		} else {
+			id = interpreter->arrays.size();
+			interpreter->arrays.append(array);
+		}
+		o->arrays.append(id);
+		o->own_arrays.append(id);
+	}
+	for(int i = 0; i < functions.size(); i++) o->functions.append(functions[i]);
+	if(free_objects.size()) {
+		number = free_objects[free_objects.size() - 1];
+		free_objects.resize(free_objects.size() - 1);
+		objects[number] = o;
+	} else {
+		number = objects.size();
+		objects.append(o);
+	}
+}
+
+/* The record goes after its member arrays; destroying its values releases
+ * what they hold, which may queue more garbage.
+ */
+void UserClass::free_object(Object *o) {
+	for(int i = 0; i < o->own_arrays.size(); i++) {
+		int id = o->own_arrays[i];
+		if(id >= 0 && id < interpreter->arrays.size() && interpreter->arrays[id]) {
+			delete interpreter->arrays[id];
+			interpreter->arrays[id] = NULL;
+			interpreter->free_arrays.append(id);
+		}
+	}
+	delete o;
+}
+
+/*
+ */
+void UserClass::destructor(int number,int instance) {
+	if(number == -1) return;
+	if(number < 0 || number >= objects.size()) Interpreter::error("UserClass::destructor(): bad object %d\n",number);
+	Object *o = get_valid(number,instance);
+	if(o == NULL) return;
+	
+	// the record leaves the table first, so the script destructor runs once
+	// even when it deletes its own object or raises an error
+	const char *failure = NULL;
+	if(operators[DESTRUCTOR] != -1) {
+		try {
+			run_slot(DESTRUCTOR,number,instance,NULL);
+		} catch(const char *message) {
+			failure = message;
+		}
+		o = get_valid(number,instance);
+		if(o == NULL) {
+			if(failure) throw failure;
+			return;
+		}
+	}
+	objects[number] = NULL;
+	free_objects.append(number);
+	if(current_number == number && current_instance == instance) {
+		current_number = -1;
+		current_instance = -1;
+	}
+	if(base_user_class) {
+		try {
+			base_user_class->destructor(o->base_number,o->base_instance);
+		} catch(const char *message) {
+			if(failure == NULL) failure = message;
+		}
+	}
+	free_object(o);
+	if(failure) throw failure;
+}
+
+/* Runs one slot's function with the object entered; on an error the value
+ * stack and the current objects are put back before it goes on.
+ */
+void UserClass::run_slot(int slot,int number,int instance,const Stream *stream) {
+	int address = operators[slot];
+	int depth = interpreter->getStack();
+	setObject(number,instance);
+	int entered = interpreter->getStack();
+	try {
+		if(stream) {
+			Variable arg(TypeInfo(typeid(Stream*)),(void*)stream);
+			VM::copy(VM::push(interpreter),arg);
+		}
+		interpreter->run(address);
+		VM::pop(interpreter);
+	} catch(const char*) {
+		if(interpreter->getStack() >= entered) {
+			interpreter->depth = entered;
+			if(get_valid(number,instance)) getObject(number,instance);
+		}
+		interpreter->depth = depth;
+		throw;
+	}
+	if(get_valid(number,instance)) getObject(number,instance);
+	else interpreter->depth = depth;
+}
+
+/*
+ */
+void UserClass::grabObject(int number,int instance) {
+	Object *o = get_valid(number,instance);
+	if(o == NULL) return;
+	if(base_user_class) base_user_class->grabObject(o->base_number,o->base_instance);
+	o->ref_count++;
+}
+
+void UserClass::releaseObject(int number,int instance) {
+	Object *o = get_valid(number,instance);
+	if(o == NULL) return;
+	if(base_user_class) base_user_class->releaseObject(o->base_number,o->base_instance);
+	if(o->ref_count <= 0) Interpreter::error("UserClass::releaseObject(): reference counter is negative\n");
+	o->ref_count--;
+	if(o->ref_count == 0) garbage_objects.append(number);
+}
+
+/* A destructor that fails is logged and the collection goes on.
+ */
+void UserClass::garbageCollector() {
+	for(int i = 0; i < garbage_objects.size(); i++) {
+		int number = garbage_objects[i];
+		if(number < 0 || number >= objects.size()) continue;
+		Object *o = objects[number];
+		if(o == NULL || o->ref_count != 0) continue;
+		try {
+			destructor(number,o->instance);
+		} catch(const char *message) {
+			Log::error("%s",message);
+		}
+	}
+	garbage_objects.clear();
+}
+
+/*
+ */
+void UserClass::clear() {
+	for(int i = 0; i < objects.size(); i++) {
+		delete objects[i];
+		objects[i] = NULL;
+	}
+	objects.clear();
+	free_objects.clear();
+	garbage_objects.clear();
+	current_number = -1;
+	current_instance = -1;
+	entered_class_id = -1;
+}
+
+/******************************************************************************\
+*
+* Entering and leaving
+*
+\******************************************************************************/
+
+/*
+ */
+void UserClass::setObject(int number,int instance) {
+	set_object(number,instance);
+	entered_class_id = -1;
+	int depth = 0;
+	for(UserClass *c = base_user_class; c && depth < 65536; c = c->base_user_class, depth++) c->entered_class_id = class_id;
+}
+
+void UserClass::getObject(int number,int instance) {
+	get_object(number,instance);
+}
+
+/* Validation comes before any change, so a failure leaves the current
+ * objects and the value stack as they were.
+ */
+void UserClass::set_object(int number,int instance) {
+	if(number < 0 || number >= objects.size()) Interpreter::error("UserClass::set_object(): bad object %d\n",number);
+	Object *o = objects[number];
+	if(o == NULL || o->instance != instance) Interpreter::error("UserClass::set_object(): object is NULL\n");
+	int enter = (number != current_number || instance != current_instance);
+	if(enter) {
+		if(interpreter->getStack() + variables.size() + arrays.size() + 4 > Interpreter::STACK_SIZE) VM::stack_overflow();
+		push(0);
+		VM::push(interpreter).setInt(entered_class_id);
+		VM::push(interpreter).setInt(current_instance);
+		VM::push(interpreter).setInt(current_number);
+		VM::push(interpreter).setInt(1);
+		current_number = number;
+		current_instance = instance;
+	} else {
+		VM::push(interpreter).setInt(0);
+	}
+	if(base_user_class) base_user_class->set_object(o->base_number,o->base_instance);
+	if(enter) {
+		NameSpace *scope = get_scope();
+		int num = variables.size();
+		if(num > scope->getNumVariables()) num = scope->getNumVariables();
+		for(int i = 0; i < num; i++) VM::copy(interpreter->get_variable(scope->getVariableRecord(i).index),o->variables[i]);
+		num = arrays.size();
+		if(num > scope->getNumArrays()) num = scope->getNumArrays();
+		for(int i = 0; i < num; i++) scope->getArrayRecord(i).index = o->arrays[i];
+		num = functions.size();
+		if(num > scope->getNumFunctions()) num = scope->getNumFunctions();
+		for(int i = 0; i < num; i++) {
+			NameSpace::NSFunction &f = scope->getFunctionRecord(i);
+			// a member defined after its class has no start address in the class
+			int start = (functions[i] == -1) ? f.address : functions[i];
+			f.entry_address = (o->functions[i] == -1) ? start : o->functions[i];
+		}
+	}
+}
+
+void UserClass::get_object(int number,int instance) {
+	if(number < 0 || number >= objects.size()) Interpreter::error("UserClass::get_object(): bad object %d\n",number);
+	Object *o = objects[number];
+	if(o == NULL || o->instance != instance) Interpreter::error("UserClass::get_object(): object is NULL\n");
+	if(base_user_class) base_user_class->get_object(o->base_number,o->base_instance);
+	NameSpace *scope = get_scope();
+	int num = variables.size();
+	if(num > scope->getNumVariables()) num = scope->getNumVariables();
+	for(int i = 0; i < num; i++) VM::copy(o->variables[i],interpreter->get_variable(scope->getVariableRecord(i).index));
+	num = arrays.size();
+	if(num > scope->getNumArrays()) num = scope->getNumArrays();
+	for(int i = 0; i < num; i++) o->arrays[i] = scope->getArrayRecord(i).index;
+	num = functions.size();
+	if(num > scope->getNumFunctions()) num = scope->getNumFunctions();
+	for(int i = 0; i < num; i++) o->functions[i] = scope->getFunctionRecord(i).entry_address;
+	int marker = VM::get_int(VM::pop(interpreter));
+	if(marker == 0) return;
+	current_number = VM::get_int(VM::pop(interpreter));
+	current_instance = VM::get_int(VM::pop(interpreter));
+	entered_class_id = VM::get_int(VM::pop(interpreter));
+	pop(0);
+}
+
+/*
+ */
+void UserClass::push(int with_base) const {
+	if(with_base && base_user_class) base_user_class->push(1);
+	NameSpace *scope = get_scope();
+	int num = variables.size();
+	if(num > scope->getNumVariables()) num = scope->getNumVariables();
+	for(int i = 0; i < num; i++) VM::copy(VM::push(interpreter),interpreter->get_variable(scope->getVariableRecord(i).index));
+	num = arrays.size();
+	if(num > scope->getNumArrays()) num = scope->getNumArrays();
+	for(int i = 0; i < num; i++) VM::push(interpreter).setInt(scope->getArrayRecord(i).index);
+}
+
+void UserClass::pop(int with_base) const {
+	NameSpace *scope = get_scope();
+	int num = arrays.size();
+	if(num > scope->getNumArrays()) num = scope->getNumArrays();
+	for(int i = num - 1; i >= 0; i--) scope->getArrayRecord(i).index = VM::get_int(VM::pop(interpreter));
+	num = variables.size();
+	if(num > scope->getNumVariables()) num = scope->getNumVariables();
+	for(int i = num - 1; i >= 0; i--) VM::swap(interpreter->get_variable(scope->getVariableRecord(i).index),VM::pop(interpreter));
+	if(with_base && base_user_class) base_user_class->pop(1);
+}
+
+/*
+ */
+void UserClass::runOperator(int slot) {
+	if(slot < 0 || slot >= NUM_SLOTS || operators[slot] == -1) return;
+	for(int i = 0; i < objects.size(); i++) {
+		Object *o = objects[i];
+		if(o) run_slot(slot,i,o->instance,NULL);
+	}
+}
+
+void UserClass::runOperator(int slot,const Stream &stream) {
+	if(slot < 0 || slot >= NUM_SLOTS || operators[slot] == -1) return;
+	for(int i = 0; i < objects.size(); i++) {
+		Object *o = objects[i];
+		if(o) run_slot(slot,i,o->instance,&stream);
+	}
+}
+
+/* Each live object's destructor runs once; one that fails is logged and
+ * the others still run.
+ */
+void UserClass::runDestructors() {
+	if(operators[DESTRUCTOR] == -1) return;
+	for(int i = 0; i < objects.size(); i++) {
+		Object *o = objects[i];
+		if(o == NULL) continue;
+		try {
+			run_slot(DESTRUCTOR,i,o->instance,NULL);
+		} catch(const char *message) {
+			Log::error("%s",message);
+		}
+	}
+}
+
+/******************************************************************************\
+*
+* Member access
+*
+\******************************************************************************/
+
+/*
+ */
+UserClass::Object *UserClass::get_level(int id,int number,int instance,const UserClass *&level,const char *func) const {
+	int depth = 0;
+	for(const UserClass *c = this; c; c = c->base_user_class) {
+		if(number < 0 || number >= c->objects.size()) Interpreter::error("UserClass::%s(): bad object %d\n",func,number);
+		Object *o = c->objects[number];
+		if(o == NULL || o->instance != instance) Interpreter::error("UserClass::%s(): object is NULL\n",func);
+		if(c->class_id == id) {
+			level = c;
+			return o;
+		}
+		number = o->base_number;
+		instance = o->base_instance;
+		if(depth++ > 65536) break;
+	}
+	Interpreter::error("UserClass::%s(): is not a suitable user class\n",func);
+}
+
+/*
+ */
+void UserClass::pushVariable(int id,int number,int instance,int index) {
+	const UserClass *level = NULL;
+	Object *o = get_level(id,number,instance,level,"pushVariable");
+	if(index < 0 || index >= o->variables.size()) Interpreter::error("UserClass::pushVariable(): bad variable %d\n",index);
+	int objnum = (level == this) ? number : -2;
+	(void)objnum;
+	if(level->current_number >= 0 && level->objects[level->current_number] == o) {
+		VM::copy(VM::push(interpreter),interpreter->get_variable(level->get_scope()->getVariableRecord(index).index));
+	} else {
+		VM::copy(VM::push(interpreter),o->variables[index]);
+	}
+}
+
+void UserClass::pushVariableSwizzle(int id,int number,int instance,int index,int swizzle) {
+	const UserClass *level = NULL;
+	Object *o = get_level(id,number,instance,level,"pushVariableSwizzle");
+	if(index < 0 || index >= o->variables.size()) Interpreter::error("UserClass::pushVariableSwizzle(): bad variable %d\n",index);
+	const Variable *v = &o->variables[index];
+	if(level->current_number >= 0 && level->objects[level->current_number] == o) v = &interpreter->get_variable(level->get_scope()->getVariableRecord(index).index);
+	Variable out;
+	v->getSwizzle(out,swizzle);
+	VM::swap(VM::push(interpreter),out);
+}
+
+void UserClass::pushVariableElement(int id,int number,int instance,int index,const Variable &element) {
+	const UserClass *level = NULL;
+	Object *o = get_level(id,number,instance,level,"pushVariableElement");
+	if(index < 0 || index >= o->variables.size()) Interpreter::error("UserClass::pushVariableElement(): bad variable %d\n",index);
+	const Variable *v = &o->variables[index];
+	if(level->current_number >= 0 && level->objects[level->current_number] == o) v = &interpreter->get_variable(level->get_scope()->getVariableRecord(index).index);
+	Variable out;
+	v->getElement(out,element);
+	VM::swap(VM::push(interpreter),out);
+}
+
+void UserClass::pushArrayVariable(int id,int number,int instance,int index,const Variable &key) {
+	const UserClass *level = NULL;
+	Object *o = get_level(id,number,instance,level,"pushArrayVariable");
+	if(index < 0 || index >= o->arrays.size()) Interpreter::error("UserClass::pushArrayVariable(): bad array %d\n",index);
+	int array = o->arrays[index];
+	if(level->current_number >= 0 && level->objects[level->current_number] == o) array = level->get_scope()->getArrayRecord(index).index;
+	if(array < 0 || array >= interpreter->arrays.size() || interpreter->arrays[array] == NULL) Interpreter::error("UserClass::pushArrayVariable(): bad array %d\n",array);
+	interpreter->arrays[array]->push(key);
+}
+
+Variable *UserClass::getObjectVariable(int id,int number,int instance,int index) {
+	const UserClass *level = NULL;
+	Object *o = get_level(id,number,instance,level,"getObjectVariable");
+	if(index < 0 || index >= o->variables.size()) return NULL;
+	return &o->variables[index];
+}
+
+int UserClass::getObjectArray(int id,int number,int instance,int index) const {
+	const UserClass *level = NULL;
+	Object *o = get_level(id,number,instance,level,"getObjectArray");
+	if(index < 0 || index >= o->arrays.size()) return -1;
+	return o->arrays[index];
+}
+
+int UserClass::getBaseObjectNumber(int id,int number,int instance) const {
+	const UserClass *level = NULL;
+	get_level(id,number,instance,level,"getBaseObjectNumber");
+	// the number at the named level: walk again to read it
+	for(const UserClass *c = this; c != level; c = c->base_user_class) {
+		Object *o = c->objects[number];
+		number = o->base_number;
+		instance = o->base_instance;
+	}
+	return number;
+}
+
+int UserClass::getBaseObjectInstance(int id,int number,int instance) const {
+	const UserClass *level = NULL;
+	get_level(id,number,instance,level,"getBaseObjectInstance");
+	for(const UserClass *c = this; c != level; c = c->base_user_class) {
+		Object *o = c->objects[number];
+		number = o->base_number;
+		instance = o->base_instance;
+	}
+	return instance;
+}
+
+UserClass::Object *UserClass::getObjectPointer(int id,int number,int instance) const {
+	if(number == -1) return NULL;
+	int depth = 0;
+	for(const UserClass *c = this; c; c = c->base_user_class) {
+		if(number < 0 || number >= c->objects.size()) Interpreter::error("UserClass::getObjectPointer(): bad object %d\n",number);
+		Object *o = c->objects[number];
+		if(o == NULL || o->instance != instance) return NULL;
+		if(c->class_id == id) return o;
+		number = o->base_number;
+		instance = o->base_instance;
+		if(depth++ > 65536) break;
+	}
+	Interpreter::error("UserClass::getObjectPointer(): is not a suitable user class\n");
+}
+
+/******************************************************************************\
+*
+* State
+*
+\******************************************************************************/
+
+/*
+ */
+void UserClass::saveState(const Stream &stream) const {
+	stream.writeInt(next_instance);
+	stream.writeInt(class_id);
+	stream.writeInt(base_class_id);
+	stream.writeInt(variables.size());
+	for(int i = 0; i < variables.size(); i++) {
+		stream.writeUChar((unsigned char)variables[i].type);
+		stream.writeInt(variables[i].class_id);
+	}
+	stream.writeInt(arrays.size());
+	for(int i = 0; i < arrays.size(); i++) {
+		stream.writeUChar((unsigned char)arrays[i].type);
+		stream.writeInt(arrays[i].class_id);
+	}
+	stream.writeInt(functions.size());
+	for(int i = 0; i < functions.size(); i++) stream.writeInt(functions[i]);
+	for(int i = 0; i < NUM_SLOTS; i++) stream.writeInt(operators[i]);
+	stream.writeInt(objects.size());
+	for(int i = 0; i < objects.size(); i++) {
+		const Object *o = objects[i];
+		if(o == NULL) {
+			stream.writeUChar(0);
+			continue;
+		}
+		stream.writeUChar(1);
+		stream.writeInt(o->ref_count);
+		stream.writeInt(o->instance);
+		stream.writeInt(o->base_number);
+		stream.writeInt(o->base_instance);
+		for(int j = 0; j < o->variables.size(); j++) o->variables[j].saveState(stream);
+		for(int j = 0; j < o->arrays.size(); j++) {
+			stream.writeInt(o->arrays[j]);
+			stream.writeInt(o->own_arrays[j]);
+		}
+		for(int j = 0; j < o->functions.size(); j++) stream.writeInt(o->functions[j]);
+	}
+	stream.writeInt(free_objects.size());
+	for(int i = 0; i < free_objects.size(); i++) stream.writeInt(free_objects[i]);
+	stream.writeInt(garbage_objects.size());
+	for(int i = 0; i < garbage_objects.size(); i++) stream.writeInt(garbage_objects[i]);
+}
+
+/* Counts come from a file: negative ones are refused, and the records are
+ * read one by one so that a short file fails on its reads.
+ */
+static int read_count(const Stream &stream,const char *what) {
+	int num = stream.readInt();
+	if(num < 0 || num > 0x1000000) Interpreter::error("UserClass::restoreState(): bad %s count %d\n",what,num);
+	return num;
+}
+
+void UserClass::restoreState(const Stream &stream) {
+	next_instance = stream.readInt();
+	class_id = stream.readInt();
+	base_class_id = stream.readInt();
+	base_user_class = NULL;
+	base_functions.clear();
+	current_number = -1;
+	current_instance = -1;
+	entered_class_id = -1;
+	variables.clear();
+	int num = read_count(stream,"variable");
+	for(int i = 0; i < num; i++) {
+		Type t;
+		t.type = stream.readUChar();
+		t.class_id = stream.readInt();
+		variables.append(t);
+	}
+	arrays.clear();
+	num = read_count(stream,"array");
+	for(int i = 0; i < num; i++) {
+		Type t;
+		t.type = stream.readUChar();
+		t.class_id = stream.readInt();
+		arrays.append(t);
+	}
+	functions.clear();
+	num = read_count(stream,"function");
+	for(int i = 0; i < num; i++) functions.append(stream.readInt());
+	for(int i = 0; i < NUM_SLOTS; i++) operators[i] = stream.readInt();
+	objects.clear();
+	num = read_count(stream,"object");
+	for(int i = 0; i < num; i++) {
+		if(stream.readUChar() == 0) {
+			objects.append(NULL);
+			continue;
+		}
+		Object *o = new Object();
+		objects.append(o);
+		o->ref_count = stream.readInt();
+		o->instance = stream.readInt();
+		o->base_number = stream.readInt();
+		o->base_instance = stream.readInt();
+		o->variables.resize(variables.size());
+		for(int j = 0; j < variables.size(); j++) o->variables[j].restoreState(stream);
+		for(int j = 0; j < arrays.size(); j++) {
+			o->arrays.append(stream.readInt());
+			o->own_arrays.append(stream.readInt());
+		}
+		for(int j = 0; j < functions.size(); j++) o->functions.append(stream.readInt());
+	}
+	free_objects.clear();
+	num = read_count(stream,"free object");
+	for(int i = 0; i < num; i++) free_objects.append(stream.readInt());
+	garbage_objects.clear();
+	num = read_count(stream,"garbage object");
+	for(int i = 0; i < num; i++) garbage_objects.append(stream.readInt());
+}

@@ -1,0 +1,141 @@
+/* UserClass: the run-time half of a class declared in a script.
+ *
+ * The class scope compiles members as ordinary slots of the interpreter; a
+ * UserClass keeps a private copy of those slots per object and moves one
+ * object's copies into the slots while a member function runs for it
+ * (entering), and back afterwards (leaving). Entering and leaving nest
+ * through the interpreter's value stack.
+ *
+ * A derived object is a chain of objects, one per class level, linked
+ * through base_number/base_instance. Failures are script errors.
+ */
+
+#ifndef __VELMORA_USER_CLASS_H__
+#define __VELMORA_USER_CLASS_H__
+
+#include "base/Allocator.h"
+#include "base/Map.h"
+#include "base/Vector.h"
+#include "script/Variable.h"
+
+class Stream;
+class Interpreter;
+class NameSpace;
+
+/*
+ */
+class UserClass : public Allocator<UserClass,64> {
+		
+	public:
+		
+		enum {
+			NUM_OPERATORS = 19,		// the table of operator functions
+			DESTRUCTOR = 19,		// slot of the destructor
+			NUM_SLOTS = 20,
+		};
+		
+		struct Type {
+			int type;
+			int class_id;
+		};
+		
+		struct Object {
+			int ref_count;
+			int instance;
+			int base_number;
+			int base_instance;
+			Vector<Variable> variables;
+			Vector<int,short> arrays;
+			Vector<int,short> own_arrays;
+			Vector<int,short> functions;
+		};
+		
+		UserClass();
+		virtual ~UserClass();
+		
+		// declaration
+		void setClassID(int id);
+		inline int getClassID() const { return class_id; }
+		void setBaseClassID(int id);
+		inline int getBaseClassID() const { return base_class_id; }
+		int isBaseClassID(int id) const;
+		void addVariable(int type,int class_id);
+		void addArray(int type,int class_id);
+		void addFunction(int address);
+		void getOperators();
+		int getOperator(int slot) const;
+		static const char *getOperatorName(int slot);
+		int getBaseFunctionID(int id) const;
+		
+		// objects
+		void constructor(int &number,int &instance);
+		void destructor(int number,int instance);
+		void grabObject(int number,int instance);
+		void releaseObject(int number,int instance);
+		void garbageCollector();
+		void clear();
+		
+		void setObject(int number,int instance);
+		void getObject(int number,int instance);
+		inline int getObjectNumber() const { return current_number; }
+		inline int getObjectInstance() const { return current_instance; }
+		inline int getObjectClassID() const { return entered_class_id; }
+		inline int getNumObjects() const { return objects.size(); }
+		
+		void push(int with_base) const;
+		void pop(int with_base) const;
+		
+		void runOperator(int slot);
+		void runOperator(int slot,const Stream &stream);
+		// the destructor of every live object; failures are logged
+		void runDestructors();
+		
+		// members of an object at the level that declares them
+		void pushVariable(int class_id,int number,int instance,int index);
+		void pushVariableSwizzle(int class_id,int number,int instance,int index,int swizzle);
+		void pushVariableElement(int class_id,int number,int instance,int index,const Variable &element);
+		void pushArrayVariable(int class_id,int number,int instance,int index,const Variable &key);
+		Variable *getObjectVariable(int class_id,int number,int instance,int index);
+		int getObjectArray(int class_id,int number,int instance,int index) const;
+		int getBaseObjectNumber(int class_id,int number,int instance) const;
+		int getBaseObjectInstance(int class_id,int number,int instance) const;
+		Object *getObjectPointer(int class_id,int number,int instance) const;
+		
+		// state section
+		void saveState(const Stream &stream) const;
+		void restoreState(const Stream &stream);
+		
+	private:
+		
+		UserClass(const UserClass&) = delete;
+		UserClass &operator=(const UserClass&) = delete;
+		
+		NameSpace *get_scope() const;
+		Object *get_valid(int number,int instance) const;
+		// the object and the class at the level of class_id; func names the
+		// operation in messages
+		Object *get_level(int id,int number,int instance,const UserClass *&level,const char *func) const;
+		void set_object(int number,int instance);
+		void get_object(int number,int instance);
+		void free_object(Object *object);
+		void run_slot(int slot,int number,int instance,const Stream *stream);
+		
+		Interpreter *interpreter;
+		int next_instance;
+		int class_id;
+		int base_class_id;
+		UserClass *base_user_class;
+		Map<int,int> base_functions;
+		Vector<Type> variables;
+		Vector<Type> arrays;
+		Vector<int> functions;
+		int operators[NUM_SLOTS];
+		Vector<Object*> objects;
+		Vector<int> free_objects;
+		Vector<int> garbage_objects;
+		int current_number;
+		int current_instance;
+		int entered_class_id;
+};
+
+#endif /* __VELMORA_USER_CLASS_H__ */

@@ -1,0 +1,296 @@
+/* UserThread and Interpreter::runWaits.
+ *
+ * Sections: the thread; its saved state; resuming the waits list.
+ *
+ * The waits list is a sequence of groups: pairs of (resume address, thread
+ * number), innermost frame first, closed by -1. Each resumed frame runs in a
+ * run of its own and leaves its result where the next pair of the group, its
+ * caller resumed after the call, expects it.
+ */
+
+#include "base/Log.h"
+#include "base/Stream.h"
+#include "base/VectorStack.h"
+#include "script/UserThread.h"
+#include "script/VirtualMachine.h"
+
+namespace {
+	
+	// more values than the value stack holds can only come from a damaged state
+	enum {
+		MAX_THREAD_VALUES = Interpreter::STACK_SIZE,
+	};
+	
+	// moves the top of the stack into a value, without a copy
+	void pop_into(Interpreter *interpreter,Variable &value) {
+		InterpreterVM::swap(value,InterpreterVM::pop(interpreter));
+	}
+}
+
+/******************************************************************************\
+*
+* The thread
+*
+\******************************************************************************/
+
+/*
+ */
+UserThread::UserThread() : interpreter(Interpreter::get()), function(-1), address(-1) {
+	
+}
+
+UserThread::UserThread(int function) : interpreter(Interpreter::get()), function(function), address(-1) {
+	NameSpace::NSFunction *f = InterpreterVM::get_function(interpreter,function);
+	if(f->address < 0 || f->body == NULL) Interpreter::error("UserThread::UserThread(): function \"%s\" has no body\n",f->name.get());
+	// the body's first word, not the entry: a yield never moves where a thread starts
+	address = f->address;
+	
+	int num_arguments = f->arguments.size();
+	arguments.resize(num_arguments);
+	for(int i = num_arguments - 1; i >= 0; i--) {
+		pop_into(interpreter,arguments[i]);
+	}
+	
+	// the thread starts with the function's variables as they are now
+	int old_depth = interpreter->getStack();
+	f->body->pushVariables();
+	int num_locals = interpreter->getStack() - old_depth;
+	locals.resize(num_locals);
+	for(int i = num_locals - 1; i >= 0; i--) {
+		pop_into(interpreter,locals[i]);
+	}
+}
+
+UserThread::~UserThread() {
+	arguments.destroy();
+	locals.destroy();
+}
+
+/*
+ */
+NameSpace *UserThread::get_body() const {
+	NameSpace::NSFunction *f = InterpreterVM::get_function(interpreter,function);
+	if(f->body == NULL) Interpreter::error("UserThread::get_body(): function \"%s\" has no body\n",f->name.get());
+	return f->body;
+}
+
+/* The function's own values stay on the stack until pop() puts them back.
+ */
+int UserThread::push() const {
+	NameSpace *body = get_body();
+	if(locals.size() != body->getNumPushVariables()) Interpreter::error("UserThread::push(): bad number of locals %d\n",locals.size());
+	body->pushVariables();
+	for(int i = 0; i < locals.size(); i++) {
+		InterpreterVM::push(interpreter) = locals[i];
+	}
+	body->popVariables();
+	return 1;
+}
+
+int UserThread::pop() {
+	NameSpace *body = get_body();
+	int old_depth = interpreter->getStack();
+	body->pushVariables();
+	int num = interpreter->getStack() - old_depth;
+	locals.resize(num);
+	for(int i = num - 1; i >= 0; i--) {
+		pop_into(interpreter,locals[i]);
+	}
+	body->popVariables();
+	return 1;
+}
+
+/*
+ */
+void UserThread::run(int number) {
+	if(address == -1) return;
+	push();
+	int arguments_pushed = arguments.size();
+	for(int i = 0; i < arguments.size(); i++) {
+		InterpreterVM::push(interpreter) = arguments[i];
+	}
+	arguments.destroy();
+	
+	Interpreter::State &state = interpreter->getState();
+	state.wait = 0;
+	state.thread = number;
+	int start = address;
+	address = -1;
+	int saved_depth = interpreter->getStack() - arguments_pushed;
+	try {
+		interpreter->run(start);
+	} catch(const char*) {
+		// the function takes its own values back before the error goes on
+		state.thread = -1;
+		interpreter->depth = saved_depth;
+		pop();
+		throw;
+	}
+	
+	Interpreter::State &after = interpreter->getState();
+	after.thread = -1;
+	if(after.wait) interpreter->waits.append(-1);
+	
+	// the result, or the value given to wait, lies above the saved variables
+	Variable result;
+	pop_into(interpreter,result);
+	pop();
+}
+
+/******************************************************************************\
+*
+* Saved state
+*
+\******************************************************************************/
+
+/*
+ */
+void UserThread::saveState(const Stream &stream) const {
+	stream.writeInt(function);
+	stream.writeInt(address);
+	stream.writeInt(arguments.size());
+	for(int i = 0; i < arguments.size(); i++) {
+		arguments[i].saveState(stream);
+	}
+	stream.writeInt(locals.size());
+	for(int i = 0; i < locals.size(); i++) {
+		locals[i].saveState(stream);
+	}
+}
+
+void UserThread::restoreState(const Stream &stream) {
+	function = stream.readInt();
+	address = stream.readInt();
+	int num_arguments = stream.readInt();
+	if(num_arguments < 0 || num_arguments > MAX_THREAD_VALUES) Interpreter::error("UserThread::restoreState(): bad number of arguments %d\n",num_arguments);
+	arguments.destroy();
+	arguments.resize(num_arguments);
+	for(int i = 0; i < num_arguments; i++) {
+		arguments[i].restoreState(stream);
+	}
+	int num_locals = stream.readInt();
+	if(num_locals < 0 || num_locals > MAX_THREAD_VALUES) Interpreter::error("UserThread::restoreState(): bad number of locals %d\n",num_locals);
+	locals.destroy();
+	locals.resize(num_locals);
+	for(int i = 0; i < num_locals; i++) {
+		locals[i].restoreState(stream);
+	}
+}
+
+/******************************************************************************\
+*
+* Resuming the waits list
+*
+\******************************************************************************/
+
+/*
+ */
+int Interpreter::runWaits() {
+	try {
+		push_state();
+	} catch(const char *message) {
+		Log::error("%s",message);
+		return 0;
+	}
+	
+	// code that waits again appends to the emptied list while this walks the copy
+	VectorStack<int,128> list;
+	list.resize(waits.size());
+	for(int i = 0; i < waits.size(); i++) list[i] = waits[i];
+	waits.clear();
+	
+	int old_depth = depth;
+	int ret = 1;
+	
+	// the thread whose locals are swapped in, so that an error can swap them back
+	UserThread *active = NULL;
+	int active_depth = 0;
+	
+	try {
+		int i = 0;
+		while(i < list.size()) {
+			
+			// the end of a group: the result of its outermost call
+			if(list[i] == -1) {
+				InterpreterVM::pop(this);
+				i++;
+				continue;
+			}
+			if(i + 1 >= list.size()) error("Interpreter::runWaits(): bad waits list\n");
+			
+			int address = list[i];
+			int number = list[i + 1];
+			UserThread *thread = NULL;
+			if(number != -1) {
+				if(number < 0 || number >= threads.size() || threads[number] == NULL) error("Interpreter::runWaits(): bad thread %d\n",number);
+				thread = threads[number];
+			}
+			
+			State &state = states.top();
+			state.thread = number;
+			state.wait = 0;
+			if(thread) {
+				thread->push();
+				active = thread;
+				active_depth = depth;
+				run(address);
+				// the frame's result rides above the function's saved values
+				Variable result;
+				pop_into(this,result);
+				thread->pop();
+				active = NULL;
+				InterpreterVM::push(this) = result;
+			} else {
+				run(address);
+			}
+			states.top().thread = -1;
+			
+			// the end of this group, at its -1 or at the end of the list
+			int end = i + 2;
+			while(end < list.size() && list[end] != -1) end += 2;
+			
+			if(states.top().wait) {
+				// waited again: the outer frames follow the new pairs, and the
+				// value given to wait is not anyone's result
+				for(int j = i + 2; j < end && j < list.size(); j++) waits.append(list[j]);
+				waits.append(-1);
+				InterpreterVM::pop(this);
+				i = end + 1;
+				continue;
+			}
+			
+			// the last frame of a thread returned: the thread is done
+			if(thread && i + 2 >= end) {
+				free_threads.append(number);
+				threads[number] = NULL;
+				delete thread;
+			}
+			i += 2;
+		}
+		
+		InterpreterVM::run_threads(this);
+		
+		if(depth != old_depth) error("Interpreter::runWaits(): depth of stack is not zero\n");
+		
+		garbage_collector();
+	}
+	catch(const char *message) {
+		get_error(message);
+		// a thread stopped halfway takes its locals back and returns the
+		// function's own values
+		if(active) {
+			try {
+				depth = active_depth;
+				active->pop();
+			} catch(const char *message) {
+				Log::error("%s",message);
+			}
+		}
+		depth = old_depth;
+		states.top().thread = -1;
+		ret = 0;
+	}
+	
+	pop_state();
+	return ret;
+}

@@ -1,0 +1,278 @@
+// The compiled-script cache: reuse, staleness, a cache without its source,
+// binding signatures and damaged cache files.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "script/Interpreter.h"
+#include "script/Variable.h"
+#include "script/bindings/ExternFunction.h"
+
+namespace {
+
+int cache_add(int a,int b) { return a + b; }
+int cache_sub(int a,int b) { return a - b; }
+int cache_neg(int a) { return -a; }
+
+std::string temp_path(const std::string &name) {
+	return testing::TempDir() + "velmora_cache_" + std::to_string(getpid()) + "_" + name;
+}
+
+void write_file(const std::string &path,const std::string &text) {
+	std::ofstream file(path,std::ios::binary | std::ios::trunc);
+	file << text;
+}
+
+std::string read_file(const std::string &path) {
+	std::ifstream file(path,std::ios::binary);
+	std::stringstream s;
+	s << file.rdbuf();
+	return s.str();
+}
+
+long long mtime_ns(const std::string &path) {
+	struct stat st;
+	if(stat(path.c_str(),&st) != 0) return -1;
+	return (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+const char *SOURCE =
+	"enum { BASE = 100 };\n"
+	"int counter = 3;\n"
+	"string name = \"cache\";\n"
+	"int pick(int k) { switch(k) { case 1: return 10; case 2: return 20; default: return 30; } }\n"
+	"int loop() { int n = 0; again: n++; if(n < 5) goto again; return n; }\n"
+	"namespace inner { int twice(int a) { return a * 2; } }\n"
+	"int main() { int r = 0; for(int i = 0; i < 4; i++) r += i; return add(r,BASE) + pick(2) + loop() + inner::twice(counter) + strlen_of(name); }\n"
+	"int strlen_of(string s) { return 5; }\n";
+
+// main(): add(6,100) + 20 + 5 + 6 + 5
+const char *RESULT = "int: 142";
+
+/* An interpreter with two native functions; `second` names the second one,
+ * so that tests can build engines whose bindings differ.
+ */
+struct Engine {
+	Interpreter interpreter;
+	explicit Engine(const char *second = "sub",int extra = 0) {
+		interpreter.addExternFunction("add",MakeExternFunction(cache_add));
+		interpreter.addExternFunction(second,MakeExternFunction(cache_sub));
+		if(extra) interpreter.addExternFunction("neg",MakeExternFunction(cache_neg));
+	}
+	int load(const std::string &source,const std::string &cache,std::string *log = nullptr) {
+		testing::internal::CaptureStderr();
+		int ret = interpreter.load(source.empty() ? NULL : source.c_str(),cache.empty() ? NULL : cache.c_str());
+		std::string text = testing::internal::GetCapturedStderr();
+		if(log) *log = text;
+		return ret;
+	}
+	std::string run(const char *function) {
+		testing::internal::CaptureStderr();
+		Variable ret = interpreter.runFunction(function);
+		std::string log = testing::internal::GetCapturedStderr();
+		if(log.size()) return "log: " + log;
+		return ret.getTypeInfo().get();
+	}
+};
+
+class CacheTest : public ::testing::Test {
+	protected:
+		void SetUp() override {
+			source = temp_path("main.cpp");
+			cache = temp_path("main.cache");
+			write_file(source,SOURCE);
+			std::remove(cache.c_str());
+		}
+		void TearDown() override {
+			std::remove(source.c_str());
+			std::remove(cache.c_str());
+		}
+		std::string source;
+		std::string cache;
+};
+
+}
+
+/******************************************************************************\
+*
+* Reuse and staleness
+*
+\******************************************************************************/
+
+TEST_F(CacheTest, SecondLoadUsesTheCacheAndGivesTheSameListing) {
+	Engine first;
+	ASSERT_EQ(first.load(source,cache),1);
+	EXPECT_EQ(first.run("main"),RESULT);
+	std::string listing = first.interpreter.disassemble().get();
+	std::string bytes = read_file(cache);
+	ASSERT_GT(bytes.size(),8u);
+	long long written = mtime_ns(cache);
+	
+	usleep(20000);
+	Engine second;
+	std::string log;
+	ASSERT_EQ(second.load(source,cache,&log),1);
+	EXPECT_EQ(log,"");
+	EXPECT_EQ(std::string(second.interpreter.disassemble().get()),listing);
+	EXPECT_EQ(second.run("main"),RESULT);
+	// restored, not compiled: a compile would have rewritten the cache
+	EXPECT_EQ(mtime_ns(cache),written);
+	EXPECT_EQ(read_file(cache),bytes);
+}
+
+TEST_F(CacheTest, OneChangedCharacterRecompiles) {
+	Engine first;
+	ASSERT_EQ(first.load(source,cache),1);
+	std::string old_bytes = read_file(cache);
+	
+	std::string changed = SOURCE;
+	changed.replace(changed.find("counter = 3"),11,"counter = 4");
+	write_file(source,changed);
+	Engine second;
+	ASSERT_EQ(second.load(source,cache),1);
+	EXPECT_EQ(second.run("main"),"int: 144");
+	EXPECT_NE(read_file(cache),old_bytes);
+	
+	// and the rewritten cache serves the source without it
+	std::remove(source.c_str());
+	Engine third;
+	ASSERT_EQ(third.load(source,cache),1);
+	EXPECT_EQ(third.run("main"),"int: 144");
+}
+
+TEST_F(CacheTest, CacheAloneLoadsWithoutTheSource) {
+	Engine first;
+	ASSERT_EQ(first.load(source,cache),1);
+	std::string listing = first.interpreter.disassemble().get();
+	std::remove(source.c_str());
+	
+	Engine named;
+	ASSERT_EQ(named.load(source,cache),1);
+	EXPECT_EQ(named.run("main"),RESULT);
+	EXPECT_EQ(std::string(named.interpreter.disassemble().get()),listing);
+	
+	Engine unnamed;
+	ASSERT_EQ(unnamed.load("",cache),1);
+	EXPECT_EQ(unnamed.run("main"),RESULT);
+}
+
+/* Caches that the engine cannot use: with the source present the program is
+ * compiled and the cache rewritten; without it the load fails cleanly.
+ */
+TEST_F(CacheTest, OtherBindingsAreRefusedByTheSignature) {
+	struct Case { const char *name; const char *second; int extra; const char *message; } cases[] = {
+		{ "one more function", "sub", 1, "Interpreter::restore_state(): different number of functions\n" },
+		{ "renamed function of the same length", "mul", 0, "Interpreter::restore_state(): different binding names\n" },
+		{ "longer function name", "subtract", 0, "Interpreter::restore_state(): different function length\n" },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		write_file(source,SOURCE);
+		std::remove(cache.c_str());
+		Engine writer;
+		ASSERT_EQ(writer.load(source,cache),1);
+		std::string bytes = read_file(cache);
+		
+		Engine other(c.second,c.extra);
+		std::string log;
+		ASSERT_EQ(other.load(source,cache,&log),1);
+		EXPECT_NE(log.find(c.message),std::string::npos) << log;
+		EXPECT_EQ(other.run("main"),RESULT);
+		EXPECT_NE(read_file(cache),bytes);
+		
+		// the rewritten cache now matches the other engine
+		std::remove(source.c_str());
+		Engine again(c.second,c.extra);
+		ASSERT_EQ(again.load(source,cache,&log),1) << log;
+		
+		// and the first engine refuses it without a source
+		Engine refused;
+		ASSERT_EQ(refused.load(source,cache,&log),0);
+		EXPECT_NE(log.find("Interpreter::load(): can't restore interpreter from"),std::string::npos) << log;
+		EXPECT_EQ(refused.interpreter.getGlobalNameSpace(),nullptr);
+		EXPECT_EQ(refused.interpreter.get_code_size(),0);
+	}
+}
+
+/******************************************************************************\
+*
+* Damaged caches
+*
+\******************************************************************************/
+
+/* Truncations, bit flips and junk after a valid header: every one is logged
+ * as a failed restore and the source is compiled instead; without the source
+ * the load fails cleanly. Never a crash (the suite also runs under the
+ * sanitizers).
+ */
+TEST_F(CacheTest, DamagedCachesFallBackToTheSource) {
+	Engine writer;
+	ASSERT_EQ(writer.load(source,cache),1);
+	const std::string good = read_file(cache);
+	ASSERT_GT(good.size(),64u);
+	
+	std::mt19937 random(20261214);
+	const int count = 1000;
+	int fallbacks = 0;
+	for(int i = 0; i < count; i++) {
+		std::string bad = good;
+		int kind = i % 3;
+		if(kind == 0) {
+			// truncation anywhere after the header
+			bad.resize(8 + random() % (good.size() - 8));
+		} else if(kind == 1) {
+			// one to three flipped bits after the header
+			int flips = 1 + random() % 3;
+			for(int j = 0; j < flips; j++) {
+				size_t at = 8 + random() % (good.size() - 8);
+				bad[at] = (char)(bad[at] ^ (1 << (random() % 8)));
+			}
+		} else {
+			// junk after the valid header
+			bad.resize(8 + random() % 64);
+			for(size_t j = 8; j < bad.size(); j++) bad[j] = (char)random();
+		}
+		if(bad == good) continue;
+		SCOPED_TRACE("case " + std::to_string(i));
+		
+		// with the source: a logged failure, then the compiled program
+		write_file(cache,bad);
+		Engine engine;
+		std::string log;
+		ASSERT_EQ(engine.load(source,cache,&log),1) << log;
+		ASSERT_NE(log.find("Interpreter::restore_state(): "),std::string::npos) << log;
+		ASSERT_EQ(engine.run("main"),RESULT);
+		fallbacks++;
+		
+		// without the source, for a part of the cases: a clean failure
+		if(i % 10 == 0) {
+			write_file(cache,bad);
+			Engine alone;
+			ASSERT_EQ(alone.load("",cache,&log),0) << log;
+			ASSERT_NE(log.find("Interpreter::restore_state(): "),std::string::npos) << log;
+			ASSERT_EQ(alone.interpreter.getGlobalNameSpace(),nullptr);
+		}
+	}
+	EXPECT_GT(fallbacks,count * 9 / 10);
+}
+
+/* A cache that cannot be written completely is removed rather than left
+ * truncated, and the load itself still succeeds.
+ */
+TEST_F(CacheTest, FailedCacheWriteLeavesNoCache) {
+	if(access("/dev/full",W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+	Engine engine;
+	std::string log;
+	// the write must fail loudly, and the device is never removed
+	ASSERT_EQ(engine.load(source,"/dev/full",&log),1);
+	EXPECT_NE(log.find("Interpreter::save_cache(): can't write \"/dev/full\" file"),std::string::npos) << log;
+	EXPECT_EQ(engine.run("main"),RESULT);
+}

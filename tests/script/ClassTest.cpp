@@ -1,0 +1,373 @@
+// Script classes end to end: constructors with arguments, member access,
+// inheritance and overrides reached through a base reference, operator
+// functions, destructors on clear and on garbage collection, and the
+// compile errors of class declarations and member access.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "script/Interpreter.h"
+#include "script/Variable.h"
+#include "script/bindings/ExternFunction.h"
+
+namespace {
+
+// what the scripts' note() calls saw, in order
+std::vector<int> notes;
+
+int note(int value) {
+	notes.push_back(value);
+	return 0;
+}
+
+std::string temp_path(const std::string &name) {
+	return testing::TempDir() + "velmora_class_" + std::to_string(getpid()) + "_" + name;
+}
+
+struct Loaded {
+	int ok;
+	std::string log;
+};
+
+Loaded load_source(Interpreter &interpreter,const std::string &source) {
+	interpreter.addExternFunction("note",MakeExternFunction(note));
+	std::string path = temp_path("main.cpp");
+	{
+		std::ofstream file(path,std::ios::binary);
+		file << source;
+	}
+	testing::internal::CaptureStderr();
+	int ok = interpreter.load(path.c_str(),NULL);
+	std::string log = testing::internal::GetCapturedStderr();
+	std::remove(path.c_str());
+	return Loaded { ok, log };
+}
+
+// the result as an int, or "log: " and the first line of the logged error
+std::string result_of(Interpreter &interpreter,const char *function) {
+	testing::internal::CaptureStderr();
+	Variable ret = interpreter.runFunction(function);
+	std::string log = testing::internal::GetCapturedStderr();
+	if(log.size()) return "log: " + log.substr(0,log.find('\n') + 1);
+	if(ret.getType() == VARIABLE_INT) return std::to_string(ret.getInt());
+	return ret.getTypeInfo().get();
+}
+
+struct Case {
+	const char *name;
+	const char *source;		// defines int f()
+	const char *expected;
+};
+
+void run_cases(const Case *cases,int num) {
+	for(int i = 0; i < num; i++) {
+		SCOPED_TRACE(cases[i].name);
+		Interpreter interpreter;
+		Loaded loaded = load_source(interpreter,cases[i].source);
+		ASSERT_EQ(loaded.ok,1) << loaded.log;
+		EXPECT_EQ(result_of(interpreter,"f"),cases[i].expected);
+	}
+}
+
+// the logged load error must contain the message
+void expect_load_error(const char *source,const char *message) {
+	SCOPED_TRACE(source);
+	Interpreter interpreter;
+	Loaded loaded = load_source(interpreter,source);
+	EXPECT_EQ(loaded.ok,0);
+	EXPECT_NE(loaded.log.find(message),std::string::npos) << loaded.log;
+}
+
+const char *const shapes =
+	"class Shape {\n"
+	"	int id;\n"
+	"	Shape() { id = 1; }\n"
+	"	int area() { return 0; }\n"
+	"	int name() { return 100 + area(); }\n"
+	"};\n"
+	"class Square : Shape {\n"
+	"	int side;\n"
+	"	Square(int s) { side = s; }\n"
+	"	int area() { return side * side; }\n"
+	"};\n"
+	"class Big : Square {\n"
+	"	Big() { side = 10; }\n"
+	"};\n";
+
+}
+
+/* Construction and member access from outside the class.
+ */
+TEST(ClassTest,ConstructorsAndMembers) {
+	static const Case cases[] = {
+		{ "constructor with arguments",
+			"class P { int x; int y; P(int a,int b) { x = a; y = b; } };\n"
+			"int f() { P p = new P(3,4); return p.x * 10 + p.y; }\n", "34" },
+		{ "constructor overloads by count",
+			"class P { int x; P() { x = 7; } P(int a) { x = a; } };\n"
+			"int f() { P a = new P(); P b = new P(2); return a.x * 10 + b.x; }\n", "72" },
+		{ "default argument of a constructor",
+			"class P { int x; P(int a,int b = 5) { x = a + b; } };\n"
+			"int f() { P p = new P(1); return p.x; }\n", "6" },
+		{ "no constructor",
+			"class P { int x = 9; };\n"
+			"int f() { P p = new P(); return p.x; }\n", "9" },
+		{ "member initialisers run before the constructor",
+			"class P { int x = 2; P() { x = x * 5; } };\n"
+			"int f() { P p = new P(); return p.x; }\n", "10" },
+		{ "member assignment and compound assignment",
+			"class P { int x; };\n"
+			"int f() { P p = new P(); p.x = 4; p.x += 3; p.x++; return p.x; }\n", "8" },
+		{ "objects keep their own values",
+			"class P { int x; P(int a) { x = a; } int get() { return x; } };\n"
+			"int f() { P a = new P(1); P b = new P(2); a.x = 5; return a.get() * 10 + b.get(); }\n", "52" },
+		{ "method with arguments",
+			"class P { int x; P(int a) { x = a; } int add(int a,int b) { x += a + b; return x; } };\n"
+			"int f() { P p = new P(1); return p.add(2,3) * 10 + p.x; }\n", "66" },
+		{ "reference argument copied back into a member",
+			"class P { int x; };\n"
+			"void twice(int &v) { v = v * 2; }\n"
+			"int f() { P p = new P(); p.x = 21; twice(p.x); return p.x; }\n", "42" },
+		{ "member element and swizzle",
+			"class P { vec3 v; P() { v = vec3(1.0f,2.0f,3.0f); } };\n"
+			"int f() { P p = new P(); return int(p.v[1]) * 10 + int(p.v.z); }\n", "23" },
+		{ "member array",
+			"class P { int a[3]; P() { a[0] = 1; a[2] = 7; } };\n"
+			"int f() { P p = new P(); p.a[1] = 4; return p.a[0] * 100 + p.a[1] * 10 + p.a[2] + p.a.size() * 1000; }\n", "3147" },
+		{ "member arrays are per object",
+			"class P { int a[1]; P(int v) { a[0] = v; } };\n"
+			"int f() { P p = new P(1); P q = new P(2); return p.a[0] * 10 + q.a[0]; }\n", "12" },
+		{ "object member of an object",
+			"class In { int v; In() { v = 8; } };\n"
+			"class Out { In in; Out() { in = new In(); } };\n"
+			"int f() { Out o = new Out(); return o.in.v; }\n", "8" },
+		{ "this inside a method",
+			"class P { int x; P(int a) { x = a; } int other(P q) { return q.x; } int me() { return other(this); } };\n"
+			"int f() { P p = new P(6); return p.me(); }\n", "6" },
+		{ "method defined outside its class",
+			"class P { int x; P() { x = 3; } int get(); };\n"
+			"int P::get() { return x * 2; }\n"
+			"int f() { P p = new P(); return p.get(); }\n", "6" },
+		{ "method call as a statement",
+			"class P { int x; void bump(int a) { x += a; } };\n"
+			"int f() { P p = new P(); p.bump(2); p.bump(3); return p.x; }\n", "5" },
+		{ "method named at run time",
+			"class P { int x; P() { x = 4; } int twice(int a) { return x * a; } };\n"
+			"int f() { P p = new P(); return p.call(\"twice\",3); }\n", "12" },
+		{ "member array method and assignment",
+			"class P { int a[0]; };\n"
+			"int b[2];\n"
+			"int f() { P p = new P(); p.a.append(5); int n = p.a.size(); b[1] = 9; p.a = b; return n * 100 + p.a.size() * 10 + p.a[1]; }\n", "129" },
+		{ "private member from a method",
+			"class P { private: int x; public: P() { x = 5; } int get() { return x; } };\n"
+			"int f() { P p = new P(); return p.get(); }\n", "5" },
+	};
+	run_cases(cases,sizeof(cases) / sizeof(cases[0]));
+}
+
+/* A derived override runs through a base reference, also two levels down,
+ * and through a base method calling the overridden one.
+ */
+TEST(ClassTest,VirtualDispatch) {
+	std::string s = shapes;
+	static const Case cases[] = {
+		{ "override through a base reference", "int f() { Shape s = new Square(3); return s.area(); }\n", "9" },
+		{ "base method calls the override", "int f() { Shape s = new Square(4); return s.name(); }\n", "116" },
+		{ "base object keeps its own method", "int f() { Shape s = new Shape(); return s.name() * 10 + s.area(); }\n", "1000" },
+		{ "inherited member and base constructor", "int f() { Square q = new Square(2); return q.id * 10 + q.area(); }\n", "14" },
+		{ "override inherited by a further class", "int f() { Shape s = new Big(); return s.area(); }\n", "100" },
+		{ "grandchild through its own type", "int f() { Big b = new Big(); return b.name(); }\n", "200" },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Interpreter interpreter;
+		Loaded loaded = load_source(interpreter,s + c.source);
+		ASSERT_EQ(loaded.ok,1) << loaded.log;
+		EXPECT_EQ(result_of(interpreter,"f"),c.expected);
+	}
+}
+
+/* Operator functions, inherited ones included, and element access through
+ * __get__/__set__.
+ */
+TEST(ClassTest,Operators) {
+	static const Case cases[] = {
+		{ "plus",
+			"class V { int x; V(int a) { x = a; } V operator+(V a,V b) { return new V(a.x + b.x); } };\n"
+			"int f() { V a = new V(2); V b = new V(5); V c = a + b; return c.x; }\n", "7" },
+		{ "comparison",
+			"class V { int x; V(int a) { x = a; } int operator<(V a,V b) { return a.x < b.x; } };\n"
+			"int f() { V a = new V(2); V b = new V(5); return (a < b) * 10 + (b < a); }\n", "10" },
+		{ "shift operator names",
+			"class V { int x; V(int a) { x = a; } int operator<<(V a,V b) { return 1; } int operator-(V a,V b) { return a.x - b.x; } };\n"
+			"int f() { V a = new V(9); V b = new V(5); return a - b; }\n", "4" },
+		{ "inherited operator",
+			"class V { int x; V(int a) { x = a; } int operator*(V a,V b) { return a.x * b.x; } };\n"
+			"class W : V { W(int a) { x = a + 1; } };\n"
+			"int f() { W a = new W(2); W b = new W(3); return a * b; }\n", "12" },
+		{ "element get and set",
+			"class M { int v[4]; int __get__(M m,int i) { return m.v[i]; } void __set__(M m,int i,int value) { m.v[i] = value; } };\n"
+			"int f() { M m = new M(); m[2] = 6; return m[2]; }\n", "6" },
+	};
+	run_cases(cases,sizeof(cases) / sizeof(cases[0]));
+}
+
+/* clear runs every destructor once, derived before base; a destructor that
+ * fails is logged and the others still run.
+ */
+TEST(ClassTest,DestructorsOnClear) {
+	const char *source =
+		"class B { int id; ~B() { note(id + 100); } };\n"
+		"class D : B { D(int i) { id = i; } ~D() { note(id); } };\n"
+		"class Bad { int a[1]; ~Bad() { note(-1); a[5] = 1; note(-2); } };\n"
+		"D d1 = new D(1);\n"
+		"Bad bad = new Bad();\n"
+		"D d2 = new D(2);\n"
+		"int f() { return 0; }\n";
+	notes.clear();
+	Interpreter interpreter;
+	Loaded loaded = load_source(interpreter,source);
+	ASSERT_EQ(loaded.ok,1) << loaded.log;
+	EXPECT_TRUE(notes.empty());
+	testing::internal::CaptureStderr();
+	interpreter.clear();
+	std::string log = testing::internal::GetCapturedStderr();
+	// last class first: Bad (fails after its first note), then the D
+	// destructors, then those of their B parts
+	std::vector<int> expected = { -1, 1, 2, 101, 102 };
+	EXPECT_EQ(notes,expected);
+	EXPECT_NE(log.find("UserArray"),std::string::npos) << log;
+	notes.clear();
+	interpreter.clear();
+	EXPECT_TRUE(notes.empty());
+}
+
+/* An object whose last reference goes is destroyed by the next collection,
+ * once; delete destroys at once.
+ */
+TEST(ClassTest,GarbageAndDelete) {
+	const char *source =
+		"class T { int id; T(int i) { id = i; } ~T() { note(id); } };\n"
+		"int drop() { T t = new T(1); t = 0; return 0; }\n"
+		"int keep() { T t = new T(2); T u = t; t = 0; return 0; }\n"
+		"int kill() { T t = new T(3); delete t; note(30); return 0; }\n";
+	notes.clear();
+	Interpreter interpreter;
+	Loaded loaded = load_source(interpreter,source);
+	ASSERT_EQ(loaded.ok,1) << loaded.log;
+	EXPECT_EQ(result_of(interpreter,"drop"),"0");
+	EXPECT_EQ(notes,std::vector<int>({ 1 }));
+	notes.clear();
+	EXPECT_EQ(result_of(interpreter,"kill"),"0");
+	EXPECT_EQ(notes,std::vector<int>({ 3, 30 }));
+	notes.clear();
+	// another reference keeps it alive until clear
+	EXPECT_EQ(result_of(interpreter,"keep"),"0");
+	EXPECT_TRUE(notes.empty());
+	interpreter.clear();
+	EXPECT_EQ(notes,std::vector<int>({ 2 }));
+}
+
+/* delete runs the derived destructor, then the base part's; a method that
+ * deletes its own object fails when the call leaves the object.
+ */
+TEST(ClassTest,DeleteDerivedAndSelf) {
+	const char *source =
+		"class B { int id; ~B() { note(id + 100); } };\n"
+		"class D : B { D(int i) { id = i; } ~D() { note(id); } void kill() { delete this; } };\n"
+		"int both() { D d = new D(4); delete d; return 0; }\n"
+		"int self() { D d = new D(5); d.kill(); return 0; }\n";
+	notes.clear();
+	Interpreter interpreter;
+	Loaded loaded = load_source(interpreter,source);
+	ASSERT_EQ(loaded.ok,1) << loaded.log;
+	EXPECT_EQ(result_of(interpreter,"both"),"0");
+	EXPECT_EQ(notes,std::vector<int>({ 4, 104 }));
+	notes.clear();
+	EXPECT_EQ(result_of(interpreter,"self"),"log: UserClass::get_object(): object is NULL\n");
+	EXPECT_EQ(notes,std::vector<int>({ 5, 105 }));
+	notes.clear();
+	interpreter.clear();
+	EXPECT_TRUE(notes.empty());
+}
+
+/* A program restored from the compiled cache dispatches and runs its
+ * operators and destructors like the compiled one.
+ */
+TEST(ClassTest,RestoredFromCache) {
+	std::string source = std::string(shapes) +
+		"class V { int x; V(int a) { x = a; } int operator+(V a,V b) { return a.x + b.x; } ~V() { note(x); } };\n"
+		"V kept = new V(7);\n"
+		"int f() { Shape s = new Big(); V a = new V(1); return s.name() * 10 + (a + kept); }\n";
+	std::string path = temp_path("cached.cpp");
+	std::string cache = temp_path("cached.cache");
+	{
+		std::ofstream file(path,std::ios::binary);
+		file << source;
+	}
+	for(int pass = 0; pass < 2; pass++) {
+		SCOPED_TRACE(pass);
+		notes.clear();
+		Interpreter interpreter;
+		interpreter.addExternFunction("note",MakeExternFunction(note));
+		testing::internal::CaptureStderr();
+		int ok = interpreter.load(path.c_str(),cache.c_str());
+		std::string log = testing::internal::GetCapturedStderr();
+		ASSERT_EQ(ok,1) << log;
+		EXPECT_EQ(result_of(interpreter,"f"),"2008");
+		interpreter.clear();
+		// slot order: the global object was made first
+		EXPECT_EQ(notes,std::vector<int>({ 7, 1 }));
+	}
+	std::remove(path.c_str());
+	std::remove(cache.c_str());
+}
+
+/* Compile errors of declarations and member access.
+ */
+TEST(ClassTest,CompileErrors) {
+	expect_load_error("class P { int x; };\nint f() { P p = new P(); return p.y; }\n",
+		"Interpreter::parse_user_class(): unknown \"P\" class member \"y\"\n");
+	expect_load_error("class P { int x; };\nclass Q : P { };\nint f() { Q q = new Q(); return q.nothing(1); }\n",
+		"Interpreter::parse_user_class(): unknown \"Q\" class member \"nothing\"\n");
+	expect_load_error("class P { private: int x; };\nint f() { P p = new P(); return p.x; }\n",
+		"Interpreter::parse_user_class(): \"x\" class member is not accessible from this scope\n");
+	expect_load_error("class P { private: int g() { return 1; } public: int h() { return g(); } };\nint f() { P p = new P(); return p.g(); }\n",
+		"Interpreter::parse_user_class(): \"g\" class member is not accessible from this scope\n");
+	expect_load_error("class P { private: P() { } };\nint f() { P p = new P(); return 0; }\n",
+		"parse_user_class_constructor(): \"__P__\" constructor is not accessible from this scope\n");
+	expect_load_error("class P { };\nclass P { };\n",
+		"Interpreter::parse_user_class_prototype(): user class \"P\" is already defined\n");
+	expect_load_error("class A : A { };\n",
+		"Interpreter::parse_user_class_prototype(): \"A\" class can't derive from itself\n");
+	expect_load_error("class A;\nclass B : A { };\nclass A : B { };\n",
+		"Interpreter::parse_user_class_prototype(): \"A\" class can't derive from itself\n");
+	expect_load_error("class Q : Nothing { };\n",
+		"Interpreter::parse_user_class_prototype(): can't find \"Nothing\" base class\n");
+	expect_load_error("class P { int a[2]; };\nint f() { P p = new P(); return p.a + 1; }\n",
+		"Interpreter::parse_user_class(): arrays can't be used in expressions\n");
+	expect_load_error("class P { int operator=(P a,P b) { return 0; } };\n",
+		"Interpreter::parse(): unknown token '='\n");
+	expect_load_error("class P { P(int a) { } };\nint f() { P p = new P(1,2); return 0; }\n",
+		"NameSpace::getFunctionID(): can't find \"__P__\" function with 2 arguments\n");
+}
+
+/* A constructor that is missing for the given count fails at run time with
+ * the construction message; the interpreter stays usable.
+ */
+TEST(ClassTest,MissingConstructorAtRunTime) {
+	Interpreter interpreter;
+	Loaded loaded = load_source(interpreter,
+		"class P { int x; P(int a) { x = a; } };\n"
+		"int f() { P p = new(\"P\",1,2); return 0; }\n"
+		"int g() { P p = new P(4); return p.x; }\n");
+	ASSERT_EQ(loaded.ok,1) << loaded.log;
+	EXPECT_EQ(result_of(interpreter,"f"),"log: Interpreter::user_class_constructor(): can't find \"P\" constructor with 2 arguments\n");
+	EXPECT_EQ(result_of(interpreter,"g"),"4");
+}

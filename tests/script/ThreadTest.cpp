@@ -1,0 +1,300 @@
+// Script threads and waits: code suspended by wait resumes in the next
+// runWaits, groups of nested frames stay whole, threads keep their own
+// locals, finished threads free their numbers, and errors end the frame.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/Buffer.h"
+#include "script/Interpreter.h"
+#include "script/NameSpace.h"
+#include "script/UserThread.h"
+#include "script/Variable.h"
+
+namespace {
+
+struct Script {
+	Interpreter interpreter;
+	std::string log;
+	
+	explicit Script(const std::string &source) {
+		std::string path = testing::TempDir() + "velmora_thread_" + std::to_string(getpid()) + ".cpp";
+		{
+			std::ofstream file(path,std::ios::binary);
+			file << source;
+		}
+		testing::internal::CaptureStderr();
+		ok = interpreter.load(path.c_str(),NULL);
+		log = testing::internal::GetCapturedStderr();
+		std::remove(path.c_str());
+	}
+	
+	int call(const char *name) {
+		Variable ret = interpreter.runFunction(name);
+		EXPECT_EQ(ret.getType(),VARIABLE_INT);
+		return ret.getInt();
+	}
+	int var(const char *name) { return interpreter.getVariable(name).getIntSafe(); }
+	std::vector<int> waits() const {
+		const Vector<int> &w = interpreter.get_waits();
+		return std::vector<int>(w.get(),w.get() + w.size());
+	}
+	int ok;
+};
+
+// group shape of the waits list: the thread numbers of the pairs, and -1
+// where a group closes
+std::vector<int> shape(const std::vector<int> &waits) {
+	std::vector<int> out;
+	for(size_t i = 0; i < waits.size();) {
+		if(waits[i] == -1) { out.push_back(-1); i++; continue; }
+		out.push_back(i + 1 < waits.size() ? waits[i + 1] : -99);
+		i += 2;
+	}
+	return out;
+}
+
+class ThreadTest : public ::testing::Test {
+	protected:
+		void SetUp() override { saved = Interpreter::get(); }
+		void TearDown() override { Interpreter::set(saved); }
+		Interpreter *saved;
+};
+
+} // namespace
+
+/* The call returns the value given to wait at once; the rest runs in the next
+ * runWaits and its final result is dropped.
+ */
+TEST_F(ThreadTest, WaitInUpdateResumesOnTheNextCall) {
+	Script s("int n = 0;\n"
+		"int update() { n++; wait 5; n += 10; return 7; }\n");
+	ASSERT_EQ(s.ok,1) << s.log;
+	EXPECT_EQ(s.call("update"),5);
+	EXPECT_EQ(s.var("n"),1);
+	EXPECT_EQ(shape(s.waits()),(std::vector<int>{ -1, -1 }));
+	EXPECT_EQ(s.interpreter.runWaits(),1);
+	EXPECT_EQ(s.var("n"),11);
+	EXPECT_TRUE(s.waits().empty());
+	EXPECT_EQ(s.interpreter.getStack(),0);
+	// nothing suspended: a no-op that succeeds
+	EXPECT_EQ(s.interpreter.runWaits(),1);
+	EXPECT_EQ(s.var("n"),11);
+}
+
+/* f waits inside g: f's pair, g's pair, one -1. The rest of f runs first and
+ * hands its result to the rest of g.
+ */
+TEST_F(ThreadTest, NestedFramesResumeInnermostFirst) {
+	Script s("int trace = 0;\n"
+		"int f() { trace = trace * 10 + 1; wait 0; trace = trace * 10 + 2; return 3; }\n"
+		"int g() { int r = f(); trace = trace * 10 + r; return r; }\n");
+	ASSERT_EQ(s.ok,1) << s.log;
+	EXPECT_EQ(s.call("g"),0);
+	EXPECT_EQ(s.var("trace"),1);
+	EXPECT_EQ(shape(s.waits()),(std::vector<int>{ -1, -1, -1 }));
+	EXPECT_EQ(s.waits().size(),5u);
+	EXPECT_EQ(s.interpreter.runWaits(),1);
+	EXPECT_EQ(s.var("trace"),123);
+	EXPECT_TRUE(s.waits().empty());
+	EXPECT_EQ(s.interpreter.getStack(),0);
+}
+
+/* A frame that waits again goes first and the outer frame and -1 follow, so
+ * the caller still gets the callee's result in the end.
+ */
+TEST_F(ThreadTest, WaitingAgainKeepsTheGroupWhole) {
+	Script s("int c = 0;\n"
+		"int f() { for(int i = 0; i < 3; i++) { c++; wait 0; } return 4; }\n"
+		"int g() { int r = f(); c += r * 100; return 0; }\n"
+		"int other() { c += 1000; wait 0; c += 1000; return 0; }\n");
+	ASSERT_EQ(s.ok,1) << s.log;
+	s.call("g");
+	s.call("other");
+	EXPECT_EQ(s.var("c"),1001);
+	EXPECT_EQ(shape(s.waits()),(std::vector<int>{ -1, -1, -1, -1, -1 }));
+	EXPECT_EQ(s.waits().size(),8u);
+	ASSERT_EQ(s.interpreter.runWaits(),1);
+	EXPECT_EQ(s.var("c"),2002);
+	// only f's group is left, still whole
+	EXPECT_EQ(s.waits().size(),5u);
+	EXPECT_EQ(shape(s.waits()),(std::vector<int>{ -1, -1, -1 }));
+	ASSERT_EQ(s.interpreter.runWaits(),1);
+	EXPECT_EQ(s.var("c"),2003);
+	ASSERT_EQ(s.interpreter.runWaits(),1);
+	EXPECT_EQ(s.var("c"),2403);
+	EXPECT_TRUE(s.waits().empty());
+	EXPECT_EQ(s.interpreter.getStack(),0);
+}
+
+/* The thread's locals live on between frames while a plain call of the same
+ * function runs with the function's own variables.
+ */
+TEST_F(ThreadTest, ThreadLocalsPersistAcrossFrames) {
+	Script s("int seen = 0;\n"
+		"int plain = 0;\n"
+		"int count(int step) {\n"
+		"	int local = 0;\n"
+		"	for(int k = 0; k < 3; k++) { local += step; if(step == 5) seen = local; else plain = local; wait local; }\n"
+		"	return local;\n"
+		"}\n"
+		"int start() { thread(\"count\", 5); return 0; }\n");
+	ASSERT_EQ(s.ok,1) << s.log;
+	s.call("start");
+	// the first run comes right after the call
+	EXPECT_EQ(s.var("seen"),5);
+	ASSERT_EQ(s.interpreter.getNumThreads(),1);
+	ASSERT_NE(s.interpreter.getThread(0),nullptr);
+	EXPECT_EQ(s.interpreter.getThread(0)->getAddress(),-1);
+	EXPECT_EQ(shape(s.waits()),(std::vector<int>{ 0, -1 }));
+	
+	// a plain call meanwhile starts from the function's own variables
+	int step = 1;
+	Variable first = s.interpreter.runFunction("count",1,"int",&step);
+	EXPECT_EQ(first.getInt(),1);
+	
+	const int expected[][2] = { { 10, 2 }, { 15, 3 } };
+	for(const auto &e : expected) {
+		ASSERT_EQ(s.interpreter.runWaits(),1);
+		EXPECT_EQ(s.var("seen"),e[0]);
+		EXPECT_EQ(s.var("plain"),e[1]);
+		EXPECT_NE(s.interpreter.getThread(0),nullptr);
+	}
+	// the thread's function returns: it is deleted and its number freed
+	ASSERT_EQ(s.interpreter.runWaits(),1);
+	EXPECT_EQ(s.interpreter.getThread(0),nullptr);
+	EXPECT_TRUE(s.waits().empty());
+	EXPECT_EQ(s.interpreter.getStack(),0);
+}
+
+/* A thread that never waits runs once and keeps its slot; a freed number is
+ * taken by the next thread statement.
+ */
+TEST_F(ThreadTest, ThreadSlotsAndReuse) {
+	Script s("int runs = 0;\n"
+		"int once() { runs++; return 0; }\n"
+		"int twice() { runs += 10; wait 0; runs += 10; return 0; }\n"
+		"int start_once() { thread(\"once\"); return 0; }\n"
+		"int start_twice() { thread(\"twice\"); return 0; }\n");
+	ASSERT_EQ(s.ok,1) << s.log;
+	s.call("start_twice");
+	EXPECT_EQ(s.var("runs"),10);
+	s.call("start_once");
+	EXPECT_EQ(s.var("runs"),11);
+	ASSERT_EQ(s.interpreter.getNumThreads(),2);
+	ASSERT_EQ(s.interpreter.runWaits(),1);
+	EXPECT_EQ(s.var("runs"),21);
+	EXPECT_EQ(s.interpreter.getThread(0),nullptr);
+	ASSERT_NE(s.interpreter.getThread(1),nullptr);
+	ASSERT_EQ(s.interpreter.runWaits(),1);
+	EXPECT_EQ(s.var("runs"),21);
+	// number 0 is free again
+	s.call("start_twice");
+	EXPECT_EQ(s.interpreter.getNumThreads(),2);
+	EXPECT_NE(s.interpreter.getThread(0),nullptr);
+	EXPECT_EQ(s.var("runs"),31);
+}
+
+/* Two threads started by one call get their first runs in table order; a
+ * thread started by resumed code starts in the same runWaits.
+ */
+TEST_F(ThreadTest, FirstRunsInTableOrder) {
+	Script s("int order = 0;\n"
+		"int a() { order = order * 10 + 1; return 0; }\n"
+		"int b() { order = order * 10 + 2; return 0; }\n"
+		"int start() { thread(\"a\"); thread(\"b\"); return 0; }\n"
+		"int later() { wait 0; thread(\"b\"); return 0; }\n");
+	ASSERT_EQ(s.ok,1) << s.log;
+	s.call("start");
+	EXPECT_EQ(s.var("order"),12);
+	s.call("later");
+	EXPECT_EQ(s.var("order"),12);
+	ASSERT_EQ(s.interpreter.runWaits(),1);
+	EXPECT_EQ(s.var("order"),122);
+}
+
+/* An error in resumed code logs the report, drops the rest of the frame's
+ * waits and makes the run return 0; the interpreter stays usable.
+ */
+TEST_F(ThreadTest, ErrorInAResumedWaitFailsTheRun) {
+	Script s("int n = 0;\n"
+		"int bad() { wait 0; int z = 0; return 1 / z; }\n"
+		"int good() { wait 0; n = 5; return 0; }\n"
+		"int worker() { int k = 0; while(1) { k++; n = k; wait 0; if(k == 2) { int z = 0; return k / z; } } return 0; }\n"
+		"int start() { thread(\"worker\"); return 0; }\n");
+	ASSERT_EQ(s.ok,1) << s.log;
+	s.call("bad");
+	s.call("good");
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(s.interpreter.runWaits(),0);
+	std::string log = testing::internal::GetCapturedStderr();
+	EXPECT_NE(log.find("division by zero"),std::string::npos) << log;
+	EXPECT_EQ(s.var("n"),0);
+	EXPECT_TRUE(s.waits().empty());
+	EXPECT_EQ(s.interpreter.getStack(),0);
+	
+	// a failing thread gives its locals back; the function's own variables are restored
+	s.call("start");
+	EXPECT_EQ(s.var("n"),1);
+	ASSERT_EQ(s.interpreter.runWaits(),1);
+	EXPECT_EQ(s.var("n"),2);
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(s.interpreter.runWaits(),0);
+	log = testing::internal::GetCapturedStderr();
+	EXPECT_FALSE(log.empty());
+	EXPECT_EQ(s.interpreter.getStack(),0);
+	EXPECT_EQ(s.interpreter.runWaits(),1);
+	EXPECT_EQ(s.call("good"),0);
+}
+
+/* A thread's saved state comes back field by field; a damaged count is a
+ * clean error.
+ */
+TEST_F(ThreadTest, SavedStateRoundTrip) {
+	Script s("int count(int step) { int local = step; wait 0; return local; }\n");
+	ASSERT_EQ(s.ok,1) << s.log;
+	s.interpreter.push_state();
+	s.interpreter.pushStack(Variable(7));
+	UserThread *thread = new UserThread(s.interpreter.getGlobalNameSpace()->getFunctionID("count",1));
+	ASSERT_EQ(thread->getArguments().size(),1);
+	EXPECT_EQ(thread->getArguments()[0].getInt(),7);
+	EXPECT_EQ(s.interpreter.getStack(),0);
+	
+	Buffer buffer;
+	thread->saveState(buffer);
+	buffer.seekSet(0);
+	UserThread *copy = new UserThread();
+	copy->restoreState(buffer);
+	EXPECT_EQ(copy->getFunction(),thread->getFunction());
+	EXPECT_EQ(copy->getAddress(),thread->getAddress());
+	ASSERT_EQ(copy->getArguments().size(),1);
+	EXPECT_EQ(copy->getArguments()[0].getInt(),7);
+	EXPECT_EQ(copy->getLocals().size(),thread->getLocals().size());
+	delete copy;
+	
+	// a negative or huge count of values is refused before anything is sized
+	for(int bad : { -1, 1 << 30 }) {
+		Buffer damaged;
+		damaged.writeInt(thread->getFunction());
+		damaged.writeInt(0);
+		damaged.writeInt(bad);
+		damaged.seekSet(0);
+		UserThread *t = new UserThread();
+		std::string message = "<none>";
+		try {
+			t->restoreState(damaged);
+		} catch(const char *m) {
+			message = m;
+		}
+		EXPECT_EQ(message,"UserThread::restoreState(): bad number of arguments " + std::to_string(bad) + "\n");
+		delete t;
+	}
+	delete thread;
+	s.interpreter.pop_state();
+}
