@@ -349,6 +349,31 @@ UserClass *Interpreter::get_user_class_at(int index) const {
 	return classes[index];
 }
 
+/* The id comes from a script value, so it is checked before the table is read.
+ */
+static UserArray *find_array(const Vector<UserArray*> &arrays,int id,const char *function) {
+	if(id < 0 || id >= arrays.size() || arrays[id] == NULL) Interpreter::error("Interpreter::%s(): bad array %d\n",function,id);
+	return arrays[id];
+}
+
+Vector<Variable> &Interpreter::getArrayVector(int id) {
+	return find_array(arrays,id,"getArrayVector")->getVector();
+}
+
+Map<Variable,Variable> &Interpreter::getArrayMap(int id) {
+	return find_array(arrays,id,"getArrayMap")->getMap();
+}
+
+int Interpreter::isArrayVector(int id) const {
+	if(id < 0 || id >= arrays.size() || arrays[id] == NULL) return 0;
+	return arrays[id]->isVector();
+}
+
+int Interpreter::isArrayMap(int id) const {
+	if(id < 0 || id >= arrays.size() || arrays[id] == NULL) return 0;
+	return arrays[id]->isMap();
+}
+
 void *Interpreter::get_user_class_object(int class_id,int object,int instance) const {
 	UserClass *cls = find_user_class(this,class_id);
 	if(cls == NULL || object < 0) return NULL;

@@ -123,6 +123,13 @@ class VELMORA_API Interpreter {
 		Variable user_class_operator(int class_id,int op,const Variable &a,const Variable &b);
 		Variable user_class_operator(int class_id,int op,const Variable &a,const Variable &b,const Variable &c);
 		
+		// script arrays for native code: an array argument arrives as its id;
+		// an id outside the table raises a script error instead of reading past it
+		Vector<Variable> &getArrayVector(int id);
+		Map<Variable,Variable> &getArrayMap(int id);
+		int isArrayVector(int id) const;
+		int isArrayMap(int id) const;
+		
 		// registered libraries
 		void addExternLibrary(const char *name);
 		int is_extern_library(const char *name) const;

@@ -167,10 +167,6 @@ TEST_F(LibraryClassesTest, FileRoundTripsBytesThroughArrays) {
 		"}\n");
 	ASSERT_EQ(loaded.ok,1) << loaded.log;
 	std::string r = result_of(interpreter,"main");
-	if(r.find("bad array argument") != std::string::npos) {
-		std::remove(path.c_str());
-		GTEST_SKIP() << "array storage is not reachable from bindings in this build";
-	}
 	EXPECT_EQ(r,"string: \"1 6 2 1: 1 255 7 255 0 | 0 4 0 0 | 0\"");
 	std::remove(path.c_str());
 }

@@ -4,7 +4,6 @@
  */
 
 #include <string.h>
-#include <type_traits>
 
 #include "base/RegExp.h"
 #include "script/Interpreter.h"
@@ -18,23 +17,12 @@
 *
 \******************************************************************************/
 
-/* Array arguments arrive as their id. The interpreter gives their storage
- * once it knows arrays; until then the functions that fill one stop the script.
+/* Array arguments arrive as their id; the interpreter checks it.
  */
-namespace {
-	template <class I> auto array_vector(I *interpreter,int id,int) -> typename std::enable_if<std::is_same<decltype(interpreter->getArrayVector(id)),Vector<Variable>&>::value,Vector<Variable>*>::type {
-		return &interpreter->getArrayVector(id);
-	}
-	template <class I> Vector<Variable> *array_vector(I*,int,long) {
-		return NULL;
-	}
-}
-
 Vector<Variable> &InterpreterLibraryArray(const Variable &id,const char *function) {
 	Interpreter *interpreter = Interpreter::get();
-	Vector<Variable> *vector = (interpreter) ? array_vector(interpreter,id.getIntSafe(),0) : NULL;
-	if(vector == NULL) Interpreter::error("%s(): bad array argument\n",function);
-	return *vector;
+	if(interpreter == NULL) Interpreter::error("%s(): bad array argument\n",function);
+	return interpreter->getArrayVector(id.getIntSafe());
 }
 
 /******************************************************************************\
