@@ -14,55 +14,18 @@
 #include "script/UserArray.h"
 #include "script/Variable.h"
 
+#include "ScriptCaseUtil.h"
+
 namespace {
 
-std::string temp_path(const std::string &name) {
-	return testing::TempDir() + "velmora_array_" + std::to_string(getpid()) + "_" + name;
-}
-
-struct Loaded {
-	int ok;
-	std::string log;
-};
+using namespace script_cases;
 
 Loaded load_source(Interpreter &interpreter,const std::string &source) {
-	std::string path = temp_path("main.cpp");
-	{
-		std::ofstream file(path,std::ios::binary);
-		file << source;
-	}
-	testing::internal::CaptureStderr();
-	int ok = interpreter.load(path.c_str(),NULL);
-	std::string log = testing::internal::GetCapturedStderr();
-	std::remove(path.c_str());
-	return Loaded { ok, log };
+	return load_text(interpreter,"array",source);
 }
-
-// the result's printable form, or "log: " and the logged error
-std::string result_of(Interpreter &interpreter,const char *function) {
-	testing::internal::CaptureStderr();
-	Variable ret = interpreter.runFunction(function);
-	std::string log = testing::internal::GetCapturedStderr();
-	// the first line of an error; the stack dump after it is not checked
-	if(log.size()) return "log: " + log.substr(0,log.find('\n') + 1);
-	if(ret.getType() == VARIABLE_INT) return std::to_string(ret.getInt());
-	return ret.getTypeInfo().get();
-}
-
-struct Case {
-	const char *name;
-	const char *source;		// defines int f()
-	const char *expected;
-};
 
 void run_cases(const Case *cases,int num) {
-	for(int i = 0; i < num; i++) {
-		SCOPED_TRACE(cases[i].name);
-		Interpreter interpreter;
-		Loaded loaded = load_source(interpreter,cases[i].source);
-		ASSERT_EQ(loaded.ok,1) << loaded.log;
-		EXPECT_EQ(result_of(interpreter,"f"),cases[i].expected);
-	}
+	script_cases::run_cases(cases,num,load_source);
 }
 
 }

@@ -16,6 +16,8 @@
 #include "script/Variable.h"
 #include "script/bindings/ExternFunction.h"
 
+#include "ScriptCaseUtil.h"
+
 namespace {
 
 // what the scripts' note() calls saw, in order
@@ -26,53 +28,19 @@ int note(int value) {
 	return 0;
 }
 
-std::string temp_path(const std::string &name) {
-	return testing::TempDir() + "velmora_class_" + std::to_string(getpid()) + "_" + name;
-}
+using namespace script_cases;
 
-struct Loaded {
-	int ok;
-	std::string log;
-};
+std::string temp_path(const std::string &name) {
+	return script_cases::temp_path("class",name);
+}
 
 Loaded load_source(Interpreter &interpreter,const std::string &source) {
 	interpreter.addExternFunction("note",MakeExternFunction(note));
-	std::string path = temp_path("main.cpp");
-	{
-		std::ofstream file(path,std::ios::binary);
-		file << source;
-	}
-	testing::internal::CaptureStderr();
-	int ok = interpreter.load(path.c_str(),NULL);
-	std::string log = testing::internal::GetCapturedStderr();
-	std::remove(path.c_str());
-	return Loaded { ok, log };
+	return load_text(interpreter,"class",source);
 }
-
-// the result as an int, or "log: " and the first line of the logged error
-std::string result_of(Interpreter &interpreter,const char *function) {
-	testing::internal::CaptureStderr();
-	Variable ret = interpreter.runFunction(function);
-	std::string log = testing::internal::GetCapturedStderr();
-	if(log.size()) return "log: " + log.substr(0,log.find('\n') + 1);
-	if(ret.getType() == VARIABLE_INT) return std::to_string(ret.getInt());
-	return ret.getTypeInfo().get();
-}
-
-struct Case {
-	const char *name;
-	const char *source;		// defines int f()
-	const char *expected;
-};
 
 void run_cases(const Case *cases,int num) {
-	for(int i = 0; i < num; i++) {
-		SCOPED_TRACE(cases[i].name);
-		Interpreter interpreter;
-		Loaded loaded = load_source(interpreter,cases[i].source);
-		ASSERT_EQ(loaded.ok,1) << loaded.log;
-		EXPECT_EQ(result_of(interpreter,"f"),cases[i].expected);
-	}
+	script_cases::run_cases(cases,num,load_source);
 }
 
 // the logged load error must contain the message

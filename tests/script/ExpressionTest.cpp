@@ -63,7 +63,9 @@ TEST_F(ExpressionTest, ValuesOfExpressionsAndBlocks) {
 	// a fresh interpreter, a loaded one, and one with the optimiser off
 	for(int variant = 0; variant < 3; variant++) {
 		Interpreter interpreter;
-		if(variant > 0) ASSERT_EQ(load(interpreter,"int main() { return 0; }\n"),1);
+		if(variant > 0) {
+			ASSERT_EQ(load(interpreter,"int main() { return 0; }\n"),1);
+		}
 		if(variant == 2) interpreter.setOptimize(0);
 		for(const Case &c : cases) {
 			SCOPED_TRACE(std::string(c.name) + " variant " + std::to_string(variant));

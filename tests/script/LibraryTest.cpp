@@ -243,7 +243,9 @@ TEST(LibrarySystem, PathsAndDates) {
 	static const char *months[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
 	char expected[128];
 	snprintf(expected,sizeof(expected),"string: \"%04d-%02d-%02d %02d|%s %s\"",t.tm_year + 1900,t.tm_mon + 1,t.tm_mday,t.tm_hour,days[t.tm_wday],months[t.tm_mon]);
-	if(time(NULL) / 3600 == before / 3600) EXPECT_EQ(got,expected);
+	if(time(NULL) / 3600 == before / 3600) {
+		EXPECT_EQ(got,expected);
+	}
 }
 
 TEST(LibrarySystem, FilesAndDirectories) {

@@ -36,8 +36,8 @@ static void clock_func(Variable &ret) {
 static const char *const month_names[12] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
 static const char *const day_names[7] = { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
 
-/* Each specification and each converted text lives in a 128-byte buffer;
- * a longer specification is refused and a longer text is cut.
+/* Each conversion of the date format and each converted text lives in a 128-byte buffer;
+ * a longer conversion is refused and a longer text is cut.
  */
 StringStack InterpreterDateFunction(const char *format) {
 	StringStack ret;
