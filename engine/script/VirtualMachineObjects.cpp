@@ -15,7 +15,7 @@
 
 #include "script/UserArray.h"
 #include "script/UserClass.h"
-	#include "script/UserThread.h"
+#include "script/UserThread.h"
 
 namespace {
 	
@@ -25,7 +25,7 @@ namespace {
 		Interpreter::error("Interpreter::run(): \"%s\" is not a user class\n",o.getTypeInfo().get());
 	}
 	
-	VELMORA_NORETURN __attribute__((unused)) void not_suitable_user_class(const Variable &o) {
+	VELMORA_NORETURN void not_suitable_user_class(const Variable &o) {
 		Interpreter::error("Interpreter::run(): \"%s\" is not a suitable user class\n",o.getTypeInfo().get());
 	}
 	
@@ -122,85 +122,85 @@ static void run_array(Interpreter *interpreter,const int *c,Variable &scratch) {
 /* The class behind a class id.
  */
 UserClass *InterpreterVM::get_user_class(const Interpreter *interpreter,int class_id) {
-const NameSpace::NSClass *record = get_class_record(interpreter,class_id);
-int index = record->index;
-if((unsigned int)index >= (unsigned int)interpreter->classes.size() || interpreter->classes[index] == NULL) {
-	Interpreter::error("Interpreter::run(): bad user class %d\n",index);
-}
-return interpreter->classes[index];
+	const NameSpace::NSClass *record = get_class_record(interpreter,class_id);
+	int index = record->index;
+	if((unsigned int)index >= (unsigned int)interpreter->classes.size() || interpreter->classes[index] == NULL) {
+		Interpreter::error("Interpreter::run(): bad user class %d\n",index);
+	}
+	return interpreter->classes[index];
 }
 
 static inline UserClass *get_user_class(const Interpreter *interpreter,int class_id) {
-return VM::get_user_class(interpreter,class_id);
+	return VM::get_user_class(interpreter,class_id);
 }
 
 /* The class of an object value that must derive from the class operand.
  */
 static UserClass *get_object_class(const Interpreter *interpreter,const Variable &o,int class_id) {
-if(o.getType() != VARIABLE_USER_CLASS) not_user_class(o);
-UserClass *ret = get_user_class(interpreter,o.getUserClassID());
-if(ret->isBaseClassID(class_id) == 0) not_suitable_user_class(o);
-return ret;
+	if(o.getType() != VARIABLE_USER_CLASS) not_user_class(o);
+	UserClass *ret = get_user_class(interpreter,o.getUserClassID());
+	if(ret->isBaseClassID(class_id) == 0) not_suitable_user_class(o);
+	return ret;
 }
 
 /*
  */
 static void run_user_class(Interpreter *interpreter,const int *c,Variable &scratch) {
-switch(c[0]) {
-	case OP_PUSHUC: {
-		VM::swap(scratch,VM::pop(interpreter));
-		UserClass *cls = get_object_class(interpreter,scratch,c[1]);
-		cls->setObject(scratch.getUserClassObject(),scratch.getUserClassInstance());
-		VM::copy(VM::push(interpreter),scratch);
-		break;
-	}
-	case OP_POPUC: {
-		VM::swap(scratch,VM::pop(interpreter));
-		UserClass *cls = get_object_class(interpreter,scratch,c[1]);
-		cls->getObject(scratch.getUserClassObject(),scratch.getUserClassInstance());
-		VM::copy(VM::push(interpreter),scratch);
-		break;
-	}
-	case OP_PUSHUCV:
-	case OP_PUSHUCVS: {
-		VM::swap(scratch,VM::pop(interpreter));
-		if(scratch.getType() != VARIABLE_USER_CLASS) not_user_class(scratch);
-		UserClass *cls = get_user_class(interpreter,scratch.getUserClassID());
-		int member = bytecodeIndex(c[2]);
-		if(c[0] == OP_PUSHUCV) cls->pushVariable(c[1],scratch.getUserClassObject(),scratch.getUserClassInstance(),member);
-		else cls->pushVariableSwizzle(c[1],scratch.getUserClassObject(),scratch.getUserClassInstance(),member,c[3]);
-		break;
-	}
-	case OP_PUSHUCVE:
-	case OP_PUSHUCAV: {
-		Variable index;
-		VM::swap(index,VM::pop(interpreter));
-		VM::swap(scratch,VM::pop(interpreter));
-		if(scratch.getType() != VARIABLE_USER_CLASS) not_user_class(scratch);
-		UserClass *cls = get_user_class(interpreter,scratch.getUserClassID());
-		int member = bytecodeIndex(c[2]);
-		if(c[0] == OP_PUSHUCVE) cls->pushVariableElement(c[1],scratch.getUserClassObject(),scratch.getUserClassInstance(),member,index);
-		else cls->pushArrayVariable(c[1],scratch.getUserClassObject(),scratch.getUserClassInstance(),member,index);
-		break;
-	}
-	case OP_PUSHUCC: {
-		// this: the object current through the most derived class
-		scratch.setInt(0);
-		for(int id = c[1]; id != -1;) {
-			UserClass *cls = get_user_class(interpreter,id);
-			scratch.setUserClass(id,cls->getObjectNumber(),cls->getObjectInstance());
-			id = cls->getObjectClassID();
+	switch(c[0]) {
+		case OP_PUSHUC: {
+			VM::swap(scratch,VM::pop(interpreter));
+			UserClass *cls = get_object_class(interpreter,scratch,c[1]);
+			cls->setObject(scratch.getUserClassObject(),scratch.getUserClassInstance());
+			VM::copy(VM::push(interpreter),scratch);
+			break;
 		}
-		VM::copy(VM::push(interpreter),scratch);
-		break;
+		case OP_POPUC: {
+			VM::swap(scratch,VM::pop(interpreter));
+			UserClass *cls = get_object_class(interpreter,scratch,c[1]);
+			cls->getObject(scratch.getUserClassObject(),scratch.getUserClassInstance());
+			VM::copy(VM::push(interpreter),scratch);
+			break;
+		}
+		case OP_PUSHUCV:
+		case OP_PUSHUCVS: {
+			VM::swap(scratch,VM::pop(interpreter));
+			if(scratch.getType() != VARIABLE_USER_CLASS) not_user_class(scratch);
+			UserClass *cls = get_user_class(interpreter,scratch.getUserClassID());
+			int member = bytecodeIndex(c[2]);
+			if(c[0] == OP_PUSHUCV) cls->pushVariable(c[1],scratch.getUserClassObject(),scratch.getUserClassInstance(),member);
+			else cls->pushVariableSwizzle(c[1],scratch.getUserClassObject(),scratch.getUserClassInstance(),member,c[3]);
+			break;
+		}
+		case OP_PUSHUCVE:
+		case OP_PUSHUCAV: {
+			Variable index;
+			VM::swap(index,VM::pop(interpreter));
+			VM::swap(scratch,VM::pop(interpreter));
+			if(scratch.getType() != VARIABLE_USER_CLASS) not_user_class(scratch);
+			UserClass *cls = get_user_class(interpreter,scratch.getUserClassID());
+			int member = bytecodeIndex(c[2]);
+			if(c[0] == OP_PUSHUCVE) cls->pushVariableElement(c[1],scratch.getUserClassObject(),scratch.getUserClassInstance(),member,index);
+			else cls->pushArrayVariable(c[1],scratch.getUserClassObject(),scratch.getUserClassInstance(),member,index);
+			break;
+		}
+		case OP_PUSHUCC: {
+			// this: the object current through the most derived class
+			scratch.setInt(0);
+			for(int id = c[1]; id != -1;) {
+				UserClass *cls = get_user_class(interpreter,id);
+				scratch.setUserClass(id,cls->getObjectNumber(),cls->getObjectInstance());
+				id = cls->getObjectClassID();
+			}
+			VM::copy(VM::push(interpreter),scratch);
+			break;
+		}
+		case OP_CALLUCC: {
+			Variable ret = interpreter->user_class_constructor(c[1],c[2]);
+			VM::copy(VM::push(interpreter),ret);
+			break;
+		}
+		default: break;
 	}
-	case OP_CALLUCC: {
-		Variable ret = interpreter->user_class_constructor(c[1],c[2]);
-		VM::copy(VM::push(interpreter),ret);
-		break;
-	}
-	default: break;
-}
 }
 
 
