@@ -701,20 +701,18 @@ StringStack String::absname(const char *path,const char *name) {
 
 StringStack String::relname(const char *base,const char *path) {
 	if(base == NULL || path == NULL) return StringStack(path);
-	if(base[0] == '\0' || base[0] != path[0]) return StringStack(path);
-	int i = 0;
-	while(base[i] && base[i] == path[i]) i++;
-	// the prefix up to i is common, so both move back to the same '/'
-	int b = i;
-	while(b > 0 && base[b] != '/') b--;
-	int p = i;
-	while(p > 0 && path[p] != '/') p--;
-	if(base[b] != '/' || path[p] != '/') return StringStack(path);
+	// both paths are cut at the same place: the last '/' of their common prefix,
+	// so "a/bc/x" against "a/b/y" keeps "b/" instead of taking it for shared
+	int cut = -1;
+	for(int i = 0; base[i] && base[i] == path[i]; i++) {
+		if(base[i] == '/') cut = i;
+	}
+	if(cut == -1) return StringStack(path);
 	StringStack ret;
-	for(const char *s = base + b + 1; *s; s++) {
+	for(const char *s = base + cut + 1; *s; s++) {
 		if(*s == '/') ret.append("../");
 	}
-	ret.append(path + p + 1);
+	ret.append(path + cut + 1);
 	return ret;
 }
 

@@ -413,15 +413,6 @@ mat3 &orthonormalize_generic(mat3 &ret,const mat3 &m) {
 }
 
 #ifdef VELMORA_SSE
-	static inline __m128 cross_sse(__m128 a,__m128 b) {
-		__m128 a_yzx = _mm_shuffle_ps(a,a,_MM_SHUFFLE(3,0,2,1));
-		__m128 b_yzx = _mm_shuffle_ps(b,b,_MM_SHUFFLE(3,0,2,1));
-		__m128 r = _mm_sub_ps(_mm_mul_ps(a,b_yzx),_mm_mul_ps(a_yzx,b));
-		r = _mm_shuffle_ps(r,r,_MM_SHUFFLE(3,0,2,1));
-		// the fourth lane is a.w * b.w - a.w * b.w: force the exact 0
-		return _mm_and_ps(r,_mm_castsi128_ps(_mm_set_epi32(0,-1,-1,-1)));
-	}
-	
 	mat3 &orthonormalize_sse(mat3 &ret,const mat3 &m) {
 		__m128 x = m.col[0];
 		__m128 y = m.col[1];

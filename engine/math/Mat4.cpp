@@ -440,14 +440,6 @@ mat4 &orthonormalize_generic(mat4 &ret,const mat4 &m) {
 }
 
 #ifdef VELMORA_SSE
-	static inline __m128 cross_sse(__m128 a,__m128 b) {
-		__m128 a_yzx = _mm_shuffle_ps(a,a,_MM_SHUFFLE(3,0,2,1));
-		__m128 b_yzx = _mm_shuffle_ps(b,b,_MM_SHUFFLE(3,0,2,1));
-		__m128 r = _mm_sub_ps(_mm_mul_ps(a,b_yzx),_mm_mul_ps(a_yzx,b));
-		r = _mm_shuffle_ps(r,r,_MM_SHUFFLE(3,0,2,1));
-		return _mm_and_ps(r,_mm_castsi128_ps(_mm_set_epi32(0,-1,-1,-1)));
-	}
-	
 	mat4 &orthonormalize_sse(mat4 &ret,const mat4 &m) {
 		__m128 x = m.col[0];
 		__m128 y = m.col[1];

@@ -156,6 +156,16 @@ inline vec3 clamp_generic(const vec3 &v,const vec3 &lo,const vec3 &hi) {
 	inline vec3 min(const vec3 &a,const vec3 &b) { return min_sse(a,b); }
 	inline vec3 max(const vec3 &a,const vec3 &b) { return max_sse(a,b); }
 	inline vec3 clamp(const vec3 &v,const vec3 &lo,const vec3 &hi) { return clamp_sse(v,lo,hi); }
+	
+	// cross product of the xyz lanes; the fourth lane would be a.w * b.w - a.w * b.w,
+	// so it is forced to an exact 0
+	inline __m128 cross_sse(__m128 a,__m128 b) {
+		__m128 a_yzx = _mm_shuffle_ps(a,a,_MM_SHUFFLE(3,0,2,1));
+		__m128 b_yzx = _mm_shuffle_ps(b,b,_MM_SHUFFLE(3,0,2,1));
+		__m128 r = _mm_sub_ps(_mm_mul_ps(a,b_yzx),_mm_mul_ps(a_yzx,b));
+		r = _mm_shuffle_ps(r,r,_MM_SHUFFLE(3,0,2,1));
+		return _mm_and_ps(r,_mm_castsi128_ps(_mm_set_epi32(0,-1,-1,-1)));
+	}
 #else
 	inline vec3 min(const vec3 &a,const vec3 &b) { return min_generic(a,b); }
 	inline vec3 max(const vec3 &a,const vec3 &b) { return max_generic(a,b); }

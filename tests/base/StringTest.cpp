@@ -683,6 +683,7 @@ TEST(String, Relname) {
 		{ "/x/y/", "/x/z", "../z" },
 		{ "data/", "data", "data" },
 		{ "data/abc/", "data/abd/f", "../abd/f" },
+		{ "a/bc/x", "a/b/y", "../b/y" },	// the cut is the same in both
 		{ "", "data/x", "data/x" },
 		{ "data/", "", "" },
 	};

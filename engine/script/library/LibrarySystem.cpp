@@ -143,27 +143,7 @@ static void dirname_func(Variable &ret,const char *path) STRING_RESULT(String::d
 static void basename_func(Variable &ret,const char *path) STRING_RESULT(String::basename(safe(path)))
 static void pathname_func(Variable &ret,const char *path) STRING_RESULT(String::pathname(safe(path)))
 static void absname_func(Variable &ret,const char *path,const char *name) STRING_RESULT(String::absname(safe(path),safe(name)))
-/* The cut is the last "/" inside the common prefix, which lies at the same
- * place in both paths, so a name that merely starts alike ("b" and "bc") is
- * not taken for a shared directory.
- */
-static StringStack relative_name(const char *from,const char *to) {
-	int common = 0;
-	int cut = -1;
-	while(from[common] && from[common] == to[common]) {
-		if(from[common] == '/') cut = common;
-		common++;
-	}
-	if(cut == -1) return StringStack(to);
-	StringStack ret;
-	for(const char *s = from + cut + 1; *s; s++) {
-		if(*s == '/') ret += "../";
-	}
-	ret += to + cut + 1;
-	return ret;
-}
-
-static void relname_func(Variable &ret,const char *from,const char *to) STRING_RESULT(relative_name(safe(from),safe(to)))
+static void relname_func(Variable &ret,const char *from,const char *to) STRING_RESULT(String::relname(safe(from),safe(to)))
 static void extension_func(Variable &ret,const char *path,const char *ext) STRING_RESULT(String::extension(safe(path),safe(ext)))
 
 /******************************************************************************\
