@@ -10,8 +10,13 @@ export CCACHE_BASEDIR=$PWD
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/release -j "$jobs"
 
-if [ -x build/release/bin/launcher ]; then
-  exec build/release/bin/launcher "$@"
+# Without arguments the demo runs headless and ends by itself once started:
+# the do-nothing window, no sound, and "quit" queued on the console. Any
+# arguments replace these (for example: -console_command "" to keep running).
+if [ "$#" -eq 0 ]; then
+  set -- -video_app null -sound_app null -console_command quit
 fi
-echo "The engine library is built (build/release/bin/libVelmora_x86.so);"
-echo "the launcher that runs the demo is not part of the engine yet."
+status=0
+build/release/bin/launcher "$@" || status=$?
+echo "The log and settings are in \"$HOME/.Velmora Brisoma/\"."
+exit $status

@@ -1,23 +1,116 @@
-/* Engine: the registry and the parts of the engine core that the foundation uses.
+/* Engine: construction, start-up, shut-down, paths and fatal signals.
+ *
+ * The frame steps and input are in EngineFrame.cpp, the on-screen messages
+ * and dialogs in EngineMessages.cpp, the console commands in
+ * EngineCommands.cpp.
+ *
+ * Subsystems are created in a fixed order and deleted in the reverse one;
+ * every registry slot is null before its object exists and after it is gone.
  */
 
-#include <unistd.h>
+#include <pthread.h>
+#include <signal.h>
 #include <string.h>
+#include <unistd.h>
 
+#include "base/Config.h"
+#include "base/Dir.h"
+#include "base/Log.h"
+#include "base/Memory.h"
+#include "base/Resource.h"
+#include "base/SystemInfo.h"
+#include "base/SystemProfiler.h"
+#include "engine/App.h"
+#include "engine/Console.h"
 #include "engine/Engine.h"
+#include "engine/EngineArguments.h"
+#include "engine/EngineExpression.h"
+#include "engine/EngineInterpreter.h"
+#include "engine/EngineSettings.h"
+#include "engine/EngineThreads.h"
+#include "engine/VideoMode.h"
+#include "filesystem/FileSystem.h"
+#include "image/Image.h"
+#include "math/Simd.h"
+#include "render/RenderManager.h"
+#include "render/null/NULLRenderManager.h"
 
 // zero at load: no constructor runs for it
 EngineRegistry engine;
 
 ConsoleVariableClamp<int> data_icase("data_icase","ignore case in data directory",0,0,1);
 
+extern const char *engine_icon_png[];
+
+/******************************************************************************\
+*
+* Fatal signals
+*
+\******************************************************************************/
+
+static const int engine_signals[] = {
+	SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGFPE, SIGKILL, SIGSEGV, SIGPIPE, SIGALRM, SIGTERM,
+};
+
+static const char *engine_signal_name(int signum) {
+	switch(signum) {
+		case 1: return "hangup";
+		case 2: return "interrupt";
+		case 3: return "quit";
+		case 4: return "illegal instruction";
+		case 6: return "abort";
+		case 8: return "floating point exception";
+		case 9: return "kill";
+		case 11: return "invalid memory reference";
+		case 13: return "broken pipe";
+		case 14: return "timer";
+		case 15: return "termination";
+	}
+	return NULL;
+}
+
+/* Log::fatal never waits long for the log's lock and falls back to a plain
+ * write to the standard error, so a fault inside the log cannot hang here.
+ */
+static void engine_signal_handler(int signum) {
+	for(int i = 0; i < (int)(sizeof(engine_signals) / sizeof(engine_signals[0])); i++) {
+		signal(engine_signals[i],SIG_IGN);
+	}
+	if(engine.app) engine.app->restoreVideoMode();
+	const char *name = engine_signal_name(signum);
+	if(name) Log::fatal("Received %s signal\n",name);
+	Log::fatal("Received signal %d\n",signum);
+}
+
+/******************************************************************************\
+*
+* Construction
+*
+\******************************************************************************/
+
 /*
  */
-Engine::Engine() : messages(NULL), messages_tail(NULL), num_messages(0),
-	errors(NULL), errors_tail(NULL), num_errors(0) {
-	
+Engine::Engine(App *app,int argc,char **argv,const char *home_name,const char *fs_arg) {
+	construct();
+	if(engine.engine) Log::fatal("Engine::Engine(): engine is already created\n");
+	memset(&engine,0,sizeof(engine));
+	engine.engine = this;
+	engine.app = app;
+	init(argc,argv,home_name,fs_arg);
+}
+
+Engine::Engine(int argc,char **argv,const char *home_name,const char *fs_arg) {
+	construct();
+	if(engine.engine) Log::fatal("Engine::Engine(): engine is already created\n");
+	memset(&engine,0,sizeof(engine));
+	engine.engine = this;
+	init(argc,argv,home_name,fs_arg);
+}
+
+Engine::Engine() {
+	construct();
 	// the directory of the running program
-	char path[4096];
+	char path[1024];
 	ssize_t length = readlink("/proc/self/exe",path,sizeof(path) - 1);
 	if(length > 0) {
 		path[length] = '\0';
@@ -27,15 +120,382 @@ Engine::Engine() : messages(NULL), messages_tail(NULL), num_messages(0),
 	} else {
 		setAppPath("./");
 	}
+	save_path = app_path;
+	cache_path = data_path;
 }
 
 Engine::~Engine() {
+	if(initialized) shutdown();
+	flush_pending();
+}
+
+void Engine::construct() {
+	own_app = 0;
+	error_frame = 0;
+	first_frame = 0;
+	grab_request = 0;
+	present_time = 0.0f;
+	update_time = 0.0;
+	initialized = 0;
+	num_pending = 0;
+	main_thread = (unsigned long)pthread_self();
+}
+
+/******************************************************************************\
+*
+* Start-up
+*
+\******************************************************************************/
+
+/*
+ */
+int Engine::init(int argc,char **argv,const char *home_name,const char *fs_arg) {
+	
+	// reset
+	present_time = 0.0f;
+	update_time = 0.0;
+	own_app = 0;
+	error_frame = 0;
+	first_frame = 0;
+	grab_request = 0;
+	initialized = 1;
+	main_thread = (unsigned long)pthread_self();
+	
+	// a signal that cannot be caught (kill) is simply not
+	for(int i = 0; i < (int)(sizeof(engine_signals) / sizeof(engine_signals[0])); i++) {
+		signal(engine_signals[i],engine_signal_handler);
+	}
+	
+	// arguments
+	args.clear();
+	for(int i = 0; i < argc; i++) args.append(String(argv[i] ? argv[i] : ""));
+	
+	// application path, also the working directory
+	char path[1024];
+	ssize_t length = readlink("/proc/self/exe",path,sizeof(path) - 1);
+	if(length < 0) Log::fatal("Engine::init(): readlink() failed\n");
+	path[length] = '\0';
+	char *slash = strrchr(path,'/');
+	if(slash) slash[1] = '\0';
+	else path[0] = '\0';
+	app_path = path;
+	if(app_path.size() == 0) app_path = "./";
+	if(::chdir(app_path.get()) != 0) Log::fatal("Engine::init(): chdir() failed\n");
+	
+	// home path
+	home_path = Dir::getHomeDir();
+	home_path += "/";
+	
+	Memory::init();
+	SystemInfo::init();
+	SystemProfiler::init();
+	
+	engine.threads = new EngineThreads();
+	engine.filesystem = new FileSystem();
+	
+	// the log and the configuration names come before both exist
+	String log_name = "log.html";
+	String config_name = "velmora.cfg";
+	EngineArguments::prescan(argc,argv,&log_name,&config_name);
+	
+	// save path
+	if(home_name) {
+		save_path = home_path;
+		save_path += ".";
+		save_path += home_name;
+		save_path += "/";
+		Dir::mkdir(save_path.get());
+	} else {
+		save_path = app_path;
+	}
+	
+	// log
+	String log_path = save_path;
+	log_path += log_name;
+	if(Log::init(log_path.get()) == 0) Log::error("Engine::init(): can't create log file\n");
+	
+	// configuration
+	load_config(home_name,config_name.get());
+	
+	engine.console = new Console();
+	
+	// a new graphics adapter starts from the default video settings
+	if(strcmp(gpu_info.get().get() ? gpu_info.get().get() : "",SystemInfo::getGPUInfo()) != 0) {
+		Log::warning("Engine::init(): clear video settings for \"%s\"\n",SystemInfo::getGPUInfo());
+		video_mode.set(10);
+		video_multisample.set(0);
+		video_fullscreen.set(0);
+		video_vsync.set(0);
+		video_width.set(0);
+		video_height.set(0);
+		video_refresh.set(0);
+		video_gamma.set(1.0f);
+		video_app.set(String("opengl"));
+	}
+	
+	// the command line overrides the configuration and the reset
+	EngineArguments::parse(argc,argv,&EngineInterpreter::addExternDefine);
+	
+	// data path
+	setDataPath(::data_path.get().get() ? ::data_path.get().get() : "./");
+	
+	if(engine.filesystem->init(fs_arg) == 0) Log::fatal("Engine::init(): can't initialize filesystem\n");
+	
+	// cache path
+	cache_path = (home_name) ? save_path : data_path;
+	
+	// a host's window that names its renderer decides it
+	VideoMode::applyAppName(engine.app);
+	
+	create_render_manager();
+	create_sound_manager();
+	
+	// window
+	if(engine.app == NULL) {
+		engine.app = engine.render_manager->createApp();
+		own_app = 1;
+	}
+	engine.app->setTitle(getBanner());
+	register_callbacks();
+	
+	// icon
+	int icon_size = 0;
+	unsigned char *icon_data = Resource::load(engine_icon_png,icon_size);
+	if(icon_data) {
+		Image icon;
+		if(icon.load(icon_data,icon_size) && icon.getFormat() == IMAGE_FORMAT_RGBA8) {
+			engine.app->setIcon(icon.getPixels(),icon.getWidth());
+		}
+		Memory::deallocate(icon_data);
+	}
+	
+	VideoMode::video_restart(0,NULL);
+	
+	log_system();
+	
+	engine.threads->runSound();
+	engine.threads->runFileSystem();
+	
+	// the system description, for scripts and the configuration
+	binary_info.set(String(SystemInfo::getBinaryInfo()));
+	system_info.set(String(SystemInfo::getSystemInfo()));
+	system_memory.set(SystemInfo::getSystemMemory());
+	cpu_info.set(String(SystemInfo::getCPUInfo()));
+	cpu_frequency.set(SystemInfo::getCPUFrequency());
+	cpu_count.set(SystemInfo::getCPUCount());
+	gpu_info.set(String(SystemInfo::getGPUInfo()));
+	gpu_memory.set(SystemInfo::getGPUMemory());
+	gpu_count.set(SystemInfo::getGPUCount());
+	
+	add_commands();
+	
+	// queued only: it runs in the console's update at the end of start-up
+	const char *command = console_command.get().get();
+	if(command && command[0]) engine.console->run(command);
+	
+	engine.expression = new EngineExpression();
+	
+	Log::message("---- Interpreter ----\n");
+	engine.interpreter = new EngineInterpreter();
+	Log::message("Version: %s\n\n",engine.interpreter->getVersion());
+	
+	load_system_script("init");
+	
+	engine.console->update();
+	
+	// nothing logged during start-up stays on screen
 	clearMessages();
-	clearErrors();
+	
+	return 1;
 }
 
 /*
  */
+void Engine::load_config(const char *home_name,const char *config_name) {
+	String app_config = app_path;
+	app_config += config_name;
+	if(home_name == NULL) {
+		engine.config = new Config(app_config.get());
+		return;
+	}
+	// the user's copy, else the one shipped next to the program, which is
+	// then written to the user's directory
+	String user_config = save_path;
+	user_config += String::basename(config_name);
+	if(Dir::isFile(user_config.get())) {
+		engine.config = new Config(user_config.get());
+	} else {
+		engine.config = new Config(app_config.get());
+		engine.config->setName(user_config.get());
+	}
+}
+
+/*
+ */
+void Engine::create_render_manager() {
+	const char *name = video_app.get().get() ? video_app.get().get() : "";
+	if(strcmp(name,"null") == 0) {
+		engine.render_manager = new NULLRenderManager();
+	} else if(strcmp(name,"opengl") == 0) {
+		// the OpenGL back end joins here once it exists
+	} else if(strcmp(name,"direct3d9") == 0) {
+		Log::error("Engine::init(): this binary is built without Direct3D9 support\n");
+	} else if(strcmp(name,"direct3d10") == 0) {
+		Log::error("Engine::init(): this binary is built without Direct3D10 support\n");
+	} else if(strcmp(name,"direct3d11") == 0) {
+		Log::error("Engine::init(): this binary is built without Direct3D11 support\n");
+	} else if(strcmp(name,"playstation3") == 0) {
+		Log::error("Engine::init(): this binary is built without PlayStation3 support\n");
+	} else {
+		Log::error("Engine::init(): unknown video app \"%s\"\n",name);
+	}
+	if(engine.render_manager == NULL) {
+		if(strcmp(name,"opengl") != 0) video_app.set(String("opengl"));
+		// until the OpenGL back end exists the engine runs without drawing
+		Log::warning("Engine::init(): this binary is built without OpenGL support\n");
+		engine.render_manager = new NULLRenderManager();
+	}
+}
+
+/* The sound managers join here with the sound system; the setting is
+ * already checked so that the configuration keeps a valid value.
+ */
+void Engine::create_sound_manager() {
+	const char *name = sound_app.get().get() ? sound_app.get().get() : "";
+	if(strcmp(name,"null") != 0 && strcmp(name,"openal") != 0) {
+		Log::error("Engine::init(): unknown sound app \"%s\"\n",name);
+		sound_app.set(String("openal"));
+	}
+}
+
+/*
+ */
+void Engine::log_system() {
+	Log::message("%s\n",getBanner());
+	Log::message("Binary: %s\n",SystemInfo::getBinaryInfo());
+	Log::message("App path:  %s\n",app_path.get());
+	Log::message("Data path: %s\n",data_path.get());
+	Log::message("Save path: %s\n\n",save_path.get());
+	Log::message("---- System ----\n");
+	Log::message("System: %s\n",SystemInfo::getSystemInfo());
+	Log::message("CPU: %s\n",SystemInfo::getCPUInfo());
+	Log::message("GPU: %s\n",SystemInfo::getGPUInfo());
+	Log::message("System memory: %d Mb\n",SystemInfo::getSystemMemory());
+	Log::message("Video memory:  %d Mb\n",SystemInfo::getGPUMemory());
+	Log::message("\n");
+	Log::message("---- MathLib ----\n");
+	if(SystemInfo::hasSSE3()) Simd::setSSE3();
+	else Simd::setSSE();
+	Log::message("\n");
+}
+
+/*
+ */
+const char *Engine::get_cache_name(String &name) const {
+	const char *script = system_script.get().get() ? system_script.get().get() : "";
+	if(strcmp(script,"core/velmora.cpp") != 0) return NULL;
+	name = cache_path;
+	name += "velmora.cache";
+	return name.get();
+}
+
+/* Loads the system script and runs its "init"; both failures are fatal.
+ * The caller names itself in the messages.
+ */
+void Engine::load_system_script(const char *caller) {
+	const char *script = system_script.get().get() ? system_script.get().get() : "";
+	String cache;
+	const char *cache_name = get_cache_name(cache);
+	if(engine.interpreter->load(script,cache_name) == 0) {
+		Log::fatal("Engine::%s(): can't load \"%s\" system script\n",caller,script);
+	}
+	if(engine.interpreter->runFunction("init",1) == 0) {
+		Log::fatal("Engine::%s(): system init function return 0 in \"%s\" file\n",caller,script);
+	}
+}
+
+/******************************************************************************\
+*
+* Shut-down
+*
+\******************************************************************************/
+
+/*
+ */
+int Engine::shutdown() {
+	if(initialized == 0) return 1;
+	
+	if(engine.interpreter) {
+		if(engine.interpreter->runFunction("shutdown",1) == 0) {
+			Log::error("Engine::shutdown(): system shutdown function return 0\n");
+		}
+	}
+	
+	if(engine.threads) {
+		engine.threads->stopSound();
+		engine.threads->stopJobs();
+	}
+	
+	delete engine.interpreter;
+	engine.interpreter = NULL;
+	
+	delete engine.console;
+	engine.console = NULL;
+	
+	// a host's window stays the host's
+	if(engine.app) {
+		engine.app->restoreVideoMode();
+		if(own_app) delete engine.app;
+	}
+	engine.app = NULL;
+	own_app = 0;
+	
+	delete engine.render_manager;
+	engine.render_manager = NULL;
+	delete engine.config;
+	engine.config = NULL;
+	delete engine.filesystem;
+	engine.filesystem = NULL;
+	delete engine.expression;
+	engine.expression = NULL;
+	delete engine.threads;
+	engine.threads = NULL;
+	
+	SystemProfiler::shutdown();
+	SystemInfo::shutdown();
+	Simd::shutdown();
+	
+	args.clear();
+	flush_pending();
+	messages.clear();
+	error_text.clear();
+	EngineInterpreter::clearExterns();
+	if(engine.engine == this) engine.engine = NULL;
+	initialized = 0;
+	
+	Memory::info();
+	Log::shutdown();
+	Memory::shutdown();
+	
+	return 1;
+}
+
+/******************************************************************************\
+*
+* Arguments and paths
+*
+\******************************************************************************/
+
+/*
+ */
+int Engine::getNumArgs() const {
+	return args.size();
+}
+
+const char *Engine::getArg(int num) const {
+	return args[num].get();
+}
+
 const String &Engine::getAppPath() const {
 	return app_path;
 }
@@ -44,107 +504,55 @@ const String &Engine::getDataPath() const {
 	return data_path;
 }
 
+const String &Engine::getHomePath() const {
+	return home_path;
+}
+
+const String &Engine::getSavePath() const {
+	return save_path;
+}
+
+const String &Engine::getCachePath() const {
+	return cache_path;
+}
+
+/*
+ */
 void Engine::setAppPath(const char *path) {
 	app_path = path;
 	if(app_path.size() == 0 || app_path[app_path.size() - 1] != '/') app_path += '/';
-	String data = app_path;
-	data += "data/";
-	setDataPath(data.get());
+	setDataPath("./");
 }
 
+/* The data directory hangs below the program's directory; an absolute
+ * name is taken as it is.
+ */
 void Engine::setDataPath(const char *path) {
-	String name = path;
+	String name;
+	if(path[0] != '/') name = app_path;
+	name += path;
 	if(name.size() == 0 || name[name.size() - 1] != '/') name += '/';
-	// relative data paths hang below the application directory
-	if(name[0] != '/') {
-		String absolute = app_path;
-		absolute += name;
-		name = absolute;
-	}
+	name += "data/";
 	data_path = String::pathname(name.get());
 }
 
-/*
- */
-void Engine::message(const char *format,...) {
-	String text;
-	va_list args;
-	va_start(args,format);
-	text.vprintf(format,args);
-	va_end(args);
-	append_line(messages,messages_tail,num_messages,text.get(),engine.frame);
-}
-
-void Engine::error(const char *format,...) {
-	String text;
-	va_list args;
-	va_start(args,format);
-	text.vprintf(format,args);
-	va_end(args);
-	append_line(errors,errors_tail,num_errors,text.get(),engine.frame);
-	error_text += text;
-}
-
-const char *Engine::getError() const {
-	const char *text = error_text.get();
-	return (text) ? text : "";
+void Engine::setSavePath(const char *path) {
+	save_path = path;
+	if(save_path.size() == 0 || save_path[save_path.size() - 1] != '/') save_path += '/';
 }
 
 /*
  */
-int Engine::getNumMessages() const {
-	return num_messages;
-}
-
-const char *Engine::getMessage(int num) const {
-	return get_line(messages,num)->text.get();
-}
-
-void Engine::clearMessages() {
-	clear_lines(messages,messages_tail,num_messages);
-}
-
-int Engine::getNumErrors() const {
-	return num_errors;
-}
-
-const char *Engine::getErrorText(int num) const {
-	return get_line(errors,num)->text.get();
-}
-
-int Engine::getErrorFrame(int num) const {
-	return get_line(errors,num)->frame;
-}
-
-void Engine::clearErrors() {
-	clear_lines(errors,errors_tail,num_errors);
-	error_text.clear();
+const char *Engine::getBanner() {
+	return "Velmora engine http://velmora.dev/";
 }
 
 /*
  */
-void Engine::append_line(Line *&head,Line *&tail,int &num,const char *text,int frame) {
-	Line *line = new Line();
-	line->text = text;
-	line->frame = frame;
-	line->next = NULL;
-	if(tail) tail->next = line;
-	else head = line;
-	tail = line;
-	num++;
+int Engine::isFirstFrame() const {
+	return first_frame;
 }
 
-void Engine::clear_lines(Line *&head,Line *&tail,int &num) {
-	while(head) {
-		Line *next = head->next;
-		delete head;
-		head = next;
-	}
-	tail = NULL;
-	num = 0;
-}
-
-const Engine::Line *Engine::get_line(const Line *head,int num) {
-	while(num-- > 0) head = head->next;
-	return head;
+void Engine::setFirstFrame(int first) {
+	first_frame = first;
 }

@@ -1,15 +1,20 @@
 /* Engine: the engine core, and `engine`: the registry of its subsystems.
  *
- * For now the core holds only what the foundation reaches through the
- * registry: the application and data paths, the on-screen messages and the
- * accumulated error text. The rest grows here with the engine core.
+ * The engine object owns the engine's life: start-up creates the subsystems
+ * in a fixed order and loads the system script, the window calls the three
+ * frame steps and the input handlers, shut-down deletes everything in the
+ * reverse order. Subsystems reach each other through the registry.
  */
 
 #ifndef __VELMORA_ENGINE_H__
 #define __VELMORA_ENGINE_H__
 
+#include <atomic>
+
 #include "base/Base.h"
 #include "base/String.h"
+#include "base/Vector.h"
+#include "base/Mutex.h"
 #include "engine/ConsoleVariable.h"
 
 class Engine;
@@ -72,70 +77,158 @@ struct EngineRegistry {
 	float ftime;	// frame time in milliseconds
 };
 
-extern EngineRegistry engine;
+extern VELMORA_API EngineRegistry engine;
 
 // "data_icase": the file system lower-cases data names when it is set
 extern ConsoleVariableClamp<int> data_icase;
 
 /*
  */
-class Engine {
+class VELMORA_API Engine {
+		
 	public:
-		// the application directory defaults to the running program's directory
+		
+		// one on-screen message and the seconds it stays
+		struct Message {
+			StringStack text;
+			float time;
+		};
+		
+		// the engine over a host's window, and with a window of its own; both
+		// claim the registry and run the whole start-up
+		Engine(App *app,int argc,char **argv,const char *home_name,const char *fs_arg);
+		Engine(int argc,char **argv,const char *home_name,const char *fs_arg);
+		// a detached engine object: paths, messages and error text only; it
+		// neither claims the registry nor starts anything (tools and tests)
 		Engine();
-		~Engine();
+		virtual ~Engine();
 		
-		// directory of the running program with a trailing "/"
+		int init(int argc,char **argv,const char *home_name,const char *fs_arg);
+		int shutdown();
+		
+		// arguments: argv[0] included; the caller keeps num in range
+		int getNumArgs() const;
+		const char *getArg(int num) const;
+		
+		// directories, each ending in "/"
 		const String &getAppPath() const;
-		// absolute data directory with a trailing "/"
 		const String &getDataPath() const;
+		const String &getHomePath() const;
+		const String &getSavePath() const;
+		const String &getCachePath() const;
 		
+		// a detached engine's paths are set directly
 		void setAppPath(const char *path);
 		void setDataPath(const char *path);
+		void setSavePath(const char *path);
 		
-		// the log echoes into these: they must not log themselves
+		// the frame after a (re)load pauses the frame timing
+		int isFirstFrame() const;
+		void setFirstFrame(int first);
+		
+		// the window's frame loop
+		int isDone() const;
+		void doUpdate();
+		void doRender();
+		void doSwap();
+		void quit();
+		void main();
+		
+		// on-screen messages and the error text; the log echoes into these
+		// from any thread, so they must not log themselves
 		void message(const char *format,...) VELMORA_PRINTF(2,3);
 		void error(const char *format,...) VELMORA_PRINTF(2,3);
-		
-		// the accumulated error text; never null, empty when there is none
+		// the newest message, "" without one
+		const char *getMessage() const;
 		const char *getError() const;
+		void dialogMessage(const char *title);
+		void dialogError(const char *title);
 		
-		// on-screen messages, oldest first
+		// the message list, oldest first
 		int getNumMessages() const;
 		const char *getMessage(int num) const;
+		float getMessageTime(int num) const;
 		void clearMessages();
+		// the frame of the last error, and emptying the error text
+		int getErrorFrame() const;
+		void clearError();
 		
-		// recorded errors with the frame of each
-		int getNumErrors() const;
-		const char *getErrorText(int num) const;
-		int getErrorFrame(int num) const;
-		void clearErrors();
+		// frame steps and input, called through the window
+		void do_update();
+		void do_render();
+		void do_swap();
+		void key_press(unsigned int key);
+		void key_release(unsigned int key);
+		void key_press_unicode(unsigned int key);
+		void button_press(int button);
+		void button_release(int button);
+		
+		// console commands
+		void system_reload();
+		void system_analyze(int argc,char **argv);
+		void system_disassemble(int argc,char **argv);
+		void video_grab(int argc,char **argv);
+		
+		// the file the next screenshot goes to: the requested name, else the
+		// first free number in the save path's "screenshots/"
+		void getScreenshotName(String &name);
+		
+		// the title of the window
+		static const char *getBanner();
 		
 	private:
+		
 		Engine(const Engine&) = delete;
 		Engine &operator=(const Engine&) = delete;
 		
-		struct Line {
+		// messages logged on other threads wait here for the main thread
+		struct Pending {
 			String text;
-			int frame;
-			Line *next;
+			int error;
 		};
 		
-		static void append_line(Line *&head,Line *&tail,int &num,const char *text,int frame);
-		static void clear_lines(Line *&head,Line *&tail,int &num);
-		static const Line *get_line(const Line *head,int num);
+		void construct();
+		void load_config(const char *home_name,const char *config_name);
+		void create_render_manager();
+		void create_sound_manager();
+		void register_callbacks();
+		void log_system();
+		void add_commands();
+		void write_screenshot();
+		void load_system_script(const char *caller);
+		const char *get_cache_name(String &name) const;
 		
-		String app_path;
-		String data_path;
+		int is_main_thread() const;
+		void add_message(const char *text);
+		void add_error(const char *text);
+		void flush_pending();
+		void update_messages();
 		
-		Line *messages;
-		Line *messages_tail;
-		int num_messages;
+		int own_app;
+		Vector<String> args;
+		StringStack app_path;
+		StringStack data_path;
+		StringStack home_path;
+		StringStack save_path;
+		StringStack cache_path;
 		
-		Line *errors;
-		Line *errors_tail;
-		int num_errors;
-		String error_text;
+		Vector<Message> messages;
+		int error_frame;
+		StringStack error_text;
+		
+		int first_frame;
+		
+		int grab_request;
+		String grab_name;
+		
+		float present_time;
+		long double update_time;
+		
+		int initialized;
+		unsigned long main_thread;
+		Mutex pending_mutex;
+		Vector<Pending> pending;
+		std::atomic<int> num_pending;
 };
 
 #endif /* __VELMORA_ENGINE_H__ */

@@ -7,6 +7,7 @@
  */
 
 #include "engine/Engine.h"
+#include "engine/EngineInterpreter.h"
 #include "filesystem/FileSystem.h"
 #include "filesystem/FileSystemInterpreter.h"
 #include "script/Interpreter.h"
@@ -128,8 +129,8 @@ int filesystem_validate_file(const char *name) {
 
 /*
  */
-FileSystemInterpreter::FileSystemInterpreter(EngineInterpreter *host,Interpreter *interpreter) : EngineInterpreterBase(host) {
-	if(interpreter) init(interpreter);
+FileSystemInterpreter::FileSystemInterpreter(EngineInterpreter *host) : EngineInterpreterBase(host) {
+	if(host) init(host->getInterpreter());
 }
 
 FileSystemInterpreter::~FileSystemInterpreter() {

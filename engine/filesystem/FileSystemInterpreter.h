@@ -19,9 +19,10 @@ class VELMORA_API FileSystemInterpreter : public EngineInterpreterBase {
 	public:
 		
 		// registers the library in the host's interpreter
-		FileSystemInterpreter(EngineInterpreter *host,Interpreter *interpreter);
+		explicit FileSystemInterpreter(EngineInterpreter *host);
 		virtual ~FileSystemInterpreter();
 		
+		// the library in any interpreter
 		static void init(Interpreter *interpreter);
 };
 

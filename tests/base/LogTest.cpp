@@ -247,7 +247,7 @@ TEST_F(LogTest, EchoTargetsByLevel) {
 	struct Case {
 		int level;
 		int messages;			// on-screen messages of the engine
-		int errors;				// entries of the engine's error text
+		int errors;				// whether the engine's error text got it
 		int console_level;
 		bool to_stderr;
 	};
@@ -260,7 +260,7 @@ TEST_F(LogTest, EchoTargetsByLevel) {
 	// no log file is open: the echoes still happen
 	for(const Case &c : cases) {
 		e.clearMessages();
-		e.clearErrors();
+		e.clearError();
 		console.clearLines();
 		engine.frame = 17;
 		testing::internal::CaptureStdout();
@@ -275,12 +275,13 @@ TEST_F(LogTest, EchoTargetsByLevel) {
 		
 		std::string expected = "echo <" + std::to_string(c.level) + ">\n";
 		ASSERT_EQ(e.getNumMessages(),c.messages) << "level " << c.level;
-		EXPECT_EQ(e.getMessage(0),expected);
-		ASSERT_EQ(e.getNumErrors(),c.errors);
+		// the on-screen line loses its line break
+		EXPECT_EQ(e.getMessage(0) + std::string("\n"),expected);
 		if(c.errors) {
-			EXPECT_EQ(e.getErrorText(0),expected);
-			EXPECT_EQ(e.getErrorFrame(0),17);
+			EXPECT_EQ(e.getErrorFrame(),17);
 			EXPECT_EQ(std::string(e.getError()),expected);
+		} else {
+			EXPECT_STREQ(e.getError(),"");
 		}
 		ASSERT_EQ(console.getNumLines(),1);
 		EXPECT_EQ(console.getLine(0),expected);

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <stddef.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,6 +14,7 @@
 #include <thread>
 
 #include "engine/Engine.h"
+#include "engine/EngineSettings.h"
 #include "engine/EngineThreads.h"
 
 /******************************************************************************\
@@ -67,9 +71,12 @@ TEST(EngineTest, PathsEndWithSlash) {
 		const char *expected;
 	};
 	const Case cases[] = {
-		{ "/opt/game", "data", "/opt/game/data/" },
-		{ "/opt/game/", "../shared/./data/", "/opt/shared/data/" },
-		{ "/opt/game/", "/srv/data", "/srv/data/" },
+		{ "/opt/game", "sub", "/opt/game/sub/data/" },
+		{ "/opt/x/bin/", "../shared/", "/opt/x/shared/data/" },
+		{ "/opt/game/", "./", "/opt/game/data/" },
+		{ "/opt/game/", "..//other/./", "/opt/other/data/" },
+		// an absolute directory is taken as it is
+		{ "/opt/game/", "/srv", "/srv/data/" },
 	};
 	for(const Case &c : cases) {
 		e.setAppPath(c.app);
@@ -79,30 +86,118 @@ TEST(EngineTest, PathsEndWithSlash) {
 	EXPECT_EQ(std::string(e.getAppPath().get()),"/opt/game/");
 }
 
-TEST(EngineTest, MessagesAndErrorsAreKept) {
+TEST(EngineTest, MessagesKeepTheNewestAndLoseTheirLineBreak) {
+	Engine e;
+	EXPECT_STREQ(e.getMessage(),"");
+	for(int i = 0; i < 40; i++) e.message("line %d\n",i);
+	// the list holds one more than its limit of 32
+	ASSERT_EQ(e.getNumMessages(),33);
+	EXPECT_STREQ(e.getMessage(0),"line 7");
+	EXPECT_STREQ(e.getMessage(),"line 39");
+	EXPECT_FLOAT_EQ(e.getMessageTime(32),1.0f);
+	// only one line break goes
+	e.message("two\n\n");
+	EXPECT_STREQ(e.getMessage(),"two\n");
+}
+
+TEST(EngineTest, ErrorTextGathersAndRemembersItsFrame) {
 	Engine e;
 	EXPECT_STREQ(e.getError(),"");
-	e.message("m%d",1);
-	e.message("%s","m2");
 	engine.frame = 5;
 	e.error("e%d\n",1);
 	engine.frame = 9;
 	e.error("e%s\n","2");
 	engine.frame = 0;
-	
-	ASSERT_EQ(e.getNumMessages(),2);
-	EXPECT_STREQ(e.getMessage(0),"m1");
-	EXPECT_STREQ(e.getMessage(1),"m2");
-	ASSERT_EQ(e.getNumErrors(),2);
-	EXPECT_EQ(e.getErrorFrame(0),5);
-	EXPECT_EQ(e.getErrorFrame(1),9);
-	EXPECT_STREQ(e.getErrorText(1),"e2\n");
 	EXPECT_STREQ(e.getError(),"e1\ne2\n");
-	
-	e.clearErrors();
+	EXPECT_EQ(e.getErrorFrame(),9);
+	e.clearError();
 	EXPECT_STREQ(e.getError(),"");
-	EXPECT_EQ(e.getNumErrors(),0);
-	EXPECT_EQ(e.getNumMessages(),2);
+}
+
+TEST(EngineTest, OtherThreadsReachTheListThroughTheMainThread) {
+	Engine e;
+	std::thread other([&]() {
+		for(int i = 0; i < 100; i++) {
+			e.message("from thread %d",i);
+			e.error("error %d\n",i);
+		}
+	});
+	other.join();
+	// nothing is applied off the main thread
+	EXPECT_EQ(e.getNumMessages(),0);
+	EXPECT_STREQ(e.getError(),"");
+	// the next entry on the main thread brings the queue in first, in order
+	e.message("main");
+	ASSERT_EQ(e.getNumMessages(),33);
+	EXPECT_STREQ(e.getMessage(31),"from thread 99");
+	EXPECT_STREQ(e.getMessage(),"main");
+	std::string error = e.getError();
+	EXPECT_EQ(error.substr(0,9),"error 0\ne");
+	EXPECT_EQ(error.substr(error.size() - 9),"error 99\n");
+}
+
+TEST(EngineTest, MessagesRunDownWithTheFrameTime) {
+	Engine e;
+	e.message("fading");
+	engine.ifps = 0.1f;
+	// hidden messages keep their time
+	show_messages.set(0);
+	e.do_render();
+	EXPECT_FLOAT_EQ(e.getMessageTime(0),1.0f);
+	show_messages.set(1);
+	int shown = 0;
+	while(e.getNumMessages() && shown < 100) {
+		e.do_render();
+		shown++;
+	}
+	show_messages.set(0);
+	engine.ifps = 0.0f;
+	EXPECT_EQ(shown,10);
+}
+
+static void create_second_engine() {
+	Engine first;
+	engine.engine = &first;
+	char name[] = "engine";
+	char *argv[] = { name, nullptr };
+	Engine second(1,argv,nullptr,nullptr);
+}
+
+TEST(EngineTest, SecondEngineIsFatal) {
+	EXPECT_EXIT(create_second_engine(),::testing::ExitedWithCode(1),"Engine::Engine\\(\\): engine is already created");
+}
+
+TEST(EngineTest, ScreenshotNamesTakeTheFirstFreeNumber) {
+	char pattern[] = "/tmp/velmora-shots-XXXXXX";
+	ASSERT_NE(mkdtemp(pattern),nullptr);
+	std::string root = std::string(pattern) + "/";
+	std::string shots = root + "screenshots/";
+	ASSERT_EQ(mkdir(shots.c_str(),0755),0);
+	for(const char *name : { "00000.tga", "00001.png", "00003.jpg" }) {
+		FILE *file = fopen((shots + name).c_str(),"wb");
+		ASSERT_NE(file,nullptr);
+		fclose(file);
+	}
+	Engine e;
+	e.setSavePath(root.c_str());
+	String name;
+	video_extension.set(2);
+	e.getScreenshotName(name);
+	EXPECT_EQ(std::string(name.get()),shots + "00002.png");
+	
+	// a requested name is used once
+	char command[] = "video_grab";
+	char shot[] = "shot.jpg";
+	char *argv[] = { command, shot };
+	e.video_grab(2,argv);
+	e.getScreenshotName(name);
+	EXPECT_EQ(std::string(name.get()),shots + "shot.jpg");
+	video_extension.set(0);
+	e.getScreenshotName(name);
+	EXPECT_EQ(std::string(name.get()),shots + "00002.tga");
+	
+	std::string command_line = "rm -rf '" + std::string(pattern) + "'";
+	EXPECT_EQ(system(command_line.c_str()),0);
 }
 
 /******************************************************************************\

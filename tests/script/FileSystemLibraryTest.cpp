@@ -79,7 +79,7 @@ TEST_F(FileSystemLibraryTest, ScriptsListAndResolveTheDataFiles) {
 	ensure_library(interpreter);
 	// the script host registers the "engine" prefix before the modules
 	interpreter.addExternLibrary("engine");
-	FileSystemInterpreter library(NULL,&interpreter);
+	FileSystemInterpreter::init(&interpreter);
 	Loaded loaded = load(interpreter,
 		"string list() {\n"
 		"	string s = \"\";\n"
@@ -140,7 +140,7 @@ TEST_F(FileSystemLibraryTest, RegistersFifteenFunctions) {
 	Interpreter interpreter;
 	ensure_library(interpreter);
 	int before = interpreter.getNumExternFunctions();
-	FileSystemInterpreter library(NULL,&interpreter);
+	FileSystemInterpreter::init(&interpreter);
 	EXPECT_EQ(interpreter.getNumExternFunctions() - before,15);
 	EXPECT_EQ(interpreter.is_extern_library("engine.filesystem"),1);
 	EXPECT_NE(interpreter.getExternFunction("engine.filesystem.loadFile",3),nullptr);

@@ -1,0 +1,138 @@
+/* Engine: the engine's console commands and screenshots.
+ *
+ * Script reloads and screenshots are slow one-off work on the main thread:
+ * the frame timing is paused around them.
+ */
+
+#include <stdio.h>
+
+#include "base/Dir.h"
+#include "base/Log.h"
+#include "base/Memory.h"
+#include "engine/App.h"
+#include "engine/Console.h"
+#include "engine/ConsoleCommand.h"
+#include "engine/Engine.h"
+#include "engine/EngineInterpreter.h"
+#include "engine/EngineSettings.h"
+#include "engine/VideoMode.h"
+
+static const char *engine_screenshot_extensions[] = { ".tga", ".dds", ".png", ".jpg" };
+
+enum {
+	NUM_SCREENSHOT_EXTENSIONS = 4,
+	NUM_SCREENSHOTS = 65536,
+};
+
+/*
+ */
+static void engine_memory_info() {
+	Memory::info();
+}
+
+static void engine_memory_dump() {
+	Memory::dump();
+}
+
+void Engine::add_commands() {
+	Console *console = engine.console;
+	console->addCommand("quit","quit from engine",new ConsoleCommand_<Engine>(this,&Engine::quit));
+	console->addCommand("system_reload","reload system script",new ConsoleCommand_<Engine>(this,&Engine::system_reload));
+	console->addCommand("system_analyze","analyze system script",new ConsoleCommand_Args<Engine>(this,&Engine::system_analyze));
+	console->addCommand("system_disassemble","disassemble system script",new ConsoleCommand_Args<Engine>(this,&Engine::system_disassemble));
+	console->addCommand("video_grab","create screenshot",new ConsoleCommand_Args<Engine>(this,&Engine::video_grab));
+	VideoMode::addCommand(console);
+	console->addCommand("memory_info","print memory information",MakeConsoleCommand(&engine_memory_info));
+	console->addCommand("memory_dump","print memory dump",MakeConsoleCommand(&engine_memory_dump));
+}
+
+/******************************************************************************\
+*
+* System script
+*
+\******************************************************************************/
+
+/*
+ */
+void Engine::system_reload() {
+	if(engine.interpreter == NULL) return;
+	if(engine.app) engine.app->stopFps();
+	if(engine.interpreter->runFunction("shutdown",1) == 0) {
+		Log::error("Engine::system_reload(): system shutdown function return 0\n");
+	}
+	engine.interpreter->clear();
+	load_system_script("system_reload");
+	if(engine.app) engine.app->startFps();
+}
+
+void Engine::system_analyze(int argc,char **argv) {
+	if(engine.interpreter) engine.interpreter->analyze((argc > 1) ? argv[1] : NULL);
+}
+
+void Engine::system_disassemble(int argc,char **argv) {
+	if(engine.interpreter) engine.interpreter->disassemble((argc > 1) ? argv[1] : NULL);
+}
+
+/******************************************************************************\
+*
+* Screenshots
+*
+\******************************************************************************/
+
+/* Nothing happens until the next swap step, after the frame is drawn.
+ */
+void Engine::video_grab(int argc,char **argv) {
+	grab_request = 1;
+	if(argc > 1) grab_name = argv[1];
+	else grab_name.clear();
+}
+
+/*
+ */
+void Engine::getScreenshotName(String &name) {
+	String directory = save_path;
+	directory += "screenshots/";
+	if(grab_name.size()) {
+		name = directory;
+		name += grab_name;
+		grab_name.clear();
+		return;
+	}
+	int extension = video_extension.get();
+	if(extension < 0 || extension >= NUM_SCREENSHOT_EXTENSIONS) extension = 0;
+	String base;
+	for(int i = 0; i < NUM_SCREENSHOTS; i++) {
+		char number[16];
+		snprintf(number,sizeof(number),"%05d",i);
+		base = directory;
+		base += number;
+		int taken = 0;
+		for(int j = 0; j < NUM_SCREENSHOT_EXTENSIONS && taken == 0; j++) {
+			String file = base;
+			file += engine_screenshot_extensions[j];
+			taken = Dir::isFile(file.get());
+		}
+		if(taken == 0) {
+			name = base;
+			name += engine_screenshot_extensions[extension];
+			return;
+		}
+	}
+	// every number is taken
+	name = base;
+}
+
+/* The frame is read back through the renderer, which joins with the render
+ * core; until then a request is answered with an error and dropped.
+ */
+void Engine::write_screenshot() {
+	if(engine.app) engine.app->stopFps();
+	String directory = save_path;
+	directory += "screenshots/";
+	Dir::mkdir(directory.get());
+	String name;
+	getScreenshotName(name);
+	Log::error("Engine::video_grab(): can't get screenshot \"%s\" without a renderer\n",name.get());
+	if(engine.app) engine.app->startFps();
+	grab_request = 0;
+}

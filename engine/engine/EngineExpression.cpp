@@ -1,0 +1,192 @@
+/* EngineExpression: compiling, running and converting.
+ */
+
+#include <limits.h>
+
+#include "base/Log.h"
+#include "engine/Engine.h"
+#include "engine/EngineExpression.h"
+#include "engine/EngineInterpreter.h"
+#include "engine/EngineThreads.h"
+#include "script/Interpreter.h"
+#include "script/bindings/ExternVariable.h"
+
+/* The interpreter lock for one scope; tools and tests run without the
+ * engine's threads, and then nothing else can run the interpreter.
+ */
+namespace {
+
+class InterpreterLock {
+	public:
+		InterpreterLock() : threads(engine.threads) {
+			if(threads) threads->lockInterpreter();
+		}
+		~InterpreterLock() {
+			if(threads) threads->unlockInterpreter();
+		}
+	private:
+		InterpreterLock(const InterpreterLock&) = delete;
+		InterpreterLock &operator=(const InterpreterLock&) = delete;
+		EngineThreads *threads;
+};
+
+int is_object(const Variable &value) {
+	return (value.getType() == VARIABLE_USER_CLASS || value.getType() == VARIABLE_EXTERN_CLASS);
+}
+
+/* A class result holds a reference counted by the interpreter that made it:
+ * it must be given back there, not through whatever interpreter the caller
+ * has current.
+ */
+void release_object(Interpreter *interpreter,Variable &value) {
+	if(is_object(value) == 0) return;
+	Interpreter *current = Interpreter::get();
+	Interpreter::set(interpreter);
+	try {
+		value.releaseObject();
+	} catch(const char *message) {
+		Log::error("%s",message);
+	}
+	Interpreter::set(current);
+}
+
+/* Truncation toward zero; values outside the int range (and NaN) would be
+ * undefined in a plain cast.
+ */
+int float_to_int(float v) {
+	if(v != v) return 0;
+	if(v >= 2147483648.0f) return INT_MAX;
+	if(v < -2147483648.0f) return INT_MIN;
+	return (int)v;
+}
+
+} /* namespace */
+
+/*
+ */
+EngineExpression::EngineExpression() : time(0.0f), interpreter(NULL) {
+	interpreter = new EngineInterpreter();
+	Interpreter *i = interpreter->getInterpreter();
+	// a live view: scripts read the field as it is at each run
+	i->addExternVariable("time",new ExternVariable<float>(&time));
+	// TODO: "noise" and "random" with the game clock, the node functions with the world nodes
+}
+
+EngineExpression::~EngineExpression() {
+	delete interpreter;
+}
+
+EngineInterpreter *EngineExpression::getInterpreter() const {
+	return interpreter;
+}
+
+/******************************************************************************\
+*
+* Expressions
+*
+\******************************************************************************/
+
+/* Compiling and removing change the program that other threads may be
+ * running: they take the same lock as the runs.
+ */
+int EngineExpression::addExpression(const char *source) {
+	InterpreterLock lock;
+	return interpreter->getInterpreter()->addExpression(source);
+}
+
+void EngineExpression::removeExpression(int id) {
+	InterpreterLock lock;
+	interpreter->getInterpreter()->removeExpression(id);
+}
+
+/*
+ */
+Variable EngineExpression::run_expression(int id) {
+	InterpreterLock lock;
+	Variable ret = interpreter->getInterpreter()->runExpression(id);
+	// the typed runs only read numbers: a class result goes back at once
+	release_object(interpreter->getInterpreter(),ret);
+	return ret;
+}
+
+Variable EngineExpression::runExpression(int id) {
+	InterpreterLock lock;
+	return interpreter->getInterpreter()->runExpression(id);
+}
+
+/******************************************************************************\
+*
+* Conversions
+*
+\******************************************************************************/
+
+/*
+ */
+int EngineExpression::runExpressionInt(int id) {
+	Variable value = run_expression(id);
+	switch(value.getType()) {
+		case VARIABLE_INT: return value.getInt();
+		case VARIABLE_FLOAT: return float_to_int(value.getFloat());
+	}
+	Log::error("EngineExpression::runExpressionInt(): bad expression type %s\n",Variable::getTypeName(value.getType()));
+	return 0;
+}
+
+float EngineExpression::runExpressionFloat(int id) {
+	Variable value = run_expression(id);
+	switch(value.getType()) {
+		case VARIABLE_INT: return (float)value.getInt();
+		case VARIABLE_FLOAT: return value.getFloat();
+	}
+	Log::error("EngineExpression::runExpressionFloat(): bad expression type %s\n",Variable::getTypeName(value.getType()));
+	return 0.0f;
+}
+
+/* A vec4 is refused where a vec3 is wanted: dropping w silently would hide
+ * a wrong expression.
+ */
+vec3 EngineExpression::runExpressionVec3(int id) {
+	Variable value = run_expression(id);
+	switch(value.getType()) {
+		case VARIABLE_INT: return vec3((float)value.getInt());
+		case VARIABLE_FLOAT: return vec3(value.getFloat());
+		case VARIABLE_VEC3: return value.getVec3();
+	}
+	Log::error("EngineExpression::runExpressionVec3(): bad expression type %s\n",Variable::getTypeName(value.getType()));
+	return vec3_zero;
+}
+
+vec4 EngineExpression::runExpressionVec4(int id) {
+	Variable value = run_expression(id);
+	switch(value.getType()) {
+		case VARIABLE_INT: return vec4((float)value.getInt());
+		case VARIABLE_FLOAT: return vec4(value.getFloat());
+		case VARIABLE_VEC3: return vec4(value.getVec3(),1.0f);
+		case VARIABLE_VEC4: return value.getVec4();
+	}
+	Log::error("EngineExpression::runExpressionVec4(): bad expression type %s\n",Variable::getTypeName(value.getType()));
+	return vec4_zero;
+}
+
+mat4 EngineExpression::runExpressionMat4(int id) {
+	Variable value = run_expression(id);
+	switch(value.getType()) {
+		case VARIABLE_MAT4: return value.getMat4();
+		case VARIABLE_QUAT: return mat4(value.getQuat());
+	}
+	Log::error("EngineExpression::runExpressionMat4(): bad expression type %s\n",Variable::getTypeName(value.getType()));
+	return mat4_identity;
+}
+
+/******************************************************************************\
+*
+* Frame
+*
+\******************************************************************************/
+
+/*
+ */
+void EngineExpression::update() {
+	// TODO: time = engine.game->getTime() once the game clock exists; until
+	// then the time stays where it is
+}

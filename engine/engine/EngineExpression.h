@@ -1,0 +1,63 @@
+/* EngineExpression: small script expressions that data files attach to things.
+ *
+ * Each expression is compiled once into an interpreter of the evaluator's own
+ * script host, keeps the id it got there, and is run whenever its owner needs
+ * the value, converted to the type the owner wants. Expressions see the whole
+ * engine script API and the game time as "time".
+ *
+ * Runs may come from any thread: the interpreter lock serialises them.
+ */
+
+#ifndef __VELMORA_ENGINE_EXPRESSION_H__
+#define __VELMORA_ENGINE_EXPRESSION_H__
+
+#include "base/Base.h"
+#include "math/MathLib.h"
+#include "script/Variable.h"
+
+class EngineInterpreter;
+
+/*
+ */
+class EngineExpression {
+		
+	public:
+		
+		EngineExpression();
+		virtual ~EngineExpression();
+		
+		EngineInterpreter *getInterpreter() const;
+		
+		// the id of the compiled source, -1 when it does not compile (the
+		// interpreter logs the error with the source)
+		int addExpression(const char *source);
+		void removeExpression(int id);
+		
+		// the value as the script gives it; an unknown or removed id is
+		// reported by the interpreter and gives int 0
+		Variable runExpression(int id);
+		
+		// the value converted; a type that does not convert is logged and
+		// gives 0, the zero vector or the identity matrix
+		int runExpressionInt(int id);
+		float runExpressionFloat(int id);
+		vec3 runExpressionVec3(int id);
+		vec4 runExpressionVec4(int id);
+		mat4 runExpressionMat4(int id);
+		
+		// once a frame: the game time of the frame
+		void update();
+		
+	private:
+		
+		EngineExpression(const EngineExpression&) = delete;
+		EngineExpression &operator=(const EngineExpression&) = delete;
+		
+		// the run under the interpreter lock
+		Variable run_expression(int id);
+		
+		float time;
+		EngineInterpreter *interpreter;
+};
+
+#endif /* __VELMORA_ENGINE_EXPRESSION_H__ */

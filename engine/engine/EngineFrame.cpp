@@ -1,0 +1,197 @@
+/* Engine: the frame loop and input routing.
+ *
+ * The window calls the three steps (update, render, swap) in turn, each
+ * through a free function that finds the engine in the registry. Modules
+ * join the steps as they are built; the back-quote key belongs to the
+ * on-screen console and never reaches other input.
+ */
+
+#include "base/Log.h"
+#include "base/Timer.h"
+#include "engine/App.h"
+#include "engine/Console.h"
+#include "engine/Engine.h"
+#include "engine/EngineExpression.h"
+#include "engine/EngineInterpreter.h"
+#include "engine/EngineSettings.h"
+
+enum {
+	// the frame counter wraps here, so it never turns negative
+	FRAME_WRAP = 0x40000000,
+	// the key that opens the on-screen console
+	CONSOLE_KEY = 96,
+};
+
+/*
+ */
+static void engine_update() { if(engine.engine) engine.engine->do_update(); }
+static void engine_render() { if(engine.engine) engine.engine->do_render(); }
+static void engine_swap() { if(engine.engine) engine.engine->do_swap(); }
+static void engine_button_press(int button) { if(engine.engine) engine.engine->button_press(button); }
+static void engine_button_release(int button) { if(engine.engine) engine.engine->button_release(button); }
+static void engine_key_press(unsigned int key) { if(engine.engine) engine.engine->key_press(key); }
+static void engine_key_release(unsigned int key) { if(engine.engine) engine.engine->key_release(key); }
+static void engine_key_press_unicode(unsigned int key) { if(engine.engine) engine.engine->key_press_unicode(key); }
+
+void Engine::register_callbacks() {
+	App *app = engine.app;
+	app->setUpdateFunc(engine_update);
+	app->setRenderFunc(engine_render);
+	app->setSwapFunc(engine_swap);
+	app->setButtonPressFunc(engine_button_press);
+	app->setButtonReleaseFunc(engine_button_release);
+	app->setKeyPressFunc(engine_key_press);
+	app->setKeyReleaseFunc(engine_key_release);
+	app->setKeyPressUnicodeFunc(engine_key_press_unicode);
+}
+
+/******************************************************************************\
+*
+* Window forwarding
+*
+\******************************************************************************/
+
+/*
+ */
+int Engine::isDone() const {
+	return (engine.app) ? engine.app->isDone() : 1;
+}
+
+void Engine::doUpdate() {
+	if(engine.app) engine.app->doUpdate();
+}
+
+void Engine::doRender() {
+	if(engine.app) engine.app->doRender();
+}
+
+void Engine::doSwap() {
+	if(engine.app) engine.app->doSwap();
+}
+
+void Engine::quit() {
+	if(engine.app) engine.app->exit();
+}
+
+void Engine::main() {
+	while(isDone() == 0) {
+		doUpdate();
+		doRender();
+		doSwap();
+	}
+}
+
+/******************************************************************************\
+*
+* Frame steps
+*
+\******************************************************************************/
+
+/*
+ */
+void Engine::do_update() {
+	App *app = engine.app;
+	
+	update_time = Timer::getFloatTime();
+	
+	engine.frame++;
+	if(engine.frame >= FRAME_WRAP) engine.frame = 0;
+	
+	if(app) {
+		engine.fps = app->getFps();
+		engine.ifps = app->getIFps();
+		engine.ftime = app->getFTime();
+	}
+	
+	// messages logged by other threads since the last frame
+	flush_pending();
+	
+	if(engine.console) engine.console->update();
+	
+	// a replaced rendering context: the frame after it is not timed
+	if(app && app->needDestroy()) {
+		app->stopFps();
+		app->startFps();
+		first_frame = 1;
+	}
+	
+	if(engine.expression) engine.expression->update();
+	
+	if(engine.interpreter) {
+		int ret = engine.interpreter->runFunction("update",1);
+		if(ret != 0) ret = engine.interpreter->runWaits();
+		if(ret == 0) Log::error("Engine::do_update(): system update function return 0\n");
+	}
+	
+	// the error text empties itself a few frames after the last error
+	if(error_text.size() && engine.frame - error_frame > 4) error_text.clear();
+}
+
+/*
+ */
+void Engine::do_render() {
+	App *app = engine.app;
+	
+	int mouse_grab = 0;
+	int mouse_show = 1;
+	if(app) {
+		mouse_grab = app->getMouseGrab();
+		mouse_show = app->getMouseShow();
+	}
+	
+	// the first frame after a (re)load releases the mouse and is not timed
+	if(first_frame && app) {
+		app->stopFps();
+		app->setMouseGrab(0);
+		app->setMouseShow(1);
+	}
+	
+	if(first_frame) {
+		if(app) {
+			app->setMouseGrab(mouse_grab);
+			app->setMouseShow(mouse_show);
+			app->startFps();
+		}
+		first_frame = 0;
+	}
+	
+	if(show_messages.get()) update_messages();
+}
+
+/*
+ */
+void Engine::do_swap() {
+	
+	if(grab_request) write_screenshot();
+	
+	present_time = (float)((Timer::getFloatTime() - update_time) * 1000.0);
+}
+
+/******************************************************************************\
+*
+* Input
+*
+\******************************************************************************/
+
+/* The controls and the GUI take the input once they exist; the console's
+ * key is filtered out before either sees it.
+ */
+void Engine::key_press(unsigned int key) {
+	if(key == CONSOLE_KEY) return;
+}
+
+void Engine::key_release(unsigned int key) {
+	if(key == CONSOLE_KEY) return;
+}
+
+void Engine::key_press_unicode(unsigned int key) {
+	if(key == CONSOLE_KEY) return;
+}
+
+void Engine::button_press(int button) {
+	(void)button;
+}
+
+void Engine::button_release(int button) {
+	(void)button;
+}

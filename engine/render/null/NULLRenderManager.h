@@ -1,0 +1,23 @@
+/* NULLRenderManager: the factory of the do-nothing back end.
+ *
+ * Lets the engine run with no display and no graphics library: its window
+ * draws nothing and reports idle input.
+ */
+
+#ifndef __VELMORA_NULL_RENDER_MANAGER_H__
+#define __VELMORA_NULL_RENDER_MANAGER_H__
+
+#include "render/RenderManager.h"
+
+/*
+ */
+class NULLRenderManager : public RenderManager {
+	public:
+		NULLRenderManager();
+		virtual ~NULLRenderManager();
+		
+	protected:
+		virtual App *create_app();
+};
+
+#endif /* __VELMORA_NULL_RENDER_MANAGER_H__ */

@@ -1,0 +1,205 @@
+// The launcher as a user runs it: a child process with its own home
+// directory, a data directory of the test's making and the do-nothing window.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string read_file(const std::string &name) {
+	std::ifstream file(name, std::ios::binary);
+	std::stringstream s;
+	s << file.rdbuf();
+	return s.str();
+}
+
+void write_file(const std::string &name, const std::string &text) {
+	std::ofstream file(name, std::ios::binary);
+	file << text;
+}
+
+const char *demo_script =
+	"int frames;\n"
+	"int init() { log.message(\"script init %d\\n\",engine.getNumArgs()); return 1; }\n"
+	"int update() { if(frames == 2) log.message(\"script update %d\\n\",frames); frames++; return 1; }\n"
+	"int shutdown() { log.message(\"script shutdown\\n\"); return 1; }\n";
+
+class LauncherTest : public ::testing::Test {
+	protected:
+		void SetUp() override {
+			char pattern[] = "/tmp/velmora-launcher-XXXXXX";
+			ASSERT_NE(mkdtemp(pattern), nullptr);
+			root = pattern;
+			home = root + "/home";
+			mkdir(home.c_str(), 0755);
+			mkdir((root + "/data").c_str(), 0755);
+			mkdir((root + "/data/core").c_str(), 0755);
+			write_file(root + "/data/core/velmora.cpp", demo_script);
+			save = home + "/.Velmora Brisoma/";
+		}
+		void TearDown() override {
+			std::string command = "rm -rf '" + root + "'";
+			if(system(command.c_str()) != 0) ADD_FAILURE() << "can't remove " << root;
+		}
+		
+		// starts the launcher with the test's home and data; the working
+		// directory is the test's root, which must not matter
+		pid_t start(const std::vector<std::string> &extra) {
+			std::vector<std::string> args = {
+				launcher(), "-video_app", "null", "-sound_app", "null", "-data_path", root + "/",
+			};
+			args.insert(args.end(), extra.begin(), extra.end());
+			pid_t pid = fork();
+			if(pid == 0) {
+				if(chdir(root.c_str()) != 0) _exit(100);
+				setenv("HOME", home.c_str(), 1);
+				setenv("DISPLAY", ":velmora-none", 1);
+				int out = open((root + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+				int err = open((root + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+				dup2(out, 1);
+				dup2(err, 2);
+				std::vector<char*> argv;
+				for(std::string &a : args) argv.push_back(&a[0]);
+				argv.push_back(nullptr);
+				execv(argv[0], argv.data());
+				_exit(101);
+			}
+			return pid;
+		}
+		
+		int finish(pid_t pid) {
+			int status = 0;
+			// a hung launcher fails the test instead of the whole run
+			for(int i = 0; i < 600; i++) {
+				if(waitpid(pid, &status, WNOHANG) == pid) return status;
+				std::this_thread::sleep_for(std::chrono::milliseconds(50));
+			}
+			kill(pid, SIGKILL);
+			waitpid(pid, &status, 0);
+			ADD_FAILURE() << "the launcher did not end";
+			return status;
+		}
+		
+		int run(const std::vector<std::string> &extra) {
+			return finish(start(extra));
+		}
+		
+		static std::string launcher() {
+			return std::string(VELMORA_TEST_BINARY_DIR) + "/bin/launcher";
+		}
+		
+		std::string log() const { return read_file(save + "log.html"); }
+		std::string err() const { return read_file(root + "/stderr"); }
+		
+		std::string root;
+		std::string home;
+		std::string save;
+};
+
+bool exited_with(int status, int code) {
+	return WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
+
+}
+
+/*
+ */
+TEST_F(LauncherTest, QuitFromTheCommandLineEndsCleanly) {
+	int status = run({ "-console_command", "quit" });
+	EXPECT_TRUE(exited_with(status, 0)) << status << "\n" << err();
+	std::string text = log();
+	EXPECT_NE(text.find("Velmora engine "), std::string::npos);
+	EXPECT_NE(text.find("---- Interpreter ----"), std::string::npos);
+	EXPECT_NE(text.find("Version: 2.31"), std::string::npos);
+	EXPECT_NE(text.find("script init 9"), std::string::npos);
+	EXPECT_NE(text.find("script shutdown"), std::string::npos);
+	// the script's init runs before the queued command
+	EXPECT_LT(text.find("script init"), text.find("script shutdown"));
+	struct stat st;
+	EXPECT_EQ(stat((save + "velmora.cfg").c_str(), &st), 0);
+	// the default script's compiled cache goes to the save directory
+	EXPECT_EQ(stat((save + "velmora.cache").c_str(), &st), 0);
+}
+
+TEST_F(LauncherTest, SecondRunReadsTheSavedConfiguration) {
+	ASSERT_TRUE(exited_with(run({ "-console_command", "quit", "-video_gamma", "2" }), 0)) << err();
+	std::string config = read_file(save + "velmora.cfg");
+	EXPECT_NE(config.find("video_gamma"), std::string::npos);
+	ASSERT_TRUE(exited_with(run({ "-console_command", "quit" }), 0)) << err();
+	EXPECT_NE(log().find("Set 2.00 gamma value"), std::string::npos);
+}
+
+TEST_F(LauncherTest, UnavailableBackEndsFallBack) {
+	int status = run({ "-console_command", "quit", "-video_app", "direct3d11", "-sound_app", "beeper" });
+	EXPECT_TRUE(exited_with(status, 0)) << status << "\n" << err();
+	std::string text = log();
+	EXPECT_NE(text.find("Engine::init(): this binary is built without Direct3D11 support"), std::string::npos);
+	EXPECT_NE(text.find("Engine::init(): unknown sound app \"beeper\""), std::string::npos) << text;
+	// the settings keep the fallbacks
+	std::string config = read_file(save + "velmora.cfg");
+	EXPECT_EQ(config.find("direct3d11"), std::string::npos);
+	EXPECT_EQ(config.find("beeper"), std::string::npos);
+}
+
+TEST_F(LauncherTest, NewAdapterResetsVideoSettingsButNotTheCommandLine) {
+	ASSERT_TRUE(exited_with(run({ "-console_command", "quit", "-video_gamma", "2" }), 0)) << err();
+	std::string config = read_file(save + "velmora.cfg");
+	size_t at = config.find("Unknown GPU");
+	ASSERT_NE(at, std::string::npos) << config;
+	config.replace(at, 11, "Older GPU");
+	write_file(save + "velmora.cfg", config);
+	ASSERT_TRUE(exited_with(run({ "-console_command", "quit", "-video_gamma", "1.5" }), 0)) << err();
+	std::string text = log();
+	EXPECT_NE(text.find("clear video settings for \"Unknown GPU\""), std::string::npos) << text;
+	EXPECT_NE(text.find("Set 1.50 gamma value"), std::string::npos);
+	// the same adapter again: the saved value stays
+	ASSERT_TRUE(exited_with(run({ "-console_command", "quit" }), 0)) << err();
+	EXPECT_EQ(log().find("clear video settings"), std::string::npos);
+	EXPECT_NE(log().find("Set 1.50 gamma value"), std::string::npos);
+}
+
+TEST_F(LauncherTest, MissingSystemScriptIsFatal) {
+	int status = run({ "-console_command", "quit", "-system_script", "core/none.cpp" });
+	EXPECT_TRUE(exited_with(status, 1)) << status;
+	EXPECT_NE(err().find("Engine::init(): can't load \"core/none.cpp\" system script\n"), std::string::npos) << err();
+	EXPECT_NE(log().find("can't load"), std::string::npos);
+}
+
+TEST_F(LauncherTest, InitReturningZeroIsFatal) {
+	write_file(root + "/data/core/zero.cpp", "int init() { return 0; }\n");
+	int status = run({ "-console_command", "quit", "-system_script", "core/zero.cpp" });
+	EXPECT_TRUE(exited_with(status, 1)) << status;
+	EXPECT_NE(err().find("Engine::init(): system init function return 0 in \"core/zero.cpp\" file\n"), std::string::npos) << err();
+	// only the default script has a cache
+	struct stat st;
+	EXPECT_NE(stat((save + "velmora.cache").c_str(), &st), 0);
+}
+
+TEST_F(LauncherTest, FatalSignalIsLoggedWithItsName) {
+	pid_t pid = start({});
+	// frames run until the signal comes
+	bool running = false;
+	for(int i = 0; i < 400 && !running; i++) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(25));
+		running = log().find("script update 2") != std::string::npos;
+	}
+	ASSERT_TRUE(running) << err();
+	kill(pid, SIGSEGV);
+	int status = finish(pid);
+	EXPECT_TRUE(exited_with(status, 1)) << status;
+	EXPECT_NE(err().find("Received invalid memory reference signal\n"), std::string::npos) << err();
+	EXPECT_NE(log().find("Received invalid memory reference signal"), std::string::npos);
+}
