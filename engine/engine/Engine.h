@@ -10,6 +10,7 @@
 #define __VELMORA_ENGINE_H__
 
 #include <atomic>
+#include <stdarg.h>
 
 #include "base/Base.h"
 #include "base/String.h"
@@ -199,6 +200,7 @@ class VELMORA_API Engine {
 		const char *get_cache_name(String &name) const;
 		
 		int is_main_thread() const;
+		void echo(int error,const char *format,va_list args);
 		void add_message(const char *text);
 		void add_error(const char *text);
 		void flush_pending();

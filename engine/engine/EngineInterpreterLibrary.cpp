@@ -33,48 +33,6 @@ namespace {
 *
 \******************************************************************************/
 
-/* A function of one of the engine's objects: the binding holds the object
- * that existed when its host was made, and the function receives it before
- * the script's arguments.
- */
-template <class C,class R,class... A> class HeldFunction : public ExternFunctionBase {
-		
-	public:
-		
-		typedef R (*Func)(C*,A...);
-		
-		HeldFunction(C *object,Func func) : object(object), func(func) { }
-		virtual ~HeldFunction() { }
-		
-		virtual ExternFunctionBase *clone() const {
-			return new HeldFunction(object,func);
-		}
-		
-		virtual int get_num_args() const { return (int)sizeof...(A); }
-		virtual const String &get_args() const { return args; }
-		
-		virtual String get_info(const char *name) const {
-			return String::format("%s %s(%s);\n",ExternTypeName<R>::get(),name,ExternTypeNames<A...>::get().get());
-		}
-		
-		virtual void run(Interpreter *interpreter) const {
-			ExternArguments<A...> arguments(interpreter);
-			C *o = object;
-			Func f = func;
-			ExternCall<R>::run(interpreter,[&]() -> R { return arguments.call(f,o); });
-		}
-		
-	private:
-		
-		C *object;
-		Func func;
-		String args;
-};
-
-template <class C,class R,class... A> ExternFunctionBase *MakeHeldFunction(C *object,R (*func)(C*,A...)) {
-	return new HeldFunction<C,R,A...>(object,func);
-}
-
 /*
  */
 const char *not_null(const char *text) {
@@ -481,48 +439,48 @@ void EngineInterpreter::init_app_library(Interpreter *interpreter) {
 	App *app = App::get();
 	if(app) {
 		interpreter->addExternLibrary("engine.app");
-		interpreter->addExternFunction("engine.app.setUpdate",MakeHeldFunction(app,app_set_update));
-		interpreter->addExternFunction("engine.app.setTitle",MakeHeldFunction(app,app_set_title));
-		interpreter->addExternFunction("engine.app.setIcon",MakeHeldFunction(app,app_set_icon));
-		interpreter->addExternFunction("engine.app.getWidth",MakeHeldFunction(app,app_get_width));
-		interpreter->addExternFunction("engine.app.getHeight",MakeHeldFunction(app,app_get_height));
-		interpreter->addExternFunction("engine.app.setMouse",MakeHeldFunction(app,app_set_mouse));
-		interpreter->addExternFunction("engine.app.setMouseGrab",MakeHeldFunction(app,app_set_mouse_grab));
-		interpreter->addExternFunction("engine.app.setMouseShow",MakeHeldFunction(app,app_set_mouse_show));
-		interpreter->addExternFunction("engine.app.getMouseGrab",MakeHeldFunction(app,app_get_mouse_grab));
-		interpreter->addExternFunction("engine.app.getMouseShow",MakeHeldFunction(app,app_get_mouse_show));
-		interpreter->addExternFunction("engine.app.getMouseX",MakeHeldFunction(app,app_get_mouse_x));
-		interpreter->addExternFunction("engine.app.getMouseY",MakeHeldFunction(app,app_get_mouse_y));
-		interpreter->addExternFunction("engine.app.getMouseButton",MakeHeldFunction(app,app_get_mouse_button));
-		interpreter->addExternFunction("engine.app.getMouseButtonState",MakeHeldFunction(app,app_get_mouse_button_state));
-		interpreter->addExternFunction("engine.app.clearMouseButtonState",MakeHeldFunction(app,app_clear_mouse_button_state));
+		interpreter->addExternFunction("engine.app.setUpdate",MakeExternObjectFunction(app,app_set_update));
+		interpreter->addExternFunction("engine.app.setTitle",MakeExternObjectFunction(app,app_set_title));
+		interpreter->addExternFunction("engine.app.setIcon",MakeExternObjectFunction(app,app_set_icon));
+		interpreter->addExternFunction("engine.app.getWidth",MakeExternObjectFunction(app,app_get_width));
+		interpreter->addExternFunction("engine.app.getHeight",MakeExternObjectFunction(app,app_get_height));
+		interpreter->addExternFunction("engine.app.setMouse",MakeExternObjectFunction(app,app_set_mouse));
+		interpreter->addExternFunction("engine.app.setMouseGrab",MakeExternObjectFunction(app,app_set_mouse_grab));
+		interpreter->addExternFunction("engine.app.setMouseShow",MakeExternObjectFunction(app,app_set_mouse_show));
+		interpreter->addExternFunction("engine.app.getMouseGrab",MakeExternObjectFunction(app,app_get_mouse_grab));
+		interpreter->addExternFunction("engine.app.getMouseShow",MakeExternObjectFunction(app,app_get_mouse_show));
+		interpreter->addExternFunction("engine.app.getMouseX",MakeExternObjectFunction(app,app_get_mouse_x));
+		interpreter->addExternFunction("engine.app.getMouseY",MakeExternObjectFunction(app,app_get_mouse_y));
+		interpreter->addExternFunction("engine.app.getMouseButton",MakeExternObjectFunction(app,app_get_mouse_button));
+		interpreter->addExternFunction("engine.app.getMouseButtonState",MakeExternObjectFunction(app,app_get_mouse_button_state));
+		interpreter->addExternFunction("engine.app.clearMouseButtonState",MakeExternObjectFunction(app,app_clear_mouse_button_state));
 		interpreter->addExternFunction("engine.app.getMouseButtonName",MakeExternFunction(app_get_mouse_button_name));
-		interpreter->addExternFunction("engine.app.getKeyState",MakeHeldFunction(app,app_get_key_state));
-		interpreter->addExternFunction("engine.app.clearKeyState",MakeHeldFunction(app,app_clear_key_state));
+		interpreter->addExternFunction("engine.app.getKeyState",MakeExternObjectFunction(app,app_get_key_state));
+		interpreter->addExternFunction("engine.app.clearKeyState",MakeExternObjectFunction(app,app_clear_key_state));
 		interpreter->addExternFunction("engine.app.getKeyName",MakeExternFunction(app_get_key_name));
-		interpreter->addExternFunction("engine.app.stopFps",MakeHeldFunction(app,app_stop_fps));
-		interpreter->addExternFunction("engine.app.startFps",MakeHeldFunction(app,app_start_fps));
-		interpreter->addExternFunction("engine.app.getFps",MakeHeldFunction(app,app_get_fps));
-		interpreter->addExternFunction("engine.app.getIFps",MakeHeldFunction(app,app_get_ifps));
-		interpreter->addExternFunction("engine.app.getFTime",MakeHeldFunction(app,app_get_ftime));
-		interpreter->addExternFunction("engine.app.setClipboard",MakeHeldFunction(app,app_set_clipboard));
-		interpreter->addExternFunction("engine.app.getClipboard",MakeHeldFunction(app,app_get_clipboard));
+		interpreter->addExternFunction("engine.app.stopFps",MakeExternObjectFunction(app,app_stop_fps));
+		interpreter->addExternFunction("engine.app.startFps",MakeExternObjectFunction(app,app_start_fps));
+		interpreter->addExternFunction("engine.app.getFps",MakeExternObjectFunction(app,app_get_fps));
+		interpreter->addExternFunction("engine.app.getIFps",MakeExternObjectFunction(app,app_get_ifps));
+		interpreter->addExternFunction("engine.app.getFTime",MakeExternObjectFunction(app,app_get_ftime));
+		interpreter->addExternFunction("engine.app.setClipboard",MakeExternObjectFunction(app,app_set_clipboard));
+		interpreter->addExternFunction("engine.app.getClipboard",MakeExternObjectFunction(app,app_get_clipboard));
 	}
 	
 	// the configuration of the moment, likewise
 	Config *config = engine.config;
 	if(config) {
 		interpreter->addExternLibrary("engine.config");
-		interpreter->addExternFunction("engine.config.isExist",MakeHeldFunction(config,config_is_exist));
-		interpreter->addExternFunction("engine.config.remove",MakeHeldFunction(config,config_remove));
-		interpreter->addExternFunction("engine.config.setBool",MakeHeldFunction(config,config_set_bool));
-		interpreter->addExternFunction("engine.config.getBool",MakeHeldFunction(config,config_get_bool));
-		interpreter->addExternFunction("engine.config.setInt",MakeHeldFunction(config,config_set_int));
-		interpreter->addExternFunction("engine.config.getInt",MakeHeldFunction(config,config_get_int));
-		interpreter->addExternFunction("engine.config.setFloat",MakeHeldFunction(config,config_set_float));
-		interpreter->addExternFunction("engine.config.getFloat",MakeHeldFunction(config,config_get_float));
-		interpreter->addExternFunction("engine.config.setString",MakeHeldFunction(config,config_set_string));
-		interpreter->addExternFunction("engine.config.getString",MakeHeldFunction(config,config_get_string));
+		interpreter->addExternFunction("engine.config.isExist",MakeExternObjectFunction(config,config_is_exist));
+		interpreter->addExternFunction("engine.config.remove",MakeExternObjectFunction(config,config_remove));
+		interpreter->addExternFunction("engine.config.setBool",MakeExternObjectFunction(config,config_set_bool));
+		interpreter->addExternFunction("engine.config.getBool",MakeExternObjectFunction(config,config_get_bool));
+		interpreter->addExternFunction("engine.config.setInt",MakeExternObjectFunction(config,config_set_int));
+		interpreter->addExternFunction("engine.config.getInt",MakeExternObjectFunction(config,config_get_int));
+		interpreter->addExternFunction("engine.config.setFloat",MakeExternObjectFunction(config,config_set_float));
+		interpreter->addExternFunction("engine.config.getFloat",MakeExternObjectFunction(config,config_get_float));
+		interpreter->addExternFunction("engine.config.setString",MakeExternObjectFunction(config,config_set_string));
+		interpreter->addExternFunction("engine.config.getString",MakeExternObjectFunction(config,config_get_string));
 	}
 	
 	interpreter->addExternLibrary("engine.memory");

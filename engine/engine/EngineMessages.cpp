@@ -26,40 +26,32 @@ int Engine::is_main_thread() const {
 /*
  */
 void Engine::message(const char *format,...) {
-	StringStack text;
 	va_list args;
 	va_start(args,format);
-	text.vprintf(format,args);
+	echo(0,format,args);
 	va_end(args);
-	if(is_main_thread()) {
-		flush_pending();
-		add_message(text.get());
-		return;
-	}
-	pending_mutex.lock();
-	Pending p;
-	p.text = text;
-	p.error = 0;
-	pending.append(p);
-	num_pending++;
-	pending_mutex.unlock();
 }
 
 void Engine::error(const char *format,...) {
-	StringStack text;
 	va_list args;
 	va_start(args,format);
-	text.vprintf(format,args);
+	echo(1,format,args);
 	va_end(args);
+}
+
+void Engine::echo(int error,const char *format,va_list args) {
+	StringStack text;
+	text.vprintf(format,args);
 	if(is_main_thread()) {
 		flush_pending();
-		add_error(text.get());
+		if(error) add_error(text.get());
+		else add_message(text.get());
 		return;
 	}
-	pending_mutex.lock();
 	Pending p;
 	p.text = text;
-	p.error = 1;
+	p.error = error;
+	pending_mutex.lock();
 	pending.append(p);
 	num_pending++;
 	pending_mutex.unlock();

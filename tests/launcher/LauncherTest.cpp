@@ -171,6 +171,25 @@ TEST_F(LauncherTest, NewAdapterResetsVideoSettingsButNotTheCommandLine) {
 	EXPECT_NE(log().find("Set 1.50 gamma value"), std::string::npos);
 }
 
+TEST_F(LauncherTest, EngineCommandsReloadAndListTheSystemScript) {
+	std::string listing = root + "/listing.txt";
+	std::string analysis = root + "/analysis.txt";
+	int status = run({ "-console_command",
+		"system_reload && system_disassemble " + listing + " && system_analyze " + analysis + " && memory_info && quit" });
+	EXPECT_TRUE(exited_with(status, 0)) << status << "\n" << err();
+	std::string text = log();
+	// the reload runs shutdown, then init again
+	size_t first = text.find("script init");
+	size_t down = text.find("script shutdown");
+	ASSERT_NE(first, std::string::npos);
+	ASSERT_NE(down, std::string::npos);
+	EXPECT_NE(text.find("script init", down), std::string::npos);
+	EXPECT_NE(text.find("script shutdown", text.find("script init", down)), std::string::npos);
+	EXPECT_NE(read_file(listing).find("init()"), std::string::npos);
+	EXPECT_EQ(read_file(analysis), "this binary is built without analyzer\n");
+	EXPECT_NE(text.find("Memory usage"), std::string::npos);
+}
+
 TEST_F(LauncherTest, MissingSystemScriptIsFatal) {
 	int status = run({ "-console_command", "quit", "-system_script", "core/none.cpp" });
 	EXPECT_TRUE(exited_with(status, 1)) << status;

@@ -14,6 +14,8 @@
 #ifndef __VELMORA_EXTERN_FUNCTION_H__
 #define __VELMORA_EXTERN_FUNCTION_H__
 
+#include <functional>
+
 #include "script/bindings/ExternBase.h"
 #include "script/bindings/ExternConvert.h"
 
@@ -104,6 +106,7 @@ template <class... A,class F> class ExternRetFunction<TypeList<A...>,F> : public
 \******************************************************************************/
 
 /* The member may be virtual: the call dispatches on the object's dynamic type.
+ * A free function that takes the object first binds the same way.
  */
 template <class C,class R,class... A,class M> class ExternObjectFunction<C,TypeList<R,A...>,M> : public ExternFunctionBase {
 		
@@ -128,7 +131,7 @@ template <class C,class R,class... A,class M> class ExternObjectFunction<C,TypeL
 			C *o = object;
 			M f = func;
 			ExternCall<R>::run(interpreter,[&]() -> R {
-				return arguments.call([o,f](auto&&... a) -> R { return (o->*f)(std::forward<decltype(a)>(a)...); });
+				return arguments.call([o,f](auto&&... a) -> R { return std::invoke(f,o,std::forward<decltype(a)>(a)...); });
 			});
 		}
 		
@@ -165,6 +168,10 @@ template <class C,class R,class... A> ExternFunctionBase *MakeExternObjectFuncti
 
 template <class C,class R,class... A> ExternFunctionBase *MakeExternObjectFunction(C *object,R (C::*func)(A...) const,const char *args = NULL) {
 	return new ExternObjectFunction<C,TypeList<R,A...>,R (C::*)(A...) const>(object,func,args);
+}
+
+template <class C,class R,class... A> ExternFunctionBase *MakeExternObjectFunction(C *object,R (*func)(C*,A...),const char *args = NULL) {
+	return new ExternObjectFunction<C,TypeList<R,A...>,R (*)(C*,A...)>(object,func,args);
 }
 
 #endif /* __VELMORA_EXTERN_FUNCTION_H__ */
