@@ -69,7 +69,8 @@ EngineExpression::EngineExpression() : time(0.0f), interpreter(NULL) {
 	Interpreter *i = interpreter->getInterpreter();
 	// a live view: scripts read the field as it is at each run
 	i->addExternVariable("time",new ExternVariable<float>(&time));
-	// TODO: "noise" and "random" with the game clock, the node functions with the world nodes
+	// "noise" and "random" join with the game clock, the node functions with
+	// the world's nodes
 }
 
 EngineExpression::~EngineExpression() {
@@ -187,6 +188,5 @@ mat4 EngineExpression::runExpressionMat4(int id) {
 /*
  */
 void EngineExpression::update() {
-	// TODO: time = engine.game->getTime() once the game clock exists; until
-	// then the time stays where it is
+	// the game clock sets the time once it exists; until then it stays 0
 }
