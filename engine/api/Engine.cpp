@@ -1,8 +1,8 @@
 /* Velmora::Engine: the entry points and the engine interface.
  *
  * EngineInterface is the one implementation: it owns the internal engine and
- * forwards every operation to the engine, its window, its console or its
- * script host.
+ * forwards every operation to the engine, its window, its console, its
+ * script host or the script calls.
  */
 
 #include "base/Log.h"
@@ -12,6 +12,8 @@
 #include "engine/Engine.h"
 #include "engine/EngineInterpreter.h"
 #include "api/Engine.h"
+#include "api/ScriptCalls.h"
+#include "api/Variable.h"
 
 namespace Velmora {
 
@@ -85,6 +87,147 @@ class EngineInterface : public Engine, public Singleton<EngineInterface> {
 		
 		virtual int isSystem() {
 			return (::engine.interpreter) ? ::engine.interpreter->isSystem() : 0;
+		}
+		
+		virtual void popSystem() {
+			pop_system();
+		}
+		virtual void pushSystem() {
+			push_system();
+		}
+		virtual void setSystem(const char *name,const Variable &value) {
+			set_system(name,value);
+		}
+		virtual const Variable &getSystem(const char *name) {
+			return get_system(name);
+		}
+		virtual int isSystem(const char *name,int num_args) {
+			return is_system(name,num_args);
+		}
+		virtual const Variable &runSystem(const char *name) {
+			return run_system(name);
+		}
+		virtual const Variable &runSystem(const char *name,const Variable &a0) {
+			return run_system(name,a0);
+		}
+		virtual const Variable &runSystem(const char *name,const Variable &a0,const Variable &a1) {
+			return run_system(name,a0,a1);
+		}
+		virtual const Variable &runSystem(const char *name,const Variable &a0,const Variable &a1,const Variable &a2) {
+			return run_system(name,a0,a1,a2);
+		}
+		virtual const Variable &runSystem(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3) {
+			return run_system(name,a0,a1,a2,a3);
+		}
+		virtual const Variable &runSystem(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4) {
+			return run_system(name,a0,a1,a2,a3,a4);
+		}
+		virtual const Variable &runSystem(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5) {
+			return run_system(name,a0,a1,a2,a3,a4,a5);
+		}
+		virtual const Variable &runSystem(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5,const Variable &a6) {
+			return run_system(name,a0,a1,a2,a3,a4,a5,a6);
+		}
+		virtual const Variable &runSystem(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5,const Variable &a6,const Variable &a7) {
+			return run_system(name,a0,a1,a2,a3,a4,a5,a6,a7);
+		}
+		
+		virtual int isWorld() {
+			return (::engine.interpreter) ? ::engine.interpreter->isWorld() : 0;
+		}
+		virtual int isWorldLoaded() {
+			return is_world_loaded();
+		}
+		virtual void popWorld() {
+			pop_world();
+		}
+		virtual void pushWorld() {
+			push_world();
+		}
+		virtual void setWorld(const char *name,const Variable &value) {
+			set_world(name,value);
+		}
+		virtual const Variable &getWorld(const char *name) {
+			return get_world(name);
+		}
+		virtual int isWorld(const char *name,int num_args) {
+			return is_world(name,num_args);
+		}
+		virtual const Variable &runWorld(const char *name) {
+			return run_world(name);
+		}
+		virtual const Variable &runWorld(const char *name,const Variable &a0) {
+			return run_world(name,a0);
+		}
+		virtual const Variable &runWorld(const char *name,const Variable &a0,const Variable &a1) {
+			return run_world(name,a0,a1);
+		}
+		virtual const Variable &runWorld(const char *name,const Variable &a0,const Variable &a1,const Variable &a2) {
+			return run_world(name,a0,a1,a2);
+		}
+		virtual const Variable &runWorld(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3) {
+			return run_world(name,a0,a1,a2,a3);
+		}
+		virtual const Variable &runWorld(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4) {
+			return run_world(name,a0,a1,a2,a3,a4);
+		}
+		virtual const Variable &runWorld(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5) {
+			return run_world(name,a0,a1,a2,a3,a4,a5);
+		}
+		virtual const Variable &runWorld(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5,const Variable &a6) {
+			return run_world(name,a0,a1,a2,a3,a4,a5,a6);
+		}
+		virtual const Variable &runWorld(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5,const Variable &a6,const Variable &a7) {
+			return run_world(name,a0,a1,a2,a3,a4,a5,a6,a7);
+		}
+		
+		virtual int isEditor() {
+			return (::engine.interpreter) ? ::engine.interpreter->isEditor() : 0;
+		}
+		virtual int isEditorLoaded() {
+			return is_editor_loaded();
+		}
+		virtual void popEditor() {
+			pop_editor();
+		}
+		virtual void pushEditor() {
+			push_editor();
+		}
+		virtual void setEditor(const char *name,const Variable &value) {
+			set_editor(name,value);
+		}
+		virtual const Variable &getEditor(const char *name) {
+			return get_editor(name);
+		}
+		virtual int isEditor(const char *name,int num_args) {
+			return is_editor(name,num_args);
+		}
+		virtual const Variable &runEditor(const char *name) {
+			return run_editor(name);
+		}
+		virtual const Variable &runEditor(const char *name,const Variable &a0) {
+			return run_editor(name,a0);
+		}
+		virtual const Variable &runEditor(const char *name,const Variable &a0,const Variable &a1) {
+			return run_editor(name,a0,a1);
+		}
+		virtual const Variable &runEditor(const char *name,const Variable &a0,const Variable &a1,const Variable &a2) {
+			return run_editor(name,a0,a1,a2);
+		}
+		virtual const Variable &runEditor(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3) {
+			return run_editor(name,a0,a1,a2,a3);
+		}
+		virtual const Variable &runEditor(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4) {
+			return run_editor(name,a0,a1,a2,a3,a4);
+		}
+		virtual const Variable &runEditor(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5) {
+			return run_editor(name,a0,a1,a2,a3,a4,a5);
+		}
+		virtual const Variable &runEditor(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5,const Variable &a6) {
+			return run_editor(name,a0,a1,a2,a3,a4,a5,a6);
+		}
+		virtual const Variable &runEditor(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5,const Variable &a6,const Variable &a7) {
+			return run_editor(name,a0,a1,a2,a3,a4,a5,a6,a7);
 		}
 		
 	private:

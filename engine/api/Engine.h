@@ -20,6 +20,7 @@
 namespace Velmora {
 
 class App;
+class Variable;
 
 /*
  */
@@ -66,6 +67,67 @@ class VELMORA_API Engine {
 		
 		// 1 while the interpreter being run is the system script's
 		virtual int isSystem() = 0;
+		
+		/* Script calls. Each one makes the script's interpreter current for
+		 * its duration and restores the previous one; push and pop do so
+		 * around several operations of the host (at most 16 deep per script).
+		 * run and get return the shared result value, which the next such
+		 * call overwrites. Overflow, underflow and calls into a world or
+		 * editor script that is not loaded throw the message as a const char*.
+		 */
+		
+		// the system script
+		virtual void popSystem() = 0;
+		virtual void pushSystem() = 0;
+		virtual void setSystem(const char *name,const Variable &value) = 0;
+		virtual const Variable &getSystem(const char *name) = 0;
+		// 1 if the script has a function of that name taking num_args arguments
+		virtual int isSystem(const char *name,int num_args) = 0;
+		virtual const Variable &runSystem(const char *name) = 0;
+		virtual const Variable &runSystem(const char *name,const Variable &a0) = 0;
+		virtual const Variable &runSystem(const char *name,const Variable &a0,const Variable &a1) = 0;
+		virtual const Variable &runSystem(const char *name,const Variable &a0,const Variable &a1,const Variable &a2) = 0;
+		virtual const Variable &runSystem(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3) = 0;
+		virtual const Variable &runSystem(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4) = 0;
+		virtual const Variable &runSystem(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5) = 0;
+		virtual const Variable &runSystem(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5,const Variable &a6) = 0;
+		virtual const Variable &runSystem(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5,const Variable &a6,const Variable &a7) = 0;
+		
+		// the loaded world's script
+		virtual int isWorld() = 0;
+		virtual int isWorldLoaded() = 0;
+		virtual void popWorld() = 0;
+		virtual void pushWorld() = 0;
+		virtual void setWorld(const char *name,const Variable &value) = 0;
+		virtual const Variable &getWorld(const char *name) = 0;
+		virtual int isWorld(const char *name,int num_args) = 0;
+		virtual const Variable &runWorld(const char *name) = 0;
+		virtual const Variable &runWorld(const char *name,const Variable &a0) = 0;
+		virtual const Variable &runWorld(const char *name,const Variable &a0,const Variable &a1) = 0;
+		virtual const Variable &runWorld(const char *name,const Variable &a0,const Variable &a1,const Variable &a2) = 0;
+		virtual const Variable &runWorld(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3) = 0;
+		virtual const Variable &runWorld(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4) = 0;
+		virtual const Variable &runWorld(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5) = 0;
+		virtual const Variable &runWorld(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5,const Variable &a6) = 0;
+		virtual const Variable &runWorld(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5,const Variable &a6,const Variable &a7) = 0;
+		
+		// the editor's script
+		virtual int isEditor() = 0;
+		virtual int isEditorLoaded() = 0;
+		virtual void popEditor() = 0;
+		virtual void pushEditor() = 0;
+		virtual void setEditor(const char *name,const Variable &value) = 0;
+		virtual const Variable &getEditor(const char *name) = 0;
+		virtual int isEditor(const char *name,int num_args) = 0;
+		virtual const Variable &runEditor(const char *name) = 0;
+		virtual const Variable &runEditor(const char *name,const Variable &a0) = 0;
+		virtual const Variable &runEditor(const char *name,const Variable &a0,const Variable &a1) = 0;
+		virtual const Variable &runEditor(const char *name,const Variable &a0,const Variable &a1,const Variable &a2) = 0;
+		virtual const Variable &runEditor(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3) = 0;
+		virtual const Variable &runEditor(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4) = 0;
+		virtual const Variable &runEditor(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5) = 0;
+		virtual const Variable &runEditor(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5,const Variable &a6) = 0;
+		virtual const Variable &runEditor(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5,const Variable &a6,const Variable &a7) = 0;
 		
 	protected:
 		

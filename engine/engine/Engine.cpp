@@ -23,6 +23,7 @@
 #include "engine/App.h"
 #include "engine/Console.h"
 #include "engine/Engine.h"
+#include "engine/EngineAnalyzer.h"
 #include "engine/EngineArguments.h"
 #include "engine/EngineExpression.h"
 #include "engine/EngineInterpreter.h"
@@ -218,6 +219,7 @@ int Engine::init(int argc,char **argv,const char *home_name,const char *fs_arg) 
 	load_config(home_name,config_name.get());
 	
 	engine.console = new Console();
+	engine.analyzer = new EngineAnalyzer();
 	
 	// a new graphics adapter starts from the default video settings
 	if(strcmp(gpu_info.get().get() ? gpu_info.get().get() : "",SystemInfo::getGPUInfo()) != 0) {
@@ -458,6 +460,8 @@ int Engine::shutdown() {
 	engine.filesystem = NULL;
 	delete engine.expression;
 	engine.expression = NULL;
+	delete engine.analyzer;
+	engine.analyzer = NULL;
 	delete engine.threads;
 	engine.threads = NULL;
 	

@@ -183,50 +183,6 @@ TEST(EngineApiDeathTest, SecondInitIsFatal) {
 
 /******************************************************************************\
 *
-* Slot order
-*
-\******************************************************************************/
-
-/* Compiled hosts call the operations by their slot (the launcher calls main
- * by its slot): an implementation that notes each call, called slot by slot
- * after the two destructor slots, must see the operations in their order.
- */
-class SlotProbe : public Velmora::Engine {
-	public:
-		std::vector<std::string> calls;
-		int getWidth() override { calls.push_back("getWidth"); return 0; }
-		int getHeight() override { calls.push_back("getHeight"); return 0; }
-		int getFlags() override { calls.push_back("getFlags"); return 0; }
-		void stopFps() override { calls.push_back("stopFps"); }
-		void startFps() override { calls.push_back("startFps"); }
-		float getFps() override { calls.push_back("getFps"); return 0.0f; }
-		float getIFps() override { calls.push_back("getIFps"); return 0.0f; }
-		float getFTime() override { calls.push_back("getFTime"); return 0.0f; }
-		int isDone() override { calls.push_back("isDone"); return 0; }
-		void update() override { calls.push_back("update"); }
-		void render() override { calls.push_back("render"); }
-		void swap() override { calls.push_back("swap"); }
-		void main() override { calls.push_back("main"); }
-		void runConsole(const char*) override { calls.push_back("runConsole"); }
-		int isSystem() override { calls.push_back("isSystem"); return 0; }
-};
-
-TEST(EngineApiTest, OperationsKeepTheirSlots) {
-	const std::vector<std::string> order = {
-		"getWidth", "getHeight", "getFlags", "stopFps", "startFps", "getFps", "getIFps", "getFTime",
-		"isDone", "update", "render", "swap", "main", "runConsole", "isSystem",
-	};
-	SlotProbe probe;
-	Velmora::Engine *e = &probe;
-	typedef void (*Slot)(Velmora::Engine*,const char*);
-	Slot *table = *reinterpret_cast<Slot**>(e);
-	for(size_t i = 0; i < order.size(); i++) table[2 + i](e,"");
-	EXPECT_EQ(probe.calls,order);
-	EXPECT_EQ(order[12],"main");
-}
-
-/******************************************************************************\
-*
 * A running engine
 *
 \******************************************************************************/

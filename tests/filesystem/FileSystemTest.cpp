@@ -281,7 +281,15 @@ TEST_F(FsFixture, ZipPasswords) {
 		log.clear();
 		mount(key);
 		EXPECT_EQ(open("s.txt"), "<null>");
-		EXPECT_EQ(log.count("FileSystem::getFile(): can't open \"s.txt\" file in \"data/secret.zip\" zip archive"), 1) << log.all();
+		if(key == nullptr) {
+			EXPECT_EQ(log.count("FileSystem::getFile(): can't open \"s.txt\" file in \"data/secret.zip\" zip archive"), 1) << log.all();
+		} else {
+			// the one-byte check lets about one wrong key in 256 through to
+			// the data, which then fails to unpack or its CRC instead
+			EXPECT_EQ(log.count("FileSystem::getFile(): can't open \"s.txt\" file in \"data/secret.zip\" zip archive") +
+				log.count("FileSystem::getFile(): can't read \"s.txt\" file in \"data/secret.zip\" zip archive") +
+				log.count("FileSystem::getFile(): CRC error in \"s.txt\""), 1) << log.all();
+		}
 		EXPECT_EQ(open("o.txt"), "no password");
 	}
 	EXPECT_EQ(log.all().find("zipkey"), std::string::npos);

@@ -1,0 +1,645 @@
+/* Velmora::ExternClassExport: the engine's adapter that turns a host's class
+ * description into a class binding of the interpreter, and the registration
+ * of exported classes.
+ *
+ * One adapter is made per description (ExternClassBase::get_export) and
+ * serves as the class's registration and as the base of derived classes;
+ * every interpreter gets a clone with object tables of its own. The tables
+ * (slots, instance numbers, constructed and managed objects) are those of the
+ * engine's own class bindings; the adapter adds the description's types,
+ * bases, constructors and members and the saved-state blocks.
+ *
+ * Index: ExternClassExport (construction, types, constructors, objects,
+ * members, saved states), ExternClassBase::get_export, registration.
+ */
+
+#include "base/Log.h"
+#include "base/Map.h"
+#include "base/Stream.h"
+#include "base/String.h"
+#include "base/TypeInfo.h"
+#include "base/Vector.h"
+#include "engine/EngineInterpreter.h"
+#include "script/Interpreter.h"
+#include "script/Variable.h"
+#include "script/bindings/ExternClassObjects.h"
+#include "api/ExternClass.h"
+#include "api/Interpreter.h"
+
+namespace Velmora {
+
+/*
+ */
+class ExternClassExport : public ::ExternClassObjects {
+		
+	public:
+		
+		struct Constructor {
+			int num_args;
+			String args;
+		};
+		
+		struct Function {
+			String name;
+			int num_args;
+			String args;
+			int base_index;			// position in bases, -1 for an own function
+			int base_function;		// index in that base's table, -1 for an own function
+		};
+		
+		// empty until build(): a description's adapter is stored before its
+		// bases are looked at, so that a cycle of bases finds it
+		explicit ExternClassExport(Velmora::ExternClassBase *description);
+		virtual ~ExternClassExport();
+		
+		void build();
+		
+		virtual ::ExternClassBase *clone() const;
+		
+		// types
+		virtual TypeInfo getTypeInfo() const;
+		virtual int isBaseClass(const TypeInfo &type) const;
+		virtual ::ExternClassBase *getBaseClass(const TypeInfo &type) const;
+		
+		virtual String get_info(const char *name) const;
+		
+		// saved states
+		virtual int save_object_pointer(const ::Stream &stream,void *object) const;
+		virtual void save_constructed_objects(const ::Stream &stream,::Interpreter *interpreter) const;
+		virtual void save_objects(const ::Stream &stream,::Interpreter *interpreter) const;
+		virtual void *restore_object_pointer(const ::Stream &stream);
+		virtual void restore_constructed_objects(const ::Stream &stream,::Interpreter *interpreter);
+		virtual void restore_objects(const ::Stream &stream,::Interpreter *interpreter);
+		
+		// objects, with the adapter's own messages for bad indices
+		virtual void *get_object(int object,int instance) const;
+		virtual int get_instance(int object) const;
+		virtual void remove_constructed_object(int num);
+		virtual void manage_constructed_object(int num);
+		virtual void *get_constructed_object(int num) const;
+		virtual void destructor(int object,int instance,::Interpreter *interpreter);
+		
+		// constructors
+		virtual int get_num_constructors() const;
+		virtual int get_constructor(int num_args) const;
+		virtual int get_constructor_num_args(int num) const;
+		virtual const String &get_constructor_args(int num) const;
+		virtual int run_constructor(int num,::Interpreter *interpreter);
+		
+		// member functions
+		virtual int get_num_functions() const;
+		virtual int is_function(const char *name) const;
+		virtual int get_function(const char *name,int num_args) const;
+		virtual const char *get_function_name(int num) const;
+		virtual int get_function_num_args(int num) const;
+		virtual const String &get_function_args(int num) const;
+		virtual void run_function(int object,int instance,int function,::Interpreter *interpreter) const;
+		virtual void run_function(int object,int instance,int function,const TypeInfo &type,::Interpreter *interpreter) const;
+		virtual void run_function(void *object,int function,::Interpreter *interpreter) const;
+		
+	protected:
+		
+		virtual void delete_object(void *object);
+		
+	private:
+		
+		const char *get_class_name() const;
+		static int read_count(const ::Stream &stream);
+		
+		TypeInfo class_type;
+		TypeInfo const_class_type;
+		Vector<ExternClassExport*> bases;
+		Vector<Constructor> constructors;
+		Vector<Function> functions;
+		// inside the adapter the plain name is the interpreter's base
+		Velmora::ExternClassBase *description;
+};
+
+/******************************************************************************\
+*
+* Construction
+*
+\******************************************************************************/
+
+/*
+ */
+ExternClassExport::ExternClassExport(Velmora::ExternClassBase *description) : description(description) {
+	
+}
+
+// the objects, the description and the base adapters are not ours
+ExternClassExport::~ExternClassExport() {
+	
+}
+
+/* Own functions first, then the whole table of each base in base order, so
+ * that a lookup from the front finds an own function before an inherited one
+ * of the same name and count.
+ */
+void ExternClassExport::build() {
+	class_type = TypeInfo(description->getClassType());
+	const_class_type = TypeInfo(description->getConstClassType());
+	
+	int num_bases = description->getNumBases();
+	for(int i = 0; i < num_bases; i++) {
+		Velmora::ExternClassBase *base = description->getBase(i);
+		if(base == NULL) {
+			::Log::error("Velmora::ExternClassExport::build(): base class %d of \"%s\" class is NULL\n",i,get_class_name());
+			continue;
+		}
+		// a class among its own bases would make every type lookup recurse forever
+		ExternClassExport *adapter = base->get_export();
+		if(adapter == this || adapter->isBaseClass(class_type)) {
+			::Log::error("Velmora::ExternClassExport::build(): \"%s\" class can't derive from itself\n",get_class_name());
+			continue;
+		}
+		bases.append(adapter);
+	}
+	
+	int num_constructors = description->getNumConstructors();
+	for(int i = 0; i < num_constructors; i++) {
+		Constructor c;
+		c.num_args = description->getConstructorNumArgs(i);
+		c.args = description->getConstructorArgs(i);
+		constructors.append(c);
+	}
+	
+	int num_functions = description->getNumFunctions();
+	for(int i = 0; i < num_functions; i++) {
+		Function f;
+		const char *name = description->getFunctionName(i);
+		f.name = (name) ? name : "";
+		f.num_args = description->getFunctionNumArgs(i);
+		f.args = description->getFunctionArgs(i);
+		f.base_index = -1;
+		f.base_function = -1;
+		functions.append(f);
+	}
+	
+	for(int i = 0; i < bases.size(); i++) {
+		const ExternClassExport *base = bases[i];
+		for(int j = 0; j < base->functions.size(); j++) {
+			Function f = base->functions[j];
+			f.base_index = i;
+			f.base_function = j;
+			functions.append(f);
+		}
+	}
+}
+
+/* A clone reads the description again: empty tables, instance numbers from 0.
+ */
+::ExternClassBase *ExternClassExport::clone() const {
+	ExternClassExport *ret = new ExternClassExport(description);
+	ret->build();
+	return ret;
+}
+
+const char *ExternClassExport::get_class_name() const {
+	const char *name = class_type.name();
+	return (name) ? name : "unknown";
+}
+
+/* The description destroys what the scripts own.
+ */
+void ExternClassExport::delete_object(void *object) {
+	description->runDestructor(object);
+}
+
+/******************************************************************************\
+*
+* Types
+*
+\******************************************************************************/
+
+/*
+ */
+TypeInfo ExternClassExport::getTypeInfo() const {
+	return class_type;
+}
+
+int ExternClassExport::isBaseClass(const TypeInfo &type) const {
+	if(type == class_type || type == const_class_type) return 1;
+	for(int i = 0; i < bases.size(); i++) {
+		if(bases[i]->isBaseClass(type)) return 1;
+	}
+	return 0;
+}
+
+::ExternClassBase *ExternClassExport::getBaseClass(const TypeInfo &type) const {
+	if(type == class_type || type == const_class_type) return const_cast<ExternClassExport*>(this);
+	for(int i = 0; i < bases.size(); i++) {
+		::ExternClassBase *base = bases[i]->getBaseClass(type);
+		if(base) return base;
+	}
+	return NULL;
+}
+
+String ExternClassExport::get_info(const char *name) const {
+	return String::format("class %s { };\n",name);
+}
+
+/******************************************************************************\
+*
+* Objects
+*
+\******************************************************************************/
+
+/*
+ */
+void *ExternClassExport::get_object(int slot,int instance) const {
+	if(slot == -1) return NULL;
+	if(slot < 0 || slot >= objects.size()) ::Interpreter::error("Velmora::ExternClassExport::get_object(): bad object %d\n",slot);
+	return ExternClassObjects::get_object(slot,instance);
+}
+
+int ExternClassExport::get_instance(int slot) const {
+	if(slot == -1) return 0;
+	if(slot < 0 || slot >= objects.size()) ::Interpreter::error("Velmora::ExternClassExport::get_instance(): bad object %d\n",slot);
+	return ExternClassObjects::get_instance(slot);
+}
+
+void ExternClassExport::remove_constructed_object(int index) {
+	if(index < 0 || index >= constructed.size()) ::Interpreter::error("Velmora::ExternClassExport::remove_constructed_object(): bad object %d\n",index);
+	ExternClassObjects::remove_constructed_object(index);
+}
+
+void ExternClassExport::manage_constructed_object(int index) {
+	if(index < 0 || index >= constructed.size()) ::Interpreter::error("Velmora::ExternClassExport::manage_constructed_object(): bad object %d\n",index);
+	ExternClassObjects::manage_constructed_object(index);
+}
+
+void *ExternClassExport::get_constructed_object(int index) const {
+	if(index < 0 || index >= constructed.size()) ::Interpreter::error("Velmora::ExternClassExport::get_constructed_object(): bad object %d\n",index);
+	return ExternClassObjects::get_constructed_object(index);
+}
+
+/* The script's delete and the end of a managed object. Every slot of the
+ * object in every interpreter is freed before the description destroys it.
+ */
+void ExternClassExport::destructor(int slot,int instance,::Interpreter *interpreter) {
+	void *object = get_object(slot,instance);
+	if(object == NULL) return;
+	if(find_constructed_object(object) == -1) ::Interpreter::error("Velmora::ExternClassExport::destructor(): object is not constructed\n");
+	ExternClassObjects::destructor(slot,instance,interpreter);
+}
+
+/******************************************************************************\
+*
+* Constructors
+*
+\******************************************************************************/
+
+/*
+ */
+int ExternClassExport::get_num_constructors() const {
+	return constructors.size();
+}
+
+// an exact count first, then any constructor with defaults to fill the gap
+int ExternClassExport::get_constructor(int num_args) const {
+	for(int i = 0; i < constructors.size(); i++) {
+		if(constructors[i].num_args == num_args) return i;
+	}
+	for(int i = 0; i < constructors.size(); i++) {
+		if(constructors[i].args.size() > 0) return i;
+	}
+	::Interpreter::error("Velmora::ExternClassExport::get_constructor(): can't find constructor with %d arguments\n",num_args);
+}
+
+int ExternClassExport::get_constructor_num_args(int num) const {
+	return constructors[num].num_args;
+}
+
+const String &ExternClassExport::get_constructor_args(int num) const {
+	return constructors[num].args;
+}
+
+/* The scripts own the new object. An object the table knows already (one
+ * the host handed in) keeps its slot, so that it never sits in two slots;
+ * a constructor that returns an object the scripts own already is refused,
+ * since it would be destroyed twice.
+ */
+int ExternClassExport::run_constructor(int num,::Interpreter *interpreter) {
+	int num_args = constructors[num].num_args;
+	void *object = NULL;
+	try {
+		const Variable *args = Interpreter::pop_arguments(interpreter,num_args);
+		object = description->runConstructor(num,args);
+	} catch(...) {
+		Interpreter::clear_arguments(num_args);
+		throw;
+	}
+	Interpreter::clear_arguments(num_args);
+	if(object != NULL && find_constructed_object(object) != -1) {
+		::Interpreter::error("Velmora::ExternClassExport::run_constructor(): object is already constructed\n");
+	}
+	add_constructed_object(object);
+	int slot = (object != NULL) ? find_object(object) : -1;
+	if(slot != -1) return slot;
+	return add_object(object);
+}
+
+/******************************************************************************\
+*
+* Member functions
+*
+\******************************************************************************/
+
+/*
+ */
+int ExternClassExport::get_num_functions() const {
+	return functions.size();
+}
+
+int ExternClassExport::is_function(const char *name) const {
+	if(name == NULL) return 0;
+	for(int i = 0; i < functions.size(); i++) {
+		if(functions[i].name == name) return 1;
+	}
+	return 0;
+}
+
+// an exact count first, then a function of that name with defaults
+int ExternClassExport::get_function(const char *name,int num_args) const {
+	if(name == NULL) name = "";
+	for(int i = 0; i < functions.size(); i++) {
+		if(functions[i].num_args == num_args && functions[i].name == name) return i;
+	}
+	for(int i = 0; i < functions.size(); i++) {
+		if(functions[i].args.size() > 0 && functions[i].name == name) return i;
+	}
+	::Interpreter::error("Velmora::ExternClassExport::get_function(): can't find \"%s\" function with %d arguments\n",name,num_args);
+}
+
+const char *ExternClassExport::get_function_name(int num) const {
+	return functions[num].name.get();
+}
+
+int ExternClassExport::get_function_num_args(int num) const {
+	return functions[num].num_args;
+}
+
+const String &ExternClassExport::get_function_args(int num) const {
+	return functions[num].args;
+}
+
+void ExternClassExport::run_function(int slot,int instance,int function,::Interpreter *interpreter) const {
+	run_function(get_object(slot,instance),function,interpreter);
+}
+
+/* A member of a base class called on an object of this class: the base's
+ * adapter runs it with the same object pointer.
+ */
+void ExternClassExport::run_function(int slot,int instance,int function,const TypeInfo &type,::Interpreter *interpreter) const {
+	void *object = get_object(slot,instance);
+	if(object == NULL) ::Interpreter::error("Velmora::ExternClassExport::run_function(): object is NULL\n");
+	::ExternClassBase *base = getBaseClass(type);
+	if(base == NULL) {
+		const char *name = type.name();
+		::Interpreter::error("Velmora::ExternClassExport::run_function(): can't find \"%s\" base class in \"%s\" class\n",(name) ? name : "unknown",get_class_name());
+	}
+	base->run_function(object,function,interpreter);
+}
+
+void ExternClassExport::run_function(void *object,int function,::Interpreter *interpreter) const {
+	const Function &f = functions[function];
+	if(f.base_index != -1) {
+		bases[f.base_index]->run_function(object,f.base_function,interpreter);
+		return;
+	}
+	if(object == NULL) ::Interpreter::error("Velmora::ExternClassExport::run_function(): object is NULL\n");
+	Variable ret;
+	try {
+		const Variable *args = Interpreter::pop_arguments(interpreter,f.num_args);
+		ret = description->runFunction(object,function,args);
+	} catch(...) {
+		Interpreter::clear_arguments(f.num_args);
+		throw;
+	}
+	Interpreter::clear_arguments(f.num_args);
+	interpreter->pushStack(ret.get_variable());
+}
+
+/******************************************************************************\
+*
+* Saved states
+*
+\******************************************************************************/
+
+/* The description's save and restore operations take the stream through the
+ * public stream interface, which this build does not provide yet: a class
+ * that asks for them fails the save or restore instead of losing its objects
+ * without a word.
+ */
+static void VELMORA_NORETURN no_stream_interface(const char *function,const char *name) {
+	::Interpreter::error("Velmora::ExternClassExport::%s(): can't reach \"%s\" class without the stream interface\n",function,name);
+}
+
+/* Counts are read from files: bounded before anything is allocated for them.
+ */
+int ExternClassExport::read_count(const ::Stream &stream) {
+	int count = stream.readInt();
+	if(count < 0 || count > 0x1000000) ::Interpreter::error("Velmora::ExternClassExport::read_count(): bad count %d\n",count);
+	return count;
+}
+
+/* A reference is written by the first class, this one or a base, that can.
+ */
+int ExternClassExport::save_object_pointer(const ::Stream &stream,void *object) const {
+	if(description->isSaveRestorePointer()) no_stream_interface("save_object_pointer",get_class_name());
+	for(int i = 0; i < bases.size(); i++) {
+		if(bases[i]->save_object_pointer(stream,object)) return 1;
+	}
+	return 0;
+}
+
+void *ExternClassExport::restore_object_pointer(const ::Stream &stream) {
+	if(description->isSaveRestorePointer()) no_stream_interface("restore_object_pointer",get_class_name());
+	for(int i = 0; i < bases.size(); i++) {
+		void *object = bases[i]->restore_object_pointer(stream);
+		if(object) return object;
+	}
+	return NULL;
+}
+
+/* Entries (flag 1 with the object's state, or 0), the free indices bottom
+ * first, the constructed indices of the managed objects.
+ */
+void ExternClassExport::save_constructed_objects(const ::Stream &stream,::Interpreter *interpreter) const {
+	(void)interpreter;
+	int state = description->isSaveRestoreState();
+	stream.writeInt(constructed.size());
+	for(int i = 0; i < constructed.size(); i++) {
+		if(constructed[i] != NULL && state) no_stream_interface("save_constructed_objects",get_class_name());
+		stream.writeUChar(0);
+	}
+	stream.writeInt(free_constructed.size());
+	for(int i = 0; i < free_constructed.size(); i++) {
+		stream.writeInt(free_constructed[i]);
+	}
+	stream.writeInt(managed.size());
+	for(Set<const void*>::Iterator it = managed.begin(); it != managed.end(); ++it) {
+		stream.writeInt(find_constructed_object(it->key));
+	}
+}
+
+/* An object may sit in one constructed entry only: a second entry would
+ * destroy it twice.
+ */
+void ExternClassExport::restore_constructed_objects(const ::Stream &stream,::Interpreter *interpreter) {
+	(void)interpreter;
+	clear();
+	int state = description->isSaveRestoreState();
+	int num = read_count(stream);
+	for(int i = 0; i < num; i++) {
+		int flag = stream.readUChar();
+		if(flag == 1 && state) no_stream_interface("restore_constructed_objects",get_class_name());
+		constructed.append(NULL);
+	}
+	num = read_count(stream);
+	for(int i = 0; i < num; i++) {
+		int index = stream.readInt();
+		if(index < 0 || index >= constructed.size() || constructed[index] != NULL) {
+			::Interpreter::error("Velmora::ExternClassExport::get_constructed_object(): bad object %d\n",index);
+		}
+		for(int j = 0; j < free_constructed.size(); j++) {
+			if(free_constructed[j] == index) ::Interpreter::error("Velmora::ExternClassExport::get_constructed_object(): bad object %d\n",index);
+		}
+		free_constructed.append(index);
+	}
+	num = read_count(stream);
+	for(int i = 0; i < num; i++) {
+		void *object = get_constructed_object(stream.readInt());
+		if(object != NULL) managed.append(object);
+	}
+}
+
+/* The next instance number, the slots (references, instance, kind and its
+ * data), the free slots bottom first. Kind 1 is a constructed object by its
+ * index, kind 2 a reference that save_object_pointer wrote (its own byte 2
+ * and the description's data), kind 0 no object or one that can't be saved.
+ */
+void ExternClassExport::save_objects(const ::Stream &stream,::Interpreter *interpreter) const {
+	(void)interpreter;
+	stream.writeInt(next_instance);
+	stream.writeInt(objects.size());
+	for(int i = 0; i < objects.size(); i++) {
+		const Object &o = objects[i];
+		stream.writeInt(o.counter);
+		stream.writeInt(o.instance);
+		if(o.object == NULL) {
+			stream.writeUChar(0);
+			continue;
+		}
+		int index = find_constructed_object(o.object);
+		if(index != -1) {
+			stream.writeUChar(1);
+			stream.writeInt(index);
+			continue;
+		}
+		if(save_object_pointer(stream,o.object) == 0) stream.writeUChar(0);
+	}
+	stream.writeInt(free_objects.size());
+	for(int i = 0; i < free_objects.size(); i++) {
+		stream.writeInt(free_objects[i]);
+	}
+}
+
+void ExternClassExport::restore_objects(const ::Stream &stream,::Interpreter *interpreter) {
+	(void)interpreter;
+	objects.clear();
+	objects_map.clear();
+	free_objects.clear();
+	next_instance = stream.readInt();
+	if(next_instance < 0) ::Interpreter::error("Velmora::ExternClassExport::restore_objects(): bad instance %d\n",next_instance);
+	int num = read_count(stream);
+	for(int i = 0; i < num; i++) {
+		Object o;
+		o.counter = stream.readInt();
+		o.instance = stream.readInt();
+		o.object = NULL;
+		if(o.counter < 0) ::Interpreter::error("Velmora::ExternClassExport::restore_objects(): bad counter %d\n",o.counter);
+		int kind = stream.readUChar();
+		if(kind == 1) o.object = get_constructed_object(stream.readInt());
+		else if(kind == 2) o.object = restore_object_pointer(stream);
+		else if(kind != 0) ::Interpreter::error("Velmora::ExternClassExport::restore_objects(): bad kind %d\n",kind);
+		if(o.object != NULL) {
+			if(objects_map.find(o.object) != objects_map.end()) ::Interpreter::error("Velmora::ExternClassExport::restore_objects(): object is in two slots\n");
+			objects_map.append(o.object,i);
+		}
+		objects.append(o);
+	}
+	num = read_count(stream);
+	for(int i = 0; i < num; i++) {
+		int slot = stream.readInt();
+		if(slot < 0 || slot >= objects.size() || objects[slot].object != NULL) ::Interpreter::error("Velmora::ExternClassExport::restore_objects(): bad free object %d\n",slot);
+		for(int j = 0; j < free_objects.size(); j++) {
+			if(free_objects[j] == slot) ::Interpreter::error("Velmora::ExternClassExport::restore_objects(): bad free object %d\n",slot);
+		}
+		free_objects.append(slot);
+	}
+}
+
+/******************************************************************************\
+*
+* ExternClassBase::get_export
+*
+\******************************************************************************/
+
+/* Every description's adapter, freed at unload: an adapter outlives its
+ * description and the script host never gives it back.
+ */
+struct ExternClassExports {
+	~ExternClassExports() {
+		for(int i = 0; i < exports.size(); i++) delete exports[i];
+		exports.destroy();
+	}
+	Vector<ExternClassExport*> exports;
+};
+
+static Vector<ExternClassExport*> &get_exports() {
+	static ExternClassExports exports;
+	return exports.exports;
+}
+
+/*
+ */
+ExternClassExport *ExternClassBase::get_export() {
+	if(adapter == NULL) {
+		adapter = new ExternClassExport(this);
+		get_exports().append(adapter);
+		adapter->build();
+	}
+	return adapter;
+}
+
+/******************************************************************************\
+*
+* Registration
+*
+\******************************************************************************/
+
+/*
+ */
+static Map<String,ExternClassBase*> &get_classes() {
+	static Map<String,ExternClassBase*> classes;
+	return classes;
+}
+
+void Interpreter::addExternClass(const char *name,ExternClassBase *description) {
+	if(name == NULL) ::Log::fatal("Velmora::Interpreter::addExternClass(): name is NULL\n");
+	if(description == NULL) ::Log::fatal("Velmora::Interpreter::addExternClass(): \"%s\" class is NULL\n",name);
+	EngineInterpreter::addExternClass(name,description->get_export());
+	get_classes().append(String(name),description);
+}
+
+ExternClassBase *Interpreter::getExternClass(const char *name) {
+	if(name == NULL) return NULL;
+	Map<String,ExternClassBase*> &classes = get_classes();
+	Map<String,ExternClassBase*>::Iterator it = classes.find(String(name));
+	if(it == classes.end()) return NULL;
+	return it->data;
+}
+
+} /* namespace Velmora */

@@ -1,0 +1,284 @@
+/* Velmora::Variable: the public script value over the engine's own.
+ *
+ * The public math types share their layout with the first floats of the
+ * engine's, so vectors, quaternions and matrices cross by reference.
+ */
+
+#include <new>
+
+#include "base/Memory.h"
+#include "script/Interpreter.h"
+#include "script/Variable.h"
+#include "api/Variable.h"
+
+namespace Velmora {
+
+/*
+ */
+static_assert(offsetof(::vec3,x) == 0 && offsetof(::vec3,y) == 4 && offsetof(::vec3,z) == 8,"vec3 starts with x, y, z");
+static_assert(offsetof(::vec4,w) == 12 && offsetof(::quat,w) == 12,"vec4 and quat are x, y, z, w");
+static_assert(offsetof(::mat4,mat) == 0 && sizeof(::mat4) == sizeof(mat4),"mat4 is sixteen floats");
+
+/* The engine's vec3 and vec4 are 16-byte aligned and the public ones are not,
+ * so the setters copy through engine values rather than read in place.
+ */
+static inline ::vec3 copy_engine(const vec3 &v) { return ::vec3(v.x,v.y,v.z); }
+static inline ::vec4 copy_engine(const vec4 &v) { return ::vec4(v.x,v.y,v.z,v.w); }
+static inline ::mat4 copy_engine(const mat4 &m) { return ::mat4(m.mat); }
+static inline ::quat copy_engine(const quat &q) { return ::quat::fromComponents(q.x,q.y,q.z,q.w); }
+
+/* A fresh engine value holding the integer 0.
+ */
+static ::Variable *make_variable() {
+	return new(::Memory::allocate(sizeof(::Variable))) ::Variable();
+}
+
+static void free_variable(::Variable *variable) {
+	variable->~Variable();
+	::Memory::deallocate(variable,sizeof(::Variable));
+}
+
+/******************************************************************************\
+*
+* Construction
+*
+\******************************************************************************/
+
+/*
+ */
+Variable::Variable() : variable(make_variable()) {
+	
+}
+
+Variable::Variable(int value) : variable(make_variable()) {
+	variable->setInt(value);
+}
+
+Variable::Variable(float value) : variable(make_variable()) {
+	variable->setFloat(value);
+}
+
+Variable::Variable(const vec3 &value) : variable(make_variable()) {
+	variable->setVec3(copy_engine(value));
+}
+
+Variable::Variable(const vec4 &value) : variable(make_variable()) {
+	variable->setVec4(copy_engine(value));
+}
+
+Variable::Variable(const mat4 &value) : variable(make_variable()) {
+	variable->setMat4(copy_engine(value));
+}
+
+Variable::Variable(const quat &value) : variable(make_variable()) {
+	variable->setQuat(copy_engine(value));
+}
+
+Variable::Variable(const char *value) : variable(make_variable()) {
+	variable->setString(value);
+}
+
+Variable::Variable(const Variable &value) : variable(make_variable()) {
+	variable->set(*value.variable);
+}
+
+Variable::Variable(const ::Variable &value) : variable(make_variable()) {
+	variable->set(value);
+}
+
+/* A refused object must not leave the new engine value behind.
+ */
+Variable::Variable(const std::type_info &type,void *object,int append,int manage) : variable(make_variable()) {
+	try {
+		setExternClassObject(type,object,append,manage);
+	} catch(...) {
+		free_variable(variable);
+		throw;
+	}
+}
+
+Variable::Variable(const char *class_name,void *object,int append,int manage) : variable(make_variable()) {
+	try {
+		setExternClassObject(class_name,object,append,manage);
+	} catch(...) {
+		free_variable(variable);
+		throw;
+	}
+}
+
+Variable::~Variable() {
+	free_variable(variable);
+}
+
+/******************************************************************************\
+*
+* Tag, copies, setters and getters
+*
+\******************************************************************************/
+
+/*
+ */
+int Variable::getType() const {
+	return variable->getType();
+}
+
+const char *Variable::getTypeName() const {
+	return ::Variable::getTypeName(variable->getType());
+}
+
+const Variable &Variable::get() const {
+	return *this;
+}
+
+/*
+ */
+Variable &Variable::operator=(const Variable &value) {
+	variable->set(*value.variable);
+	return *this;
+}
+
+void Variable::set(const Variable &value) {
+	variable->set(*value.variable);
+}
+
+/*
+ */
+void Variable::setInt(int value) {
+	variable->setInt(value);
+}
+
+int Variable::getInt() const {
+	return variable->getIntSafe();
+}
+
+void Variable::setFloat(float value) {
+	variable->setFloat(value);
+}
+
+float Variable::getFloat() const {
+	return variable->getFloatSafe();
+}
+
+void Variable::setVec3(const vec3 &value) {
+	variable->setVec3(copy_engine(value));
+}
+
+const vec3 &Variable::getVec3() const {
+	return reinterpret_cast<const vec3&>(variable->getVec3Safe());
+}
+
+void Variable::setVec4(const vec4 &value) {
+	variable->setVec4(copy_engine(value));
+}
+
+const vec4 &Variable::getVec4() const {
+	return reinterpret_cast<const vec4&>(variable->getVec4Safe());
+}
+
+void Variable::setMat4(const mat4 &value) {
+	variable->setMat4(copy_engine(value));
+}
+
+const mat4 &Variable::getMat4() const {
+	return reinterpret_cast<const mat4&>(variable->getMat4Safe());
+}
+
+void Variable::setQuat(const quat &value) {
+	variable->setQuat(copy_engine(value));
+}
+
+const quat &Variable::getQuat() const {
+	return reinterpret_cast<const quat&>(variable->getQuatSafe());
+}
+
+void Variable::setString(const char *value) {
+	variable->setString(value);
+}
+
+const char *Variable::getString() const {
+	return variable->getStringSafe();
+}
+
+/******************************************************************************\
+*
+* Operators
+*
+\******************************************************************************/
+
+/*
+ */
+int Variable::operator==(const Variable &value) const {
+	return (*variable == *value.variable);
+}
+
+int Variable::operator!=(const Variable &value) const {
+	return (*variable != *value.variable);
+}
+
+/*
+ */
+Variable Variable::operator+(const Variable &value) const {
+	return Variable(*variable + *value.variable);
+}
+
+Variable Variable::operator-(const Variable &value) const {
+	return Variable(*variable - *value.variable);
+}
+
+Variable Variable::operator*(const Variable &value) const {
+	return Variable(*variable * *value.variable);
+}
+
+Variable Variable::operator/(const Variable &value) const {
+	return Variable(*variable / *value.variable);
+}
+
+Variable Variable::operator%(const Variable &value) const {
+	return Variable(*variable % *value.variable);
+}
+
+/******************************************************************************\
+*
+* Objects of exported classes
+*
+\******************************************************************************/
+
+/* The engine's public node, image, stream and controls interfaces are not
+ * substituted here: their wrappers are not part of this library yet, so such
+ * objects travel under the identity the host gives.
+ */
+void Variable::setExternClassObject(const std::type_info &type,void *object,int append,int manage) {
+	if(::Interpreter::get() == NULL) ::Interpreter::error("Variable::setExternClassObject(): interpreter is NULL\n");
+	variable->setExternClassObject(TypeInfo(type),object,append,manage);
+}
+
+void Variable::setExternClassObject(const char *class_name,void *object,int append,int manage) {
+	if(::Interpreter::get() == NULL) ::Interpreter::error("Variable::setExternClassObject(): interpreter is NULL\n");
+	variable->setExternClassObject(class_name,object,append,manage);
+}
+
+void *Variable::getExternClassObject(const std::type_info &type) const {
+	return variable->getExternClassObject(TypeInfo(type));
+}
+
+const std::type_info &Variable::getExternClassType() const {
+	const std::type_info *info = variable->getExternClassType().get();
+	return (info) ? *info : typeid(void);
+}
+
+/******************************************************************************\
+*
+* The shared result value
+*
+\******************************************************************************/
+
+/* Made at library load, so that the first result does not pay for it, and
+ * destroyed at unload.
+ */
+static Variable result;
+
+Variable &get_result() {
+	return result;
+}
+
+} /* namespace Velmora */
