@@ -12,6 +12,8 @@
 
 #include "api/Array.h"
 #include "api/Variable.h"
+
+#include "ApiTestUtil.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
 #include "script/bindings/ExternFunction.h"
@@ -20,14 +22,7 @@ namespace {
 
 typedef Velmora::Variable Value;
 
-std::string raised(const std::function<void()> &f) {
-	try {
-		f();
-	} catch(const char *message) {
-		return message;
-	}
-	return "<none>";
-}
+using api_test::raised;
 
 // the id of the last array a script handed to "capture"
 int captured = -1;

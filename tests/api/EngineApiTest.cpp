@@ -24,76 +24,26 @@
 #include "api/Log.h"
 #include "engine/App.h"
 
+#include "ApiTestUtil.h"
+
 using testing::ExitedWithCode;
 using testing::HasSubstr;
 
 namespace {
 
-/* A data directory with a tiny system script and a home directory for the
- * log and the configuration, removed with their files. The engine's data
- * path names the directory that holds "data/".
+/* The engine's directories with a tiny system script.
  */
-struct EngineDirs {
-	EngineDirs() {
-		char pattern[] = "/tmp/velmora-api-XXXXXX";
-		const char *dir = mkdtemp(pattern);
-		EXPECT_NE(dir,nullptr);
-		root = std::string(dir ? dir : "/tmp/velmora-api-failed");
-		data = root + "/data/";
-		home = root + "/home";
-		EXPECT_EQ(system(("mkdir -p '" + data + "' '" + home + "'").c_str()),0);
-		std::ofstream script(data + "api_system.cpp",std::ios::binary);
-		script << "int init() { return 1; }\n"
-			"int shutdown() { return 1; }\n"
-			"int update() { return 1; }\n"
-			"int render() { return 1; }\n";
-	}
-	~EngineDirs() {
-		if(root.compare(0,17,"/tmp/velmora-api-") == 0 && system(("rm -rf '" + root + "'").c_str()) != 0) { }
-	}
-	
-	// the command line of an engine without a display or sound
-	std::vector<std::string> arguments() const {
-		return { "api_test", "-video_app", "null", "-sound_app", "null",
-			"-data_path", root + "/", "-system_script", "api_system.cpp" };
-	}
-	
-	std::string root;
-	std::string data;
-	std::string home;
+struct EngineDirs : public api_test::EngineDirs {
+	EngineDirs() : api_test::EngineDirs("api_system.cpp",
+		"int init() { return 1; }\n"
+		"int shutdown() { return 1; }\n"
+		"int update() { return 1; }\n"
+		"int render() { return 1; }\n") { }
+	std::vector<std::string> arguments() const { return api_test::EngineDirs::arguments("api_test"); }
 };
 
-/* Argument strings that stay alive and writable for the engine.
- */
-struct Argv {
-	explicit Argv(const std::vector<std::string> &args) : strings(args) {
-		for(std::string &s : strings) pointers.push_back(&s[0]);
-		pointers.push_back(nullptr);
-	}
-	int argc() const { return (int)strings.size(); }
-	char **argv() { return pointers.data(); }
-	std::vector<std::string> strings;
-	std::vector<char*> pointers;
-};
-
-/* Inside a child: a failed check ends it with code 2 and the reason, which
- * no expected fatal message matches.
- */
-#define CHILD_CHECK(cond) do { \
-	if(!(cond)) { \
-		fprintf(stderr,"child check failed: %s (line %d)\n",#cond,__LINE__); \
-		fflush(stderr); \
-		_exit(2); \
-	} \
-} while(0)
-
-// a hung frame loop ends in the engine's fatal timer signal, not in a hung
-// test; the engine's messages on the standard output are of no interest
-void child_setup(const EngineDirs &dirs) {
-	setenv("HOME",dirs.home.c_str(),1);
-	alarm(60);
-	if(freopen("/dev/null","w",stdout) == nullptr) { }
-}
+using api_test::Argv;
+using api_test::child_setup;
 
 // a host window without a display, with a frame count for its updates
 class HostWindow : public Velmora::App {

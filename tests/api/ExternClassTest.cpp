@@ -23,6 +23,10 @@
 #include "api/Interpreter.h"
 #include "api/Ptr.h"
 
+#include "ApiTestUtil.h"
+
+#include "common/ScriptError.h"
+
 using testing::HasSubstr;
 
 namespace {
@@ -113,14 +117,7 @@ class PairClass : public Velmora::ExternClassBase {
 		std::vector<Velmora::ExternClassBase*> bases;
 };
 
-template <class F> std::string raised(F f) {
-	try {
-		f();
-	} catch(const char *message) {
-		return message;
-	}
-	return "<none>";
-}
+using test_common::raised;
 
 /* Shapes and boxes exported with the host-side templates, the helper
  * functions, and hosts created on demand.
@@ -163,14 +160,7 @@ class ExternClassExportTest : public ConsoleFixture {
 		}
 		
 		std::unique_ptr<EngineInterpreter> host(const std::string &source) {
-			std::unique_ptr<EngineInterpreter> ret(new EngineInterpreter());
-			std::string path = dir.file("script.c");
-			{
-				std::ofstream file(path, std::ios::binary);
-				file << source;
-			}
-			if(ret->load(path.c_str(), NULL) == 0) ret.reset();
-			return ret;
+			return api_test::load_host(dir.file("script.c"), source);
 		}
 		
 		static int run(EngineInterpreter &h, const char *name) {

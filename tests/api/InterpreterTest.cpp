@@ -25,6 +25,8 @@
 #include "api/ExternVariable.h"
 #include "api/Interpreter.h"
 
+#include "ApiTestUtil.h"
+
 using testing::HasSubstr;
 using testing::Not;
 
@@ -88,14 +90,7 @@ class InterpreterExportTest : public ConsoleFixture {
 		
 		// a host created now, with the source loaded; null when the load failed
 		std::unique_ptr<EngineInterpreter> host(const std::string &source) {
-			std::unique_ptr<EngineInterpreter> ret(new EngineInterpreter());
-			std::string path = dir.file("script.c");
-			{
-				std::ofstream file(path, std::ios::binary);
-				file << source;
-			}
-			if(ret->load(path.c_str(), NULL) == 0) ret.reset();
-			return ret;
+			return api_test::load_host(dir.file("script.c"), source);
 		}
 		
 		static ::Variable run(EngineInterpreter &h, const char *name) {
@@ -574,52 +569,27 @@ TEST_F(InterpreterExportTest, ArrayHandlesRefuseOtherValues) {
 
 namespace {
 
-/* A data directory with a system script that calls an export, and a home
- * directory, removed with their files.
+/* The engine's directories with a system script that calls an export.
  */
-struct ExportDirs {
-	ExportDirs() {
-		char pattern[] = "/tmp/velmora-export-XXXXXX";
-		const char *dir = mkdtemp(pattern);
-		EXPECT_NE(dir, nullptr);
-		root = std::string(dir ? dir : "/tmp/velmora-export-failed");
-		EXPECT_EQ(system(("mkdir -p '" + root + "/data' '" + root + "/home'").c_str()), 0);
-		std::ofstream script(root + "/data/export_system.cpp", std::ios::binary);
-		script << "int init() { return early(7); }\n"
-			"int shutdown() { return 1; }\n"
-			"int update() { return 1; }\n"
-			"int render() { return 1; }\n";
-	}
-	~ExportDirs() {
-		if(root.compare(0, 20, "/tmp/velmora-export-") == 0 && system(("rm -rf '" + root + "'").c_str()) != 0) { }
-	}
-	std::string root;
+struct ExportDirs : public api_test::EngineDirs {
+	ExportDirs() : api_test::EngineDirs("export_system.cpp",
+		"int init() { return early(7); }\n"
+		"int shutdown() { return 1; }\n"
+		"int update() { return 1; }\n"
+		"int render() { return 1; }\n") { }
 };
-
-#define CHILD_CHECK(cond) do { \
-	if(!(cond)) { \
-		fprintf(stderr, "child check failed: %s (line %d)\n", #cond, __LINE__); \
-		fflush(stderr); \
-		_exit(2); \
-	} \
-} while(0)
 
 /* What the child process runs: it ends with 0 when every check held.
  */
 void run_engine_child(const ExportDirs &dirs) {
-	setenv("HOME", (dirs.root + "/home").c_str(), 1);
-	alarm(60);
-	if(freopen("/dev/null", "w", stdout) == nullptr) { }
-	std::vector<std::string> strings = { "export_test", "-video_app", "null", "-sound_app", "null",
-		"-data_path", dirs.root + "/", "-system_script", "export_system.cpp" };
-	std::vector<char*> argv;
-	for(std::string &s : strings) argv.push_back(&s[0]);
-	argv.push_back(nullptr);
+	api_test::child_setup(dirs);
+	api_test::Argv args(dirs.arguments("export_test"));
 	
+
 	Recorder early(1, NULL);
 	early.result = 1;
 	Velmora::Interpreter::addExternFunction("early", &early);
-	Velmora::Engine *e = Velmora::Engine::init(VELMORA_VERSION, (int)strings.size(), argv.data(), "velmora_export_test", nullptr);
+	Velmora::Engine *e = Velmora::Engine::init(VELMORA_VERSION, args.argc(), args.argv(), "velmora_export_test", nullptr);
 	CHILD_CHECK(e != nullptr);
 	CHILD_CHECK(early.calls == 1);
 	CHILD_CHECK(early.seen == std::vector<std::string>{ "7" });

@@ -21,6 +21,8 @@
 #include "api/Engine.h"
 #include "api/ScriptCalls.h"
 #include "api/Variable.h"
+
+#include "ApiTestUtil.h"
 #include "engine/EngineInterpreter.h"
 #include "script/Interpreter.h"
 #include "script/bindings/ExternFunction.h"
@@ -496,33 +498,13 @@ TEST(ScriptCallSlotTest, OperationsKeepTheirSlots) {
 
 namespace {
 
-/* The directories of a running engine: data with the system script, and a
- * home for the log and the configuration; removed with their files.
+/* The directories of a running engine, with the script of the calls.
  */
-struct EngineDirs {
-	EngineDirs() {
-		char pattern[] = "/tmp/velmora-calls-XXXXXX";
-		const char *dir = mkdtemp(pattern);
-		EXPECT_NE(dir,nullptr);
-		root = std::string(dir ? dir : "/tmp/velmora-calls-failed");
-		EXPECT_EQ(system(("mkdir -p '" + root + "/data' '" + root + "/home'").c_str()),0);
-		std::ofstream(root + "/data/calls_system.cpp",std::ios::binary) << system_script(false) <<
-			"int shutdown() { return 1; }\n"
-			"int render() { return 1; }\n";
-	}
-	~EngineDirs() {
-		if(root.compare(0,19,"/tmp/velmora-calls-") == 0 && system(("rm -rf '" + root + "'").c_str()) != 0) { }
-	}
-	std::string root;
+struct EngineDirs : public api_test::EngineDirs {
+	EngineDirs() : api_test::EngineDirs("calls_system.cpp",system_script(false) +
+		"int shutdown() { return 1; }\n"
+		"int render() { return 1; }\n") { }
 };
-
-#define CHILD_CHECK(cond) do { \
-	if(!(cond)) { \
-		fprintf(stderr,"child check failed: %s (line %d)\n",#cond,__LINE__); \
-		fflush(stderr); \
-		_exit(2); \
-	} \
-} while(0)
 
 } // namespace
 
@@ -531,15 +513,9 @@ struct EngineDirs {
  * the engine claims the process-wide registry.
  */
 static void call_through_the_interface(const EngineDirs &dirs) {
-	setenv("HOME",(dirs.root + "/home").c_str(),1);
-	alarm(60);
-	if(freopen("/dev/null","w",stdout) == nullptr) { }
-	std::vector<std::string> strings = { "calls_test", "-video_app", "null", "-sound_app", "null",
-		"-data_path", dirs.root + "/", "-system_script", "calls_system.cpp" };
-	std::vector<char*> argv;
-	for(std::string &s : strings) argv.push_back(&s[0]);
-	argv.push_back(nullptr);
-	Velmora::Engine *e = Velmora::Engine::init(VELMORA_VERSION,(int)strings.size(),argv.data(),"velmora_calls_test",nullptr);
+	api_test::child_setup(dirs);
+	api_test::Argv args(dirs.arguments("calls_test"));
+	Velmora::Engine *e = Velmora::Engine::init(VELMORA_VERSION,args.argc(),args.argv(),"velmora_calls_test",nullptr);
 	CHILD_CHECK(e != nullptr);
 	
 	const Velmora::Variable &first = e->runSystem("next");

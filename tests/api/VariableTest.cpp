@@ -13,6 +13,8 @@
 
 #include "api/Array.h"
 #include "api/Variable.h"
+
+#include "ApiTestUtil.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
 #include "script/bindings/ExternClass.h"
@@ -23,15 +25,7 @@ namespace {
 
 typedef Velmora::Variable Value;
 
-// the text of the script error the call raises, or "<none>"
-std::string raised(const std::function<void()> &f) {
-	try {
-		f();
-	} catch(const char *message) {
-		return message;
-	}
-	return "<none>";
-}
+using api_test::raised;
 
 struct Thing {
 	static int alive;

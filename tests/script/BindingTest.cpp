@@ -12,6 +12,8 @@
 #include "script/bindings/ExternFunction.h"
 #include "script/bindings/ExternVariable.h"
 
+#include "common/ScriptError.h"
+
 // native classes seen by the bindings (global, so their run-time names are short)
 struct BindGadget {
 	int id;
@@ -21,14 +23,7 @@ struct BindUnbound { };
 
 namespace {
 
-template <class F> std::string raised(F f) {
-	try {
-		f();
-	} catch(const char *message) {
-		return message;
-	}
-	return "<none>";
-}
+using test_common::raised;
 
 std::string text(const String &s) { return std::string(s.get()); }
 

@@ -15,6 +15,8 @@
 #include "script/bindings/ExternClass.h"
 #include "script/bindings/ExternFunction.h"
 
+#include "common/ScriptError.h"
+
 // native classes; each counts its live instances and deletions
 struct XWidget {
 	static int alive;
@@ -44,14 +46,7 @@ struct XGui { };
 
 namespace {
 
-template <class F> std::string raised(F f) {
-	try {
-		f();
-	} catch(const char *message) {
-		return message;
-	}
-	return "<none>";
-}
+using test_common::raised;
 
 std::string text(const String &s) { return std::string(s.get()); }
 

@@ -12,6 +12,8 @@
 #include "script/bindings/ExternFunction.h"
 #include "script/bindings/ExternVariable.h"
 
+#include "common/ScriptError.h"
+
 struct IWidget {
 	static int alive;
 	IWidget() { alive++; }
@@ -22,14 +24,7 @@ struct IOther { };
 
 namespace {
 
-template <class F> std::string raised(F f) {
-	try {
-		f();
-	} catch(const char *message) {
-		return message;
-	}
-	return "<none>";
-}
+using test_common::raised;
 
 template <class F> std::string logged(F f) {
 	testing::internal::CaptureStderr();

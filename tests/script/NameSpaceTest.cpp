@@ -13,16 +13,11 @@
 #include "script/NameSpace.h"
 #include "script/Variable.h"
 
+#include "common/ScriptError.h"
+
 namespace {
 
-template <class F> std::string raised(F f) {
-	try {
-		f();
-	} catch(const char *message) {
-		return message;
-	}
-	return "<none>";
-}
+using test_common::raised;
 
 template <class F> std::string logged(F f) {
 	testing::internal::CaptureStderr();

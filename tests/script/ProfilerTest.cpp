@@ -21,6 +21,8 @@
 #include "script/bindings/ExternBase.h"
 #include "script/bindings/ExternFunction.h"
 
+#include "common/ScriptError.h"
+
 namespace {
 
 // a little measurable time: the clock must move between two readings
@@ -29,14 +31,7 @@ void spin(unsigned long long ticks = 20000) {
 	while(Timer::getClock() - start < ticks) { }
 }
 
-template <class F> std::string raised(F f) {
-	try {
-		f();
-	} catch(const char *message) {
-		return message;
-	}
-	return "<none>";
-}
+using test_common::raised;
 
 const Analyzer::Function *record(const NameSpace::NSFunction &f) {
 	return static_cast<const Analyzer::Function*>(f.profile);

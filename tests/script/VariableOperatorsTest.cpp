@@ -15,16 +15,11 @@
 #include "script/Interpreter.h"
 #include "script/Variable.h"
 
+#include "common/ScriptError.h"
+
 namespace {
 
-template <class F> std::string raised(F f) {
-	try {
-		f();
-	} catch(const char *message) {
-		return message;
-	}
-	return "<none>";
-}
+using test_common::raised;
 
 std::string info(const Variable &v) {
 	return v.getTypeInfo().get();

@@ -15,6 +15,8 @@
 #include "script/Variable.h"
 #include "script/bindings/ExternBase.h"
 
+#include "common/ScriptError.h"
+
 // native classes seen by the fake bindings
 struct VariableTestNode {
 	int value;
@@ -25,15 +27,7 @@ struct VariableTestOther {
 
 namespace {
 
-// the message of the script error that f raises, "<none>" when it returns
-template <class F> std::string raised(F f) {
-	try {
-		f();
-	} catch(const char *message) {
-		return message;
-	}
-	return "<none>";
-}
+using test_common::raised;
 
 std::string info(const Variable &v) {
 	return v.getTypeInfo().get();

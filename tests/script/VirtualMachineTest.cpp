@@ -15,16 +15,11 @@
 #include "script/bindings/ExternBase.h"
 #include "script/bindings/ExternFunction.h"
 
+#include "common/ScriptError.h"
+
 namespace {
 
-template <class F> std::string raised(F f) {
-	try {
-		f();
-	} catch(const char *message) {
-		return message;
-	}
-	return "<none>";
-}
+using test_common::raised;
 
 template <class F> std::string logged(F f) {
 	testing::internal::CaptureStderr();
