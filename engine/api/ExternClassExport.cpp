@@ -25,6 +25,7 @@
 #include "script/bindings/ExternClassObjects.h"
 #include "api/ExternClass.h"
 #include "api/Interpreter.h"
+#include "api/Stream.h"
 
 namespace Velmora {
 
@@ -104,6 +105,8 @@ class ExternClassExport : public ::ExternClassObjects {
 	private:
 		
 		const char *get_class_name() const;
+		// this class or a base writes references to objects it does not own
+		int has_object_pointer() const;
 		static int read_count(const ::Stream &stream);
 		
 		TypeInfo class_type;
@@ -427,13 +430,12 @@ void ExternClassExport::run_function(void *object,int function,::Interpreter *in
 *
 \******************************************************************************/
 
-/* The description's save and restore operations take the stream through the
- * public stream interface, which this build does not provide yet: a class
- * that asks for them fails the save or restore instead of losing its objects
- * without a word.
+/* The description reads and writes through a public stream over the engine
+ * stream, in a handle of its own: the wrapper goes with the last copy, which
+ * is ours unless the description keeps one.
  */
-static void VELMORA_NORETURN no_stream_interface(const char *function,const char *name) {
-	::Interpreter::error("Velmora::ExternClassExport::%s(): can't reach \"%s\" class without the stream interface\n",function,name);
+static Ptr<Stream> make_stream(const ::Stream &stream) {
+	return Ptr<Stream>(MakeStreamInterface(const_cast< ::Stream*>(&stream)));
 }
 
 /* Counts are read from files: bounded before anything is allocated for them.
@@ -444,10 +446,25 @@ int ExternClassExport::read_count(const ::Stream &stream) {
 	return count;
 }
 
-/* A reference is written by the first class, this one or a base, that can.
+/* A reference is written by the first class, this one or a base, that can,
+ * and read back by the same one: a base that can but finds no object ends the
+ * search, so that no later base reads data that is not its own.
  */
+int ExternClassExport::has_object_pointer() const {
+	if(description->isSaveRestorePointer()) return 1;
+	for(int i = 0; i < bases.size(); i++) {
+		if(bases[i]->has_object_pointer()) return 1;
+	}
+	return 0;
+}
+
 int ExternClassExport::save_object_pointer(const ::Stream &stream,void *object) const {
-	if(description->isSaveRestorePointer()) no_stream_interface("save_object_pointer",get_class_name());
+	if(description->isSaveRestorePointer()) {
+		stream.writeUChar(2);
+		Ptr<Stream> handle = make_stream(stream);
+		description->savePointer(handle,object);
+		return 1;
+	}
 	for(int i = 0; i < bases.size(); i++) {
 		if(bases[i]->save_object_pointer(stream,object)) return 1;
 	}
@@ -455,10 +472,12 @@ int ExternClassExport::save_object_pointer(const ::Stream &stream,void *object) 
 }
 
 void *ExternClassExport::restore_object_pointer(const ::Stream &stream) {
-	if(description->isSaveRestorePointer()) no_stream_interface("restore_object_pointer",get_class_name());
+	if(description->isSaveRestorePointer()) {
+		Ptr<Stream> handle = make_stream(stream);
+		return description->restorePointer(handle);
+	}
 	for(int i = 0; i < bases.size(); i++) {
-		void *object = bases[i]->restore_object_pointer(stream);
-		if(object) return object;
+		if(bases[i]->has_object_pointer()) return bases[i]->restore_object_pointer(stream);
 	}
 	return NULL;
 }
@@ -471,8 +490,13 @@ void ExternClassExport::save_constructed_objects(const ::Stream &stream,::Interp
 	int state = description->isSaveRestoreState();
 	stream.writeInt(constructed.size());
 	for(int i = 0; i < constructed.size(); i++) {
-		if(constructed[i] != NULL && state) no_stream_interface("save_constructed_objects",get_class_name());
-		stream.writeUChar(0);
+		if(constructed[i] == NULL || state == 0) {
+			stream.writeUChar(0);
+			continue;
+		}
+		stream.writeUChar(1);
+		Ptr<Stream> handle = make_stream(stream);
+		description->saveState(handle,constructed[i]);
 	}
 	stream.writeInt(free_constructed.size());
 	for(int i = 0; i < free_constructed.size(); i++) {
@@ -485,7 +509,8 @@ void ExternClassExport::save_constructed_objects(const ::Stream &stream,::Interp
 }
 
 /* An object may sit in one constructed entry only: a second entry would
- * destroy it twice.
+ * destroy it twice. Each object joins the table as soon as it is made, so
+ * that a failure further on still destroys it with the table.
  */
 void ExternClassExport::restore_constructed_objects(const ::Stream &stream,::Interpreter *interpreter) {
 	(void)interpreter;
@@ -494,8 +519,16 @@ void ExternClassExport::restore_constructed_objects(const ::Stream &stream,::Int
 	int num = read_count(stream);
 	for(int i = 0; i < num; i++) {
 		int flag = stream.readUChar();
-		if(flag == 1 && state) no_stream_interface("restore_constructed_objects",get_class_name());
 		constructed.append(NULL);
+		if(flag != 1 || state == 0) continue;
+		Ptr<Stream> handle = make_stream(stream);
+		void *object = description->restoreState(handle);
+		if(object == NULL) continue;
+		if(constructed_map.find(object) != constructed_map.end()) {
+			::Interpreter::error("Velmora::ExternClassExport::restore_constructed_objects(): object is restored twice\n");
+		}
+		constructed[i] = object;
+		constructed_map.append(object,i);
 	}
 	num = read_count(stream);
 	for(int i = 0; i < num; i++) {

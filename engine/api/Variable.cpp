@@ -5,10 +5,15 @@
  */
 
 #include <new>
+#include <string.h>
 
 #include "base/Memory.h"
+#include "base/Stream.h"
+#include "image/Image.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
+#include "api/Image.h"
+#include "api/Stream.h"
 #include "api/Variable.h"
 
 namespace Velmora {
@@ -243,21 +248,69 @@ Variable Variable::operator%(const Variable &value) const {
 *
 \******************************************************************************/
 
-/* The engine's public node, image, stream and controls interfaces are not
- * substituted here: their wrappers are not part of this library yet, so such
- * objects travel under the identity the host gives.
+/* The public image and stream interfaces stand for the engine objects behind
+ * them: those go into values under the engine's own classes, and come out
+ * wrapped anew. Nodes and controls travel under the identity the host gives
+ * until their interfaces join this library.
+ */
+enum {
+	PUBLIC_NONE = 0,
+	PUBLIC_IMAGE,
+	PUBLIC_STREAM,
+};
+
+static int get_public_kind(const std::type_info &type) {
+	if(type == typeid(Velmora::Image*)) return PUBLIC_IMAGE;
+	if(type == typeid(Velmora::Stream*)) return PUBLIC_STREAM;
+	return PUBLIC_NONE;
+}
+
+static int get_public_kind(const char *class_name) {
+	if(class_name == NULL) return PUBLIC_NONE;
+	if(strcmp(class_name,"Image") == 0) return PUBLIC_IMAGE;
+	if(strcmp(class_name,"Stream") == 0) return PUBLIC_STREAM;
+	return PUBLIC_NONE;
+}
+
+// the engine object behind a public interface object; null stays null
+static void *get_engine_object(int kind,void *object) {
+	if(kind == PUBLIC_IMAGE) return GetImageInterface(static_cast<Velmora::Image*>(object));
+	if(kind == PUBLIC_STREAM) return GetStreamInterface(static_cast<Velmora::Stream*>(object));
+	return object;
+}
+
+/*
  */
 void Variable::setExternClassObject(const std::type_info &type,void *object,int append,int manage) {
 	if(::Interpreter::get() == NULL) ::Interpreter::error("Variable::setExternClassObject(): interpreter is NULL\n");
+	switch(get_public_kind(type)) {
+		case PUBLIC_IMAGE:
+			variable->setExternClassObject(TypeInfo(typeid(::Image*)),get_engine_object(PUBLIC_IMAGE,object),append,manage);
+			return;
+		case PUBLIC_STREAM:
+			variable->setExternClassObject(TypeInfo(typeid(::Stream*)),get_engine_object(PUBLIC_STREAM,object),append,manage);
+			return;
+	}
 	variable->setExternClassObject(TypeInfo(type),object,append,manage);
 }
 
 void Variable::setExternClassObject(const char *class_name,void *object,int append,int manage) {
 	if(::Interpreter::get() == NULL) ::Interpreter::error("Variable::setExternClassObject(): interpreter is NULL\n");
-	variable->setExternClassObject(class_name,object,append,manage);
+	variable->setExternClassObject(class_name,get_engine_object(get_public_kind(class_name),object),append,manage);
 }
 
+// the caller owns the new wrapper and ends it with its release
 void *Variable::getExternClassObject(const std::type_info &type) const {
+	switch(get_public_kind(type)) {
+		case PUBLIC_IMAGE: {
+			::Image *image = static_cast<::Image*>(variable->getExternClassObject(TypeInfo(typeid(::Image*))));
+			return static_cast<Velmora::Image*>(MakeImageInterface(image));
+		}
+		case PUBLIC_STREAM: {
+			::Stream *stream = static_cast<::Stream*>(variable->getExternClassObject(TypeInfo(typeid(::Stream*))));
+			return static_cast<Velmora::Stream*>(MakeStreamInterface(stream));
+		}
+	}
 	return variable->getExternClassObject(TypeInfo(type));
 }
 

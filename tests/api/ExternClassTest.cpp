@@ -550,20 +550,6 @@ TEST_F(ExternClassExportTest, SavedBlocksListEntriesFreeIndicesAndManagedObjects
 	kept_shape = nullptr;
 }
 
-TEST_F(ExternClassExportTest, StateSupportWithoutTheStreamInterfaceFailsTheSave) {
-	PairClass pairs;
-	pairs.state = 1;
-	Velmora::Interpreter::addExternClass("Pair", &pairs);
-	auto h = host("Pair p;\nint make() { p = new Pair(1, 2); return 1; }\n");
-	ASSERT_TRUE(h) << output();
-	ASSERT_EQ(run(*h, "make"), 1);
-	Buffer buffer;
-	clear();
-	EXPECT_EQ(h->saveState(buffer), 0);
-	EXPECT_THAT(output(), HasSubstr("Velmora::ExternClassExport::save_constructed_objects(): can't reach"));
-	EXPECT_EQ(Pair::alive, 1);
-}
-
 TEST_F(ExternClassExportTest, BrokenStatesAreRefused) {
 	exportShapes();
 	auto h = host("Shape a;\nint make() { a = new Shape(1); return 1; }\n");
