@@ -107,7 +107,6 @@ class ExternClassExport : public ::ExternClassObjects {
 		const char *get_class_name() const;
 		// this class or a base writes references to objects it does not own
 		int has_object_pointer() const;
-		static int read_count(const ::Stream &stream);
 		
 		TypeInfo class_type;
 		TypeInfo const_class_type;
@@ -438,14 +437,6 @@ static Ptr<Stream> make_stream(const ::Stream &stream) {
 	return Ptr<Stream>(MakeStreamInterface(const_cast< ::Stream*>(&stream)));
 }
 
-/* Counts are read from files: bounded before anything is allocated for them.
- */
-int ExternClassExport::read_count(const ::Stream &stream) {
-	int count = stream.readInt();
-	if(count < 0 || count > 0x1000000) ::Interpreter::error("Velmora::ExternClassExport::read_count(): bad count %d\n",count);
-	return count;
-}
-
 /* A reference is written by the first class, this one or a base, that can,
  * and read back by the same one: a base that can but finds no object ends the
  * search, so that no later base reads data that is not its own.
@@ -516,7 +507,7 @@ void ExternClassExport::restore_constructed_objects(const ::Stream &stream,::Int
 	(void)interpreter;
 	clear();
 	int state = description->isSaveRestoreState();
-	int num = read_count(stream);
+	int num = read_count(stream,"Velmora::ExternClassExport");
 	for(int i = 0; i < num; i++) {
 		int flag = stream.readUChar();
 		constructed.append(NULL);
@@ -530,7 +521,7 @@ void ExternClassExport::restore_constructed_objects(const ::Stream &stream,::Int
 		constructed[i] = object;
 		constructed_map.append(object,i);
 	}
-	num = read_count(stream);
+	num = read_count(stream,"Velmora::ExternClassExport");
 	for(int i = 0; i < num; i++) {
 		int index = stream.readInt();
 		if(index < 0 || index >= constructed.size() || constructed[index] != NULL) {
@@ -541,77 +532,22 @@ void ExternClassExport::restore_constructed_objects(const ::Stream &stream,::Int
 		}
 		free_constructed.append(index);
 	}
-	num = read_count(stream);
+	num = read_count(stream,"Velmora::ExternClassExport");
 	for(int i = 0; i < num; i++) {
 		void *object = get_constructed_object(stream.readInt());
 		if(object != NULL) managed.append(object);
 	}
 }
 
-/* The next instance number, the slots (references, instance, kind and its
- * data), the free slots bottom first. Kind 1 is a constructed object by its
- * index, kind 2 a reference that save_object_pointer wrote (its own byte 2
- * and the description's data), kind 0 no object or one that can't be saved.
+/* The slot table; a reference that save_object_pointer wrote carries kind
+ * 2 (its own byte and the description's data).
  */
 void ExternClassExport::save_objects(const ::Stream &stream,::Interpreter *interpreter) const {
-	(void)interpreter;
-	stream.writeInt(next_instance);
-	stream.writeInt(objects.size());
-	for(int i = 0; i < objects.size(); i++) {
-		const Object &o = objects[i];
-		stream.writeInt(o.counter);
-		stream.writeInt(o.instance);
-		if(o.object == NULL) {
-			stream.writeUChar(0);
-			continue;
-		}
-		int index = find_constructed_object(o.object);
-		if(index != -1) {
-			stream.writeUChar(1);
-			stream.writeInt(index);
-			continue;
-		}
-		if(save_object_pointer(stream,o.object) == 0) stream.writeUChar(0);
-	}
-	stream.writeInt(free_objects.size());
-	for(int i = 0; i < free_objects.size(); i++) {
-		stream.writeInt(free_objects[i]);
-	}
+	save_slots(stream,interpreter,0);
 }
 
 void ExternClassExport::restore_objects(const ::Stream &stream,::Interpreter *interpreter) {
-	(void)interpreter;
-	objects.clear();
-	objects_map.clear();
-	free_objects.clear();
-	next_instance = stream.readInt();
-	if(next_instance < 0) ::Interpreter::error("Velmora::ExternClassExport::restore_objects(): bad instance %d\n",next_instance);
-	int num = read_count(stream);
-	for(int i = 0; i < num; i++) {
-		Object o;
-		o.counter = stream.readInt();
-		o.instance = stream.readInt();
-		o.object = NULL;
-		if(o.counter < 0) ::Interpreter::error("Velmora::ExternClassExport::restore_objects(): bad counter %d\n",o.counter);
-		int kind = stream.readUChar();
-		if(kind == 1) o.object = get_constructed_object(stream.readInt());
-		else if(kind == 2) o.object = restore_object_pointer(stream);
-		else if(kind != 0) ::Interpreter::error("Velmora::ExternClassExport::restore_objects(): bad kind %d\n",kind);
-		if(o.object != NULL) {
-			if(objects_map.find(o.object) != objects_map.end()) ::Interpreter::error("Velmora::ExternClassExport::restore_objects(): object is in two slots\n");
-			objects_map.append(o.object,i);
-		}
-		objects.append(o);
-	}
-	num = read_count(stream);
-	for(int i = 0; i < num; i++) {
-		int slot = stream.readInt();
-		if(slot < 0 || slot >= objects.size() || objects[slot].object != NULL) ::Interpreter::error("Velmora::ExternClassExport::restore_objects(): bad free object %d\n",slot);
-		for(int j = 0; j < free_objects.size(); j++) {
-			if(free_objects[j] == slot) ::Interpreter::error("Velmora::ExternClassExport::restore_objects(): bad free object %d\n",slot);
-		}
-		free_objects.append(slot);
-	}
+	restore_slots(stream,interpreter,0,"Velmora::ExternClassExport");
 }
 
 /******************************************************************************\

@@ -18,7 +18,11 @@
 #include <vector>
 
 #include "common/ScriptError.h"
+#include "engine/EngineFakes.h"
 #include "engine/EngineInterpreter.h"
+#include "script/Interpreter.h"
+#include "script/Variable.h"
+#include "script/bindings/ExternClassObjects.h"
 
 namespace api_test {
 
@@ -35,6 +39,41 @@ inline std::unique_ptr<EngineInterpreter> load_host(const std::string &path,cons
 	if(ret->load(path.c_str(),NULL) == 0) ret.reset();
 	return ret;
 }
+
+/* Registrations are forgotten and the current interpreter restored after
+ * each test; the log lands in the fixture's console.
+ */
+class ExportFixture : public ConsoleFixture {
+	protected:
+		void SetUp() override {
+			ConsoleFixture::SetUp();
+			saved = ::Interpreter::get();
+		}
+		void TearDown() override {
+			EngineInterpreter::clearExterns();
+			::Interpreter::set(saved);
+			ConsoleFixture::TearDown();
+		}
+		
+		// a host created now, with the source loaded; null when the load failed
+		std::unique_ptr<EngineInterpreter> host(const std::string &source) {
+			return load_host(dir.file("script.c"),source);
+		}
+		
+		// the integer a script function returns, -12345 for anything else
+		static int run_int(EngineInterpreter &h,const char *name) {
+			::Variable ret = h.getInterpreter()->runFunction(name);
+			return (ret.getType() == VARIABLE_INT) ? ret.getInt() : -12345;
+		}
+		
+		// the host's clone of a class and its tables
+		static ExternClassObjects *tables(EngineInterpreter &h,const char *name) {
+			return dynamic_cast<ExternClassObjects*>(h.getInterpreter()->getExternClass(name));
+		}
+		
+		TempDir dir;
+		::Interpreter *saved = nullptr;
+};
 
 /* A data directory with one system script and a home directory for the log
  * and the configuration, removed with their files. The engine's data path

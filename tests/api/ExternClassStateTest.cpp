@@ -24,6 +24,8 @@
 #include "api/Interpreter.h"
 #include "api/Stream.h"
 
+#include "ApiTestUtil.h"
+
 using testing::HasSubstr;
 
 namespace {
@@ -138,20 +140,12 @@ int stream_put(Velmora::Stream *stream, int value) {
 	return ret;
 }
 
-template <class F> std::string raised(F f) {
-	try {
-		f();
-	} catch(const char *message) {
-		return message;
-	}
-	return "<none>";
-}
+using test_common::raised;
 
-class ExternClassStateTest : public ConsoleFixture {
+class ExternClassStateTest : public api_test::ExportFixture {
 	protected:
 		void SetUp() override {
-			ConsoleFixture::SetUp();
-			saved = ::Interpreter::get();
+			ExportFixture::SetUp();
 			Counter::alive = 0;
 			seen_equal.clear();
 			counters.addConstructor(make_counter);
@@ -164,39 +158,13 @@ class ExternClassStateTest : public ConsoleFixture {
 			spots.addBaseClass(&forgetful);
 			spots.addBaseClass(&lamps_class);
 		}
-		void TearDown() override {
-			EngineInterpreter::clearExterns();
-			::Interpreter::set(saved);
-			ConsoleFixture::TearDown();
-		}
-		
 		void add(const char *name, Velmora::ExternFunctionBase *function) {
 			functions.emplace_back(function);
 			Velmora::Interpreter::addExternFunction(name, function);
 		}
 		
-		std::unique_ptr<EngineInterpreter> host(const std::string &source) {
-			std::unique_ptr<EngineInterpreter> ret(new EngineInterpreter());
-			std::string path = dir.file("script.c");
-			{
-				std::ofstream file(path, std::ios::binary);
-				file << source;
-			}
-			if(ret->load(path.c_str(), NULL) == 0) ret.reset();
-			return ret;
-		}
+		static int run(EngineInterpreter &h, const char *name) { return run_int(h, name); }
 		
-		static int run(EngineInterpreter &h, const char *name) {
-			::Variable ret = h.getInterpreter()->runFunction(name);
-			return (ret.getType() == VARIABLE_INT) ? ret.getInt() : -12345;
-		}
-		
-		static ExternClassObjects *tables(EngineInterpreter &h, const char *name) {
-			return dynamic_cast<ExternClassObjects*>(h.getInterpreter()->getExternClass(name));
-		}
-		
-		TempDir dir;
-		::Interpreter *saved = nullptr;
 		CounterClass counters;
 		LampClass lamps_class;
 		ForgetfulClass forgetful;

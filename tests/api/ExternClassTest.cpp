@@ -122,11 +122,10 @@ using test_common::raised;
 /* Shapes and boxes exported with the host-side templates, the helper
  * functions, and hosts created on demand.
  */
-class ExternClassExportTest : public ConsoleFixture {
+class ExternClassExportTest : public api_test::ExportFixture {
 	protected:
 		void SetUp() override {
-			ConsoleFixture::SetUp();
-			saved = ::Interpreter::get();
+			ExportFixture::SetUp();
 			Shape::alive = 0;
 			Shape::destroyed = 0;
 			Shape::made.clear();
@@ -146,12 +145,6 @@ class ExternClassExportTest : public ConsoleFixture {
 			functions.emplace_back(Velmora::MakeExternFunction(is_null));
 			functions.emplace_back(new Owned());
 		}
-		void TearDown() override {
-			EngineInterpreter::clearExterns();
-			::Interpreter::set(saved);
-			ConsoleFixture::TearDown();
-		}
-		
 		void exportShapes() {
 			Velmora::Interpreter::addExternClass("Shape", &shapes);
 			Velmora::Interpreter::addExternClass("Box", &boxes);
@@ -159,22 +152,8 @@ class ExternClassExportTest : public ConsoleFixture {
 			for(int i = 0; i < 4; i++) Velmora::Interpreter::addExternFunction(names[i], functions[i].get());
 		}
 		
-		std::unique_ptr<EngineInterpreter> host(const std::string &source) {
-			return api_test::load_host(dir.file("script.c"), source);
-		}
+		static int run(EngineInterpreter &h, const char *name) { return run_int(h, name); }
 		
-		static int run(EngineInterpreter &h, const char *name) {
-			::Variable ret = h.getInterpreter()->runFunction(name);
-			return (ret.getType() == VARIABLE_INT) ? ret.getInt() : -12345;
-		}
-		
-		// the host's clone of a class and its tables
-		static ExternClassObjects *tables(EngineInterpreter &h, const char *name) {
-			return dynamic_cast<ExternClassObjects*>(h.getInterpreter()->getExternClass(name));
-		}
-		
-		TempDir dir;
-		::Interpreter *saved = nullptr;
 		Velmora::ExternClass<Shape> shapes;
 		Velmora::ExternClass<Box> boxes;
 		std::vector<std::unique_ptr<Velmora::ExternFunctionBase>> functions;

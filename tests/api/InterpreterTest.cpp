@@ -73,32 +73,11 @@ class Strict : public Velmora::ExternFunctionBase {
 		int calls = 0;
 };
 
-/* Registrations are forgotten and the current interpreter restored after
- * each test; the log lands in the fixture's console.
- */
-class InterpreterExportTest : public ConsoleFixture {
+class InterpreterExportTest : public api_test::ExportFixture {
 	protected:
-		void SetUp() override {
-			ConsoleFixture::SetUp();
-			saved = ::Interpreter::get();
-		}
-		void TearDown() override {
-			EngineInterpreter::clearExterns();
-			::Interpreter::set(saved);
-			ConsoleFixture::TearDown();
-		}
-		
-		// a host created now, with the source loaded; null when the load failed
-		std::unique_ptr<EngineInterpreter> host(const std::string &source) {
-			return api_test::load_host(dir.file("script.c"), source);
-		}
-		
 		static ::Variable run(EngineInterpreter &h, const char *name) {
 			return h.getInterpreter()->runFunction(name);
 		}
-		
-		TempDir dir;
-		::Interpreter *saved = nullptr;
 };
 
 // native functions bound through the host-side templates

@@ -402,7 +402,7 @@ template <class T> class ExternClass : public ExternClassObjects {
 			constructed_map.clear();
 			free_constructed.clear();
 			managed.clear();
-			int num = read_count(stream);
+			int num = read_count(stream,"ExternClass");
 			for(int i = 0; i < num; i++) {
 				int kind = stream.readUChar();
 				if(kind > 1 || (kind == 1 && restore_state == NULL)) Interpreter::error("ExternClass::restore_constructed_objects(): bad kind %d\n",kind);
@@ -413,7 +413,7 @@ template <class T> class ExternClass : public ExternClassObjects {
 					constructed_map.append(object,i);
 				}
 			}
-			num = read_count(stream);
+			num = read_count(stream,"ExternClass");
 			for(int i = 0; i < num; i++) {
 				int index = stream.readInt();
 				if(index < 0 || index >= constructed.size() || constructed[index] != NULL) Interpreter::error("ExternClass::get_constructed_object(): bad object %d\n",index);
@@ -422,7 +422,7 @@ template <class T> class ExternClass : public ExternClassObjects {
 				}
 				free_constructed.append(index);
 			}
-			num = read_count(stream);
+			num = read_count(stream,"ExternClass");
 			for(int i = 0; i < num; i++) {
 				int index = stream.readInt();
 				void *object = get_constructed_object(index);
@@ -432,83 +432,11 @@ template <class T> class ExternClass : public ExternClassObjects {
 		}
 		
 		virtual void save_objects(const Stream &stream,Interpreter *interpreter) const {
-			stream.writeInt(next_instance);
-			stream.writeInt(objects.size());
-			int own_id = (interpreter) ? interpreter->findExternClass(type) : -1;
-			for(int i = 0; i < objects.size(); i++) {
-				const Object &o = objects[i];
-				stream.writeInt(o.counter);
-				stream.writeInt(o.instance);
-				if(o.object == NULL) {
-					stream.writeUChar(0);
-					continue;
-				}
-				int index = find_constructed_object(o.object);
-				if(index != -1) {
-					stream.writeUChar(1);
-					stream.writeInt(index);
-					continue;
-				}
-				int written = 0;
-				int num_classes = (interpreter) ? interpreter->getNumExternClasses() : 0;
-				for(int j = 0; j < num_classes && written == 0; j++) {
-					if(j == own_id) continue;
-					ExternClassBase *c = interpreter->getExternClass(j);
-					index = (c) ? c->find_constructed_object(o.object) : -1;
-					if(index != -1) {
-						stream.writeUChar(2);
-						stream.writeInt(j);
-						stream.writeInt(index);
-						written = 1;
-					}
-				}
-				if(written == 0 && save_object_pointer(stream,o.object) == 0) stream.writeUChar(0);
-			}
-			stream.writeInt(free_objects.size());
-			for(int i = 0; i < free_objects.size(); i++) stream.writeInt(free_objects[i]);
+			save_slots(stream,interpreter,1);
 		}
 		
 		virtual void restore_objects(const Stream &stream,Interpreter *interpreter) {
-			objects.clear();
-			objects_map.clear();
-			free_objects.clear();
-			next_instance = stream.readInt();
-			if(next_instance < 0) Interpreter::error("ExternClass::restore_objects(): bad instance %d\n",next_instance);
-			int num = read_count(stream);
-			for(int i = 0; i < num; i++) {
-				Object o;
-				o.counter = stream.readInt();
-				o.instance = stream.readInt();
-				o.object = NULL;
-				if(o.counter < 0) Interpreter::error("ExternClass::restore_objects(): bad counter %d\n",o.counter);
-				int kind = stream.readUChar();
-				if(kind == 1) {
-					o.object = get_constructed_object(stream.readInt());
-				} else if(kind == 2) {
-					int id = stream.readInt();
-					ExternClassBase *c = (interpreter && id >= 0 && id < interpreter->getNumExternClasses()) ? interpreter->getExternClass(id) : NULL;
-					if(c == NULL) Interpreter::error("ExternClass::restore_objects(): bad class %d\n",id);
-					o.object = c->get_constructed_object(stream.readInt());
-				} else if(kind == 3) {
-					o.object = restore_object_pointer(stream);
-				} else if(kind != 0) {
-					Interpreter::error("ExternClass::restore_objects(): bad kind %d\n",kind);
-				}
-				if(o.object) {
-					if(objects_map.find(o.object) != objects_map.end()) Interpreter::error("ExternClass::restore_objects(): object is in two slots\n");
-					objects_map.append(o.object,i);
-				}
-				objects.append(o);
-			}
-			num = read_count(stream);
-			for(int i = 0; i < num; i++) {
-				int slot = stream.readInt();
-				if(slot < 0 || slot >= objects.size() || objects[slot].object != NULL) Interpreter::error("ExternClass::restore_objects(): bad free object %d\n",slot);
-				for(int j = 0; j < free_objects.size(); j++) {
-					if(free_objects[j] == slot) Interpreter::error("ExternClass::restore_objects(): bad free object %d\n",slot);
-				}
-				free_objects.append(slot);
-			}
+			restore_slots(stream,interpreter,1,"ExternClass");
 		}
 		
 		/////////////////////////////////
@@ -596,13 +524,6 @@ template <class T> class ExternClass : public ExternClassObjects {
 		}
 		
 	private:
-		
-		// counts of the persistence sections; the reads behind them fail first
-		static int read_count(const Stream &stream) {
-			int count = stream.readInt();
-			if(count < 0 || count > 0x1000000) Interpreter::error("ExternClass::read_count(): bad count %d\n",count);
-			return count;
-		}
 		
 		TypeInfo type;
 		TypeInfo const_type;

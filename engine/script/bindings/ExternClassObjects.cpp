@@ -2,6 +2,7 @@
  * managed objects of one class binding.
  */
 
+#include "base/Stream.h"
 #include "script/Interpreter.h"
 #include "script/bindings/ExternClassObjects.h"
 
@@ -228,4 +229,101 @@ void ExternClassObjects::clear() {
 	objects.clear();
 	objects_map.clear();
 	free_objects.clear();
+}
+
+/******************************************************************************\
+*
+* Saved states
+*
+\******************************************************************************/
+
+/* The next instance number, the slots (references, instance, kind and its
+ * data), the free slots bottom first. Kind 0 is no object or one that can't
+ * be saved, kind 1 a constructed object by its index.
+ */
+void ExternClassObjects::save_slots(const Stream &stream,Interpreter *interpreter,int other_classes) const {
+	stream.writeInt(next_instance);
+	stream.writeInt(objects.size());
+	int own_id = (other_classes && interpreter) ? interpreter->findExternClass(getTypeInfo()) : -1;
+	int num_classes = (other_classes && interpreter) ? interpreter->getNumExternClasses() : 0;
+	for(int i = 0; i < objects.size(); i++) {
+		const Object &o = objects[i];
+		stream.writeInt(o.counter);
+		stream.writeInt(o.instance);
+		if(o.object == NULL) {
+			stream.writeUChar(0);
+			continue;
+		}
+		int index = find_constructed_object(o.object);
+		if(index != -1) {
+			stream.writeUChar(1);
+			stream.writeInt(index);
+			continue;
+		}
+		int written = 0;
+		for(int j = 0; j < num_classes && written == 0; j++) {
+			if(j == own_id) continue;
+			ExternClassBase *c = interpreter->getExternClass(j);
+			index = (c) ? c->find_constructed_object(o.object) : -1;
+			if(index != -1) {
+				stream.writeUChar(2);
+				stream.writeInt(j);
+				stream.writeInt(index);
+				written = 1;
+			}
+		}
+		if(written == 0 && save_object_pointer(stream,o.object) == 0) stream.writeUChar(0);
+	}
+	stream.writeInt(free_objects.size());
+	for(int i = 0; i < free_objects.size(); i++) stream.writeInt(free_objects[i]);
+}
+
+void ExternClassObjects::restore_slots(const Stream &stream,Interpreter *interpreter,int other_classes,const char *owner) {
+	objects.clear();
+	objects_map.clear();
+	free_objects.clear();
+	next_instance = stream.readInt();
+	if(next_instance < 0) Interpreter::error("%s::restore_objects(): bad instance %d\n",owner,next_instance);
+	int pointer_kind = (other_classes) ? 3 : 2;
+	int num = read_count(stream,owner);
+	for(int i = 0; i < num; i++) {
+		Object o;
+		o.counter = stream.readInt();
+		o.instance = stream.readInt();
+		o.object = NULL;
+		if(o.counter < 0) Interpreter::error("%s::restore_objects(): bad counter %d\n",owner,o.counter);
+		int kind = stream.readUChar();
+		if(kind == 1) {
+			o.object = get_constructed_object(stream.readInt());
+		} else if(kind == 2 && other_classes) {
+			int id = stream.readInt();
+			ExternClassBase *c = (interpreter && id >= 0 && id < interpreter->getNumExternClasses()) ? interpreter->getExternClass(id) : NULL;
+			if(c == NULL) Interpreter::error("%s::restore_objects(): bad class %d\n",owner,id);
+			o.object = c->get_constructed_object(stream.readInt());
+		} else if(kind == pointer_kind) {
+			o.object = restore_object_pointer(stream);
+		} else if(kind != 0) {
+			Interpreter::error("%s::restore_objects(): bad kind %d\n",owner,kind);
+		}
+		if(o.object) {
+			if(objects_map.find(o.object) != objects_map.end()) Interpreter::error("%s::restore_objects(): object is in two slots\n",owner);
+			objects_map.append(o.object,i);
+		}
+		objects.append(o);
+	}
+	num = read_count(stream,owner);
+	for(int i = 0; i < num; i++) {
+		int slot = stream.readInt();
+		if(slot < 0 || slot >= objects.size() || objects[slot].object != NULL) Interpreter::error("%s::restore_objects(): bad free object %d\n",owner,slot);
+		for(int j = 0; j < free_objects.size(); j++) {
+			if(free_objects[j] == slot) Interpreter::error("%s::restore_objects(): bad free object %d\n",owner,slot);
+		}
+		free_objects.append(slot);
+	}
+}
+
+int ExternClassObjects::read_count(const Stream &stream,const char *owner) {
+	int count = stream.readInt();
+	if(count < 0 || count > 0x1000000) Interpreter::error("%s::read_count(): bad count %d\n",owner,count);
+	return count;
 }

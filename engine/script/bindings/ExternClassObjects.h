@@ -75,6 +75,18 @@ class VELMORA_API ExternClassObjects : public ExternClassBase {
 		// deletes the constructed objects after freeing their slots everywhere
 		void delete_constructed_objects();
 		
+		/* The slot table of a saved state. With other_classes an object that
+		 * another class of the interpreter constructed is saved as that
+		 * class's entry (kind 2) and references written by
+		 * save_object_pointer carry kind 3; without, they carry kind 2.
+		 * owner names the class binding in the error messages.
+		 */
+		void save_slots(const Stream &stream,Interpreter *interpreter,int other_classes) const;
+		void restore_slots(const Stream &stream,Interpreter *interpreter,int other_classes,const char *owner);
+		
+		// counts of the persistence sections; the reads behind them fail first
+		static int read_count(const Stream &stream,const char *owner);
+		
 		int next_instance;
 		
 		Vector<Object> objects;
