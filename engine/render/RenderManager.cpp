@@ -1,8 +1,14 @@
 /* RenderManager: the public side of the creation slots.
  */
 
+#include "base/Log.h"
 #include "engine/App.h"
+#include "image/Image.h"
+#include "render/Query.h"
 #include "render/RenderManager.h"
+#include "render/Shader.h"
+#include "render/Texture.h"
+#include "render/TextureRender.h"
 
 /*
  */
@@ -18,4 +24,78 @@ RenderManager::~RenderManager() {
  */
 App *RenderManager::createApp() {
 	return create_app();
+}
+
+Shader *RenderManager::createShader() const {
+	return create_shader();
+}
+
+Query *RenderManager::createQuery() const {
+	return create_query();
+}
+
+/* The renderer root's sRGB switch. The root does not exist yet, so sRGB
+ * data stays sRGB; when it does, this answers Render::getSRGB().
+ */
+static int render_srgb_enabled() {
+	return 1;
+}
+
+/*
+ */
+Texture *RenderManager::createTexture(Image &image,int flags) const {
+	if(render_srgb_enabled() == 0) flags &= ~TEXTURE_SRGB;
+	Texture *texture = create_texture();
+	if(texture->create(image,flags) == 0) Log::fatal("RenderManager::createTexture(): can't create texture\n");
+	return texture;
+}
+
+Texture *RenderManager::createTexture2D(int width,int height,int format,int flags) const {
+	Texture *texture = create_texture();
+	if(texture->create2D(width,height,format,flags) == 0) Log::fatal("RenderManager::createTexture2D(): can't create texture\n");
+	return texture;
+}
+
+Texture *RenderManager::createTexture3D(int width,int height,int depth,int format,int flags) const {
+	Texture *texture = create_texture();
+	if(texture->create3D(width,height,depth,format,flags) == 0) Log::fatal("RenderManager::createTexture3D(): can't create texture\n");
+	return texture;
+}
+
+Texture *RenderManager::createTextureCube(int width,int height,int format,int flags) const {
+	Texture *texture = create_texture();
+	if(texture->createCube(width,height,format,flags) == 0) Log::fatal("RenderManager::createTextureCube(): can't create texture\n");
+	return texture;
+}
+
+Texture *RenderManager::createTexture2DArray(int width,int height,int layers,int format,int flags) const {
+	Texture *texture = create_texture();
+	if(texture->create2DArray(width,height,layers,format,flags) == 0) Log::fatal("RenderManager::createTexture2DArray(): can't create texture\n");
+	return texture;
+}
+
+/*
+ */
+TextureRender *RenderManager::createTextureRender2D(int width,int height,int flags) const {
+	TextureRender *texture_render = create_texturerender();
+	if(texture_render->create2D(width,height,flags) == 0) Log::fatal("RenderManager::createTextureRender2D(): can't create texturerender\n");
+	return texture_render;
+}
+
+TextureRender *RenderManager::createTextureRender3D(int width,int height,int depth,int flags) const {
+	TextureRender *texture_render = create_texturerender();
+	if(texture_render->create3D(width,height,depth,flags) == 0) Log::fatal("RenderManager::createTextureRender3D(): can't create texturerender\n");
+	return texture_render;
+}
+
+TextureRender *RenderManager::createTextureRenderCube(int width,int height,int flags) const {
+	TextureRender *texture_render = create_texturerender();
+	if(texture_render->createCube(width,height,flags) == 0) Log::fatal("RenderManager::createTextureRenderCube(): can't create texturerender\n");
+	return texture_render;
+}
+
+TextureRender *RenderManager::createTextureRender2DArray(int width,int height,int layers,int flags) const {
+	TextureRender *texture_render = create_texturerender();
+	if(texture_render->create2DArray(width,height,layers,flags) == 0) Log::fatal("RenderManager::createTextureRender2DArray(): can't create texturerender\n");
+	return texture_render;
 }

@@ -11,6 +11,11 @@
 #include "base/Base.h"
 
 class App;
+class Shader;
+class Query;
+class Image;
+class Texture;
+class TextureRender;
 
 /*
  */
@@ -22,9 +27,30 @@ class RenderManager {
 		// a new window of the back end on each call
 		App *createApp();
 		
+		// a new empty program and a new occlusion query of the back end
+		Shader *createShader() const;
+		Query *createQuery() const;
+		
+		// textures and render targets made and initialised in one call; a
+		// back end that refuses the description ends the process
+		Texture *createTexture(Image &image,int flags) const;
+		Texture *createTexture2D(int width,int height,int format,int flags) const;
+		Texture *createTexture3D(int width,int height,int depth,int format,int flags) const;
+		Texture *createTextureCube(int width,int height,int format,int flags) const;
+		Texture *createTexture2DArray(int width,int height,int layers,int format,int flags) const;
+		TextureRender *createTextureRender2D(int width,int height,int flags) const;
+		TextureRender *createTextureRender3D(int width,int height,int depth,int flags) const;
+		TextureRender *createTextureRenderCube(int width,int height,int flags) const;
+		TextureRender *createTextureRender2DArray(int width,int height,int layers,int flags) const;
+		
 	protected:
 		// creation slots of the back end; none may return null
 		virtual App *create_app() = 0;
+		virtual Shader *create_shader() const = 0;
+		virtual Query *create_query() const = 0;
+		// empty objects of the back end
+		virtual Texture *create_texture() const = 0;
+		virtual TextureRender *create_texturerender() const = 0;
 		
 	private:
 		RenderManager(const RenderManager&) = delete;

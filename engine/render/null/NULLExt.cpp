@@ -1,9 +1,10 @@
-/* NULLExt: the remembered viewport and sample count.
+/* NULLExt: the remembered viewport and sample count, and the drawer.
  */
 
 #include "render/null/NULLExt.h"
+#include "render/null/NULLFfp.h"
 
-int NULLExt::initialized = 0;
+NULLFfp *NULLExt::ffp = 0;
 int NULLExt::multisample = 0;
 int NULLExt::viewport[4] = { 0, 0, 0, 0 };
 
@@ -12,19 +13,21 @@ int NULLExt::viewport[4] = { 0, 0, 0, 0 };
 int NULLExt::init() {
 	multisample = 0;
 	setViewport(0,0,0,0);
-	initialized = 1;
+	// a second init keeps the drawer, so pointers taken from Ffp::get() stay valid
+	if(ffp == 0) ffp = new NULLFfp();
 	return 1;
 }
 
 int NULLExt::shutdown() {
 	multisample = 0;
 	setViewport(0,0,0,0);
-	initialized = 0;
+	delete ffp;
+	ffp = 0;
 	return 1;
 }
 
 int NULLExt::isInitialized() {
-	return initialized;
+	return (ffp != 0);
 }
 
 /*

@@ -2,7 +2,11 @@
  */
 
 #include "render/null/NULLAppWindow.h"
+#include "render/null/NULLQuery.h"
 #include "render/null/NULLRenderManager.h"
+#include "render/null/NULLShader.h"
+#include "render/null/NULLTexture.h"
+#include "render/null/NULLTextureRender.h"
 
 /*
  */
@@ -18,4 +22,20 @@ NULLRenderManager::~NULLRenderManager() {
  */
 App *NULLRenderManager::create_app() {
 	return new NULLAppWindow();
+}
+
+Shader *NULLRenderManager::create_shader() const {
+	return new NULLShader();
+}
+
+Query *NULLRenderManager::create_query() const {
+	return new NULLQuery();
+}
+
+Texture *NULLRenderManager::create_texture() const {
+	return new NULLTexture();
+}
+
+TextureRender *NULLRenderManager::create_texturerender() const {
+	return new NULLTextureRender();
 }

@@ -18,6 +18,10 @@ class NULLRenderManager : public RenderManager {
 		
 	protected:
 		virtual App *create_app();
+		virtual Shader *create_shader() const;
+		virtual Query *create_query() const;
+		virtual Texture *create_texture() const;
+		virtual TextureRender *create_texturerender() const;
 };
 
 #endif /* __VELMORA_NULL_RENDER_MANAGER_H__ */
