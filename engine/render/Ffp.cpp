@@ -371,50 +371,33 @@ void Ffp::addIndices(int i0,int i1,int i2,int i3) const {
 
 /*
  */
-void Ffp::addLines(int n) const {
+/* Every primitive of a group takes the next vertices: lines 2, triangles 3,
+ * quads 4 (as two triangles).
+ */
+void Ffp::add_primitives(int n,const int *pattern,int num_indices,int num_vertex,const char *message) const {
 	if(n <= 0) return;
-	if(n > MAX_INDICES / 2) {
-		ffp_refuse("Ffp::addLines(): the index queue is full\n");
+	if(n > MAX_INDICES / num_indices) {
+		ffp_refuse(message);
 		return;
 	}
-	if(append_indices(n * 2,"Ffp::addLines(): the index queue is full\n") == 0) return;
+	if(append_indices(n * num_indices,message) == 0) return;
 	int base = data->num_vertex;
 	for(int k = 0; k < n; k++) {
-		addIndex(base + k * 2 + 0);
-		addIndex(base + k * 2 + 1);
+		for(int i = 0; i < num_indices; i++) addIndex(base + k * num_vertex + pattern[i]);
 	}
+}
+
+void Ffp::addLines(int n) const {
+	static const int pattern[] = { 0, 1 };
+	add_primitives(n,pattern,2,2,"Ffp::addLines(): the index queue is full\n");
 }
 
 void Ffp::addTriangles(int n) const {
-	if(n <= 0) return;
-	if(n > MAX_INDICES / 3) {
-		ffp_refuse("Ffp::addTriangles(): the index queue is full\n");
-		return;
-	}
-	if(append_indices(n * 3,"Ffp::addTriangles(): the index queue is full\n") == 0) return;
-	int base = data->num_vertex;
-	for(int k = 0; k < n; k++) {
-		addIndex(base + k * 3 + 0);
-		addIndex(base + k * 3 + 1);
-		addIndex(base + k * 3 + 2);
-	}
+	static const int pattern[] = { 0, 1, 2 };
+	add_primitives(n,pattern,3,3,"Ffp::addTriangles(): the index queue is full\n");
 }
 
 void Ffp::addQuads(int n) const {
-	if(n <= 0) return;
-	if(n > MAX_INDICES / 6) {
-		ffp_refuse("Ffp::addQuads(): the index queue is full\n");
-		return;
-	}
-	if(append_indices(n * 6,"Ffp::addQuads(): the index queue is full\n") == 0) return;
-	int base = data->num_vertex;
-	for(int k = 0; k < n; k++) {
-		int b = base + k * 4;
-		addIndex(b + 0);
-		addIndex(b + 1);
-		addIndex(b + 2);
-		addIndex(b + 2);
-		addIndex(b + 3);
-		addIndex(b + 0);
-	}
+	static const int pattern[] = { 0, 1, 2, 2, 3, 0 };
+	add_primitives(n,pattern,6,4,"Ffp::addQuads(): the index queue is full\n");
 }

@@ -129,6 +129,7 @@ class Ffp {
 		static int check_batch(const char *func);
 		static Vertex *append_vertex();
 		static int append_indices(int num,const char *message);
+		void add_primitives(int n,const int *pattern,int num_indices,int num_vertex,const char *message) const;
 };
 
 static_assert(sizeof(Ffp::Vertex) == 32,"Ffp::Vertex must be 32 bytes");

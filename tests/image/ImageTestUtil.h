@@ -14,16 +14,11 @@
 
 #include "image/Image.h"
 
+#include "common/LogCapture.h"
+
 namespace imagetest {
 
-// runs f and returns what the log wrote to the standard error meanwhile
-template <class F> std::string logOf(F &&f) {
-	fflush(stderr);
-	testing::internal::CaptureStderr();
-	f();
-	fflush(stderr);
-	return testing::internal::GetCapturedStderr();
-}
+using test_common::logOf;
 
 inline std::vector<unsigned char> bytesOf(const Image &image) {
 	const unsigned char *p = image.getPixels();

@@ -10,15 +10,11 @@
 #include "render/Texture.h"
 #include "render/TextureRender.h"
 
+#include "common/LogCapture.h"
+
 namespace {
 
-template <class F> std::string logOf(F &&f) {
-	fflush(stderr);
-	testing::internal::CaptureStderr();
-	f();
-	fflush(stderr);
-	return testing::internal::GetCapturedStderr();
-}
+using test_common::logOf;
 
 // a target whose description the test sets directly
 class DescTextureRender : public TextureRender {

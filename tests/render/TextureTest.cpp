@@ -14,15 +14,11 @@
 #include "render/Texture.h"
 #include "render/null/NULLExt.h"
 
+#include "common/LogCapture.h"
+
 namespace {
 
-template <class F> std::string logOf(F &&f) {
-	fflush(stderr);
-	testing::internal::CaptureStderr();
-	f();
-	fflush(stderr);
-	return testing::internal::GetCapturedStderr();
-}
+using test_common::logOf;
 
 // a texture whose description the test sets directly
 class DescTexture : public Texture {

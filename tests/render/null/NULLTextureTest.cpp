@@ -17,15 +17,11 @@
 #include "render/null/NULLTexture.h"
 #include "render/null/NULLTextureRender.h"
 
+#include "common/LogCapture.h"
+
 namespace {
 
-template <class F> std::string logOf(F &&f) {
-	fflush(stderr);
-	testing::internal::CaptureStderr();
-	f();
-	fflush(stderr);
-	return testing::internal::GetCapturedStderr();
-}
+using test_common::logOf;
 
 bool contains(const std::string &text, const std::string &part) {
 	return text.find(part) != std::string::npos;
