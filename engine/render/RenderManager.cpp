@@ -8,6 +8,7 @@
 #include "render/RenderManager.h"
 #include "render/Shader.h"
 #include "render/Texture.h"
+#include "render/TextureClipmap.h"
 #include "render/TextureRender.h"
 
 /*
@@ -98,4 +99,10 @@ TextureRender *RenderManager::createTextureRender2DArray(int width,int height,in
 	TextureRender *texture_render = create_texturerender();
 	if(texture_render->create2DArray(width,height,layers,flags) == 0) Log::fatal("RenderManager::createTextureRender2DArray(): can't create texturerender\n");
 	return texture_render;
+}
+
+/*
+ */
+TextureClipmap *RenderManager::createTextureClipmap() const {
+	return create_textureclipmap();
 }

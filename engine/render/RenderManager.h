@@ -16,6 +16,7 @@ class Query;
 class Image;
 class Texture;
 class TextureRender;
+class TextureClipmap;
 
 /*
  */
@@ -43,6 +44,9 @@ class RenderManager {
 		TextureRender *createTextureRenderCube(int width,int height,int flags) const;
 		TextureRender *createTextureRender2DArray(int width,int height,int layers,int flags) const;
 		
+		// a new empty clip-map of the back end; it is filled by its own create or load
+		TextureClipmap *createTextureClipmap() const;
+		
 	protected:
 		// creation slots of the back end; none may return null
 		virtual App *create_app() = 0;
@@ -51,6 +55,7 @@ class RenderManager {
 		// empty objects of the back end
 		virtual Texture *create_texture() const = 0;
 		virtual TextureRender *create_texturerender() const = 0;
+		virtual TextureClipmap *create_textureclipmap() const = 0;
 		
 	private:
 		RenderManager(const RenderManager&) = delete;

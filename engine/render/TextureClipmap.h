@@ -207,11 +207,15 @@ class TextureClipmap {
 		StringStack get_file_name(const char *name,int index) const;
 		int open_files(const char *name);
 		int save_file(const char *name,int index);
+		void keep_tiles(int first,int end);
 		
-		int setImage_level(Image &image,int level,int x,int y,int level_x,int level_y);
-		int convert(const char *func,int to_format,int do_compress);
+		int convert(int to_format,int do_compress);
 		
 		void send_block(int level,const Mipmap *mipmap,int bx,int by,int x,int y,Image &block) const;
+		
+		// copies a rectangle between levels of two 2D images of one format, clipped
+		// to both; compressed images are addressed by whole 4x4 blocks
+		static void copy_rect(Image &dst,int dst_level,int dx,int dy,const Image &src,int src_level,int sx,int sy,int w,int h);
 		
 		Vector<Tile*> all_tiles;	// tile number -> tile of a tiled level
 		String files_name;			// the main file name the side files were opened under

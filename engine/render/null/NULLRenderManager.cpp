@@ -6,6 +6,7 @@
 #include "render/null/NULLRenderManager.h"
 #include "render/null/NULLShader.h"
 #include "render/null/NULLTexture.h"
+#include "render/null/NULLTextureClipmap.h"
 #include "render/null/NULLTextureRender.h"
 
 /*
@@ -38,4 +39,8 @@ Texture *NULLRenderManager::create_texture() const {
 
 TextureRender *NULLRenderManager::create_texturerender() const {
 	return new NULLTextureRender();
+}
+
+TextureClipmap *NULLRenderManager::create_textureclipmap() const {
+	return new NULLTextureClipmap();
 }

@@ -22,6 +22,7 @@ class NULLRenderManager : public RenderManager {
 		virtual Query *create_query() const;
 		virtual Texture *create_texture() const;
 		virtual TextureRender *create_texturerender() const;
+		virtual TextureClipmap *create_textureclipmap() const;
 };
 
 #endif /* __VELMORA_NULL_RENDER_MANAGER_H__ */
