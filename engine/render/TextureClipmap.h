@@ -210,6 +210,7 @@ class TextureClipmap {
 		void keep_tiles(int first,int end);
 		
 		int convert(int to_format,int do_compress);
+		int convert_twin(const char *name,int do_compress);
 		
 		void send_block(int level,const Mipmap *mipmap,int bx,int by,int x,int y,Image &block) const;
 		

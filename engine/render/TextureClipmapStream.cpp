@@ -518,40 +518,32 @@ int TextureClipmap::convert(int to_format,int do_compress) {
 	return 1;
 }
 
-/*
+/* Each uncompressed format and its block-compressed twin.
  */
+static const int clipmap_compressed_formats[][2] = {
+	{ TEXTURE_CLIPMAP_FORMAT_R8, TEXTURE_CLIPMAP_FORMAT_ATI1 },
+	{ TEXTURE_CLIPMAP_FORMAT_RG8, TEXTURE_CLIPMAP_FORMAT_ATI2 },
+	{ TEXTURE_CLIPMAP_FORMAT_RGB8, TEXTURE_CLIPMAP_FORMAT_DXT1 },
+	{ TEXTURE_CLIPMAP_FORMAT_RGBA8, TEXTURE_CLIPMAP_FORMAT_DXT5 },
+};
+
 int TextureClipmap::compress() {
-	if(isLoaded() == 0) {
-		Log::error("TextureClipmap::compress(): texture is not loaded\n");
-		return 0;
-	}
-	int to;
-	switch(format) {
-		case TEXTURE_CLIPMAP_FORMAT_R8: to = TEXTURE_CLIPMAP_FORMAT_ATI1; break;
-		case TEXTURE_CLIPMAP_FORMAT_RG8: to = TEXTURE_CLIPMAP_FORMAT_ATI2; break;
-		case TEXTURE_CLIPMAP_FORMAT_RGB8: to = TEXTURE_CLIPMAP_FORMAT_DXT1; break;
-		case TEXTURE_CLIPMAP_FORMAT_RGBA8: to = TEXTURE_CLIPMAP_FORMAT_DXT5; break;
-		default:
-			Log::error("TextureClipmap::compress(): can't compress \"%s\" texture\n",getFormatName());
-			return 0;
-	}
-	return convert(to,1);
+	return convert_twin("compress",1);
 }
 
 int TextureClipmap::decompress() {
+	return convert_twin("decompress",0);
+}
+
+int TextureClipmap::convert_twin(const char *name,int do_compress) {
 	if(isLoaded() == 0) {
-		Log::error("TextureClipmap::decompress(): texture is not loaded\n");
+		Log::error("TextureClipmap::%s(): texture is not loaded\n",name);
 		return 0;
 	}
-	int to;
-	switch(format) {
-		case TEXTURE_CLIPMAP_FORMAT_ATI1: to = TEXTURE_CLIPMAP_FORMAT_R8; break;
-		case TEXTURE_CLIPMAP_FORMAT_ATI2: to = TEXTURE_CLIPMAP_FORMAT_RG8; break;
-		case TEXTURE_CLIPMAP_FORMAT_DXT1: to = TEXTURE_CLIPMAP_FORMAT_RGB8; break;
-		case TEXTURE_CLIPMAP_FORMAT_DXT5: to = TEXTURE_CLIPMAP_FORMAT_RGBA8; break;
-		default:
-			Log::error("TextureClipmap::decompress(): can't decompress \"%s\" texture\n",getFormatName());
-			return 0;
+	int from = (do_compress) ? 0 : 1;
+	for(int i = 0; i < (int)(sizeof(clipmap_compressed_formats) / sizeof(clipmap_compressed_formats[0])); i++) {
+		if(clipmap_compressed_formats[i][from] == format) return convert(clipmap_compressed_formats[i][1 - from],do_compress);
 	}
-	return convert(to,0);
+	Log::error("TextureClipmap::%s(): can't %s \"%s\" texture\n",name,name,getFormatName());
+	return 0;
 }

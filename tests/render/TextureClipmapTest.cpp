@@ -21,6 +21,7 @@
 #include "render/TextureClipmap.h"
 
 #include "common/LogCapture.h"
+#include "render/RenderTestUtil.h"
 
 // readable failures for the vector types
 static void PrintTo(const vec4 &v, std::ostream *os) { *os << "(" << v.x << ", " << v.y << ", " << v.z << ", " << v.w << ")"; }
@@ -30,27 +31,9 @@ namespace {
 
 using test_common::logOf;
 
-bool contains(const std::string &text, const std::string &part) {
-	return text.find(part) != std::string::npos;
-}
+using render_test::contains;
 
-// a scratch folder, removed afterwards
-struct TempDir {
-	TempDir() {
-		char name[] = "/tmp/velmora-clipmap-XXXXXX";
-		const char *dir = mkdtemp(name);
-		EXPECT_NE(dir, nullptr);
-		path = dir ? dir : "";
-	}
-	~TempDir() {
-		if(!path.empty()) {
-			std::string cmd = "rm -rf '" + path + "'";
-			if(system(cmd.c_str()) != 0) { }
-		}
-	}
-	std::string operator()(const std::string &name) const { return path + "/" + name; }
-	std::string path;
-};
+using render_test::TempDir;
 
 long fileSize(const std::string &name) {
 	FILE *file = fopen(name.c_str(), "rb");

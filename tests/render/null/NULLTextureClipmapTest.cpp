@@ -14,27 +14,13 @@
 #include "render/null/NULLTextureClipmap.h"
 
 #include "common/LogCapture.h"
+#include "render/RenderTestUtil.h"
 
 namespace {
 
 using test_common::logOf;
 
-struct TempDir {
-	TempDir() {
-		char name[] = "/tmp/velmora-nullclip-XXXXXX";
-		const char *dir = mkdtemp(name);
-		EXPECT_NE(dir, nullptr);
-		path = dir ? dir : "";
-	}
-	~TempDir() {
-		if(!path.empty()) {
-			std::string cmd = "rm -rf '" + path + "'";
-			if(system(cmd.c_str()) != 0) { }
-		}
-	}
-	std::string operator()(const std::string &name) const { return path + "/" + name; }
-	std::string path;
-};
+using render_test::TempDir;
 
 Image grayImage(int size, int value) {
 	Image image;

@@ -18,32 +18,15 @@
 #include "render/null/NULLTextureRender.h"
 
 #include "common/LogCapture.h"
+#include "render/RenderTestUtil.h"
 
 namespace {
 
 using test_common::logOf;
 
-bool contains(const std::string &text, const std::string &part) {
-	return text.find(part) != std::string::npos;
-}
+using render_test::contains;
 
-// a scratch folder, removed afterwards
-struct TempDir {
-	TempDir() {
-		char name[] = "/tmp/velmora-texture-XXXXXX";
-		const char *dir = mkdtemp(name);
-		EXPECT_NE(dir, nullptr);
-		path = dir ? dir : "";
-	}
-	~TempDir() {
-		if(!path.empty()) {
-			std::string cmd = "rm -rf '" + path + "'";
-			if(system(cmd.c_str()) != 0) { }
-		}
-	}
-	std::string operator()(const std::string &name) const { return path + "/" + name; }
-	std::string path;
-};
+using render_test::TempDir;
 
 struct Description { int type, format, flags, width, height, depth, mipmaps, layers, memory; };
 
