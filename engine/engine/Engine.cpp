@@ -70,13 +70,17 @@ static const char *engine_signal_name(int signum) {
 	return NULL;
 }
 
+static void engine_set_signals(void (*handler)(int)) {
+	for(int i = 0; i < (int)(sizeof(engine_signals) / sizeof(engine_signals[0])); i++) {
+		signal(engine_signals[i],handler);
+	}
+}
+
 /* Log::fatal never waits long for the log's lock and falls back to a plain
  * write to the standard error, so a fault inside the log cannot hang here.
  */
 static void engine_signal_handler(int signum) {
-	for(int i = 0; i < (int)(sizeof(engine_signals) / sizeof(engine_signals[0])); i++) {
-		signal(engine_signals[i],SIG_IGN);
-	}
+	engine_set_signals(SIG_IGN);
 	if(engine.app) engine.app->restoreVideoMode();
 	const char *name = engine_signal_name(signum);
 	if(name) Log::fatal("Received %s signal\n",name);
@@ -152,20 +156,11 @@ void Engine::construct() {
  */
 int Engine::init(int argc,char **argv,const char *home_name,const char *fs_arg) {
 	
-	// reset
-	present_time = 0.0f;
-	update_time = 0.0;
-	own_app = 0;
-	error_frame = 0;
-	first_frame = 0;
-	grab_request = 0;
+	construct();
 	initialized = 1;
-	main_thread = (unsigned long)pthread_self();
 	
 	// a signal that cannot be caught (kill) is simply not
-	for(int i = 0; i < (int)(sizeof(engine_signals) / sizeof(engine_signals[0])); i++) {
-		signal(engine_signals[i],engine_signal_handler);
-	}
+	engine_set_signals(engine_signal_handler);
 	
 	// arguments
 	args.clear();
