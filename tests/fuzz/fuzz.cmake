@@ -1,8 +1,28 @@
-# libFuzzer targets of the image file loaders, one per codec, and the
-# program that writes their seed files. Built only with VELMORA_FUZZ=ON and
-# clang; tests/fuzz/run.sh configures such a build and runs them.
+# libFuzzer targets of the engine's readers of outside data, and the programs
+# that write their seed files. Built only with VELMORA_FUZZ=ON and clang;
+# tests/fuzz/run.sh configures such a build and runs them.
+#
+# The image loaders live here; every other reader keeps its targets in a
+# folder of its own, tests/fuzz/<area>/, whose fuzz.cmake declares them with
+# velmora_fuzz_target() and whose targets file lists them for run.sh.
 
-option(VELMORA_FUZZ "Build the libFuzzer targets of the image file loaders (needs clang)" OFF)
+option(VELMORA_FUZZ "Build the libFuzzer targets of the engine's readers (needs clang)" OFF)
+
+# velmora_fuzz_target(name source...): one libFuzzer program on the engine.
+function(velmora_fuzz_target name)
+  add_executable(${name} ${ARGN})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
+  target_link_libraries(${name} PRIVATE velmora_static)
+  target_include_directories(${name} PRIVATE ${VELMORA_FUZZ_DIR})
+endfunction()
+
+# velmora_fuzz_seeds(name source...): a plain program that writes seed files.
+function(velmora_fuzz_seeds name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE velmora_static)
+  target_include_directories(${name} PRIVATE ${VELMORA_FUZZ_DIR})
+endfunction()
 
 if(VELMORA_FUZZ AND NOT TARGET fuzz_image_seeds)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -10,12 +30,14 @@ if(VELMORA_FUZZ AND NOT TARGET fuzz_image_seeds)
   endif()
   set(VELMORA_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
   foreach(codec tga hdr dds png jpg psd)
-    add_executable(fuzz_image_${codec} ${VELMORA_FUZZ_DIR}/ImageLoadFuzz.cc)
+    velmora_fuzz_target(fuzz_image_${codec} ${VELMORA_FUZZ_DIR}/ImageLoadFuzz.cc)
     target_compile_definitions(fuzz_image_${codec} PRIVATE VELMORA_FUZZ_EXTENSION=".${codec}")
-    target_compile_options(fuzz_image_${codec} PRIVATE -fsanitize=fuzzer,address)
-    target_link_options(fuzz_image_${codec} PRIVATE -fsanitize=fuzzer,address)
-    target_link_libraries(fuzz_image_${codec} PRIVATE velmora_static)
   endforeach()
-  add_executable(fuzz_image_seeds ${VELMORA_FUZZ_DIR}/ImageFuzzSeeds.cc)
-  target_link_libraries(fuzz_image_seeds PRIVATE velmora_static)
+  velmora_fuzz_seeds(fuzz_image_seeds ${VELMORA_FUZZ_DIR}/ImageFuzzSeeds.cc)
+
+  file(GLOB VELMORA_FUZZ_AREAS ${VELMORA_FUZZ_DIR}/*/fuzz.cmake)
+  foreach(area ${VELMORA_FUZZ_AREAS})
+    get_filename_component(VELMORA_FUZZ_AREA_DIR ${area} DIRECTORY)
+    include(${area})
+  endforeach()
 endif()

@@ -1,21 +1,53 @@
 #!/usr/bin/env bash
-# Builds the image loaders' libFuzzer targets with clang (address and
+# Builds the engine's libFuzzer targets with clang (address and
 # undefined-behaviour sanitizers) in build-fuzz/ and runs each one.
 #
-#   tests/fuzz/run.sh [seconds per target] [codec ...]
+#   tests/fuzz/run.sh [seconds per target] [target ...]
 #
-# Codecs: tga hdr dds png jpg psd (all by default); 60 seconds each by default.
-# Seeds come from the engine's own writers and, where ImageMagick is installed,
-# from convert. A finding stops the script with the fuzzer's report and the
-# crashing input in build-fuzz/fuzz-findings/.
+# Targets: the image codecs (tga hdr dds png jpg psd, or fuzz_image_<codec>)
+# and every target listed in tests/fuzz/<area>/targets; all by default;
+# 60 seconds each by default.
+#
+# An area folder holds:
+#   fuzz.cmake  declares its targets with velmora_fuzz_target();
+#   targets     one line per target: "name [seed-folder] [max-len]", the seed
+#               folder relative to the area (committed seeds), "-" for none;
+#   seeds.sh    optional: run as "seeds.sh BUILD OUT" to write generated seeds
+#               into OUT/<name>/ (with the engine's own writers).
+# A finding stops the script with the fuzzer's report and the crashing input
+# in build-fuzz/fuzz-findings/.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
+fuzzdir=$root/tests/fuzz
 build=${VELMORA_FUZZ_BUILD:-$root/build-fuzz}
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-codecs=("$@")
-[ ${#codecs[@]} -eq 0 ] && codecs=(tga hdr dds png jpg psd)
+
+# every known target: name, committed seed folder, max length
+declare -A seed_of maxlen_of
+all=()
+for c in tga hdr dds png jpg psd; do
+  all+=("fuzz_image_$c"); seed_of[fuzz_image_$c]=""; maxlen_of[fuzz_image_$c]=65536
+done
+for list in "$fuzzdir"/*/targets; do
+  [ -f "$list" ] || continue
+  area=$(dirname "$list")
+  while read -r name seed len; do
+    case "$name" in ""|\#*) continue ;; esac
+    all+=("$name")
+    if [ -n "${seed:-}" ] && [ "$seed" != "-" ]; then seed_of[$name]="$area/$seed"; else seed_of[$name]=""; fi
+    maxlen_of[$name]=${len:-65536}
+  done < "$list"
+done
+
+wanted=()
+for t in "$@"; do
+  case "$t" in tga|hdr|dds|png|jpg|psd) t="fuzz_image_$t" ;; esac
+  [ -n "${maxlen_of[$t]+x}" ] || { echo "unknown fuzz target: $t" >&2; exit 2; }
+  wanted+=("$t")
+done
+[ ${#wanted[@]} -eq 0 ] && wanted=("${all[@]}")
 
 bash "$root/scripts/install-deps.sh" fuzz
 
@@ -24,9 +56,10 @@ cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link" -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" \
   -DVELMORA_SANITIZE=ON -DVELMORA_FUZZ=ON -DVELMORA_BUILD_BENCH=OFF >/dev/null
-targets=(fuzz_image_seeds)
-for c in "${codecs[@]}"; do targets+=("fuzz_image_$c"); done
-cmake --build "$build" -j3 --target "${targets[@]}"
+# seed writers are plain programs named *_seeds; build them all with the targets
+seeders=(fuzz_image_seeds)
+for s in "$fuzzdir"/*/seeds.sh; do [ -f "$s" ] && seeders+=($(sed -n 's/^# builds: *//p' "$s")); done
+cmake --build "$build" -j"${VELMORA_FUZZ_JOBS:-3}" --target "${wanted[@]}" "${seeders[@]}"
 
 seeds="$build/fuzz-seeds"
 rm -rf "$seeds"
@@ -46,24 +79,35 @@ if convert -version 2>/dev/null | grep -q ImageMagick; then
   convert "$master" -interlace PNG "$seeds/png/magick-interlaced.png"
   rm -f "$master"
 fi
+for c in tga hdr dds png jpg psd; do
+  [ -d "$seeds/$c" ] && mv "$seeds/$c" "$seeds/fuzz_image_$c"
+done
+for s in "$fuzzdir"/*/seeds.sh; do
+  [ -f "$s" ] && bash "$s" "$build" "$seeds"
+done
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 mkdir -p "$build/fuzz-findings"
-for c in "${codecs[@]}"; do
-  corpus="$build/fuzz-corpus/$c"
+for t in "${wanted[@]}"; do
+  corpus="$build/fuzz-corpus/$t"
   mkdir -p "$corpus"
-  echo "== fuzz_image_$c: $seconds s"
-  # the loaders log every refused input: the target's own output is closed
-  log="$build/fuzz-findings/$c.log"
+  inputs=("$corpus")
+  [ -d "$seeds/$t" ] && inputs+=("$seeds/$t")
+  [ -n "${seed_of[$t]}" ] && [ -d "${seed_of[$t]}" ] && inputs+=("${seed_of[$t]}")
+  dict=()
+  [ -n "${seed_of[$t]}" ] && [ -f "${seed_of[$t]}.dict" ] && dict=(-dict="${seed_of[$t]}.dict")
+  echo "== $t: $seconds s"
+  # the readers log every refused input: the target's own output is closed
+  log="$build/fuzz-findings/$t.log"
   rc=0
-  "$build/bin/fuzz_image_$c" "$corpus" "$seeds/$c" \
-    -max_total_time="$seconds" -max_len=65536 -timeout=30 \
+  "$build/bin/$t" "${inputs[@]}" "${dict[@]}" \
+    -max_total_time="$seconds" -max_len="${maxlen_of[$t]}" -timeout=30 \
     -rss_limit_mb=6144 -malloc_limit_mb=3072 -close_fd_mask=3 \
-    -artifact_prefix="$build/fuzz-findings/$c-" -print_final_stats=1 >"$log" 2>&1 || rc=$?
+    -artifact_prefix="$build/fuzz-findings/$t-" -print_final_stats=1 >"$log" 2>&1 || rc=$?
   grep -E "^#[0-9]+ *DONE|stat::number_of_executed_units|stat::peak_rss_mb|ERROR|SUMMARY|Test unit written" "$log" | tail -6 || true
   if [ $rc -ne 0 ]; then
-    echo "fuzz_image_$c: finding (exit $rc), see $log and $build/fuzz-findings"
+    echo "$t: finding (exit $rc), see $log and $build/fuzz-findings"
     exit 1
   fi
 done
