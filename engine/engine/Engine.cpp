@@ -33,7 +33,9 @@
 #include "filesystem/FileSystem.h"
 #include "image/Image.h"
 #include "math/Simd.h"
+#include "render/Render.h"
 #include "render/RenderManager.h"
+#include "render/null/NULLRender.h"
 #include "render/null/NULLRenderManager.h"
 
 // zero at load: no constructor runs for it
@@ -270,6 +272,10 @@ int Engine::init(int argc,char **argv,const char *home_name,const char *fs_arg) 
 	
 	log_system();
 	
+	// a back end without a root of its own draws nothing
+	engine.render = engine.render_manager->createRender();
+	if(engine.render == NULL) engine.render = new NULLRender();
+	
 	engine.threads->runSound();
 	engine.threads->runFileSystem();
 	
@@ -435,6 +441,10 @@ int Engine::shutdown() {
 	
 	delete engine.interpreter;
 	engine.interpreter = NULL;
+	
+	// before the console, which writes the renderer's feature copy back
+	delete engine.render;
+	engine.render = NULL;
 	
 	delete engine.console;
 	engine.console = NULL;

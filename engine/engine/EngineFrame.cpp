@@ -14,6 +14,7 @@
 #include "engine/EngineExpression.h"
 #include "engine/EngineInterpreter.h"
 #include "engine/EngineSettings.h"
+#include "render/Render.h"
 
 enum {
 	// the frame counter wraps here, so it never turns negative
@@ -111,9 +112,12 @@ void Engine::do_update() {
 	// a replaced rendering context: the frame after it is not timed
 	if(app && app->needDestroy()) {
 		app->stopFps();
+		if(engine.render) engine.render->destroy();
 		app->startFps();
 		first_frame = 1;
 	}
+	
+	if(engine.render) engine.render->beginFrame();
 	
 	if(engine.expression) engine.expression->update();
 	
@@ -146,6 +150,8 @@ void Engine::do_render() {
 		app->setMouseShow(1);
 	}
 	
+	if(engine.render) engine.render->renderWorld();
+	
 	if(first_frame) {
 		if(app) {
 			app->setMouseGrab(mouse_grab);
@@ -163,6 +169,8 @@ void Engine::do_render() {
 void Engine::do_swap() {
 	
 	if(grab_request) write_screenshot();
+	
+	if(engine.render) engine.render->endFrame();
 	
 	present_time = (float)((Timer::getFloatTime() - update_time) * 1000.0);
 }
