@@ -163,6 +163,7 @@ Render::~Render() {
 	
 	delete_resources();
 	delete_textures();
+	delete_queries();
 	
 	if(engine.render == this) engine.render = NULL;
 }
