@@ -4,6 +4,8 @@
 
 #include <X11/Xlib.h>
 
+#include "render/opengl/GLAppWindow.h"
+
 namespace gl_test {
 
 FakeGL *FakeGL::current = nullptr;
@@ -180,6 +182,19 @@ bool GLDisplay::start(std::string &reason) {
 		return false;
 	}
 	return true;
+}
+
+void GLContextTest::SetUp() {
+	GL_TEST_REQUIRE_DISPLAY(display);
+	window = new GLAppWindow();
+	ASSERT_EQ(window->setVideoMode(320,240,0,0),1);
+	ASSERT_EQ(GLExt::isInitialized(),1);
+}
+
+void GLContextTest::TearDown() {
+	delete window;
+	window = nullptr;
+	display.stop();
 }
 
 Pixel readPixel(int x,int y) {

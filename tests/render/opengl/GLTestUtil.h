@@ -18,6 +18,8 @@
 #include "engine/XServer.h"
 #include "render/opengl/GLExt.h"
 
+class GLAppWindow;
+
 namespace gl_test {
 
 /******************************************************************************\
@@ -126,6 +128,35 @@ class GLDisplay {
 		void stop() { server.stop(); }
 		XServer server;
 };
+
+/* A test with a current context: a 320x240 window of the back end on the
+ * private server. Skips with the reason when the driver is not there.
+ */
+class GLContextTest : public testing::Test {
+	protected:
+		void SetUp() override;
+		void TearDown() override;
+		GLDisplay display;
+		::GLAppWindow *window = nullptr;
+};
+
+// counts the calls through one entry point while it lives, passing them on
+template <class F> struct CallCounter;
+template <class R,class... A> struct CallCounter<R (*)(A...)> {
+	typedef R (*Function)(A...);
+	CallCounter(Function &pointer) : pointer(pointer), saved(pointer) {
+		real = pointer;
+		count = 0;
+		pointer = [](A... args) -> R { count++; return real(args...); };
+	}
+	~CallCounter() { pointer = saved; }
+	Function &pointer;
+	Function saved;
+	static Function real;
+	static int count;
+};
+template <class R,class... A> typename CallCounter<R (*)(A...)>::Function CallCounter<R (*)(A...)>::real = nullptr;
+template <class R,class... A> int CallCounter<R (*)(A...)>::count = 0;
 
 // the result of a readback: r, g, b, a
 struct Pixel {
