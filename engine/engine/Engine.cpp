@@ -31,6 +31,10 @@
 #include "engine/EngineThreads.h"
 #include "engine/VideoMode.h"
 #include "filesystem/FileSystem.h"
+#include "game/PropertyManager.h"
+#include "physics/Physics.h"
+#include "render/renderer/Visualizer.h"
+#include "world/World.h"
 #include "image/Image.h"
 #include "math/Simd.h"
 #include "render/RenderManager.h"
@@ -270,6 +274,12 @@ int Engine::init(int argc,char **argv,const char *home_name,const char *fs_arg) 
 	
 	log_system();
 	
+	// the world's neighbours, then the world: nodes need it from here on
+	engine.property_manager = new PropertyManager();
+	engine.visualizer = new Visualizer();
+	engine.physics = new Physics();
+	engine.world = new World();
+	
 	engine.threads->runSound();
 	engine.threads->runFileSystem();
 	
@@ -435,6 +445,15 @@ int Engine::shutdown() {
 	
 	delete engine.interpreter;
 	engine.interpreter = NULL;
+	
+	delete engine.world;
+	engine.world = NULL;
+	delete engine.physics;
+	engine.physics = NULL;
+	delete engine.visualizer;
+	engine.visualizer = NULL;
+	delete engine.property_manager;
+	engine.property_manager = NULL;
 	
 	delete engine.console;
 	engine.console = NULL;
