@@ -37,7 +37,9 @@
 #include "world/World.h"
 #include "image/Image.h"
 #include "math/Simd.h"
+#include "render/Render.h"
 #include "render/RenderManager.h"
+#include "render/null/NULLRender.h"
 #include "render/null/NULLRenderManager.h"
 
 // zero at load: no constructor runs for it
@@ -276,6 +278,9 @@ int Engine::init(int argc,char **argv,const char *home_name,const char *fs_arg) 
 	
 	// the world's neighbours, then the world: nodes need it from here on
 	engine.property_manager = new PropertyManager();
+	// a back end without a root of its own draws nothing
+	engine.render = engine.render_manager->createRender();
+	if(engine.render == NULL) engine.render = new NULLRender();
 	engine.visualizer = new Visualizer();
 	engine.physics = new Physics();
 	engine.world = new World();
@@ -452,6 +457,9 @@ int Engine::shutdown() {
 	engine.physics = NULL;
 	delete engine.visualizer;
 	engine.visualizer = NULL;
+	// before the console, which writes the renderer's feature copy back
+	delete engine.render;
+	engine.render = NULL;
 	delete engine.property_manager;
 	engine.property_manager = NULL;
 	

@@ -14,6 +14,7 @@
 #include "engine/EngineExpression.h"
 #include "engine/EngineInterpreter.h"
 #include "engine/EngineSettings.h"
+#include "render/Render.h"
 #include "world/World.h"
 
 enum {
@@ -112,9 +113,12 @@ void Engine::do_update() {
 	// a replaced rendering context: the frame after it is not timed
 	if(app && app->needDestroy()) {
 		app->stopFps();
+		if(engine.render) engine.render->destroy();
 		app->startFps();
 		first_frame = 1;
 	}
+	
+	if(engine.render) engine.render->beginFrame();
 	
 	if(engine.expression) engine.expression->update();
 	
@@ -150,6 +154,8 @@ void Engine::do_render() {
 		app->setMouseShow(1);
 	}
 	
+	if(engine.render) engine.render->renderWorld();
+	
 	if(first_frame) {
 		if(app) {
 			app->setMouseGrab(mouse_grab);
@@ -167,6 +173,8 @@ void Engine::do_render() {
 void Engine::do_swap() {
 	
 	if(grab_request) write_screenshot();
+	
+	if(engine.render) engine.render->endFrame();
 	
 	present_time = (float)((Timer::getFloatTime() - update_time) * 1000.0);
 }

@@ -6,6 +6,7 @@
 #include "world/Node.h"
 #include "engine/Engine.h"
 #include "engine/EngineThreads.h"
+#include "render/Render.h"
 
 /*
  */
@@ -61,5 +62,10 @@ void World::flush() {
 /*
  */
 void World::getRenderDistances(float &light,float &decal,float &object,float &clutter) {
-	
+	Render *render = engine.render;
+	if(render == 0) return;
+	light = render->getLightDistance();
+	decal = render->getDecalDistance();
+	object = render->getObjectDistance();
+	clutter = render->getClutterDistance();
 }

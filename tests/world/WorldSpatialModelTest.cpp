@@ -16,6 +16,7 @@
 #include "WorldFixture.h"
 
 #include "math/Transform.h"
+#include "render/null/NULLRender.h"
 
 using namespace world_test;
 
@@ -84,6 +85,23 @@ bool reachable(const WorldPosition *p,const vec3 &camera,float limit) {
 	return true;
 }
 
+/* The walk's decision on the way from the root to the tree node holding a
+ * position: a subtree taken whole takes it (1), a failed entry loses it (0),
+ * otherwise the position's own test decides (-1). Entry tests on spheres are
+ * exact while position tests on boxes are conservative, so the path matters.
+ */
+enum { LOST = 0, TAKEN = 1, TEST = -1 };
+
+template <class Shortcut,class Enter> int pathDecision(const WorldPosition *p,Shortcut shortcut,Enter enter) {
+	std::vector<const WorldNode*> path;
+	for(const WorldNode *n = p->getWorldNode(); n; n = n->parent) path.push_back(n);
+	for(auto it = path.rbegin(); it != path.rend(); ++it) {
+		if(shortcut(*it)) return TAKEN;
+		if(!enter(*it)) return LOST;
+	}
+	return TEST;
+}
+
 bool inFrustum(const BoundFrustum &f,const WorldPosition *p) {
 	return f.insideAll(p->bound_sphere) || f.inside(p->bound_box);
 }
@@ -120,6 +138,9 @@ void checkTree(const WorldNode *root,std::set<const WorldPosition*> &held) {
 } // namespace
 
 TEST_F(WorldSpatialModelTest,QueriesEqualBruteForceOverManyFrames) {
+	
+	NULLRender *render = new NULLRender();
+	engine.render = render;
 	
 	std::mt19937 rng(12345);
 	std::uniform_real_distribution<float> unit(0.0f,1.0f);
@@ -220,8 +241,10 @@ TEST_F(WorldSpatialModelTest,QueriesEqualBruteForceOverManyFrames) {
 				for(Node *node : nodes) {
 					if(!filed(node) || !typeMatches(node,type)) continue;
 					const WorldPosition *p = node->getPosition();
-					if(box.inside(p->bound_box)) ref_box.insert(node);
-					if(sphere.inside(p->bound_sphere) && sphere.inside(p->bound_box)) ref_sphere.insert(node);
+					int d = pathDecision(p,[&](const WorldNode *n) { return box.insideAll(n->bound_box); },[&](const WorldNode *n) { return box.inside(n->bound_box); });
+					if(d == TAKEN || (d == TEST && box.inside(p->bound_box))) ref_box.insert(node);
+					d = pathDecision(p,[&](const WorldNode *n) { return sphere.insideAll(n->bound_sphere); },[&](const WorldNode *n) { return sphere.inside(n->bound_sphere); });
+					if(d == TAKEN || (d == TEST && sphere.inside(p->bound_sphere) && sphere.inside(p->bound_box))) ref_sphere.insert(node);
 				}
 				num_box += (int)ref_box.size();
 				EXPECT_EQ(spatial()->getIntersection(box,type,found),ref_box.empty() ? 0 : 1);
@@ -241,11 +264,14 @@ TEST_F(WorldSpatialModelTest,QueriesEqualBruteForceOverManyFrames) {
 			for(Node *node : nodes) {
 				if(!filed(node) || !node->isObject()) continue;
 				const WorldPosition *p = node->getPosition();
-				if(box.inside(p->bound_box)) {
-					ref_objects.insert(node);
-					if(node->isCollider()) ref_colliders.insert(node);
-				}
-				if(node->isCollider() && sphere.inside(p->bound_sphere) && sphere.inside(p->bound_box)) ref_sphere_colliders.insert(node);
+				int d = pathDecision(p,[&](const WorldNode *n) { return box.insideAll(n->bound_box); },[&](const WorldNode *n) { return box.inside(n->bound_box); });
+				if(d == TAKEN || (d == TEST && box.inside(p->bound_box))) ref_objects.insert(node);
+				// collisions take no shortcut
+				auto never = [](const WorldNode*) { return false; };
+				d = pathDecision(p,never,[&](const WorldNode *n) { return box.inside(n->bound_box); });
+				if(node->isCollider() && d == TEST && box.inside(p->bound_box)) ref_colliders.insert(node);
+				d = pathDecision(p,never,[&](const WorldNode *n) { return sphere.inside(n->bound_sphere); });
+				if(node->isCollider() && d == TEST && sphere.inside(p->bound_sphere) && sphere.inside(p->bound_box)) ref_sphere_colliders.insert(node);
 			}
 			spatial()->getIntersection(box,objects);
 			EXPECT_EQ(asSet(objects),ref_objects);
@@ -260,16 +286,34 @@ TEST_F(WorldSpatialModelTest,QueriesEqualBruteForceOverManyFrames) {
 			BoundFrustum frustum(perspective(range(30.0f,90.0f),range(0.7f,1.8f),0.1f,range(100.0f,1000.0f)),lookAt(eye,target,vec3(0.0f,0.0f,1.0f)));
 			float distance = range(50.0f,400.0f);
 			engine.world->setDistance((q & 1) ? 1e8f : range(100.0f,300.0f));
-			float limit = std::min(distance,engine.world->getDistance());
+			// per-tree limits: the renderer's distances cut the world's
+			render->setLightDistance(range(50.0f,400.0f));
+			render->setDecalDistance(range(50.0f,400.0f));
+			render->setObjectDistance(range(50.0f,400.0f));
+			render->setClutterDistance(range(30.0f,300.0f));
+			auto limitOf = [&](Node *node) {
+				float l = std::min(distance,engine.world->getDistance());
+				switch(expectedTree(node)) {
+					case WorldSpatial::TREE_LIGHT: return std::min(l,render->getLightDistance());
+					case WorldSpatial::TREE_DECAL: return std::min(l,render->getDecalDistance());
+					case WorldSpatial::TREE_OBJECT:
+					case WorldSpatial::TREE_COLLIDER: return std::min(l,render->getObjectDistance());
+					case WorldSpatial::TREE_CLUTTER: return std::min(std::min(l,render->getObjectDistance()),render->getClutterDistance());
+				}
+				return l;
+			};
 			for(int type : types) {
 				SCOPED_TRACE(type);
 				NodeSet ref_frustum,ref_distance;
 				for(Node *node : nodes) {
 					if(!filed(node) || !typeMatches(node,type)) continue;
 					const WorldPosition *p = node->getPosition();
-					if(!inFrustum(frustum,p)) continue;
-					if(visible(p,frustum.getCamera())) ref_frustum.insert(node);
-					if(visible(p,eye) && p->bound_sphere.distanceValid(eye) <= limit && reachable(p,eye,limit)) ref_distance.insert(node);
+					auto shortcut = [&](const WorldNode *n) { return frustum.insideAll(n->bound_sphere); };
+					auto enter = [&](const WorldNode *n) { return frustum.inside(n->bound_box); };
+					int d = pathDecision(p,shortcut,enter);
+					if(visible(p,frustum.getCamera()) && (d == TAKEN || (d == TEST && inFrustum(frustum,p)))) ref_frustum.insert(node);
+					float limit = limitOf(node);
+					if(visible(p,eye) && p->bound_sphere.distanceValid(eye) <= limit && reachable(p,eye,limit) && (d == TAKEN || (d == TEST && inFrustum(frustum,p)))) ref_distance.insert(node);
 				}
 				num_frustum += (int)ref_frustum.size();
 				num_distance += (int)ref_distance.size();
@@ -280,6 +324,12 @@ TEST_F(WorldSpatialModelTest,QueriesEqualBruteForceOverManyFrames) {
 				if(type == -1) {
 					spatial()->getIntersection(frustum,eye,distance,found);
 					EXPECT_EQ(asSet(found),ref_distance);
+					NodeSet ref_objects_distance;
+					for(Node *node : ref_distance) {
+						if(node->isObject()) ref_objects_distance.insert(node);
+					}
+					spatial()->getIntersection(frustum,eye,distance,objects);
+					EXPECT_EQ(asSet(objects),ref_objects_distance);
 				}
 			}
 			
@@ -290,7 +340,8 @@ TEST_F(WorldSpatialModelTest,QueriesEqualBruteForceOverManyFrames) {
 			NodeSet ref_segment,ref_segment_colliders;
 			for(Node *node : nodes) {
 				if(!filed(node) || !node->isObject()) continue;
-				if(segment.hits(node->getPosition()->bound_box)) {
+				int d = pathDecision(node->getPosition(),[](const WorldNode*) { return false; },[&](const WorldNode *n) { return segment.hits(n->bound_box); });
+				if(d == TEST && segment.hits(node->getPosition()->bound_box)) {
 					ref_segment.insert(node);
 					if(node->isCollider()) ref_segment_colliders.insert(node);
 				}
@@ -312,4 +363,6 @@ TEST_F(WorldSpatialModelTest,QueriesEqualBruteForceOverManyFrames) {
 	// roots first would free their children's parent links: children first
 	for(Node *node : nodes) node->setParent(nullptr);
 	for(Node *node : nodes) delete node;
+	engine.render = nullptr;
+	delete render;
 }

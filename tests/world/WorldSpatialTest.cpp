@@ -14,6 +14,7 @@
 
 #include "math/Transform.h"
 #include "physics/Body.h"
+#include "render/null/NULLRender.h"
 
 using namespace world_test;
 
@@ -380,4 +381,28 @@ TEST_F(WorldSpatialTest,ANewParentRefreshesTheEffectiveEnabledState) {
 	remove(parent);
 	spatial()->update();
 	EXPECT_NE(child->getPosition()->getWorldNode(),nullptr) << "a root after its parent was deleted";
+}
+
+TEST_F(WorldSpatialTest,ClutterDistanceCutsBelowTheObjectDistance) {
+	std::unique_ptr<NULLRender> render(new NULLRender());
+	engine.render = render.get();
+	render->setObjectDistance(100.0f);
+	render->setClutterDistance(40.0f);
+	TestObject *clutter = add<TestObject>(Node::OBJECT_MESH,vec3(0.0f,60.0f,0.0f));
+	clutter->setCollider(0);
+	clutter->setClutter(1);
+	Node *collider = add<TestObject>(Node::OBJECT_MESH,vec3(0.0f,60.0f,0.0f));
+	spatial()->update();
+	BoundFrustum frustum(perspective(60.0f,1.0f,0.1f,1000.0f),lookAt(vec3(0.0f),vec3(0.0f,1.0f,0.0f),vec3(0.0f,0.0f,1.0f)));
+	Vector<Node*> found;
+	EXPECT_EQ(spatial()->getIntersection(frustum,vec3(0.0f),1e9f,found),1);
+	ASSERT_EQ(found.size(),1);
+	EXPECT_EQ(found[0],collider);
+	Vector<Object*> objects;
+	spatial()->getIntersection(frustum,vec3(0.0f),1e9f,objects);
+	ASSERT_EQ(objects.size(),1);
+	render->setClutterDistance(80.0f);
+	spatial()->getIntersection(frustum,vec3(0.0f),1e9f,Node::OBJECT_MESH,found);
+	EXPECT_EQ(found.size(),2);
+	engine.render = nullptr;
 }
