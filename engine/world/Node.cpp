@@ -140,12 +140,20 @@ Node::~Node() {
 	
 	if(engine.world) engine.world->removeNode(this);
 	
+	// the derived parts are gone: the position must not read the bounds
+	// while the detach below moves the node
+	position->flags &= ~WorldPosition::ENABLED;
+	
 	delete data;
 	data = 0;
 	delete name;
 	name = 0;
 	
-	if(parent) parent->removeChild(this);
+	// as removeChild, without refreshing the dying node's enabled state
+	if(parent) {
+		parent->detach(this);
+		setTransform(transform);
+	}
 	
 	// the children stay where they are, as roots
 	for(int i = 0; i < childs.size(); i++) {
