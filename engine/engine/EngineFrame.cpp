@@ -15,6 +15,7 @@
 #include "engine/EngineInterpreter.h"
 #include "engine/EngineSettings.h"
 #include "render/Render.h"
+#include "world/World.h"
 
 enum {
 	// the frame counter wraps here, so it never turns negative
@@ -126,6 +127,9 @@ void Engine::do_update() {
 		if(ret != 0) ret = engine.interpreter->runWaits();
 		if(ret == 0) Log::error("Engine::do_update(): system update function return 0\n");
 	}
+	
+	// the world comes last: it sees every node the scripts moved
+	if(engine.world) engine.world->update();
 	
 	// the error text empties itself a few frames after the last error
 	if(error_text.size() && engine.frame - error_frame > 4) error_text.clear();
