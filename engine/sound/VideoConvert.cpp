@@ -64,22 +64,48 @@ void video_convert_yuv(const VideoPlanes &planes,unsigned char *dest) {
 
 void video_convert_rgb(const VideoPlanes &planes,unsigned char *dest) {
 	const VideoTables &t = video_tables();
-	const unsigned char *clamp = t.clamp + 256;
+	// the output never overlaps the planes or the tables
+	const unsigned char *__restrict clamp = t.clamp + 256;
+	const short *__restrict red = t.red;
+	const short *__restrict green = t.green;
+	const short *__restrict blue = t.blue;
 	for(int y = 0; y < planes.height; y++) {
-		const unsigned char *ys = planes.y + (long)planes.y_stride * y;
+		const unsigned char *__restrict ys = planes.y + (long)planes.y_stride * y;
 		long uv_row = (long)planes.uv_stride * (y >> planes.y_shift);
-		const unsigned char *us = planes.u + uv_row;
-		const unsigned char *vs = planes.v + uv_row;
-		for(int x = 0; x < planes.width; x++) {
+		const unsigned char *__restrict us = planes.u + uv_row;
+		const unsigned char *__restrict vs = planes.v + uv_row;
+		unsigned char *__restrict d = dest;
+		int x = 0;
+		if(planes.x_shift) {
+			// two pixels share one chroma sample: its terms are looked up once
+			for(; x + 1 < planes.width; x += 2) {
+				int u = us[x >> 1];
+				int v = vs[x >> 1];
+				int r = red[v];
+				int g = green[(u << 8) | v];
+				int b = blue[u];
+				int l0 = ys[x];
+				int l1 = ys[x + 1];
+				d[0] = clamp[l0 + r];
+				d[1] = clamp[l0 - g];
+				d[2] = clamp[l0 + b];
+				d[3] = clamp[l1 + r];
+				d[4] = clamp[l1 - g];
+				d[5] = clamp[l1 + b];
+				d += 6;
+			}
+		}
+		for(; x < planes.width; x++) {
 			int c = x >> planes.x_shift;
 			int l = ys[x];
 			int u = us[c];
 			int v = vs[c];
-			dest[0] = clamp[l + t.red[v]];
-			dest[1] = clamp[l - t.green[(u << 8) | v]];
-			dest[2] = clamp[l + t.blue[u]];
-			dest += 3;
+			d[0] = clamp[l + red[v]];
+			d[1] = clamp[l - green[(u << 8) | v]];
+			d[2] = clamp[l + blue[u]];
+			d += 3;
 		}
+		dest = d;
 	}
 }
 
