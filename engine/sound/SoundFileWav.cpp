@@ -22,6 +22,14 @@ enum {
 	WAV_FORMAT_PCM = 1,
 };
 
+static unsigned short wav_ushort(const unsigned char *p) {
+	return (unsigned short)(p[0] | (p[1] << 8));
+}
+
+static unsigned int wav_uint(const unsigned char *p) {
+	return (unsigned int)p[0] | ((unsigned int)p[1] << 8) | ((unsigned int)p[2] << 16) | ((unsigned int)p[3] << 24);
+}
+
 /*
  */
 SoundFileWav::SoundFileWav() : file(NULL), format(0), channels(0), frequency(0), byte_rate(0),
@@ -69,7 +77,7 @@ void SoundFileWav::read_header() {
 	frequency = byte_rate = 0;
 	data_size = data_offset = 0;
 	
-	unsigned int header[3];
+	unsigned int header[3] = { 0, 0, 0 };
 	if(file->read(header,sizeof(unsigned int),3) != 3 || header[0] != WAV_RIFF) throw "wrong main chunk";
 	if(header[2] != WAV_WAVE) throw "unknown file format";
 	
@@ -86,12 +94,15 @@ void SoundFileWav::read_header() {
 			break;
 		}
 		if(chunk[0] == WAV_FMT) {
-			format = file->readUShort();
-			channels = file->readUShort();
-			frequency = file->readUInt();
-			byte_rate = file->readUInt();
-			block_align = file->readUShort();
-			bits = file->readUShort();
+			// a chunk cut short by the end of the file reads as zeros
+			unsigned char fields[16] = { 0 };
+			file->read(fields,1,sizeof(fields));
+			format = wav_ushort(fields + 0);
+			channels = wav_ushort(fields + 2);
+			frequency = wav_uint(fields + 4);
+			byte_rate = wav_uint(fields + 8);
+			block_align = wav_ushort(fields + 12);
+			bits = wav_ushort(fields + 14);
 		}
 		// a chunk that runs past the end of the file ends the walk
 		long long next = position + chunk[1];

@@ -94,6 +94,7 @@ TEST(SoundFileWav, RefusedFiles) {
 		{ "float.wav", riff({ chunk("fmt ", fmtPayload(3, 1, 8000, 32)), chunk("data", data) }), nullptr, "can`t open compressed waveform data" },
 		{ "fmt-after-data.wav", riff({ chunk("data", data), chunk("fmt ", fmt16) }), nullptr, "can't find format chunk" },
 		{ "no-fmt.wav", riff({}), nullptr, "can't find format chunk" },
+		{ "fmt-cut.wav", riff({ claimedChunk("fmt ", 16, Bytes{ 1, 0 }) }), nullptr, "can't find format chunk" },
 		{ "no-data.wav", riff({ chunk("fmt ", fmt16), chunk("LIST", pcm(10)) }), nullptr, "can't find data chunk" },
 		{ "empty-data.wav", riff({ chunk("fmt ", fmt16), chunk("data", Bytes()) }), nullptr, "can't find data chunk" },
 		{ "zero-frequency.wav", riff({ chunk("fmt ", fmtPayload(1, 2, 0, 16)), chunk("data", data) }), nullptr, "can't open zero frequency format" },
