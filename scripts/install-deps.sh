@@ -20,6 +20,7 @@ packages=(
   xvfb libgl1 libgl1-mesa-dri xdotool xclip
   libsquish-dev libstb-dev
   imagemagick
+  fonts-dejavu-core
 )
 
 # The fuzz targets alone need clang and its sanitizer runtimes.
