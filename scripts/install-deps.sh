@@ -22,6 +22,7 @@ packages=(
   imagemagick
   vorbis-tools sox ffmpeg
   libyuv-dev
+  fonts-dejavu-core
 )
 
 # The fuzz targets alone need clang and its sanitizer runtimes.
