@@ -59,6 +59,11 @@ enum {
 	RC_NOTWORDBOUND,
 };
 
+// the fuzz build lowers it, so that its runs spend their time elsewhere
+#ifndef VELMORA_RE_MAX_BACKTRACKS
+	#define VELMORA_RE_MAX_BACKTRACKS (1 << 22)
+#endif
+
 enum {
 	RE_HEADER_SIZE = 4,
 	RE_SINGLE_UNKNOWN = 0,
@@ -75,7 +80,7 @@ enum {
 	RE_LOCAL_TRAIL = 256,
 	RE_MAX_TRAIL = 1 << 20,
 	// exponential patterns end as an overflow instead of running for hours
-	RE_MAX_BACKTRACKS = 1 << 22,
+	RE_MAX_BACKTRACKS = VELMORA_RE_MAX_BACKTRACKS,
 	RE_NUM_LOOP_REGS = 256,
 };
 

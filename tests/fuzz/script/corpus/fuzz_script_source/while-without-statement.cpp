@@ -1,0 +1,2 @@
+int c = 1;
+while(c)
