@@ -10,6 +10,8 @@
 #ifndef __VELMORA_VIDEO_CONVERT_H__
 #define __VELMORA_VIDEO_CONVERT_H__
 
+#include "math/Math.h"
+
 struct VideoPlanes {
 	const unsigned char *y;
 	const unsigned char *u;
@@ -24,6 +26,12 @@ struct VideoPlanes {
 
 void video_convert_yuv(const VideoPlanes &planes,unsigned char *dest);
 void video_convert_rgb(const VideoPlanes &planes,unsigned char *dest);
+
+// the plain kernel and its packed twin, which give the same bytes
+void video_convert_rgb_generic(const VideoPlanes &planes,unsigned char *dest);
+#ifdef VELMORA_SSE
+void video_convert_rgb_sse(const VideoPlanes &planes,unsigned char *dest);
+#endif
 
 // one pixel through the tables, for checks
 void video_convert_rgb_pixel(int y,int u,int v,unsigned char *rgb);

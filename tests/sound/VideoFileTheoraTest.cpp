@@ -251,3 +251,38 @@ TEST(VideoConvert, Layout) {
 		}
 	}
 }
+
+// the packed kernel gives the plain kernel's bytes: every chroma pair, luma
+// from 0 to 255, widths that leave a tail, and the three chroma ratios
+TEST(VideoConvert, PackedTwinAgrees) {
+#ifndef VELMORA_SSE
+	GTEST_SKIP() << "no packed kernel in this build";
+#else
+	const int widths[] = { 513, 34, 17, 16, 2 };
+	for(int width : widths) {
+		for(int ratio = 0; ratio < 3; ratio++) {
+			SCOPED_TRACE(testing::Message() << width << " ratio " << ratio);
+			int x_shift = ratio < 2 ? 1 : 0;
+			int y_shift = ratio == 0 ? 1 : 0;
+			int height = 512 >> (1 - y_shift);
+			int cw = (width + x_shift) >> x_shift;
+			int ch = (height + y_shift) >> y_shift;
+			Bytes luma((size_t)width * height), u((size_t)cw * ch), v((size_t)cw * ch);
+			unsigned seed = 7;
+			for(auto &l : luma) { seed = seed * 1103515245u + 12345u; l = (unsigned char)(seed >> 16); }
+			for(int j = 0; j < ch; j++) {
+				for(int i = 0; i < cw; i++) {
+					u[(size_t)j * cw + i] = (unsigned char)j;
+					v[(size_t)j * cw + i] = (unsigned char)(i + j * 3);
+				}
+			}
+			VideoPlanes planes = { luma.data(), u.data(), v.data(), width, cw, width, height, x_shift, y_shift };
+			Bytes plain((size_t)width * height * 3 + 1, 0x5a), packed((size_t)width * height * 3 + 1, 0x5a);
+			video_convert_rgb_generic(planes, plain.data());
+			video_convert_rgb_sse(planes, packed.data());
+			EXPECT_EQ(packed.back(), 0x5a) << "nothing past the frame";
+			EXPECT_TRUE(plain == packed);
+		}
+	}
+#endif
+}
