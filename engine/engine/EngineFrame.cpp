@@ -15,6 +15,7 @@
 #include "engine/EngineInterpreter.h"
 #include "engine/EngineSettings.h"
 #include "render/Render.h"
+#include "render/renderer/Visualizer.h"
 #include "world/World.h"
 
 enum {
@@ -109,6 +110,8 @@ void Engine::do_update() {
 	flush_pending();
 	
 	if(engine.console) engine.console->update();
+	
+	if(engine.visualizer) engine.visualizer->setEnabled(show_visualizer.get());
 	
 	// a replaced rendering context: the frame after it is not timed
 	if(app && app->needDestroy()) {

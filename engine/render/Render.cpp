@@ -21,6 +21,7 @@
 #include "render/RenderVariables.h"
 #include "render/Texture.h"
 #include "render/TextureRender.h"
+#include "render/renderer/Visualizer.h"
 
 /*
  */
@@ -601,7 +602,7 @@ void Render::renderWorld() {
 	
 	// without a camera the frame is the background colour
 	if(state) state->clearBuffer(RENDER_BUFFER_ALL,background_color.v,1.0f,0);
-	// the visualizer is emptied here once it exists
+	if(engine.visualizer) engine.visualizer->clear();
 	
 	// the debug displays join with the lookup textures
 	

@@ -11,6 +11,7 @@
 
 #include "WorldFixture.h"
 #include "common/LogCapture.h"
+#include "common/RecordingFfp.h"
 
 #include "math/Transform.h"
 #include "physics/Body.h"
@@ -208,10 +209,14 @@ TEST_F(WorldSpatialTest,DebugDrawingColoursInnerNodesAndLeaves) {
 	spatial()->update();
 	engine.visualizer->setEnabled(1);
 	spatial()->render();
+	// every box is twelve lines of one colour
+	test_common::RecordingFfp ffp;
+	engine.visualizer->renderPrimitives();
+	std::vector<Ffp::Vertex> lines = ffp.lineVertices();
+	ASSERT_EQ(lines.size() % 24,0u);
 	int red = 0,yellow = 0;
-	for(int i = 0; i < engine.visualizer->getNumRecords(); i++) {
-		const vec4 &c = engine.visualizer->getRecord(i).color;
-		if(c.y == 0.0f) red++;
+	for(size_t i = 0; i < lines.size(); i += 24) {
+		if(lines[i].color[1] == 0) red++;
 		else yellow++;
 	}
 	int inner = 0,leaves = 0;
@@ -233,9 +238,9 @@ TEST_F(WorldSpatialTest,DebugDrawingColoursInnerNodesAndLeaves) {
 	// a camera far away sees the root only
 	engine.visualizer->clear();
 	engine.world->setDistance(10.0f);
-	engine.visualizer->setCameraPosition(vec3(0.0f,1000.0f,0.0f));
+	engine.visualizer->setModelview(translate(vec3(0.0f,-1000.0f,0.0f)));
 	spatial()->render();
-	EXPECT_EQ(engine.visualizer->getNumRecords(),1);
+	EXPECT_EQ(engine.visualizer->getNumPrimitives(),24);
 }
 
 /******************************************************************************\

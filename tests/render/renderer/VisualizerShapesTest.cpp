@@ -1,0 +1,145 @@
+// The visualizer's composite shapes: how many lines and triangles each adds,
+// and where the shapes with a defined geometry put their points.
+
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "math/BoundBox.h"
+#include "math/BoundSphere.h"
+#include "render/renderer/VisualizerTestUtil.h"
+#include "world/Node.h"
+
+using namespace visualizer_test;
+
+namespace {
+
+const vec4 white(1.0f, 1.0f, 1.0f, 1.0f);
+
+class VisualizerShapesTest : public VisualizerFixture { };
+
+TEST_F(VisualizerShapesTest, LineAndTriangleCounts) {
+	setPerspective();
+	BoundBox empty;
+	empty.clear();
+	Node node(Node::NODE_DUMMY);
+	struct Case { const char *name; std::function<void(Visualizer*)> draw; int lines; int triangles; };
+	const mat4 m = translate(1.0f, 2.0f, -20.0f) * rotateY(30.0f);
+	const std::vector<Case> cases = {
+		{ "sphere", [&](Visualizer *v) { v->renderSphere(m, 1.0f, white); }, 96, 0 },
+		{ "ellipsoid", [&](Visualizer *v) { v->renderEllipsoid(m, vec3(1.0f, 2.0f, 3.0f), white); }, 96, 0 },
+		{ "cylinder", [&](Visualizer *v) { v->renderCylinder(m, 1.0f, 2.0f, white); }, 72, 0 },
+		{ "capsule", [&](Visualizer *v) { v->renderCapsule(m, 1.0f, 2.0f, white); }, 132, 0 },
+		{ "box", [&](Visualizer *v) { v->renderBox(m, vec3(1.0f, 2.0f, 3.0f), white); }, 12, 0 },
+		{ "solid box", [&](Visualizer *v) { v->renderSolidBox(m, vec3(1.0f), white); }, 12, 12 },
+		{ "solid sphere", [&](Visualizer *v) { v->renderSolidSphere(m, 1.0f, white); }, 16 * 3 * 2 + 16 * 14 * 4, 16 * 2 + 16 * 14 * 2 },
+		{ "frustum", [&](Visualizer *v) { v->renderFrustum(m, perspective(45.0f, 1.0f, 1.0f, 10.0f), white); }, 12, 0 },
+		{ "cone 180", [&](Visualizer *v) { v->renderCone(m, 1.0f, 180.0f, white); }, 96, 0 },
+		{ "cone 45", [&](Visualizer *v) { v->renderCone(m, 1.0f, 45.0f, white); }, 100, 0 },
+		{ "cone 120", [&](Visualizer *v) { v->renderCone(m, 1.0f, 120.0f, white); }, 132, 0 },
+		{ "sector 360", [&](Visualizer *v) { v->renderSector(m, 1.0f, 360.0f, white); }, 32, 0 },
+		{ "sector 90", [&](Visualizer *v) { v->renderSector(m, 1.0f, 90.0f, white); }, 34, 0 },
+		{ "vector from = to", [&](Visualizer *v) { v->renderVector(vec3(0.0f, 0.0f, -10.0f), vec3(0.0f, 0.0f, -10.0f), white); }, 0, 0 },
+		{ "short vector", [&](Visualizer *v) { v->renderVector(vec3(0.0f, 0.0f, -10.0f), vec3(0.0f, 0.01f, -10.0f), white); }, 1, 0 },
+		{ "vector", [&](Visualizer *v) { v->renderVector(vec3(0.0f, 0.0f, -10.0f), vec3(0.0f, 5.0f, -10.0f), white); }, 1, 32 },
+		{ "vector behind the camera", [&](Visualizer *v) { v->renderVector(vec3(0.0f, 0.0f, 10.0f), vec3(0.0f, 5.0f, 10.0f), white); }, 1, 32 },
+		{ "direction", [&](Visualizer *v) { v->renderDirection(vec3(0.0f, 0.0f, -10.0f), vec3(0.0f, 1.0f, 0.0f), white); }, 1, 32 },
+		{ "bound box", [&](Visualizer *v) { v->renderBoundBox(BoundBox(vec3(0.0f), vec3(1.0f)), white); }, 12, 0 },
+		{ "empty bound box", [&](Visualizer *v) { v->renderBoundBox(empty, white); }, 0, 0 },
+		{ "bound sphere", [&](Visualizer *v) { v->renderBoundSphere(BoundSphere(vec3(0.0f), 1.0f), white); }, 96, 0 },
+		{ "bound sphere of radius 0", [&](Visualizer *v) { v->renderBoundSphere(BoundSphere(vec3(0.0f), 0.0f), white); }, 0, 0 },
+		{ "null node bound box", [&](Visualizer *v) { v->renderNodeBoundBox(NULL, white); v->renderNodeBoundSphere(NULL, white); }, 0, 0 },
+	};
+	for(const Case &c : cases) {
+		c.draw(visualizer);
+		EXPECT_EQ(drawCounts(), std::make_pair(c.lines, c.triangles)) << c.name;
+	}
+}
+
+TEST_F(VisualizerShapesTest, SectorArcEndsAtHalfTheOpening) {
+	visualizer->renderSector(mat4_identity, 2.0f, 90.0f, white);
+	drawCounts();
+	std::vector<Ffp::Vertex> v = recorder().lineVertices();
+	ASSERT_EQ(v.size(), 68u);
+	float s = 2.0f * sinf(0.25f * 3.14159265f);
+	// the arc from -45 to +45 degrees about +y, then the two radii
+	EXPECT_NEAR(v[0].xyz[0], -s, 1e-5f);
+	EXPECT_NEAR(v[0].xyz[1], s, 1e-5f);
+	EXPECT_NEAR(v[63].xyz[0], s, 1e-4f);
+	EXPECT_NEAR(v[63].xyz[1], s, 1e-4f);
+	EXPECT_NEAR(v[64].xyz[0], -s, 1e-5f);
+	EXPECT_NEAR(v[66].xyz[0], s, 1e-5f);
+	EXPECT_NEAR(v[65].xyz[0], 0.0f, 1e-6f);
+	EXPECT_NEAR(v[67].xyz[1], 0.0f, 1e-6f);
+	// the midpoint of the arc lies on +y
+	EXPECT_NEAR(v[32].xyz[0], 0.0f, 1e-5f);
+	EXPECT_NEAR(v[32].xyz[1], 2.0f, 1e-5f);
+}
+
+TEST_F(VisualizerShapesTest, ConeBaseLiesOnTheSphereOfItsSlant) {
+	visualizer->renderCone(mat4_identity, 2.0f, 45.0f, white);
+	drawCounts();
+	std::vector<Ffp::Vertex> v = recorder().lineVertices();
+	ASSERT_EQ(v.size(), 200u);
+	// every point but the apex is 2 from it; the base ring sits at z = 2 cos 45
+	for(size_t i = 0; i < v.size(); i++) {
+		float d = sqrtf(v[i].xyz[0] * v[i].xyz[0] + v[i].xyz[1] * v[i].xyz[1] + v[i].xyz[2] * v[i].xyz[2]);
+		if(d > 1e-4f) { EXPECT_NEAR(d, 2.0f, 1e-4f) << i; }
+	}
+	EXPECT_NEAR(v[128].xyz[2], 2.0f * cosf(0.25f * 3.14159265f), 1e-5f);
+}
+
+TEST_F(VisualizerShapesTest, FrustumCornersAreTheProjectionsVolume) {
+	mat4 projection = perspective(90.0f, 1.0f, 1.0f, 10.0f);
+	visualizer->renderFrustum(translate(0.0f, 0.0f, 5.0f), projection, white);
+	drawCounts();
+	std::vector<Ffp::Vertex> v = recorder().lineVertices();
+	ASSERT_EQ(v.size(), 24u);
+	// first edge f0-f1 on the near plane: z = 5 - 1, x from -1 to 1
+	EXPECT_NEAR(v[0].xyz[0], -1.0f, 1e-4f);
+	EXPECT_NEAR(v[0].xyz[2], 4.0f, 1e-4f);
+	EXPECT_NEAR(v[1].xyz[0], 1.0f, 1e-4f);
+	// f4-f5 on the far plane: z = 5 - 10, x from -10 to 10
+	EXPECT_NEAR(v[8].xyz[0], -10.0f, 1e-3f);
+	EXPECT_NEAR(v[8].xyz[2], -5.0f, 1e-3f);
+}
+
+TEST_F(VisualizerShapesTest, SolidSphereIsCentredOnTheTranslation) {
+	for(float radius : { 0.5f, 1.0f, 3.0f }) {
+		visualizer->renderSolidSphere(translate(4.0f, -2.0f, 7.0f), radius, white);
+		drawCounts();
+		std::vector<Ffp::Vertex> v = recorder().lineVertices();
+		ASSERT_FALSE(v.empty());
+		double sum[3] = {};
+		float farthest = 0.0f;
+		for(const auto &p : v) {
+			vec3 d = vec3(p.xyz[0], p.xyz[1], p.xyz[2]) - vec3(4.0f, -2.0f, 7.0f);
+			farthest = fmaxf(farthest, fabsf(length(d) - radius));
+			for(int i = 0; i < 3; i++) sum[i] += p.xyz[i];
+		}
+		EXPECT_LT(farthest, 1e-4f) << radius;
+		EXPECT_NEAR(sum[0] / v.size(), 4.0, 1e-3) << radius;
+		EXPECT_NEAR(sum[1] / v.size(), -2.0, 1e-3) << radius;
+		EXPECT_NEAR(sum[2] / v.size(), 7.0, 1e-3) << radius;
+	}
+}
+
+TEST_F(VisualizerShapesTest, BoxEdgesFollowTheTransform) {
+	visualizer->renderBoundBox(BoundBox(vec3(1.0f, 2.0f, 3.0f), vec3(3.0f, 6.0f, 4.0f)), white);
+	drawCounts();
+	std::vector<Ffp::Vertex> v = recorder().lineVertices();
+	ASSERT_EQ(v.size(), 24u);
+	// b0 is the minimum corner, b6 the maximum one
+	EXPECT_FLOAT_EQ(v[0].xyz[0], 1.0f);
+	EXPECT_FLOAT_EQ(v[0].xyz[1], 2.0f);
+	EXPECT_FLOAT_EQ(v[0].xyz[2], 3.0f);
+	EXPECT_FLOAT_EQ(v[11].xyz[0], 3.0f);
+	EXPECT_FLOAT_EQ(v[11].xyz[1], 6.0f);
+	EXPECT_FLOAT_EQ(v[11].xyz[2], 4.0f);
+}
+
+} // namespace
