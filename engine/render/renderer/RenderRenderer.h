@@ -1,0 +1,67 @@
+/* RenderRenderer: the renderer of one view.
+ *
+ * For now the camera of the view and the last drawing of a world frame, the
+ * debug overlay; the frame pipeline and its passes join later as virtual
+ * slots of this class, which the back ends derive from. Main thread only.
+ */
+
+#ifndef __VELMORA_RENDER_RENDERER_H__
+#define __VELMORA_RENDER_RENDERER_H__
+
+#include "base/Base.h"
+#include "base/Vector.h"
+#include "math/Mat4.h"
+#include "math/Vec3.h"
+#include "math/Vec4.h"
+
+class Render;
+class RenderScene;
+class ObjectSurface;
+class ObjectDecal;
+class ObjectImpostor;
+
+/*
+ */
+class RenderRenderer {
+	public:
+		explicit RenderRenderer(Render *render);
+		virtual ~RenderRenderer();
+		
+		// the camera; the projection first, the modelview derives the rest
+		void setProjection(const mat4 &projection);
+		void setModelview(const mat4 &modelview);
+		const mat4 &getProjection() const { return projection; }
+		const mat4 &getModelview() const { return modelview; }
+		const mat4 &getIModelview() const { return imodelview; }
+		const mat4 &getModelviewProjection() const { return modelview_projection; }
+		const vec3 &getCameraPosition() const { return camera_position; }
+		const vec3 &getCameraDirection() const { return camera_direction; }
+		
+		// flat colour of wireframe and debug drawing
+		const vec4 &getSolidColor() const { return solid_color; }
+		
+		// wireframes of the scene lists
+		virtual void render_wireframe(Vector<ObjectSurface*> &surfaces);
+		virtual void render_decal_wireframe(Vector<ObjectDecal*> &decals);
+		virtual void render_impostor_wireframe(Vector<ObjectImpostor*> &impostors);
+		
+		// the debug overlay of the view, drawn with the visualizer's camera
+		virtual void render_visualizer(RenderScene *scene);
+		
+	protected:
+		Render *render;
+		
+		mat4 projection;
+		mat4 modelview;
+		mat4 imodelview;
+		mat4 modelview_projection;
+		vec3 camera_position;
+		vec3 camera_direction;
+		vec4 solid_color;
+		
+	private:
+		RenderRenderer(const RenderRenderer&) = delete;
+		RenderRenderer &operator=(const RenderRenderer&) = delete;
+};
+
+#endif /* __VELMORA_RENDER_RENDERER_H__ */

@@ -1,0 +1,137 @@
+// The renderer's camera and its debug overlay: which wireframes the switches
+// ask for, and what the overlay does with the visualizer's lists.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "render/RenderScene.h"
+#include "render/RenderVariables.h"
+#include "render/renderer/RenderRenderer.h"
+#include "render/renderer/VisualizerTestUtil.h"
+#include "world/Node.h"
+
+using namespace visualizer_test;
+
+namespace {
+
+// records which wireframe slots run
+class RecordingRenderer : public RenderRenderer {
+	public:
+		explicit RecordingRenderer(Render *render) : RenderRenderer(render) { }
+		void render_wireframe(Vector<ObjectSurface*> &surfaces) override { calls.push_back(surfaces.size() == 2 ? "opacity" : "transparent"); }
+		void render_decal_wireframe(Vector<ObjectDecal*> &) override { calls.push_back("decals"); }
+		void render_impostor_wireframe(Vector<ObjectImpostor*> &) override { calls.push_back("impostors"); }
+		std::vector<std::string> calls;
+};
+
+class ImpostorRender : public LoggingRender {
+	public:
+		int getImpostor() const override { return impostor; }
+		int impostor = 1;
+};
+
+class RenderRendererTest : public VisualizerFixture {
+	protected:
+		void SetUp() override {
+			VisualizerFixture::SetUp();
+			delete render;
+			impostor_render = new ImpostorRender();
+			render = impostor_render;
+			engine.render = render;
+			for(ConsoleVariableClamp<int> *v : switches()) saved_switches.push_back(v->get());
+			// two opaque surfaces and one transparent one tell the calls apart
+			scene.getOpacitySurfaces().append(nullptr);
+			scene.getOpacitySurfaces().append(nullptr);
+			scene.getTransparentSurfaces().append(nullptr);
+		}
+		void TearDown() override {
+			std::vector<ConsoleVariableClamp<int>*> list = switches();
+			for(size_t i = 0; i < list.size(); i++) list[i]->set(saved_switches[i]);
+			VisualizerFixture::TearDown();
+		}
+		static std::vector<ConsoleVariableClamp<int>*> switches() {
+			return { &render_show_triangles, &render_show_decals, &render_show_impostors, &render_force_no_impostors };
+		}
+		
+		ImpostorRender *impostor_render = nullptr;
+		RenderScene scene;
+		std::vector<int> saved_switches;
+};
+
+TEST_F(RenderRendererTest, CameraFromTheModelview) {
+	RenderRenderer renderer(render);
+	renderer.setModelview(mat4_identity);
+	EXPECT_FLOAT_EQ(renderer.getCameraDirection().z, -1.0f);
+	renderer.setProjection(perspective(60.0f, 1.0f, 1.0f, 10.0f));
+	renderer.setModelview(translate(0.0f, 0.0f, -4.0f));
+	EXPECT_FLOAT_EQ(renderer.getCameraPosition().z, 4.0f);
+	EXPECT_FLOAT_EQ(renderer.getCameraDirection().z, -1.0f);
+	EXPECT_EQ(renderer.getCameraDirection().w, 0.0f);
+}
+
+TEST_F(RenderRendererTest, SwitchesChooseTheWireframes) {
+	struct Case { int triangles, decals, impostors, force_no, atlas; std::vector<std::string> calls; };
+	const std::vector<Case> cases = {
+		{ 0, 0, 0, 0, 1, {} },
+		{ 1, 0, 0, 0, 1, { "opacity", "transparent", "decals", "impostors" } },
+		{ 0, 1, 0, 0, 1, { "decals" } },
+		{ 0, 0, 1, 0, 1, { "impostors" } },
+		{ 0, 0, 1, 1, 1, {} },
+		{ 1, 1, 1, 1, 1, { "opacity", "transparent", "decals" } },
+		{ 0, 0, 1, 0, 0, {} },
+	};
+	for(const Case &c : cases) {
+		render_show_triangles.set(c.triangles);
+		render_show_decals.set(c.decals);
+		render_show_impostors.set(c.impostors);
+		render_force_no_impostors.set(c.force_no);
+		impostor_render->impostor = c.atlas;
+		RecordingRenderer renderer(render);
+		renderer.render_visualizer(&scene);
+		EXPECT_EQ(renderer.calls, c.calls) << c.triangles << c.decals << c.impostors << c.force_no << c.atlas;
+		// with the visualizer off, nothing at all
+		visualizer->setEnabled(0);
+		renderer.calls.clear();
+		renderer.render_visualizer(&scene);
+		EXPECT_TRUE(renderer.calls.empty());
+		visualizer->setEnabled(1);
+	}
+}
+
+TEST_F(RenderRendererTest, OverlayDrawsWithTheVisualizersCameraAndEmptiesIt) {
+	RecordingRenderer renderer(render);
+	render_show_triangles.set(1);
+	mat4 projection = perspective(60.0f, 800.0f / 600.0f, 0.1f, 100.0f);
+	visualizer->setProjection(projection);
+	visualizer->setModelview(translate(0.0f, 0.0f, -3.0f));
+	Node node(Node::NODE_DUMMY);
+	node.setWorldTransform(translate(0.0f, 0.0f, -10.0f));
+	visualizer->renderLine3D(vec3(0.0f), vec3(1.0f), vec4(1.0f));
+	visualizer->renderBoxHandler(&node, vec3(1.0f), vec4(1.0f));
+	
+	// off: nothing drawn, the lists wait
+	visualizer->setEnabled(0);
+	renderer.render_visualizer(&scene);
+	visualizer->setEnabled(1);
+	EXPECT_TRUE(recorder().batches.empty());
+	EXPECT_FALSE(render->logging->has("clear"));
+	EXPECT_GT(visualizer->getNumPrimitives(), 0);
+	
+	renderer.render_visualizer(&scene);
+	EXPECT_FLOAT_EQ(renderer.getCameraPosition().z, 3.0f);
+	EXPECT_FLOAT_EQ(renderer.getProjection().mat[0], projection.mat[0]);
+	EXPECT_TRUE(render->logging->has("clear"));
+	EXPECT_FALSE(recorder().batches.empty());
+	EXPECT_EQ(visualizer->getNumPrimitives(), 0);
+	// the grips of this frame are the picking's next frame
+	EXPECT_EQ(visualizer->getNumHandlers(), 1);
+	
+	// a null scene still draws the queue
+	visualizer->renderLine3D(vec3(0.0f), vec3(1.0f), vec4(1.0f));
+	renderer.render_visualizer(nullptr);
+	EXPECT_EQ(visualizer->getNumPrimitives(), 0);
+}
+
+} // namespace
