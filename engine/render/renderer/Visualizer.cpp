@@ -81,21 +81,33 @@ Visualizer::~Visualizer() {
 
 /*
  */
+/* Job threads test the switch while the main thread sets it every update.
+ */
 void Visualizer::setEnabled(int e) {
-	enabled = (e != 0);
+	__atomic_store_n(&enabled,(e != 0) ? 1 : 0,__ATOMIC_RELAXED);
+}
+
+int Visualizer::isEnabled() const {
+	return __atomic_load_n(&enabled,__ATOMIC_RELAXED);
 }
 
 void Visualizer::setSize(int s) {
+	MutexLock lock(mutex);
 	size = s;
 }
 
+/* The camera is set while the physics job may be adding keyed triangles and
+ * asking for scales: both sides hold the lock.
+ */
 void Visualizer::setProjection(const mat4 &p) {
-	if(enabled == 0) return;
+	if(isEnabled() == 0) return;
+	MutexLock lock(mutex);
 	projection = p;
 }
 
 void Visualizer::setModelview(const mat4 &m) {
-	if(enabled == 0) return;
+	if(isEnabled() == 0) return;
+	MutexLock lock(mutex);
 	modelview = m;
 	transform = projection * modelview;
 	camera_position = inverse(modelview).getColumn3(3);
@@ -105,8 +117,14 @@ void Visualizer::setModelview(const mat4 &m) {
 /*
  */
 float Visualizer::getScale(const vec3 &point) const {
-	vec4 a = transform * vec4(point,1.0f);
-	vec4 b = transform * vec4(point + modelview.getRow3(1),1.0f);
+	vec4 a,b;
+	int pixels;
+	{
+		MutexLock lock(mutex);
+		a = transform * vec4(point,1.0f);
+		b = transform * vec4(point + modelview.getRow3(1),1.0f);
+		pixels = size;
+	}
 	if(a.w < 1e-6f || b.w < 1e-6f) return 0.0f;
 	int width,height;
 	get_window_size(width,height);
@@ -117,7 +135,7 @@ float Visualizer::getScale(const vec3 &point) const {
 	float distance = sqrtf((ax - bx) * (ax - bx) + (ay - by) * (ay - by));
 	// no window or a degenerate camera: no size rather than an infinite one
 	if(!(distance > 0.0f)) return 0.0f;
-	return size / distance;
+	return pixels / distance;
 }
 
 /******************************************************************************\
@@ -156,19 +174,19 @@ float Visualizer::get_distance(const vec3 &point) const {
 /*
  */
 void Visualizer::renderLine2D(const vec3 &p0,const vec3 &p1,const vec4 &color) {
-	if(enabled == 0) return;
+	if(isEnabled() == 0) return;
 	MutexLock lock(mutex);
 	add_line(lines_2d,p0,p1,color);
 }
 
 void Visualizer::renderLine3D(const vec3 &p0,const vec3 &p1,const vec4 &color) {
-	if(enabled == 0) return;
+	if(isEnabled() == 0) return;
 	MutexLock lock(mutex);
 	add_line(lines_3d,p0,p1,color);
 }
 
 void Visualizer::renderTriangle2D(const vec3 &p0,const vec3 &p1,const vec3 &p2,const vec4 &color) {
-	if(enabled == 0) return;
+	if(isEnabled() == 0) return;
 	unsigned char c[4];
 	color_bytes(c,color);
 	float distance = p0.z * 0.33333334f + p1.z * 0.33333334f + p2.z * 0.33333334f;
@@ -177,7 +195,7 @@ void Visualizer::renderTriangle2D(const vec3 &p0,const vec3 &p1,const vec3 &p2,c
 }
 
 void Visualizer::renderTriangle3D(const vec3 &p0,const vec3 &p1,const vec3 &p2,const vec4 &color) {
-	if(enabled == 0) return;
+	if(isEnabled() == 0) return;
 	unsigned char c[4];
 	color_bytes(c,color);
 	MutexLock lock(mutex);
@@ -186,7 +204,7 @@ void Visualizer::renderTriangle3D(const vec3 &p0,const vec3 &p1,const vec3 &p2,c
 }
 
 void Visualizer::renderQuad2D(const vec3 &p0,const vec3 &p1,const vec3 &p2,const vec3 &p3,const vec4 &color) {
-	if(enabled == 0) return;
+	if(isEnabled() == 0) return;
 	unsigned char c[4];
 	color_bytes(c,color);
 	float distance = p0.z * 0.25f + p1.z * 0.25f + p2.z * 0.25f + p3.z * 0.25f;
@@ -196,7 +214,7 @@ void Visualizer::renderQuad2D(const vec3 &p0,const vec3 &p1,const vec3 &p2,const
 }
 
 void Visualizer::renderQuad3D(const vec3 &p0,const vec3 &p1,const vec3 &p2,const vec3 &p3,const vec4 &color) {
-	if(enabled == 0) return;
+	if(isEnabled() == 0) return;
 	unsigned char c[4];
 	color_bytes(c,color);
 	MutexLock lock(mutex);
@@ -206,7 +224,7 @@ void Visualizer::renderQuad3D(const vec3 &p0,const vec3 &p1,const vec3 &p2,const
 }
 
 void Visualizer::renderPoint2D(const vec3 &point,float s,const vec4 &color) {
-	if(enabled == 0) return;
+	if(isEnabled() == 0) return;
 	unsigned char c[4];
 	color_bytes(c,color);
 	vec3 p0(point.x - s,point.y - s,point.z);
@@ -219,7 +237,7 @@ void Visualizer::renderPoint2D(const vec3 &point,float s,const vec4 &color) {
 }
 
 void Visualizer::renderPoint3D(const vec3 &point,float s,const vec4 &color) {
-	if(enabled == 0) return;
+	if(isEnabled() == 0) return;
 	unsigned char c[4];
 	color_bytes(c,color);
 	MutexLock lock(mutex);
@@ -242,7 +260,7 @@ void Visualizer::renderScissor(float x,float y,float width,float height,const ve
 }
 
 void Visualizer::renderMessage(const vec3 &position,const char *text,const vec4 &color,int outline) {
-	if(enabled == 0) return;
+	if(isEnabled() == 0) return;
 	Message m;
 	m.position = position;
 	m.text = text;
@@ -252,7 +270,7 @@ void Visualizer::renderMessage(const vec3 &position,const char *text,const vec4 
 }
 
 void Visualizer::renderObjectSurface(Object *object,int surface,const vec4 &color) {
-	if(enabled == 0) return;
+	if(isEnabled() == 0) return;
 	ObjectSurface s;
 	s.object = object;
 	s.surface = surface;
@@ -274,24 +292,24 @@ int Visualizer::getNumPrimitives() const {
 }
 
 int Visualizer::getNumHandlers() const {
-	if(enabled == 0) return 0;
+	if(isEnabled() == 0) return 0;
 	return last_handlers.size();
 }
 
 Node *Visualizer::getHandler(int index,vec3 &s) const {
-	if(enabled == 0 || index < 0 || index >= last_handlers.size()) return NULL;
+	if(isEnabled() == 0 || index < 0 || index >= last_handlers.size()) return NULL;
 	const Handler &h = last_handlers[index];
 	s = h.size;
 	return h.node;
 }
 
 int Visualizer::getNumObjectSurfaces() const {
-	if(enabled == 0) return 0;
+	if(isEnabled() == 0) return 0;
 	return object_surfaces.size();
 }
 
 Object *Visualizer::getObjectSurface(int index,int &surface,vec4 &color) const {
-	if(enabled == 0 || index < 0 || index >= object_surfaces.size()) return NULL;
+	if(isEnabled() == 0 || index < 0 || index >= object_surfaces.size()) return NULL;
 	const ObjectSurface &s = object_surfaces[index];
 	surface = s.surface;
 	color = s.color;
@@ -362,7 +380,7 @@ void Visualizer::render_lines(const Vector<Ffp::Vertex> &lines) {
  * lines. World primitives test depth but do not write it.
  */
 void Visualizer::renderPrimitives() {
-	if(enabled == 0) {
+	if(isEnabled() == 0) {
 		clear();
 		return;
 	}
@@ -376,6 +394,7 @@ void Visualizer::renderPrimitives() {
 	// nothing to draw with: the primitives of this frame are dropped all the same
 	if(ffp) {
 		ffp->enable(0);
+		// white on unit 0 of the fragment stage: the output is the vertex colour
 		if(state && render) state->setTexture(4,0,render->getWhite2DTexture());
 		int width = (state) ? state->getWidth() : 0;
 		int height = (state) ? state->getHeight() : 0;
@@ -418,7 +437,7 @@ void Visualizer::renderPrimitives() {
  * camera plane are skipped.
  */
 void Visualizer::renderMessages() {
-	if(enabled == 0) {
+	if(isEnabled() == 0) {
 		clear();
 		return;
 	}

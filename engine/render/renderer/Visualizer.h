@@ -77,7 +77,7 @@ class VELMORA_API Visualizer {
 		virtual ~Visualizer();
 		
 		void setEnabled(int enabled);
-		int isEnabled() const { return enabled; }
+		int isEnabled() const;
 		
 		// the marker size in pixels of getScale
 		void setSize(int size);

@@ -101,7 +101,7 @@ namespace {
 /* A line and, when it is long enough, a cone head of constant screen size.
  */
 void Visualizer::renderVector(const vec3 &from,const vec3 &to,const vec4 &color) {
-	if(enabled == 0) return;
+	if(isEnabled() == 0) return;
 	vec3 d = to - from;
 	float len = length(d);
 	if(len < 1e-6f) return;
@@ -131,14 +131,14 @@ void Visualizer::renderVector(const vec3 &from,const vec3 &to,const vec4 &color)
 }
 
 void Visualizer::renderDirection(const vec3 &point,const vec3 &direction,const vec4 &color) {
-	if(enabled == 0) return;
+	if(isEnabled() == 0) return;
 	renderVector(point,point + direction * getScale(point),color);
 }
 
 /*
  */
 void Visualizer::renderBox(const mat4 &transform,const vec3 &s,const vec4 &color) {
-	if(enabled == 0) return;
+	if(isEnabled() == 0) return;
 	vec3 points[8];
 	get_box_points(points,transform,s * 0.5f);
 	for(int i = 0; i < 12; i++) {
@@ -147,7 +147,7 @@ void Visualizer::renderBox(const mat4 &transform,const vec3 &s,const vec4 &color
 }
 
 void Visualizer::renderSolidBox(const mat4 &transform,const vec3 &s,const vec4 &color) {
-	if(enabled == 0) return;
+	if(isEnabled() == 0) return;
 	vec3 p[8];
 	get_box_points(p,transform,s * 0.5f);
 	for(int i = 0; i < 12; i++) {
@@ -162,7 +162,7 @@ void Visualizer::renderSolidBox(const mat4 &transform,const vec3 &s,const vec4 &
 }
 
 void Visualizer::renderBoundBox(const BoundBox &box,const vec4 &color) {
-	if(enabled == 0) return;
+	if(isEnabled() == 0) return;
 	const vec3 &min = box.getMin();
 	const vec3 &max = box.getMax();
 	if(!(max.x >= min.x)) return;
@@ -172,7 +172,7 @@ void Visualizer::renderBoundBox(const BoundBox &box,const vec4 &color) {
 /* Scripts reach this: a null node draws nothing.
  */
 void Visualizer::renderNodeBoundBox(const Node *node,const vec4 &color) {
-	if(enabled == 0 || node == NULL) return;
+	if(isEnabled() == 0 || node == NULL) return;
 	renderBoundBox(node->getWorldBoundBox(),color);
 }
 
@@ -199,27 +199,27 @@ void Visualizer::renderSphere(const mat4 &transform,float radius,const vec4 &col
 }
 
 void Visualizer::renderEllipsoid(const mat4 &transform,const vec3 &radius,const vec4 &color) {
-	if(enabled == 0) return;
+	if(isEnabled() == 0) return;
 	render_circle(transform,vec3(0.0f,radius.y,0.0f),vec3(0.0f,0.0f,radius.z),vec3_zero,color);
 	render_circle(transform,vec3(radius.x,0.0f,0.0f),vec3(0.0f,0.0f,radius.z),vec3_zero,color);
 	render_circle(transform,vec3(radius.x,0.0f,0.0f),vec3(0.0f,radius.y,0.0f),vec3_zero,color);
 }
 
 void Visualizer::renderBoundSphere(const BoundSphere &sphere,const vec4 &color) {
-	if(enabled == 0) return;
+	if(isEnabled() == 0) return;
 	if(!(sphere.getRadius() > 0.0f)) return;
 	renderSphere(translate(sphere.getCenter()),sphere.getRadius(),color);
 }
 
 void Visualizer::renderNodeBoundSphere(const Node *node,const vec4 &color) {
-	if(enabled == 0 || node == NULL) return;
+	if(isEnabled() == 0 || node == NULL) return;
 	renderBoundSphere(node->getWorldBoundSphere(),color);
 }
 
 /* 16 bands of 16 segments, the poles on local z; faces blended, edges not.
  */
 void Visualizer::renderSolidSphere(const mat4 &transform,float radius,const vec4 &color) {
-	if(enabled == 0) return;
+	if(isEnabled() == 0) return;
 	// P(i, j) for the band boundary i and the segment boundary j / 2
 	vec3 points[17][17];
 	for(int i = 0; i <= 16; i++) {
@@ -263,7 +263,7 @@ void Visualizer::renderSolidSphere(const mat4 &transform,float radius,const vec4
 /* Along local z from -height / 2 to height / 2, with a cross on each cap.
  */
 void Visualizer::renderCylinder(const mat4 &transform,float radius,float height,const vec4 &color) {
-	if(enabled == 0) return;
+	if(isEnabled() == 0) return;
 	float r = radius;
 	float h = height * 0.5f;
 	vec3 top[32],bottom[32];
@@ -288,7 +288,7 @@ void Visualizer::renderCylinder(const mat4 &transform,float radius,float height,
 /* The cylinder's rings and sides with half circles over both ends.
  */
 void Visualizer::renderCapsule(const mat4 &transform,float radius,float height,const vec4 &color) {
-	if(enabled == 0) return;
+	if(isEnabled() == 0) return;
 	float r = radius;
 	float h = height * 0.5f;
 	vec3 top[32],bottom[32];
@@ -318,7 +318,7 @@ void Visualizer::renderCapsule(const mat4 &transform,float radius,float height,c
  * radius, a sphere cap for a base.
  */
 void Visualizer::renderCone(const mat4 &transform,float radius,float angle,const vec4 &color) {
-	if(enabled == 0) return;
+	if(isEnabled() == 0) return;
 	if(angle == 180.0f) {
 		renderSphere(transform,radius,color);
 		return;
@@ -353,7 +353,7 @@ void Visualizer::renderCone(const mat4 &transform,float radius,float angle,const
 /* Flat in the local xy plane, centred on +y, opening angle in degrees.
  */
 void Visualizer::renderSector(const mat4 &transform,float radius,float angle,const vec4 &color) {
-	if(enabled == 0) return;
+	if(isEnabled() == 0) return;
 	float r = radius;
 	if(angle == 360.0f) {
 		render_circle(transform,vec3(r,0.0f,0.0f),vec3(0.0f,r,0.0f),vec3_zero,color);
@@ -380,7 +380,7 @@ void Visualizer::renderSector(const mat4 &transform,float radius,float angle,con
 /* The view volume of the projection placed by the transform.
  */
 void Visualizer::renderFrustum(const mat4 &transform,const mat4 &projection_matrix,const vec4 &color) {
-	if(enabled == 0) return;
+	if(isEnabled() == 0) return;
 	mat4 m = transform * inverse(projection_matrix);
 	vec3 f[8];
 	for(int i = 0; i < 8; i++) {
@@ -420,7 +420,7 @@ void Visualizer::render_handler_face(const vec3 *points,int num,const vec3 &norm
  * so a null node draws nothing.
  */
 void Visualizer::renderBoxHandler(Node *node,const vec3 &s,const vec4 &color) {
-	if(enabled == 0 || node == NULL) return;
+	if(isEnabled() == 0 || node == NULL) return;
 	const mat4 &world = node->getWorldTransform();
 	vec3 q = world.getColumn3(3);
 	vec3 h = s * (getScale(q) * 0.5f);
@@ -452,7 +452,7 @@ void Visualizer::renderBoxHandler(Node *node,const vec3 &s,const vec4 &color) {
 /* A bevelled box picked as a box of half extent b.
  */
 void Visualizer::renderSphereHandler(Node *node,float s,const vec4 &color) {
-	if(enabled == 0 || node == NULL) return;
+	if(isEnabled() == 0 || node == NULL) return;
 	const mat4 &world = node->getWorldTransform();
 	vec3 q = world.getColumn3(3);
 	float b = getScale(q) * s * 0.5f;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "math/Sort.h"
 #include "render/renderer/VisualizerTestUtil.h"
 #include "world/Node.h"
 
@@ -223,6 +224,25 @@ TEST_F(VisualizerTest, TrianglesDrawFarthestFirstInBatchesOf1024) {
 	}
 	EXPECT_EQ(sizes, (std::vector<int>{ 1024, 1024, 452 }));
 	EXPECT_TRUE(ordered);
+}
+
+// equal keys must not drive the middle-pivot sort quadratic
+TEST_F(VisualizerTest, EqualKeysSortInNLogN) {
+	struct Counting {
+		long long *count;
+		int operator()(const Visualizer::Triangle &t0, const Visualizer::Triangle &t1) const { (*count)++; return VisualizerDistanceCompare()(t0, t1); }
+	};
+	const int n = 20000;
+	std::vector<Visualizer::Triangle> triangles(n);
+	for(int i = 0; i < n; i++) triangles[i].distance = 5.0f;
+	long long count = 0;
+	quick_sort(triangles.data(), n, Counting{ &count });
+	EXPECT_LT(count, 8LL * n * 15);
+	for(int i = 0; i < n; i++) triangles[i].distance = (i % 2) ? 1.0f : 5.0f;
+	count = 0;
+	quick_sort(triangles.data(), n, Counting{ &count });
+	EXPECT_LT(count, 8LL * n * 15);
+	for(int i = 1; i < n; i++) ASSERT_GE(triangles[i - 1].distance, triangles[i].distance);
 }
 
 TEST_F(VisualizerTest, WorldThenScreenEachTrianglesBeforeLines) {
@@ -456,6 +476,37 @@ TEST_F(VisualizerTest, LinesFromManyThreadsAreDrawnExactlyOnce) {
 	EXPECT_EQ(seen.size(), (size_t)(num_threads * num_lines));
 	EXPECT_EQ(visualizer->getNumPrimitives(), 0);
 	(void)frames;
+}
+
+} // namespace
+
+namespace {
+
+// the main thread moves the camera every frame while jobs add shapes that
+// read it (sort keys, billboards, screen scale)
+TEST_F(VisualizerTest, CameraMovesWhileJobsAddShapes) {
+	setPerspective();
+	const int num_threads = 4;
+	const int num_shapes = 2000;
+	std::vector<std::thread> threads;
+	for(int t = 0; t < num_threads; t++) {
+		threads.emplace_back([this, num_shapes]() {
+			for(int i = 0; i < num_shapes; i++) {
+				visualizer->renderVector(vec3(0.0f, 0.0f, -10.0f), vec3(0.0f, 3.0f, -10.0f), white);
+				visualizer->renderPoint3D(vec3(0.0f, 0.0f, -5.0f), 0.1f, white);
+			}
+		});
+	}
+	int lines = 0;
+	for(int f = 0; f < 100; f++) {
+		visualizer->setProjection(perspective(60.0f + f * 0.1f, 800.0f / 600.0f, 0.1f, 100.0f));
+		visualizer->setModelview(translate(0.0f, 0.0f, -0.01f * f));
+		lines += drawCounts().first;
+		std::this_thread::yield();
+	}
+	for(std::thread &t : threads) t.join();
+	lines += drawCounts().first;
+	EXPECT_EQ(lines, num_threads * num_shapes);
 }
 
 } // namespace
