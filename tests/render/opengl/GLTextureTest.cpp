@@ -63,11 +63,32 @@ TEST_F(GLTextureTest, BlankFormats) {
 		EXPECT_EQ(texture.getFormat(),c.format);
 		EXPECT_GT(texture.getMemoryUsage(),0);
 	}
+	// every blank format; those the read-back table knows come back as
+	// written, through the same texture
 	for(int format = 0; format <= TEXTURE_FORMAT_D32FS8; format++) {
 		if(format >= TEXTURE_FORMAT_DXT1 && format <= TEXTURE_FORMAT_ATI2) continue;
+		SCOPED_TRACE(Texture::getFormatName(format));
 		GLTexture texture;
-		EXPECT_EQ(texture.create2D(4,4,format,0),1) << Texture::getFormatName(format);
-		EXPECT_EQ(GLExt::error(),0) << Texture::getFormatName(format);
+		EXPECT_EQ(texture.create2D(4,4,format,TEXTURE_DEVICE_RG),1);
+		EXPECT_EQ(GLExt::error(),0);
+		Image back;
+		int readable = (format <= TEXTURE_FORMAT_RGB10A2);
+		std::string log = logOf([&] { EXPECT_EQ(texture.getImage(back),readable); });
+		if(!readable) {
+			EXPECT_EQ(log,std::string("GLTexture::getImage(): unknown texture format ") + Texture::getFormatName(format) + "\n");
+			continue;
+		}
+		EXPECT_EQ(back.getFormat(),format);
+		Image image;
+		ASSERT_EQ(image.create2D(4,4,format),1);
+		fill(image);
+		GLuint name = texture.getTextureID();
+		ASSERT_EQ(texture.setImage(image),1);
+		EXPECT_EQ(texture.getTextureID(),name);
+		ASSERT_EQ(texture.getImage(back),1);
+		if(format != TEXTURE_FORMAT_R5G6B5) {
+			EXPECT_EQ(memcmp(back.getPixels(),image.getPixels(),image.getSize(0)),0);
+		}
 	}
 	
 	GLTexture texture;
