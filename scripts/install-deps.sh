@@ -20,6 +20,9 @@ packages=(
   xvfb libgl1 libgl1-mesa-dri xdotool xclip
   libsquish-dev libstb-dev
   imagemagick
+  vorbis-tools sox ffmpeg
+  libyuv-dev
+  fonts-dejavu-core
 )
 
 # The fuzz targets alone need clang and its sanitizer runtimes.
