@@ -20,6 +20,7 @@ packages=(
   xvfb libgl1 libgl1-mesa-dri xdotool xclip
   libsquish-dev libstb-dev
   imagemagick
+  libmeshoptimizer-dev libembree-dev
 )
 
 # The fuzz targets alone need clang and its sanitizer runtimes.

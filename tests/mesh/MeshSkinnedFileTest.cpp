@@ -177,37 +177,37 @@ TEST(MeshSkinnedFile, DamagedFiles) {
 	TempDir dir;
 	{
 		MeshSkinned mesh;
-		writeBytes(dir("good.smesh"), smeshBytes(SmeshSpec()));
+		writeBytes(dir("good.smesh"), smeshBytes(SmeshRecipe()));
 		ASSERT_TRUE(mesh.load(dir("good.smesh").c_str()));
 		EXPECT_EQ(mesh.getNumTriangles(0), 1);
 		EXPECT_EQ(mesh.getVertex(0)[0].texcoord.y, 0.25f);
 	}
 	struct Case {
 		const char *what;
-		SmeshSpec spec;
+		SmeshRecipe recipe;
 		const char *message;
 	};
 	std::vector<Case> cases;
-	auto add = [&](const char *what, const char *message, std::function<void(SmeshSpec&)> f) {
-		Case c { what, SmeshSpec(), message };
-		f(c.spec);
+	auto add = [&](const char *what, const char *message, std::function<void(SmeshRecipe&)> f) {
+		Case c { what, SmeshRecipe(), message };
+		f(c.recipe);
 		cases.push_back(c);
 	};
-	add("parent 99", "bad bone parent", [](SmeshSpec &s) { s.bones[2].second = 99; });
-	add("parent -2", "bad bone parent", [](SmeshSpec &s) { s.bones[2].second = -2; });
-	add("two-bone cycle", "bad bone hierarchy", [](SmeshSpec &s) { s.bones[1].second = 2; s.bones[2].second = 1; });
-	add("texcoord count above nv", "bad texture coordinates number", [](SmeshSpec &s) { s.n0 = 4; });
-	add("negative texcoord count", "bad texture coordinates number", [](SmeshSpec &s) { s.n1 = -1; });
-	add("weight count 7", "bad weights number", [](SmeshSpec &s) { s.num_weights = 7; });
-	add("weight bone 3", "bad weight bone", [](SmeshSpec &s) { s.weight_bone = 3; });
-	add("index equal to nv", "bad index", [](SmeshSpec &s) { s.indices = { 0, 1, 3 }; });
-	add("5000-byte name", "bad string", [](SmeshSpec &s) { s.surface = std::string(5000, 's'); });
-	add("huge vertex count", "bad vertices number", [](SmeshSpec &s) { s.num_vertex = 0x7fffffff; });
-	add("huge frame count", "bad frames number", [](SmeshSpec &s) { s.num_frames = 0x40000000; });
-	add("negative frame count", "bad frames number", [](SmeshSpec &s) { s.num_frames = -1; });
+	add("parent 99", "bad bone parent", [](SmeshRecipe &s) { s.bones[2].second = 99; });
+	add("parent -2", "bad bone parent", [](SmeshRecipe &s) { s.bones[2].second = -2; });
+	add("two-bone cycle", "bad bone hierarchy", [](SmeshRecipe &s) { s.bones[1].second = 2; s.bones[2].second = 1; });
+	add("texcoord count above nv", "bad texture coordinates number", [](SmeshRecipe &s) { s.n0 = 4; });
+	add("negative texcoord count", "bad texture coordinates number", [](SmeshRecipe &s) { s.n1 = -1; });
+	add("weight count 7", "bad weights number", [](SmeshRecipe &s) { s.num_weights = 7; });
+	add("weight bone 3", "bad weight bone", [](SmeshRecipe &s) { s.weight_bone = 3; });
+	add("index equal to nv", "bad index", [](SmeshRecipe &s) { s.indices = { 0, 1, 3 }; });
+	add("5000-byte name", "bad string", [](SmeshRecipe &s) { s.surface = std::string(5000, 's'); });
+	add("huge vertex count", "bad vertices number", [](SmeshRecipe &s) { s.num_vertex = 0x7fffffff; });
+	add("huge frame count", "bad frames number", [](SmeshRecipe &s) { s.num_frames = 0x40000000; });
+	add("negative frame count", "bad frames number", [](SmeshRecipe &s) { s.num_frames = -1; });
 	for(auto &c : cases) {
 		std::string name = dir("bad.smesh");
-		Bytes bytes = smeshBytes(c.spec);
+		Bytes bytes = smeshBytes(c.recipe);
 		writeBytes(name, bytes);
 		MeshSkinned mesh;
 		buildChain(mesh, 2, 1);
@@ -226,7 +226,7 @@ TEST(MeshSkinnedFile, DamagedFiles) {
 		if(ret == 0) { EXPECT_EQ(a.bones.size(), 0) << c.what; }
 	}
 	// every cut of the good file is refused
-	Bytes good = smeshBytes(SmeshSpec());
+	Bytes good = smeshBytes(SmeshRecipe());
 	for(size_t n = 0; n < good.size(); n++) {
 		writeBytes(dir("cut.smesh"), Bytes(good.begin(), good.begin() + n));
 		MeshSkinned mesh;
@@ -240,7 +240,7 @@ TEST(MeshSkinnedFile, DamagedFiles) {
 TEST(MeshSkinnedFile, ZeroWeights) {
 	TempDir dir;
 	// all weight bytes zero: the whole weight goes to the first slot's bone
-	SmeshSpec zero;
+	SmeshRecipe zero;
 	zero.num_weights = 2;
 	zero.weight_byte = 0;
 	writeBytes(dir("zero.smesh"), smeshBytes(zero));
@@ -253,7 +253,7 @@ TEST(MeshSkinnedFile, ZeroWeights) {
 		EXPECT_EQ(v.weights[0].bone, 1);
 	}
 	// no weights: zeros, and queries on it stay finite
-	SmeshSpec none;
+	SmeshRecipe none;
 	none.num_weights = 0;
 	writeBytes(dir("none.smesh"), smeshBytes(none));
 	ASSERT_TRUE(mesh.load(dir("none.smesh").c_str()));

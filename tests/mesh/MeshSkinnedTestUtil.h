@@ -55,7 +55,7 @@ inline void addQuads(MeshSkinned &mesh, const char *name, int num_bones) {
 }
 
 // ".smesh" bytes with knobs for damage
-struct SmeshSpec {
+struct SmeshRecipe {
 	std::vector<std::pair<std::string, int>> bones = { { "root", -1 }, { "arm", 0 }, { "hand", 1 } };
 	int num_frames = 1;
 	std::string surface = "skin";
@@ -68,31 +68,31 @@ struct SmeshSpec {
 	std::vector<int> indices = { 0, 1, 2 };
 };
 
-inline Bytes smeshBytes(const SmeshSpec &spec) {
+inline Bytes smeshBytes(const SmeshRecipe &recipe) {
 	Bytes b;
 	put32(b, 0x3830736d);
-	put32(b, (unsigned)spec.bones.size());
-	for(auto &bone : spec.bones) { putString(b, bone.first); put32(b, (unsigned)bone.second); }
-	put32(b, (unsigned)spec.num_frames);
-	for(int f = 0; f < spec.num_frames && f < 100; f++) for(size_t i = 0; i < spec.bones.size(); i++) {
+	put32(b, (unsigned)recipe.bones.size());
+	for(auto &bone : recipe.bones) { putString(b, bone.first); put32(b, (unsigned)bone.second); }
+	put32(b, (unsigned)recipe.num_frames);
+	for(int f = 0; f < recipe.num_frames && f < 100; f++) for(size_t i = 0; i < recipe.bones.size(); i++) {
 		putf(b, i ? 1.0f : 0.0f); putf(b, 0); putf(b, 0); putf(b, 1);
 		putf(b, 0); putf(b, 0); putf(b, 0); putf(b, 1);
 	}
 	put32(b, 1);
-	putString(b, spec.surface);
-	put32(b, (unsigned)spec.num_vertex);
-	for(int i = 0; i < spec.num_vertex && i < 100; i++) {
+	putString(b, recipe.surface);
+	put32(b, (unsigned)recipe.num_vertex);
+	for(int i = 0; i < recipe.num_vertex && i < 100; i++) {
 		putf(b, (float)(i == 1)); putf(b, (float)(i == 2)); putf(b, 0);
 		put16(b, 32767); put16(b, 32767); put16(b, 65535);
-		put8(b, (unsigned)spec.num_weights);
-		for(int k = 0; k < spec.num_weights && k < 8; k++) { put16(b, (unsigned)spec.weight_bone); put8(b, (unsigned)spec.weight_byte); }
+		put8(b, (unsigned)recipe.num_weights);
+		for(int k = 0; k < recipe.num_weights && k < 8; k++) { put16(b, (unsigned)recipe.weight_bone); put8(b, (unsigned)recipe.weight_byte); }
 	}
-	put32(b, (unsigned)spec.n0);
-	for(int i = 0; i < spec.n0 && i < 100; i++) { putf(b, 0.5f); putf(b, 0.25f); }
-	put32(b, (unsigned)spec.n1);
-	for(int i = 0; i < spec.n1 && i < 100; i++) { putf(b, 0.5f); putf(b, 0.25f); }
-	put32(b, (unsigned)spec.indices.size() / 3);
-	for(int i : spec.indices) put16(b, (unsigned)i);
+	put32(b, (unsigned)recipe.n0);
+	for(int i = 0; i < recipe.n0 && i < 100; i++) { putf(b, 0.5f); putf(b, 0.25f); }
+	put32(b, (unsigned)recipe.n1);
+	for(int i = 0; i < recipe.n1 && i < 100; i++) { putf(b, 0.5f); putf(b, 0.25f); }
+	put32(b, (unsigned)recipe.indices.size() / 3);
+	for(int i : recipe.indices) put16(b, (unsigned)i);
 	return b;
 }
 
