@@ -275,12 +275,16 @@ TEST(MeshSkinnedAnimation, StateRoundTrip) {
 	other.saveState(again);
 	ASSERT_EQ(again.getSize(), stream.getSize());
 	
-	// a mesh with one bone more
-	MeshSkinned bigger;
-	buildChain(bigger, 4, 10);
+	// a state of 20 bones on a mesh of 21
+	MeshSkinned twenty, bigger;
+	buildChain(twenty, 20, 3);
+	twenty.addInstance();
+	buildChain(bigger, 21, 3);
 	bigger.addInstance();
-	stream.seekSet(0);
-	std::string log = logOf([&] { EXPECT_EQ(bigger.restoreState(stream), 0); });
+	Buffer saved;
+	twenty.saveState(saved);
+	saved.seekSet(0);
+	std::string log = logOf([&] { EXPECT_EQ(bigger.restoreState(saved), 0); });
 	EXPECT_NE(log.find("MeshSkinned::restoreState(): bad frames number"), std::string::npos) << log;
 }
 

@@ -30,11 +30,10 @@ TEST(MeshSkinnedSurface, WeldAndSurfaceBones) {
 	EXPECT_EQ(mesh.getNumTriangles(0), 2);
 	ASSERT_EQ(mesh.getNumSurfaceBones(0), 2);
 	ASSERT_EQ(mesh.getNumBoneTransforms(0), 4);
-	// coordinate vertices come out sorted: the first one used names bone 7 or 2
+	// the coordinate vertices come out of the weld largest first: (1, 1) on bone 7, then (1, 0) on bone 2
 	std::vector<int> order = { mesh.getSurfaceBone(0, 0), mesh.getSurfaceBone(0, 1) };
-	EXPECT_TRUE((order == std::vector<int>{ 7, 2 }) || (order == std::vector<int>{ 2, 7 }));
-	int first = mesh.getCoordinateVertex(0)[0].weights[0].bone;
-	EXPECT_EQ(order[0], first);
+	EXPECT_EQ(order, (std::vector<int>{ 7, 2 }));
+	EXPECT_EQ(mesh.getCoordinateVertex(0)[0].weights[0].bone, 7);
 	EXPECT_EQ(mesh.surfaceBoneIndex(0, 5), 0);
 	std::vector<MeshSkinned::RenderVertex> rv(4);
 	std::vector<int> indices(6);
