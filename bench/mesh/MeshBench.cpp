@@ -11,7 +11,7 @@
  * the engine's lazily built triangle tree against an Embree scene queried
  * with rtcIntersect1, both on one thread.
  *
- * At the end each peer's time is printed as a ratio to the engine's (above 1:
+ * At the end each peer's processor time is printed as a ratio to the engine's (above 1:
  * the engine is faster).
  */
 
@@ -230,7 +230,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 			ConsoleReporter::ReportRuns(runs);
 			for(const Run &run : runs) {
 				if(run.run_type != Run::RT_Iteration) continue;
-				times[run.benchmark_name()] = run.GetAdjustedRealTime();
+				times[run.benchmark_name()] = run.GetAdjustedCPUTime();
 			}
 		}
 		std::map<std::string, double> times;

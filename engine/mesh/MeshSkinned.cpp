@@ -182,9 +182,9 @@ MeshSkinned::Frame *MeshSkinned::getFrame(int frame) const {
 		new(ret + i) Frame();
 		if(animation.frames.size()) ret[i] = animation.frames[0][i];
 	}
-	if(current_instance < instances.size()) {
-		const Layer &l = layer();
-		const Animation *a = l.animation;
+	const Instance *inst = (current_instance >= 0 && current_instance < instances.size()) ? instances[current_instance] : NULL;
+	if(inst && inst->layer >= 0 && inst->layer < inst->layers.size()) {
+		const Animation *a = inst->layers[inst->layer].animation;
 		if(a && frame >= 0 && frame < a->frames.size()) {
 			for(int i = 0; i < a->bone_map.size(); i++) {
 				int bone = a->bone_map[i];
