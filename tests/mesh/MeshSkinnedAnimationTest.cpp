@@ -143,8 +143,15 @@ TEST(MeshSkinnedAnimation, OffsetsAndOverrides) {
 	EXPECT_NEAR(t[0].y, 1.0f, 1e-5f);
 	EXPECT_NEAR(t[0].w, 1.0f, 1e-5f);
 	EXPECT_NEAR(t[1].w, 1.0f, 1e-5f);
+	// dual quaternions: the real part first, then half the translation times the rotation
 	mesh.setDualQuaternion(1);
 	EXPECT_EQ(mesh.getDualQuaternion(), 1);
+	mesh.setFrame(1.0f);
+	t = mesh.getBoneTransforms(0);
+	EXPECT_NEAR(t[0].w, 1.0f, 1e-5f);
+	EXPECT_NEAR(t[0].x, 0.0f, 1e-5f);
+	EXPECT_NEAR(t[1].y, 0.5f, 1e-5f);
+	EXPECT_NEAR(t[1].w, 0.0f, 1e-5f);
 }
 
 TEST(MeshSkinnedAnimation, AnimationsByName) {
