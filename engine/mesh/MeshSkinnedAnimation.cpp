@@ -243,7 +243,10 @@ void MeshSkinned::setFrame(float time,int from,int to) {
 	int e = (l.to == -1) ? n : l.to;
 	if(e > n) e = n;
 	if(f >= e) e = f + 1;
+	// a layer made before bones were added holds fewer frames than the mesh has bones
 	int num_bones = animation.bones.size();
+	if(num_bones > l.frames.size()) num_bones = l.frames.size();
+	if(num_bones > l.flags.size()) num_bones = l.flags.size();
 	int num_map = a->bone_map.size();
 	if(time >= 0.0f && time == time) {
 		int range = e - f;
