@@ -23,6 +23,7 @@ packages=(
   vorbis-tools sox ffmpeg
   libyuv-dev
   fonts-dejavu-core
+  libmeshoptimizer-dev libembree-dev
 )
 
 # The fuzz targets alone need clang and its sanitizer runtimes.
