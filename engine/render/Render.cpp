@@ -22,14 +22,15 @@
 #include "render/Texture.h"
 #include "render/TextureRender.h"
 
-/*
+/* A NaN (from a saved state or a script) takes the lower bound, so that no
+ * bounded setting can hold one.
  */
 static float bound_min(float value,float min) {
-	return (value < min) ? min : value;
+	return (value >= min) ? value : min;
 }
 
 static float bound_range(float value,float min,float max) {
-	if(value < min) value = min;
+	if(!(value >= min)) value = min;
 	if(value > max) value = max;
 	return value;
 }

@@ -239,12 +239,13 @@ static float tone_curve(float a,float brightness,float contrast) {
 }
 
 static int clamp_byte(float value) {
-	int v = (int)value;
-	return (v < 0) ? 0 : ((v > 255) ? 255 : v);
+	if(!(value > 0.0f)) return 0;
+	if(value >= 255.0f) return 255;
+	return (int)value;
 }
 
 static float clamp01(float value) {
-	return (value < 0.0f) ? 0.0f : ((value > 1.0f) ? 1.0f : value);
+	return (value > 0.0f) ? ((value > 1.0f) ? 1.0f : value) : 0.0f;
 }
 
 Texture *Render::getColorTexture() {
