@@ -1,0 +1,379 @@
+/* Editor: the registry, node trees and the binary node list.
+ */
+
+#include <string.h>
+
+#include "world/Editor.h"
+#include "world/Node.h"
+#include "world/NodeLayer.h"
+#include "base/Log.h"
+#include "base/Stream.h"
+#include "base/Xml.h"
+#include "engine/Engine.h"
+
+/*
+ */
+Editor::Editor() : reload_flag(1), player(0) {
+	clear();
+}
+
+Editor::~Editor() {
+	clear();
+}
+
+/******************************************************************************\
+*
+* Registry
+*
+\******************************************************************************/
+
+/*
+ */
+int Editor::isNode(const Node *node) const {
+	return registered.find(node) != registered.end();
+}
+
+void Editor::append(Node *node) {
+	nodes.append(node);
+	registered.append(node);
+}
+
+void Editor::remove_at(int index) {
+	registered.remove(nodes[index]);
+	nodes.remove(index,1);
+}
+
+const char *Editor::getNodeName(int index) const {
+	return nodes[index]->getName();
+}
+
+int Editor::findNode(const char *name) const {
+	if(name == 0) return -1;
+	for(int i = 0; i < nodes.size(); i++) {
+		if(strcmp(nodes[i]->getName(),name) == 0) return i;
+	}
+	return -1;
+}
+
+Node *Editor::getNodeByName(const char *name) const {
+	int index = findNode(name);
+	if(index == -1) {
+		Log::error("Editor::getNodeByName(): can't find \"%s\" node\n",name ? name : "");
+		return 0;
+	}
+	return nodes[index];
+}
+
+int Editor::addNode(Node *node) {
+	reload_flag = 1;
+	if(isNode(node)) {
+		Log::error("Editor::addNode(): %p node is already defined\n",(void*)node);
+		return 0;
+	}
+	append(node);
+	for(int i = 0; i < node->getNumChilds(); i++) {
+		addNode(node->getChild(i));
+	}
+	return 1;
+}
+
+int Editor::removeNode(Node *node) {
+	reload_flag = 1;
+	for(int i = 0; i < nodes.size(); i++) {
+		if(nodes[i] == node) {
+			remove_at(i);
+			delete node;
+			return 1;
+		}
+	}
+	Log::error("Editor::removeNode(): can't find %p node\n",(void*)node);
+	return 0;
+}
+
+int Editor::releaseNode(Node *node) {
+	reload_flag = 1;
+	for(int i = 0; i < nodes.size(); i++) {
+		if(nodes[i] == node) {
+			remove_at(i);
+			return 1;
+		}
+	}
+	Log::error("Editor::releaseNode(): can't find %p node\n",(void*)node);
+	return 0;
+}
+
+void Editor::forgetNode(Node *node) {
+	if(isNode(node) == 0) return;
+	for(int i = nodes.size() - 1; i >= 0; i--) {
+		if(nodes[i] == node) {
+			remove_at(i);
+			reload_flag = 1;
+		}
+	}
+}
+
+int Editor::swapNodes(Node *n0,Node *n1) {
+	reload_flag = 1;
+	int i0 = -1,i1 = -1;
+	for(int i = 0; i < nodes.size(); i++) {
+		if(nodes[i] == n0) i0 = i;
+		if(nodes[i] == n1) i1 = i;
+	}
+	if(i0 == -1 || i1 == -1) {
+		Log::error("Editor::swapNodes(): can't find %p and %p nodes\n",(void*)n0,(void*)n1);
+		return 0;
+	}
+	nodes[i0] = n1;
+	nodes[i1] = n0;
+	return 1;
+}
+
+int Editor::needReload() {
+	int ret = reload_flag;
+	reload_flag = 0;
+	return ret;
+}
+
+/* Each deletion leaves the list through the destructor's hook, so the list
+ * is taken over first.
+ */
+void Editor::clear() {
+	reload_flag = 1;
+	player = 0;
+	Vector<Node*> old = nodes;
+	nodes.clear();
+	registered.clear();
+	for(int i = 0; i < old.size(); i++) delete old[i];
+	clearBuffers();
+}
+
+/******************************************************************************\
+*
+* Node trees
+*
+\******************************************************************************/
+
+/*
+ */
+void Editor::register_layer(Node *node) {
+	Vector<Node*> hierarchy;
+	node->getHierarchy(hierarchy);
+	for(int i = 0; i < hierarchy.size(); i++) {
+		if(isNode(hierarchy[i]) == 0) append(hierarchy[i]);
+	}
+}
+
+Node *Editor::load_tree(const char *func,const Xml *xml,int registered_tree,int register_layers) {
+	if(xml->getName() != "node") {
+		Log::error("Editor::%s(): bad node name \"%s\"\n",func,xml->getName().get());
+		return 0;
+	}
+	if(xml->isArg("type") == 0) {
+		Log::error("Editor::%s(): can't find node type\n",func);
+		return 0;
+	}
+	const char *type = xml->getArg("type").get();
+	Node *node = 0;
+	for(int i = 0; i < Node::NUM_NODES; i++) {
+		if(strcmp(Node::getTypeName(i),type) == 0 && Node::creators[i]) {
+			node = Node::creators[i]->create();
+			break;
+		}
+	}
+	if(node == 0) {
+		Log::error("Editor::%s(): unknown node type \"%s\"\n",func,type);
+		return 0;
+	}
+	if(node->loadWorld(xml) == 0) {
+		Log::error("Editor::%s(): can't load \"%s\" node\n",func,node->getTypeName());
+		delete node;
+		return 0;
+	}
+	if(registered_tree) append(node);
+	for(int i = 0; i < xml->getNumChilds(); i++) {
+		const Xml *x = xml->getChild(i);
+		if(x->getName() != "node") continue;
+		Node *child = load_tree(func,x,registered_tree,register_layers);
+		if(child) node->addChild(child);
+	}
+	if(node->getType() == Node::NODE_LAYER && register_layers) register_layer(node);
+	node->setEnabled(node->isEnabledSelf());
+	return node;
+}
+
+int Editor::loadWorld(const Xml *xml) {
+	reload_flag = 1;
+	clearBuffers();
+	for(int i = 0; i < xml->getNumChilds(); i++) {
+		const Xml *x = xml->getChild(i);
+		if(x->getName() != "node") continue;
+		load_tree("load_world",x,1,1);
+	}
+	return 1;
+}
+
+int Editor::loadNodes(const Xml *xml,Vector<Node*> &list) {
+	clearBuffers();
+	for(int i = 0; i < xml->getNumChilds(); i++) {
+		const Xml *x = xml->getChild(i);
+		if(x->getName() != "node") continue;
+		Node *node = load_tree("load_node",x,0,1);
+		if(node == 0) return 0;
+		list.append(node);
+	}
+	return 1;
+}
+
+Node *Editor::loadNode(const Xml *xml,int register_layers) {
+	clearBuffers();
+	return load_tree("load_node",xml,0,register_layers);
+}
+
+/* World files nest registered children only; a layer keeps its children in
+ * its own file.
+ */
+int Editor::save_world(Xml *xml,Node *node) {
+	if(isNode(node) == 0) {
+		Log::error("Editor::save_world(): can't find %p node\n",(void*)node);
+		return 0;
+	}
+	Xml *x = xml->addChild("node");
+	if(node->saveWorld(x) == 0) {
+		Log::error("Editor::save_world(): can't save \"%s\" node\n",node->getTypeName());
+		delete xml->removeChild(x);
+		return 0;
+	}
+	if(node->getType() == Node::NODE_LAYER) return 1;
+	for(int i = 0; i < node->getNumChilds(); i++) {
+		Node *child = node->getChild(i);
+		if(isNode(child) == 0) continue;
+		if(save_world(x,child) == 0) return 0;
+	}
+	return 1;
+}
+
+int Editor::saveWorld(Xml *xml) {
+	clearBuffers();
+	for(int i = 0; i < nodes.size(); i++) {
+		if(nodes[i]->getParent()) continue;
+		save_world(xml,nodes[i]);
+	}
+	return 1;
+}
+
+int Editor::save_tree(Xml *xml,const Node *node) {
+	if(node->saveWorld(xml) == 0) return 0;
+	if(node->getType() == Node::NODE_LAYER) return 1;
+	for(int i = 0; i < node->getNumChilds(); i++) {
+		Xml *x = xml->addChild("node");
+		if(save_tree(x,node->getChild(i)) == 0) {
+			delete xml->removeChild(x);
+			return 0;
+		}
+	}
+	return 1;
+}
+
+int Editor::saveNodes(Xml *xml,const Vector<Node*> &list) {
+	clearBuffers();
+	for(int i = 0; i < list.size(); i++) {
+		Xml *x = xml->addChild("node");
+		if(save_tree(x,list[i]) == 0) {
+			delete xml->removeChild(x);
+			return 0;
+		}
+	}
+	return 1;
+}
+
+int Editor::saveNode(Xml *xml,const Node *node) {
+	clearBuffers();
+	return save_tree(xml,node);
+}
+
+/******************************************************************************\
+*
+* States
+*
+\******************************************************************************/
+
+/*
+ */
+int Editor::saveState(const Stream &stream) const {
+	stream.writeInt(nodes.size());
+	for(int i = 0; i < nodes.size(); i++) {
+		stream.writeUChar((unsigned char)nodes[i]->getType());
+		if(nodes[i]->saveState(stream) == 0) return 0;
+	}
+	return 1;
+}
+
+/* Every node of the list is registered as soon as it exists, so a failed
+ * restore leaves nothing that the next clear does not delete.
+ */
+int Editor::restoreState(const Stream &stream) {
+	clear();
+	int num = stream.readInt();
+	if(num < 0) {
+		Log::error("Editor::restoreState(): bad number of nodes %d\n",num);
+		return 0;
+	}
+	for(int i = 0; i < num; i++) {
+		int type = stream.readUChar();
+		Node *node = Node::createNode(type);
+		if(node == 0) return 0;
+		append(node);
+		if(node->restoreState(stream) == 0) return 0;
+	}
+	return 1;
+}
+
+/******************************************************************************\
+*
+* Shared data
+*
+\******************************************************************************/
+
+/*
+ */
+int Editor::isPointer(const void *ptr) const {
+	return pointers.find(ptr) != pointers.end();
+}
+
+void Editor::addPointer(const void *ptr) {
+	pointers.append(ptr);
+}
+
+int Editor::getReference(const void *ptr) const {
+	Map<const void*,int>::Iterator it = references.find(ptr);
+	return (it != references.end()) ? it->data : -1;
+}
+
+void Editor::addReference(const void *ptr,int index) {
+	references.append(ptr,index);
+}
+
+Body *Editor::getBodyInstance(int instance) const {
+	Map<int,Body*>::Iterator it = body_instances.find(instance);
+	return (it != body_instances.end()) ? it->data : 0;
+}
+
+void Editor::addBodyInstance(int instance,Body *body) {
+	body_instances.append(instance,body);
+}
+
+void Editor::clearBuffers() {
+	pointers.clear();
+	references.clear();
+	body_instances.clear();
+}
+
+/*
+ */
+void Editor::update() {
+	
+}
+
+void Editor::shutdown() {
+	
+}
