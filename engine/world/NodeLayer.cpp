@@ -39,7 +39,7 @@ NodeLayer *NodeLayer::copy(NodeLayer *node) const {
 /*
  */
 int NodeLayer::loadWorld(const Xml *xml) {
-	const Xml *x = xml->getChild("layer");
+	const Xml *x = (xml->isChild("layer") ? xml->getChild("layer") : 0);
 	if(x == 0) {
 		Log::error("NodeLayer::loadWorld(): can't find layer node\n");
 		return 0;

@@ -41,14 +41,14 @@ int Node::loadWorld(const Xml *xml) {
 	if(xml->isArg("property")) {
 		const char *property_name = xml->getArg("property").get();
 		setProperty(property_name);
-		const Xml *x = xml->getChild("property");
+		const Xml *x = (xml->isChild("property") ? xml->getChild("property") : 0);
 		if(property && x && property->loadWorld(x) == 0) {
 			Log::error("Node::loadWorld(): can't load \"%s\" property\n",property_name);
 			return 0;
 		}
 	}
 	
-	const Xml *x = xml->getChild("transform");
+	const Xml *x = (xml->isChild("transform") ? xml->getChild("transform") : 0);
 	if(x) {
 		mat4 m = transform;
 		x->getFloatArrayData(m.mat,16);

@@ -120,7 +120,7 @@ NodeReference *NodeReference::copy(NodeReference *n) const {
 /*
  */
 int NodeReference::loadWorld(const Xml *xml) {
-	const Xml *x = xml->getChild("reference");
+	const Xml *x = (xml->isChild("reference") ? xml->getChild("reference") : 0);
 	if(x == 0) {
 		Log::error("NodeReference::loadWorld(): can't find reference node\n");
 		return 0;

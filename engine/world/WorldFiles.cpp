@@ -48,6 +48,11 @@ void clear_kept_blocks() {
 	kept_blocks = 0;
 }
 
+void add_kept_block(Xml &xml,const char *name) {
+	if(kept_blocks == 0 || kept_blocks->isChild(name) == 0) return;
+	xml.addChild(new Xml(*kept_blocks->getChild(name)));
+}
+
 int check_root(const Xml &xml,const char *root) {
 	return xml.getName() == root && xml.isArg("version") && xml.getArg("version").size() > 0;
 }
@@ -237,25 +242,15 @@ int World::saveWorld() {
 	
 	Xml xml("world","version=1.09");
 	if(distance != 100000000.0f) xml.addChild("distance")->setFloatData(distance);
-	for(unsigned int i = 0; i < 2; i++) {
-		const char *block = kept_names[i];
-		const Xml *kept = (kept_blocks) ? kept_blocks->getChild(block) : 0;
-		if(kept) xml.addChild(new Xml(*kept));
-	}
-	if(kept_blocks) {
-		const Xml *sound = kept_blocks->getChild("sound");
-		if(sound) xml.addChild(new Xml(*sound));
-	}
+	add_kept_block(xml,"materials");
+	add_kept_block(xml,"properties");
+	add_kept_block(xml,"sound");
 	if(engine.render && engine.render->saveWorld(xml.addChild("render")) == 0) {
 		Log::error("World::saveWorld(): can't save render\n");
 		return 0;
 	}
-	if(kept_blocks) {
-		for(int i = 3; i < 5; i++) {
-			const Xml *kept = kept_blocks->getChild(kept_names[i]);
-			if(kept) xml.addChild(new Xml(*kept));
-		}
-	}
+	add_kept_block(xml,"physics");
+	add_kept_block(xml,"game");
 	if(engine.editor && engine.editor->saveWorld(xml.addChild("editor")) == 0) {
 		Log::error("World::saveWorld(): can't save editor\n");
 		return 0;
