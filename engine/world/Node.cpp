@@ -144,6 +144,7 @@ void Node::clearID() {
  */
 Node::Node(int type) : Instance<Node>(this), type((signed char)type), flags(FLAGS_DEFAULT), data(0), name(0), frame(-1), frame_flags(0), parent(0), property(0), sector(0), position(0) {
 	position = new WorldPosition(this);
+	if(engine.world) engine.world->addNode(this);
 }
 
 Node::~Node() {

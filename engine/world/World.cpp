@@ -90,6 +90,10 @@ void World::addUpdateNodes(const Vector<Node*> &nodes) {
 	for(int i = 0; i < nodes.size(); i++) update_nodes.append(nodes[i]);
 }
 
+void World::addNode(Node *node) {
+	if(removed_nodes.size()) removed_nodes.remove(node);
+}
+
 void World::removeNode(Node *node) {
 	removed_nodes.append(node);
 	if(engine.editor) engine.editor->forgetNode(node);

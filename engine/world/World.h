@@ -69,6 +69,9 @@ class VELMORA_API World {
 		int getNumUpdateNodes() const { return update_nodes.size(); }
 		Node *getUpdateNode(int index) const { return update_nodes[index]; }
 		
+		// called by every node's constructor: a new node may take the address
+		// of one removed since the last update
+		void addNode(Node *node);
 		// called by every node's destructor
 		void removeNode(Node *node);
 		int isRemovedNode(Node *node) const;
