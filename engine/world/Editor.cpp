@@ -9,16 +9,37 @@
 #include "base/Log.h"
 #include "base/Stream.h"
 #include "base/Xml.h"
+#include "engine/App.h"
+#include "engine/Console.h"
+#include "engine/ConsoleCommand.h"
 #include "engine/Engine.h"
+#include "engine/EngineInterpreter.h"
 
 /*
  */
-Editor::Editor() : reload_flag(1), player(0) {
+static ConsoleVariable<String> editor_script("editor_script","editor script file name",String("core/editor/editor.cpp"));
+
+/*
+ */
+Editor::Editor() : reload_flag(1), interpreter(0), player(0) {
 	clear();
+	Console *console = engine.console;
+	if(console) {
+		console->addCommand("editor_quit","quit editor",new ConsoleCommand_<Editor>(this,&Editor::editor_quit));
+		console->addCommand("editor_load","load editor",new ConsoleCommand_<Editor>(this,&Editor::editor_load));
+		console->addCommand("editor_reload","reload editor",new ConsoleCommand_<Editor>(this,&Editor::editor_reload));
+	}
 }
 
 Editor::~Editor() {
+	shutdown();
 	clear();
+	Console *console = engine.console;
+	if(console) {
+		console->removeCommand("editor_quit");
+		console->removeCommand("editor_load");
+		console->removeCommand("editor_reload");
+	}
 }
 
 /******************************************************************************\
@@ -300,30 +321,45 @@ int Editor::saveNode(Xml *xml,const Node *node) {
 /*
  */
 int Editor::saveState(const Stream &stream) const {
+	const_cast<Editor*>(this)->clearBuffers();
 	stream.writeInt(nodes.size());
 	for(int i = 0; i < nodes.size(); i++) {
 		stream.writeUChar((unsigned char)nodes[i]->getType());
-		if(nodes[i]->saveState(stream) == 0) return 0;
+		if(nodes[i]->saveState(stream) == 0) {
+			Log::error("Editor::saveState(): can't save \"%s\" node\n",nodes[i]->getTypeName());
+			return 0;
+		}
 	}
 	return 1;
 }
 
-/* Every node of the list is registered as soon as it exists, so a failed
- * restore leaves nothing that the next clear does not delete.
+/* Every node of the list is registered as soon as it restored, so a failed
+ * restore leaves nothing that clear does not delete.
  */
 int Editor::restoreState(const Stream &stream) {
-	clear();
+	reload_flag = 1;
+	clearBuffers();
 	int num = stream.readInt();
 	if(num < 0) {
 		Log::error("Editor::restoreState(): bad number of nodes %d\n",num);
+		clear();
 		return 0;
 	}
 	for(int i = 0; i < num; i++) {
 		int type = stream.readUChar();
-		Node *node = Node::createNode(type);
-		if(node == 0) return 0;
+		if(type >= Node::NUM_NODES || Node::creators[type] == 0) {
+			Log::error("Editor::restoreState(): unknown node type %d\n",type);
+			clear();
+			return 0;
+		}
+		Node *node = Node::creators[type]->create();
+		if(node->restoreState(stream) == 0) {
+			Log::error("Editor::restoreState(): can't restore \"%s\" node\n",node->getTypeName());
+			delete node;
+			clear();
+			return 0;
+		}
 		append(node);
-		if(node->restoreState(stream) == 0) return 0;
 	}
 	return 1;
 }
@@ -368,12 +404,80 @@ void Editor::clearBuffers() {
 	body_instances.clear();
 }
 
+/******************************************************************************\
+*
+* Editor script
+*
+\******************************************************************************/
+
 /*
  */
+int Editor::runFunction(const char *name) {
+	if(interpreter == 0) return 1;
+	return interpreter->runFunction(name,1) != 0;
+}
+
 void Editor::update() {
-	
+	if(interpreter) {
+		int ret = interpreter->runFunction("update",1);
+		if(ret != 0) ret = interpreter->runWaits();
+		if(ret == 0) Log::error("Editor::update(): editor update function return 0\n");
+	}
 }
 
 void Editor::shutdown() {
-	
+	if(interpreter == 0) return;
+	if(interpreter->runFunction("shutdown",1) == 0) Log::error("Editor::shutdown(): editor shutdown function return 0\n");
+	delete interpreter;
+	interpreter = 0;
+}
+
+/*
+ */
+void Editor::editor_load() {
+	if(interpreter) {
+		Log::warning("Editor::editor_load(): editor is already loaded\n");
+		return;
+	}
+	App *app = engine.app;
+	if(app) app->stopFps();
+	String script = editor_script.get();
+	String cache = (engine.engine) ? engine.engine->getCachePath() : String();
+	cache += "editor.cache";
+	interpreter = new EngineInterpreter();
+	int ok = 1;
+	if(interpreter->load(script.get(),cache.get()) == 0) {
+		Log::error("Editor::editor_load(): can't load \"%s\" editor script\n",script.get());
+		ok = 0;
+	} else if(interpreter->runFunction("init",1) == 0) {
+		Log::error("Editor:editor_load(): editor init function return 0 in \"%s\" file\n",script.get());
+		ok = 0;
+	} else if(interpreter->runFunction("update",1) == 0 || interpreter->runWaits() == 0) {
+		Log::error("Editor::editor_load(): editor update function return 0 in \"%s\" file\n",script.get());
+		ok = 0;
+	}
+	if(ok == 0) {
+		if(engine.engine) engine.engine->dialogError("Can't load editor");
+		delete interpreter;
+		interpreter = 0;
+	}
+	if(app) app->startFps();
+}
+
+void Editor::editor_quit() {
+	if(interpreter == 0) {
+		Log::warning("Editor::editor_quit(): editor is not loaded\n");
+		return;
+	}
+	App *app = engine.app;
+	if(app) app->stopFps();
+	if(interpreter->runFunction("shutdown",1) == 0) Log::error("Editor::editor_quit(): editor shutdown function return 0\n");
+	delete interpreter;
+	interpreter = 0;
+	if(app) app->startFps();
+}
+
+void Editor::editor_reload() {
+	if(interpreter) editor_quit();
+	editor_load();
 }

@@ -19,6 +19,7 @@ class Xml;
 class Stream;
 class Body;
 class Player;
+class EngineInterpreter;
 
 /*
  */
@@ -73,10 +74,18 @@ class VELMORA_API Editor {
 		void addBodyInstance(int instance,Body *body);
 		void clearBuffers();
 		
-		// the editor script joins here once it exists
-		int isLoaded() const { return 0; }
+		// the editor script
+		int isLoaded() const { return interpreter != 0; }
+		EngineInterpreter *getInterpreter() const { return interpreter; }
+		// runs an editor script function; a missing one counts as success
+		int runFunction(const char *name);
 		void update();
 		void shutdown();
+		
+		// console commands
+		void editor_load();
+		void editor_quit();
+		void editor_reload();
 		
 	private:
 		Editor(const Editor&) = delete;
@@ -90,6 +99,7 @@ class VELMORA_API Editor {
 		void remove_at(int index);
 		
 		int reload_flag;
+		EngineInterpreter *interpreter;
 		Player *player;
 		Vector<Node*> nodes;
 		Set<const Node*> registered;

@@ -227,6 +227,10 @@ int World::saveWorld() {
 		Log::warning("World::saveWorld(): world is non-editable\n");
 		return 0;
 	}
+	if(engine.editor && engine.editor->runFunction("world_save") == 0) {
+		Log::error("World::saveWorld(): editor world save function return 0\n");
+		return 0;
+	}
 	if(run_world_function("world_save") == 0) {
 		Log::error("World::saveWorld(): world save function return 0\n");
 		return 0;
@@ -280,8 +284,9 @@ void World::delete_cache(Node *node) {
 
 void World::clear() {
 	
-	if(loaded && interpreter) {
-		if(interpreter->runFunction("shutdown",1) == 0) Log::error("World::clear(): world shutdown function return 0\n");
+	if(loaded) {
+		if(engine.editor && engine.editor->runFunction("world_shutdown") == 0) Log::error("World::clear(): editor world shutdown function return 0\n");
+		if(interpreter && interpreter->runFunction("shutdown",1) == 0) Log::error("World::clear(): world shutdown function return 0\n");
 	}
 	
 	loaded = 0;
@@ -441,6 +446,10 @@ int World::saveNode(const char *path,const Node *node) {
 int World::saveState(const File &file) {
 	if(loaded == 0) {
 		Log::warning("World::saveState(): world is not loaded\n");
+		return 0;
+	}
+	if(engine.editor && engine.editor->runFunction("world_save") == 0) {
+		Log::error("World::saveState(): editor world save function return 0\n");
 		return 0;
 	}
 	Log::message("Saving \"%s\" world state to \"%s\" file\n",name.get(),file.getName());

@@ -194,3 +194,28 @@ TEST_F(LauncherWorldTest, WorldFileWithoutVersionIsRefused) {
 	EXPECT_NE(err().find("Can't load world"), std::string::npos) << err();
 	EXPECT_EQ(text.find("basic world init"), std::string::npos) << text;
 }
+
+TEST_F(LauncherWorldTest, EditorScriptFollowsTheWorld) {
+	mkdir((data + "core/editor").c_str(), 0755);
+	write_file(data + "core/editor/editor.cpp",
+		"int init() { log.message(\"editor init\\n\"); return 1; }\n"
+		"int world_save() { log.message(\"editor world_save\\n\"); return 1; }\n"
+		"int world_shutdown() { log.message(\"editor world_shutdown\\n\"); return 1; }\n"
+		"int shutdown() { log.message(\"editor shutdown\\n\"); return 1; }\n");
+	int status = run("editor_load && world_load basic && world_save && world_quit && editor_quit && editor_quit && quit");
+	ASSERT_TRUE(exited_with(status, 0)) << err();
+	std::string text = log();
+	size_t last = 0;
+	for(const char *line : { "editor init", "basic world init", "editor world_save", "Saving \"basic.world\"", "editor world_shutdown", "basic world shutdown", "editor shutdown", "Editor::editor_quit(): editor is not loaded" }) {
+		size_t at = text.find(line, last);
+		EXPECT_NE(at, std::string::npos) << line << "\n" << text;
+		if(at != std::string::npos) last = at;
+	}
+}
+
+TEST_F(LauncherWorldTest, MissingEditorScriptShowsTheDialog) {
+	int status = run("editor_load && quit");
+	ASSERT_TRUE(exited_with(status, 0)) << err();
+	EXPECT_NE(log().find("Editor::editor_load(): can't load \"core/editor/editor.cpp\" editor script"), std::string::npos) << log();
+	EXPECT_NE(err().find("Can't load editor"), std::string::npos) << err();
+}
