@@ -9,7 +9,7 @@
 
 /*
  */
-Property::Property(const char *name) : name(name), parent(0) {
+Property::Property(const char *name) : name(name), intersection(1), parent(0) {
 	
 }
 
@@ -46,6 +46,7 @@ Property *Property::inherit(const char *n) {
 Property *Property::clone(const char *n) const {
 	Property *property = new Property(n);
 	property->parameters = parameters;
+	property->intersection = intersection;
 	if(parent) {
 		property->parent = parent;
 		parent->childs.append(property);

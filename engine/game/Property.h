@@ -34,6 +34,10 @@ class VELMORA_API Property {
 		// a new property with this one's parent and own settings
 		Property *clone(const char *name) const;
 		
+		// whether segment intersections may hit surfaces with this property
+		void setIntersection(int enable) { intersection = (enable != 0); }
+		int getIntersection() const { return intersection; }
+		
 		// own settings: named parameters
 		void setParameter(const char *name,const char *value);
 		const char *getParameter(const char *name) const;
@@ -53,6 +57,7 @@ class VELMORA_API Property {
 		Property &operator=(const Property&) = delete;
 		
 		String name;
+		int intersection;
 		Property *parent;
 		Vector<Property*> childs;
 		Map<String,String> parameters;

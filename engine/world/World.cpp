@@ -217,26 +217,6 @@ void World::flush() {
 	spatial->flush();
 }
 
-/******************************************************************************\
-*
-* Queries
-*
-\******************************************************************************/
-
-/*
- */
-int World::getIntersection(const BoundBox &bb,Vector<Node*> &nodes) {
-	if(spatial->getIntersection(bb,nodes) == 0) return 0;
-	addUpdateNodes(nodes);
-	return 1;
-}
-
-int World::getIntersection(const BoundSphere &bs,Vector<Node*> &nodes) {
-	if(spatial->getIntersection(bs,nodes) == 0) return 0;
-	addUpdateNodes(nodes);
-	return 1;
-}
-
 /*
  */
 void World::getRenderDistances(float &light,float &decal,float &object,float &clutter) {

@@ -6,7 +6,8 @@
  * and hands out copies of it, writes and reads its binary state, and once a
  * frame updates exactly the nodes that asked for it.
  *
- *   World.cpp        - object, node list, per-frame update, queries
+ *   World.cpp        - object, node list, per-frame update
+ *   WorldQueries.cpp - spatial queries and segment intersections
  *   WorldFiles.cpp   - world files, node files, states, console commands
  */
 
@@ -21,6 +22,11 @@
 
 class Node;
 class Object;
+class Decal;
+class Light;
+class Physical;
+struct vec3;
+struct vec4;
 class File;
 class Stream;
 class BoundBox;
@@ -84,6 +90,37 @@ class VELMORA_API World {
 		// spatial queries that also list the found nodes for the update
 		int getIntersection(const BoundBox &bb,Vector<Node*> &nodes);
 		int getIntersection(const BoundSphere &bs,Vector<Node*> &nodes);
+		
+		// the spatial queries, forwarded unchanged
+		int getIntersection(const vec3 &p0,const vec3 &p1,Vector<Object*> &objects);
+		int getIntersection(const BoundFrustum &bf,const vec3 &camera,float distance,int type,Vector<Node*> &nodes);
+		int getIntersection(const BoundFrustum &bf,const vec3 &camera,float distance,Vector<Object*> &objects);
+		int getIntersection(const BoundFrustum &bf,const vec3 &camera,float distance,Vector<Decal*> &decals);
+		int getIntersection(const BoundFrustum &bf,const vec3 &camera,float distance,Vector<Node*> &nodes);
+		int getIntersection(const BoundFrustum &bf,int type,Vector<Node*> &nodes);
+		int getIntersection(const BoundFrustum &bf,Vector<Object*> &objects);
+		int getIntersection(const BoundFrustum &bf,Vector<Decal*> &decals);
+		int getIntersection(const BoundSphere &bs,int type,Vector<Node*> &nodes);
+		int getIntersection(const BoundSphere &bs,Vector<Physical*> &physicals);
+		int getIntersection(const BoundSphere &bs,Vector<Object*> &objects);
+		int getIntersection(const BoundSphere &bs,Vector<Decal*> &decals);
+		int getIntersection(const BoundSphere &bs,Vector<Light*> &lights);
+		int getIntersection(const BoundBox &bb,int type,Vector<Node*> &nodes);
+		int getIntersection(const BoundBox &bb,Vector<Physical*> &physicals);
+		int getIntersection(const BoundBox &bb,Vector<Object*> &objects);
+		int getCollision(const vec3 &p0,const vec3 &p1,Vector<Object*> &objects);
+		int getCollision(const BoundSphere &bs,Vector<Object*> &objects);
+		int getCollision(const BoundBox &bb,Vector<Object*> &objects);
+		
+		// segment intersections against object surfaces: the first hit in
+		// query order, or the nearest hit with its normal (and texture
+		// coordinates); surfaces must share a bit with the mask
+		Object *getIntersection(const vec3 &p0,const vec3 &p1,int mask,const Vector<Node*> &exclude,int &surface);
+		Object *getIntersection(const vec3 &p0,const vec3 &p1,int mask,int &surface);
+		Object *getIntersection(const vec3 &p0,const vec3 &p1,int mask,const Vector<Node*> &exclude,vec3 &point,vec3 &normal,int &surface);
+		Object *getIntersection(const vec3 &p0,const vec3 &p1,int mask,vec3 &point,vec3 &normal,int &surface);
+		Object *getIntersection(const vec3 &p0,const vec3 &p1,int mask,const Vector<Node*> &exclude,vec3 &point,vec3 &normal,vec4 &texcoord,int &surface);
+		Object *getIntersection(const vec3 &p0,const vec3 &p1,int mask,vec3 &point,vec3 &normal,vec4 &texcoord,int &surface);
 		
 		// the processor count of the update; 0 asks the system
 		static void setCPUCount(int count);

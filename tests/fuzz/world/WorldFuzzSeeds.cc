@@ -43,6 +43,8 @@ int main(int argc, char **argv) {
 	int ret = 1;
 	if(engine.world->loadWorld(base.c_str())) {
 		engine.world->addUpdateNode(engine.editor->getNode(0));
+		// a state names its world relative to the data directory
+		engine.world->setName("seed");
 		File file;
 		std::string name = out + "/basic.state";
 		if(file.open(name.c_str(), "wb") && engine.world->saveState(file)) ret = 0;
