@@ -39,6 +39,9 @@ class VELMORA_API Object : public Node {
 		virtual int getIntersectionMask(int surface) const { return 0; }
 		virtual Material *getMaterial(int surface) const { return 0; }
 		virtual Property *getProperty(int surface) const { return 0; }
+		virtual int isLodEnabled(int surface) const { return 1; }
+		// chooses the levels of detail for a viewer position
+		virtual void updateLods(const vec3 &position) { }
 		
 		// the candidate surfaces of an object-space segment, in order
 		virtual int getCollision(const vec3 &p0,const vec3 &p1,Vector<int> &surfaces) const;

@@ -6,6 +6,12 @@
 #include "world/Editor.h"
 #include "world/Node.h"
 #include "world/NodeLayer.h"
+#include "world/World.h"
+#include "materials/Material.h"
+#include "math/BoundBox.h"
+#include "math/Mat4.h"
+#include "objects/Object.h"
+#include "render/renderer/Visualizer.h"
 #include "base/Log.h"
 #include "base/Stream.h"
 #include "base/Xml.h"
@@ -310,6 +316,99 @@ int Editor::saveNodes(Xml *xml,const Vector<Node*> &list) {
 int Editor::saveNode(Xml *xml,const Node *node) {
 	clearBuffers();
 	return save_tree(xml,node);
+}
+
+/******************************************************************************\
+*
+* Picking
+*
+\******************************************************************************/
+
+/* A surface is picked only where it would be drawn: enabled, at an enabled
+ * level of detail, with a material that has a shader for one of the
+ * passes 4 to 9 of the object's type.
+ */
+static int is_drawn(Object *object,int surface) {
+	if(object->isEnabled(surface) == 0 || object->isLodEnabled(surface) == 0) return 0;
+	Material *material = object->getMaterial(surface);
+	if(material == 0) return 0;
+	for(int pass = 4; pass <= 9; pass++) {
+		if(material->getShader(pass,object->getType())) return 1;
+	}
+	return 0;
+}
+
+static float distance2(const vec3 &a,const vec3 &b) {
+	vec3 d = a - b;
+	return d.x * d.x + d.y * d.y + d.z * d.z;
+}
+
+Node *Editor::getIntersection(const vec3 &p0,const vec3 &p1,const Vector<Node*> &exclude,vec3 &point,vec3 &normal,int &surface) {
+	Vector<Object*> objects;
+	if(engine.world) engine.world->getIntersection(p0,p1,objects);
+	point = p1;
+	normal = vec3_zero;
+	surface = -1;
+	Node *ret = 0;
+	Vector<int> surfaces;
+	for(int i = 0; i < objects.size(); i++) {
+		Object *object = objects[i];
+		int excluded = 0;
+		for(int j = 0; j < exclude.size(); j++) {
+			if(exclude[j] == object) excluded = 1;
+		}
+		if(excluded) continue;
+		mat4 world,iworld;
+		if(object->isWorldBounds() == 0) {
+			world = object->getWorldTransform();
+			iworld = object->getIWorldTransform();
+		}
+		vec3 l0 = iworld * p0;
+		object->updateLods(p0);
+		object->getCollision(l0,iworld * point,surfaces);
+		for(int j = 0; j < surfaces.size(); j++) {
+			int s = surfaces[j];
+			if(is_drawn(object,s) == 0) continue;
+			vec3 hit;
+			vec4 plane;
+			int triangle = -1;
+			if(object->getIntersection(l0,iworld * point,hit,plane,triangle,s) == 0) continue;
+			hit = world * hit;
+			if(distance2(hit,p0) < distance2(point,p0)) {
+				point = hit;
+				mul3(normal,world,vec3(plane.x,plane.y,plane.z));
+				surface = s;
+				ret = object;
+			}
+		}
+	}
+	
+	// node grips: ahead of p0 and nearer than every surface
+	Visualizer *visualizer = engine.visualizer;
+	int num = (visualizer) ? visualizer->getNumHandlers() : 0;
+	for(int i = 0; i < num; i++) {
+		vec3 size;
+		Node *node = const_cast<Node*>(visualizer->getHandler(i,size));
+		if(node == 0 || Node::isNode(node) == 0) continue;
+		const mat4 &iworld = node->getIWorldTransform();
+		BoundBox box(-size,size);
+		if(box.getIntersection(iworld * p0,iworld * point) == 0) continue;
+		vec3 position = node->getWorldTransform().getColumn3(3);
+		vec3 ahead = p1 - p0;
+		vec3 to = position - p0;
+		if(ahead.x * to.x + ahead.y * to.y + ahead.z * to.z <= 0.0f) continue;
+		if(distance2(position,p0) >= distance2(point,p0)) continue;
+		point = position;
+		normal = vec3_zero;
+		ret = node;
+		surface = (node->isObject() && static_cast<Object*>(node)->getNumSurfaces() > 0) ? 0 : -1;
+	}
+	return ret;
+}
+
+Node *Editor::getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec3 &normal,int &surface) {
+	Vector<Node*> exclude;
+	return getIntersection(p0,p1,exclude,point,normal,surface);
 }
 
 /******************************************************************************\

@@ -20,6 +20,7 @@ class Stream;
 class Body;
 class Player;
 class EngineInterpreter;
+struct vec3;
 
 /*
  */
@@ -60,6 +61,11 @@ class VELMORA_API Editor {
 		// prototypes of node files take no layer into the registry either
 		Node *loadNode(const Xml *xml,int register_layers = 1);
 		int saveNode(Xml *xml,const Node *node);
+		
+		// picking: the nearest drawn object surface or node grip along the
+		// segment; point, normal and surface are always written
+		Node *getIntersection(const vec3 &p0,const vec3 &p1,const Vector<Node*> &exclude,vec3 &point,vec3 &normal,int &surface);
+		Node *getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec3 &normal,int &surface);
 		
 		// the binary node list of saved states
 		int saveState(const Stream &stream) const;

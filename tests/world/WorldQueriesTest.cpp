@@ -13,6 +13,7 @@
 #include "game/Property.h"
 #include "materials/Material.h"
 #include "math/Transform.h"
+#include "world/NodeDummy.h"
 
 using namespace world_test;
 
@@ -211,4 +212,49 @@ TEST_F(WorldQueriesTest,RotatedAndWorldBoundsObjects) {
 	engine.world->getSpatial()->update();
 	EXPECT_EQ(engine.world->getIntersection(vec3(0.0f),vec3(20.0f,0.0f,0.0f),1,point,normal,surface),object);
 	EXPECT_NEAR(point.x,5.5f,1e-5f);
+}
+
+namespace {
+
+// a material drawn in the given pass only
+class DrawnMaterial : public Material {
+	public:
+		explicit DrawnMaterial(int pass) : pass(pass) { }
+		virtual Shader *getShader(int p,int) { return (p == pass) ? reinterpret_cast<Shader*>(this) : nullptr; }
+		int pass;
+};
+
+} // namespace
+
+TEST_F(WorldQueriesTest,PickingTakesDrawnSurfacesAndGrips) {
+	Editor *editor = engine.editor;
+	vec3 point(9.0f),normal(9.0f);
+	int surface = 9;
+	EXPECT_EQ(editor->getIntersection(vec3(0.0f),vec3(20.0f,0.0f,0.0f),point,normal,surface),nullptr);
+	EXPECT_EQ(point.x,20.0f);
+	EXPECT_EQ(normal.y,0.0f);
+	EXPECT_EQ(surface,-1);
+	
+	BoxObject *object = add(10.0f);
+	DrawnMaterial drawn(6),hidden(12);
+	object->surfaces[0].material = &hidden;
+	EXPECT_EQ(editor->getIntersection(vec3(0.0f),vec3(20.0f,0.0f,0.0f),point,normal,surface),nullptr) << "not drawn in passes 4 to 9";
+	object->surfaces[0].material = &drawn;
+	object->surfaces[0].property = nullptr;
+	object->surfaces[0].mask = 0;
+	EXPECT_EQ(editor->getIntersection(vec3(0.0f),vec3(20.0f,0.0f,0.0f),point,normal,surface),object) << "masks and properties play no part";
+	EXPECT_FLOAT_EQ(point.x,9.5f);
+	
+	// a grip nearer than the surface wins; one behind p0 does not
+	NodeDummy front,behind;
+	front.setWorldTransform(translate(3.0f,0.0f,0.0f));
+	behind.setWorldTransform(translate(-3.0f,0.0f,0.0f));
+	engine.visualizer->setEnabled(1);
+	engine.visualizer->renderBoxHandler(&behind,vec3(0.5f),vec4(1.0f));
+	EXPECT_EQ(editor->getIntersection(vec3(0.0f),vec3(20.0f,0.0f,0.0f),point,normal,surface),object);
+	engine.visualizer->renderBoxHandler(&front,vec3(0.5f),vec4(1.0f));
+	EXPECT_EQ(editor->getIntersection(vec3(0.0f),vec3(20.0f,0.0f,0.0f),point,normal,surface),&front);
+	EXPECT_FLOAT_EQ(point.x,3.0f);
+	EXPECT_EQ(surface,-1);
+	engine.visualizer->clear();
 }

@@ -45,3 +45,24 @@ void Visualizer::renderBoxHandler(const Node *node,const vec3 &size,const vec4 &
 	r.color = color;
 	records.append(r);
 }
+
+int Visualizer::getNumHandlers() const {
+	if(enabled == 0) return 0;
+	int num = 0;
+	for(int i = 0; i < records.size(); i++) {
+		if(records[i].kind == BOX_HANDLER) num++;
+	}
+	return num;
+}
+
+const Node *Visualizer::getHandler(int index,vec3 &size) const {
+	for(int i = 0; i < records.size(); i++) {
+		if(records[i].kind != BOX_HANDLER) continue;
+		if(index-- == 0) {
+			size = records[i].p0;
+			return records[i].node;
+		}
+	}
+	size = vec3_zero;
+	return 0;
+}

@@ -54,6 +54,10 @@ class VELMORA_API Visualizer {
 		// nothing for an invalid box
 		void renderBoundBox(const BoundBox &box,const vec4 &color);
 		
+		// the node grips drawn in this frame; none while the visualizer is off
+		int getNumHandlers() const;
+		const Node *getHandler(int index,vec3 &size) const;
+		
 		int getNumRecords() const { return records.size(); }
 		const Record &getRecord(int index) const { return records[index]; }
 		
