@@ -16,6 +16,7 @@ packages=(
   zip libzip-dev
   libpugixml-dev
   libqhull-dev qhull-bin
+  libbullet-dev libboost-dev
   liblua5.4-dev libluajit-5.1-dev
   xvfb libgl1 libgl1-mesa-dri xdotool xclip
   libsquish-dev libstb-dev

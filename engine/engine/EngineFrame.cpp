@@ -15,6 +15,7 @@
 #include "engine/EngineInterpreter.h"
 #include "engine/EngineSettings.h"
 #include "render/Render.h"
+#include "world/Editor.h"
 #include "world/World.h"
 
 enum {
@@ -121,6 +122,8 @@ void Engine::do_update() {
 	if(engine.render) engine.render->beginFrame();
 	
 	if(engine.expression) engine.expression->update();
+	
+	if(engine.editor) engine.editor->update();
 	
 	if(engine.interpreter) {
 		int ret = engine.interpreter->runFunction("update",1);

@@ -15,6 +15,8 @@
 #include "math/Vec3.h"
 #include "math/Vec4.h"
 
+class Node;
+
 /*
  */
 class VELMORA_API Visualizer {
@@ -23,10 +25,12 @@ class VELMORA_API Visualizer {
 		enum {
 			LINE = 0,
 			BOUND_BOX,
+			BOX_HANDLER,
 		};
 		
 		struct Record {
 			int kind;
+			const Node *node;
 			vec3 p0;
 			vec3 p1;
 			vec4 color;
@@ -45,8 +49,14 @@ class VELMORA_API Visualizer {
 		const vec3 &getCameraPosition() const { return camera; }
 		
 		void renderLine3D(const vec3 &p0,const vec3 &p1,const vec4 &color);
+		// an editor grip: a box of the given size at the node
+		void renderBoxHandler(const Node *node,const vec3 &size,const vec4 &color);
 		// nothing for an invalid box
 		void renderBoundBox(const BoundBox &box,const vec4 &color);
+		
+		// the node grips drawn in this frame; none while the visualizer is off
+		int getNumHandlers() const;
+		const Node *getHandler(int index,vec3 &size) const;
 		
 		int getNumRecords() const { return records.size(); }
 		const Record &getRecord(int index) const { return records[index]; }
