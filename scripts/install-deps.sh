@@ -20,6 +20,8 @@ packages=(
   xvfb libgl1 libgl1-mesa-dri xdotool xclip
   libsquish-dev libstb-dev
   imagemagick
+  vorbis-tools sox ffmpeg
+  libyuv-dev
   fonts-dejavu-core
 )
 

@@ -31,9 +31,15 @@
 #include "engine/EngineThreads.h"
 #include "engine/VideoMode.h"
 #include "filesystem/FileSystem.h"
+#include "game/PropertyManager.h"
+#include "physics/Physics.h"
+#include "render/renderer/Visualizer.h"
+#include "world/World.h"
 #include "image/Image.h"
 #include "math/Simd.h"
+#include "render/Render.h"
 #include "render/RenderManager.h"
+#include "render/null/NULLRender.h"
 #include "render/null/NULLRenderManager.h"
 
 // zero at load: no constructor runs for it
@@ -270,6 +276,15 @@ int Engine::init(int argc,char **argv,const char *home_name,const char *fs_arg) 
 	
 	log_system();
 	
+	// the world's neighbours, then the world: nodes need it from here on
+	engine.property_manager = new PropertyManager();
+	// a back end without a root of its own draws nothing
+	engine.render = engine.render_manager->createRender();
+	if(engine.render == NULL) engine.render = new NULLRender();
+	engine.visualizer = new Visualizer();
+	engine.physics = new Physics();
+	engine.world = new World();
+	
 	engine.threads->runSound();
 	engine.threads->runFileSystem();
 	
@@ -435,6 +450,18 @@ int Engine::shutdown() {
 	
 	delete engine.interpreter;
 	engine.interpreter = NULL;
+	
+	delete engine.world;
+	engine.world = NULL;
+	delete engine.physics;
+	engine.physics = NULL;
+	delete engine.visualizer;
+	engine.visualizer = NULL;
+	// before the console, which writes the renderer's feature copy back
+	delete engine.render;
+	engine.render = NULL;
+	delete engine.property_manager;
+	engine.property_manager = NULL;
 	
 	delete engine.console;
 	engine.console = NULL;

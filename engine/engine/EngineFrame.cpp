@@ -14,6 +14,8 @@
 #include "engine/EngineExpression.h"
 #include "engine/EngineInterpreter.h"
 #include "engine/EngineSettings.h"
+#include "render/Render.h"
+#include "world/World.h"
 
 enum {
 	// the frame counter wraps here, so it never turns negative
@@ -111,9 +113,12 @@ void Engine::do_update() {
 	// a replaced rendering context: the frame after it is not timed
 	if(app && app->needDestroy()) {
 		app->stopFps();
+		if(engine.render) engine.render->destroy();
 		app->startFps();
 		first_frame = 1;
 	}
+	
+	if(engine.render) engine.render->beginFrame();
 	
 	if(engine.expression) engine.expression->update();
 	
@@ -122,6 +127,9 @@ void Engine::do_update() {
 		if(ret != 0) ret = engine.interpreter->runWaits();
 		if(ret == 0) Log::error("Engine::do_update(): system update function return 0\n");
 	}
+	
+	// the world comes last: it sees every node the scripts moved
+	if(engine.world) engine.world->update();
 	
 	// the error text empties itself a few frames after the last error
 	if(error_text.size() && engine.frame - error_frame > 4) error_text.clear();
@@ -146,6 +154,8 @@ void Engine::do_render() {
 		app->setMouseShow(1);
 	}
 	
+	if(engine.render) engine.render->renderWorld();
+	
 	if(first_frame) {
 		if(app) {
 			app->setMouseGrab(mouse_grab);
@@ -163,6 +173,8 @@ void Engine::do_render() {
 void Engine::do_swap() {
 	
 	if(grab_request) write_screenshot();
+	
+	if(engine.render) engine.render->endFrame();
 	
 	present_time = (float)((Timer::getFloatTime() - update_time) * 1000.0);
 }

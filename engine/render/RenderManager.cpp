@@ -3,8 +3,10 @@
 
 #include "base/Log.h"
 #include "engine/App.h"
+#include "engine/Engine.h"
 #include "image/Image.h"
 #include "render/Query.h"
+#include "render/Render.h"
 #include "render/RenderManager.h"
 #include "render/Shader.h"
 #include "render/Texture.h"
@@ -27,6 +29,14 @@ App *RenderManager::createApp() {
 	return create_app();
 }
 
+Render *RenderManager::createRender() {
+	return create_render();
+}
+
+Render *RenderManager::create_render() {
+	return NULL;
+}
+
 Shader *RenderManager::createShader() const {
 	return create_shader();
 }
@@ -35,11 +45,11 @@ Query *RenderManager::createQuery() const {
 	return create_query();
 }
 
-/* The renderer root's sRGB switch. The root does not exist yet, so sRGB
- * data stays sRGB; when it does, this answers Render::getSRGB().
+/* The renderer root's sRGB switch; before the root exists sRGB data stays
+ * sRGB.
  */
 static int render_srgb_enabled() {
-	return 1;
+	return (engine.render) ? engine.render->getSRGB() : 1;
 }
 
 /*

@@ -11,6 +11,7 @@
 #include "base/Base.h"
 
 class App;
+class Render;
 class Shader;
 class Query;
 class Image;
@@ -27,6 +28,9 @@ class RenderManager {
 		
 		// a new window of the back end on each call
 		App *createApp();
+		
+		// the renderer root of the back end; null when the back end has none
+		Render *createRender();
 		
 		// a new empty program and a new occlusion query of the back end
 		Shader *createShader() const;
@@ -50,6 +54,9 @@ class RenderManager {
 	protected:
 		// creation slots of the back end; none may return null
 		virtual App *create_app() = 0;
+		// a back end without a root of its own leaves the engine to use the
+		// do-nothing one
+		virtual Render *create_render();
 		virtual Shader *create_shader() const = 0;
 		virtual Query *create_query() const = 0;
 		// empty objects of the back end

@@ -391,6 +391,13 @@ class VELMORA_API Interpreter {
 		Vector<int> vm_locals;
 		int vm_locals_key[2] = { 0, 0 };
 		
+		// compiler: the constants of literals found by value instead of a scan;
+		// open addressing over constant index + 1, covering the first
+		// constant_indexed entries of the table
+		Vector<int> constant_slots;
+		int constant_indexed = 0;
+		int find_constant(const Variable &value);
+		
 		// state: checks of a restored program before it may run
 		void verify_namespaces() const;
 		void verify_program() const;

@@ -81,6 +81,16 @@ struct InterpreterVM {
 		memcpy((void*)&b,tmp,sizeof(Variable));
 	}
 	
+	// an int into a slot; a held object is given back first
+	static inline void set_int(Variable &v,int value) {
+		if(VELMORA_LIKELY(v.type < VARIABLE_USER_CLASS)) {
+			v.type = VARIABLE_INT;
+			v.data.i[0] = value;
+		} else {
+			v.setInt(value);
+		}
+	}
+	
 	static inline int get_int(const Variable &v) {
 		if(VELMORA_LIKELY(v.type == VARIABLE_INT)) return v.data.i[0];
 		return v.getIntSafe();

@@ -351,6 +351,12 @@ TEST_F(CompilerTest, BadSourcesReportTheirMessageAtFileAndLine) {
 		{ "operator without operator", "int operator=(int a, int b) { return 0; }\n", "Interpreter::parse(): unknown token '='\n", 1 },
 		{ "class defined twice", "int a;\nclass A { int x; };\nclass A { int y; };\n", "Interpreter::parse_user_class_prototype(): user class \"A\" is already defined\n", 3 },
 		{ "array over a variable", "int a;\nint a[4];\n", "NameSpace::addArray(): name \"a\" is already defined\n", 2 },
+		// a header with no statement after it: while(1) would hang the load
+		{ "while without statement", "int c = 1;\nwhile(c)", "Interpreter::parse(): missing statement after the header\n", 2 },
+		{ "endless while without statement", "int a;\n\nwhile(1)\n", "Interpreter::parse(): missing statement after the header\n", 3 },
+		{ "for without statement", "int c;\nfor(;c;)", "Interpreter::parse(): missing statement after the header\n", 2 },
+		{ "if without statement", "int x;\nif(x)  ", "Interpreter::parse(): missing statement after the header\n", 2 },
+		{ "forloop without statement", "int i;\nforloop(i = 0; 3)", "Interpreter::parse(): missing statement after the header\n", 2 },
 	};
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.name);

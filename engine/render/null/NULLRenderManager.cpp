@@ -3,6 +3,7 @@
 
 #include "render/null/NULLAppWindow.h"
 #include "render/null/NULLQuery.h"
+#include "render/null/NULLRender.h"
 #include "render/null/NULLRenderManager.h"
 #include "render/null/NULLShader.h"
 #include "render/null/NULLTexture.h"
@@ -23,6 +24,10 @@ NULLRenderManager::~NULLRenderManager() {
  */
 App *NULLRenderManager::create_app() {
 	return new NULLAppWindow();
+}
+
+Render *NULLRenderManager::create_render() {
+	return new NULLRender();
 }
 
 Shader *NULLRenderManager::create_shader() const {

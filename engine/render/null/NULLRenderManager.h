@@ -18,6 +18,7 @@ class NULLRenderManager : public RenderManager {
 		
 	protected:
 		virtual App *create_app();
+		virtual Render *create_render();
 		virtual Shader *create_shader() const;
 		virtual Query *create_query() const;
 		virtual Texture *create_texture() const;

@@ -1,0 +1,626 @@
+/* Node: identity, factory, flags, hierarchy, transforms and per-frame passes.
+ *
+ *   types       - the type table and the factory
+ *   life        - construction and destruction
+ *   flags       - persistent flags and per-frame bits
+ *   data        - name, user data and property
+ *   hierarchy   - attaching and detaching, tree queries
+ *   transforms  - local, world and inverse world matrices
+ *   frame       - update, flush, velocities and the base hooks
+ */
+
+#include <string.h>
+
+#include "world/Node.h"
+#include "world/World.h"
+#include "world/WorldSpatial.h"
+#include "engine/Engine.h"
+#include "base/Log.h"
+#include "script/Variable.h"
+#include "game/Property.h"
+#include "game/PropertyManager.h"
+#include "objects/Object.h"
+#include "physics/Body.h"
+#include "physics/Physics.h"
+
+/******************************************************************************\
+*
+* Types
+*
+\******************************************************************************/
+
+/*
+ */
+static const char *node_type_names[Node::NUM_NODES] = {
+	"NodeDummy",
+	"NodeLayer",
+	"NodeReference",
+	"WorldSector",
+	"WorldPortal",
+	"WorldCluster",
+	"WorldTrigger",
+	"WorldOccluder",
+	"WorldOccluderMesh",
+	"WorldTransform",
+	"WorldTransformBone",
+	"WorldExpression",
+	"SoundSource",
+	"SoundReverb",
+	"LightProb",
+	"LightSpot",
+	"LightOmni",
+	"LightProj",
+	"LightWorld",
+	"DecalOmni",
+	"DecalProj",
+	"DecalOrtho",
+	"ObjectDummy",
+	"ObjectMesh",
+	"ObjectMeshSkinned",
+	"ObjectMeshDynamic",
+	"ObjectTerrain",
+	"ObjectGrass",
+	"ObjectParticles",
+	"ObjectBillboard",
+	"ObjectVolumeBox",
+	"ObjectVolumeSphere",
+	"ObjectVolumeOmni",
+	"ObjectVolumeProj",
+	"ObjectGui",
+	"ObjectGuiMesh",
+	"ObjectWater",
+	"ObjectWaterMesh",
+	"ObjectSky",
+	"PlayerDummy",
+	"PlayerSpectator",
+	"PlayerPersecutor",
+	"PlayerActor",
+	"PhysicalWind",
+	"PhysicalForce",
+	"PhysicalWater",
+};
+
+const char *Node::getTypeName(int type) {
+	if((unsigned int)type >= NUM_NODES) return 0;
+	return node_type_names[type];
+}
+
+const char *Node::getTypeName() const {
+	return getTypeName(type);
+}
+
+/* A type whose class this build lacks has an empty slot: it is as unknown
+ * as a number outside the table.
+ */
+Node *Node::createNode(int type) {
+	if((unsigned int)type >= NUM_NODES || creators[type] == 0) {
+		Log::error("Node::createNode(): unknown node type %d\n",type);
+		return 0;
+	}
+	return creators[type]->create();
+}
+
+Node *Node::createNode(const char *name) {
+	if(name) {
+		for(int i = 0; i < NUM_NODES; i++) {
+			if(strcmp(node_type_names[i],name) == 0) return createNode(i);
+		}
+	}
+	Log::error("Node::createNode(): unknown node type name \"%s\"\n",name ? name : "");
+	return 0;
+}
+
+Node *Node::getNode(int id) {
+	Node *node = get_instance(id);
+	if(node == 0) Log::error("Node::getNode(): can't find %d node id\n",id);
+	return node;
+}
+
+int Node::isNode(const Node *node) {
+	return is_instance(node);
+}
+
+void Node::clearID() {
+	clear_id();
+}
+
+/******************************************************************************\
+*
+* Life
+*
+\******************************************************************************/
+
+/*
+ */
+Node::Node(int type) : Instance<Node>(this), type((signed char)type), flags(FLAGS_DEFAULT), data(0), name(0), frame(-1), frame_flags(0), parent(0), property(0), sector(0), position(0) {
+	position = new WorldPosition(this);
+}
+
+Node::~Node() {
+	
+	if(engine.world) engine.world->removeNode(this);
+	
+	// the derived parts are gone: the position must not read the bounds
+	// while the detach below moves the node
+	position->flags &= ~WorldPosition::ENABLED;
+	
+	delete data;
+	data = 0;
+	delete name;
+	name = 0;
+	
+	// as removeChild, without refreshing the dying node's enabled state
+	if(parent) {
+		parent->detach(this);
+		setTransform(transform);
+	}
+	
+	// the children stay where they are, as roots
+	for(int i = 0; i < childs.size(); i++) {
+		Node *child = childs[i];
+		int enabled = child->isEnabled();
+		child->parent = 0;
+		child->refresh_enabled(enabled);
+	}
+	childs.destroy();
+	
+	delete property;
+	property = 0;
+	
+	// sector and trigger membership withdraw here once those nodes exist
+	sector = 0;
+	world_triggers.destroy();
+	
+	delete position;
+	position = 0;
+}
+
+/******************************************************************************\
+*
+* Flags
+*
+\******************************************************************************/
+
+/*
+ */
+void Node::setEnabled(int enable) {
+	if(enable & 1) flags |= FLAG_ENABLED;
+	else flags &= ~FLAG_ENABLED;
+	update_enabled();
+	update_world_position();
+	if(isObject()) {
+		Body *body = static_cast<Object*>(this)->getBody();
+		if(body) body->updateEnabled();
+	}
+}
+
+int Node::isEnabled() const {
+	for(const Node *n = this; n; n = n->parent) {
+		if((n->flags & FLAG_ENABLED) == 0) return 0;
+	}
+	return 1;
+}
+
+#define DEFINE_FLAG_SETTER(FUNC,FLAG) \
+void Node::FUNC(int value) { \
+	if(value & 1) flags |= FLAG; \
+	else flags &= ~FLAG; \
+}
+
+DEFINE_FLAG_SETTER(setImmovable,FLAG_IMMOVABLE)
+DEFINE_FLAG_SETTER(setImpostor,FLAG_IMPOSTOR)
+DEFINE_FLAG_SETTER(setQuery,FLAG_QUERY)
+DEFINE_FLAG_SETTER(setHandled,FLAG_HANDLED)
+DEFINE_FLAG_SETTER(setHidden,FLAG_HIDDEN)
+
+#undef DEFINE_FLAG_SETTER
+
+void Node::setCollider(int collider) {
+	if(collider & 1) flags |= FLAG_COLLIDER;
+	else flags &= ~FLAG_COLLIDER;
+	update_world_position();
+}
+
+void Node::setClutter(int clutter) {
+	if(clutter & 1) flags |= FLAG_CLUTTER;
+	else flags &= ~FLAG_CLUTTER;
+	update_world_position();
+}
+
+/*
+ */
+void Node::setVisible(int visible) {
+	if(visible & 1) frame_flags |= 1;
+	else frame_flags &= ~1;
+}
+
+int Node::isVisible() const {
+	return (frame == engine.frame) ? (frame_flags & 1) : 0;
+}
+
+void Node::setShadow(int shadow) {
+	if(shadow & 1) frame_flags |= 2;
+	else frame_flags &= ~2;
+}
+
+int Node::isShadow() const {
+	return (frame == engine.frame) ? ((frame_flags >> 1) & 1) : 0;
+}
+
+/******************************************************************************\
+*
+* Data
+*
+\******************************************************************************/
+
+/*
+ */
+void Node::setName(const char *n) {
+	if(n == 0 || n[0] == '\0') {
+		delete name;
+		name = 0;
+		return;
+	}
+	if(name == 0) name = new String(n);
+	else *name = n;
+}
+
+const char *Node::getName() const {
+	return (name) ? name->get() : "";
+}
+
+void Node::setData(const Variable *value) {
+	if(value == 0) {
+		delete data;
+		data = 0;
+		return;
+	}
+	if(data == 0) {
+		data = new Variable();
+		data->setInt(0);
+	}
+	data->set(*value);
+}
+
+/*
+ */
+void Node::setProperty(const char *n) {
+	delete property;
+	property = 0;
+	Property *library = (engine.property_manager) ? engine.property_manager->findProperty(n) : 0;
+	if(library) {
+		property = library->inherit(0);
+	} else if(n) {
+		Log::error("Node::setProperty(): can't find \"%s\" property\n",n);
+	}
+}
+
+const char *Node::getPropertyName() const {
+	if(property == 0) return 0;
+	return property->getName();
+}
+
+void Node::clearNodeProperty(Property *p) {
+	if(p == 0) return;
+	for(Set<Node*>::Iterator it = instances.begin(); it != instances.end(); ++it) {
+		Node *node = it->key;
+		if(node->property && (node->property == p || node->property->getParent() == p)) {
+			node->setProperty(0);
+		}
+	}
+}
+
+/******************************************************************************\
+*
+* Hierarchy
+*
+\******************************************************************************/
+
+/* The tree must stay a forest: a parent inside the node's own subtree would
+ * make every transform change recurse without end.
+ */
+int Node::can_attach(const char *func,const Node *node) const {
+	if(node == this || node->isChild(this)) {
+		Log::error("Node::%s(): can't attach node %d under itself or its descendant %d\n",func,node->getID(),getID());
+		return 0;
+	}
+	if(childs.size() >= MAX_CHILDS) {
+		Log::error("Node::%s(): node %d already has %d childs\n",func,getID(),childs.size());
+		return 0;
+	}
+	return 1;
+}
+
+/* A new parent can change whether a node is effectively enabled; what
+ * depends on that (its spatial position, its subtree, its body) must follow.
+ */
+void Node::refresh_enabled(int was_enabled) {
+	if(isEnabled() != was_enabled) setEnabled(flags & FLAG_ENABLED);
+}
+
+void Node::attach(Node *node) {
+	node->parent = this;
+	childs.append(node);
+}
+
+void Node::detach(Node *node) {
+	// from the back: children tend to leave in the reverse order of joining
+	for(int i = childs.size() - 1; i >= 0; i--) {
+		if(childs[i] == node) {
+			childs.remove(i,1);
+			break;
+		}
+	}
+	node->parent = 0;
+}
+
+/*
+ */
+void Node::addChild(Node *node) {
+	if(node == 0 || node->parent == this) return;
+	if(can_attach("addChild",node) == 0) return;
+	int enabled = node->isEnabled();
+	if(node->parent) node->parent->removeChild(node);
+	attach(node);
+	node->setTransform(node->transform);
+	node->refresh_enabled(enabled);
+}
+
+void Node::addWorldChild(Node *node) {
+	if(node == 0 || node->parent == this) return;
+	if(can_attach("addWorldChild",node) == 0) return;
+	int enabled = node->isEnabled();
+	if(node->parent) node->parent->removeWorldChild(node);
+	attach(node);
+	node->setWorldTransform(node->world_transform);
+	node->refresh_enabled(enabled);
+}
+
+void Node::removeChild(Node *node) {
+	if(node == 0 || node->parent != this) return;
+	int enabled = node->isEnabled();
+	detach(node);
+	node->setTransform(node->transform);
+	node->refresh_enabled(enabled);
+}
+
+void Node::removeWorldChild(Node *node) {
+	if(node == 0 || node->parent != this) return;
+	int enabled = node->isEnabled();
+	detach(node);
+	node->setWorldTransform(node->world_transform);
+	node->refresh_enabled(enabled);
+}
+
+void Node::setParent(Node *p) {
+	if(p == parent) return;
+	if(p && p->can_attach("setParent",this) == 0) return;
+	if(parent) parent->removeChild(this);
+	if(p) {
+		int enabled = isEnabled();
+		p->attach(this);
+		setTransform(transform);
+		refresh_enabled(enabled);
+	}
+}
+
+void Node::setWorldParent(Node *p) {
+	if(p == parent) return;
+	if(p && p->can_attach("setWorldParent",this) == 0) return;
+	if(parent) parent->removeWorldChild(this);
+	if(p) {
+		int enabled = isEnabled();
+		p->attach(this);
+		setWorldTransform(world_transform);
+		refresh_enabled(enabled);
+	}
+}
+
+/*
+ */
+int Node::isChild(const Node *node) const {
+	for(int i = 0; i < childs.size(); i++) {
+		if(childs[i] == node) return 1;
+	}
+	for(int i = 0; i < childs.size(); i++) {
+		if(childs[i]->isChild(node)) return 1;
+	}
+	return 0;
+}
+
+int Node::findChild(const char *n) const {
+	if(n == 0) return -1;
+	for(int i = 0; i < childs.size(); i++) {
+		if(strcmp(childs[i]->getName(),n) == 0) return i;
+	}
+	return -1;
+}
+
+void Node::getHierarchy(Vector<Node*> &nodes) {
+	nodes.append(this);
+	for(int i = 0; i < childs.size(); i++) {
+		childs[i]->getHierarchy(nodes);
+	}
+}
+
+/******************************************************************************\
+*
+* Transforms
+*
+\******************************************************************************/
+
+/*
+ */
+int Node::is_body_flush() const {
+	if(isObject() == 0 || engine.physics == 0 || engine.physics->isFlush() == 0) return 0;
+	return static_cast<const Object*>(this)->getBody() != 0;
+}
+
+void Node::update_childs() {
+	for(int i = 0; i < childs.size(); i++) {
+		Node *child = childs[i];
+		if(child->is_body_flush()) continue;
+		child->setTransform(child->transform);
+	}
+}
+
+void Node::setTransform(const mat4 &m) {
+	transform = m;
+	if(parent) mul(world_transform,parent->world_transform,transform);
+	else world_transform = transform;
+	inverse(iworld_transform,world_transform);
+	update_childs();
+	position->setTransform();
+	update_transform();
+}
+
+void Node::setWorldTransform(const mat4 &m) {
+	world_transform = m;
+	inverse(iworld_transform,world_transform);
+	if(parent) mul(transform,parent->iworld_transform,world_transform);
+	else transform = world_transform;
+	update_childs();
+	position->setTransform();
+	update_transform();
+}
+
+/******************************************************************************\
+*
+* Frame
+*
+\******************************************************************************/
+
+/*
+ */
+int Node::needUpdate() const {
+	return frame != engine.frame;
+}
+
+int Node::needFlush() const {
+	return frame != engine.frame;
+}
+
+void Node::update(float ifps) {
+	if(frame != engine.frame) {
+		frame_flags = 0;
+		frame = engine.frame;
+	}
+}
+
+void Node::flush(float ifps) {
+	if(needFlush() == 0) return;
+	frame = engine.frame;
+	update_world_position();
+}
+
+/* The registry may change while nodes update (a node may make or delete
+ * others), so the passes walk a copy of it.
+ */
+void Node::updateNodes(float ifps) {
+	Vector<Node*> nodes;
+	nodes.allocate(instances.size());
+	for(Set<Node*>::Iterator it = instances.begin(); it != instances.end(); ++it) nodes.append(it->key);
+	for(int i = 0; i < nodes.size(); i++) {
+		if(is_instance(nodes[i])) nodes[i]->update(ifps);
+	}
+}
+
+void Node::flushNodes(float ifps) {
+	Vector<Node*> nodes;
+	nodes.allocate(instances.size());
+	for(Set<Node*>::Iterator it = instances.begin(); it != instances.end(); ++it) nodes.append(it->key);
+	for(int i = 0; i < nodes.size(); i++) {
+		if(is_instance(nodes[i])) nodes[i]->flush(ifps);
+	}
+}
+
+void Node::update_world_position() {
+	position->update();
+}
+
+/*
+ */
+static const BodyRigid *get_body_rigid(const Node *node) {
+	for(; node; node = node->getParent()) {
+		if(node->isObject() == 0) continue;
+		const BodyRigid *body = static_cast<const Object*>(node)->getBodyRigid();
+		if(body) return body;
+	}
+	return 0;
+}
+
+vec3 Node::getLinearVelocity() const {
+	const BodyRigid *body = get_body_rigid(this);
+	return (body) ? body->getLinearVelocity() : vec3_zero;
+}
+
+vec3 Node::getAngularVelocity() const {
+	const BodyRigid *body = get_body_rigid(this);
+	return (body) ? body->getAngularVelocity() : vec3_zero;
+}
+
+vec3 Node::getWorldVelocity(const vec3 &point) const {
+	const BodyRigid *body = get_body_rigid(this);
+	return (body) ? body->getWorldVelocity(point) : vec3_zero;
+}
+
+/*
+ */
+int Node::isWorldBounds() const {
+	return 0;
+}
+
+const BoundBox &Node::getBoundBox() const {
+	static const BoundBox box(vec3(-1e-6f,-1e-6f,-1e-6f),vec3(1e-6f,1e-6f,1e-6f));
+	return box;
+}
+
+const BoundSphere &Node::getBoundSphere() const {
+	static const BoundSphere sphere(vec3_zero,1e-6f);
+	return sphere;
+}
+
+const BoundBox &Node::getWorldBoundBox() const {
+	return position->bound_box;
+}
+
+const BoundSphere &Node::getWorldBoundSphere() const {
+	return position->bound_sphere;
+}
+
+float Node::getMinDistance() const {
+	return -1e8f;
+}
+
+float Node::getMaxDistance() const {
+	return 1e8f;
+}
+
+void Node::renderHandler() {
+	
+}
+
+void Node::renderVisualizer() {
+	
+}
+
+Node *Node::clone() const {
+	return 0;
+}
+
+/* Each child re-applies its own flag, so everything that depends on the
+ * effective state refreshes down the subtree.
+ */
+void Node::update_enabled() {
+	for(int i = 0; i < childs.size(); i++) {
+		childs[i]->setEnabled(childs[i]->flags & FLAG_ENABLED);
+	}
+}
+
+void Node::update_position() {
+	
+}
+
+void Node::update_transform() {
+	
+}

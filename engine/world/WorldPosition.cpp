@@ -1,0 +1,145 @@
+/* WorldPosition: a node's entry in the spatial trees.
+ *
+ * The position keeps the node's world bounds and the enabled, collider and
+ * clutter state it last saw; a change of state takes it out of its tree and
+ * queues it for insertion, a change of bounds re-files it or marks its tree
+ * node for a refit.
+ */
+
+#include "world/WorldSpatial.h"
+#include "world/World.h"
+#include "world/Node.h"
+#include "engine/Engine.h"
+#include "objects/Object.h"
+#include "physics/Body.h"
+
+/*
+ */
+static inline WorldSpatial *get_spatial() {
+	return (engine.world) ? engine.world->getSpatial() : 0;
+}
+
+/*
+ */
+WorldPosition::WorldPosition(Node *node) : node(node), world_node(0), frame(-1), type((signed char)node->getType()), flags(ENABLED | COLLIDER), distance(1e8f), prev(0), next(0) {
+	bound_box.clear();
+	bound_sphere.clear();
+	WorldSpatial *spatial = get_spatial();
+	if(spatial) spatial->addPosition(this);
+}
+
+WorldPosition::~WorldPosition() {
+	WorldSpatial *spatial = get_spatial();
+	if(spatial) spatial->removePosition(this);
+}
+
+/*
+ */
+int WorldPosition::getTree() const {
+	unsigned int t = (unsigned int)(int)type;
+	if(t - Node::WORLD_BEGIN <= (unsigned int)(Node::WORLD_END - Node::WORLD_BEGIN)) return WorldSpatial::TREE_WORLD;
+	if(t - Node::SOUND_BEGIN <= (unsigned int)(Node::SOUND_END - Node::SOUND_BEGIN)) return WorldSpatial::TREE_SOUND;
+	if(t - Node::LIGHT_BEGIN <= (unsigned int)(Node::LIGHT_END - Node::LIGHT_BEGIN)) return WorldSpatial::TREE_LIGHT;
+	if(t - Node::DECAL_BEGIN <= (unsigned int)(Node::DECAL_END - Node::DECAL_BEGIN)) return WorldSpatial::TREE_DECAL;
+	if(t - Node::OBJECT_BEGIN <= (unsigned int)(Node::OBJECT_END - Node::OBJECT_BEGIN)) {
+		if(flags & COLLIDER) return WorldSpatial::TREE_COLLIDER;
+		if(flags & CLUTTER) return WorldSpatial::TREE_CLUTTER;
+		return WorldSpatial::TREE_OBJECT;
+	}
+	if(t - Node::PLAYER_BEGIN <= (unsigned int)(Node::PLAYER_END - Node::PLAYER_BEGIN)) return WorldSpatial::TREE_PLAYER;
+	if(t - Node::PHYSICAL_BEGIN <= (unsigned int)(Node::PHYSICAL_END - Node::PHYSICAL_BEGIN)) return WorldSpatial::TREE_PHYSICAL;
+	return -1;
+}
+
+/*
+ */
+BoundSphere WorldPosition::get_bound_sphere() const {
+	BoundSphere sphere(node->getBoundSphere());
+	if(node->isWorldBounds() == 0) sphere.setTransform(node->getWorldTransform());
+	if(node->isObject()) {
+		const Body *body = static_cast<const Object*>(node)->getBody();
+		if(body) sphere.expand(body->getWorldBoundSphere());
+	}
+	return sphere;
+}
+
+BoundBox WorldPosition::get_bound_box() const {
+	BoundBox box(node->getBoundBox());
+	if(node->isWorldBounds() == 0) box.setTransform(node->getBoundSphere(),node->getWorldTransform());
+	if(node->isObject()) {
+		const Body *body = static_cast<const Object*>(node)->getBody();
+		if(body) box.expand(body->getWorldBoundBox());
+	}
+	return box;
+}
+
+/*
+ */
+void WorldPosition::update() {
+	
+	WorldSpatial *spatial = get_spatial();
+	
+	// a changed state takes the position out of its tree and queues it
+	static const int bits[3] = { ENABLED, COLLIDER, CLUTTER };
+	for(int i = 0; i < 3; i++) {
+		int value = 0;
+		if(i == 0) value = node->isEnabled();
+		else if(i == 1) value = node->isCollider();
+		else value = node->isClutter();
+		int bit = (flags & bits[i]) != 0;
+		if(value != bit) {
+			if(spatial) {
+				spatial->removePosition(this);
+				spatial->addPosition(this);
+			}
+			if(value) flags |= bits[i];
+			else flags &= ~bits[i];
+		}
+		if(i == 0 && value == 0) return;
+	}
+	
+	distance = node->getMaxDistance();
+	
+	update_bounds(0);
+}
+
+void WorldPosition::setTransform() {
+	if(flags & ENABLED) update_bounds(0);
+}
+
+void WorldPosition::flush() {
+	if(flags & ENABLED) update_bounds(1);
+}
+
+/* A position whose bounds vanish keeps its place with cleared bounds; the
+ * tree is told only of real changes.
+ */
+void WorldPosition::update_bounds(int refit) {
+	BoundSphere sphere = get_bound_sphere();
+	if(sphere.isValid() == 0) {
+		clear();
+		return;
+	}
+	if(sphere.compare(bound_sphere)) {
+		BoundBox box = get_bound_box();
+		if(box.compare(bound_box)) return;
+		bound_box = box;
+	} else {
+		bound_sphere = sphere;
+		bound_box = get_bound_box();
+	}
+	if(world_node == 0) return;
+	WorldSpatial *spatial = get_spatial();
+	if(spatial == 0) return;
+	if(refit) spatial->flushPosition(this);
+	else spatial->updatePosition(this);
+}
+
+void WorldPosition::updatePosition() {
+	if(flags & ENABLED) node->update_position();
+}
+
+void WorldPosition::clear() {
+	bound_box.clear();
+	bound_sphere.clear();
+}

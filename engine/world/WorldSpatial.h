@@ -1,0 +1,245 @@
+/* WorldSpatial: the spatial index of the world.
+ *
+ * Every node has one WorldPosition that caches its world bounds. Positions of
+ * nodes with a category live in one of nine binary trees of WorldNode (world,
+ * sound, light, decal, object, collider, clutter, player, physical), split by
+ * axis-aligned planes; a position that is large against a tree node stays in
+ * that node. New positions wait until the next update and go in smallest
+ * first; a moved position is re-filed only when the descent sends it
+ * elsewhere, otherwise its tree node is marked for a refit.
+ *
+ * The index has no lock: queries wait until the world lock is free, physics
+ * refits under it. Tree walks keep pending subtrees in 128-entry stacks and
+ * never recurse.
+ */
+
+#ifndef __VELMORA_WORLD_SPATIAL_H__
+#define __VELMORA_WORLD_SPATIAL_H__
+
+#include "base/Allocator.h"
+#include "base/Base.h"
+#include "base/Set.h"
+#include "base/Vector.h"
+#include "math/BoundBox.h"
+#include "math/BoundFrustum.h"
+#include "math/BoundSphere.h"
+#include "math/Vec3.h"
+#include "math/Vec4.h"
+
+class Node;
+class Object;
+class Decal;
+class Light;
+class Physical;
+class WorldNode;
+class WorldSpatial;
+
+/*
+ */
+class VELMORA_API WorldPosition : public Allocator<WorldPosition,64> {
+		
+	public:
+		
+		enum {
+			ENABLED = 1 << 0,
+			COLLIDER = 1 << 1,
+			CLUTTER = 1 << 2,
+		};
+		
+		explicit WorldPosition(Node *node);
+		virtual ~WorldPosition();
+		
+		// re-reads the node's state and bounds
+		void update();
+		// the node moved
+		void setTransform();
+		// physics moved the node: refit in place, never re-file
+		void flush();
+		// the node's update_position when enabled
+		void updatePosition();
+		void clear();
+		
+		Node *getNode() const { return node; }
+		WorldNode *getWorldNode() const { return world_node; }
+		void setWorldNode(WorldNode *n) { world_node = n; }
+		
+		// the tree of the position's category, -1 for none
+		int getTree() const;
+		
+		// the node's current world bounds
+		BoundBox get_bound_box() const;
+		BoundSphere get_bound_sphere() const;
+		
+		Node *node;
+		WorldNode *world_node;
+		int frame;
+		signed char type;
+		unsigned char flags;
+		float distance;
+		WorldPosition *prev;
+		WorldPosition *next;
+		BoundBox bound_box;
+		BoundSphere bound_sphere;
+		
+	private:
+		
+		void update_bounds(int refit);
+		
+		WorldPosition(const WorldPosition&) = delete;
+		WorldPosition &operator=(const WorldPosition&) = delete;
+};
+
+/*
+ */
+class VELMORA_API WorldNode : public Allocator<WorldNode,64> {
+		
+	public:
+		
+		// builds a subtree from the list, which is consumed and reordered
+		WorldNode(WorldNode *parent,Vector<WorldPosition*> &list);
+		virtual ~WorldNode();
+		
+		void add_position(WorldPosition *position);
+		void remove_position(WorldPosition *position);
+		
+		// where a position belongs below this node
+		WorldNode *get_node(WorldPosition *position);
+		vec4 get_plane(Vector<WorldPosition*> &list) const;
+		// the node's own positions, then the left and the right subtree
+		void get_positions(Vector<WorldPosition*> &list) const;
+		
+		// refit of the dirty nodes of the subtree; this node and its ancestors
+		void update();
+		void update_bounds();
+		
+		void render(const vec3 &camera,float distance) const;
+		
+		// tree maintenance through the root pointer
+		static void addPosition(WorldNode *&root,WorldPosition *position);
+		static void removePosition(WorldNode *&root,WorldPosition *position);
+		static void updatePosition(WorldNode *&root,WorldPosition *position);
+		static void flushPosition(WorldNode *&root,WorldPosition *position);
+		
+		// queries appending the nodes found; the typed forms keep one type
+		void getIntersection(Vector<Node*> &nodes) const;
+		void getIntersection(int type,Vector<Node*> &nodes) const;
+		void getIntersection(const BoundBox &bb,Vector<Node*> &nodes) const;
+		void getIntersection(const BoundBox &bb,int type,Vector<Node*> &nodes) const;
+		void getCollision(const BoundBox &bb,Vector<Node*> &nodes) const;
+		void getIntersection(const BoundSphere &bs,Vector<Node*> &nodes) const;
+		void getIntersection(const BoundSphere &bs,int type,Vector<Node*> &nodes) const;
+		void getCollision(const BoundSphere &bs,Vector<Node*> &nodes) const;
+		void getIntersection(const vec3 &camera,Vector<Node*> &nodes) const;
+		void getIntersection(const vec3 &camera,int type,Vector<Node*> &nodes) const;
+		void getIntersection(const BoundFrustum &bf,Vector<Node*> &nodes) const;
+		void getIntersection(const BoundFrustum &bf,int type,Vector<Node*> &nodes) const;
+		void getIntersection(const vec3 &camera,float distance,Vector<Node*> &nodes) const;
+		void getIntersection(const vec3 &camera,float distance,int type,Vector<Node*> &nodes) const;
+		void getIntersection(const BoundFrustum &bf,const vec3 &camera,float distance,Vector<Node*> &nodes) const;
+		void getIntersection(const BoundFrustum &bf,const vec3 &camera,float distance,int type,Vector<Node*> &nodes) const;
+		void getIntersection(const vec3 &p0,const vec3 &p1,Vector<Node*> &nodes) const;
+		void getIntersection(const vec3 &p0,const vec3 &p1,int type,Vector<Node*> &nodes) const;
+		void getCollision(const vec3 &p0,const vec3 &p1,Vector<Node*> &nodes) const;
+		
+		vec4 plane;
+		WorldNode *parent;
+		WorldNode *left;
+		WorldNode *right;
+		int num_positions;
+		WorldPosition *positions;
+		unsigned char dirty;
+		BoundBox bound_box;
+		BoundSphere bound_sphere;
+		
+	private:
+		
+		explicit WorldNode(WorldNode *parent);
+		
+		// the builder splits ranges of one array in place
+		void build(WorldPosition **list,int count);
+		
+		WorldNode(const WorldNode&) = delete;
+		WorldNode &operator=(const WorldNode&) = delete;
+};
+
+/*
+ */
+class VELMORA_API WorldSpatial {
+		
+	public:
+		
+		enum {
+			TREE_WORLD = 0,
+			TREE_SOUND,
+			TREE_LIGHT,
+			TREE_DECAL,
+			TREE_OBJECT,
+			TREE_COLLIDER,
+			TREE_CLUTTER,
+			TREE_PLAYER,
+			TREE_PHYSICAL,
+			NUM_TREES,
+		};
+		
+		WorldSpatial();
+		virtual ~WorldSpatial();
+		
+		void addPosition(WorldPosition *position);
+		void removePosition(WorldPosition *position);
+		void updatePosition(WorldPosition *position);
+		void flushPosition(WorldPosition *position);
+		
+		// the insertion pass, the per-frame pass, the refit of all trees
+		void add_positions();
+		void update();
+		void flush();
+		void render();
+		
+		int getNumPositions() const { return positions.size(); }
+		int getNumNewPositions() const { return new_positions.size(); }
+		int isPosition(const WorldPosition *position) const;
+		const WorldNode *getRoot(int tree) const { return roots[tree]; }
+		
+		// queries: the result is emptied first; 1 when something was found
+		int getIntersection(const BoundBox &bb,Vector<Node*> &nodes);
+		int getIntersection(const BoundBox &bb,int type,Vector<Node*> &nodes);
+		int getIntersection(const BoundBox &bb,Vector<Object*> &objects);
+		int getIntersection(const BoundBox &bb,Vector<Physical*> &physicals);
+		int getCollision(const BoundBox &bb,Vector<Object*> &objects);
+		int getIntersection(const BoundSphere &bs,Vector<Node*> &nodes);
+		int getIntersection(const BoundSphere &bs,int type,Vector<Node*> &nodes);
+		int getIntersection(const BoundSphere &bs,Vector<Object*> &objects);
+		int getIntersection(const BoundSphere &bs,Vector<Decal*> &decals);
+		int getIntersection(const BoundSphere &bs,Vector<Light*> &lights);
+		int getIntersection(const BoundSphere &bs,Vector<Physical*> &physicals);
+		int getCollision(const BoundSphere &bs,Vector<Object*> &objects);
+		int getIntersection(const BoundFrustum &bf,int type,Vector<Node*> &nodes);
+		int getIntersection(const BoundFrustum &bf,Vector<Object*> &objects);
+		int getIntersection(const BoundFrustum &bf,Vector<Decal*> &decals);
+		int getIntersection(const BoundFrustum &bf,const vec3 &camera,float distance,Vector<Node*> &nodes);
+		int getIntersection(const BoundFrustum &bf,const vec3 &camera,float distance,int type,Vector<Node*> &nodes);
+		int getIntersection(const BoundFrustum &bf,const vec3 &camera,float distance,Vector<Object*> &objects);
+		int getIntersection(const BoundFrustum &bf,const vec3 &camera,float distance,Vector<Decal*> &decals);
+		int getIntersection(const vec3 &p0,const vec3 &p1,Vector<Object*> &objects);
+		int getCollision(const vec3 &p0,const vec3 &p1,Vector<Object*> &objects);
+		
+		// the distance limit of each tree for a requested distance: the
+		// world's distance and the renderer's per-kind distances
+		void getTreeDistances(float distance,float *limits) const;
+		
+	private:
+		
+		WorldSpatial(const WorldSpatial&) = delete;
+		WorldSpatial &operator=(const WorldSpatial&) = delete;
+		
+		// the trees that hold a node type; 0 for none
+		static int get_trees(int type,int *trees);
+		
+		Set<WorldPosition*> positions;
+		Set<WorldPosition*> new_positions;
+		Vector<WorldPosition*> add_list;
+		Vector<WorldPosition*> update_list;
+		WorldNode *roots[NUM_TREES];
+};
+
+#endif /* __VELMORA_WORLD_SPATIAL_H__ */

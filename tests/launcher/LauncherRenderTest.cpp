@@ -1,0 +1,208 @@
+// The renderer root in a running engine: the do-nothing back end started by
+// the launcher, its reports, and what it leaves in the configuration.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string read_file(const std::string &name) {
+	std::ifstream file(name, std::ios::binary);
+	std::stringstream s;
+	s << file.rdbuf();
+	return s.str();
+}
+
+void write_file(const std::string &name, const std::string &text) {
+	std::ofstream file(name, std::ios::binary);
+	file << text;
+}
+
+// counts frames in the log, so a test can wait for them
+const char *frame_script =
+	"int frames;\n"
+	"int init() { return 1; }\n"
+	"int update() { frames++; if(frames == 5) log.message(\"frame 5\\n\"); return 1; }\n"
+	"int shutdown() { return 1; }\n";
+
+class LauncherRenderTest : public ::testing::Test {
+	protected:
+		void SetUp() override {
+			char pattern[] = "/tmp/velmora-launcher-render-XXXXXX";
+			ASSERT_NE(mkdtemp(pattern), nullptr);
+			root = pattern;
+			home = root + "/home";
+			mkdir(home.c_str(), 0755);
+			mkdir((root + "/data").c_str(), 0755);
+			mkdir((root + "/data/core").c_str(), 0755);
+			write_file(root + "/data/core/velmora.cpp", frame_script);
+			save = home + "/.Velmora Brisoma/";
+		}
+		void TearDown() override {
+			std::string command = "rm -rf '" + root + "'";
+			if(system(command.c_str()) != 0) ADD_FAILURE() << "can't remove " << root;
+		}
+		
+		// the launcher on the do-nothing back end; with a terminal its
+		// standard input is the slave side of a new pseudo-terminal
+		pid_t start(const std::vector<std::string> &extra, int *terminal = nullptr) {
+			std::vector<std::string> args = {
+				std::string(VELMORA_TEST_BINARY_DIR) + "/bin/launcher",
+				"-video_app", "null", "-sound_app", "null", "-data_path", root + "/",
+			};
+			args.insert(args.end(), extra.begin(), extra.end());
+			std::string slave;
+			if(terminal) {
+				*terminal = posix_openpt(O_RDWR | O_NOCTTY);
+				EXPECT_GE(*terminal, 0);
+				EXPECT_EQ(grantpt(*terminal), 0);
+				EXPECT_EQ(unlockpt(*terminal), 0);
+				slave = ptsname(*terminal);
+			}
+			pid_t pid = fork();
+			if(pid == 0) {
+				if(chdir(root.c_str()) != 0) _exit(100);
+				setenv("HOME", home.c_str(), 1);
+				setenv("DISPLAY", ":velmora-none", 1);
+				if(!slave.empty()) {
+					setsid();
+					int in = open(slave.c_str(), O_RDWR);
+					if(in < 0) _exit(102);
+					dup2(in, 0);
+				}
+				int out = open((root + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+				int err = open((root + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+				dup2(out, 1);
+				dup2(err, 2);
+				std::vector<char*> argv;
+				for(std::string &a : args) argv.push_back(&a[0]);
+				argv.push_back(nullptr);
+				execv(argv[0], argv.data());
+				_exit(101);
+			}
+			return pid;
+		}
+		
+		int finish(pid_t pid) {
+			int status = 0;
+			for(int i = 0; i < 600; i++) {
+				if(waitpid(pid, &status, WNOHANG) == pid) return status;
+				std::this_thread::sleep_for(std::chrono::milliseconds(50));
+			}
+			kill(pid, SIGKILL);
+			waitpid(pid, &status, 0);
+			ADD_FAILURE() << "the launcher did not end";
+			return status;
+		}
+		
+		bool run(const std::string &command) {
+			int status = finish(start({ "-console_command", command }));
+			return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+		}
+		
+		// runs the command line at the terminal once a few frames have
+		// passed; the line should end with quit
+		bool run_after_frames(const std::vector<std::string> &extra, const std::string &line) {
+			int terminal = -1;
+			pid_t pid = start(extra, &terminal);
+			bool framed = false;
+			for(int i = 0; i < 400 && !framed; i++) {
+				std::this_thread::sleep_for(std::chrono::milliseconds(25));
+				framed = log().find("frame 5") != std::string::npos;
+			}
+			EXPECT_TRUE(framed) << err();
+			std::string typed = line + "\n";
+			EXPECT_EQ(write(terminal, typed.data(), typed.size()), (ssize_t)typed.size());
+			int status = finish(pid);
+			close(terminal);
+			return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+		}
+		
+		std::string log() const { return read_file(save + "log.html"); }
+		std::string out() const { return read_file(root + "/stdout"); }
+		std::string config() const { return read_file(save + "velmora.cfg"); }
+		std::string err() const { return read_file(root + "/stderr"); }
+		
+		// the value of one configuration item, "" without it
+		std::string item(const std::string &name) const {
+			std::smatch match;
+			std::string text = config();
+			std::regex re("<item name=\"" + name + "\" type=\"[a-z]+\">([^<]*)</item>");
+			return std::regex_search(text, match, re) ? match[1].str() : std::string();
+		}
+		
+		std::string root;
+		std::string home;
+		std::string save;
+};
+
+}
+
+/*
+ */
+TEST_F(LauncherRenderTest, RenderInfoReportsTheNullRoot) {
+	ASSERT_TRUE(run("render_info && quit")) << err();
+	std::string text = log();
+	EXPECT_NE(text.find("---- Render ----"), std::string::npos);
+	EXPECT_NE(text.find("NULL"), std::string::npos);
+	EXPECT_TRUE(std::regex_search(text, std::regex("Renderer: Unknown [0-9]+Mb"))) << text;
+	EXPECT_NE(text.find("Deferred textures:                  0 0Kb"), std::string::npos) << text;
+	EXPECT_NE(text.find("Reflection cube texturerenders:     0 0Kb"), std::string::npos) << text;
+	EXPECT_NE(text.find("Total:                                0Kb"), std::string::npos) << text;
+	// 35 pool lines: a label padded to 35 characters, a count and a size
+	std::string out = read_file(root + "/stdout");
+	std::regex pool("[A-Za-z0-9 ]+:[ ]*[ 0-9][0-9] [0-9]+Kb");
+	std::istringstream lines(out);
+	int count = 0;
+	for(std::string line; std::getline(lines, line);) count += std::regex_match(line, pool);
+	EXPECT_EQ(count, 35) << out;
+}
+
+TEST_F(LauncherRenderTest, FeatureVariablesNeedARestartToBeKept) {
+	ASSERT_TRUE(run("render_hdr 1 && quit")) << err();
+	EXPECT_EQ(item("render_hdr"), "0") << config();
+	ASSERT_TRUE(run("render_hdr 1 && render_restart && quit")) << err();
+	EXPECT_EQ(item("render_hdr"), "1") << config();
+}
+
+TEST_F(LauncherRenderTest, FramesShowTheShaderDefines) {
+	ASSERT_TRUE(run_after_frames({ "-console_command", "render_shaders 1 && render_restart" }, "quit")) << err();
+	std::string defines = item("render_shader_defines");
+	EXPECT_NE(defines.find("QUALITY_LOW,QUALITY_MEDIUM,MULTISAMPLE_0"), std::string::npos) << defines;
+	EXPECT_EQ(defines.find("QUALITY_HIGH"), std::string::npos) << defines;
+	const std::string tail = "USE_DEFERRED,USE_PARALLAX,USE_OCCLUSION,USE_REFLECTION";
+	ASSERT_GE(defines.size(), tail.size());
+	EXPECT_EQ(defines.substr(defines.size() - tail.size()), tail) << defines;
+	EXPECT_EQ(item("render_shaders"), "1");
+}
+
+TEST_F(LauncherRenderTest, ImpostorAtlasesFollowTheWindowHeight) {
+	ASSERT_TRUE(run_after_frames({}, "render_info && render_list && quit")) << err();
+	std::string text = out();
+	EXPECT_NE(text.find("Impostor textures:                  3 "), std::string::npos) << text;
+	EXPECT_NE(text.find("Impostor texturerenders:            3 "), std::string::npos) << text;
+	// 720 / 8 = 90 pixels a tile: 16, 32 and 64 tiles a side
+	size_t list = text.find("Impostor textures:\n");
+	ASSERT_NE(list, std::string::npos) << text;
+	const std::string atlases = "Impostor textures:\n\t1440x1440 2D RGBA8 8100Kb\n\t1440x1440 2D RGBA8 8100Kb\n\t1408x1408 ";
+	EXPECT_EQ(text.compare(list, atlases.size(), atlases), 0) << text.substr(list, 120);
+	EXPECT_NE(text.find("Impostor texturerenders:\n\t90x90 "), std::string::npos) << text;
+	
+	ASSERT_TRUE(run_after_frames({}, "render_impostor 0 && render_restart && render_info && quit")) << err();
+	text = out();
+	EXPECT_NE(text.find("Impostor textures:                  0 0Kb"), std::string::npos) << text;
+}

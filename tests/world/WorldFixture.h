@@ -1,0 +1,107 @@
+// The world and its neighbours for one test, and nodes of any type with
+// bounds of their own.
+
+#ifndef VELMORA_TESTS_WORLD_WORLD_FIXTURE_H
+#define VELMORA_TESTS_WORLD_WORLD_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include "engine/Engine.h"
+#include "game/PropertyManager.h"
+#include "objects/Decal.h"
+#include "objects/Object.h"
+#include "physics/Physical.h"
+#include "physics/Physics.h"
+#include "render/renderer/Visualizer.h"
+#include "world/Light.h"
+#include "world/Node.h"
+#include "world/World.h"
+#include "world/WorldSpatial.h"
+
+namespace world_test {
+
+// a node of the given kind whose local bounds and visible distance are set
+// by the test; it counts its update_position calls
+template <class Base> class Shaped : public Base {
+	public:
+		explicit Shaped(int type) : Base(type), box(vec3(-0.5f),vec3(0.5f)), sphere(box), distance(1e8f), num_positions(0) { }
+		void setBounds(const BoundBox &b) {
+			box = b;
+			sphere.set(b);
+			this->update_world_position();
+		}
+		void setMaxDistance(float d) {
+			distance = d;
+			this->update_world_position();
+		}
+		virtual const BoundBox &getBoundBox() const { return box; }
+		virtual const BoundSphere &getBoundSphere() const { return sphere; }
+		virtual float getMaxDistance() const { return distance; }
+		virtual void update_position() { num_positions++; }
+		BoundBox box;
+		BoundSphere sphere;
+		float distance;
+		int num_positions;
+};
+
+typedef Shaped<Node> TestNode;
+typedef Shaped<Object> TestObject;
+
+// a node of any type, of the class its category needs
+inline Node *makeNode(int type) {
+	if(type >= Node::OBJECT_BEGIN && type <= Node::OBJECT_END) return new Shaped<Object>(type);
+	if(type >= Node::LIGHT_BEGIN && type <= Node::LIGHT_END) return new Shaped<Light>(type);
+	if(type >= Node::DECAL_BEGIN && type <= Node::DECAL_END) return new Shaped<Decal>(type);
+	if(type >= Node::PHYSICAL_BEGIN && type <= Node::PHYSICAL_END) return new Shaped<Physical>(type);
+	return new Shaped<Node>(type);
+}
+
+template <class F> void setBounds(Node *node,const BoundBox &box) {
+	F *f = dynamic_cast<F*>(node);
+	if(f) f->setBounds(box);
+}
+
+inline void setNodeBounds(Node *node,const BoundBox &box) {
+	setBounds<Shaped<Node> >(node,box);
+	setBounds<Shaped<Object> >(node,box);
+	setBounds<Shaped<Light> >(node,box);
+	setBounds<Shaped<Decal> >(node,box);
+	setBounds<Shaped<Physical> >(node,box);
+}
+
+inline void setNodeDistance(Node *node,float distance) {
+	if(auto *n = dynamic_cast<Shaped<Node>*>(node)) n->setMaxDistance(distance);
+	if(auto *n = dynamic_cast<Shaped<Object>*>(node)) n->setMaxDistance(distance);
+	if(auto *n = dynamic_cast<Shaped<Light>*>(node)) n->setMaxDistance(distance);
+	if(auto *n = dynamic_cast<Shaped<Decal>*>(node)) n->setMaxDistance(distance);
+	if(auto *n = dynamic_cast<Shaped<Physical>*>(node)) n->setMaxDistance(distance);
+}
+
+/*
+ */
+class WorldFixture : public testing::Test {
+	protected:
+		void SetUp() override {
+			saved = engine;
+			engine.world = new World();
+			engine.physics = new Physics();
+			engine.property_manager = new PropertyManager();
+			engine.visualizer = new Visualizer();
+			engine.frame = 1;
+			Node::clearID();
+		}
+		void TearDown() override {
+			EXPECT_EQ(Node::getNumInstances(),0) << "a test left nodes alive";
+			delete engine.visualizer;
+			delete engine.property_manager;
+			delete engine.physics;
+			delete engine.world;
+			engine = saved;
+		}
+		WorldSpatial *spatial() const { return engine.world->getSpatial(); }
+		EngineRegistry saved;
+};
+
+} // namespace world_test
+
+#endif /* VELMORA_TESTS_WORLD_WORLD_FIXTURE_H */
