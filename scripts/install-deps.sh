@@ -23,6 +23,7 @@ packages=(
   vorbis-tools sox ffmpeg
   libyuv-dev
   fonts-dejavu-core
+  libsdl2-ttf-dev libpango1.0-dev
 )
 
 # The fuzz targets alone need clang and its sanitizer runtimes.
