@@ -25,6 +25,7 @@ packages=(
   libyuv-dev
   fonts-dejavu-core
   libmeshoptimizer-dev libembree-dev
+  libsdl2-ttf-dev libpango1.0-dev
 )
 
 # The fuzz targets alone need clang and its sanitizer runtimes.
