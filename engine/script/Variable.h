@@ -140,10 +140,17 @@ class Variable {
 		Variable operator/(const Variable &value) const;
 		Variable operator%(const Variable &value) const;
 		
-		// comparisons: 0 or 1
-		int operator==(const Variable &value) const;
+		// comparisons: 0 or 1; two ints, the keys of most maps, compare inline
+		inline int operator==(const Variable &value) const {
+			if(type == VARIABLE_INT && value.type == VARIABLE_INT) return (data.i[0] == value.data.i[0]);
+			int user = 0;
+			return is_equal(value,OPERATOR_EQ,"operator==",user);
+		}
 		int operator!=(const Variable &value) const;
-		int operator<(const Variable &value) const;
+		inline int operator<(const Variable &value) const {
+			if(type == VARIABLE_INT && value.type == VARIABLE_INT) return (data.i[0] < value.data.i[0]);
+			return is_ordered(value,LESS,"operator<");
+		}
 		int operator>(const Variable &value) const;
 		int operator<=(const Variable &value) const;
 		int operator>=(const Variable &value) const;
@@ -186,6 +193,9 @@ class Variable {
 			GREATER,
 			LEQUAL,
 			GEQUAL,
+		};
+		enum {
+			OPERATOR_EQ = 7,		// the user-class operator slot of ==
 		};
 		
 		int is_equal(const Variable &value,int op,const char *name,int &user) const;
