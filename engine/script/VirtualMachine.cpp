@@ -30,7 +30,7 @@ NameSpace *InterpreterVM::get_namespace(const Interpreter *interpreter,int ns) {
 	return interpreter->namespaces[ns];
 }
 
-NameSpace::NSFunction *InterpreterVM::get_function(const Interpreter *interpreter,int id) {
+NameSpace::NSFunction *InterpreterVM::get_function_checked(const Interpreter *interpreter,int id) {
 	NameSpace *ns = get_namespace(interpreter,bytecodeNameSpace(id));
 	int index = bytecodeIndex(id);
 	if(VELMORA_UNLIKELY(index >= ns->getNumFunctions())) Interpreter::error("Interpreter::run(): bad function id 0x%08x\n",id);
@@ -44,7 +44,7 @@ NameSpace::NSArray *InterpreterVM::get_array_record(const Interpreter *interpret
 	return &ns->getArrayRecord(index);
 }
 
-NameSpace::NSClass *InterpreterVM::get_class_record(const Interpreter *interpreter,int id) {
+NameSpace::NSClass *InterpreterVM::get_class_record_checked(const Interpreter *interpreter,int id) {
 	NameSpace *ns = get_namespace(interpreter,bytecodeNameSpace(id));
 	int index = bytecodeIndex(id);
 	if(VELMORA_UNLIKELY(index >= ns->getNumClasses())) Interpreter::error("Interpreter::run(): bad class id 0x%08x\n",id);
