@@ -556,13 +556,14 @@ void Interpreter::run_loop(int address,int function_id) {
 							int ret = 0;
 							int fused = 1;
 							switch(op[4]) {
-								// a loop's test jumps on the comparison itself
-								case OP_JLT: ROOM(2); ip = (l < r) ? op[5] : ip + 6; NEXT;
-								case OP_JGT: ROOM(2); ip = (l > r) ? op[5] : ip + 6; NEXT;
-								case OP_JLE: ROOM(2); ip = (l <= r) ? op[5] : ip + 6; NEXT;
-								case OP_JGE: ROOM(2); ip = (l >= r) ? op[5] : ip + 6; NEXT;
-								case OP_JEQ: ROOM(2); ip = (l == r) ? op[5] : ip + 6; NEXT;
-								case OP_JNE: ROOM(2); ip = (l != r) ? op[5] : ip + 6; NEXT;
+								// a loop's test jumps on the comparison itself; the nop that
+								// the compiler leaves after the jump is stepped over at once
+								case OP_JLT: ROOM(2); ip = (l < r) ? op[5] : ip + 6 + (op[6] == OP_NOP); NEXT;
+								case OP_JGT: ROOM(2); ip = (l > r) ? op[5] : ip + 6 + (op[6] == OP_NOP); NEXT;
+								case OP_JLE: ROOM(2); ip = (l <= r) ? op[5] : ip + 6 + (op[6] == OP_NOP); NEXT;
+								case OP_JGE: ROOM(2); ip = (l >= r) ? op[5] : ip + 6 + (op[6] == OP_NOP); NEXT;
+								case OP_JEQ: ROOM(2); ip = (l == r) ? op[5] : ip + 6 + (op[6] == OP_NOP); NEXT;
+								case OP_JNE: ROOM(2); ip = (l != r) ? op[5] : ip + 6 + (op[6] == OP_NOP); NEXT;
 								case OP_LT: ret = (l < r); break;
 								case OP_GT: ret = (l > r); break;
 								case OP_LE: ret = (l <= r); break;
