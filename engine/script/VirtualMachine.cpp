@@ -647,6 +647,41 @@ void Interpreter::run_loop(int address,int function_id) {
 							NEXT;
 						}
 					}
+					/* A variable that the next operator takes as its right
+					 * operand joins the value below it in place, and a store
+					 * that follows takes the result, as the operators do.
+					 */
+					if((unsigned int)ip < fuse && depth >= 1 && (op[2] == OP_ADD || op[2] == OP_SUB || op[2] == OP_MUL)) {
+						ROOM(1);
+						Variable &a = TOP;
+						int fused = 1;
+						if(a.type == VARIABLE_INT && v.type == VARIABLE_INT) {
+							unsigned int l = (unsigned int)a.data.i[0];
+							unsigned int r = (unsigned int)v.data.i[0];
+							a.data.i[0] = (int)((op[2] == OP_ADD) ? l + r : (op[2] == OP_SUB) ? l - r : l * r);
+						} else if(a.type == VARIABLE_FLOAT && v.type == VARIABLE_FLOAT) {
+							double l = a.data.f[0];
+							double r = v.data.f[0];
+							a.data.f[0] = (float)((op[2] == OP_ADD) ? l + r : (op[2] == OP_SUB) ? l - r : l * r);
+						} else if(a.type == VARIABLE_VEC3 && v.type == VARIABLE_VEC3 && op[2] != OP_MUL) {
+							if(op[2] == OP_ADD) a.data.v3 += v.data.v3;
+							else a.data.v3 -= v.data.v3;
+						} else if(a.type == VARIABLE_VEC3 && v.type == VARIABLE_FLOAT && op[2] == OP_MUL) {
+							a.data.v3 *= v.data.f[0];
+						} else {
+							fused = 0;
+						}
+						if(fused) {
+							if(op[3] == OP_POPV) {
+								InterpreterVM::copy(VAR(op[4]),a);
+								depth--;
+								ip += 5;
+							} else {
+								ip += 3;
+							}
+							NEXT;
+						}
+					}
 					ROOM(1);
 					InterpreterVM::copy(stack[depth++],v);
 					ip += 2;
