@@ -387,7 +387,8 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 			}
 			
 			// function prototype: a type, a plain name and an argument list
-			if((is_builtin_type(word.get()) || ns->isClass(word.get()) || is_extern_class(word.get())) && is_name(s + skip_spaces(s))) {
+			// (the cheap test of the next word first: most words fail it)
+			if(is_name(s + skip_spaces(s)) && (is_builtin_type(word.get()) || ns->isClass(word.get()) || is_extern_class(word.get()))) {
 				String function;
 				int n = read_name(s,function);
 				if(get_symbol(s + n) == '(' && strstr(function.get(),"::") == NULL) {

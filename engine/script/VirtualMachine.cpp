@@ -30,7 +30,7 @@ NameSpace *InterpreterVM::get_namespace(const Interpreter *interpreter,int ns) {
 	return interpreter->namespaces[ns];
 }
 
-NameSpace::NSFunction *InterpreterVM::get_function(const Interpreter *interpreter,int id) {
+NameSpace::NSFunction *InterpreterVM::get_function_checked(const Interpreter *interpreter,int id) {
 	NameSpace *ns = get_namespace(interpreter,bytecodeNameSpace(id));
 	int index = bytecodeIndex(id);
 	if(VELMORA_UNLIKELY(index >= ns->getNumFunctions())) Interpreter::error("Interpreter::run(): bad function id 0x%08x\n",id);
@@ -44,7 +44,7 @@ NameSpace::NSArray *InterpreterVM::get_array_record(const Interpreter *interpret
 	return &ns->getArrayRecord(index);
 }
 
-NameSpace::NSClass *InterpreterVM::get_class_record(const Interpreter *interpreter,int id) {
+NameSpace::NSClass *InterpreterVM::get_class_record_checked(const Interpreter *interpreter,int id) {
 	NameSpace *ns = get_namespace(interpreter,bytecodeNameSpace(id));
 	int index = bytecodeIndex(id);
 	if(VELMORA_UNLIKELY(index >= ns->getNumClasses())) Interpreter::error("Interpreter::run(): bad class id 0x%08x\n",id);
@@ -556,13 +556,14 @@ void Interpreter::run_loop(int address,int function_id) {
 							int ret = 0;
 							int fused = 1;
 							switch(op[4]) {
-								// a loop's test jumps on the comparison itself
-								case OP_JLT: ROOM(2); ip = (l < r) ? op[5] : ip + 6; NEXT;
-								case OP_JGT: ROOM(2); ip = (l > r) ? op[5] : ip + 6; NEXT;
-								case OP_JLE: ROOM(2); ip = (l <= r) ? op[5] : ip + 6; NEXT;
-								case OP_JGE: ROOM(2); ip = (l >= r) ? op[5] : ip + 6; NEXT;
-								case OP_JEQ: ROOM(2); ip = (l == r) ? op[5] : ip + 6; NEXT;
-								case OP_JNE: ROOM(2); ip = (l != r) ? op[5] : ip + 6; NEXT;
+								// a loop's test jumps on the comparison itself; the nop that
+								// the compiler leaves after the jump is stepped over at once
+								case OP_JLT: ROOM(2); ip = (l < r) ? op[5] : ip + 6 + (op[6] == OP_NOP); NEXT;
+								case OP_JGT: ROOM(2); ip = (l > r) ? op[5] : ip + 6 + (op[6] == OP_NOP); NEXT;
+								case OP_JLE: ROOM(2); ip = (l <= r) ? op[5] : ip + 6 + (op[6] == OP_NOP); NEXT;
+								case OP_JGE: ROOM(2); ip = (l >= r) ? op[5] : ip + 6 + (op[6] == OP_NOP); NEXT;
+								case OP_JEQ: ROOM(2); ip = (l == r) ? op[5] : ip + 6 + (op[6] == OP_NOP); NEXT;
+								case OP_JNE: ROOM(2); ip = (l != r) ? op[5] : ip + 6 + (op[6] == OP_NOP); NEXT;
 								case OP_LT: ret = (l < r); break;
 								case OP_GT: ret = (l > r); break;
 								case OP_LE: ret = (l <= r); break;
@@ -605,6 +606,80 @@ void Interpreter::run_loop(int address,int function_id) {
 								}
 								NEXT;
 							}
+						}
+					}
+					/* Floats and vectors the same way through + - and *, as
+					 * the operators below compute them; the result takes the
+					 * whole payload of the left value, as it would on the stack.
+					 */
+					if((unsigned int)ip < fuse && (v.type == VARIABLE_FLOAT || v.type == VARIABLE_VEC3) && (op[2] == OP_PUSHV || op[2] == OP_PUSHC) &&
+						(op[4] == OP_ADD || op[4] == OP_SUB || op[4] == OP_MUL)) {
+						const Variable &b = (op[2] == OP_PUSHV) ? VAR(op[3]) : CONST(op[3]);
+						Variable::Payload ret;
+						memcpy(&ret,&v.data,sizeof(ret));
+						int type = v.type;
+						int fused = 1;
+						if(v.type == VARIABLE_FLOAT && b.type == VARIABLE_FLOAT) {
+							double l = v.data.f[0];
+							double r = b.data.f[0];
+							ret.f[0] = (float)((op[4] == OP_ADD) ? l + r : (op[4] == OP_SUB) ? l - r : l * r);
+						} else if(v.type == VARIABLE_VEC3 && b.type == VARIABLE_VEC3 && op[4] != OP_MUL) {
+							if(op[4] == OP_ADD) ret.v3 += b.data.v3;
+							else ret.v3 -= b.data.v3;
+						} else if(v.type == VARIABLE_VEC3 && b.type == VARIABLE_FLOAT && op[4] == OP_MUL) {
+							ret.v3 *= b.data.f[0];
+						} else {
+							fused = 0;
+						}
+						if(fused) {
+							ROOM(2);
+							Variable &d = (op[5] == OP_POPV) ? VAR(op[6]) : stack[depth++];
+							if(VELMORA_LIKELY(d.type < VARIABLE_USER_CLASS)) {
+								d.type = type;
+								memcpy(&d.data,&ret,sizeof(ret));
+							} else {
+								Variable value;
+								value.type = type;
+								memcpy(&value.data,&ret,sizeof(ret));
+								d.set(value);
+							}
+							ip += (op[5] == OP_POPV) ? 7 : 5;
+							NEXT;
+						}
+					}
+					/* A variable that the next operator takes as its right
+					 * operand joins the value below it in place, and a store
+					 * that follows takes the result, as the operators do.
+					 */
+					if((unsigned int)ip < fuse && depth >= 1 && (op[2] == OP_ADD || op[2] == OP_SUB || op[2] == OP_MUL)) {
+						ROOM(1);
+						Variable &a = TOP;
+						int fused = 1;
+						if(a.type == VARIABLE_INT && v.type == VARIABLE_INT) {
+							unsigned int l = (unsigned int)a.data.i[0];
+							unsigned int r = (unsigned int)v.data.i[0];
+							a.data.i[0] = (int)((op[2] == OP_ADD) ? l + r : (op[2] == OP_SUB) ? l - r : l * r);
+						} else if(a.type == VARIABLE_FLOAT && v.type == VARIABLE_FLOAT) {
+							double l = a.data.f[0];
+							double r = v.data.f[0];
+							a.data.f[0] = (float)((op[2] == OP_ADD) ? l + r : (op[2] == OP_SUB) ? l - r : l * r);
+						} else if(a.type == VARIABLE_VEC3 && v.type == VARIABLE_VEC3 && op[2] != OP_MUL) {
+							if(op[2] == OP_ADD) a.data.v3 += v.data.v3;
+							else a.data.v3 -= v.data.v3;
+						} else if(a.type == VARIABLE_VEC3 && v.type == VARIABLE_FLOAT && op[2] == OP_MUL) {
+							a.data.v3 *= v.data.f[0];
+						} else {
+							fused = 0;
+						}
+						if(fused) {
+							if(op[3] == OP_POPV) {
+								InterpreterVM::copy(VAR(op[4]),a);
+								depth--;
+								ip += 5;
+							} else {
+								ip += 3;
+							}
+							NEXT;
 						}
 					}
 					ROOM(1);

@@ -47,9 +47,27 @@ struct InterpreterVM {
 	
 	// records
 	static NameSpace *get_namespace(const Interpreter *interpreter,int ns);
-	static NameSpace::NSFunction *get_function(const Interpreter *interpreter,int id);
+	static inline NameSpace::NSFunction *get_function(const Interpreter *interpreter,int id) {
+		unsigned int ns = (unsigned int)bytecodeNameSpace(id);
+		int index = bytecodeIndex(id);
+		if(VELMORA_LIKELY(ns < (unsigned int)interpreter->namespaces.size())) {
+			NameSpace *scope = interpreter->namespaces[ns];
+			if(VELMORA_LIKELY(scope != NULL && index < scope->getNumFunctions())) return &scope->getFunctionRecord(index);
+		}
+		return get_function_checked(interpreter,id);
+	}
+	static NameSpace::NSFunction *get_function_checked(const Interpreter *interpreter,int id);
 	static NameSpace::NSArray *get_array_record(const Interpreter *interpreter,int id);
-	static NameSpace::NSClass *get_class_record(const Interpreter *interpreter,int id);
+	static inline NameSpace::NSClass *get_class_record(const Interpreter *interpreter,int id) {
+		unsigned int ns = (unsigned int)bytecodeNameSpace(id);
+		int index = bytecodeIndex(id);
+		if(VELMORA_LIKELY(ns < (unsigned int)interpreter->namespaces.size())) {
+			NameSpace *scope = interpreter->namespaces[ns];
+			if(VELMORA_LIKELY(scope != NULL && index < scope->getNumClasses())) return &scope->getClassRecord(index);
+		}
+		return get_class_record_checked(interpreter,id);
+	}
+	static NameSpace::NSClass *get_class_record_checked(const Interpreter *interpreter,int id);
 	static NameSpace::NSVariable *get_variable_record(const Interpreter *interpreter,int id);
 	
 	// failures of the machine itself

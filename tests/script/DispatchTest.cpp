@@ -66,6 +66,15 @@ TEST(Dispatch, ThreadedAndPortableLoopsAgree) {
 		{ "vectors",
 			"int f() { vec3 a = vec3(1.0, 2.0, 3.0); vec3 v = vec3(0.0, 0.0, 0.0);\n"
 			"	for(int i = 0; i < 3; i++) v = v * 0.5 + a; return int((v.x + v.y + v.z) * 100.0); }\n", "1050" },
+		{ "float and vector steps",
+			"int f() { float x = 2.0; float y = 0.25; vec3 p = vec3(1.0, 2.0, 3.0); vec3 q = vec3(0.5, 0.5, 0.5);\n"
+			"	x = x - y; x = x * y; y = y + 1.0; p = p - q; p = p * 2.0; q = q + p; float z = x * 2;\n"
+			"	return int((x + y + p.x + p.y + p.z + q.x + z) * 10000.0); }\n", "130625" },
+		{ "a variable joins the value below it",
+			"int f() { int a = 3; int b = 4; int c = a * b + a; c = a * b - c; float x = 0.5; float y = 2.0; float z = x * y + y;\n"
+			"	vec3 p = vec3(1.0, 2.0, 3.0); vec3 q = p * 2.0 + p; vec3 r = p * 2.0 - q; vec3 s = vec3(1.0, 1.0, 1.0) * x;\n"
+			"	int i = 2; float m = i * 1.5 + x;\n"
+			"	return c * 100000 + int((z + q.x + r.y + s.z + m) * 100.0); }\n", "-299200" },
 		{ "strings",
 			"int f() { string s = \"ab\"; s += \"cd\"; int n = 0; if(s == \"abcd\") n += 1; if(s != \"x\") n += 2; return n; }\n", "3" },
 		{ "recursion",
