@@ -16,6 +16,7 @@ packages=(
   zip libzip-dev
   libpugixml-dev
   libqhull-dev qhull-bin
+  libbullet-dev libboost-dev
   liblua5.4-dev libluajit-5.1-dev
   xvfb libgl1 libgl1-mesa-dri xdotool xclip
   libsquish-dev libstb-dev
@@ -23,6 +24,8 @@ packages=(
   vorbis-tools sox ffmpeg
   libyuv-dev
   fonts-dejavu-core
+  libmeshoptimizer-dev libembree-dev
+  libsdl2-ttf-dev libpango1.0-dev
 )
 
 # The fuzz targets alone need clang and its sanitizer runtimes.

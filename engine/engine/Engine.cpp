@@ -34,6 +34,7 @@
 #include "game/PropertyManager.h"
 #include "physics/Physics.h"
 #include "render/renderer/Visualizer.h"
+#include "world/Editor.h"
 #include "world/World.h"
 #include "image/Image.h"
 #include "math/Simd.h"
@@ -284,6 +285,7 @@ int Engine::init(int argc,char **argv,const char *home_name,const char *fs_arg) 
 	engine.visualizer = new Visualizer();
 	engine.physics = new Physics();
 	engine.world = new World();
+	engine.editor = new Editor();
 	
 	engine.threads->runSound();
 	engine.threads->runFileSystem();
@@ -437,6 +439,10 @@ void Engine::load_system_script(const char *caller) {
 int Engine::shutdown() {
 	if(initialized == 0) return 1;
 	
+	// the world's scripts end before the system script
+	if(engine.editor) engine.editor->shutdown();
+	if(engine.world) engine.world->clear();
+	
 	if(engine.interpreter) {
 		if(engine.interpreter->runFunction("shutdown",1) == 0) {
 			Log::error("Engine::shutdown(): system shutdown function return 0\n");
@@ -453,6 +459,8 @@ int Engine::shutdown() {
 	
 	delete engine.world;
 	engine.world = NULL;
+	delete engine.editor;
+	engine.editor = NULL;
 	delete engine.physics;
 	engine.physics = NULL;
 	delete engine.visualizer;

@@ -16,6 +16,7 @@
 #include "engine/EngineSettings.h"
 #include "render/Render.h"
 #include "render/renderer/Visualizer.h"
+#include "world/Editor.h"
 #include "world/World.h"
 
 enum {
@@ -124,6 +125,8 @@ void Engine::do_update() {
 	if(engine.render) engine.render->beginFrame();
 	
 	if(engine.expression) engine.expression->update();
+	
+	if(engine.editor) engine.editor->update();
 	
 	if(engine.interpreter) {
 		int ret = engine.interpreter->runFunction("update",1);

@@ -22,6 +22,7 @@
 #include "script/Interpreter.h"
 #include "script/Variable.h"
 #include "script/bindings/ExternBase.h"
+#include "world/World.h"
 
 /******************************************************************************\
 *
@@ -400,7 +401,7 @@ EngineInterpreter *EngineInterpreter::getSystem() {
 // The world and the editor registry do not exist in this build, so there is
 // never a world or editor script; their hosts will be looked up here.
 EngineInterpreter *EngineInterpreter::getWorld() {
-	return NULL;
+	return (engine.world) ? engine.world->getInterpreter() : NULL;
 }
 
 EngineInterpreter *EngineInterpreter::getEditor() {

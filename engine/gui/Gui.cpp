@@ -7,6 +7,7 @@
 #include "base/Log.h"
 #include "base/Xml.h"
 #include "base/Resource.h"
+#include "base/Memory.h"
 #include "image/Image.h"
 #include "render/Texture.h"
 #include "gui/Gui.h"
@@ -262,7 +263,7 @@ Texture *Gui::createTexture(const char **resource) const {
 	int size = 0;
 	unsigned char *data = Resource::load(resource,size);
 	if(data == NULL || image.load(data,size) == 0) make_placeholder(image);
-	delete [] data;
+	if(data) Memory::deallocate(data);
 	return create_texture(image);
 }
 

@@ -292,15 +292,21 @@ namespace {
 		void set(const vec3 &p1) {
 			vec3 d = p1 - p0;
 			idirection = vec3(reciprocal(d.x),reciprocal(d.y),reciprocal(d.z));
-			box.set(::min(p0,p1),::max(p0,p1));
+			min = ::min(p0,p1);
+			max = ::max(p0,p1);
 		}
+		// the boxes overlap, then the line meets the node's box
 		int enter(const Mesh::Node &node) const {
-			return box.insideValid(node.bound_box.getMin(),node.bound_box.getMax()) &&
-				irayBoundBoxIntersection(p0,idirection,node.bound_box.getMin(),node.bound_box.getMax());
+			const vec3 &node_min = node.bound_box.getMin();
+			const vec3 &node_max = node.bound_box.getMax();
+			if(!(node_max.x >= min.x && node_max.y >= min.y && node_max.z >= min.z &&
+				max.x >= node_min.x && max.y >= node_min.y && max.z >= node_min.z)) return 0;
+			return irayBoundBoxIntersection(p0,idirection,node_min,node_max);
 		}
 		vec3 p0;
 		vec3 idirection;
-		BoundBox box;
+		vec3 min;
+		vec3 max;
 	};
 	
 	/* Calls visit(node) for every entered node, near child first. visit returns

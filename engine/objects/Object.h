@@ -8,10 +8,13 @@
 #ifndef __VELMORA_OBJECT_H__
 #define __VELMORA_OBJECT_H__
 
+#include "math/Vec4.h"
 #include "world/Node.h"
 
 class Body;
 class BodyRigid;
+class Material;
+class Property;
 
 /*
  */
@@ -24,6 +27,30 @@ class VELMORA_API Object : public Node {
 		void setBody(Body *body);
 		Body *getBody() const { return body; }
 		BodyRigid *getBodyRigid() const;
+		
+		// surfaces, with the per-surface settings the world's queries read;
+		// an object class overrides them with its own surfaces
+		using Node::isEnabled;
+		using Node::getProperty;
+		virtual int getNumSurfaces() const { return 0; }
+		virtual const char *getSurfaceName(int surface) const { return 0; }
+		virtual int isEnabled(int surface) const { return 0; }
+		virtual int getIntersection(int surface) const { return 0; }
+		virtual int getIntersectionMask(int surface) const { return 0; }
+		virtual Material *getMaterial(int surface) const { return 0; }
+		virtual Property *getProperty(int surface) const { return 0; }
+		virtual int isLodEnabled(int surface) const { return 1; }
+		// chooses the levels of detail for a viewer position
+		virtual void updateLods(const vec3 &position) { }
+		
+		// the candidate surfaces of an object-space segment, in order
+		virtual int getCollision(const vec3 &p0,const vec3 &p1,Vector<int> &surfaces) const;
+		// whether the segment meets the surface
+		virtual int getIntersection(const vec3 &p0,const vec3 &p1,int surface) const { return 0; }
+		// the nearest hit: point, triangle plane and triangle index
+		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec4 &plane,int &triangle,int surface) const { return 0; }
+		// the nearest hit: point, interpolated normal and texture coordinates
+		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec3 &normal,vec4 &texcoord,int surface) const { return 0; }
 		
 	private:
 		Body *body;

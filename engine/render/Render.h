@@ -16,6 +16,8 @@
  *   RenderFrame.cpp     frame start and end, restart, reload, release
  *   RenderPools.cpp     pools of intermediate buffers, fixed light textures, luminance ring
  *   RenderRecords.cpp   reflection records, per-object occlusion queries, impostor atlas
+ *   RenderLighting.cpp  environment lighting, colour lookup, light lookup textures
+ *   RenderDebug.cpp     texture and occluder displays
  *
  * Main thread only; the root takes no locks.
  */
@@ -245,6 +247,19 @@ class Render {
 		Texture *getGray2DTexture() const { return gray_2d_texture; }
 		Texture *getGrayCubeTexture() const { return gray_cube_texture; }
 		
+		// generated textures, rebuilt only after their inputs changed
+		Texture *getEnvironmentTexture();
+		Texture *getColorTexture();
+		// null below the highest shader quality
+		Texture *getLightNoiseTexture();
+		Texture *getLightVCubeTexture();
+		
+		// debug overlays over the finished frame
+		void show_textures();
+		void show_occluder();
+		// a memory size as the texture display labels it: "64.0b", "16.0Mb"
+		static String getMemoryLabel(int bytes);
+		
 		// eye-adaptation blend factor of this frame, 0 to 1
 		float getHDRInterpolation() const;
 		
@@ -322,9 +337,11 @@ class Render {
 		void setBackgroundColor(const vec4 &color);
 		const vec4 &getBackgroundColor() const { return background_color; }
 		
-		// 1 on success or for an empty name; 0 empties the name
+		// loads and projects the image: 1 on success or for an empty name;
+		// 0 empties the name and zeroes the coefficients
 		int setEnvironmentTextureName(const char *name);
 		const char *getEnvironmentTextureName() const { return environment_texture_name.get(); }
+		// nine coefficients, null for zeros; changes under 1e-6 are ignored
 		void setEnvironmentCoefficients(const vec3 *coefficients);
 		const vec3 *getEnvironmentCoefficients() const { return environment_coefficients; }
 		void setEnvironmentExposure(float exposure);
@@ -447,7 +464,8 @@ class Render {
 		float getColorSaturation() const { return color_saturation; }
 		void setColorGamma(float gamma);
 		float getColorGamma() const { return color_gamma; }
-		// 1 on success or for an empty name; 0 empties the name
+		// loads a 3D lookup image in an 8-bit raw format: 1 on success or for
+		// an empty name; 0 empties the name
 		int setColorTextureName(const char *name);
 		const char *getColorTextureName() const { return color_texture_name.get(); }
 		
@@ -656,6 +674,9 @@ class Render {
 		
 		// the pool release of destroy_queries() and delete_queries()
 		void release_queries(int destroy);
+		
+		// the nine coefficients of a cube image
+		static void project_environment(const Image &image,vec3 *coefficients);
 		
 		// the settings files without the world test; the tests reach it
 		int load_settings(const char *name);

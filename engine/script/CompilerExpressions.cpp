@@ -182,7 +182,7 @@ static const int builtin_tags[] = { VARIABLE_INT, VARIABLE_INT, VARIABLE_INT, VA
 int Interpreter::is_builtin_type(const char *name) const {
 	if(name == NULL) return 0;
 	for(int i = 0; builtin_types[i]; i++) {
-		if(strcmp(builtin_types[i],name) == 0) return 1;
+		if(builtin_types[i][0] == name[0] && strcmp(builtin_types[i],name) == 0) return 1;
 	}
 	return 0;
 }

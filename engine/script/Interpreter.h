@@ -380,6 +380,8 @@ class VELMORA_API Interpreter {
 		String disassemble_instruction(int address) const;
 		// a run entered at an address, or at a function given by its id
 		void run_frame(int address,int function_id);
+		// the dispatch loop: threaded (computed goto) or its portable twin, a switch
+		template <int threaded> void run_loop(int address,int function_id);
 		// per function, the variable slots that a recursive call saves,
 		// flattened from its scopes; derived data that clear() drops
 		struct VMLocals {

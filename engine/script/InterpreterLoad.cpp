@@ -39,21 +39,15 @@ const Variable &Interpreter::getConstant(int index) const {
 }
 
 /* The first constant equal to the value and of its type, -1 when none.
- * Ints, floats and strings are found through the index; their hash follows
- * the equality of values (0.0 and -0.0 are equal), the rest is scanned.
+ * Ints and strings are found through the index, whose hash follows their
+ * exact equality; floats and vectors compare within a tolerance, so they
+ * are scanned.
  */
 namespace {
 	int constant_hash(const Variable &v,unsigned int &hash) {
 		unsigned int h = 2166136261u;
 		switch(v.getType()) {
 			case VARIABLE_INT: h = (unsigned int)v.getInt() * 2654435761u; break;
-			case VARIABLE_FLOAT: {
-				float f = v.getFloat();
-				unsigned int bits = 0;
-				if(f != 0.0f) memcpy(&bits,&f,sizeof(bits));
-				h = (bits ^ 0x5bd1e995u) * 2654435761u;
-				break;
-			}
 			case VARIABLE_STRING:
 				for(const char *s = v.getString(); *s; s++) h = (h ^ (unsigned char)*s) * 16777619u;
 				break;
@@ -393,7 +387,8 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 			}
 			
 			// function prototype: a type, a plain name and an argument list
-			if((is_builtin_type(word.get()) || ns->isClass(word.get()) || is_extern_class(word.get())) && is_name(s + skip_spaces(s))) {
+			// (the cheap test of the next word first: most words fail it)
+			if(is_name(s + skip_spaces(s)) && (is_builtin_type(word.get()) || ns->isClass(word.get()) || is_extern_class(word.get()))) {
 				String function;
 				int n = read_name(s,function);
 				if(get_symbol(s + n) == '(' && strstr(function.get(),"::") == NULL) {

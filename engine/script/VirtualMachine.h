@@ -47,9 +47,27 @@ struct InterpreterVM {
 	
 	// records
 	static NameSpace *get_namespace(const Interpreter *interpreter,int ns);
-	static NameSpace::NSFunction *get_function(const Interpreter *interpreter,int id);
+	static inline NameSpace::NSFunction *get_function(const Interpreter *interpreter,int id) {
+		unsigned int ns = (unsigned int)bytecodeNameSpace(id);
+		int index = bytecodeIndex(id);
+		if(VELMORA_LIKELY(ns < (unsigned int)interpreter->namespaces.size())) {
+			NameSpace *scope = interpreter->namespaces[ns];
+			if(VELMORA_LIKELY(scope != NULL && index < scope->getNumFunctions())) return &scope->getFunctionRecord(index);
+		}
+		return get_function_checked(interpreter,id);
+	}
+	static NameSpace::NSFunction *get_function_checked(const Interpreter *interpreter,int id);
 	static NameSpace::NSArray *get_array_record(const Interpreter *interpreter,int id);
-	static NameSpace::NSClass *get_class_record(const Interpreter *interpreter,int id);
+	static inline NameSpace::NSClass *get_class_record(const Interpreter *interpreter,int id) {
+		unsigned int ns = (unsigned int)bytecodeNameSpace(id);
+		int index = bytecodeIndex(id);
+		if(VELMORA_LIKELY(ns < (unsigned int)interpreter->namespaces.size())) {
+			NameSpace *scope = interpreter->namespaces[ns];
+			if(VELMORA_LIKELY(scope != NULL && index < scope->getNumClasses())) return &scope->getClassRecord(index);
+		}
+		return get_class_record_checked(interpreter,id);
+	}
+	static NameSpace::NSClass *get_class_record_checked(const Interpreter *interpreter,int id);
 	static NameSpace::NSVariable *get_variable_record(const Interpreter *interpreter,int id);
 	
 	// failures of the machine itself
@@ -111,11 +129,30 @@ struct InterpreterVM {
 	}
 	
 	// locals of a function around a recursive call (VirtualMachine.cpp)
-	static const int *get_locals(Interpreter *interpreter,const NameSpace::NSFunction *function,int &num);
+	enum {
+		LOCALS_TABLE = 64,
+		LOCALS_LIMIT = 1 << 16,
+	};
+	static inline const int *get_locals(Interpreter *interpreter,const NameSpace::NSFunction *function,int &num) {
+		const Vector<Interpreter::VMLocals> &table = interpreter->vm_locals_table;
+		size_t key = (size_t)function;
+		int hash = (int)(((key >> 4) ^ (key >> 10)) & (LOCALS_TABLE - 1));
+		if(VELMORA_LIKELY(table.size() == LOCALS_TABLE && table[hash].function == function &&
+			interpreter->vm_locals_key[0] == interpreter->namespaces.size() && interpreter->vm_locals_key[1] == interpreter->variables.size())) {
+			num = table[hash].count;
+			return interpreter->vm_locals.get() + table[hash].offset;
+		}
+		return make_locals(interpreter,function,hash,num);
+	}
+	static const int *make_locals(Interpreter *interpreter,const NameSpace::NSFunction *function,int hash,int &num);
 	static void save_locals(Interpreter *interpreter,NameSpace::NSFunction *function);
 	static void restore_locals(Interpreter *interpreter,NameSpace::NSFunction *function,Variable &scratch);
 	static void push_variables(Interpreter *interpreter,NameSpace *ns);
 	static void pop_variables(Interpreter *interpreter,NameSpace *ns);
+	
+	// 1 runs the portable switch loop where the threaded one exists, so that
+	// tests compare the two; the threaded loop is the default
+	static int portable_dispatch;
 	
 	// the instructions of objects, bindings and calls by name
 	// (VirtualMachineObjects.cpp); c points at the opcode

@@ -12,6 +12,9 @@
 #include <string.h>
 
 #include "world/Node.h"
+#include "world/NodeDummy.h"
+#include "world/NodeLayer.h"
+#include "world/NodeReference.h"
 #include "world/World.h"
 #include "world/WorldSpatial.h"
 #include "engine/Engine.h"
@@ -80,6 +83,13 @@ static const char *node_type_names[Node::NUM_NODES] = {
 	"PhysicalWater",
 };
 
+/* The world's own node types; other modules register theirs beside their
+ * classes.
+ */
+static FactoryCreator<Node,NodeDummy> node_dummy_creator(Node::NODE_DUMMY);
+static FactoryCreator<Node,NodeLayer> node_layer_creator(Node::NODE_LAYER);
+static FactoryCreator<Node,NodeReference> node_reference_creator(Node::NODE_REFERENCE);
+
 const char *Node::getTypeName(int type) {
 	if((unsigned int)type >= NUM_NODES) return 0;
 	return node_type_names[type];
@@ -134,6 +144,7 @@ void Node::clearID() {
  */
 Node::Node(int type) : Instance<Node>(this), type((signed char)type), flags(FLAGS_DEFAULT), data(0), name(0), frame(-1), frame_flags(0), parent(0), property(0), sector(0), position(0) {
 	position = new WorldPosition(this);
+	if(engine.world) engine.world->addNode(this);
 }
 
 Node::~Node() {

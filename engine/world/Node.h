@@ -24,6 +24,7 @@
 #include "math/Vec3.h"
 
 class Stream;
+class File;
 class Xml;
 class Variable;
 class Property;
@@ -236,6 +237,25 @@ class VELMORA_API Node : public Instance<Node>, public Factory<Node> {
 		
 		// a new copy; the base makes none
 		virtual Node *clone() const;
+		
+		// persistence: the "node" element, the binary state, the hierarchy
+		// record; 1 on success
+		virtual int loadWorld(const Xml *xml);
+		virtual int saveWorld(Xml *xml) const;
+		virtual int saveState(const Stream &stream) const;
+		virtual int restoreState(const Stream &stream);
+		virtual int saveHierarchy(const Stream &stream) const;
+		virtual int restoreHierarchy(const Stream &stream);
+		
+		// the hierarchy block of every live node; the file must seek
+		static int saveNodesHierarchy(const File &file);
+		static int restoreNodesHierarchy(const File &file);
+		// a byte 1 and the id of a live node, or a byte 0
+		static int savePointer(const Stream &stream,Node *node);
+		static Node *restorePointer(const Stream &stream);
+		
+		// copies the base part into node; node becomes this node's sibling
+		Node *copy(Node *node) const;
 		
 		// asks the spatial entry to re-read the node's state and bounds
 		void update_world_position();

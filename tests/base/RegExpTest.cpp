@@ -581,8 +581,10 @@ TEST(RegExpTest,SearchOutOfBudgetIsAnErrorNotNoMatch) {
 	std::string log = testing::internal::GetCapturedStderr();
 	EXPECT_NE(log.find("re_search(): the match at offset 0 needs too much backtracking, the search is given up\n"),std::string::npos) << log;
 	
+	// a whole-text match that runs out says so too
+	RegExp nested("(a|a)+b");
 	testing::internal::CaptureStderr();
-	EXPECT_EQ(re.match(exhausted.c_str()),0);
+	EXPECT_EQ(nested.match(std::string(60,'a').c_str()),0);
 	log = testing::internal::GetCapturedStderr();
 	EXPECT_NE(log.find("RegExp::match(): the match needs too much backtracking"),std::string::npos) << log;
 }

@@ -232,6 +232,19 @@ TEST_F(FontLayoutTest, RichCases) {
 		EXPECT_EQ(h, 4);
 	}
 	
+	// sizes from the markup are kept in range; huge ones lay out without overflow
+	{
+		int w = 0, h = 0;
+		std::string big = "<font size=99999999999>x</font><font size=%2000000000>y</font><font size=+2147483647>" + std::string(3000, 'z') + "</font>";
+		font->advance = 1 << 20;
+		rich.parse(&gui, font, 16, 0, base, big.c_str(), w, h);
+		font->advance = 8;
+		EXPECT_EQ(rich.getGlyph(0).size, 32767);
+		EXPECT_EQ(rich.getGlyph(1).size, 32767);
+		EXPECT_GT(w, 0);
+		EXPECT_GT(h, 0);
+	}
+	
 	// markup deeper than the stacks is refused, nothing written past them
 	for(const char *tag : { "<font>", "<p>", "<sub>", "<center>" }) {
 		SCOPED_TRACE(tag);

@@ -3,6 +3,7 @@
 
 #include "common/LogCapture.h"
 #include "render/Texture.h"
+#include "gui/WidgetSprite.h"
 #include "GuiTestUtil.h"
 
 using namespace gui_test;
@@ -269,6 +270,29 @@ TEST_F(GuiFrameTest, CursorShapesAndAge) {
 	EXPECT_EQ(cursorCell(ffp, before).x, -1.0f);
 	EXPECT_EQ(gui.getMouseCursorAge(), age);
 	EXPECT_EQ(gui.getMouseCursor(), GUI_CURSOR_MOVE);
+}
+
+TEST_F(GuiFrameTest, MouseSpriteReplacesTheAtlas) {
+	TestGui gui(sourceDir() + "/data/core/gui/");
+	WidgetSprite *sprite = new WidgetSprite(&gui, (sourceDir() + "/data/core/gui/dialog_file_list.png").c_str());
+	gui.setMouseSprite(sprite);
+	int age = gui.getMouseCursorAge();
+	size_t before = ffp->batches.size();
+	gui.render(100, 100, 0, 1);
+	ASSERT_EQ(ffp->batches.size(), before + 1);
+	const auto &q = ffp->batches.back().vertex;
+	ASSERT_EQ(q.size(), 4u);
+	// centred on the mouse, 16 x 32
+	EXPECT_FLOAT_EQ(q[0].xyz[0], 92.0f);
+	EXPECT_FLOAT_EQ(q[0].xyz[1], 84.0f);
+	EXPECT_FLOAT_EQ(q[2].xyz[0], 108.0f);
+	EXPECT_FLOAT_EQ(q[2].xyz[1], 116.0f);
+	EXPECT_EQ(gui.getMouseCursorAge(), age + 1);
+	// a dying sprite is no longer drawn
+	delete sprite;
+	EXPECT_EQ(gui.getMouseSprite(), nullptr);
+	gui.render(100, 100, 0, 1);
+	EXPECT_FLOAT_EQ(ffp->batches.back().vertex[0].texcoord[0], 0.0f);
 }
 
 TEST_F(GuiFrameTest, TooltipDrawnOnceAroundItsText) {

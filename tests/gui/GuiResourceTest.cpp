@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "common/LogCapture.h"
+#include "base/Memory.h"
+#include "base/Resource.h"
 #include "render/Texture.h"
 #include "GuiTestUtil.h"
 
@@ -249,6 +251,39 @@ TEST_F(GuiResourceTest, CreateTexturePlaceholderAndCopies) {
 	t = gui.createTexture(image);
 	EXPECT_EQ(t->getWidth(), 4);
 	EXPECT_EQ(image.getWidth(), 4);
+	delete t;
+}
+
+TEST_F(GuiResourceTest, CreateTextureFromResource) {
+	FILE *f = fopen((sourceDir() + "/data/core/gui/gui_white.png").c_str(), "rb");
+	ASSERT_NE(f, nullptr);
+	char buf[4096];
+	size_t n = fread(buf, 1, sizeof(buf), f);
+	fclose(f);
+	char *source = Resource::save("white.png", (const unsigned char*)buf, (int)n);
+	ASSERT_NE(source, nullptr);
+	// the quoted lines of the generated array
+	std::vector<std::string> lines;
+	for(const char *p = strchr(source, '"'); p; p = strchr(p, '"')) {
+		const char *e = strchr(p + 1, '"');
+		if(e == nullptr) break;
+		lines.push_back(std::string(p + 1, e));
+		p = e + 1;
+	}
+	Memory::deallocate(source);
+	std::vector<const char*> array;
+	for(const std::string &l : lines) array.push_back(l.c_str());
+	array.push_back(nullptr);
+	TestGui gui;
+	Texture *t = gui.createTexture(array.data());
+	ASSERT_NE(t, nullptr);
+	EXPECT_FALSE(static_cast<TestTexture*>(t)->placeholder);
+	EXPECT_EQ(t->getWidth(), 4);
+	delete t;
+	// a damaged resource gives the placeholder
+	const char *bad[] = { "4 100", "!!!!", nullptr };
+	logOf([&] { t = gui.createTexture(bad); });
+	EXPECT_TRUE(static_cast<TestTexture*>(t)->placeholder);
 	delete t;
 }
 

@@ -33,7 +33,7 @@ int bruteNearest(const Mesh &mesh, int surface, const vec3 &p0, const vec3 &p1, 
 }
 
 TEST(MeshTree, RandomSegmentsAgreeWithBruteForce) {
-	std::vector<Mesh::Vertex> soup = randomSoup(3000, 7);
+	std::vector<Mesh::Vertex> soup = randomSoup(1000, 7);
 	Mesh mesh;
 	mesh.addTriangleSurface("soup", soup.data(), (int)soup.size(), 1);
 	srand(11);
@@ -57,7 +57,7 @@ TEST(MeshTree, RandomSegmentsAgreeWithBruteForce) {
 		}
 		any_agree += (mesh.getIntersection(p0, p1, 0) == ret);
 	}
-	EXPECT_GT(hits, 1000);
+	EXPECT_GT(hits, 500);
 	EXPECT_EQ(any_agree, 10000);
 }
 

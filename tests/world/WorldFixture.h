@@ -13,6 +13,7 @@
 #include "physics/Physical.h"
 #include "physics/Physics.h"
 #include "render/renderer/Visualizer.h"
+#include "world/Editor.h"
 #include "world/Light.h"
 #include "world/Node.h"
 #include "world/World.h"
@@ -84,6 +85,7 @@ class WorldFixture : public testing::Test {
 		void SetUp() override {
 			saved = engine;
 			engine.world = new World();
+			engine.editor = new Editor();
 			engine.physics = new Physics();
 			engine.property_manager = new PropertyManager();
 			engine.visualizer = new Visualizer();
@@ -92,10 +94,14 @@ class WorldFixture : public testing::Test {
 		}
 		void TearDown() override {
 			EXPECT_EQ(Node::getNumInstances(),0) << "a test left nodes alive";
+			// the world clears through its neighbours: it goes first
+			delete engine.world;
+			engine.world = nullptr;
+			delete engine.editor;
+			engine.editor = nullptr;
 			delete engine.visualizer;
 			delete engine.property_manager;
 			delete engine.physics;
-			delete engine.world;
 			engine = saved;
 		}
 		WorldSpatial *spatial() const { return engine.world->getSpatial(); }

@@ -14,6 +14,8 @@
 #include "gui/fonts/FontRich.h"
 
 namespace {
+	enum { MAX_SIZE = 32767 };
+	
 	// a markup error, thrown by the reader and logged by parse()
 	struct RichError {
 		String message;
@@ -35,6 +37,21 @@ namespace {
 	
 	int starts(const char *s,const char *prefix) {
 		return (strncmp(s,prefix,strlen(prefix)) == 0);
+	}
+	
+	// sizes come from the markup: kept where glyph sizes and their sums stay
+	// far from overflowing
+	int clamp_size(long long size) {
+		if(size < 0) return 0;
+		if(size > MAX_SIZE) return MAX_SIZE;
+		return (int)size;
+	}
+	
+	// sums of advances saturate instead of overflowing
+	int sat(long long value) {
+		if(value > 0x3fffffff) return 0x3fffffff;
+		if(value < -0x3fffffff) return -0x3fffffff;
+		return (int)value;
 	}
 }
 
@@ -224,10 +241,11 @@ void FontRich::parse_text(Gui *gui,const Glyph &base,const char *str) {
 				} else if(starts(s,"size=")) {
 					s += 5;
 					s += read_string(s,value);
-					if(value[0] == '+') style.size += String::atoi(value.get() + 1);
-					else if(value[0] == '-') style.size -= String::atoi(value.get() + 1);
-					else if(value[0] == '%') style.size = (int)((long long)style.size * String::atoi(value.get() + 1) / 100);
-					else style.size = String::atoi(value.get());
+					long long n = String::atoi(value.get() + (value[0] == '+' || value[0] == '-' || value[0] == '%'));
+					if(value[0] == '+') style.size = clamp_size(style.size + n);
+					else if(value[0] == '-') style.size = clamp_size(style.size - n);
+					else if(value[0] == '%') style.size = clamp_size(style.size * n / 100);
+					else style.size = clamp_size(String::atoi(value.get()));
 				} else if(starts(s,"color=")) {
 					s += 6;
 					s += read_string(s,value);
@@ -300,7 +318,7 @@ void FontRich::layout(int base_size,int wrap,int &width,int &height) {
 		w.width = 0;
 		w.height = 0;
 		for(int j = w.first; j < w.end; j++) {
-			w.width += glyphs[j].advance;
+			w.width = sat((long long)w.width + glyphs[j].advance);
 			if(w.height < glyphs[j].size) w.height = glyphs[j].size;
 		}
 	}
@@ -309,7 +327,7 @@ void FontRich::layout(int base_size,int wrap,int &width,int &height) {
 		l.width = 0;
 		l.height = base_size;
 		for(int j = l.first; j < l.end; j++) {
-			l.width += words[j].width;
+			l.width = sat((long long)l.width + words[j].width);
 			if(l.height < words[j].height) l.height = words[j].height;
 		}
 	}
@@ -319,7 +337,7 @@ void FontRich::layout(int base_size,int wrap,int &width,int &height) {
 			if(width < words[i].width) width = words[i].width;
 		}
 		for(int i = 0; i < lines.size(); i++) {
-			int sum = 0;
+			long long sum = 0;
 			for(int j = lines[i].first; j < lines[i].end; j++) {
 				sum += words[j].width;
 				if(sum <= width || j == lines[i].first) continue;
@@ -341,7 +359,7 @@ void FontRich::layout(int base_size,int wrap,int &width,int &height) {
 		for(int i = 0; i < lines.size(); i++) {
 			Object &l = lines[i];
 			l.width = 0;
-			for(int j = l.first; j < l.end; j++) l.width += words[j].width;
+			for(int j = l.first; j < l.end; j++) l.width = sat((long long)l.width + words[j].width);
 		}
 	}
 	
@@ -363,29 +381,29 @@ void FontRich::layout(int base_size,int wrap,int &width,int &height) {
 			Object &w = words[j];
 			w.x = x;
 			w.y = y;
-			x += w.width;
+			x = sat((long long)x + w.width);
 			if(l.align == ALIGN_JUSTIFY && gaps > 0 && spare > 0) {
 				int k = j - l.first;
-				if(k < gaps) x += spare / gaps + (k < spare % gaps ? 1 : 0);
+				if(k < gaps) x = sat((long long)x + spare / gaps + (k < spare % gaps ? 1 : 0));
 			}
 			int first_size = (w.first < w.end) ? glyphs[w.first].size : base_size;
-			int base_y = w.y + (l.height - first_size);
+			int base_y = sat((long long)w.y + l.height - first_size);
 			int gx = w.x;
 			for(int k = w.first; k < w.end; k++) {
 				Glyph &g = glyphs[k];
 				g.x = gx;
-				g.y += base_y;
-				gx += g.advance;
+				g.y = sat((long long)g.y + base_y);
+				gx = sat((long long)gx + g.advance);
 			}
-			if(width < w.x + w.width) width = w.x + w.width;
-			if(height < base_y + w.height) height = base_y + w.height;
+			if(width < sat((long long)w.x + w.width)) width = sat((long long)w.x + w.width);
+			if(height < sat((long long)base_y + w.height)) height = sat((long long)base_y + w.height);
 		}
-		y += l.height;
+		y = sat((long long)y + l.height);
 	}
 	
 	int shift = 1 - base_size / 4;
 	for(int i = 0; i < glyphs.size(); i++) {
-		glyphs[i].y += shift;
+		glyphs[i].y = sat((long long)glyphs[i].y + shift);
 	}
 }
 
@@ -442,7 +460,7 @@ void FontRich::render(int x,int y) {
 		const Glyph &first = glyphs[i];
 		text.clear();
 		text.append((wchar_t)first.code);
-		int end = first.x + first.advance;
+		long long end = (long long)first.x + first.advance;
 		int j = i + 1;
 		for(; j < glyphs.size(); j++) {
 			const Glyph &g = glyphs[j];

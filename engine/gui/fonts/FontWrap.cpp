@@ -26,6 +26,13 @@ static int is_blank(int code) {
 	return (code == ' ' || code == '\t');
 }
 
+// sums of advances saturate instead of overflowing
+static int sat(long long value) {
+	if(value > 0x3fffffff) return 0x3fffffff;
+	if(value < -0x3fffffff) return -0x3fffffff;
+	return (int)value;
+}
+
 static int is_break(int code) {
 	return (code == ' ' || code == '\t' || code == '\n' || code == '\r');
 }
@@ -101,9 +108,9 @@ void FontWrap::parse(Font *font,int size,const vec4 &color,const char *str,int &
 		if(code == '\n') {
 			i++;
 		} else if(is_blank(code)) {
-			while(i < glyphs.size() && is_blank(glyphs[i].code)) w.width += glyphs[i++].advance;
+			while(i < glyphs.size() && is_blank(glyphs[i].code)) w.width = sat((long long)w.width + glyphs[i++].advance);
 		} else {
-			while(i < glyphs.size() && is_break(glyphs[i].code) == 0) w.width += glyphs[i++].advance;
+			while(i < glyphs.size() && is_break(glyphs[i].code) == 0) w.width = sat((long long)w.width + glyphs[i++].advance);
 		}
 		w.end = i;
 		words.append(w);
@@ -111,7 +118,7 @@ void FontWrap::parse(Font *font,int size,const vec4 &color,const char *str,int &
 	
 	// the least width keeps a leading indentation with its word
 	int least = 0;
-	if(words.size() >= 2 && is_blank(glyphs[words[0].first].code)) least = words[0].width + words[1].width;
+	if(words.size() >= 2 && is_blank(glyphs[words[0].first].code)) least = sat((long long)words[0].width + words[1].width);
 	for(int i = 0; i < words.size(); i++) {
 		if(least < words[i].width) least = words[i].width;
 	}
@@ -124,19 +131,19 @@ void FontWrap::parse(Font *font,int size,const vec4 &color,const char *str,int &
 		Word &w = words[i];
 		int code = glyphs[w.first].code;
 		if(code == '\n') {
-			y += size;
+			y = sat((long long)y + size);
 			x = 0;
 			continue;
 		}
-		if(x + w.width > width) {
-			y += size;
+		if((long long)x + w.width > width) {
+			y = sat((long long)y + size);
 			w.x = 0;
 			w.y = y;
 			x = is_blank(code) ? 0 : w.width;
 		} else {
 			w.x = x;
 			w.y = y;
-			x += w.width;
+			x = sat((long long)x + w.width);
 		}
 	}
 	
@@ -147,14 +154,14 @@ void FontWrap::parse(Font *font,int size,const vec4 &color,const char *str,int &
 		for(int j = w.first; j < w.end; j++) {
 			glyphs[j].x = gx;
 			glyphs[j].y = w.y;
-			gx += glyphs[j].advance;
+			gx = sat((long long)gx + glyphs[j].advance);
 		}
-		if(width < w.x + w.width) width = w.x + w.width;
-		if(height < w.y + size) height = w.y + size;
+		if(width < sat((long long)w.x + w.width)) width = sat((long long)w.x + w.width);
+		if(height < sat((long long)w.y + size)) height = sat((long long)w.y + size);
 	}
 	int shift = 1 - size / 4;
 	for(int i = 0; i < glyphs.size(); i++) {
-		glyphs[i].y += shift;
+		glyphs[i].y = sat((long long)glyphs[i].y + shift);
 	}
 }
 
@@ -178,7 +185,7 @@ void FontWrap::render(Font *font,int x,int y) {
 		const Glyph &first = glyphs[i];
 		text.clear();
 		text.append((wchar_t)first.code);
-		int end = first.x + first.advance;
+		long long end = (long long)first.x + first.advance;
 		int j = i + 1;
 		for(; j < glyphs.size(); j++) {
 			const Glyph &g = glyphs[j];

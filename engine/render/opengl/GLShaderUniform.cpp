@@ -192,6 +192,10 @@ void GLShaderUniform::write(Parameter &parameter,const void *value,int size,int 
 	if(parameter.block < 0 || parameter.block >= num_blocks) return;
 	Block &block = blocks[parameter.block];
 	const float *src = (const float*)value;
+	if(size == 9) {
+		write_matrix3(parameter,src,num);
+		return;
+	}
 	if(size == 4 || num == 1) {
 		long long n = (long long)size * num;
 		if(n > parameter.size) n = parameter.size;
@@ -202,6 +206,18 @@ void GLShaderUniform::write(Parameter &parameter,const void *value,int size,int 
 	int length = parameter.size / size;
 	for(int k = 0; k < num && k < length; k++) {
 		write_range(block,parameter.offset + k * stride,src + k * size,size);
+	}
+}
+
+/* A 3x3 matrix keeps each column on a 16-byte row of the block, so its nine
+ * floats go in as three columns of three.
+ */
+void GLShaderUniform::write_matrix3(Parameter &parameter,const float *src,int num) {
+	if(parameter.block < 0 || parameter.block >= num_blocks) return;
+	Block &block = blocks[parameter.block];
+	int length = parameter.size / 9;
+	for(int k = 0; k < num && k < length; k++) {
+		for(int c = 0; c < 3; c++) write_range(block,parameter.offset + k * 12 + c * 4,src + k * 9 + c * 3,3);
 	}
 }
 

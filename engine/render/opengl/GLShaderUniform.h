@@ -56,6 +56,7 @@ class GLShaderUniform : public GLShader {
 		void free_blocks(int delete_buffers);
 		void write(Parameter &parameter,const void *value,int size,int num);
 		void write_range(Block &block,int offset,const void *value,int n);
+		void write_matrix3(Parameter &parameter,const float *value,int num);
 		
 		int num_blocks;
 		Block *blocks;

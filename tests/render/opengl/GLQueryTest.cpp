@@ -62,6 +62,7 @@ TEST_F(GLQueryTest, CountsSamplesOnceAvailable) {
 	query.begin();
 	query.end();
 	EXPECT_NE(query.getQueryID(),0u);
+	EXPECT_NE(query.getQueryID(),name);
 	EXPECT_EQ(GLExt::error(),0);
 	glDeleteQueries(1,&name);
 }

@@ -235,10 +235,11 @@ const char *block_stages =
 	"};\n"
 	"layout(std140) uniform second {\n"
 	"\tvec4 tint;\n"
+	"\tmat3 turn;\n"
 	"};\n"
 	"uniform vec4 plain;\n"
 	"out vec4 color;\n"
-	"void main() { color = rows[0] * weights[7] * last + tint + plain; }\n"
+	"void main() { color = rows[0] * weights[7] * last + tint + plain + vec4(turn[2],0.0); }\n"
 	"#endif\n";
 
 // the driver numbers the blocks in an order of its own
@@ -287,6 +288,15 @@ TEST_F(GLShaderTest, BlockMembersLandInTheirLayout) {
 	data = readBlock(shader,"first",0,49);
 	EXPECT_EQ(data[47],-1.0f);
 	EXPECT_EQ(data[48],42.0f);
+	
+	// a 3x3 matrix: each column on its own 16-byte row
+	int turn = shader.findParameter("turn");
+	ASSERT_GE(turn,0);
+	float m[9] = { 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+	shader.setParameterFloat(turn,m,9);
+	shader.flushParameters();
+	data = readBlock(shader,"second",4,11);
+	EXPECT_EQ(std::vector<float>({ data[0], data[1], data[2], data[4], data[5], data[6], data[8], data[9], data[10] }),std::vector<float>(m,m + 9));
 	EXPECT_EQ(GLExt::error(),0);
 }
 

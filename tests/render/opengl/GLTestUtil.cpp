@@ -2,7 +2,11 @@
 
 #include "render/opengl/GLTestUtil.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include "render/opengl/GLAppWindow.h"
 
@@ -156,6 +160,35 @@ Recorder::Recorder() {
 *
 \******************************************************************************/
 
+/* The driver unloads its own library when a display closes, which leaves
+ * its few lasting allocations without a module name by the time the leak
+ * checker reports; held here until the process ends, they stay named and
+ * the suppressions for the driver's libraries apply.
+ */
+static int pin_library(struct dl_phdr_info *info,size_t,void*) {
+	const char *name = info->dlpi_name;
+	if(name == nullptr || name[0] == '\0') return 0;
+	if(strstr(name,"_dri.so") || strstr(name,"libgallium") || strstr(name,"libGLX_mesa") || strstr(name,"libglapi")) {
+		if(dlopen(name,RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) == nullptr) { }
+	}
+	return 0;
+}
+
+static void pin_driver(Display *display) {
+	static bool pinned = false;
+	if(pinned) return;
+	int attributes[] = { GLX_RGBA, 0 };
+	XVisualInfo *visual = (XVisualInfo*)dlglXChooseVisual(display,DefaultScreen(display),attributes);
+	if(visual == nullptr) return;
+	GLXContext context = dlglXCreateContext(display,visual,nullptr,1);
+	if(context) {
+		dl_iterate_phdr(pin_library,nullptr);
+		dlglXDestroyContext(display,context);
+		pinned = true;
+	}
+	XFree(visual);
+}
+
 bool GLDisplay::start(std::string &reason) {
 	if(!x_tool_exists("Xvfb")) {
 		reason = "Xvfb is not installed";
@@ -172,15 +205,18 @@ bool GLDisplay::start(std::string &reason) {
 	}
 	int opcode = 0, event = 0, error = 0;
 	bool glx = XQueryExtension(display,"GLX",&opcode,&event,&error);
-	XCloseDisplay(display);
 	if(!glx) {
+		XCloseDisplay(display);
 		reason = "the X server has no GLX";
 		return false;
 	}
 	if(GLWrapper::isInitialized() == 0 && GLWrapper::init() == 0) {
+		XCloseDisplay(display);
 		reason = "libGL.so.1 can't be loaded";
 		return false;
 	}
+	pin_driver(display);
+	XCloseDisplay(display);
 	return true;
 }
 

@@ -1,0 +1,612 @@
+/* World: world files, node files, the binary world state and the console
+ * commands.
+ *
+ * Blocks of a world file whose module this build lacks are kept as read
+ * and written back unchanged, so a load and save loses nothing.
+ *
+ *   world files  - loadWorld, addWorld, saveWorld, clear
+ *   node files   - saveNodes, loadNodes, loadNode, saveNode
+ *   states       - saveState, restoreState
+ *   commands     - world_quit, world_load, world_save, world_reload
+ */
+
+#include <string.h>
+
+#include "world/World.h"
+#include "world/Editor.h"
+#include "world/Node.h"
+#include "world/WorldSpatial.h"
+#include "base/Dir.h"
+#include "base/Log.h"
+#include "base/Timer.h"
+#include "base/Xml.h"
+#include "engine/App.h"
+#include "engine/Engine.h"
+#include "engine/EngineInterpreter.h"
+#include "engine/EngineThreads.h"
+#include "filesystem/File.h"
+#include "filesystem/FileSystem.h"
+#include "render/Render.h"
+#include "render/renderer/Visualizer.h"
+
+namespace {
+
+// blocks of modules this build lacks: kept per world and written back
+Xml *kept_blocks = 0;
+
+const char *kept_names[] = { "materials", "properties", "sound", "physics", "game" };
+
+int is_kept_block(const String &name) {
+	for(unsigned int i = 0; i < sizeof(kept_names) / sizeof(kept_names[0]); i++) {
+		if(name == kept_names[i]) return 1;
+	}
+	return 0;
+}
+
+void clear_kept_blocks() {
+	delete kept_blocks;
+	kept_blocks = 0;
+}
+
+void add_kept_block(Xml &xml,const char *name) {
+	if(kept_blocks == 0 || kept_blocks->isChild(name) == 0) return;
+	xml.addChild(new Xml(*kept_blocks->getChild(name)));
+}
+
+int check_root(const Xml &xml,const char *root) {
+	return xml.getName() == root && xml.isArg("version") && xml.getArg("version").size() > 0;
+}
+
+// the file path of a data name, for renames outside the file layer
+String get_file_path(const char *name) {
+	String path = (engine.filesystem) ? String(engine.filesystem->getFileName(name)) : String(name);
+	if(Dir::isFile(path.get()) == 0 && engine.engine) {
+		String data = engine.engine->getDataPath();
+		data += name;
+		if(Dir::isFile(data.get())) return data;
+	}
+	return path;
+}
+
+// a world name read from outside must stay inside the data directory
+int is_safe_name(const char *name) {
+	if(name == 0 || name[0] == '\0' || name[0] == '/' || name[0] == '\\') return 0;
+	if(strstr(name,"..")) return 0;
+	if(strchr(name,':')) return 0;
+	return 1;
+}
+
+} // namespace
+
+/******************************************************************************\
+*
+* World files
+*
+\******************************************************************************/
+
+/*
+ */
+int World::run_world_function(const char *function) {
+	if(interpreter == 0) return 1;
+	return interpreter->runFunction(function,1) != 0;
+}
+
+int World::loadWorld(const char *n) {
+	if(load_world(n)) return 1;
+	clear();
+	return 0;
+}
+
+int World::load_world(const char *n) {
+	
+	clear();
+	name = n ? n : "";
+	
+	String script = name;
+	script += ".cpp";
+	String file_name = name;
+	file_name += ".world";
+	
+	interpreter = new EngineInterpreter();
+	if(interpreter->load(script.get(),0) == 0) return 0;
+	
+	long long begin = Timer::getTime();
+	Xml xml;
+	if(xml.load(file_name.get()) == 0) {
+		Log::error("World::loadWorld(): can't open \"%s\" file\n",file_name.get());
+		return 0;
+	}
+	if(check_root(xml,"world") == 0) {
+		Log::error("World::loadWorld(): bad world file \"%s\"\n",file_name.get());
+		return 0;
+	}
+	
+	loaded = 1;
+	editable = 1;
+	
+	for(int i = 0; i < xml.getNumChilds(); i++) {
+		const Xml *x = xml.getChild(i);
+		const String &block = x->getName();
+		int ret = 1;
+		if(block == "distance") {
+			setDistance(x->getFloatData());
+		} else if(block == "render") {
+			if(engine.render) ret = engine.render->loadWorld(x);
+		} else if(block == "editor") {
+			if(engine.editor) ret = engine.editor->loadWorld(x);
+		} else if(is_kept_block(block)) {
+			if(kept_blocks == 0) kept_blocks = new Xml("kept");
+			kept_blocks->addChild(new Xml(*x));
+		} else {
+			Log::error("World::loadWorld(): unknown node \"%s\"\n",block.get());
+			continue;
+		}
+		if(ret == 0) {
+			Log::error("World::loadWorld(): can't load %s from \"%s\" file\n",block.get(),file_name.get());
+			return 0;
+		}
+	}
+	
+	if(xml.isArg("editable")) editable = xml.getBoolArg("editable");
+	
+	Log::message("Loading \"%s\" %dms\n",file_name.get(),(int)((Timer::getTime() - begin) / 1000));
+	xml.printUnusedData(file_name.get());
+	
+	spatial->update();
+	
+	if(interpreter->loadWorld() == 0) {
+		Log::error("World::loadWorld(): can't load world\n");
+		return 0;
+	}
+	if(interpreter->runFunction("init",1) == 0) {
+		Log::error("World::loadWorld(): world init function return 0 in \"%s\" file\n",script.get());
+		return 0;
+	}
+	
+	spatial->update();
+	
+	if(interpreter->runFunction("update",1) == 0 || interpreter->runWaits() == 0) {
+		Log::error("World::loadWorld(): world update function return 0 in \"%s\" file\n",script.get());
+		return 0;
+	}
+	
+	Node::updateNodes(engine.ifps);
+	if(engine.threads) engine.threads->lockWorld();
+	Node::flushNodes(engine.ifps);
+	if(engine.threads) engine.threads->unlockWorld();
+	
+	return 1;
+}
+
+/*
+ */
+int World::addWorld(const char *path) {
+	if(loaded == 0) {
+		Log::warning("World::addWorld(): world is not loaded\n");
+		return 0;
+	}
+	long long begin = Timer::getTime();
+	Xml xml;
+	if(xml.load(path) == 0) {
+		Log::error("World::addWorld(): can't open \"%s\" file\n",path);
+		clear();
+		return 0;
+	}
+	if(check_root(xml,"world") == 0) {
+		Log::error("World::addWorld(): bad world file \"%s\"\n",path);
+		clear();
+		return 0;
+	}
+	int first = (engine.editor) ? engine.editor->getNumNodes() : 0;
+	for(int i = 0; i < xml.getNumChilds(); i++) {
+		const Xml *x = xml.getChild(i);
+		if(x->getName() != "editor") continue;
+		if(engine.editor && engine.editor->loadWorld(x) == 0) {
+			Log::error("World::addWorld(): can't load editor from \"%s\" file\n",path);
+			clear();
+			return 0;
+		}
+		x->printUnusedData("editor");
+	}
+	Log::message("Loading \"%s\" %dms\n",path,(int)((Timer::getTime() - begin) / 1000));
+	if(engine.editor) {
+		for(int i = first; i < engine.editor->getNumNodes(); i++) engine.editor->getNode(i)->update(engine.ifps);
+	}
+	return 1;
+}
+
+/* The previous file stays as the backup, and comes back when the new one
+ * can't be written.
+ */
+int World::saveWorld() {
+	if(loaded == 0) {
+		Log::warning("World::saveWorld(): world is not loaded\n");
+		return 0;
+	}
+	if(editable == 0) {
+		Log::warning("World::saveWorld(): world is non-editable\n");
+		return 0;
+	}
+	if(engine.editor && engine.editor->runFunction("world_save") == 0) {
+		Log::error("World::saveWorld(): editor world save function return 0\n");
+		return 0;
+	}
+	if(run_world_function("world_save") == 0) {
+		Log::error("World::saveWorld(): world save function return 0\n");
+		return 0;
+	}
+	if(interpreter && interpreter->saveWorld() == 0) {
+		Log::error("World::saveWorld(): can't save world\n");
+		return 0;
+	}
+	
+	String file_name = name;
+	file_name += ".world";
+	Log::message("Saving \"%s\"\n",file_name.get());
+	
+	Xml xml("world","version=1.09");
+	if(distance != 100000000.0f) xml.addChild("distance")->setFloatData(distance);
+	add_kept_block(xml,"materials");
+	add_kept_block(xml,"properties");
+	add_kept_block(xml,"sound");
+	if(engine.render && engine.render->saveWorld(xml.addChild("render")) == 0) {
+		Log::error("World::saveWorld(): can't save render\n");
+		return 0;
+	}
+	add_kept_block(xml,"physics");
+	add_kept_block(xml,"game");
+	if(engine.editor && engine.editor->saveWorld(xml.addChild("editor")) == 0) {
+		Log::error("World::saveWorld(): can't save editor\n");
+		return 0;
+	}
+	
+	String path = get_file_path(file_name.get());
+	String backup = path;
+	backup += "_";
+	int backed_up = 0;
+	if(Dir::isFile(path.get())) backed_up = Dir::rename(path.get(),backup.get());
+	
+	if(xml.save(file_name.get()) == 0) {
+		Log::error("World::saveWorld(): can't save \"%s\" file\n",file_name.get());
+		if(backed_up) Dir::rename(backup.get(),path.get());
+		return 0;
+	}
+	return 1;
+}
+
+/*
+ */
+void World::delete_cache(Node *node) {
+	Vector<Node*> nodes;
+	node->getHierarchy(nodes);
+	for(int i = 0; i < nodes.size(); i++) delete nodes[i];
+}
+
+void World::clear() {
+	
+	if(loaded) {
+		if(engine.editor && engine.editor->runFunction("world_shutdown") == 0) Log::error("World::clear(): editor world shutdown function return 0\n");
+		if(interpreter && interpreter->runFunction("shutdown",1) == 0) Log::error("World::clear(): world shutdown function return 0\n");
+	}
+	
+	loaded = 0;
+	editable = 0;
+	name.clear();
+	distance = 100000000.0f;
+	delete interpreter;
+	interpreter = 0;
+	clear_kept_blocks();
+	
+	removed_nodes.clear();
+	update_nodes.clear();
+	
+	for(Map<String,Cache>::Iterator it = cache.begin(); it != cache.end(); ++it) delete_cache(it->data.node);
+	cache.clear();
+	
+	if(engine.editor) engine.editor->clear();
+	if(engine.render) engine.render->clear();
+	if(engine.visualizer) engine.visualizer->clear();
+	
+	Node::clearID();
+}
+
+/******************************************************************************\
+*
+* Node files
+*
+\******************************************************************************/
+
+/*
+ */
+int World::saveNodes(const char *path,const Vector<Node*> &nodes) {
+	Xml xml("nodes","version=1.09");
+	if(engine.editor == 0 || engine.editor->saveNodes(&xml,nodes) == 0) {
+		Log::error("World::saveNodes(): can't save nodes\n");
+		return 0;
+	}
+	if(xml.save(path) == 0) {
+		Log::error("World::saveNodes(): can't save \"%s\" file\n",path);
+		return 0;
+	}
+	return 1;
+}
+
+int World::loadNodes(const char *path,Vector<Node*> &nodes) {
+	Xml xml;
+	if(xml.load(path) == 0) {
+		Log::error("World::loadNodes(): can't open \"%s\" file\n",path);
+		return 0;
+	}
+	if(check_root(xml,"nodes") == 0) {
+		Log::error("World::loadNodes(): bad node file \"%s\"\n",path);
+		return 0;
+	}
+	String key(path);
+	if(loading.find(key) != loading.end()) {
+		Log::error("World::loadNodes(): \"%s\" node file includes itself\n",path);
+		return 0;
+	}
+	loading.append(key);
+	int ret = (engine.editor) ? engine.editor->loadNodes(&xml,nodes) : 0;
+	loading.remove(key);
+	if(ret == 0) {
+		Log::error("World::loadNodes(): can't load nodes\n");
+		return 0;
+	}
+	xml.printUnusedData(path);
+	return 1;
+}
+
+/* One prototype per path; copies keep the file's enabled state. A file that
+ * is being read already includes itself and fails instead of recursing.
+ */
+Node *World::loadNode(const char *path) {
+	
+	String key(path ? path : "");
+	
+	Map<String,Cache>::Iterator it = cache.find(key);
+	if(it != cache.end()) {
+		if(engine.editor) engine.editor->clearBuffers();
+		Node *node = it->data.node->clone();
+		if(node) node->setEnabled(it->data.enabled);
+		return node;
+	}
+	
+	if(loading.find(key) != loading.end()) {
+		Log::error("World::loadNode(): \"%s\" node file includes itself\n",key.get());
+		return 0;
+	}
+	
+	Xml xml;
+	if(xml.load(key.get()) == 0) {
+		Log::error("World::loadNode(): can't open \"%s\" file\n",key.get());
+		return 0;
+	}
+	if(check_root(xml,"nodes") == 0) {
+		Log::error("World::loadNode(): bad node file \"%s\"\n",key.get());
+		return 0;
+	}
+	
+	Node *prototype = 0;
+	loading.append(key);
+	for(int i = 0; i < xml.getNumChilds(); i++) {
+		const Xml *x = xml.getChild(i);
+		if(x->getName() != "node") continue;
+		prototype = (engine.editor) ? engine.editor->loadNode(x,0) : 0;
+		break;
+	}
+	loading.remove(key);
+	if(prototype == 0) {
+		Log::error("World::loadNode(): can't load node\n");
+		return 0;
+	}
+	
+	Cache entry;
+	entry.node = prototype;
+	entry.enabled = prototype->isEnabledSelf();
+	cache.append(key,entry);
+	
+	if(engine.editor) engine.editor->clearBuffers();
+	Node *node = prototype->clone();
+	prototype->setEnabled(0);
+	xml.printUnusedData(key.get());
+	return node;
+}
+
+int World::saveNode(const char *path,const Node *node) {
+	String key(path ? path : "");
+	Map<String,Cache>::Iterator it = cache.find(key);
+	if(it != cache.end()) {
+		delete_cache(it->data.node);
+		cache.remove(it);
+	}
+	if(node == 0) return 0;
+	Xml xml("nodes","version=1.09");
+	if(engine.editor == 0 || engine.editor->saveNode(xml.addChild("node"),node) == 0) {
+		Log::error("World::saveNode(): can't save node\n");
+		return 0;
+	}
+	if(xml.save(key.get()) == 0) {
+		Log::error("World::saveNode(): can't save \"%s\" file\n",key.get());
+		return 0;
+	}
+	return 1;
+}
+
+/******************************************************************************\
+*
+* States
+*
+\******************************************************************************/
+
+/* The state holds the name, the distance, the registered nodes, the world
+ * script's state, the hierarchy of every live node, the update list, the
+ * renderer's state and what the script's "save" writes.
+ */
+int World::saveState(const File &file) {
+	if(loaded == 0) {
+		Log::warning("World::saveState(): world is not loaded\n");
+		return 0;
+	}
+	if(engine.editor && engine.editor->runFunction("world_save") == 0) {
+		Log::error("World::saveState(): editor world save function return 0\n");
+		return 0;
+	}
+	Log::message("Saving \"%s\" world state to \"%s\" file\n",name.get(),file.getName());
+	file.writeString(name.get());
+	file.writeFloat(distance);
+	if(engine.editor && engine.editor->saveState(file) == 0) return 0;
+	if(interpreter->saveState(file) == 0) return 0;
+	if(Node::saveNodesHierarchy(file) == 0) return 0;
+	file.writeInt(update_nodes.size());
+	for(int i = 0; i < update_nodes.size(); i++) {
+		Node *node = update_nodes[i];
+		if(isRemovedNode(node)) {
+			file.writeUChar(0);
+		} else {
+			file.writeUChar(1);
+			file.writeInt(node->getID());
+		}
+	}
+	if(engine.render && engine.render->saveState(file) == 0) return 0;
+	if(interpreter->runFunction("save",file,1) == 0) {
+		Log::error("World::saveState(): world save function return 0\n");
+		return 0;
+	}
+	return 1;
+}
+
+int World::restoreState(const File &file) {
+	int ret = 0;
+	try {
+		ret = restore_state(file);
+	} catch(const char *message) {
+		Log::error("%s",message);
+		ret = 0;
+	}
+	if(ret == 0) {
+		clear();
+		return 0;
+	}
+	return 1;
+}
+
+/* Every count is checked against what is left of the file; a name that
+ * would lead a later save out of the data directory fails the restore.
+ */
+int World::restore_state(const File &file) {
+	
+	clear();
+	
+	String saved_name = file.readString();
+	if(is_safe_name(saved_name.get()) == 0) {
+		Log::error("World::restoreState(): bad world name \"%s\"\n",saved_name.get());
+		return 0;
+	}
+	name = saved_name;
+	setDistance(file.readFloat());
+	Log::message("Restoring \"%s\" world state from \"%s\" file\n",name.get(),file.getName());
+	
+	if(engine.editor && engine.editor->restoreState(file) == 0) return 0;
+	
+	interpreter = new EngineInterpreter();
+	if(interpreter->restoreState(file) == 0) return 0;
+	
+	if(Node::restoreNodesHierarchy(file) == 0) return 0;
+	spatial->update();
+	
+	int num = file.readInt();
+	if(num < 0 || num > file.getSize() - file.tell()) {
+		Log::error("World::restoreState(): bad number of update nodes %d\n",num);
+		return 0;
+	}
+	for(int i = 0; i < num; i++) {
+		if(file.readUChar() == 0) continue;
+		Node *node = Node::getNode(file.readInt());
+		if(node) update_nodes.append(node);
+	}
+	
+	if(engine.render && engine.render->restoreState(file) == 0) return 0;
+	if(interpreter->runFunction("restore",file,1) == 0) Log::error("World::restoreState(): world restore function return 0\n");
+	
+	for(int i = 0; i < update_nodes.size(); i++) update_nodes[i]->update(engine.ifps);
+	loaded = 1;
+	editable = 1;
+	return 1;
+}
+
+/******************************************************************************\
+*
+* Commands
+*
+\******************************************************************************/
+
+/*
+ */
+void World::world_quit() {
+	if(loaded == 0) {
+		Log::warning("World::world_quit(): world is not loaded\n");
+		return;
+	}
+	if(engine.app) engine.app->stopFps();
+	clear();
+	if(engine.app) engine.app->startFps();
+}
+
+void World::load_world_command(const char *n) {
+	App *app = engine.app;
+	int grab = 0,show = 1;
+	if(app) {
+		app->stopFps();
+		grab = app->getMouseGrab();
+		show = app->getMouseShow();
+		app->setMouseGrab(0);
+		app->setMouseShow(1);
+	}
+	if(loadWorld(n)) {
+		if(app) app->startFps();
+		if(engine.engine) engine.engine->setFirstFrame(1);
+		return;
+	}
+	if(engine.engine) engine.engine->dialogError("Can't load world");
+	if(app) {
+		app->setMouseGrab(grab);
+		app->setMouseShow(show);
+		app->startFps();
+	}
+}
+
+void World::world_load(int argc,char **argv) {
+	if(argc < 2) {
+		Log::warning("World::world_load(): usage: %s name\n",argc ? argv[0] : "world_load");
+		return;
+	}
+	load_world_command(argv[1]);
+}
+
+void World::world_reload() {
+	if(loaded == 0) {
+		Log::warning("World::world_reload(): world is not loaded\n");
+		return;
+	}
+	String n = name;
+	load_world_command(n.get());
+}
+
+void World::world_save(int argc,char **argv) {
+	if(loaded == 0) {
+		Log::warning("World::world_save(): world is not loaded\n");
+		return;
+	}
+	if(editable == 0) {
+		Log::warning("World::world_save(): can't save non-editable \"%s\" world\n",name.get());
+		return;
+	}
+	App *app = engine.app;
+	if(app) app->stopFps();
+	String old_name = name;
+	if(argc > 1) setName(argv[1]);
+	if(saveWorld() == 0 && engine.engine) engine.engine->dialogError("Can't save world");
+	if(argc > 1) name = old_name;
+	if(app) app->startFps();
+}

@@ -1,0 +1,221 @@
+// Worlds through the launcher: "world_load" reads a world file with its
+// script and node files, "world_save" writes it back with a backup.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string read_file(const std::string &name) {
+	std::ifstream file(name, std::ios::binary);
+	std::stringstream s;
+	s << file.rdbuf();
+	return s.str();
+}
+
+void write_file(const std::string &name, const std::string &text) {
+	std::ofstream file(name, std::ios::binary);
+	file << text;
+}
+
+bool exists(const std::string &name) {
+	struct stat st;
+	return stat(name.c_str(), &st) == 0;
+}
+
+const char *system_script =
+	"int init() { return 1; }\n"
+	"int update() { return 1; }\n"
+	"int shutdown() { return 1; }\n";
+
+const char *world_script =
+	"int init() { log.message(\"basic world init\\n\"); return 1; }\n"
+	"int shutdown() { log.message(\"basic world shutdown\\n\"); return 1; }\n";
+
+const char *world_file =
+	"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+	"<world version=\"1.09\">\n"
+	" <editor>\n"
+	"  <node type=\"NodeDummy\" name=\"root\">\n"
+	"   <transform>1 0 0 0 0 1 0 0 0 0 1 0 5 0 0 1</transform>\n"
+	"   <node type=\"NodeDummy\" name=\"child\" enabled=\"0\"/>\n"
+	"  </node>\n"
+	"  <node type=\"NodeLayer\" name=\"layer\">\n"
+	"   <layer>layer.node</layer>\n"
+	"  </node>\n"
+	"  <node type=\"NodeReference\" name=\"reference\">\n"
+	"   <reference>reference.node</reference>\n"
+	"  </node>\n"
+	" </editor>\n"
+	"</world>\n";
+
+const char *layer_file =
+	"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+	"<nodes version=\"1.09\">\n"
+	" <node type=\"NodeDummy\" name=\"layered_a\"/>\n"
+	" <node type=\"NodeDummy\" name=\"layered_b\"/>\n"
+	"</nodes>\n";
+
+const char *reference_file =
+	"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+	"<nodes version=\"1.09\">\n"
+	" <node type=\"NodeDummy\" name=\"referenced\">\n"
+	"  <node type=\"NodeDummy\" name=\"referenced_child\"/>\n"
+	" </node>\n"
+	"</nodes>\n";
+
+class LauncherWorldTest : public ::testing::Test {
+	protected:
+		void SetUp() override {
+			char pattern[] = "/tmp/velmora-world-XXXXXX";
+			ASSERT_NE(mkdtemp(pattern), nullptr);
+			root = pattern;
+			home = root + "/home";
+			data = root + "/data/";
+			mkdir(home.c_str(), 0755);
+			mkdir(data.c_str(), 0755);
+			mkdir((data + "core").c_str(), 0755);
+			write_file(data + "core/velmora.cpp", system_script);
+			write_file(data + "basic.cpp", world_script);
+			write_file(data + "basic.world", world_file);
+			write_file(data + "layer.node", layer_file);
+			write_file(data + "reference.node", reference_file);
+			save = home + "/.Velmora Brisoma/";
+		}
+		void TearDown() override {
+			std::string command = "rm -rf '" + root + "'";
+			if(system(command.c_str()) != 0) ADD_FAILURE() << "can't remove " << root;
+		}
+		
+		int run(const std::string &command) {
+			std::vector<std::string> args = {
+				std::string(VELMORA_TEST_BINARY_DIR) + "/bin/launcher",
+				"-video_app", "null", "-sound_app", "null", "-data_path", root + "/", "-console_command", command,
+			};
+			pid_t pid = fork();
+			if(pid == 0) {
+				if(chdir(root.c_str()) != 0) _exit(100);
+				setenv("HOME", home.c_str(), 1);
+				setenv("DISPLAY", ":velmora-none", 1);
+				int out = open((root + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+				int err = open((root + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+				dup2(out, 1);
+				dup2(err, 2);
+				std::vector<char*> argv;
+				for(std::string &a : args) argv.push_back(&a[0]);
+				argv.push_back(nullptr);
+				execv(argv[0], argv.data());
+				_exit(101);
+			}
+			int status = 0;
+			for(int i = 0; i < 600; i++) {
+				if(waitpid(pid, &status, WNOHANG) == pid) return status;
+				std::this_thread::sleep_for(std::chrono::milliseconds(50));
+			}
+			kill(pid, SIGKILL);
+			waitpid(pid, &status, 0);
+			ADD_FAILURE() << "the launcher did not end";
+			return status;
+		}
+		
+		std::string log() const { return read_file(save + "log.html"); }
+		std::string err() const { return read_file(root + "/stderr"); }
+		
+		std::string root;
+		std::string home;
+		std::string data;
+		std::string save;
+};
+
+bool exited_with(int status, int code) {
+	return WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
+
+}
+
+TEST_F(LauncherWorldTest, LoadSaveTwiceAndQuit) {
+	int status = run("world_load basic && world_save && world_save && world_quit && quit");
+	ASSERT_TRUE(exited_with(status, 0)) << err();
+	std::string text = log();
+	EXPECT_TRUE(std::regex_search(text, std::regex("Loading \"[^\"]*basic\\.world\" [0-9]+ms"))) << text;
+	EXPECT_NE(text.find("Saving \"basic.world\""), std::string::npos) << text;
+	EXPECT_NE(text.find("basic world init"), std::string::npos) << text;
+	EXPECT_NE(text.find("basic world shutdown"), std::string::npos) << text;
+	EXPECT_FALSE(std::regex_search(text, std::regex("class=\"e\"[^\n]*(World|Editor|Node|Xml::getChild)"))) << text;
+	
+	ASSERT_TRUE(exists(data + "basic.world_"));
+	std::string saved = read_file(data + "basic.world");
+	std::string backup = read_file(data + "basic.world_");
+	EXPECT_EQ(saved, backup) << "the second save backs up the first";
+	for(const char *kept : { "name=\"root\"", "name=\"child\"", "enabled=\"0\"", "<layer>layer.node</layer>", "<reference>reference.node</reference>" }) {
+		EXPECT_NE(saved.find(kept), std::string::npos) << kept << "\n" << saved;
+	}
+	for(const char *left_out : { "layered_a", "referenced" }) {
+		EXPECT_EQ(saved.find(left_out), std::string::npos) << left_out << "\n" << saved;
+	}
+	std::string layer = read_file(data + "layer.node");
+	EXPECT_NE(layer.find("layered_a"), std::string::npos) << layer;
+	EXPECT_NE(layer.find("layered_b"), std::string::npos) << layer;
+	EXPECT_NE(layer, layer_file) << "the layer file is written again";
+}
+
+TEST_F(LauncherWorldTest, SelfReferencingNodeFileFailsAndTheEngineRunsOn) {
+	write_file(data + "reference.node",
+		"<nodes version=\"1.09\">\n"
+		" <node type=\"NodeReference\"><reference>reference.node</reference></node>\n"
+		"</nodes>\n");
+	int status = run("world_load basic && world_quit && quit");
+	ASSERT_TRUE(exited_with(status, 0)) << err();
+	std::string text = log();
+	EXPECT_NE(text.find("NodeReference::setNodeName(): can't load \"reference.node\" node"), std::string::npos) << text;
+	EXPECT_NE(text.find("basic world init"), std::string::npos) << text;
+}
+
+TEST_F(LauncherWorldTest, WorldFileWithoutVersionIsRefused) {
+	write_file(data + "basic.world", "<world><editor/></world>\n");
+	int status = run("world_load basic && quit");
+	ASSERT_TRUE(exited_with(status, 0)) << err();
+	std::string text = log();
+	EXPECT_NE(text.find("World::loadWorld(): bad world file \"basic.world\""), std::string::npos) << text;
+	EXPECT_NE(err().find("Can't load world"), std::string::npos) << err();
+	EXPECT_EQ(text.find("basic world init"), std::string::npos) << text;
+}
+
+TEST_F(LauncherWorldTest, EditorScriptFollowsTheWorld) {
+	mkdir((data + "core/editor").c_str(), 0755);
+	write_file(data + "core/editor/editor.cpp",
+		"int init() { log.message(\"editor init\\n\"); return 1; }\n"
+		"int world_save() { log.message(\"editor world_save\\n\"); return 1; }\n"
+		"int world_shutdown() { log.message(\"editor world_shutdown\\n\"); return 1; }\n"
+		"int shutdown() { log.message(\"editor shutdown\\n\"); return 1; }\n");
+	int status = run("editor_load && world_load basic && world_save && world_quit && editor_quit && editor_quit && quit");
+	ASSERT_TRUE(exited_with(status, 0)) << err();
+	std::string text = log();
+	size_t last = 0;
+	for(const char *line : { "editor init", "basic world init", "editor world_save", "Saving \"basic.world\"", "editor world_shutdown", "basic world shutdown", "editor shutdown", "Editor::editor_quit(): editor is not loaded" }) {
+		size_t at = text.find(line, last);
+		EXPECT_NE(at, std::string::npos) << line << "\n" << text;
+		if(at != std::string::npos) last = at;
+	}
+}
+
+TEST_F(LauncherWorldTest, MissingEditorScriptShowsTheDialog) {
+	int status = run("editor_load && quit");
+	ASSERT_TRUE(exited_with(status, 0)) << err();
+	EXPECT_NE(log().find("Editor::editor_load(): can't load \"core/editor/editor.cpp\" editor script"), std::string::npos) << log();
+	EXPECT_NE(err().find("Can't load editor"), std::string::npos) << err();
+}

@@ -1,0 +1,409 @@
+// Node files and their prototype cache, layer and reference nodes, the
+// editor registry, world files and states, and the per-frame update.
+
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "WorldFixture.h"
+#include "common/LogCapture.h"
+
+#include "base/Buffer.h"
+#include "base/Xml.h"
+#include "engine/EngineThreads.h"
+#include "filesystem/File.h"
+#include "math/Transform.h"
+#include "world/NodeDummy.h"
+#include "world/NodeLayer.h"
+#include "world/NodeReference.h"
+
+using namespace world_test;
+using test_common::logOf;
+
+namespace {
+
+std::string readFile(const std::string &name) {
+	std::ifstream file(name,std::ios::binary);
+	std::stringstream s;
+	s << file.rdbuf();
+	return s.str();
+}
+
+void writeFile(const std::string &name,const std::string &text) {
+	std::ofstream file(name,std::ios::binary);
+	file << text;
+}
+
+const char *two_roots =
+	"<nodes version=\"1.09\">\n"
+	" <node type=\"NodeDummy\" name=\"a\"><transform>1 0 0 0 0 1 0 0 0 0 1 0 1 0 0 1</transform></node>\n"
+	" <node type=\"NodeDummy\" name=\"b\"><node type=\"NodeDummy\" name=\"b_child\"/></node>\n"
+	"</nodes>\n";
+
+class WorldFilesTest : public WorldFixture {
+	protected:
+		void SetUp() override {
+			WorldFixture::SetUp();
+			char pattern[] = "/tmp/velmora-worldfiles-XXXXXX";
+			ASSERT_NE(mkdtemp(pattern),nullptr);
+			dir = pattern;
+			writeFile(path("two.node"),two_roots);
+		}
+		void TearDown() override {
+			engine.world->clear();
+			std::string command = "rm -rf '" + dir + "'";
+			if(system(command.c_str()) != 0) ADD_FAILURE() << "can't remove " << dir;
+			WorldFixture::TearDown();
+		}
+		std::string path(const char *name) const { return dir + "/" + name; }
+		World *world() const { return engine.world; }
+		Editor *editor() const { return engine.editor; }
+		std::string dir;
+};
+
+} // namespace
+
+/******************************************************************************\
+*
+* Node files
+*
+\******************************************************************************/
+
+TEST_F(WorldFilesTest,LoadNodeReadsOnceAndHandsOutCopies) {
+	std::unique_ptr<Node> first(world()->loadNode(path("two.node").c_str()));
+	ASSERT_TRUE(first);
+	EXPECT_STREQ(first->getName(),"a");
+	writeFile(path("two.node"),"broken");
+	std::unique_ptr<Node> second(world()->loadNode(path("two.node").c_str()));
+	ASSERT_TRUE(second) << "the cached prototype answers";
+	EXPECT_NE(first.get(),second.get());
+	EXPECT_EQ(second->isEnabled(),1);
+	EXPECT_EQ(editor()->getNumNodes(),0);
+	// saveNode drops the prototype; the broken file is read again
+	world()->saveNode(path("two.node").c_str(),nullptr);
+	Node *third = nullptr;
+	logOf([&] { third = world()->loadNode(path("two.node").c_str()); });
+	EXPECT_EQ(third,nullptr);
+}
+
+TEST_F(WorldFilesTest,LoadNodesReturnsEveryRootInFileOrder) {
+	Vector<Node*> nodes;
+	ASSERT_EQ(world()->loadNodes(path("two.node").c_str(),nodes),1);
+	ASSERT_EQ(nodes.size(),2);
+	EXPECT_STREQ(nodes[0]->getName(),"a");
+	EXPECT_STREQ(nodes[1]->getName(),"b");
+	EXPECT_EQ(nodes[1]->getNumChilds(),1);
+	delete nodes[1]->getChild(0);
+	delete nodes[1];
+	delete nodes[0];
+}
+
+TEST_F(WorldFilesTest,NodeFileErrors) {
+	writeFile(path("empty.node"),"<nodes version=\"1.09\"><other/></nodes>");
+	writeFile(path("noversion.node"),"<nodes><node type=\"NodeDummy\"/></nodes>");
+	struct Case {
+		const char *file;
+		const char *message;
+	};
+	const Case cases[] = {
+		{ "missing.node", "World::loadNode(): can't open" },
+		{ "noversion.node", "World::loadNode(): bad node file" },
+		{ "empty.node", "World::loadNode(): can't load node" },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.file);
+		Node *node = reinterpret_cast<Node*>(1);
+		std::string log = logOf([&] { node = world()->loadNode(path(c.file).c_str()); });
+		EXPECT_EQ(node,nullptr);
+		EXPECT_NE(log.find(c.message),std::string::npos) << log;
+	}
+}
+
+TEST_F(WorldFilesTest,SelfReferencingNodeFilesFail) {
+	std::string a = path("a.node"),b = path("b.node");
+	writeFile(a,"<nodes version=\"1.09\"><node type=\"NodeReference\"><reference>" + b + "</reference></node></nodes>");
+	writeFile(b,"<nodes version=\"1.09\"><node type=\"NodeDummy\"><node type=\"NodeReference\"><reference>" + a + "</reference></node></node></nodes>");
+	std::unique_ptr<NodeReference> reference;
+	std::string log = logOf([&] { reference.reset(new NodeReference(a.c_str())); });
+	EXPECT_NE(log.find("includes itself"),std::string::npos) << log;
+	EXPECT_NE(log.find("NodeReference::setNodeName(): can't load"),std::string::npos) << log;
+}
+
+/******************************************************************************\
+*
+* Layers and references
+*
+\******************************************************************************/
+
+TEST_F(WorldFilesTest,LayerKeepsItsChildrenInItsOwnFile) {
+	Xml xml("node","type=NodeLayer");
+	xml.addChild("layer")->setData(path("two.node").c_str());
+	NodeLayer layer;
+	ASSERT_EQ(layer.loadWorld(&xml),1);
+	ASSERT_EQ(layer.getNumChilds(),2);
+	EXPECT_STREQ(layer.getChild(0)->getName(),"a");
+	EXPECT_STREQ(layer.getChild(1)->getName(),"b");
+	layer.setTransform(translate(0.0f,5.0f,0.0f));
+	EXPECT_FLOAT_EQ(layer.getChild(0)->getWorldTransform().getColumn3(3).y,5.0f);
+	
+	layer.setNodeName(path("saved.node").c_str());
+	Xml saved("node");
+	ASSERT_EQ(layer.saveWorld(&saved),1);
+	EXPECT_EQ(saved.isChild("node"),0);
+	EXPECT_STREQ(saved.getChild("layer")->getData().get(),path("saved.node").c_str());
+	std::string text = readFile(path("saved.node"));
+	EXPECT_NE(text.find("b_child"),std::string::npos) << text;
+	
+	Vector<Node*> childs;
+	layer.getHierarchy(childs);
+	for(int i = childs.size() - 1; i > 0; i--) delete childs[i];
+	
+	Xml missing("node","type=NodeLayer");
+	missing.addChild("layer")->setData(path("missing.node").c_str());
+	NodeLayer other;
+	std::string log = logOf([&] { EXPECT_EQ(other.loadWorld(&missing),0); });
+	EXPECT_NE(log.find("NodeLayer::loadWorld(): can't load"),std::string::npos) << log;
+}
+
+TEST_F(WorldFilesTest,ReferenceCopyFollowsTheReference) {
+	std::string file = path("two.node");
+	NodeReference reference(file.c_str());
+	Node *copy = reference.getNode();
+	ASSERT_NE(copy,nullptr);
+	EXPECT_EQ(reference.getNumChilds(),0) << "the copy is not a child";
+	EXPECT_EQ(copy->getParent(),nullptr);
+	reference.setWorldTransform(translate(0.0f,0.0f,7.0f));
+	vec3 p = copy->getWorldTransform().getColumn3(3);
+	EXPECT_FLOAT_EQ(p.x,1.0f);
+	EXPECT_FLOAT_EQ(p.z,7.0f);
+	EXPECT_TRUE(reference.getWorldBoundBox().isValid());
+	EXPECT_NEAR(reference.getWorldBoundSphere().getCenter().z,7.0f,1e-4f);
+	reference.setEnabled(0);
+	EXPECT_EQ(copy->isEnabled(),0);
+	reference.setEnabled(1);
+	EXPECT_EQ(copy->isEnabled(),1);
+	
+	NodeReference second(file.c_str());
+	EXPECT_NE(second.getNode(),copy) << "independent copies";
+	std::unique_ptr<NodeReference> clone(reference.clone());
+	ASSERT_NE(clone->getNode(),nullptr);
+	EXPECT_NE(clone->getNode(),copy);
+	EXPECT_STREQ(clone->getNodeName(),file.c_str());
+	
+	// another file replaces the whole copy
+	int id = copy->getID();
+	std::string log = logOf([&] { EXPECT_EQ(reference.setNodeName(path("missing.node").c_str()),0); });
+	EXPECT_EQ(Node::isNode(copy),0);
+	EXPECT_EQ(Node::get_instance(id),nullptr);
+	EXPECT_FALSE(reference.getWorldBoundSphere().isValid());
+}
+
+TEST_F(WorldFilesTest,ReferenceStateKeepsItsPrivateNodes) {
+	std::unique_ptr<NodeReference> reference(new NodeReference(path("two.node").c_str()));
+	Buffer buffer;
+	ASSERT_EQ(reference->saveState(buffer),1);
+	int root_id = reference->getNode()->getID();
+	reference.reset();
+	buffer.seekSet(0);
+	NodeReference restored;
+	ASSERT_EQ(restored.restoreState(buffer),1);
+	ASSERT_NE(restored.getNode(),nullptr);
+	EXPECT_EQ(restored.getNode()->getID(),root_id);
+	EXPECT_STREQ(restored.getNodeName(),path("two.node").c_str());
+}
+
+/******************************************************************************\
+*
+* Editor registry
+*
+\******************************************************************************/
+
+TEST_F(WorldFilesTest,RegistryForgetsNodesDeletedElsewhere) {
+	NodeDummy *a = new NodeDummy();
+	NodeDummy *b = new NodeDummy();
+	a->addChild(b);
+	ASSERT_EQ(editor()->addNode(a),1);
+	EXPECT_EQ(editor()->getNumNodes(),2);
+	std::string log = logOf([&] { EXPECT_EQ(editor()->addNode(b),0); });
+	EXPECT_NE(log.find("is already defined"),std::string::npos);
+	delete b;
+	EXPECT_EQ(editor()->getNumNodes(),1);
+	EXPECT_EQ(editor()->removeNode(a),1);
+	EXPECT_EQ(editor()->getNumNodes(),0);
+	log = logOf([&] { EXPECT_EQ(editor()->getNodeByName("none"),nullptr); });
+	EXPECT_NE(log.find("Editor::getNodeByName(): can't find \"none\" node"),std::string::npos);
+}
+
+TEST_F(WorldFilesTest,PrototypesRegisterNoLayer) {
+	std::string file = path("layered.node");
+	writeFile(file,"<nodes version=\"1.09\"><node type=\"NodeLayer\"><layer>" + path("two.node") + "</layer></node></nodes>");
+	std::unique_ptr<Node> copy(world()->loadNode(file.c_str()));
+	ASSERT_TRUE(copy);
+	EXPECT_EQ(editor()->getNumNodes(),0);
+	Vector<Node*> all;
+	copy->getHierarchy(all);
+	for(int i = all.size() - 1; i > 0; i--) delete all[i];
+}
+
+/******************************************************************************\
+*
+* World update and states
+*
+\******************************************************************************/
+
+namespace {
+
+// records main-thread updates in order; particles only count theirs,
+// since they may run on a job thread
+template <class Base> class Recording : public Shaped<Base> {
+	public:
+		Recording(int type,std::vector<int> *order) : Shaped<Base>(type), order(order), updates(0) { }
+		virtual void update(float ifps) {
+			if(this->needUpdate() == 0) return;
+			updates++;
+			if(this->getType() != Node::OBJECT_PARTICLES) order->push_back(this->getType());
+			Node::update(ifps);
+		}
+		std::vector<int> *order;
+		std::atomic<int> updates;
+};
+
+const char *world_file =
+	"<world version=\"1.09\">\n"
+	" <distance>500</distance>\n"
+	" <materials><library>kept.mat</library></materials>\n"
+	" <editor>\n"
+	"  <node type=\"NodeDummy\" name=\"root\"><node type=\"NodeDummy\" name=\"child\"/></node>\n"
+	" </editor>\n"
+	"</world>\n";
+
+} // namespace
+
+TEST_F(WorldFilesTest,WorldStateRoundTripAndHostileStates) {
+	writeFile(path("w.cpp"),"int init() { return 1; }\n");
+	writeFile(path("w.world"),world_file);
+	std::string name = path("w");
+	ASSERT_EQ(world()->loadWorld(name.c_str()),1);
+	EXPECT_EQ(world()->getDistance(),500.0f);
+	ASSERT_EQ(editor()->getNumNodes(),2);
+	Node *root = editor()->getNode(0);
+	root->setTransform(translate(3.0f,0.0f,0.0f));
+	int root_id = root->getID();
+	int child_id = editor()->getNode(1)->getID();
+	world()->addUpdateNode(root);
+	
+	// a world name from a state must stay in the data directory
+	std::string state = path("state");
+	{
+		File file;
+		ASSERT_EQ(file.open(state.c_str(),"wb"),1);
+		ASSERT_EQ(world()->saveState(file),1);
+	}
+	EXPECT_EQ(world()->restoreState(*std::unique_ptr<File>([&] { File *f = new File(); f->open(state.c_str(),"rb"); return f; }())),0)
+		<< "an absolute world name is refused";
+	EXPECT_EQ(world()->isLoaded(),0);
+	EXPECT_EQ(editor()->getNumNodes(),0);
+	
+	// the same state under a relative name restores
+	std::string data = readFile(state);
+	int length = *(const int*)data.data();
+	std::string relative = "w";
+	std::string fixed;
+	int new_length = (int)relative.size() + 1;
+	fixed.append((const char*)&new_length,4);
+	fixed.append(relative.c_str(),relative.size() + 1);
+	fixed.append(data.substr(4 + length));
+	writeFile(state,fixed);
+	{
+		File file;
+		ASSERT_EQ(file.open(state.c_str(),"rb"),1);
+		ASSERT_EQ(world()->restoreState(file),1);
+	}
+	EXPECT_EQ(world()->isLoaded(),1);
+	EXPECT_EQ(world()->isEditable(),1);
+	EXPECT_EQ(world()->getDistance(),500.0f);
+	ASSERT_EQ(editor()->getNumNodes(),2);
+	Node *r = Node::getNode(root_id);
+	Node *c = Node::getNode(child_id);
+	ASSERT_TRUE(r && c);
+	EXPECT_EQ(c->getParent(),r);
+	EXPECT_FLOAT_EQ(c->getWorldTransform().getColumn3(3).x,3.0f);
+	EXPECT_STREQ(c->getName(),"child");
+	
+	// every cut of the state is refused and leaves a cleared world
+	for(size_t size = 0; size < fixed.size(); size += (size < 24) ? 1 : 29) {
+		writeFile(state,fixed.substr(0,size));
+		File file;
+		ASSERT_EQ(file.open(state.c_str(),"rb"),1);
+		int ret = 1;
+		logOf([&] { ret = world()->restoreState(file); });
+		EXPECT_EQ(ret,0) << "cut at " << size;
+		EXPECT_EQ(world()->isLoaded(),0);
+		EXPECT_EQ(editor()->getNumNodes(),0);
+	}
+	// the relative name with ".." is refused as well
+	std::string climbing = fixed;
+	climbing.replace(4,2,"..");
+	writeFile(state,climbing);
+	File file;
+	ASSERT_EQ(file.open(state.c_str(),"rb"),1);
+	EXPECT_EQ(world()->restoreState(file),0);
+}
+
+TEST_F(WorldFilesTest,WorldSaveKeepsABackupAndUnbuiltBlocks) {
+	writeFile(path("w.cpp"),"int init() { return 1; }\n");
+	writeFile(path("w.world"),world_file);
+	std::string name = path("w");
+	ASSERT_EQ(world()->loadWorld(name.c_str()),1);
+	ASSERT_EQ(world()->saveWorld(),1);
+	std::string saved = readFile(path("w.world"));
+	EXPECT_EQ(readFile(path("w.world_")),world_file);
+	EXPECT_NE(saved.find("<library>kept.mat</library>"),std::string::npos) << saved;
+	EXPECT_NE(saved.find("<distance>500</distance>"),std::string::npos) << saved;
+	EXPECT_NE(saved.find("name=\"child\""),std::string::npos) << saved;
+}
+
+TEST_F(WorldFilesTest,UpdateRunsEachListedNodeOnceInTypeOrder) {
+	writeFile(path("w.cpp"),"int init() { return 1; }\n");
+	writeFile(path("w.world"),"<world version=\"1.09\"/>");
+	ASSERT_EQ(world()->loadWorld(path("w").c_str()),1);
+	EngineThreads *threads = new EngineThreads(2);
+	engine.threads = threads;
+	for(int cpus : { 1, 4 }) {
+		SCOPED_TRACE(cpus);
+		World::setCPUCount(cpus);
+		std::vector<int> order;
+		Recording<Node> dummy(Node::NODE_DUMMY,&order),sector(Node::WORLD_SECTOR,&order),sound(Node::SOUND_SOURCE,&order);
+		Recording<Object> particles(Node::OBJECT_PARTICLES,&order);
+		world()->addUpdateNode(&sound);
+		world()->addUpdateNode(&dummy);
+		world()->addUpdateNode(&particles);
+		world()->addUpdateNode(&sector);
+		world()->addUpdateNode(&dummy);
+		world()->addUpdateNode(&sound);
+		Node *dead = new NodeDummy();
+		world()->addUpdateNode(dead);
+		delete dead;
+		engine.frame++;
+		world()->update();
+		EXPECT_EQ(order,std::vector<int>({ Node::NODE_DUMMY, Node::WORLD_SECTOR, Node::SOUND_SOURCE })) << "once each, by type";
+		EXPECT_EQ(particles.updates.load(),1);
+		EXPECT_EQ(dummy.updates.load(),1);
+		EXPECT_EQ(world()->getNumUpdateNodes(),0);
+		EXPECT_EQ(particles.getFrame(),engine.frame);
+	}
+	World::setCPUCount(0);
+	engine.threads = nullptr;
+	threads->stopJobs();
+	delete threads;
+}
