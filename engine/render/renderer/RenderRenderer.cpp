@@ -4,6 +4,7 @@
 #include <math.h>
 
 #include "engine/Engine.h"
+#include "objects/Object.h"
 #include "render/Render.h"
 #include "render/RenderScene.h"
 #include "render/RenderState.h"
@@ -64,6 +65,14 @@ void RenderRenderer::render_impostor_wireframe(Vector<ObjectImpostor*> &impostor
 	(void)impostors;
 }
 
+/* The wireframe shader and the surface binding join with the objects'
+ * surface records.
+ */
+void RenderRenderer::render_visualizer_surface(Object *object,int surface) {
+	(void)object;
+	(void)surface;
+}
+
 /******************************************************************************\
 *
 * Debug overlay
@@ -94,9 +103,40 @@ void RenderRenderer::render_visualizer(RenderScene *scene) {
 		}
 	}
 	
-	// the queued object surfaces join with the objects' surfaces
-	
 	RenderState *state = (render) ? render->getState() : NULL;
+	
+	// queued object surfaces as lines pulled towards the camera
+	int num_records = visualizer->getNumObjectSurfaces();
+	if(num_records) {
+		if(state) {
+			state->setBufferMask(RENDER_BUFFER_COLOR);
+			state->setDepthFunc(RENDER_DEPTH_LEQUAL);
+			state->setPolygonFill(RENDER_POLYGON_FILL_WIREFRAME);
+			state->setPolygonOffset(-1.0f,-0.2f,NULL);
+			state->flushStates();
+		}
+		for(int i = 0; i < num_records; i++) {
+			int surface = -1;
+			Object *object = visualizer->getObjectSurface(i,surface,solid_color);
+			// the records hold plain pointers: the object may be gone
+			if(Node::isNode(object) == 0 || object->isEnabled() == 0) continue;
+			object->updateLods(camera_position);
+			int num_surfaces = object->getNumSurfaces();
+			if(surface != -1 && (surface < 0 || surface >= num_surfaces)) continue;
+			int begin = (surface == -1) ? 0 : surface;
+			int end = (surface == -1) ? num_surfaces : begin + 1;
+			for(int s = begin; s < end; s++) {
+				if(object->isEnabled(s) == 0 || object->isLodEnabled(s) == 0) continue;
+				if(object->getMaterial(s) == NULL) continue;
+				render_visualizer_surface(object,s);
+			}
+		}
+		if(state) {
+			state->setPolygonFill(RENDER_POLYGON_FILL_SOLID);
+			state->setPolygonOffset(0.0f,0.0f,NULL);
+		}
+	}
+	
 	if(state) state->clearStates();
 	visualizer->renderPrimitives();
 	visualizer->renderMessages();

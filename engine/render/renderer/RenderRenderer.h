@@ -19,6 +19,7 @@ class RenderScene;
 class ObjectSurface;
 class ObjectDecal;
 class ObjectImpostor;
+class Object;
 
 /*
  */
@@ -49,6 +50,10 @@ class RenderRenderer {
 		virtual void render_visualizer(RenderScene *scene);
 		
 	protected:
+		// one queued surface as lines, once the overlay found it drawable; the
+		// binding of the surface joins with the objects' surface records
+		virtual void render_visualizer_surface(Object *object,int surface);
+		
 		Render *render;
 		
 		mat4 projection;

@@ -10,6 +10,7 @@
 #include "math/Math.h"
 #include "math/Sort.h"
 #include "math/Transform.h"
+#include "objects/Object.h"
 #include "render/Render.h"
 #include "render/RenderState.h"
 #include "render/renderer/Visualizer.h"
@@ -276,6 +277,15 @@ void Visualizer::renderObjectSurface(Object *object,int surface,const vec4 &colo
 	s.surface = surface;
 	s.color = color;
 	object_surfaces.append(s);
+}
+
+/* Scripts reach this: a null object adds nothing.
+ */
+void Visualizer::renderObject(Object *object,const vec4 &color) {
+	if(isEnabled() == 0 || object == NULL) return;
+	for(int i = 0; i < object->getNumSurfaces(); i++) {
+		renderObjectSurface(object,i,color);
+	}
 }
 
 /******************************************************************************\

@@ -108,6 +108,8 @@ class VELMORA_API Visualizer {
 		void renderScissor(float x,float y,float width,float height,const vec4 &color);
 		void renderMessage(const vec3 &position,const char *text,const vec4 &color,int outline);
 		void renderObjectSurface(Object *object,int surface,const vec4 &color);
+		// every surface of the object; a null object adds nothing
+		void renderObject(Object *object,const vec4 &color);
 		
 		// shapes, built from the primitives above
 		void renderVector(const vec3 &from,const vec3 &to,const vec4 &color);

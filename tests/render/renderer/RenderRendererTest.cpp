@@ -10,6 +10,7 @@
 #include "render/RenderVariables.h"
 #include "render/renderer/RenderRenderer.h"
 #include "render/renderer/VisualizerTestUtil.h"
+#include "objects/Object.h"
 #include "world/Node.h"
 
 using namespace visualizer_test;
@@ -132,6 +133,78 @@ TEST_F(RenderRendererTest, OverlayDrawsWithTheVisualizersCameraAndEmptiesIt) {
 	visualizer->renderLine3D(vec3(0.0f), vec3(1.0f), vec4(1.0f));
 	renderer.render_visualizer(nullptr);
 	EXPECT_EQ(visualizer->getNumPrimitives(), 0);
+}
+
+} // namespace
+
+namespace {
+
+const vec4 white(1.0f, 1.0f, 1.0f, 1.0f);
+
+// two surfaces whose switches and levels of detail the test sets
+class TwoSurfaceObject : public Object {
+	public:
+		TwoSurfaceObject() : Object(Node::OBJECT_DUMMY) { }
+		int getNumSurfaces() const override { return 2; }
+		int isEnabled(int surface) const override { return enabled[surface]; }
+		int isLodEnabled(int surface) const override { return lod[surface]; }
+		Material *getMaterial(int surface) const override { return material[surface]; }
+		void updateLods(const vec3 &position) override { lod_updates.push_back(position); }
+		using Object::isEnabled;
+		int enabled[2] = { 1, 1 };
+		int lod[2] = { 1, 1 };
+		Material *material[2] = { reinterpret_cast<Material*>(16), reinterpret_cast<Material*>(16) };
+		std::vector<vec3> lod_updates;
+};
+
+class SurfaceRenderer : public RenderRenderer {
+	public:
+		explicit SurfaceRenderer(Render *render) : RenderRenderer(render) { }
+		void render_visualizer_surface(Object *object, int surface) override {
+			drawn.push_back({ object, surface });
+			colors.push_back(getSolidColor());
+		}
+		std::vector<std::pair<Object*, int>> drawn;
+		std::vector<vec4> colors;
+};
+
+TEST_F(RenderRendererTest, QueuedSurfacesDrawWhenTheyStillExistAndShow) {
+	SurfaceRenderer renderer(render);
+	visualizer->setModelview(translate(0.0f, 0.0f, -2.0f));
+	TwoSurfaceObject shown, lod_hidden, disabled;
+	lod_hidden.lod[1] = 0;
+	lod_hidden.enabled[0] = 0;
+	disabled.setEnabled(0);
+	TwoSurfaceObject *deleted = new TwoSurfaceObject();
+	const vec4 red(1.0f, 0.0f, 0.0f, 1.0f);
+	visualizer->renderObjectSurface(&shown, 1, red);
+	visualizer->renderObjectSurface(&shown, 99, white);
+	visualizer->renderObjectSurface(&shown, -2, white);
+	visualizer->renderObjectSurface(deleted, 0, white);
+	visualizer->renderObjectSurface(nullptr, 0, white);
+	visualizer->renderObjectSurface(&disabled, -1, white);
+	visualizer->renderObjectSurface(&lod_hidden, -1, white);
+	visualizer->renderObject(&shown, vec4(0.0f, 1.0f, 0.0f, 1.0f));
+	visualizer->renderObject(nullptr, white);
+	delete deleted;
+	EXPECT_EQ(visualizer->getNumObjectSurfaces(), 9);
+	
+	renderer.render_visualizer(&scene);
+	std::vector<std::pair<Object*, int>> expected = { { &shown, 1 }, { &shown, 0 }, { &shown, 1 } };
+	EXPECT_EQ(renderer.drawn, expected);
+	ASSERT_EQ(renderer.colors.size(), 3u);
+	EXPECT_EQ(renderer.colors[0].x, 1.0f);
+	EXPECT_EQ(renderer.colors[1].y, 1.0f);
+	// levels of detail chosen for the visualizer's camera
+	ASSERT_FALSE(shown.lod_updates.empty());
+	EXPECT_FLOAT_EQ(shown.lod_updates[0].z, 2.0f);
+	EXPECT_EQ(lod_hidden.lod_updates.size(), 1u);
+	EXPECT_TRUE(disabled.lod_updates.empty());
+	// lines pulled forward while the surfaces draw, solid afterwards
+	const LoggingState &s = *render->logging;
+	EXPECT_TRUE(s.has("fill 1"));
+	EXPECT_TRUE(s.has("fill 0"));
+	EXPECT_EQ(visualizer->getNumObjectSurfaces(), 0);
 }
 
 } // namespace
