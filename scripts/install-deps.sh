@@ -21,6 +21,11 @@ packages=(
   xvfb libgl1 libgl1-mesa-dri xdotool xclip
   libsquish-dev libstb-dev
   imagemagick
+  vorbis-tools sox ffmpeg
+  libyuv-dev
+  fonts-dejavu-core
+  libmeshoptimizer-dev libembree-dev
+  libsdl2-ttf-dev libpango1.0-dev
 )
 
 # The fuzz targets alone need clang and its sanitizer runtimes.

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: first an optimised
 # build, then the same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
-# Usage: scripts/test.sh [release|sanitize|all]   (default: all)
+# Last, every fuzz target runs a short while on its committed corpus, so that
+# an input once mended fails again if it comes back.
+# Usage: scripts/test.sh [release|sanitize|fuzz|all]   (default: all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,5 +34,9 @@ if [ "$status" -eq 0 ] && { [ "$mode" = all ] || [ "$mode" = sanitize ]; }; then
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   run_suite sanitize -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCH=OFF || status=1
+fi
+if [ "$status" -eq 0 ] && { [ "$mode" = all ] || [ "$mode" = fuzz ]; }; then
+  echo "==== fuzz pass ===="
+  VELMORA_FUZZ_JOBS=$jobs bash tests/fuzz/run.sh "${VELMORA_CI_FUZZ_SECONDS:-10}" || status=1
 fi
 exit $status

@@ -4,6 +4,7 @@
 #include "base/Log.h"
 #include "engine/AppHosted.h"
 #include "api/App.h"
+#include "render/opengl/GLExt.h"
 
 namespace Velmora {
 
@@ -117,12 +118,13 @@ void App::startFps() {
 /*
  */
 int App::initGL() {
-	// TODO: prepare the OpenGL layer in the current context once the back end exists
-	return 1;
+	// a host that made its own context may come before the engine opened the library
+	if(GLWrapper::isInitialized() == 0 && GLWrapper::init() == 0) return 0;
+	return GLExt::init();
 }
 
 void App::shutdownGL() {
-	
+	GLExt::shutdown();
 }
 
 void App::initD3D9(void *direct3d,void *device) {

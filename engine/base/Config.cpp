@@ -11,6 +11,42 @@ namespace {
 
 const char *type_names[] = { "bool", "int", "float", "string" };
 
+/* An int the item can't hold is clamped with a warning instead of wrapping
+ * round to an unrelated value. The forms are those of String::atoi.
+ */
+int read_int(const char *s,const char *item) {
+	const char *text = s;
+	while(*s == ' ' || *s == '\t') s++;
+	int negative = 0;
+	if(*s == '+') s++;
+	else if(*s == '-') {
+		negative = 1;
+		s++;
+	}
+	const long long limit = 0x80000000ll;
+	long long value = 0;
+	int hex = (s[0] == '0' && (s[1] == 'x' || s[1] == 'X'));
+	if(hex) s += 2;
+	for(;; s++) {
+		int digit;
+		if(*s >= '0' && *s <= '9') digit = *s - '0';
+		else if(hex && *s >= 'a' && *s <= 'f') digit = *s - 'a' + 10;
+		else if(hex && *s >= 'A' && *s <= 'F') digit = *s - 'A' + 10;
+		else break;
+		value = value * (hex ? 16 : 10) + digit;
+		if(value > limit * 16) value = limit * 16;
+	}
+	// a hexadecimal int is written from its bits: 0xffffffff is -1
+	if(hex && negative == 0 && value >= limit && value <= 0xffffffffll) return String::atoi(text);
+	long long max = negative ? limit : limit - 1;
+	if(value > max) {
+		int clamped = negative ? (int)(-limit) : (int)(limit - 1);
+		Log::warning("Config::load(): \"%s\" int item value \"%s\" is out of range, clamped to %d\n",item,text,clamped);
+		return clamped;
+	}
+	return String::atoi(text);
+}
+
 } // namespace
 
 /*
@@ -66,7 +102,7 @@ int Config::load(const char *n) {
 		const String &item_name = x->getArg("name");
 		const String &type = x->getArg("type");
 		if(type == "bool") setBool(item_name.get(),x->getBoolData());
-		else if(type == "int") setInt(item_name.get(),x->getIntData());
+		else if(type == "int") setInt(item_name.get(),read_int(x->getData().get(),item_name.get()));
 		else if(type == "float") setFloat(item_name.get(),x->getFloatData());
 		else if(type == "string") setString(item_name.get(),x->getData().get());
 		else Log::error("Config::load(): unknown item type \"%s\"\n",type.get());
@@ -165,6 +201,13 @@ int Config::getInt(const char *n) const {
 
 void Config::setFloat(const char *n,float value) {
 	if(n == NULL) return;
+	// infinities and NaN have no text form that reads back
+	unsigned int bits;
+	memcpy(&bits,&value,sizeof(bits));
+	if((bits & 0x7f800000u) == 0x7f800000u) {
+		Log::warning("Config::setFloat(): \"%s\" float item can't hold %g, the item is left as it was\n",n,(double)value);
+		return;
+	}
 	Item *item = get_item(n);
 	item->type = TYPE_FLOAT;
 	item->float_value = value;

@@ -49,6 +49,14 @@ template <class Key,class T> class Map : public Tree<Key,MapData<T> > {
 			Node *n = Base::append_proc(key);
 			n->data = value;
 		}
+		
+		// the node of the key, made with a default value when missing (one descent)
+		Node *find_or_append(const Key &key,int &made) {
+			int count = Base::size();
+			Node *n = Base::append_proc(key);
+			made = (Base::size() != count);
+			return n;
+		}
 };
 
 #endif /* __VELMORA_MAP_H__ */

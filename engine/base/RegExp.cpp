@@ -59,6 +59,11 @@ enum {
 	RC_NOTWORDBOUND,
 };
 
+// the fuzz build lowers it, so that its runs spend their time elsewhere
+#ifndef VELMORA_RE_MAX_BACKTRACKS
+	#define VELMORA_RE_MAX_BACKTRACKS (1 << 22)
+#endif
+
 enum {
 	RE_HEADER_SIZE = 4,
 	RE_SINGLE_UNKNOWN = 0,
@@ -75,7 +80,7 @@ enum {
 	RE_LOCAL_TRAIL = 256,
 	RE_MAX_TRAIL = 1 << 20,
 	// exponential patterns end as an overflow instead of running for hours
-	RE_MAX_BACKTRACKS = 1 << 22,
+	RE_MAX_BACKTRACKS = VELMORA_RE_MAX_BACKTRACKS,
 	RE_NUM_LOOP_REGS = 256,
 };
 
@@ -1258,6 +1263,7 @@ static int search_contiguous(re_program *program,const unsigned char *text,int s
 	Matcher matcher;
 	matcher.reset(program);
 	int ret = -1;
+
 	for(int pos = start;; pos += dir) {
 		// skip runs of bytes that can not begin a match
 		if(dir > 0 && empty != 1 && anchor == 0) {
@@ -1285,6 +1291,9 @@ static int search_contiguous(re_program *program,const unsigned char *text,int s
 				break;
 			}
 			if(r == -2) {
+				// going on could report a later match as the first one: the
+				// search fails, and says so, instead of answering "no match"
+				Log::error("re_search(): the match at offset %d needs too much backtracking, the search is given up\n",pos);
 				ret = -2;
 				break;
 			}
@@ -1437,6 +1446,7 @@ int RegExp::match(const char *text) const {
 	char *copy = data->copy_text(text,size);
 	int ret = re_match(&data->program,copy,size,0,&data->marks);
 	data->release_text(copy);
+	if(ret == -2) Log::error("RegExp::match(): the match needs too much backtracking, the text counts as not matching\n");
 	return ret == size;
 }
 

@@ -207,7 +207,9 @@ class Xml {
 	private:
 		
 		void write_args(Writer &out) const;
-		int write_text(Writer &out) const;
+		int write_text(Writer &out,int after_element) const;
+		void write_inline_childs(Writer &out) const;
+		int has_text_childs() const;
 		int write_formatted(Writer &out,int depth) const;
 		int write_compact(Writer &out) const;
 		

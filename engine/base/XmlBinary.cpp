@@ -243,6 +243,8 @@ int Xml::load_tokens(BinaryReader &reader,Tokens &tokens) const {
 int Xml::load_tree(BinaryReader &reader,const Tokens &tokens,int depth) {
 	if(depth >= MAX_DEPTH) error("Xml::load_tree(): xml nesting is deeper than %d levels",(int)MAX_DEPTH);
 	name = tokens.names[reader.readIndex(tokens.names.size(),"name")];
+	// a nameless root would be a bare text that no text reader takes back
+	if(depth == 0 && name.size() == 0) error("Xml::load_tree(): the root node has no name");
 	
 	int num_args = reader.readUShort();
 	int arg_size = index_width(tokens.arg_names.size()) + index_width(tokens.arg_values.size());

@@ -390,9 +390,10 @@ int Xml::do_parse(const char *text,int depth) {
 	if(*s == '\0') return (int)(s - text);
 	if(*s != '<') error("Xml::do_parse(): unknown xml token '%c'",*s);
 	
-	// start tag
+	// start tag; a quoted name is never the bare br that has no content
 	s++;
 	name.clear();
+	int quoted = (s[skip_spaces(s)] == '"');
 	s += read_decoded_word(this,s,name);
 	s += read_args(s,args);
 	if(s[0] == '/' && s[1] == '>') {
@@ -402,7 +403,7 @@ int Xml::do_parse(const char *text,int depth) {
 	}
 	if(s[0] != '>') error("Xml::do_parse(): unfinished xml header in \"%s\" node",name.get());
 	s++;
-	if(name.size() == 2 && name[0] == 'b' && name[1] == 'r') {
+	if(quoted == 0 && name.size() == 2 && name[0] == 'b' && name[1] == 'r') {
 		s += skip_comments(s);
 		return (int)(s - text);
 	}
@@ -420,6 +421,8 @@ int Xml::do_parse(const char *text,int depth) {
 			if(has_text(s,end)) {
 				Xml *child = addChild(new Xml());
 				decode_append(child->data,s,(int)(end - s));
+				// a lone '&' decodes to nothing, which is no text at all
+				if(child->data.size() == 0) delete removeChild(child);
 			}
 			s = end;
 			continue;
@@ -496,6 +499,8 @@ struct Xml::Writer {
 		capacity = c;
 	}
 	inline void put(const char *s,size_t n) {
+		// the block is still null before the first byte
+		if(n == 0) return;
 		if(size + n > capacity) reserve(n);
 		memcpy(data + size,s,n);
 		size += n;
@@ -559,6 +564,52 @@ static int needs_quotes(const String &name) {
 	return 0;
 }
 
+/* An element name that a bare word can't carry is quoted: one with a
+ * terminator or none at all, one that would open a comment or a processing
+ * instruction, and a br with content, which bare reads as an empty element.
+ */
+static void write_name(Xml::Writer &out,const String &name,int content) {
+	int quote = needs_quotes(name) || name[0] == '!' || name[0] == '?';
+	if(content && name.size() == 2 && name[0] == 'b' && name[1] == 'r') quote = 1;
+	if(quote) write_quoted(out,name);
+	else out.encode(name);
+}
+
+/* Text the reader would take for indentation (only white space) or lose
+ * after an empty-element tag (leading white space) starts with an entity:
+ * "&nbsp;" for a blank, else a '&' that the reader drops.
+ */
+static void write_data(Xml::Writer &out,const String &data,int after_element) {
+	if(data.size() == 0) return;
+	int keep = (has_text(data.get(),data.get() + data.size()) == 0);
+	if(after_element && is_space(data[0])) keep = 1;
+	if(keep == 0) {
+		out.encode(data);
+	} else if(data[0] == ' ') {
+		out.put("&nbsp;",6);
+		out.encode(data.get() + 1,(size_t)data.size() - 1);
+	} else {
+		out.put('&');
+		out.encode(data);
+	}
+}
+
+/* A section ends at the first "]]>": one inside the data splits it in two. */
+static void write_cdata(Xml::Writer &out,const String &raw) {
+	const char *s = raw.get();
+	const char *end = s + raw.size();
+	out.put("<![CDATA[",9);
+	for(;;) {
+		const char *e = strstr(s,"]]>");
+		if(e == NULL || e >= end) break;
+		out.put(s,(size_t)(e + 2 - s));
+		out.put("]]><![CDATA[",12);
+		s = e + 2;
+	}
+	out.put(s,(size_t)(end - s));
+	out.put("]]>",3);
+}
+
 void Xml::write_args(Writer &out) const {
 	for(int i = 0; i < args.size(); i++) {
 		const Argument &arg = args[i];
@@ -571,25 +622,48 @@ void Xml::write_args(Writer &out) const {
 	}
 }
 
-int Xml::write_text(Writer &out) const {
+int Xml::write_text(Writer &out,int after_element) const {
 	data_used = 1;
-	if(data.size()) out.encode(data);
-	if(raw_data.size()) {
-		out.put("<![CDATA[",9);
-		out.put(raw_data);
-		out.put("]]>",3);
+	write_data(out,data,after_element);
+	if(raw_data.size()) write_cdata(out,raw_data);
+	return 0;
+}
+
+/* Text among the children is written where it stands, and with it every
+ * sibling: indentation added there would become part of the text.
+ */
+void Xml::write_inline_childs(Writer &out) const {
+	int after_element = 0;
+	for(int i = 0; i < childs.size(); i++) {
+		const Xml *child = childs[i];
+		if(child->is_text()) child->write_text(out,after_element);
+		else child->write_compact(out);
+		after_element = (child->is_text() == 0);
+	}
+}
+
+int Xml::has_text_childs() const {
+	for(int i = 0; i < childs.size(); i++) {
+		if(childs[i]->is_text()) return 1;
 	}
 	return 0;
 }
 
 int Xml::write_formatted(Writer &out,int depth) const {
-	if(is_text()) return write_text(out);
+	if(is_text()) return write_text(out,0);
 	data_used = 1;
+	int content = (childs.size() || data.size() || raw_data.size());
 	out.tabs(depth);
 	out.put('<');
-	out.encode(name);
+	write_name(out,name,content);
 	write_args(out);
-	if(childs.size()) {
+	if(childs.size() && has_text_childs()) {
+		out.put('>');
+		write_inline_childs(out);
+		out.put("</",2);
+		write_name(out,name,content);
+		out.put(">\n",2);
+	} else if(childs.size()) {
 		out.put('>');
 		int named = has_named_childs();
 		if(named) out.put('\n');
@@ -599,21 +673,19 @@ int Xml::write_formatted(Writer &out,int depth) const {
 		}
 		if(lines || named) out.tabs(depth);
 		out.put("</",2);
-		out.encode(name);
+		write_name(out,name,content);
 		out.put(">\n",2);
 	} else if(data.size()) {
 		out.put('>');
-		out.encode(data);
+		write_data(out,data,0);
 		out.put("</",2);
-		out.encode(name);
+		write_name(out,name,content);
 		out.put(">\n",2);
 	} else if(raw_data.size()) {
-		out.put("><![CDATA[",10);
-		out.put(raw_data);
-		out.put("]]></",5);
-		out.encode(name);
-		out.put(">\n",2);
-	} else if(name[0] == '!') {
+		out.put('>');
+		write_cdata(out,raw_data);
+		out.put("</",2);
+		write_name(out,name,content);
 		out.put(">\n",2);
 	} else {
 		out.put("/>\n",3);
@@ -622,30 +694,29 @@ int Xml::write_formatted(Writer &out,int depth) const {
 }
 
 int Xml::write_compact(Writer &out) const {
-	if(is_text()) return write_text(out);
+	if(is_text()) return write_text(out,0);
 	data_used = 1;
+	int content = (childs.size() || data.size() || raw_data.size());
 	out.put('<');
-	out.encode(name);
+	write_name(out,name,content);
 	write_args(out);
 	if(childs.size()) {
 		out.put('>');
-		for(int i = 0; i < childs.size(); i++) childs[i]->write_compact(out);
+		write_inline_childs(out);
 		out.put("</",2);
-		out.encode(name);
+		write_name(out,name,content);
 		out.put('>');
 	} else if(data.size()) {
 		out.put('>');
-		out.encode(data);
+		write_data(out,data,0);
 		out.put("</",2);
-		out.encode(name);
+		write_name(out,name,content);
 		out.put('>');
 	} else if(raw_data.size()) {
-		out.put("><![CDATA[",10);
-		out.put(raw_data);
-		out.put("]]></",5);
-		out.encode(name);
 		out.put('>');
-	} else if(name[0] == '!') {
+		write_cdata(out,raw_data);
+		out.put("</",2);
+		write_name(out,name,content);
 		out.put('>');
 	} else {
 		out.put("/>",2);

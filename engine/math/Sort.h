@@ -1,7 +1,8 @@
 /* Sort templates: in-place array sorts without recursion or allocation.
  *
  * quick_sort orders by a less-than predicate, quick_sort_2 by a three-way
- * comparison (an element comparing greater comes first), quickSort sorts the
+ * comparison (an element comparing greater comes first), quick_double_sort_2
+ * sorts like quick_sort_2 and moves a second array along, quickSort sorts the
  * range of two Vector iterators. Comparison objects are passed by value.
  *
  * Pending ranges wait on a fixed stack inside the call. The larger part of each
@@ -168,6 +169,93 @@ namespace quick_sort_detail {
 		inline int before(const T &t0,const T &t1) { return compare(t0,t1) > 0; }
 		Compare compare;
 	};
+	
+	// the paired form: every swap of a key moves the value at the same place
+	template <class T,class V,class Order> void sift_down_2(T *keys,V *values,int root,int count,Order &order) {
+		for(;;) {
+			int child = root * 2 + 1;
+			if(child >= count) return;
+			if(child + 1 < count && order.before(keys[child],keys[child + 1])) child++;
+			if(!order.before(keys[root],keys[child])) return;
+			swap(keys[root],keys[child]);
+			swap(values[root],values[child]);
+			root = child;
+		}
+	}
+	
+	template <class T,class V,class Order> void heap_sort_2(T *keys,V *values,int count,Order &order) {
+		for(int i = count / 2 - 1; i >= 0; i--) {
+			sift_down_2(keys,values,i,count,order);
+		}
+		for(int i = count - 1; i > 0; i--) {
+			swap(keys[0],keys[i]);
+			swap(values[0],values[i]);
+			sift_down_2(keys,values,0,i,order);
+		}
+	}
+	
+	template <class T,class V,class Order> void sort_2(T *keys,V *values,int count,Order &order) {
+		if(keys == 0 || values == 0 || count < 2) return;
+		int stack_lo[STACK_SIZE];
+		int stack_hi[STACK_SIZE];
+		int stack_depth[STACK_SIZE];
+		int depth = 0;
+		stack_lo[0] = 0;
+		stack_hi[0] = count - 1;
+		stack_depth[0] = depth_limit(count);
+		depth = 1;
+		while(depth > 0) {
+			depth--;
+			int lo = stack_lo[depth];
+			int hi = stack_hi[depth];
+			int budget = stack_depth[depth];
+			while(lo < hi) {
+				if(budget-- <= 0) {
+					heap_sort_2(keys + lo,values + lo,hi - lo + 1,order);
+					break;
+				}
+				int i = lo;
+				int j = hi;
+				int p = (lo + hi) >> 1;
+				for(;;) {
+					while(i < hi && order.first(keys[i],keys[p])) i++;
+					while(j > lo && order.last(keys[j],keys[p])) j--;
+					if(i < j) {
+						swap(keys[i],keys[j]);
+						swap(values[i],values[j]);
+						if(p == i) p = j;
+						else if(p == j) p = i;
+						i++;
+						j--;
+						if(i > j) break;
+					} else {
+						if(i == j) {
+							i++;
+							j--;
+						}
+						break;
+					}
+				}
+				if(j - lo > hi - i) {
+					if(lo < j) {
+						stack_lo[depth] = lo;
+						stack_hi[depth] = j;
+						stack_depth[depth] = budget;
+						depth++;
+					}
+					lo = i;
+				} else {
+					if(i < hi) {
+						stack_lo[depth] = i;
+						stack_hi[depth] = hi;
+						stack_depth[depth] = budget;
+						depth++;
+					}
+					hi = j;
+				}
+			}
+		}
+	}
 }
 
 /*
@@ -184,6 +272,12 @@ template <class T> void quick_sort(T *data,int count) {
 template <class T,class Compare> void quick_sort_2(T *data,int count,Compare compare) {
 	quick_sort_detail::three_way_order<T,Compare> order(compare);
 	quick_sort_detail::sort(data,count,order);
+}
+
+// keys ordered as by quick_sort_2; values follow their keys
+template <class T,class V,class Compare> void quick_double_sort_2(T *keys,V *values,int count,Compare compare) {
+	quick_sort_detail::three_way_order<T,Compare> order(compare);
+	quick_sort_detail::sort_2(keys,values,count,order);
 }
 
 template <class Iterator> void quickSort(Iterator begin,Iterator end) {

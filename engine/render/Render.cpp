@@ -22,14 +22,15 @@
 #include "render/Texture.h"
 #include "render/TextureRender.h"
 
-/*
+/* A NaN (from a saved state or a script) takes the lower bound, so that no
+ * bounded setting can hold one.
  */
 static float bound_min(float value,float min) {
-	return (value < min) ? min : value;
+	return (value >= min) ? value : min;
 }
 
 static float bound_range(float value,float min,float max) {
-	if(value < min) value = min;
+	if(!(value >= min)) value = min;
 	if(value > max) value = max;
 	return value;
 }
@@ -163,6 +164,7 @@ Render::~Render() {
 	
 	delete_resources();
 	delete_textures();
+	delete_queries();
 	
 	if(engine.render == this) engine.render = NULL;
 }
@@ -286,24 +288,6 @@ void Render::setAmbientColor(const vec4 &color) { ambient_color = color; }
 void Render::setReflectionColor(const vec4 &color) { reflection_color = color; }
 void Render::setBackgroundColor(const vec4 &color) { background_color = color; }
 
-/* The image is loaded and projected with the environment lighting; until
- * then only the name is kept, and an empty name zeroes the coefficients.
- */
-int Render::setEnvironmentTextureName(const char *name) {
-	if(name == NULL) name = "";
-	environment_texture_name = name;
-	if(name[0] == '\0') {
-		vec3 zero[9];
-		setEnvironmentCoefficients(zero);
-	}
-	return 1;
-}
-
-void Render::setEnvironmentCoefficients(const vec3 *coefficients) {
-	for(int i = 0; i < 9; i++) environment_coefficients[i] = vec3(coefficients[i].x,coefficients[i].y,coefficients[i].z);
-	environment_changed = 1;
-}
-
 void Render::setEnvironmentExposure(float exposure) {
 	exposure = bound_min(exposure,0.0f);
 	if(exposure != environment_exposure) environment_changed = 1;
@@ -386,19 +370,6 @@ void Render::setColorBrightness(float brightness) { color_brightness = bound_ran
 void Render::setColorContrast(float contrast) { color_contrast = bound_range(contrast,-1.0f,1.0f); color_changed = 1; }
 void Render::setColorSaturation(float saturation) { color_saturation = bound_range(saturation,0.0f,2.0f); color_changed = 1; }
 void Render::setColorGamma(float gamma) { color_gamma = bound_range(gamma,0.5f,1.5f); color_changed = 1; }
-
-/* The lookup image joins with the colour correction; an empty name drops it.
- */
-int Render::setColorTextureName(const char *name) {
-	if(name == NULL) name = "";
-	color_texture_name = name;
-	if(name[0] == '\0') {
-		delete color_image;
-		color_image = NULL;
-	}
-	color_changed = 1;
-	return 1;
-}
 
 void Render::setComposite(const char *name) { composite = (name) ? name : ""; }
 void Render::setMaterials(const char *names) { materials = (names) ? names : ""; }
@@ -602,7 +573,8 @@ void Render::renderWorld() {
 	if(state) state->clearBuffer(RENDER_BUFFER_ALL,background_color.v,1.0f,0);
 	// the visualizer is emptied here once it exists
 	
-	// the debug displays join with the lookup textures
+	if(render_show_textures.get()) show_textures();
+	if(render_show_occluder.get()) show_occluder();
 	
 	// the frame renderer's endFrame joins here
 }

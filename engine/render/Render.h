@@ -14,6 +14,10 @@
  *   RenderVariables.cpp console variables, commands and the two reports
  *   RenderGPU.cpp       GPU identification and the shader define list
  *   RenderFrame.cpp     frame start and end, restart, reload, release
+ *   RenderPools.cpp     pools of intermediate buffers, fixed light textures, luminance ring
+ *   RenderRecords.cpp   reflection records, per-object occlusion queries, impostor atlas
+ *   RenderLighting.cpp  environment lighting, colour lookup, light lookup textures
+ *   RenderDebug.cpp     texture and occluder displays
  *
  * Main thread only; the root takes no locks.
  */
@@ -22,6 +26,8 @@
 #define __VELMORA_RENDER_H__
 
 #include "base/Base.h"
+#include "base/Map.h"
+#include "base/Set.h"
 #include "base/String.h"
 #include "base/Vector.h"
 #include "math/Vec3.h"
@@ -39,6 +45,9 @@ class Mesh;
 class MeshDynamic;
 class Material;
 class Node;
+class Query;
+class Object;
+class ObjectImpostor;
 
 /* GPU ids.
  */
@@ -238,6 +247,19 @@ class Render {
 		Texture *getGray2DTexture() const { return gray_2d_texture; }
 		Texture *getGrayCubeTexture() const { return gray_cube_texture; }
 		
+		// generated textures, rebuilt only after their inputs changed
+		Texture *getEnvironmentTexture();
+		Texture *getColorTexture();
+		// null below the highest shader quality
+		Texture *getLightNoiseTexture();
+		Texture *getLightVCubeTexture();
+		
+		// debug overlays over the finished frame
+		void show_textures();
+		void show_occluder();
+		// a memory size as the texture display labels it: "64.0b", "16.0Mb"
+		static String getMemoryLabel(int bytes);
+		
 		// eye-adaptation blend factor of this frame, 0 to 1
 		float getHDRInterpolation() const;
 		
@@ -315,9 +337,11 @@ class Render {
 		void setBackgroundColor(const vec4 &color);
 		const vec4 &getBackgroundColor() const { return background_color; }
 		
-		// 1 on success or for an empty name; 0 empties the name
+		// loads and projects the image: 1 on success or for an empty name;
+		// 0 empties the name and zeroes the coefficients
 		int setEnvironmentTextureName(const char *name);
 		const char *getEnvironmentTextureName() const { return environment_texture_name.get(); }
+		// nine coefficients, null for zeros; changes under 1e-6 are ignored
 		void setEnvironmentCoefficients(const vec3 *coefficients);
 		const vec3 *getEnvironmentCoefficients() const { return environment_coefficients; }
 		void setEnvironmentExposure(float exposure);
@@ -440,7 +464,8 @@ class Render {
 		float getColorSaturation() const { return color_saturation; }
 		void setColorGamma(float gamma);
 		float getColorGamma() const { return color_gamma; }
-		// 1 on success or for an empty name; 0 empties the name
+		// loads a 3D lookup image in an 8-bit raw format: 1 on success or for
+		// an empty name; 0 empties the name
 		int setColorTextureName(const char *name);
 		const char *getColorTextureName() const { return color_texture_name.get(); }
 		
@@ -492,7 +517,166 @@ class Render {
 		int getPoolSize(int num) const;
 		long long getPoolMemory(int num) const;
 		
+		// a buffer of exactly the (clamped) size that nobody took this frame;
+		// owned by the root, free again at the frame end
+		Texture *getDeferredTexture(int width,int height);
+		TextureRender *getDeferredTextureRender(int width,int height);
+		Texture *getDeferredSampleTexture(int width,int height);
+		Texture *getDeferredLightTexture(int width,int height);
+		TextureRender *getDeferredLightTextureRender(int width,int height);
+		Texture *getScreenLDRTexture(int width,int height);
+		Texture *getScreenHDRTexture(int width,int height);
+		TextureRender *getScreenTextureRender(int width,int height);
+		Texture *getTransparentTexture(int width,int height);
+		Texture *getOcclusionTexture(int width,int height);
+		Texture *getAuxiliaryTexture(int width,int height);
+		Texture *getRefractionTexture(int width,int height);
+		Texture *getVolumetricTexture(int width,int height);
+		Texture *getGlowTexture(int width,int height);
+		Texture *getDOFTexture(int width,int height);
+		Texture *getHDRTexture(int width,int height);
+		TextureRender *getPostTextureRender(int width,int height);
+		Texture *getShadowDepthOmniTexture(int size);
+		Texture *getShadowDepthProjTexture(int size);
+		Texture *getShadowDepthWorldTexture(int size);
+		// square targets of the texture's width
+		TextureRender *getShadowDepthOmniTextureRender(Texture *texture);
+		TextureRender *getShadowDepthProjTextureRender(Texture *texture);
+		TextureRender *getShadowDepthWorldTextureRender(Texture *texture);
+		Texture *getShadowColorOmniTexture(int size);
+		Texture *getShadowColorProjTexture(int size);
+		Texture *getShadowColorWorldTexture(int size);
+		TextureRender *getShadowColorOmniTextureRender(Texture *texture);
+		TextureRender *getShadowColorProjTextureRender(Texture *texture);
+		TextureRender *getShadowColorWorldTextureRender(Texture *texture);
+		Texture *getReflection2DTexture(int size);
+		Texture *getReflectionCubeTexture(int size);
+		TextureRender *getReflection2DTextureRender(Texture *texture);
+		TextureRender *getReflectionCubeTextureRender(Texture *texture);
+		
+		// give a buffer back before the frame ends; nothing when it is not taken
+		void releaseTexture(Texture *texture);
+		void releaseTextureRender(TextureRender *texture_render);
+		
+		// shadow-map sizes for a light's setting, -1 for the default
+		int getShadowOmniSize(int size) const;
+		int getShadowProjSize(int size) const;
+		int getShadowWorldSize(int size) const;
+		
+		// 4x4 stand-ins for the shadow maps of a light without shadows
+		Texture *getLightDepthOmniTexture();
+		Texture *getLightDepthProjTexture();
+		Texture *getLightDepthWorldTexture();
+		Texture *getLightColorOmniTexture();
+		Texture *getLightColorProjTexture();
+		Texture *getLightColorWorldTexture();
+		// by render pass: light_omni, light_proj, light_world; null for others
+		Texture *getLightDepthTexture(int pass);
+		Texture *getLightColorTexture(int pass);
+		
+		// eye adaptation: this frame's luminance, and the one of three frames ago
+		Texture *getHDRFirstTexture(int width,int height);
+		Texture *getHDRLastTexture(int width,int height);
+		
+		// every mip level painted in a colour of its own
+		Texture *getMipmap2DTexture(int width,int height);
+		
+		// reflection records: writers stamp the frame, readers give the
+		// defaults for a texture without a record
+		void setReflectionPostTexture(Texture *texture,Texture *post_texture);
+		void setReflectionTransform(Texture *texture,const mat4 &transform);
+		void setReflectionCenter(Texture *texture,const vec3 &center);
+		void setReflectionRadius(Texture *texture,float radius);
+		void setReflectionFace(Texture *texture,int face);
+		Texture *getReflectionPostTexture(Texture *texture) const;
+		const mat4 &getReflectionTransform(Texture *texture) const;
+		const vec3 &getReflectionCenter(Texture *texture) const;
+		float getReflectionRadius(Texture *texture) const;
+		int getReflectionFace(Texture *texture) const;
+		// a live record written within the last 63 frames
+		int isReflectionTexture(Texture *texture) const;
+		void releaseReflectionTexture(Texture *texture);
+		
+		// per-object occlusion queries: one enters each test, one leaves each read
+		Query *getQuery(Object *object);
+		int isQueryCompleted(Object *object);
+		// 1 (visible) without a pending query
+		int getQueryResult(Object *object);
+		// the object goes: its queries return to the free list
+		void releaseQuery(Object *object);
+		// the mesh of the query pass, made on first use once dynamic meshes exist
+		MeshDynamic *getQueryMesh();
+		int getNumQueries() const { return all_queries.size(); }
+		int getNumFreeQueries() const { return free_queries.size(); }
+		void delete_queries();
+		void destroy_queries();
+		
+		// impostor atlases: a tile for an on-screen size, or none
+		void setImpostorTexture(ObjectImpostor *impostor,int size);
+		void releaseImpostorTexture(ObjectImpostor *impostor);
+		int getNumImpostorTextures() const { return impostors.size(); }
+		Texture *getImpostorTexture(int num);
+		TextureRender *getImpostorTextureRender(int num);
+		int getImpostorTextureTile(int num) const;
+		int getImpostorTextureSize(int num) const;
+		
+		// frames since a stamp, across the counter's wrap; a stamp of -1 is
+		// older than any other
+		static int getFrameAge(int frame);
+		
+		// the records
+		struct RenderReflection {
+			RenderReflection();
+			void clear();
+			Texture *post_texture;
+			mat4 transform;
+			vec3 center;
+			float radius;
+			int face;
+			int frame;
+		};
+		struct RenderQuery {
+			RenderQuery() : frame(-1) { }
+			Vector<Query*> queries;		// pending, oldest first
+			int frame;
+		};
+		
+		struct RenderImpostor {
+			RenderImpostor() : tiles(0), size(0) { }
+			Set<ObjectImpostor*> impostors;
+			Vector<int> positions;		// free tiles, used as a stack
+			int tiles;					// per side
+			int size;					// pixels per tile
+		};
+		
 	protected:
+		
+		// pool search (no creation) and search-or-create by the creation slot
+		Texture *get_texture(int width,int height,Vector<Texture*> &pool);
+		TextureRender *get_texturerender(int width,int height,Vector<TextureRender*> &pool);
+		Texture *get_texture(int width,int height,Vector<Texture*> &pool,Texture *(Render::*create)(int,int) const);
+		Texture *get_texture(int size,Vector<Texture*> &pool,Texture *(Render::*create)(int) const);
+		TextureRender *get_texturerender(int width,int height,Vector<TextureRender*> &pool,TextureRender *(Render::*create)(int,int) const);
+		TextureRender *get_texturerender(int size,Vector<TextureRender*> &pool,TextureRender *(Render::*create)(int) const);
+		
+		// makes and clears one fixed light texture
+		Texture *create_light_texture(Texture *(Render::*create)(int) const,TextureRender *(Render::*target)(Texture*),int depth,int layers);
+		
+		RenderReflection &get_reflection(Texture *texture);
+		
+		// the frame end's visits
+		void update_reflections();
+		void update_queries();
+		// builds the three atlases for the window height
+		void create_impostors();
+		// gives an impostor's tile back to its atlas
+		void release_impostor(ObjectImpostor *impostor);
+		
+		// the pool release of destroy_queries() and delete_queries()
+		void release_queries(int destroy);
+		
+		// the nine coefficients of a cube image
+		static void project_environment(const Image &image,vec3 *coefficients);
 		
 		// the settings files without the world test; the tests reach it
 		int load_settings(const char *name);
@@ -695,9 +879,20 @@ class Render {
 		Vector<TextureRender*> reflection_2d_texturerenders;
 		Vector<TextureRender*> reflection_cube_texturerenders;
 		
+		// reflection maps outlive their frame
+		Map<Texture*,RenderReflection> reflections;
+		
 		// handed out since the frame began, not owned
 		Vector<Texture*> taken_textures;
 		Vector<TextureRender*> taken_texturerenders;
+		
+		// query records; all_queries owns every query made
+		Map<Object*,RenderQuery> queries;
+		Vector<Query*> all_queries;
+		Vector<Query*> free_queries;
+		
+		// atlas records, element i with impostor pool element i
+		Vector<RenderImpostor> impostors;
 		
 		// made on first use once dynamic meshes exist
 		MeshDynamic *query_mesh;

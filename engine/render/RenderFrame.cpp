@@ -6,6 +6,7 @@
  */
 
 #include "base/Log.h"
+#include "objects/ObjectImpostor.h"
 #include "render/Render.h"
 #include "render/RenderState.h"
 #include "render/RenderVariables.h"
@@ -34,7 +35,7 @@ void Render::beginFrame() {
 	create_resources();
 	create_textures();
 	
-	// the query mesh is made here once dynamic meshes exist
+	getQueryMesh();
 	
 	clear_counters();
 }
@@ -52,6 +53,9 @@ void Render::endFrame() {
 		hdr_luminance_textures[i] = hdr_luminance_textures[i + 1];
 		hdr_luminance_textures[i + 1] = set;
 	}
+	
+	update_reflections();
+	update_queries();
 }
 
 /******************************************************************************\
@@ -111,6 +115,7 @@ void Render::render_reload() {
 	if(state) state->flushRender();
 	delete_resources();
 	delete_textures();
+	delete_queries();
 }
 
 /*
@@ -119,6 +124,7 @@ void Render::destroy() {
 	if(state) state->destroy();
 	destroy_resources();
 	destroy_textures();
+	destroy_queries();
 }
 
 /*
@@ -128,8 +134,13 @@ void Render::create_textures() {
 		hdr_luminance_textures.resize(4);
 		for(int i = 0; i < 4; i++) hdr_luminance_textures[i].clear();
 	}
+	if(getImpostor() && impostor_textures.size() == 0) create_impostors();
 }
 
+/* Materials keep no deleted reflection map: the objects module clears them
+ * here once it exists. After a lost context the frame renderer finds that a
+ * material's map is no longer a reflection texture instead.
+ */
 void Render::delete_textures() {
 	release_textures(0);
 }
@@ -175,6 +186,18 @@ void Render::release_textures(int destroy) {
 			hdr_luminance_textures.clear();
 		}
 	}
+	
+	// impostors holding a tile need a new one from the next atlases
+	for(int i = 0; i < impostors.size(); i++) {
+		Set<ObjectImpostor*> &set = impostors[i].impostors;
+		for(Set<ObjectImpostor*>::Iterator it = set.begin(); it != set.end(); ++it) {
+			it->key->setTexture(-1);
+			it->key->setPosition(-1);
+		}
+	}
+	impostors.clear();
+	
+	reflections.clear();
 	taken_textures.clear();
 	taken_texturerenders.clear();
 }

@@ -738,6 +738,9 @@ static void patch_jumps(Vector<int> &sites,Vector<int> &code,int address) {
  */
 int Interpreter::parse_substatement(const char *text,NameSpace *ns,int loop) {
 	const char *begin = text + skip_spaces(text);
+	// a header with nothing after it would take no statement, and a
+	// while(1) at the end of a script would then never end
+	if(*begin == '\0') error("Interpreter::parse(): missing statement after the header\n");
 	String statement;
 	int ret = read_area(text,statement);
 	if(loop) ns->setLoopFlag(1);

@@ -310,6 +310,8 @@ void Interpreter::clear() {
 	expressions.clear();
 	code.clear();
 	vm_locals_table.clear();
+	constant_slots.clear();
+	constant_indexed = 0;
 	call_stack.clear();
 	depth = 0;
 	

@@ -380,6 +380,8 @@ class VELMORA_API Interpreter {
 		String disassemble_instruction(int address) const;
 		// a run entered at an address, or at a function given by its id
 		void run_frame(int address,int function_id);
+		// the dispatch loop: threaded (computed goto) or its portable twin, a switch
+		template <int threaded> void run_loop(int address,int function_id);
 		// per function, the variable slots that a recursive call saves,
 		// flattened from its scopes; derived data that clear() drops
 		struct VMLocals {
@@ -390,6 +392,13 @@ class VELMORA_API Interpreter {
 		Vector<VMLocals> vm_locals_table;
 		Vector<int> vm_locals;
 		int vm_locals_key[2] = { 0, 0 };
+		
+		// compiler: the constants of literals found by value instead of a scan;
+		// open addressing over constant index + 1, covering the first
+		// constant_indexed entries of the table
+		Vector<int> constant_slots;
+		int constant_indexed = 0;
+		int find_constant(const Variable &value);
 		
 		// state: checks of a restored program before it may run
 		void verify_namespaces() const;

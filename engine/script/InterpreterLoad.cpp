@@ -38,6 +38,62 @@ const Variable &Interpreter::getConstant(int index) const {
 	return constants[index];
 }
 
+/* The first constant equal to the value and of its type, -1 when none.
+ * Ints and strings are found through the index, whose hash follows their
+ * exact equality; floats and vectors compare within a tolerance, so they
+ * are scanned.
+ */
+namespace {
+	int constant_hash(const Variable &v,unsigned int &hash) {
+		unsigned int h = 2166136261u;
+		switch(v.getType()) {
+			case VARIABLE_INT: h = (unsigned int)v.getInt() * 2654435761u; break;
+			case VARIABLE_STRING:
+				for(const char *s = v.getString(); *s; s++) h = (h ^ (unsigned char)*s) * 16777619u;
+				break;
+			default: return 0;
+		}
+		hash = h ^ (h >> 15);
+		return 1;
+	}
+}
+
+int Interpreter::find_constant(const Variable &value) {
+	unsigned int hash = 0;
+	if(constant_hash(value,hash) == 0) {
+		for(int i = 0; i < constants.size(); i++) {
+			if(constants[i].getType() == value.getType() && constants[i] == value) return i;
+		}
+		return -1;
+	}
+	// the index catches up with the table, and starts again after it shrank
+	if(constant_indexed > constants.size()) {
+		constant_slots.clear();
+		constant_indexed = 0;
+	}
+	if(constant_slots.size() == 0 || constants.size() * 2 > constant_slots.size()) {
+		int size = 64;
+		while(size < constants.size() * 4) size *= 2;
+		constant_slots.resize(size);
+		for(int i = 0; i < size; i++) constant_slots[i] = 0;
+		constant_indexed = 0;
+	}
+	int mask = constant_slots.size() - 1;
+	for(; constant_indexed < constants.size(); constant_indexed++) {
+		unsigned int h = 0;
+		if(constant_hash(constants[constant_indexed],h) == 0) continue;
+		int i = (int)(h & (unsigned int)mask);
+		while(constant_slots[i]) i = (i + 1) & mask;
+		constant_slots[i] = constant_indexed + 1;
+	}
+	// equal values were indexed in table order, so the first one found comes first
+	for(int i = (int)(hash & (unsigned int)mask); constant_slots[i]; i = (i + 1) & mask) {
+		const Variable &c = constants[constant_slots[i] - 1];
+		if(c.getType() == value.getType() && c == value) return constant_slots[i] - 1;
+	}
+	return -1;
+}
+
 Variable &Interpreter::get_variable(int index) {
 	return variables[index];
 }

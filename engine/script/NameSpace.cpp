@@ -35,11 +35,38 @@ static const char *const reserved_names[] = {
 	NULL,
 };
 
-static int is_reserved_name(const char *name) {
-	for(int i = 0; reserved_names[i]; i++) {
-		if(strcmp(reserved_names[i],name) == 0) return 1;
+/* Every lookup asks this first, so the words are hashed once into a small
+ * table of their indices.
+ */
+namespace {
+struct ReservedNames {
+	enum { SIZE = 256 };
+	unsigned char slots[SIZE];		// index + 1, 0 when free
+	static unsigned int hash(const char *name) {
+		unsigned int h = 2166136261u;
+		for(; *name; name++) h = (h ^ (unsigned char)*name) * 16777619u;
+		return h;
 	}
-	return 0;
+	ReservedNames() {
+		memset(slots,0,sizeof(slots));
+		for(int i = 0; reserved_names[i]; i++) {
+			unsigned int h = hash(reserved_names[i]) & (SIZE - 1);
+			while(slots[h]) h = (h + 1) & (SIZE - 1);
+			slots[h] = (unsigned char)(i + 1);
+		}
+	}
+	int find(const char *name) const {
+		for(unsigned int h = hash(name) & (SIZE - 1); slots[h]; h = (h + 1) & (SIZE - 1)) {
+			if(strcmp(reserved_names[slots[h] - 1],name) == 0) return 1;
+		}
+		return 0;
+	}
+};
+}
+
+static int is_reserved_name(const char *name) {
+	static const ReservedNames table;
+	return table.find(name);
 }
 
 /* Cuts a scope's parent link for the duration of a lookup and restores it
@@ -87,7 +114,7 @@ NameSpace::~NameSpace() {
 	arrays.destroy();
 	functions.destroy();
 	classes.destroy();
-	names.clear();
+	clear_names();
 }
 
 /*
@@ -178,24 +205,63 @@ int NameSpace::getScope(const char *n) const {
 
 /* The index of names: the first record of each kind, unnamed ones left out.
  */
+unsigned int NameSpace::hash_name(const char *n) {
+	unsigned int h = 2166136261u;
+	for(; *n; n++) h = (h ^ (unsigned char)*n) * 16777619u;
+	return h;
+}
+
+int NameSpace::find_name_entry(const char *n,unsigned int hash) const {
+	int mask = name_slots.size() - 1;
+	if(mask < 0) return -1;
+	for(int i = (int)(hash & (unsigned int)mask);; i = (i + 1) & mask) {
+		int slot = name_slots[i];
+		if(slot == 0) return -1;
+		const NSNameEntry &entry = name_entries[slot - 1];
+		if(entry.hash == hash && strcmp(entry.name.get(),n) == 0) return slot - 1;
+	}
+}
+
+void NameSpace::clear_names() {
+	name_entries.clear();
+	name_slots.clear();
+}
+
 const NameSpace::NSNames *NameSpace::find_names(const char *n) const {
 	if(n == NULL || n[0] == '\0') return NULL;
-	Map<String,NSNames>::Iterator it = names.find(n);
-	if(it == names.end()) return NULL;
-	return &it->data;
+	int index = find_name_entry(n,hash_name(n));
+	if(index < 0) return NULL;
+	return &name_entries[index].names;
 }
 
 NameSpace::NSNames &NameSpace::get_names(const char *n) {
-	Map<String,NSNames>::Iterator it = names.find(n);
-	if(it == names.end()) {
-		names.append(String(n),NSNames());
-		it = names.find(n);
+	unsigned int hash = hash_name(n);
+	int index = find_name_entry(n,hash);
+	if(index >= 0) return name_entries[index].names;
+	// kept at most half full
+	if((name_entries.size() + 1) * 2 > name_slots.size()) {
+		int size = (name_slots.size() < 16) ? 16 : name_slots.size() * 2;
+		name_slots.resize(size);
+		for(int i = 0; i < size; i++) name_slots[i] = 0;
+		for(int j = 0; j < name_entries.size(); j++) {
+			int i = (int)(name_entries[j].hash & (unsigned int)(size - 1));
+			while(name_slots[i]) i = (i + 1) & (size - 1);
+			name_slots[i] = j + 1;
+		}
 	}
-	return it->data;
+	NSNameEntry entry;
+	entry.name = n;
+	entry.hash = hash;
+	name_entries.append(entry);
+	int mask = name_slots.size() - 1;
+	int i = (int)(hash & (unsigned int)mask);
+	while(name_slots[i]) i = (i + 1) & mask;
+	name_slots[i] = name_entries.size();
+	return name_entries[name_entries.size() - 1].names;
 }
 
 void NameSpace::rebuild_names() {
-	names.clear();
+	clear_names();
 	for(int i = 0; i < constants.size(); i++) {
 		if(constants[i].name.size() == 0) continue;
 		NSNames &entry = get_names(constants[i].name.get());
@@ -243,9 +309,8 @@ int NameSpace::checkName(const char *n) const {
 int NameSpace::addConstant(const Variable &value) {
 	if(constants.size() >= MAX_RECORDS) Interpreter::error("NameSpace::addConstant(): maximum constants count per namespace is %d\n",(int)MAX_RECORDS);
 	Vector<Variable> &table = interpreter->constants;
-	for(int i = 0; i < table.size(); i++) {
-		if(table[i].getType() == value.getType() && table[i] == value) return i;
-	}
+	int found = interpreter->find_constant(value);
+	if(found >= 0) return found;
 	NSConstant c;
 	c.index = table.size();
 	constants.append(c);

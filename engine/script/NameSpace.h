@@ -234,6 +234,17 @@ class NameSpace : public Allocator<NameSpace,64> {
 		const NSNames *find_names(const char *name) const;
 		NSNames &get_names(const char *name);
 		void rebuild_names();
+		void clear_names();
+		
+		// the names index: open addressing over entries with their hashes,
+		// so that a lookup costs one string compare in scopes of any size
+		struct NSNameEntry {
+			String name;
+			unsigned int hash;
+			NSNames names;
+		};
+		static unsigned int hash_name(const char *name);
+		int find_name_entry(const char *name,unsigned int hash) const;
 		
 		NameSpace *get_namespace(const char *name,String &rest);
 		int find(int kind,const char *name,int count,int test,int &result);
@@ -262,7 +273,8 @@ class NameSpace : public Allocator<NameSpace,64> {
 		Vector<NSArray> arrays;
 		Vector<NSFunction> functions;
 		Vector<NSClass> classes;
-		Map<String,NSNames> names;
+		Vector<NSNameEntry> name_entries;
+		Vector<int> name_slots;			// entry index + 1, 0 when free; a power of two long
 };
 
 #endif /* __VELMORA_NAMESPACE_H__ */

@@ -254,14 +254,11 @@ void UserArray::pop(const Variable &key) {
 		return;
 	}
 	if(kind == KIND_MAP) {
-		Node *n = find_entry(key);
-		if(n == NULL) {
-			Variable value;
-			VM::swap(value,VM::pop(interpreter));
-			entries.append(key,value);
-		} else {
-			VM::copy(n->data,VM::pop(interpreter));
-		}
+		if(interpreter->getStack() <= 0) VM::stack_underflow();
+		int made = 0;
+		Node *n = entries.find_or_append(key,made);
+		if(made) VM::swap(n->data,VM::pop(interpreter));
+		else VM::copy(n->data,VM::pop(interpreter));
 		return;
 	}
 	Interpreter::error("UserArray::pop(): unknown array type\n");

@@ -411,21 +411,23 @@ void UserClass::set_object(int number,int instance) {
 	if(enter) {
 		if(interpreter->getStack() + variables.size() + arrays.size() + 4 > Interpreter::STACK_SIZE) VM::stack_overflow();
 		push(0);
-		VM::push(interpreter).setInt(entered_class_id);
-		VM::push(interpreter).setInt(current_instance);
-		VM::push(interpreter).setInt(current_number);
-		VM::push(interpreter).setInt(1);
+		VM::set_int(VM::push(interpreter),entered_class_id);
+		VM::set_int(VM::push(interpreter),current_instance);
+		VM::set_int(VM::push(interpreter),current_number);
+		VM::set_int(VM::push(interpreter),1);
 		current_number = number;
 		current_instance = instance;
 	} else {
-		VM::push(interpreter).setInt(0);
+		VM::set_int(VM::push(interpreter),0);
 	}
 	if(base_user_class) base_user_class->set_object(o->base_number,o->base_instance);
 	if(enter) {
 		NameSpace *scope = get_scope();
 		int num = variables.size();
 		if(num > scope->getNumVariables()) num = scope->getNumVariables();
-		for(int i = 0; i < num; i++) VM::copy(interpreter->get_variable(scope->getVariableRecord(i).index),o->variables[i]);
+		Variable *vars = interpreter->variables.get();
+		const Variable *values = o->variables.get();
+		for(int i = 0; i < num; i++) VM::copy(vars[scope->getVariableRecord(i).index],values[i]);
 		num = arrays.size();
 		if(num > scope->getNumArrays()) num = scope->getNumArrays();
 		for(int i = 0; i < num; i++) scope->getArrayRecord(i).index = o->arrays[i];
@@ -448,7 +450,9 @@ void UserClass::get_object(int number,int instance) {
 	NameSpace *scope = get_scope();
 	int num = variables.size();
 	if(num > scope->getNumVariables()) num = scope->getNumVariables();
-	for(int i = 0; i < num; i++) VM::copy(o->variables[i],interpreter->get_variable(scope->getVariableRecord(i).index));
+	const Variable *vars = interpreter->variables.get();
+	Variable *values = o->variables.get();
+	for(int i = 0; i < num; i++) VM::copy(values[i],vars[scope->getVariableRecord(i).index]);
 	num = arrays.size();
 	if(num > scope->getNumArrays()) num = scope->getNumArrays();
 	for(int i = 0; i < num; i++) o->arrays[i] = scope->getArrayRecord(i).index;
@@ -470,10 +474,15 @@ void UserClass::push(int with_base) const {
 	NameSpace *scope = get_scope();
 	int num = variables.size();
 	if(num > scope->getNumVariables()) num = scope->getNumVariables();
-	for(int i = 0; i < num; i++) VM::copy(VM::push(interpreter),interpreter->get_variable(scope->getVariableRecord(i).index));
-	num = arrays.size();
-	if(num > scope->getNumArrays()) num = scope->getNumArrays();
-	for(int i = 0; i < num; i++) VM::push(interpreter).setInt(scope->getArrayRecord(i).index);
+	int num_arrays = arrays.size();
+	if(num_arrays > scope->getNumArrays()) num_arrays = scope->getNumArrays();
+	if(interpreter->depth + num + num_arrays > Interpreter::STACK_SIZE) VM::stack_overflow();
+	const Variable *vars = interpreter->variables.get();
+	Variable *stack = interpreter->stack;
+	int depth = interpreter->depth;
+	for(int i = 0; i < num; i++) VM::copy(stack[depth++],vars[scope->getVariableRecord(i).index]);
+	for(int i = 0; i < num_arrays; i++) VM::set_int(stack[depth++],scope->getArrayRecord(i).index);
+	interpreter->depth = depth;
 }
 
 void UserClass::pop(int with_base) const {
@@ -483,7 +492,10 @@ void UserClass::pop(int with_base) const {
 	for(int i = num - 1; i >= 0; i--) scope->getArrayRecord(i).index = VM::get_int(VM::pop(interpreter));
 	num = variables.size();
 	if(num > scope->getNumVariables()) num = scope->getNumVariables();
-	for(int i = num - 1; i >= 0; i--) VM::swap(interpreter->get_variable(scope->getVariableRecord(i).index),VM::pop(interpreter));
+	if(interpreter->depth < num) VM::stack_underflow();
+	Variable *vars = interpreter->variables.get();
+	Variable *stack = interpreter->stack;
+	for(int i = num - 1; i >= 0; i--) VM::swap(vars[scope->getVariableRecord(i).index],stack[--interpreter->depth]);
 	if(with_base && base_user_class) base_user_class->pop(1);
 }
 

@@ -231,24 +231,6 @@ void Variable::setClassType(int class_id) {
 
 /*
  */
-void Variable::setInt(int value) {
-	releaseObject();
-	type = VARIABLE_INT;
-	data.i[0] = value;
-}
-
-void Variable::setFloat(float value) {
-	releaseObject();
-	type = VARIABLE_FLOAT;
-	data.f[0] = value;
-}
-
-void Variable::setVec3(const vec3 &value) {
-	releaseObject();
-	type = VARIABLE_VEC3;
-	data.v3 = value;
-}
-
 void Variable::setVec4(const vec4 &value) {
 	releaseObject();
 	type = VARIABLE_VEC4;
@@ -313,19 +295,19 @@ void Variable::setExternClass(int class_id,int slot,int instance) {
 
 /*
  */
-int Variable::getIntSafe() const {
+int Variable::get_int_safe() const {
 	if(type == VARIABLE_INT) return data.i[0];
 	if(type == VARIABLE_FLOAT) return float_to_int(data.f[0]);
 	Interpreter::error("Variable::getIntSafe(): can't convert %s to int\n",getTypeName(type));
 }
 
-float Variable::getFloatSafe() const {
+float Variable::get_float_safe() const {
 	if(type == VARIABLE_FLOAT) return data.f[0];
 	if(type == VARIABLE_INT) return (float)data.i[0];
 	Interpreter::error("Variable::getFloatSafe(): can't convert %s to float\n",getTypeName(type));
 }
 
-const vec3 &Variable::getVec3Safe() const {
+const vec3 &Variable::get_vec3_safe() const {
 	if(type == VARIABLE_VEC3) return data.v3;
 	Interpreter::error("Variable::getVec3Safe(): can't convert %s to vec3\n",getTypeName(type));
 }

@@ -70,9 +70,22 @@ class Variable {
 		StringStack getTypeInfo() const;
 		
 		// setters: each gives back a held object first
-		void setInt(int value);
-		void setFloat(float value);
-		void setVec3(const vec3 &value);
+		// numbers and vectors are set inline: only a held object needs a call
+		inline void setInt(int value) {
+			if(VELMORA_UNLIKELY(type >= VARIABLE_USER_CLASS)) releaseObject();
+			type = VARIABLE_INT;
+			data.i[0] = value;
+		}
+		inline void setFloat(float value) {
+			if(VELMORA_UNLIKELY(type >= VARIABLE_USER_CLASS)) releaseObject();
+			type = VARIABLE_FLOAT;
+			data.f[0] = value;
+		}
+		inline void setVec3(const vec3 &value) {
+			if(VELMORA_UNLIKELY(type >= VARIABLE_USER_CLASS)) releaseObject();
+			type = VARIABLE_VEC3;
+			data.v3 = value;
+		}
 		void setVec4(const vec4 &value);
 		void setMat4(const mat4 &value);
 		void setQuat(const quat &value);
@@ -98,9 +111,18 @@ class Variable {
 		
 		// typed getters for the bindings: int and float convert into each other,
 		// int 0 stands for no string and no array; the rest must match exactly
-		int getIntSafe() const;
-		float getFloatSafe() const;
-		const vec3 &getVec3Safe() const;
+		inline int getIntSafe() const {
+			if(VELMORA_LIKELY(type == VARIABLE_INT)) return data.i[0];
+			return get_int_safe();
+		}
+		inline float getFloatSafe() const {
+			if(VELMORA_LIKELY(type == VARIABLE_FLOAT)) return data.f[0];
+			return get_float_safe();
+		}
+		inline const vec3 &getVec3Safe() const {
+			if(VELMORA_LIKELY(type == VARIABLE_VEC3)) return data.v3;
+			return get_vec3_safe();
+		}
 		const vec4 &getVec4Safe() const;
 		const mat4 &getMat4Safe() const;
 		const quat &getQuatSafe() const;
@@ -140,10 +162,17 @@ class Variable {
 		Variable operator/(const Variable &value) const;
 		Variable operator%(const Variable &value) const;
 		
-		// comparisons: 0 or 1
-		int operator==(const Variable &value) const;
+		// comparisons: 0 or 1; two ints, the keys of most maps, compare inline
+		inline int operator==(const Variable &value) const {
+			if(type == VARIABLE_INT && value.type == VARIABLE_INT) return (data.i[0] == value.data.i[0]);
+			int user = 0;
+			return is_equal(value,OPERATOR_EQ,"operator==",user);
+		}
 		int operator!=(const Variable &value) const;
-		int operator<(const Variable &value) const;
+		inline int operator<(const Variable &value) const {
+			if(type == VARIABLE_INT && value.type == VARIABLE_INT) return (data.i[0] < value.data.i[0]);
+			return is_ordered(value,LESS,"operator<");
+		}
 		int operator>(const Variable &value) const;
 		int operator<=(const Variable &value) const;
 		int operator>=(const Variable &value) const;
@@ -181,11 +210,19 @@ class Variable {
 		void make_matrix();
 		void make_string();
 		
+		// the conversions and failures of the typed getters
+		int get_int_safe() const;
+		float get_float_safe() const;
+		const vec3 &get_vec3_safe() const;
+		
 		enum {
 			LESS = 0,
 			GREATER,
 			LEQUAL,
 			GEQUAL,
+		};
+		enum {
+			OPERATOR_EQ = 7,		// the user-class operator slot of ==
 		};
 		
 		int is_equal(const Variable &value,int op,const char *name,int &user) const;

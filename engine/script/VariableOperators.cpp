@@ -30,7 +30,7 @@ namespace {
 		OP_MOD = 2,
 		OP_ADD = 3,
 		OP_SUB = 4,
-		OP_EQ = 7,
+		OP_EQ = 7,			// Variable::OPERATOR_EQ
 		OP_NE = 8,
 		OP_LE = 9,
 		OP_GE = 10,
@@ -448,11 +448,6 @@ int Variable::is_equal(const Variable &v,int op,const char *name,int &user) cons
 	bad_operands(name,*this,v);
 }
 
-int Variable::operator==(const Variable &v) const {
-	int user = 0;
-	return is_equal(v,OP_EQ,"operator==",user);
-}
-
 int Variable::operator!=(const Variable &v) const {
 	int user = 0;
 	int ret = is_equal(v,OP_NE,"operator!=",user);
@@ -489,10 +484,6 @@ int Variable::is_ordered(const Variable &v,int kind,const char *name) const {
 		}
 	}
 	bad_operands(name,*this,v);
-}
-
-int Variable::operator<(const Variable &v) const {
-	return is_ordered(v,LESS,"operator<");
 }
 
 int Variable::operator>(const Variable &v) const {

@@ -168,12 +168,6 @@ void InterpreterVM::pop_variables(Interpreter *interpreter,NameSpace *ns) {
  * when the program gains scopes or variables, and clear() drops it.
  */
 namespace {
-	
-	enum {
-		LOCALS_TABLE = 64,
-		LOCALS_LIMIT = 1 << 16,
-	};
-	
 	void collect_locals(Vector<int> &out,const NameSpace *ns) {
 		if(ns == NULL) return;
 		for(int i = 0; i < ns->getNumVariables(); i++) out.append(ns->getVariableRecord(i).index);
@@ -181,15 +175,8 @@ namespace {
 	}
 }
 
-const int *InterpreterVM::get_locals(Interpreter *interpreter,const NameSpace::NSFunction *function,int &num) {
+const int *InterpreterVM::make_locals(Interpreter *interpreter,const NameSpace::NSFunction *function,int hash,int &num) {
 	Vector<Interpreter::VMLocals> &table = interpreter->vm_locals_table;
-	size_t key = (size_t)function;
-	int hash = (int)(((key >> 4) ^ (key >> 10)) & (LOCALS_TABLE - 1));
-	if(VELMORA_LIKELY(table.size() == LOCALS_TABLE && table[hash].function == function &&
-		interpreter->vm_locals_key[0] == interpreter->namespaces.size() && interpreter->vm_locals_key[1] == interpreter->variables.size())) {
-		num = table[hash].count;
-		return interpreter->vm_locals.get() + table[hash].offset;
-	}
 	Vector<int> &locals = interpreter->vm_locals;
 	if(table.size() != LOCALS_TABLE || interpreter->vm_locals_key[0] != interpreter->namespaces.size() || interpreter->vm_locals_key[1] != interpreter->variables.size()) {
 		table.resize(LOCALS_TABLE);
@@ -219,15 +206,36 @@ void InterpreterVM::save_locals(Interpreter *interpreter,NameSpace::NSFunction *
 	int num_args = function->arguments.size();
 	if(interpreter->depth < num_args) stack_underflow();
 	NameSpace::NSArgument *args = function->arguments.get();
-	for(int i = 0; i < num_args; i++) {
-		copy(args[i].value,interpreter->stack[--interpreter->depth]);
-	}
 	int num = 0;
 	const int *slots = get_locals(interpreter,function,num);
-	if(interpreter->depth + num + num_args > Interpreter::STACK_SIZE) stack_overflow();
 	Variable *vars = interpreter->variables.get();
 	unsigned int num_vars = (unsigned int)interpreter->variables.size();
 	Variable *stack = interpreter->stack;
+	int base = interpreter->depth - num_args;
+	
+	/* Plain arguments, whose records hold nothing either, move up over the
+	 * locals in place: nothing is counted, and the records are not read
+	 * before the next call writes them.
+	 */
+	int plain = 1;
+	for(int i = 0; i < num_args; i++) {
+		if(((PLAIN_TYPES >> stack[base + i].type) & 1) == 0 || args[i].value.type >= VARIABLE_USER_CLASS) plain = 0;
+	}
+	if(VELMORA_LIKELY(plain)) {
+		if(interpreter->depth + num > Interpreter::STACK_SIZE) stack_overflow();
+		for(int i = 0; i < num; i++) {
+			if(VELMORA_UNLIKELY((unsigned int)slots[i] >= num_vars)) Interpreter::error("Interpreter::run(): bad variable %d\n",slots[i]);
+		}
+		for(int i = num_args - 1; i >= 0; i--) swap(stack[base + num + i],stack[base + i]);
+		for(int i = 0; i < num; i++) copy(stack[base + i],vars[slots[i]]);
+		interpreter->depth += num;
+		return;
+	}
+	
+	for(int i = 0; i < num_args; i++) {
+		copy(args[i].value,interpreter->stack[--interpreter->depth]);
+	}
+	if(interpreter->depth + num + num_args > Interpreter::STACK_SIZE) stack_overflow();
 	int depth = interpreter->depth;
 	for(int i = 0; i < num; i++) {
 		unsigned int index = (unsigned int)slots[i];
@@ -287,17 +295,39 @@ void Interpreter::run(int address) {
 	run_frame(address,-1);
 }
 
+#if defined(__GNUC__)
+	#define VELMORA_THREADED_DISPATCH 1
+#else
+	#define VELMORA_THREADED_DISPATCH 0
+#endif
+
+int InterpreterVM::portable_dispatch = 0;
+
 /* A run entered at a function (a call by name from native code) counts in
  * the function's depth like any call, so that a recursion below it saves
  * the entry's locals, and a function already running further down keeps its
  * locals below the new arguments.
  */
-#if defined(__GNUC__) && !defined(__clang__)
-	// each instruction keeps its own dispatch jump, which predicts far better
-	// than one shared jump
-	__attribute__((optimize("no-crossjumping")))
-#endif
 void Interpreter::run_frame(int address,int function_id) {
+	#if VELMORA_THREADED_DISPATCH
+		if(VELMORA_LIKELY(InterpreterVM::portable_dispatch == 0)) {
+			run_loop<1>(address,function_id);
+			return;
+		}
+	#endif
+	run_loop<0>(address,function_id);
+}
+
+/* Each instruction keeps its own dispatch jump (the build turns cross-jumping
+ * off for this file), which predicts far better than one shared jump.
+ *
+ * The value stack's depth lives in a local while the loop runs, so that the
+ * stores of values do not make the compiler read it again: it is written
+ * back (SYNC) before anything that may read it or fail, and read again
+ * (RESYNC) after anything that may change it.
+ */
+template <int threaded>
+void Interpreter::run_loop(int address,int function_id) {
 	
 	NestedRun nested;
 	
@@ -336,15 +366,22 @@ void Interpreter::run_frame(int address,int function_id) {
 		consts = constants.get(); \
 		num_consts = (unsigned int)constants.size(); \
 	}
-	#define VAR(I) (*(VELMORA_LIKELY((unsigned int)(I) < num_vars) ? &vars[I] : (bad_variable(I),(Variable*)NULL)))
-	#define CONST(I) (*(VELMORA_LIKELY((unsigned int)(I) < num_consts) ? &consts[I] : (bad_constant(I),(const Variable*)NULL)))
-	#define NEED(N) if(VELMORA_UNLIKELY(depth < (N))) InterpreterVM::stack_underflow()
-	#define ROOM(N) if(VELMORA_UNLIKELY(depth + (N) > STACK_SIZE)) InterpreterVM::stack_overflow()
+	#define SYNC() (this->depth = depth)
+	#define RESYNC() (depth = this->depth)
+	// a call that may use the stack or fail
+	#define OUT(CALL) { SYNC(); CALL; RESYNC(); }
+	#define VAR(I) (*(VELMORA_LIKELY((unsigned int)(I) < num_vars) ? &vars[I] : (SYNC(),bad_variable(I),(Variable*)NULL)))
+	#define CONST(I) (*(VELMORA_LIKELY((unsigned int)(I) < num_consts) ? &consts[I] : (SYNC(),bad_constant(I),(const Variable*)NULL)))
+	#define NEED(N) if(VELMORA_UNLIKELY(depth < (N))) { SYNC(); InterpreterVM::stack_underflow(); }
+	#define ROOM(N) if(VELMORA_UNLIKELY(depth + (N) > STACK_SIZE)) { SYNC(); InterpreterVM::stack_overflow(); }
+	#define INT_OF(V) (VELMORA_LIKELY((V).type == VARIABLE_INT) ? (V).data.i[0] : (SYNC(),(V).getIntSafe()))
 	#define TOP (stack[depth - 1])
 	#define SECOND (stack[depth - 2])
 	
 	int ip = address;
 	NameSpace::NSFunction *function = NULL;
+	int depth = this->depth;
+	Variable *const stack = this->stack;
 	
 	try {
 		
@@ -353,6 +390,7 @@ void Interpreter::run_frame(int address,int function_id) {
 		
 		RELOAD();
 		
+		#if VELMORA_THREADED_DISPATCH
 		// threaded dispatch: each instruction jumps to the next one's code
 		static const void *const dispatch[NUM_OPCODES] = {
 		&&L_OP_NOP,
@@ -449,22 +487,30 @@ void Interpreter::run_frame(int address,int function_id) {
 		&&L_OP_FOREKS,
 		&&L_OP_BREAK,
 		};
+		#endif
 		
 		/* The last words of the code hold no room for operands: there the
 		 * whole instruction is checked to lie inside it.
 		 */
-		#define NEXT { \
-			if(VELMORA_UNLIKELY((unsigned int)ip >= safe)) check_address(code,ip); \
+		#define FETCH { \
+			if(VELMORA_UNLIKELY((unsigned int)ip >= safe)) { SYNC(); check_address(code,ip); } \
 			op = c + ip; \
-			if(VELMORA_UNLIKELY((unsigned int)op[0] >= (unsigned int)NUM_OPCODES)) unknown_opcode(op[0]); \
-			goto *dispatch[op[0]]; \
+			if(VELMORA_UNLIKELY((unsigned int)op[0] >= (unsigned int)NUM_OPCODES)) { SYNC(); unknown_opcode(op[0]); } \
 		}
+		#if VELMORA_THREADED_DISPATCH
+			#define NEXT { if constexpr(threaded != 0) { FETCH; goto *dispatch[op[0]]; } else continue; }
+		#else
+			#define NEXT continue
+		#endif
 		
 		const int *op = c;
 		
 		for(;;) {
 			
-			NEXT;
+			FETCH;
+			#if VELMORA_THREADED_DISPATCH
+				if constexpr(threaded != 0) goto *dispatch[op[0]];
+			#endif
 			
 			switch(op[0]) {
 				
@@ -474,7 +520,7 @@ void Interpreter::run_frame(int address,int function_id) {
 				case OP_BREAK: L_OP_BREAK:
 					// debugger: a stop with the scope of the statement
 					if(VELMORA_UNLIKELY(debugger != NULL)) {
-						debugger->run(op[1],ip);
+						OUT(debugger->run(op[1],ip));
 						RELOAD();
 					}
 					ip += 2;
@@ -510,6 +556,13 @@ void Interpreter::run_frame(int address,int function_id) {
 							int ret = 0;
 							int fused = 1;
 							switch(op[4]) {
+								// a loop's test jumps on the comparison itself
+								case OP_JLT: ROOM(2); ip = (l < r) ? op[5] : ip + 6; NEXT;
+								case OP_JGT: ROOM(2); ip = (l > r) ? op[5] : ip + 6; NEXT;
+								case OP_JLE: ROOM(2); ip = (l <= r) ? op[5] : ip + 6; NEXT;
+								case OP_JGE: ROOM(2); ip = (l >= r) ? op[5] : ip + 6; NEXT;
+								case OP_JEQ: ROOM(2); ip = (l == r) ? op[5] : ip + 6; NEXT;
+								case OP_JNE: ROOM(2); ip = (l != r) ? op[5] : ip + 6; NEXT;
 								case OP_LT: ret = (l < r); break;
 								case OP_GT: ret = (l > r); break;
 								case OP_LE: ret = (l <= r); break;
@@ -571,7 +624,7 @@ void Interpreter::run_frame(int address,int function_id) {
 					NEED(1);
 					// the index is read before its slot takes the element
 					InterpreterVM::copy(scratch,TOP);
-					v.getElement(TOP,scratch);
+					OUT(v.getElement(TOP,scratch));
 					ip += 2;
 					RELOAD();
 					NEXT;
@@ -579,7 +632,7 @@ void Interpreter::run_frame(int address,int function_id) {
 				case OP_POPVE: L_OP_POPVE: {
 					Variable &v = VAR(op[1]);
 					NEED(2);
-					v.setElement(TOP,SECOND);
+					OUT(v.setElement(TOP,SECOND));
 					depth -= 2;
 					ip += 2;
 					RELOAD();
@@ -588,7 +641,7 @@ void Interpreter::run_frame(int address,int function_id) {
 				case OP_PUSHVS: L_OP_PUSHVS: {
 					Variable &v = VAR(op[1]);
 					ROOM(1);
-					v.getSwizzle(stack[depth],op[2]);
+					OUT(v.getSwizzle(stack[depth],op[2]));
 					depth++;
 					ip += 3;
 					NEXT;
@@ -596,7 +649,7 @@ void Interpreter::run_frame(int address,int function_id) {
 				case OP_POPVS: L_OP_POPVS: {
 					Variable &v = VAR(op[1]);
 					NEED(1);
-					v.setSwizzle(op[2],TOP);
+					OUT(v.setSwizzle(op[2],TOP));
 					depth--;
 					ip += 3;
 					NEXT;
@@ -604,7 +657,7 @@ void Interpreter::run_frame(int address,int function_id) {
 				case OP_INCV: L_OP_INCV: {
 					Variable &v = VAR(op[1]);
 					if(VELMORA_LIKELY(v.type == VARIABLE_INT)) v.data.i[0] = (int)((unsigned int)v.data.i[0] + 1u);
-					else v.inc();
+					else OUT(v.inc());
 					// the step of a loop goes straight back to its test
 					if((unsigned int)ip < fuse && op[2] == OP_JMP) ip = op[3];
 					else ip += 2;
@@ -613,7 +666,7 @@ void Interpreter::run_frame(int address,int function_id) {
 				case OP_DECV: L_OP_DECV: {
 					Variable &v = VAR(op[1]);
 					if(VELMORA_LIKELY(v.type == VARIABLE_INT)) v.data.i[0] = (int)((unsigned int)v.data.i[0] - 1u);
-					else v.dec();
+					else OUT(v.dec());
 					ip += 2;
 					NEXT;
 				}
@@ -622,6 +675,7 @@ void Interpreter::run_frame(int address,int function_id) {
 				case OP_PUSHEV: L_OP_PUSHEV:
 				case OP_PUSHEVE: L_OP_PUSHEVE:
 				case OP_PUSHEVS: L_OP_PUSHEVS: {
+					SYNC();
 					if((unsigned int)op[1] >= (unsigned int)extern_variables.size()) error("Interpreter::run(): bad extern variable %d\n",op[1]);
 					ExternVariableBase *binding = extern_variables[op[1]].variable;
 					if(op[0] == OP_PUSHEV) {
@@ -634,6 +688,7 @@ void Interpreter::run_frame(int address,int function_id) {
 						binding->push_swizzle(this,op[2]);
 						ip += 3;
 					}
+					RESYNC();
 					RELOAD();
 					NEXT;
 				}
@@ -643,7 +698,7 @@ void Interpreter::run_frame(int address,int function_id) {
 					NEED(1);
 					Variable &a = TOP;
 					if(VELMORA_LIKELY(a.type == VARIABLE_INT)) a.data.i[0] = (a.data.i[0] == 0);
-					else a.inv();
+					else OUT(a.inv());
 					ip += 1;
 					NEXT;
 				}
@@ -651,7 +706,7 @@ void Interpreter::run_frame(int address,int function_id) {
 					NEED(1);
 					Variable &a = TOP;
 					if(VELMORA_LIKELY(a.type == VARIABLE_INT)) a.data.i[0] = ~a.data.i[0];
-					else a.one();
+					else OUT(a.one());
 					ip += 1;
 					NEXT;
 				}
@@ -659,7 +714,7 @@ void Interpreter::run_frame(int address,int function_id) {
 					NEED(1);
 					Variable &a = TOP;
 					if(VELMORA_LIKELY(a.type == VARIABLE_INT)) a.data.i[0] = (int)(0u - (unsigned int)a.data.i[0]);
-					else a.neg();
+					else OUT(a.neg());
 					ip += 1;
 					NEXT;
 				}
@@ -667,7 +722,7 @@ void Interpreter::run_frame(int address,int function_id) {
 					NEED(1);
 					Variable &a = TOP;
 					if(VELMORA_LIKELY(a.type == VARIABLE_INT)) a.data.i[0] = (int)((unsigned int)a.data.i[0] + 1u);
-					else a.inc();
+					else OUT(a.inc());
 					ip += 1;
 					NEXT;
 				}
@@ -675,7 +730,7 @@ void Interpreter::run_frame(int address,int function_id) {
 					NEED(1);
 					Variable &a = TOP;
 					if(VELMORA_LIKELY(a.type == VARIABLE_INT)) a.data.i[0] = (int)((unsigned int)a.data.i[0] - 1u);
-					else a.dec();
+					else OUT(a.dec());
 					ip += 1;
 					NEXT;
 				}
@@ -698,7 +753,7 @@ void Interpreter::run_frame(int address,int function_id) {
 					} else if(VECTOR_TEST) { \
 						VECTOR_EXPR; \
 					} else { \
-						a.METHOD(b); \
+						OUT(a.METHOD(b)); \
 						RELOAD(); \
 					} \
 					/* a store of the result follows most arithmetic */ \
@@ -723,7 +778,7 @@ void Interpreter::run_frame(int address,int function_id) {
 					const Variable &b = TOP;
 					if(a.type == VARIABLE_FLOAT && b.type == VARIABLE_FLOAT) a.data.f[0] = (float)((double)a.data.f[0] / (double)b.data.f[0]);
 					else {
-						a.div(b);
+						OUT(a.div(b));
 						RELOAD();
 					}
 					depth--;
@@ -737,7 +792,7 @@ void Interpreter::run_frame(int address,int function_id) {
 					// division by zero and -1 go the long way for their rules
 					if(VELMORA_LIKELY(a.type == VARIABLE_INT && b.type == VARIABLE_INT && b.data.i[0] > 0)) a.data.i[0] %= b.data.i[0];
 					else {
-						a.mod(b);
+						OUT(a.mod(b));
 						RELOAD();
 					}
 					depth--;
@@ -756,8 +811,10 @@ void Interpreter::run_frame(int address,int function_id) {
 					if(VELMORA_LIKELY(a.type == VARIABLE_INT && b.type == VARIABLE_INT)) { \
 						a.data.i[0] = (a.data.i[0] OPERATOR b.data.i[0]); \
 					} else { \
+						SYNC(); \
 						int ret = (a OPERATOR b); \
 						a.setInt(ret); \
+						RESYNC(); \
 						RELOAD(); \
 					} \
 					depth--; \
@@ -780,8 +837,10 @@ void Interpreter::run_frame(int address,int function_id) {
 					NEED(2);
 					Variable &a = SECOND;
 					const Variable &b = TOP;
+					SYNC();
 					int ret = (op[0] == OP_SHL) ? (a << b) : (a >> b);
 					a.setInt(ret);
+					RESYNC();
 					depth--;
 					ip += 1;
 					NEXT;
@@ -795,13 +854,13 @@ void Interpreter::run_frame(int address,int function_id) {
 				case OP_JZ: L_OP_JZ: {
 					NEED(1);
 					const Variable &a = stack[--depth];
-					ip = (InterpreterVM::get_int(a) == 0) ? op[1] : ip + 2;
+					ip = (INT_OF(a) == 0) ? op[1] : ip + 2;
 					NEXT;
 				}
 				case OP_JNZ: L_OP_JNZ: {
 					NEED(1);
 					const Variable &a = stack[--depth];
-					ip = (InterpreterVM::get_int(a) != 0) ? op[1] : ip + 2;
+					ip = (INT_OF(a) != 0) ? op[1] : ip + 2;
 					NEXT;
 				}
 				
@@ -813,7 +872,7 @@ void Interpreter::run_frame(int address,int function_id) {
 					int ret; \
 					if(VELMORA_LIKELY(a.type == VARIABLE_INT && b.type == VARIABLE_INT)) ret = (a.data.i[0] OPERATOR b.data.i[0]); \
 					else { \
-						ret = (a OPERATOR b); \
+						OUT(ret = (a OPERATOR b)); \
 						RELOAD(); \
 					} \
 					depth -= 2; \
@@ -830,7 +889,9 @@ void Interpreter::run_frame(int address,int function_id) {
 				
 				case OP_GOTOD: L_OP_GOTOD: {
 					NEED(1);
-					const char *name = stack[--depth].getStringSafe();
+					depth--;
+					SYNC();
+					const char *name = stack[depth].getStringSafe();
 					Map<String,int>::Iterator it = labels.find(String(name));
 					if(it == labels.end()) error("Interpreter::run(): can't find \"%s\" label\n",name);
 					ip = it->data;
@@ -838,6 +899,7 @@ void Interpreter::run_frame(int address,int function_id) {
 				}
 				
 				case OP_SWITCH: L_OP_SWITCH: {
+					SYNC();
 					NameSpace *ns = InterpreterVM::get_namespace(this,op[1]);
 					int value = InterpreterVM::get_int(VAR(op[2]));
 					const Map<int,int> &cases = ns->getCases();
@@ -852,7 +914,7 @@ void Interpreter::run_frame(int address,int function_id) {
 					int ret;
 					if(VELMORA_LIKELY(a.type == VARIABLE_INT && b.type == VARIABLE_INT)) ret = (a.data.i[0] >= b.data.i[0]);
 					else {
-						ret = (a >= b);
+						OUT(ret = (a >= b));
 						RELOAD();
 					}
 					ip = (ret) ? op[3] : ip + 4;
@@ -863,7 +925,7 @@ void Interpreter::run_frame(int address,int function_id) {
 					const Variable &b = VAR(op[2]);
 					if(VELMORA_LIKELY(a.type == VARIABLE_INT && b.type == VARIABLE_INT)) a.data.i[0] = (int)((unsigned int)a.data.i[0] + (unsigned int)b.data.i[0]);
 					else {
-						a.add(b);
+						OUT(a.add(b));
 						RELOAD();
 					}
 					ip = op[3];
@@ -873,20 +935,22 @@ void Interpreter::run_frame(int address,int function_id) {
 				// foreach and foreachkey: init enters the body, a step goes back
 				case OP_FOREI: L_OP_FOREI:
 				case OP_FOREKI: L_OP_FOREKI: {
-					int ret = InterpreterVM::for_each(this,op,VAR(op[2]));
+					int ret = 0;
+					OUT(ret = InterpreterVM::for_each(this,op,VAR(op[2])));
 					ip = (ret) ? ip + 4 : op[3];
 					NEXT;
 				}
 				case OP_FORES: L_OP_FORES:
 				case OP_FOREKS: L_OP_FOREKS: {
-					int ret = InterpreterVM::for_each(this,op,VAR(op[2]));
+					int ret = 0;
+					OUT(ret = InterpreterVM::for_each(this,op,VAR(op[2])));
 					ip = (ret) ? op[3] : ip + 4;
 					NEXT;
 				}
 				
 				// calls and returns
 				case OP_CALL: L_OP_CALL: {
-					if(VELMORA_UNLIKELY(frame + 1 >= NUM_FRAMES)) InterpreterVM::frame_overflow();
+					if(VELMORA_UNLIKELY(frame + 1 >= NUM_FRAMES)) { SYNC(); InterpreterVM::frame_overflow(); }
 					frames[frame].address = ip + 2;
 					frame++;
 					frames[frame].function = NULL;
@@ -894,21 +958,25 @@ void Interpreter::run_frame(int address,int function_id) {
 					NEXT;
 				}
 				case OP_CALLF: L_OP_CALLF: {
+					SYNC();
 					function = InterpreterVM::get_function(this,op[1]);
 					ip += 2;
 					goto call_function;
 				}
 				case OP_CALLEF: L_OP_CALLEF: {
+					SYNC();
 					if(VELMORA_UNLIKELY((unsigned int)op[1] >= (unsigned int)extern_functions.size())) error("Interpreter::run(): bad extern function %d\n",op[1]);
 					ip += 2;
 					// profiler
 					if(VELMORA_UNLIKELY(analyzer != NULL)) run_extern_profiled(this,extern_functions[op[1]].function);
 					else extern_functions[op[1]].function->run(this);
+					RESYNC();
 					RELOAD();
 					NEXT;
 				}
 				
 				case OP_YIELD: L_OP_YIELD: {
+					SYNC();
 					NameSpace::NSFunction *f = InterpreterVM::get_function(this,op[1]);
 					f->entry_address = ip + 2;
 					goto return_function;
@@ -917,6 +985,7 @@ void Interpreter::run_frame(int address,int function_id) {
 					goto return_function;
 				
 				case OP_WAIT: L_OP_WAIT: {
+					SYNC();
 					int thread = -1;
 					if(states.size() > 0) {
 						states.top().wait = 1;
@@ -940,9 +1009,11 @@ void Interpreter::run_frame(int address,int function_id) {
 				
 				// objects, bindings and calls by name
 				default: L_OBJECT: {
+					SYNC();
 					int size = bytecodeSize(op[0]);
 					if(size < 0) unknown_opcode(op[0]);
 					InterpreterVM::Call call = InterpreterVM::run_object(this,op,scratch);
+					RESYNC();
 					ip += 1 + size;
 					RELOAD();
 					if(call.mode == InterpreterVM::CALL_NONE) NEXT;
@@ -956,12 +1027,13 @@ void Interpreter::run_frame(int address,int function_id) {
 			 * below the new arguments; the depth counts only once they are saved.
 			 */
 			call_function:
-			if(VELMORA_UNLIKELY(frame + 1 >= NUM_FRAMES)) InterpreterVM::frame_overflow();
-			if(function->depth > 0) InterpreterVM::save_locals(this,function);
+			if(VELMORA_UNLIKELY(frame + 1 >= NUM_FRAMES)) { SYNC(); InterpreterVM::frame_overflow(); }
+			if(function->depth > 0) OUT(InterpreterVM::save_locals(this,function));
 			function->depth++;
 			
 			enter_function:
 			if(VELMORA_UNLIKELY(frame + 1 >= NUM_FRAMES)) {
+				SYNC();
 				function->depth--;
 				InterpreterVM::frame_overflow();
 			}
@@ -970,7 +1042,7 @@ void Interpreter::run_frame(int address,int function_id) {
 			frames[frame].function = function;
 			ip = function->entry_address;
 			// profiler
-			if(VELMORA_UNLIKELY(analyzer != NULL)) analyzer->beginUserFunction(function);
+			if(VELMORA_UNLIKELY(analyzer != NULL)) OUT(analyzer->beginUserFunction(function));
 			NEXT;
 			
 			/* The result stays on top; a function still running further down
@@ -980,12 +1052,17 @@ void Interpreter::run_frame(int address,int function_id) {
 			{
 				NameSpace::NSFunction *f = frames[frame].function;
 				if(f) {
+					SYNC();
 					// profiler
 					if(VELMORA_UNLIKELY(analyzer != NULL)) analyzer->leaveUserFunction(f);
 					if(f->depth > 1) InterpreterVM::restore_locals(this,f,scratch);
 					f->depth--;
+					RESYNC();
 				}
-				if(frame == 0) return;
+				if(frame == 0) {
+					SYNC();
+					return;
+				}
 				frame--;
 				ip = frames[frame].address;
 				NEXT;
@@ -1017,6 +1094,11 @@ void Interpreter::run_frame(int address,int function_id) {
 	}
 	
 	#undef NEXT
+	#undef FETCH
+	#undef SYNC
+	#undef RESYNC
+	#undef OUT
+	#undef INT_OF
 	#undef RELOAD
 	#undef VAR
 	#undef CONST

@@ -81,6 +81,16 @@ struct InterpreterVM {
 		memcpy((void*)&b,tmp,sizeof(Variable));
 	}
 	
+	// an int into a slot; a held object is given back first
+	static inline void set_int(Variable &v,int value) {
+		if(VELMORA_LIKELY(v.type < VARIABLE_USER_CLASS)) {
+			v.type = VARIABLE_INT;
+			v.data.i[0] = value;
+		} else {
+			v.setInt(value);
+		}
+	}
+	
 	static inline int get_int(const Variable &v) {
 		if(VELMORA_LIKELY(v.type == VARIABLE_INT)) return v.data.i[0];
 		return v.getIntSafe();
@@ -101,11 +111,30 @@ struct InterpreterVM {
 	}
 	
 	// locals of a function around a recursive call (VirtualMachine.cpp)
-	static const int *get_locals(Interpreter *interpreter,const NameSpace::NSFunction *function,int &num);
+	enum {
+		LOCALS_TABLE = 64,
+		LOCALS_LIMIT = 1 << 16,
+	};
+	static inline const int *get_locals(Interpreter *interpreter,const NameSpace::NSFunction *function,int &num) {
+		const Vector<Interpreter::VMLocals> &table = interpreter->vm_locals_table;
+		size_t key = (size_t)function;
+		int hash = (int)(((key >> 4) ^ (key >> 10)) & (LOCALS_TABLE - 1));
+		if(VELMORA_LIKELY(table.size() == LOCALS_TABLE && table[hash].function == function &&
+			interpreter->vm_locals_key[0] == interpreter->namespaces.size() && interpreter->vm_locals_key[1] == interpreter->variables.size())) {
+			num = table[hash].count;
+			return interpreter->vm_locals.get() + table[hash].offset;
+		}
+		return make_locals(interpreter,function,hash,num);
+	}
+	static const int *make_locals(Interpreter *interpreter,const NameSpace::NSFunction *function,int hash,int &num);
 	static void save_locals(Interpreter *interpreter,NameSpace::NSFunction *function);
 	static void restore_locals(Interpreter *interpreter,NameSpace::NSFunction *function,Variable &scratch);
 	static void push_variables(Interpreter *interpreter,NameSpace *ns);
 	static void pop_variables(Interpreter *interpreter,NameSpace *ns);
+	
+	// 1 runs the portable switch loop where the threaded one exists, so that
+	// tests compare the two; the threaded loop is the default
+	static int portable_dispatch;
 	
 	// the instructions of objects, bindings and calls by name
 	// (VirtualMachineObjects.cpp); c points at the opcode

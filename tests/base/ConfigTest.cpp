@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -178,8 +179,8 @@ TEST_F(ConfigTest, ValuesKeepTheirForm) {
 	Config config(path.c_str());
 	EXPECT_FLOAT_EQ(config.getFloat("f"), 1.23457f);
 	EXPECT_FLOAT_EQ(config.getFloat("small"), 1e-7f);
-	// white space alone is dropped by the reader, inner blanks stay
-	EXPECT_STREQ(config.getString("blank"), "");
+	// white space alone and inner blanks stay
+	EXPECT_STREQ(config.getString("blank"), "   ");
 	EXPECT_STREQ(config.getString("inner"), "  a b  ");
 	EXPECT_EQ(config.getInt("neg"), -12);
 	EXPECT_STREQ(config.getString("t"), "now a string");
@@ -210,6 +211,49 @@ TEST_F(ConfigTest, NamesWithQuotesAndBracketsRoundTrip) {
 		EXPECT_EQ(config.getInt(name), i++) << name;
 	}
 	EXPECT_NE(read().find("name=\"quote&quot;inside\""), std::string::npos) << read();
+}
+
+/* Values the file can't carry as they stand: blanks alone are kept, a float
+ * without a finite value is refused when set, an int out of range is clamped;
+ * each of the last two with a warning, never silently.
+ */
+TEST_F(ConfigTest, ValuesOutOfTheirFormAreKeptOrReported) {
+	{
+		Config config(path.c_str());
+		config.setString("one blank", " ");
+		config.setString("tab", "\t");
+		config.setFloat("kept", 2.5f);
+		console.clearLines();
+		config.setFloat("kept", 1e38f * 100.0f);
+		config.setFloat("nan", nanf(""));
+		EXPECT_EQ(count("Config::setFloat(): \"kept\" float item can't hold inf, the item is left as it was"), 1) << all();
+		EXPECT_EQ(count("Config::setFloat(): \"nan\" float item can't hold"), 1) << all();
+		EXPECT_EQ(config.isExist("nan"), 0);
+	}
+	{
+		Config config(path.c_str());
+		EXPECT_STREQ(config.getString("one blank"), " ");
+		EXPECT_STREQ(config.getString("tab"), "\t");
+		EXPECT_FLOAT_EQ(config.getFloat("kept"), 2.5f);
+	}
+	write(std::string(header) + "<config version=\"1.00\">\n"
+		"\t<item name=\"big\" type=\"int\">99999999999</item>\n"
+		"\t<item name=\"small\" type=\"int\">-99999999999</item>\n"
+		"\t<item name=\"hex\" type=\"int\">0xffffffff</item>\n"
+		"\t<item name=\"limit\" type=\"int\">-2147483648</item>\n"
+		"\t<item name=\"huge\" type=\"float\">1e40</item>\n"
+		"</config>\n");
+	console.clearLines();
+	Config config(path.c_str());
+	EXPECT_EQ(config.getInt("big"), 2147483647);
+	EXPECT_EQ(config.getInt("small"), -2147483647 - 1);
+	EXPECT_EQ(config.getInt("hex"), -1);
+	EXPECT_EQ(config.getInt("limit"), -2147483647 - 1);
+	EXPECT_EQ(count("Config::load(): \"big\" int item value \"99999999999\" is out of range, clamped to 2147483647"), 1) << all();
+	EXPECT_EQ(count("Config::load(): \"small\" int item value"), 1) << all();
+	EXPECT_EQ(count("\"limit\" int item"), 0) << all();
+	EXPECT_EQ(count("Config::setFloat(): \"huge\" float item can't hold inf"), 1) << all();
+	EXPECT_EQ(config.isExist("huge"), 0);
 }
 
 TEST_F(ConfigTest, BinaryFileLoadsToo) {

@@ -565,6 +565,30 @@ TEST(RegExpTest,CatastrophicPatternsEndWithoutMatch) {
 	EXPECT_STREQ(re2.getGroup(0),"");
 }
 
+/* A search that runs out of backtracking at one offset can't answer "no
+ * match": it logs the failure as an error instead.
+ */
+TEST(RegExpTest,SearchOutOfBudgetIsAnErrorNotNoMatch) {
+	RegExp re("(a*)*b");
+	std::string found = std::string(20,'a') + "cab";
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(re.search(found.c_str()),1);
+	EXPECT_EQ(testing::internal::GetCapturedStderr(),"");
+	
+	std::string exhausted = std::string(25,'a') + "cab";
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(re.search(exhausted.c_str()),0);
+	std::string log = testing::internal::GetCapturedStderr();
+	EXPECT_NE(log.find("re_search(): the match at offset 0 needs too much backtracking, the search is given up\n"),std::string::npos) << log;
+	
+	// a whole-text match that runs out says so too
+	RegExp nested("(a|a)+b");
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(nested.match(std::string(60,'a').c_str()),0);
+	log = testing::internal::GetCapturedStderr();
+	EXPECT_NE(log.find("RegExp::match(): the match needs too much backtracking"),std::string::npos) << log;
+}
+
 TEST(RegExpTest,TranslationTable) {
 	SyntaxScope syntax(RegExpSyntax);
 	unsigned char lower[256];

@@ -576,14 +576,14 @@ TEST(XmlText, WriterLayout) {
 		"<config version=\"1.00\">\n"
 		"\t<item name=\"a\" type=\"int\">5</item>\n"
 		"\t<empty/>\n"
-		"\t<!decl>\n"
+		"\t<\"!decl\"/>\n"
 		"\t<raw><![CDATA[<x>]]></raw>\n"
 		"\t<n>\n"
 		"\t\t<m>v</m>\n"
 		"\t</n>\n"
 		"</config>\n");
 	EXPECT_STREQ(xml.getSubTree().get(),
-		"<config version=\"1.00\"><item name=\"a\" type=\"int\">5</item><empty/><!decl><raw><![CDATA[<x>]]></raw><n><m>v</m></n></config>");
+		"<config version=\"1.00\"><item name=\"a\" type=\"int\">5</item><empty/><\"!decl\"/><raw><![CDATA[<x>]]></raw><n><m>v</m></n></config>");
 	// a path gives the children of the element found, at depth 0
 	EXPECT_STREQ(xml.getFormattedSubTree("/n").get(), "<m>v</m>\n");
 	EXPECT_STREQ(xml.getSubTree("n").get(), "<m>v</m>");
@@ -593,15 +593,104 @@ TEST(XmlText, WriterLayout) {
 	EXPECT_EQ(log.count("Xml::getSubTree(): can't find \"/none\" xml path\n"), 1);
 	EXPECT_EQ(log.count("Xml::getFormattedSubTree(): can't find \"/none\" xml path\n"), 1);
 	
-	// text beside elements stays where it stands; the elements get own lines
+	// text beside elements stays where it stands, and so do the elements:
+	// indentation there would become part of the text
 	Xml mixed;
 	mixed.parse("<a>t<b/></a>");
-	EXPECT_STREQ(mixed.getFormattedSubTree().get(), "<a>\nt\t<b/>\n</a>\n");
+	EXPECT_STREQ(mixed.getFormattedSubTree().get(), "<a>t<b/></a>\n");
 	
 	// writing marks everything used
 	log.clear();
 	xml.printUnusedData("w");
 	EXPECT_EQ(log.lines(), 0) << log.all();
+}
+
+// every part of a tree: names, arguments, texts with their kind
+std::string full(const Xml *xml) {
+	std::string ret = "<" + std::string(xml->getName().get()) + "|";
+	for(int i = 0; i < xml->getNumArgs(); i++) ret += std::string(xml->getArgName(i).get()) + "=" + xml->getArgValue(i).get() + "|";
+	// text alone is compared joined: a raw text may be written in two sections
+	int named = 0;
+	for(int i = 0; i < xml->getNumChilds(); i++) named += (xml->getChild(i)->getName().size() || xml->getChild(i)->getNumChilds());
+	if(named == 0) ret += "(" + std::string(xml->getData().get()) + ")";
+	else for(int i = 0; i < xml->getNumChilds(); i++) ret += full(xml->getChild(i));
+	return ret + ">";
+}
+
+// the tree after a save and a load, in the text form or the binary one
+std::string reloaded(const Xml &xml, int binary) {
+	TempDir dir;
+	std::string path = dir.file("round.xml");
+	EXPECT_EQ(xml.save(path.c_str(), binary), 1);
+	Xml back;
+	EXPECT_EQ(back.load(path.c_str()), 1) << readFile(path);
+	return full(&back);
+}
+
+/* Hostile texts: whatever the reader takes, a save and a load give back. */
+TEST(XmlText, WhatIsReadSurvivesSaveAndLoad) {
+	const char *texts[] = {
+		"<a>&nbsp;</a>",
+		"<a>&nbsp;&nbsp;\t</a>",
+		"<a>&</a>",
+		"<a><b></b> x</a>",
+		"<a><b/>&nbsp;x<c/>\t y </a>",
+		"<a>t<b>u</b>\n v<c/></a>",
+		"<\"/\"/>",
+		"< !/>",
+		"<\"?x\" a=\"1\"><\"!y\">z</\"!y\"></\"?x\">",
+		"<\"a b\"><\"=\">&nbsp;</\"=\"></\"a b\">",
+		"<a&nbsp;b/>",
+		"<\"br\">x</\"br\">",
+		"<a><br><\"br\"><b/></\"br\"></a>",
+		"<a><![CDATA[ ]]></a>",
+		"<\"\" k=\"v\"/>",
+	};
+	for(const char *text : texts) {
+		SCOPED_TRACE(text);
+		LogLines log;
+		Xml xml;
+		xml.parse(text);
+		EXPECT_EQ(log.errors(), 0) << log.all();
+		std::string tree = full(&xml);
+		EXPECT_EQ(reloaded(xml, 0), tree) << xml.getFormattedSubTree().get();
+		Xml compact;
+		compact.parse(xml.getSubTree().get());
+		EXPECT_EQ(full(&compact), tree) << xml.getSubTree().get();
+	}
+	// a lone '&' is no text, not an empty text node
+	Xml amp;
+	amp.parse("<a>&</a>");
+	EXPECT_EQ(amp.getNumChilds(), 0);
+}
+
+/* Trees made by hand, and read from the binary form, are written so that
+ * they read back: names that a bare word can't carry are quoted, texts the
+ * reader would drop are kept.
+ */
+TEST(XmlText, NamesAndTextsOfAnyTreeReadBack) {
+	const char *names[] = { "/", "=", "a b", "!x", "?x", "a/b=c", "tab\tname", "q\"uote", "back\\", "<>&" };
+	for(const char *name : names) {
+		SCOPED_TRACE(name);
+		Xml xml("root");
+		xml.addChild(name)->setData(" ");
+		xml.addChild(name);
+		Xml *br = xml.addChild("br");
+		br->addChild(name);
+		br->addChild("x")->setRawData("a]]>b");
+		xml.addChild("t")->setData("\t\n");
+		EXPECT_EQ(reloaded(xml, 0), full(&xml));
+		EXPECT_EQ(reloaded(xml, 1), full(&xml));
+	}
+	// the writer copies nothing from an empty block
+	Xml xml;
+	xml.parse("<r><a>&lt;b</a></r>");
+	EXPECT_STREQ(xml.getSubTree("a").get(), "&lt;b");
+	EXPECT_STREQ(xml.getFormattedSubTree("a").get(), "&lt;b");
+	Xml empty;
+	empty.parse("<r><a></a></r>");
+	EXPECT_STREQ(empty.getSubTree("a").get(), "");
+	EXPECT_STREQ(empty.getFormattedSubTree("a").get(), "");
 }
 
 TEST(XmlText, MalformedFilesNameTheFile) {
@@ -860,6 +949,8 @@ TEST(XmlBinary, DamagedFilesAreLoggedErrors) {
 		{ "long data", tables().u8(0).u16(0).u8(2).i32(1000).u16(0).b, "Xml::load_tree(): bad data length 1000" },
 		{ "too many childs", tables().u8(0).u16(0).u8(0).u16(65535).b, "Xml::load_tree(): bad count 65535 of childs" },
 		{ "deep nesting", deep, "Xml::load_tree(): xml nesting is deeper than 1024 levels" },
+		// its text form would be a bare text, which no reader takes back
+		{ "nameless root", tables().u8(2).u16(0).u8(1).i32(2).raw(std::string("x\0", 2)).u16(0).b, "Xml::load_tree(): the root node has no name" },
 	};
 	for(const Case &c : cases) {
 		LogLines log;

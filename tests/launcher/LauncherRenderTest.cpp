@@ -114,7 +114,26 @@ class LauncherRenderTest : public ::testing::Test {
 			return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 		}
 		
+		// runs the command line at the terminal once a few frames have
+		// passed; the line should end with quit
+		bool run_after_frames(const std::vector<std::string> &extra, const std::string &line) {
+			int terminal = -1;
+			pid_t pid = start(extra, &terminal);
+			bool framed = false;
+			for(int i = 0; i < 400 && !framed; i++) {
+				std::this_thread::sleep_for(std::chrono::milliseconds(25));
+				framed = log().find("frame 5") != std::string::npos;
+			}
+			EXPECT_TRUE(framed) << err();
+			std::string typed = line + "\n";
+			EXPECT_EQ(write(terminal, typed.data(), typed.size()), (ssize_t)typed.size());
+			int status = finish(pid);
+			close(terminal);
+			return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+		}
+		
 		std::string log() const { return read_file(save + "log.html"); }
+		std::string out() const { return read_file(root + "/stdout"); }
 		std::string config() const { return read_file(save + "velmora.cfg"); }
 		std::string err() const { return read_file(root + "/stderr"); }
 		
@@ -161,19 +180,7 @@ TEST_F(LauncherRenderTest, FeatureVariablesNeedARestartToBeKept) {
 }
 
 TEST_F(LauncherRenderTest, FramesShowTheShaderDefines) {
-	int terminal = -1;
-	pid_t pid = start({ "-console_command", "render_shaders 1 && render_restart" }, &terminal);
-	bool framed = false;
-	for(int i = 0; i < 400 && !framed; i++) {
-		std::this_thread::sleep_for(std::chrono::milliseconds(25));
-		framed = log().find("frame 5") != std::string::npos;
-	}
-	EXPECT_TRUE(framed) << err();
-	const char quit[] = "quit\n";
-	EXPECT_EQ(write(terminal, quit, sizeof(quit) - 1), (ssize_t)(sizeof(quit) - 1));
-	int status = finish(pid);
-	close(terminal);
-	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << err();
+	ASSERT_TRUE(run_after_frames({ "-console_command", "render_shaders 1 && render_restart" }, "quit")) << err();
 	std::string defines = item("render_shader_defines");
 	EXPECT_NE(defines.find("QUALITY_LOW,QUALITY_MEDIUM,MULTISAMPLE_0"), std::string::npos) << defines;
 	EXPECT_EQ(defines.find("QUALITY_HIGH"), std::string::npos) << defines;
@@ -181,4 +188,21 @@ TEST_F(LauncherRenderTest, FramesShowTheShaderDefines) {
 	ASSERT_GE(defines.size(), tail.size());
 	EXPECT_EQ(defines.substr(defines.size() - tail.size()), tail) << defines;
 	EXPECT_EQ(item("render_shaders"), "1");
+}
+
+TEST_F(LauncherRenderTest, ImpostorAtlasesFollowTheWindowHeight) {
+	ASSERT_TRUE(run_after_frames({}, "render_info && render_list && quit")) << err();
+	std::string text = out();
+	EXPECT_NE(text.find("Impostor textures:                  3 "), std::string::npos) << text;
+	EXPECT_NE(text.find("Impostor texturerenders:            3 "), std::string::npos) << text;
+	// 720 / 8 = 90 pixels a tile: 16, 32 and 64 tiles a side
+	size_t list = text.find("Impostor textures:\n");
+	ASSERT_NE(list, std::string::npos) << text;
+	const std::string atlases = "Impostor textures:\n\t1440x1440 2D RGBA8 8100Kb\n\t1440x1440 2D RGBA8 8100Kb\n\t1408x1408 ";
+	EXPECT_EQ(text.compare(list, atlases.size(), atlases), 0) << text.substr(list, 120);
+	EXPECT_NE(text.find("Impostor texturerenders:\n\t90x90 "), std::string::npos) << text;
+	
+	ASSERT_TRUE(run_after_frames({}, "render_impostor 0 && render_restart && render_info && quit")) << err();
+	text = out();
+	EXPECT_NE(text.find("Impostor textures:                  0 0Kb"), std::string::npos) << text;
 }

@@ -62,6 +62,10 @@ class TestRender : public NULLRender {
 		void clearChanges() { color_changed = 0; environment_changed = 0; }
 		int getLuminanceSets() const { return hdr_luminance_textures.size(); }
 		Vector<Texture*> &deferredPool() { return deferred_textures; }
+		int isTaken(const Texture *texture) const {
+			for(int i = 0; i < taken_textures.size(); i++) if(taken_textures[i] == texture) return 1;
+			return 0;
+		}
 		
 		CountingState *counting;
 		int gpu = -1;

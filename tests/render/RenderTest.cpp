@@ -82,6 +82,19 @@ TEST_F(RenderRootTest, SetterBoundsClampAsTheTableSays) {
 	EXPECT_EQ(c.w, 0.0f);
 }
 
+TEST_F(RenderRootTest, NaNTakesTheLowerBound) {
+	const float nan = nanf("");
+	render->setColorSaturation(nan);
+	EXPECT_EQ(render->getColorSaturation(), 0.0f);
+	render->setHDRMaxLuminance(nan);
+	EXPECT_EQ(render->getHDRMaxLuminance(), -10.0f);
+	EXPECT_EQ(render->getHDRMinLuminance(), -10.0f);
+	render->setStereoRadius(nan);
+	EXPECT_EQ(render->getStereoRadius(), 0.0f);
+	render->setScatteringSunColor(vec4(nan, 1.0f, 1.0f, 1.0f));
+	EXPECT_EQ(render->getScatteringSunColor().x, 0.0f);
+}
+
 TEST_F(RenderRootTest, HDRLuminanceBoundsNeverCross) {
 	render->setHDRMaxLuminance(3.0f);
 	render->setHDRMinLuminance(5.0f);

@@ -188,6 +188,32 @@ TEST_F(CompilerTest, FibonacciThroughACallFromNativeCode) {
 	EXPECT_EQ(interpreter.getStack(),0);
 }
 
+/* A literal reuses the first constant of its type that compares equal to
+ * it: ints and strings exactly, floats within the tolerance of ==.
+ */
+TEST_F(CompilerTest, LiteralsShareTheFirstEqualConstant) {
+	struct { const char *name; const char *once; const char *twice; } table[] = {
+		{ "int", "int f() { int a = 7; return a; }\n", "int f() { int a = 7; int b = 7; return a + b; }\n" },
+		{ "string", "int f() { string s = \"x\"; return 1; }\n", "int f() { string s = \"x\"; string t = \"x\"; return 1; }\n" },
+		{ "float", "int f() { float a = 0.5; return 1; }\n", "int f() { float a = 0.5; float b = 0.5000001; return 1; }\n" },
+		{ "named constant", "enum { A = 7 };\nint f() { return A; }\n", "enum { A = 7 };\nint f() { int b = 7; return A + b; }\n" },
+	};
+	for(auto &row : table) {
+		SCOPED_TRACE(row.name);
+		Interpreter once;
+		ASSERT_EQ(load_source(once,row.once).ok,1);
+		Interpreter twice;
+		ASSERT_EQ(load_source(twice,row.twice).ok,1);
+		EXPECT_EQ(once.getNumConstants(),twice.getNumConstants());
+	}
+	// nearby floats beyond the tolerance stay apart, and 0.5 reads back as 0.5
+	Interpreter apart;
+	ASSERT_EQ(load_source(apart,"float f() { float a = 0.5; float b = 0.5001; return a + b; }\n").ok,1);
+	Interpreter single;
+	ASSERT_EQ(load_source(single,"float f() { float a = 0.5; return a; }\n").ok,1);
+	EXPECT_EQ(apart.getNumConstants(),single.getNumConstants() + 1);
+}
+
 /* Operator functions get names that scripts cannot write but the class
  * runtime and native code can call.
  */
@@ -351,6 +377,12 @@ TEST_F(CompilerTest, BadSourcesReportTheirMessageAtFileAndLine) {
 		{ "operator without operator", "int operator=(int a, int b) { return 0; }\n", "Interpreter::parse(): unknown token '='\n", 1 },
 		{ "class defined twice", "int a;\nclass A { int x; };\nclass A { int y; };\n", "Interpreter::parse_user_class_prototype(): user class \"A\" is already defined\n", 3 },
 		{ "array over a variable", "int a;\nint a[4];\n", "NameSpace::addArray(): name \"a\" is already defined\n", 2 },
+		// a header with no statement after it: while(1) would hang the load
+		{ "while without statement", "int c = 1;\nwhile(c)", "Interpreter::parse(): missing statement after the header\n", 2 },
+		{ "endless while without statement", "int a;\n\nwhile(1)\n", "Interpreter::parse(): missing statement after the header\n", 3 },
+		{ "for without statement", "int c;\nfor(;c;)", "Interpreter::parse(): missing statement after the header\n", 2 },
+		{ "if without statement", "int x;\nif(x)  ", "Interpreter::parse(): missing statement after the header\n", 2 },
+		{ "forloop without statement", "int i;\nforloop(i = 0; 3)", "Interpreter::parse(): missing statement after the header\n", 2 },
 	};
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.name);

@@ -1,0 +1,126 @@
+/* The numbers shared by the GUI root, its widgets and the script API:
+ * callback slots, alignment, attachment, validators, buffer masks, blend
+ * factors, cursor shapes and widget types. Scripts see the same values.
+ */
+
+#ifndef __VELMORA_GUI_CONSTANTS_H__
+#define __VELMORA_GUI_CONSTANTS_H__
+
+// callback slots of a widget
+enum {
+	GUI_SHOW = 0,
+	GUI_FOCUS_IN,
+	GUI_FOCUS_OUT,
+	GUI_CHANGED,
+	GUI_CLICKED,
+	GUI_DOUBLE_CLICKED,
+	GUI_PRESSED,
+	GUI_KEY_PRESSED,
+	GUI_ENTER,
+	GUI_LEAVE,
+	GUI_DRAG_DROP,
+	GUI_NUM_CALLBACKS,
+};
+
+// alignment flags of a child in its container
+enum {
+	GUI_ALIGN_CENTER = 1 << 0,
+	GUI_ALIGN_LEFT = 1 << 1,
+	GUI_ALIGN_RIGHT = 1 << 2,
+	GUI_ALIGN_TOP = 1 << 3,
+	GUI_ALIGN_BOTTOM = 1 << 4,
+	GUI_ALIGN_EXPAND = 1 << 5,
+	GUI_ALIGN_OVERLAP = 1 << 6,
+	GUI_ALIGN_BACKGROUND = 1 << 7,
+};
+
+// attach flags
+enum {
+	GUI_ATTACH_LOG10 = 1 << 0,
+	GUI_ATTACH_MIN_EXPAND = 1 << 1,
+	GUI_ATTACH_MAX_EXPAND = 1 << 2,
+};
+
+// edit-line validators
+enum {
+	GUI_VALIDATOR_ANY = 0,
+	GUI_VALIDATOR_INT,
+	GUI_VALIDATOR_UINT,
+	GUI_VALIDATOR_FLOAT,
+};
+
+// colour write mask
+enum {
+	GUI_BUFFER_RED = 1 << 0,
+	GUI_BUFFER_GREEN = 1 << 1,
+	GUI_BUFFER_BLUE = 1 << 2,
+	GUI_BUFFER_ALPHA = 1 << 3,
+	GUI_BUFFER_ALL = 15,
+};
+
+// blend factors; NONE on either side turns blending off
+enum {
+	GUI_BLEND_NONE = 0,
+	GUI_BLEND_ZERO,
+	GUI_BLEND_ONE,
+	GUI_BLEND_SRC_COLOR,
+	GUI_BLEND_ONE_MINUS_SRC_COLOR,
+	GUI_BLEND_SRC_ALPHA,
+	GUI_BLEND_ONE_MINUS_SRC_ALPHA,
+	GUI_BLEND_DEST_COLOR,
+	GUI_BLEND_ONE_MINUS_DEST_COLOR,
+	GUI_BLEND_DEST_ALPHA,
+	GUI_BLEND_ONE_MINUS_DEST_ALPHA,
+};
+
+// mouse cursor shapes, cells of the cursor atlas
+enum {
+	GUI_CURSOR_NONE = 0,
+	GUI_CURSOR_ARROW,
+	GUI_CURSOR_NA,
+	GUI_CURSOR_DND,
+	GUI_CURSOR_WIDTH,
+	GUI_CURSOR_HEIGHT,
+	GUI_CURSOR_NESW,
+	GUI_CURSOR_NWSE,
+	GUI_CURSOR_MOVE,
+	GUI_CURSOR_ROTATE,
+	GUI_CURSOR_SCALE,
+};
+
+// widget types
+enum {
+	WIDGET_VBOX = 0,
+	WIDGET_HBOX,
+	WIDGET_VPANED,
+	WIDGET_HPANED,
+	WIDGET_GRIDBOX,
+	WIDGET_GROUPBOX,
+	WIDGET_TABBOX,
+	WIDGET_SCROLLBOX,
+	WIDGET_WINDOW,
+	WIDGET_DIALOG,
+	WIDGET_LABEL,
+	WIDGET_SPRITE,
+	WIDGET_CANVAS,
+	WIDGET_ICON,
+	WIDGET_BUTTON,
+	WIDGET_CHECKBOX,
+	WIDGET_COMBOBOX,
+	WIDGET_MENUBAR,
+	WIDGET_MENUBOX,
+	WIDGET_LISTBOX,
+	WIDGET_TREEBOX,
+	WIDGET_VSPACER,
+	WIDGET_HSPACER,
+	WIDGET_VSLIDER,
+	WIDGET_HSLIDER,
+	WIDGET_VSCROLL,
+	WIDGET_HSCROLL,
+	WIDGET_SPINBOX,
+	WIDGET_EDITLINE,
+	WIDGET_EDITTEXT,
+	WIDGET_EXTEND,			// splash, profiler, console and other kinds
+};
+
+#endif /* __VELMORA_GUI_CONSTANTS_H__ */

@@ -1,0 +1,132 @@
+/* Render: two overlays over the finished frame: thumbnails of the pooled 2D
+ * textures, a page at a time, and the software occluder.
+ *
+ * The labels are printed with the GUI's font, which joins with the GUI; the
+ * occluder buffer comes from the frame renderer and is empty until then.
+ */
+
+#include <stdio.h>
+#include <string.h>
+
+#include "image/Image.h"
+#include "math/Transform.h"
+#include "render/Ffp.h"
+#include "render/Render.h"
+#include "render/RenderState.h"
+#include "render/RenderVariables.h"
+#include "render/Texture.h"
+
+enum {
+	OCCLUDER_WIDTH = 256,
+	OCCLUDER_HEIGHT = 128,
+	// the fragment stage of the render state's texture table
+	STAGE_FRAGMENT = 4,
+};
+
+/*
+ */
+String Render::getMemoryLabel(int bytes) {
+	char label[64];
+	if(bytes <= 1024) {
+		snprintf(label,sizeof(label),"%.1fb",(float)bytes);
+	} else {
+		float value = bytes / 1024.0f;
+		if(value > 1024.0f) snprintf(label,sizeof(label),"%.1fMb",value / 1024.0f);
+		else snprintf(label,sizeof(label),"%.1fKb",value);
+	}
+	return String(label);
+}
+
+/* The cell of a grid of size x size over -1 to 1, y down, with a margin of
+ * 0.025 at the left and top and a gap of 0.05 between cells.
+ */
+static void get_cell(int cell,int size,float &x0,float &y0,float &x1,float &y1) {
+	float t = 2.0f / size;
+	x0 = (cell % size) * t - 0.975f;
+	y0 = (cell / size) * t - 0.975f;
+	x1 = x0 + t - 0.05f;
+	y1 = y0 + t - 0.05f;
+}
+
+/* Binds the texture through the state cache and draws it into the
+ * rectangle; the caller chooses the corners.
+ */
+static void draw_texture(RenderState *state,Ffp *ffp,Texture *texture,int program,float x0,float y0,float x1,float y1) {
+	ffp->enable(program);
+	mat4 projection = hardwareProjection(ortho(-1.0f,1.0f,1.0f,-1.0f,-1.0f,1.0f),state->getWidth(),state->getHeight());
+	ffp->setTransform(projection.mat);
+	state->clearStates();
+	state->setTexture(STAGE_FRAGMENT,0,texture);
+	state->flushStates();
+	texture->render2D(x0,y0,x1,y1);
+	ffp->disable();
+}
+
+/*
+ */
+void Render::show_textures() {
+	Ffp *ffp = Ffp::get();
+	if(ffp == NULL || state == NULL) return;
+	
+	struct Pool {
+		const char *label;
+		Vector<Texture*> *textures;
+	};
+	Pool pools[] = {
+		{ "Deferred", &deferred_textures }, { "Deferred sample", &deferred_sample_textures },
+		{ "Deferred light", &deferred_light_textures }, { "Screen LDR", &screen_ldr_textures },
+		{ "Screen HDR", &screen_hdr_textures }, { "Transparent", &transparent_textures },
+		{ "Occlusion", &occlusion_textures }, { "Auxiliary", &auxiliary_textures },
+		{ "Refraction", &refraction_textures }, { "Volumetric", &volumetric_textures },
+		{ "Glow", &glow_textures }, { "DOF", &dof_textures }, { "HDR", &hdr_textures },
+		{ "Depth omni", &shadow_depth_omni_textures }, { "Depth proj", &shadow_depth_proj_textures },
+		{ "Depth world", &shadow_depth_world_textures }, { "Color omni", &shadow_color_omni_textures },
+		{ "Color proj", &shadow_color_proj_textures }, { "Color world", &shadow_color_world_textures },
+		{ "Impostor", &impostor_textures }, { "Reflection 2d", &reflection_2d_textures },
+		{ "Reflection cube", &reflection_cube_textures },
+	};
+	
+	int size = render_show_size.get();
+	int cells = size * size;
+	int first = cells * (render_show_textures.get() - 1) - render_show_occluder.get();
+	int num = 0;
+	for(int i = 0; i < (int)(sizeof(pools) / sizeof(pools[0])); i++) {
+		// the GUI's font takes its default colour and an outline here
+		const Vector<Texture*> &pool = *pools[i].textures;
+		for(int j = 0; j < pool.size(); j++) {
+			Texture *texture = pool[j];
+			if(texture == NULL || texture->getType() != TEXTURE_2D || texture->getMultisample() != 0) continue;
+			int cell = num++ - first;
+			if(cell < 0 || cell >= cells) continue;
+			
+			float x0,y0,x1,y1;
+			get_cell(cell,size,x0,y0,x1,y1);
+			int program = (texture->getFlags() & TEXTURE_DEPTH_COMPARE) ? 1 : 0;
+			// upright whichever way the device stores it
+			if(texture->isRenderFlipped()) draw_texture(state,ffp,texture,program,x0,y0,x1,y1);
+			else draw_texture(state,ffp,texture,program,x0,y1,x1,y0);
+			
+			// the label "%s\n%s\n%dx%d\n%s" (pool, format, size, getMemoryLabel) is
+			// printed with the GUI's font once the GUI exists, at
+			// (column * width / size + width / 64, row * height / size + height / 64)
+		}
+	}
+}
+
+/*
+ */
+void Render::show_occluder() {
+	Ffp *ffp = Ffp::get();
+	if(ffp == NULL || state == NULL) return;
+	
+	// the frame renderer's occlusion buffer is copied in here once it exists
+	Image image;
+	image.create2D(OCCLUDER_WIDTH,OCCLUDER_HEIGHT,IMAGE_FORMAT_R32F,1,1);
+	if(occluder_texture) occluder_texture->setImage(image);
+	else occluder_texture = create_occluder_texture(image);
+	
+	float y = 2.0f / render_show_size.get() - 0.05f - 0.975f;
+	draw_texture(state,ffp,occluder_texture,0,-0.975f,y,y,-0.975f);
+	
+	// "Occluder\n256x128" is printed at (width / 64, height / 64) once the GUI exists
+}

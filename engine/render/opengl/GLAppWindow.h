@@ -1,0 +1,45 @@
+/* GLAppWindow: the X11 window with a GLX context.
+ *
+ * AppWindow does the X11 work and calls the hooks; this class chooses the
+ * visual, makes the context current on each new window, follows size
+ * changes and swaps. A mode change with APP_FLAG_DESTROY replaces the
+ * context, and needDestroy then answers 1 once so that the engine rebuilds
+ * its GPU objects; without it the new context shares objects with the old
+ * one, which is destroyed once the new one is current. Failures are thrown
+ * as message strings for AppWindow::setVideoMode to log.
+ */
+
+#ifndef __VELMORA_GL_APP_WINDOW_H__
+#define __VELMORA_GL_APP_WINDOW_H__
+
+#include "engine/AppWindow.h"
+
+struct GLAppWindowState;
+
+/*
+ */
+class GLAppWindow : public AppWindow {
+	public:
+		GLAppWindow();
+		virtual ~GLAppWindow();
+		
+		// "opengl"
+		virtual const char *getName();
+		
+		// 1 once after the context was replaced
+		virtual int needDestroy();
+		
+	protected:
+		
+		virtual void *do_visual(AppWindowContext *context);
+		virtual void do_create(AppWindowContext *context);
+		virtual void do_destroy(AppWindowContext *context);
+		virtual void do_resize(AppWindowContext *context);
+		virtual void do_render(AppWindowContext *context);
+		virtual void do_swap(AppWindowContext *context);
+		
+	private:
+		GLAppWindowState *gl_state;
+};
+
+#endif /* __VELMORA_GL_APP_WINDOW_H__ */

@@ -1,0 +1,63 @@
+/* VideoFileTheora: Ogg Theora video through libogg and the classic theora_*
+ * decoding interface.
+ */
+
+#ifndef __VELMORA_VIDEO_FILE_THEORA_H__
+#define __VELMORA_VIDEO_FILE_THEORA_H__
+
+#include <ogg/ogg.h>
+#include <theora/theora.h>
+
+#include "sound/VideoFile.h"
+
+class File;
+
+class VideoFileTheora : public VideoFile {
+	public:
+		VideoFileTheora();
+		virtual ~VideoFileTheora();
+		
+		// 1 on success; 0 with the file released
+		int load(const char *name);
+		
+		virtual int getWidth() const;
+		virtual int getHeight() const;
+		
+		virtual float getFps() const;
+		virtual float getIFps() const;
+		
+		virtual int setTime(float time);
+		virtual float getTime() const;
+		
+		virtual int readYUV(unsigned char *data);
+		virtual int readRGB(unsigned char *data);
+		virtual int drop();
+		
+	private:
+		
+		int read_data();
+		int init_theora();
+		void read_headers();
+		void shutdown_theora();
+		int next_packet();
+		int read_frame(unsigned char *data,int rgb);
+		
+		File *file;
+		ogg_sync_state sync;
+		ogg_page page;
+		ogg_packet packet;
+		ogg_stream_state stream;
+		theora_info info;
+		theora_comment comment;
+		theora_state decoder;
+		float fps;
+		float ifps;
+		
+		// which of the Ogg and Theora states are live
+		int sync_inited;
+		int stream_inited;
+		int info_inited;
+		int decoder_inited;
+};
+
+#endif /* __VELMORA_VIDEO_FILE_THEORA_H__ */

@@ -1,0 +1,8 @@
+# The GUI's text readers: TrueType files, texture-font images, rich markup
+# and wrapped text.
+foreach(kind TTF TEXTURE RICH WRAP)
+  string(TOLOWER ${kind} name)
+  velmora_fuzz_target(fuzz_gui_${name} ${VELMORA_FUZZ_AREA_DIR}/GuiFontFuzz.cc)
+  target_compile_definitions(fuzz_gui_${name} PRIVATE VELMORA_FUZZ_${kind}=1)
+endforeach()
+velmora_fuzz_seeds(fuzz_gui_seeds ${VELMORA_FUZZ_AREA_DIR}/GuiFuzzSeeds.cc)

@@ -1,0 +1,3 @@
+# The preprocessor with the tokenizer, and the regular expressions.
+velmora_fuzz_target(fuzz_preprocessor ${VELMORA_FUZZ_AREA_DIR}/PreprocessorFuzz.cc)
+velmora_fuzz_target(fuzz_regexp ${VELMORA_FUZZ_AREA_DIR}/RegExpFuzz.cc)

@@ -1,0 +1,2 @@
+# The probe tests run the decoders' command-line tools.
+add_dependencies(${module}_tests sound_probe video_probe)
