@@ -20,6 +20,7 @@
 #include "engine/ConsoleCommand.h"
 #include "engine/Engine.h"
 #include "engine/EngineInterpreter.h"
+#include "gui/Splash.h"
 
 /*
  */
@@ -27,7 +28,7 @@ static ConsoleVariable<String> editor_script("editor_script","editor script file
 
 /*
  */
-Editor::Editor() : reload_flag(1), interpreter(0), player(0) {
+Editor::Editor() : reload_flag(1), interpreter(0), player(0), progress_total(0), progress_done(0) {
 	clear();
 	Console *console = engine.console;
 	if(console) {
@@ -216,7 +217,10 @@ Node *Editor::load_tree(const char *func,const Xml *xml,int registered_tree,int 
 		delete node;
 		return 0;
 	}
-	if(registered_tree) append(node);
+	if(registered_tree) {
+		append(node);
+		step_progress();
+	}
 	for(int i = 0; i < xml->getNumChilds(); i++) {
 		const Xml *x = xml->getChild(i);
 		if(x->getName() != "node") continue;
@@ -228,14 +232,49 @@ Node *Editor::load_tree(const char *func,const Xml *xml,int registered_tree,int 
 	return node;
 }
 
+/*
+ */
+static int count_nodes(const Xml *xml) {
+	int num = 0;
+	for(int i = 0; i < xml->getNumChilds(); i++) {
+		const Xml *x = xml->getChild(i);
+		if(x->getName() == "node") num++;
+		num += count_nodes(x);
+	}
+	return num;
+}
+
+void Editor::begin_progress(int total) {
+	progress_total = total;
+	progress_done = 0;
+	Splash *splash = engine.splash;
+	if(splash == 0) return;
+	splash->setEnabled(1);
+	splash->renderWorld(0);
+}
+
+void Editor::step_progress() {
+	Splash *splash = engine.splash;
+	if(splash == 0 || progress_total <= 0) return;
+	progress_done++;
+	splash->renderWorld((int)((long long)progress_done * 100 / progress_total));
+}
+
+void Editor::end_progress() {
+	progress_total = 0;
+	if(engine.splash) engine.splash->setEnabled(0);
+}
+
 int Editor::loadWorld(const Xml *xml) {
 	reload_flag = 1;
 	clearBuffers();
+	begin_progress(count_nodes(xml));
 	for(int i = 0; i < xml->getNumChilds(); i++) {
 		const Xml *x = xml->getChild(i);
 		if(x->getName() != "node") continue;
 		load_tree("load_world",x,1,1);
 	}
+	end_progress();
 	return 1;
 }
 
@@ -445,10 +484,12 @@ int Editor::restoreState(const Stream &stream) {
 		clear();
 		return 0;
 	}
+	begin_progress(num);
 	for(int i = 0; i < num; i++) {
 		int type = stream.readUChar();
 		if(type >= Node::NUM_NODES || Node::creators[type] == 0) {
 			Log::error("Editor::restoreState(): unknown node type %d\n",type);
+			end_progress();
 			clear();
 			return 0;
 		}
@@ -456,11 +497,14 @@ int Editor::restoreState(const Stream &stream) {
 		if(node->restoreState(stream) == 0) {
 			Log::error("Editor::restoreState(): can't restore \"%s\" node\n",node->getTypeName());
 			delete node;
+			end_progress();
 			clear();
 			return 0;
 		}
 		append(node);
+		step_progress();
 	}
+	end_progress();
 	return 1;
 }
 
