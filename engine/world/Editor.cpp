@@ -35,6 +35,8 @@ Editor::Editor() : reload_flag(1), interpreter(0), player(0), progress_total(0),
 		console->addCommand("editor_quit","quit editor",new ConsoleCommand_<Editor>(this,&Editor::editor_quit));
 		console->addCommand("editor_load","load editor",new ConsoleCommand_<Editor>(this,&Editor::editor_load));
 		console->addCommand("editor_reload","reload editor",new ConsoleCommand_<Editor>(this,&Editor::editor_reload));
+		console->addCommand("editor_analyze","analyze editor",new ConsoleCommand_Args<Editor>(this,&Editor::editor_analyze));
+		console->addCommand("editor_disassemble","disassemble editor",new ConsoleCommand_Args<Editor>(this,&Editor::editor_disassemble));
 	}
 }
 
@@ -46,6 +48,8 @@ Editor::~Editor() {
 		console->removeCommand("editor_quit");
 		console->removeCommand("editor_load");
 		console->removeCommand("editor_reload");
+		console->removeCommand("editor_analyze");
+		console->removeCommand("editor_disassemble");
 	}
 }
 
@@ -624,4 +628,20 @@ void Editor::editor_quit() {
 void Editor::editor_reload() {
 	if(interpreter) editor_quit();
 	editor_load();
+}
+
+void Editor::editor_analyze(int argc,char **argv) {
+	if(interpreter == 0) {
+		Log::warning("Editor::editor_analyze(): editor is not loaded\n");
+		return;
+	}
+	interpreter->analyze((argc > 1) ? argv[1] : NULL);
+}
+
+void Editor::editor_disassemble(int argc,char **argv) {
+	if(interpreter == 0) {
+		Log::warning("Editor::editor_disassemble(): editor is not loaded\n");
+		return;
+	}
+	interpreter->disassemble((argc > 1) ? argv[1] : NULL);
 }

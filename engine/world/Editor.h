@@ -92,6 +92,8 @@ class VELMORA_API Editor {
 		void editor_load();
 		void editor_quit();
 		void editor_reload();
+		void editor_analyze(int argc,char **argv);
+		void editor_disassemble(int argc,char **argv);
 		
 	private:
 		Editor(const Editor&) = delete;
