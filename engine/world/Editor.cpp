@@ -28,7 +28,7 @@ static ConsoleVariable<String> editor_script("editor_script","editor script file
 
 /*
  */
-Editor::Editor() : reload_flag(1), interpreter(0), player(0), progress_total(0), progress_done(0) {
+Editor::Editor() : reload_flag(1), interpreter(0), player(0), prototype_depth(0), progress_total(0), progress_done(0) {
 	clear();
 	Console *console = engine.console;
 	if(console) {
@@ -231,7 +231,7 @@ Node *Editor::load_tree(const char *func,const Xml *xml,int registered_tree,int 
 		Node *child = load_tree(func,x,registered_tree,register_layers);
 		if(child) node->addChild(child);
 	}
-	if(node->getType() == Node::NODE_LAYER && register_layers) register_layer(node);
+	if(node->getType() == Node::NODE_LAYER && register_layers && prototype_depth == 0) register_layer(node);
 	node->setEnabled(node->isEnabledSelf());
 	return node;
 }
@@ -296,7 +296,10 @@ int Editor::loadNodes(const Xml *xml,Vector<Node*> &list) {
 
 Node *Editor::loadNode(const Xml *xml,int register_layers) {
 	clearBuffers();
-	return load_tree("load_node",xml,0,register_layers);
+	if(register_layers == 0) prototype_depth++;
+	Node *node = load_tree("load_node",xml,0,register_layers);
+	if(register_layers == 0) prototype_depth--;
+	return node;
 }
 
 /* World files nest registered children only; a layer keeps its children in

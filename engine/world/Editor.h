@@ -118,6 +118,9 @@ class VELMORA_API Editor {
 		Set<const void*> pointers;
 		Map<const void*,int> references;
 		Map<int,Body*> body_instances;
+		// prototypes being loaded: no layer inside them joins the registry,
+		// however deep in their layers' files
+		int prototype_depth;
 		int progress_total;
 		int progress_done;
 };

@@ -245,8 +245,11 @@ TEST_F(WorldFilesTest,RegistryForgetsNodesDeletedElsewhere) {
 }
 
 TEST_F(WorldFilesTest,PrototypesRegisterNoLayer) {
+	// a layer whose file holds another layer
+	std::string inner = path("inner.node");
+	writeFile(inner,"<nodes version=\"1.09\"><node type=\"NodeLayer\"><layer>" + path("two.node") + "</layer></node></nodes>");
 	std::string file = path("layered.node");
-	writeFile(file,"<nodes version=\"1.09\"><node type=\"NodeLayer\"><layer>" + path("two.node") + "</layer></node></nodes>");
+	writeFile(file,"<nodes version=\"1.09\"><node type=\"NodeLayer\"><layer>" + inner + "</layer></node></nodes>");
 	std::unique_ptr<Node> copy(world()->loadNode(file.c_str()));
 	ASSERT_TRUE(copy);
 	EXPECT_EQ(editor()->getNumNodes(),0);
