@@ -245,8 +245,11 @@ TEST_F(WorldFilesTest,RegistryForgetsNodesDeletedElsewhere) {
 }
 
 TEST_F(WorldFilesTest,PrototypesRegisterNoLayer) {
+	// a layer whose file holds another layer
+	std::string inner = path("inner.node");
+	writeFile(inner,"<nodes version=\"1.09\"><node type=\"NodeLayer\"><layer>" + path("two.node") + "</layer></node></nodes>");
 	std::string file = path("layered.node");
-	writeFile(file,"<nodes version=\"1.09\"><node type=\"NodeLayer\"><layer>" + path("two.node") + "</layer></node></nodes>");
+	writeFile(file,"<nodes version=\"1.09\"><node type=\"NodeLayer\"><layer>" + inner + "</layer></node></nodes>");
 	std::unique_ptr<Node> copy(world()->loadNode(file.c_str()));
 	ASSERT_TRUE(copy);
 	EXPECT_EQ(editor()->getNumNodes(),0);
@@ -339,6 +342,8 @@ TEST_F(WorldFilesTest,WorldStateRoundTripAndHostileStates) {
 	EXPECT_EQ(c->getParent(),r);
 	EXPECT_FLOAT_EQ(c->getWorldTransform().getColumn3(3).x,3.0f);
 	EXPECT_STREQ(c->getName(),"child");
+	ASSERT_EQ(world()->getNumUpdateNodes(),1);
+	EXPECT_EQ(world()->getUpdateNode(0),r);
 	
 	// every cut of the state is refused and leaves a cleared world
 	for(size_t size = 0; size < fixed.size(); size += (size < 24) ? 1 : 29) {
