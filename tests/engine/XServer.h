@@ -108,9 +108,19 @@ class XServer {
 		// children share the object)
 		void stop() {
 			if(pid > 0 && getpid() == owner) {
+				// a terminate that lands just before the server sleeps can be
+				// left unhandled for minutes: give it two seconds, then kill
 				kill(pid,SIGTERM);
 				int status = 0;
-				waitpid(pid,&status,0);
+				pid_t done = 0;
+				for(int i = 0; i < 200 && done == 0; i++) {
+					done = waitpid(pid,&status,WNOHANG);
+					if(done == 0) usleep(10000);
+				}
+				if(done == 0) {
+					kill(pid,SIGKILL);
+					waitpid(pid,&status,0);
+				}
 				if(had_display) setenv("DISPLAY",old_display.c_str(),1);
 				else unsetenv("DISPLAY");
 			}
@@ -185,9 +195,19 @@ class XTool {
 		
 		void stop() {
 			if(pid > 0 && getpid() == owner) {
+				// a terminate that lands just before the server sleeps can be
+				// left unhandled for minutes: give it two seconds, then kill
 				kill(pid,SIGTERM);
 				int status = 0;
-				waitpid(pid,&status,0);
+				pid_t done = 0;
+				for(int i = 0; i < 200 && done == 0; i++) {
+					done = waitpid(pid,&status,WNOHANG);
+					if(done == 0) usleep(10000);
+				}
+				if(done == 0) {
+					kill(pid,SIGKILL);
+					waitpid(pid,&status,0);
+				}
 			}
 			pid = -1;
 			if(output_fd >= 0) close(output_fd);
