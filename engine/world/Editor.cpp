@@ -20,6 +20,7 @@
 #include "engine/ConsoleCommand.h"
 #include "engine/Engine.h"
 #include "engine/EngineInterpreter.h"
+#include "gui/Splash.h"
 
 /*
  */
@@ -27,13 +28,15 @@ static ConsoleVariable<String> editor_script("editor_script","editor script file
 
 /*
  */
-Editor::Editor() : reload_flag(1), interpreter(0), player(0) {
+Editor::Editor() : reload_flag(1), interpreter(0), player(0), progress_total(0), progress_done(0) {
 	clear();
 	Console *console = engine.console;
 	if(console) {
 		console->addCommand("editor_quit","quit editor",new ConsoleCommand_<Editor>(this,&Editor::editor_quit));
 		console->addCommand("editor_load","load editor",new ConsoleCommand_<Editor>(this,&Editor::editor_load));
 		console->addCommand("editor_reload","reload editor",new ConsoleCommand_<Editor>(this,&Editor::editor_reload));
+		console->addCommand("editor_analyze","analyze editor",new ConsoleCommand_Args<Editor>(this,&Editor::editor_analyze));
+		console->addCommand("editor_disassemble","disassemble editor",new ConsoleCommand_Args<Editor>(this,&Editor::editor_disassemble));
 	}
 }
 
@@ -45,6 +48,8 @@ Editor::~Editor() {
 		console->removeCommand("editor_quit");
 		console->removeCommand("editor_load");
 		console->removeCommand("editor_reload");
+		console->removeCommand("editor_analyze");
+		console->removeCommand("editor_disassemble");
 	}
 }
 
@@ -216,7 +221,10 @@ Node *Editor::load_tree(const char *func,const Xml *xml,int registered_tree,int 
 		delete node;
 		return 0;
 	}
-	if(registered_tree) append(node);
+	if(registered_tree) {
+		append(node);
+		step_progress();
+	}
 	for(int i = 0; i < xml->getNumChilds(); i++) {
 		const Xml *x = xml->getChild(i);
 		if(x->getName() != "node") continue;
@@ -228,14 +236,49 @@ Node *Editor::load_tree(const char *func,const Xml *xml,int registered_tree,int 
 	return node;
 }
 
+/*
+ */
+static int count_nodes(const Xml *xml) {
+	int num = 0;
+	for(int i = 0; i < xml->getNumChilds(); i++) {
+		const Xml *x = xml->getChild(i);
+		if(x->getName() == "node") num++;
+		num += count_nodes(x);
+	}
+	return num;
+}
+
+void Editor::begin_progress(int total) {
+	progress_total = total;
+	progress_done = 0;
+	Splash *splash = engine.splash;
+	if(splash == 0) return;
+	splash->setEnabled(1);
+	splash->renderWorld(0);
+}
+
+void Editor::step_progress() {
+	Splash *splash = engine.splash;
+	if(splash == 0 || progress_total <= 0) return;
+	progress_done++;
+	splash->renderWorld((int)((long long)progress_done * 100 / progress_total));
+}
+
+void Editor::end_progress() {
+	progress_total = 0;
+	if(engine.splash) engine.splash->setEnabled(0);
+}
+
 int Editor::loadWorld(const Xml *xml) {
 	reload_flag = 1;
 	clearBuffers();
+	begin_progress(count_nodes(xml));
 	for(int i = 0; i < xml->getNumChilds(); i++) {
 		const Xml *x = xml->getChild(i);
 		if(x->getName() != "node") continue;
 		load_tree("load_world",x,1,1);
 	}
+	end_progress();
 	return 1;
 }
 
@@ -439,15 +482,18 @@ int Editor::restoreState(const Stream &stream) {
 	reload_flag = 1;
 	clearBuffers();
 	int num = stream.readInt();
-	if(num < 0) {
+	int left = Node::getStreamLeft(stream);
+	if(num < 0 || (left >= 0 && (long long)num * (1 + Node::MIN_STATE_SIZE) > left)) {
 		Log::error("Editor::restoreState(): bad number of nodes %d\n",num);
 		clear();
 		return 0;
 	}
+	begin_progress(num);
 	for(int i = 0; i < num; i++) {
 		int type = stream.readUChar();
 		if(type >= Node::NUM_NODES || Node::creators[type] == 0) {
 			Log::error("Editor::restoreState(): unknown node type %d\n",type);
+			end_progress();
 			clear();
 			return 0;
 		}
@@ -455,11 +501,14 @@ int Editor::restoreState(const Stream &stream) {
 		if(node->restoreState(stream) == 0) {
 			Log::error("Editor::restoreState(): can't restore \"%s\" node\n",node->getTypeName());
 			delete node;
+			end_progress();
 			clear();
 			return 0;
 		}
 		append(node);
+		step_progress();
 	}
+	end_progress();
 	return 1;
 }
 
@@ -579,4 +628,20 @@ void Editor::editor_quit() {
 void Editor::editor_reload() {
 	if(interpreter) editor_quit();
 	editor_load();
+}
+
+void Editor::editor_analyze(int argc,char **argv) {
+	if(interpreter == 0) {
+		Log::warning("Editor::editor_analyze(): editor is not loaded\n");
+		return;
+	}
+	interpreter->analyze((argc > 1) ? argv[1] : NULL);
+}
+
+void Editor::editor_disassemble(int argc,char **argv) {
+	if(interpreter == 0) {
+		Log::warning("Editor::editor_disassemble(): editor is not loaded\n");
+		return;
+	}
+	interpreter->disassemble((argc > 1) ? argv[1] : NULL);
 }

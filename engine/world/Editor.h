@@ -92,12 +92,18 @@ class VELMORA_API Editor {
 		void editor_load();
 		void editor_quit();
 		void editor_reload();
+		void editor_analyze(int argc,char **argv);
+		void editor_disassemble(int argc,char **argv);
 		
 	private:
 		Editor(const Editor&) = delete;
 		Editor &operator=(const Editor&) = delete;
 		
 		Node *load_tree(const char *func,const Xml *xml,int registered,int register_layers);
+		// loading progress on the splash screen
+		void begin_progress(int total);
+		void step_progress();
+		void end_progress();
 		int save_world(Xml *xml,Node *node);
 		int save_tree(Xml *xml,const Node *node);
 		void register_layer(Node *node);
@@ -112,6 +118,8 @@ class VELMORA_API Editor {
 		Set<const void*> pointers;
 		Map<const void*,int> references;
 		Map<int,Body*> body_instances;
+		int progress_total;
+		int progress_done;
 };
 
 #endif /* __VELMORA_EDITOR_H__ */

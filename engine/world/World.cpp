@@ -42,6 +42,8 @@ World::World() : loaded(0), editable(0), distance(100000000.0f), interpreter(0) 
 		console->addCommand("world_load","load world",new ConsoleCommand_Args<World>(this,&World::world_load));
 		console->addCommand("world_save","save world",new ConsoleCommand_Args<World>(this,&World::world_save));
 		console->addCommand("world_reload","reload world",new ConsoleCommand_<World>(this,&World::world_reload));
+		console->addCommand("world_analyze","analyze world",new ConsoleCommand_Args<World>(this,&World::world_analyze));
+		console->addCommand("world_disassemble","disassemble world",new ConsoleCommand_Args<World>(this,&World::world_disassemble));
 	}
 }
 
@@ -53,6 +55,8 @@ World::~World() {
 		console->removeCommand("world_load");
 		console->removeCommand("world_save");
 		console->removeCommand("world_reload");
+		console->removeCommand("world_analyze");
+		console->removeCommand("world_disassemble");
 	}
 	delete spatial;
 	spatial = 0;

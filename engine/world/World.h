@@ -134,6 +134,8 @@ class VELMORA_API World {
 		void world_load(int argc,char **argv);
 		void world_save(int argc,char **argv);
 		void world_reload();
+		void world_analyze(int argc,char **argv);
+		void world_disassemble(int argc,char **argv);
 		
 	private:
 		World(const World&) = delete;

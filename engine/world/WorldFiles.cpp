@@ -610,3 +610,19 @@ void World::world_save(int argc,char **argv) {
 	if(argc > 1) name = old_name;
 	if(app) app->startFps();
 }
+
+void World::world_analyze(int argc,char **argv) {
+	if(loaded == 0 || interpreter == 0) {
+		Log::warning("World::world_analyze(): world is not loaded\n");
+		return;
+	}
+	interpreter->analyze((argc > 1) ? argv[1] : NULL);
+}
+
+void World::world_disassemble(int argc,char **argv) {
+	if(loaded == 0 || interpreter == 0) {
+		Log::warning("World::world_disassemble(): world is not loaded\n");
+		return;
+	}
+	interpreter->disassemble((argc > 1) ? argv[1] : NULL);
+}

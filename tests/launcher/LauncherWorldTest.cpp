@@ -219,3 +219,12 @@ TEST_F(LauncherWorldTest, MissingEditorScriptShowsTheDialog) {
 	EXPECT_NE(log().find("Editor::editor_load(): can't load \"core/editor/editor.cpp\" editor script"), std::string::npos) << log();
 	EXPECT_NE(err().find("Can't load editor"), std::string::npos) << err();
 }
+
+TEST_F(LauncherWorldTest, AnalyzeAndDisassembleNeedTheirScripts) {
+	int status = run("world_analyze && editor_disassemble && world_load basic && world_disassemble " + root + "/world.txt && quit");
+	ASSERT_TRUE(exited_with(status, 0)) << err();
+	std::string text = log();
+	EXPECT_NE(text.find("World::world_analyze(): world is not loaded"), std::string::npos) << text;
+	EXPECT_NE(text.find("Editor::editor_disassemble(): editor is not loaded"), std::string::npos) << text;
+	EXPECT_NE(read_file(root + "/world.txt").find("init"), std::string::npos) << "the world script's listing";
+}
