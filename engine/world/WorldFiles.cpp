@@ -28,13 +28,14 @@
 #include "filesystem/FileSystem.h"
 #include "render/Render.h"
 #include "render/renderer/Visualizer.h"
+#include "sound/Sound.h"
 
 namespace {
 
 // blocks of modules this build lacks: kept per world and written back
 Xml *kept_blocks = 0;
 
-const char *kept_names[] = { "materials", "properties", "sound", "physics", "game" };
+const char *kept_names[] = { "materials", "properties", "physics", "game" };
 
 int is_kept_block(const String &name) {
 	for(unsigned int i = 0; i < sizeof(kept_names) / sizeof(kept_names[0]); i++) {
@@ -132,6 +133,8 @@ int World::load_world(const char *n) {
 			setDistance(x->getFloatData());
 		} else if(block == "render") {
 			if(engine.render) ret = engine.render->loadWorld(x);
+		} else if(block == "sound") {
+			if(engine.sound) ret = engine.sound->loadWorld(x);
 		} else if(block == "editor") {
 			if(engine.editor) ret = engine.editor->loadWorld(x);
 		} else if(is_kept_block(block)) {
@@ -248,7 +251,10 @@ int World::saveWorld() {
 	if(distance != 100000000.0f) xml.addChild("distance")->setFloatData(distance);
 	add_kept_block(xml,"materials");
 	add_kept_block(xml,"properties");
-	add_kept_block(xml,"sound");
+	if(engine.sound && engine.sound->saveWorld(xml.addChild("sound")) == 0) {
+		Log::error("World::saveWorld(): can't save sound\n");
+		return 0;
+	}
 	if(engine.render && engine.render->saveWorld(xml.addChild("render")) == 0) {
 		Log::error("World::saveWorld(): can't save render\n");
 		return 0;
@@ -305,6 +311,7 @@ void World::clear() {
 	
 	if(engine.editor) engine.editor->clear();
 	if(engine.render) engine.render->clear();
+	if(engine.sound) engine.sound->clear();
 	if(engine.visualizer) engine.visualizer->clear();
 	
 	Node::clearID();
@@ -441,7 +448,7 @@ int World::saveNode(const char *path,const Node *node) {
 
 /* The state holds the name, the distance, the registered nodes, the world
  * script's state, the hierarchy of every live node, the update list, the
- * renderer's state and what the script's "save" writes.
+ * renderer's state, the sound record and what the script's "save" writes.
  */
 int World::saveState(const File &file) {
 	if(loaded == 0) {
@@ -469,6 +476,7 @@ int World::saveState(const File &file) {
 		}
 	}
 	if(engine.render && engine.render->saveState(file) == 0) return 0;
+	if(engine.sound && engine.sound->saveState(file) == 0) return 0;
 	if(interpreter->runFunction("save",file,1) == 0) {
 		Log::error("World::saveState(): world save function return 0\n");
 		return 0;
@@ -527,6 +535,7 @@ int World::restore_state(const File &file) {
 	}
 	
 	if(engine.render && engine.render->restoreState(file) == 0) return 0;
+	if(engine.sound && engine.sound->restoreState(file) == 0) return 0;
 	if(interpreter->runFunction("restore",file,1) == 0) Log::error("World::restoreState(): world restore function return 0\n");
 	
 	for(int i = 0; i < update_nodes.size(); i++) update_nodes[i]->update(engine.ifps);
