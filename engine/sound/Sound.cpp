@@ -302,6 +302,20 @@ int Sound::loadSettings(const char *name) {
 		Log::warning("Sound::loadSettings(): world is not loaded\n");
 		return 0;
 	}
+	return load_settings(name);
+}
+
+int Sound::saveSettings(const char *name) const {
+	if(is_world_loaded() == 0) {
+		Log::warning("Sound::saveSettings(): world is not loaded\n");
+		return 0;
+	}
+	return save_settings(name);
+}
+
+/* The settings stay as they are up to the "sound" child.
+ */
+int Sound::load_settings(const char *name) {
 	if(name == NULL) name = "";
 	Xml xml;
 	if(xml.load(name) == 0) {
@@ -325,11 +339,7 @@ int Sound::loadSettings(const char *name) {
 	return 0;
 }
 
-int Sound::saveSettings(const char *name) const {
-	if(is_world_loaded() == 0) {
-		Log::warning("Sound::saveSettings(): world is not loaded\n");
-		return 0;
-	}
+int Sound::save_settings(const char *name) const {
 	if(name == NULL) name = "";
 	Xml xml("settings","version=1.00");
 	if(saveWorld(xml.addChild("sound")) == 0) {

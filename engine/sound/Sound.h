@@ -89,6 +89,10 @@ class Sound {
 		int saveSettings(const char *name) const;
 		
 	protected:
+		// the settings file without the loaded-world test
+		int load_settings(const char *name);
+		int save_settings(const char *name) const;
+		
 		// made by the back end's constructor, deleted by the root
 		SoundRenderer *renderer;
 		

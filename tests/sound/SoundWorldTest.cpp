@@ -49,7 +49,9 @@ class SoundWorldTest : public world_test::WorldFixture {
 			std::string command = "rm -rf '" + dir + "'";
 			if(system(command.c_str()) != 0) ADD_FAILURE() << "can't remove " << dir;
 			delete engine.sound;
+			engine.sound = nullptr;
 			delete manager;
+			engine.sound_manager = nullptr;
 			WorldFixture::TearDown();
 		}
 		std::string path(const char *name) const { return dir + "/" + name; }
