@@ -15,10 +15,10 @@
 #include "engine/EngineInterpreter.h"
 #include "engine/EngineSettings.h"
 #include "render/Render.h"
-#include "sound/Sound.h"
-#include "sound/SoundManager.h"
 #include "world/Editor.h"
 #include "world/World.h"
+#include "sound/Sound.h"
+#include "sound/SoundManager.h"
 
 enum {
 	// the frame counter wraps here, so it never turns negative

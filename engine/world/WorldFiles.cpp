@@ -24,18 +24,18 @@
 #include "engine/Engine.h"
 #include "engine/EngineInterpreter.h"
 #include "engine/EngineThreads.h"
+#include "sound/Sound.h"
 #include "filesystem/File.h"
 #include "filesystem/FileSystem.h"
 #include "render/Render.h"
 #include "render/renderer/Visualizer.h"
-#include "sound/Sound.h"
 
 namespace {
 
 // blocks of modules this build lacks: kept per world and written back
 Xml *kept_blocks = 0;
 
-const char *kept_names[] = { "materials", "properties", "physics", "game" };
+const char *kept_names[] = { "materials", "properties", "sound", "physics", "game" };
 
 int is_kept_block(const String &name) {
 	for(unsigned int i = 0; i < sizeof(kept_names) / sizeof(kept_names[0]); i++) {
@@ -133,8 +133,8 @@ int World::load_world(const char *n) {
 			setDistance(x->getFloatData());
 		} else if(block == "render") {
 			if(engine.render) ret = engine.render->loadWorld(x);
-		} else if(block == "sound") {
-			if(engine.sound) ret = engine.sound->loadWorld(x);
+		} else if(block == "sound" && engine.sound) {
+			ret = engine.sound->loadWorld(x);
 		} else if(block == "editor") {
 			if(engine.editor) ret = engine.editor->loadWorld(x);
 		} else if(is_kept_block(block)) {
@@ -251,6 +251,8 @@ int World::saveWorld() {
 	if(distance != 100000000.0f) xml.addChild("distance")->setFloatData(distance);
 	add_kept_block(xml,"materials");
 	add_kept_block(xml,"properties");
+	add_kept_block(xml,"sound");
+	// kept only while there is no sound root
 	if(engine.sound && engine.sound->saveWorld(xml.addChild("sound")) == 0) {
 		Log::error("World::saveWorld(): can't save sound\n");
 		return 0;
