@@ -42,6 +42,8 @@
 #include "render/RenderManager.h"
 #include "render/null/NULLRender.h"
 #include "render/null/NULLRenderManager.h"
+#include "sound/Sound.h"
+#include "sound/null/NULLSoundManager.h"
 
 // zero at load: no constructor runs for it
 EngineRegistry engine;
@@ -279,6 +281,7 @@ int Engine::init(int argc,char **argv,const char *home_name,const char *fs_arg) 
 	
 	// the world's neighbours, then the world: nodes need it from here on
 	engine.property_manager = new PropertyManager();
+	engine.sound = engine.sound_manager->createSound();
 	// a back end without a root of its own draws nothing
 	engine.render = engine.render_manager->createRender();
 	if(engine.render == NULL) engine.render = new NULLRender();
@@ -380,6 +383,8 @@ void Engine::create_sound_manager() {
 		Log::error("Engine::init(): unknown sound app \"%s\"\n",name);
 		sound_app.set(String("openal"));
 	}
+	// the OpenAL manager joins here; until then every value is silent
+	engine.sound_manager = new NULLSoundManager();
 }
 
 /*
@@ -468,9 +473,13 @@ int Engine::shutdown() {
 	// before the console, which writes the renderer's feature copy back
 	delete engine.render;
 	engine.render = NULL;
+	delete engine.sound;
+	engine.sound = NULL;
 	delete engine.property_manager;
 	engine.property_manager = NULL;
 	
+	delete engine.sound_manager;
+	engine.sound_manager = NULL;
 	delete engine.console;
 	engine.console = NULL;
 	

@@ -18,6 +18,8 @@
 #include "render/renderer/Visualizer.h"
 #include "world/Editor.h"
 #include "world/World.h"
+#include "sound/Sound.h"
+#include "sound/SoundManager.h"
 
 enum {
 	// the frame counter wraps here, so it never turns negative
@@ -123,6 +125,7 @@ void Engine::do_update() {
 	}
 	
 	if(engine.render) engine.render->beginFrame();
+	if(engine.sound_manager) engine.sound_manager->update();
 	
 	if(engine.expression) engine.expression->update();
 	
@@ -133,6 +136,8 @@ void Engine::do_update() {
 		if(ret != 0) ret = engine.interpreter->runWaits();
 		if(ret == 0) Log::error("Engine::do_update(): system update function return 0\n");
 	}
+	
+	if(engine.sound) engine.sound->update(engine.ftime);
 	
 	// the world comes last: it sees every node the scripts moved
 	if(engine.world) engine.world->update();
@@ -160,6 +165,7 @@ void Engine::do_render() {
 		app->setMouseShow(1);
 	}
 	
+	if(engine.sound) engine.sound->renderWorld();
 	if(engine.render) engine.render->renderWorld();
 	
 	if(first_frame) {

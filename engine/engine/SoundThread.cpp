@@ -5,11 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/SoundThread.h"
 
-// the sound root is a later module: until it is built the thread only keeps time
-#if __has_include("sound/Sound.h")
-	#include "sound/Sound.h"
-	#define VELMORA_HAVE_SOUND 1
-#endif
+#include "sound/Sound.h"
 
 /*
  */
@@ -25,14 +21,12 @@ SoundThread::~SoundThread() {
  */
 int SoundThread::process() {
 	while(isRunning()) {
-		#ifdef VELMORA_HAVE_SOUND
-			// Sound::update() sleeps the period itself
-			Sound *sound = engine.sound;
-			if(sound) {
-				sound->update();
-				continue;
-			}
-		#endif
+		// Sound::update() sleeps the period itself
+		Sound *sound = engine.sound;
+		if(sound) {
+			sound->update();
+			continue;
+		}
 		Timer::usleep(PERIOD);
 	}
 	return 0;

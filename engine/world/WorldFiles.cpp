@@ -24,6 +24,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineInterpreter.h"
 #include "engine/EngineThreads.h"
+#include "sound/Sound.h"
 #include "filesystem/File.h"
 #include "filesystem/FileSystem.h"
 #include "render/Render.h"
@@ -132,6 +133,8 @@ int World::load_world(const char *n) {
 			setDistance(x->getFloatData());
 		} else if(block == "render") {
 			if(engine.render) ret = engine.render->loadWorld(x);
+		} else if(block == "sound" && engine.sound) {
+			ret = engine.sound->loadWorld(x);
 		} else if(block == "editor") {
 			if(engine.editor) ret = engine.editor->loadWorld(x);
 		} else if(is_kept_block(block)) {
@@ -249,6 +252,11 @@ int World::saveWorld() {
 	add_kept_block(xml,"materials");
 	add_kept_block(xml,"properties");
 	add_kept_block(xml,"sound");
+	// kept only while there is no sound root
+	if(engine.sound && engine.sound->saveWorld(xml.addChild("sound")) == 0) {
+		Log::error("World::saveWorld(): can't save sound\n");
+		return 0;
+	}
 	if(engine.render && engine.render->saveWorld(xml.addChild("render")) == 0) {
 		Log::error("World::saveWorld(): can't save render\n");
 		return 0;
@@ -305,6 +313,7 @@ void World::clear() {
 	
 	if(engine.editor) engine.editor->clear();
 	if(engine.render) engine.render->clear();
+	if(engine.sound) engine.sound->clear();
 	if(engine.visualizer) engine.visualizer->clear();
 	
 	Node::clearID();
@@ -441,7 +450,7 @@ int World::saveNode(const char *path,const Node *node) {
 
 /* The state holds the name, the distance, the registered nodes, the world
  * script's state, the hierarchy of every live node, the update list, the
- * renderer's state and what the script's "save" writes.
+ * renderer's state, the sound record and what the script's "save" writes.
  */
 int World::saveState(const File &file) {
 	if(loaded == 0) {
@@ -469,6 +478,7 @@ int World::saveState(const File &file) {
 		}
 	}
 	if(engine.render && engine.render->saveState(file) == 0) return 0;
+	if(engine.sound && engine.sound->saveState(file) == 0) return 0;
 	if(interpreter->runFunction("save",file,1) == 0) {
 		Log::error("World::saveState(): world save function return 0\n");
 		return 0;
@@ -527,6 +537,7 @@ int World::restore_state(const File &file) {
 	}
 	
 	if(engine.render && engine.render->restoreState(file) == 0) return 0;
+	if(engine.sound && engine.sound->restoreState(file) == 0) return 0;
 	if(interpreter->runFunction("restore",file,1) == 0) Log::error("World::restoreState(): world restore function return 0\n");
 	
 	for(int i = 0; i < update_nodes.size(); i++) update_nodes[i]->update(engine.ifps);

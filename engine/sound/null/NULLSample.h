@@ -1,0 +1,41 @@
+/* NULLSampleStatic, NULLSampleStream: silent samples that know their length.
+ *
+ * The file is decoded only far enough to learn its size; no decoder and no
+ * sample data stay behind. Any channel count the decoders read gets a length.
+ */
+
+#ifndef __VELMORA_NULL_SAMPLE_H__
+#define __VELMORA_NULL_SAMPLE_H__
+
+#include "sound/Sample.h"
+
+/*
+ */
+class NULLSampleStatic : public SampleStatic {
+	public:
+		explicit NULLSampleStatic(const char *name);
+		virtual ~NULLSampleStatic();
+		
+		virtual float getLength() const;
+		virtual int getMemoryUsage() const;
+		
+	private:
+		float length;
+};
+
+/*
+ */
+class NULLSampleStream : public SampleStream {
+	public:
+		explicit NULLSampleStream(const char *name);
+		virtual ~NULLSampleStream();
+		
+		virtual void update();
+		virtual float getLength() const;
+		virtual int getMemoryUsage() const;
+		
+	private:
+		float length;
+};
+
+#endif /* __VELMORA_NULL_SAMPLE_H__ */

@@ -1,0 +1,26 @@
+/* NULLSoundManager: the factory of the silent back end.
+ *
+ * Everything of the sound system runs, only nothing is heard: the samples
+ * know their lengths and hold no data.
+ */
+
+#ifndef __VELMORA_NULL_SOUND_MANAGER_H__
+#define __VELMORA_NULL_SOUND_MANAGER_H__
+
+#include "sound/SoundManager.h"
+
+/*
+ */
+class NULLSoundManager : public SoundManager {
+	public:
+		NULLSoundManager();
+		virtual ~NULLSoundManager();
+		
+		virtual SampleStatic *create_sample_static(const char *name) const;
+		virtual SampleStream *create_sample_stream(const char *name) const;
+		
+	protected:
+		virtual Sound *create_sound() const;
+};
+
+#endif /* __VELMORA_NULL_SOUND_MANAGER_H__ */
