@@ -16,6 +16,7 @@
 #include "engine/EngineSettings.h"
 #include "render/Render.h"
 #include "render/RenderManager.h"
+#include "render/materials/MaterialManager.h"
 #include "world/Editor.h"
 #include "world/World.h"
 
@@ -117,6 +118,7 @@ void Engine::do_update() {
 		app->stopFps();
 		if(engine.render) engine.render->destroy();
 		if(engine.render_manager) engine.render_manager->destroy();
+		if(engine.material_manager) engine.material_manager->destroy();
 		app->startFps();
 		first_frame = 1;
 	}
