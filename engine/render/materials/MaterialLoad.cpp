@@ -500,7 +500,8 @@ int Material::save(Xml *xml) const {
 	
 	int src = getBlendSrcFunc();
 	int dest = getBlendDestFunc();
-	if((override_flags & 1) || src != 0 || dest != 0) {
+	// a root always holds the bit, so it writes only what differs from none
+	if((parent && (override_flags & 1)) || src != 0 || dest != 0) {
 		const char *src_name = get_blend_func_name(src);
 		const char *dest_name = get_blend_func_name(dest);
 		// codes without a name can't be written back

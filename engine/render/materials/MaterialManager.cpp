@@ -58,8 +58,9 @@ int MaterialManager::isLibrary(const char *name) const {
 		if(strcmp(name + q - m,n.get() + l - m) != 0) continue;
 		if(q == l) return 1;
 		const char *longer = (q > l) ? name : n.get();
+		const char *shorter = (q > l) ? n.get() : name;
 		int longer_size = (q > l) ? q : l;
-		if(longer[longer_size - m - 1] == '/') return 1;
+		if(shorter[0] == '/' || longer[longer_size - m - 1] == '/') return 1;
 	}
 	return 0;
 }
@@ -393,8 +394,7 @@ int MaterialManager::moveMaterial(const char *name,const char *library,const cha
 	}
 	if(c != b) {
 		Library *target = libraries[c];
-		// after the parent when it lies here, before the first child that does
-		int position = target->materials.size();
+		int child_here = 0;
 		for(int i = 0; i < material->getNumChilds(); i++) {
 			int l = findMaterialLibrary(material->getChild(i));
 			if(l == -1) continue;
@@ -402,10 +402,13 @@ int MaterialManager::moveMaterial(const char *name,const char *library,const cha
 				Log::error("MaterialManager::moveMaterial(): can't move material into the child library\n");
 				return 0;
 			}
-			if(l == c) {
-				int p = findLibraryMaterial(c,material->getChild(i));
-				if(p < position) position = p;
-			}
+			if(l == c) child_here = 1;
+		}
+		// ahead of its children, but never ahead of a parent in the same library
+		int position = target->materials.size();
+		if(child_here) {
+			int parent_position = findLibraryMaterial(c,material->getParent());
+			position = (parent_position == -1) ? 0 : parent_position + 1;
 		}
 		Library *source = libraries[b];
 		source->materials.remove(findLibraryMaterial(b,material),1);
