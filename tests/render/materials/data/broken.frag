@@ -1,5 +1,5 @@
-#version 130
-out vec4 color;
+// reads a varying that no vertex stage writes: the link fails
+varying vec4 nowhere;
 void main() {
-	color = vec4(1.0, 0.5, 0.25, 1.0);
+	gl_FragColor = nowhere;
 }

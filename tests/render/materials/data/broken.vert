@@ -1,5 +1,4 @@
-#version 130
-in vec4 position;
+attribute vec4 position;
 void main() {
-	gl_Position = position
+	gl_Position = position;
 }
