@@ -548,11 +548,8 @@ int MaterialManager::saveWorld(Xml *xml) const {
 		xml->addChild("library")->setData(world_libraries[i].get());
 		save(world_libraries[i].get());
 	}
-	if(xml->getNumChilds() == 0) {
-		Xml *parent = xml->getParent();
-		if(parent) parent->removeChild(xml);
-		delete xml;
-	}
+	// deleting detaches it from its document
+	if(xml->getNumChilds() == 0) delete xml;
 	return 1;
 }
 
@@ -596,11 +593,8 @@ int MaterialManager::saveNode(Xml *xml,Node *node) const {
 	Vector<int> list;
 	get_node_libraries(node,list);
 	for(int i = 0; i < list.size(); i++) xml->addChild("library")->setData(libraries[list[i]]->name.get());
-	if(xml->getNumChilds() == 0) {
-		Xml *parent = xml->getParent();
-		if(parent) parent->removeChild(xml);
-		delete xml;
-	}
+	// deleting detaches it from its document
+	if(xml->getNumChilds() == 0) delete xml;
 	return 1;
 }
 
