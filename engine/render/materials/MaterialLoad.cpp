@@ -728,11 +728,14 @@ int Material::save_conditions(Xml *xml,const Conditions &conditions) const {
  */
 int Material::saveWorld(Xml *xml) const {
 	if(override_flags & 1) {
-		Xml *x = xml->addChild("blend");
 		const char *src = get_blend_func_name(getBlendSrcFunc());
 		const char *dest = get_blend_func_name(getBlendDestFunc());
-		x->setArg("src",src ? src : "none");
-		x->setArg("dest",dest ? dest : "none");
+		if(src == 0 || dest == 0) Log::error("Material::saveWorld(): can't save blend function %d %d of \"%s\" material\n",getBlendSrcFunc(),getBlendDestFunc(),getName());
+		else {
+			Xml *x = xml->addChild("blend");
+			x->setArg("src",src);
+			x->setArg("dest",dest);
+		}
 	}
 	if(override_flags) {
 		Xml *x = xml->addChild("options");

@@ -19,15 +19,54 @@
 #include "filesystem/File.h"
 #include "gui/Splash.h"
 #include "objects/Object.h"
+#include "render/RenderState.h"
 #include "world/Node.h"
+
+/* What the render-state cache asks of materials: the once-a-frame update
+ * and the textures of a pass. Kinds the renderer binds itself (environment,
+ * noise, deferred) come without a texture; the state fills them in.
+ */
+namespace {
+
+void hook_update(Material *material) {
+	material->update();
+}
+
+void hook_get_textures(Material *material,int pass,Vector<RenderStateMaterialHooks::Slot> &slots) {
+	Vector<int,int> textures;
+	material->getTexturePass(pass,textures);
+	for(int i = 0; i < textures.size(); i++) {
+		int num = textures[i];
+		RenderStateMaterialHooks::Slot slot;
+		slot.type = material->getTextureType(num);
+		slot.stage = material->getTextureShader(num);
+		slot.unit = material->getTextureUnit(num);
+		slot.texture = 0;
+		switch(slot.type) {
+			case RENDER_MATERIAL_TEXTURE_IMAGE: slot.texture = material->getImageTexture(num); break;
+			case RENDER_MATERIAL_TEXTURE_LIGHT_IMAGE: slot.texture = material->getLightImageTexture(); break;
+			case RENDER_MATERIAL_TEXTURE_LIGHT_COLOR: slot.texture = material->getLightColorTexture(); break;
+			case RENDER_MATERIAL_TEXTURE_LIGHT_DEPTH: slot.texture = material->getLightDepthTexture(); break;
+			case RENDER_MATERIAL_TEXTURE_REFLECTION_2D: slot.texture = material->getReflection2DTexture(); break;
+			case RENDER_MATERIAL_TEXTURE_REFLECTION_CUBE: slot.texture = material->getReflectionCubeTexture(); break;
+			default: break;
+		}
+		slots.append(slot);
+	}
+}
+
+const RenderStateMaterialHooks material_hooks = { hook_update, hook_get_textures };
+
+} // namespace
 
 /*
  */
 MaterialManager::MaterialManager() {
-	
+	RenderState::setMaterialHooks(&material_hooks);
 }
 
 MaterialManager::~MaterialManager() {
+	RenderState::setMaterialHooks(0);
 	for(int i = libraries.size() - 1; i >= 0; i--) {
 		Library *library = libraries[i];
 		for(int j = library->materials.size() - 1; j >= 0; j--) delete library->materials[j];

@@ -5,6 +5,9 @@
 #include "MaterialTestUtil.h"
 
 #include "base/Buffer.h"
+#include "render/Texture.h"
+#include "render/null/NULLRenderState.h"
+#include "render/null/NULLTexture.h"
 
 using namespace material_test;
 
@@ -586,4 +589,26 @@ TEST_F(MaterialTest,SavedStateRoundTripAndErrors) {
 	}
 	delete other;
 	delete copy;
+}
+
+/******************************************************************************\
+*
+* Render state
+*
+\******************************************************************************/
+
+TEST_F(MaterialTest,RenderStateUpdatesAndBindsThroughTheManager) {
+	loadBase();
+	Material *base = find("base");
+	int pulse = base->findParameter("pulse");
+	base->setParameter(pulse,vec4(9.0f,9.0f,9.0f,9.0f));
+	NULLTexture light;
+	base->setLightImageTexture(&light);
+	base->setState(0,1);
+	{
+		NULLRenderState state;
+		state.setMaterial(4,base);
+		EXPECT_FLOAT_EQ(base->getParameter(pulse).x,1.0f) << "made current: expressions run";
+		EXPECT_EQ(state.getTexture(0,1),&light) << "the light image follows the diffuse unit";
+	}
 }
