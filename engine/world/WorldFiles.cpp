@@ -461,6 +461,8 @@ int World::saveState(const File &file) {
 		return 0;
 	}
 	Log::message("Saving \"%s\" world state to \"%s\" file\n",name.get(),file.getName());
+	// the libraries first: restored nodes find their materials by name
+	if(engine.material_manager) engine.material_manager->saveState(file);
 	file.writeString(name.get());
 	file.writeFloat(distance);
 	if(engine.editor && engine.editor->saveState(file) == 0) return 0;
@@ -505,6 +507,8 @@ int World::restoreState(const File &file) {
 int World::restore_state(const File &file) {
 	
 	clear();
+	
+	if(engine.material_manager) engine.material_manager->restoreState(file);
 	
 	String saved_name = file.readString();
 	if(is_safe_name(saved_name.get()) == 0) {
