@@ -701,18 +701,42 @@ int Material::load_conditions(const Xml *xml,Conditions &conditions) {
 	return 1;
 }
 
+/* Written in the order they are read back (options by number, then states),
+ * so a saved library saves again the same; two conditions on one name (an
+ * element's own and a permutation's) hold together, so their values meet.
+ */
 int Material::save_conditions(Xml *xml,const Conditions &conditions) const {
-	for(int i = 0; i < conditions.size(); i++) {
-		const MCondition &c = conditions[i];
-		const char *attr = 0;
-		if(c.option != -1) attr = get_option_name(c.option);
-		else if(c.state != -1) attr = getStateName(c.state);
-		if(attr == 0) continue;
+	int num_options = OPTION_END - OPTION_BEGIN + 1;
+	int num_states = getNumStates();
+	for(int k = 0; k < num_options + num_states; k++) {
+		int option = (k < num_options) ? OPTION_BEGIN + k : -1;
+		int state = (k < num_options) ? -1 : k - num_options;
+		const MCondition *first = 0;
 		String text;
-		for(int j = 0; j < c.count; j++) {
-			if(j) text += ",";
-			text += String::format("%d",(int)c.values[j]);
+		for(int i = 0; i < conditions.size(); i++) {
+			const MCondition &c = conditions[i];
+			if(option != -1 ? c.option != option : (c.option != -1 || c.state != state)) continue;
+			if(first) continue;
+			first = &c;
+			int written = 0;
+			for(int j = 0; j < c.count; j++) {
+				int value = c.values[j];
+				int everywhere = 1;
+				for(int m = i + 1; m < conditions.size() && everywhere; m++) {
+					const MCondition &o = conditions[m];
+					if(option != -1 ? o.option != option : (o.option != -1 || o.state != state)) continue;
+					int found = 0;
+					for(int n = 0; n < o.count; n++) found |= (o.values[n] == value);
+					everywhere = found;
+				}
+				if(everywhere == 0) continue;
+				if(written++) text += ",";
+				text += String::format("%d",value);
+			}
 		}
+		if(first == 0) continue;
+		const char *attr = (option != -1) ? get_option_name(option) : getStateName(state);
+		if(attr == 0) continue;
 		if(xml->setArg(attr,text.get()) == 0) return 0;
 	}
 	return 1;

@@ -612,3 +612,18 @@ TEST_F(MaterialTest,RenderStateUpdatesAndBindsThroughTheManager) {
 		EXPECT_EQ(state.getTexture(0,1),&light) << "the light image follows the diffuse unit";
 	}
 }
+
+TEST_F(MaterialTest,ConditionsAreWrittenAsTheyReadBack) {
+	Loaded loaded;
+	loadElement(loaded,"<material name=\"m\"><state name=\"s\">0</state>"
+		"<shader pass=\"post\" vertex=\"v\" s=\"1\" alpha_test=\"0,1\" two_sided=\"1\" alpha_test_defines=\"0,A\"/></material>");
+	Xml xml("material");
+	loaded.material->save(&xml);
+	const Xml *shader = xml.getChild("shader");
+	ASSERT_NE(shader,nullptr);
+	// options by number, then states; the element's alpha_test meets the permutation's
+	EXPECT_STREQ(shader->getArgName(1).get(),"alpha_test");
+	EXPECT_STREQ(shader->getArg("alpha_test").get(),"1");
+	EXPECT_STREQ(shader->getArgName(2).get(),"two_sided");
+	EXPECT_STREQ(shader->getArgName(3).get(),"s");
+}
