@@ -148,8 +148,8 @@ void Material::load_state(const Xml *x) {
 		return;
 	}
 	if(x->isArg("hidden") && x->getBoolArg("hidden")) states[index].flags |= FLAG_HIDDEN;
+	// a hidden-only element keeps the copied list that holds the mark
 	if(x->getData().size()) setState(index,(states[index].type == 0) ? x->getBoolData() : x->getIntData());
-	else clear_parent_states();
 }
 
 /*
@@ -309,7 +309,7 @@ void Material::load_texture(const Xml *x) {
 			if(t.type == 0) setImageTextureName(index,x->getData().get());
 			else Log::error("Material::load(): unknown texture type \"%s\" in \"%s\" material\n",get_texture_type_name(t.type),getName());
 		}
-		clear_parent_textures();
+		if(textures.size() > index && (textures[index].flags & FLAG_HIDDEN) == 0) clear_parent_textures();
 		return;
 	}
 	MTexture t;
@@ -415,7 +415,7 @@ void Material::load_parameter(const Xml *x) {
 			} else if(p.type == 2) setParameterSlider(index,x->getFloatData());
 			else if(p.type == 3) setParameterExpression(index,x->getData().get());
 		}
-		clear_parent_parameters();
+		if(parameters.size() > index && (parameters[index].flags & FLAG_HIDDEN) == 0) clear_parent_parameters();
 		return;
 	}
 	MParameter p;

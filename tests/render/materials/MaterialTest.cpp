@@ -627,3 +627,18 @@ TEST_F(MaterialTest,ConditionsAreWrittenAsTheyReadBack) {
 	EXPECT_STREQ(shader->getArgName(2).get(),"two_sided");
 	EXPECT_STREQ(shader->getArgName(3).get(),"s");
 }
+
+TEST_F(MaterialTest,ValuelessElementsOnlyHide) {
+	loadBase();
+	Loaded loaded;
+	loadElement(loaded,"<material name=\"h\" parent=\"base\"><state name=\"mode\" hidden=\"1\"/><texture name=\"diffuse\" hidden=\"1\"/>"
+		"<parameter name=\"color\" hidden=\"1\"/><parameter name=\"scale_x\">1 1 1 1</parameter><state name=\"emission\"/></material>");
+	Material *m = loaded.material;
+	EXPECT_EQ(loaded.result,1);
+	EXPECT_EQ(m->getState(1),2) << "no value changed";
+	EXPECT_EQ(m->isStateHidden(1),1);
+	EXPECT_EQ(m->isTextureHidden(0),1);
+	EXPECT_STREQ(m->getImageTextureName(0),"diffuse.png");
+	EXPECT_EQ(m->isParameterHidden(0),1);
+	EXPECT_EQ(m->getNumParameters(),5);
+}
