@@ -226,8 +226,17 @@ void Material::load_shader(const Xml *x) {
 			return;
 		}
 		MShader entry = base;
+		int possible = 1;
 		for(int g = 0; g < groups.size(); g++) {
 			const Choice &c = groups[g][pick[g]];
+			// a choice the element's own condition on that name excludes can never apply
+			for(int i = 0; i < base.conditions.size(); i++) {
+				const MCondition &own = base.conditions[i];
+				if(own.option != c.option || own.state != c.state) continue;
+				int found = 0;
+				for(int j = 0; j < own.count; j++) found |= (own.values[j] == c.value);
+				if(found == 0) possible = 0;
+			}
 			entry.defines += ",";
 			entry.defines += c.define;
 			MCondition condition;
@@ -238,7 +247,7 @@ void Material::load_shader(const Xml *x) {
 			condition.values[0] = c.value;
 			entry.conditions.append(condition);
 		}
-		list.append(entry);
+		if(possible) list.append(entry);
 		// the last group varies fastest
 		for(int g = groups.size() - 1; g >= 0; g--) {
 			if(++pick[g] < groups[g].size()) break;

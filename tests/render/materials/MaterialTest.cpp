@@ -642,3 +642,12 @@ TEST_F(MaterialTest,ValuelessElementsOnlyHide) {
 	EXPECT_EQ(m->isParameterHidden(0),1);
 	EXPECT_EQ(m->getNumParameters(),5);
 }
+
+TEST_F(MaterialTest,PermutationsTheElementExcludesAreLeftOut) {
+	Loaded loaded;
+	loadElement(loaded,"<material name=\"m\"><shader pass=\"post\" vertex=\"v\" alpha_test=\"0\" alpha_test_defines=\"PLAIN,A\" two_sided_defines=\"X,Y\"/></material>");
+	const Vector<Material::MShader,short> &list = loaded.material->getShaderList(16,22);
+	ASSERT_EQ(list.size(),2);
+	EXPECT_STREQ(list[0].defines.get(),",PLAIN,X");
+	EXPECT_STREQ(list[1].defines.get(),",PLAIN,Y");
+}
