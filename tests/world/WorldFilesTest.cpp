@@ -5,6 +5,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -433,11 +434,12 @@ TEST_F(WorldFilesTest,WorldLibrariesFollowTheWorld) {
 	EXPECT_EQ(manager.getNumLibraries(),0) << "cleared with the world";
 	// the library block comes first; the world name after it is made relative
 	std::string data = readFile(state);
-	ASSERT_EQ(*(const int*)data.data(),1);
-	int library_length = *(const int*)(data.data() + 4);
+	auto int_at = [&](size_t offset) { int v = 0; memcpy(&v,data.data() + offset,4); return v; };
+	ASSERT_EQ(int_at(0),1);
+	int library_length = int_at(4);
 	EXPECT_EQ(std::string(data.data() + 8),library);
 	size_t at = 8 + library_length;
-	int name_length = *(const int*)(data.data() + at);
+	int name_length = int_at(at);
 	std::string fixed = data.substr(0,at);
 	int relative_length = 2;
 	fixed.append((const char*)&relative_length,4);
