@@ -111,11 +111,24 @@ Material::Material() : slot_lock(0), parent(0), condition_source(0) {
 
 Material::~Material() {
 	clear();
+	// children that outlive it (copies whose owners were not told) must not
+	// reach back into freed memory
+	for(int i = 0; i < childs.size(); i++) {
+		childs[i]->parent = 0;
+		forget_sources(childs[i]);
+	}
 	// releasing the storage drops the texture references
 	textures.destroy();
 	states.destroy();
 	parameters.destroy();
 	childs.destroy();
+}
+
+/* Shader caches of a subtree may be borrowed from an ancestor that goes.
+ */
+void Material::forget_sources(Material *material) {
+	material->condition_source = 0;
+	for(int i = 0; i < material->childs.size(); i++) forget_sources(material->childs[i]);
 }
 
 /*

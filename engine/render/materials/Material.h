@@ -332,6 +332,7 @@ class VELMORA_API Material : public Allocator<Material,64>, public Identifier<Ma
 		void clear_parent_parameters();
 		
 		const Material *find_override(int bit) const;
+		static void forget_sources(Material *material);
 		
 		void lock_slots();
 		void unlock_slots();

@@ -651,3 +651,15 @@ TEST_F(MaterialTest,PermutationsTheElementExcludesAreLeftOut) {
 	EXPECT_STREQ(list[0].defines.get(),",PLAIN,X");
 	EXPECT_STREQ(list[1].defines.get(),",PLAIN,Y");
 }
+
+TEST_F(MaterialTest,CopiesOutlivingTheirParentAreDetached) {
+	Material *parent = new Material();
+	parent->setName("p");
+	Material *copy = parent->inherit();
+	EXPECT_EQ(copy->getShader(4),nullptr);
+	delete parent;
+	EXPECT_EQ(copy->getParent(),nullptr);
+	EXPECT_STREQ(copy->getName(),"");
+	EXPECT_EQ(copy->getShader(4),nullptr);
+	delete copy;
+}
