@@ -993,7 +993,8 @@ int Material::restoreState(const Stream &stream) {
 			READ_UCHAR(v)
 			value = v;
 		} else if(stream.readIntArrayLittle(&value,1) == 0) goto truncated;
-		setState(index,value);
+		// a record of another kind than the material's entry is read and left
+		if(getStateType(index) == type) setState(index,value);
 	}
 	for(;;) {
 		READ_UCHAR(byte)
@@ -1008,7 +1009,7 @@ int Material::restoreState(const Stream &stream) {
 			Log::error("Material::restoreState(): can't find material texture\n");
 			return 0;
 		}
-		setImageTextureName(index,text2);
+		if(getTextureType(index) == 0) setImageTextureName(index,text2);
 	}
 	for(;;) {
 		READ_UCHAR(byte)
@@ -1022,17 +1023,20 @@ int Material::restoreState(const Stream &stream) {
 			Log::error("Material::restoreState(): can't find material parameter\n");
 			return 0;
 		}
+		// constants and colours take each other's values; other kinds only their own
+		int kind = getParameterType(index);
+		int same_kind = (kind == type) || (kind <= 1 && type <= 1);
 		if(type == 0 || type == 1) {
 			float v[4];
 			if(stream.readFloatArrayLittle(v,4) == 0) goto truncated;
-			setParameter(index,vec4(v[0],v[1],v[2],v[3]));
+			if(same_kind) setParameter(index,vec4(v[0],v[1],v[2],v[3]));
 		} else if(type == 2) {
 			float v;
 			if(stream.readFloatArrayLittle(&v,1) == 0) goto truncated;
-			setParameterSlider(index,v);
+			if(same_kind) setParameterSlider(index,v);
 		} else {
 			if(stream.readString(text2,sizeof(text2)) == 0) goto truncated;
-			setParameterExpression(index,text2);
+			if(same_kind) setParameterExpression(index,text2);
 		}
 	}
 	#undef READ_UCHAR

@@ -663,3 +663,26 @@ TEST_F(MaterialTest,CopiesOutlivingTheirParentAreDetached) {
 	EXPECT_EQ(copy->getShader(4),nullptr);
 	delete copy;
 }
+
+TEST_F(MaterialTest,StateRecordsOfAnotherKindAreReadAndLeft) {
+	loadBase();
+	Material *copy = find("child")->inherit();
+	Buffer state;
+	for(int i = 0; i < 4; i++) state.writeUChar(0);
+	// a slider value for the expression "pulse", then a colour that applies
+	state.writeUChar(1);
+	state.writeUChar(2);
+	state.writeString("pulse");
+	state.writeFloatLittle(0.5f);
+	state.writeUChar(1);
+	state.writeUChar(0);
+	state.writeString("color");
+	const float color[4] = { 0.0f, 1.0f, 0.0f, 1.0f };
+	state.writeFloatArrayLittle(color,4);
+	state.writeUChar(0);
+	state.seekSet(0);
+	EXPECT_EQ(copy->restoreState(state),1);
+	EXPECT_STREQ(copy->getParameterExpression(copy->findParameter("pulse")),"vec4(1, 2, 3, 4)");
+	EXPECT_FLOAT_EQ(copy->getParameter(copy->findParameter("color")).y,1.0f);
+	delete copy;
+}
