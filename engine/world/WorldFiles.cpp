@@ -399,6 +399,8 @@ Node *World::loadNode(const char *path) {
 	loading.append(key);
 	for(int i = 0; i < xml.getNumChilds(); i++) {
 		const Xml *x = xml.getChild(i);
+		// the libraries the node's materials come from, ahead of the node
+		if(x->getName() == "materials" && engine.material_manager) engine.material_manager->loadNode(x);
 		if(x->getName() != "node") continue;
 		prototype = (engine.editor) ? engine.editor->loadNode(x,0) : 0;
 		break;
@@ -430,6 +432,7 @@ int World::saveNode(const char *path,const Node *node) {
 	}
 	if(node == 0) return 0;
 	Xml xml("nodes","version=1.09");
+	if(engine.material_manager) engine.material_manager->saveNode(xml.addChild("materials"),const_cast<Node*>(node));
 	if(engine.editor == 0 || engine.editor->saveNode(xml.addChild("node"),node) == 0) {
 		Log::error("World::saveNode(): can't save node\n");
 		return 0;

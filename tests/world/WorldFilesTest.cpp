@@ -455,3 +455,23 @@ TEST_F(WorldFilesTest,WorldLibrariesFollowTheWorld) {
 	world()->clear();
 	engine.material_manager = nullptr;
 }
+
+TEST_F(WorldFilesTest,NodeFilesNameTheirLibraries) {
+	MaterialManager manager;
+	engine.material_manager = &manager;
+	std::string library = path("node.mat");
+	writeFile(library,"<materials version=\"1.05\"><material name=\"brick\"/></materials>\n");
+	writeFile(path("n.node"),"<nodes version=\"1.09\">\n <materials><library>" + library + "</library></materials>\n"
+		" <node type=\"NodeDummy\" name=\"a\"/>\n</nodes>\n");
+	Node *node = world()->loadNode(path("n.node").c_str());
+	ASSERT_NE(node,nullptr);
+	EXPECT_NE(manager.findMaterial("brick"),nullptr);
+	EXPECT_EQ(manager.getNumWorldLibraries(),0) << "node libraries outlive the world";
+	// a node without materials writes no block
+	ASSERT_EQ(world()->saveNode(path("m.node").c_str(),node),1);
+	EXPECT_EQ(readFile(path("m.node")).find("<materials"),std::string::npos);
+	delete node;
+	world()->clear();
+	EXPECT_EQ(manager.getNumLibraries(),1);
+	engine.material_manager = nullptr;
+}
