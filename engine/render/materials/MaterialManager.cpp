@@ -694,7 +694,8 @@ void MaterialManager::walk_shaders(int mode) {
 				else material->destroyShader(n);
 				k++;
 				if(splash) splash->renderSystem((int)(k * 100 / total));
-				if(engine.app && engine.app->isDone()) {
+				App *app = App::get();
+				if(app && app->isDone()) {
 					if(splash) splash->setEnabled(0);
 					return;
 				}
