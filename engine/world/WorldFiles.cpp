@@ -28,6 +28,7 @@
 #include "filesystem/File.h"
 #include "filesystem/FileSystem.h"
 #include "render/Render.h"
+#include "render/materials/MaterialManager.h"
 #include "render/renderer/Visualizer.h"
 
 namespace {
@@ -137,6 +138,8 @@ int World::load_world(const char *n) {
 			ret = engine.sound->loadWorld(x);
 		} else if(block == "editor") {
 			if(engine.editor) ret = engine.editor->loadWorld(x);
+		} else if(block == "materials" && engine.material_manager) {
+			ret = engine.material_manager->loadWorld(x);
 		} else if(is_kept_block(block)) {
 			if(kept_blocks == 0) kept_blocks = new Xml("kept");
 			kept_blocks->addChild(new Xml(*x));
@@ -203,6 +206,7 @@ int World::addWorld(const char *path) {
 	int first = (engine.editor) ? engine.editor->getNumNodes() : 0;
 	for(int i = 0; i < xml.getNumChilds(); i++) {
 		const Xml *x = xml.getChild(i);
+		if(x->getName() == "materials" && engine.material_manager) engine.material_manager->loadWorld(x);
 		if(x->getName() != "editor") continue;
 		if(engine.editor && engine.editor->loadWorld(x) == 0) {
 			Log::error("World::addWorld(): can't load editor from \"%s\" file\n",path);
@@ -249,7 +253,9 @@ int World::saveWorld() {
 	
 	Xml xml("world","version=1.09");
 	if(distance != 100000000.0f) xml.addChild("distance")->setFloatData(distance);
-	add_kept_block(xml,"materials");
+	// an empty block removes itself
+	if(engine.material_manager) engine.material_manager->saveWorld(xml.addChild("materials"));
+	else add_kept_block(xml,"materials");
 	add_kept_block(xml,"properties");
 	add_kept_block(xml,"sound");
 	// kept only while there is no sound root
@@ -312,6 +318,8 @@ void World::clear() {
 	cache.clear();
 	
 	if(engine.editor) engine.editor->clear();
+	// the world's libraries go once no node holds their materials
+	if(engine.material_manager) engine.material_manager->clearWorldLibraries();
 	if(engine.render) engine.render->clear();
 	if(engine.sound) engine.sound->clear();
 	if(engine.visualizer) engine.visualizer->clear();
@@ -400,6 +408,8 @@ Node *World::loadNode(const char *path) {
 	loading.append(key);
 	for(int i = 0; i < xml.getNumChilds(); i++) {
 		const Xml *x = xml.getChild(i);
+		// the libraries the node's materials come from, ahead of the node
+		if(x->getName() == "materials" && engine.material_manager) engine.material_manager->loadNode(x);
 		if(x->getName() != "node") continue;
 		prototype = (engine.editor) ? engine.editor->loadNode(x,0) : 0;
 		break;
@@ -431,6 +441,7 @@ int World::saveNode(const char *path,const Node *node) {
 	}
 	if(node == 0) return 0;
 	Xml xml("nodes","version=1.09");
+	if(engine.material_manager) engine.material_manager->saveNode(xml.addChild("materials"),const_cast<Node*>(node));
 	if(engine.editor == 0 || engine.editor->saveNode(xml.addChild("node"),node) == 0) {
 		Log::error("World::saveNode(): can't save node\n");
 		return 0;
@@ -462,6 +473,8 @@ int World::saveState(const File &file) {
 		return 0;
 	}
 	Log::message("Saving \"%s\" world state to \"%s\" file\n",name.get(),file.getName());
+	// the libraries first: restored nodes find their materials by name
+	if(engine.material_manager) engine.material_manager->saveState(file);
 	file.writeString(name.get());
 	file.writeFloat(distance);
 	if(engine.editor && engine.editor->saveState(file) == 0) return 0;
@@ -507,6 +520,8 @@ int World::restoreState(const File &file) {
 int World::restore_state(const File &file) {
 	
 	clear();
+	
+	if(engine.material_manager) engine.material_manager->restoreState(file);
 	
 	String saved_name = file.readString();
 	if(is_safe_name(saved_name.get()) == 0) {

@@ -5,6 +5,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include "engine/EngineThreads.h"
 #include "filesystem/File.h"
 #include "math/Transform.h"
+#include "render/materials/MaterialManager.h"
 #include "world/NodeDummy.h"
 #include "world/NodeLayer.h"
 #include "world/NodeReference.h"
@@ -411,4 +413,70 @@ TEST_F(WorldFilesTest,UpdateRunsEachListedNodeOnceInTypeOrder) {
 	engine.threads = nullptr;
 	threads->stopJobs();
 	delete threads;
+}
+
+TEST_F(WorldFilesTest,WorldLibrariesFollowTheWorld) {
+	MaterialManager manager;
+	engine.material_manager = &manager;
+	std::string library = path("lib.mat");
+	writeFile(library,"<materials version=\"1.05\"><material name=\"stone\"/></materials>\n");
+	writeFile(path("w.cpp"),"int init() { return 1; }\n");
+	writeFile(path("w.world"),"<world version=\"1.09\">\n <materials><library>" + library + "</library></materials>\n</world>\n");
+	std::string name = path("w");
+	ASSERT_EQ(world()->loadWorld(name.c_str()),1);
+	EXPECT_NE(manager.findMaterial("stone"),nullptr);
+	EXPECT_EQ(manager.getNumWorldLibraries(),1);
+	ASSERT_EQ(world()->saveWorld(),1);
+	EXPECT_NE(readFile(path("w.world")).find("<library>" + library + "</library>"),std::string::npos);
+	
+	std::string state = path("w.state");
+	{
+		File file;
+		ASSERT_EQ(file.open(state.c_str(),"wb"),1);
+		ASSERT_EQ(world()->saveState(file),1);
+	}
+	world()->clear();
+	EXPECT_EQ(manager.getNumLibraries(),0) << "cleared with the world";
+	// the library block comes first; the world name after it is made relative
+	std::string data = readFile(state);
+	auto int_at = [&](size_t offset) { int v = 0; memcpy(&v,data.data() + offset,4); return v; };
+	ASSERT_EQ(int_at(0),1);
+	int library_length = int_at(4);
+	EXPECT_EQ(std::string(data.data() + 8),library);
+	size_t at = 8 + library_length;
+	int name_length = int_at(at);
+	std::string fixed = data.substr(0,at);
+	int relative_length = 2;
+	fixed.append((const char*)&relative_length,4);
+	fixed.append("w",2);
+	fixed.append(data.substr(at + 4 + name_length));
+	writeFile(state,fixed);
+	{
+		File file;
+		ASSERT_EQ(file.open(state.c_str(),"rb"),1);
+		ASSERT_EQ(world()->restoreState(file),1);
+	}
+	EXPECT_NE(manager.findMaterial("stone"),nullptr);
+	world()->clear();
+	engine.material_manager = nullptr;
+}
+
+TEST_F(WorldFilesTest,NodeFilesNameTheirLibraries) {
+	MaterialManager manager;
+	engine.material_manager = &manager;
+	std::string library = path("node.mat");
+	writeFile(library,"<materials version=\"1.05\"><material name=\"brick\"/></materials>\n");
+	writeFile(path("n.node"),"<nodes version=\"1.09\">\n <materials><library>" + library + "</library></materials>\n"
+		" <node type=\"NodeDummy\" name=\"a\"/>\n</nodes>\n");
+	Node *node = world()->loadNode(path("n.node").c_str());
+	ASSERT_NE(node,nullptr);
+	EXPECT_NE(manager.findMaterial("brick"),nullptr);
+	EXPECT_EQ(manager.getNumWorldLibraries(),0) << "node libraries outlive the world";
+	// a node without materials writes no block
+	ASSERT_EQ(world()->saveNode(path("m.node").c_str(),node),1);
+	EXPECT_EQ(readFile(path("m.node")).find("<materials"),std::string::npos);
+	delete node;
+	world()->clear();
+	EXPECT_EQ(manager.getNumLibraries(),1);
+	engine.material_manager = nullptr;
 }
