@@ -439,7 +439,8 @@ int Editor::restoreState(const Stream &stream) {
 	reload_flag = 1;
 	clearBuffers();
 	int num = stream.readInt();
-	if(num < 0) {
+	int left = Node::getStreamLeft(stream);
+	if(num < 0 || (left >= 0 && (long long)num * (1 + Node::MIN_STATE_SIZE) > left)) {
 		Log::error("Editor::restoreState(): bad number of nodes %d\n",num);
 		clear();
 		return 0;

@@ -254,6 +254,13 @@ class VELMORA_API Node : public Instance<Node>, public Factory<Node> {
 		static int savePointer(const Stream &stream,Node *node);
 		static Node *restorePointer(const Stream &stream);
 		
+		// the bytes left in a file or buffer stream, -1 for other streams;
+		// readers of states check their counts against it
+		static int getStreamLeft(const Stream &stream);
+		// the smallest state record of a node: id, flags, data and property
+		// bytes, an empty name and the two matrices
+		enum { MIN_STATE_SIZE = 4 + 8 + 1 + 5 + 1 + 128 };
+		
 		// copies the base part into node; node becomes this node's sibling
 		Node *copy(Node *node) const;
 		

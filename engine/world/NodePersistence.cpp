@@ -305,6 +305,16 @@ int Node::restoreNodesHierarchy(const File &file) {
 	return 1;
 }
 
+/*
+ */
+int Node::getStreamLeft(const Stream &stream) {
+	const File *file = dynamic_cast<const File*>(&stream);
+	if(file) return file->getSize() - file->tell();
+	const Buffer *buffer = dynamic_cast<const Buffer*>(&stream);
+	if(buffer) return buffer->getSize() - buffer->tell();
+	return -1;
+}
+
 /******************************************************************************\
 *
 * Pointers

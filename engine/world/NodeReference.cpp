@@ -167,7 +167,8 @@ int NodeReference::restoreState(const Stream &stream) {
 	}
 	if(stream.readUChar()) {
 		int num = stream.readInt();
-		if(num < 0) {
+		int left = Node::getStreamLeft(stream);
+		if(num < 0 || (left >= 0 && (long long)num * (1 + Node::MIN_STATE_SIZE) > left)) {
 			Log::error("NodeReference::restoreState(): bad number of nodes %d\n",num);
 			return 0;
 		}

@@ -365,3 +365,25 @@ TEST_F(NodePersistenceTest,DeadPointerIsOneZeroByte) {
 	});
 	EXPECT_EQ(log,"");
 }
+
+TEST_F(NodePersistenceTest,NodeCountsBeyondTheStateAreRefused) {
+	Buffer editor_state;
+	editor_state.writeInt(1000000);
+	editor_state.writeUChar(0);
+	editor_state.seekSet(0);
+	int ret = 1;
+	std::string log = logOf([&] { ret = engine.editor->restoreState(editor_state); });
+	EXPECT_EQ(ret,0);
+	EXPECT_NE(log.find("Editor::restoreState(): bad number of nodes 1000000"),std::string::npos) << log;
+	EXPECT_EQ(engine.editor->getNumNodes(),0);
+	
+	Buffer reference_state;
+	reference_state.writeString("file.node");
+	reference_state.writeUChar(1);
+	reference_state.writeInt(0x10000000);
+	reference_state.seekSet(0);
+	NodeReference reference;
+	log = logOf([&] { ret = reference.restoreState(reference_state); });
+	EXPECT_EQ(ret,0);
+	EXPECT_EQ(reference.getNode(),nullptr);
+}

@@ -339,6 +339,8 @@ TEST_F(WorldFilesTest,WorldStateRoundTripAndHostileStates) {
 	EXPECT_EQ(c->getParent(),r);
 	EXPECT_FLOAT_EQ(c->getWorldTransform().getColumn3(3).x,3.0f);
 	EXPECT_STREQ(c->getName(),"child");
+	ASSERT_EQ(world()->getNumUpdateNodes(),1);
+	EXPECT_EQ(world()->getUpdateNode(0),r);
 	
 	// every cut of the state is refused and leaves a cleared world
 	for(size_t size = 0; size < fixed.size(); size += (size < 24) ? 1 : 29) {
