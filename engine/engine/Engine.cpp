@@ -31,6 +31,7 @@
 #include "engine/EngineThreads.h"
 #include "engine/VideoMode.h"
 #include "filesystem/FileSystem.h"
+#include "game/Game.h"
 #include "game/PropertyManager.h"
 #include "physics/Physics.h"
 #include "render/renderer/Visualizer.h"
@@ -278,6 +279,7 @@ int Engine::init(int argc,char **argv,const char *home_name,const char *fs_arg) 
 	log_system();
 	
 	// the world's neighbours, then the world: nodes need it from here on
+	engine.game = new Game();
 	engine.property_manager = new PropertyManager();
 	// a back end without a root of its own draws nothing
 	engine.render = engine.render_manager->createRender();
@@ -470,6 +472,8 @@ int Engine::shutdown() {
 	engine.render = NULL;
 	delete engine.property_manager;
 	engine.property_manager = NULL;
+	delete engine.game;
+	engine.game = NULL;
 	
 	delete engine.console;
 	engine.console = NULL;

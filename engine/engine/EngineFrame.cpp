@@ -15,6 +15,7 @@
 #include "engine/EngineInterpreter.h"
 #include "engine/EngineSettings.h"
 #include "render/Render.h"
+#include "game/Game.h"
 #include "world/Editor.h"
 #include "world/World.h"
 
@@ -123,6 +124,8 @@ void Engine::do_update() {
 	
 	if(engine.expression) engine.expression->update();
 	
+	if(engine.game) engine.game->update();
+	
 	if(engine.editor) engine.editor->update();
 	
 	if(engine.interpreter) {
@@ -178,6 +181,8 @@ void Engine::do_swap() {
 	if(grab_request) write_screenshot();
 	
 	if(engine.render) engine.render->endFrame();
+	
+	if(engine.game) engine.game->flush((float)(Timer::getFloatTime() - update_time));
 	
 	present_time = (float)((Timer::getFloatTime() - update_time) * 1000.0);
 }

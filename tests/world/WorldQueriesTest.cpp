@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/PropertyLibrary.h"
 #include "WorldFixture.h"
 
 #include "game/Property.h"
@@ -103,7 +104,7 @@ class WorldQueriesTest : public WorldFixture {
 	protected:
 		void SetUp() override {
 			WorldFixture::SetUp();
-			property = engine.property_manager->addProperty("hit");
+			property = addTestProperty("hit");
 		}
 		void TearDown() override {
 			objects.clear();
