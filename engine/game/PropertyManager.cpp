@@ -194,7 +194,7 @@ int PropertyManager::isLibrary(const char *path) const {
 		int long_size = (name.size() >= length) ? name.size() : length;
 		int short_size = (name.size() >= length) ? length : name.size();
 		if(strcmp(longer + long_size - short_size,shorter) != 0) continue;
-		if(long_size == short_size || longer[long_size - short_size - 1] == '/') return 1;
+		if(long_size == short_size || shorter[0] == '/' || longer[long_size - short_size - 1] == '/') return 1;
 	}
 	return 0;
 }
