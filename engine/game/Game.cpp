@@ -176,10 +176,12 @@ int Game::restoreState(const Stream &stream) {
 	set_noise_seed(stream.readUInt());
 	if(stream.readUChar() == 0) return 1;
 	Node *node = Node::getNode(stream.readInt());
-	if(node == 0 || node->isPlayer() == 0 || stream.readInt() != node->getType()) {
+	// only a node that is a player can become one
+	Player *p = dynamic_cast<Player*>(node);
+	if(node == 0 || stream.readInt() != node->getType() || p == 0) {
 		Log::error("Game::restoreState(): can't find player node\n");
 		return 0;
 	}
-	player = static_cast<Player*>(node);
+	player = p;
 	return 1;
 }
