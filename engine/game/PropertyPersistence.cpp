@@ -27,6 +27,15 @@ int read_color(const Xml *xml,vec4 &color) {
 	return 1;
 }
 
+// the attributes of state and parameter elements besides conditions
+int is_reserved(const char *name) {
+	static const char *names[] = { "name", "type", "hidden", "items", "min", "max", "flags", "intersection", "collision" };
+	for(unsigned int i = 0; i < sizeof(names) / sizeof(names[0]); i++) {
+		if(strcmp(names[i],name) == 0) return 1;
+	}
+	return 0;
+}
+
 void write_color(Xml *xml,const vec4 &color) {
 	float values[4] = { color.x, color.y, color.z, color.w };
 	xml->setFloatArrayData(values,4);
@@ -230,6 +239,8 @@ int Property::load_conditions(const Xml *xml,Vector<PCondition> &conditions) con
 		const char *arg = (option != -1) ? get_option_name(option) : states[state].name.get();
 		const char *kind = (option != -1) ? "option" : "state";
 		if(xml->isArg(arg) == 0) continue;
+		// a state named like an attribute of the element can't be told apart
+		if(state != -1 && is_reserved(arg)) continue;
 		Vector<int> values;
 		if(xml->getIntArrayArg(arg,values) == 0 || values.size() == 0 || state > 127) {
 			Log::error("Property::load_conditions(): can't load conditions for \"%s\" %s in \"%s\" property\n",arg,kind,getName());
@@ -255,7 +266,7 @@ int Property::save_conditions(Xml *xml,const Vector<PCondition> &conditions) con
 		const PCondition &c = conditions[i];
 		const char *arg = 0;
 		if(c.option != -1) arg = get_option_name(c.option);
-		else if(c.state >= 0 && c.state < states.size()) arg = states[c.state].name.get();
+		else if(c.state >= 0 && c.state < states.size() && is_reserved(states[c.state].name.get()) == 0) arg = states[c.state].name.get();
 		if(arg == 0) continue;
 		int values[8];
 		int count = (c.count < 0) ? 0 : (c.count > 8) ? 8 : c.count;

@@ -169,6 +169,17 @@ TEST_F(PropertyTest,ConditionsHideEntries) {
 	EXPECT_EQ(n->findParameter("x"),-1);
 	EXPECT_NE(n->findParameter("y"),-1);
 	
+	// a state named like an element attribute is no condition
+	std::string named = "<?xml version=\"1.0\"?>\n<properties version=\"1.00\"><property name=\"named\">"
+		"<state name=\"name\">1</state><parameter name=\"count\">3</parameter></property></properties>\n";
+	ASSERT_EQ(loadPropertyLibrary(named),1);
+	Property *r = engine.property_manager->findProperty("named");
+	ASSERT_NE(r,nullptr);
+	EXPECT_EQ(r->isParameterHidden(r->findParameter("count")),0);
+	Xml element("property");
+	r->save(&element);
+	EXPECT_EQ(element.getChild(1)->getArg("name"),"count");
+	
 	std::string many = "<?xml version=\"1.0\"?>\n<properties version=\"1.00\"><property name=\"many\">";
 	for(int i = 0; i < 130; i++) many += "<state name=\"s" + std::to_string(i) + "\">0</state>";
 	many += "<parameter name=\"p\" s129=\"1\">1</parameter><parameter name=\"q\" s3=\"0\">1</parameter></property></properties>\n";
