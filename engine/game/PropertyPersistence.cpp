@@ -524,7 +524,8 @@ int Property::restoreState(const Stream &stream) {
 		}
 		int value = (type == STATE_TOGGLE) ? stream.readUChar() : stream.readInt();
 		int num = findState(state_name.get());
-		if(num == -1) {
+		// a record of another type would be read back as something else
+		if(num == -1 || getStateType(num) != type) {
 			Log::error("Property::restoreState(): can't find property state\n");
 			return 0;
 		}
@@ -538,17 +539,18 @@ int Property::restoreState(const Stream &stream) {
 			return 0;
 		}
 		int num = findParameter(parameter_name.get());
+		int known = (num != -1 && getParameterType(num) == type);
 		if(type == PARAMETER_INT) {
 			int value = stream.readInt();
-			if(num != -1) setParameterInt(num,value);
+			if(known) setParameterInt(num,value);
 		} else if(type == PARAMETER_FLOAT) {
 			float value = stream.readFloat();
-			if(num != -1) setParameterFloat(num,value);
+			if(known) setParameterFloat(num,value);
 		} else {
 			String value = stream.readString();
-			if(num != -1) setParameterString(num,value.get());
+			if(known) setParameterString(num,value.get());
 		}
-		if(num == -1) {
+		if(num == -1 || getParameterType(num) != type) {
 			Log::error("Property::restoreState(): can't find property parameter\n");
 			return 0;
 		}

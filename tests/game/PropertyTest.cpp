@@ -239,6 +239,20 @@ TEST_F(PropertyTest,SavedStates) {
 	EXPECT_EQ(ret,0);
 	EXPECT_NE(log.find("Property::restoreState(): can't find property parameter"),std::string::npos) << log;
 	
+	// a record whose type is not the parameter's is refused
+	Buffer mismatched;
+	mismatched.writeUChar(0);
+	mismatched.writeUChar(0);
+	mismatched.writeUChar(1);
+	mismatched.writeUChar(Property::PARAMETER_INT);
+	mismatched.writeString("label");
+	mismatched.writeInt(5);
+	mismatched.writeUChar(0);
+	mismatched.seekSet(0);
+	log = logOf([&] { ret = restored->restoreState(mismatched); });
+	EXPECT_EQ(ret,0);
+	EXPECT_STREQ(restored->getParameterString(restored->findParameter("label")),"ice");
+	
 	// a root always writes its two options
 	Buffer root;
 	base->saveState(root);
