@@ -31,6 +31,7 @@
 #include "engine/EngineThreads.h"
 #include "engine/VideoMode.h"
 #include "filesystem/FileSystem.h"
+#include "game/Game.h"
 #include "game/PropertyManager.h"
 #include "render/materials/MaterialManager.h"
 #include "physics/Physics.h"
@@ -281,6 +282,7 @@ int Engine::init(int argc,char **argv,const char *home_name,const char *fs_arg) 
 	log_system();
 	
 	// the world's neighbours, then the world: nodes need it from here on
+	engine.game = new Game();
 	engine.material_manager = new MaterialManager();
 	engine.property_manager = new PropertyManager();
 	engine.sound = engine.sound_manager->createSound();
@@ -483,6 +485,8 @@ int Engine::shutdown() {
 	engine.property_manager = NULL;
 	delete engine.material_manager;
 	engine.material_manager = NULL;
+	delete engine.game;
+	engine.game = NULL;
 	
 	delete engine.sound_manager;
 	engine.sound_manager = NULL;

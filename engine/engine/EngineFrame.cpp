@@ -18,6 +18,7 @@
 #include "render/renderer/Visualizer.h"
 #include "render/RenderManager.h"
 #include "render/materials/MaterialManager.h"
+#include "game/Game.h"
 #include "world/Editor.h"
 #include "world/World.h"
 #include "sound/Sound.h"
@@ -135,6 +136,8 @@ void Engine::do_update() {
 	
 	if(engine.expression) engine.expression->update();
 	
+	if(engine.game) engine.game->update();
+	
 	if(engine.editor) engine.editor->update();
 	
 	if(engine.interpreter) {
@@ -195,6 +198,8 @@ void Engine::do_swap() {
 	if(grab_request) write_screenshot();
 	
 	if(engine.render) engine.render->endFrame();
+	
+	if(engine.game) engine.game->flush((float)(Timer::getFloatTime() - update_time));
 	
 	present_time = (float)((Timer::getFloatTime() - update_time) * 1000.0);
 }

@@ -18,6 +18,7 @@
 #include "engine/EngineInterpreter.h"
 #include "filesystem/File.h"
 #include "filesystem/FileSystemInterpreter.h"
+#include "game/GameInterpreter.h"
 #include "script/EngineInterpreterBase.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
@@ -103,6 +104,7 @@ EngineInterpreter::EngineInterpreter() {
 	// The module bindings, in the order every walk visits them: GUI, world,
 	// sound, lights, decals, objects, controls, players, render, game,
 	// physics, file system. Modules that are not part of the build have none.
+	interpreters.append(new GameInterpreter(this));
 	interpreters.append(new FileSystemInterpreter(this));
 }
 

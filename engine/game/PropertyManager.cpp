@@ -1,10 +1,21 @@
-/* PropertyManager: the library properties.
+/* PropertyManager: the property libraries.
+ *
+ *   libraries     - load, save, clear, lookups
+ *   editing       - clone, inherit, move, remove
+ *   world         - world libraries, world and node files, states
  */
 
 #include <string.h>
 
-#include "game/PropertyManager.h"
+#include "base/Dir.h"
+#include "base/Log.h"
+#include "base/Stream.h"
+#include "base/Timer.h"
+#include "base/Xml.h"
+#include "filesystem/File.h"
 #include "game/Property.h"
+#include "game/PropertyManager.h"
+#include "objects/Object.h"
 #include "world/Node.h"
 
 /*
@@ -13,37 +24,587 @@ PropertyManager::PropertyManager() {
 	
 }
 
+// children before their parents: last library first, last property first
 PropertyManager::~PropertyManager() {
-	for(int i = 0; i < properties.size(); i++) {
-		Node::clearNodeProperty(properties[i]);
-		delete properties[i];
+	for(int i = libraries.size() - 1; i >= 0; i--) {
+		Library *library = libraries[i];
+		for(int j = library->properties.size() - 1; j >= 0; j--) {
+			release_property(library->properties[j]);
+			delete library->properties[j];
+		}
+		delete library;
 	}
+	libraries.clear();
+	index.clear();
 }
 
-Property *PropertyManager::addProperty(const char *name) {
-	if(name == 0 || name[0] == '\0' || findProperty(name)) return 0;
-	Property *property = new Property(name);
-	properties.append(property);
-	return property;
+void PropertyManager::release_property(Property *property) {
+	Node::clearNodeProperty(property);
+}
+
+/******************************************************************************\
+*
+* Libraries
+*
+\******************************************************************************/
+
+/*
+ */
+int PropertyManager::load(const char *path) {
+	if(path == 0) path = "";
+	if(isLibrary(path)) return 1;
+	
+	long long begin = Timer::getTime();
+	
+	Xml xml;
+	if(xml.load(path) == 0) {
+		Log::error("PropertyManager::load(): can't open \"%s\" file\n",path);
+		return 0;
+	}
+	if(xml.getName() != "properties" || xml.isArg("version") == 0 || xml.getArg("version").size() == 0) {
+		Log::error("PropertyManager::load(): bad properties library file \"%s\"\n",path);
+		return 0;
+	}
+	
+	Library *library = new Library();
+	library->name = path;
+	library->editable = (xml.isArg("editable")) ? xml.getBoolArg("editable") : 1;
+	libraries.append(library);
+	
+	for(int i = 0; i < xml.getNumChilds(); i++) {
+		const Xml *x = xml.getChild(i);
+		if(x->getName() == "property") {
+			Property *property = new Property();
+			if(property->load(x) == 0) {
+				Log::error("PropertyManager::load(): can't load \"%s\" property from \"%s\" file\n",property->getName(),library->name.get());
+				delete property;
+				continue;
+			}
+			String property_name(property->getName());
+			if(index.find(property_name) != index.end()) {
+				Log::error("PropertyManager::load(): \"%s\" property is already defined\n",property_name.get());
+				delete property;
+				continue;
+			}
+			library->properties.append(property);
+			index.append(property_name,property);
+		} else {
+			Log::error("PropertyManager::load(): unknown node \"%s\" in \"%s\" file\n",x->getName().get(),library->name.get());
+		}
+	}
+	
+	int num = library->properties.size();
+	Log::message("Loading \"%s\" %d %s %dms\n",path,num,(num == 1) ? "property" : "properties",(int)((Timer::getTime() - begin) / 1000));
+	xml.printUnusedData(path);
+	return 1;
+}
+
+int PropertyManager::save(const char *name) {
+	int num = findLibrary(name);
+	if(num == -1) {
+		Log::error("PropertyManager::save(): can't find \"%s\" properties library\n",name ? name : "");
+		return 0;
+	}
+	Library *library = libraries[num];
+	if(library->editable == 0) {
+		Log::error("PropertyManager::save(): can't save non-editable \"%s\" properties library\n",name);
+		return 0;
+	}
+	Log::message("Saving \"%s\"\n",library->name.get());
+	Xml xml("properties","version=1.00");
+	for(int i = 0; i < library->properties.size(); i++) {
+		Xml *x = xml.addChild("property");
+		if(library->properties[i]->save(x) == 0) {
+			Log::error("PropertyManager::save(): can't save \"%s\" property\n",library->properties[i]->getName());
+			delete xml.removeChild(x);
+		}
+	}
+	if(xml.save(library->name.get()) == 0) {
+		Log::error("PropertyManager::save(): can't save \"%s\" file\n",library->name.get());
+		return 0;
+	}
+	return 1;
+}
+
+int PropertyManager::clear(const char *name) {
+	int num = findLibrary(name);
+	if(num == -1) {
+		Log::error("PropertyManager::clear(): can't find \"%s\" properties library\n",name ? name : "");
+		return 0;
+	}
+	Library *library = libraries[num];
+	for(int i = 0; i < libraries.size(); i++) {
+		if(i == num) continue;
+		const Vector<Property*> &properties = libraries[i]->properties;
+		for(int j = 0; j < properties.size(); j++) {
+			if(properties[j]->getParent() && findLibraryProperty(num,properties[j]->getParent()) != -1) {
+				Log::error("PropertyManager::clear(): can't clear \"%s\" properties library\n",name);
+				return 0;
+			}
+		}
+	}
+	for(int i = library->properties.size() - 1; i >= 0; i--) {
+		Property *property = library->properties[i];
+		index.remove(String(property->getName()));
+		release_property(property);
+		delete property;
+	}
+	libraries.remove(num,1);
+	delete library;
+	return 1;
+}
+
+/*
+ */
+const char *PropertyManager::getLibraryName(int library) const {
+	if(is_valid(library) == 0) return 0;
+	return libraries[library]->name.get();
+}
+
+int PropertyManager::isLibraryEditable(int library) const {
+	if(is_valid(library) == 0) return 0;
+	return libraries[library]->editable;
+}
+
+int PropertyManager::getNumProperties(int library) const {
+	if(is_valid(library) == 0) return 0;
+	return libraries[library]->properties.size();
+}
+
+Property *PropertyManager::getProperty(int library,int num) const {
+	if(is_valid(library) == 0 || num < 0 || num >= libraries[library]->properties.size()) return 0;
+	return libraries[library]->properties[num];
+}
+
+const char *PropertyManager::getPropertyName(int library,int num) const {
+	Property *property = getProperty(library,num);
+	return (property) ? property->getName() : 0;
+}
+
+/* The shorter name must be the longer one's tail, and the tail must begin
+ * at a "/" or be the whole name: "a.prop" is not "ba.prop".
+ */
+int PropertyManager::isLibrary(const char *path) const {
+	if(path == 0) return 0;
+	int length = (int)strlen(path);
+	for(int i = 0; i < libraries.size(); i++) {
+		const String &name = libraries[i]->name;
+		const char *longer = (name.size() >= length) ? name.get() : path;
+		const char *shorter = (name.size() >= length) ? path : name.get();
+		int long_size = (name.size() >= length) ? name.size() : length;
+		int short_size = (name.size() >= length) ? length : name.size();
+		if(strcmp(longer + long_size - short_size,shorter) != 0) continue;
+		if(long_size == short_size || shorter[0] == '/' || longer[long_size - short_size - 1] == '/') return 1;
+	}
+	return 0;
+}
+
+int PropertyManager::findLibrary(const char *name) const {
+	if(name == 0) return -1;
+	for(int i = 0; i < libraries.size(); i++) {
+		if(libraries[i]->name == name) return i;
+	}
+	return -1;
+}
+
+int PropertyManager::isProperty(const char *name) const {
+	return findProperty(name) != 0;
 }
 
 Property *PropertyManager::findProperty(const char *name) const {
 	if(name == 0) return 0;
-	for(int i = 0; i < properties.size(); i++) {
-		if(strcmp(properties[i]->getName(),name) == 0) return properties[i];
+	Map<String,Property*>::Iterator it = index.find(String(name));
+	if(it == index.end()) return 0;
+	return it->data;
+}
+
+int PropertyManager::findPropertyLibrary(const Property *property) const {
+	if(property == 0) return -1;
+	for(int i = 0; i < libraries.size(); i++) {
+		if(findLibraryProperty(i,property) != -1) return i;
 	}
-	return 0;
+	return -1;
+}
+
+int PropertyManager::findPropertyLibrary(const char *name) const {
+	return findPropertyLibrary(findProperty(name));
+}
+
+int PropertyManager::findLibraryProperty(int library,const Property *property) const {
+	if(is_valid(library) == 0 || property == 0) return -1;
+	const Vector<Property*> &properties = libraries[library]->properties;
+	for(int i = 0; i < properties.size(); i++) {
+		if(properties[i] == property) return i;
+	}
+	return -1;
+}
+
+int PropertyManager::findLibraryProperty(int library,const char *name) const {
+	return findLibraryProperty(library,findProperty(name));
+}
+
+/******************************************************************************\
+*
+* Editing
+*
+\******************************************************************************/
+
+/* An unnamed library property would answer to its parent's name in the
+ * index: every new name must be given.
+ */
+int PropertyManager::cloneProperty(const char *name,const char *library,const char *new_name) {
+	Property *property = findProperty(name);
+	if(property == 0) {
+		Log::error("PropertyManager::cloneProperty(): can't find \"%s\" property\n",name ? name : "");
+		return 0;
+	}
+	if(new_name == 0 || new_name[0] == '\0') {
+		Log::error("PropertyManager::cloneProperty(): new property name is empty\n");
+		return 0;
+	}
+	if(isProperty(new_name)) {
+		Log::error("PropertyManager::cloneProperty(): new property name \"%s\" is already defined\n",new_name);
+		return 0;
+	}
+	if(property->getParent() == 0) {
+		Log::error("PropertyManager::cloneProperty(): can't clone \"%s\" parent property\n",name);
+		return 0;
+	}
+	int parent_library = findPropertyLibrary(property->getParent());
+	if(parent_library == -1) {
+		Log::error("PropertyManager::cloneProperty(): can't find parent property library\n");
+		return 0;
+	}
+	int num = (library) ? findLibrary(library) : findPropertyLibrary(property);
+	if(num == -1) {
+		Log::error("PropertyManager::cloneProperty(): can't find new property library\n");
+		return 0;
+	}
+	if(libraries[num]->editable == 0) {
+		Log::error("PropertyManager::cloneProperty(): can't clone property into the non-editable library\n");
+		return 0;
+	}
+	if(num < parent_library) {
+		Log::error("PropertyManager::cloneProperty(): can't clone property into the parent library\n");
+		return 0;
+	}
+	Property *clone = property->clone(new_name);
+	libraries[num]->properties.append(clone);
+	index.append(String(new_name),clone);
+	return 1;
+}
+
+int PropertyManager::inheritProperty(const char *name,const char *library,const char *new_name) {
+	Property *property = findProperty(name);
+	if(property == 0) {
+		Log::error("PropertyManager::inheritProperty(): can't find \"%s\" property\n",name ? name : "");
+		return 0;
+	}
+	if(new_name == 0 || new_name[0] == '\0') {
+		Log::error("PropertyManager::inheritProperty(): new property name is empty\n");
+		return 0;
+	}
+	if(isProperty(new_name)) {
+		Log::error("PropertyManager::inheritProperty(): new property name \"%s\" is already defined\n",new_name);
+		return 0;
+	}
+	int parent_library = findPropertyLibrary(property);
+	if(parent_library == -1) {
+		Log::error("PropertyManager::inheritProperty(): can't find parent property library\n");
+		return 0;
+	}
+	int num = (library) ? findLibrary(library) : parent_library;
+	if(num == -1) {
+		Log::error("PropertyManager::inheritProperty(): can't find new property library\n");
+		return 0;
+	}
+	if(libraries[num]->editable == 0) {
+		Log::error("PropertyManager::inheritProperty(): can't inherit property into the non-editable library\n");
+		return 0;
+	}
+	if(num < parent_library) {
+		Log::error("PropertyManager::inheritProperty(): can't inherit property into the parent library\n");
+		return 0;
+	}
+	Property *child = property->inherit(new_name);
+	libraries[num]->properties.append(child);
+	index.append(String(new_name),child);
+	return 1;
+}
+
+int PropertyManager::moveProperty(const char *name,const char *library,const char *new_name) {
+	Property *property = findProperty(name);
+	if(property == 0) {
+		Log::error("PropertyManager::moveProperty(): can't find \"%s\" property\n",name ? name : "");
+		return 0;
+	}
+	if(property->isEditable() == 0) {
+		Log::error("PropertyManager::moveProperty(): can't move non-editable \"%s\" property\n",name);
+		return 0;
+	}
+	if(new_name == 0 || new_name[0] == '\0') {
+		Log::error("PropertyManager::moveProperty(): new property name is empty\n");
+		return 0;
+	}
+	Property *other = findProperty(new_name);
+	if(other && other != property) {
+		Log::error("PropertyManager::moveProperty(): new property name \"%s\" is already defined\n",new_name);
+		return 0;
+	}
+	if(property->getParent() == 0) {
+		Log::error("PropertyManager::moveProperty(): can't move \"%s\" parent property\n",name);
+		return 0;
+	}
+	int parent_library = findPropertyLibrary(property->getParent());
+	if(parent_library == -1) {
+		Log::error("PropertyManager::moveProperty(): can't find parent property library\n");
+		return 0;
+	}
+	int current = findPropertyLibrary(property);
+	if(current == -1) {
+		Log::error("PropertyManager::moveProperty(): can't find current property library\n");
+		return 0;
+	}
+	if(libraries[current]->editable == 0) {
+		Log::error("PropertyManager::moveProperty(): can't move property from the non-editable library\n");
+		return 0;
+	}
+	int num = (library) ? findLibrary(library) : current;
+	if(num == -1) {
+		Log::error("PropertyManager::moveProperty(): can't find new property library\n");
+		return 0;
+	}
+	if(libraries[num]->editable == 0) {
+		Log::error("PropertyManager::moveProperty(): can't move property into the non-editable library\n");
+		return 0;
+	}
+	if(num < parent_library) {
+		Log::error("PropertyManager::moveProperty(): can't move property into the parent library\n");
+		return 0;
+	}
+	if(num != current) {
+		int child_in_target = 0;
+		for(int i = 0; i < property->getNumChilds(); i++) {
+			int child_library = findPropertyLibrary(property->getChild(i));
+			if(child_library == -1) continue;
+			if(child_library == num) child_in_target = 1;
+			else if(child_library < num) {
+				Log::error("PropertyManager::moveProperty(): can't move property into the child library\n");
+				return 0;
+			}
+		}
+		Vector<Property*> &from = libraries[current]->properties;
+		from.remove(findLibraryProperty(current,property),1);
+		Vector<Property*> &to = libraries[num]->properties;
+		if(child_in_target) {
+			to.append(0);
+			for(int i = to.size() - 1; i > 0; i--) to[i] = to[i - 1];
+			to[0] = property;
+		} else {
+			to.append(property);
+		}
+	}
+	if(strcmp(property->getName(),new_name) == 0) return 1;
+	index.remove(String(property->getName()));
+	index.append(String(new_name),property);
+	property->setName(new_name);
+	return 1;
+}
+
+/* The whole subtree is checked first: a descendant that can't go fails the
+ * call before anything changes, so no child is left with a dead parent.
+ */
+int PropertyManager::check_remove(const Property *property) const {
+	for(int i = 0; i < property->getNumChilds(); i++) {
+		const Property *child = property->getChild(i);
+		int num = findPropertyLibrary(child);
+		if(num == -1) continue;
+		if(child->isEditable() == 0 || libraries[num]->editable == 0) {
+			Log::error("PropertyManager::removeProperty(): can't remove non-editable \"%s\" property\n",child->getName());
+			return 0;
+		}
+		if(check_remove(child) == 0) return 0;
+	}
+	return 1;
 }
 
 int PropertyManager::removeProperty(const char *name) {
-	for(int i = 0; i < properties.size(); i++) {
-		if(strcmp(properties[i]->getName(),name ? name : "") == 0) {
-			Property *property = properties[i];
-			Node::clearNodeProperty(property);
-			properties.remove(i,1);
-			delete property;
+	Property *property = findProperty(name);
+	if(property == 0) {
+		Log::error("PropertyManager::removeProperty(): can't find \"%s\" property\n",name ? name : "");
+		return 0;
+	}
+	if(property->isEditable() == 0) {
+		Log::error("PropertyManager::removeProperty(): can't remove non-editable \"%s\" property\n",name);
+		return 0;
+	}
+	if(property->getParent() == 0) {
+		Log::error("PropertyManager::removeProperty(): can't remove \"%s\" parent property\n",name);
+		return 0;
+	}
+	int num = findPropertyLibrary(property);
+	if(num == -1) {
+		Log::error("PropertyManager::removeProperty(): can't find current property library\n");
+		return 0;
+	}
+	if(libraries[num]->editable == 0) {
+		Log::error("PropertyManager::removeProperty(): can't remove property from the non-editable library\n");
+		return 0;
+	}
+	if(check_remove(property) == 0) return 0;
+	
+	release_property(property);
+	
+	// library children by name; the names are copied, removal renames nothing
+	Vector<String> names;
+	for(int i = 0; i < property->getNumChilds(); i++) {
+		if(findPropertyLibrary(property->getChild(i)) != -1) names.append(String(property->getChild(i)->getName()));
+	}
+	for(int i = 0; i < names.size(); i++) removeProperty(names[i].get());
+	
+	libraries[num]->properties.remove(findLibraryProperty(num,property),1);
+	index.remove(String(property->getName()));
+	delete property;
+	return 1;
+}
+
+/******************************************************************************\
+*
+* World
+*
+\******************************************************************************/
+
+/*
+ */
+const char *PropertyManager::getWorldLibraryName(int num) const {
+	if(num < 0 || num >= world_libraries.size()) return 0;
+	return world_libraries[num].get();
+}
+
+int PropertyManager::addWorldLibrary(const char *path) {
+	if(path == 0) path = "";
+	for(int i = 0; i < world_libraries.size(); i++) {
+		if(world_libraries[i] == path) return 1;
+	}
+	File file;
+	if(file.open(path,"rb") == 0) {
+		Xml xml("properties","version=1.00");
+		if(xml.save(path) == 0) {
+			Log::error("PropertyManager::addWorldLibrary(): can't save \"%s\" file\n",path);
+			return 0;
+		}
+	} else {
+		file.close();
+	}
+	world_libraries.append(String(path));
+	return load(path);
+}
+
+int PropertyManager::removeWorldLibrary(const char *path) {
+	for(int i = 0; path && i < world_libraries.size(); i++) {
+		if(world_libraries[i] == path) {
+			world_libraries.remove(i,1);
 			return 1;
 		}
 	}
+	Log::error("PropertyManager::removeWorldLibrary(): can't find \"%s\" world library\n",path ? path : "");
 	return 0;
+}
+
+int PropertyManager::clearWorldLibraries() {
+	int ret = 0;
+	for(int i = world_libraries.size() - 1; i >= 0; i--) {
+		// a library named twice is gone after the first clear
+		if(findLibrary(world_libraries[i].get()) == -1) continue;
+		ret = clear(world_libraries[i].get());
+	}
+	world_libraries.clear();
+	return ret;
+}
+
+int PropertyManager::loadWorld(const Xml *xml) {
+	for(int i = 0; i < xml->getNumChilds(); i++) {
+		const Xml *x = xml->getChild(i);
+		if(x->getName() == "library") {
+			world_libraries.append(x->getData());
+			load(x->getData().get());
+		} else {
+			Log::error("PropertyManager::loadWorld(): unknown node \"%s\"\n",x->getName().get());
+		}
+	}
+	return 1;
+}
+
+int PropertyManager::saveWorld(Xml *xml) {
+	for(int i = 0; i < world_libraries.size(); i++) {
+		xml->addChild("library")->setData(world_libraries[i].get());
+		save(world_libraries[i].get());
+	}
+	if(xml->getNumChilds() == 0) delete xml;
+	return 1;
+}
+
+int PropertyManager::loadNode(const Xml *xml) {
+	for(int i = 0; i < xml->getNumChilds(); i++) {
+		const Xml *x = xml->getChild(i);
+		if(x->getName() == "library") {
+			load(x->getData().get());
+		} else {
+			Log::error("PropertyManager::loadNode(): unknown node \"%s\"\n",x->getName().get());
+		}
+	}
+	return 1;
+}
+
+int PropertyManager::saveNode(Xml *xml,const Node *node) const {
+	Vector<int> list;
+	if(node) get_node_libraries(node,list);
+	for(int i = 0; i < list.size(); i++) {
+		xml->addChild("library")->setData(libraries[list[i]]->name.get());
+	}
+	if(xml->getNumChilds() == 0) delete xml;
+	return 1;
+}
+
+/* Each node adds its libraries in ascending index order, so a library comes
+ * after those of the parents its properties use.
+ */
+void PropertyManager::get_node_libraries(const Node *node,Vector<int> &list) const {
+	if(node->isObject()) {
+		const Object *object = static_cast<const Object*>(node);
+		int max = 0;
+		for(int s = 0; s < object->getNumSurfaces(); s++) {
+			for(const Property *p = object->getProperty(s); p; p = p->getParent()) {
+				int num = findPropertyLibrary(p);
+				if(num > max) max = num;
+			}
+		}
+		for(int i = 0; i <= max; i++) {
+			for(int s = 0; s < object->getNumSurfaces(); s++) {
+				for(const Property *p = object->getProperty(s); p; p = p->getParent()) {
+					if(findPropertyLibrary(p) != i) continue;
+					int found = 0;
+					for(int j = 0; j < list.size(); j++) found |= (list[j] == i);
+					if(found == 0) list.append(i);
+				}
+			}
+		}
+	}
+	for(int i = 0; i < node->getNumChilds(); i++) get_node_libraries(node->getChild(i),list);
+}
+
+int PropertyManager::saveState(const Stream &stream) const {
+	stream.writeInt(world_libraries.size());
+	for(int i = 0; i < world_libraries.size(); i++) stream.writeString(world_libraries[i].get());
+	return 1;
+}
+
+int PropertyManager::restoreState(const Stream &stream) {
+	int num = stream.readInt();
+	for(int i = 0; i < num; i++) {
+		String name = stream.readString();
+		world_libraries.append(name);
+		load(name.get());
+	}
+	return 1;
 }

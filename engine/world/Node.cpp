@@ -20,6 +20,7 @@
 #include "engine/Engine.h"
 #include "base/Log.h"
 #include "script/Variable.h"
+#include "game/Game.h"
 #include "game/Property.h"
 #include "game/PropertyManager.h"
 #include "objects/Object.h"
@@ -148,6 +149,8 @@ Node::Node(int type) : Instance<Node>(this), type((signed char)type), flags(FLAG
 }
 
 Node::~Node() {
+	// the game never checks its player: a dead one must not be updated
+	if(engine.game) engine.game->removeNode(this);
 	
 	if(engine.world) engine.world->removeNode(this);
 	

@@ -280,6 +280,11 @@ int Node::restoreNodesHierarchy(const File &file) {
 	}
 	Vector<unsigned char> record;
 	for(int i = 0; i < num; i++) {
+		// a cut header would read as zeros and pass as an empty record
+		if(file.getSize() - file.tell() < 9) {
+			Log::error("Node::restoreNodesHierarchy(): can't read node record\n");
+			return 0;
+		}
 		int id = file.readInt();
 		int type = file.readUChar();
 		int size = file.readInt();

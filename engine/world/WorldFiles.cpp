@@ -30,6 +30,8 @@
 #include "render/Render.h"
 #include "render/materials/MaterialManager.h"
 #include "render/renderer/Visualizer.h"
+#include "game/Game.h"
+#include "game/PropertyManager.h"
 
 namespace {
 
@@ -140,6 +142,10 @@ int World::load_world(const char *n) {
 			if(engine.editor) ret = engine.editor->loadWorld(x);
 		} else if(block == "materials" && engine.material_manager) {
 			ret = engine.material_manager->loadWorld(x);
+		} else if(block == "properties" && engine.property_manager) {
+			ret = engine.property_manager->loadWorld(x);
+		} else if(block == "game" && engine.game) {
+			ret = engine.game->loadWorld(x);
 		} else if(is_kept_block(block)) {
 			if(kept_blocks == 0) kept_blocks = new Xml("kept");
 			kept_blocks->addChild(new Xml(*x));
@@ -256,7 +262,8 @@ int World::saveWorld() {
 	// an empty block removes itself
 	if(engine.material_manager) engine.material_manager->saveWorld(xml.addChild("materials"));
 	else add_kept_block(xml,"materials");
-	add_kept_block(xml,"properties");
+	if(engine.property_manager) engine.property_manager->saveWorld(xml.addChild("properties"));
+	else add_kept_block(xml,"properties");
 	add_kept_block(xml,"sound");
 	// kept only while there is no sound root
 	if(engine.sound && engine.sound->saveWorld(xml.addChild("sound")) == 0) {
@@ -268,7 +275,8 @@ int World::saveWorld() {
 		return 0;
 	}
 	add_kept_block(xml,"physics");
-	add_kept_block(xml,"game");
+	if(engine.game) engine.game->saveWorld(xml.addChild("game"));
+	else add_kept_block(xml,"game");
 	if(engine.editor && engine.editor->saveWorld(xml.addChild("editor")) == 0) {
 		Log::error("World::saveWorld(): can't save editor\n");
 		return 0;
@@ -324,6 +332,9 @@ void World::clear() {
 	if(engine.sound) engine.sound->clear();
 	if(engine.visualizer) engine.visualizer->clear();
 	
+	if(engine.game) engine.game->clear();
+	if(engine.property_manager) engine.property_manager->clearWorldLibraries();
+	
 	Node::clearID();
 }
 
@@ -362,6 +373,9 @@ int World::loadNodes(const char *path,Vector<Node*> &nodes) {
 	if(loading.find(key) != loading.end()) {
 		Log::error("World::loadNodes(): \"%s\" node file includes itself\n",path);
 		return 0;
+	}
+	for(int i = 0; i < xml.getNumChilds(); i++) {
+		if(xml.getChild(i)->getName() == "properties" && engine.property_manager) engine.property_manager->loadNode(xml.getChild(i));
 	}
 	loading.append(key);
 	int ret = (engine.editor) ? engine.editor->loadNodes(&xml,nodes) : 0;
@@ -410,6 +424,7 @@ Node *World::loadNode(const char *path) {
 		const Xml *x = xml.getChild(i);
 		// the libraries the node's materials come from, ahead of the node
 		if(x->getName() == "materials" && engine.material_manager) engine.material_manager->loadNode(x);
+		if(x->getName() == "properties" && engine.property_manager) engine.property_manager->loadNode(x);
 		if(x->getName() != "node") continue;
 		prototype = (engine.editor) ? engine.editor->loadNode(x,0) : 0;
 		break;
@@ -442,6 +457,7 @@ int World::saveNode(const char *path,const Node *node) {
 	if(node == 0) return 0;
 	Xml xml("nodes","version=1.09");
 	if(engine.material_manager) engine.material_manager->saveNode(xml.addChild("materials"),const_cast<Node*>(node));
+	if(engine.property_manager) engine.property_manager->saveNode(xml.addChild("properties"),node);
 	if(engine.editor == 0 || engine.editor->saveNode(xml.addChild("node"),node) == 0) {
 		Log::error("World::saveNode(): can't save node\n");
 		return 0;
@@ -478,7 +494,9 @@ int World::saveState(const File &file) {
 	file.writeString(name.get());
 	file.writeFloat(distance);
 	if(engine.editor && engine.editor->saveState(file) == 0) return 0;
+	if(engine.property_manager && engine.property_manager->saveState(file) == 0) return 0;
 	if(interpreter->saveState(file) == 0) return 0;
+	if(engine.game && engine.game->saveState(file) == 0) return 0;
 	if(Node::saveNodesHierarchy(file) == 0) return 0;
 	file.writeInt(update_nodes.size());
 	for(int i = 0; i < update_nodes.size(); i++) {
@@ -535,18 +553,24 @@ int World::restore_state(const File &file) {
 	if(engine.editor && engine.editor->restoreState(file) == 0) return 0;
 	
 	interpreter = new EngineInterpreter();
+	if(engine.property_manager && engine.property_manager->restoreState(file) == 0) return 0;
 	if(interpreter->restoreState(file) == 0) return 0;
+	if(engine.game && engine.game->restoreState(file) == 0) return 0;
 	
 	if(Node::restoreNodesHierarchy(file) == 0) return 0;
 	spatial->update();
 	
+	if(file.getSize() - file.tell() < 4) return 0;
 	int num = file.readInt();
 	if(num < 0 || num > file.getSize() - file.tell()) {
 		Log::error("World::restoreState(): bad number of update nodes %d\n",num);
 		return 0;
 	}
 	for(int i = 0; i < num; i++) {
+		// a cut record would read as no node and pass unnoticed
+		if(file.getSize() - file.tell() < 1) return 0;
 		if(file.readUChar() == 0) continue;
+		if(file.getSize() - file.tell() < 4) return 0;
 		Node *node = Node::getNode(file.readInt());
 		if(node) update_nodes.append(node);
 	}

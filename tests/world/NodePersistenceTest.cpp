@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/PropertyLibrary.h"
 #include "WorldFixture.h"
 #include "common/LogCapture.h"
 
@@ -138,11 +139,11 @@ TEST_F(NodePersistenceTest,MissingLibraryPropertyLoadsWithoutProperty) {
 }
 
 TEST_F(NodePersistenceTest,OwnPropertySettingsGoInAChildElement) {
-	engine.property_manager->addProperty("surface");
+	addTestProperty("surface");
 	NodeDummy inherits,own;
 	inherits.setProperty("surface");
 	own.setProperty("surface");
-	own.getProperty()->setParameter("friction","0.5");
+	setTestParameter(own.getProperty(),"friction","0.5");
 	Xml a("node"),b("node");
 	inherits.saveWorld(&a);
 	own.saveWorld(&b);
@@ -152,7 +153,7 @@ TEST_F(NodePersistenceTest,OwnPropertySettingsGoInAChildElement) {
 	NodeDummy loaded;
 	ASSERT_EQ(loaded.loadWorld(&b),1);
 	ASSERT_NE(loaded.getProperty(),nullptr);
-	EXPECT_STREQ(loaded.getProperty()->getParameter("friction"),"0.5");
+	EXPECT_STREQ(getTestParameter(loaded.getProperty(),"friction"),"0.5");
 	EXPECT_STREQ(loaded.getPropertyName(),"surface");
 }
 
@@ -163,7 +164,7 @@ TEST_F(NodePersistenceTest,OwnPropertySettingsGoInAChildElement) {
 \******************************************************************************/
 
 TEST_F(NodePersistenceTest,StateRoundTrip) {
-	engine.property_manager->addProperty("surface");
+	addTestProperty("surface");
 	std::unique_ptr<NodeDummy> node(new NodeDummy());
 	node->setName("saved");
 	node->setHidden(1);
@@ -172,7 +173,7 @@ TEST_F(NodePersistenceTest,StateRoundTrip) {
 	v.setInt(7);
 	node->setData(&v);
 	node->setProperty("surface");
-	node->getProperty()->setParameter("friction","0.25");
+	setTestParameter(node->getProperty(),"friction","0.25");
 	node->setTransform(translate(1.0f,2.0f,3.0f) * rotateY(30.0f));
 	int id = node->getID();
 	Buffer buffer;
@@ -192,21 +193,21 @@ TEST_F(NodePersistenceTest,StateRoundTrip) {
 	ASSERT_NE(restored.getData(),nullptr);
 	EXPECT_EQ(restored.getData()->getInt(),7);
 	ASSERT_NE(restored.getProperty(),nullptr);
-	EXPECT_STREQ(restored.getProperty()->getParameter("friction"),"0.25");
+	EXPECT_STREQ(getTestParameter(restored.getProperty(),"friction"),"0.25");
 	expectMat(restored.getTransform(),translate(1.0f,2.0f,3.0f) * rotateY(30.0f));
 	expectMat(restored.getIWorldTransform(),inverse(restored.getWorldTransform()));
 	EXPECT_EQ(buffer.tell(),buffer.getSize());
 }
 
 TEST_F(NodePersistenceTest,TruncatedStatesFailCleanly) {
-	engine.property_manager->addProperty("surface");
+	addTestProperty("surface");
 	NodeDummy node;
 	node.setName("a name long enough");
 	Variable v;
 	v.setInt(3);
 	node.setData(&v);
 	node.setProperty("surface");
-	node.getProperty()->setParameter("p","q");
+	setTestParameter(node.getProperty(),"p","q");
 	Buffer full;
 	node.saveState(full);
 	for(int size = 0; size < full.getSize(); size++) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/PropertyLibrary.h"
 #include "WorldFixture.h"
 #include "common/LogCapture.h"
 
@@ -388,7 +389,7 @@ TEST_F(NodeTest,NameAndUserData) {
 }
 
 TEST_F(NodeTest,PropertyInheritsFromTheLibrary) {
-	Property *library = engine.property_manager->addProperty("surface");
+	Property *library = addTestProperty("surface");
 	ASSERT_NE(library,nullptr);
 	TestNode a(Node::WORLD_SECTOR),b(Node::WORLD_SECTOR);
 	a.setProperty("surface");
@@ -400,7 +401,8 @@ TEST_F(NodeTest,PropertyInheritsFromTheLibrary) {
 	std::string log = logOf([&] { b.setProperty("missing"); });
 	EXPECT_NE(log.find("Node::setProperty(): can't find \"missing\" property"),std::string::npos) << log;
 	EXPECT_EQ(b.getProperty(),nullptr);
-	EXPECT_EQ(engine.property_manager->removeProperty("surface"),1);
+	// the library goes: its users are left without a property
+	EXPECT_EQ(engine.property_manager->clear(engine.property_manager->getLibraryName(0)),1);
 	EXPECT_EQ(a.getProperty(),nullptr);
 	EXPECT_EQ(a.getPropertyName(),nullptr);
 }

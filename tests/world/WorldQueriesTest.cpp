@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/PropertyLibrary.h"
 #include "WorldFixture.h"
 
 #include "base/Xml.h"
@@ -106,7 +107,7 @@ class WorldQueriesTest : public WorldFixture {
 	protected:
 		void SetUp() override {
 			WorldFixture::SetUp();
-			property = engine.property_manager->addProperty("hit");
+			property = addTestProperty("hit");
 		}
 		void TearDown() override {
 			objects.clear();

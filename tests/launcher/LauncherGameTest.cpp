@@ -1,0 +1,180 @@
+// The game clock and property libraries through the launcher: a system
+// script loads libraries and draws seeded numbers, and a world carries its
+// "properties" and "game" blocks.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string read_file(const std::string &name) {
+	std::ifstream file(name, std::ios::binary);
+	std::stringstream s;
+	s << file.rdbuf();
+	return s.str();
+}
+
+void write_file(const std::string &name, const std::string &text) {
+	std::ofstream file(name, std::ios::binary);
+	file << text;
+}
+
+const char *system_script =
+	"int init() {\n"
+	"	engine.properties.load(\"t.prop\");\n"
+	"	engine.properties.load(\"bad.prop\");\n"
+	"	engine.properties.load(\"sub/ba.prop\");\n"
+	"	engine.properties.load(\"a.prop\");\n"
+	"	Property p = engine.properties.findProperty(\"stone\");\n"
+	"	log.message(\"friction %g\\n\",p.getParameterFloat(p.findParameter(\"friction\")));\n"
+	"	engine.game.setSeed(0);\n"
+	"	int r = engine.game.getRandom(0,10);\n"
+	"	log.message(\"random %d %u\\n\",r,engine.game.getSeed());\n"
+	"	engine.game.setSeed(7);\n"
+	"	vec3 v = engine.game.getRandom(vec3(0,0,0),vec3(1,1,1));\n"
+	"	engine.game.setSeed(7);\n"
+	"	float z = engine.game.getRandom(0.0,1.0);\n"
+	"	if(v.z == z) log.message(\"vec3 z first\\n\");\n"
+	"	engine.game.setScale(20);\n"
+	"	log.message(\"scale %g\\n\",engine.game.getScale());\n"
+	"	return 1;\n"
+	"}\n"
+	"int update() { return 1; }\n"
+	"int shutdown() { engine.game.getRandom(\"a\",\"b\"); return 1; }\n";
+
+const char *t_prop =
+	"<?xml version=\"1.0\"?>\n<properties version=\"1.00\">\n"
+	" <property name=\"stone\"><parameter name=\"friction\" type=\"float\">0.7</parameter></property>\n"
+	" <property name=\"gravel\" parent=\"stone\"/>\n"
+	"</properties>\n";
+
+const char *world_script =
+	"int init() {\n"
+	"	log.message(\"world scale %g libraries %d\\n\",engine.game.getScale(),engine.properties.getNumWorldLibraries());\n"
+	"	return 1;\n"
+	"}\n";
+
+const char *world_file =
+	"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+	"<world version=\"1.09\">\n"
+	" <properties><library>w.prop</library></properties>\n"
+	" <game><scale>0.5</scale></game>\n"
+	" <editor/>\n"
+	"</world>\n";
+
+class LauncherGameTest : public ::testing::Test {
+	protected:
+		void SetUp() override {
+			char pattern[] = "/tmp/velmora-game-XXXXXX";
+			ASSERT_NE(mkdtemp(pattern), nullptr);
+			root = pattern;
+			home = root + "/home";
+			data = root + "/data/";
+			mkdir(home.c_str(), 0755);
+			mkdir(data.c_str(), 0755);
+			mkdir((data + "core").c_str(), 0755);
+			mkdir((data + "sub").c_str(), 0755);
+			write_file(data + "core/velmora.cpp", system_script);
+			write_file(data + "t.prop", t_prop);
+			write_file(data + "bad.prop", "<?xml version=\"1.0\"?>\n<materials version=\"1.00\"/>\n");
+			write_file(data + "sub/ba.prop", "<?xml version=\"1.0\"?>\n<properties version=\"1.00\"><property name=\"ba\"/></properties>\n");
+			write_file(data + "a.prop", "<?xml version=\"1.0\"?>\n<properties version=\"1.00\"><property name=\"a\"/></properties>\n");
+			write_file(data + "w.prop", "<?xml version=\"1.0\"?>\n<properties version=\"1.00\"><property name=\"w\"/></properties>\n");
+			write_file(data + "g.cpp", world_script);
+			write_file(data + "g.world", world_file);
+			save = home + "/.Velmora Brisoma/";
+		}
+		void TearDown() override {
+			std::string command = "rm -rf '" + root + "'";
+			if(system(command.c_str()) != 0) ADD_FAILURE() << "can't remove " << root;
+		}
+		
+		int run(const std::string &command) {
+			std::vector<std::string> args = {
+				std::string(VELMORA_TEST_BINARY_DIR) + "/bin/launcher",
+				"-video_app", "null", "-sound_app", "null", "-data_path", root + "/", "-console_command", command,
+			};
+			pid_t pid = fork();
+			if(pid == 0) {
+				if(chdir(root.c_str()) != 0) _exit(100);
+				setenv("HOME", home.c_str(), 1);
+				setenv("DISPLAY", ":velmora-none", 1);
+				int out = open((root + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+				int err = open((root + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+				dup2(out, 1);
+				dup2(err, 2);
+				std::vector<char*> argv;
+				for(std::string &a : args) argv.push_back(&a[0]);
+				argv.push_back(nullptr);
+				execv(argv[0], argv.data());
+				_exit(101);
+			}
+			int status = 0;
+			for(int i = 0; i < 600; i++) {
+				if(waitpid(pid, &status, WNOHANG) == pid) return status;
+				std::this_thread::sleep_for(std::chrono::milliseconds(50));
+			}
+			kill(pid, SIGKILL);
+			waitpid(pid, &status, 0);
+			ADD_FAILURE() << "the launcher did not end";
+			return status;
+		}
+		
+		std::string log() const { return read_file(save + "log.html"); }
+		std::string err() const { return read_file(root + "/stderr"); }
+		
+		std::string root;
+		std::string home;
+		std::string data;
+		std::string save;
+};
+
+} // namespace
+
+TEST_F(LauncherGameTest, SystemScriptLoadsLibrariesAndDrawsSeededNumbers) {
+	int status = run("quit");
+	ASSERT_TRUE(WIFEXITED(status)) << err();
+	std::string text = log();
+	size_t t = text.find("Loading \"t.prop\" 2 properties");
+	size_t bad = text.find("PropertyManager::load(): bad properties library file \"bad.prop\"");
+	size_t ba = text.find("Loading \"sub/ba.prop\" 1 property");
+	size_t a = text.find("Loading \"a.prop\" 1 property");
+	EXPECT_NE(t, std::string::npos) << text;
+	EXPECT_NE(bad, std::string::npos) << text;
+	EXPECT_NE(ba, std::string::npos) << text;
+	EXPECT_NE(a, std::string::npos) << "\"a.prop\" is not \"sub/ba.prop\"\n" << text;
+	EXPECT_TRUE(t < bad && bad < ba && ba < a) << text;
+	EXPECT_NE(text.find("friction 0.7"), std::string::npos) << text;
+	EXPECT_NE(text.find("random 5 12345"), std::string::npos) << text;
+	EXPECT_NE(text.find("vec3 z first"), std::string::npos) << text;
+	EXPECT_NE(text.find("scale 16"), std::string::npos) << text;
+	EXPECT_NE(text.find("game_get_random(): unknown type of argument (string)"), std::string::npos) << text;
+}
+
+TEST_F(LauncherGameTest, WorldCarriesItsPropertiesAndGameBlocks) {
+	int status = run("world_load g && world_save && world_quit && quit");
+	ASSERT_TRUE(WIFEXITED(status)) << err();
+	std::string text = log();
+	EXPECT_NE(text.find("Loading \"w.prop\" 1 property"), std::string::npos) << text;
+	EXPECT_NE(text.find("world scale 0.5 libraries 1"), std::string::npos) << text;
+	std::string saved = read_file(data + "g.world");
+	size_t properties = saved.find("<library>w.prop</library>");
+	size_t game = saved.find("<scale>0.5</scale>");
+	EXPECT_NE(properties, std::string::npos) << saved;
+	EXPECT_NE(game, std::string::npos) << saved;
+	EXPECT_LT(properties, game) << saved;
+	EXPECT_NE(read_file(data + "w.prop").find("name=\"w\""), std::string::npos);
+}
