@@ -1,0 +1,156 @@
+// A GUI frame of about 2000 nested boxes and grids on the do-nothing GUI
+// (arrange, expand, input and drawing into batches that go nowhere) beside
+// Dear ImGui laying out a like tree of groups and columns in one frame.
+
+#include <benchmark/benchmark.h>
+
+#include <stdarg.h>
+
+#include <vector>
+
+#include "image/Image.h"
+#include "render/null/NULLTexture.h"
+#include "gui/Gui.h"
+#include "gui/Font.h"
+#include "gui/WidgetVBox.h"
+#include "gui/WidgetHBox.h"
+#include "gui/WidgetGridBox.h"
+
+#ifdef VELMORA_HAVE_IMGUI
+	#include <imgui.h>
+#endif
+
+namespace {
+
+class NullFont : public Font {
+	public:
+		void destroy() override { }
+		void enable(int, int) override { }
+		void disable() override { }
+		void setColor(const float *) override { }
+		void setColor(float, float, float, float) override { }
+		void setOutline(int) override { }
+		int getSize(int, wchar_t) override { return 8; }
+		void getSize(int size, const char *text, int &w, int &h) override { w = text ? 8 * (int)strlen(text) : 0; h = size; }
+		void getSize(int size, const wchar_t *text, int &w, int &h) override { w = text ? 8 * (int)wcslen(text) : 0; h = size; }
+		void puts(int, const char *) override { }
+		void puts(int, const wchar_t *) override { }
+		void printf(int, const char *, ...) override { }
+		void vprintf(int, const char *, va_list) override { }
+		void puts(int, int, int, const char *) override { }
+		void puts(int, int, int, const wchar_t *) override { }
+		void printf(int, int, int, const char *, ...) override { }
+		void vprintf(int, int, int, const char *, va_list) override { }
+};
+
+class NullGui : public Gui {
+	public:
+		Font *create_font(const char *) const override { return new NullFont(); }
+		Texture *create_texture(Image &image) const override { return new NULLTexture(image, 0); }
+		void set_buffer_mask(int) override { }
+		void set_blend_func(int, int) override { }
+		void stencil_begin() override { }
+		void stencil_end() override { }
+		void stencil_enable() override { }
+		void stencil_disable() override { }
+		void stencil_ref_incr_begin() override { }
+		void stencil_ref_decr_begin() override { }
+		void stencil_ref_end() override { }
+};
+
+// 10 columns of 10 rows, each row an hbox with a 2 x 8 grid of 16 cells: 2000 boxes
+void buildTree(Gui *gui, std::vector<Widget*> &owned) {
+	WidgetHBox *top = new WidgetHBox(gui, 2, 2);
+	owned.push_back(top);
+	gui->addChild(top, GUI_ALIGN_EXPAND);
+	for(int c = 0; c < 10; c++) {
+		WidgetVBox *column = new WidgetVBox(gui, 2, 2);
+		column->setBackground(1);
+		owned.push_back(column);
+		top->addChild(column, GUI_ALIGN_EXPAND);
+		for(int r = 0; r < 10; r++) {
+			WidgetHBox *row = new WidgetHBox(gui, 1, 1);
+			owned.push_back(row);
+			column->addChild(row, GUI_ALIGN_EXPAND);
+			WidgetGridBox *grid = new WidgetGridBox(gui, 8, 1, 1);
+			owned.push_back(grid);
+			row->addChild(grid, GUI_ALIGN_EXPAND);
+			for(int i = 0; i < 16; i++) {
+				WidgetVBox *cell = new WidgetVBox(gui);
+				cell->setWidth(4);
+				cell->setHeight(4);
+				cell->setBackground(1);
+				owned.push_back(cell);
+				grid->addChild(cell, (i & 1) ? GUI_ALIGN_EXPAND : 0);
+			}
+		}
+	}
+}
+
+void BM_VelmoraBoxesFrame(benchmark::State &state) {
+	NullGui *gui = new NullGui();
+	gui->setResourceName(VELMORA_BENCH_SOURCE_DIR "/data/core/gui/");
+	gui->load_resources();
+	gui->setSize(1280, 960);
+	std::vector<Widget*> owned;
+	buildTree(gui, owned);
+	int x = 0;
+	for(auto _ : state) {
+		gui->update(1.0f / 60.0f);
+		gui->render(x++ & 1023, 300, 0, 0);
+	}
+	state.counters["boxes"] = (double)owned.size();
+	for(auto it = owned.rbegin(); it != owned.rend(); ++it) delete *it;
+	delete gui;
+}
+BENCHMARK(BM_VelmoraBoxesFrame)->Unit(benchmark::kMicrosecond);
+
+#ifdef VELMORA_HAVE_IMGUI
+void BM_ImGuiBoxesFrame(benchmark::State &state) {
+	ImGui::CreateContext();
+	ImGuiIO &io = ImGui::GetIO();
+	io.DisplaySize = ImVec2(1280.0f, 960.0f);
+	io.IniFilename = nullptr;
+	unsigned char *pixels;
+	int w, h;
+	io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+	int x = 0;
+	int items = 0;
+	for(auto _ : state) {
+		io.DeltaTime = 1.0f / 60.0f;
+		io.MousePos = ImVec2((float)(x++ & 1023), 300.0f);
+		ImGui::NewFrame();
+		ImGui::SetNextWindowPos(ImVec2(0, 0));
+		ImGui::SetNextWindowSize(io.DisplaySize);
+		ImGui::Begin("tree", nullptr, ImGuiWindowFlags_NoDecoration);
+		items = 0;
+		for(int c = 0; c < 10; c++) {
+			if(c) ImGui::SameLine();
+			ImGui::BeginGroup();
+			items++;
+			for(int r = 0; r < 10; r++) {
+				ImGui::PushID(c * 10 + r);
+				ImGui::BeginGroup();
+				ImGui::Columns(8, nullptr, false);
+				items += 2;
+				for(int i = 0; i < 16; i++) {
+					ImGui::Dummy(ImVec2(4.0f, 4.0f));
+					ImGui::NextColumn();
+					items++;
+				}
+				ImGui::Columns(1);
+				ImGui::EndGroup();
+				ImGui::PopID();
+			}
+			ImGui::EndGroup();
+		}
+		ImGui::End();
+		ImGui::Render();
+	}
+	state.counters["boxes"] = (double)items;
+	ImGui::DestroyContext();
+}
+BENCHMARK(BM_ImGuiBoxesFrame)->Unit(benchmark::kMicrosecond);
+#endif
+
+} // namespace
