@@ -69,8 +69,14 @@ Widget::~Widget() {
 	// no Tab link and no remembered focus may point at a dead widget
 	if(Gui::getPreviousFocus() == this) Gui::previous_focus = NULL;
 	if(Gui::getOverlappedFocus() == this) Gui::setOverlappedFocus(NULL);
-	if(next_focus && next_focus->previous_focus == this) next_focus->previous_focus = NULL;
-	if(previous_focus && previous_focus->next_focus == this) previous_focus->next_focus = NULL;
+	// Tab links are one-way: any widget of any Gui may still name this one
+	for(Set<Gui*>::Iterator it = Gui::instances.begin(); it != Gui::instances.end(); ++it) {
+		Gui *g = it->key;
+		for(Set<Widget*>::Iterator w = g->widgets.begin(); w != g->widgets.end(); ++w) {
+			if(w->key->next_focus == this) w->key->next_focus = NULL;
+			if(w->key->previous_focus == this) w->key->previous_focus = NULL;
+		}
+	}
 	if(parent) {
 		Widget *p = parent;
 		parent = NULL;
