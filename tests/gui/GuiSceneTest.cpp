@@ -52,6 +52,13 @@ TEST(GuiScene, SplitAndBoxes) {
 	EXPECT_TRUE(contains(all, "scroll WidgetScrollBox"));
 	EXPECT_TRUE(contains(all, "content WidgetVBox"));
 	EXPECT_TRUE(contains(all, "tabs WidgetTabBox"));
+	std::vector<std::string> lists = runScene("lists", home.path);
+	ASSERT_EQ(lists.size(), 5u);
+	EXPECT_TRUE(contains(lists[0], "combo WidgetComboBox") && contains(lists[0], " alpha"));
+	EXPECT_TRUE(contains(lists[1], "list WidgetListBox 0 ") && !contains(lists[1], " l0"));
+	EXPECT_TRUE(contains(lists[2], "tree WidgetTreeBox") && contains(lists[2], " top"));
+	EXPECT_TRUE(contains(lists[3], "line WidgetEditLine") && contains(lists[3], " abc"));
+	EXPECT_TRUE(contains(lists[4], "pass WidgetEditLine") && contains(lists[4], " hidden"));
 	// the scene fails cleanly on a name it does not know
 	std::string command = "HOME='" + home.path + "' '" VELMORA_GUI_SCENE "' -scene nothing >/dev/null 2>&1";
 	EXPECT_NE(system(command.c_str()), 0);

@@ -10,7 +10,7 @@
 // "callback NAME GUI_..." per change, click, double click or focus-in of a
 // named widget until SIGTERM, and the table again at the end.
 //
-// Scenes: "layout", "boxes", "split". The engine draws no GUI of its own
+// Scenes: "layout", "boxes", "split", "lists". The engine draws no GUI of its own
 // yet, so the scene's Gui is a do-nothing back end with an 8-pixel font.
 
 #include <signal.h>
@@ -36,6 +36,10 @@
 #include "gui/WidgetScrollBox.h"
 #include "gui/WidgetVPaned.h"
 #include "gui/WidgetHPaned.h"
+#include "gui/WidgetComboBox.h"
+#include "gui/WidgetListBox.h"
+#include "gui/WidgetTreeBox.h"
+#include "gui/WidgetEditLine.h"
 
 namespace {
 
@@ -201,11 +205,43 @@ void build_split(Gui *gui) {
 	split->addChild(sized(gui,"bottom",100,50),GUI_ALIGN_EXPAND);
 }
 
+void build_lists(Gui *gui) {
+	WidgetComboBox *combo = add(new WidgetComboBox(gui),"combo");
+	combo->addItem("alpha");
+	combo->addItem("beta");
+	combo->addItem("gamma");
+	gui->addChild(combo,GUI_ALIGN_LEFT);
+	WidgetListBox *list = add(new WidgetListBox(gui),"list");
+	for(int i = 0; i < 5; i++) {
+		char text[16];
+		snprintf(text,sizeof(text),"l%d",i);
+		list->addItem(text);
+	}
+	gui->addChild(list,GUI_ALIGN_LEFT);
+	WidgetTreeBox *tree = add(new WidgetTreeBox(gui),"tree");
+	int top = tree->addItem("top");
+	int child = tree->addItem("child");
+	tree->addItemChild(top,child);
+	tree->setCurrentItem(top);
+	gui->addChild(tree,GUI_ALIGN_LEFT);
+	WidgetEditLine *line = add(new WidgetEditLine(gui,"abc"),"line");
+	line->setWidth(200);
+	gui->addChild(line,GUI_ALIGN_LEFT);
+	WidgetEditLine *pass = add(new WidgetEditLine(gui,"hidden"),"pass");
+	pass->setPassword(1);
+	pass->setWidth(200);
+	gui->addChild(pass,GUI_ALIGN_LEFT);
+}
+
 void print_widget(const Widget *w) {
 	const char *name = w->getData();
 	const char *text = NULL;
 	if(w->getType() == WIDGET_GROUPBOX) text = static_cast<const WidgetGroupBox*>(w)->getText();
 	if(w->getType() == WIDGET_TABBOX) text = static_cast<const WidgetTabBox*>(w)->getCurrentTabText();
+	if(w->getType() == WIDGET_COMBOBOX) text = static_cast<const WidgetComboBox*>(w)->getCurrentItemText();
+	if(w->getType() == WIDGET_LISTBOX) text = static_cast<const WidgetListBox*>(w)->getCurrentItemText();
+	if(w->getType() == WIDGET_TREEBOX) text = static_cast<const WidgetTreeBox*>(w)->getCurrentItemText();
+	if(w->getType() == WIDGET_EDITLINE) text = static_cast<const WidgetEditLine*>(w)->getText();
 	printf("%s %s %d %d %d %d",(name && *name) ? name : "-",w->getTypeName(),w->getPositionX(),w->getPositionY(),w->getWidth(),w->getHeight());
 	if(text && *text) printf(" %s",text);
 	printf("\n");
@@ -233,8 +269,8 @@ int main(int argc,char **argv) {
 		else if(strcmp(argv[i],"-wait") == 0) wait = 1;
 		else args.push_back(argv[i]);
 	}
-	if(scene == NULL || (strcmp(scene,"layout") && strcmp(scene,"boxes") && strcmp(scene,"split"))) {
-		fprintf(stderr,"usage: gui_scene -scene layout|boxes|split [-grab FILE] [-wait] [engine arguments...]\n");
+	if(scene == NULL || (strcmp(scene,"layout") && strcmp(scene,"boxes") && strcmp(scene,"split") && strcmp(scene,"lists"))) {
+		fprintf(stderr,"usage: gui_scene -scene layout|boxes|split|lists [-grab FILE] [-wait] [engine arguments...]\n");
 		return 1;
 	}
 	std::vector<char*> engine_argv;
@@ -255,7 +291,8 @@ int main(int argc,char **argv) {
 	gui->setSize(640,480);
 	if(strcmp(scene,"layout") == 0) build_layout(gui);
 	else if(strcmp(scene,"boxes") == 0) build_boxes(gui);
-	else build_split(gui);
+	else if(strcmp(scene,"split") == 0) build_split(gui);
+	else build_lists(gui);
 	
 	// one frame of the engine and of the scene's GUI
 	const float step = 1.0f / 30.0f;
