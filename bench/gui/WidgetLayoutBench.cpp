@@ -15,6 +15,9 @@
 #include "gui/WidgetVBox.h"
 #include "gui/WidgetHBox.h"
 #include "gui/WidgetGridBox.h"
+#include "gui/WidgetScrollBox.h"
+#include "gui/WidgetListBox.h"
+#include "gui/WidgetTreeBox.h"
 
 #ifdef VELMORA_HAVE_IMGUI
 	#include <imgui.h>
@@ -105,7 +108,70 @@ void BM_VelmoraBoxesFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_VelmoraBoxesFrame)->Unit(benchmark::kMicrosecond);
 
+// 10,000 rows in a scroll box: rows off screen must cost nothing
+template <class T> void listFrame(benchmark::State &state) {
+	NullGui *gui = new NullGui();
+	gui->setResourceName(VELMORA_BENCH_SOURCE_DIR "/data/core/gui/");
+	gui->load_resources();
+	gui->setSize(1280, 960);
+	WidgetScrollBox *scroll = new WidgetScrollBox(gui);
+	scroll->setWidth(400);
+	scroll->setHeight(600);
+	T *list = new T(gui);
+	char text[32];
+	for(int i = 0; i < 10000; i++) {
+		snprintf(text, sizeof(text), "row %d", i);
+		list->addItem(text, -1);
+	}
+	scroll->addChild(list, GUI_ALIGN_EXPAND);
+	gui->addChild(scroll);
+	for(auto _ : state) {
+		gui->update(1.0f / 60.0f);
+		gui->render(100, 100, 0, 0);
+	}
+	scroll->removeChild(list);
+	delete list;
+	delete scroll;
+	delete gui;
+}
+
+typedef WidgetListBox ListAdapter;
+
+void BM_VelmoraList10kFrame(benchmark::State &state) { listFrame<ListAdapter>(state); }
+BENCHMARK(BM_VelmoraList10kFrame)->Unit(benchmark::kMicrosecond);
+void BM_VelmoraTree10kFrame(benchmark::State &state) { listFrame<WidgetTreeBox>(state); }
+BENCHMARK(BM_VelmoraTree10kFrame)->Unit(benchmark::kMicrosecond);
+
 #ifdef VELMORA_HAVE_IMGUI
+void BM_ImGuiList10kFrame(benchmark::State &state) {
+	ImGui::CreateContext();
+	ImGuiIO &io = ImGui::GetIO();
+	io.DisplaySize = ImVec2(1280.0f, 960.0f);
+	io.IniFilename = nullptr;
+	unsigned char *pixels;
+	int w, h;
+	io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+	static char texts[10000][16];
+	for(int i = 0; i < 10000; i++) snprintf(texts[i], sizeof(texts[i]), "row %d", i);
+	for(auto _ : state) {
+		io.DeltaTime = 1.0f / 60.0f;
+		io.MousePos = ImVec2(100.0f, 100.0f);
+		ImGui::NewFrame();
+		ImGui::SetNextWindowPos(ImVec2(0, 0));
+		ImGui::SetNextWindowSize(ImVec2(400.0f, 600.0f));
+		ImGui::Begin("list", nullptr, ImGuiWindowFlags_NoDecoration);
+		ImGuiListClipper clipper;
+		clipper.Begin(10000);
+		while(clipper.Step()) {
+			for(int i = clipper.DisplayStart; i < clipper.DisplayEnd; i++) ImGui::Selectable(texts[i], i == 3);
+		}
+		ImGui::End();
+		ImGui::Render();
+	}
+	ImGui::DestroyContext();
+}
+BENCHMARK(BM_ImGuiList10kFrame)->Unit(benchmark::kMicrosecond);
+
 void BM_ImGuiBoxesFrame(benchmark::State &state) {
 	ImGui::CreateContext();
 	ImGuiIO &io = ImGui::GetIO();

@@ -316,6 +316,8 @@ void WidgetTreeBox::update_layout() {
 		if(content_width < item->text_width + item->offset_x) content_width = item->text_width + item->offset_x;
 	}
 	content_width += icons.getWidth();
+	row_items.resize(rows.size());
+	for(int i = 0; i < rows.size(); i++) row_items[i] = get(rows[i]);
 	long long h = (long long)get_row_height() * rows.size();
 	content_height = (h > 0x3fffffff) ? 0x3fffffff : (int)h;
 	layout_dirty = 0;
@@ -567,12 +569,15 @@ void WidgetTreeBox::render(int x0,int y0,int x1,int y1) {
 		int dx = (hw - rh) / 2;
 		int dy = (hh - rh) / 2;
 		render_quad_begin(tree);
-		// lines of every row: a parent above the window still reaches into it
+		// lines of every row: a parent above the window still reaches into it,
+		// lines that end above it or start below it cost no drawing
 		for(int i = 0; i < n; i++) {
-			Item *p = get(rows[i]);
+			Item *p = row_items[i];
+			if(p->line_rows == -1 && (i < first || i >= last)) continue;
+			if(i >= last) break;
 			int cx = p->offset_x - fs - dx;
 			int cy = i * rh - dy;
-			if(p->line_rows != -1) {
+			if(p->line_rows != -1 && i + p->line_rows + 1 >= first) {
 				int ly = i * rh + rh - dy;
 				render_quad(cx + fs,ly,0.5f,0.0f,cx + fs + hw,ly + p->line_rows * rh + rh / 2,1.0f,0.5f,c);
 			}

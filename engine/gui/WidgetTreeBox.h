@@ -100,6 +100,7 @@ class WidgetTreeBox : public Widget {
 		int next_id;
 		Map<int,Item*> item_map;
 		Vector<int> rows;
+		Vector<Item*> row_items;		// the items of rows, filled by the layout
 		Vector<int> selection;
 		int layout_dirty;
 		int content_width;
