@@ -18,6 +18,9 @@
 #include "gui/WidgetScrollBox.h"
 #include "gui/WidgetListBox.h"
 #include "gui/WidgetTreeBox.h"
+#include "gui/WidgetEditText.h"
+#include "engine/App.h"
+#include <string>
 
 #ifdef VELMORA_HAVE_IMGUI
 	#include <imgui.h>
@@ -142,7 +145,73 @@ BENCHMARK(BM_VelmoraList10kFrame)->Unit(benchmark::kMicrosecond);
 void BM_VelmoraTree10kFrame(benchmark::State &state) { listFrame<WidgetTreeBox>(state); }
 BENCHMARK(BM_VelmoraTree10kFrame)->Unit(benchmark::kMicrosecond);
 
+// a 10,000-line editor in a scroll box: lines off screen cost nothing
+void BM_VelmoraEditor10kFrame(benchmark::State &state) {
+	NullGui *gui = new NullGui();
+	gui->setResourceName(VELMORA_BENCH_SOURCE_DIR "/data/core/gui/");
+	gui->load_resources();
+	gui->setSize(1280, 960);
+	WidgetScrollBox *scroll = new WidgetScrollBox(gui);
+	scroll->setWidth(400);
+	scroll->setHeight(600);
+	std::string text;
+	for(int i = 0; i < 10000; i++) text += "int value_" + std::to_string(i) + " = " + std::to_string(i) + "; // line\n";
+	WidgetEditText *edit = new WidgetEditText(gui, text.c_str());
+	edit->setTokensColor("int,return", vec4(1.0f, 0.0f, 0.0f, 1.0f));
+	scroll->addChild(edit, GUI_ALIGN_EXPAND);
+	gui->addChild(scroll);
+	for(auto _ : state) {
+		gui->update(1.0f / 60.0f);
+		gui->render(100, 100, 0, 0);
+	}
+	scroll->removeChild(edit);
+	delete edit;
+	delete scroll;
+	delete gui;
+}
+BENCHMARK(BM_VelmoraEditor10kFrame)->Unit(benchmark::kMicrosecond);
+
+// 1 MB of text set into the editor, split into lines
+void BM_VelmoraEditorSetText1MB(benchmark::State &state) {
+	NullGui *gui = new NullGui();
+	std::string text;
+	while(text.size() < (1 << 20)) text += "some words of a line, and some more\n";
+	WidgetEditText *edit = new WidgetEditText(gui, "");
+	for(auto _ : state) edit->setText(text.c_str());
+	state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)text.size());
+	delete edit;
+	delete gui;
+}
+BENCHMARK(BM_VelmoraEditorSetText1MB)->Unit(benchmark::kMillisecond);
+
 #ifdef VELMORA_HAVE_IMGUI
+// Dear ImGui's multi-line input over the same 10,000 lines
+void BM_ImGuiEditor10kFrame(benchmark::State &state) {
+	ImGui::CreateContext();
+	ImGuiIO &io = ImGui::GetIO();
+	io.DisplaySize = ImVec2(1280.0f, 960.0f);
+	io.IniFilename = nullptr;
+	unsigned char *pixels;
+	int w, h;
+	io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+	std::string text;
+	for(int i = 0; i < 10000; i++) text += "int value_" + std::to_string(i) + " = " + std::to_string(i) + "; // line\n";
+	std::vector<char> buffer(text.begin(), text.end());
+	buffer.resize(text.size() + 1024, 0);
+	for(auto _ : state) {
+		io.DeltaTime = 1.0f / 60.0f;
+		ImGui::NewFrame();
+		ImGui::SetNextWindowPos(ImVec2(0, 0));
+		ImGui::SetNextWindowSize(ImVec2(400.0f, 600.0f));
+		ImGui::Begin("editor", nullptr, ImGuiWindowFlags_NoDecoration);
+		ImGui::InputTextMultiline("##text", buffer.data(), buffer.size(), ImVec2(380.0f, 580.0f));
+		ImGui::End();
+		ImGui::Render();
+	}
+	ImGui::DestroyContext();
+}
+BENCHMARK(BM_ImGuiEditor10kFrame)->Unit(benchmark::kMicrosecond);
+
 void BM_ImGuiList10kFrame(benchmark::State &state) {
 	ImGui::CreateContext();
 	ImGuiIO &io = ImGui::GetIO();

@@ -26,7 +26,8 @@ static int clamp(int v,int lo,int hi) {
 
 /*
  */
-WidgetEditText::WidgetEditText(Gui *gui,const char *str) : Widget(WIDGET_EDITTEXT,gui), editable(1), background(1),
+WidgetEditText::WidgetEditText(Gui *gui,const char *str) : Widget(WIDGET_EDITTEXT,gui), text_width(0), text_width_size(0),
+	text_width_font(NULL), text_width_dirty(1), editable(1), background(1),
 	show_cursor(0), cursor_position(0), cursor_line(0), selection_position(-1), selection_line(0) {
 	setWidth(getFontSize() * 4);
 	setHeight(getFontSize() * 4);
@@ -103,6 +104,7 @@ void WidgetEditText::setText(const char *str) {
 		line->append(c);
 	}
 	line->append(0);
+	text_width_dirty = 1;
 	show_cursor = 0;
 	cursor_position = 0;
 	cursor_line = 0;
@@ -111,6 +113,7 @@ void WidgetEditText::setText(const char *str) {
 }
 
 void WidgetEditText::update_text() {
+	text_width_dirty = 1;
 	text.clear();
 	for(int i = 0; i < lines.size(); i++) {
 		if(i) text.append('\n');
@@ -290,13 +293,19 @@ int WidgetEditText::get_line_size(int line,int count) {
 /*
  */
 void WidgetEditText::arrange() {
-	int w = 0;
-	for(int i = 0; i < lines.size(); i++) {
-		int lw, lh;
-		get_text_size(lines[i]->get(),lw,lh);
-		if(w < lw) w = lw;
+	if(text_width_dirty || text_width_font != getFont() || text_width_size != getFontSize()) {
+		int w = 0;
+		for(int i = 0; i < lines.size(); i++) {
+			int lw, lh;
+			get_text_size(lines[i]->get(),lw,lh);
+			if(w < lw) w = lw;
+		}
+		text_width = w;
+		text_width_font = getFont();
+		text_width_size = getFontSize();
+		text_width_dirty = 0;
 	}
-	arranged_width = w;
+	arranged_width = text_width;
 	long long h = (long long)getFontSize() * lines.size();
 	arranged_height = (h > 0x3fffffff) ? 0x3fffffff : (int)h;
 }

@@ -77,6 +77,12 @@ class WidgetEditText : public Widget {
 		void split_line(int keep_indent);
 		void remove_selection() { selection_position = -1; selection_line = 0; }
 		
+		// the widest line, measured again only after a change
+		int text_width;
+		int text_width_size;
+		Font *text_width_font;
+		int text_width_dirty;
+		
 		String text;
 		int editable;
 		int background;

@@ -53,7 +53,8 @@ TEST(GuiScene, SplitAndBoxes) {
 	EXPECT_TRUE(contains(all, "content WidgetVBox"));
 	EXPECT_TRUE(contains(all, "tabs WidgetTabBox"));
 	std::vector<std::string> lists = runScene("lists", home.path);
-	ASSERT_EQ(lists.size(), 5u);
+	ASSERT_EQ(lists.size(), 6u);
+	EXPECT_TRUE(contains(lists[5], "text WidgetEditText") && contains(lists[5], " one|two"));
 	EXPECT_TRUE(contains(lists[0], "combo WidgetComboBox") && contains(lists[0], " alpha"));
 	EXPECT_TRUE(contains(lists[1], "list WidgetListBox 0 ") && !contains(lists[1], " l0"));
 	EXPECT_TRUE(contains(lists[2], "tree WidgetTreeBox") && contains(lists[2], " top"));

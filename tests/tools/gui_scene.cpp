@@ -40,6 +40,7 @@
 #include "gui/WidgetListBox.h"
 #include "gui/WidgetTreeBox.h"
 #include "gui/WidgetEditLine.h"
+#include "gui/WidgetEditText.h"
 
 namespace {
 
@@ -231,6 +232,9 @@ void build_lists(Gui *gui) {
 	pass->setPassword(1);
 	pass->setWidth(200);
 	gui->addChild(pass,GUI_ALIGN_LEFT);
+	WidgetEditText *text = add(new WidgetEditText(gui,"one\ntwo"),"text");
+	text->setWidth(200);
+	gui->addChild(text,GUI_ALIGN_LEFT);
 }
 
 void print_widget(const Widget *w) {
@@ -242,6 +246,15 @@ void print_widget(const Widget *w) {
 	if(w->getType() == WIDGET_LISTBOX) text = static_cast<const WidgetListBox*>(w)->getCurrentItemText();
 	if(w->getType() == WIDGET_TREEBOX) text = static_cast<const WidgetTreeBox*>(w)->getCurrentItemText();
 	if(w->getType() == WIDGET_EDITLINE) text = static_cast<const WidgetEditLine*>(w)->getText();
+	String lines;
+	if(w->getType() == WIDGET_EDITTEXT) {
+		const WidgetEditText *e = static_cast<const WidgetEditText*>(w);
+		for(int i = 0; i < e->getNumLines(); i++) {
+			if(i) lines.append('|');
+			lines += e->getLineText(i);
+		}
+		text = lines.get();
+	}
 	printf("%s %s %d %d %d %d",(name && *name) ? name : "-",w->getTypeName(),w->getPositionX(),w->getPositionY(),w->getWidth(),w->getHeight());
 	if(text && *text) printf(" %s",text);
 	printf("\n");
