@@ -161,8 +161,9 @@ def main():
     sel.gradient(16, 0, 32, 16, (255, 255, 255, 200), (255, 255, 255, 120))
     images["gui_selection.png"] = sel
     images["gui_tooltip.png"] = box(16, 16, (255, 250, 210, 255), (120, 110, 80, 255), 3)
-    images["gui_vpaned.png"] = box(8, 16, SHADE, EDGE, 1)
-    images["gui_hpaned.png"] = box(16, 8, SHADE, EDGE, 1)
+    # the bar's thickness is the height (vertical box) or width (horizontal box)
+    images["gui_vpaned.png"] = box(16, 8, SHADE, EDGE, 1)
+    images["gui_hpaned.png"] = box(8, 16, SHADE, EDGE, 1)
     images["gui_border.png"] = box(8, 8, (255, 255, 255, 40), EDGE, 2)
     images["gui_tabbox.png"] = halves_v(32, 32, (FILL, EDGE, 3), ((255, 255, 255, 120), EDGE, 3))
     window = box(32, 32, (60, 66, 80, 235), EDGE, 4)
@@ -202,10 +203,22 @@ def main():
     hsl.frame(0, 0, 16, 16, FILL, EDGE, 3)
     hsl.frame(16, 0, 32, 16, SHADE, EDGE, 3)
     images["gui_hslider.png"] = hsl
-    images["gui_vscroll.png"] = halves_v(16, 32, ((255, 255, 255, 80), EDGE, 3), (FILL, EDGE, 3))
-    hsc = Canvas(32, 16)
-    hsc.frame(0, 0, 16, 16, (255, 255, 255, 80), EDGE, 3)
-    hsc.frame(16, 0, 32, 16, FILL, EDGE, 3)
+    # scroll bars: a bar is a quarter of the image thick; the first quarter
+    # holds the track, the second the knob, each with 2-texel caps, a
+    # stretched texel and the grip at 0.25..0.375 along the bar
+    hsc = Canvas(64, 64)
+    vsc = Canvas(64, 64)
+    for row, fill in ((0, (255, 255, 255, 80)), (1, FILL)):
+        y0 = row * 16
+        hsc.frame(0, y0, 4, y0 + 16, fill, EDGE, 1)
+        hsc.rect(16, y0, 24, y0 + 16, fill)
+        for x in (18, 20, 22):
+            hsc.rect(x, y0 + 4, x + 1, y0 + 12, EDGE)
+        vsc.frame(y0, 0, y0 + 16, 4, fill, EDGE, 1)
+        vsc.rect(y0, 16, y0 + 16, 24, fill)
+        for y in (18, 20, 22):
+            vsc.rect(y0 + 4, y, y0 + 12, y + 1, EDGE)
+    images["gui_vscroll.png"] = vsc
     images["gui_hscroll.png"] = hsc
     spin = Canvas(16, 32)
     spin.frame(0, 0, 16, 16, FILL, EDGE, 2)

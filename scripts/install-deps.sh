@@ -26,6 +26,7 @@ packages=(
   fonts-dejavu-core
   libmeshoptimizer-dev libembree-dev
   libsdl2-ttf-dev libpango1.0-dev
+  libimgui-dev
 )
 
 # The fuzz targets alone need clang and its sanitizer runtimes.

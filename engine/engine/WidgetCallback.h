@@ -43,4 +43,77 @@ template <class Class> class WidgetCallback : public WidgetCallbackBase {
 		Function function;
 };
 
+/* Plain functions, with a data pointer that some forms pass on.
+ */
+class WidgetCallbackFunction : public WidgetCallbackBase {
+	public:
+		typedef void (*Function)();
+		WidgetCallbackFunction(Function function,void *data) : function(function), data(data) { }
+		virtual void operator()(Widget *widget) { (void)widget; function(); }
+	private:
+		Function function;
+		void *data;
+};
+
+class WidgetCallbackFunctionData : public WidgetCallbackBase {
+	public:
+		typedef void (*Function)(void*);
+		WidgetCallbackFunctionData(Function function,void *data) : function(function), data(data) { }
+		virtual void operator()(Widget *widget) { (void)widget; function(data); }
+	private:
+		Function function;
+		void *data;
+};
+
+class WidgetCallbackFunctionWidget : public WidgetCallbackBase {
+	public:
+		typedef void (*Function)(Widget*);
+		WidgetCallbackFunctionWidget(Function function,void *data) : function(function), data(data) { }
+		virtual void operator()(Widget *widget) { function(widget); }
+	private:
+		Function function;
+		void *data;
+};
+
+class WidgetCallbackFunctionWidgetData : public WidgetCallbackBase {
+	public:
+		typedef void (*Function)(Widget*,void*);
+		WidgetCallbackFunctionWidgetData(Function function,void *data) : function(function), data(data) { }
+		virtual void operator()(Widget *widget) { function(widget,data); }
+	private:
+		Function function;
+		void *data;
+};
+
+template <class Class> class WidgetCallbackWidget : public WidgetCallbackBase {
+	public:
+		typedef void (Class::*Function)(Widget*);
+		WidgetCallbackWidget(Class *object,Function function,void *data = 0) : object(object), function(function), data(data) { }
+		virtual void operator()(Widget *widget) { (object->*function)(widget); }
+	private:
+		Class *object;
+		Function function;
+		void *data;
+};
+
+template <class Class> class WidgetCallbackWidgetData : public WidgetCallbackBase {
+	public:
+		typedef void (Class::*Function)(Widget*,void*);
+		WidgetCallbackWidgetData(Class *object,Function function,void *data) : object(object), function(function), data(data) { }
+		virtual void operator()(Widget *widget) { (object->*function)(widget,data); }
+	private:
+		Class *object;
+		Function function;
+		void *data;
+};
+
+/* The factories; the slot the result is installed in owns it.
+ */
+inline WidgetCallbackBase *MakeWidgetCallback(void (*function)(),void *data = 0) { return new WidgetCallbackFunction(function,data); }
+inline WidgetCallbackBase *MakeWidgetCallback(void (*function)(void*),void *data) { return new WidgetCallbackFunctionData(function,data); }
+inline WidgetCallbackBase *MakeWidgetCallback(void (*function)(Widget*),void *data = 0) { return new WidgetCallbackFunctionWidget(function,data); }
+inline WidgetCallbackBase *MakeWidgetCallback(void (*function)(Widget*,void*),void *data) { return new WidgetCallbackFunctionWidgetData(function,data); }
+template <class Class> WidgetCallbackBase *MakeWidgetCallback(Class *object,void (Class::*function)(),void *data = 0) { (void)data; return new WidgetCallback<Class>(object,function); }
+template <class Class> WidgetCallbackBase *MakeWidgetCallback(Class *object,void (Class::*function)(Widget*),void *data = 0) { return new WidgetCallbackWidget<Class>(object,function,data); }
+
 #endif /* __VELMORA_WIDGET_CALLBACK_H__ */

@@ -50,7 +50,7 @@ int Gui::is_child(Widget *widget) const {
 
 void Gui::addChild(Widget *widget,int flags) { if(root) root->addChild(widget,flags); }
 void Gui::removeChild(Widget *widget) { if(root) root->removeChild(widget); }
-void Gui::replaceChild(Widget *old_widget,Widget *new_widget,int flags) { if(root) root->replaceChild(old_widget,new_widget,flags); }
+void Gui::replaceChild(Widget *old_widget,Widget *new_widget,int flags) { if(root) root->replaceChild(new_widget,old_widget,flags); }
 int Gui::isChild(const Widget *widget) const { return root ? root->isChild(widget) : 0; }
 int Gui::getNumChilds() const { return root ? root->getNumChilds() : 0; }
 Widget *Gui::getChild(int num) const { return root ? root->getChild(num) : NULL; }

@@ -27,11 +27,11 @@ void WidgetSprite::setTexture(const char *name) {
 /*
  */
 void WidgetSprite::arrange() {
-	min_width = width;
-	min_height = height;
+	arranged_width = 0;
+	arranged_height = 0;
 	if(texture) {
-		if(min_width == 0) min_width = texture->getWidth();
-		if(min_height == 0) min_height = texture->getHeight();
+		arranged_width = texture->getWidth();
+		arranged_height = texture->getHeight();
 	}
 }
 
@@ -39,7 +39,7 @@ void WidgetSprite::render() {
 	if(gui == NULL) return;
 	vec4 white(1.0f,1.0f,1.0f,1.0f);
 	gui->render_quad_begin(texture);
-	gui->render_quad((float)position_x,(float)position_y,0.0f,0.0f,white,white,(float)(position_x + min_width),(float)(position_y + min_height),1.0f,1.0f,white,white);
+	gui->render_quad((float)position_x,(float)position_y,0.0f,0.0f,white,white,(float)(position_x + getWidth()),(float)(position_y + getHeight()),1.0f,1.0f,white,white);
 	gui->render_quad_end();
 }
 

@@ -1,9 +1,9 @@
 /* WidgetVBox: the vertical box, root of every GUI.
  *
  * Children stack from the top with the box's spacing; a child flagged
- * GUI_ALIGN_OVERLAP is laid over the box at its own position instead and
- * drawn after the others. Children are detached, not deleted, when the box
- * dies.
+ * GUI_ALIGN_OVERLAP sits at its own position over the flow, raised to the
+ * front when it takes the focus. Removed windows and menu boxes fade out
+ * before they leave. Children are referenced, never owned.
  */
 
 #ifndef __VELMORA_WIDGET_VBOX_H__
@@ -18,34 +18,50 @@ class WidgetVBox : public Widget {
 		WidgetVBox(Gui *gui,int space_x = 0,int space_y = 0);
 		virtual ~WidgetVBox();
 		
-		// negative values become 0
+		// values below 1 become 0
 		void setSpace(int x,int y);
 		int getSpaceX() const { return space_x; }
 		int getSpaceY() const { return space_y; }
 		void setBackground(int b) { background = b; }
 		int getBackground() const { return background; }
 		
-		virtual void update(float ifps);
-		virtual void arrange();
-		virtual void expand(int width,int height);
-		virtual void checkCallbacks(int x,int y);
-		virtual void render(int x,int y,int width,int height);
-		virtual void keyPress(unsigned int key);
-		virtual void destroy();
-		
 		virtual void addChild(Widget *widget,int flags = 0);
 		virtual void removeChild(Widget *widget);
-		virtual void replaceChild(Widget *old_widget,Widget *new_widget,int flags = 0);
+		virtual void replaceChild(Widget *new_widget,Widget *old_widget,int flags = 0);
 		virtual int isChild(const Widget *widget) const;
+		// null outside 0 to getNumChilds() - 1
 		virtual int getNumChilds() const;
 		virtual Widget *getChild(int num) const;
+		virtual void setTime(float time);
+		virtual void update(float ifps);
+		virtual void checkCallbacks(int x,int y);
+		virtual int keyPress(unsigned int key);
+		virtual int getKeyActivity(unsigned int key) const;
+		virtual void raise(Widget *widget);
+		virtual void arrange();
+		virtual void expand(int width,int height);
+		virtual void render(int x0,int y0,int x1,int y1);
+		virtual void render();
 		
 	protected:
+		
+		WidgetVBox(int type,Gui *gui,int space_x,int space_y);
+		
+		// the passes that the horizontal and grid boxes share
+		void render_begin(float sx,float sy,float &alpha);
+		void render_end(int x0,int y0,int x1,int y1,float alpha);
+		void check_callbacks(int background);
+		void offset(const Widget *child,int &ox,int &oy) const;
+		void render_childs(int background,int x0,int y0,int x1,int y1);
+		void render_removed_childs(int x0,int y0,int x1,int y1);
+		int find_removed(const Widget *widget) const;
 		
 		int space_x;
 		int space_y;
 		int background;
 		Vector<Widget*> childs;
+		Vector<Widget*> render_list;
+		Vector<Widget*> removed_childs;
 };
 
 #endif /* __VELMORA_WIDGET_VBOX_H__ */

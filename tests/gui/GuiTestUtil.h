@@ -257,8 +257,9 @@ class ProbeWidget : public Widget {
 		explicit ProbeWidget(Gui *gui, std::vector<std::string> *log = nullptr, const char *name = "probe")
 			: Widget(WIDGET_EXTEND, gui), log(log), name(name) { }
 		
-		void keyPress(unsigned int key) override {
+		int keyPress(unsigned int key) override {
 			if(log) log->push_back(name + ":" + std::to_string(key));
+			return 0;
 		}
 		int getKeyActivity(unsigned int key) const override { return key == 'a'; }
 		void checkCallbacks(int, int) override {

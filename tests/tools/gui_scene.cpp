@@ -1,0 +1,351 @@
+// gui_scene: starts the engine as the launcher does, builds a named scene of
+// widgets on a 640 x 480 screen GUI, runs 2 s of GUI time and prints the
+// layout table.
+//
+//   gui_scene -scene NAME [-grab FILE] [-wait] [engine arguments...]
+//
+// Table: one line per widget under the root, pre-order: name (data string,
+// "-" without one), type name, position, size and its text if any. -grab
+// takes a screenshot first. -wait prints the table, "ready", then a line
+// "callback NAME GUI_..." per change, click, double click or focus-in of a
+// named widget until SIGTERM, and the table again at the end.
+//
+// Scenes: "layout", "boxes", "split", "lists". The engine draws no GUI of its own
+// yet, so the scene's Gui is a do-nothing back end with an 8-pixel font.
+
+#include <signal.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/App.h"
+#include "image/Image.h"
+#include "render/null/NULLTexture.h"
+#include "gui/Gui.h"
+#include "gui/Font.h"
+#include "gui/Widget.h"
+#include "gui/WidgetVBox.h"
+#include "gui/WidgetHBox.h"
+#include "gui/WidgetGridBox.h"
+#include "gui/WidgetGroupBox.h"
+#include "gui/WidgetTabBox.h"
+#include "gui/WidgetScrollBox.h"
+#include "gui/WidgetVPaned.h"
+#include "gui/WidgetHPaned.h"
+#include "gui/WidgetComboBox.h"
+#include "gui/WidgetListBox.h"
+#include "gui/WidgetTreeBox.h"
+#include "gui/WidgetEditLine.h"
+#include "gui/WidgetEditText.h"
+
+namespace {
+
+volatile sig_atomic_t stop = 0;
+void on_term(int) { stop = 1; }
+
+// every character 8 pixels wide, nothing drawn
+class SceneFont : public Font {
+	public:
+		void destroy() override { }
+		void enable(int,int) override { }
+		void disable() override { }
+		void setColor(const float *) override { }
+		void setColor(float,float,float,float) override { }
+		void setOutline(int) override { }
+		int getSize(int,wchar_t) override { return 8; }
+		void getSize(int size,const char *text,int &w,int &h) override {
+			w = h = 0;
+			if(text == NULL) return;
+			int x = 0;
+			h = size;
+			for(; *text; text++) {
+				if((*text & 0xc0) == 0x80) continue;
+				if(*text == '\n') { x = 0; h += size; continue; }
+				x += 8;
+				if(w < x) w = x;
+			}
+		}
+		void getSize(int size,const wchar_t *text,int &w,int &h) override {
+			w = h = 0;
+			if(text == NULL) return;
+			int x = 0;
+			h = size;
+			for(; *text; text++) {
+				if(*text == '\n') { x = 0; h += size; continue; }
+				x += 8;
+				if(w < x) w = x;
+			}
+		}
+		void puts(int,const char *) override { }
+		void puts(int,const wchar_t *) override { }
+		void printf(int,const char *,...) override { }
+		void vprintf(int,const char *,va_list) override { }
+		void puts(int,int,int,const char *) override { }
+		void puts(int,int,int,const wchar_t *) override { }
+		void printf(int,int,int,const char *,...) override { }
+		void vprintf(int,int,int,const char *,va_list) override { }
+};
+
+class SceneGui : public Gui {
+	public:
+		Font *create_font(const char *) const override { return new SceneFont(); }
+		Texture *create_texture(Image &image) const override { return new NULLTexture(image,0); }
+		void set_buffer_mask(int) override { }
+		void set_blend_func(int,int) override { }
+		void stencil_begin() override { }
+		void stencil_end() override { }
+		void stencil_enable() override { }
+		void stencil_disable() override { }
+		void stencil_ref_incr_begin() override { }
+		void stencil_ref_decr_begin() override { }
+		void stencil_ref_end() override { }
+};
+
+const char *callback_names[] = { "GUI_SHOW", "GUI_FOCUS_IN", "GUI_FOCUS_OUT", "GUI_CHANGED", "GUI_CLICKED",
+	"GUI_DOUBLE_CLICKED", "GUI_PRESSED", "GUI_KEY_PRESSED", "GUI_ENTER", "GUI_LEAVE", "GUI_DRAG_DROP" };
+
+class Reporter : public WidgetCallbackBase {
+	public:
+		explicit Reporter(int id) : id(id) { }
+		void operator()(Widget *widget) override {
+			printf("callback %s %s\n",widget->getData(),callback_names[id]);
+			fflush(stdout);
+		}
+	private:
+		int id;
+};
+
+// the scene's widgets, deleted last first
+std::vector<Widget*> widgets;
+
+template <class T> T *add(T *w,const char *name) {
+	w->setData(name);
+	widgets.push_back(w);
+	if(name && *name) {
+		const int ids[] = { GUI_CHANGED, GUI_CLICKED, GUI_DOUBLE_CLICKED, GUI_FOCUS_IN };
+		for(int id : ids) w->setCallback(id,new Reporter(id));
+	}
+	return w;
+}
+
+WidgetVBox *sized(Gui *gui,const char *name,int w,int h,int background = 0) {
+	WidgetVBox *box = add(new WidgetVBox(gui),name);
+	box->setWidth(w);
+	box->setHeight(h);
+	box->setBackground(background);
+	return box;
+}
+
+void build_layout(Gui *gui) {
+	WidgetVBox *v = add(new WidgetVBox(gui,4,4),"v");
+	gui->addChild(v,GUI_ALIGN_EXPAND);
+	v->addChild(sized(gui,"a",100,20),GUI_ALIGN_EXPAND);
+	v->addChild(sized(gui,"b",50,30),GUI_ALIGN_EXPAND);
+	WidgetHBox *h = add(new WidgetHBox(gui,2,2),"h");
+	v->addChild(h,0);
+	h->addChild(sized(gui,"c",40,10),0);
+	h->addChild(sized(gui,"d",30,15),GUI_ALIGN_EXPAND);
+	h->addChild(sized(gui,"e",20,5),GUI_ALIGN_BOTTOM);
+}
+
+void build_boxes(Gui *gui) {
+	WidgetVBox *v = add(new WidgetVBox(gui,4,4),"boxes");
+	v->setBackground(1);
+	gui->addChild(v,GUI_ALIGN_EXPAND);
+	WidgetHBox *row = add(new WidgetHBox(gui,4,4),"row");
+	row->setBackground(1);
+	v->addChild(row,GUI_ALIGN_EXPAND);
+	WidgetGridBox *grid = add(new WidgetGridBox(gui,2,2,2),"grid");
+	grid->setBackground(1);
+	row->addChild(grid,0);
+	for(int i = 0; i < 4; i++) {
+		char name[16];
+		snprintf(name,sizeof(name),"cell%d",i);
+		grid->addChild(sized(gui,name,30,20,1),0);
+	}
+	WidgetGroupBox *group = add(new WidgetGroupBox(gui,"",4,4),"group");
+	group->setBackground(1);
+	group->addChild(sized(gui,"inside",60,40,1),GUI_ALIGN_EXPAND);
+	row->addChild(group,0);
+	WidgetTabBox *tabs = add(new WidgetTabBox(gui,2,2),"tabs");
+	tabs->addTab("");
+	tabs->addChild(sized(gui,"page0",80,50,1),GUI_ALIGN_EXPAND);
+	tabs->addTab("");
+	tabs->addChild(sized(gui,"page1",80,50,1),GUI_ALIGN_EXPAND);
+	tabs->setCurrentTab(0);
+	row->addChild(tabs,0);
+	WidgetScrollBox *scroll = add(new WidgetScrollBox(gui,2,2),"scroll");
+	scroll->setWidth(120);
+	scroll->setHeight(100);
+	scroll->addChild(sized(gui,"content",200,400,1),0);
+	v->addChild(scroll,GUI_ALIGN_LEFT);
+	WidgetHBox *panes = add(new WidgetHBox(gui,4,4),"panes");
+	v->addChild(panes,GUI_ALIGN_EXPAND);
+	WidgetVPaned *vp = add(new WidgetVPaned(gui),"vpaned");
+	vp->addChild(sized(gui,"vtop",100,40,1),GUI_ALIGN_EXPAND);
+	vp->addChild(sized(gui,"vbottom",100,40,1),GUI_ALIGN_EXPAND);
+	panes->addChild(vp,GUI_ALIGN_EXPAND);
+	WidgetHPaned *hp = add(new WidgetHPaned(gui),"hpaned");
+	hp->addChild(sized(gui,"hleft",60,80,1),GUI_ALIGN_EXPAND);
+	hp->addChild(sized(gui,"hright",60,80,1),GUI_ALIGN_EXPAND);
+	panes->addChild(hp,GUI_ALIGN_EXPAND);
+	// the Tab chain through the boxes that take the focus
+	group->setNextFocus(scroll);
+	scroll->setNextFocus(tabs);
+	tabs->setNextFocus(group);
+}
+
+void build_split(Gui *gui) {
+	WidgetVPaned *split = add(new WidgetVPaned(gui),"split");
+	gui->addChild(split,GUI_ALIGN_EXPAND);
+	split->addChild(sized(gui,"top",100,50),GUI_ALIGN_EXPAND);
+	split->addChild(sized(gui,"bottom",100,50),GUI_ALIGN_EXPAND);
+}
+
+void build_lists(Gui *gui) {
+	WidgetComboBox *combo = add(new WidgetComboBox(gui),"combo");
+	combo->addItem("alpha");
+	combo->addItem("beta");
+	combo->addItem("gamma");
+	gui->addChild(combo,GUI_ALIGN_LEFT);
+	WidgetListBox *list = add(new WidgetListBox(gui),"list");
+	for(int i = 0; i < 5; i++) {
+		char text[16];
+		snprintf(text,sizeof(text),"l%d",i);
+		list->addItem(text);
+	}
+	gui->addChild(list,GUI_ALIGN_LEFT);
+	WidgetTreeBox *tree = add(new WidgetTreeBox(gui),"tree");
+	int top = tree->addItem("top");
+	int child = tree->addItem("child");
+	tree->addItemChild(top,child);
+	tree->setCurrentItem(top);
+	gui->addChild(tree,GUI_ALIGN_LEFT);
+	WidgetEditLine *line = add(new WidgetEditLine(gui,"abc"),"line");
+	line->setWidth(200);
+	gui->addChild(line,GUI_ALIGN_LEFT);
+	WidgetEditLine *pass = add(new WidgetEditLine(gui,"hidden"),"pass");
+	pass->setPassword(1);
+	pass->setWidth(200);
+	gui->addChild(pass,GUI_ALIGN_LEFT);
+	WidgetEditText *text = add(new WidgetEditText(gui,"one\ntwo"),"text");
+	text->setWidth(200);
+	gui->addChild(text,GUI_ALIGN_LEFT);
+}
+
+void print_widget(const Widget *w) {
+	const char *name = w->getData();
+	const char *text = NULL;
+	if(w->getType() == WIDGET_GROUPBOX) text = static_cast<const WidgetGroupBox*>(w)->getText();
+	if(w->getType() == WIDGET_TABBOX) text = static_cast<const WidgetTabBox*>(w)->getCurrentTabText();
+	if(w->getType() == WIDGET_COMBOBOX) text = static_cast<const WidgetComboBox*>(w)->getCurrentItemText();
+	if(w->getType() == WIDGET_LISTBOX) text = static_cast<const WidgetListBox*>(w)->getCurrentItemText();
+	if(w->getType() == WIDGET_TREEBOX) text = static_cast<const WidgetTreeBox*>(w)->getCurrentItemText();
+	if(w->getType() == WIDGET_EDITLINE) text = static_cast<const WidgetEditLine*>(w)->getText();
+	String lines;
+	if(w->getType() == WIDGET_EDITTEXT) {
+		const WidgetEditText *e = static_cast<const WidgetEditText*>(w);
+		for(int i = 0; i < e->getNumLines(); i++) {
+			if(i) lines.append('|');
+			lines += e->getLineText(i);
+		}
+		text = lines.get();
+	}
+	printf("%s %s %d %d %d %d",(name && *name) ? name : "-",w->getTypeName(),w->getPositionX(),w->getPositionY(),w->getWidth(),w->getHeight());
+	if(text && *text) printf(" %s",text);
+	printf("\n");
+	for(int i = 0; i < w->getNumChilds(); i++) {
+		const Widget *c = w->getChild(i);
+		if(c) print_widget(c);
+	}
+}
+
+void print_table(Gui *gui) {
+	for(int i = 0; i < gui->getNumChilds(); i++) print_widget(gui->getChild(i));
+	fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc,char **argv) {
+	const char *scene = NULL;
+	const char *grab = NULL;
+	int wait = 0;
+	std::vector<std::string> args = { argv[0], "-video_mode", "0" };
+	for(int i = 1; i < argc; i++) {
+		if(strcmp(argv[i],"-scene") == 0 && i + 1 < argc) scene = argv[++i];
+		else if(strcmp(argv[i],"-grab") == 0 && i + 1 < argc) grab = argv[++i];
+		else if(strcmp(argv[i],"-wait") == 0) wait = 1;
+		else args.push_back(argv[i]);
+	}
+	if(scene == NULL || (strcmp(scene,"layout") && strcmp(scene,"boxes") && strcmp(scene,"split") && strcmp(scene,"lists"))) {
+		fprintf(stderr,"usage: gui_scene -scene layout|boxes|split|lists [-grab FILE] [-wait] [engine arguments...]\n");
+		return 1;
+	}
+	std::vector<char*> engine_argv;
+	for(std::string &a : args) engine_argv.push_back(&a[0]);
+	engine_argv.push_back(NULL);
+	
+	signal(SIGTERM,on_term);
+	Engine *engine = new Engine((int)args.size(),engine_argv.data(),"Velmora Brisoma",NULL);
+	App *app = ::engine.app;
+	if(app) {
+		app->setMouseGrab(0);
+		app->setMouseShow(1);
+	}
+	
+	SceneGui *gui = new SceneGui();
+	gui->setResourceName((engine->getDataPath() + "core/gui/").get());
+	gui->load_resources();
+	gui->setSize(640,480);
+	if(strcmp(scene,"layout") == 0) build_layout(gui);
+	else if(strcmp(scene,"boxes") == 0) build_boxes(gui);
+	else if(strcmp(scene,"split") == 0) build_split(gui);
+	else build_lists(gui);
+	
+	// one frame of the engine and of the scene's GUI
+	const float step = 1.0f / 30.0f;
+	auto run_frame = [&]() {
+		if(engine->isDone()) return 0;
+		engine->doUpdate();
+		int x = app ? app->getMouseX() : -1;
+		int y = app ? app->getMouseY() : -1;
+		int buttons = app ? app->getMouseButton() : 0;
+		if(app) {
+			// the GUI reads key states; Tab goes to the focused widget
+			if(app->getKeyState(APP_KEY_TAB)) gui->keyPress(APP_KEY_TAB);
+			if(buttons & (APP_BUTTON_UP | APP_BUTTON_DOWN)) app->clearMouseButtonState(APP_BUTTON_UP | APP_BUTTON_DOWN);
+			if(buttons & APP_BUTTON_DCLICK) app->clearMouseButtonState(APP_BUTTON_DCLICK);
+		}
+		gui->update(step);
+		gui->render(x,y,buttons,0);
+		engine->doRender();
+		engine->doSwap();
+		return 1;
+	};
+	
+	while(gui->getTime() < 2.0f && run_frame()) { }
+	if(grab) {
+		char *grab_argv[] = { (char*)"video_grab", (char*)grab, NULL };
+		engine->video_grab(2,grab_argv);
+		run_frame();
+	}
+	print_table(gui);
+	if(wait) {
+		printf("ready\n");
+		fflush(stdout);
+		while(stop == 0 && run_frame()) { }
+		print_table(gui);
+	}
+	
+	for(auto it = widgets.rbegin(); it != widgets.rend(); ++it) delete *it;
+	widgets.clear();
+	delete gui;
+	engine->shutdown();
+	delete engine;
+	return 0;
+}
