@@ -196,8 +196,6 @@ GLRender::~GLRender() {
 	delete [] instance_transforms;
 	delete [] bone_transforms;
 	save_toggles();
-	delete state;
-	state = NULL;
 }
 
 /******************************************************************************\
