@@ -5,6 +5,7 @@
 #include "engine/Engine.h"
 #include "render/null/NULLMesh.h"
 #include "render/opengl/GLAppWindow.h"
+#include "render/opengl/GLMesh.h"
 #include "render/opengl/GLQuery.h"
 #include "render/opengl/GLRender.h"
 #include "render/opengl/GLRenderManager.h"
@@ -46,10 +47,11 @@ Query *GLRenderManager::create_query() const {
 	return new GLQuery();
 }
 
-// meshes keep their CPU side until the OpenGL meshes join
 Mesh *GLRenderManager::create_mesh() const {
-	return new NULLMesh();
+	return new GLMesh();
 }
+
+// skinned and dynamic meshes keep their CPU side until their OpenGL forms join
 
 MeshSkinned *GLRenderManager::create_meshskinned() const {
 	return new NULLMeshSkinned();
