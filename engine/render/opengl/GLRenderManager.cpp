@@ -6,6 +6,7 @@
 #include "render/null/NULLMesh.h"
 #include "render/opengl/GLAppWindow.h"
 #include "render/opengl/GLMesh.h"
+#include "render/opengl/GLMeshDynamic.h"
 #include "render/opengl/GLQuery.h"
 #include "render/opengl/GLRender.h"
 #include "render/opengl/GLRenderManager.h"
@@ -51,14 +52,14 @@ Mesh *GLRenderManager::create_mesh() const {
 	return new GLMesh();
 }
 
-// skinned and dynamic meshes keep their CPU side until their OpenGL forms join
+// skinned meshes keep their CPU side until their OpenGL form joins
 
 MeshSkinned *GLRenderManager::create_meshskinned() const {
 	return new NULLMeshSkinned();
 }
 
 MeshDynamic *GLRenderManager::create_meshdynamic(int mode) const {
-	return new NULLMeshDynamic(mode);
+	return new GLMeshDynamic(mode);
 }
 
 Texture *GLRenderManager::create_texture() const {
