@@ -3,10 +3,10 @@
 
 #include "base/Log.h"
 #include "engine/Engine.h"
-#include "render/null/NULLMesh.h"
 #include "render/opengl/GLAppWindow.h"
 #include "render/opengl/GLMesh.h"
 #include "render/opengl/GLMeshDynamic.h"
+#include "render/opengl/GLMeshSkinned.h"
 #include "render/opengl/GLQuery.h"
 #include "render/opengl/GLRender.h"
 #include "render/opengl/GLRenderManager.h"
@@ -52,10 +52,10 @@ Mesh *GLRenderManager::create_mesh() const {
 	return new GLMesh();
 }
 
-// skinned meshes keep their CPU side until their OpenGL form joins
-
+// skinning by transform feedback waits for its programs: until then the
+// material's vertex program skins every mesh
 MeshSkinned *GLRenderManager::create_meshskinned() const {
-	return new NULLMeshSkinned();
+	return new GLMeshSkinned();
 }
 
 MeshDynamic *GLRenderManager::create_meshdynamic(int mode) const {
