@@ -206,3 +206,67 @@ TEST_F(GLMeshTest, DestroyForgetsAndTheNextBindRebuilds) {
 	EXPECT_EQ(mesh.getNumSurfaces(),0);
 	EXPECT_EQ(recorder.gl.find("glDeleteVertexArrays").size(),1u);
 }
+
+/******************************************************************************\
+*
+* Real driver
+*
+\******************************************************************************/
+
+#include "mesh/MeshPrimitives.h"
+#include "render/opengl/GLAppWindow.h"
+
+namespace {
+
+class GLMeshDrawTest : public GLContextTest { };
+
+GLuint compileShader(GLenum type,const char *source) {
+	GLuint shader = glCreateShader(type);
+	glShaderSource(shader,1,&source,nullptr);
+	glCompileShader(shader);
+	return shader;
+}
+
+} // namespace
+
+/* A box of half-size 0.5 seen straight down the z axis, drawn from the
+ * packed vertices: the middle half of the window is white, the rest black.
+ */
+TEST_F(GLMeshDrawTest, BoxCoversTheExpectedPixels) {
+	GLMesh mesh;
+	MeshCreateBoxSurface(&mesh,vec3(1.0f,1.0f,1.0f));
+	ASSERT_EQ(mesh.getNumSurfaces(),1);
+	
+	GLuint program = glCreateProgram();
+	glAttachShader(program,compileShader(GL_VERTEX_SHADER,
+		"#version 130\nin vec4 s_attribute_0;\nin vec4 s_attribute_2;\n"
+		"void main() { gl_Position = vec4(s_attribute_0.xy,s_attribute_2.w * 0.5,1.0); }\n"));
+	glAttachShader(program,compileShader(GL_FRAGMENT_SHADER,"#version 130\nvoid main() { gl_FragColor = vec4(1.0); }\n"));
+	for(int i = 0; i < 4; i++) {
+		std::string name = "s_attribute_" + std::to_string(i);
+		glBindAttribLocation(program,i,name.c_str());
+	}
+	glLinkProgram(program);
+	
+	dlglClearColor(0.0f,0.0f,0.0f,0.0f);
+	dlglClear(GL_COLOR_BUFFER_BIT);
+	glUseProgram(program);
+	mesh.bind();
+	mesh.enable();
+	EXPECT_EQ(mesh.renderSurface(0),12);
+	mesh.disable();
+	mesh.unbind();
+	glUseProgram(0);
+	glDeleteProgram(program);
+	
+	// 320x240: the box spans x 80..239, y 60..179
+	struct Case {
+		int x, y, white;
+	};
+	for(const Case &c : { Case{ 160, 120, 1 }, Case{ 90, 70, 1 }, Case{ 230, 170, 1 }, Case{ 70, 120, 0 }, Case{ 250, 120, 0 }, Case{ 160, 50, 0 }, Case{ 160, 190, 0 } }) {
+		Pixel p = readPixel(c.x,c.y);
+		EXPECT_EQ(p.r,(c.white) ? 255 : 0) << c.x << " " << c.y;
+	}
+	EXPECT_EQ(mesh.getMemoryUsage(),2 * 36 + 32 * mesh.getNumVertex(0));
+	EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
+}
