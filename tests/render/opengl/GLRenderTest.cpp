@@ -325,3 +325,23 @@ TEST_F(GLRenderTest, UnitsPastTheLimitAreCachedNotBound) {
 	EXPECT_TRUE(recorder.gl.calls.empty());
 	state->clearTextures();
 }
+
+TEST_F(GLRenderTest, WireframeComesFromGeometryStagesWhenInUse) {
+	extern ConsoleVariableClamp<int> gl_render_use_arb_geometry_shader4;
+	dlglPolygonMode = [](GLenum face,GLenum mode) { FakeGL::current->log("glPolygonMode " + std::to_string(face) + " " + std::to_string(mode)); };
+	make();
+	RenderState *state = render->getState();
+	ASSERT_EQ(render->getGeometryShader(),1);
+	state->setPolygonFill(1);
+	EXPECT_TRUE(recorder.gl.find("glPolygonMode").empty());
+	EXPECT_EQ(state->getPolygonFill(),0);
+	
+	int saved = gl_render_use_arb_geometry_shader4.get();
+	gl_render_use_arb_geometry_shader4.set(0);
+	render->render_restart();
+	EXPECT_EQ(render->getGeometryShader(),0);
+	state->setPolygonFill(1);
+	EXPECT_EQ(recorder.gl.find("glPolygonMode"),(std::vector<std::string>{ "glPolygonMode 1032 6913" }));
+	gl_render_use_arb_geometry_shader4.set(saved);
+	render->render_restart();
+}

@@ -180,3 +180,37 @@ TEST_F(GLTextureRenderTest, DestroyRebuildsWithoutDeleting) {
 	EXPECT_EQ(target.getFlags(),0x4000 | 0x2 | 0x100);
 	(void)old;
 }
+
+/*
+ */
+#include "engine/Engine.h"
+#include "render/RenderState.h"
+#include "render/opengl/GLRender.h"
+#include "render/opengl/GLTextureClipmap.h"
+
+/* Clip levels from unit 14 on: only the units the texture table has are
+ * bound, whatever the level count.
+ */
+TEST_F(GLTextureRenderTest, ClipmapLevelsStopAtTheTextureTable) {
+	EngineRegistry saved = engine;
+	engine.console = nullptr;
+	engine.render_manager = nullptr;
+	GLRender *render = nullptr;
+	std::string out = test_common::logOf([&] { render = new GLRender(); });
+	engine.render = render;
+	GLTextureClipmap clipmap;
+	ASSERT_EQ(clipmap.create(4096,4096,256,TEXTURE_CLIPMAP_FORMAT_RGBA8,0),1);
+	ASSERT_GT(clipmap.getNumTextures(),2);
+	RenderState *state = render->getState();
+	state->setTextureClipmap(4,14,&clipmap);
+	EXPECT_EQ(state->getTexture(4,14),clipmap.getTexture(0));
+	EXPECT_EQ(state->getTexture(4,15),clipmap.getTexture(1));
+	GLint active = 0;
+	dlglGetIntegerv(GL_ACTIVE_TEXTURE,&active);
+	EXPECT_EQ(active,(GLint)(GL_TEXTURE0 + 15));
+	state->clearTextures();
+	EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
+	clipmap.clear();
+	delete render;
+	engine = saved;
+}
