@@ -7,6 +7,7 @@
 #include "render/opengl/GLMesh.h"
 #include "render/opengl/GLMeshDynamic.h"
 #include "render/opengl/GLMeshSkinned.h"
+#include "render/opengl/GLMeshSkinnedFeedback.h"
 #include "render/opengl/GLQuery.h"
 #include "render/opengl/GLRender.h"
 #include "render/opengl/GLRenderManager.h"
@@ -52,9 +53,9 @@ Mesh *GLRenderManager::create_mesh() const {
 	return new GLMesh();
 }
 
-// skinning by transform feedback waits for its programs: until then the
-// material's vertex program skins every mesh
+// skinned on the device by transform feedback when the renderer allows it
 MeshSkinned *GLRenderManager::create_meshskinned() const {
+	if(engine.render && engine.render->getTransforming()) return new GLMeshSkinnedFeedback();
 	return new GLMeshSkinned();
 }
 
