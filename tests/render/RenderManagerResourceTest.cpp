@@ -485,7 +485,10 @@ TEST_F(RenderManagerResourceTest, ForcedLoadReturnsWithAFullFileCache) {
 TEST_F(RenderManagerResourceTest, JobThreadsResolveWhileNamesAreMade) {
 	start();
 	std::vector<RenderManagedPtr<MeshDynamic>> shared;
-	for(int i = 0; i < 16; i++) shared.push_back(manager->createMeshDynamic(1,("shared" + std::to_string(i)).c_str()));
+	for(int i = 0; i < 16; i++) {
+		shared.push_back(manager->createMeshDynamic(1,("shared" + std::to_string(i)).c_str()));
+		shared.back().get();
+	}
 	std::atomic<bool> done(false);
 	std::atomic<int> resolved(0);
 	std::vector<std::thread> threads;
@@ -499,6 +502,8 @@ TEST_F(RenderManagerResourceTest, JobThreadsResolveWhileNamesAreMade) {
 			}
 		});
 	}
+	// the threads are resolving before the names come
+	while(resolved.load() < 64) std::this_thread::yield();
 	std::vector<RenderManagedPtr<MeshDynamic>> made;
 	for(int i = 0; i < 1000; i++) {
 		made.push_back(manager->createMeshDynamic(0,("name" + std::to_string(i)).c_str()));
