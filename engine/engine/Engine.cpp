@@ -32,6 +32,7 @@
 #include "engine/VideoMode.h"
 #include "filesystem/FileSystem.h"
 #include "game/PropertyManager.h"
+#include "render/materials/MaterialManager.h"
 #include "physics/Physics.h"
 #include "render/renderer/Visualizer.h"
 #include "world/Editor.h"
@@ -278,6 +279,7 @@ int Engine::init(int argc,char **argv,const char *home_name,const char *fs_arg) 
 	log_system();
 	
 	// the world's neighbours, then the world: nodes need it from here on
+	engine.material_manager = new MaterialManager();
 	engine.property_manager = new PropertyManager();
 	// a back end without a root of its own draws nothing
 	engine.render = engine.render_manager->createRender();
@@ -314,6 +316,8 @@ int Engine::init(int argc,char **argv,const char *home_name,const char *fs_arg) 
 	Log::message("Version: %s\n\n",engine.interpreter->getVersion());
 	
 	load_system_script("init");
+	
+	if(render_manager_load_shaders.get()) engine.material_manager->loadShaders();
 	
 	engine.console->update();
 	
@@ -470,6 +474,8 @@ int Engine::shutdown() {
 	engine.render = NULL;
 	delete engine.property_manager;
 	engine.property_manager = NULL;
+	delete engine.material_manager;
+	engine.material_manager = NULL;
 	
 	delete engine.console;
 	engine.console = NULL;

@@ -16,6 +16,8 @@
 #include "engine/EngineSettings.h"
 #include "render/Render.h"
 #include "render/renderer/Visualizer.h"
+#include "render/RenderManager.h"
+#include "render/materials/MaterialManager.h"
 #include "world/Editor.h"
 #include "world/World.h"
 
@@ -118,11 +120,15 @@ void Engine::do_update() {
 	if(app && app->needDestroy()) {
 		app->stopFps();
 		if(engine.render) engine.render->destroy();
+		if(engine.render_manager) engine.render_manager->destroy();
+		if(engine.material_manager) engine.material_manager->destroy();
 		app->startFps();
 		first_frame = 1;
 	}
 	
 	if(engine.render) engine.render->beginFrame();
+	
+	if(engine.render_manager) engine.render_manager->update();
 	
 	if(engine.expression) engine.expression->update();
 	
@@ -163,6 +169,8 @@ void Engine::do_render() {
 	if(engine.render) engine.render->renderWorld();
 	
 	if(first_frame) {
+		// resources nothing referenced in the new world go once it is drawn
+		if(engine.render_manager) engine.render_manager->clear();
 		if(app) {
 			app->setMouseGrab(mouse_grab);
 			app->setMouseShow(mouse_show);

@@ -6,12 +6,14 @@
  */
 
 #include "base/Log.h"
+#include "engine/Engine.h"
 #include "objects/ObjectImpostor.h"
 #include "render/Render.h"
 #include "render/RenderState.h"
 #include "render/RenderVariables.h"
 #include "render/Texture.h"
 #include "render/TextureRender.h"
+#include "render/materials/MaterialManager.h"
 
 /******************************************************************************\
 *
@@ -107,6 +109,8 @@ void Render::render_restart() {
 	volumetric = (signed char)render_volumetric.get();
 	glow = (signed char)render_glow.get();
 	dof = (signed char)render_dof.get();
+	
+	if(engine.material_manager) engine.material_manager->reloadShaders();
 }
 
 /*
@@ -116,6 +120,7 @@ void Render::render_reload() {
 	delete_resources();
 	delete_textures();
 	delete_queries();
+	if(engine.material_manager) engine.material_manager->reloadShaders();
 }
 
 /*

@@ -7,7 +7,7 @@
 #include "world/Node.h"
 #include "world/NodeLayer.h"
 #include "world/World.h"
-#include "materials/Material.h"
+#include "render/materials/Material.h"
 #include "math/BoundBox.h"
 #include "math/Mat4.h"
 #include "objects/Object.h"

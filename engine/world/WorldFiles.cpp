@@ -27,6 +27,7 @@
 #include "filesystem/File.h"
 #include "filesystem/FileSystem.h"
 #include "render/Render.h"
+#include "render/materials/MaterialManager.h"
 #include "render/renderer/Visualizer.h"
 
 namespace {
@@ -134,6 +135,8 @@ int World::load_world(const char *n) {
 			if(engine.render) ret = engine.render->loadWorld(x);
 		} else if(block == "editor") {
 			if(engine.editor) ret = engine.editor->loadWorld(x);
+		} else if(block == "materials" && engine.material_manager) {
+			ret = engine.material_manager->loadWorld(x);
 		} else if(is_kept_block(block)) {
 			if(kept_blocks == 0) kept_blocks = new Xml("kept");
 			kept_blocks->addChild(new Xml(*x));
@@ -200,6 +203,7 @@ int World::addWorld(const char *path) {
 	int first = (engine.editor) ? engine.editor->getNumNodes() : 0;
 	for(int i = 0; i < xml.getNumChilds(); i++) {
 		const Xml *x = xml.getChild(i);
+		if(x->getName() == "materials" && engine.material_manager) engine.material_manager->loadWorld(x);
 		if(x->getName() != "editor") continue;
 		if(engine.editor && engine.editor->loadWorld(x) == 0) {
 			Log::error("World::addWorld(): can't load editor from \"%s\" file\n",path);
@@ -246,7 +250,9 @@ int World::saveWorld() {
 	
 	Xml xml("world","version=1.09");
 	if(distance != 100000000.0f) xml.addChild("distance")->setFloatData(distance);
-	add_kept_block(xml,"materials");
+	// an empty block removes itself
+	if(engine.material_manager) engine.material_manager->saveWorld(xml.addChild("materials"));
+	else add_kept_block(xml,"materials");
 	add_kept_block(xml,"properties");
 	add_kept_block(xml,"sound");
 	if(engine.render && engine.render->saveWorld(xml.addChild("render")) == 0) {
@@ -304,6 +310,8 @@ void World::clear() {
 	cache.clear();
 	
 	if(engine.editor) engine.editor->clear();
+	// the world's libraries go once no node holds their materials
+	if(engine.material_manager) engine.material_manager->clearWorldLibraries();
 	if(engine.render) engine.render->clear();
 	if(engine.visualizer) engine.visualizer->clear();
 	

@@ -10,10 +10,12 @@
 
 #include "WorldFixture.h"
 
+#include "base/Xml.h"
 #include "game/Property.h"
-#include "materials/Material.h"
+#include "render/materials/Material.h"
 #include "math/Transform.h"
 #include "render/null/NULLAppWindow.h"
+#include "render/null/NULLRenderManager.h"
 #include "world/NodeDummy.h"
 
 using namespace world_test;
@@ -217,12 +219,17 @@ TEST_F(WorldQueriesTest,RotatedAndWorldBoundsObjects) {
 
 namespace {
 
-// a material drawn in the given pass only
-class DrawnMaterial : public Material {
-	public:
-		explicit DrawnMaterial(int pass) : pass(pass) { }
-		virtual Shader *getShader(int p,int) { return (p == pass) ? reinterpret_cast<Shader*>(this) : nullptr; }
-		int pass;
+// a material drawn in the given pass only, with do-nothing programs
+struct DrawnMaterial {
+	explicit DrawnMaterial(int pass) {
+		Xml xml("material","name=drawn");
+		Xml *shader = xml.addChild("shader");
+		shader->setArg("pass",material.get_render_pass_name(pass));
+		shader->setArg("object","mesh");
+		shader->setArg("vertex","drawn.vert");
+		material.load(&xml);
+	}
+	Material material;
 };
 
 } // namespace
@@ -237,10 +244,12 @@ TEST_F(WorldQueriesTest,PickingTakesDrawnSurfacesAndGrips) {
 	EXPECT_EQ(surface,-1);
 	
 	BoxObject *object = add(10.0f);
+	NULLRenderManager manager;
+	engine.render_manager = &manager;
 	DrawnMaterial drawn(6),hidden(12);
-	object->surfaces[0].material = &hidden;
+	object->surfaces[0].material = &hidden.material;
 	EXPECT_EQ(editor->getIntersection(vec3(0.0f),vec3(20.0f,0.0f,0.0f),point,normal,surface),nullptr) << "not drawn in passes 4 to 9";
-	object->surfaces[0].material = &drawn;
+	object->surfaces[0].material = &drawn.material;
 	object->surfaces[0].property = nullptr;
 	object->surfaces[0].mask = 0;
 	EXPECT_EQ(editor->getIntersection(vec3(0.0f),vec3(20.0f,0.0f,0.0f),point,normal,surface),object) << "masks and properties play no part";
@@ -271,4 +280,5 @@ TEST_F(WorldQueriesTest,PickingTakesDrawnSurfacesAndGrips) {
 	engine.visualizer->clear();
 	engine.visualizer->clear();
 	engine.app = app;
+	engine.render_manager = nullptr;
 }

@@ -1,0 +1,670 @@
+/* MaterialManager: libraries, names, editing, world blocks and shader walks.
+ *
+ * Sections:
+ *   Libraries     load, save, clear, matching
+ *   Accessors     library and material lookups
+ *   Editing       inherit, clone, move, remove
+ *   World         world and node blocks, saved state
+ *   Shaders       the walks with progress
+ */
+
+#include "render/materials/MaterialManager.h"
+#include "render/materials/Material.h"
+#include "base/Log.h"
+#include "base/Stream.h"
+#include "base/Timer.h"
+#include "base/Xml.h"
+#include "engine/App.h"
+#include "engine/Engine.h"
+#include "filesystem/File.h"
+#include "gui/Splash.h"
+#include "objects/Object.h"
+#include "world/Node.h"
+
+/*
+ */
+MaterialManager::MaterialManager() {
+	
+}
+
+MaterialManager::~MaterialManager() {
+	for(int i = libraries.size() - 1; i >= 0; i--) {
+		Library *library = libraries[i];
+		for(int j = library->materials.size() - 1; j >= 0; j--) delete library->materials[j];
+		delete library;
+	}
+	libraries.destroy();
+	material_map.clear();
+	world_libraries.destroy();
+}
+
+/******************************************************************************\
+*
+* Libraries
+*
+\******************************************************************************/
+
+/* Names match when one ends the other at a whole path component: base.mat
+ * names materials/base.mat, se.mat does not; an empty name matches nothing.
+ */
+int MaterialManager::isLibrary(const char *name) const {
+	if(name == 0 || name[0] == '\0') return 0;
+	int q = (int)strlen(name);
+	for(int i = 0; i < libraries.size(); i++) {
+		const String &n = libraries[i]->name;
+		int l = n.size();
+		if(l == 0) continue;
+		int m = (q < l) ? q : l;
+		if(strcmp(name + q - m,n.get() + l - m) != 0) continue;
+		if(q == l) return 1;
+		const char *longer = (q > l) ? name : n.get();
+		const char *shorter = (q > l) ? n.get() : name;
+		int longer_size = (q > l) ? q : l;
+		if(shorter[0] == '/' || longer[longer_size - m - 1] == '/') return 1;
+	}
+	return 0;
+}
+
+/*
+ */
+int MaterialManager::load(const char *name) {
+	if(isLibrary(name)) return 1;
+	if(name == 0) name = "";
+	Timer timer;
+	timer.begin();
+	Xml xml;
+	if(name[0] == '\0' || xml.load(name) == 0) {
+		Log::error("MaterialManager::load(): can't open \"%s\" file\n",name);
+		return 0;
+	}
+	if(xml.getName() != "materials" || xml.isArg("version") == 0 || xml.getArg("version").size() == 0) {
+		Log::error("MaterialManager::load(): bad materials library file \"%s\"\n",name);
+		return 0;
+	}
+	Library *library = new Library();
+	library->name = name;
+	library->editable = xml.isArg("editable") ? xml.getBoolArg("editable") : 1;
+	libraries.append(library);
+	int num_shaders = 0;
+	for(int i = 0; i < xml.getNumChilds(); i++) {
+		const Xml *x = xml.getChild(i);
+		if(x->getName() != "material") {
+			Log::error("MaterialManager::load(): unknown node \"%s\" in \"%s\" file\n",x->getName().get(),name);
+			continue;
+		}
+		Material *material = new Material();
+		if(material->load(x) == 0) {
+			Log::error("MaterialManager::load(): can't load \"%s\" material from \"%s\" file\n",material->getName(),name);
+			delete material;
+			continue;
+		}
+		if(isMaterial(material->getName())) {
+			Log::error("MaterialManager::load(): \"%s\" material is already defined\n",material->getName());
+			delete material;
+			continue;
+		}
+		library->materials.append(material);
+		material_map.append(String(material->getName()),material);
+		num_shaders += material->getNumShaders();
+	}
+	int count = library->materials.size();
+	String summary = String::format("%d %s",count,(count == 1) ? "material" : "materials");
+	if(num_shaders) summary += String::format(" %d %s",num_shaders,(num_shaders == 1) ? "shader" : "shaders");
+	summary += String::format(" %dms",(int)(timer.end() / 1000));
+	Log::message("Loading \"%s\" %s\n",name,summary.get());
+	xml.printUnusedData(name);
+	return 1;
+}
+
+/*
+ */
+int MaterialManager::save(const char *name) const {
+	int num = findLibrary(name);
+	if(num == -1) {
+		Log::error("MaterialManager::save(): can't find \"%s\" materials library\n",name ? name : "");
+		return 0;
+	}
+	const Library *library = libraries[num];
+	if(library->editable == 0) {
+		Log::error("MaterialManager::save(): can't save non-editable \"%s\" materials library\n",name);
+		return 0;
+	}
+	Log::message("Saving \"%s\"\n",name);
+	Xml xml("materials","version=1.05");
+	for(int i = 0; i < library->materials.size(); i++) {
+		Material *material = library->materials[i];
+		Xml *x = xml.addChild("material");
+		if(material->save(x) == 0) {
+			Log::error("MaterialManager::save(): can't save \"%s\" material\n",material->getName());
+			delete xml.removeChild(x);
+		}
+	}
+	if(xml.save(name,0) == 0) {
+		Log::error("MaterialManager::save(): can't save \"%s\" file\n",name);
+		return 0;
+	}
+	return 1;
+}
+
+/*
+ */
+int MaterialManager::clear(const char *name) {
+	int num = findLibrary(name);
+	if(num == -1) {
+		Log::error("MaterialManager::clear(): can't find \"%s\" materials library\n",name ? name : "");
+		return 0;
+	}
+	Library *library = libraries[num];
+	for(int i = 0; i < libraries.size(); i++) {
+		if(i == num) continue;
+		const Library *other = libraries[i];
+		for(int j = 0; j < other->materials.size(); j++) {
+			Material *parent = other->materials[j]->getParent();
+			if(parent && findLibraryMaterial(num,parent) != -1) {
+				Log::error("MaterialManager::clear(): can't clear \"%s\" materials library\n",name);
+				return 0;
+			}
+		}
+	}
+	for(int i = library->materials.size() - 1; i >= 0; i--) {
+		Material *material = library->materials[i];
+		material_map.remove(String(material->getName()));
+		delete material;
+	}
+	delete library;
+	libraries.remove(num,1);
+	return 1;
+}
+
+/******************************************************************************\
+*
+* Accessors
+*
+\******************************************************************************/
+
+/*
+ */
+int MaterialManager::getNumLibraries() const {
+	return libraries.size();
+}
+
+const char *MaterialManager::getLibraryName(int num) const {
+	if(num < 0 || num >= libraries.size()) return 0;
+	return libraries[num]->name.get();
+}
+
+int MaterialManager::isLibraryEditable(int num) const {
+	if(num < 0 || num >= libraries.size()) return 0;
+	return libraries[num]->editable;
+}
+
+int MaterialManager::findLibrary(const char *name) const {
+	if(name == 0) return -1;
+	for(int i = 0; i < libraries.size(); i++) {
+		if(libraries[i]->name == name) return i;
+	}
+	return -1;
+}
+
+int MaterialManager::getNumMaterials(int library) const {
+	if(library < 0 || library >= libraries.size()) return 0;
+	return libraries[library]->materials.size();
+}
+
+Material *MaterialManager::getMaterial(int library,int num) const {
+	if(library < 0 || library >= libraries.size()) return 0;
+	const Library *l = libraries[library];
+	if(num < 0 || num >= l->materials.size()) return 0;
+	return l->materials[num];
+}
+
+const char *MaterialManager::getMaterialName(int library,int num) const {
+	Material *material = getMaterial(library,num);
+	return material ? material->getName() : 0;
+}
+
+int MaterialManager::isMaterial(const char *name) const {
+	if(name == 0) return 0;
+	return material_map.find(String(name)) != material_map.end();
+}
+
+Material *MaterialManager::findMaterial(const char *name) const {
+	if(name == 0) return 0;
+	Map<String,Material*>::Iterator it = material_map.find(String(name));
+	if(it == material_map.end()) return 0;
+	return it->data;
+}
+
+int MaterialManager::findMaterialLibrary(const Material *material) const {
+	if(material == 0) return -1;
+	for(int i = 0; i < libraries.size(); i++) {
+		if(findLibraryMaterial(i,material) != -1) return i;
+	}
+	return -1;
+}
+
+int MaterialManager::findMaterialLibrary(const char *name) const {
+	return findMaterialLibrary(findMaterial(name));
+}
+
+int MaterialManager::findLibraryMaterial(int library,const Material *material) const {
+	if(library < 0 || library >= libraries.size() || material == 0) return -1;
+	const Library *l = libraries[library];
+	for(int i = 0; i < l->materials.size(); i++) {
+		if(l->materials[i] == material) return i;
+	}
+	return -1;
+}
+
+int MaterialManager::findLibraryMaterial(int library,const char *name) const {
+	return findLibraryMaterial(library,findMaterial(name));
+}
+
+/******************************************************************************\
+*
+* Editing
+*
+\******************************************************************************/
+
+/*
+ */
+int MaterialManager::inheritMaterial(const char *name,const char *library,const char *new_name) {
+	Material *material = findMaterial(name);
+	if(material == 0) {
+		Log::error("MaterialManager::inheritMaterial(): can't find \"%s\" material\n",name ? name : "");
+		return 0;
+	}
+	if(new_name == 0 || isMaterial(new_name)) {
+		Log::error("MaterialManager::inheritMaterial(): new material name \"%s\" is already defined\n",new_name ? new_name : "");
+		return 0;
+	}
+	int d = findMaterialLibrary(material);
+	if(d == -1) {
+		Log::error("MaterialManager::inheritMaterial(): can't find parent material library\n");
+		return 0;
+	}
+	int e = library ? findLibrary(library) : d;
+	if(e == -1) {
+		Log::error("MaterialManager::inheritMaterial(): can't find new material library\n");
+		return 0;
+	}
+	if(libraries[e]->editable == 0) {
+		Log::error("MaterialManager::inheritMaterial(): can't inherit material into the non-editable library\n");
+		return 0;
+	}
+	if(e < d) {
+		Log::error("MaterialManager::inheritMaterial(): can't inherit material into the parent library\n");
+		return 0;
+	}
+	Material *child = material->inherit(new_name);
+	libraries[e]->materials.append(child);
+	material_map.append(String(new_name),child);
+	return 1;
+}
+
+/*
+ */
+int MaterialManager::cloneMaterial(const char *name,const char *library,const char *new_name) {
+	Material *material = findMaterial(name);
+	if(material == 0) {
+		Log::error("MaterialManager::cloneMaterial(): can't find \"%s\" material\n",name ? name : "");
+		return 0;
+	}
+	if(new_name == 0 || isMaterial(new_name)) {
+		Log::error("MaterialManager::cloneMaterial(): new material name \"%s\" is already defined\n",new_name ? new_name : "");
+		return 0;
+	}
+	if(material->getParent() == 0) {
+		Log::error("MaterialManager::cloneMaterial(): can't clone \"%s\" parent material\n",name);
+		return 0;
+	}
+	int c = findMaterialLibrary(material->getParent());
+	if(c == -1) {
+		Log::error("MaterialManager::cloneMaterial(): can't find parent material library\n");
+		return 0;
+	}
+	int d = library ? findLibrary(library) : findMaterialLibrary(material);
+	if(d == -1) {
+		Log::error("MaterialManager::cloneMaterial(): can't find new material library\n");
+		return 0;
+	}
+	if(libraries[d]->editable == 0) {
+		Log::error("MaterialManager::cloneMaterial(): can't clone material into the non-editable library\n");
+		return 0;
+	}
+	if(d < c) {
+		Log::error("MaterialManager::cloneMaterial(): can't clone material into the parent library\n");
+		return 0;
+	}
+	Material *copy = material->clone(new_name);
+	libraries[d]->materials.append(copy);
+	material_map.append(String(new_name),copy);
+	return 1;
+}
+
+/*
+ */
+int MaterialManager::moveMaterial(const char *name,const char *library,const char *new_name) {
+	Material *material = findMaterial(name);
+	if(material == 0) {
+		Log::error("MaterialManager::moveMaterial(): can't find \"%s\" material\n",name ? name : "");
+		return 0;
+	}
+	if(material->isEditable() == 0) {
+		Log::error("MaterialManager::moveMaterial(): can't move non-editable \"%s\" material\n",name);
+		return 0;
+	}
+	if(new_name == 0 || (isMaterial(new_name) && strcmp(new_name,material->getName()) != 0)) {
+		Log::error("MaterialManager::moveMaterial(): new material name \"%s\" is already defined\n",new_name ? new_name : "");
+		return 0;
+	}
+	if(material->getParent() == 0) {
+		Log::error("MaterialManager::moveMaterial(): can't move \"%s\" parent material\n",name);
+		return 0;
+	}
+	int a = findMaterialLibrary(material->getParent());
+	if(a == -1) {
+		Log::error("MaterialManager::moveMaterial(): can't find parent material library\n");
+		return 0;
+	}
+	int b = findMaterialLibrary(material);
+	if(b == -1) {
+		Log::error("MaterialManager::moveMaterial(): can't find current material library\n");
+		return 0;
+	}
+	if(libraries[b]->editable == 0) {
+		Log::error("MaterialManager::moveMaterial(): can't move material from the non-editable library\n");
+		return 0;
+	}
+	int c = b;
+	if(library) {
+		c = findLibrary(library);
+		if(c == -1) {
+			Log::error("MaterialManager::moveMaterial(): can't find new material library\n");
+			return 0;
+		}
+		if(libraries[c]->editable == 0) {
+			Log::error("MaterialManager::moveMaterial(): can't move material into the non-editable library\n");
+			return 0;
+		}
+	}
+	if(c < a) {
+		Log::error("MaterialManager::moveMaterial(): can't move material into the parent library\n");
+		return 0;
+	}
+	if(c != b) {
+		Library *target = libraries[c];
+		int child_here = 0;
+		for(int i = 0; i < material->getNumChilds(); i++) {
+			int l = findMaterialLibrary(material->getChild(i));
+			if(l == -1) continue;
+			if(l < c) {
+				Log::error("MaterialManager::moveMaterial(): can't move material into the child library\n");
+				return 0;
+			}
+			if(l == c) child_here = 1;
+		}
+		// ahead of its children, but never ahead of a parent in the same library
+		int position = target->materials.size();
+		if(child_here) {
+			int parent_position = findLibraryMaterial(c,material->getParent());
+			position = (parent_position == -1) ? 0 : parent_position + 1;
+		}
+		Library *source = libraries[b];
+		source->materials.remove(findLibraryMaterial(b,material),1);
+		target->materials.append(material);
+		for(int i = target->materials.size() - 1; i > position; i--) target->materials[i] = target->materials[i - 1];
+		target->materials[position] = material;
+	}
+	if(strcmp(new_name,material->getName()) == 0) return 1;
+	material_map.remove(String(material->getName()));
+	material_map.append(String(new_name),material);
+	material->setName(new_name);
+	return 1;
+}
+
+/* Whether a material and its whole subtree may go; the first refusal is
+ * logged when asked.
+ */
+int MaterialManager::is_removable(Material *material,int report) const {
+	const char *name = material->getName();
+	if(material->isEditable() == 0) {
+		if(report) Log::error("MaterialManager::removeMaterial(): can't remove non-editable \"%s\" material\n",name);
+		return 0;
+	}
+	if(material->getParent() == 0) {
+		if(report) Log::error("MaterialManager::removeMaterial(): can't remove \"%s\" parent material\n",name);
+		return 0;
+	}
+	int b = findMaterialLibrary(material);
+	if(b == -1) {
+		if(report) Log::error("MaterialManager::removeMaterial(): can't find current material library\n");
+		return 0;
+	}
+	if(libraries[b]->editable == 0) {
+		if(report) Log::error("MaterialManager::removeMaterial(): can't remove material from the non-editable library\n");
+		return 0;
+	}
+	for(int i = 0; i < material->getNumChilds(); i++) {
+		Material *child = material->getChild(i);
+		// unnamed copies belong to their objects
+		if(findMaterialLibrary(child) == -1) continue;
+		if(is_removable(child,report) == 0) return 0;
+	}
+	return 1;
+}
+
+void MaterialManager::remove_material(Material *material) {
+	Vector<Material*> childs;
+	for(int i = 0; i < material->getNumChilds(); i++) childs.append(material->getChild(i));
+	for(int i = 0; i < childs.size(); i++) {
+		if(findMaterialLibrary(childs[i]) != -1) remove_material(childs[i]);
+	}
+	int b = findMaterialLibrary(material);
+	libraries[b]->materials.remove(findLibraryMaterial(b,material),1);
+	material_map.remove(String(material->getName()));
+	delete material;
+}
+
+int MaterialManager::removeMaterial(const char *name) {
+	Material *material = findMaterial(name);
+	if(material == 0) {
+		Log::error("MaterialManager::removeMaterial(): can't find \"%s\" material\n",name ? name : "");
+		return 0;
+	}
+	// the whole subtree is checked first, so a refusal removes nothing
+	if(is_removable(material,1) == 0) return 0;
+	remove_material(material);
+	return 1;
+}
+
+/******************************************************************************\
+*
+* World
+*
+\******************************************************************************/
+
+/*
+ */
+int MaterialManager::getNumWorldLibraries() const {
+	return world_libraries.size();
+}
+
+const char *MaterialManager::getWorldLibraryName(int num) const {
+	if(num < 0 || num >= world_libraries.size()) return 0;
+	return world_libraries[num].get();
+}
+
+int MaterialManager::addWorldLibrary(const char *name) {
+	if(name == 0) return 0;
+	for(int i = 0; i < world_libraries.size(); i++) {
+		if(world_libraries[i] == name) return 1;
+	}
+	File file;
+	if(file.open(name,"rb") == 0) {
+		Xml xml("materials","version=1.05");
+		if(xml.save(name,0) == 0) {
+			Log::error("MaterialManager::addWorldLibrary(): can't save \"%s\" file\n",name);
+			return 0;
+		}
+	} else file.close();
+	world_libraries.append(String(name));
+	return load(name);
+}
+
+int MaterialManager::removeWorldLibrary(const char *name) {
+	for(int i = 0; name && i < world_libraries.size(); i++) {
+		if(world_libraries[i] == name) {
+			world_libraries.remove(i,1);
+			return 1;
+		}
+	}
+	Log::error("MaterialManager::removeWorldLibrary(): can't find \"%s\" world library\n",name ? name : "");
+	return 0;
+}
+
+void MaterialManager::clearWorldLibraries() {
+	for(int i = world_libraries.size() - 1; i >= 0; i--) clear(world_libraries[i].get());
+	world_libraries.destroy();
+}
+
+/*
+ */
+int MaterialManager::loadWorld(const Xml *xml) {
+	for(int i = 0; i < xml->getNumChilds(); i++) {
+		const Xml *x = xml->getChild(i);
+		if(x->getName() == "library") {
+			world_libraries.append(x->getData());
+			load(x->getData().get());
+		} else {
+			Log::error("MaterialManager::loadWorld(): unknown node \"%s\"\n",x->getName().get());
+		}
+	}
+	return 1;
+}
+
+int MaterialManager::saveWorld(Xml *xml) const {
+	for(int i = 0; i < world_libraries.size(); i++) {
+		xml->addChild("library")->setData(world_libraries[i].get());
+		save(world_libraries[i].get());
+	}
+	// deleting detaches it from its document
+	if(xml->getNumChilds() == 0) delete xml;
+	return 1;
+}
+
+int MaterialManager::loadNode(const Xml *xml) {
+	for(int i = 0; i < xml->getNumChilds(); i++) {
+		const Xml *x = xml->getChild(i);
+		if(x->getName() == "library") load(x->getData().get());
+		else Log::error("MaterialManager::loadNode(): unknown node \"%s\"\n",x->getName().get());
+	}
+	return 1;
+}
+
+void MaterialManager::get_node_libraries(Node *node,Vector<int> &out) const {
+	if(node == 0) return;
+	if(node->isObject()) {
+		Object *object = static_cast<Object*>(node);
+		int max = 0;
+		for(int s = 0; s < object->getNumSurfaces(); s++) {
+			for(Material *m = object->getMaterial(s); m; m = m->getParent()) {
+				int l = findMaterialLibrary(m);
+				if(l > max) max = l;
+			}
+		}
+		for(int i = 0; i <= max; i++) {
+			int found = 0;
+			for(int s = 0; s < object->getNumSurfaces() && found == 0; s++) {
+				for(Material *m = object->getMaterial(s); m && found == 0; m = m->getParent()) {
+					if(findMaterialLibrary(m) == i) found = 1;
+				}
+			}
+			if(found == 0) continue;
+			int present = 0;
+			for(int j = 0; j < out.size(); j++) present |= (out[j] == i);
+			if(present == 0) out.append(i);
+		}
+	}
+	for(int i = 0; i < node->getNumChilds(); i++) get_node_libraries(node->getChild(i),out);
+}
+
+int MaterialManager::saveNode(Xml *xml,Node *node) const {
+	Vector<int> list;
+	get_node_libraries(node,list);
+	for(int i = 0; i < list.size(); i++) xml->addChild("library")->setData(libraries[list[i]]->name.get());
+	// deleting detaches it from its document
+	if(xml->getNumChilds() == 0) delete xml;
+	return 1;
+}
+
+/*
+ */
+int MaterialManager::saveState(const Stream &stream) const {
+	stream.writeIntLittle(world_libraries.size());
+	for(int i = 0; i < world_libraries.size(); i++) stream.writeString(world_libraries[i].get());
+	return 1;
+}
+
+/* An unreadable name throws like the stream's other string reads, which ends
+ * the world's restore.
+ */
+int MaterialManager::restoreState(const Stream &stream) {
+	int count = stream.readIntLittle();
+	for(int i = 0; i < count; i++) {
+		String name = stream.readString();
+		world_libraries.append(name);
+		load(name.get());
+	}
+	return 1;
+}
+
+/******************************************************************************\
+*
+* Shaders
+*
+\******************************************************************************/
+
+/*
+ */
+void MaterialManager::walk_shaders(int mode) {
+	long long total = 0;
+	long long loaded = 0;
+	for(int i = 0; i < libraries.size(); i++) {
+		const Library *l = libraries[i];
+		for(int j = 0; j < l->materials.size(); j++) {
+			total += l->materials[j]->getNumShaders();
+			loaded += l->materials[j]->getNumLoadedShaders();
+		}
+	}
+	if(mode != 0 && (libraries.size() == 0 || loaded == 0)) return;
+	Splash *splash = engine.splash;
+	if(splash) {
+		splash->setEnabled(1);
+		splash->renderSystem(0);
+	}
+	long long k = 0;
+	for(int i = 0; i < libraries.size(); i++) {
+		const Library *l = libraries[i];
+		for(int j = 0; j < l->materials.size(); j++) {
+			Material *material = l->materials[j];
+			int num = material->getNumShaders();
+			for(int n = 0; n < num; n++) {
+				if(mode == 0) material->createShader(n);
+				else if(mode == 1) material->reloadShader(n);
+				else material->destroyShader(n);
+				k++;
+				if(splash) splash->renderSystem((int)(k * 100 / total));
+				if(engine.app && engine.app->isDone()) {
+					if(splash) splash->setEnabled(0);
+					return;
+				}
+			}
+		}
+	}
+	if(splash) splash->setEnabled(0);
+}
+
+void MaterialManager::loadShaders() { walk_shaders(0); }
+void MaterialManager::reloadShaders() { walk_shaders(1); }
+void MaterialManager::destroy() { walk_shaders(2); }
