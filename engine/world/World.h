@@ -90,6 +90,7 @@ class VELMORA_API World {
 		// spatial queries that also list the found nodes for the update
 		int getIntersection(const BoundBox &bb,Vector<Node*> &nodes);
 		int getIntersection(const BoundSphere &bs,Vector<Node*> &nodes);
+		int getIntersection(const BoundFrustum &bf,Vector<Node*> &nodes);
 		
 		// the spatial queries, forwarded unchanged
 		int getIntersection(const vec3 &p0,const vec3 &p1,Vector<Object*> &objects);

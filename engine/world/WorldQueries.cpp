@@ -33,6 +33,12 @@ int World::getIntersection(const BoundSphere &bs,Vector<Node*> &nodes) {
 	return 1;
 }
 
+int World::getIntersection(const BoundFrustum &bf,Vector<Node*> &nodes) {
+	if(spatial->getIntersection(bf,-1,nodes) == 0) return 0;
+	addUpdateNodes(nodes);
+	return 1;
+}
+
 int World::getIntersection(const vec3 &p0,const vec3 &p1,Vector<Object*> &objects) { return spatial->getIntersection(p0,p1,objects); }
 int World::getIntersection(const BoundFrustum &bf,const vec3 &camera,float distance,int type,Vector<Node*> &nodes) { return spatial->getIntersection(bf,camera,distance,type,nodes); }
 int World::getIntersection(const BoundFrustum &bf,const vec3 &camera,float distance,Vector<Object*> &objects) { return spatial->getIntersection(bf,camera,distance,objects); }
