@@ -123,7 +123,8 @@ void RenderScene::getIntersection(BoundFrustum &frustum,Occluder &occluder,const
 	}
 	begin_view(frustum.getCamera());
 	
-	if(engine.world) engine.world->getIntersection(frustum,visible);
+	// the distance limits live in the renderer root: nothing to see without it
+	if(engine.world && engine.render) engine.world->getIntersection(frustum,visible);
 	else visible.clear();
 	
 	// every occluder in view before any node is tested against them

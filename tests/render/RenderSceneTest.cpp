@@ -390,6 +390,17 @@ TEST_F(RenderSceneTest,OneNodeGathering) {
 	EXPECT_EQ(scene.getNumDeferredLights(),0);
 }
 
+TEST_F(RenderSceneTest,WithoutARootNothingIsGathered) {
+	addObject(vec3(0.0f,20.0f,0.0f));
+	add<Boxed<Light>>(vec3(0.0f,20.0f,0.0f),Node::LIGHT_OMNI);
+	engine.render = nullptr;
+	gather();
+	engine.render = render;
+	EXPECT_EQ(scene.getNumObjects(),0);
+	EXPECT_EQ(scene.getNumLights(),0);
+	EXPECT_EQ(scene.getNumOpacitySurfaces(),0);
+}
+
 TEST_F(RenderSceneTest,SpotLightRuns) {
 	std::vector<Boxed<Light>*> spots;
 	for(int i = 0; i < 6; i++) {
