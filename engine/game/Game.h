@@ -44,6 +44,8 @@ class VELMORA_API Game {
 		void setScale(float scale);
 		float getScale() const { return scale; }
 		
+		// the accumulated game time; set directly where a clock is staged
+		void setTime(float time) { this->time = time; }
 		float getTime() const { return time; }
 		
 		// the random state word: every draw changes it

@@ -7,7 +7,11 @@
 
 /*
  */
-ObjectImpostor::ObjectImpostor() : frame(-1), texture(-1), position(-1) {
+ObjectImpostor::ObjectImpostor() : frame(-1), object(0), texture(-1), position(-1), render_frame(-1), next(0) {
+	
+}
+
+ObjectImpostor::ObjectImpostor(Object *o) : frame(-1), object(o), texture(-1), position(-1), render_frame(-1), next(0) {
 	
 }
 

@@ -21,6 +21,7 @@
 #include "render/RenderVariables.h"
 #include "render/Texture.h"
 #include "render/TextureRender.h"
+#include "render/renderer/RenderRenderer.h"
 #include "render/renderer/Visualizer.h"
 
 /* A NaN (from a saved state or a script) takes the lower bound, so that no
@@ -158,10 +159,11 @@ Render::~Render() {
 		}
 	}
 	
+	// the frame renderer may read the state cache while it goes
+	delete renderer;
+	renderer = NULL;
 	delete state;
 	state = NULL;
-	// the frame renderer is deleted here once it exists
-	renderer = NULL;
 	
 	delete_resources();
 	delete_textures();

@@ -90,6 +90,8 @@ class VELMORA_API World {
 		// spatial queries that also list the found nodes for the update
 		int getIntersection(const BoundBox &bb,Vector<Node*> &nodes);
 		int getIntersection(const BoundSphere &bs,Vector<Node*> &nodes);
+		// the renderer's visibility query; reached sectors bring their nodes too
+		int getIntersection(const BoundFrustum &bf,Vector<Node*> &nodes);
 		
 		// the spatial queries, forwarded unchanged
 		int getIntersection(const vec3 &p0,const vec3 &p1,Vector<Object*> &objects);
@@ -98,8 +100,6 @@ class VELMORA_API World {
 		int getIntersection(const BoundFrustum &bf,const vec3 &camera,float distance,Vector<Decal*> &decals);
 		int getIntersection(const BoundFrustum &bf,const vec3 &camera,float distance,Vector<Node*> &nodes);
 		int getIntersection(const BoundFrustum &bf,int type,Vector<Node*> &nodes);
-		// the renderer's visibility query; what it found is updated this frame
-		int getIntersection(const BoundFrustum &bf,Vector<Node*> &nodes);
 		// the debug drawing of the nodes a visibility query's tree pass found
 		void renderVisualizer(const Vector<Node*> &nodes) const;
 		int getIntersection(const BoundFrustum &bf,Vector<Object*> &objects);

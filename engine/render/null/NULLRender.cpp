@@ -10,6 +10,7 @@
 #include "render/TextureRender.h"
 #include "render/null/NULLExt.h"
 #include "render/null/NULLRender.h"
+#include "render/null/NULLRenderRenderer.h"
 #include "render/null/NULLRenderState.h"
 
 // texture flag words of the pools
@@ -28,7 +29,7 @@ NULLRender::NULLRender() {
 	Log::message("NULL\n");
 	
 	state = new NULLRenderState();
-	// the frame renderer is made here once it exists
+	renderer = new NULLRenderRenderer(this);
 	
 	instance_transforms = new vec4[NUM_INSTANCES * 3];
 	bone_transforms = new vec4[NUM_BONES * 2];

@@ -7,24 +7,43 @@
 #include "objects/Object.h"
 #include "render/Render.h"
 #include "render/RenderScene.h"
+#include "render/RenderSort.h"
 #include "render/RenderState.h"
 #include "render/RenderVariables.h"
+#include "render/renderer/RenderPostProcess.h"
 #include "render/renderer/RenderRenderer.h"
 #include "render/renderer/Visualizer.h"
 
 /*
  */
-RenderRenderer::RenderRenderer(Render *r) : render(r),
+RenderRenderer::RenderRenderer(Render *r) : render(r), scene(new RenderScene()), post_process(0), reflection(0), reflection_mask(0),
 	camera_position(vec3_zero), camera_direction(0.0f,0.0f,-1.0f), solid_color(0.0f,0.0f,0.0f,1.0f) {
 	projection.setIdentity();
 	modelview.setIdentity();
 	imodelview.setIdentity();
 	modelview_projection.setIdentity();
 	camera_direction.w = 0.0f;
+	
+	InitLight();
+	InitLightProb();
+	InitSurfaceShader();
+	InitSurfaceTrasparent();
+	InitDecalShader();
 }
 
 RenderRenderer::~RenderRenderer() {
+	delete post_process;
+	delete scene;
 	
+	ShutdownLight();
+	ShutdownLightProb();
+	ShutdownSurfaceShader();
+	ShutdownSurfaceTrasparent();
+	ShutdownDecalShader();
+}
+
+void RenderRenderer::destroy() {
+	if(post_process) post_process->destroy();
 }
 
 /*

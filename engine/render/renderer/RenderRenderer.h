@@ -16,6 +16,7 @@
 
 class Render;
 class RenderScene;
+class RenderPostProcess;
 class ObjectSurface;
 class ObjectDecal;
 class ObjectImpostor;
@@ -25,8 +26,21 @@ class Object;
  */
 class RenderRenderer {
 	public:
+		// reserves the sorts' scratch; the destructor frees it and deletes
+		// the post-process stage the back end made
 		explicit RenderRenderer(Render *render);
 		virtual ~RenderRenderer();
+		
+		// releases GPU data after a lost context
+		virtual void destroy();
+		
+		// the visible set of the view being rendered
+		RenderScene *getScene() const { return scene; }
+		RenderPostProcess *getPostProcess() const { return post_process; }
+		
+		// non-zero while a reflection is rendered, with its mask
+		int isReflection() const { return reflection; }
+		int getReflectionMask() const { return reflection_mask; }
 		
 		// the camera; the projection first, the modelview derives the rest
 		void setProjection(const mat4 &projection);
@@ -55,6 +69,11 @@ class RenderRenderer {
 		virtual void render_visualizer_surface(Object *object,int surface);
 		
 		Render *render;
+		RenderScene *scene;
+		RenderPostProcess *post_process;
+		
+		int reflection;
+		int reflection_mask;
 		
 		mat4 projection;
 		mat4 modelview;
