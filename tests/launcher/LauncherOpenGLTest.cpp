@@ -58,15 +58,31 @@ class LauncherOpenGLTest : public ::testing::Test {
 			if(system(command.c_str()) != 0) ADD_FAILURE() << "can't remove " << root;
 		}
 		
-		int run(const std::vector<std::string> &extra, const std::string &library_path = std::string()) {
+		// with a terminal the standard input is the slave side of a new
+		// pseudo-terminal, so lines typed there run as console commands
+		int run(const std::vector<std::string> &extra, const std::string &library_path = std::string(), int *terminal = nullptr, int wait = 1) {
 			std::vector<std::string> args = {
 				std::string(VELMORA_TEST_BINARY_DIR) + "/bin/launcher",
 				"-video_app", "opengl", "-sound_app", "null", "-data_path", root + "/",
 			};
 			args.insert(args.end(), extra.begin(), extra.end());
+			std::string slave;
+			if(terminal) {
+				*terminal = posix_openpt(O_RDWR | O_NOCTTY);
+				EXPECT_GE(*terminal, 0);
+				EXPECT_EQ(grantpt(*terminal), 0);
+				EXPECT_EQ(unlockpt(*terminal), 0);
+				slave = ptsname(*terminal);
+			}
 			pid_t pid = fork();
 			if(pid == 0) {
 				if(chdir(root.c_str()) != 0) _exit(100);
+				if(!slave.empty()) {
+					setsid();
+					int in = open(slave.c_str(), O_RDWR);
+					if(in < 0) _exit(102);
+					dup2(in, 0);
+				}
 				setenv("HOME", home.c_str(), 1);
 				if(!library_path.empty()) setenv("LD_LIBRARY_PATH", library_path.c_str(), 1);
 				int out = open((root + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -79,6 +95,11 @@ class LauncherOpenGLTest : public ::testing::Test {
 				execv(argv[0], argv.data());
 				_exit(101);
 			}
+			if(wait == 0) return pid;
+			return finish(pid);
+		}
+		
+		int finish(pid_t pid) {
 			int status = 0;
 			for(int i = 0; i < 600; i++) {
 				if(waitpid(pid, &status, WNOHANG) == pid) return status;
@@ -134,6 +155,36 @@ TEST_F(LauncherOpenGLTest, VideoRestartReplacesTheContext) {
 	int status = run({ "-video_mode", "-1", "-video_width", "1001", "-video_height", "601", "-console_command", "video_restart && video_grab && quit" });
 	ASSERT_TRUE(exited_with(status, 0)) << status << "\n" << err();
 	EXPECT_EQ(count(log(), "OpenGL error:"), 0);
+	checkShot("00000.tga", 1001, 601);
+}
+
+/* Frames drawn, then a mode change that replaces the context: every GPU
+ * object is made again in the new one and the next frames draw cleanly.
+ * The window is never focused here, so the script keeps it updating.
+ */
+TEST_F(LauncherOpenGLTest, LostContextRebuildsBetweenFrames) {
+	if(!server.start()) GTEST_SKIP() << "no X server can start here";
+	write_file(root + "/data/core/velmora.cpp", "int frames;\nint init() { engine.app.setUpdate(1); return 1; }\nint update() { frames++; if(frames == 5) log.message(\"frame 5\\n\"); return 1; }\nint shutdown() { return 1; }\n");
+	int terminal = -1;
+	pid_t pid = run({ "-video_mode", "-1", "-video_width", "1001", "-video_height", "601" }, std::string(), &terminal, 0);
+	bool framed = false;
+	for(int i = 0; i < 400 && !framed; i++) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(25));
+		framed = log().find("frame 5") != std::string::npos;
+	}
+	ASSERT_TRUE(framed) << err();
+	std::string typed = "video_restart\n";
+	EXPECT_EQ(write(terminal, typed.data(), typed.size()), (ssize_t)typed.size());
+	std::this_thread::sleep_for(std::chrono::milliseconds(500));
+	typed = "video_grab\n";
+	EXPECT_EQ(write(terminal, typed.data(), typed.size()), (ssize_t)typed.size());
+	std::this_thread::sleep_for(std::chrono::milliseconds(500));
+	typed = "quit\n";
+	EXPECT_EQ(write(terminal, typed.data(), typed.size()), (ssize_t)typed.size());
+	int status = finish(pid);
+	close(terminal);
+	ASSERT_TRUE(exited_with(status, 0)) << status << "\n" << err();
+	EXPECT_EQ(count(log(), "OpenGL error:"), 0) << log();
 	checkShot("00000.tga", 1001, 601);
 }
 
