@@ -19,6 +19,8 @@
 #include <stdlib.h>
 #include <string.h>
 #include <stdint.h>
+#include <sched.h>
+#include <time.h>
 
 #include "base/Log.h"
 #include "base/Memory.h"
@@ -81,6 +83,39 @@ template <class Item,class Holds> Item *owner_search(Item *items,int count,int s
 }
 
 } /* namespace */
+
+/******************************************************************************\
+*
+* AllocatorMutex
+*
+\******************************************************************************/
+
+/* A waiter first spins a while on plain loads (the holder is usually done
+ * within a few hundred cycles), then yields, and sleeps briefly once the
+ * holder has been gone long enough that it must have been preempted or is
+ * writing a report.
+ */
+static inline void cpu_relax() {
+#if defined(__x86_64__) || defined(__i386__)
+	__builtin_ia32_pause();
+#endif
+}
+
+int AllocatorMutex::lock_slow() {
+	for(int round = 0;; round++) {
+		if(round < 16) {
+			for(int i = 0; i < (4 << (round >> 2)); i++) cpu_relax();
+		} else if(round < 64) {
+			sched_yield();
+		} else {
+			struct timespec delay = { 0, 50000 };
+			nanosleep(&delay,NULL);
+		}
+		if(__atomic_load_n(&state,__ATOMIC_RELAXED) != 0) continue;
+		int expected = 0;
+		if(__atomic_compare_exchange_n(&state,&expected,1,0,__ATOMIC_ACQUIRE,__ATOMIC_RELAXED)) return 0;
+	}
+}
 
 /******************************************************************************\
 *
