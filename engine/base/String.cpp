@@ -332,13 +332,11 @@ StringStack String::upper(const char *s) {
 
 /*
  */
-int operator==(const String &s0,const String &s1) { return strcmp(s0.get(),s1.get()) == 0; }
 int operator==(const String &s0,const char *s1) { return s1 != NULL && strcmp(s0.get(),s1) == 0; }
 int operator==(const char *s0,const String &s1) { return s0 != NULL && strcmp(s0,s1.get()) == 0; }
 int operator!=(const String &s0,const String &s1) { return strcmp(s0.get(),s1.get()) != 0; }
 int operator!=(const String &s0,const char *s1) { return s1 != NULL && strcmp(s0.get(),s1) != 0; }
 int operator!=(const char *s0,const String &s1) { return s0 != NULL && strcmp(s0,s1.get()) != 0; }
-int operator<(const String &s0,const String &s1) { return strcmp(s0.get(),s1.get()) < 0; }
 int operator<(const String &s0,const char *s1) { return s1 != NULL && strcmp(s0.get(),s1) < 0; }
 int operator<(const char *s0,const String &s1) { return s0 != NULL && strcmp(s0,s1.get()) < 0; }
 int operator>(const String &s0,const String &s1) { return strcmp(s0.get(),s1.get()) > 0; }
