@@ -776,6 +776,10 @@ int Interpreter::parse_if(const char *text,NameSpace *ns) {
 	code[p] = get_code_size();
 	s = e + 4;
 	const char *begin = s + skip_spaces(s);
+	if(*begin == '\0') {
+		parse_position = get_position(e);
+		error("Interpreter::parse(): missing statement after the header\n");
+	}
 	if(is_word(begin,"if")) {
 		NameSpace *branch = new NameSpace(ns,NULL);
 		parse_position = get_position(begin);

@@ -16,6 +16,8 @@
 #               into OUT/<name>/ (with the engine's own writers).
 # A finding stops the script with the fuzzer's report and the crashing input
 # in build-fuzz/fuzz-findings/.
+# scripts/test.sh runs every target about 10 s in CI: the committed corpora
+# hold the inputs of mended faults, so their return fails CI.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)

@@ -382,6 +382,7 @@ TEST_F(CompilerTest, BadSourcesReportTheirMessageAtFileAndLine) {
 		{ "endless while without statement", "int a;\n\nwhile(1)\n", "Interpreter::parse(): missing statement after the header\n", 3 },
 		{ "for without statement", "int c;\nfor(;c;)", "Interpreter::parse(): missing statement after the header\n", 2 },
 		{ "if without statement", "int x;\nif(x)  ", "Interpreter::parse(): missing statement after the header\n", 2 },
+		{ "else without statement", "int x;\nif(x) x = 1;\nelse\n", "Interpreter::parse(): missing statement after the header\n", 3 },
 		{ "forloop without statement", "int i;\nforloop(i = 0; 3)", "Interpreter::parse(): missing statement after the header\n", 2 },
 	};
 	for(const Case &c : cases) {

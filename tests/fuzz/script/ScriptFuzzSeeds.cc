@@ -25,7 +25,7 @@ static const char *const sources[][2] = {
 	{ "arrays", "int list[] = ( 1, 2, 3 );\nint map[];\nvoid init() { map.append(\"k\", 5); list.append(4); int n = list.size(); }\n" },
 	{ "class", "class Base { int v; Base() { v = 1; } int get() { return v; } };\nclass Derived : Base { Derived() { v = 2; } int get() { return v * 10; } };\nint init() { Base b = new Derived(); int r = b.get(); delete b; return r; }\n" },
 	{ "control", "int total;\nint init() { for(int i = 0; i < 4; i++) { if(i == 2) continue; total += i; } int j = 0; while(j < 3) j++; switch(j) { case 3: total++; break; default: total--; } return total; }\n" },
-	{ "vectors", "vec3 v = vec3(1.0, 2.0, 3.0);\nmat4 m;\nvoid init() { v = v * 2.0; float x = v.x + v.yz.y; }\n" },
+	{ "vectors", "vec3 v = vec3(1.0, 2.0, 3.0);\nmat4 m;\nvoid init() { v = v * 2.0; vec3 w = v.zyx; float x = v.x + w.y; }\n" },
 	{ "preprocessor", "#define TWICE(X) ((X) * 2)\n#ifdef __VERSION__\nint version = TWICE(21);\n#endif\nint init() { return version; }\n" },
 };
 
@@ -44,7 +44,8 @@ int main(int argc, char **argv) {
 	for(const auto &s : sources) {
 		std::string name = s[0];
 		std::string text = s[1];
-		fuzz::write(source_dir + name + ".cpp", text.data(), text.size());
+		// not ".cpp": the test build takes those for its own sources
+		fuzz::write(source_dir + name + ".script", text.data(), text.size());
 		fuzz::write(scratch, text.data(), text.size());
 		unlink(cache.c_str());
 		Interpreter interpreter;
