@@ -104,6 +104,8 @@ class FixedChunk {
 		void deallocate(void *ptr,unsigned int size);
 		inline int isAllocator(const void *ptr) const { return (ptr >= start && ptr < end); }
 		void shutdown(unsigned char num);
+		// an emptied chunk's block, kept for a later chunk or given back
+		void release(unsigned int size,unsigned char num);
 		
 		inline unsigned char *getStart() const { return start; }
 		inline unsigned char *getEnd() const { return end; }
@@ -118,6 +120,7 @@ class FixedChunk {
 		unsigned char *end;				// start + size x num
 		unsigned char first_free;		// index of the first free block
 		unsigned char num_free;			// number of free blocks
+		unsigned char fresh;			// blocks below this index were handed out once
 };
 
 /******************************************************************************\
