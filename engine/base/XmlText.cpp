@@ -74,7 +74,14 @@ const Entity entities[] = {
 void decode_append(String &out,const char *s,int len) {
 	const char *end = s + len;
 	while(s < end) {
-		const char *amp = (const char*)memchr(s,'&',(size_t)(end - s));
+		// names and values are short: a plain loop beats a call to memchr
+		const char *amp = s;
+		if(end - s < 32) {
+			while(amp < end && *amp != '&') amp++;
+			if(amp == end) amp = NULL;
+		} else {
+			amp = (const char*)memchr(s,'&',(size_t)(end - s));
+		}
 		if(amp == NULL) {
 			out.append(s,(int)(end - s));
 			return;
@@ -244,18 +251,22 @@ inline int same(const String &a,const String &b) {
 	return (a.size() == b.size() && memcmp(a.get(),b.get(),(size_t)a.size()) == 0);
 }
 
-// the arguments of a tag, counted ahead so that their list is allocated once
+// the arguments of a tag, counted ahead so that their list is allocated once;
+// a quoted value is passed over with a search for its closing quote
 int count_args(const char *s) {
 	int ret = 0;
-	int quoted = 0;
 	for(; *s; s++) {
-		if(quoted) {
-			if(*s == '"' && s[-1] != '\\') quoted = 0;
-		} else if(*s == '"') {
-			quoted = 1;
-		} else if(*s == '=') {
+		char c = *s;
+		if(c == '"') {
+			const char *q = s;
+			do {
+				q = strchr(q + 1,'"');
+				if(q == NULL) return ret;
+			} while(q[-1] == '\\');
+			s = q;
+		} else if(c == '=') {
 			ret++;
-		} else if(*s == '>' || *s == '<') {
+		} else if(c == '>' || c == '<') {
 			break;
 		}
 	}
@@ -323,8 +334,14 @@ int Xml::read_args(const char *text,Vector<Argument> &ret) const {
 	const char *s = text + skip_spaces(text);
 	if(*s && is_class(*s,CLASS_ARGS_END) == 0) ret.allocate(ret.size() + count_args(s));
 	while(*s && is_class(*s,CLASS_ARGS_END) == 0) {
-		ret.append(Argument());
+		// a slot past the end may hold an earlier argument: it is reset;
+		// arguments past the count (words without a value) grow the list by doubling
+		if(ret.size() == ret.getCapacity()) ret.reserve(ret.size() + 1);
+		ret.resize(ret.size() + 1);
 		Argument &arg = ret[ret.size() - 1];
+		arg.name.clear();
+		arg.value.clear();
+		arg.used = 0;
 		s += read_decoded_word(this,s,arg.name);
 		if(*s == '=') {
 			s++;
