@@ -1114,7 +1114,17 @@ void *Allocator::allocate(unsigned int size) {
 	return ptr;
 }
 
+/* Taking the lock waits until every earlier store has reached the cache; the
+ * lines that the release writes (a fixed block's link, a heap chunk's header)
+ * are fetched first, so that their misses overlap that wait.
+ */
+static inline void prefetch_release(const void *ptr) {
+	__builtin_prefetch(ptr,1);
+	__builtin_prefetch((const void*)((uintptr_t)ptr - HeapChunk::HEADER),1);
+}
+
 int Allocator::deallocate(void *ptr) {
+	prefetch_release(ptr);
 	AllocatorLock lock(mutex);
 	if(fixed_deallocate(ptr)) return 1;
 	if(medium_deallocate(ptr)) return 1;
@@ -1123,6 +1133,7 @@ int Allocator::deallocate(void *ptr) {
 }
 
 int Allocator::deallocate(void *ptr,unsigned int size) {
+	prefetch_release(ptr);
 	AllocatorLock lock(mutex);
 	if(fixed_deallocate(ptr,size)) return 1;
 	if(medium_deallocate(ptr)) return 1;
