@@ -19,6 +19,8 @@
 #include <stdlib.h>
 #include <string.h>
 #include <stdint.h>
+#include <sched.h>
+#include <time.h>
 
 #include "base/Log.h"
 #include "base/Memory.h"
@@ -84,6 +86,39 @@ template <class Item,class Holds> Item *owner_search(Item *items,int count,int s
 
 /******************************************************************************\
 *
+* AllocatorMutex
+*
+\******************************************************************************/
+
+/* A waiter first spins a while on plain loads (the holder is usually done
+ * within a few hundred cycles), then yields, and sleeps briefly once the
+ * holder has been gone long enough that it must have been preempted or is
+ * writing a report.
+ */
+static inline void cpu_relax() {
+#if defined(__x86_64__) || defined(__i386__)
+	__builtin_ia32_pause();
+#endif
+}
+
+int AllocatorMutex::lock_slow() {
+	for(int round = 0;; round++) {
+		if(round < 16) {
+			for(int i = 0; i < (4 << (round >> 2)); i++) cpu_relax();
+		} else if(round < 64) {
+			sched_yield();
+		} else {
+			struct timespec delay = { 0, 50000 };
+			nanosleep(&delay,NULL);
+		}
+		if(__atomic_load_n(&state,__ATOMIC_RELAXED) != 0) continue;
+		int expected = 0;
+		if(__atomic_compare_exchange_n(&state,&expected,1,0,__ATOMIC_ACQUIRE,__ATOMIC_RELAXED)) return 0;
+	}
+}
+
+/******************************************************************************\
+*
 * SystemAllocator
 *
 \******************************************************************************/
@@ -140,10 +175,90 @@ unsigned int SystemAllocator::deallocate(void *ptr) {
 *
 \******************************************************************************/
 
+/* Spare chunk blocks. An emptied chunk leaves its class at once, but the C
+ * library block behind it is kept for the next chunk of the same length, up
+ * to SPARE_BYTES per class: a document freed and read again would otherwise
+ * hand thousands of blocks back to the C library and fault them in anew.
+ * The blocks of any allocator fit, so the store is process-wide, behind a
+ * lock of its own that is taken only when a chunk comes or goes.
+ */
+namespace {
+
+enum {
+	SPARE_CLASSES = 8,
+	SPARE_BYTES = 4 << 20,
+};
+
+struct SpareBlock {
+	SpareBlock *next;
+	unsigned int length;
+};
+
+struct SpareBlocks {
+	int lock;
+	int count[SPARE_CLASSES];
+	SpareBlock *head[SPARE_CLASSES];
+};
+
+SpareBlocks spare_blocks;
+
+inline void spare_lock() {
+	for(;;) {
+		int expected = 0;
+		if(__atomic_compare_exchange_n(&spare_blocks.lock,&expected,1,0,__ATOMIC_ACQUIRE,__ATOMIC_RELAXED)) return;
+		while(__atomic_load_n(&spare_blocks.lock,__ATOMIC_RELAXED)) sched_yield();
+	}
+}
+
+inline void spare_unlock() {
+	__atomic_store_n(&spare_blocks.lock,0,__ATOMIC_RELEASE);
+}
+
+// the class slot of a block size (a power of two from 4), or -1
+inline int spare_class(unsigned int size) {
+	int ret = __builtin_ctz(size) - 2;
+	return (ret >= 0 && ret < SPARE_CLASSES && (size & (size - 1)) == 0) ? ret : -1;
+}
+
+unsigned char *spare_take(unsigned int size,unsigned int length) {
+	int number = spare_class(size);
+	if(number < 0 || __atomic_load_n(&spare_blocks.head[number],__ATOMIC_RELAXED) == 0) return 0;
+	spare_lock();
+	SpareBlock *block = spare_blocks.head[number];
+	if(block && block->length == length) {
+		spare_blocks.head[number] = block->next;
+		spare_blocks.count[number]--;
+	} else {
+		block = 0;
+	}
+	spare_unlock();
+	return (unsigned char*)block;
+}
+
+void spare_give(unsigned char *data,unsigned int size,unsigned int length) {
+	int number = spare_class(size);
+	if(number >= 0 && length >= sizeof(SpareBlock)) {
+		spare_lock();
+		if((unsigned long long)(spare_blocks.count[number] + 1) * length <= SPARE_BYTES) {
+			SpareBlock *block = (SpareBlock*)data;
+			block->next = spare_blocks.head[number];
+			block->length = length;
+			spare_blocks.head[number] = block;
+			spare_blocks.count[number]++;
+			data = 0;
+		}
+		spare_unlock();
+	}
+	if(data) Memory::systemDeallocate(data);
+}
+
+} /* namespace */
+
 void FixedChunk::init(unsigned int size,unsigned char num) {
 	
 	unsigned int length = size * num + 16;
-	data = (unsigned char*)Memory::systemAllocate(length);
+	data = spare_take(size,length);
+	if(data == 0) data = (unsigned char*)Memory::systemAllocate(length);
 	if(data == 0) {
 		release_lock();
 		Log::fatal("FixedChunk::init(): can't allocate %d bytes\n",(int)length);
@@ -152,17 +267,19 @@ void FixedChunk::init(unsigned int size,unsigned char num) {
 	start = align16(data);
 	end = start + size * num;
 	first_free = 0;
+	fresh = 0;
 	num_free = num;
-	
-	// free list of 8-bit indices inside the free blocks
-	for(int i = 0; i < num - 1; i++) {
-		start[i * size] = (unsigned char)(i + 1);
-	}
 }
 
+/* The free list is the released blocks, most recent first, followed by the
+ * blocks never handed out in address order: those are counted by fresh
+ * instead of being linked when the chunk is made, so a new chunk touches no
+ * block before it is used.
+ */
 void *FixedChunk::allocate(unsigned int size) {
 	unsigned char *ptr = start + first_free * size;
-	first_free = *ptr;
+	if(first_free == fresh) first_free = ++fresh;
+	else first_free = *ptr;
 	num_free--;
 	return ptr;
 }
@@ -173,6 +290,11 @@ void FixedChunk::deallocate(void *ptr,unsigned int size) {
 	// block sizes are powers of two: a shift instead of a division
 	first_free = (unsigned char)((size_t)(block - start) >> __builtin_ctz(size));
 	num_free++;
+}
+
+void FixedChunk::release(unsigned int size,unsigned char num) {
+	spare_give(data,size,size * num + 16);
+	data = 0;
 }
 
 void FixedChunk::shutdown(unsigned char num) {
@@ -462,7 +584,7 @@ void FixedAllocator::remove_chunk(FixedChunk *chunk) {
 	int record = (int)(chunk - chunks);
 	int last = num_chunks - 1;
 	index->remove(*chunk,number,record);
-	Memory::systemDeallocate(chunk->data);
+	chunk->release(size,num);
 	if(record != last) {
 		*chunk = chunks[last];
 		index->move(*chunk,number,last,record);
@@ -992,7 +1114,17 @@ void *Allocator::allocate(unsigned int size) {
 	return ptr;
 }
 
+/* Taking the lock waits until every earlier store has reached the cache; the
+ * lines that the release writes (a fixed block's link, a heap chunk's header)
+ * are fetched first, so that their misses overlap that wait.
+ */
+static inline void prefetch_release(const void *ptr) {
+	__builtin_prefetch(ptr,1);
+	__builtin_prefetch((const void*)((uintptr_t)ptr - HeapChunk::HEADER),1);
+}
+
 int Allocator::deallocate(void *ptr) {
+	prefetch_release(ptr);
 	AllocatorLock lock(mutex);
 	if(fixed_deallocate(ptr)) return 1;
 	if(medium_deallocate(ptr)) return 1;
@@ -1001,6 +1133,7 @@ int Allocator::deallocate(void *ptr) {
 }
 
 int Allocator::deallocate(void *ptr,unsigned int size) {
+	prefetch_release(ptr);
 	AllocatorLock lock(mutex);
 	if(fixed_deallocate(ptr,size)) return 1;
 	if(medium_deallocate(ptr)) return 1;

@@ -32,30 +32,38 @@
 \******************************************************************************/
 
 /* The one lock of the allocator. It is held for a few dozen instructions at a
- * time, so a waiter spins briefly before it sleeps (the C library's adaptive
- * kind): under contention that saves most of the sleep and wake-up calls.
+ * time, so it is a spin lock: taking it free is one compare-exchange and
+ * letting it go one plain store (a release on this processor), with no call
+ * and no futex word to check. A waiter spins on plain loads, which leaves the
+ * holder's cache line alone, then yields its time slice so that a holder that
+ * was preempted gets to run. The size stays that of the C library's mutex:
+ * the allocator's size shows in a fatal message.
  */
 class AllocatorMutex {
 	public:
 		
-		AllocatorMutex() {
-			pthread_mutexattr_t attr;
-			pthread_mutexattr_init(&attr);
-			pthread_mutexattr_settype(&attr,PTHREAD_MUTEX_ADAPTIVE_NP);
-			pthread_mutex_init(&mutex,&attr);
-			pthread_mutexattr_destroy(&attr);
-		}
-		~AllocatorMutex() { pthread_mutex_destroy(&mutex); }
+		AllocatorMutex() : state(0) { }
+		~AllocatorMutex() { }
 		
-		inline int lock() { return pthread_mutex_lock(&mutex); }
-		inline int unlock() { return pthread_mutex_unlock(&mutex); }
+		inline int lock() {
+			int expected = 0;
+			if(__builtin_expect(__atomic_compare_exchange_n(&state,&expected,1,0,__ATOMIC_ACQUIRE,__ATOMIC_RELAXED),1)) return 0;
+			return lock_slow();
+		}
+		inline int unlock() {
+			__atomic_store_n(&state,0,__ATOMIC_RELEASE);
+			return 0;
+		}
 		
 	private:
 		
 		AllocatorMutex(const AllocatorMutex&) = delete;
 		AllocatorMutex &operator=(const AllocatorMutex&) = delete;
 		
-		pthread_mutex_t mutex;
+		int lock_slow();
+		
+		int state;						// 0 free, 1 held
+		char padding[sizeof(pthread_mutex_t) - sizeof(int)];
 };
 
 /******************************************************************************\
@@ -96,6 +104,8 @@ class FixedChunk {
 		void deallocate(void *ptr,unsigned int size);
 		inline int isAllocator(const void *ptr) const { return (ptr >= start && ptr < end); }
 		void shutdown(unsigned char num);
+		// an emptied chunk's block, kept for a later chunk or given back
+		void release(unsigned int size,unsigned char num);
 		
 		inline unsigned char *getStart() const { return start; }
 		inline unsigned char *getEnd() const { return end; }
@@ -110,6 +120,7 @@ class FixedChunk {
 		unsigned char *end;				// start + size x num
 		unsigned char first_free;		// index of the first free block
 		unsigned char num_free;			// number of free blocks
+		unsigned char fresh;			// blocks below this index were handed out once
 };
 
 /******************************************************************************\

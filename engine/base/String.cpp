@@ -167,6 +167,13 @@ void String::append(char c) {
 void String::append(const char *s,int len) {
 	if(s == NULL) return;
 	if(len == -1) len = (int)strlen(s);
+	// the common case: other text at the end, into room that is there
+	if(len > 0 && (unsigned int)len < (capacity & CAPACITY_MASK) - (unsigned int)length && (s < data || s > data + length)) {
+		memcpy(data + length,s,(size_t)len);
+		length += len;
+		data[length] = '\0';
+		return;
+	}
 	do_append(length,s,len);
 }
 
@@ -332,13 +339,11 @@ StringStack String::upper(const char *s) {
 
 /*
  */
-int operator==(const String &s0,const String &s1) { return strcmp(s0.get(),s1.get()) == 0; }
 int operator==(const String &s0,const char *s1) { return s1 != NULL && strcmp(s0.get(),s1) == 0; }
 int operator==(const char *s0,const String &s1) { return s0 != NULL && strcmp(s0,s1.get()) == 0; }
 int operator!=(const String &s0,const String &s1) { return strcmp(s0.get(),s1.get()) != 0; }
 int operator!=(const String &s0,const char *s1) { return s1 != NULL && strcmp(s0.get(),s1) != 0; }
 int operator!=(const char *s0,const String &s1) { return s0 != NULL && strcmp(s0,s1.get()) != 0; }
-int operator<(const String &s0,const String &s1) { return strcmp(s0.get(),s1.get()) < 0; }
 int operator<(const String &s0,const char *s1) { return s1 != NULL && strcmp(s0.get(),s1) < 0; }
 int operator<(const char *s0,const String &s1) { return s0 != NULL && strcmp(s0,s1.get()) < 0; }
 int operator>(const String &s0,const String &s1) { return strcmp(s0.get(),s1.get()) > 0; }

@@ -115,14 +115,15 @@ class String {
 };
 
 /* Comparisons by strcmp; any comparison with a null C string is false.
+ * Two Strings compare inline: they are the keys of every Map and Set.
  */
-int operator==(const String &s0,const String &s1);
+inline int operator==(const String &s0,const String &s1) { return __builtin_strcmp(s0.get(),s1.get()) == 0; }
 int operator==(const String &s0,const char *s1);
 int operator==(const char *s0,const String &s1);
 int operator!=(const String &s0,const String &s1);
 int operator!=(const String &s0,const char *s1);
 int operator!=(const char *s0,const String &s1);
-int operator<(const String &s0,const String &s1);
+inline int operator<(const String &s0,const String &s1) { return __builtin_strcmp(s0.get(),s1.get()) < 0; }
 int operator<(const String &s0,const char *s1);
 int operator<(const char *s0,const String &s1);
 int operator>(const String &s0,const String &s1);

@@ -11,6 +11,8 @@
 #ifndef __VELMORA_TREE_H__
 #define __VELMORA_TREE_H__
 
+#include <stdint.h>
+
 #include "base/Base.h"
 
 /*
@@ -93,6 +95,7 @@ template <class Key,class Data> class Tree {
 			Node *n = root;
 			Node *candidate = 0;
 			while(n) {
+				prefetch_childs(n);
 				if(key < n->key) {
 					n = n->left;
 				} else {
@@ -122,6 +125,20 @@ template <class Key,class Data> class Tree {
 		
 	protected:
 		
+		/* A descent in a large tree waits on a cache miss per level: both
+		 * children are fetched while the key is compared, so that the next
+		 * level's miss overlaps this level's compare. A null child makes a
+		 * prefetch of a low address, which never faults.
+		 */
+		static inline void prefetch_childs(const Node *n) {
+			// a node that straddles two lines keeps its key in the second; the
+			// end is reached by integer arithmetic since a child may be null
+			__builtin_prefetch(n->left);
+			__builtin_prefetch(n->right);
+			__builtin_prefetch((const void*)((uintptr_t)n->left + sizeof(Node) - 1));
+			__builtin_prefetch((const void*)((uintptr_t)n->right + sizeof(Node) - 1));
+		}
+		
 		// the link that holds a node: its parent's left or right, or the root
 		inline Node *&link_of(Node *n) {
 			Node *parent = n->parent;
@@ -140,6 +157,7 @@ template <class Key,class Data> class Tree {
 			int left = 0;
 			while(n) {
 				parent = n;
+				prefetch_childs(n);
 				left = (key < n->key);
 				if(left) {
 					n = n->left;
@@ -243,6 +261,7 @@ template <class Key,class Data> class Tree {
 			Node *n = root;
 			Node *candidate = 0;
 			while(n) {
+				prefetch_childs(n);
 				if(key < n->key) {
 					n = n->left;
 				} else {

@@ -19,6 +19,9 @@
 /*
  */
 // sanitizer builds keep elements where the checker sees them
+// an element takes a block of the largest fixed class rather than a heap chunk
+static_assert(sizeof(void*) != 8 || sizeof(Xml) <= 128,"an element outgrew the fixed blocks");
+
 void *Xml::operator new(size_t size) {
 #ifdef VELMORA_SANITIZE
 	return ::operator new(size);

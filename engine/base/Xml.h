@@ -18,6 +18,42 @@
 
 class Stream;
 
+/* The character data of an element, a String made only when an element has
+ * some: most elements never do, and the smaller element fits a fixed block
+ * of the allocator.
+ */
+class XmlRawData {
+	public:
+		XmlRawData() : text(0) { }
+		XmlRawData(const XmlRawData &r) : text(0) { *this = r; }
+		~XmlRawData() { delete text; }
+		
+		XmlRawData &operator=(const XmlRawData &r) {
+			if(this == &r) return *this;
+			if(r.size()) get_string() = *r.text;
+			else clear();
+			return *this;
+		}
+		XmlRawData &operator=(const char *s) {
+			get_string() = s;
+			return *this;
+		}
+		
+		inline int size() const { return text ? text->size() : 0; }
+		inline const char *get() const { return text ? text->get() : ""; }
+		inline void clear() { if(text) text->clear(); }
+		inline void append(const char *s,int len) { get_string().append(s,len); }
+		
+		inline operator const String&() const { return text ? *text : String::null; }
+		String &get_string() {
+			if(text == 0) text = new String();
+			return *text;
+		}
+		
+	private:
+		String *text;
+};
+
 /*
  */
 class Xml {
@@ -222,7 +258,7 @@ class Xml {
 		Vector<Argument> args;
 		mutable unsigned char data_used;
 		mutable String data;
-		String raw_data;
+		XmlRawData raw_data;
 		Xml *parent;
 		Vector<Xml*> childs;
 };

@@ -260,7 +260,7 @@ int Xml::load_tree(BinaryReader &reader,const Tokens &tokens,int depth) {
 	
 	int tag = reader.readUChar();
 	if(tag == 1) reader.readData(data);
-	else if(tag == 2) reader.readData(raw_data);
+	else if(tag == 2) reader.readData(raw_data.get_string());
 	else if(tag != 0) error("Xml::load_tree(): bad data tag %d at byte %d",tag,reader.pos - 1);
 	
 	int num_childs = reader.readUShort();

@@ -74,7 +74,14 @@ const Entity entities[] = {
 void decode_append(String &out,const char *s,int len) {
 	const char *end = s + len;
 	while(s < end) {
-		const char *amp = (const char*)memchr(s,'&',(size_t)(end - s));
+		// names and values are short: a plain loop beats a call to memchr
+		const char *amp = s;
+		if(end - s < 32) {
+			while(amp < end && *amp != '&') amp++;
+			if(amp == end) amp = NULL;
+		} else {
+			amp = (const char*)memchr(s,'&',(size_t)(end - s));
+		}
 		if(amp == NULL) {
 			out.append(s,(int)(end - s));
 			return;
@@ -244,18 +251,22 @@ inline int same(const String &a,const String &b) {
 	return (a.size() == b.size() && memcmp(a.get(),b.get(),(size_t)a.size()) == 0);
 }
 
-// the arguments of a tag, counted ahead so that their list is allocated once
+// the arguments of a tag, counted ahead so that their list is allocated once;
+// a quoted value is passed over with a search for its closing quote
 int count_args(const char *s) {
 	int ret = 0;
-	int quoted = 0;
 	for(; *s; s++) {
-		if(quoted) {
-			if(*s == '"' && s[-1] != '\\') quoted = 0;
-		} else if(*s == '"') {
-			quoted = 1;
-		} else if(*s == '=') {
+		char c = *s;
+		if(c == '"') {
+			const char *q = s;
+			do {
+				q = strchr(q + 1,'"');
+				if(q == NULL) return ret;
+			} while(q[-1] == '\\');
+			s = q;
+		} else if(c == '=') {
 			ret++;
-		} else if(*s == '>' || *s == '<') {
+		} else if(c == '>' || c == '<') {
 			break;
 		}
 	}
@@ -323,8 +334,14 @@ int Xml::read_args(const char *text,Vector<Argument> &ret) const {
 	const char *s = text + skip_spaces(text);
 	if(*s && is_class(*s,CLASS_ARGS_END) == 0) ret.allocate(ret.size() + count_args(s));
 	while(*s && is_class(*s,CLASS_ARGS_END) == 0) {
-		ret.append(Argument());
+		// a slot past the end may hold an earlier argument: it is reset;
+		// arguments past the count (words without a value) grow the list by doubling
+		if(ret.size() == ret.getCapacity()) ret.reserve(ret.size() + 1);
+		ret.resize(ret.size() + 1);
 		Argument &arg = ret[ret.size() - 1];
+		arg.name.clear();
+		arg.value.clear();
+		arg.used = 0;
 		s += read_decoded_word(this,s,arg.name);
 		if(*s == '=') {
 			s++;
@@ -518,7 +535,9 @@ struct Xml::Writer {
 		memset(data + size,'\t',(size_t)depth);
 		size += (size_t)depth;
 	}
-	void encode(const char *s,size_t n) {
+	// a long text is copied in runs, without room for six times its size
+	enum { LONG_TEXT = 1 << 16 };
+	void encode_runs(const char *s,size_t n) {
 		const char *end = s + n;
 		const char *run = s;
 		for(; s < end; s++) {
@@ -534,6 +553,63 @@ struct Xml::Writer {
 			run = s + 1;
 		}
 		put(run,(size_t)(end - run));
+	}
+	/* One pass: room for the worst case is made first, so that each byte
+	 * is a table lookup and a store, with no call per run of plain text.
+	 */
+	void encode(const char *s,size_t n) {
+		if(n == 0) return;
+		if(n > LONG_TEXT) return encode_runs(s,n);
+		reserve(n * 6);
+		char *d = data + size;
+		for(const char *end = s + n; s < end; s++) {
+			char c = *s;
+			if(__builtin_expect(is_class(c,CLASS_ENCODE) == 0,1)) {
+				*d++ = c;
+				continue;
+			}
+			switch(c) {
+				case '"': memcpy(d,"&quot;",6); d += 6; break;
+				case '&': memcpy(d,"&amp;",5); d += 5; break;
+				case '\'': memcpy(d,"&apos;",6); d += 6; break;
+				case '<': memcpy(d,"&lt;",4); d += 4; break;
+				case '>': memcpy(d,"&gt;",4); d += 4; break;
+			}
+		}
+		size = (size_t)(d - data);
+	}
+	/* A bare word: encoded in one pass unless a byte that ends a bare word
+	 * turns up, in which case nothing is written and 0 is returned.
+	 */
+	int encode_bare(const char *s,size_t n) {
+		if(n == 0) return 0;
+		if(n > LONG_TEXT) {
+			for(size_t i = 0; i < n; i++) {
+				if(is_class(s[i],CLASS_WORD_END) && s[i] != '<' && s[i] != '>') return 0;
+			}
+			encode_runs(s,n);
+			return 1;
+		}
+		reserve(n * 6);
+		char *d = data + size;
+		for(const char *end = s + n; s < end; s++) {
+			char c = *s;
+			int mask = is_class(c,CLASS_ENCODE | CLASS_WORD_END);
+			if(__builtin_expect(mask == 0,1)) {
+				*d++ = c;
+				continue;
+			}
+			switch(c) {
+				case '"': memcpy(d,"&quot;",6); d += 6; break;
+				case '&': memcpy(d,"&amp;",5); d += 5; break;
+				case '\'': memcpy(d,"&apos;",6); d += 6; break;
+				case '<': memcpy(d,"&lt;",4); d += 4; break;
+				case '>': memcpy(d,"&gt;",4); d += 4; break;
+				default: return 0;
+			}
+		}
+		size = (size_t)(d - data);
+		return 1;
 	}
 	void encode(const String &s) {
 		encode(s.get(),(size_t)s.size());
@@ -554,25 +630,14 @@ static void write_quoted(Xml::Writer &out,const String &s) {
 	out.put('"');
 }
 
-// a bare name ends at the first terminator, and an empty one is no name at all
-static int needs_quotes(const String &name) {
-	if(name.size() == 0) return 1;
-	for(int i = 0; i < name.size(); i++) {
-		char c = name[i];
-		if(is_class(c,CLASS_WORD_END) && c != '<' && c != '>') return 1;
-	}
-	return 0;
-}
-
 /* An element name that a bare word can't carry is quoted: one with a
  * terminator or none at all, one that would open a comment or a processing
  * instruction, and a br with content, which bare reads as an empty element.
  */
 static void write_name(Xml::Writer &out,const String &name,int content) {
-	int quote = needs_quotes(name) || name[0] == '!' || name[0] == '?';
+	int quote = (name.size() == 0 || name[0] == '!' || name[0] == '?');
 	if(content && name.size() == 2 && name[0] == 'b' && name[1] == 'r') quote = 1;
-	if(quote) write_quoted(out,name);
-	else out.encode(name);
+	if(quote || out.encode_bare(name.get(),(size_t)name.size()) == 0) write_quoted(out,name);
 }
 
 /* Text the reader would take for indentation (only white space) or lose
@@ -615,8 +680,7 @@ void Xml::write_args(Writer &out) const {
 		const Argument &arg = args[i];
 		arg.used = 1;
 		out.put(' ');
-		if(needs_quotes(arg.name)) write_quoted(out,arg.name);
-		else out.encode(arg.name);
+		if(out.encode_bare(arg.name.get(),(size_t)arg.name.size()) == 0) write_quoted(out,arg.name);
 		out.put('=');
 		write_quoted(out,arg.value);
 	}
