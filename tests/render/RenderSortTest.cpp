@@ -340,6 +340,8 @@ TEST_F(RenderSortTest,TessellationSwitchesBeyondItsDistance) {
 	EXPECT_EQ(list[1]->material,tess.get()) << "near: unchanged";
 	EXPECT_EQ(list[1]->pass,4);
 	EXPECT_EQ(tess->getState(state),1) << "the shared material keeps its state";
+	// the surface's copy goes before the material it inherits from
+	nodes.clear();
 }
 
 } // namespace
