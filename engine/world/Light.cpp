@@ -229,7 +229,9 @@ int Light::saveWorld(Xml *xml) const {
 	if(diffuse_scale != 1.0f) xml->addChild("diffuse_scale")->setFloatData(diffuse_scale);
 	if(specular_scale != 1.0f) xml->addChild("specular_scale")->setFloatData(specular_scale);
 	if(specular_power != 1.0f) xml->addChild("specular_power")->setFloatData(specular_power);
-	if(shadow != 1) xml->addChild("shadow")->setBoolData(shadow);
+	// spot lights and probes are made with the shadow off: theirs is always
+	// written, or a shadow switched on would be lost on reload
+	if(shadow != 1 || getType() == LIGHT_SPOT || getType() == LIGHT_PROB) xml->addChild("shadow")->setBoolData(shadow);
 	if(translucent != 0) xml->addChild("translucent")->setBoolData(translucent);
 	if(shadow_size != -1) xml->addChild("shadow_size")->setIntData(shadow_size);
 	if(translucent_size != -1) xml->addChild("translucent_size")->setIntData(translucent_size);
