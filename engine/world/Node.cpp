@@ -655,8 +655,9 @@ static void update_world_sector(Node *node,WorldSector *&sector,int center) {
 	vec3 point;
 	if(center) point = node->getWorldBoundSphere().getCenter();
 	for(int i = 0; i < candidates.size(); i++) {
-		WorldSector *s = static_cast<WorldSector*>(candidates[i]);
-		if(s == (WorldSector*)node) continue;
+		// the type number alone does not make a sector
+		WorldSector *s = dynamic_cast<WorldSector*>(candidates[i]);
+		if(s == 0) continue;
 		int inside;
 		if(center) inside = s->inside(point);
 		else if(node->isWorldBounds()) inside = s->inside(node->getBoundBox());

@@ -81,7 +81,8 @@ void WorldPortal::update_position() {
 		if(found == 0) candidates.append(sectors[i]);
 	}
 	for(int i = 0; i < candidates.size(); i++) {
-		WorldSector *sector = static_cast<WorldSector*>(candidates[i]);
+		WorldSector *sector = dynamic_cast<WorldSector*>(candidates[i]);
+		if(sector == 0) continue;
 		int index = -1;
 		for(int j = 0; j < sectors.size() && index == -1; j++) {
 			if(sectors[j] == sector) index = j;

@@ -36,7 +36,8 @@ int World::getIntersection(const BoundFrustum &bf,Vector<Node*> &nodes) {
 	addUpdateNodes(nodes);
 	for(int i = 0; i < nodes.size(); i++) {
 		if(nodes[i]->getType() != Node::WORLD_SECTOR) continue;
-		WorldSector *sector = static_cast<WorldSector*>(nodes[i]);
+		WorldSector *sector = dynamic_cast<WorldSector*>(nodes[i]);
+		if(sector == 0) continue;
 		for(int j = 0; j < sector->getNumNodes(); j++) addUpdateNode(sector->getNode(j));
 		Object *last = 0;
 		for(int j = 0; j < sector->getNumObjectSurfaces(); j++) {

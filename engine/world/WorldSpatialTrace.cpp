@@ -54,8 +54,8 @@ int WorldSpatial::getIntersection(const BoundFrustum &bf,Vector<Node*> &result) 
 		WorldSector *camera_sector = 0;
 		getIntersection(BoundSphere(camera,1e-6f),Node::WORLD_SECTOR,sectors);
 		for(int i = 0; i < sectors.size() && camera_sector == 0; i++) {
-			WorldSector *sector = static_cast<WorldSector*>(sectors[i]);
-			if(sector->inside(camera)) camera_sector = sector;
+			WorldSector *sector = dynamic_cast<WorldSector*>(sectors[i]);
+			if(sector && sector->inside(camera)) camera_sector = sector;
 		}
 		
 		if(camera_sector) {
@@ -151,7 +151,8 @@ void WorldSpatial::trace_outdoor(int outdoor,Vector<Node*> &result) {
 		int type = node->getType();
 		if(type == Node::WORLD_SECTOR) {
 			if(outdoor || is_visited(node)) continue;
-			WorldSector *sector = static_cast<WorldSector*>(node);
+			WorldSector *sector = dynamic_cast<WorldSector*>(node);
+			if(sector == 0) continue;
 			sector->clearTraceNodes();
 			sector->clearTraceWorldPortals();
 			sector->sortWorldPortals(camera);

@@ -161,3 +161,41 @@ TEST_F(LauncherSectorsTest, RoomsLoadAndSaveBack) {
 	}
 	EXPECT_EQ(saved.find("bad_mesh"), std::string::npos) << saved;
 }
+
+TEST_F(LauncherSectorsTest, LightsLoadClampedAndSaveBack) {
+	write_file(data + "lights.cpp", rooms_script);
+	write_file(data + "lights.world",
+		"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+		"<world version=\"1.09\">\n"
+		" <editor>\n"
+		"  <node type=\"LightProb\" name=\"probe\">\n"
+		"   <radius>2 2 2</radius>\n"
+		"   <coefficients>1 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0.5</coefficients>\n"
+		"  </node>\n"
+		"  <node type=\"LightSpot\" name=\"spot\">\n"
+		"   <radius>5</radius>\n"
+		"   <multiplier>5000</multiplier>\n"
+		"  </node>\n"
+		"  <node type=\"LightOmni\" name=\"omni\">\n"
+		"   <radius>1 2 3</radius>\n"
+		"  </node>\n"
+		"  <node type=\"LightProj\" name=\"proj\">\n"
+		"   <radius>10</radius>\n"
+		"   <fov>120</fov>\n"
+		"  </node>\n"
+		"  <node type=\"LightWorld\" name=\"sun\">\n"
+		"   <scattering>1</scattering>\n"
+		"  </node>\n"
+		" </editor>\n"
+		"</world>\n");
+	int status = run("world_load lights && world_save && quit");
+	ASSERT_TRUE(exited_with(status, 0)) << err();
+	std::string text = log();
+	EXPECT_FALSE(std::regex_search(text, std::regex("class=\"e\"[^\n]*(World|Editor|Node|Light)"))) << text;
+	std::string saved = read_file(data + "lights.world");
+	for(const char *kept : { "type=\"LightProb\"", "type=\"LightSpot\"", "type=\"LightOmni\"", "type=\"LightProj\"", "type=\"LightWorld\"",
+		"<multiplier>1000</multiplier>", "<fov>90</fov>", "<coefficients>1 1 1 0", "0.5</coefficients>", "<shadow>0</shadow>",
+		"<scattering>1</scattering>" }) {
+		EXPECT_NE(saved.find(kept), std::string::npos) << kept << "\n" << saved;
+	}
+}
