@@ -169,6 +169,8 @@ class VELMORA_API Engine {
 		void system_analyze(int argc,char **argv);
 		void system_disassemble(int argc,char **argv);
 		void video_grab(int argc,char **argv);
+		void state_save(int argc,char **argv);
+		void state_restore(int argc,char **argv);
 		
 		// the file the next screenshot goes to: the requested name, else the
 		// first free number in the save path's "screenshots/"

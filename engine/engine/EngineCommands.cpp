@@ -45,6 +45,8 @@ void Engine::add_commands() {
 	console->addCommand("system_disassemble","disassemble system script",new ConsoleCommand_Args<Engine>(this,&Engine::system_disassemble));
 	console->addCommand("video_grab","create screenshot",new ConsoleCommand_Args<Engine>(this,&Engine::video_grab));
 	VideoMode::addCommand(console);
+	console->addCommand("state_save","save world state (quicksave by default)",new ConsoleCommand_Args<Engine>(this,&Engine::state_save));
+	console->addCommand("state_restore","restore world state (quicksave by default)",new ConsoleCommand_Args<Engine>(this,&Engine::state_restore));
 	console->addCommand("memory_info","print memory information",MakeConsoleCommand(&engine_memory_info));
 	console->addCommand("memory_dump","print memory dump",MakeConsoleCommand(&engine_memory_dump));
 }

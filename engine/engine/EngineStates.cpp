@@ -1,0 +1,275 @@
+/* Engine: saved states, the state_save and state_restore commands.
+ *
+ * A state file is the version string "0.4", the world's own state and the
+ * CRC-32 of everything before it. The previous file is kept as a backup with
+ * a trailing "_", and a 512x512 picture of the frame goes beside it. A save
+ * that fails removes its file and gives the backup its name back; a restore
+ * checks the whole frame before the world is touched.
+ */
+
+#include <string.h>
+
+#include "base/CRC32.h"
+#include "base/Dir.h"
+#include "base/Log.h"
+#include "base/String.h"
+#include "base/Vector.h"
+#include "engine/App.h"
+#include "engine/Engine.h"
+#include "engine/EngineStates.h"
+#include "filesystem/File.h"
+#include "image/Image.h"
+#include "render/Render.h"
+#include "world/World.h"
+
+static const char *engine_state_version = "0.4";
+static const char *engine_state_default = "quicksave";
+
+enum {
+	STATE_PICTURE_SIZE = 512,
+};
+
+/******************************************************************************\
+*
+* The world seam
+*
+\******************************************************************************/
+
+static EngineStateWorld engine_state_default_world;
+static EngineStateWorld *engine_state_world = NULL;
+
+EngineStateWorld::~EngineStateWorld() {
+	
+}
+
+int EngineStateWorld::isLoaded() {
+	return (engine.world && engine.world->isLoaded());
+}
+
+const char *EngineStateWorld::getName() {
+	return (engine.world) ? engine.world->getName() : "";
+}
+
+int EngineStateWorld::saveState(const File &file) {
+	return (engine.world) ? engine.world->saveState(file) : 0;
+}
+
+int EngineStateWorld::restoreState(const File &file) {
+	return (engine.world) ? engine.world->restoreState(file) : 0;
+}
+
+void EngineStateWorld::set(EngineStateWorld *world) {
+	engine_state_world = world;
+}
+
+EngineStateWorld *EngineStateWorld::get() {
+	return (engine_state_world) ? engine_state_world : &engine_state_default_world;
+}
+
+/* Names come from the console and from scripts: nothing may lead the path out
+ * of the save directory.
+ */
+int EngineStateWorld::isSafeName(const char *name) {
+	if(name == NULL) return 0;
+	if(strchr(name,'/') || strchr(name,'\\')) return 0;
+	if(strstr(name,"..")) return 0;
+	return 1;
+}
+
+/******************************************************************************\
+*
+* Saving
+*
+\******************************************************************************/
+
+/* Gives the path back its previous file, when one was backed up.
+ */
+static void engine_state_roll_back(const String &path,const String &backup,int backed_up) {
+	Dir::remove(path.get());
+	if(backed_up) Dir::rename(backup.get(),path.get());
+}
+
+/* The picture is the frame scaled to a fixed size; a failure is logged by the
+ * image code and does not undo the saved state.
+ */
+static void engine_state_picture(const String &directory,const char *name) {
+	if(engine.render == NULL) return;
+	Image image;
+	if(engine.render->getScreenshot(image) == 0) return;
+	if(image.resize(STATE_PICTURE_SIZE,STATE_PICTURE_SIZE) == 0) return;
+	String picture = directory;
+	picture += name;
+	picture += ".png";
+	image.save(picture.get());
+}
+
+/* Writes the frame and the world's state; 0 when the world state failed.
+ */
+static int engine_state_write(const File &file,EngineStateWorld *world) {
+	if(file.writeString(engine_state_version) == 0) return 0;
+	return world->saveState(file);
+}
+
+/*
+ */
+void Engine::state_save(int argc,char **argv) {
+	const char *name = (argc > 1) ? argv[1] : engine_state_default;
+	EngineStateWorld *world = EngineStateWorld::get();
+	
+	if(world->isLoaded() == 0) {
+		Log::warning("Engine::state_save(): world is not loaded\n");
+		return;
+	}
+	if(EngineStateWorld::isSafeName(name) == 0) {
+		Log::error("Engine::state_save(): bad state name \"%s\"\n",name);
+		dialogError("Can't save state");
+		return;
+	}
+	
+	if(engine.app) engine.app->stopFps();
+	String directory = save_path;
+	directory += "save/";
+	Dir::mkdir(directory.get());
+	
+	String path = directory;
+	path += name;
+	path += ".save";
+	String backup = path;
+	backup += "_";
+	
+	int backed_up = 0;
+	if(Dir::isFile(path.get())) {
+		Dir::remove(backup.get());
+		backed_up = Dir::rename(path.get(),backup.get());
+	}
+	
+	int saved = 0;
+	File file;
+	if(file.open(path.get(),"wb+") == 0) {
+		Log::error("Engine::state_save(): can't create \"%s\" file\n",path.get());
+		if(backed_up) Dir::rename(backup.get(),path.get());
+	} else if(engine_state_write(file,world) == 0) {
+		Log::error("Engine::state_save(): can't save \"%s\" world state\n",world->getName());
+		file.close();
+		engine_state_roll_back(path,backup,backed_up);
+	} else {
+		// the checksum covers what actually reached the file
+		int size = file.tell();
+		Vector<unsigned char> data;
+		data.resize((size > 0) ? size : 0);
+		int read = (size > 0 && file.flush() && file.seekSet(0)) ? file.read(data.get(),1,(unsigned int)size) : 0;
+		file.close();
+		if(size <= 0 || read != size || file.open(path.get(),"rb+") == 0) {
+			Log::error("Engine::state_save(): can't open \"%s\" file\n",path.get());
+			engine_state_roll_back(path,backup,backed_up);
+		} else {
+			unsigned int crc = CRC32::calculate(data.get(),size);
+			int written = (file.seekSet(size) && file.writeUInt(crc));
+			file.close();
+			if(written == 0) {
+				Log::error("Engine::state_save(): can't write \"%s\" file\n",path.get());
+				engine_state_roll_back(path,backup,backed_up);
+			} else {
+				saved = 1;
+			}
+		}
+	}
+	
+	if(saved) engine_state_picture(directory,name);
+	else dialogError("Can't save state");
+	
+	if(engine.app) engine.app->startFps();
+}
+
+/******************************************************************************\
+*
+* Restoring
+*
+\******************************************************************************/
+
+/* Checks the frame and hands the rest to the world; 0 on any failure, after
+ * logging it. The world is only reached once the checksum and the version hold.
+ */
+static int engine_state_read(const String &path,EngineStateWorld *world) {
+	File file;
+	if(file.open(path.get(),"rb") == 0) {
+		Log::error("Engine::state_restore(): can't open \"%s\" file\n",path.get());
+		return 0;
+	}
+	
+	// a file shorter than its checksum has nothing to check
+	int size = file.getSize() - (int)sizeof(unsigned int);
+	if(size < 0) {
+		Log::error("Engine::state_restore(): CRC error in \"%s\" file\n",path.get());
+		return 0;
+	}
+	Vector<unsigned char> data;
+	data.resize(size);
+	unsigned int crc = 0;
+	if(file.read(data.get(),1,(unsigned int)size) != size || file.read(&crc,sizeof(crc),1) != 1 || crc != CRC32::calculate(data.get(),size)) {
+		Log::error("Engine::state_restore(): CRC error in \"%s\" file\n",path.get());
+		return 0;
+	}
+	data.destroy();
+	
+	file.seekSet(0);
+	String version;
+	try {
+		version = file.readString();
+	} catch(const char *message) {
+		Log::error("%s",message);
+		return 0;
+	}
+	if(version != engine_state_version) {
+		Log::error("Engine::state_restore(): bad version \"%s\" in \"%s\" file\n",version.get(),path.get());
+		return 0;
+	}
+	
+	if(world->restoreState(file) == 0) {
+		Log::error("Engine::state_restore(): can't restore world state from \"%s\" file\n",path.get());
+		return 0;
+	}
+	return 1;
+}
+
+/*
+ */
+void Engine::state_restore(int argc,char **argv) {
+	const char *name = (argc > 1) ? argv[1] : engine_state_default;
+	EngineStateWorld *world = EngineStateWorld::get();
+	
+	// the mouse is released while the state loads; a failure puts it back
+	App *app = engine.app;
+	int mouse_grab = 0;
+	int mouse_show = 1;
+	if(app) {
+		app->stopFps();
+		mouse_grab = app->getMouseGrab();
+		mouse_show = app->getMouseShow();
+		app->setMouseGrab(0);
+		app->setMouseShow(1);
+	}
+	
+	int restored = 0;
+	if(EngineStateWorld::isSafeName(name) == 0) {
+		Log::error("Engine::state_restore(): bad state name \"%s\"\n",name);
+	} else {
+		String path = save_path;
+		path += "save/";
+		path += name;
+		path += ".save";
+		restored = engine_state_read(path,world);
+	}
+	
+	if(restored) {
+		setFirstFrame(1);
+	} else {
+		dialogError("Can't restore state");
+		if(app) {
+			app->setMouseGrab(mouse_grab);
+			app->setMouseShow(mouse_show);
+		}
+	}
+	
+	if(app) app->startFps();
+}

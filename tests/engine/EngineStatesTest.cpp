@@ -1,0 +1,247 @@
+// Saved states with a stand-in for the world: the file frame, the backup and
+// its roll-back, refused files, and the mouse that a failed restore puts back.
+
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "base/CRC32.h"
+#include "engine/EngineStates.h"
+#include "filesystem/File.h"
+#include "EngineFakes.h"
+
+namespace {
+
+std::string read_file(const std::string &name) {
+	std::ifstream file(name, std::ios::binary);
+	std::stringstream s;
+	s << file.rdbuf();
+	return s.str();
+}
+
+void write_file(const std::string &name, const std::string &text) {
+	std::ofstream file(name, std::ios::binary);
+	file << text;
+}
+
+bool exists(const std::string &name) {
+	struct stat st;
+	return stat(name.c_str(), &st) == 0;
+}
+
+std::string le32(unsigned int value) {
+	std::string ret(4, '\0');
+	for(int i = 0; i < 4; i++) ret[i] = (char)((value >> (8 * i)) & 0xff);
+	return ret;
+}
+
+std::string framed(const std::string &body) {
+	return body + le32(CRC32::calculate(body.data(), (int)body.size()));
+}
+
+// a world that writes a few bytes, or fails halfway through
+struct StandInWorld : public EngineStateWorld {
+	int loaded = 1;
+	int fail_save = 0;
+	int fail_restore = 0;
+	std::string payload = "abc";
+	std::string restored;
+	int restores = 0;
+	
+	int isLoaded() override { return loaded; }
+	const char *getName() override { return "standin"; }
+	int saveState(const File &file) override {
+		file.writeString(payload.c_str());
+		return fail_save ? 0 : 1;
+	}
+	int restoreState(const File &file) override {
+		restores++;
+		char text[64];
+		if(file.readString(text, sizeof(text)) == 0 || fail_restore) {
+			restored.clear();
+			return 0;
+		}
+		restored = text;
+		return 1;
+	}
+};
+
+// a window that keeps its mouse states and the dialogs it shows
+struct MouseApp : public FakeApp {
+	int grab = 1;
+	int show = 0;
+	int stops = 0;
+	int starts = 0;
+	std::string dialogs;
+	void setMouseGrab(int g) override { grab = g; }
+	void setMouseShow(int s) override { show = s; }
+	int getMouseGrab() override { return grab; }
+	int getMouseShow() override { return show; }
+	void stopFps() override { stops++; }
+	void startFps() override { starts++; }
+	int dialogMessage(const char *title, const char*) override { dialogs += title; dialogs += "\n"; return 1; }
+};
+
+class EngineStatesTest : public ConsoleFixture {
+	protected:
+		void SetUp() override {
+			ConsoleFixture::SetUp();
+			saved_app = engine.app;
+			engine.app = &app;
+			EngineStateWorld::set(&world);
+			e.setSavePath(dir.path.c_str());
+			state = dir.path + "save/quicksave.save";
+		}
+		void TearDown() override {
+			EngineStateWorld::set(nullptr);
+			engine.app = saved_app;
+			ConsoleFixture::TearDown();
+		}
+		
+		std::string save(const char *name = nullptr) {
+			clear();
+			char command[] = "state_save";
+			char *argv[] = { command, const_cast<char*>(name) };
+			e.state_save(name ? 2 : 1, argv);
+			return output();
+		}
+		std::string restore(const char *name = nullptr) {
+			clear();
+			char command[] = "state_restore";
+			char *argv[] = { command, const_cast<char*>(name) };
+			e.state_restore(name ? 2 : 1, argv);
+			return output();
+		}
+		
+		TempDir dir;
+		Engine e;
+		MouseApp app;
+		App *saved_app = nullptr;
+		StandInWorld world;
+		std::string state;
+};
+
+}
+
+TEST_F(EngineStatesTest, SaveWritesTheFrameAndKeepsOneBackup) {
+	world.loaded = 0;
+	EXPECT_NE(save().find("Engine::state_save(): world is not loaded"), std::string::npos);
+	EXPECT_FALSE(exists(dir.path + "save")) << "nothing is written without a world";
+	EXPECT_EQ(app.stops, 0);
+	
+	world.loaded = 1;
+	world.payload = "first";
+	save();
+	std::string body = std::string("\x04\0\0\0" "0.4\0", 8) + std::string("\x06\0\0\0" "first\0", 10);
+	EXPECT_EQ(read_file(state), framed(body));
+	EXPECT_FALSE(exists(state + "_"));
+	
+	world.payload = "second";
+	save();
+	EXPECT_EQ(read_file(state + "_"), framed(body)) << "the first save is the backup";
+	EXPECT_NE(read_file(state).find("second"), std::string::npos);
+	EXPECT_EQ(app.stops, 2);
+	EXPECT_EQ(app.starts, 2);
+	EXPECT_EQ(app.dialogs, "");
+}
+
+TEST_F(EngineStatesTest, FailedSaveRemovesItsFileAndRestoresTheBackup) {
+	world.payload = "good";
+	save();
+	save();
+	std::string previous = read_file(state);
+	
+	world.fail_save = 1;
+	world.payload = "halfway";
+	std::string log = save();
+	EXPECT_NE(log.find("Engine::state_save(): can't save \"standin\" world state"), std::string::npos) << log;
+	EXPECT_EQ(app.dialogs, "Can't save state\n");
+	EXPECT_EQ(read_file(state), previous) << "the backup has its name back";
+	EXPECT_FALSE(exists(state + "_"));
+	
+	// without a previous file nothing is left behind
+	log = save("fresh");
+	EXPECT_FALSE(exists(dir.path + "save/fresh.save"));
+	EXPECT_FALSE(exists(dir.path + "save/fresh.save_"));
+	EXPECT_EQ(app.stops, app.starts);
+}
+
+TEST_F(EngineStatesTest, RestoreReadsTheWorldBackAndReleasesTheMouse) {
+	world.payload = "kept";
+	save();
+	e.setFirstFrame(0);
+	std::string log = restore();
+	EXPECT_EQ(log.find("Engine::state_restore()"), std::string::npos) << log;
+	EXPECT_EQ(world.restored, "kept");
+	EXPECT_EQ(e.isFirstFrame(), 1);
+	EXPECT_EQ(app.grab, 0) << "the mouse stays released";
+	EXPECT_EQ(app.show, 1);
+	EXPECT_EQ(app.dialogs, "");
+	EXPECT_EQ(app.stops, app.starts);
+}
+
+TEST_F(EngineStatesTest, RefusedStatesLeaveTheWorldAndPutTheMouseBack) {
+	world.payload = "kept";
+	save();
+	std::string good = read_file(state);
+	std::string world_part = good.substr(8, good.size() - 12);
+	std::string flipped = good;
+	flipped[3] ^= 1;
+	
+	struct Case {
+		const char *what;
+		std::string file;
+		const char *name;
+		const char *message;
+		int reaches_world;
+	};
+	const Case cases[] = {
+		{ "byte flipped in the length", flipped, nullptr, "CRC error in", 0 },
+		{ "checksum only", std::string(4, '\0'), nullptr, "Stream::readString(): can't read binary string", 0 },
+		{ "3-byte file", "abc", nullptr, "CRC error in", 0 },
+		{ "empty file", "", nullptr, "CRC error in", 0 },
+		{ "old version", framed(std::string("\x04\0\0\0" "0.3\0", 8) + world_part), nullptr, "bad version \"0.3\" in", 0 },
+		{ "no terminating zero", framed(std::string("\x04\0\0\0" "0.4x", 8) + world_part), nullptr, "Stream::readString(): can't read binary string", 0 },
+		{ "negative length", framed(le32(0xffffffffu) + world_part), nullptr, "Stream::readString(): can't read binary string", 0 },
+		{ "world state cut", framed(std::string("\x04\0\0\0" "0.4\0", 8) + "\x05"), nullptr, "can't restore world state from", 1 },
+		{ "never saved", "", "never", "can't open", 0 },
+		{ "escaping name", "", "../save/quicksave", "bad state name \"../save/quicksave\"", 0 },
+		{ "backslash", "", "a\\b", "bad state name", 0 },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		if(c.name == nullptr) write_file(state, c.file);
+		app.grab = 1;
+		app.show = 0;
+		app.dialogs.clear();
+		world.restores = 0;
+		world.restored = "running";
+		e.setFirstFrame(0);
+		std::string log = restore(c.name);
+		EXPECT_NE(log.find(c.message), std::string::npos) << log;
+		EXPECT_EQ(app.dialogs, "Can't restore state\n");
+		EXPECT_EQ(app.grab, 1);
+		EXPECT_EQ(app.show, 0);
+		EXPECT_EQ(e.isFirstFrame(), 0);
+		EXPECT_EQ(world.restores, c.reaches_world);
+		if(c.reaches_world == 0) EXPECT_EQ(world.restored, "running") << "the world is not touched";
+		EXPECT_EQ(app.stops, app.starts);
+	}
+}
+
+TEST_F(EngineStatesTest, BadNamesWriteNothing) {
+	for(const char *name : { "../escape", "a/b", "a\\b", ".." }) {
+		SCOPED_TRACE(name);
+		app.dialogs.clear();
+		std::string log = save(name);
+		EXPECT_NE(log.find("Engine::state_save(): bad state name \"" + std::string(name) + "\""), std::string::npos) << log;
+		EXPECT_EQ(app.dialogs, "Can't save state\n");
+	}
+	EXPECT_FALSE(exists(dir.path + "escape.save"));
+	EXPECT_FALSE(exists(dir.path + "save"));
+}
