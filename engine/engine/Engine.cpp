@@ -42,6 +42,7 @@
 #include "render/RenderManager.h"
 #include "render/null/NULLRender.h"
 #include "render/null/NULLRenderManager.h"
+#include "render/opengl/GLRenderManager.h"
 #include "sound/Sound.h"
 #include "sound/null/NULLSoundManager.h"
 
@@ -354,7 +355,7 @@ void Engine::create_render_manager() {
 	if(strcmp(name,"null") == 0) {
 		engine.render_manager = new NULLRenderManager();
 	} else if(strcmp(name,"opengl") == 0) {
-		// the OpenGL back end joins here once it exists
+		engine.render_manager = new GLRenderManager();
 	} else if(strcmp(name,"direct3d9") == 0) {
 		Log::error("Engine::init(): this binary is built without Direct3D9 support\n");
 	} else if(strcmp(name,"direct3d10") == 0) {
@@ -367,10 +368,9 @@ void Engine::create_render_manager() {
 		Log::error("Engine::init(): unknown video app \"%s\"\n",name);
 	}
 	if(engine.render_manager == NULL) {
-		if(strcmp(name,"opengl") != 0) video_app.set(String("opengl"));
-		// until the OpenGL back end exists the engine runs without drawing
-		Log::warning("Engine::init(): this binary is built without OpenGL support\n");
-		engine.render_manager = new NULLRenderManager();
+		// an unknown or absent back end falls back to the default one
+		video_app.set(String("opengl"));
+		engine.render_manager = new GLRenderManager();
 	}
 }
 
@@ -443,6 +443,9 @@ void Engine::load_system_script(const char *caller) {
  */
 int Engine::shutdown() {
 	if(initialized == 0) return 1;
+	
+	// a screenshot asked for in the frame that ended the loop is not lost
+	if(grab_request) write_screenshot();
 	
 	// the world's scripts end before the system script
 	if(engine.editor) engine.editor->shutdown();

@@ -16,6 +16,9 @@
 #include "engine/EngineInterpreter.h"
 #include "engine/EngineSettings.h"
 #include "engine/VideoMode.h"
+#include "filesystem/FileSystem.h"
+#include "image/Image.h"
+#include "render/Render.h"
 
 static const char *engine_screenshot_extensions[] = { ".tga", ".dds", ".png", ".jpg" };
 
@@ -127,12 +130,26 @@ void Engine::getScreenshotName(String &name) {
  */
 void Engine::write_screenshot() {
 	if(engine.app) engine.app->stopFps();
+	Image image;
+	int ret = (engine.render) ? engine.render->getScreenshot(image) : 0;
 	String directory = save_path;
 	directory += "screenshots/";
 	Dir::mkdir(directory.get());
-	String name;
-	getScreenshotName(name);
-	Log::error("Engine::video_grab(): can't get screenshot \"%s\" without a renderer\n",name.get());
+	// a given name stays inside the screenshots directory
+	if(grab_name.size() && FileSystem::isSafeName(grab_name.get()) == 0) {
+		Log::error("Engine::video_grab(): bad screenshot name \"%s\"\n",grab_name.get());
+		grab_name.clear();
+		ret = 0;
+	} else {
+		String name;
+		getScreenshotName(name);
+		if(ret == 0) {
+			Log::error("Engine::video_grab(): can't get screenshot \"%s\"\n",name.get());
+		} else {
+			Log::message("Saving %s\n",name.get());
+			image.save(name.get());
+		}
+	}
 	if(engine.app) engine.app->startFps();
 	grab_request = 0;
 }

@@ -15,6 +15,7 @@
 #include "engine/EngineInterpreter.h"
 #include "engine/EngineSettings.h"
 #include "render/Render.h"
+#include "render/RenderManager.h"
 #include "render/renderer/Visualizer.h"
 #include "world/Editor.h"
 #include "world/World.h"
@@ -120,12 +121,15 @@ void Engine::do_update() {
 	if(app && app->needDestroy()) {
 		app->stopFps();
 		if(engine.render) engine.render->destroy();
+		if(engine.render_manager) engine.render_manager->destroy();
 		app->startFps();
 		first_frame = 1;
 	}
 	
 	if(engine.render) engine.render->beginFrame();
 	if(engine.sound_manager) engine.sound_manager->update();
+	
+	if(engine.render_manager) engine.render_manager->update();
 	
 	if(engine.expression) engine.expression->update();
 	
@@ -169,6 +173,8 @@ void Engine::do_render() {
 	if(engine.render) engine.render->renderWorld();
 	
 	if(first_frame) {
+		// resources nothing referenced in the new world go once it is drawn
+		if(engine.render_manager) engine.render_manager->clear();
 		if(app) {
 			app->setMouseGrab(mouse_grab);
 			app->setMouseShow(mouse_show);

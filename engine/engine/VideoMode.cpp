@@ -10,6 +10,8 @@
 #include "engine/Engine.h"
 #include "engine/EngineSettings.h"
 #include "engine/VideoMode.h"
+#include "render/Render.h"
+#include "render/RenderState.h"
 
 /*
  */
@@ -96,7 +98,8 @@ void VideoMode::video_restart(int argc,char **argv) {
 	
 	if(mode) {
 		app->stopFps();
-		// TODO: the renderer's state finishes its pending work here once the render core exists
+		// the device finishes its pending work before the context goes
+		if(engine.render && engine.render->getState()) engine.render->getState()->flushRender();
 		set_mode(app);
 		app->startFps();
 	}

@@ -40,6 +40,10 @@ class VELMORA_API Object : public Node {
 		virtual Material *getMaterial(int surface) const { return 0; }
 		virtual Property *getProperty(int surface) const { return 0; }
 		virtual int isLodEnabled(int surface) const { return 1; }
+		// the sector of a surface, for objects filed surface by surface
+		using Node::getWorldSector;
+		virtual WorldSector *getWorldSector(int surface) const { return 0; }
+		virtual void setWorldSector(WorldSector *sector,int surface) { }
 		// chooses the levels of detail for a viewer position
 		virtual void updateLods(const vec3 &position) { }
 		

@@ -7,7 +7,9 @@
 
 #include "base/Log.h"
 #include "objects/ObjectImpostor.h"
+#include "engine/Engine.h"
 #include "render/Render.h"
+#include "render/RenderManager.h"
 #include "render/RenderState.h"
 #include "render/RenderVariables.h"
 #include "render/Texture.h"
@@ -90,6 +92,8 @@ void Render::render_restart() {
 		textures = (signed char)render_textures.get();
 		if(state) state->flushRender();
 		delete_textures();
+		// named textures follow the new quality and colour space
+		if(engine.render_manager) engine.render_manager->reloadTextures();
 	}
 	
 	if(impostor != render_impostor.get() || hdr != render_hdr.get()) {

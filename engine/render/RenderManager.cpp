@@ -7,7 +7,13 @@
 #include "image/Image.h"
 #include "render/Query.h"
 #include "render/Render.h"
+#include "engine/Console.h"
+#include "engine/ConsoleCommand.h"
+#include "mesh/Mesh.h"
+#include "mesh/MeshDynamic.h"
+#include "mesh/MeshSkinned.h"
 #include "render/RenderManager.h"
+#include "render/RenderManagerData.h"
 #include "render/Shader.h"
 #include "render/Texture.h"
 #include "render/TextureClipmap.h"
@@ -16,11 +22,26 @@
 /*
  */
 RenderManager::RenderManager() {
-	
+	data = new RenderManagerData();
+	data->console = engine.console;
+	if(data->console) {
+		// commands left by an earlier manager would call a dead object
+		if(data->console->isCommand("render_manager_info")) data->console->removeCommand("render_manager_info");
+		if(data->console->isCommand("render_manager_reload")) data->console->removeCommand("render_manager_reload");
+		data->console->addCommand("render_manager_info","print render manager information",new ConsoleCommand_Const<RenderManager>(this,&RenderManager::render_manager_info));
+		data->console->addCommand("render_manager_reload","reload render manager's resources",new ConsoleCommand_ArgsConst<RenderManager>(this,&RenderManager::render_manager_reload));
+	}
 }
 
 RenderManager::~RenderManager() {
-	
+	clear();
+	free_resources();
+	// only from the console that still exists and holds our commands
+	if(data->console && data->console == engine.console) {
+		data->console->removeCommand("render_manager_info");
+		data->console->removeCommand("render_manager_reload");
+	}
+	delete data;
 }
 
 /*
@@ -43,6 +64,14 @@ Shader *RenderManager::createShader() const {
 
 Query *RenderManager::createQuery() const {
 	return create_query();
+}
+
+Mesh *RenderManager::createMesh() const {
+	return create_mesh();
+}
+
+MeshDynamic *RenderManager::createMeshDynamic(int mode) const {
+	return create_meshdynamic(mode);
 }
 
 /* The renderer root's sRGB switch; before the root exists sRGB data stays

@@ -2,13 +2,24 @@
  *
  * An abstract factory: the back end chosen at start-up derives from it and
  * fills the protected creation slots; callers go through the public
- * operations. Every object it makes is owned by the caller.
+ * operations. Every object the plain factory calls make is owned by the
+ * caller.
+ *
+ * It also owns the named meshes and textures: they are asked for by name,
+ * shared by reference count through RenderManagedPtr handles, shown as
+ * dummies while the file-system thread reads them, unloaded when idle over
+ * the memory budget and rebuilt after a lost context. Unnamed GPU objects
+ * held through RenderPtr handles register here so that a lost context
+ * releases them all at once.
  */
 
 #ifndef __VELMORA_RENDER_MANAGER_H__
 #define __VELMORA_RENDER_MANAGER_H__
 
 #include "base/Base.h"
+#include "render/RenderResource.h"
+#include "render/RenderResources.h"
+#include "engine/Engine.h"
 
 class App;
 class Render;
@@ -18,6 +29,16 @@ class Image;
 class Texture;
 class TextureRender;
 class TextureClipmap;
+class Mesh;
+class MeshSkinned;
+class MeshDynamic;
+class Terrain;
+
+// loading of shaders, world shaders, meshes and textures ahead of use
+extern ConsoleVariableClamp<int> render_manager_load_shaders;
+extern ConsoleVariableClamp<int> render_manager_warm_shaders;
+extern ConsoleVariableClamp<int> render_manager_load_meshes;
+extern ConsoleVariableClamp<int> render_manager_load_textures;
 
 /*
  */
@@ -51,6 +72,70 @@ class RenderManager {
 		// a new empty clip-map of the back end; it is filled by its own create or load
 		TextureClipmap *createTextureClipmap() const;
 		
+		// new empty meshes of the back end, owned by the caller
+		Mesh *createMesh() const;
+		MeshDynamic *createMeshDynamic(int mode) const;
+		
+		// named resources: the first creation under a name fixes the other
+		// arguments; every handle holds one reference
+		RenderManagedPtr<Mesh> createMesh(const char *name);
+		RenderManagedPtr<MeshSkinned> createMeshSkinned(const char *name);
+		RenderManagedPtr<MeshDynamic> createMeshDynamic(int mode,const char *name);
+		RenderManagedPtr<Texture> createTexture(const char *name,int flags,RenderTextureLoader loader = 0);
+		RenderManagedPtr<TextureClipmap> createTextureClipmap(const char *name,int flags);
+		
+		// access of the handles: grab and release count references, get
+		// loads the full object now, dummy returns whatever is cheapest, render
+		// never waits for a file
+		void grab_resource(RenderManagedPtr<Mesh> &ptr);
+		void release_resource(RenderManagedPtr<Mesh> &ptr);
+		Mesh *get_resource(RenderManagedPtr<Mesh> &ptr);
+		Mesh *dummy_resource(RenderManagedPtr<Mesh> &ptr);
+		Mesh *render_resource(RenderManagedPtr<Mesh> &ptr);
+		void grab_resource(RenderManagedPtr<MeshSkinned> &ptr);
+		void release_resource(RenderManagedPtr<MeshSkinned> &ptr);
+		MeshSkinned *get_resource(RenderManagedPtr<MeshSkinned> &ptr);
+		MeshSkinned *dummy_resource(RenderManagedPtr<MeshSkinned> &ptr);
+		MeshSkinned *render_resource(RenderManagedPtr<MeshSkinned> &ptr);
+		void grab_resource(RenderManagedPtr<MeshDynamic> &ptr);
+		void release_resource(RenderManagedPtr<MeshDynamic> &ptr);
+		MeshDynamic *get_resource(RenderManagedPtr<MeshDynamic> &ptr);
+		MeshDynamic *dummy_resource(RenderManagedPtr<MeshDynamic> &ptr);
+		MeshDynamic *render_resource(RenderManagedPtr<MeshDynamic> &ptr);
+		void grab_resource(RenderManagedPtr<Texture> &ptr);
+		void release_resource(RenderManagedPtr<Texture> &ptr);
+		Texture *get_resource(RenderManagedPtr<Texture> &ptr);
+		Texture *dummy_resource(RenderManagedPtr<Texture> &ptr);
+		Texture *render_resource(RenderManagedPtr<Texture> &ptr);
+		void grab_resource(RenderManagedPtr<TextureClipmap> &ptr);
+		void release_resource(RenderManagedPtr<TextureClipmap> &ptr);
+		TextureClipmap *get_resource(RenderManagedPtr<TextureClipmap> &ptr);
+		TextureClipmap *dummy_resource(RenderManagedPtr<TextureClipmap> &ptr);
+		TextureClipmap *render_resource(RenderManagedPtr<TextureClipmap> &ptr);
+		
+		// the registry of unnamed GPU objects
+		void add_resource(RenderPtrBase *ptr);
+		void release_resource(RenderPtrBase *ptr);
+		
+		// bytes used by the loaded meshes and terrains, and by the textures
+		// and clip-maps; the figures saturate
+		unsigned int getMeshMemoryUsage() const;
+		unsigned int getTextureMemoryUsage() const;
+		
+		// the budget sweep of every frame, the purge of unreferenced loaded
+		// records after a load, the rebuild after a lost context
+		void update();
+		void clear();
+		void destroy();
+		
+		// every record of the kinds made again from its file
+		void reloadMeshes();
+		void reloadTextures();
+		
+		// console commands
+		void render_manager_info() const;
+		void render_manager_reload(int argc,char **argv) const;
+		
 	protected:
 		// creation slots of the back end; none may return null
 		virtual App *create_app() = 0;
@@ -59,6 +144,9 @@ class RenderManager {
 		virtual Render *create_render();
 		virtual Shader *create_shader() const = 0;
 		virtual Query *create_query() const = 0;
+		virtual Mesh *create_mesh() const = 0;
+		virtual MeshSkinned *create_meshskinned() const = 0;
+		virtual MeshDynamic *create_meshdynamic(int mode) const = 0;
 		// empty objects of the back end
 		virtual Texture *create_texture() const = 0;
 		virtual TextureRender *create_texturerender() const = 0;
@@ -67,6 +155,202 @@ class RenderManager {
 	private:
 		RenderManager(const RenderManager&) = delete;
 		RenderManager &operator=(const RenderManager&) = delete;
+		
+		friend class RenderResourceMesh;
+		friend class RenderResourceMeshSkinned;
+		friend class RenderResourceMeshDynamic;
+		friend class RenderResourceTexture;
+		friend class RenderResourceTextureClipmap;
+		
+		void free_resources();
+		
+		struct RenderManagerData;
+		RenderManagerData *data;
 };
+
+/*******************************************************************************
+* Handles
+*
+\******************************************************************************/
+
+/* Handles outliving the manager (a shut-down in progress) only forget their
+ * record.
+ */
+template <class Type> RenderManagedPtr<Type>::RenderManagedPtr(const RenderManagedPtr &ptr) : id(ptr.id), lock(0), mode(MODE_FULL), frame(-1), cached(0) {
+	if(id != -1 && engine.render_manager) engine.render_manager->grab_resource(*this);
+}
+
+template <class Type> RenderManagedPtr<Type>::~RenderManagedPtr() {
+	if(id != -1 && engine.render_manager) engine.render_manager->release_resource(*this);
+}
+
+template <class Type> RenderManagedPtr<Type> &RenderManagedPtr<Type>::operator=(const RenderManagedPtr &ptr) {
+	if(&ptr == this) return *this;
+	int new_id = ptr.id;
+	// the new reference first: both handles may name one record
+	if(new_id != -1 && engine.render_manager) {
+		RenderManagedPtr tmp;
+		tmp.id = new_id;
+		engine.render_manager->grab_resource(tmp);
+		tmp.id = -1;
+	}
+	if(id != -1 && engine.render_manager) engine.render_manager->release_resource(*this);
+	id = new_id;
+	lock_cache();
+	__atomic_store_n(&frame,-1,__ATOMIC_RELEASE);
+	mode = MODE_FULL;
+	cached = 0;
+	unlock_cache();
+	return *this;
+}
+
+template <class Type> void RenderManagedPtr<Type>::lock_cache() {
+	for(;;) {
+		int expected = 0;
+		if(__atomic_compare_exchange_n(&lock,&expected,1,0,__ATOMIC_ACQUIRE,__ATOMIC_RELAXED)) return;
+	}
+}
+
+template <class Type> void RenderManagedPtr<Type>::unlock_cache() {
+	for(;;) {
+		int expected = 1;
+		if(__atomic_compare_exchange_n(&lock,&expected,0,0,__ATOMIC_RELEASE,__ATOMIC_RELAXED)) return;
+	}
+}
+
+/* The cache fields are written together under the lock; the fast paths read
+ * them without it, the frame last written and first read.
+ */
+template <class Type> void RenderManagedPtr<Type>::set_cache(Type *object,int m) {
+	__atomic_store_n(&frame,-1,__ATOMIC_RELEASE);
+	__atomic_store_n(&cached,object,__ATOMIC_RELAXED);
+	__atomic_store_n(&mode,m,__ATOMIC_RELAXED);
+	__atomic_store_n(&frame,engine.frame,__ATOMIC_RELEASE);
+}
+
+template <class Type> Type *RenderManagedPtr<Type>::get() {
+	if(id == -1) return 0;
+	if(__atomic_load_n(&frame,__ATOMIC_ACQUIRE) == engine.frame) {
+		Type *object = __atomic_load_n(&cached,__ATOMIC_RELAXED);
+		if(__atomic_load_n(&mode,__ATOMIC_RELAXED) == MODE_FULL && object && __atomic_load_n(&frame,__ATOMIC_ACQUIRE) == engine.frame) return object;
+	}
+	lock_cache();
+	Type *object = engine.render_manager->get_resource(*this);
+	set_cache(object,MODE_FULL);
+	unlock_cache();
+	return object;
+}
+
+template <class Type> Type *RenderManagedPtr<Type>::dummy() {
+	if(id == -1) return 0;
+	if(__atomic_load_n(&frame,__ATOMIC_ACQUIRE) == engine.frame) {
+		Type *object = __atomic_load_n(&cached,__ATOMIC_RELAXED);
+		int m = __atomic_load_n(&mode,__ATOMIC_RELAXED);
+		if((m == MODE_DUMMY || m == MODE_RENDER) && __atomic_load_n(&frame,__ATOMIC_ACQUIRE) == engine.frame) return object;
+	}
+	Type *object = engine.render_manager->dummy_resource(*this);
+	lock_cache();
+	set_cache(object,MODE_DUMMY);
+	unlock_cache();
+	return object;
+}
+
+template <class Type> Type *RenderManagedPtr<Type>::render() {
+	if(id == -1) return 0;
+	if(__atomic_load_n(&frame,__ATOMIC_ACQUIRE) == engine.frame) {
+		Type *object = __atomic_load_n(&cached,__ATOMIC_RELAXED);
+		if(__atomic_load_n(&mode,__ATOMIC_RELAXED) == MODE_RENDER && __atomic_load_n(&frame,__ATOMIC_ACQUIRE) == engine.frame) return object;
+	}
+	Type *object = engine.render_manager->render_resource(*this);
+	lock_cache();
+	set_cache(object,MODE_RENDER);
+	unlock_cache();
+	return object;
+}
+
+/*
+ */
+template <class Type> RenderPtr<Type>::RenderPtr() : object(0) {
+	if(engine.render_manager) engine.render_manager->add_resource(this);
+}
+
+template <class Type> RenderPtr<Type>::RenderPtr(Type *object) : object(object) {
+	if(engine.render_manager) engine.render_manager->add_resource(this);
+}
+
+template <class Type> RenderPtr<Type>::RenderPtr(RenderPtr &ptr) : object(ptr.object) {
+	ptr.object = 0;
+	if(engine.render_manager) engine.render_manager->add_resource(this);
+}
+
+template <class Type> RenderPtr<Type>::~RenderPtr() {
+	if(engine.render_manager) engine.render_manager->release_resource(this);
+	delete object;
+}
+
+template <class Type> RenderPtr<Type> &RenderPtr<Type>::operator=(RenderPtr &ptr) {
+	if(&ptr == this) return *this;
+	delete object;
+	object = ptr.object;
+	ptr.object = 0;
+	return *this;
+}
+
+template <class Type> RenderPtr<Type> &RenderPtr<Type>::operator=(Type *o) {
+	if(o == object) return *this;
+	delete object;
+	object = o;
+	return *this;
+}
+
+template <class Type> void RenderPtr<Type>::destroy() {
+	if(object) object->destroy();
+}
+
+/*
+ */
+template <class Type> RenderSmartPtr<Type>::RenderSmartPtr() : object(0), counter(0) {
+	if(engine.render_manager) engine.render_manager->add_resource(this);
+}
+
+template <class Type> RenderSmartPtr<Type>::RenderSmartPtr(Type *object) : object(object), counter(new int(1)) {
+	if(engine.render_manager) engine.render_manager->add_resource(this);
+}
+
+template <class Type> RenderSmartPtr<Type>::RenderSmartPtr(const RenderSmartPtr &ptr) : object(ptr.object), counter(ptr.counter) {
+	if(counter) (*counter)++;
+	if(engine.render_manager) engine.render_manager->add_resource(this);
+}
+
+template <class Type> RenderSmartPtr<Type>::~RenderSmartPtr() {
+	if(engine.render_manager) engine.render_manager->release_resource(this);
+	release();
+}
+
+template <class Type> void RenderSmartPtr<Type>::release() {
+	if(counter) {
+		if(--(*counter) == 0) {
+			delete object;
+			delete counter;
+		}
+	}
+	object = 0;
+	counter = 0;
+}
+
+template <class Type> RenderSmartPtr<Type> &RenderSmartPtr<Type>::operator=(const RenderSmartPtr &ptr) {
+	if(&ptr == this || ptr.counter == counter) return *this;
+	if(ptr.counter) (*ptr.counter)++;
+	Type *o = ptr.object;
+	int *c = ptr.counter;
+	release();
+	object = o;
+	counter = c;
+	return *this;
+}
+
+template <class Type> void RenderSmartPtr<Type>::destroy() {
+	if(object) object->destroy();
+}
 
 #endif /* __VELMORA_RENDER_MANAGER_H__ */

@@ -17,6 +17,8 @@
 #include "world/NodeReference.h"
 #include "world/World.h"
 #include "world/WorldSpatial.h"
+#include "world/WorldSector.h"
+#include "base/VectorStack.h"
 #include "engine/Engine.h"
 #include "base/Log.h"
 #include "script/Variable.h"
@@ -178,7 +180,8 @@ Node::~Node() {
 	delete property;
 	property = 0;
 	
-	// sector and trigger membership withdraw here once those nodes exist
+	// trigger membership withdraws here once triggers exist
+	if(sector) sector->removeNode(this);
 	sector = 0;
 	world_triggers.destroy();
 	
@@ -629,7 +632,54 @@ void Node::update_enabled() {
 }
 
 void Node::update_position() {
-	
+	update_world_sector_bound();
+}
+
+/* The node keeps its sector against a candidate whose box lies within it
+ * and moves to one whose box does not; the node's current sector joins the
+ * candidates so that leaving it is noticed.
+ */
+static void update_world_sector(Node *node,WorldSector *&sector,int center) {
+	World *world = engine.world;
+	if(world == 0) return;
+	VectorStack<Node*,128> candidates;
+	world->getIntersection(node->getWorldBoundBox(),Node::WORLD_SECTOR,candidates);
+	if(sector) {
+		int found = 0;
+		for(int i = 0; i < candidates.size() && found == 0; i++) found = (candidates[i] == sector);
+		if(found == 0) candidates.append(sector);
+	}
+	vec3 point;
+	if(center) point = node->getWorldBoundSphere().getCenter();
+	for(int i = 0; i < candidates.size(); i++) {
+		WorldSector *s = static_cast<WorldSector*>(candidates[i]);
+		if(s == (WorldSector*)node) continue;
+		int inside;
+		if(center) inside = s->inside(point);
+		else if(node->isWorldBounds()) inside = s->inside(node->getBoundBox());
+		else inside = s->inside(node->getBoundBox(),node->getWorldTransform());
+		if(inside) {
+			if(sector == 0) {
+				sector = s;
+				s->addNode(node);
+			} else if(sector->inside(s->getBoundBox()) == 0) {
+				sector->removeNode(node);
+				sector = s;
+				s->addNode(node);
+			}
+		} else if(s == sector) {
+			s->removeNode(node);
+			sector = 0;
+		}
+	}
+}
+
+void Node::update_world_sector_bound() {
+	update_world_sector(this,sector,0);
+}
+
+void Node::update_world_sector_center() {
+	update_world_sector(this,sector,1);
 }
 
 void Node::update_transform() {

@@ -274,6 +274,13 @@ class VELMORA_API Node : public Instance<Node>, public Factory<Node> {
 		virtual void update_transform();
 		
 		friend class WorldPosition;
+		friend class WorldSector;
+		friend class WorldPortal;
+		friend class WorldSpatial;
+		
+		// re-evaluates the node's sector by its bound box or by its centre
+		void update_world_sector_bound();
+		void update_world_sector_center();
 		
 		// the object whose body places it while physics writes its transforms
 		int is_body_flush() const;

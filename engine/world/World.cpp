@@ -32,6 +32,40 @@ static ConsoleVariableClamp<int> world_show_physicals("world_show_physicals","sh
 
 static int world_cpu_count = 0;
 
+/* Only with the visualizer on and the editor loaded.
+ */
+void World::renderVisualizer(const Vector<Node*> &nodes) const {
+	Visualizer *visualizer = engine.visualizer;
+	if(visualizer == 0 || visualizer->isEnabled() == 0) return;
+	if(engine.editor == 0 || engine.editor->isLoaded() == 0) return;
+	struct Show {
+		int enabled;
+		int first;
+		int last;
+	};
+	const Show shows[] = {
+		{ world_show_sectors.get(), Node::WORLD_SECTOR, Node::WORLD_SECTOR },
+		{ world_show_portals.get(), Node::WORLD_PORTAL, Node::WORLD_PORTAL },
+		{ world_show_triggers.get(), Node::WORLD_TRIGGER, Node::WORLD_TRIGGER },
+		{ world_show_occluders.get(), Node::WORLD_OCCLUDER, Node::WORLD_OCCLUDER_MESH },
+		{ world_show_lights.get(), Node::LIGHT_BEGIN, Node::LIGHT_END },
+		{ world_show_sounds.get(), Node::SOUND_BEGIN, Node::SOUND_END },
+		{ world_show_physicals.get(), Node::PHYSICAL_BEGIN, Node::PHYSICAL_END },
+	};
+	if(world_show_handlers.get()) {
+		for(int i = 0; i < nodes.size(); i++) {
+			if(nodes[i]->isHandled()) nodes[i]->renderHandler();
+		}
+	}
+	for(const Show &show : shows) {
+		if(show.enabled == 0) continue;
+		for(int i = 0; i < nodes.size(); i++) {
+			int type = nodes[i]->getType();
+			if(type >= show.first && type <= show.last) nodes[i]->renderVisualizer();
+		}
+	}
+}
+
 /*
  */
 World::World() : loaded(0), editable(0), distance(100000000.0f), interpreter(0) {

@@ -98,6 +98,10 @@ class VELMORA_API World {
 		int getIntersection(const BoundFrustum &bf,const vec3 &camera,float distance,Vector<Decal*> &decals);
 		int getIntersection(const BoundFrustum &bf,const vec3 &camera,float distance,Vector<Node*> &nodes);
 		int getIntersection(const BoundFrustum &bf,int type,Vector<Node*> &nodes);
+		// the renderer's visibility query; what it found is updated this frame
+		int getIntersection(const BoundFrustum &bf,Vector<Node*> &nodes);
+		// the debug drawing of the nodes a visibility query's tree pass found
+		void renderVisualizer(const Vector<Node*> &nodes) const;
 		int getIntersection(const BoundFrustum &bf,Vector<Object*> &objects);
 		int getIntersection(const BoundFrustum &bf,Vector<Decal*> &decals);
 		int getIntersection(const BoundSphere &bs,int type,Vector<Node*> &nodes);

@@ -9,6 +9,8 @@
 #include "game/Property.h"
 #include "math/BoundBox.h"
 #include "math/BoundFrustum.h"
+#include "world/WorldSector.h"
+#include "objects/Object.h"
 #include "math/BoundSphere.h"
 #include "math/Mat4.h"
 #include "objects/Object.h"
@@ -24,6 +26,26 @@
 int World::getIntersection(const BoundBox &bb,Vector<Node*> &nodes) {
 	if(spatial->getIntersection(bb,nodes) == 0) return 0;
 	addUpdateNodes(nodes);
+	return 1;
+}
+
+/* Reached sectors bring their nodes and objects into this frame's update.
+ */
+int World::getIntersection(const BoundFrustum &bf,Vector<Node*> &nodes) {
+	if(spatial->getIntersection(bf,nodes) == 0) return 0;
+	addUpdateNodes(nodes);
+	for(int i = 0; i < nodes.size(); i++) {
+		if(nodes[i]->getType() != Node::WORLD_SECTOR) continue;
+		WorldSector *sector = static_cast<WorldSector*>(nodes[i]);
+		for(int j = 0; j < sector->getNumNodes(); j++) addUpdateNode(sector->getNode(j));
+		Object *last = 0;
+		for(int j = 0; j < sector->getNumObjectSurfaces(); j++) {
+			int surface = 0;
+			Object *object = sector->getObjectSurface(j,surface);
+			if(object != last) addUpdateNode(object);
+			last = object;
+		}
+	}
 	return 1;
 }
 

@@ -13,7 +13,7 @@
 
 /*
  */
-WorldSpatial::WorldSpatial() {
+WorldSpatial::WorldSpatial() : frame(0) {
 	add_list.allocate(1024);
 	update_list.allocate(1024);
 	for(int i = 0; i < NUM_TREES; i++) roots[i] = 0;

@@ -33,6 +33,8 @@ class Light;
 class Physical;
 class WorldNode;
 class WorldSpatial;
+class WorldSector;
+class WorldPortal;
 
 /*
  */
@@ -214,6 +216,10 @@ class VELMORA_API WorldSpatial {
 		int getIntersection(const BoundSphere &bs,Vector<Physical*> &physicals);
 		int getCollision(const BoundSphere &bs,Vector<Object*> &objects);
 		int getIntersection(const BoundFrustum &bf,int type,Vector<Node*> &nodes);
+		// the visibility query: the reached sectors (with their trace lists
+		// filled) and the visible nodes outside every sector
+		int getIntersection(const BoundFrustum &bf,Vector<Node*> &nodes);
+		int getFrame() const { return frame; }
 		int getIntersection(const BoundFrustum &bf,Vector<Object*> &objects);
 		int getIntersection(const BoundFrustum &bf,Vector<Decal*> &decals);
 		int getIntersection(const BoundFrustum &bf,const vec3 &camera,float distance,Vector<Node*> &nodes);
@@ -234,6 +240,31 @@ class VELMORA_API WorldSpatial {
 		
 		// the trees that hold a node type; 0 for none
 		static int get_trees(int type,int *trees);
+		
+		// a portal that failed the frustum test, the visible sector whose
+		// trace met it and the sector behind it
+		struct WorldInvisible {
+			WorldSector *sector;
+			WorldPortal *portal;
+			WorldSector *hidden_sector;
+		};
+		
+		// the visibility traces; a node is visited when its position holds the frame
+		int is_visited(const Node *node) const;
+		void set_visited(const Node *node);
+		void trace_indoor(WorldSector *sector,int outdoor,Vector<Node*> &result);
+		void trace_outdoor(int outdoor,Vector<Node*> &result);
+		void trace_invisible_indoor(WorldSector *sector,WorldPortal *portal,WorldSector *hidden_sector,int depth);
+		void trace_invisible_outdoor(WorldSector *sector,WorldPortal *portal,WorldSector *hidden_sector);
+		void trace_invisible_indoor(Vector<Node*> &result);
+		
+		int frame;
+		BoundFrustum frustum;
+		Vector<Node*> nodes;
+		Vector<Node*> sectors;
+		Vector<WorldSector*> entry_sectors;
+		Vector<WorldInvisible> invisible_indoor;
+		Vector<WorldInvisible> invisible_outdoor;
 		
 		Set<WorldPosition*> positions;
 		Set<WorldPosition*> new_positions;

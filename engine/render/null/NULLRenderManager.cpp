@@ -2,6 +2,7 @@
  */
 
 #include "render/null/NULLAppWindow.h"
+#include "render/null/NULLMesh.h"
 #include "render/null/NULLQuery.h"
 #include "render/null/NULLRender.h"
 #include "render/null/NULLRenderManager.h"
@@ -36,6 +37,18 @@ Shader *NULLRenderManager::create_shader() const {
 
 Query *NULLRenderManager::create_query() const {
 	return new NULLQuery();
+}
+
+Mesh *NULLRenderManager::create_mesh() const {
+	return new NULLMesh();
+}
+
+MeshSkinned *NULLRenderManager::create_meshskinned() const {
+	return new NULLMeshSkinned();
+}
+
+MeshDynamic *NULLRenderManager::create_meshdynamic(int mode) const {
+	return new NULLMeshDynamic(mode);
 }
 
 Texture *NULLRenderManager::create_texture() const {

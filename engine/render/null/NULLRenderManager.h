@@ -21,6 +21,9 @@ class NULLRenderManager : public RenderManager {
 		virtual Render *create_render();
 		virtual Shader *create_shader() const;
 		virtual Query *create_query() const;
+		virtual Mesh *create_mesh() const;
+		virtual MeshSkinned *create_meshskinned() const;
+		virtual MeshDynamic *create_meshdynamic(int mode) const;
 		virtual Texture *create_texture() const;
 		virtual TextureRender *create_texturerender() const;
 		virtual TextureClipmap *create_textureclipmap() const;

@@ -1,0 +1,197 @@
+/* GLRender: the renderer root of the OpenGL back end.
+ *
+ * Made once the window's context is current: it reads the OpenGL strings,
+ * turns the version and the extension string into fixed capability flags,
+ * ends the process when a required extension is missing, keeps the feature
+ * toggles in step with their console variables and answers the render
+ * target slots of the root with the formats this device handles.
+ */
+
+#ifndef __VELMORA_GL_RENDER_H__
+#define __VELMORA_GL_RENDER_H__
+
+#include "render/Render.h"
+
+/*
+ */
+class GLRender : public Render {
+	public:
+		enum {
+			NUM_INSTANCES = 32,
+			NUM_BONES = 96,
+			NUM_BONE_INSTANCES = 8,
+		};
+		
+		GLRender();
+		virtual ~GLRender();
+		
+		virtual void destroy();
+		virtual void beginFrame();
+		virtual void endFrame();
+		
+		// the window's colour buffer, top row first
+		virtual int getScreenshot(Image &image);
+		
+		virtual int getAPI() const;
+		virtual int getInstancing() const;
+		virtual int getReplication() const;
+		virtual int getTransforming() const;
+		virtual int getTessellation() const;
+		virtual int getGeometryShader() const;
+		virtual int getTextureArray() const;
+		virtual int getNumInstances() const;
+		virtual int getInstanceUpdate() const;
+		virtual vec4 *getInstanceTransforms() const;
+		virtual int getNumBones() const;
+		virtual int getNumBoneInstances() const;
+		virtual vec4 *getBoneTransforms() const;
+		virtual int getTextureFlags() const;
+		virtual int getTextureClipmapFlags() const;
+		virtual void getShaderDefines(String &defines) const;
+		virtual void render_restart();
+		
+		// features in use: present and allowed
+		int getPseudoInstancing() const { return pseudo_instancing; }
+		int getPseudoTransform() const { return pseudo_transform; }
+		int getARBBlendFuncExtended() const { return has_blend_func_extended && use_blend_func_extended; }
+		int getARBUniformBufferObject() const { return has_uniform_buffer_object && use_uniform_buffer_object; }
+		int getARBSampleShading() const { return has_sample_shading && use_sample_shading; }
+		int getEXTCgShader() const { return has_cg_shader && use_cg_shader; }
+		int getARBTextureSnorm() const { return has_texture_snorm && use_texture_snorm; }
+		int getARBTextureMultisample() const { return has_texture_multisample && use_texture_multisample; }
+		
+		// features present
+		int hasARBDrawInstanced() const { return has_draw_instanced; }
+		int hasARBTransformFeedback() const { return has_transform_feedback; }
+		int hasARBDrawElementsBaseVertex() const { return has_draw_elements_base_vertex; }
+		int hasARBBlendFuncExtended() const { return has_blend_func_extended; }
+		int hasARBUniformBufferObject() const { return has_uniform_buffer_object; }
+		int hasARBTessellationShader() const { return has_tessellation_shader; }
+		int hasARBGeometryShader4() const { return has_geometry_shader4; }
+		int hasARBSampleShading() const { return has_sample_shading; }
+		int hasARBGPUShader4() const { return has_gpu_shader4; }
+		int hasARBGPUShader5() const { return has_gpu_shader5; }
+		int hasEXTCgShader() const { return has_cg_shader; }
+		int hasARBTextureRG() const { return has_texture_rg; }
+		int hasARBTextureArray() const { return has_texture_array; }
+		int hasARBTextureSnorm() const { return has_texture_snorm; }
+		int hasARBTextureMultisample() const { return has_texture_multisample; }
+		int hasARBTextureCompression() const { return has_texture_compression; }
+		int hasARBTextureCompressionRGTC() const { return has_texture_compression_rgtc; }
+		int hasARBSeamlessCubeMap() const { return has_seamless_cube_map; }
+		
+		// implementation limits; 0 when the query failed
+		int getMaxTextureSize() const { return max_texture_size; }
+		int getMaxTextureUnits() const { return max_texture_units; }
+		int getMaxDrawBuffers() const { return max_draw_buffers; }
+		int getMaxVertexShaderInstructions() const { return max_vertex_instructions; }
+		int getMaxFragmentShaderInstructions() const { return max_fragment_instructions; }
+		
+		// the RGB10A2 render format is fast enough on these processors
+		int hasRGB10A2() const;
+		
+		// the version and extension checks, for tests of fake strings
+		static int require_extension(const char *name,int implied);
+		static int has_extension(const char *name,int implied);
+		
+	protected:
+		virtual Texture *create_occluder_texture(Image &image) const;
+		virtual Texture *create_environment_texture(Image &image) const;
+		virtual Texture *create_light_noise_texture(Image &image) const;
+		virtual Texture *create_light_vcube_texture(Image &image) const;
+		virtual Texture *create_color_texture(Image &image) const;
+		virtual int get_texture_size(int size) const;
+		virtual int get_texture_width(int width) const;
+		virtual int get_texture_height(int height) const;
+		virtual Texture *create_deferred_texture(int width,int height) const;
+		virtual TextureRender *create_deferred_texturerender(int width,int height) const;
+		virtual Texture *create_deferred_sample_texture(int width,int height) const;
+		virtual Texture *create_deferred_light_texture(int width,int height) const;
+		virtual TextureRender *create_deferred_light_texturerender(int width,int height) const;
+		virtual Texture *create_screen_ldr_texture(int width,int height) const;
+		virtual Texture *create_screen_hdr_texture(int width,int height) const;
+		virtual TextureRender *create_screen_texturerender(int width,int height) const;
+		virtual Texture *create_transparent_texture(int width,int height) const;
+		virtual Texture *create_occlusion_texture(int width,int height) const;
+		virtual Texture *create_auxiliary_texture(int width,int height) const;
+		virtual Texture *create_refraction_texture(int width,int height) const;
+		virtual Texture *create_volumetric_texture(int width,int height) const;
+		virtual Texture *create_glow_texture(int width,int height) const;
+		virtual Texture *create_dof_texture(int width,int height) const;
+		virtual Texture *create_hdr_texture(int width,int height) const;
+		virtual TextureRender *create_post_texturerender(int width,int height) const;
+		virtual Texture *create_shadow_depth_omni_texture(int size) const;
+		virtual Texture *create_shadow_depth_proj_texture(int size) const;
+		virtual Texture *create_shadow_depth_world_texture(int size) const;
+		virtual TextureRender *create_shadow_depth_omni_texturerender(int size) const;
+		virtual TextureRender *create_shadow_depth_proj_texturerender(int size) const;
+		virtual TextureRender *create_shadow_depth_world_texturerender(int size) const;
+		virtual Texture *create_shadow_color_omni_texture(int size) const;
+		virtual Texture *create_shadow_color_proj_texture(int size) const;
+		virtual Texture *create_shadow_color_world_texture(int size) const;
+		virtual TextureRender *create_shadow_color_omni_texturerender(int size) const;
+		virtual TextureRender *create_shadow_color_proj_texturerender(int size) const;
+		virtual TextureRender *create_shadow_color_world_texturerender(int size) const;
+		virtual Texture *create_impostor_texture(int size) const;
+		virtual TextureRender *create_impostor_texturerender(int size) const;
+		virtual Texture *create_reflection_2d_texture(int size) const;
+		virtual Texture *create_reflection_cube_texture(int size) const;
+		virtual TextureRender *create_reflection_2d_texturerender(int size) const;
+		virtual TextureRender *create_reflection_cube_texturerender(int size) const;
+		
+	private:
+		
+		// format rules of the render targets
+		int get_color_format() const;
+		int get_shadow_color_format() const;
+		int get_multisample_texture_flag() const;
+		int get_multisample_target_flag() const;
+		
+		void copy_toggles();
+		void save_toggles() const;
+		
+		int has_draw_instanced;
+		int has_transform_feedback;
+		int has_draw_elements_base_vertex;
+		int has_blend_func_extended;
+		int has_uniform_buffer_object;
+		int has_tessellation_shader;
+		int has_geometry_shader4;
+		int has_sample_shading;
+		int has_gpu_shader4;
+		int has_gpu_shader5;
+		int has_cg_shader;
+		int has_texture_rg;
+		int has_texture_array;
+		int has_texture_snorm;
+		int has_texture_multisample;
+		int has_texture_compression;
+		int has_texture_compression_rgtc;
+		int has_seamless_cube_map;
+		
+		int pseudo_instancing;
+		int pseudo_transform;
+		int use_draw_instanced;
+		int use_geometry_replication;
+		int use_transform_feedback;
+		int use_blend_func_extended;
+		int use_uniform_buffer_object;
+		int use_tessellation_shader;
+		int use_geometry_shader4;
+		int use_cg_shader;
+		int use_sample_shading;
+		int use_texture_array;
+		int use_texture_snorm;
+		int use_texture_multisample;
+		
+		vec4 *instance_transforms;
+		vec4 *bone_transforms;
+		
+		int max_texture_size;
+		int max_texture_units;
+		int max_draw_buffers;
+		int max_vertex_instructions;
+		int max_fragment_instructions;
+};
+
+#endif /* __VELMORA_GL_RENDER_H__ */
