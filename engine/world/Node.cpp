@@ -180,9 +180,9 @@ Node::~Node() {
 	delete property;
 	property = 0;
 	
-	// trigger membership withdraws here once triggers exist
 	if(sector) sector->removeNode(this);
 	sector = 0;
+	withdraw_world_triggers();
 	world_triggers.destroy();
 	
 	delete position;
@@ -633,6 +633,7 @@ void Node::update_enabled() {
 
 void Node::update_position() {
 	update_world_sector_bound();
+	update_world_trigger_bound();
 }
 
 /* The node keeps its sector against a candidate whose box lies within it
