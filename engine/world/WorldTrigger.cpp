@@ -57,12 +57,11 @@ WorldTrigger::~WorldTrigger() {
 	// the nodes forget the trigger without leave events
 	for(int i = 0; i < nodes.size(); i++) nodes[i]->removeWorldTrigger(this);
 	nodes.destroy();
-	if(target_nodes.size()) {
-		for(int i = 0; i < targeted_triggers.size(); i++) {
-			if(targeted_triggers[i] == this) {
-				targeted_triggers.removeFast(i);
-				break;
-			}
+	// its set may have emptied by deletions while it stayed listed
+	for(int i = 0; i < targeted_triggers.size(); i++) {
+		if(targeted_triggers[i] == this) {
+			targeted_triggers.removeFast(i);
+			break;
 		}
 	}
 	if(targeted_triggers.size() == 0) targeted_triggers.destroy();
@@ -190,22 +189,19 @@ int WorldTrigger::isTargetNode(Node *node) const {
 }
 
 void WorldTrigger::setTargetNodes(const Set<Node*> &targets) {
-	int had = target_nodes.size();
 	if(&targets != &target_nodes) {
 		target_nodes.clear();
 		for(Set<Node*>::Iterator it = targets.begin(); it != targets.end(); ++it) {
 			target_nodes.append(it->key);
 		}
 	}
-	if(had == 0 && target_nodes.size()) targeted_triggers.append(this);
-	else if(had && target_nodes.size() == 0) {
-		for(int i = 0; i < targeted_triggers.size(); i++) {
-			if(targeted_triggers[i] == this) {
-				targeted_triggers.removeFast(i);
-				break;
-			}
+	for(int i = 0; i < targeted_triggers.size(); i++) {
+		if(targeted_triggers[i] == this) {
+			targeted_triggers.removeFast(i);
+			break;
 		}
 	}
+	if(target_nodes.size()) targeted_triggers.append(this);
 	// last entry first; nothing enters here
 	for(int i = nodes.size() - 1; i >= 0; i--) {
 		Node *node = nodes[i];
