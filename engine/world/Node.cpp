@@ -653,8 +653,9 @@ static void update_world_sector(Node *node,WorldSector *&sector,int center) {
 	vec3 point;
 	if(center) point = node->getWorldBoundSphere().getCenter();
 	for(int i = 0; i < candidates.size(); i++) {
+		// a sector is no sector of its own; compared before the cast
+		if(candidates[i] == node) continue;
 		WorldSector *s = static_cast<WorldSector*>(candidates[i]);
-		if(s == (WorldSector*)node) continue;
 		int inside;
 		if(center) inside = s->inside(point);
 		else if(node->isWorldBounds()) inside = s->inside(node->getBoundBox());
