@@ -1,6 +1,6 @@
-// Acting world nodes through the launcher: a trigger and transform nodes on
-// tracks load and save back their keys; a track file of the wrong kind is
-// reported and its node keeps an empty track.
+// Acting world nodes through the launcher: a trigger, transform nodes on
+// tracks and an expression node load and save back their keys; a track
+// file of the wrong kind is reported and its node keeps an empty track.
 
 #include <gtest/gtest.h>
 
@@ -64,6 +64,9 @@ const char *anim_file =
 	"   <state>0</state>\n"
 	"   <radius>0.5</radius>\n"
 	"   <node type=\"NodeDummy\" name=\"rider\"/>\n"
+	"  </node>\n"
+	"  <node type=\"WorldExpression\" name=\"thinker\">\n"
+	"   <expression>time * 2</expression>\n"
 	"  </node>\n"
 	"  <node type=\"WorldTransform\" name=\"broken\">\n"
 	"   <spline>wrong.spline</spline>\n"
@@ -171,7 +174,8 @@ TEST_F(LauncherTriggersTest, AnimatedNodesLoadAndSaveBack) {
 	ASSERT_TRUE(exists(data + "anim.world_"));
 	for(const char *kept : { "type=\"WorldTrigger\"", "<size>2 3 4</size>", "<contact>1</contact>", "<enter_callback>on_enter</enter_callback>",
 		"<leave_callback>on_leave</leave_callback>", "type=\"WorldTransform\"", "<spline>track.spline</spline>", "<loop>1</loop>",
-		"<speed>2</speed>", "<state>0</state>", "<radius>0.5</radius>", "name=\"rider\"", "<spline>wrong.spline</spline>" }) {
+		"<speed>2</speed>", "<state>0</state>", "<radius>0.5</radius>", "name=\"rider\"", "<spline>wrong.spline</spline>",
+		"type=\"WorldExpression\"", "<expression>time * 2</expression>" }) {
 		EXPECT_NE(saved.find(kept), std::string::npos) << kept << "\n" << saved;
 	}
 }
