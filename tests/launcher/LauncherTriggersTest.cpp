@@ -1,6 +1,7 @@
 // Acting world nodes through the launcher: a trigger, transform nodes on
-// tracks and an expression node load and save back their keys; a track
-// file of the wrong kind is reported and its node keeps an empty track.
+// tracks, a bone node and an expression node load and save back their keys;
+// a track file of the wrong kind is reported and its node keeps an empty
+// track.
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,10 @@ const char *anim_file =
 	"   <state>0</state>\n"
 	"   <radius>0.5</radius>\n"
 	"   <node type=\"NodeDummy\" name=\"rider\"/>\n"
+	"  </node>\n"
+	"  <node type=\"WorldTransformBone\" name=\"holder\">\n"
+	"   <bone>hand</bone>\n"
+	"   <radius>0.25</radius>\n"
 	"  </node>\n"
 	"  <node type=\"WorldExpression\" name=\"thinker\">\n"
 	"   <expression>time * 2</expression>\n"
@@ -175,7 +180,7 @@ TEST_F(LauncherTriggersTest, AnimatedNodesLoadAndSaveBack) {
 	for(const char *kept : { "type=\"WorldTrigger\"", "<size>2 3 4</size>", "<contact>1</contact>", "<enter_callback>on_enter</enter_callback>",
 		"<leave_callback>on_leave</leave_callback>", "type=\"WorldTransform\"", "<spline>track.spline</spline>", "<loop>1</loop>",
 		"<speed>2</speed>", "<state>0</state>", "<radius>0.5</radius>", "name=\"rider\"", "<spline>wrong.spline</spline>",
-		"type=\"WorldExpression\"", "<expression>time * 2</expression>" }) {
+		"type=\"WorldTransformBone\"", "<bone>hand</bone>", "<radius>0.25</radius>", "type=\"WorldExpression\"", "<expression>time * 2</expression>" }) {
 		EXPECT_NE(saved.find(kept), std::string::npos) << kept << "\n" << saved;
 	}
 }
