@@ -46,6 +46,7 @@ WorldTrigger::WorldTrigger(const vec3 &s) : Node(WORLD_TRIGGER) {
 
 void WorldTrigger::init(const vec3 &s) {
 	size = vec3(0.0f);
+	targeted = 0;
 	contact = 0;
 	for(int i = 0; i < 8; i++) corners[i] = vec3(0.0f);
 	for(int i = 0; i < 6; i++) planes[i] = vec4(0.0f,0.0f,0.0f,-1.0f);
@@ -184,7 +185,7 @@ int WorldTrigger::inside(const BoundBox &box,const mat4 &transform) const {
 /*
  */
 int WorldTrigger::isTargetNode(Node *node) const {
-	if(target_nodes.size() == 0) return 1;
+	if(targeted == 0) return 1;
 	return (target_nodes.find(node) != target_nodes.end());
 }
 
@@ -201,7 +202,8 @@ void WorldTrigger::setTargetNodes(const Set<Node*> &targets) {
 			break;
 		}
 	}
-	if(target_nodes.size()) targeted_triggers.append(this);
+	targeted = (target_nodes.size() != 0);
+	if(targeted) targeted_triggers.append(this);
 	// last entry first; nothing enters here
 	for(int i = nodes.size() - 1; i >= 0; i--) {
 		Node *node = nodes[i];

@@ -90,6 +90,8 @@ class VELMORA_API WorldTrigger : public Node {
 		
 		vec3 size;
 		Set<Node*> target_nodes;
+		// a set that deleted nodes emptied still admits no one
+		int targeted;
 		int contact;
 		vec3 corners[8];
 		vec4 planes[6];

@@ -171,6 +171,17 @@ TEST_F(WorldTriggerTest,TargetNodesAdmitAndDropLastFirst) {
 	trigger.setTargetNodes(two);
 	delete gone;
 	EXPECT_EQ(trigger.getTargetNodes().size(),1);
+	// a set emptied by deletions admits no one rather than everyone
+	BoxNode *last = new BoxNode(vec3(0.25f));
+	Set<Node*> lone;
+	lone.append(last);
+	trigger.setTargetNodes(lone);
+	delete last;
+	EXPECT_EQ(trigger.getTargetNodes().size(),0);
+	EXPECT_EQ(trigger.isTargetNode(&n1),0);
+	n1.moveTo(vec3(0.2f,0.0f,0.0f));
+	update();
+	EXPECT_TRUE(triggersOf(&n1).empty());
 }
 
 TEST_F(WorldTriggerTest,PersistenceAndCopies) {
