@@ -75,4 +75,6 @@ void Node::withdraw_world_triggers() {
 	for(int i = 0; i < world_triggers.size(); i++) world_triggers[i]->removeNode(this);
 	world_triggers.clear();
 	WorldTrigger::removeTargetNode(this);
+	// the leave events just queued must not reach a deleted node
+	if(engine.world) engine.world->remove_world_trigger_node(this);
 }

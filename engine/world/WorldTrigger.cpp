@@ -6,6 +6,7 @@
 
 #include "world/WorldTrigger.h"
 #include "world/World.h"
+#include "world/WorldTriggerCallback.h"
 #include "engine/Engine.h"
 #include "base/Log.h"
 #include "base/Stream.h"
@@ -48,6 +49,8 @@ void WorldTrigger::init(const vec3 &s) {
 	size = vec3(0.0f);
 	targeted = 0;
 	contact = 0;
+	enter_callback = 0;
+	leave_callback = 0;
 	for(int i = 0; i < 8; i++) corners[i] = vec3(0.0f);
 	for(int i = 0; i < 6; i++) planes[i] = vec4(0.0f,0.0f,0.0f,-1.0f);
 	setSize(s);
@@ -55,9 +58,14 @@ void WorldTrigger::init(const vec3 &s) {
 }
 
 WorldTrigger::~WorldTrigger() {
+	if(engine.world) engine.world->remove_world_trigger_callback(this);
 	// the nodes forget the trigger without leave events
 	for(int i = 0; i < nodes.size(); i++) nodes[i]->removeWorldTrigger(this);
 	nodes.destroy();
+	delete enter_callback;
+	enter_callback = 0;
+	delete leave_callback;
+	leave_callback = 0;
 	// its set may have emptied by deletions while it stayed listed
 	for(int i = 0; i < targeted_triggers.size(); i++) {
 		if(targeted_triggers[i] == this) {
@@ -209,6 +217,7 @@ void WorldTrigger::setTargetNodes(const Set<Node*> &targets) {
 		Node *node = nodes[i];
 		if(isTargetNode(node)) continue;
 		node->removeWorldTrigger(this);
+		runLeaveCallback(node);
 		nodes.remove(i,1);
 	}
 }
@@ -221,16 +230,41 @@ void WorldTrigger::removeTargetNode(Node *node) {
 }
 
 void WorldTrigger::addNode(Node *node) {
+	runEnterCallback(node);
 	nodes.append(node);
 }
 
 void WorldTrigger::removeNode(Node *node) {
+	runLeaveCallback(node);
 	for(int i = 0; i < nodes.size(); i++) {
 		if(nodes[i] == node) {
 			nodes.remove(i,1);
 			return;
 		}
 	}
+}
+
+void WorldTrigger::setEnterCallback(WorldTriggerCallbackBase *callback) {
+	if(callback == enter_callback) return;
+	// its queued calls must never reach it
+	if(enter_callback && engine.world) engine.world->remove_world_trigger_callback(enter_callback);
+	delete enter_callback;
+	enter_callback = callback;
+}
+
+void WorldTrigger::setLeaveCallback(WorldTriggerCallbackBase *callback) {
+	if(callback == leave_callback) return;
+	if(leave_callback && engine.world) engine.world->remove_world_trigger_callback(leave_callback);
+	delete leave_callback;
+	leave_callback = callback;
+}
+
+void WorldTrigger::runEnterCallback(Node *node) {
+	if(enter_callback && engine.world) engine.world->add_world_trigger_enter_callback(this,enter_callback,node);
+}
+
+void WorldTrigger::runLeaveCallback(Node *node) {
+	if(leave_callback && engine.world) engine.world->add_world_trigger_leave_callback(this,leave_callback,node);
 }
 
 void WorldTrigger::setEnterCallbackName(const char *name) {

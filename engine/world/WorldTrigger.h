@@ -15,6 +15,8 @@
 #include "math/Vec4.h"
 #include "world/Node.h"
 
+class WorldTriggerCallbackBase;
+
 /*
  */
 class VELMORA_API WorldTrigger : public Node {
@@ -51,6 +53,15 @@ class VELMORA_API WorldTrigger : public Node {
 		// the node side calls these, its own list changed first
 		void addNode(Node *node);
 		void removeNode(Node *node);
+		
+		// the trigger owns the objects; setting one destroys the one before
+		void setEnterCallback(WorldTriggerCallbackBase *callback);
+		WorldTriggerCallbackBase *getEnterCallback() const { return enter_callback; }
+		void setLeaveCallback(WorldTriggerCallbackBase *callback);
+		WorldTriggerCallbackBase *getLeaveCallback() const { return leave_callback; }
+		// queue the event for the node when a callback object is set
+		void runEnterCallback(Node *node);
+		void runLeaveCallback(Node *node);
 		
 		void setEnterCallbackName(const char *name);
 		const char *getEnterCallbackName() const { return enter_callback_name.get(); }
@@ -100,6 +111,8 @@ class VELMORA_API WorldTrigger : public Node {
 		Vector<Node*> nodes;
 		String enter_callback_name;
 		String leave_callback_name;
+		WorldTriggerCallbackBase *enter_callback;
+		WorldTriggerCallbackBase *leave_callback;
 };
 
 #endif /* __VELMORA_WORLD_TRIGGER_H__ */

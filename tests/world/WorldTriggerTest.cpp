@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "WorldFixture.h"
@@ -14,6 +15,7 @@
 #include "base/Xml.h"
 #include "math/Transform.h"
 #include "world/WorldTrigger.h"
+#include "world/WorldTriggerCallback.h"
 
 using namespace world_test;
 
@@ -235,4 +237,72 @@ TEST_F(WorldTriggerTest,PersistenceAndCopies) {
 	ASSERT_NE(made,nullptr);
 	EXPECT_EQ(static_cast<WorldTrigger*>(made)->getSize(),vec3(1.0f));
 	delete made;
+}
+
+namespace {
+
+// records what it is handed, by its own label
+struct Recorder : public WorldTriggerCallbackBase {
+	Recorder(std::vector<std::pair<int,Node*>> *log,int label,int *alive = nullptr) : log(log), label(label), alive(alive) { if(alive) *alive = 1; }
+	~Recorder() override { if(alive) *alive = 0; }
+	void operator()(Node *node) override { log->push_back({ label, node }); }
+	std::vector<std::pair<int,Node*>> *log;
+	int label;
+	int *alive;
+};
+
+} // namespace
+
+TEST_F(WorldTriggerTest,EventsAreQueuedAndDispatchedEnterBeforeLeave) {
+	std::vector<std::pair<int,Node*>> log;
+	WorldTrigger *trigger = new WorldTrigger(vec3(4.0f));
+	trigger->setEnterCallback(new Recorder(&log,1));
+	trigger->setLeaveCallback(new Recorder(&log,2));
+	BoxNode a(vec3(0.25f)),b(vec3(0.25f));
+	update();
+	a.moveTo(vec3(10.0f,0.0f,0.0f));
+	update();
+	engine.world->run_world_trigger_callbacks();
+	// enter calls first, each pair once
+	ASSERT_EQ(log.size(),3u);
+	EXPECT_EQ(log[0],std::make_pair(1,(Node*)&a));
+	EXPECT_EQ(log[1],std::make_pair(1,(Node*)&b));
+	EXPECT_EQ(log[2],std::make_pair(2,(Node*)&a));
+	log.clear();
+	// target nodes drop the excluded, last first
+	BoxNode c(vec3(0.25f));
+	update();
+	engine.world->run_world_trigger_callbacks();
+	log.clear();
+	Set<Node*> none;
+	none.append(&a);
+	trigger->setTargetNodes(none);
+	engine.world->run_world_trigger_callbacks();
+	ASSERT_EQ(log.size(),2u);
+	EXPECT_EQ(log[0],std::make_pair(2,(Node*)&c));
+	EXPECT_EQ(log[1],std::make_pair(2,(Node*)&b));
+	log.clear();
+	// a replaced callback object is gone with its queued calls
+	trigger->setTargetNodes(Set<Node*>());
+	int alive = 0;
+	trigger->setEnterCallback(new Recorder(&log,3,&alive));
+	b.moveTo(vec3(0.1f,0.0f,0.0f));
+	update();
+	trigger->setEnterCallback(new Recorder(&log,4));
+	EXPECT_EQ(alive,0);
+	engine.world->run_world_trigger_callbacks();
+	EXPECT_TRUE(log.empty());
+	// a deleted node and a deleted trigger leave nothing queued
+	BoxNode *gone = new BoxNode(vec3(0.25f));
+	update();
+	delete gone;
+	engine.world->run_world_trigger_callbacks();
+	for(const auto &entry : log) EXPECT_NE(entry.second,(Node*)gone);
+	log.clear();
+	BoxNode *late = new BoxNode(vec3(0.25f));
+	update();
+	delete trigger;
+	engine.world->run_world_trigger_callbacks();
+	EXPECT_TRUE(log.empty());
+	delete late;
 }
