@@ -16,6 +16,7 @@
 #include "script/Variable.h"
 
 class EngineInterpreter;
+class Node;
 
 /*
  */
@@ -48,6 +49,10 @@ class EngineExpression {
 		// once a frame: the game time of the frame
 		void update();
 		
+		// the node whose expression runs, null outside such a run
+		void setNode(Node *node) { current_node = node; }
+		Node *getNode() const { return current_node; }
+		
 	private:
 		
 		EngineExpression(const EngineExpression&) = delete;
@@ -58,6 +63,7 @@ class EngineExpression {
 		
 		float time;
 		EngineInterpreter *interpreter;
+		Node *current_node = nullptr;
 };
 
 #endif /* __VELMORA_ENGINE_EXPRESSION_H__ */

@@ -183,9 +183,9 @@ Node::~Node() {
 	delete property;
 	property = 0;
 	
-	// trigger membership withdraws here once triggers exist
 	if(sector) sector->removeNode(this);
 	sector = 0;
+	withdraw_world_triggers();
 	world_triggers.destroy();
 	
 	delete position;
@@ -636,6 +636,7 @@ void Node::update_enabled() {
 
 void Node::update_position() {
 	update_world_sector_bound();
+	update_world_trigger_bound();
 }
 
 /* The node keeps its sector against a candidate whose box lies within it
@@ -655,7 +656,9 @@ static void update_world_sector(Node *node,WorldSector *&sector,int center) {
 	vec3 point;
 	if(center) point = node->getWorldBoundSphere().getCenter();
 	for(int i = 0; i < candidates.size(); i++) {
-		// the type number alone does not make a sector
+		// a sector is no sector of its own, and the type number alone does
+		// not make a sector
+		if(candidates[i] == node) continue;
 		WorldSector *s = dynamic_cast<WorldSector*>(candidates[i]);
 		if(s == 0) continue;
 		int inside;

@@ -205,6 +205,9 @@ class VELMORA_API Node : public Instance<Node>, public Factory<Node> {
 		WorldSector *getWorldSector() const { return sector; }
 		int getNumWorldTriggers() const { return world_triggers.size(); }
 		WorldTrigger *getWorldTrigger(int index) const { return world_triggers[index]; }
+		// the node's own list only; the trigger's list is not touched
+		void addWorldTrigger(WorldTrigger *trigger);
+		void removeWorldTrigger(WorldTrigger *trigger);
 		
 		// the spatial entry
 		WorldPosition *getPosition() const { return position; }
@@ -281,6 +284,12 @@ class VELMORA_API Node : public Instance<Node>, public Factory<Node> {
 		// re-evaluates the node's sector by its bound box or by its centre
 		void update_world_sector_bound();
 		void update_world_sector_center();
+		friend class WorldTrigger;
+		// re-evaluates the triggers that hold the node by its bound box or by its centre
+		void update_world_trigger_bound();
+		void update_world_trigger_center();
+		// leaves every trigger on deletion
+		void withdraw_world_triggers();
 		
 		// the object whose body places it while physics writes its transforms
 		int is_body_flush() const;

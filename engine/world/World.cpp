@@ -241,6 +241,7 @@ void World::update() {
 	update_nodes.clear();
 	if(engine.threads) engine.threads->unlockWorld();
 	
+	run_world_trigger_callbacks();
 	spatial->update();
 	if(world_show_spatial.get()) spatial->render();
 }

@@ -21,6 +21,8 @@
 #include "base/Vector.h"
 
 class Node;
+class WorldTrigger;
+class WorldTriggerCallbackBase;
 class Object;
 class Decal;
 class Light;
@@ -133,6 +135,16 @@ class VELMORA_API World {
 		// unchanged without a renderer
 		static void getRenderDistances(float &light,float &decal,float &object,float &clutter);
 		
+		// trigger events: a (callback, node) pair is queued once; the queues
+		// run near the end of update, enter before leave
+		void add_world_trigger_enter_callback(WorldTrigger *trigger,WorldTriggerCallbackBase *callback,Node *node);
+		void add_world_trigger_leave_callback(WorldTrigger *trigger,WorldTriggerCallbackBase *callback,Node *node);
+		void remove_world_trigger_callback(WorldTrigger *trigger);
+		// a replaced callback object or a deleted node is never called
+		void remove_world_trigger_callback(WorldTriggerCallbackBase *callback);
+		void remove_world_trigger_node(Node *node);
+		void run_world_trigger_callbacks();
+		
 		// console commands
 		void world_quit();
 		void world_load(int argc,char **argv);
@@ -165,6 +177,13 @@ class VELMORA_API World {
 		WorldSpatial *spatial;
 		Set<Node*> removed_nodes;
 		Vector<Node*> update_nodes;
+		struct TriggerCallback {
+			WorldTrigger *trigger;
+			WorldTriggerCallbackBase *callback;
+			Node *node;
+		};
+		Vector<TriggerCallback> trigger_enter_callbacks;
+		Vector<TriggerCallback> trigger_leave_callbacks;
 		Map<String,Cache> cache;
 		// node files being read: a file that references itself fails
 		Set<String> loading;
