@@ -3,19 +3,25 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "GLTestUtil.h"
+#include "engine/Console.h"
 #include "engine/Engine.h"
 #include "render/null/NULLRenderManager.h"
 #include "render/opengl/GLRender.h"
 #include "render/opengl/GLRenderPostProcess.h"
 #include "render/opengl/GLRenderRenderer.h"
 #include "render/opengl/GLWrapper.h"
+#include "render/RenderVariables.h"
 
 extern ConsoleVariableClamp<int> gl_render_use_pseudo_transform;
+extern ConsoleVariableClamp<int> gl_render_use_arb_geometry_shader4;
+extern ConsoleVariableClamp<int> gl_render_use_arb_blend_func_extended;
+extern ConsoleVariableClamp<int> render_dof;
 
 using namespace gl_test;
 
@@ -51,12 +57,18 @@ class GLRenderRendererTest : public testing::Test {
 			};
 			limits();
 			pseudo = gl_render_use_pseudo_transform.get();
+			geometry = gl_render_use_arb_geometry_shader4.get();
+			blend = gl_render_use_arb_blend_func_extended.get();
+			dof = render_dof.get();
 		}
 		void TearDown() override {
 			drop();
 			dlglXGetProcAddressARB = proc;
 			delete manager;
 			gl_render_use_pseudo_transform.set(pseudo);
+			gl_render_use_arb_geometry_shader4.set(geometry);
+			gl_render_use_arb_blend_func_extended.set(blend);
+			render_dof.set(dof);
 			EngineRegistry keep = saved;
 			engine = keep;
 		}
@@ -96,6 +108,17 @@ class GLRenderRendererTest : public testing::Test {
 			GLExt::shutdown();
 		}
 		FakeGL &gl() { return inner->gl; }
+		static std::string output(const std::function<void()> &f) {
+			fflush(stdout);
+			fflush(stderr);
+			testing::internal::CaptureStdout();
+			testing::internal::CaptureStderr();
+			f();
+			fflush(stdout);
+			fflush(stderr);
+			std::string out = testing::internal::GetCapturedStdout();
+			return out + testing::internal::GetCapturedStderr();
+		}
 		TestPostProcess *post() {
 			return static_cast<TestPostProcess*>(render->getRenderer()->getPostProcess());
 		}
@@ -107,6 +130,9 @@ class GLRenderRendererTest : public testing::Test {
 		GLRender *render = nullptr;
 		GLProcAddress (*proc)(const GLubyte*) = nullptr;
 		int pseudo = 1;
+		int geometry = 1;
+		int blend = 1;
+		int dof = 0;
 };
 
 } // namespace
@@ -180,4 +206,37 @@ TEST_F(GLRenderRendererTest, LensPointsShareOneGrowingBuffer) {
 	render = nullptr;
 	engine.render = nullptr;
 	EXPECT_EQ(gl().find("glDeleteBuffers").size(),1u);
+}
+
+/* Lens blur looks for its materials only with geometry stages and
+ * render_dof 2; without them (none exist here) it draws nothing, leaves the
+ * result as it was and switches to the Gaussian blur. Scattering looks only
+ * with dual-source blending, and turns itself off without its material.
+ */
+TEST_F(GLRenderRendererTest, LensAndScatteringNeedTheirFeaturesAndMaterials) {
+	struct Case { int dof, geometry, blend; bool lens, scattering; };
+	const Case cases[] = {
+		{ 2, 1, 1, true, true },
+		{ 1, 1, 0, false, false },
+		{ 2, 0, 1, false, true },
+	};
+	Console console;
+	engine.console = &console;
+	for(const Case &c : cases) {
+		render_dof.set(c.dof);
+		gl_render_use_arb_geometry_shader4.set(c.geometry);
+		gl_render_use_arb_blend_func_extended.set(c.blend);
+		make();
+		Texture *result = reinterpret_cast<Texture*>(&gl());
+		std::string dof_log = output([&]() { post()->renderDOF(nullptr,nullptr,result); });
+		std::string scattering_log = output([&]() { post()->renderScattering(nullptr,nullptr,nullptr); });
+		EXPECT_EQ(dof_log.find("can't find \"render_dof_sample\" material") != std::string::npos,c.lens) << dof_log;
+		EXPECT_EQ(scattering_log.find("can't find \"render_scattering_sample\" material") != std::string::npos,c.scattering) << scattering_log;
+		EXPECT_EQ(dof_log.find("render_dof 1 && render_restart") != std::string::npos,c.lens) << dof_log;
+		EXPECT_EQ(scattering_log.find("render_scattering 0 && render_restart") != std::string::npos,c.scattering) << scattering_log;
+		EXPECT_EQ(result,reinterpret_cast<Texture*>(&gl()));
+		EXPECT_TRUE(gl().calls.empty());
+		drop();
+	}
+	engine.console = nullptr;
 }
