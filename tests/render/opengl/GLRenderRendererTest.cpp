@@ -1,5 +1,6 @@
 // The OpenGL frame renderer and post-process stage through the recording
-// double: the transform attributes and the lens pass's shared point buffer.
+// double: the transform attributes, the lens pass's shared point buffer and
+// the fallbacks; the point buffer also on the real driver.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "GLTestUtil.h"
+#include "../../common/LogCapture.h"
 #include "engine/Console.h"
 #include "engine/Engine.h"
 #include "render/null/NULLRenderManager.h"
@@ -239,4 +241,36 @@ TEST_F(GLRenderRendererTest, LensAndScatteringNeedTheirFeaturesAndMaterials) {
 		drop();
 	}
 	engine.console = nullptr;
+}
+
+/* On the driver: the buffer holds four bytes a point and survives a lost
+ * context only as a forgotten name.
+ */
+#ifndef GL_BUFFER_SIZE
+#define GL_BUFFER_SIZE 0x8764
+#endif
+
+class GLRenderPostProcessDriverTest : public GLContextTest { };
+
+TEST_F(GLRenderPostProcessDriverTest, LensPointsDrawFromARealBuffer) {
+	EngineRegistry saved = engine;
+	engine.console = nullptr;
+	engine.render_manager = nullptr;
+	GLRender *render = nullptr;
+	std::string out = test_common::logOf([&] { render = new GLRender(); });
+	engine.render = render;
+	TestPostProcess *post = static_cast<TestPostProcess*>(render->getRenderer()->getPostProcess());
+	post->render_dof_points(320,180);
+	post->render_dof_points(160,90);
+	GLint size = 0;
+	glGetBufferParameteriv(GL_ARRAY_BUFFER,GL_BUFFER_SIZE,&size);
+	EXPECT_EQ(size,320 * 180 * 4);
+	post->render_dof_points(480,270);
+	glGetBufferParameteriv(GL_ARRAY_BUFFER,GL_BUFFER_SIZE,&size);
+	EXPECT_EQ(size,480 * 270 * 4);
+	EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
+	glBindBuffer(GL_ARRAY_BUFFER,0);
+	delete render;
+	EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
+	engine = saved;
 }
