@@ -29,9 +29,13 @@ using namespace gl_test;
 
 namespace {
 
+// reaches the protected lens pass without a downcast: the member pointer
+// names the stage's own function
 class TestPostProcess : public GLRenderPostProcess {
 	public:
-		using GLRenderPostProcess::render_dof_points;
+		static void points(GLRenderPostProcess *post,int width,int height) {
+			(post->*(&TestPostProcess::render_dof_points))(width,height);
+		}
 };
 
 class GLRenderRendererTest : public testing::Test {
@@ -121,8 +125,8 @@ class GLRenderRendererTest : public testing::Test {
 			std::string out = testing::internal::GetCapturedStdout();
 			return out + testing::internal::GetCapturedStderr();
 		}
-		TestPostProcess *post() {
-			return static_cast<TestPostProcess*>(render->getRenderer()->getPostProcess());
+		GLRenderPostProcess *post() {
+			return static_cast<GLRenderPostProcess*>(render->getRenderer()->getPostProcess());
 		}
 		
 		Recorder recorder;
@@ -172,7 +176,7 @@ TEST_F(GLRenderRendererTest, LensPointsShareOneGrowingBuffer) {
 	make();
 	int triangles = render->getNumTriangles();
 	int dips = render->getNumDips();
-	post()->render_dof_points(320,180);
+	TestPostProcess::points(post(),320,180);
 	EXPECT_EQ(gl().find("glGenBuffers").size(),1u);
 	EXPECT_EQ(gl().find("glBufferData"),std::vector<std::string>{ "glBufferData " + std::to_string(GL_ARRAY_BUFFER) + " 230400 " + std::to_string(GL_STATIC_DRAW) });
 	EXPECT_EQ(gl().find("glVertexAttribPointer"),std::vector<std::string>{ "glVertexAttribPointer 0 1 " + std::to_string(GL_FLOAT) + " 0 4 0" });
@@ -183,13 +187,13 @@ TEST_F(GLRenderRendererTest, LensPointsShareOneGrowingBuffer) {
 	
 	// same size: nothing allocated; smaller: the buffer stays; larger: once
 	gl().calls.clear();
-	post()->render_dof_points(320,180);
-	post()->render_dof_points(100,100);
+	TestPostProcess::points(post(),320,180);
+	TestPostProcess::points(post(),100,100);
 	EXPECT_TRUE(gl().find("glGenBuffers").empty());
 	EXPECT_TRUE(gl().find("glBufferData").empty());
 	EXPECT_EQ(post()->getNumPoints(),57600);
-	post()->render_dof_points(480,270);
-	post()->render_dof_points(480,270);
+	TestPostProcess::points(post(),480,270);
+	TestPostProcess::points(post(),480,270);
 	EXPECT_EQ(gl().find("glBufferData").size(),1u);
 	EXPECT_EQ(post()->getNumPoints(),480 * 270);
 	
@@ -198,7 +202,7 @@ TEST_F(GLRenderRendererTest, LensPointsShareOneGrowingBuffer) {
 	render->destroy();
 	EXPECT_TRUE(gl().find("glDeleteBuffers").empty());
 	EXPECT_EQ(post()->getNumPoints(),0);
-	post()->render_dof_points(320,180);
+	TestPostProcess::points(post(),320,180);
 	EXPECT_EQ(gl().find("glGenBuffers").size(),1u);
 	EXPECT_EQ(gl().find("glBufferData").size(),1u);
 	
@@ -259,13 +263,13 @@ TEST_F(GLRenderPostProcessDriverTest, LensPointsDrawFromARealBuffer) {
 	GLRender *render = nullptr;
 	std::string out = test_common::logOf([&] { render = new GLRender(); });
 	engine.render = render;
-	TestPostProcess *post = static_cast<TestPostProcess*>(render->getRenderer()->getPostProcess());
-	post->render_dof_points(320,180);
-	post->render_dof_points(160,90);
+	GLRenderPostProcess *post = static_cast<GLRenderPostProcess*>(render->getRenderer()->getPostProcess());
+	TestPostProcess::points(post,320,180);
+	TestPostProcess::points(post,160,90);
 	GLint size = 0;
 	glGetBufferParameteriv(GL_ARRAY_BUFFER,GL_BUFFER_SIZE,&size);
 	EXPECT_EQ(size,320 * 180 * 4);
-	post->render_dof_points(480,270);
+	TestPostProcess::points(post,480,270);
 	glGetBufferParameteriv(GL_ARRAY_BUFFER,GL_BUFFER_SIZE,&size);
 	EXPECT_EQ(size,480 * 270 * 4);
 	EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
