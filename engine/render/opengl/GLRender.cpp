@@ -21,6 +21,7 @@
 #include "render/TextureRender.h"
 #include "render/opengl/GLExt.h"
 #include "render/opengl/GLRender.h"
+#include "render/opengl/GLRenderRenderer.h"
 #include "render/opengl/GLRenderState.h"
 #include "render/opengl/GLWrapper.h"
 
@@ -177,7 +178,7 @@ GLRender::GLRender() {
 	Log::message("Maximum draw buffers:  %d\n",max_draw_buffers);
 	
 	state = new GLRenderState(this);
-	// the frame renderer is made here once it exists
+	renderer = new GLRenderRenderer(this);
 	
 	instance_transforms = new vec4[NUM_INSTANCES * 3];
 	bone_transforms = new vec4[NUM_BONES * 2];
@@ -345,6 +346,8 @@ void GLRender::getShaderDefines(String &defines) const {
 /*
  */
 void GLRender::destroy() {
+	// the frame renderer forgets the buffers of the context that is gone
+	if(renderer) renderer->destroy();
 	Render::destroy();
 }
 

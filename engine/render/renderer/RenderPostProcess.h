@@ -12,6 +12,10 @@
 class Render;
 class RenderState;
 class RenderRenderer;
+class Material;
+class Texture;
+class TextureRender;
+class LightProj;
 
 /*
  */
@@ -23,7 +27,16 @@ class RenderPostProcess {
 		// drops GPU data after a lost context
 		virtual void destroy();
 		
+		// depth of field of the screen into the result; the result is left
+		// as it was when the pass is skipped
+		virtual void renderDOF(Texture *screen,Texture *deferred,Texture *&result);
+		// light scattering of the light into the enabled target
+		virtual void renderScattering(LightProj *light,Texture *texture,TextureRender *target);
+		
 	protected:
+		// a post material by name, logged when missing
+		Material *get_material(const char *name) const;
+		
 		Render *render;
 		RenderState *state;
 		RenderRenderer *renderer;

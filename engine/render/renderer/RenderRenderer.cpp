@@ -64,6 +64,12 @@ void RenderRenderer::setModelview(const mat4 &m) {
 	camera_direction.w = 0.0f;
 }
 
+/* The shader parameter joins with the surface binding of the pipeline.
+ */
+void RenderRenderer::set_shader_transform_parameter(const vec4 *transform) {
+	(void)transform;
+}
+
 /******************************************************************************\
 *
 * Wireframes

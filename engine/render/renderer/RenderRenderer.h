@@ -63,6 +63,10 @@ class RenderRenderer {
 		// the debug overlay of the view, drawn with the visualizer's camera
 		virtual void render_visualizer(RenderScene *scene);
 		
+		// the object's transform (three rows) for the shader in use; null
+		// when the object has none
+		virtual void set_shader_transform_parameter(const vec4 *transform);
+		
 	protected:
 		// one queued surface as lines, once the overlay found it drawable; the
 		// binding of the surface joins with the objects' surface records

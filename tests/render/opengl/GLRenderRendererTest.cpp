@@ -1,0 +1,280 @@
+// The OpenGL frame renderer and post-process stage through the recording
+// double: the transform attributes, the lens pass's shared point buffer and
+// the fallbacks; the point buffer also on the real driver.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GLTestUtil.h"
+#include "../../common/LogCapture.h"
+#include "engine/Console.h"
+#include "engine/Engine.h"
+#include "render/null/NULLRenderManager.h"
+#include "render/opengl/GLRender.h"
+#include "render/opengl/GLRenderPostProcess.h"
+#include "render/opengl/GLRenderRenderer.h"
+#include "render/opengl/GLWrapper.h"
+#include "render/RenderVariables.h"
+
+extern ConsoleVariableClamp<int> gl_render_use_pseudo_transform;
+extern ConsoleVariableClamp<int> gl_render_use_arb_geometry_shader4;
+extern ConsoleVariableClamp<int> gl_render_use_arb_blend_func_extended;
+extern ConsoleVariableClamp<int> render_dof;
+
+using namespace gl_test;
+
+namespace {
+
+// reaches the protected lens pass without a downcast: the member pointer
+// names the stage's own function
+class TestPostProcess : public GLRenderPostProcess {
+	public:
+		static void points(GLRenderPostProcess *post,int width,int height) {
+			(post->*(&TestPostProcess::render_dof_points))(width,height);
+		}
+};
+
+class GLRenderRendererTest : public testing::Test {
+	protected:
+		void SetUp() override {
+			saved = engine;
+			engine.console = nullptr;
+			engine.app = nullptr;
+			engine.world = nullptr;
+			engine.render = nullptr;
+			engine.material_manager = nullptr;
+			manager = new NULLRenderManager();
+			engine.render_manager = manager;
+			proc = dlglXGetProcAddressARB;
+			dlglXGetProcAddressARB = [](const GLubyte*) -> GLProcAddress { return nullptr; };
+			dlglGetString = [](GLenum name) -> const GLubyte* {
+				switch(name) {
+					case GL_VENDOR: return (const GLubyte*)"Fake vendor";
+					case GL_RENDERER: return (const GLubyte*)"Fake renderer";
+					case GL_VERSION: return (const GLubyte*)"4.5 Fake";
+					case GL_EXTENSIONS: return (const GLubyte*)"";
+					case GL_SHADING_LANGUAGE_VERSION: return (const GLubyte*)"4.50";
+				}
+				return nullptr;
+			};
+			limits();
+			pseudo = gl_render_use_pseudo_transform.get();
+			geometry = gl_render_use_arb_geometry_shader4.get();
+			blend = gl_render_use_arb_blend_func_extended.get();
+			dof = render_dof.get();
+		}
+		void TearDown() override {
+			drop();
+			dlglXGetProcAddressARB = proc;
+			delete manager;
+			gl_render_use_pseudo_transform.set(pseudo);
+			gl_render_use_arb_geometry_shader4.set(geometry);
+			gl_render_use_arb_blend_func_extended.set(blend);
+			render_dof.set(dof);
+			EngineRegistry keep = saved;
+			engine = keep;
+		}
+		
+		static void limits() {
+			dlglGetIntegerv = [](GLenum name,GLint *value) {
+				*value = 0;
+				if(name == GL_MAX_TEXTURE_SIZE) *value = 4096;
+				if(name == GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS) *value = 32;
+				if(name == GL_MAX_DRAW_BUFFERS) *value = 8;
+			};
+		}
+		// GLExt resolves the later entry points anew: a second recorder
+		// puts the fakes back over them
+		GLRender *make() {
+			EXPECT_EQ(GLExt::init(),1);
+			inner.reset(new Recorder());
+			limits();
+			glVertexAttrib4fv = [](GLuint index,const GLfloat *v) {
+				char buffer[128];
+				snprintf(buffer,sizeof(buffer),"glVertexAttrib4fv %u %g %g %g %g",index,v[0],v[1],v[2],v[3]);
+				FakeGL::current->log(buffer);
+			};
+			glDisableVertexAttribArray = [](GLuint index) { FakeGL::current->log("glDisableVertexAttribArray " + std::to_string(index)); };
+			render = new GLRender();
+			engine.render = render;
+			gl().calls.clear();
+			return render;
+		}
+		void drop() {
+			delete render;
+			render = nullptr;
+			engine.render = nullptr;
+			inner.reset();
+			// the outer recorder's fakes log again
+			FakeGL::current = &recorder.gl;
+			GLExt::shutdown();
+		}
+		FakeGL &gl() { return inner->gl; }
+		static std::string output(const std::function<void()> &f) {
+			fflush(stdout);
+			fflush(stderr);
+			testing::internal::CaptureStdout();
+			testing::internal::CaptureStderr();
+			f();
+			fflush(stdout);
+			fflush(stderr);
+			std::string out = testing::internal::GetCapturedStdout();
+			return out + testing::internal::GetCapturedStderr();
+		}
+		GLRenderPostProcess *post() {
+			return static_cast<GLRenderPostProcess*>(render->getRenderer()->getPostProcess());
+		}
+		
+		Recorder recorder;
+		std::unique_ptr<Recorder> inner;
+		EngineRegistry saved;
+		NULLRenderManager *manager = nullptr;
+		GLRender *render = nullptr;
+		GLProcAddress (*proc)(const GLubyte*) = nullptr;
+		int pseudo = 1;
+		int geometry = 1;
+		int blend = 1;
+		int dof = 0;
+};
+
+} // namespace
+
+/*
+ */
+TEST_F(GLRenderRendererTest, RootMakesTheOpenGLRendererAndPostProcess) {
+	make();
+	ASSERT_NE(dynamic_cast<GLRenderRenderer*>(render->getRenderer()),nullptr);
+	EXPECT_NE(dynamic_cast<GLRenderPostProcess*>(render->getRenderer()->getPostProcess()),nullptr);
+	EXPECT_EQ(post()->getNumPoints(),0);
+}
+
+TEST_F(GLRenderRendererTest, TransformRowsGoToAttributesOnlyWithPseudoTransform) {
+	const vec4 rows[3] = { vec4(1,2,3,4), vec4(5,6,7,8), vec4(9,10,11,12) };
+	struct Case { int pseudo; const vec4 *transform; std::vector<std::string> calls; };
+	const Case cases[] = {
+		{ 1, rows, { "glVertexAttrib4fv 13 1 2 3 4", "glVertexAttrib4fv 14 5 6 7 8", "glVertexAttrib4fv 15 9 10 11 12" } },
+		{ 1, nullptr, { } },
+		{ 0, rows, { } },
+	};
+	for(const Case &c : cases) {
+		gl_render_use_pseudo_transform.set(c.pseudo);
+		make();
+		render->getRenderer()->set_shader_transform_parameter(c.transform);
+		EXPECT_EQ(gl().find("glVertexAttrib"),c.calls) << "pseudo " << c.pseudo;
+		drop();
+	}
+}
+
+/* 1280x720 lens case: the lens pass is quarter size, 320x180 points, and
+ * counts two triangles per point in one draw call.
+ */
+TEST_F(GLRenderRendererTest, LensPointsShareOneGrowingBuffer) {
+	make();
+	int triangles = render->getNumTriangles();
+	int dips = render->getNumDips();
+	TestPostProcess::points(post(),320,180);
+	EXPECT_EQ(gl().find("glGenBuffers").size(),1u);
+	EXPECT_EQ(gl().find("glBufferData"),std::vector<std::string>{ "glBufferData " + std::to_string(GL_ARRAY_BUFFER) + " 230400 " + std::to_string(GL_STATIC_DRAW) });
+	EXPECT_EQ(gl().find("glVertexAttribPointer"),std::vector<std::string>{ "glVertexAttribPointer 0 1 " + std::to_string(GL_FLOAT) + " 0 4 0" });
+	EXPECT_EQ(gl().find("glDrawArrays"),std::vector<std::string>{ "glDrawArrays " + std::to_string(GL_POINTS) + " 0 57600" });
+	EXPECT_EQ(gl().find("glDisableVertexAttribArray"),std::vector<std::string>{ "glDisableVertexAttribArray 0" });
+	EXPECT_EQ(render->getNumTriangles() - triangles,320 * 180 * 2);
+	EXPECT_EQ(render->getNumDips() - dips,1);
+	
+	// same size: nothing allocated; smaller: the buffer stays; larger: once
+	gl().calls.clear();
+	TestPostProcess::points(post(),320,180);
+	TestPostProcess::points(post(),100,100);
+	EXPECT_TRUE(gl().find("glGenBuffers").empty());
+	EXPECT_TRUE(gl().find("glBufferData").empty());
+	EXPECT_EQ(post()->getNumPoints(),57600);
+	TestPostProcess::points(post(),480,270);
+	TestPostProcess::points(post(),480,270);
+	EXPECT_EQ(gl().find("glBufferData").size(),1u);
+	EXPECT_EQ(post()->getNumPoints(),480 * 270);
+	
+	// a lost context: the name is forgotten, not deleted, and made anew
+	gl().calls.clear();
+	render->destroy();
+	EXPECT_TRUE(gl().find("glDeleteBuffers").empty());
+	EXPECT_EQ(post()->getNumPoints(),0);
+	TestPostProcess::points(post(),320,180);
+	EXPECT_EQ(gl().find("glGenBuffers").size(),1u);
+	EXPECT_EQ(gl().find("glBufferData").size(),1u);
+	
+	// the live buffer is deleted with the stage
+	gl().calls.clear();
+	delete render;
+	render = nullptr;
+	engine.render = nullptr;
+	EXPECT_EQ(gl().find("glDeleteBuffers").size(),1u);
+}
+
+/* Lens blur looks for its materials only with geometry stages and
+ * render_dof 2; without them (none exist here) it draws nothing, leaves the
+ * result as it was and switches to the Gaussian blur. Scattering looks only
+ * with dual-source blending, and turns itself off without its material.
+ */
+TEST_F(GLRenderRendererTest, LensAndScatteringNeedTheirFeaturesAndMaterials) {
+	struct Case { int dof, geometry, blend; bool lens, scattering; };
+	const Case cases[] = {
+		{ 2, 1, 1, true, true },
+		{ 1, 1, 0, false, false },
+		{ 2, 0, 1, false, true },
+	};
+	Console console;
+	engine.console = &console;
+	for(const Case &c : cases) {
+		render_dof.set(c.dof);
+		gl_render_use_arb_geometry_shader4.set(c.geometry);
+		gl_render_use_arb_blend_func_extended.set(c.blend);
+		make();
+		Texture *result = reinterpret_cast<Texture*>(&gl());
+		std::string dof_log = output([&]() { post()->renderDOF(nullptr,nullptr,result); });
+		std::string scattering_log = output([&]() { post()->renderScattering(nullptr,nullptr,nullptr); });
+		EXPECT_EQ(dof_log.find("can't find \"render_dof_sample\" material") != std::string::npos,c.lens) << dof_log;
+		EXPECT_EQ(scattering_log.find("can't find \"render_scattering_sample\" material") != std::string::npos,c.scattering) << scattering_log;
+		EXPECT_EQ(dof_log.find("render_dof 1 && render_restart") != std::string::npos,c.lens) << dof_log;
+		EXPECT_EQ(scattering_log.find("render_scattering 0 && render_restart") != std::string::npos,c.scattering) << scattering_log;
+		EXPECT_EQ(result,reinterpret_cast<Texture*>(&gl()));
+		EXPECT_TRUE(gl().calls.empty());
+		drop();
+	}
+	engine.console = nullptr;
+}
+
+/* On the driver: the buffer holds four bytes a point and survives a lost
+ * context only as a forgotten name.
+ */
+#ifndef GL_BUFFER_SIZE
+#define GL_BUFFER_SIZE 0x8764
+#endif
+
+class GLRenderPostProcessDriverTest : public GLContextTest { };
+
+TEST_F(GLRenderPostProcessDriverTest, LensPointsDrawFromARealBuffer) {
+	EngineRegistry saved = engine;
+	engine.console = nullptr;
+	engine.render_manager = nullptr;
+	GLRender *render = nullptr;
+	std::string out = test_common::logOf([&] { render = new GLRender(); });
+	engine.render = render;
+	GLRenderPostProcess *post = static_cast<GLRenderPostProcess*>(render->getRenderer()->getPostProcess());
+	TestPostProcess::points(post,320,180);
+	TestPostProcess::points(post,160,90);
+	GLint size = 0;
+	glGetBufferParameteriv(GL_ARRAY_BUFFER,GL_BUFFER_SIZE,&size);
+	EXPECT_EQ(size,320 * 180 * 4);
+	TestPostProcess::points(post,480,270);
+	glGetBufferParameteriv(GL_ARRAY_BUFFER,GL_BUFFER_SIZE,&size);
+	EXPECT_EQ(size,480 * 270 * 4);
+	EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
+	glBindBuffer(GL_ARRAY_BUFFER,0);
+	delete render;
+	EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
+	engine = saved;
+}
