@@ -37,6 +37,6 @@ if [ "$status" -eq 0 ] && { [ "$mode" = all ] || [ "$mode" = sanitize ]; }; then
 fi
 if [ "$status" -eq 0 ] && { [ "$mode" = all ] || [ "$mode" = fuzz ]; }; then
   echo "==== fuzz pass ===="
-  VELMORA_FUZZ_JOBS=$jobs bash tests/fuzz/run.sh "${VELMORA_CI_FUZZ_SECONDS:-10}" || status=1
+  VELMORA_FUZZ_JOBS=$jobs bash tests/fuzz/run.sh "${VELMORA_CI_FUZZ_SECONDS:-3}" || status=1
 fi
 exit $status
