@@ -92,16 +92,8 @@ void GLMesh::destroy() {
 }
 
 void GLMesh::flush() {
-	GLint vao = 0;
-	GLint array = 0;
-	GLint element = 0;
-	dlglGetIntegerv(GL_VERTEX_ARRAY_BINDING,&vao);
-	dlglGetIntegerv(GL_ARRAY_BUFFER_BINDING,&array);
-	dlglGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING,&element);
+	GLMeshBindings keep;
 	if(vao_id == 0) create_mesh();
-	glBindVertexArray((GLuint)vao);
-	glBindBuffer(GL_ARRAY_BUFFER,(GLuint)array);
-	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER,(GLuint)element);
 }
 
 void GLMesh::setTessellation(int mode) {
@@ -115,17 +107,7 @@ int GLMesh::getTessellation() const {
 /*
  */
 void GLMesh::create_mesh() {
-	num_vertex = 0;
-	num_indices = 0;
-	for(int i = 0; i < gl_surfaces.size(); i++) {
-		GLSurface &s = gl_surfaces[i];
-		s.num_vertex = surfaces[i].num_vertex;
-		s.num_indices = surfaces[i].num_triangles * 3;
-		s.base_vertex = num_vertex;
-		s.indices_offset = num_indices;
-		num_vertex += s.num_vertex;
-		num_indices += s.num_indices;
-	}
+	glMeshLayoutSurfaces(gl_surfaces,surfaces,num_vertex,num_indices);
 	if(num_vertex == 0) return;
 	
 	RenderVertex *vertex = new RenderVertex[num_vertex];

@@ -36,3 +36,17 @@ int glMeshCreateBuffers(const void *vertex,int num_vertex,int vertex_size,const 
 	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER,0);
 	return index_size;
 }
+
+/*
+ */
+GLMeshBindings::GLMeshBindings() : vao(0), array(0), element(0) {
+	dlglGetIntegerv(GL_VERTEX_ARRAY_BINDING,&vao);
+	dlglGetIntegerv(GL_ARRAY_BUFFER_BINDING,&array);
+	dlglGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING,&element);
+}
+
+GLMeshBindings::~GLMeshBindings() {
+	glBindVertexArray((GLuint)vao);
+	glBindBuffer(GL_ARRAY_BUFFER,(GLuint)array);
+	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER,(GLuint)element);
+}

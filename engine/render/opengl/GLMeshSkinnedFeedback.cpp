@@ -249,17 +249,7 @@ GLuint GLMeshSkinnedFeedback::getFeedbackBuffer(int surface,int buffer) const {
  * hold one surface each.
  */
 void GLMeshSkinnedFeedback::create_mesh() {
-	num_vertex = 0;
-	num_indices = 0;
-	for(int i = 0; i < gl_surfaces.size(); i++) {
-		GLSurface &s = gl_surfaces[i];
-		s.num_vertex = surfaces[i].num_vertex;
-		s.num_indices = surfaces[i].num_triangles * 3;
-		s.base_vertex = num_vertex;
-		s.indices_offset = num_indices;
-		num_vertex += s.num_vertex;
-		num_indices += s.num_indices;
-	}
+	glMeshLayoutSurfaces(gl_surfaces,surfaces,num_vertex,num_indices);
 	if(num_vertex == 0) return;
 	
 	RenderVertex *vertex = new RenderVertex[num_vertex];
