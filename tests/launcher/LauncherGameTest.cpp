@@ -4,33 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <thread>
-#include <vector>
+#include "LauncherRun.h"
 
 namespace {
 
-std::string read_file(const std::string &name) {
-	std::ifstream file(name, std::ios::binary);
-	std::stringstream s;
-	s << file.rdbuf();
-	return s.str();
-}
-
-void write_file(const std::string &name, const std::string &text) {
-	std::ofstream file(name, std::ios::binary);
-	file << text;
-}
+using namespace launcher_run;
 
 const char *system_script =
 	"int init() {\n"
@@ -75,19 +53,11 @@ const char *world_file =
 	" <editor/>\n"
 	"</world>\n";
 
-class LauncherGameTest : public ::testing::Test {
+class LauncherGameTest : public launcher_run::LauncherFixture {
 	protected:
 		void SetUp() override {
-			char pattern[] = "/tmp/velmora-game-XXXXXX";
-			ASSERT_NE(mkdtemp(pattern), nullptr);
-			root = pattern;
-			home = root + "/home";
-			data = root + "/data/";
-			mkdir(home.c_str(), 0755);
-			mkdir(data.c_str(), 0755);
-			mkdir((data + "core").c_str(), 0755);
+			make_root("/tmp/velmora-game-XXXXXX", system_script);
 			mkdir((data + "sub").c_str(), 0755);
-			write_file(data + "core/velmora.cpp", system_script);
 			write_file(data + "t.prop", t_prop);
 			write_file(data + "bad.prop", "<?xml version=\"1.0\"?>\n<materials version=\"1.00\"/>\n");
 			write_file(data + "sub/ba.prop", "<?xml version=\"1.0\"?>\n<properties version=\"1.00\"><property name=\"ba\"/></properties>\n");
@@ -95,51 +65,7 @@ class LauncherGameTest : public ::testing::Test {
 			write_file(data + "w.prop", "<?xml version=\"1.0\"?>\n<properties version=\"1.00\"><property name=\"w\"/></properties>\n");
 			write_file(data + "g.cpp", world_script);
 			write_file(data + "g.world", world_file);
-			save = home + "/.Velmora Brisoma/";
 		}
-		void TearDown() override {
-			std::string command = "rm -rf '" + root + "'";
-			if(system(command.c_str()) != 0) ADD_FAILURE() << "can't remove " << root;
-		}
-		
-		int run(const std::string &command) {
-			std::vector<std::string> args = {
-				std::string(VELMORA_TEST_BINARY_DIR) + "/bin/launcher",
-				"-video_app", "null", "-sound_app", "null", "-data_path", root + "/", "-console_command", command,
-			};
-			pid_t pid = fork();
-			if(pid == 0) {
-				if(chdir(root.c_str()) != 0) _exit(100);
-				setenv("HOME", home.c_str(), 1);
-				setenv("DISPLAY", ":velmora-none", 1);
-				int out = open((root + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-				int err = open((root + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-				dup2(out, 1);
-				dup2(err, 2);
-				std::vector<char*> argv;
-				for(std::string &a : args) argv.push_back(&a[0]);
-				argv.push_back(nullptr);
-				execv(argv[0], argv.data());
-				_exit(101);
-			}
-			int status = 0;
-			for(int i = 0; i < 600; i++) {
-				if(waitpid(pid, &status, WNOHANG) == pid) return status;
-				std::this_thread::sleep_for(std::chrono::milliseconds(50));
-			}
-			kill(pid, SIGKILL);
-			waitpid(pid, &status, 0);
-			ADD_FAILURE() << "the launcher did not end";
-			return status;
-		}
-		
-		std::string log() const { return read_file(save + "log.html"); }
-		std::string err() const { return read_file(root + "/stderr"); }
-		
-		std::string root;
-		std::string home;
-		std::string data;
-		std::string save;
 };
 
 } // namespace

@@ -4,35 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <thread>
-#include <vector>
-
 #include "../engine/XServer.h"
+#include "LauncherRun.h"
 
 namespace {
 
-std::string read_file(const std::string &name) {
-	std::ifstream file(name, std::ios::binary);
-	std::stringstream s;
-	s << file.rdbuf();
-	return s.str();
-}
-
-void write_file(const std::string &name, const std::string &text) {
-	std::ofstream file(name, std::ios::binary);
-	file << text;
-}
+using namespace launcher_run;
 
 int count(const std::string &text, const std::string &part) {
 	int ret = 0;
@@ -40,75 +17,21 @@ int count(const std::string &text, const std::string &part) {
 	return ret;
 }
 
-class LauncherOpenGLTest : public ::testing::Test {
+class LauncherOpenGLTest : public launcher_run::LauncherFixture {
 	protected:
 		void SetUp() override {
-			char pattern[] = "/tmp/velmora-launcher-gl-XXXXXX";
-			ASSERT_NE(mkdtemp(pattern), nullptr);
-			root = pattern;
-			home = root + "/home";
-			mkdir(home.c_str(), 0755);
-			mkdir((root + "/data").c_str(), 0755);
-			mkdir((root + "/data/core").c_str(), 0755);
-			write_file(root + "/data/core/velmora.cpp", "int init() { return 1; }\nint update() { return 1; }\nint shutdown() { return 1; }\n");
-			save = home + "/.Velmora Brisoma/";
-		}
-		void TearDown() override {
-			std::string command = "rm -rf '" + root + "'";
-			if(system(command.c_str()) != 0) ADD_FAILURE() << "can't remove " << root;
+			make_root("/tmp/velmora-launcher-gl-XXXXXX", idle_script);
+			video_app = "opengl";
+			// the private X server's display
+			display.clear();
 		}
 		
-		// with a terminal the standard input is the slave side of a new
-		// pseudo-terminal, so lines typed there run as console commands
+		// wait 0 returns the child's id at once
 		int run(const std::vector<std::string> &extra, const std::string &library_path = std::string(), int *terminal = nullptr, int wait = 1) {
-			std::vector<std::string> args = {
-				std::string(VELMORA_TEST_BINARY_DIR) + "/bin/launcher",
-				"-video_app", "opengl", "-sound_app", "null", "-data_path", root + "/",
-			};
-			args.insert(args.end(), extra.begin(), extra.end());
-			std::string slave;
-			if(terminal) {
-				*terminal = posix_openpt(O_RDWR | O_NOCTTY);
-				EXPECT_GE(*terminal, 0);
-				EXPECT_EQ(grantpt(*terminal), 0);
-				EXPECT_EQ(unlockpt(*terminal), 0);
-				slave = ptsname(*terminal);
-			}
-			pid_t pid = fork();
-			if(pid == 0) {
-				if(chdir(root.c_str()) != 0) _exit(100);
-				if(!slave.empty()) {
-					setsid();
-					int in = open(slave.c_str(), O_RDWR);
-					if(in < 0) _exit(102);
-					dup2(in, 0);
-				}
-				setenv("HOME", home.c_str(), 1);
-				if(!library_path.empty()) setenv("LD_LIBRARY_PATH", library_path.c_str(), 1);
-				int out = open((root + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-				int err = open((root + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-				dup2(out, 1);
-				dup2(err, 2);
-				std::vector<char*> argv;
-				for(std::string &a : args) argv.push_back(&a[0]);
-				argv.push_back(nullptr);
-				execv(argv[0], argv.data());
-				_exit(101);
-			}
+			if(!library_path.empty()) environment.push_back({"LD_LIBRARY_PATH", library_path});
+			pid_t pid = start(extra, terminal);
 			if(wait == 0) return pid;
 			return finish(pid);
-		}
-		
-		int finish(pid_t pid) {
-			int status = 0;
-			for(int i = 0; i < 600; i++) {
-				if(waitpid(pid, &status, WNOHANG) == pid) return status;
-				std::this_thread::sleep_for(std::chrono::milliseconds(50));
-			}
-			kill(pid, SIGKILL);
-			waitpid(pid, &status, 0);
-			ADD_FAILURE() << "the launcher did not end";
-			return status;
 		}
 		
 		// the screenshot's size and whether every pixel is black
@@ -122,13 +45,7 @@ class LauncherOpenGLTest : public ::testing::Test {
 			EXPECT_EQ(shot.find_first_not_of('\0', 18), std::string::npos) << "not cleared";
 		}
 		
-		std::string log() const { return read_file(save + "log.html"); }
-		std::string err() const { return read_file(root + "/stderr"); }
-		
 		XServer server;
-		std::string root;
-		std::string home;
-		std::string save;
 };
 
 bool exited_with(int status, int code) {

@@ -3,34 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <fstream>
 #include <regex>
-#include <sstream>
-#include <string>
-#include <thread>
-#include <vector>
+
+#include "LauncherRun.h"
 
 namespace {
 
-std::string read_file(const std::string &name) {
-	std::ifstream file(name, std::ios::binary);
-	std::stringstream s;
-	s << file.rdbuf();
-	return s.str();
-}
-
-void write_file(const std::string &name, const std::string &text) {
-	std::ofstream file(name, std::ios::binary);
-	file << text;
-}
+using namespace launcher_run;
 
 // counts frames in the log, so a test can wait for them
 const char *frame_script =
@@ -39,74 +18,10 @@ const char *frame_script =
 	"int update() { frames++; if(frames == 5) log.message(\"frame 5\\n\"); return 1; }\n"
 	"int shutdown() { return 1; }\n";
 
-class LauncherRenderTest : public ::testing::Test {
+class LauncherRenderTest : public launcher_run::LauncherFixture {
 	protected:
 		void SetUp() override {
-			char pattern[] = "/tmp/velmora-launcher-render-XXXXXX";
-			ASSERT_NE(mkdtemp(pattern), nullptr);
-			root = pattern;
-			home = root + "/home";
-			mkdir(home.c_str(), 0755);
-			mkdir((root + "/data").c_str(), 0755);
-			mkdir((root + "/data/core").c_str(), 0755);
-			write_file(root + "/data/core/velmora.cpp", frame_script);
-			save = home + "/.Velmora Brisoma/";
-		}
-		void TearDown() override {
-			std::string command = "rm -rf '" + root + "'";
-			if(system(command.c_str()) != 0) ADD_FAILURE() << "can't remove " << root;
-		}
-		
-		// the launcher on the do-nothing back end; with a terminal its
-		// standard input is the slave side of a new pseudo-terminal
-		pid_t start(const std::vector<std::string> &extra, int *terminal = nullptr) {
-			std::vector<std::string> args = {
-				std::string(VELMORA_TEST_BINARY_DIR) + "/bin/launcher",
-				"-video_app", "null", "-sound_app", "null", "-data_path", root + "/",
-			};
-			args.insert(args.end(), extra.begin(), extra.end());
-			std::string slave;
-			if(terminal) {
-				*terminal = posix_openpt(O_RDWR | O_NOCTTY);
-				EXPECT_GE(*terminal, 0);
-				EXPECT_EQ(grantpt(*terminal), 0);
-				EXPECT_EQ(unlockpt(*terminal), 0);
-				slave = ptsname(*terminal);
-			}
-			pid_t pid = fork();
-			if(pid == 0) {
-				if(chdir(root.c_str()) != 0) _exit(100);
-				setenv("HOME", home.c_str(), 1);
-				setenv("DISPLAY", ":velmora-none", 1);
-				if(!slave.empty()) {
-					setsid();
-					int in = open(slave.c_str(), O_RDWR);
-					if(in < 0) _exit(102);
-					dup2(in, 0);
-				}
-				int out = open((root + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-				int err = open((root + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-				dup2(out, 1);
-				dup2(err, 2);
-				std::vector<char*> argv;
-				for(std::string &a : args) argv.push_back(&a[0]);
-				argv.push_back(nullptr);
-				execv(argv[0], argv.data());
-				_exit(101);
-			}
-			return pid;
-		}
-		
-		int finish(pid_t pid) {
-			int status = 0;
-			for(int i = 0; i < 600; i++) {
-				if(waitpid(pid, &status, WNOHANG) == pid) return status;
-				std::this_thread::sleep_for(std::chrono::milliseconds(50));
-			}
-			kill(pid, SIGKILL);
-			waitpid(pid, &status, 0);
-			ADD_FAILURE() << "the launcher did not end";
-			return status;
+			make_root("/tmp/velmora-launcher-render-XXXXXX", frame_script);
 		}
 		
 		bool run(const std::string &command) {
@@ -132,10 +47,7 @@ class LauncherRenderTest : public ::testing::Test {
 			return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 		}
 		
-		std::string log() const { return read_file(save + "log.html"); }
-		std::string out() const { return read_file(root + "/stdout"); }
 		std::string config() const { return read_file(save + "velmora.cfg"); }
-		std::string err() const { return read_file(root + "/stderr"); }
 		
 		// the value of one configuration item, "" without it
 		std::string item(const std::string &name) const {
@@ -144,10 +56,6 @@ class LauncherRenderTest : public ::testing::Test {
 			std::regex re("<item name=\"" + name + "\" type=\"[a-z]+\">([^<]*)</item>");
 			return std::regex_search(text, match, re) ? match[1].str() : std::string();
 		}
-		
-		std::string root;
-		std::string home;
-		std::string save;
 };
 
 }

@@ -3,94 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <thread>
-#include <vector>
+#include "LauncherRun.h"
 
 namespace {
 
-std::string read_file(const std::string &name) {
-	std::ifstream file(name, std::ios::binary);
-	std::stringstream s;
-	s << file.rdbuf();
-	return s.str();
-}
+using namespace launcher_run;
 
-void write_file(const std::string &name, const std::string &text) {
-	std::ofstream file(name, std::ios::binary);
-	file << text;
-}
-
-const char *system_script =
-	"int init() { return 1; }\n"
-	"int update() { return 1; }\n"
-	"int shutdown() { return 1; }\n";
-
-class LauncherSoundTest : public ::testing::Test {
+class LauncherSoundTest : public launcher_run::LauncherFixture {
 	protected:
 		void SetUp() override {
-			char pattern[] = "/tmp/velmora-sound-launcher-XXXXXX";
-			ASSERT_NE(mkdtemp(pattern), nullptr);
-			root = pattern;
-			home = root + "/home";
-			data = root + "/data/";
-			mkdir(home.c_str(), 0755);
-			mkdir(data.c_str(), 0755);
-			mkdir((data + "core").c_str(), 0755);
-			write_file(data + "core/velmora.cpp", system_script);
+			make_root("/tmp/velmora-sound-launcher-XXXXXX", idle_script);
+			environment.push_back({"ALSOFT_DRIVERS", "null"});
 			write_file(data + "w.cpp", "int init() { return 1; }\n");
-			save = home + "/.Velmora Brisoma/";
 		}
-		void TearDown() override {
-			std::string command = "rm -rf '" + root + "'";
-			if(system(command.c_str()) != 0) ADD_FAILURE() << "can't remove " << root;
-		}
-		
-		int run(const std::string &command, const char *sound_app = "null") {
-			std::vector<std::string> args = {
-				std::string(VELMORA_TEST_BINARY_DIR) + "/bin/launcher",
-				"-video_app", "null", "-sound_app", sound_app, "-data_path", root + "/", "-console_command", command,
-			};
-			pid_t pid = fork();
-			if(pid == 0) {
-				if(chdir(root.c_str()) != 0) _exit(100);
-				setenv("HOME", home.c_str(), 1);
-				setenv("DISPLAY", ":velmora-none", 1);
-				setenv("ALSOFT_DRIVERS", "null", 1);
-				int out = open((root + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-				int err = open((root + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-				dup2(out, 1);
-				dup2(err, 2);
-				std::vector<char*> argv;
-				for(std::string &a : args) argv.push_back(&a[0]);
-				argv.push_back(nullptr);
-				execv(argv[0], argv.data());
-				_exit(101);
-			}
-			int status = 0;
-			for(int i = 0; i < 600; i++) {
-				if(waitpid(pid, &status, WNOHANG) == pid) return status;
-				std::this_thread::sleep_for(std::chrono::milliseconds(50));
-			}
-			kill(pid, SIGKILL);
-			waitpid(pid, &status, 0);
-			ADD_FAILURE() << "the launcher did not end";
-			return status;
-		}
-		
-		std::string log() const { return read_file(save + "log.html"); }
-		std::string out() const { return read_file(root + "/stdout"); }
-		std::string err() const { return read_file(root + "/stderr"); }
 		
 		// the "sound" element of the saved world, as text
 		std::string saved_sound() const {
@@ -105,11 +30,6 @@ class LauncherSoundTest : public ::testing::Test {
 			if(end == std::string::npos) return "(open)";
 			return text.substr(begin, end + 8 - begin);
 		}
-		
-		std::string root;
-		std::string home;
-		std::string data;
-		std::string save;
 };
 
 bool exited_with(int status, int code) {

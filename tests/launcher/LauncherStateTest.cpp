@@ -4,39 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
-#include <chrono>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <thread>
-#include <vector>
+#include "LauncherRun.h"
 
 namespace {
 
-std::string read_file(const std::string &name) {
-	std::ifstream file(name, std::ios::binary);
-	std::stringstream s;
-	s << file.rdbuf();
-	return s.str();
-}
-
-void write_file(const std::string &name, const std::string &text) {
-	std::ofstream file(name, std::ios::binary);
-	file << text;
-}
-
-bool exists(const std::string &name) {
-	struct stat st;
-	return stat(name.c_str(), &st) == 0;
-}
+using namespace launcher_run;
 
 unsigned int crc_of(const std::string &data) {
 	return (unsigned int)crc32(0L, (const Bytef*)data.data(), (uInt)data.size());
@@ -53,66 +27,15 @@ std::string framed(const std::string &body) {
 	return body + le32(crc_of(body));
 }
 
-class LauncherStateTest : public ::testing::Test {
+class LauncherStateTest : public launcher_run::LauncherFixture {
 	protected:
 		void SetUp() override {
-			char pattern[] = "/tmp/velmora-state-XXXXXX";
-			ASSERT_NE(mkdtemp(pattern), nullptr);
-			root = pattern;
-			home = root + "/home";
-			data = root + "/data/";
-			mkdir(home.c_str(), 0755);
-			mkdir(data.c_str(), 0755);
-			mkdir((data + "core").c_str(), 0755);
-			write_file(data + "core/velmora.cpp", "int init() { return 1; }\nint update() { return 1; }\nint shutdown() { return 1; }\n");
+			make_root("/tmp/velmora-state-XXXXXX", idle_script);
 			write_file(data + "w.cpp", "int init() { return 1; }\n");
 			write_file(data + "w.world", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<world version=\"1.09\">\n</world>\n");
-			save = home + "/.Velmora Brisoma/";
 			state = save + "save/quicksave.save";
 		}
-		void TearDown() override {
-			std::string command = "rm -rf '" + root + "'";
-			if(system(command.c_str()) != 0) ADD_FAILURE() << "can't remove " << root;
-		}
 		
-		int run(const std::string &command) {
-			std::vector<std::string> args = {
-				std::string(VELMORA_TEST_BINARY_DIR) + "/bin/launcher",
-				"-video_app", "null", "-sound_app", "null", "-data_path", root + "/", "-console_command", command,
-			};
-			pid_t pid = fork();
-			if(pid == 0) {
-				if(chdir(root.c_str()) != 0) _exit(100);
-				setenv("HOME", home.c_str(), 1);
-				setenv("DISPLAY", ":velmora-none", 1);
-				int out = open((root + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-				int err = open((root + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-				dup2(out, 1);
-				dup2(err, 2);
-				std::vector<char*> argv;
-				for(std::string &a : args) argv.push_back(&a[0]);
-				argv.push_back(nullptr);
-				execv(argv[0], argv.data());
-				_exit(101);
-			}
-			int status = 0;
-			for(int i = 0; i < 600; i++) {
-				if(waitpid(pid, &status, WNOHANG) == pid) return status;
-				std::this_thread::sleep_for(std::chrono::milliseconds(50));
-			}
-			kill(pid, SIGKILL);
-			waitpid(pid, &status, 0);
-			ADD_FAILURE() << "the launcher did not end";
-			return status;
-		}
-		
-		std::string log() const { return read_file(save + "log.html"); }
-		std::string err() const { return read_file(root + "/stderr"); }
-		
-		std::string root;
-		std::string home;
-		std::string data;
-		std::string save;
 		std::string state;
 };
 

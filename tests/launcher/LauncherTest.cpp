@@ -3,33 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <thread>
-#include <vector>
+#include "LauncherRun.h"
 
 namespace {
 
-std::string read_file(const std::string &name) {
-	std::ifstream file(name, std::ios::binary);
-	std::stringstream s;
-	s << file.rdbuf();
-	return s.str();
-}
-
-void write_file(const std::string &name, const std::string &text) {
-	std::ofstream file(name, std::ios::binary);
-	file << text;
-}
+using namespace launcher_run;
 
 const char *demo_script =
 	"int frames;\n"
@@ -37,76 +15,15 @@ const char *demo_script =
 	"int update() { if(frames == 2) log.message(\"script update %d\\n\",frames); frames++; return 1; }\n"
 	"int shutdown() { log.message(\"script shutdown\\n\"); return 1; }\n";
 
-class LauncherTest : public ::testing::Test {
+class LauncherTest : public launcher_run::LauncherFixture {
 	protected:
 		void SetUp() override {
-			char pattern[] = "/tmp/velmora-launcher-XXXXXX";
-			ASSERT_NE(mkdtemp(pattern), nullptr);
-			root = pattern;
-			home = root + "/home";
-			mkdir(home.c_str(), 0755);
-			mkdir((root + "/data").c_str(), 0755);
-			mkdir((root + "/data/core").c_str(), 0755);
-			write_file(root + "/data/core/velmora.cpp", demo_script);
-			save = home + "/.Velmora Brisoma/";
-		}
-		void TearDown() override {
-			std::string command = "rm -rf '" + root + "'";
-			if(system(command.c_str()) != 0) ADD_FAILURE() << "can't remove " << root;
-		}
-		
-		// starts the launcher with the test's home and data; the working
-		// directory is the test's root, which must not matter
-		pid_t start(const std::vector<std::string> &extra) {
-			std::vector<std::string> args = {
-				launcher(), "-video_app", "null", "-sound_app", "null", "-data_path", root + "/",
-			};
-			args.insert(args.end(), extra.begin(), extra.end());
-			pid_t pid = fork();
-			if(pid == 0) {
-				if(chdir(root.c_str()) != 0) _exit(100);
-				setenv("HOME", home.c_str(), 1);
-				setenv("DISPLAY", ":velmora-none", 1);
-				int out = open((root + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-				int err = open((root + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-				dup2(out, 1);
-				dup2(err, 2);
-				std::vector<char*> argv;
-				for(std::string &a : args) argv.push_back(&a[0]);
-				argv.push_back(nullptr);
-				execv(argv[0], argv.data());
-				_exit(101);
-			}
-			return pid;
-		}
-		
-		int finish(pid_t pid) {
-			int status = 0;
-			// a hung launcher fails the test instead of the whole run
-			for(int i = 0; i < 600; i++) {
-				if(waitpid(pid, &status, WNOHANG) == pid) return status;
-				std::this_thread::sleep_for(std::chrono::milliseconds(50));
-			}
-			kill(pid, SIGKILL);
-			waitpid(pid, &status, 0);
-			ADD_FAILURE() << "the launcher did not end";
-			return status;
+			make_root("/tmp/velmora-launcher-XXXXXX", demo_script);
 		}
 		
 		int run(const std::vector<std::string> &extra) {
 			return finish(start(extra));
 		}
-		
-		static std::string launcher() {
-			return std::string(VELMORA_TEST_BINARY_DIR) + "/bin/launcher";
-		}
-		
-		std::string log() const { return read_file(save + "log.html"); }
-		std::string err() const { return read_file(root + "/stderr"); }
-		
-		std::string root;
-		std::string home;
-		std::string save;
 };
 
 bool exited_with(int status, int code) {

@@ -4,6 +4,7 @@
 #include <stdint.h>
 
 #include "render/opengl/GLExt.h"
+#include "render/opengl/GLMeshBuffers.h"
 #include "render/opengl/GLMesh.h"
 #include "render/opengl/GLWrapper.h"
 
@@ -91,16 +92,8 @@ void GLMesh::destroy() {
 }
 
 void GLMesh::flush() {
-	GLint vao = 0;
-	GLint array = 0;
-	GLint element = 0;
-	dlglGetIntegerv(GL_VERTEX_ARRAY_BINDING,&vao);
-	dlglGetIntegerv(GL_ARRAY_BUFFER_BINDING,&array);
-	dlglGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING,&element);
+	GLMeshBindings keep;
 	if(vao_id == 0) create_mesh();
-	glBindVertexArray((GLuint)vao);
-	glBindBuffer(GL_ARRAY_BUFFER,(GLuint)array);
-	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER,(GLuint)element);
 }
 
 void GLMesh::setTessellation(int mode) {
@@ -114,17 +107,7 @@ int GLMesh::getTessellation() const {
 /*
  */
 void GLMesh::create_mesh() {
-	num_vertex = 0;
-	num_indices = 0;
-	for(int i = 0; i < gl_surfaces.size(); i++) {
-		GLSurface &s = gl_surfaces[i];
-		s.num_vertex = surfaces[i].num_vertex;
-		s.num_indices = surfaces[i].num_triangles * 3;
-		s.base_vertex = num_vertex;
-		s.indices_offset = num_indices;
-		num_vertex += s.num_vertex;
-		num_indices += s.num_indices;
-	}
+	glMeshLayoutSurfaces(gl_surfaces,surfaces,num_vertex,num_indices);
 	if(num_vertex == 0) return;
 	
 	RenderVertex *vertex = new RenderVertex[num_vertex];
@@ -134,26 +117,8 @@ void GLMesh::create_mesh() {
 		Mesh::create_mesh(&surfaces[i],vertex + s.base_vertex,indices + s.indices_offset,s.base_vertex);
 	}
 	
-	glGenBuffers(1,&vertex_id);
-	glBindBuffer(GL_ARRAY_BUFFER,vertex_id);
-	glBufferData(GL_ARRAY_BUFFER,(GLsizeiptr)num_vertex * VERTEX_SIZE,vertex,GL_STATIC_DRAW);
-	glBindBuffer(GL_ARRAY_BUFFER,0);
-	
-	glGenBuffers(1,&indices_id);
-	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER,indices_id);
-	if(num_vertex > MAX_SHORT_VERTEX) {
-		indices_type = GL_UNSIGNED_INT;
-		glBufferData(GL_ELEMENT_ARRAY_BUFFER,(GLsizeiptr)num_indices * 4,indices,GL_STATIC_DRAW);
-		for(int i = 0; i < gl_surfaces.size(); i++) gl_surfaces[i].indices_offset *= 4;
-	} else {
-		indices_type = GL_UNSIGNED_SHORT;
-		unsigned short *shorts = new unsigned short[(num_indices > 0) ? num_indices : 1];
-		for(int i = 0; i < num_indices; i++) shorts[i] = (unsigned short)indices[i];
-		glBufferData(GL_ELEMENT_ARRAY_BUFFER,(GLsizeiptr)num_indices * 2,shorts,GL_STATIC_DRAW);
-		delete [] shorts;
-		for(int i = 0; i < gl_surfaces.size(); i++) gl_surfaces[i].indices_offset *= 2;
-	}
-	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER,0);
+	int index_size = glMeshCreateBuffers(vertex,num_vertex,VERTEX_SIZE,indices,num_indices,vertex_id,indices_id,indices_type);
+	for(int i = 0; i < gl_surfaces.size(); i++) gl_surfaces[i].indices_offset *= index_size;
 	
 	glGenVertexArrays(1,&vao_id);
 	glBindVertexArray(vao_id);
