@@ -1,6 +1,10 @@
 /* Object: the body it carries.
  */
 
+#include <cstring>
+
+#include "base/Log.h"
+#include "base/String.h"
 #include "engine/Engine.h"
 #include "math/BoundFrustum.h"
 #include "objects/Object.h"
@@ -8,19 +12,370 @@
 #include "objects/ObjectImpostor.h"
 #include "objects/ObjectSurface.h"
 #include "physics/Body.h"
+#include "game/Property.h"
+#include "game/PropertyManager.h"
+#include "render/materials/Material.h"
+#include "render/materials/MaterialManager.h"
+#include "world/WorldSector.h"
 
 /*
  */
-Object::Object(int type) : Node(type), body(0), render_distance(0.0f), impostor(0) {
+Object::Object(int type) : Node(type), body(0), render_distance(0.0f), impostor(0),
+	lod_used(0), lod_object(0), min_distance(-1e8f), max_distance(1e8f) {
 	
 }
 
 Object::~Object() {
 	delete body;
 	delete impostor;
+	release_surfaces();
+	for(int i = 0; i < surface_records.size(); i++) delete surface_records[i];
+}
+
+/* What the records own or hold elsewhere: inherited copies, sector
+ * registrations, object decals. Shared by the destructor and a rebuild of
+ * the surfaces, so a dynamic mesh that rebuilds leaves nothing dangling.
+ */
+void Object::release_surfaces() {
+	for(int i = 0; i < surfaces.size(); i++) {
+		Surface &s = surfaces[i];
+		if(s.material_inherited) delete s.material;
+		if(s.property_inherited) delete s.property;
+		s.material_inherited = 0;
+		s.property_inherited = 0;
+		s.material = 0;
+		s.property = 0;
+		WorldSector *sector = s.sector;
+		s.sector = 0;
+		if(sector) sector->removeObjectSurface(this,i);
+	}
 	// each decal takes itself out of the list
 	while(decals.size()) delete decals[decals.size() - 1];
+}
+
+/******************************************************************************\
+*
+* Surfaces
+*
+\******************************************************************************/
+
+/*
+ */
+Object::Surface::Surface() {
+	reset();
+}
+
+void Object::Surface::reset() {
+	enabled = 1;
+	hidden = 0;
+	parent = -1;
+	flags = FLAG_ALL;
+	light_mask = -1;
+	decal_mask = -1;
+	intersection_mask = -1;
+	collision_mask = -1;
+	reflection_mask = -1;
+	lod_min_parent = 1;
+	lod_max_parent = 1;
+	lod_min_distance = -1e8f;
+	lod_max_distance = 1e8f;
+	lod_enabled = 1;
+	material_inherited = 0;
+	property_inherited = 0;
+	material = 0;
+	property = 0;
+	sector = 0;
+}
+
+int Object::findSurface(const char *name) const {
+	if(name == 0) return -1;
+	for(int i = 0; i < getNumSurfaces(); i++) {
+		const char *n = getSurfaceName(i);
+		if(n && strcmp(n,name) == 0) return i;
+	}
+	return -1;
+}
+
+/*
+ */
+void Object::update_surfaces() {
+	release_surfaces();
+	lod_used = 0;
+	lod_object = 0;
+	min_distance = -1e8f;
+	max_distance = 1e8f;
+	int num = getNumSurfaces();
+	if(num < 0) num = 0;
+	if(num > 32767) num = 32767;
+	surfaces.resize(num);
+	for(int i = 0; i < num; i++) surfaces[i].reset();
+	// render records are refreshed on the next request
 	for(int i = 0; i < surface_records.size(); i++) delete surface_records[i];
+	surface_records.clear();
+}
+
+#define SURFACE_SET(FIELD,VALUE) \
+	if(surface < 0 || surface >= surfaces.size()) return; \
+	surfaces[surface].FIELD = VALUE;
+#define SURFACE_GET(FIELD,DEFAULT) \
+	if(surface < 0 || surface >= surfaces.size()) return DEFAULT; \
+	return surfaces[surface].FIELD;
+
+void Object::setEnabled(int enable,int surface) { SURFACE_SET(enabled,(unsigned char)(enable != 0)) }
+int Object::isEnabled(int surface) const { SURFACE_GET(enabled,0) }
+void Object::setHidden(int hidden,int surface) { SURFACE_SET(hidden,(unsigned char)(hidden != 0)) }
+int Object::isHidden(int surface) const { SURFACE_GET(hidden,0) }
+void Object::setLightMask(int mask,int surface) { SURFACE_SET(light_mask,mask) }
+int Object::getLightMask(int surface) const { SURFACE_GET(light_mask,-1) }
+void Object::setDecalMask(int mask,int surface) { SURFACE_SET(decal_mask,mask) }
+int Object::getDecalMask(int surface) const { SURFACE_GET(decal_mask,-1) }
+void Object::setIntersectionMask(int mask,int surface) { SURFACE_SET(intersection_mask,mask) }
+int Object::getIntersectionMask(int surface) const { SURFACE_GET(intersection_mask,0) }
+void Object::setCollisionMask(int mask,int surface) { SURFACE_SET(collision_mask,mask) }
+int Object::getCollisionMask(int surface) const { SURFACE_GET(collision_mask,-1) }
+void Object::setReflectionMask(int mask,int surface) { SURFACE_SET(reflection_mask,mask) }
+int Object::getReflectionMask(int surface) const { SURFACE_GET(reflection_mask,1) }
+int Object::getSurfaceFlags(int surface) const { SURFACE_GET(flags,0) }
+int Object::isLodEnabled(int surface) const { SURFACE_GET(lod_enabled,1) }
+WorldSector *Object::getWorldSector(int surface) const { SURFACE_GET(sector,0) }
+void Object::setWorldSector(WorldSector *sector,int surface) { SURFACE_SET(sector,sector) }
+int Object::getLodMinParent(int surface) const { SURFACE_GET(lod_min_parent,1) }
+int Object::getLodMaxParent(int surface) const { SURFACE_GET(lod_max_parent,1) }
+float Object::getLodMinDistance(int surface) const { SURFACE_GET(lod_min_distance,-1e8f) }
+float Object::getLodMaxDistance(int surface) const { SURFACE_GET(lod_max_distance,1e8f) }
+Material *Object::getMaterial(int surface) const { SURFACE_GET(material,0) }
+int Object::isMaterialInherited(int surface) const { SURFACE_GET(material_inherited,0) }
+Property *Object::getProperty(int surface) const { SURFACE_GET(property,0) }
+int Object::isPropertyInherited(int surface) const { SURFACE_GET(property_inherited,0) }
+
+/* A parent outside the surface list would send the level-of-detail chain
+ * outside it too.
+ */
+void Object::setParent(int parent,int surface) {
+	if(surface < 0 || surface >= surfaces.size()) return;
+	if(parent < -1 || parent >= surfaces.size()) {
+		Log::warning("Object::setParent(): bad parent surface %d\n",parent);
+		parent = -1;
+	}
+	surfaces[surface].parent = parent;
+}
+
+int Object::getParent(int surface) const { SURFACE_GET(parent,-1) }
+
+void Object::set_flag(int flag,int enable,int surface) {
+	if(surface < 0 || surface >= surfaces.size()) return;
+	if(enable) surfaces[surface].flags |= flag;
+	else surfaces[surface].flags &= ~flag;
+}
+
+int Object::get_flag(int flag,int surface) const {
+	if(surface < 0 || surface >= surfaces.size()) return (flag == FLAG_INTERSECTION) ? 0 : 1;
+	return (surfaces[surface].flags & flag) != 0;
+}
+
+int Object::getIntersection(int surface) const {
+	return get_flag(FLAG_INTERSECTION,surface);
+}
+
+/******************************************************************************\
+*
+* Levels of detail
+*
+\******************************************************************************/
+
+/*
+ */
+void Object::setLodMinParent(int parent,int surface) {
+	if(surface < 0 || surface >= surfaces.size()) return;
+	if(parent < 0) parent = 0;
+	if(parent > 32767) parent = 32767;
+	surfaces[surface].lod_min_parent = (short)parent;
+	update_lods();
+}
+
+void Object::setLodMaxParent(int parent,int surface) {
+	if(surface < 0 || surface >= surfaces.size()) return;
+	if(parent < 0) parent = 0;
+	if(parent > 32767) parent = 32767;
+	surfaces[surface].lod_max_parent = (short)parent;
+	update_lods();
+}
+
+void Object::setLodMinDistance(float distance,int surface) {
+	if(surface < 0 || surface >= surfaces.size()) return;
+	surfaces[surface].lod_min_distance = distance;
+	update_lods();
+}
+
+void Object::setLodMaxDistance(float distance,int surface) {
+	if(surface < 0 || surface >= surfaces.size()) return;
+	surfaces[surface].lod_max_distance = distance;
+	update_lods();
+}
+
+void Object::update_lods() {
+	lod_used = 0;
+	lod_object = 1;
+	float min = 1e8f;
+	float max = -1e8f;
+	for(int i = 0; i < surfaces.size(); i++) {
+		const Surface &s = surfaces[i];
+		if(s.lod_min_distance != -1e8f || s.lod_max_distance != 1e8f) lod_used = 1;
+		if(s.lod_min_parent != 1 || s.lod_max_parent != 1) lod_object = 0;
+		if(min > s.lod_min_distance) min = s.lod_min_distance;
+		if(max < s.lod_max_distance) max = s.lod_max_distance;
+	}
+	if(lod_object) {
+		min_distance = min;
+		max_distance = max;
+	} else {
+		min_distance = -1e8f;
+		max_distance = 1e8f;
+	}
+}
+
+float Object::getMinDistance() const {
+	return lod_object ? min_distance : -1e8f;
+}
+
+float Object::getMaxDistance() const {
+	return lod_object ? max_distance : 1e8f;
+}
+
+/******************************************************************************\
+*
+* Materials and properties
+*
+\******************************************************************************/
+
+/*
+ */
+void Object::setMaterial(const char *name,int surface) {
+	if(surface < 0 || surface >= surfaces.size()) return;
+	Surface &s = surfaces[surface];
+	if(s.material_inherited) delete s.material;
+	s.material_inherited = 0;
+	s.material = (name && engine.material_manager) ? engine.material_manager->findMaterial(name) : 0;
+	if(s.material == 0 && name) Log::error("Object::setMaterial(): can't find \"%s\" material\n",name);
+}
+
+void Object::setMaterial(const char *name,const char *pattern) {
+	Material *material = (name && engine.material_manager) ? engine.material_manager->findMaterial(name) : 0;
+	if(material == 0 && name) {
+		Log::error("Object::setMaterial(): can't find \"%s\" material\n",name);
+		return;
+	}
+	for(int i = 0; i < surfaces.size(); i++) {
+		const char *surface_name = getSurfaceName(i);
+		if(pattern == 0 || String::match(pattern,surface_name ? surface_name : "") == 0) continue;
+		Surface &s = surfaces[i];
+		if(s.material_inherited) delete s.material;
+		s.material_inherited = 0;
+		s.material = material;
+	}
+}
+
+const char *Object::getMaterialName(int surface) const {
+	Material *material = getMaterial(surface);
+	return material ? material->getName() : 0;
+}
+
+Material *Object::getMaterialInherit(int surface) {
+	if(surface < 0 || surface >= surfaces.size()) return 0;
+	Surface &s = surfaces[surface];
+	if(s.material_inherited) return s.material;
+	if(s.material == 0) return 0;
+	s.material = s.material->inherit(0);
+	s.material_inherited = 1;
+	return s.material;
+}
+
+void Object::setProperty(const char *name,int surface) {
+	if(surface < 0 || surface >= surfaces.size()) return;
+	Surface &s = surfaces[surface];
+	if(s.property_inherited) delete s.property;
+	s.property_inherited = 0;
+	s.property = (name && engine.property_manager) ? engine.property_manager->findProperty(name) : 0;
+	if(s.property == 0 && name) Log::error("Object::setProperty(): can't find \"%s\" property\n",name);
+}
+
+void Object::setProperty(const char *name,const char *pattern) {
+	Property *property = (name && engine.property_manager) ? engine.property_manager->findProperty(name) : 0;
+	if(property == 0 && name) {
+		Log::error("Object::setProperty(): can't find \"%s\" property\n",name);
+		return;
+	}
+	for(int i = 0; i < surfaces.size(); i++) {
+		const char *surface_name = getSurfaceName(i);
+		if(pattern == 0 || String::match(pattern,surface_name ? surface_name : "") == 0) continue;
+		Surface &s = surfaces[i];
+		if(s.property_inherited) delete s.property;
+		s.property_inherited = 0;
+		s.property = property;
+	}
+}
+
+const char *Object::getPropertyName(int surface) const {
+	Property *property = getProperty(surface);
+	return property ? property->getName() : 0;
+}
+
+Property *Object::getPropertyInherit(int surface) {
+	if(surface < 0 || surface >= surfaces.size()) return 0;
+	Surface &s = surfaces[surface];
+	if(s.property_inherited) return s.property;
+	if(s.property == 0) return 0;
+	s.property = s.property->inherit(0);
+	s.property_inherited = 1;
+	return s.property;
+}
+
+/* Only the material itself and its direct children (inherited copies among
+ * them) are recognised.
+ */
+void Object::clearObjectMaterial(Material *material) {
+	if(material == 0) return;
+	for(Set<Node*>::Iterator it = Node::instances.begin(); it != Node::instances.end(); ++it) {
+		Node *node = it->key;
+		if(node->getType() < Node::OBJECT_BEGIN || node->getType() > Node::OBJECT_END) continue;
+		Object *object = static_cast<Object*>(node);
+		for(int i = 0; i < object->surfaces.size(); i++) {
+			Material *m = object->surfaces[i].material;
+			if(m && (m == material || m->getParent() == material)) object->setMaterial((const char*)0,i);
+			for(int j = 0; j < object->getNumObjectDecals(i); j++) {
+				ObjectDecal *decal = object->getObjectDecal(j,i);
+				Material *d = decal->getMaterial();
+				if(d && (d == material || d->getParent() == material)) decal->setMaterial(0);
+			}
+		}
+	}
+}
+
+void Object::clearObjectProperty(Property *property) {
+	if(property == 0) return;
+	for(Set<Node*>::Iterator it = Node::instances.begin(); it != Node::instances.end(); ++it) {
+		Node *node = it->key;
+		if(node->getType() < Node::OBJECT_BEGIN || node->getType() > Node::OBJECT_END) continue;
+		Object *object = static_cast<Object*>(node);
+		for(int i = 0; i < object->surfaces.size(); i++) {
+			Property *p = object->surfaces[i].property;
+			if(p && (p == property || p->getParent() == property)) object->setProperty((const char*)0,i);
+		}
+	}
+}
+
+void Object::clearObjectReflections() {
+	for(Set<Node*>::Iterator it = Node::instances.begin(); it != Node::instances.end(); ++it) {
+		Node *node = it->key;
+		if(node->getType() < Node::OBJECT_BEGIN || node->getType() > Node::OBJECT_END) continue;
+		Object *object = static_cast<Object*>(node);
+		for(int i = 0; i < object->surfaces.size(); i++) {
+			Material *m = object->surfaces[i].material;
+			if(m == 0) continue;
+			m->setReflection2DTexture(0);
+			m->setReflectionCubeTexture(0);
+		}
+	}
 }
 
 void Object::setBody(Body *b) {

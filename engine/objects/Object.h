@@ -35,17 +35,129 @@ class VELMORA_API Object : public Node {
 		// surfaces, with the per-surface settings the world's queries read;
 		// an object class overrides them with its own surfaces
 		using Node::isEnabled;
+		using Node::setEnabled;
+		using Node::getParent;
+		using Node::setParent;
 		using Node::getProperty;
+		using Node::setProperty;
+		using Node::getPropertyName;
 		virtual int getNumSurfaces() const { return 0; }
 		virtual const char *getSurfaceName(int surface) const { return 0; }
-		virtual int isEnabled(int surface) const { return 0; }
-		virtual int getIntersection(int surface) const { return 0; }
-		virtual int getIntersectionMask(int surface) const { return 0; }
-		virtual Material *getMaterial(int surface) const { return 0; }
-		virtual Property *getProperty(int surface) const { return 0; }
-		virtual int isLodEnabled(int surface) const { return 1; }
+		// the first surface of that exact name, -1 when none
+		virtual int findSurface(const char *name) const;
+		
+		// the settings of one surface
+		struct Surface {
+			Surface();
+			void reset();
+			unsigned char enabled;
+			unsigned char hidden;
+			int parent;
+			int flags;
+			int light_mask;
+			int decal_mask;
+			int intersection_mask;
+			int collision_mask;
+			int reflection_mask;
+			short lod_min_parent;
+			short lod_max_parent;
+			float lod_min_distance;
+			float lod_max_distance;
+			unsigned char lod_enabled;
+			unsigned char material_inherited;
+			unsigned char property_inherited;
+			Material *material;
+			Property *property;
+			WorldSector *sector;
+		};
+		enum {
+			FLAG_DECAL = 1 << 0,
+			FLAG_CAST_SHADOW = 1 << 1,
+			FLAG_RECEIVE_SHADOW = 1 << 2,
+			FLAG_CAST_WORLD_SHADOW = 1 << 3,
+			FLAG_RECEIVE_WORLD_SHADOW = 1 << 4,
+			FLAG_INTERSECTION = 1 << 5,
+			FLAG_COLLISION = 1 << 6,
+			FLAG_ALL = 127,
+		};
+		
+		// a subclass runs it whenever its surface count may have changed:
+		// every surface goes back to its defaults
+		void update_surfaces();
+		// the number of settings records; getNumSurfaces after update_surfaces
+		int getNumSurfaceRecords() const { return surfaces.size(); }
+		
+		// per-surface settings; indices outside the records are ignored by
+		// setters and read as defaults by getters
+		void setEnabled(int enable,int surface);
+		virtual int isEnabled(int surface) const;
+		void setHidden(int hidden,int surface);
+		int isHidden(int surface) const;
+		void setParent(int parent,int surface);
+		int getParent(int surface) const;
+		void setDecal(int enable,int surface) { set_flag(FLAG_DECAL,enable,surface); }
+		int getDecal(int surface) const { return get_flag(FLAG_DECAL,surface); }
+		void setCastShadow(int enable,int surface) { set_flag(FLAG_CAST_SHADOW,enable,surface); }
+		int getCastShadow(int surface) const { return get_flag(FLAG_CAST_SHADOW,surface); }
+		void setReceiveShadow(int enable,int surface) { set_flag(FLAG_RECEIVE_SHADOW,enable,surface); }
+		int getReceiveShadow(int surface) const { return get_flag(FLAG_RECEIVE_SHADOW,surface); }
+		void setCastWorldShadow(int enable,int surface) { set_flag(FLAG_CAST_WORLD_SHADOW,enable,surface); }
+		int getCastWorldShadow(int surface) const { return get_flag(FLAG_CAST_WORLD_SHADOW,surface); }
+		void setReceiveWorldShadow(int enable,int surface) { set_flag(FLAG_RECEIVE_WORLD_SHADOW,enable,surface); }
+		int getReceiveWorldShadow(int surface) const { return get_flag(FLAG_RECEIVE_WORLD_SHADOW,surface); }
+		void setIntersection(int enable,int surface) { set_flag(FLAG_INTERSECTION,enable,surface); }
+		virtual int getIntersection(int surface) const;
+		void setCollision(int enable,int surface) { set_flag(FLAG_COLLISION,enable,surface); }
+		int getCollision(int surface) const { return get_flag(FLAG_COLLISION,surface); }
+		int getSurfaceFlags(int surface) const;
+		void setLightMask(int mask,int surface);
+		int getLightMask(int surface) const;
+		void setDecalMask(int mask,int surface);
+		int getDecalMask(int surface) const;
+		void setIntersectionMask(int mask,int surface);
+		virtual int getIntersectionMask(int surface) const;
+		void setCollisionMask(int mask,int surface);
+		int getCollisionMask(int surface) const;
+		void setReflectionMask(int mask,int surface);
+		
+		// levels of detail; a negative parent is stored as 0
+		void setLodMinParent(int parent,int surface);
+		int getLodMinParent(int surface) const;
+		void setLodMaxParent(int parent,int surface);
+		int getLodMaxParent(int surface) const;
+		void setLodMinDistance(float distance,int surface);
+		float getLodMinDistance(int surface) const;
+		void setLodMaxDistance(float distance,int surface);
+		float getLodMaxDistance(int surface) const;
+		int isLodUsed() const { return lod_used; }
+		int isLodObject() const { return lod_object; }
+		virtual float getMinDistance() const;
+		virtual float getMaxDistance() const;
+		
+		// materials and properties: library ones are shared, an inherited
+		// copy belongs to this surface of this object
+		void setMaterial(const char *name,int surface);
+		void setMaterial(const char *name,const char *pattern);
+		virtual Material *getMaterial(int surface) const;
+		const char *getMaterialName(int surface) const;
+		int isMaterialInherited(int surface) const;
+		Material *getMaterialInherit(int surface);
+		void setProperty(const char *name,int surface);
+		void setProperty(const char *name,const char *pattern);
+		virtual Property *getProperty(int surface) const;
+		const char *getPropertyName(int surface) const;
+		int isPropertyInherited(int surface) const;
+		Property *getPropertyInherit(int surface);
+		
+		// run before a material or property goes: no surface may keep it
+		// or a direct child of it
+		static void clearObjectMaterial(Material *material);
+		static void clearObjectProperty(Property *property);
+		static void clearObjectReflections();
+		
+		virtual int isLodEnabled(int surface) const;
 		// the sector of a surface, for objects filed surface by surface
-		virtual void setWorldSector(WorldSector *sector,int surface) { }
+		virtual void setWorldSector(WorldSector *sector,int surface);
 		// chooses the levels of detail for a viewer position, of every
 		// surface or of one
 		virtual void updateLods(const vec3 &position) { }
@@ -53,8 +165,8 @@ class VELMORA_API Object : public Node {
 		
 		// what the renderer reads per surface: the sector holding the
 		// surface (null when none), the reflection mask, the world bounds
-		virtual WorldSector *getWorldSector(int surface) const { return 0; }
-		virtual int getReflectionMask(int surface) const { return 1; }
+		virtual WorldSector *getWorldSector(int surface) const;
+		virtual int getReflectionMask(int surface) const;
 		virtual const BoundBox &getWorldBoundBox(int surface) const { return getWorldBoundBox(); }
 		virtual const BoundSphere &getWorldBoundSphere(int surface) const { return getWorldBoundSphere(); }
 		using Node::getWorldBoundBox;
@@ -103,12 +215,25 @@ class VELMORA_API Object : public Node {
 		// the nearest hit: point, interpolated normal and texture coordinates
 		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec3 &normal,vec4 &texcoord,int surface) const { return 0; }
 		
+	protected:
+		// recomputes the level-of-detail summary of the surfaces
+		void update_lods();
+		
 	private:
+		void set_flag(int flag,int enable,int surface);
+		int get_flag(int flag,int surface) const;
+		void release_surfaces();
+		
 		Body *body;
 		float render_distance;
 		ObjectImpostor *impostor;
 		Vector<ObjectSurface*> surface_records;
 		Vector<ObjectDecal*> decals;
+		unsigned char lod_used;
+		unsigned char lod_object;
+		float min_distance;
+		float max_distance;
+		Vector<Surface> surfaces;
 };
 
 #endif /* __VELMORA_OBJECT_H__ */

@@ -28,6 +28,7 @@ class VELMORA_API ObjectDecal : public Allocator<ObjectDecal,64> {
 		Object *getObject() const { return object; }
 		int getSurface() const { return surface; }
 		Material *getMaterial() const { return material; }
+		void setMaterial(Material *m) { material = m; }
 		
 		// cached for the last pass asked
 		Shader *getShader(int pass);
