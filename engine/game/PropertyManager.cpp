@@ -40,6 +40,7 @@ PropertyManager::~PropertyManager() {
 
 void PropertyManager::release_property(Property *property) {
 	Node::clearNodeProperty(property);
+	Object::clearObjectProperty(property);
 }
 
 /******************************************************************************\

@@ -269,3 +269,29 @@ TEST_F(ObjectTest,PropertiesByIndexPatternAndInheritance) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ObjectTest,ManagersClearSurfacesBeforeTheyDelete) {
+	ASSERT_EQ(engine.material_manager->inheritMaterial("wood",engine.material_manager->getLibraryName(0),"oak"),1);
+	NamedObject object({ "a", "b", "c" });
+	object.setMaterial("oak",0);
+	object.setMaterial("wood",1);
+	ASSERT_NE(object.getMaterialInherit(0),nullptr);
+	EXPECT_EQ(engine.material_manager->removeMaterial("oak"),1);
+	EXPECT_EQ(object.getMaterial(0),nullptr);
+	EXPECT_EQ(object.getMaterial(1),find("wood"));
+	object.setMaterial("stone",2);
+	EXPECT_EQ(engine.material_manager->clear(engine.material_manager->getLibraryName(0)),1);
+	EXPECT_EQ(object.getMaterial(1),nullptr);
+	EXPECT_EQ(object.getMaterial(2),nullptr);
+	
+	Property *crate = addTestProperty("crate");
+	ASSERT_NE(crate,nullptr);
+	object.setProperty("crate",0);
+	ASSERT_NE(object.getPropertyInherit(0),nullptr);
+	EXPECT_EQ(engine.property_manager->clear(engine.property_manager->getLibraryName(0)),1);
+	EXPECT_EQ(object.getProperty(0),nullptr);
+}
+
+} // namespace

@@ -69,7 +69,10 @@ MaterialManager::~MaterialManager() {
 	RenderState::setMaterialHooks(0);
 	for(int i = libraries.size() - 1; i >= 0; i--) {
 		Library *library = libraries[i];
-		for(int j = library->materials.size() - 1; j >= 0; j--) delete library->materials[j];
+		for(int j = library->materials.size() - 1; j >= 0; j--) {
+			Object::clearObjectMaterial(library->materials[j]);
+			delete library->materials[j];
+		}
 		delete library;
 	}
 	libraries.destroy();
@@ -208,6 +211,7 @@ int MaterialManager::clear(const char *name) {
 	for(int i = library->materials.size() - 1; i >= 0; i--) {
 		Material *material = library->materials[i];
 		material_map.remove(String(material->getName()));
+		Object::clearObjectMaterial(material);
 		delete material;
 	}
 	delete library;
@@ -502,6 +506,7 @@ void MaterialManager::remove_material(Material *material) {
 	int b = findMaterialLibrary(material);
 	libraries[b]->materials.remove(findLibraryMaterial(b,material),1);
 	material_map.remove(String(material->getName()));
+	Object::clearObjectMaterial(material);
 	delete material;
 }
 
