@@ -136,7 +136,10 @@ int Object::getCollisionMask(int surface) const { SURFACE_GET(collision_mask,-1)
 void Object::setReflectionMask(int mask,int surface) { SURFACE_SET(reflection_mask,mask) }
 int Object::getReflectionMask(int surface) const { SURFACE_GET(reflection_mask,1) }
 int Object::getSurfaceFlags(int surface) const { SURFACE_GET(flags,0) }
-int Object::isLodEnabled(int surface) const { SURFACE_GET(lod_enabled,1) }
+int Object::isLodEnabled(int surface) const {
+	if(lod_used == 0 || surface < 0 || surface >= surfaces.size()) return 1;
+	return surfaces[surface].lod_enabled;
+}
 WorldSector *Object::getWorldSector(int surface) const { SURFACE_GET(sector,0) }
 void Object::setWorldSector(WorldSector *sector,int surface) { SURFACE_SET(sector,sector) }
 int Object::getLodMinParent(int surface) const { SURFACE_GET(lod_min_parent,1) }
@@ -232,6 +235,69 @@ void Object::update_lods() {
 		min_distance = -1e8f;
 		max_distance = 1e8f;
 	}
+}
+
+/* The chain: the surface, its parent surface or else the object, then the
+ * object's ancestors; a root repeats itself. A parent outside the surface
+ * list counts as none.
+ */
+float Object::get_lod_distance(const vec3 &camera,int surface,int level,float object_distance) const {
+	if(level <= 0) return getWorldBoundSphere(surface).distanceValid(camera);
+	int current = surface;
+	while(level > 0 && current != -1) {
+		int parent = surfaces[current].parent;
+		current = (parent >= 0 && parent < surfaces.size()) ? parent : -1;
+		level--;
+	}
+	if(current != -1) return getWorldBoundSphere(current).distanceValid(camera);
+	const Node *node = this;
+	while(level > 0 && node->getParent()) {
+		node = node->getParent();
+		level--;
+	}
+	if(node == this) return object_distance;
+	return node->getWorldBoundSphere().distanceValid(camera);
+}
+
+void Object::updateLods(const vec3 &camera) {
+	if(lod_used == 0) return;
+	float d = getWorldBoundSphere().distanceValid(camera);
+	if(lod_object) {
+		int outside = (d < min_distance || d > max_distance);
+		for(int i = 0; i < surfaces.size(); i++) {
+			Surface &s = surfaces[i];
+			s.lod_enabled = (unsigned char)(outside == 0 && d >= s.lod_min_distance && d < s.lod_max_distance);
+		}
+		return;
+	}
+	for(int i = 0; i < surfaces.size(); i++) {
+		Surface &s = surfaces[i];
+		if(s.lod_min_distance == -1e8f && s.lod_max_distance == 1e8f) {
+			s.lod_enabled = 1;
+			continue;
+		}
+		float dmin = get_lod_distance(camera,i,s.lod_min_parent,d);
+		float dmax = (s.lod_max_parent == s.lod_min_parent) ? dmin : get_lod_distance(camera,i,s.lod_max_parent,d);
+		s.lod_enabled = (unsigned char)(dmin >= s.lod_min_distance && dmax < s.lod_max_distance);
+	}
+}
+
+void Object::updateLods(const vec3 &camera,int surface) {
+	if(lod_used == 0 || surface < 0 || surface >= surfaces.size()) return;
+	Surface &s = surfaces[surface];
+	if(s.lod_min_distance == -1e8f && s.lod_max_distance == 1e8f) {
+		s.lod_enabled = 1;
+		return;
+	}
+	float dmin,dmax;
+	if(lod_object) {
+		dmin = dmax = getWorldBoundSphere().distanceValid(camera);
+	} else {
+		float d = getWorldBoundSphere().distanceValid(camera);
+		dmin = get_lod_distance(camera,surface,s.lod_min_parent,d);
+		dmax = (s.lod_max_parent == s.lod_min_parent) ? dmin : get_lod_distance(camera,surface,s.lod_max_parent,d);
+	}
+	s.lod_enabled = (unsigned char)(dmin >= s.lod_min_distance && dmax < s.lod_max_distance);
 }
 
 float Object::getMinDistance() const {

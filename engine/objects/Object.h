@@ -160,8 +160,8 @@ class VELMORA_API Object : public Node {
 		virtual void setWorldSector(WorldSector *sector,int surface);
 		// chooses the levels of detail for a viewer position, of every
 		// surface or of one
-		virtual void updateLods(const vec3 &position) { }
-		virtual void updateLods(const vec3 &position,int surface) { }
+		virtual void updateLods(const vec3 &position);
+		virtual void updateLods(const vec3 &position,int surface);
 		
 		// what the renderer reads per surface: the sector holding the
 		// surface (null when none), the reflection mask, the world bounds
@@ -223,6 +223,7 @@ class VELMORA_API Object : public Node {
 		void set_flag(int flag,int enable,int surface);
 		int get_flag(int flag,int surface) const;
 		void release_surfaces();
+		float get_lod_distance(const vec3 &camera,int surface,int level,float object_distance) const;
 		
 		Body *body;
 		float render_distance;

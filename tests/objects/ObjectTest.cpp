@@ -32,8 +32,12 @@ class NamedObject : public Object {
 		}
 		int getNumSurfaces() const override { return (int)names.size(); }
 		const char *getSurfaceName(int surface) const override { return names[surface].c_str(); }
+		// a point at the origin, so distances are the camera's
+		const BoundSphere &getWorldBoundSphere() const override { return sphere; }
+		using Object::getWorldBoundSphere;
 		void rebuild(std::vector<std::string> n) { names = n; update_surfaces(); }
 		std::vector<std::string> names;
+		BoundSphere sphere = BoundSphere(vec3(0.0f,0.0f,0.0f),0.0f);
 };
 
 class ObjectTest : public testing::Test {
@@ -292,6 +296,52 @@ TEST_F(ObjectTest,ManagersClearSurfacesBeforeTheyDelete) {
 	ASSERT_NE(object.getPropertyInherit(0),nullptr);
 	EXPECT_EQ(engine.property_manager->clear(engine.property_manager->getLibraryName(0)),1);
 	EXPECT_EQ(object.getProperty(0),nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// the base measures every surface to the object's sphere at the origin
+TEST_F(ObjectTest,LodRangesChooseSurfacesByDistance) {
+	NamedObject object({ "near", "far" });
+	object.setLodMaxDistance(10.0f,0);
+	object.setLodMinDistance(10.0f,1);
+	object.setLodMaxDistance(20.0f,1);
+	object.setParent(0,1);
+	ASSERT_EQ(object.isLodObject(),1);
+	struct Case { float x; int near; int far; };
+	const Case object_cases[] = {
+		{ 5.0f, 1, 0 },
+		{ 9.9f, 1, 0 },
+		{ 10.1f, 0, 1 },
+		{ 19.9f, 0, 1 },
+		{ 20.1f, 0, 0 },
+	};
+	for(const Case &c : object_cases) {
+		SCOPED_TRACE(c.x);
+		object.updateLods(vec3(c.x,0.0f,0.0f));
+		EXPECT_EQ(object.isLodEnabled(0),c.near);
+		EXPECT_EQ(object.isLodEnabled(1),c.far);
+		object.updateLods(vec3(c.x,0.0f,0.0f),1);
+		EXPECT_EQ(object.isLodEnabled(1),c.far);
+	}
+	
+	// measured along the chain: level 5 stops at the chain's top, the object
+	object.setLodMinParent(5,1);
+	object.setLodMaxParent(0,1);
+	ASSERT_EQ(object.isLodObject(),0);
+	for(const Case &c : object_cases) {
+		SCOPED_TRACE(c.x);
+		object.updateLods(vec3(c.x,0.0f,0.0f));
+		EXPECT_EQ(object.isLodEnabled(0),c.near);
+		EXPECT_EQ(object.isLodEnabled(1),c.x > 10.0f && c.x < 20.0f);
+	}
+	
+	// without ranges nothing is computed and every surface is on
+	NamedObject plain({ "a" });
+	plain.updateLods(vec3(1e6f,0.0f,0.0f));
+	EXPECT_EQ(plain.isLodEnabled(0),1);
 }
 
 } // namespace
