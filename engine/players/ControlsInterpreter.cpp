@@ -1,0 +1,108 @@
+/* ControlsInterpreter: "engine.controls" and the CONTROLS_* constants.
+ */
+
+#include "engine/Engine.h"
+#include "engine/EngineInterpreter.h"
+#include "players/ControlsApp.h"
+#include "players/ControlsInterpreter.h"
+#include "script/Interpreter.h"
+#include "script/Variable.h"
+#include "script/bindings/ExternFunction.h"
+#include "script/bindings/ExternVariable.h"
+
+namespace {
+
+/*
+ */
+ControlsApp *get_controls() {
+	if(engine.controls == 0) Interpreter::error("engine.controls: controls are not initialized\n");
+	return engine.controls;
+}
+
+void controls_set_always_run(int run) { get_controls()->setAlwaysRun(run); }
+int controls_get_always_run() { return get_controls()->getAlwaysRun(); }
+void controls_set_mouse_enabled(int enabled) { get_controls()->setMouseEnabled(enabled); }
+int controls_is_mouse_enabled() { return get_controls()->isMouseEnabled(); }
+int controls_get_mouse_inverse() { return get_controls()->getMouseInverse(); }
+void controls_set_mouse_inverse(int inverse) { get_controls()->setMouseInverse(inverse); }
+float controls_get_mouse_sensitivity() { return get_controls()->getMouseSensitivity(); }
+void controls_set_mouse_sensitivity(float sensitivity) { get_controls()->setMouseSensitivity(sensitivity); }
+void controls_set_mouse_dx(float dx) { get_controls()->setMouseDX(dx); }
+void controls_set_mouse_dy(float dy) { get_controls()->setMouseDY(dy); }
+float controls_get_mouse_dx() { return get_controls()->getMouseDX(); }
+float controls_get_mouse_dy() { return get_controls()->getMouseDY(); }
+void controls_set_state(int state,int value) { get_controls()->setState(state,value); }
+int controls_get_state(int state) { return get_controls()->getState(state); }
+int controls_clear_state(int state) { return get_controls()->clearState(state); }
+int controls_is_state_key(int key) { return get_controls()->isStateKey(key); }
+void controls_set_state_key(int state,int key) { get_controls()->setStateKey(state,key); }
+int controls_get_state_key(int state) { return get_controls()->getStateKey(state); }
+int controls_is_state_button(int button) { return get_controls()->isStateButton(button); }
+void controls_set_state_button(int state,int button) { get_controls()->setStateButton(state,button); }
+int controls_get_state_button(int state) { return get_controls()->getStateButton(state); }
+String controls_get_state_name(int state) { return get_controls()->getStateName(state); }
+void controls_get_state_event(int state) { get_controls()->getStateEvent(state); }
+int controls_is_state_event() { return get_controls()->isStateEvent(); }
+
+const char *state_names[CONTROLS_NUM_STATES] = {
+	"CONTROLS_STATE_FORWARD", "CONTROLS_STATE_BACKWARD", "CONTROLS_STATE_MOVE_LEFT", "CONTROLS_STATE_MOVE_RIGHT",
+	"CONTROLS_STATE_TURN_UP", "CONTROLS_STATE_TURN_DOWN", "CONTROLS_STATE_TURN_LEFT", "CONTROLS_STATE_TURN_RIGHT",
+	"CONTROLS_STATE_CROUCH", "CONTROLS_STATE_JUMP", "CONTROLS_STATE_RUN", "CONTROLS_STATE_USE",
+	"CONTROLS_STATE_FIRE", "CONTROLS_STATE_SAVE", "CONTROLS_STATE_RESTORE", "CONTROLS_STATE_SCREENSHOT",
+	"CONTROLS_STATE_AUX_0", "CONTROLS_STATE_AUX_1", "CONTROLS_STATE_AUX_2", "CONTROLS_STATE_AUX_3",
+	"CONTROLS_STATE_AUX_4", "CONTROLS_STATE_AUX_5", "CONTROLS_STATE_AUX_6", "CONTROLS_STATE_AUX_7",
+	"CONTROLS_STATE_AUX_8", "CONTROLS_STATE_AUX_9", "CONTROLS_STATE_AUX_A", "CONTROLS_STATE_AUX_B",
+	"CONTROLS_STATE_AUX_C", "CONTROLS_STATE_AUX_D", "CONTROLS_STATE_AUX_E", "CONTROLS_STATE_AUX_F",
+};
+
+} // namespace
+
+/*
+ */
+ControlsInterpreter::ControlsInterpreter(EngineInterpreter *host) : EngineInterpreterBase(host) {
+	if(host) init(host->getInterpreter());
+}
+
+ControlsInterpreter::~ControlsInterpreter() {
+	
+}
+
+/*
+ */
+void ControlsInterpreter::init(Interpreter *interpreter) {
+	
+	interpreter->addExternLibrary("engine.controls");
+	interpreter->addExternFunction("engine.controls.setAlwaysRun",MakeExternFunction(controls_set_always_run));
+	interpreter->addExternFunction("engine.controls.getAlwaysRun",MakeExternFunction(controls_get_always_run));
+	interpreter->addExternFunction("engine.controls.setMouseEnabled",MakeExternFunction(controls_set_mouse_enabled));
+	interpreter->addExternFunction("engine.controls.isMouseEnabled",MakeExternFunction(controls_is_mouse_enabled));
+	interpreter->addExternFunction("engine.controls.getMouseInverse",MakeExternFunction(controls_get_mouse_inverse));
+	interpreter->addExternFunction("engine.controls.setMouseInverse",MakeExternFunction(controls_set_mouse_inverse));
+	interpreter->addExternFunction("engine.controls.getMouseSensitivity",MakeExternFunction(controls_get_mouse_sensitivity));
+	interpreter->addExternFunction("engine.controls.setMouseSensitivity",MakeExternFunction(controls_set_mouse_sensitivity));
+	interpreter->addExternFunction("engine.controls.setMouseDX",MakeExternFunction(controls_set_mouse_dx));
+	interpreter->addExternFunction("engine.controls.setMouseDY",MakeExternFunction(controls_set_mouse_dy));
+	interpreter->addExternFunction("engine.controls.getMouseDX",MakeExternFunction(controls_get_mouse_dx));
+	interpreter->addExternFunction("engine.controls.getMouseDY",MakeExternFunction(controls_get_mouse_dy));
+	interpreter->addExternFunction("engine.controls.setState",MakeExternFunction(controls_set_state));
+	interpreter->addExternFunction("engine.controls.getState",MakeExternFunction(controls_get_state));
+	interpreter->addExternFunction("engine.controls.clearState",MakeExternFunction(controls_clear_state));
+	interpreter->addExternFunction("engine.controls.isStateKey",MakeExternFunction(controls_is_state_key));
+	interpreter->addExternFunction("engine.controls.setStateKey",MakeExternFunction(controls_set_state_key));
+	interpreter->addExternFunction("engine.controls.getStateKey",MakeExternFunction(controls_get_state_key));
+	interpreter->addExternFunction("engine.controls.isStateButton",MakeExternFunction(controls_is_state_button));
+	interpreter->addExternFunction("engine.controls.setStateButton",MakeExternFunction(controls_set_state_button));
+	interpreter->addExternFunction("engine.controls.getStateButton",MakeExternFunction(controls_get_state_button));
+	interpreter->addExternFunction("engine.controls.getStateName",MakeExternFunction(controls_get_state_name));
+	interpreter->addExternFunction("engine.controls.getStateEvent",MakeExternFunction(controls_get_state_event));
+	interpreter->addExternFunction("engine.controls.isStateEvent",MakeExternFunction(controls_is_state_event));
+	
+	interpreter->addExternVariable("CONTROLS_APP",MakeExternConstant<int>(CONTROLS_APP));
+	interpreter->addExternVariable("CONTROLS_DUMMY",MakeExternConstant<int>(CONTROLS_DUMMY));
+	interpreter->addExternVariable("CONTROLS_XPAD360",MakeExternConstant<int>(CONTROLS_XPAD360));
+	interpreter->addExternVariable("CONTROLS_JOYSTICK",MakeExternConstant<int>(CONTROLS_JOYSTICK));
+	for(int i = 0; i < CONTROLS_NUM_STATES; i++) {
+		interpreter->addExternVariable(state_names[i],MakeExternConstant<int>(i));
+	}
+	interpreter->addExternVariable("CONTROLS_NUM_STATES",MakeExternConstant<int>(CONTROLS_NUM_STATES));
+}

@@ -1,0 +1,85 @@
+// "engine.controls" and the CONTROLS_* constants as scripts see them.
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "engine/Engine.h"
+#include "players/ControlsApp.h"
+#include "players/ControlsInterpreter.h"
+#include "script/Interpreter.h"
+#include "script/Variable.h"
+#include "script/library/Builtins.h"
+
+namespace {
+
+class ControlsInterpreterTest : public testing::Test {
+	protected:
+		void SetUp() override {
+			saved_engine = engine;
+			saved = Interpreter::get();
+			engine.controls = new ControlsApp();
+			char path[] = "/tmp/velmora-controlsscript-XXXXXX";
+			ASSERT_NE(mkdtemp(path),nullptr);
+			dir = std::string(path) + "/";
+			interpreter.reset(new Interpreter());
+			if(interpreter->is_extern_function("format") == 0) InterpreterInitLibrary(interpreter.get());
+			interpreter->addExternLibrary("engine");
+			ControlsInterpreter::init(interpreter.get());
+		}
+		void TearDown() override {
+			interpreter.reset();
+			delete engine.controls;
+			engine = saved_engine;
+			Interpreter::set(saved);
+			std::string command = "rm -rf '" + dir + "'";
+			(void)system(command.c_str());
+		}
+		int load(const std::string &source) {
+			std::string path = dir + "main.cpp";
+			std::ofstream(path) << source;
+			testing::internal::CaptureStderr();
+			int ok = interpreter->load(path.c_str(),NULL);
+			std::string log = testing::internal::GetCapturedStderr();
+			EXPECT_EQ(ok,1) << log;
+			return ok;
+		}
+		std::string run(const char *function) {
+			testing::internal::CaptureStderr();
+			Variable ret = interpreter->runFunction(function);
+			std::string log = testing::internal::GetCapturedStderr();
+			if(log.size()) return "log: " + log;
+			return ret.getTypeInfo().get();
+		}
+		EngineRegistry saved_engine;
+		Interpreter *saved;
+		std::unique_ptr<Interpreter> interpreter;
+		std::string dir;
+};
+
+} // namespace
+
+TEST_F(ControlsInterpreterTest,BindingsAndSettings) {
+	ASSERT_EQ(load(
+		"string bind() {\n"
+		"	engine.controls.setStateKey(CONTROLS_STATE_MOVE_RIGHT,267);\n"
+		"	engine.controls.setStateButton(5,4);\n"
+		"	return engine.controls.getStateName(CONTROLS_STATE_MOVE_RIGHT) + \"|\" + engine.controls.getStateName(5) + \"|\" + engine.controls.getStateName(6);\n"
+		"}\n"
+		"float settings() { engine.controls.setAlwaysRun(1); engine.controls.setMouseSensitivity(2.5); return engine.controls.getMouseSensitivity() + engine.controls.getState(CONTROLS_STATE_RUN) * 10; }\n"
+		"int outside() {\n"
+		"	engine.controls.setState(32,5); engine.controls.setState(-1,5); engine.controls.setStateKey(99,1);\n"
+		"	engine.controls.getStateEvent(-1);\n"
+		"	return engine.controls.getState(32) + engine.controls.clearState(-1) + engine.controls.getStateKey(99) + engine.controls.isStateEvent() + (engine.controls.getMouseDX() != 0.0);\n"
+		"}\n"
+		"int constants() { return CONTROLS_NUM_STATES * 100 + CONTROLS_STATE_AUX_F + CONTROLS_JOYSTICK * 1000; }\n"),1);
+	EXPECT_EQ(run("bind"),"string: \"key RIGHT|button RIGHT|empty\"");
+	EXPECT_EQ(engine.controls->getStateKey(3),267);
+	EXPECT_EQ(run("settings"),"float: 12.5");
+	EXPECT_EQ(run("outside"),"int: 0");
+	EXPECT_EQ(run("constants"),"int: 6231");
+}
