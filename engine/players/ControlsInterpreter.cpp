@@ -44,6 +44,17 @@ String controls_get_state_name(int state) { return get_controls()->getStateName(
 void controls_get_state_event(int state) { get_controls()->getStateEvent(state); }
 int controls_is_state_event() { return get_controls()->isStateEvent(); }
 
+ControlsInterpreter *get_binding() {
+	ControlsInterpreter *binding = ControlsInterpreter::get();
+	if(binding == 0) Interpreter::error("engine.controls: no script host to call back\n");
+	return binding;
+}
+
+void controls_set_button_press_callback(const char *name) { get_binding()->set_button_press_callback(name); }
+void controls_set_button_release_callback(const char *name) { get_binding()->set_button_release_callback(name); }
+void controls_set_key_press_callback(const char *name) { get_binding()->set_key_press_callback(name); }
+void controls_set_key_release_callback(const char *name) { get_binding()->set_key_release_callback(name); }
+
 const char *state_names[CONTROLS_NUM_STATES] = {
 	"CONTROLS_STATE_FORWARD", "CONTROLS_STATE_BACKWARD", "CONTROLS_STATE_MOVE_LEFT", "CONTROLS_STATE_MOVE_RIGHT",
 	"CONTROLS_STATE_TURN_UP", "CONTROLS_STATE_TURN_DOWN", "CONTROLS_STATE_TURN_LEFT", "CONTROLS_STATE_TURN_RIGHT",
@@ -59,12 +70,90 @@ const char *state_names[CONTROLS_NUM_STATES] = {
 
 /*
  */
-ControlsInterpreter::ControlsInterpreter(EngineInterpreter *host) : EngineInterpreterBase(host) {
+Vector<ControlsInterpreter*> ControlsInterpreter::interpreters;
+
+/*
+ */
+ControlsInterpreter::ControlsInterpreter(EngineInterpreter *host) : EngineInterpreterInstance<ControlsInterpreter>(host) {
+	if(engine.controls) {
+		engine.controls->setButtonPressFunc(button_press);
+		engine.controls->setButtonReleaseFunc(button_release);
+		engine.controls->setKeyPressFunc(key_press);
+		engine.controls->setKeyReleaseFunc(key_release);
+	}
 	if(host) init(host->getInterpreter());
 }
 
 ControlsInterpreter::~ControlsInterpreter() {
-	
+	for(int i = 0; i < interpreters.size(); i++) {
+		if(interpreters[i] != this) continue;
+		interpreters.remove(i,1);
+		break;
+	}
+	if(interpreters.size() == 0) interpreters.destroy();
+}
+
+/*
+ */
+void ControlsInterpreter::set_callback(String &callback,const char *name) {
+	callback = name ? name : "";
+	if(callback.size() == 0) return;
+	for(int i = 0; i < interpreters.size(); i++) {
+		if(interpreters[i] == this) return;
+	}
+	interpreters.append(this);
+}
+
+void ControlsInterpreter::set_key_press_callback(const char *name) { set_callback(key_press_callback,name); }
+void ControlsInterpreter::set_key_release_callback(const char *name) { set_callback(key_release_callback,name); }
+void ControlsInterpreter::set_button_press_callback(const char *name) { set_callback(button_press_callback,name); }
+void ControlsInterpreter::set_button_release_callback(const char *name) { set_callback(button_release_callback,name); }
+
+int ControlsInterpreter::run_callback(const String &callback,int code) const {
+	EngineInterpreter *host = getEngineInterpreter();
+	if(callback.size() == 0 || host == NULL) return 0;
+	// the name may change while the function runs
+	String name = callback;
+	host->begin();
+	Variable ret = host->getInterpreter()->runFunction(name.get(),1,"int",&code);
+	host->end();
+	return (ret.getType() == VARIABLE_INT && ret.getInt() != 0);
+}
+
+int ControlsInterpreter::run_key_press_callback(unsigned int key) const { return run_callback(key_press_callback,(int)key); }
+int ControlsInterpreter::run_key_release_callback(unsigned int key) const { return run_callback(key_release_callback,(int)key); }
+int ControlsInterpreter::run_button_press_callback(int button) const { return run_callback(button_press_callback,button); }
+int ControlsInterpreter::run_button_release_callback(int button) const { return run_callback(button_release_callback,button); }
+
+/* A callback may end its own host (a world unloaded from a key press): the
+ * list is read again after every call.
+ */
+int ControlsInterpreter::key_press(unsigned int key) {
+	for(int i = 0; i < interpreters.size(); i++) {
+		if(interpreters[i]->run_key_press_callback(key)) return 1;
+	}
+	return 0;
+}
+
+int ControlsInterpreter::key_release(unsigned int key) {
+	for(int i = 0; i < interpreters.size(); i++) {
+		if(interpreters[i]->run_key_release_callback(key)) return 1;
+	}
+	return 0;
+}
+
+int ControlsInterpreter::button_press(int button) {
+	for(int i = 0; i < interpreters.size(); i++) {
+		if(interpreters[i]->run_button_press_callback(button)) return 1;
+	}
+	return 0;
+}
+
+int ControlsInterpreter::button_release(int button) {
+	for(int i = 0; i < interpreters.size(); i++) {
+		if(interpreters[i]->run_button_release_callback(button)) return 1;
+	}
+	return 0;
 }
 
 /*
@@ -96,6 +185,10 @@ void ControlsInterpreter::init(Interpreter *interpreter) {
 	interpreter->addExternFunction("engine.controls.getStateName",MakeExternFunction(controls_get_state_name));
 	interpreter->addExternFunction("engine.controls.getStateEvent",MakeExternFunction(controls_get_state_event));
 	interpreter->addExternFunction("engine.controls.isStateEvent",MakeExternFunction(controls_is_state_event));
+	interpreter->addExternFunction("engine.controls.setButtonPressCallback",MakeExternFunction(controls_set_button_press_callback));
+	interpreter->addExternFunction("engine.controls.setButtonReleaseCallback",MakeExternFunction(controls_set_button_release_callback));
+	interpreter->addExternFunction("engine.controls.setKeyPressCallback",MakeExternFunction(controls_set_key_press_callback));
+	interpreter->addExternFunction("engine.controls.setKeyReleaseCallback",MakeExternFunction(controls_set_key_release_callback));
 	
 	interpreter->addExternVariable("CONTROLS_APP",MakeExternConstant<int>(CONTROLS_APP));
 	interpreter->addExternVariable("CONTROLS_DUMMY",MakeExternConstant<int>(CONTROLS_DUMMY));

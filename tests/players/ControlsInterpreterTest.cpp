@@ -83,3 +83,65 @@ TEST_F(ControlsInterpreterTest,BindingsAndSettings) {
 	EXPECT_EQ(run("outside"),"int: 0");
 	EXPECT_EQ(run("constants"),"int: 6231");
 }
+
+#include "engine/EngineInterpreter.h"
+#include "engine/App.h"
+
+namespace {
+
+// A script host of its own, so the callbacks have a context to run in.
+class ControlsCallbackTest : public testing::Test {
+	protected:
+		void SetUp() override {
+			saved_engine = engine;
+			engine.controls = new ControlsApp();
+			char path[] = "/tmp/velmora-controlscallback-XXXXXX";
+			ASSERT_NE(mkdtemp(path),nullptr);
+			dir = std::string(path) + "/";
+		}
+		void TearDown() override {
+			delete engine.controls;
+			engine = saved_engine;
+			std::string command = "rm -rf '" + dir + "'";
+			(void)system(command.c_str());
+		}
+		EngineInterpreter *host(const std::string &source) {
+			std::string path = dir + "main.cpp";
+			std::ofstream(path) << source;
+			EngineInterpreter *h = new EngineInterpreter();
+			testing::internal::CaptureStderr();
+			int ok = h->load(path.c_str(),NULL);
+			std::string log = testing::internal::GetCapturedStderr();
+			EXPECT_EQ(ok,1) << log;
+			return h;
+		}
+		EngineRegistry saved_engine;
+		std::string dir;
+};
+
+} // namespace
+
+TEST_F(ControlsCallbackTest,AnIntResultSwallowsAndAnEmptyNameSwitchesOff) {
+	EngineInterpreter *h = host(
+		"int seen = 0;\n"
+		"int init() { engine.controls.setKeyPressCallback(\"press\"); engine.controls.setButtonPressCallback(\"real\"); return 1; }\n"
+		"int press(int key) { seen = key; return key == 'x'; }\n"
+		"float real(int button) { return 1.0; }\n"
+		"int off() { engine.controls.setKeyPressCallback(\"\"); return 1; }\n"
+		"int getSeen() { return seen; }\n");
+	ASSERT_EQ(h->runFunction("init",0),1);
+	engine.controls->setStateKey(0,'x');
+	engine.controls->setStateButton(12,APP_BUTTON_LEFT);
+	EXPECT_EQ(ControlsInterpreter::key_press('x'),1);
+	EXPECT_EQ(h->runFunction("getSeen",0),'x');
+	EXPECT_EQ(ControlsInterpreter::key_press('y'),0);
+	// a float result never swallows
+	EXPECT_EQ(ControlsInterpreter::button_press(APP_BUTTON_LEFT),0);
+	EXPECT_EQ(engine.controls->buttonPress(APP_BUTTON_LEFT),1);
+	EXPECT_EQ(engine.controls->getState(12),1);
+	ASSERT_EQ(h->runFunction("off",0),1);
+	EXPECT_EQ(ControlsInterpreter::key_press('x'),0);
+	// the host's callbacks end with it
+	delete h;
+	EXPECT_EQ(ControlsInterpreter::button_press(APP_BUTTON_LEFT),0);
+}
