@@ -7,6 +7,7 @@
 #include "players/ControlsInterpreter.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
+#include "script/bindings/ExternClass.h"
 #include "script/bindings/ExternFunction.h"
 #include "script/bindings/ExternVariable.h"
 
@@ -43,6 +44,18 @@ int controls_get_state_button(int state) { return get_controls()->getStateButton
 String controls_get_state_name(int state) { return get_controls()->getStateName(state); }
 void controls_get_state_event(int state) { get_controls()->getStateEvent(state); }
 int controls_is_state_event() { return get_controls()->isStateEvent(); }
+
+Controls *engine_get_controls() { return get_controls(); }
+
+int controls_get_type(Controls *c) { return c->getType(); }
+const char *controls_get_type_name(Controls *c) { return c->getTypeName(); }
+void controls_set_mouse_dx_of(Controls *c,float dx) { c->setMouseDX(dx); }
+void controls_set_mouse_dy_of(Controls *c,float dy) { c->setMouseDY(dy); }
+float controls_get_mouse_dx_of(Controls *c) { return c->getMouseDX(); }
+float controls_get_mouse_dy_of(Controls *c) { return c->getMouseDY(); }
+void controls_set_state_of(Controls *c,int state,int value) { c->setState(state,value); }
+int controls_get_state_of(Controls *c,int state) { return c->getState(state); }
+int controls_clear_state_of(Controls *c,int state) { return c->clearState(state); }
 
 ControlsInterpreter *get_binding() {
 	ControlsInterpreter *binding = ControlsInterpreter::get();
@@ -198,4 +211,26 @@ void ControlsInterpreter::init(Interpreter *interpreter) {
 		interpreter->addExternVariable(state_names[i],MakeExternConstant<int>(i));
 	}
 	interpreter->addExternVariable("CONTROLS_NUM_STATES",MakeExternConstant<int>(CONTROLS_NUM_STATES));
+	
+	// scripts hold controls by reference: saved as the pointer format
+	ExternClass<Controls> *c = MakeExternClassSaveRestorePointer<Controls>(ExternClassSavePointer<Controls>,ExternClassRestorePointer<Controls>);
+	c->add_function("getType",MakeExternClassFunction(controls_get_type));
+	c->add_function("getTypeName",MakeExternClassFunction(controls_get_type_name));
+	c->add_function("setMouseDX",MakeExternClassFunction(controls_set_mouse_dx_of));
+	c->add_function("setMouseDY",MakeExternClassFunction(controls_set_mouse_dy_of));
+	c->add_function("getMouseDX",MakeExternClassFunction(controls_get_mouse_dx_of));
+	c->add_function("getMouseDY",MakeExternClassFunction(controls_get_mouse_dy_of));
+	c->add_function("setState",MakeExternClassFunction(controls_set_state_of));
+	c->add_function("getState",MakeExternClassFunction(controls_get_state_of));
+	c->add_function("clearState",MakeExternClassFunction(controls_clear_state_of));
+	interpreter->addExternClass("Controls",c);
+	
+	ExternClass<ControlsDummy> *d = MakeExternClassSaveRestoreState<ControlsDummy>(ExternClassSaveState<ControlsDummy>,ExternClassRestoreState<ControlsDummy>);
+	d->add_constructor(MakeExternClassConstructor<ControlsDummy>());
+	d->addBaseClass(c);
+	interpreter->addExternClass("ControlsDummy",d);
+	
+	if(interpreter->is_extern_function("engine.getControls") == 0) {
+		interpreter->addExternFunction("engine.getControls",MakeExternFunction(engine_get_controls));
+	}
 }

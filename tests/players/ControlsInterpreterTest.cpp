@@ -145,3 +145,20 @@ TEST_F(ControlsCallbackTest,AnIntResultSwallowsAndAnEmptyNameSwitchesOff) {
 	delete h;
 	EXPECT_EQ(ControlsInterpreter::button_press(APP_BUTTON_LEFT),0);
 }
+
+TEST_F(ControlsInterpreterTest,ScriptObjects) {
+	ASSERT_EQ(load(
+		"int dummy() {\n"
+		"	ControlsDummy d = new ControlsDummy();\n"
+		"	d.setState(CONTROLS_STATE_JUMP,4); d.setState(32,9); d.setState(-1,9);\n"
+		"	d.setMouseDX(1.5);\n"
+		"	int r = d.getState(CONTROLS_STATE_JUMP) * 100 + d.getState(32) + d.clearState(-1) + d.getType() * 10 + (d.getMouseDX() == 1.5) * 1000;\n"
+		"	delete d;\n"
+		"	return r;\n"
+		"}\n"
+		"string app() { Controls c = engine.getControls(); return c.getTypeName(); }\n"
+		"int appState() { Controls c = engine.getControls(); c.setState(99,1); return c.getType() + c.getState(99) + (c.getMouseDX() != 0.0); }\n"),1);
+	EXPECT_EQ(run("dummy"),"int: 1410");
+	EXPECT_EQ(run("app"),"string: \"ControlsApp\"");
+	EXPECT_EQ(run("appState"),"int: 0");
+}
