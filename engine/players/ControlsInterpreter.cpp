@@ -5,6 +5,8 @@
 #include "engine/EngineInterpreter.h"
 #include "players/ControlsApp.h"
 #include "players/ControlsInterpreter.h"
+#include "players/ControlsJoystick.h"
+#include "players/ControlsXPad360.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
 #include "script/bindings/ExternClass.h"
@@ -56,6 +58,17 @@ float controls_get_mouse_dy_of(Controls *c) { return c->getMouseDY(); }
 void controls_set_state_of(Controls *c,int state,int value) { c->setState(state,value); }
 int controls_get_state_of(Controls *c,int state) { return c->getState(state); }
 int controls_clear_state_of(Controls *c,int state) { return c->clearState(state); }
+
+String joystick_get_state_name(ControlsJoystick *j,int state) { return j->getStateName(state); }
+String xpad_get_state_name(ControlsXPad360 *p,int state) { return p->getStateName(state); }
+
+const char *xpad_button_constants[CONTROLS_XPAD360_NUM_BUTTONS] = {
+	"CONTROLS_XPAD360_BUTTON_A", "CONTROLS_XPAD360_BUTTON_B", "CONTROLS_XPAD360_BUTTON_X", "CONTROLS_XPAD360_BUTTON_Y",
+	"CONTROLS_XPAD360_BUTTON_BACK", "CONTROLS_XPAD360_BUTTON_START", "CONTROLS_XPAD360_BUTTON_DPAD_UP",
+	"CONTROLS_XPAD360_BUTTON_DPAD_DOWN", "CONTROLS_XPAD360_BUTTON_DPAD_LEFT", "CONTROLS_XPAD360_BUTTON_DPAD_RIGHT",
+	"CONTROLS_XPAD360_BUTTON_THUMB_LEFT", "CONTROLS_XPAD360_BUTTON_THUMB_RIGHT",
+	"CONTROLS_XPAD360_BUTTON_SHOULDER_LEFT", "CONTROLS_XPAD360_BUTTON_SHOULDER_RIGHT",
+};
 
 ControlsInterpreter *get_binding() {
 	ControlsInterpreter *binding = ControlsInterpreter::get();
@@ -229,6 +242,59 @@ void ControlsInterpreter::init(Interpreter *interpreter) {
 	d->add_constructor(MakeExternClassConstructor<ControlsDummy>());
 	d->addBaseClass(c);
 	interpreter->addExternClass("ControlsDummy",d);
+	
+	for(int i = 0; i < CONTROLS_XPAD360_NUM_BUTTONS; i++) {
+		interpreter->addExternVariable(xpad_button_constants[i],MakeExternConstant<int>(i));
+	}
+	interpreter->addExternVariable("CONTROLS_XPAD360_NUM_BUTTONS",MakeExternConstant<int>(CONTROLS_XPAD360_NUM_BUTTONS));
+	
+	ExternClass<ControlsXPad360> *x = MakeExternClassSaveRestoreState<ControlsXPad360>(ExternClassSaveState<ControlsXPad360>,ExternClassRestoreState<ControlsXPad360>);
+	x->add_constructor(MakeExternClassConstructor<ControlsXPad360,int>());
+	x->addFunction("getNumber",&ControlsXPad360::getNumber);
+	x->addFunction("isAvailable",&ControlsXPad360::isAvailable);
+	x->addFunction("getName",&ControlsXPad360::getName);
+	x->addFunction("updateEvents",&ControlsXPad360::updateEvents);
+	x->addFunction("getLeftX",&ControlsXPad360::getLeftX);
+	x->addFunction("getLeftY",&ControlsXPad360::getLeftY);
+	x->addFunction("getRightX",&ControlsXPad360::getRightX);
+	x->addFunction("getRightY",&ControlsXPad360::getRightY);
+	x->addFunction("getLeftTrigger",&ControlsXPad360::getLeftTrigger);
+	x->addFunction("getRightTrigger",&ControlsXPad360::getRightTrigger);
+	x->addFunction("setLeftMotor",&ControlsXPad360::setLeftMotor);
+	x->addFunction("setRightMotor",&ControlsXPad360::setRightMotor);
+	x->addFunction("getButton",&ControlsXPad360::getButton);
+	x->addFunction("clearButton",&ControlsXPad360::clearButton);
+	x->addFunction("setStateButton",&ControlsXPad360::setStateButton);
+	x->addFunction("getStateButton",&ControlsXPad360::getStateButton);
+	x->add_function("getStateName",MakeExternClassFunction(xpad_get_state_name));
+	x->addFunction("getStateEvent",&ControlsXPad360::getStateEvent);
+	x->addFunction("isStateEvent",&ControlsXPad360::isStateEvent);
+	x->addBaseClass(c);
+	interpreter->addExternClass("ControlsXPad360",x);
+	
+	ExternClass<ControlsJoystick> *j = MakeExternClassSaveRestoreState<ControlsJoystick>(ExternClassSaveState<ControlsJoystick>,ExternClassRestoreState<ControlsJoystick>);
+	j->add_constructor(MakeExternClassConstructor<ControlsJoystick,int>());
+	j->addFunction("getNumber",&ControlsJoystick::getNumber);
+	j->addFunction("isAvailable",&ControlsJoystick::isAvailable);
+	j->addFunction("getName",&ControlsJoystick::getName);
+	j->addFunction("updateEvents",&ControlsJoystick::updateEvents);
+	j->addFunction("getNumAxes",&ControlsJoystick::getNumAxes);
+	j->addFunction("getAxis",&ControlsJoystick::getAxis);
+	j->addFunction("getAxisName",&ControlsJoystick::getAxisName);
+	j->addFunction("getNumPovs",&ControlsJoystick::getNumPovs);
+	j->addFunction("getPov",&ControlsJoystick::getPov);
+	j->addFunction("getPovName",&ControlsJoystick::getPovName);
+	j->addFunction("getNumButtons",&ControlsJoystick::getNumButtons);
+	j->addFunction("getButtonName",&ControlsJoystick::getButtonName);
+	j->addFunction("getButton",&ControlsJoystick::getButton);
+	j->addFunction("clearButton",&ControlsJoystick::clearButton);
+	j->addFunction("setStateButton",&ControlsJoystick::setStateButton);
+	j->addFunction("getStateButton",&ControlsJoystick::getStateButton);
+	j->add_function("getStateName",MakeExternClassFunction(joystick_get_state_name));
+	j->addFunction("getStateEvent",&ControlsJoystick::getStateEvent);
+	j->addFunction("isStateEvent",&ControlsJoystick::isStateEvent);
+	j->addBaseClass(c);
+	interpreter->addExternClass("ControlsJoystick",j);
 	
 	if(interpreter->is_extern_function("engine.getControls") == 0) {
 		interpreter->addExternFunction("engine.getControls",MakeExternFunction(engine_get_controls));

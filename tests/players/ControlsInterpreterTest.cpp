@@ -162,3 +162,23 @@ TEST_F(ControlsInterpreterTest,ScriptObjects) {
 	EXPECT_EQ(run("app"),"string: \"ControlsApp\"");
 	EXPECT_EQ(run("appState"),"int: 0");
 }
+
+TEST_F(ControlsInterpreterTest,PadAndJoystickObjects) {
+	ASSERT_EQ(load(
+		"string pad() {\n"
+		"	ControlsXPad360 p = new ControlsXPad360(0);\n"
+		"	p.setStateButton(CONTROLS_STATE_FIRE,CONTROLS_XPAD360_BUTTON_A);\n"
+		"	string s = p.getStateName(CONTROLS_STATE_FIRE) + \"|\" + p.getStateName(40) + \"|\" + p.getButton(-1) + p.getButton(32) + p.getTypeName();\n"
+		"	delete p;\n"
+		"	return s;\n"
+		"}\n"
+		"string stick() {\n"
+		"	ControlsJoystick j = new ControlsJoystick(7);\n"
+		"	j.updateEvents();\n"
+		"	string s = \"\" + j.isAvailable() + j.getAxis(3) + j.getAxisName(-1) + j.getStateButton(99) + j.getStateName(-1) + j.getButton(-5);\n"
+		"	delete j;\n"
+		"	return s;\n"
+		"}\n"),1);
+	EXPECT_EQ(run("pad"),"string: \"button a|empty|00ControlsXPad360\"");
+	EXPECT_EQ(run("stick"),"string: \"00-1empty0\"");
+}
