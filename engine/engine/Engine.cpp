@@ -38,6 +38,7 @@
 #include "render/renderer/Visualizer.h"
 #include "world/Editor.h"
 #include "world/World.h"
+#include "players/ControlsApp.h"
 #include "image/Image.h"
 #include "math/Simd.h"
 #include "render/Render.h"
@@ -294,6 +295,7 @@ int Engine::init(int argc,char **argv,const char *home_name,const char *fs_arg) 
 	engine.physics = new Physics();
 	engine.world = new World();
 	engine.editor = new Editor();
+	engine.controls = new ControlsApp();
 	
 	engine.threads->runSound();
 	engine.threads->runFileSystem();
@@ -475,6 +477,9 @@ int Engine::shutdown() {
 	engine.world = NULL;
 	delete engine.editor;
 	engine.editor = NULL;
+	// its bindings go into the configuration, saved when that is deleted
+	delete engine.controls;
+	engine.controls = NULL;
 	delete engine.physics;
 	engine.physics = NULL;
 	delete engine.visualizer;

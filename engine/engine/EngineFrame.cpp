@@ -8,6 +8,7 @@
 
 #include "base/Log.h"
 #include "base/Timer.h"
+#include "players/ControlsApp.h"
 #include "engine/App.h"
 #include "engine/Console.h"
 #include "engine/Engine.h"
@@ -140,6 +141,8 @@ void Engine::do_update() {
 	
 	if(engine.editor) engine.editor->update();
 	
+	if(engine.controls) engine.controls->update();
+	
 	if(engine.interpreter) {
 		int ret = engine.interpreter->runFunction("update",1);
 		if(ret != 0) ret = engine.interpreter->runWaits();
@@ -215,10 +218,12 @@ void Engine::do_swap() {
  */
 void Engine::key_press(unsigned int key) {
 	if(key == CONSOLE_KEY) return;
+	if(engine.controls) engine.controls->keyPress(key);
 }
 
 void Engine::key_release(unsigned int key) {
 	if(key == CONSOLE_KEY) return;
+	if(engine.controls) engine.controls->keyRelease(key);
 }
 
 void Engine::key_press_unicode(unsigned int key) {
@@ -226,9 +231,9 @@ void Engine::key_press_unicode(unsigned int key) {
 }
 
 void Engine::button_press(int button) {
-	(void)button;
+	if(engine.controls) engine.controls->buttonPress(button);
 }
 
 void Engine::button_release(int button) {
-	(void)button;
+	if(engine.controls) engine.controls->buttonRelease(button);
 }

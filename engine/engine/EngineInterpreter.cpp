@@ -19,6 +19,7 @@
 #include "filesystem/File.h"
 #include "filesystem/FileSystemInterpreter.h"
 #include "game/GameInterpreter.h"
+#include "players/ControlsInterpreter.h"
 #include "script/EngineInterpreterBase.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
@@ -104,6 +105,7 @@ EngineInterpreter::EngineInterpreter() {
 	// The module bindings, in the order every walk visits them: GUI, world,
 	// sound, lights, decals, objects, controls, players, render, game,
 	// physics, file system. Modules that are not part of the build have none.
+	interpreters.append(new ControlsInterpreter(this));
 	interpreters.append(new GameInterpreter(this));
 	interpreters.append(new FileSystemInterpreter(this));
 }

@@ -21,6 +21,7 @@
 #include "image/Image.h"
 #include "render/Render.h"
 #include "world/World.h"
+#include "players/ControlsApp.h"
 
 static const char *engine_state_version = "0.4";
 static const char *engine_state_default = "quicksave";
@@ -249,6 +250,8 @@ void Engine::state_restore(int argc,char **argv) {
 		app->setMouseGrab(0);
 		app->setMouseShow(1);
 	}
+	int mouse_enabled = engine.controls ? engine.controls->isMouseEnabled() : 0;
+	if(engine.controls) engine.controls->setMouseEnabled(0);
 	
 	int restored = 0;
 	if(EngineStateWorld::isSafeName(name) == 0) {
@@ -265,6 +268,7 @@ void Engine::state_restore(int argc,char **argv) {
 		setFirstFrame(1);
 	} else {
 		dialogError("Can't restore state");
+		if(engine.controls) engine.controls->setMouseEnabled(mouse_enabled);
 		if(app) {
 			app->setMouseGrab(mouse_grab);
 			app->setMouseShow(mouse_show);

@@ -16,6 +16,7 @@
 #include "world/Editor.h"
 #include "world/Node.h"
 #include "world/WorldSpatial.h"
+#include "players/ControlsApp.h"
 #include "base/Dir.h"
 #include "base/Log.h"
 #include "base/Timer.h"
@@ -514,6 +515,8 @@ int World::saveState(const File &file) {
 		Log::error("World::saveState(): world save function return 0\n");
 		return 0;
 	}
+	// the window and mouse-look last
+	if(engine.controls && engine.controls->saveState(file) == 0) return 0;
 	return 1;
 }
 
@@ -578,6 +581,10 @@ int World::restore_state(const File &file) {
 	if(engine.render && engine.render->restoreState(file) == 0) return 0;
 	if(engine.sound && engine.sound->restoreState(file) == 0) return 0;
 	if(interpreter->runFunction("restore",file,1) == 0) Log::error("World::restoreState(): world restore function return 0\n");
+	if(engine.controls) {
+		if(file.getSize() - file.tell() < 20) return 0;
+		engine.controls->restoreState(file);
+	}
 	
 	for(int i = 0; i < update_nodes.size(); i++) update_nodes[i]->update(engine.ifps);
 	loaded = 1;
@@ -613,12 +620,16 @@ void World::load_world_command(const char *n) {
 		app->setMouseGrab(0);
 		app->setMouseShow(1);
 	}
+	// mouse-look stays off after a load until a script switches it on
+	int mouse_enabled = engine.controls ? engine.controls->isMouseEnabled() : 0;
+	if(engine.controls) engine.controls->setMouseEnabled(0);
 	if(loadWorld(n)) {
 		if(app) app->startFps();
 		if(engine.engine) engine.engine->setFirstFrame(1);
 		return;
 	}
 	if(engine.engine) engine.engine->dialogError("Can't load world");
+	if(engine.controls) engine.controls->setMouseEnabled(mouse_enabled);
 	if(app) {
 		app->setMouseGrab(grab);
 		app->setMouseShow(show);
