@@ -314,14 +314,29 @@ float Object::getMaxDistance() const {
 *
 \******************************************************************************/
 
+/* Materials and properties sit on a surface alike: shared, or an inherited
+ * copy the surface owns and drops when something else takes its place.
+ */
+template <class T> static void set_surface_slot(T *&slot,unsigned char &inherited,T *value) {
+	if(inherited) delete slot;
+	inherited = 0;
+	slot = value;
+}
+
+template <class T> static T *inherit_surface_slot(T *&slot,unsigned char &inherited) {
+	if(inherited) return slot;
+	if(slot == 0) return 0;
+	slot = slot->inherit(0);
+	inherited = 1;
+	return slot;
+}
+
 /*
  */
 void Object::setMaterial(const char *name,int surface) {
 	if(surface < 0 || surface >= surfaces.size()) return;
 	Surface &s = surfaces[surface];
-	if(s.material_inherited) delete s.material;
-	s.material_inherited = 0;
-	s.material = (name && engine.material_manager) ? engine.material_manager->findMaterial(name) : 0;
+	set_surface_slot(s.material,s.material_inherited,(name && engine.material_manager) ? engine.material_manager->findMaterial(name) : (Material*)0);
 	if(s.material == 0 && name) Log::error("Object::setMaterial(): can't find \"%s\" material\n",name);
 }
 
@@ -334,10 +349,7 @@ void Object::setMaterial(const char *name,const char *pattern) {
 	for(int i = 0; i < surfaces.size(); i++) {
 		const char *surface_name = getSurfaceName(i);
 		if(pattern == 0 || String::match(pattern,surface_name ? surface_name : "") == 0) continue;
-		Surface &s = surfaces[i];
-		if(s.material_inherited) delete s.material;
-		s.material_inherited = 0;
-		s.material = material;
+		set_surface_slot(surfaces[i].material,surfaces[i].material_inherited,material);
 	}
 }
 
@@ -348,20 +360,13 @@ const char *Object::getMaterialName(int surface) const {
 
 Material *Object::getMaterialInherit(int surface) {
 	if(surface < 0 || surface >= surfaces.size()) return 0;
-	Surface &s = surfaces[surface];
-	if(s.material_inherited) return s.material;
-	if(s.material == 0) return 0;
-	s.material = s.material->inherit(0);
-	s.material_inherited = 1;
-	return s.material;
+	return inherit_surface_slot(surfaces[surface].material,surfaces[surface].material_inherited);
 }
 
 void Object::setProperty(const char *name,int surface) {
 	if(surface < 0 || surface >= surfaces.size()) return;
 	Surface &s = surfaces[surface];
-	if(s.property_inherited) delete s.property;
-	s.property_inherited = 0;
-	s.property = (name && engine.property_manager) ? engine.property_manager->findProperty(name) : 0;
+	set_surface_slot(s.property,s.property_inherited,(name && engine.property_manager) ? engine.property_manager->findProperty(name) : (Property*)0);
 	if(s.property == 0 && name) Log::error("Object::setProperty(): can't find \"%s\" property\n",name);
 }
 
@@ -374,10 +379,7 @@ void Object::setProperty(const char *name,const char *pattern) {
 	for(int i = 0; i < surfaces.size(); i++) {
 		const char *surface_name = getSurfaceName(i);
 		if(pattern == 0 || String::match(pattern,surface_name ? surface_name : "") == 0) continue;
-		Surface &s = surfaces[i];
-		if(s.property_inherited) delete s.property;
-		s.property_inherited = 0;
-		s.property = property;
+		set_surface_slot(surfaces[i].property,surfaces[i].property_inherited,property);
 	}
 }
 
@@ -388,12 +390,7 @@ const char *Object::getPropertyName(int surface) const {
 
 Property *Object::getPropertyInherit(int surface) {
 	if(surface < 0 || surface >= surfaces.size()) return 0;
-	Surface &s = surfaces[surface];
-	if(s.property_inherited) return s.property;
-	if(s.property == 0) return 0;
-	s.property = s.property->inherit(0);
-	s.property_inherited = 1;
-	return s.property;
+	return inherit_surface_slot(surfaces[surface].property,surfaces[surface].property_inherited);
 }
 
 /* Only the material itself and its direct children (inherited copies among
