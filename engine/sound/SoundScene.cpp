@@ -14,9 +14,11 @@ namespace {
 // room kept between queries
 const int NUM_ENTRIES = 128;
 
-// a goes first when its box lies inside b
+// a goes first when its box lies inside b; a zone lies inside itself, but
+// does not go before itself, or the sort's partition runs off
 struct SoundSceneReverbCompare {
 	int operator()(SoundReverb *a,SoundReverb *b) const {
+		if(a == b) return 0;
 		return b->inside(a->getBoundBox()) > 0.0f;
 	}
 };
