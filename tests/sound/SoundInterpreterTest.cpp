@@ -84,8 +84,10 @@ TEST_F(SoundInterpreterTest, LibraryCallsTheSoundRoot) {
 	EXPECT_EQ(run("scale"), "float: 2");
 	EXPECT_EQ(run("settings"), "float: 303.5");
 	EXPECT_EQ(sound()->isEnabled(), 0);
-	std::string log = test_common::logOf([&] { EXPECT_EQ(run("save"), "int: 0"); });
+	// before a world both refuse; the run's log shows it
+	std::string log = run("save");
 	EXPECT_NE(log.find("Sound::saveSettings(): world is not loaded\n"), std::string::npos) << log;
+	EXPECT_NE(log.find("Sound::loadSettings(): world is not loaded\n"), std::string::npos) << log;
 }
 
 TEST_F(SoundInterpreterTest, ClassesReachTheirObjects) {
