@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libminizip-dev libpng-dev libjpeg-dev libfreetype-dev
   libogg-dev libvorbis-dev libtheora-dev libxnvctrl-dev
+  libopenal1
   libx11-dev libxrandr-dev libxinerama-dev libxext-dev
   libmimalloc-dev libxml2-utils
   libglm-dev
