@@ -1,0 +1,107 @@
+// The OpenAL back end on the real library: a fixture with the world, a
+// listener player and the OpenAL manager on the driver the test names, and
+// WAVE files of tones made on the spot.
+
+#ifndef VELMORA_TESTS_SOUND_AL_TEST_UTIL_H
+#define VELMORA_TESTS_SOUND_AL_TEST_UTIL_H
+
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "engine/Engine.h"
+#include "players/Player.h"
+#include "sound/Sound.h"
+#include "sound/openal/ALSound.h"
+#include "sound/openal/ALSoundManager.h"
+#include "sound/openal/ALSoundRenderer.h"
+#include "sound/openal/ALWrapper.h"
+#include "world/WorldFixture.h"
+
+namespace altest {
+
+// 16-bit PCM: a sine of the given pitch at half scale on every channel, or silence at pitch 0
+inline std::string wav(int channels, int frequency, float seconds, float pitch = 440.0f) {
+	std::string b;
+	auto put32 = [&](unsigned v) { for(int i = 0; i < 4; i++) b.push_back((char)((v >> (8 * i)) & 0xff)); };
+	auto put16 = [&](unsigned v) { for(int i = 0; i < 2; i++) b.push_back((char)((v >> (8 * i)) & 0xff)); };
+	unsigned frames = (unsigned)(seconds * (float)frequency);
+	unsigned bytes = frames * (unsigned)channels * 2;
+	b += "RIFF";
+	put32(36 + bytes);
+	b += "WAVEfmt ";
+	put32(16);
+	put16(1);
+	put16((unsigned)channels);
+	put32((unsigned)frequency);
+	put32((unsigned)(frequency * channels * 2));
+	put16((unsigned)(channels * 2));
+	put16(16);
+	b += "data";
+	put32(bytes);
+	for(unsigned f = 0; f < frames; f++) {
+		short v = (short)(16000.0 * sin(2.0 * M_PI * pitch * f / frequency));
+		for(int c = 0; c < channels; c++) put16((unsigned short)v);
+	}
+	return b;
+}
+
+inline void writeFile(const std::string &name, const std::string &text) {
+	std::ofstream file(name, std::ios::binary);
+	file << text;
+}
+
+class ALFixture : public world_test::WorldFixture {
+	protected:
+		// the driver before the library is first opened in this process
+		virtual const char *driver() const { return "null"; }
+		void SetUp() override {
+			setenv("ALSOFT_DRIVERS", driver(), 1);
+			WorldFixture::SetUp();
+			char pattern[] = "/tmp/velmora-al-XXXXXX";
+			ASSERT_NE(mkdtemp(pattern), nullptr);
+			dir = pattern;
+			manager = new ALSoundManager();
+			engine.sound_manager = manager;
+			ASSERT_EQ(manager->isOpenAL(), 1);
+			engine.sound = manager->createSound();
+			player = new Player();
+			engine.editor->setPlayer(player);
+			engine.ftime = 0.04f;
+			engine.ifps = 0.02f;
+		}
+		void TearDown() override {
+			engine.editor->setPlayer(nullptr);
+			delete player;
+			engine.world->clear();
+			delete engine.sound;
+			engine.sound = nullptr;
+			delete manager;
+			engine.sound_manager = nullptr;
+			std::string command = "rm -rf '" + dir + "'";
+			if(system(command.c_str()) != 0) ADD_FAILURE() << "can't remove " << dir;
+			WorldFixture::TearDown();
+		}
+		std::string path(const char *name) const { return dir + "/" + name; }
+		ALSound *sound() const { return static_cast<ALSound*>(engine.sound); }
+		ALSoundRenderer *renderer() const { return static_cast<ALSoundRenderer*>(engine.sound->getRenderer()); }
+		// one render: the clock, the node updates, then the renderer
+		void render() {
+			engine.frame++;
+			engine.sound->update(engine.ftime);
+			spatial()->update();
+			engine.sound->renderWorld();
+		}
+		ALSoundManager *manager = nullptr;
+		Player *player = nullptr;
+		std::string dir;
+};
+
+} // namespace altest
+
+#endif /* VELMORA_TESTS_SOUND_AL_TEST_UTIL_H */
