@@ -60,12 +60,19 @@ class ALFixture : public world_test::WorldFixture {
 	protected:
 		// the driver before the library is first opened in this process
 		virtual const char *driver() const { return "null"; }
+		// the driver's configuration, written before the library opens
+		virtual void configure() { }
 		void SetUp() override {
 			setenv("ALSOFT_DRIVERS", driver(), 1);
 			WorldFixture::SetUp();
 			char pattern[] = "/tmp/velmora-al-XXXXXX";
 			ASSERT_NE(mkdtemp(pattern), nullptr);
 			dir = pattern;
+			configure();
+			open();
+		}
+		// the manager, the root and the listener at the origin facing -z
+		void open() {
 			manager = new ALSoundManager();
 			engine.sound_manager = manager;
 			ASSERT_EQ(manager->isOpenAL(), 1);
@@ -75,14 +82,20 @@ class ALFixture : public world_test::WorldFixture {
 			engine.ftime = 0.04f;
 			engine.ifps = 0.02f;
 		}
-		void TearDown() override {
-			engine.editor->setPlayer(nullptr);
+		// closes the device; the sources must be gone
+		void close() {
+			if(engine.editor) engine.editor->setPlayer(nullptr);
 			delete player;
+			player = nullptr;
 			engine.world->clear();
 			delete engine.sound;
 			engine.sound = nullptr;
 			delete manager;
+			manager = nullptr;
 			engine.sound_manager = nullptr;
+		}
+		void TearDown() override {
+			close();
 			std::string command = "rm -rf '" + dir + "'";
 			if(system(command.c_str()) != 0) ADD_FAILURE() << "can't remove " << dir;
 			WorldFixture::TearDown();

@@ -179,10 +179,17 @@ unsigned int ALSampleStream::getBufferID() {
 	return id;
 }
 
+/* A looping file shorter than one chunk rewinds for the second buffer as a
+ * refill does, so the source never runs dry at the first wrap.
+ */
 int ALSampleStream::queueBuffers() {
 	int ret = 0;
 	for(int i = 0; i < 2; i++) {
 		unsigned int id = getBufferID();
+		if(id == 0 && loop && file) {
+			file->setTime(0.0f);
+			id = getBufferID();
+		}
 		if(id == 0) return ret;
 		dlalGetError();
 		dlalSourceQueueBuffers(source,1,&id);
