@@ -315,3 +315,50 @@ TEST_F(ALSoundTest, StreamsStartAndStopUnderTheSoundThread) {
 	EXPECT_EQ(log.find("OpenAL error"), std::string::npos) << log;
 	EXPECT_EQ(s.isPlaying(), 1);
 }
+
+/******************************************************************************\
+*
+* Occlusion
+*
+\******************************************************************************/
+
+TEST_F(ALSoundTest, OcclusionFollowsTheWallsPropertyStepByStep) {
+	writeFile(path("tone.wav"), wav(1, 8000, 2.0f));
+	Property *property = occlusionProperty("wall_06", 0.6f);
+	ASSERT_NE(property, nullptr);
+	std::unique_ptr<WallObject> wall(new WallObject(BoundBox(vec3(-5.0f, -5.0f, -2.5f), vec3(5.0f, 5.0f, -1.5f)), property));
+	engine.sound->setAdaptation(1.0f);
+	engine.ifps = 0.02f;
+	SoundSource s(path("tone.wav").c_str(), 0);
+	s.setMaxDistance(10.0f);
+	s.setLoop(1);
+	s.setWorldTransform(translate(vec3(0.0f, 0.0f, -4.0f)));
+	s.play();
+	for(int i = 0; i < 29; i++) render();
+	const ALSoundRenderer::SourceState *state = renderer()->getSoundSourceState(&s);
+	ASSERT_NE(state, nullptr);
+	EXPECT_NEAR(state->occlusion, 0.58f, 1e-4f);
+	render();
+	EXPECT_NEAR(state->occlusion, 0.6f, 1e-4f);
+	render();
+	EXPECT_NEAR(state->occlusion, 0.6f, 1e-4f) << "stays at the wall's value";
+	EXPECT_NE(state->direct_filter, 0u);
+	
+	wall.reset();
+	render();
+	EXPECT_NEAR(state->occlusion, 0.58f, 1e-4f) << "falls by one step a render";
+	render();
+	EXPECT_NEAR(state->occlusion, 0.56f, 1e-4f);
+	
+	sound_occlusion.set(0);
+	render();
+	EXPECT_EQ(state->direct_filter, 0u) << "no direct filter without occlusion";
+	EXPECT_NEAR(state->occlusion, 0.56f, 1e-4f) << "kept for when it comes back";
+	sound_occlusion.set(1);
+	
+	// a source whose own switch is off is never occluded
+	s.setOcclusion(0);
+	wall.reset(new WallObject(BoundBox(vec3(-5.0f, -5.0f, -2.5f), vec3(5.0f, 5.0f, -1.5f)), property));
+	render();
+	EXPECT_EQ(state->direct_filter, 0u);
+}

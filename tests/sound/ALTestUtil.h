@@ -11,10 +11,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
+#include "common/PropertyLibrary.h"
 #include "engine/Engine.h"
+#include "objects/Object.h"
+#include "render/materials/Material.h"
 #include "players/Player.h"
 #include "sound/Sound.h"
 #include "sound/openal/ALSound.h"
@@ -54,6 +58,71 @@ inline std::string wav(int channels, int frequency, float seconds, float pitch =
 inline void writeFile(const std::string &name, const std::string &text) {
 	std::ofstream file(name, std::ios::binary);
 	file << text;
+}
+
+/* A wall: one box surface with a property, that segments hit.
+ */
+class WallObject : public Object {
+	public:
+		WallObject(const BoundBox &box, Property *property) : Object(OBJECT_MESH), box(box), sphere(box), property(property) {
+			update_world_position();
+		}
+		virtual int isWorldBounds() const { return 0; }
+		virtual const BoundBox &getBoundBox() const { return box; }
+		virtual const BoundSphere &getBoundSphere() const { return sphere; }
+		virtual int getNumSurfaces() const { return 1; }
+		virtual int isEnabled(int) const { return 1; }
+		virtual int getIntersection(int) const { return 1; }
+		virtual int getIntersectionMask(int) const { return 1; }
+		virtual Property *getProperty(int) const { return property; }
+		virtual Material *getMaterial(int) const { return const_cast<Material*>(&material); }
+		virtual int getIntersection(const vec3 &p0, const vec3 &p1, int) const {
+			vec3 point;
+			return hit(p0, p1, point);
+		}
+		virtual int getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec4 &plane, int &triangle, int) const {
+			if(hit(p0, p1, point) == 0) return 0;
+			plane = vec4(0.0f, 0.0f, 1.0f, -point.z);
+			triangle = 0;
+			return 1;
+		}
+		virtual int getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec3 &normal, vec4 &texcoord, int) const {
+			if(hit(p0, p1, point) == 0) return 0;
+			normal = vec3(0.0f, 0.0f, 1.0f);
+			texcoord = vec4(0.0f);
+			return 1;
+		}
+		// the segment's entry into the box (in world space: the wall is not moved)
+		int hit(const vec3 &p0, const vec3 &p1, vec3 &point) const {
+			float t0 = 0.0f, t1 = 1.0f;
+			for(int i = 0; i < 3; i++) {
+				float a = p0[i], d = p1[i] - a, lo = box.getMin()[i], hi = box.getMax()[i];
+				if(d == 0.0f) {
+					if(a < lo || a > hi) return 0;
+					continue;
+				}
+				float ta = (lo - a) / d, tb = (hi - a) / d;
+				if(ta > tb) std::swap(ta, tb);
+				t0 = std::max(t0, ta);
+				t1 = std::min(t1, tb);
+				if(t0 > t1) return 0;
+			}
+			point = p0 + (p1 - p0) * t0;
+			return 1;
+		}
+		BoundBox box;
+		BoundSphere sphere;
+		Property *property;
+		Material material;
+};
+
+// a property whose "occlusion" parameter has the value
+inline Property *occlusionProperty(const char *name, float value) {
+	std::string text = "<?xml version=\"1.0\"?>\n<properties version=\"1.00\">\n<property name=\"";
+	text += name;
+	text += "\"><parameter name=\"occlusion\" type=\"float\">" + std::to_string(value) + "</parameter></property>\n</properties>\n";
+	if(loadPropertyLibrary(text) == 0) return 0;
+	return engine.property_manager->findProperty(name);
 }
 
 class ALFixture : public world_test::WorldFixture {

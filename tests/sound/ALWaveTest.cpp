@@ -209,3 +209,30 @@ TEST_F(ALWaveTest, StreamsLastTheirLengthAndLoopWithoutGaps) {
 	EXPECT_GT((float)(span.second - span.first) / out.frequency, 0.9f) << "plays on past the file's length";
 	EXPECT_LT(out.longestGap(), out.frequency / 200) << "no gap at the wraps";
 }
+
+TEST_F(ALWaveTest, WallsSilenceSourcesBehindThem) {
+	writeFile(path("tone.wav"), wav(1, 8000, 2.0f));
+	Property *property = occlusionProperty("wall_full", 1.0f);
+	ASSERT_NE(property, nullptr);
+	float off = 0.0f;
+	{
+		WallObject wall(BoundBox(vec3(-5.0f, -5.0f, -2.5f), vec3(5.0f, 5.0f, -1.5f)), property);
+		SoundSource s(path("tone.wav").c_str(), 0);
+		s.setMaxDistance(10.0f);
+		s.setLoop(1);
+		s.setWorldTransform(translate(vec3(0.0f, 0.0f, -4.0f)));
+		s.play();
+		auto start = std::chrono::steady_clock::now();
+		play(0.8f);
+		sound_occlusion.set(0);
+		off = std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count();
+		play(0.5f);
+		sound_occlusion.set(1);
+	}
+	Output out = finish();
+	ASSERT_GT(out.frequency, 0);
+	double behind = out.rms(out.left, off - 0.4f, off - 0.1f);
+	double open = out.rms(out.left, off + 0.2f, off + 0.45f);
+	EXPECT_GT(open, 100.0);
+	EXPECT_LT(behind, open * 0.01) << behind << " " << open;
+}
