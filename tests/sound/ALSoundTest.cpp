@@ -362,3 +362,60 @@ TEST_F(ALSoundTest, OcclusionFollowsTheWallsPropertyStepByStep) {
 	render();
 	EXPECT_EQ(state->direct_filter, 0u);
 }
+
+/******************************************************************************\
+*
+* Zone reverbs
+*
+\******************************************************************************/
+
+namespace {
+
+// a device of four effect slots: four pairs of effect and slot
+class ALFourSlotsTest : public ALFixture {
+	protected:
+		void configure() override {
+			writeFile(path("alsoft.conf"), "slots = 4\n");
+			setenv("ALSOFT_CONF", path("alsoft.conf").c_str(), 1);
+		}
+};
+
+} // namespace
+
+TEST_F(ALFourSlotsTest, BusiestZonesTakeTheSlots) {
+	typedef void (*GetEffectf)(ALuint, ALenum, ALfloat*);
+	GetEffectf get = (GetEffectf)dlalGetProcAddress("alGetEffectf");
+	ASSERT_NE(get, nullptr);
+	ASSERT_EQ(renderer()->getNumEffectSlots(), 4);
+	writeFile(path("tone.wav"), wav(1, 8000, 2.0f));
+	// zones away from the listener, told apart by their decay times
+	std::vector<std::unique_ptr<SoundReverb>> zones;
+	const int sources_in[4] = { 3, 3, 1, 1 };
+	std::vector<std::unique_ptr<SoundSource>> sources;
+	for(int i = 0; i < 4; i++) {
+		zones.emplace_back(new SoundReverb(vec3(2.0f)));
+		zones.back()->setWorldTransform(translate(vec3(5.0f * (i + 1), 0.0f, 0.0f)));
+		zones.back()->setDecayTime(1.0f + i);
+		for(int j = 0; j < sources_in[i]; j++) {
+			sources.emplace_back(new SoundSource(path("tone.wav").c_str(), 0));
+			sources.back()->setMaxDistance(50.0f);
+			sources.back()->setWorldTransform(translate(vec3(5.0f * (i + 1), 0.1f * j, 0.0f)));
+			sources.back()->play();
+		}
+	}
+	render();
+	ASSERT_EQ(renderer()->getNumSoundSourceStates(), 8);
+	for(int i = 0; i < 8; i++) EXPECT_NE(renderer()->getSoundSourceState(sources[i].get())->reverb, nullptr);
+	auto decay = [&](int pair) {
+		float value = 0.0f;
+		get(renderer()->getEffectID(pair), 0x0006, &value);
+		return value;
+	};
+	// A and B in the order of their addresses, then the first of C and D
+	SoundReverb *a = zones[0].get(), *b = zones[1].get(), *c = zones[2].get(), *d = zones[3].get();
+	float first = (a < b) ? 1.0f : 2.0f;
+	EXPECT_EQ(decay(1), first);
+	EXPECT_EQ(decay(2), 3.0f - first);
+	EXPECT_EQ(decay(3), (c < d) ? 3.0f : 4.0f);
+	EXPECT_EQ(ALExt::error(), 0);
+}
