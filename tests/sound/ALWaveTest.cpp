@@ -1,4 +1,5 @@
-// The OpenAL back end heard through the library's wave writer: stereo 16-bit
+// The OpenAL back end heard through the library's wave writer (the test
+// names hold "wave", so they can be picked out): stereo 16-bit
 // output without dither, written to a file, then read back and measured.
 // A stand-in player at the origin faces -z.
 
@@ -122,7 +123,7 @@ class ALWaveTest : public ALFixture {
 
 } // namespace
 
-TEST_F(ALWaveTest, PlayingSourcesAreHeardOthersGiveExactSilence) {
+TEST_F(ALWaveTest, wavePlayingSourcesAreHeardOthersGiveExactSilence) {
 	writeFile(path("tone.wav"), wav(1, 8000, 2.0f));
 	struct Case { const char *name; int play; float distance; bool heard; };
 	const Case cases[] = {
@@ -147,7 +148,7 @@ TEST_F(ALWaveTest, PlayingSourcesAreHeardOthersGiveExactSilence) {
 	}
 }
 
-TEST_F(ALWaveTest, SourcesArePlacedAroundTheListener) {
+TEST_F(ALWaveTest, waveSourcesArePlacedAroundTheListener) {
 	writeFile(path("tone.wav"), wav(1, 8000, 2.0f));
 	{
 		SoundSource s(path("tone.wav").c_str(), 0);
@@ -175,7 +176,7 @@ TEST_F(ALWaveTest, SourcesArePlacedAroundTheListener) {
 	EXPECT_NEAR(left, right, left * 0.01) << "an ambient is heard alike on both sides";
 }
 
-TEST_F(ALWaveTest, StreamsLastTheirLengthAndLoopWithoutGaps) {
+TEST_F(ALWaveTest, waveStreamsLastTheirLengthAndLoopWithoutGaps) {
 	writeFile(path("short.wav"), wav(1, 8000, 1.2f));
 	writeFile(path("loop.wav"), wav(1, 8000, 0.3f));
 	EngineThreads threads(1);
@@ -210,7 +211,7 @@ TEST_F(ALWaveTest, StreamsLastTheirLengthAndLoopWithoutGaps) {
 	EXPECT_LT(out.longestGap(), out.frequency / 200) << "no gap at the wraps";
 }
 
-TEST_F(ALWaveTest, WallsSilenceSourcesBehindThem) {
+TEST_F(ALWaveTest, waveWallsSilenceSourcesBehindThem) {
 	writeFile(path("tone.wav"), wav(1, 8000, 2.0f));
 	Property *property = occlusionProperty("wall_full", 1.0f);
 	ASSERT_NE(property, nullptr);
