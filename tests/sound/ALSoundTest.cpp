@@ -419,3 +419,15 @@ TEST_F(ALFourSlotsTest, BusiestZonesTakeTheSlots) {
 	EXPECT_EQ(decay(3), (c < d) ? 3.0f : 4.0f);
 	EXPECT_EQ(ALExt::error(), 0);
 }
+
+TEST_F(ALSoundTest, ShutdownClearsTheDeviceAndItsStrings) {
+	EXPECT_EQ(ALExt::isInitialized(), 1);
+	EXPECT_NE(ALExt::getVendor(), nullptr);
+	EXPECT_EQ(ALExt::error(), 0) << "nothing pending, nothing logged";
+	close();
+	EXPECT_EQ(ALExt::isInitialized(), 0);
+	EXPECT_EQ(ALExt::getVendor(), nullptr);
+	EXPECT_EQ(ALExt::getExtensionsContext(), nullptr);
+	EXPECT_EQ(ALExt::shutdown(), 1) << "a second shutdown is harmless";
+	EXPECT_EQ(ALWrapper::isLoaded(), 0);
+}

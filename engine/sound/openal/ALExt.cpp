@@ -18,6 +18,9 @@ int AL_FORMAT_71CHN16 = 0;
 
 namespace {
 
+// a library that keeps answering with an error must not hold the drain forever
+const int MAX_ERRORS = 64;
+
 ALCdevice *device = 0;
 ALCcontext *context = 0;
 const char *vendor = 0;
@@ -147,7 +150,8 @@ int ALExt::checkExtensionContext(const char *name) {
  */
 int ALExt::error() {
 	int ret = 0;
-	for(ALenum code = dlalGetError(); code != AL_NO_ERROR; code = dlalGetError()) {
+	int num = 0;
+	for(ALenum code = dlalGetError(); code != AL_NO_ERROR && num < MAX_ERRORS; code = dlalGetError(), num++) {
 		ret = 1;
 		switch(code) {
 			case 0xA001: Log::error("OpenAL error: invalid name\n"); break;
@@ -163,7 +167,8 @@ int ALExt::error() {
 
 int ALExt::errorContext() {
 	int ret = 0;
-	for(ALCenum code = dlalcGetError(device); code != 0; code = dlalcGetError(device)) {
+	int num = 0;
+	for(ALCenum code = dlalcGetError(device); code != 0 && num < MAX_ERRORS; code = dlalcGetError(device), num++) {
 		ret = 1;
 		switch(code) {
 			case 0xA001: Log::error("OpenAL context error: invalid device\n"); break;

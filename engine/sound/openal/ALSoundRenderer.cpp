@@ -289,8 +289,12 @@ template <class Source> int ALSoundRenderer::update_source(Source *source,Source
 		dlalSourcei(id,AL_LOOPING,source->getLoop() ? 1 : 0);
 		source->setTime(offset);
 	} else if(state.sample_stream) {
+		// the refill reads the same decoder on the sound thread
+		sound->lock_streams();
 		state.sample_stream->setLoop(source->getLoop());
-		source->setTime(state.sample_stream->getTime() + offset - 1.0f);
+		float time = state.sample_stream->getTime();
+		sound->unlock_streams();
+		source->setTime(time + offset - 1.0f);
 	}
 	return 1;
 }
