@@ -25,6 +25,7 @@
 #include "script/Variable.h"
 #include "script/bindings/ExternBase.h"
 #include "world/World.h"
+#include "world/WorldInterpreter.h"
 
 /******************************************************************************\
 *
@@ -105,6 +106,7 @@ EngineInterpreter::EngineInterpreter() {
 	// The module bindings, in the order every walk visits them: GUI, world,
 	// sound, lights, decals, objects, controls, players, render, game,
 	// physics, file system. Modules that are not part of the build have none.
+	interpreters.append(new WorldInterpreter(this));
 	interpreters.append(new ControlsInterpreter(this));
 	interpreters.append(new GameInterpreter(this));
 	interpreters.append(new FileSystemInterpreter(this));
