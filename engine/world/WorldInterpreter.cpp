@@ -1,7 +1,8 @@
 /* WorldInterpreter: the trigger callbacks of one script context, their
  * binding at world load and their record in the world state.
  *
- * The script API itself is registered by WorldInterpreterNodes.cpp.
+ * The script API itself is registered by WorldInterpreterLibrary.cpp and
+ * WorldInterpreterNodes.cpp.
  */
 
 #include "world/WorldInterpreter.h"
@@ -54,6 +55,11 @@ WorldInterpreter::~WorldInterpreter() {
 	leave_queue.destroy();
 	enter_callbacks.destroy();
 	leave_callbacks.destroy();
+}
+
+void WorldInterpreter::init(Interpreter *interpreter) {
+	init_library(interpreter);
+	init_nodes(interpreter);
 }
 
 Interpreter *WorldInterpreter::getInterpreter() const {

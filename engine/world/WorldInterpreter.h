@@ -30,7 +30,8 @@ class VELMORA_API WorldInterpreter : public EngineInterpreterInstance<WorldInter
 		explicit WorldInterpreter(EngineInterpreter *host);
 		virtual ~WorldInterpreter();
 		
-		// the world script API
+		// the world script API: the world and editor libraries with the
+		// NODE_* constants, then the node classes
 		static void init(Interpreter *interpreter);
 		
 		virtual void clear();
@@ -58,6 +59,10 @@ class VELMORA_API WorldInterpreter : public EngineInterpreterInstance<WorldInter
 		void removeCallback(WorldTriggerCallback *callback);
 		
 	private:
+		
+		// WorldInterpreterLibrary.cpp and WorldInterpreterNodes.cpp
+		static void init_library(Interpreter *interpreter);
+		static void init_nodes(Interpreter *interpreter);
 		
 		void set_callback(int leave,WorldTrigger *trigger,const char *name,const Variable &first,const Variable &second);
 		int restore_callbacks(const Stream &stream,int leave);
