@@ -26,6 +26,7 @@
 #include "script/bindings/ExternBase.h"
 #include "world/World.h"
 #include "world/WorldInterpreter.h"
+#include "world/LightInterpreter.h"
 
 /******************************************************************************\
 *
@@ -107,6 +108,7 @@ EngineInterpreter::EngineInterpreter() {
 	// sound, lights, decals, objects, controls, players, render, game,
 	// physics, file system. Modules that are not part of the build have none.
 	interpreters.append(new WorldInterpreter(this));
+	interpreters.append(new LightInterpreter(this));
 	interpreters.append(new ControlsInterpreter(this));
 	interpreters.append(new GameInterpreter(this));
 	interpreters.append(new FileSystemInterpreter(this));

@@ -201,3 +201,27 @@ TEST_F(WorldScriptApiTest,CallbackSettersWithoutAHostRaiseAnError) {
 	std::string log = logOf([&] { h->getInterpreter()->runFunction("f"); });
 	EXPECT_NE(log.find("WorldTrigger::setEnterCallback(): no world script host is running\n"),std::string::npos) << log;
 }
+
+TEST_F(WorldScriptApiTest,LightClasses) {
+	EngineInterpreter *h = host(
+		"vec3 c[0];\n"
+		"vec3 d[0];\n"
+		"LightProb p;\n"
+		"int init() { p = new LightProb(vec4(1.0,1.0,1.0,1.0),vec3(2.0,2.0,2.0)); return 1; }\n"
+		"int eight() { forloop(int i = 0; 8) c.append(vec3(1.0,1.0,1.0)); p.setCoefficients(c); return 1; }\n"
+		"string resize() { c.clear(); forloop(int i = 0; 12) c.append(vec3(7.0,7.0,7.0)); p.getCoefficients(c); vec3 v = c[8]; return format(\"%d %g\",c.size(),v.x); }\n"
+		"string lerp() { c.clear(); d.clear(); forloop(int i = 0; 9) { c.append(vec3(1.0,2.0,3.0)); d.append(vec3(3.0,2.0,1.0)); } p.setCoefficients(c,d,0.5); p.getCoefficients(c); vec3 m = c[4]; p.setCoefficients(c,d,2.0); p.getCoefficients(c); vec3 e = c[0]; return format(\"%g %g %g|%g %g %g\",m.x,m.y,m.z,e.x,e.y,e.z); }\n"
+		"string proj() { LightProj l = new LightProj(vec4(1.0,1.0,1.0,1.0),10.0,45.0); string r = format(\"%g %s %g %d\",l.getZNear(),l.getName(),l.getRadius(),l.getType()); delete l; return r; }\n"
+		"string omni() { LightOmni l = new LightOmni(vec4(1.0,1.0,1.0,1.0),vec3(1.0,2.0,3.0)); l.setMultiplier(3.0); vec3 radius = l.getRadius(); string r = format(\"%s|%g|%g\",l.getImageTextureName(),l.getMultiplier(),radius.y); delete l; return r; }\n");
+	ASSERT_EQ(h->runFunction("init",0),1);
+	EXPECT_NE(call(h,"eight").find("light_prob_set_coefficients(): bad array size\n"),std::string::npos);
+	EXPECT_EQ(call(h,"resize"),"string: \"9 0\"") << "the failed set changed nothing";
+	EXPECT_EQ(call(h,"lerp"),"string: \"2 2 2|4 2 0\"");
+	EXPECT_EQ(call(h,"proj"),"string: \"0.01  10 17\"");
+	EXPECT_EQ(call(h,"omni"),"string: \"|3|2\"");
+	// Light itself is never made by a script
+	std::ofstream(dir + "base.cpp") << "int base() { Light l = new Light(); return 1; }\n";
+	EngineInterpreter base;
+	std::string log = logOf([&] { EXPECT_EQ(base.load((dir + "base.cpp").c_str(),NULL),0); });
+	EXPECT_NE(log.find("can't find constructor with 0 arguments"),std::string::npos) << log;
+}
