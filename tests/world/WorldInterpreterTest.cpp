@@ -311,3 +311,33 @@ TEST_F(WorldInterpreterTest,StateRecordRoundTripAndRefusals) {
 	delete trigger;
 	EXPECT_EQ(r->getNumLeaveCallbacks(),0);
 }
+
+namespace {
+
+// records the nodes the world hands it
+class Recorder : public WorldTriggerCallbackBase {
+	public:
+		explicit Recorder(std::vector<std::string> *names) : names(names) { }
+		virtual void operator()(Node *node) { names->push_back(node->getName()); }
+	private:
+		std::vector<std::string> *names;
+};
+
+} // namespace
+
+TEST_F(WorldInterpreterTest,TargetNodesQueueLeavesLastFirst) {
+	WorldTrigger trigger(vec3(4.0f));
+	std::vector<std::string> left;
+	trigger.setLeaveCallback(new Recorder(&left));
+	Mover a("a"),b("b"),c("c");
+	a.moveTo(vec3(0.0f));
+	b.moveTo(vec3(0.1f,0.0f,0.0f));
+	c.moveTo(vec3(0.2f,0.0f,0.0f));
+	frame();
+	ASSERT_EQ(trigger.getNumNodes(),3);
+	Set<Node*> only;
+	only.append(&b);
+	trigger.setTargetNodes(only);
+	engine.world->run_world_trigger_callbacks();
+	EXPECT_EQ(left,(std::vector<std::string>{ "c", "a" }));
+}

@@ -225,3 +225,26 @@ TEST_F(WorldScriptApiTest,LightClasses) {
 	std::string log = logOf([&] { EXPECT_EQ(base.load((dir + "base.cpp").c_str(),NULL),0); });
 	EXPECT_NE(log.find("can't find constructor with 0 arguments"),std::string::npos) << log;
 }
+
+TEST_F(WorldScriptApiTest,SectorPortalAndTriggerIndicesAndBounds) {
+	EngineInterpreter *h = host(
+		"WorldSector s;\n"
+		"WorldPortal p;\n"
+		"WorldTrigger t;\n"
+		"int init() { s = new WorldSector(vec3(2.0,2.0,2.0)); p = new WorldPortal(1.0,2.0); t = new WorldTrigger(vec3(2.0,4.0,6.0)); return 1; }\n"
+		"int sector_node() { s.getNode(0); return 1; }\n"
+		"int sector_portal() { s.getWorldPortal(-1); return 1; }\n"
+		"int portal_sector() { p.getWorldSector(2); return 1; }\n"
+		"int trigger_node() { t.getNode(0); return 1; }\n"
+		"string bounds() { t.setWorldPosition(vec3(10.0,0.0,0.0)); vec3 a = t.getWorldBoundMin(); vec3 b = t.getWorldBoundMax(); vec3 c = t.getWorldBoundCenter(); return format(\"%g %g %g|%g %g %g|%g %d\",a.x,a.y,a.z,b.x,b.y,b.z,c.x,t.isWorldBounds()); }\n");
+	ASSERT_EQ(h->runFunction("init",0),1);
+	struct Case { const char *function; const char *message; };
+	const Case cases[] = {
+		{ "sector_node", "WorldSector::getNode(): bad index 0\n" },
+		{ "sector_portal", "WorldSector::getWorldPortal(): bad index -1\n" },
+		{ "portal_sector", "WorldPortal::getWorldSector(): bad index 2\n" },
+		{ "trigger_node", "WorldTrigger::getNode(): bad index 0\n" },
+	};
+	for(const Case &c : cases) EXPECT_NE(call(h,c.function).find(c.message),std::string::npos) << c.function;
+	EXPECT_EQ(call(h,"bounds"),"string: \"9 -2 -3|11 2 3|10 1\"");
+}
