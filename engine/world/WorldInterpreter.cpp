@@ -72,8 +72,10 @@ Interpreter *WorldInterpreter::getInterpreter() const {
  * nodes outside a queue.
  */
 void WorldInterpreter::clear() {
-	while(enter_queue.size()) enter_queue[enter_queue.size() - 1]->clearNodes();
-	while(leave_queue.size()) leave_queue[leave_queue.size() - 1]->clearNodes();
+	Vector<WorldTriggerCallback*> queued;
+	for(int i = 0; i < enter_queue.size(); i++) queued.append(enter_queue[i]);
+	for(int i = 0; i < leave_queue.size(); i++) queued.append(leave_queue[i]);
+	for(int i = 0; i < queued.size(); i++) queued[i]->clearNodes();
 	enter_queue.destroy();
 	leave_queue.destroy();
 	enter_callbacks.destroy();

@@ -75,8 +75,10 @@ void WorldTriggerCallback::detach() {
 	queue = NULL;
 }
 
+// looked up even without nodes: a run empties a callback's nodes before
+// it empties the queue
 void WorldTriggerCallback::leave_queue() {
-	if(nodes.size() && queue) {
+	if(queue) {
 		int index = find_callback(*queue,this);
 		if(index != -1) queue->remove(index,1);
 	}
