@@ -111,3 +111,24 @@ TEST_F(LauncherWorldScriptTest, WorldFileCallbacksSeeTheMovedNode) {
 	EXPECT_NE(leave, std::string::npos) << text;
 	EXPECT_LT(enter, leave);
 }
+
+TEST_F(LauncherWorldScriptTest, RestoredStateKeepsTheCallbacks) {
+	write_file(data + "trip.world", trip_world);
+	write_file(data + "trip.cpp", trip_script);
+	ASSERT_TRUE(exited_ok(run("world_load trip && state_save && quit"))) << err();
+	int terminal = -1;
+	pid_t pid = start({ "-console_command", "state_restore" }, &terminal);
+	bool left = false;
+	for(int i = 0; i < 200 && !left; i++) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(25));
+		left = log().find("leave walker") != std::string::npos;
+	}
+	std::string typed = "quit\n";
+	EXPECT_EQ(write(terminal, typed.data(), typed.size()), (ssize_t)typed.size());
+	EXPECT_TRUE(exited_ok(finish(pid))) << err();
+	close(terminal);
+	std::string text = log();
+	EXPECT_NE(text.find("Restoring \"trip\" world state"), std::string::npos) << text;
+	EXPECT_NE(text.find("enter walker gate 0"), std::string::npos) << text;
+	EXPECT_NE(text.find("leave walker"), std::string::npos) << text;
+}
