@@ -1,6 +1,7 @@
 /* SoundInterpreter: "engine.sound" and the three sound classes.
  */
 
+#include "base/Log.h"
 #include "engine/Engine.h"
 #include "engine/EngineInterpreter.h"
 #include "script/Interpreter.h"
@@ -38,29 +39,13 @@ int sound_load_settings(const char *name) { return get_sound()->loadSettings(nam
 int sound_save_settings(const char *name) { return get_sound()->saveSettings(name); }
 
 /* The world's binding registers the script class Node before this one; a
- * build or host without it gets the least Node the sound classes need.
+ * host without it gets the node classes without a base.
  */
-void node_set_world_position(Node *node,const vec3 &position) {
-	mat4 transform = node->getWorldTransform();
-	transform.setColumn3(3,position);
-	node->setWorldTransform(transform);
-}
-
-vec3 node_get_world_position(Node *node) {
-	return node->getWorldTransform().getColumn3(3);
-}
-
-int node_get_type(Node *node) { return node->getType(); }
-const char *node_get_type_name(Node *node) { return node->getTypeName(); }
-
 ExternClassBase *get_node_class(Interpreter *interpreter) {
-	if(interpreter->is_extern_class("Node")) return interpreter->getExternClass("Node");
-	ExternClass<Node> *c = MakeExternClass<Node>();
-	c->add_function("getType",MakeExternClassFunction(node_get_type));
-	c->add_function("getTypeName",MakeExternClassFunction(node_get_type_name));
-	c->add_function("setWorldPosition",MakeExternClassFunction(node_set_world_position));
-	c->add_function("getWorldPosition",MakeExternClassFunction(node_get_world_position));
-	interpreter->addExternClass("Node",c);
+	if(interpreter->is_extern_class("Node") == 0) {
+		Log::error("SoundInterpreter::init(): can't find \"Node\" class\n");
+		return 0;
+	}
 	return interpreter->getExternClass("Node");
 }
 

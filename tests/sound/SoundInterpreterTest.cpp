@@ -18,6 +18,7 @@
 #include "sound/AmbientSource.h"
 #include "sound/SoundInterpreter.h"
 #include "sound/SoundSource.h"
+#include "world/WorldInterpreter.h"
 
 using namespace soundnodes;
 
@@ -44,6 +45,8 @@ class SoundInterpreterTest : public SoundNodesFixture {
 			std::unique_ptr<Interpreter> interpreter(new Interpreter());
 			if(interpreter->is_extern_function("format") == 0) InterpreterInitLibrary(interpreter.get());
 			interpreter->addExternLibrary("engine");
+			// the world's binding comes first: it registers Node
+			WorldInterpreter::init(interpreter.get());
 			SoundInterpreter::init(interpreter.get());
 			return interpreter;
 		}
