@@ -13,6 +13,7 @@
 
 #include "base/Buffer.h"
 #include "engine/EngineThreads.h"
+#include "filesystem/File.h"
 #include "math/Transform.h"
 #include "sound/AmbientSource.h"
 #include "sound/SoundReverb.h"
@@ -430,4 +431,51 @@ TEST_F(ALSoundTest, ShutdownClearsTheDeviceAndItsStrings) {
 	EXPECT_EQ(ALExt::getExtensionsContext(), nullptr);
 	EXPECT_EQ(ALExt::shutdown(), 1) << "a second shutdown is harmless";
 	EXPECT_EQ(ALWrapper::isLoaded(), 0);
+}
+
+/* A world state restored over a world whose streamed source plays: the
+ * renderer lets go of the stream before the source changes, while the sound
+ * thread refills.
+ */
+TEST_F(ALSoundTest, WorldStateRestoresOverAPlayingStream) {
+	char cwd[4096];
+	ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+	ASSERT_EQ(chdir(dir.c_str()), 0);
+	writeFile(path("tone.wav"), wav(1, 8000, 3.0f));
+	writeFile(path("w.cpp"), "int init() { return 1; }\n");
+	writeFile(path("w.world"),
+		"<world version=\"1.09\"><editor>\n"
+		"<node type=\"SoundSource\" name=\"s\"><sample>tone.wav</sample><stream>1</stream><loop>1</loop>"
+		"<max_distance>10</max_distance><state>0</state><time>0.5</time></node>\n"
+		"</editor></world>\n");
+	EngineThreads threads(1);
+	engine.threads = &threads;
+	threads.runSound();
+	std::string log = logOf([&] {
+		ASSERT_EQ(engine.world->loadWorld("w"), 1);
+		// the world's load clears the editor, its player too
+		engine.editor->setPlayer(player);
+		for(int i = 0; i < 5; i++) render();
+		EXPECT_EQ(renderer()->getNumSoundSourceStates(), 1);
+		{
+			File file;
+			ASSERT_EQ(file.open(path("state").c_str(), "wb"), 1);
+			ASSERT_EQ(engine.world->saveState(file), 1);
+		}
+		for(int round = 0; round < 20; round++) {
+			for(int i = 0; i < 3; i++) render();
+			File file;
+			ASSERT_EQ(file.open(path("state").c_str(), "rb"), 1);
+			ASSERT_EQ(engine.world->restoreState(file), 1);
+			engine.editor->setPlayer(player);
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(30));
+		render();
+		EXPECT_EQ(renderer()->getNumSoundSourceStates(), 1) << "the restored source plays again";
+		engine.world->clear();
+	});
+	threads.stopSound();
+	engine.threads = nullptr;
+	EXPECT_EQ(chdir(cwd), 0);
+	EXPECT_EQ(log.find("OpenAL error"), std::string::npos) << log;
 }
