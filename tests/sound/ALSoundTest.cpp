@@ -234,9 +234,13 @@ TEST_F(ALSoundTest, StreamPositionsFollowTheDecoder) {
 	EXPECT_NEAR(stream->getTime(), 4.04f, 1e-3f) << "two half-second chunks queued";
 	EXPECT_TRUE(engine.sound->isPlayingStream(stream));
 	EXPECT_NEAR(s.getTime(), 3.04f, 0.05f);
+	float start = s.getTime();
+	auto before = std::chrono::steady_clock::now();
 	std::this_thread::sleep_for(std::chrono::milliseconds(200));
 	render();
-	EXPECT_NEAR(s.getTime(), 3.24f, 0.1f);
+	// the voice plays in real time; the clock's own step is 0.04 s
+	float elapsed = std::chrono::duration<float>(std::chrono::steady_clock::now() - before).count();
+	EXPECT_NEAR(s.getTime() - start, elapsed, 0.06f);
 	s.stop();
 	EXPECT_FALSE(engine.sound->isPlayingStream(stream));
 	EXPECT_EQ(stream->getSourceID(), 0u);
