@@ -60,10 +60,11 @@ void Object::release_surfaces() {
 		WorldSector *sector = s.sector;
 		s.sector = 0;
 		if(sector) sector->removeObjectSurface(this,i);
+		// emptied first: each decal then finds nothing to take itself out of
 		VectorStack<ObjectDecal*,128> decals;
 		decals = s.object_decals;
-		for(int j = 0; j < decals.size(); j++) delete decals[j];
 		s.object_decals.clear();
+		for(int j = 0; j < decals.size(); j++) delete decals[j];
 	}
 }
 

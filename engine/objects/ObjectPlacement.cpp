@@ -68,10 +68,40 @@ int Object::getCollision(const BoundFrustum &frustum,Vector<int> &list) const {
 	return list.size() != 0;
 }
 
+/* The slabs of the box clip the segment's parameter range 0..1; the box's
+ * own ray test would also take boxes beyond the end point.
+ */
+static int segment_inside(const BoundBox &box,const vec3 &p0,const vec3 &p1) {
+	if(box.isValid() == 0) return 0;
+	const float start[3] = { p0.x, p0.y, p0.z };
+	const float delta[3] = { p1.x - p0.x, p1.y - p0.y, p1.z - p0.z };
+	const float min[3] = { box.getMin().x, box.getMin().y, box.getMin().z };
+	const float max[3] = { box.getMax().x, box.getMax().y, box.getMax().z };
+	float t0 = 0.0f;
+	float t1 = 1.0f;
+	for(int i = 0; i < 3; i++) {
+		if(delta[i] == 0.0f) {
+			if(start[i] < min[i] || start[i] > max[i]) return 0;
+			continue;
+		}
+		float a = (min[i] - start[i]) / delta[i];
+		float b = (max[i] - start[i]) / delta[i];
+		if(a > b) {
+			float t = a;
+			a = b;
+			b = t;
+		}
+		if(a > t0) t0 = a;
+		if(b < t1) t1 = b;
+		if(t0 > t1) return 0;
+	}
+	return 1;
+}
+
 int Object::getCollision(const vec3 &p0,const vec3 &p1,Vector<int> &list) const {
 	list.clear();
 	for(int i = 0; i < getNumSurfaces(); i++) {
-		if(getBoundBox(i).getIntersection(p0,p1)) list.append(i);
+		if(segment_inside(getBoundBox(i),p0,p1)) list.append(i);
 	}
 	return list.size() != 0;
 }

@@ -129,6 +129,9 @@ void ObjectSurface::updatePosition() {
 	bound_box = object->getBoundBox(surface);
 	bound_sphere = object->getBoundSphere(surface);
 	if(object->isWorldBounds()) return;
-	bound_box.setTransform(bound_sphere,m);
+	// the box around the moved sphere, and the sphere around that box
+	BoundSphere moved(bound_sphere);
+	moved.setTransform(m);
+	bound_box.set(moved);
 	bound_sphere.set(bound_box);
 }
