@@ -135,3 +135,8 @@ void ObjectSurface::updatePosition() {
 	bound_box.set(moved);
 	bound_sphere.set(bound_box);
 }
+
+int ObjectSurface::render(int p) {
+	if(object == 0) return 1;
+	return object->render(p,this);
+}

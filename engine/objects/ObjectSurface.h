@@ -60,6 +60,10 @@ class VELMORA_API ObjectSurface {
 		// transform rows and world bounds after a move
 		void updatePosition();
 		
+		// the object draws this surface and the chained ones after it;
+		// returns how many
+		int render(int pass);
+		
 		signed char type;			// node type of the object
 		signed char pass;			// pass of the cached shader, -1 none
 		unsigned char has_create;
