@@ -32,9 +32,10 @@ Object::Object(int type) : Node(type), body(0), object_decal_lock(0), impostor(0
  */
 Object::~Object() {
 	if(body) {
+		// the object lets go first: the body finds nothing to call back
 		Body *b = body;
-		b->setObject(0,1);
 		body = 0;
+		b->setObject(0,1);
 		delete b;
 	}
 	delete impostor;

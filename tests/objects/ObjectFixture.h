@@ -56,6 +56,7 @@ class BoxesObject : public Object {
 		// what the world's classes run after a move
 		void place() { update_position(); }
 		using Object::update_world_sector_center;
+		using Object::get_query_geometry;
 		std::vector<Part> parts;
 		std::vector<BoundSphere> spheres;
 		BoundBox bound_box;

@@ -388,6 +388,41 @@ TEST_F(ObjectPersistenceTest,CopyOwnsItsInheritedCopiesDecalsAndBody) {
 	EXPECT_EQ(copy->getBody()->getObject(),copy);
 }
 
+TEST_F(ObjectPersistenceTest,BodyElementsAndStates) {
+	Body *free_body = Body::createBody(Body::BODY_DUMMY);
+	free_body->setPhysicalMask(3);
+	Xml free_xml("body");
+	ASSERT_EQ(free_body->saveWorld(&free_xml),1);
+	EXPECT_STREQ(free_xml.getArg("type").get(),"BodyDummy");
+	EXPECT_EQ(free_xml.getIntArg("id"),free_body->getID());
+	EXPECT_EQ(free_xml.isChild("transform"),1) << "a free body writes its transform";
+	EXPECT_EQ(free_xml.getChild("physical_mask")->getIntData(),3);
+	
+	BoxesObject object(row({ "a" }));
+	object.setBody(free_body,1);
+	Xml held("body");
+	free_body->saveWorld(&held);
+	EXPECT_EQ(held.isChild("transform"),0) << "an object's body takes the node's transform";
+	
+	// shapes and joints are not known yet: a state listing one fails
+	Buffer state;
+	free_body->saveState(state);
+	Buffer with_shape;
+	with_shape.write(state.getData(),1,state.getSize() - 8);
+	with_shape.writeInt(1);
+	with_shape.writeInt(2);
+	with_shape.seekSet(0);
+	std::unique_ptr<Body> target(Body::createBody(Body::BODY_DUMMY));
+	std::string log = logOf([&] { EXPECT_EQ(target->restoreState(with_shape),0); });
+	EXPECT_NE(log.find("Body::restoreState(): unknown shape type 2\n"),std::string::npos) << log;
+	state.seekSet(0);
+	int id = free_body->getID();
+	EXPECT_EQ(target->restoreState(state),1);
+	EXPECT_EQ(target->getPhysicalMask(),3);
+	EXPECT_EQ(target->getID(),id) << "the saved id wins";
+	EXPECT_NE(free_body->getID(),id) << "the holder draws a new one";
+}
+
 /******************************************************************************\
 *
 * Dummy

@@ -6,6 +6,7 @@
 
 #include "ObjectFixture.h"
 
+#include "objects/ObjectDecal.h"
 #include "objects/ObjectSurface.h"
 #include "math/Transform.h"
 #include "render/materials/Material.h"
@@ -163,6 +164,39 @@ TEST_F(ObjectSurfaceTest,BoundsOfOneAndTwoSurfaces) {
 		}
 	}
 	EXPECT_FALSE(two.getObjectSurface(0)->bound_box.compare(two.getObjectSurface(1)->bound_box));
+}
+
+TEST_F(ObjectSurfaceTest,ClearingAMaterialReachesObjectDecals) {
+	BoxesObject object(row({ "a", "b" }));
+	object.setMaterial("moss",0);
+	ObjectDecal *on_stone = new ObjectDecal(nullptr,&object,1,find("stone"));
+	ObjectDecal *on_moss = new ObjectDecal(nullptr,&object,1,find("moss"));
+	ObjectDecal *on_wood = new ObjectDecal(nullptr,&object,1,find("wood"));
+	Object::clearObjectMaterial(find("stone"));
+	EXPECT_EQ(object.getMaterial(0),nullptr) << "a direct child of the material";
+	EXPECT_EQ(on_stone->getMaterial(),nullptr);
+	EXPECT_EQ(on_moss->getMaterial(),nullptr);
+	EXPECT_EQ(on_wood->getMaterial(),find("wood"));
+}
+
+TEST_F(ObjectSurfaceTest,QueryBoxIsTwelveTrianglesInViewSpace) {
+	BoxesObject object({ part("a",vec3(0.0f),vec3(1.0f,2.0f,3.0f)) });
+	object.setWorldTransform(translate(10.0f,0.0f,0.0f));
+	vec3 points[8];
+	unsigned short indices[36];
+	object.get_query_geometry(translate(0.0f,0.0f,-5.0f),points,indices);
+	for(int i = 0; i < 8; i++) {
+		SCOPED_TRACE(i);
+		// corner bits choose the maximum of x, y and z
+		EXPECT_EQ(points[i].x,(i & 1) ? 11.0f : 10.0f);
+		EXPECT_EQ(points[i].y,(i & 2) ? 2.0f : 0.0f);
+		EXPECT_EQ(points[i].z,(i & 4) ? -2.0f : -5.0f);
+	}
+	const unsigned short first[12] = { 0, 1, 3, 3, 2, 0, 4, 5, 7, 7, 6, 4 };
+	for(int i = 0; i < 12; i++) EXPECT_EQ(indices[i],first[i]) << i;
+	EXPECT_EQ(indices[35],2);
+	// without a query mesh nothing is drawn, and the query still counts as made
+	EXPECT_EQ(object.renderQuery(),1);
 }
 
 } // namespace
