@@ -43,7 +43,7 @@ int ObjectMeshDynamic::load(const char *name) {
 		num_indices += m.getNumTriangles(i) * 3LL;
 	}
 	if(num_vertex > MAX_VERTEX - 1) {
-		Log::error("ObjectMeshDynamic::load(): bad number of vertices %lld in \"%s\" file\n",num_vertex,name);
+		Log::error("ObjectMeshDynamic::load(): bad number of vertices %d in \"%s\" file\n",(num_vertex > 0x7fffffff) ? 0x7fffffff : (int)num_vertex,name);
 		return 0;
 	}
 	if(m.getNumSurfaces() > MAX_SURFACES || num_indices > 0x7fffffff / 2) {
@@ -342,13 +342,13 @@ int ObjectMeshDynamic::saveState(const Stream &stream) const {
 
 int ObjectMeshDynamic::restoreState(const Stream &stream) {
 	unsigned char shared;
-	if(stream.readUCharArray(&shared,1) != 1) {
+	if(stream.readUCharArray(&shared,1) == 0) {
 		Log::error("ObjectMeshDynamic::restoreState(): can't read geometry\n");
 		return 0;
 	}
 	if(shared) {
 		int id;
-		if(stream.readIntArray(&id,1) != 1) {
+		if(stream.readIntArray(&id,1) == 0) {
 			Log::error("ObjectMeshDynamic::restoreState(): can't read geometry\n");
 			return 0;
 		}
@@ -359,7 +359,7 @@ int ObjectMeshDynamic::restoreState(const Stream &stream) {
 	}
 	
 	unsigned short num_surfaces;
-	if(stream.readUShortArray(&num_surfaces,1) != 1) {
+	if(stream.readUShortArray(&num_surfaces,1) == 0) {
 		Log::error("ObjectMeshDynamic::restoreState(): can't read geometry\n");
 		return 0;
 	}
@@ -373,14 +373,14 @@ int ObjectMeshDynamic::restoreState(const Stream &stream) {
 	s.resize(num_surfaces);
 	char name[Stream::TEXT_BUFFER_SIZE];
 	for(int i = 0; i < num_surfaces; i++) {
-		if(stream.readString(name,sizeof(name)) == 0 || stream.readIntArray(&s[i].begin,1) != 1 || stream.readIntArray(&s[i].end,1) != 1) {
+		if(stream.readString(name,sizeof(name)) == 0 || stream.readIntArray(&s[i].begin,1) == 0 || stream.readIntArray(&s[i].end,1) == 0) {
 			Log::error("ObjectMeshDynamic::restoreState(): can't read geometry\n");
 			return 0;
 		}
 		s[i].name = name;
 	}
 	int num_vertex;
-	if(stream.readIntArray(&num_vertex,1) != 1) {
+	if(stream.readIntArray(&num_vertex,1) == 0) {
 		Log::error("ObjectMeshDynamic::restoreState(): can't read geometry\n");
 		return 0;
 	}
@@ -395,14 +395,14 @@ int ObjectMeshDynamic::restoreState(const Stream &stream) {
 		RenderVertex &r = v[i];
 		r.position = vec3(0.0f,0.0f,0.0f);
 		r.normal = vec3(0.0f,0.0f,0.0f);
-		if(stream.readFloatArray(&r.position.x,3) != 3 || stream.readFloatArray(&r.texcoord.x,4) != 4 ||
-			stream.readFloatArray(&r.normal.x,3) != 3 || stream.readFloatArray(&r.tangent.x,4) != 4) {
+		if(stream.readFloatArray(&r.position.x,3) == 0 || stream.readFloatArray(&r.texcoord.x,4) == 0 ||
+			stream.readFloatArray(&r.normal.x,3) == 0 || stream.readFloatArray(&r.tangent.x,4) == 0) {
 			Log::error("ObjectMeshDynamic::restoreState(): can't read geometry\n");
 			return 0;
 		}
 	}
 	int num_indices;
-	if(stream.readIntArray(&num_indices,1) != 1) {
+	if(stream.readIntArray(&num_indices,1) == 0) {
 		Log::error("ObjectMeshDynamic::restoreState(): can't read geometry\n");
 		return 0;
 	}
@@ -413,7 +413,7 @@ int ObjectMeshDynamic::restoreState(const Stream &stream) {
 	}
 	Vector<unsigned short> indices;
 	indices.resize(num_indices);
-	if(num_indices && stream.readUShortArray(indices.get(),num_indices) != num_indices) {
+	if(num_indices && stream.readUShortArray(indices.get(),num_indices) == 0) {
 		Log::error("ObjectMeshDynamic::restoreState(): can't read geometry\n");
 		return 0;
 	}

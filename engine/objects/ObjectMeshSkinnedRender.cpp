@@ -323,8 +323,8 @@ int ObjectMeshSkinned::restoreState(const Stream &stream) {
 	unsigned char l,c,s;
 	float sp,t;
 	char animation[Stream::TEXT_BUFFER_SIZE];
-	if(stream.readUCharArray(&l,1) != 1 || stream.readUCharArray(&c,1) != 1 || stream.readFloatArray(&sp,1) != 1 ||
-		stream.readString(animation,sizeof(animation)) == 0 || stream.readUCharArray(&s,1) != 1 || stream.readFloatArray(&t,1) != 1) {
+	if(stream.readUCharArray(&l,1) == 0 || stream.readUCharArray(&c,1) == 0 || stream.readFloatArray(&sp,1) == 0 ||
+		stream.readString(animation,sizeof(animation)) == 0 || stream.readUCharArray(&s,1) == 0 || stream.readFloatArray(&t,1) == 0) {
 		Log::error("ObjectMeshSkinned::restoreState(): can't read playback\n");
 		return 0;
 	}

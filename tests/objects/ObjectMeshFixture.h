@@ -17,6 +17,7 @@
 #include "engine/Engine.h"
 #include "mesh/Mesh.h"
 #include "mesh/MeshSkinned.h"
+#include "objects/Object.h"
 #include "objects/ObjectSurface.h"
 #include "render/RenderManager.h"
 #include "render/null/NULLRender.h"
