@@ -20,6 +20,7 @@
 #include "objects/Object.h"
 #include "objects/ObjectSurface.h"
 #include "render/RenderManager.h"
+#include "render/null/NULLMesh.h"
 #include "render/null/NULLRender.h"
 #include "render/null/NULLRenderManager.h"
 #include "world/Editor.h"
@@ -49,6 +50,38 @@ class TestRender : public NULLRender {
 		std::vector<vec4> bone_rows;
 };
 
+// live static meshes of the manager, and the draw calls they received
+struct MeshCounts {
+	int live = 0;
+	std::vector<std::string> calls;
+};
+inline MeshCounts &meshCounts() {
+	static MeshCounts counts;
+	return counts;
+}
+
+class RecordingMesh : public NULLMesh {
+	public:
+		RecordingMesh() { meshCounts().live++; }
+		~RecordingMesh() override { meshCounts().live--; }
+		void bind() override { meshCounts().calls.push_back("bind"); }
+		void enable() override { meshCounts().calls.push_back("enable"); }
+		void disable() override { meshCounts().calls.push_back("disable"); }
+		void unbind() override { meshCounts().calls.push_back("unbind"); }
+		int renderSurface(int surface) override { record("surface",surface,1); return 2; }
+		int renderSurface(int id,const BoundSphere&,int surface) override { record("light",surface,1); return 2; }
+		int renderInstancedSurface(int num,int surface) override { record("instanced",surface,num); return 2 * num; }
+		int renderInstancedSurface(int num,int id,const BoundSphere&,int surface) override { record("light instanced",surface,num); return 2; }
+		void record(const char *what,int surface,int num) {
+			meshCounts().calls.push_back(std::string(what) + " " + std::to_string(surface) + " x" + std::to_string(num));
+		}
+};
+
+class TestManager : public NULLRenderManager {
+	protected:
+		Mesh *create_mesh() const override { return new RecordingMesh(); }
+};
+
 class ObjectMeshFixture : public testing::Test {
 	protected:
 		void SetUp() override {
@@ -61,7 +94,9 @@ class ObjectMeshFixture : public testing::Test {
 			engine.editor = new Editor();
 			render = new TestRender();
 			engine.render = render;
-			manager = new NULLRenderManager();
+			meshCounts() = MeshCounts();
+			render_manager_load_meshes.set(1);
+			manager = new TestManager();
 			engine.render_manager = manager;
 			char name[] = "/tmp/velmora-meshobj-XXXXXX";
 			const char *dir = mkdtemp(name);
@@ -72,6 +107,7 @@ class ObjectMeshFixture : public testing::Test {
 			EXPECT_EQ(Node::getNumInstances(),0) << "a test left nodes alive";
 			delete manager;
 			delete render;
+			render_manager_load_meshes.set(0);
 			delete engine.editor;
 			std::string cmd = "rm -rf '" + folder + "'";
 			if(system(cmd.c_str()) != 0) { }
@@ -102,7 +138,7 @@ class ObjectMeshFixture : public testing::Test {
 		
 		EngineRegistry saved;
 		TestRender *render = nullptr;
-		NULLRenderManager *manager = nullptr;
+		TestManager *manager = nullptr;
 		std::string folder;
 };
 
