@@ -17,7 +17,8 @@
 #include "objects/ObjectMeshDraw.h"
 #include "objects/ObjectMeshDynamic.h"
 #include "objects/ObjectSurface.h"
-#include "physics/Body.h"
+#include "physics/BodyCloth.h"
+#include "physics/BodyWater.h"
 #include "render/Render.h"
 #include "render/materials/Material.h"
 #include "world/Editor.h"
@@ -428,10 +429,13 @@ int ObjectMeshDynamic::restoreState(const Stream &stream) {
 *
 \******************************************************************************/
 
-/* Cloth and water bodies refill the mesh here once they exist.
+/* Cloth and water bodies refill the mesh once a frame.
  */
 void ObjectMeshDynamic::update(float ifps) {
 	if(needUpdate() == 0) return;
+	Body *body = getBody();
+	if(body && body->getType() == BodyCloth::TYPE) static_cast<BodyCloth*>(body)->updateMesh();
+	else if(body && body->getType() == BodyWater::TYPE) static_cast<BodyWater*>(body)->updateMesh();
 	Object::update(ifps);
 }
 

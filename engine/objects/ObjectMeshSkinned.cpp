@@ -9,7 +9,7 @@
 #include "engine/Engine.h"
 #include "mesh/MeshSkinned.h"
 #include "objects/ObjectMeshSkinned.h"
-#include "physics/Body.h"
+#include "physics/BodyRagDoll.h"
 #include "render/RenderManager.h"
 
 static FactoryCreator<Node,ObjectMeshSkinned> object_mesh_skinned_creator(Node::OBJECT_MESH_SKINNED);
@@ -130,7 +130,8 @@ void ObjectMeshSkinned::update(float ifps) {
 	
 	if(controlled) update_bones();
 	
-	// ragdoll bodies drive the bones here once they exist (body type 2)
+	Body *body = getBody();
+	if(body && body->getType() == BodyRagDoll::TYPE) static_cast<BodyRagDoll*>(body)->updateBones();
 	
 	Object::update(ifps);
 }

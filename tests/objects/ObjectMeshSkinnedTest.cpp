@@ -14,6 +14,7 @@
 #include "base/Xml.h"
 #include "math/Transform.h"
 #include "objects/ObjectMeshSkinned.h"
+#include "physics/BodyRagDoll.h"
 #include "world/NodeDummy.h"
 
 using namespace objects_test;
@@ -373,4 +374,19 @@ TEST_F(ObjectMeshSkinnedTest,RandomPointsAreSkinnedVertices) {
 	EXPECT_EQ(object.getRandomPoint(point,normal,velocity,4),0);
 	// the animated bounds follow the frame
 	EXPECT_GT(object.getBoundBox().getMin().x,2.0f);
+}
+
+TEST_F(ObjectMeshSkinnedTest,RagdollBonesComeAfterPlayback) {
+	std::string name = writeSkinned("walk.smesh",{ "root", "hand" },5);
+	ObjectMeshSkinned *object = new ObjectMeshSkinned(name.c_str());
+	BodyRagDoll *ragdoll = new BodyRagDoll();
+	ragdoll->setBoneTransform(1,translate(0.0f,0.0f,9.0f));
+	ragdoll->setBoneTransform(7,translate(0.0f,0.0f,9.0f));
+	object->setBody(ragdoll);
+	object->play();
+	step(*object,1.0f);
+	EXPECT_EQ(object->getFrameTime(),1.0f);
+	EXPECT_EQ(object->getBoneTransform(1)[14],9.0f);
+	EXPECT_EQ(object->getBoneTransform(0)[14],0.0f);
+	delete object;
 }
