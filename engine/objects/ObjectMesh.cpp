@@ -92,11 +92,13 @@ const BoundSphere &ObjectMesh::getBoundSphere() const {
 }
 
 const BoundBox &ObjectMesh::getBoundBox(int surface) const {
-	return get_header()->getBoundBox(surface);
+	Mesh *mesh = get_header();
+	return mesh ? mesh->getBoundBox(surface) : Node::getBoundBox();
 }
 
 const BoundSphere &ObjectMesh::getBoundSphere(int surface) const {
-	return get_header()->getBoundSphere(surface);
+	Mesh *mesh = get_header();
+	return mesh ? mesh->getBoundSphere(surface) : Node::getBoundSphere();
 }
 
 /******************************************************************************\
