@@ -15,9 +15,9 @@ int ObjectMeshSameSurface(const ObjectSurface *a,const ObjectSurface *b) {
 }
 
 static void write_rows(vec4 *rows,const ObjectSurface *surface) {
-	rows[0] = surface->transform.getRow(0);
-	rows[1] = surface->transform.getRow(1);
-	rows[2] = surface->transform.getRow(2);
+	rows[0] = surface->transform[0];
+	rows[1] = surface->transform[1];
+	rows[2] = surface->transform[2];
 }
 
 int ObjectMeshGatherInstances(ObjectSurface *surface,int limit,ObjectSurface *&after) {

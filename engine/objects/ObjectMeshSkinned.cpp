@@ -201,7 +201,7 @@ void ObjectMeshSkinned::setFrame(float t,int from,int to) {
 	MeshSkinned *mesh = get_instance();
 	if(mesh == 0) return;
 	mesh->setFrame(t,from,to);
-	// object decals on the surfaces follow the pose once they exist here
+	updateObjectDecals();
 }
 
 /******************************************************************************\
@@ -257,12 +257,14 @@ void ObjectMeshSkinned::setBoneTransform(int bone,const mat4 &transform) {
 	MeshSkinned *mesh = get_instance();
 	if(mesh == 0) return;
 	mesh->setBoneTransform(bone,transform);
+	updateObjectDecals();
 }
 
 void ObjectMeshSkinned::setBoneChildsTransform(int bone,const mat4 &transform) {
 	MeshSkinned *mesh = get_instance();
 	if(mesh == 0) return;
 	mesh->setBoneChildsTransform(bone,transform);
+	updateObjectDecals();
 }
 
 mat4 ObjectMeshSkinned::getWorldBoneTransform(int bone) const {
@@ -287,6 +289,7 @@ void ObjectMeshSkinned::setFrameBoneTransform(int bone,const mat4 &transform) {
 	MeshSkinned *mesh = get_instance();
 	if(mesh == 0) return;
 	mesh->setFrameBoneTransform(bone,transform);
+	updateObjectDecals();
 }
 
 int ObjectMeshSkinned::isFrameBoneTransform(int bone) const {

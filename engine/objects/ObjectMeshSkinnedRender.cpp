@@ -179,13 +179,13 @@ int ObjectMeshSkinned::render(int pass,ObjectSurface *surface) {
 		if(limit < 1) limit = 1;
 		const vec4 *own = mesh->getBoneTransforms(instance_id,index);
 		for(int i = 0; i < m; i++) bone_rows[i] = own[i];
-		for(int k = 0; k < 3; k++) instance_rows[k] = surface->transform.getRow(k);
+		for(int k = 0; k < 3; k++) instance_rows[k] = surface->transform[k];
 		ObjectSurface *s = surface->next;
 		while(s && (count + 1) * m < rows && count < limit && ObjectMeshSameSurface(s,surface)) {
 			ObjectMeshSkinned *object = static_cast<ObjectMeshSkinned*>(s->object);
 			const vec4 *other = mesh->getBoneTransforms(object->instance_id,index);
 			for(int i = 0; i < m; i++) bone_rows[count * m + i] = other[i];
-			for(int k = 0; k < 3; k++) instance_rows[count * 3 + k] = s->transform.getRow(k);
+			for(int k = 0; k < 3; k++) instance_rows[count * 3 + k] = s->transform[k];
 			count++;
 			s = s->next;
 		}

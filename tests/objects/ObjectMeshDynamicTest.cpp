@@ -575,7 +575,7 @@ TEST_F(ObjectMeshDynamicTest,ChainedSurfacesOfSharedMeshesDrawTogether) {
 		chain.add(lone,0,m1);		// another mesh
 		chain.add(a,0,m2);			// another material
 		chain.add(b,0,m1);
-		chain.records[2]->transform.setTranslate(vec3(7,8,9));
+		chain.records[2]->transform[0].w = 7.0f;
 		std::vector<int> counts = chain.draw([](ObjectSurface *s) { return s->object->render(0,s); });
 		EXPECT_EQ(counts,k.expected);
 		if(k.instancing && k.limit == 32) EXPECT_EQ(render->instance_rows[6].w,7.0f);

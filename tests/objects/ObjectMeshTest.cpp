@@ -165,7 +165,9 @@ TEST_F(ObjectMeshTest,InstanceRowsFollowTheBatch) {
 	Chain chain;
 	chain.add(a,0);
 	chain.add(b,0);
-	chain.records[1]->transform.setTranslate(vec3(4,5,6));
+	chain.records[1]->transform[0].w = 4.0f;
+	chain.records[1]->transform[1].w = 5.0f;
+	chain.records[1]->transform[2].w = 6.0f;
 	EXPECT_EQ(a->render(0,chain.records[0]),2);
 	EXPECT_EQ(render->instance_rows[3].w,4.0f);
 	EXPECT_EQ(render->instance_rows[4].w,5.0f);
