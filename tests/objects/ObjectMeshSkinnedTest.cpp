@@ -15,6 +15,7 @@
 #include "math/Transform.h"
 #include "objects/ObjectMeshSkinned.h"
 #include "physics/BodyRagDoll.h"
+#include "render/renderer/Visualizer.h"
 #include "world/NodeDummy.h"
 
 using namespace objects_test;
@@ -389,4 +390,16 @@ TEST_F(ObjectMeshSkinnedTest,RagdollBonesComeAfterPlayback) {
 	EXPECT_EQ(object->getBoneTransform(1)[14],9.0f);
 	EXPECT_EQ(object->getBoneTransform(0)[14],0.0f);
 	delete object;
+}
+
+TEST_F(ObjectMeshSkinnedTest,SkeletonLinesJoinEveryBoneToItsParent) {
+	std::string name = writeSkinned("arm.smesh",{ "root", "upper", "lower" },2);
+	ObjectMeshSkinned object(name.c_str());
+	Visualizer visualizer;
+	visualizer.setEnabled(1);
+	engine.visualizer = &visualizer;
+	object.renderVisualizer();
+	// queued lines count twice
+	EXPECT_EQ(visualizer.getNumPrimitives(),2 * 2);
+	engine.visualizer = nullptr;
 }
