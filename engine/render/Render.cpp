@@ -601,7 +601,10 @@ void Render::renderImage(const mat4 &projection,const mat4 &modelview,Image &ima
 	Texture *texture = texture_render->getColorTexture(0);
 	texture_render->enable();
 	
-	// the visualizer is switched off here once it exists
+	// no debug drawing in images
+	Visualizer *visualizer = engine.visualizer;
+	int visualizer_enabled = (visualizer) ? visualizer->isEnabled() : 0;
+	if(visualizer) visualizer->setEnabled(0);
 	int skip_post_processing = render_skip_post_processing.get();
 	if(floating) render_skip_post_processing.set(1);
 	
@@ -612,6 +615,7 @@ void Render::renderImage(const mat4 &projection,const mat4 &modelview,Image &ima
 	if(texture && texture->getImage(image) && texture->isRenderFlipped() == 0) image.flip();
 	
 	render_skip_post_processing.set(skip_post_processing);
+	if(visualizer) visualizer->setEnabled(visualizer_enabled);
 	texture_render->disable();
 	delete texture_render;
 }
