@@ -205,6 +205,9 @@ class VELMORA_API Object : public Node {
 		virtual int getResource(int surface) const { return getID(); }
 		// draws the surface and chained ones, returns how many
 		virtual int render(int pass,ObjectSurface *surface) { return 1; }
+		// the occlusion-query volume: whether there is one, and its drawing
+		virtual int hasQuery() const { return 0; }
+		virtual void renderQuery() { }
 		
 		// the candidate surfaces of an object-space segment, in order
 		virtual int getCollision(const vec3 &p0,const vec3 &p1,Vector<int> &surfaces) const;

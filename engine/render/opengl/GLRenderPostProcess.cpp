@@ -82,7 +82,7 @@ void GLRenderPostProcess::render_dof_points(int width,int height) {
 /* The one-pass scattering needs dual-source blending and its material;
  * without the material scattering is turned off for the next frames.
  */
-void GLRenderPostProcess::renderScattering(LightProj *light,Texture *texture,TextureRender *target) {
+void GLRenderPostProcess::renderScattering(Light *light,Texture *texture,TextureRender *target) {
 	if(gl_render->getARBBlendFuncExtended() == 0) {
 		RenderPostProcess::renderScattering(light,texture,target);
 		return;
