@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+
 #include <map>
 #include <set>
 #include <string>
@@ -57,6 +59,8 @@ struct Settings {
 	int flipped = 0;		// textures made from now on are render-flipped
 	int samples = 1;		// what completed queries answer
 	int completed = 1;		// whether queries have answered
+	// material parameters and states noted whenever such a material is bound
+	std::vector<std::string> watched;
 };
 inline Settings &settings() {
 	static Settings s;
@@ -167,8 +171,9 @@ class RecordingManager : public NULLRenderManager {
 
 class RecordingState : public NULLRenderState {
 	public:
-		void clearStates() override { note("clear states"); NULLRenderState::clearStates(); }
-		void clearTextures() override { note("clear textures"); NULLRenderState::clearTextures(); }
+		// the resets are one entry each, not the setters they run
+		void clearStates() override { note("clear states"); quiet++; NULLRenderState::clearStates(); quiet--; }
+		void clearTextures() override { note("clear textures"); quiet++; NULLRenderState::clearTextures(); quiet--; }
 		void clearBuffer(int mask, const float *color, float depth, int stencil) override {
 			std::string c = color ? (std::to_string(color[0]) + "," + std::to_string(color[1]) + "," + std::to_string(color[2]) + "," + std::to_string(color[3])) : "null";
 			note("clear buffer " + std::to_string(mask) + " " + c + " " + std::to_string(depth));
@@ -183,20 +188,33 @@ class RecordingState : public NULLRenderState {
 		void setPolygonCull(int cull) override { add("cull", cull); NULLRenderState::setPolygonCull(cull); }
 		void setPolygonFill(int fill) override { add("fill", fill); NULLRenderState::setPolygonFill(fill); }
 		void setPolygonOffset(float bias, float slope, Texture *texture) override {
-			note("offset " + std::to_string(bias) + " " + std::to_string(slope));
+			if(quiet == 0) note("offset " + std::to_string(bias) + " " + std::to_string(slope));
 			NULLRenderState::setPolygonOffset(bias, slope, texture);
 		}
-		void setShader(Shader *s) override { note(s ? "shader" : "shader null"); NULLRenderState::setShader(s); }
-		void setMaterial(Material *m) override { note(std::string("current ") + (m ? m->getName() : "null")); RenderState::setMaterial(m); }
+		void setShader(Shader *s) override { if(quiet == 0) note(s ? "shader" : "shader null"); NULLRenderState::setShader(s); }
+		void setMaterial(Material *m) override { if(quiet == 0) note(std::string("current ") + (m ? m->getName() : "null")); RenderState::setMaterial(m); }
 		void setMaterial(int pass, Material *m) override {
 			note("material " + std::to_string(pass) + " " + (m ? m->getName() : "null"));
+			for(const std::string &name : settings().watched) {
+				if(m == nullptr) break;
+				int id = m->findParameter(name.c_str());
+				if(id != -1) {
+					const vec4 &v = m->getParameter(id);
+					char buf[160];
+					snprintf(buf, sizeof(buf), "param %s %.4g %.4g %.4g %.4g", name.c_str(), v.x, v.y, v.z, v.w);
+					note(buf);
+				}
+				int state_id = m->findState(name.c_str());
+				if(state_id != -1) note("state " + name + " " + std::to_string(m->getState(state_id)));
+			}
 			RenderState::setMaterial(pass, m);
+			note("bound");
 		}
-		void setDeferredColorTexture(Texture *t) override { note("deferred color " + label(t)); RenderState::setDeferredColorTexture(t); }
-		void setDeferredDepthTexture(Texture *t) override { note("deferred depth " + label(t)); RenderState::setDeferredDepthTexture(t); }
-		void setDeferredLightTexture(Texture *t) override { note("deferred light " + label(t)); RenderState::setDeferredLightTexture(t); }
+		void setDeferredColorTexture(Texture *t) override { if(quiet == 0) note("deferred color " + label(t)); RenderState::setDeferredColorTexture(t); }
+		void setDeferredDepthTexture(Texture *t) override { if(quiet == 0) note("deferred depth " + label(t)); RenderState::setDeferredDepthTexture(t); }
+		void setDeferredLightTexture(Texture *t) override { if(quiet == 0) note("deferred light " + label(t)); RenderState::setDeferredLightTexture(t); }
 		void setTexture(int stage, int unit, Texture *t) override {
-			note("texture " + std::to_string(stage) + " " + std::to_string(unit) + " " + label(t));
+			if(quiet == 0) note("texture " + std::to_string(stage) + " " + std::to_string(unit) + " " + label(t));
 			NULLRenderState::setTexture(stage, unit, t);
 		}
 		int getWidth() override { return width; }
@@ -206,12 +224,13 @@ class RecordingState : public NULLRenderState {
 		int height = 720;
 		
 	private:
-		void add(const char *name, int a) { note(std::string(name) + " " + std::to_string(a)); }
-		void add(const char *name, int a, int b) { note(std::string(name) + " " + std::to_string(a) + " " + std::to_string(b)); }
+		void add(const char *name, int a) { if(quiet == 0) note(std::string(name) + " " + std::to_string(a)); }
+		void add(const char *name, int a, int b) { if(quiet == 0) note(std::string(name) + " " + std::to_string(a) + " " + std::to_string(b)); }
+		int quiet = 0;
 };
 
 // the null root with the recording state and a renderer made on it; the
-// feature switches are fields
+// feature switches are fields, -1 for the root's own copy
 class RecordingRender : public NULLRender {
 	public:
 		RecordingRender() {
@@ -222,18 +241,18 @@ class RecordingRender : public NULLRender {
 			renderer = new NULLRenderRenderer(this);
 		}
 		
-		int getDeferred() const override { return deferred; }
-		int getImpostor() const override { return impostor; }
-		int getOcclusion() const override { return occlusion_feature; }
-		int getAuxiliary() const override { return auxiliary; }
-		int getReflection() const override { return reflection_feature; }
-		int getRefraction() const override { return refraction; }
-		int getScattering() const override { return scattering; }
-		int getVolumetric() const override { return volumetric; }
-		int getGlow() const override { return glow; }
-		int getDOF() const override { return dof; }
-		int getHDR() const override { return hdr; }
-		int getTessellation() const override { return tessellation; }
+		int getDeferred() const override { return (deferred < 0) ? NULLRender::getDeferred() : deferred; }
+		int getImpostor() const override { return (impostor < 0) ? NULLRender::getImpostor() : impostor; }
+		int getOcclusion() const override { return (occlusion_feature < 0) ? NULLRender::getOcclusion() : occlusion_feature; }
+		int getAuxiliary() const override { return (auxiliary < 0) ? NULLRender::getAuxiliary() : auxiliary; }
+		int getReflection() const override { return (reflection_feature < 0) ? NULLRender::getReflection() : reflection_feature; }
+		int getRefraction() const override { return (refraction < 0) ? NULLRender::getRefraction() : refraction; }
+		int getScattering() const override { return (scattering < 0) ? NULLRender::getScattering() : scattering; }
+		int getVolumetric() const override { return (volumetric < 0) ? NULLRender::getVolumetric() : volumetric; }
+		int getGlow() const override { return (glow < 0) ? NULLRender::getGlow() : glow; }
+		int getDOF() const override { return (dof < 0) ? NULLRender::getDOF() : dof; }
+		int getHDR() const override { return (hdr < 0) ? NULLRender::getHDR() : hdr; }
+		int getTessellation() const override { return (tessellation < 0) ? NULLRender::getTessellation() : tessellation; }
 		
 		// the pools: what was made, taken and given back
 		void releaseTexture(Texture *texture) override {

@@ -196,16 +196,6 @@ void RenderPostProcess::renderPostMaterial2d(const char *name,const char *textur
 *
 \******************************************************************************/
 
-/* The effects of the later stages; until they draw, the composite runs
- * without their results.
- */
-void RenderPostProcess::renderOcclusion(Texture *,TextureRender *) { }
-void RenderPostProcess::renderScattering(Light *,Texture *,TextureRender *) { }
-void RenderPostProcess::renderVolumetric(Light *,Texture *,TextureRender *) { }
-void RenderPostProcess::renderGlow(Texture *,Texture *,Texture *&) { }
-void RenderPostProcess::renderDOF(Texture *,Texture *,Texture *&) { }
-void RenderPostProcess::renderHDR(Light *,Texture *,Texture *,Texture *,Texture *&,Texture *&) { }
-
 /* A named composite replaces the built-in one; both are looked up so a
  * missing default is reported either way.
  */

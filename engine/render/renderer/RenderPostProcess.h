@@ -73,6 +73,12 @@ class RenderPostProcess {
 		// target only gives the orientation
 		void setCameraParameters(Material *material,Texture *target);
 		void set_dof_parameters(Material *material);
+		// the scattering model's parameters, computed in double precision;
+		// the target only gives the orientation
+		void set_scattering_parameters(Material *material,Light *light,Texture *target);
+		// screen coordinates of a point far along the light's axis, with
+		// its visibility 0 to 1
+		vec2 get_light_texcoord(Light *light,float &visibility) const;
 		
 	protected:
 		Render *render;
@@ -85,6 +91,13 @@ class RenderPostProcess {
 		
 		// the shared part of the 2D and cube primitives; face -1 is 2D
 		void render_post_material(const char *func,Material *material,int face,PTexture *textures);
+		// a material drawn into a texture through a pooled target
+		void render_pass(Texture *texture,Material *material,PTexture *textures);
+		void render_pass(Texture *texture,Material *material,const char *name,Texture *input);
+		// sample, horizontal and vertical blur of glow and depth of field
+		void render_blur(Texture *screen,Texture *deferred,Texture *&result,Material *sample,Material *hblur,Material *vblur,Texture *(Render::*get)(int,int));
+		// switches a missing effect off for the next frames
+		static void run_command(const char *command);
 		// a parameter of four equal values, when the material has it
 		static void set_parameter(Material *material,const char *name,float value);
 		static void set_parameter(Material *material,const char *name,float x,float y,float z,float w);

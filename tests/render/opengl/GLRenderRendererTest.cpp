@@ -220,7 +220,7 @@ TEST_F(GLRenderRendererTest, LensPointsShareOneGrowingBuffer) {
  * with dual-source blending, and turns itself off without its material.
  */
 TEST_F(GLRenderRendererTest, LensAndScatteringNeedTheirFeaturesAndMaterials) {
-	struct Case { int dof, geometry, blend; bool lens, scattering; };
+	struct Case { int dof, geometry, blend; bool lens, dual; };
 	const Case cases[] = {
 		{ 2, 1, 1, true, true },
 		{ 1, 1, 0, false, false },
@@ -236,10 +236,13 @@ TEST_F(GLRenderRendererTest, LensAndScatteringNeedTheirFeaturesAndMaterials) {
 		Texture *result = reinterpret_cast<Texture*>(&gl());
 		std::string dof_log = output([&]() { post()->renderDOF(nullptr,nullptr,result); });
 		std::string scattering_log = output([&]() { post()->renderScattering(nullptr,nullptr,nullptr); });
-		EXPECT_EQ(dof_log.find("can't find \"render_dof_sample\" material") != std::string::npos,c.lens) << dof_log;
-		EXPECT_EQ(scattering_log.find("can't find \"render_scattering_sample\" material") != std::string::npos,c.scattering) << scattering_log;
+		// the lens falls back to the Gaussian blur, the base blur to none
+		EXPECT_NE(dof_log.find("can't find \"render_dof_sample\" material"),std::string::npos) << dof_log;
 		EXPECT_EQ(dof_log.find("render_dof 1 && render_restart") != std::string::npos,c.lens) << dof_log;
-		EXPECT_EQ(scattering_log.find("render_scattering 0 && render_restart") != std::string::npos,c.scattering) << scattering_log;
+		EXPECT_EQ(dof_log.find("render_dof 0 && render_restart") != std::string::npos,!c.lens) << dof_log;
+		// both scattering paths need the one material
+		EXPECT_NE(scattering_log.find("can't find \"render_scattering_sample\" material"),std::string::npos) << scattering_log;
+		EXPECT_NE(scattering_log.find("render_scattering 0 && render_restart"),std::string::npos) << scattering_log;
 		EXPECT_EQ(result,reinterpret_cast<Texture*>(&gl()));
 		EXPECT_TRUE(gl().calls.empty());
 		drop();
