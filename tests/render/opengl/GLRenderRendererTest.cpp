@@ -19,6 +19,18 @@
 #include "render/opengl/GLRenderRenderer.h"
 #include "render/opengl/GLWrapper.h"
 #include "render/RenderVariables.h"
+#include "render/Texture.h"
+#include "world/LightWorld.h"
+#include "render/RenderState.h"
+#include "math/Transform.h"
+#include "render/opengl/GLShader.h"
+#include "render/opengl/GLTexture.h"
+#include "render/opengl/GLTextureRender.h"
+#include "render/materials/Material.h"
+#include "render/materials/MaterialManager.h"
+
+#include <string.h>
+#include <unistd.h>
 
 extern ConsoleVariableClamp<int> gl_render_use_pseudo_transform;
 extern ConsoleVariableClamp<int> gl_render_use_arb_geometry_shader4;
@@ -280,4 +292,131 @@ TEST_F(GLRenderPostProcessDriverTest, LensPointsDrawFromARealBuffer) {
 	delete render;
 	EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
 	engine = saved;
+}
+
+/* The whole lens pass on the driver with a 1280x720 viewport: sample at
+ * 640x360, one point per pixel of 320x180 added up, the average into the
+ * 320x180 result, without an OpenGL error.
+ */
+class GLLensManager : public NULLRenderManager {
+	protected:
+		Shader *create_shader() const override { return new GLShader(); }
+		Texture *create_texture() const override { return new GLTexture(); }
+		TextureRender *create_texturerender() const override { return new GLTextureRender(); }
+};
+
+// a scratch folder with the stage files and a library, the manager of
+// real textures and programs, and a renderer root on the driver
+class GLPostDriverTest : public GLContextTest {
+	protected:
+		void SetUp() override {
+			GLContextTest::SetUp();
+			if(IsSkipped() || HasFatalFailure()) return;
+			saved = engine;
+			engine.console = nullptr;
+			char name[] = "/tmp/velmora_post_XXXXXX";
+			ASSERT_NE(mkdtemp(name),nullptr);
+			dir = name;
+			write("post.vert","attribute vec4 position;\nvoid main() { gl_Position = position; }\n");
+			write("post.frag","void main() { gl_FragColor = vec4(0.25); }\n");
+			// stage files are found from the working folder
+			ASSERT_NE(getcwd(cwd,sizeof(cwd)),nullptr);
+			ASSERT_EQ(chdir(dir.c_str()),0);
+			engine.render_manager = &manager;
+			engine.material_manager = &materials;
+			dof = render_dof.get();
+			active = true;
+		}
+		void TearDown() override {
+			if(active) {
+				test_common::logOf([&] { delete render; });
+				render_dof.set(dof);
+				engine = saved;
+				if(chdir(cwd) != 0) ADD_FAILURE() << cwd;
+				std::string cmd = "rm -rf '" + dir + "'";
+				if(system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
+			}
+			GLContextTest::TearDown();
+		}
+		void write(const char *name,const std::string &text) {
+			FILE *file = fopen((dir + "/" + name).c_str(),"wb");
+			ASSERT_NE(file,nullptr);
+			fputs(text.c_str(),file);
+			fclose(file);
+		}
+		// post materials with their procedural inputs and parameters
+		std::string load(const std::string &elements) {
+			write("post.mat","<materials version=\"1.05\">\n" + elements + "</materials>\n");
+			return test_common::logOf([&] { EXPECT_EQ(materials.load("post.mat"),1); });
+		}
+		static std::string material(const char *name,const std::string &inside) {
+			return std::string("<material name=\"") + name + "\"><shader pass=\"post\" vertex=\"post.vert\" fragment=\"post.frag\"/>" + inside + "</material>\n";
+		}
+		std::string make() {
+			std::string out = test_common::logOf([&] { render = new GLRender(); });
+			engine.render = render;
+			return out;
+		}
+		GLRenderPostProcess *post() { return static_cast<GLRenderPostProcess*>(render->getRenderer()->getPostProcess()); }
+		
+		EngineRegistry saved;
+		std::string dir;
+		char cwd[4096];
+		GLLensManager manager;
+		MaterialManager materials;
+		GLRender *render = nullptr;
+		int dof = 0;
+		bool active = false;
+};
+
+TEST_F(GLPostDriverTest, LensDepthOfFieldOn1280x720) {
+	std::string out = load(
+		material("render_dof_sample","<texture name=\"screen\" type=\"procedural\"/><texture name=\"deferred\" type=\"procedural\"/>"
+			"<parameter name=\"focal_distance\">0 0 0 0</parameter>") +
+		material("render_dof_lens","<texture name=\"color\" type=\"procedural\"/><parameter name=\"blur_radius\">0 0 0 0</parameter>") +
+		material("render_dof_average","<texture name=\"color\" type=\"procedural\"/>"));
+	render_dof.set(2);
+	out += make();
+	render->setDOFBlurRadius(1.5f);
+	GLExt::setViewport(0,0,1280,720);
+	int triangles = render->getNumTriangles();
+	Texture *result = nullptr;
+	out += test_common::logOf([&] { post()->renderDOF(nullptr,nullptr,result); });
+	EXPECT_EQ(out.find("can't"),std::string::npos) << out;
+	EXPECT_NE(result,nullptr) << out;
+	if(result) {
+		EXPECT_EQ(result->getWidth(),320);
+		EXPECT_EQ(result->getHeight(),180);
+	}
+	EXPECT_EQ(post()->getNumPoints(),320 * 180);
+	EXPECT_EQ(render->getNumTriangles() - triangles,320 * 180 * 2 + 2) << "the points, the sample and the average";
+	for(int i = 0; i < Render::NUM_POOLS; i++) {
+		if(strcmp(Render::getPoolName(i),"DOF textures:") == 0) EXPECT_EQ(render->getPoolSize(i),2) << "640x360 and 320x180";
+	}
+	Material *lens = materials.findMaterial("render_dof_lens");
+	EXPECT_TRUE(lens->getParameter(lens->findParameter("blur_radius")) == vec4(3.0f,3.0f,3.0f,3.0f));
+	EXPECT_EQ(render->getRenderer()->getNumSavedStates(),0);
+	EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
+}
+
+/* Dual-source scattering is one draw on a plain window; blending is off and
+ * the camera back afterwards.
+ */
+TEST_F(GLPostDriverTest, DualSourceScatteringDrawsOnce) {
+	std::string out = load(material("render_scattering_sample","<texture name=\"deferred\" type=\"procedural\"/>"
+		"<parameter name=\"greenstein\">0 0 0 0</parameter>"));
+	out += make();
+	if(render->getARBBlendFuncExtended() == 0) GTEST_SKIP() << "no dual-source blending";
+	render->getRenderer()->setProjection(perspective(60.0f,1.0f,0.1f,100.0f));
+	render->getRenderer()->setModelview(mat4_identity);
+	LightWorld sun;
+	int dips = render->getNumDips();
+	out += test_common::logOf([&] { post()->renderScattering(&sun,nullptr,nullptr); });
+	EXPECT_EQ(out.find("can't"),std::string::npos) << out;
+	EXPECT_EQ(render->getNumDips() - dips,1);
+	EXPECT_EQ(render->getState()->getBlendSrcFunc(),0);
+	Material *m = materials.findMaterial("render_scattering_sample");
+	EXPECT_NE(m->getParameter(m->findParameter("greenstein")).x,0.0f);
+	EXPECT_EQ(render->getRenderer()->getNumSavedStates(),0);
+	EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
 }
