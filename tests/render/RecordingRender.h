@@ -264,6 +264,8 @@ class RecordingRender : public NULLRender {
 			Render::releaseTextureRender(target);
 		}
 		void clearCounters() { clear_counters(); }
+		// the root owns the renderer it is given
+		void replaceRenderer(RenderRenderer *r) { delete renderer; renderer = r; }
 		int getNumTaken() const { return taken_textures.size() + taken_texturerenders.size(); }
 		std::string takenLabels() const {
 			std::string s;

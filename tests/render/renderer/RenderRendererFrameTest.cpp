@@ -15,6 +15,8 @@
 #include "render/RecordingRender.h"
 #include "render/RenderScene.h"
 #include "render/renderer/Visualizer.h"
+#include "game/Game.h"
+#include "players/Player.h"
 
 using namespace recording_test;
 
@@ -389,6 +391,48 @@ TEST_F(FrameTest, EveryPathBalancesPoolsAndStates) {
 		EXPECT_EQ(depth, 0) << c.list;
 		if(c.hdr && c.skip_post == 0) EXPECT_NE(std::find(trace().begin(), trace().end(), "take hdr 1280x720"), trace().end());
 	}
+}
+
+TEST_F(FrameTest, RootHandsThePlayersCameraToTheRenderer) {
+	struct CameraRecorder : public NULLRenderRenderer {
+		explicit CameraRecorder(Render *r) : NULLRenderRenderer(r) { }
+		int render_world(const char *materials, int shadows) override {
+			list = materials;
+			seen_projection = getProjection();
+			seen_position = getCameraPosition();
+			note("world " + std::to_string(shadows));
+			return 1;
+		}
+		std::string list;
+		mat4 seen_projection;
+		vec3 seen_position;
+	};
+	CameraRecorder *recorder = new CameraRecorder(render);
+	render->replaceRenderer(recorder);
+	render->setMaterials("p0,p1");
+	
+	// no camera: the background only, and the brackets still pair
+	trace().clear();
+	render->renderWorld();
+	EXPECT_EQ(count("world 1"), 0);
+	EXPECT_EQ(only({ "clear buffer" }).size(), 1u);
+	
+	Game game;
+	Player player;
+	player.setWorldTransform(translate(1.0f, 2.0f, 3.0f));
+	game.setPlayer(&player);
+	engine.game = &game;
+	trace().clear();
+	render->renderWorld();
+	EXPECT_EQ(count("world 1"), 1);
+	EXPECT_EQ(recorder->list, ",p0,p1");
+	EXPECT_TRUE(recorder->seen_position == vec3(1.0f, 2.0f, 3.0f));
+	// the lens is corrected for the 1280 x 720 target
+	mat4 lens = perspective(60.0f, 1.0f, 0.1f, 10000.0f);
+	EXPECT_FLOAT_EQ(recorder->seen_projection.m00, lens.m00 * 720.0f / 1280.0f);
+	EXPECT_FLOAT_EQ(recorder->seen_projection.m11, lens.m11);
+	engine.game = NULL;
+	render->setMaterials("");
 }
 
 } // namespace
