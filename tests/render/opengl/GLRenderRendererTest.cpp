@@ -317,7 +317,7 @@ class GLPostDriverTest : public GLContextTest {
 			char name[] = "/tmp/velmora_post_XXXXXX";
 			ASSERT_NE(mkdtemp(name),nullptr);
 			dir = name;
-			write("post.vert","attribute vec4 position;\nvoid main() { gl_Position = position; }\n");
+			write("post.vert","attribute vec4 s_attribute_0;\nvoid main() { gl_Position = s_attribute_0; }\n");
 			write("post.frag","void main() { gl_FragColor = vec4(0.25); }\n");
 			// stage files are found from the working folder
 			ASSERT_NE(getcwd(cwd,sizeof(cwd)),nullptr);
@@ -419,4 +419,46 @@ TEST_F(GLPostDriverTest, DualSourceScatteringDrawsOnce) {
 	EXPECT_NE(m->getParameter(m->findParameter("greenstein")).x,0.0f);
 	EXPECT_EQ(render->getRenderer()->getNumSavedStates(),0);
 	EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
+}
+
+/* One whole frame on the driver: the composite's colour reaches the window,
+ * every pooled buffer goes back and OpenGL reports no error.
+ */
+TEST_F(GLPostDriverTest, WorldFrameReachesTheWindow) {
+	write("composite.frag","void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n");
+	std::string out = load(
+		"<material name=\"render_composite\"><shader pass=\"post\" vertex=\"post.vert\" fragment=\"composite.frag\"/>"
+		"<texture name=\"screen\" type=\"procedural\"/><texture name=\"deferred\" type=\"procedural\"/>"
+		"<texture name=\"auxiliary\" type=\"procedural\"/><texture name=\"refraction\" type=\"procedural\"/>"
+		"<texture name=\"glow\" type=\"procedural\"/><texture name=\"dof\" type=\"procedural\"/>"
+		"<texture name=\"luminance\" type=\"procedural\"/><texture name=\"bright\" type=\"procedural\"/>"
+		"<texture name=\"color\" type=\"procedural\"/></material>\n"
+		"<material name=\"render_query\"><shader pass=\"deferred\" vertex=\"post.vert\" fragment=\"post.frag\"/></material>\n");
+	out += make();
+	int width = render->getState()->getWidth();
+	int height = render->getState()->getHeight();
+	ASSERT_GT(width,0);
+	RenderRenderer *renderer = render->getRenderer();
+	renderer->setProjection(perspective(60.0f,(float)width / (float)height,0.1f,100.0f));
+	renderer->setModelview(mat4_identity);
+	// the window starts blue: green can only come from the composite
+	dlglClearColor(0.0f,0.0f,1.0f,1.0f);
+	dlglClear(GL_COLOR_BUFFER_BIT);
+	out += test_common::logOf([&] {
+		render->beginFrame();
+		renderer->beginFrame();
+		EXPECT_EQ(renderer->renderWorld("",1),1);
+		renderer->endFrame();
+	});
+	// effects without their materials switch themselves off; the frame goes on
+	EXPECT_EQ(out.find("\"render_composite\""),std::string::npos) << out;
+	EXPECT_EQ(out.find("render_query"),std::string::npos) << out;
+	EXPECT_EQ(out.find("OpenGL error"),std::string::npos) << out;
+	EXPECT_EQ(renderer->getNumSavedStates(),0);
+	Pixel p = readPixel(width / 2,height / 2);
+	EXPECT_EQ(p.r,0);
+	EXPECT_EQ(p.g,255);
+	EXPECT_EQ(p.b,0);
+	EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
+	test_common::logOf([&] { render->endFrame(); });
 }
