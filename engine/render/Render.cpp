@@ -612,9 +612,6 @@ void Render::renderWorld() {
  * of ending the process in the render-resource manager.
  */
 void Render::renderImage(const mat4 &projection,const mat4 &modelview,Image &image,int width,int height,const char *materials,int floating) {
-	(void)projection;
-	(void)modelview;
-	(void)materials;
 	image.clear();
 	if(width < 1 || height < 1 || width > get_texture_width(width) || height > get_texture_height(height)) {
 		Log::error("Render::renderImage(): bad image size %dx%d\n",width,height);
@@ -627,6 +624,7 @@ void Render::renderImage(const mat4 &projection,const mat4 &modelview,Image &ima
 	Texture *texture = texture_render->getColorTexture(0);
 	texture_render->enable();
 	
+	// no debug drawing in images
 	Visualizer *visualizer = engine.visualizer;
 	int visualizer_enabled = (visualizer) ? visualizer->isEnabled() : 0;
 	if(visualizer) visualizer->setEnabled(0);

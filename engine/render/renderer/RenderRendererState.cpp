@@ -73,14 +73,7 @@ static void set_debug_textures(Render *render,RenderState *state,int pass,Materi
  * sent again only where another object begins.
  */
 void RenderRenderer::setObjectSurface(int pass,int index,ObjectSurface *surface,Shader *shader,Material *material) {
-	vec4 rows[3];
-	const vec4 *transform = NULL;
-	if(surface->world_render == 0) {
-		rows[0] = surface->transform.getRow(0);
-		rows[1] = surface->transform.getRow(1);
-		rows[2] = surface->transform.getRow(2);
-		transform = rows;
-	}
+	const vec4 *transform = (surface->world_render) ? NULL : surface->transform;
 	
 	if(index != 0 && state->getShader() == shader) {
 		if(transform && (surface->prev == NULL || surface->prev->object != surface->object)) {

@@ -35,7 +35,7 @@ class TestObject : public Object {
 			return chain;
 		}
 		int hasQuery() const override { return 1; }
-		void renderQuery() override { note("query volume " + name); }
+		int renderQuery() override { note("query volume " + name); return 1; }
 		
 		std::string name;
 		std::vector<Material*> materials;
@@ -226,8 +226,9 @@ class BinderTest : public BindingTest {
 			BindingTest::SetUp();
 			loadMaterials(std::string(
 				"<material name=\"a\"><shader pass=\"ambient\" ") + shader_attributes + "/><shader pass=\"light_spot\" " + shader_attributes + "/>"
-				"<shader pass=\"wireframe\" " + shader_attributes + "/></material>\n"
-				"<material name=\"a1\" parent=\"a\"/>\n<material name=\"a2\" parent=\"a\"/>\n"
+				"<shader pass=\"wireframe\" " + shader_attributes + "/><parameter name=\"tint\">0 0 0 0</parameter></material>\n"
+				"<material name=\"a1\" parent=\"a\"><parameter name=\"tint\">1 0 0 0</parameter></material>\n"
+				"<material name=\"a2\" parent=\"a\"><parameter name=\"tint\">2 0 0 0</parameter></material>\n"
 				"<material name=\"b\"><shader pass=\"ambient\" " + shader_attributes + "/></material>\n"
 				"<material name=\"blend\" parent=\"a\"><blend src=\"src_alpha\" dest=\"one_minus_src_alpha\"/>"
 				"<options depth_mask=\"1\" parallax_mask=\"0\" glow_mask=\"0\" offset=\"2\" two_sided=\"1\"/></material>\n"
