@@ -24,7 +24,7 @@ packages=(
   vorbis-tools sox ffmpeg
   libyuv-dev
   fonts-dejavu-core
-  libmeshoptimizer-dev libembree-dev
+  libmeshoptimizer-dev libembree-dev libassimp-dev
   libsdl2-ttf-dev libpango1.0-dev
   libimgui-dev
 )
