@@ -20,6 +20,8 @@
 #include "filesystem/FileSystemInterpreter.h"
 #include "game/GameInterpreter.h"
 #include "players/ControlsInterpreter.h"
+#include "objects/ObjectInterpreter.h"
+#include "render/materials/RenderInterpreter.h"
 #include "script/EngineInterpreterBase.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
@@ -109,7 +111,9 @@ EngineInterpreter::EngineInterpreter() {
 	// physics, file system. Modules that are not part of the build have none.
 	interpreters.append(new WorldInterpreter(this));
 	interpreters.append(new LightInterpreter(this));
+	interpreters.append(new ObjectInterpreter(this));
 	interpreters.append(new ControlsInterpreter(this));
+	interpreters.append(new RenderInterpreter(this));
 	interpreters.append(new GameInterpreter(this));
 	interpreters.append(new FileSystemInterpreter(this));
 }
