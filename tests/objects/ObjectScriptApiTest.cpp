@@ -236,7 +236,11 @@ TEST_F(ObjectScriptApiTest,PropertyParametersByType) {
 		"int inherited() { return d.isPropertyInherited(0); }\n"
 		"int count() { return d.getPropertyParameter(\"count\",0); }\n"
 		"int toggle() { d.getPropertyParameter(\"flag\",0); return 1; }\n"
-		"int body() { d.setBody(0); return d.getBody() == 0; }\n"));
+		"int body() { d.setBody(0); return d.getBody() == 0; }\n"
+		"Property kept;\n"
+		"int keep() { kept = d.getPropertyInherit(0); return kept != 0; }\n"
+		"int drop() { d.setProperty(\"crate\",0); return d.isPropertyInherited(0); }\n"
+		"int stale() { return kept.getNumParameters(); }\n"));
 	EXPECT_EQ(call(h,"make"),"int: 1");
 	EXPECT_EQ(call(h,"assign"),"int: 0");
 	EXPECT_NE(call(h,"int_on_float").find("object_set_property_parameter(): can't set \"mass\" parameter from \"int\" variable\n"),std::string::npos);
@@ -245,6 +249,10 @@ TEST_F(ObjectScriptApiTest,PropertyParametersByType) {
 	EXPECT_EQ(call(h,"count"),"int: 2");
 	EXPECT_NE(call(h,"toggle").find("object_get_property_parameter(): can't get \"flag\" parameter\n"),std::string::npos);
 	EXPECT_EQ(call(h,"body"),"int: 1");
+	// the copy dies when the surface goes back to the library property
+	EXPECT_EQ(call(h,"keep"),"int: 1");
+	EXPECT_EQ(call(h,"drop"),"int: 0");
+	EXPECT_NE(call(h,"stale").find("object is NULL"),std::string::npos);
 }
 
 TEST_F(ObjectScriptApiTest,DynamicMeshInSavedScriptState) {
