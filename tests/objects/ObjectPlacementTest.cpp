@@ -98,7 +98,9 @@ TEST_F(ObjectPlacementTest,RebuildAndDeletionReleaseSectorsAndDecals) {
 	new ObjectDecal(nullptr,object,2,nullptr);
 	ASSERT_EQ(object->getNumObjectDecals(0),1);
 	// a dynamic mesh rebuilding its surfaces
+	int before = ObjectDecal::getNumAllocations();
 	object->reshape(row({ "a", "b" }));
+	EXPECT_EQ(ObjectDecal::getNumAllocations(),before - 2);
 	EXPECT_EQ(sector->getNumObjectSurfaces(),0);
 	EXPECT_EQ(object->getNumObjectDecals(0),0);
 	EXPECT_EQ(object->getNumObjectDecals(2),0);
@@ -106,8 +108,11 @@ TEST_F(ObjectPlacementTest,RebuildAndDeletionReleaseSectorsAndDecals) {
 	object->setWorldTransform(translate(3.5f,0.0f,0.0f));
 	update();
 	ASSERT_EQ(sector->getNumObjectSurfaces(),1);
+	int live = ObjectDecal::getNumAllocations();
 	for(int i = 0; i < 3; i++) new ObjectDecal(nullptr,object,1,nullptr);
+	ASSERT_EQ(ObjectDecal::getNumAllocations(),live + 3);
 	delete object;
+	EXPECT_EQ(ObjectDecal::getNumAllocations(),live) << "each decal deleted once";
 	EXPECT_EQ(sector->getNumObjectSurfaces(),0);
 	delete sector;
 }
