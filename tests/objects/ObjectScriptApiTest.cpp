@@ -12,6 +12,7 @@
 #include "common/LogCapture.h"
 #include "common/PropertyLibrary.h"
 #include "engine/EngineInterpreter.h"
+#include "mesh/MeshSkinned.h"
 #include "objects/ObjectInterpreter.h"
 #include "game/PropertyManager.h"
 #include "render/materials/Material.h"
@@ -71,6 +72,34 @@ class ObjectScriptApiTest : public ObjectMeshFixture {
 			});
 			if(log.size()) return "log: " + log;
 			return ret.getTypeInfo().get();
+		}
+		// bones in a chain, one quad surface weighted to each, still frames
+		std::string writeSkinned(const char *name,const std::vector<std::string> &bones) {
+			MeshSkinned mesh;
+			for(size_t i = 0; i < bones.size(); i++) mesh.addBone(bones[i].c_str(),(int)i - 1);
+			for(int f = 0; f < 2; f++) {
+				std::vector<MeshSkinned::Frame> frames(bones.size());
+				for(size_t i = 0; i < bones.size(); i++) frames[i].position = vec4(1.0f,0.0f,0.0f,1.0f);
+				mesh.addFrame(frames.data());
+			}
+			for(size_t i = 0; i < bones.size(); i++) {
+				std::vector<MeshSkinned::Vertex> v;
+				const vec3 p[6] = { vec3(0,0,0), vec3(1,0,0), vec3(1,1,0), vec3(1,1,0), vec3(0,1,0), vec3(0,0,0) };
+				for(int k = 0; k < 6; k++) {
+					MeshSkinned::Vertex vertex;
+					vertex.position = p[k] + vec3((float)i,0,0);
+					vertex.normal = vec3(0,0,1);
+					vertex.texcoord = vec4(p[k].x,p[k].y,0,0);
+					vertex.num_weights = 1;
+					vertex.weights[0].bone = (int)i;
+					vertex.weights[0].weight = 1.0f;
+					v.push_back(vertex);
+				}
+				mesh.addTriangleSurface(bones[i].c_str(),v.data(),(int)v.size(),0);
+			}
+			std::string p = path(name);
+			EXPECT_EQ(mesh.save(p.c_str()),1);
+			return p;
 		}
 		Interpreter *saved_interpreter = nullptr;
 		std::vector<std::unique_ptr<EngineInterpreter>> hosts;
@@ -265,4 +294,29 @@ TEST_F(ObjectScriptApiTest,DynamicMeshInSavedScriptState) {
 	state.seekSet(0);
 	ASSERT_EQ(back->restoreState(state),1);
 	EXPECT_EQ(call(back,"check"),"string: \"4 6 1\"");
+}
+
+TEST_F(ObjectScriptApiTest,SkinnedMeshNumbersInsideAndOutside) {
+	std::string mesh = writeSkinned("arm.smesh",{ "root", "hand" });
+	EngineInterpreter *h = host("ObjectMeshSkinned s;\n"
+		"int make() { s = new ObjectMeshSkinned(\"" + mesh + "\"); s.addBuffer(); s.addBuffer(); s.addBuffer(); return s.getNumBones() * 10 + s.getNumSurfaces(); }\n"
+		"int bones() { return s.getBoneChild(0,0) * 100 + s.getBoneParent(1) * 10 + s.findBone(\"hand\"); }\n"
+		"int child_out() { return s.getBoneChild(0,1); }\n"
+		"int bone_out() { return s.getBoneChild(2,0); }\n"
+		"int buffers() { s.mulBuffer(0,1,2); s.mulBuffer(0,1,2,1.0); s.setBuffer(2); s.setBuffer(2,-1); s.getBuffer(1); return s.getNumBuffers(); }\n"
+		"int buffer_out() { s.mulBuffer(0,1,3); return 1; }\n"
+		"int layer_out() { s.setBuffer(0,s.getNumLayers()); return 1; }\n"
+		"int surfaces() { s.setEnabled(0,1); return s.isEnabled(1) * 10 + s.isEnabled(0); }\n"
+		"int surface_out() { s.setEnabled(0,2); return 1; }\n"
+		"string transform() { s.setBoneTransform(1,translate(vec3(0.0,2.0,0.0))); mat4 m = s.getBoneTransform(1); return format(\"%g\",m.m13); }\n");
+	EXPECT_EQ(call(h,"make"),"int: 22");
+	EXPECT_EQ(call(h,"bones"),"int: 101");
+	EXPECT_NE(call(h,"child_out").find("ObjectMeshSkinned::getBoneChild(): bad child number 1\n"),std::string::npos);
+	EXPECT_NE(call(h,"bone_out").find("ObjectMeshSkinned::getBoneChild(): bad bone number 2\n"),std::string::npos);
+	EXPECT_EQ(call(h,"buffers"),"int: 3");
+	EXPECT_NE(call(h,"buffer_out").find("ObjectMeshSkinned::mulBuffer(): bad buffer number 3\n"),std::string::npos);
+	EXPECT_NE(call(h,"layer_out").find("ObjectMeshSkinned::setBuffer(): bad layer number "),std::string::npos);
+	EXPECT_EQ(call(h,"surfaces"),"int: 1");
+	EXPECT_NE(call(h,"surface_out").find("Object::setEnabled(): bad surface number 2\n"),std::string::npos);
+	EXPECT_EQ(call(h,"transform"),"string: \"2\"");
 }
