@@ -65,4 +65,23 @@ TEST(GuiScene, SplitAndBoxes) {
 	EXPECT_NE(system(command.c_str()), 0);
 }
 
+TEST(GuiScene, ControlsTable) {
+	TempDir home;
+	std::vector<std::string> lines = runScene("controls", home.path);
+	std::vector<std::string> expected = {
+		"caption WidgetLabel 0 0 56 14 Caption",
+		"push WidgetButton 0 14 54 22 Push",
+		"toggle WidgetButton 0 36 70 22 Toggle 0",
+		"check WidgetCheckBox 0 58 58 16 Check 0",
+		"r1 WidgetCheckBox 0 74 42 16 One 1",
+		"r2 WidgetCheckBox 0 90 42 16 Two 0",
+		"r3 WidgetCheckBox 0 106 58 16 Three 0",
+		"icon WidgetIcon 0 122 32 32",
+		"- WidgetHSpacer 0 154 640 8",
+		"sprite WidgetSprite 0 162 40 20",
+		"canvas WidgetCanvas 0 182 200 100",
+	};
+	EXPECT_EQ(lines, expected);
+}
+
 } // namespace

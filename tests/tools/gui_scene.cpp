@@ -10,7 +10,7 @@
 // "callback NAME GUI_..." per change, click, double click or focus-in of a
 // named widget until SIGTERM, and the table again at the end.
 //
-// Scenes: "layout", "boxes", "split", "lists". The engine draws no GUI of its own
+// Scenes: "layout", "boxes", "split", "lists", "controls". The engine draws no GUI of its own
 // yet, so the scene's Gui is a do-nothing back end with an 8-pixel font.
 
 #include <signal.h>
@@ -41,6 +41,13 @@
 #include "gui/WidgetTreeBox.h"
 #include "gui/WidgetEditLine.h"
 #include "gui/WidgetEditText.h"
+#include "gui/WidgetLabel.h"
+#include "gui/WidgetButton.h"
+#include "gui/WidgetCheckBox.h"
+#include "gui/WidgetIcon.h"
+#include "gui/WidgetHSpacer.h"
+#include "gui/WidgetSprite.h"
+#include "gui/WidgetCanvas.h"
 
 namespace {
 
@@ -237,6 +244,61 @@ void build_lists(Gui *gui) {
 	gui->addChild(text,GUI_ALIGN_LEFT);
 }
 
+// an image of one colour made in code
+Image solid(int w,int h,unsigned char r,unsigned char g,unsigned char b) {
+	Image image;
+	image.create2D(w,h);
+	unsigned char *p = image.getPixels();
+	for(int i = 0; p && i < w * h; i++) {
+		p[i * 4 + 0] = r;
+		p[i * 4 + 1] = g;
+		p[i * 4 + 2] = b;
+		p[i * 4 + 3] = 255;
+	}
+	return image;
+}
+
+void build_controls(Gui *gui) {
+	gui->addChild(add(new WidgetLabel(gui,"Caption"),"caption"),GUI_ALIGN_LEFT);
+	gui->addChild(add(new WidgetButton(gui,"Push"),"push"),GUI_ALIGN_LEFT);
+	WidgetButton *toggle = add(new WidgetButton(gui,"Toggle"),"toggle");
+	toggle->setToggleable(1);
+	gui->addChild(toggle,GUI_ALIGN_LEFT);
+	gui->addChild(add(new WidgetCheckBox(gui,"Check"),"check"),GUI_ALIGN_LEFT);
+	WidgetCheckBox *r1 = add(new WidgetCheckBox(gui,"One"),"r1");
+	WidgetCheckBox *r2 = add(new WidgetCheckBox(gui,"Two"),"r2");
+	WidgetCheckBox *r3 = add(new WidgetCheckBox(gui,"Three"),"r3");
+	r2->addAttach(r1);
+	r3->addAttach(r1);
+	r1->setChecked(1);
+	gui->addChild(r1,GUI_ALIGN_LEFT);
+	gui->addChild(r2,GUI_ALIGN_LEFT);
+	gui->addChild(r3,GUI_ALIGN_LEFT);
+	WidgetIcon *icon = add(new WidgetIcon(gui),"icon");
+	icon->setImage(solid(64,64,64,160,255));
+	gui->addChild(icon,GUI_ALIGN_LEFT);
+	gui->addChild(add(new WidgetHSpacer(gui),""),GUI_ALIGN_EXPAND);
+	WidgetSprite *sprite = add(new WidgetSprite(gui),"sprite");
+	sprite->setImage(solid(40,20,255,128,0));
+	gui->addChild(sprite,GUI_ALIGN_LEFT);
+	WidgetCanvas *canvas = add(new WidgetCanvas(gui),"canvas");
+	canvas->setWidth(200);
+	canvas->setHeight(100);
+	int p = canvas->addPolygon();
+	canvas->setPolygonColor(p,vec4(0.2f,0.6f,0.2f,1.0f));
+	canvas->addPolygonPoint(p,vec3(10.0f,10.0f,0.0f));
+	canvas->addPolygonPoint(p,vec3(190.0f,10.0f,0.0f));
+	canvas->addPolygonPoint(p,vec3(100.0f,90.0f,0.0f));
+	int t = canvas->addText();
+	canvas->setText(t,"canvas");
+	canvas->setTextPosition(t,vec3(70.0f,30.0f,0.0f));
+	int l = canvas->addLine();
+	canvas->setLineColor(l,vec4(1.0f,1.0f,0.0f,1.0f));
+	canvas->addLinePoint(l,vec3(0.0f,99.0f,0.0f));
+	canvas->addLinePoint(l,vec3(199.0f,0.0f,0.0f));
+	gui->addChild(canvas,GUI_ALIGN_LEFT);
+}
+
 void print_widget(const Widget *w) {
 	const char *name = w->getData();
 	const char *text = NULL;
@@ -246,6 +308,19 @@ void print_widget(const Widget *w) {
 	if(w->getType() == WIDGET_LISTBOX) text = static_cast<const WidgetListBox*>(w)->getCurrentItemText();
 	if(w->getType() == WIDGET_TREEBOX) text = static_cast<const WidgetTreeBox*>(w)->getCurrentItemText();
 	if(w->getType() == WIDGET_EDITLINE) text = static_cast<const WidgetEditLine*>(w)->getText();
+	char state[64] = "";
+	if(w->getType() == WIDGET_LABEL) text = static_cast<const WidgetLabel*>(w)->getText();
+	if(w->getType() == WIDGET_ICON) text = static_cast<const WidgetIcon*>(w)->getText();
+	if(w->getType() == WIDGET_BUTTON) {
+		const WidgetButton *b = static_cast<const WidgetButton*>(w);
+		text = b->getText();
+		if(b->isToggleable()) snprintf(state,sizeof(state)," %d",b->isToggled());
+	}
+	if(w->getType() == WIDGET_CHECKBOX) {
+		const WidgetCheckBox *c = static_cast<const WidgetCheckBox*>(w);
+		text = c->getText();
+		snprintf(state,sizeof(state)," %d",c->isChecked());
+	}
 	String lines;
 	if(w->getType() == WIDGET_EDITTEXT) {
 		const WidgetEditText *e = static_cast<const WidgetEditText*>(w);
@@ -257,7 +332,7 @@ void print_widget(const Widget *w) {
 	}
 	printf("%s %s %d %d %d %d",(name && *name) ? name : "-",w->getTypeName(),w->getPositionX(),w->getPositionY(),w->getWidth(),w->getHeight());
 	if(text && *text) printf(" %s",text);
-	printf("\n");
+	printf("%s\n",state);
 	for(int i = 0; i < w->getNumChilds(); i++) {
 		const Widget *c = w->getChild(i);
 		if(c) print_widget(c);
@@ -282,8 +357,8 @@ int main(int argc,char **argv) {
 		else if(strcmp(argv[i],"-wait") == 0) wait = 1;
 		else args.push_back(argv[i]);
 	}
-	if(scene == NULL || (strcmp(scene,"layout") && strcmp(scene,"boxes") && strcmp(scene,"split") && strcmp(scene,"lists"))) {
-		fprintf(stderr,"usage: gui_scene -scene layout|boxes|split|lists [-grab FILE] [-wait] [engine arguments...]\n");
+	if(scene == NULL || (strcmp(scene,"layout") && strcmp(scene,"boxes") && strcmp(scene,"split") && strcmp(scene,"lists") && strcmp(scene,"controls"))) {
+		fprintf(stderr,"usage: gui_scene -scene layout|boxes|split|lists|controls [-grab FILE] [-wait] [engine arguments...]\n");
 		return 1;
 	}
 	std::vector<char*> engine_argv;
@@ -305,6 +380,7 @@ int main(int argc,char **argv) {
 	if(strcmp(scene,"layout") == 0) build_layout(gui);
 	else if(strcmp(scene,"boxes") == 0) build_boxes(gui);
 	else if(strcmp(scene,"split") == 0) build_split(gui);
+	else if(strcmp(scene,"controls") == 0) build_controls(gui);
 	else build_lists(gui);
 	
 	// one frame of the engine and of the scene's GUI
