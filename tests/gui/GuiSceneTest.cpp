@@ -84,4 +84,18 @@ TEST(GuiScene, ControlsTable) {
 	EXPECT_EQ(lines, expected);
 }
 
+TEST(GuiScene, ValuesTable) {
+	TempDir home;
+	std::vector<std::string> lines = runScene("values", home.path);
+	std::string all;
+	for(auto &l : lines) all += l + "\n";
+	EXPECT_TRUE(contains(all, "slider WidgetHSlider 0 0 200 ")) << all;
+	EXPECT_TRUE(contains(all, "readout WidgetLabel") && contains(all, " 30\n")) << all;
+	ASSERT_EQ(lines.size(), 5u) << all;
+	EXPECT_EQ(lines[0].substr(lines[0].size() - 3), " 30");
+	EXPECT_EQ(lines[1].substr(lines[1].size() - 3), " 30");
+	EXPECT_TRUE(contains(lines[3], "num WidgetEditLine") && lines[3].substr(lines[3].size() - 2) == " 5") << all;
+	EXPECT_TRUE(contains(lines[4], "spin WidgetSpinBox") && lines[4].substr(lines[4].size() - 2) == " 5") << all;
+}
+
 } // namespace

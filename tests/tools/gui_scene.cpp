@@ -10,7 +10,7 @@
 // "callback NAME GUI_..." per change, click, double click or focus-in of a
 // named widget until SIGTERM, and the table again at the end.
 //
-// Scenes: "layout", "boxes", "split", "lists", "controls". The engine draws no GUI of its own
+// Scenes: "layout", "boxes", "split", "lists", "controls", "values". The engine draws no GUI of its own
 // yet, so the scene's Gui is a do-nothing back end with an 8-pixel font.
 
 #include <signal.h>
@@ -48,6 +48,9 @@
 #include "gui/WidgetHSpacer.h"
 #include "gui/WidgetSprite.h"
 #include "gui/WidgetCanvas.h"
+#include "gui/WidgetHSlider.h"
+#include "gui/WidgetVSlider.h"
+#include "gui/WidgetSpinBox.h"
 
 namespace {
 
@@ -299,6 +302,24 @@ void build_controls(Gui *gui) {
 	gui->addChild(canvas,GUI_ALIGN_LEFT);
 }
 
+void build_values(Gui *gui) {
+	WidgetHSlider *slider = add(new WidgetHSlider(gui,0,100,0),"slider");
+	slider->setWidth(200);
+	WidgetLabel *readout = add(new WidgetLabel(gui,""),"readout");
+	slider->addAttach(readout,"%d",1,0);
+	slider->setValue(30);
+	gui->addChild(slider,GUI_ALIGN_LEFT);
+	gui->addChild(readout,GUI_ALIGN_LEFT);
+	WidgetHBox *row = add(new WidgetHBox(gui),"");
+	WidgetEditLine *num = add(new WidgetEditLine(gui,""),"num");
+	WidgetSpinBox *spin = add(new WidgetSpinBox(gui,0,10,0),"spin");
+	num->addAttach(spin,"%d",1,0);
+	spin->setValue(5);
+	row->addChild(num,GUI_ALIGN_LEFT);
+	row->addChild(spin,GUI_ALIGN_LEFT);
+	gui->addChild(row,GUI_ALIGN_LEFT);
+}
+
 void print_widget(const Widget *w) {
 	const char *name = w->getData();
 	const char *text = NULL;
@@ -321,6 +342,8 @@ void print_widget(const Widget *w) {
 		text = c->getText();
 		snprintf(state,sizeof(state)," %d",c->isChecked());
 	}
+	if(w->getType() == WIDGET_HSLIDER || w->getType() == WIDGET_VSLIDER) snprintf(state,sizeof(state)," %d",static_cast<const WidgetSlider*>(w)->getValue());
+	if(w->getType() == WIDGET_SPINBOX) snprintf(state,sizeof(state)," %d",static_cast<const WidgetSpinBox*>(w)->getValue());
 	String lines;
 	if(w->getType() == WIDGET_EDITTEXT) {
 		const WidgetEditText *e = static_cast<const WidgetEditText*>(w);
@@ -357,8 +380,8 @@ int main(int argc,char **argv) {
 		else if(strcmp(argv[i],"-wait") == 0) wait = 1;
 		else args.push_back(argv[i]);
 	}
-	if(scene == NULL || (strcmp(scene,"layout") && strcmp(scene,"boxes") && strcmp(scene,"split") && strcmp(scene,"lists") && strcmp(scene,"controls"))) {
-		fprintf(stderr,"usage: gui_scene -scene layout|boxes|split|lists|controls [-grab FILE] [-wait] [engine arguments...]\n");
+	if(scene == NULL || (strcmp(scene,"layout") && strcmp(scene,"boxes") && strcmp(scene,"split") && strcmp(scene,"lists") && strcmp(scene,"controls") && strcmp(scene,"values"))) {
+		fprintf(stderr,"usage: gui_scene -scene layout|boxes|split|lists|controls|values [-grab FILE] [-wait] [engine arguments...]\n");
 		return 1;
 	}
 	std::vector<char*> engine_argv;
@@ -381,6 +404,7 @@ int main(int argc,char **argv) {
 	else if(strcmp(scene,"boxes") == 0) build_boxes(gui);
 	else if(strcmp(scene,"split") == 0) build_split(gui);
 	else if(strcmp(scene,"controls") == 0) build_controls(gui);
+	else if(strcmp(scene,"values") == 0) build_values(gui);
 	else build_lists(gui);
 	
 	// one frame of the engine and of the scene's GUI
