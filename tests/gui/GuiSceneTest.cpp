@@ -98,4 +98,11 @@ TEST(GuiScene, ValuesTable) {
 	EXPECT_TRUE(contains(lines[4], "spin WidgetSpinBox") && lines[4].substr(lines[4].size() - 2) == " 5") << all;
 }
 
+TEST(GuiScene, GizmoTable) {
+	TempDir home;
+	std::vector<std::string> lines = runScene("gizmo", home.path);
+	ASSERT_EQ(lines.size(), 1u);
+	EXPECT_EQ(lines[0], "gizmo WidgetExtend 192 112 256 256 0.000 0.000 0.000");
+}
+
 } // namespace

@@ -10,7 +10,7 @@
 // "callback NAME GUI_..." per change, click, double click or focus-in of a
 // named widget until SIGTERM, and the table again at the end.
 //
-// Scenes: "layout", "boxes", "split", "lists", "controls", "values". The engine draws no GUI of its own
+// Scenes: "layout", "boxes", "split", "lists", "controls", "values", "gizmo". The engine draws no GUI of its own
 // yet, so the scene's Gui is a do-nothing back end with an 8-pixel font.
 
 #include <signal.h>
@@ -51,6 +51,8 @@
 #include "gui/WidgetHSlider.h"
 #include "gui/WidgetVSlider.h"
 #include "gui/WidgetSpinBox.h"
+#include "gui/WidgetManipulatorTranslator.h"
+#include "math/Transform.h"
 
 namespace {
 
@@ -320,6 +322,14 @@ void build_values(Gui *gui) {
 	gui->addChild(row,GUI_ALIGN_LEFT);
 }
 
+void build_gizmo(Gui *gui) {
+	WidgetManipulatorTranslator *gizmo = add(new WidgetManipulatorTranslator(gui),"gizmo");
+	gizmo->setSize(128);
+	gizmo->setProjection(perspective(60.0f,1.0f,0.1f,100.0f));
+	gizmo->setModelview(lookAt(vec3(0.0f,0.0f,10.0f),vec3(0.0f,0.0f,0.0f),vec3(0.0f,1.0f,0.0f)));
+	gui->addChild(gizmo,GUI_ALIGN_OVERLAP);
+}
+
 void print_widget(const Widget *w) {
 	const char *name = w->getData();
 	const char *text = NULL;
@@ -344,6 +354,10 @@ void print_widget(const Widget *w) {
 	}
 	if(w->getType() == WIDGET_HSLIDER || w->getType() == WIDGET_VSLIDER) snprintf(state,sizeof(state)," %d",static_cast<const WidgetSlider*>(w)->getValue());
 	if(w->getType() == WIDGET_SPINBOX) snprintf(state,sizeof(state)," %d",static_cast<const WidgetSpinBox*>(w)->getValue());
+	if(w->getType() == WIDGET_EXTEND && strcmp(w->getData(),"gizmo") == 0) {
+		vec3 p = static_cast<const WidgetManipulator*>(w)->getTransform().getColumn3(3);
+		snprintf(state,sizeof(state)," %.3f %.3f %.3f",p.x,p.y,p.z);
+	}
 	String lines;
 	if(w->getType() == WIDGET_EDITTEXT) {
 		const WidgetEditText *e = static_cast<const WidgetEditText*>(w);
@@ -380,8 +394,8 @@ int main(int argc,char **argv) {
 		else if(strcmp(argv[i],"-wait") == 0) wait = 1;
 		else args.push_back(argv[i]);
 	}
-	if(scene == NULL || (strcmp(scene,"layout") && strcmp(scene,"boxes") && strcmp(scene,"split") && strcmp(scene,"lists") && strcmp(scene,"controls") && strcmp(scene,"values"))) {
-		fprintf(stderr,"usage: gui_scene -scene layout|boxes|split|lists|controls|values [-grab FILE] [-wait] [engine arguments...]\n");
+	if(scene == NULL || (strcmp(scene,"layout") && strcmp(scene,"boxes") && strcmp(scene,"split") && strcmp(scene,"lists") && strcmp(scene,"controls") && strcmp(scene,"values") && strcmp(scene,"gizmo"))) {
+		fprintf(stderr,"usage: gui_scene -scene layout|boxes|split|lists|controls|values|gizmo [-grab FILE] [-wait] [engine arguments...]\n");
 		return 1;
 	}
 	std::vector<char*> engine_argv;
@@ -405,6 +419,7 @@ int main(int argc,char **argv) {
 	else if(strcmp(scene,"split") == 0) build_split(gui);
 	else if(strcmp(scene,"controls") == 0) build_controls(gui);
 	else if(strcmp(scene,"values") == 0) build_values(gui);
+	else if(strcmp(scene,"gizmo") == 0) build_gizmo(gui);
 	else build_lists(gui);
 	
 	// one frame of the engine and of the scene's GUI
