@@ -472,7 +472,13 @@ void Engine::load_system_script(const char *caller) {
 int Engine::shutdown() {
 	if(initialized == 0) return 1;
 	
-	// a screenshot asked for in the frame that ended the loop is not lost
+	// a screenshot asked for after the last frame (at start-up, say) is not
+	// lost: it shows one more frame, world and GUI, drawn for it
+	if(grab_request && engine.app) {
+		do_update();
+		do_render();
+		do_swap();
+	}
 	if(grab_request) write_screenshot();
 	
 	// the world's scripts end before the system script
