@@ -264,19 +264,17 @@ void WidgetCanvas::render() {
 		mul_matrix(p.transform);
 		set_blend_func(p.src_func,p.dest_func);
 		render_quad_begin(NULL);
-		// a fan from the first point, two triangles a quad
+		// a fan from the first point, one triangle a quad; each triangle is
+		// turned to the winding of the Gui's own quads, so that a device
+		// that culls faces still fills an outline given either way round
+		float det = p.transform.m00 * p.transform.m11 - p.transform.m01 * p.transform.m10;
 		vec2 p0(p.points[0].x,p.points[0].y);
-		for(int j = 0; j < n; j += 2) {
-			if(j + 2 < n) {
-				vec2 a(p.points[j].x,p.points[j].y);
-				vec2 b(p.points[j + 1].x,p.points[j + 1].y);
-				vec2 d(p.points[j + 2].x,p.points[j + 2].y);
-				render_quad(p0,c,a,c,b,c,d,c);
-			} else if(j + 1 < n) {
-				vec2 a(p.points[j].x,p.points[j].y);
-				vec2 b(p.points[j + 1].x,p.points[j + 1].y);
-				render_quad(p0,c,a,c,b,c,b,c);
-			}
+		for(int j = 1; j + 1 < n; j++) {
+			vec2 a(p.points[j].x,p.points[j].y);
+			vec2 b(p.points[j + 1].x,p.points[j + 1].y);
+			float area = (a.x - p0.x) * (b.y - p0.y) - (a.y - p0.y) * (b.x - p0.x);
+			if(area * det > 0.0f) render_quad(p0,c,b,c,a,c,a,c);
+			else render_quad(p0,c,a,c,b,c,b,c);
 		}
 		render_quad_end();
 		pop_matrix();
