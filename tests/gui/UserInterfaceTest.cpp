@@ -211,8 +211,30 @@ TEST(UiDump, ListsEntries) {
 	while(fgets(buf, sizeof(buf), pipe)) out += buf;
 	EXPECT_EQ(pclose(pipe), 0);
 	EXPECT_EQ(out, "0 WidgetVBox -1 root\n1 WidgetGroupBox 0 -\n2 WidgetLabel 1 in\n3 WidgetLabel -1 -\nwidgets 4\n");
-	command = "'" VELMORA_UI_DUMP "' '" + dir("none.ui") + "' >/dev/null 2>&1";
-	EXPECT_NE(system(command.c_str()), 0);
+	// the load messages on the standard error, and the failing exit
+	struct Case { const char *file; const char *body; const char *message; int ok; };
+	std::string deep;
+	for(int i = 0; i < 33; i++) deep += "<font size=\"9\">";
+	deep += "<label/>";
+	for(int i = 0; i < 33; i++) deep += "</font>";
+	std::string deep_body = "<ui version=\"1\">" + deep + "</ui>";
+	const Case cases[] = {
+		{ "none.ui", nullptr, "UserInterface::load(): can't open", 0 },
+		{ "root.ui", "<gui version=\"1\"><label/></gui>", "UserInterface::load(): bad ui file", 0 },
+		{ "twice.ui", "<ui version=\"1\"><label name=\"a\"/><label name=\"a\"/></ui>", "UserInterface::load(): \"a\" name is already defined", 1 },
+		{ "deep.ui", deep_body.c_str(), "too many nested fonts", 1 },
+	};
+	for(const Case &c : cases) {
+		if(c.body) dir.write(c.file, c.body);
+		command = "'" VELMORA_UI_DUMP "' '" + dir(c.file) + "' 2>&1 >/dev/null";
+		std::string err;
+		pipe = popen(command.c_str(), "r");
+		ASSERT_NE(pipe, nullptr);
+		while(fgets(buf, sizeof(buf), pipe)) err += buf;
+		int status = pclose(pipe);
+		EXPECT_TRUE(contains(err, c.message)) << c.file << ": " << err;
+		EXPECT_EQ(status == 0, c.ok == 1) << c.file;
+	}
 }
 
 } // namespace
