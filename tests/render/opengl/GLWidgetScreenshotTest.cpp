@@ -2,7 +2,8 @@
 // server), compared with committed references: labels, buttons, check boxes,
 // an icon, a spacer and a canvas; sprites tiling and turned over; sliders,
 // scroll bars and a spin box at rest and highlighted; the three gizmos over
-// a fixed camera and the translator mid-drag with its labels.
+// a fixed camera and the translator mid-drag with its labels; a video frame
+// converted from Y, U, V while drawn.
 //
 // References live in tests/render/opengl/references/widgets_*.png and are
 // made again after a driver change (never to widen the tolerance) by
@@ -39,6 +40,7 @@
 #include "gui/WidgetManipulatorTranslator.h"
 #include "gui/WidgetManipulatorRotator.h"
 #include "gui/WidgetManipulatorScaler.h"
+#include "gui/WidgetSpriteVideo.h"
 
 using namespace gl_test;
 
@@ -294,6 +296,48 @@ TEST_F(GLWidgetScreenshotTest, Gizmos) {
 	expectReference(drag,"widgets_gizmo_drag.png");
 	EXPECT_GT(t->getTransform().getColumn3(3).x,-5.0f);
 	frame((int)to.x,(int)to.y,0);
+}
+
+// the YUV frame on layer 0 reaches the screen converted to RGB
+TEST_F(GLWidgetScreenshotTest, VideoFramesConvertWhileDrawn) {
+	WidgetSpriteVideo *video = add(new WidgetSpriteVideo(gui.get(),sourcePath("tests/gui/data/halves.ogv").c_str()),GUI_ALIGN_LEFT | GUI_ALIGN_TOP);
+	ASSERT_TRUE(video->hasVideo());
+	video->play();
+	for(int i = 0; i < 5; i++) frame(-100,-100,0,0.04f);
+	const Image &yuv = video->getImage();
+	ASSERT_EQ(yuv.getFormat(),IMAGE_FORMAT_RGB8);
+	int w = yuv.getWidth();
+	int h = yuv.getHeight();
+	ASSERT_GT(w,4);
+	ASSERT_GT(h,4);
+	int checked = 0;
+	// texels inside an even patch, so that filtering at an edge plays no part
+	auto even = [&](int x,int y) {
+		const unsigned char *t = yuv.getPixels() + (y * w + x) * 3;
+		for(int dy = -1; dy <= 1; dy++) {
+			for(int dx = -1; dx <= 1; dx++) {
+				const unsigned char *n = yuv.getPixels() + ((y + dy) * w + x + dx) * 3;
+				for(int c = 0; c < 3; c++) if(abs((int)n[c] - (int)t[c]) > 2) return false;
+			}
+		}
+		return true;
+	};
+	for(int y = 1; y < h - 1; y++) {
+		for(int x = 1; x < w - 1; x++) {
+			if(even(x,y) == false) continue;
+			const unsigned char *t = yuv.getPixels() + (y * w + x) * 3;
+			float Y = t[0] / 255.0f, U = t[1] / 255.0f - 0.5f, V = t[2] / 255.0f - 0.5f;
+			float rgb[3] = { Y + 1.402f * V, Y - 0.71414f * V - 0.34414f * U, Y + 1.772f * U };
+			Pixel p = readPixel(video->getPositionX() + x,HEIGHT - 1 - (video->getPositionY() + y));
+			int got[3] = { p.r, p.g, p.b };
+			for(int c = 0; c < 3; c++) {
+				int want = (int)(std::min(std::max(rgb[c],0.0f),1.0f) * 255.0f + 0.5f);
+				EXPECT_NEAR(got[c],want,6) << x << "," << y << " channel " << c;
+			}
+			checked++;
+		}
+	}
+	EXPECT_GT(checked,20);
 }
 
 } // namespace
