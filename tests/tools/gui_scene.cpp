@@ -134,6 +134,12 @@ class Reporter : public WidgetCallbackBase {
 // the scene's widgets, deleted last first
 std::vector<Widget*> widgets;
 
+// typed keys go to the scene's Gui; Tab is polled once a frame
+Gui *scene_gui = NULL;
+void on_key(unsigned int key) {
+	if(scene_gui && key != APP_KEY_TAB) scene_gui->keyPress(key);
+}
+
 template <class T> T *add(T *w,const char *name) {
 	w->setData(name);
 	widgets.push_back(w);
@@ -402,18 +408,25 @@ int main(int argc,char **argv) {
 	for(std::string &a : args) engine_argv.push_back(&a[0]);
 	engine_argv.push_back(NULL);
 	
-	signal(SIGTERM,on_term);
 	Engine *engine = new Engine((int)args.size(),engine_argv.data(),"Velmora Brisoma",NULL);
+	// after the engine, whose own handler would end the process from inside
+	// a frame
+	signal(SIGTERM,on_term);
 	App *app = ::engine.app;
 	if(app) {
 		app->setMouseGrab(0);
 		app->setMouseShow(1);
+		// without a window manager the window never has the focus: keep
+		// drawing instead of sleeping until an event comes
+		app->setUpdate(1);
 	}
 	
 	SceneGui *gui = new SceneGui();
 	gui->setResourceName((engine->getDataPath() + "core/gui/").get());
 	gui->load_resources();
 	gui->setSize(640,480);
+	scene_gui = gui;
+	if(app) app->setKeyPressUnicodeFunc(on_key);
 	if(strcmp(scene,"layout") == 0) build_layout(gui);
 	else if(strcmp(scene,"boxes") == 0) build_boxes(gui);
 	else if(strcmp(scene,"split") == 0) build_split(gui);
@@ -457,6 +470,8 @@ int main(int argc,char **argv) {
 		print_table(gui);
 	}
 	
+	if(app) app->setKeyPressUnicodeFunc(NULL);
+	scene_gui = NULL;
 	for(auto it = widgets.rbegin(); it != widgets.rend(); ++it) delete *it;
 	widgets.clear();
 	delete gui;
