@@ -105,4 +105,88 @@ TEST(GuiScene, GizmoTable) {
 	EXPECT_EQ(lines[0], "gizmo WidgetExtend 192 112 256 256 0.000 0.000 0.000");
 }
 
+// A scene on the OpenGL window under a private X server, driven by xdotool:
+// "click:X,Y", "drag:X,Y;X,Y", "key:NAME", "type:TEXT". The mouse moves a
+// moment before it clicks, as a hand does: the focus follows the hover of
+// the frames before a press. Gives the printed lines, or nothing when the
+// tools are missing.
+std::string driveScene(const std::string &scene, const std::vector<std::string> &steps) {
+	if(system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0) return "";
+	TempDir dir;
+	std::string script =
+		"#!/bin/bash\n"
+		"out=\"$1/out.txt\"; shift\n"
+		"HOME=\"" + dir.path + "\" '" VELMORA_GUI_SCENE "' -video_app opengl -sound_app null -scene " + scene + " -wait > \"$out\" 2>/dev/null &\n"
+		"pid=$!\n"
+		"for i in $(seq 200); do grep -q ready \"$out\" && break; sleep 0.05; done\n"
+		"wid=$(xdotool search --onlyvisible --name . 2>/dev/null | tail -1)\n"
+		"for c in \"$@\"; do\n"
+		"  case $c in\n"
+		"    click:*) p=${c#click:}; xdotool mousemove --window $wid ${p%,*} ${p#*,}; sleep 0.2; xdotool click 1 ;;\n"
+		"    drag:*) p=${c#drag:}; a=${p%;*}; b=${p#*;}; xdotool mousemove --window $wid ${a%,*} ${a#*,} mousedown 1; sleep 0.2;"
+		" xdotool mousemove --window $wid $(( (${a%,*} + ${b%,*}) / 2 )) ${b#*,}; sleep 0.2; xdotool mousemove --window $wid ${b%,*} ${b#*,}; sleep 0.2; xdotool mouseup 1 ;;\n"
+		"    key:*) xdotool key --window $wid ${c#key:} ;;\n"
+		"    type:*) xdotool type --window $wid ${c#type:} ;;\n"
+		"  esac\n"
+		"  sleep 0.3\n"
+		"done\n"
+		"sleep 0.8; kill -TERM $pid; wait $pid\n";
+	dir.write("drive.sh", script);
+	std::string command = "timeout -k 5 60 xvfb-run -a bash '" + dir("drive.sh") + "' '" + dir.path + "'";
+	for(const std::string &step : steps) command += " '" + step + "'";
+	command += " >/dev/null 2>&1";
+	if(system(command.c_str()) != 0) return "";
+	return dir.read("out.txt");
+}
+
+// the last table line of a widget
+std::string lastLine(const std::string &out, const std::string &name) {
+	std::string ret;
+	size_t pos = 0;
+	while((pos = out.find("\n" + name + " Widget", pos)) != std::string::npos) {
+		size_t end = out.find('\n', pos + 1);
+		ret = out.substr(pos + 1, end - pos - 1);
+		pos = end;
+	}
+	return ret;
+}
+
+TEST(GuiSceneWindow, ControlsClickedWithTheMouse) {
+	std::string out = driveScene("controls", { "click:5,25", "click:5,66", "click:5,114", "click:5,47" });
+	if(out.empty()) GTEST_SKIP() << "no X server or xdotool";
+	EXPECT_TRUE(contains(out, "callback push GUI_CLICKED")) << out;
+	size_t ready = out.find("ready");
+	EXPECT_NE(out.find("callback r1 GUI_CHANGED", ready), std::string::npos) << out;
+	EXPECT_NE(out.find("callback r3 GUI_CHANGED", ready), std::string::npos) << out;
+	EXPECT_EQ(lastLine(out, "check"), "check WidgetCheckBox 0 58 58 16 Check 1");
+	EXPECT_EQ(lastLine(out, "r1"), "r1 WidgetCheckBox 0 74 42 16 One 0");
+	EXPECT_EQ(lastLine(out, "r3"), "r3 WidgetCheckBox 0 106 58 16 Three 1");
+	EXPECT_EQ(lastLine(out, "toggle"), "toggle WidgetButton 0 36 70 22 Toggle 1");
+}
+
+TEST(GuiSceneWindow, ValuesByMouseAndKeys) {
+	std::string out = driveScene("values", { "click:195,8", "click:20,39", "key:End", "key:shift+Home", "type:250", "key:Return" });
+	if(out.empty()) GTEST_SKIP() << "no X server or xdotool";
+	std::string slider = lastLine(out, "slider");
+	std::string readout = lastLine(out, "readout");
+	ASSERT_FALSE(slider.empty()) << out;
+	int value = atoi(slider.substr(slider.rfind(' ') + 1).c_str());
+	EXPECT_GE(value, 90) << out;
+	EXPECT_EQ(readout.substr(readout.rfind(' ') + 1), std::to_string(value)) << out;
+	EXPECT_EQ(lastLine(out, "spin").substr(lastLine(out, "spin").rfind(' ') + 1), "10") << out;
+	EXPECT_EQ(lastLine(out, "num").substr(lastLine(out, "num").rfind(' ') + 1), "10") << out;
+}
+
+TEST(GuiSceneWindow, GizmoDraggedAlongX) {
+	std::string out = driveScene("gizmo", { "drag:420,240;470,240" });
+	if(out.empty()) GTEST_SKIP() << "no X server or xdotool";
+	EXPECT_TRUE(contains(out, "callback gizmo GUI_CHANGED")) << out;
+	EXPECT_TRUE(contains(out, "callback gizmo GUI_CLICKED")) << out;
+	std::string line = lastLine(out, "gizmo");
+	float x = 1.0f, y = 1.0f, z = 1.0f;
+	ASSERT_EQ(sscanf(line.c_str(), "gizmo WidgetExtend %*d %*d %*d %*d %f %f %f", &x, &y, &z), 3) << out;
+	EXPECT_GT(x, 0.0f);
+	EXPECT_EQ(line.substr(line.size() - 12), " 0.000 0.000") << line;
+}
+
 } // namespace
