@@ -5,7 +5,8 @@
 //   gui_scene -scene NAME [-grab FILE] [-wait] [engine arguments...]
 //
 // Table: one line per widget under the root, pre-order: name (data string,
-// "-" without one), type name, position, size and its text if any. -grab
+// "-" without one), type name, position, size and its text if any (a scroll
+// box's: its across and down scroll values). -grab
 // takes a screenshot first. -wait prints the table, "ready", then a line
 // "callback NAME GUI_..." per change, click, double click or focus-in of a
 // named widget until SIGTERM, and the table again at the end.
@@ -188,6 +189,12 @@ void print_widget(const Widget *w) {
 	if(w->getType() == WIDGET_TREEBOX) text = static_cast<const WidgetTreeBox*>(w)->getCurrentItemText();
 	if(w->getType() == WIDGET_EDITLINE) text = static_cast<const WidgetEditLine*>(w)->getText();
 	String lines;
+	// a scroll box shows how far it is scrolled, across and down
+	if(w->getType() == WIDGET_SCROLLBOX) {
+		const WidgetScrollBox *b = static_cast<const WidgetScrollBox*>(w);
+		lines = String::format("%d,%d",b->getHScrollValue(),b->getVScrollValue());
+		text = lines.get();
+	}
 	if(w->getType() == WIDGET_EDITTEXT) {
 		const WidgetEditText *e = static_cast<const WidgetEditText*>(w);
 		for(int i = 0; i < e->getNumLines(); i++) {
@@ -231,8 +238,9 @@ int main(int argc,char **argv) {
 	for(std::string &a : args) engine_argv.push_back(&a[0]);
 	engine_argv.push_back(NULL);
 	
-	signal(SIGTERM,on_term);
 	Engine *engine = new Engine((int)args.size(),engine_argv.data(),"Velmora Brisoma",NULL);
+	// after the engine's own handlers: a terminate ends the wait cleanly
+	signal(SIGTERM,on_term);
 	App *app = ::engine.app;
 	if(app) {
 		app->setMouseGrab(0);
