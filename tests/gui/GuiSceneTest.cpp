@@ -69,13 +69,13 @@ TEST(GuiScene, ControlsTable) {
 	TempDir home;
 	std::vector<std::string> lines = runScene("controls", home.path);
 	std::vector<std::string> expected = {
-		"caption WidgetLabel 0 0 56 14 Caption",
-		"push WidgetButton 0 14 54 22 Push",
-		"toggle WidgetButton 0 36 70 22 Toggle 0",
-		"check WidgetCheckBox 0 58 58 16 Check 0",
-		"r1 WidgetCheckBox 0 74 42 16 One 1",
-		"r2 WidgetCheckBox 0 90 42 16 Two 0",
-		"r3 WidgetCheckBox 0 106 58 16 Three 0",
+		"caption WidgetLabel 0 0 55 14 Caption",
+		"push WidgetButton 0 14 55 22 Push",
+		"toggle WidgetButton 0 36 71 22 Toggle 0",
+		"check WidgetCheckBox 0 58 62 16 Check 0",
+		"r1 WidgetCheckBox 0 74 47 16 One 1",
+		"r2 WidgetCheckBox 0 90 47 16 Two 0",
+		"r3 WidgetCheckBox 0 106 60 16 Three 0",
 		"icon WidgetIcon 0 122 32 32",
 		"- WidgetHSpacer 0 154 640 8",
 		"sprite WidgetSprite 0 162 40 20",
@@ -158,10 +158,10 @@ TEST(GuiSceneWindow, ControlsClickedWithTheMouse) {
 	size_t ready = out.find("ready");
 	EXPECT_NE(out.find("callback r1 GUI_CHANGED", ready), std::string::npos) << out;
 	EXPECT_NE(out.find("callback r3 GUI_CHANGED", ready), std::string::npos) << out;
-	EXPECT_EQ(lastLine(out, "check"), "check WidgetCheckBox 0 58 58 16 Check 1");
-	EXPECT_EQ(lastLine(out, "r1"), "r1 WidgetCheckBox 0 74 42 16 One 0");
-	EXPECT_EQ(lastLine(out, "r3"), "r3 WidgetCheckBox 0 106 58 16 Three 1");
-	EXPECT_EQ(lastLine(out, "toggle"), "toggle WidgetButton 0 36 70 22 Toggle 1");
+	EXPECT_EQ(lastLine(out, "check"), "check WidgetCheckBox 0 58 62 16 Check 1");
+	EXPECT_EQ(lastLine(out, "r1"), "r1 WidgetCheckBox 0 74 47 16 One 0");
+	EXPECT_EQ(lastLine(out, "r3"), "r3 WidgetCheckBox 0 106 60 16 Three 1");
+	EXPECT_EQ(lastLine(out, "toggle"), "toggle WidgetButton 0 36 71 22 Toggle 1");
 }
 
 TEST(GuiSceneWindow, ValuesByMouseAndKeys) {
@@ -187,6 +187,27 @@ TEST(GuiSceneWindow, GizmoDraggedAlongX) {
 	ASSERT_EQ(sscanf(line.c_str(), "gizmo WidgetExtend %*d %*d %*d %*d %f %f %f", &x, &y, &z), 3) << out;
 	EXPECT_GT(x, 0.0f);
 	EXPECT_EQ(line.substr(line.size() - 12), " 0.000 0.000") << line;
+}
+
+TEST(GuiSceneWindow, OpenGLTablesOfTheWidgetScenes) {
+	if(system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+	for(const char *scene : { "controls", "values", "gizmo" }) {
+		TempDir home;
+		std::vector<std::string> on_null = runScene(scene, home.path);
+		std::string command = "HOME='" + home.path + "' timeout -k 5 60 xvfb-run -a '" VELMORA_GUI_SCENE "' -video_app opengl -sound_app null -scene " + scene + " 2>/dev/null";
+		std::vector<std::string> on_gl;
+		FILE *pipe = popen(command.c_str(), "r");
+		ASSERT_NE(pipe, nullptr);
+		char buf[1024];
+		while(fgets(buf, sizeof(buf), pipe)) {
+			std::string line(buf);
+			if(!line.empty() && line.back() == '\n') line.pop_back();
+			if(contains(line, " Widget")) on_gl.push_back(line);
+		}
+		EXPECT_EQ(pclose(pipe), 0) << scene;
+		EXPECT_FALSE(on_gl.empty()) << scene;
+		EXPECT_EQ(on_gl, on_null) << scene;
+	}
 }
 
 } // namespace

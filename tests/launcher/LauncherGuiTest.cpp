@@ -104,6 +104,11 @@ TEST_F(LauncherGuiTest, ProfilerRowsInTheScreenshot) {
 	make(idle_script);
 	video_app = "opengl";
 	display.clear();
+	// the driver keeps a few allocations of its own for the process's life;
+	// once the engine closes the library they have no module name left that
+	// a suppression could match, so a sanitizer build checks the engine's
+	// own leaks in the headless runs and the render tests instead
+	environment.push_back({"ASAN_OPTIONS", "detect_leaks=0"});
 	
 	// an earlier run keeps show_profiler 1 in the configuration
 	ASSERT_TRUE(exited_with(run("show_profiler 1 && quit"), 0)) << err();

@@ -5,13 +5,17 @@
 //   gui_scene -scene NAME [-grab FILE] [-wait] [engine arguments...]
 //
 // Table: one line per widget under the root, pre-order: name (data string,
-// "-" without one), type name, position, size and its text if any. -grab
+// "-" without one), type name, position, size and its text if any (a scroll
+// box's: its across and down scroll values). -grab
 // takes a screenshot first. -wait prints the table, "ready", then a line
 // "callback NAME GUI_..." per change, click, double click or focus-in of a
 // named widget until SIGTERM, and the table again at the end.
 //
-// Scenes: "layout", "boxes", "split", "lists", "controls", "values", "gizmo". The engine draws no GUI of its own
-// yet, so the scene's Gui is a do-nothing back end with an 8-pixel font.
+// Scenes: "layout", "boxes", "split", "lists", "controls", "values",
+// "gizmo"; a check box's or a toggle button's state, a value widget's value
+// and a gizmo's position follow the text column. The scene is built on the
+// engine's screen GUI, which the engine updates, draws and feeds with input,
+// so both back ends lay out and measure alike.
 
 #include <signal.h>
 #include <stdarg.h>
@@ -23,8 +27,6 @@
 
 #include "engine/Engine.h"
 #include "engine/App.h"
-#include "image/Image.h"
-#include "render/null/NULLTexture.h"
 #include "gui/Gui.h"
 #include "gui/Font.h"
 #include "gui/Widget.h"
@@ -52,70 +54,13 @@
 #include "gui/WidgetVSlider.h"
 #include "gui/WidgetSpinBox.h"
 #include "gui/WidgetManipulatorTranslator.h"
+#include "image/Image.h"
 #include "math/Transform.h"
 
 namespace {
 
 volatile sig_atomic_t stop = 0;
 void on_term(int) { stop = 1; }
-
-// every character 8 pixels wide, nothing drawn
-class SceneFont : public Font {
-	public:
-		void destroy() override { }
-		void enable(int,int) override { }
-		void disable() override { }
-		void setColor(const float *) override { }
-		void setColor(float,float,float,float) override { }
-		void setOutline(int) override { }
-		int getSize(int,wchar_t) override { return 8; }
-		void getSize(int size,const char *text,int &w,int &h) override {
-			w = h = 0;
-			if(text == NULL) return;
-			int x = 0;
-			h = size;
-			for(; *text; text++) {
-				if((*text & 0xc0) == 0x80) continue;
-				if(*text == '\n') { x = 0; h += size; continue; }
-				x += 8;
-				if(w < x) w = x;
-			}
-		}
-		void getSize(int size,const wchar_t *text,int &w,int &h) override {
-			w = h = 0;
-			if(text == NULL) return;
-			int x = 0;
-			h = size;
-			for(; *text; text++) {
-				if(*text == '\n') { x = 0; h += size; continue; }
-				x += 8;
-				if(w < x) w = x;
-			}
-		}
-		void puts(int,const char *) override { }
-		void puts(int,const wchar_t *) override { }
-		void printf(int,const char *,...) override { }
-		void vprintf(int,const char *,va_list) override { }
-		void puts(int,int,int,const char *) override { }
-		void puts(int,int,int,const wchar_t *) override { }
-		void printf(int,int,int,const char *,...) override { }
-		void vprintf(int,int,int,const char *,va_list) override { }
-};
-
-class SceneGui : public Gui {
-	public:
-		Font *create_font(const char *) const override { return new SceneFont(); }
-		Texture *create_texture(Image &image) const override { return new NULLTexture(image,0); }
-		void set_buffer_mask(int) override { }
-		void set_blend_func(int,int) override { }
-		void stencil_begin() override { }
-		void stencil_end() override { }
-		void stencil_enable() override { }
-		void stencil_disable() override { }
-		void stencil_ref_incr_begin() override { }
-		void stencil_ref_decr_begin() override { }
-		void stencil_ref_end() override { }
-};
 
 const char *callback_names[] = { "GUI_SHOW", "GUI_FOCUS_IN", "GUI_FOCUS_OUT", "GUI_CHANGED", "GUI_CLICKED",
 	"GUI_DOUBLE_CLICKED", "GUI_PRESSED", "GUI_KEY_PRESSED", "GUI_ENTER", "GUI_LEAVE", "GUI_DRAG_DROP" };
@@ -133,12 +78,6 @@ class Reporter : public WidgetCallbackBase {
 
 // the scene's widgets, deleted last first
 std::vector<Widget*> widgets;
-
-// typed keys go to the scene's Gui; Tab is polled once a frame
-Gui *scene_gui = NULL;
-void on_key(unsigned int key) {
-	if(scene_gui && key != APP_KEY_TAB) scene_gui->keyPress(key);
-}
 
 template <class T> T *add(T *w,const char *name) {
 	w->setData(name);
@@ -365,6 +304,12 @@ void print_widget(const Widget *w) {
 		snprintf(state,sizeof(state)," %.3f %.3f %.3f",p.x,p.y,p.z);
 	}
 	String lines;
+	// a scroll box shows how far it is scrolled, across and down
+	if(w->getType() == WIDGET_SCROLLBOX) {
+		const WidgetScrollBox *b = static_cast<const WidgetScrollBox*>(w);
+		lines = String::format("%d,%d",b->getHScrollValue(),b->getVScrollValue());
+		text = lines.get();
+	}
 	if(w->getType() == WIDGET_EDITTEXT) {
 		const WidgetEditText *e = static_cast<const WidgetEditText*>(w);
 		for(int i = 0; i < e->getNumLines(); i++) {
@@ -400,7 +345,8 @@ int main(int argc,char **argv) {
 		else if(strcmp(argv[i],"-wait") == 0) wait = 1;
 		else args.push_back(argv[i]);
 	}
-	if(scene == NULL || (strcmp(scene,"layout") && strcmp(scene,"boxes") && strcmp(scene,"split") && strcmp(scene,"lists") && strcmp(scene,"controls") && strcmp(scene,"values") && strcmp(scene,"gizmo"))) {
+	if(scene == NULL || (strcmp(scene,"layout") && strcmp(scene,"boxes") && strcmp(scene,"split") && strcmp(scene,"lists") &&
+		strcmp(scene,"controls") && strcmp(scene,"values") && strcmp(scene,"gizmo"))) {
 		fprintf(stderr,"usage: gui_scene -scene layout|boxes|split|lists|controls|values|gizmo [-grab FILE] [-wait] [engine arguments...]\n");
 		return 1;
 	}
@@ -409,24 +355,24 @@ int main(int argc,char **argv) {
 	engine_argv.push_back(NULL);
 	
 	Engine *engine = new Engine((int)args.size(),engine_argv.data(),"Velmora Brisoma",NULL);
-	// after the engine, whose own handler would end the process from inside
-	// a frame
+	// after the engine's own handlers: a terminate ends the wait cleanly
 	signal(SIGTERM,on_term);
 	App *app = ::engine.app;
 	if(app) {
 		app->setMouseGrab(0);
 		app->setMouseShow(1);
-		// without a window manager the window never has the focus: keep
-		// drawing instead of sleeping until an event comes
+		// frames run whether the window has the focus or not
 		app->setUpdate(1);
 	}
 	
-	SceneGui *gui = new SceneGui();
-	gui->setResourceName((engine->getDataPath() + "core/gui/").get());
-	gui->load_resources();
+	Gui *gui = ::engine.gui;
+	if(gui == NULL) {
+		fprintf(stderr,"gui_scene: the engine has no GUI\n");
+		engine->shutdown();
+		delete engine;
+		return 1;
+	}
 	gui->setSize(640,480);
-	scene_gui = gui;
-	if(app) app->setKeyPressUnicodeFunc(on_key);
 	if(strcmp(scene,"layout") == 0) build_layout(gui);
 	else if(strcmp(scene,"boxes") == 0) build_boxes(gui);
 	else if(strcmp(scene,"split") == 0) build_split(gui);
@@ -435,23 +381,18 @@ int main(int argc,char **argv) {
 	else if(strcmp(scene,"gizmo") == 0) build_gizmo(gui);
 	else build_lists(gui);
 	
-	// one frame of the engine and of the scene's GUI
-	const float step = 1.0f / 30.0f;
+	// one frame of the engine, which updates and draws its GUI with the
+	// window's mouse and keys
 	auto run_frame = [&]() {
 		if(engine->isDone()) return 0;
 		engine->doUpdate();
-		int x = app ? app->getMouseX() : -1;
-		int y = app ? app->getMouseY() : -1;
-		int buttons = app ? app->getMouseButton() : 0;
+		engine->doRender();
+		// a wheel notch and a double click count in the one frame they came in
 		if(app) {
-			// the GUI reads key states; Tab goes to the focused widget
-			if(app->getKeyState(APP_KEY_TAB)) gui->keyPress(APP_KEY_TAB);
+			int buttons = app->getMouseButton();
 			if(buttons & (APP_BUTTON_UP | APP_BUTTON_DOWN)) app->clearMouseButtonState(APP_BUTTON_UP | APP_BUTTON_DOWN);
 			if(buttons & APP_BUTTON_DCLICK) app->clearMouseButtonState(APP_BUTTON_DCLICK);
 		}
-		gui->update(step);
-		gui->render(x,y,buttons,0);
-		engine->doRender();
 		engine->doSwap();
 		return 1;
 	};
@@ -470,11 +411,8 @@ int main(int argc,char **argv) {
 		print_table(gui);
 	}
 	
-	if(app) app->setKeyPressUnicodeFunc(NULL);
-	scene_gui = NULL;
 	for(auto it = widgets.rbegin(); it != widgets.rend(); ++it) delete *it;
 	widgets.clear();
-	delete gui;
 	engine->shutdown();
 	delete engine;
 	return 0;
