@@ -108,15 +108,15 @@ TEST(GuiScene, GizmoTable) {
 // A scene on the OpenGL window under a private X server, driven by xdotool:
 // "click:X,Y", "drag:X,Y;X,Y", "key:NAME", "type:TEXT". The mouse moves a
 // moment before it clicks, as a hand does: the focus follows the hover of
-// the frames before a press. Gives the printed lines, or nothing when the
-// tools are missing.
+// the frames before a press. Gives the printed lines, or "no tools".
 std::string driveScene(const std::string &scene, const std::vector<std::string> &steps) {
-	if(system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0) return "";
+	if(system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0) return "no tools";
 	TempDir dir;
 	std::string script =
 		"#!/bin/bash\n"
 		"out=\"$1/out.txt\"; shift\n"
-		"HOME=\"" + dir.path + "\" '" VELMORA_GUI_SCENE "' -video_app opengl -sound_app null -scene " + scene + " -wait > \"$out\" 2>/dev/null &\n"
+		// the driver's lasting allocations lose their names when it closes
+		"HOME=\"" + dir.path + "\" ASAN_OPTIONS=detect_leaks=0 '" VELMORA_GUI_SCENE "' -video_app opengl -sound_app null -scene " + scene + " -wait > \"$out\" 2>/dev/null &\n"
 		"pid=$!\n"
 		"for i in $(seq 200); do grep -q ready \"$out\" && break; sleep 0.05; done\n"
 		"wid=$(xdotool search --onlyvisible --name . 2>/dev/null | tail -1)\n"
@@ -135,8 +135,10 @@ std::string driveScene(const std::string &scene, const std::vector<std::string> 
 	std::string command = "timeout -k 5 60 xvfb-run -a bash '" + dir("drive.sh") + "' '" + dir.path + "'";
 	for(const std::string &step : steps) command += " '" + step + "'";
 	command += " >/dev/null 2>&1";
-	if(system(command.c_str()) != 0) return "";
-	return dir.read("out.txt");
+	int status = system(command.c_str());
+	std::string out = dir.read("out.txt");
+	EXPECT_EQ(status, 0) << out;
+	return out;
 }
 
 // the last table line of a widget
@@ -153,7 +155,7 @@ std::string lastLine(const std::string &out, const std::string &name) {
 
 TEST(GuiSceneWindow, ControlsClickedWithTheMouse) {
 	std::string out = driveScene("controls", { "click:5,25", "click:5,66", "click:5,114", "click:5,47" });
-	if(out.empty()) GTEST_SKIP() << "no X server or xdotool";
+	if(out == "no tools") GTEST_SKIP() << "no xvfb-run or xdotool";
 	EXPECT_TRUE(contains(out, "callback push GUI_CLICKED")) << out;
 	size_t ready = out.find("ready");
 	EXPECT_NE(out.find("callback r1 GUI_CHANGED", ready), std::string::npos) << out;
@@ -166,7 +168,7 @@ TEST(GuiSceneWindow, ControlsClickedWithTheMouse) {
 
 TEST(GuiSceneWindow, ValuesByMouseAndKeys) {
 	std::string out = driveScene("values", { "click:195,8", "click:20,39", "key:End", "key:shift+Home", "type:250", "key:Return" });
-	if(out.empty()) GTEST_SKIP() << "no X server or xdotool";
+	if(out == "no tools") GTEST_SKIP() << "no xvfb-run or xdotool";
 	std::string slider = lastLine(out, "slider");
 	std::string readout = lastLine(out, "readout");
 	ASSERT_FALSE(slider.empty()) << out;
@@ -179,7 +181,7 @@ TEST(GuiSceneWindow, ValuesByMouseAndKeys) {
 
 TEST(GuiSceneWindow, GizmoDraggedAlongX) {
 	std::string out = driveScene("gizmo", { "drag:420,240;470,240" });
-	if(out.empty()) GTEST_SKIP() << "no X server or xdotool";
+	if(out == "no tools") GTEST_SKIP() << "no xvfb-run or xdotool";
 	EXPECT_TRUE(contains(out, "callback gizmo GUI_CHANGED")) << out;
 	EXPECT_TRUE(contains(out, "callback gizmo GUI_CLICKED")) << out;
 	std::string line = lastLine(out, "gizmo");
@@ -191,22 +193,34 @@ TEST(GuiSceneWindow, GizmoDraggedAlongX) {
 
 TEST(GuiSceneWindow, OpenGLTablesOfTheWidgetScenes) {
 	if(system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
-	for(const char *scene : { "controls", "values", "gizmo" }) {
-		TempDir home;
-		std::vector<std::string> on_null = runScene(scene, home.path);
-		std::string command = "HOME='" + home.path + "' timeout -k 5 60 xvfb-run -a '" VELMORA_GUI_SCENE "' -video_app opengl -sound_app null -scene " + scene + " 2>/dev/null";
-		std::vector<std::string> on_gl;
-		FILE *pipe = popen(command.c_str(), "r");
+	// all runs at once, each on its own back end, then their tables
+	const char *scenes[] = { "controls", "values", "gizmo" };
+	TempDir home;
+	std::vector<FILE*> pipes;
+	for(const char *scene : scenes) {
+		for(const char *app : { "opengl", "null" }) {
+			std::string video = std::string("-video_app ") + app + " -sound_app null -scene " + scene;
+			std::string command = "HOME='" + home.path + "/" + scene + app + "' ASAN_OPTIONS=detect_leaks=0 timeout -k 5 60 " +
+				(strcmp(app, "opengl") ? std::string() : std::string("xvfb-run -a ")) + "'" VELMORA_GUI_SCENE "' " + video + " 2>/dev/null";
+			pipes.push_back(popen(command.c_str(), "r"));
+		}
+	}
+	std::vector<std::vector<std::string>> tables;
+	for(FILE *pipe : pipes) {
+		std::vector<std::string> lines;
 		ASSERT_NE(pipe, nullptr);
 		char buf[1024];
 		while(fgets(buf, sizeof(buf), pipe)) {
 			std::string line(buf);
 			if(!line.empty() && line.back() == '\n') line.pop_back();
-			if(contains(line, " Widget")) on_gl.push_back(line);
+			if(contains(line, " Widget")) lines.push_back(line);
 		}
-		EXPECT_EQ(pclose(pipe), 0) << scene;
-		EXPECT_FALSE(on_gl.empty()) << scene;
-		EXPECT_EQ(on_gl, on_null) << scene;
+		EXPECT_EQ(pclose(pipe), 0);
+		tables.push_back(lines);
+	}
+	for(size_t i = 0; i < tables.size(); i += 2) {
+		EXPECT_FALSE(tables[i].empty()) << scenes[i / 2];
+		EXPECT_EQ(tables[i], tables[i + 1]) << scenes[i / 2];
 	}
 }
 
