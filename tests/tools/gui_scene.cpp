@@ -11,7 +11,9 @@
 // "callback NAME GUI_..." per change, click, double click or focus-in of a
 // named widget until SIGTERM, and the table again at the end.
 //
-// Scenes: "layout", "boxes", "split", "lists". The scene is built on the
+// Scenes: "layout", "boxes", "split", "lists", "controls", "values",
+// "gizmo"; a check box's or a toggle button's state, a value widget's value
+// and a gizmo's position follow the text column. The scene is built on the
 // engine's screen GUI, which the engine updates, draws and feeds with input,
 // so both back ends lay out and measure alike.
 
@@ -41,6 +43,19 @@
 #include "gui/WidgetTreeBox.h"
 #include "gui/WidgetEditLine.h"
 #include "gui/WidgetEditText.h"
+#include "gui/WidgetLabel.h"
+#include "gui/WidgetButton.h"
+#include "gui/WidgetCheckBox.h"
+#include "gui/WidgetIcon.h"
+#include "gui/WidgetHSpacer.h"
+#include "gui/WidgetSprite.h"
+#include "gui/WidgetCanvas.h"
+#include "gui/WidgetHSlider.h"
+#include "gui/WidgetVSlider.h"
+#include "gui/WidgetSpinBox.h"
+#include "gui/WidgetManipulatorTranslator.h"
+#include "image/Image.h"
+#include "math/Transform.h"
 
 namespace {
 
@@ -179,6 +194,87 @@ void build_lists(Gui *gui) {
 	gui->addChild(text,GUI_ALIGN_LEFT);
 }
 
+// an image of one colour made in code
+Image solid(int w,int h,unsigned char r,unsigned char g,unsigned char b) {
+	Image image;
+	image.create2D(w,h);
+	unsigned char *p = image.getPixels();
+	for(int i = 0; p && i < w * h; i++) {
+		p[i * 4 + 0] = r;
+		p[i * 4 + 1] = g;
+		p[i * 4 + 2] = b;
+		p[i * 4 + 3] = 255;
+	}
+	return image;
+}
+
+void build_controls(Gui *gui) {
+	gui->addChild(add(new WidgetLabel(gui,"Caption"),"caption"),GUI_ALIGN_LEFT);
+	gui->addChild(add(new WidgetButton(gui,"Push"),"push"),GUI_ALIGN_LEFT);
+	WidgetButton *toggle = add(new WidgetButton(gui,"Toggle"),"toggle");
+	toggle->setToggleable(1);
+	gui->addChild(toggle,GUI_ALIGN_LEFT);
+	gui->addChild(add(new WidgetCheckBox(gui,"Check"),"check"),GUI_ALIGN_LEFT);
+	WidgetCheckBox *r1 = add(new WidgetCheckBox(gui,"One"),"r1");
+	WidgetCheckBox *r2 = add(new WidgetCheckBox(gui,"Two"),"r2");
+	WidgetCheckBox *r3 = add(new WidgetCheckBox(gui,"Three"),"r3");
+	r2->addAttach(r1);
+	r3->addAttach(r1);
+	r1->setChecked(1);
+	gui->addChild(r1,GUI_ALIGN_LEFT);
+	gui->addChild(r2,GUI_ALIGN_LEFT);
+	gui->addChild(r3,GUI_ALIGN_LEFT);
+	WidgetIcon *icon = add(new WidgetIcon(gui),"icon");
+	icon->setImage(solid(64,64,64,160,255));
+	gui->addChild(icon,GUI_ALIGN_LEFT);
+	gui->addChild(add(new WidgetHSpacer(gui),""),GUI_ALIGN_EXPAND);
+	WidgetSprite *sprite = add(new WidgetSprite(gui),"sprite");
+	sprite->setImage(solid(40,20,255,128,0));
+	gui->addChild(sprite,GUI_ALIGN_LEFT);
+	WidgetCanvas *canvas = add(new WidgetCanvas(gui),"canvas");
+	canvas->setWidth(200);
+	canvas->setHeight(100);
+	int p = canvas->addPolygon();
+	canvas->setPolygonColor(p,vec4(0.2f,0.6f,0.2f,1.0f));
+	canvas->addPolygonPoint(p,vec3(10.0f,10.0f,0.0f));
+	canvas->addPolygonPoint(p,vec3(190.0f,10.0f,0.0f));
+	canvas->addPolygonPoint(p,vec3(100.0f,90.0f,0.0f));
+	int t = canvas->addText();
+	canvas->setText(t,"canvas");
+	canvas->setTextPosition(t,vec3(70.0f,30.0f,0.0f));
+	int l = canvas->addLine();
+	canvas->setLineColor(l,vec4(1.0f,1.0f,0.0f,1.0f));
+	canvas->addLinePoint(l,vec3(0.0f,99.0f,0.0f));
+	canvas->addLinePoint(l,vec3(199.0f,0.0f,0.0f));
+	gui->addChild(canvas,GUI_ALIGN_LEFT);
+}
+
+void build_values(Gui *gui) {
+	WidgetHSlider *slider = add(new WidgetHSlider(gui,0,100,0),"slider");
+	slider->setWidth(200);
+	WidgetLabel *readout = add(new WidgetLabel(gui,""),"readout");
+	slider->addAttach(readout,"%d",1,0);
+	slider->setValue(30);
+	gui->addChild(slider,GUI_ALIGN_LEFT);
+	gui->addChild(readout,GUI_ALIGN_LEFT);
+	WidgetHBox *row = add(new WidgetHBox(gui),"");
+	WidgetEditLine *num = add(new WidgetEditLine(gui,""),"num");
+	WidgetSpinBox *spin = add(new WidgetSpinBox(gui,0,10,0),"spin");
+	num->addAttach(spin,"%d",1,0);
+	spin->setValue(5);
+	row->addChild(num,GUI_ALIGN_LEFT);
+	row->addChild(spin,GUI_ALIGN_LEFT);
+	gui->addChild(row,GUI_ALIGN_LEFT);
+}
+
+void build_gizmo(Gui *gui) {
+	WidgetManipulatorTranslator *gizmo = add(new WidgetManipulatorTranslator(gui),"gizmo");
+	gizmo->setSize(128);
+	gizmo->setProjection(perspective(60.0f,1.0f,0.1f,100.0f));
+	gizmo->setModelview(lookAt(vec3(0.0f,0.0f,10.0f),vec3(0.0f,0.0f,0.0f),vec3(0.0f,1.0f,0.0f)));
+	gui->addChild(gizmo,GUI_ALIGN_OVERLAP);
+}
+
 void print_widget(const Widget *w) {
 	const char *name = w->getData();
 	const char *text = NULL;
@@ -188,6 +284,25 @@ void print_widget(const Widget *w) {
 	if(w->getType() == WIDGET_LISTBOX) text = static_cast<const WidgetListBox*>(w)->getCurrentItemText();
 	if(w->getType() == WIDGET_TREEBOX) text = static_cast<const WidgetTreeBox*>(w)->getCurrentItemText();
 	if(w->getType() == WIDGET_EDITLINE) text = static_cast<const WidgetEditLine*>(w)->getText();
+	char state[64] = "";
+	if(w->getType() == WIDGET_LABEL) text = static_cast<const WidgetLabel*>(w)->getText();
+	if(w->getType() == WIDGET_ICON) text = static_cast<const WidgetIcon*>(w)->getText();
+	if(w->getType() == WIDGET_BUTTON) {
+		const WidgetButton *b = static_cast<const WidgetButton*>(w);
+		text = b->getText();
+		if(b->isToggleable()) snprintf(state,sizeof(state)," %d",b->isToggled());
+	}
+	if(w->getType() == WIDGET_CHECKBOX) {
+		const WidgetCheckBox *c = static_cast<const WidgetCheckBox*>(w);
+		text = c->getText();
+		snprintf(state,sizeof(state)," %d",c->isChecked());
+	}
+	if(w->getType() == WIDGET_HSLIDER || w->getType() == WIDGET_VSLIDER) snprintf(state,sizeof(state)," %d",static_cast<const WidgetSlider*>(w)->getValue());
+	if(w->getType() == WIDGET_SPINBOX) snprintf(state,sizeof(state)," %d",static_cast<const WidgetSpinBox*>(w)->getValue());
+	if(w->getType() == WIDGET_EXTEND && strcmp(w->getData(),"gizmo") == 0) {
+		vec3 p = static_cast<const WidgetManipulator*>(w)->getTransform().getColumn3(3);
+		snprintf(state,sizeof(state)," %.3f %.3f %.3f",p.x,p.y,p.z);
+	}
 	String lines;
 	// a scroll box shows how far it is scrolled, across and down
 	if(w->getType() == WIDGET_SCROLLBOX) {
@@ -205,7 +320,7 @@ void print_widget(const Widget *w) {
 	}
 	printf("%s %s %d %d %d %d",(name && *name) ? name : "-",w->getTypeName(),w->getPositionX(),w->getPositionY(),w->getWidth(),w->getHeight());
 	if(text && *text) printf(" %s",text);
-	printf("\n");
+	printf("%s\n",state);
 	for(int i = 0; i < w->getNumChilds(); i++) {
 		const Widget *c = w->getChild(i);
 		if(c) print_widget(c);
@@ -230,8 +345,9 @@ int main(int argc,char **argv) {
 		else if(strcmp(argv[i],"-wait") == 0) wait = 1;
 		else args.push_back(argv[i]);
 	}
-	if(scene == NULL || (strcmp(scene,"layout") && strcmp(scene,"boxes") && strcmp(scene,"split") && strcmp(scene,"lists"))) {
-		fprintf(stderr,"usage: gui_scene -scene layout|boxes|split|lists [-grab FILE] [-wait] [engine arguments...]\n");
+	if(scene == NULL || (strcmp(scene,"layout") && strcmp(scene,"boxes") && strcmp(scene,"split") && strcmp(scene,"lists") &&
+		strcmp(scene,"controls") && strcmp(scene,"values") && strcmp(scene,"gizmo"))) {
+		fprintf(stderr,"usage: gui_scene -scene layout|boxes|split|lists|controls|values|gizmo [-grab FILE] [-wait] [engine arguments...]\n");
 		return 1;
 	}
 	std::vector<char*> engine_argv;
@@ -260,6 +376,9 @@ int main(int argc,char **argv) {
 	if(strcmp(scene,"layout") == 0) build_layout(gui);
 	else if(strcmp(scene,"boxes") == 0) build_boxes(gui);
 	else if(strcmp(scene,"split") == 0) build_split(gui);
+	else if(strcmp(scene,"controls") == 0) build_controls(gui);
+	else if(strcmp(scene,"values") == 0) build_values(gui);
+	else if(strcmp(scene,"gizmo") == 0) build_gizmo(gui);
 	else build_lists(gui);
 	
 	// one frame of the engine, which updates and draws its GUI with the
