@@ -194,7 +194,9 @@ TEST(GuiSceneWindow, OpenGLTablesOfTheWidgetScenes) {
 	for(const char *scene : { "controls", "values", "gizmo" }) {
 		TempDir home;
 		std::vector<std::string> on_null = runScene(scene, home.path);
-		std::string command = "HOME='" + home.path + "' timeout -k 5 60 xvfb-run -a '" VELMORA_GUI_SCENE "' -video_app opengl -sound_app null -scene " + scene + " 2>/dev/null";
+		// the driver's lasting allocations lose their names when the library
+		// closes: a sanitizer build checks the engine's leaks headless
+		std::string command = "HOME='" + home.path + "' ASAN_OPTIONS=detect_leaks=0 timeout -k 5 60 xvfb-run -a '" VELMORA_GUI_SCENE "' -video_app opengl -sound_app null -scene " + scene + " 2>/dev/null";
 		std::vector<std::string> on_gl;
 		FILE *pipe = popen(command.c_str(), "r");
 		ASSERT_NE(pipe, nullptr);
