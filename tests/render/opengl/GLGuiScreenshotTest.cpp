@@ -20,6 +20,12 @@
 #include "gui/Font.h"
 #include "gui/Profiler.h"
 #include "gui/Splash.h"
+#include "gui/WidgetComboBox.h"
+#include "gui/WidgetEditLine.h"
+#include "gui/WidgetEditText.h"
+#include "gui/WidgetListBox.h"
+#include "gui/WidgetMenuBox.h"
+#include "gui/WidgetTreeBox.h"
 #include "image/Image.h"
 #include "render/Ffp.h"
 #include "render/opengl/GLExt.h"
@@ -321,6 +327,102 @@ TEST_F(GLGuiScreenshotTest, CursorAtTheMouse) {
 	});
 	readFrame(image);
 	expectReference(image,"gui_cursor_move.png");
+}
+
+/* Widgets on the OpenGL GUI, driven by scripted mouse frames: an open
+ * combo, a list, a tree; a menu with its sub-menu open, an editor with
+ * coloured tokens, an edit line clipped to its field.
+ */
+class GLWidgetPictureTest : public GLGuiScreenshotTest {
+	protected:
+		void step(int x,int y,int buttons = 0,float ifps = 0.05f) {
+			frame([&]() {
+				gui->update(ifps);
+				gui->render(x,y,buttons,0);
+			});
+		}
+		void click(int x,int y) {
+			step(x,y,APP_BUTTON_LEFT);
+			step(x,y,APP_BUTTON_LEFT);
+			step(x,y,0);
+		}
+		void settle(int x,int y) {
+			for(int i = 0; i < 40; i++) step(x,y);
+		}
+};
+
+TEST_F(GLWidgetPictureTest, ComboListAndTree) {
+	WidgetListBox *list = new WidgetListBox(gui.get());
+	for(const char *item : { "first row", "second row", "third row", "fourth row", "fifth row" }) list->addItem(item);
+	list->setCurrentItem(2);
+	gui->addChild(list,GUI_ALIGN_OVERLAP);
+	list->setPosition(10,120);
+	WidgetTreeBox *tree = new WidgetTreeBox(gui.get());
+	int root = tree->addItem("root");
+	int child = tree->addItem("child");
+	int leaf = tree->addItem("leaf");
+	int other = tree->addItem("other");
+	tree->addItemChild(root,child);
+	tree->addItemChild(child,leaf);
+	tree->addItemChild(root,other);
+	tree->setCurrentItem(leaf);
+	gui->addChild(tree,GUI_ALIGN_OVERLAP);
+	tree->setPosition(170,120);
+	WidgetComboBox *combo = new WidgetComboBox(gui.get());
+	for(const char *item : { "alpha", "beta", "gamma" }) combo->addItem(item);
+	combo->setCurrentItem(1);
+	gui->addChild(combo,GUI_ALIGN_OVERLAP);
+	combo->setPosition(10,10);
+	settle(-1,-1);
+	click(15,15);
+	settle(300,230);
+	EXPECT_TRUE(combo->isOpened());
+	Image image;
+	readFrame(image);
+	expectReference(image,"gui_widgets_lists.png");
+	for(Widget *w : std::vector<Widget*>{ combo, tree, list }) {
+		gui->removeChild(w);
+		delete w;
+	}
+}
+
+TEST_F(GLWidgetPictureTest, MenuEditorAndClippedLine) {
+	WidgetEditText *text = new WidgetEditText(gui.get(),"if(x) return 1;\nifx = 2; // while\nelse { y = 3; }");
+	text->setTokensColor("if else return",vec4(1.0f,0.3f,0.3f,1.0f));
+	text->setTokenColor("while",vec4(0.3f,1.0f,0.3f,1.0f));
+	text->setCursor(0,0);
+	gui->addChild(text,GUI_ALIGN_OVERLAP);
+	text->setPosition(10,150);
+	WidgetEditLine *line = new WidgetEditLine(gui.get(),"a line much longer than its field");
+	line->setWidth(90);
+	gui->addChild(line,GUI_ALIGN_OVERLAP);
+	line->setPosition(220,150);
+	WidgetMenuBox *sub = new WidgetMenuBox(gui.get());
+	sub->addItem("sub one");
+	sub->addItem("sub two");
+	WidgetMenuBox *menu = new WidgetMenuBox(gui.get());
+	menu->addItem("open");
+	menu->addItem("more");
+	menu->addItem("close");
+	menu->setItemSeparator(1,1);
+	menu->setItemMenu(1,sub);
+	gui->addChild(menu,GUI_ALIGN_OVERLAP);
+	menu->setPosition(10,10);
+	menu->setFocus();
+	settle(-1,-1);
+	// resting on the entry with the sub-menu opens it
+	settle(30,10 + 14 + 8);
+	Image image;
+	readFrame(image);
+	expectReference(image,"gui_widgets_text.png");
+	gui->removeChild(menu);
+	if(gui->isChild(sub)) gui->removeChild(sub);
+	delete menu;
+	delete sub;
+	gui->removeChild(line);
+	gui->removeChild(text);
+	delete line;
+	delete text;
 }
 
 } // namespace
