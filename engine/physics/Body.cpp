@@ -1,18 +1,27 @@
-/* Body: bounds and velocities read by the scene graph.
+/* Body: bounds, velocities and the shape list.
  */
 
 #include "physics/Body.h"
+#include "physics/Shape.h"
 #include "objects/Object.h"
 
 /*
  */
-Body::Body(int type) : type(type), enabled(1), object(0) {
+Body::Body(int type) : type(type), enabled(1), enabled_flag(1), object(0) {
 	bound_box.clear();
 	bound_sphere.clear();
 }
 
+/* The shapes go with the body; each is let go first, so that its
+ * destructor does not come back here.
+ */
 Body::~Body() {
-	
+	while(shapes.size()) {
+		Shape *shape = shapes[shapes.size() - 1].shape;
+		shapes.remove(shapes.size() - 1,1);
+		shape->setBody(0);
+		delete shape;
+	}
 }
 
 void Body::setWorldBounds(const BoundBox &box,const BoundSphere &sphere) {
@@ -22,6 +31,57 @@ void Body::setWorldBounds(const BoundBox &box,const BoundSphere &sphere) {
 
 void Body::updateEnabled() {
 	enabled = (object) ? object->isEnabled() : 1;
+}
+
+/*
+ */
+void Body::setTransform(const mat4 &t) {
+	transform = t;
+	for(int i = 0; i < shapes.size(); i++) {
+		shapes[i].shape->setTransform(transform * shapes[i].transform);
+	}
+	updateShapes();
+}
+
+/*
+ */
+int Body::findShape(const Shape *shape) const {
+	for(int i = 0; i < shapes.size(); i++) {
+		if(shapes[i].shape == shape) return i;
+	}
+	return -1;
+}
+
+void Body::addShape(Shape *shape) {
+	addShape(shape,mat4_identity);
+}
+
+void Body::addShape(Shape *shape,const mat4 &t) {
+	if(shape == 0 || findShape(shape) != -1) return;
+	BodyShape s;
+	s.shape = shape;
+	s.transform = t;
+	shapes.append(s);
+	shape->setBody(this);
+	shape->setTransform(transform * t);
+	updateShapes();
+}
+
+void Body::removeShape(Shape *shape) {
+	int num = findShape(shape);
+	if(num == -1) return;
+	shapes.remove(num,1);
+	shape->setBody(0);
+	updateShapes();
+}
+
+void Body::updateShapes() {
+	bound_box.clear();
+	bound_sphere.clear();
+	for(int i = 0; i < shapes.size(); i++) {
+		bound_box.expand(shapes[i].shape->getBoundBox());
+	}
+	if(bound_box.isValid()) bound_sphere.set(bound_box);
 }
 
 /*
