@@ -1,0 +1,72 @@
+/* Capsule colliders: spheres of the capsule's radius placed on its segment
+ * and handed to the sphere colliders.
+ */
+
+#include <math.h>
+
+#include "physics/Collider.h"
+#include "physics/ShapeCapsule.h"
+#include "physics/ShapeSphere.h"
+
+/*
+ */
+static inline int same_point(const vec3 &a,const vec3 &b) {
+	return (fabsf(a.x - b.x) < 1e-6f && fabsf(a.y - b.y) < 1e-6f && fabsf(a.z - b.z) < 1e-6f);
+}
+
+/*
+ */
+void capsule_sphere_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps) {
+	ShapeCapsule *capsule = static_cast<ShapeCapsule*>(shape0);
+	ShapeSphere *sphere = static_cast<ShapeSphere*>(shape1);
+	vec3 q;
+	getClosestPointOnLine(sphere->getCenter(),capsule->point0,capsule->point1,q);
+	sphereSphereCollider(q,capsule->getVelocity(),capsule->radius,sphere->getCenter(),sphere->getVelocity(),sphere->getRadius(),0,contacts,ifps);
+}
+
+/* Near-parallel axes get four spheres, one over each end of either
+ * segment, so that capsules lying side by side rest on their overlap.
+ */
+void capsule_capsule_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps) {
+	ShapeCapsule *a = static_cast<ShapeCapsule*>(shape0);
+	ShapeCapsule *b = static_cast<ShapeCapsule*>(shape1);
+	const vec3 &va = a->getVelocity();
+	const vec3 &vb = b->getVelocity();
+	float c = fabsf(dot(a->axis,b->axis));
+	if(c <= 0.9999f) {
+		vec3 pa,pb;
+		getClosestPointsOnLineAndLine(a->point0,a->point1,b->point0,b->point1,pa,pb);
+		sphereSphereCollider(pa,va,a->radius,pb,vb,b->radius,-1,contacts,ifps);
+		return;
+	}
+	vec3 x;
+	getClosestPointOnLine(a->point0,b->point0,b->point1,x);
+	sphereSphereCollider(a->point0,va,a->radius,x,vb,b->radius,0,contacts,ifps);
+	getClosestPointOnLine(a->point1,b->point0,b->point1,x);
+	sphereSphereCollider(a->point1,va,a->radius,x,vb,b->radius,1,contacts,ifps);
+	getClosestPointOnLine(b->point0,a->point0,a->point1,x);
+	sphereSphereCollider(x,va,a->radius,b->point0,vb,b->radius,2,contacts,ifps);
+	getClosestPointOnLine(b->point1,a->point0,a->point1,x);
+	sphereSphereCollider(x,va,a->radius,b->point1,vb,b->radius,3,contacts,ifps);
+}
+
+/* A swept sphere at the segment's point nearest the part over the
+ * triangle, and resting spheres over that part's two ends.
+ */
+void capsule_triangle_collider_func(Shape *shape,const vec3 **vertices,const char *flags,const vec4 &plane,int key,int first,Vector<Shape::Contact> &contacts,float ifps) {
+	ShapeCapsule *capsule = static_cast<ShapeCapsule*>(shape);
+	const vec3 &p0 = capsule->point0;
+	const vec3 &p1 = capsule->point1;
+	float radius = capsule->radius;
+	vec3 a,b;
+	getClosestLineOnTriangle(p0,p1,vertices,plane,a,b);
+	vec3 c,unused;
+	getClosestPointsOnLineAndLine(p0,p1,a,b,c,unused);
+	sphereTriangleCollider(c,capsule->getVelocity(),radius,vertices,flags,plane,collider_id(key,4,0),first,contacts,ifps);
+	vec3 e;
+	getClosestPointOnLine(a,p0,p1,e);
+	if(same_point(e,c) == 0) sphereTriangleCollider(e,radius,vertices,flags,plane,collider_id(key,4,1),first,contacts);
+	vec3 f;
+	getClosestPointOnLine(b,p0,p1,f);
+	if(same_point(f,c) == 0) sphereTriangleCollider(f,radius,vertices,flags,plane,collider_id(key,4,2),first,contacts);
+}
