@@ -82,6 +82,28 @@ static inline int inside_box(const ShapeBox *box,const vec3 &p) {
 	return 1;
 }
 
+// within the two slabs of a face's side planes
+static inline int inside_sides(const ShapeBox *box,int face,const vec3 &p) {
+	for(int r = 0; r < 4; r++) {
+		int side = box_face_side_planes[face][r];
+		float v = plane_value(box->planes[side],p);
+		if(!(v <= 0.0f && v >= -box->size.v[box_face_side_axes[face][r]])) return 0;
+	}
+	return 1;
+}
+
+// signed distance of a point to the box, negative inside: convex along any line
+static float box_distance(const ShapeBox *box,const vec3 &p) {
+	vec3 w = p - box->center;
+	float outside = 0.0f,inside = -1e8f;
+	for(int k = 0; k < 3; k++) {
+		float d = fabsf(dot(w,box_axis(box,k))) - box->half_size.v[k];
+		if(d > 0.0f) outside += d * d;
+		if(d > inside) inside = d;
+	}
+	return (outside > 0.0f) ? sqrtf(outside) : inside;
+}
+
 /******************************************************************************\
 *
 * Sphere and capsule
@@ -157,6 +179,7 @@ void box_capsule_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact
 	const vec3 &p0 = capsule->point0;
 	const vec3 &p1 = capsule->point1;
 	float radius = capsule->radius;
+	int n = contacts.size();
 	vec3 w = capsule->center - box->center;
 	float l[3],p[3];
 	for(int k = 0; k < 3; k++) {
@@ -182,6 +205,21 @@ void box_capsule_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact
 	vec3 a2;
 	getClosestPointOnLine(q1,p0,p1,a2);
 	if(same_point(a2,a) == 0) boxSphereCollider(box,a2,radius,16 * f + 2,contacts);
+	
+	// the face picked by the centre can miss a long capsule crossing a thin box:
+	// then the deepest point of the axis, by the box's distance along it
+	if(contacts.size() == n) {
+		float t0 = 0.0f,t1 = 1.0f;
+		vec3 d = p1 - p0;
+		for(int i = 0; i < 32; i++) {
+			float ta = t0 + (t1 - t0) * 0.381966f;
+			float tb = t1 - (t1 - t0) * 0.381966f;
+			if(box_distance(box,p0 + d * ta) < box_distance(box,p0 + d * tb)) t1 = tb;
+			else t0 = ta;
+		}
+		vec3 deepest = p0 + d * ((t0 + t1) * 0.5f);
+		boxSphereCollider(box,deepest,radius,16 * f + 3,contacts);
+	}
 }
 
 /******************************************************************************\
@@ -189,6 +227,122 @@ void box_capsule_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact
 * Triangle
 *
 \******************************************************************************/
+
+/* Sutherland-Hodgman clipping of a small convex polygon by a plane, keeping
+ * the side where the plane's value is at most 0.
+ */
+static int clip_polygon(vec3 *points,int count,const vec3 &normal,float offset) {
+	vec3 out[16];
+	int num = 0;
+	for(int i = 0; i < count && num < 14; i++) {
+		const vec3 &p = points[i];
+		const vec3 &q = points[(i + 1) % count];
+		float dp = dot(normal,p) + offset;
+		float dq = dot(normal,q) + offset;
+		if(dp <= 0.0f) out[num++] = p;
+		if((dp <= 0.0f) != (dq <= 0.0f)) out[num++] = p + (q - p) * (dp / (dp - dq));
+	}
+	for(int i = 0; i < num; i++) points[i] = out[i];
+	return num;
+}
+
+/* When the box-face case finds no vertex inside the box and no face corner
+ * over the triangle (a triangle through a thin box), the triangle clipped by
+ * the face's four sides gives the points below the face.
+ */
+static void box_triangle_clip_triangle(const ShapeBox *box,int f,const vec3 **vertices,int key,int first,Vector<Shape::Contact> &contacts) {
+	vec3 points[16] = { *vertices[0], *vertices[1], *vertices[2] };
+	int count = 3;
+	for(int r = 0; r < 4 && count; r++) {
+		const vec4 &side = box->planes[box_face_side_planes[f][r]];
+		count = clip_polygon(points,count,vec3(side),side.w);
+	}
+	const vec4 &face = box->planes[f];
+	vec3 nf = vec3(face);
+	for(int i = 0; i < count; i++) {
+		float depth = -(dot(nf,points[i]) + face.w);
+		if(depth >= 1e-6f) addTriangleContact(collider_id(key,12,512 | (f << 4) | (i & 15)),points[i],-nf,0.0f,depth,first,contacts);
+	}
+}
+
+/* When the triangle-face case finds no corner over the triangle (a small
+ * triangle against a large face), the box face turned most against the
+ * triangle, clipped by the triangle's sides, gives the points below it.
+ */
+static void box_triangle_clip_box(const ShapeBox *box,const vec3 **vertices,const vec4 &plane,int key,int first,Vector<Shape::Contact> &contacts) {
+	vec3 n = vec3(plane);
+	int g = 0;
+	for(int i = 1; i < 6; i++) {
+		if(dot(vec3(box->planes[i]),n) < dot(vec3(box->planes[g]),n)) g = i;
+	}
+	vec3 points[16];
+	for(int i = 0; i < 4; i++) points[i] = box->corners[box_face_corners[g][i]];
+	int count = 4;
+	for(int j = 0; j < 3 && count; j++) {
+		const vec3 &v0 = *vertices[j];
+		const vec3 &v1 = *vertices[(j + 1) % 3];
+		vec3 side = cross(v1 - v0,n);
+		count = clip_polygon(points,count,side,-dot(side,v0));
+	}
+	for(int i = 0; i < count; i++) {
+		float delta = dot(n,points[i]) + plane.w;
+		if(delta <= -1e-6f) addTriangleContact(collider_id(key,12,768 | (g << 4) | (i & 15)),points[i],n,0.0f,-delta,first,contacts);
+	}
+}
+
+/* The three contact cases of the separating-axis result.
+ */
+static void box_triangle_contacts(const ShapeBox *box,const vec3 **vertices,const char *flags,const vec4 &plane,int key,int first,Vector<Shape::Contact> &contacts,float sn,float best,int code,const vec3 &best_normal) {
+	static const int edge_start[3] = { 1, 2, 0 };
+	static const int edge_end[3] = { 2, 0, 1 };
+	const vec3 &h = box->half_size;
+	vec3 n = vec3(plane);
+	if(sn > best) {
+		for(int m = 0; m < 8; m++) {
+			const vec3 &corner = box->corners[m];
+			float delta = dot(n,corner) + plane.w;
+			if(delta <= 0.0f && pointTriangleInside(corner,*vertices[0],*vertices[1],*vertices[2],n)) {
+				addTriangleContact(collider_id(key,12,256 | m),corner,n,0.0f,-delta,first,contacts);
+			}
+		}
+		return;
+	}
+	if(code == -1) return;
+	if(code < 6) {
+		int f = code;
+		vec3 nf = vec3(box->planes[f]);
+		if(dot(nf,n) > 0.0f) return;
+		for(int j = 0; j < 3; j++) {
+			if(inside_box(box,*vertices[j])) {
+				addTriangleContact(collider_id(key,12,(f << 4) | j),*vertices[j],-nf,0.0f,-best,first,contacts);
+			}
+		}
+		for(int i = 0; i < 4; i++) {
+			const vec3 &corner = box->corners[box_face_corners[f][i]];
+			float delta = dot(n,corner) + plane.w;
+			if(delta <= 0.0f && pointTriangleInside(corner,*vertices[0],*vertices[1],*vertices[2],n)) {
+				addTriangleContact(collider_id(key,12,(f << 4) | (3 + i)),corner,n,0.0f,-delta,first,contacts);
+			}
+		}
+		return;
+	}
+	int j = (code - 6) / 3;
+	int k = (code - 6) % 3;
+	vec3 nc;
+	mul3(nc,box->getTransform(),best_normal);
+	if(dot(nc,n) > 0.0f) return;
+	vec3 pa = box->center;
+	float sigma[3];
+	for(int m = 0; m < 3; m++) {
+		sigma[m] = (dot(nc,box_axis(box,m)) < 0.0f) ? -1.0f : 1.0f;
+		pa += box_axis(box,m) * (sigma[m] * h.v[m]);
+	}
+	vec3 pa2 = pa - box_axis(box,k) * (sigma[k] * box->size.v[k]);
+	vec3 qa,qb;
+	getClosestPointsOnLineAndLine(pa,pa2,*vertices[edge_start[j]],*vertices[edge_end[j]],qa,qb);
+	addTriangleContact(collider_id(key,8,code),qa,-nc,0.0f,-best,first,contacts);
+}
+
 
 /* Separating axes: the box's three, the nine of the box's axes crossed with
  * the triangle's edges, and the triangle's normal. A separating edge axis
@@ -270,50 +424,21 @@ void box_triangle_collider_func(Shape *shape,const vec3 **vertices,const char *f
 	}
 	float sn = d - (h.x * fabsf(dot(n,box->axis_x)) + h.y * fabsf(dot(n,box->axis_y)) + h.z * fabsf(dot(n,box->axis_z)));
 	if(sn > 0.0f) return;
-	if(sn > best) {
-		for(int m = 0; m < 8; m++) {
-			const vec3 &corner = box->corners[m];
-			float delta = dot(n,corner) + plane.w;
-			if(delta <= 0.0f && pointTriangleInside(corner,*vertices[0],*vertices[1],*vertices[2],n)) {
-				addTriangleContact(collider_id(key,12,256 | m),corner,n,0.0f,-delta,first,contacts);
-			}
+	int num = contacts.size();
+	box_triangle_contacts(box,vertices,flags,plane,key,first,contacts,sn,best,code,best_normal);
+	
+	// no separating axis, yet the case found nothing to push on (a triangle
+	// through a thin box, a long box across a small triangle): the face turned
+	// against the triangle clipped by its sides, else the triangle clipped by
+	// the sides of the face turned towards it
+	if(contacts.size() == num) box_triangle_clip_box(box,vertices,plane,key,first,contacts);
+	if(contacts.size() == num) {
+		int g = 0;
+		for(int i = 1; i < 6; i++) {
+			if(dot(vec3(box->planes[i]),n) < dot(vec3(box->planes[g]),n)) g = i;
 		}
-		return;
+		box_triangle_clip_triangle(box,g ^ 1,vertices,key,first,contacts);
 	}
-	if(code == -1) return;
-	if(code < 6) {
-		int f = code;
-		vec3 nf = vec3(box->planes[f]);
-		if(dot(nf,n) > 0.0f) return;
-		for(int j = 0; j < 3; j++) {
-			if(inside_box(box,*vertices[j])) {
-				addTriangleContact(collider_id(key,12,(f << 4) | j),*vertices[j],-nf,0.0f,-best,first,contacts);
-			}
-		}
-		for(int i = 0; i < 4; i++) {
-			const vec3 &corner = box->corners[box_face_corners[f][i]];
-			float delta = dot(n,corner) + plane.w;
-			if(delta <= 0.0f && pointTriangleInside(corner,*vertices[0],*vertices[1],*vertices[2],n)) {
-				addTriangleContact(collider_id(key,12,(f << 4) | (3 + i)),corner,n,0.0f,-delta,first,contacts);
-			}
-		}
-		return;
-	}
-	int j = (code - 6) / 3;
-	int k = (code - 6) % 3;
-	vec3 nc;
-	mul3(nc,box->getTransform(),best_normal);
-	if(dot(nc,n) > 0.0f) return;
-	vec3 pa = box->center;
-	float sigma[3];
-	for(int m = 0; m < 3; m++) {
-		sigma[m] = (dot(nc,box_axis(box,m)) < 0.0f) ? -1.0f : 1.0f;
-		pa += box_axis(box,m) * (sigma[m] * h.v[m]);
-	}
-	vec3 pa2 = pa - box_axis(box,k) * (sigma[k] * box->size.v[k]);
-	vec3 qa,qb;
-	getClosestPointsOnLineAndLine(pa,pa2,*vertices[edge_start[j]],*vertices[edge_end[j]],qa,qb);
-	addTriangleContact(collider_id(key,8,code),qa,-nc,0.0f,-best,first,contacts);
 }
 
 /******************************************************************************\
@@ -321,6 +446,31 @@ void box_triangle_collider_func(Shape *shape,const vec3 **vertices,const char *f
 * Box
 *
 \******************************************************************************/
+
+/* A corner of box P's face that lies outside box Q but over the middle of
+ * Q's face: moved along P's face normal onto Q's face, it is a point of the
+ * overlap when it lies within P's slab. Without these, a thin plate pushed
+ * through the middle of a block (no corner of either face inside the other
+ * box, no face edge crossing the other face's sides) would have no contact.
+ */
+static void project_corners(const ShapeBox *P,int faceP,const ShapeBox *Q,int faceQ,int id,const vec3 &nB,const vec3 &navg,Vector<Shape::Contact> &contacts) {
+	const vec4 &plane_p = P->planes[faceP];
+	const vec4 &plane_q = Q->planes[faceQ];
+	vec3 np = vec3(plane_p);
+	float den = dot(vec3(plane_q),np);
+	if(fabsf(den) < 1e-6f) return;
+	int axis_p = faceP >> 1;
+	for(int k = 0; k < 4; k++) {
+		int corner = box_face_corners[faceP][k];
+		const vec3 &u = P->corners[corner];
+		if(inside_box(Q,u)) continue;
+		vec3 x = u - np * (plane_value(plane_q,u) / den);
+		float depth = -plane_value(plane_p,x);
+		if(!(depth >= 1e-6f && depth <= P->size.v[axis_p])) continue;
+		if(inside_sides(Q,faceQ,x) == 0) continue;
+		addShapeContact(id + corner,x - nB * (0.5f * depth),navg,0.0f,depth,contacts);
+	}
+}
 
 /* Fifteen separating axes; an edge-edge winner adds one contact on the two
  * edges' closest points, and the best face axis always adds the corners of
@@ -437,19 +587,25 @@ void box_box_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &c
 	vec3 navg = nB - nA;
 	navg = navg * Math::rsqrtf(length2(navg));
 	
-	// corners of B's face inside A, of A's face inside B
+	// corners of B's face below A's face and within its sides, and the other
+	// way round; a corner that went through a thin box's far face still counts
+	// (the box's body behind it crosses the whole slab)
 	for(int k = 0; k < 4; k++) {
 		int corner = box_face_corners[faceB][k];
 		const vec3 &v = B->corners[corner];
 		float depth = -plane_value(A->planes[faceA],v);
-		if(depth >= 1e-6f && inside_box(A,v)) addShapeContact(corner,v,-nA,0.0f,depth,contacts);
+		if(depth >= 1e-6f && inside_sides(A,faceA,v)) addShapeContact(corner,v,-nA,0.0f,depth,contacts);
 	}
 	for(int k = 0; k < 4; k++) {
 		int corner = box_face_corners[faceA][k];
 		const vec3 &u = A->corners[corner];
 		float depth = -plane_value(B->planes[faceB],u);
-		if(depth >= 1e-6f && inside_box(B,u)) addShapeContact(8 + corner,u,nB,0.0f,depth,contacts);
+		if(depth >= 1e-6f && inside_sides(B,faceB,u)) addShapeContact(8 + corner,u,nB,0.0f,depth,contacts);
 	}
+	
+	// a face corner over the middle of the other face: a plate through a block
+	project_corners(A,faceA,B,faceB,16,nB,navg,contacts);
+	project_corners(B,faceB,A,faceA,24,nB,navg,contacts);
 	
 	// B's face edges crossing the sides of A's face
 	for(int k = 0; k < 4; k++) {

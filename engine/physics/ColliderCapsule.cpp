@@ -7,6 +7,7 @@
 #include "physics/Collider.h"
 #include "physics/ShapeCapsule.h"
 #include "physics/ShapeSphere.h"
+#include "math/Geometry.h"
 
 /*
  */
@@ -58,6 +59,7 @@ void capsule_triangle_collider_func(Shape *shape,const vec3 **vertices,const cha
 	const vec3 &p0 = capsule->point0;
 	const vec3 &p1 = capsule->point1;
 	float radius = capsule->radius;
+	int n = contacts.size();
 	vec3 a,b;
 	getClosestLineOnTriangle(p0,p1,vertices,plane,a,b);
 	vec3 c,unused;
@@ -69,4 +71,36 @@ void capsule_triangle_collider_func(Shape *shape,const vec3 **vertices,const cha
 	vec3 f;
 	getClosestPointOnLine(b,p0,p1,f);
 	if(same_point(f,c) == 0) sphereTriangleCollider(f,radius,vertices,flags,plane,collider_id(key,4,2),first,contacts);
+	
+	// a segment through the triangle puts every sphere centre on or behind the
+	// plane, where the sphere tests see nothing: the deeper end of the part
+	// over the triangle pushes the capsule out along the normal (a capsule
+	// wholly behind the plane stays untouched, as a sphere does)
+	if(contacts.size() == n) {
+		vec3 normal = vec3(plane);
+		float de = dot(normal,e) + plane.w;
+		float df = dot(normal,f) + plane.w;
+		const vec3 &deep = (de < df) ? e : f;
+		float d = (de < df) ? de : df;
+		if(d < radius && (de >= 0.0f || df >= 0.0f) && pointTriangleInside(deep - normal * d,*vertices[0],*vertices[1],*vertices[2],normal)) {
+			addTriangleContact(collider_id(key,8,79),deep - normal * radius,normal,0.0f,radius - d,first,contacts);
+		}
+	}
+	
+	// the spheres above sit over the part of the segment over the face; a
+	// capsule that touches only an edge is nearest it elsewhere on its axis
+	if(contacts.size() == n) {
+		float best = 1e8f;
+		vec3 nearest;
+		for(int i = 0; i < 3; i++) {
+			vec3 x,y;
+			getClosestPointsOnLineAndLine(p0,p1,*vertices[(i + 1) % 3],*vertices[(i + 2) % 3],x,y);
+			float dist = length2(x - y);
+			if(dist < best) {
+				best = dist;
+				nearest = x;
+			}
+		}
+		if(best < radius * radius) sphereTriangleCollider(nearest,radius,vertices,flags,plane,collider_id(key,4,3),first,contacts);
+	}
 }

@@ -202,6 +202,23 @@ void getClosestLineOnPolygon(const vec3 &p0,const vec3 &p1,const vec3 *vertices,
 	},ret0,ret1);
 }
 
+/* The inside test of the clipped ends: the same side planes that clipped
+ * them, with a tolerance relative to their size, so that an end the clip put
+ * on an edge is not lost to rounding (an exact test would send a segment
+ * lying over the triangle to the nearest-edge search).
+ */
+static int triangle_inside(const vec3 &p,const vec3 **vertices,const vec3 &n) {
+	for(int i = 0; i < 3; i++) {
+		const vec3 &v0 = *vertices[i];
+		const vec3 &v1 = *vertices[(i + 1) % 3];
+		vec3 e = v1 - v0;
+		vec3 w = p - v0;
+		float tolerance = 1e-6f + 1e-5f * sqrtf(length2(e) * length2(w));
+		if(dot(cross(e,n),w) > tolerance) return 0;
+	}
+	return 1;
+}
+
 void getClosestLineOnTriangle(const vec3 &p0,const vec3 &p1,const vec3 **vertices,const vec4 &plane,vec3 &ret0,vec3 &ret1) {
 	vec3 n = vec3(plane);
 	project(p0,p1,plane,ret0,ret1);
@@ -211,8 +228,8 @@ void getClosestLineOnTriangle(const vec3 &p0,const vec3 &p1,const vec3 **vertice
 		vec3 side = cross(v1 - v0,n);
 		clip_side(dot(side,ret0 - v0),dot(side,ret1 - v0),ret0,ret1);
 	}
-	int inside0 = pointTriangleInside(ret0,*vertices[0],*vertices[1],*vertices[2],n);
-	int inside1 = pointTriangleInside(ret1,*vertices[0],*vertices[1],*vertices[2],n);
+	int inside0 = triangle_inside(ret0,vertices,n);
+	int inside1 = triangle_inside(ret1,vertices,n);
 	closest_line_edges(p0,p1,inside0,inside1,3,[&](int i,int end) -> const vec3& {
 		return *vertices[(i + end) % 3];
 	},ret0,ret1);

@@ -66,17 +66,26 @@ static int sphere_triangle_feature(const vec3 &center,float radius,float dist,co
 	float best = 1e8f;
 	vec3 e_best;
 	int found = 0;
+	int on_edge = 0;
 	for(int i = 0; i < 3; i++) {
 		if(flags[i] == 0) continue;
 		vec3 x;
 		getClosestPointOnLine(center,*vertices[(i + 1) % 3],*vertices[(i + 2) % 3],x);
 		vec3 e = center - x;
 		float s = length2(e);
+		if(s < 1e-6f) on_edge = 1;
 		if(s <= best && s >= 1e-6f && s <= radius * radius) {
 			best = s;
 			e_best = e;
 			found = 2;
 		}
+	}
+	// a centre within 1e-3 of an edge has no direction from it: the face's
+	// normal pushes it out, rather than a farther edge or nothing
+	if(on_edge) {
+		normal = n;
+		distance = dist;
+		return 1;
 	}
 	if(found) {
 		distance = sqrtf(best);
