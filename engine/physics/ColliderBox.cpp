@@ -12,6 +12,7 @@
 #include <math.h>
 
 #include "physics/Collider.h"
+#include "base/VectorStack.h"
 #include "physics/ShapeBox.h"
 #include "physics/ShapeCapsule.h"
 #include "physics/ShapeSphere.h"
@@ -348,7 +349,7 @@ static void box_triangle_contacts(const ShapeBox *box,const vec3 **vertices,cons
  * the triangle's edges, and the triangle's normal. A separating edge axis
  * ends the test whatever its flag; only flagged edges give contacts.
  */
-void box_triangle_collider_func(Shape *shape,const vec3 **vertices,const char *flags,const vec4 &plane,int key,int first,Vector<Shape::Contact> &contacts,float ifps) {
+static void box_triangle(Shape *shape,const vec3 **vertices,const char *flags,const vec4 &plane,int key,int first,Vector<Shape::Contact> &contacts,float ifps) {
 	static const int edge_start[3] = { 1, 2, 0 };
 	static const int edge_end[3] = { 2, 0, 1 };
 	ShapeBox *box = static_cast<ShapeBox*>(shape);
@@ -438,6 +439,19 @@ void box_triangle_collider_func(Shape *shape,const vec3 **vertices,const char *f
 			if(dot(vec3(box->planes[i]),n) < dot(vec3(box->planes[g]),n)) g = i;
 		}
 		box_triangle_clip_triangle(box,g ^ 1,vertices,key,first,contacts);
+	}
+}
+
+/* The contacts of one triangle are gathered apart first, so that whether a
+ * stage found anything does not depend on what other triangles added; then
+ * they join the vector through its duplicate search.
+ */
+void box_triangle_collider_func(Shape *shape,const vec3 **vertices,const char *flags,const vec4 &plane,int key,int first,Vector<Shape::Contact> &contacts,float ifps) {
+	VectorStack<Shape::Contact,16> local;
+	box_triangle(shape,vertices,flags,plane,key,0,local,ifps);
+	for(int i = 0; i < local.size(); i++) {
+		const Shape::Contact &c = local[i];
+		addTriangleContact(c.id,c.point,c.normal,c.time,c.depth,first,contacts);
 	}
 }
 

@@ -5,6 +5,7 @@
 #include <math.h>
 
 #include "physics/Collider.h"
+#include "base/VectorStack.h"
 #include "physics/ShapeCapsule.h"
 #include "physics/ShapeSphere.h"
 #include "math/Geometry.h"
@@ -54,7 +55,7 @@ void capsule_capsule_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Con
 /* A swept sphere at the segment's point nearest the part over the
  * triangle, and resting spheres over that part's two ends.
  */
-void capsule_triangle_collider_func(Shape *shape,const vec3 **vertices,const char *flags,const vec4 &plane,int key,int first,Vector<Shape::Contact> &contacts,float ifps) {
+static void capsule_triangle(Shape *shape,const vec3 **vertices,const char *flags,const vec4 &plane,int key,int first,Vector<Shape::Contact> &contacts,float ifps) {
 	ShapeCapsule *capsule = static_cast<ShapeCapsule*>(shape);
 	const vec3 &p0 = capsule->point0;
 	const vec3 &p1 = capsule->point1;
@@ -102,5 +103,18 @@ void capsule_triangle_collider_func(Shape *shape,const vec3 **vertices,const cha
 			}
 		}
 		if(best < radius * radius) sphereTriangleCollider(nearest,radius,vertices,flags,plane,collider_id(key,4,3),first,contacts);
+	}
+}
+
+/* The contacts of one triangle are gathered apart first, so that whether a
+ * stage found anything does not depend on what other triangles added; then
+ * they join the vector through its duplicate search.
+ */
+void capsule_triangle_collider_func(Shape *shape,const vec3 **vertices,const char *flags,const vec4 &plane,int key,int first,Vector<Shape::Contact> &contacts,float ifps) {
+	VectorStack<Shape::Contact,16> local;
+	capsule_triangle(shape,vertices,flags,plane,key,0,local,ifps);
+	for(int i = 0; i < local.size(); i++) {
+		const Shape::Contact &c = local[i];
+		addTriangleContact(c.id,c.point,c.normal,c.time,c.depth,first,contacts);
 	}
 }
