@@ -220,9 +220,9 @@ TEST(ShapeConvex, BadWorldInputLeavesItEmpty) {
 			int indices[10] = { 1, 3, 7, 5, 2, 0, 4, 6, 3, 2 };
 			xml->find("faces/vertex")->setIntArrayData(indices, 10);
 		}, "ShapeConvex::loadWorld(): vertex array is shorter than the faces\n" },
-		{ "no num_vertex array", [](Xml *xml) { xml->getChild("faces")->removeChild("num_vertex"); },
+		{ "no num_vertex array", [](Xml *xml) { delete xml->getChild("faces")->removeChild("num_vertex"); },
 			"ShapeConvex::loadWorld(): can't find num_vertex array\n", 8 },
-		{ "no vertex array", [](Xml *xml) { xml->getChild("faces")->removeChild("vertex"); },
+		{ "no vertex array", [](Xml *xml) { delete xml->getChild("faces")->removeChild("vertex"); },
 			"ShapeConvex::loadWorld(): can't find vertex array\n", 8 },
 	};
 	for(const Case &c : cases) {
