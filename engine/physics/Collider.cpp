@@ -17,6 +17,8 @@
 #include "mesh/MeshSkinned.h"
 #include "objects/Object.h"
 #include "objects/ObjectMeshSkinned.h"
+#include "terrain/ObjectTerrain.h"
+#include "terrain/Terrain.h"
 
 /******************************************************************************\
 *
@@ -96,6 +98,10 @@ void Collider::shapeObject(Shape *shape,Object *object,int surface,Vector<Shape:
 			shapeMeshSkinned(shape,mesh,skinned->getInstance(),surface,contacts,ifps);
 			break;
 		}
+		case Node::OBJECT_TERRAIN: {
+			shapeTerrain(shape,static_cast<ObjectTerrain*>(object)->getTerrain(),contacts,ifps);
+			break;
+		}
 		default: return;
 	}
 	const mat4 &transform = object->getWorldTransform();
@@ -172,6 +178,40 @@ void Collider::shapeMeshSkinned(Shape *shape,MeshSkinned *mesh,int instance,int 
 		const vec3 *v[3] = { &positions[t.cv[0]], &positions[t.cv[1]], &positions[t.cv[2]] };
 		vec4 plane = planes[i] * fast_rsqrt(length2(vec3(planes[i])));
 		func(shape,v,flags,plane,i,first,contacts,ifps);
+	}
+}
+
+/* Two triangles per grid cell of the window under the shape's box; a cell
+ * with a hole at a corner has none. The window belongs to this query, so
+ * that collision jobs on one terrain never interleave. Keys are computed in
+ * unsigned arithmetic: large grids and the complemented second key are
+ * defined.
+ */
+void Collider::shapeTerrain(Shape *shape,const Terrain *terrain,Vector<Shape::Contact> &contacts,float ifps) {
+	ShapeTriangleColliderFunc func = shape_triangle[shape->getType()];
+	if(func == 0 || terrain == 0) return;
+	Terrain::Window window;
+	if(terrain->getCollision(shape->getBoundBox(),window) == 0) return;
+	int first = contacts.size();
+	float step = terrain->getStep();
+	int columns = window.x1 - window.x0;
+	const float *h = window.heights.get();
+	const char *holes = (window.holes.size()) ? window.holes.get() : 0;
+	static const char flags[3] = { 1, 1, 1 };
+	for(int y = window.y0; y < window.y1 - 1; y++) {
+		for(int x = window.x0; x < window.x1 - 1; x++) {
+			int i = (y - window.y0) * columns + (x - window.x0);
+			if(holes && (holes[i] || holes[i + 1] || holes[i + columns] || holes[i + columns + 1])) continue;
+			vec3 a((float)x * step,(float)y * step,h[i]);
+			vec3 b((float)(x + 1) * step,(float)y * step,h[i + 1]);
+			vec3 c((float)(x + 1) * step,(float)(y + 1) * step,h[i + columns + 1]);
+			vec3 d((float)x * step,(float)(y + 1) * step,h[i + columns]);
+			unsigned int k = (unsigned int)(y + window.y0) * 32768u + (unsigned int)(x + window.x0);
+			const vec3 *t0[3] = { &a, &b, &c };
+			func(shape,t0,flags,triangle_plane(a,b,c),(int)k,first,contacts,ifps);
+			const vec3 *t1[3] = { &c, &d, &a };
+			func(shape,t1,flags,triangle_plane(c,d,a),(int)~k,first,contacts,ifps);
+		}
 	}
 }
 

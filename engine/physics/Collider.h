@@ -31,6 +31,7 @@ class Mesh;
 class MeshSkinned;
 class Object;
 class ShapeBox;
+class Terrain;
 
 typedef void (*ShapeShapeColliderFunc)(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps);
 typedef void (*ShapeTriangleColliderFunc)(Shape *shape,const vec3 **vertices,const char *flags,const vec4 &plane,int key,int first,Vector<Shape::Contact> &contacts,float ifps);
@@ -52,6 +53,7 @@ class VELMORA_API Collider {
 		// the triangle walks behind shapeObject, in the mesh's space; the contacts stay in that space
 		static void shapeMesh(Shape *shape,const Mesh *mesh,int surface,Vector<Shape::Contact> &contacts,float ifps);
 		static void shapeMeshSkinned(Shape *shape,MeshSkinned *mesh,int instance,int surface,Vector<Shape::Contact> &contacts,float ifps);
+		static void shapeTerrain(Shape *shape,const Terrain *terrain,Vector<Shape::Contact> &contacts,float ifps);
 		static void shapeTriangles(Shape *shape,const vec3 *vertex,int num_vertex,const unsigned short *indices,int num_indices,Vector<Shape::Contact> &contacts,float ifps);
 		
 		// 1 when the point lies inside the loop vertices[indices[i]], counter-clockwise
