@@ -33,6 +33,8 @@ ShapeTriangleColliderFunc Collider::shape_triangle[Shape::NUM_SHAPES];
 static const ShapeShapeCollider sphere_sphere_collider(Shape::SHAPE_SPHERE,Shape::SHAPE_SPHERE,sphere_sphere_collider_func);
 static const ShapeShapeCollider capsule_sphere_collider(Shape::SHAPE_CAPSULE,Shape::SHAPE_SPHERE,capsule_sphere_collider_func);
 static const ShapeShapeCollider capsule_capsule_collider(Shape::SHAPE_CAPSULE,Shape::SHAPE_CAPSULE,capsule_capsule_collider_func);
+static const ShapeShapeCollider cylinder_sphere_collider(Shape::SHAPE_CYLINDER,Shape::SHAPE_SPHERE,cylinder_sphere_collider_func);
+static const ShapeShapeCollider cylinder_capsule_collider(Shape::SHAPE_CYLINDER,Shape::SHAPE_CAPSULE,cylinder_capsule_collider_func);
 static const ShapeShapeCollider box_sphere_collider(Shape::SHAPE_BOX,Shape::SHAPE_SPHERE,box_sphere_collider_func);
 static const ShapeShapeCollider box_capsule_collider(Shape::SHAPE_BOX,Shape::SHAPE_CAPSULE,box_capsule_collider_func);
 static const ShapeShapeCollider box_box_collider(Shape::SHAPE_BOX,Shape::SHAPE_BOX,box_box_collider_func);
@@ -47,6 +49,8 @@ void Collider::init() {
 	sphere_sphere_collider.init();
 	capsule_sphere_collider.init();
 	capsule_capsule_collider.init();
+	cylinder_sphere_collider.init();
+	cylinder_capsule_collider.init();
 	box_sphere_collider.init();
 	box_capsule_collider.init();
 	box_box_collider.init();

@@ -15,6 +15,7 @@
  *   ColliderGeometry.cpp  closest features of segments, polygons and circles
  *   ColliderSphere.cpp    sphere-sphere and sphere-triangle
  *   ColliderCapsule.cpp   capsule-sphere, capsule-capsule, capsule-triangle
+ *   ColliderCylinder.cpp  cylinder-sphere, cylinder-capsule
  *   ColliderBox.cpp       box-sphere, box-capsule, box-triangle, box-box
  */
 
@@ -31,6 +32,7 @@ class Mesh;
 class MeshSkinned;
 class Object;
 class ShapeBox;
+class ShapeCylinder;
 class Terrain;
 
 typedef void (*ShapeShapeColliderFunc)(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps);
@@ -134,6 +136,11 @@ VELMORA_API void sphereTriangleCollider(const vec3 &center,const vec3 &velocity,
 VELMORA_API void boxSphereCollider(const ShapeBox *box,const vec3 &center,float radius,int id,Vector<Shape::Contact> &contacts);
 VELMORA_API void boxSphereCollider(const ShapeBox *box,const vec3 &center,const vec3 &velocity,float radius,int id,Vector<Shape::Contact> &contacts,float ifps);
 
+/* Cylinder against a sphere: resting, and sampled along the path.
+ */
+VELMORA_API void cylinderSphereCollider(const ShapeCylinder *cylinder,const vec3 &center,float radius,int id,Vector<Shape::Contact> &contacts);
+VELMORA_API void cylinderSphereCollider(const ShapeCylinder *cylinder,const vec3 &center,const vec3 &velocity,float radius,int id,Vector<Shape::Contact> &contacts,float ifps);
+
 // box face tables: corners around each face, its four bordering planes and their axes
 extern VELMORA_API const int box_face_corners[6][4];
 extern VELMORA_API const int box_face_side_planes[6][4];
@@ -144,6 +151,8 @@ extern VELMORA_API const int box_face_side_axes[6][4];
 void sphere_sphere_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps);
 void capsule_sphere_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps);
 void capsule_capsule_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps);
+void cylinder_sphere_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps);
+void cylinder_capsule_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps);
 void box_sphere_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps);
 void box_capsule_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps);
 void box_box_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps);

@@ -18,6 +18,7 @@
 #include "physics/Collider.h"
 #include "physics/ShapeBox.h"
 #include "physics/ShapeCapsule.h"
+#include "physics/ShapeCylinder.h"
 #include "physics/ShapeSphere.h"
 #include "PhysicsTestUtil.h"
 
@@ -48,6 +49,10 @@ std::vector<std::function<Shape*()>> degenerateShapes() {
 		[] { return new ShapeCapsule(1.0f, 0.0f); },
 		[] { return new ShapeCapsule(0.0f, 2.0f); },
 		[] { return new ShapeCapsule(0.5f, 2.0f); },
+		[] { return new ShapeCylinder(0.0f, 0.0f); },
+		[] { return new ShapeCylinder(1.0f, 0.0f); },
+		[] { return new ShapeCylinder(0.0f, 2.0f); },
+		[] { return new ShapeCylinder(1.0f, 2.0f); },
 		[] { return new ShapeBox(vec3(0.0f)); },
 		[] { return new ShapeBox(vec3(1.0f, 0.0f, 1.0f)); },
 		[] { return new ShapeBox(vec3(1.0f)); },
@@ -92,6 +97,7 @@ TEST_F(ColliderRobust, DegenerateShapesGiveFiniteContactsOrNone) {
 				char flags[3] = { 1, 1, 1 };
 				vec4 plane(0.0f, 0.0f, 1.0f, -base.z);
 				Vector<Shape::Contact> contacts;
+				if(Collider::shape_triangle[a->getType()] == nullptr) continue;
 				Collider::shape_triangle[a->getType()](a.get(), p, flags, plane, 7, 0, contacts, 0.01f);
 				EXPECT_TRUE(finiteContacts(contacts)) << a->getTypeName() << " over a triangle at " << base.x;
 			}

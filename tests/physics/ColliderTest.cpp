@@ -53,7 +53,7 @@ struct Triangle {
 }
 
 TEST_F(ColliderTest, Tables) {
-	const int filled[][2] = { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 3, 0 }, { 3, 1 }, { 3, 3 } };
+	const int filled[][2] = { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 2, 0 }, { 2, 1 }, { 3, 0 }, { 3, 1 }, { 3, 3 } };
 	for(const auto &f : filled) EXPECT_NE(Collider::shape_shape[f[0] * 5 + f[1]], nullptr) << f[0] << f[1];
 	// one order of each pair only
 	for(const auto &f : filled) {
@@ -84,8 +84,10 @@ TEST_F(ColliderTest, ReversedPairNegatesAndStamps) {
 	EXPECT_EQ(contacts[1].shape0, &capsule);
 	// a pair with no collider in either order adds and stamps nothing
 	ShapeCylinder cylinder(1.0f, 1.0f);
+	ShapeBox box(vec3(1.0f));
 	cylinder.setTransform(mat4_identity);
-	Collider::shapeShape(&cylinder, object, &sphere, contacts, 0.01f);
+	box.setTransform(mat4_identity);
+	Collider::shapeShape(&cylinder, object, &box, contacts, 0.01f);
 	EXPECT_EQ(contacts.size(), 2);
 }
 

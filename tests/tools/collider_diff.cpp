@@ -34,6 +34,7 @@
 #include "physics/Collider.h"
 #include "physics/ShapeBox.h"
 #include "physics/ShapeCapsule.h"
+#include "physics/ShapeCylinder.h"
 #include "physics/ShapeSphere.h"
 
 namespace {
@@ -129,6 +130,11 @@ Shape *makeShape(int type, std::mt19937 &rng, double &size) {
 			size = s0;
 			return new ShapeCapsule((float)(s0 * 0.5), (float)h);
 		}
+		case Shape::SHAPE_CYLINDER: {
+			double h = logUniform(rng, 0.05, 5.0);
+			size = std::min(s0, h);
+			return new ShapeCylinder((float)(s0 * 0.5), (float)h);
+		}
 		default: {
 			// thin and flat boxes come from independent edges
 			double s1 = logUniform(rng, 0.05, 5.0), s2 = logUniform(rng, 0.05, 5.0);
@@ -205,6 +211,12 @@ btCollisionShape *bulletShape(const Shape *s) {
 		case Shape::SHAPE_CAPSULE: {
 			const ShapeCapsule *c = static_cast<const ShapeCapsule*>(s);
 			shape = new btCapsuleShapeZ(c->getRadius(), c->getHeight());
+			break;
+		}
+		case Shape::SHAPE_CYLINDER: {
+			const ShapeCylinder *c = static_cast<const ShapeCylinder*>(s);
+			shape = new btCylinderShapeZ(btVector3(c->getRadius(), c->getRadius(), c->getHeight() * 0.5f));
+			shape->setMargin(0.0);
 			break;
 		}
 		case Shape::SHAPE_BOX: {
@@ -300,6 +312,33 @@ Reference sphereReference(const Pose &pose) {
 		ref.normal = (q - c) * (1.0 / d);
 		return ref;
 	}
+	if(a->getType() == Shape::SHAPE_CYLINDER) {
+		const ShapeCylinder *cyl = static_cast<const ShapeCylinder*>(a);
+		const mat4 &m = cyl->getTransform();
+		D3 axis(m.getColumn3(2)), w = c - D3(cyl->center);
+		double t = w.dot(axis), h = cyl->getHeight() * 0.5, rr = cyl->getRadius();
+		D3 q = w - axis * t;
+		double rho = q.length();
+		if(rho <= rr && std::fabs(t) <= h) {
+			double side = rr - rho, cap = h - std::fabs(t);
+			if(std::fabs(side - cap) < 1e-4 || rho < 1e-4) ref.skip = "push-outs tie";
+			if(side < cap) {
+				ref.depth = r + side;
+				ref.normal = q * (-1.0 / rho);
+			} else {
+				ref.depth = r + cap;
+				ref.normal = axis * ((t < 0.0) ? 1.0 : -1.0);
+			}
+			return ref;
+		}
+		double rc = std::min(rho, rr), tc = std::clamp(t, -h, h);
+		D3 closest = D3(cyl->center) + axis * tc + ((rho > 0.0) ? q * (rc / rho) : D3());
+		double d = (closest - c).length();
+		if(d < 1e-3) ref.skip = "push-outs tie";
+		ref.depth = r - d;
+		ref.normal = (closest - c) * (1.0 / d);
+		return ref;
+	}
 	const ShapeBox *box = static_cast<const ShapeBox*>(a);
 	const mat4 &m = box->getTransform();
 	D3 center(box->center), axes[3] = { D3(m.getColumn3(0)), D3(m.getColumn3(1)), D3(m.getColumn3(2)) };
@@ -393,6 +432,8 @@ const PairSpec pairs[] = {
 	{ "sphere-sphere", Shape::SHAPE_SPHERE, Shape::SHAPE_SPHERE, false, true },
 	{ "capsule-sphere", Shape::SHAPE_CAPSULE, Shape::SHAPE_SPHERE, false, true },
 	{ "capsule-capsule", Shape::SHAPE_CAPSULE, Shape::SHAPE_CAPSULE, false, false },
+	{ "cylinder-sphere", Shape::SHAPE_CYLINDER, Shape::SHAPE_SPHERE, false, true },
+	{ "cylinder-capsule", Shape::SHAPE_CYLINDER, Shape::SHAPE_CAPSULE, false, false },
 	{ "box-sphere", Shape::SHAPE_BOX, Shape::SHAPE_SPHERE, false, true },
 	{ "box-capsule", Shape::SHAPE_BOX, Shape::SHAPE_CAPSULE, false, false },
 	{ "box-box", Shape::SHAPE_BOX, Shape::SHAPE_BOX, false, false },
