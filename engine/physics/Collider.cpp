@@ -39,9 +39,15 @@ static const ShapeShapeCollider box_sphere_collider(Shape::SHAPE_BOX,Shape::SHAP
 static const ShapeShapeCollider box_capsule_collider(Shape::SHAPE_BOX,Shape::SHAPE_CAPSULE,box_capsule_collider_func);
 static const ShapeShapeCollider box_box_collider(Shape::SHAPE_BOX,Shape::SHAPE_BOX,box_box_collider_func);
 
+static const ShapeShapeCollider convex_sphere_collider(Shape::SHAPE_CONVEX,Shape::SHAPE_SPHERE,convex_sphere_collider_func);
+static const ShapeShapeCollider convex_capsule_collider(Shape::SHAPE_CONVEX,Shape::SHAPE_CAPSULE,convex_capsule_collider_func);
+static const ShapeShapeCollider convex_box_collider(Shape::SHAPE_CONVEX,Shape::SHAPE_BOX,convex_box_collider_func);
+static const ShapeShapeCollider convex_convex_collider(Shape::SHAPE_CONVEX,Shape::SHAPE_CONVEX,convex_convex_collider_func);
+
 static const ShapeTriangleCollider sphere_triangle_collider(Shape::SHAPE_SPHERE,sphere_triangle_collider_func);
 static const ShapeTriangleCollider capsule_triangle_collider(Shape::SHAPE_CAPSULE,capsule_triangle_collider_func);
 static const ShapeTriangleCollider box_triangle_collider(Shape::SHAPE_BOX,box_triangle_collider_func);
+static const ShapeTriangleCollider convex_triangle_collider(Shape::SHAPE_CONVEX,convex_triangle_collider_func);
 
 /*
  */
@@ -54,9 +60,14 @@ void Collider::init() {
 	box_sphere_collider.init();
 	box_capsule_collider.init();
 	box_box_collider.init();
+	convex_sphere_collider.init();
+	convex_capsule_collider.init();
+	convex_box_collider.init();
+	convex_convex_collider.init();
 	sphere_triangle_collider.init();
 	capsule_triangle_collider.init();
 	box_triangle_collider.init();
+	convex_triangle_collider.init();
 }
 
 /******************************************************************************\

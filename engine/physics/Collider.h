@@ -17,6 +17,7 @@
  *   ColliderCapsule.cpp   capsule-sphere, capsule-capsule, capsule-triangle
  *   ColliderCylinder.cpp  cylinder-sphere, cylinder-capsule
  *   ColliderBox.cpp       box-sphere, box-capsule, box-triangle, box-box
+ *   ColliderConvex.cpp    convex against sphere, capsule, box, convex, triangle
  */
 
 #ifndef __VELMORA_COLLIDER_H__
@@ -32,6 +33,7 @@ class Mesh;
 class MeshSkinned;
 class Object;
 class ShapeBox;
+class ShapeConvex;
 class ShapeCylinder;
 class Terrain;
 
@@ -141,6 +143,11 @@ VELMORA_API void boxSphereCollider(const ShapeBox *box,const vec3 &center,const 
 VELMORA_API void cylinderSphereCollider(const ShapeCylinder *cylinder,const vec3 &center,float radius,int id,Vector<Shape::Contact> &contacts);
 VELMORA_API void cylinderSphereCollider(const ShapeCylinder *cylinder,const vec3 &center,const vec3 &velocity,float radius,int id,Vector<Shape::Contact> &contacts,float ifps);
 
+/* Convex shape against a sphere: resting, and sampled along the path.
+ */
+VELMORA_API void convexSphereCollider(const ShapeConvex *convex,const vec3 &center,float radius,int id,Vector<Shape::Contact> &contacts);
+VELMORA_API void convexSphereCollider(const ShapeConvex *convex,const vec3 &center,const vec3 &velocity,float radius,int id,Vector<Shape::Contact> &contacts,float ifps);
+
 // box face tables: corners around each face, its four bordering planes and their axes
 extern VELMORA_API const int box_face_corners[6][4];
 extern VELMORA_API const int box_face_side_planes[6][4];
@@ -156,6 +163,11 @@ void cylinder_capsule_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Co
 void box_sphere_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps);
 void box_capsule_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps);
 void box_box_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps);
+void convex_sphere_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps);
+void convex_capsule_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps);
+void convex_box_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps);
+void convex_convex_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps);
+void convex_triangle_collider_func(Shape *shape,const vec3 **vertices,const char *flags,const vec4 &plane,int key,int first,Vector<Shape::Contact> &contacts,float ifps);
 void sphere_triangle_collider_func(Shape *shape,const vec3 **vertices,const char *flags,const vec4 &plane,int key,int first,Vector<Shape::Contact> &contacts,float ifps);
 void capsule_triangle_collider_func(Shape *shape,const vec3 **vertices,const char *flags,const vec4 &plane,int key,int first,Vector<Shape::Contact> &contacts,float ifps);
 void box_triangle_collider_func(Shape *shape,const vec3 **vertices,const char *flags,const vec4 &plane,int key,int first,Vector<Shape::Contact> &contacts,float ifps);

@@ -217,10 +217,16 @@ int ShapeConvex::update_convex() {
 			planes[i] = vec4(0.0f,0.0f,0.0f,0.0f);
 			continue;
 		}
+		// exact normalisation: a small face's cross product lies below 1e-8
+		// and would otherwise be scaled up instead of made unit
 		const vec3 &a = vertex[face.vertex[0]];
-		vec3 n = cross(vertex[face.vertex[1]] - a,vertex[face.vertex[2]] - a);
-		float l2 = length2(n);
-		n = n * ((l2 < 1e-8f) ? 1e8f : 1.0f / sqrtf(l2));
+		dvec3 da = dvec3(a);
+		dvec3 db = dvec3(vertex[face.vertex[1]]);
+		dvec3 dc = dvec3(vertex[face.vertex[2]]);
+		dvec3 e0 = db - da,e1 = dc - da;
+		dvec3 dn(e0.y * e1.z - e0.z * e1.y,e0.z * e1.x - e0.x * e1.z,e0.x * e1.y - e0.y * e1.x);
+		double l = sqrt(dn.x * dn.x + dn.y * dn.y + dn.z * dn.z);
+		vec3 n = (l > 0.0) ? vec3((float)(dn.x / l),(float)(dn.y / l),(float)(dn.z / l)) : vec3_zero;
 		planes[i] = vec4(n,-dot(n,a));
 	}
 	

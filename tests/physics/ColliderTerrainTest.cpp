@@ -23,12 +23,6 @@ class ColliderTerrain : public testing::Test {
 		void SetUp() override { Collider::init(); }
 };
 
-// the cells of the triangles that gave contacts, from the keys of sphere contacts
-std::set<int> cellsOf(const Vector<Shape::Contact> &contacts) {
-	std::set<int> keys;
-	for(int i = 0; i < contacts.size(); i++) keys.insert(contacts[i].id >> 4);
-	return keys;
-}
 
 }
 

@@ -53,13 +53,15 @@ struct Triangle {
 }
 
 TEST_F(ColliderTest, Tables) {
-	const int filled[][2] = { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 2, 0 }, { 2, 1 }, { 3, 0 }, { 3, 1 }, { 3, 3 } };
+	const int filled[][2] = { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 2, 0 }, { 2, 1 }, { 3, 0 }, { 3, 1 }, { 3, 3 }, { 4, 0 }, { 4, 1 }, { 4, 3 }, { 4, 4 } };
 	for(const auto &f : filled) EXPECT_NE(Collider::shape_shape[f[0] * 5 + f[1]], nullptr) << f[0] << f[1];
 	// one order of each pair only
 	for(const auto &f : filled) {
-		if(f[0] != f[1]) EXPECT_EQ(Collider::shape_shape[f[1] * 5 + f[0]], nullptr) << f[1] << f[0];
+		if(f[0] != f[1]) {
+			EXPECT_EQ(Collider::shape_shape[f[1] * 5 + f[0]], nullptr) << f[1] << f[0];
+		}
 	}
-	for(int type : { 0, 1, 3 }) EXPECT_NE(Collider::shape_triangle[type], nullptr) << type;
+	for(int type : { 0, 1, 3, 4 }) EXPECT_NE(Collider::shape_triangle[type], nullptr) << type;
 }
 
 TEST_F(ColliderTest, ReversedPairNegatesAndStamps) {
@@ -512,7 +514,9 @@ TEST_F(ColliderTest, BoxBox) {
 		EXPECT_NEAR(length(c.normal), 1.0f, 1e-5f);
 		EXPECT_LT(c.normal.z, -0.99f);
 		if(c.id < 16) corners++;
-		if(c.id >= 128) EXPECT_NEAR(c.point.z, 0.45f, 1e-5f);
+		if(c.id >= 128) {
+			EXPECT_NEAR(c.point.z, 0.45f, 1e-5f);
+		}
 	}
 	EXPECT_EQ(corners, 8);
 	// touching only: nothing of depth

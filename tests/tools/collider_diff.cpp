@@ -34,6 +34,7 @@
 #include "physics/Collider.h"
 #include "physics/ShapeBox.h"
 #include "physics/ShapeCapsule.h"
+#include "physics/ShapeConvex.h"
 #include "physics/ShapeCylinder.h"
 #include "physics/ShapeSphere.h"
 
@@ -135,6 +136,24 @@ Shape *makeShape(int type, std::mt19937 &rng, double &size) {
 			size = std::min(s0, h);
 			return new ShapeCylinder((float)(s0 * 0.5), (float)h);
 		}
+		case Shape::SHAPE_CONVEX: {
+			// hulls of 4 to 64 points; boxes and thin slabs among them
+			double s1 = logUniform(rng, 0.05, 5.0), s2 = logUniform(rng, 0.05, 5.0);
+			size = std::min(s0, std::min(s1, s2));
+			std::vector<vec3> points;
+			if(rng() % 4 == 0) {
+				for(int i = 0; i < 8; i++) points.push_back(vec3((float)(((i & 1) ? 0.5 : -0.5) * s0), (float)(((i & 2) ? 0.5 : -0.5) * s1), (float)(((i & 4) ? 0.5 : -0.5) * s2)));
+			} else {
+				int count = 4 + (int)(rng() % 61);
+				for(int i = 0; i < count; i++) {
+					vec3 u = randomUnit(rng);
+					points.push_back(vec3((float)(u.x * s0 * 0.5), (float)(u.y * s1 * 0.5), (float)(u.z * s2 * 0.5)));
+				}
+			}
+			ShapeConvex *convex = new ShapeConvex();
+			convex->setVertex(points.data(), (int)points.size(), 0.0f);
+			return convex;
+		}
 		default: {
 			// thin and flat boxes come from independent edges
 			double s1 = logUniform(rng, 0.05, 5.0), s2 = logUniform(rng, 0.05, 5.0);
@@ -217,6 +236,18 @@ btCollisionShape *bulletShape(const Shape *s) {
 			const ShapeCylinder *c = static_cast<const ShapeCylinder*>(s);
 			shape = new btCylinderShapeZ(btVector3(c->getRadius(), c->getRadius(), c->getHeight() * 0.5f));
 			shape->setMargin(0.0);
+			break;
+		}
+		case Shape::SHAPE_CONVEX: {
+			const ShapeConvex *c = static_cast<const ShapeConvex*>(s);
+			btConvexHullShape *hull = new btConvexHullShape();
+			for(int i = 0; i < c->getNumVertex(); i++) {
+				const vec3 &v = c->getVertex(i);
+				hull->addPoint(btVector3(v.x, v.y, v.z), false);
+			}
+			hull->recalcLocalAabb();
+			hull->setMargin(0.0);
+			shape = hull;
 			break;
 		}
 		case Shape::SHAPE_BOX: {
@@ -310,6 +341,67 @@ Reference sphereReference(const Pose &pose) {
 		double d = (q - c).length();
 		ref.depth = r0 + r - d;
 		ref.normal = (q - c) * (1.0 / d);
+		return ref;
+	}
+	if(a->getType() == Shape::SHAPE_CONVEX) {
+		const ShapeConvex *cv = static_cast<const ShapeConvex*>(a);
+		if(cv->getNumFaces() == 0) {
+			ref.touching = false;
+			return ref;
+		}
+		double inside = -1e30;
+		int face = -1, second = -1;
+		double second_u = -1e30;
+		for(int i = 0; i < cv->getNumFaces(); i++) {
+			vec4 pl = cv->getWorldPlane(i);
+			double u = D3(vec3(pl)).dot(c) + pl.w;
+			if(u > inside) {
+				second_u = inside;
+				second = face;
+				inside = u;
+				face = i;
+			} else if(u > second_u) {
+				second_u = u;
+				second = i;
+			}
+		}
+		(void)second;
+		if(inside <= 0.0) {
+			if(inside - second_u < 1e-4) ref.skip = "push-outs tie";
+			ref.depth = r - inside;
+			ref.normal = D3(vec3(cv->getWorldPlane(face))) * -1.0;
+			return ref;
+		}
+		// the nearest boundary point
+		double best = 1e30;
+		D3 nearest;
+		for(int i = 0; i < cv->getNumFaces(); i++) {
+			const ShapeConvex::Face &f = cv->getFace(i);
+			vec4 pl = cv->getWorldPlane(i);
+			D3 n = D3(vec3(pl));
+			double d = n.dot(c) + pl.w;
+			D3 x = c - n * d;
+			bool in = f.num_vertex >= 3;
+			for(int j = 0; j < f.num_vertex && in; j++) {
+				D3 v0(cv->getWorldVertex(f.vertex[j])), v1(cv->getWorldVertex(f.vertex[(j + 1) % f.num_vertex]));
+				if((v1 - v0).cross(n).dot(x - v0) > 0.0) in = false;
+			}
+			if(in && std::fabs(d) < best) {
+				best = std::fabs(d);
+				nearest = x;
+			}
+		}
+		for(int i = 0; i < cv->getNumEdges(); i++) {
+			const ShapeConvex::Edge &e = cv->getEdge(i);
+			D3 x = closestOnSegment(c, D3(cv->getWorldVertex(e.v0)), D3(cv->getWorldVertex(e.v1)));
+			if((x - c).length() < best) {
+				best = (x - c).length();
+				nearest = x;
+			}
+		}
+		if(best < 1e-3) ref.skip = "push-outs tie";
+		ref.depth = r - best;
+		ref.normal = (nearest - c) * (1.0 / best);
 		return ref;
 	}
 	if(a->getType() == Shape::SHAPE_CYLINDER) {
@@ -437,9 +529,14 @@ const PairSpec pairs[] = {
 	{ "box-sphere", Shape::SHAPE_BOX, Shape::SHAPE_SPHERE, false, true },
 	{ "box-capsule", Shape::SHAPE_BOX, Shape::SHAPE_CAPSULE, false, false },
 	{ "box-box", Shape::SHAPE_BOX, Shape::SHAPE_BOX, false, false },
+	{ "convex-sphere", Shape::SHAPE_CONVEX, Shape::SHAPE_SPHERE, false, true },
+	{ "convex-capsule", Shape::SHAPE_CONVEX, Shape::SHAPE_CAPSULE, false, false },
+	{ "convex-box", Shape::SHAPE_CONVEX, Shape::SHAPE_BOX, false, false },
+	{ "convex-convex", Shape::SHAPE_CONVEX, Shape::SHAPE_CONVEX, false, false },
 	{ "sphere-triangle", Shape::SHAPE_SPHERE, -1, true, true },
 	{ "capsule-triangle", Shape::SHAPE_CAPSULE, -1, true, false },
 	{ "box-triangle", Shape::SHAPE_BOX, -1, true, false },
+	{ "convex-triangle", Shape::SHAPE_CONVEX, -1, true, false },
 };
 
 double median(std::vector<double> v) {
@@ -495,6 +592,12 @@ bool runPair(const PairSpec &spec, int num_poses, unsigned int seed, Bullet &bul
 		unsigned int pose_seed = seed * 1000003u + (unsigned int)i * 7919u + (unsigned int)(&spec - pairs) * 104729u;
 		Pose pose;
 		makePose(spec.type0, spec.type1, spec.triangle, pose_seed, pose);
+		// a degenerate point cloud has no hull to compare
+		auto empty = [](const Shape *s) { return s && s->getType() == Shape::SHAPE_CONVEX && static_cast<const ShapeConvex*>(s)->getNumFaces() == 0; };
+		if(empty(pose.a.get()) || empty(pose.b.get())) {
+			skipped++;
+			continue;
+		}
 		Reference ref = spec.with_sphere ? sphereReference(pose) : bulletReference(bullet, pose);
 		// the sphere tests of the box-capsule collider share the box-sphere limit
 		if(spec.type0 == Shape::SHAPE_BOX && spec.type1 == Shape::SHAPE_CAPSULE) {
