@@ -35,6 +35,9 @@ static const ShapeShapeCollider capsule_sphere_collider(Shape::SHAPE_CAPSULE,Sha
 static const ShapeShapeCollider capsule_capsule_collider(Shape::SHAPE_CAPSULE,Shape::SHAPE_CAPSULE,capsule_capsule_collider_func);
 static const ShapeShapeCollider cylinder_sphere_collider(Shape::SHAPE_CYLINDER,Shape::SHAPE_SPHERE,cylinder_sphere_collider_func);
 static const ShapeShapeCollider cylinder_capsule_collider(Shape::SHAPE_CYLINDER,Shape::SHAPE_CAPSULE,cylinder_capsule_collider_func);
+static const ShapeShapeCollider cylinder_cylinder_collider(Shape::SHAPE_CYLINDER,Shape::SHAPE_CYLINDER,cylinder_cylinder_collider_func);
+static const ShapeShapeCollider cylinder_box_collider(Shape::SHAPE_CYLINDER,Shape::SHAPE_BOX,cylinder_box_collider_func);
+static const ShapeShapeCollider cylinder_convex_collider(Shape::SHAPE_CYLINDER,Shape::SHAPE_CONVEX,cylinder_convex_collider_func);
 static const ShapeShapeCollider box_sphere_collider(Shape::SHAPE_BOX,Shape::SHAPE_SPHERE,box_sphere_collider_func);
 static const ShapeShapeCollider box_capsule_collider(Shape::SHAPE_BOX,Shape::SHAPE_CAPSULE,box_capsule_collider_func);
 static const ShapeShapeCollider box_box_collider(Shape::SHAPE_BOX,Shape::SHAPE_BOX,box_box_collider_func);
@@ -46,6 +49,7 @@ static const ShapeShapeCollider convex_convex_collider(Shape::SHAPE_CONVEX,Shape
 
 static const ShapeTriangleCollider sphere_triangle_collider(Shape::SHAPE_SPHERE,sphere_triangle_collider_func);
 static const ShapeTriangleCollider capsule_triangle_collider(Shape::SHAPE_CAPSULE,capsule_triangle_collider_func);
+static const ShapeTriangleCollider cylinder_triangle_collider(Shape::SHAPE_CYLINDER,cylinder_triangle_collider_func);
 static const ShapeTriangleCollider box_triangle_collider(Shape::SHAPE_BOX,box_triangle_collider_func);
 static const ShapeTriangleCollider convex_triangle_collider(Shape::SHAPE_CONVEX,convex_triangle_collider_func);
 
@@ -57,6 +61,9 @@ void Collider::init() {
 	capsule_capsule_collider.init();
 	cylinder_sphere_collider.init();
 	cylinder_capsule_collider.init();
+	cylinder_cylinder_collider.init();
+	cylinder_box_collider.init();
+	cylinder_convex_collider.init();
 	box_sphere_collider.init();
 	box_capsule_collider.init();
 	box_box_collider.init();
@@ -66,6 +73,7 @@ void Collider::init() {
 	convex_convex_collider.init();
 	sphere_triangle_collider.init();
 	capsule_triangle_collider.init();
+	cylinder_triangle_collider.init();
 	box_triangle_collider.init();
 	convex_triangle_collider.init();
 }

@@ -16,6 +16,7 @@
  *   ColliderSphere.cpp    sphere-sphere and sphere-triangle
  *   ColliderCapsule.cpp   capsule-sphere, capsule-capsule, capsule-triangle
  *   ColliderCylinder.cpp  cylinder-sphere, cylinder-capsule
+ *   ColliderCylinderFlat.cpp  cylinder-box, cylinder-convex, cylinder-triangle, cylinder-cylinder
  *   ColliderBox.cpp       box-sphere, box-capsule, box-triangle, box-box
  *   ColliderConvex.cpp    convex against sphere, capsule, box, convex, triangle
  */
@@ -160,6 +161,10 @@ void capsule_sphere_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Cont
 void capsule_capsule_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps);
 void cylinder_sphere_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps);
 void cylinder_capsule_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps);
+void cylinder_cylinder_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps);
+void cylinder_box_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps);
+void cylinder_convex_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps);
+void cylinder_triangle_collider_func(Shape *shape,const vec3 **vertices,const char *flags,const vec4 &plane,int key,int first,Vector<Shape::Contact> &contacts,float ifps);
 void box_sphere_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps);
 void box_capsule_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps);
 void box_box_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps);

@@ -53,7 +53,7 @@ struct Triangle {
 }
 
 TEST_F(ColliderTest, Tables) {
-	const int filled[][2] = { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 2, 0 }, { 2, 1 }, { 3, 0 }, { 3, 1 }, { 3, 3 }, { 4, 0 }, { 4, 1 }, { 4, 3 }, { 4, 4 } };
+	const int filled[][2] = { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 2, 0 }, { 2, 1 }, { 2, 2 }, { 2, 3 }, { 2, 4 }, { 3, 0 }, { 3, 1 }, { 3, 3 }, { 4, 0 }, { 4, 1 }, { 4, 3 }, { 4, 4 } };
 	for(const auto &f : filled) EXPECT_NE(Collider::shape_shape[f[0] * 5 + f[1]], nullptr) << f[0] << f[1];
 	// one order of each pair only
 	for(const auto &f : filled) {
@@ -61,7 +61,7 @@ TEST_F(ColliderTest, Tables) {
 			EXPECT_EQ(Collider::shape_shape[f[1] * 5 + f[0]], nullptr) << f[1] << f[0];
 		}
 	}
-	for(int type : { 0, 1, 3, 4 }) EXPECT_NE(Collider::shape_triangle[type], nullptr) << type;
+	for(int type = 0; type < 5; type++) EXPECT_NE(Collider::shape_triangle[type], nullptr) << type;
 }
 
 TEST_F(ColliderTest, ReversedPairNegatesAndStamps) {
@@ -84,13 +84,13 @@ TEST_F(ColliderTest, ReversedPairNegatesAndStamps) {
 	ASSERT_EQ(contacts.size(), 2);
 	expectVec(contacts[1].normal, vec3(-1.0f, 0.0f, 0.0f));
 	EXPECT_EQ(contacts[1].shape0, &capsule);
-	// a pair with no collider in either order adds and stamps nothing
-	ShapeCylinder cylinder(1.0f, 1.0f);
-	ShapeBox box(vec3(1.0f));
-	cylinder.setTransform(mat4_identity);
-	box.setTransform(mat4_identity);
-	Collider::shapeShape(&cylinder, object, &box, contacts, 0.01f);
-	EXPECT_EQ(contacts.size(), 2);
+	// every unordered pair has exactly one order in the table
+	for(int a = 0; a < 5; a++) {
+		for(int b = a; b < 5; b++) {
+			int filled = (Collider::shape_shape[a * 5 + b] != nullptr) + (a != b && Collider::shape_shape[b * 5 + a] != nullptr);
+			EXPECT_EQ(filled, 1) << a << " " << b;
+		}
+	}
 }
 
 TEST_F(ColliderTest, Appenders) {

@@ -1,7 +1,7 @@
 // collider_diff: the colliders against independent references on seeded
 // random poses.
 //
-//   collider_diff [--pair NAME] [--poses N] [--seed S]
+//   collider_diff [--pair NAME]... [--poses N] [--seed S] [--verbose]
 //
 // Pairs with a sphere are checked against exact double-precision geometry,
 // the others against the double-precision build of a peer collision library
@@ -526,6 +526,9 @@ const PairSpec pairs[] = {
 	{ "capsule-capsule", Shape::SHAPE_CAPSULE, Shape::SHAPE_CAPSULE, false, false },
 	{ "cylinder-sphere", Shape::SHAPE_CYLINDER, Shape::SHAPE_SPHERE, false, true },
 	{ "cylinder-capsule", Shape::SHAPE_CYLINDER, Shape::SHAPE_CAPSULE, false, false },
+	{ "cylinder-cylinder", Shape::SHAPE_CYLINDER, Shape::SHAPE_CYLINDER, false, false },
+	{ "cylinder-box", Shape::SHAPE_CYLINDER, Shape::SHAPE_BOX, false, false },
+	{ "cylinder-convex", Shape::SHAPE_CYLINDER, Shape::SHAPE_CONVEX, false, false },
 	{ "box-sphere", Shape::SHAPE_BOX, Shape::SHAPE_SPHERE, false, true },
 	{ "box-capsule", Shape::SHAPE_BOX, Shape::SHAPE_CAPSULE, false, false },
 	{ "box-box", Shape::SHAPE_BOX, Shape::SHAPE_BOX, false, false },
@@ -535,6 +538,7 @@ const PairSpec pairs[] = {
 	{ "convex-convex", Shape::SHAPE_CONVEX, Shape::SHAPE_CONVEX, false, false },
 	{ "sphere-triangle", Shape::SHAPE_SPHERE, -1, true, true },
 	{ "capsule-triangle", Shape::SHAPE_CAPSULE, -1, true, false },
+	{ "cylinder-triangle", Shape::SHAPE_CYLINDER, -1, true, false },
 	{ "box-triangle", Shape::SHAPE_BOX, -1, true, false },
 	{ "convex-triangle", Shape::SHAPE_CONVEX, -1, true, false },
 };
@@ -589,7 +593,10 @@ bool runPair(const PairSpec &spec, int num_poses, unsigned int seed, Bullet &bul
 	};
 	Vector<Shape::Contact> contacts, reversed;
 	for(int i = 0; i < num_poses; i++) {
-		unsigned int pose_seed = seed * 1000003u + (unsigned int)i * 7919u + (unsigned int)(&spec - pairs) * 104729u;
+		// the poses of a pair do not depend on which other pairs exist
+		unsigned int name_hash = 2166136261u;
+		for(const char *c = spec.name; *c; c++) name_hash = (name_hash ^ (unsigned char)*c) * 16777619u;
+		unsigned int pose_seed = seed * 1000003u + (unsigned int)i * 7919u + name_hash;
 		Pose pose;
 		makePose(spec.type0, spec.type1, spec.triangle, pose_seed, pose);
 		// a degenerate point cloud has no hull to compare
@@ -692,16 +699,16 @@ bool runPair(const PairSpec &spec, int num_poses, unsigned int seed, Bullet &bul
 }
 
 int main(int argc, char **argv) {
-	const char *only = nullptr;
+	std::vector<std::string> only;
 	int poses = 2000;
 	unsigned int seed = 1;
 	for(int i = 1; i < argc; i++) {
-		if(std::strcmp(argv[i], "--pair") == 0 && i + 1 < argc) only = argv[++i];
+		if(std::strcmp(argv[i], "--pair") == 0 && i + 1 < argc) only.push_back(argv[++i]);
 		else if(std::strcmp(argv[i], "--poses") == 0 && i + 1 < argc) poses = std::atoi(argv[++i]);
 		else if(std::strcmp(argv[i], "--verbose") == 0) verbose = true;
 		else if(std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) seed = (unsigned int)std::strtoul(argv[++i], nullptr, 10);
 		else {
-			std::fprintf(stderr, "usage: collider_diff [--pair NAME] [--poses N] [--seed S]\n");
+			std::fprintf(stderr, "usage: collider_diff [--pair NAME]... [--poses N] [--seed S] [--verbose]\n");
 			return 2;
 		}
 	}
@@ -714,13 +721,18 @@ int main(int argc, char **argv) {
 	bool ok = true;
 	int run = 0;
 	for(const PairSpec &spec : pairs) {
-		if(only && std::strcmp(only, spec.name) != 0) continue;
+		if(!only.empty() && std::find(only.begin(), only.end(), std::string(spec.name)) == only.end()) continue;
 		ok = runPair(spec, poses, seed, bullet) && ok;
 		run++;
 	}
-	if(run == 0) {
-		std::fprintf(stderr, "collider_diff: unknown pair \"%s\"\n", only ? only : "");
-		return 2;
+	for(const std::string &name : only) {
+		bool known = false;
+		for(const PairSpec &spec : pairs) known = known || name == spec.name;
+		if(!known) {
+			std::fprintf(stderr, "collider_diff: unknown pair \"%s\"\n", name.c_str());
+			return 2;
+		}
 	}
+	if(run == 0) return 2;
 	return ok ? 0 : 1;
 }
