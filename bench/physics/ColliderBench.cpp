@@ -17,6 +17,8 @@
 #include "physics/Collider.h"
 #include "physics/ShapeBox.h"
 #include "physics/ShapeCapsule.h"
+#include "physics/ShapeConvex.h"
+#include "physics/ShapeCylinder.h"
 #include "physics/ShapeSphere.h"
 
 #ifdef VELMORA_HAVE_BULLET
@@ -33,10 +35,30 @@ struct PairPoses {
 	std::vector<mat4> ta, tb;
 };
 
+// a hull of 24 points on an ellipsoid, the same for both sides
+const std::vector<vec3> &hullPoints() {
+	static std::vector<vec3> points;
+	if(points.empty()) {
+		std::mt19937 rng(5);
+		std::normal_distribution<float> n(0.0f, 1.0f);
+		for(int i = 0; i < 24; i++) {
+			vec3 v = normalize(vec3(n(rng), n(rng), n(rng)) + vec3(1e-3f));
+			points.push_back(vec3(v.x * 0.6f, v.y * 0.5f, v.z * 0.4f));
+		}
+	}
+	return points;
+}
+
 Shape *makeShape(int type) {
 	switch(type) {
 		case Shape::SHAPE_SPHERE: return new ShapeSphere(0.5f);
 		case Shape::SHAPE_CAPSULE: return new ShapeCapsule(0.4f, 1.0f);
+		case Shape::SHAPE_CYLINDER: return new ShapeCylinder(0.45f, 0.9f);
+		case Shape::SHAPE_CONVEX: {
+			ShapeConvex *convex = new ShapeConvex();
+			convex->setVertex(hullPoints().data(), (int)hullPoints().size(), 0.0f);
+			return convex;
+		}
 		default: return new ShapeBox(vec3(1.0f, 0.8f, 0.6f));
 	}
 }
@@ -95,6 +117,24 @@ btCollisionShape *bulletShape(int type) {
 	switch(type) {
 		case Shape::SHAPE_SPHERE: return new btSphereShape(0.5f);
 		case Shape::SHAPE_CAPSULE: return new btCapsuleShapeZ(0.4f, 1.0f);
+		case Shape::SHAPE_CYLINDER: {
+			btCylinderShapeZ *cylinder = new btCylinderShapeZ(btVector3(0.45f, 0.45f, 0.45f));
+			cylinder->setMargin(0.0f);
+			return cylinder;
+		}
+		case Shape::SHAPE_CONVEX: {
+			// the hull's own vertices, as the engine's hull kept them
+			std::unique_ptr<Shape> shape(makeShape(Shape::SHAPE_CONVEX));
+			const ShapeConvex *convex = static_cast<const ShapeConvex*>(shape.get());
+			btConvexHullShape *hull = new btConvexHullShape();
+			for(int i = 0; i < convex->getNumVertex(); i++) {
+				const vec3 &v = convex->getVertex(i);
+				hull->addPoint(btVector3(v.x, v.y, v.z), false);
+			}
+			hull->recalcLocalAabb();
+			hull->setMargin(0.0f);
+			return hull;
+		}
 		default: {
 			btBoxShape *box = new btBoxShape(btVector3(0.5f, 0.4f, 0.3f));
 			box->setMargin(0.0f);
@@ -158,6 +198,10 @@ PAIR_BENCH(CapsuleCapsule, Shape::SHAPE_CAPSULE, Shape::SHAPE_CAPSULE)
 PAIR_BENCH(BoxSphere, Shape::SHAPE_BOX, Shape::SHAPE_SPHERE)
 PAIR_BENCH(BoxCapsule, Shape::SHAPE_BOX, Shape::SHAPE_CAPSULE)
 PAIR_BENCH(BoxBox, Shape::SHAPE_BOX, Shape::SHAPE_BOX)
+PAIR_BENCH(CylinderBox, Shape::SHAPE_CYLINDER, Shape::SHAPE_BOX)
+PAIR_BENCH(CylinderCylinder, Shape::SHAPE_CYLINDER, Shape::SHAPE_CYLINDER)
+PAIR_BENCH(ConvexBox, Shape::SHAPE_CONVEX, Shape::SHAPE_BOX)
+PAIR_BENCH(ConvexConvex, Shape::SHAPE_CONVEX, Shape::SHAPE_CONVEX)
 #ifdef VELMORA_HAVE_BULLET
 PAIR_BENCH_PEER(SphereSphere, Shape::SHAPE_SPHERE, Shape::SHAPE_SPHERE)
 PAIR_BENCH_PEER(CapsuleSphere, Shape::SHAPE_CAPSULE, Shape::SHAPE_SPHERE)
@@ -165,6 +209,10 @@ PAIR_BENCH_PEER(CapsuleCapsule, Shape::SHAPE_CAPSULE, Shape::SHAPE_CAPSULE)
 PAIR_BENCH_PEER(BoxSphere, Shape::SHAPE_BOX, Shape::SHAPE_SPHERE)
 PAIR_BENCH_PEER(BoxCapsule, Shape::SHAPE_BOX, Shape::SHAPE_CAPSULE)
 PAIR_BENCH_PEER(BoxBox, Shape::SHAPE_BOX, Shape::SHAPE_BOX)
+PAIR_BENCH_PEER(CylinderBox, Shape::SHAPE_CYLINDER, Shape::SHAPE_BOX)
+PAIR_BENCH_PEER(CylinderCylinder, Shape::SHAPE_CYLINDER, Shape::SHAPE_CYLINDER)
+PAIR_BENCH_PEER(ConvexBox, Shape::SHAPE_CONVEX, Shape::SHAPE_BOX)
+PAIR_BENCH_PEER(ConvexConvex, Shape::SHAPE_CONVEX, Shape::SHAPE_CONVEX)
 #endif
 
 /* A rolling grid of 224 x 224 cells, two triangles each (100,352), and
@@ -202,7 +250,8 @@ struct MeshScene {
 		std::mt19937 rng(77);
 		std::uniform_real_distribution<float> u(2.0f, (float)GRID - 2.0f);
 		for(int i = 0; i < NUM_SHAPES; i++) {
-			Shape *shape = makeShape(i % 3);
+			static const int kinds[4] = { Shape::SHAPE_SPHERE, Shape::SHAPE_CAPSULE, Shape::SHAPE_BOX, Shape::SHAPE_CONVEX };
+			Shape *shape = makeShape(kinds[i % 4]);
 			float x = u(rng), y = u(rng);
 			mat4 pose = randomPose(rng, 0.0f);
 			pose.setColumn3(3, vec3(x, y, ground(x, y) + 0.2f));
