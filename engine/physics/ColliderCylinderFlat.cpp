@@ -94,6 +94,11 @@ static float cylinder_distance(const ShapeCylinder *cylinder,const vec3 &p) {
 	return sqrtf(ox * ox + oz * oz) + ((inside < 0.0f) ? inside : 0.0f);
 }
 
+enum {
+	CYLINDER_RIM_SAMPLES = 48,
+	CYLINDER_SAMPLES = 2 + 2 * CYLINDER_RIM_SAMPLES,
+};
+
 // points on the cylinder's two rims and its cap centres
 static int cylinder_samples(const ShapeCylinder *cylinder,vec3 *points) {
 	float b1[3],b2[3];
@@ -103,9 +108,9 @@ static int cylinder_samples(const ShapeCylinder *cylinder,vec3 *points) {
 	int num = 0;
 	points[num++] = cylinder->point0;
 	points[num++] = cylinder->point1;
-	for(int i = 0; i < 16; i++) {
+	for(int i = 0; i < CYLINDER_RIM_SAMPLES; i++) {
 		float s,c;
-		Math::sincosf(6.2831853f * i / 16.0f,s,c);
+		Math::sincosf(6.2831853f * i / (float)CYLINDER_RIM_SAMPLES,s,c);
 		vec3 r = u * c + w * s;
 		points[num++] = cylinder->point0 + r;
 		points[num++] = cylinder->point1 + r;
@@ -369,7 +374,30 @@ static void cylinder_flat_collider(const ShapeCylinder *cylinder,const FlatShape
 			out.add(240 + (deepest & 7),flat.getCorner(deepest),-n,-value);
 			return;
 		}
-		vec3 points[34];
+		// points along the edges of every face: an edge can pass through the
+		// cylinder with both ends outside
+		vec3 edge_point;
+		for(int j = 0; j < flat.getNumFaces(); j++) {
+			int count = flat.getFaceCount(j);
+			for(int k = 0; k < count; k++) {
+				const vec3 &P = flat.getCorner(flat.getFaceCorner(j,k));
+				const vec3 &Q = flat.getCorner(flat.getFaceCorner(j,(k + 1 == count) ? 0 : k + 1));
+				for(int i = 1; i < 16; i++) {
+					vec3 x = P + (Q - P) * (i / 16.0f);
+					float u = cylinder_distance(cylinder,x);
+					if(u < value) {
+						value = u;
+						edge_point = x;
+						deepest = 0;
+					}
+				}
+			}
+		}
+		if(deepest != -1) {
+			out.add(239,edge_point,-n,-value);
+			return;
+		}
+		vec3 points[CYLINDER_SAMPLES];
 		int num = cylinder_samples(cylinder,points);
 		int best_point = -1;
 		int best_face = -1;
@@ -391,7 +419,45 @@ static void cylinder_flat_collider(const ShapeCylinder *cylinder,const FlatShape
 				best_face = nearest;
 			}
 		}
-		if(best_point != -1) out.add(248 + (best_point & 7),points[best_point],vec3(flat.getPlane(best_face)),best_depth);
+		if(best_point != -1) {
+			out.add(248 + (best_point & 7),points[best_point],vec3(flat.getPlane(best_face)),best_depth);
+			return;
+		}
+		// a thin cylinder through the shape: the deepest point of its axis
+		const vec3 &p0 = cylinder->point0;
+		vec3 d = cylinder->point1 - p0;
+		if(flat.triangle) {
+			float d0 = plane_value(face_plane,p0);
+			float d1 = plane_value(face_plane,cylinder->point1);
+			if((d0 <= 0.0f) == (d1 <= 0.0f)) return;
+			vec3 x = p0 + d * (d0 / (d0 - d1));
+			if(pointTriangleInside(x,*flat.triangle[0],*flat.triangle[1],*flat.triangle[2],N) == 0) return;
+			float deep = (d0 < d1) ? d0 : d1;
+			out.add(247,x,N,r - deep);
+			return;
+		}
+		auto outside = [&](const vec3 &x,int &nearest) -> float {
+			float ret = -1e8f;
+			for(int j = 0; j < flat.getNumFaces(); j++) {
+				float u = plane_value(flat.getPlane(j),x);
+				if(u > ret) {
+					ret = u;
+					nearest = j;
+				}
+			}
+			return ret;
+		};
+		float t0 = 0.0f,t1 = 1.0f;
+		int nearest = -1;
+		for(int i = 0; i < 32; i++) {
+			float ta = t0 + (t1 - t0) * 0.381966f;
+			float tb = t1 - (t1 - t0) * 0.381966f;
+			if(outside(p0 + d * ta,nearest) < outside(p0 + d * tb,nearest)) t1 = tb;
+			else t0 = ta;
+		}
+		vec3 x = p0 + d * ((t0 + t1) * 0.5f);
+		float u = outside(x,nearest);
+		if(u < -1e-6f && nearest != -1) out.add(247,x,vec3(flat.getPlane(nearest)),r - u);
 	}
 }
 
@@ -508,7 +574,7 @@ void cylinder_cylinder_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::C
 	// nothing from the features of the best planes (crossing or thin
 	// cylinders): the deepest sample of either cylinder inside the other
 	if(contacts.size() == num) {
-		vec3 points[34];
+		vec3 points[CYLINDER_SAMPLES];
 		float best_depth = 1e-6f;
 		int best_id = -1;
 		vec3 best_point,best_normal;
@@ -526,6 +592,29 @@ void cylinder_cylinder_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::C
 				}
 			}
 		}
-		if(best_id != -1) addShapeContact(best_id,best_point,best_normal,0.0f,best_depth,contacts);
+		if(best_id != -1) {
+			addShapeContact(best_id,best_point,best_normal,0.0f,best_depth,contacts);
+			return;
+		}
+		// a thin cylinder through the other: the deepest point of its axis
+		for(int side = 0; side < 2; side++) {
+			const ShapeCylinder *from = (side == 0) ? B : A;
+			const ShapeCylinder *into = (side == 0) ? A : B;
+			const vec3 &p0 = from->point0;
+			vec3 d = from->point1 - p0;
+			float t0 = 0.0f,t1 = 1.0f;
+			for(int i = 0; i < 32; i++) {
+				float ta = t0 + (t1 - t0) * 0.381966f;
+				float tb = t1 - (t1 - t0) * 0.381966f;
+				if(cylinder_distance(into,p0 + d * ta) < cylinder_distance(into,p0 + d * tb)) t1 = tb;
+				else t0 = ta;
+			}
+			vec3 x = p0 + d * ((t0 + t1) * 0.5f);
+			float u = cylinder_distance(into,x);
+			if(u < -1e-6f) {
+				addShapeContact(238 + side,x,(side == 0) ? -nA : nB,0.0f,from->radius - u,contacts);
+				return;
+			}
+		}
 	}
 }
