@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libminizip-dev libpng-dev libjpeg-dev libfreetype-dev
   libogg-dev libvorbis-dev libtheora-dev libxnvctrl-dev
+  libopenal1
   libx11-dev libxrandr-dev libxinerama-dev libxext-dev
   libmimalloc-dev libxml2-utils
   libglm-dev
@@ -24,7 +25,7 @@ packages=(
   vorbis-tools sox ffmpeg
   libyuv-dev
   fonts-dejavu-core
-  libmeshoptimizer-dev libembree-dev
+  libmeshoptimizer-dev libembree-dev libassimp-dev
   libsdl2-ttf-dev libpango1.0-dev
   libimgui-dev
 )

@@ -47,6 +47,7 @@
 #include "render/null/NULLRenderManager.h"
 #include "sound/Sound.h"
 #include "sound/null/NULLSoundManager.h"
+#include "sound/openal/ALSoundManager.h"
 #include "render/opengl/GLRenderManager.h"
 
 // zero at load: no constructor runs for it
@@ -391,8 +392,8 @@ void Engine::create_sound_manager() {
 		Log::error("Engine::init(): unknown sound app \"%s\"\n",name);
 		sound_app.set(String("openal"));
 	}
-	// the OpenAL manager joins here; until then every value is silent
-	engine.sound_manager = new NULLSoundManager();
+	if(strcmp(sound_app.get().get(),"null") == 0) engine.sound_manager = new NULLSoundManager();
+	else engine.sound_manager = new ALSoundManager();
 }
 
 /*

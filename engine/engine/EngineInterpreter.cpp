@@ -20,11 +20,16 @@
 #include "filesystem/FileSystemInterpreter.h"
 #include "game/GameInterpreter.h"
 #include "players/ControlsInterpreter.h"
+#include "objects/ObjectInterpreter.h"
+#include "render/materials/RenderInterpreter.h"
 #include "script/EngineInterpreterBase.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
 #include "script/bindings/ExternBase.h"
+#include "sound/SoundInterpreter.h"
 #include "world/World.h"
+#include "world/WorldInterpreter.h"
+#include "world/LightInterpreter.h"
 
 /******************************************************************************\
 *
@@ -105,7 +110,12 @@ EngineInterpreter::EngineInterpreter() {
 	// The module bindings, in the order every walk visits them: GUI, world,
 	// sound, lights, decals, objects, controls, players, render, game,
 	// physics, file system. Modules that are not part of the build have none.
+	interpreters.append(new WorldInterpreter(this));
+	interpreters.append(new SoundInterpreter(this));
+	interpreters.append(new LightInterpreter(this));
+	interpreters.append(new ObjectInterpreter(this));
 	interpreters.append(new ControlsInterpreter(this));
+	interpreters.append(new RenderInterpreter(this));
 	interpreters.append(new GameInterpreter(this));
 	interpreters.append(new FileSystemInterpreter(this));
 }

@@ -1,4 +1,5 @@
-/* Object: the body it carries.
+/* Object: construction, per-surface settings, levels of detail, materials
+ * and properties, and the walks that clear them.
  */
 
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "objects/ObjectDecal.h"
 #include "objects/ObjectImpostor.h"
 #include "objects/ObjectSurface.h"
+#include "base/VectorStack.h"
 #include "physics/Body.h"
 #include "game/Property.h"
 #include "game/PropertyManager.h"
@@ -20,16 +22,27 @@
 
 /*
  */
-Object::Object(int type) : Node(type), body(0), render_distance(0.0f), impostor(0),
-	lod_used(0), lod_object(0), min_distance(-1e8f), max_distance(1e8f) {
+Object::Object(int type) : Node(type), body(0), object_decal_lock(0), impostor(0),
+	lod_used(0), lod_object(0), min_distance(-1e8f), max_distance(1e8f), render_distance(0.0f) {
 	
 }
 
+/* The body leaves the object before it goes; each decal takes itself out of
+ * its list when deleted, so the walk runs over a copy.
+ */
 Object::~Object() {
-	delete body;
+	if(body) {
+		// the object lets go first: the body finds nothing to call back
+		Body *b = body;
+		body = 0;
+		b->setObject(0,1);
+		delete b;
+	}
 	delete impostor;
+	impostor = 0;
 	release_surfaces();
-	for(int i = 0; i < surface_records.size(); i++) delete surface_records[i];
+	surfaces.destroy();
+	object_surfaces.destroy();
 }
 
 /* What the records own or hold elsewhere: inherited copies, sector
@@ -48,9 +61,12 @@ void Object::release_surfaces() {
 		WorldSector *sector = s.sector;
 		s.sector = 0;
 		if(sector) sector->removeObjectSurface(this,i);
+		// emptied first: each decal then finds nothing to take itself out of
+		VectorStack<ObjectDecal*,128> decals;
+		decals = s.object_decals;
+		s.object_decals.clear();
+		for(int j = 0; j < decals.size(); j++) delete decals[j];
 	}
-	// each decal takes itself out of the list
-	while(decals.size()) delete decals[decals.size() - 1];
 }
 
 /******************************************************************************\
@@ -85,6 +101,7 @@ void Object::Surface::reset() {
 	material = 0;
 	property = 0;
 	sector = 0;
+	object_decals.clear();
 }
 
 int Object::findSurface(const char *name) const {
@@ -106,12 +123,11 @@ void Object::update_surfaces() {
 	max_distance = 1e8f;
 	int num = getNumSurfaces();
 	if(num < 0) num = 0;
-	if(num > 32767) num = 32767;
+	if(num > MAX_SURFACES) num = MAX_SURFACES;
 	surfaces.resize(num);
 	for(int i = 0; i < num; i++) surfaces[i].reset();
-	// render records are refreshed on the next request
-	for(int i = 0; i < surface_records.size(); i++) delete surface_records[i];
-	surface_records.clear();
+	object_surfaces.resize(num);
+	for(int i = 0; i < num; i++) object_surfaces[i] = ObjectSurface(this,i);
 }
 
 #define SURFACE_SET(FIELD,VALUE) \
@@ -359,8 +375,12 @@ const char *Object::getMaterialName(int surface) const {
 }
 
 Material *Object::getMaterialInherit(int surface) {
+	if(surface >= surfaces.size()) ensure_surfaces();
 	if(surface < 0 || surface >= surfaces.size()) return 0;
-	return inherit_surface_slot(surfaces[surface].material,surfaces[surface].material_inherited);
+	Surface &s = surfaces[surface];
+	// a class that keeps its own materials hands its one over
+	if(s.material == 0 && s.material_inherited == 0) s.material = getMaterial(surface);
+	return inherit_surface_slot(s.material,s.material_inherited);
 }
 
 void Object::setProperty(const char *name,int surface) {
@@ -439,100 +459,4 @@ void Object::clearObjectReflections() {
 			m->setReflectionCubeTexture(0);
 		}
 	}
-}
-
-void Object::setBody(Body *b) {
-	if(body == b) return;
-	delete body;
-	body = b;
-	if(body) body->setObject(this);
-	update_world_position();
-}
-
-BodyRigid *Object::getBodyRigid() const {
-	if(body && body->getType() == Body::BODY_RIGID) return static_cast<BodyRigid*>(body);
-	return 0;
-}
-
-/* By default every surface is a candidate; classes with surface bounds
- * narrow the list.
- */
-int Object::getCollision(const vec3 &p0,const vec3 &p1,Vector<int> &surfaces) const {
-	surfaces.clear();
-	for(int i = 0; i < getNumSurfaces(); i++) surfaces.append(i);
-	return surfaces.size() != 0;
-}
-
-/* Classes with surface bounds narrow the list; the base lists every surface
- * whose world bounds meet the frustum brought back into world space.
- */
-int Object::getCollision(const BoundFrustum &frustum,Vector<int> &surfaces) const {
-	surfaces.clear();
-	BoundFrustum world(frustum);
-	if(isWorldBounds() == 0) world.setTransform(getWorldTransform());
-	for(int i = 0; i < getNumSurfaces(); i++) {
-		if(world.inside(getWorldBoundBox(i).getMin(),getWorldBoundBox(i).getMax())) surfaces.append(i);
-	}
-	return surfaces.size() != 0;
-}
-
-float Object::getDistance(const vec3 &camera,int surface) const {
-	return getWorldBoundSphere(surface).distanceValid(camera);
-}
-
-/*
- */
-ObjectSurface *Object::getObjectSurface(int surface) {
-	if(surface < 0 || surface >= getNumSurfaces()) return 0;
-	while(surface_records.size() <= surface) surface_records.append(new ObjectSurface(this,surface_records.size()));
-	ObjectSurface *s = surface_records[surface];
-	if(s->frame == engine.frame) return s;
-	s->frame = engine.frame;
-	// a surface with its own material copy keeps it
-	Material *material = getMaterial(surface);
-	if(s->hasMaterialInherit() == 0 && s->material != material) {
-		s->material = material;
-		s->setShader(0);
-	}
-	s->property = getProperty(surface);
-	s->resource = getResource(surface);
-	s->create = (unsigned char)(hasCreate() != 0);
-	s->transform = getWorldTransform();
-	s->bound_box = getWorldBoundBox(surface);
-	s->bound_sphere = getWorldBoundSphere(surface);
-	return s;
-}
-
-/*
- */
-int Object::getNumObjectDecals(int surface) const {
-	int num = 0;
-	for(int i = 0; i < decals.size(); i++) {
-		if(decals[i]->getSurface() == surface) num++;
-	}
-	return num;
-}
-
-ObjectDecal *Object::getObjectDecal(int num,int surface) const {
-	for(int i = 0; i < decals.size(); i++) {
-		if(decals[i]->getSurface() != surface) continue;
-		if(num-- == 0) return decals[i];
-	}
-	return 0;
-}
-
-void Object::removeObjectDecal(ObjectDecal *decal) {
-	for(int i = 0; i < decals.size(); i++) {
-		if(decals[i] != decal) continue;
-		decals.remove(i,1);
-		return;
-	}
-}
-
-/*
- */
-void Object::setObjectImpostor(ObjectImpostor *i) {
-	if(impostor == i) return;
-	delete impostor;
-	impostor = i;
 }

@@ -1,23 +1,38 @@
 /* Object: the renderable node (types 22 to 38).
  *
- * An object may carry a physics body, which it owns; the spatial trees widen
- * the object's bounds by the body's, and the node base reads the body's
- * velocities and skips the object while physics writes its transform.
+ * An object keeps, per surface, one settings record (Object::Surface) and one
+ * render record (ObjectSurface), in surface order; the subclass decides how
+ * many surfaces there are and what they are called. The object owns its
+ * physics body, its impostor record, its inherited material and property
+ * copies and the object decals released onto its surfaces.
+ *
+ * Per-surface accessors take the surface index last; indices outside the
+ * records are ignored by setters and read as defaults by getters.
+ *
+ * Object.cpp             construction, settings, levels of detail,
+ *                        materials and properties, clean-up walks
+ * ObjectPlacement.cpp    sector placement, queries, decal lists, links,
+ *                        transform changes, the occlusion query
+ * ObjectPersistence.cpp  world element, saved state, hierarchy, copy
  */
 
 #ifndef __VELMORA_OBJECT_H__
 #define __VELMORA_OBJECT_H__
 
+#include <atomic>
+
+#include "base/VectorStack.h"
 #include "math/Vec4.h"
+#include "objects/ObjectSurface.h"
 #include "world/Node.h"
 
 class BoundFrustum;
 class Body;
 class BodyRigid;
+class Light;
 class Material;
 class ObjectDecal;
 class ObjectImpostor;
-class ObjectSurface;
 class Property;
 
 /*
@@ -27,28 +42,10 @@ class VELMORA_API Object : public Node {
 		explicit Object(int type);
 		virtual ~Object();
 		
-		// the body is owned; a new one replaces and deletes the old one
-		void setBody(Body *body);
-		Body *getBody() const { return body; }
-		BodyRigid *getBodyRigid() const;
-		
-		// surfaces, with the per-surface settings the world's queries read;
-		// an object class overrides them with its own surfaces
-		using Node::isEnabled;
-		using Node::setEnabled;
-		using Node::getParent;
-		using Node::setParent;
-		using Node::getProperty;
-		using Node::setProperty;
-		using Node::getPropertyName;
-		virtual int getNumSurfaces() const { return 0; }
-		virtual const char *getSurfaceName(int surface) const { return 0; }
-		// the first surface of that exact name, -1 when none
-		virtual int findSurface(const char *name) const;
-		
 		// the settings of one surface
 		struct Surface {
 			Surface();
+			// the defaults; the decal list keeps its storage
 			void reset();
 			unsigned char enabled;
 			unsigned char hidden;
@@ -69,6 +66,7 @@ class VELMORA_API Object : public Node {
 			Material *material;
 			Property *property;
 			WorldSector *sector;
+			Vector<ObjectDecal*> object_decals;
 		};
 		enum {
 			FLAG_DECAL = 1 << 0,
@@ -80,6 +78,102 @@ class VELMORA_API Object : public Node {
 			FLAG_COLLISION = 1 << 6,
 			FLAG_ALL = 127,
 		};
+		enum {
+			MAX_SURFACES = 32767,
+		};
+		
+		/////////////////////////////////
+		// the node's operations
+		/////////////////////////////////
+		
+		using Node::getWorldBoundBox;
+		using Node::getWorldBoundSphere;
+		using Node::getWorldSector;
+		using Node::isEnabled;
+		using Node::setEnabled;
+		using Node::getParent;
+		using Node::setParent;
+		using Node::getProperty;
+		using Node::setProperty;
+		using Node::getPropertyName;
+		
+		// the object-level limits when every surface measures to the object
+		virtual float getMinDistance() const;
+		virtual float getMaxDistance() const;
+		
+		virtual int loadWorld(const Xml *xml);
+		virtual int saveWorld(Xml *xml) const;
+		virtual int saveState(const Stream &stream) const;
+		virtual int restoreState(const Stream &stream);
+		virtual int saveHierarchy(const Stream &stream) const;
+		virtual int restoreHierarchy(const Stream &stream);
+		
+		// a subclass gives the target its geometry first
+		Object *copy(Object *target) const;
+		
+		/////////////////////////////////
+		// the object's own operations
+		/////////////////////////////////
+		
+		virtual int getNumSurfaces() const { return 0; }
+		// the first surface of that exact name, -1 when none
+		virtual int findSurface(const char *name) const;
+		virtual const char *getSurfaceName(int surface) const { return 0; }
+		// groups surfaces drawn from the same geometry
+		virtual int getResource(int surface) const { return getID(); }
+		// draw order of transparent surfaces and their camera distance
+		virtual int getOrder(const vec3 &camera,int surface) const { return 0; }
+		virtual int getSequence(const vec3 &camera,int surface) const { return 0; }
+		virtual float getDistance(const vec3 &camera,int surface) const;
+		
+		// the surfaces whose object-space boxes meet a shape given in object
+		// space, in surface order; 1 when any
+		virtual int getCollision(const BoundBox &box,Vector<int> &surfaces) const;
+		virtual int getCollision(const BoundSphere &sphere,Vector<int> &surfaces) const;
+		virtual int getCollision(const BoundFrustum &frustum,Vector<int> &surfaces) const;
+		virtual int getCollision(const vec3 &p0,const vec3 &p1,Vector<int> &surfaces) const;
+		// whether the segment meets the surface
+		virtual int getIntersection(const vec3 &p0,const vec3 &p1,int surface) const { return 0; }
+		// the nearest hit: point, triangle plane and triangle index
+		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec4 &plane,int &triangle,int surface) const { return 0; }
+		// the nearest hit: point, interpolated normal and texture coordinates
+		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec3 &normal,vec4 &texcoord,int surface) const { return 0; }
+		virtual int getRandomPoint(vec3 &point,vec3 &normal,vec3 &velocity,int surface) { return 0; }
+		virtual int getNumTriangles(int surface) const { return 0; }
+		
+		// object-space bounds of a surface (world space when isWorldBounds);
+		// classes with surface geometry give their own
+		virtual const BoundBox &getBoundBox(int surface) const { return getBoundBox(); }
+		virtual const BoundSphere &getBoundSphere(int surface) const { return getBoundSphere(); }
+		using Node::getBoundBox;
+		using Node::getBoundSphere;
+		// the world bounds kept in the surface's render record
+		virtual const BoundBox &getWorldBoundBox(int surface) const;
+		virtual const BoundSphere &getWorldBoundSphere(int surface) const;
+		
+		// per-frame geometry: create builds it for the surface and the
+		// chained surfaces after it and returns how many it handled
+		virtual int hasCreate() const { return 0; }
+		virtual int create(ObjectSurface *surface) { return 1; }
+		// 1 when the object draws in world space
+		virtual int isWorldRender() const { return 0; }
+		virtual int isEmptyRender(const Light *light,ObjectSurface *surface) { return 0; }
+		virtual int isEmptyRender(const BoundSphere &bs,ObjectSurface *surface) { return 0; }
+		// draws the surface and chained ones, returns how many
+		virtual int render(int pass,ObjectSurface *surface) { return 1; }
+		virtual int render(int pass,const Light *light,ObjectSurface *surface) { return render(pass,surface); }
+		virtual int render(int pass,const BoundSphere &bs,ObjectSurface *surface) { return render(pass,surface); }
+		virtual int hasShadow() const { return 0; }
+		virtual int renderShadow(int pass,ObjectSurface *surface) { return 1; }
+		virtual int renderShadow(int pass,const Light *light,ObjectSurface *surface) { return renderShadow(pass,surface); }
+		virtual int renderShadow(int pass,const BoundSphere &bs,ObjectSurface *surface) { return renderShadow(pass,surface); }
+		// occlusion queries draw the bound box
+		virtual int hasQuery() const { return 0; }
+		virtual int renderQuery();
+		
+		/////////////////////////////////
+		// surfaces
+		/////////////////////////////////
 		
 		// a subclass runs it whenever its surface count may have changed:
 		// every surface goes back to its defaults
@@ -87,12 +181,11 @@ class VELMORA_API Object : public Node {
 		// the number of settings records; getNumSurfaces after update_surfaces
 		int getNumSurfaceRecords() const { return surfaces.size(); }
 		
-		// per-surface settings; indices outside the records are ignored by
-		// setters and read as defaults by getters
 		void setEnabled(int enable,int surface);
 		virtual int isEnabled(int surface) const;
 		void setHidden(int hidden,int surface);
 		int isHidden(int surface) const;
+		// a parent outside -1 .. count - 1 is stored as -1
 		void setParent(int parent,int surface);
 		int getParent(int surface) const;
 		void setDecal(int enable,int surface) { set_flag(FLAG_DECAL,enable,surface); }
@@ -119,8 +212,13 @@ class VELMORA_API Object : public Node {
 		void setCollisionMask(int mask,int surface);
 		int getCollisionMask(int surface) const;
 		void setReflectionMask(int mask,int surface);
+		virtual int getReflectionMask(int surface) const;
 		
-		// levels of detail; a negative parent is stored as 0
+		/////////////////////////////////
+		// levels of detail
+		/////////////////////////////////
+		
+		// a negative parent is stored as 0
 		void setLodMinParent(int parent,int surface);
 		int getLodMinParent(int surface) const;
 		void setLodMaxParent(int parent,int surface);
@@ -131,11 +229,18 @@ class VELMORA_API Object : public Node {
 		float getLodMaxDistance(int surface) const;
 		int isLodUsed() const { return lod_used; }
 		int isLodObject() const { return lod_object; }
-		virtual float getMinDistance() const;
-		virtual float getMaxDistance() const;
+		// chooses the levels of detail for a viewer position, of every
+		// surface or of one
+		virtual void updateLods(const vec3 &position);
+		virtual void updateLods(const vec3 &position,int surface);
+		virtual int isLodEnabled(int surface) const;
 		
-		// materials and properties: library ones are shared, an inherited
-		// copy belongs to this surface of this object
+		/////////////////////////////////
+		// materials and properties
+		/////////////////////////////////
+		
+		// library ones are shared, an inherited copy belongs to this surface
+		// of this object
 		void setMaterial(const char *name,int surface);
 		void setMaterial(const char *name,const char *pattern);
 		virtual Material *getMaterial(int surface) const;
@@ -155,86 +260,99 @@ class VELMORA_API Object : public Node {
 		static void clearObjectProperty(Property *property);
 		static void clearObjectReflections();
 		
-		virtual int isLodEnabled(int surface) const;
-		// the sector of a surface, for objects filed surface by surface
+		/////////////////////////////////
+		// sectors and render records
+		/////////////////////////////////
+		
+		// the sector of a surface, for objects filed surface by surface;
+		// sectors set it when they take or drop a surface
 		virtual void setWorldSector(WorldSector *sector,int surface);
-		// chooses the levels of detail for a viewer position, of every
-		// surface or of one
-		virtual void updateLods(const vec3 &position);
-		virtual void updateLods(const vec3 &position,int surface);
-		
-		// what the renderer reads per surface: the sector holding the
-		// surface (null when none), the reflection mask, the world bounds
 		virtual WorldSector *getWorldSector(int surface) const;
-		virtual int getReflectionMask(int surface) const;
-		virtual const BoundBox &getWorldBoundBox(int surface) const { return getWorldBoundBox(); }
-		virtual const BoundSphere &getWorldBoundSphere(int surface) const { return getWorldBoundSphere(); }
-		using Node::getWorldBoundBox;
-		using Node::getWorldBoundSphere;
-		using Node::getWorldSector;
-		// the surfaces whose bounds meet a frustum in object space
-		virtual int getCollision(const BoundFrustum &frustum,Vector<int> &surfaces) const;
 		
-		// the surface record, refreshed on the first call of an engine frame
+		// the render record, refreshed on the first call of an engine frame
 		ObjectSurface *getObjectSurface(int surface);
+		// -1 forces the refresh at the next getObjectSurface
+		void setObjectSurfaceFrame(int frame,int surface);
+		int getObjectSurfaceFrame(int surface) const;
 		
-		// decals made on the object's surfaces without a decal node; owned
+		/////////////////////////////////
+		// object decals
+		/////////////////////////////////
+		
+		// under the object's spin lock; the list owns its decals
+		void addObjectDecal(ObjectDecal *decal,int surface);
+		void removeObjectDecal(ObjectDecal *decal,int surface);
 		int getNumObjectDecals(int surface) const;
+		// refreshed for the frame
 		ObjectDecal *getObjectDecal(int num,int surface) const;
-		void addObjectDecal(ObjectDecal *decal) { decals.append(decal); }
-		void removeObjectDecal(ObjectDecal *decal);
+		// every decal redoes its transform at its next refresh
+		void updateObjectDecals();
 		
-		// camera distance stamped by the renderer for the frame
-		void setRenderDistance(float distance) { render_distance = distance; }
-		float getRenderDistance() const { return render_distance; }
+		/////////////////////////////////
+		// links
+		/////////////////////////////////
+		
+		// attaches a body (null detaches; the old one is not deleted); with
+		// link 1 the body also leaves its previous object
+		void setBody(Body *body,int link = 1);
+		Body *getBody() const { return body; }
+		BodyRigid *getBodyRigid() const;
+		// the node takes the body's transform without pushing it back
+		void flushBodyTransform();
 		
 		// the impostor record is owned; a new one deletes the old one
 		void setObjectImpostor(ObjectImpostor *impostor);
 		ObjectImpostor *getObjectImpostor() const { return impostor; }
 		
-		// draw order of transparent surfaces and their camera distance
-		virtual int getOrder(const vec3 &camera,int surface) const { return 0; }
-		virtual int getSequence(const vec3 &camera,int surface) const { return 0; }
-		virtual float getDistance(const vec3 &camera,int surface) const;
-		
-		// per-frame geometry: create builds it for the surface and the
-		// chained surfaces after it and returns how many it handled
-		virtual int hasCreate() const { return 0; }
-		virtual int create(ObjectSurface *surface) { return 1; }
-		// the number of the geometry a surface draws
-		virtual int getResource(int surface) const { return getID(); }
-		// draws the surface and chained ones, returns how many
-		virtual int render(int pass,ObjectSurface *surface) { return 1; }
-		
-		// the candidate surfaces of an object-space segment, in order
-		virtual int getCollision(const vec3 &p0,const vec3 &p1,Vector<int> &surfaces) const;
-		// whether the segment meets the surface
-		virtual int getIntersection(const vec3 &p0,const vec3 &p1,int surface) const { return 0; }
-		// the nearest hit: point, triangle plane and triangle index
-		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec4 &plane,int &triangle,int surface) const { return 0; }
-		// the nearest hit: point, interpolated normal and texture coordinates
-		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec3 &normal,vec4 &texcoord,int surface) const { return 0; }
+		// camera distance stamped by the renderer for the frame
+		void setRenderDistance(float distance) { render_distance = distance; }
+		float getRenderDistance() const { return render_distance; }
 		
 	protected:
+		
+		// the world's classes reach the node's update hooks
+		friend class WorldPosition;
+		friend class WorldSector;
+		friend class WorldTrigger;
+		
+		virtual void update_position();
+		virtual void update_transform();
+		
+		// files the object, or else each surface, in the sectors that hold
+		// it by its bounds or by its centre
+		void update_world_sector_bound();
+		void update_world_sector_center();
+		
 		// recomputes the level-of-detail summary of the surfaces
 		void update_lods();
 		
+		// the 8 corners and 36 indices of the query box, in view space
+		void get_query_geometry(const mat4 &modelview,vec3 *points,unsigned short *indices) const;
+		
 	private:
+		
 		void set_flag(int flag,int enable,int surface);
 		int get_flag(int flag,int surface) const;
+		int is_surface(int surface) const { return surface >= 0 && surface < surfaces.size(); }
 		void release_surfaces();
+		void ensure_surfaces();
 		float get_lod_distance(const vec3 &camera,int surface,int level,float object_distance) const;
+		void update_world_sector(int center);
+		int inside_sector(const WorldSector *sector,int surface,int center) const;
+		void lock_decals() const;
+		void unlock_decals() const;
+		int load_surface(const Xml *xml,int surface,int parent);
 		
 		Body *body;
-		float render_distance;
+		mutable std::atomic<int> object_decal_lock;
 		ObjectImpostor *impostor;
-		Vector<ObjectSurface*> surface_records;
-		Vector<ObjectDecal*> decals;
 		unsigned char lod_used;
 		unsigned char lod_object;
 		float min_distance;
 		float max_distance;
-		Vector<Surface> surfaces;
+		float render_distance;
+		VectorStack<Surface,1,short> surfaces;
+		VectorStack<ObjectSurface,1,short> object_surfaces;
 };
 
 #endif /* __VELMORA_OBJECT_H__ */

@@ -5,7 +5,7 @@
 
 /*
  */
-Player::Player(int type) : Node(type) {
+Player::Player(int type) : Node(type), velocity(0.0f) {
 	
 }
 

@@ -22,6 +22,10 @@ class VELMORA_API Player : public Node {
 		// camera to world
 		const mat4 &getIModelview() const { return getWorldTransform(); }
 		
+		// world units a second; the sound listener moves with it
+		void setVelocity(const vec3 &v) { velocity = v; }
+		const vec3 &getVelocity() const { return velocity; }
+		
 		// applies the controls for the frame, then the node update
 		virtual void update(float ifps);
 		
@@ -29,6 +33,9 @@ class VELMORA_API Player : public Node {
 		
 		// the controls of one frame; the plain player has none
 		virtual void update_controls(float ifps);
+		
+	private:
+		vec3 velocity;
 };
 
 #endif /* __VELMORA_PLAYER_H__ */

@@ -309,15 +309,15 @@ template <class Type> void RenderPtr<Type>::destroy() {
 
 /*
  */
-template <class Type> RenderSmartPtr<Type>::RenderSmartPtr() : object(0), counter(0) {
+template <class Type> RenderSmartPtr<Type>::RenderSmartPtr() : object(0), counter(0), id(-1) {
 	if(engine.render_manager) engine.render_manager->add_resource(this);
 }
 
-template <class Type> RenderSmartPtr<Type>::RenderSmartPtr(Type *object) : object(object), counter(new int(1)) {
+template <class Type> RenderSmartPtr<Type>::RenderSmartPtr(Type *object) : object(object), counter(new int(1)), id(last_id++) {
 	if(engine.render_manager) engine.render_manager->add_resource(this);
 }
 
-template <class Type> RenderSmartPtr<Type>::RenderSmartPtr(const RenderSmartPtr &ptr) : object(ptr.object), counter(ptr.counter) {
+template <class Type> RenderSmartPtr<Type>::RenderSmartPtr(const RenderSmartPtr &ptr) : object(ptr.object), counter(ptr.counter), id(ptr.id) {
 	if(counter) (*counter)++;
 	if(engine.render_manager) engine.render_manager->add_resource(this);
 }
@@ -336,6 +336,7 @@ template <class Type> void RenderSmartPtr<Type>::release() {
 	}
 	object = 0;
 	counter = 0;
+	id = -1;
 }
 
 template <class Type> RenderSmartPtr<Type> &RenderSmartPtr<Type>::operator=(const RenderSmartPtr &ptr) {
@@ -343,9 +344,13 @@ template <class Type> RenderSmartPtr<Type> &RenderSmartPtr<Type>::operator=(cons
 	if(ptr.counter) (*ptr.counter)++;
 	Type *o = ptr.object;
 	int *c = ptr.counter;
+	int i = ptr.id;
 	release();
 	object = o;
 	counter = c;
+	id = i;
+	// a held object without a count starts one
+	if(object && counter == 0) counter = new int(1);
 	return *this;
 }
 

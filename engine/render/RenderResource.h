@@ -137,13 +137,23 @@ template <class Type> class RenderSmartPtr : public RenderPtrBase {
 		Type *operator->() const { return object; }
 		operator Type*() const { return object; }
 		
+		// the identity of the held object (-1 for none) and its holder count
+		int getID() const { return id; }
+		int getCounter() const { return counter ? *counter : 0; }
+		
 		virtual void destroy();
+		
+		// the identity the next newly held object takes
+		static int last_id;
 		
 	private:
 		void release();
 		
 		Type *object;
 		int *counter;
+		int id;
 };
+
+template <class Type> int RenderSmartPtr<Type>::last_id = 0;
 
 #endif /* __VELMORA_RENDER_RESOURCE_H__ */

@@ -312,7 +312,7 @@ void MakeSurfaceChain(Vector<ObjectSurface*> &surfaces,int pass) {
 	ObjectSurface *prev = 0;
 	for(int i = 0; i < surfaces.size(); i++) {
 		ObjectSurface *s = surfaces[i];
-		if(s->getShader(pass) == 0 || s->create == 0) continue;
+		if(s->getShader(pass) == 0 || s->has_create == 0) continue;
 		s->prev = prev;
 		if(prev) prev->next = s;
 		prev = s;

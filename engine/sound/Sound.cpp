@@ -231,6 +231,18 @@ void Sound::remove_sample_stream(SampleStream *stream) {
 	unlock_sound();
 }
 
+void Sound::lock_streams() {
+	lock_sound();
+}
+
+void Sound::unlock_streams() {
+	unlock_sound();
+}
+
+void Sound::remove_sample_stream_locked(SampleStream *stream) {
+	playing_streams.remove(stream);
+}
+
 int Sound::isPlayingStream(const SampleStream *stream) const {
 	return playing_streams.find(const_cast<SampleStream*>(stream)) != playing_streams.end();
 }

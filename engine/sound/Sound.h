@@ -70,6 +70,11 @@ class Sound {
 		// streams the renderer plays, under the engine's sound lock
 		void add_sample_stream(SampleStream *stream);
 		void remove_sample_stream(SampleStream *stream);
+		// the same lock around more work: a renderer that stops a stream keeps
+		// the refill out from its unqueue to its removal
+		void lock_streams();
+		void unlock_streams();
+		void remove_sample_stream_locked(SampleStream *stream);
 		// main thread: only the main thread changes the set
 		int isPlayingStream(const SampleStream *stream) const;
 		int getNumPlayingStreams() const;

@@ -108,6 +108,15 @@ SoundManager::SoundManager() {
  * a deleted manager.
  */
 SoundManager::~SoundManager() {
+	destroy_samples();
+	if(data->console && data->console == engine.console) data->console->removeCommand("sound_manager_info");
+	delete data;
+	data = 0;
+}
+
+/* A back end whose samples need its library deletes them while it is open.
+ */
+void SoundManager::destroy_samples() {
 	clear();
 	// samples still made: records with handles left, or made with their record
 	for(Hash<SoundResourceSampleStatic,int>::Iterator it = data->static_records.begin(); it != data->static_records.end(); ++it) {
@@ -118,9 +127,6 @@ SoundManager::~SoundManager() {
 		delete it->sample;
 		it->sample = 0;
 	}
-	if(data->console && data->console == engine.console) data->console->removeCommand("sound_manager_info");
-	delete data;
-	data = 0;
 }
 
 /* Records whose samples were made with them but never taken go first.

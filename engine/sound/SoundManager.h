@@ -130,6 +130,8 @@ class SoundManager {
 		virtual Sound *create_sound() const = 0;
 		
 		void clear();
+		// clear, then every sample still made; the records stay
+		void destroy_samples();
 		
 	private:
 		SoundManager(const SoundManager&) = delete;

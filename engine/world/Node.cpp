@@ -21,6 +21,7 @@
 #include "base/VectorStack.h"
 #include "engine/Engine.h"
 #include "base/Log.h"
+#include "script/Interpreter.h"
 #include "script/Variable.h"
 #include "game/Game.h"
 #include "game/Property.h"
@@ -155,6 +156,9 @@ Node::~Node() {
 	if(engine.game) engine.game->removeNode(this);
 	
 	if(engine.world) engine.world->removeNode(this);
+	
+	// script values that refer to the node read as null from now on
+	Interpreter::removeExternObject(this);
 	
 	// the derived parts are gone: the position must not read the bounds
 	// while the detach below moves the node

@@ -7,6 +7,7 @@
 #include "world/Node.h"
 #include "world/World.h"
 #include "world/WorldTrigger.h"
+#include "world/WorldTriggerCallback.h"
 #include "engine/Engine.h"
 #include "base/VectorStack.h"
 
@@ -77,4 +78,6 @@ void Node::withdraw_world_triggers() {
 	WorldTrigger::removeTargetNode(this);
 	// the leave events just queued must not reach a deleted node
 	if(engine.world) engine.world->remove_world_trigger_node(this);
+	// and so must the calls that wait in script hosts
+	WorldTriggerCallback::removeNode(this);
 }

@@ -7,6 +7,8 @@
 #include "world/Editor.h"
 #include "world/WorldSpatial.h"
 #include "world/Node.h"
+#include "world/WorldCluster.h"
+#include "math/BoundFrustum.h"
 #include "base/Log.h"
 #include "base/SystemInfo.h"
 #include "engine/Console.h"
@@ -83,6 +85,7 @@ World::World() : loaded(0), editable(0), distance(100000000.0f), interpreter(0) 
 
 World::~World() {
 	clear();
+	clear_clusters();
 	Console *console = engine.console;
 	if(console) {
 		console->removeCommand("world_quit");
@@ -151,6 +154,14 @@ void World::purge(int frame,int stamp_kept,int stamp_check) {
 			continue;
 		}
 		update_nodes[i]->setFrame(stamp_kept);
+		i++;
+	}
+	for(int i = 0; i < clusters.size();) {
+		if(isRemovedNode(clusters[i].cluster)) {
+			delete clusters[i].frustum;
+			clusters.removeFast(i);
+			continue;
+		}
 		i++;
 	}
 	removed_nodes.clear();
@@ -241,9 +252,30 @@ void World::update() {
 	update_nodes.clear();
 	if(engine.threads) engine.threads->unlockWorld();
 	
+	spawn_clusters();
 	run_world_trigger_callbacks();
 	spatial->update();
 	if(world_show_spatial.get()) spatial->render();
+}
+
+/*
+ */
+void World::add_cluster(WorldCluster *cluster,const BoundFrustum &frustum) {
+	Cluster record = { cluster, new BoundFrustum(frustum) };
+	clusters.append(record);
+}
+
+void World::spawn_clusters() {
+	for(int i = 0; i < clusters.size(); i++) {
+		const Cluster &record = clusters[i];
+		if(record.cluster->isEnabled()) record.cluster->spawnNodes(*record.frustum,record.frustum->getCamera(),distance);
+	}
+	clear_clusters();
+}
+
+void World::clear_clusters() {
+	for(int i = 0; i < clusters.size(); i++) delete clusters[i].frustum;
+	clusters.destroy();
 }
 
 void World::flush() {

@@ -22,6 +22,7 @@
 
 class Node;
 class WorldTrigger;
+class WorldCluster;
 class WorldTriggerCallbackBase;
 class Object;
 class Decal;
@@ -145,6 +146,9 @@ class VELMORA_API World {
 		void remove_world_trigger_node(Node *node);
 		void run_world_trigger_callbacks();
 		
+		// clusters the frustum query saw this frame spawn near the end of update
+		int getNumClusters() const { return clusters.size(); }
+		
 		// console commands
 		void world_quit();
 		void world_load(int argc,char **argv);
@@ -184,6 +188,14 @@ class VELMORA_API World {
 		};
 		Vector<TriggerCallback> trigger_enter_callbacks;
 		Vector<TriggerCallback> trigger_leave_callbacks;
+		struct Cluster {
+			WorldCluster *cluster;
+			BoundFrustum *frustum;
+		};
+		Vector<Cluster> clusters;
+		void add_cluster(WorldCluster *cluster,const BoundFrustum &frustum);
+		void spawn_clusters();
+		void clear_clusters();
 		Map<String,Cache> cache;
 		// node files being read: a file that references itself fails
 		Set<String> loading;

@@ -322,6 +322,8 @@ void World::clear() {
 	
 	removed_nodes.clear();
 	update_nodes.clear();
+	// records made before this clear could name nodes it deletes
+	clear_clusters();
 	
 	for(Map<String,Cache>::Iterator it = cache.begin(); it != cache.end(); ++it) delete_cache(it->data.node);
 	cache.clear();

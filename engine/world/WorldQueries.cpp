@@ -10,6 +10,7 @@
 #include "math/BoundBox.h"
 #include "math/BoundFrustum.h"
 #include "world/WorldSector.h"
+#include "world/WorldCluster.h"
 #include "objects/Object.h"
 #include "math/BoundSphere.h"
 #include "math/Mat4.h"
@@ -35,6 +36,10 @@ int World::getIntersection(const BoundFrustum &bf,Vector<Node*> &nodes) {
 	if(spatial->getIntersection(bf,nodes) == 0) return 0;
 	addUpdateNodes(nodes);
 	for(int i = 0; i < nodes.size(); i++) {
+		if(nodes[i]->getType() == Node::WORLD_CLUSTER) {
+			add_cluster(static_cast<WorldCluster*>(nodes[i]),bf);
+			continue;
+		}
 		if(nodes[i]->getType() != Node::WORLD_SECTOR) continue;
 		WorldSector *sector = dynamic_cast<WorldSector*>(nodes[i]);
 		if(sector == 0) continue;

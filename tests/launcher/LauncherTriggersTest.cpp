@@ -1,5 +1,6 @@
 // Acting world nodes through the launcher: a trigger, transform nodes on
-// tracks, a bone node and an expression node load and save back their keys;
+// tracks, a bone node, an expression node and a cluster load and save back
+// their keys;
 // a track file of the wrong kind is reported and its node keeps an empty
 // track.
 
@@ -73,6 +74,13 @@ const char *anim_file =
 	"  <node type=\"WorldExpression\" name=\"thinker\">\n"
 	"   <expression>time * 2</expression>\n"
 	"  </node>\n"
+	"  <node type=\"WorldCluster\" name=\"rocks\">\n"
+	"   <visible_distance>40</visible_distance>\n"
+	"   <reference name=\"rock.node\">\n"
+	"    <position name=\"p1\">1 0 0 0 0 1 0 0 0 0 1 0 5 0 0 1</position>\n"
+	"    <position>1 0 0 0 0 1 0 0 0 0 1 0 9 0 0 1</position>\n"
+	"   </reference>\n"
+	"  </node>\n"
 	"  <node type=\"WorldTransform\" name=\"broken\">\n"
 	"   <spline>wrong.spline</spline>\n"
 	"  </node>\n"
@@ -116,6 +124,7 @@ class LauncherTriggersTest : public ::testing::Test {
 			write_file(data + "anim.world", anim_file);
 			write_file(data + "track.spline", track_bytes());
 			write_file(data + "wrong.spline", std::string("sp01\0\0\0\0", 8));
+			write_file(data + "rock.node", "<nodes version=\"1.09\"><node type=\"WorldOccluder\"><size>1 1 1</size></node></nodes>\n");
 			save = home + "/.Velmora Brisoma/";
 		}
 		void TearDown() override {
@@ -180,7 +189,8 @@ TEST_F(LauncherTriggersTest, AnimatedNodesLoadAndSaveBack) {
 	for(const char *kept : { "type=\"WorldTrigger\"", "<size>2 3 4</size>", "<contact>1</contact>", "<enter_callback>on_enter</enter_callback>",
 		"<leave_callback>on_leave</leave_callback>", "type=\"WorldTransform\"", "<spline>track.spline</spline>", "<loop>1</loop>",
 		"<speed>2</speed>", "<state>0</state>", "<radius>0.5</radius>", "name=\"rider\"", "<spline>wrong.spline</spline>",
-		"type=\"WorldTransformBone\"", "<bone>hand</bone>", "<radius>0.25</radius>", "type=\"WorldExpression\"", "<expression>time * 2</expression>" }) {
+		"type=\"WorldTransformBone\"", "<bone>hand</bone>", "<radius>0.25</radius>", "type=\"WorldExpression\"", "<expression>time * 2</expression>", "type=\"WorldCluster\"", "<visible_distance>40</visible_distance>",
+		"<reference name=\"rock.node\">", "<position name=\"p1\">" }) {
 		EXPECT_NE(saved.find(kept), std::string::npos) << kept << "\n" << saved;
 	}
 }

@@ -34,7 +34,7 @@ class NamedObject : public Object {
 		const char *getSurfaceName(int surface) const override { return names[surface].c_str(); }
 		// a point at the origin, so distances are the camera's
 		const BoundSphere &getWorldBoundSphere() const override { return sphere; }
-		using Object::getWorldBoundSphere;
+		const BoundSphere &getWorldBoundSphere(int) const override { return sphere; }
 		void rebuild(std::vector<std::string> n) { names = n; update_surfaces(); }
 		std::vector<std::string> names;
 		BoundSphere sphere = BoundSphere(vec3(0.0f,0.0f,0.0f),0.0f);

@@ -336,7 +336,7 @@ TEST_F(RenderSortTest,TessellationSwitchesBeyondItsDistance) {
 	UpdateTessellation(list,vec3(0.0f));
 	ASSERT_NE(list[0]->material,tess.get()) << "beyond the distance: its own copy";
 	EXPECT_EQ(list[0]->material->getState(state),0);
-	EXPECT_EQ(list[0]->pass,ObjectSurface::PASS_NONE) << "shader cache cleared";
+	EXPECT_EQ(list[0]->pass,-1) << "shader cache cleared";
 	EXPECT_EQ(list[1]->material,tess.get()) << "near: unchanged";
 	EXPECT_EQ(list[1]->pass,4);
 	EXPECT_EQ(tess->getState(state),1) << "the shared material keeps its state";

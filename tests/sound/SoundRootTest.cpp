@@ -126,7 +126,8 @@ TEST_F(SoundRootTest, WorldBlockHoldsOnlyChangedSettings) {
 }
 
 TEST_F(SoundRootTest, ClockAndAmbientSourcesStandStillWhileDisabled) {
-	AmbientSource *playing = new AmbientSource();
+	// a sample of 1 s, so the playing source does not reach its end
+	AmbientSource *playing = new AmbientSource("a.wav", 0);
 	AmbientSource *stopped = new AmbientSource();
 	playing->play();
 	sound()->setScale(0.5f);

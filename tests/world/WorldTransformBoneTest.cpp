@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <string>
+
 #include "WorldFixture.h"
 #include "common/LogCapture.h"
 
@@ -12,6 +16,8 @@
 #include "math/Transform.h"
 #include "mesh/MeshSkinned.h"
 #include "objects/ObjectMeshSkinned.h"
+#include "render/RenderManager.h"
+#include "render/null/NULLRenderManager.h"
 #include "world/NodeDummy.h"
 #include "world/WorldTransformBone.h"
 
@@ -21,16 +27,38 @@ namespace {
 
 class WorldTransformBoneTest : public WorldFixture {
 	protected:
-		// a skinned object with bones "root" and "hand", the hand placed at x
+		// a skinned mesh file with bones "root" and "hand", shared by name
+		void SetUp() override {
+			WorldFixture::SetUp();
+			manager = new NULLRenderManager();
+			engine.render_manager = manager;
+			char name[] = "/tmp/velmora-bone-XXXXXX";
+			ASSERT_NE(mkdtemp(name),nullptr);
+			folder = name;
+			MeshSkinned mesh;
+			mesh.addBone("root",-1);
+			mesh.addBone("hand",0);
+			MeshSkinned::Frame frames[2];
+			mesh.addFrame(frames);
+			ASSERT_EQ(mesh.save((folder + "/bones.smesh").c_str()),1);
+		}
+		void TearDown() override {
+			delete manager;
+			engine.render_manager = nullptr;
+			std::string cmd = "rm -rf '" + folder + "'";
+			if(system(cmd.c_str()) != 0) { }
+			WorldFixture::TearDown();
+		}
+		// a skinned object of that mesh, its hand placed at x in its own instance
 		ObjectMeshSkinned *makeSkinned(float x) {
-			ObjectMeshSkinned *object = new ObjectMeshSkinned();
-			object->getMesh()->addBone("root",-1);
-			object->getMesh()->addBone("hand",0);
+			ObjectMeshSkinned *object = new ObjectMeshSkinned((folder + "/bones.smesh").c_str());
 			// the pose settles first; the override then lasts until the next blend
 			object->getBoneTransform(1);
-			object->getMesh()->setBoneTransform(1,translate(x,0.0f,0.0f));
+			object->setBoneTransform(1,translate(x,0.0f,0.0f));
 			return object;
 		}
+		NULLRenderManager *manager = nullptr;
+		std::string folder;
 		void step(WorldTransformBone &node) {
 			engine.frame++;
 			node.update(0.1f);

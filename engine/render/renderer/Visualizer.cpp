@@ -14,6 +14,7 @@
 #include "render/Render.h"
 #include "render/RenderState.h"
 #include "render/renderer/Visualizer.h"
+#include "world/WorldSector.h"
 
 /*
  */
@@ -285,6 +286,21 @@ void Visualizer::renderObject(Object *object,const vec4 &color) {
 	if(isEnabled() == 0 || object == NULL) return;
 	for(int i = 0; i < object->getNumSurfaces(); i++) {
 		renderObjectSurface(object,i,color);
+	}
+}
+
+/* Object nodes only: a light or any other node of the sector adds nothing.
+ */
+void Visualizer::renderWorldSectorObjectSurfaces(const WorldSector *sector,const vec4 &color) {
+	if(isEnabled() == 0 || sector == NULL) return;
+	for(int i = 0; i < sector->getNumNodes(); i++) {
+		Node *node = sector->getNode(i);
+		if(node->isObject()) renderObject(static_cast<Object*>(node),color);
+	}
+	for(int i = 0; i < sector->getNumObjectSurfaces(); i++) {
+		int surface = -1;
+		Object *object = sector->getObjectSurface(i,surface);
+		renderObjectSurface(object,surface,color);
 	}
 }
 

@@ -35,6 +35,7 @@
 
 class Node;
 class Object;
+class WorldSector;
 
 /*
  */
@@ -110,6 +111,8 @@ class VELMORA_API Visualizer {
 		void renderObjectSurface(Object *object,int surface,const vec4 &color);
 		// every surface of the object; a null object adds nothing
 		void renderObject(Object *object,const vec4 &color);
+		// the objects the sector holds whole, then its surface pairs
+		void renderWorldSectorObjectSurfaces(const WorldSector *sector,const vec4 &color);
 		
 		// shapes, built from the primitives above
 		void renderVector(const vec3 &from,const vec3 &to,const vec4 &color);
@@ -122,6 +125,9 @@ class VELMORA_API Visualizer {
 		void renderSolidSphere(const mat4 &transform,float radius,const vec4 &color);
 		void renderBoundSphere(const BoundSphere &sphere,const vec4 &color);
 		void renderNodeBoundSphere(const Node *node,const vec4 &color);
+		// the bounds of one surface in world space; a null object draws nothing
+		void renderObjectSurfaceBoundBox(const Object *object,int surface,const vec4 &color);
+		void renderObjectSurfaceBoundSphere(const Object *object,int surface,const vec4 &color);
 		void renderEllipsoid(const mat4 &transform,const vec3 &radius,const vec4 &color);
 		void renderCylinder(const mat4 &transform,float radius,float height,const vec4 &color);
 		void renderCapsule(const mat4 &transform,float radius,float height,const vec4 &color);

@@ -12,6 +12,7 @@
 #include "math/Math.h"
 #include "math/Transform.h"
 #include "render/renderer/Visualizer.h"
+#include "objects/Object.h"
 #include "world/Node.h"
 
 /*
@@ -176,6 +177,16 @@ void Visualizer::renderNodeBoundBox(const Node *node,const vec4 &color) {
 	renderBoundBox(node->getWorldBoundBox(),color);
 }
 
+/* The surface box in world space: an object-space box is taken through
+ * the surface's sphere moved by the object's transform.
+ */
+void Visualizer::renderObjectSurfaceBoundBox(const Object *object,int surface,const vec4 &color) {
+	if(isEnabled() == 0 || object == NULL) return;
+	BoundBox box(object->getBoundBox(surface));
+	if(object->isWorldBounds() == 0) box.setTransform(object->getBoundSphere(surface),object->getWorldTransform());
+	renderBoundBox(box,color);
+}
+
 /******************************************************************************\
 *
 * Round shapes
@@ -214,6 +225,13 @@ void Visualizer::renderBoundSphere(const BoundSphere &sphere,const vec4 &color) 
 void Visualizer::renderNodeBoundSphere(const Node *node,const vec4 &color) {
 	if(isEnabled() == 0 || node == NULL) return;
 	renderBoundSphere(node->getWorldBoundSphere(),color);
+}
+
+void Visualizer::renderObjectSurfaceBoundSphere(const Object *object,int surface,const vec4 &color) {
+	if(isEnabled() == 0 || object == NULL) return;
+	BoundSphere sphere(object->getBoundSphere(surface));
+	if(object->isWorldBounds() == 0) sphere.setTransform(object->getWorldTransform());
+	renderBoundSphere(sphere,color);
 }
 
 /* 16 bands of 16 segments, the poles on local z; faces blended, edges not.

@@ -11,6 +11,7 @@
 
 #include "math/BoundBox.h"
 #include "math/BoundSphere.h"
+#include "objects/Object.h"
 #include "render/renderer/VisualizerTestUtil.h"
 #include "world/Node.h"
 
@@ -140,6 +141,71 @@ TEST_F(VisualizerShapesTest, BoxEdgesFollowTheTransform) {
 	EXPECT_FLOAT_EQ(v[11].xyz[0], 3.0f);
 	EXPECT_FLOAT_EQ(v[11].xyz[1], 6.0f);
 	EXPECT_FLOAT_EQ(v[11].xyz[2], 4.0f);
+}
+
+} // namespace
+
+namespace {
+
+// surfaces with boxes of their own, in world or object space
+class SurfaceBoxes : public Object {
+	public:
+		explicit SurfaceBoxes(int world) : Object(Node::OBJECT_MESH), world(world) {
+			boxes[0].set(vec3(0.0f), vec3(1.0f));
+			boxes[1].set(vec3(2.0f, 0.0f, 0.0f), vec3(4.0f, 1.0f, 1.0f));
+			for(int i = 0; i < 2; i++) spheres[i].set(boxes[i]);
+			update_surfaces();
+		}
+		int getNumSurfaces() const override { return 2; }
+		const char *getSurfaceName(int) const override { return "s"; }
+		int isWorldBounds() const override { return world; }
+		const BoundBox &getBoundBox(int s) const override { return boxes[s]; }
+		const BoundSphere &getBoundSphere(int s) const override { return spheres[s]; }
+		int world;
+		BoundBox boxes[2];
+		BoundSphere spheres[2];
+};
+
+TEST_F(VisualizerShapesTest, ObjectSurfaceBoundsInWorldSpace) {
+	setPerspective();
+	struct Case { int world; int surface; vec3 min; vec3 max; vec3 center; };
+	const Case cases[] = {
+		{ 1, 1, vec3(2.0f, 0.0f, 0.0f), vec3(4.0f, 1.0f, 1.0f), vec3(3.0f, 0.5f, 0.5f) },
+		{ 0, 0, vec3(10.0f, 0.0f, -20.0f), vec3(11.0f, 1.0f, -19.0f), vec3(10.5f, 0.5f, -19.5f) },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.world);
+		SurfaceBoxes object(c.world);
+		object.setWorldTransform(translate(10.0f, 0.0f, -20.0f));
+		recorder().batches.clear();
+		visualizer->renderObjectSurfaceBoundBox(&object, c.surface, white);
+		visualizer->renderPrimitives();
+		std::vector<Ffp::Vertex> lines = recorder().lineVertices();
+		ASSERT_EQ(lines.size(), 24u);
+		vec3 min(1e9f), max(-1e9f);
+		for(const Ffp::Vertex &v : lines) {
+			for(int k = 0; k < 3; k++) {
+				min[k] = fminf(min[k], v.xyz[k]);
+				max[k] = fmaxf(max[k], v.xyz[k]);
+			}
+		}
+		for(int k = 0; k < 3; k++) {
+			EXPECT_NEAR(min[k], c.min[k], 1e-4f) << k;
+			EXPECT_NEAR(max[k], c.max[k], 1e-4f) << k;
+		}
+		recorder().batches.clear();
+		visualizer->renderObjectSurfaceBoundSphere(&object, c.surface, white);
+		visualizer->renderPrimitives();
+		lines = recorder().lineVertices();
+		ASSERT_EQ(lines.size(), 192u);
+		vec3 sum(0.0f);
+		for(const Ffp::Vertex &v : lines) sum += vec3(v.xyz[0], v.xyz[1], v.xyz[2]);
+		sum *= 1.0f / lines.size();
+		for(int k = 0; k < 3; k++) EXPECT_NEAR(sum[k], c.center[k], 1e-3f) << k;
+	}
+	visualizer->renderObjectSurfaceBoundBox(NULL, 0, white);
+	visualizer->renderObjectSurfaceBoundSphere(NULL, 0, white);
+	EXPECT_EQ(drawCounts(), std::make_pair(0, 0)) << "a null object draws nothing";
 }
 
 } // namespace

@@ -13,7 +13,10 @@
 
 #include "math/Sort.h"
 #include "render/renderer/VisualizerTestUtil.h"
+#include "image/Image.h"
+#include "objects/Object.h"
 #include "world/Node.h"
+#include "world/WorldSector.h"
 
 using namespace visualizer_test;
 
@@ -440,6 +443,49 @@ TEST_F(VisualizerTest, ClearEmptiesTheListsEnabledOrNot) {
 	visualizer->setEnabled(1);
 	EXPECT_EQ(visualizer->getNumPrimitives(), 0);
 	EXPECT_EQ(visualizer->getNumMessages(), 0);
+}
+
+// two surfaces, nothing more
+class TwoSurfaces : public Object {
+	public:
+		TwoSurfaces() : Object(Node::OBJECT_MESH) { update_surfaces(); }
+		int getNumSurfaces() const override { return 2; }
+		const char *getSurfaceName(int) const override { return "s"; }
+};
+
+TEST_F(VisualizerTest, SectorQueuesItsObjectsThenItsSurfacePairs) {
+	WorldSector sector(vec3(10.0f));
+	Node light(Node::LIGHT_OMNI);
+	TwoSurfaces whole, split;
+	sector.addNode(&light);
+	sector.addNode(&whole);
+	sector.addObjectSurface(&split, 1);
+	const vec4 red(1.0f, 0.0f, 0.0f, 1.0f);
+	visualizer->renderWorldSectorObjectSurfaces(&sector, red);
+	visualizer->renderWorldSectorObjectSurfaces(NULL, red);
+	ASSERT_EQ(visualizer->getNumObjectSurfaces(), 3) << "the light adds nothing";
+	const std::pair<Object*, int> expected[3] = { { &whole, 0 }, { &whole, 1 }, { &split, 1 } };
+	for(int i = 0; i < 3; i++) {
+		int surface = -2;
+		vec4 color;
+		EXPECT_EQ(visualizer->getObjectSurface(i, surface, color), expected[i].first) << i;
+		EXPECT_EQ(surface, expected[i].second) << i;
+		EXPECT_EQ(color.x, 1.0f);
+		EXPECT_EQ(color.y, 0.0f);
+	}
+	sector.removeNode(&light);
+	sector.removeNode(&whole);
+	sector.removeObjectSurface(&split, 1);
+	visualizer->clear();
+}
+
+TEST_F(VisualizerTest, ImagesAreRenderedWithoutTheVisualizer) {
+	for(int enabled = 0; enabled < 2; enabled++) {
+		visualizer->setEnabled(enabled);
+		Image image;
+		render->renderImage(mat4(), mat4(), image, 16, 16, "", 0);
+		EXPECT_EQ(visualizer->isEnabled(), enabled) << "put back afterwards";
+	}
 }
 
 TEST_F(VisualizerTest, LinesFromManyThreadsAreDrawnExactlyOnce) {

@@ -1,0 +1,58 @@
+/* Script values of the world script API: node arrays read from scripts,
+ * native objects handed to scripts, and checked indices.
+ *
+ * Only the world binding's sources include this header.
+ */
+
+#ifndef __VELMORA_WORLD_INTERPRETER_VALUES_H__
+#define __VELMORA_WORLD_INTERPRETER_VALUES_H__
+
+#include "base/Vector.h"
+#include "script/Interpreter.h"
+#include "script/Variable.h"
+#include "script/bindings/ExternBase.h"
+#include "world/Node.h"
+
+namespace world_interpreter {
+
+/* The nodes of a script array, in order; zeros are null nodes, dropped
+ * when drop_null is set (lists that expect live nodes).
+ */
+inline void read_nodes(const Variable &id,Vector<Node*> &nodes,int drop_null) {
+	Interpreter *interpreter = Interpreter::get();
+	const Vector<Variable> &array = interpreter->getArrayVector(id.getIntSafe());
+	for(int i = 0; i < array.size(); i++) {
+		Node *node = static_cast<Node*>(array[i].getExternClassObject(TypeInfo(typeid(Node*))));
+		if(node == NULL && drop_null) continue;
+		nodes.append(node);
+	}
+}
+
+inline Vector<Variable> &get_array(const Variable &id) {
+	return Interpreter::get()->getArrayVector(id.getIntSafe());
+}
+
+/* A native object as a script value of its own class; while the module of
+ * that class binds none, a live object goes as a Node and null as 0.
+ */
+template <class T> Variable object_value(T *object) {
+	Variable ret;
+	Interpreter *interpreter = Interpreter::get();
+	if(interpreter && interpreter->findExternClass(TypeInfo(typeid(T*))) != -1) {
+		if(object) ret.setExternClassObject(TypeInfo(typeid(T*)),(void*)object);
+		else ret.setExternClass(interpreter->findExternClass(TypeInfo(typeid(T*))),-1,-1);
+	} else if(object) {
+		ret.setExternClassObject(TypeInfo(typeid(Node*)),(void*)static_cast<Node*>(object));
+	} else {
+		ret.setInt(0);
+	}
+	return ret;
+}
+
+inline void check_index(const char *func,int index,int size) {
+	if(index < 0 || index >= size) Interpreter::error("%s(): bad index %d\n",func,index);
+}
+
+} // namespace world_interpreter
+
+#endif /* __VELMORA_WORLD_INTERPRETER_VALUES_H__ */
