@@ -513,14 +513,14 @@ double boxSegmentDistance(const ShapeBox *box, const ShapeCapsule *capsule) {
 
 /*
  */
-struct PairSpec {
+struct PairKind {
 	const char *name;
 	int type0, type1;
 	bool triangle;
 	bool with_sphere;
 };
 
-const PairSpec pairs[] = {
+const PairKind pairs[] = {
 	{ "sphere-sphere", Shape::SHAPE_SPHERE, Shape::SHAPE_SPHERE, false, true },
 	{ "capsule-sphere", Shape::SHAPE_CAPSULE, Shape::SHAPE_SPHERE, false, true },
 	{ "capsule-capsule", Shape::SHAPE_CAPSULE, Shape::SHAPE_CAPSULE, false, false },
@@ -549,7 +549,7 @@ double median(std::vector<double> v) {
 	return v[v.size() / 2];
 }
 
-bool runPair(const PairSpec &spec, int num_poses, unsigned int seed, Bullet &bullet) {
+bool runPair(const PairKind &kind, int num_poses, unsigned int seed, Bullet &bullet) {
 	int missed = 0, phantom = 0, broken = 0, compared = 0, skipped = 0;
 	std::vector<double> depth_err, angle_err;
 	double worst_depth = 0.0, worst_angle = 0.0;
@@ -595,19 +595,19 @@ bool runPair(const PairSpec &spec, int num_poses, unsigned int seed, Bullet &bul
 	for(int i = 0; i < num_poses; i++) {
 		// the poses of a pair do not depend on which other pairs exist
 		unsigned int name_hash = 2166136261u;
-		for(const char *c = spec.name; *c; c++) name_hash = (name_hash ^ (unsigned char)*c) * 16777619u;
+		for(const char *c = kind.name; *c; c++) name_hash = (name_hash ^ (unsigned char)*c) * 16777619u;
 		unsigned int pose_seed = seed * 1000003u + (unsigned int)i * 7919u + name_hash;
 		Pose pose;
-		makePose(spec.type0, spec.type1, spec.triangle, pose_seed, pose);
+		makePose(kind.type0, kind.type1, kind.triangle, pose_seed, pose);
 		// a degenerate point cloud has no hull to compare
 		auto empty = [](const Shape *s) { return s && s->getType() == Shape::SHAPE_CONVEX && static_cast<const ShapeConvex*>(s)->getNumFaces() == 0; };
 		if(empty(pose.a.get()) || empty(pose.b.get())) {
 			skipped++;
 			continue;
 		}
-		Reference ref = spec.with_sphere ? sphereReference(pose) : bulletReference(bullet, pose);
+		Reference ref = kind.with_sphere ? sphereReference(pose) : bulletReference(bullet, pose);
 		// the sphere tests of the box-capsule collider share the box-sphere limit
-		if(spec.type0 == Shape::SHAPE_BOX && spec.type1 == Shape::SHAPE_CAPSULE) {
+		if(kind.type0 == Shape::SHAPE_BOX && kind.type1 == Shape::SHAPE_CAPSULE) {
 			double d = boxSegmentDistance(static_cast<const ShapeBox*>(pose.a.get()), static_cast<const ShapeCapsule*>(pose.b.get()));
 			if(d > 0.0 && d < 1e-3) ref.skip = "capsule axis within 1e-3 outside the box";
 		}
@@ -627,7 +627,7 @@ bool runPair(const PairSpec &spec, int num_poses, unsigned int seed, Bullet &bul
 			broken++;
 			fault("a contact that is not finite, not unit or negative", pose_seed);
 		}
-		if(!pose.triangle && spec.type0 != spec.type1) {
+		if(!pose.triangle && kind.type0 != kind.type1) {
 			collide(pose, true, reversed);
 			bool same = (reversed.size() == contacts.size());
 			for(int j = 0; same && j < contacts.size(); j++) {
@@ -651,7 +651,7 @@ bool runPair(const PairSpec &spec, int num_poses, unsigned int seed, Bullet &bul
 			}
 		}
 		// a pair of one kind runs its collider in both orders: each is judged
-		int orders = (!pose.triangle && spec.type0 == spec.type1) ? 2 : 1;
+		int orders = (!pose.triangle && kind.type0 == kind.type1) ? 2 : 1;
 		for(int order = 0; order < orders; order++) {
 			if(order == 1) {
 				collide(pose, true, contacts);
@@ -674,14 +674,14 @@ bool runPair(const PairSpec &spec, int num_poses, unsigned int seed, Bullet &bul
 			const Shape::Contact &c = contacts[deepest];
 			double cosine = std::clamp(D3(c.normal).dot(ref.normal) / ref.normal.length(), -1.0, 1.0);
 			double angle = std::acos(cosine) * 180.0 / M_PI;
-			double derr = spec.with_sphere ? std::fabs(c.depth - ref.depth) : std::fabs(c.depth - ref.depth) / (ref.depth + 0.01 * pose.min_size);
+			double derr = kind.with_sphere ? std::fabs(c.depth - ref.depth) : std::fabs(c.depth - ref.depth) / (ref.depth + 0.01 * pose.min_size);
 			depth_err.push_back(derr);
 			angle_err.push_back(angle);
 			compared++;
 			if(derr > worst_depth || angle > worst_angle) worst_seed = pose_seed;
 			worst_depth = std::max(worst_depth, derr);
 			worst_angle = std::max(worst_angle, angle);
-			if(spec.with_sphere && (derr > 1e-4 || angle > 1.0)) {
+			if(kind.with_sphere && (derr > 1e-4 || angle > 1.0)) {
 				broken++;
 				fault("deepest contact off the exact one", pose_seed);
 			}
@@ -689,9 +689,9 @@ bool runPair(const PairSpec &spec, int num_poses, unsigned int seed, Bullet &bul
 	}
 	double md = median(depth_err), ma = median(angle_err);
 	bool ok = (missed == 0 && phantom == 0 && broken == 0 && compared > 0);
-	if(!spec.with_sphere && (md > 0.05 || ma > 5.0)) ok = false;
+	if(!kind.with_sphere && (md > 0.05 || ma > 5.0)) ok = false;
 	std::printf("%-16s poses %d compared %d skipped %d missed %d phantom %d faults %d median %.3g %s %.3g deg worst %.3g %.3g deg worst-seed %u %s%s%s\n",
-		spec.name, num_poses, compared, skipped, missed, phantom, broken, md, spec.with_sphere ? "abs" : "rel", ma, worst_depth, worst_angle, worst_seed,
+		kind.name, num_poses, compared, skipped, missed, phantom, broken, md, kind.with_sphere ? "abs" : "rel", ma, worst_depth, worst_angle, worst_seed,
 		ok ? "ok" : "FAIL", first_fault.empty() ? "" : ": ", first_fault.c_str());
 	return ok;
 }
@@ -720,14 +720,14 @@ int main(int argc, char **argv) {
 	Bullet bullet;
 	bool ok = true;
 	int run = 0;
-	for(const PairSpec &spec : pairs) {
-		if(!only.empty() && std::find(only.begin(), only.end(), std::string(spec.name)) == only.end()) continue;
-		ok = runPair(spec, poses, seed, bullet) && ok;
+	for(const PairKind &kind : pairs) {
+		if(!only.empty() && std::find(only.begin(), only.end(), std::string(kind.name)) == only.end()) continue;
+		ok = runPair(kind, poses, seed, bullet) && ok;
 		run++;
 	}
 	for(const std::string &name : only) {
 		bool known = false;
-		for(const PairSpec &spec : pairs) known = known || name == spec.name;
+		for(const PairKind &kind : pairs) known = known || name == kind.name;
 		if(!known) {
 			std::fprintf(stderr, "collider_diff: unknown pair \"%s\"\n", name.c_str());
 			return 2;
