@@ -187,8 +187,8 @@ void convex_capsule_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Cont
 		}
 		convexSphereCollider(convex,p0 + d * ((t0 + t1) * 0.5f),radius,16 * f + 3,contacts);
 		// outside the hull the plane values only bound the distance: spheres a
-		// radius apart along the axis, up to 64, until one touches
-		int samples = (radius > 0.0f) ? (int)fminf(length(d) / radius,63.0f) + 1 : 1;
+		// quarter radius apart along the axis, up to 256, until one touches
+		int samples = (radius > 0.0f) ? (int)fminf(4.0f * length(d) / radius,255.0f) + 1 : 1;
 		for(int i = 0; i <= samples && contacts.size() == num; i++) {
 			convexSphereCollider(convex,p0 + d * ((float)i / samples),radius,16 * f + 3,contacts);
 		}
@@ -362,6 +362,9 @@ static void convex_solid_collider(const ShapeConvex *A,const ConvexSolid &B,Vect
 		}
 	}
 	if(edge_code != -1 && best < 0.0f) {
+		// the edge pairs come from the two best faces only: the distance of two
+		// edges reads as a depth, so another edge must not separate the shapes
+		if(convex_solid_separated(A,B)) return;
 		addShapeContact(-1 - (fB * FA + fA + edge_code),edge_point,normalize_safe(edge_normal),0.0f,-best,contacts);
 	}
 	
