@@ -362,10 +362,14 @@ static void convex_solid_collider(const ShapeConvex *A,const ConvexSolid &B,Vect
 		}
 	}
 	if(edge_code != -1 && best < 0.0f) {
-		// the edge pairs come from the two best faces only: the distance of two
-		// edges reads as a depth, so another edge must not separate the shapes
-		if(convex_solid_separated(A,B)) return;
-		addShapeContact(-1 - (fB * FA + fA + edge_code),edge_point,normalize_safe(edge_normal),0.0f,-best,contacts);
+		// the edge pairs come from the two best faces only and the distance of
+		// two edges reads as a depth: crossing edges put A's point inside B,
+		// edges of hulls that another axis separates do not
+		int inside = 1;
+		for(int j = 0; j < B.getNumFaces() && inside; j++) {
+			if(plane_value(B.getPlane(j),edge_point) > 1e-5f) inside = 0;
+		}
+		if(inside) addShapeContact(-1 - (fB * FA + fA + edge_code),edge_point,normalize_safe(edge_normal),0.0f,-best,contacts);
 	}
 	
 	// the face stage
