@@ -27,6 +27,7 @@
 #include "world/World.h"
 #include "world/WorldInterpreter.h"
 #include "world/LightInterpreter.h"
+#include "objects/DecalInterpreter.h"
 
 /******************************************************************************\
 *
@@ -109,6 +110,7 @@ EngineInterpreter::EngineInterpreter() {
 	// physics, file system. Modules that are not part of the build have none.
 	interpreters.append(new WorldInterpreter(this));
 	interpreters.append(new LightInterpreter(this));
+	interpreters.append(new DecalInterpreter(this));
 	interpreters.append(new ControlsInterpreter(this));
 	interpreters.append(new GameInterpreter(this));
 	interpreters.append(new FileSystemInterpreter(this));
