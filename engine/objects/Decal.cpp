@@ -238,11 +238,13 @@ int Decal::restoreState(const Stream &stream) {
 	float values[3];
 	unsigned char flag = 0;
 	String name;
-	if(stream.readIntArray(masks,2) == 0 || stream.readFloatArray(values,3) == 0 || stream.readUCharArray(&flag,1) == 0) {
-		Log::error("Decal::restoreState(): can't read decal\n");
+	try {
+		if(stream.readIntArray(masks,2) == 0 || stream.readFloatArray(values,3) == 0 || stream.readUCharArray(&flag,1) == 0) throw "can't read decal\n";
+		if(flag) name = stream.readString();
+	} catch(const char *message) {
+		Log::error("Decal::restoreState(): %s",message);
 		return 0;
 	}
-	if(flag) name = stream.readString();
 	setDecalMask(masks[0]);
 	setLightMask(masks[1]);
 	setOffset(values[0]);

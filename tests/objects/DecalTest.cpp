@@ -599,6 +599,20 @@ TEST_F(DecalTest,HostileSavedRecords) {
 	EXPECT_EQ(restore(b,log),0);
 	EXPECT_NE(log.find("bad triangle index"),std::string::npos) << log;
 	
+	// a node state cut inside its material name
+	Buffer cut;
+	const int masks[2] = { -1, -1 };
+	const float values[3] = { 0.0f, -1.0f, 1.0f };
+	cut.writeIntArray(masks,2);
+	cut.writeFloatArray(values,3);
+	cut.writeUChar(1);
+	cut.writeInt(40);
+	cut.seekSet(0);
+	DecalProj *node = new DecalProj();
+	log = logOf([&] { EXPECT_EQ(node->Decal::restoreState(cut),0); });
+	EXPECT_NE(log.find("Decal::restoreState(): Stream::readString(): can't read binary string"),std::string::npos) << log;
+	delete node;
+	
 	// a record the object takes must be its own and name no node
 	Buffer h;
 	h.writeInt(1);
