@@ -6,6 +6,7 @@
 
 #include <math.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <fstream>
 #include <memory>
@@ -38,6 +39,7 @@
 #include "world/EditorLightProb.h"
 #include "world/EditorMesh.h"
 #include "world/LightProb.h"
+#include "world/LightOmni.h"
 #include "world/LightProj.h"
 #include "world/LightSpot.h"
 #include "world/LightWorld.h"
@@ -422,6 +424,58 @@ TEST_F(EditorToolsTest,LightMapProjectedLightMissingThePoint) {
 		Image::Pixel p = bake(object);
 		EXPECT_EQ(p.iv[0] > 0,c.lit) << rgba(p);
 		EXPECT_EQ(p.iv[3],255);
+		nodes.clear();
+	}
+}
+
+TEST_F(EditorToolsTest,LightMapLightImagesOfTheRightType) {
+	Image flat;
+	flat.create2D(4,4,IMAGE_FORMAT_RGBA8,1,1);
+	for(int y = 0; y < 4; y++) for(int x = 0; x < 4; x++) flat.set2D(x,y,255,0,0,255);
+	std::string flat_name = dir + "red.tga";
+	ASSERT_EQ(flat.save(flat_name.c_str()),1);
+	Image cube;
+	cube.createCube(4,4,IMAGE_FORMAT_RGBA8,1,1);
+	for(int f = 0; f < 6; f++) for(int y = 0; y < 4; y++) for(int x = 0; x < 4; x++) cube.setCube(x,y,f,0,255,0,255);
+	std::string cube_name = dir + "green.dds";
+	ASSERT_EQ(cube.save(cube_name.c_str()),1);
+	struct Case {
+		int omni;
+		std::string image;
+		const char *texel;
+	};
+	// omni: attenuation 1 - (1/4)^2 straight above; projected: lit through its frustum
+	const Case cases[] = {
+		{ 1, "", "239 239 239 255" },
+		{ 1, cube_name, "0 239 0 255" },
+		{ 1, flat_name, "239 239 239 255" },		// a 2D image is dropped
+		{ 1, dir + "missing.dds", "239 239 239 255" },
+		{ 0, flat_name, "R 0 0 255" },
+		{ 0, cube_name, "W" },					// a cube image is dropped
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.image);
+		ObjectMesh *object = quadObject();
+		if(c.omni) {
+			LightOmni *l = keep(new LightOmni(vec4(1.0f),vec3(4.0f),c.image.c_str()));
+			l->setWorldTransform(translate(0.375f,0.375f,1.0f));
+		} else {
+			LightProj *l = keep(new LightProj(vec4(1.0f),50.0f,90.0f,c.image.c_str()));
+			l->setWorldTransform(translate(0.5f,0.5f,1.0f));
+		}
+		Image::Pixel p;
+		logOf([&] { p = bake(object); });
+		if(strcmp(c.texel,"W") == 0) {
+			EXPECT_GT(p.iv[0],0);
+			EXPECT_EQ(p.iv[0],p.iv[1]);
+			EXPECT_EQ(p.iv[0],p.iv[2]);
+		} else if(c.texel[0] == 'R') {
+			EXPECT_GT(p.iv[0],0);
+			EXPECT_EQ(p.iv[1],0);
+			EXPECT_EQ(p.iv[2],0);
+		} else {
+			EXPECT_EQ(rgba(p),c.texel);
+		}
 		nodes.clear();
 	}
 }
