@@ -658,7 +658,7 @@ TEST_F(EditorToolsTest,ExportGathersEnabledSurfacesInWorldSpace) {
 	ObjectMesh *a = keep(new ObjectMesh(two.c_str()));
 	a->setWorldTransform(translate(10.0f,0.0f,0.0f));
 	ObjectMesh *b = keep(new ObjectMesh(one.c_str()));
-	b->setWorldTransform(translate(0.0f,5.0f,0.0f) * rotateZ(90.0f));
+	b->setWorldTransform(translate(0.0f,5.0f,0.0f) * rotateX(90.0f));
 	ObjectMesh *off = keep(new ObjectMesh(one.c_str()));
 	off->setEnabled(0);
 	ObjectMesh *wall_off = keep(new ObjectMesh(two.c_str()));
@@ -690,7 +690,7 @@ TEST_F(EditorToolsTest,ExportGathersEnabledSurfacesInWorldSpace) {
 	const BoundBox boxes[] = {
 		BoundBox(vec3(10,0,0),vec3(11,1,0)),
 		BoundBox(vec3(10,0,0),vec3(11,1,0)),
-		BoundBox(vec3(-1,5,0),vec3(0,6,0)),
+		BoundBox(vec3(0,5,0),vec3(1,5,1)),
 		BoundBox(vec3(0,0,-7),vec3(1,1,-7)),
 		BoundBox(vec3(0,0,20),vec3(1,1,20)),
 	};
@@ -700,7 +700,7 @@ TEST_F(EditorToolsTest,ExportGathersEnabledSurfacesInWorldSpace) {
 		EXPECT_TRUE(compare(mesh.getBoundBox(i).getMax(),boxes[i].getMax(),1e-5f)) << i;
 	}
 	// normals turn with the object
-	{ vec3 n = mesh.getVertex(2)[0].normal; EXPECT_TRUE(compare(n,vec3(0,0,1),1e-3f)) << n.x << " " << n.y << " " << n.z; }
+	{ vec3 n = mesh.getVertex(2)[0].normal; EXPECT_TRUE(compare(n,vec3(0,-1,0),1e-3f)) << n.x << " " << n.y << " " << n.z; }
 	
 	// nothing to export still writes a file
 	Vector<Node*> nothing;
