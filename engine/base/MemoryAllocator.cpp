@@ -583,6 +583,8 @@ void FixedAllocator::deallocate(void *ptr,FixedChunk *chunk) {
 void FixedAllocator::remove_chunk(FixedChunk *chunk) {
 	int record = (int)(chunk - chunks);
 	int last = num_chunks - 1;
+	// before the block can be had by anyone else: the caches' ranges of it end here
+	__atomic_fetch_add(&AllocatorCache::epoch,1u,__ATOMIC_SEQ_CST);
 	index->remove(*chunk,number,record);
 	chunk->release(size,num);
 	if(record != last) {
@@ -1093,6 +1095,13 @@ template <class Type> inline Type counter_get(const Type &counter) {
 	return __atomic_load_n(&counter,__ATOMIC_RELAXED);
 }
 
+// the caches of all allocators, changed under the lock of each one's allocator
+AllocatorCache *cache_list = 0;
+
+inline int has_caches() {
+	return (__atomic_load_n(&cache_list,__ATOMIC_ACQUIRE) != 0);
+}
+
 } /* namespace */
 
 /*
@@ -1234,15 +1243,153 @@ int Allocator::large_deallocate(void *ptr) {
 /*
  */
 int Allocator::getMemoryUsage() const {
-	return (int)counter_get(memory_usage);
+	if(has_caches() == 0) return (int)counter_get(memory_usage);
+	AllocatorLock lock(mutex);
+	unsigned int ret = counter_get(memory_usage);
+	for(AllocatorCache *cache = cache_list; cache; cache = cache->next) {
+		if(cache->allocator == this) ret += counter_get(cache->memory_usage);
+	}
+	return (int)ret;
 }
 
 int Allocator::getNumAllocations() const {
-	return counter_get(num_allocations);
+	if(has_caches() == 0) return counter_get(num_allocations);
+	AllocatorLock lock(mutex);
+	int ret = counter_get(num_allocations);
+	for(AllocatorCache *cache = cache_list; cache; cache = cache->next) {
+		if(cache->allocator == this) ret += counter_get(cache->num_allocations);
+	}
+	return ret;
 }
 
 int Allocator::getNumFrameAllocations() {
-	return __atomic_exchange_n(&num_frame_allocations,0,__ATOMIC_RELAXED);
+	if(has_caches() == 0) return __atomic_exchange_n(&num_frame_allocations,0,__ATOMIC_RELAXED);
+	AllocatorLock lock(mutex);
+	int ret = __atomic_exchange_n(&num_frame_allocations,0,__ATOMIC_RELAXED);
+	for(AllocatorCache *cache = cache_list; cache; cache = cache->next) {
+		if(cache->allocator != this) continue;
+		unsigned int frames = counter_get(cache->num_frame_allocations);
+		ret += (int)(frames - cache->num_frame_seen);
+		cache->num_frame_seen = frames;
+	}
+	return ret;
+}
+
+/******************************************************************************\
+*
+* Caches
+*
+\******************************************************************************/
+
+unsigned int AllocatorCache::epoch = 0;
+
+void *AllocatorCache::refill(int number) {
+	return allocator->refill(this,number);
+}
+
+// the chunk's range fills the table entries of its granules
+void Allocator::remember(AllocatorCache *cache,const FixedChunk *chunk,int number) {
+	unsigned int epoch = __atomic_load_n(&AllocatorCache::epoch,__ATOMIC_ACQUIRE);
+	uintptr_t first = (uintptr_t)chunk->getStart() >> AllocatorCache::GRANULE_SHIFT;
+	uintptr_t last = ((uintptr_t)chunk->getEnd() - 1) >> AllocatorCache::GRANULE_SHIFT;
+	for(uintptr_t granule = first; granule <= last; granule++) {
+		AllocatorCache::Range &range = cache->ranges[granule & (AllocatorCache::NUM_RANGES - 1)];
+		range.start = chunk->getStart();
+		range.end = chunk->getEnd();
+		range.number = number;
+		range.epoch = epoch;
+	}
+}
+
+// blocks taken from a class for a cache stay out of the counters until the thread hands them out
+void *Allocator::refill(AllocatorCache *cache,int number) {
+	AllocatorLock lock(mutex);
+	FixedAllocator &allocator = fixed[number];
+	// a new chunk may move the records: only the range of the last one is kept
+	const unsigned char *start = 0;
+	const unsigned char *end = 0;
+	auto take = [&]() -> void* {
+		void *ptr = allocator.allocate();
+		if(ptr < start || ptr >= end) {
+			const FixedChunk *chunk = allocator.findChunk(ptr);
+			remember(cache,chunk,number);
+			start = chunk->getStart();
+			end = chunk->getEnd();
+		}
+		return ptr;
+	};
+	void *ret = take();
+	void **blocks = cache->blocks[number];
+	int count = AllocatorCache::REFILL - 1;
+	for(int i = count - 1; i >= 0; i--) {
+		blocks[i] = take();
+	}
+	__atomic_store_n(&cache->counts[number],count,__ATOMIC_RELAXED);
+	cache->add_counters(allocator.getSize(),1);
+	return ret;
+}
+
+// the oldest blocks of a class go back to their chunks
+void Allocator::flush(AllocatorCache *cache,int number,int count) {
+	void **blocks = cache->blocks[number];
+	int total = cache->counts[number];
+	if(count > total) count = total;
+	for(int i = 0; i < count; i++) {
+		fixed[number].deallocate(blocks[i]);
+	}
+	memmove(blocks,blocks + count,sizeof(void*) * (total - count));
+	__atomic_store_n(&cache->counts[number],total - count,__ATOMIC_RELAXED);
+}
+
+AllocatorCache *Allocator::createCache() {
+	AllocatorCache *cache = (AllocatorCache*)calloc(1,sizeof(AllocatorCache));
+	if(cache == 0) return 0;
+	cache->allocator = this;
+	AllocatorLock lock(mutex);
+	cache->next = cache_list;
+	if(cache_list) cache_list->prev = cache;
+	__atomic_store_n(&cache_list,cache,__ATOMIC_RELEASE);
+	return cache;
+}
+
+void Allocator::destroyCache(AllocatorCache *cache) {
+	{
+		AllocatorLock lock(mutex);
+		for(int i = 0; i < AllocatorCache::NUM_CLASSES; i++) {
+			flush(cache,i,cache->counts[i]);
+		}
+		counter_add(memory_usage,cache->memory_usage);
+		counter_add(num_allocations,cache->num_allocations);
+		counter_add(num_frame_allocations,(int)(cache->num_frame_allocations - cache->num_frame_seen));
+		if(cache->prev) cache->prev->next = cache->next;
+		else __atomic_store_n(&cache_list,cache->next,__ATOMIC_RELEASE);
+		if(cache->next) cache->next->prev = cache->prev;
+	}
+	free(cache);
+}
+
+// a release that the cache could not take by itself
+int Allocator::deallocate(AllocatorCache *cache,void *ptr) {
+	prefetch_release(ptr);
+	AllocatorLock lock(mutex);
+	int owner = -1;
+	FixedChunk *chunk = fixed->getIndex()->find(ptr,owner);
+	if(chunk) {
+		if(cache->counts[owner] == AllocatorCache::MAX_BLOCKS) {
+			flush(cache,owner,AllocatorCache::MAX_BLOCKS / 2);
+			// returned chunks move the records
+			chunk = fixed->getIndex()->find(ptr,owner);
+		}
+		remember(cache,chunk,owner);
+		int count = cache->counts[owner];
+		cache->blocks[owner][count] = ptr;
+		__atomic_store_n(&cache->counts[owner],count + 1,__ATOMIC_RELAXED);
+		cache->add_counters(0u - fixed[owner].getSize(),-1);
+		return 1;
+	}
+	if(medium_deallocate(ptr)) return 1;
+	if(large_deallocate(ptr)) return 1;
+	return 0;
 }
 
 /******************************************************************************\
@@ -1307,8 +1454,8 @@ class Allocator::Text {
 
 void Allocator::info() const {
 	Text text;
-	text.usage(counter_get(memory_usage));
-	int allocations = counter_get(num_allocations);
+	text.usage((unsigned int)getMemoryUsage());
+	int allocations = getNumAllocations();
 	if(allocations) text.printf("Allocations:  %d\n",allocations);
 	else text.printf("Allocations:  none\n");
 	text.log();
@@ -1322,7 +1469,12 @@ void Allocator::dump() const {
 		
 		size_t reserved = 0;
 		for(int i = 0; i < num_fixed; i++) {
-			dump(text,"Fixed ",fixed[i]);
+			// blocks in the caches of threads are free
+			int cached = 0;
+			for(AllocatorCache *cache = cache_list; cache; cache = cache->next) {
+				if(cache->allocator == this) cached += counter_get(cache->counts[i]);
+			}
+			dump(text,"Fixed ",fixed[i],cached);
 			reserved += fixed[i].getMemoryUsage();
 		}
 		
@@ -1336,9 +1488,9 @@ void Allocator::dump() const {
 	text.log();
 }
 
-void Allocator::dump(Text &text,const char *name,const FixedAllocator &allocator) const {
+void Allocator::dump(Text &text,const char *name,const FixedAllocator &allocator,int cached) const {
 	int total = allocator.getNumChunks() * allocator.getNum();
-	int used = total - allocator.getNumFreeBlocks();
+	int used = total - allocator.getNumFreeBlocks() - cached;
 	unsigned int size = allocator.getSize();
 	text.printf("%s %3d: %7d/%-7d %7.1f/%.1fKb\n",name,(int)size,total,used,(double)total * size / 1024.0,(double)used * size / 1024.0);
 }
