@@ -11,6 +11,7 @@
  */
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "base/Log.h"
@@ -498,20 +499,21 @@ void Xml::parse(const char *text) {
 \******************************************************************************/
 
 /* The writer gathers the text in a plain byte block that grows by doubling,
- * so that a large tree costs one copy per piece.
+ * so that a large tree costs one copy per piece. The block comes from the C
+ * library: a large one grows in place by remapping, where a fresh block
+ * would copy and fault in the whole text again at every doubling.
  */
 struct Xml::Writer {
 	Writer() : data(NULL), size(0), capacity(0) { }
-	~Writer() { delete [] data; }
+	~Writer() { free(data); }
 	
 	void reserve(size_t n) {
 		if(size + n <= capacity) return;
 		size_t c = capacity ? capacity : 4096;
 		while(c < size + n) c *= 2;
 		if(c > 0x7fffffffu) Log::fatal("Xml::Writer::reserve(): %d bytes is too long\n",(int)(size + n));
-		char *d = new char[c];
-		if(size) memcpy(d,data,size);
-		delete [] data;
+		char *d = (char*)realloc(data,c);
+		if(d == NULL) Log::fatal("Xml::Writer::reserve(): can't allocate %d bytes\n",(int)c);
 		data = d;
 		capacity = c;
 	}
