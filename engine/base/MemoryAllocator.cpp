@@ -191,6 +191,7 @@ enum {
 
 struct SpareBlock {
 	SpareBlock *next;
+	const void *owner;			// the allocator whose chunk it was
 	unsigned int length;
 };
 
@@ -220,7 +221,15 @@ inline int spare_class(unsigned int size) {
 	return (ret >= 0 && ret < SPARE_CLASSES && (size & (size - 1)) == 0) ? ret : -1;
 }
 
-unsigned char *spare_take(unsigned int size,unsigned int length) {
+/* The ranges that thread caches keep of a chunk stay right while its block
+ * serves chunks of the same class of the same allocator; once the block goes
+ * back to the C library or to another allocator they must all go.
+ */
+inline void end_cached_ranges() {
+	__atomic_fetch_add(&AllocatorCache::epoch,1u,__ATOMIC_SEQ_CST);
+}
+
+unsigned char *spare_take(unsigned int size,unsigned int length,const void *owner) {
 	int number = spare_class(size);
 	if(number < 0 || __atomic_load_n(&spare_blocks.head[number],__ATOMIC_RELAXED) == 0) return 0;
 	spare_lock();
@@ -228,6 +237,7 @@ unsigned char *spare_take(unsigned int size,unsigned int length) {
 	if(block && block->length == length) {
 		spare_blocks.head[number] = block->next;
 		spare_blocks.count[number]--;
+		if(block->owner != owner) end_cached_ranges();
 	} else {
 		block = 0;
 	}
@@ -235,13 +245,14 @@ unsigned char *spare_take(unsigned int size,unsigned int length) {
 	return (unsigned char*)block;
 }
 
-void spare_give(unsigned char *data,unsigned int size,unsigned int length) {
+void spare_give(unsigned char *data,unsigned int size,unsigned int length,const void *owner) {
 	int number = spare_class(size);
 	if(number >= 0 && length >= sizeof(SpareBlock)) {
 		spare_lock();
 		if((unsigned long long)(spare_blocks.count[number] + 1) * length <= SPARE_BYTES) {
 			SpareBlock *block = (SpareBlock*)data;
 			block->next = spare_blocks.head[number];
+			block->owner = owner;
 			block->length = length;
 			spare_blocks.head[number] = block;
 			spare_blocks.count[number]++;
@@ -249,15 +260,18 @@ void spare_give(unsigned char *data,unsigned int size,unsigned int length) {
 		}
 		spare_unlock();
 	}
-	if(data) Memory::systemDeallocate(data);
+	if(data) {
+		end_cached_ranges();
+		Memory::systemDeallocate(data);
+	}
 }
 
 } /* namespace */
 
-void FixedChunk::init(unsigned int size,unsigned char num) {
+void FixedChunk::init(unsigned int size,unsigned char num,const void *owner) {
 	
 	unsigned int length = size * num + 16;
-	data = spare_take(size,length);
+	data = spare_take(size,length,owner);
 	if(data == 0) data = (unsigned char*)Memory::systemAllocate(length);
 	if(data == 0) {
 		release_lock();
@@ -292,13 +306,14 @@ void FixedChunk::deallocate(void *ptr,unsigned int size) {
 	num_free++;
 }
 
-void FixedChunk::release(unsigned int size,unsigned char num) {
-	spare_give(data,size,size * num + 16);
+void FixedChunk::release(unsigned int size,unsigned char num,const void *owner) {
+	spare_give(data,size,size * num + 16,owner);
 	data = 0;
 }
 
 void FixedChunk::shutdown(unsigned char num) {
 	if(num_free != num) return;
+	end_cached_ranges();
 	Memory::systemDeallocate(data);
 	data = 0;
 	start = 0;
@@ -538,7 +553,7 @@ void *FixedAllocator::allocate() {
 		} else {
 			if(num_chunks == capacity) grow_records();
 			chunk = &chunks[num_chunks];
-			chunk->init(size,num);
+			chunk->init(size,num,index);
 			index->insert(*chunk,number,num_chunks);
 			set_usable(num_chunks);
 			num_chunks++;
@@ -583,10 +598,8 @@ void FixedAllocator::deallocate(void *ptr,FixedChunk *chunk) {
 void FixedAllocator::remove_chunk(FixedChunk *chunk) {
 	int record = (int)(chunk - chunks);
 	int last = num_chunks - 1;
-	// before the block can be had by anyone else: the caches' ranges of it end here
-	__atomic_fetch_add(&AllocatorCache::epoch,1u,__ATOMIC_SEQ_CST);
 	index->remove(*chunk,number,record);
-	chunk->release(size,num);
+	chunk->release(size,num,index);
 	if(record != last) {
 		*chunk = chunks[last];
 		index->move(*chunk,number,last,record);
@@ -1293,11 +1306,13 @@ void Allocator::remember(AllocatorCache *cache,const FixedChunk *chunk,int numbe
 	uintptr_t first = (uintptr_t)chunk->getStart() >> AllocatorCache::GRANULE_SHIFT;
 	uintptr_t last = ((uintptr_t)chunk->getEnd() - 1) >> AllocatorCache::GRANULE_SHIFT;
 	for(uintptr_t granule = first; granule <= last; granule++) {
-		AllocatorCache::Range &range = cache->ranges[granule & (AllocatorCache::NUM_RANGES - 1)];
-		range.start = chunk->getStart();
-		range.end = chunk->getEnd();
-		range.number = number;
-		range.epoch = epoch;
+		// the chunk goes first; the other one of the granule stays second
+		AllocatorCache::Range *ways = cache->ranges[granule & (AllocatorCache::NUM_RANGES - 1)];
+		if(ways[0].start != chunk->getStart()) ways[1] = ways[0];
+		ways[0].start = chunk->getStart();
+		ways[0].end = chunk->getEnd();
+		ways[0].number = number;
+		ways[0].epoch = epoch;
 	}
 }
 

@@ -99,13 +99,14 @@ class SystemAllocator {
 class FixedChunk {
 	public:
 		
-		void init(unsigned int size,unsigned char num);
+		// owner tells the allocators apart in the store of spare chunk blocks
+		void init(unsigned int size,unsigned char num,const void *owner = 0);
 		void *allocate(unsigned int size);
 		void deallocate(void *ptr,unsigned int size);
 		inline int isAllocator(const void *ptr) const { return (ptr >= start && ptr < end); }
 		void shutdown(unsigned char num);
 		// an emptied chunk's block, kept for a later chunk or given back
-		void release(unsigned int size,unsigned char num);
+		void release(unsigned int size,unsigned char num,const void *owner = 0);
 		
 		inline unsigned char *getStart() const { return start; }
 		inline unsigned char *getEnd() const { return end; }
@@ -398,9 +399,11 @@ class HeapAllocator {
  * without the lock. Blocks in a cache stay allocated for the classes; the
  * counters the thread changes are kept here and added in by the getters,
  * so that they stay exact. A release is recognised without the lock by the
- * address ranges of chunks the thread has met, which hold while no chunk has
- * been returned since (the chunk epoch is unchanged); any other release takes
- * the lock.
+ * address range of a chunk the thread has met in the block's granule. The
+ * range may outlive the chunk: an emptied chunk's block is kept for the next
+ * chunk of the same class and allocator, for which the range gives the same
+ * class. It holds while no such block has gone elsewhere since (the chunk
+ * epoch is unchanged). Any other release takes the lock.
  */
 class Allocator;
 
@@ -409,13 +412,13 @@ class AllocatorCache {
 		
 		enum {
 			NUM_CLASSES = 6,
-			NUM_RANGES = 256,
+			NUM_RANGES = 512,
 			GRANULE_SHIFT = 10,
 			MAX_BLOCKS = 64,
 			REFILL = 16,
 		};
 		
-		// incremented whenever a fixed chunk is returned
+		// incremented whenever a fixed chunk's block leaves its class
 		static unsigned int epoch;
 		
 		inline void *allocate(unsigned int size) {
@@ -430,9 +433,13 @@ class AllocatorCache {
 		// 1 when the block was taken; 0 when the locked path must decide
 		inline int deallocate(void *ptr,int number_hint) {
 			const unsigned char *p = (const unsigned char*)ptr;
-			const Range &range = ranges[((uintptr_t)p >> GRANULE_SHIFT) & (NUM_RANGES - 1)];
-			if(range.epoch != __atomic_load_n(&epoch,__ATOMIC_ACQUIRE) || p < range.start || p >= range.end) return 0;
-			int number = range.number;
+			const Range *range = ranges[((uintptr_t)p >> GRANULE_SHIFT) & (NUM_RANGES - 1)];
+			if(p < range->start || p >= range->end) {
+				range++;
+				if(p < range->start || p >= range->end) return 0;
+			}
+			if(range->epoch != __atomic_load_n(&epoch,__ATOMIC_ACQUIRE)) return 0;
+			int number = range->number;
 			if(number_hint >= 0 && number != number_hint) return 0;
 			int count = counts[number];
 			if(count == MAX_BLOCKS) return 0;
@@ -446,7 +453,8 @@ class AllocatorCache {
 		
 		friend class Allocator;
 		
-		// the chunk last met in each 1 KB granule (modulo the table), valid in one epoch
+		// the two chunks last met in each 1 KB granule (modulo the table), each
+		// valid in one epoch: a granule touches at most two chunks
 		struct Range {
 			const unsigned char *start;
 			const unsigned char *end;
@@ -473,7 +481,7 @@ class AllocatorCache {
 		unsigned int num_frame_seen;		// part of num_frame_allocations already reported
 		int counts[NUM_CLASSES];
 		void *blocks[NUM_CLASSES][MAX_BLOCKS];
-		Range ranges[NUM_RANGES];
+		Range ranges[NUM_RANGES][2];
 };
 
 /******************************************************************************\
