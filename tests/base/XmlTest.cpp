@@ -693,6 +693,34 @@ TEST(XmlText, NamesAndTextsOfAnyTreeReadBack) {
 	EXPECT_STREQ(empty.getFormattedSubTree("a").get(), "");
 }
 
+/* The writer passes plain text on a word at a time: a byte to encode, or one
+ * that ends a bare word, is found wherever it stands in a longer name, value
+ * or text.
+ */
+TEST(XmlText, EveryByteToEncodeInLongTextsReadsBack) {
+	const char specials[] = { '"', '&', '\'', '<', '>', '/', '=', ' ', '\t', '\n', '\r', '\x01', '\x7f', (char)0xc3, (char)0xa9, '!' };
+	for(char special : specials) {
+		for(int length : { 8, 9, 15, 16, 17, 23 }) {
+			for(int pos = 0; pos < length; pos++) {
+				std::string text(length, 'x');
+				for(int i = 0; i < length; i++) text[i] = (char)('a' + i % 26);
+				text[pos] = special;
+				SCOPED_TRACE(testing::Message() << "byte " << (int)(unsigned char)special << " at " << pos << " of " << length);
+				Xml xml("root");
+				Xml *child = xml.addChild(text.c_str());
+				child->setArg(text.c_str(), text.c_str());
+				child->setData(("." + text).c_str());
+				Xml compact;
+				compact.parse(xml.getSubTree().get());
+				EXPECT_EQ(full(&compact), full(&xml)) << xml.getSubTree().get();
+				Xml formatted;
+				formatted.parse(xml.getFormattedSubTree().get());
+				EXPECT_EQ(full(&formatted), full(&xml)) << xml.getFormattedSubTree().get();
+			}
+		}
+	}
+}
+
 TEST(XmlText, MalformedFilesNameTheFile) {
 	TempDir dir;
 	struct Case { const char *text; const char *message; };
