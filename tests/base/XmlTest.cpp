@@ -924,6 +924,29 @@ TEST(XmlBinary, RoundTripKeepsTheTreeAndClearsMarks) {
 	EXPECT_EQ(log.count(" in \"" + path + "\" file\n"), 1);
 }
 
+/* An element with nothing in it is an empty text, which the text form can't
+ * hold: the binary reader drops it, and with it an element left empty by that.
+ */
+TEST(XmlBinary, EmptyTextElementsAreDropped) {
+	Xml xml("root");
+	xml.addChild("");
+	Xml *outer = xml.addChild("");
+	outer->addChild("")->addChild("");
+	xml.addChild("kept")->addChild("");
+	Xml *text = xml.addChild("");
+	text->setData("t");
+	TempDir dir;
+	std::string path = dir.file("empty.bin");
+	ASSERT_EQ(xml.save(path.c_str(), 1), 1);
+	Xml loaded;
+	ASSERT_EQ(loaded.load(path.c_str()), 1);
+	ASSERT_EQ(loaded.getNumChilds(), 2);
+	EXPECT_STREQ(loaded.getChild(0)->getName().get(), "kept");
+	EXPECT_EQ(loaded.getChild(0)->getNumChilds(), 0);
+	EXPECT_STREQ(loaded.getChild(1)->getData().get(), "t");
+	EXPECT_EQ(reloaded(loaded, 0), full(&loaded));
+}
+
 TEST(XmlBinary, DamagedFilesAreLoggedErrors) {
 	TempDir dir;
 	std::string path = dir.file("bad.bin");
