@@ -1294,10 +1294,16 @@ TEST(MemoryFatal,EndsTheProcessWithAClosedLog) {
 			Memory::deallocate(buffer + 32);
 		}, "SystemAllocator::deallocate(): memory corruption detected\n" },
 		{ "fixed block released with the size of another class", [] {
+			// a block right after another one, so that the header read stays in the chunk
 			Memory::init();
-			void *ptr = Memory::allocate(16);
+			unsigned char *blocks[300];
+			for(int i = 0; i < 300; i++) blocks[i] = (unsigned char*)Memory::allocate(16);
 			Memory::deallocate(Memory::allocate(16));
-			Memory::deallocate(ptr,100);
+			for(int i = 0; i < 300; i++) {
+				for(int j = 0; j < 300; j++) {
+					if(blocks[j] == blocks[i] + 16) Memory::deallocate(blocks[j],100);
+				}
+			}
 		}, "SystemAllocator::deallocate(): memory corruption detected\n" },
 		{ "4 GB request with pools", [] {
 			Memory::init();
