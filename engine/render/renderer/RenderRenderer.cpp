@@ -303,25 +303,15 @@ void RenderRenderer::get_materials(const char *list,Vector<Material*> &materials
 /* Slots in frame order; the stages that fill them derive or replace these
  * empty bodies, so the pipeline already calls them in their places.
  */
-void RenderRenderer::render_deferred(Vector<ObjectSurface*> &,int) { }
 void RenderRenderer::render_shadow_opacity_surfaces(Light *,Vector<ObjectSurface*> &,int) { }
 void RenderRenderer::render_shadow_translucent_surfaces(Light *,Vector<ObjectSurface*> &,int) { }
 void RenderRenderer::render_shadow_omni(Light *,const Vector<ObjectSurface*> &) { }
 void RenderRenderer::render_shadow_proj(Light *,const Vector<ObjectSurface*> &) { }
 void RenderRenderer::render_shadow_world(Light *,Vector<ObjectSurface*> *) { }
 void RenderRenderer::render_shadow(Light *,Vector<ObjectSurface*> &) { }
-int RenderRenderer::set_light_spot_parameters(Light **,int) { return 0; }
-int RenderRenderer::set_light_omni_parameters(Light *) { return 0; }
-int RenderRenderer::set_light_proj_parameters(Light *) { return 0; }
-int RenderRenderer::set_light_world_parameters(Light *) { return 1; }
 int RenderRenderer::get_light_omni_shadow_surfaces(Light *,const Vector<Node*> &) { return 0; }
 int RenderRenderer::get_light_proj_shadow_surfaces(Light *,const Vector<Node*> &) { return 0; }
 int RenderRenderer::get_light_world_shadow_surfaces(Light *,const Vector<Node*> &) { return 0; }
-void RenderRenderer::render_deferred_light_spot(Light **,int,Material *,Texture *,TextureRender *) { }
-void RenderRenderer::render_deferred_light_omni(Light *,Material *,Texture *,TextureRender *,const Vector<Node*> &,int) { }
-void RenderRenderer::render_deferred_light_proj(Light *,Material *,Texture *,TextureRender *,const Vector<Node*> &,int) { }
-void RenderRenderer::render_deferred_light_world(Light *,Material *,Texture *,TextureRender *,const Vector<Node*> &,int) { }
-void RenderRenderer::render_deferred_lights(RenderScene *,Texture *,TextureRender *,const Vector<Node*> &,int) { }
 void RenderRenderer::render_forward_light_surfaces(Vector<ObjectSurface*> &,int) { }
 void RenderRenderer::render_forward_light_receive_surfaces(Light *,Vector<ObjectSurface*> &,int) { }
 void RenderRenderer::render_forward_light_no_receive_surfaces(Light *,Vector<ObjectSurface*> &,int) { }
@@ -349,7 +339,6 @@ void RenderRenderer::render_impostors(RenderScene *) { }
 void RenderRenderer::render_reflection_2d(Vector<ObjectSurface*> &) { }
 void RenderRenderer::render_reflection_cube(Vector<ObjectSurface*> &) { }
 void RenderRenderer::render_reflections(RenderScene *) { }
-void RenderRenderer::render_deferred_light(RenderScene *,Texture *,TextureRender *,Texture *&light_texture,int) { light_texture = NULL; }
 void RenderRenderer::render_material(Material *,Mesh *) { }
 void RenderRenderer::render_node(Node *,Texture *,TextureRender *,int) { }
 

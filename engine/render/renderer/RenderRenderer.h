@@ -14,6 +14,7 @@
  *   RenderRendererShader.cpp   the "s_" uniforms
  *   RenderRendererState.cpp    shader, material and surface binding, the
  *                              derived states and the mask tests
+ *   RenderRendererLights.cpp   light setup, deferred lighting
  *   RenderRendererPasses.cpp   ambient, auxiliary, refraction, wireframe and
  *                              query passes, buffer fills, predicates
  */
@@ -309,6 +310,12 @@ class RenderRenderer {
 	protected:
 		// one queued surface as lines, once the overlay found it drawable
 		virtual void render_visualizer_surface(Object *object,int surface);
+		
+		// the light's rectangle in the debug overlay when scissors show
+		void draw_scissor() const;
+		// the texture, receive-option and screen-draw tail of the omni,
+		// projected and world deferred passes
+		void render_deferred_light_shaded(Light *light,Material *material,Texture *color,TextureRender *target,int pass,int keep,int use_scissor);
 		
 		// the common list loop of the simple passes; states is a member
 		// that sets the per-material states of a chain head, or null
