@@ -273,4 +273,102 @@ TEST_F(LightsTest, SamplePassBalancesThePools) {
 	expectNeutral();
 }
 
+struct LodCase {
+	float distance;		// from the camera to the bounds' surface, in radii
+	int size;
+	int expected;
+};
+
+TEST_F(LightsTest, ShadowLodSizeHalvesWithDistance) {
+	const LodCase cases[] = {
+		{ 1.0f, 1024, 1024 }, { 2.0f, 1024, 1024 }, { 3.0f, 1024, 512 }, { 5.0f, 1024, 256 },
+		{ 100.0f, 16, 16 }, { 100.0f, 8, 8 }, { 100.0f, 32, 16 }, { -0.5f, 512, 512 },
+	};
+	for(const LodCase &c : cases) {
+		SCOPED_TRACE(c.distance);
+		SCOPED_TRACE(c.size);
+		BoundSphere bounds(vec3(0.0f, 0.0f, -(c.distance + 1.0f) * 2.0f), 2.0f);
+		EXPECT_EQ(renderer->get_shadow_lod_size(bounds, c.size), c.expected);
+	}
+}
+
+TEST_F(LightsTest, OmniMapWithoutLayersIsAnAtlasOfSeenFaces) {
+	render->texture_array = 0;
+	// far to the left: the faces looking away (-X) and behind the camera
+	// (+Z) are never seen
+	LightOmni *light = omni(vec3(-30.0f, 0.0f, -20.0f), 20.0f);
+	ASSERT_NE(renderer->set_light_omni_parameters(light), 0);
+	Vector<ObjectSurface*> casters;
+	render->clearCounters();
+	trace().clear();
+	renderer->render_shadow(light, casters);
+	Texture *depth = light->getDepthTexture();
+	ASSERT_NE(depth, nullptr);
+	EXPECT_EQ(depth->getWidth(), 1024);
+	EXPECT_EQ(depth->getHeight(), 1024);
+	std::vector<std::string> viewports = only({ "viewport" });
+	EXPECT_EQ(viewports.size(), 4u);
+	EXPECT_EQ(count("viewport 341 0 341 512"), 1);
+	EXPECT_EQ(count("viewport 341 512 341 512"), 0);
+	EXPECT_EQ(count("viewport 0 0 341 512"), 0);
+	EXPECT_EQ(count("clear buffer 16 null 1.000000"), 1);
+	EXPECT_EQ(render->getNumShadows(), 1);
+	EXPECT_EQ(renderer->getNumSavedStates(), 0);
+	// the border widens the quarter view to about 91.8 degrees
+	float fov = 2.0f * atanf(512.0f / (512.0f - 16.0f)) * 57.29578f;
+	EXPECT_NEAR(fov, 91.8f, 0.05f);
+	render->releaseTexture(depth);
+	light->setDepthTexture(nullptr);
+}
+
+TEST_F(LightsTest, OmniMapWithLayersClearsSeenFacesOnly) {
+	render->texture_array = 1;
+	LightOmni *light = omni(vec3(-30.0f, 0.0f, -20.0f), 20.0f);
+	light->setShadowMask(0x3e);
+	ASSERT_NE(renderer->set_light_omni_parameters(light), 0);
+	Vector<ObjectSurface*> casters;
+	trace().clear();
+	renderer->render_shadow(light, casters);
+	EXPECT_EQ(only({ "layer" }).size(), 4u);
+	EXPECT_EQ(count("layer 1"), 0);
+	EXPECT_EQ(count("layer 4"), 0);
+	// face 0 is masked off but still cleared
+	EXPECT_EQ(count("layer 0"), 1);
+	EXPECT_EQ(count("clear buffer 16 null 1.000000"), 4);
+	EXPECT_TRUE(only({ "viewport" }).empty());
+	render->releaseTexture(light->getDepthTexture());
+	light->setDepthTexture(nullptr);
+}
+
+TEST_F(LightsTest, WorldLightOfOneSplitDrawsTheFirstCellOnly) {
+	render->replication = 0;
+	LightWorld *light = new LightWorld(vec4(1.0f));
+	lights.emplace_back(light);
+	light->setShadowNumSplits(1);
+	light->updateMatrices(0.1f, 1000.0f, perspective(60.0f, 1.0f, 0.1f, 1000.0f), mat4_identity, 100.0f, 1024);
+	renderer->set_light_world_parameters(light);
+	Vector<ObjectSurface*> splits[4];
+	trace().clear();
+	renderer->render_shadow_world(light, splits);
+	Texture *depth = light->getDepthTexture();
+	ASSERT_NE(depth, nullptr);
+	EXPECT_EQ(depth->getWidth(), 1024);
+	EXPECT_EQ(only({ "viewport" }), std::vector<std::string>({ "viewport 0 0 512 512" }));
+	EXPECT_EQ(count("clear buffer 16 null 1.000000"), 1);
+	render->releaseTexture(depth);
+	light->setDepthTexture(nullptr);
+	// with replication all splits go to the layers at once
+	render->replication = 1;
+	light->setShadowNumSplits(3);
+	light->updateMatrices(0.1f, 1000.0f, perspective(60.0f, 1.0f, 0.1f, 1000.0f), mat4_identity, 100.0f, 1024);
+	renderer->set_light_world_parameters(light);
+	trace().clear();
+	renderer->render_shadow_world(light, splits);
+	EXPECT_EQ(count("layer -1"), 1);
+	EXPECT_TRUE(only({ "viewport" }).empty());
+	for(int k = 0; k < 3; k++) EXPECT_TRUE(std::isfinite(renderer->light_modelviewprojections[k].m00));
+	render->releaseTexture(light->getDepthTexture());
+	light->setDepthTexture(nullptr);
+}
+
 } // namespace
