@@ -305,16 +305,6 @@ void RenderRenderer::get_materials(const char *list,Vector<Material*> &materials
 /* Slots in frame order; the stages that fill them derive or replace these
  * empty bodies, so the pipeline already calls them in their places.
  */
-void RenderRenderer::render_forward_light_surfaces(Vector<ObjectSurface*> &,int) { }
-void RenderRenderer::render_forward_light_receive_surfaces(Light *,Vector<ObjectSurface*> &,int) { }
-void RenderRenderer::render_forward_light_no_receive_surfaces(Light *,Vector<ObjectSurface*> &,int) { }
-void RenderRenderer::render_forward_light_shadow(Light *,const Vector<ObjectSurface*> &,Vector<ObjectSurface*> &,int,int) { }
-void RenderRenderer::render_forward_light_prob(const Vector<ObjectSurface*> &,const Vector<Node*> &,int) { }
-void RenderRenderer::render_forward_light_spot(Light **,int,const Vector<ObjectSurface*> &,int) { }
-void RenderRenderer::render_forward_light_omni(Light *,const Vector<ObjectSurface*> &,const Vector<Node*> &,int,int) { }
-void RenderRenderer::render_forward_light_proj(Light *,const Vector<ObjectSurface*> &,const Vector<Node*> &,int,int) { }
-void RenderRenderer::render_forward_light_world(Light *,const Vector<ObjectSurface*> &,const Vector<Node*> &,int,int) { }
-void RenderRenderer::render_forward_lights(RenderScene *,const Vector<ObjectSurface*> &,const Vector<Node*> &,int) { }
 void RenderRenderer::render_transparent_lights(RenderScene *,const Vector<ObjectSurface*> &,const Vector<Node*> &) { }
 void RenderRenderer::render_transparent(RenderScene *,Texture *,TextureRender *,int) { }
 void RenderRenderer::render_decal_deferred(Vector<ObjectDecal*> &) { }

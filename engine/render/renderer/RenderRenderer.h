@@ -16,6 +16,7 @@
  *                              derived states and the mask tests
  *   RenderRendererLights.cpp   light setup, deferred lighting
  *   RenderRendererShadows.cpp  caster selection, shadow maps
+ *   RenderRendererForward.cpp  forward lighting and light probes
  *   RenderRendererPasses.cpp   ambient, auxiliary, refraction, wireframe and
  *                              query passes, buffer fills, predicates
  */
@@ -338,6 +339,17 @@ class RenderRenderer {
 		void draw_shadow_list(Light *light,Vector<ObjectSurface*> &list,int pass,int invert,int depth);
 		void gather_omni_face(const Vector<ObjectSurface*> &surfaces,int face,int translucent,const vec3 &offset);
 		void render_translucent_list(Light *light,Vector<ObjectSurface*> &surfaces,int pass);
+		
+		// forward lighting
+		void set_forward_light_state(int opacity,int use_scissor);
+		void reset_forward_scissor();
+		void render_forward_list(Light *light,Vector<ObjectSurface*> &surfaces,int pass,int textures,Texture *image,Texture *color,Texture *depth,Texture *lit_color);
+		void render_forward_sides(Light *light,Vector<ObjectSurface*> &surfaces,int pass,int textures,Texture *image,Texture *color,Texture *depth,Texture *lit_color);
+		void blend_probes(const Vector<Light*> &probes,const vec3 &point,vec3 *accumulator);
+		void draw_forward_scissor(int opacity) const;
+		void split_forward_receivers(const Vector<ObjectSurface*> &surfaces,int world);
+		void draw_forward_receivers(Light *light,int opacity,int pass,int use_scissor);
+		void render_forward_light_local(Light *light,const Vector<ObjectSurface*> &surfaces,const Vector<Node*> &exclude,int opacity,int shadows,int pass);
 		
 		// the common list loop of the simple passes; states is a member
 		// that sets the per-material states of a chain head, or null
