@@ -17,6 +17,8 @@
 #include "render/RecordingRender.h"
 #include "world/Editor.h"
 #include "world/LightOmni.h"
+#include "world/LightProb.h"
+#include "world/LightSpot.h"
 #include "world/LightWorld.h"
 #include "world/World.h"
 #include "world/WorldSpatial.h"
@@ -28,7 +30,7 @@ namespace {
 // one box surface per object, placed by its transform
 class CasterObject : public Object {
 	public:
-		CasterObject(const std::string &n, float half, Material *m) : Object(OBJECT_MESH), name(n), material(m) {
+		CasterObject(const std::string &n, float half, Material *m) : Object(OBJECT_DUMMY), name(n), material(m) {
 			box.set(vec3(-half), vec3(half));
 			sphere.set(box);
 			update_surfaces();
@@ -42,6 +44,17 @@ class CasterObject : public Object {
 		const BoundSphere &getBoundSphere() const override { return sphere; }
 		int hasShadow() const override { return 1; }
 		int isEmptyRender(const Light *, ObjectSurface *) override { return empty; }
+		int render(int pass, ObjectSurface *) override { return draw(pass); }
+		int render(int pass, const Light *, ObjectSurface *) override { return draw(pass); }
+		int render(int pass, const BoundSphere &, ObjectSurface *) override { return draw(pass); }
+		int renderShadow(int pass, ObjectSurface *) override { note("shadow " + name + " pass " + std::to_string(pass)); return 1; }
+		int renderShadow(int pass, const Light *, ObjectSurface *) override { note("shadow " + name + " pass " + std::to_string(pass)); return 1; }
+		int draw(int pass) {
+			Material *m = material;
+			std::string depth = m->getLightDepthTexture() ? " depth" : "";
+			note("draw " + name + " pass " + std::to_string(pass) + depth);
+			return 1;
+		}
 		
 		std::string name;
 		Material *material;
@@ -89,8 +102,8 @@ class CastersTest : public RecordingFixture {
 			RecordingFixture::TearDown();
 		}
 		
-		CasterObject *object(const char *name, const vec3 &position, float half = 0.5f) {
-			CasterObject *o = new CasterObject(name, half, material("caster"));
+		CasterObject *object(const char *name, const vec3 &position, float half = 0.5f, const char *m = "caster") {
+			CasterObject *o = new CasterObject(name, half, material(m));
 			o->setWorldTransform(translate(position));
 			nodes.emplace_back(o);
 			return o;
@@ -168,6 +181,141 @@ TEST_F(CastersTest, WorldSplitsKeepDeepCastersInTheFinestSplit) {
 	render->replication = 1;
 	renderer->get_light_world_shadow_surfaces(light, exclude);
 	EXPECT_EQ(casters(0), std::vector<std::string>({ "deep", "far" }));
+}
+
+const char *lit_materials =
+	"<material name=\"lit\"><options cast_shadow=\"1\" receive_shadow=\"1\"/>"
+	"<shader pass=\"light_prob\" vertex=\"a.vert\" fragment=\"a.frag\"/>"
+	"<shader pass=\"light_spot\" vertex=\"a.vert\" fragment=\"a.frag\"/>"
+	"<shader pass=\"light_omni\" vertex=\"a.vert\" fragment=\"a.frag\"/>"
+	"<shader pass=\"shadow_omni\" vertex=\"a.vert\" fragment=\"a.frag\"/></material>\n"
+	"<material name=\"lit2\" parent=\"lit\"><options two_sided=\"1\"/></material>\n";
+
+class ForwardTest : public CastersTest {
+	protected:
+		void SetUp() override {
+			CastersTest::SetUp();
+			loadMaterials(lit_materials);
+		}
+		CasterObject *lit(const char *name, const vec3 &position, const char *m = "lit") {
+			CasterObject *o = object(name, position, 0.5f, m);
+			o->setReceiveShadow(1, 0);
+			surfaces.append(o->getObjectSurface(0));
+			return o;
+		}
+		void expectNeutral() {
+			RenderState *s = render->getState();
+			EXPECT_EQ(s->getBlendSrcFunc(), RENDER_BLEND_NONE);
+			EXPECT_EQ(s->getPolygonCull(), RENDER_POLYGON_CULL_BACK);
+			EXPECT_EQ(renderer->getNumSavedStates(), 0);
+			std::vector<std::string> scissors = only({ "scissor" });
+			if(scissors.size()) EXPECT_EQ(scissors.back(), "scissor 0 0 1 1");
+		}
+		Vector<ObjectSurface*> surfaces;
+		Vector<Node*> exclude;
+};
+
+TEST_F(ForwardTest, SpotBatchLightsEachSurfaceOnceAndTwoSidedTwice) {
+	lit("a", vec3(0.0f, 0.0f, -10.0f));
+	lit("b", vec3(1.0f, 0.0f, -10.0f), "lit2");
+	lit("away", vec3(0.0f, 50.0f, -10.0f));
+	LightSpot *s1 = keep(new LightSpot(vec4(1.0f), 3.0f));
+	LightSpot *s2 = keep(new LightSpot(vec4(1.0f), 3.0f));
+	s1->setWorldTransform(translate(vec3(0.0f, 0.0f, -10.0f)));
+	s2->setWorldTransform(translate(vec3(1.0f, 0.0f, -10.0f)));
+	Light *batch[] = { s1, s2 };
+	settle();
+	render->clearCounters();
+	trace().clear();
+	renderer->render_forward_light_spot(batch, 2, surfaces, 1);
+	EXPECT_EQ(count("draw a pass 6"), 1);
+	EXPECT_EQ(count("draw b pass 6"), 2);
+	EXPECT_EQ(count("draw away pass 6"), 0);
+	EXPECT_EQ(count("depth 3"), 1);
+	EXPECT_EQ(render->getNumLights(), 2);
+	expectNeutral();
+	// the transparent pass tests less-or-equal and counts nothing
+	render->clearCounters();
+	trace().clear();
+	renderer->render_forward_light_spot(batch, 2, surfaces, 0);
+	EXPECT_EQ(count("depth 4"), 1);
+	EXPECT_EQ(render->getNumLights(), 0);
+	expectNeutral();
+}
+
+TEST_F(ForwardTest, OmniBeyondShadowReachDrawsNoReceiveOnly) {
+	lit("a", vec3(0.0f, 0.0f, -20.0f));
+	LightOmni *light = keep(new LightOmni(vec4(1.0f), vec3(5.0f), ""));
+	light->setWorldTransform(translate(vec3(0.0f, 0.0f, -20.0f)));
+	light->setShadow(1);
+	light->setShadowDistance(5.0f);
+	light->setFadeDistance(5.0f);
+	light->setRenderDistance(20.0f);
+	settle();
+	render->clearCounters();
+	trace().clear();
+	renderer->render_forward_light_omni(light, surfaces, exclude, 1, 1);
+	EXPECT_EQ(count("draw a pass 7 depth"), 1);
+	EXPECT_EQ(render->getNumShadows(), 0);
+	EXPECT_EQ(light->getDepthTexture(), nullptr);
+	// within reach the map is drawn and released after the light
+	light->setRenderDistance(0.0f);
+	int taken = render->getNumTaken();
+	trace().clear();
+	renderer->render_forward_light_omni(light, surfaces, exclude, 1, 1);
+	EXPECT_EQ(render->getNumShadows(), 1);
+	EXPECT_GT(count("shadow a pass 10"), 0);
+	EXPECT_EQ(light->getDepthTexture(), nullptr);
+	EXPECT_EQ(render->getNumTaken(), taken);
+	expectNeutral();
+}
+
+TEST_F(ForwardTest, KeptMapsAreDrawnWithNothingLit) {
+	object("caster", vec3(0.0f, 0.0f, -20.0f));
+	LightOmni *light = keep(new LightOmni(vec4(1.0f), vec3(5.0f), ""));
+	light->setWorldTransform(translate(vec3(0.0f, 0.0f, -22.0f)));
+	light->setShadow(1);
+	light->setRenderDistance(0.0f);
+	settle();
+	open->setStereo(1);
+	render->clearCounters();
+	renderer->render_forward_light_omni(light, surfaces, exclude, 1, 1);
+	EXPECT_EQ(render->getNumShadows(), 1);
+	ASSERT_NE(light->getDepthTexture(), nullptr);
+	render->releaseTexture(light->getDepthTexture());
+	light->setDepthTexture(nullptr);
+	// without keep and nothing lit, nothing is drawn
+	open->setStereo(0);
+	render->clearCounters();
+	renderer->render_forward_light_omni(light, surfaces, exclude, 1, 1);
+	EXPECT_EQ(render->getNumShadows(), 0);
+}
+
+TEST_F(ForwardTest, ProbesAverageAndSmallerGroupsCover) {
+	lit("a", vec3(0.0f, 0.0f, -20.0f));
+	auto probe = [&](float radius, float value) {
+		LightProb *p = keep(new LightProb(vec4(1.0f), vec3(radius)));
+		p->setWorldTransform(translate(vec3(0.0f, 0.0f, -20.0f)));
+		vec3 c[9];
+		for(int k = 0; k < 9; k++) c[k] = vec3(0.0f);
+		c[0] = vec3(value);
+		p->setCoefficients(c);
+		return p;
+	};
+	probe(50.0f, 1.0f);
+	probe(50.0f, 3.0f);
+	settle();
+	trace().clear();
+	renderer->render_forward_light_prob(surfaces, exclude, 1);
+	EXPECT_EQ(count("draw a pass 5"), 1);
+	EXPECT_NEAR(renderer->light_coefficients[0].x, 2.0f * 0.282095f, 1e-4f);
+	// a smaller probe at full weight covers the larger ones
+	probe(10.0f, 10.0f);
+	settle();
+	renderer->render_forward_light_prob(surfaces, exclude, 1);
+	EXPECT_NEAR(renderer->light_coefficients[0].x, 10.0f * 0.282095f, 1e-4f);
+	EXPECT_NEAR(renderer->light_coefficients[1].x, 0.0f, 1e-6f);
+	expectNeutral();
 }
 
 } // namespace
