@@ -18,6 +18,7 @@
 #include "world/Editor.h"
 #include "world/LightOmni.h"
 #include "world/LightProb.h"
+#include "world/LightProj.h"
 #include "world/LightSpot.h"
 #include "world/LightWorld.h"
 #include "world/World.h"
@@ -189,7 +190,10 @@ const char *lit_materials =
 	"<shader pass=\"light_spot\" vertex=\"a.vert\" fragment=\"a.frag\"/>"
 	"<shader pass=\"light_omni\" vertex=\"a.vert\" fragment=\"a.frag\"/>"
 	"<shader pass=\"shadow_omni\" vertex=\"a.vert\" fragment=\"a.frag\"/></material>\n"
-	"<material name=\"lit2\" parent=\"lit\"><options two_sided=\"1\"/></material>\n";
+	"<material name=\"lit2\" parent=\"lit\"><options two_sided=\"1\"/></material>\n"
+	"<material name=\"glass\"><options cast_shadow=\"1\" cast_translucent=\"1\" two_sided=\"1\"/>"
+	"<shader pass=\"shadow_proj\" vertex=\"a.vert\" fragment=\"a.frag\"/>"
+	"<shader pass=\"translucent_proj\" vertex=\"a.vert\" fragment=\"a.frag\"/></material>\n";
 
 class ForwardTest : public CastersTest {
 	protected:
@@ -316,6 +320,63 @@ TEST_F(ForwardTest, ProbesAverageAndSmallerGroupsCover) {
 	EXPECT_NEAR(renderer->light_coefficients[0].x, 10.0f * 0.282095f, 1e-4f);
 	EXPECT_NEAR(renderer->light_coefficients[1].x, 0.0f, 1e-6f);
 	expectNeutral();
+}
+
+// a projected light looking down -Z from the origin
+LightProj *projLight(ForwardTest *) {
+	LightProj *light = new LightProj(vec4(1.0f), 30.0f, 60.0f, "");
+	light->setTranslucent(1);
+	light->setShadow(1);
+	return light;
+}
+
+TEST_F(ForwardTest, TranslucentCastersGoToTheColourMapOnly) {
+	render->translucent = 1;
+	LightProj *light = keep(projLight(this));
+	light->setWorldTransform(translate(vec3(0.0f, 0.0f, -5.0f)));
+	CasterObject *glass = lit("glass", vec3(0.0f, 0.0f, -15.0f), "glass");
+	settle();
+	ASSERT_NE(renderer->set_light_proj_parameters(light), 0);
+	Vector<ObjectSurface*> casters;
+	casters.append(glass->getObjectSurface(0));
+	
+	struct FlipCase {
+		int flipped;
+		int inverts;	// winding flips around each drawn list
+		int size;		// a size of its own, so the pools make new textures
+	};
+	for(const FlipCase &c : { FlipCase{ 0, 4, -1 }, FlipCase{ 1, 0, 2 } }) {
+		SCOPED_TRACE(c.flipped);
+		settings().flipped = c.flipped;
+		light->setShadowSize(c.size);
+		light->setTranslucentSize(c.size);
+		int cull = render->getState()->getPolygonCull();
+		render->clearCounters();
+		trace().clear();
+		renderer->render_shadow(light, casters);
+		// the depth map is still made and cleared, with nothing drawn in it
+		ASSERT_NE(light->getDepthTexture(), nullptr);
+		EXPECT_EQ(count("clear buffer 16 null 1.000000"), 1);
+		EXPECT_EQ(count("shadow glass pass 11"), 0);
+		// the two-sided caster is drawn front and back into the colour map
+		ASSERT_NE(light->getColorTexture(), nullptr);
+		EXPECT_EQ(count("clear buffer 31 1.000000,1.000000,1.000000,1.000000 1.000000"), 1);
+		EXPECT_EQ(count("draw glass pass 14"), 2);
+		EXPECT_EQ(count("front 2"), c.inverts);
+		EXPECT_EQ(renderer->getNumSavedStates(), 0);
+		EXPECT_EQ(render->getState()->getPolygonCull(), cull);
+		
+		// without the back end's support the old colour map stays
+		Texture *color = light->getColorTexture();
+		render->translucent = 0;
+		renderer->render_shadow(light, casters);
+		EXPECT_EQ(light->getColorTexture(), color);
+		render->translucent = 1;
+		render->releaseTexture(light->getDepthTexture());
+		render->releaseTexture(light->getColorTexture());
+		light->setDepthTexture(nullptr);
+		light->setColorTexture(nullptr);
+	}
 }
 
 } // namespace
