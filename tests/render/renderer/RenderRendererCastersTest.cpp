@@ -213,7 +213,9 @@ class ForwardTest : public CastersTest {
 			EXPECT_EQ(s->getPolygonCull(), RENDER_POLYGON_CULL_BACK);
 			EXPECT_EQ(renderer->getNumSavedStates(), 0);
 			std::vector<std::string> scissors = only({ "scissor" });
-			if(scissors.size()) EXPECT_EQ(scissors.back(), "scissor 0 0 1 1");
+			if(scissors.size()) {
+				EXPECT_EQ(scissors.back(), "scissor 0 0 1 1");
+			}
 		}
 		Vector<ObjectSurface*> surfaces;
 		Vector<Node*> exclude;
