@@ -77,10 +77,19 @@ TEST_F(GLRenderLibraryTest,EveryShaderOfTheLibraryBuilds) {
 TEST_F(GLRenderLibraryTest,HoldsTheMaterialsOfThePostStage) {
 	MaterialManager *manager = engine.material_manager;
 	ASSERT_EQ(manager->load("core/materials/render.mat"),1);
-	for(const char *name : { "render_copy", "render_fade" }) {
+	for(const char *name : { "render_composite", "render_copy", "render_fade" }) {
 		SCOPED_TRACE(name);
 		Material *material = manager->findMaterial(name);
 		ASSERT_NE(material,nullptr);
 		EXPECT_NE(material->getShader(RENDER_PASS_POST),nullptr);
 	}
+	// the glow state picks its own program
+	Material *composite = manager->findMaterial("render_composite");
+	Shader *plain = composite->getShader(RENDER_PASS_POST);
+	int glow = composite->findState("glow");
+	ASSERT_GE(glow,0);
+	composite->setState(glow,1);
+	Shader *glowing = composite->getShader(RENDER_PASS_POST);
+	ASSERT_NE(glowing,nullptr);
+	EXPECT_NE(glowing,plain);
 }
