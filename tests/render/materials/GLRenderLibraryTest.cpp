@@ -77,7 +77,7 @@ TEST_F(GLRenderLibraryTest,EveryShaderOfTheLibraryBuilds) {
 TEST_F(GLRenderLibraryTest,HoldsTheMaterialsOfThePostStage) {
 	MaterialManager *manager = engine.material_manager;
 	ASSERT_EQ(manager->load("core/materials/render.mat"),1);
-	for(const char *name : { "render_composite", "render_copy", "render_fade" }) {
+	for(const char *name : { "render_composite", "render_copy", "render_fade", "render_glow_sample", "render_glow_hblur", "render_glow_vblur" }) {
 		SCOPED_TRACE(name);
 		Material *material = manager->findMaterial(name);
 		ASSERT_NE(material,nullptr);
