@@ -52,6 +52,7 @@
 #include "gui/Gui.h"
 #include "gui/Profiler.h"
 #include "gui/Splash.h"
+#include "gui/WidgetDialogMessage.h"
 
 // zero at load: no constructor runs for it
 EngineRegistry engine;
@@ -165,6 +166,7 @@ void Engine::construct() {
 	own_app = 0;
 	error_frame = 0;
 	first_frame = 0;
+	dialog_message = NULL;
 	grab_request = 0;
 	present_time = 0.0f;
 	update_time = 0.0;
@@ -301,6 +303,9 @@ int Engine::init(int argc,char **argv,const char *home_name,const char *fs_arg) 
 	engine.splash = new Splash(engine.gui);
 	Splash::setFrameFunctions(engine_splash_begin_frame,engine_splash_end_frame);
 	engine.profiler = new Profiler(engine.gui,"core/gui/font.ttf",13);
+	dialog_message = new WidgetDialogMessage(engine.gui,0);
+	dialog_message->getOkButton()->setCallback(GUI_CLICKED,new WidgetCallback<Engine>(this,&Engine::dialog_message_ok));
+	dialog_message->getCancelButton()->setCallback(GUI_CLICKED,new WidgetCallback<Engine>(this,&Engine::dialog_message_cancel));
 	
 	log_system();
 	
@@ -532,6 +537,8 @@ int Engine::shutdown() {
 	engine.profiler = NULL;
 	delete engine.console;
 	engine.console = NULL;
+	delete dialog_message;
+	dialog_message = NULL;
 	// the window's context is still current: the GUI's textures go with it
 	delete engine.gui;
 	engine.gui = NULL;

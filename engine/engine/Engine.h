@@ -30,6 +30,7 @@ class MaterialManager;
 class PropertyManager;
 class App;
 class Gui;
+class WidgetDialogMessage;
 class Splash;
 class Profiler;
 class ControlsApp;
@@ -144,6 +145,9 @@ class VELMORA_API Engine {
 		const char *getError() const;
 		void dialogMessage(const char *title);
 		void dialogError(const char *title);
+		// the message dialog's buttons: both take it off the screen
+		void dialog_message_ok();
+		void dialog_message_cancel();
 		
 		// the message list, oldest first
 		int getNumMessages() const;
@@ -224,6 +228,10 @@ class VELMORA_API Engine {
 		StringStack error_text;
 		
 		int first_frame;
+		
+		// the engine's message dialog on the screen GUI, null without one
+		WidgetDialogMessage *dialog_message;
+		void show_dialog(const char *title,const char *text);
 		
 		int grab_request;
 		String grab_name;

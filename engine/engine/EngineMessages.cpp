@@ -11,6 +11,8 @@
 
 #include "engine/App.h"
 #include "engine/Engine.h"
+#include "gui/Gui.h"
+#include "gui/WidgetDialogMessage.h"
 
 enum {
 	// the list keeps at most one more than this
@@ -137,12 +139,32 @@ void Engine::update_messages() {
 	}
 }
 
-/* Until the GUI's dialog exists the window's own dialog shows the text.
+/* Until the GUI's dialog exists, and after it is gone, the window's own
+ * dialog shows the text.
  */
+void Engine::show_dialog(const char *title,const char *text) {
+	if(dialog_message && engine.gui) {
+		dialog_message->setText(title);
+		dialog_message->setMessageText(text);
+		engine.gui->addChild(dialog_message,GUI_ALIGN_OVERLAP | GUI_ALIGN_CENTER);
+		dialog_message->setPermanentFocus();
+		return;
+	}
+	if(engine.app) engine.app->dialogMessage(title,text);
+}
+
 void Engine::dialogMessage(const char *title) {
-	if(engine.app) engine.app->dialogMessage(title,getMessage());
+	show_dialog(title,getMessage());
 }
 
 void Engine::dialogError(const char *title) {
-	if(engine.app) engine.app->dialogMessage(title,getError());
+	show_dialog(title,getError());
+}
+
+void Engine::dialog_message_ok() {
+	if(dialog_message && engine.gui) engine.gui->removeChild(dialog_message);
+}
+
+void Engine::dialog_message_cancel() {
+	if(dialog_message && engine.gui) engine.gui->removeChild(dialog_message);
 }

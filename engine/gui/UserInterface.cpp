@@ -20,6 +20,7 @@
 #include "gui/WidgetGroupBox.h"
 #include "gui/WidgetTabBox.h"
 #include "gui/WidgetScrollBox.h"
+#include "gui/WidgetDialog.h"
 #include "gui/WidgetLabel.h"
 #include "gui/WidgetSprite.h"
 #include "gui/WidgetCanvas.h"
@@ -259,6 +260,7 @@ const String &UserInterface::getCallbackVariableData(int num,int callback) const
 static void set_widget_text(Widget *w,const char *text) {
 	switch(w->getType()) {
 		case WIDGET_GROUPBOX: static_cast<WidgetGroupBox*>(w)->setText(text); break;
+		case WIDGET_WINDOW: case WIDGET_DIALOG: static_cast<WidgetWindow*>(w)->setText(text); break;
 		case WIDGET_LABEL: static_cast<WidgetLabel*>(w)->setText(text); break;
 		case WIDGET_ICON: static_cast<WidgetIcon*>(w)->setText(text); break;
 		case WIDGET_BUTTON: static_cast<WidgetButton*>(w)->setText(text); break;
@@ -385,7 +387,7 @@ static int is_widget_element(const char *name) {
 static int is_container(int type) {
 	switch(type) {
 		case WIDGET_VBOX: case WIDGET_HBOX: case WIDGET_VPANED: case WIDGET_HPANED: case WIDGET_GRIDBOX:
-		case WIDGET_GROUPBOX: case WIDGET_SCROLLBOX: return 1;
+		case WIDGET_GROUPBOX: case WIDGET_SCROLLBOX: case WIDGET_WINDOW: case WIDGET_DIALOG: return 1;
 	}
 	return 0;
 }
@@ -546,6 +548,7 @@ void UserInterface::parse_text_align(const Xml *xml,Widget *w) {
 	}
 	if(w->getType() == WIDGET_BUTTON) static_cast<WidgetButton*>(w)->setTextAlign(value);
 	else if(w->getType() == WIDGET_ICON) static_cast<WidgetIcon*>(w)->setTextAlign(value);
+	else if(w->getType() == WIDGET_WINDOW || w->getType() == WIDGET_DIALOG) static_cast<WidgetWindow*>(w)->setTextAlign(value);
 }
 
 void UserInterface::parse_face(const Xml *x,Widget *w) {
@@ -610,6 +613,7 @@ void UserInterface::parse_space(const Xml *xml,Widget *w) {
 		case WIDGET_GROUPBOX: set_space(static_cast<WidgetGroupBox*>(w),x,y); break;
 		case WIDGET_TABBOX: set_space(static_cast<WidgetTabBox*>(w),x,y); break;
 		case WIDGET_SCROLLBOX: set_space(static_cast<WidgetScrollBox*>(w),x,y); break;
+		case WIDGET_WINDOW: case WIDGET_DIALOG: set_space(static_cast<WidgetWindow*>(w),x,y); break;
 		case WIDGET_MENUBOX: set_space(static_cast<WidgetMenuBox*>(w),x,y); break;
 	}
 }
@@ -683,6 +687,8 @@ UserInterface::UIWidget *UserInterface::parse_element(const Xml *xml,UIWidget *p
 	else if(name == "groupbox") w = new WidgetGroupBox(gui,"",0,0);
 	else if(name == "tabbox") w = new WidgetTabBox(gui,0,0);
 	else if(name == "scrollbox") w = new WidgetScrollBox(gui,0,0);
+	else if(name == "window") w = new WidgetWindow(gui,0);
+	else if(name == "dialog") w = new WidgetDialog(gui,0);
 	else if(name == "label") w = new WidgetLabel(gui,"");
 	else if(name == "sprite") w = new WidgetSprite(gui,NULL);
 	else if(name == "canvas") w = new WidgetCanvas(gui);
@@ -704,7 +710,6 @@ UserInterface::UIWidget *UserInterface::parse_element(const Xml *xml,UIWidget *p
 	else if(name == "editline") w = new WidgetEditLine(gui,"");
 	else if(name == "edittext") w = new WidgetEditText(gui,"");
 	if(w == NULL) {
-		// windows and dialogs come with the dialog widgets
 		Log::error("UserInterface::parse(): can't create \"%s\" widget\n",name.get());
 		return NULL;
 	}
@@ -741,6 +746,19 @@ UserInterface::UIWidget *UserInterface::parse_element(const Xml *xml,UIWidget *p
 			if(xml->isArg("background")) static_cast<WidgetGroupBox*>(w)->setBackground(xml->getBoolArg("background"));
 			parse_text(xml,e,w);
 			break;
+		case WIDGET_WINDOW: case WIDGET_DIALOG: {
+			WidgetWindow *window = static_cast<WidgetWindow*>(w);
+			parse_space(xml,w);
+			if(xml->isArg("moveable")) window->setMoveable(xml->getBoolArg("moveable"));
+			if(xml->isArg("sizeable")) window->setSizeable(xml->getBoolArg("sizeable"));
+			if(xml->isArg("titleable")) window->setTitleable(xml->getBoolArg("titleable"));
+			if(xml->isArg("blendable")) window->setBlendable(xml->getBoolArg("blendable"));
+			if(xml->isArg("floatable")) window->setFloatable(xml->getBoolArg("floatable"));
+			if(xml->isArg("snap_distance")) window->setSnapDistance(xml->getIntArg("snap_distance"));
+			parse_text(xml,e,w);
+			parse_text_align(xml,w);
+			break;
+		}
 		case WIDGET_TABBOX:
 			parse_space(xml,w);
 			parse_tabbox(xml,e,w);

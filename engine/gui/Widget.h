@@ -222,6 +222,8 @@ class Widget {
 		friend class WidgetScrollBox;
 		friend class WidgetVPaned;
 		friend class WidgetHPaned;
+		friend class WidgetWindow;
+		friend class WidgetDialog;
 		
 		// rewrites a fade stamp so that an interrupted fade turns where it is
 		float fade_on(float stamp) const;

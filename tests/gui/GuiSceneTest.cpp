@@ -244,3 +244,28 @@ TEST(GuiSceneWindow, OpenGLTablesOfTheWidgetScenes) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GuiScene, WindowAndEngineMessageDialog) {
+	TempDir home;
+	std::vector<std::string> win = runScene("window", home.path);
+	ASSERT_EQ(win.size(), 2u);
+	EXPECT_TRUE(contains(win[0], "win WidgetWindow 100 100 ")) << win[0];
+	EXPECT_TRUE(contains(win[0], " win")) << win[0];
+	EXPECT_TRUE(contains(win[1], "content WidgetVBox ") && contains(win[1], " 200 100")) << win[1];
+	// the engine's dialog sits centred on the root with the logged line
+	std::vector<std::string> message = runScene("message", home.path);
+	ASSERT_GE(message.size(), 4u);
+	EXPECT_TRUE(contains(message[0], "- WidgetDialog ") && contains(message[0], " Notice")) << message[0];
+	int x = 0, y = 0, w = 0, h = 0;
+	ASSERT_EQ(sscanf(message[0].c_str(), "- WidgetDialog %d %d %d %d", &x, &y, &w, &h), 4);
+	EXPECT_NEAR(x, (640 - w) / 2, 1);
+	EXPECT_NEAR(y, (480 - h) / 2, 1);
+	std::string all;
+	for(auto &l : message) all += l + "\n";
+	EXPECT_TRUE(contains(all, "WidgetLabel") && contains(all, "The engine's message dialog")) << all;
+	EXPECT_TRUE(contains(all, "WidgetButton") && contains(all, " Ok\n") && contains(all, " Cancel\n")) << all;
+}
+
+} // namespace

@@ -350,3 +350,32 @@ TEST_F(GuiSceneWindowTest, LargeAndCutClipboards) {
 	std::string pass = scene.line_of("pass");
 	EXPECT_TRUE(contains(pass," hiddenok")) << pass;
 }
+
+TEST_F(GuiSceneWindowTest, DraggingTheWindow) {
+	Scene scene(home.path,with(gl,{ "-scene", "window", "-wait" }));
+	ASSERT_TRUE(scene.wait_for("ready")) << scene.output;
+	EXPECT_TRUE(contains(scene.line_of("win"),"win WidgetWindow 100 100 ")) << scene.line_of("win");
+	std::string id = window();
+	ASSERT_FALSE(id.empty());
+	move(id,150,150);
+	xdo({ "mousedown", "1", "sleep", "0.2" });
+	move(id,180,170);
+	move(id,210,190);
+	xdo({ "mouseup", "1", "sleep", "0.3" });
+	ASSERT_EQ(scene.finish(true),0);
+	EXPECT_TRUE(contains(scene.line_of("win"),"win WidgetWindow 160 140 ")) << scene.output;
+}
+
+TEST_F(GuiSceneWindowTest, ReturnClosesTheEngineMessage) {
+	Scene scene(home.path,with(gl,{ "-scene", "message", "-wait" }));
+	ASSERT_TRUE(scene.wait_for("ready")) << scene.output;
+	ASSERT_TRUE(contains(scene.output,"- WidgetDialog ")) << scene.output;
+	std::string id = window();
+	ASSERT_FALSE(id.empty());
+	move(id,10,10);
+	// the dialog reads the key state: hold the key for a while
+	xdo({ "keydown", "--window", id, "Return", "sleep", "0.3", "keyup", "--window", id, "Return", "sleep", "0.3" });
+	ASSERT_EQ(scene.finish(true),0);
+	std::string after = scene.output.substr(scene.output.find("ready\n"));
+	EXPECT_FALSE(contains(after,"WidgetDialog")) << after;
+}

@@ -11,6 +11,7 @@
 #include "gui/WidgetMenuBar.h"
 #include "gui/WidgetSprite.h"
 #include "gui/WidgetEditLine.h"
+#include "gui/WidgetDialog.h"
 #include "WidgetHarness.h"
 
 using namespace gui_test;
@@ -235,6 +236,35 @@ TEST(UiDump, ListsEntries) {
 		EXPECT_TRUE(contains(err, c.message)) << c.file << ": " << err;
 		EXPECT_EQ(status == 0, c.ok == 1) << c.file;
 	}
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ui, WindowsAndDialogs) {
+	UserInterface *u = load(
+		"<window name=\"win\" space=\"3\" moveable=\"0\" sizeable=\"1\" titleable=\"1\" blendable=\"1\" floatable=\"1\" snap_distance=\"12\">"
+		"<text align=\"center\" translate=\"0\">Title</text><label name=\"in\"><text>x</text></label></window>"
+		"<dialog name=\"dlg\"><text>Question</text><button name=\"b\"/></dialog>");
+	EXPECT_FALSE(contains(log, "can't create")) << log;
+	ASSERT_EQ(u->getNumWidgets(), 4) << log;
+	WidgetWindow *win = static_cast<WidgetWindow*>(named(u, "win"));
+	ASSERT_EQ(win->getType(), WIDGET_WINDOW);
+	EXPECT_STREQ(win->getText(), "Title");
+	EXPECT_EQ(win->getTextAlign(), GUI_ALIGN_CENTER);
+	EXPECT_EQ(win->getSpaceX(), 3);
+	EXPECT_EQ(win->isMoveable(), 0);
+	EXPECT_EQ(win->isSizeable() + win->isTitleable() + win->isBlendable() + win->isFloatable(), 4);
+	EXPECT_EQ(win->getSnapDistance(), 12);
+	EXPECT_TRUE(win->isChild(named(u, "in")));
+	WidgetDialog *dlg = static_cast<WidgetDialog*>(named(u, "dlg"));
+	ASSERT_EQ(dlg->getType(), WIDGET_DIALOG);
+	EXPECT_STREQ(dlg->getText(), "Question");
+	EXPECT_EQ(dlg->isMoveable(), 1);
+	// nested widgets go to the content, above the buttons
+	EXPECT_TRUE(dlg->isChild(named(u, "b")));
+	EXPECT_EQ(dlg->getNumChilds(), 2);
 }
 
 } // namespace

@@ -114,7 +114,8 @@ TEST_F(LauncherStateTest, DamagedStatesAreRefusedAndTheEngineRunsOn) {
 		ASSERT_TRUE(exited_with(status, 0)) << err();
 		std::string text = log();
 		EXPECT_NE(text.find(c.message), std::string::npos) << text;
-		EXPECT_NE(err().find(c.dialog), std::string::npos) << err();
+		// the engine's dialog shows on the screen GUI, not the window's own
+		EXPECT_EQ(err().find(c.dialog), std::string::npos) << err();
 		EXPECT_TRUE(exists(after)) << "the world is still loaded\n" << text;
 		EXPECT_FALSE(exists(save + "escape.save")) << "nothing is written outside save/";
 	}

@@ -108,7 +108,8 @@ TEST_F(LauncherWorldTest, WorldFileWithoutVersionIsRefused) {
 	ASSERT_TRUE(exited_with(status, 0)) << err();
 	std::string text = log();
 	EXPECT_NE(text.find("World::loadWorld(): bad world file \"basic.world\""), std::string::npos) << text;
-	EXPECT_NE(err().find("Can't load world"), std::string::npos) << err();
+	// the engine's dialog shows on the screen GUI, not the window's own
+	EXPECT_EQ(err().find("Can't load world"), std::string::npos) << err();
 	EXPECT_EQ(text.find("basic world init"), std::string::npos) << text;
 }
 
@@ -134,7 +135,8 @@ TEST_F(LauncherWorldTest, MissingEditorScriptShowsTheDialog) {
 	int status = run("editor_load && quit");
 	ASSERT_TRUE(exited_with(status, 0)) << err();
 	EXPECT_NE(log().find("Editor::editor_load(): can't load \"core/editor/editor.cpp\" editor script"), std::string::npos) << log();
-	EXPECT_NE(err().find("Can't load editor"), std::string::npos) << err();
+	// the engine's dialog shows on the screen GUI, not the window's own
+	EXPECT_EQ(err().find("Can't load editor"), std::string::npos) << err();
 }
 
 TEST_F(LauncherWorldTest, AnalyzeAndDisassembleNeedTheirScripts) {

@@ -12,7 +12,9 @@
 // named widget until SIGTERM, and the table again at the end.
 //
 // Scenes: "layout", "boxes", "split", "lists", "controls", "values",
-// "gizmo"; a check box's or a toggle button's state, a value widget's value
+// "gizmo", "window" (a moveable window "win" at 100, 100 around an empty
+// 200 x 100 box), "message" (a logged line in the engine's message dialog);
+// a check box's or a toggle button's state, a value widget's value
 // and a gizmo's position follow the text column. The scene is built on the
 // engine's screen GUI, which the engine updates, draws and feeds with input,
 // so both back ends lay out and measure alike.
@@ -54,6 +56,8 @@
 #include "gui/WidgetVSlider.h"
 #include "gui/WidgetSpinBox.h"
 #include "gui/WidgetManipulatorTranslator.h"
+#include "gui/WidgetWindow.h"
+#include "base/Log.h"
 #include "image/Image.h"
 #include "math/Transform.h"
 
@@ -95,6 +99,18 @@ WidgetVBox *sized(Gui *gui,const char *name,int w,int h,int background = 0) {
 	box->setHeight(h);
 	box->setBackground(background);
 	return box;
+}
+
+void build_window(Gui *gui) {
+	WidgetWindow *win = add(new WidgetWindow(gui,"win"),"win");
+	win->addChild(sized(gui,"content",200,100),0);
+	win->setPosition(100,100);
+	gui->addChild(win,GUI_ALIGN_OVERLAP);
+}
+
+void build_message(Engine *engine) {
+	Log::message("The engine's message dialog\n");
+	engine->dialogMessage("Notice");
 }
 
 void build_layout(Gui *gui) {
@@ -279,6 +295,7 @@ void print_widget(const Widget *w) {
 	const char *name = w->getData();
 	const char *text = NULL;
 	if(w->getType() == WIDGET_GROUPBOX) text = static_cast<const WidgetGroupBox*>(w)->getText();
+	if(w->getType() == WIDGET_WINDOW || w->getType() == WIDGET_DIALOG) text = static_cast<const WidgetWindow*>(w)->getText();
 	if(w->getType() == WIDGET_TABBOX) text = static_cast<const WidgetTabBox*>(w)->getCurrentTabText();
 	if(w->getType() == WIDGET_COMBOBOX) text = static_cast<const WidgetComboBox*>(w)->getCurrentItemText();
 	if(w->getType() == WIDGET_LISTBOX) text = static_cast<const WidgetListBox*>(w)->getCurrentItemText();
@@ -346,8 +363,8 @@ int main(int argc,char **argv) {
 		else args.push_back(argv[i]);
 	}
 	if(scene == NULL || (strcmp(scene,"layout") && strcmp(scene,"boxes") && strcmp(scene,"split") && strcmp(scene,"lists") &&
-		strcmp(scene,"controls") && strcmp(scene,"values") && strcmp(scene,"gizmo"))) {
-		fprintf(stderr,"usage: gui_scene -scene layout|boxes|split|lists|controls|values|gizmo [-grab FILE] [-wait] [engine arguments...]\n");
+		strcmp(scene,"controls") && strcmp(scene,"values") && strcmp(scene,"gizmo") && strcmp(scene,"window") && strcmp(scene,"message"))) {
+		fprintf(stderr,"usage: gui_scene -scene layout|boxes|split|lists|controls|values|gizmo|window|message [-grab FILE] [-wait] [engine arguments...]\n");
 		return 1;
 	}
 	std::vector<char*> engine_argv;
@@ -379,6 +396,8 @@ int main(int argc,char **argv) {
 	else if(strcmp(scene,"controls") == 0) build_controls(gui);
 	else if(strcmp(scene,"values") == 0) build_values(gui);
 	else if(strcmp(scene,"gizmo") == 0) build_gizmo(gui);
+	else if(strcmp(scene,"window") == 0) build_window(gui);
+	else if(strcmp(scene,"message") == 0) build_message(engine);
 	else build_lists(gui);
 	
 	// one frame of the engine, which updates and draws its GUI with the
