@@ -49,6 +49,9 @@
 #include "sound/null/NULLSoundManager.h"
 #include "sound/openal/ALSoundManager.h"
 #include "render/opengl/GLRenderManager.h"
+#include "gui/Gui.h"
+#include "gui/Profiler.h"
+#include "gui/Splash.h"
 
 // zero at load: no constructor runs for it
 EngineRegistry engine;
@@ -82,6 +85,16 @@ static const char *engine_signal_name(int signum) {
 		case 15: return "termination";
 	}
 	return NULL;
+}
+
+/* The splash draws whole frames of its own inside the render root's frame.
+ */
+static void engine_splash_begin_frame() {
+	if(engine.render) engine.render->beginFrame();
+}
+
+static void engine_splash_end_frame() {
+	if(engine.render) engine.render->endFrame();
 }
 
 static void engine_set_signals(void (*handler)(int)) {
@@ -282,6 +295,13 @@ int Engine::init(int argc,char **argv,const char *home_name,const char *fs_arg) 
 	
 	VideoMode::video_restart(0,NULL);
 	
+	// the screen GUI, sized to the window, with the splash and the profiler on it
+	engine.gui = engine.render_manager->createGui("core/gui/");
+	engine.gui->setSize(engine.app->getWidth(),engine.app->getHeight());
+	engine.splash = new Splash(engine.gui);
+	Splash::setFrameFunctions(engine_splash_begin_frame,engine_splash_end_frame);
+	engine.profiler = new Profiler(engine.gui,"core/gui/font.ttf",13);
+	
 	log_system();
 	
 	// the world's neighbours, then the world: nodes need it from here on
@@ -453,7 +473,13 @@ void Engine::load_system_script(const char *caller) {
 int Engine::shutdown() {
 	if(initialized == 0) return 1;
 	
-	// a screenshot asked for in the frame that ended the loop is not lost
+	// a screenshot asked for after the last frame (at start-up, say) is not
+	// lost: it shows one more frame, world and GUI, drawn for it
+	if(grab_request && engine.app) {
+		do_update();
+		do_render();
+		do_swap();
+	}
 	if(grab_request) write_screenshot();
 	
 	// the world's scripts end before the system script
@@ -499,8 +525,16 @@ int Engine::shutdown() {
 	
 	delete engine.sound_manager;
 	engine.sound_manager = NULL;
+	delete engine.splash;
+	engine.splash = NULL;
+	Splash::setFrameFunctions(NULL,NULL);
+	delete engine.profiler;
+	engine.profiler = NULL;
 	delete engine.console;
 	engine.console = NULL;
+	// the window's context is still current: the GUI's textures go with it
+	delete engine.gui;
+	engine.gui = NULL;
 	
 	// a host's window stays the host's
 	if(engine.app) {

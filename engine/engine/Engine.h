@@ -207,6 +207,9 @@ class VELMORA_API Engine {
 		void add_error(const char *text);
 		void flush_pending();
 		void update_messages();
+		void render_gui();
+		void render_messages();
+		void set_profiler_counters();
 		
 		int own_app;
 		Vector<String> args;

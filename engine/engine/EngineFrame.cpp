@@ -6,6 +6,8 @@
  * on-screen console and never reaches other input.
  */
 
+#include <stdio.h>
+
 #include "base/Log.h"
 #include "base/Timer.h"
 #include "players/ControlsApp.h"
@@ -24,6 +26,12 @@
 #include "world/World.h"
 #include "sound/Sound.h"
 #include "sound/SoundManager.h"
+#include "base/Memory.h"
+#include "base/SystemProfiler.h"
+#include "gui/Font.h"
+#include "gui/Gui.h"
+#include "gui/Profiler.h"
+#include "gui/Splash.h"
 
 enum {
 	// the frame counter wraps here, so it never turns negative
@@ -31,6 +39,17 @@ enum {
 	// the key that opens the on-screen console
 	CONSOLE_KEY = 96,
 };
+
+// the colours of the profiler's intervals and charts
+static const float profiler_yellow[4] = { 1.0f, 1.0f, 0.0f, 1.0f };
+static const float profiler_green[4] = { 0.0f, 1.0f, 0.0f, 1.0f };
+static const float profiler_red[4] = { 1.0f, 0.0f, 0.0f, 1.0f };
+static const float profiler_blue[4] = { 0.0f, 0.0f, 1.0f, 1.0f };
+
+// while the splash draws its own frames the engine's steps and input rest
+static int engine_splash_on() {
+	return (engine.splash && engine.splash->isEnabled());
+}
 
 /*
  */
@@ -102,6 +121,8 @@ void Engine::main() {
 void Engine::do_update() {
 	App *app = engine.app;
 	
+	if(engine_splash_on()) return;
+	
 	update_time = Timer::getFloatTime();
 	
 	engine.frame++;
@@ -116,13 +137,20 @@ void Engine::do_update() {
 	// messages logged by other threads since the last frame
 	flush_pending();
 	
-	if(engine.console) engine.console->update();
-	
 	if(engine.visualizer) engine.visualizer->setEnabled(show_visualizer.get());
+	Profiler *profiler = engine.profiler;
+	if(profiler) {
+		profiler->setEnabled(show_profiler.get() != 0);
+		profiler->setCharts(show_profiler.get() != 1);
+		profiler->begin("Total: ",profiler_yellow);
+	}
+	
+	if(engine.console) engine.console->update();
 	
 	// a replaced rendering context: the frame after it is not timed
 	if(app && app->needDestroy()) {
 		app->stopFps();
+		if(engine.gui) engine.gui->destroy(1);
 		if(engine.render) engine.render->destroy();
 		if(engine.render_manager) engine.render_manager->destroy();
 		if(engine.material_manager) engine.material_manager->destroy();
@@ -131,6 +159,7 @@ void Engine::do_update() {
 	}
 	
 	if(engine.render) engine.render->beginFrame();
+	if(profiler) profiler->begin("Update: ",profiler_green);
 	if(engine.sound_manager) engine.sound_manager->update();
 	
 	if(engine.render_manager) engine.render_manager->update();
@@ -149,19 +178,26 @@ void Engine::do_update() {
 		if(ret == 0) Log::error("Engine::do_update(): system update function return 0\n");
 	}
 	
+	// the error text empties itself a few frames after the last error
+	if(error_text.size() && engine.frame - error_frame > 4) error_text.clear();
+	
+	if(engine.gui) engine.gui->update(engine.ifps);
 	if(engine.sound) engine.sound->update(engine.ftime);
 	
 	// the world comes last: it sees every node the scripts moved
 	if(engine.world) engine.world->update();
 	
-	// the error text empties itself a few frames after the last error
-	if(error_text.size() && engine.frame - error_frame > 4) error_text.clear();
+	if(profiler) profiler->end();
 }
 
 /*
  */
 void Engine::do_render() {
 	App *app = engine.app;
+	
+	if(engine_splash_on()) return;
+	
+	if(engine.profiler) engine.profiler->begin("Render: ",profiler_red);
 	
 	int mouse_grab = 0;
 	int mouse_show = 1;
@@ -191,20 +227,126 @@ void Engine::do_render() {
 		first_frame = 0;
 	}
 	
-	if(show_messages.get()) update_messages();
+	if(engine.profiler) engine.profiler->end();
+	
+	render_gui();
+}
+
+/* The GUI over the world: the messages, the widgets with the mouse, the
+ * frame rate.
+ */
+void Engine::render_gui() {
+	App *app = engine.app;
+	Gui *gui = engine.gui;
+	if(gui == NULL || app == NULL) {
+		if(show_messages.get()) update_messages();
+		return;
+	}
+	
+	gui->enable(app->getWidth(),app->getHeight());
+	
+	if(show_messages.get()) render_messages();
+	
+	if(app->getMouseGrab()) gui->render(0,0,0,0);
+	else gui->render(app->getMouseX(),app->getMouseY(),app->getMouseButton(),app->getMouseShow() ? 0 : 1);
+	
+	Font *font = gui->getFont();
+	if(show_fps.get() && font) {
+		int size = gui->getDefaultSize();
+		char text[64];
+		snprintf(text,sizeof(text),"FPS: %.0f",app->getFps());
+		int width = 0;
+		int height = 0;
+		font->getSize(size,text,width,height);
+		font->setOutline(1);
+		font->setColor(gui->getDefaultColor().v);
+		font->puts(app->getWidth() - width - 4,4,size,text);
+	}
+	
+	gui->disable();
+}
+
+/* Oldest first, each fading out in its last eighth of a second.
+ */
+void Engine::render_messages() {
+	Gui *gui = engine.gui;
+	Font *font = gui->getFont();
+	if(font) {
+		int x = gui->getHeight() / 16;
+		int y = x;
+		int size = gui->getDefaultSize();
+		const vec4 &color = gui->getDefaultColor();
+		font->setOutline(1);
+		for(int i = 0; i < messages.size(); i++) {
+			const char *text = messages[i].text.get();
+			if(text == NULL) text = "";
+			int width = 0;
+			int height = 0;
+			font->getSize(size,text,width,height);
+			float alpha = 8.0f * messages[i].time;
+			if(alpha > 1.0f) alpha = 1.0f;
+			font->setColor(color.x,color.y,color.z,alpha * color.w);
+			font->puts(x,y,size,text);
+			y += height;
+		}
+	}
+	update_messages();
 }
 
 /*
  */
 void Engine::do_swap() {
 	
+	if(engine_splash_on()) return;
+	
 	if(grab_request) write_screenshot();
 	
 	if(engine.render) engine.render->endFrame();
 	
+	Profiler *profiler = engine.profiler;
+	if(profiler && profiler->isEnabled()) present_time = profiler->end();
+	else present_time = (float)((Timer::getFloatTime() - update_time) * 1000.0);
+	
 	if(engine.game) engine.game->flush((float)(Timer::getFloatTime() - update_time));
 	
-	present_time = (float)((Timer::getFloatTime() - update_time) * 1000.0);
+	if(profiler && profiler->isEnabled()) set_profiler_counters();
+}
+
+/* The frame's figures, of the modules that report them.
+ */
+void Engine::set_profiler_counters() {
+	Profiler *profiler = engine.profiler;
+	profiler->setValue("Present: ","ms",1000.0f * engine.ifps - present_time,50.0f,profiler_blue);
+	profiler->setValue("Allocations: ",NULL,Memory::getNumFrameAllocations(),0);
+	profiler->setValue("System: ","Mb",Memory::getMemoryUsage() / 1048576.0f,0.0f);
+	if(engine.render_manager) {
+		profiler->setValue("Meshes: ","Mb",engine.render_manager->getMeshMemoryUsage() / 1048576.0f,0.0f);
+		profiler->setValue("Textures: ","Mb",engine.render_manager->getTextureMemoryUsage() / 1048576.0f,0.0f);
+	}
+	Render *render = engine.render;
+	if(show_profiler.get() == 2 && render) {
+		profiler->setValue("RLights: ",NULL,render->getNumLights(),0);
+		profiler->setValue("RShadows: ",NULL,render->getNumShadows(),0);
+		profiler->setValue("RReflections: ",NULL,render->getNumReflections(),0);
+		profiler->setValue("RShaders: ",NULL,render->getNumShaders(),0);
+		profiler->setValue("RMaterials: ",NULL,render->getNumMaterials(),0);
+		profiler->setValue("RTriangles: ",NULL,render->getNumTriangles(),0);
+		profiler->setValue("RPrimitives: ",NULL,render->getNumPrimitives(),0);
+		profiler->setValue("RSurfaces: ",NULL,render->getNumSurfaces(),0);
+		profiler->setValue("RDecals: ",NULL,render->getNumDecals(),0);
+		profiler->setValue("RImpostors: ",NULL,render->getNumImpostors(),0);
+		profiler->setValue("RDips: ",NULL,render->getNumDips(),0);
+		profiler->setValue("RMTris/sec: ",NULL,render->getNumTriangles() * engine.fps * 0.000001f,0.0f);
+		profiler->setValue("RKSurf/sec: ",NULL,render->getNumSurfaces() * engine.fps * 0.001f,0.0f);
+		profiler->setValue("RKDips/sec: ",NULL,render->getNumDips() * engine.fps * 0.001f,0.0f);
+	}
+	SystemProfiler::update();
+	for(int i = 0; i < SystemProfiler::getNumCounters(); i++) {
+		if(SystemProfiler::isAvailable(i) == 0) continue;
+		char name[256];
+		snprintf(name,sizeof(name),"%s: ",SystemProfiler::getName(i));
+		profiler->setValue(name,"%",SystemProfiler::getValue(i),0.0f);
+	}
 }
 
 /******************************************************************************\
@@ -217,23 +359,26 @@ void Engine::do_swap() {
  * key is filtered out before either sees it.
  */
 void Engine::key_press(unsigned int key) {
-	if(key == CONSOLE_KEY) return;
+	if(key == CONSOLE_KEY || engine_splash_on()) return;
 	if(engine.controls) engine.controls->keyPress(key);
 }
 
 void Engine::key_release(unsigned int key) {
-	if(key == CONSOLE_KEY) return;
+	if(key == CONSOLE_KEY || engine_splash_on()) return;
 	if(engine.controls) engine.controls->keyRelease(key);
 }
 
 void Engine::key_press_unicode(unsigned int key) {
-	if(key == CONSOLE_KEY) return;
+	if(key == CONSOLE_KEY || engine_splash_on()) return;
+	if(engine.gui) engine.gui->keyPress(key);
 }
 
 void Engine::button_press(int button) {
+	if(engine_splash_on()) return;
 	if(engine.controls) engine.controls->buttonPress(button);
 }
 
 void Engine::button_release(int button) {
+	if(engine_splash_on()) return;
 	if(engine.controls) engine.controls->buttonRelease(button);
 }

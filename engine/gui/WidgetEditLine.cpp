@@ -1,10 +1,16 @@
 /* WidgetEditLine: text, caret, selection, keys, clipboard and drawing.
  */
 
+#include <math.h>
+
+#include "base/Log.h"
 #include "engine/App.h"
 #include "render/Texture.h"
 #include "gui/Gui.h"
 #include "gui/WidgetEditLine.h"
+#include "gui/WidgetSlider.h"
+#include "gui/WidgetSpinBox.h"
+#include "gui/WidgetValue.h"
 
 /*
  */
@@ -154,11 +160,68 @@ Widget *WidgetEditLine::get_spinbox() const {
 }
 
 void WidgetEditLine::arrange_attaches() {
-	// the value widgets that fill it come with the controls
+	// overlapped spin boxes of the same parent sit inside the right end
+	int bh = gui ? gui->getBorderHeight() : 0;
+	for(int i = 0; i < attaches.size(); i++) {
+		Widget *w = attaches[i].widget;
+		if(w->getType() != WIDGET_SPINBOX || w->isOverlapped() == 0 || w->getParent() != parent) continue;
+		// its own size may not be arranged yet in this frame
+		w->arrange();
+		w->setPosition(position_x + arranged_width - w->getWidth(),position_y + bh / 2);
+	}
 }
 
+/* Typed numbers into attached sliders and spin boxes. The number is read
+ * as a float and scaled in extended precision, then clamped to the int
+ * range before truncation, so any text gives a defined value.
+ */
 void WidgetEditLine::update_attaches() {
-	// the value widgets that read it come with the controls
+	for(int i = 0; i < attaches.size(); i++) {
+		const Attach &a = attaches[i];
+		Widget *w = a.widget;
+		int type = w->getType();
+		if(type != WIDGET_VSLIDER && type != WIDGET_HSLIDER && type != WIDGET_SPINBOX) {
+			Log::error("WidgetEditLine::update_attaches(): can't handle attach to %s\n",w->getTypeName());
+			continue;
+		}
+		long double number = String::atof(text.get());
+		long double scaled;
+		if(type != WIDGET_SPINBOX && (a.flags & GUI_ATTACH_LOG10)) {
+			if(number < 1e-6L) number = 1e-6L;
+			scaled = log10l(number) * a.multiplier;
+		} else {
+			scaled = number * a.multiplier;
+		}
+		int v = (int)widget_value_truncate(scaled);
+		WidgetSlider *slider = (type != WIDGET_SPINBOX) ? static_cast<WidgetSlider*>(w) : NULL;
+		WidgetSpinBox *spin = (type == WIDGET_SPINBOX) ? static_cast<WidgetSpinBox*>(w) : NULL;
+		int min = slider ? slider->getMinValue() : spin->getMinValue();
+		int max = slider ? slider->getMaxValue() : spin->getMaxValue();
+		int expand = 0;
+		if(v < min) expand = (a.flags & GUI_ATTACH_MIN_EXPAND) ? 1 : -1;
+		else if(v > max) expand = (a.flags & GUI_ATTACH_MAX_EXPAND) ? 2 : -1;
+		if(expand == -1) {
+			// out of range: the target clamps and writes the clamped value back
+			int enabled = isCallbackEnabled(GUI_CHANGED);
+			setCallbackEnabled(GUI_CHANGED,0);
+			if(slider) slider->setValue(v);
+			else spin->setValue(v);
+			setCallbackEnabled(GUI_CHANGED,enabled);
+		} else {
+			int enabled = w->isCallbackEnabled(GUI_CHANGED);
+			w->setCallbackEnabled(GUI_CHANGED,0);
+			if(expand == 1) {
+				if(slider) slider->setMinValue(v);
+				else spin->setMinValue(v);
+			} else if(expand == 2) {
+				if(slider) slider->setMaxValue(v);
+				else spin->setMaxValue(v);
+			}
+			if(slider) slider->setValue(v);
+			else spin->setValue(v);
+			w->setCallbackEnabled(GUI_CHANGED,enabled);
+		}
+	}
 }
 
 /******************************************************************************\
@@ -239,6 +302,18 @@ void WidgetEditLine::checkCallbacks(int x,int y) {
 		selection = -1;
 		Gui::setMouseGrab(2);
 	}
+	// the wheel steps an attached spin box
+	WidgetSpinBox *spin = static_cast<WidgetSpinBox*>(get_spinbox());
+	buttons = gui->getMouseButton();
+	if(spin && (buttons & APP_BUTTON_UP)) {
+		gui->setMouseButton(buttons & ~APP_BUTTON_UP);
+		spin->setValue(widget_value_clamp((long long)spin->getValue() + 1,-2147483647 - 1,2147483647));
+	}
+	buttons = gui->getMouseButton();
+	if(spin && (buttons & APP_BUTTON_DOWN)) {
+		gui->setMouseButton(buttons & ~APP_BUTTON_DOWN);
+		spin->setValue(widget_value_clamp((long long)spin->getValue() - 1,-2147483647 - 1,2147483647));
+	}
 }
 
 int WidgetEditLine::getKeyActivity(unsigned int key) const {
@@ -288,7 +363,11 @@ int WidgetEditLine::keyPress(unsigned int key) {
 			(shift && key_state(APP_KEY_INSERT)) || (ctrl && key_state('v')));
 		if(editable == 0 || editing == 0) {
 			if(key == APP_KEY_UP || key == APP_KEY_DOWN) {
-				// the attached spin box steps with the controls
+				WidgetSpinBox *spin = static_cast<WidgetSpinBox*>(get_spinbox());
+				if(spin) {
+					long long v = (long long)spin->getValue() + ((key == APP_KEY_UP) ? 1 : -1);
+					spin->setValue(widget_value_clamp(v,-2147483647 - 1,2147483647));
+				}
 			} else {
 				end_b = 1;
 			}

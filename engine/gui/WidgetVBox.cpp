@@ -190,10 +190,13 @@ void WidgetVBox::setTime(float time) {
 }
 
 void WidgetVBox::update(float ifps) {
-	// a callback may remove children: walk a copy
+	// a callback may remove children: walk a copy, and while the list is
+	// unchanged skip the search, which made a frame quadratic
 	Vector<Widget*> list = childs;
 	for(int i = 0; i < list.size(); i++) {
-		if(isChild(list[i]) && list[i]->isHidden() == 0) list[i]->update(ifps);
+		int alive = (i < childs.size() && childs[i] == list[i]);
+		if(alive == 0) alive = isChild(list[i]);
+		if(alive && list[i]->isHidden() == 0) list[i]->update(ifps);
 	}
 }
 

@@ -47,7 +47,7 @@ String controls_get_state_name(int state) { return get_controls()->getStateName(
 void controls_get_state_event(int state) { get_controls()->getStateEvent(state); }
 int controls_is_state_event() { return get_controls()->isStateEvent(); }
 
-Controls *engine_get_controls() { return get_controls(); }
+ControlsApp *engine_get_controls() { return get_controls(); }
 
 int controls_get_type(Controls *c) { return c->getType(); }
 const char *controls_get_type_name(Controls *c) { return c->getTypeName(); }
@@ -61,6 +61,7 @@ int controls_clear_state_of(Controls *c,int state) { return c->clearState(state)
 
 String joystick_get_state_name(ControlsJoystick *j,int state) { return j->getStateName(state); }
 String xpad_get_state_name(ControlsXPad360 *p,int state) { return p->getStateName(state); }
+String app_get_state_name(ControlsApp *a,int state) { return a->getStateName(state); }
 
 const char *xpad_button_constants[CONTROLS_XPAD360_NUM_BUTTONS] = {
 	"CONTROLS_XPAD360_BUTTON_A", "CONTROLS_XPAD360_BUTTON_B", "CONTROLS_XPAD360_BUTTON_X", "CONTROLS_XPAD360_BUTTON_Y",
@@ -242,6 +243,26 @@ void ControlsInterpreter::init(Interpreter *interpreter) {
 	d->add_constructor(MakeExternClassConstructor<ControlsDummy>());
 	d->addBaseClass(c);
 	interpreter->addExternClass("ControlsDummy",d);
+	
+	// the one application controls: made by the engine, never by scripts,
+	// and not saved; binding is left to the library functions
+	ExternClass<ControlsApp> *a = MakeExternClass<ControlsApp>();
+	a->addFunction("setAlwaysRun",&ControlsApp::setAlwaysRun);
+	a->addFunction("getAlwaysRun",&ControlsApp::getAlwaysRun);
+	a->addFunction("setMouseEnabled",&ControlsApp::setMouseEnabled);
+	a->addFunction("isMouseEnabled",&ControlsApp::isMouseEnabled);
+	a->addFunction("setMouseInverse",&ControlsApp::setMouseInverse);
+	a->addFunction("getMouseInverse",&ControlsApp::getMouseInverse);
+	a->addFunction("setMouseSensitivity",&ControlsApp::setMouseSensitivity);
+	a->addFunction("getMouseSensitivity",&ControlsApp::getMouseSensitivity);
+	a->addFunction("isStateKey",&ControlsApp::isStateKey);
+	a->addFunction("getStateKey",&ControlsApp::getStateKey);
+	a->addFunction("getStateButton",&ControlsApp::getStateButton);
+	a->add_function("getStateName",MakeExternClassFunction(app_get_state_name));
+	a->addFunction("getStateEvent",&ControlsApp::getStateEvent);
+	a->addFunction("isStateEvent",&ControlsApp::isStateEvent);
+	a->addBaseClass(c);
+	interpreter->addExternClass("ControlsApp",a);
 	
 	for(int i = 0; i < CONTROLS_XPAD360_NUM_BUTTONS; i++) {
 		interpreter->addExternVariable(xpad_button_constants[i],MakeExternConstant<int>(i));

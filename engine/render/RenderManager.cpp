@@ -58,6 +58,10 @@ Render *RenderManager::create_render() {
 	return NULL;
 }
 
+Gui *RenderManager::createGui(const char *path) const {
+	return create_gui(path);
+}
+
 Shader *RenderManager::createShader() const {
 	return create_shader();
 }

@@ -33,6 +33,7 @@ class Mesh;
 class MeshSkinned;
 class MeshDynamic;
 class Terrain;
+class Gui;
 
 // loading of shaders, world shaders, meshes and textures ahead of use
 extern ConsoleVariableClamp<int> render_manager_load_shaders;
@@ -52,6 +53,9 @@ class RenderManager {
 		
 		// the renderer root of the back end; null when the back end has none
 		Render *createRender();
+		
+		// the back end's GUI with its resources from a folder ("core/gui/")
+		Gui *createGui(const char *path) const;
 		
 		// a new empty program and a new occlusion query of the back end
 		Shader *createShader() const;
@@ -142,6 +146,7 @@ class RenderManager {
 		// a back end without a root of its own leaves the engine to use the
 		// do-nothing one
 		virtual Render *create_render();
+		virtual Gui *create_gui(const char *path) const = 0;
 		virtual Shader *create_shader() const = 0;
 		virtual Query *create_query() const = 0;
 		virtual Mesh *create_mesh() const = 0;

@@ -282,11 +282,14 @@ TEST_F(GuiFrameTest, MouseSpriteReplacesTheAtlas) {
 	ASSERT_EQ(ffp->batches.size(), before + 1);
 	const auto &q = ffp->batches.back().vertex;
 	ASSERT_EQ(q.size(), 4u);
-	// centred on the mouse, 16 x 32
-	EXPECT_FLOAT_EQ(q[0].xyz[0], 92.0f);
-	EXPECT_FLOAT_EQ(q[0].xyz[1], 84.0f);
-	EXPECT_FLOAT_EQ(q[2].xyz[0], 108.0f);
-	EXPECT_FLOAT_EQ(q[2].xyz[1], 116.0f);
+	// centred on the mouse, 16 x 32; the sprite draws in its own frame
+	const mat4 &m = ffp->batches.back().transform;
+	vec3 a = m * vec3(q[0].xyz[0], q[0].xyz[1], 0.0f);
+	vec3 b = m * vec3(q[2].xyz[0], q[2].xyz[1], 0.0f);
+	EXPECT_FLOAT_EQ(a.x, 92.0f);
+	EXPECT_FLOAT_EQ(a.y, 84.0f);
+	EXPECT_FLOAT_EQ(b.x, 108.0f);
+	EXPECT_FLOAT_EQ(b.y, 116.0f);
 	EXPECT_EQ(gui.getMouseCursorAge(), age + 1);
 	// a dying sprite is no longer drawn
 	delete sprite;

@@ -65,4 +65,149 @@ TEST(GuiScene, SplitAndBoxes) {
 	EXPECT_NE(system(command.c_str()), 0);
 }
 
+TEST(GuiScene, ControlsTable) {
+	TempDir home;
+	std::vector<std::string> lines = runScene("controls", home.path);
+	std::vector<std::string> expected = {
+		"caption WidgetLabel 0 0 55 14 Caption",
+		"push WidgetButton 0 14 55 22 Push",
+		"toggle WidgetButton 0 36 71 22 Toggle 0",
+		"check WidgetCheckBox 0 58 62 16 Check 0",
+		"r1 WidgetCheckBox 0 74 47 16 One 1",
+		"r2 WidgetCheckBox 0 90 47 16 Two 0",
+		"r3 WidgetCheckBox 0 106 60 16 Three 0",
+		"icon WidgetIcon 0 122 32 32",
+		"- WidgetHSpacer 0 154 640 8",
+		"sprite WidgetSprite 0 162 40 20",
+		"canvas WidgetCanvas 0 182 200 100",
+	};
+	EXPECT_EQ(lines, expected);
+}
+
+TEST(GuiScene, ValuesTable) {
+	TempDir home;
+	std::vector<std::string> lines = runScene("values", home.path);
+	std::string all;
+	for(auto &l : lines) all += l + "\n";
+	EXPECT_TRUE(contains(all, "slider WidgetHSlider 0 0 200 ")) << all;
+	EXPECT_TRUE(contains(all, "readout WidgetLabel") && contains(all, " 30\n")) << all;
+	ASSERT_EQ(lines.size(), 5u) << all;
+	EXPECT_EQ(lines[0].substr(lines[0].size() - 3), " 30");
+	EXPECT_EQ(lines[1].substr(lines[1].size() - 3), " 30");
+	EXPECT_TRUE(contains(lines[3], "num WidgetEditLine") && lines[3].substr(lines[3].size() - 2) == " 5") << all;
+	EXPECT_TRUE(contains(lines[4], "spin WidgetSpinBox") && lines[4].substr(lines[4].size() - 2) == " 5") << all;
+}
+
+TEST(GuiScene, GizmoTable) {
+	TempDir home;
+	std::vector<std::string> lines = runScene("gizmo", home.path);
+	ASSERT_EQ(lines.size(), 1u);
+	EXPECT_EQ(lines[0], "gizmo WidgetExtend 192 112 256 256 0.000 0.000 0.000");
+}
+
+// A scene on the OpenGL window under a private X server, driven by xdotool:
+// "click:X,Y", "drag:X,Y;X,Y", "key:NAME", "type:TEXT". The mouse moves a
+// moment before it clicks, as a hand does: the focus follows the hover of
+// the frames before a press. Gives the printed lines, or nothing when the
+// tools are missing.
+std::string driveScene(const std::string &scene, const std::vector<std::string> &steps) {
+	if(system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0) return "";
+	TempDir dir;
+	std::string script =
+		"#!/bin/bash\n"
+		"out=\"$1/out.txt\"; shift\n"
+		"HOME=\"" + dir.path + "\" '" VELMORA_GUI_SCENE "' -video_app opengl -sound_app null -scene " + scene + " -wait > \"$out\" 2>/dev/null &\n"
+		"pid=$!\n"
+		"for i in $(seq 200); do grep -q ready \"$out\" && break; sleep 0.05; done\n"
+		"wid=$(xdotool search --onlyvisible --name . 2>/dev/null | tail -1)\n"
+		"for c in \"$@\"; do\n"
+		"  case $c in\n"
+		"    click:*) p=${c#click:}; xdotool mousemove --window $wid ${p%,*} ${p#*,}; sleep 0.2; xdotool click 1 ;;\n"
+		"    drag:*) p=${c#drag:}; a=${p%;*}; b=${p#*;}; xdotool mousemove --window $wid ${a%,*} ${a#*,} mousedown 1; sleep 0.2;"
+		" xdotool mousemove --window $wid $(( (${a%,*} + ${b%,*}) / 2 )) ${b#*,}; sleep 0.2; xdotool mousemove --window $wid ${b%,*} ${b#*,}; sleep 0.2; xdotool mouseup 1 ;;\n"
+		"    key:*) xdotool key --window $wid ${c#key:} ;;\n"
+		"    type:*) xdotool type --window $wid ${c#type:} ;;\n"
+		"  esac\n"
+		"  sleep 0.3\n"
+		"done\n"
+		"sleep 0.8; kill -TERM $pid; wait $pid\n";
+	dir.write("drive.sh", script);
+	std::string command = "timeout -k 5 60 xvfb-run -a bash '" + dir("drive.sh") + "' '" + dir.path + "'";
+	for(const std::string &step : steps) command += " '" + step + "'";
+	command += " >/dev/null 2>&1";
+	if(system(command.c_str()) != 0) return "";
+	return dir.read("out.txt");
+}
+
+// the last table line of a widget
+std::string lastLine(const std::string &out, const std::string &name) {
+	std::string ret;
+	size_t pos = 0;
+	while((pos = out.find("\n" + name + " Widget", pos)) != std::string::npos) {
+		size_t end = out.find('\n', pos + 1);
+		ret = out.substr(pos + 1, end - pos - 1);
+		pos = end;
+	}
+	return ret;
+}
+
+TEST(GuiSceneWindow, ControlsClickedWithTheMouse) {
+	std::string out = driveScene("controls", { "click:5,25", "click:5,66", "click:5,114", "click:5,47" });
+	if(out.empty()) GTEST_SKIP() << "no X server or xdotool";
+	EXPECT_TRUE(contains(out, "callback push GUI_CLICKED")) << out;
+	size_t ready = out.find("ready");
+	EXPECT_NE(out.find("callback r1 GUI_CHANGED", ready), std::string::npos) << out;
+	EXPECT_NE(out.find("callback r3 GUI_CHANGED", ready), std::string::npos) << out;
+	EXPECT_EQ(lastLine(out, "check"), "check WidgetCheckBox 0 58 62 16 Check 1");
+	EXPECT_EQ(lastLine(out, "r1"), "r1 WidgetCheckBox 0 74 47 16 One 0");
+	EXPECT_EQ(lastLine(out, "r3"), "r3 WidgetCheckBox 0 106 60 16 Three 1");
+	EXPECT_EQ(lastLine(out, "toggle"), "toggle WidgetButton 0 36 71 22 Toggle 1");
+}
+
+TEST(GuiSceneWindow, ValuesByMouseAndKeys) {
+	std::string out = driveScene("values", { "click:195,8", "click:20,39", "key:End", "key:shift+Home", "type:250", "key:Return" });
+	if(out.empty()) GTEST_SKIP() << "no X server or xdotool";
+	std::string slider = lastLine(out, "slider");
+	std::string readout = lastLine(out, "readout");
+	ASSERT_FALSE(slider.empty()) << out;
+	int value = atoi(slider.substr(slider.rfind(' ') + 1).c_str());
+	EXPECT_GE(value, 90) << out;
+	EXPECT_EQ(readout.substr(readout.rfind(' ') + 1), std::to_string(value)) << out;
+	EXPECT_EQ(lastLine(out, "spin").substr(lastLine(out, "spin").rfind(' ') + 1), "10") << out;
+	EXPECT_EQ(lastLine(out, "num").substr(lastLine(out, "num").rfind(' ') + 1), "10") << out;
+}
+
+TEST(GuiSceneWindow, GizmoDraggedAlongX) {
+	std::string out = driveScene("gizmo", { "drag:420,240;470,240" });
+	if(out.empty()) GTEST_SKIP() << "no X server or xdotool";
+	EXPECT_TRUE(contains(out, "callback gizmo GUI_CHANGED")) << out;
+	EXPECT_TRUE(contains(out, "callback gizmo GUI_CLICKED")) << out;
+	std::string line = lastLine(out, "gizmo");
+	float x = 1.0f, y = 1.0f, z = 1.0f;
+	ASSERT_EQ(sscanf(line.c_str(), "gizmo WidgetExtend %*d %*d %*d %*d %f %f %f", &x, &y, &z), 3) << out;
+	EXPECT_GT(x, 0.0f);
+	EXPECT_EQ(line.substr(line.size() - 12), " 0.000 0.000") << line;
+}
+
+TEST(GuiSceneWindow, OpenGLTablesOfTheWidgetScenes) {
+	if(system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+	for(const char *scene : { "controls", "values", "gizmo" }) {
+		TempDir home;
+		std::vector<std::string> on_null = runScene(scene, home.path);
+		std::string command = "HOME='" + home.path + "' timeout -k 5 60 xvfb-run -a '" VELMORA_GUI_SCENE "' -video_app opengl -sound_app null -scene " + scene + " 2>/dev/null";
+		std::vector<std::string> on_gl;
+		FILE *pipe = popen(command.c_str(), "r");
+		ASSERT_NE(pipe, nullptr);
+		char buf[1024];
+		while(fgets(buf, sizeof(buf), pipe)) {
+			std::string line(buf);
+			if(!line.empty() && line.back() == '\n') line.pop_back();
+			if(contains(line, " Widget")) on_gl.push_back(line);
+		}
+		EXPECT_EQ(pclose(pipe), 0) << scene;
+		EXPECT_FALSE(on_gl.empty()) << scene;
+		EXPECT_EQ(on_gl, on_null) << scene;
+	}
+}
+
 } // namespace

@@ -79,6 +79,8 @@ class RecordingFfp : public Ffp {
 			bool lines;
 			std::vector<Vertex> vertex;
 			std::vector<unsigned short> indices;
+			// the transform the batch was drawn with
+			mat4 transform;
 		};
 		
 		int isEnabled() const override { return enabled; }
@@ -100,7 +102,7 @@ class RecordingFfp : public Ffp {
 		
 	private:
 		void record(bool lines, Vertex *v, int nv, unsigned short *i, int ni) {
-			batches.push_back({ lines, std::vector<Vertex>(v, v + nv), std::vector<unsigned short>(i, i + ni) });
+			batches.push_back({ lines, std::vector<Vertex>(v, v + nv), std::vector<unsigned short>(i, i + ni), mat4(transform) });
 		}
 		
 		int enabled = 0;

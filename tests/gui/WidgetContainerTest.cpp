@@ -340,8 +340,9 @@ TEST_F(ContainerTest, ScrollBars) {
 	EXPECT_EQ(callsText(), "bar CHANGED;");
 	WidgetHScroll h(gui);
 	h.arrange();
+	// a quarter of the 64-texel-high skin thick, half its 128 texels long
 	EXPECT_EQ(h.getHeight(), 16);
-	EXPECT_EQ(h.getWidth(), 32);
+	EXPECT_EQ(h.getWidth(), 64);
 }
 
 TEST_F(ContainerTest, PanedBoxes) {

@@ -4,3 +4,6 @@ target_compile_definitions(gui_tests PRIVATE VELMORA_FONT_PROBE="$<TARGET_FILE:f
 # The widget scenes run as a black box too.
 add_dependencies(gui_tests gui_scene)
 target_compile_definitions(gui_tests PRIVATE VELMORA_GUI_SCENE="$<TARGET_FILE:gui_scene>")
+# The user-interface loader runs as a black box too.
+add_dependencies(gui_tests ui_dump)
+target_compile_definitions(gui_tests PRIVATE VELMORA_UI_DUMP="$<TARGET_FILE:ui_dump>")

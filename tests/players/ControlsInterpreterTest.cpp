@@ -163,6 +163,21 @@ TEST_F(ControlsInterpreterTest,ScriptObjects) {
 	EXPECT_EQ(run("appState"),"int: 0");
 }
 
+TEST_F(ControlsInterpreterTest,ApplicationControlsClass) {
+	engine.controls->setStateKey(3,267);
+	ASSERT_EQ(load(
+		"string app() {\n"
+		"	ControlsApp a = engine.getControls();\n"
+		"	a.setAlwaysRun(1); a.setMouseSensitivity(2.5); a.setMouseInverse(1); a.setMouseEnabled(0);\n"
+		"	a.setState(32,1);\n"
+		"	return a.getTypeName() + \"|\" + a.getAlwaysRun() + a.getMouseInverse() + a.isMouseEnabled() + \"|\" + a.getMouseSensitivity()\n"
+		"		+ \"|\" + a.isStateKey(267) + a.getStateKey(3) + a.getStateButton(99) + \"|\" + a.getStateName(3) + \"|\" + a.getStateName(32) + \"|\" + a.isStateEvent() + a.getState(32);\n"
+		"}\n"),1);
+	EXPECT_EQ(run("app"),"string: \"ControlsApp|110|2.5|12670|key RIGHT|empty|00\"");
+	EXPECT_EQ(engine.controls->getAlwaysRun(),1);
+	EXPECT_FLOAT_EQ(engine.controls->getMouseSensitivity(),2.5f);
+}
+
 TEST_F(ControlsInterpreterTest,PadAndJoystickObjects) {
 	ASSERT_EQ(load(
 		"string pad() {\n"

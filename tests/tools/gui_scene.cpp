@@ -5,13 +5,17 @@
 //   gui_scene -scene NAME [-grab FILE] [-wait] [engine arguments...]
 //
 // Table: one line per widget under the root, pre-order: name (data string,
-// "-" without one), type name, position, size and its text if any. -grab
+// "-" without one), type name, position, size and its text if any (a scroll
+// box's: its across and down scroll values). -grab
 // takes a screenshot first. -wait prints the table, "ready", then a line
 // "callback NAME GUI_..." per change, click, double click or focus-in of a
 // named widget until SIGTERM, and the table again at the end.
 //
-// Scenes: "layout", "boxes", "split", "lists". The engine draws no GUI of its own
-// yet, so the scene's Gui is a do-nothing back end with an 8-pixel font.
+// Scenes: "layout", "boxes", "split", "lists", "controls", "values",
+// "gizmo"; a check box's or a toggle button's state, a value widget's value
+// and a gizmo's position follow the text column. The scene is built on the
+// engine's screen GUI, which the engine updates, draws and feeds with input,
+// so both back ends lay out and measure alike.
 
 #include <signal.h>
 #include <stdarg.h>
@@ -23,8 +27,6 @@
 
 #include "engine/Engine.h"
 #include "engine/App.h"
-#include "image/Image.h"
-#include "render/null/NULLTexture.h"
 #include "gui/Gui.h"
 #include "gui/Font.h"
 #include "gui/Widget.h"
@@ -41,69 +43,24 @@
 #include "gui/WidgetTreeBox.h"
 #include "gui/WidgetEditLine.h"
 #include "gui/WidgetEditText.h"
+#include "gui/WidgetLabel.h"
+#include "gui/WidgetButton.h"
+#include "gui/WidgetCheckBox.h"
+#include "gui/WidgetIcon.h"
+#include "gui/WidgetHSpacer.h"
+#include "gui/WidgetSprite.h"
+#include "gui/WidgetCanvas.h"
+#include "gui/WidgetHSlider.h"
+#include "gui/WidgetVSlider.h"
+#include "gui/WidgetSpinBox.h"
+#include "gui/WidgetManipulatorTranslator.h"
+#include "image/Image.h"
+#include "math/Transform.h"
 
 namespace {
 
 volatile sig_atomic_t stop = 0;
 void on_term(int) { stop = 1; }
-
-// every character 8 pixels wide, nothing drawn
-class SceneFont : public Font {
-	public:
-		void destroy() override { }
-		void enable(int,int) override { }
-		void disable() override { }
-		void setColor(const float *) override { }
-		void setColor(float,float,float,float) override { }
-		void setOutline(int) override { }
-		int getSize(int,wchar_t) override { return 8; }
-		void getSize(int size,const char *text,int &w,int &h) override {
-			w = h = 0;
-			if(text == NULL) return;
-			int x = 0;
-			h = size;
-			for(; *text; text++) {
-				if((*text & 0xc0) == 0x80) continue;
-				if(*text == '\n') { x = 0; h += size; continue; }
-				x += 8;
-				if(w < x) w = x;
-			}
-		}
-		void getSize(int size,const wchar_t *text,int &w,int &h) override {
-			w = h = 0;
-			if(text == NULL) return;
-			int x = 0;
-			h = size;
-			for(; *text; text++) {
-				if(*text == '\n') { x = 0; h += size; continue; }
-				x += 8;
-				if(w < x) w = x;
-			}
-		}
-		void puts(int,const char *) override { }
-		void puts(int,const wchar_t *) override { }
-		void printf(int,const char *,...) override { }
-		void vprintf(int,const char *,va_list) override { }
-		void puts(int,int,int,const char *) override { }
-		void puts(int,int,int,const wchar_t *) override { }
-		void printf(int,int,int,const char *,...) override { }
-		void vprintf(int,int,int,const char *,va_list) override { }
-};
-
-class SceneGui : public Gui {
-	public:
-		Font *create_font(const char *) const override { return new SceneFont(); }
-		Texture *create_texture(Image &image) const override { return new NULLTexture(image,0); }
-		void set_buffer_mask(int) override { }
-		void set_blend_func(int,int) override { }
-		void stencil_begin() override { }
-		void stencil_end() override { }
-		void stencil_enable() override { }
-		void stencil_disable() override { }
-		void stencil_ref_incr_begin() override { }
-		void stencil_ref_decr_begin() override { }
-		void stencil_ref_end() override { }
-};
 
 const char *callback_names[] = { "GUI_SHOW", "GUI_FOCUS_IN", "GUI_FOCUS_OUT", "GUI_CHANGED", "GUI_CLICKED",
 	"GUI_DOUBLE_CLICKED", "GUI_PRESSED", "GUI_KEY_PRESSED", "GUI_ENTER", "GUI_LEAVE", "GUI_DRAG_DROP" };
@@ -237,6 +194,87 @@ void build_lists(Gui *gui) {
 	gui->addChild(text,GUI_ALIGN_LEFT);
 }
 
+// an image of one colour made in code
+Image solid(int w,int h,unsigned char r,unsigned char g,unsigned char b) {
+	Image image;
+	image.create2D(w,h);
+	unsigned char *p = image.getPixels();
+	for(int i = 0; p && i < w * h; i++) {
+		p[i * 4 + 0] = r;
+		p[i * 4 + 1] = g;
+		p[i * 4 + 2] = b;
+		p[i * 4 + 3] = 255;
+	}
+	return image;
+}
+
+void build_controls(Gui *gui) {
+	gui->addChild(add(new WidgetLabel(gui,"Caption"),"caption"),GUI_ALIGN_LEFT);
+	gui->addChild(add(new WidgetButton(gui,"Push"),"push"),GUI_ALIGN_LEFT);
+	WidgetButton *toggle = add(new WidgetButton(gui,"Toggle"),"toggle");
+	toggle->setToggleable(1);
+	gui->addChild(toggle,GUI_ALIGN_LEFT);
+	gui->addChild(add(new WidgetCheckBox(gui,"Check"),"check"),GUI_ALIGN_LEFT);
+	WidgetCheckBox *r1 = add(new WidgetCheckBox(gui,"One"),"r1");
+	WidgetCheckBox *r2 = add(new WidgetCheckBox(gui,"Two"),"r2");
+	WidgetCheckBox *r3 = add(new WidgetCheckBox(gui,"Three"),"r3");
+	r2->addAttach(r1);
+	r3->addAttach(r1);
+	r1->setChecked(1);
+	gui->addChild(r1,GUI_ALIGN_LEFT);
+	gui->addChild(r2,GUI_ALIGN_LEFT);
+	gui->addChild(r3,GUI_ALIGN_LEFT);
+	WidgetIcon *icon = add(new WidgetIcon(gui),"icon");
+	icon->setImage(solid(64,64,64,160,255));
+	gui->addChild(icon,GUI_ALIGN_LEFT);
+	gui->addChild(add(new WidgetHSpacer(gui),""),GUI_ALIGN_EXPAND);
+	WidgetSprite *sprite = add(new WidgetSprite(gui),"sprite");
+	sprite->setImage(solid(40,20,255,128,0));
+	gui->addChild(sprite,GUI_ALIGN_LEFT);
+	WidgetCanvas *canvas = add(new WidgetCanvas(gui),"canvas");
+	canvas->setWidth(200);
+	canvas->setHeight(100);
+	int p = canvas->addPolygon();
+	canvas->setPolygonColor(p,vec4(0.2f,0.6f,0.2f,1.0f));
+	canvas->addPolygonPoint(p,vec3(10.0f,10.0f,0.0f));
+	canvas->addPolygonPoint(p,vec3(190.0f,10.0f,0.0f));
+	canvas->addPolygonPoint(p,vec3(100.0f,90.0f,0.0f));
+	int t = canvas->addText();
+	canvas->setText(t,"canvas");
+	canvas->setTextPosition(t,vec3(70.0f,30.0f,0.0f));
+	int l = canvas->addLine();
+	canvas->setLineColor(l,vec4(1.0f,1.0f,0.0f,1.0f));
+	canvas->addLinePoint(l,vec3(0.0f,99.0f,0.0f));
+	canvas->addLinePoint(l,vec3(199.0f,0.0f,0.0f));
+	gui->addChild(canvas,GUI_ALIGN_LEFT);
+}
+
+void build_values(Gui *gui) {
+	WidgetHSlider *slider = add(new WidgetHSlider(gui,0,100,0),"slider");
+	slider->setWidth(200);
+	WidgetLabel *readout = add(new WidgetLabel(gui,""),"readout");
+	slider->addAttach(readout,"%d",1,0);
+	slider->setValue(30);
+	gui->addChild(slider,GUI_ALIGN_LEFT);
+	gui->addChild(readout,GUI_ALIGN_LEFT);
+	WidgetHBox *row = add(new WidgetHBox(gui),"");
+	WidgetEditLine *num = add(new WidgetEditLine(gui,""),"num");
+	WidgetSpinBox *spin = add(new WidgetSpinBox(gui,0,10,0),"spin");
+	num->addAttach(spin,"%d",1,0);
+	spin->setValue(5);
+	row->addChild(num,GUI_ALIGN_LEFT);
+	row->addChild(spin,GUI_ALIGN_LEFT);
+	gui->addChild(row,GUI_ALIGN_LEFT);
+}
+
+void build_gizmo(Gui *gui) {
+	WidgetManipulatorTranslator *gizmo = add(new WidgetManipulatorTranslator(gui),"gizmo");
+	gizmo->setSize(128);
+	gizmo->setProjection(perspective(60.0f,1.0f,0.1f,100.0f));
+	gizmo->setModelview(lookAt(vec3(0.0f,0.0f,10.0f),vec3(0.0f,0.0f,0.0f),vec3(0.0f,1.0f,0.0f)));
+	gui->addChild(gizmo,GUI_ALIGN_OVERLAP);
+}
+
 void print_widget(const Widget *w) {
 	const char *name = w->getData();
 	const char *text = NULL;
@@ -246,7 +284,32 @@ void print_widget(const Widget *w) {
 	if(w->getType() == WIDGET_LISTBOX) text = static_cast<const WidgetListBox*>(w)->getCurrentItemText();
 	if(w->getType() == WIDGET_TREEBOX) text = static_cast<const WidgetTreeBox*>(w)->getCurrentItemText();
 	if(w->getType() == WIDGET_EDITLINE) text = static_cast<const WidgetEditLine*>(w)->getText();
+	char state[64] = "";
+	if(w->getType() == WIDGET_LABEL) text = static_cast<const WidgetLabel*>(w)->getText();
+	if(w->getType() == WIDGET_ICON) text = static_cast<const WidgetIcon*>(w)->getText();
+	if(w->getType() == WIDGET_BUTTON) {
+		const WidgetButton *b = static_cast<const WidgetButton*>(w);
+		text = b->getText();
+		if(b->isToggleable()) snprintf(state,sizeof(state)," %d",b->isToggled());
+	}
+	if(w->getType() == WIDGET_CHECKBOX) {
+		const WidgetCheckBox *c = static_cast<const WidgetCheckBox*>(w);
+		text = c->getText();
+		snprintf(state,sizeof(state)," %d",c->isChecked());
+	}
+	if(w->getType() == WIDGET_HSLIDER || w->getType() == WIDGET_VSLIDER) snprintf(state,sizeof(state)," %d",static_cast<const WidgetSlider*>(w)->getValue());
+	if(w->getType() == WIDGET_SPINBOX) snprintf(state,sizeof(state)," %d",static_cast<const WidgetSpinBox*>(w)->getValue());
+	if(w->getType() == WIDGET_EXTEND && strcmp(w->getData(),"gizmo") == 0) {
+		vec3 p = static_cast<const WidgetManipulator*>(w)->getTransform().getColumn3(3);
+		snprintf(state,sizeof(state)," %.3f %.3f %.3f",p.x,p.y,p.z);
+	}
 	String lines;
+	// a scroll box shows how far it is scrolled, across and down
+	if(w->getType() == WIDGET_SCROLLBOX) {
+		const WidgetScrollBox *b = static_cast<const WidgetScrollBox*>(w);
+		lines = String::format("%d,%d",b->getHScrollValue(),b->getVScrollValue());
+		text = lines.get();
+	}
 	if(w->getType() == WIDGET_EDITTEXT) {
 		const WidgetEditText *e = static_cast<const WidgetEditText*>(w);
 		for(int i = 0; i < e->getNumLines(); i++) {
@@ -257,7 +320,7 @@ void print_widget(const Widget *w) {
 	}
 	printf("%s %s %d %d %d %d",(name && *name) ? name : "-",w->getTypeName(),w->getPositionX(),w->getPositionY(),w->getWidth(),w->getHeight());
 	if(text && *text) printf(" %s",text);
-	printf("\n");
+	printf("%s\n",state);
 	for(int i = 0; i < w->getNumChilds(); i++) {
 		const Widget *c = w->getChild(i);
 		if(c) print_widget(c);
@@ -282,48 +345,54 @@ int main(int argc,char **argv) {
 		else if(strcmp(argv[i],"-wait") == 0) wait = 1;
 		else args.push_back(argv[i]);
 	}
-	if(scene == NULL || (strcmp(scene,"layout") && strcmp(scene,"boxes") && strcmp(scene,"split") && strcmp(scene,"lists"))) {
-		fprintf(stderr,"usage: gui_scene -scene layout|boxes|split|lists [-grab FILE] [-wait] [engine arguments...]\n");
+	if(scene == NULL || (strcmp(scene,"layout") && strcmp(scene,"boxes") && strcmp(scene,"split") && strcmp(scene,"lists") &&
+		strcmp(scene,"controls") && strcmp(scene,"values") && strcmp(scene,"gizmo"))) {
+		fprintf(stderr,"usage: gui_scene -scene layout|boxes|split|lists|controls|values|gizmo [-grab FILE] [-wait] [engine arguments...]\n");
 		return 1;
 	}
 	std::vector<char*> engine_argv;
 	for(std::string &a : args) engine_argv.push_back(&a[0]);
 	engine_argv.push_back(NULL);
 	
-	signal(SIGTERM,on_term);
 	Engine *engine = new Engine((int)args.size(),engine_argv.data(),"Velmora Brisoma",NULL);
+	// after the engine's own handlers: a terminate ends the wait cleanly
+	signal(SIGTERM,on_term);
 	App *app = ::engine.app;
 	if(app) {
 		app->setMouseGrab(0);
 		app->setMouseShow(1);
+		// frames run whether the window has the focus or not
+		app->setUpdate(1);
 	}
 	
-	SceneGui *gui = new SceneGui();
-	gui->setResourceName((engine->getDataPath() + "core/gui/").get());
-	gui->load_resources();
+	Gui *gui = ::engine.gui;
+	if(gui == NULL) {
+		fprintf(stderr,"gui_scene: the engine has no GUI\n");
+		engine->shutdown();
+		delete engine;
+		return 1;
+	}
 	gui->setSize(640,480);
 	if(strcmp(scene,"layout") == 0) build_layout(gui);
 	else if(strcmp(scene,"boxes") == 0) build_boxes(gui);
 	else if(strcmp(scene,"split") == 0) build_split(gui);
+	else if(strcmp(scene,"controls") == 0) build_controls(gui);
+	else if(strcmp(scene,"values") == 0) build_values(gui);
+	else if(strcmp(scene,"gizmo") == 0) build_gizmo(gui);
 	else build_lists(gui);
 	
-	// one frame of the engine and of the scene's GUI
-	const float step = 1.0f / 30.0f;
+	// one frame of the engine, which updates and draws its GUI with the
+	// window's mouse and keys
 	auto run_frame = [&]() {
 		if(engine->isDone()) return 0;
 		engine->doUpdate();
-		int x = app ? app->getMouseX() : -1;
-		int y = app ? app->getMouseY() : -1;
-		int buttons = app ? app->getMouseButton() : 0;
+		engine->doRender();
+		// a wheel notch and a double click count in the one frame they came in
 		if(app) {
-			// the GUI reads key states; Tab goes to the focused widget
-			if(app->getKeyState(APP_KEY_TAB)) gui->keyPress(APP_KEY_TAB);
+			int buttons = app->getMouseButton();
 			if(buttons & (APP_BUTTON_UP | APP_BUTTON_DOWN)) app->clearMouseButtonState(APP_BUTTON_UP | APP_BUTTON_DOWN);
 			if(buttons & APP_BUTTON_DCLICK) app->clearMouseButtonState(APP_BUTTON_DCLICK);
 		}
-		gui->update(step);
-		gui->render(x,y,buttons,0);
-		engine->doRender();
 		engine->doSwap();
 		return 1;
 	};
@@ -344,7 +413,6 @@ int main(int argc,char **argv) {
 	
 	for(auto it = widgets.rbegin(); it != widgets.rend(); ++it) delete *it;
 	widgets.clear();
-	delete gui;
 	engine->shutdown();
 	delete engine;
 	return 0;

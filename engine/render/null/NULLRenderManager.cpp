@@ -6,6 +6,7 @@
 #include "render/null/NULLQuery.h"
 #include "render/null/NULLRender.h"
 #include "render/null/NULLRenderManager.h"
+#include "render/null/NULLGui.h"
 #include "render/null/NULLShader.h"
 #include "render/null/NULLTexture.h"
 #include "render/null/NULLTextureClipmap.h"
@@ -29,6 +30,10 @@ App *NULLRenderManager::create_app() {
 
 Render *NULLRenderManager::create_render() {
 	return new NULLRender();
+}
+
+Gui *NULLRenderManager::create_gui(const char *path) const {
+	return new NULLGui(path);
 }
 
 Shader *NULLRenderManager::create_shader() const {

@@ -11,6 +11,7 @@
 #include "render/opengl/GLQuery.h"
 #include "render/opengl/GLRender.h"
 #include "render/opengl/GLRenderManager.h"
+#include "render/opengl/GLGui.h"
 #include "render/opengl/GLShader.h"
 #include "render/opengl/GLShaderUniform.h"
 #include "render/opengl/GLTexture.h"
@@ -36,6 +37,10 @@ App *GLRenderManager::create_app() {
 
 Render *GLRenderManager::create_render() {
 	return new GLRender();
+}
+
+Gui *GLRenderManager::create_gui(const char *path) const {
+	return new GLGui(path);
 }
 
 // one class of program for the renderer's whole life

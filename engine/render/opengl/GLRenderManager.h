@@ -19,6 +19,7 @@ class GLRenderManager : public RenderManager {
 	protected:
 		virtual App *create_app();
 		virtual Render *create_render();
+		virtual Gui *create_gui(const char *path) const;
 		virtual Shader *create_shader() const;
 		virtual Query *create_query() const;
 		virtual Mesh *create_mesh() const;

@@ -6,3 +6,5 @@ foreach(kind TTF TEXTURE RICH WRAP)
   target_compile_definitions(fuzz_gui_${name} PRIVATE VELMORA_FUZZ_${kind}=1)
 endforeach()
 velmora_fuzz_seeds(fuzz_gui_seeds ${VELMORA_FUZZ_AREA_DIR}/GuiFuzzSeeds.cc)
+# User-interface files: the loader, a frame of its widgets and clearing.
+velmora_fuzz_target(fuzz_gui_ui ${VELMORA_FUZZ_AREA_DIR}/GuiUiFuzz.cc)

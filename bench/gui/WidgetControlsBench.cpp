@@ -1,0 +1,134 @@
+// A GUI frame of 500 labels and 500 buttons on the do-nothing GUI (layout,
+// input and drawing into batches that go nowhere) beside Dear ImGui building
+// the same 500 texts and 500 buttons in one frame.
+
+#include <benchmark/benchmark.h>
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+#include <wchar.h>
+
+#include <vector>
+
+#include "image/Image.h"
+#include "render/null/NULLTexture.h"
+#include "gui/Gui.h"
+#include "gui/Font.h"
+#include "gui/WidgetGridBox.h"
+#include "gui/WidgetLabel.h"
+#include "gui/WidgetButton.h"
+
+#ifdef VELMORA_HAVE_IMGUI
+	#include <imgui.h>
+#endif
+
+namespace {
+
+class ControlsFont : public Font {
+	public:
+		void destroy() override { }
+		void enable(int, int) override { }
+		void disable() override { }
+		void setColor(const float *) override { }
+		void setColor(float, float, float, float) override { }
+		void setOutline(int) override { }
+		int getSize(int, wchar_t) override { return 8; }
+		void getSize(int size, const char *text, int &w, int &h) override { w = text ? 8 * (int)strlen(text) : 0; h = size; }
+		void getSize(int size, const wchar_t *text, int &w, int &h) override { w = text ? 8 * (int)wcslen(text) : 0; h = size; }
+		void puts(int, const char *) override { }
+		void puts(int, const wchar_t *) override { }
+		void printf(int, const char *, ...) override { }
+		void vprintf(int, const char *, va_list) override { }
+		void puts(int, int, int, const char *) override { }
+		void puts(int, int, int, const wchar_t *) override { }
+		void printf(int, int, int, const char *, ...) override { }
+		void vprintf(int, int, int, const char *, va_list) override { }
+};
+
+class ControlsGui : public Gui {
+	public:
+		Font *create_font(const char *) const override { return new ControlsFont(); }
+		Texture *create_texture(Image &image) const override { return new NULLTexture(image, 0); }
+		void set_buffer_mask(int) override { }
+		void set_blend_func(int, int) override { }
+		void stencil_begin() override { }
+		void stencil_end() override { }
+		void stencil_enable() override { }
+		void stencil_disable() override { }
+		void stencil_ref_incr_begin() override { }
+		void stencil_ref_decr_begin() override { }
+		void stencil_ref_end() override { }
+};
+
+void BM_VelmoraLabelsButtonsFrame(benchmark::State &state) {
+	ControlsGui *gui = new ControlsGui();
+	gui->setResourceName(VELMORA_BENCH_SOURCE_DIR "/data/core/gui/");
+	gui->load_resources();
+	gui->setSize(1920, 1080);
+	std::vector<Widget*> owned;
+	WidgetGridBox *grid = new WidgetGridBox(gui, 20, 2, 2);
+	owned.push_back(grid);
+	gui->addChild(grid, GUI_ALIGN_EXPAND);
+	char text[32];
+	for(int i = 0; i < 500; i++) {
+		snprintf(text, sizeof(text), "label %d", i);
+		WidgetLabel *label = new WidgetLabel(gui, text);
+		owned.push_back(label);
+		grid->addChild(label, 0);
+		snprintf(text, sizeof(text), "button %d", i);
+		WidgetButton *button = new WidgetButton(gui, text);
+		owned.push_back(button);
+		grid->addChild(button, 0);
+	}
+	int x = 0;
+	for(auto _ : state) {
+		gui->update(1.0f / 60.0f);
+		gui->render(x++ & 1023, 300, 0, 0);
+	}
+	state.counters["widgets"] = (double)(owned.size() - 1);
+	for(auto it = owned.rbegin(); it != owned.rend(); ++it) delete *it;
+	delete gui;
+}
+BENCHMARK(BM_VelmoraLabelsButtonsFrame)->Unit(benchmark::kMicrosecond);
+
+#ifdef VELMORA_HAVE_IMGUI
+void BM_ImGuiLabelsButtonsFrame(benchmark::State &state) {
+	ImGui::CreateContext();
+	ImGuiIO &io = ImGui::GetIO();
+	io.DisplaySize = ImVec2(1920.0f, 1080.0f);
+	io.IniFilename = nullptr;
+	unsigned char *pixels;
+	int w, h;
+	io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+	static char labels[500][16];
+	static char buttons[500][16];
+	for(int i = 0; i < 500; i++) {
+		snprintf(labels[i], sizeof(labels[i]), "label %d", i);
+		snprintf(buttons[i], sizeof(buttons[i]), "button %d", i);
+	}
+	int x = 0;
+	for(auto _ : state) {
+		io.DeltaTime = 1.0f / 60.0f;
+		io.MousePos = ImVec2((float)(x++ & 1023), 300.0f);
+		ImGui::NewFrame();
+		ImGui::SetNextWindowPos(ImVec2(0, 0));
+		ImGui::SetNextWindowSize(ImVec2(1920.0f, 1080.0f));
+		ImGui::Begin("controls", nullptr, ImGuiWindowFlags_NoDecoration);
+		ImGui::Columns(20, nullptr, false);
+		for(int i = 0; i < 500; i++) {
+			ImGui::TextUnformatted(labels[i]);
+			ImGui::NextColumn();
+			ImGui::Button(buttons[i]);
+			ImGui::NextColumn();
+		}
+		ImGui::Columns(1);
+		ImGui::End();
+		ImGui::Render();
+	}
+	ImGui::DestroyContext();
+}
+BENCHMARK(BM_ImGuiLabelsButtonsFrame)->Unit(benchmark::kMicrosecond);
+#endif
+
+} // namespace

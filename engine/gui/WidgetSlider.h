@@ -1,0 +1,57 @@
+/* WidgetSlider: what the vertical and horizontal sliders share.
+ *
+ * A value between two bounds picked by dragging a button along a track,
+ * clicking the track or turning the wheel; attached labels and edit lines
+ * show it. The two classes below differ only in their axis and skin.
+ */
+
+#ifndef __VELMORA_WIDGET_SLIDER_H__
+#define __VELMORA_WIDGET_SLIDER_H__
+
+#include "gui/Widget.h"
+
+/*
+ */
+class WidgetSlider : public Widget {
+	public:
+		virtual ~WidgetSlider();
+		
+		// bounds are stored as given; the value is clamped where it is set
+		void setMinValue(int v) { min_value = v; }
+		int getMinValue() const { return min_value; }
+		void setMaxValue(int v) { max_value = v; }
+		int getMaxValue() const { return max_value; }
+		void setValue(int value);
+		int getValue() const { return value; }
+		int isDragging() const { return dragging; }
+		
+		virtual void checkCallbacks(int x,int y);
+		virtual void arrange();
+		virtual void expand(int width,int height);
+		virtual void render();
+		
+		// value to text into the attached labels and edit lines
+		void update_attaches();
+		
+	protected:
+		WidgetSlider(int type,Gui *gui,int min,int max,int value);
+		
+		void set_button_size(int size);
+		int get_button_size() const { return button_size; }
+		
+	private:
+		Texture *get_skin() const;
+		int get_length() const;
+		int get_position() const;
+		void render_background(int thickness,int cap,float c0,float c1,const vec4 &from,const vec4 &to);
+		
+		int vertical;
+		int button_size;
+		int min_value;
+		int max_value;
+		int grab_offset;
+		int value;
+		int dragging;
+};
+
+#endif /* __VELMORA_WIDGET_SLIDER_H__ */

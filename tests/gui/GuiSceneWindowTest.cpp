@@ -1,0 +1,352 @@
+// gui_scene on OpenGL under a private X server, driven with xdotool and
+// xclip as a user would: the same layout tables as the do-nothing back end,
+// the paned bar dragged, a wheel notch and Tab, a picture of the boxes
+// against its committed reference, and the lists scene typed into and
+// pasted from the PRIMARY selection, large and cut clipboards included.
+//
+// The reference is made again after a driver change (never to widen the
+// tolerance) with
+//   VELMORA_UPDATE_REFERENCES=1 ctest -R 'gui.GuiSceneWindowTest.BoxesPicture'
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "engine/XServer.h"
+#include "image/Image.h"
+#include "WidgetHarness.h"
+
+using namespace gui_test;
+
+namespace {
+
+// one gui_scene run with its output read as it comes
+class Scene {
+	public:
+		Scene(const std::string &home,const std::vector<std::string> &args) {
+			int out[2];
+			if(pipe(out) != 0) return;
+			pid = fork();
+			if(pid == 0) {
+				dup2(out[1],1);
+				int null = open("/dev/null",O_WRONLY);
+				if(null >= 0) dup2(null,2);
+				close(out[0]);
+				close(out[1]);
+				setenv("HOME",home.c_str(),1);
+				// the driver's lasting allocations lose their names when
+				// the library closes: the render tests check those paths
+				setenv("ASAN_OPTIONS","detect_leaks=0",1);
+				std::vector<std::string> all = { VELMORA_GUI_SCENE };
+				all.insert(all.end(),args.begin(),args.end());
+				std::vector<char*> argv;
+				for(std::string &a : all) argv.push_back(&a[0]);
+				argv.push_back(nullptr);
+				execv(argv[0],argv.data());
+				_exit(127);
+			}
+			close(out[1]);
+			fd = out[0];
+			fcntl(fd,F_SETFL,O_NONBLOCK);
+		}
+		~Scene() {
+			if(pid > 0) {
+				kill(pid,SIGKILL);
+				waitpid(pid,nullptr,0);
+			}
+			if(fd >= 0) close(fd);
+		}
+		void read_output() {
+			char buffer[65536];
+			for(;;) {
+				ssize_t n = read(fd,buffer,sizeof(buffer));
+				if(n <= 0) break;
+				output.append(buffer,n);
+			}
+		}
+		// waits for a line of the output; false after the time
+		bool wait_for(const std::string &line,int ms = 30000) {
+			for(int t = 0; t < ms; t += 20) {
+				read_output();
+				if(output.find("\n" + line + "\n") != std::string::npos || output.compare(0,line.size() + 1,line + "\n") == 0) return true;
+				std::this_thread::sleep_for(std::chrono::milliseconds(20));
+			}
+			return false;
+		}
+		// the exit code, after a terminate when asked
+		int finish(bool terminate,int ms = 30000) {
+			if(terminate) kill(pid,SIGTERM);
+			int status = 0;
+			for(int t = 0; t < ms; t += 20) {
+				read_output();
+				if(waitpid(pid,&status,WNOHANG) == pid) {
+					pid = -1;
+					read_output();
+					return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+				}
+				std::this_thread::sleep_for(std::chrono::milliseconds(20));
+			}
+			ADD_FAILURE() << "gui_scene did not end";
+			return -1;
+		}
+		// the lines of the last table printed so far
+		std::vector<std::string> table() const {
+			std::vector<std::string> lines;
+			bool fresh = true;
+			size_t at = 0;
+			while(at < output.size()) {
+				size_t end = output.find('\n',at);
+				if(end == std::string::npos) end = output.size();
+				std::string line = output.substr(at,end - at);
+				if(contains(line," Widget")) {
+					if(fresh) lines.clear();
+					fresh = false;
+					lines.push_back(line);
+				} else {
+					fresh = true;
+				}
+				at = end + 1;
+			}
+			return lines;
+		}
+		std::string line_of(const std::string &name) const {
+			for(const std::string &l : table()) if(l.compare(0,name.size() + 1,name + " ") == 0) return l;
+			return std::string();
+		}
+		std::string output;
+	private:
+		pid_t pid = -1;
+		int fd = -1;
+};
+
+// a program's output, or "" when it failed
+std::string runTool(const std::vector<std::string> &args,const std::string &input = std::string()) {
+	XTool tool;
+	if(!tool.start(args,input)) return std::string();
+	for(int i = 0; i < 1000 && !tool.poll_exit(); i++) usleep(10000);
+	return tool.output;
+}
+
+class GuiSceneWindowTest : public ::testing::Test {
+	protected:
+		void SetUp() override {
+			for(const char *tool : { "Xvfb", "xdotool", "xclip" }) {
+				if(!x_tool_exists(tool)) GTEST_SKIP() << tool << " is not installed";
+			}
+			if(!server.start("1024x768x24")) GTEST_SKIP() << "no X server can start here";
+		}
+		// the engine window's id
+		std::string window() {
+			for(int i = 0; i < 200; i++) {
+				std::string id = runTool({ "xdotool", "search", "--name", "Velmora" });
+				if(!id.empty()) return id.substr(0,id.find('\n'));
+				usleep(20000);
+			}
+			return std::string();
+		}
+		// xdotool commands aimed at the window
+		void xdo(const std::vector<std::string> &args) {
+			std::vector<std::string> all = { "xdotool" };
+			all.insert(all.end(),args.begin(),args.end());
+			EXPECT_EQ(x_run(all),0);
+		}
+		void move(const std::string &id,int x,int y) { xdo({ "mousemove", "--window", id, std::to_string(x), std::to_string(y), "sleep", "0.15" }); }
+		void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+		
+		XServer server;
+		TempDir home;
+		const std::vector<std::string> gl = { "-video_app", "opengl", "-sound_app", "null" };
+		const std::vector<std::string> null = { "-video_app", "null", "-sound_app", "null" };
+};
+
+std::vector<std::string> with(std::vector<std::string> a,const std::vector<std::string> &b) {
+	a.insert(a.end(),b.begin(),b.end());
+	return a;
+}
+
+}
+
+/*
+ */
+TEST_F(GuiSceneWindowTest, OpenGLTablesEqualTheDoNothingOnes) {
+	const char *scenes[] = { "layout", "boxes", "split", "lists" };
+	std::vector<std::unique_ptr<Scene>> runs;
+	for(const char *s : scenes) {
+		runs.emplace_back(new Scene(home.path,with(gl,{ "-scene", s })));
+		runs.emplace_back(new Scene(home.path + "/null",with(null,{ "-scene", s })));
+	}
+	for(size_t i = 0; i < runs.size(); i += 2) {
+		EXPECT_EQ(runs[i]->finish(false),0) << scenes[i / 2];
+		EXPECT_EQ(runs[i + 1]->finish(false),0) << scenes[i / 2];
+		std::vector<std::string> on_gl = runs[i]->table();
+		EXPECT_FALSE(on_gl.empty()) << scenes[i / 2];
+		EXPECT_EQ(on_gl,runs[i + 1]->table()) << scenes[i / 2];
+	}
+}
+
+TEST_F(GuiSceneWindowTest, DraggingTheSplitBar) {
+	Scene scene(home.path,with(gl,{ "-scene", "split", "-wait" }));
+	ASSERT_TRUE(scene.wait_for("ready")) << scene.output;
+	EXPECT_EQ(scene.line_of("bottom"),"bottom WidgetVBox 0 244 640 236");
+	std::string id = window();
+	ASSERT_FALSE(id.empty());
+	move(id,320,240);
+	xdo({ "mousedown", "1", "sleep", "0.2" });
+	move(id,320,260);
+	move(id,320,280);
+	xdo({ "mouseup", "1", "sleep", "0.3" });
+	ASSERT_EQ(scene.finish(true),0);
+	EXPECT_TRUE(contains(scene.output,"callback split GUI_CLICKED\n")) << scene.output;
+	std::string bottom = scene.line_of("bottom");
+	int x = 0, y = -1, w = 0, h = 0;
+	ASSERT_EQ(sscanf(bottom.c_str(),"bottom WidgetVBox %d %d %d %d",&x,&y,&w,&h),4) << bottom;
+	EXPECT_NEAR(y,284,1) << bottom;
+	EXPECT_EQ(y + h,480);
+}
+
+TEST_F(GuiSceneWindowTest, WheelNotchAndTabInTheBoxes) {
+	Scene scene(home.path,with(gl,{ "-scene", "boxes", "-wait" }));
+	ASSERT_TRUE(scene.wait_for("ready")) << scene.output;
+	EXPECT_TRUE(contains(scene.line_of("scroll")," 0,0")) << scene.line_of("scroll");
+	std::string id = window();
+	ASSERT_FALSE(id.empty());
+	// the scroll box takes the focus with a press, then one notch down
+	move(id,66,236);
+	xdo({ "click", "1", "sleep", "0.2", "click", "5", "sleep", "0.3" });
+	// the group box, then Tab along the chain to the scroll box
+	move(id,110,90);
+	xdo({ "click", "1", "sleep", "0.2", "key", "Tab", "sleep", "0.3" });
+	ASSERT_EQ(scene.finish(true),0);
+	std::string after = scene.output.substr(scene.output.find("ready\n"));
+	size_t group = after.find("callback group GUI_FOCUS_IN\n");
+	ASSERT_NE(group,std::string::npos) << after;
+	EXPECT_NE(after.find("callback scroll GUI_FOCUS_IN\n",group),std::string::npos) << after;
+	// four font sizes of 14 pixels, 32 steps a pixel
+	EXPECT_TRUE(contains(scene.line_of("scroll")," 0,1792")) << scene.line_of("scroll");
+}
+
+TEST_F(GuiSceneWindowTest, BoxesPicture) {
+	Scene scene(home.path,with(gl,{ "-scene", "boxes", "-grab", "boxes.png" }));
+	ASSERT_EQ(scene.finish(false),0);
+	std::string shot = home.path + "/.Velmora Brisoma/screenshots/boxes.png";
+	Image frame;
+	ASSERT_TRUE(frame.load(shot.c_str())) << shot;
+	ASSERT_TRUE(frame.convertToFormat(IMAGE_FORMAT_RGB8));
+	std::string reference = sourceDir() + "/tests/gui/references/gui_boxes.png";
+	const char *update = getenv("VELMORA_UPDATE_REFERENCES");
+	if(update && std::string(update) == "1") {
+		ASSERT_TRUE(frame.save(reference.c_str()));
+		return;
+	}
+	Image expected;
+	ASSERT_TRUE(expected.load(reference.c_str()));
+	ASSERT_TRUE(expected.convertToFormat(IMAGE_FORMAT_RGB8));
+	ASSERT_EQ(frame.getWidth(),expected.getWidth());
+	ASSERT_EQ(frame.getHeight(),expected.getHeight());
+	// no more than 0.1 % of the pixels beyond 2 in a channel
+	int over = 0, largest = 0;
+	int n = frame.getWidth() * frame.getHeight();
+	for(int i = 0; i < n * 3; i += 3) {
+		int worst = 0;
+		for(int c = 0; c < 3; c++) worst = std::max(worst,abs((int)frame.getPixels()[i + c] - (int)expected.getPixels()[i + c]));
+		if(worst > 2) over++;
+		largest = std::max(largest,worst);
+	}
+	EXPECT_LE(over,n / 1000) << "largest difference " << largest;
+	RecordProperty("largest_difference",largest);
+}
+
+TEST_F(GuiSceneWindowTest, TypingAndPastingInTheLists) {
+	ASSERT_EQ(x_run({ "sh", "-c", "printf before | xclip -i -selection primary" }),0);
+	Scene scene(home.path,with(gl,{ "-scene", "lists", "-wait" }));
+	ASSERT_TRUE(scene.wait_for("ready")) << scene.output;
+	std::string id = window();
+	ASSERT_FALSE(id.empty());
+	
+	// "line": End, typing, paste, then select back to the start and copy
+	move(id,100,126);
+	xdo({ "click", "1", "sleep", "0.2", "key", "End", "sleep", "0.1" });
+	xdo({ "type", "--delay", "60", "xyz" });
+	xdo({ "sleep", "0.2", "key", "ctrl+v", "sleep", "0.2", "key", "shift+Home", "sleep", "0.2", "key", "ctrl+c", "sleep", "0.3" });
+	EXPECT_EQ(runTool({ "xclip", "-o", "-selection", "primary" }),"abcxyzbefore");
+	
+	// "pass": selecting and copying keeps the secret off the selection
+	move(id,100,145);
+	xdo({ "click", "1", "sleep", "0.2", "key", "shift+Home", "sleep", "0.2", "key", "ctrl+c", "sleep", "0.3" });
+	EXPECT_EQ(runTool({ "xclip", "-o", "-selection", "primary" }),"abcxyzbefore");
+	
+	// "list": a press on its first row, then End
+	move(id,5,24);
+	xdo({ "click", "1", "sleep", "0.2", "key", "End", "sleep", "0.3" });
+	
+	// the editor: a press on its first line, End, then "!" (the editor
+	// takes presses on its text's own width only)
+	move(id,8,162);
+	xdo({ "click", "1", "sleep", "0.2", "key", "End", "sleep", "0.1" });
+	xdo({ "type", "!" });
+	pause(300);
+	
+	ASSERT_EQ(scene.finish(true),0);
+	EXPECT_TRUE(contains(scene.line_of("line")," abcxyzbefore")) << scene.line_of("line");
+	EXPECT_TRUE(contains(scene.line_of("pass")," hidden")) << scene.line_of("pass");
+	EXPECT_TRUE(contains(scene.line_of("list")," l4")) << scene.line_of("list");
+	EXPECT_TRUE(contains(scene.line_of("text")," one!|two")) << scene.line_of("text");
+}
+
+TEST_F(GuiSceneWindowTest, LargeAndCutClipboards) {
+	TempDir dir;
+	// 4,000 bytes of lines: the editor takes them all, the line its capacity
+	std::string text4k;
+	for(int i = 0; text4k.size() < 4000; i++) text4k += "line " + std::to_string(i) + " of a paste\n";
+	text4k.resize(4000);
+	dir.write("4k.txt",text4k);
+	// a selection of 1 MB comes in pieces, which the window does not take:
+	// the paste brings nothing and breaks nothing
+	std::string big;
+	for(int i = 0; big.size() < 1024 * 1024; i++) big += "line " + std::to_string(i) + " of a long paste\n";
+	dir.write("big.txt",big);
+	// a selection that ends inside a character
+	dir.write("cut.txt",std::string("ok\xe2"));
+	
+	Scene scene(home.path,with(gl,{ "-scene", "lists", "-wait" }));
+	ASSERT_TRUE(scene.wait_for("ready")) << scene.output;
+	std::string id = window();
+	ASSERT_FALSE(id.empty());
+	
+	ASSERT_EQ(x_run({ "xclip", "-i", "-selection", "primary", dir("big.txt") }),0);
+	move(id,100,126);
+	xdo({ "click", "1", "sleep", "0.2", "key", "End", "sleep", "0.1", "key", "ctrl+v", "sleep", "0.5" });
+	
+	ASSERT_EQ(x_run({ "xclip", "-i", "-selection", "primary", dir("4k.txt") }),0);
+	xdo({ "key", "ctrl+v", "sleep", "0.5" });
+	move(id,8,162);
+	xdo({ "click", "1", "sleep", "0.2", "key", "ctrl+End", "sleep", "0.1", "key", "ctrl+v", "sleep", "0.5" });
+	
+	ASSERT_EQ(x_run({ "xclip", "-i", "-selection", "primary", dir("cut.txt") }),0);
+	move(id,100,145);
+	xdo({ "click", "1", "sleep", "0.2", "key", "End", "sleep", "0.1", "key", "ctrl+v", "sleep", "0.5" });
+	
+	ASSERT_EQ(scene.finish(true),0);
+	// "line WidgetEditLine x y w h " then the text: "abc" and the first
+	// lines of the paste, line breaks dropped, 1024 characters in all
+	std::string line = scene.line_of("line");
+	size_t at = line.find(" abcline 0 of a paste");
+	ASSERT_NE(at,std::string::npos) << line.substr(0,200);
+	EXPECT_EQ(line.size() - at - 1,1024u);
+	// the editor: its two lines and the whole paste, each line break a "|"
+	std::string text = scene.line_of("text");
+	size_t content = 0;
+	for(int i = 0; i < 6 && content != std::string::npos; i++) content = text.find(' ',content + (i ? 1 : 0));
+	ASSERT_NE(content,std::string::npos);
+	EXPECT_EQ(text.size() - content - 1,4000u + 7u) << text.substr(0,200);
+	EXPECT_TRUE(contains(text,"line 0 of a paste|line 1 of a paste|")) << text.substr(0,200);
+	EXPECT_TRUE(contains(text,"one") && contains(text,"two")) << text.substr(0,200);
+	std::string pass = scene.line_of("pass");
+	EXPECT_TRUE(contains(pass," hiddenok")) << pass;
+}
