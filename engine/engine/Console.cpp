@@ -19,6 +19,8 @@
 #include "engine/Engine.h"
 #include "engine/App.h"
 #include "engine/Console.h"
+#include "engine/WidgetConsole.h"
+#include "gui/Gui.h"
 
 // the on-screen console's history kept between runs
 static const int CONSOLE_NUM_HISTORY = 32;
@@ -98,6 +100,13 @@ void Console::setScreen(ConsoleScreen *s) {
 		screen->puts(LEVEL_MESSAGE,pending[i].text);
 	}
 	pending.destroy();
+}
+
+void Console::setGui(Gui *gui,const char *font,int size) {
+	if(gui == NULL) return;
+	WidgetConsole *widget = new WidgetConsole(gui,font,size);
+	gui->addChild(widget,GUI_ALIGN_OVERLAP);
+	setScreen(widget);
 }
 
 ConsoleScreen *Console::getScreen() const {

@@ -25,6 +25,7 @@
 #include "engine/ConsoleVariable.h"
 
 class Terminal;
+class Gui;
 struct vec4;
 
 /*
@@ -79,6 +80,8 @@ class Console {
 		// the configuration and the pending output moves to it
 		void setScreen(ConsoleScreen *screen);
 		ConsoleScreen *getScreen() const;
+		// makes the drop-down console on the GUI as the screen
+		void setGui(Gui *gui,const char *font,int size);
 		
 		// 1 while standard input is a terminal that is polled
 		int hasTerminal() const;

@@ -301,6 +301,7 @@ int Engine::init(int argc,char **argv,const char *home_name,const char *fs_arg) 
 	engine.splash = new Splash(engine.gui);
 	Splash::setFrameFunctions(engine_splash_begin_frame,engine_splash_end_frame);
 	engine.profiler = new Profiler(engine.gui,"core/gui/font.ttf",13);
+	engine.console->setGui(engine.gui,"core/gui/console.ttf",16);
 	
 	log_system();
 	
