@@ -196,6 +196,7 @@ class Console {
 		
 		void output(int kind,const char *format,va_list args);
 		void output(int kind,const String &text);
+		void flush_output();
 		
 		void load_config();
 		void save_config();
@@ -222,7 +223,9 @@ class Console {
 		
 		Vector<String> queue;
 		
-		// log echoes arrive from any thread that logs
+		// log echoes arrive from any thread that logs; the screen takes them
+		// on the thread that made the console
+		unsigned long main_thread;
 		mutable Mutex output_mutex;
 		Vector<Output> pending;
 };

@@ -8,6 +8,7 @@
 #include <math.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/WidgetConsole.h"
@@ -197,6 +198,24 @@ TEST_F(WidgetConsoleTest, OutputContinuesTheOpenLineAndControlCharactersAct) {
 	ASSERT_EQ(line.text.size(), 4);
 	EXPECT_EQ(line.text[0], (wchar_t)0xe9);
 	EXPECT_EQ(line.text[1], L't');
+}
+
+TEST_F(WidgetConsoleTest, OutputOfOtherThreadsWaitsForTheNextUpdate) {
+	// the widget is laid out and drawn by the main thread only
+	std::thread job([this]() {
+		console->warning("from a job\n");
+		console->error("and its error\n");
+	});
+	job.join();
+	EXPECT_EQ(screen().find("from a job"), std::string::npos);
+	console->update();
+	std::vector<std::string> lines = texts();
+	ASSERT_GE(lines.size(), 3u);
+	EXPECT_EQ(lines[lines.size() - 3], "from a job");
+	EXPECT_EQ(widget->getLine(widget->getNumLines() - 3).kind, Console::LEVEL_WARNING);
+	EXPECT_EQ(lines[lines.size() - 2], "and its error");
+	EXPECT_EQ(widget->getLine(widget->getNumLines() - 2).kind, Console::LEVEL_ERROR);
+	EXPECT_EQ(console->getNumLines(), 0);
 }
 
 TEST_F(WidgetConsoleTest, ManyLinesStayAtTheBoundWithTheViewAtTheEnd) {
