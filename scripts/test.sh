@@ -23,7 +23,9 @@ run_suite() {
   cmake -S . -B "build/$name" -G Ninja "$@"
   cmake --build "build/$name" -j "$jobs"
   echo "==== $name tests ===="
-  (cd "build/$name" && ctest --output-on-failure -j "$jobs" --timeout 600)
+  # the wave-writer tests play in real time: they run alone, after the rest
+  (cd "build/$name" && ctest --output-on-failure -j "$jobs" --timeout 600 -E '\.wave' &&
+    ctest --output-on-failure -j 1 --timeout 600 -R '\.wave')
 }
 
 status=0

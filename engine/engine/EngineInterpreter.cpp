@@ -20,6 +20,8 @@
 #include "filesystem/FileSystemInterpreter.h"
 #include "game/GameInterpreter.h"
 #include "players/ControlsInterpreter.h"
+#include "objects/ObjectInterpreter.h"
+#include "render/materials/RenderInterpreter.h"
 #include "script/EngineInterpreterBase.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
@@ -111,7 +113,9 @@ EngineInterpreter::EngineInterpreter() {
 	interpreters.append(new WorldInterpreter(this));
 	interpreters.append(new SoundInterpreter(this));
 	interpreters.append(new LightInterpreter(this));
+	interpreters.append(new ObjectInterpreter(this));
 	interpreters.append(new ControlsInterpreter(this));
+	interpreters.append(new RenderInterpreter(this));
 	interpreters.append(new GameInterpreter(this));
 	interpreters.append(new FileSystemInterpreter(this));
 }

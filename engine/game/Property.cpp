@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "game/Property.h"
+#include "script/Interpreter.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ Property::Property() : spin(0), flags(0), parent(0), option_mask(-1), option_val
 /* Children still attached become roots instead of keeping a dead parent.
  */
 Property::~Property() {
+	// script values of it read as null from now on
+	Interpreter::removeExternObject(this);
 	clear();
 	for(int i = 0; i < childs.size(); i++) childs[i]->parent = 0;
 	childs.clear();

@@ -10,6 +10,7 @@
 #include "objects/Object.h"
 #include "physics/Body.h"
 #include "physics/Physics.h"
+#include "physics/Shape.h"
 
 /*
  */
@@ -34,6 +35,14 @@ Body::Body(int type) : Instance<Body>(this), object(0), type((signed char)type),
 }
 
 Body::~Body() {
+	// the shapes go with the body; each is let go first, so that its
+	// destructor does not come back here
+	while(shapes.size()) {
+		Shape *shape = shapes[shapes.size() - 1].shape;
+		shapes.remove(shapes.size() - 1,1);
+		shape->setBody(0);
+		delete shape;
+	}
 	if(object && object->getBody() == this) object->setBody(0,1);
 	object = 0;
 }
@@ -99,6 +108,7 @@ void Body::setTransform(const mat4 &m) {
 	if(engine.physics && engine.physics->isFlush()) return;
 	transform = m;
 	update_transform(0);
+	place_shapes();
 }
 
 void Body::flushTransform() {
@@ -107,6 +117,55 @@ void Body::flushTransform() {
 
 void Body::setName(const char *n) {
 	name = (n) ? n : "";
+}
+
+/*
+ */
+void Body::place_shapes() {
+	if(shapes.size() == 0) return;
+	for(int i = 0; i < shapes.size(); i++) {
+		shapes[i].shape->setTransform(transform * shapes[i].transform);
+	}
+	updateShapes();
+}
+
+int Body::findShape(const Shape *shape) const {
+	for(int i = 0; i < shapes.size(); i++) {
+		if(shapes[i].shape == shape) return i;
+	}
+	return -1;
+}
+
+void Body::addShape(Shape *shape) {
+	addShape(shape,mat4_identity);
+}
+
+void Body::addShape(Shape *shape,const mat4 &t) {
+	if(shape == 0 || findShape(shape) != -1) return;
+	BodyShape s;
+	s.shape = shape;
+	s.transform = t;
+	shapes.append(s);
+	shape->setBody(this);
+	shape->setTransform(transform * t);
+	updateShapes();
+}
+
+void Body::removeShape(Shape *shape) {
+	int num = findShape(shape);
+	if(num == -1) return;
+	shapes.remove(num,1);
+	shape->setBody(0);
+	updateShapes();
+}
+
+void Body::updateShapes() {
+	bound_box.clear();
+	bound_sphere.clear();
+	for(int i = 0; i < shapes.size(); i++) {
+		bound_box.expand(shapes[i].shape->getBoundBox());
+	}
+	if(bound_box.isValid()) bound_sphere.set(bound_box);
 }
 
 void Body::setWorldBounds(const BoundBox &box,const BoundSphere &sphere) {

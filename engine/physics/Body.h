@@ -3,7 +3,9 @@
  * A body has a kind (type number and class name), an id among live bodies,
  * a link to the object whose node it moves, a world transform, and bounds
  * (the union of its shapes' bounds) that the physics core fills. Bodies are
- * made by type number or class name through the creator table. The object
+ * made by type number or class name through the creator table. A body owns
+ * its shapes: it places them at its transform times their local transforms,
+ * and a body kind rebuilds its shape-derived data in updateShapes. The object
  * that carries a body owns it.
  */
 
@@ -14,12 +16,14 @@
 #include "base/Factory.h"
 #include "base/Instance.h"
 #include "base/String.h"
+#include "base/Vector.h"
 #include "math/BoundBox.h"
 #include "math/BoundSphere.h"
 #include "math/Mat4.h"
 #include "math/Vec3.h"
 
 class Object;
+class Shape;
 class Stream;
 class Xml;
 
@@ -70,6 +74,18 @@ class VELMORA_API Body : public Instance<Body>, public Factory<Body> {
 		void setFrozen(int frozen) { this->frozen = (frozen != 0); }
 		int isFrozen() const { return frozen; }
 		
+		// shapes: a shape the body holds (or does not hold) is ignored
+		void addShape(Shape *shape);
+		void addShape(Shape *shape,const mat4 &transform);
+		void removeShape(Shape *shape);
+		int getNumShapes() const { return shapes.size(); }
+		Shape *getShape(int num) const { return shapes[num].shape; }
+		const mat4 &getShapeTransform(int num) const { return shapes[num].transform; }
+		int findShape(const Shape *shape) const;
+		
+		// the bounds from the shapes' bounds; body kinds add their shape-derived data
+		virtual void updateShapes();
+		
 		// world bounds of the shapes
 		void setWorldBounds(const BoundBox &box,const BoundSphere &sphere);
 		const BoundBox &getWorldBoundBox() const { return bound_box; }
@@ -101,6 +117,14 @@ class VELMORA_API Body : public Instance<Body>, public Factory<Body> {
 		Body(const Body&) = delete;
 		Body &operator=(const Body&) = delete;
 		
+		// places the shapes at the transform
+		void place_shapes();
+		
+		struct BodyShape {
+			Shape *shape;
+			mat4 transform;			// in the body
+		};
+		
 		Object *object;
 		signed char type;
 		unsigned char enabled;
@@ -111,6 +135,7 @@ class VELMORA_API Body : public Instance<Body>, public Factory<Body> {
 		mat4 transform;
 		BoundBox bound_box;
 		BoundSphere bound_sphere;
+		Vector<BodyShape> shapes;
 };
 
 /*

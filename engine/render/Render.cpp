@@ -14,7 +14,10 @@
 #include "engine/Console.h"
 #include "engine/ConsoleCommand.h"
 #include "engine/Engine.h"
+#include "game/Game.h"
 #include "image/Image.h"
+#include "math/Transform.h"
+#include "players/Player.h"
 #include "render/Render.h"
 #include "render/RenderManager.h"
 #include "render/RenderState.h"
@@ -23,6 +26,7 @@
 #include "render/TextureRender.h"
 #include "render/renderer/RenderRenderer.h"
 #include "render/renderer/Visualizer.h"
+#include "world/Editor.h"
 
 /* A NaN (from a saved state or a script) takes the lower bound, so that no
  * bounded setting can hold one.
@@ -564,31 +568,50 @@ void Render::release_resources(int destroy) {
 *
 \******************************************************************************/
 
-/* The camera is the editor's player, else the game's; both modules join
- * later, so for now there is never a camera.
+/* The camera is the editor's player, else the game's. Until the player
+ * carries its own projection, offset and post materials, it looks through
+ * the default camera lens at its world transform.
  */
 void Render::renderWorld() {
 	if(enabled == 0) return;
 	
-	// the frame renderer's beginFrame joins here
+	Player *player = (engine.editor) ? engine.editor->getPlayer() : NULL;
+	if(player == NULL && engine.game) player = engine.game->getPlayer();
+	if(renderer) renderer->beginFrame();
 	
-	// without a camera the frame is the background colour
-	if(state) state->clearBuffer(RENDER_BUFFER_ALL,background_color.v,1.0f,0);
-	if(engine.visualizer) engine.visualizer->clear();
+	if(player == NULL || renderer == NULL) {
+		// without a camera the frame is the background colour
+		if(state) state->clearBuffer(RENDER_BUFFER_ALL,background_color.v,1.0f,0);
+		if(engine.visualizer) engine.visualizer->clear();
+	} else {
+		mat4 projection = perspective(60.0f,1.0f,0.1f,10000.0f);
+		int width = state->getWidth();
+		int height = state->getHeight();
+		if(width > 0) projection.m00 *= (float)height / (float)width;
+		mat4 modelview;
+		inverse(modelview,player->getIModelview());
+		renderer->setProjection(projection);
+		renderer->setModelview(modelview);
+		if(engine.visualizer) {
+			engine.visualizer->setProjection(projection);
+			engine.visualizer->setModelview(modelview);
+		}
+		String list = ",";
+		list += materials;
+		if(getStereo()) renderer->renderStereo(list.get(),1);
+		else renderer->renderWorld(list.get(),1);
+	}
 	
 	if(render_show_textures.get()) show_textures();
 	if(render_show_occluder.get()) show_occluder();
 	
-	// the frame renderer's endFrame joins here
+	if(renderer) renderer->endFrame();
 }
 
 /* Scripts reach this, so a size the device cannot make is refused instead
  * of ending the process in the render-resource manager.
  */
 void Render::renderImage(const mat4 &projection,const mat4 &modelview,Image &image,int width,int height,const char *materials,int floating) {
-	(void)projection;
-	(void)modelview;
-	(void)materials;
 	image.clear();
 	if(width < 1 || height < 1 || width > get_texture_width(width) || height > get_texture_height(height)) {
 		Log::error("Render::renderImage(): bad image size %dx%d\n",width,height);
@@ -608,8 +631,15 @@ void Render::renderImage(const mat4 &projection,const mat4 &modelview,Image &ima
 	int skip_post_processing = render_skip_post_processing.get();
 	if(floating) render_skip_post_processing.set(1);
 	
-	// the frame renderer draws the world here with the projection's x scale
-	// corrected by height / width
+	if(renderer) {
+		renderer->beginFrame();
+		mat4 p = projection;
+		p.m00 *= (float)height / (float)width;
+		renderer->setProjection(p);
+		renderer->setModelview(modelview);
+		renderer->renderWorld(materials,1);
+		renderer->endFrame();
+	}
 	
 	texture_render->flush();
 	if(texture && texture->getImage(image) && texture->isRenderFlipped() == 0) image.flip();
@@ -620,25 +650,37 @@ void Render::renderImage(const mat4 &projection,const mat4 &modelview,Image &ima
 	delete texture_render;
 }
 
-/* These three only drive the frame renderer, which joins later.
+/* These three draw with the given camera, its x scale corrected for the
+ * current target.
  */
+void Render::set_camera(const mat4 &projection,const mat4 &modelview) {
+	mat4 p = projection;
+	int width = state->getWidth();
+	if(width > 0) p.m00 *= (float)state->getHeight() / (float)width;
+	renderer->setProjection(p);
+	renderer->setModelview(modelview);
+}
+
 void Render::renderViewport(const mat4 &projection,const mat4 &modelview,const char *materials,int flags) {
-	(void)projection;
-	(void)modelview;
-	(void)materials;
-	(void)flags;
+	if(renderer == NULL) return;
+	renderer->beginFrame();
+	set_camera(projection,modelview);
+	renderer->renderViewport(materials,flags);
+	renderer->endFrame();
 }
 
 void Render::renderMaterial(const mat4 &projection,const mat4 &modelview,Material *material,Mesh *mesh) {
-	(void)projection;
-	(void)modelview;
-	(void)material;
-	(void)mesh;
+	if(renderer == NULL) return;
+	renderer->beginFrame();
+	set_camera(projection,modelview);
+	renderer->renderMaterial(material,mesh);
+	renderer->endFrame();
 }
 
 void Render::renderNode(const mat4 &projection,const mat4 &modelview,Node *node,int flags) {
-	(void)projection;
-	(void)modelview;
-	(void)node;
-	(void)flags;
+	if(renderer == NULL) return;
+	renderer->beginFrame();
+	set_camera(projection,modelview);
+	renderer->renderNode(node,flags);
+	renderer->endFrame();
 }

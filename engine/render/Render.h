@@ -555,8 +555,8 @@ class Render {
 		TextureRender *getReflectionCubeTextureRender(Texture *texture);
 		
 		// give a buffer back before the frame ends; nothing when it is not taken
-		void releaseTexture(Texture *texture);
-		void releaseTextureRender(TextureRender *texture_render);
+		virtual void releaseTexture(Texture *texture);
+		virtual void releaseTextureRender(TextureRender *texture_render);
 		
 		// shadow-map sizes for a light's setting, -1 for the default
 		int getShadowOmniSize(int size) const;
@@ -651,9 +651,10 @@ class Render {
 		
 	protected:
 		
-		// pool search (no creation) and search-or-create by the creation slot
-		Texture *get_texture(int width,int height,Vector<Texture*> &pool);
-		TextureRender *get_texturerender(int width,int height,Vector<TextureRender*> &pool);
+		// pool search (no creation) and search-or-create by the creation slot;
+		// a recording back end watches the searches
+		virtual Texture *get_texture(int width,int height,Vector<Texture*> &pool);
+		virtual TextureRender *get_texturerender(int width,int height,Vector<TextureRender*> &pool);
 		Texture *get_texture(int width,int height,Vector<Texture*> &pool,Texture *(Render::*create)(int,int) const);
 		Texture *get_texture(int size,Vector<Texture*> &pool,Texture *(Render::*create)(int) const);
 		TextureRender *get_texturerender(int width,int height,Vector<TextureRender*> &pool,TextureRender *(Render::*create)(int,int) const);
@@ -684,6 +685,9 @@ class Render {
 		
 		// zeroes the 11 counters
 		void clear_counters();
+		
+		// the camera of renderViewport, renderMaterial and renderNode
+		void set_camera(const mat4 &projection,const mat4 &modelview);
 		
 		// the shared resource release of destroy_resources() and delete_resources()
 		void release_resources(int destroy);

@@ -105,38 +105,57 @@ TEST(GuiScene, GizmoTable) {
 	EXPECT_EQ(lines[0], "gizmo WidgetExtend 192 112 256 256 0.000 0.000 0.000");
 }
 
+// a script in dir that runs its arguments under a private X server, whose
+// number the server picks itself (xvfb-run -a races when runs overlap)
+std::string privateX(const TempDir &dir) {
+	dir.write("withx.sh",
+		"#!/bin/bash\n"
+		"display=\"$(mktemp)\"\n"
+		"Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>\"$display\" >/dev/null 2>&1 &\n"
+		"xpid=$!\n"
+		"for i in $(seq 200); do [ -s \"$display\" ] && break; sleep 0.05; done\n"
+		"export DISPLAY=:$(head -n 1 \"$display\")\n"
+		"rm -f \"$display\"\n"
+		"\"$@\"; rc=$?\n"
+		"kill $xpid; wait $xpid 2>/dev/null\n"
+		"exit $rc\n");
+	return "bash '" + dir("withx.sh") + "'";
+}
+
 // A scene on the OpenGL window under a private X server, driven by xdotool:
 // "click:X,Y", "drag:X,Y;X,Y", "key:NAME", "type:TEXT". The mouse moves a
 // moment before it clicks, as a hand does: the focus follows the hover of
-// the frames before a press. Gives the printed lines, or nothing when the
-// tools are missing.
+// the frames before a press. Gives the printed lines, or "no tools".
 std::string driveScene(const std::string &scene, const std::vector<std::string> &steps) {
-	if(system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0) return "";
+	if(system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0) return "no tools";
 	TempDir dir;
 	std::string script =
 		"#!/bin/bash\n"
 		"out=\"$1/out.txt\"; shift\n"
-		"HOME=\"" + dir.path + "\" '" VELMORA_GUI_SCENE "' -video_app opengl -sound_app null -scene " + scene + " -wait > \"$out\" 2>/dev/null &\n"
+		// the driver's lasting allocations lose their names when it closes
+		"HOME=\"" + dir.path + "\" ASAN_OPTIONS=detect_leaks=0 '" VELMORA_GUI_SCENE "' -video_app opengl -sound_app null -scene " + scene + " -wait > \"$out\" 2>/dev/null &\n"
 		"pid=$!\n"
 		"for i in $(seq 200); do grep -q ready \"$out\" && break; sleep 0.05; done\n"
 		"wid=$(xdotool search --onlyvisible --name . 2>/dev/null | tail -1)\n"
 		"for c in \"$@\"; do\n"
 		"  case $c in\n"
-		"    click:*) p=${c#click:}; xdotool mousemove --window $wid ${p%,*} ${p#*,}; sleep 0.2; xdotool click 1 ;;\n"
-		"    drag:*) p=${c#drag:}; a=${p%;*}; b=${p#*;}; xdotool mousemove --window $wid ${a%,*} ${a#*,} mousedown 1; sleep 0.2;"
-		" xdotool mousemove --window $wid $(( (${a%,*} + ${b%,*}) / 2 )) ${b#*,}; sleep 0.2; xdotool mousemove --window $wid ${b%,*} ${b#*,}; sleep 0.2; xdotool mouseup 1 ;;\n"
+		"    click:*) p=${c#click:}; xdotool mousemove --window $wid ${p%,*} ${p#*,}; sleep 0.3; xdotool click 1 ;;\n"
+		"    drag:*) p=${c#drag:}; a=${p%;*}; b=${p#*;}; xdotool mousemove --window $wid ${a%,*} ${a#*,}; sleep 0.4; xdotool mousedown 1; sleep 0.4;"
+		" xdotool mousemove --window $wid $(( (${a%,*} + ${b%,*}) / 2 )) ${b#*,}; sleep 0.4; xdotool mousemove --window $wid ${b%,*} ${b#*,}; sleep 0.4; xdotool mouseup 1 ;;\n"
 		"    key:*) xdotool key --window $wid ${c#key:} ;;\n"
 		"    type:*) xdotool type --window $wid ${c#type:} ;;\n"
 		"  esac\n"
-		"  sleep 0.3\n"
+		"  sleep 0.4\n"
 		"done\n"
-		"sleep 0.8; kill -TERM $pid; wait $pid\n";
+		"sleep 1.5; kill -TERM $pid; wait $pid\n";
 	dir.write("drive.sh", script);
-	std::string command = "timeout -k 5 60 xvfb-run -a bash '" + dir("drive.sh") + "' '" + dir.path + "'";
+	std::string command = "timeout -k 5 60 " + privateX(dir) + " bash '" + dir("drive.sh") + "' '" + dir.path + "'";
 	for(const std::string &step : steps) command += " '" + step + "'";
 	command += " >/dev/null 2>&1";
-	if(system(command.c_str()) != 0) return "";
-	return dir.read("out.txt");
+	int status = system(command.c_str());
+	std::string out = dir.read("out.txt");
+	EXPECT_EQ(status, 0) << out;
+	return out;
 }
 
 // the last table line of a widget
@@ -153,7 +172,7 @@ std::string lastLine(const std::string &out, const std::string &name) {
 
 TEST(GuiSceneWindow, ControlsClickedWithTheMouse) {
 	std::string out = driveScene("controls", { "click:5,25", "click:5,66", "click:5,114", "click:5,47" });
-	if(out.empty()) GTEST_SKIP() << "no X server or xdotool";
+	if(out == "no tools") GTEST_SKIP() << "no Xvfb or xdotool";
 	EXPECT_TRUE(contains(out, "callback push GUI_CLICKED")) << out;
 	size_t ready = out.find("ready");
 	EXPECT_NE(out.find("callback r1 GUI_CHANGED", ready), std::string::npos) << out;
@@ -166,7 +185,7 @@ TEST(GuiSceneWindow, ControlsClickedWithTheMouse) {
 
 TEST(GuiSceneWindow, ValuesByMouseAndKeys) {
 	std::string out = driveScene("values", { "click:195,8", "click:20,39", "key:End", "key:shift+Home", "type:250", "key:Return" });
-	if(out.empty()) GTEST_SKIP() << "no X server or xdotool";
+	if(out == "no tools") GTEST_SKIP() << "no Xvfb or xdotool";
 	std::string slider = lastLine(out, "slider");
 	std::string readout = lastLine(out, "readout");
 	ASSERT_FALSE(slider.empty()) << out;
@@ -179,7 +198,7 @@ TEST(GuiSceneWindow, ValuesByMouseAndKeys) {
 
 TEST(GuiSceneWindow, GizmoDraggedAlongX) {
 	std::string out = driveScene("gizmo", { "drag:420,240;470,240" });
-	if(out.empty()) GTEST_SKIP() << "no X server or xdotool";
+	if(out == "no tools") GTEST_SKIP() << "no Xvfb or xdotool";
 	EXPECT_TRUE(contains(out, "callback gizmo GUI_CHANGED")) << out;
 	EXPECT_TRUE(contains(out, "callback gizmo GUI_CLICKED")) << out;
 	std::string line = lastLine(out, "gizmo");
@@ -190,23 +209,37 @@ TEST(GuiSceneWindow, GizmoDraggedAlongX) {
 }
 
 TEST(GuiSceneWindow, OpenGLTablesOfTheWidgetScenes) {
-	if(system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
-	for(const char *scene : { "controls", "values", "gizmo" }) {
-		TempDir home;
-		std::vector<std::string> on_null = runScene(scene, home.path);
-		std::string command = "HOME='" + home.path + "' timeout -k 5 60 xvfb-run -a '" VELMORA_GUI_SCENE "' -video_app opengl -sound_app null -scene " + scene + " 2>/dev/null";
-		std::vector<std::string> on_gl;
-		FILE *pipe = popen(command.c_str(), "r");
-		ASSERT_NE(pipe, nullptr);
-		char buf[1024];
-		while(fgets(buf, sizeof(buf), pipe)) {
-			std::string line(buf);
-			if(!line.empty() && line.back() == '\n') line.pop_back();
-			if(contains(line, " Widget")) on_gl.push_back(line);
+	if(system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb";
+	// the three scenes at once on one X server, and on the do-nothing window
+	const char *scenes[] = { "controls", "values", "gizmo" };
+	TempDir dir;
+	std::string gl = "#!/bin/bash\n";
+	for(const char *scene : scenes) {
+		for(const char *app : { "opengl", "null" }) {
+			gl += std::string("HOME='") + dir.path + "/" + scene + app + "' ASAN_OPTIONS=detect_leaks=0 '" VELMORA_GUI_SCENE "' -video_app " + app +
+				" -sound_app null -scene " + scene + " > '" + dir(std::string(scene) + "." + app) + "' 2>/dev/null &\n";
 		}
-		EXPECT_EQ(pclose(pipe), 0) << scene;
+	}
+	gl += "fail=0; for p in $(jobs -p); do wait $p || fail=1; done; exit $fail\n";
+	dir.write("gl.sh", gl);
+	std::string command = "timeout -k 5 60 " + privateX(dir) + " bash '" + dir("gl.sh") + "' >/dev/null 2>&1";
+	EXPECT_EQ(system(command.c_str()), 0);
+	auto table = [](const std::string &text) {
+		std::vector<std::string> lines;
+		size_t pos = 0;
+		while(pos < text.size()) {
+			size_t end = text.find('\n', pos);
+			if(end == std::string::npos) end = text.size();
+			std::string line = text.substr(pos, end - pos);
+			if(contains(line, " Widget")) lines.push_back(line);
+			pos = end + 1;
+		}
+		return lines;
+	};
+	for(const char *scene : scenes) {
+		std::vector<std::string> on_gl = table(dir.read(std::string(scene) + ".opengl"));
 		EXPECT_FALSE(on_gl.empty()) << scene;
-		EXPECT_EQ(on_gl, on_null) << scene;
+		EXPECT_EQ(on_gl, table(dir.read(std::string(scene) + ".null"))) << scene;
 	}
 }
 

@@ -14,6 +14,7 @@
 #include "render/RenderVariables.h"
 #include "render/null/NULLRender.h"
 #include "render/null/NULLRenderManager.h"
+#include "render/null/NULLRenderRenderer.h"
 #include "render/null/NULLRenderState.h"
 
 namespace render_root_test {
@@ -41,9 +42,12 @@ class CountingState : public NULLRenderState {
 class TestRender : public NULLRender {
 	public:
 		TestRender() {
+			// the renderer keeps the state it was made with: both are replaced
+			delete renderer;
 			delete state;
 			counting = new CountingState();
 			state = counting;
+			renderer = new NULLRenderRenderer(this);
 		}
 		
 		int getGPUName() const override { return (gpu < 0) ? NULLRender::getGPUName() : gpu; }

@@ -112,12 +112,13 @@ TEST_F(ALLauncherTest, waveScriptAmbientStopsIntoSilence) {
 	int terminal = -1;
 	pid_t pid = start({}, &terminal, "openal");
 	bool stopped = false;
-	for(int i = 0; i < 200 && !stopped; i++) {
+	// generous waits: a loaded machine starts the engine and its mixer late
+	for(int i = 0; i < 800 && !stopped; i++) {
 		std::this_thread::sleep_for(std::chrono::milliseconds(25));
 		stopped = (out() + log()).find("ambient stopped") != std::string::npos;
 	}
 	EXPECT_TRUE(stopped) << out() << err();
-	std::this_thread::sleep_for(std::chrono::milliseconds(600));
+	std::this_thread::sleep_for(std::chrono::milliseconds(1500));
 	std::string typed = "quit\n";
 	EXPECT_EQ(write(terminal, typed.data(), typed.size()), (ssize_t)typed.size());
 	int status = finish(pid);

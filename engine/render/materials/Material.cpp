@@ -14,6 +14,7 @@
 #include <math.h>
 
 #include "render/materials/Material.h"
+#include "script/Interpreter.h"
 #include "base/Log.h"
 #include "engine/Engine.h"
 #include "engine/EngineExpression.h"
@@ -110,6 +111,8 @@ Material::Material() : slot_lock(0), parent(0), condition_source(0) {
 }
 
 Material::~Material() {
+	// script values of it read as null from now on
+	Interpreter::removeExternObject(this);
 	clear();
 	// children that outlive it (copies whose owners were not told) must not
 	// reach back into freed memory

@@ -2,8 +2,15 @@
  */
 
 #include "base/Log.h"
+#include "engine/App.h"
 #include "engine/Console.h"
 #include "engine/Engine.h"
+#include "render/Render.h"
+#include "render/RenderState.h"
+#include "render/Texture.h"
+#include "render/TextureRender.h"
+#include "render/materials/Material.h"
+#include "render/renderer/RenderRenderer.h"
 #include "render/opengl/GLExt.h"
 #include "render/opengl/GLRender.h"
 #include "render/opengl/GLRenderPostProcess.h"
@@ -34,6 +41,8 @@ void GLRenderPostProcess::destroy() {
 
 /* Lens blur needs a geometry stage and its three materials; without the
  * materials the engine switches to the Gaussian blur for the next frames.
+ * Each quarter-size pixel is one point the geometry stage grows into its
+ * blur disc; the discs add up and the average pass divides by the weight.
  */
 void GLRenderPostProcess::renderDOF(Texture *screen,Texture *deferred,Texture *&result) {
 	if(render->getDOF() != 2 || gl_render->getGeometryShader() == 0) {
@@ -47,10 +56,76 @@ void GLRenderPostProcess::renderDOF(Texture *screen,Texture *deferred,Texture *&
 		if(engine.console) engine.console->run("render_dof 1 && render_restart");
 		return;
 	}
-	// the sample, lens and average passes draw through the post pipeline,
-	// which joins later; the lens points are drawn by render_dof_points()
-	(void)screen;
-	(void)deferred;
+	Shader *shader = lens->getShader(RENDER_PASS_POST);
+	if(shader == 0) {
+		Log::error("GLRenderPostProcess::render_dof(): can't find post shader in \"%s\" material\n",lens->getName());
+		if(engine.console) engine.console->run("render_dof 1 && render_restart");
+		return;
+	}
+	int width = state->getWidth();
+	int height = state->getHeight();
+	// a quarter-size pass of a tiny target would have no pixel
+	if(width < 4 || height < 4) return;
+	
+	set_dof_parameters(sample);
+	int id = lens->findParameter("blur_radius");
+	if(id != -1) {
+		float radius = render->getDOFBlurRadius() * 2.0f;
+		lens->setParameter(id,vec4(radius,radius,radius,radius));
+	}
+	
+	// sample, half size
+	Texture *sampled = render->getDOFTexture(width / 2,height / 2);
+	TextureRender *target = render->getPostTextureRender(width / 2,height / 2);
+	target->setColorTexture(0,sampled);
+	renderer->saveState();
+	target->enable();
+	state->clearStates();
+	PTexture inputs[] = { { "screen", screen }, { "deferred", deferred }, { 0, 0 } };
+	renderPostMaterial2d(sample,inputs);
+	target->flush();
+	target->disable();
+	renderer->restoreState();
+	render->releaseTextureRender(target);
+	
+	// lens discs, quarter size, added up
+	Texture *discs = render->getHDRTexture(width / 4,height / 4);
+	target = render->getPostTextureRender(width / 4,height / 4);
+	target->setColorTexture(0,discs);
+	renderer->saveState();
+	target->enable();
+	state->clearStates();
+	state->clearBuffer(RENDER_BUFFER_COLOR,NULL,1.0f,0);
+	state->setBufferMask(RENDER_BUFFER_COLOR);
+	state->setDepthFunc(RENDER_DEPTH_NONE);
+	state->setBlendFunc(RENDER_BLEND_ONE,RENDER_BLEND_ONE);
+	renderer->setMaterial(RENDER_PASS_POST,lens);
+	PTexture color[] = { { "color", sampled }, { 0, 0 } };
+	set_post_textures(lens,color);
+	renderer->setShader(RENDER_PASS_POST,shader);
+	state->flushStates();
+	// the enabled target's viewport is exactly this quarter size
+	render_dof_points(width / 4,height / 4);
+	state->setBlendFunc(RENDER_BLEND_NONE,RENDER_BLEND_NONE);
+	target->flush();
+	target->disable();
+	renderer->restoreState();
+	render->releaseTexture(sampled);
+	render->releaseTextureRender(target);
+	
+	// average, quarter size
+	result = render->getDOFTexture(width / 4,height / 4);
+	target = render->getPostTextureRender(width / 4,height / 4);
+	target->setColorTexture(0,result);
+	renderer->saveState();
+	target->enable();
+	state->clearStates();
+	renderPostMaterial2d(average,"color",discs);
+	target->flush();
+	target->disable();
+	renderer->restoreState();
+	render->releaseTexture(discs);
+	render->releaseTextureRender(target);
 }
 
 /* The buffer's contents are never written: only the number of points
@@ -80,9 +155,13 @@ void GLRenderPostProcess::render_dof_points(int width,int height) {
 \******************************************************************************/
 
 /* The one-pass scattering needs dual-source blending and its material;
- * without the material scattering is turned off for the next frames.
+ * without the material scattering is turned off for the next frames. The
+ * second colour output multiplies what is there, the first adds to it. With
+ * per-sample shading on a multisampled window the edge samples get a second
+ * pass through the stencil.
  */
-void GLRenderPostProcess::renderScattering(LightProj *light,Texture *texture,TextureRender *target) {
+void GLRenderPostProcess::renderScattering(Light *light,Texture *texture,TextureRender *target) {
+	(void)target;
 	if(gl_render->getARBBlendFuncExtended() == 0) {
 		RenderPostProcess::renderScattering(light,texture,target);
 		return;
@@ -92,6 +171,32 @@ void GLRenderPostProcess::renderScattering(LightProj *light,Texture *texture,Tex
 		if(engine.console) engine.console->run("render_scattering 0 && render_restart");
 		return;
 	}
-	// the dual-source pass draws through the post pipeline, which joins later
-	RenderPostProcess::renderScattering(light,texture,target);
+	set_scattering_parameters(material,light,texture);
+	
+	App *app = App::get();
+	int multisample = (app && app->getMultisample() && gl_render->getARBSampleShading());
+	renderer->saveState();
+	state->clearStates();
+	if(multisample == 0) {
+		state->setBufferMask(RENDER_BUFFER_COLOR);
+		state->setBlendFunc(RENDER_BLEND_ONE,RENDER_BLEND_SRC1_COLOR);
+		renderPostMaterial2d(material,"deferred",texture);
+	} else {
+		int id = material->findState("multisample");
+		state->clearBuffer(RENDER_BUFFER_STENCIL,NULL,1.0f,0);
+		state->setBufferMask(RENDER_BUFFER_COLOR);
+		state->setBlendFunc(RENDER_BLEND_ONE,RENDER_BLEND_SRC1_COLOR);
+		dlglEnable(GL_STENCIL_TEST);
+		dlglStencilOp(GL_REPLACE,GL_REPLACE,GL_REPLACE);
+		dlglStencilFunc(GL_ALWAYS,1,~0u);
+		if(id != -1) material->setState(id,0);
+		renderPostMaterial2d(material,"deferred",texture);
+		dlglStencilOp(GL_KEEP,GL_KEEP,GL_KEEP);
+		dlglStencilFunc(GL_EQUAL,0,~0u);
+		if(id != -1) material->setState(id,1);
+		renderPostMaterial2d(material,"deferred",texture);
+		dlglDisable(GL_STENCIL_TEST);
+	}
+	state->setBlendFunc(RENDER_BLEND_NONE,RENDER_BLEND_NONE);
+	renderer->restoreState();
 }

@@ -24,7 +24,7 @@ class GLRenderPostProcess : public RenderPostProcess {
 		virtual void destroy();
 		
 		virtual void renderDOF(Texture *screen,Texture *deferred,Texture *&result);
-		virtual void renderScattering(LightProj *light,Texture *texture,TextureRender *target);
+		virtual void renderScattering(Light *light,Texture *texture,TextureRender *target);
 		
 		int getNumPoints() const { return num_points; }
 		

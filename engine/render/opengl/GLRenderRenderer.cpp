@@ -23,7 +23,7 @@ void GLRenderRenderer::destroy() {
 /* The rows go to the attributes 13, 14 and 15 the pseudo-transform shaders
  * read; the shader parameter is set as well for the shaders that use it.
  */
-void GLRenderRenderer::set_shader_transform_parameter(const vec4 *transform) {
+void GLRenderRenderer::set_shader_transform_parameter(const vec4 *transform) const {
 	if(gl_render->getPseudoTransform() && transform) {
 		glVertexAttrib4fv(13,transform[0].v);
 		glVertexAttrib4fv(14,transform[1].v);

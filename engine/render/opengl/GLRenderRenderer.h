@@ -20,7 +20,7 @@ class GLRenderRenderer : public RenderRenderer {
 		
 		virtual void destroy();
 		
-		virtual void set_shader_transform_parameter(const vec4 *transform);
+		virtual void set_shader_transform_parameter(const vec4 *transform) const;
 		
 	private:
 		GLRender *gl_render;

@@ -1,8 +1,13 @@
-/* RenderRenderer: the camera and the debug overlay.
+/* RenderRenderer: construction, frame brackets, entry points, the camera and
+ * its stack, the material lookup, the empty slots of passes that join later
+ * and the debug overlay.
  */
 
 #include <math.h>
+#include <string.h>
 
+#include "base/Log.h"
+#include "base/String.h"
 #include "engine/Engine.h"
 #include "objects/Object.h"
 #include "render/Render.h"
@@ -10,52 +15,192 @@
 #include "render/RenderSort.h"
 #include "render/RenderState.h"
 #include "render/RenderVariables.h"
+#include "render/materials/MaterialManager.h"
 #include "render/renderer/RenderPostProcess.h"
 #include "render/renderer/RenderRenderer.h"
 #include "render/renderer/Visualizer.h"
 
+/******************************************************************************\
+*
+* Construction
+*
+\******************************************************************************/
+
 /*
  */
-RenderRenderer::RenderRenderer(Render *r) : render(r), scene(new RenderScene()), post_process(0), reflection(0), reflection_mask(0),
-	camera_position(vec3_zero), camera_direction(0.0f,0.0f,-1.0f), solid_color(0.0f,0.0f,0.0f,1.0f) {
-	projection.setIdentity();
-	modelview.setIdentity();
-	imodelview.setIdentity();
-	modelview_projection.setIdentity();
-	camera_direction.w = 0.0f;
+RenderRenderer::RenderRenderer(Render *r) : render(r), state(r ? r->getState() : NULL), post_process(NULL),
+	view_scene(NULL), secondary_scene(NULL), node(0), stereo(0), viewport(0), reflection(0), reflection_mask(-1),
+	znear(0.0f), zfar(0.0f), num_saved_states(0), last_pass(-1), last_material(NULL),
+	solid_color(0.0f,0.0f,0.0f,1.0f), camera_position(vec3_zero), camera_direction(vec3_zero),
+	saved_camera_position(vec3_zero), saved_camera_direction(vec3_zero) {
+	
+	view_scene = new RenderScene();
+	secondary_scene = new RenderScene();
+	
+	// room for four saved cameras; more are made when a frame nests deeper
+	saved_states.reserve(4);
+	for(int i = 0; i < 4; i++) saved_states.append(new State());
+	
+	light_direction = vec4_zero;
+	for(int i = 0; i < 4; i++) {
+		light_positions[i] = vec4_zero;
+		light_colors[i] = vec4_zero;
+		light_radius[i] = 1.0f;
+		light_attenuation[i] = 1.0f;
+		light_diffuse_scale[i] = 1.0f;
+		light_specular_power[i] = 1.0f;
+		light_specular_scale[i] = 1.0f;
+		shadow_offsets[i] = vec4_zero;
+	}
+	for(int i = 0; i < 9; i++) light_coefficients[i] = vec4_zero;
+	shadow_offset = vec4_zero;
+	shadow_radius = 1.0f;
+	shadow_ambient = 0.0f;
+	shadow_softness = 0.0f;
+	shadow_bias = 0.0f;
+	shadow_slope = 0.0f;
+	translucent_bias = 0.0f;
+	shadow_depth_range[0] = 0.0f;
+	shadow_depth_range[1] = 1.0f;
 	
 	InitLight();
 	InitLightProb();
 	InitSurfaceShader();
 	InitSurfaceTrasparent();
 	InitDecalShader();
+	
+	prob_lights.reserve(128);
+	decal_nodes.reserve(1024);
+	for(int i = 0; i < 4; i++) {
+		split_objects[i].reserve(1024);
+		split_casters[i].reserve(1024);
+	}
+	Vector<ObjectSurface*> *surfaces[] = {
+		&deferred_surfaces, &transparent_surfaces, &light_surfaces, &light_receive_surfaces, &light_no_receive_surfaces,
+		&shadow_surfaces, &shadow_opacity_surfaces, &shadow_translucent_surfaces, &batch_surfaces,
+		&reflection_2d_surfaces, &reflection_cube_surfaces,
+	};
+	for(int i = 0; i < (int)(sizeof(surfaces) / sizeof(surfaces[0])); i++) surfaces[i]->reserve(1024);
+	light_decals.reserve(1024);
+	light_receive_decals.reserve(1024);
+	light_no_receive_decals.reserve(1024);
+	update_impostors.reserve(1024);
 }
 
 RenderRenderer::~RenderRenderer() {
+	delete view_scene;
+	delete secondary_scene;
 	delete post_process;
-	delete scene;
 	
 	ShutdownLight();
 	ShutdownLightProb();
 	ShutdownSurfaceShader();
 	ShutdownSurfaceTrasparent();
 	ShutdownDecalShader();
+	
+	for(int i = 0; i < saved_states.size(); i++) delete saved_states[i];
 }
 
 void RenderRenderer::destroy() {
 	if(post_process) post_process->destroy();
 }
 
+/******************************************************************************\
+*
+* Frame brackets and entry points
+*
+\******************************************************************************/
+
 /*
+ */
+void RenderRenderer::beginFrame() {
+	if(state) {
+		state->beginFrame();
+		state->clearStates();
+		state->clearTextures();
+	}
+	node = 0;
+	stereo = 0;
+	viewport = 0;
+	reflection = 0;
+	reflection_mask = -1;
+}
+
+void RenderRenderer::endFrame() {
+	if(state) {
+		state->clearStates();
+		state->clearTextures();
+		state->endFrame();
+	}
+}
+
+/*
+ */
+int RenderRenderer::renderWorld(const char *post_materials,int shadows) {
+	return render_world(post_materials,shadows);
+}
+
+int RenderRenderer::renderStereo(const char *post_materials,int shadows) {
+	return render_stereo(post_materials,shadows);
+}
+
+void RenderRenderer::renderMaterial(Material *material,Mesh *mesh) {
+	render_material(material,mesh);
+}
+
+void RenderRenderer::renderNode(Node *n,int shadows) {
+	render_node(n,NULL,NULL,shadows);
+}
+
+/* A viewport draws no debug overlay: that belongs to the main view.
+ */
+int RenderRenderer::renderViewport(const char *post_materials,int shadows) {
+	Visualizer *visualizer = engine.visualizer;
+	int enabled = (visualizer) ? visualizer->isEnabled() : 0;
+	if(visualizer) visualizer->setEnabled(0);
+	viewport = 1;
+	int ret = render_world(post_materials,shadows);
+	viewport = 0;
+	if(visualizer) visualizer->setEnabled(enabled);
+	return ret;
+}
+
+/******************************************************************************\
+*
+* Camera
+*
+\******************************************************************************/
+
+/* An element 10 of +-1 is a projection without a finite depth range.
  */
 void RenderRenderer::setProjection(const mat4 &p) {
 	projection = p;
+	float a = projection.mat[10];
+	float b = projection.mat[14];
+	if(fabsf(a + 1.0f) < 1e-6f || fabsf(a - 1.0f) < 1e-6f) {
+		znear = -1e8f;
+		zfar = 1e8f;
+	} else {
+		znear = b / (a - 1.0f);
+		zfar = b / (a + 1.0f);
+	}
 }
 
+/* The shader matrix drops the translation: shaders work relative to the
+ * camera, which keeps far-away coordinates precise.
+ */
 void RenderRenderer::setModelview(const mat4 &m) {
 	modelview = m;
 	inverse(imodelview,modelview);
 	modelview_projection = projection * modelview;
+	mat4 rotation = modelview;
+	rotation.mat[12] = 0.0f;
+	rotation.mat[13] = 0.0f;
+	rotation.mat[14] = 0.0f;
+	shader_modelview_projection = projection * rotation;
+	bound_frustum.set(projection,modelview);
+	occluder.set(projection,modelview);
+	scissor.set(projection,modelview);
 	camera_position = imodelview.getColumn3(3);
 	// a tiny axis is scaled up rather than divided by its length
 	vec3 z = imodelview.getColumn3(2);
@@ -64,10 +209,154 @@ void RenderRenderer::setModelview(const mat4 &m) {
 	camera_direction.w = 0.0f;
 }
 
-/* The shader parameter joins with the surface binding of the pipeline.
+void RenderRenderer::saveCamera() {
+	saved_camera_position = camera_position;
+	saved_camera_direction = camera_direction;
+}
+
+void RenderRenderer::restoreCamera() {
+	camera_position = saved_camera_position;
+	camera_direction = saved_camera_direction;
+}
+
+/*
  */
-void RenderRenderer::set_shader_transform_parameter(const vec4 *transform) {
-	(void)transform;
+void RenderRenderer::saveState() {
+	if(num_saved_states == saved_states.size()) saved_states.append(new State());
+	State *s = saved_states[num_saved_states++];
+	s->projection = projection;
+	s->modelview = modelview;
+	s->imodelview = imodelview;
+	s->modelview_projection = modelview_projection;
+	s->shader_modelview_projection = shader_modelview_projection;
+	s->znear = znear;
+	s->zfar = zfar;
+	s->bound_frustum = bound_frustum;
+	s->occluder = occluder;
+	s->scissor = scissor;
+}
+
+void RenderRenderer::restoreState() {
+	if(num_saved_states == 0) {
+		Log::error("RenderRenderer::restoreState(): stack is empty\n");
+		return;
+	}
+	const State *s = saved_states[--num_saved_states];
+	projection = s->projection;
+	modelview = s->modelview;
+	imodelview = s->imodelview;
+	modelview_projection = s->modelview_projection;
+	shader_modelview_projection = s->shader_modelview_projection;
+	znear = s->znear;
+	zfar = s->zfar;
+	bound_frustum = s->bound_frustum;
+	occluder = s->occluder;
+	scissor = s->scissor;
+	if(state) state->clearStates();
+	camera_position = imodelview.getColumn3(3);
+	vec3 z = imodelview.getColumn3(2);
+	float length2 = z.length2();
+	camera_direction = (length2 < 1e-8f) ? z * -1e8f : z * (-1.0f / sqrtf(length2));
+	camera_direction.w = 0.0f;
+}
+
+/******************************************************************************\
+*
+* Materials
+*
+\******************************************************************************/
+
+/*
+ */
+Material *RenderRenderer::get_material(const char *name) const {
+	Material *material = (engine.material_manager && name) ? engine.material_manager->findMaterial(name) : NULL;
+	if(material == NULL) Log::error("RenderRenderer::get_material(): can't find \"%s\" material\n",name ? name : "");
+	return material;
+}
+
+/* Only commas split: a blank belongs to the name it stands in.
+ */
+void RenderRenderer::get_materials(const char *list,Vector<Material*> &materials) const {
+	if(list == NULL) return;
+	String name;
+	const char *s = list;
+	while(1) {
+		const char *end = strchr(s,',');
+		int length = (end) ? (int)(end - s) : (int)strlen(s);
+		if(length > 0) {
+			name.clear();
+			name.append(s,length);
+			Material *material = get_material(name.get());
+			if(material) materials.append(material);
+		}
+		if(end == NULL) break;
+		s = end + 1;
+	}
+}
+
+/******************************************************************************\
+*
+* Passes of later stages
+*
+\******************************************************************************/
+
+/* Slots in frame order; the stages that fill them derive or replace these
+ * empty bodies, so the pipeline already calls them in their places.
+ */
+void RenderRenderer::render_deferred(Vector<ObjectSurface*> &,int) { }
+void RenderRenderer::render_shadow_opacity_surfaces(Light *,Vector<ObjectSurface*> &,int) { }
+void RenderRenderer::render_shadow_translucent_surfaces(Light *,Vector<ObjectSurface*> &,int) { }
+void RenderRenderer::render_shadow_omni(Light *,const Vector<ObjectSurface*> &) { }
+void RenderRenderer::render_shadow_proj(Light *,const Vector<ObjectSurface*> &) { }
+void RenderRenderer::render_shadow_world(Light *,Vector<ObjectSurface*> *) { }
+void RenderRenderer::render_shadow(Light *,Vector<ObjectSurface*> &) { }
+int RenderRenderer::set_light_spot_parameters(Light **,int) { return 0; }
+int RenderRenderer::set_light_omni_parameters(Light *) { return 0; }
+int RenderRenderer::set_light_proj_parameters(Light *) { return 0; }
+int RenderRenderer::set_light_world_parameters(Light *) { return 1; }
+int RenderRenderer::get_light_omni_shadow_surfaces(Light *,const Vector<Node*> &) { return 0; }
+int RenderRenderer::get_light_proj_shadow_surfaces(Light *,const Vector<Node*> &) { return 0; }
+int RenderRenderer::get_light_world_shadow_surfaces(Light *,const Vector<Node*> &) { return 0; }
+void RenderRenderer::render_deferred_light_spot(Light **,int,Material *,Texture *,TextureRender *) { }
+void RenderRenderer::render_deferred_light_omni(Light *,Material *,Texture *,TextureRender *,const Vector<Node*> &,int) { }
+void RenderRenderer::render_deferred_light_proj(Light *,Material *,Texture *,TextureRender *,const Vector<Node*> &,int) { }
+void RenderRenderer::render_deferred_light_world(Light *,Material *,Texture *,TextureRender *,const Vector<Node*> &,int) { }
+void RenderRenderer::render_deferred_lights(RenderScene *,Texture *,TextureRender *,const Vector<Node*> &,int) { }
+void RenderRenderer::render_forward_light_surfaces(Vector<ObjectSurface*> &,int) { }
+void RenderRenderer::render_forward_light_receive_surfaces(Light *,Vector<ObjectSurface*> &,int) { }
+void RenderRenderer::render_forward_light_no_receive_surfaces(Light *,Vector<ObjectSurface*> &,int) { }
+void RenderRenderer::render_forward_light_shadow(Light *,const Vector<ObjectSurface*> &,Vector<ObjectSurface*> &,int,int) { }
+void RenderRenderer::render_forward_light_prob(const Vector<ObjectSurface*> &,const Vector<Node*> &,int) { }
+void RenderRenderer::render_forward_light_spot(Light **,int,const Vector<ObjectSurface*> &,int) { }
+void RenderRenderer::render_forward_light_omni(Light *,const Vector<ObjectSurface*> &,const Vector<Node*> &,int,int) { }
+void RenderRenderer::render_forward_light_proj(Light *,const Vector<ObjectSurface*> &,const Vector<Node*> &,int,int) { }
+void RenderRenderer::render_forward_light_world(Light *,const Vector<ObjectSurface*> &,const Vector<Node*> &,int,int) { }
+void RenderRenderer::render_forward_lights(RenderScene *,const Vector<ObjectSurface*> &,const Vector<Node*> &,int) { }
+void RenderRenderer::render_transparent_lights(RenderScene *,const Vector<ObjectSurface*> &,const Vector<Node*> &) { }
+void RenderRenderer::render_transparent(RenderScene *,Texture *,TextureRender *,int) { }
+void RenderRenderer::render_decal_deferred(Vector<ObjectDecal*> &) { }
+void RenderRenderer::render_decal_ambient(Vector<ObjectDecal*> &) { }
+void RenderRenderer::render_decal_light_decals(Vector<ObjectDecal*> &,int) { }
+void RenderRenderer::render_decal_light_receive_decals(Light *,Vector<ObjectDecal*> &,int) { }
+void RenderRenderer::render_decal_light_no_receive_decals(Light *,Vector<ObjectDecal*> &,int) { }
+void RenderRenderer::render_decal_lights(RenderScene *,Vector<ObjectDecal*> &) { }
+void RenderRenderer::render_decal_wireframe(Vector<ObjectDecal*> &) { }
+void RenderRenderer::render_impostors(Vector<ObjectImpostor*> &,int) { }
+void RenderRenderer::render_impostor_deferred(Vector<ObjectImpostor*> &) { }
+void RenderRenderer::render_impostor_ambient(Vector<ObjectImpostor*> &) { }
+void RenderRenderer::render_impostor_wireframe(Vector<ObjectImpostor*> &) { }
+void RenderRenderer::render_impostors(RenderScene *) { }
+void RenderRenderer::render_reflection_2d(Vector<ObjectSurface*> &) { }
+void RenderRenderer::render_reflection_cube(Vector<ObjectSurface*> &) { }
+void RenderRenderer::render_reflections(RenderScene *) { }
+void RenderRenderer::render_deferred_light(RenderScene *,Texture *,TextureRender *,Texture *&light_texture,int) { light_texture = NULL; }
+void RenderRenderer::render_material(Material *,Mesh *) { }
+void RenderRenderer::render_node(Node *,Texture *,TextureRender *,int) { }
+
+/* Without the stereo stage both eyes are the one view.
+ */
+int RenderRenderer::render_stereo(const char *post_materials,int shadows) {
+	return render_world(post_materials,shadows);
 }
 
 /******************************************************************************\
@@ -75,20 +364,6 @@ void RenderRenderer::set_shader_transform_parameter(const vec4 *transform) {
 * Wireframes
 *
 \******************************************************************************/
-
-/* The scene passes fill these in.
- */
-void RenderRenderer::render_wireframe(Vector<ObjectSurface*> &surfaces) {
-	(void)surfaces;
-}
-
-void RenderRenderer::render_decal_wireframe(Vector<ObjectDecal*> &decals) {
-	(void)decals;
-}
-
-void RenderRenderer::render_impostor_wireframe(Vector<ObjectImpostor*> &impostors) {
-	(void)impostors;
-}
 
 /* The wireframe shader and the surface binding join with the objects'
  * surface records.

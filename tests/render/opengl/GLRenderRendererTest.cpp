@@ -19,6 +19,18 @@
 #include "render/opengl/GLRenderRenderer.h"
 #include "render/opengl/GLWrapper.h"
 #include "render/RenderVariables.h"
+#include "render/Texture.h"
+#include "world/LightWorld.h"
+#include "render/RenderState.h"
+#include "math/Transform.h"
+#include "render/opengl/GLShader.h"
+#include "render/opengl/GLTexture.h"
+#include "render/opengl/GLTextureRender.h"
+#include "render/materials/Material.h"
+#include "render/materials/MaterialManager.h"
+
+#include <string.h>
+#include <unistd.h>
 
 extern ConsoleVariableClamp<int> gl_render_use_pseudo_transform;
 extern ConsoleVariableClamp<int> gl_render_use_arb_geometry_shader4;
@@ -220,7 +232,7 @@ TEST_F(GLRenderRendererTest, LensPointsShareOneGrowingBuffer) {
  * with dual-source blending, and turns itself off without its material.
  */
 TEST_F(GLRenderRendererTest, LensAndScatteringNeedTheirFeaturesAndMaterials) {
-	struct Case { int dof, geometry, blend; bool lens, scattering; };
+	struct Case { int dof, geometry, blend; bool lens, dual; };
 	const Case cases[] = {
 		{ 2, 1, 1, true, true },
 		{ 1, 1, 0, false, false },
@@ -236,10 +248,13 @@ TEST_F(GLRenderRendererTest, LensAndScatteringNeedTheirFeaturesAndMaterials) {
 		Texture *result = reinterpret_cast<Texture*>(&gl());
 		std::string dof_log = output([&]() { post()->renderDOF(nullptr,nullptr,result); });
 		std::string scattering_log = output([&]() { post()->renderScattering(nullptr,nullptr,nullptr); });
-		EXPECT_EQ(dof_log.find("can't find \"render_dof_sample\" material") != std::string::npos,c.lens) << dof_log;
-		EXPECT_EQ(scattering_log.find("can't find \"render_scattering_sample\" material") != std::string::npos,c.scattering) << scattering_log;
+		// the lens falls back to the Gaussian blur, the base blur to none
+		EXPECT_NE(dof_log.find("can't find \"render_dof_sample\" material"),std::string::npos) << dof_log;
 		EXPECT_EQ(dof_log.find("render_dof 1 && render_restart") != std::string::npos,c.lens) << dof_log;
-		EXPECT_EQ(scattering_log.find("render_scattering 0 && render_restart") != std::string::npos,c.scattering) << scattering_log;
+		EXPECT_EQ(dof_log.find("render_dof 0 && render_restart") != std::string::npos,!c.lens) << dof_log;
+		// both scattering paths need the one material
+		EXPECT_NE(scattering_log.find("can't find \"render_scattering_sample\" material"),std::string::npos) << scattering_log;
+		EXPECT_NE(scattering_log.find("render_scattering 0 && render_restart"),std::string::npos) << scattering_log;
 		EXPECT_EQ(result,reinterpret_cast<Texture*>(&gl()));
 		EXPECT_TRUE(gl().calls.empty());
 		drop();
@@ -277,4 +292,173 @@ TEST_F(GLRenderPostProcessDriverTest, LensPointsDrawFromARealBuffer) {
 	delete render;
 	EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
 	engine = saved;
+}
+
+/* The whole lens pass on the driver with a 1280x720 viewport: sample at
+ * 640x360, one point per pixel of 320x180 added up, the average into the
+ * 320x180 result, without an OpenGL error.
+ */
+class GLLensManager : public NULLRenderManager {
+	protected:
+		Shader *create_shader() const override { return new GLShader(); }
+		Texture *create_texture() const override { return new GLTexture(); }
+		TextureRender *create_texturerender() const override { return new GLTextureRender(); }
+};
+
+// a scratch folder with the stage files and a library, the manager of
+// real textures and programs, and a renderer root on the driver
+class GLPostDriverTest : public GLContextTest {
+	protected:
+		void SetUp() override {
+			GLContextTest::SetUp();
+			if(IsSkipped() || HasFatalFailure()) return;
+			saved = engine;
+			engine.console = nullptr;
+			char name[] = "/tmp/velmora_post_XXXXXX";
+			ASSERT_NE(mkdtemp(name),nullptr);
+			dir = name;
+			write("post.vert","attribute vec4 s_attribute_0;\nvoid main() { gl_Position = s_attribute_0; }\n");
+			write("post.frag","void main() { gl_FragColor = vec4(0.25); }\n");
+			// stage files are found from the working folder
+			ASSERT_NE(getcwd(cwd,sizeof(cwd)),nullptr);
+			ASSERT_EQ(chdir(dir.c_str()),0);
+			engine.render_manager = &manager;
+			engine.material_manager = &materials;
+			dof = render_dof.get();
+			active = true;
+		}
+		void TearDown() override {
+			if(active) {
+				test_common::logOf([&] { delete render; });
+				render_dof.set(dof);
+				engine = saved;
+				if(chdir(cwd) != 0) ADD_FAILURE() << cwd;
+				std::string cmd = "rm -rf '" + dir + "'";
+				if(system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
+			}
+			GLContextTest::TearDown();
+		}
+		void write(const char *name,const std::string &text) {
+			FILE *file = fopen((dir + "/" + name).c_str(),"wb");
+			ASSERT_NE(file,nullptr);
+			fputs(text.c_str(),file);
+			fclose(file);
+		}
+		// post materials with their procedural inputs and parameters
+		std::string load(const std::string &elements) {
+			write("post.mat","<materials version=\"1.05\">\n" + elements + "</materials>\n");
+			return test_common::logOf([&] { EXPECT_EQ(materials.load("post.mat"),1); });
+		}
+		static std::string material(const char *name,const std::string &inside) {
+			return std::string("<material name=\"") + name + "\"><shader pass=\"post\" vertex=\"post.vert\" fragment=\"post.frag\"/>" + inside + "</material>\n";
+		}
+		std::string make() {
+			std::string out = test_common::logOf([&] { render = new GLRender(); });
+			engine.render = render;
+			return out;
+		}
+		GLRenderPostProcess *post() { return static_cast<GLRenderPostProcess*>(render->getRenderer()->getPostProcess()); }
+		
+		EngineRegistry saved;
+		std::string dir;
+		char cwd[4096];
+		GLLensManager manager;
+		MaterialManager materials;
+		GLRender *render = nullptr;
+		int dof = 0;
+		bool active = false;
+};
+
+TEST_F(GLPostDriverTest, LensDepthOfFieldOn1280x720) {
+	std::string out = load(
+		material("render_dof_sample","<texture name=\"screen\" type=\"procedural\"/><texture name=\"deferred\" type=\"procedural\"/>"
+			"<parameter name=\"focal_distance\">0 0 0 0</parameter>") +
+		material("render_dof_lens","<texture name=\"color\" type=\"procedural\"/><parameter name=\"blur_radius\">0 0 0 0</parameter>") +
+		material("render_dof_average","<texture name=\"color\" type=\"procedural\"/>"));
+	render_dof.set(2);
+	out += make();
+	render->setDOFBlurRadius(1.5f);
+	GLExt::setViewport(0,0,1280,720);
+	int triangles = render->getNumTriangles();
+	Texture *result = nullptr;
+	out += test_common::logOf([&] { post()->renderDOF(nullptr,nullptr,result); });
+	EXPECT_EQ(out.find("can't"),std::string::npos) << out;
+	EXPECT_NE(result,nullptr) << out;
+	if(result) {
+		EXPECT_EQ(result->getWidth(),320);
+		EXPECT_EQ(result->getHeight(),180);
+	}
+	EXPECT_EQ(post()->getNumPoints(),320 * 180);
+	EXPECT_EQ(render->getNumTriangles() - triangles,320 * 180 * 2 + 2) << "the points, the sample and the average";
+	for(int i = 0; i < Render::NUM_POOLS; i++) {
+		if(strcmp(Render::getPoolName(i),"DOF textures:") == 0) EXPECT_EQ(render->getPoolSize(i),2) << "640x360 and 320x180";
+	}
+	Material *lens = materials.findMaterial("render_dof_lens");
+	EXPECT_TRUE(lens->getParameter(lens->findParameter("blur_radius")) == vec4(3.0f,3.0f,3.0f,3.0f));
+	EXPECT_EQ(render->getRenderer()->getNumSavedStates(),0);
+	EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
+}
+
+/* Dual-source scattering is one draw on a plain window; blending is off and
+ * the camera back afterwards.
+ */
+TEST_F(GLPostDriverTest, DualSourceScatteringDrawsOnce) {
+	std::string out = load(material("render_scattering_sample","<texture name=\"deferred\" type=\"procedural\"/>"
+		"<parameter name=\"greenstein\">0 0 0 0</parameter>"));
+	out += make();
+	if(render->getARBBlendFuncExtended() == 0) GTEST_SKIP() << "no dual-source blending";
+	render->getRenderer()->setProjection(perspective(60.0f,1.0f,0.1f,100.0f));
+	render->getRenderer()->setModelview(mat4_identity);
+	LightWorld sun;
+	int dips = render->getNumDips();
+	out += test_common::logOf([&] { post()->renderScattering(&sun,nullptr,nullptr); });
+	EXPECT_EQ(out.find("can't"),std::string::npos) << out;
+	EXPECT_EQ(render->getNumDips() - dips,1);
+	EXPECT_EQ(render->getState()->getBlendSrcFunc(),0);
+	Material *m = materials.findMaterial("render_scattering_sample");
+	EXPECT_NE(m->getParameter(m->findParameter("greenstein")).x,0.0f);
+	EXPECT_EQ(render->getRenderer()->getNumSavedStates(),0);
+	EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
+}
+
+/* One whole frame on the driver: the composite's colour reaches the window,
+ * every pooled buffer goes back and OpenGL reports no error.
+ */
+TEST_F(GLPostDriverTest, WorldFrameReachesTheWindow) {
+	write("composite.frag","void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n");
+	std::string out = load(
+		"<material name=\"render_composite\"><shader pass=\"post\" vertex=\"post.vert\" fragment=\"composite.frag\"/>"
+		"<texture name=\"screen\" type=\"procedural\"/><texture name=\"deferred\" type=\"procedural\"/>"
+		"<texture name=\"auxiliary\" type=\"procedural\"/><texture name=\"refraction\" type=\"procedural\"/>"
+		"<texture name=\"glow\" type=\"procedural\"/><texture name=\"dof\" type=\"procedural\"/>"
+		"<texture name=\"luminance\" type=\"procedural\"/><texture name=\"bright\" type=\"procedural\"/>"
+		"<texture name=\"color\" type=\"procedural\"/></material>\n"
+		"<material name=\"render_query\"><shader pass=\"deferred\" vertex=\"post.vert\" fragment=\"post.frag\"/></material>\n");
+	out += make();
+	int width = render->getState()->getWidth();
+	int height = render->getState()->getHeight();
+	ASSERT_GT(width,0);
+	RenderRenderer *renderer = render->getRenderer();
+	renderer->setProjection(perspective(60.0f,(float)width / (float)height,0.1f,100.0f));
+	renderer->setModelview(mat4_identity);
+	// the window starts blue: green can only come from the composite
+	dlglClearColor(0.0f,0.0f,1.0f,1.0f);
+	dlglClear(GL_COLOR_BUFFER_BIT);
+	out += test_common::logOf([&] {
+		render->beginFrame();
+		renderer->beginFrame();
+		EXPECT_EQ(renderer->renderWorld("",1),1);
+		renderer->endFrame();
+	});
+	// effects without their materials switch themselves off; the frame goes on
+	EXPECT_EQ(out.find("\"render_composite\""),std::string::npos) << out;
+	EXPECT_EQ(out.find("render_query"),std::string::npos) << out;
+	EXPECT_EQ(out.find("OpenGL error"),std::string::npos) << out;
+	EXPECT_EQ(renderer->getNumSavedStates(),0);
+	Pixel p = readPixel(width / 2,height / 2);
+	EXPECT_EQ(p.r,0);
+	EXPECT_EQ(p.g,255);
+	EXPECT_EQ(p.b,0);
+	EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
+	test_common::logOf([&] { render->endFrame(); });
 }

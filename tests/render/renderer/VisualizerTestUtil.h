@@ -24,6 +24,7 @@
 #include "render/null/NULLAppWindow.h"
 #include "render/null/NULLRender.h"
 #include "render/null/NULLRenderManager.h"
+#include "render/null/NULLRenderRenderer.h"
 #include "render/null/NULLRenderState.h"
 #include "render/renderer/Visualizer.h"
 
@@ -56,9 +57,12 @@ class LoggingState : public NULLRenderState {
 class LoggingRender : public NULLRender {
 	public:
 		LoggingRender() {
+			// the renderer keeps the state it was made with: both are replaced
+			delete renderer;
 			delete state;
 			logging = new LoggingState();
 			state = logging;
+			renderer = new NULLRenderRenderer(this);
 		}
 		LoggingState *logging;
 };

@@ -1,0 +1,505 @@
+/* ObjectInterpreter: the Object script class with its module wrappers, then
+ * ObjectDummy, ObjectMesh, ObjectMeshSkinned and ObjectMeshDynamic.
+ *
+ * Sections: values of classes other modules bind; Object wrappers; mesh
+ * object wrappers; registration.
+ */
+
+#include "objects/ObjectInterpreter.h"
+#include "objects/Object.h"
+#include "objects/ObjectDummy.h"
+#include "objects/ObjectMesh.h"
+#include "objects/ObjectMeshDynamic.h"
+#include "objects/ObjectMeshSkinned.h"
+#include "base/Log.h"
+#include "engine/EngineInterpreter.h"
+#include "game/Property.h"
+#include "physics/Body.h"
+#include "render/materials/Material.h"
+#include "script/Interpreter.h"
+#include "script/Variable.h"
+#include "script/bindings/ExternClass.h"
+#include "script/bindings/ExternClassChecked.h"
+
+namespace {
+
+/******************************************************************************\
+*
+* Values of classes other modules bind
+*
+\******************************************************************************/
+
+/* A native object as a script value of its class; while no module binds
+ * that class the script gets 0, the value of "none".
+ */
+template <class T> Variable object_value(T *object) {
+	Variable ret;
+	Interpreter *interpreter = Interpreter::get();
+	int id = (interpreter) ? interpreter->findExternClass(TypeInfo(typeid(T*))) : -1;
+	if(id == -1) ret.setInt(0);
+	else if(object) ret.setExternClassObject(TypeInfo(typeid(T*)),(void*)object);
+	else ret.setExternClass(id,-1,-1);
+	return ret;
+}
+
+/******************************************************************************\
+*
+* Object wrappers
+*
+\******************************************************************************/
+
+int num_surfaces(const Object *o) { return o->getNumSurfaces(); }
+
+const ExternIndexCheck<Object> surface_check = { "surface", 0, 0, num_surfaces };
+
+// the check of the last argument of a member with num arguments
+ExternIndexCheck<Object> last_surface(int num) {
+	ExternIndexCheck<Object> c = surface_check;
+	c.positions = 1 << (num - 1);
+	return c;
+}
+
+void check_surface(const char *func,const Object *o,int surface) {
+	if(surface < 0 || surface >= o->getNumSurfaces()) Interpreter::error("%s(): bad surface number %d\n",func,surface);
+}
+
+// 0 detaches; any other value must be a body
+void object_set_body(Object *o,const Variable &body) {
+	if(body.getType() == VARIABLE_INT && body.getInt() == 0) {
+		o->setBody(NULL,1);
+		return;
+	}
+	o->setBody(static_cast<Body*>(body.getExternClassObject(TypeInfo(typeid(Body*)))),1);
+}
+
+Variable object_get_body(Object *o) { return object_value(o->getBody()); }
+Variable object_get_body_rigid(Object *o) { return object_value(o->getBodyRigid()); }
+
+void object_set_enabled(Object *o,int enable,int surface) { o->setEnabled(enable,surface); }
+int object_is_enabled(Object *o,int surface) { return o->isEnabled(surface); }
+void object_set_parent(Object *o,int parent,int surface) { o->setParent(parent,surface); }
+int object_get_parent(Object *o,int surface) { return o->getParent(surface); }
+int object_get_intersection_flag(Object *o,int surface) { return o->getIntersection(surface); }
+int object_get_collision(Object *o,int surface) { return o->getCollision(surface); }
+
+void object_set_material(Object *o,const char *name,const Variable &surface) {
+	if(surface.getType() == VARIABLE_INT) {
+		check_surface("Object::setMaterial",o,surface.getInt());
+		o->setMaterial(name,surface.getInt());
+	} else if(surface.getType() == VARIABLE_STRING) {
+		o->setMaterial(name,surface.getString());
+	} else {
+		Interpreter::error("object_set_material(): unknown type of argument (%s)\n",Variable::getTypeName(surface.getType()));
+	}
+}
+
+void object_set_property(Object *o,const char *name,const Variable &surface) {
+	if(surface.getType() == VARIABLE_INT) {
+		check_surface("Object::setProperty",o,surface.getInt());
+		o->setProperty(name,surface.getInt());
+	} else if(surface.getType() == VARIABLE_STRING) {
+		o->setProperty(name,surface.getString());
+	} else {
+		Interpreter::error("object_set_property(): unknown type of argument (%s)\n",Variable::getTypeName(surface.getType()));
+	}
+}
+
+Variable object_get_property(Object *o,int surface) { return object_value(o->getProperty(surface)); }
+Variable object_get_property_inherit(Object *o,int surface) { return object_value(o->getPropertyInherit(surface)); }
+const char *object_get_property_name(Object *o,int surface) { return o->getPropertyName(surface); }
+
+/* Material getters read the current material, the copy when there is one;
+ * setters work on the copy and drop it once it equals its parent again.
+ */
+const Material *get_material(const char *func,Object *o,int surface) {
+	const Material *m = o->getMaterial(surface);
+	if(m == NULL) Interpreter::error("%s(): material is NULL\n",func);
+	return m;
+}
+
+Material *get_material_inherit(const char *func,Object *o,int surface) {
+	Material *m = o->getMaterialInherit(surface);
+	if(m == NULL) Interpreter::error("%s(): material is NULL\n",func);
+	return m;
+}
+
+int find_entry(const char *func,const char *kind,const Material *m,int index,const char *name) {
+	if(index == -1) Interpreter::error("%s(): can't find \"%s\" %s in \"%s\" material\n",func,name,kind,m->getName());
+	return index;
+}
+
+void drop_equal_copy(Object *o,Material *copy,int surface) {
+	if(copy->getCompare() != copy->getParent()) return;
+	// the copy dies inside setMaterial: keep its name first
+	String name = copy->getName();
+	o->setMaterial(name.get(),surface);
+}
+
+int object_get_material_state(Object *o,const char *name,int surface) {
+	const char *func = "object_get_material_state";
+	const Material *m = get_material(func,o,surface);
+	return m->getState(find_entry(func,"state",m,m->findState(name),name));
+}
+
+void object_set_material_state(Object *o,const char *name,int state,int surface) {
+	const char *func = "object_set_material_state";
+	Material *m = get_material_inherit(func,o,surface);
+	m->setState(find_entry(func,"state",m,m->findState(name),name),state);
+	drop_equal_copy(o,m,surface);
+}
+
+String object_get_material_texture(Object *o,const char *name,int surface) {
+	const char *func = "object_get_material_texture";
+	const Material *m = get_material(func,o,surface);
+	const char *texture = m->getImageTextureName(find_entry(func,"texture",m,m->findTexture(name),name));
+	return String((texture) ? texture : "");
+}
+
+void object_set_material_texture(Object *o,const char *name,const char *texture,int surface) {
+	const char *func = "object_set_material_texture";
+	Material *m = get_material_inherit(func,o,surface);
+	m->setImageTextureName(find_entry(func,"texture",m,m->findTexture(name),name),texture);
+	drop_equal_copy(o,m,surface);
+}
+
+vec4 object_get_material_parameter(Object *o,const char *name,int surface) {
+	const char *func = "object_get_material_parameter";
+	const Material *m = get_material(func,o,surface);
+	return m->getParameter(find_entry(func,"parameter",m,m->findParameter(name),name));
+}
+
+void object_set_material_parameter(Object *o,const char *name,const vec4 &value,int surface) {
+	const char *func = "object_set_material_parameter";
+	Material *m = get_material_inherit(func,o,surface);
+	m->setParameter(find_entry(func,"parameter",m,m->findParameter(name),name),value);
+	drop_equal_copy(o,m,surface);
+}
+
+/* The same steps for properties.
+ */
+const Property *get_property(const char *func,Object *o,int surface) {
+	const Property *p = o->getProperty(surface);
+	if(p == NULL) Interpreter::error("%s(): property is NULL\n",func);
+	return p;
+}
+
+Property *get_property_inherit(const char *func,Object *o,int surface) {
+	Property *p = o->getPropertyInherit(surface);
+	if(p == NULL) Interpreter::error("%s(): property is NULL\n",func);
+	return p;
+}
+
+int find_entry(const char *func,const char *kind,const Property *p,int index,const char *name) {
+	if(index == -1) Interpreter::error("%s(): can't find \"%s\" %s in \"%s\" property\n",func,name,kind,p->getName());
+	return index;
+}
+
+void drop_equal_copy(Object *o,Property *copy,int surface) {
+	if(copy->getCompare() != copy->getParent()) return;
+	String name = copy->getName();
+	o->setProperty(name.get(),surface);
+}
+
+int object_get_property_state(Object *o,const char *name,int surface) {
+	const char *func = "object_get_property_state";
+	const Property *p = get_property(func,o,surface);
+	return p->getState(find_entry(func,"state",p,p->findState(name),name));
+}
+
+void object_set_property_state(Object *o,const char *name,int state,int surface) {
+	const char *func = "object_set_property_state";
+	Property *p = get_property_inherit(func,o,surface);
+	p->setState(find_entry(func,"state",p,p->findState(name),name),state);
+	drop_equal_copy(o,p,surface);
+}
+
+Variable object_get_property_parameter(Object *o,const char *name,int surface) {
+	const char *func = "object_get_property_parameter";
+	const Property *p = get_property(func,o,surface);
+	int index = find_entry(func,"parameter",p,p->findParameter(name),name);
+	Variable ret;
+	switch(p->getParameterType(index)) {
+		case Property::PARAMETER_INT: ret.setInt(p->getParameterInt(index)); break;
+		case Property::PARAMETER_FLOAT: ret.setFloat(p->getParameterFloat(index)); break;
+		case Property::PARAMETER_STRING: ret.setString(p->getParameterString(index)); break;
+		default: Interpreter::error("object_get_property_parameter(): can't get \"%s\" parameter\n",name);
+	}
+	return ret;
+}
+
+void object_set_property_parameter(Object *o,const char *name,const Variable &value,int surface) {
+	const char *func = "object_set_property_parameter";
+	Property *p = get_property_inherit(func,o,surface);
+	int index = find_entry(func,"parameter",p,p->findParameter(name),name);
+	int type = p->getParameterType(index);
+	if(type == Property::PARAMETER_INT && value.getType() == VARIABLE_INT) p->setParameterInt(index,value.getInt());
+	else if(type == Property::PARAMETER_FLOAT && value.getType() == VARIABLE_FLOAT) p->setParameterFloat(index,value.getFloat());
+	else if(type == Property::PARAMETER_STRING && value.getType() == VARIABLE_STRING) p->setParameterString(index,value.getString());
+	else Interpreter::error("object_set_property_parameter(): can't set \"%s\" parameter from \"%s\" variable\n",name,Variable::getTypeName(value.getType()));
+	drop_equal_copy(o,p,surface);
+}
+
+int object_get_intersection(Object *o,const vec3 &p0,const vec3 &p1,int surface) {
+	return o->getIntersection(p0,p1,surface);
+}
+
+// a miss leaves the array empty; a hit holds point, normal, texcoord
+int object_get_intersection_data(Object *o,const vec3 &p0,const vec3 &p1,int surface,const Variable &id) {
+	Vector<Variable> &ret = Interpreter::get()->getArrayVector(id.getIntSafe());
+	ret.clear();
+	vec3 point(0.0f),normal(0.0f);
+	vec4 texcoord(0.0f,0.0f,0.0f,1.0f);
+	int hit = o->getIntersection(p0,p1,point,normal,texcoord,surface);
+	if(hit == 0) return 0;
+	ret.resize(3);
+	ret[0].setVec3(point);
+	ret[1].setVec3(normal);
+	ret[2].setVec4(texcoord);
+	return hit;
+}
+
+vec3 object_get_bound_min(Object *o,int surface) { return o->getBoundBox(surface).getMin(); }
+vec3 object_get_bound_max(Object *o,int surface) { return o->getBoundBox(surface).getMax(); }
+vec3 object_get_bound_center(Object *o,int surface) { return o->getBoundSphere(surface).getCenter(); }
+float object_get_bound_radius(Object *o,int surface) { return o->getBoundSphere(surface).getRadius(); }
+vec3 object_get_world_bound_min(Object *o,int surface) { return o->getWorldBoundBox(surface).getMin(); }
+vec3 object_get_world_bound_max(Object *o,int surface) { return o->getWorldBoundBox(surface).getMax(); }
+vec3 object_get_world_bound_center(Object *o,int surface) { return o->getWorldBoundSphere(surface).getCenter(); }
+float object_get_world_bound_radius(Object *o,int surface) { return o->getWorldBoundSphere(surface).getRadius(); }
+
+Object *object_clone(Object *o) { return static_cast<Object*>(o->clone()); }
+
+/******************************************************************************\
+*
+* Mesh object wrappers
+*
+\******************************************************************************/
+
+template <class T> T *clone_of(T *o) { return static_cast<T*>(o->clone()); }
+
+template <class T> ExternClass<T> *make_class() {
+	return MakeExternClassSaveRestoreState<T>(ExternClassSaveState<T>,ExternClassRestoreState<T>);
+}
+
+const ExternIndexCheck<ObjectMeshSkinned> bone_check = { "bone", 1, 0, [](const ObjectMeshSkinned *o) { return o->getNumBones(); } };
+const ExternIndexCheck<ObjectMeshSkinned> layer_check = { "layer", 1, 0, [](const ObjectMeshSkinned *o) { return o->getNumLayers(); } };
+const ExternIndexCheck<ObjectMeshSkinned> buffer_check = { "buffer", 1, 0, [](const ObjectMeshSkinned *o) { return o->getNumBuffers(); } };
+const ExternIndexCheck<ObjectMeshSkinned> buffers2_check = { "buffer", 3, 0, [](const ObjectMeshSkinned *o) { return o->getNumBuffers(); } };
+const ExternIndexCheck<ObjectMeshSkinned> buffers3_check = { "buffer", 7, 0, [](const ObjectMeshSkinned *o) { return o->getNumBuffers(); } };
+
+// layer -1 is the blend of all layers
+void check_buffer_layer(const char *func,const ObjectMeshSkinned *o,int buffer,int layer) {
+	if(buffer < 0 || buffer >= o->getNumBuffers()) Interpreter::error("%s(): bad buffer number %d\n",func,buffer);
+	if(layer < -1 || layer >= o->getNumLayers()) Interpreter::error("%s(): bad layer number %d\n",func,layer);
+}
+
+void skinned_set_buffer(ObjectMeshSkinned *o,int buffer,int layer) {
+	check_buffer_layer("ObjectMeshSkinned::setBuffer",o,buffer,layer);
+	o->setBuffer(buffer,layer);
+}
+
+void skinned_get_buffer(ObjectMeshSkinned *o,int buffer,int layer) {
+	check_buffer_layer("ObjectMeshSkinned::getBuffer",o,buffer,layer);
+	o->getBuffer(buffer,layer);
+}
+
+int skinned_get_bone_child(ObjectMeshSkinned *o,int bone,int child) {
+	if(bone < 0 || bone >= o->getNumBones()) Interpreter::error("ObjectMeshSkinned::getBoneChild(): bad bone number %d\n",bone);
+	if(child < 0 || child >= o->getNumBoneChilds(bone)) Interpreter::error("ObjectMeshSkinned::getBoneChild(): bad child number %d\n",child);
+	return o->getBoneChild(bone,child);
+}
+
+const ExternIndexCheck<ObjectMeshDynamic> vertex_check = { "vertex", 1, 0, [](const ObjectMeshDynamic *o) { return o->getNumVertex(); } };
+const ExternIndexCheck<ObjectMeshDynamic> index_check = { "index", 1, 0, [](const ObjectMeshDynamic *o) { return o->getNumIndices(); } };
+const ExternIndexCheck<ObjectMeshDynamic> dynamic_surface_check = { "surface", 1, 0, [](const ObjectMeshDynamic *o) { return o->getNumSurfaces(); } };
+
+// indices are 16-bit: the low bits of the script's int
+void dynamic_add_index(ObjectMeshDynamic *o,int index) { o->addIndex((unsigned short)(index & 0xffff)); }
+void dynamic_set_index(ObjectMeshDynamic *o,int position,int index) { o->setIndex(position,(unsigned short)(index & 0xffff)); }
+int dynamic_get_index(ObjectMeshDynamic *o,int position) { return o->getIndex(position); }
+void dynamic_add_surface(ObjectMeshDynamic *o,const char *name) { o->addSurface(name); }
+
+} // namespace
+
+/******************************************************************************\
+*
+* Registration
+*
+\******************************************************************************/
+
+/*
+ */
+ObjectInterpreter::ObjectInterpreter(EngineInterpreter *host) : EngineInterpreterBase(host) {
+	if(host) init(host->getInterpreter());
+}
+
+ObjectInterpreter::~ObjectInterpreter() {
+	
+}
+
+void ObjectInterpreter::init(Interpreter *interpreter) {
+	
+	// the lookup logs a missing class; Object then goes without a base
+	ExternClassBase *node = interpreter->getExternClass("Node");
+	
+	ExternClass<Object> *object = MakeExternClass<Object>();
+	#define PLAIN(NAME) object->addFunction(#NAME,&Object::NAME)
+	#define WRAPPER(NAME,FUNC) object->add_function(#NAME,MakeExternClassFunction(FUNC))
+	#define SURFACE(NAME,FUNC,NUM) object->add_function(#NAME,MakeExternClassCheckedFunction<Object>(FUNC,"Object::" #NAME,last_surface(NUM)))
+	#define SURFACE_PAIR(SET,GET) SURFACE(SET,&Object::SET,2); SURFACE(GET,&Object::GET,1)
+	WRAPPER(setBody,object_set_body);
+	WRAPPER(getBody,object_get_body);
+	WRAPPER(getBodyRigid,object_get_body_rigid);
+	PLAIN(flushBodyTransform);
+	PLAIN(getNumSurfaces);
+	PLAIN(findSurface);
+	SURFACE(getSurfaceName,&Object::getSurfaceName,1);
+	SURFACE(setEnabled,object_set_enabled,2); SURFACE(isEnabled,object_is_enabled,1);
+	SURFACE_PAIR(setHidden,isHidden);
+	SURFACE(setParent,object_set_parent,2); SURFACE(getParent,object_get_parent,1);
+	SURFACE_PAIR(setCastShadow,getCastShadow);
+	SURFACE_PAIR(setReceiveShadow,getReceiveShadow);
+	SURFACE_PAIR(setCastWorldShadow,getCastWorldShadow);
+	SURFACE_PAIR(setReceiveWorldShadow,getReceiveWorldShadow);
+	SURFACE(setIntersection,&Object::setIntersection,2); SURFACE(getIntersection,object_get_intersection_flag,1);
+	SURFACE(setCollision,&Object::setCollision,2); SURFACE(getCollision,object_get_collision,1);
+	SURFACE_PAIR(setDecal,getDecal);
+	SURFACE_PAIR(setLightMask,getLightMask);
+	SURFACE_PAIR(setDecalMask,getDecalMask);
+	SURFACE_PAIR(setIntersectionMask,getIntersectionMask);
+	SURFACE_PAIR(setCollisionMask,getCollisionMask);
+	SURFACE_PAIR(setReflectionMask,getReflectionMask);
+	SURFACE_PAIR(setLodMinParent,getLodMinParent);
+	SURFACE_PAIR(setLodMinDistance,getLodMinDistance);
+	SURFACE_PAIR(setLodMaxParent,getLodMaxParent);
+	SURFACE_PAIR(setLodMaxDistance,getLodMaxDistance);
+	WRAPPER(setMaterial,object_set_material);
+	SURFACE(getMaterial,&Object::getMaterial,1);
+	SURFACE(getMaterialInherit,&Object::getMaterialInherit,1);
+	SURFACE(isMaterialInherited,&Object::isMaterialInherited,1);
+	SURFACE(getMaterialName,&Object::getMaterialName,1);
+	SURFACE(setMaterialState,object_set_material_state,3);
+	SURFACE(getMaterialState,object_get_material_state,2);
+	SURFACE(setMaterialTexture,object_set_material_texture,3);
+	SURFACE(getMaterialTexture,object_get_material_texture,2);
+	SURFACE(setMaterialParameter,object_set_material_parameter,3);
+	SURFACE(getMaterialParameter,object_get_material_parameter,2);
+	WRAPPER(setProperty,object_set_property);
+	SURFACE(getProperty,object_get_property,1);
+	SURFACE(getPropertyInherit,object_get_property_inherit,1);
+	SURFACE(isPropertyInherited,&Object::isPropertyInherited,1);
+	SURFACE(getPropertyName,object_get_property_name,1);
+	SURFACE(setPropertyState,object_set_property_state,3);
+	SURFACE(getPropertyState,object_get_property_state,2);
+	SURFACE(setPropertyParameter,object_set_property_parameter,3);
+	SURFACE(getPropertyParameter,object_get_property_parameter,2);
+	SURFACE(getIntersection,object_get_intersection,3);
+	ExternIndexCheck<Object> data_check = surface_check;
+	data_check.positions = 1 << 2;
+	object->add_function("getIntersection",MakeExternClassCheckedFunction<Object>(object_get_intersection_data,"Object::getIntersection",data_check,",,,[]"));
+	SURFACE(getNumTriangles,&Object::getNumTriangles,1);
+	SURFACE(getBoundMin,object_get_bound_min,1);
+	SURFACE(getBoundMax,object_get_bound_max,1);
+	SURFACE(getBoundCenter,object_get_bound_center,1);
+	SURFACE(getBoundRadius,object_get_bound_radius,1);
+	SURFACE(getWorldBoundMin,object_get_world_bound_min,1);
+	SURFACE(getWorldBoundMax,object_get_world_bound_max,1);
+	SURFACE(getWorldBoundCenter,object_get_world_bound_center,1);
+	SURFACE(getWorldBoundRadius,object_get_world_bound_radius,1);
+	WRAPPER(clone,object_clone);
+	#undef SURFACE_PAIR
+	#undef SURFACE
+	#undef WRAPPER
+	#undef PLAIN
+	if(node) object->addBaseClass(node);
+	interpreter->addExternClass("Object",object);
+	
+	ExternClass<ObjectDummy> *dummy = make_class<ObjectDummy>();
+	dummy->add_constructor(MakeExternClassConstructor<ObjectDummy>());
+	dummy->add_function("clone",MakeExternClassFunction(clone_of<ObjectDummy>));
+	dummy->addBaseClass(object);
+	interpreter->addExternClass("ObjectDummy",dummy);
+	
+	ExternClass<ObjectMesh> *mesh = make_class<ObjectMesh>();
+	mesh->add_constructor(MakeExternClassConstructor<ObjectMesh,const char*>());
+	mesh->addFunction("getMeshName",&ObjectMesh::getMeshName);
+	mesh->add_function("clone",MakeExternClassFunction(clone_of<ObjectMesh>));
+	mesh->addBaseClass(object);
+	interpreter->addExternClass("ObjectMesh",mesh);
+	
+	ExternClass<ObjectMeshSkinned> *skinned = make_class<ObjectMeshSkinned>();
+	skinned->add_constructor(MakeExternClassConstructor<ObjectMeshSkinned,const char*>());
+	#define PLAIN(NAME) skinned->addFunction(#NAME,&ObjectMeshSkinned::NAME)
+	#define CHECKED(NAME,CHECK) skinned->add_function(#NAME,MakeExternClassCheckedFunction<ObjectMeshSkinned>(&ObjectMeshSkinned::NAME,"ObjectMeshSkinned::" #NAME,CHECK))
+	PLAIN(getMeshName);
+	PLAIN(setLoop); PLAIN(getLoop);
+	PLAIN(setControlled); PLAIN(isControlled);
+	PLAIN(setTime); PLAIN(getTime);
+	PLAIN(setSpeed); PLAIN(getSpeed);
+	PLAIN(play); PLAIN(pause); PLAIN(stop);
+	PLAIN(isPlaying); PLAIN(isPaused); PLAIN(isStopped);
+	PLAIN(addLayer);
+	CHECKED(removeLayer,layer_check);
+	PLAIN(setNumLayers); PLAIN(getNumLayers);
+	CHECKED(setLayer,layer_check); PLAIN(getLayer);
+	PLAIN(setWeight); PLAIN(getWeight);
+	PLAIN(addBuffer);
+	CHECKED(removeBuffer,buffer_check);
+	PLAIN(setNumBuffers); PLAIN(getNumBuffers);
+	skinned->add_function("setBuffer",MakeExternClassFunction(skinned_set_buffer,",-1"));
+	skinned->add_function("getBuffer",MakeExternClassFunction(skinned_get_buffer,",-1"));
+	CHECKED(clearBuffer,buffer_check);
+	CHECKED(copyBuffer,buffers2_check);
+	CHECKED(inverseBuffer,buffers2_check);
+	CHECKED(lerpBuffer,buffers3_check);
+	skinned->add_function("mulBuffer",MakeExternClassCheckedFunction<ObjectMeshSkinned>(&ObjectMeshSkinned::mulBuffer,"ObjectMeshSkinned::mulBuffer",buffers3_check,",,,1.0"));
+	PLAIN(setAnimation); PLAIN(getAnimation);
+	PLAIN(getNumFrames);
+	skinned->addFunction("setFrame",&ObjectMeshSkinned::setFrame,",-1,-1");
+	PLAIN(getFrameTime); PLAIN(getFrameFrom); PLAIN(getFrameTo);
+	PLAIN(getNumBones);
+	PLAIN(findBone);
+	CHECKED(getBoneName,bone_check);
+	CHECKED(getBoneParent,bone_check);
+	CHECKED(getNumBoneChilds,bone_check);
+	skinned->add_function("getBoneChild",MakeExternClassFunction(skinned_get_bone_child));
+	CHECKED(setBoneTransform,bone_check); CHECKED(setBoneChildsTransform,bone_check);
+	CHECKED(getBoneTransform,bone_check);
+	CHECKED(setWorldBoneTransform,bone_check); CHECKED(setWorldBoneChildsTransform,bone_check);
+	CHECKED(getWorldBoneTransform,bone_check);
+	CHECKED(setFrameBoneTransform,bone_check);
+	CHECKED(getFrameBoneTransform,bone_check);
+	CHECKED(isFrameBoneTransform,bone_check);
+	skinned->add_function("clone",MakeExternClassFunction(clone_of<ObjectMeshSkinned>));
+	#undef CHECKED
+	#undef PLAIN
+	skinned->addBaseClass(object);
+	interpreter->addExternClass("ObjectMeshSkinned",skinned);
+	
+	ExternClass<ObjectMeshDynamic> *dynamic = make_class<ObjectMeshDynamic>();
+	dynamic->add_constructor(MakeExternClassConstructor<ObjectMeshDynamic>());
+	dynamic->add_constructor(MakeExternClassConstructor<ObjectMeshDynamic,const char*>());
+	#define PLAIN(NAME) dynamic->addFunction(#NAME,&ObjectMeshDynamic::NAME)
+	#define CHECKED(NAME,CHECK) dynamic->add_function(#NAME,MakeExternClassCheckedFunction<ObjectMeshDynamic>(&ObjectMeshDynamic::NAME,"ObjectMeshDynamic::" #NAME,CHECK))
+	PLAIN(load); PLAIN(save);
+	PLAIN(clearSurfaces); PLAIN(updateSurfaces);
+	CHECKED(getSurfaceBegin,dynamic_surface_check); CHECKED(getSurfaceEnd,dynamic_surface_check);
+	dynamic->add_function("addSurface",MakeExternClassFunction(dynamic_add_surface));
+	PLAIN(clearVertex);
+	PLAIN(getNumVertex);
+	PLAIN(addVertex); CHECKED(setVertex,vertex_check); CHECKED(getVertex,vertex_check);
+	PLAIN(addTexCoord); CHECKED(setTexCoord,vertex_check); CHECKED(getTexCoord,vertex_check);
+	PLAIN(addNormal); CHECKED(setNormal,vertex_check); CHECKED(getNormal,vertex_check);
+	PLAIN(clearIndices);
+	PLAIN(getNumIndices);
+	dynamic->add_function("addIndex",MakeExternClassFunction(dynamic_add_index));
+	dynamic->add_function("setIndex",MakeExternClassCheckedFunction<ObjectMeshDynamic>(dynamic_set_index,"ObjectMeshDynamic::setIndex",index_check));
+	dynamic->add_function("getIndex",MakeExternClassCheckedFunction<ObjectMeshDynamic>(dynamic_get_index,"ObjectMeshDynamic::getIndex",index_check));
+	PLAIN(addFan); PLAIN(addStrip); PLAIN(addQuads); PLAIN(addTriangles);
+	PLAIN(updateBounds); PLAIN(updateNormals); PLAIN(updateTangents); PLAIN(updateIndices); PLAIN(flush);
+	dynamic->add_function("clone",MakeExternClassFunction(clone_of<ObjectMeshDynamic>));
+	#undef CHECKED
+	#undef PLAIN
+	dynamic->addBaseClass(object);
+	interpreter->addExternClass("ObjectMeshDynamic",dynamic);
+}

@@ -1,0 +1,64 @@
+// Writes seeds of the shape readers: a record of every kind (the first byte
+// names the kind) and the elements of a few convex shapes.
+
+#include <stdio.h>
+
+#include <memory>
+#include <string>
+
+#include "base/Buffer.h"
+#include "base/Xml.h"
+#include "math/Transform.h"
+#include "physics/Shape.h"
+#include "physics/ShapeConvex.h"
+
+static void write_file(const std::string &name, const std::string &bytes) {
+	FILE *file = fopen(name.c_str(), "wb");
+	if(file == NULL) return;
+	fwrite(bytes.data(), 1, bytes.size(), file);
+	fclose(file);
+}
+
+static std::string bytes_of(const Buffer &buffer) {
+	std::string out;
+	buffer.seekSet(0);
+	int c;
+	while((c = buffer.getc()) != -1) out += (char)c;
+	return out;
+}
+
+static ShapeConvex *hull(int sides) {
+	vec3 points[64];
+	for(int i = 0; i < sides; i++) {
+		float a = 6.2831853f * i / sides;
+		points[i] = vec3(cosf(a), sinf(a), -0.5f);
+		points[i + sides] = vec3(cosf(a), sinf(a), 0.5f);
+	}
+	ShapeConvex *convex = new ShapeConvex();
+	convex->setVertex(points, sides * 2, 0.0f);
+	return convex;
+}
+
+int main(int argc, char **argv) {
+	if(argc < 3) return 1;
+	std::string states = argv[1];
+	std::string worlds = argv[2];
+	for(int type = 0; type < Shape::NUM_SHAPES; type++) {
+		for(int placed = 0; placed < 2; placed++) {
+			std::unique_ptr<Shape> shape(type == Shape::SHAPE_CONVEX ? hull(4 + placed * 4) : Shape::createShape(type));
+			shape->setName(placed ? "named" : "");
+			if(placed) shape->setTransform(translate(vec3(1.0f, 0.0f, 2.0f)) * rotateX(20.0f));
+			Buffer record;
+			record.writeUChar((unsigned char)type);
+			shape->saveState(record);
+			write_file(states + "/" + shape->getTypeName() + std::to_string(placed), bytes_of(record));
+		}
+	}
+	for(int sides : { 3, 4, 12 }) {
+		std::unique_ptr<ShapeConvex> convex(hull(sides));
+		Xml xml("shape");
+		convex->saveWorld(&xml);
+		write_file(worlds + "/prism" + std::to_string(sides), xml.getSubTree().get());
+	}
+	return 0;
+}

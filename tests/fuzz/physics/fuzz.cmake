@@ -1,0 +1,7 @@
+# The shapes' readers of outside data: every kind's saved-state record, and
+# the convex shape's world-file element.
+velmora_fuzz_target(fuzz_physics_shape_state ${VELMORA_FUZZ_AREA_DIR}/ShapeFuzz.cc)
+target_compile_definitions(fuzz_physics_shape_state PRIVATE VELMORA_FUZZ_SHAPE_READER=1)
+velmora_fuzz_target(fuzz_physics_convex_world ${VELMORA_FUZZ_AREA_DIR}/ShapeFuzz.cc)
+target_compile_definitions(fuzz_physics_convex_world PRIVATE VELMORA_FUZZ_SHAPE_READER=2)
+velmora_fuzz_seeds(fuzz_physics_seeds ${VELMORA_FUZZ_AREA_DIR}/ShapeFuzzSeeds.cc)
