@@ -12,6 +12,8 @@
 #include "image/Image.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
+#include "players/Controls.h"
+#include "api/Controls.h"
 #include "api/Image.h"
 #include "api/Stream.h"
 #include "api/Variable.h"
@@ -248,20 +250,22 @@ Variable Variable::operator%(const Variable &value) const {
 *
 \******************************************************************************/
 
-/* The public image and stream interfaces stand for the engine objects behind
- * them: those go into values under the engine's own classes, and come out
- * wrapped anew. Nodes and controls travel under the identity the host gives
- * until their interfaces join this library.
+/* The public image, stream and controls interfaces stand for the engine
+ * objects behind them: those go into values under the engine's own classes,
+ * and come out wrapped anew. Nodes travel under the identity the host gives
+ * until their interface joins this library.
  */
 enum {
 	PUBLIC_NONE = 0,
 	PUBLIC_IMAGE,
 	PUBLIC_STREAM,
+	PUBLIC_CONTROLS,
 };
 
 static int get_public_kind(const std::type_info &type) {
 	if(type == typeid(Velmora::Image*)) return PUBLIC_IMAGE;
 	if(type == typeid(Velmora::Stream*)) return PUBLIC_STREAM;
+	if(type == typeid(Velmora::Controls*)) return PUBLIC_CONTROLS;
 	return PUBLIC_NONE;
 }
 
@@ -269,6 +273,7 @@ static int get_public_kind(const char *class_name) {
 	if(class_name == NULL) return PUBLIC_NONE;
 	if(strcmp(class_name,"Image") == 0) return PUBLIC_IMAGE;
 	if(strcmp(class_name,"Stream") == 0) return PUBLIC_STREAM;
+	if(strcmp(class_name,"Controls") == 0) return PUBLIC_CONTROLS;
 	return PUBLIC_NONE;
 }
 
@@ -276,6 +281,7 @@ static int get_public_kind(const char *class_name) {
 static void *get_engine_object(int kind,void *object) {
 	if(kind == PUBLIC_IMAGE) return GetImageInterface(static_cast<Velmora::Image*>(object));
 	if(kind == PUBLIC_STREAM) return GetStreamInterface(static_cast<Velmora::Stream*>(object));
+	if(kind == PUBLIC_CONTROLS) return GetControlsInterface(static_cast<Velmora::Controls*>(object));
 	return object;
 }
 
@@ -289,6 +295,9 @@ void Variable::setExternClassObject(const std::type_info &type,void *object,int 
 			return;
 		case PUBLIC_STREAM:
 			variable->setExternClassObject(TypeInfo(typeid(::Stream*)),get_engine_object(PUBLIC_STREAM,object),append,manage);
+			return;
+		case PUBLIC_CONTROLS:
+			variable->setExternClassObject(TypeInfo(typeid(::Controls*)),get_engine_object(PUBLIC_CONTROLS,object),append,manage);
 			return;
 	}
 	variable->setExternClassObject(TypeInfo(type),object,append,manage);
@@ -309,6 +318,10 @@ void *Variable::getExternClassObject(const std::type_info &type) const {
 		case PUBLIC_STREAM: {
 			::Stream *stream = static_cast<::Stream*>(variable->getExternClassObject(TypeInfo(typeid(::Stream*))));
 			return static_cast<Velmora::Stream*>(MakeStreamInterface(stream));
+		}
+		case PUBLIC_CONTROLS: {
+			::Controls *controls = static_cast<::Controls*>(variable->getExternClassObject(TypeInfo(typeid(::Controls*))));
+			return static_cast<Velmora::Controls*>(MakeControlsInterface(controls));
 		}
 	}
 	return variable->getExternClassObject(TypeInfo(type));

@@ -98,9 +98,9 @@ class VELMORA_API Variable {
 		 * it), a non-zero manage also deletes it with its last script
 		 * reference. Taking an object out needs the interpreter that owns the
 		 * value to be current.
-		 * A Velmora::Image or Velmora::Stream goes in as the engine object
-		 * behind it; taking one out gives a new wrapper that the caller
-		 * releases.
+		 * A Velmora::Image, Velmora::Stream or Velmora::Controls goes in as
+		 * the engine object behind it; taking one out gives a new wrapper that
+		 * the caller releases.
 		 */
 		void setExternClassObject(const std::type_info &type,void *object,int append = 0,int manage = 0);
 		void setExternClassObject(const char *class_name,void *object,int append = 0,int manage = 0);

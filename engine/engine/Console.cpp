@@ -11,6 +11,7 @@
  *   Configuration   - load_config, save_config
  */
 
+#include <pthread.h>
 #include <string.h>
 
 #include "base/Log.h"
@@ -19,6 +20,8 @@
 #include "engine/Engine.h"
 #include "engine/App.h"
 #include "engine/Console.h"
+#include "engine/WidgetConsole.h"
+#include "gui/Gui.h"
 
 // the on-screen console's history kept between runs
 static const int CONSOLE_NUM_HISTORY = 32;
@@ -32,6 +35,7 @@ static const int CONSOLE_NUM_HISTORY = 32;
 /*
  */
 Console::Console() : ready(0), enabled(1), updating(0), terminal(NULL), screen(NULL) {
+	main_thread = (unsigned long)pthread_self();
 	
 	ConsoleVariableBase::init(this);
 	
@@ -98,6 +102,13 @@ void Console::setScreen(ConsoleScreen *s) {
 		screen->puts(LEVEL_MESSAGE,pending[i].text);
 	}
 	pending.destroy();
+}
+
+void Console::setGui(Gui *gui,const char *font,int size) {
+	if(gui == NULL) return;
+	WidgetConsole *widget = new WidgetConsole(gui,font,size);
+	gui->addChild(widget,GUI_ALIGN_OVERLAP);
+	setScreen(widget);
 }
 
 ConsoleScreen *Console::getScreen() const {
@@ -372,7 +383,9 @@ int Console::isEnabled() const {
 void Console::output(int kind,const String &text) {
 	if(ready == 0 || enabled == 0) return;
 	MutexLock lock(output_mutex);
-	if(screen) {
+	// the screen is a widget that the main thread lays out and draws: other
+	// threads' output waits for the next update
+	if(screen && pthread_equal((pthread_t)main_thread,pthread_self())) {
 		screen->puts(kind,text);
 		return;
 	}
@@ -380,6 +393,14 @@ void Console::output(int kind,const String &text) {
 	o.text = text;
 	o.kind = kind;
 	pending.append(o);
+}
+
+// output that other threads left for the screen, in its own kinds
+void Console::flush_output() {
+	MutexLock lock(output_mutex);
+	if(screen == NULL) return;
+	for(int i = 0; i < pending.size(); i++) screen->puts(pending[i].kind,pending[i].text);
+	pending.clear();
 }
 
 void Console::output(int kind,const char *format,va_list args) {
@@ -527,6 +548,8 @@ void Console::update() {
 	// a command that updates the console again would run the queue twice
 	if(updating) return;
 	updating = 1;
+	
+	flush_output();
 	
 	if(terminal) {
 		if(terminal->isEnd() == 0) {

@@ -25,6 +25,7 @@
 #include "engine/ConsoleVariable.h"
 
 class Terminal;
+class Gui;
 struct vec4;
 
 /*
@@ -79,6 +80,8 @@ class Console {
 		// the configuration and the pending output moves to it
 		void setScreen(ConsoleScreen *screen);
 		ConsoleScreen *getScreen() const;
+		// makes the drop-down console on the GUI as the screen
+		void setGui(Gui *gui,const char *font,int size);
 		
 		// 1 while standard input is a terminal that is polled
 		int hasTerminal() const;
@@ -193,6 +196,7 @@ class Console {
 		
 		void output(int kind,const char *format,va_list args);
 		void output(int kind,const String &text);
+		void flush_output();
 		
 		void load_config();
 		void save_config();
@@ -219,7 +223,9 @@ class Console {
 		
 		Vector<String> queue;
 		
-		// log echoes arrive from any thread that logs
+		// log echoes arrive from any thread that logs; the screen takes them
+		// on the thread that made the console
+		unsigned long main_thread;
 		mutable Mutex output_mutex;
 		Vector<Output> pending;
 };

@@ -306,6 +306,7 @@ int Engine::init(int argc,char **argv,const char *home_name,const char *fs_arg) 
 	dialog_message = new WidgetDialogMessage(engine.gui,0);
 	dialog_message->getOkButton()->setCallback(GUI_CLICKED,new WidgetCallback<Engine>(this,&Engine::dialog_message_ok));
 	dialog_message->getCancelButton()->setCallback(GUI_CLICKED,new WidgetCallback<Engine>(this,&Engine::dialog_message_cancel));
+	engine.console->setGui(engine.gui,"core/gui/console.ttf",16);
 	
 	log_system();
 	

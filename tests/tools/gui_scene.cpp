@@ -29,6 +29,7 @@
 
 #include "engine/Engine.h"
 #include "engine/App.h"
+#include "engine/Console.h"
 #include "gui/Gui.h"
 #include "gui/Font.h"
 #include "gui/Widget.h"
@@ -345,7 +346,11 @@ void print_widget(const Widget *w) {
 }
 
 void print_table(Gui *gui) {
-	for(int i = 0; i < gui->getNumChilds(); i++) print_widget(gui->getChild(i));
+	// the engine's drop-down console is not part of the scene
+	const Widget *console = engine.console ? dynamic_cast<const Widget*>(engine.console->getScreen()) : NULL;
+	for(int i = 0; i < gui->getNumChilds(); i++) {
+		if(gui->getChild(i) != console) print_widget(gui->getChild(i));
+	}
 	fflush(stdout);
 }
 

@@ -1,0 +1,132 @@
+/* WidgetConsole: the drop-down console over the screen.
+ *
+ * A translucent panel that slides down from the top edge on the back-quote
+ * key and back up on the next press. It shows the console's output in a
+ * colour per kind, scrolls, and has an input line with a prompt, a history
+ * and Tab completion. It is the console's screen: the console writes into it
+ * and keeps its typed history in it; typed lines, bound keys and completion
+ * requests go back to the registry's console.
+ *
+ * Layout (standard widgets; the text lines are drawn over the text column):
+ *   root HBox
+ *     text column VBox (expanded)
+ *       input column VBox (bottom)
+ *         input row HBox: prompt label, input line (expanded)
+ *     scroll column HBox (right)
+ *       scroll bar VScroll (expanded)
+ *
+ * The output keeps the newest MAX_LINES lines: an error logged every frame
+ * would otherwise grow it without end.
+ */
+
+#ifndef __VELMORA_WIDGET_CONSOLE_H__
+#define __VELMORA_WIDGET_CONSOLE_H__
+
+#include "base/String.h"
+#include "base/Vector.h"
+#include "math/Vec4.h"
+#include "gui/AutoPtr.h"
+#include "gui/Widget.h"
+#include "engine/Console.h"
+
+class WidgetVBox;
+class WidgetHBox;
+class WidgetVScroll;
+class WidgetLabel;
+class WidgetEditLine;
+
+/*
+ */
+class WidgetConsole : public Widget, public ConsoleScreen {
+	public:
+		
+		enum {
+			// the toggle key and the lock's modifiers
+			KEY_TOGGLE = 96,
+			MAX_LINES = 4096,
+		};
+		
+		struct Line {
+			int kind;				// selects the colour
+			Vector<wchar_t> text;	// ends with a 0 character
+			int width;				// sum of the measured advances, pixels
+		};
+		
+		WidgetConsole(Gui *gui,const char *font,int size);
+		virtual ~WidgetConsole();
+		
+		// ConsoleScreen
+		virtual void puts(int kind,const String &text);
+		virtual void setColor(int kind,const vec4 &color);
+		const vec4 &getColor(int kind) const;
+		virtual void setPrompt(const char *prompt);
+		virtual const char *getPromptText() const;
+		virtual void setActivity(int activity);
+		virtual int getActivity() const;
+		virtual void setLock(int lock);
+		virtual int getLock() const;
+		virtual void addCmdHistory(const char *line);
+		virtual int getNumCmdHistory() const;
+		virtual const char *getCmdHistory(int num) const;
+		
+		// the output, oldest kept line first
+		int getNumLines() const { return lines.size(); }
+		const Line &getLine(int num) const;
+		int getNumVisibleLines() const { return num_visible; }
+		float getTime() const { return time; }
+		
+		WidgetEditLine *getInputLine() const { return input_line; }
+		WidgetVScroll *getScroll() const { return scroll; }
+		
+		// Widget
+		virtual int isChild(const Widget *widget) const;
+		virtual void setTime(float time);
+		virtual void update(float ifps);
+		virtual void checkCallbacks(int x,int y);
+		virtual int keyPress(unsigned int key);
+		virtual int getKeyActivity(unsigned int key) const;
+		virtual void arrange();
+		virtual void render();
+		
+	private:
+		
+		Line &get_line(int num);
+		Line &new_line(int kind);
+		void put_char(Line *&line,wchar_t c,int &escape);
+		void wrap_line(Line *&line,int &escape);
+		void measure(Line &line);
+		
+		void open();
+		void close();
+		void complete();
+		void show_completion(int num);
+		
+		AutoPtr<WidgetHBox> root;
+		AutoPtr<WidgetVBox> text_column;
+		AutoPtr<WidgetHBox> scroll_column;
+		AutoPtr<WidgetVScroll> scroll;
+		AutoPtr<WidgetVBox> input_column;
+		AutoPtr<WidgetHBox> input_row;
+		AutoPtr<WidgetLabel> prompt;
+		AutoPtr<WidgetEditLine> input_line;
+		
+		// a ring of MAX_LINES at most: first_line is the oldest
+		Vector<Line*> lines;
+		int first_line;
+		
+		int num_visible;
+		
+		int lock;
+		int activity;
+		float time;
+		
+		int history_position;
+		Vector<String> history;
+		
+		int completion_index;
+		Vector<String> completions;
+		
+		vec4 colors[5];
+};
+
+#endif /* __VELMORA_WIDGET_CONSOLE_H__ */
