@@ -17,7 +17,7 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 export CCACHE_BASEDIR=$PWD
 export CCACHE_NOHASHDIR=1
 
-serial='\.wave|GuiSceneWindow|Xdotool'
+serial='\.wave|GuiSceneWindow|Xdotool|LauncherConsole'
 
 run_suite() {
   local name=$1; shift
