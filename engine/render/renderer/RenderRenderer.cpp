@@ -337,12 +337,18 @@ int RenderRenderer::render_stereo(const char *post_materials,int shadows) {
 *
 \******************************************************************************/
 
-/* The wireframe shader and the surface binding join with the objects'
- * surface records.
+/* A queued surface draws alone with its wireframe shader: its pass-chain
+ * links would let the object draw its neighbours too.
  */
 void RenderRenderer::render_visualizer_surface(Object *object,int surface) {
-	(void)object;
-	(void)surface;
+	ObjectSurface *object_surface = object->getObjectSurface(surface);
+	if(object_surface == NULL) return;
+	Shader *shader = object_surface->getShader(RENDER_PASS_WIREFRAME);
+	if(shader == NULL) return;
+	object_surface->prev = NULL;
+	object_surface->next = NULL;
+	setObjectSurface(RENDER_PASS_WIREFRAME,0,object_surface,shader,object_surface->material);
+	object_surface->render(RENDER_PASS_WIREFRAME);
 }
 
 /******************************************************************************\

@@ -16,6 +16,7 @@
 #include "render/RecordingRender.h"
 #include "render/RenderScene.h"
 #include "render/Texture.h"
+#include "render/renderer/Visualizer.h"
 
 using namespace recording_test;
 
@@ -365,6 +366,28 @@ TEST_F(BinderTest, WireframeModes) {
 		EXPECT_EQ(trace().back(), "offset 0.000000 0.000000");
 		EXPECT_TRUE(renderer->getSolidColor() == vec4(1.0f, 1.0f, 1.0f, 1.0f));
 	}
+}
+
+TEST_F(BinderTest, QueuedVisualizerSurfacesDrawAloneWithTheirWireframeShader) {
+	Visualizer visualizer;
+	visualizer.setEnabled(1);
+	engine.visualizer = &visualizer;
+	// surface 1 has no wireframe shader; surface 0 is chained to surface 2
+	TestObject object("o", { material("a"), material("b"), material("a1") });
+	object.chain = 3;
+	ObjectSurface *first = object.getObjectSurface(0);
+	first->next = object.getObjectSurface(2);
+	object.getObjectSurface(2)->prev = first;
+	visualizer.renderObjectSurface(&object, 0, vec4(1.0f, 0.0f, 0.0f, 1.0f));
+	visualizer.renderObjectSurface(&object, 1, vec4(1.0f, 1.0f, 1.0f, 1.0f));
+	trace().clear();
+	renderer->render_visualizer(NULL);
+	EXPECT_EQ(count("draw o 0 pass 0"), 1);
+	EXPECT_EQ(count("draw o 1 pass 0"), 0) << "no wireframe shader, nothing drawn";
+	EXPECT_EQ(count("draw o 2 pass 0"), 0);
+	EXPECT_EQ(first->next, nullptr) << "drawn alone";
+	EXPECT_EQ(visualizer.getNumObjectSurfaces(), 0);
+	engine.visualizer = NULL;
 }
 
 TEST_F(BinderTest, ReflectionsOffDrawBlackAndKeepTheMaterials) {
