@@ -129,11 +129,36 @@ void Body::place_shapes() {
 	updateShapes();
 }
 
-int Body::findShape(const Shape *shape) const {
+int Body::find_shape(const Shape *shape) const {
 	for(int i = 0; i < shapes.size(); i++) {
 		if(shapes[i].shape == shape) return i;
 	}
 	return -1;
+}
+
+int Body::findShape(const char *n) const {
+	if(n == 0) return -1;
+	for(int i = 0; i < shapes.size(); i++) {
+		if(strcmp(shapes[i].shape->getName(),n) == 0) return i;
+	}
+	return -1;
+}
+
+Shape *Body::getShape(int num) const {
+	if(num < 0 || num >= shapes.size()) return 0;
+	return shapes[num].shape;
+}
+
+const mat4 &Body::getShapeTransform(int num) const {
+	if(num < 0 || num >= shapes.size()) return mat4_identity;
+	return shapes[num].transform;
+}
+
+void Body::setShapeTransform(int num,const mat4 &t) {
+	if(num < 0 || num >= shapes.size()) return;
+	shapes[num].transform = t;
+	shapes[num].shape->setTransform(transform * t);
+	updateShapes();
 }
 
 void Body::addShape(Shape *shape) {
@@ -141,7 +166,7 @@ void Body::addShape(Shape *shape) {
 }
 
 void Body::addShape(Shape *shape,const mat4 &t) {
-	if(shape == 0 || findShape(shape) != -1) return;
+	if(shape == 0 || find_shape(shape) != -1) return;
 	BodyShape s;
 	s.shape = shape;
 	s.transform = t;
@@ -152,7 +177,7 @@ void Body::addShape(Shape *shape,const mat4 &t) {
 }
 
 void Body::removeShape(Shape *shape) {
-	int num = findShape(shape);
+	int num = find_shape(shape);
 	if(num == -1) return;
 	shapes.remove(num,1);
 	shape->setBody(0);
