@@ -84,6 +84,10 @@ Body *Body::getBody(int id) {
 	return body;
 }
 
+void Body::clearID() {
+	clear_id();
+}
+
 /* Each side lets go of the other only while the other still names it, which
  * ends the calls back and forth between Body::setObject and Object::setBody.
  */
@@ -245,8 +249,7 @@ int Body::loadWorld(const Xml *xml) {
 	for(int i = 0; i < xml->getNumChilds(); i++) {
 		const Xml *child = xml->getChild(i);
 		if(child->getName() == "shape") {
-			if(child->isArg("type") == 0) Log::error("Body::loadWorld(): can't find shape type\n");
-			else Log::error("Body::loadWorld(): unknown shape type \"%s\"\n",child->getArg("type").get());
+			load_shape(child);
 		} else if(child->getName() == "joint") {
 			if(child->isArg("type") == 0) Log::error("Body::loadWorld(): can't find joint type\n");
 			else Log::error("Body::loadWorld(): unknown joint type \"%s\"\n",child->getArg("type").get());
@@ -263,7 +266,39 @@ int Body::saveWorld(Xml *xml) const {
 	if(name.size()) xml->setArg("name",name.get());
 	if(physical_mask != -1) xml->addChild("physical_mask")->setIntData(physical_mask);
 	if(object == 0) xml->addChild("transform")->setFloatArrayData(transform.mat,16);
+	for(int i = 0; i < shapes.size(); i++) {
+		const BodyShape &s = shapes[i];
+		Xml *child = xml->addChild("shape");
+		if(s.shape->saveWorld(child) == 0) {
+			Log::error("Body::saveWorld(): can't save \"%s\" shape\n",s.shape->getTypeName());
+			return 0;
+		}
+		if(!(s.transform == mat4_identity)) child->setFloatArrayArg("transform",s.transform.mat,16);
+	}
 	return 1;
+}
+
+/* A bad shape element is skipped with a message; the body loads on.
+ */
+void Body::load_shape(const Xml *xml) {
+	if(xml->isArg("type") == 0) {
+		Log::error("Body::loadWorld(): can't find shape type\n");
+		return;
+	}
+	const char *type_name = xml->getArg("type").get();
+	Shape *shape = Shape::createShape(type_name);
+	if(shape == 0) {
+		Log::error("Body::loadWorld(): unknown shape type \"%s\"\n",type_name);
+		return;
+	}
+	if(shape->loadWorld(xml) == 0) {
+		Log::error("Body::loadWorld(): can't load \"%s\" shape\n",type_name);
+		delete shape;
+		return;
+	}
+	mat4 t = mat4_identity;
+	if(xml->isArg("transform")) xml->getFloatArrayArg("transform",t.mat,16);
+	addShape(shape,t);
 }
 
 int Body::saveState(const Stream &stream) const {

@@ -51,6 +51,8 @@ class VELMORA_API Body : public Instance<Body>, public Factory<Body> {
 		static const char *getTypeName(int type);
 		static int isBody(const Body *body);
 		static Body *getBody(int id);
+		// the next body made takes the first free id from 0 again
+		static void clearID();
 		
 		int getType() const { return type; }
 		const char *getTypeName() const;
@@ -125,6 +127,8 @@ class VELMORA_API Body : public Instance<Body>, public Factory<Body> {
 		// places the shapes at the transform
 		void place_shapes();
 		int find_shape(const Shape *shape) const;
+		// one shape child of a world element
+		void load_shape(const Xml *xml);
 		
 		struct BodyShape {
 			Shape *shape;

@@ -7,7 +7,9 @@
 #include "physics/Physics.h"
 #include "base/Stream.h"
 #include "base/Xml.h"
+#include "physics/Body.h"
 #include "physics/Collider.h"
+#include "physics/Shape.h"
 
 // the collider tables are ready before any contact is asked for
 Physics::Physics() : flush_flag(0) {
@@ -19,7 +21,8 @@ Physics::~Physics() {
 	
 }
 
-/*
+/* The ids start again with the settings, so that a cleared world numbers
+ * its new bodies and shapes from 0.
  */
 void Physics::clear() {
 	enabled = 1;
@@ -40,6 +43,8 @@ void Physics::clear() {
 	penetration_tolerance = 0.01f;
 	gravity = vec3(0.0f,0.0f,-9.81f);
 	flush_flag = 0;
+	Body::clearID();
+	Shape::clearID();
 }
 
 /******************************************************************************\

@@ -25,7 +25,8 @@ class VELMORA_API Physics {
 		Physics();
 		virtual ~Physics();
 		
-		// every setting back to its default, the flush flag cleared
+		// every setting back to its default, the flush flag cleared, body and
+		// shape ids counted from 0 again
 		void clear();
 		
 		void setEnabled(int enabled) { this->enabled = enabled; }
