@@ -308,9 +308,39 @@ int Body::saveState(const Stream &stream) const {
 	stream.writeString(getName());
 	stream.writeInt(physical_mask);
 	stream.writeFloatArray(transform.mat,16);
-	stream.writeInt(0);
+	stream.writeInt(shapes.size());
+	for(int i = 0; i < shapes.size(); i++) {
+		const BodyShape &s = shapes[i];
+		stream.writeInt(s.shape->getType());
+		if(s.shape->saveState(stream) == 0) {
+			Log::error("Body::saveState(): can't save \"%s\" shape\n",s.shape->getTypeName());
+			return 0;
+		}
+		if(s.transform == mat4_identity) stream.writeUChar(0);
+		else {
+			stream.writeUChar(1);
+			stream.writeFloatArray(s.transform.mat,16);
+		}
+	}
 	stream.writeInt(0);
 	return 1;
+}
+
+namespace {
+
+// shapes read from a record and not yet handed to the body; a failed read
+// destroys them
+struct RestoredShapes {
+	struct Entry {
+		Shape *shape;
+		mat4 transform;
+	};
+	~RestoredShapes() {
+		for(int i = 0; i < entries.size(); i++) delete entries[i].shape;
+	}
+	Vector<Entry> entries;
+};
+
 }
 
 int Body::restoreState(const Stream &stream) {
@@ -324,10 +354,26 @@ int Body::restoreState(const Stream &stream) {
 		int num_shapes = 0;
 		if(stream.readIntArray(&mask,1) == 0 || stream.readFloatArray(m.mat,16) == 0 || stream.readIntArray(&num_shapes,1) == 0) throw "can't read body\n";
 		if(num_shapes < 0) throw "bad number of shapes\n";
-		if(num_shapes > 0) {
-			int shape_type = stream.readInt();
-			Log::error("Body::restoreState(): unknown shape type %d\n",shape_type);
-			return 0;
+		// nothing is reserved from the count: a count past the data ends
+		// at the first shape type that cannot be read
+		RestoredShapes restored;
+		for(int i = 0; i < num_shapes; i++) {
+			int shape_type = 0;
+			if(stream.readIntArray(&shape_type,1) == 0) throw "can't read body\n";
+			Shape *shape = (shape_type >= 0 && shape_type < Shape::NUM_SHAPES) ? Shape::createShape(shape_type) : 0;
+			if(shape == 0) {
+				Log::error("Body::restoreState(): unknown shape type %d\n",shape_type);
+				return 0;
+			}
+			RestoredShapes::Entry entry = { shape, mat4_identity };
+			restored.entries.append(entry);
+			if(shape->restoreState(stream) == 0) {
+				Log::error("Body::restoreState(): can't restore \"%s\" shape\n",shape->getTypeName());
+				return 0;
+			}
+			unsigned char has_transform = 0;
+			if(stream.readUCharArray(&has_transform,1) == 0) throw "can't read body\n";
+			if(has_transform && stream.readFloatArray(restored.entries[i].transform.mat,16) == 0) throw "can't read body\n";
 		}
 		int num_joints = 0;
 		if(stream.readIntArray(&num_joints,1) == 0 || num_joints < 0) throw "bad number of joints\n";
@@ -345,6 +391,10 @@ int Body::restoreState(const Stream &stream) {
 		setName(n.get());
 		setPhysicalMask(mask);
 		transform = m;
+		for(int i = 0; i < restored.entries.size(); i++) {
+			addShape(restored.entries[i].shape,restored.entries[i].transform);
+		}
+		restored.entries.clear();
 	} catch(const char *message) {
 		Log::error("Body::restoreState(): %s",message);
 		return 0;
