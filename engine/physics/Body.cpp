@@ -84,6 +84,10 @@ Body *Body::getBody(int id) {
 	return body;
 }
 
+void Body::clearID() {
+	clear_id();
+}
+
 /* Each side lets go of the other only while the other still names it, which
  * ends the calls back and forth between Body::setObject and Object::setBody.
  */
@@ -129,11 +133,36 @@ void Body::place_shapes() {
 	updateShapes();
 }
 
-int Body::findShape(const Shape *shape) const {
+int Body::find_shape(const Shape *shape) const {
 	for(int i = 0; i < shapes.size(); i++) {
 		if(shapes[i].shape == shape) return i;
 	}
 	return -1;
+}
+
+int Body::findShape(const char *n) const {
+	if(n == 0) return -1;
+	for(int i = 0; i < shapes.size(); i++) {
+		if(strcmp(shapes[i].shape->getName(),n) == 0) return i;
+	}
+	return -1;
+}
+
+Shape *Body::getShape(int num) const {
+	if(num < 0 || num >= shapes.size()) return 0;
+	return shapes[num].shape;
+}
+
+const mat4 &Body::getShapeTransform(int num) const {
+	if(num < 0 || num >= shapes.size()) return mat4_identity;
+	return shapes[num].transform;
+}
+
+void Body::setShapeTransform(int num,const mat4 &t) {
+	if(num < 0 || num >= shapes.size()) return;
+	shapes[num].transform = t;
+	shapes[num].shape->setTransform(transform * t);
+	updateShapes();
 }
 
 void Body::addShape(Shape *shape) {
@@ -141,7 +170,7 @@ void Body::addShape(Shape *shape) {
 }
 
 void Body::addShape(Shape *shape,const mat4 &t) {
-	if(shape == 0 || findShape(shape) != -1) return;
+	if(shape == 0 || find_shape(shape) != -1) return;
 	BodyShape s;
 	s.shape = shape;
 	s.transform = t;
@@ -152,7 +181,7 @@ void Body::addShape(Shape *shape,const mat4 &t) {
 }
 
 void Body::removeShape(Shape *shape) {
-	int num = findShape(shape);
+	int num = find_shape(shape);
 	if(num == -1) return;
 	shapes.remove(num,1);
 	shape->setBody(0);
@@ -220,8 +249,7 @@ int Body::loadWorld(const Xml *xml) {
 	for(int i = 0; i < xml->getNumChilds(); i++) {
 		const Xml *child = xml->getChild(i);
 		if(child->getName() == "shape") {
-			if(child->isArg("type") == 0) Log::error("Body::loadWorld(): can't find shape type\n");
-			else Log::error("Body::loadWorld(): unknown shape type \"%s\"\n",child->getArg("type").get());
+			load_shape(child);
 		} else if(child->getName() == "joint") {
 			if(child->isArg("type") == 0) Log::error("Body::loadWorld(): can't find joint type\n");
 			else Log::error("Body::loadWorld(): unknown joint type \"%s\"\n",child->getArg("type").get());
@@ -238,7 +266,39 @@ int Body::saveWorld(Xml *xml) const {
 	if(name.size()) xml->setArg("name",name.get());
 	if(physical_mask != -1) xml->addChild("physical_mask")->setIntData(physical_mask);
 	if(object == 0) xml->addChild("transform")->setFloatArrayData(transform.mat,16);
+	for(int i = 0; i < shapes.size(); i++) {
+		const BodyShape &s = shapes[i];
+		Xml *child = xml->addChild("shape");
+		if(s.shape->saveWorld(child) == 0) {
+			Log::error("Body::saveWorld(): can't save \"%s\" shape\n",s.shape->getTypeName());
+			return 0;
+		}
+		if(!(s.transform == mat4_identity)) child->setFloatArrayArg("transform",s.transform.mat,16);
+	}
 	return 1;
+}
+
+/* A bad shape element is skipped with a message; the body loads on.
+ */
+void Body::load_shape(const Xml *xml) {
+	if(xml->isArg("type") == 0) {
+		Log::error("Body::loadWorld(): can't find shape type\n");
+		return;
+	}
+	const char *type_name = xml->getArg("type").get();
+	Shape *shape = Shape::createShape(type_name);
+	if(shape == 0) {
+		Log::error("Body::loadWorld(): unknown shape type \"%s\"\n",type_name);
+		return;
+	}
+	if(shape->loadWorld(xml) == 0) {
+		Log::error("Body::loadWorld(): can't load \"%s\" shape\n",type_name);
+		delete shape;
+		return;
+	}
+	mat4 t = mat4_identity;
+	if(xml->isArg("transform")) xml->getFloatArrayArg("transform",t.mat,16);
+	addShape(shape,t);
 }
 
 int Body::saveState(const Stream &stream) const {
@@ -248,9 +308,39 @@ int Body::saveState(const Stream &stream) const {
 	stream.writeString(getName());
 	stream.writeInt(physical_mask);
 	stream.writeFloatArray(transform.mat,16);
-	stream.writeInt(0);
+	stream.writeInt(shapes.size());
+	for(int i = 0; i < shapes.size(); i++) {
+		const BodyShape &s = shapes[i];
+		stream.writeInt(s.shape->getType());
+		if(s.shape->saveState(stream) == 0) {
+			Log::error("Body::saveState(): can't save \"%s\" shape\n",s.shape->getTypeName());
+			return 0;
+		}
+		if(s.transform == mat4_identity) stream.writeUChar(0);
+		else {
+			stream.writeUChar(1);
+			stream.writeFloatArray(s.transform.mat,16);
+		}
+	}
 	stream.writeInt(0);
 	return 1;
+}
+
+namespace {
+
+// shapes read from a record and not yet handed to the body; a failed read
+// destroys them
+struct RestoredShapes {
+	struct Entry {
+		Shape *shape;
+		mat4 transform;
+	};
+	~RestoredShapes() {
+		for(int i = 0; i < entries.size(); i++) delete entries[i].shape;
+	}
+	Vector<Entry> entries;
+};
+
 }
 
 int Body::restoreState(const Stream &stream) {
@@ -264,10 +354,26 @@ int Body::restoreState(const Stream &stream) {
 		int num_shapes = 0;
 		if(stream.readIntArray(&mask,1) == 0 || stream.readFloatArray(m.mat,16) == 0 || stream.readIntArray(&num_shapes,1) == 0) throw "can't read body\n";
 		if(num_shapes < 0) throw "bad number of shapes\n";
-		if(num_shapes > 0) {
-			int shape_type = stream.readInt();
-			Log::error("Body::restoreState(): unknown shape type %d\n",shape_type);
-			return 0;
+		// nothing is reserved from the count: a count past the data ends
+		// at the first shape type that cannot be read
+		RestoredShapes restored;
+		for(int i = 0; i < num_shapes; i++) {
+			int shape_type = 0;
+			if(stream.readIntArray(&shape_type,1) == 0) throw "can't read body\n";
+			Shape *shape = (shape_type >= 0 && shape_type < Shape::NUM_SHAPES) ? Shape::createShape(shape_type) : 0;
+			if(shape == 0) {
+				Log::error("Body::restoreState(): unknown shape type %d\n",shape_type);
+				return 0;
+			}
+			RestoredShapes::Entry entry = { shape, mat4_identity };
+			restored.entries.append(entry);
+			if(shape->restoreState(stream) == 0) {
+				Log::error("Body::restoreState(): can't restore \"%s\" shape\n",shape->getTypeName());
+				return 0;
+			}
+			unsigned char has_transform = 0;
+			if(stream.readUCharArray(&has_transform,1) == 0) throw "can't read body\n";
+			if(has_transform && stream.readFloatArray(restored.entries[i].transform.mat,16) == 0) throw "can't read body\n";
 		}
 		int num_joints = 0;
 		if(stream.readIntArray(&num_joints,1) == 0 || num_joints < 0) throw "bad number of joints\n";
@@ -285,6 +391,10 @@ int Body::restoreState(const Stream &stream) {
 		setName(n.get());
 		setPhysicalMask(mask);
 		transform = m;
+		for(int i = 0; i < restored.entries.size(); i++) {
+			addShape(restored.entries[i].shape,restored.entries[i].transform);
+		}
+		restored.entries.clear();
 	} catch(const char *message) {
 		Log::error("Body::restoreState(): %s",message);
 		return 0;

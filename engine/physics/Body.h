@@ -51,6 +51,8 @@ class VELMORA_API Body : public Instance<Body>, public Factory<Body> {
 		static const char *getTypeName(int type);
 		static int isBody(const Body *body);
 		static Body *getBody(int id);
+		// the next body made takes the first free id from 0 again
+		static void clearID();
 		
 		int getType() const { return type; }
 		const char *getTypeName() const;
@@ -78,10 +80,15 @@ class VELMORA_API Body : public Instance<Body>, public Factory<Body> {
 		void addShape(Shape *shape);
 		void addShape(Shape *shape,const mat4 &transform);
 		void removeShape(Shape *shape);
+		int isShape(const Shape *shape) const { return find_shape(shape) != -1; }
 		int getNumShapes() const { return shapes.size(); }
-		Shape *getShape(int num) const { return shapes[num].shape; }
-		const mat4 &getShapeTransform(int num) const { return shapes[num].transform; }
-		int findShape(const Shape *shape) const;
+		// an index outside the list gives null and the identity; scripts reach these
+		Shape *getShape(int num) const;
+		const mat4 &getShapeTransform(int num) const;
+		// the local transform; ignored for an index outside the list
+		void setShapeTransform(int num,const mat4 &transform);
+		// the first shape of that name; -1 when none or for a null name
+		int findShape(const char *name) const;
 		
 		// the bounds from the shapes' bounds; body kinds add their shape-derived data
 		virtual void updateShapes();
@@ -119,6 +126,9 @@ class VELMORA_API Body : public Instance<Body>, public Factory<Body> {
 		
 		// places the shapes at the transform
 		void place_shapes();
+		int find_shape(const Shape *shape) const;
+		// one shape child of a world element
+		void load_shape(const Xml *xml);
 		
 		struct BodyShape {
 			Shape *shape;

@@ -16,6 +16,8 @@
 #include "mesh/Mesh.h"
 #include "mesh/MeshSkinned.h"
 #include "objects/Object.h"
+#include "objects/ObjectMesh.h"
+#include "objects/ObjectMeshDynamic.h"
 #include "objects/ObjectMeshSkinned.h"
 #include "terrain/ObjectTerrain.h"
 #include "terrain/Terrain.h"
@@ -108,12 +110,47 @@ void Collider::shapeShape(Shape *shape0,Object *object,Shape *shape1,Vector<Shap
 	}
 }
 
+/* The walk over a 16-bit triangle list whose positions lie stride bytes
+ * apart (a dynamic mesh's vertex starts with its position).
+ */
+static inline vec4 triangle_plane(const vec3 &a,const vec3 &b,const vec3 &c);
+
+static void triangles_walk(Shape *shape,const unsigned char *vertex,size_t stride,int num_vertex,const unsigned short *indices,int num_indices,Vector<Shape::Contact> &contacts,float ifps) {
+	ShapeTriangleColliderFunc func = Collider::shape_triangle[shape->getType()];
+	if(func == 0 || vertex == 0 || indices == 0) return;
+	int first = contacts.size();
+	static const char flags[3] = { 1, 1, 1 };
+	int num_triangles = num_indices / 3;
+	for(int i = 0; i < num_triangles; i++) {
+		const unsigned short *t = indices + i * 3;
+		if(t[0] >= num_vertex || t[1] >= num_vertex || t[2] >= num_vertex) continue;
+		const vec3 *v[3] = {
+			(const vec3*)(vertex + stride * t[0]),
+			(const vec3*)(vertex + stride * t[1]),
+			(const vec3*)(vertex + stride * t[2]),
+		};
+		vec4 plane = triangle_plane(*v[0],*v[1],*v[2]);
+		func(shape,v,flags,plane,i,first,contacts,ifps);
+	}
+}
+
 /*
  */
 void Collider::shapeObject(Shape *shape,Object *object,int surface,Vector<Shape::Contact> &contacts,float ifps) {
 	if(shape_triangle[shape->getType()] == 0 || object == 0) return;
 	int first = contacts.size();
 	switch(object->getType()) {
+		case Node::OBJECT_MESH: {
+			shapeMesh(shape,static_cast<ObjectMesh*>(object)->getMesh(),surface,contacts,ifps);
+			break;
+		}
+		case Node::OBJECT_MESH_DYNAMIC: {
+			// the whole index list, whatever the surface
+			const MeshDynamic *mesh = static_cast<ObjectMeshDynamic*>(object)->getMesh();
+			if(mesh == 0) return;
+			triangles_walk(shape,mesh->getVertex(),sizeof(ObjectMeshDynamic::RenderVertex),mesh->getNumVertex(),mesh->getIndices(),mesh->getNumIndices(),contacts,ifps);
+			break;
+		}
 		case Node::OBJECT_MESH_SKINNED: {
 			ObjectMeshSkinned *skinned = static_cast<ObjectMeshSkinned*>(object);
 			MeshSkinned *mesh = skinned->getMesh();
@@ -242,18 +279,7 @@ void Collider::shapeTerrain(Shape *shape,const Terrain *terrain,Vector<Shape::Co
  * naming a vertex past the array is skipped.
  */
 void Collider::shapeTriangles(Shape *shape,const vec3 *vertex,int num_vertex,const unsigned short *indices,int num_indices,Vector<Shape::Contact> &contacts,float ifps) {
-	ShapeTriangleColliderFunc func = shape_triangle[shape->getType()];
-	if(func == 0 || vertex == 0 || indices == 0) return;
-	int first = contacts.size();
-	static const char flags[3] = { 1, 1, 1 };
-	int num_triangles = num_indices / 3;
-	for(int i = 0; i < num_triangles; i++) {
-		const unsigned short *t = indices + i * 3;
-		if(t[0] >= num_vertex || t[1] >= num_vertex || t[2] >= num_vertex) continue;
-		const vec3 *v[3] = { &vertex[t[0]], &vertex[t[1]], &vertex[t[2]] };
-		vec4 plane = triangle_plane(*v[0],*v[1],*v[2]);
-		func(shape,v,flags,plane,i,first,contacts,ifps);
-	}
+	triangles_walk(shape,(const unsigned char*)vertex,sizeof(vec3),num_vertex,indices,num_indices,contacts,ifps);
 }
 
 /******************************************************************************\

@@ -1,14 +1,154 @@
-/* Physics: the core's flush state.
+/* Physics: the root's settings, their world element and saved state, and
+ * the core's flush state.
  */
 
+#include <math.h>
+
 #include "physics/Physics.h"
+#include "base/Stream.h"
+#include "base/Xml.h"
+#include "physics/Body.h"
 #include "physics/Collider.h"
+#include "physics/Shape.h"
 
 // the collider tables are ready before any contact is asked for
 Physics::Physics() : flush_flag(0) {
 	Collider::init();
+	clear();
 }
 
 Physics::~Physics() {
 	
+}
+
+/* The ids start again with the settings, so that a cleared world numbers
+ * its new bodies and shapes from 0.
+ */
+void Physics::clear() {
+	enabled = 1;
+	ifps = 1.0f / 60.0f;
+	scale = 1.0f;
+	time = 0.0f;
+	frame = 0;
+	distance = 1e8f;
+	num_iterations = 1;
+	linear_damping = 0.01f;
+	angular_damping = 0.01f;
+	max_linear_velocity = 100.0f;
+	max_angular_velocity = 100.0f;
+	frozen_linear_velocity = 0.01f;
+	frozen_angular_velocity = 0.01f;
+	num_frozen_frames = 2;
+	penetration_factor = 0.1f;
+	penetration_tolerance = 0.01f;
+	gravity = vec3(0.0f,0.0f,-9.81f);
+	flush_flag = 0;
+	Body::clearID();
+	Shape::clearID();
+}
+
+/******************************************************************************\
+*
+* World element
+*
+\******************************************************************************/
+
+int Physics::loadWorld(const Xml *xml) {
+	const Xml *child = 0;
+	#define PHYSICS_READ(KEY,SETTER,GETTER) \
+		if((child = xml->getChild(KEY)) != 0) SETTER(child->GETTER());
+	PHYSICS_READ("enabled",setEnabled,getBoolData)
+	PHYSICS_READ("ifps",setIFps,getFloatData)
+	PHYSICS_READ("scale",setScale,getFloatData)
+	PHYSICS_READ("distance",setDistance,getFloatData)
+	PHYSICS_READ("num_iterations",setNumIterations,getIntData)
+	PHYSICS_READ("linear_damping",setLinearDamping,getFloatData)
+	PHYSICS_READ("angular_damping",setAngularDamping,getFloatData)
+	PHYSICS_READ("max_linear_velocity",setMaxLinearVelocity,getFloatData)
+	PHYSICS_READ("max_angular_velocity",setMaxAngularVelocity,getFloatData)
+	PHYSICS_READ("frozen_linear_velocity",setFrozenLinearVelocity,getFloatData)
+	PHYSICS_READ("frozen_angular_velocity",setFrozenAngularVelocity,getFloatData)
+	PHYSICS_READ("num_frozen_frames",setNumFrozenFrames,getIntData)
+	PHYSICS_READ("penetration_factor",setPenetrationFactor,getFloatData)
+	PHYSICS_READ("penetration_tolerance",setPenetrationTolerance,getFloatData)
+	#undef PHYSICS_READ
+	if((child = xml->getChild("gravity")) != 0) {
+		// a short array keeps the remaining components
+		vec3 g = gravity;
+		child->getFloatArrayData(&g.x,3);
+		setGravity(g);
+	}
+	return 1;
+}
+
+int Physics::saveWorld(Xml *xml) const {
+	if(enabled == 0) xml->addChild("enabled")->setBoolData(0);
+	if(fabsf(ifps - 1.0f / 60.0f) >= 1e-6f) xml->addChild("ifps")->setFloatData(ifps);
+	if(scale != 1.0f) xml->addChild("scale")->setFloatData(scale);
+	if(distance != 1e8f) xml->addChild("distance")->setFloatData(distance);
+	if(num_iterations != 1) xml->addChild("num_iterations")->setIntData(num_iterations);
+	if(linear_damping != 0.01f) xml->addChild("linear_damping")->setFloatData(linear_damping);
+	if(angular_damping != 0.01f) xml->addChild("angular_damping")->setFloatData(angular_damping);
+	if(max_linear_velocity != 100.0f) xml->addChild("max_linear_velocity")->setFloatData(max_linear_velocity);
+	if(max_angular_velocity != 100.0f) xml->addChild("max_angular_velocity")->setFloatData(max_angular_velocity);
+	if(frozen_linear_velocity != 0.01f) xml->addChild("frozen_linear_velocity")->setFloatData(frozen_linear_velocity);
+	if(frozen_angular_velocity != 0.01f) xml->addChild("frozen_angular_velocity")->setFloatData(frozen_angular_velocity);
+	if(num_frozen_frames != 2) xml->addChild("num_frozen_frames")->setIntData(num_frozen_frames);
+	if(fabsf(penetration_factor - 0.1f) >= 1e-6f) xml->addChild("penetration_factor")->setFloatData(penetration_factor);
+	if(penetration_tolerance != 0.01f) xml->addChild("penetration_tolerance")->setFloatData(penetration_tolerance);
+	const vec3 g(0.0f,0.0f,-9.81f);
+	if(fabsf(gravity.x - g.x) >= 1e-6f || fabsf(gravity.y - g.y) >= 1e-6f || fabsf(gravity.z - g.z) >= 1e-6f) {
+		xml->addChild("gravity")->setFloatArrayData(&gravity.x,3);
+	}
+	return 1;
+}
+
+/******************************************************************************\
+*
+* State
+*
+\******************************************************************************/
+
+int Physics::saveState(const Stream &stream) const {
+	stream.writeUChar((unsigned char)(enabled != 0));
+	stream.writeFloat(ifps);
+	stream.writeFloat(scale);
+	stream.writeFloat(time);
+	stream.writeInt(frame);
+	stream.writeFloat(distance);
+	stream.writeInt(num_iterations);
+	stream.writeFloat(linear_damping);
+	stream.writeFloat(angular_damping);
+	stream.writeFloat(max_linear_velocity);
+	stream.writeFloat(max_angular_velocity);
+	stream.writeFloat(frozen_linear_velocity);
+	stream.writeFloat(frozen_angular_velocity);
+	stream.writeInt(num_frozen_frames);
+	stream.writeFloat(penetration_factor);
+	stream.writeFloat(penetration_tolerance);
+	stream.writeFloatArray(&gravity.x,3);
+	return 1;
+}
+
+int Physics::restoreState(const Stream &stream) {
+	setEnabled(stream.readUChar());
+	setIFps(stream.readFloat());
+	setScale(stream.readFloat());
+	setTime(stream.readFloat());
+	setFrame(stream.readInt());
+	setDistance(stream.readFloat());
+	setNumIterations(stream.readInt());
+	setLinearDamping(stream.readFloat());
+	setAngularDamping(stream.readFloat());
+	setMaxLinearVelocity(stream.readFloat());
+	setMaxAngularVelocity(stream.readFloat());
+	setFrozenLinearVelocity(stream.readFloat());
+	setFrozenAngularVelocity(stream.readFloat());
+	setNumFrozenFrames(stream.readInt());
+	setPenetrationFactor(stream.readFloat());
+	setPenetrationTolerance(stream.readFloat());
+	float g[3] = { gravity.x, gravity.y, gravity.z };
+	stream.readFloatArray(g,3);
+	setGravity(vec3(g[0],g[1],g[2]));
+	return 1;
 }

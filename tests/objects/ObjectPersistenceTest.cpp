@@ -404,17 +404,17 @@ TEST_F(ObjectPersistenceTest,BodyElementsAndStates) {
 	free_body->saveWorld(&held);
 	EXPECT_EQ(held.isChild("transform"),0) << "an object's body takes the node's transform";
 	
-	// shapes and joints are not known yet: a state listing one fails
+	// a state listing a shape of an unknown type fails
 	Buffer state;
 	free_body->saveState(state);
 	Buffer with_shape;
 	with_shape.write(state.getData(),1,state.getSize() - 8);
 	with_shape.writeInt(1);
-	with_shape.writeInt(2);
+	with_shape.writeInt(99);
 	with_shape.seekSet(0);
 	std::unique_ptr<Body> target(Body::createBody(Body::BODY_DUMMY));
 	std::string log = logOf([&] { EXPECT_EQ(target->restoreState(with_shape),0); });
-	EXPECT_NE(log.find("Body::restoreState(): unknown shape type 2\n"),std::string::npos) << log;
+	EXPECT_NE(log.find("Body::restoreState(): unknown shape type 99\n"),std::string::npos) << log;
 	state.seekSet(0);
 	int id = free_body->getID();
 	EXPECT_EQ(target->restoreState(state),1);

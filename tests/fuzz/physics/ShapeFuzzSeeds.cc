@@ -9,7 +9,11 @@
 #include "base/Buffer.h"
 #include "base/Xml.h"
 #include "math/Transform.h"
+#include "physics/Body.h"
+#include "physics/Physics.h"
 #include "physics/Shape.h"
+#include "physics/ShapeBox.h"
+#include "physics/ShapeSphere.h"
 #include "physics/ShapeConvex.h"
 
 static void write_file(const std::string &name, const std::string &bytes) {
@@ -59,6 +63,30 @@ int main(int argc, char **argv) {
 		Xml xml("shape");
 		convex->saveWorld(&xml);
 		write_file(worlds + "/prism" + std::to_string(sides), xml.getSubTree().get());
+	}
+	if(argc >= 4) {
+		std::string bodies = argv[3];
+		// a dummy body without shapes, a rigid one with a moved box and a sphere
+		for(int type = 0; type < 2; type++) {
+			std::unique_ptr<Body> body(Body::createBody(type));
+			body->setName("seed");
+			if(type == 1) {
+				body->addShape(new ShapeBox(vec3(1.0f, 2.0f, 3.0f)), translate(vec3(1.0f, 0.0f, 0.0f)));
+				body->addShape(new ShapeSphere(0.5f));
+				body->addShape(hull(5));
+			}
+			Buffer record;
+			record.writeUChar((unsigned char)(type * 2));
+			body->saveState(record);
+			write_file(bodies + "/" + body->getTypeName(), bytes_of(record));
+		}
+		Physics physics;
+		physics.setGravity(vec3(0.0f, 1.0f, -3.0f));
+		physics.setNumIterations(4);
+		Buffer record;
+		record.writeUChar(1);
+		physics.saveState(record);
+		write_file(bodies + "/physics", bytes_of(record));
 	}
 	return 0;
 }

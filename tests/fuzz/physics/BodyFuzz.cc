@@ -1,0 +1,45 @@
+// libFuzzer target of the bodies' and the physics settings' saved-state
+// readers. The first byte picks the reader (even: a body of the kind byte / 2
+// modulo the kinds made here, odd: the physics settings); the rest is the
+// record. A body that reads is placed and saved again, so that whatever it
+// kept is used.
+
+#include <stdint.h>
+#include <stddef.h>
+
+#include <memory>
+
+#include "base/Buffer.h"
+#include "base/Xml.h"
+#include "math/Transform.h"
+#include "physics/Body.h"
+#include "physics/Physics.h"
+#include "physics/Shape.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	if(size < 1) return 0;
+	Buffer record;
+	record.write(data + 1, 1, (unsigned int)(size - 1));
+	record.seekSet(0);
+	try {
+		if(data[0] & 1) {
+			Physics physics;
+			physics.restoreState(record);
+			Buffer out;
+			physics.saveState(out);
+			return 0;
+		}
+		std::unique_ptr<Body> body(Body::createBody((data[0] >> 1) % 2));
+		if(body->restoreState(record)) {
+			body->setTransform(translate(vec3(1.0f, 2.0f, 3.0f)));
+			for(int i = 0; i < body->getNumShapes(); i++) body->setShapeTransform(i, body->getShapeTransform(i));
+			Buffer out;
+			body->saveState(out);
+			Xml xml("body");
+			body->saveWorld(&xml);
+		}
+	} catch(const char *message) {
+		// the stream's read error, as the state restore's entry point reports it
+	}
+	return 0;
+}
