@@ -15,6 +15,7 @@
 #include "render/null/NULLTexture.h"
 #include "gui/Gui.h"
 #include "gui/Font.h"
+#include "BenchGui.h"
 #include "gui/WidgetGridBox.h"
 #include "gui/WidgetLabel.h"
 #include "gui/WidgetButton.h"
@@ -25,44 +26,10 @@
 
 namespace {
 
-class ControlsFont : public Font {
-	public:
-		void destroy() override { }
-		void enable(int, int) override { }
-		void disable() override { }
-		void setColor(const float *) override { }
-		void setColor(float, float, float, float) override { }
-		void setOutline(int) override { }
-		int getSize(int, wchar_t) override { return 8; }
-		void getSize(int size, const char *text, int &w, int &h) override { w = text ? 8 * (int)strlen(text) : 0; h = size; }
-		void getSize(int size, const wchar_t *text, int &w, int &h) override { w = text ? 8 * (int)wcslen(text) : 0; h = size; }
-		void puts(int, const char *) override { }
-		void puts(int, const wchar_t *) override { }
-		void printf(int, const char *, ...) override { }
-		void vprintf(int, const char *, va_list) override { }
-		void puts(int, int, int, const char *) override { }
-		void puts(int, int, int, const wchar_t *) override { }
-		void printf(int, int, int, const char *, ...) override { }
-		void vprintf(int, int, int, const char *, va_list) override { }
-};
-
-class ControlsGui : public Gui {
-	public:
-		Font *create_font(const char *) const override { return new ControlsFont(); }
-		Texture *create_texture(Image &image) const override { return new NULLTexture(image, 0); }
-		void set_buffer_mask(int) override { }
-		void set_blend_func(int, int) override { }
-		void stencil_begin() override { }
-		void stencil_end() override { }
-		void stencil_enable() override { }
-		void stencil_disable() override { }
-		void stencil_ref_incr_begin() override { }
-		void stencil_ref_decr_begin() override { }
-		void stencil_ref_end() override { }
-};
+using bench_gui::FixedGui;
 
 void BM_VelmoraLabelsButtonsFrame(benchmark::State &state) {
-	ControlsGui *gui = new ControlsGui();
+	FixedGui *gui = new FixedGui();
 	gui->setResourceName(VELMORA_BENCH_SOURCE_DIR "/data/core/gui/");
 	gui->load_resources();
 	gui->setSize(1920, 1080);

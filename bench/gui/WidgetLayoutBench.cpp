@@ -12,6 +12,7 @@
 #include "render/null/NULLTexture.h"
 #include "gui/Gui.h"
 #include "gui/Font.h"
+#include "BenchGui.h"
 #include "gui/WidgetVBox.h"
 #include "gui/WidgetHBox.h"
 #include "gui/WidgetGridBox.h"
@@ -28,41 +29,7 @@
 
 namespace {
 
-class NullFont : public Font {
-	public:
-		void destroy() override { }
-		void enable(int, int) override { }
-		void disable() override { }
-		void setColor(const float *) override { }
-		void setColor(float, float, float, float) override { }
-		void setOutline(int) override { }
-		int getSize(int, wchar_t) override { return 8; }
-		void getSize(int size, const char *text, int &w, int &h) override { w = text ? 8 * (int)strlen(text) : 0; h = size; }
-		void getSize(int size, const wchar_t *text, int &w, int &h) override { w = text ? 8 * (int)wcslen(text) : 0; h = size; }
-		void puts(int, const char *) override { }
-		void puts(int, const wchar_t *) override { }
-		void printf(int, const char *, ...) override { }
-		void vprintf(int, const char *, va_list) override { }
-		void puts(int, int, int, const char *) override { }
-		void puts(int, int, int, const wchar_t *) override { }
-		void printf(int, int, int, const char *, ...) override { }
-		void vprintf(int, int, int, const char *, va_list) override { }
-};
-
-class NullGui : public Gui {
-	public:
-		Font *create_font(const char *) const override { return new NullFont(); }
-		Texture *create_texture(Image &image) const override { return new NULLTexture(image, 0); }
-		void set_buffer_mask(int) override { }
-		void set_blend_func(int, int) override { }
-		void stencil_begin() override { }
-		void stencil_end() override { }
-		void stencil_enable() override { }
-		void stencil_disable() override { }
-		void stencil_ref_incr_begin() override { }
-		void stencil_ref_decr_begin() override { }
-		void stencil_ref_end() override { }
-};
+using bench_gui::FixedGui;
 
 // 10 columns of 10 rows, each row an hbox with a 2 x 8 grid of 16 cells: 2000 boxes
 void buildTree(Gui *gui, std::vector<Widget*> &owned) {
@@ -94,7 +61,7 @@ void buildTree(Gui *gui, std::vector<Widget*> &owned) {
 }
 
 void BM_VelmoraBoxesFrame(benchmark::State &state) {
-	NullGui *gui = new NullGui();
+	FixedGui *gui = new FixedGui();
 	gui->setResourceName(VELMORA_BENCH_SOURCE_DIR "/data/core/gui/");
 	gui->load_resources();
 	gui->setSize(1280, 960);
@@ -113,7 +80,7 @@ BENCHMARK(BM_VelmoraBoxesFrame)->Unit(benchmark::kMicrosecond);
 
 // 10,000 rows in a scroll box: rows off screen must cost nothing
 template <class T> void listFrame(benchmark::State &state) {
-	NullGui *gui = new NullGui();
+	FixedGui *gui = new FixedGui();
 	gui->setResourceName(VELMORA_BENCH_SOURCE_DIR "/data/core/gui/");
 	gui->load_resources();
 	gui->setSize(1280, 960);
@@ -147,7 +114,7 @@ BENCHMARK(BM_VelmoraTree10kFrame)->Unit(benchmark::kMicrosecond);
 
 // a 10,000-line editor in a scroll box: lines off screen cost nothing
 void BM_VelmoraEditor10kFrame(benchmark::State &state) {
-	NullGui *gui = new NullGui();
+	FixedGui *gui = new FixedGui();
 	gui->setResourceName(VELMORA_BENCH_SOURCE_DIR "/data/core/gui/");
 	gui->load_resources();
 	gui->setSize(1280, 960);
@@ -173,7 +140,7 @@ BENCHMARK(BM_VelmoraEditor10kFrame)->Unit(benchmark::kMicrosecond);
 
 // 1 MB of text set into the editor, split into lines
 void BM_VelmoraEditorSetText1MB(benchmark::State &state) {
-	NullGui *gui = new NullGui();
+	FixedGui *gui = new FixedGui();
 	std::string text;
 	while(text.size() < (1 << 20)) text += "some words of a line, and some more\n";
 	WidgetEditText *edit = new WidgetEditText(gui, "");
