@@ -16,6 +16,10 @@
  *                              derived states and the mask tests
  *   RenderRendererPasses.cpp   ambient, auxiliary, refraction, wireframe and
  *                              query passes, buffer fills, predicates
+ *   RenderRendererTransparent.cpp  the transparent walk and its batches
+ *   RenderRendererViews.cpp    node, material and stereo views
+ *   RenderRendererReflections.cpp  mirror and cube reflections
+ *   RenderRendererImpostors.cpp  impostor refresh and drawing
  */
 
 #ifndef __VELMORA_RENDER_RENDERER_H__
@@ -254,6 +258,9 @@ class RenderRenderer {
 		virtual void render_reflection_2d(Vector<ObjectSurface*> &surfaces);
 		virtual void render_reflection_cube(Vector<ObjectSurface*> &surfaces);
 		virtual void render_reflections(RenderScene *scene);
+		// the texture size a "reflection_size" switch names, 0 when it names none
+		int get_reflection_size(Material *material,int state) const;
+		int get_reflection_lod_size(const BoundSphere &sphere,int size) const;
 		
 		virtual void render_auxiliary(RenderScene *scene,Texture *color,TextureRender *target,Texture *&out);
 		virtual void render_refraction(RenderScene *scene,Texture *color,TextureRender *target,Texture *&out);
@@ -314,6 +321,12 @@ class RenderRenderer {
 		// that sets the per-material states of a chain head, or null
 		typedef void (RenderRenderer::*StateFunc)(int pass,Material *material) const;
 		void render_surfaces(Vector<ObjectSurface*> &surfaces,int pass,const StateFunc *states,int num_states);
+		
+		// the material view's mesh draw; light marks the light pass
+		void render_preview_mesh(Material *material,Mesh *mesh,int light);
+		
+		// gives back the reflection textures of a prepared scene
+		void release_reflection_textures();
 		
 		// fills the deferred buffer of a view into its target
 		void render_deferred_buffer(RenderScene *scene,Texture *texture,TextureRender *target,int queries);
