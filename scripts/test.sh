@@ -17,15 +17,17 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 export CCACHE_BASEDIR=$PWD
 export CCACHE_NOHASHDIR=1
 
+serial='\.wave|GuiSceneWindow|Xdotool'
+
 run_suite() {
   local name=$1; shift
   echo "==== $name build ===="
   cmake -S . -B "build/$name" -G Ninja "$@"
   cmake --build "build/$name" -j "$jobs"
   echo "==== $name tests ===="
-  # the wave-writer tests play in real time: they run alone, after the rest
-  (cd "build/$name" && ctest --output-on-failure -j "$jobs" --timeout 600 -E '\.wave' &&
-    ctest --output-on-failure -j 1 --timeout 600 -R '\.wave')
+  # the wave-writer and typed-input tests run in real time: alone, after the rest
+  (cd "build/$name" && ctest --output-on-failure -j "$jobs" --timeout 600 -E "$serial" &&
+    ctest --output-on-failure -j 1 --timeout 600 -R "$serial")
 }
 
 status=0

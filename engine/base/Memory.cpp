@@ -5,7 +5,10 @@
  */
 
 #include <new>
+#include <stdint.h>
 #include <stdlib.h>
+
+#include <pthread.h>
 
 #include "base/Log.h"
 #include "base/Memory.h"
@@ -16,6 +19,41 @@
 static Allocator *allocator = 0;
 static int enabled = 0;
 
+/* Each thread gets a cache of fixed blocks at its first small allocation;
+ * its blocks and counts go back to the allocator when the thread ends. A
+ * thread whose cache is gone (or could not be made) uses the lock.
+ */
+static pthread_key_t cache_key;
+static int cache_key_made = 0;
+static thread_local AllocatorCache *thread_cache __attribute__((tls_model("initial-exec"))) = 0;
+#define CACHE_OFF ((AllocatorCache*)1)
+
+static void destroy_cache(void *data) {
+	thread_cache = CACHE_OFF;
+	allocator->destroyCache((AllocatorCache*)data);
+}
+
+static inline AllocatorCache *get_cache() {
+	AllocatorCache *cache = thread_cache;
+	if(__builtin_expect((uintptr_t)cache > 1,1)) return cache;
+	if(cache == CACHE_OFF || cache_key_made == 0) return 0;
+	thread_cache = CACHE_OFF;
+	cache = allocator->createCache();
+	if(cache == 0) return 0;
+	if(pthread_setspecific(cache_key,cache) != 0) {
+		allocator->destroyCache(cache);
+		return 0;
+	}
+	thread_cache = cache;
+	return cache;
+}
+
+// the cache of this thread if it has one
+static inline AllocatorCache *find_cache() {
+	AllocatorCache *cache = thread_cache;
+	return ((uintptr_t)cache > 1) ? cache : 0;
+}
+
 /*
  */
 int Memory::init() {
@@ -24,6 +62,7 @@ int Memory::init() {
 		void *data = systemAllocate(sizeof(Allocator));
 		if(data == 0) Log::fatal("Allocator::Allocator(): can't allocate %d bytes\n",(int)sizeof(Allocator));
 		allocator = new(data) Allocator();
+		cache_key_made = (pthread_key_create(&cache_key,destroy_cache) == 0);
 	}
 	enabled = 1;
 	return 1;
@@ -38,19 +77,38 @@ int Memory::shutdown() {
  */
 void *Memory::allocate(unsigned int size) {
 	if(size == 0) return 0;
-	if(enabled) return allocator->allocate(size);
+	if(enabled) {
+		if(size <= Allocator::MAX_FIXED) {
+			AllocatorCache *cache = get_cache();
+			if(cache) return cache->allocate(size);
+		}
+		return allocator->allocate(size);
+	}
 	return SystemAllocator::allocate(size);
 }
 
 void Memory::deallocate(void *ptr) {
 	if(ptr == 0) return;
-	if(allocator && allocator->deallocate(ptr)) return;
+	if(allocator) {
+		AllocatorCache *cache = find_cache();
+		if(cache) {
+			if(cache->deallocate(ptr,-1)) return;
+			if(allocator->deallocate(cache,ptr)) return;
+		} else if(allocator->deallocate(ptr)) {
+			return;
+		}
+	}
 	SystemAllocator::deallocate(ptr);
 }
 
+// a size of another class takes the checked path, which refuses the block
 void Memory::deallocate(void *ptr,unsigned int size) {
 	if(ptr == 0) return;
-	if(allocator && allocator->deallocate(ptr,size)) return;
+	if(allocator) {
+		AllocatorCache *cache = find_cache();
+		if(cache && size <= Allocator::MAX_FIXED && cache->deallocate(ptr,(size <= 4) ? 0 : 30 - __builtin_clz(size - 1))) return;
+		if(allocator->deallocate(ptr,size)) return;
+	}
 	SystemAllocator::deallocate(ptr);
 }
 

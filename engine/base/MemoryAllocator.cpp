@@ -191,6 +191,7 @@ enum {
 
 struct SpareBlock {
 	SpareBlock *next;
+	const void *owner;			// the allocator whose chunk it was
 	unsigned int length;
 };
 
@@ -220,7 +221,15 @@ inline int spare_class(unsigned int size) {
 	return (ret >= 0 && ret < SPARE_CLASSES && (size & (size - 1)) == 0) ? ret : -1;
 }
 
-unsigned char *spare_take(unsigned int size,unsigned int length) {
+/* The ranges that thread caches keep of a chunk stay right while its block
+ * serves chunks of the same class of the same allocator; once the block goes
+ * back to the C library or to another allocator they must all go.
+ */
+inline void end_cached_ranges() {
+	__atomic_fetch_add(&AllocatorCache::epoch,1u,__ATOMIC_SEQ_CST);
+}
+
+unsigned char *spare_take(unsigned int size,unsigned int length,const void *owner) {
 	int number = spare_class(size);
 	if(number < 0 || __atomic_load_n(&spare_blocks.head[number],__ATOMIC_RELAXED) == 0) return 0;
 	spare_lock();
@@ -228,6 +237,7 @@ unsigned char *spare_take(unsigned int size,unsigned int length) {
 	if(block && block->length == length) {
 		spare_blocks.head[number] = block->next;
 		spare_blocks.count[number]--;
+		if(block->owner != owner) end_cached_ranges();
 	} else {
 		block = 0;
 	}
@@ -235,13 +245,14 @@ unsigned char *spare_take(unsigned int size,unsigned int length) {
 	return (unsigned char*)block;
 }
 
-void spare_give(unsigned char *data,unsigned int size,unsigned int length) {
+void spare_give(unsigned char *data,unsigned int size,unsigned int length,const void *owner) {
 	int number = spare_class(size);
 	if(number >= 0 && length >= sizeof(SpareBlock)) {
 		spare_lock();
 		if((unsigned long long)(spare_blocks.count[number] + 1) * length <= SPARE_BYTES) {
 			SpareBlock *block = (SpareBlock*)data;
 			block->next = spare_blocks.head[number];
+			block->owner = owner;
 			block->length = length;
 			spare_blocks.head[number] = block;
 			spare_blocks.count[number]++;
@@ -249,15 +260,18 @@ void spare_give(unsigned char *data,unsigned int size,unsigned int length) {
 		}
 		spare_unlock();
 	}
-	if(data) Memory::systemDeallocate(data);
+	if(data) {
+		end_cached_ranges();
+		Memory::systemDeallocate(data);
+	}
 }
 
 } /* namespace */
 
-void FixedChunk::init(unsigned int size,unsigned char num) {
+void FixedChunk::init(unsigned int size,unsigned char num,const void *owner) {
 	
 	unsigned int length = size * num + 16;
-	data = spare_take(size,length);
+	data = spare_take(size,length,owner);
 	if(data == 0) data = (unsigned char*)Memory::systemAllocate(length);
 	if(data == 0) {
 		release_lock();
@@ -292,13 +306,14 @@ void FixedChunk::deallocate(void *ptr,unsigned int size) {
 	num_free++;
 }
 
-void FixedChunk::release(unsigned int size,unsigned char num) {
-	spare_give(data,size,size * num + 16);
+void FixedChunk::release(unsigned int size,unsigned char num,const void *owner) {
+	spare_give(data,size,size * num + 16,owner);
 	data = 0;
 }
 
 void FixedChunk::shutdown(unsigned char num) {
 	if(num_free != num) return;
+	end_cached_ranges();
 	Memory::systemDeallocate(data);
 	data = 0;
 	start = 0;
@@ -538,7 +553,7 @@ void *FixedAllocator::allocate() {
 		} else {
 			if(num_chunks == capacity) grow_records();
 			chunk = &chunks[num_chunks];
-			chunk->init(size,num);
+			chunk->init(size,num,index);
 			index->insert(*chunk,number,num_chunks);
 			set_usable(num_chunks);
 			num_chunks++;
@@ -584,7 +599,7 @@ void FixedAllocator::remove_chunk(FixedChunk *chunk) {
 	int record = (int)(chunk - chunks);
 	int last = num_chunks - 1;
 	index->remove(*chunk,number,record);
-	chunk->release(size,num);
+	chunk->release(size,num,index);
 	if(record != last) {
 		*chunk = chunks[last];
 		index->move(*chunk,number,last,record);
@@ -1093,6 +1108,13 @@ template <class Type> inline Type counter_get(const Type &counter) {
 	return __atomic_load_n(&counter,__ATOMIC_RELAXED);
 }
 
+// the caches of all allocators, changed under the lock of each one's allocator
+AllocatorCache *cache_list = 0;
+
+inline int has_caches() {
+	return (__atomic_load_n(&cache_list,__ATOMIC_ACQUIRE) != 0);
+}
+
 } /* namespace */
 
 /*
@@ -1234,15 +1256,155 @@ int Allocator::large_deallocate(void *ptr) {
 /*
  */
 int Allocator::getMemoryUsage() const {
-	return (int)counter_get(memory_usage);
+	if(has_caches() == 0) return (int)counter_get(memory_usage);
+	AllocatorLock lock(mutex);
+	unsigned int ret = counter_get(memory_usage);
+	for(AllocatorCache *cache = cache_list; cache; cache = cache->next) {
+		if(cache->allocator == this) ret += counter_get(cache->memory_usage);
+	}
+	return (int)ret;
 }
 
 int Allocator::getNumAllocations() const {
-	return counter_get(num_allocations);
+	if(has_caches() == 0) return counter_get(num_allocations);
+	AllocatorLock lock(mutex);
+	int ret = counter_get(num_allocations);
+	for(AllocatorCache *cache = cache_list; cache; cache = cache->next) {
+		if(cache->allocator == this) ret += counter_get(cache->num_allocations);
+	}
+	return ret;
 }
 
 int Allocator::getNumFrameAllocations() {
-	return __atomic_exchange_n(&num_frame_allocations,0,__ATOMIC_RELAXED);
+	if(has_caches() == 0) return __atomic_exchange_n(&num_frame_allocations,0,__ATOMIC_RELAXED);
+	AllocatorLock lock(mutex);
+	int ret = __atomic_exchange_n(&num_frame_allocations,0,__ATOMIC_RELAXED);
+	for(AllocatorCache *cache = cache_list; cache; cache = cache->next) {
+		if(cache->allocator != this) continue;
+		unsigned int frames = counter_get(cache->num_frame_allocations);
+		ret += (int)(frames - cache->num_frame_seen);
+		cache->num_frame_seen = frames;
+	}
+	return ret;
+}
+
+/******************************************************************************\
+*
+* Caches
+*
+\******************************************************************************/
+
+unsigned int AllocatorCache::epoch = 0;
+
+void *AllocatorCache::refill(int number) {
+	return allocator->refill(this,number);
+}
+
+// the chunk's range fills the table entries of its granules
+void Allocator::remember(AllocatorCache *cache,const FixedChunk *chunk,int number) {
+	unsigned int epoch = __atomic_load_n(&AllocatorCache::epoch,__ATOMIC_ACQUIRE);
+	uintptr_t first = (uintptr_t)chunk->getStart() >> AllocatorCache::GRANULE_SHIFT;
+	uintptr_t last = ((uintptr_t)chunk->getEnd() - 1) >> AllocatorCache::GRANULE_SHIFT;
+	for(uintptr_t granule = first; granule <= last; granule++) {
+		// the chunk goes first; the other one of the granule stays second
+		AllocatorCache::Range *ways = cache->ranges[granule & (AllocatorCache::NUM_RANGES - 1)];
+		if(ways[0].start != chunk->getStart()) ways[1] = ways[0];
+		ways[0].start = chunk->getStart();
+		ways[0].end = chunk->getEnd();
+		ways[0].number = number;
+		ways[0].epoch = epoch;
+	}
+}
+
+// blocks taken from a class for a cache stay out of the counters until the thread hands them out
+void *Allocator::refill(AllocatorCache *cache,int number) {
+	AllocatorLock lock(mutex);
+	FixedAllocator &allocator = fixed[number];
+	// a new chunk may move the records: only the range of the last one is kept
+	const unsigned char *start = 0;
+	const unsigned char *end = 0;
+	auto take = [&]() -> void* {
+		void *ptr = allocator.allocate();
+		if(ptr < start || ptr >= end) {
+			const FixedChunk *chunk = allocator.findChunk(ptr);
+			remember(cache,chunk,number);
+			start = chunk->getStart();
+			end = chunk->getEnd();
+		}
+		return ptr;
+	};
+	void *ret = take();
+	void **blocks = cache->blocks[number];
+	int count = AllocatorCache::REFILL - 1;
+	for(int i = count - 1; i >= 0; i--) {
+		blocks[i] = take();
+	}
+	__atomic_store_n(&cache->counts[number],count,__ATOMIC_RELAXED);
+	cache->add_counters(allocator.getSize(),1);
+	return ret;
+}
+
+// the oldest blocks of a class go back to their chunks
+void Allocator::flush(AllocatorCache *cache,int number,int count) {
+	void **blocks = cache->blocks[number];
+	int total = cache->counts[number];
+	if(count > total) count = total;
+	for(int i = 0; i < count; i++) {
+		fixed[number].deallocate(blocks[i]);
+	}
+	memmove(blocks,blocks + count,sizeof(void*) * (total - count));
+	__atomic_store_n(&cache->counts[number],total - count,__ATOMIC_RELAXED);
+}
+
+AllocatorCache *Allocator::createCache() {
+	AllocatorCache *cache = (AllocatorCache*)calloc(1,sizeof(AllocatorCache));
+	if(cache == 0) return 0;
+	cache->allocator = this;
+	AllocatorLock lock(mutex);
+	cache->next = cache_list;
+	if(cache_list) cache_list->prev = cache;
+	__atomic_store_n(&cache_list,cache,__ATOMIC_RELEASE);
+	return cache;
+}
+
+void Allocator::destroyCache(AllocatorCache *cache) {
+	{
+		AllocatorLock lock(mutex);
+		for(int i = 0; i < AllocatorCache::NUM_CLASSES; i++) {
+			flush(cache,i,cache->counts[i]);
+		}
+		counter_add(memory_usage,cache->memory_usage);
+		counter_add(num_allocations,cache->num_allocations);
+		counter_add(num_frame_allocations,(int)(cache->num_frame_allocations - cache->num_frame_seen));
+		if(cache->prev) cache->prev->next = cache->next;
+		else __atomic_store_n(&cache_list,cache->next,__ATOMIC_RELEASE);
+		if(cache->next) cache->next->prev = cache->prev;
+	}
+	free(cache);
+}
+
+// a release that the cache could not take by itself
+int Allocator::deallocate(AllocatorCache *cache,void *ptr) {
+	prefetch_release(ptr);
+	AllocatorLock lock(mutex);
+	int owner = -1;
+	FixedChunk *chunk = fixed->getIndex()->find(ptr,owner);
+	if(chunk) {
+		if(cache->counts[owner] == AllocatorCache::MAX_BLOCKS) {
+			flush(cache,owner,AllocatorCache::MAX_BLOCKS / 2);
+			// returned chunks move the records
+			chunk = fixed->getIndex()->find(ptr,owner);
+		}
+		remember(cache,chunk,owner);
+		int count = cache->counts[owner];
+		cache->blocks[owner][count] = ptr;
+		__atomic_store_n(&cache->counts[owner],count + 1,__ATOMIC_RELAXED);
+		cache->add_counters(0u - fixed[owner].getSize(),-1);
+		return 1;
+	}
+	if(medium_deallocate(ptr)) return 1;
+	if(large_deallocate(ptr)) return 1;
+	return 0;
 }
 
 /******************************************************************************\
@@ -1307,8 +1469,8 @@ class Allocator::Text {
 
 void Allocator::info() const {
 	Text text;
-	text.usage(counter_get(memory_usage));
-	int allocations = counter_get(num_allocations);
+	text.usage((unsigned int)getMemoryUsage());
+	int allocations = getNumAllocations();
 	if(allocations) text.printf("Allocations:  %d\n",allocations);
 	else text.printf("Allocations:  none\n");
 	text.log();
@@ -1322,7 +1484,12 @@ void Allocator::dump() const {
 		
 		size_t reserved = 0;
 		for(int i = 0; i < num_fixed; i++) {
-			dump(text,"Fixed ",fixed[i]);
+			// blocks in the caches of threads are free
+			int cached = 0;
+			for(AllocatorCache *cache = cache_list; cache; cache = cache->next) {
+				if(cache->allocator == this) cached += counter_get(cache->counts[i]);
+			}
+			dump(text,"Fixed ",fixed[i],cached);
 			reserved += fixed[i].getMemoryUsage();
 		}
 		
@@ -1336,9 +1503,9 @@ void Allocator::dump() const {
 	text.log();
 }
 
-void Allocator::dump(Text &text,const char *name,const FixedAllocator &allocator) const {
+void Allocator::dump(Text &text,const char *name,const FixedAllocator &allocator,int cached) const {
 	int total = allocator.getNumChunks() * allocator.getNum();
-	int used = total - allocator.getNumFreeBlocks();
+	int used = total - allocator.getNumFreeBlocks() - cached;
 	unsigned int size = allocator.getSize();
 	text.printf("%s %3d: %7d/%-7d %7.1f/%.1fKb\n",name,(int)size,total,used,(double)total * size / 1024.0,(double)used * size / 1024.0);
 }

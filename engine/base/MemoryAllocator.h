@@ -99,13 +99,14 @@ class SystemAllocator {
 class FixedChunk {
 	public:
 		
-		void init(unsigned int size,unsigned char num);
+		// owner tells the allocators apart in the store of spare chunk blocks
+		void init(unsigned int size,unsigned char num,const void *owner = 0);
 		void *allocate(unsigned int size);
 		void deallocate(void *ptr,unsigned int size);
 		inline int isAllocator(const void *ptr) const { return (ptr >= start && ptr < end); }
 		void shutdown(unsigned char num);
 		// an emptied chunk's block, kept for a later chunk or given back
-		void release(unsigned int size,unsigned char num);
+		void release(unsigned int size,unsigned char num,const void *owner = 0);
 		
 		inline unsigned char *getStart() const { return start; }
 		inline unsigned char *getEnd() const { return end; }
@@ -390,6 +391,101 @@ class HeapAllocator {
 
 /******************************************************************************\
 *
+* AllocatorCache
+*
+\******************************************************************************/
+
+/* Fixed blocks that one thread released, handed out again by that thread
+ * without the lock. Blocks in a cache stay allocated for the classes; the
+ * counters the thread changes are kept here and added in by the getters,
+ * so that they stay exact. A release is recognised without the lock by the
+ * address range of a chunk the thread has met in the block's granule. The
+ * range may outlive the chunk: an emptied chunk's block is kept for the next
+ * chunk of the same class and allocator, for which the range gives the same
+ * class. It holds while no such block has gone elsewhere since (the chunk
+ * epoch is unchanged). Any other release takes the lock.
+ */
+class Allocator;
+
+class AllocatorCache {
+	public:
+		
+		enum {
+			NUM_CLASSES = 6,
+			NUM_RANGES = 512,
+			GRANULE_SHIFT = 10,
+			MAX_BLOCKS = 64,
+			REFILL = 16,
+		};
+		
+		// incremented whenever a fixed chunk's block leaves its class
+		static unsigned int epoch;
+		
+		inline void *allocate(unsigned int size) {
+			int number = (size <= 4) ? 0 : 30 - __builtin_clz(size - 1);
+			int count = counts[number];
+			if(__builtin_expect(count == 0,0)) return refill(number);
+			__atomic_store_n(&counts[number],count - 1,__ATOMIC_RELAXED);
+			add_counters(4 << number,1);
+			return blocks[number][count - 1];
+		}
+		
+		// 1 when the block was taken; 0 when the locked path must decide
+		inline int deallocate(void *ptr,int number_hint) {
+			const unsigned char *p = (const unsigned char*)ptr;
+			const Range *range = ranges[((uintptr_t)p >> GRANULE_SHIFT) & (NUM_RANGES - 1)];
+			if(p < range->start || p >= range->end) {
+				range++;
+				if(p < range->start || p >= range->end) return 0;
+			}
+			if(range->epoch != __atomic_load_n(&epoch,__ATOMIC_ACQUIRE)) return 0;
+			int number = range->number;
+			if(number_hint >= 0 && number != number_hint) return 0;
+			int count = counts[number];
+			if(count == MAX_BLOCKS) return 0;
+			blocks[number][count] = ptr;
+			__atomic_store_n(&counts[number],count + 1,__ATOMIC_RELAXED);
+			add_counters(0u - (4u << number),-1);
+			return 1;
+		}
+		
+	private:
+		
+		friend class Allocator;
+		
+		// the two chunks last met in each 1 KB granule (modulo the table), each
+		// valid in one epoch: a granule touches at most two chunks
+		struct Range {
+			const unsigned char *start;
+			const unsigned char *end;
+			int number;
+			unsigned int epoch;
+		};
+		
+		void *refill(int number);
+		
+		inline void add_counters(unsigned int usage,int allocations) {
+			__atomic_store_n(&memory_usage,memory_usage + usage,__ATOMIC_RELAXED);
+			__atomic_store_n(&num_allocations,num_allocations + allocations,__ATOMIC_RELAXED);
+			if(allocations > 0) __atomic_store_n(&num_frame_allocations,num_frame_allocations + 1,__ATOMIC_RELAXED);
+		}
+		
+		Allocator *allocator;
+		AllocatorCache *prev;				// list of the caches, under the allocator's lock
+		AllocatorCache *next;
+		
+		// written by the owner thread only, read by the getters
+		unsigned int memory_usage;
+		int num_allocations;
+		unsigned int num_frame_allocations;
+		unsigned int num_frame_seen;		// part of num_frame_allocations already reported
+		int counts[NUM_CLASSES];
+		void *blocks[NUM_CLASSES][MAX_BLOCKS];
+		Range ranges[NUM_RANGES][2];
+};
+
+/******************************************************************************\
+*
 * Allocator
 *
 \******************************************************************************/
@@ -420,6 +516,11 @@ class Allocator {
 		void info() const;
 		void dump() const;
 		
+		// per-thread caches in front of the fixed classes
+		AllocatorCache *createCache();
+		void destroyCache(AllocatorCache *cache);
+		int deallocate(AllocatorCache *cache,void *ptr);
+		
 		inline int getNumFixed() const { return num_fixed; }
 		inline const FixedAllocator &getFixed(int num) const { return fixed[num]; }
 		inline const HeapAllocator &getMedium() const { return medium; }
@@ -431,7 +532,7 @@ class Allocator {
 		Allocator &operator=(const Allocator&) = delete;
 		
 		class Text;
-		void dump(Text &text,const char *name,const FixedAllocator &allocator) const;
+		void dump(Text &text,const char *name,const FixedAllocator &allocator,int cached) const;
 		void dump(Text &text,const char *name,const HeapAllocator &allocator) const;
 		
 		void *fixed_allocate(unsigned int size);
@@ -444,6 +545,11 @@ class Allocator {
 		int large_deallocate(void *ptr);
 		
 		int get_fixed_allocator(unsigned int size) const;
+		
+		friend class AllocatorCache;
+		void *refill(AllocatorCache *cache,int number);
+		void flush(AllocatorCache *cache,int number,int count);
+		void remember(AllocatorCache *cache,const FixedChunk *chunk,int number);
 		
 		int num_fixed;							// always 6
 		FixedAllocator *fixed;					// block sizes 4 to 128

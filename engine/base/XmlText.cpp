@@ -10,7 +10,9 @@
  * temporaries in helpers of their own so that it stays small.
  */
 
+#include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "base/Log.h"
@@ -51,6 +53,31 @@ inline int is_class(char c,int mask) {
 
 inline int is_space(char c) {
 	return is_class(c,CLASS_SPACE);
+}
+
+/* Eight bytes at a time: nonzero when one of them is c, or below 0x21.
+ * Exact as a yes/no answer, which is all the writer asks of them.
+ */
+const uint64_t ONES = 0x0101010101010101ull;
+const uint64_t HIGHS = 0x8080808080808080ull;
+
+inline uint64_t has_byte(uint64_t word,unsigned char c) {
+	uint64_t v = word ^ (ONES * c);
+	return (v - ONES) & ~v & HIGHS;
+}
+
+inline uint64_t has_below_0x21(uint64_t word) {
+	return (word - ONES * 0x21) & ~word & HIGHS;
+}
+
+// a byte written as an entity
+inline uint64_t has_encoded(uint64_t word) {
+	return has_byte(word,'"') | has_byte(word,'&') | has_byte(word,'\'') | has_byte(word,'<') | has_byte(word,'>');
+}
+
+// a byte written as an entity or one that ends a bare word (or another control byte)
+inline uint64_t has_bare_end(uint64_t word) {
+	return has_encoded(word) | has_below_0x21(word) | has_byte(word,'/') | has_byte(word,'=');
 }
 
 struct Entity {
@@ -498,20 +525,21 @@ void Xml::parse(const char *text) {
 \******************************************************************************/
 
 /* The writer gathers the text in a plain byte block that grows by doubling,
- * so that a large tree costs one copy per piece.
+ * so that a large tree costs one copy per piece. The block comes from the C
+ * library: a large one grows in place by remapping, where a fresh block
+ * would copy and fault in the whole text again at every doubling.
  */
 struct Xml::Writer {
 	Writer() : data(NULL), size(0), capacity(0) { }
-	~Writer() { delete [] data; }
+	~Writer() { free(data); }
 	
 	void reserve(size_t n) {
 		if(size + n <= capacity) return;
 		size_t c = capacity ? capacity : 4096;
 		while(c < size + n) c *= 2;
 		if(c > 0x7fffffffu) Log::fatal("Xml::Writer::reserve(): %d bytes is too long\n",(int)(size + n));
-		char *d = new char[c];
-		if(size) memcpy(d,data,size);
-		delete [] data;
+		char *d = (char*)realloc(data,c);
+		if(d == NULL) Log::fatal("Xml::Writer::reserve(): can't allocate %d bytes\n",(int)c);
 		data = d;
 		capacity = c;
 	}
@@ -563,6 +591,16 @@ struct Xml::Writer {
 		reserve(n * 6);
 		char *d = data + size;
 		for(const char *end = s + n; s < end; s++) {
+			// plain words go over whole
+			while(end - s >= 8) {
+				uint64_t word;
+				memcpy(&word,s,8);
+				if(has_encoded(word)) break;
+				memcpy(d,&word,8);
+				d += 8;
+				s += 8;
+			}
+			if(s == end) break;
 			char c = *s;
 			if(__builtin_expect(is_class(c,CLASS_ENCODE) == 0,1)) {
 				*d++ = c;
@@ -593,6 +631,15 @@ struct Xml::Writer {
 		reserve(n * 6);
 		char *d = data + size;
 		for(const char *end = s + n; s < end; s++) {
+			while(end - s >= 8) {
+				uint64_t word;
+				memcpy(&word,s,8);
+				if(has_bare_end(word)) break;
+				memcpy(d,&word,8);
+				d += 8;
+				s += 8;
+			}
+			if(s == end) break;
 			char c = *s;
 			int mask = is_class(c,CLASS_ENCODE | CLASS_WORD_END);
 			if(__builtin_expect(mask == 0,1)) {

@@ -30,6 +30,7 @@
 #include "world/World.h"
 #include "world/WorldInterpreter.h"
 #include "world/LightInterpreter.h"
+#include "objects/DecalInterpreter.h"
 
 /******************************************************************************\
 *
@@ -113,6 +114,7 @@ EngineInterpreter::EngineInterpreter() {
 	interpreters.append(new WorldInterpreter(this));
 	interpreters.append(new SoundInterpreter(this));
 	interpreters.append(new LightInterpreter(this));
+	interpreters.append(new DecalInterpreter(this));
 	interpreters.append(new ObjectInterpreter(this));
 	interpreters.append(new ControlsInterpreter(this));
 	interpreters.append(new RenderInterpreter(this));

@@ -9,6 +9,7 @@
 #include "engine/Engine.h"
 #include "math/BoundFrustum.h"
 #include "objects/Object.h"
+#include "objects/Decal.h"
 #include "objects/ObjectDecal.h"
 #include "objects/ObjectImpostor.h"
 #include "objects/ObjectSurface.h"
@@ -40,6 +41,8 @@ Object::~Object() {
 	}
 	delete impostor;
 	impostor = 0;
+	// records a decal node still owns here would outlive the object
+	Decal::clearObjectDecals(this);
 	release_surfaces();
 	surfaces.destroy();
 	object_surfaces.destroy();

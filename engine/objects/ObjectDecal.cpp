@@ -1,7 +1,16 @@
-/* ObjectDecal: ownership, life, the frame refresh and the saved record.
+/* ObjectDecal: ownership, geometry, life, the frame refresh, drawing and
+ * the saved record.
  */
 
 #include "base/Log.h"
+#include "base/VectorStack.h"
+#include "math/Simd.h"
+#include "mesh/MeshDynamic.h"
+#include "mesh/MeshProcedures.h"
+#include "mesh/MeshSkinned.h"
+#include "objects/ObjectMeshSkinned.h"
+#include "render/Render.h"
+#include "render/RenderManager.h"
 #include "base/Stream.h"
 #include "engine/Engine.h"
 #include "game/Game.h"
@@ -43,12 +52,170 @@ ObjectDecal::~ObjectDecal() {
 void ObjectDecal::update() {
 	if(frame == engine.frame) return;
 	frame = engine.frame;
-	// the vertices follow the object once the projection fills them
-	need_update = 0;
+	if(need_update) {
+		need_update = 0;
+		updateTransform();
+	}
+	if(life_time >= 0.0f) {
+		float time = (engine.game ? engine.game->getTime() : 0.0f) - init_time;
+		if(time > life_time + fade_time) {
+			for(int i = 0; i < render_vertices.size(); i++) render_vertices[i].texcoord.z = 0.0f;
+			need_remove = 1;
+		} else if(time > life_time) {
+			float k = (fade_time > 0.0f) ? (time - life_time) / fade_time : 1.0f;
+			k = 1.0f - ((k < 0.0f) ? 0.0f : (k > 1.0f) ? 1.0f : k);
+			for(int i = 0; i < render_vertices.size(); i++) render_vertices[i].texcoord.z = k;
+		}
+	}
 	pass = -1;
 	shader = 0;
 	prev = 0;
 	next = 0;
+}
+
+/******************************************************************************\
+*
+* Geometry
+*
+\******************************************************************************/
+
+/*
+ */
+static ObjectDecal::RenderVertex make_render_vertex(const vec4 &texcoord) {
+	ObjectDecal::RenderVertex v;
+	v.xyz = vec3(0.0f);
+	v.texcoord = vec4(texcoord.x,texcoord.y,1.0f,texcoord.w);
+	v.normal = vec3(0.0f);
+	v.tangent = vec4(0.0f,0.0f,0.0f,1.0f);
+	return v;
+}
+
+void ObjectDecal::addStaticPolygon(const StaticVertex *vertices,int count) {
+	if(count < 3) return;
+	int base = render_vertices.size();
+	// indices are 16-bit: what would pass them is left out
+	if(base + count > MAX_VERTEX) return;
+	for(int i = 2; i < count; i++) {
+		Triangle t;
+		t.indices[0] = (unsigned short)base;
+		t.indices[1] = (unsigned short)(base + i - 1);
+		t.indices[2] = (unsigned short)(base + i);
+		triangles.append(t);
+	}
+	for(int i = 0; i < count; i++) {
+		static_vertices.append(vertices[i]);
+		render_vertices.append(make_render_vertex(vertices[i].texcoord));
+	}
+}
+
+void ObjectDecal::addStaticPolygon(const StaticVertex *vertices,int count,const vec4 *planes,int num_planes) {
+	if(num_planes <= 0 || count <= 0) {
+		addStaticPolygon(vertices,count);
+		return;
+	}
+	const vec4 &p = planes[0];
+	VectorStack<StaticVertex,128> out;
+	for(int i = 0; i < count; i++) {
+		const StaticVertex &c = vertices[i];
+		const StaticVertex &n = vertices[(i + 1) % count];
+		float dc = p.x * c.xyz.x + p.y * c.xyz.y + p.z * c.xyz.z + p.w;
+		float dn = p.x * n.xyz.x + p.y * n.xyz.y + p.z * n.xyz.z + p.w;
+		int ic = (dc > 0.0f);
+		int in = (dn > 0.0f);
+		if(ic) out.append(c);
+		if(ic != in) {
+			float k = dc / (dc - dn);
+			StaticVertex v;
+			v.xyz = c.xyz + (n.xyz - c.xyz) * k;
+			v.normal = c.normal + (n.normal - c.normal) * k;
+			v.texcoord = c.texcoord + (n.texcoord - c.texcoord) * k;
+			out.append(v);
+		}
+	}
+	if(out.size() < 3) return;
+	addStaticPolygon(out.get(),out.size(),planes + 1,num_planes - 1);
+}
+
+void ObjectDecal::addDynamicPolygon(const DynamicVertex *vertices,int count) {
+	if(count < 3) return;
+	int base = render_vertices.size();
+	if(base + count > MAX_VERTEX) return;
+	for(int i = 2; i < count; i++) {
+		Triangle t;
+		t.indices[0] = (unsigned short)base;
+		t.indices[1] = (unsigned short)(base + i - 1);
+		t.indices[2] = (unsigned short)(base + i);
+		triangles.append(t);
+	}
+	for(int i = 0; i < count; i++) {
+		dynamic_vertices.append(vertices[i]);
+		render_vertices.append(make_render_vertex(vertices[i].texcoord));
+	}
+}
+
+namespace {
+struct TangentTriangle {
+	int v[3];
+};
+struct TangentVertex {
+	vec3 position;
+	vec3 normal;
+	vec4 texcoord;
+	vec4 tangent;
+};
+}
+
+/* Records read from a world file have no object: they draw as stored.
+ */
+void ObjectDecal::updateTransform() {
+	if(object == 0 || render_vertices.size() == 0) return;
+	int num = render_vertices.size();
+	const mat4 &transform = object->getWorldTransform();
+	switch(object->getType()) {
+		case Node::OBJECT_MESH:
+		case Node::OBJECT_MESH_DYNAMIC:
+		case Node::OBJECT_TERRAIN:
+		case Node::OBJECT_GUI:
+		case Node::OBJECT_GUI_MESH:
+			if(static_vertices.size() != num) return;
+			Simd::mulMat4Vec3(&render_vertices[0].xyz,sizeof(RenderVertex),transform,&static_vertices[0].xyz,sizeof(StaticVertex),num);
+			Simd::mulMat3Vec3(&render_vertices[0].normal,sizeof(RenderVertex),transform,&static_vertices[0].normal,sizeof(StaticVertex),num);
+			break;
+		case Node::OBJECT_MESH_SKINNED: {
+			if(dynamic_vertices.size() != num) return;
+			ObjectMeshSkinned *skinned = static_cast<ObjectMeshSkinned*>(object);
+			MeshSkinned *m = skinned->getMesh();
+			if(m == 0 || surface < 0 || surface >= m->getNumSurfaces()) return;
+			int num_vertex = m->getNumVertex(surface);
+			for(int i = 0; i < num; i++) {
+				int index = dynamic_vertices[i].index;
+				if(index < 0 || index >= num_vertex) continue;
+				MeshSkinned::Vertex v;
+				m->getVertexSurface(v,skinned->getInstance(),index,surface);
+				render_vertices[i].xyz = v.position;
+				render_vertices[i].normal = v.normal;
+			}
+			Simd::mulMat4Vec3(&render_vertices[0].xyz,sizeof(RenderVertex),transform,&render_vertices[0].xyz,sizeof(RenderVertex),num);
+			Simd::mulMat3Vec3(&render_vertices[0].normal,sizeof(RenderVertex),transform,&render_vertices[0].normal,sizeof(RenderVertex),num);
+			break;
+		}
+		default:
+			return;
+	}
+	VectorStack<TangentTriangle,128> t;
+	t.resize(triangles.size());
+	for(int i = 0; i < triangles.size(); i++) {
+		for(int j = 0; j < 3; j++) t[i].v[j] = triangles[i].indices[j];
+	}
+	VectorStack<TangentVertex,128> v;
+	v.resize(num);
+	for(int i = 0; i < num; i++) {
+		v[i].position = render_vertices[i].xyz;
+		v[i].normal = render_vertices[i].normal;
+		v[i].texcoord = render_vertices[i].texcoord;
+	}
+	MeshCalculateTangent(v.get(),num,t.get(),t.size(),0);
+	for(int i = 0; i < num; i++) render_vertices[i].tangent = v[i].tangent;
 }
 
 Shader *ObjectDecal::getShader(int p) {
@@ -63,12 +230,84 @@ void ObjectDecal::setShader(Shader *s) {
 	pass = -1;
 }
 
-int ObjectDecal::needRemove() const {
-	if(need_remove) return 1;
-	if(life_time < 0.0f) return 0;
-	float time = engine.game ? engine.game->getTime() : 0.0f;
-	return (time - init_time >= life_time + fade_time);
+
+/*
+ */
+/******************************************************************************\
+*
+* Drawing
+*
+\******************************************************************************/
+
+/* The same format as the dynamic mesh object's vertex.
+ */
+static const MeshDynamic::Attribute decal_attributes[] = {
+	{ 0, MeshDynamic::TYPE_FLOAT, 3, 4 },
+	{ 16, MeshDynamic::TYPE_FLOAT, 4, 4 },
+	{ 32, MeshDynamic::TYPE_FLOAT, 4, 4 },
+	{ 48, MeshDynamic::TYPE_FLOAT, 4, 4 },
+};
+
+static_assert(sizeof(ObjectDecal::RenderVertex) == 64,"the decal vertex is the 64-byte hardware vertex");
+
+int ObjectDecal::render() {
+	MeshDynamic *m = mesh.get();
+	if(m == 0) {
+		if(engine.render_manager == 0) return 1;
+		mesh = engine.render_manager->createMeshDynamic(MeshDynamic::MODE_DYNAMIC,"object_decal");
+		m = mesh.get();
+		if(m == 0) return 1;
+	}
+	if(m->getNumVertexAttributes() != 4) m->setVertexFormat(decal_attributes,4);
+	m->clearVertex();
+	m->clearIndices();
+	m->bind();
+	m->enable();
+	int num = 1;
+	create_mesh(this,m);
+	for(ObjectDecal *d = next; d && d->material == material; d = d->next) {
+		d->create_mesh(this,m);
+		num++;
+	}
+	m->bind();
+	m->flushSurface();
+	int num_triangles = m->renderSurface();
+	if(engine.render) {
+		engine.render->addDecals(num);
+		engine.render->addTriangles(num_triangles);
+		engine.render->addDips(1);
+	}
+	m->disable();
+	m->unbind();
+	return num;
 }
+
+void ObjectDecal::create_mesh(ObjectDecal *head,MeshDynamic *m) {
+	if(head != this && mesh.getID() != head->mesh.getID()) mesh = head->mesh;
+	int num_vertex = m->getNumVertex();
+	if(num_vertex > 0 && num_vertex + render_vertices.size() > MAX_BATCH_VERTEX) {
+		m->bind();
+		m->flushSurface();
+		int num_triangles = m->renderSurface();
+		if(engine.render) {
+			engine.render->addTriangles(num_triangles);
+			engine.render->addDips(1);
+		}
+		m->clearVertex();
+		m->clearIndices();
+		num_vertex = 0;
+	}
+	if(render_vertices.size()) m->addVertexArray(render_vertices.get(),render_vertices.size());
+	for(int i = 0; i < triangles.size(); i++) {
+		for(int j = 0; j < 3; j++) m->addIndex((unsigned short)(triangles[i].indices[j] + num_vertex));
+	}
+}
+
+/******************************************************************************\
+*
+* Copy
+*
+\******************************************************************************/
 
 /*
  */
@@ -173,6 +412,7 @@ int ObjectDecal::restoreState(const Stream &stream) {
 			}
 			s = id[0];
 			o = static_cast<Object*>(node);
+			if(s < 0 || s >= o->getNumSurfaces()) throw "bad surface number\n";
 		}
 		if(stream.readUCharArray(&flag,1) == 0) throw "can't read object decal\n";
 		if(flag) {
@@ -191,7 +431,7 @@ int ObjectDecal::restoreState(const Stream &stream) {
 		if(stream.readIntArray(values,2) == 0 || stream.readFloatArray(times,3) == 0 || stream.readUCharArray(flags,2) == 0) throw "can't read object decal\n";
 		int num = 0;
 		Vector<RenderVertex> rv;
-		if(read_count(stream,56,num) == 0) throw "bad number of vertices\n";
+		if(read_count(stream,56,num) == 0 || num > MAX_VERTEX) throw "bad number of vertices\n";
 		rv.resize(num);
 		for(int i = 0; i < num; i++) {
 			float f[14];
@@ -211,7 +451,7 @@ int ObjectDecal::restoreState(const Stream &stream) {
 			}
 		}
 		Vector<StaticVertex> sv;
-		if(read_count(stream,40,num) == 0) throw "bad number of vertices\n";
+		if(read_count(stream,40,num) == 0 || num > MAX_VERTEX) throw "bad number of vertices\n";
 		sv.resize(num);
 		for(int i = 0; i < num; i++) {
 			float f[10];
@@ -221,7 +461,7 @@ int ObjectDecal::restoreState(const Stream &stream) {
 			sv[i].texcoord = vec4(f[6],f[7],f[8],f[9]);
 		}
 		Vector<DynamicVertex> dv;
-		if(read_count(stream,20,num) == 0) throw "bad number of vertices\n";
+		if(read_count(stream,20,num) == 0 || num > MAX_VERTEX) throw "bad number of vertices\n";
 		dv.resize(num);
 		for(int i = 0; i < num; i++) {
 			if(stream.readIntArray(&dv[i].index,1) == 0 || stream.readFloatArray(&dv[i].texcoord.x,4) == 0) throw "can't read object decal\n";

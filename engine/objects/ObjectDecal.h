@@ -3,8 +3,12 @@
  * Belongs to a decal node until the node releases it, then to the object
  * surface it lies on; the destructor takes it out of its owner's list. Holds
  * its material, the shader cache, the life times, the chain links the
- * renderer reads and its vertex and triangle arrays; the projection that
- * fills them joins with the decals module.
+ * renderer reads and its vertex and triangle arrays: source vertices in the
+ * object's space (static) or as skinned vertex references (dynamic), and the
+ * world-space vertices drawn through one shared stream mesh.
+ *
+ *   ObjectDecal.cpp         - ownership, geometry, life, drawing, state
+ *   ObjectDecalWorld.cpp    - the world-file element
  */
 
 #ifndef __VELMORA_OBJECT_DECAL_H__
@@ -14,12 +18,15 @@
 #include "base/Vector.h"
 #include "math/Vec3.h"
 #include "math/Vec4.h"
+#include "render/RenderResource.h"
 
 class Decal;
 class Object;
 class Material;
 class Shader;
 class Stream;
+class Xml;
+class MeshDynamic;
 
 /*
  */
@@ -42,6 +49,13 @@ class VELMORA_API ObjectDecal : public Allocator<ObjectDecal,64> {
 		};
 		struct Triangle {
 			unsigned short indices[3];
+		};
+		
+		enum {
+			// 16-bit indices address no more
+			MAX_VERTEX = 65536,
+			// a batch of the shared mesh draws early past this
+			MAX_BATCH_VERTEX = 8192,
 		};
 		
 		// in no list: the caller appends it
@@ -79,10 +93,27 @@ class VELMORA_API ObjectDecal : public Allocator<ObjectDecal,64> {
 		void setFadeTime(float time) { fade_time = (time < 0.0f) ? 0.0f : time; }
 		float getFadeTime() const { return fade_time; }
 		void setRemove(int remove) { need_remove = remove; }
-		int needRemove() const;
+		int needRemove() const { return need_remove; }
 		
 		int getNumVertex() const { return render_vertices.size(); }
 		int getNumTriangles() const { return triangles.size(); }
+		const RenderVertex *getRenderVertices() const { return render_vertices.get(); }
+		const Triangle *getTriangles() const { return triangles.get(); }
+		int getNumStaticVertex() const { return static_vertices.size(); }
+		int getNumDynamicVertex() const { return dynamic_vertices.size(); }
+		
+		// a fan over the vertices; a polygon that would pass MAX_VERTEX is left out
+		void addStaticPolygon(const StaticVertex *vertices,int count);
+		// clipped by the planes in order first (inside: distance above 0)
+		void addStaticPolygon(const StaticVertex *vertices,int count,const vec4 *planes,int num_planes);
+		void addDynamicPolygon(const DynamicVertex *vertices,int count);
+		// world-space vertices from the object's transform (or skinning)
+		void updateTransform();
+		
+		// draws this record and the following ones of its material; returns
+		// the number of records drawn
+		int render();
+		void create_mesh(ObjectDecal *head,MeshDynamic *mesh);
 		
 		void setPrev(ObjectDecal *d) { prev = d; }
 		ObjectDecal *getPrev() const { return prev; }
@@ -92,6 +123,8 @@ class VELMORA_API ObjectDecal : public Allocator<ObjectDecal,64> {
 		// a copy on another surface, in no list
 		ObjectDecal *clone(Object *object,int surface) const;
 		
+		int saveWorld(Xml *xml) const;
+		int loadWorld(const Xml *xml);
 		int saveState(const Stream &stream) const;
 		int restoreState(const Stream &stream);
 		
@@ -118,6 +151,7 @@ class VELMORA_API ObjectDecal : public Allocator<ObjectDecal,64> {
 		Shader *shader;
 		ObjectDecal *prev;
 		ObjectDecal *next;
+		RenderManagedPtr<MeshDynamic> mesh;
 };
 
 #endif /* __VELMORA_OBJECT_DECAL_H__ */

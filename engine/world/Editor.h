@@ -20,6 +20,9 @@ class Stream;
 class Body;
 class Player;
 class EngineInterpreter;
+class Image;
+class LightProb;
+class Object;
 struct vec3;
 
 /*
@@ -66,6 +69,12 @@ class VELMORA_API Editor {
 		// segment; point, normal and surface are always written
 		Node *getIntersection(const vec3 &p0,const vec3 &p1,const Vector<Node*> &exclude,vec3 &point,vec3 &normal,int &surface);
 		Node *getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec3 &normal,int &surface);
+		
+		// the offline tools: light-map and probe bakes, mesh export and import
+		int renderLightMap(Object *object,const Vector<int> &surfaces,int size,Image &image);
+		int renderLightProb(LightProb *light,float znear,float zfar,int size);
+		Object *loadMesh(const char *name);
+		int saveMesh(const char *name,const Vector<Node*> &nodes);
 		
 		// the binary node list of saved states
 		int saveState(const Stream &stream) const;

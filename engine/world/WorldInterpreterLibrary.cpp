@@ -14,7 +14,11 @@
 #include "math/BoundBox.h"
 #include "math/BoundFrustum.h"
 #include "math/BoundSphere.h"
+#include "image/Image.h"
 #include "objects/Object.h"
+#include "objects/ObjectMesh.h"
+#include "objects/ObjectMeshSkinned.h"
+#include "world/LightProb.h"
 #include "players/Player.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
@@ -246,6 +250,42 @@ Node *editor_get_intersection_exclude(const vec3 &p0,const vec3 &p1,const Variab
 	return editor_get_intersection_excluded(p0,p1,exclude,id);
 }
 
+/* The offline tools. A mesh object made from a file belongs to the script
+ * until it is added to the editor, like one the script constructed.
+ */
+int editor_render_light_map(const Variable &value,const Variable &id,int size,Image *image) {
+	Node *node = static_cast<Node*>(value.getExternClassObject(TypeInfo(typeid(Node*))));
+	Object *object = dynamic_cast<Object*>(node);
+	if(node && object == NULL) Interpreter::error("engine.editor.renderLightMap(): %s is not an object\n",node->getTypeName());
+	if(image == NULL) Interpreter::error("engine.editor.renderLightMap(): image is NULL\n");
+	Editor *editor = get_editor();
+	const Vector<Variable> &array = get_array(id);
+	VectorStack<int,128> surfaces;
+	for(int i = 0; i < array.size(); i++) surfaces.append(array[i].getIntSafe());
+	return editor->renderLightMap(object,surfaces,size,*image);
+}
+int editor_render_light_prob(LightProb *light,float znear,float zfar,int size) {
+	return get_editor()->renderLightProb(light,znear,zfar,size);
+}
+template <class T> Variable owned_value(T *object) {
+	Interpreter *interpreter = Interpreter::get();
+	int index = interpreter->findExternClass(TypeInfo(typeid(T*)));
+	if(index != -1) interpreter->getExternClass(index)->add_constructed_object(object);
+	return object_value<T>(object);
+}
+Variable editor_load_mesh(const char *name) {
+	Object *object = get_editor()->loadMesh(name);
+	if(object == NULL) return object_value<Node>(NULL);
+	if(object->getType() == Node::OBJECT_MESH_SKINNED) return owned_value<ObjectMeshSkinned>(static_cast<ObjectMeshSkinned*>(object));
+	return owned_value<ObjectMesh>(static_cast<ObjectMesh*>(object));
+}
+int editor_save_mesh(const char *name,const Variable &id) {
+	Editor *editor = get_editor();
+	VectorStack<Node*,128> nodes;
+	read_nodes(id,nodes,1);
+	return editor->saveMesh(name,nodes);
+}
+
 int editor_get_num_nodes() { return get_editor()->getNumNodes(); }
 int editor_find_node(const char *name) { return get_editor()->findNode(name); }
 const char *editor_get_node_name(int index) {
@@ -358,6 +398,10 @@ void WorldInterpreter::init_library(Interpreter *interpreter) {
 	interpreter->addExternFunction("engine.editor.getPlayer",MakeExternFunction(editor_get_player));
 	interpreter->addExternFunction("engine.editor.getIntersection",MakeExternFunction(editor_get_intersection,",,[]"));
 	interpreter->addExternFunction("engine.editor.getIntersection",MakeExternFunction(editor_get_intersection_exclude,",,[],[]"));
+	interpreter->addExternFunction("engine.editor.renderLightMap",MakeExternFunction(editor_render_light_map,",[]"));
+	interpreter->addExternFunction("engine.editor.renderLightProb",MakeExternFunction(editor_render_light_prob));
+	interpreter->addExternFunction("engine.editor.loadMesh",MakeExternFunction(editor_load_mesh));
+	interpreter->addExternFunction("engine.editor.saveMesh",MakeExternFunction(editor_save_mesh,",[]"));
 	interpreter->addExternFunction("engine.editor.getNumNodes",MakeExternFunction(editor_get_num_nodes));
 	interpreter->addExternFunction("engine.editor.findNode",MakeExternFunction(editor_find_node));
 	interpreter->addExternFunction("engine.editor.getNodeName",MakeExternFunction(editor_get_node_name));

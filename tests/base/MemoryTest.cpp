@@ -13,9 +13,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
 #include <sstream>
@@ -1029,6 +1031,139 @@ TEST_F(MemoryAllocatorTest,ThreadsShareOneAllocator) {
 	for(std::thread &thread : threads) thread.join();
 }
 
+/* The process-wide allocator keeps per-thread caches of fixed blocks. The
+ * counters, the dump and the blocks themselves must not show them: blocks
+ * cached by a thread count as free, the counts of a thread that ended are
+ * kept, and a block may be released by another thread than its own.
+ */
+int dumpedUsedBlocks(int size) {
+	LogCapture capture;
+	Memory::dump();
+	for(const std::string &line : capture.finish()) {
+		int block = 0;
+		int total = 0;
+		int used = 0;
+		if(sscanf(line.c_str(),"Fixed %d: %d/%d",&block,&total,&used) == 3 && block == size) return used;
+	}
+	return -1;
+}
+
+TEST(MemoryCache,CountersAndDumpStayExact) {
+	ASSERT_EQ(Memory::init(),1);
+	int usage = Memory::getMemoryUsage();
+	int allocations = Memory::getNumAllocations();
+	int used[6];
+	for(int i = 0; i < 6; i++) {
+		used[i] = dumpedUsedBlocks(4 << i);
+		ASSERT_GE(used[i],0);
+	}
+	Memory::getNumFrameAllocations();
+	
+	// blocks of every class, some released at once so that caches fill,
+	// flush and refill; the rest by another thread
+	std::vector<std::pair<void*,unsigned int>> kept;
+	int expected_usage = 0;
+	for(int i = 0; i < 3000; i++) {
+		unsigned int size = 1 + (unsigned int)(i * 37) % 127;
+		void *ptr = Memory::allocate(size);
+		memset(ptr,0x5a,size);
+		if(i % 3) {
+			if(i % 2) Memory::deallocate(ptr);
+			else Memory::deallocate(ptr,size);
+		} else {
+			kept.push_back(std::make_pair(ptr,size));
+			expected_usage += 4 << ((size <= 4) ? 0 : 30 - __builtin_clz(size - 1));
+		}
+	}
+	EXPECT_EQ(Memory::getMemoryUsage(),usage + expected_usage);
+	EXPECT_EQ(Memory::getNumAllocations(),allocations + (int)kept.size());
+	EXPECT_EQ(Memory::getNumFrameAllocations(),3000);
+	EXPECT_EQ(Memory::getNumFrameAllocations(),0);
+	
+	// a thread that stays alive with a filled cache, then ends
+	std::mutex mutex;
+	std::condition_variable cond;
+	int stage = 0;
+	std::thread other([&] {
+		for(int i = 0; i < 500; i++) Memory::deallocate(Memory::allocate(1 + i % 127));
+		for(auto &block : kept) {
+			for(unsigned int j = 0; j < block.second; j++) ASSERT_EQ(((unsigned char*)block.first)[j],0x5a);
+			Memory::deallocate(block.first);
+		}
+		std::unique_lock<std::mutex> lock(mutex);
+		stage = 1;
+		cond.notify_all();
+		cond.wait(lock,[&] { return stage == 2; });
+	});
+	{
+		std::unique_lock<std::mutex> lock(mutex);
+		cond.wait(lock,[&] { return stage == 1; });
+	}
+	EXPECT_EQ(Memory::getMemoryUsage(),usage);
+	EXPECT_EQ(Memory::getNumAllocations(),allocations);
+	EXPECT_EQ(Memory::getNumFrameAllocations(),500);
+	for(int i = 0; i < 6; i++) EXPECT_EQ(dumpedUsedBlocks(4 << i),used[i]) << "class " << (4 << i);
+	{
+		std::unique_lock<std::mutex> lock(mutex);
+		stage = 2;
+		cond.notify_all();
+	}
+	other.join();
+	EXPECT_EQ(Memory::getMemoryUsage(),usage);
+	EXPECT_EQ(Memory::getNumAllocations(),allocations);
+	for(int i = 0; i < 6; i++) EXPECT_EQ(dumpedUsedBlocks(4 << i),used[i]) << "class " << (4 << i);
+}
+
+// blocks handed between threads while chunks are made and returned
+TEST(MemoryCache,BlocksCrossThreadsWhileChunksComeAndGo) {
+	ASSERT_EQ(Memory::init(),1);
+	int usage = Memory::getMemoryUsage();
+	int allocations = Memory::getNumAllocations();
+	std::mutex mutex;
+	std::vector<std::pair<unsigned char*,unsigned char>> shared;
+	auto worker = [&](int seed) {
+		std::mt19937 random(seed);
+		std::vector<std::pair<unsigned char*,unsigned char>> own;
+		for(int i = 0; i < 20000; i++) {
+			int action = random() % 4;
+			if(action < 2 && own.size() < 2000) {
+				unsigned int size = 1 + random() % 127;
+				unsigned char *ptr = (unsigned char*)Memory::allocate(size);
+				unsigned char mark = (unsigned char)random();
+				memset(ptr,mark,size);
+				own.push_back(std::make_pair(ptr,mark));
+			} else if(action == 2 && own.empty() == false) {
+				std::lock_guard<std::mutex> lock(mutex);
+				shared.push_back(own.back());
+				own.pop_back();
+			} else {
+				std::pair<unsigned char*,unsigned char> block(nullptr,0);
+				if(action == 3) {
+					std::lock_guard<std::mutex> lock(mutex);
+					if(shared.empty() == false) {
+						block = shared.back();
+						shared.pop_back();
+					}
+				}
+				if(block.first == nullptr && own.empty() == false) {
+					block = own.back();
+					own.pop_back();
+				}
+				if(block.first == nullptr) continue;
+				ASSERT_EQ(block.first[0],block.second);
+				Memory::deallocate(block.first);
+			}
+		}
+		for(auto &block : own) Memory::deallocate(block.first);
+	};
+	std::vector<std::thread> threads;
+	for(int i = 1; i <= 4; i++) threads.emplace_back(worker,i);
+	for(std::thread &thread : threads) thread.join();
+	for(auto &block : shared) Memory::deallocate(block.first);
+	EXPECT_EQ(Memory::getMemoryUsage(),usage);
+	EXPECT_EQ(Memory::getNumAllocations(),allocations);
+}
+
 /******************************************************************************\
 *
 * SystemAllocator
@@ -1157,6 +1292,18 @@ TEST(MemoryFatal,EndsTheProcessWithAClosedLog) {
 			Memory::init();
 			alignas(16) static unsigned char buffer[64];
 			Memory::deallocate(buffer + 32);
+		}, "SystemAllocator::deallocate(): memory corruption detected\n" },
+		{ "fixed block released with the size of another class", [] {
+			// a block right after another one, so that the header read stays in the chunk
+			Memory::init();
+			unsigned char *blocks[300];
+			for(int i = 0; i < 300; i++) blocks[i] = (unsigned char*)Memory::allocate(16);
+			Memory::deallocate(Memory::allocate(16));
+			for(int i = 0; i < 300; i++) {
+				for(int j = 0; j < 300; j++) {
+					if(blocks[j] == blocks[i] + 16) Memory::deallocate(blocks[j],100);
+				}
+			}
 		}, "SystemAllocator::deallocate(): memory corruption detected\n" },
 		{ "4 GB request with pools", [] {
 			Memory::init();

@@ -693,6 +693,34 @@ TEST(XmlText, NamesAndTextsOfAnyTreeReadBack) {
 	EXPECT_STREQ(empty.getFormattedSubTree("a").get(), "");
 }
 
+/* The writer passes plain text on a word at a time: a byte to encode, or one
+ * that ends a bare word, is found wherever it stands in a longer name, value
+ * or text.
+ */
+TEST(XmlText, EveryByteToEncodeInLongTextsReadsBack) {
+	const char specials[] = { '"', '&', '\'', '<', '>', '/', '=', ' ', '\t', '\n', '\r', '\x01', '\x7f', (char)0xc3, (char)0xa9, '!' };
+	for(char special : specials) {
+		for(int length : { 8, 9, 15, 16, 17, 23 }) {
+			for(int pos = 0; pos < length; pos++) {
+				std::string text(length, 'x');
+				for(int i = 0; i < length; i++) text[i] = (char)('a' + i % 26);
+				text[pos] = special;
+				SCOPED_TRACE(testing::Message() << "byte " << (int)(unsigned char)special << " at " << pos << " of " << length);
+				Xml xml("root");
+				Xml *child = xml.addChild(text.c_str());
+				child->setArg(text.c_str(), text.c_str());
+				child->setData(("." + text).c_str());
+				Xml compact;
+				compact.parse(xml.getSubTree().get());
+				EXPECT_EQ(full(&compact), full(&xml)) << xml.getSubTree().get();
+				Xml formatted;
+				formatted.parse(xml.getFormattedSubTree().get());
+				EXPECT_EQ(full(&formatted), full(&xml)) << xml.getFormattedSubTree().get();
+			}
+		}
+	}
+}
+
 TEST(XmlText, MalformedFilesNameTheFile) {
 	TempDir dir;
 	struct Case { const char *text; const char *message; };
@@ -894,6 +922,29 @@ TEST(XmlBinary, RoundTripKeepsTheTreeAndClearsMarks) {
 	EXPECT_EQ(back.load(path.c_str()), 0);
 	EXPECT_EQ(log.errors(), 1) << log.all();
 	EXPECT_EQ(log.count(" in \"" + path + "\" file\n"), 1);
+}
+
+/* An element with nothing in it is an empty text, which the text form can't
+ * hold: the binary reader drops it, and with it an element left empty by that.
+ */
+TEST(XmlBinary, EmptyTextElementsAreDropped) {
+	Xml xml("root");
+	xml.addChild("");
+	Xml *outer = xml.addChild("");
+	outer->addChild("")->addChild("");
+	xml.addChild("kept")->addChild("");
+	Xml *text = xml.addChild("");
+	text->setData("t");
+	TempDir dir;
+	std::string path = dir.file("empty.bin");
+	ASSERT_EQ(xml.save(path.c_str(), 1), 1);
+	Xml loaded;
+	ASSERT_EQ(loaded.load(path.c_str()), 1);
+	ASSERT_EQ(loaded.getNumChilds(), 2);
+	EXPECT_STREQ(loaded.getChild(0)->getName().get(), "kept");
+	EXPECT_EQ(loaded.getChild(0)->getNumChilds(), 0);
+	EXPECT_STREQ(loaded.getChild(1)->getData().get(), "t");
+	EXPECT_EQ(reloaded(loaded, 0), full(&loaded));
 }
 
 TEST(XmlBinary, DamagedFilesAreLoggedErrors) {

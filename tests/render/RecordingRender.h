@@ -82,6 +82,11 @@ class RecordingTarget : public NULLTextureRender {
 			note("bind " + label(this) + " " + std::to_string(slot) + " " + label(texture));
 			NULLTextureRender::setColorTexture(slot, texture);
 		}
+		void setDepthTexture(Texture *texture) override {
+			note("bind " + label(this) + " depth " + label(texture));
+			NULLTextureRender::setDepthTexture(texture);
+		}
+		void setLayer(int layer) override { note("layer " + std::to_string(layer)); NULLTextureRender::setLayer(layer); }
 		void enable() override { note("enable " + label(this)); NULLTextureRender::enable(); }
 		void disable() override { note("disable " + label(this)); NULLTextureRender::disable(); }
 		void flush() override { note("flush " + label(this)); }
@@ -180,6 +185,16 @@ class RecordingState : public NULLRenderState {
 			(void)stencil;
 		}
 		void flushStates() override { note("flush states"); }
+		void setViewport(int x, int y, int w, int h) override {
+			if(quiet == 0) note("viewport " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h));
+			NULLRenderState::setViewport(x, y, w, h);
+		}
+		void setScissorTest(float x, float y, float w, float h) override {
+			char buf[96];
+			snprintf(buf, sizeof(buf), "scissor %.3g %.3g %.3g %.3g", x, y, w, h);
+			if(quiet == 0) note(buf);
+			NULLRenderState::setScissorTest(x, y, w, h);
+		}
 		void setBufferMask(int mask) override { add("mask", mask); NULLRenderState::setBufferMask(mask); }
 		void setDepthFunc(int func) override { add("depth", func); NULLRenderState::setDepthFunc(func); }
 		void setBlendFunc(int src, int dest) override { add("blend", src, dest); NULLRenderState::setBlendFunc(src, dest); }
@@ -253,6 +268,9 @@ class RecordingRender : public NULLRender {
 		int getDOF() const override { return (dof < 0) ? NULLRender::getDOF() : dof; }
 		int getHDR() const override { return (hdr < 0) ? NULLRender::getHDR() : hdr; }
 		int getTessellation() const override { return (tessellation < 0) ? NULLRender::getTessellation() : tessellation; }
+		int getTextureArray() const override { return (texture_array < 0) ? NULLRender::getTextureArray() : texture_array; }
+		int getReplication() const override { return (replication < 0) ? NULLRender::getReplication() : replication; }
+		int getTranslucent() const override { return (translucent < 0) ? NULLRender::getTranslucent() : translucent; }
 		
 		// the pools: what was made, taken and given back
 		void releaseTexture(Texture *texture) override {
@@ -277,6 +295,7 @@ class RecordingRender : public NULLRender {
 		RecordingState *recording;
 		int deferred = 0, impostor = 0, occlusion_feature = 0, auxiliary = 0, reflection_feature = 0, refraction = 0;
 		int scattering = 0, volumetric = 0, glow = 0, dof = 0, hdr = 0, tessellation = 0;
+		int texture_array = -1, replication = -1, translucent = -1;
 		
 	protected:
 		Texture *get_texture(int width, int height, Vector<Texture*> &pool) override {

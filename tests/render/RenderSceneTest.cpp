@@ -361,7 +361,9 @@ TEST_F(RenderSceneTest,ExpiredDecalsAreDestroyed) {
 	EXPECT_EQ(scene.getNumDecals(),2) << "still fading";
 	EXPECT_EQ(scene.getNumTransparentSurfaces(),1);
 	EXPECT_EQ(scene.getNumOpacitySurfaces(),0);
-	game.setTime(2.0f);
+	// the next frame, past life and fade
+	engine.frame++;
+	game.setTime(2.01f);
 	gather();
 	ASSERT_EQ(scene.getNumDecals(),1);
 	EXPECT_EQ(scene.getDecal(0),lasting);

@@ -18,6 +18,7 @@
 #include "engine/Engine.h"
 #include "filesystem/File.h"
 #include "gui/Splash.h"
+#include "objects/Decal.h"
 #include "objects/Object.h"
 #include "render/RenderState.h"
 #include "world/Node.h"
@@ -71,6 +72,7 @@ MaterialManager::~MaterialManager() {
 		Library *library = libraries[i];
 		for(int j = library->materials.size() - 1; j >= 0; j--) {
 			Object::clearObjectMaterial(library->materials[j]);
+			Decal::clearDecalMaterial(library->materials[j]);
 			delete library->materials[j];
 		}
 		delete library;
@@ -212,6 +214,7 @@ int MaterialManager::clear(const char *name) {
 		Material *material = library->materials[i];
 		material_map.remove(String(material->getName()));
 		Object::clearObjectMaterial(material);
+		Decal::clearDecalMaterial(material);
 		delete material;
 	}
 	delete library;
@@ -507,6 +510,7 @@ void MaterialManager::remove_material(Material *material) {
 	libraries[b]->materials.remove(findLibraryMaterial(b,material),1);
 	material_map.remove(String(material->getName()));
 	Object::clearObjectMaterial(material);
+	Decal::clearDecalMaterial(material);
 	delete material;
 }
 

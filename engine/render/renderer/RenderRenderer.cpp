@@ -71,13 +71,15 @@ RenderRenderer::RenderRenderer(Render *r) : render(r), state(r ? r->getState() :
 	
 	prob_lights.reserve(128);
 	decal_nodes.reserve(1024);
+	surface_indices.reserve(1024);
+	deep_sorted = 0;
 	for(int i = 0; i < 4; i++) {
 		split_objects[i].reserve(1024);
 		split_casters[i].reserve(1024);
 	}
 	Vector<ObjectSurface*> *surfaces[] = {
 		&deferred_surfaces, &transparent_surfaces, &light_surfaces, &light_receive_surfaces, &light_no_receive_surfaces,
-		&shadow_surfaces, &shadow_opacity_surfaces, &shadow_translucent_surfaces, &batch_surfaces,
+		&shadow_surfaces, &shadow_opacity_surfaces, &shadow_translucent_surfaces, &batch_surfaces, &shadow_two_sided_surfaces, &deep_surfaces,
 		&reflection_2d_surfaces, &reflection_cube_surfaces,
 	};
 	for(int i = 0; i < (int)(sizeof(surfaces) / sizeof(surfaces[0])); i++) surfaces[i]->reserve(1024);
@@ -303,35 +305,6 @@ void RenderRenderer::get_materials(const char *list,Vector<Material*> &materials
 /* Slots in frame order; the stages that fill them derive or replace these
  * empty bodies, so the pipeline already calls them in their places.
  */
-void RenderRenderer::render_deferred(Vector<ObjectSurface*> &,int) { }
-void RenderRenderer::render_shadow_opacity_surfaces(Light *,Vector<ObjectSurface*> &,int) { }
-void RenderRenderer::render_shadow_translucent_surfaces(Light *,Vector<ObjectSurface*> &,int) { }
-void RenderRenderer::render_shadow_omni(Light *,const Vector<ObjectSurface*> &) { }
-void RenderRenderer::render_shadow_proj(Light *,const Vector<ObjectSurface*> &) { }
-void RenderRenderer::render_shadow_world(Light *,Vector<ObjectSurface*> *) { }
-void RenderRenderer::render_shadow(Light *,Vector<ObjectSurface*> &) { }
-int RenderRenderer::set_light_spot_parameters(Light **,int) { return 0; }
-int RenderRenderer::set_light_omni_parameters(Light *) { return 0; }
-int RenderRenderer::set_light_proj_parameters(Light *) { return 0; }
-int RenderRenderer::set_light_world_parameters(Light *) { return 1; }
-int RenderRenderer::get_light_omni_shadow_surfaces(Light *,const Vector<Node*> &) { return 0; }
-int RenderRenderer::get_light_proj_shadow_surfaces(Light *,const Vector<Node*> &) { return 0; }
-int RenderRenderer::get_light_world_shadow_surfaces(Light *,const Vector<Node*> &) { return 0; }
-void RenderRenderer::render_deferred_light_spot(Light **,int,Material *,Texture *,TextureRender *) { }
-void RenderRenderer::render_deferred_light_omni(Light *,Material *,Texture *,TextureRender *,const Vector<Node*> &,int) { }
-void RenderRenderer::render_deferred_light_proj(Light *,Material *,Texture *,TextureRender *,const Vector<Node*> &,int) { }
-void RenderRenderer::render_deferred_light_world(Light *,Material *,Texture *,TextureRender *,const Vector<Node*> &,int) { }
-void RenderRenderer::render_deferred_lights(RenderScene *,Texture *,TextureRender *,const Vector<Node*> &,int) { }
-void RenderRenderer::render_forward_light_surfaces(Vector<ObjectSurface*> &,int) { }
-void RenderRenderer::render_forward_light_receive_surfaces(Light *,Vector<ObjectSurface*> &,int) { }
-void RenderRenderer::render_forward_light_no_receive_surfaces(Light *,Vector<ObjectSurface*> &,int) { }
-void RenderRenderer::render_forward_light_shadow(Light *,const Vector<ObjectSurface*> &,Vector<ObjectSurface*> &,int,int) { }
-void RenderRenderer::render_forward_light_prob(const Vector<ObjectSurface*> &,const Vector<Node*> &,int) { }
-void RenderRenderer::render_forward_light_spot(Light **,int,const Vector<ObjectSurface*> &,int) { }
-void RenderRenderer::render_forward_light_omni(Light *,const Vector<ObjectSurface*> &,const Vector<Node*> &,int,int) { }
-void RenderRenderer::render_forward_light_proj(Light *,const Vector<ObjectSurface*> &,const Vector<Node*> &,int,int) { }
-void RenderRenderer::render_forward_light_world(Light *,const Vector<ObjectSurface*> &,const Vector<Node*> &,int,int) { }
-void RenderRenderer::render_forward_lights(RenderScene *,const Vector<ObjectSurface*> &,const Vector<Node*> &,int) { }
 void RenderRenderer::render_decal_deferred(Vector<ObjectDecal*> &) { }
 void RenderRenderer::render_decal_ambient(Vector<ObjectDecal*> &) { }
 void RenderRenderer::render_decal_light_decals(Vector<ObjectDecal*> &,int) { }
@@ -339,8 +312,6 @@ void RenderRenderer::render_decal_light_receive_decals(Light *,Vector<ObjectDeca
 void RenderRenderer::render_decal_light_no_receive_decals(Light *,Vector<ObjectDecal*> &,int) { }
 void RenderRenderer::render_decal_lights(RenderScene *,Vector<ObjectDecal*> &) { }
 void RenderRenderer::render_decal_wireframe(Vector<ObjectDecal*> &) { }
-void RenderRenderer::render_deferred_light(RenderScene *,Texture *,TextureRender *,Texture *&light_texture,int) { light_texture = NULL; }
-
 
 /******************************************************************************\
 *

@@ -14,6 +14,9 @@
  *   RenderRendererShader.cpp   the "s_" uniforms
  *   RenderRendererState.cpp    shader, material and surface binding, the
  *                              derived states and the mask tests
+ *   RenderRendererLights.cpp   light setup, deferred lighting
+ *   RenderRendererShadows.cpp  caster selection, shadow maps
+ *   RenderRendererForward.cpp  forward lighting and light probes
  *   RenderRendererPasses.cpp   ambient, auxiliary, refraction, wireframe and
  *                              query passes, buffer fills, predicates
  *   RenderRendererTransparent.cpp  the transparent walk and its batches
@@ -219,6 +222,9 @@ class RenderRenderer {
 		virtual int get_light_omni_shadow_surfaces(Light *light,const Vector<Node*> &exclude);
 		virtual int get_light_proj_shadow_surfaces(Light *light,const Vector<Node*> &exclude);
 		virtual int get_light_world_shadow_surfaces(Light *light,const Vector<Node*> &exclude);
+		// the map size for a light of these bounds, halved with the
+		// camera's distance but never below 16
+		int get_shadow_lod_size(const BoundSphere &bounds,int size) const;
 		
 		virtual void render_deferred_light_spot(Light **lights,int num,Material *material,Texture *color,TextureRender *target);
 		virtual void render_deferred_light_omni(Light *light,Material *material,Texture *color,TextureRender *target,const Vector<Node*> &nodes,int shadows);
@@ -317,6 +323,41 @@ class RenderRenderer {
 		// one queued surface as lines, once the overlay found it drawable
 		virtual void render_visualizer_surface(Object *object,int surface);
 		
+		// the light's rectangle in the debug overlay when scissors show
+		void draw_scissor() const;
+		// the texture, receive-option and screen-draw tail of the omni,
+		// projected and world deferred passes
+		void render_deferred_light_shaded(Light *light,Material *material,Texture *color,TextureRender *target,int pass,int keep,int use_scissor);
+		
+		// caster selection
+		int check_shadow_surface(Light *light,ObjectSurface *surface) const;
+		int find_shadow_receiver(Light *light,ObjectSurface *surface,int world) const;
+		int check_receive_decal(Light *light,ObjectDecal *decal,int world) const;
+		int find_shadow_decal_nodes(Light *light,int world) const;
+		int is_deep_caster(ObjectSurface *surface) const;
+		void add_world_casters(Light *light,Object *object,Vector<ObjectSurface*> &casters,const BoundFrustum *split,int &keep);
+		int get_local_shadow_surfaces(Light *light,const Vector<Node*> &exclude,int proj);
+		
+		// shadow maps
+		void open_shadow_target(TextureRender *target,int mask,int camera);
+		void close_shadow_target(TextureRender *target);
+		int split_shadow_casters(const Vector<ObjectSurface*> &casters);
+		int translucent_shadows(Light *light,int casters) const;
+		void draw_shadow_list(Light *light,Vector<ObjectSurface*> &list,int pass,int invert,int depth);
+		void gather_omni_face(const Vector<ObjectSurface*> &surfaces,int face,int translucent,const vec3 &offset);
+		void render_translucent_list(Light *light,Vector<ObjectSurface*> &surfaces,int pass);
+		
+		// forward lighting
+		void set_forward_light_state(int opacity,int use_scissor);
+		void reset_forward_scissor();
+		void render_forward_list(Light *light,Vector<ObjectSurface*> &surfaces,int pass,int textures,Texture *image,Texture *color,Texture *depth,Texture *lit_color);
+		void render_forward_sides(Light *light,Vector<ObjectSurface*> &surfaces,int pass,int textures,Texture *image,Texture *color,Texture *depth,Texture *lit_color);
+		void blend_probes(const Vector<Light*> &probes,const vec3 &point,vec3 *accumulator);
+		void draw_forward_scissor(int opacity) const;
+		void split_forward_receivers(const Vector<ObjectSurface*> &surfaces,int world);
+		void draw_forward_receivers(Light *light,int opacity,int pass,int use_scissor);
+		void render_forward_light_local(Light *light,const Vector<ObjectSurface*> &surfaces,const Vector<Node*> &exclude,int opacity,int shadows,int pass);
+		
 		// the common list loop of the simple passes; states is a member
 		// that sets the per-material states of a chain head, or null
 		typedef void (RenderRenderer::*StateFunc)(int pass,Material *material) const;
@@ -378,6 +419,13 @@ class RenderRenderer {
 		Vector<ObjectSurface*> shadow_opacity_surfaces;
 		Vector<ObjectSurface*> shadow_translucent_surfaces;
 		Vector<ObjectSurface*> batch_surfaces;
+		Vector<ObjectSurface*> shadow_two_sided_surfaces;
+		// casters deep inside a finer split of the current world selection;
+		// kept here rather than switching the surfaces off on their objects,
+		// which physics reads from its own thread during the frame
+		Vector<ObjectSurface*> deep_surfaces;
+		int deep_sorted;
+		Vector<int> surface_indices;
 		Vector<ObjectSurface*> reflection_2d_surfaces;
 		Vector<ObjectSurface*> reflection_cube_surfaces;
 		Vector<ObjectDecal*> light_decals;
