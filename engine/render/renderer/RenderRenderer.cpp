@@ -298,23 +298,6 @@ void RenderRenderer::get_materials(const char *list,Vector<Material*> &materials
 
 /******************************************************************************\
 *
-* Passes of later stages
-*
-\******************************************************************************/
-
-/* Slots in frame order; the stages that fill them derive or replace these
- * empty bodies, so the pipeline already calls them in their places.
- */
-void RenderRenderer::render_decal_deferred(Vector<ObjectDecal*> &) { }
-void RenderRenderer::render_decal_ambient(Vector<ObjectDecal*> &) { }
-void RenderRenderer::render_decal_light_decals(Vector<ObjectDecal*> &,int) { }
-void RenderRenderer::render_decal_light_receive_decals(Light *,Vector<ObjectDecal*> &,int) { }
-void RenderRenderer::render_decal_light_no_receive_decals(Light *,Vector<ObjectDecal*> &,int) { }
-void RenderRenderer::render_decal_lights(RenderScene *,Vector<ObjectDecal*> &) { }
-void RenderRenderer::render_decal_wireframe(Vector<ObjectDecal*> &) { }
-
-/******************************************************************************\
-*
 * Wireframes
 *
 \******************************************************************************/

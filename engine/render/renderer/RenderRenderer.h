@@ -23,6 +23,7 @@
  *   RenderRendererViews.cpp    node, material and stereo views
  *   RenderRendererReflections.cpp  mirror and cube reflections
  *   RenderRendererImpostors.cpp  impostor refresh and drawing
+ *   RenderRendererDecals.cpp   decal passes
  */
 
 #ifndef __VELMORA_RENDER_RENDERER_H__
@@ -362,6 +363,10 @@ class RenderRenderer {
 		// that sets the per-material states of a chain head, or null
 		typedef void (RenderRenderer::*StateFunc)(int pass,Material *material) const;
 		void render_surfaces(Vector<ObjectSurface*> &surfaces,int pass,const StateFunc *states,int num_states);
+		
+		// the decal loop of a pass; with a light, its textures are set on
+		// the material around each draw (the fixed ones for no_receive)
+		void render_decals(Vector<ObjectDecal*> &decals,int pass,const StateFunc *states,int num_states,Light *light,int no_receive);
 		
 		// the material view's mesh draw; light marks the light pass
 		void render_preview_mesh(Material *material,Mesh *mesh,int light);
