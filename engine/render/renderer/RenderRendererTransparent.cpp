@@ -145,13 +145,15 @@ void RenderRenderer::render_transparent(RenderScene *scene,Texture *deferred_tex
  */
 void RenderRenderer::render_transparent_lights(RenderScene *scene,const Vector<ObjectSurface*> &surfaces,const Vector<Node*> &exclude) {
 	render_forward_light_prob(surfaces,exclude,0);
-	for(int i = 0; i < scene->getNumLights(); i++) {
-		Light *light = scene->getLight(i);
+	Vector<Light*> &lights = scene->getLights();
+	for(int i = 0; i < lights.size(); i++) {
+		Light *light = lights[i];
 		switch(light->getType()) {
 			case Node::LIGHT_SPOT: {
 				int n = scene->getNumSpotLights(i);
 				if(n < 1) n = 1;
-				render_forward_light_spot(&scene->getLights()[i],n,surfaces,0);
+				if(n > lights.size() - i) n = lights.size() - i;
+				render_forward_light_spot(&lights[i],n,surfaces,0);
 				i += n - 1;
 				break;
 			}

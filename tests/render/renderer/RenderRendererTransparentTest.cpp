@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "render/RecordingRender.h"
 #include "render/RenderScene.h"
 #include "render/null/NULLRenderRenderer.h"
+#include "world/LightOmni.h"
+#include "world/LightSpot.h"
 
 using namespace recording_test;
 
@@ -166,6 +169,39 @@ TEST_F(TransparentTest, PostDeferredBatchIsWrittenOnce) {
 	EXPECT_TRUE(only({ "deferred 1" }).empty());
 	render->releaseTexture(texture);
 	render->releaseTextureRender(target);
+}
+
+// notes the light passes a transparent batch receives
+class LightRenderer : public NULLRenderRenderer {
+	public:
+		explicit LightRenderer(Render *r) : NULLRenderRenderer(r) { }
+		void render_forward_light_prob(const Vector<ObjectSurface*> &, const Vector<Node*> &, int opacity) override { note("prob " + std::to_string(opacity)); }
+		void render_forward_light_spot(Light **, int num, const Vector<ObjectSurface*> &, int opacity) override {
+			note("spot " + std::to_string(num) + " " + std::to_string(opacity));
+		}
+		void render_forward_light_omni(Light *, const Vector<ObjectSurface*> &, const Vector<Node*> &, int opacity, int shadows) override {
+			note("omni " + std::to_string(opacity) + " " + std::to_string(shadows));
+		}
+};
+
+TEST_F(TransparentTest, BatchIsLitByEveryLightWithoutCountingOrShadows) {
+	render->replaceRenderer(new LightRenderer(render));
+	renderer = render->getRenderer();
+	LightOmni omni;
+	std::vector<std::unique_ptr<LightSpot>> spots;
+	RenderScene &s = *renderer->getScene();
+	s.clear();
+	s.getLights().append(&omni);
+	for(int i = 0; i < 5; i++) {
+		spots.emplace_back(new LightSpot(vec4(1.0f), 10.0f));
+		s.getLights().append(spots.back().get());
+	}
+	Vector<ObjectSurface*> batch;
+	Vector<Node*> exclude;
+	trace().clear();
+	renderer->render_transparent_lights(&s, batch, exclude);
+	EXPECT_EQ(trace(), std::vector<std::string>({ "prob 0", "omni 0 0", "spot 4 0", "spot 1 0" }));
+	s.clear();
 }
 
 } // namespace
