@@ -80,7 +80,9 @@ class ImpostorsTest : public RecordingFixture {
 			// the atlas pages follow the window's height
 			app.reset(new FpsApp());
 			render->impostor = 1;
+			settings().flipped = flipped;
 			render->create_textures();
+			settings().flipped = 0;
 			renderer->setProjection(perspective(60.0f, 1.0f, 0.1f, 1000.0f));
 			renderer->setModelview(translate(0.0f, 0.0f, -20.0f));
 			for(int i = 0; i < 5; i++) {
@@ -102,6 +104,7 @@ class ImpostorsTest : public RecordingFixture {
 			for(auto &i : impostors) s.getImpostors().append(i.get());
 			return s;
 		}
+		int flipped = 0;
 		std::unique_ptr<FpsApp> app;
 		std::vector<std::unique_ptr<TestObject>> objects;
 		std::vector<std::unique_ptr<ObjectImpostor>> impostors;
@@ -167,6 +170,26 @@ TEST_F(ImpostorsTest, DrawingNeedsItsMaterial) {
 	log = test_common::logOf([&]() { renderer->render_impostor_wireframe(list); });
 	EXPECT_EQ(log.find("RenderRenderer::render_impostors()"), std::string::npos) << log;
 	EXPECT_EQ(only({ "fill" }), std::vector<std::string>({ "fill 1", "fill 0" }));
+}
+
+// atlas pages stored upside down
+class FlippedImpostorsTest : public ImpostorsTest {
+	public:
+		FlippedImpostorsTest() { flipped = 1; }
+};
+
+TEST_F(FlippedImpostorsTest, PicturesAreMirroredAndTheWindingComesBack) {
+	engine.app = NULL;
+	engine.frame = 3;
+	log = test_common::logOf([&]() { renderer->render_impostors(&scene()); });
+	int drawn = 0;
+	for(auto &i : impostors) if(i->getRenderFrame() == 3) drawn++;
+	ASSERT_GT(drawn, 0);
+	// the winding is toggled before and after each picture
+	EXPECT_EQ(count("front 2"), 2 * drawn);
+	EXPECT_EQ(renderer->getNumSavedStates(), 0);
+	EXPECT_TRUE(renderer->getModelview() == translate(0.0f, 0.0f, -20.0f)) << "the camera is back";
+	EXPECT_EQ(render->getNumTaken(), 0) << render->takenLabels();
 }
 
 } // namespace
