@@ -37,6 +37,11 @@ class DecalsTest : public RecordingFixture {
 			renderer->setModelview(mat4_identity);
 			trace().clear();
 		}
+		// the decals' meshes go back to the manager before it goes
+		void TearDown() override {
+			owned.clear();
+			RecordingFixture::TearDown();
+		}
 		Vector<ObjectDecal*> decals(const std::vector<const char*> &names) {
 			Vector<ObjectDecal*> list;
 			for(const char *n : names) {
