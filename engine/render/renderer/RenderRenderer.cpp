@@ -298,41 +298,6 @@ void RenderRenderer::get_materials(const char *list,Vector<Material*> &materials
 
 /******************************************************************************\
 *
-* Passes of later stages
-*
-\******************************************************************************/
-
-/* Slots in frame order; the stages that fill them derive or replace these
- * empty bodies, so the pipeline already calls them in their places.
- */
-void RenderRenderer::render_transparent_lights(RenderScene *,const Vector<ObjectSurface*> &,const Vector<Node*> &) { }
-void RenderRenderer::render_transparent(RenderScene *,Texture *,TextureRender *,int) { }
-void RenderRenderer::render_decal_deferred(Vector<ObjectDecal*> &) { }
-void RenderRenderer::render_decal_ambient(Vector<ObjectDecal*> &) { }
-void RenderRenderer::render_decal_light_decals(Vector<ObjectDecal*> &,int) { }
-void RenderRenderer::render_decal_light_receive_decals(Light *,Vector<ObjectDecal*> &,int) { }
-void RenderRenderer::render_decal_light_no_receive_decals(Light *,Vector<ObjectDecal*> &,int) { }
-void RenderRenderer::render_decal_lights(RenderScene *,Vector<ObjectDecal*> &) { }
-void RenderRenderer::render_decal_wireframe(Vector<ObjectDecal*> &) { }
-void RenderRenderer::render_impostors(Vector<ObjectImpostor*> &,int) { }
-void RenderRenderer::render_impostor_deferred(Vector<ObjectImpostor*> &) { }
-void RenderRenderer::render_impostor_ambient(Vector<ObjectImpostor*> &) { }
-void RenderRenderer::render_impostor_wireframe(Vector<ObjectImpostor*> &) { }
-void RenderRenderer::render_impostors(RenderScene *) { }
-void RenderRenderer::render_reflection_2d(Vector<ObjectSurface*> &) { }
-void RenderRenderer::render_reflection_cube(Vector<ObjectSurface*> &) { }
-void RenderRenderer::render_reflections(RenderScene *) { }
-void RenderRenderer::render_material(Material *,Mesh *) { }
-void RenderRenderer::render_node(Node *,Texture *,TextureRender *,int) { }
-
-/* Without the stereo stage both eyes are the one view.
- */
-int RenderRenderer::render_stereo(const char *post_materials,int shadows) {
-	return render_world(post_materials,shadows);
-}
-
-/******************************************************************************\
-*
 * Wireframes
 *
 \******************************************************************************/

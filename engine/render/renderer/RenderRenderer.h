@@ -19,6 +19,11 @@
  *   RenderRendererForward.cpp  forward lighting and light probes
  *   RenderRendererPasses.cpp   ambient, auxiliary, refraction, wireframe and
  *                              query passes, buffer fills, predicates
+ *   RenderRendererTransparent.cpp  the transparent walk and its batches
+ *   RenderRendererViews.cpp    node, material and stereo views
+ *   RenderRendererReflections.cpp  mirror and cube reflections
+ *   RenderRendererImpostors.cpp  impostor refresh and drawing
+ *   RenderRendererDecals.cpp   decal passes
  */
 
 #ifndef __VELMORA_RENDER_RENDERER_H__
@@ -260,6 +265,9 @@ class RenderRenderer {
 		virtual void render_reflection_2d(Vector<ObjectSurface*> &surfaces);
 		virtual void render_reflection_cube(Vector<ObjectSurface*> &surfaces);
 		virtual void render_reflections(RenderScene *scene);
+		// the texture size a "reflection_size" switch names, 0 when it names none
+		int get_reflection_size(Material *material,int state) const;
+		int get_reflection_lod_size(const BoundSphere &sphere,int size) const;
 		
 		virtual void render_auxiliary(RenderScene *scene,Texture *color,TextureRender *target,Texture *&out);
 		virtual void render_refraction(RenderScene *scene,Texture *color,TextureRender *target,Texture *&out);
@@ -355,6 +363,16 @@ class RenderRenderer {
 		// that sets the per-material states of a chain head, or null
 		typedef void (RenderRenderer::*StateFunc)(int pass,Material *material) const;
 		void render_surfaces(Vector<ObjectSurface*> &surfaces,int pass,const StateFunc *states,int num_states);
+		
+		// the decal loop of a pass; with a light, its textures are set on
+		// the material around each draw (the fixed ones for no_receive)
+		void render_decals(Vector<ObjectDecal*> &decals,int pass,const StateFunc *states,int num_states,Light *light,int no_receive);
+		
+		// the material view's mesh draw; light marks the light pass
+		void render_preview_mesh(Material *material,Mesh *mesh,int light);
+		
+		// gives back the reflection textures of a prepared scene
+		void release_reflection_textures();
 		
 		// fills the deferred buffer of a view into its target
 		void render_deferred_buffer(RenderScene *scene,Texture *texture,TextureRender *target,int queries);
