@@ -102,7 +102,7 @@ int Terrain::load(const char *name) {
 	long long nodes = count_nodes(0,0,sx,sy);
 	long long length = 24 + nodes * 24;
 	if((long long)file.getSize() < length) {
-		Log::error("Terrain::load(): \"%s\" file is too short for %lld boxes\n",name,nodes);
+		Log::error("Terrain::load(): \"%s\" file is too short for %d boxes\n",name,(int)nodes);
 		return 0;
 	}
 	if(create_surfaces(sx,sy,s,h) == 0) {
@@ -112,7 +112,7 @@ int Terrain::load(const char *name) {
 	if(d != d) d = 0.0f;
 	setLodDistance(d);
 	if(root->load(file) == 0) {
-		Log::error("Terrain::load(): \"%s\" file is too short for %lld boxes\n",name,nodes);
+		Log::error("Terrain::load(): \"%s\" file is too short for %d boxes\n",name,(int)nodes);
 		clear();
 		return 0;
 	}

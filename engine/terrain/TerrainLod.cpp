@@ -357,7 +357,7 @@ void TerrainSurface::clip(const mat4 &modelview_projection,const vec3 &camera,co
 	float step = terrain->step;
 	mat4 m = modelview_projection * translate(x0 * step,y0 * step,0.0f);
 	if(inside_all) {
-		for(int i = 0; i < 256; i++) patches[i].clip(m,camera);
+		root_patch->clip(m,camera);
 	} else {
 		root_patch->clip(m,camera,frustum,occluder);
 	}
