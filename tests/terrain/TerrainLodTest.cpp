@@ -122,6 +122,14 @@ TEST(TerrainLod, FarLeavesAndTheirBorders) {
 	expectSound(terrain,"row of leaves");
 	// the leaves ahead cover all of their cells
 	EXPECT_EQ(coveredCells(terrain,512),14 * 256 * 256);
+	// rough ground: patches of every level beside far leaves
+	fractal(terrain,11);
+	terrain.update();
+	terrain.setThreshold(0.05f);
+	camera.clip(terrain);
+	terrain.resetDraw();
+	terrain.render();
+	expectSound(terrain,"rough row of leaves");
 }
 
 TEST(TerrainLod, CoarsestLeafBesideFinerOnes) {

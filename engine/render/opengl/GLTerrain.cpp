@@ -91,6 +91,12 @@ void GLTerrain::destroy() {
 	indices_vbo_id = 0;
 }
 
+int GLTerrain::getNumBuffers() const {
+	int ret = 0;
+	for(Hash<GLVertexBuffer>::Iterator it = buffers.begin(); it != buffers.end(); ++it) ret++;
+	return ret;
+}
+
 int GLTerrain::getMemoryUsage() const {
 	int ret = 0;
 	for(Hash<GLVertexBuffer>::Iterator it = buffers.begin(); it != buffers.end(); ++it) ret += it->num_vertices * 16;

@@ -37,6 +37,7 @@ class VELMORA_API GLTerrain : public Terrain {
 		};
 		
 		const Hash<GLVertexBuffer> &getBuffers() const { return buffers; }
+		int getNumBuffers() const;
 		
 		static int getCounter() { return counter; }
 		static GLuint getIndicesBuffer() { return indices_vbo_id; }
