@@ -284,7 +284,7 @@ DECLARE_CLIPMAP_EDITS(Normal,normal_texture_clipmap)
 /*
  */
 int ObjectTerrain::loadWorld(const Xml *xml) {
-	const Xml *x = xml->getChild("terrain");
+	const Xml *x = (xml->isChild("terrain")) ? xml->getChild("terrain") : 0;
 	if(x == 0) {
 		Log::error("ObjectTerrain::loadWorld(): can't find terrain node\n");
 		return 0;
