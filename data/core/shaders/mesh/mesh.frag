@@ -12,13 +12,14 @@ uniform vec4 s_depth_range;
 uniform mat4 s_modelview;
 uniform vec3 s_camera_position;
 uniform vec3 s_camera_direction;
-uniform vec4 s_material_shading;
+uniform vec3 s_material_shading;
 uniform vec4 diffuse_color;
 uniform vec4 specular_color;
 uniform vec4 emission_color;
 
 #ifdef AMBIENT
 	uniform sampler2D s_texture_1;
+	uniform vec4 s_material_textures[16];
 #endif
 #ifdef LIGHT_SPOT
 	uniform vec4 s_light_positions[4];
@@ -92,8 +93,10 @@ void main() {
 	#endif
 	
 	#ifdef AMBIENT
-		// the deferred lights of this pixel, added up by the light passes
-		vec4 light = texture2D(s_texture_1,gl_FragCoord.xy * s_viewport.zw);
+		// the deferred lights of this pixel, added up by the light passes;
+		// a frame without deferred lights binds no light texture
+		vec4 light = vec4(0.0);
+		if(s_material_textures[1].x > 0.0) light = texture2D(s_texture_1,gl_FragCoord.xy * s_viewport.zw);
 		vec3 color = diffuse.xyz * (s_ambient_color.xyz + light.xyz) + specular_color.xyz * light.w;
 		#ifdef EMISSION
 			color += emission_color.xyz;

@@ -8,7 +8,7 @@
 uniform sampler2D s_texture_0;
 
 uniform vec4 projection;
-uniform vec4 s_material_shading;
+uniform vec3 s_material_shading;
 
 #ifdef SPOT
 	uniform vec4 s_light_positions[4];

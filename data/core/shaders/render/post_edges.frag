@@ -5,7 +5,7 @@
 uniform sampler2D s_texture_0;
 uniform sampler2D s_texture_1;
 uniform vec4 s_viewport;
-uniform vec4 threshold;
+uniform float threshold;
 
 varying vec2 s_texcoord_0;
 
@@ -16,5 +16,5 @@ void main() {
 	float x = deferredDepth(texture2D(s_texture_1,s_texcoord_0 + vec2(d.x,0.0))) + deferredDepth(texture2D(s_texture_1,s_texcoord_0 - vec2(d.x,0.0)));
 	float y = deferredDepth(texture2D(s_texture_1,s_texcoord_0 + vec2(0.0,d.y))) + deferredDepth(texture2D(s_texture_1,s_texcoord_0 - vec2(0.0,d.y)));
 	float edge = abs(x + y - 4.0 * c) / max(c,1e-3);
-	gl_FragColor = vec4(color.xyz * ((edge > threshold.x) ? 0.0 : 1.0),color.w);
+	gl_FragColor = vec4(color.xyz * ((edge > threshold) ? 0.0 : 1.0),color.w);
 }
