@@ -36,11 +36,19 @@
 #include "render/opengl/GLWrapper.h"
 #include "render/renderer/RenderRenderer.h"
 #include "world/Editor.h"
+#include "world/LightOmni.h"
+#include "world/LightProj.h"
+#include "world/LightSpot.h"
 #include "world/LightWorld.h"
 #include "world/World.h"
 #include "world/WorldSpatial.h"
 
+extern ConsoleVariableClamp<int> gl_render_use_arb_blend_func_extended;
+
 using namespace gl_test;
+
+// the features copied by the renderer root when it is made
+ConsoleVariableClamp<int> *const features[] = { &render_glow, &render_dof, &render_hdr, &render_occlusion, &render_volumetric, &render_scattering };
 
 namespace {
 
@@ -139,7 +147,8 @@ class GLRenderSceneTest : public GLContextTest {
 			if(IsSkipped() || HasFatalFailure()) return;
 			saved = engine;
 			engine.console = nullptr;
-			fade = 0.0f;
+			for(int i = 0; i < 6; i++) kept[i] = features[i]->get();
+			dual = gl_render_use_arb_blend_func_extended.get();
 			// the manager closes the library it opened: the window still needs it
 			library = dlopen("libGL.so.1",RTLD_LAZY | RTLD_NOLOAD);
 			ASSERT_NE(library,nullptr);
@@ -182,6 +191,8 @@ class GLRenderSceneTest : public GLContextTest {
 				delete engine.render;
 				delete manager;
 				engine = saved;
+				for(int i = 0; i < 6; i++) features[i]->set(kept[i]);
+				gl_render_use_arb_blend_func_extended.set(dual);
 				GLWrapper::init();
 				if(library) dlclose(library);
 				unlink(mesh_path.c_str());
@@ -208,10 +219,49 @@ class GLRenderSceneTest : public GLContextTest {
 			render->setAmbientColor(vec4(0.1f,0.1f,0.1f,1.0f));
 			engine.world->getSpatial()->update();
 		}
-		Image frame(const char *materials = "") {
+		// a new root with these screen effects: glow, dof, hdr, occlusion,
+		// volumetric, scattering
+		void effects(const int (&values)[6],int blend_func_extended = 1) {
+			delete engine.render;
+			for(int i = 0; i < 6; i++) features[i]->set(values[i]);
+			gl_render_use_arb_blend_func_extended.set(blend_func_extended);
+			test_common::logOf([&]() { engine.render = new GLRender(); });
+			render = static_cast<GLRender*>(engine.render);
+			render->setAmbientColor(vec4(0.1f,0.1f,0.1f,1.0f));
+			render->setHDRLensEnabled(1);
+			render->setHDRShaftEnabled(1);
+			render->setOcclusionRadius(2.0f);
+			render->setOcclusionNormal(0.0f);
+			render->setOcclusionThreshold(1.0f);
+			render->setOcclusionAmbient(1.0f);
+			render->setOcclusionPower(1.0f);
+			render->setVolumetricExposure(1.0f);
+			render->setVolumetricLength(1.0f);
+			// a thick, bright air, so that a scene of a few metres shows it
+			render->setScatteringSunColor(vec4(1.0f));
+			render->setScatteringRayColor(vec4(1.0f));
+			render->setScatteringMieColor(vec4(1.0f));
+			render->setScatteringInnerAngle(1.0f);
+			render->setScatteringOuterAngle(5.0f);
+			render->setScatteringRefractive(1.0003f);
+			render->setScatteringDensity(2.545e25f);
+			render->setScatteringDepolarization(0.035f);
+			render->setScatteringTurbidity(2.0f);
+			render->setScatteringAreal(1.0f);
+			render->setScatteringRayHeight(8000.0f);
+			render->setScatteringMieHeight(1200.0f);
+			render->setScatteringGreenstein(0.8f);
+			render->setScatteringThreshold(1.0f);
+			render->setScatteringEnergy(10.0f);
+			render->setScatteringPower(1.0f);
+			render->setScatteringSun(1.0f);
+			render->setScatteringRay(2000.0f);
+			render->setScatteringMie(2000.0f);
+		}
+		Image frame(const char *materials = "",const mat4 &modelview = mat4_identity) {
 			Image image;
 			std::string log = test_common::logOf([&]() {
-				render->renderImage(perspective(60.0f,1.0f,0.1f,100.0f),mat4_identity,image,WIDTH,HEIGHT,materials,0);
+				render->renderImage(perspective(60.0f,1.0f,0.1f,100.0f),modelview,image,WIDTH,HEIGHT,materials,0);
 			});
 			EXPECT_EQ(log.find("rror"),std::string::npos) << log;
 			EXPECT_EQ(log.find("can't"),std::string::npos) << log;
@@ -227,7 +277,8 @@ class GLRenderSceneTest : public GLContextTest {
 		std::string folder;
 		std::string mesh_path;
 		char cwd[4096];
-		float fade = 0.0f;
+		int kept[6];
+		int dual = 1;
 		bool active = false;
 };
 
@@ -262,6 +313,108 @@ TEST_F(GLRenderSceneTest,DeferredLitSphereMatchesTheReference) {
 	EXPECT_GT(lit,dark + 40) << lit << " " << dark;
 	EXPECT_EQ(render->getNumLights(),1);
 	expectReference(image,"scene_deferred_sphere.png");
+}
+
+/* Every screen effect draws with the library's materials: nothing is
+ * missing, no program is refused a value, the driver reports no error, and
+ * the sphere still stands out of the sky.
+ */
+TEST_F(GLRenderSceneTest,EveryScreenEffectDraws) {
+	struct Case { const char *name; int values[6]; int dual; };
+	const Case cases[] = {
+		{ "glow", { 1, 0, 0, 0, 0, 0 }, 1 },
+		{ "depth of field", { 0, 1, 0, 0, 0, 0 }, 1 },
+		{ "lens blur", { 0, 2, 0, 0, 0, 0 }, 1 },
+		{ "hdr logarithmic", { 0, 0, 1, 0, 0, 0 }, 1 },
+		{ "hdr quadratic", { 0, 0, 2, 0, 0, 0 }, 1 },
+		{ "occlusion", { 0, 0, 0, 1, 0, 0 }, 1 },
+		{ "volumetric", { 0, 0, 0, 0, 1, 0 }, 1 },
+		{ "scattering", { 0, 0, 0, 0, 0, 1 }, 1 },
+		{ "scattering in two passes", { 0, 0, 0, 0, 0, 1 }, 0 },
+		{ "all", { 1, 2, 2, 1, 1, 1 }, 1 },
+	};
+	// up is z here, as the sun's effects take it: the camera looks along y
+	// at the glowing sphere, the sun stands ahead and high
+	ObjectMesh *object = new ObjectMesh(mesh_path.c_str());
+	nodes.emplace_back(object);
+	object->setMaterial("mesh_emission",0);
+	object->setWorldTransform(translate(0.0f,5.0f,0.0f));
+	LightWorld *sun = new LightWorld(vec4(1.0f));
+	nodes.emplace_back(sun);
+	sun->setShadow(0);
+	sun->setDeferred(1);
+	// the sun of the air: only such a light scatters and casts volumetric shadows
+	sun->setScattering(1);
+	vec3 toward = normalize(vec3(0.3f,0.8f,0.45f));
+	sun->setWorldTransform(inverse(lookAt(vec3(0.0f),-toward,vec3(0.0f,0.0f,1.0f))));
+	engine.world->getSpatial()->update();
+	mat4 camera = lookAt(vec3(0.0f),vec3(0.0f,1.0f,0.0f),vec3(0.0f,0.0f,1.0f));
+	effects({ 0, 0, 0, 0, 0, 0 });
+	Image plain = frame("",camera);
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		effects(c.values,c.dual);
+		// two frames: the second reads what the first adapted
+		frame("",camera);
+		Image image = frame("",camera);
+		ASSERT_EQ(image.getWidth(),WIDTH);
+		int center = channel(image,WIDTH / 2 - 14,HEIGHT / 2,0) + channel(image,WIDTH / 2 - 14,HEIGHT / 2,1);
+		int corner = channel(image,2,HEIGHT - 3,0) + channel(image,2,HEIGHT - 3,1);
+		EXPECT_NE(center,corner);
+		// the effect changed the picture
+		int changed = 0;
+		for(int y = 0; y < HEIGHT; y++) {
+			for(int x = 0; x < WIDTH; x++) changed += (abs(channel(image,x,y,0) - channel(plain,x,y,0)) > 2);
+		}
+		EXPECT_GT(changed,0);
+	}
+}
+
+/* Each kind of light, with shadows, in the forward and the deferred passes:
+ * an omni light, a projector and a spot over a sphere on a flattened one.
+ */
+TEST_F(GLRenderSceneTest,EveryLightKindDraws) {
+	ObjectMesh *object = new ObjectMesh(mesh_path.c_str());
+	nodes.emplace_back(object);
+	object->setMaterial("mesh_grey",0);
+	object->setWorldTransform(translate(0.0f,0.0f,-5.0f));
+	ObjectMesh *ground = new ObjectMesh(mesh_path.c_str());
+	nodes.emplace_back(ground);
+	ground->setMaterial("mesh_grey",0);
+	ground->setWorldTransform(translate(0.0f,-3.0f,-6.0f) * scale(4.0f,1.0f,4.0f));
+	render->setAmbientColor(vec4(0.1f,0.1f,0.1f,1.0f));
+	struct Case { const char *name; int deferred; };
+	for(const Case &c : { Case{ "forward", 0 }, Case{ "deferred", 1 } }) {
+		SCOPED_TRACE(c.name);
+		std::vector<Light*> lights;
+		LightOmni *omni = new LightOmni(vec4(1.0f,0.8f,0.6f,1.0f),vec3(10.0f),"omni");
+		omni->setWorldTransform(translate(-2.0f,2.0f,-3.0f));
+		lights.push_back(omni);
+		LightProj *proj = new LightProj(vec4(0.6f,0.8f,1.0f,1.0f),12.0f,60.0f,"proj");
+		proj->setWorldTransform(translate(2.0f,2.0f,-2.0f) * rotateX(30.0f));
+		lights.push_back(proj);
+		LightSpot *spot = new LightSpot(vec4(0.5f,1.0f,0.5f,1.0f),4.0f);
+		spot->setWorldTransform(translate(0.0f,1.0f,-3.5f));
+		lights.push_back(spot);
+		for(Light *light : lights) {
+			light->setShadow(1);
+			light->setDeferred(c.deferred);
+			nodes.emplace_back(light);
+		}
+		engine.world->getSpatial()->update();
+		Image image = frame();
+		ASSERT_EQ(image.getWidth(),WIDTH);
+		EXPECT_GE(render->getNumLights(),3);
+		EXPECT_GE(render->getNumShadows(),1);
+		int lit = 0;
+		for(int x = 0; x < WIDTH; x += 4) lit += channel(image,x,HEIGHT / 2,0) + channel(image,x,HEIGHT / 2,1) + channel(image,x,HEIGHT / 2,2);
+		EXPECT_GT(lit,0);
+		// the sphere's shadow falls on the ground
+		expectReference(image,std::string("scene_lights_") + c.name + ".png");
+		// the lights go before the next case
+		for(size_t i = 0; i < lights.size(); i++) nodes.pop_back();
+		engine.world->getSpatial()->update();
+	}
 }
 
 /* The fade blends the whole frame toward black at -1 and white at 1.
