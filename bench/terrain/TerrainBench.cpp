@@ -208,8 +208,8 @@ RayData &ray_data() {
 		unsigned int seed = 12345;
 		auto next = [&]() { seed = seed * 1664525u + 1013904223u; return (seed >> 8) / 16777216.0f; };
 		for(int i = 0; i < 100000; i++) {
-			vec3 a(20.0f + next() * 2000.0f,20.0f + next() * 2000.0f,RAY_HEIGHT + 10.0f);
-			vec3 b(a.x + (next() - 0.5f) * 60.0f,a.y + (next() - 0.5f) * 60.0f,-10.0f);
+			vec3 a(20.0f + next() * 2000.0f,20.0f + next() * 2000.0f,RAY_HEIGHT - 0.5f);
+			vec3 b(a.x + (next() - 0.5f) * 60.0f,a.y + (next() - 0.5f) * 60.0f,0.5f);
 			data.p0.push_back(a);
 			data.p1.push_back(b);
 		}
@@ -218,7 +218,7 @@ RayData &ray_data() {
 }
 
 struct PeerHit : public btTriangleRaycastCallback {
-	PeerHit(const btVector3 &from,const btVector3 &to) : btTriangleRaycastCallback(from,to,kF_FilterBackfaces) { }
+	PeerHit(const btVector3 &from,const btVector3 &to) : btTriangleRaycastCallback(from,to,0) { }
 	btScalar reportHit(const btVector3&,btScalar fraction,int,int) override {
 		if(fraction < m_hitFraction) m_hitFraction = fraction;
 		hit = true;
@@ -266,22 +266,24 @@ void BM_RaysPeer(benchmark::State &state) {
 		elapsed += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 	}
 	state.counters["ns_per_ray"] = elapsed * 1e9 / ((double)data.p0.size() * state.iterations());
-	// the two answers, hit by hit
-	int differ = 0,hits = 0;
+	// the two answers, segment by segment: hits found by one side only, and
+	// common hits farther apart than 1e-3
+	int ours_only = 0,peer_only = 0,apart = 0,both = 0;
 	if(data.ours_hit.size() == hit.size()) {
 		for(size_t i = 0; i < hit.size(); i++) {
-			hits += hit[i];
-			if(hit[i] != data.ours_hit[i]) {
-				differ++;
-				continue;
+			if(hit[i] && data.ours_hit[i]) {
+				both++;
+				vec3 p = data.p0[i] + (data.p1[i] - data.p0[i]) * fraction[i];
+				if(length(p - data.ours_point[i]) > 1e-3f) apart++;
 			}
-			if(hit[i] == 0) continue;
-			vec3 p = data.p0[i] + (data.p1[i] - data.p0[i]) * fraction[i];
-			if(length(p - data.ours_point[i]) > 1e-3f) differ++;
+			else if(hit[i]) peer_only++;
+			else if(data.ours_hit[i]) ours_only++;
 		}
 	}
-	state.counters["hits"] = hits;
-	state.counters["differ_1e-3"] = differ;
+	state.counters["both_hit"] = both;
+	state.counters["apart_1e-3"] = apart;
+	state.counters["ours_only"] = ours_only;
+	state.counters["peer_only"] = peer_only;
 }
 BENCHMARK(BM_RaysPeer)->Iterations(3)->Unit(benchmark::kMillisecond);
 
