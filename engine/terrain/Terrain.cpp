@@ -99,7 +99,8 @@ void Terrain::clear() {
  */
 void Terrain::update() {
 	if(root == 0) return;
-	frame++;
+	// jobs that load leaves stamp them with the frame
+	__atomic_add_fetch(&frame,1,__ATOMIC_RELAXED);
 	heights_lock.lock();
 	root->update();
 	heights_lock.unlock();

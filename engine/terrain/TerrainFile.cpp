@@ -158,7 +158,7 @@ int Terrain::save_surface(int col,int row,const unsigned short *values,int count
  * A leaf whose record can't be read is flat ground without holes.
  */
 int TerrainSurface::load() {
-	__atomic_store_n(&used_frame,terrain->frame,__ATOMIC_RELAXED);
+	__atomic_store_n(&used_frame,__atomic_load_n(&terrain->frame,__ATOMIC_RELAXED),__ATOMIC_RELAXED);
 	if(__atomic_load_n(&heights,__ATOMIC_ACQUIRE)) return 1;
 	terrain->heights_lock.lock();
 	if(heights) {
@@ -166,18 +166,19 @@ int TerrainSurface::load() {
 		return 1;
 	}
 	float *h = new float[Terrain::SURFACE_POINTS];
-	delete [] holes;
-	holes = 0;
 	Vector<unsigned short> &values = terrain->render_heights;
 	values.resize(Terrain::SURFACE_POINTS);
 	int ret = terrain->load_surface(col,row,values.get(),Terrain::SURFACE_POINTS);
 	if(ret == 0) {
 		memset(h,0,sizeof(float) * Terrain::SURFACE_POINTS);
+		// a hole array kept from an earlier load is cleared in place: the
+		// main thread may be drawing from it while a job loads
+		if(holes) memset(holes,0,Terrain::SURFACE_POINTS);
 	} else {
 		float scale = terrain->height / 32767.0f;
 		int has_holes = 0;
 		for(int i = 0; i < Terrain::SURFACE_POINTS; i++) has_holes |= (values[i] >> 15);
-		if(has_holes) holes = new char[Terrain::SURFACE_POINTS];
+		if(has_holes && holes == 0) holes = new char[Terrain::SURFACE_POINTS];
 		for(int i = 0; i < Terrain::SURFACE_POINTS; i++) {
 			h[i] = (values[i] & 0x7fff) * scale;
 			if(holes) holes[i] = (char)(values[i] >> 15);
