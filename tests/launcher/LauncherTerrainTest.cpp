@@ -52,6 +52,26 @@ class LauncherTerrainTest : public launcher_run::LauncherFixture {
 
 } // namespace
 
+/* The terrain scene of the data folder loads headless without a complaint.
+ */
+TEST_F(LauncherTerrainTest, TheTerrainSceneLoads) {
+	std::string source = std::string(VELMORA_TEST_SOURCE_DIR) + "/data/";
+	mkdir((data + "scenes").c_str(),0755);
+	mkdir((data + "scenes/terrain").c_str(),0755);
+	mkdir((data + "core/materials").c_str(),0755);
+	for(const char *name : { "scenes/terrain/terrain.world", "scenes/terrain/terrain.cpp", "scenes/terrain/terrain.ter", "scenes/terrain/terrain.ter0000",
+		"scenes/terrain/tiles.png", "core/materials/terrain.mat" }) {
+		write_file(data + name,read_file(source + name));
+	}
+	int status = run("world_load scenes/terrain/terrain && world_quit && quit");
+	ASSERT_TRUE(WIFEXITED(status)) << err();
+	EXPECT_EQ(WEXITSTATUS(status),0) << err();
+	std::string text = log();
+	EXPECT_NE(text.find("terrain.world"),std::string::npos) << text;
+	EXPECT_EQ(text.find("Terrain"),std::string::npos) << text;
+	EXPECT_EQ(text.find("can't find"),std::string::npos) << text;
+}
+
 TEST_F(LauncherTerrainTest, BrokenTerrainsLogAndTheRunEnds) {
 	int status = run("world_load ground && world_quit && quit");
 	ASSERT_TRUE(WIFEXITED(status)) << err();
