@@ -65,6 +65,8 @@ void Terrain::init() {
 
 Terrain::~Terrain() {
 	Terrain::clear();
+	// an extraction that was never read back still holds the collision lock
+	if(collision_owned && pthread_equal(collision_owner,pthread_self())) pthread_mutex_unlock(&collision_mutex);
 	pthread_mutex_destroy(&collision_mutex);
 }
 
