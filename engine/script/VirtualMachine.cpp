@@ -615,15 +615,27 @@ void Interpreter::run_loop(int address,int function_id) {
 					if((unsigned int)ip < fuse && (v.type == VARIABLE_FLOAT || v.type == VARIABLE_VEC3) && (op[2] == OP_PUSHV || op[2] == OP_PUSHC) &&
 						(op[4] == OP_ADD || op[4] == OP_SUB || op[4] == OP_MUL)) {
 						const Variable &b = (op[2] == OP_PUSHV) ? VAR(op[3]) : CONST(op[3]);
+						// a float result is one word, like a float store
+						if(v.type == VARIABLE_FLOAT && b.type == VARIABLE_FLOAT) {
+							double l = v.data.f[0];
+							double r = b.data.f[0];
+							float ret = (float)((op[4] == OP_ADD) ? l + r : (op[4] == OP_SUB) ? l - r : l * r);
+							ROOM(2);
+							Variable &d = (op[5] == OP_POPV) ? VAR(op[6]) : stack[depth++];
+							if(VELMORA_LIKELY(d.type < VARIABLE_USER_CLASS)) {
+								d.type = VARIABLE_FLOAT;
+								d.data.f[0] = ret;
+							} else {
+								d.setFloat(ret);
+							}
+							ip += (op[5] == OP_POPV) ? 7 : 5;
+							NEXT;
+						}
 						Variable::Payload ret;
 						memcpy(&ret,&v.data,sizeof(ret));
 						int type = v.type;
 						int fused = 1;
-						if(v.type == VARIABLE_FLOAT && b.type == VARIABLE_FLOAT) {
-							double l = v.data.f[0];
-							double r = b.data.f[0];
-							ret.f[0] = (float)((op[4] == OP_ADD) ? l + r : (op[4] == OP_SUB) ? l - r : l * r);
-						} else if(v.type == VARIABLE_VEC3 && b.type == VARIABLE_VEC3 && op[4] != OP_MUL) {
+						if(v.type == VARIABLE_VEC3 && b.type == VARIABLE_VEC3 && op[4] != OP_MUL) {
 							if(op[4] == OP_ADD) ret.v3 += b.data.v3;
 							else ret.v3 -= b.data.v3;
 						} else if(v.type == VARIABLE_VEC3 && b.type == VARIABLE_FLOAT && op[4] == OP_MUL) {
