@@ -24,8 +24,9 @@ typedef InterpreterVM VM;
 /*
  */
 UserClass::UserClass() : interpreter(Interpreter::get()), next_instance(0), class_id(-1), base_class_id(-1), base_user_class(NULL),
-	current_number(-1), current_instance(-1), entered_class_id(-1) {
+	current_number(-1), current_instance(-1), entered_class_id(-1), slots_scope(NULL) {
 	for(int i = 0; i < NUM_SLOTS; i++) operators[i] = -1;
+	for(int i = 0; i < 3; i++) slots_key[i] = -1;
 }
 
 UserClass::~UserClass() {
@@ -43,7 +44,22 @@ NameSpace *UserClass::get_scope() const {
 	return ret;
 }
 
+const int *UserClass::get_slots(NameSpace *scope,int &num) const {
+	num = variables.size();
+	if(num > scope->getNumVariables()) num = scope->getNumVariables();
+	if(VELMORA_LIKELY(slots_scope == scope && slots_key[0] == num && slots_key[1] == interpreter->variables.size() &&
+		slots_key[2] == interpreter->namespaces.size())) return slots.get();
+	slots.resize(num);
+	for(int i = 0; i < num; i++) slots[i] = scope->getVariableRecord(i).index;
+	slots_scope = scope;
+	slots_key[0] = num;
+	slots_key[1] = interpreter->variables.size();
+	slots_key[2] = interpreter->namespaces.size();
+	return slots.get();
+}
+
 void UserClass::setClassID(int id) {
+	slots_scope = NULL;
 	class_id = id;
 }
 
@@ -423,11 +439,11 @@ void UserClass::set_object(int number,int instance) {
 	if(base_user_class) base_user_class->set_object(o->base_number,o->base_instance);
 	if(enter) {
 		NameSpace *scope = get_scope();
-		int num = variables.size();
-		if(num > scope->getNumVariables()) num = scope->getNumVariables();
+		int num = 0;
+		const int *slot = get_slots(scope,num);
 		Variable *vars = interpreter->variables.get();
 		const Variable *values = o->variables.get();
-		for(int i = 0; i < num; i++) VM::copy(vars[scope->getVariableRecord(i).index],values[i]);
+		for(int i = 0; i < num; i++) VM::copy(vars[slot[i]],values[i]);
 		num = arrays.size();
 		if(num > scope->getNumArrays()) num = scope->getNumArrays();
 		for(int i = 0; i < num; i++) scope->getArrayRecord(i).index = o->arrays[i];
@@ -448,11 +464,11 @@ void UserClass::get_object(int number,int instance) {
 	if(o == NULL || o->instance != instance) Interpreter::error("UserClass::get_object(): object is NULL\n");
 	if(base_user_class) base_user_class->get_object(o->base_number,o->base_instance);
 	NameSpace *scope = get_scope();
-	int num = variables.size();
-	if(num > scope->getNumVariables()) num = scope->getNumVariables();
+	int num = 0;
+	const int *slot = get_slots(scope,num);
 	const Variable *vars = interpreter->variables.get();
 	Variable *values = o->variables.get();
-	for(int i = 0; i < num; i++) VM::copy(values[i],vars[scope->getVariableRecord(i).index]);
+	for(int i = 0; i < num; i++) VM::copy(values[i],vars[slot[i]]);
 	num = arrays.size();
 	if(num > scope->getNumArrays()) num = scope->getNumArrays();
 	for(int i = 0; i < num; i++) o->arrays[i] = scope->getArrayRecord(i).index;
@@ -472,15 +488,15 @@ void UserClass::get_object(int number,int instance) {
 void UserClass::push(int with_base) const {
 	if(with_base && base_user_class) base_user_class->push(1);
 	NameSpace *scope = get_scope();
-	int num = variables.size();
-	if(num > scope->getNumVariables()) num = scope->getNumVariables();
+	int num = 0;
+	const int *slot = get_slots(scope,num);
 	int num_arrays = arrays.size();
 	if(num_arrays > scope->getNumArrays()) num_arrays = scope->getNumArrays();
 	if(interpreter->depth + num + num_arrays > Interpreter::STACK_SIZE) VM::stack_overflow();
 	const Variable *vars = interpreter->variables.get();
 	Variable *stack = interpreter->stack;
 	int depth = interpreter->depth;
-	for(int i = 0; i < num; i++) VM::copy(stack[depth++],vars[scope->getVariableRecord(i).index]);
+	for(int i = 0; i < num; i++) VM::copy(stack[depth++],vars[slot[i]]);
 	for(int i = 0; i < num_arrays; i++) VM::set_int(stack[depth++],scope->getArrayRecord(i).index);
 	interpreter->depth = depth;
 }
@@ -490,12 +506,13 @@ void UserClass::pop(int with_base) const {
 	int num = arrays.size();
 	if(num > scope->getNumArrays()) num = scope->getNumArrays();
 	for(int i = num - 1; i >= 0; i--) scope->getArrayRecord(i).index = VM::get_int(VM::pop(interpreter));
-	num = variables.size();
-	if(num > scope->getNumVariables()) num = scope->getNumVariables();
+	const int *slot = get_slots(scope,num);
 	if(interpreter->depth < num) VM::stack_underflow();
 	Variable *vars = interpreter->variables.get();
 	Variable *stack = interpreter->stack;
-	for(int i = num - 1; i >= 0; i--) VM::swap(vars[scope->getVariableRecord(i).index],stack[--interpreter->depth]);
+	int depth = interpreter->depth;
+	for(int i = num - 1; i >= 0; i--) VM::swap(vars[slot[i]],stack[--depth]);
+	interpreter->depth = depth;
 	if(with_base && base_user_class) base_user_class->pop(1);
 }
 

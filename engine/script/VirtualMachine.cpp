@@ -1115,7 +1115,31 @@ void Interpreter::run_loop(int address,int function_id) {
 			 */
 			call_function:
 			if(VELMORA_UNLIKELY(frame + 1 >= NUM_FRAMES)) { SYNC(); InterpreterVM::frame_overflow(); }
-			if(function->depth > 0) OUT(InterpreterVM::save_locals(this,function));
+			if(function->depth > 0) {
+				/* save_locals' common case in place: a few plain arguments
+				 * move up over the caller's locals; anything else, or a
+				 * failure, takes the full path before anything has moved.
+				 */
+				int num = 0;
+				const int *slots = InterpreterVM::get_locals(this,function,num);
+				int num_args = function->arguments.size();
+				const NameSpace::NSArgument *args = function->arguments.get();
+				int fast = (num_args <= 4 && depth >= num_args && depth + num <= STACK_SIZE);
+				for(int i = 0; fast && i < num_args; i++) {
+					if(((InterpreterVM::PLAIN_TYPES >> stack[depth - num_args + i].type) & 1) == 0 || args[i].value.type >= VARIABLE_USER_CLASS) fast = 0;
+				}
+				for(int i = 0; fast && i < num; i++) {
+					if((unsigned int)slots[i] >= num_vars) fast = 0;
+				}
+				if(VELMORA_LIKELY(fast)) {
+					int base = depth - num_args;
+					for(int i = num_args - 1; i >= 0; i--) InterpreterVM::swap(stack[base + num + i],stack[base + i]);
+					for(int i = 0; i < num; i++) InterpreterVM::copy(stack[base + i],vars[slots[i]]);
+					depth += num;
+				} else {
+					OUT(InterpreterVM::save_locals(this,function));
+				}
+			}
 			function->depth++;
 			
 			enter_function:
@@ -1142,7 +1166,28 @@ void Interpreter::run_loop(int address,int function_id) {
 					SYNC();
 					// profiler
 					if(VELMORA_UNLIKELY(analyzer != NULL)) analyzer->leaveUserFunction(f);
-					if(f->depth > 1) InterpreterVM::restore_locals(this,f,scratch);
+					if(f->depth > 1) {
+						// restore_locals in place when every slot is good and
+						// every value plain (no count changes, nothing can fail);
+						// the same copies in the same order
+						int num = 0;
+						const int *slots = InterpreterVM::get_locals(this,f,num);
+						int fast = (depth >= num + 1 && scratch.type < VARIABLE_USER_CLASS);
+						for(int i = 0; fast && i <= num; i++) {
+							if(((InterpreterVM::PLAIN_TYPES >> stack[depth - 1 - i].type) & 1) == 0) fast = 0;
+						}
+						for(int i = 0; fast && i < num; i++) {
+							if((unsigned int)slots[i] >= num_vars || vars[slots[i]].type >= VARIABLE_USER_CLASS) fast = 0;
+						}
+						if(VELMORA_LIKELY(fast)) {
+							InterpreterVM::copy(scratch,stack[--depth]);
+							for(int i = num - 1; i >= 0; i--) InterpreterVM::copy(vars[slots[i]],stack[--depth]);
+							InterpreterVM::copy(stack[depth++],scratch);
+							SYNC();
+						} else {
+							InterpreterVM::restore_locals(this,f,scratch);
+						}
+					}
 					f->depth--;
 					RESYNC();
 				}

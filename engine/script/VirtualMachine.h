@@ -108,11 +108,15 @@ struct InterpreterVM {
 		String *string = a.string;
 		a.string = b.string;
 		b.string = string;
-		for(int i = 0; i < 4; i++) {
-			int word = a.data.i[i];
-			a.data.i[i] = b.data.i[i];
-			b.data.i[i] = word;
-		}
+		int w0 = a.data.i[0], w1 = a.data.i[1], w2 = a.data.i[2], w3 = a.data.i[3];
+		a.data.i[0] = b.data.i[0];
+		a.data.i[1] = b.data.i[1];
+		a.data.i[2] = b.data.i[2];
+		a.data.i[3] = b.data.i[3];
+		b.data.i[0] = w0;
+		b.data.i[1] = w1;
+		b.data.i[2] = w2;
+		b.data.i[3] = w3;
 	}
 	
 	// an int into a slot; a held object is given back first
