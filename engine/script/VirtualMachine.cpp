@@ -352,6 +352,7 @@ void Interpreter::run_loop(int address,int function_id) {
 	const int *c = NULL;
 	unsigned int safe = 0;
 	unsigned int fuse = 0;
+	unsigned int fuse8 = 0;
 	Variable *vars = NULL;
 	unsigned int num_vars = 0;
 	const Variable *consts = NULL;
@@ -361,6 +362,7 @@ void Interpreter::run_loop(int address,int function_id) {
 		c = code.get(); \
 		safe = (code.size() > 3) ? (unsigned int)(code.size() - 3) : 0u; \
 		fuse = (code.size() > 6) ? (unsigned int)(code.size() - 6) : 0u; \
+		fuse8 = (code.size() > 8) ? (unsigned int)(code.size() - 8) : 0u; \
 		vars = variables.get(); \
 		num_vars = (unsigned int)variables.size(); \
 		consts = constants.get(); \
@@ -599,6 +601,24 @@ void Interpreter::run_loop(int address,int function_id) {
 											d.data.i[0] = ret;
 										} else {
 											d.setInt(ret);
+										}
+										/* an int operator that takes the result as its right
+										 * operand, and a store after it, as the operators do
+										 */
+										if((unsigned int)ip < fuse8 && (op[5] == OP_ADD || op[5] == OP_SUB || op[5] == OP_MUL) && depth >= 2 && SECOND.type == VARIABLE_INT) {
+											Variable &a = SECOND;
+											unsigned int l = (unsigned int)a.data.i[0];
+											unsigned int r = (unsigned int)ret;
+											a.data.i[0] = (int)((op[5] == OP_ADD) ? l + r : (op[5] == OP_SUB) ? l - r : l * r);
+											if(op[6] == OP_POPV) {
+												InterpreterVM::copy(VAR(op[7]),a);
+												depth -= 2;
+												ip += 8;
+											} else {
+												depth--;
+												ip += 6;
+											}
+											break;
 										}
 										ip += 5;
 										break;
