@@ -424,6 +424,43 @@ void UserClass::set_object(int number,int instance) {
 	Object *o = objects[number];
 	if(o == NULL || o->instance != instance) Interpreter::error("UserClass::set_object(): object is NULL\n");
 	int enter = (number != current_number || instance != current_instance);
+	if(enter && base_user_class == NULL) {
+		/* Without a base nothing runs between saving the members and taking
+		 * the object's values: both in one pass over the slots, each slot
+		 * saved before it is written as in the two passes.
+		 */
+		if(interpreter->getStack() + variables.size() + arrays.size() + 4 > Interpreter::STACK_SIZE) VM::stack_overflow();
+		NameSpace *scope = get_scope();
+		int num = 0;
+		const int *slot = get_slots(scope,num);
+		int num_arrays = arrays.size();
+		if(num_arrays > scope->getNumArrays()) num_arrays = scope->getNumArrays();
+		Variable *vars = interpreter->variables.get();
+		const Variable *values = o->variables.get();
+		Variable *stack = interpreter->stack;
+		int depth = interpreter->depth;
+		for(int i = 0; i < num; i++) {
+			VM::copy(stack[depth++],vars[slot[i]]);
+			VM::copy(vars[slot[i]],values[i]);
+		}
+		for(int i = 0; i < num_arrays; i++) VM::set_int(stack[depth++],scope->getArrayRecord(i).index);
+		VM::set_int(stack[depth++],entered_class_id);
+		VM::set_int(stack[depth++],current_instance);
+		VM::set_int(stack[depth++],current_number);
+		VM::set_int(stack[depth++],1);
+		interpreter->depth = depth;
+		current_number = number;
+		current_instance = instance;
+		for(int i = 0; i < num_arrays; i++) scope->getArrayRecord(i).index = o->arrays[i];
+		num = functions.size();
+		if(num > scope->getNumFunctions()) num = scope->getNumFunctions();
+		for(int i = 0; i < num; i++) {
+			NameSpace::NSFunction &f = scope->getFunctionRecord(i);
+			int start = (functions[i] == -1) ? f.address : functions[i];
+			f.entry_address = (o->functions[i] == -1) ? start : o->functions[i];
+		}
+		return;
+	}
 	if(enter) {
 		if(interpreter->getStack() + variables.size() + arrays.size() + 4 > Interpreter::STACK_SIZE) VM::stack_overflow();
 		push(0);
@@ -466,8 +503,43 @@ void UserClass::get_object(int number,int instance) {
 	NameSpace *scope = get_scope();
 	int num = 0;
 	const int *slot = get_slots(scope,num);
-	const Variable *vars = interpreter->variables.get();
 	Variable *values = o->variables.get();
+	
+	/* Leaving an object entered from outside: when the saved state lies
+	 * below as plain ints, each member goes to the object and gets its
+	 * saved value back in one pass; anything else takes the steps below.
+	 */
+	int num_arrays = arrays.size();
+	if(num_arrays > scope->getNumArrays()) num_arrays = scope->getNumArrays();
+	Variable *stack = interpreter->stack;
+	int depth = interpreter->depth;
+	int merged = (depth >= num + num_arrays + 4);
+	for(int i = 1; merged && i <= num_arrays + 4; i++) {
+		if(stack[depth - i].getType() != VARIABLE_INT) merged = 0;
+	}
+	if(merged && stack[depth - 1].getInt() != 0) {
+		Variable *vars = interpreter->variables.get();
+		int base = depth - 4 - num_arrays - num;
+		for(int i = 0; i < num; i++) {
+			VM::copy(values[i],vars[slot[i]]);
+			VM::swap(vars[slot[i]],stack[base + i]);
+		}
+		for(int i = 0; i < num_arrays; i++) {
+			NameSpace::NSArray &record = scope->getArrayRecord(i);
+			o->arrays[i] = record.index;
+			record.index = stack[base + num + i].getInt();
+		}
+		int num_functions = functions.size();
+		if(num_functions > scope->getNumFunctions()) num_functions = scope->getNumFunctions();
+		for(int i = 0; i < num_functions; i++) o->functions[i] = scope->getFunctionRecord(i).entry_address;
+		current_number = stack[depth - 2].getInt();
+		current_instance = stack[depth - 3].getInt();
+		entered_class_id = stack[depth - 4].getInt();
+		interpreter->depth = base;
+		return;
+	}
+	
+	const Variable *vars = interpreter->variables.get();
 	for(int i = 0; i < num; i++) VM::copy(values[i],vars[slot[i]]);
 	num = arrays.size();
 	if(num > scope->getNumArrays()) num = scope->getNumArrays();

@@ -101,6 +101,11 @@ TEST(Dispatch, ThreadedAndPortableLoopsAgree) {
 		{ "methods",
 			"class C { int x; C() { x = 1; } int step(int a) { x += a; return x; } };\n"
 			"int f() { C c = new C(); int s = 0; for(int i = 0; i < 10; i++) s = c.step(i); delete c; return s; }\n", "46" },
+		{ "methods of a derived class with an array member, one object's inside another's",
+			"class B { int b; B() { b = 1; } int get() { return b; } };\n"
+			"class D : B { int d; int a[]; D(int v) { b = v; d = v * 2; a[0] = v; }\n"
+			"	int sum(D other) { return d + a[0] + other.inner() + get(); } int inner() { return d + a[0]; } };\n"
+			"int f() { D x = new D(1); D y = new D(10); int s = x.sum(y) * 1000 + y.sum(x); delete x; delete y; return s; }\n", "34043" },
 		{ "maps and vectors",
 			"int m[]; int v[0];\n"
 			"int f() { for(int i = 0; i < 20; i++) { m[i * 3] = i; v.append(i); } int s = 0;\n"
