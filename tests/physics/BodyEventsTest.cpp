@@ -141,3 +141,30 @@ TEST_F(BodyTransformsTest, RefusedTransformsRaiseNoEvent) {
 	EXPECT_EQ(log.lines, std::vector<std::string>({ "position " + std::to_string(body.getID()) }));
 	body.setPositionCallback(nullptr);
 }
+
+TEST_F(BodyEventsTest, ANewContactWakesTheDummyAndTellsIt) {
+	EventLog log;
+	BodyDummy floor;
+	ShapeBox *ground = new ShapeBox(vec3(10.0f));
+	floor.addShape(ground);
+	floor.setFrozen(1);
+	floor.setContactCallback(new ContactEvent(&log));
+	floor.setFrozenCallback(new FrozenEvent(&log));
+	engine.physics->run_callbacks();
+	log.lines.clear();
+	BodyRigid body;
+	ShapeBox *box = new ShapeBox(vec3(1.0f));
+	body.addShape(box);
+	body.setContactCallback(new ContactEvent(&log));
+	Vector<Shape::Contact> batch;
+	batch.append(contactOf(box, ground, 1));
+	batch.append(contactOf(box, ground, 2));
+	body.addContacts(batch);
+	// the same contacts again are not new
+	body.addContacts(batch);
+	EXPECT_EQ(floor.isFrozen(), 0);
+	EXPECT_EQ(floor.getNumContacts(), 0);
+	engine.physics->run_callbacks();
+	EXPECT_EQ(log.lines, std::vector<std::string>({ "frozen " + id(floor),
+		"contact " + id(body) + " 0", "contact " + id(body) + " 0", "contact " + id(body) + " 1", "contact " + id(body) + " 1" }));
+}
