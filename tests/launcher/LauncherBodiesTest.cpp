@@ -77,3 +77,45 @@ TEST_F(LauncherBodiesTest, ARigidAndAFloorBodyLoadAndSaveBack) {
 		body = saved.find("<body", end);
 	}
 }
+
+namespace {
+
+const char *physics_world =
+	"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+	"<world version=\"1.09\">\n"
+	" <physics>\n"
+	"  <enabled>0</enabled>\n"
+	"  <ifps>0</ifps>\n"
+	"  <scale>20</scale>\n"
+	"  <num_iterations>-5</num_iterations>\n"
+	"  <penetration_factor>2</penetration_factor>\n"
+	"  <gravity>1 2</gravity>\n"
+	"  <linear_damping>0.01</linear_damping>\n"
+	" </physics>\n"
+	"</world>\n";
+
+}
+
+TEST_F(LauncherBodiesTest, PhysicsRootStartsAndItsElementSavesBackClamped) {
+	write_file(data + "p.world", physics_world);
+	write_file(data + "p.cpp", "int init() { return 1; }\n");
+	int status = run("physics_num_threads 9 && physics_num_threads && world_load p && world_save && quit");
+	ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err();
+	std::string text = log();
+	size_t start = text.find("---- Physics ----");
+	EXPECT_NE(start, std::string::npos) << text;
+	if(sysconf(_SC_NPROCESSORS_ONLN) >= 2) EXPECT_NE(text.find("Physics: Multi-threaded", start), std::string::npos) << text;
+	EXPECT_NE(text.find("physics_num_threads = 3"), std::string::npos) << text;
+	std::string saved = read_file(data + "p.world");
+	size_t begin = saved.find("<physics>");
+	size_t end = saved.find("</physics>");
+	ASSERT_NE(begin, std::string::npos) << saved;
+	ASSERT_NE(end, std::string::npos) << saved;
+	std::string physics = saved.substr(begin, end - begin);
+	EXPECT_NE(physics.find("<enabled>0</enabled>"), std::string::npos) << physics;
+	EXPECT_NE(physics.find("<ifps>1e-06</ifps>"), std::string::npos) << physics;
+	EXPECT_NE(physics.find("<scale>16</scale>"), std::string::npos) << physics;
+	EXPECT_NE(physics.find("<penetration_factor>1</penetration_factor>"), std::string::npos) << physics;
+	EXPECT_NE(physics.find("<gravity>1 2 -9.81</gravity>"), std::string::npos) << physics;
+	EXPECT_EQ(count(physics, "</"), 5) << "nothing else: " << physics;
+}
