@@ -22,6 +22,13 @@ namespace {
 
 const float IFPS = 1.0f / 60.0f;
 
+// the sanitizer tree runs the same scenes for a quarter of the time
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+const int STEPS = 150;
+#else
+const int STEPS = 600;
+#endif
+
 class PhysicsSimulationTest : public SceneFixture {
 	protected:
 		void SetUp() override {
@@ -63,8 +70,8 @@ class PhysicsSimulationTest : public SceneFixture {
 					bodies.push_back(rigid(vec3(3.0f * (float)s, 0.0f, 0.5f + (float)k)));
 				}
 			}
-			for(int i = 0; i < stacks; i++) {
-				float x = 3.0f * (float)i + 0.3f * (float)(i % 3);
+			for(int i = 0; i < stacks * 2; i++) {
+				float x = 1.5f * (float)i + 0.3f * (float)(i % 3);
 				bodies.push_back(rigid(vec3(x, 3.0f + 0.2f * (float)(i % 2), 4.0f + 1.2f * (float)(i % 4))));
 			}
 			refresh();
@@ -109,12 +116,13 @@ TEST_F(PhysicsSimulationTest, ATowerOfTenBoxesStandsTenSeconds) {
 
 TEST_F(PhysicsSimulationTest, PosesAreBitIdenticalWhateverTheJobs) {
 	std::vector<uint32_t> hashes;
+	// 200 boxes, 600 steps of 1/60 s
 	for(int n : { 0, 1, 2, 3, 3 }) {
 		SCOPED_TRACE(n);
 		physics_num_threads.set(n);
 		engine.physics->clear();
-		build(6, 4);
-		run(150);
+		build(20, 8);
+		run(STEPS);
 		hashes.push_back(hash());
 		clearBodies();
 	}
@@ -123,13 +131,15 @@ TEST_F(PhysicsSimulationTest, PosesAreBitIdenticalWhateverTheJobs) {
 	// a snapshot halfway, restored and run again, ends where the run ended
 	physics_num_threads.set(2);
 	engine.physics->clear();
-	build(6, 4);
-	run(75);
+	build(20, 8);
+	ASSERT_EQ(bodies.size(), 200u);
+	run(STEPS / 2);
 	int id = engine.physics->saveScene();
-	run(75);
+	run(STEPS / 2);
 	uint32_t straight = hash();
+	EXPECT_EQ(straight, hashes[0]);
 	ASSERT_NE(engine.physics->restoreScene(id), 0);
-	run(75);
+	run(STEPS / 2);
 	EXPECT_EQ(hash(), straight);
 }
 
