@@ -143,3 +143,4 @@ TEST_F(PhysicsSimulationTest, PosesAreBitIdenticalWhateverTheJobs) {
 	EXPECT_EQ(hash(), straight);
 }
 
+
