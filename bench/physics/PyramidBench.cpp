@@ -3,7 +3,8 @@
 // boxes of mass 1, friction 0.5 and restitution 0.5, 600 steps of 1/60 s from
 // rest, each side's own defaults otherwise. Counters: ms_per_step, stands (no
 // box moved sideways over a quarter edge nor sank over half) and, for ours,
-// 32 bits of a hash of the final transforms.
+// 32 bits of a hash of the final transforms. Ours runs ten solver iterations
+// (its default of one does not hold the wall), the peer's default count.
 
 #include <benchmark/benchmark.h>
 
@@ -85,6 +86,8 @@ struct PhysicsRig {
 		unlink((base + ".cpp").c_str());
 		unlink((base + ".world").c_str());
 		rmdir(dir);
+		// one solver iteration lets the wall sway apart: ten, as the peer's default
+		engine.physics->setNumIterations(10);
 		// the world's load cleared the game
 		engine.game->setIFps(IFPS);
 		player = new Player();
