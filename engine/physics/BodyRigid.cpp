@@ -308,8 +308,9 @@ void BodyRigid::addContacts(Vector<Shape::Contact> &contacts) {
 				break;
 			}
 		}
-		// a stored contact whose parties went is replaced by the new one
-		if(found != -1 && is_contact_alive(found) == 0) {
+		// the new contact's shapes are live: the stored one with the same
+		// shapes is live too unless the other shape now has another body
+		if(found != -1 && contacts_data[found].body1 != ((c.shape1) ? c.shape1->getBody() : 0)) {
 			remove_contact(found);
 			found = -1;
 		}
