@@ -182,3 +182,23 @@ TEST_F(ImageDialogTest, FromAFile) {
 }
 
 } // namespace
+
+namespace {
+
+// the dialogs' icon widgets cut their pictures in four looks of 16 pixels;
+// the file list cuts its strip in a directory and a file cell
+TEST(DialogIcons, SheetsFitTheirCells) {
+	struct Case { const char *name; int w, h; } cases[] = {
+		{ "dialog_file_path.png", 32, 32 }, { "dialog_file_add.png", 32, 32 }, { "dialog_file_remove.png", 32, 32 },
+		{ "dialog_image_r.png", 32, 32 }, { "dialog_image_g.png", 32, 32 }, { "dialog_image_b.png", 32, 32 },
+		{ "dialog_image_a.png", 32, 32 }, { "dialog_file_list.png", 16, 32 },
+	};
+	for(const Case &c : cases) {
+		Image image;
+		ASSERT_TRUE(image.load((sourceDir() + "/data/core/gui/" + c.name).c_str())) << c.name;
+		EXPECT_EQ(image.getWidth(), c.w) << c.name;
+		EXPECT_EQ(image.getHeight(), c.h) << c.name;
+	}
+}
+
+} // namespace
