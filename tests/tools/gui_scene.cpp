@@ -153,24 +153,25 @@ void build_dialogs(Gui *gui) {
 	gui->addChild(message,GUI_ALIGN_OVERLAP);
 	WidgetDialogColor *color = add(new WidgetDialogColor(gui,NULL),"color");
 	color->setWebColor("3366cc");
-	color->setPosition(8,160);
+	color->setPosition(8,172);
 	gui->addChild(color,GUI_ALIGN_OVERLAP);
 	// a picture of four quarters made in code
 	Image picture;
-	picture.create2D(64,64,IMAGE_FORMAT_RGBA8);
+	picture.create2D(96,24,IMAGE_FORMAT_RGBA8);
 	unsigned char *p = picture.getPixels();
-	for(int y = 0; p && y < 64; y++) {
-		for(int x = 0; x < 64; x++, p += 4) {
-			p[0] = (x < 32) ? 255 : 32;
-			p[1] = (y < 32) ? 200 : 64;
-			p[2] = (unsigned char)(x * 4);
+	for(int y = 0; p && y < 24; y++) {
+		for(int x = 0; x < 96; x++, p += 4) {
+			p[0] = (x < 48) ? 255 : 32;
+			p[1] = (y < 12) ? 200 : 64;
+			p[2] = (unsigned char)(x * 2);
 			p[3] = 255;
 		}
 	}
 	WidgetDialogImage *image = add(new WidgetDialogImage(gui,NULL),"image");
-	image->setPosition(300,8);
 	gui->addChild(image,GUI_ALIGN_OVERLAP);
 	image->setImage(picture);
+	// fitting keeps the dialog's centre: place it afterwards
+	image->setPosition(300,2);
 }
 
 void build_message(Engine *engine) {
