@@ -323,8 +323,8 @@ int ObjectGui::get_pick_ray(vec3 &p0,vec3 &p1) const {
 	return 1;
 }
 
-// the nearest object whose surfaces the segment meets
-Object *ObjectGui::get_pick_object(const vec3 &p0,const vec3 &p1) const {
+Object *ObjectGui::pickObject(const vec3 &p0,const vec3 &p1,vec4 *hit_texcoord) {
+	if(hit_texcoord) *hit_texcoord = vec4(0.0f,0.0f,0.0f,1.0f);
 	if(engine.world == 0) return 0;
 	Vector<Object*> objects;
 	engine.world->getIntersection(p0,p1,objects);
@@ -342,6 +342,7 @@ Object *ObjectGui::get_pick_object(const vec3 &p0,const vec3 &p1) const {
 			if(d < best_distance) {
 				best_distance = d;
 				best = o;
+				if(hit_texcoord) *hit_texcoord = texcoord;
 			}
 		}
 	}
@@ -386,7 +387,7 @@ int ObjectGui::render(int pass,ObjectSurface *surface) {
 		if(d > control_distance || looking || renderer->isNode() || renderer->isViewport() || renderer->isReflection() || get_pick_ray(p0,p1) == 0) {
 			gui->render(NO_MOUSE,NO_MOUSE,buttons,0);
 		} else {
-			Object *hit = get_pick_object(p0,p1);
+			Object *hit = pickObject(p0,p1);
 			int grab = Gui::getMouseGrab();
 			int mine = (focus && gui->isChild(focus));
 			int x = 0, y = 0, show = 0, restore = 0;

@@ -66,6 +66,9 @@ class VELMORA_API ObjectGui : public Object {
 		virtual int render(int pass,ObjectSurface *surface);
 		virtual int hasQuery() const { return 1; }
 		
+		// the nearest object a world-space segment meets, with the texture
+		// coordinates of the hit; null without a world or a hit
+		static Object *pickObject(const vec3 &p0,const vec3 &p1,vec4 *texcoord = 0);
 		// the GUI pointer for a pick ray in world space: 1 with x, y on a hit
 		int getMouse(const vec3 &p0,const vec3 &p1,int &x,int &y) const;
 		// the world matrix of the rectangle's frame: the world transform, or
@@ -85,7 +88,6 @@ class VELMORA_API ObjectGui : public Object {
 		int check_gui(const char *func) const;
 		// the pick ray through the cursor, in world space; 0 without one
 		int get_pick_ray(vec3 &p0,vec3 &p1) const;
-		Object *get_pick_object(const vec3 &p0,const vec3 &p1) const;
 		
 		int billboard;
 		int background;
