@@ -143,16 +143,27 @@ ObjectVolumeProj *ObjectVolumeProj::copy(ObjectVolumeProj *dest) const {
 namespace {
 
 const char *keys[9] = { "size", "radius", "fov", "step", "velocity", "rotation", "visible_distance", "fade_distance", "fade_attenuation" };
-typedef void (ObjectVolumeProj::*Setter)(float);
-const Setter setters[9] = { &ObjectVolumeProj::setSize, &ObjectVolumeProj::setRadius, &ObjectVolumeProj::setFov,
-	&ObjectVolumeProj::setStep, &ObjectVolumeProj::setVelocity, &ObjectVolumeProj::setRotation,
-	&ObjectVolumeProj::setVisibleDistance, &ObjectVolumeProj::setFadeDistance, &ObjectVolumeProj::setFadeAttenuation };
+
+// the setter of setting i, in the order of the keys
+void set_value(ObjectVolumeProj *v,int i,float value) {
+	switch(i) {
+		case 0: v->setSize(value); break;
+		case 1: v->setRadius(value); break;
+		case 2: v->setFov(value); break;
+		case 3: v->setStep(value); break;
+		case 4: v->setVelocity(value); break;
+		case 5: v->setRotation(value); break;
+		case 6: v->setVisibleDistance(value); break;
+		case 7: v->setFadeDistance(value); break;
+		default: v->setFadeAttenuation(value); break;
+	}
+}
 
 }
 
 int ObjectVolumeProj::loadWorld(const Xml *xml) {
 	for(int i = 0; i < 9; i++) {
-		if(xml->isChild(keys[i])) (this->*setters[i])(xml->getChild(keys[i])->getFloatData());
+		if(xml->isChild(keys[i])) set_value(this,i,xml->getChild(keys[i])->getFloatData());
 	}
 	return Object::loadWorld(xml);
 }
@@ -175,7 +186,7 @@ int ObjectVolumeProj::restoreState(const Stream &stream) {
 		Log::error("ObjectVolumeProj::restoreState(): can't read state\n");
 		return 0;
 	}
-	for(int i = 0; i < 9; i++) (this->*setters[i])(v[i]);
+	for(int i = 0; i < 9; i++) set_value(this,i,v[i]);
 	return Object::restoreState(stream);
 }
 

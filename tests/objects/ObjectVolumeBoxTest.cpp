@@ -35,6 +35,11 @@ class ObjectVolumeBoxTest : public ObjectMeshFixture {
 			vec3 target = (eye.length() < 1e-3f) ? vec3(1.0f,0.0f,0.0f) : vec3(0.0f,0.0f,0.0f);
 			return lookAt(eye,target,up);
 		}
+		// the handle goes before the manager does
+		void TearDown() override {
+			keep = RenderManagedPtr<MeshDynamic>();
+			ObjectMeshFixture::TearDown();
+		}
 		RenderManagedPtr<MeshDynamic> keep;
 };
 

@@ -29,6 +29,11 @@ class ObjectVolumeOmniTest : public ObjectMeshFixture {
 			keep = manager->createMeshDynamic(1,"object_volume_omni");
 			return keep.get();
 		}
+		// the handle goes before the manager does
+		void TearDown() override {
+			keep = RenderManagedPtr<MeshDynamic>();
+			ObjectMeshFixture::TearDown();
+		}
 		RenderManagedPtr<MeshDynamic> keep;
 };
 

@@ -28,6 +28,11 @@ class ObjectVolumeProjTest : public ObjectMeshFixture {
 			keep = manager->createMeshDynamic(1,"object_volume_proj");
 			return keep.get();
 		}
+		// the handle goes before the manager does
+		void TearDown() override {
+			keep = RenderManagedPtr<MeshDynamic>();
+			ObjectMeshFixture::TearDown();
+		}
 		RenderManagedPtr<MeshDynamic> keep;
 };
 
