@@ -105,25 +105,29 @@ void ObjectWater::renderHandler() {
 
 void ObjectWater::update(float ifps) {
 	if(needUpdate() == 0) return;
-	// forced every frame, whatever the material files say
-	Material *m = getMaterialInherit(0);
+	update_materials(this);
+	Node::update(ifps);
+}
+
+// forced every frame, whatever the material files say
+void ObjectWater::update_materials(Object *object) {
+	Material *m = object->getMaterialInherit(0);
 	if(m) {
 		m->setPostDeferred(1);
 		m->setBlendFunc(RENDER_BLEND_ONE,RENDER_BLEND_ONE);
 		int state = m->findState("surface",2);
 		if(state != -1) m->setState(state,0);
-		setObjectSurfaceFrame(-1,0);
+		object->setObjectSurfaceFrame(-1,0);
 	}
-	m = getMaterialInherit(1);
+	m = object->getMaterialInherit(1);
 	if(m) {
 		m->setUpSample(0);
 		m->setPostDeferred(1);
 		m->setBlendFunc(RENDER_BLEND_SRC_ALPHA,RENDER_BLEND_ONE_MINUS_SRC_ALPHA);
 		int state = m->findState("surface",2);
 		if(state != -1) m->setState(state,1);
-		setObjectSurfaceFrame(-1,1);
+		object->setObjectSurfaceFrame(-1,1);
 	}
-	Node::update(ifps);
 }
 
 /*

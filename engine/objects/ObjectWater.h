@@ -69,6 +69,8 @@ class VELMORA_API ObjectWater : public Object {
 		static int create_convex(MeshDynamic *mesh,const vec3 *points,int count);
 		// the polygons of the water volume seen through the frustum
 		static void create_volume(MeshDynamic *mesh,const mat4 &ivp,const vec4 &plane);
+		// the per-frame settings of the surface and volume materials
+		static void update_materials(Object *object);
 		// a grid of n x n cells into a mesh
 		static void create_grid(MeshDynamic *mesh,int n);
 		
