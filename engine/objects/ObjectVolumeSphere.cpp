@@ -25,6 +25,12 @@ static const MeshDynamic::Attribute sphere_attributes[] = {
 	{ 0, MeshDynamic::TYPE_FLOAT, 3, 4 },
 };
 
+struct SphereVertex {
+	float xyz[3];
+};
+
+static_assert(sizeof(SphereVertex) == 12,"the unit sphere vertex is the mesh's 12-byte vertex");
+
 static float at_least(float v,float least) {
 	return (v > least) ? v : least;
 }

@@ -27,8 +27,20 @@
  */
 static FactoryCreator<Node,ObjectWater> object_water_creator(Node::OBJECT_WATER);
 
+// the grid's 8-byte vertex and the volume's 16-byte one
 static const MeshDynamic::Attribute grid_attribute[] = { { 0, MeshDynamic::TYPE_FLOAT, 2, 4 } };
 static const MeshDynamic::Attribute volume_attribute[] = { { 0, MeshDynamic::TYPE_FLOAT, 4, 4 } };
+
+struct GridVertex {
+	float uv[2];
+};
+
+struct VolumeVertex {
+	float xyzw[4];
+};
+
+static_assert(sizeof(GridVertex) == 8,"the grid vertex is the mesh's 8-byte vertex");
+static_assert(sizeof(VolumeVertex) == 16,"the volume vertex is the mesh's 16-byte vertex");
 
 static const char *wave_names[4] = { "wave_0", "wave_1", "wave_2", "wave_3" };
 
