@@ -9,6 +9,7 @@
 #include "physics/Physics.h"
 #include "physics/Body.h"
 #include "physics/Joint.h"
+#include "physics/PhysicsScene.h"
 
 /*
  */
@@ -133,6 +134,7 @@ template <class Type,class Test> void remove_entries(Vector<Type> &list,Test tes
  * walk re-reads the count, so it just runs fewer events.
  */
 void Physics::remove_body(Body *body) {
+	scene->removeBody(body);
 	lock_events();
 	remove_entries(frozen_callbacks,[body](const BodyFrozenCallback &c) { return c.body == body; });
 	remove_entries(position_callbacks,[body](const BodyPositionCallback &c) { return c.body == body; });
@@ -141,6 +143,7 @@ void Physics::remove_body(Body *body) {
 }
 
 void Physics::remove_joint(Joint *joint) {
+	scene->removeJoint(joint);
 	lock_events();
 	remove_entries(broken_callbacks,[joint](const JointBrokenCallback &c) { return c.joint == joint; });
 	unlock_events();
