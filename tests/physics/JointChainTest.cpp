@@ -12,6 +12,7 @@
 #include "base/Buffer.h"
 #include "base/Xml.h"
 #include "physics/JointBall.h"
+#include "physics/JointCylindrical.h"
 #include "physics/JointFixed.h"
 #include "physics/JointHinge.h"
 #include "physics/JointPrismatic.h"
@@ -147,4 +148,48 @@ TEST_F(Chains,FixedJointWelds) {
 	vec3 c0(r.m00,r.m10,r.m20),c1(r.m01,r.m11,r.m21);
 	EXPECT_NEAR(dot(c0,c1),0.0f,1e-5f);
 	EXPECT_NEAR(length(c1),1.0f,1e-5f);
+}
+
+TEST_F(Chains,CylindricalSlidesAndTurns) {
+	// along and about x from a fixed body: a spring to 1 and a motor at 2 rad/s
+	BodyDummy *base = dummy(vec3(0.0f,0.0f,10.0f));
+	BodyRigid *sleeve = link(vec3(0.0f,0.0f,10.0f),vec3(0.5f));
+	JointCylindrical *joint = new JointCylindrical(base,sleeve,vec3(0.0f,0.0f,10.0f),vec3(1.0f,0.0f,0.0f));
+	joint->setLinearDistance(1.0f);
+	joint->setLinearSpring(50.0f);
+	joint->setLinearDamping(5.0f);
+	joint->setAngularVelocity(2.0f);
+	joint->setAngularTorque(100.0f);
+	EXPECT_NEAR(joint->getCurrentAngularAngle(),0.0f,1e-4f);
+	physics_test::StepDriver driver(scene);
+	for(int i = 0; i < 600; i++) driver.step();
+	EXPECT_NEAR(joint->getCurrentLinearDistance(),1.0f,0.02f);
+	vec3 p = sleeve->getWorldCenterOfMass();
+	EXPECT_NEAR(p.y,0.0f,0.02f);
+	EXPECT_NEAR(p.z,10.0f,0.02f);
+	vec3 w = sleeve->getAngularVelocity();
+	EXPECT_NEAR(fabsf(w.x),2.0f,0.05f);
+	EXPECT_LT(fabsf(w.y) + fabsf(w.z),0.05f);
+	// a default element holds only the two axes of its own
+	JointCylindrical plain;
+	Xml xml("joint");
+	plain.saveWorld(&xml);
+	EXPECT_TRUE(xml.isChild("axis_0"));
+	EXPECT_TRUE(xml.isChild("axis_1"));
+	EXPECT_EQ(xml.getNumChilds(),4);
+	// the state gives the same next warm start
+	Buffer state;
+	joint->saveState(state);
+	vec3 v0 = sleeve->getLinearVelocity();
+	vec3 w0 = sleeve->getAngularVelocity();
+	joint->accumulate(1.0f / 60.0f);
+	vec3 live = (sleeve->getLinearVelocity() - v0) + (sleeve->getAngularVelocity() - w0) * 3.0f;
+	sleeve->setLinearVelocity(v0);
+	sleeve->setAngularVelocity(w0);
+	joint->clear();
+	state.seekSet(0);
+	ASSERT_EQ(joint->restoreState(state),1);
+	joint->accumulate(1.0f / 60.0f);
+	vec3 restored = (sleeve->getLinearVelocity() - v0) + (sleeve->getAngularVelocity() - w0) * 3.0f;
+	EXPECT_LT(length(restored - live),1e-6f);
 }
