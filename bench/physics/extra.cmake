@@ -8,3 +8,9 @@ if(VELMORA_BENCH_BULLET_INCLUDE AND VELMORA_BENCH_BULLET_COLLISION AND VELMORA_B
   target_link_libraries(bench_${module} PRIVATE ${VELMORA_BENCH_BULLET_COLLISION} ${VELMORA_BENCH_BULLET_MATH})
   target_compile_definitions(bench_${module} PRIVATE VELMORA_HAVE_BULLET=1)
 endif()
+# The jointed chains are measured beside the same library's dynamics.
+find_library(VELMORA_BENCH_BULLET_DYNAMICS BulletDynamics)
+if(VELMORA_BENCH_BULLET_INCLUDE AND VELMORA_BENCH_BULLET_DYNAMICS AND VELMORA_BENCH_BULLET_COLLISION AND VELMORA_BENCH_BULLET_MATH)
+  target_link_libraries(bench_${module} PRIVATE ${VELMORA_BENCH_BULLET_DYNAMICS})
+  target_compile_definitions(bench_${module} PRIVATE VELMORA_HAVE_BULLET_DYNAMICS=1)
+endif()
