@@ -33,7 +33,7 @@ static FactoryCreator<Body,BodyRigid> body_rigid_creator(Body::BODY_RIGID);
 
 /*
  */
-Body::Body(int type) : Instance<Body>(this), object(0), type((signed char)type), enabled(1), frozen(0), physical_mask(-1), stamp(-1), parent(0),
+Body::Body(int type) : Instance<Body>(this), object(0), type((signed char)type), enabled(1), frozen(0), physical_mask(-1), stamp(-1), island(-1), parent(0),
 	frozen_callback(0), position_callback(0), contact_callback(0) {
 	transform.setIdentity();
 	bound_box.clear();

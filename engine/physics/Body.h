@@ -133,6 +133,10 @@ class VELMORA_API Body : public Instance<Body>, public Factory<Body> {
 		// the scene's gathering counter at the body's last gathering
 		void setStamp(int s) { stamp = s; }
 		int getStamp() const { return stamp; }
+		// the island of the last gathering, marked by the step before the
+		// contacts are restored; -1 until then
+		void setIsland(int i) { island = i; }
+		int getIsland() const { return island; }
 		
 		// shapes: a shape already listed is ignored; a shape of another
 		// body moves here
@@ -287,6 +291,7 @@ class VELMORA_API Body : public Instance<Body>, public Factory<Body> {
 		String name;
 		int physical_mask;
 		int stamp;
+		int island;
 		Body *parent;
 		Vector<BShape> shapes;
 		Vector<BJoint> joints;

@@ -374,7 +374,8 @@ void BodyRigid::addContacts(Vector<Shape::Contact> &contacts) {
 }
 
 /* A contact not generated again is solved once more with no depth and
- * dropped in the step after; one whose parties went is dropped at once.
+ * dropped in the step after, unless the other body is rigid and now in
+ * another island; one whose parties went is dropped at once.
  */
 void BodyRigid::restoreContacts(Vector<PhysicsContact> &contacts) {
 	for(int i = 0; i < contacts_index.size(); i++) {
@@ -385,6 +386,11 @@ void BodyRigid::restoreContacts(Vector<PhysicsContact> &contacts) {
 			remove_contact(i--);
 			continue;
 		}
+		// not generated again, against a rigid body of another island (or of
+		// none): another job may be solving that body at the same time
+		d.solver_index = -1;
+		if(d.age > 0 && d.body1 && d.body1->getType() == BODY_RIGID &&
+			(d.body1->getStamp() != getStamp() || d.body1->getIsland() != getIsland())) continue;
 		d.solver_index = contacts.size();
 		PhysicsContact c;
 		memset(&c,0,sizeof(c));

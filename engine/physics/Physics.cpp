@@ -176,6 +176,10 @@ int Physics::loadSettings(const char *name) {
 		Log::warning("Physics::loadSettings(): world is not loaded\n");
 		return 0;
 	}
+	return load_settings(name);
+}
+
+int Physics::load_settings(const char *name) {
 	if(name == 0) name = "";
 	Xml xml;
 	if(xml.load(name) == 0) {
@@ -204,6 +208,10 @@ int Physics::saveSettings(const char *name) {
 		Log::warning("Physics::saveSettings(): world is not loaded\n");
 		return 0;
 	}
+	return save_settings(name);
+}
+
+int Physics::save_settings(const char *name) {
 	if(name == 0) name = "";
 	Xml xml("settings","version=1.00");
 	if(saveWorld(xml.addChild("physics")) == 0) {

@@ -169,6 +169,11 @@ class VELMORA_API Physics {
 		// the job a simulation of n jobs gives each island, in scene order
 		static void divide_islands(const int *sizes,int num_islands,int num_jobs,int *jobs);
 		
+	protected:
+		// the settings file without the loaded-world test
+		int load_settings(const char *name);
+		int save_settings(const char *name);
+		
 	private:
 		struct BodyFrozenCallback {
 			BodyFrozenCallbackBase *callback;

@@ -204,11 +204,21 @@ void Physics::simulate_island(int island,float ifps,float bias_factor,Vector<Joi
 	scene->saveContacts(island);
 }
 
+/* Carried contacts look at it: a body of another island is left alone.
+ */
+static void mark_islands(PhysicsScene *scene) {
+	for(int i = 0; i < scene->getNumIslands(); i++) {
+		Body **bodies = scene->getBodies(i);
+		for(int j = 0; j < scene->getNumBodies(i); j++) bodies[j]->setIsland(i);
+	}
+}
+
 void Physics::simulation_single(float ifps) {
 	long long t = Timer::getTime();
 	for(int i = 0; i < scene->getNumIslands(); i++) scene->getCollision(i,ifps);
 	long long n = Timer::getTime();
 	narrow_time += 1e-7f * (float)(n - t);
+	mark_islands(scene);
 	scene->restoreContacts();
 	for(int i = 0; i < scene->getNumIslands(); i++) {
 		Body **bodies = scene->getBodies(i);
@@ -264,6 +274,7 @@ void Physics::simulation_multiple(float ifps) {
 	if(n > 1) engine.threads->waitJobs(id);
 	narrow_time += 1e-7f * (float)(Timer::getTime() - t);
 	
+	mark_islands(scene);
 	scene->restoreContacts();
 	for(int i = 0; i < num_islands; i++) {
 		Body **bodies = scene->getBodies(i);

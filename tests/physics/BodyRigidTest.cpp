@@ -342,3 +342,40 @@ TEST_F(BodyRigidTest, CopyIsFrozenableAndKeepsTheSettings) {
 	EXPECT_EQ(copy->getShapeTransform(0), translate(0.0f, 0.0f, 1.0f));
 	EXPECT_FLOAT_EQ(copy->getMass(), body.getMass());
 }
+
+TEST_F(BodyRigidTest, ACarriedContactWithARigidBodyOfAnotherIslandIsNotSolvedAgain) {
+	BodyRigid body, other;
+	ShapeBox *box = new ShapeBox(vec3(1.0f));
+	ShapeBox *box2 = new ShapeBox(vec3(1.0f));
+	body.addShape(box);
+	other.addShape(box2);
+	Vector<Shape::Contact> batch;
+	batch.append(contactOf(box, box2, 1));
+	body.addContacts(batch);
+	Vector<PhysicsContact> records;
+	body.restoreContacts(records);
+	ASSERT_EQ(records.size(), 1);
+	EXPECT_EQ(records[0].body1, &other);
+	// not generated again, the other body in the same island: once more
+	records.clear();
+	body.restoreContacts(records);
+	EXPECT_EQ(records.size(), 1);
+	// in another island, or not gathered at all: not solved, then dropped
+	for(int other_island : { 1, -2 }) {
+		body.addContacts(batch);
+		records.clear();
+		body.restoreContacts(records);
+		body.setIsland(0);
+		other.setIsland(other_island);
+		if(other_island == -2) other.setStamp(7);
+		records.clear();
+		body.restoreContacts(records);
+		EXPECT_EQ(records.size(), 0);
+		EXPECT_EQ(body.getNumContacts(), 1);
+		records.clear();
+		body.restoreContacts(records);
+		EXPECT_EQ(body.getNumContacts(), 0);
+		other.setIsland(0);
+		other.setStamp(-1);
+	}
+}

@@ -45,6 +45,15 @@ class ThreadBody : public BodyRigid {
 		std::set<unsigned long> threads;
 };
 
+// a rigid body whose update takes 30 ms
+class SlowBody : public BodyRigid {
+	public:
+		void update(float ifps) override {
+			std::this_thread::sleep_for(std::chrono::milliseconds(30));
+			BodyRigid::update(ifps);
+		}
+};
+
 class PhysicsStepTest : public SceneFixture {
 	protected:
 		void SetUp() override {
@@ -114,6 +123,21 @@ TEST_F(PhysicsStepTest, WholeStepsOfTheFrameTimeAndTheRemainder) {
 	int before = physics->getFrame();
 	frame(5.0f * IFPS);
 	EXPECT_EQ(physics->getFrame(), before);
+}
+
+TEST_F(PhysicsStepTest, ASlowStepDropsTheBacklog) {
+	SlowBody *body = new SlowBody();
+	body->addShape(new ShapeBox(vec3(1.0f)));
+	carry(body);
+	place(body, vec3_zero);
+	refresh();
+	Physics *physics = engine.physics;
+	// disabled: no frame time is added, the stored steps run
+	physics->setEnabled(0);
+	physics->setTime(5.5f * IFPS);
+	physics->update();
+	EXPECT_EQ(physics->getFrame(), 1) << "one step past the budget, then no more";
+	EXPECT_NEAR(physics->getTime() / IFPS, 0.5f, 1e-3f) << "the remainder of a step is kept";
 }
 
 TEST_F(PhysicsStepTest, ShuffleAndDivision) {

@@ -26,10 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	record.seekSet(0);
 	try {
 		if(data[0] & 1) {
-			Physics physics;
-			physics.restoreState(record);
+			// the snapshots read are restored onto a live rigid body
+			static Physics *physics = new Physics(1);
+			physics->clear();
+			BodyRigid body;
+			body.addShape(new ShapeBox(vec3(1.0f)));
+			if(physics->restoreState(record)) {
+				for(int id = 0; id < 4; id++) physics->restoreScene(id);
+			}
 			Buffer out;
-			physics.saveState(out);
+			physics->saveState(out);
 			return 0;
 		}
 		Shape::clearID();
