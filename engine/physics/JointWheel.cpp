@@ -352,30 +352,18 @@ JointWheel *JointWheel::copy(JointWheel *joint) const {
 
 namespace {
 	
-	struct Setting {
-		const char *name;
-		void (JointWheel::*set)(float);
-		float (JointWheel::*get)() const;
-		float initial;
+	// the sixteen settings in world-element and state order
+	const char *const setting_names[16] = {
+		"linear_damping", "linear_limit_from", "linear_limit_to", "linear_distance", "linear_spring",
+		"angular_damping", "angular_velocity", "angular_torque",
+		"tangent_angle", "tangent_friction", "binormal_angle", "binormal_friction",
+		"wheel_threshold", "wheel_mass", "wheel_radius", "wheel_width",
 	};
-	
-	const Setting settings[] = {
-		{ "linear_damping", &JointWheel::setLinearDamping, &JointWheel::getLinearDamping, 0.0f },
-		{ "linear_limit_from", &JointWheel::setLinearLimitFrom, &JointWheel::getLinearLimitFrom, -1e8f },
-		{ "linear_limit_to", &JointWheel::setLinearLimitTo, &JointWheel::getLinearLimitTo, 1e8f },
-		{ "linear_distance", &JointWheel::setLinearDistance, &JointWheel::getLinearDistance, 0.0f },
-		{ "linear_spring", &JointWheel::setLinearSpring, &JointWheel::getLinearSpring, 1.0f },
-		{ "angular_damping", &JointWheel::setAngularDamping, &JointWheel::getAngularDamping, 0.0f },
-		{ "angular_velocity", &JointWheel::setAngularVelocity, &JointWheel::getAngularVelocity, 0.0f },
-		{ "angular_torque", &JointWheel::setAngularTorque, &JointWheel::getAngularTorque, 0.0f },
-		{ "tangent_angle", &JointWheel::setTangentAngle, &JointWheel::getTangentAngle, 1.0f },
-		{ "tangent_friction", &JointWheel::setTangentFriction, &JointWheel::getTangentFriction, 1.0f },
-		{ "binormal_angle", &JointWheel::setBinormalAngle, &JointWheel::getBinormalAngle, 1.0f },
-		{ "binormal_friction", &JointWheel::setBinormalFriction, &JointWheel::getBinormalFriction, 1.0f },
-		{ "wheel_threshold", &JointWheel::setWheelThreshold, &JointWheel::getWheelThreshold, 1.0f },
-		{ "wheel_mass", &JointWheel::setWheelMass, &JointWheel::getWheelMass, 1.0f },
-		{ "wheel_radius", &JointWheel::setWheelRadius, &JointWheel::getWheelRadius, 1.0f },
-		{ "wheel_width", &JointWheel::setWheelWidth, &JointWheel::getWheelWidth, 1.0f },
+	const float setting_defaults[16] = {
+		0.0f, -1e8f, 1e8f, 0.0f, 1.0f,
+		0.0f, 0.0f, 0.0f,
+		1.0f, 1.0f, 1.0f, 1.0f,
+		1.0f, 1.0f, 1.0f, 1.0f,
 	};
 	
 	int is_identity(const mat4 &m) {
@@ -387,6 +375,38 @@ namespace {
 	
 }
 
+void JointWheel::get_settings(float *values) const {
+	const float v[16] = {
+		linear_damping, linear_limit_from, linear_limit_to, linear_distance, linear_spring,
+		angular_damping, angular_velocity, angular_torque,
+		tangent_angle, tangent_friction, binormal_angle, binormal_friction,
+		wheel_threshold, wheel_mass, wheel_radius, wheel_width,
+	};
+	for(int i = 0; i < 16; i++) values[i] = v[i];
+}
+
+/* Through the setters, in the order of the element: the clamps apply and a
+ * lower limit above the upper one moves it.
+ */
+void JointWheel::set_settings(const float *values) {
+	setLinearDamping(values[0]);
+	setLinearLimitFrom(values[1]);
+	setLinearLimitTo(values[2]);
+	setLinearDistance(values[3]);
+	setLinearSpring(values[4]);
+	setAngularDamping(values[5]);
+	setAngularVelocity(values[6]);
+	setAngularTorque(values[7]);
+	setTangentAngle(values[8]);
+	setTangentFriction(values[9]);
+	setBinormalAngle(values[10]);
+	setBinormalFriction(values[11]);
+	setWheelThreshold(values[12]);
+	setWheelMass(values[13]);
+	setWheelRadius(values[14]);
+	setWheelWidth(values[15]);
+}
+
 int JointWheel::loadWorld(const Xml *xml) {
 	const Xml *x = 0;
 	if((x = find_child(xml,"intersection_mask"))) setIntersectionMask(x->getIntData());
@@ -396,9 +416,12 @@ int JointWheel::loadWorld(const Xml *xml) {
 	if(read_vec3(xml,"axis_10",a)) setAxis10(a);
 	a = axis_11;
 	if(read_vec3(xml,"axis_11",a)) setAxis11(a);
-	for(const Setting &s : settings) {
-		if((x = find_child(xml,s.name))) (this->*s.set)(x->getFloatData());
+	float values[16];
+	get_settings(values);
+	for(int i = 0; i < 16; i++) {
+		if((x = find_child(xml,setting_names[i]))) values[i] = x->getFloatData();
 	}
+	set_settings(values);
 	if((x = find_child(xml,"wheel_transform"))) x->getFloatArrayData(wheel_transform.mat,16);
 	return Joint::loadWorld(xml);
 }
@@ -408,9 +431,10 @@ int JointWheel::saveWorld(Xml *xml) const {
 	xml->addChild("axis_00")->setFloatArrayData(axis_00.v,3);
 	xml->addChild("axis_10")->setFloatArrayData(axis_10.v,3);
 	xml->addChild("axis_11")->setFloatArrayData(axis_11.v,3);
-	for(const Setting &s : settings) {
-		float value = (this->*s.get)();
-		if(value != s.initial) xml->addChild(s.name)->setFloatData(value);
+	float values[16];
+	get_settings(values);
+	for(int i = 0; i < 16; i++) {
+		if(values[i] != setting_defaults[i]) xml->addChild(setting_names[i])->setFloatData(values[i]);
 	}
 	if(is_identity(wheel_transform) == 0) xml->addChild("wheel_transform")->setFloatArrayData(wheel_transform.mat,16);
 	return Joint::saveWorld(xml);
@@ -422,7 +446,7 @@ int JointWheel::saveState(const Stream &stream) const {
 	stream.writeFloatArray(axis_10.v,3);
 	stream.writeFloatArray(axis_11.v,3);
 	float values[16];
-	for(int i = 0; i < 16; i++) values[i] = (this->*settings[i].get)();
+	get_settings(values);
 	stream.writeFloatArray(values,16);
 	stream.writeFloatArray(wheel_transform.mat,16);
 	const float current[5] = { current_linear_distance, current_angular_velocity, wheel_angle, current_slip_ratio, current_slip_angle };
@@ -446,7 +470,7 @@ int JointWheel::restoreState(const Stream &stream) {
 	setAxis00(axes[0]);
 	setAxis10(axes[1]);
 	setAxis11(axes[2]);
-	for(int i = 0; i < 16; i++) (this->*settings[i].set)(values[i]);
+	set_settings(values);
 	wheel_transform = transform;
 	current_linear_distance = current[0];
 	current_angular_velocity = current[1];

@@ -106,6 +106,9 @@ class VELMORA_API JointWheel : public Joint, public Allocator<JointWheel,64> {
 		
 	private:
 		void init(const vec3 &anchor,const vec3 &axis0,const vec3 &axis1);
+		// the sixteen settings in element and state order
+		void get_settings(float *values) const;
+		void set_settings(const float *values);
 		
 		int intersection_mask;
 		vec3 axis_00;
