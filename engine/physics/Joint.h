@@ -14,6 +14,9 @@
 #include "base/Base.h"
 #include "base/Factory.h"
 #include "base/Instance.h"
+#include "math/Mat3.h"
+#include "math/Mat4.h"
+#include "math/Quat.h"
 #include "math/Vec3.h"
 #include "math/Vec4.h"
 
@@ -145,6 +148,65 @@ class VELMORA_API Joint : public Factory<Joint>, public Instance<Joint> {
 		void update_anchors();
 		
 	protected:
+		
+		// per-end queries; an end without a rigid body gives zeros (the
+		// transform and orientation of a body that is not rigid, the identity
+		// without a body)
+		const mat4 &get_transform_0() const;
+		const mat4 &get_transform_1() const;
+		vec3 get_center_of_mass_0() const;
+		vec3 get_center_of_mass_1() const;
+		quat get_orientation_0() const;
+		quat get_orientation_1() const;
+		quat get_predicted_orientation_0(float ifps) const;
+		quat get_predicted_orientation_1(float ifps) const;
+		vec3 get_predicted_position_0(float ifps) const;
+		vec3 get_predicted_position_1(float ifps) const;
+		vec3 get_linear_velocity_0() const;
+		vec3 get_linear_velocity_1() const;
+		const vec3 &get_angular_velocity_0() const;
+		const vec3 &get_angular_velocity_1() const;
+		float get_mass_0() const;
+		float get_mass_1() const;
+		
+		// blocks of the effective mass matrix of each end (zero without a rigid end)
+		void get_position_mass_matrix_0(mat3 &ret) const;
+		void get_position_mass_matrix_1(mat3 &ret) const;
+		void get_rotation_mass_matrix_0(mat3 &ret) const;
+		void get_rotation_mass_matrix_1(mat3 &ret) const;
+		void get_position_rotation_mass_matrix_0(mat3 &ret) const;
+		void get_position_rotation_mass_matrix_1(mat3 &ret) const;
+		void get_rotation_position_mass_matrix_0(mat3 &ret) const;
+		void get_rotation_position_mass_matrix_1(mat3 &ret) const;
+		
+		// -X to end 0 and +X to end 1, after the breaking test
+		void add_position_impulse(const vec3 &impulse,float ifps);
+		void add_rotation_impulse(const vec3 &impulse,float ifps);
+		
+		// one-dimensional rows along a unit world axis
+		void response_linear_limits(float min,float max,const vec3 &axis,const mat3 &mass,float ifps);
+		void response_linear_motor(float velocity,float force,const vec3 &axis,const mat3 &mass,float ifps);
+		void response_linear_damping(float damping,const vec3 &axis,const mat3 &mass,float ifps);
+		void response_linear_damping(float damping,const mat3 &mass,float ifps);
+		void response_linear_spring(float distance,float spring,const vec3 &axis,const mat3 &mass,float ifps);
+		void response_angular_motor(float velocity,float torque,const vec3 &axis,const mat3 &mass,float ifps);
+		void response_angular_damping(float damping,const vec3 &axis,const mat3 &mass,float ifps);
+		void response_angular_damping(float damping,const mat3 &mass,float ifps);
+		void response_angular_spring(float angle,float spring,const vec3 &axis,const mat3 &mass,float ifps);
+		void response_angular_limits(float min,float max,const vec3 &axis,const mat3 &mass,float ifps);
+		
+		// the predicted twist about the axis, degrees
+		float get_predicted_twist(const vec3 &axis,float ifps) const;
+		// the softness term's factor: softness over the summed masses, 0
+		// without mass
+		float get_softness(float softness) const;
+		// the inverse of a summed mass block; 0 (and a zero matrix) when it
+		// is singular, and the rows that need it are skipped
+		static int inverse_mass(mat3 &ret,const mat3 &sum);
+		// a range of twist angles wrapped into -180..180: the error towards
+		// the nearer end, 0 inside
+		static float get_angle_error(float angle,float min,float max);
+		
 		float error;
 		vec3 world_anchor_0;
 		vec3 world_anchor_1;

@@ -114,6 +114,14 @@ class SceneFixture : public world_test::WorldFixture {
 			return j;
 		}
 		
+		// the nodes go with their bodies; the scene forgets them, as the
+		// physics root has it do when a body goes
+		void reset() {
+			for(Node *node : nodes) delete node;
+			nodes.clear();
+			scene->clear();
+		}
+		
 		// the spatial trees take the queued moves
 		static void refresh() {
 			engine.world->getSpatial()->update();

@@ -92,8 +92,7 @@ TEST_F(Gather,JointsWithCollisionOff) {
 		gather();
 		ASSERT_EQ(scene->getNumIslands(),1);
 		EXPECT_EQ(scene->getNumCollisions(0),k.pairs);
-		for(Node *node : nodes) delete node;
-		nodes.clear();
+		reset();
 	}
 }
 
@@ -121,8 +120,7 @@ TEST_F(Gather,JointsListedOrCleared) {
 		EXPECT_EQ(j->clears,k.clears);
 		// without a listed joint the two bodies stand apart
 		EXPECT_EQ(scene->getNumIslands(),k.listed ? 1 : 2);
-		for(Node *node : nodes) delete node;
-		nodes.clear();
+		reset();
 	}
 }
 
