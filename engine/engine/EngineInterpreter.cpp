@@ -19,6 +19,7 @@
 #include "filesystem/File.h"
 #include "filesystem/FileSystemInterpreter.h"
 #include "game/GameInterpreter.h"
+#include "gui/GuiInterpreter.h"
 #include "players/ControlsInterpreter.h"
 #include "objects/ObjectInterpreter.h"
 #include "render/materials/RenderInterpreter.h"
@@ -111,6 +112,7 @@ EngineInterpreter::EngineInterpreter() {
 	// The module bindings, in the order every walk visits them: GUI, world,
 	// sound, lights, decals, objects, controls, players, render, game,
 	// physics, file system. Modules that are not part of the build have none.
+	interpreters.append(new GuiInterpreter(this));
 	interpreters.append(new WorldInterpreter(this));
 	interpreters.append(new SoundInterpreter(this));
 	interpreters.append(new LightInterpreter(this));
