@@ -389,7 +389,10 @@ TEST_F(GuiScriptTest, UserInterfaceExportsWidgetsAndRunsCallbacksAtTheNextUpdate
 		"string get_edited() { return edited; }\n"
 		"int is_root() { Gui gui = engine.getGui(); return gui.isChild(root); }\n"
 		"string get_clicked() { return clicked; }\n"
-		"void remove() { engine.gui.removeUserInterface(ui); }\n"
+		"Widget keep;\n"
+		"void remove() { keep = label; engine.gui.removeUserInterface(ui); }\n"
+		"int stale() { return (keep == 0) * 10 + (label == 0); }\n"
+		"void use_stale() { keep.getType(); }\n"
 		"int update() { return 1; }\n");
 	clear();
 	h->begin();
@@ -420,6 +423,9 @@ TEST_F(GuiScriptTest, UserInterfaceExportsWidgetsAndRunsCallbacksAtTheNextUpdate
 	run(h, "remove");
 	EXPECT_EQ(output().find("can't find"), std::string::npos) << output();
 	EXPECT_EQ(run(h, "is_root"), "int: 0");
+	// a copy of an exported widget reads as null once the widget is gone
+	EXPECT_EQ(run(h, "stale"), "int: 11");
+	EXPECT_NE(run(h, "use_stale").find("error: "), std::string::npos);
 	EXPECT_EQ(run(h, "remove").find("error: GuiInterpreter::remove_user_interface(): can't find "), 0u);
 }
 
