@@ -41,7 +41,6 @@
 #include "gui/WidgetVSpacer.h"
 #include "image/Image.h"
 #include "render/Render.h"
-#include "render/opengl/GLRender.h"
 #include "script/Interpreter.h"
 #include "script/bindings/ExternClass.h"
 #include "script/bindings/ExternClassChecked.h"
@@ -151,10 +150,11 @@ const ExternIndexCheck<WidgetEditText> edit_line_check = { "line", 1, 0, num_edi
 
 /* Render targets of the special sprites
  */
+// the renderer's largest texture, without one the largest any device has
 int get_max_texture_size() {
-	GLRender *render = dynamic_cast<GLRender*>(engine.render);
-	if(render && render->getMaxTextureSize() > 0) return render->getMaxTextureSize();
-	return 16384;
+	int size = 16384;
+	if(engine.render) size = engine.render->get_texture_size(size);
+	return (size > 0) ? size : 16384;
 }
 
 void check_size(const char *name,int width,int height) {

@@ -263,12 +263,25 @@ TEST_F(GuiScriptTest, WidgetsFromCode) {
 		"	delete button; delete pane; delete box; delete grid;\n"
 		"	return ret;\n"
 		"}\n"
+		"string sprites() {\n"
+		"	Gui gui = engine.getGui();\n"
+		"	WidgetSpriteMaterial m = new WidgetSpriteMaterial(gui,32,32);\n"
+		"	m.setMaterial(0); m.setLayerColor(0,vec4(1,0,0,1));\n"
+		"	WidgetSprite s = new WidgetSprite(gui);\n"
+		"	int layers = s.getNumLayers() * 10 + s.addLayer();\n"
+		"	Image image = s.getImage();\n"
+		"	vec4 color = m.getLayerColor(0);\n"
+		"	string ret = format(\"%d %d %d %s %d\",m.getMaterial() == 0,m.getType(),layers,typeof(image),color.x == 1.0);\n"
+		"	delete m; delete s;\n"
+		"	return ret;\n"
+		"}\n"
 		"string child() { WidgetVBox box = new WidgetVBox(engine.getGui()); box.addChild(new WidgetLabel(engine.getGui())); Widget w = box.getChild(0); return typeof(w) + \" \" + w.getTypeName(); }\n");
 	EXPECT_EQ(run(h, "radio"), "int: 10");
 	EXPECT_EQ(run(h, "spinner"), "string: \"10 10\"");
 	EXPECT_EQ(run(h, "cycle"), "string: \"-1 1 1\"");
 	EXPECT_EQ(run(h, "boxes"), "int: 203111");
 	EXPECT_EQ(run(h, "child").substr(0, 10), "string: \"W");
+	EXPECT_EQ(run(h, "sprites"), "string: \"1 11 11 Image 1\"");
 }
 
 /******************************************************************************\
