@@ -454,7 +454,8 @@ void fire_now(Widget *widget,int id) {
 
 TEST_F(GuiScriptTest, TheQueueRunsEachCallbackOnceInOrder) {
 	EngineInterpreter::addExternLibrary("test");
-	EngineInterpreter::addExternFunction("test.fire", MakeExternFunction(fire_now));
+	// the prototype stays the test's
+	ExternFunctionBase *fire = EngineInterpreter::addExternFunction("test.fire", MakeExternFunction(fire_now));
 	EngineInterpreter *h = host(
 		"WidgetButton a, b, c;\n"
 		"string log = \"\";\n"
@@ -480,6 +481,7 @@ TEST_F(GuiScriptTest, TheQueueRunsEachCallbackOnceInOrder) {
 		"void missing() { a.setCallback(GUI_CLICKED,\"nothing\"); a.runCallback(GUI_CLICKED); }\n"
 		"string take() { string ret = log; log = \"\"; return ret; }\n");
 	EngineInterpreter::clearExterns();
+	delete fire;
 	ASSERT_EQ(run(h, "init"), "int: 1");
 	struct Case { const char *fire; const char *log; };
 	const Case cases[] = {
@@ -683,7 +685,7 @@ int enter_next(int depth) {
 }
 
 TEST_F(GuiScriptTest, NestedActivationsStopAtTheStack) {
-	EngineInterpreter::addExternFunction("test.enter", MakeExternFunction(enter_next));
+	ExternFunctionBase *enter = EngineInterpreter::addExternFunction("test.enter", MakeExternFunction(enter_next));
 	EngineInterpreter::addExternLibrary("test");
 	const char *source =
 		"int level = 0;\n"
@@ -694,6 +696,7 @@ TEST_F(GuiScriptTest, NestedActivationsStopAtTheStack) {
 	ring.push_back(host(source));
 	ring.push_back(host(source));
 	EngineInterpreter::clearExterns();
+	delete enter;
 	clear();
 	ring[0]->runFunction("deeper", 0);
 	EXPECT_NE(output().find("EngineInterpreter::runFunction(): too many nested script calls"), std::string::npos) << output();
