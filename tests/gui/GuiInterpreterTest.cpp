@@ -275,13 +275,18 @@ TEST_F(GuiScriptTest, WidgetsFromCode) {
 		"	delete m; delete s;\n"
 		"	return ret;\n"
 		"}\n"
+		"int keep() { Gui gui = engine.getGui(); gui.addChild(new WidgetButton(gui,\"kept\")); return gui.getNumChilds(); }\n"
 		"string child() { WidgetVBox box = new WidgetVBox(engine.getGui()); box.addChild(new WidgetLabel(engine.getGui())); Widget w = box.getChild(0); return typeof(w) + \" \" + w.getTypeName(); }\n");
 	EXPECT_EQ(run(h, "radio"), "int: 10");
 	EXPECT_EQ(run(h, "spinner"), "string: \"10 10\"");
 	EXPECT_EQ(run(h, "cycle"), "string: \"-1 1 1\"");
 	EXPECT_EQ(run(h, "boxes"), "int: 203111");
-	EXPECT_EQ(run(h, "child").substr(0, 10), "string: \"W");
+	EXPECT_EQ(run(h, "child"), "string: \"Widget WidgetLabel\"");
 	EXPECT_EQ(run(h, "sprites"), "string: \"1 11 11 Image 1\"");
+	// what the script made goes when its host clears, off the screen GUI too
+	EXPECT_EQ(run(h, "keep"), "int: 1");
+	h->clear();
+	EXPECT_EQ(gui->getNumChilds(), 0);
 }
 
 /******************************************************************************\
@@ -464,7 +469,8 @@ TEST_F(GuiScriptTest, TheQueueRunsEachCallbackOnceInOrder) {
 		"void first() { log += \"1\"; test.fire(c,GUI_CLICKED); }\n"
 		"void third() { log += \"3\"; }\n"
 		"void replace() { log += \"r\"; a.setCallback(GUI_CLICKED,\"third\"); }\n"
-		"void missing_fn() { }\n"
+		"void four(int a, int b, int c, int d) { log += format(\"%d%d%d%d\",a,b,c,d); }\n"
+		"void zeros() { a.setCallback(GUI_CLICKED,\"four\"); a.runCallback(GUI_CLICKED); }\n"
 		"int init() {\n"
 		"	Gui gui = engine.getGui();\n"
 		"	a = new WidgetButton(gui); b = new WidgetButton(gui); c = new WidgetButton(gui);\n"
@@ -493,6 +499,8 @@ TEST_F(GuiScriptTest, TheQueueRunsEachCallbackOnceInOrder) {
 		{ "drop", "13" },
 		// a function that replaces its own slot skips nothing
 		{ "self", "r13" },
+		// two arguments store four int 0
+		{ "zeros", "0000" },
 	};
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.fire);
