@@ -9,6 +9,8 @@
 #include "objects/Decal.h"
 #include "objects/Object.h"
 #include "objects/ObjectDecal.h"
+#include "objects/ObjectGui.h"
+#include "objects/ObjectGuiMesh.h"
 #include "objects/ObjectMesh.h"
 #include "objects/ObjectMeshDynamic.h"
 #include "objects/ObjectMeshSkinned.h"
@@ -132,6 +134,21 @@ void add_mesh_skinned(ObjectDecal *decal,ObjectMeshSkinned *object,int surface,c
 	}
 }
 
+// one quad in the GUI's plane, lifted by the offset, when it faces the decal
+void add_gui(ObjectDecal *decal,const ObjectGui *object,const Projection &p) {
+	if(p.two_sided == 0 && !(p.direction.z > 0.0f)) return;
+	float hw = object->getPhysicalWidth() * 0.5f;
+	float hh = object->getPhysicalHeight() * 0.5f;
+	const vec3 corners[4] = { vec3(-hw,-hh,p.offset), vec3(hw,-hh,p.offset), vec3(hw,hh,p.offset), vec3(-hw,hh,p.offset) };
+	ObjectDecal::StaticVertex v[4];
+	for(int k = 0; k < 4; k++) {
+		v[k].xyz = corners[k];
+		v[k].normal = vec3(0.0f,0.0f,1.0f);
+		v[k].texcoord = p.texture * vec4(corners[k],1.0f);
+	}
+	decal->addStaticPolygon(v,4,p.frustum.getPlanes(),6);
+}
+
 } // namespace
 
 /*
@@ -148,8 +165,8 @@ void Decal::create_decal(const mat4 &projection) {
 	for(int i = 0; i < objects.size(); i++) {
 		Object *object = objects[i];
 		int type = object->getType();
-		// terrain and GUI objects join with their triangle sources
-		if(type != OBJECT_MESH && type != OBJECT_MESH_SKINNED && type != OBJECT_MESH_DYNAMIC) continue;
+		// terrain joins with its triangle source
+		if(type != OBJECT_MESH && type != OBJECT_MESH_SKINNED && type != OBJECT_MESH_DYNAMIC && type != OBJECT_GUI && type != OBJECT_GUI_MESH) continue;
 		int local = (object->isWorldBounds() == 0);
 		p.frustum = frustum;
 		if(local) p.frustum.setTransform(object->getIWorldTransform());
@@ -169,6 +186,13 @@ void Decal::create_decal(const mat4 &projection) {
 				case OBJECT_MESH: add_mesh(decal,static_cast<ObjectMesh*>(object)->getMesh(),s,p); break;
 				case OBJECT_MESH_DYNAMIC: add_mesh_dynamic(decal,static_cast<ObjectMeshDynamic*>(object)->getMesh(),p); break;
 				case OBJECT_MESH_SKINNED: add_mesh_skinned(decal,static_cast<ObjectMeshSkinned*>(object),s,p); break;
+				case OBJECT_GUI: add_gui(decal,static_cast<ObjectGui*>(object),p); break;
+				case OBJECT_GUI_MESH: {
+					// every surface of the mesh goes into the one record
+					Mesh *mesh = static_cast<ObjectGuiMesh*>(object)->getMesh();
+					for(int k = 0; mesh && k < mesh->getNumSurfaces(); k++) add_mesh(decal,mesh,k,p);
+					break;
+				}
 			}
 			if(decal->getNumTriangles() == 0) delete decal;
 		}

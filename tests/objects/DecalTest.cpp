@@ -30,6 +30,8 @@
 #include "objects/DecalOrtho.h"
 #include "objects/DecalProj.h"
 #include "objects/ObjectDecal.h"
+#include "objects/ObjectGui.h"
+#include "objects/ObjectGuiMesh.h"
 #include "objects/ObjectMesh.h"
 #include "objects/ObjectMeshDynamic.h"
 #include "objects/ObjectMeshSkinned.h"
@@ -701,4 +703,44 @@ TEST_F(DecalTest,ScriptClasses) {
 	EXPECT_EQ(left.size(),2u);
 	for(Node *n : left) delete n;
 	Interpreter::set(saved_interpreter);
+}
+
+TEST_F(DecalTest,GuiObjectsTakeTheirQuadAndTheirMesh) {
+	std::string gui = std::string(VELMORA_TEST_SOURCE_DIR) + "/data/core/gui/";
+	struct Case { const char *material; int upside_down; int records; } cases[] = {
+		{ "paint", 0, 1 },
+		{ "paint", 1, 0 },
+		{ "both", 1, 1 },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.material) + (c.upside_down ? " from behind" : ""));
+		ObjectGui *object = nullptr;
+		test_common::logOf([&] { object = new ObjectGui(1.0f,1.0f,gui.c_str()); });
+		object->setWorldTransform(c.upside_down ? rotateX(180.0f) : mat4_identity);
+		DecalOrtho *d = above(c.material);
+		d->setOffset(0.01f);
+		settle();
+		d->create();
+		ASSERT_EQ(d->getNumObjectDecals(),c.records);
+		if(c.records) {
+			ObjectDecal *r = d->getObjectDecal(0);
+			// the quad cut to the 0.4-wide volume: two triangles, lifted
+			EXPECT_EQ(r->getNumTriangles(),2);
+			for(float z : zs(r)) EXPECT_NEAR(fabsf(z),0.01f,1e-5f);
+		}
+		delete d;
+		delete object;
+	}
+	// a GUI on a mesh gives the mesh's triangles that face the decal
+	std::string cube = writeCube("screen.mesh");
+	ObjectGuiMesh *screen = nullptr;
+	test_common::logOf([&] { screen = new ObjectGuiMesh(cube.c_str(),gui.c_str()); });
+	DecalOrtho *d = above("paint");
+	settle();
+	d->create();
+	ASSERT_EQ(d->getNumObjectDecals(),1);
+	EXPECT_GE(d->getObjectDecal(0)->getNumTriangles(),2);
+	for(float z : zs(d->getObjectDecal(0))) EXPECT_NEAR(z,0.5f,1e-5f);
+	delete d;
+	delete screen;
 }
