@@ -7,12 +7,16 @@
 #include "physics/Physics.h"
 #include "base/Stream.h"
 #include "base/Xml.h"
+#include "base/Log.h"
+#include "engine/Engine.h"
 #include "physics/Body.h"
 #include "physics/Collider.h"
+#include "physics/Joint.h"
 #include "physics/Shape.h"
+#include "world/World.h"
 
 // the collider tables are ready before any contact is asked for
-Physics::Physics() : flush_flag(0) {
+Physics::Physics() : flush_flag(0), event_lock(0) {
 	Collider::init();
 	clear();
 }
@@ -45,6 +49,7 @@ void Physics::clear() {
 	flush_flag = 0;
 	Body::clearID();
 	Shape::clearID();
+	Joint::clearID();
 }
 
 /******************************************************************************\
@@ -99,6 +104,60 @@ int Physics::saveWorld(Xml *xml) const {
 	const vec3 g(0.0f,0.0f,-9.81f);
 	if(fabsf(gravity.x - g.x) >= 1e-6f || fabsf(gravity.y - g.y) >= 1e-6f || fabsf(gravity.z - g.z) >= 1e-6f) {
 		xml->addChild("gravity")->setFloatArrayData(&gravity.x,3);
+	}
+	return 1;
+}
+
+/******************************************************************************\
+*
+* Settings file
+*
+\******************************************************************************/
+
+/* The settings stay as they are up to the "physics" child.
+ */
+int Physics::loadSettings(const char *name) {
+	if(engine.world == 0 || engine.world->isLoaded() == 0) {
+		Log::warning("Physics::loadSettings(): world is not loaded\n");
+		return 0;
+	}
+	if(name == 0) name = "";
+	Xml xml;
+	if(xml.load(name) == 0) {
+		Log::error("Physics::loadSettings(): can't open \"%s\" file\n",name);
+		return 0;
+	}
+	if(xml.getName() != "settings" || xml.isArg("version") == 0 || xml.getArg("version").size() == 0) {
+		Log::error("Physics::loadSettings(): bad settings file \"%s\"\n",name);
+		return 0;
+	}
+	for(int i = 0; i < xml.getNumChilds(); i++) {
+		const Xml *x = xml.getChild(i);
+		if(x->getName() != "physics") continue;
+		if(loadWorld(x) == 0) {
+			Log::error("Physics::loadSettings(): can't load physics settings\n");
+			return 0;
+		}
+		return 1;
+	}
+	Log::error("Physics::loadSettings(): can't load physics settings from \"%s\" file\n",name);
+	return 0;
+}
+
+int Physics::saveSettings(const char *name) {
+	if(engine.world == 0 || engine.world->isLoaded() == 0) {
+		Log::warning("Physics::saveSettings(): world is not loaded\n");
+		return 0;
+	}
+	if(name == 0) name = "";
+	Xml xml("settings","version=1.00");
+	if(saveWorld(xml.addChild("physics")) == 0) {
+		Log::error("Physics::saveSettings(): can't save physics\n");
+		return 0;
+	}
+	if(xml.save(name,0) == 0) {
+		Log::error("Physics::saveSettings(): can't save \"%s\" file\n",name);
+		return 0;
 	}
 	return 1;
 }

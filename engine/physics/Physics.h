@@ -13,8 +13,15 @@
 #define __VELMORA_PHYSICS_H__
 
 #include "base/Base.h"
+#include "base/Vector.h"
 #include "math/Vec3.h"
 
+class Body;
+class BodyContactCallbackBase;
+class BodyFrozenCallbackBase;
+class BodyPositionCallbackBase;
+class Joint;
+class JointBrokenCallbackBase;
 class Stream;
 class Xml;
 
@@ -68,6 +75,9 @@ class VELMORA_API Physics {
 		// clamped) on top of the current values; saving writes the changed ones
 		int loadWorld(const Xml *xml);
 		int saveWorld(Xml *xml) const;
+		// a "settings" document with one "physics" element; needs a loaded world
+		int loadSettings(const char *name);
+		int saveSettings(const char *name);
 		// the settings part of a saved state, time and frame included
 		int saveState(const Stream &stream) const;
 		int restoreState(const Stream &stream);
@@ -76,7 +86,43 @@ class VELMORA_API Physics {
 		// set around the write-back of body transforms
 		void setFlush(int flush) { flush_flag = (flush != 0); }
 		
+		// the event queue: bodies and joints append during a step, possibly
+		// from several jobs; an exact duplicate of a queued event is dropped
+		void add_body_frozen_callback(BodyFrozenCallbackBase *callback,Body *body);
+		void add_body_position_callback(BodyPositionCallbackBase *callback,Body *body);
+		void add_body_contact_callback(BodyContactCallbackBase *callback,Body *body,int contact);
+		void add_joint_broken_callback(JointBrokenCallbackBase *callback,Joint *joint);
+		// runs and empties the four lists: frozen, position, contact, broken
+		void run_callbacks();
+		int getNumCallbacks() const;
+		
+		// a body, joint or event object that goes leaves the queue and the scene
+		void remove_body(Body *body);
+		void remove_joint(Joint *joint);
+		void remove_callback(const void *callback);
+		
 	private:
+		struct BodyFrozenCallback {
+			BodyFrozenCallbackBase *callback;
+			Body *body;
+		};
+		struct BodyPositionCallback {
+			BodyPositionCallbackBase *callback;
+			Body *body;
+		};
+		struct BodyContactCallback {
+			BodyContactCallbackBase *callback;
+			Body *body;
+			int contact;
+		};
+		struct JointBrokenCallback {
+			JointBrokenCallbackBase *callback;
+			Joint *joint;
+		};
+		
+		void lock_events();
+		void unlock_events();
+		
 		static float at_least(float value,float min) { return (value < min) ? min : value; }
 		
 		int enabled;
@@ -98,6 +144,12 @@ class VELMORA_API Physics {
 		vec3 gravity;
 		
 		int flush_flag;
+		
+		int event_lock;
+		Vector<BodyFrozenCallback> frozen_callbacks;
+		Vector<BodyPositionCallback> position_callbacks;
+		Vector<BodyContactCallback> contact_callbacks;
+		Vector<JointBrokenCallback> broken_callbacks;
 };
 
 #endif /* __VELMORA_PHYSICS_H__ */
