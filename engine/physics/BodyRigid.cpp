@@ -246,16 +246,17 @@ quat BodyRigid::getPredictedOrientation(float t) const {
 *
 \******************************************************************************/
 
-/* A party deleted since the contact was made no longer answers to the id
- * it had, or the id names another object now.
+/* A party deleted since the contact was made is no longer a live instance;
+ * a slot reused by a new shape is caught by its body link. Nothing is read
+ * through a pointer before it is known to be live.
  */
 int BodyRigid::is_contact_alive(int num) const {
 	const ContactIndex &k = contacts_index[num];
-	if(Shape::get_instance(k.shape0_id) != k.shape0) return 0;
-	if(k.shape1 && Shape::get_instance(k.shape1_id) != k.shape1) return 0;
-	if(k.object && Node::get_instance(k.object_id) != (Node*)k.object) return 0;
 	const ContactData &d = contacts_data[num];
-	if(d.body1 && Body::get_instance(k.body1_id) != d.body1) return 0;
+	if(Shape::is_instance(k.shape0) == 0 || k.shape0->getBody() != this) return 0;
+	if(d.body1 && Body::is_instance(d.body1) == 0) return 0;
+	if(k.shape1 && (Shape::is_instance(k.shape1) == 0 || k.shape1->getBody() != d.body1)) return 0;
+	if(k.object && Node::is_instance(k.object) == 0) return 0;
 	return 1;
 }
 
@@ -307,6 +308,11 @@ void BodyRigid::addContacts(Vector<Shape::Contact> &contacts) {
 				break;
 			}
 		}
+		// a stored contact whose parties went is replaced by the new one
+		if(found != -1 && is_contact_alive(found) == 0) {
+			remove_contact(found);
+			found = -1;
+		}
 		if(found != -1) {
 			ContactData &d = contacts_data[found];
 			d.age = -1;
@@ -324,9 +330,6 @@ void BodyRigid::addContacts(Vector<Shape::Contact> &contacts) {
 		k.shape1 = c.shape1;
 		k.object = c.object;
 		k.surface = c.surface;
-		k.shape0_id = c.shape0->getID();
-		k.shape1_id = (c.shape1) ? c.shape1->getID() : -1;
-		k.object_id = (c.object) ? c.object->getID() : -1;
 		ContactData d;
 		d.age = -1;
 		d.solver_index = -1;
@@ -357,7 +360,6 @@ void BodyRigid::addContacts(Vector<Shape::Contact> &contacts) {
 				if(p != -1) d.restitution *= property->getParameterFloat(p);
 			}
 		}
-		k.body1_id = (d.body1) ? d.body1->getID() : -1;
 		contacts_index.append(k);
 		contacts_data.append(d);
 		int index = contacts_index.size() - 1;
@@ -539,7 +541,9 @@ void BodyRigid::update_transform(int mode) {
 		vec3 axis;
 		float angle = 0.0f;
 		d.get(axis,angle);
-		angular_velocity = orientation * (axis * (angle * DEG2RAD * (1.0f / ifps)));
+		// d turns the previous orientation into the new one in world axes:
+		// its axis is already a world axis
+		angular_velocity = axis * (angle * DEG2RAD * (1.0f / ifps));
 		force = vec3_zero;
 		torque = vec3_zero;
 		frozen_counter = 0;
@@ -572,7 +576,8 @@ Body *BodyRigid::clone(Object *object) const {
 	return body;
 }
 
-/* The copy is frozenable; forces, counters and contacts stay behind.
+/* The copy is frozenable; forces, counters and contacts stay behind. The
+ * velocities are set last: the base copy places the copy, which clears motion.
  */
 BodyRigid *BodyRigid::copy(BodyRigid *body) const {
 	body->shape_based = shape_based;
@@ -588,10 +593,11 @@ BodyRigid *BodyRigid::copy(BodyRigid *body) const {
 	body->setMaxAngularVelocity(max_angular_velocity);
 	body->setFrozenLinearVelocity(frozen_linear_velocity);
 	body->setFrozenAngularVelocity(frozen_angular_velocity);
-	body->linear_velocity = linear_velocity;
-	body->angular_velocity = angular_velocity;
 	body->position = position;
 	body->orientation = orientation;
 	Body::copy(body);
+	// after the placement of the base copy, which would clear them
+	body->linear_velocity = linear_velocity;
+	body->angular_velocity = angular_velocity;
 	return body;
 }

@@ -8,9 +8,8 @@
  * restoreContacts, update, the solver, integrate, saveContacts; flush at
  * buffer swap writes the pose, extrapolated by the step remainder.
  *
- * Stored contacts keep the ids of the shapes, object and body they name, so
- * that a contact whose party has been deleted is recognised and never read
- * through again.
+ * A stored contact whose shape, body or object has been deleted is
+ * recognised by the registries and never read through again.
  */
 
 #ifndef __VELMORA_BODY_RIGID_H__
@@ -155,10 +154,6 @@ class VELMORA_API BodyRigid : public Body, public Allocator<BodyRigid,64> {
 			Shape *shape1;
 			Object *object;
 			int surface;
-			int shape0_id;			// ids of the parties when the contact was made
-			int shape1_id;
-			int object_id;
-			int body1_id;
 		};
 		struct ContactData {
 			int age;				// -1 when generated in this step

@@ -238,16 +238,17 @@ int BodyRigid::save_contacts(const Stream &stream) const {
 		if(is_contact_alive(i) == 0) continue;
 		const ContactIndex &k = contacts_index[i];
 		const ContactData &d = contacts_data[i];
+		int object_id = (k.object) ? k.object->getID() : -1;
 		stream.writeInt(k.id);
 		if(k.shape1) {
 			stream.writeUChar(1);
-			stream.writeInt(k.shape0_id);
-			stream.writeInt(k.shape1_id);
-			stream.writeInt(k.object_id);
+			stream.writeInt(k.shape0->getID());
+			stream.writeInt(k.shape1->getID());
+			stream.writeInt(object_id);
 		} else {
 			stream.writeUChar(0);
-			stream.writeInt(k.shape0_id);
-			stream.writeInt(k.object_id);
+			stream.writeInt(k.shape0->getID());
+			stream.writeInt(object_id);
 			stream.writeInt(k.surface);
 		}
 		stream.writeInt(d.age);
@@ -288,17 +289,15 @@ int BodyRigid::restore_contacts(const Stream &stream) {
 			Log::error("BodyRigid::restoreContacts(): can't read contact\n");
 			return 0;
 		}
-		k.shape0_id = ids[0];
-		k.shape1_id = (shape_shape) ? ids[1] : -1;
-		k.object_id = (shape_shape) ? ids[2] : ids[1];
+		int object_id = (shape_shape) ? ids[2] : ids[1];
 		k.surface = (shape_shape) ? -1 : ids[2];
-		k.shape0 = Shape::get_instance(k.shape0_id);
-		k.shape1 = (shape_shape) ? Shape::get_instance(k.shape1_id) : 0;
-		Node *node = (k.object_id != -1) ? Node::get_instance(k.object_id) : 0;
+		k.shape0 = Shape::get_instance(ids[0]);
+		k.shape1 = (shape_shape) ? Shape::get_instance(ids[1]) : 0;
+		Node *node = (object_id != -1) ? Node::get_instance(object_id) : 0;
 		k.object = (node && node->isObject()) ? static_cast<Object*>(node) : 0;
 		// a record naming what no longer exists, or another body's shape, is dropped
 		if(k.shape0 == 0 || k.shape0->getBody() != this) continue;
-		if(k.object_id != -1 && k.object == 0) continue;
+		if(object_id != -1 && k.object == 0) continue;
 		if(shape_shape ? (k.shape1 == 0) : (k.surface == -1 || k.object == 0)) continue;
 		d.solver_index = -1;
 		d.time = values[0];
@@ -312,7 +311,6 @@ int BodyRigid::restore_contacts(const Stream &stream) {
 		d.max_impulse = impulses[4];
 		d.body0 = this;
 		d.body1 = (k.shape1) ? k.shape1->getBody() : 0;
-		k.body1_id = (d.body1) ? d.body1->getID() : -1;
 		index.append(k);
 		data.append(d);
 	}

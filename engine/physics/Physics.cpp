@@ -58,10 +58,15 @@ void Physics::clear() {
 *
 \******************************************************************************/
 
+// absent keys are not errors: no log
+static const Xml *find_child(const Xml *xml,const char *name) {
+	return xml->isChild(name) ? xml->getChild(name) : 0;
+}
+
 int Physics::loadWorld(const Xml *xml) {
 	const Xml *child = 0;
 	#define PHYSICS_READ(KEY,SETTER,GETTER) \
-		if((child = xml->getChild(KEY)) != 0) SETTER(child->GETTER());
+		if((child = find_child(xml,KEY)) != 0) SETTER(child->GETTER());
 	PHYSICS_READ("enabled",setEnabled,getBoolData)
 	PHYSICS_READ("ifps",setIFps,getFloatData)
 	PHYSICS_READ("scale",setScale,getFloatData)
@@ -77,7 +82,7 @@ int Physics::loadWorld(const Xml *xml) {
 	PHYSICS_READ("penetration_factor",setPenetrationFactor,getFloatData)
 	PHYSICS_READ("penetration_tolerance",setPenetrationTolerance,getFloatData)
 	#undef PHYSICS_READ
-	if((child = xml->getChild("gravity")) != 0) {
+	if((child = find_child(xml,"gravity")) != 0) {
 		// a short array keeps the remaining components
 		vec3 g = gravity;
 		child->getFloatArrayData(&g.x,3);
