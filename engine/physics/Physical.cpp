@@ -8,6 +8,9 @@
 #include "physics/BodyRigid.h"
 #include "physics/Shape.h"
 #include "base/Log.h"
+#include "base/VectorStack.h"
+#include "engine/Engine.h"
+#include "world/World.h"
 #include "base/Stream.h"
 #include "base/Xml.h"
 #include "math/Mat3.h"
@@ -26,6 +29,13 @@ Physical::~Physical() {
 
 void Physical::update(Body *body,float ifps) {
 	
+}
+
+void Physical::updateBody(Body *body,float ifps) {
+	if(engine.world == 0) return;
+	VectorStack<Physical*,128> physicals;
+	engine.world->getIntersection(body->getWorldBoundSphere(),physicals);
+	for(int i = 0; i < physicals.size(); i++) physicals[i]->update(body,ifps);
 }
 
 int Physical::acts_on(const Body *body) const {

@@ -33,6 +33,8 @@ class VELMORA_API Physical : public Node {
 		
 		// the field acts on one body for one step; the base acts on nothing
 		virtual void update(Body *body,float ifps);
+		// every field of the world meeting the body's bound sphere acts on it
+		static void updateBody(Body *body,float ifps);
 		using Node::update;
 		
 		virtual Node *clone() const;
