@@ -5,6 +5,7 @@
 
 #include "physics/Physical.h"
 #include "physics/Body.h"
+#include "physics/BodyCloth.h"
 #include "physics/BodyRigid.h"
 #include "physics/Shape.h"
 #include "base/Log.h"
@@ -163,4 +164,26 @@ void Physical::apply_drag(BodyRigid *body,const vec3 &flow,Drag &drag,float ifps
 	float omega2 = length2(body->getAngularVelocity());
 	if(spin2 > omega2) drag.torque *= sqrtf(omega2) * Math::rsqrtf(spin2);
 	body->addTorque(drag.torque);
+}
+
+/* A triangle with no area has no normal and takes no force.
+ */
+void Physical::cloth_drag(BodyCloth *cloth,int triangle,const vec3 &flow,float linear,float k,float ifps) {
+	int ia = cloth->getTriangleParticle(triangle,0);
+	int ib = cloth->getTriangleParticle(triangle,1);
+	int ic = cloth->getTriangleParticle(triangle,2);
+	vec3 pa = cloth->getParticlePosition(ia);
+	vec3 N = cross(cloth->getParticlePosition(ib) - pa,cloth->getParticlePosition(ic) - pa);
+	float area2 = length(N);
+	if(!(area2 > 1e-12f)) return;
+	vec3 n = N * (1.0f / area2);
+	vec3 r = flow + (cloth->getParticleVelocity(ia) + cloth->getParticleVelocity(ib) + cloth->getParticleVelocity(ic)) * (-1.0f / 3.0f);
+	float g = area2 * linear * 0.5f * dot(r,n) * k;
+	float h = fabsf(g) * ifps * cloth->getIMass() * (cloth->getParticleIMass(ia) + cloth->getParticleIMass(ib) + cloth->getParticleIMass(ic));
+	float lr = length(r);
+	if(h > lr) g *= lr / h;
+	vec3 f = n * (g * 0.33333334f);
+	cloth->addParticleForce(ia,f);
+	cloth->addParticleForce(ib,f);
+	cloth->addParticleForce(ic,f);
 }

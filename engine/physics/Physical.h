@@ -16,6 +16,7 @@
 #include "world/Node.h"
 
 class Body;
+class BodyCloth;
 class BodyRigid;
 class Shape;
 
@@ -61,6 +62,8 @@ class VELMORA_API Physical : public Node {
 		static void shape_drag(const BodyRigid *body,const Shape *shape,const vec3 &flow,float linear,float angular,Drag &drag);
 		// the force before its limit is returned through raw_change2: |F ifps / m|^2
 		static void apply_drag(BodyRigid *body,const vec3 &flow,Drag &drag,float ifps,float *raw_change2 = 0);
+		// one cloth triangle dragged by the normal part of the flow, weighted by k
+		static void cloth_drag(BodyCloth *cloth,int triangle,const vec3 &flow,float linear,float k,float ifps);
 		
 		int physical_mask;
 };

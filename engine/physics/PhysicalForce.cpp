@@ -7,6 +7,7 @@
 
 #include "physics/PhysicalForce.h"
 #include "physics/Body.h"
+#include "physics/BodyCloth.h"
 #include "physics/BodyRigid.h"
 #include "base/Log.h"
 #include "base/Stream.h"
@@ -73,10 +74,15 @@ vec3 PhysicalForce::getForce(const vec3 &point) const {
 }
 
 /* A rigid body gets the push at its centre of mass, without torque or
- * limit.
+ * limit; each cloth particle the step's impulse at its place.
  */
 void PhysicalForce::update(Body *body,float ifps) {
 	if(acts_on(body) == 0) return;
+	if(body->getType() == Body::BODY_CLOTH) {
+		BodyCloth *cloth = static_cast<BodyCloth*>(body);
+		for(int i = 0; i < cloth->getNumParticles(); i++) cloth->addParticleImpulse(i,getForce(cloth->getParticlePosition(i)) * ifps);
+		return;
+	}
 	if(body->getType() != Body::BODY_RIGID) return;
 	BodyRigid *rigid = static_cast<BodyRigid*>(body);
 	rigid->addForce(getForce(rigid->getWorldCenterOfMass()));

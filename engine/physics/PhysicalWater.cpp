@@ -6,6 +6,7 @@
 
 #include "physics/PhysicalWater.h"
 #include "physics/Body.h"
+#include "physics/BodyCloth.h"
 #include "physics/BodyRigid.h"
 #include "physics/Physics.h"
 #include "physics/Shape.h"
@@ -163,9 +164,19 @@ void PhysicalWater::update(float ifps) {
  */
 void PhysicalWater::update(Body *body,float ifps) {
 	if(acts_on(body) == 0 || surface == -1) return;
+	vec3 flow = mat3(getWorldTransform()) * velocity;
+	if(body->getType() == Body::BODY_CLOTH) {
+		BodyCloth *cloth = static_cast<BodyCloth*>(body);
+		for(int i = 0; i < cloth->getNumTriangles(); i++) {
+			vec3 a = cloth->getParticlePosition(cloth->getTriangleParticle(i,0));
+			vec3 b = cloth->getParticlePosition(cloth->getTriangleParticle(i,1));
+			vec3 c = cloth->getParticlePosition(cloth->getTriangleParticle(i,2));
+			if(inside(a,b,c)) cloth_drag(cloth,i,flow,linear_damping,1.0f,ifps);
+		}
+		return;
+	}
 	if(body->getType() != Body::BODY_RIGID) return;
 	BodyRigid *rigid = static_cast<BodyRigid*>(body);
-	vec3 flow = mat3(getWorldTransform()) * velocity;
 	vec3 gravity = (engine.physics) ? engine.physics->getGravity() : vec3(0.0f);
 	const vec4 &plane = box.planes[surface];
 	Drag drag = { vec3(0.0f), vec3(0.0f) };

@@ -5,6 +5,7 @@
 
 #include "physics/PhysicalWind.h"
 #include "physics/Body.h"
+#include "physics/BodyCloth.h"
 #include "physics/BodyRigid.h"
 #include "physics/Shape.h"
 #include "base/Log.h"
@@ -93,9 +94,19 @@ float PhysicalWind::inside(const vec3 &point) const {
  */
 void PhysicalWind::update(Body *body,float ifps) {
 	if(acts_on(body) == 0) return;
+	vec3 flow = mat3(getWorldTransform()) * velocity;
+	if(body->getType() == Body::BODY_CLOTH) {
+		BodyCloth *cloth = static_cast<BodyCloth*>(body);
+		for(int i = 0; i < cloth->getNumTriangles(); i++) {
+			float k = 0.0f;
+			for(int j = 0; j < 3; j++) k += inside(cloth->getParticlePosition(cloth->getTriangleParticle(i,j)));
+			if(k < 1e-6f) continue;
+			cloth_drag(cloth,i,flow,linear_damping,k,ifps);
+		}
+		return;
+	}
 	if(body->getType() != Body::BODY_RIGID) return;
 	BodyRigid *rigid = static_cast<BodyRigid*>(body);
-	vec3 flow = mat3(getWorldTransform()) * velocity;
 	Drag drag = { vec3(0.0f), vec3(0.0f) };
 	for(int i = 0; i < rigid->getNumShapes(); i++) {
 		const Shape *shape = rigid->getShape(i);

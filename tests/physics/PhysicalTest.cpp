@@ -16,6 +16,7 @@
 #include "math/Transform.h"
 #include "base/Allocator.h"
 #include "physics/Body.h"
+#include "physics/BodyCloth.h"
 #include "physics/BodyRigid.h"
 #include "physics/Physics.h"
 #include "physics/PhysicalForce.h"
@@ -337,4 +338,75 @@ TEST_F(Physicals, WorldElementsAndStates) {
 		ASSERT_NE(node, nullptr) << type;
 		EXPECT_EQ(node->getType(), type);
 	}
+}
+
+namespace {
+
+// one right triangle of unit legs in the xy plane at height z, particles of
+// inverse mass 1, the cloth's mass 1
+std::unique_ptr<BodyCloth> clothAt(float z) {
+	std::unique_ptr<BodyCloth> cloth(new BodyCloth());
+	cloth->addParticle(vec3(0.0f, 0.0f, z), 1.0f);
+	cloth->addParticle(vec3(1.0f, 0.0f, z), 1.0f);
+	cloth->addParticle(vec3(0.0f, 1.0f, z), 1.0f);
+	cloth->addTriangle(0, 1, 2);
+	return cloth;
+}
+
+}
+
+TEST_F(Physicals, ClothInTheFields) {
+	PhysicalWind wind(vec3(10.0f));
+	wind.setLinearDamping(0.5f);
+	// edge-on: the flow in the triangle's plane gives nothing
+	wind.setVelocity(vec3(3.0f, 1.0f, 0.0f));
+	auto cloth = clothAt(0.0f);
+	wind.update(cloth.get(), 0.01f);
+	for(int i = 0; i < 3; i++) EXPECT_EQ(cloth->getParticleForce(i), vec3(0.0f));
+	// face-on: G = |N| s 0.5 (r.n) k = 1 x 0.5 x 0.5 x 2 x 3, a third to each particle
+	wind.setVelocity(vec3(0.0f, 0.0f, 2.0f));
+	wind.update(cloth.get(), 0.01f);
+	for(int i = 0; i < 3; i++) EXPECT_TRUE(nearVec(cloth->getParticleForce(i), vec3(0.0f, 0.0f, 0.5f), 1e-5f)) << i;
+	// a huge damping is held to the relative speed: |G| ifps m (3 m_i) <= |r|
+	wind.setLinearDamping(1e6f);
+	auto held = clothAt(0.0f);
+	wind.update(held.get(), 0.01f);
+	float g = length(held->getParticleForce(0)) * 3.0f;
+	EXPECT_NEAR(g * 0.01f * 3.0f, 2.0f, 1e-3f);
+	// outside the box: nothing
+	auto far = clothAt(20.0f);
+	wind.update(far.get(), 0.01f);
+	EXPECT_EQ(far->getParticleForce(0), vec3(0.0f));
+	// the force field gives each particle its push times the step
+	PhysicalForce force(10.0f);
+	force.setAttractor(10.0f);
+	auto pushed = clothAt(0.0f);
+	force.update(pushed.get(), 0.5f);
+	EXPECT_EQ(pushed->getParticleImpulse(0), vec3(0.0f));	// at the centre
+	EXPECT_TRUE(nearVec(pushed->getParticleImpulse(1), vec3(0.9f * 10.0f * 0.5f, 0.0f, 0.0f), 1e-4f));
+	// water drags a triangle wholly inside, and gives it no buoyancy
+	PhysicalWater water(vec3(10.0f));
+	engine.frame++;
+	water.update(0.01f);
+	water.setVelocity(vec3(0.0f, 0.0f, 2.0f));
+	water.setLinearDamping(0.5f);
+	auto wet = clothAt(-1.0f);
+	water.update(wet.get(), 0.01f);
+	EXPECT_TRUE(nearVec(wet->getParticleForce(0), vec3(0.0f, 0.0f, 1.0f / 6.0f), 1e-5f));
+	// one corner outside a side face: the triangle is left alone
+	std::unique_ptr<BodyCloth> partly(new BodyCloth());
+	partly->addParticle(vec3(0.0f, 0.0f, -1.0f), 1.0f);
+	partly->addParticle(vec3(6.0f, 0.0f, -1.0f), 1.0f);
+	partly->addParticle(vec3(0.0f, 1.0f, -1.0f), 1.0f);
+	partly->addTriangle(0, 1, 2);
+	water.update(partly.get(), 0.01f);
+	EXPECT_EQ(partly->getParticleForce(0), vec3(0.0f));
+	// bad indexes read zeros and write nothing; a triangle naming no particle is refused
+	EXPECT_EQ(cloth->getParticlePosition(-1), vec3(0.0f));
+	EXPECT_EQ(cloth->getParticleIMass(3), 0.0f);
+	cloth->addParticleForce(7, vec3(1.0f));
+	EXPECT_EQ(cloth->addTriangle(0, 1, 9), -1);
+	EXPECT_EQ(cloth->getNumTriangles(), 1);
+	EXPECT_EQ(cloth->getTriangleParticle(1, 0), -1);
+	EXPECT_EQ(cloth->getTriangleParticle(0, 3), -1);
 }
