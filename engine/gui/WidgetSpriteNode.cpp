@@ -42,7 +42,8 @@ void WidgetSpriteNode::update(float ifps) {
 		target->disable();
 	}
 	Texture *texture = target ? target->getColorTexture(0) : NULL;
-	if(texture) setRender(texture,texture->isRenderFlipped());
+	// drawn like the live view, so it is shown the same way up
+	if(texture) setRender(texture,texture->isRenderFlipped() == 0);
 	WidgetSprite::update(ifps);
 }
 

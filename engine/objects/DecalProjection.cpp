@@ -21,6 +21,8 @@
 #include "mesh/MeshDynamic.h"
 #include "mesh/MeshSkinned.h"
 #include "render/materials/Material.h"
+#include "terrain/ObjectTerrain.h"
+#include "terrain/Terrain.h"
 #include "world/World.h"
 
 namespace {
@@ -66,6 +68,20 @@ void add_mesh(ObjectDecal *decal,Mesh *mesh,int surface,const Projection &p) {
 			normal[k] = vertex[index].normal;
 		}
 		if(k == 3) p.add(decal,pos,normal);
+	}
+}
+
+// the terrain's triangles under the local frustum, one normal per triangle
+// (the region is read back whatever the extraction answered: that also lets its lock go)
+void add_terrain(ObjectDecal *decal,Terrain *terrain,const Projection &p) {
+	if(terrain == 0 || terrain->isLoaded() == 0) return;
+	terrain->getCollision(p.frustum);
+	const vec3 *vertices = 0,*normals = 0;
+	int num = 0;
+	terrain->getCollisionMesh(vertices,normals,num);
+	for(int i = 0; i + 2 < num; i += 3) {
+		vec3 n[3] = { normals[i / 3], normals[i / 3], normals[i / 3] };
+		p.add(decal,vertices + i,n);
 	}
 }
 
@@ -148,8 +164,8 @@ void Decal::create_decal(const mat4 &projection) {
 	for(int i = 0; i < objects.size(); i++) {
 		Object *object = objects[i];
 		int type = object->getType();
-		// terrain and GUI objects join with their triangle sources
-		if(type != OBJECT_MESH && type != OBJECT_MESH_SKINNED && type != OBJECT_MESH_DYNAMIC) continue;
+		// GUI objects join with their triangle sources
+		if(type != OBJECT_MESH && type != OBJECT_MESH_SKINNED && type != OBJECT_MESH_DYNAMIC && type != OBJECT_TERRAIN) continue;
 		int local = (object->isWorldBounds() == 0);
 		p.frustum = frustum;
 		if(local) p.frustum.setTransform(object->getIWorldTransform());
@@ -169,6 +185,7 @@ void Decal::create_decal(const mat4 &projection) {
 				case OBJECT_MESH: add_mesh(decal,static_cast<ObjectMesh*>(object)->getMesh(),s,p); break;
 				case OBJECT_MESH_DYNAMIC: add_mesh_dynamic(decal,static_cast<ObjectMeshDynamic*>(object)->getMesh(),p); break;
 				case OBJECT_MESH_SKINNED: add_mesh_skinned(decal,static_cast<ObjectMeshSkinned*>(object),s,p); break;
+				case OBJECT_TERRAIN: add_terrain(decal,static_cast<ObjectTerrain*>(object)->getTerrain(),p); break;
 			}
 			if(decal->getNumTriangles() == 0) delete decal;
 		}

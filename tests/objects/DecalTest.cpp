@@ -38,6 +38,8 @@
 #include "render/materials/MaterialManager.h"
 #include "render/null/NULLMesh.h"
 #include "world/World.h"
+#include "render/null/NULLTerrain.h"
+#include "terrain/ObjectTerrain.h"
 #include "world/WorldSpatial.h"
 
 using namespace objects_test;
@@ -333,6 +335,34 @@ TEST_F(DecalTest,ProjectionOntoADynamicMeshFollowsTheObject) {
 	engine.frame++;
 	r = object->getObjectDecal(0,0);
 	for(float z : zs(r)) EXPECT_NEAR(z,3.0f,1e-5f);
+	delete object;
+}
+
+TEST_F(DecalTest,ProjectionOntoATerrain) {
+	std::string name = path("ground");
+	{
+		NULLTerrain ground(257,257,0.1f,2.0f);
+		for(int y = 0; y < 257; y++) for(int x = 0; x < 257; x++) ground.setHeight(x,y,0.5f);
+		ground.setHole(50,50,1);
+		ASSERT_EQ(ground.save(name.c_str()),1);
+	}
+	ObjectTerrain *object = new ObjectTerrain(name.c_str());
+	object->setWorldTransform(translate(-5.0f,-5.0f,0.0f));
+	DecalOrtho *d = above("paint");
+	settle();
+	d->create();
+	ASSERT_EQ(d->getNumObjectDecals(),1);
+	ObjectDecal *r = d->getObjectDecal(0);
+	EXPECT_GE(r->getNumTriangles(),32);
+	for(float z : zs(r)) EXPECT_NEAR(z,0.5f,1e-3f);
+	// the cells around a hole give no triangles
+	DecalOrtho *small = new DecalOrtho(4.0f,0.05f,0.05f,"paint");
+	small->setWorldTransform(translate(0.0f,0.0f,2.0f));
+	settle();
+	small->create();
+	EXPECT_EQ(small->getNumObjectDecals(),0);
+	delete small;
+	delete d;
 	delete object;
 }
 

@@ -296,6 +296,8 @@ class RecordingRender : public NULLRender {
 		int deferred = 0, impostor = 0, occlusion_feature = 0, auxiliary = 0, reflection_feature = 0, refraction = 0;
 		int scattering = 0, volumetric = 0, glow = 0, dof = 0, hdr = 0, tessellation = 0;
 		int texture_array = -1, replication = -1, translucent = -1;
+		// the largest texture side, 0 for no limit
+		int max_texture_size = 0;
 		
 	protected:
 		Texture *get_texture(int width, int height, Vector<Texture*> &pool) override {
@@ -331,6 +333,19 @@ class RecordingRender : public NULLRender {
 		VELMORA_RECORDING_POOL(Texture, "hdr effect", create_hdr_texture)
 		VELMORA_RECORDING_POOL(TextureRender, "post target", create_post_texturerender)
 #undef VELMORA_RECORDING_POOL
+#define VELMORA_RECORDING_SQUARE(KIND, NAME, CREATE) \
+		KIND *CREATE(int size) const override { \
+			KIND *t = NULLRender::CREATE(size); \
+			labels()[t] = unique(NAME + std::string(" ") + std::to_string(size)); \
+			note("take " + labels()[t]); \
+			return t; \
+		}
+		VELMORA_RECORDING_SQUARE(Texture, "mirror", create_reflection_2d_texture)
+		VELMORA_RECORDING_SQUARE(Texture, "cube", create_reflection_cube_texture)
+		VELMORA_RECORDING_SQUARE(TextureRender, "mirror target", create_reflection_2d_texturerender)
+		VELMORA_RECORDING_SQUARE(TextureRender, "cube target", create_reflection_cube_texturerender)
+#undef VELMORA_RECORDING_SQUARE
+		int get_texture_size(int size) const override { return (max_texture_size > 0 && size > max_texture_size) ? max_texture_size : size; }
 		
 	private:
 		// a second texture of one kind and size gets "#2", and so on

@@ -1,8 +1,11 @@
 // Impostor passes on the recording back end: the refresh budget with and
-// without a running frame-rate measurement, the visible-frame stamps, and
-// the drawing passes' failures.
+// without a running frame-rate measurement, the visible-frame stamps, the
+// drawing passes' failures, and the camera of each picture on upright and
+// flipped atlas pages.
 
 #include <gtest/gtest.h>
+
+#include <math.h>
 
 #include <algorithm>
 #include <memory>
@@ -73,6 +76,19 @@ struct Count : public RecordingRender {
 	}
 };
 
+// notes the camera each picture is drawn with
+class PictureRenderer : public NULLRenderRenderer {
+	public:
+		using NULLRenderRenderer::NULLRenderRenderer;
+		void render_node(Node *node, Texture *texture, TextureRender *target, int shadows) override {
+			projections.push_back(getProjection());
+			modelviews.push_back(getModelview());
+			NULLRenderRenderer::render_node(node, texture, target, shadows);
+		}
+		std::vector<mat4> projections;
+		std::vector<mat4> modelviews;
+};
+
 class ImpostorsTest : public RecordingFixture {
 	protected:
 		void SetUp() override {
@@ -103,6 +119,33 @@ class ImpostorsTest : public RecordingFixture {
 			s.clear();
 			for(auto &i : impostors) s.getImpostors().append(i.get());
 			return s;
+		}
+		// the pictures of objects above the view's centre, drawn by a renderer
+		// that notes their cameras; the expected element 9 of each
+		PictureRenderer *pictures(std::vector<float> &element_9) {
+			PictureRenderer *r = new PictureRenderer(render);
+			render->replaceRenderer(r);
+			renderer = r;
+			renderer->setProjection(perspective(60.0f, 1.0f, 0.1f, 1000.0f));
+			renderer->setModelview(translate(0.0f, 0.0f, -20.0f));
+			for(size_t i = 0; i < objects.size(); i++) objects[i]->setWorldTransform(translate((float)i, 2.0f, 0.0f));
+			engine.app = NULL;
+			engine.frame = 3;
+			RenderScene &s = scene();
+			log = test_common::logOf([&]() { renderer->render_impostors(&s); });
+			// the pictures go in atlas-page order; each is aimed at its object
+			mat4 c = renderer->getProjection() * renderer->getModelview();
+			float height = (float)render->getState()->getHeight();
+			for(size_t i = 0; i < impostors.size(); i++) {
+				ObjectImpostor *impostor = impostors[i].get();
+				if(impostor->getRenderFrame() != 3) continue;
+				vec4 center = c * vec4(impostor->getObject()->getWorldBoundSphere().getCenter(), 1.0f);
+				// a picture of no size is drawn as one pixel
+				float size = (impostor->getSize() > 0) ? (float)impostor->getSize() : 1.0f;
+				element_9.push_back(height / size * center.y / fabsf(center.w));
+			}
+			std::sort(element_9.begin(), element_9.end());
+			return r;
 		}
 		int flipped = 0;
 		std::unique_ptr<FpsApp> app;
@@ -190,6 +233,40 @@ TEST_F(FlippedImpostorsTest, PicturesAreMirroredAndTheWindingComesBack) {
 	EXPECT_EQ(renderer->getNumSavedStates(), 0);
 	EXPECT_TRUE(renderer->getModelview() == translate(0.0f, 0.0f, -20.0f)) << "the camera is back";
 	EXPECT_EQ(render->getNumTaken(), 0) << render->takenLabels();
+}
+
+/* Each picture zooms on its object and shifts it to the middle: element 9
+ * of the projection holds the shift; on upright pages the view is the
+ * camera's own.
+ */
+TEST_F(ImpostorsTest, PicturesAreAimedAtTheirObjects) {
+	std::vector<float> expected;
+	PictureRenderer *r = pictures(expected);
+	ASSERT_FALSE(expected.empty()) << log;
+	ASSERT_EQ(r->projections.size(), expected.size());
+	std::vector<float> element_9;
+	for(const mat4 &p : r->projections) element_9.push_back(p.mat[9]);
+	std::sort(element_9.begin(), element_9.end());
+	for(size_t i = 0; i < expected.size(); i++) {
+		EXPECT_GT(expected[i], 0.0f);
+		EXPECT_NEAR(element_9[i], expected[i], 1e-4f);
+	}
+	for(const mat4 &m : r->modelviews) EXPECT_TRUE(m == translate(0.0f, 0.0f, -20.0f));
+}
+
+/* On flipped pages element 9 is negated and the view mirrored in y.
+ */
+TEST_F(FlippedImpostorsTest, PicturesNegateTheShiftAndMirrorTheView) {
+	std::vector<float> expected;
+	PictureRenderer *r = pictures(expected);
+	ASSERT_FALSE(expected.empty()) << log;
+	ASSERT_EQ(r->projections.size(), expected.size());
+	std::vector<float> element_9;
+	for(const mat4 &p : r->projections) element_9.push_back(-p.mat[9]);
+	std::sort(element_9.begin(), element_9.end());
+	for(size_t i = 0; i < expected.size(); i++) EXPECT_NEAR(element_9[i], expected[i], 1e-4f);
+	for(const mat4 &m : r->modelviews) EXPECT_TRUE(m == scale(1.0f, -1.0f, 1.0f) * translate(0.0f, 0.0f, -20.0f));
+	EXPECT_EQ(count("front 2"), 2 * (int)r->projections.size());
 }
 
 } // namespace

@@ -12,7 +12,15 @@
 #include "render/RecordingRender.h"
 #include "render/RenderScene.h"
 #include "render/renderer/Visualizer.h"
+#include "objects/Object.h"
+#include "objects/ObjectSurface.h"
+#include "game/PropertyManager.h"
+#include "physics/Physics.h"
+#include "world/Editor.h"
+#include "world/LightWorld.h"
 #include "world/NodeDummy.h"
+#include "world/World.h"
+#include "world/WorldSpatial.h"
 
 using namespace recording_test;
 
@@ -40,6 +48,27 @@ const char *view_materials =
 	"<shader pass=\"light_omni\" object=\"mesh\" vertex=\"a.vert\" fragment=\"a.frag\"/></material>\n"
 	"<material name=\"two\" parent=\"m\"><options two_sided=\"1\"/></material>\n"
 	"<material name=\"dark\"><shader pass=\"deferred\" object=\"mesh\" vertex=\"a.vert\" fragment=\"a.frag\"/></material>\n";
+
+// a unit box of one surface
+class BoxObject : public Object {
+	public:
+		explicit BoxObject(Material *m) : Object(Node::OBJECT_DUMMY), material(m) {
+			box.set(vec3(-1.0f), vec3(1.0f));
+			sphere.set(box);
+			update_surfaces();
+			update_world_position();
+		}
+		int getNumSurfaces() const override { return 1; }
+		Material *getMaterial(int) const override { return material; }
+		const BoundBox &getBoundBox() const override { return box; }
+		const BoundSphere &getBoundSphere() const override { return sphere; }
+		const BoundBox &getBoundBox(int) const override { return box; }
+		const BoundSphere &getBoundSphere(int) const override { return sphere; }
+		int render(int, ObjectSurface *) override { note("box draw"); return 1; }
+		Material *material;
+		BoundBox box;
+		BoundSphere sphere;
+};
 
 class ViewsTest : public RecordingFixture {
 	protected:
@@ -88,6 +117,54 @@ TEST_F(ViewsTest, NodeViewKeepsQueriesAndEffectsOut) {
 	EXPECT_EQ(visualizer.isEnabled(), 1);
 	EXPECT_TRUE(render->getBackgroundColor() == vec4(0.25f, 0.5f, 0.75f, 1.0f));
 	engine.visualizer = NULL;
+}
+
+/* A node whose surfaces reflect, in a world whose sun scatters: its view
+ * draws no reflection and no scattering, though both are on (the node's
+ * scene takes the world's lights as forward lights, never as the sun).
+ */
+TEST_F(ViewsTest, NodeViewDrawsNoReflectionsOrScattering) {
+	loadMaterials("<material name=\"mirror\"><shader pass=\"ambient\" vertex=\"a.vert\" fragment=\"a.frag\"/>"
+		"<state name=\"reflection_size\" type=\"switch\" items=\"128\">0</state><state name=\"reflection_update\">0</state>"
+		"<state name=\"reflection_shared\">0</state><state name=\"reflection_shadow\">0</state>"
+		"<parameter name=\"reflection_mask\">1 0 0 0</parameter><parameter name=\"reflection_znear\">0.1 0 0 0</parameter>"
+		"<parameter name=\"reflection_zfar\">100 0 0 0</parameter><parameter name=\"reflection_offset\">0 0 0 0</parameter>"
+		"<texture name=\"cube\" type=\"reflection_cube\"/><texture name=\"plane\" type=\"reflection_2d\"/></material>\n"
+		"<material name=\"render_scattering_sample\"><shader pass=\"post\" vertex=\"a.vert\" fragment=\"a.frag\"/>"
+		"<texture name=\"deferred\" type=\"procedural\"/></material>\n");
+	render->reflection_feature = 1;
+	render->scattering = 1;
+	// the sun lights the node from the world
+	engine.world = new World();
+	engine.editor = new Editor();
+	engine.physics = new Physics();
+	engine.property_manager = new PropertyManager();
+	NodeDummy root;
+	BoxObject *box = new BoxObject(material("mirror"));
+	root.addChild(box);
+	LightWorld *sun = new LightWorld(vec4(1.0f));
+	sun->setScattering(1);
+	engine.world->getSpatial()->update();
+	log = test_common::logOf([&]() {
+		renderer->beginFrame();
+		renderer->renderNode(&root, 1);
+		renderer->endFrame();
+	});
+	// the node is drawn, its reflections are not
+	EXPECT_GT(count("box draw"), 0);
+	EXPECT_EQ(log.find("reflection"), std::string::npos) << log;
+	EXPECT_TRUE(only({ "take mirror", "take cube" }).empty());
+	EXPECT_TRUE(only({ "material 16 render_scattering_sample" }).empty());
+	EXPECT_EQ(render->getNumReflections(), 0);
+	EXPECT_EQ(render->getNumTaken(), 0) << render->takenLabels();
+	root.removeChild(box);
+	delete sun;
+	delete box;
+	delete engine.world;
+	engine.world = nullptr;
+	delete engine.editor;
+	delete engine.physics;
+	delete engine.property_manager;
 }
 
 TEST_F(ViewsTest, MaterialPreviewPasses) {

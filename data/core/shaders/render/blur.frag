@@ -1,3 +1,4 @@
+##version 150 compatibility
 // Five taps along one axis, one texel apart; the texel size comes from the
 // screen-space derivative of the coordinates, so no size uniform is needed.
 uniform sampler2D s_texture_0;

@@ -1,10 +1,39 @@
+##version 150 compatibility
+// The final image: the lit frame with refraction, depth of field, exposure
+// and the glow and bloom added.
+#include <core/shaders/common/deferred.h>
+#include <core/shaders/common/hdr.h>
+
 uniform sampler2D s_texture_0;
+uniform sampler2D s_texture_1;
+uniform sampler2D s_texture_3;
 uniform sampler2D s_texture_4;
+uniform sampler2D s_texture_5;
+uniform sampler2D s_texture_6;
+uniform sampler2D s_texture_7;
+uniform vec4 focal_distance;
+uniform vec4 focal_range;
+uniform vec4 blur_irange;
 
 varying vec2 s_texcoord_0;
 
 void main() {
-	vec4 color = texture2D(s_texture_0,s_texcoord_0);
+	vec2 texcoord = s_texcoord_0;
+	#ifdef REFRACTION
+		// the refraction buffer holds offsets around one half
+		vec4 refraction = texture2D(s_texture_3,s_texcoord_0);
+		texcoord += (refraction.xy - 0.5 * refraction.w) * 0.1;
+	#endif
+	vec4 color = texture2D(s_texture_0,texcoord);
+	#ifdef DOF
+		float depth = deferredDepth(texture2D(s_texture_1,s_texcoord_0));
+		float blur = clamp((abs(depth - focal_distance.x) - focal_range.x) * blur_irange.x,0.0,1.0);
+		color.xyz = mix(color.xyz,texture2D(s_texture_5,s_texcoord_0).xyz,blur);
+	#endif
+	#ifdef HDR
+		color.xyz *= hdrScale(texture2D(s_texture_6,vec2(0.5)));
+		color.xyz += texture2D(s_texture_7,s_texcoord_0).xyz;
+	#endif
 	#ifdef GLOW
 		color.xyz += texture2D(s_texture_4,s_texcoord_0).xyz;
 	#endif

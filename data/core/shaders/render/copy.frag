@@ -1,3 +1,4 @@
+##version 150 compatibility
 uniform sampler2D s_texture_0;
 
 varying vec2 s_texcoord_0;

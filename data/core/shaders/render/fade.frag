@@ -1,3 +1,4 @@
+##version 150 compatibility
 uniform vec4 color;
 
 void main() {

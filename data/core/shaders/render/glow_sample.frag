@@ -1,3 +1,4 @@
+##version 150 compatibility
 // The parts of the frame brighter than the threshold, scaled.
 uniform sampler2D s_texture_0;
 uniform vec4 threshold;

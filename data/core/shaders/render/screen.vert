@@ -1,3 +1,4 @@
+##version 150 compatibility
 // The screen triangle: clip-space corners with coordinates 0 to 1 across
 // the screen.
 attribute vec4 s_attribute_0;

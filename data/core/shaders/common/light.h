@@ -1,0 +1,68 @@
+/* Lighting terms shared by the deferred light passes and the forward light
+ * passes of the object materials. Every vector is in one space.
+ */
+
+// diffuse and specular of one light: (diffuse, specular)
+vec2 lightTerms(vec3 normal,vec3 light,vec3 view,vec4 shading) {
+	float diffuse = max(dot(normal,light),0.0);
+	vec3 h = normalize(light + view);
+	float specular = (diffuse > 0.0) ? pow(max(dot(normal,h),0.0),max(shading.z,1.0)) : 0.0;
+	return vec2(diffuse * shading.x,specular * shading.y);
+}
+
+// attenuation within a sphere of radius 1 / iradius
+float lightAttenuation(vec3 direction,float iradius,float attenuation) {
+	float d = clamp(1.0 - dot(direction,direction) * iradius * iradius,0.0,1.0);
+	return pow(d,attenuation);
+}
+
+/* Depth of a point seen by an omni light's shadow faces: range from
+ * (r - t) / (r t) and ((r + t) / (r - t) + 1) / 2 of the face projection.
+ */
+float lightOmniDepth(vec3 direction,vec2 range) {
+	vec3 a = abs(direction);
+	float d = max(a.x,max(a.y,a.z));
+	return range.y - 1.0 / (range.x * max(d,1e-6));
+}
+
+/* The six faces of an omni shadow map, in the order of the cube faces:
+ * face number and the coordinates within the face.
+ */
+vec3 lightOmniFace(vec3 d) {
+	vec3 a = abs(d);
+	if(a.x >= a.y && a.x >= a.z) {
+		if(d.x > 0.0) return vec3(-d.z / a.x,-d.y / a.x,0.0);
+		return vec3(d.z / a.x,-d.y / a.x,1.0);
+	}
+	if(a.y >= a.z) {
+		if(d.y > 0.0) return vec3(d.x / a.y,d.z / a.y,2.0);
+		return vec3(d.x / a.y,-d.z / a.y,3.0);
+	}
+	if(d.z > 0.0) return vec3(d.x / a.z,-d.y / a.z,4.0);
+	return vec3(-d.x / a.z,-d.y / a.z,5.0);
+}
+
+/* Shadow of an omni light: the depth map is an array of six layers, or
+ * without texture arrays one texture of three columns and two rows whose
+ * faces were drawn with a slightly wider view (a border of 1/32).
+ */
+#ifdef USE_TEXTURE_ARRAY
+	float lightOmniShadow(sampler2DArrayShadow depth,vec3 direction,vec2 range,float bias) {
+		vec3 face = lightOmniFace(direction);
+		return texture(depth,vec4(face.xy * 0.5 + 0.5,face.z,lightOmniDepth(direction,range) - bias));
+	}
+#else
+	float lightOmniShadow(sampler2DShadow depth,vec3 direction,vec2 range,float bias) {
+		vec3 face = lightOmniFace(direction);
+		int f = int(face.z + 0.5);
+		vec2 cell = vec2(1.0,0.0);
+		if(f == 1) cell = vec2(1.0,1.0);
+		else if(f == 2) cell = vec2(2.0,1.0);
+		else if(f == 3) cell = vec2(0.0,1.0);
+		else if(f == 4) cell = vec2(0.0,0.0);
+		else if(f == 5) cell = vec2(2.0,0.0);
+		vec2 uv = face.xy * (31.0 / 32.0) * 0.5 + 0.5;
+		uv = (cell + uv) / vec2(3.0,2.0);
+		return texture(depth,vec3(uv,lightOmniDepth(direction,range) - bias));
+	}
+#endif

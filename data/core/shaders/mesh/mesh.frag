@@ -1,0 +1,174 @@
+##version 150 compatibility
+// The passes of the object materials: wireframe, deferred, ambient and the
+// forward light passes. Light values here are in world space.
+#include <core/shaders/common/deferred.h>
+#include <core/shaders/common/light.h>
+
+uniform sampler2D s_texture_0;
+uniform vec4 s_solid_color;
+uniform vec4 s_ambient_color;
+uniform vec4 s_viewport;
+uniform vec4 s_depth_range;
+uniform mat4 s_modelview;
+uniform vec3 s_camera_position;
+uniform vec3 s_camera_direction;
+uniform vec3 s_material_shading;
+uniform vec4 diffuse_color;
+uniform vec4 specular_color;
+uniform vec4 emission_color;
+
+#ifdef AMBIENT
+	uniform sampler2D s_texture_1;
+	uniform vec4 s_material_textures[16];
+#endif
+#ifdef LIGHT_SPOT
+	uniform vec4 s_light_positions[4];
+	uniform vec4 s_light_colors[4];
+	uniform vec4 s_light_iradiuses;
+#endif
+#ifdef LIGHT_PROB
+	uniform vec4 s_light_coefficients[9];
+#endif
+#ifdef LIGHT_OMNI || LIGHT_PROJ || LIGHT_WORLD
+	uniform vec3 s_light_position;
+	uniform vec3 s_light_direction;
+	uniform vec4 s_light_color;
+	uniform vec4 s_light_iradius;
+	uniform mat4 s_light_transform;
+	uniform mat4 s_light_projection;
+	uniform vec4 s_light_shadow_iradius;
+	uniform vec3 s_light_shadow_depth_bias;
+	uniform vec2 s_light_shadow_depth_range;
+	uniform vec3 s_light_shadow_offset;
+	uniform mat4 s_light_shadow_projection;
+	uniform mat4 s_light_shadow_projections[4];
+#endif
+#ifdef LIGHT_OMNI
+	#ifdef USE_TEXTURE_ARRAY
+		uniform sampler2DArrayShadow s_texture_4;
+	#else
+		uniform sampler2DShadow s_texture_4;
+	#endif
+#endif
+#ifdef LIGHT_PROJ
+	uniform sampler2D s_texture_2;
+	uniform sampler2DShadow s_texture_4;
+#endif
+#ifdef LIGHT_WORLD
+	#ifdef USE_REPLICATION
+		uniform sampler2DArrayShadow s_texture_4;
+	#else
+		uniform sampler2DShadow s_texture_4;
+	#endif
+#endif
+
+varying vec4 s_texcoord_0;
+varying vec3 s_texcoord_1;
+varying vec3 s_texcoord_2;
+varying vec3 s_texcoord_3;
+
+void main() {
+	vec4 diffuse = texture2D(s_texture_0,s_texcoord_0.xy) * diffuse_color;
+	#ifdef ALPHA_TEST
+		if(diffuse.w < 0.5) discard;
+	#endif
+	vec3 position = s_texcoord_1;
+	vec3 normal = normalize(s_texcoord_2);
+	vec3 view = normalize(s_camera_position - position);
+	vec4 shading = vec4(s_material_shading.xyz,0.0);
+	
+	#ifdef WIREFRAME
+		gl_FragColor = s_solid_color;
+	#endif
+	
+	#ifdef DEFERRED
+		vec3 view_normal = mat3(s_modelview) * normal;
+		float depth = dot(position - s_camera_position,s_camera_direction) / s_depth_range.y;
+		#ifdef EMISSION
+			float glow = dot(emission_color.xyz,vec3(0.333));
+		#else
+			float glow = 0.0;
+		#endif
+		gl_FragColor = deferredEncode(view_normal,depth,glow);
+	#endif
+	
+	#ifdef AMBIENT
+		// the deferred lights of this pixel, added up by the light passes;
+		// a frame without deferred lights binds no light texture
+		vec4 light = vec4(0.0);
+		if(s_material_textures[1].x > 0.0) light = texture2D(s_texture_1,gl_FragCoord.xy * s_viewport.zw);
+		vec3 color = diffuse.xyz * (s_ambient_color.xyz + light.xyz) + specular_color.xyz * light.w;
+		#ifdef EMISSION
+			color += emission_color.xyz;
+		#endif
+		gl_FragColor = vec4(color,diffuse.w);
+	#endif
+	
+	#ifdef LIGHT_PROB
+		// second-order spherical harmonics of the probe
+		vec3 n = normal;
+		vec3 sh = s_light_coefficients[0].xyz;
+		sh += s_light_coefficients[1].xyz * n.y + s_light_coefficients[2].xyz * n.z + s_light_coefficients[3].xyz * n.x;
+		sh += s_light_coefficients[4].xyz * (n.x * n.y) + s_light_coefficients[5].xyz * (n.y * n.z);
+		sh += s_light_coefficients[6].xyz * (3.0 * n.z * n.z - 1.0) + s_light_coefficients[7].xyz * (n.x * n.z);
+		sh += s_light_coefficients[8].xyz * (n.x * n.x - n.y * n.y);
+		gl_FragColor = vec4(diffuse.xyz * max(sh,vec3(0.0)) * shading.x,diffuse.w);
+	#endif
+	
+	#ifdef LIGHT_SPOT
+		vec3 color = vec3(0.0);
+		for(int i = 0; i < 4; i++) {
+			vec3 direction = s_light_positions[i].xyz - position;
+			float attenuation = lightAttenuation(direction,s_light_iradiuses[i],1.0);
+			vec2 terms = lightTerms(normal,normalize(direction),view,shading) * attenuation;
+			color += s_light_colors[i].xyz * (diffuse.xyz * terms.x + specular_color.xyz * terms.y);
+		}
+		gl_FragColor = vec4(color,diffuse.w);
+	#endif
+	
+	#ifdef LIGHT_OMNI
+		vec3 direction = s_light_position - position;
+		vec3 scaled = vec3(dot(direction,s_light_transform[0].xyz),dot(direction,s_light_transform[1].xyz),dot(direction,s_light_transform[2].xyz)) * s_light_iradius.xyz;
+		float attenuation = pow(clamp(1.0 - dot(scaled,scaled),0.0,1.0),1.0 / max(s_light_iradius.w * s_light_iradius.w,1e-6));
+		vec2 terms = lightTerms(normal,normalize(direction),view,shading) * attenuation;
+		#ifdef RECEIVE_SHADOW
+			vec3 d = position - s_light_shadow_offset;
+			d = vec3(dot(d,s_light_transform[0].xyz),dot(d,s_light_transform[1].xyz),dot(d,s_light_transform[2].xyz));
+			terms *= mix(s_light_shadow_iradius.y,1.0,lightOmniShadow(s_texture_4,d,s_light_shadow_depth_range,s_light_shadow_depth_bias.x));
+		#endif
+		gl_FragColor = vec4(s_light_color.xyz * (diffuse.xyz * terms.x + specular_color.xyz * terms.y),diffuse.w);
+	#endif
+	
+	#ifdef LIGHT_PROJ
+		vec3 direction = s_light_position - position;
+		vec4 texcoord = s_light_projection * vec4(position,1.0);
+		vec3 image = (texcoord.w > 0.0) ? texture2DProj(s_texture_2,texcoord).xyz : vec3(0.0);
+		float attenuation = lightAttenuation(direction,s_light_iradius.x,1.0 / max(s_light_iradius.w * s_light_iradius.w,1e-6));
+		vec2 terms = lightTerms(normal,normalize(direction),view,shading) * attenuation;
+		#ifdef RECEIVE_SHADOW
+			vec4 t = s_light_shadow_projection * vec4(position,1.0);
+			t.z -= s_light_shadow_depth_bias.x * t.w;
+			terms *= mix(s_light_shadow_iradius.y,1.0,textureProj(s_texture_4,t));
+		#endif
+		gl_FragColor = vec4(s_light_color.xyz * image * (diffuse.xyz * terms.x + specular_color.xyz * terms.y),diffuse.w);
+	#endif
+	
+	#ifdef LIGHT_WORLD
+		vec2 terms = lightTerms(normal,normalize(s_light_direction),view,shading);
+		#ifdef RECEIVE_WORLD_SHADOW
+			int split = 3;
+			for(int i = 3; i >= 0; i--) {
+				vec4 t = s_light_shadow_projections[i] * vec4(position,1.0);
+				if(all(greaterThan(t.xyz,vec3(0.0))) && all(lessThan(t.xyz,vec3(1.0)))) split = i;
+			}
+			vec4 t = s_light_shadow_projections[split] * vec4(position,1.0);
+			#ifdef USE_REPLICATION
+				float shadow = texture(s_texture_4,vec4(t.xy,float(split),t.z - s_light_shadow_depth_bias.x));
+			#else
+				float shadow = texture(s_texture_4,vec3(t.xy,t.z - s_light_shadow_depth_bias.x));
+			#endif
+			terms *= mix(s_light_shadow_iradius.y,1.0,shadow);
+		#endif
+		gl_FragColor = vec4(s_light_color.xyz * (diffuse.xyz * terms.x + specular_color.xyz * terms.y),diffuse.w);
+	#endif
+}

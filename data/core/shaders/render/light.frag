@@ -1,0 +1,130 @@
+##version 150 compatibility
+// One deferred light pass over the sample texture, added into the light
+// texture: diffuse in xyz, specular in w. The light values are in view
+// space; a spot batch lights up to four lights at once.
+#include <core/shaders/common/deferred.h>
+#include <core/shaders/common/light.h>
+
+uniform sampler2D s_texture_0;
+
+uniform vec4 projection;
+uniform vec3 s_material_shading;
+
+#ifdef SPOT
+	uniform vec4 s_light_positions[4];
+	uniform vec4 s_light_colors[4];
+	uniform vec4 s_light_iradiuses;
+	uniform vec4 s_light_attenuations;
+#else
+	uniform vec3 s_light_position;
+	uniform vec3 s_light_direction;
+	uniform vec4 s_light_color;
+	uniform vec4 s_light_iradius;
+	uniform mat4 s_light_transform;
+	uniform mat4 s_light_projection;
+	uniform vec4 s_light_shadow_iradius;
+	uniform vec3 s_light_shadow_depth_bias;
+	uniform vec2 s_light_shadow_depth_range;
+	uniform vec3 s_light_shadow_offset;
+	uniform mat4 s_light_shadow_projection;
+	uniform mat4 s_light_shadow_projections[4];
+	uniform vec4 s_light_shadow_offsets[4];
+#endif
+
+#ifdef OMNI || PROJ
+	uniform sampler2D s_texture_2;
+	uniform sampler2D s_texture_3;
+#endif
+#ifdef OMNI
+	#ifdef USE_TEXTURE_ARRAY
+		uniform sampler2DArrayShadow s_texture_4;
+	#else
+		uniform sampler2DShadow s_texture_4;
+	#endif
+#endif
+#ifdef PROJ
+	uniform sampler2DShadow s_texture_4;
+#endif
+#ifdef WORLD
+	#ifdef USE_REPLICATION
+		uniform sampler2DArray s_texture_2;
+		uniform sampler2DArrayShadow s_texture_3;
+	#else
+		uniform sampler2D s_texture_2;
+		uniform sampler2DShadow s_texture_3;
+	#endif
+#endif
+
+varying vec2 s_texcoord_0;
+
+void main() {
+	vec4 data = texture2D(s_texture_0,s_texcoord_0);
+	if(data.w >= 1.0) discard;
+	vec3 normal = normalize(data.xyz);
+	vec3 position = deferredPosition(s_texcoord_0,data.w,projection);
+	vec3 view = normalize(-position);
+	vec4 shading = vec4(s_material_shading.xyz,0.0);
+	vec4 color = vec4(0.0);
+	
+	#ifdef SPOT
+		for(int i = 0; i < 4; i++) {
+			vec3 direction = s_light_positions[i].xyz - position;
+			float attenuation = lightAttenuation(direction,s_light_iradiuses[i],1.0);
+			vec2 terms = lightTerms(normal,normalize(direction),view,shading) * attenuation;
+			color += vec4(s_light_colors[i].xyz * terms.x,dot(s_light_colors[i].xyz,vec3(0.333)) * terms.y);
+		}
+	#endif
+	
+	#ifdef OMNI
+		vec3 direction = s_light_position - position;
+		// the radii lie along the light's own axes
+		vec3 scaled = vec3(dot(direction,s_light_transform[0].xyz),dot(direction,s_light_transform[1].xyz),dot(direction,s_light_transform[2].xyz)) * s_light_iradius.xyz;
+		float attenuation = pow(clamp(1.0 - dot(scaled,scaled),0.0,1.0),1.0 / max(s_light_iradius.w * s_light_iradius.w,1e-6));
+		vec2 terms = lightTerms(normal,normalize(direction),view,shading) * attenuation;
+		#ifdef RECEIVE_SHADOW
+			vec3 shadow_direction = position - s_light_shadow_offset;
+			shadow_direction = vec3(dot(shadow_direction,s_light_transform[0].xyz),dot(shadow_direction,s_light_transform[1].xyz),dot(shadow_direction,s_light_transform[2].xyz));
+			float shadow = lightOmniShadow(s_texture_4,shadow_direction,s_light_shadow_depth_range,s_light_shadow_depth_bias.x);
+			terms *= mix(s_light_shadow_iradius.y,1.0,shadow);
+		#endif
+		color = vec4(s_light_color.xyz * terms.x,dot(s_light_color.xyz,vec3(0.333)) * terms.y);
+	#endif
+	
+	#ifdef PROJ
+		vec3 direction = s_light_position - position;
+		vec4 texcoord = s_light_projection * vec4(position,1.0);
+		float attenuation = lightAttenuation(direction,s_light_iradius.x,1.0 / max(s_light_iradius.w * s_light_iradius.w,1e-6));
+		vec3 image = (texcoord.w > 0.0) ? texture2DProj(s_texture_2,texcoord).xyz : vec3(0.0);
+		vec2 terms = lightTerms(normal,normalize(direction),view,shading) * attenuation;
+		#ifdef RECEIVE_SHADOW
+			vec4 shadow_texcoord = s_light_shadow_projection * vec4(position,1.0);
+			shadow_texcoord.z -= s_light_shadow_depth_bias.x * shadow_texcoord.w;
+			float shadow = textureProj(s_texture_4,shadow_texcoord);
+			terms *= mix(s_light_shadow_iradius.y,1.0,shadow);
+		#endif
+		color = vec4(s_light_color.xyz * image * terms.x,dot(s_light_color.xyz * image,vec3(0.333)) * terms.y);
+	#endif
+	
+	#ifdef WORLD
+		vec2 terms = lightTerms(normal,normalize(s_light_direction),view,shading);
+		#ifdef RECEIVE_WORLD_SHADOW
+			// the nearest split whose map holds the point
+			int split = 3;
+			for(int i = 3; i >= 0; i--) {
+				vec4 t = s_light_shadow_projections[i] * vec4(position,1.0);
+				if(all(greaterThan(t.xyz,vec3(0.0))) && all(lessThan(t.xyz,vec3(1.0)))) split = i;
+			}
+			vec4 t = s_light_shadow_projections[split] * vec4(position,1.0);
+			float depth = t.z - s_light_shadow_depth_bias.x;
+			#ifdef USE_REPLICATION
+				float shadow = texture(s_texture_3,vec4(t.xy,float(split),depth));
+			#else
+				float shadow = texture(s_texture_3,vec3(t.xy,depth));
+			#endif
+			terms *= mix(s_light_shadow_iradius.y,1.0,shadow);
+		#endif
+		color = vec4(s_light_color.xyz * terms.x,dot(s_light_color.xyz,vec3(0.333)) * terms.y);
+	#endif
+	
+	gl_FragColor = color;
+}

@@ -1,0 +1,470 @@
+// A lit object through the whole frame renderer on Mesa with the engine's
+// own material libraries: the picture against a committed reference, the
+// fade at both ends and the material preview without a material.
+//
+// References live in tests/render/opengl/references/scene_*.png. After a
+// change of the driver or of the shaders (never to widen the tolerance) they
+// are made again by
+//   VELMORA_UPDATE_REFERENCES=1 ctest -R 'render.GLRenderSceneTest'
+// A picture passes when no more than 0.5 % of its pixels differ from the
+// reference by more than 3 in any channel.
+
+#include <dlfcn.h>
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/LogCapture.h"
+#include "game/PropertyManager.h"
+#include "image/Image.h"
+#include "math/Transform.h"
+#include "mesh/Mesh.h"
+#include "objects/ObjectMesh.h"
+#include "physics/Physics.h"
+#include "render/RenderVariables.h"
+#include "render/materials/Material.h"
+#include "render/materials/MaterialManager.h"
+#include "render/opengl/GLExt.h"
+#include "render/opengl/GLRender.h"
+#include "render/opengl/GLRenderManager.h"
+#include "render/opengl/GLTestUtil.h"
+#include "render/opengl/GLWrapper.h"
+#include "render/renderer/RenderRenderer.h"
+#include "world/Editor.h"
+#include "world/LightOmni.h"
+#include "world/LightProj.h"
+#include "world/LightSpot.h"
+#include "world/LightWorld.h"
+#include "world/World.h"
+#include "world/WorldSpatial.h"
+
+extern ConsoleVariableClamp<int> gl_render_use_arb_blend_func_extended;
+
+using namespace gl_test;
+
+// the features copied by the renderer root when it is made
+ConsoleVariableClamp<int> *const features[] = { &render_glow, &render_dof, &render_hdr, &render_occlusion, &render_volumetric, &render_scattering };
+
+namespace {
+
+enum {
+	WIDTH = 160,
+	HEIGHT = 120,
+	CHANNEL_TOLERANCE = 3,
+};
+const double PIXEL_TOLERANCE = 0.005;
+
+std::string sourcePath(const std::string &name) { return std::string(VELMORA_TEST_SOURCE_DIR) + "/" + name; }
+std::string referencePath(const std::string &name) { return sourcePath("tests/render/opengl/references/" + name); }
+
+struct Difference { double share; int largest; };
+
+Difference compare(const Image &a,const Image &b) {
+	Difference d = { 1.0, 255 };
+	if(a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight() || a.getFormat() != b.getFormat()) return d;
+	const unsigned char *p = a.getPixels();
+	const unsigned char *q = b.getPixels();
+	int n = a.getWidth() * a.getHeight();
+	int over = 0;
+	d.largest = 0;
+	for(int i = 0; i < n; i++) {
+		int worst = 0;
+		for(int c = 0; c < 3; c++) worst = std::max(worst,abs((int)p[i * 3 + c] - (int)q[i * 3 + c]));
+		if(worst > CHANNEL_TOLERANCE) over++;
+		d.largest = std::max(d.largest,worst);
+	}
+	d.share = (double)over / n;
+	return d;
+}
+
+void expectReference(Image frame,const std::string &name) {
+	if(frame.getFormat() != IMAGE_FORMAT_RGB8) {
+		ASSERT_TRUE(frame.convertToFormat(IMAGE_FORMAT_RGB8));
+	}
+	std::string path = referencePath(name);
+	const char *update = getenv("VELMORA_UPDATE_REFERENCES");
+	if(update && strcmp(update,"1") == 0) {
+		ASSERT_TRUE(frame.save(path.c_str())) << path;
+		return;
+	}
+	Image reference;
+	ASSERT_TRUE(reference.load(path.c_str())) << path;
+	if(reference.getFormat() != IMAGE_FORMAT_RGB8) {
+		ASSERT_TRUE(reference.convertToFormat(IMAGE_FORMAT_RGB8));
+	}
+	Difference d = compare(frame,reference);
+	if(d.share > PIXEL_TOLERANCE) {
+		std::string failed = std::string(VELMORA_TEST_BINARY_DIR) + "/failed_" + name;
+		frame.save(failed.c_str());
+		ADD_FAILURE() << name << ": " << d.share * 100.0 << " % of the pixels differ by more than " << CHANNEL_TOLERANCE
+			<< " (largest " << d.largest << "); the frame is in " << failed;
+	}
+}
+
+// one channel of the pixel at (x, y), top row first
+int channel(const Image &image,int x,int y,int c) {
+	int components = (image.getFormat() == IMAGE_FORMAT_RGB8) ? 3 : 4;
+	return image.getPixels()[(y * image.getWidth() + x) * components + c];
+}
+
+/* A unit sphere of latitude and longitude bands, its normals outward.
+ */
+void makeSphere(Mesh &mesh) {
+	const int rings = 16, segments = 24;
+	auto point = [](int ring,int segment) {
+		float theta = (float)M_PI * ring / rings;
+		float phi = 2.0f * (float)M_PI * segment / segments;
+		return vec3(sinf(theta) * cosf(phi),sinf(theta) * sinf(phi),cosf(theta));
+	};
+	std::vector<Mesh::Vertex> vertex;
+	auto add = [&](const vec3 &p,int ring,int segment) {
+		Mesh::Vertex v;
+		v.position = p;
+		v.normal = p;
+		v.tangent = vec4(-sinf(2.0f * (float)M_PI * segment / segments),cosf(2.0f * (float)M_PI * segment / segments),0.0f,1.0f);
+		v.texcoord = vec4((float)segment / segments,(float)ring / rings,0.0f,0.0f);
+		vertex.push_back(v);
+	};
+	for(int r = 0; r < rings; r++) {
+		for(int s = 0; s < segments; s++) {
+			vec3 a = point(r,s), b = point(r + 1,s), c = point(r + 1,s + 1), d = point(r,s + 1);
+			add(a,r,s); add(b,r + 1,s); add(c,r + 1,s + 1);
+			add(a,r,s); add(c,r + 1,s + 1); add(d,r,s + 1);
+		}
+	}
+	mesh.addTriangleSurface("sphere",vertex.data(),(int)vertex.size(),1);
+}
+
+class GLRenderSceneTest : public GLContextTest {
+	protected:
+		void SetUp() override {
+			GLContextTest::SetUp();
+			if(IsSkipped() || HasFatalFailure()) return;
+			saved = engine;
+			engine.console = nullptr;
+			for(int i = 0; i < 6; i++) kept[i] = features[i]->get();
+			dual = gl_render_use_arb_blend_func_extended.get();
+			// the manager closes the library it opened: the window still needs it
+			library = dlopen("libGL.so.1",RTLD_LAZY | RTLD_NOLOAD);
+			ASSERT_NE(library,nullptr);
+			manager = new GLRenderManager();
+			engine.render_manager = manager;
+			test_common::logOf([&]() { engine.render = new GLRender(); });
+			render = static_cast<GLRender*>(engine.render);
+			engine.material_manager = new MaterialManager();
+			engine.world = new World();
+			engine.editor = new Editor();
+			engine.physics = new Physics();
+			engine.property_manager = new PropertyManager();
+			active = true;
+			
+			// stage files and textures are named from the data root
+			ASSERT_NE(getcwd(cwd,sizeof(cwd)),nullptr);
+			ASSERT_EQ(chdir(sourcePath("data").c_str()),0);
+			for(const char *name : { "core/materials/render.mat", "core/materials/default.mat" }) {
+				ASSERT_EQ(engine.material_manager->load(name),1) << name;
+			}
+			
+			char dir[] = "/tmp/velmora_scene_XXXXXX";
+			ASSERT_NE(mkdtemp(dir),nullptr);
+			folder = dir;
+			Mesh sphere;
+			makeSphere(sphere);
+			mesh_path = folder + "/sphere.mesh";
+			ASSERT_EQ(sphere.save(mesh_path.c_str()),1);
+		}
+		void TearDown() override {
+			if(active) {
+				nodes.clear();
+				render->setFadeColor(0.0f);
+				// the world clears the editor's lists on its way out
+				delete engine.world;
+				delete engine.editor;
+				delete engine.physics;
+				delete engine.property_manager;
+				delete engine.material_manager;
+				delete engine.render;
+				delete manager;
+				engine = saved;
+				for(int i = 0; i < 6; i++) features[i]->set(kept[i]);
+				gl_render_use_arb_blend_func_extended.set(dual);
+				GLWrapper::init();
+				if(library) dlclose(library);
+				unlink(mesh_path.c_str());
+				rmdir(folder.c_str());
+				if(chdir(cwd) != 0) ADD_FAILURE() << cwd;
+			}
+			GLContextTest::TearDown();
+		}
+		
+		// the grey sphere five units ahead, lit from the left by the sun, over a
+		// dim ambient
+		void scene(int deferred = 0) {
+			ObjectMesh *object = new ObjectMesh(mesh_path.c_str());
+			nodes.emplace_back(object);
+			object->setMaterial("mesh_grey",0);
+			object->setWorldTransform(translate(0.0f,0.0f,-5.0f));
+			LightWorld *sun = new LightWorld(vec4(1.0f));
+			nodes.emplace_back(sun);
+			sun->setShadow(0);
+			sun->setDeferred(deferred);
+			// the light's z axis points toward the light: from the left,
+			// a little above and in front
+			sun->setWorldTransform(rotateY(-70.0f) * rotateX(20.0f));
+			render->setAmbientColor(vec4(0.1f,0.1f,0.1f,1.0f));
+			engine.world->getSpatial()->update();
+		}
+		// a new root with these screen effects: glow, dof, hdr, occlusion,
+		// volumetric, scattering
+		void effects(const int (&values)[6],int blend_func_extended = 1) {
+			delete engine.render;
+			for(int i = 0; i < 6; i++) features[i]->set(values[i]);
+			gl_render_use_arb_blend_func_extended.set(blend_func_extended);
+			test_common::logOf([&]() { engine.render = new GLRender(); });
+			render = static_cast<GLRender*>(engine.render);
+			render->setAmbientColor(vec4(0.1f,0.1f,0.1f,1.0f));
+			render->setHDRLensEnabled(1);
+			render->setHDRShaftEnabled(1);
+			render->setOcclusionRadius(2.0f);
+			render->setOcclusionNormal(0.0f);
+			render->setOcclusionThreshold(1.0f);
+			render->setOcclusionAmbient(1.0f);
+			render->setOcclusionPower(1.0f);
+			render->setVolumetricExposure(1.0f);
+			render->setVolumetricLength(1.0f);
+			// a thick, bright air, so that a scene of a few metres shows it
+			render->setScatteringSunColor(vec4(1.0f));
+			render->setScatteringRayColor(vec4(1.0f));
+			render->setScatteringMieColor(vec4(1.0f));
+			render->setScatteringInnerAngle(1.0f);
+			render->setScatteringOuterAngle(5.0f);
+			render->setScatteringRefractive(1.0003f);
+			render->setScatteringDensity(2.545e25f);
+			render->setScatteringDepolarization(0.035f);
+			render->setScatteringTurbidity(2.0f);
+			render->setScatteringAreal(1.0f);
+			render->setScatteringRayHeight(8000.0f);
+			render->setScatteringMieHeight(1200.0f);
+			render->setScatteringGreenstein(0.8f);
+			render->setScatteringThreshold(1.0f);
+			render->setScatteringEnergy(10.0f);
+			render->setScatteringPower(1.0f);
+			render->setScatteringSun(1.0f);
+			render->setScatteringRay(2000.0f);
+			render->setScatteringMie(2000.0f);
+		}
+		Image frame(const char *materials = "",const mat4 &modelview = mat4_identity) {
+			Image image;
+			std::string log = test_common::logOf([&]() {
+				render->renderImage(perspective(60.0f,1.0f,0.1f,100.0f),modelview,image,WIDTH,HEIGHT,materials,0);
+			});
+			EXPECT_EQ(log.find("rror"),std::string::npos) << log;
+			EXPECT_EQ(log.find("can't"),std::string::npos) << log;
+			EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
+			return image;
+		}
+		
+		EngineRegistry saved;
+		GLRenderManager *manager = nullptr;
+		GLRender *render = nullptr;
+		void *library = nullptr;
+		std::vector<std::unique_ptr<Node>> nodes;
+		std::string folder;
+		std::string mesh_path;
+		char cwd[4096];
+		int kept[6];
+		int dual = 1;
+		bool active = false;
+};
+
+} // namespace
+
+/* The sphere shows lit on its left and dim on its right, over the black
+ * sky.
+ */
+TEST_F(GLRenderSceneTest,LitSphereMatchesTheReference) {
+	scene();
+	Image image = frame();
+	ASSERT_EQ(image.getWidth(),WIDTH);
+	ASSERT_EQ(image.getHeight(),HEIGHT);
+	// the sky stays black, the sphere is lit where it faces the sun
+	EXPECT_LT(channel(image,2,2,0),8);
+	int lit = channel(image,WIDTH / 2 - 14,HEIGHT / 2,0);
+	int dark = channel(image,WIDTH / 2 + 14,HEIGHT / 2,0);
+	EXPECT_GT(lit,dark + 40) << lit << " " << dark;
+	expectReference(image,"scene_lit_sphere.png");
+}
+
+/* The same light drawn by the deferred passes: the sample pass, the world
+ * light's pass into the light texture and the ambient pass that reads it.
+ */
+TEST_F(GLRenderSceneTest,DeferredLitSphereMatchesTheReference) {
+	scene(1);
+	Image image = frame();
+	ASSERT_EQ(image.getWidth(),WIDTH);
+	EXPECT_LT(channel(image,2,2,0),8);
+	int lit = channel(image,WIDTH / 2 - 14,HEIGHT / 2,0);
+	int dark = channel(image,WIDTH / 2 + 14,HEIGHT / 2,0);
+	EXPECT_GT(lit,dark + 40) << lit << " " << dark;
+	EXPECT_EQ(render->getNumLights(),1);
+	expectReference(image,"scene_deferred_sphere.png");
+}
+
+/* Every screen effect draws with the library's materials: nothing is
+ * missing, no program is refused a value, the driver reports no error, and
+ * the sphere still stands out of the sky.
+ */
+TEST_F(GLRenderSceneTest,EveryScreenEffectDraws) {
+	struct Case { const char *name; int values[6]; int dual; };
+	const Case cases[] = {
+		{ "glow", { 1, 0, 0, 0, 0, 0 }, 1 },
+		{ "depth of field", { 0, 1, 0, 0, 0, 0 }, 1 },
+		{ "lens blur", { 0, 2, 0, 0, 0, 0 }, 1 },
+		{ "hdr logarithmic", { 0, 0, 1, 0, 0, 0 }, 1 },
+		{ "hdr quadratic", { 0, 0, 2, 0, 0, 0 }, 1 },
+		{ "occlusion", { 0, 0, 0, 1, 0, 0 }, 1 },
+		{ "volumetric", { 0, 0, 0, 0, 1, 0 }, 1 },
+		{ "scattering", { 0, 0, 0, 0, 0, 1 }, 1 },
+		{ "scattering in two passes", { 0, 0, 0, 0, 0, 1 }, 0 },
+		{ "all", { 1, 2, 2, 1, 1, 1 }, 1 },
+	};
+	// up is z here, as the sun's effects take it: the camera looks along y
+	// at the glowing sphere, the sun stands ahead and high
+	ObjectMesh *object = new ObjectMesh(mesh_path.c_str());
+	nodes.emplace_back(object);
+	object->setMaterial("mesh_emission",0);
+	object->setWorldTransform(translate(0.0f,5.0f,0.0f));
+	LightWorld *sun = new LightWorld(vec4(1.0f));
+	nodes.emplace_back(sun);
+	sun->setShadow(0);
+	sun->setDeferred(1);
+	// the sun of the air: only such a light scatters and casts volumetric shadows
+	sun->setScattering(1);
+	vec3 toward = normalize(vec3(0.3f,0.8f,0.45f));
+	sun->setWorldTransform(inverse(lookAt(vec3(0.0f),-toward,vec3(0.0f,0.0f,1.0f))));
+	engine.world->getSpatial()->update();
+	mat4 camera = lookAt(vec3(0.0f),vec3(0.0f,1.0f,0.0f),vec3(0.0f,0.0f,1.0f));
+	effects({ 0, 0, 0, 0, 0, 0 });
+	Image plain = frame("",camera);
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		effects(c.values,c.dual);
+		// two frames: the second reads what the first adapted
+		frame("",camera);
+		Image image = frame("",camera);
+		ASSERT_EQ(image.getWidth(),WIDTH);
+		int center = channel(image,WIDTH / 2 - 14,HEIGHT / 2,0) + channel(image,WIDTH / 2 - 14,HEIGHT / 2,1);
+		int corner = channel(image,2,HEIGHT - 3,0) + channel(image,2,HEIGHT - 3,1);
+		EXPECT_NE(center,corner);
+		// the effect changed the picture
+		int changed = 0;
+		for(int y = 0; y < HEIGHT; y++) {
+			for(int x = 0; x < WIDTH; x++) changed += (abs(channel(image,x,y,0) - channel(plain,x,y,0)) > 2);
+		}
+		EXPECT_GT(changed,0);
+	}
+}
+
+/* Each kind of light, with shadows, in the forward and the deferred passes:
+ * an omni light, a projector and a spot over a sphere on a flattened one.
+ */
+TEST_F(GLRenderSceneTest,EveryLightKindDraws) {
+	ObjectMesh *object = new ObjectMesh(mesh_path.c_str());
+	nodes.emplace_back(object);
+	object->setMaterial("mesh_grey",0);
+	object->setWorldTransform(translate(0.0f,0.0f,-5.0f));
+	ObjectMesh *ground = new ObjectMesh(mesh_path.c_str());
+	nodes.emplace_back(ground);
+	ground->setMaterial("mesh_grey",0);
+	ground->setWorldTransform(translate(0.0f,-3.0f,-6.0f) * scale(4.0f,1.0f,4.0f));
+	render->setAmbientColor(vec4(0.1f,0.1f,0.1f,1.0f));
+	struct Case { const char *name; int deferred; };
+	for(const Case &c : { Case{ "forward", 0 }, Case{ "deferred", 1 } }) {
+		SCOPED_TRACE(c.name);
+		std::vector<Light*> lights;
+		LightOmni *omni = new LightOmni(vec4(1.0f,0.8f,0.6f,1.0f),vec3(10.0f),"omni");
+		omni->setWorldTransform(translate(-2.0f,2.0f,-3.0f));
+		lights.push_back(omni);
+		LightProj *proj = new LightProj(vec4(0.6f,0.8f,1.0f,1.0f),12.0f,60.0f,"proj");
+		proj->setWorldTransform(translate(2.0f,2.0f,-2.0f) * rotateX(30.0f));
+		lights.push_back(proj);
+		LightSpot *spot = new LightSpot(vec4(0.5f,1.0f,0.5f,1.0f),4.0f);
+		spot->setWorldTransform(translate(0.0f,1.0f,-3.5f));
+		lights.push_back(spot);
+		for(Light *light : lights) {
+			light->setShadow(1);
+			light->setDeferred(c.deferred);
+			nodes.emplace_back(light);
+		}
+		engine.world->getSpatial()->update();
+		Image image = frame();
+		ASSERT_EQ(image.getWidth(),WIDTH);
+		EXPECT_GE(render->getNumLights(),3);
+		EXPECT_GE(render->getNumShadows(),1);
+		int lit = 0;
+		for(int x = 0; x < WIDTH; x += 4) lit += channel(image,x,HEIGHT / 2,0) + channel(image,x,HEIGHT / 2,1) + channel(image,x,HEIGHT / 2,2);
+		EXPECT_GT(lit,0);
+		// the sphere's shadow falls on the ground
+		expectReference(image,std::string("scene_lights_") + c.name + ".png");
+		// the lights go before the next case
+		for(size_t i = 0; i < lights.size(); i++) nodes.pop_back();
+		engine.world->getSpatial()->update();
+	}
+}
+
+/* The fade blends the whole frame toward black at -1 and white at 1.
+ */
+TEST_F(GLRenderSceneTest,FadeEndsAreBlackAndWhite) {
+	scene();
+	struct Case { float fade; int value; };
+	for(const Case &c : { Case{ -1.0f, 0 }, Case{ 1.0f, 255 } }) {
+		SCOPED_TRACE(c.fade);
+		render->setFadeColor(c.fade);
+		Image image = frame();
+		ASSERT_EQ(image.getWidth(),WIDTH);
+		int wrong = 0;
+		for(int y = 0; y < HEIGHT; y++) {
+			for(int x = 0; x < WIDTH; x++) {
+				for(int k = 0; k < 3; k++) wrong += (abs(channel(image,x,y,k) - c.value) > 1);
+			}
+		}
+		EXPECT_EQ(wrong,0);
+	}
+}
+
+/* A camera filter from the default library turns the frame grey.
+ */
+TEST_F(GLRenderSceneTest,CameraFilterTurnsTheFrameGrey) {
+	scene();
+	Material *red = engine.material_manager->findMaterial("mesh_red");
+	ASSERT_NE(red,nullptr);
+	static_cast<ObjectMesh*>(nodes[0].get())->setMaterial("mesh_red",0);
+	Image coloured = frame();
+	Image grey = frame("post_filter_grey");
+	int x = WIDTH / 2 - 14, y = HEIGHT / 2;
+	EXPECT_GT(channel(coloured,x,y,0),channel(coloured,x,y,1) + 30);
+	EXPECT_NEAR(channel(grey,x,y,0),channel(grey,x,y,1),2);
+	EXPECT_NEAR(channel(grey,x,y,1),channel(grey,x,y,2),2);
+}
+
+/* The preview of no material leaves the mid-grey background.
+ */
+TEST_F(GLRenderSceneTest,MaterialPreviewWithoutMaterialIsMidGrey) {
+	Mesh sphere;
+	makeSphere(sphere);
+	GLExt::setViewport(0,0,320,240);
+	std::string log = test_common::logOf([&]() {
+		render->renderMaterial(perspective(60.0f,1.0f,0.1f,100.0f),translate(0.0f,0.0f,-3.0f),nullptr,&sphere);
+	});
+	for(const Pixel &p : { readPixel(10,10), readPixel(160,120), readPixel(300,200) }) {
+		EXPECT_NEAR(p.r,128,1);
+		EXPECT_NEAR(p.g,128,1);
+		EXPECT_NEAR(p.b,128,1);
+	}
+	EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
+}
