@@ -20,6 +20,7 @@
 #include "objects/Object.h"
 #include "physics/Body.h"
 #include "physics/Physics.h"
+#include "physics/Physical.h"
 #include "physics/PhysicsContact.h"
 #include "world/World.h"
 
@@ -455,6 +456,7 @@ void BodyRigid::updateBounds(float ifps) {
 void BodyRigid::update(float ifps) {
 	Physics *physics = engine.physics;
 	if(physics && (isFrozen() == 0 || rested)) force += physics->getGravity() * mass;
+	if(mass != 0.0f) Physical::updateBody(this,ifps);
 	linear_velocity += force * (ifps * imass);
 	angular_velocity += (iworld_inertia * torque) * ifps;
 	float global_linear = (physics) ? physics->getLinearDamping() : 0.0f;
