@@ -174,7 +174,10 @@ void BodyRigid::update_mass() {
 }
 
 void BodyRigid::update_world_inertia() {
-	if(fabsf(determinant(inertia)) <= 1e-6f) iworld_inertia = mat3(0.0f);
+	// singular relative to the tensor's own scale: an absolute bound in kg^3 m^6
+	// would stop every small body (a 1 kg ball of 10 cm has det 6.4e-8) from turning
+	float scale = fmaxf(fabsf(inertia.m00),fmaxf(fabsf(inertia.m11),fabsf(inertia.m22)));
+	if(!(scale > 0.0f) || fabsf(determinant(inertia)) <= 1e-6f * scale * scale * scale) iworld_inertia = mat3(0.0f);
 	else {
 		mat3 r = mat3(transform);
 		iworld_inertia = r * inverse(inertia) * transpose(r);

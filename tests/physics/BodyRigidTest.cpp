@@ -379,3 +379,31 @@ TEST_F(BodyRigidTest, ACarriedContactWithARigidBodyOfAnotherIslandIsNotSolvedAga
 		other.setStamp(-1);
 	}
 }
+
+// a tensor is singular against its own scale, not against 1e-6 kg^3 m^6: a
+// light ball of 10 cm and a small given tensor must still turn, a zero one not
+TEST_F(BodyRigidTest, SmallBodiesTurnAndOnlyRankDeficientTensorsAreSingular) {
+	BodyRigid ball;
+	ShapeSphere *sphere = new ShapeSphere(0.1f);
+	sphere->setMass(1.0f);
+	ball.addShape(sphere);
+	ball.addImpulse(vec3(0.1f, 0.0f, 0.0f), vec3(0.0f, 1.0f, 0.0f));
+	EXPECT_GT(ball.getAngularVelocity().z, 0.0f);
+
+	struct Case { vec3 diagonal; int turns; };
+	const Case cases[] = {
+		{ vec3(1.0f, 1.0f, 1.0f), 1 },
+		{ vec3(1e-3f, 1e-3f, 1e-3f), 1 },
+		{ vec3(0.0f, 0.0f, 0.0f), 0 },
+	};
+	for(const Case &c : cases) {
+		BodyRigid body;
+		body.addShape(new ShapeSphere(1.0f));
+		body.setShapeBased(0);
+		mat3 inertia = mat3(0.0f);
+		inertia.setDiagonal(c.diagonal);
+		body.setInertia(inertia);
+		body.addImpulse(vec3(1.0f, 0.0f, 0.0f), vec3(0.0f, 0.0f, 1.0f));
+		EXPECT_EQ(body.getAngularVelocity() != vec3_zero, c.turns != 0) << c.diagonal.x << " " << c.diagonal.z;
+	}
+}
