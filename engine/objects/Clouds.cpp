@@ -95,6 +95,13 @@ void Clouds::clear() {
  */
 int Clouds::create(int w,int h,int d,int layers) {
 	clear();
+	// columns are summed four levels at a time and lit by 2x2x2 blocks; the
+	// sums of a long ring must fit their 16 bits and the state its int counts
+	if(w < 2 || h < 2 || (w & 1) || (h & 1) || w > 4096 || h > 4096 || d < 4 || d > 32 || (d & 3) || layers < 1 || layers > 1024 ||
+		(long long)w * h * (layers + 1) > 0x7fffffffLL / 4) {
+		Log::error("Clouds::create(): bad clouds dimension %dx%dx%d %d\n",w,h,d,layers);
+		return 0;
+	}
 	width = w;
 	height = h;
 	depth = d;
@@ -264,28 +271,29 @@ void Clouds::window(int sign) {
 	int s = (step + 1) % num_layers;
 	const unsigned int *c = cloud_words + columns * s;
 	unsigned int mask = level_mask(depth);
+	// four bits spread into the low bit of four bytes
+	static const unsigned int spread[16] = {
+		0x00000000u, 0x00000001u, 0x00000100u, 0x00000101u, 0x00010000u, 0x00010001u, 0x00010100u, 0x00010101u,
+		0x01000000u, 0x01000001u, 0x01000100u, 0x01000101u, 0x01010000u, 0x01010001u, 0x01010100u, 0x01010101u,
+	};
 	for(int y = 0; y < height; y++) {
 		int y1 = (y + 1 == height) ? 0 : y + 1;
 		for(int x = 0; x < width; x++) {
 			int x1 = (x + 1 == width) ? 0 : x + 1;
-			unsigned int w0 = c[y * width + x] & mask;
-			unsigned int w1 = c[y1 * width + x] & mask;
-			unsigned int w2 = c[y * width + x1] & mask;
-			unsigned int w3 = c[y1 * width + x1] & mask;
+			// 64-bit so that the level above the top shifts in as empty
+			unsigned long long w0 = c[y * width + x] & mask;
+			unsigned long long w1 = c[y1 * width + x] & mask;
+			unsigned long long w2 = c[y * width + x1] & mask;
+			unsigned long long w3 = c[y1 * width + x1] & mask;
 			short *sum = sums + ((size_t)y * width + x) * depth;
 			// four levels at a time: each byte of a spread word counts one level
 			for(int z = 0; z < depth; z += 4) {
-				unsigned int n = 0;
-				for(int k = 0; k < 5; k++) {
-					unsigned int spread = ((w0 >> (z + k)) & 1u) + ((w1 >> (z + k)) & 1u) + ((w2 >> (z + k)) & 1u) + ((w3 >> (z + k)) & 1u);
-					if(z + k >= 32) spread = 0;
-					if(k < 4) n += spread << (8 * k);
-					if(k > 0) n += spread << (8 * (k - 1));
-				}
-				for(int k = 0; k < 4; k++) {
-					int v = (int)((n >> (8 * k)) & 0xff);
-					sum[z + k] = (short)(sum[z + k] + sign * v);
-				}
+				unsigned int n = spread[(w0 >> z) & 15] + spread[(w1 >> z) & 15] + spread[(w2 >> z) & 15] + spread[(w3 >> z) & 15];
+				n += spread[(w0 >> (z + 1)) & 15] + spread[(w1 >> (z + 1)) & 15] + spread[(w2 >> (z + 1)) & 15] + spread[(w3 >> (z + 1)) & 15];
+				sum[z + 0] = (short)(sum[z + 0] + sign * (int)(n & 0xff));
+				sum[z + 1] = (short)(sum[z + 1] + sign * (int)((n >> 8) & 0xff));
+				sum[z + 2] = (short)(sum[z + 2] + sign * (int)((n >> 16) & 0xff));
+				sum[z + 3] = (short)(sum[z + 3] + sign * (int)(n >> 24));
 			}
 		}
 	}

@@ -416,6 +416,19 @@ TEST_F(CloudsFixture,ParametersClampAndLightNormalises) {
 	EXPECT_EQ(clouds.getLightDirection().z,1.0f);
 }
 
+TEST(Clouds,CreateRefusesSizesItCannotHold) {
+	struct { int w, h, d, layers; } cases[] = {
+		{ 7, 8, 8, 1 }, { 8, 0, 8, 1 }, { 8, 8, 6, 1 }, { 8, 8, 36, 1 }, { 8, 8, 2, 1 }, { 8, 8, 8, 0 }, { 8, 8, 8, 5000 },
+	};
+	for(auto &c : cases) {
+		Clouds clouds;
+		std::string log = logOf([&] { EXPECT_EQ(clouds.create(c.w,c.h,c.d,c.layers),0); });
+		EXPECT_EQ(log.rfind("Clouds::create(): bad clouds dimension",0),0u) << log;
+		EXPECT_FALSE(clouds.isCreated());
+		EXPECT_EQ(clouds.update(0.1f),0);
+	}
+}
+
 TEST(StaticPtr,MakesOneInstanceOnFirstUse) {
 	StaticPtr<Clouds> ptr;
 	EXPECT_FALSE(ptr.isCreated());
