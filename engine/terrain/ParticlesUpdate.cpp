@@ -225,7 +225,8 @@ void Particles::update(const vec3 &camera,float ifps) {
 			time = MAX_WARMING_TIME;
 		}
 	}
-	update_count++;
+	// a restored count may sit at the top: it stays there
+	if(update_count < 2147483647) update_count++;
 	
 	Vector<Contact> *c = contacts;
 	contacts = new_contacts;

@@ -376,6 +376,17 @@ TEST(Particles, DamagedStatesFailCleanly) {
 	r.setWarming(0);
 	r.setEmitterEnabled(1);
 	r.update(vec3(0.0f,0.0f,0.0f),0.1f);
+	// an update count at the top of its range stays there
+	std::vector<unsigned char> top = save(empty);
+	memset(&top[4],0xff,3);
+	top[7] = 0x7f;
+	Buffer tb;
+	tb.write(top.data(),1,(unsigned int)top.size());
+	tb.seekSet(0);
+	NULLParticles t;
+	ASSERT_EQ(t.restoreState(tb),1);
+	t.update(vec3(0.0f,0.0f,0.0f),0.04f);
+	EXPECT_EQ(t.getUpdateCount(),2147483647);
 }
 
 namespace {
