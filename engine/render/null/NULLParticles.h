@@ -1,0 +1,18 @@
+/* NULLParticles: a particle system that simulates and draws nothing.
+ */
+
+#ifndef __VELMORA_NULL_PARTICLES_H__
+#define __VELMORA_NULL_PARTICLES_H__
+
+#include "terrain/Particles.h"
+
+class NULLParticles : public Particles {
+	public:
+		NULLParticles();
+		virtual ~NULLParticles();
+		
+		virtual void destroy();
+		virtual int render(const mat4 &modelview,const vec3 &camera);
+};
+
+#endif /* __VELMORA_NULL_PARTICLES_H__ */
