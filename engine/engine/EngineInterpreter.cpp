@@ -19,6 +19,7 @@
 #include "filesystem/File.h"
 #include "filesystem/FileSystemInterpreter.h"
 #include "game/GameInterpreter.h"
+#include "gui/GuiInterpreter.h"
 #include "players/ControlsInterpreter.h"
 #include "objects/ObjectInterpreter.h"
 #include "render/materials/RenderInterpreter.h"
@@ -111,6 +112,7 @@ EngineInterpreter::EngineInterpreter() {
 	// The module bindings, in the order every walk visits them: GUI, world,
 	// sound, lights, decals, objects, controls, players, render, game,
 	// physics, file system. Modules that are not part of the build have none.
+	interpreters.append(new GuiInterpreter(this));
 	interpreters.append(new WorldInterpreter(this));
 	interpreters.append(new SoundInterpreter(this));
 	interpreters.append(new LightInterpreter(this));
@@ -255,10 +257,22 @@ static int is_loaded(const Interpreter *interpreter) {
 	return (interpreter->getGlobalNameSpace() != NULL);
 }
 
+/* The modules keep 32 nested activations. A call beyond them stops the
+ * script that asked for it; without one it is only refused.
+ */
+static int can_enter(const char *func) {
+	if(GuiInterpreter::getDepth() < GuiInterpreter::STACK_SIZE) return 1;
+	Interpreter *current = Interpreter::get();
+	if(current && current->getNumStates() > 0) Interpreter::error("EngineInterpreter::%s(): too many nested script calls\n",func);
+	Log::error("EngineInterpreter::%s(): too many nested script calls\n",func);
+	return 0;
+}
+
 /* The bindings deliver what they queued for the script right before and
  * right after the function, so that the function sees a settled state.
  */
 int EngineInterpreter::runFunction(const char *name,int flag) {
+	if(can_enter("runFunction") == 0) return 0;
 	begin();
 	int ret = -1;
 	if(flag) {
@@ -280,6 +294,7 @@ int EngineInterpreter::runFunction(const char *name,int flag) {
 }
 
 int EngineInterpreter::runFunction(const char *name,const Stream &stream,int flag) {
+	if(can_enter("runFunction") == 0) return 0;
 	begin();
 	int ret = -1;
 	if(flag) {
@@ -311,6 +326,7 @@ int EngineInterpreter::runFunction(const char *name,const Stream &stream,int fla
 /*
  */
 int EngineInterpreter::runWaits() {
+	if(can_enter("runWaits") == 0) return 0;
 	begin();
 	int ret = interpreter->runWaits();
 	end();

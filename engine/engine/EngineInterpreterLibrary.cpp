@@ -18,6 +18,7 @@
 #include "engine/App.h"
 #include "engine/Engine.h"
 #include "engine/EngineInterpreter.h"
+#include "gui/Gui.h"
 #include "image/Image.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
@@ -131,6 +132,12 @@ void engine_dialog_message(const char *title) {
 void engine_error(const char *format) {
 	StringStack text = InterpreterFormatFunction(format);
 	get_engine("engine_error")->error("%s",text.get());
+}
+
+// the class Gui comes with the GUI module, registered after this library
+Gui *engine_get_gui() {
+	if(engine.gui == NULL) Interpreter::error("engine_get_gui(): GUI is not initialized\n");
+	return engine.gui;
 }
 
 const char *engine_get_error() {
@@ -376,6 +383,7 @@ void EngineInterpreter::init_library(Interpreter *interpreter) {
 	interpreter->addExternFunction("engine.error",MakeExternFunction(engine_error,",..."));
 	interpreter->addExternFunction("engine.getError",MakeExternFunction(engine_get_error));
 	interpreter->addExternFunction("engine.dialogError",MakeExternFunction(engine_dialog_error));
+	interpreter->addExternFunction("engine.getGui",MakeExternFunction(engine_get_gui));
 }
 
 /*

@@ -7,6 +7,7 @@
 #include "gui/Gui.h"
 #include "gui/Font.h"
 #include "gui/Widget.h"
+#include "script/Interpreter.h"
 
 /*
  */
@@ -41,6 +42,8 @@ Widget::Widget(int type,Gui *gui) : type(type), gui(gui), parent(NULL), flags(0)
 }
 
 Widget::~Widget() {
+	// script values that refer to the widget read as null from now on
+	Interpreter::removeExternObject(this);
 	if(gui) {
 		if(Gui::getFocus() == this) {
 			gui->setMouseButton(0);

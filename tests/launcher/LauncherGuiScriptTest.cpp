@@ -1,0 +1,212 @@
+// A system script that builds a user interface through the launcher: its
+// exported widgets, widgets made from code, a callback at the next update, a
+// script console command, script errors of bad arguments, and the run ended
+// from the script; headless, then on OpenGL with a screenshot compared
+// against a committed reference.
+
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <string.h>
+
+#include "../engine/XServer.h"
+#include "LauncherRun.h"
+#include "image/Image.h"
+
+namespace {
+
+using namespace launcher_run;
+
+std::string sourceData() { return std::string(VELMORA_TEST_SOURCE_DIR) + "/data/"; }
+
+bool exited_with(int status, int code) {
+	return WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
+
+const char *ui_file =
+	"<?xml version=\"1.0\"?>\n"
+	"<ui version=\"1.00\">\n"
+	"	<vbox name=\"root\" export=\"1\" space=\"8\" pos_x=\"40\" pos_y=\"40\" align=\"overlap\">\n"
+	"		<label name=\"label\" export=\"1\"><text size=\"24\">0</text></label>\n"
+	"		<hslider name=\"slider\" export=\"1\" min=\"0\" max=\"100\" width=\"300\">\n"
+	"			<attach>label</attach>\n"
+	"			<callback type=\"changed\">on_changed</callback>\n"
+	"		</hslider>\n"
+	"		<button name=\"button\" export=\"1\" width=\"120\"><text>Ok</text><callback type=\"clicked\" string=\"ok\">on_clicked</callback></button>\n"
+	"		<editline name=\"edit\" export=\"1\" width=\"300\"><text>typed</text></editline>\n"
+	"	</vbox>\n"
+	"</ui>\n";
+
+const char *system_script =
+	"WidgetVBox root; WidgetLabel label; WidgetHSlider slider; WidgetButton button; WidgetEditLine edit;\n"
+	"UserInterface ui;\n"
+	"WidgetSprite sprite;\n"
+	"int frame = 0; int changed = 0; string clicked = \"\";\n"
+	"int grab = 0;\n"
+	"void on_changed() { changed++; }\n"
+	"void on_clicked(string s) { clicked = s; }\n"
+	"void greet(string a, string b) { log.message(\"Test: greeted %s %s\\n\",a,b); }\n"
+	"void bad_callback() { button.setCallback(11,\"on_changed\"); log.message(\"Test: not stopped\\n\"); }\n"
+	"void bad_layer() { sprite.setLayerColor(5,vec4(1,0,0,1)); log.message(\"Test: not stopped\\n\"); }\n"
+	"void not_constructed() { delete root.getChild(0); log.message(\"Test: not stopped\\n\"); }\n"
+	"int init() {\n"
+	"	engine.app.setUpdate(1);\n"
+	"	Gui gui = engine.getGui();\n"
+	"	gui.setExposeSpeed(1000.0); gui.setFadeInSpeed(1000.0); gui.setFadeOutSpeed(1000.0);\n"
+	"	ui = engine.gui.addUserInterface(gui,\"test.ui\");\n"
+	"	gui.addChild(root,GUI_ALIGN_OVERLAP);\n"
+	"	log.message(\"Test: classes %s %s %s %s %s\\n\",typeof(root),typeof(label),typeof(slider),typeof(button),typeof(edit));\n"
+	"	log.message(\"Test: root joined %d\\n\",gui.isChild(root));\n"
+	"	WidgetCheckBox a = new WidgetCheckBox(gui,\"a\"); WidgetCheckBox b = new WidgetCheckBox(gui,\"b\"); WidgetCheckBox c = new WidgetCheckBox(gui,\"c\");\n"
+	"	a.addAttach(b); a.addAttach(c); b.addAttach(c);\n"
+	"	a.setChecked(1); c.setChecked(1);\n"
+	"	log.message(\"Test: radio %d%d%d\\n\",a.isChecked(),b.isChecked(),c.isChecked());\n"
+	"	WidgetSpinBox spin = new WidgetSpinBox(gui,0,10,0); WidgetEditLine line = new WidgetEditLine(gui);\n"
+	"	spin.addAttach(line); line.setText(\"250\");\n"
+	"	log.message(\"Test: spin %d %s\\n\",spin.getValue(),line.getText());\n"
+	"	WidgetTreeBox tree = new WidgetTreeBox(gui);\n"
+	"	int top = tree.addItem(\"top\"); int low = tree.addItem(\"low\");\n"
+	"	tree.setItemParent(low,top); tree.setItemParent(top,low);\n"
+	"	log.message(\"Test: tree %d %d\\n\",tree.getItemParent(top),tree.getItemParent(low) == top);\n"
+	"	sprite = new WidgetSprite(gui);\n"
+	"	engine.console.addCommand(\"greet\",\"says hello\",\"greet\");\n"
+	"	return 1;\n"
+	"}\n"
+	"int update() {\n"
+	"	frame++;\n"
+	"	if(frame == 1) { slider.setValue(150); slider.setValue(70); log.message(\"Test: changed at once %d\\n\",changed); }\n"
+	"	if(frame == 3) { log.message(\"Test: label %s changed %d\\n\",label.getText(),changed); button.runCallback(GUI_CLICKED); }\n"
+	"	if(frame == 5) { log.message(\"Test: clicked %s\\n\",clicked); engine.console.run(\"greet %s %s\",\"a\",\"b\"); }\n"
+	"	if(frame == 7) {\n"
+	"		engine.system.call(\"bad_callback\"); engine.system.call(\"bad_layer\"); engine.system.call(\"not_constructed\");\n"
+	"		log.message(\"Test: children %d\\n\",root.getNumChilds());\n"
+	"		if(grab) engine.console.run(\"video_grab\");\n"
+	"	}\n"
+	"	if(frame == 9) {\n"
+	"		UserInterface old = ui;\n"
+	"		engine.gui.removeUserInterface(old); engine.gui.removeUserInterface(old);\n"
+	"		engine.console.run(\"quit\");\n"
+	"	}\n"
+	"	return 1;\n"
+	"}\n"
+	"int shutdown() { log.message(\"Test: shutdown after %d frames\\n\",frame); return 1; }\n";
+
+class LauncherGuiScriptTest : public LauncherFixture {
+	protected:
+		void make(const std::string &script) {
+			make_root("/tmp/velmora-launcher-guiscript-XXXXXX", script);
+			std::string gui = sourceData() + "core/gui";
+			ASSERT_EQ(symlink(gui.c_str(), (data + "core/gui").c_str()), 0);
+			write_file(data + "test.ui", ui_file);
+		}
+		int run_script() {
+			return finish(start({}));
+		}
+		XServer server;
+};
+
+int count(const std::string &text, const std::string &part) {
+	int ret = 0;
+	for(size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ret++;
+	return ret;
+}
+
+// what the script's run must have logged, in order
+void expectRun(const std::string &log) {
+	const char *const lines[] = {
+		"Test: classes WidgetVBox WidgetLabel WidgetHSlider WidgetButton WidgetEditLine",
+		"Test: root joined 1",
+		"Test: radio 001",
+		"Test: spin 10 10",
+		"Test: tree -1 1",
+		"Test: changed at once 0",
+		"Test: label 70 changed 1",
+		"Test: clicked ok",
+		"Test: greeted a b",
+		"Widget::setCallback(): bad callback number 11",
+		"WidgetSprite::setLayerColor(): bad layer number 5",
+		"ExternClass::destructor(): object is not constructed",
+		"Test: children 4",
+		"GuiInterpreter::remove_user_interface(): can't find ",
+		"Test: shutdown after 10 frames",
+	};
+	size_t at = 0;
+	for(const char *line : lines) {
+		size_t found = log.find(line, at);
+		EXPECT_NE(found, std::string::npos) << line << "\n" << log;
+		if(found != std::string::npos) at = found;
+	}
+	EXPECT_EQ(count(log, "Test: not stopped"), 0) << log;
+	EXPECT_EQ(count(log, "can't find "), 1) << log;
+}
+
+/* A picture as RGB rows, as the image loader gives them.
+ */
+struct Picture {
+	int width = 0, height = 0;
+	std::vector<unsigned char> rgb;
+};
+
+Picture readPicture(const std::string &name) {
+	Picture p;
+	Image image;
+	if(image.load(name.c_str()) == 0 || image.convertToFormat(IMAGE_FORMAT_RGB8) == 0) return p;
+	p.width = image.getWidth();
+	p.height = image.getHeight();
+	const unsigned char *data = image.getPixels();
+	p.rgb.assign(data, data + (size_t)p.width * p.height * 3);
+	return p;
+}
+
+} // namespace
+
+/*
+ */
+TEST_F(LauncherGuiScriptTest, HeadlessInterfaceCallbacksCommandsAndErrors) {
+	make(system_script);
+	int status = run_script();
+	ASSERT_TRUE(exited_with(status, 0)) << status << "\n" << err() << log();
+	expectRun(log());
+}
+
+/* The interface's top-left corner in the screenshot against the committed
+ * reference: the same size, and pixels apart by little on average.
+ */
+TEST_F(LauncherGuiScriptTest, OpenGLScreenshotShowsTheInterface) {
+	if(!server.start()) GTEST_SKIP() << "no X server can start here";
+	std::string script = system_script;
+	script.replace(script.find("int grab = 0;"), strlen("int grab = 0;"), "int grab = 1;");
+	make(script);
+	video_app = "opengl";
+	display.clear();
+	// the driver keeps allocations past the library's end (see the GUI tests)
+	environment.push_back({"ASAN_OPTIONS", "detect_leaks=0"});
+	int status = finish(start({ "-video_mode", "-1", "-video_width", "640", "-video_height", "480" }));
+	ASSERT_TRUE(exited_with(status, 0)) << status << "\n" << err() << log();
+	expectRun(log());
+	
+	Picture shot = readPicture(save + "screenshots/00000.tga");
+	ASSERT_EQ(shot.width, 640) << log();
+	ASSERT_EQ(shot.height, 480);
+	std::string reference_name = std::string(VELMORA_TEST_SOURCE_DIR) + "/tests/launcher/references/gui_script.png";
+	// VELMORA_UPDATE_REFERENCES=1 writes the reference anew
+	const char *update = getenv("VELMORA_UPDATE_REFERENCES");
+	if(update && update[0] == '1') {
+		Image image;
+		ASSERT_EQ(image.load((save + "screenshots/00000.tga").c_str()), 1);
+		ASSERT_EQ(image.save(reference_name.c_str()), 1);
+		return;
+	}
+	Picture reference = readPicture(reference_name);
+	ASSERT_EQ(reference.width, shot.width);
+	ASSERT_EQ(reference.height, shot.height);
+	double sum = 0.0;
+	int lit = 0;
+	for(size_t i = 0; i < shot.rgb.size(); i++) {
+		sum += fabs((double)shot.rgb[i] - (double)reference.rgb[i]);
+		if(shot.rgb[i] > 64) lit++;
+	}
+	// something is drawn, and it is the reference's picture
+	EXPECT_GT(lit, 3000);
+	EXPECT_LT(sum / shot.rgb.size(), 2.0);
+}
