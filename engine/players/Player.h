@@ -10,6 +10,8 @@
 
 #include "world/Node.h"
 
+class Controls;
+
 /*
  */
 class VELMORA_API Player : public Node {
@@ -39,6 +41,10 @@ class VELMORA_API Player : public Node {
 		void setOffset(const mat4 &o) { offset = o; }
 		const mat4 &getOffset() const { return offset; }
 		
+		// the moving kinds' up direction, kept unit length
+		void setUp(const vec3 &up);
+		const vec3 &getUp() const { return up; }
+		
 		// world units a second; the sound listener moves with it
 		void setVelocity(const vec3 &v) { velocity = v; }
 		const vec3 &getVelocity() const { return velocity; }
@@ -47,11 +53,25 @@ class VELMORA_API Player : public Node {
 		void setMaterials(const char *m) { materials = (m) ? m : ""; }
 		const char *getMaterials() const { return materials.get(); }
 		
-		// applies the controls for the frame, then the node update
+		// with 0, or without controls, the moving kinds ignore input
+		void setControlled(int c) { controlled = c; }
+		int isControlled() const { return controlled; }
+		
+		// not owned; controls deleted by their owner read as none
+		void setControls(Controls *c) { controls = c; }
+		Controls *getControls() const;
+		
+		// the controls of one frame, once per engine frame
 		virtual void update(float ifps);
+		virtual void updateControls(float ifps);
+		
+		virtual void renderHandler();
+		virtual void renderVisualizer();
 		
 		virtual int loadWorld(const Xml *xml);
 		virtual int saveWorld(Xml *xml) const;
+		virtual int saveState(const Stream &stream) const;
+		virtual int restoreState(const Stream &stream);
 		
 	protected:
 		
@@ -73,8 +93,11 @@ class VELMORA_API Player : public Node {
 		mat4 modelview;
 		mat4 imodelview;
 		mat4 offset;
+		vec3 up;
 		vec3 velocity;
 		String materials;
+		int controlled;
+		Controls *controls;
 };
 
 /* A fixed camera: wherever its transform puts it.
