@@ -162,3 +162,25 @@ TEST(PlayerCameraTest, ShortStatesFailCleanly) {
 		EXPECT_EQ(ret,0) << size;
 	}
 }
+
+TEST(PlayerCameraTest, DamagedStatesRestoreOrFailCleanly) {
+	Controls *controls = Controls::createControls(CONTROLS_DUMMY);
+	PlayerDummy player;
+	player.setMaterials("post_a");
+	player.setControls(controls);
+	player.setName("eye");
+	Buffer full;
+	ASSERT_EQ(player.saveState(full),1);
+	// every byte in turn set to a value that breaks lengths, flags and ids
+	for(int i = 0; i < full.getSize(); i++) {
+		for(unsigned char value : { 0x00, 0x7f, 0xff }) {
+			Buffer damaged;
+			damaged.write(full.getData(),1,full.getSize());
+			damaged.getData()[i] = value;
+			damaged.seekSet(0);
+			PlayerDummy restored;
+			logOf([&] { restored.restoreState(damaged); });
+		}
+	}
+	delete controls;
+}
