@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the engine and runs the demo through the launcher.
+# Installs what is missing, builds the engine and draws the demo through the launcher.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -10,13 +10,21 @@ export CCACHE_BASEDIR=$PWD
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/release -j "$jobs"
 
-# Without arguments the demo runs headless and ends by itself once started:
-# the do-nothing window, no sound, and "quit" queued on the console. Any
-# arguments replace these (for example: -console_command "" to keep running).
-if [ "$#" -eq 0 ]; then
-  set -- -video_app null -sound_app null -console_command quit
-fi
+# The demo draws through OpenGL in a 1280x720 window. Any arguments go to
+# the launcher; -extern_define DEMO_SCREENSHOT saves "screenshots/demo.tga"
+# in the save path after a few frames and quits. Without a display the demo
+# runs under a virtual X server (xvfb-run) and, without arguments, takes
+# that picture.
+args=(-video_app opengl -sound_app null -video_mode -1 -video_width 1280 -video_height 720)
 status=0
-build/release/bin/launcher "$@" || status=$?
-echo "The log and settings are in \"$HOME/.Velmora Brisoma/\"."
+if [ -n "${DISPLAY:-}" ]; then
+  build/release/bin/launcher "${args[@]}" "$@" || status=$?
+else
+  if [ "$#" -eq 0 ]; then
+    set -- -extern_define DEMO_SCREENSHOT
+  fi
+  args+=("$@")
+  xvfb-run -a -s "-screen 0 1280x720x24" build/release/bin/launcher "${args[@]}" || status=$?
+fi
+echo "The log, settings and screenshots are in \"$HOME/.Velmora Brisoma/\"."
 exit $status

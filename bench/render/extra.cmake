@@ -6,3 +6,8 @@ if(pugixml_FOUND)
   target_link_libraries(bench_render PRIVATE pugixml::pugixml)
   target_compile_definitions(bench_render PRIVATE VELMORA_HAVE_PUGIXML=1)
 endif()
+# The demo's frame time runs the launcher on the demo's data.
+if(TARGET launcher)
+  add_dependencies(bench_render launcher)
+  target_compile_definitions(bench_render PRIVATE VELMORA_BENCH_LAUNCHER="$<TARGET_FILE:launcher>" VELMORA_BENCH_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endif()

@@ -21,6 +21,7 @@
 #include "game/GameInterpreter.h"
 #include "gui/GuiInterpreter.h"
 #include "players/ControlsInterpreter.h"
+#include "players/PlayerInterpreter.h"
 #include "objects/ObjectInterpreter.h"
 #include "render/materials/RenderInterpreter.h"
 #include "script/EngineInterpreterBase.h"
@@ -119,6 +120,7 @@ EngineInterpreter::EngineInterpreter() {
 	interpreters.append(new DecalInterpreter(this));
 	interpreters.append(new ObjectInterpreter(this));
 	interpreters.append(new ControlsInterpreter(this));
+	interpreters.append(new PlayerInterpreter(this));
 	interpreters.append(new RenderInterpreter(this));
 	interpreters.append(new GameInterpreter(this));
 	interpreters.append(new FileSystemInterpreter(this));

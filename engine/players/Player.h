@@ -1,14 +1,16 @@
 /* Player: the camera node.
  *
- * The node the game moves each frame and the renderer looks through. Its
- * inverse modelview is the camera's frame in the world: column 3 is the
- * camera position.
+ * The node the game moves each frame and the renderer looks through: a
+ * perspective lens, the view matrices that follow the node's transform, an
+ * offset applied in front of the view and the post materials of this view.
  */
 
 #ifndef __VELMORA_PLAYER_H__
 #define __VELMORA_PLAYER_H__
 
 #include "world/Node.h"
+
+class Controls;
 
 /*
  */
@@ -19,23 +21,95 @@ class VELMORA_API Player : public Node {
 		explicit Player(int type = PLAYER_DUMMY);
 		virtual ~Player();
 		
-		// camera to world
-		const mat4 &getIModelview() const { return getWorldTransform(); }
+		// the lens; each setter rebuilds the projection
+		void setFov(float fov);
+		float getFov() const { return fov; }
+		void setZNear(float znear);
+		float getZNear() const { return znear; }
+		void setZFar(float zfar);
+		float getZFar() const { return zfar; }
+		
+		// kept until the lens changes again
+		void setProjection(const mat4 &p) { projection = p; }
+		const mat4 &getProjection() const { return projection; }
+		
+		// world to eye and back; replaced whenever the node moves
+		void setModelview(const mat4 &m);
+		const mat4 &getModelview() const { return modelview; }
+		const mat4 &getIModelview() const { return imodelview; }
+		
+		void setOffset(const mat4 &o) { offset = o; }
+		const mat4 &getOffset() const { return offset; }
+		
+		// the moving kinds' up direction, kept unit length
+		void setUp(const vec3 &up);
+		const vec3 &getUp() const { return up; }
 		
 		// world units a second; the sound listener moves with it
 		void setVelocity(const vec3 &v) { velocity = v; }
 		const vec3 &getVelocity() const { return velocity; }
 		
-		// applies the controls for the frame, then the node update
+		// comma-separated post materials of this view
+		void setMaterials(const char *m) { materials = (m) ? m : ""; }
+		const char *getMaterials() const { return materials.get(); }
+		
+		// with 0, or without controls, the moving kinds ignore input
+		void setControlled(int c) { controlled = c; }
+		int isControlled() const { return controlled; }
+		
+		// not owned; controls deleted by their owner read as none
+		void setControls(Controls *c) { controls = c; }
+		Controls *getControls() const;
+		
+		// the controls of one frame, once per engine frame
 		virtual void update(float ifps);
+		virtual void updateControls(float ifps);
+		
+		virtual void renderHandler();
+		virtual void renderVisualizer();
+		
+		virtual int loadWorld(const Xml *xml);
+		virtual int saveWorld(Xml *xml) const;
+		virtual int saveState(const Stream &stream) const;
+		virtual int restoreState(const Stream &stream);
 		
 	protected:
 		
 		// the controls of one frame; the plain player has none
 		virtual void update_controls(float ifps);
 		
+		virtual void update_transform();
+		
+		void copy(Player *player) const;
+		
 	private:
+		
+		void update_projection();
+		
+		float fov;
+		float znear;
+		float zfar;
+		mat4 projection;
+		mat4 modelview;
+		mat4 imodelview;
+		mat4 offset;
+		vec3 up;
 		vec3 velocity;
+		String materials;
+		int controlled;
+		Controls *controls;
+};
+
+/* A fixed camera: wherever its transform puts it.
+ */
+class VELMORA_API PlayerDummy : public Player {
+		
+	public:
+		
+		PlayerDummy();
+		virtual ~PlayerDummy();
+		
+		virtual PlayerDummy *clone() const;
 };
 
 #endif /* __VELMORA_PLAYER_H__ */

@@ -17,6 +17,8 @@
 #include "game/Game.h"
 #include "image/Image.h"
 #include "math/Transform.h"
+#include "mesh/Mesh.h"
+#include "mesh/MeshPrimitives.h"
 #include "players/Player.h"
 #include "render/Render.h"
 #include "render/RenderManager.h"
@@ -507,12 +509,18 @@ static Texture *create_constant_texture(int cube,int value) {
 	return engine.render_manager->createTexture(image,flags);
 }
 
-/* The meshes are made here once the mesh module exists; the constant
- * textures tell whether the resources exist meanwhile.
+/* The shared meshes of previews and helper passes: a box of half-size 1,
+ * a unit sphere and a unit dodecahedron.
  */
 void Render::create_resources() {
-	if(box_mesh != NULL || black_2d_texture != NULL) return;
+	if(box_mesh != NULL) return;
 	if(engine.render_manager == NULL) return;
+	box_mesh = engine.render_manager->createMesh();
+	MeshCreateBoxSurface(box_mesh,vec3(2.0f,2.0f,2.0f));
+	sphere_mesh = engine.render_manager->createMesh();
+	MeshCreateSphereSurface(sphere_mesh,1.0f,18,36);
+	dodecahedron_mesh = engine.render_manager->createMesh();
+	MeshCreateDodecahedronSurface(dodecahedron_mesh,1.0f);
 	black_2d_texture = create_constant_texture(0,0);
 	black_cube_texture = create_constant_texture(1,0);
 	white_2d_texture = create_constant_texture(0,255);
@@ -533,6 +541,13 @@ void Render::delete_resources() {
  * omni and world textures are the proj ones), so each is freed once.
  */
 void Render::release_resources(int destroy) {
+	Mesh **meshes[] = { &box_mesh, &sphere_mesh, &dodecahedron_mesh };
+	for(Mesh **mesh : meshes) {
+		if(*mesh == NULL) continue;
+		if(destroy) (*mesh)->destroy();
+		delete *mesh;
+		*mesh = NULL;
+	}
 	Texture **textures[] = {
 		&black_2d_texture, &black_cube_texture, &white_2d_texture, &white_cube_texture, &gray_2d_texture, &gray_cube_texture,
 		&occluder_texture, &environment_texture,
@@ -568,9 +583,8 @@ void Render::release_resources(int destroy) {
 *
 \******************************************************************************/
 
-/* The camera is the editor's player, else the game's. Until the player
- * carries its own projection, offset and post materials, it looks through
- * the default camera lens at its world transform.
+/* The camera is the editor's player, else the game's; its post materials
+ * come before the root's own.
  */
 void Render::renderWorld() {
 	if(enabled == 0) return;
@@ -584,19 +598,20 @@ void Render::renderWorld() {
 		if(state) state->clearBuffer(RENDER_BUFFER_ALL,background_color.v,1.0f,0);
 		if(engine.visualizer) engine.visualizer->clear();
 	} else {
-		mat4 projection = perspective(60.0f,1.0f,0.1f,10000.0f);
+		mat4 projection = player->getProjection();
 		int width = state->getWidth();
 		int height = state->getHeight();
 		if(width > 0) projection.m00 *= (float)height / (float)width;
 		mat4 modelview;
-		inverse(modelview,player->getIModelview());
+		mul(modelview,player->getOffset(),player->getModelview());
 		renderer->setProjection(projection);
 		renderer->setModelview(modelview);
 		if(engine.visualizer) {
 			engine.visualizer->setProjection(projection);
 			engine.visualizer->setModelview(modelview);
 		}
-		String list = ",";
+		String list = player->getMaterials();
+		list += ",";
 		list += materials;
 		if(getStereo()) renderer->renderStereo(list.get(),1);
 		else renderer->renderWorld(list.get(),1);

@@ -26,6 +26,8 @@ class LauncherMaterialsTest : public launcher_run::LauncherFixture {
 			for(const char *folder : { "gui", "materials", "shaders", "textures" }) {
 				ASSERT_EQ(symlink((source + folder).c_str(), (data + "core/" + folder).c_str()), 0) << folder;
 			}
+			// the world the script loads
+			ASSERT_EQ(symlink((source + "../demo").c_str(), (data + "demo").c_str()), 0);
 			video_app = "opengl";
 			display.clear();
 		}

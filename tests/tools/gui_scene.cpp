@@ -428,7 +428,8 @@ int main(int argc,char **argv) {
 	const char *filter = NULL;
 	const char *image = NULL;
 	int wait = 0;
-	std::vector<std::string> args = { argv[0], "-video_mode", "0" };
+	// the demo's system script without its world: the scene is the GUI alone
+	std::vector<std::string> args = { argv[0], "-video_mode", "0", "-extern_define", "DEMO_NO_WORLD" };
 	for(int i = 1; i < argc; i++) {
 		if(strcmp(argv[i],"-scene") == 0 && i + 1 < argc) scene = argv[++i];
 		else if(strcmp(argv[i],"-grab") == 0 && i + 1 < argc) grab = argv[++i];

@@ -234,6 +234,53 @@ TEST_F(GLWidgetPreviewTest,MaterialPreviewOfALibraryMaterial) {
 	EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
 }
 
+/* The root's shared box, sphere and dodecahedron draw under a library
+ * material: red over the grey, the unit sphere a disc of its projected size,
+ * the box (half-size 1) and the dodecahedron (corners at distance sqrt(3))
+ * wider; they come back after a release.
+ */
+TEST_F(GLWidgetPreviewTest,MaterialSpritePrimitivesDraw) {
+	engine.render->create_resources();
+	ASSERT_NE(engine.render->getBoxMesh(),nullptr);
+	ASSERT_NE(engine.render->getSphereMesh(),nullptr);
+	ASSERT_NE(engine.render->getDodecahedronMesh(),nullptr);
+	WidgetSpriteMaterial *sprite = keep(new WidgetSpriteMaterial(gui.get(),64,64));
+	sprite->setProjection(perspective(60.0f,1.0f,0.1f,100.0f));
+	sprite->setModelview(translate(0.0f,0.0f,-4.0f));
+	sprite->setMaterial(engine.material_manager->findMaterial("mesh_red"));
+	int reds[3] = { 0, 0, 0 };
+	for(int primitive = 0; primitive < 3; primitive++) {
+		SCOPED_TRACE(primitive);
+		sprite->setPrimitive(primitive);
+		Image image;
+		std::string log = test_common::logOf([&]() { sprite->renderImage(image); });
+		EXPECT_EQ(log.find("rror"),std::string::npos) << log;
+		ASSERT_EQ(image.getWidth(),64);
+		for(int y = 0; y < 64; y++) {
+			for(int x = 0; x < 64; x++) {
+				Texel t = texel(image,x,y);
+				reds[primitive] += (t.r > t.g + 40 && t.r > t.b + 40);
+			}
+		}
+		Texel center = texel(image,32,32);
+		EXPECT_GT(center.r,center.g + 40);
+		Texel corner = texel(image,1,1);
+		EXPECT_NEAR(corner.r,128,1);
+		EXPECT_NEAR(corner.g,128,1);
+	}
+	// a unit sphere four units ahead in a 60 degree view of 64 pixels
+	float radius = 32.0f * tanf(asinf(0.25f)) / tanf(30.0f * 3.14159265f / 180.0f);
+	EXPECT_NEAR(reds[1],3.14159265f * radius * radius,0.1f * 3.14159265f * radius * radius);
+	EXPECT_GT(reds[0],reds[1] * 3 / 2);
+	EXPECT_GT(reds[2],reds[1] * 3 / 2);
+	
+	engine.render->delete_resources();
+	EXPECT_EQ(engine.render->getSphereMesh(),nullptr);
+	engine.render->create_resources();
+	EXPECT_NE(engine.render->getSphereMesh(),nullptr);
+	EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
+}
+
 /* Without a node the view is cleared to transparent black; with one it
  * shows the node alone.
  */

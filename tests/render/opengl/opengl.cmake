@@ -20,3 +20,8 @@ target_link_libraries(gl_loader_probe PRIVATE velmora_static)
 add_dependencies(render_tests gl_loader_probe)
 target_compile_definitions(render_tests PRIVATE
   VELMORA_TEST_GL_LOADER_PROBE="$<TARGET_FILE:gl_loader_probe>")
+
+# The demo test runs the launcher.
+if(TARGET launcher)
+  add_dependencies(render_tests launcher)
+endif()

@@ -431,6 +431,20 @@ TEST_F(FrameTest, RootHandsThePlayersCameraToTheRenderer) {
 	mat4 lens = perspective(60.0f, 1.0f, 0.1f, 10000.0f);
 	EXPECT_FLOAT_EQ(recorder->seen_projection.m00, lens.m00 * 720.0f / 1280.0f);
 	EXPECT_FLOAT_EQ(recorder->seen_projection.m11, lens.m11);
+	
+	// the camera's own lens, its offset in front of the view and its post
+	// materials before the root's
+	player.setFov(90.0f);
+	player.setZFar(100.0f);
+	player.setOffset(translate(0.0f, 0.0f, -2.0f));
+	player.setMaterials("c0");
+	render->renderWorld();
+	EXPECT_EQ(recorder->list, "c0,p0,p1");
+	lens = perspective(90.0f, 1.0f, 0.1f, 100.0f);
+	EXPECT_FLOAT_EQ(recorder->seen_projection.m00, lens.m00 * 720.0f / 1280.0f);
+	EXPECT_FLOAT_EQ(recorder->seen_projection.m22, lens.m22);
+	// the offset moves the eye two units back along its view axis
+	EXPECT_NEAR(recorder->seen_position.z, 5.0f, 1e-5f);
 	engine.game = NULL;
 	render->setMaterials("");
 }

@@ -1,0 +1,45 @@
+// Writes seeds for the camera player state target with the engine's own
+// writer: a fresh camera and one with every field set.
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "base/Buffer.h"
+#include "math/Transform.h"
+#include "players/Controls.h"
+#include "players/Player.h"
+#include "players/PlayerSpectator.h"
+
+static void put(const std::string &path, unsigned char kind, const Buffer &buffer) {
+	FILE *file = fopen(path.c_str(), "wb");
+	if(file == 0) exit(1);
+	fwrite(&kind, 1, 1, file);
+	fwrite(buffer.getData(), 1, buffer.getSize(), file);
+	fclose(file);
+}
+
+int main(int argc, char **argv) {
+	if(argc < 2) return 1;
+	std::string out = argv[1];
+	Controls *controls = Controls::createControls(CONTROLS_DUMMY);
+	for(int kind = 0; kind < 4; kind++) {
+		PlayerDummy dummy;
+		PlayerSpectator spectator;
+		Player &player = (kind & 1) ? (Player&)spectator : (Player&)dummy;
+		if(kind & 2) {
+			player.setFov(45.0f);
+			player.setWorldTransform(translate(1.0f, 2.0f, 3.0f));
+			player.setOffset(translate(0.0f, 0.0f, -1.0f));
+			player.setMaterials("post_a,post_b");
+			player.setControls(controls);
+			player.setName("eye");
+		}
+		Buffer state;
+		player.saveState(state);
+		put(out + "/fuzz_player_state/kind" + std::to_string(kind), (unsigned char)(kind & 1), state);
+	}
+	delete controls;
+	return 0;
+}

@@ -1,0 +1,50 @@
+// libFuzzer target for a camera player's saved state: the first byte picks
+// the kind (fixed or free-flying), the rest is restored beside one dummy
+// controls object. A state that restores saves and restores to the same bytes.
+
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "base/Buffer.h"
+#include "players/Controls.h"
+#include "players/Player.h"
+#include "players/PlayerSpectator.h"
+
+static Controls *fuzz_controls = 0;
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+	fuzz_controls = Controls::createControls(CONTROLS_DUMMY);
+	if(fuzz_controls == 0) abort();
+	return 0;
+}
+
+static Player *fuzz_player(uint8_t kind) {
+	if(kind & 1) return new PlayerSpectator();
+	return new PlayerDummy();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	if(size == 0) return 0;
+	Player *player = fuzz_player(data[0]);
+	Buffer buffer;
+	if(size > 1) buffer.write(data + 1, 1, (int)(size - 1));
+	buffer.seekSet(0);
+	if(player->restoreState(buffer)) {
+		Buffer first;
+		if(player->saveState(first) == 0) abort();
+		// the copy takes the saved node id, so the first goes before it
+		delete player;
+		player = 0;
+		first.seekSet(0);
+		Player *copy = fuzz_player(data[0]);
+		if(copy->restoreState(first) == 0) abort();
+		Buffer second;
+		copy->saveState(second);
+		if(first.getSize() != second.getSize() || memcmp(first.getData(), second.getData(), first.getSize()) != 0) abort();
+		delete copy;
+	}
+	delete player;
+	Node::clearID();
+	return 0;
+}

@@ -1,0 +1,3 @@
+# Readers of the camera players: their saved state.
+velmora_fuzz_target(fuzz_player_state ${VELMORA_FUZZ_AREA_DIR}/PlayerStateFuzz.cc)
+velmora_fuzz_seeds(fuzz_player_seeds ${VELMORA_FUZZ_AREA_DIR}/PlayerFuzzSeeds.cc)

@@ -1,0 +1,139 @@
+// The chase camera: the leash, bounded turns, a deleted target and
+// persistence with the target in the hierarchy block.
+
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include <memory>
+
+#include "base/Buffer.h"
+#include "base/Xml.h"
+#include "engine/Engine.h"
+#include "math/Transform.h"
+#include "players/Controls.h"
+#include "players/PlayerPersecutor.h"
+
+#include "common/LogCapture.h"
+
+using test_common::logOf;
+
+namespace {
+
+
+class PersecutorTest : public ::testing::Test {
+	protected:
+		void SetUp() override {
+			controls = Controls::createControls(CONTROLS_DUMMY);
+			target = new Node(Node::NODE_DUMMY);
+			persecutor.reset(new PlayerPersecutor());
+			persecutor->setControls(controls);
+			persecutor->setCollision(0);
+		}
+		void TearDown() override {
+			persecutor.reset();
+			delete target;
+			delete controls;
+		}
+		float eyeDistance() const {
+			return (persecutor->getIModelview().getColumn3(3) - target->getWorldTransform().getColumn3(3)).length();
+		}
+		Controls *controls;
+		Node *target;
+		std::unique_ptr<PlayerPersecutor> persecutor;
+};
+
+}
+
+TEST_F(PersecutorTest, WithoutATargetNothingMoves) {
+	persecutor->setWorldTransform(translate(1.0f,2.0f,3.0f));
+	controls->setMouseDX(30.0f);
+	persecutor->updateControls(0.1f);
+	EXPECT_EQ(persecutor->getIModelview().getColumn3(3),vec3(1.0f,2.0f,3.0f));
+	EXPECT_EQ(persecutor->getPhiAngle(),0.0f);
+}
+
+TEST_F(PersecutorTest, TheLeashPullsAndPushes) {
+	struct Case { float from, to; };
+	const Case cases[] = { { 10.0f, 4.0f }, { 0.5f, 1.0f }, { 2.5f, 2.5f } };
+	for(const Case &c : cases) {
+		persecutor->setTarget(0);
+		persecutor->setWorldTransform(translate(0.0f,-c.from,0.0f));
+		persecutor->setTarget(target);
+		persecutor->updateControls(0.0f);
+		EXPECT_NEAR(eyeDistance(),c.to,1e-4f) << c.from;
+		EXPECT_NEAR(persecutor->getIModelview().getColumn3(3).x,0.0f,1e-4f) << c.from;
+	}
+}
+
+TEST_F(PersecutorTest, TurnsInBoundedSteps) {
+	persecutor->setWorldTransform(translate(0.0f,-4.0f,0.0f));
+	persecutor->setTarget(target);
+	persecutor->updateControls(0.0f);
+	float phi = persecutor->getPhiAngle();
+	// one sub-step is at most atan(0.5 / 4) / 2, about 3.56 degrees
+	controls->setMouseDX(3.5f);
+	persecutor->updateControls(0.0f);
+	EXPECT_NEAR(persecutor->getPhiAngle() - phi,3.5f,1e-3f);
+	controls->setMouseDX(90.0f);
+	persecutor->updateControls(0.0f);
+	EXPECT_NEAR(eyeDistance(),4.0f,1e-3f);
+	
+	// radius 0 and a huge turn come back, still on the leash
+	persecutor->setCollisionRadius(0.0f);
+	controls->setMouseDX(3600.0f);
+	persecutor->updateControls(0.0f);
+	controls->setMouseDX(1e30f);
+	persecutor->updateControls(INFINITY);
+	EXPECT_NEAR(eyeDistance(),4.0f,1e-3f);
+}
+
+TEST_F(PersecutorTest, ADeletedTargetIsNone) {
+	persecutor->setTarget(target);
+	EXPECT_EQ(persecutor->getTarget(),target);
+	delete target;
+	target = 0;
+	EXPECT_EQ(persecutor->getTarget(),nullptr);
+	Buffer buffer;
+	ASSERT_EQ(persecutor->saveHierarchy(buffer),1);
+	buffer.seekSet(0);
+	EXPECT_EQ(buffer.readUChar(),0);
+	persecutor->updateControls(0.1f);
+	EXPECT_EQ(persecutor->getTarget(),nullptr);
+}
+
+TEST_F(PersecutorTest, PersistenceKeepsSettingsAndTarget) {
+	Xml xml("node");
+	ASSERT_EQ(persecutor->saveWorld(&xml),1);
+	for(const char *name : { "fixed", "collision", "collision_mask", "collision_radius", "anchor", "min_distance",
+		"max_distance", "min_theta_angle", "max_theta_angle", "turning" }) EXPECT_TRUE(xml.isChild(name)) << name;
+	EXPECT_EQ(persecutor->getMinThetaAngle(),0.0f);
+	EXPECT_EQ(persecutor->getMaxThetaAngle(),89.9f);
+	
+	persecutor->setTarget(target);
+	persecutor->setAnchor(vec3(0.0f,0.0f,1.0f));
+	persecutor->setMaxDistance(7.0f);
+	persecutor->setFixed(1);
+	Buffer buffer;
+	ASSERT_EQ(persecutor->saveState(buffer),1);
+	ASSERT_EQ(persecutor->saveHierarchy(buffer),1);
+	buffer.seekSet(0);
+	PlayerPersecutor restored;
+	ASSERT_EQ(restored.restoreState(buffer),1);
+	ASSERT_EQ(restored.restoreHierarchy(buffer),1);
+	EXPECT_EQ(restored.getTarget(),target);
+	EXPECT_EQ(restored.getAnchor(),vec3(0.0f,0.0f,1.0f));
+	EXPECT_EQ(restored.getMaxDistance(),7.0f);
+	EXPECT_EQ(restored.isFixed(),1);
+	EXPECT_EQ(buffer.tell(),buffer.getSize());
+	
+	// a target gone since fails the hierarchy
+	delete target;
+	target = 0;
+	buffer.seekSet(0);
+	PlayerPersecutor orphan;
+	ASSERT_EQ(orphan.restoreState(buffer),1);
+	int ret = 1;
+	logOf([&] { ret = orphan.restoreHierarchy(buffer); });
+	EXPECT_EQ(ret,0);
+}

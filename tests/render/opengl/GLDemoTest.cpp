@@ -1,0 +1,198 @@
+// The drawn demo: the launcher on OpenGL under a private X server runs the
+// demo's system script with DEMO_SCREENSHOT, which loads the demo world,
+// draws a fixed number of frames and saves "screenshots/demo.tga".
+//
+// The picture is compared with tests/render/opengl/references/demo.png. A
+// picture passes when no more than 0.1 % of its pixels differ from it by
+// more than 2 in any channel (Mesa llvmpipe gave identical pictures over
+// repeated runs, with LP_NUM_THREADS=1 too). After a change of the driver,
+// the shaders or the demo (never to widen the tolerance) the reference is
+// made again by
+//   VELMORA_UPDATE_REFERENCES=1 ctest -R 'render.GLDemoTest'
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "../../engine/XServer.h"
+#include "../../launcher/LauncherRun.h"
+#include "image/Image.h"
+
+namespace {
+
+using namespace launcher_run;
+
+enum {
+	WIDTH = 1280,
+	HEIGHT = 720,
+	CHANNEL_TOLERANCE = 2,
+};
+const double PIXEL_TOLERANCE = 0.001;
+
+std::string sourcePath(const std::string &name) { return std::string(VELMORA_TEST_SOURCE_DIR) + "/" + name; }
+
+struct Pixel { int r, g, b; };
+
+Pixel pixel(const Image &image,int x,int y) {
+	const unsigned char *p = image.getPixels() + (y * image.getWidth() + x) * 3;
+	return Pixel{ p[0], p[1], p[2] };
+}
+
+// the share of pixels off by more than the channel tolerance
+double difference(const Image &a,const Image &b) {
+	if(a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight()) return 1.0;
+	int n = a.getWidth() * a.getHeight();
+	int over = 0;
+	for(int i = 0; i < n; i++) {
+		int worst = 0;
+		for(int c = 0; c < 3; c++) worst = std::max(worst,abs((int)a.getPixels()[i * 3 + c] - (int)b.getPixels()[i * 3 + c]));
+		over += (worst > CHANNEL_TOLERANCE);
+	}
+	return (double)over / n;
+}
+
+class GLDemoTest : public LauncherFixture {
+	protected:
+		void SetUp() override {
+			std::string source = sourcePath("data/");
+			make_root("/tmp/velmora-demo-XXXXXX",read_file(source + "core/velmora.cpp"));
+			for(const char *folder : { "gui", "materials", "shaders", "textures" }) {
+				ASSERT_EQ(symlink((source + "core/" + folder).c_str(),(data + "core/" + folder).c_str()),0) << folder;
+			}
+			// the demo's files, its world written by the test
+			mkdir((data + "demo").c_str(),0755);
+			for(const char *file : { "demo.cpp", "demo.mat", "meshes" }) {
+				ASSERT_EQ(symlink((source + "demo/" + file).c_str(),(data + "demo/" + file).c_str()),0) << file;
+			}
+			world = read_file(source + "demo/demo.world");
+			ASSERT_FALSE(world.empty());
+			video_app = "opengl";
+			display.clear();
+		}
+		
+		// one run of the demo; the picture in RGB8, or empty
+		Image shoot(const std::vector<std::string> &extra = {}) {
+			write_file(data + "demo/demo.world",world);
+			unlink((save + "screenshots/demo.tga").c_str());
+			std::vector<std::string> args = { "-video_mode", "-1", "-video_width", "1280", "-video_height", "720", "-extern_define", "DEMO_SCREENSHOT" };
+			args.insert(args.end(),extra.begin(),extra.end());
+			int status = finish(start(args));
+			EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << err();
+			std::string text = log();
+			for(const char *error : { "OpenGL error", "GLShader", "can't compile", "can't find", "can't load", "fatal" }) {
+				EXPECT_EQ(text.find(error),std::string::npos) << error << "\n" << text;
+			}
+			// nothing missing but the configuration of a first run
+			for(size_t at = text.find("can't open"); at != std::string::npos; at = text.find("can't open",at + 1)) {
+				std::string line = text.substr(at,text.find('\n',at) - at);
+				EXPECT_NE(line.find("velmora.cfg"),std::string::npos) << line;
+			}
+			Image image;
+			std::string name = save + "screenshots/demo.tga";
+			if(image.load(name.c_str()) == 0) {
+				ADD_FAILURE() << "no picture in " << name;
+				return image;
+			}
+			if(image.getFormat() != IMAGE_FORMAT_RGB8) EXPECT_TRUE(image.convertToFormat(IMAGE_FORMAT_RGB8));
+			return image;
+		}
+		
+		// the share of pixels off the reference; updates it on request
+		double offReference(const Image &image) {
+			std::string path = sourcePath("tests/render/opengl/references/demo.png");
+			const char *update = getenv("VELMORA_UPDATE_REFERENCES");
+			if(update && strcmp(update,"1") == 0) {
+				EXPECT_TRUE(image.save(path.c_str())) << path;
+				return 0.0;
+			}
+			Image reference;
+			EXPECT_TRUE(reference.load(path.c_str())) << path;
+			if(reference.getFormat() != IMAGE_FORMAT_RGB8) EXPECT_TRUE(reference.convertToFormat(IMAGE_FORMAT_RGB8));
+			return difference(image,reference);
+		}
+		
+		XServer server;
+		std::string world;
+};
+
+// a floor pixel in the pillar's shadow and a lit one a little nearer
+const int SHADOW_X = 885, SHADOW_Y = 302;
+const int LIT_X = 885, LIT_Y = 330;
+
+} // namespace
+
+/* The picture: the sky in the top corners, the lit red sphere in the
+ * centre, the whole against the reference.
+ */
+TEST_F(GLDemoTest,PictureMatchesTheReference) {
+	if(!server.start()) GTEST_SKIP() << "no X server can start here";
+	Image image = shoot();
+	ASSERT_EQ(image.getWidth(),WIDTH);
+	ASSERT_EQ(image.getHeight(),HEIGHT);
+	Pixel left = pixel(image,4,4);
+	Pixel right = pixel(image,WIDTH - 5,4);
+	EXPECT_EQ(left.r,right.r);
+	EXPECT_EQ(left.b,right.b);
+	EXPECT_GT(left.b,left.r + 40);
+	Pixel centre = pixel(image,WIDTH / 2,HEIGHT / 2 - 20);
+	EXPECT_GT(centre.r,centre.g + 60);
+	EXPECT_GT(centre.r,centre.b + 60);
+	double off = offReference(image);
+	if(off > PIXEL_TOLERANCE) {
+		std::string failed = std::string(VELMORA_TEST_BINARY_DIR) + "/failed_demo.png";
+		image.save(failed.c_str());
+		ADD_FAILURE() << off * 100.0 << " % of the pixels differ by more than " << CHANNEL_TOLERANCE << "; the picture is in " << failed;
+	}
+}
+
+/* The sun's shadow: a shadowed floor pixel is at least 20 % darker than a
+ * lit one; without shadows they are equal and the picture fails the
+ * reference.
+ */
+TEST_F(GLDemoTest,SunShadowDarkensTheFloor) {
+	if(!server.start()) GTEST_SKIP() << "no X server can start here";
+	struct Case { const char *name; std::vector<std::string> args; bool shadowed; };
+	const Case cases[] = {
+		{ "shadows", {}, true },
+		{ "no shadows", { "-console_command", "render_force_no_shadows 1" }, false },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Image image = shoot(c.args);
+		ASSERT_EQ(image.getWidth(),WIDTH);
+		Pixel shadow = pixel(image,SHADOW_X,SHADOW_Y);
+		Pixel lit = pixel(image,LIT_X,LIT_Y);
+		int s = shadow.r + shadow.g + shadow.b;
+		int l = lit.r + lit.g + lit.b;
+		if(c.shadowed) {
+			EXPECT_LE(s * 10,l * 8) << s << " " << l;
+		} else {
+			EXPECT_NEAR(s,l,3);
+			if(getenv("VELMORA_UPDATE_REFERENCES") == nullptr) EXPECT_GT(offReference(image),PIXEL_TOLERANCE);
+		}
+	}
+}
+
+/* The post material and the screen effects are part of the picture: without
+ * the camera's post material, or with post processing skipped, it fails the
+ * reference.
+ */
+TEST_F(GLDemoTest,PostProcessingIsPartOfThePicture) {
+	if(!server.start()) GTEST_SKIP() << "no X server can start here";
+	if(getenv("VELMORA_UPDATE_REFERENCES")) GTEST_SKIP() << "the reference is being made";
+	const std::string post = "<materials>demo_post</materials>";
+	ASSERT_NE(world.find(post),std::string::npos);
+	
+	Image skipped = shoot({ "-console_command", "render_skip_post_processing 1" });
+	ASSERT_EQ(skipped.getWidth(),WIDTH);
+	EXPECT_GT(offReference(skipped),PIXEL_TOLERANCE);
+	
+	world.replace(world.find(post),post.size(),"");
+	Image plain = shoot();
+	ASSERT_EQ(plain.getWidth(),WIDTH);
+	EXPECT_GT(offReference(plain),PIXEL_TOLERANCE);
+}
