@@ -220,7 +220,7 @@ void PlayerPersecutor::updateControls(float ifps) {
 			for(int pass = 0; pass < 4; pass++) {
 				shape->setCenter(position);
 				contacts.clear();
-				if(playerGetCollision(shape,contacts) == 0) break;
+				if(shape->getCollision(contacts,0.0f) == 0) break;
 				float k = 1.0f / contacts.size();
 				for(int i = 0; i < contacts.size(); i++) position += contacts[i].normal * (contacts[i].depth * k);
 				update_distance();

@@ -30,53 +30,6 @@ namespace {
 	float clamp_theta(float v) { return (v > -89.9f) ? ((v < 89.9f) ? v : 89.9f) : -89.9f; }
 	float clampf(float v,float lo,float hi) { return (v > lo) ? ((v < hi) ? v : hi) : lo; }
 	
-	int is_collider(const Object *object,int surface,int mask) {
-		if(object->isEnabled(surface) == 0) return 0;
-		if(object->getCollision(surface) == 0) return 0;
-		if((object->getCollisionMask(surface) & mask) == 0) return 0;
-		if(object->getMaterial(surface) == 0) return 0;
-		const Property *property = object->getProperty(surface);
-		return property && property->getCollision();
-	}
-	
-}
-
-/*
- */
-int playerGetCollision(Shape *shape,Vector<Shape::Contact> &contacts) {
-	if(engine.world == 0) return 0;
-	Vector<Object*> objects;
-	engine.world->getCollision(shape->getBoundBox(),objects);
-	int mask = shape->getCollisionMask();
-	Vector<Shape::Contact> list;
-	for(int i = 0; i < objects.size(); i++) {
-		Object *object = objects[i];
-		Body *body = object->getBody();
-		if(body && body->isEnabled()) {
-			for(int j = 0; j < body->getNumShapes(); j++) {
-				Shape *s = body->getShape(j);
-				if(s->isEnabled() == 0 || (s->getCollisionMask() & mask) == 0) continue;
-				if(shape->getBoundBox().inside(s->getBoundBox()) == 0) continue;
-				list.clear();
-				Collider::shapeShape(shape,object,s,list,0.0f);
-				for(int k = 0; k < list.size(); k++) contacts.append(list[k]);
-			}
-		}
-		// an object without world bounds is tested with the shape in its space
-		int moved = (object->isWorldBounds() == 0);
-		mat4 transform = shape->getTransform();
-		if(moved) shape->setTransform(inverse3(object->getWorldTransform()) * transform);
-		Vector<int> surfaces;
-		object->getCollision(shape->getBoundBox(),surfaces);
-		for(int j = 0; j < surfaces.size(); j++) {
-			if(is_collider(object,surfaces[j],mask) == 0) continue;
-			list.clear();
-			Collider::shapeObject(shape,object,surfaces[j],list,0.0f);
-			for(int k = 0; k < list.size(); k++) contacts.append(list[k]);
-		}
-		if(moved) shape->setTransform(transform.getColumn3(3));
-	}
-	return contacts.size();
 }
 
 /*
@@ -209,7 +162,7 @@ void PlayerSpectator::updateControls(float ifps) {
 			for(int pass = 0; pass < 4; pass++) {
 				shape->setCenter(position);
 				contacts.clear();
-				if(playerGetCollision(shape,contacts) == 0) break;
+				if(shape->getCollision(contacts,0.0f) == 0) break;
 				float k = 1.0f / contacts.size();
 				for(int i = 0; i < contacts.size(); i++) {
 					const Shape::Contact &c = contacts[i];

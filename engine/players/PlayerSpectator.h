@@ -99,9 +99,5 @@ class VELMORA_API PlayerSpectator : public Player {
 		Vector<Shape::Contact> contacts;
 };
 
-/* Contacts of a free shape with the world's collidable surfaces and body
- * shapes, for the camera players.
- */
-int playerGetCollision(Shape *shape,Vector<Shape::Contact> &contacts);
 
 #endif /* __VELMORA_PLAYER_SPECTATOR_H__ */
