@@ -55,62 +55,7 @@ namespace {
 enum {
 	WIDTH = 160,
 	HEIGHT = 120,
-	CHANNEL_TOLERANCE = 3,
 };
-const double PIXEL_TOLERANCE = 0.005;
-
-std::string sourcePath(const std::string &name) { return std::string(VELMORA_TEST_SOURCE_DIR) + "/" + name; }
-std::string referencePath(const std::string &name) { return sourcePath("tests/render/opengl/references/" + name); }
-
-struct Difference { double share; int largest; };
-
-Difference compare(const Image &a,const Image &b) {
-	Difference d = { 1.0, 255 };
-	if(a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight() || a.getFormat() != b.getFormat()) return d;
-	const unsigned char *p = a.getPixels();
-	const unsigned char *q = b.getPixels();
-	int n = a.getWidth() * a.getHeight();
-	int over = 0;
-	d.largest = 0;
-	for(int i = 0; i < n; i++) {
-		int worst = 0;
-		for(int c = 0; c < 3; c++) worst = std::max(worst,abs((int)p[i * 3 + c] - (int)q[i * 3 + c]));
-		if(worst > CHANNEL_TOLERANCE) over++;
-		d.largest = std::max(d.largest,worst);
-	}
-	d.share = (double)over / n;
-	return d;
-}
-
-void expectReference(Image frame,const std::string &name) {
-	if(frame.getFormat() != IMAGE_FORMAT_RGB8) {
-		ASSERT_TRUE(frame.convertToFormat(IMAGE_FORMAT_RGB8));
-	}
-	std::string path = referencePath(name);
-	const char *update = getenv("VELMORA_UPDATE_REFERENCES");
-	if(update && strcmp(update,"1") == 0) {
-		ASSERT_TRUE(frame.save(path.c_str())) << path;
-		return;
-	}
-	Image reference;
-	ASSERT_TRUE(reference.load(path.c_str())) << path;
-	if(reference.getFormat() != IMAGE_FORMAT_RGB8) {
-		ASSERT_TRUE(reference.convertToFormat(IMAGE_FORMAT_RGB8));
-	}
-	Difference d = compare(frame,reference);
-	if(d.share > PIXEL_TOLERANCE) {
-		std::string failed = std::string(VELMORA_TEST_BINARY_DIR) + "/failed_" + name;
-		frame.save(failed.c_str());
-		ADD_FAILURE() << name << ": " << d.share * 100.0 << " % of the pixels differ by more than " << CHANNEL_TOLERANCE
-			<< " (largest " << d.largest << "); the frame is in " << failed;
-	}
-}
-
-// one channel of the pixel at (x, y), top row first
-int channel(const Image &image,int x,int y,int c) {
-	int components = (image.getFormat() == IMAGE_FORMAT_RGB8) ? 3 : 4;
-	return image.getPixels()[(y * image.getWidth() + x) * components + c];
-}
 
 /* A unit sphere of latitude and longitude bands, its normals outward.
  */
@@ -293,9 +238,9 @@ TEST_F(GLRenderSceneTest,LitSphereMatchesTheReference) {
 	ASSERT_EQ(image.getWidth(),WIDTH);
 	ASSERT_EQ(image.getHeight(),HEIGHT);
 	// the sky stays black, the sphere is lit where it faces the sun
-	EXPECT_LT(channel(image,2,2,0),8);
-	int lit = channel(image,WIDTH / 2 - 14,HEIGHT / 2,0);
-	int dark = channel(image,WIDTH / 2 + 14,HEIGHT / 2,0);
+	EXPECT_LT(pixelChannel(image,2,2,0),8);
+	int lit = pixelChannel(image,WIDTH / 2 - 14,HEIGHT / 2,0);
+	int dark = pixelChannel(image,WIDTH / 2 + 14,HEIGHT / 2,0);
 	EXPECT_GT(lit,dark + 40) << lit << " " << dark;
 	expectReference(image,"scene_lit_sphere.png");
 }
@@ -307,9 +252,9 @@ TEST_F(GLRenderSceneTest,DeferredLitSphereMatchesTheReference) {
 	scene(1);
 	Image image = frame();
 	ASSERT_EQ(image.getWidth(),WIDTH);
-	EXPECT_LT(channel(image,2,2,0),8);
-	int lit = channel(image,WIDTH / 2 - 14,HEIGHT / 2,0);
-	int dark = channel(image,WIDTH / 2 + 14,HEIGHT / 2,0);
+	EXPECT_LT(pixelChannel(image,2,2,0),8);
+	int lit = pixelChannel(image,WIDTH / 2 - 14,HEIGHT / 2,0);
+	int dark = pixelChannel(image,WIDTH / 2 + 14,HEIGHT / 2,0);
 	EXPECT_GT(lit,dark + 40) << lit << " " << dark;
 	EXPECT_EQ(render->getNumLights(),1);
 	expectReference(image,"scene_deferred_sphere.png");
@@ -358,13 +303,13 @@ TEST_F(GLRenderSceneTest,EveryScreenEffectDraws) {
 		frame("",camera);
 		Image image = frame("",camera);
 		ASSERT_EQ(image.getWidth(),WIDTH);
-		int center = channel(image,WIDTH / 2 - 14,HEIGHT / 2,0) + channel(image,WIDTH / 2 - 14,HEIGHT / 2,1);
-		int corner = channel(image,2,HEIGHT - 3,0) + channel(image,2,HEIGHT - 3,1);
+		int center = pixelChannel(image,WIDTH / 2 - 14,HEIGHT / 2,0) + pixelChannel(image,WIDTH / 2 - 14,HEIGHT / 2,1);
+		int corner = pixelChannel(image,2,HEIGHT - 3,0) + pixelChannel(image,2,HEIGHT - 3,1);
 		EXPECT_NE(center,corner);
 		// the effect changed the picture
 		int changed = 0;
 		for(int y = 0; y < HEIGHT; y++) {
-			for(int x = 0; x < WIDTH; x++) changed += (abs(channel(image,x,y,0) - channel(plain,x,y,0)) > 2);
+			for(int x = 0; x < WIDTH; x++) changed += (abs(pixelChannel(image,x,y,0) - pixelChannel(plain,x,y,0)) > 2);
 		}
 		EXPECT_GT(changed,0);
 	}
@@ -407,7 +352,7 @@ TEST_F(GLRenderSceneTest,EveryLightKindDraws) {
 		EXPECT_GE(render->getNumLights(),3);
 		EXPECT_GE(render->getNumShadows(),1);
 		int lit = 0;
-		for(int x = 0; x < WIDTH; x += 4) lit += channel(image,x,HEIGHT / 2,0) + channel(image,x,HEIGHT / 2,1) + channel(image,x,HEIGHT / 2,2);
+		for(int x = 0; x < WIDTH; x += 4) lit += pixelChannel(image,x,HEIGHT / 2,0) + pixelChannel(image,x,HEIGHT / 2,1) + pixelChannel(image,x,HEIGHT / 2,2);
 		EXPECT_GT(lit,0);
 		// the sphere's shadow falls on the ground
 		expectReference(image,std::string("scene_lights_") + c.name + ".png");
@@ -430,7 +375,7 @@ TEST_F(GLRenderSceneTest,FadeEndsAreBlackAndWhite) {
 		int wrong = 0;
 		for(int y = 0; y < HEIGHT; y++) {
 			for(int x = 0; x < WIDTH; x++) {
-				for(int k = 0; k < 3; k++) wrong += (abs(channel(image,x,y,k) - c.value) > 1);
+				for(int k = 0; k < 3; k++) wrong += (abs(pixelChannel(image,x,y,k) - c.value) > 1);
 			}
 		}
 		EXPECT_EQ(wrong,0);
@@ -447,9 +392,9 @@ TEST_F(GLRenderSceneTest,CameraFilterTurnsTheFrameGrey) {
 	Image coloured = frame();
 	Image grey = frame("post_filter_grey");
 	int x = WIDTH / 2 - 14, y = HEIGHT / 2;
-	EXPECT_GT(channel(coloured,x,y,0),channel(coloured,x,y,1) + 30);
-	EXPECT_NEAR(channel(grey,x,y,0),channel(grey,x,y,1),2);
-	EXPECT_NEAR(channel(grey,x,y,1),channel(grey,x,y,2),2);
+	EXPECT_GT(pixelChannel(coloured,x,y,0),pixelChannel(coloured,x,y,1) + 30);
+	EXPECT_NEAR(pixelChannel(grey,x,y,0),pixelChannel(grey,x,y,1),2);
+	EXPECT_NEAR(pixelChannel(grey,x,y,1),pixelChannel(grey,x,y,2),2);
 }
 
 /* The preview of no material leaves the mid-grey background.

@@ -2,6 +2,9 @@
 
 #include "render/opengl/GLTestUtil.h"
 
+#include <algorithm>
+#include <stdlib.h>
+
 #include <dlfcn.h>
 #include <link.h>
 
@@ -238,6 +241,56 @@ Pixel readPixel(int x,int y) {
 	dlglPixelStorei(GL_PACK_ALIGNMENT,1);
 	dlglReadPixels(x,y,1,1,GL_RGBA,GL_UNSIGNED_BYTE,rgba);
 	return Pixel{ rgba[0], rgba[1], rgba[2], rgba[3] };
+}
+
+std::string sourcePath(const std::string &name) { return std::string(VELMORA_TEST_SOURCE_DIR) + "/" + name; }
+std::string referencePath(const std::string &name) { return sourcePath("tests/render/opengl/references/" + name); }
+
+Difference compare(const Image &a,const Image &b) {
+	Difference d = { 1.0, 255 };
+	if(a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight() || a.getFormat() != b.getFormat()) return d;
+	const unsigned char *p = a.getPixels();
+	const unsigned char *q = b.getPixels();
+	int n = a.getWidth() * a.getHeight();
+	int over = 0;
+	d.largest = 0;
+	for(int i = 0; i < n; i++) {
+		int worst = 0;
+		for(int c = 0; c < 3; c++) worst = std::max(worst,abs((int)p[i * 3 + c] - (int)q[i * 3 + c]));
+		if(worst > CHANNEL_TOLERANCE) over++;
+		d.largest = std::max(d.largest,worst);
+	}
+	d.share = (double)over / n;
+	return d;
+}
+
+void expectReference(Image frame,const std::string &name) {
+	if(frame.getFormat() != IMAGE_FORMAT_RGB8) {
+		ASSERT_TRUE(frame.convertToFormat(IMAGE_FORMAT_RGB8));
+	}
+	std::string path = referencePath(name);
+	const char *update = getenv("VELMORA_UPDATE_REFERENCES");
+	if(update && strcmp(update,"1") == 0) {
+		ASSERT_TRUE(frame.save(path.c_str())) << path;
+		return;
+	}
+	Image reference;
+	ASSERT_TRUE(reference.load(path.c_str())) << path;
+	if(reference.getFormat() != IMAGE_FORMAT_RGB8) {
+		ASSERT_TRUE(reference.convertToFormat(IMAGE_FORMAT_RGB8));
+	}
+	Difference d = compare(frame,reference);
+	if(d.share > PIXEL_TOLERANCE) {
+		std::string failed = std::string(VELMORA_TEST_BINARY_DIR) + "/failed_" + name;
+		frame.save(failed.c_str());
+		ADD_FAILURE() << name << ": " << d.share * 100.0 << " % of the pixels differ by more than " << (int)CHANNEL_TOLERANCE
+			<< " (largest " << d.largest << "); the frame is in " << failed;
+	}
+}
+
+int pixelChannel(const Image &image,int x,int y,int c) {
+	int components = (image.getFormat() == IMAGE_FORMAT_RGB8) ? 3 : 4;
+	return image.getPixels()[(y * image.getWidth() + x) * components + c];
 }
 
 } // namespace gl_test

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/XServer.h"
+#include "image/Image.h"
 #include "render/opengl/GLExt.h"
 
 class GLAppWindow;
@@ -163,6 +164,19 @@ struct Pixel {
 	int r, g, b, a;
 };
 Pixel readPixel(int x,int y);
+
+// frames against the committed pictures in tests/render/opengl/references/;
+// VELMORA_UPDATE_REFERENCES=1 writes the frame as the new reference
+enum { CHANNEL_TOLERANCE = 3 };
+const double PIXEL_TOLERANCE = 0.005;
+std::string sourcePath(const std::string &name);
+std::string referencePath(const std::string &name);
+struct Difference { double share; int largest; };
+// the share of RGB8 pixels off by more than the channel tolerance
+Difference compare(const Image &a,const Image &b);
+void expectReference(Image frame,const std::string &name);
+// one channel of the pixel at (x, y), top row first
+int pixelChannel(const Image &image,int x,int y,int c);
 
 } // namespace gl_test
 
