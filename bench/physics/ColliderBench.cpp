@@ -24,6 +24,7 @@
 #ifdef VELMORA_HAVE_BULLET
 	#include <btBulletCollisionCommon.h>
 	#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+	#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #endif
 
 namespace {
@@ -213,6 +214,90 @@ PAIR_BENCH_PEER(CylinderBox, Shape::SHAPE_CYLINDER, Shape::SHAPE_BOX)
 PAIR_BENCH_PEER(CylinderCylinder, Shape::SHAPE_CYLINDER, Shape::SHAPE_CYLINDER)
 PAIR_BENCH_PEER(ConvexBox, Shape::SHAPE_CONVEX, Shape::SHAPE_BOX)
 PAIR_BENCH_PEER(ConvexConvex, Shape::SHAPE_CONVEX, Shape::SHAPE_CONVEX)
+#endif
+
+/* A hull against one large triangle: seeded turns over the triangle, the
+ * centre from 0.1 below to 0.5 above its plane.
+ */
+struct TrianglePoses {
+	vec3 t[3];
+	std::vector<mat4> poses;
+	TrianglePoses() {
+		t[0] = vec3(-2.0f, -2.0f, 0.0f);
+		t[1] = vec3(2.0f, -2.0f, 0.0f);
+		t[2] = vec3(0.0f, 2.0f, 0.0f);
+		std::mt19937 rng(4321);
+		std::uniform_real_distribution<float> u(-0.5f, 0.5f), h(-0.1f, 0.5f);
+		for(int i = 0; i < NUM_POSES; i++) {
+			mat4 m = randomPose(rng, 0.0f);
+			m.setColumn3(3, vec3(u(rng), u(rng), h(rng)));
+			poses.push_back(m);
+		}
+	}
+};
+
+const TrianglePoses &trianglePoses() {
+	static TrianglePoses p;
+	return p;
+}
+
+static void Collider_ConvexTriangle_Velmora(benchmark::State &state) {
+	Collider::init();
+	const TrianglePoses &p = trianglePoses();
+	std::unique_ptr<Shape> hull(makeShape(Shape::SHAPE_CONVEX));
+	const vec3 *v[3] = { &p.t[0], &p.t[1], &p.t[2] };
+	char flags[3] = { 1, 1, 1 };
+	vec4 plane(0.0f, 0.0f, 1.0f, 0.0f);
+	Vector<Shape::Contact> contacts;
+	int i = 0;
+	long total = 0;
+	for(auto _ : state) {
+		hull->setTransform(p.poses[i]);
+		contacts.clear();
+		Collider::shape_triangle[Shape::SHAPE_CONVEX](hull.get(), v, flags, plane, 0, 0, contacts, 1.0f / 60.0f);
+		total += contacts.size();
+		if(++i == NUM_POSES) i = 0;
+	}
+	state.SetItemsProcessed(state.iterations());
+	state.counters["contacts"] = benchmark::Counter((double)total / (double)state.iterations());
+}
+BENCHMARK(Collider_ConvexTriangle_Velmora);
+
+#ifdef VELMORA_HAVE_BULLET
+static void Collider_ConvexTriangle_Bullet(benchmark::State &state) {
+	const TrianglePoses &p = trianglePoses();
+	BulletWorld world;
+	std::unique_ptr<btCollisionShape> hull(bulletShape(Shape::SHAPE_CONVEX));
+	btTriangleShape triangle(btVector3(p.t[0].x, p.t[0].y, p.t[0].z), btVector3(p.t[1].x, p.t[1].y, p.t[1].z), btVector3(p.t[2].x, p.t[2].y, p.t[2].z));
+	triangle.setMargin(0.0f);
+	btCollisionObject oa, ob;
+	oa.setCollisionShape(hull.get());
+	ob.setCollisionShape(&triangle);
+	btCollisionObjectWrapper wa(nullptr, hull.get(), &oa, oa.getWorldTransform(), -1, -1);
+	btCollisionObjectWrapper wb(nullptr, &triangle, &ob, ob.getWorldTransform(), -1, -1);
+	btPersistentManifold *manifold = world.dispatcher.getNewManifold(&oa, &ob);
+	btCollisionAlgorithm *algorithm = world.dispatcher.findAlgorithm(&wa, &wb, manifold, BT_CONTACT_POINT_ALGORITHMS);
+	btDispatcherInfo info;
+	int i = 0;
+	long total = 0;
+	for(auto _ : state) {
+		oa.setWorldTransform(toBullet(p.poses[i]));
+		btManifoldResult result(&wa, &wb);
+		result.setPersistentManifold(manifold);
+		manifold->clearManifold();
+		algorithm->processCollision(&wa, &wb, info, &result);
+		btPersistentManifold *used = result.getPersistentManifold();
+		total += used->getNumContacts();
+		used->clearManifold();
+		if(++i == NUM_POSES) i = 0;
+	}
+	algorithm->~btCollisionAlgorithm();
+	world.dispatcher.freeCollisionAlgorithm(algorithm);
+	world.dispatcher.releaseManifold(manifold);
+	state.SetItemsProcessed(state.iterations());
+	state.counters["contacts"] = benchmark::Counter((double)total / (double)state.iterations());
+}
+BENCHMARK(Collider_ConvexTriangle_Bullet);
 #endif
 
 /* A rolling grid of 224 x 224 cells, two triangles each (100,352), and

@@ -42,11 +42,11 @@ static inline int is_escaped(const char *text,const char *s) {
 /*
  */
 Parser::Parser() : include_depth(0) {
-	
+	for(int i = 0; i < 8; i++) define_firsts[i] = 0;
 }
 
 Parser::Parser(const Parser &parser) : defines(parser.defines), sources(parser.sources), include_depth(0) {
-	
+	for(int i = 0; i < 8; i++) define_firsts[i] = parser.define_firsts[i];
 }
 
 Parser::~Parser() {
@@ -57,6 +57,7 @@ Parser::~Parser() {
 Parser &Parser::operator=(const Parser &parser) {
 	if(this == &parser) return *this;
 	defines = parser.defines;
+	for(int i = 0; i < 8; i++) define_firsts[i] = parser.define_firsts[i];
 	sources = parser.sources;
 	return *this;
 }
@@ -75,9 +76,13 @@ void Parser::set_define(const char *name,const char *value) {
 	define.name = name;
 	define.value = (value) ? value : "";
 	defines.append(define.name,define);
+	unsigned char first = (unsigned char)define.name.get()[0];
+	define_firsts[first >> 5] |= 1u << (first & 31);
 }
 
 const Parser::Define *Parser::find_define(const char *name) const {
+	unsigned char first = (unsigned char)name[0];
+	if((define_firsts[first >> 5] & (1u << (first & 31))) == 0) return NULL;
 	Map<String,Define>::Iterator it = defines.find(name);
 	if(it == defines.end()) return NULL;
 	return &it->data;
@@ -108,6 +113,8 @@ void Parser::setDefine(const char *name,const char *value,const char *arguments)
 	}
 	if(isDefined(name)) Log::warning("Parser::setDefine(): \"%s\" is already defined\n",name);
 	defines.append(define.name,define);
+	unsigned char first = (unsigned char)define.name.get()[0];
+	define_firsts[first >> 5] |= 1u << (first & 31);
 }
 
 void Parser::setDefines(const char *list) {
@@ -142,6 +149,7 @@ int Parser::isDefined(const char *name) const {
 
 void Parser::clearDefines() {
 	defines.clear();
+	for(int i = 0; i < 8; i++) define_firsts[i] = 0;
 }
 
 /******************************************************************************\
@@ -279,7 +287,22 @@ int Parser::readBlock(const char *text,String &out,char open,char close) const {
 		if((open == '"' || open == '\'') && is_escaped(text,s - 1) == 0) quote = open;
 	}
 	const char *begin = s;
+	/* Outside quotes only a few characters change the state: runs of others
+	 * are stepped over at once when the delimiters are among them.
+	 */
+	static const struct Special {
+		unsigned char table[256];
+		Special() : table() {
+			for(const char *c = "\"'()[]{}<>;:,"; *c; c++) table[(unsigned char)*c] = 1;
+			table[0] = 1;
+		}
+	} special;
+	int skip = (special.table[(unsigned char)open] && special.table[(unsigned char)close]);
 	for(; *s; s++) {
+		if(skip && quote == 0) {
+			while(special.table[(unsigned char)*s] == 0) s++;
+			if(*s == '\0') break;
+		}
 		int c = *s;
 		if(quote) {
 			if(c == quote && is_escaped(text,s) == 0) {

@@ -94,6 +94,9 @@ class Parser {
 		void parse_directive(Context &context);
 		
 		Map<String,Define> defines;
+		// first characters of the defined names, so that most words of a text
+		// are known not to be macros without a lookup
+		unsigned int define_firsts[8];
 		Vector<Source> sources;
 		int include_depth;
 };

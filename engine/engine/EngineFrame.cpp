@@ -24,6 +24,8 @@
 #include "game/Game.h"
 #include "world/Editor.h"
 #include "world/World.h"
+#include "physics/Physics.h"
+#include "engine/ConsoleVariable.h"
 #include "sound/Sound.h"
 #include "sound/SoundManager.h"
 #include "base/Memory.h"
@@ -197,6 +199,10 @@ void Engine::do_render() {
 	
 	if(engine_splash_on()) return;
 	
+	// the physics step runs on a job thread while the frame is drawn
+	int physics_job = (engine.physics && engine.physics->hasUpdate() && physics_num_threads.get() != 0);
+	if(physics_job) engine.physics->runUpdate();
+	
 	if(engine.profiler) engine.profiler->begin("Render: ",profiler_red);
 	
 	int mouse_grab = 0;
@@ -228,6 +234,8 @@ void Engine::do_render() {
 	}
 	
 	if(engine.profiler) engine.profiler->end();
+	
+	if(engine.physics && physics_job == 0) engine.physics->update();
 	
 	render_gui();
 }
@@ -300,6 +308,11 @@ void Engine::do_swap() {
 	if(engine_splash_on()) return;
 	
 	if(grab_request) write_screenshot();
+	
+	if(engine.physics) {
+		if(engine.physics->hasUpdate() && physics_num_threads.get() != 0) engine.physics->waitUpdate();
+		engine.physics->flush();
+	}
 	
 	if(engine.render) engine.render->endFrame();
 	

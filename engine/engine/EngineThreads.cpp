@@ -8,6 +8,7 @@
  *   locks        - mutexes and spin locks
  */
 
+#include <pthread.h>
 #include <sched.h>
 
 #include "base/Log.h"
@@ -39,11 +40,11 @@ static inline void spin_pause(int &spins) {
 
 /*
  */
-EngineThreads::EngineThreads() : sound_thread(NULL), filesystem_thread(NULL), world_lock(0), interpreter_lock(0), threads(NULL), num_threads(0), stopped(0) {
+EngineThreads::EngineThreads() : sound_thread(NULL), filesystem_thread(NULL), world_lock(0), world_owner(0), interpreter_lock(0), threads(NULL), num_threads(0), stopped(0) {
 	init(SystemInfo::getCPUCount());
 }
 
-EngineThreads::EngineThreads(int num_cpus) : sound_thread(NULL), filesystem_thread(NULL), world_lock(0), interpreter_lock(0), threads(NULL), num_threads(0), stopped(0) {
+EngineThreads::EngineThreads(int num_cpus) : sound_thread(NULL), filesystem_thread(NULL), world_lock(0), world_owner(0), interpreter_lock(0), threads(NULL), num_threads(0), stopped(0) {
 	init(num_cpus);
 }
 
@@ -319,15 +320,19 @@ static inline int spin_unlock(std::atomic<int> &flag) {
  */
 void EngineThreads::lockWorld() {
 	spin_lock(world_lock);
+	world_owner.store((unsigned long)pthread_self(),std::memory_order_relaxed);
 }
 
 void EngineThreads::unlockWorld() {
 	// a free lock would otherwise be waited for until someone else took it
+	world_owner.store(0,std::memory_order_relaxed);
 	if(spin_unlock(world_lock) == 0) Log::fatal("EngineThreads::unlockWorld(): world is not locked\n");
 }
 
 void EngineThreads::waitWorld() {
 	int spins = 0;
+	// the world script's "flush" runs under the step's lock and may query
+	if(world_lock.load(std::memory_order_acquire) != 0 && world_owner.load(std::memory_order_relaxed) == (unsigned long)pthread_self()) return;
 	while(world_lock.load(std::memory_order_acquire) != 0) spin_pause(spins);
 }
 

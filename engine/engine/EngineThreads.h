@@ -68,7 +68,8 @@ class EngineThreads {
 		// spin locks: short sections only; unlocking a free lock is fatal
 		void lockWorld();
 		void unlockWorld();
-		// waits until the world lock is free without taking it
+		// waits until the world lock is free without taking it; the holder
+		// itself does not wait
 		void waitWorld();
 		void lockInterpreter();
 		void unlockInterpreter();
@@ -96,6 +97,8 @@ class EngineThreads {
 		FileSystemThread *filesystem_thread;
 		
 		std::atomic<int> world_lock;
+		// the holder's thread: its own spatial queries do not wait for it
+		std::atomic<unsigned long> world_owner;
 		std::atomic<int> interpreter_lock;
 		
 		// guards the idle list, the groups, the job lists and the stop flag

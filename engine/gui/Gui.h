@@ -252,6 +252,10 @@ class Gui {
 		
 		// dictionary and validation
 		const char *translate(const char *text);
+		// a translation of a format text, used only when its conversions are
+		// the source's, in order; else the source itself
+		const char *translateFormat(const char *format);
+		static int isSameFormat(const char *format,const char *other);
 		int loadDictionary(const char *name);
 		int saveDictionary(const char *name);
 		int validate(int validator,const wchar_t *text,int pos,unsigned int key) const;

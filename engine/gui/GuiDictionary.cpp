@@ -1,6 +1,8 @@
 /* Gui: translation, dictionary files and the edit-line key validators.
  */
 
+#include <string.h>
+
 #include "base/Log.h"
 #include "base/Xml.h"
 #include "engine/App.h"
@@ -27,6 +29,42 @@ const char *Gui::translate(const char *text) {
 	Map<String,String>::Iterator it = dictionary.find(String(text));
 	if(it == dictionary.end()) return text;
 	return it->data.get();
+}
+
+/*
+ */
+static const char format_flags[] = "0123456789.-#";
+static const char format_conversions[] = "cdiouxXfgGeEsp";
+
+// the next conversion of a format text: its letter, 0 at the end, '?' for
+// one the formatter does not know
+static char next_conversion(const char *&s) {
+	while(*s) {
+		if(*s++ != '%') continue;
+		while(*s && strchr(format_flags,*s)) s++;
+		char c = *s;
+		if(c == '\0') return '?';
+		s++;
+		if(c == '%') continue;
+		return strchr(format_conversions,c) ? c : '?';
+	}
+	return 0;
+}
+
+int Gui::isSameFormat(const char *format,const char *other) {
+	if(format == NULL || other == NULL) return 0;
+	for(;;) {
+		char c0 = next_conversion(format);
+		char c1 = next_conversion(other);
+		if(c0 != c1 || c0 == '?') return 0;
+		if(c0 == 0) return 1;
+	}
+}
+
+const char *Gui::translateFormat(const char *format) {
+	const char *text = translate(format);
+	if(text == format || isSameFormat(format,text)) return text;
+	return format;
 }
 
 /*

@@ -14,6 +14,9 @@
 #include "gui/Widget.h"
 #include "gui/WidgetButton.h"
 #include "gui/WidgetDialog.h"
+#include "gui/WidgetDialogColor.h"
+#include "gui/WidgetDialogFile.h"
+#include "gui/WidgetDialogImage.h"
 #include "gui/WidgetDialogMessage.h"
 #include "gui/WidgetGridBox.h"
 #include "gui/WidgetGroupBox.h"
@@ -25,7 +28,6 @@
 #include "gui/WidgetVBox.h"
 #include "gui/WidgetVPaned.h"
 #include "gui/WidgetWindow.h"
-#include "gui/GuiInterpreterDialogs.h"
 #include "script/Interpreter.h"
 #include "script/bindings/ExternClass.h"
 #include "script/bindings/ExternClassChecked.h"
@@ -437,7 +439,6 @@ void GuiInterpreter::init_dialogs(Interpreter *interpreter) {
 		interpreter->addExternClass("WidgetDialogMessage",c);
 	}
 	
-#if VELMORA_GUI_HAS_FILE
 	// WidgetDialogFile
 	{
 		ExternClass<WidgetDialogFile> *c = MakeExternClass<WidgetDialogFile>();
@@ -453,9 +454,7 @@ void GuiInterpreter::init_dialogs(Interpreter *interpreter) {
 		c->addBaseClass(interpreter->getExternClass("WidgetDialog"));
 		interpreter->addExternClass("WidgetDialogFile",c);
 	}
-#endif
 	
-#if VELMORA_GUI_HAS_COLOR
 	// WidgetDialogColor
 	{
 		ExternClass<WidgetDialogColor> *c = MakeExternClass<WidgetDialogColor>();
@@ -471,9 +470,7 @@ void GuiInterpreter::init_dialogs(Interpreter *interpreter) {
 		c->addBaseClass(interpreter->getExternClass("WidgetDialog"));
 		interpreter->addExternClass("WidgetDialogColor",c);
 	}
-#endif
 	
-#if VELMORA_GUI_HAS_IMAGE
 	// WidgetDialogImage
 	{
 		ExternClass<WidgetDialogImage> *c = MakeExternClass<WidgetDialogImage>();
@@ -483,5 +480,4 @@ void GuiInterpreter::init_dialogs(Interpreter *interpreter) {
 		c->addBaseClass(interpreter->getExternClass("WidgetDialog"));
 		interpreter->addExternClass("WidgetDialogImage",c);
 	}
-#endif
 }

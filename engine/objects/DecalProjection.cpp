@@ -9,6 +9,8 @@
 #include "objects/Decal.h"
 #include "objects/Object.h"
 #include "objects/ObjectDecal.h"
+#include "objects/ObjectGui.h"
+#include "objects/ObjectGuiMesh.h"
 #include "objects/ObjectMesh.h"
 #include "objects/ObjectMeshDynamic.h"
 #include "objects/ObjectMeshSkinned.h"
@@ -21,6 +23,8 @@
 #include "mesh/MeshDynamic.h"
 #include "mesh/MeshSkinned.h"
 #include "render/materials/Material.h"
+#include "terrain/ObjectTerrain.h"
+#include "terrain/Terrain.h"
 #include "world/World.h"
 
 namespace {
@@ -66,6 +70,20 @@ void add_mesh(ObjectDecal *decal,Mesh *mesh,int surface,const Projection &p) {
 			normal[k] = vertex[index].normal;
 		}
 		if(k == 3) p.add(decal,pos,normal);
+	}
+}
+
+// the terrain's triangles under the local frustum, one normal per triangle
+// (the region is read back whatever the extraction answered: that also lets its lock go)
+void add_terrain(ObjectDecal *decal,Terrain *terrain,const Projection &p) {
+	if(terrain == 0 || terrain->isLoaded() == 0) return;
+	terrain->getCollision(p.frustum);
+	const vec3 *vertices = 0,*normals = 0;
+	int num = 0;
+	terrain->getCollisionMesh(vertices,normals,num);
+	for(int i = 0; i + 2 < num; i += 3) {
+		vec3 n[3] = { normals[i / 3], normals[i / 3], normals[i / 3] };
+		p.add(decal,vertices + i,n);
 	}
 }
 
@@ -132,6 +150,21 @@ void add_mesh_skinned(ObjectDecal *decal,ObjectMeshSkinned *object,int surface,c
 	}
 }
 
+// one quad in the GUI's plane, lifted by the offset, when it faces the decal
+void add_gui(ObjectDecal *decal,const ObjectGui *object,const Projection &p) {
+	if(p.two_sided == 0 && !(p.direction.z > 0.0f)) return;
+	float hw = object->getPhysicalWidth() * 0.5f;
+	float hh = object->getPhysicalHeight() * 0.5f;
+	const vec3 corners[4] = { vec3(-hw,-hh,p.offset), vec3(hw,-hh,p.offset), vec3(hw,hh,p.offset), vec3(-hw,hh,p.offset) };
+	ObjectDecal::StaticVertex v[4];
+	for(int k = 0; k < 4; k++) {
+		v[k].xyz = corners[k];
+		v[k].normal = vec3(0.0f,0.0f,1.0f);
+		v[k].texcoord = p.texture * vec4(corners[k],1.0f);
+	}
+	decal->addStaticPolygon(v,4,p.frustum.getPlanes(),6);
+}
+
 } // namespace
 
 /*
@@ -149,7 +182,7 @@ void Decal::create_decal(const mat4 &projection) {
 		Object *object = objects[i];
 		int type = object->getType();
 		// terrain and GUI objects join with their triangle sources
-		if(type != OBJECT_MESH && type != OBJECT_MESH_SKINNED && type != OBJECT_MESH_DYNAMIC) continue;
+		if(type != OBJECT_MESH && type != OBJECT_MESH_SKINNED && type != OBJECT_MESH_DYNAMIC && type != OBJECT_TERRAIN && type != OBJECT_GUI && type != OBJECT_GUI_MESH) continue;
 		int local = (object->isWorldBounds() == 0);
 		p.frustum = frustum;
 		if(local) p.frustum.setTransform(object->getIWorldTransform());
@@ -169,6 +202,14 @@ void Decal::create_decal(const mat4 &projection) {
 				case OBJECT_MESH: add_mesh(decal,static_cast<ObjectMesh*>(object)->getMesh(),s,p); break;
 				case OBJECT_MESH_DYNAMIC: add_mesh_dynamic(decal,static_cast<ObjectMeshDynamic*>(object)->getMesh(),p); break;
 				case OBJECT_MESH_SKINNED: add_mesh_skinned(decal,static_cast<ObjectMeshSkinned*>(object),s,p); break;
+				case OBJECT_TERRAIN: add_terrain(decal,static_cast<ObjectTerrain*>(object)->getTerrain(),p); break;
+				case OBJECT_GUI: add_gui(decal,static_cast<ObjectGui*>(object),p); break;
+				case OBJECT_GUI_MESH: {
+					// every surface of the mesh goes into the one record
+					Mesh *mesh = static_cast<ObjectGuiMesh*>(object)->getMesh();
+					for(int k = 0; mesh && k < mesh->getNumSurfaces(); k++) add_mesh(decal,mesh,k,p);
+					break;
+				}
 			}
 			if(decal->getNumTriangles() == 0) delete decal;
 		}

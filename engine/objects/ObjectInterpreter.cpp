@@ -1,5 +1,7 @@
 /* ObjectInterpreter: the Object script class with its module wrappers, then
- * ObjectDummy, ObjectMesh, ObjectMeshSkinned and ObjectMeshDynamic.
+ * ObjectDummy, ObjectMesh, ObjectMeshSkinned and ObjectMeshDynamic, and the
+ * objects that build their own geometry: billboards, volumes, GUI objects and
+ * water.
  *
  * Sections: values of classes other modules bind; Object wrappers; mesh
  * object wrappers; registration.
@@ -10,6 +12,16 @@
 #include "objects/ObjectDummy.h"
 #include "objects/ObjectMesh.h"
 #include "objects/ObjectMeshDynamic.h"
+#include "objects/ObjectBillboard.h"
+#include "objects/ObjectVolumeBox.h"
+#include "objects/ObjectVolumeSphere.h"
+#include "objects/ObjectVolumeProj.h"
+#include "objects/ObjectVolumeOmni.h"
+#include "objects/ObjectGui.h"
+#include "objects/ObjectGuiMesh.h"
+#include "objects/ObjectWater.h"
+#include "objects/ObjectWaterMesh.h"
+#include "gui/Gui.h"
 #include "objects/ObjectMeshSkinned.h"
 #include "base/Log.h"
 #include "engine/EngineInterpreter.h"
@@ -309,6 +321,10 @@ int skinned_get_bone_child(ObjectMeshSkinned *o,int bone,int child) {
 	return o->getBoneChild(bone,child);
 }
 
+// the GUI objects keep owning their Gui
+Variable gui_of(ObjectGui *o) { return object_value(o->getGui()); }
+Variable gui_mesh_gui_of(ObjectGuiMesh *o) { return object_value(o->getGui()); }
+
 const ExternIndexCheck<ObjectMeshDynamic> vertex_check = { "vertex", 1, 0, [](const ObjectMeshDynamic *o) { return o->getNumVertex(); } };
 const ExternIndexCheck<ObjectMeshDynamic> index_check = { "index", 1, 0, [](const ObjectMeshDynamic *o) { return o->getNumIndices(); } };
 const ExternIndexCheck<ObjectMeshDynamic> dynamic_surface_check = { "surface", 1, 0, [](const ObjectMeshDynamic *o) { return o->getNumSurfaces(); } };
@@ -502,4 +518,102 @@ void ObjectInterpreter::init(Interpreter *interpreter) {
 	#undef PLAIN
 	dynamic->addBaseClass(object);
 	interpreter->addExternClass("ObjectMeshDynamic",dynamic);
+	
+	// the objects that build their own geometry
+	#define CLASS(T,NAME) ExternClass<T> *NAME = make_class<T>()
+	#define MEMBER(C,T,NAME) C->addFunction(#NAME,&T::NAME)
+	CLASS(ObjectBillboard,billboard);
+	billboard->add_constructor(MakeExternClassConstructor<ObjectBillboard,float,float>());
+	MEMBER(billboard,ObjectBillboard,setSize); MEMBER(billboard,ObjectBillboard,getWidth); MEMBER(billboard,ObjectBillboard,getHeight);
+	MEMBER(billboard,ObjectBillboard,setOffset); MEMBER(billboard,ObjectBillboard,getOffset);
+	MEMBER(billboard,ObjectBillboard,setAxis); MEMBER(billboard,ObjectBillboard,getAxis);
+	MEMBER(billboard,ObjectBillboard,setScreen); MEMBER(billboard,ObjectBillboard,getScreen);
+	MEMBER(billboard,ObjectBillboard,setTexCoord); MEMBER(billboard,ObjectBillboard,getTexCoord);
+	billboard->add_function("clone",MakeExternClassFunction(clone_of<ObjectBillboard>));
+	billboard->addBaseClass(object);
+	interpreter->addExternClass("ObjectBillboard",billboard);
+	
+	#define FADES(C,T) MEMBER(C,T,setVisibleDistance); MEMBER(C,T,getVisibleDistance); MEMBER(C,T,setFadeDistance); \
+		MEMBER(C,T,getFadeDistance); MEMBER(C,T,setFadeAttenuation); MEMBER(C,T,getFadeAttenuation)
+	CLASS(ObjectVolumeBox,box);
+	box->add_constructor(MakeExternClassConstructor<ObjectVolumeBox,const vec3&>());
+	MEMBER(box,ObjectVolumeBox,setSize); MEMBER(box,ObjectVolumeBox,getSize);
+	FADES(box,ObjectVolumeBox);
+	box->add_function("clone",MakeExternClassFunction(clone_of<ObjectVolumeBox>));
+	box->addBaseClass(object);
+	interpreter->addExternClass("ObjectVolumeBox",box);
+	
+	CLASS(ObjectVolumeSphere,sphere);
+	sphere->add_constructor(MakeExternClassConstructor<ObjectVolumeSphere,const vec3&>());
+	MEMBER(sphere,ObjectVolumeSphere,setRadius); MEMBER(sphere,ObjectVolumeSphere,getRadius);
+	FADES(sphere,ObjectVolumeSphere);
+	sphere->add_function("clone",MakeExternClassFunction(clone_of<ObjectVolumeSphere>));
+	sphere->addBaseClass(object);
+	interpreter->addExternClass("ObjectVolumeSphere",sphere);
+	
+	CLASS(ObjectVolumeProj,proj);
+	proj->add_constructor(MakeExternClassConstructor<ObjectVolumeProj,float,float,float>());
+	MEMBER(proj,ObjectVolumeProj,setSize); MEMBER(proj,ObjectVolumeProj,getSize);
+	MEMBER(proj,ObjectVolumeProj,setRadius); MEMBER(proj,ObjectVolumeProj,getRadius);
+	MEMBER(proj,ObjectVolumeProj,setFov); MEMBER(proj,ObjectVolumeProj,getFov);
+	MEMBER(proj,ObjectVolumeProj,setStep); MEMBER(proj,ObjectVolumeProj,getStep);
+	MEMBER(proj,ObjectVolumeProj,setVelocity); MEMBER(proj,ObjectVolumeProj,getVelocity);
+	MEMBER(proj,ObjectVolumeProj,setRotation); MEMBER(proj,ObjectVolumeProj,getRotation);
+	FADES(proj,ObjectVolumeProj);
+	proj->add_function("clone",MakeExternClassFunction(clone_of<ObjectVolumeProj>));
+	proj->addBaseClass(object);
+	interpreter->addExternClass("ObjectVolumeProj",proj);
+	
+	CLASS(ObjectVolumeOmni,omni);
+	omni->add_constructor(MakeExternClassConstructor<ObjectVolumeOmni,float,float,float>());
+	MEMBER(omni,ObjectVolumeOmni,setSize); MEMBER(omni,ObjectVolumeOmni,getWidth); MEMBER(omni,ObjectVolumeOmni,getHeight);
+	MEMBER(omni,ObjectVolumeOmni,setRadius); MEMBER(omni,ObjectVolumeOmni,getRadius);
+	MEMBER(omni,ObjectVolumeOmni,setAttenuation); MEMBER(omni,ObjectVolumeOmni,getAttenuation);
+	FADES(omni,ObjectVolumeOmni);
+	omni->add_function("clone",MakeExternClassFunction(clone_of<ObjectVolumeOmni>));
+	omni->addBaseClass(object);
+	interpreter->addExternClass("ObjectVolumeOmni",omni);
+	#undef FADES
+	
+	CLASS(ObjectGui,gui);
+	gui->add_constructor(MakeExternClassConstructor<ObjectGui,float,float,const char*>());
+	gui->add_function("getGui",MakeExternClassFunction(gui_of));
+	MEMBER(gui,ObjectGui,setBillboard); MEMBER(gui,ObjectGui,isBillboard);
+	MEMBER(gui,ObjectGui,setBackground); MEMBER(gui,ObjectGui,getBackground);
+	MEMBER(gui,ObjectGui,setPhysicalSize); MEMBER(gui,ObjectGui,getPhysicalWidth); MEMBER(gui,ObjectGui,getPhysicalHeight);
+	MEMBER(gui,ObjectGui,setScreenSize); MEMBER(gui,ObjectGui,getScreenWidth); MEMBER(gui,ObjectGui,getScreenHeight);
+	MEMBER(gui,ObjectGui,setControlDistance); MEMBER(gui,ObjectGui,getControlDistance);
+	gui->add_function("clone",MakeExternClassFunction(clone_of<ObjectGui>));
+	gui->addBaseClass(object);
+	interpreter->addExternClass("ObjectGui",gui);
+	
+	CLASS(ObjectGuiMesh,gui_mesh);
+	gui_mesh->add_constructor(MakeExternClassConstructor<ObjectGuiMesh,const char*,const char*>());
+	gui_mesh->add_function("getGui",MakeExternClassFunction(gui_mesh_gui_of));
+	MEMBER(gui_mesh,ObjectGuiMesh,getMeshName);
+	MEMBER(gui_mesh,ObjectGuiMesh,setScreenSize); MEMBER(gui_mesh,ObjectGuiMesh,getScreenWidth); MEMBER(gui_mesh,ObjectGuiMesh,getScreenHeight);
+	MEMBER(gui_mesh,ObjectGuiMesh,setControlDistance); MEMBER(gui_mesh,ObjectGuiMesh,getControlDistance);
+	gui_mesh->add_function("clone",MakeExternClassFunction(clone_of<ObjectGuiMesh>));
+	gui_mesh->addBaseClass(object);
+	interpreter->addExternClass("ObjectGuiMesh",gui_mesh);
+	
+	#define WAVES(C,T) MEMBER(C,T,setWave0); MEMBER(C,T,getWave0); MEMBER(C,T,setWave1); MEMBER(C,T,getWave1); \
+		MEMBER(C,T,setWave2); MEMBER(C,T,getWave2); MEMBER(C,T,setWave3); MEMBER(C,T,getWave3); MEMBER(C,T,getHeight)
+	CLASS(ObjectWater,water);
+	water->add_constructor(MakeExternClassConstructor<ObjectWater>());
+	WAVES(water,ObjectWater);
+	water->add_function("clone",MakeExternClassFunction(clone_of<ObjectWater>));
+	water->addBaseClass(object);
+	interpreter->addExternClass("ObjectWater",water);
+	
+	CLASS(ObjectWaterMesh,water_mesh);
+	water_mesh->add_constructor(MakeExternClassConstructor<ObjectWaterMesh,const char*>());
+	MEMBER(water_mesh,ObjectWaterMesh,load); MEMBER(water_mesh,ObjectWaterMesh,save);
+	WAVES(water_mesh,ObjectWaterMesh);
+	water_mesh->add_function("clone",MakeExternClassFunction(clone_of<ObjectWaterMesh>));
+	water_mesh->addBaseClass(object);
+	interpreter->addExternClass("ObjectWaterMesh",water_mesh);
+	#undef WAVES
+	#undef MEMBER
+	#undef CLASS
 }

@@ -1,16 +1,21 @@
-/* Body: kinds, creation, the object link, the transform and persistence.
+/* Body: kinds, creation, the object link, transforms, shapes, joints,
+ * events, segment tests, debug drawing, flush and copying.
  */
 
 #include <string.h>
 
 #include "base/Log.h"
 #include "base/Stream.h"
-#include "base/Xml.h"
+#include "base/VectorStack.h"
 #include "engine/Engine.h"
 #include "objects/Object.h"
 #include "physics/Body.h"
+#include "physics/Joint.h"
 #include "physics/Physics.h"
 #include "physics/Shape.h"
+#include "render/renderer/Visualizer.h"
+#include "world/Editor.h"
+#include "world/World.h"
 
 /*
  */
@@ -28,23 +33,41 @@ static FactoryCreator<Body,BodyRigid> body_rigid_creator(Body::BODY_RIGID);
 
 /*
  */
-Body::Body(int type) : Instance<Body>(this), object(0), type((signed char)type), enabled(1), frozen(0), object_enabled(1), physical_mask(-1) {
+Body::Body(int type) : Instance<Body>(this), object(0), type((signed char)type), enabled(1), frozen(0), physical_mask(-1), stamp(-1), island(-1), parent(0),
+	frozen_callback(0), position_callback(0), contact_callback(0) {
 	transform.setIdentity();
 	bound_box.clear();
 	bound_sphere.clear();
 }
 
 Body::~Body() {
-	// the shapes go with the body; each is let go first, so that its
-	// destructor does not come back here
+	if(engine.physics) {
+		engine.physics->remove_body(this);
+		if(frozen_callback) engine.physics->remove_callback(frozen_callback);
+		if(position_callback) engine.physics->remove_callback(position_callback);
+		if(contact_callback) engine.physics->remove_callback(contact_callback);
+	}
+	if(object && object->getBody() == this) object->setBody(0,1);
+	object = 0;
+	// each shape and joint is let go first, so that its destructor does
+	// not come back here
 	while(shapes.size()) {
 		Shape *shape = shapes[shapes.size() - 1].shape;
 		shapes.remove(shapes.size() - 1,1);
 		shape->setBody(0);
 		delete shape;
 	}
-	if(object && object->getBody() == this) object->setBody(0,1);
-	object = 0;
+	while(joints.size()) {
+		Joint *joint = joints[joints.size() - 1].joint;
+		joints.remove(joints.size() - 1,1);
+		delete joint;
+	}
+	delete frozen_callback;
+	delete position_callback;
+	delete contact_callback;
+	frozen_callback = 0;
+	position_callback = 0;
+	contact_callback = 0;
 }
 
 /*
@@ -88,6 +111,27 @@ void Body::clearID() {
 	clear_id();
 }
 
+int Body::savePointer(const Stream &stream,const Body *body) {
+	if(body && isBody(body)) {
+		stream.writeUChar(1);
+		stream.writeInt(body->getID());
+	} else {
+		stream.writeUChar(0);
+	}
+	return 1;
+}
+
+Body *Body::restorePointer(const Stream &stream) {
+	if(stream.readUChar() == 0) return 0;
+	return getBody(stream.readInt());
+}
+
+/******************************************************************************\
+*
+* Object, transforms, flags
+*
+\******************************************************************************/
+
 /* Each side lets go of the other only while the other still names it, which
  * ends the calls back and forth between Body::setObject and Object::setBody.
  */
@@ -108,30 +152,115 @@ void Body::setObject(Object *o,int link) {
 	}
 }
 
-void Body::setTransform(const mat4 &m) {
-	if(engine.physics && engine.physics->isFlush()) return;
-	transform = m;
-	update_transform(0);
-	place_shapes();
-}
-
 void Body::flushTransform() {
 	if(object) object->flushBodyTransform();
+}
+
+/* Without an engine world (the physics used on its own, as in the tools)
+ * bodies take transforms; an engine world must be loaded.
+ */
+int Body::transforms_allowed() {
+	if(engine.physics && engine.physics->isFlush()) return 0;
+	if(engine.world && engine.world->isLoaded() == 0) return 0;
+	return 1;
+}
+
+void Body::set_transform(const mat4 &m,int mode) {
+	if(transforms_allowed() == 0) return;
+	transform = m;
+	update_transform(mode);
+}
+
+void Body::setTransform(const mat4 &m) {
+	set_transform(m,0);
+}
+
+void Body::setPreserveTransform(const mat4 &m) {
+	set_transform(m,1);
+}
+
+void Body::setVelocityTransform(const mat4 &m) {
+	set_transform(m,2);
+}
+
+/* A body without shapes keeps the bounds a compound kind gave it.
+ */
+void Body::update_transform(int mode) {
+	if(shapes.size()) {
+		for(int i = 0; i < shapes.size(); i++) {
+			shapes[i].shape->setTransform(transform * shapes[i].transform);
+		}
+		update_bounds();
+	}
+	runPositionCallback();
+}
+
+void Body::update_bounds() {
+	bound_box.clear();
+	bound_sphere.clear();
+	for(int i = 0; i < shapes.size(); i++) {
+		bound_box.expand(shapes[i].shape->getBoundBox());
+	}
+	if(bound_box.isValid()) bound_sphere.set(bound_box);
+}
+
+void Body::setWorldBounds(const BoundBox &box,const BoundSphere &sphere) {
+	bound_box = box;
+	bound_sphere = sphere;
+}
+
+/* The object takes the pose with the flush flag up, so that it does not
+ * come back as a placement of the body.
+ */
+void Body::write_object_transform(const mat4 &m) {
+	if(object == 0) return;
+	if(engine.physics) {
+		int flag = engine.physics->isFlush();
+		engine.physics->setFlush(1);
+		object->setWorldTransform(m);
+		engine.physics->setFlush(flag);
+	} else {
+		mat4 t = transform;
+		transform = m;
+		object->flushBodyTransform();
+		transform = t;
+	}
+}
+
+void Body::flush(float time) {
+	write_object_transform(transform);
 }
 
 void Body::setName(const char *n) {
 	name = (n) ? n : "";
 }
 
-/*
- */
-void Body::place_shapes() {
-	if(shapes.size() == 0) return;
-	for(int i = 0; i < shapes.size(); i++) {
-		shapes[i].shape->setTransform(transform * shapes[i].transform);
-	}
-	updateShapes();
+void Body::setFrozen(int f) {
+	f = (f != 0);
+	if(f == frozen) return;
+	runFrozenCallback();
+	frozen = (unsigned char)f;
 }
+
+void Body::setEnabled(int enable) {
+	enabled = (enable != 0);
+	update_enabled();
+}
+
+void Body::updateEnabled() {
+	update_enabled();
+}
+
+int Body::isEnabled() const {
+	if(enabled == 0) return 0;
+	return (object == 0 || object->isEnabled());
+}
+
+/******************************************************************************\
+*
+* Shapes
+*
+\******************************************************************************/
 
 int Body::find_shape(const Shape *shape) const {
 	for(int i = 0; i < shapes.size(); i++) {
@@ -169,9 +298,12 @@ void Body::addShape(Shape *shape) {
 	addShape(shape,mat4_identity);
 }
 
+/* A shape of another body leaves it first (Shape::setBody), then comes back
+ * here with the entry already listed.
+ */
 void Body::addShape(Shape *shape,const mat4 &t) {
 	if(shape == 0 || find_shape(shape) != -1) return;
-	BodyShape s;
+	BShape s;
 	s.shape = shape;
 	s.transform = t;
 	shapes.append(s);
@@ -184,39 +316,214 @@ void Body::removeShape(Shape *shape) {
 	int num = find_shape(shape);
 	if(num == -1) return;
 	shapes.remove(num,1);
-	shape->setBody(0);
+	if(shape->getBody() == this) shape->setBody(0);
 	updateShapes();
 }
 
 void Body::updateShapes() {
-	bound_box.clear();
-	bound_sphere.clear();
-	for(int i = 0; i < shapes.size(); i++) {
-		bound_box.expand(shapes[i].shape->getBoundBox());
+	update_bounds();
+	update_shapes();
+}
+
+/******************************************************************************\
+*
+* Joints
+*
+\******************************************************************************/
+
+int Body::find_joint(const Joint *joint) const {
+	for(int i = 0; i < joints.size(); i++) {
+		if(joints[i].joint == joint) return i;
 	}
-	if(bound_box.isValid()) bound_sphere.set(bound_box);
+	return -1;
 }
 
-void Body::setWorldBounds(const BoundBox &box,const BoundSphere &sphere) {
-	bound_box = box;
-	bound_sphere = sphere;
+Joint *Body::getJoint(int num) const {
+	if(num < 0 || num >= joints.size()) return 0;
+	return joints[num].joint;
 }
 
-void Body::updateEnabled() {
-	object_enabled = (object) ? (object->isEnabled() != 0) : 1;
+int Body::findJoint(const char *n) const {
+	if(n == 0) return -1;
+	for(int i = 0; i < joints.size(); i++) {
+		if(strcmp(joints[i].joint->getName(),n) == 0) return i;
+	}
+	return -1;
 }
 
-/*
+void Body::addJoint(Joint *joint) {
+	if(joint == 0 || find_joint(joint) != -1) return;
+	BJoint j;
+	j.joint = joint;
+	joints.append(j);
+	if(joint->getBody0()) joint->setBody1(this);
+	else joint->setBody0(this);
+	update_joints();
+}
+
+void Body::removeJoint(Joint *joint) {
+	int num = find_joint(joint);
+	if(num == -1) return;
+	joints.remove(num,1);
+	if(joint->getBody0() == this) joint->setBody0(0);
+	else if(joint->getBody1() == this) joint->setBody1(0);
+	update_joints();
+}
+
+/******************************************************************************\
+*
+* Events
+*
+\******************************************************************************/
+
+/* A replaced event object leaves the queue before it is deleted.
  */
-Body *Body::clone(Object *o) const {
-	Body *body = createBody(type);
-	if(body == 0) return 0;
-	copy(body);
-	body->setObject(o,0);
-	return body;
+template <class Type> static void replace_callback(Type *&slot,Type *callback) {
+	if(slot == callback) return;
+	if(slot) {
+		if(engine.physics) engine.physics->remove_callback(slot);
+		delete slot;
+	}
+	slot = callback;
 }
 
+void Body::setFrozenCallback(BodyFrozenCallbackBase *callback) {
+	replace_callback(frozen_callback,callback);
+}
+
+void Body::setPositionCallback(BodyPositionCallbackBase *callback) {
+	replace_callback(position_callback,callback);
+}
+
+void Body::setContactCallback(BodyContactCallbackBase *callback) {
+	replace_callback(contact_callback,callback);
+}
+
+void Body::runFrozenCallback() {
+	if(frozen_callback && engine.physics) engine.physics->add_body_frozen_callback(frozen_callback,this);
+}
+
+void Body::runPositionCallback() {
+	if(position_callback && engine.physics) engine.physics->add_body_position_callback(position_callback,this);
+}
+
+void Body::runContactCallback(int contact) {
+	runContactCallback(this,contact);
+}
+
+void Body::runContactCallback(Body *body,int contact) {
+	if(engine.physics == 0) return;
+	for(Body *b = this; b; b = b->parent) {
+		if(b->contact_callback) engine.physics->add_body_contact_callback(b->contact_callback,body,contact);
+		// a parent chain that loops back ends at its start
+		if(b->parent == this) break;
+	}
+}
+
+/******************************************************************************\
+*
+* Segment tests
+*
+\******************************************************************************/
+
+Shape *Body::getIntersection(const vec3 &p0,const vec3 &p1,int mask) {
+	for(int i = 0; i < shapes.size(); i++) {
+		Shape *shape = shapes[i].shape;
+		if(shape->isEnabled() == 0 || (shape->getIntersectionMask() & mask) == 0) continue;
+		if(shape->getIntersection(p0,p1)) return shape;
+	}
+	return 0;
+}
+
+Shape *Body::getIntersection(const vec3 &p0,const vec3 &p1,int mask,vec3 &point,vec3 &normal) {
+	point = p1;
+	normal = vec3_zero;
+	Shape *ret = 0;
+	for(int i = 0; i < shapes.size(); i++) {
+		Shape *shape = shapes[i].shape;
+		if(shape->isEnabled() == 0 || (shape->getIntersectionMask() & mask) == 0) continue;
+		vec3 hit,hit_normal;
+		if(shape->getIntersection(p0,point,hit,hit_normal) == 0) continue;
+		if(length2(p0 - hit) < length2(p0 - point)) {
+			point = hit;
+			normal = hit_normal;
+			ret = shape;
+		}
+	}
+	return ret;
+}
+
+/******************************************************************************\
+*
+* Debug drawing
+*
+\******************************************************************************/
+
+void Body::renderShapes() {
+	if(frozen) return;
+	const vec4 color(0.0f,0.0f,1.0f,1.0f);
+	for(int i = 0; i < shapes.size(); i++) {
+		if(shapes[i].shape->isEnabled()) shapes[i].shape->renderVisualizer(color);
+	}
+}
+
+void Body::renderJoints() {
+	if(frozen) return;
+	const vec4 color(1.0f,1.0f,0.0f,1.0f);
+	for(int i = 0; i < joints.size(); i++) {
+		if(joints[i].joint->isEnabled()) joints[i].joint->renderVisualizer(color);
+	}
+}
+
+void Body::renderContacts() {
+	if(frozen || engine.visualizer == 0) return;
+	const vec4 color(1.0f,1.0f,0.0f,1.0f);
+	for(int i = 0; i < getNumContacts(); i++) {
+		vec3 p = getContactPoint(i);
+		engine.visualizer->renderPoint3D(p,0.025f * engine.visualizer->getScale(p),color);
+		engine.visualizer->renderLine3D(p,p + getContactNormal(i) * getContactDepth(i),color);
+	}
+}
+
+void Body::renderVisualizer() {
+	renderShapes();
+	renderJoints();
+	renderContacts();
+}
+
+/******************************************************************************\
+*
+* Copying
+*
+\******************************************************************************/
+
+/* A joint is copied by the second of its two bodies copied in one pass:
+ * the first registers the joint and its own copy under the joint's id.
+ */
 Body *Body::copy(Body *body) const {
+	for(int i = 0; i < shapes.size(); i++) {
+		Shape *shape = shapes[i].shape->clone();
+		if(shape) body->addShape(shape,shapes[i].transform);
+	}
+	Editor *editor = engine.editor;
+	for(int i = 0; i < joints.size() && editor; i++) {
+		Joint *joint = joints[i].joint;
+		if(editor->isPointer(joint)) {
+			Body *other = editor->getBodyInstance(joint->getID());
+			Joint *j = (other && other != body) ? joint->clone() : 0;
+			if(j == 0) continue;
+			if(joint->getBody1() == this) {
+				j->setBody0(other);
+				j->setBody1(body);
+			} else {
+				j->setBody0(body);
+				j->setBody1(other);
+			}
+		} else {
+			editor->addPointer(joint);
+			editor->addBodyInstance(joint->getID(),body);
+		}
+	}
 	body->setEnabled(enabled);
 	body->setName(getName());
 	body->setPhysicalMask(physical_mask);
@@ -226,198 +533,10 @@ Body *Body::copy(Body *body) const {
 
 /******************************************************************************\
 *
-* Persistence
+* Dummy body
 *
 \******************************************************************************/
 
-/* Shapes and joints join with the physics core; until then a body writes
- * none and refuses records that list any.
- */
-int Body::loadWorld(const Xml *xml) {
-	if(xml->isArg("id")) set_id(xml->getIntArg("id"));
-	if(xml->isArg("enabled")) setEnabled(xml->getBoolArg("enabled"));
-	if(xml->isArg("frozen")) setFrozen(xml->getBoolArg("frozen"));
-	if(xml->isArg("name")) setName(xml->getArg("name").get());
-	const Xml *x = xml->isChild("physical_mask") ? xml->getChild("physical_mask") : 0;
-	if(x) setPhysicalMask(x->getIntData());
-	x = xml->isChild("transform") ? xml->getChild("transform") : 0;
-	if(x) {
-		mat4 m = transform;
-		x->getFloatArrayData(m.mat,16);
-		setTransform(m);
-	}
-	for(int i = 0; i < xml->getNumChilds(); i++) {
-		const Xml *child = xml->getChild(i);
-		if(child->getName() == "shape") {
-			load_shape(child);
-		} else if(child->getName() == "joint") {
-			if(child->isArg("type") == 0) Log::error("Body::loadWorld(): can't find joint type\n");
-			else Log::error("Body::loadWorld(): unknown joint type \"%s\"\n",child->getArg("type").get());
-		}
-	}
-	return 1;
-}
-
-int Body::saveWorld(Xml *xml) const {
-	xml->setArg("type",getTypeName());
-	xml->setIntArg("id",getID());
-	if(enabled == 0) xml->setBoolArg("enabled",0);
-	if(frozen) xml->setBoolArg("frozen",1);
-	if(name.size()) xml->setArg("name",name.get());
-	if(physical_mask != -1) xml->addChild("physical_mask")->setIntData(physical_mask);
-	if(object == 0) xml->addChild("transform")->setFloatArrayData(transform.mat,16);
-	for(int i = 0; i < shapes.size(); i++) {
-		const BodyShape &s = shapes[i];
-		Xml *child = xml->addChild("shape");
-		if(s.shape->saveWorld(child) == 0) {
-			Log::error("Body::saveWorld(): can't save \"%s\" shape\n",s.shape->getTypeName());
-			return 0;
-		}
-		if(!(s.transform == mat4_identity)) child->setFloatArrayArg("transform",s.transform.mat,16);
-	}
-	return 1;
-}
-
-/* A bad shape element is skipped with a message; the body loads on.
- */
-void Body::load_shape(const Xml *xml) {
-	if(xml->isArg("type") == 0) {
-		Log::error("Body::loadWorld(): can't find shape type\n");
-		return;
-	}
-	const char *type_name = xml->getArg("type").get();
-	Shape *shape = Shape::createShape(type_name);
-	if(shape == 0) {
-		Log::error("Body::loadWorld(): unknown shape type \"%s\"\n",type_name);
-		return;
-	}
-	if(shape->loadWorld(xml) == 0) {
-		Log::error("Body::loadWorld(): can't load \"%s\" shape\n",type_name);
-		delete shape;
-		return;
-	}
-	mat4 t = mat4_identity;
-	if(xml->isArg("transform")) xml->getFloatArrayArg("transform",t.mat,16);
-	addShape(shape,t);
-}
-
-int Body::saveState(const Stream &stream) const {
-	stream.writeInt(getID());
-	stream.writeUChar(enabled);
-	stream.writeUChar(frozen);
-	stream.writeString(getName());
-	stream.writeInt(physical_mask);
-	stream.writeFloatArray(transform.mat,16);
-	stream.writeInt(shapes.size());
-	for(int i = 0; i < shapes.size(); i++) {
-		const BodyShape &s = shapes[i];
-		stream.writeInt(s.shape->getType());
-		if(s.shape->saveState(stream) == 0) {
-			Log::error("Body::saveState(): can't save \"%s\" shape\n",s.shape->getTypeName());
-			return 0;
-		}
-		if(s.transform == mat4_identity) stream.writeUChar(0);
-		else {
-			stream.writeUChar(1);
-			stream.writeFloatArray(s.transform.mat,16);
-		}
-	}
-	stream.writeInt(0);
-	return 1;
-}
-
-namespace {
-
-// shapes read from a record and not yet handed to the body; a failed read
-// destroys them
-struct RestoredShapes {
-	struct Entry {
-		Shape *shape;
-		mat4 transform;
-	};
-	~RestoredShapes() {
-		for(int i = 0; i < entries.size(); i++) delete entries[i].shape;
-	}
-	Vector<Entry> entries;
-};
-
-}
-
-int Body::restoreState(const Stream &stream) {
-	try {
-		int id = 0;
-		unsigned char flags[2];
-		if(stream.readIntArray(&id,1) == 0 || stream.readUCharArray(flags,2) == 0) throw "can't read body\n";
-		String n = stream.readString();
-		int mask = 0;
-		mat4 m;
-		int num_shapes = 0;
-		if(stream.readIntArray(&mask,1) == 0 || stream.readFloatArray(m.mat,16) == 0 || stream.readIntArray(&num_shapes,1) == 0) throw "can't read body\n";
-		if(num_shapes < 0) throw "bad number of shapes\n";
-		// nothing is reserved from the count: a count past the data ends
-		// at the first shape type that cannot be read
-		RestoredShapes restored;
-		for(int i = 0; i < num_shapes; i++) {
-			int shape_type = 0;
-			if(stream.readIntArray(&shape_type,1) == 0) throw "can't read body\n";
-			Shape *shape = (shape_type >= 0 && shape_type < Shape::NUM_SHAPES) ? Shape::createShape(shape_type) : 0;
-			if(shape == 0) {
-				Log::error("Body::restoreState(): unknown shape type %d\n",shape_type);
-				return 0;
-			}
-			RestoredShapes::Entry entry = { shape, mat4_identity };
-			restored.entries.append(entry);
-			if(shape->restoreState(stream) == 0) {
-				Log::error("Body::restoreState(): can't restore \"%s\" shape\n",shape->getTypeName());
-				return 0;
-			}
-			unsigned char has_transform = 0;
-			if(stream.readUCharArray(&has_transform,1) == 0) throw "can't read body\n";
-			if(has_transform && stream.readFloatArray(restored.entries[i].transform.mat,16) == 0) throw "can't read body\n";
-		}
-		int num_joints = 0;
-		if(stream.readIntArray(&num_joints,1) == 0 || num_joints < 0) throw "bad number of joints\n";
-		for(int i = 0; i < num_joints; i++) {
-			unsigned char present = 0;
-			if(stream.readUCharArray(&present,1) == 0) throw "can't read body\n";
-			if(present == 0) continue;
-			int joint_type = stream.readInt();
-			Log::error("Body::restoreState(): unknown joint type %d\n",joint_type);
-			return 0;
-		}
-		set_id(id);
-		setEnabled(flags[0]);
-		setFrozen(flags[1]);
-		setName(n.get());
-		setPhysicalMask(mask);
-		transform = m;
-		for(int i = 0; i < restored.entries.size(); i++) {
-			addShape(restored.entries[i].shape,restored.entries[i].transform);
-		}
-		restored.entries.clear();
-	} catch(const char *message) {
-		Log::error("Body::restoreState(): %s",message);
-		return 0;
-	}
-	return 1;
-}
-
-int Body::saveHierarchy(const Stream &stream) const {
-	return 1;
-}
-
-int Body::restoreHierarchy(const Stream &stream) {
-	return 1;
-}
-
-/******************************************************************************\
-*
-* Kinds
-*
-\******************************************************************************/
-
-/*
- */
 BodyDummy::BodyDummy() : Body(BODY_DUMMY) {
 	
 }
@@ -430,18 +549,13 @@ BodyDummy::~BodyDummy() {
 	
 }
 
-/*
- */
-BodyRigid::BodyRigid() : Body(BODY_RIGID), linear_velocity(vec3_zero), angular_velocity(vec3_zero), center_of_mass(vec3_zero) {
-	
+Body *BodyDummy::clone(Object *object) const {
+	BodyDummy *body = copy(new BodyDummy());
+	body->setObject(object,0);
+	return body;
 }
 
-BodyRigid::~BodyRigid() {
-	
-}
-
-vec3 BodyRigid::getWorldVelocity(const vec3 &point) const {
-	vec3 r = point - center_of_mass;
-	vec3 w = angular_velocity;
-	return linear_velocity + vec3(w.y * r.z - w.z * r.y,w.z * r.x - w.x * r.z,w.x * r.y - w.y * r.x);
+BodyDummy *BodyDummy::copy(BodyDummy *body) const {
+	Body::copy(body);
+	return body;
 }

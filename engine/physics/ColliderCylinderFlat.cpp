@@ -2,7 +2,10 @@
  * and against another cylinder: a separating-plane stage keeping the best
  * plane of the cylinder and the best face of the other shape, then a contact
  * stage of corners against the cylinder, rim points against the face, and
- * the face's edges cut against the cylinder's caps and side.
+ * the face's edges cut against the cylinder's caps and side. The candidate
+ * planes miss the axes between a rim and an edge, so a simplex search on the
+ * support mappings has the last word on whether the shapes meet, and an
+ * overlap search gives the contact the features could not.
  *
  * Sections:
  *   Shared stages
@@ -82,40 +85,208 @@ static void rim_points(const ShapeCylinder *cylinder,const vec3 &N,vec3 *R) {
 	R[4] = p1 - u; R[5] = p1 + u; R[6] = p1 - w; R[7] = p1 + w;
 }
 
-// signed distance of a point to the cylinder, negative inside
-static float cylinder_distance(const ShapeCylinder *cylinder,const vec3 &p) {
-	vec3 d = p - cylinder->center;
-	float t = dot(d,cylinder->axis);
-	float dx = length(d - cylinder->axis * t) - cylinder->radius;
-	float dz = fabsf(t) - cylinder->half_height;
-	float ox = (dx > 0.0f) ? dx : 0.0f;
-	float oz = (dz > 0.0f) ? dz : 0.0f;
-	float inside = (dx > dz) ? dx : dz;
-	return sqrtf(ox * ox + oz * oz) + ((inside < 0.0f) ? inside : 0.0f);
-}
-
-enum {
-	CYLINDER_RIM_SAMPLES = 48,
-	CYLINDER_SAMPLES = 2 + 2 * CYLINDER_RIM_SAMPLES,
+/* The candidate planes leave out the axes between a rim and an edge or
+ * another rim, so the best planes can pick features that meet nothing while
+ * the shapes still overlap. Then the overlap of the two shapes' extents along
+ * a direction is minimised over the directions, from the best planes' normals:
+ * a negative overlap is a gap, a positive one the push-out depth.
+ */
+struct Support {
+	const ShapeCylinder *cylinder;	// or a point set
+	const vec3 *points;
+	int num_points;
+	// the farthest point along d and its projection
+	float extent(const vec3 &d,vec3 &point) const {
+		if(cylinder) {
+			const vec3 &a = cylinder->axis;
+			float ad = dot(a,d);
+			point = cylinder->center + a * ((ad >= 0.0f) ? cylinder->half_height : -cylinder->half_height);
+			vec3 across = d - a * ad;
+			float l2 = length2(across);
+			if(l2 > 1e-12f) point += across * (cylinder->radius / sqrtf(l2));
+			// the rim's reach is r |across|; the dot of a rim point with d loses
+			// it to cancellation when d runs along the axis
+			return dot(cylinder->center,d) + cylinder->half_height * fabsf(ad) + cylinder->radius * sqrtf(l2);
+		}
+		float ret = -1e30f;
+		for(int i = 0; i < num_points; i++) {
+			float u = dot(points[i],d);
+			if(u > ret) {
+				ret = u;
+				point = points[i];
+			}
+		}
+		return ret;
+	}
+	// how far A must move along d to leave B
+	static float overlap(const Support &A,const Support &B,const vec3 &d) {
+		vec3 p;
+		return B.extent(d,p) + A.extent(-d,p);
+	}
 };
 
-// points on the cylinder's two rims and its cap centres
-static int cylinder_samples(const ShapeCylinder *cylinder,vec3 *points) {
-	float b1[3],b2[3];
-	orthoBasis(cylinder->axis.v,b1,b2);
-	vec3 u = vec3(b1) * cylinder->radius;
-	vec3 w = vec3(b2) * cylinder->radius;
-	int num = 0;
-	points[num++] = cylinder->point0;
-	points[num++] = cylinder->point1;
-	for(int i = 0; i < CYLINDER_RIM_SAMPLES; i++) {
-		float s,c;
-		Math::sincosf(6.2831853f * i / (float)CYLINDER_RIM_SAMPLES,s,c);
-		vec3 r = u * c + w * s;
-		points[num++] = cylinder->point0 + r;
-		points[num++] = cylinder->point1 + r;
+/* Whether two support-mapped shapes share a point: the simplex search for
+ * the origin in their difference (A - B). Touching within float noise or an
+ * undecided search counts as sharing.
+ */
+static vec3 difference_support(const Support &A,const Support &B,const vec3 &d) {
+	vec3 pa,pb;
+	A.extent(d,pa);
+	B.extent(-d,pb);
+	return pa - pb;
+}
+
+// the simplex's feature nearest the origin; 1 when it holds the origin
+static int simplex_line(vec3 *s,int &num,vec3 &d) {
+	const vec3 &a = s[num - 1];
+	vec3 ab = s[num - 2] - a,ao = -a;
+	if(dot(ab,ao) > 0.0f) {
+		s[0] = s[num - 2];
+		s[1] = a;
+		num = 2;
+		d = cross(cross(ab,ao),ab);
+		return (length2(d) < 1e-20f);
 	}
-	return num;
+	s[0] = a;
+	num = 1;
+	d = ao;
+	return 0;
+}
+
+static int simplex_triangle(vec3 *s,int &num,vec3 &d) {
+	vec3 a = s[2],b = s[1],c = s[0];
+	vec3 ab = b - a,ac = c - a,ao = -a;
+	vec3 abc = cross(ab,ac);
+	if(dot(cross(abc,ac),ao) > 0.0f) {
+		if(dot(ac,ao) > 0.0f) {
+			s[0] = c;
+			s[1] = a;
+			num = 2;
+			d = cross(cross(ac,ao),ac);
+			return (length2(d) < 1e-20f);
+		}
+		s[0] = b;
+		s[1] = a;
+		num = 2;
+		return simplex_line(s,num,d);
+	}
+	if(dot(cross(ab,abc),ao) > 0.0f) {
+		s[0] = b;
+		s[1] = a;
+		num = 2;
+		return simplex_line(s,num,d);
+	}
+	float side = dot(abc,ao);
+	if(fabsf(side) < 1e-12f) return 1;
+	if(side > 0.0f) {
+		s[0] = c; s[1] = b; s[2] = a;
+		d = abc;
+	} else {
+		s[0] = b; s[1] = c; s[2] = a;
+		d = -abc;
+	}
+	num = 3;
+	return 0;
+}
+
+static int simplex_tetrahedron(vec3 *s,int &num,vec3 &d) {
+	vec3 a = s[3],b = s[2],c = s[1],e = s[0];
+	vec3 ao = -a;
+	vec3 ab = b - a,ac = c - a,ae = e - a;
+	if(dot(cross(ab,ac),ao) > 0.0f) {
+		s[0] = c; s[1] = b; s[2] = a;
+		num = 3;
+		return simplex_triangle(s,num,d);
+	}
+	if(dot(cross(ac,ae),ao) > 0.0f) {
+		s[0] = e; s[1] = c; s[2] = a;
+		num = 3;
+		return simplex_triangle(s,num,d);
+	}
+	if(dot(cross(ae,ab),ao) > 0.0f) {
+		s[0] = b; s[1] = e; s[2] = a;
+		num = 3;
+		return simplex_triangle(s,num,d);
+	}
+	return 1;
+}
+
+static int shapes_overlap(const Support &A,const Support &B,const vec3 &start) {
+	vec3 d = (length2(start) > 1e-12f) ? start : vec3(1.0f,0.0f,0.0f);
+	vec3 s[4];
+	s[0] = difference_support(A,B,d);
+	int num = 1;
+	d = -s[0];
+	for(int iteration = 0; iteration < 64; iteration++) {
+		if(length2(d) < 1e-20f) return 1;
+		vec3 p = difference_support(A,B,d);
+		if(dot(p,d) < 0.0f) return 0;
+		s[num++] = p;
+		int inside = 0;
+		if(num == 2) inside = simplex_line(s,num,d);
+		else if(num == 3) inside = simplex_triangle(s,num,d);
+		else inside = simplex_tetrahedron(s,num,d);
+		if(inside) return 1;
+	}
+	return 1;
+}
+
+/* Pattern search on the sphere of directions from each start; returns the
+ * least overlap found (negative: the shapes are apart) and its direction.
+ */
+static float overlap_search(const Support &A,const Support &B,const vec3 *starts,int num_starts,const vec3 *front,vec3 &direction) {
+	float best = 1e30f;
+	for(int i = 0; i < num_starts; i++) {
+		float l2 = length2(starts[i]);
+		if(!(l2 > 1e-12f) || !(l2 < 1e30f)) continue;
+		vec3 d = starts[i] * (1.0f / sqrtf(l2));
+		float f = Support::overlap(A,B,d);
+		float step = 0.5f;
+		for(int iteration = 0; iteration < 256 && step > 1e-5f && f >= 0.0f; iteration++) {
+			float b1[3],b2[3];
+			orthoBasis(d.v,b1,b2);
+			vec3 t1(b1),t2(b2);
+			vec3 next = d;
+			float next_f = f;
+			for(int k = 0; k < 8; k++) {
+				static const float dirs[8][2] = { { 1.0f, 0.0f }, { -1.0f, 0.0f }, { 0.0f, 1.0f }, { 0.0f, -1.0f },
+					{ 0.7071068f, 0.7071068f }, { -0.7071068f, 0.7071068f }, { 0.7071068f, -0.7071068f }, { -0.7071068f, -0.7071068f } };
+				vec3 c = normalize(d + (t1 * dirs[k][0] + t2 * dirs[k][1]) * step);
+				float u = Support::overlap(A,B,c);
+				if(u < next_f) {
+					next_f = u;
+					next = c;
+				}
+			}
+			if(next_f < f) {
+				d = next;
+				f = next_f;
+			} else {
+				step *= 0.5f;
+			}
+		}
+		if(front && !(dot(d,*front) > 0.0f)) continue;
+		if(f < best) {
+			best = f;
+			direction = d;
+		}
+	}
+	return best;
+}
+
+/* One contact of the overlap search: normal along the push-out of A, at the
+ * middle of the two shapes' deepest points. 0 when the shapes are apart.
+ */
+static int overlap_contact(const Support &A,const Support &B,const vec3 *starts,int num_starts,const vec3 *front,vec3 &point,vec3 &normal,float &depth) {
+	if(shapes_overlap(A,B,starts[0]) == 0) return 0;
+	float f = overlap_search(A,B,starts,num_starts,front,normal);
+	if(!(f > 1e-6f) || !(f < 1e30f)) return 0;
+	vec3 pa,pb;
+	A.extent(-normal,pa);
+	B.extent(normal,pb);
+	point = (pa + pb) * 0.5f;
+	depth = f;
+	return 1;
 }
 
 /* Where contacts go: straight to the vector, or through the triangle
@@ -221,6 +392,37 @@ struct FlatShape {
 	}
 };
 
+/* The cylinder and the flat shape as support mappings; the triangle's
+ * vertices are copied into the caller's three points.
+ */
+static void flat_supports(const ShapeCylinder *cylinder,const FlatShape &flat,vec3 *triangle,Support &A,Support &B) {
+	A.cylinder = cylinder;
+	A.points = 0;
+	A.num_points = 0;
+	B.cylinder = 0;
+	B.num_points = flat.getNumCorners();
+	if(flat.box) B.points = flat.box->corners;
+	else if(flat.convex) B.points = flat.convex->getWorldVertex();
+	else {
+		for(int i = 0; i < 3; i++) triangle[i] = *flat.triangle[i];
+		B.points = triangle;
+	}
+}
+
+/* The one contact of the overlap search; a triangle takes it only when the
+ * push-out leaves it by its front.
+ */
+static void flat_overlap_contact(const ShapeCylinder *cylinder,const FlatShape &flat,const vec3 &n,const vec3 &N,const CylinderContacts &out) {
+	vec3 triangle[3];
+	Support A,B;
+	flat_supports(cylinder,flat,triangle,A,B);
+	vec3 starts[3] = { -n, N, cylinder->center - flat.getCorner(0) };
+	vec3 point,normal;
+	float depth;
+	if(overlap_contact(A,B,starts,3,(flat.triangle) ? &N : 0,point,normal,depth) == 0) return;
+	out.add(247,point,normal,depth);
+}
+
 static void cylinder_flat_collider(const ShapeCylinder *cylinder,const FlatShape &flat,int key,int first,Vector<Shape::Contact> &contacts) {
 	if(flat.convex && (flat.convex->getNumFaces() == 0 || flat.convex->getNumVertex() == 0 || flat.convex->getWorldVertex() == 0)) return;
 	const vec3 &a = cylinder->axis;
@@ -300,8 +502,14 @@ static void cylinder_flat_collider(const ShapeCylinder *cylinder,const FlatShape
 	vec3 m = (flat.triangle) ? N : normalize_guarded(N - n);
 	vec3 R[8];
 	rim_points(cylinder,N,R);
-	if(flat.triangle && best_index <= 2 && dot(N,n) > 0.0f) return;
 	CylinderContacts out = { &contacts, flat.triangle != 0, key, best_index, first };
+	// a triangle facing the way of the cylinder's best plane is met from the
+	// side; the best plane may come from a missing rim-edge axis, so the
+	// overlap search judges the push-out against the triangle's normal
+	if(flat.triangle && best_index <= 2 && dot(N,n) > 0.0f) {
+		flat_overlap_contact(cylinder,flat,n,N,out);
+		return;
+	}
 	int num_contacts = contacts.size();
 	
 	// corners against the cylinder
@@ -356,109 +564,18 @@ static void cylinder_flat_collider(const ShapeCylinder *cylinder,const FlatShape
 		cylinder_edge_contacts(cylinder,best,P,Q,m,N,flat.triangle == 0,k,out);
 	}
 	
-	// no plane separated them, yet the features of the two best planes found
-	// nothing (a small or thin shape across the cylinder): the deepest corner
-	// inside the cylinder, else the deepest sample of the cylinder inside the
-	// shape (below the triangle over its face), each a point of the overlap
+	// no plane separated them, yet the features of the two best planes met
+	// nothing: the overlap search decides
 	if(contacts.size() == num_contacts) {
-		int deepest = -1;
-		float value = -1e-6f;
-		for(int i = 0; i < flat.getNumCorners(); i++) {
-			float u = cylinder_distance(cylinder,flat.getCorner(i));
-			if(u < value) {
-				value = u;
-				deepest = i;
-			}
-		}
-		if(deepest != -1) {
-			out.add(240 + (deepest & 7),flat.getCorner(deepest),-n,-value);
-			return;
-		}
-		// points along the edges of every face: an edge can pass through the
-		// cylinder with both ends outside
-		vec3 edge_point;
-		for(int j = 0; j < flat.getNumFaces(); j++) {
-			int count = flat.getFaceCount(j);
-			for(int k = 0; k < count; k++) {
-				const vec3 &P = flat.getCorner(flat.getFaceCorner(j,k));
-				const vec3 &Q = flat.getCorner(flat.getFaceCorner(j,(k + 1 == count) ? 0 : k + 1));
-				for(int i = 1; i < 16; i++) {
-					vec3 x = P + (Q - P) * (i / 16.0f);
-					float u = cylinder_distance(cylinder,x);
-					if(u < value) {
-						value = u;
-						edge_point = x;
-						deepest = 0;
-					}
-				}
-			}
-		}
-		if(deepest != -1) {
-			out.add(239,edge_point,-n,-value);
-			return;
-		}
-		vec3 points[CYLINDER_SAMPLES];
-		int num = cylinder_samples(cylinder,points);
-		int best_point = -1;
-		int best_face = -1;
-		float best_depth = 1e-6f;
-		for(int i = 0; i < num; i++) {
-			float outside = -1e8f;
-			int nearest = -1;
-			for(int j = 0; j < flat.getNumFaces(); j++) {
-				float u = plane_value(flat.getPlane(j),points[i]);
-				if(u > outside) {
-					outside = u;
-					nearest = j;
-				}
-			}
-			if(flat.triangle && pointTriangleInside(points[i],*flat.triangle[0],*flat.triangle[1],*flat.triangle[2],N) == 0) continue;
-			if(-outside > best_depth) {
-				best_depth = -outside;
-				best_point = i;
-				best_face = nearest;
-			}
-		}
-		if(best_point != -1) {
-			out.add(248 + (best_point & 7),points[best_point],vec3(flat.getPlane(best_face)),best_depth);
-			return;
-		}
-		// a thin cylinder through the shape: the deepest point of its axis
-		const vec3 &p0 = cylinder->point0;
-		vec3 d = cylinder->point1 - p0;
-		if(flat.triangle) {
-			float d0 = plane_value(face_plane,p0);
-			float d1 = plane_value(face_plane,cylinder->point1);
-			if((d0 <= 0.0f) == (d1 <= 0.0f)) return;
-			vec3 x = p0 + d * (d0 / (d0 - d1));
-			if(pointTriangleInside(x,*flat.triangle[0],*flat.triangle[1],*flat.triangle[2],N) == 0) return;
-			float deep = (d0 < d1) ? d0 : d1;
-			out.add(247,x,N,r - deep);
-			return;
-		}
-		auto outside = [&](const vec3 &x,int &nearest) -> float {
-			float ret = -1e8f;
-			for(int j = 0; j < flat.getNumFaces(); j++) {
-				float u = plane_value(flat.getPlane(j),x);
-				if(u > ret) {
-					ret = u;
-					nearest = j;
-				}
-			}
-			return ret;
-		};
-		float t0 = 0.0f,t1 = 1.0f;
-		int nearest = -1;
-		for(int i = 0; i < 32; i++) {
-			float ta = t0 + (t1 - t0) * 0.381966f;
-			float tb = t1 - (t1 - t0) * 0.381966f;
-			if(outside(p0 + d * ta,nearest) < outside(p0 + d * tb,nearest)) t1 = tb;
-			else t0 = ta;
-		}
-		vec3 x = p0 + d * ((t0 + t1) * 0.5f);
-		float u = outside(x,nearest);
-		if(u < -1e-6f && nearest != -1) out.add(247,x,vec3(flat.getPlane(nearest)),r - u);
+		flat_overlap_contact(cylinder,flat,n,N,out);
+		return;
 	}
+	// the planes cannot see a gap along a rim-edge axis: the features found
+	// contacts, the simplex search drops them when the shapes are apart
+	vec3 triangle[3];
+	Support A,B;
+	flat_supports(cylinder,flat,triangle,A,B);
+	if(shapes_overlap(A,B,-n) == 0) contacts.resize(num_contacts);
 }
 
 void cylinder_box_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps) {
@@ -572,49 +689,15 @@ void cylinder_cylinder_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::C
 	}
 	
 	// nothing from the features of the best planes (crossing or thin
-	// cylinders): the deepest sample of either cylinder inside the other
-	if(contacts.size() == num) {
-		vec3 points[CYLINDER_SAMPLES];
-		float best_depth = 1e-6f;
-		int best_id = -1;
-		vec3 best_point,best_normal;
-		for(int side = 0; side < 2; side++) {
-			const ShapeCylinder *from = (side == 0) ? B : A;
-			const ShapeCylinder *into = (side == 0) ? A : B;
-			int count = cylinder_samples(from,points);
-			for(int i = 0; i < count; i++) {
-				float u = -cylinder_distance(into,points[i]);
-				if(u > best_depth) {
-					best_depth = u;
-					best_id = 240 + side * 8 + (i & 7);
-					best_point = points[i];
-					best_normal = (side == 0) ? -nA : nB;
-				}
-			}
-		}
-		if(best_id != -1) {
-			addShapeContact(best_id,best_point,best_normal,0.0f,best_depth,contacts);
-			return;
-		}
-		// a thin cylinder through the other: the deepest point of its axis
-		for(int side = 0; side < 2; side++) {
-			const ShapeCylinder *from = (side == 0) ? B : A;
-			const ShapeCylinder *into = (side == 0) ? A : B;
-			const vec3 &p0 = from->point0;
-			vec3 d = from->point1 - p0;
-			float t0 = 0.0f,t1 = 1.0f;
-			for(int i = 0; i < 32; i++) {
-				float ta = t0 + (t1 - t0) * 0.381966f;
-				float tb = t1 - (t1 - t0) * 0.381966f;
-				if(cylinder_distance(into,p0 + d * ta) < cylinder_distance(into,p0 + d * tb)) t1 = tb;
-				else t0 = ta;
-			}
-			vec3 x = p0 + d * ((t0 + t1) * 0.5f);
-			float u = cylinder_distance(into,x);
-			if(u < -1e-6f) {
-				addShapeContact(238 + side,x,(side == 0) ? -nA : nB,0.0f,from->radius - u,contacts);
-				return;
-			}
-		}
+	// cylinders): the overlap search decides; contacts of shapes apart along
+	// an axis the planes leave out are dropped
+	Support SA = { A, 0, 0 };
+	Support SB = { B, 0, 0 };
+	if(contacts.size() > num && shapes_overlap(SA,SB,-nA) == 0) contacts.resize(num);
+	else if(contacts.size() == num) {
+		vec3 starts[3] = { -nA, nB, A->center - B->center };
+		vec3 point,normal;
+		float depth;
+		if(overlap_contact(SA,SB,starts,3,0,point,normal,depth)) addShapeContact(238,point,normal,0.0f,depth,contacts);
 	}
 }

@@ -7,19 +7,65 @@
 #include "physics/Physics.h"
 #include "base/Stream.h"
 #include "base/Xml.h"
+#include "base/Log.h"
+#include "engine/Engine.h"
 #include "physics/Body.h"
 #include "physics/Collider.h"
+#include "physics/Joint.h"
+#include "physics/PhysicsJobs.h"
+#include "physics/PhysicsScene.h"
 #include "physics/Shape.h"
+#include "base/SystemInfo.h"
+#include "world/World.h"
 
-// the collider tables are ready before any contact is asked for
-Physics::Physics() : flush_flag(0) {
+/* The collider tables are ready before any contact is asked for. With one
+ * processor the whole update runs on the main thread: no jobs.
+ */
+Physics::Physics() : flush_flag(0), event_lock(0) {
+	init(SystemInfo::getCPUCount());
+}
+
+Physics::Physics(int num_cpus) : flush_flag(0), event_lock(0) {
+	init(num_cpus);
+}
+
+void Physics::init(int num_cpus) {
 	Collider::init();
+	scene = new PhysicsScene();
+	update_id = 0;
+	update_job = 0;
+	collision_jobs = 0;
+	simulation_jobs = 0;
+	Log::message("---- Physics ----\n");
+	if(num_cpus < 2) {
+		Log::message("Physics: Single-threaded\n");
+	} else {
+		Log::message("Physics: Multi-threaded\n");
+		update_job = new PhysicsUpdateJob();
+		collision_jobs = new PhysicsCollisionJob[4];
+		simulation_jobs = new PhysicsSimulationJob[4];
+	}
 	clear();
+	passes.reserve(1024);
+	order.reserve(2048);
+	Log::message("\n");
 }
 
 Physics::~Physics() {
-	
+	delete update_job;
+	delete [] collision_jobs;
+	delete [] simulation_jobs;
+	delete scene;
+	update_job = 0;
+	collision_jobs = 0;
+	simulation_jobs = 0;
+	scene = 0;
 }
+
+int Physics::getNumIslands() const { return scene->getNumIslands(); }
+int Physics::getNumBodies() const { return scene->getNumBodies(); }
+int Physics::getNumJoints() const { return scene->getNumFirstJoints(); }
+int Physics::getNumContacts() const { return scene->getNumContacts(); }
 
 /* The ids start again with the settings, so that a cleared world numbers
  * its new bodies and shapes from 0.
@@ -43,8 +89,17 @@ void Physics::clear() {
 	penetration_tolerance = 0.01f;
 	gravity = vec3(0.0f,0.0f,-9.81f);
 	flush_flag = 0;
+	scene->clear();
+	broad_time = 0.0f;
+	narrow_time = 0.0f;
+	update_time = 0.0f;
+	response_time = 0.0f;
+	integrate_time = 0.0f;
+	simulation_time = 0.0f;
+	physics_time = 0.0f;
 	Body::clearID();
 	Shape::clearID();
+	Joint::clearID();
 }
 
 /******************************************************************************\
@@ -53,10 +108,15 @@ void Physics::clear() {
 *
 \******************************************************************************/
 
+// absent keys are not errors: no log
+static const Xml *find_child(const Xml *xml,const char *name) {
+	return xml->isChild(name) ? xml->getChild(name) : 0;
+}
+
 int Physics::loadWorld(const Xml *xml) {
 	const Xml *child = 0;
 	#define PHYSICS_READ(KEY,SETTER,GETTER) \
-		if((child = xml->getChild(KEY)) != 0) SETTER(child->GETTER());
+		if((child = find_child(xml,KEY)) != 0) SETTER(child->GETTER());
 	PHYSICS_READ("enabled",setEnabled,getBoolData)
 	PHYSICS_READ("ifps",setIFps,getFloatData)
 	PHYSICS_READ("scale",setScale,getFloatData)
@@ -72,7 +132,7 @@ int Physics::loadWorld(const Xml *xml) {
 	PHYSICS_READ("penetration_factor",setPenetrationFactor,getFloatData)
 	PHYSICS_READ("penetration_tolerance",setPenetrationTolerance,getFloatData)
 	#undef PHYSICS_READ
-	if((child = xml->getChild("gravity")) != 0) {
+	if((child = find_child(xml,"gravity")) != 0) {
 		// a short array keeps the remaining components
 		vec3 g = gravity;
 		child->getFloatArrayData(&g.x,3);
@@ -105,6 +165,68 @@ int Physics::saveWorld(Xml *xml) const {
 
 /******************************************************************************\
 *
+* Settings file
+*
+\******************************************************************************/
+
+/* The settings stay as they are up to the "physics" child.
+ */
+int Physics::loadSettings(const char *name) {
+	if(engine.world == 0 || engine.world->isLoaded() == 0) {
+		Log::warning("Physics::loadSettings(): world is not loaded\n");
+		return 0;
+	}
+	return load_settings(name);
+}
+
+int Physics::load_settings(const char *name) {
+	if(name == 0) name = "";
+	Xml xml;
+	if(xml.load(name) == 0) {
+		Log::error("Physics::loadSettings(): can't open \"%s\" file\n",name);
+		return 0;
+	}
+	if(xml.getName() != "settings" || xml.isArg("version") == 0 || xml.getArg("version").size() == 0) {
+		Log::error("Physics::loadSettings(): bad settings file \"%s\"\n",name);
+		return 0;
+	}
+	for(int i = 0; i < xml.getNumChilds(); i++) {
+		const Xml *x = xml.getChild(i);
+		if(x->getName() != "physics") continue;
+		if(loadWorld(x) == 0) {
+			Log::error("Physics::loadSettings(): can't load physics settings\n");
+			return 0;
+		}
+		return 1;
+	}
+	Log::error("Physics::loadSettings(): can't load physics settings from \"%s\" file\n",name);
+	return 0;
+}
+
+int Physics::saveSettings(const char *name) {
+	if(engine.world == 0 || engine.world->isLoaded() == 0) {
+		Log::warning("Physics::saveSettings(): world is not loaded\n");
+		return 0;
+	}
+	return save_settings(name);
+}
+
+int Physics::save_settings(const char *name) {
+	if(name == 0) name = "";
+	Xml xml("settings","version=1.00");
+	if(saveWorld(xml.addChild("physics")) == 0) {
+		Log::error("Physics::saveSettings(): can't save physics\n");
+		return 0;
+	}
+	if(xml.save(name,0) == 0) {
+		Log::error("Physics::saveSettings(): can't save \"%s\" file\n",name);
+		return 0;
+	}
+	return 1;
+}
+
+/******************************************************************************\
+*
 * State
 *
 \******************************************************************************/
@@ -127,6 +249,10 @@ int Physics::saveState(const Stream &stream) const {
 	stream.writeFloat(penetration_factor);
 	stream.writeFloat(penetration_tolerance);
 	stream.writeFloatArray(&gravity.x,3);
+	if(scene->saveState(stream) == 0) {
+		Log::error("Physics::saveState(): can't save scene\n");
+		return 0;
+	}
 	return 1;
 }
 
@@ -150,5 +276,9 @@ int Physics::restoreState(const Stream &stream) {
 	float g[3] = { gravity.x, gravity.y, gravity.z };
 	stream.readFloatArray(g,3);
 	setGravity(vec3(g[0],g[1],g[2]));
+	if(scene->restoreState(stream) == 0) {
+		Log::error("Physics::restoreState(): can't restore scene\n");
+		return 0;
+	}
 	return 1;
 }

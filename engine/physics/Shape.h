@@ -139,6 +139,15 @@ class VELMORA_API Shape : public Factory<Shape>, public Instance<Shape> {
 		// 1 when a comes first: earlier, then deeper
 		static int contact_compare(const Contact &a,const Contact &b);
 		
+		// contacts of the shape as placed with the world's bodies and static
+		// objects, earlier then deeper first; 1 when there is any
+		int getCollision(Vector<Contact> &contacts,float ifps);
+		int getCollision(Object *exclude,Vector<Contact> &contacts,float ifps);
+		// against one body's shapes and its child bodies, stamped with the object
+		void get_collision(Object *object,Body *other,Vector<Contact> &contacts,float ifps);
+		// 1 when the first object's node id is smaller
+		static int object_compare(const Object *a,const Object *b);
+		
 		// the owning body rebuilds its bounds and mass properties
 		void update_parameters();
 		virtual void update_velocity(float ifps);

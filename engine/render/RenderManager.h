@@ -87,6 +87,7 @@ class RenderManager {
 		RenderManagedPtr<MeshDynamic> createMeshDynamic(int mode,const char *name);
 		RenderManagedPtr<Texture> createTexture(const char *name,int flags,RenderTextureLoader loader = 0);
 		RenderManagedPtr<TextureClipmap> createTextureClipmap(const char *name,int flags);
+		RenderManagedPtr<Terrain> createTerrain(const char *name);
 		
 		// access of the handles: grab and release count references, get
 		// loads the full object now, dummy returns whatever is cheapest, render
@@ -116,6 +117,11 @@ class RenderManager {
 		TextureClipmap *get_resource(RenderManagedPtr<TextureClipmap> &ptr);
 		TextureClipmap *dummy_resource(RenderManagedPtr<TextureClipmap> &ptr);
 		TextureClipmap *render_resource(RenderManagedPtr<TextureClipmap> &ptr);
+		void grab_resource(RenderManagedPtr<Terrain> &ptr);
+		void release_resource(RenderManagedPtr<Terrain> &ptr);
+		Terrain *get_resource(RenderManagedPtr<Terrain> &ptr);
+		Terrain *dummy_resource(RenderManagedPtr<Terrain> &ptr);
+		Terrain *render_resource(RenderManagedPtr<Terrain> &ptr);
 		
 		// the registry of unnamed GPU objects
 		void add_resource(RenderPtrBase *ptr);
@@ -156,6 +162,8 @@ class RenderManager {
 		virtual Texture *create_texture() const = 0;
 		virtual TextureRender *create_texturerender() const = 0;
 		virtual TextureClipmap *create_textureclipmap() const = 0;
+		// a terrain of the back end loaded from its file
+		virtual Terrain *create_terrain(const char *name) const = 0;
 		
 	private:
 		RenderManager(const RenderManager&) = delete;
@@ -166,6 +174,7 @@ class RenderManager {
 		friend class RenderResourceMeshDynamic;
 		friend class RenderResourceTexture;
 		friend class RenderResourceTextureClipmap;
+		friend class RenderResourceTerrain;
 		
 		void free_resources();
 		

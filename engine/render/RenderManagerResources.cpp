@@ -28,6 +28,7 @@
 #include "render/RenderManagerData.h"
 #include "render/Texture.h"
 #include "render/TextureClipmap.h"
+#include "terrain/Terrain.h"
 
 ConsoleVariableClamp<int> render_manager_load_shaders("render_manager_load_shaders","create shaders at startup\n0 is not to create shaders\n1 is to create shaders",0,0,1);
 ConsoleVariableClamp<int> render_manager_warm_shaders("render_manager_warm_shaders","warm world shaders at startup\n0 is not to warm world shaders\n1 is to warm world shaders",0,0,1);
@@ -198,6 +199,12 @@ RenderManagedPtr<Texture> RenderManager::createTexture(const char *name,int flag
 	});
 }
 
+RenderManagedPtr<Terrain> RenderManager::createTerrain(const char *name) {
+	RenderResourceTerrain record;
+	record.name = name;
+	return kind_create<RenderResourceTerrain,Terrain>(data->terrains,name,record,[](RenderResourceTerrain&) { });
+}
+
 RenderManagedPtr<TextureClipmap> RenderManager::createTextureClipmap(const char *name,int flags) {
 	RenderResourceTextureClipmap record;
 	record.name = name;
@@ -223,6 +230,7 @@ DECLARE_ACCESS(MeshSkinned,skinned)
 DECLARE_ACCESS(MeshDynamic,dynamic)
 DECLARE_ACCESS(Texture,textures)
 DECLARE_ACCESS(TextureClipmap,clipmaps)
+DECLARE_ACCESS(Terrain,terrains)
 
 #undef DECLARE_ACCESS
 

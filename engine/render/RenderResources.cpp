@@ -10,6 +10,7 @@
 #include "mesh/Mesh.h"
 #include "mesh/MeshDynamic.h"
 #include "mesh/MeshSkinned.h"
+#include "terrain/Terrain.h"
 #include "render/Render.h"
 #include "render/RenderManager.h"
 #include "render/Texture.h"
@@ -111,6 +112,7 @@ template class RenderResource<MeshSkinned>;
 template class RenderResource<MeshDynamic>;
 template class RenderResource<Texture>;
 template class RenderResource<TextureClipmap>;
+template class RenderResource<Terrain>;
 
 /******************************************************************************\
 *
@@ -397,4 +399,16 @@ void RenderResourceTextureClipmap::destroy() {
 
 void RenderResourceTextureClipmap::reload() {
 	if(state == RENDER_RESOURCE_FULL && object) clear();
+}
+
+/******************************************************************************\
+*
+* Terrains
+*
+\******************************************************************************/
+
+/*
+ */
+Terrain *RenderResourceTerrain::createFull() {
+	return engine.render_manager->create_terrain(name.get());
 }

@@ -17,6 +17,7 @@ class MeshSkinned;
 class MeshDynamic;
 class Texture;
 class TextureClipmap;
+class Terrain;
 
 // the texture loader: fills, replaces or edits the image read from the file
 typedef void (*RenderTextureLoader)(const char *name,Image &image);
@@ -62,24 +63,14 @@ class RenderResourceMeshDynamic : public RenderResource<MeshDynamic> {
 		int mode;
 };
 
-/* Terrains join with their subsystem; until then the table stays empty and
- * its records hold no object.
+/* A terrain is made whole from its file; reloading leaves it as it is.
  */
-class RenderResourceTerrain {
+class RenderResourceTerrain : public RenderResource<Terrain> {
 	public:
-		RenderResourceTerrain() : state(RENDER_RESOURCE_NONE), object(0), counter(0), frame(0) { }
-		virtual ~RenderResourceTerrain() { }
-		
-		virtual void clear() { state = RENDER_RESOURCE_NONE; }
-		virtual void destroy() { }
+		virtual Terrain *createFull();
 		virtual void reload() { }
 		virtual const char *getName() const { return name.get(); }
-		virtual long long getMemoryUsage() const { return 0; }
 		
-		unsigned char state;
-		void *object;
-		int counter;
-		int frame;
 		String name;
 };
 

@@ -24,8 +24,9 @@ typedef InterpreterVM VM;
 /*
  */
 UserClass::UserClass() : interpreter(Interpreter::get()), next_instance(0), class_id(-1), base_class_id(-1), base_user_class(NULL),
-	current_number(-1), current_instance(-1), entered_class_id(-1) {
+	current_number(-1), current_instance(-1), entered_class_id(-1), slots_scope(NULL) {
 	for(int i = 0; i < NUM_SLOTS; i++) operators[i] = -1;
+	for(int i = 0; i < 3; i++) slots_key[i] = -1;
 }
 
 UserClass::~UserClass() {
@@ -43,7 +44,22 @@ NameSpace *UserClass::get_scope() const {
 	return ret;
 }
 
+const int *UserClass::get_slots(NameSpace *scope,int &num) const {
+	num = variables.size();
+	if(num > scope->getNumVariables()) num = scope->getNumVariables();
+	if(VELMORA_LIKELY(slots_scope == scope && slots_key[0] == num && slots_key[1] == interpreter->variables.size() &&
+		slots_key[2] == interpreter->namespaces.size())) return slots.get();
+	slots.resize(num);
+	for(int i = 0; i < num; i++) slots[i] = scope->getVariableRecord(i).index;
+	slots_scope = scope;
+	slots_key[0] = num;
+	slots_key[1] = interpreter->variables.size();
+	slots_key[2] = interpreter->namespaces.size();
+	return slots.get();
+}
+
 void UserClass::setClassID(int id) {
+	slots_scope = NULL;
 	class_id = id;
 }
 
@@ -408,6 +424,43 @@ void UserClass::set_object(int number,int instance) {
 	Object *o = objects[number];
 	if(o == NULL || o->instance != instance) Interpreter::error("UserClass::set_object(): object is NULL\n");
 	int enter = (number != current_number || instance != current_instance);
+	if(enter && base_user_class == NULL) {
+		/* Without a base nothing runs between saving the members and taking
+		 * the object's values: both in one pass over the slots, each slot
+		 * saved before it is written as in the two passes.
+		 */
+		if(interpreter->getStack() + variables.size() + arrays.size() + 4 > Interpreter::STACK_SIZE) VM::stack_overflow();
+		NameSpace *scope = get_scope();
+		int num = 0;
+		const int *slot = get_slots(scope,num);
+		int num_arrays = arrays.size();
+		if(num_arrays > scope->getNumArrays()) num_arrays = scope->getNumArrays();
+		Variable *vars = interpreter->variables.get();
+		const Variable *values = o->variables.get();
+		Variable *stack = interpreter->stack;
+		int depth = interpreter->depth;
+		for(int i = 0; i < num; i++) {
+			VM::copy(stack[depth++],vars[slot[i]]);
+			VM::copy(vars[slot[i]],values[i]);
+		}
+		for(int i = 0; i < num_arrays; i++) VM::set_int(stack[depth++],scope->getArrayRecord(i).index);
+		VM::set_int(stack[depth++],entered_class_id);
+		VM::set_int(stack[depth++],current_instance);
+		VM::set_int(stack[depth++],current_number);
+		VM::set_int(stack[depth++],1);
+		interpreter->depth = depth;
+		current_number = number;
+		current_instance = instance;
+		for(int i = 0; i < num_arrays; i++) scope->getArrayRecord(i).index = o->arrays[i];
+		num = functions.size();
+		if(num > scope->getNumFunctions()) num = scope->getNumFunctions();
+		for(int i = 0; i < num; i++) {
+			NameSpace::NSFunction &f = scope->getFunctionRecord(i);
+			int start = (functions[i] == -1) ? f.address : functions[i];
+			f.entry_address = (o->functions[i] == -1) ? start : o->functions[i];
+		}
+		return;
+	}
 	if(enter) {
 		if(interpreter->getStack() + variables.size() + arrays.size() + 4 > Interpreter::STACK_SIZE) VM::stack_overflow();
 		push(0);
@@ -423,11 +476,11 @@ void UserClass::set_object(int number,int instance) {
 	if(base_user_class) base_user_class->set_object(o->base_number,o->base_instance);
 	if(enter) {
 		NameSpace *scope = get_scope();
-		int num = variables.size();
-		if(num > scope->getNumVariables()) num = scope->getNumVariables();
+		int num = 0;
+		const int *slot = get_slots(scope,num);
 		Variable *vars = interpreter->variables.get();
 		const Variable *values = o->variables.get();
-		for(int i = 0; i < num; i++) VM::copy(vars[scope->getVariableRecord(i).index],values[i]);
+		for(int i = 0; i < num; i++) VM::copy(vars[slot[i]],values[i]);
 		num = arrays.size();
 		if(num > scope->getNumArrays()) num = scope->getNumArrays();
 		for(int i = 0; i < num; i++) scope->getArrayRecord(i).index = o->arrays[i];
@@ -448,11 +501,46 @@ void UserClass::get_object(int number,int instance) {
 	if(o == NULL || o->instance != instance) Interpreter::error("UserClass::get_object(): object is NULL\n");
 	if(base_user_class) base_user_class->get_object(o->base_number,o->base_instance);
 	NameSpace *scope = get_scope();
-	int num = variables.size();
-	if(num > scope->getNumVariables()) num = scope->getNumVariables();
-	const Variable *vars = interpreter->variables.get();
+	int num = 0;
+	const int *slot = get_slots(scope,num);
 	Variable *values = o->variables.get();
-	for(int i = 0; i < num; i++) VM::copy(values[i],vars[scope->getVariableRecord(i).index]);
+	
+	/* Leaving an object entered from outside: when the saved state lies
+	 * below as plain ints, each member goes to the object and gets its
+	 * saved value back in one pass; anything else takes the steps below.
+	 */
+	int num_arrays = arrays.size();
+	if(num_arrays > scope->getNumArrays()) num_arrays = scope->getNumArrays();
+	Variable *stack = interpreter->stack;
+	int depth = interpreter->depth;
+	int merged = (depth >= num + num_arrays + 4);
+	for(int i = 1; merged && i <= num_arrays + 4; i++) {
+		if(stack[depth - i].getType() != VARIABLE_INT) merged = 0;
+	}
+	if(merged && stack[depth - 1].getInt() != 0) {
+		Variable *vars = interpreter->variables.get();
+		int base = depth - 4 - num_arrays - num;
+		for(int i = 0; i < num; i++) {
+			VM::copy(values[i],vars[slot[i]]);
+			VM::swap(vars[slot[i]],stack[base + i]);
+		}
+		for(int i = 0; i < num_arrays; i++) {
+			NameSpace::NSArray &record = scope->getArrayRecord(i);
+			o->arrays[i] = record.index;
+			record.index = stack[base + num + i].getInt();
+		}
+		int num_functions = functions.size();
+		if(num_functions > scope->getNumFunctions()) num_functions = scope->getNumFunctions();
+		for(int i = 0; i < num_functions; i++) o->functions[i] = scope->getFunctionRecord(i).entry_address;
+		current_number = stack[depth - 2].getInt();
+		current_instance = stack[depth - 3].getInt();
+		entered_class_id = stack[depth - 4].getInt();
+		interpreter->depth = base;
+		return;
+	}
+	
+	const Variable *vars = interpreter->variables.get();
+	for(int i = 0; i < num; i++) VM::copy(values[i],vars[slot[i]]);
 	num = arrays.size();
 	if(num > scope->getNumArrays()) num = scope->getNumArrays();
 	for(int i = 0; i < num; i++) o->arrays[i] = scope->getArrayRecord(i).index;
@@ -472,15 +560,15 @@ void UserClass::get_object(int number,int instance) {
 void UserClass::push(int with_base) const {
 	if(with_base && base_user_class) base_user_class->push(1);
 	NameSpace *scope = get_scope();
-	int num = variables.size();
-	if(num > scope->getNumVariables()) num = scope->getNumVariables();
+	int num = 0;
+	const int *slot = get_slots(scope,num);
 	int num_arrays = arrays.size();
 	if(num_arrays > scope->getNumArrays()) num_arrays = scope->getNumArrays();
 	if(interpreter->depth + num + num_arrays > Interpreter::STACK_SIZE) VM::stack_overflow();
 	const Variable *vars = interpreter->variables.get();
 	Variable *stack = interpreter->stack;
 	int depth = interpreter->depth;
-	for(int i = 0; i < num; i++) VM::copy(stack[depth++],vars[scope->getVariableRecord(i).index]);
+	for(int i = 0; i < num; i++) VM::copy(stack[depth++],vars[slot[i]]);
 	for(int i = 0; i < num_arrays; i++) VM::set_int(stack[depth++],scope->getArrayRecord(i).index);
 	interpreter->depth = depth;
 }
@@ -490,12 +578,13 @@ void UserClass::pop(int with_base) const {
 	int num = arrays.size();
 	if(num > scope->getNumArrays()) num = scope->getNumArrays();
 	for(int i = num - 1; i >= 0; i--) scope->getArrayRecord(i).index = VM::get_int(VM::pop(interpreter));
-	num = variables.size();
-	if(num > scope->getNumVariables()) num = scope->getNumVariables();
+	const int *slot = get_slots(scope,num);
 	if(interpreter->depth < num) VM::stack_underflow();
 	Variable *vars = interpreter->variables.get();
 	Variable *stack = interpreter->stack;
-	for(int i = num - 1; i >= 0; i--) VM::swap(vars[scope->getVariableRecord(i).index],stack[--interpreter->depth]);
+	int depth = interpreter->depth;
+	for(int i = num - 1; i >= 0; i--) VM::swap(vars[slot[i]],stack[--depth]);
+	interpreter->depth = depth;
 	if(with_base && base_user_class) base_user_class->pop(1);
 }
 

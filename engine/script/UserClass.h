@@ -111,6 +111,9 @@ class UserClass : public Allocator<UserClass,64> {
 		UserClass &operator=(const UserClass&) = delete;
 		
 		NameSpace *get_scope() const;
+		// the slots of the member variables in declaration order, kept
+		// while the scope and the interpreter's tables keep their sizes
+		const int *get_slots(NameSpace *scope,int &num) const;
 		Object *get_valid(int number,int instance) const;
 		// the object and the class at the level of class_id; func names the
 		// operation in messages
@@ -136,6 +139,9 @@ class UserClass : public Allocator<UserClass,64> {
 		int current_number;
 		int current_instance;
 		int entered_class_id;
+		mutable Vector<int> slots;
+		mutable const NameSpace *slots_scope;
+		mutable int slots_key[3];
 };
 
 #endif /* __VELMORA_USER_CLASS_H__ */

@@ -352,6 +352,7 @@ void Interpreter::run_loop(int address,int function_id) {
 	const int *c = NULL;
 	unsigned int safe = 0;
 	unsigned int fuse = 0;
+	unsigned int fuse8 = 0;
 	Variable *vars = NULL;
 	unsigned int num_vars = 0;
 	const Variable *consts = NULL;
@@ -361,6 +362,7 @@ void Interpreter::run_loop(int address,int function_id) {
 		c = code.get(); \
 		safe = (code.size() > 3) ? (unsigned int)(code.size() - 3) : 0u; \
 		fuse = (code.size() > 6) ? (unsigned int)(code.size() - 6) : 0u; \
+		fuse8 = (code.size() > 8) ? (unsigned int)(code.size() - 8) : 0u; \
 		vars = variables.get(); \
 		num_vars = (unsigned int)variables.size(); \
 		consts = constants.get(); \
@@ -600,6 +602,24 @@ void Interpreter::run_loop(int address,int function_id) {
 										} else {
 											d.setInt(ret);
 										}
+										/* an int operator that takes the result as its right
+										 * operand, and a store after it, as the operators do
+										 */
+										if((unsigned int)ip < fuse8 && (op[5] == OP_ADD || op[5] == OP_SUB || op[5] == OP_MUL) && depth >= 2 && SECOND.type == VARIABLE_INT) {
+											Variable &a = SECOND;
+											unsigned int l = (unsigned int)a.data.i[0];
+											unsigned int r = (unsigned int)ret;
+											a.data.i[0] = (int)((op[5] == OP_ADD) ? l + r : (op[5] == OP_SUB) ? l - r : l * r);
+											if(op[6] == OP_POPV) {
+												InterpreterVM::copy(VAR(op[7]),a);
+												depth -= 2;
+												ip += 8;
+											} else {
+												depth--;
+												ip += 6;
+											}
+											break;
+										}
 										ip += 5;
 										break;
 									}
@@ -615,15 +635,27 @@ void Interpreter::run_loop(int address,int function_id) {
 					if((unsigned int)ip < fuse && (v.type == VARIABLE_FLOAT || v.type == VARIABLE_VEC3) && (op[2] == OP_PUSHV || op[2] == OP_PUSHC) &&
 						(op[4] == OP_ADD || op[4] == OP_SUB || op[4] == OP_MUL)) {
 						const Variable &b = (op[2] == OP_PUSHV) ? VAR(op[3]) : CONST(op[3]);
+						// a float result is one word, like a float store
+						if(v.type == VARIABLE_FLOAT && b.type == VARIABLE_FLOAT) {
+							double l = v.data.f[0];
+							double r = b.data.f[0];
+							float ret = (float)((op[4] == OP_ADD) ? l + r : (op[4] == OP_SUB) ? l - r : l * r);
+							ROOM(2);
+							Variable &d = (op[5] == OP_POPV) ? VAR(op[6]) : stack[depth++];
+							if(VELMORA_LIKELY(d.type < VARIABLE_USER_CLASS)) {
+								d.type = VARIABLE_FLOAT;
+								d.data.f[0] = ret;
+							} else {
+								d.setFloat(ret);
+							}
+							ip += (op[5] == OP_POPV) ? 7 : 5;
+							NEXT;
+						}
 						Variable::Payload ret;
 						memcpy(&ret,&v.data,sizeof(ret));
 						int type = v.type;
 						int fused = 1;
-						if(v.type == VARIABLE_FLOAT && b.type == VARIABLE_FLOAT) {
-							double l = v.data.f[0];
-							double r = b.data.f[0];
-							ret.f[0] = (float)((op[4] == OP_ADD) ? l + r : (op[4] == OP_SUB) ? l - r : l * r);
-						} else if(v.type == VARIABLE_VEC3 && b.type == VARIABLE_VEC3 && op[4] != OP_MUL) {
+						if(v.type == VARIABLE_VEC3 && b.type == VARIABLE_VEC3 && op[4] != OP_MUL) {
 							if(op[4] == OP_ADD) ret.v3 += b.data.v3;
 							else ret.v3 -= b.data.v3;
 						} else if(v.type == VARIABLE_VEC3 && b.type == VARIABLE_FLOAT && op[4] == OP_MUL) {
@@ -1103,7 +1135,31 @@ void Interpreter::run_loop(int address,int function_id) {
 			 */
 			call_function:
 			if(VELMORA_UNLIKELY(frame + 1 >= NUM_FRAMES)) { SYNC(); InterpreterVM::frame_overflow(); }
-			if(function->depth > 0) OUT(InterpreterVM::save_locals(this,function));
+			if(function->depth > 0) {
+				/* save_locals' common case in place: a few plain arguments
+				 * move up over the caller's locals; anything else, or a
+				 * failure, takes the full path before anything has moved.
+				 */
+				int num = 0;
+				const int *slots = InterpreterVM::get_locals(this,function,num);
+				int num_args = function->arguments.size();
+				const NameSpace::NSArgument *args = function->arguments.get();
+				int fast = (num_args <= 4 && depth >= num_args && depth + num <= STACK_SIZE);
+				for(int i = 0; fast && i < num_args; i++) {
+					if(((InterpreterVM::PLAIN_TYPES >> stack[depth - num_args + i].type) & 1) == 0 || args[i].value.type >= VARIABLE_USER_CLASS) fast = 0;
+				}
+				for(int i = 0; fast && i < num; i++) {
+					if((unsigned int)slots[i] >= num_vars) fast = 0;
+				}
+				if(VELMORA_LIKELY(fast)) {
+					int base = depth - num_args;
+					for(int i = num_args - 1; i >= 0; i--) InterpreterVM::swap(stack[base + num + i],stack[base + i]);
+					for(int i = 0; i < num; i++) InterpreterVM::copy(stack[base + i],vars[slots[i]]);
+					depth += num;
+				} else {
+					OUT(InterpreterVM::save_locals(this,function));
+				}
+			}
 			function->depth++;
 			
 			enter_function:
@@ -1130,7 +1186,28 @@ void Interpreter::run_loop(int address,int function_id) {
 					SYNC();
 					// profiler
 					if(VELMORA_UNLIKELY(analyzer != NULL)) analyzer->leaveUserFunction(f);
-					if(f->depth > 1) InterpreterVM::restore_locals(this,f,scratch);
+					if(f->depth > 1) {
+						// restore_locals in place when every slot is good and
+						// every value plain (no count changes, nothing can fail);
+						// the same copies in the same order
+						int num = 0;
+						const int *slots = InterpreterVM::get_locals(this,f,num);
+						int fast = (depth >= num + 1 && scratch.type < VARIABLE_USER_CLASS);
+						for(int i = 0; fast && i <= num; i++) {
+							if(((InterpreterVM::PLAIN_TYPES >> stack[depth - 1 - i].type) & 1) == 0) fast = 0;
+						}
+						for(int i = 0; fast && i < num; i++) {
+							if((unsigned int)slots[i] >= num_vars || vars[slots[i]].type >= VARIABLE_USER_CLASS) fast = 0;
+						}
+						if(VELMORA_LIKELY(fast)) {
+							InterpreterVM::copy(scratch,stack[--depth]);
+							for(int i = num - 1; i >= 0; i--) InterpreterVM::copy(vars[slots[i]],stack[--depth]);
+							InterpreterVM::copy(stack[depth++],scratch);
+							SYNC();
+						} else {
+							InterpreterVM::restore_locals(this,f,scratch);
+						}
+					}
 					f->depth--;
 					RESYNC();
 				}

@@ -84,19 +84,39 @@ struct InterpreterVM {
 	};
 	static inline void copy(Variable &dest,const Variable &src) {
 		if(VELMORA_LIKELY(((PLAIN_TYPES >> src.type) & 1) && dest.type < VARIABLE_USER_CLASS)) {
+			// a number moves its one word, as set() does: the whole payload
+			// read just after an operator wrote its first word would wait for
+			// that store to retire
 			dest.type = src.type;
-			memcpy(&dest.data,&src.data,sizeof(dest.data));
+			if(src.type <= VARIABLE_FLOAT) dest.data.i[0] = src.data.i[0];
+			else memcpy(&dest.data,&src.data,sizeof(dest.data));
 		} else {
 			dest.set(src);
 		}
 	}
 	
 	// exchanges two values with their holders; reference counts are unchanged
+	// field by field in the widths they are written in: wide copies of a
+	// value whose tag or number was just stored would wait for those stores
 	static inline void swap(Variable &a,Variable &b) {
-		char tmp[sizeof(Variable)];
-		memcpy(tmp,(void*)&a,sizeof(Variable));
-		memcpy((void*)&a,(void*)&b,sizeof(Variable));
-		memcpy((void*)&b,tmp,sizeof(Variable));
+		int type = a.type;
+		a.type = b.type;
+		b.type = type;
+		mat4 *matrix = a.matrix;
+		a.matrix = b.matrix;
+		b.matrix = matrix;
+		String *string = a.string;
+		a.string = b.string;
+		b.string = string;
+		int w0 = a.data.i[0], w1 = a.data.i[1], w2 = a.data.i[2], w3 = a.data.i[3];
+		a.data.i[0] = b.data.i[0];
+		a.data.i[1] = b.data.i[1];
+		a.data.i[2] = b.data.i[2];
+		a.data.i[3] = b.data.i[3];
+		b.data.i[0] = w0;
+		b.data.i[1] = w1;
+		b.data.i[2] = w2;
+		b.data.i[3] = w3;
 	}
 	
 	// an int into a slot; a held object is given back first

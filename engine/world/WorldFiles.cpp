@@ -26,6 +26,7 @@
 #include "engine/EngineInterpreter.h"
 #include "engine/EngineThreads.h"
 #include "sound/Sound.h"
+#include "physics/Physics.h"
 #include "filesystem/File.h"
 #include "filesystem/FileSystem.h"
 #include "render/Render.h"
@@ -139,6 +140,8 @@ int World::load_world(const char *n) {
 			if(engine.render) ret = engine.render->loadWorld(x);
 		} else if(block == "sound" && engine.sound) {
 			ret = engine.sound->loadWorld(x);
+		} else if(block == "physics" && engine.physics) {
+			ret = engine.physics->loadWorld(x);
 		} else if(block == "editor") {
 			if(engine.editor) ret = engine.editor->loadWorld(x);
 		} else if(block == "materials" && engine.material_manager) {
@@ -275,7 +278,8 @@ int World::saveWorld() {
 		Log::error("World::saveWorld(): can't save render\n");
 		return 0;
 	}
-	add_kept_block(xml,"physics");
+	if(engine.physics) engine.physics->saveWorld(xml.addChild("physics"));
+	else add_kept_block(xml,"physics");
 	if(engine.game) engine.game->saveWorld(xml.addChild("game"));
 	else add_kept_block(xml,"game");
 	if(engine.editor && engine.editor->saveWorld(xml.addChild("editor")) == 0) {
@@ -333,6 +337,8 @@ void World::clear() {
 	if(engine.material_manager) engine.material_manager->clearWorldLibraries();
 	if(engine.render) engine.render->clear();
 	if(engine.sound) engine.sound->clear();
+	// after the nodes: their bodies have left the scene
+	if(engine.physics) engine.physics->clear();
 	if(engine.visualizer) engine.visualizer->clear();
 	
 	if(engine.game) engine.game->clear();
@@ -511,6 +517,7 @@ int World::saveState(const File &file) {
 			file.writeInt(node->getID());
 		}
 	}
+	if(engine.physics && engine.physics->saveState(file) == 0) return 0;
 	if(engine.render && engine.render->saveState(file) == 0) return 0;
 	if(engine.sound && engine.sound->saveState(file) == 0) return 0;
 	if(interpreter->runFunction("save",file,1) == 0) {
@@ -580,6 +587,7 @@ int World::restore_state(const File &file) {
 		if(node) update_nodes.append(node);
 	}
 	
+	if(engine.physics && engine.physics->restoreState(file) == 0) return 0;
 	if(engine.render && engine.render->restoreState(file) == 0) return 0;
 	if(engine.sound && engine.sound->restoreState(file) == 0) return 0;
 	if(interpreter->runFunction("restore",file,1) == 0) Log::error("World::restoreState(): world restore function return 0\n");

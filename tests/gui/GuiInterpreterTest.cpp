@@ -15,7 +15,6 @@
 #include "engine/EngineInterpreter.h"
 #include "gui/Gui.h"
 #include "gui/GuiInterpreter.h"
-#include "gui/GuiInterpreterDialogs.h"
 #include "gui/WidgetButton.h"
 #include "gui/WidgetLabel.h"
 #include "gui/WidgetVBox.h"
@@ -136,15 +135,9 @@ TEST_F(GuiScriptTest, ClassTablesInRegistrationOrder) {
 		{ "WidgetHSlider", "Widget", 1, 61 }, { "WidgetVScroll", "Widget", 1, 61 }, { "WidgetHScroll", "Widget", 1, 61 },
 		{ "WidgetSpinBox", "Widget", 1, 59 }, { "WidgetEditLine", "Widget", 1, 71 }, { "WidgetEditText", "Widget", 1, 75 },
 		{ "WidgetDialogMessage", "WidgetDialog", 1, 87 },
-#if VELMORA_GUI_HAS_FILE
 		{ "WidgetDialogFile", "WidgetDialog", 1, 89 },
-#endif
-#if VELMORA_GUI_HAS_COLOR
 		{ "WidgetDialogColor", "WidgetDialog", 1, 89 },
-#endif
-#if VELMORA_GUI_HAS_IMAGE
 		{ "WidgetDialogImage", "WidgetDialog", 1, 83 },
-#endif
 		{ "WidgetSpriteShader", "WidgetSprite", 1, 92 }, { "WidgetSpriteRender", "WidgetSprite", 1, 101 },
 		{ "WidgetSpriteMaterial", "WidgetSprite", 1, 99 }, { "WidgetSpriteNode", "WidgetSprite", 1, 99 },
 		{ "WidgetSpriteVideo", "WidgetSprite", 1, 100 }, { "WidgetManipulator", "Widget", 0, 65 },
@@ -152,7 +145,7 @@ TEST_F(GuiScriptTest, ClassTablesInRegistrationOrder) {
 		{ "WidgetManipulatorScaler", "WidgetManipulator", 1, 65 },
 	};
 	const int num = (int)(sizeof(rows) / sizeof(rows[0]));
-	ASSERT_EQ(num, VELMORA_GUI_NUM_CLASSES);
+	ASSERT_EQ(num, 46);
 	
 	EngineInterpreter h;
 	Interpreter *in = h.getInterpreter();
@@ -174,10 +167,8 @@ TEST_F(GuiScriptTest, ClassTablesInRegistrationOrder) {
 		own += own_members(in, c, rows[i].base);
 		if(rows[i].base) EXPECT_TRUE(c->isBaseClass(in->getExternClass(rows[i].base)->getTypeInfo()));
 	}
-	if(num == 46) {
-		EXPECT_EQ(constructors, 43);
-		EXPECT_EQ(own, 564);
-	}
+	EXPECT_EQ(constructors, 43);
+	EXPECT_EQ(own, 564);
 	// the constants between the classes
 	for(const char *name : { "GUI_SHOW", "GUI_CURSOR_SCALE", "WIDGET_VBOX", "WIDGET_EXTEND", "WIDGET_SPRITE_MATERIAL_PRIMITIVE_DODECAHEDRON" }) {
 		EXPECT_EQ(in->is_extern_variable(name), 1) << name;
@@ -275,6 +266,16 @@ TEST_F(GuiScriptTest, WidgetsFromCode) {
 		"	delete m; delete s;\n"
 		"	return ret;\n"
 		"}\n"
+		"string dialogs() {\n"
+		"	Gui gui = engine.getGui();\n"
+		"	WidgetDialogColor c = new WidgetDialogColor(gui,\"c\"); c.setColor(vec4(1,0,0,1));\n"
+		"	WidgetDialogFile f = new WidgetDialogFile(gui,\"f\"); f.setFilter(\".png.jpg\");\n"
+		"	WidgetDialogImage i = new WidgetDialogImage(gui);\n"
+		"	WidgetButton ok = c.getOkButton();\n"
+		"	string ret = format(\"%s %s [%s] %s %s %d\",c.getWebColor(),f.getFilter(),i.getTexture(),typeof(ok),c.getText(),c.isDone());\n"
+		"	delete c; delete f; delete i;\n"
+		"	return ret;\n"
+		"}\n"
 		"int keep() { Gui gui = engine.getGui(); gui.addChild(new WidgetButton(gui,\"kept\")); return gui.getNumChilds(); }\n"
 		"string child() { WidgetVBox box = new WidgetVBox(engine.getGui()); box.addChild(new WidgetLabel(engine.getGui())); Widget w = box.getChild(0); return typeof(w) + \" \" + w.getTypeName(); }\n");
 	EXPECT_EQ(run(h, "radio"), "int: 10");
@@ -283,6 +284,7 @@ TEST_F(GuiScriptTest, WidgetsFromCode) {
 	EXPECT_EQ(run(h, "boxes"), "int: 203111");
 	EXPECT_EQ(run(h, "child"), "string: \"Widget WidgetLabel\"");
 	EXPECT_EQ(run(h, "sprites"), "string: \"1 11 11 Image 1\"");
+	EXPECT_EQ(run(h, "dialogs"), "string: \"ff0000 .png.jpg [] WidgetButton c 0\"");
 	// what the script made goes when its host clears, off the screen GUI too
 	EXPECT_EQ(run(h, "keep"), "int: 1");
 	h->clear();

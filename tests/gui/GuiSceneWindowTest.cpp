@@ -11,6 +11,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -378,4 +379,56 @@ TEST_F(GuiSceneWindowTest, ReturnClosesTheEngineMessage) {
 	ASSERT_EQ(scene.finish(true),0);
 	std::string after = scene.output.substr(scene.output.find("ready\n"));
 	EXPECT_FALSE(contains(after,"WidgetDialog")) << after;
+}
+
+TEST_F(GuiSceneWindowTest, TypingAndReturnInTheFileDialog) {
+	TempDir tree;
+	mkdir(tree("beacon").c_str(), 0755);
+	tree.write("beta.txt", "b");
+	tree.write("alpha.txt", "a");
+	Scene scene(home.path,with(gl,{ "-scene", "file", "-path", tree.path + "/", "-wait" }));
+	ASSERT_TRUE(scene.wait_for("ready")) << scene.output;
+	std::string id = window();
+	ASSERT_FALSE(id.empty());
+	move(id,10,10);
+	// the dialog reads the key states: each key held for a while
+	for(const char *k : { "b", "e", "Return" }) {
+		xdo({ "keydown", "--window", id, k, "sleep", "0.3", "keyup", "--window", id, k, "sleep", "0.2" });
+	}
+	ASSERT_TRUE(scene.wait_for("callback dialog GUI_CLICKED",10000)) << scene.output;
+	ASSERT_EQ(scene.finish(true),0);
+	EXPECT_TRUE(contains(scene.output,"\nfile " + tree.path + "/beta.txt\n")) << scene.output;
+}
+
+TEST_F(GuiSceneWindowTest, DialogsPicture) {
+	Scene scene(home.path,with(gl,{ "-scene", "dialogs", "-grab", "dialogs.png" }));
+	ASSERT_EQ(scene.finish(false),0);
+	std::string shot = home.path + "/.Velmora Brisoma/screenshots/dialogs.png";
+	Image frame;
+	ASSERT_TRUE(frame.load(shot.c_str())) << shot;
+	ASSERT_TRUE(frame.convertToFormat(IMAGE_FORMAT_RGB8));
+	// made again after a driver or font change (never to widen the tolerance) with
+	//   VELMORA_UPDATE_REFERENCES=1 ctest -R 'gui.GuiSceneWindowTest.DialogsPicture'
+	std::string reference = sourceDir() + "/tests/gui/references/gui_dialogs.png";
+	const char *update = getenv("VELMORA_UPDATE_REFERENCES");
+	if(update && std::string(update) == "1") {
+		ASSERT_TRUE(frame.save(reference.c_str()));
+		return;
+	}
+	Image expected;
+	ASSERT_TRUE(expected.load(reference.c_str()));
+	ASSERT_TRUE(expected.convertToFormat(IMAGE_FORMAT_RGB8));
+	ASSERT_EQ(frame.getWidth(),expected.getWidth());
+	ASSERT_EQ(frame.getHeight(),expected.getHeight());
+	// no more than 0.1 % of the pixels beyond 2 in a channel
+	int over = 0, largest = 0;
+	int n = frame.getWidth() * frame.getHeight();
+	for(int i = 0; i < n * 3; i += 3) {
+		int worst = 0;
+		for(int c = 0; c < 3; c++) worst = std::max(worst,abs((int)frame.getPixels()[i + c] - (int)expected.getPixels()[i + c]));
+		if(worst > 2) over++;
+		largest = std::max(largest,worst);
+	}
+	EXPECT_LE(over,n / 1000) << "largest difference " << largest;
+	RecordProperty("largest_difference",largest);
 }

@@ -30,6 +30,8 @@
 #include "objects/DecalOrtho.h"
 #include "objects/DecalProj.h"
 #include "objects/ObjectDecal.h"
+#include "objects/ObjectGui.h"
+#include "objects/ObjectGuiMesh.h"
 #include "objects/ObjectMesh.h"
 #include "objects/ObjectMeshDynamic.h"
 #include "objects/ObjectMeshSkinned.h"
@@ -38,6 +40,8 @@
 #include "render/materials/MaterialManager.h"
 #include "render/null/NULLMesh.h"
 #include "world/World.h"
+#include "render/null/NULLTerrain.h"
+#include "terrain/ObjectTerrain.h"
 #include "world/WorldSpatial.h"
 
 using namespace objects_test;
@@ -333,6 +337,34 @@ TEST_F(DecalTest,ProjectionOntoADynamicMeshFollowsTheObject) {
 	engine.frame++;
 	r = object->getObjectDecal(0,0);
 	for(float z : zs(r)) EXPECT_NEAR(z,3.0f,1e-5f);
+	delete object;
+}
+
+TEST_F(DecalTest,ProjectionOntoATerrain) {
+	std::string name = path("ground");
+	{
+		NULLTerrain ground(257,257,0.1f,2.0f);
+		for(int y = 0; y < 257; y++) for(int x = 0; x < 257; x++) ground.setHeight(x,y,0.5f);
+		ground.setHole(50,50,1);
+		ASSERT_EQ(ground.save(name.c_str()),1);
+	}
+	ObjectTerrain *object = new ObjectTerrain(name.c_str());
+	object->setWorldTransform(translate(-5.0f,-5.0f,0.0f));
+	DecalOrtho *d = above("paint");
+	settle();
+	d->create();
+	ASSERT_EQ(d->getNumObjectDecals(),1);
+	ObjectDecal *r = d->getObjectDecal(0);
+	EXPECT_GE(r->getNumTriangles(),32);
+	for(float z : zs(r)) EXPECT_NEAR(z,0.5f,1e-3f);
+	// the cells around a hole give no triangles
+	DecalOrtho *small = new DecalOrtho(4.0f,0.05f,0.05f,"paint");
+	small->setWorldTransform(translate(0.0f,0.0f,2.0f));
+	settle();
+	small->create();
+	EXPECT_EQ(small->getNumObjectDecals(),0);
+	delete small;
+	delete d;
 	delete object;
 }
 
@@ -701,4 +733,44 @@ TEST_F(DecalTest,ScriptClasses) {
 	EXPECT_EQ(left.size(),2u);
 	for(Node *n : left) delete n;
 	Interpreter::set(saved_interpreter);
+}
+
+TEST_F(DecalTest,GuiObjectsTakeTheirQuadAndTheirMesh) {
+	std::string gui = std::string(VELMORA_TEST_SOURCE_DIR) + "/data/core/gui/";
+	struct Case { const char *material; int upside_down; int records; } cases[] = {
+		{ "paint", 0, 1 },
+		{ "paint", 1, 0 },
+		{ "both", 1, 1 },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.material) + (c.upside_down ? " from behind" : ""));
+		ObjectGui *object = nullptr;
+		test_common::logOf([&] { object = new ObjectGui(1.0f,1.0f,gui.c_str()); });
+		object->setWorldTransform(c.upside_down ? rotateX(180.0f) : mat4_identity);
+		DecalOrtho *d = above(c.material);
+		d->setOffset(0.01f);
+		settle();
+		d->create();
+		ASSERT_EQ(d->getNumObjectDecals(),c.records);
+		if(c.records) {
+			ObjectDecal *r = d->getObjectDecal(0);
+			// the quad cut to the 0.4-wide volume: two triangles, lifted
+			EXPECT_EQ(r->getNumTriangles(),2);
+			for(float z : zs(r)) EXPECT_NEAR(fabsf(z),0.01f,1e-5f);
+		}
+		delete d;
+		delete object;
+	}
+	// a GUI on a mesh gives the mesh's triangles that face the decal
+	std::string cube = writeCube("screen.mesh");
+	ObjectGuiMesh *screen = nullptr;
+	test_common::logOf([&] { screen = new ObjectGuiMesh(cube.c_str(),gui.c_str()); });
+	DecalOrtho *d = above("paint");
+	settle();
+	d->create();
+	ASSERT_EQ(d->getNumObjectDecals(),1);
+	EXPECT_GE(d->getObjectDecal(0)->getNumTriangles(),2);
+	for(float z : zs(d->getObjectDecal(0))) EXPECT_NEAR(z,0.5f,1e-5f);
+	delete d;
+	delete screen;
 }

@@ -219,6 +219,7 @@ TEST_F(ObjectPlacementTest,DecalListsTakeConcurrentAdds) {
 \******************************************************************************/
 
 TEST_F(ObjectPlacementTest,BodyLinksStayConsistent) {
+	loadEmptyWorld();
 	BoxesObject a(row({ "a" })),b(row({ "b" }));
 	RecordingBody *b1 = new RecordingBody();
 	RecordingBody *b2 = new RecordingBody();
@@ -262,6 +263,7 @@ TEST_F(ObjectPlacementTest,BodyLinksStayConsistent) {
 }
 
 TEST_F(ObjectPlacementTest,TransformsReachTheBodyExceptWhileFlushing) {
+	loadEmptyWorld();
 	BoxesObject object(row({ "a" }));
 	RecordingBody *body = new RecordingBody();
 	object.setBody(body,1);

@@ -320,3 +320,43 @@ TEST_F(ObjectScriptApiTest,SkinnedMeshNumbersInsideAndOutside) {
 	EXPECT_NE(call(h,"surface_out").find("Object::setEnabled(): bad surface number 2\n"),std::string::npos);
 	EXPECT_EQ(call(h,"transform"),"string: \"2\"");
 }
+
+TEST_F(ObjectScriptApiTest,GeometryObjectClasses) {
+	std::string gui_path = std::string(VELMORA_TEST_SOURCE_DIR) + "/data/core/gui/";
+	std::string script = std::string(
+		"ObjectVolumeProj p;\n"
+		"ObjectBillboard b;\n"
+		"ObjectWater w;\n"
+		"ObjectGui g;\n"
+		"float fov() { p = new ObjectVolumeProj(1.0,1.0,120.0); return p.getFov(); }\n"
+		"float step() { p.setStep(5.0); float r = p.getStep(); p.setStep(0.0); return r * 10.0 + p.getStep(); }\n"
+		"float width() { b = new ObjectBillboard(-1.0,2.0); return b.getWidth() * 10.0 + b.getHeight(); }\n"
+		"string texcoord() { vec4 t = b.getTexCoord(); return format(\"%g %g %g %g\",t.x,t.y,t.z,t.w); }\n"
+		"float height() { w = new ObjectWater(); return w.getHeight(vec3(1.0,2.0,3.5)); }\n"
+		"string wave() { w.setWave2(vec4(1.0,2.0,3.0,4.0)); vec4 v = w.getWave2(); return format(\"%g %g\",v.x,v.w); }\n"
+		"int gui() { g = new ObjectGui(2.0,1.0,\"") + gui_path + "\"); g.setScreenSize(300,200); return g.getScreenWidth() + g.getScreenHeight(); }\n"
+		"string cloned() { ObjectVolumeOmni o = new ObjectVolumeOmni(1.0,2.0,3.0); ObjectVolumeOmni c = o.clone(); string r = format(\"%s %g\",typeinfo(c),c.getRadius()); class_append(c); delete c; delete o; return r; }\n";
+	EngineInterpreter *h = host(script.c_str());
+	EXPECT_EQ(call(h,"fov"),"float: 90");
+	EXPECT_EQ(call(h,"step"),"float: 10.1");
+	EXPECT_EQ(call(h,"width"),"float: 2");
+	EXPECT_EQ(call(h,"texcoord"),"string: \"0 0 1 1\"");
+	EXPECT_EQ(call(h,"height"),"float: 3.5");
+	EXPECT_EQ(call(h,"wave"),"string: \"1 4\"");
+	EXPECT_EQ(call(h,"gui"),"int: 500");
+	std::string cloned = call(h,"cloned");
+	EXPECT_NE(cloned.find("ObjectVolumeOmni"),std::string::npos) << cloned;
+	EXPECT_NE(cloned.find(" 3\""),std::string::npos) << cloned;
+	Interpreter *interpreter = h->getInterpreter();
+	ExternClassBase *object = interpreter->getExternClass("Object");
+	const struct { const char *name; int own; } classes[] = {
+		{ "ObjectBillboard", 12 }, { "ObjectVolumeBox", 9 }, { "ObjectVolumeSphere", 9 }, { "ObjectVolumeProj", 19 },
+		{ "ObjectVolumeOmni", 14 }, { "ObjectGui", 14 }, { "ObjectGuiMesh", 8 }, { "ObjectWater", 10 }, { "ObjectWaterMesh", 12 },
+	};
+	for(const auto &c : classes) {
+		ExternClassBase *binding = interpreter->getExternClass(c.name);
+		ASSERT_NE(binding,nullptr) << c.name;
+		EXPECT_EQ(binding->get_num_functions() - object->get_num_functions(),c.own) << c.name;
+		EXPECT_EQ(binding->get_num_constructors(),1) << c.name;
+	}
+}

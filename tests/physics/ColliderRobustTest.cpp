@@ -18,6 +18,7 @@
 #include "physics/Collider.h"
 #include "physics/ShapeBox.h"
 #include "physics/ShapeCapsule.h"
+#include "physics/ShapeConvex.h"
 #include "physics/ShapeCylinder.h"
 #include "physics/ShapeSphere.h"
 #include "PhysicsTestUtil.h"
@@ -41,6 +42,12 @@ bool finiteContacts(const Vector<Shape::Contact> &contacts) {
 	return true;
 }
 
+Shape *hullOf(std::vector<vec3> points) {
+	ShapeConvex *convex = new ShapeConvex();
+	convex->setVertex(points.data(), (int)points.size(), 0.0f);
+	return convex;
+}
+
 std::vector<std::function<Shape*()>> degenerateShapes() {
 	return {
 		[] { return new ShapeSphere(0.0f); },
@@ -56,6 +63,12 @@ std::vector<std::function<Shape*()>> degenerateShapes() {
 		[] { return new ShapeBox(vec3(0.0f)); },
 		[] { return new ShapeBox(vec3(1.0f, 0.0f, 1.0f)); },
 		[] { return new ShapeBox(vec3(1.0f)); },
+		// a unit cube hull, whose faces lie in the unit box's planes at several
+		// placements; a flat point set that makes no hull; a thin tetrahedron
+		[] { return hullOf({ vec3(-0.5f), vec3(0.5f, -0.5f, -0.5f), vec3(-0.5f, 0.5f, -0.5f), vec3(0.5f, 0.5f, -0.5f),
+			vec3(-0.5f, -0.5f, 0.5f), vec3(0.5f, -0.5f, 0.5f), vec3(-0.5f, 0.5f, 0.5f), vec3(0.5f) }); },
+		[] { return hullOf({ vec3(0.0f), vec3(1.0f, 0.0f, 0.0f), vec3(0.0f, 1.0f, 0.0f), vec3(1.0f, 1.0f, 0.0f) }); },
+		[] { return hullOf({ vec3(0.0f), vec3(1.0f, 0.0f, 0.0f), vec3(0.0f, 1.0f, 0.0f), vec3(0.3f, 0.3f, 1e-3f) }); },
 	};
 }
 

@@ -13,6 +13,9 @@
 #include "physics/Collider.h"
 #include "physics/ShapeBox.h"
 #include "physics/ShapeSphere.h"
+#include "engine/Engine.h"
+#include "render/null/NULLRenderManager.h"
+#include "render/null/NULLTerrain.h"
 #include "terrain/ObjectTerrain.h"
 #include "terrain/Terrain.h"
 
@@ -27,8 +30,8 @@ class ColliderTerrain : public testing::Test {
 }
 
 TEST_F(ColliderTerrain, WindowsAndHoles) {
-	Terrain terrain;
-	ASSERT_TRUE(terrain.create(8, 8, 1.0f));
+	NULLTerrain terrain;
+	ASSERT_TRUE(terrain.create(257, 257, 1.0f, 10.0f));
 	ShapeBox box(vec3(1.5f, 1.5f, 1.0f));
 	box.setTransform(vec3(3.5f, 3.5f, 0.3f));
 	Vector<Shape::Contact> contacts;
@@ -51,15 +54,15 @@ TEST_F(ColliderTerrain, WindowsAndHoles) {
 	EXPECT_EQ(terrain.getCollision(box.getBoundBox(), window), 0);
 	// a window one point wide, at the grid's far edge, has no cells
 	ShapeSphere sphere(0.3f);
-	sphere.setTransform(vec3(7.5f, 3.5f, 0.0f));
+	sphere.setTransform(vec3(256.5f, 3.5f, 0.0f));
 	EXPECT_EQ(terrain.getCollision(sphere.getBoundBox(), window), 1);
 	EXPECT_EQ(window.x1 - window.x0, 1);
 	contacts.clear();
 	Collider::shapeTerrain(&sphere, &terrain, contacts, 0.01f);
 	EXPECT_EQ(contacts.size(), 0);
 	// a hole removes the four cells around its point, and no other
-	Terrain holed;
-	holed.create(8, 8, 1.0f);
+	NULLTerrain holed;
+	holed.create(257, 257, 1.0f, 10.0f);
 	holed.setHole(4, 4, 1);
 	int with_contacts = 0;
 	for(int y = 1; y < 7; y++) {
@@ -77,8 +80,8 @@ TEST_F(ColliderTerrain, WindowsAndHoles) {
 
 TEST_F(ColliderTerrain, KeysOfLargeGrids) {
 	// far rows give keys past the signed range once shifted into ids
-	Terrain terrain;
-	ASSERT_TRUE(terrain.create(2, 32768, 1.0f));
+	NULLTerrain terrain;
+	ASSERT_TRUE(terrain.create(257, 32769, 1.0f, 10.0f));
 	ShapeSphere sphere(0.4f);
 	sphere.setTransform(vec3(0.5f, 32760.5f, 0.2f));
 	Vector<Shape::Contact> contacts;
@@ -93,16 +96,21 @@ TEST_F(ColliderTerrain, KeysOfLargeGrids) {
 }
 
 TEST_F(ColliderTerrain, ObjectSpaceAndThreads) {
-	ObjectTerrain *object = new ObjectTerrain();
-	object->getTerrain()->create(16, 16, 0.5f);
+	// the object's terrain comes from the render manager; it is made flat here
+	NULLRenderManager *manager = new NULLRenderManager();
+	RenderManager *saved_manager = engine.render_manager;
+	engine.render_manager = manager;
+	ObjectTerrain *object = new ObjectTerrain("");
+	ASSERT_NE(object->getTerrain(), nullptr);
+	object->getTerrain()->create(257, 257, 0.5f, 1.0f);
 	for(int y = 0; y < 16; y++) {
-		for(int x = 0; x < 16; x++) object->getTerrain()->setHeight(x, y, 0.1f * std::sin(x * 0.7f) * std::cos(y * 0.5f));
+		for(int x = 0; x < 16; x++) object->getTerrain()->setHeight(x, y, 0.2f + 0.1f * std::sin(x * 0.7f) * std::cos(y * 0.5f));
 	}
 	mat4 transform = translate(vec3(10.0f, 0.0f, 0.0f)) * rotateZ(90.0f);
 	object->setWorldTransform(transform);
 	// the shape is placed in the object's space; the contacts come back in world space
 	ShapeBox box(vec3(1.0f, 0.8f, 0.6f));
-	box.setTransform(translate(vec3(3.0f, 3.0f, 0.2f)) * rotateZ(20.0f));
+	box.setTransform(translate(vec3(3.0f, 3.0f, 0.4f)) * rotateZ(20.0f));
 	Vector<Shape::Contact> contacts;
 	Collider::shapeObject(&box, object, 0, contacts, 0.01f);
 	ASSERT_GT(contacts.size(), 0);
@@ -119,7 +127,7 @@ TEST_F(ColliderTerrain, ObjectSpaceAndThreads) {
 	}
 	// four threads over one terrain give the one-thread contacts
 	std::vector<vec3> places;
-	for(int i = 0; i < 40; i++) places.push_back(vec3(1.0f + (i % 8) * 0.8f, 1.0f + (i / 8) * 1.2f, 0.15f));
+	for(int i = 0; i < 40; i++) places.push_back(vec3(1.0f + (i % 8) * 0.8f, 1.0f + (i / 8) * 1.2f, 0.35f));
 	// shapes are made by one thread at a time: each thread gets its own beforehand
 	ShapeSphere spheres[4];
 	for(ShapeSphere &sphere : spheres) sphere.setRadius(0.4f);
@@ -145,4 +153,6 @@ TEST_F(ColliderTerrain, ObjectSpaceAndThreads) {
 		}
 	}
 	delete object;
+	delete manager;
+	engine.render_manager = saved_manager;
 }

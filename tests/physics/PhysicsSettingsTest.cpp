@@ -11,6 +11,7 @@
 #include "base/Buffer.h"
 #include "base/Xml.h"
 #include "physics/Physics.h"
+#include "physics/PhysicsScene.h"
 
 namespace {
 
@@ -165,8 +166,10 @@ TEST(PhysicsSettings, StateRoundTrip) {
 	setAll(a);
 	Buffer buffer;
 	EXPECT_EQ(a.saveState(buffer), 1);
-	// a byte, twelve floats, three ints and the gravity
-	EXPECT_EQ(buffer.getSize(), 1 + 4 * 12 + 4 * 3 + 4 * 3);
+	// a byte, twelve floats, three ints and the gravity, then the scene's block
+	Buffer scene;
+	a.getScene()->saveState(scene);
+	EXPECT_EQ(buffer.getSize(), 1 + 4 * 12 + 4 * 3 + 4 * 3 + scene.getSize());
 	buffer.seekSet(0);
 	EXPECT_EQ(b.restoreState(buffer), 1);
 	expectSame(a, b, true);

@@ -75,6 +75,11 @@ TEST(Dispatch, ThreadedAndPortableLoopsAgree) {
 			"	vec3 p = vec3(1.0, 2.0, 3.0); vec3 q = p * 2.0 + p; vec3 r = p * 2.0 - q; vec3 s = vec3(1.0, 1.0, 1.0) * x;\n"
 			"	int i = 2; float m = i * 1.5 + x;\n"
 			"	return c * 100000 + int((z + q.x + r.y + s.z + m) * 100.0); }\n", "-299200" },
+		{ "an operator on a fused result, with and without a store",
+			"int f() { int n = 0; int s = 100; int i = 9; s -= i % 4; int t = s * (i - 2); int u = 5 + i * 3; s += i * i;\n"
+			"	int w = 2147483647; w += i - 8; float x = 0.5; x += i % 4;\n"
+			"	if(s == 180) n += 1; if(t == 693) n += 2; if(u == 32) n += 4; if(w == -2147483648) n += 8; if(x == 1.5) n += 16;\n"
+			"	return n * 1000 + (s + i % 4); }\n", "31181" },
 		{ "strings",
 			"int f() { string s = \"ab\"; s += \"cd\"; int n = 0; if(s == \"abcd\") n += 1; if(s != \"x\") n += 2; return n; }\n", "3" },
 		{ "recursion",
@@ -86,9 +91,21 @@ TEST(Dispatch, ThreadedAndPortableLoopsAgree) {
 		{ "recursion with a string argument",
 			"int g(string s, int n) { if(n == 0) return strlen(s); return g(s + \"x\", n - 1) + strlen(s); }\n"
 			"int f() { return g(\"ab\", 3); }\n", "14" },
+		{ "recursion with vector arguments",
+			"vec3 h(vec3 p, int n) { if(n == 0) return p; vec3 q = h(p * 2.0, n - 1); return q + p; }\n"
+			"int f() { vec3 r = h(vec3(1.0, 2.0, 3.0), 3); return int(r.x + r.y + r.z); }\n", "90" },
+		{ "recursion with an object local",
+			"class C { int v; C(int a) { v = a; } };\n"
+			"int g(int n) { C c = new C(n); int s = 0; if(n > 0) s = g(n - 1); int r = c.v; delete c; return r * 10 + s; }\n"
+			"int f() { return g(3); }\n", "60" },
 		{ "methods",
 			"class C { int x; C() { x = 1; } int step(int a) { x += a; return x; } };\n"
 			"int f() { C c = new C(); int s = 0; for(int i = 0; i < 10; i++) s = c.step(i); delete c; return s; }\n", "46" },
+		{ "methods of a derived class with an array member, one object's inside another's",
+			"class B { int b; B() { b = 1; } int get() { return b; } };\n"
+			"class D : B { int d; int a[]; D(int v) { b = v; d = v * 2; a[0] = v; }\n"
+			"	int sum(D other) { return d + a[0] + other.inner() + get(); } int inner() { return d + a[0]; } };\n"
+			"int f() { D x = new D(1); D y = new D(10); int s = x.sum(y) * 1000 + y.sum(x); delete x; delete y; return s; }\n", "34043" },
 		{ "maps and vectors",
 			"int m[]; int v[0];\n"
 			"int f() { for(int i = 0; i < 20; i++) { m[i * 3] = i; v.append(i); } int s = 0;\n"

@@ -1,7 +1,7 @@
 // collider_diff: the colliders against independent references on seeded
 // random poses.
 //
-//   collider_diff [--pair NAME]... [--poses N] [--seed S] [--verbose]
+//   collider_diff [--pair NAME]... [--poses N] [--seed S] [--pose-seed P] [--verbose]
 //
 // Pairs with a sphere are checked against exact double-precision geometry,
 // the others against the double-precision build of a peer collision library
@@ -41,6 +41,7 @@
 namespace {
 
 bool verbose = false;
+unsigned int only_pose = 0;	// --pose-seed: that one pose alone
 
 /*
  */
@@ -597,6 +598,7 @@ bool runPair(const PairKind &kind, int num_poses, unsigned int seed, Bullet &bul
 		unsigned int name_hash = 2166136261u;
 		for(const char *c = kind.name; *c; c++) name_hash = (name_hash ^ (unsigned char)*c) * 16777619u;
 		unsigned int pose_seed = seed * 1000003u + (unsigned int)i * 7919u + name_hash;
+		if(only_pose && pose_seed != only_pose) continue;
 		Pose pose;
 		makePose(kind.type0, kind.type1, kind.triangle, pose_seed, pose);
 		// a degenerate point cloud has no hull to compare
@@ -706,9 +708,10 @@ int main(int argc, char **argv) {
 		if(std::strcmp(argv[i], "--pair") == 0 && i + 1 < argc) only.push_back(argv[++i]);
 		else if(std::strcmp(argv[i], "--poses") == 0 && i + 1 < argc) poses = std::atoi(argv[++i]);
 		else if(std::strcmp(argv[i], "--verbose") == 0) verbose = true;
+		else if(std::strcmp(argv[i], "--pose-seed") == 0 && i + 1 < argc) only_pose = (unsigned int)std::strtoul(argv[++i], nullptr, 10);
 		else if(std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) seed = (unsigned int)std::strtoul(argv[++i], nullptr, 10);
 		else {
-			std::fprintf(stderr, "usage: collider_diff [--pair NAME]... [--poses N] [--seed S] [--verbose]\n");
+			std::fprintf(stderr, "usage: collider_diff [--pair NAME]... [--poses N] [--seed S] [--pose-seed P] [--verbose]\n");
 			return 2;
 		}
 	}

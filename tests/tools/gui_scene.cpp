@@ -13,7 +13,11 @@
 //
 // Scenes: "layout", "boxes", "split", "lists", "controls", "values",
 // "gizmo", "window" (a moveable window "win" at 100, 100 around an empty
-// 200 x 100 box), "message" (a logged line in the engine's message dialog);
+// 200 x 100 box), "message" (a logged line in the engine's message dialog),
+// "file" (a file dialog "dialog" on -path DIR with -filter TEXT; at exit it
+// prints "path", "file" and "tabs" lines and an "item TEXT" line per list
+// item), "image" (an image dialog "dialog" of -image FILE), "dialogs" (a
+// message, a colour and an image dialog side by side);
 // a check box's or a toggle button's state, a value widget's value
 // and a gizmo's position follow the text column. The scene is built on the
 // engine's screen GUI, which the engine updates, draws and feeds with input,
@@ -58,6 +62,10 @@
 #include "gui/WidgetSpinBox.h"
 #include "gui/WidgetManipulatorTranslator.h"
 #include "gui/WidgetWindow.h"
+#include "gui/WidgetDialogMessage.h"
+#include "gui/WidgetDialogFile.h"
+#include "gui/WidgetDialogColor.h"
+#include "gui/WidgetDialogImage.h"
 #include "base/Log.h"
 #include "image/Image.h"
 #include "math/Transform.h"
@@ -107,6 +115,63 @@ void build_window(Gui *gui) {
 	win->addChild(sized(gui,"content",200,100),0);
 	win->setPosition(100,100);
 	gui->addChild(win,GUI_ALIGN_OVERLAP);
+}
+
+// a dialog as the engine shows its own: centred, overlapped, modal
+void show_dialog(Gui *gui,WidgetDialog *dialog) {
+	gui->addChild(dialog,GUI_ALIGN_CENTER | GUI_ALIGN_OVERLAP);
+	dialog->setPermanentFocus();
+}
+
+WidgetDialogFile *file_dialog = NULL;
+
+void build_file(Gui *gui,const char *path,const char *filter) {
+	file_dialog = add(new WidgetDialogFile(gui,"Open"),"dialog");
+	if(filter) file_dialog->setFilter(filter);
+	if(path) file_dialog->setPath(path);
+	show_dialog(gui,file_dialog);
+}
+
+void print_file() {
+	if(file_dialog == NULL) return;
+	printf("path %s\nfile %s\ntabs %s\n",file_dialog->getPath(),file_dialog->getFile(),file_dialog->getTabs());
+	WidgetListBox *list = file_dialog->getListBox();
+	for(int i = 0; list && i < list->getNumItems(); i++) printf("item %s\n",list->getItemText(i));
+	fflush(stdout);
+}
+
+void build_image(Gui *gui,const char *image) {
+	WidgetDialogImage *dialog = add(new WidgetDialogImage(gui,NULL),"dialog");
+	dialog->setTexture(image);
+	show_dialog(gui,dialog);
+}
+
+void build_dialogs(Gui *gui) {
+	WidgetDialogMessage *message = add(new WidgetDialogMessage(gui,"Message"),"message");
+	message->setMessageText("A message above the buttons");
+	message->setPosition(8,8);
+	gui->addChild(message,GUI_ALIGN_OVERLAP);
+	WidgetDialogColor *color = add(new WidgetDialogColor(gui,NULL),"color");
+	color->setWebColor("3366cc");
+	color->setPosition(8,172);
+	gui->addChild(color,GUI_ALIGN_OVERLAP);
+	// a picture of four quarters made in code
+	Image picture;
+	picture.create2D(96,24,IMAGE_FORMAT_RGBA8);
+	unsigned char *p = picture.getPixels();
+	for(int y = 0; p && y < 24; y++) {
+		for(int x = 0; x < 96; x++, p += 4) {
+			p[0] = (x < 48) ? 255 : 32;
+			p[1] = (y < 12) ? 200 : 64;
+			p[2] = (unsigned char)(x * 2);
+			p[3] = 255;
+		}
+	}
+	WidgetDialogImage *image = add(new WidgetDialogImage(gui,NULL),"image");
+	gui->addChild(image,GUI_ALIGN_OVERLAP);
+	image->setImage(picture);
+	// fitting keeps the dialog's centre: place it afterwards
+	image->setPosition(300,2);
 }
 
 void build_message(Engine *engine) {
@@ -359,6 +424,9 @@ void print_table(Gui *gui) {
 int main(int argc,char **argv) {
 	const char *scene = NULL;
 	const char *grab = NULL;
+	const char *path = NULL;
+	const char *filter = NULL;
+	const char *image = NULL;
 	int wait = 0;
 	// the demo's system script without its world: the scene is the GUI alone
 	std::vector<std::string> args = { argv[0], "-video_mode", "0", "-extern_define", "DEMO_NO_WORLD" };
@@ -366,11 +434,15 @@ int main(int argc,char **argv) {
 		if(strcmp(argv[i],"-scene") == 0 && i + 1 < argc) scene = argv[++i];
 		else if(strcmp(argv[i],"-grab") == 0 && i + 1 < argc) grab = argv[++i];
 		else if(strcmp(argv[i],"-wait") == 0) wait = 1;
+		else if(strcmp(argv[i],"-path") == 0 && i + 1 < argc) path = argv[++i];
+		else if(strcmp(argv[i],"-filter") == 0 && i + 1 < argc) filter = argv[++i];
+		else if(strcmp(argv[i],"-image") == 0 && i + 1 < argc) image = argv[++i];
 		else args.push_back(argv[i]);
 	}
 	if(scene == NULL || (strcmp(scene,"layout") && strcmp(scene,"boxes") && strcmp(scene,"split") && strcmp(scene,"lists") &&
-		strcmp(scene,"controls") && strcmp(scene,"values") && strcmp(scene,"gizmo") && strcmp(scene,"window") && strcmp(scene,"message"))) {
-		fprintf(stderr,"usage: gui_scene -scene layout|boxes|split|lists|controls|values|gizmo|window|message [-grab FILE] [-wait] [engine arguments...]\n");
+		strcmp(scene,"controls") && strcmp(scene,"values") && strcmp(scene,"gizmo") && strcmp(scene,"window") && strcmp(scene,"message") &&
+		strcmp(scene,"file") && strcmp(scene,"image") && strcmp(scene,"dialogs"))) {
+		fprintf(stderr,"usage: gui_scene -scene layout|boxes|split|lists|controls|values|gizmo|window|message|file|image|dialogs [-grab FILE] [-wait] [-path DIR] [-filter TEXT] [-image FILE] [engine arguments...]\n");
 		return 1;
 	}
 	std::vector<char*> engine_argv;
@@ -404,6 +476,9 @@ int main(int argc,char **argv) {
 	else if(strcmp(scene,"gizmo") == 0) build_gizmo(gui);
 	else if(strcmp(scene,"window") == 0) build_window(gui);
 	else if(strcmp(scene,"message") == 0) build_message(engine);
+	else if(strcmp(scene,"file") == 0) build_file(gui,path,filter);
+	else if(strcmp(scene,"image") == 0) build_image(gui,image);
+	else if(strcmp(scene,"dialogs") == 0) build_dialogs(gui);
 	else build_lists(gui);
 	
 	// one frame of the engine, which updates and draws its GUI with the
@@ -435,6 +510,7 @@ int main(int argc,char **argv) {
 		while(stop == 0 && run_frame()) { }
 		print_table(gui);
 	}
+	print_file();
 	
 	for(auto it = widgets.rbegin(); it != widgets.rend(); ++it) delete *it;
 	widgets.clear();

@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
 #include "engine/Engine.h"
 #include "game/PropertyManager.h"
 #include "objects/Decal.h"
@@ -105,6 +111,25 @@ class WorldFixture : public testing::Test {
 			engine = saved;
 		}
 		WorldSpatial *spatial() const { return engine.world->getSpatial(); }
+		// an empty world loaded from files made and removed here: bodies take
+		// transforms only while a world is loaded
+		void loadEmptyWorld() {
+			char dir[] = "/tmp/velmora-empty-world-XXXXXX";
+			ASSERT_NE(mkdtemp(dir),nullptr);
+			std::string base = std::string(dir) + "/empty";
+			FILE *file = fopen((base + ".cpp").c_str(),"wb");
+			ASSERT_NE(file,nullptr);
+			fputs("int init() { return 1; }\n",file);
+			fclose(file);
+			file = fopen((base + ".world").c_str(),"wb");
+			ASSERT_NE(file,nullptr);
+			fputs("<world version=\"1.09\"/>\n",file);
+			fclose(file);
+			ASSERT_EQ(engine.world->loadWorld(base.c_str()),1);
+			unlink((base + ".cpp").c_str());
+			unlink((base + ".world").c_str());
+			rmdir(dir);
+		}
 		EngineRegistry saved;
 };
 

@@ -1,6 +1,7 @@
 /* NULLRenderManager: creation slots of the do-nothing back end.
  */
 
+#include "render/null/NULLTerrain.h"
 #include "render/null/NULLAppWindow.h"
 #include "render/null/NULLMesh.h"
 #include "render/null/NULLQuery.h"
@@ -66,4 +67,8 @@ TextureRender *NULLRenderManager::create_texturerender() const {
 
 TextureClipmap *NULLRenderManager::create_textureclipmap() const {
 	return new NULLTextureClipmap();
+}
+
+Terrain *NULLRenderManager::create_terrain(const char *name) const {
+	return new NULLTerrain(name);
 }

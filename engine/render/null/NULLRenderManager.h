@@ -28,6 +28,7 @@ class NULLRenderManager : public RenderManager {
 		virtual Texture *create_texture() const;
 		virtual TextureRender *create_texturerender() const;
 		virtual TextureClipmap *create_textureclipmap() const;
+		virtual Terrain *create_terrain(const char *name) const;
 };
 
 #endif /* __VELMORA_NULL_RENDER_MANAGER_H__ */

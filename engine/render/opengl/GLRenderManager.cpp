@@ -3,6 +3,7 @@
 
 #include "base/Log.h"
 #include "engine/Engine.h"
+#include "render/opengl/GLTerrain.h"
 #include "render/opengl/GLAppWindow.h"
 #include "render/opengl/GLMesh.h"
 #include "render/opengl/GLMeshDynamic.h"
@@ -78,4 +79,8 @@ TextureRender *GLRenderManager::create_texturerender() const {
 
 TextureClipmap *GLRenderManager::create_textureclipmap() const {
 	return new GLTextureClipmap();
+}
+
+Terrain *GLRenderManager::create_terrain(const char *name) const {
+	return new GLTerrain(name);
 }

@@ -28,6 +28,7 @@ class GLRenderManager : public RenderManager {
 		virtual Texture *create_texture() const;
 		virtual TextureRender *create_texturerender() const;
 		virtual TextureClipmap *create_textureclipmap() const;
+		virtual Terrain *create_terrain(const char *name) const;
 };
 
 #endif /* __VELMORA_GL_RENDER_MANAGER_H__ */

@@ -80,6 +80,25 @@ int main(int argc, char **argv) {
 			body->saveState(record);
 			write_file(bodies + "/" + body->getTypeName(), bytes_of(record));
 		}
+		// a rigid box resting on the floor the target makes, with its contact
+		{
+			Shape::clearID();
+			BodyDummy floor;
+			ShapeBox *ground = new ShapeBox(vec3(10.0f, 10.0f, 1.0f));
+			floor.addShape(ground);
+			BodyRigid body;
+			ShapeBox *box = new ShapeBox(vec3(1.0f));
+			body.addShape(box);
+			Vector<Shape::Contact> batch;
+			Shape::Contact c = { 3, vec3(0.0f), vec3(0.0f, 0.0f, 1.0f), 0.0f, 0.01f, box, ground, 0, -1 };
+			batch.append(c);
+			body.addContacts(batch);
+			Buffer record;
+			record.writeUChar(2);
+			body.saveState(record);
+			body.saveHierarchy(record);
+			write_file(bodies + "/resting", bytes_of(record));
+		}
 		Physics physics;
 		physics.setGravity(vec3(0.0f, 1.0f, -3.0f));
 		physics.setNumIterations(4);

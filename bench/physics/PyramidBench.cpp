@@ -1,0 +1,225 @@
+// The physics step beside a peer dynamics library in one run: a pyramid wall
+// of boxes on a static floor (each row one box fewer, shifted half an edge),
+// boxes of mass 1, friction 0.5 and restitution 0.5, 600 steps of 1/60 s from
+// rest, each side's own defaults otherwise. Counters: ms_per_step, stands (no
+// box moved sideways over a quarter edge nor sank over half) and, for ours,
+// 32 bits of a hash of the final transforms. Ours runs ten solver iterations
+// (its default of one does not hold the wall), the peer's default count.
+
+#include <benchmark/benchmark.h>
+
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/ConsoleVariable.h"
+#include "engine/Engine.h"
+#include "engine/EngineThreads.h"
+#include "game/Game.h"
+#include "game/PropertyManager.h"
+#include "math/Transform.h"
+#include "objects/ObjectDummy.h"
+#include "physics/Body.h"
+#include "physics/Physics.h"
+#include "physics/ShapeBox.h"
+#include "players/Player.h"
+#include "world/Editor.h"
+#include "world/World.h"
+#include "world/WorldSpatial.h"
+
+#ifdef VELMORA_HAVE_BULLET_DYNAMICS
+	#include <btBulletDynamicsCommon.h>
+#endif
+
+namespace {
+
+const int STEPS = 600;
+const float IFPS = 1.0f / 60.0f;
+
+// the resting centres of a wall with the base row
+std::vector<vec3> pyramid(int base) {
+	std::vector<vec3> centres;
+	for(int row = 0; row < base; row++) {
+		for(int i = 0; i < base - row; i++) {
+			centres.push_back(vec3((float)i + 0.5f * (float)row - 0.5f * (float)base, 0.0f, 0.5f + (float)row));
+		}
+	}
+	return centres;
+}
+
+int stands(const std::vector<vec3> &start, const std::vector<vec3> &end) {
+	for(size_t i = 0; i < start.size(); i++) {
+		float dx = end[i].x - start[i].x;
+		float dy = end[i].y - start[i].y;
+		if(dx * dx + dy * dy > 0.25f * 0.25f || start[i].z - end[i].z > 0.5f) return 0;
+	}
+	return 1;
+}
+
+// the engine's neighbours of the physics, and an empty loaded world
+struct PhysicsRig {
+	explicit PhysicsRig(int jobs) {
+		saved = engine;
+		engine.threads = new EngineThreads(4);
+		engine.property_manager = new PropertyManager();
+		engine.physics = new Physics(4);
+		engine.world = new World();
+		engine.editor = new Editor();
+		engine.game = new Game();
+		physics_num_threads.set(jobs);
+		char dir[] = "/tmp/velmora-bench-physics-XXXXXX";
+		if(mkdtemp(dir) == nullptr) abort();
+		std::string base = std::string(dir) + "/w";
+		FILE *file = fopen((base + ".cpp").c_str(), "wb");
+		fputs("int init() { return 1; }\n", file);
+		fclose(file);
+		file = fopen((base + ".world").c_str(), "wb");
+		fputs("<world version=\"1.09\"/>\n", file);
+		fclose(file);
+		if(engine.world->loadWorld(base.c_str()) == 0) abort();
+		unlink((base + ".cpp").c_str());
+		unlink((base + ".world").c_str());
+		rmdir(dir);
+		// one solver iteration lets the wall sway apart: ten, as the peer's default
+		engine.physics->setNumIterations(10);
+		// the world's load cleared the game
+		engine.game->setIFps(IFPS);
+		player = new Player();
+		engine.game->setPlayer(player);
+	}
+	~PhysicsRig() {
+		for(Node *node : nodes) delete node;
+		engine.game->setPlayer(nullptr);
+		delete player;
+		delete engine.world;
+		delete engine.editor;
+		delete engine.game;
+		delete engine.physics;
+		delete engine.property_manager;
+		delete engine.threads;
+		engine = saved;
+		physics_num_threads.set(3);
+	}
+	Body *add(Body *body, const vec3 &size, const vec3 &position) {
+		ShapeBox *box = new ShapeBox(size);
+		box->setFriction(0.5f);
+		box->setRestitution(0.5f);
+		body->addShape(box);
+		ObjectDummy *object = new ObjectDummy();
+		nodes.push_back(object);
+		body->setObject(object, 1);
+		object->setWorldTransform(translate(position));
+		return body;
+	}
+	EngineRegistry saved;
+	Player *player;
+	std::vector<Node*> nodes;
+};
+
+void Pyramid_Velmora(benchmark::State &state, int base) {
+	int jobs = (int)state.range(0);
+	double ms = 0.0;
+	int stood = 0;
+	uint32_t hash = 0;
+	for(auto _ : state) {
+		PhysicsRig e(jobs);
+		std::vector<vec3> start = pyramid(base);
+		e.add(new BodyDummy(), vec3(200.0f, 20.0f, 1.0f), vec3(0.0f, 0.0f, -0.5f));
+		std::vector<Body*> boxes;
+		for(const vec3 &p : start) boxes.push_back(e.add(new BodyRigid(), vec3(1.0f), p));
+		engine.world->getSpatial()->update();
+		auto t0 = std::chrono::steady_clock::now();
+		for(int i = 0; i < STEPS; i++) {
+			engine.physics->update();
+			engine.physics->flush();
+		}
+		auto t1 = std::chrono::steady_clock::now();
+		ms = std::chrono::duration<double, std::milli>(t1 - t0).count() / STEPS;
+		if(engine.physics->getFrame() != STEPS) state.SkipWithError("the steps did not run");
+		std::vector<vec3> end;
+		hash = 2166136261u;
+		for(Body *body : boxes) {
+			end.push_back(body->getTransform().getColumn3(3));
+			const unsigned char *bytes = (const unsigned char*)body->getTransform().mat;
+			for(int k = 0; k < 64; k++) hash = (hash ^ bytes[k]) * 16777619u;
+		}
+		stood = stands(start, end);
+	}
+	state.counters["ms_per_step"] = ms;
+	state.counters["stands"] = stood;
+	state.counters["hash"] = (double)hash;
+}
+
+#ifdef VELMORA_HAVE_BULLET_DYNAMICS
+void Pyramid_Bullet(benchmark::State &state, int base) {
+	double ms = 0.0;
+	int stood = 0;
+	for(auto _ : state) {
+		btDefaultCollisionConfiguration configuration;
+		btCollisionDispatcher dispatcher(&configuration);
+		btDbvtBroadphase broadphase;
+		btSequentialImpulseConstraintSolver solver;
+		btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+		world.setGravity(btVector3(0.0f, 0.0f, -9.81f));
+		btBoxShape floor_shape(btVector3(100.0f, 10.0f, 0.5f));
+		btDefaultMotionState floor_motion(btTransform(btQuaternion::getIdentity(), btVector3(0.0f, 0.0f, -0.5f)));
+		btRigidBody floor(btRigidBody::btRigidBodyConstructionInfo(0.0f, &floor_motion, &floor_shape));
+		floor.setFriction(0.5f);
+		floor.setRestitution(0.5f);
+		world.addRigidBody(&floor);
+		btBoxShape box_shape(btVector3(0.5f, 0.5f, 0.5f));
+		btVector3 inertia(0.0f, 0.0f, 0.0f);
+		box_shape.calculateLocalInertia(1.0f, inertia);
+		std::vector<vec3> start = pyramid(base);
+		std::vector<btDefaultMotionState*> motions;
+		std::vector<btRigidBody*> boxes;
+		for(const vec3 &p : start) {
+			btDefaultMotionState *motion = new btDefaultMotionState(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+			btRigidBody *body = new btRigidBody(btRigidBody::btRigidBodyConstructionInfo(1.0f, motion, &box_shape, inertia));
+			body->setFriction(0.5f);
+			body->setRestitution(0.5f);
+			world.addRigidBody(body);
+			motions.push_back(motion);
+			boxes.push_back(body);
+		}
+		auto t0 = std::chrono::steady_clock::now();
+		for(int i = 0; i < STEPS; i++) world.stepSimulation(IFPS, 0, IFPS);
+		auto t1 = std::chrono::steady_clock::now();
+		ms = std::chrono::duration<double, std::milli>(t1 - t0).count() / STEPS;
+		std::vector<vec3> end;
+		for(btRigidBody *body : boxes) {
+			const btVector3 &o = body->getWorldTransform().getOrigin();
+			end.push_back(vec3((float)o.x(), (float)o.y(), (float)o.z()));
+		}
+		stood = stands(start, end);
+		for(size_t i = 0; i < boxes.size(); i++) {
+			world.removeRigidBody(boxes[i]);
+			delete boxes[i];
+			delete motions[i];
+		}
+		world.removeRigidBody(&floor);
+	}
+	state.counters["ms_per_step"] = ms;
+	state.counters["stands"] = stood;
+}
+#endif
+
+void Pyramid465_Velmora(benchmark::State &state) { Pyramid_Velmora(state, 30); }
+void Pyramid1830_Velmora(benchmark::State &state) { Pyramid_Velmora(state, 60); }
+
+}
+
+BENCHMARK(Pyramid465_Velmora)->Name("Pyramid465/Velmora")->ArgName("jobs")->Arg(1)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
+#ifdef VELMORA_HAVE_BULLET_DYNAMICS
+BENCHMARK_CAPTURE(Pyramid_Bullet, 465, 30)->Name("Pyramid465/Bullet")->Iterations(1)->Unit(benchmark::kMillisecond);
+#endif
+BENCHMARK(Pyramid1830_Velmora)->Name("Pyramid1830/Velmora")->ArgName("jobs")->Arg(1)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
+#ifdef VELMORA_HAVE_BULLET_DYNAMICS
+BENCHMARK_CAPTURE(Pyramid_Bullet, 1830, 60)->Name("Pyramid1830/Bullet")->Iterations(1)->Unit(benchmark::kMillisecond);
+#endif

@@ -1,0 +1,94 @@
+/* ObjectGuiMesh: a user interface on an arbitrary mesh.
+ *
+ * The GUI is drawn into a render target of its own pixel size during the
+ * world update, for objects drawn since the last one, and the mesh samples
+ * it through its material; the pointer comes from the texture coordinates
+ * where the ray through the cursor meets the mesh. Surfaces, bounds and
+ * intersections are the mesh's.
+ */
+
+#ifndef __VELMORA_OBJECT_GUI_MESH_H__
+#define __VELMORA_OBJECT_GUI_MESH_H__
+
+#include "objects/Object.h"
+#include "render/RenderResource.h"
+
+class Gui;
+class Mesh;
+class TextureRender;
+
+/*
+ */
+class VELMORA_API ObjectGuiMesh : public Object {
+	public:
+		ObjectGuiMesh();
+		ObjectGuiMesh(const char *mesh,const char *gui);
+		virtual ~ObjectGuiMesh();
+		
+		Mesh *getMesh() const;
+		const char *getMeshName() const { return mesh_name.get(); }
+		Gui *getGui() const { return gui; }
+		const char *getGuiName() const { return gui_name.get(); }
+		TextureRender *getTextureRender() const { return texture; }
+		int isRendered() const { return rendered; }
+		
+		// clamped to 1 ... the largest texture, with an error; without a Gui
+		// these log an error and the getters answer 0
+		void setScreenSize(int width,int height);
+		int getScreenWidth() const;
+		int getScreenHeight() const;
+		void setControlDistance(float distance);
+		float getControlDistance() const { return control_distance; }
+		
+		virtual void update(float ifps);
+		
+		virtual const BoundBox &getBoundBox() const;
+		virtual const BoundSphere &getBoundSphere() const;
+		
+		virtual Node *clone() const;
+		
+		virtual int loadWorld(const Xml *xml);
+		virtual int saveWorld(Xml *xml) const;
+		virtual int saveState(const Stream &stream) const;
+		virtual int restoreState(const Stream &stream);
+		
+		virtual int getNumSurfaces() const;
+		virtual int findSurface(const char *name) const;
+		virtual const char *getSurfaceName(int surface) const;
+		virtual int getIntersection(const vec3 &p0,const vec3 &p1,int surface) const;
+		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec4 &plane,int &triangle,int surface) const;
+		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec3 &normal,vec4 &texcoord,int surface) const;
+		virtual int getNumTriangles(int surface) const;
+		virtual const BoundBox &getBoundBox(int surface) const;
+		virtual const BoundSphere &getBoundSphere(int surface) const;
+		
+		virtual int render(int pass,ObjectSurface *surface);
+		virtual int hasQuery() const { return 1; }
+		
+		// the GUI pointer of a hit at texture coordinates (u, v)
+		void getMouse(float u,float v,int &x,int &y) const;
+		
+		enum {
+			NO_MOUSE = -1000000,
+			// RGBA8, linear filtering, no edge clamping, depth and stencil
+			TEXTURE_FLAGS = 0x34502,
+		};
+		
+	private:
+		void create_mesh(const char *name);
+		void create_gui(const char *name);
+		int check_gui(const char *func) const;
+		void refresh(float ifps,const mat4 &camera);
+		
+		String mesh_name;
+		mutable RenderManagedPtr<Mesh> mesh;
+		float control_distance;
+		int rendered;
+		String gui_name;
+		Gui *gui;
+		TextureRender *texture;
+		BoundBox empty_box;
+		BoundSphere empty_sphere;
+};
+
+#endif /* __VELMORA_OBJECT_GUI_MESH_H__ */

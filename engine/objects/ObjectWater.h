@@ -1,0 +1,117 @@
+/* ObjectWater: an endless water plane through the object's origin, across
+ * its Z axis, lifted by four sine waves.
+ *
+ * The surface is a fixed grid, shared by all water objects, that the shader
+ * spreads over the visible water through a projector computed at each draw;
+ * the volume is the convex polygons where the view frustum meets the water.
+ * A wave (a, b, f, A) lifts the water by A sin((a x - b y + t) f).
+ */
+
+#ifndef __VELMORA_OBJECT_WATER_H__
+#define __VELMORA_OBJECT_WATER_H__
+
+#include "objects/Object.h"
+#include "render/RenderResource.h"
+
+class MeshDynamic;
+
+/*
+ */
+class VELMORA_API ObjectWater : public Object {
+	public:
+		ObjectWater();
+		virtual ~ObjectWater();
+		
+		void setWave0(const vec4 &wave) { setWave(0,wave); }
+		void setWave1(const vec4 &wave) { setWave(1,wave); }
+		void setWave2(const vec4 &wave) { setWave(2,wave); }
+		void setWave3(const vec4 &wave) { setWave(3,wave); }
+		const vec4 &getWave0() const { return waves[0]; }
+		const vec4 &getWave1() const { return waves[1]; }
+		const vec4 &getWave2() const { return waves[2]; }
+		const vec4 &getWave3() const { return waves[3]; }
+		void setWave(int num,const vec4 &wave);
+		const vec4 &getWave(int num) const { return waves[num & 3]; }
+		
+		// height of a world point above the waved surface, in object units
+		float getHeight(const vec3 &point) const;
+		
+		virtual void update(float ifps);
+		
+		virtual const BoundBox &getBoundBox() const { return bound_box; }
+		virtual const BoundSphere &getBoundSphere() const { return bound_sphere; }
+		
+		virtual void renderHandler();
+		
+		virtual Node *clone() const;
+		ObjectWater *copy(ObjectWater *dest) const;
+		
+		virtual int loadWorld(const Xml *xml);
+		virtual int saveWorld(Xml *xml) const;
+		virtual int saveState(const Stream &stream) const;
+		virtual int restoreState(const Stream &stream);
+		
+		virtual int getNumSurfaces() const { return 2; }
+		virtual const char *getSurfaceName(int surface) const;
+		virtual int getOrder(const vec3 &camera,int surface) const;
+		virtual int getNumTriangles(int surface) const;
+		virtual const BoundBox &getBoundBox(int surface) const { return bound_box; }
+		virtual const BoundSphere &getBoundSphere(int surface) const { return bound_sphere; }
+		
+		virtual int render(int pass,ObjectSurface *surface);
+		virtual int hasQuery() const { return 1; }
+		virtual int renderQuery();
+		
+		// the frustum corners of an inverse view-projection and the crossings
+		// of its 12 edges with a plane; the mask of the crossing edges
+		static int create_points(const mat4 &ivp,const vec4 &plane,vec3 *corners,vec3 *crossings);
+		// one convex polygon of coplanar points as a fan; 0 below 3 points
+		static int create_convex(MeshDynamic *mesh,const vec3 *points,int count);
+		// the polygons of the water volume seen through the frustum
+		static void create_volume(MeshDynamic *mesh,const mat4 &ivp,const vec4 &plane);
+		// the per-frame settings of the surface and volume materials
+		static void update_materials(Object *object);
+		// a grid of n x n cells into a mesh
+		static void create_grid(MeshDynamic *mesh,int n);
+		
+		// the camera-centred frame of the renderer's view
+		struct Frame {
+			vec3 position;		// the camera
+			vec3 direction;		// where it looks
+			vec3 up;
+			mat4 view;			// rotation only
+			mat4 viewprojection;
+			mat4 iviewprojection;
+			vec3 normal;		// the water plane's normal
+			vec4 plane;			// camera-relative water plane (n, d)
+			float d;			// height of the camera above the plane
+		};
+		int get_frame(Frame &frame) const;
+		
+		enum {
+			SLOT_PROJECTION = 173,
+			SLOT_POSITION,
+			SLOT_PLANE,
+			SLOT_DIRECTION,
+			SLOT_WAVES,
+			SLOT_TIME,
+			SLOT_VOLUME_PROJECTION = 180,
+			SLOT_VOLUME_PLANE,
+		};
+		
+	private:
+		void update_bounds();
+		void render_surface(int pass);
+		void render_volume();
+		
+		vec4 waves[4];
+		RenderManagedPtr<MeshDynamic> high_grid;
+		RenderManagedPtr<MeshDynamic> low_grid;
+		RenderManagedPtr<MeshDynamic> volume_mesh;
+		int surface_triangles;
+		int volume_triangles;
+		BoundBox bound_box;
+		BoundSphere bound_sphere;
+};
+
+#endif /* __VELMORA_OBJECT_WATER_H__ */

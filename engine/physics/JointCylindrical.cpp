@@ -1,0 +1,512 @@
+/* JointCylindrical: construction, settings, measurement, the step's rows and
+ * locked system, drawing and records.
+ */
+
+#include <math.h>
+#include <string.h>
+
+#include "base/Log.h"
+#include "base/Stream.h"
+#include "base/Xml.h"
+#include "engine/Engine.h"
+#include "math/Geometry.h"
+#include "math/Solve.h"
+#include "physics/Body.h"
+#include "physics/JointCommon.h"
+#include "physics/JointCylindrical.h"
+#include "render/renderer/Visualizer.h"
+
+static FactoryCreator<Joint,JointCylindrical> joint_cylindrical_creator(Joint::JOINT_CYLINDRICAL);
+
+using namespace joint_common;
+
+/******************************************************************************\
+*
+* Construction
+*
+\******************************************************************************/
+
+JointCylindrical::JointCylindrical() : Joint(JOINT_CYLINDRICAL) {
+	init(vec3_zero,vec3(0.0f,0.0f,1.0f));
+}
+
+JointCylindrical::JointCylindrical(Body *b0,Body *b1) : Joint(JOINT_CYLINDRICAL) {
+	setBody0(b0);
+	setBody1(b1);
+	if(b0 && b1) {
+		vec3 c0 = get_center_of_mass_0();
+		vec3 c1 = get_center_of_mass_1();
+		vec3 d = c1 - c0;
+		init((c0 + c1) * 0.5f,vec3(d.y,-d.x,0.0f));
+	} else {
+		init(vec3_zero,vec3(0.0f,0.0f,1.0f));
+	}
+}
+
+JointCylindrical::JointCylindrical(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis) : Joint(JOINT_CYLINDRICAL) {
+	setBody0(b0);
+	setBody1(b1);
+	init(anchor,axis);
+}
+
+JointCylindrical::~JointCylindrical() {
+	
+}
+
+void JointCylindrical::init(const vec3 &anchor,const vec3 &axis) {
+	axis_0 = axis_1 = vec3(0.0f,0.0f,1.0f);
+	angular_offset = 0.0f;
+	linear_limit_from = -1e8f;
+	linear_limit_to = 1e8f;
+	angular_limit_from = -180.0f;
+	angular_limit_to = 180.0f;
+	has_mass_matrix = has_linear_mass = has_angular_mass = 0;
+	world_axis = vec3(0.0f,0.0f,1.0f);
+	linear_damping_factor = angular_damping_factor = 0.0f;
+	linear_mass = angular_mass = mat3(0.0f);
+	basis = basis_transposed = mat3(0.0f);
+	linear_bias = angular_bias = vec3_zero;
+	memset(mass_matrix,0,sizeof(mass_matrix));
+	memset(mass_pivots,0,sizeof(mass_pivots));
+	setWorldAnchor(anchor);
+	setWorldAxis(axis);
+	setLinearDamping(0.0f);
+	setLinearLimitFrom(-1e8f);
+	setLinearLimitTo(1e8f);
+	setLinearVelocity(0.0f);
+	setLinearForce(0.0f);
+	setLinearDistance(0.0f);
+	setLinearSpring(0.0f);
+	setAngularDamping(0.0f);
+	setAngularLimitFrom(-180.0f);
+	setAngularLimitTo(180.0f);
+	setAngularVelocity(0.0f);
+	setAngularTorque(0.0f);
+	setAngularAngle(0.0f);
+	setAngularSpring(0.0f);
+	update_angular_offset();
+	linear_impulse = vec3_zero;
+	angular_impulse = vec3_zero;
+}
+
+/******************************************************************************\
+*
+* Settings
+*
+\******************************************************************************/
+
+void JointCylindrical::setAxis0(const vec3 &axis) {
+	axis_0 = unit(axis);
+	update_angular_offset();
+}
+
+void JointCylindrical::setAxis1(const vec3 &axis) {
+	axis_1 = unit(axis);
+	update_angular_offset();
+}
+
+void JointCylindrical::setWorldAxis(const vec3 &axis) {
+	setAxis0((getBody0()) ? inverse(mat3(getBody0()->getTransform())) * axis : axis);
+	setAxis1((getBody1()) ? inverse(mat3(getBody1()->getTransform())) * axis : axis);
+}
+
+vec3 JointCylindrical::getWorldAxis() const {
+	if(getBody0() && getBody1()) return unit(mat3(getBody1()->getTransform()) * axis_1 + mat3(getBody0()->getTransform()) * axis_0);
+	return unit(axis_1 + axis_0);
+}
+
+void JointCylindrical::setLinearDamping(float damping) {
+	linear_damping = at_least0(damping);
+	has_linear_damping = (linear_damping != 0.0f);
+}
+
+void JointCylindrical::setLinearLimitFrom(float distance) {
+	linear_limit_from = distance;
+	if(linear_limit_to < linear_limit_from) linear_limit_to = linear_limit_from;
+	has_linear_limits = (linear_limit_from != -1e8f || linear_limit_to != 1e8f);
+}
+
+void JointCylindrical::setLinearLimitTo(float distance) {
+	linear_limit_to = distance;
+	if(linear_limit_from > linear_limit_to) linear_limit_from = linear_limit_to;
+	has_linear_limits = (linear_limit_from != -1e8f || linear_limit_to != 1e8f);
+}
+
+void JointCylindrical::setLinearForce(float force) {
+	linear_force = at_least0(force);
+	has_linear_motor = (linear_force != 0.0f);
+}
+
+void JointCylindrical::setLinearSpring(float spring) {
+	linear_spring = at_least0(spring);
+	has_linear_spring = (linear_spring != 0.0f);
+}
+
+void JointCylindrical::setAngularDamping(float damping) {
+	angular_damping = at_least0(damping);
+	has_angular_damping = (angular_damping != 0.0f);
+}
+
+void JointCylindrical::setAngularLimitFrom(float angle) {
+	angular_limit_from = clampf(angle,-180.0f,180.0f);
+	if(angular_limit_to < angular_limit_from) angular_limit_to = angular_limit_from;
+	has_angular_limits = (angular_limit_from != -180.0f || angular_limit_to != 180.0f);
+}
+
+void JointCylindrical::setAngularLimitTo(float angle) {
+	angular_limit_to = clampf(angle,-180.0f,180.0f);
+	if(angular_limit_from > angular_limit_to) angular_limit_from = angular_limit_to;
+	has_angular_limits = (angular_limit_from != -180.0f || angular_limit_to != 180.0f);
+}
+
+void JointCylindrical::setAngularTorque(float torque) {
+	angular_torque = at_least0(torque);
+	has_angular_motor = (angular_torque != 0.0f);
+}
+
+void JointCylindrical::setAngularAngle(float angle) {
+	angular_angle = clampf(angle,-180.0f,180.0f);
+}
+
+void JointCylindrical::setAngularSpring(float spring) {
+	angular_spring = at_least0(spring);
+	has_angular_spring = (angular_spring != 0.0f);
+}
+
+/******************************************************************************\
+*
+* Measurement
+*
+\******************************************************************************/
+
+void JointCylindrical::update_angular_offset() {
+	if(getBody0() == 0 || getBody1() == 0) {
+		angular_offset = 0.0f;
+		return;
+	}
+	quat q = unit(quat(getBody0()->getTransform()) * inverse(quat(getBody1()->getTransform())));
+	angular_offset = q.getAngle(getWorldAxis());
+}
+
+float JointCylindrical::getCurrentAngularAngle() const {
+	if(getBody0() == 0 || getBody1() == 0) return 0.0f;
+	quat q = unit(quat(getBody0()->getTransform()) * inverse(quat(getBody1()->getTransform())));
+	return normalizeAngle(q.getAngle(getWorldAxis()) - angular_offset);
+}
+
+float JointCylindrical::getCurrentAngularVelocity() const {
+	if(getBodyRigid0() == 0 || getBodyRigid1() == 0) return 0.0f;
+	return dot(getBodyRigid0()->getAngularVelocity() - getBodyRigid1()->getAngularVelocity(),getWorldAxis());
+}
+
+float JointCylindrical::getCurrentLinearDistance() const {
+	if(getBody0() == 0 || getBody1() == 0) return 0.0f;
+	return dot(getBody0()->getTransform() * getAnchor0() - getBody1()->getTransform() * getAnchor1(),getWorldAxis());
+}
+
+float JointCylindrical::getCurrentLinearVelocity() const {
+	if(getBodyRigid0() == 0 || getBodyRigid1() == 0) return 0.0f;
+	return dot(getBodyRigid0()->getLinearVelocity() - getBodyRigid1()->getLinearVelocity(),getWorldAxis());
+}
+
+/******************************************************************************\
+*
+* Step
+*
+\******************************************************************************/
+
+void JointCylindrical::clear() {
+	linear_impulse = vec3_zero;
+	angular_impulse = vec3_zero;
+}
+
+void JointCylindrical::accumulate(float ifps) {
+	update_anchors();
+	add_position_impulse(basis_transposed * linear_impulse,ifps);
+	add_rotation_impulse(basis_transposed * angular_impulse,ifps);
+}
+
+vec3 JointCylindrical::get_position_velocity() const {
+	return basis * (linear_bias + get_linear_velocity_0() - get_linear_velocity_1() - (basis_transposed * linear_impulse) * get_softness(getLinearSoftness()));
+}
+
+vec3 JointCylindrical::get_rotation_velocity() const {
+	return basis * (angular_bias + get_angular_velocity_0() - get_angular_velocity_1() - (basis_transposed * angular_impulse) * get_softness(getAngularSoftness()));
+}
+
+void JointCylindrical::update(float ifps) {
+	world_anchor_0 = get_transform_0() * getAnchor0();
+	world_anchor_1 = get_transform_1() * getAnchor1();
+	world_axis = unit(mat3(get_transform_0()) * axis_0);
+	// the anchors meet halfway along the axis: only the offset across it is locked
+	float c = 0.5f * dot(world_axis,world_anchor_1 - world_anchor_0);
+	world_anchor_0 += world_axis * c;
+	world_anchor_1 -= world_axis * c;
+	if(getBodyRigid0()) anchor_offset_0 = world_anchor_0 - getBodyRigid0()->getWorldCenterOfMass();
+	if(getBodyRigid1()) anchor_offset_1 = world_anchor_1 - getBodyRigid1()->getWorldCenterOfMass();
+	
+	vec3 t0,t1;
+	vec3 base = (length2(world_axis) <= 1e-6f) ? vec3(0.0f,0.0f,1.0f) : world_axis;
+	orthoBasis(base.v,t0.v,t1.v);
+	basis = mat3(0.0f);
+	basis.m00 = t0.x; basis.m01 = t0.y; basis.m02 = t0.z;
+	basis.m10 = t1.x; basis.m11 = t1.y; basis.m12 = t1.z;
+	basis_transposed = transpose(basis);
+	linear_bias = (world_anchor_0 - world_anchor_1) * (getLinearRestitution() / ifps);
+	vec3 a0 = get_orientation_0() * axis_0;
+	vec3 a1 = get_orientation_1() * axis_1;
+	angular_bias = cross(a1,a0) * (getAngularRestitution() / ifps);
+	
+	mat3 m0,m1;
+	get_position_mass_matrix_0(m0);
+	get_position_mass_matrix_1(m1);
+	mat3 p = m0 + m1;
+	// an angular impulse moves the anchor by -[r]x I^-1 L: the coupling
+	// block enters the system negated
+	get_position_rotation_mass_matrix_0(m0);
+	get_position_rotation_mass_matrix_1(m1);
+	mat3 pr = (m0 + m1) * -1.0f;
+	get_rotation_position_mass_matrix_0(m0);
+	get_rotation_position_mass_matrix_1(m1);
+	mat3 rp = m0 + m1;
+	get_rotation_mass_matrix_0(m0);
+	get_rotation_mass_matrix_1(m1);
+	mat3 r = m0 + m1;
+	vec3 t[2] = { t0, t1 };
+	float k[4][4];
+	for(int a = 0; a < 2; a++) {
+		for(int b = 0; b < 2; b++) {
+			k[a][b] = dot(t[a],p * t[b]);
+			k[a][2 + b] = dot(t[a],pr * t[b]);
+			k[2 + a][b] = dot(t[a],rp * t[b]);
+			k[2 + a][2 + b] = dot(t[a],r * t[b]);
+		}
+	}
+	for(int col = 0; col < 4; col++) {
+		for(int row = 0; row < 4; row++) mass_matrix[col * 4 + row] = k[row][col];
+	}
+	// a singular system is not solved: no locked-row impulse in this step
+	has_mass_matrix = (luDecompose(mass_matrix,4,mass_pivots) != 0);
+	
+	has_linear_mass = has_angular_mass = 0;
+	if(has_linear_damping || has_linear_limits || has_linear_motor || has_linear_spring) has_linear_mass = (unsigned char)inverse_mass(linear_mass,p);
+	if(has_angular_damping || has_angular_limits || has_angular_motor || has_angular_spring) has_angular_mass = (unsigned char)inverse_mass(angular_mass,r);
+	if(has_linear_damping) linear_damping_factor = 1.0f - expf(-ifps * linear_damping);
+	if(has_angular_damping) angular_damping_factor = 1.0f - expf(-ifps * angular_damping);
+	error = length2(get_position_velocity()) + length2(get_rotation_velocity());
+}
+
+void JointCylindrical::response(float ifps) {
+	if(has_linear_mass && has_linear_motor) response_linear_motor(linear_velocity,linear_force,world_axis,linear_mass,ifps);
+	if(has_angular_mass && has_angular_motor) response_angular_motor(angular_velocity,angular_torque,world_axis,angular_mass,ifps);
+	if(has_linear_mass && has_linear_spring) response_linear_spring(linear_distance,linear_spring,world_axis,linear_mass,ifps);
+	if(has_angular_mass && has_angular_spring) response_angular_spring(angular_offset + angular_angle,angular_spring,world_axis,angular_mass,ifps);
+	if(has_linear_mass && has_linear_damping) response_linear_damping(linear_damping_factor,world_axis,linear_mass,ifps);
+	if(has_angular_mass && has_angular_damping) response_angular_damping(angular_damping_factor,world_axis,angular_mass,ifps);
+	if(has_linear_mass && has_linear_limits) response_linear_limits(linear_limit_from,linear_limit_to,world_axis,linear_mass,ifps);
+	if(has_angular_mass && has_angular_limits) response_angular_limits(angular_offset + angular_limit_from,angular_offset + angular_limit_to,world_axis,angular_mass,ifps);
+	vec3 el = get_position_velocity();
+	vec3 ea = get_rotation_velocity();
+	error = el.x * el.x + el.y * el.y + ea.x * ea.x + ea.y * ea.y;
+	if(has_mass_matrix == 0) return;
+	float e[4] = { el.x, el.y, ea.x, ea.y };
+	float x[4];
+	luSolve4(x,mass_matrix,e,mass_pivots);
+	vec3 linear(x[0],x[1],0.0f);
+	vec3 angular(x[2],x[3],0.0f);
+	linear_impulse += linear;
+	angular_impulse += angular;
+	add_position_impulse(basis_transposed * linear,ifps);
+	add_rotation_impulse(basis_transposed * angular,ifps);
+}
+
+/******************************************************************************\
+*
+* Drawing
+*
+\******************************************************************************/
+
+void JointCylindrical::renderVisualizer(const vec4 &color) {
+	Visualizer *visualizer = engine.visualizer;
+	if(visualizer == 0 || isEnabled() == 0) return;
+	const mat4 &t0 = get_transform_0();
+	const mat4 &t1 = get_transform_1();
+	vec3 p0 = t0 * getAnchor0();
+	vec3 p1 = t1 * getAnchor1();
+	vec3 a0 = mat3(t0) * axis_0;
+	vec3 a1 = mat3(t1) * axis_1;
+	float s0 = visualizer->getScale(p0) * 0.25f;
+	float s1 = visualizer->getScale(p1) * 0.25f;
+	visualizer->renderPoint3D(p0,s0 * 0.1f,color);
+	visualizer->renderPoint3D(p1,s1 * 0.1f,color);
+	visualizer->renderPoint3D(p0 + a0 * s0,s0 * 0.1f,color);
+	visualizer->renderPoint3D(p1 + a1 * s1,s1 * 0.1f,color);
+	visualizer->renderLine3D(get_center_of_mass_0(),p0,color);
+	visualizer->renderLine3D(get_center_of_mass_1(),p1,color);
+	visualizer->renderLine3D(p0,p0 + a0 * s0,color);
+	visualizer->renderLine3D(p1,p1 + a1 * s1,color);
+	if(isBroken() == 0) visualizer->renderLine3D(p0,p1,color);
+}
+
+/******************************************************************************\
+*
+* Copying and records
+*
+\******************************************************************************/
+
+Joint *JointCylindrical::clone() const {
+	return copy(new JointCylindrical());
+}
+
+JointCylindrical *JointCylindrical::copy(JointCylindrical *joint) const {
+	joint->setAxis0(axis_0);
+	joint->setAxis1(axis_1);
+	joint->setLinearDamping(linear_damping);
+	joint->setLinearLimitFrom(linear_limit_from);
+	joint->setLinearLimitTo(linear_limit_to);
+	joint->setLinearVelocity(linear_velocity);
+	joint->setLinearForce(linear_force);
+	joint->setLinearDistance(linear_distance);
+	joint->setLinearSpring(linear_spring);
+	joint->setAngularDamping(angular_damping);
+	joint->setAngularLimitFrom(angular_limit_from);
+	joint->setAngularLimitTo(angular_limit_to);
+	joint->setAngularVelocity(angular_velocity);
+	joint->setAngularTorque(angular_torque);
+	joint->setAngularAngle(angular_angle);
+	joint->setAngularSpring(angular_spring);
+	joint->angular_offset = angular_offset;
+	Joint::copy(joint);
+	return joint;
+}
+
+namespace {
+	
+	// the kind's settings in world-element order
+	struct Setting {
+		const char *name;
+		float value;
+		float initial;
+	};
+	
+}
+
+int JointCylindrical::loadWorld(const Xml *xml) {
+	vec3 a = axis_0;
+	if(read_vec3(xml,"axis_0",a)) setAxis0(a);
+	a = axis_1;
+	if(read_vec3(xml,"axis_1",a)) setAxis1(a);
+	const Xml *x = 0;
+	if((x = find_child(xml,"linear_damping"))) setLinearDamping(x->getFloatData());
+	if((x = find_child(xml,"linear_limit_from"))) setLinearLimitFrom(x->getFloatData());
+	if((x = find_child(xml,"linear_limit_to"))) setLinearLimitTo(x->getFloatData());
+	if((x = find_child(xml,"linear_velocity"))) setLinearVelocity(x->getFloatData());
+	if((x = find_child(xml,"linear_force"))) setLinearForce(x->getFloatData());
+	if((x = find_child(xml,"linear_distance"))) setLinearDistance(x->getFloatData());
+	if((x = find_child(xml,"linear_spring"))) setLinearSpring(x->getFloatData());
+	if((x = find_child(xml,"angular_damping"))) setAngularDamping(x->getFloatData());
+	if((x = find_child(xml,"angular_limit_from"))) setAngularLimitFrom(x->getFloatData());
+	if((x = find_child(xml,"angular_limit_to"))) setAngularLimitTo(x->getFloatData());
+	if((x = find_child(xml,"angular_velocity"))) setAngularVelocity(x->getFloatData());
+	if((x = find_child(xml,"angular_torque"))) setAngularTorque(x->getFloatData());
+	if((x = find_child(xml,"angular_angle"))) setAngularAngle(x->getFloatData());
+	if((x = find_child(xml,"angular_spring"))) setAngularSpring(x->getFloatData());
+	if((x = find_child(xml,"angular_offset"))) angular_offset = x->getFloatData();
+	return Joint::loadWorld(xml);
+}
+
+int JointCylindrical::saveWorld(Xml *xml) const {
+	xml->addChild("axis_0")->setFloatArrayData(axis_0.v,3);
+	xml->addChild("axis_1")->setFloatArrayData(axis_1.v,3);
+	const Setting settings[] = {
+		{ "linear_damping", linear_damping, 0.0f },
+		{ "linear_limit_from", linear_limit_from, -1e8f },
+		{ "linear_limit_to", linear_limit_to, 1e8f },
+		{ "linear_velocity", linear_velocity, 0.0f },
+		{ "linear_force", linear_force, 0.0f },
+		{ "linear_distance", linear_distance, 0.0f },
+		{ "linear_spring", linear_spring, 0.0f },
+		{ "angular_damping", angular_damping, 0.0f },
+		{ "angular_limit_from", angular_limit_from, -180.0f },
+		{ "angular_limit_to", angular_limit_to, 180.0f },
+		{ "angular_velocity", angular_velocity, 0.0f },
+		{ "angular_torque", angular_torque, 0.0f },
+		{ "angular_angle", angular_angle, 0.0f },
+		{ "angular_spring", angular_spring, 0.0f },
+		{ "angular_offset", angular_offset, 0.0f },
+	};
+	for(const Setting &s : settings) {
+		if(s.value != s.initial) xml->addChild(s.name)->setFloatData(s.value);
+	}
+	return Joint::saveWorld(xml);
+}
+
+int JointCylindrical::saveScene(const Stream &stream) const {
+	write_mat3(stream,basis);
+	stream.writeFloatArray(linear_impulse.v,2);
+	stream.writeFloatArray(angular_impulse.v,2);
+	return 1;
+}
+
+int JointCylindrical::restoreScene(const Stream &stream) {
+	mat3 b;
+	vec3 linear = vec3_zero,angular = vec3_zero;
+	if(read_mat3(stream,b) == 0 || stream.readFloatArray(linear.v,2) == 0 || stream.readFloatArray(angular.v,2) == 0) {
+		Log::error("JointCylindrical::restoreScene(): can't read joint\n");
+		return 0;
+	}
+	basis = b;
+	basis_transposed = transpose(b);
+	linear_impulse = linear;
+	angular_impulse = angular;
+	return 1;
+}
+
+int JointCylindrical::saveState(const Stream &stream) const {
+	stream.writeFloatArray(axis_0.v,3);
+	stream.writeFloatArray(axis_1.v,3);
+	const float values[15] = {
+		linear_damping, linear_limit_from, linear_limit_to, linear_velocity, linear_force, linear_distance, linear_spring,
+		angular_damping, angular_limit_from, angular_limit_to, angular_velocity, angular_torque, angular_angle, angular_spring,
+		angular_offset,
+	};
+	stream.writeFloatArray(values,15);
+	write_mat3(stream,basis);
+	stream.writeFloatArray(linear_impulse.v,2);
+	stream.writeFloatArray(angular_impulse.v,2);
+	return Joint::saveState(stream);
+}
+
+int JointCylindrical::restoreState(const Stream &stream) {
+	vec3 axes[2];
+	float values[15];
+	mat3 b;
+	vec3 linear = vec3_zero,angular = vec3_zero;
+	if(stream.readFloatArray(axes[0].v,3) == 0 || stream.readFloatArray(axes[1].v,3) == 0 || stream.readFloatArray(values,15) == 0 ||
+		read_mat3(stream,b) == 0 || stream.readFloatArray(linear.v,2) == 0 || stream.readFloatArray(angular.v,2) == 0) {
+		Log::error("JointCylindrical::restoreState(): can't read joint\n");
+		return 0;
+	}
+	setAxis0(axes[0]);
+	setAxis1(axes[1]);
+	setLinearDamping(values[0]);
+	setLinearLimitFrom(values[1]);
+	setLinearLimitTo(values[2]);
+	setLinearVelocity(values[3]);
+	setLinearForce(values[4]);
+	setLinearDistance(values[5]);
+	setLinearSpring(values[6]);
+	setAngularDamping(values[7]);
+	setAngularLimitFrom(values[8]);
+	setAngularLimitTo(values[9]);
+	setAngularVelocity(values[10]);
+	setAngularTorque(values[11]);
+	setAngularAngle(values[12]);
+	setAngularSpring(values[13]);
+	angular_offset = values[14];
+	basis = b;
+	basis_transposed = transpose(b);
+	linear_impulse = linear;
+	angular_impulse = angular;
+	return Joint::restoreState(stream);
+}

@@ -1,0 +1,439 @@
+/* JointPrismatic: construction, settings, measurement, the step's rows and
+ * locked system, drawing and records.
+ */
+
+#include <math.h>
+#include <string.h>
+
+#include "base/Log.h"
+#include "base/Stream.h"
+#include "base/Xml.h"
+#include "engine/Engine.h"
+#include "math/Geometry.h"
+#include "math/Solve.h"
+#include "physics/Body.h"
+#include "physics/JointCommon.h"
+#include "physics/JointPrismatic.h"
+#include "render/renderer/Visualizer.h"
+
+static FactoryCreator<Joint,JointPrismatic> joint_prismatic_creator(Joint::JOINT_PRISMATIC);
+
+using namespace joint_common;
+
+/******************************************************************************\
+*
+* Construction
+*
+\******************************************************************************/
+
+JointPrismatic::JointPrismatic() : Joint(JOINT_PRISMATIC) {
+	init(vec3_zero,vec3(0.0f,0.0f,1.0f));
+}
+
+JointPrismatic::JointPrismatic(Body *b0,Body *b1) : Joint(JOINT_PRISMATIC) {
+	setBody0(b0);
+	setBody1(b1);
+	if(b0 && b1) {
+		vec3 c0 = get_center_of_mass_0();
+		vec3 c1 = get_center_of_mass_1();
+		vec3 d = c1 - c0;
+		init((c0 + c1) * 0.5f,vec3(d.y,-d.x,0.0f));
+	} else {
+		init(vec3_zero,vec3(0.0f,0.0f,1.0f));
+	}
+}
+
+JointPrismatic::JointPrismatic(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis) : Joint(JOINT_PRISMATIC) {
+	setBody0(b0);
+	setBody1(b1);
+	init(anchor,axis);
+}
+
+JointPrismatic::~JointPrismatic() {
+	
+}
+
+void JointPrismatic::init(const vec3 &anchor,const vec3 &axis) {
+	has_mass_matrix = 0;
+	has_linear_mass = 0;
+	world_axis = vec3(0.0f,0.0f,1.0f);
+	linear_damping_factor = 0.0f;
+	linear_mass = mat3(0.0f);
+	basis = mat3(0.0f);
+	basis_transposed = mat3(0.0f);
+	linear_bias = vec3_zero;
+	angular_bias = vec3_zero;
+	memset(mass_matrix,0,sizeof(mass_matrix));
+	memset(mass_pivots,0,sizeof(mass_pivots));
+	linear_limit_from = -1e8f;
+	linear_limit_to = 1e8f;
+	setWorldAnchor(anchor);
+	setWorldAxis(axis);
+	setWorldRotation(mat3_identity);
+	setLinearDamping(0.0f);
+	setLinearLimitFrom(-1e8f);
+	setLinearLimitTo(1e8f);
+	setLinearVelocity(0.0f);
+	setLinearForce(0.0f);
+	setLinearDistance(0.0f);
+	setLinearSpring(0.0f);
+	linear_impulse = vec3_zero;
+	angular_impulse = vec3_zero;
+}
+
+/******************************************************************************\
+*
+* Settings
+*
+\******************************************************************************/
+
+void JointPrismatic::setAxis0(const vec3 &axis) {
+	axis_0 = unit(axis);
+}
+
+void JointPrismatic::setWorldAxis(const vec3 &axis) {
+	setAxis0((getBody0()) ? inverse(mat3(getBody0()->getTransform())) * axis : axis);
+}
+
+vec3 JointPrismatic::getWorldAxis() const {
+	if(getBody0()) return mat3(getBody0()->getTransform()) * axis_0;
+	return axis_0;
+}
+
+void JointPrismatic::setRotation0(const mat3 &rotation) {
+	rotation_0 = orthonormalize(rotation);
+	inverse_rotation_0 = inverse(quat(rotation_0));
+}
+
+void JointPrismatic::setRotation1(const mat3 &rotation) {
+	rotation_1 = orthonormalize(rotation);
+	inverse_rotation_1 = inverse(quat(rotation_1));
+}
+
+void JointPrismatic::setWorldRotation(const mat3 &rotation) {
+	setRotation0((getBody0()) ? mat3(getBody0()->getTransform()) * rotation : rotation);
+	setRotation1((getBody1()) ? mat3(getBody1()->getTransform()) * rotation : rotation);
+}
+
+mat3 JointPrismatic::getWorldRotation() const {
+	if(getBody0() && getBody1()) {
+		return orthonormalize(inverse(mat3(getBody0()->getTransform())) * rotation_0 + inverse(mat3(getBody1()->getTransform())) * rotation_1);
+	}
+	return orthonormalize(rotation_0 + rotation_1);
+}
+
+void JointPrismatic::setLinearDamping(float damping) {
+	linear_damping = at_least0(damping);
+	has_linear_damping = (linear_damping != 0.0f);
+}
+
+void JointPrismatic::setLinearLimitFrom(float distance) {
+	linear_limit_from = distance;
+	if(linear_limit_to < linear_limit_from) linear_limit_to = linear_limit_from;
+	has_linear_limits = (linear_limit_from != -1e8f || linear_limit_to != 1e8f);
+}
+
+void JointPrismatic::setLinearLimitTo(float distance) {
+	linear_limit_to = distance;
+	if(linear_limit_from > linear_limit_to) linear_limit_from = linear_limit_to;
+	has_linear_limits = (linear_limit_from != -1e8f || linear_limit_to != 1e8f);
+}
+
+void JointPrismatic::setLinearForce(float force) {
+	linear_force = at_least0(force);
+	has_linear_motor = (linear_force != 0.0f);
+}
+
+void JointPrismatic::setLinearSpring(float spring) {
+	linear_spring = at_least0(spring);
+	has_linear_spring = (linear_spring != 0.0f);
+}
+
+float JointPrismatic::getCurrentLinearDistance() const {
+	if(getBody0() == 0 || getBody1() == 0) return 0.0f;
+	return dot(getBody0()->getTransform() * getAnchor0() - getBody1()->getTransform() * getAnchor1(),getWorldAxis());
+}
+
+float JointPrismatic::getCurrentLinearVelocity() const {
+	if(getBodyRigid0() == 0 || getBodyRigid1() == 0) return 0.0f;
+	return dot(getBodyRigid0()->getLinearVelocity() - getBodyRigid1()->getLinearVelocity(),getWorldAxis());
+}
+
+/******************************************************************************\
+*
+* Step
+*
+\******************************************************************************/
+
+void JointPrismatic::clear() {
+	linear_impulse = vec3_zero;
+	angular_impulse = vec3_zero;
+}
+
+void JointPrismatic::accumulate(float ifps) {
+	update_anchors();
+	add_position_impulse(basis_transposed * linear_impulse,ifps);
+	add_rotation_impulse(angular_impulse,ifps);
+}
+
+vec3 JointPrismatic::get_position_velocity() const {
+	vec3 v = linear_bias + get_linear_velocity_0() - get_linear_velocity_1() - (basis_transposed * linear_impulse) * get_softness(getLinearSoftness());
+	return basis * v;
+}
+
+vec3 JointPrismatic::get_rotation_velocity() const {
+	return angular_bias + get_angular_velocity_0() - get_angular_velocity_1() - angular_impulse * get_softness(getAngularSoftness());
+}
+
+void JointPrismatic::update(float ifps) {
+	world_anchor_0 = get_transform_0() * getAnchor0();
+	world_anchor_1 = get_transform_1() * getAnchor1();
+	world_axis = unit(mat3(get_transform_0()) * axis_0);
+	// the anchors meet halfway along the axis: only the offset across it is locked
+	float c = 0.5f * dot(world_axis,world_anchor_1 - world_anchor_0);
+	world_anchor_0 += world_axis * c;
+	world_anchor_1 -= world_axis * c;
+	if(getBodyRigid0()) anchor_offset_0 = world_anchor_0 - getBodyRigid0()->getWorldCenterOfMass();
+	if(getBodyRigid1()) anchor_offset_1 = world_anchor_1 - getBodyRigid1()->getWorldCenterOfMass();
+	
+	vec3 t0,t1;
+	vec3 base = (length2(world_axis) <= 1e-6f) ? vec3(0.0f,0.0f,1.0f) : world_axis;
+	orthoBasis(base.v,t0.v,t1.v);
+	basis = mat3(0.0f);
+	basis.m00 = t0.x; basis.m01 = t0.y; basis.m02 = t0.z;
+	basis.m10 = t1.x; basis.m11 = t1.y; basis.m12 = t1.z;
+	basis_transposed = transpose(basis);
+	linear_bias = (world_anchor_0 - world_anchor_1) * (getLinearRestitution() / ifps);
+	quat q = unit((get_orientation_0() * inverse_rotation_0) * inverse(get_orientation_1() * inverse_rotation_1));
+	// the rotation error as axis times angle, without quat::get's scaled-up
+	// axis near the identity
+	angular_bias = rotation_vector(q) * (getAngularRestitution() / ifps);
+	
+	mat3 m0,m1;
+	get_position_mass_matrix_0(m0);
+	get_position_mass_matrix_1(m1);
+	mat3 p = m0 + m1;
+	// an angular impulse L moves the anchor by (I^-1 L) x r = -[r]x I^-1 L:
+	// the coupling block enters the system negated, which keeps the system
+	// the true (symmetric) one
+	get_position_rotation_mass_matrix_0(m0);
+	get_position_rotation_mass_matrix_1(m1);
+	mat3 pr = (m0 + m1) * -1.0f;
+	get_rotation_position_mass_matrix_0(m0);
+	get_rotation_position_mass_matrix_1(m1);
+	mat3 rp = m0 + m1;
+	get_rotation_mass_matrix_0(m0);
+	get_rotation_mass_matrix_1(m1);
+	mat3 r = m0 + m1;
+	vec3 t[2] = { t0, t1 };
+	float k[5][5];
+	for(int a = 0; a < 2; a++) {
+		for(int b = 0; b < 2; b++) k[a][b] = dot(t[a],p * t[b]);
+		for(int j = 0; j < 3; j++) k[a][2 + j] = t[a].x * pr[j * 4 + 0] + t[a].y * pr[j * 4 + 1] + t[a].z * pr[j * 4 + 2];
+		vec3 column = rp * t[a];
+		for(int j = 0; j < 3; j++) k[2 + j][a] = column.v[j];
+	}
+	for(int i = 0; i < 3; i++) {
+		for(int j = 0; j < 3; j++) k[2 + i][2 + j] = r[j * 4 + i];
+	}
+	for(int col = 0; col < 5; col++) {
+		for(int row = 0; row < 5; row++) mass_matrix[col * 5 + row] = k[row][col];
+	}
+	// a singular system is not solved: no locked-row impulse in this step
+	has_mass_matrix = (luDecompose(mass_matrix,5,mass_pivots) != 0);
+	
+	has_linear_mass = 0;
+	if(has_linear_damping || has_linear_limits || has_linear_motor || has_linear_spring) {
+		has_linear_mass = (unsigned char)inverse_mass(linear_mass,p);
+	}
+	if(has_linear_damping) linear_damping_factor = 1.0f - expf(-ifps * linear_damping);
+	error = length2(get_position_velocity()) + length2(get_rotation_velocity());
+}
+
+void JointPrismatic::response(float ifps) {
+	if(has_linear_mass) {
+		if(has_linear_motor) response_linear_motor(linear_velocity,linear_force,world_axis,linear_mass,ifps);
+		if(has_linear_spring) response_linear_spring(linear_distance,linear_spring,world_axis,linear_mass,ifps);
+		if(has_linear_damping) response_linear_damping(linear_damping_factor,world_axis,linear_mass,ifps);
+		if(has_linear_limits) response_linear_limits(linear_limit_from,linear_limit_to,world_axis,linear_mass,ifps);
+	}
+	vec3 el = get_position_velocity();
+	vec3 ea = get_rotation_velocity();
+	float e[5] = { el.x, el.y, ea.x, ea.y, ea.z };
+	error = el.x * el.x + el.y * el.y + length2(ea);
+	if(has_mass_matrix == 0) return;
+	float x[5];
+	luSolve5(x,mass_matrix,e,mass_pivots);
+	vec3 linear(x[0],x[1],0.0f);
+	vec3 angular(x[2],x[3],x[4]);
+	linear_impulse += linear;
+	angular_impulse += angular;
+	add_position_impulse(basis_transposed * linear,ifps);
+	add_rotation_impulse(angular,ifps);
+}
+
+/******************************************************************************\
+*
+* Drawing
+*
+\******************************************************************************/
+
+void JointPrismatic::renderVisualizer(const vec4 &color) {
+	Visualizer *visualizer = engine.visualizer;
+	if(visualizer == 0 || isEnabled() == 0) return;
+	const mat4 &t0 = get_transform_0();
+	vec3 p0 = t0 * getAnchor0();
+	vec3 p1 = get_transform_1() * getAnchor1();
+	vec3 a = mat3(t0) * axis_0;
+	float s0 = visualizer->getScale(p0) * 0.25f;
+	float s1 = visualizer->getScale(p1) * 0.25f;
+	visualizer->renderPoint3D(p0,s0 * 0.1f,color);
+	visualizer->renderPoint3D(p1,s1 * 0.1f,color);
+	visualizer->renderPoint3D(p0 + a * s0,s0 * 0.1f,color);
+	visualizer->renderPoint3D(p1 + a * s1,s1 * 0.1f,color);
+	visualizer->renderLine3D(get_center_of_mass_0(),p0,color);
+	visualizer->renderLine3D(get_center_of_mass_1(),p1,color);
+	visualizer->renderLine3D(p0,p0 + a * s0,color);
+	visualizer->renderLine3D(p1,p1 + a * s1,color);
+	if(isBroken() == 0) visualizer->renderLine3D(p0,p1,color);
+}
+
+/******************************************************************************\
+*
+* Copying and records
+*
+\******************************************************************************/
+
+Joint *JointPrismatic::clone() const {
+	return copy(new JointPrismatic());
+}
+
+JointPrismatic *JointPrismatic::copy(JointPrismatic *joint) const {
+	joint->setAxis0(axis_0);
+	joint->setRotation0(rotation_0);
+	joint->setRotation1(rotation_1);
+	joint->setLinearDamping(linear_damping);
+	joint->setLinearLimitFrom(linear_limit_from);
+	joint->setLinearLimitTo(linear_limit_to);
+	joint->setLinearVelocity(linear_velocity);
+	joint->setLinearForce(linear_force);
+	joint->setLinearDistance(linear_distance);
+	joint->setLinearSpring(linear_spring);
+	Joint::copy(joint);
+	return joint;
+}
+
+namespace {
+	
+	void read_matrix(const Xml *xml,const char *name,mat3 &m) {
+		const Xml *x = find_child(xml,name);
+		if(x == 0) return;
+		float f[12];
+		for(int i = 0; i < 12; i++) f[i] = m[i];
+		x->getFloatArrayData(f,12);
+		for(int i = 0; i < 12; i++) m[i] = ((i & 3) == 3) ? 0.0f : f[i];
+	}
+	
+	void write_matrix(Xml *xml,const char *name,const mat3 &m) {
+		float f[12];
+		for(int i = 0; i < 12; i++) f[i] = ((i & 3) == 3) ? 0.0f : m[i];
+		xml->addChild(name)->setFloatArrayData(f,12);
+	}
+	
+}
+
+int JointPrismatic::loadWorld(const Xml *xml) {
+	vec3 a = axis_0;
+	if(read_vec3(xml,"axis_0",a)) setAxis0(a);
+	mat3 m = rotation_0;
+	read_matrix(xml,"rotation_0",m);
+	setRotation0(m);
+	m = rotation_1;
+	read_matrix(xml,"rotation_1",m);
+	setRotation1(m);
+	const Xml *x = 0;
+	if((x = find_child(xml,"linear_damping"))) setLinearDamping(x->getFloatData());
+	if((x = find_child(xml,"linear_limit_from"))) setLinearLimitFrom(x->getFloatData());
+	if((x = find_child(xml,"linear_limit_to"))) setLinearLimitTo(x->getFloatData());
+	if((x = find_child(xml,"linear_velocity"))) setLinearVelocity(x->getFloatData());
+	if((x = find_child(xml,"linear_force"))) setLinearForce(x->getFloatData());
+	if((x = find_child(xml,"linear_distance"))) setLinearDistance(x->getFloatData());
+	if((x = find_child(xml,"linear_spring"))) setLinearSpring(x->getFloatData());
+	return Joint::loadWorld(xml);
+}
+
+int JointPrismatic::saveWorld(Xml *xml) const {
+	xml->addChild("axis_0")->setFloatArrayData(axis_0.v,3);
+	write_matrix(xml,"rotation_0",rotation_0);
+	write_matrix(xml,"rotation_1",rotation_1);
+	if(linear_damping != 0.0f) xml->addChild("linear_damping")->setFloatData(linear_damping);
+	if(linear_limit_from != -1e8f) xml->addChild("linear_limit_from")->setFloatData(linear_limit_from);
+	if(linear_limit_to != 1e8f) xml->addChild("linear_limit_to")->setFloatData(linear_limit_to);
+	if(linear_velocity != 0.0f) xml->addChild("linear_velocity")->setFloatData(linear_velocity);
+	if(linear_force != 0.0f) xml->addChild("linear_force")->setFloatData(linear_force);
+	if(linear_distance != 0.0f) xml->addChild("linear_distance")->setFloatData(linear_distance);
+	if(linear_spring != 0.0f) xml->addChild("linear_spring")->setFloatData(linear_spring);
+	return Joint::saveWorld(xml);
+}
+
+int JointPrismatic::saveScene(const Stream &stream) const {
+	write_mat3(stream,basis);
+	stream.writeFloatArray(linear_impulse.v,2);
+	stream.writeFloatArray(angular_impulse.v,3);
+	return 1;
+}
+
+int JointPrismatic::restoreScene(const Stream &stream) {
+	mat3 b;
+	vec3 linear = vec3_zero,angular;
+	if(read_mat3(stream,b) == 0 || stream.readFloatArray(linear.v,2) == 0 || stream.readFloatArray(angular.v,3) == 0) {
+		Log::error("JointPrismatic::restoreScene(): can't read joint\n");
+		return 0;
+	}
+	basis = b;
+	basis_transposed = transpose(basis);
+	linear_impulse = linear;
+	angular_impulse = angular;
+	return 1;
+}
+
+int JointPrismatic::saveState(const Stream &stream) const {
+	stream.writeFloatArray(axis_0.v,3);
+	write_mat3(stream,rotation_0);
+	write_mat3(stream,rotation_1);
+	const float values[7] = { linear_damping, linear_limit_from, linear_limit_to, linear_velocity, linear_force, linear_distance, linear_spring };
+	stream.writeFloatArray(values,7);
+	write_mat3(stream,basis);
+	stream.writeFloatArray(linear_impulse.v,2);
+	stream.writeFloatArray(angular_impulse.v,3);
+	return Joint::saveState(stream);
+}
+
+int JointPrismatic::restoreState(const Stream &stream) {
+	vec3 axis;
+	mat3 r0 = mat3_identity;
+	mat3 r1 = mat3_identity;
+	float values[7];
+	mat3 b;
+	vec3 linear = vec3_zero,angular;
+	if(stream.readFloatArray(axis.v,3) == 0 || read_mat3(stream,r0) == 0 || read_mat3(stream,r1) == 0 || stream.readFloatArray(values,7) == 0 ||
+		read_mat3(stream,b) == 0 || stream.readFloatArray(linear.v,2) == 0 || stream.readFloatArray(angular.v,3) == 0) {
+		Log::error("JointPrismatic::restoreState(): can't read joint\n");
+		return 0;
+	}
+	setAxis0(axis);
+	setRotation0(r0);
+	setRotation1(r1);
+	setLinearDamping(values[0]);
+	setLinearLimitFrom(values[1]);
+	setLinearLimitTo(values[2]);
+	setLinearVelocity(values[3]);
+	setLinearForce(values[4]);
+	setLinearDistance(values[5]);
+	setLinearSpring(values[6]);
+	basis = b;
+	basis_transposed = transpose(basis);
+	linear_impulse = linear;
+	angular_impulse = angular;
+	return Joint::restoreState(stream);
+}

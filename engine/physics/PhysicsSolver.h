@@ -1,0 +1,37 @@
+/* PhysicsSolver: sequential impulses on the contacts of a step.
+ *
+ * update prepares one contact per step: the target separation velocity of
+ * the position pass, the angular vectors and inverse effective masses, the
+ * impulse routine (or none) and the warm start with the impulses the contact
+ * carried from the last step. The step then runs the chosen routine a few
+ * times per iteration. Restitution acts only through the warm start, friction
+ * splits its limit along the sliding direction, and penetration is pushed out
+ * through the bodies' correction velocities, which never become motion.
+ */
+
+#ifndef __VELMORA_PHYSICS_SOLVER_H__
+#define __VELMORA_PHYSICS_SOLVER_H__
+
+#include "base/Base.h"
+
+struct PhysicsContact;
+
+/*
+ */
+class VELMORA_API PhysicsSolver {
+	public:
+		PhysicsSolver() { }
+		
+		// bias_factor is the penetration factor over the step time
+		static void update(PhysicsContact *contact,float bias_factor);
+		
+		// a rigid body against another rigid body
+		static void contact_response_body(PhysicsContact *contact);
+		// a rigid body against static geometry or a dummy body
+		static void contact_response_static(PhysicsContact *contact);
+		
+		// one Newton step from the bit trick: about 0.2 % off, no division
+		static float fastInverseSqrt(float s);
+};
+
+#endif /* __VELMORA_PHYSICS_SOLVER_H__ */

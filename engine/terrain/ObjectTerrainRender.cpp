@@ -1,0 +1,257 @@
+/* ObjectTerrain: the per-frame update, render passes, texture parameters,
+ * bounds and intersections.
+ */
+
+#include "base/Log.h"
+#include "engine/Engine.h"
+#include "render/Render.h"
+#include "render/RenderState.h"
+#include "render/Texture.h"
+#include "render/TextureClipmap.h"
+#include "render/materials/Material.h"
+#include "render/renderer/RenderRenderer.h"
+#include "terrain/ObjectTerrain.h"
+#include "terrain/Terrain.h"
+#include "world/Light.h"
+
+/*
+ */
+void ObjectTerrain::update(float ifps) {
+	if(needUpdate() == 0) return;
+	Terrain *t = terrain.get();
+	if(t) t->update();
+	RenderManagedPtr<TextureClipmap> *clipmaps[3] = { &mask_texture_clipmap, &diffuse_texture_clipmap, &normal_texture_clipmap };
+	for(int i = 0; i < 3; i++) {
+		TextureClipmap *c = clipmaps[i]->get();
+		if(c) c->update();
+	}
+	if(getNumSurfaces()) {
+		Material *m = getMaterialInherit(0);
+		if(m) {
+			static const char *names[3] = { "mask", "diffuse", "normal" };
+			for(int i = 0; i < 3; i++) {
+				int id = m->findState(names[i],2 + i);
+				if(id == -1) continue;
+				TextureClipmap *c = clipmaps[i]->get();
+				m->setState(id,(c) ? c->getNumTextures() : 0);
+			}
+		}
+	}
+	frustum.clear();
+	Node::update(ifps);
+}
+
+/******************************************************************************\
+*
+* Bounds and surfaces
+*
+\******************************************************************************/
+
+const BoundBox &ObjectTerrain::getBoundBox() const {
+	Terrain *t = terrain.get();
+	return (t && t->isLoaded()) ? t->getBoundBox() : bound_box;
+}
+
+const BoundSphere &ObjectTerrain::getBoundSphere() const {
+	Terrain *t = terrain.get();
+	return (t && t->isLoaded()) ? t->getBoundSphere() : bound_sphere;
+}
+
+const BoundBox &ObjectTerrain::getBoundBox(int) const {
+	Terrain *t = terrain.get();
+	return (t) ? t->getBoundBox() : bound_box;
+}
+
+const BoundSphere &ObjectTerrain::getBoundSphere(int) const {
+	Terrain *t = terrain.get();
+	return (t) ? t->getBoundSphere() : bound_sphere;
+}
+
+int ObjectTerrain::getNumSurfaces() const {
+	Terrain *t = terrain.get();
+	return (t && t->isLoaded()) ? 1 : 0;
+}
+
+const char *ObjectTerrain::getSurfaceName(int surface) const {
+	return (surface == 0) ? "terrain" : 0;
+}
+
+int ObjectTerrain::getNumTriangles(int surface) const {
+	return (surface == 0) ? num_triangles : 0;
+}
+
+/*
+ */
+int ObjectTerrain::getIntersection(const vec3 &p0,const vec3 &p1,int) const {
+	Terrain *t = terrain.get();
+	return (t) ? t->getIntersection(p0,p1,1) : 0;
+}
+
+int ObjectTerrain::getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec4 &plane,int &triangle,int) const {
+	Terrain *t = terrain.get();
+	if(t == 0 || t->getIntersection(p0,p1,1,point,plane) == 0) return 0;
+	triangle = 0;
+	return 1;
+}
+
+int ObjectTerrain::getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec3 &normal,vec4 &texcoord,int) const {
+	Terrain *t = terrain.get();
+	vec4 plane(0.0f,0.0f,0.0f,1.0f);
+	if(t == 0 || t->getIntersection(p0,p1,1,point,plane) == 0) return 0;
+	normal = vec3(plane.x,plane.y,plane.z);
+	texcoord = vec4(point.x / (t->getStep() * t->getSizeX()),point.y / (t->getStep() * t->getSizeY()),0.0f,0.0f);
+	return 1;
+}
+
+/******************************************************************************\
+*
+* Passes
+*
+\******************************************************************************/
+
+/* The terrain is clipped again only when the pass's view is not the one it
+ * was last clipped for; shadow views keep their own LOD slot.
+ */
+int ObjectTerrain::update_terrain(int pass) {
+	Terrain *t = terrain.get();
+	Render *render = engine.render;
+	RenderRenderer *renderer = (render) ? render->getRenderer() : 0;
+	if(t == 0 || material == 0 || renderer == 0) {
+		Log::error("ObjectTerrain::update_terrain(): terrain is not set\n");
+		return 0;
+	}
+	t->setMaterial(material);
+	const BoundFrustum &current = renderer->getBoundFrustum();
+	if(frustum.isValid() == 0 || frustum.compare(current) == 0) {
+		frustum = current;
+		const mat4 &world = getWorldTransform();
+		const mat4 &iworld = getIWorldTransform();
+		mat4 modelview_projection = renderer->getModelviewProjection() * world;
+		vec3 camera = iworld * renderer->getCameraPosition();
+		BoundFrustum local(current);
+		local.setTransform(iworld);
+		occluder = renderer->getOccluder();
+		occluder.setTransform(world);
+		t->setLodIndex((pass == RENDER_PASS_SHADOW_OMNI || pass == RENDER_PASS_SHADOW_PROJ) ? 1 : 0);
+		t->clip(modelview_projection,camera,local,occluder);
+	}
+	RenderState *state = render->getState();
+	if(state) {
+		int id = state->findShaderParameter("s_terrain_lod_distance",173);
+		if(id != -1) state->setShaderParameterFloat1(id,t->getLodDistance());
+	}
+	return 1;
+}
+
+/* The camera in the terrain's texture space, the clip-map windows and the
+ * units of the surface textures and clip-maps.
+ */
+void ObjectTerrain::set_texture_parameters(int pass) {
+	Terrain *t = terrain.get();
+	Render *render = engine.render;
+	RenderRenderer *renderer = (render) ? render->getRenderer() : 0;
+	RenderState *state = (render) ? render->getState() : 0;
+	if(t == 0 || renderer == 0 || state == 0 || t->isLoaded() == 0) return;
+	vec3 camera = getIWorldTransform() * renderer->getCameraPosition();
+	float u = camera.x / (t->getStep() * t->getSizeX());
+	float v = camera.y / (t->getStep() * t->getSizeY());
+	int id = state->findShaderParameter("s_terrain_texcoord",174);
+	if(id != -1) state->setShaderParameterFloat2(id,u,v);
+	if(pass != RENDER_PASS_AMBIENT && (pass < RENDER_PASS_LIGHT_SPOT || pass > RENDER_PASS_LIGHT_WORLD)) return;
+	
+	TextureClipmap *clipmaps[3] = { mask_texture_clipmap.get(), diffuse_texture_clipmap.get(), normal_texture_clipmap.get() };
+	static const char *texcoord_names[3] = { "s_terrain_mask_texcoord", "s_terrain_diffuse_texcoord", "s_terrain_normal_texcoord" };
+	static const char *texoffset_names[3] = { "s_terrain_mask_texoffset", "s_terrain_diffuse_texoffset", "s_terrain_normal_texoffset" };
+	for(int i = 0; i < 3; i++) {
+		TextureClipmap *c = clipmaps[i];
+		if(c == 0) continue;
+		c->setTexCoord(vec2(u,v));
+		int n = c->getNumTextures();
+		// the shader arrays hold 16 levels; deeper clip-maps give their first 16
+		if(n > 16) {
+			if(clipmap_warned == 0) Log::error("ObjectTerrain::set_texture_parameters(): clipmap has %d levels, only 16 are used\n",n);
+			clipmap_warned = 1;
+			n = 16;
+		}
+		vec4 texcoord[16],texoffset[16];
+		for(int level = 0; level < n; level++) {
+			texcoord[level] = c->getTexCoord(level);
+			vec2 o = c->getTexOffset(level);
+			texoffset[level] = vec4(o.x,o.y,o.x + texcoord[level].z,o.y + texcoord[level].w);
+		}
+		id = state->findShaderParameter(texcoord_names[i],175 + i * 2);
+		if(id != -1 && n) state->setShaderParameterFloatArray(id,&texcoord[0].x,4,n);
+		id = state->findShaderParameter(texoffset_names[i],176 + i * 2);
+		if(id != -1 && n) state->setShaderParameterFloatArray(id,&texoffset[0].x,4,n);
+	}
+	Texture *diffuse = diffuse_texture.get();
+	Texture *normal = normal_texture.get();
+	Texture *specular = specular_texture.get();
+	if(diffuse) state->setTexture(4,0,diffuse);
+	if(normal) state->setTexture(4,1,normal);
+	if(specular) state->setTexture(4,2,specular);
+	if(diffuse) {
+		id = state->findShaderParameter("s_terrain_texture_size",181);
+		float w = diffuse->getWidth() * 0.125f,h = diffuse->getHeight() * 0.125f;
+		if(id != -1) state->setShaderParameterFloat4(id,w,h,w,h);
+	}
+	if(clipmaps[0]) state->setTextureClipmap(4,3,clipmaps[0]);
+	if(clipmaps[1]) state->setTextureClipmap(4,3,clipmaps[1]);
+	if(clipmaps[2]) state->setTextureClipmap(4,7,clipmaps[2]);
+}
+
+/*
+ */
+int ObjectTerrain::render(int pass,ObjectSurface *surface) {
+	if(update_terrain(pass) == 0) return 0;
+	set_texture_parameters(pass);
+	Render *render = engine.render;
+	render->getState()->flushStates();
+	Terrain *t = terrain.get();
+	num_triangles = t->render();
+	render->addTriangles(num_triangles);
+	render->addSurfaces(1);
+	render->addDips(t->getNumDips());
+	return 1;
+}
+
+int ObjectTerrain::render_limited(int pass,const BoundSphere &bs,int textures) {
+	if(update_terrain(pass) == 0) return 0;
+	if(textures) set_texture_parameters(pass);
+	Render *render = engine.render;
+	render->getState()->flushStates();
+	Terrain *t = terrain.get();
+	t->render(getIWorldTransform() * bs);
+	render->addTriangles(t->getNumTriangles());
+	render->addDips(t->getNumDips());
+	return 1;
+}
+
+int ObjectTerrain::render(int pass,const Light *light,ObjectSurface *) {
+	if(light == 0) return 0;
+	return render_limited(pass,light->getWorldBoundSphere(),1);
+}
+
+int ObjectTerrain::render(int pass,const BoundSphere &bs,ObjectSurface *) {
+	return render_limited(pass,bs,1);
+}
+
+int ObjectTerrain::renderShadow(int pass,ObjectSurface *) {
+	if(update_terrain(pass) == 0) return 0;
+	Render *render = engine.render;
+	render->getState()->flushStates();
+	Terrain *t = terrain.get();
+	t->render();
+	render->addTriangles(t->getNumTriangles());
+	render->addDips(t->getNumDips());
+	return 1;
+}
+
+int ObjectTerrain::renderShadow(int pass,const Light *light,ObjectSurface *) {
+	if(light == 0) return 0;
+	return render_limited(pass,light->getWorldBoundSphere(),0);
+}
+
+int ObjectTerrain::renderShadow(int pass,const BoundSphere &bs,ObjectSurface *) {
+	return render_limited(pass,bs,0);
+}

@@ -1,0 +1,86 @@
+// Terrains through the launcher: a world whose terrain objects name a good
+// terrain, one with a wrong magic, one without its side file, one of a size
+// that is refused, and one element without a terrain; each logs its message
+// and the run ends cleanly.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "LauncherRun.h"
+#include "render/null/NULLTerrain.h"
+
+namespace {
+
+using namespace launcher_run;
+
+std::string header(int magic,int sx,int sy) {
+	int words[6] = { magic, sx, sy, 0, 0, 0 };
+	float step = 1.0f,height = 10.0f,lod = 100.0f;
+	memcpy(&words[3],&step,4);
+	memcpy(&words[4],&height,4);
+	memcpy(&words[5],&lod,4);
+	return std::string((const char*)words,sizeof(words)) + std::string(24,'\0');
+}
+
+const char *world_file =
+	"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+	"<world version=\"1.09\">\n"
+	" <editor>\n"
+	"  <node type=\"ObjectTerrain\" name=\"good\"><terrain>good.ter</terrain><lod_distance>50</lod_distance></node>\n"
+	"  <node type=\"ObjectTerrain\" name=\"magic\"><terrain>magic.ter</terrain></node>\n"
+	"  <node type=\"ObjectTerrain\" name=\"noside\"><terrain>noside.ter</terrain></node>\n"
+	"  <node type=\"ObjectTerrain\" name=\"huge\"><terrain>huge.ter</terrain></node>\n"
+	"  <node type=\"ObjectTerrain\" name=\"bare\"><threshold>2</threshold></node>\n"
+	" </editor>\n"
+	"</world>\n";
+
+class LauncherTerrainTest : public launcher_run::LauncherFixture {
+	protected:
+		void SetUp() override {
+			make_root("/tmp/velmora-terrain-XXXXXX",idle_script);
+			write_file(data + "ground.world",world_file);
+			write_file(data + "ground.cpp","int init() { return 1; }\nint shutdown() { return 1; }\n");
+			NULLTerrain good(257,257,1.0f,10.0f);
+			good.setHeight(5,5,3.0f);
+			ASSERT_EQ(good.save((data + "good.ter").c_str()),1);
+			write_file(data + "magic.ter",header(0x32307274,257,257));
+			write_file(data + "noside.ter",header(0x33307274,257,257));
+			write_file(data + "huge.ter",header(0x33307274,(1 << 30) + 1,257));
+		}
+};
+
+} // namespace
+
+/* The terrain scene of the data folder loads headless without a complaint.
+ */
+TEST_F(LauncherTerrainTest, TheTerrainSceneLoads) {
+	std::string source = std::string(VELMORA_TEST_SOURCE_DIR) + "/data/";
+	mkdir((data + "scenes").c_str(),0755);
+	mkdir((data + "scenes/terrain").c_str(),0755);
+	mkdir((data + "core/materials").c_str(),0755);
+	for(const char *name : { "scenes/terrain/terrain.world", "scenes/terrain/terrain.cpp", "scenes/terrain/terrain.ter", "scenes/terrain/terrain.ter0000",
+		"scenes/terrain/tiles.png", "core/materials/terrain.mat" }) {
+		write_file(data + name,read_file(source + name));
+	}
+	int status = run("world_load scenes/terrain/terrain && world_quit && quit");
+	ASSERT_TRUE(WIFEXITED(status)) << err();
+	EXPECT_EQ(WEXITSTATUS(status),0) << err();
+	std::string text = log();
+	EXPECT_NE(text.find("terrain.world"),std::string::npos) << text;
+	EXPECT_EQ(text.find("Terrain"),std::string::npos) << text;
+	EXPECT_EQ(text.find("can't find"),std::string::npos) << text;
+}
+
+TEST_F(LauncherTerrainTest, BrokenTerrainsLogAndTheRunEnds) {
+	int status = run("world_load ground && world_quit && quit");
+	ASSERT_TRUE(WIFEXITED(status)) << err();
+	EXPECT_EQ(WEXITSTATUS(status),0) << err();
+	std::string text = log();
+	EXPECT_NE(text.find("Terrain::load(): wrong magic 0x32307274 in \"magic.ter\" file"),std::string::npos) << text;
+	EXPECT_NE(text.find("Terrain::load(): can't open \"noside.ter0000\" file"),std::string::npos) << text;
+	EXPECT_NE(text.find("Terrain::create_surfaces(): bad terrain size 1073741825x257 maximum terrain size is 65537"),std::string::npos) << text;
+	EXPECT_NE(text.find("Terrain::load(): bad terrain size in \"huge.ter\" file"),std::string::npos) << text;
+	EXPECT_NE(text.find("ObjectTerrain::loadWorld(): can't find terrain node"),std::string::npos) << text;
+	EXPECT_EQ(text.find("good.ter"),std::string::npos) << text;
+}
