@@ -30,6 +30,8 @@ class LauncherMaterialsTest : public launcher_run::LauncherFixture {
 			ASSERT_EQ(symlink((source + "../demo").c_str(), (data + "demo").c_str()), 0);
 			video_app = "opengl";
 			display.clear();
+			// the driver keeps allocations past the library's end (see the GUI tests)
+			environment.push_back({"ASAN_OPTIONS", "detect_leaks=0"});
 		}
 		XServer server;
 };

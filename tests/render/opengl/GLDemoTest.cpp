@@ -72,6 +72,10 @@ class GLDemoTest : public LauncherFixture {
 			ASSERT_FALSE(world.empty());
 			video_app = "opengl";
 			display.clear();
+			// the driver's lasting allocations lose their module name once the
+			// engine closes the library, so no suppression matches them; the
+			// engine's own leaks are checked by the in-process render tests
+			environment.push_back({ "ASAN_OPTIONS", "detect_leaks=0" });
 		}
 		
 		// one run of the demo; the picture in RGB8, or empty
