@@ -44,8 +44,11 @@ int BodyRagDoll::loadWorld(const Xml *xml) {
 		ObjectDummy *dummy = new ObjectDummy();
 		dummy->setBody(body,1);
 		body->setParent(this);
-		if(body->loadWorld(body_xml) == 0) {
+		// a kind that refuses the carrier is let go by it
+		int carried = (dummy->getBody() == body);
+		if(carried == 0 || body->loadWorld(body_xml) == 0) {
 			Log::error("BodyRagDoll::loadWorld(): can't load \"%s\" body\n",type);
+			if(carried == 0) delete body;
 			delete dummy;
 			return 0;
 		}

@@ -380,6 +380,7 @@ TEST_F(BodyRagDollTest,BadBoneElementsAreRefusedKeepingEarlierBones) {
 		{ "<bone><bone>0</bone></bone>", "BodyRagDoll::loadWorld(): can't find bone body" },
 		{ "<bone><body/></bone>", "BodyRagDoll::loadWorld(): can't find body type" },
 		{ "<bone><body type=\"BodyFoo\"/></bone>", "BodyRagDoll::loadWorld(): unknown body type \"BodyFoo\"" },
+		{ "<bone><body type=\"BodyRagDoll\"/></bone>", "BodyRagDoll::loadWorld(): can't load \"BodyRagDoll\" body" },
 	};
 	for(const Case &c : cases) {
 		std::string text = std::string("<body type=\"BodyRagDoll\"><bone><body type=\"BodyRigid\" name=\"root\"/><bone>7</bone></bone>") + c.bone + "</body>";
