@@ -342,8 +342,19 @@ int BodyRagDoll::createBones(float error,float threshold,int capsules) {
 				body->addShape(convex);
 				continue;
 			}
+			// the hull's inertia is about the body's origin: its principal axes
+			// come from the inertia about the hull's own centre
+			mat3 inertia = convex->getInertia();
+			vec3 c = convex->getCenterOfMass();
+			float m = convex->getMass();
+			float c2 = dot(c,c);
+			for(int k = 0; k < 3; k++) {
+				for(int l = 0; l < 3; l++) {
+					inertia.mat[l * 4 + k] -= m * (((k == l) ? c2 : 0.0f) - c[k] * c[l]);
+				}
+			}
 			mat3 N;
-			jacobi(convex->getInertia(),N);
+			jacobi(inertia,N);
 			vec3 vmin,vmax;
 			Simd::minMaxVec3(vmin,vmax,mat4(N),points[j].get(),sizeof(vec3),points[j].size());
 			vec3 center = inverse(N) * ((vmin + vmax) * 0.5f);

@@ -21,6 +21,7 @@
 #include "physics/BodyRagDoll.h"
 #include "physics/JointBall.h"
 #include "physics/ShapeBox.h"
+#include "physics/ShapeCapsule.h"
 #include "world/NodeDummy.h"
 
 using namespace objects_test;
@@ -187,14 +188,32 @@ TEST_F(BodyRagDollTest,SmallBonesMergeUpwardAndLoneBonesGetNoJoint) {
 	EXPECT_EQ(ragdoll->getBoneIndex(1),1);
 	delete object;
 	
-	std::string lone = writeRig("lone.smesh",{ { "root", 1.0f } });
+	std::string lone = writeRig("lone.smesh",{ { "root", 3.0f } });
 	object = new ObjectMeshSkinned(lone.c_str());
 	ragdoll = new BodyRagDoll(object);
-	ASSERT_EQ(ragdoll->createBones(0.01f,0.0f,1),1);
+	ASSERT_EQ(ragdoll->createBones(0.0f,0.0f,1),1);
 	ASSERT_EQ(ragdoll->getNumBones(),1);
 	EXPECT_EQ(ragdoll->getBoneBody(0)->getNumJoints(),0);
-	// a capsule along x through the unit box
-	ASSERT_EQ(ragdoll->getBoneBody(0)->getShape(0)->getType(),Shape::SHAPE_CAPSULE);
+	// a capsule along x through the middle of the 3x1x1 box, reaching the corners
+	Body *body = ragdoll->getBoneBody(0);
+	ASSERT_EQ(body->getShape(0)->getType(),Shape::SHAPE_CAPSULE);
+	ShapeCapsule *capsule = static_cast<ShapeCapsule*>(body->getShape(0));
+	const mat4 &placed = body->getShapeTransform(0);
+	EXPECT_NEAR(fabsf(placed.getColumn3(2).x),1.0f,1e-4f);
+	EXPECT_NEAR(placed.getColumn3(3).x,1.5f,1e-4f);
+	EXPECT_NEAR(placed.getColumn3(3).y,0.5f,1e-4f);
+	EXPECT_NEAR(capsule->getRadius(),sqrtf(0.5f),1e-4f);
+	EXPECT_NEAR(capsule->getHeight(),3.0f - 2.0f * sqrtf(0.5f),1e-4f);
+	
+	// the bones as a hierarchy of carriers named after them
+	Node *bones = ragdoll->getBones();
+	ASSERT_NE(bones,nullptr);
+	ASSERT_EQ(bones->getNumChilds(),1);
+	EXPECT_STREQ(bones->getChild(0)->getName(),"root");
+	ASSERT_TRUE(bones->getChild(0)->isObject());
+	EXPECT_NE(static_cast<Object*>(bones->getChild(0))->getBody(),nullptr);
+	while(bones->getNumChilds()) delete bones->getChild(0);
+	delete bones;
 	delete object;
 }
 
