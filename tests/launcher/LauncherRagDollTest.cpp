@@ -1,5 +1,6 @@
-// Ragdoll bodies through the launcher: bones of an unknown kind or without
-// a body are refused with their messages and the engine runs on.
+// Ragdoll and fracture bodies through the launcher: bones of an unknown kind
+// or without a body, and inner bodies without a kind or with a shape other
+// than a hull, are refused with their messages and the engine runs on.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,14 @@ const char *ragdoll_world =
 	"    <bone><bone>0</bone></bone>\n"
 	"   </body>\n"
 	"  </node>\n"
+	"  <node type=\"ObjectDummy\" name=\"sphere\">\n"
+	"   <body type=\"BodyFracture\">\n"
+	"    <body type=\"BodyRigid\"><shape type=\"ShapeSphere\"><radius>1</radius></shape></body>\n"
+	"   </body>\n"
+	"  </node>\n"
+	"  <node type=\"ObjectDummy\" name=\"untyped\">\n"
+	"   <body type=\"BodyFracture\"><body/></body>\n"
+	"  </node>\n"
 	" </editor>\n"
 	"</world>\n";
 
@@ -43,4 +52,6 @@ TEST_F(LauncherRagDollTest, BadBonesAreRefusedAndTheEngineRunsOn) {
 	std::string text = log();
 	EXPECT_NE(text.find("BodyRagDoll::loadWorld(): unknown body type \"BodyFoo\""), std::string::npos) << text;
 	EXPECT_NE(text.find("BodyRagDoll::loadWorld(): can't find bone body"), std::string::npos) << text;
+	EXPECT_NE(text.find("BodyFracture::loadWorld(): bad shape type"), std::string::npos) << text;
+	EXPECT_NE(text.find("BodyFracture::loadWorld(): can't find body type"), std::string::npos) << text;
 }
