@@ -1,5 +1,6 @@
-// A ragdoll stepped by the physics root: dropped on a static box it comes to
-// rest whole, and its steps give the same transforms on one thread or many.
+// Bodies of several parts stepped by the physics root: a ragdoll dropped on a
+// static box comes to rest whole, the same on one thread or many; a whole
+// fracture body falls through its inner rigid body and moves its object.
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,9 @@
 #include "game/PropertyManager.h"
 #include "math/Transform.h"
 #include "objects/ObjectDummy.h"
+#include "objects/ObjectMeshDynamic.h"
 #include "objects/ObjectMeshSkinned.h"
+#include "physics/BodyFracture.h"
 #include "physics/BodyRagDoll.h"
 #include "physics/Joint.h"
 #include "physics/Physics.h"
@@ -189,4 +192,47 @@ TEST_F(BodyRagDollDropTest,ComesToRestWholeAndTheSameOnAnyThreads) {
 	float speed3 = 0.0f;
 	float height3 = 0.0f;
 	EXPECT_EQ(drop(3,&gap3,&speed3,&height3),single);
+}
+
+TEST_F(BodyRagDollDropTest,AWholeFractureBodyFallsThroughItsInnerBody) {
+	ObjectDummy *floor = new ObjectDummy();
+	BodyDummy *ground = new BodyDummy(floor);
+	ground->addShape(new ShapeBox(vec3(40.0f,40.0f,1.0f)));
+	floor->setWorldTransform(translate(0.0f,0.0f,-0.5f));
+	ObjectMeshDynamic *object = new ObjectMeshDynamic();
+	for(int axis = 0; axis < 3; axis++) {
+		for(int side = 0; side < 2; side++) {
+			object->addQuads(1);
+			const float u[4] = { -0.5f, 0.5f, 0.5f, -0.5f };
+			const float v[4] = { -0.5f, -0.5f, 0.5f, 0.5f };
+			for(int i = 0; i < 4; i++) {
+				vec3 p;
+				p[axis] = side ? 0.5f : -0.5f;
+				p[(axis + 1) % 3] = side ? u[i] : v[i];
+				p[(axis + 2) % 3] = side ? v[i] : u[i];
+				object->addVertex(p);
+				object->addNormal(vec3(0,0,1));
+				object->addTexCoord(vec4(0,0,0,0));
+			}
+		}
+	}
+	object->addSurface("cube");
+	object->updateSurfaces();
+	object->updateBounds();
+	object->setWorldTransform(translate(0.0f,0.0f,3.0f));
+	BodyFracture *body = new BodyFracture(object);
+	body->setDensity(1.0f);
+	engine.world->getSpatial()->update();
+	for(int i = 0; i < 120; i++) {
+		engine.game->setIFps(IFPS);
+		engine.physics->update();
+		engine.physics->flush();
+	}
+	// resting on the floor, the object and the fracture body where the inner body is
+	vec3 inner = body->getBodyRigid()->getTransform().getColumn3(3);
+	EXPECT_NEAR(inner.z,0.5f,0.05f);
+	EXPECT_EQ(body->getTransform().getColumn3(3),inner);
+	EXPECT_NEAR(object->getWorldTransform().getColumn3(3).z,0.5f,0.05f);
+	delete object;
+	delete floor;
 }
