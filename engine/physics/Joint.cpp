@@ -8,6 +8,7 @@
 #include "base/String.h"
 #include "base/Xml.h"
 #include "engine/Engine.h"
+#include "physics/BodyFracture.h"
 #include "physics/Body.h"
 #include "physics/Joint.h"
 #include "physics/Physics.h"
@@ -123,6 +124,8 @@ Joint *Joint::restorePointer(const Stream &stream) {
 
 BodyRigid *Joint::get_body_rigid(Body *body) {
 	if(body && body->getType() == Body::BODY_RIGID) return static_cast<BodyRigid*>(body);
+	// a breakable body moves through its inner rigid body
+	if(body && body->getType() == Body::BODY_FRACTURE) return static_cast<BodyFracture*>(body)->getBodyRigid();
 	return 0;
 }
 

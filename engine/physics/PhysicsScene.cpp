@@ -12,6 +12,7 @@
 #include "engine/Engine.h"
 #include "math/Sort.h"
 #include "objects/Object.h"
+#include "physics/BodyFracture.h"
 #include "physics/Body.h"
 #include "physics/Collider.h"
 #include "physics/Joint.h"
@@ -283,6 +284,12 @@ void PhysicsScene::run_body(const Frame &frame) {
 		// the breakable body's inner rigid body joins with the breakable bodies
 		stage = STAGE_JOINTS;
 		index = 0;
+		BodyRigid *inner = (body->getType() == Body::BODY_FRACTURE) ? static_cast<BodyFracture*>(body)->getBodyRigid() : 0;
+		if(inner) {
+			push_frame(FRAME_BODY,body,0,0,STAGE_JOINTS,0);
+			push_frame(FRAME_CALL_BODY,inner,0,0);
+			return;
+		}
 	}
 	if(index < body->getNumJoints()) {
 		push_frame(FRAME_BODY,body,0,0,STAGE_JOINTS,index + 1);

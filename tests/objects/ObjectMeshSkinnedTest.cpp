@@ -13,6 +13,7 @@
 #include "base/Buffer.h"
 #include "base/Xml.h"
 #include "math/Transform.h"
+#include "objects/ObjectDummy.h"
 #include "objects/ObjectMeshSkinned.h"
 #include "physics/BodyRagDoll.h"
 #include "render/renderer/Visualizer.h"
@@ -381,15 +382,25 @@ TEST_F(ObjectMeshSkinnedTest,RagdollBonesComeAfterPlayback) {
 	std::string name = writeSkinned("walk.smesh",{ "root", "hand" },5);
 	ObjectMeshSkinned *object = new ObjectMeshSkinned(name.c_str());
 	BodyRagDoll *ragdoll = new BodyRagDoll();
-	ragdoll->setBoneTransform(1,translate(0.0f,0.0f,9.0f));
-	ragdoll->setBoneTransform(7,translate(0.0f,0.0f,9.0f));
+	ragdoll->setFrameBased(0);
 	object->setBody(ragdoll);
+	// one simulated bone bound to "hand"; its carrier is moved up
+	NodeDummy root;
+	ObjectDummy *carrier = new ObjectDummy();
+	BodyRigid *source = new BodyRigid(carrier);
+	source->setName("hand");
+	root.addChild(carrier);
+	ragdoll->setBones(&root);
+	ASSERT_EQ(ragdoll->getNumBones(),1);
+	ASSERT_EQ(ragdoll->getBoneIndex(0),1);
+	ragdoll->getBoneObject(0)->setWorldTransform(translate(0.0f,0.0f,9.0f));
 	object->play();
 	step(*object,1.0f);
 	EXPECT_EQ(object->getFrameTime(),1.0f);
-	EXPECT_EQ(object->getBoneTransform(1)[14],9.0f);
+	EXPECT_NEAR(object->getBoneTransform(1)[14],9.0f,1e-5f);
 	EXPECT_EQ(object->getBoneTransform(0)[14],0.0f);
 	delete object;
+	delete carrier;
 }
 
 TEST_F(ObjectMeshSkinnedTest,SkeletonLinesJoinEveryBoneToItsParent) {

@@ -1,0 +1,238 @@
+// Bodies of several parts stepped by the physics root: a ragdoll dropped on a
+// static box comes to rest whole, the same on one thread or many; a whole
+// fracture body falls through its inner rigid body and moves its object.
+
+#include <gtest/gtest.h>
+
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "objects/ObjectMeshFixture.h"
+
+#include "engine/ConsoleVariable.h"
+#include "engine/EngineThreads.h"
+#include "game/Game.h"
+#include "game/PropertyManager.h"
+#include "math/Transform.h"
+#include "objects/ObjectDummy.h"
+#include "objects/ObjectMeshDynamic.h"
+#include "objects/ObjectMeshSkinned.h"
+#include "physics/BodyFracture.h"
+#include "physics/BodyRagDoll.h"
+#include "physics/Joint.h"
+#include "physics/Physics.h"
+#include "physics/ShapeBox.h"
+#include "players/Player.h"
+#include "render/renderer/Visualizer.h"
+#include "world/World.h"
+#include "world/WorldSpatial.h"
+
+using namespace objects_test;
+
+namespace {
+
+const float IFPS = 1.0f / 60.0f;
+
+class BodyRagDollDropTest : public ObjectMeshFixture {
+	protected:
+		void SetUp() override {
+			ObjectMeshFixture::SetUp();
+			engine.property_manager = new PropertyManager();
+			engine.visualizer = new Visualizer();
+			engine.physics = new Physics();
+			engine.world = new World();
+			std::string base = path("empty");
+			FILE *file = fopen((base + ".cpp").c_str(),"wb");
+			ASSERT_NE(file,nullptr);
+			fputs("int init() { return 1; }\n",file);
+			fclose(file);
+			file = fopen((base + ".world").c_str(),"wb");
+			ASSERT_NE(file,nullptr);
+			fputs("<world version=\"1.09\"/>\n",file);
+			fclose(file);
+			ASSERT_EQ(engine.world->loadWorld(base.c_str()),1);
+			engine.game = new Game();
+			player = new Player();
+			engine.game->setPlayer(player);
+		}
+		void TearDown() override {
+			engine.game->setPlayer(nullptr);
+			delete player;
+			delete engine.game;
+			engine.game = nullptr;
+			physics_num_threads.set(3);
+			delete engine.world;
+			engine.world = nullptr;
+			delete engine.physics;
+			engine.physics = nullptr;
+			delete engine.visualizer;
+			delete engine.property_manager;
+			ObjectMeshFixture::TearDown();
+		}
+		
+		// three boxes of lengths 2, 2 and 1 chained along x
+		std::string writeArm() {
+			MeshSkinned mesh;
+			const float lengths[3] = { 2.0f, 2.0f, 1.0f };
+			const char *names[3] = { "root", "upper", "lower" };
+			std::vector<MeshSkinned::Frame> frames(3);
+			float x = 0.0f;
+			for(int i = 0; i < 3; i++) {
+				mesh.addBone(names[i],i - 1);
+				frames[i].position = vec4(i == 0 ? 0.0f : lengths[i - 1],0.0f,0.0f,1.0f);
+			}
+			mesh.addFrame(frames.data());
+			for(int i = 0; i < 3; i++) {
+				std::vector<MeshSkinned::Vertex> v;
+				for(int c = 0; c < 8; c++) {
+					MeshSkinned::Vertex vertex;
+					vertex.position = vec3((c & 1) ? x + lengths[i] : x,(c & 2) ? 0.5f : -0.5f,(c & 4) ? 0.5f : -0.5f);
+					vertex.normal = vec3(0,0,1);
+					vertex.num_weights = 1;
+					vertex.weights[0].bone = i;
+					vertex.weights[0].weight = 1.0f;
+					v.push_back(vertex);
+				}
+				v.push_back(v[0]);
+				mesh.addTriangleSurface(names[i],v.data(),(int)v.size(),0);
+				x += lengths[i];
+			}
+			std::string p = path("arm.smesh");
+			EXPECT_EQ(mesh.save(p.c_str()),1);
+			return p;
+		}
+		
+		// the arm dropped from 3 units onto a floor box, stepped 240 frames;
+		// the hash of every bone's transform
+		uint64_t drop(int num_threads,float *gap,float *speed,float *height) {
+			Body::clearID();
+			Shape::clearID();
+			Joint::clearID();
+			Node::clearID();
+			EngineThreads *threads = new EngineThreads(4);
+			EngineThreads *saved_threads = engine.threads;
+			engine.threads = threads;
+			Physics *saved_physics = engine.physics;
+			engine.physics = new Physics(4);
+			physics_num_threads.set(num_threads);
+			ObjectDummy *floor = new ObjectDummy();
+			BodyDummy *ground = new BodyDummy(floor);
+			ground->addShape(new ShapeBox(vec3(40.0f,40.0f,1.0f)));
+			floor->setWorldTransform(translate(0.0f,0.0f,-0.5f));
+			std::string name = writeArm();
+			ObjectMeshSkinned *object = new ObjectMeshSkinned(name.c_str());
+			object->setWorldTransform(translate(0.0f,0.0f,3.0f) * rotateZ(10.0f));
+			BodyRagDoll *ragdoll = new BodyRagDoll(object);
+			ragdoll->setFrameBased(0);
+			EXPECT_EQ(ragdoll->createBones(0.0f,0.0f,0),1);
+			EXPECT_EQ(ragdoll->getNumBones(),3);
+			for(int i = 0; i < ragdoll->getNumBones(); i++) {
+				ragdoll->getBoneObject(i)->setWorldTransform(object->getWorldTransform());
+			}
+			ragdoll->setMass(10.0f);
+			engine.world->getSpatial()->update();
+			for(int i = 0; i < 240; i++) {
+				engine.game->setIFps(IFPS);
+				ragdoll->updateBones();
+				engine.physics->update();
+			}
+			uint64_t hash = 1469598103934665603ull;
+			*gap = 0.0f;
+			*speed = 0.0f;
+			*height = 0.0f;
+			for(int i = 0; i < ragdoll->getNumBones(); i++) {
+				Body *body = ragdoll->getBoneBody(i);
+				const mat4 &t = body->getTransform();
+				for(int k = 0; k < 16; k++) EXPECT_TRUE(t.mat[k] == t.mat[k]) << "bone " << i;
+				unsigned char bytes[sizeof(float) * 16];
+				memcpy(bytes,t.mat,sizeof(bytes));
+				for(unsigned char b : bytes) hash = (hash ^ b) * 1099511628211ull;
+				BodyRigid *rigid = static_cast<BodyRigid*>(body);
+				if(rigid->getWorldCenterOfMass().z > *height) *height = rigid->getWorldCenterOfMass().z;
+				float s = rigid->getLinearVelocity().length();
+				if(s > *speed) *speed = s;
+				for(int j = 0; j < body->getNumJoints(); j++) {
+					Joint *joint = body->getJoint(j);
+					vec3 a0 = joint->getBody0()->getTransform() * joint->getAnchor0();
+					vec3 a1 = joint->getBody1()->getTransform() * joint->getAnchor1();
+					float g = length(a0 - a1);
+					if(g > *gap) *gap = g;
+				}
+			}
+			delete object;
+			delete floor;
+			delete engine.physics;
+			engine.physics = saved_physics;
+			engine.threads = saved_threads;
+			delete threads;
+			return hash;
+		}
+		
+		Player *player = nullptr;
+};
+
+}
+
+TEST_F(BodyRagDollDropTest,ComesToRestWholeAndTheSameOnAnyThreads) {
+	float gap = 0.0f;
+	float speed = 0.0f;
+	float height = 0.0f;
+	uint64_t single = drop(0,&gap,&speed,&height);
+	// the shortest bone is one unit long; the bones lie on the floor
+	EXPECT_LT(gap,0.02f);
+	EXPECT_LT(speed,0.1f);
+	EXPECT_LT(height,0.7f);
+	EXPECT_GT(height,0.3f);
+	float gap3 = 0.0f;
+	float speed3 = 0.0f;
+	float height3 = 0.0f;
+	EXPECT_EQ(drop(3,&gap3,&speed3,&height3),single);
+}
+
+TEST_F(BodyRagDollDropTest,AWholeFractureBodyFallsThroughItsInnerBody) {
+	ObjectDummy *floor = new ObjectDummy();
+	BodyDummy *ground = new BodyDummy(floor);
+	ground->addShape(new ShapeBox(vec3(40.0f,40.0f,1.0f)));
+	floor->setWorldTransform(translate(0.0f,0.0f,-0.5f));
+	ObjectMeshDynamic *object = new ObjectMeshDynamic();
+	for(int axis = 0; axis < 3; axis++) {
+		for(int side = 0; side < 2; side++) {
+			object->addQuads(1);
+			const float u[4] = { -0.5f, 0.5f, 0.5f, -0.5f };
+			const float v[4] = { -0.5f, -0.5f, 0.5f, 0.5f };
+			for(int i = 0; i < 4; i++) {
+				vec3 p;
+				p[axis] = side ? 0.5f : -0.5f;
+				p[(axis + 1) % 3] = side ? u[i] : v[i];
+				p[(axis + 2) % 3] = side ? v[i] : u[i];
+				object->addVertex(p);
+				object->addNormal(vec3(0,0,1));
+				object->addTexCoord(vec4(0,0,0,0));
+			}
+		}
+	}
+	object->addSurface("cube");
+	object->updateSurfaces();
+	object->updateBounds();
+	object->setWorldTransform(translate(0.0f,0.0f,3.0f));
+	BodyFracture *body = new BodyFracture(object);
+	body->setDensity(1.0f);
+	engine.world->getSpatial()->update();
+	for(int i = 0; i < 120; i++) {
+		engine.game->setIFps(IFPS);
+		engine.physics->update();
+		engine.physics->flush();
+	}
+	// resting on the floor, the object and the fracture body where the inner body is
+	vec3 inner = body->getBodyRigid()->getTransform().getColumn3(3);
+	EXPECT_NEAR(inner.z,0.5f,0.05f);
+	EXPECT_EQ(body->getTransform().getColumn3(3),inner);
+	EXPECT_NEAR(object->getWorldTransform().getColumn3(3).z,0.5f,0.05f);
+	delete object;
+	delete floor;
+}
