@@ -31,6 +31,7 @@
 #include "world/WorldInterpreter.h"
 #include "world/LightInterpreter.h"
 #include "objects/DecalInterpreter.h"
+#include "physics/PhysicsInterpreter.h"
 
 /******************************************************************************\
 *
@@ -119,6 +120,7 @@ EngineInterpreter::EngineInterpreter() {
 	interpreters.append(new ControlsInterpreter(this));
 	interpreters.append(new RenderInterpreter(this));
 	interpreters.append(new GameInterpreter(this));
+	interpreters.append(new PhysicsInterpreter(this));
 	interpreters.append(new FileSystemInterpreter(this));
 }
 
