@@ -21,6 +21,7 @@
 #include "physics/JointPrismatic.h"
 #include "physics/JointSuspension.h"
 #include "physics/JointWheel.h"
+#include "physics/Physical.h"
 #include "physics/Physics.h"
 #include "physics/Shape.h"
 #include "physics/ShapeBox.h"
@@ -837,9 +838,12 @@ void PhysicsInterpreter::init_joints(Interpreter *interpreter) {
 	}
 }
 
-/* The physical nodes are built elsewhere; until they exist only the base
- * class is registered, on the world's Node.
+/* The force-field kinds are built elsewhere; their base is registered on
+ * the world's Node, or without a base after an error when Node is missing.
  */
 void PhysicsInterpreter::init_physicals(Interpreter *interpreter) {
-	(void)interpreter;
+	ExternClassBase *node = get_node_class(interpreter);
+	ExternClass<Physical> *b = MakeExternClass<Physical>();
+	if(node) b->addBaseClass(node);
+	interpreter->addExternClass("Physical",b);
 }

@@ -448,3 +448,13 @@ TEST_F(PhysicsInterpreterTest,BadStateFailsCleanly) {
 		EXPECT_EQ(log,"PhysicsInterpreter::restoreState(): can't restore body frozen callback state\n");
 	}
 }
+
+// without the world's Node the physical base still registers, with an error
+TEST_F(PhysicsInterpreterTest,PhysicalWithoutNodeHasNoBase) {
+	std::unique_ptr<Interpreter> interpreter(new Interpreter());
+	std::string log = logOf([&] { PhysicsInterpreter::init(interpreter.get()); });
+	EXPECT_EQ(log,"PhysicsInterpreter::init(): can't find \"Node\" class\n");
+	EXPECT_EQ(interpreter->is_extern_class("Physical"),1);
+	EXPECT_EQ(interpreter->is_extern_class("BodyRigid"),1);
+	Interpreter::set(saved_interpreter);
+}
