@@ -331,7 +331,7 @@ TEST_F(PhysicsInterpreterTest,SettersCheckTheirName) {
 TEST_F(PhysicsInterpreterTest,SettersNeedARunningHost) {
 	BodyRigid *b = rigid();
 	std::unique_ptr<Interpreter> interpreter(new Interpreter());
-	InterpreterInitLibrary(interpreter.get());
+	if(interpreter->is_extern_function("format") == 0) InterpreterInitLibrary(interpreter.get());
 	interpreter->addExternLibrary("engine");
 	WorldInterpreter::init(interpreter.get());
 	PhysicsInterpreter::init(interpreter.get());
