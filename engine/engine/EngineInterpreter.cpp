@@ -33,6 +33,7 @@
 #include "world/WorldInterpreter.h"
 #include "world/LightInterpreter.h"
 #include "objects/DecalInterpreter.h"
+#include "physics/PhysicsInterpreter.h"
 
 /******************************************************************************\
 *
@@ -123,6 +124,7 @@ EngineInterpreter::EngineInterpreter() {
 	interpreters.append(new PlayerInterpreter(this));
 	interpreters.append(new RenderInterpreter(this));
 	interpreters.append(new GameInterpreter(this));
+	interpreters.append(new PhysicsInterpreter(this));
 	interpreters.append(new FileSystemInterpreter(this));
 }
 
