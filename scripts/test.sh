@@ -25,9 +25,11 @@ run_suite() {
   cmake -S . -B "build/$name" -G Ninja "$@"
   cmake --build "build/$name" -j "$jobs"
   echo "==== $name tests ===="
-  # the wave-writer and typed-input tests run in real time: alone, after the rest
+  # the wave-writer and typed-input tests run in real time on a private X
+  # server: alone, after the rest, and a run lost to the server's timing gets
+  # one more try (a real fault fails both)
   (cd "build/$name" && ctest --output-on-failure -j "$jobs" --timeout 600 -E "$serial" &&
-    ctest --output-on-failure -j 1 --timeout 600 -R "$serial")
+    ctest --output-on-failure -j 1 --timeout 600 --repeat until-pass:2 -R "$serial")
 }
 
 status=0
