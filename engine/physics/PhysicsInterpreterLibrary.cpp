@@ -198,6 +198,18 @@ template <class T> ExternClass<T> *make_reference_class() {
 	return MakeExternClassSaveRestorePointer<T>(ExternClassSavePointer<T>,ExternClassRestorePointer<T>);
 }
 
+// a name a host has already taken keeps its class: ours is dropped (it
+// would leak) and its kinds register without it as base
+template <class T> ExternClass<T> *add_class(Interpreter *interpreter,const char *name,ExternClass<T> *binding) {
+	if(interpreter->is_extern_class(name)) {
+		Log::error("PhysicsInterpreter::init(): \"%s\" class is already defined\n",name);
+		delete binding;
+		return NULL;
+	}
+	interpreter->addExternClass(name,binding);
+	return binding;
+}
+
 // the world's binding registers Node before this one
 ExternClassBase *get_node_class(Interpreter *interpreter) {
 	if(interpreter->is_extern_class("Node") == 0) {
@@ -354,7 +366,7 @@ void PhysicsInterpreter::init_bodies(Interpreter *interpreter) {
 		b->addFunction("renderContacts",&Body::renderContacts);
 		b->addFunction("renderVisualizer",&Body::renderVisualizer);
 		b->add_function("clone",MakeExternClassFunction(clone_body<Body>,"0"));
-		interpreter->addExternClass("Body",b);
+		b = add_class(interpreter,"Body",b);
 		body = b;
 	}
 	{
@@ -362,8 +374,8 @@ void PhysicsInterpreter::init_bodies(Interpreter *interpreter) {
 		b->add_constructor(MakeExternClassConstructor<BodyDummy>());
 		b->add_constructor(MakeExternClassConstructor<BodyDummy,Object*>());
 		b->add_function("clone",MakeExternClassFunction(clone_body<BodyDummy>,"0"));
-		b->addBaseClass(body);
-		interpreter->addExternClass("BodyDummy",b);
+		if(body) b->addBaseClass(body);
+		b = add_class(interpreter,"BodyDummy",b);
 	}
 	{
 		ExternClass<BodyRigid> *b = make_state_class<BodyRigid>();
@@ -410,8 +422,8 @@ void PhysicsInterpreter::init_bodies(Interpreter *interpreter) {
 		b->addFunction("getWorldVelocity",&BodyRigid::getWorldVelocity);
 		b->addFunction("createShapes",&BodyRigid::createShapes,"4,0.01,0.01");
 		b->add_function("clone",MakeExternClassFunction(clone_body<BodyRigid>,"0"));
-		b->addBaseClass(body);
-		interpreter->addExternClass("BodyRigid",b);
+		if(body) b->addBaseClass(body);
+		b = add_class(interpreter,"BodyRigid",b);
 	}
 }
 
@@ -460,7 +472,7 @@ void PhysicsInterpreter::init_shapes(Interpreter *interpreter) {
 		b->add_function("getIntersection",MakeExternClassFunction(shape_get_intersection_ret,",,[]"));
 		b->addFunction("renderVisualizer",&Shape::renderVisualizer);
 		b->add_function("clone",MakeExternClassFunction(clone_shape<Shape>));
-		interpreter->addExternClass("Shape",b);
+		b = add_class(interpreter,"Shape",b);
 		shape = b;
 	}
 	{
@@ -471,8 +483,8 @@ void PhysicsInterpreter::init_shapes(Interpreter *interpreter) {
 		b->addFunction("setRadius",&ShapeSphere::setRadius);
 		b->addFunction("getRadius",&ShapeSphere::getRadius);
 		b->add_function("clone",MakeExternClassFunction(clone_shape<ShapeSphere>));
-		b->addBaseClass(shape);
-		interpreter->addExternClass("ShapeSphere",b);
+		if(shape) b->addBaseClass(shape);
+		b = add_class(interpreter,"ShapeSphere",b);
 	}
 	{
 		ExternClass<ShapeCapsule> *b = make_state_class<ShapeCapsule>();
@@ -484,8 +496,8 @@ void PhysicsInterpreter::init_shapes(Interpreter *interpreter) {
 		b->addFunction("setHeight",&ShapeCapsule::setHeight);
 		b->addFunction("getHeight",&ShapeCapsule::getHeight);
 		b->add_function("clone",MakeExternClassFunction(clone_shape<ShapeCapsule>));
-		b->addBaseClass(shape);
-		interpreter->addExternClass("ShapeCapsule",b);
+		if(shape) b->addBaseClass(shape);
+		b = add_class(interpreter,"ShapeCapsule",b);
 	}
 	{
 		ExternClass<ShapeCylinder> *b = make_state_class<ShapeCylinder>();
@@ -497,8 +509,8 @@ void PhysicsInterpreter::init_shapes(Interpreter *interpreter) {
 		b->addFunction("setHeight",&ShapeCylinder::setHeight);
 		b->addFunction("getHeight",&ShapeCylinder::getHeight);
 		b->add_function("clone",MakeExternClassFunction(clone_shape<ShapeCylinder>));
-		b->addBaseClass(shape);
-		interpreter->addExternClass("ShapeCylinder",b);
+		if(shape) b->addBaseClass(shape);
+		b = add_class(interpreter,"ShapeCylinder",b);
 	}
 	{
 		ExternClass<ShapeBox> *b = make_state_class<ShapeBox>();
@@ -508,8 +520,8 @@ void PhysicsInterpreter::init_shapes(Interpreter *interpreter) {
 		b->addFunction("setSize",&ShapeBox::setSize);
 		b->addFunction("getSize",&ShapeBox::getSize);
 		b->add_function("clone",MakeExternClassFunction(clone_shape<ShapeBox>));
-		b->addBaseClass(shape);
-		interpreter->addExternClass("ShapeBox",b);
+		if(shape) b->addBaseClass(shape);
+		b = add_class(interpreter,"ShapeBox",b);
 	}
 	{
 		ExternClass<ShapeConvex> *b = make_state_class<ShapeConvex>();
@@ -518,8 +530,8 @@ void PhysicsInterpreter::init_shapes(Interpreter *interpreter) {
 		b->add_constructor(MakeExternClassConstructor<ShapeConvex,Body*,Object*,int>());
 		b->addFunction("setObject",&ShapeConvex::setObject,",,0.01");
 		b->add_function("clone",MakeExternClassFunction(clone_shape<ShapeConvex>));
-		b->addBaseClass(shape);
-		interpreter->addExternClass("ShapeConvex",b);
+		if(shape) b->addBaseClass(shape);
+		b = add_class(interpreter,"ShapeConvex",b);
 	}
 }
 
@@ -581,7 +593,7 @@ void PhysicsInterpreter::init_joints(Interpreter *interpreter) {
 		b->add_function("setBrokenCallback",MakeExternClassFunction(joint_set_broken_callback,",0,0"));
 		b->addFunction("renderVisualizer",&Joint::renderVisualizer);
 		b->add_function("clone",MakeExternClassFunction(clone_joint<Joint>));
-		interpreter->addExternClass("Joint",b);
+		b = add_class(interpreter,"Joint",b);
 		joint = b;
 	}
 	{
@@ -596,8 +608,8 @@ void PhysicsInterpreter::init_joints(Interpreter *interpreter) {
 		b->addFunction("setWorldRotation",&JointFixed::setWorldRotation);
 		b->addFunction("getWorldRotation",&JointFixed::getWorldRotation);
 		b->add_function("clone",MakeExternClassFunction(clone_joint<JointFixed>));
-		b->addBaseClass(joint);
-		interpreter->addExternClass("JointFixed",b);
+		if(joint) b->addBaseClass(joint);
+		b = add_class(interpreter,"JointFixed",b);
 	}
 	{
 		ExternClass<JointBall> *b = make_state_class<JointBall>();
@@ -620,8 +632,8 @@ void PhysicsInterpreter::init_joints(Interpreter *interpreter) {
 		b->addFunction("setAngularLimitTo",&JointBall::setAngularLimitTo);
 		b->addFunction("getAngularLimitTo",&JointBall::getAngularLimitTo);
 		b->add_function("clone",MakeExternClassFunction(clone_joint<JointBall>));
-		b->addBaseClass(joint);
-		interpreter->addExternClass("JointBall",b);
+		if(joint) b->addBaseClass(joint);
+		b = add_class(interpreter,"JointBall",b);
 	}
 	{
 		ExternClass<JointHinge> *b = make_state_class<JointHinge>();
@@ -651,8 +663,8 @@ void PhysicsInterpreter::init_joints(Interpreter *interpreter) {
 		b->addFunction("getAngularSpring",&JointHinge::getAngularSpring);
 		b->addFunction("getCurrentAngularAngle",&JointHinge::getCurrentAngularAngle);
 		b->add_function("clone",MakeExternClassFunction(clone_joint<JointHinge>));
-		b->addBaseClass(joint);
-		interpreter->addExternClass("JointHinge",b);
+		if(joint) b->addBaseClass(joint);
+		b = add_class(interpreter,"JointHinge",b);
 	}
 	{
 		ExternClass<JointPrismatic> *b = make_state_class<JointPrismatic>();
@@ -686,8 +698,8 @@ void PhysicsInterpreter::init_joints(Interpreter *interpreter) {
 		b->addFunction("getLinearSpring",&JointPrismatic::getLinearSpring);
 		b->addFunction("getCurrentLinearDistance",&JointPrismatic::getCurrentLinearDistance);
 		b->add_function("clone",MakeExternClassFunction(clone_joint<JointPrismatic>));
-		b->addBaseClass(joint);
-		interpreter->addExternClass("JointPrismatic",b);
+		if(joint) b->addBaseClass(joint);
+		b = add_class(interpreter,"JointPrismatic",b);
 	}
 	{
 		ExternClass<JointCylindrical> *b = make_state_class<JointCylindrical>();
@@ -733,8 +745,8 @@ void PhysicsInterpreter::init_joints(Interpreter *interpreter) {
 		b->addFunction("getAngularSpring",&JointCylindrical::getAngularSpring);
 		b->addFunction("getCurrentAngularAngle",&JointCylindrical::getCurrentAngularAngle);
 		b->add_function("clone",MakeExternClassFunction(clone_joint<JointCylindrical>));
-		b->addBaseClass(joint);
-		interpreter->addExternClass("JointCylindrical",b);
+		if(joint) b->addBaseClass(joint);
+		b = add_class(interpreter,"JointCylindrical",b);
 	}
 	{
 		ExternClass<JointSuspension> *b = make_state_class<JointSuspension>();
@@ -770,8 +782,8 @@ void PhysicsInterpreter::init_joints(Interpreter *interpreter) {
 		b->addFunction("getAngularTorque",&JointSuspension::getAngularTorque);
 		b->addFunction("getCurrentAngularVelocity",&JointSuspension::getCurrentAngularVelocity);
 		b->add_function("clone",MakeExternClassFunction(clone_joint<JointSuspension>));
-		b->addBaseClass(joint);
-		interpreter->addExternClass("JointSuspension",b);
+		if(joint) b->addBaseClass(joint);
+		b = add_class(interpreter,"JointSuspension",b);
 	}
 	{
 		ExternClass<JointWheel> *b = make_state_class<JointWheel>();
@@ -833,8 +845,8 @@ void PhysicsInterpreter::init_joints(Interpreter *interpreter) {
 		b->addFunction("getContactObject",&JointWheel::getContactObject);
 		b->addFunction("getContactSurface",&JointWheel::getContactSurface);
 		b->add_function("clone",MakeExternClassFunction(clone_joint<JointWheel>));
-		b->addBaseClass(joint);
-		interpreter->addExternClass("JointWheel",b);
+		if(joint) b->addBaseClass(joint);
+		b = add_class(interpreter,"JointWheel",b);
 	}
 }
 
@@ -845,5 +857,5 @@ void PhysicsInterpreter::init_physicals(Interpreter *interpreter) {
 	ExternClassBase *node = get_node_class(interpreter);
 	ExternClass<Physical> *b = MakeExternClass<Physical>();
 	if(node) b->addBaseClass(node);
-	interpreter->addExternClass("Physical",b);
+	b = add_class(interpreter,"Physical",b);
 }
