@@ -268,7 +268,12 @@ TEST_F(ObjectParticlesTest, StatesRoundTripAndDamagedOnesFail) {
 	// the enabled node restarts its schedule on restore, so the particles are what must match
 	ASSERT_GT(o->getNumParticles(),0);
 	for(int i = 0; i < o->getNumParticles(); i++) {
-		EXPECT_EQ(memcmp(&back.getParticles()->getParticle(i),&o->getParticles()->getParticle(i),sizeof(Particles::Particle)),0);
+		const Particles::Particle &a = back.getParticles()->getParticle(i);
+		const Particles::Particle &e = o->getParticles()->getParticle(i);
+		EXPECT_EQ(memcmp(&a.position.x,&e.position.x,12),0);
+		EXPECT_EQ(memcmp(&a.velocity.x,&e.velocity.x,12),0);
+		EXPECT_EQ(a.life,e.life);
+		EXPECT_EQ(a.radius,e.radius);
 	}
 	// cut short
 	Buffer cut;
