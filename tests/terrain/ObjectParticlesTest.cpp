@@ -7,6 +7,7 @@
 
 #include <string.h>
 
+#include <memory>
 #include <vector>
 
 #include "base/Buffer.h"
@@ -62,7 +63,10 @@ class ObjectParticlesTest : public testing::Test {
 			game.setIFps(0.04f);
 			engine.game = &game;
 		}
-		void TearDown() override { engine = saved; }
+		void TearDown() override {
+			owned.clear();
+			engine = saved;
+		}
 		void withPlayer() {
 			player.setWorldTransform(mat4_identity);
 			game.setPlayer(&player);
@@ -72,8 +76,9 @@ class ObjectParticlesTest : public testing::Test {
 			o.update(0.04f);
 			o.flush(0.04f);
 		}
-		static ObjectParticles *quiet() {
+		ObjectParticles *quiet() {
 			ObjectParticles *o = new ObjectParticles();
+			owned.emplace_back(o);
 			o->setWarming(0);
 			o->setLife(100.0f,0.0f);
 			o->setVelocity(0.0f,0.0f);
@@ -82,6 +87,7 @@ class ObjectParticlesTest : public testing::Test {
 		static PlacedParticles *placed(ObjectParticles *o) { return static_cast<PlacedParticles*>(o->getParticles()); }
 		EngineRegistry saved;
 		PlacedManager manager;
+		std::vector<std::unique_ptr<ObjectParticles>> owned;
 		Game game;
 		PlayerDummy player;
 };
@@ -175,7 +181,6 @@ TEST_F(ObjectParticlesTest, NoPlayerNoStepButStamped) {
 	o->update(0.04f);
 	EXPECT_EQ(o->getParticles()->getUpdateCount(),1);
 	EXPECT_GT(o->getNumParticles(),0);
-	delete o;
 }
 
 TEST_F(ObjectParticlesTest, ContactsSparkChildrenOneUpdateLate) {
@@ -199,7 +204,6 @@ TEST_F(ObjectParticlesTest, ContactsSparkChildrenOneUpdateLate) {
 	EXPECT_EQ(parent->getNumContacts(),3);
 	EXPECT_EQ(spark->getParticles()->getNumSparks(),3);
 	EXPECT_EQ(off->getParticles()->getNumSparks(),0);
-	delete parent;
 }
 
 TEST_F(ObjectParticlesTest, ShiftChildrenRideOnParticles) {
@@ -224,7 +228,6 @@ TEST_F(ObjectParticlesTest, ShiftChildrenRideOnParticles) {
 	frame(*parent);
 	EXPECT_EQ(first->isEmitterEnabled(),1);
 	EXPECT_EQ(second->isEmitterEnabled(),0);
-	delete parent;
 }
 
 TEST_F(ObjectParticlesTest, ChildEmittersFollowTheParentsAtFlush) {
@@ -249,7 +252,6 @@ TEST_F(ObjectParticlesTest, ChildEmittersFollowTheParentsAtFlush) {
 	EXPECT_EQ(children[2]->isEmitterEnabled(),0);
 	EXPECT_EQ(children[3]->isEmitterEnabled(),0);
 	EXPECT_EQ(children[4]->isEmitterEnabled(),0);
-	delete parent;
 }
 
 TEST_F(ObjectParticlesTest, StatesRoundTripAndDamagedOnesFail) {
@@ -284,5 +286,4 @@ TEST_F(ObjectParticlesTest, StatesRoundTripAndDamagedOnesFail) {
 	std::string log = logOf([&] { ret = victim.restoreState(cut); });
 	EXPECT_EQ(ret,0);
 	EXPECT_NE(log.find("ObjectParticles::restoreState(): can't restore particles state"),std::string::npos);
-	delete o;
 }
