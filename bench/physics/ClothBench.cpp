@@ -103,11 +103,8 @@ void run_peer(benchmark::State &state) {
 		// the two corners at y = SIZE fixed, the cells split along a diagonal
 		btSoftBody *cloth = btSoftBodyHelpers::CreatePatch(info,btVector3(0.0f,SIZE,0.0f),btVector3(SIZE,SIZE,0.0f),
 			btVector3(0.0f,0.0f,0.0f),btVector3(SIZE,0.0f,0.0f),CELLS + 1,CELLS + 1,1 + 2,true);
-		// the total spread over the nodes, then the two corners fixed again
-		cloth->setTotalMass(1.0f);
-		cloth->setMass(0,0.0f);
-		cloth->setMass(CELLS,0.0f);
 		cloth->m_cfg.piterations = 1;
+		cloth->m_cfg.kDP = 0.0f;
 		cloth->m_cfg.collisions = 0;
 		world.addSoftBody(cloth);
 		auto begin = std::chrono::steady_clock::now();
@@ -115,6 +112,7 @@ void run_peer(benchmark::State &state) {
 		auto end = std::chrono::steady_clock::now();
 		float lowest = 0.0f;
 		for(int i = 0; i < cloth->m_nodes.size(); i++) lowest = std::min(lowest,(float)cloth->m_nodes[i].m_x.z());
+		state.counters["corner_z"] = (float)cloth->m_nodes[0].m_x.z();
 		state.counters["ms_per_step"] = std::chrono::duration<double,std::milli>(end - begin).count() / NUM_STEPS;
 		state.counters["lowest"] = lowest;
 		world.removeSoftBody(cloth);
