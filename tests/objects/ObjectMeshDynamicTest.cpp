@@ -17,6 +17,7 @@
 #include "base/Xml.h"
 #include "objects/ObjectMeshDynamic.h"
 #include "physics/BodyCloth.h"
+#include "players/Player.h"
 #include "physics/BodyWater.h"
 
 using namespace objects_test;
@@ -632,7 +633,9 @@ TEST_F(ObjectMeshDynamicTest,ClothAndWaterBodiesRefillTheMeshOnceAFrame) {
 		Body *body = water ? (Body*)new BodyWater() : (Body*)new BodyCloth();
 		object->setBody(body);
 		auto updates = [&]() { return water ? static_cast<BodyWater*>(body)->getNumUpdates() : static_cast<BodyCloth*>(body)->getNumUpdates(); };
-		auto change = [&]() { if(water) static_cast<BodyWater*>(body)->setChanged(1); else static_cast<BodyCloth*>(body)->setChanged(1); };
+		// a cloth refreshes while a camera is near
+		Player camera;
+		auto change = [&]() { if(water) static_cast<BodyWater*>(body)->setChanged(1); else engine.editor->setPlayer(&camera); };
 		// unchanged: nothing
 		engine.frame++;
 		object->update(0.1f);
@@ -647,8 +650,10 @@ TEST_F(ObjectMeshDynamicTest,ClothAndWaterBodiesRefillTheMeshOnceAFrame) {
 		EXPECT_EQ(updates(),1);
 		EXPECT_NE(object->getMesh(),clone->getMesh());
 		EXPECT_EQ(object->getMesh()->getMode(),1);
-		EXPECT_EQ(object->getSurfaceEnd(0),4);
-		EXPECT_NEAR(object->getBoundBox().getMax().x,3.0f,1e-3f);
+		// the cloth writes the mesh again from the quad it was built from
+		EXPECT_EQ(object->getSurfaceEnd(0),water ? 4 : 2);
+		EXPECT_NEAR(object->getBoundBox().getMax().x,water ? 3.0f : 1.0f,1e-3f);
+		engine.editor->setPlayer(nullptr);
 		delete clone;
 		delete object;
 	}
