@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -23,7 +24,11 @@
 #include "physics/BodyWater.h"
 #include "physics/ShapeBox.h"
 #include "players/Player.h"
+#include "objects/ObjectWaterMesh.h"
 #include "render/null/NULLParticles.h"
+#include "render/null/NULLRenderManager.h"
+#include "terrain/ObjectTerrain.h"
+#include "terrain/Terrain.h"
 #include "terrain/Particles.h"
 #include "world/NodeDummy.h"
 
@@ -224,6 +229,78 @@ TEST_F(BodyWaterTest,GroundCases) {
 		delete object;
 		delete parent;
 	}
+}
+
+TEST_F(BodyWaterTest,GroundOverATerrain) {
+	NULLRenderManager *manager = new NULLRenderManager();
+	RenderManager *saved_manager = engine.render_manager;
+	engine.render_manager = manager;
+	ObjectTerrain *terrain = new ObjectTerrain("");
+	ASSERT_NE(terrain->getTerrain(),nullptr);
+	terrain->getTerrain()->create(257,257,0.5f,10.0f);
+	struct Case {
+		const char *name;
+		float height;
+		int hole;
+		int dry;			// the ground is 0
+		int deep;			// the ground is -depth
+	};
+	const Case cases[] = {
+		// the rest plane lies 3 above the terrain's base
+		{ "above the rest plane", 3.5f, 0, 1, 0 },
+		{ "within the depth", 2.5f, 0, 0, 0 },
+		{ "deeper than the depth", 0.5f, 0, 0, 1 },
+		{ "a hole", 2.5f, 1, 0, 1 },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		for(int y = 0; y < 65; y++) {
+			for(int x = 0; x < 65; x++) {
+				terrain->getTerrain()->setHeight(x,y,c.height);
+				terrain->getTerrain()->setHole(x,y,c.hole);
+			}
+		}
+		ObjectMeshDynamic *object = gridObject(5,5);
+		object->setWorldTransform(translate(vec3(10.0f,10.0f,3.0f)));
+		terrain->addChild(object);
+		BodyWater *body = new BodyWater();
+		body->setDepth(2.0f);
+		body->setObject(object,1);
+		float t = terrain->getHeight(10.0f,10.0f);
+		float expect = c.dry ? 0.0f : c.deep ? -2.0f : t - 3.0f;
+		if(c.dry == 0 && c.deep == 0) EXPECT_NEAR(expect,-0.5f,1e-3f);
+		EXPECT_NEAR(body->getGround(2 * 5 + 2),expect,1e-5f) << t;
+		delete object;
+	}
+	delete terrain;
+	engine.render_manager = saved_manager;
+	delete manager;
+}
+
+TEST_F(BodyWaterTest,OnAWaterMeshObject) {
+	ObjectWaterMesh *object = new ObjectWaterMesh();
+	MeshDynamic *mesh = object->getMeshUnique(1);
+	for(int i = 0; i < 5; i++) {
+		for(int j = 0; j < 5; j++) {
+			ObjectWaterMesh::Vertex v;
+			memset(&v,0,sizeof(v));
+			v.position = vec3((float)j,(float)i,0.0f);
+			mesh->addVertex(&v);
+		}
+	}
+	BodyWater *body = new BodyWater(object);
+	object->update_world_position();
+	ASSERT_EQ(body->getSizeX(),5);
+	EXPECT_EQ(object->getMesh()->getNumIndices(),16 * 6);
+	EXPECT_EQ(object->getNumTriangles(0),32);
+	body->addParticleHeight(vec3(2.0f,2.0f,0.0f),0.4f);
+	engine.physics->setTime(engine.physics->getIFps());
+	engine.frame++;
+	object->update(0.1f);
+	const ObjectWaterMesh::Vertex *v = (const ObjectWaterMesh::Vertex*)object->getMesh()->getVertex();
+	EXPECT_GT(v[2 * 5 + 2].position.z,0.0f);
+	EXPECT_EQ(v[2 * 5 + 2].normal.w,v[2 * 5 + 2].position.z);
+	delete object;
 }
 
 /******************************************************************************\
