@@ -18,6 +18,13 @@
 *
 \******************************************************************************/
 
+namespace {
+
+// a value not a number is not written: it would not read back
+inline int differs(float value,float def) { return (value < def || value > def); }
+
+}
+
 int BodyWater::loadWorld(const Xml *xml) {
 	if(xml->isArg("absorption")) setAbsorption(xml->getBoolArg("absorption"));
 	if(xml->isArg("intersection")) setIntersection(xml->getBoolArg("intersection"));
@@ -70,13 +77,13 @@ int BodyWater::loadWorld(const Xml *xml) {
 int BodyWater::saveWorld(Xml *xml) const {
 	if(absorption) xml->setBoolArg("absorption",1);
 	if(intersection == 0) xml->setBoolArg("intersection",0);
-	if(depth != 1.0f) xml->addChild("depth")->setFloatData(depth);
-	if(distance != 1e8f) xml->addChild("distance")->setFloatData(distance);
-	if(density != 1.0f) xml->addChild("density")->setFloatData(density);
-	if(liquidity != 1.0f) xml->addChild("liquidity")->setFloatData(liquidity);
-	if(linear_damping != 1.0f) xml->addChild("linear_damping")->setFloatData(linear_damping);
-	if(angular_damping != 1.0f) xml->addChild("angular_damping")->setFloatData(angular_damping);
-	if(interaction_force != 1.0f) xml->addChild("interaction_force")->setFloatData(interaction_force);
+	if(differs(depth,1.0f)) xml->addChild("depth")->setFloatData(depth);
+	if(differs(distance,1e8f)) xml->addChild("distance")->setFloatData(distance);
+	if(differs(density,1.0f)) xml->addChild("density")->setFloatData(density);
+	if(differs(liquidity,1.0f)) xml->addChild("liquidity")->setFloatData(liquidity);
+	if(differs(linear_damping,1.0f)) xml->addChild("linear_damping")->setFloatData(linear_damping);
+	if(differs(angular_damping,1.0f)) xml->addChild("angular_damping")->setFloatData(angular_damping);
+	if(differs(interaction_force,1.0f)) xml->addChild("interaction_force")->setFloatData(interaction_force);
 	if(size_x && size_y) {
 		Xml *x = xml->addChild("mesh");
 		x->setIntArg("size_x",size_x);

@@ -556,6 +556,32 @@ TEST_F(BodyWaterTest,DragContactsAndSparks) {
 	map.clear();
 }
 
+TEST_F(BodyWaterTest,DragNeverReversesTheMotionInOneStep) {
+	BodyWater *body = water(16,16,0.5f);
+	body->setDepth(3.0f);
+	body->setLinearDamping(100.0f);
+	// a light box under the surface, fast along x
+	BodyRigid *box = rigid(vec3(0.0f,0.0f,-1.0f));
+	box->getShape(0)->setDensity(0.01f);
+	box->updateShapes();
+	box->setLinearVelocity(vec3(5.0f,0.0f,0.0f));
+	refresh();
+	float ifps = 1.0f / 60.0f;
+	body->accumulate(ifps);
+	// the drag's change of velocity is exactly the relative velocity; buoyancy lifts
+	EXPECT_NEAR(box->getForce().x * ifps * box->getIMass(),-5.0f,1e-3f);
+	EXPECT_NEAR(box->getForce().z,9.81f,1e-3f);
+	// a heavy box is only slowed
+	BodyRigid *heavy = rigid(vec3(2.0f,2.0f,-1.0f));
+	heavy->getShape(0)->setDensity(1000.0f);
+	heavy->updateShapes();
+	heavy->setLinearVelocity(vec3(5.0f,0.0f,0.0f));
+	refresh();
+	body->setLinearDamping(1.0f);
+	body->accumulate(ifps);
+	EXPECT_NEAR(heavy->getForce().x,-5.0f,1e-3f);
+}
+
 /******************************************************************************\
 *
 * Binding and refusals
@@ -595,6 +621,11 @@ TEST_F(BodyWaterTest,ParametersClampAndResetTheWater) {
 	EXPECT_EQ(body->getDistance(),0.0f);
 	body->setInteractionForce(NAN);
 	EXPECT_TRUE(isnan(body->getInteractionForce()));
+	// a value that is not a number is not written
+	Xml xml("body");
+	ASSERT_EQ(body->saveWorld(&xml),1);
+	EXPECT_EQ(xml.isChild("interaction_force"),0);
+	EXPECT_EQ(xml.isChild("density"),1);
 }
 
 /******************************************************************************\
