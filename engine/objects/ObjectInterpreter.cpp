@@ -1,10 +1,10 @@
 /* ObjectInterpreter: the Object script class with its module wrappers, then
- * ObjectDummy, ObjectMesh, ObjectMeshSkinned and ObjectMeshDynamic, and the
- * objects that build their own geometry: billboards, volumes, GUI objects and
- * water.
+ * ObjectDummy, ObjectMesh, ObjectMeshSkinned and ObjectMeshDynamic, the
+ * terrain, and the objects that build their own geometry: billboards,
+ * volumes, GUI objects and water.
  *
  * Sections: values of classes other modules bind; Object wrappers; mesh
- * object wrappers; registration.
+ * object wrappers; terrain wrappers; registration.
  */
 
 #include "objects/ObjectInterpreter.h"
@@ -23,6 +23,8 @@
 #include "objects/ObjectWaterMesh.h"
 #include "gui/Gui.h"
 #include "objects/ObjectMeshSkinned.h"
+#include "terrain/ObjectTerrain.h"
+#include "image/Image.h"
 #include "base/Log.h"
 #include "engine/EngineInterpreter.h"
 #include "game/Property.h"
@@ -335,6 +337,29 @@ void dynamic_set_index(ObjectMeshDynamic *o,int position,int index) { o->setInde
 int dynamic_get_index(ObjectMeshDynamic *o,int position) { return o->getIndex(position); }
 void dynamic_add_surface(ObjectMeshDynamic *o,const char *name) { o->addSurface(name); }
 
+/******************************************************************************\
+*
+* Terrain wrappers
+*
+\******************************************************************************/
+
+/* The first coordinate's type picks the grid sample or the point of the
+ * object's space; the second follows it.
+ */
+float object_get_terrain_height(ObjectTerrain *o,const Variable &x,const Variable &y) {
+	if(x.getType() == VARIABLE_INT) return o->getHeight(x.getInt(),y.getIntSafe());
+	if(x.getType() == VARIABLE_FLOAT) return o->getHeight(x.getFloat(),y.getFloatSafe());
+	Interpreter::error("object_get_terrain_height(): unknown type of argument (%s)\n",x.getTypeName().get());
+	return 0.0f;
+}
+
+int object_get_terrain_hole(ObjectTerrain *o,const Variable &x,const Variable &y) {
+	if(x.getType() == VARIABLE_INT) return o->getHole(x.getInt(),y.getIntSafe());
+	if(x.getType() == VARIABLE_FLOAT) return o->getHole(x.getFloat(),y.getFloatSafe());
+	Interpreter::error("object_get_terrain_hole(): unknown type of argument (%s)\n",x.getTypeName().get());
+	return 0;
+}
+
 } // namespace
 
 /******************************************************************************\
@@ -518,6 +543,36 @@ void ObjectInterpreter::init(Interpreter *interpreter) {
 	#undef PLAIN
 	dynamic->addBaseClass(object);
 	interpreter->addExternClass("ObjectMeshDynamic",dynamic);
+	
+	ExternClass<ObjectTerrain> *terrain = make_class<ObjectTerrain>();
+	terrain->add_constructor(MakeExternClassConstructor<ObjectTerrain,const char*>());
+	#define PLAIN(NAME) terrain->addFunction(#NAME,&ObjectTerrain::NAME)
+	#define CLIPMAP(NAME) PLAIN(set ## NAME ## TextureClipmapName); PLAIN(get ## NAME ## TextureClipmapName); \
+		PLAIN(set ## NAME ## TextureClipmapColor); PLAIN(get ## NAME ## TextureClipmapColor); \
+		PLAIN(set ## NAME ## TextureClipmapImage); PLAIN(get ## NAME ## TextureClipmapImage); PLAIN(save ## NAME ## TextureClipmap)
+	PLAIN(getTerrainName);
+	PLAIN(saveTerrain);
+	PLAIN(getSizeX); PLAIN(getSizeY);
+	PLAIN(getStep);
+	terrain->addFunction("getHeight",static_cast<float (ObjectTerrain::*)() const>(&ObjectTerrain::getHeight));
+	PLAIN(setHeight);
+	terrain->add_function("getHeight",MakeExternClassFunction(object_get_terrain_height));
+	PLAIN(setHole);
+	terrain->add_function("getHole",MakeExternClassFunction(object_get_terrain_hole));
+	PLAIN(getNormal);
+	PLAIN(setThreshold); PLAIN(getThreshold);
+	PLAIN(setLodDistance); PLAIN(getLodDistance);
+	PLAIN(setDiffuseTextureName); PLAIN(getDiffuseTextureName);
+	PLAIN(setNormalTextureName); PLAIN(getNormalTextureName);
+	PLAIN(setSpecularTextureName); PLAIN(getSpecularTextureName);
+	CLIPMAP(Mask);
+	CLIPMAP(Diffuse);
+	CLIPMAP(Normal);
+	terrain->add_function("clone",MakeExternClassFunction(clone_of<ObjectTerrain>));
+	#undef CLIPMAP
+	#undef PLAIN
+	terrain->addBaseClass(object);
+	interpreter->addExternClass("ObjectTerrain",terrain);
 	
 	// the objects that build their own geometry
 	#define CLASS(T,NAME) ExternClass<T> *NAME = make_class<T>()
