@@ -1,7 +1,7 @@
 /* ObjectInterpreter: the Object script class with its module wrappers, then
  * ObjectDummy, ObjectMesh, ObjectMeshSkinned and ObjectMeshDynamic, the
  * terrain, and the objects that build their own geometry: billboards,
- * volumes, GUI objects and water.
+ * volumes, GUI objects, water and the sky.
  *
  * Sections: values of classes other modules bind; Object wrappers; mesh
  * object wrappers; terrain wrappers; registration.
@@ -21,6 +21,7 @@
 #include "objects/ObjectGuiMesh.h"
 #include "objects/ObjectWater.h"
 #include "objects/ObjectWaterMesh.h"
+#include "objects/ObjectSky.h"
 #include "gui/Gui.h"
 #include "objects/ObjectMeshSkinned.h"
 #include "terrain/ObjectTerrain.h"
@@ -669,6 +670,19 @@ void ObjectInterpreter::init(Interpreter *interpreter) {
 	water_mesh->addBaseClass(object);
 	interpreter->addExternClass("ObjectWaterMesh",water_mesh);
 	#undef WAVES
+	
+	CLASS(ObjectSky,sky);
+	sky->add_constructor(MakeExternClassConstructor<ObjectSky>());
+	MEMBER(sky,ObjectSky,setSize); MEMBER(sky,ObjectSky,getSize);
+	MEMBER(sky,ObjectSky,setHumidity); MEMBER(sky,ObjectSky,getHumidity);
+	MEMBER(sky,ObjectSky,setTransition); MEMBER(sky,ObjectSky,getTransition);
+	MEMBER(sky,ObjectSky,setExtinction); MEMBER(sky,ObjectSky,getExtinction);
+	MEMBER(sky,ObjectSky,setDensityImageName); MEMBER(sky,ObjectSky,getDensityImageName);
+	MEMBER(sky,ObjectSky,setDensityVelocity); MEMBER(sky,ObjectSky,getDensityVelocity);
+	MEMBER(sky,ObjectSky,setDensityLayer); MEMBER(sky,ObjectSky,getDensityLayer);
+	sky->add_function("clone",MakeExternClassFunction(clone_of<ObjectSky>));
+	sky->addBaseClass(object);
+	interpreter->addExternClass("ObjectSky",sky);
 	#undef MEMBER
 	#undef CLASS
 }

@@ -116,6 +116,9 @@ TEST_F(ObjectScriptClassesTest,ClassesAndMembersInOrder) {
 			"setWave0/1 getWave0/0 setWave1/1 getWave1/0 setWave2/1 getWave2/0 setWave3/1 getWave3/0 getHeight/1 clone/0" },
 		{ "ObjectWaterMesh", 1,
 			"load/1 save/1 setWave0/1 getWave0/0 setWave1/1 getWave1/0 setWave2/1 getWave2/0 setWave3/1 getWave3/0 getHeight/1 clone/0" },
+		{ "ObjectSky", 1,
+			"setSize/1 getSize/0 setHumidity/1 getHumidity/0 setTransition/1 getTransition/0 setExtinction/1 getExtinction/0 "
+			"setDensityImageName/1 getDensityImageName/0 setDensityVelocity/1 getDensityVelocity/0 setDensityLayer/1 getDensityLayer/0 clone/0" },
 	};
 	int previous = -1;
 	for(const auto &c : classes) {
@@ -231,7 +234,7 @@ TEST_F(ObjectScriptClassesTest,GuisWaterMeshesAndVolumes) {
 		"string mesh() { return m.getMeshName(); }\n"
 		"int refused() { return w.load(\"" + path("sea.mesh") + "\") * 10 + w.getNumTriangles(0); }\n"
 		"int missing() { return w.load(\"" + path("none.mesh") + "\") * 10 + w.getNumTriangles(0); }\n"
-		"string sky_like() { ObjectVolumeSphere s = new ObjectVolumeSphere(vec3(-1.0,2.0,3.0)); vec3 r = s.getRadius(); s.setFadeAttenuation(0.0); string ret = format(\"%g %g %g\",r.x,r.y,s.getFadeAttenuation()); delete s; return ret; }\n"
+		"string sphere() { ObjectVolumeSphere s = new ObjectVolumeSphere(vec3(-1.0,2.0,3.0)); vec3 r = s.getRadius(); s.setFadeAttenuation(0.0); string ret = format(\"%g %g %g\",r.x,r.y,s.getFadeAttenuation()); delete s; return ret; }\n"
 		"string box() { ObjectVolumeBox b = new ObjectVolumeBox(vec3(2.0,4.0,6.0)); vec3 m = b.getBoundMax(); string ret = format(\"%g %g %g %g\",m.x,m.z,b.getVisibleDistance(),b.getFadeAttenuation()); delete b; return ret; }\n");
 	EXPECT_EQ(call(h,"make"),"int: 4") << "the pool's two surfaces join into one";
 	EXPECT_EQ(call(h,"same"),"int: 101");
@@ -244,8 +247,31 @@ TEST_F(ObjectScriptClassesTest,GuisWaterMeshesAndVolumes) {
 	std::string missing = call(h,"missing");
 	EXPECT_NE(missing.find("ObjectWaterMesh::load(): can't load"),std::string::npos) << missing;
 	EXPECT_NE(missing.find("int: 4"),std::string::npos) << missing;
-	EXPECT_EQ(call(h,"sky_like"),"string: \"0 2 1e-06\"");
+	EXPECT_EQ(call(h,"sphere"),"string: \"0 2 1e-06\"");
 	EXPECT_EQ(call(h,"box"),"string: \"1 3 1e+08 2\"");
+}
+
+TEST_F(ObjectScriptClassesTest,SkySettings) {
+	EngineInterpreter *h = host(
+		"ObjectSky s;\n"
+		"int make() { s = new ObjectSky(); return s.getNumSurfaces(); }\n"
+		"string clamps() { s.setHumidity(2.0); s.setTransition(-1.0); s.setExtinction(0.25); s.setSize(vec3(-1.0,2.0,3.0)); vec3 v = s.getSize();\n"
+		"	return format(\"%g %g %g %g %g\",s.getHumidity(),s.getTransition(),s.getExtinction(),v.x,v.y); }\n"
+		"string density() { s.setDensityVelocity(vec3(1.0,2.0,0.0)); s.setDensityLayer(3); vec3 v = s.getDensityVelocity(); return format(\"%g %d\",v.y,s.getDensityLayer()); }\n"
+		"string missing() { int r = s.setDensityImageName(\"missing.dds\"); return format(\"%d '%s' %d\",r,s.getDensityImageName(),s.setDensityImageName(\"\")); }\n"
+		"ObjectSky c;\n"
+		"string cloned() { c = s.clone(); return format(\"%s %g\",typeinfo(c),c.getHumidity()); }\n"
+		"int owned() { class_append(c); delete c; return 1; }\n");
+	EXPECT_EQ(call(h,"make"),"int: 3");
+	EXPECT_EQ(call(h,"clamps"),"string: \"1 0 0.25 0 2\"");
+	EXPECT_EQ(call(h,"density"),"string: \"2 3\"");
+	std::string missing = call(h,"missing");
+	EXPECT_NE(missing.find("ObjectSky::setDensityImage(): can't load \"missing.dds\" image\n"),std::string::npos) << missing;
+	EXPECT_NE(missing.find("string: \"0 '' 1\""),std::string::npos) << missing;
+	std::string cloned = call(h,"cloned");
+	EXPECT_NE(cloned.find("ObjectSky"),std::string::npos) << cloned;
+	EXPECT_NE(cloned.find(" 1\""),std::string::npos) << cloned;
+	EXPECT_EQ(call(h,"owned"),"int: 1");
 }
 
 /* Objects a script made come back from a saved script state through their
@@ -265,6 +291,7 @@ TEST_F(ObjectScriptClassesTest,EveryClassInSavedScriptState) {
 		"ObjectGuiMesh gm;\n"
 		"ObjectWater w;\n"
 		"ObjectWaterMesh wm;\n"
+		"ObjectSky sky;\n"
 		"int make() {\n"
 		"	t = new ObjectTerrain(\"" + terrain + "\"); t.setLodDistance(60.0);\n"
 		"	b = new ObjectBillboard(3.0,4.0); b.setAxis(1);\n"
@@ -276,13 +303,15 @@ TEST_F(ObjectScriptClassesTest,EveryClassInSavedScriptState) {
 		"	gm = new ObjectGuiMesh(\"" + panel + "\",\"" + gui_path + "\");\n"
 		"	w = new ObjectWater(); w.setWave1(vec4(1.0,2.0,3.0,0.5));\n"
 		"	wm = new ObjectWaterMesh(\"" + pool + "\"); wm.setWave3(vec4(0.0,0.0,0.0,9.0));\n"
+		"	sky = new ObjectSky(); sky.setHumidity(0.75); sky.setDensityLayer(2);\n"
 		"	return 1;\n"
 		"}\n"
 		"string check() {\n"
 		"	vec3 box = vb.getSize(); vec3 radius = vs.getRadius(); vec4 wave = w.getWave1(); vec4 wave3 = wm.getWave3();\n"
-		"	return format(\"%s %d %g|%g %g %d|%g %g|%g %g|%g|%g %g|%g %g|%s %d|%g|%g %d\",\n"
+		"	return format(\"%s %d %g|%g %g %d|%g %g|%g %g|%g|%g %g|%g %g|%s %d|%g|%g %d|%g %d\",\n"
 		"		t.getTerrainName(),t.getSizeX(),t.getLodDistance(),b.getWidth(),b.getHeight(),b.getAxis(),box.z,radius.x,vp.getFov(),vp.getStep(),\n"
-		"		vo.getRadius(),g.getPhysicalWidth(),g.getControlDistance(),gm.getScreenWidth(),gm.getNumSurfaces(),gm.getMeshName(),wm.getNumTriangles(0),wave.w,wave3.w,wm.getNumSurfaces());\n"
+		"		vo.getRadius(),g.getPhysicalWidth(),g.getControlDistance(),gm.getScreenWidth(),gm.getNumSurfaces(),gm.getMeshName(),wm.getNumTriangles(0),wave.w,wave3.w,wm.getNumSurfaces(),\n"
+		"		sky.getHumidity(),sky.getDensityLayer());\n"
 		"}\n";
 	EngineInterpreter *h = host(source);
 	EXPECT_EQ(call(h,"make"),"int: 1");
