@@ -1,10 +1,11 @@
 /* ObjectInterpreter: the Object script class with its module wrappers, then
  * ObjectDummy, ObjectMesh, ObjectMeshSkinned and ObjectMeshDynamic, the
- * terrain, and the objects that build their own geometry: billboards,
- * volumes, GUI objects, water and the sky.
+ * terrain and grass, the particle constants and ObjectParticles, and the
+ * objects that build their own geometry: billboards, volumes, GUI objects,
+ * water and the sky.
  *
  * Sections: values of classes other modules bind; Object wrappers; mesh
- * object wrappers; terrain wrappers; registration.
+ * object wrappers; terrain wrappers; particle wrappers; registration.
  */
 
 #include "objects/ObjectInterpreter.h"
@@ -25,6 +26,9 @@
 #include "gui/Gui.h"
 #include "objects/ObjectMeshSkinned.h"
 #include "terrain/ObjectTerrain.h"
+#include "terrain/ObjectGrass.h"
+#include "terrain/ObjectParticles.h"
+#include "terrain/Particles.h"
 #include "image/Image.h"
 #include "base/Log.h"
 #include "engine/EngineInterpreter.h"
@@ -35,6 +39,7 @@
 #include "script/Variable.h"
 #include "script/bindings/ExternClass.h"
 #include "script/bindings/ExternClassChecked.h"
+#include "script/bindings/ExternVariable.h"
 
 namespace {
 
@@ -361,6 +366,41 @@ int object_get_terrain_hole(ObjectTerrain *o,const Variable &x,const Variable &y
 	return 0;
 }
 
+/******************************************************************************\
+*
+* Particle wrappers
+*
+\******************************************************************************/
+
+/* The simulation indexes its forces, deflectors and contacts unchecked: a
+ * script's index is tested here first.
+ */
+int particles_index(const char *member,int index,int count) {
+	if(index < 0 || index >= count) Interpreter::error("ObjectParticles::%s(): bad index %d\n",member,index);
+	return index;
+}
+
+// getters give the value, setters take it after the index
+#define GET(KIND,NAME,R) R particles_ ## NAME(ObjectParticles *o,int index) { return o->NAME(particles_index(#NAME,index,o->getNum ## KIND())); }
+#define SET(KIND,NAME,A) void particles_ ## NAME(ObjectParticles *o,int index,A value) { o->NAME(particles_index(#NAME,index,o->getNum ## KIND()),value); }
+void particles_removeForce(ObjectParticles *o,int index) { o->removeForce(particles_index("removeForce",index,o->getNumForces())); }
+SET(Forces,setForceAttached,int) GET(Forces,isForceAttached,int)
+SET(Forces,setForceTransform,const mat4&) GET(Forces,getForceTransform,mat4)
+SET(Forces,setForceRadius,float) GET(Forces,getForceRadius,float)
+SET(Forces,setForceAttenuation,float) GET(Forces,getForceAttenuation,float)
+SET(Forces,setForceAttractor,float) GET(Forces,getForceAttractor,float)
+SET(Forces,setForceRotator,float) GET(Forces,getForceRotator,float)
+void particles_removeDeflector(ObjectParticles *o,int index) { o->removeDeflector(particles_index("removeDeflector",index,o->getNumDeflectors())); }
+SET(Deflectors,setDeflectorType,int) GET(Deflectors,getDeflectorType,int)
+SET(Deflectors,setDeflectorAttached,int) GET(Deflectors,isDeflectorAttached,int)
+SET(Deflectors,setDeflectorTransform,const mat4&) GET(Deflectors,getDeflectorTransform,mat4)
+SET(Deflectors,setDeflectorSize,const vec3&) GET(Deflectors,getDeflectorSize,vec3)
+SET(Deflectors,setDeflectorRestitution,float) GET(Deflectors,getDeflectorRestitution,float)
+SET(Deflectors,setDeflectorRoughness,float) GET(Deflectors,getDeflectorRoughness,float)
+GET(Contacts,getContactPoint,vec3) GET(Contacts,getContactNormal,vec3) GET(Contacts,getContactVelocity,vec3)
+#undef SET
+#undef GET
+
 } // namespace
 
 /******************************************************************************\
@@ -574,6 +614,89 @@ void ObjectInterpreter::init(Interpreter *interpreter) {
 	#undef PLAIN
 	terrain->addBaseClass(object);
 	interpreter->addExternClass("ObjectTerrain",terrain);
+	
+	// grass has no clone of its own: Object's reaches the virtual one
+	ExternClass<ObjectGrass> *grass = make_class<ObjectGrass>();
+	grass->add_constructor(MakeExternClassConstructor<ObjectGrass>());
+	#define PLAIN(NAME) grass->addFunction(#NAME,&ObjectGrass::NAME)
+	#define PAIR(NAME) PLAIN(set ## NAME); PLAIN(get ## NAME)
+	#define MEAN_SPREAD(NAME) PLAIN(set ## NAME); PLAIN(get ## NAME ## Mean); PLAIN(get ## NAME ## Spread)
+	PAIR(Variation);
+	// the field's flag beside Object's per-surface one
+	PLAIN(setIntersection); grass->addFunction("getIntersection",static_cast<int (ObjectGrass::*)() const>(&ObjectGrass::getIntersection));
+	PAIR(NumSlots);
+	PAIR(VisibleDistance); PAIR(FadeDistance); PAIR(FadeAttenuation);
+	PAIR(SizeX); PAIR(SizeY); PAIR(Step); PAIR(Density); PAIR(Threshold); PAIR(Angle);
+	MEAN_SPREAD(Scale); MEAN_SPREAD(Aspect); MEAN_SPREAD(Height); MEAN_SPREAD(Offset);
+	PAIR(MaskImageName);
+	PAIR(MaskImageColor);
+	PLAIN(saveMaskImage);
+	#undef PLAIN
+	grass->addBaseClass(object);
+	interpreter->addExternClass("ObjectGrass",grass);
+	
+	// the particle, emitter and deflector types are the simulation's own numbers
+	const struct { const char *name; int value; } constants[] = {
+		{ "OBJECT_PARTICLES_TYPE_BILLBOARD", Particles::TYPE_BILLBOARD },
+		{ "OBJECT_PARTICLES_TYPE_FLAT", Particles::TYPE_FLAT },
+		{ "OBJECT_PARTICLES_TYPE_POINT", Particles::TYPE_POINT },
+		{ "OBJECT_PARTICLES_TYPE_LENGTH", Particles::TYPE_LENGTH },
+		{ "OBJECT_PARTICLES_TYPE_RANDOM", Particles::TYPE_RANDOM },
+		{ "OBJECT_PARTICLES_TYPE_CHAIN", Particles::TYPE_CHAIN },
+		{ "OBJECT_PARTICLES_EMITTER_POINT", Particles::EMITTER_POINT },
+		{ "OBJECT_PARTICLES_EMITTER_SPHERE", Particles::EMITTER_SPHERE },
+		{ "OBJECT_PARTICLES_EMITTER_CYLINDER", Particles::EMITTER_CYLINDER },
+		{ "OBJECT_PARTICLES_EMITTER_BOX", Particles::EMITTER_BOX },
+		{ "OBJECT_PARTICLES_EMITTER_RANDOM", Particles::EMITTER_RANDOM },
+		{ "OBJECT_PARTICLES_EMITTER_SPARK", Particles::EMITTER_SPARK },
+		{ "OBJECT_PARTICLES_EMITTER_SHIFT", Particles::EMITTER_SHIFT },
+		{ "OBJECT_PARTICLES_DEFLECTOR_REFLECTOR", Particles::DEFLECTOR_REFLECTOR },
+		{ "OBJECT_PARTICLES_DEFLECTOR_CLIPPER", Particles::DEFLECTOR_CLIPPER },
+	};
+	for(const auto &c : constants) interpreter->addExternVariable(c.name,MakeExternConstant<int>(c.value));
+	
+	ExternClass<ObjectParticles> *particles = make_class<ObjectParticles>();
+	particles->add_constructor(MakeExternClassConstructor<ObjectParticles>());
+	#define PLAIN(NAME) particles->addFunction(#NAME,&ObjectParticles::NAME)
+	#define INDEXED(NAME) particles->add_function(#NAME,MakeExternClassFunction(particles_ ## NAME))
+	PAIR(ParticlesType);
+	PAIR(Warming); PAIR(DepthSort); PAIR(VariationX); PAIR(VariationY);
+	PLAIN(setIntersection); particles->addFunction("getIntersection",static_cast<int (ObjectParticles::*)() const>(&ObjectParticles::getIntersection));
+	PLAIN(setCollision); particles->addFunction("getCollision",static_cast<int (ObjectParticles::*)() const>(&ObjectParticles::getCollision));
+	PAIR(Clipping);
+	PAIR(SpawnRate); PAIR(SpawnScale); PAIR(SpawnThreshold);
+	PLAIN(getNumParticles);
+	PAIR(PhysicalMask);
+	PAIR(PhysicalMass); PAIR(LengthStretch); PAIR(LinearDamping); PAIR(AngularDamping); PAIR(GrowthDamping);
+	PAIR(Restitution); PAIR(Roughness); PAIR(VisibleDistance); PAIR(FadeDistance); PAIR(FadeAttenuation);
+	PAIR(EmitterType);
+	PLAIN(setEmitterEnabled); PLAIN(isEmitterEnabled);
+	PAIR(EmitterSequence);
+	PAIR(EmitterSize); PAIR(EmitterSpread); PAIR(EmitterDirection);
+	PLAIN(addEmitterSpark);
+	MEAN_SPREAD(Delay); MEAN_SPREAD(Period); MEAN_SPREAD(Duration); MEAN_SPREAD(Life); MEAN_SPREAD(Velocity);
+	MEAN_SPREAD(Angle); MEAN_SPREAD(Rotation); MEAN_SPREAD(Radius); MEAN_SPREAD(Growth);
+	PAIR(Gravity);
+	PLAIN(addForce); INDEXED(removeForce); PLAIN(getNumForces);
+	INDEXED(setForceAttached); INDEXED(isForceAttached);
+	INDEXED(setForceTransform); INDEXED(getForceTransform);
+	INDEXED(setForceRadius); INDEXED(getForceRadius); INDEXED(setForceAttenuation); INDEXED(getForceAttenuation);
+	INDEXED(setForceAttractor); INDEXED(getForceAttractor); INDEXED(setForceRotator); INDEXED(getForceRotator);
+	PLAIN(addDeflector); INDEXED(removeDeflector); PLAIN(getNumDeflectors);
+	INDEXED(setDeflectorType); INDEXED(getDeflectorType);
+	INDEXED(setDeflectorAttached); INDEXED(isDeflectorAttached);
+	INDEXED(setDeflectorTransform); INDEXED(getDeflectorTransform);
+	INDEXED(setDeflectorSize); INDEXED(getDeflectorSize);
+	INDEXED(setDeflectorRestitution); INDEXED(getDeflectorRestitution); INDEXED(setDeflectorRoughness); INDEXED(getDeflectorRoughness);
+	PLAIN(getNumContacts); INDEXED(getContactPoint); INDEXED(getContactNormal); INDEXED(getContactVelocity);
+	PLAIN(setPreserveWorldTransform);
+	particles->add_function("clone",MakeExternClassFunction(clone_of<ObjectParticles>));
+	#undef INDEXED
+	#undef MEAN_SPREAD
+	#undef PAIR
+	#undef PLAIN
+	particles->addBaseClass(object);
+	interpreter->addExternClass("ObjectParticles",particles);
 	
 	// the objects that build their own geometry
 	#define CLASS(T,NAME) ExternClass<T> *NAME = make_class<T>()

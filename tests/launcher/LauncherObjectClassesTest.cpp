@@ -1,6 +1,7 @@
 // The object classes through the launcher, headless: the system script opens
 // a terrain file, sets and reads a height and logs what the other object
-// classes answer; its shutdown hits a script error after its last log line.
+// classes answer; its shutdown asks a new particle object to remove a force
+// it does not have, which stops the function with the script error.
 
 #include <gtest/gtest.h>
 
@@ -26,13 +27,20 @@ const char *script =
 	"	s.setHumidity(2.0);\n"
 	"	ObjectWater w = new ObjectWater();\n"
 	"	log.message(\"classes %g %g %g %g %g\\n\",p.getFov(),p.getStep(),b.getWidth(),s.getHumidity(),w.getHeight(vec3(1.0,2.0,3.5)));\n"
-	"	delete p; delete b; delete s; delete w;\n"
+	"	ObjectGrass g = new ObjectGrass();\n"
+	"	g.setNumSlots(0);\n"
+	"	ObjectParticles q = new ObjectParticles();\n"
+	"	q.setParticlesType(OBJECT_PARTICLES_TYPE_CHAIN);\n"
+	"	int first = q.addForce();\n"
+	"	log.message(\"grass %d particles %d %d %d\\n\",g.getNumSlots(),q.getParticlesType(),first,q.addForce());\n"
+	"	delete p; delete b; delete s; delete w; delete g; delete q;\n"
 	"	return 1;\n"
 	"}\n"
 	"int update() { return 1; }\n"
 	"int shutdown() {\n"
 	"	log.message(\"shutdown ends\\n\");\n"
-	"	t.getHeight(\"x\",1);\n"
+	"	ObjectParticles q = new ObjectParticles();\n"
+	"	q.removeForce(99);\n"
 	"	log.message(\"never logged\\n\");\n"
 	"	return 1;\n"
 	"}\n";
@@ -56,6 +64,7 @@ TEST_F(LauncherObjectClassesTest, TerrainAndGeometryObjectsFromTheSystemScript) 
 	EXPECT_NE(text.find("terrain 257 2.50 2.50 10"), std::string::npos) << text;
 	EXPECT_NE(text.find("classes 90 1 0 1 3.5"), std::string::npos) << text;
 	EXPECT_NE(text.find("shutdown ends"), std::string::npos) << text;
-	EXPECT_NE(text.find("object_get_terrain_height(): unknown type of argument (string)"), std::string::npos) << text;
+	EXPECT_NE(text.find("grass 1 particles 5 0 1"), std::string::npos) << text;
+	EXPECT_NE(text.find("ObjectParticles::removeForce(): bad index 99"), std::string::npos) << text;
 	EXPECT_EQ(text.find("never logged"), std::string::npos) << text;
 }

@@ -12,6 +12,7 @@
 #include "base/Buffer.h"
 #include "common/LogCapture.h"
 #include "engine/EngineInterpreter.h"
+#include "image/Image.h"
 #include "render/null/NULLTerrain.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
@@ -95,6 +96,34 @@ TEST_F(ObjectScriptClassesTest,ClassesAndMembersInOrder) {
 			"setDiffuseTextureClipmapImage/3 getDiffuseTextureClipmapImage/5 saveDiffuseTextureClipmap/0 "
 			"setNormalTextureClipmapName/1 getNormalTextureClipmapName/0 setNormalTextureClipmapColor/3 getNormalTextureClipmapColor/2 "
 			"setNormalTextureClipmapImage/3 getNormalTextureClipmapImage/5 saveNormalTextureClipmap/0 clone/0" },
+		{ "ObjectGrass", 1,
+			"setVariation/1 getVariation/0 setIntersection/1 getIntersection/0 setNumSlots/1 getNumSlots/0 "
+			"setVisibleDistance/1 getVisibleDistance/0 setFadeDistance/1 getFadeDistance/0 setFadeAttenuation/1 getFadeAttenuation/0 "
+			"setSizeX/1 getSizeX/0 setSizeY/1 getSizeY/0 setStep/1 getStep/0 setDensity/1 getDensity/0 setThreshold/1 getThreshold/0 setAngle/1 getAngle/0 "
+			"setScale/2 getScaleMean/0 getScaleSpread/0 setAspect/2 getAspectMean/0 getAspectSpread/0 "
+			"setHeight/2 getHeightMean/0 getHeightSpread/0 setOffset/2 getOffsetMean/0 getOffsetSpread/0 "
+			"setMaskImageName/1 getMaskImageName/0 setMaskImageColor/3 getMaskImageColor/2 saveMaskImage/0" },
+		{ "ObjectParticles", 1,
+			"setParticlesType/1 getParticlesType/0 "
+			"setWarming/1 getWarming/0 setDepthSort/1 getDepthSort/0 setVariationX/1 getVariationX/0 setVariationY/1 getVariationY/0 "
+			"setIntersection/1 getIntersection/0 setCollision/1 getCollision/0 setClipping/1 getClipping/0 "
+			"setSpawnRate/1 getSpawnRate/0 setSpawnScale/1 getSpawnScale/0 setSpawnThreshold/1 getSpawnThreshold/0 getNumParticles/0 "
+			"setPhysicalMask/1 getPhysicalMask/0 setPhysicalMass/1 getPhysicalMass/0 setLengthStretch/1 getLengthStretch/0 "
+			"setLinearDamping/1 getLinearDamping/0 setAngularDamping/1 getAngularDamping/0 setGrowthDamping/1 getGrowthDamping/0 "
+			"setRestitution/1 getRestitution/0 setRoughness/1 getRoughness/0 setVisibleDistance/1 getVisibleDistance/0 "
+			"setFadeDistance/1 getFadeDistance/0 setFadeAttenuation/1 getFadeAttenuation/0 "
+			"setEmitterType/1 getEmitterType/0 setEmitterEnabled/1 isEmitterEnabled/0 setEmitterSequence/1 getEmitterSequence/0 "
+			"setEmitterSize/1 getEmitterSize/0 setEmitterSpread/1 getEmitterSpread/0 setEmitterDirection/1 getEmitterDirection/0 addEmitterSpark/3 "
+			"setDelay/2 getDelayMean/0 getDelaySpread/0 setPeriod/2 getPeriodMean/0 getPeriodSpread/0 setDuration/2 getDurationMean/0 getDurationSpread/0 "
+			"setLife/2 getLifeMean/0 getLifeSpread/0 setVelocity/2 getVelocityMean/0 getVelocitySpread/0 setAngle/2 getAngleMean/0 getAngleSpread/0 "
+			"setRotation/2 getRotationMean/0 getRotationSpread/0 setRadius/2 getRadiusMean/0 getRadiusSpread/0 setGrowth/2 getGrowthMean/0 getGrowthSpread/0 "
+			"setGravity/1 getGravity/0 addForce/0 removeForce/1 getNumForces/0 setForceAttached/2 isForceAttached/1 "
+			"setForceTransform/2 getForceTransform/1 setForceRadius/2 getForceRadius/1 setForceAttenuation/2 getForceAttenuation/1 "
+			"setForceAttractor/2 getForceAttractor/1 setForceRotator/2 getForceRotator/1 "
+			"addDeflector/0 removeDeflector/1 getNumDeflectors/0 setDeflectorType/2 getDeflectorType/1 setDeflectorAttached/2 isDeflectorAttached/1 "
+			"setDeflectorTransform/2 getDeflectorTransform/1 setDeflectorSize/2 getDeflectorSize/1 "
+			"setDeflectorRestitution/2 getDeflectorRestitution/1 setDeflectorRoughness/2 getDeflectorRoughness/1 "
+			"getNumContacts/0 getContactPoint/1 getContactNormal/1 getContactVelocity/1 setPreserveWorldTransform/1 clone/0" },
 		{ "ObjectBillboard", 1,
 			"setSize/2 getWidth/0 getHeight/0 setOffset/1 getOffset/0 setAxis/1 getAxis/0 setScreen/1 getScreen/0 setTexCoord/1 getTexCoord/0 clone/0" },
 		{ "ObjectVolumeBox", 1,
@@ -128,11 +157,115 @@ TEST_F(ObjectScriptClassesTest,ClassesAndMembersInOrder) {
 		previous = id;
 		ExternClassBase *binding = interpreter->getExternClass(id);
 		EXPECT_EQ(binding->get_num_constructors(),c.constructors) << c.name;
-		if(c.members) EXPECT_EQ(own_members(binding,object),c.members) << c.name;
+		if(c.members) {
+			EXPECT_EQ(own_members(binding,object),c.members) << c.name;
+		}
 		// the copies of Object's members follow the own ones
 		int own = binding->get_num_functions() - object->get_num_functions();
 		EXPECT_STREQ(binding->get_function_name(own),object->get_function_name(0)) << c.name;
 	}
+}
+
+TEST_F(ObjectScriptClassesTest,ParticleConstantsInOrder) {
+	EngineInterpreter *h = host(
+		"int types() { return OBJECT_PARTICLES_TYPE_BILLBOARD * 100 + OBJECT_PARTICLES_TYPE_FLAT * 10 + OBJECT_PARTICLES_TYPE_CHAIN; }\n"
+		"int emitters() { return OBJECT_PARTICLES_EMITTER_POINT * 100 + OBJECT_PARTICLES_EMITTER_BOX * 10 + OBJECT_PARTICLES_EMITTER_SHIFT; }\n"
+		"int deflectors() { return OBJECT_PARTICLES_DEFLECTOR_REFLECTOR * 10 + OBJECT_PARTICLES_DEFLECTOR_CLIPPER; }\n");
+	EXPECT_EQ(call(h,"types"),"int: 15");
+	EXPECT_EQ(call(h,"emitters"),"int: 36");
+	EXPECT_EQ(call(h,"deflectors"),"int: 1");
+	// registered one after another, in this order
+	const char *names[] = {
+		"OBJECT_PARTICLES_TYPE_BILLBOARD", "OBJECT_PARTICLES_TYPE_FLAT", "OBJECT_PARTICLES_TYPE_POINT", "OBJECT_PARTICLES_TYPE_LENGTH",
+		"OBJECT_PARTICLES_TYPE_RANDOM", "OBJECT_PARTICLES_TYPE_CHAIN",
+		"OBJECT_PARTICLES_EMITTER_POINT", "OBJECT_PARTICLES_EMITTER_SPHERE", "OBJECT_PARTICLES_EMITTER_CYLINDER", "OBJECT_PARTICLES_EMITTER_BOX",
+		"OBJECT_PARTICLES_EMITTER_RANDOM", "OBJECT_PARTICLES_EMITTER_SPARK", "OBJECT_PARTICLES_EMITTER_SHIFT",
+		"OBJECT_PARTICLES_DEFLECTOR_REFLECTOR", "OBJECT_PARTICLES_DEFLECTOR_CLIPPER",
+	};
+	Interpreter *interpreter = h->getInterpreter();
+	int first = -1;
+	for(int i = 0; i < interpreter->getNumExternVariables(); i++) {
+		if(interpreter->get_extern_variable_binding(i) == interpreter->getExternVariable(names[0])) first = i;
+	}
+	ASSERT_NE(first,-1);
+	for(int i = 0; i < 15; i++) {
+		ASSERT_LT(first + i,interpreter->getNumExternVariables());
+		EXPECT_EQ(interpreter->get_extern_variable_binding(first + i),interpreter->getExternVariable(names[i])) << names[i];
+	}
+}
+
+TEST_F(ObjectScriptClassesTest,ParticlesAndTheirIndices) {
+	EngineInterpreter *h = host(
+		"ObjectParticles p;\n"
+		"int make() { p = new ObjectParticles(); p.setParticlesType(OBJECT_PARTICLES_TYPE_CHAIN); return p.getParticlesType(); }\n"
+		"string forces() { int a = p.addForce(); int b = p.addForce(); int c = p.addDeflector(); int d = p.addDeflector(); return format(\"%d %d %d %d %d %d\",a,b,p.getNumForces(),c,d,p.getNumDeflectors()); }\n"
+		"string force() { p.setForceRadius(1,-2.0); p.setForceAttractor(1,3.0); p.setForceTransform(1,translate(vec3(1.0,2.0,3.0))); mat4 m = p.getForceTransform(1);\n"
+		"	return format(\"%g %g %g %d\",p.getForceRadius(1),p.getForceAttractor(1),m.m13,p.isForceAttached(0)); }\n"
+		"string deflector() { p.setDeflectorType(0,OBJECT_PARTICLES_DEFLECTOR_CLIPPER); p.setDeflectorSize(0,vec3(-1.0,2.0,3.0)); vec3 s = p.getDeflectorSize(0);\n"
+		"	return format(\"%d %g %g\",p.getDeflectorType(0),s.x,s.y); }\n"
+		"string delay() { p.setDelay(1.0,0.5); p.setRadius(-1.0,0.25); return format(\"%g %g %g\",p.getDelayMean(),p.getDelaySpread(),p.getRadiusMean()); }\n"
+		"string flags() { p.setIntersection(1); p.setCollision(1); p.setIntersection(0,0); p.setCollision(0,0);\n"
+		"	return format(\"%d %d %d %d\",p.getIntersection(),p.getIntersection(0),p.getCollision(),p.getCollision(0)); }\n"
+		"int remove_bad() { p.removeForce(99); return 1; }\n"
+		"int get_bad() { return p.isForceAttached(-1); }\n"
+		"int set_bad() { p.setDeflectorRoughness(2,0.5); return 1; }\n"
+		"int contact_bad() { vec3 v = p.getContactVelocity(0); return 1; }\n"
+		"int remove() { p.removeForce(0); p.removeDeflector(1); return p.getNumForces() * 10 + p.getNumDeflectors(); }\n"
+		"int after_remove() { return p.getForceAttractor(1) > 0.0; }\n"
+		"ObjectParticles c;\n"
+		"string cloned() { c = p.clone(); return format(\"%s %d %g\",typeinfo(c),c.getParticlesType(),c.getDelayMean()); }\n"
+		"int owned() { class_append(c); delete c; return 1; }\n");
+	EXPECT_EQ(call(h,"make"),"int: 5");
+	EXPECT_EQ(call(h,"forces"),"string: \"0 1 2 0 1 2\"");
+	EXPECT_EQ(call(h,"force"),"string: \"0 3 2 1\"");
+	EXPECT_EQ(call(h,"deflector"),"string: \"1 0 2\"");
+	EXPECT_EQ(call(h,"delay"),"string: \"1 0.5 1e-06\"");
+	EXPECT_EQ(call(h,"flags"),"string: \"1 0 1 0\"");
+	const struct { const char *function; const char *message; } bad[] = {
+		{ "remove_bad", "ObjectParticles::removeForce(): bad index 99\n" },
+		{ "get_bad", "ObjectParticles::isForceAttached(): bad index -1\n" },
+		{ "set_bad", "ObjectParticles::setDeflectorRoughness(): bad index 2\n" },
+		{ "contact_bad", "ObjectParticles::getContactVelocity(): bad index 0\n" },
+	};
+	for(const auto &b : bad) {
+		std::string r = call(h,b.function);
+		EXPECT_NE(r.find(b.message),std::string::npos) << b.function << ": " << r;
+	}
+	EXPECT_EQ(call(h,"remove"),"int: 11");
+	EXPECT_NE(call(h,"after_remove").find("ObjectParticles::getForceAttractor(): bad index 1\n"),std::string::npos);
+	std::string cloned = call(h,"cloned");
+	EXPECT_NE(cloned.find("ObjectParticles"),std::string::npos) << cloned;
+	EXPECT_NE(cloned.find(" 5 1\""),std::string::npos) << cloned;
+	EXPECT_EQ(call(h,"owned"),"int: 1");
+}
+
+TEST_F(ObjectScriptClassesTest,GrassSettings) {
+	std::string mask = path("mask.png");
+	Image image;
+	ASSERT_EQ(image.create2D(4,4,IMAGE_FORMAT_RGBA8),1);
+	ASSERT_EQ(image.save(mask.c_str()),1);
+	EngineInterpreter *h = host(
+		"ObjectGrass g;\n"
+		"int make() { g = new ObjectGrass(); g.setNumSlots(0); return g.getNumSlots(); }\n"
+		"string flags() { g.setIntersection(1); g.setIntersection(0,0); return format(\"%d %d\",g.getIntersection(),g.getIntersection(0)); }\n"
+		"string values() { g.setAngle(3.0); g.setDensity(-1.0); g.setHeight(vec4(1.0,2.0,3.0,4.0),vec4(0.5)); vec4 m = g.getHeightMean(); vec4 s = g.getHeightSpread();\n"
+		"	return format(\"%g %g %g %g\",g.getAngle(),g.getDensity(),m.y,s.w); }\n"
+		"string missing() { int r = g.setMaskImageName(\"missing.png\"); return format(\"%d '%s' %d\",r,g.getMaskImageName(),g.setMaskImageName(\"\")); }\n"
+		"string no_mask() { vec4 c = g.getMaskImageColor(1,1); g.setMaskImageColor(1,1,vec4(1.0)); return format(\"%g %d\",c.w,g.saveMaskImage()); }\n"
+		"string mask() { int r = g.setMaskImageName(\"" + mask + "\"); g.setMaskImageColor(1,2,vec4(1.0,0.5,-1.0,2.0)); vec4 c = g.getMaskImageColor(1,2);\n"
+		"	return format(\"%d %.2f %.2f %g %g\",r,c.x,c.y,c.z,c.w); }\n");
+	EXPECT_EQ(call(h,"make"),"int: 1");
+	EXPECT_EQ(call(h,"flags"),"string: \"1 0\"");
+	EXPECT_EQ(call(h,"values"),"string: \"1 0 2 0.5\"");
+	std::string missing = call(h,"missing");
+	EXPECT_NE(missing.find("ObjectGrass::setMaskImageName(): can't load \"missing.png\" image\n"),std::string::npos) << missing;
+	EXPECT_NE(missing.find("string: \"0 '' 1\""),std::string::npos) << missing;
+	std::string none = call(h,"no_mask");
+	for(const char *member : { "getMaskImageColor", "setMaskImageColor", "saveMaskImage" }) {
+		EXPECT_NE(none.find(std::string("ObjectGrass::") + member + "(): mask image is not loaded\n"),std::string::npos) << none;
+	}
+	EXPECT_NE(none.find("string: \"0 0\""),std::string::npos) << none;
+	EXPECT_EQ(call(h,"mask"),"string: \"1 1.00 0.50 0 1\"");
 }
 
 TEST_F(ObjectScriptClassesTest,TerrainCoordinatesPickTheForm) {
@@ -292,6 +425,8 @@ TEST_F(ObjectScriptClassesTest,EveryClassInSavedScriptState) {
 		"ObjectWater w;\n"
 		"ObjectWaterMesh wm;\n"
 		"ObjectSky sky;\n"
+		"ObjectGrass gr;\n"
+		"ObjectParticles pa;\n"
 		"int make() {\n"
 		"	t = new ObjectTerrain(\"" + terrain + "\"); t.setLodDistance(60.0);\n"
 		"	b = new ObjectBillboard(3.0,4.0); b.setAxis(1);\n"
@@ -304,14 +439,16 @@ TEST_F(ObjectScriptClassesTest,EveryClassInSavedScriptState) {
 		"	w = new ObjectWater(); w.setWave1(vec4(1.0,2.0,3.0,0.5));\n"
 		"	wm = new ObjectWaterMesh(\"" + pool + "\"); wm.setWave3(vec4(0.0,0.0,0.0,9.0));\n"
 		"	sky = new ObjectSky(); sky.setHumidity(0.75); sky.setDensityLayer(2);\n"
+		"	gr = new ObjectGrass(); gr.setNumSlots(3); gr.setDensity(0.5);\n"
+		"	pa = new ObjectParticles(); pa.setParticlesType(OBJECT_PARTICLES_TYPE_LENGTH); pa.setLife(4.0,1.0);\n"
 		"	return 1;\n"
 		"}\n"
 		"string check() {\n"
 		"	vec3 box = vb.getSize(); vec3 radius = vs.getRadius(); vec4 wave = w.getWave1(); vec4 wave3 = wm.getWave3();\n"
-		"	return format(\"%s %d %g|%g %g %d|%g %g|%g %g|%g|%g %g|%g %g|%s %d|%g|%g %d|%g %d\",\n"
+		"	return format(\"%s %d %g|%g %g %d|%g %g|%g %g|%g|%g %g|%g %g|%s %d|%g|%g %d|%g %d|%d %g|%d %g\",\n"
 		"		t.getTerrainName(),t.getSizeX(),t.getLodDistance(),b.getWidth(),b.getHeight(),b.getAxis(),box.z,radius.x,vp.getFov(),vp.getStep(),\n"
 		"		vo.getRadius(),g.getPhysicalWidth(),g.getControlDistance(),gm.getScreenWidth(),gm.getNumSurfaces(),gm.getMeshName(),wm.getNumTriangles(0),wave.w,wave3.w,wm.getNumSurfaces(),\n"
-		"		sky.getHumidity(),sky.getDensityLayer());\n"
+		"		sky.getHumidity(),sky.getDensityLayer(),gr.getNumSlots(),gr.getDensity(),pa.getParticlesType(),pa.getLifeMean());\n"
 		"}\n";
 	EngineInterpreter *h = host(source);
 	EXPECT_EQ(call(h,"make"),"int: 1");
@@ -327,4 +464,5 @@ TEST_F(ObjectScriptClassesTest,EveryClassInSavedScriptState) {
 	ASSERT_EQ(restored,1) << log;
 	EXPECT_EQ(call(back,"check"),before);
 	EXPECT_NE(before.find(terrain + " 257 60|3 4 1|3 4|45 0.5|7|2 8|"),std::string::npos) << before;
+	EXPECT_NE(before.find("|0.75 2|3 0.5|3 4\""),std::string::npos) << before;
 }
