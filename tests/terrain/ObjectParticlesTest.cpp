@@ -14,6 +14,9 @@
 #include "base/Xml.h"
 #include "common/LogCapture.h"
 #include "engine/Engine.h"
+#include "engine/EngineJob.h"
+#include "engine/EngineThreads.h"
+#include "math/Transform.h"
 #include "game/Game.h"
 #include "players/Player.h"
 #include "render/null/NULLParticles.h"
@@ -286,4 +289,55 @@ TEST_F(ObjectParticlesTest, StatesRoundTripAndDamagedOnesFail) {
 	std::string log = logOf([&] { ret = victim.restoreState(cut); });
 	EXPECT_EQ(ret,0);
 	EXPECT_NE(log.find("ObjectParticles::restoreState(): can't restore particles state"),std::string::npos);
+}
+
+namespace {
+
+struct UpdateJob : public EngineJobBase {
+	ObjectParticles *object;
+	void process() override { object->update(0.04f); }
+};
+
+} // namespace
+
+/* As the world runs them: every object (parents and children alike) steps on
+ * four job threads at once, then the main thread flushes them in turn. Only
+ * flush touches another object, so the jobs share nothing.
+ */
+TEST_F(ObjectParticlesTest, ObjectsWithChildrenStepOnJobThreads) {
+	withPlayer();
+	EngineThreads threads(5);
+	std::vector<ObjectParticles*> all;
+	std::vector<ObjectParticles*> sparks;
+	for(int i = 0; i < 8; i++) {
+		ObjectParticles *parent = quiet();
+		parent->setSpawnRate(200.0f);
+		parent->setVelocity(5.0f,1.0f);
+		parent->setEmitterDirection(vec3(0.0f,0.0f,-1.0f));
+		parent->setEmitterEnabled(1);
+		int d = parent->addDeflector();
+		parent->setDeflectorTransform(d,translate(vec3(0.0f,0.0f,-0.2f)));
+		parent->setDeflectorSize(d,vec3(10.0f,10.0f,0.0f));
+		ObjectParticles *spark = quiet();
+		spark->setEmitterType(Particles::EMITTER_SPARK);
+		ObjectParticles *shift = quiet();
+		shift->setEmitterType(Particles::EMITTER_SHIFT);
+		ObjectParticles *follower = quiet();
+		parent->addChild(spark);
+		parent->addChild(shift);
+		parent->addChild(follower);
+		for(ObjectParticles *o : { parent, spark, shift, follower }) all.push_back(o);
+		sparks.push_back(spark);
+	}
+	std::vector<UpdateJob> jobs(all.size());
+	for(size_t i = 0; i < all.size(); i++) jobs[i].object = all[i];
+	for(int frame = 0; frame < 20; frame++) {
+		engine.frame++;
+		threads.waitJobs(threads.runJobs(jobs.data(),sizeof(UpdateJob),(int)jobs.size()));
+		for(ObjectParticles *o : all) o->flush(0.04f);
+	}
+	for(ObjectParticles *s : sparks) EXPECT_GT(s->getParticles()->getUpdateCount(),0);
+	int sparked = 0;
+	for(ObjectParticles *s : sparks) sparked += s->getNumParticles() + s->getParticles()->getNumSparks();
+	EXPECT_GT(sparked,0);
 }
