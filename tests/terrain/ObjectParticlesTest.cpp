@@ -18,6 +18,7 @@
 #include "engine/EngineThreads.h"
 #include "math/Transform.h"
 #include "game/Game.h"
+#include "objects/DecalOrtho.h"
 #include "players/Player.h"
 #include "render/null/NULLParticles.h"
 #include "render/null/NULLRender.h"
@@ -198,6 +199,8 @@ TEST_F(ObjectParticlesTest, ContactsSparkChildrenOneUpdateLate) {
 	off->setEnabled(0);
 	parent->addChild(spark);
 	parent->addChild(off);
+	std::unique_ptr<DecalOrtho> decal(new DecalOrtho(2.0f,1.0f,1.0f,""));
+	parent->addChild(decal.get());
 	// three particles cross the reflector plane in the first step
 	for(int i = 0; i < 3; i++) placed(parent)->inject(vec3((float)i,0.0f,0.1f),vec3(0.0f,0.0f,-10.0f));
 	frame(*parent);
@@ -207,6 +210,13 @@ TEST_F(ObjectParticlesTest, ContactsSparkChildrenOneUpdateLate) {
 	EXPECT_EQ(parent->getNumContacts(),3);
 	EXPECT_EQ(spark->getParticles()->getNumSparks(),3);
 	EXPECT_EQ(off->getParticles()->getNumSparks(),0);
+	// the decal went to each contact in turn and stays at the third, facing the hit
+	vec3 at = decal->getWorldTransform().getColumn3(3);
+	EXPECT_NEAR(at.x,2.0f,1e-4f);
+	// the fast inverse square root with one Newton step is short by about 0.15 %
+	EXPECT_NEAR(at.z,1.0f,2e-3f);
+	EXPECT_NEAR(decal->getWorldTransform().getColumn3(2).z,1.0f,2e-3f);
+	decal.reset();
 }
 
 TEST_F(ObjectParticlesTest, ShiftChildrenRideOnParticles) {
