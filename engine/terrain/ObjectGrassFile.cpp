@@ -13,8 +13,8 @@
 
 namespace {
 
-typedef void (ObjectGrass::*PairSetter)(const vec4&,const vec4&);
-typedef const vec4 &(ObjectGrass::*VecGetter)() const;
+typedef void (*PairSetter)(ObjectGrass &grass,const vec4 &mean,const vec4 &spread);
+typedef const vec4 &(*VecGetter)(const ObjectGrass &grass);
 
 struct Pair {
 	const char *mean;
@@ -25,14 +25,14 @@ struct Pair {
 };
 
 const Pair pairs[4] = {
-	{ "scale_mean", "scale_spread", &ObjectGrass::setScale, &ObjectGrass::getScaleMean, &ObjectGrass::getScaleSpread },
-	{ "aspect_mean", "aspect_spread", &ObjectGrass::setAspect, &ObjectGrass::getAspectMean, &ObjectGrass::getAspectSpread },
-	{ "height_mean", "height_spread", &ObjectGrass::setHeight, &ObjectGrass::getHeightMean, &ObjectGrass::getHeightSpread },
-	{ "offset_mean", "offset_spread", &ObjectGrass::setOffset, &ObjectGrass::getOffsetMean, &ObjectGrass::getOffsetSpread },
+	{ "scale_mean", "scale_spread", [](ObjectGrass &g,const vec4 &m,const vec4 &d) { g.setScale(m,d); }, [](const ObjectGrass &g) -> const vec4& { return g.getScaleMean(); }, [](const ObjectGrass &g) -> const vec4& { return g.getScaleSpread(); } },
+	{ "aspect_mean", "aspect_spread", [](ObjectGrass &g,const vec4 &m,const vec4 &d) { g.setAspect(m,d); }, [](const ObjectGrass &g) -> const vec4& { return g.getAspectMean(); }, [](const ObjectGrass &g) -> const vec4& { return g.getAspectSpread(); } },
+	{ "height_mean", "height_spread", [](ObjectGrass &g,const vec4 &m,const vec4 &d) { g.setHeight(m,d); }, [](const ObjectGrass &g) -> const vec4& { return g.getHeightMean(); }, [](const ObjectGrass &g) -> const vec4& { return g.getHeightSpread(); } },
+	{ "offset_mean", "offset_spread", [](ObjectGrass &g,const vec4 &m,const vec4 &d) { g.setOffset(m,d); }, [](const ObjectGrass &g) -> const vec4& { return g.getOffsetMean(); }, [](const ObjectGrass &g) -> const vec4& { return g.getOffsetSpread(); } },
 };
 
-typedef void (ObjectGrass::*FloatSetter)(float);
-typedef float (ObjectGrass::*FloatGetter)() const;
+typedef void (*FloatSetter)(ObjectGrass &grass,float value);
+typedef float (*FloatGetter)(const ObjectGrass &grass);
 
 struct FloatKey {
 	const char *name;
@@ -41,15 +41,15 @@ struct FloatKey {
 };
 
 const FloatKey floats[9] = {
-	{ "visible_distance", &ObjectGrass::setVisibleDistance, &ObjectGrass::getVisibleDistance },
-	{ "fade_distance", &ObjectGrass::setFadeDistance, &ObjectGrass::getFadeDistance },
-	{ "fade_attenuation", &ObjectGrass::setFadeAttenuation, &ObjectGrass::getFadeAttenuation },
-	{ "size_x", &ObjectGrass::setSizeX, &ObjectGrass::getSizeX },
-	{ "size_y", &ObjectGrass::setSizeY, &ObjectGrass::getSizeY },
-	{ "step", &ObjectGrass::setStep, &ObjectGrass::getStep },
-	{ "density", &ObjectGrass::setDensity, &ObjectGrass::getDensity },
-	{ "threshold", &ObjectGrass::setThreshold, &ObjectGrass::getThreshold },
-	{ "angle", &ObjectGrass::setAngle, &ObjectGrass::getAngle },
+	{ "visible_distance", [](ObjectGrass &g,float v) { g.setVisibleDistance(v); }, [](const ObjectGrass &g) { return g.getVisibleDistance(); } },
+	{ "fade_distance", [](ObjectGrass &g,float v) { g.setFadeDistance(v); }, [](const ObjectGrass &g) { return g.getFadeDistance(); } },
+	{ "fade_attenuation", [](ObjectGrass &g,float v) { g.setFadeAttenuation(v); }, [](const ObjectGrass &g) { return g.getFadeAttenuation(); } },
+	{ "size_x", [](ObjectGrass &g,float v) { g.setSizeX(v); }, [](const ObjectGrass &g) { return g.getSizeX(); } },
+	{ "size_y", [](ObjectGrass &g,float v) { g.setSizeY(v); }, [](const ObjectGrass &g) { return g.getSizeY(); } },
+	{ "step", [](ObjectGrass &g,float v) { g.setStep(v); }, [](const ObjectGrass &g) { return g.getStep(); } },
+	{ "density", [](ObjectGrass &g,float v) { g.setDensity(v); }, [](const ObjectGrass &g) { return g.getDensity(); } },
+	{ "threshold", [](ObjectGrass &g,float v) { g.setThreshold(v); }, [](const ObjectGrass &g) { return g.getThreshold(); } },
+	{ "angle", [](ObjectGrass &g,float v) { g.setAngle(v); }, [](const ObjectGrass &g) { return g.getAngle(); } },
 };
 
 // reads that remember a short read
@@ -76,7 +76,7 @@ int ObjectGrass::loadWorld(const Xml *xml) {
 	if(xml->isChild("intersection")) setIntersection(xml->getChild("intersection")->getBoolData());
 	if(xml->isChild("num_slots")) setNumSlots(xml->getChild("num_slots")->getIntData());
 	for(int i = 0; i < 9; i++) {
-		if(xml->isChild(floats[i].name)) (this->*floats[i].set)(xml->getChild(floats[i].name)->getFloatData());
+		if(xml->isChild(floats[i].name)) floats[i].set(*this,xml->getChild(floats[i].name)->getFloatData());
 	}
 	for(int i = 0; i < 4; i++) {
 		const Pair &p = pairs[i];
@@ -85,7 +85,7 @@ int ObjectGrass::loadWorld(const Xml *xml) {
 		vec4 spread(0.0f,0.0f,0.0f,1.0f);
 		xml->getChild(p.mean)->getFloatArrayData(&mean.x,4);
 		xml->getChild(p.spread)->getFloatArrayData(&spread.x,4);
-		(this->*p.set)(mean,spread);
+		p.set(*this,mean,spread);
 	}
 	if(xml->isChild("mask_image")) setMaskImageName(xml->getChild("mask_image")->getData().get());
 	return Object::loadWorld(xml);
@@ -95,11 +95,11 @@ int ObjectGrass::saveWorld(Xml *xml) const {
 	xml->addChild("variation")->setBoolData(getVariation());
 	xml->addChild("intersection")->setBoolData(getIntersection());
 	xml->addChild("num_slots")->setIntData(getNumSlots());
-	for(int i = 0; i < 9; i++) xml->addChild(floats[i].name)->setFloatData((this->*floats[i].get)());
+	for(int i = 0; i < 9; i++) xml->addChild(floats[i].name)->setFloatData(floats[i].get(*this));
 	for(int i = 0; i < 4; i++) {
 		const Pair &p = pairs[i];
-		xml->addChild(p.mean)->setFloatArrayData(&(this->*p.get_mean)().x,4);
-		xml->addChild(p.spread)->setFloatArrayData(&(this->*p.get_spread)().x,4);
+		xml->addChild(p.mean)->setFloatArrayData(&p.get_mean(*this).x,4);
+		xml->addChild(p.spread)->setFloatArrayData(&p.get_spread(*this).x,4);
 	}
 	if(mask_image_name.size()) xml->addChild("mask_image")->setData(mask_image_name.get());
 	return Object::saveWorld(xml);
@@ -111,10 +111,10 @@ int ObjectGrass::saveState(const Stream &stream) const {
 	stream.writeUChar((unsigned char)getVariation());
 	stream.writeUChar((unsigned char)getIntersection());
 	stream.writeIntLittle(getNumSlots());
-	for(int i = 0; i < 9; i++) stream.writeFloatLittle((this->*floats[i].get)());
+	for(int i = 0; i < 9; i++) stream.writeFloatLittle(floats[i].get(*this));
 	for(int i = 0; i < 4; i++) {
-		write_vec4(stream,(this->*pairs[i].get_mean)());
-		write_vec4(stream,(this->*pairs[i].get_spread)());
+		write_vec4(stream,pairs[i].get_mean(*this));
+		write_vec4(stream,pairs[i].get_spread(*this));
 	}
 	if(mask_image_name.size()) {
 		stream.writeUChar(1);
@@ -156,8 +156,8 @@ int ObjectGrass::restoreState(const Stream &stream) {
 	setVariation(variation);
 	setIntersection(intersection);
 	setNumSlots(num_slots);
-	for(int i = 0; i < 9; i++) (this->*floats[i].set)(values[i]);
-	for(int i = 0; i < 4; i++) (this->*pairs[i].set)(vectors[2 * i],vectors[2 * i + 1]);
+	for(int i = 0; i < 9; i++) floats[i].set(*this,values[i]);
+	for(int i = 0; i < 4; i++) pairs[i].set(*this,vectors[2 * i],vectors[2 * i + 1]);
 	if(has_mask) setMaskImageName(name.get());
 	return Object::restoreState(stream);
 }

@@ -14,7 +14,11 @@
 #include "base/Xml.h"
 #include "common/LogCapture.h"
 #include "engine/Engine.h"
+#include "engine/EngineJob.h"
+#include "engine/EngineThreads.h"
+#include "math/Transform.h"
 #include "game/Game.h"
+#include "objects/DecalOrtho.h"
 #include "players/Player.h"
 #include "render/null/NULLParticles.h"
 #include "render/null/NULLRender.h"
@@ -195,6 +199,8 @@ TEST_F(ObjectParticlesTest, ContactsSparkChildrenOneUpdateLate) {
 	off->setEnabled(0);
 	parent->addChild(spark);
 	parent->addChild(off);
+	std::unique_ptr<DecalOrtho> decal(new DecalOrtho(2.0f,1.0f,1.0f,""));
+	parent->addChild(decal.get());
 	// three particles cross the reflector plane in the first step
 	for(int i = 0; i < 3; i++) placed(parent)->inject(vec3((float)i,0.0f,0.1f),vec3(0.0f,0.0f,-10.0f));
 	frame(*parent);
@@ -204,6 +210,13 @@ TEST_F(ObjectParticlesTest, ContactsSparkChildrenOneUpdateLate) {
 	EXPECT_EQ(parent->getNumContacts(),3);
 	EXPECT_EQ(spark->getParticles()->getNumSparks(),3);
 	EXPECT_EQ(off->getParticles()->getNumSparks(),0);
+	// the decal went to each contact in turn and stays at the third, facing the hit
+	vec3 at = decal->getWorldTransform().getColumn3(3);
+	EXPECT_NEAR(at.x,2.0f,1e-4f);
+	// the fast inverse square root with one Newton step is short by about 0.15 %
+	EXPECT_NEAR(at.z,1.0f,2e-3f);
+	EXPECT_NEAR(decal->getWorldTransform().getColumn3(2).z,1.0f,2e-3f);
+	decal.reset();
 }
 
 TEST_F(ObjectParticlesTest, ShiftChildrenRideOnParticles) {
@@ -286,4 +299,55 @@ TEST_F(ObjectParticlesTest, StatesRoundTripAndDamagedOnesFail) {
 	std::string log = logOf([&] { ret = victim.restoreState(cut); });
 	EXPECT_EQ(ret,0);
 	EXPECT_NE(log.find("ObjectParticles::restoreState(): can't restore particles state"),std::string::npos);
+}
+
+namespace {
+
+struct UpdateJob : public EngineJobBase {
+	ObjectParticles *object;
+	void process() override { object->update(0.04f); }
+};
+
+} // namespace
+
+/* As the world runs them: every object (parents and children alike) steps on
+ * four job threads at once, then the main thread flushes them in turn. Only
+ * flush touches another object, so the jobs share nothing.
+ */
+TEST_F(ObjectParticlesTest, ObjectsWithChildrenStepOnJobThreads) {
+	withPlayer();
+	EngineThreads threads(5);
+	std::vector<ObjectParticles*> all;
+	std::vector<ObjectParticles*> sparks;
+	for(int i = 0; i < 8; i++) {
+		ObjectParticles *parent = quiet();
+		parent->setSpawnRate(200.0f);
+		parent->setVelocity(5.0f,1.0f);
+		parent->setEmitterDirection(vec3(0.0f,0.0f,-1.0f));
+		parent->setEmitterEnabled(1);
+		int d = parent->addDeflector();
+		parent->setDeflectorTransform(d,translate(vec3(0.0f,0.0f,-0.2f)));
+		parent->setDeflectorSize(d,vec3(10.0f,10.0f,0.0f));
+		ObjectParticles *spark = quiet();
+		spark->setEmitterType(Particles::EMITTER_SPARK);
+		ObjectParticles *shift = quiet();
+		shift->setEmitterType(Particles::EMITTER_SHIFT);
+		ObjectParticles *follower = quiet();
+		parent->addChild(spark);
+		parent->addChild(shift);
+		parent->addChild(follower);
+		for(ObjectParticles *o : { parent, spark, shift, follower }) all.push_back(o);
+		sparks.push_back(spark);
+	}
+	std::vector<UpdateJob> jobs(all.size());
+	for(size_t i = 0; i < all.size(); i++) jobs[i].object = all[i];
+	for(int frame = 0; frame < 20; frame++) {
+		engine.frame++;
+		threads.waitJobs(threads.runJobs(jobs.data(),sizeof(UpdateJob),(int)jobs.size()));
+		for(ObjectParticles *o : all) o->flush(0.04f);
+	}
+	for(ObjectParticles *s : sparks) EXPECT_GT(s->getParticles()->getUpdateCount(),0);
+	int sparked = 0;
+	for(ObjectParticles *s : sparks) sparked += s->getNumParticles() + s->getParticles()->getNumSparks();
+	EXPECT_GT(sparked,0);
 }
