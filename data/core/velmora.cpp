@@ -6,6 +6,15 @@
  * world is there, saves the last one as "screenshots/demo.tga" in the save
  * path and quits; with DEMO_BENCHMARK it logs the times of 30 frames after
  * 10 warm-up frames and quits.
+ *
+ * The playable demo (the sections below init, update and shutdown): the
+ * controls bound in the configuration on the first run, a start menu
+ * (Play, Settings of video and sound, Quit; Esc brings it back), a HUD with
+ * the frame rate, the game clock and the world's messages, and the console
+ * on its key. DEMO_WALK plays the world script's recorded walk for a fixed
+ * number of frames, logs where the actor stands, saves "demo_walk.tga" and
+ * quits; DEMO_CHECK opens the menu and the settings, plays a few frames and
+ * quits (the headless launcher test).
  */
 
 int frames;
@@ -14,6 +23,11 @@ int world_frames;
 #ifdef DEMO_SCREENSHOT
 	// frames drawn with the world before the picture is taken
 	#define DEMO_FRAMES 8
+#endif
+
+#ifdef DEMO_WALK
+	// frames of the recorded walk before the picture is taken
+	#define DEMO_WALK_FRAMES 60
 #endif
 
 #ifdef DEMO_BENCHMARK
@@ -38,6 +52,7 @@ int init() {
 	#ifndef DEMO_NO_WORLD
 		engine.console.run("world_load demo/demo");
 	#endif
+	demo_init();
 	return 1;
 }
 
@@ -55,10 +70,324 @@ int update() {
 		if(world_frames > DEMO_WARMUP + 1 && world_frames <= DEMO_WARMUP + DEMO_MEASURED + 1) log.message("Demo: frame time %f ms\n",engine.app.getFTime() * 1000.0f);
 		if(world_frames == DEMO_WARMUP + DEMO_MEASURED + 1) engine.console.run("quit");
 	#endif
+	demo_update();
 	return 1;
 }
 
 int shutdown() {
 	log.message("Demo: shutdown after %d frames\n",frames);
+	demo_shutdown();
 	return 1;
 }
+
+/******************************************************************************\
+*
+* The playable demo
+*
+\******************************************************************************/
+
+/* Which runs are a player's: the picture, walk, benchmark and check runs
+ * keep the menu and the HUD out of the way and step the game at a fixed
+ * rate, so that what they draw and log is the same on every run.
+ */
+#ifdef DEMO_SCREENSHOT
+	#define DEMO_FIXED
+#endif
+#ifdef DEMO_WALK
+	#define DEMO_FIXED
+#endif
+#ifdef DEMO_BENCHMARK
+	#define DEMO_FIXED
+#endif
+#ifdef DEMO_CHECK
+	#define DEMO_FIXED
+#endif
+
+int demo_playing;		// Play was pressed
+int demo_escape;		// the Esc key was down on the last frame
+
+// the HUD's lines and how long the message stays
+WidgetLabel hud_label;
+WidgetLabel hud_text;
+float hud_text_time;
+
+// the menu's windows and the widgets the callbacks read
+WidgetWindow menu_window;
+WidgetWindow settings_window;
+WidgetButton menu_buttons[0];
+WidgetCheckBox settings_shadows;
+WidgetCheckBox settings_post;
+WidgetCheckBox settings_vsync;
+WidgetHSlider settings_gamma;
+WidgetHSlider settings_volume;
+
+void demo_init() {
+	// tools that show only the GUI get none of the demo's
+	#ifdef DEMO_NO_WORLD
+		return;
+	#endif
+	demo_playing = 0;
+	demo_escape = 0;
+	controls_init();
+	hud_init();
+	menu_init();
+	#ifndef DEMO_FIXED
+		menu_show();
+	#endif
+}
+
+/* The world script calls this once the world is loaded (the load resets
+ * the game clock).
+ */
+void demo_world_loaded() {
+	#ifdef DEMO_FIXED
+		// 60 steps a second whatever the frame takes, from a known seed
+		engine.game.setIFps(1.0 / 60.0);
+		engine.game.setSeed(1);
+	#endif
+}
+
+void demo_update() {
+	#ifdef DEMO_NO_WORLD
+		return;
+	#endif
+	hud_update();
+	// Esc brings the menu back while playing
+	int escape = engine.app.getKeyState(APP_KEY_ESC);
+	if(escape && demo_escape == 0 && demo_playing && menu_window.isHidden()) menu_show();
+	demo_escape = escape;
+	#ifdef DEMO_WALK
+		walk_update();
+	#endif
+	#ifdef DEMO_CHECK
+		check_update();
+	#endif
+}
+
+void demo_shutdown() {
+	#ifdef DEMO_NO_WORLD
+		return;
+	#endif
+	menu_shutdown();
+	hud_shutdown();
+}
+
+/******************************************************************************\
+*
+* Controls: bound in the configuration on the first run
+*
+\******************************************************************************/
+
+/* The engine keeps the bindings in "velmora.cfg" in the save path; the
+ * first run writes the demo's, later runs keep what the player changed.
+ */
+void controls_init() {
+	if(engine.config.isExist("demo_controls")) return;
+	// letters are their lower-case character codes
+	engine.controls.setStateKey(CONTROLS_STATE_FORWARD,119);		// w
+	engine.controls.setStateKey(CONTROLS_STATE_BACKWARD,115);		// s
+	engine.controls.setStateKey(CONTROLS_STATE_MOVE_LEFT,97);		// a
+	engine.controls.setStateKey(CONTROLS_STATE_MOVE_RIGHT,100);		// d
+	engine.controls.setStateKey(CONTROLS_STATE_TURN_LEFT,APP_KEY_LEFT);
+	engine.controls.setStateKey(CONTROLS_STATE_TURN_RIGHT,APP_KEY_RIGHT);
+	engine.controls.setStateKey(CONTROLS_STATE_TURN_UP,APP_KEY_UP);
+	engine.controls.setStateKey(CONTROLS_STATE_TURN_DOWN,APP_KEY_DOWN);
+	engine.controls.setStateKey(CONTROLS_STATE_JUMP,32);			// space
+	engine.controls.setStateKey(CONTROLS_STATE_CROUCH,99);			// c
+	engine.controls.setStateKey(CONTROLS_STATE_RUN,APP_KEY_SHIFT);
+	engine.controls.setStateKey(CONTROLS_STATE_USE,101);			// e
+	engine.controls.setStateButton(CONTROLS_STATE_FIRE,APP_BUTTON_LEFT);
+	engine.controls.setMouseSensitivity(1.0);
+	engine.config.setInt("demo_controls",1);
+	log.message("Demo: the controls are bound\n");
+}
+
+/******************************************************************************\
+*
+* HUD: the frame rate, the game clock and the world's messages
+*
+\******************************************************************************/
+
+void hud_init() {
+	Gui gui = engine.getGui();
+	hud_label = new WidgetLabel(gui,"");
+	hud_label.setFontSize(18);
+	hud_label.setFontOutline(1);
+	hud_text = new WidgetLabel(gui,"");
+	hud_text.setFontSize(28);
+	hud_text.setFontOutline(1);
+	hud_text_time = 0.0;
+	#ifndef DEMO_FIXED
+		gui.addChild(hud_label,GUI_ALIGN_OVERLAP | GUI_ALIGN_TOP | GUI_ALIGN_LEFT);
+		gui.addChild(hud_text,GUI_ALIGN_OVERLAP | GUI_ALIGN_CENTER);
+	#endif
+}
+
+void hud_update() {
+	hud_label.setText(format("%.0f fps   game time %.1f s",engine.app.getFps(),engine.game.getTime()));
+	if(hud_text_time > 0.0) {
+		hud_text_time -= engine.app.getIFps();
+		if(hud_text_time <= 0.0) hud_text.setText("");
+	}
+}
+
+/* The world script calls this to show a message for a few seconds.
+ */
+void hud_message(string text) {
+	hud_text.setText(text);
+	hud_text_time = 3.0;
+	log.message("Demo: message \"%s\"\n",text);
+}
+
+void hud_shutdown() {
+	delete hud_label;
+	delete hud_text;
+}
+
+/******************************************************************************\
+*
+* The start menu: Play, Settings, Quit
+*
+\******************************************************************************/
+
+WidgetButton menu_button(Gui gui,WidgetWindow window,string text,string callback) {
+	WidgetButton button = new WidgetButton(gui,text);
+	button.setWidth(220);
+	button.setFontSize(22);
+	button.setCallback(GUI_CLICKED,callback);
+	window.addChild(button,GUI_ALIGN_EXPAND);
+	menu_buttons.append(button);
+	return button;
+}
+
+WidgetCheckBox settings_check(Gui gui,string text,int checked,string callback) {
+	WidgetCheckBox check = new WidgetCheckBox(gui,text);
+	check.setChecked(checked);
+	check.setCallback(GUI_CHANGED,callback);
+	settings_window.addChild(check,GUI_ALIGN_LEFT);
+	return check;
+}
+
+WidgetHSlider settings_slider(Gui gui,string text,int min,int max,int value,string callback) {
+	settings_window.addChild(new WidgetLabel(gui,text),GUI_ALIGN_LEFT);
+	WidgetHSlider slider = new WidgetHSlider(gui,min,max,value);
+	slider.setWidth(220);
+	slider.setCallback(GUI_CHANGED,callback);
+	settings_window.addChild(slider,GUI_ALIGN_EXPAND);
+	return slider;
+}
+
+void menu_init() {
+	Gui gui = engine.getGui();
+	menu_window = new WidgetWindow(gui,"Velmora");
+	menu_window.setSpace(16,8);
+	menu_window.setFontSize(28);
+	menu_button(gui,menu_window,"Play","menu_play");
+	menu_button(gui,menu_window,"Settings","menu_settings");
+	menu_button(gui,menu_window,"Quit","menu_quit");
+	
+	// the settings change console variables, which the configuration keeps
+	settings_window = new WidgetWindow(gui,"Settings");
+	settings_window.setSpace(16,8);
+	settings_window.addChild(new WidgetLabel(gui,"Video"),GUI_ALIGN_LEFT);
+	settings_shadows = settings_check(gui,"Shadows",engine.console.getInt("render_force_no_shadows") == 0,"settings_changed");
+	settings_post = settings_check(gui,"Post effects",engine.console.getInt("render_skip_post_processing") == 0,"settings_changed");
+	settings_vsync = settings_check(gui,"Vertical sync",engine.console.getInt("video_vsync"),"settings_changed");
+	settings_gamma = settings_slider(gui,"Gamma",50,200,engine.console.getFloat("video_gamma") * 100.0,"settings_changed");
+	settings_window.addChild(new WidgetLabel(gui,"Sound"),GUI_ALIGN_LEFT);
+	settings_volume = settings_slider(gui,"Volume",0,100,engine.sound.getVolume() * 100.0,"settings_changed");
+	menu_button(gui,settings_window,"Back","settings_back");
+}
+
+void menu_show() {
+	Gui gui = engine.getGui();
+	if(gui.isChild(menu_window) == 0) gui.addChild(menu_window,GUI_ALIGN_OVERLAP | GUI_ALIGN_CENTER);
+	menu_window.setHidden(0);
+	menu_window.setFocus();
+	engine.app.setMouseGrab(0);
+	engine.app.setMouseShow(1);
+	log.message("Demo: menu\n");
+}
+
+void menu_hide() {
+	Gui gui = engine.getGui();
+	if(gui.isChild(menu_window)) gui.removeChild(menu_window);
+	if(gui.isChild(settings_window)) gui.removeChild(settings_window);
+}
+
+void menu_play() {
+	menu_hide();
+	if(demo_playing == 0 && engine.world.isLoaded()) {
+		engine.world.call("demo_play");
+		demo_playing = 1;
+	}
+	engine.app.setMouseGrab(1);
+	engine.app.setMouseShow(0);
+}
+
+void menu_settings() {
+	Gui gui = engine.getGui();
+	if(gui.isChild(menu_window)) gui.removeChild(menu_window);
+	if(gui.isChild(settings_window) == 0) gui.addChild(settings_window,GUI_ALIGN_OVERLAP | GUI_ALIGN_CENTER);
+	log.message("Demo: settings\n");
+}
+
+void settings_changed() {
+	engine.console.setInt("render_force_no_shadows",settings_shadows.isChecked() == 0);
+	engine.console.setInt("render_skip_post_processing",settings_post.isChecked() == 0);
+	engine.console.setInt("video_vsync",settings_vsync.isChecked());
+	engine.console.setFloat("video_gamma",settings_gamma.getValue() / 100.0);
+	engine.sound.setVolume(settings_volume.getValue() / 100.0);
+}
+
+void settings_back() {
+	Gui gui = engine.getGui();
+	if(gui.isChild(settings_window)) gui.removeChild(settings_window);
+	menu_show();
+}
+
+void menu_quit() {
+	engine.console.run("quit");
+}
+
+void menu_shutdown() {
+	menu_hide();
+	// the windows delete the widgets they hold
+	delete settings_window;
+	delete menu_window;
+	menu_buttons.clear();
+}
+
+/******************************************************************************\
+*
+* The recorded walk and the headless check
+*
+\******************************************************************************/
+
+#ifdef DEMO_WALK
+	void walk_update() {
+		if(world_frames == DEMO_WALK_FRAMES) {
+			vec3 p = engine.world.call("demo_actor_position");
+			log.message("Demo: the actor stands at %.2f %.2f %.2f\n",p.x,p.y,p.z);
+			engine.console.run("video_grab demo_walk.tga");
+		}
+		if(world_frames == DEMO_WALK_FRAMES + 2) engine.console.run("quit");
+	}
+#endif
+
+#ifdef DEMO_CHECK
+	// the frames at which the menu is used as a player would
+	void check_update() {
+		if(world_frames == 2) menu_show();
+		if(world_frames == 4) menu_buttons[1].runCallback(GUI_CLICKED);
+		if(world_frames == 6) settings_shadows.setChecked(0);
+		if(world_frames == 7) log.message("Demo: shadows off %d\n",engine.console.getInt("render_force_no_shadows"));
+		if(world_frames == 8) menu_buttons[3].runCallback(GUI_CLICKED);
+		if(world_frames == 10) menu_buttons[0].runCallback(GUI_CLICKED);
+		if(world_frames == 70) {
+			vec3 p = engine.world.call("demo_actor_position");
+			log.message("Demo: the actor stands at %.2f %.2f %.2f\n",p.x,p.y,p.z);
+			engine.console.run("quit");
+		}
+	}
+#endif

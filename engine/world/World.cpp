@@ -17,6 +17,7 @@
 #include "engine/EngineInterpreter.h"
 #include "engine/EngineJob.h"
 #include "engine/EngineThreads.h"
+#include "game/Game.h"
 #include "render/Render.h"
 #include "render/renderer/Visualizer.h"
 
@@ -210,7 +211,9 @@ void World::update() {
 	
 	purge(frame,frame,previous);
 	
-	float ifps = engine.ifps;
+	// the game clock's frame time: a fixed step or a time scale reaches the
+	// nodes as it reaches the physics
+	float ifps = (engine.game) ? engine.game->getIFps() : engine.ifps;
 	
 	// particle nodes go to the job threads when there are processors for them
 	int cpus = (world_cpu_count > 0) ? world_cpu_count : SystemInfo::getCPUCount();

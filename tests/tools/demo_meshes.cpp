@@ -24,6 +24,9 @@ int main(int argc,char **argv) {
 		{ "pillar.mesh", 0, vec3(0.6f,0.6f,3.0f) },
 		{ "sphere.mesh", 1, vec3(1.0f) },
 		{ "dodecahedron.mesh", 2, vec3(0.5f) },
+		// the crates that fall and stack, and the door on its hinge
+		{ "crate.mesh", 0, vec3(0.7f,0.7f,0.7f) },
+		{ "door.mesh", 0, vec3(1.2f,0.12f,2.0f) },
 	};
 	for(const Shape &s : shapes) {
 		Mesh mesh;

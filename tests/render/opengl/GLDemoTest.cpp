@@ -1,8 +1,11 @@
 // The drawn demo: the launcher on OpenGL under a private X server runs the
 // demo's system script with DEMO_SCREENSHOT, which loads the demo world,
-// draws a fixed number of frames and saves "screenshots/demo.tga".
+// draws a fixed number of frames and saves "screenshots/demo.tga"; with
+// DEMO_WALK the actor walks a recorded path into the door's trigger first
+// and the picture is "screenshots/demo_walk.tga".
 //
-// The picture is compared with tests/render/opengl/references/demo.png. A
+// The pictures are compared with tests/render/opengl/references/demo.png
+// and demo_walk.png. A
 // picture passes when no more than 0.1 % of its pixels differ from it by
 // more than 2 in any channel (Mesa llvmpipe gave identical pictures over
 // repeated runs, with LP_NUM_THREADS=1 too). After a change of the driver,
@@ -12,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -65,7 +69,7 @@ class GLDemoTest : public LauncherFixture {
 			}
 			// the demo's files, its world written by the test
 			mkdir((data + "demo").c_str(),0755);
-			for(const char *file : { "demo.cpp", "demo.mat", "meshes" }) {
+			for(const char *file : { "demo.cpp", "demo.mat", "meshes", "sounds" }) {
 				ASSERT_EQ(symlink((source + "demo/" + file).c_str(),(data + "demo/" + file).c_str()),0) << file;
 			}
 			world = read_file(source + "demo/demo.world");
@@ -79,10 +83,10 @@ class GLDemoTest : public LauncherFixture {
 		}
 		
 		// one run of the demo; the picture in RGB8, or empty
-		Image shoot(const std::vector<std::string> &extra = {}) {
+		Image shoot(const std::vector<std::string> &extra = {},const std::string &mode = "DEMO_SCREENSHOT",const std::string &picture = "demo") {
 			write_file(data + "demo/demo.world",world);
-			unlink((save + "screenshots/demo.tga").c_str());
-			std::vector<std::string> args = { "-video_mode", "-1", "-video_width", "1280", "-video_height", "720", "-extern_define", "DEMO_SCREENSHOT" };
+			unlink((save + "screenshots/" + picture + ".tga").c_str());
+			std::vector<std::string> args = { "-video_mode", "-1", "-video_width", "1280", "-video_height", "720", "-extern_define", mode };
 			args.insert(args.end(),extra.begin(),extra.end());
 			int status = finish(start(args));
 			EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << err();
@@ -96,7 +100,7 @@ class GLDemoTest : public LauncherFixture {
 				EXPECT_NE(line.find("velmora.cfg"),std::string::npos) << line;
 			}
 			Image image;
-			std::string name = save + "screenshots/demo.tga";
+			std::string name = save + "screenshots/" + picture + ".tga";
 			if(image.load(name.c_str()) == 0) {
 				ADD_FAILURE() << "no picture in " << name;
 				return image;
@@ -106,8 +110,8 @@ class GLDemoTest : public LauncherFixture {
 		}
 		
 		// the share of pixels off the reference; updates it on request
-		double offReference(const Image &image) {
-			std::string path = sourcePath("tests/render/opengl/references/demo.png");
+		double offReference(const Image &image,const std::string &picture = "demo") {
+			std::string path = sourcePath("tests/render/opengl/references/" + picture + ".png");
 			const char *update = getenv("VELMORA_UPDATE_REFERENCES");
 			if(update && strcmp(update,"1") == 0) {
 				EXPECT_TRUE(image.save(path.c_str())) << path;
@@ -199,4 +203,32 @@ TEST_F(GLDemoTest,PostProcessingIsPartOfThePicture) {
 	Image plain = shoot();
 	ASSERT_EQ(plain.getWidth(),WIDTH);
 	EXPECT_GT(offReference(plain),PIXEL_TOLERANCE);
+}
+
+/* The recorded walk: the actor walks, jumps and walks on into the door's
+ * trigger; the log has where it stands and the door's message, and the
+ * picture, the door swung open, matches its own reference.
+ */
+TEST_F(GLDemoTest,WalkOpensTheDoor) {
+	if(!server.start()) GTEST_SKIP() << "no X server can start here";
+	Image image = shoot({},"DEMO_WALK","demo_walk");
+	ASSERT_EQ(image.getWidth(),WIDTH);
+	ASSERT_EQ(image.getHeight(),HEIGHT);
+	std::string text = log();
+	EXPECT_NE(text.find("Demo: the door opens"),std::string::npos) << text;
+	size_t at = text.find("Demo: the actor stands at ");
+	ASSERT_NE(at,std::string::npos) << text;
+	float x = 0.0f, y = 0.0f, z = 0.0f;
+	ASSERT_EQ(sscanf(text.c_str() + at,"Demo: the actor stands at %f %f %f",&x,&y,&z),3) << text;
+	// it set out at 5.5 -5.3 0, facing along y
+	EXPECT_NEAR(x,5.5f,0.3f);
+	EXPECT_GT(y,-5.2f);
+	EXPECT_NEAR(z,0.0f,0.15f);
+	if(getenv("VELMORA_UPDATE_REFERENCES") == nullptr) EXPECT_GT(offReference(image),PIXEL_TOLERANCE) << "the walk's picture is not the still one";
+	double off = offReference(image,"demo_walk");
+	if(off > PIXEL_TOLERANCE) {
+		std::string failed = std::string(VELMORA_TEST_BINARY_DIR) + "/failed_demo_walk.png";
+		image.save(failed.c_str());
+		ADD_FAILURE() << off * 100.0 << " % of the pixels differ by more than " << CHANNEL_TOLERANCE << "; the picture is in " << failed;
+	}
 }
