@@ -12,6 +12,7 @@
  */
 
 Node camera;			// the fixed camera of the overview
+Node smoke;				// the smoke from the pillar
 PlayerActor actor;		// the player's body and eyes
 BodyRigid door_body;	// the door's body, swung on its hinge by the trigger
 SoundSource hum;		// the lamp's positional hum, placed in the world file
@@ -34,6 +35,7 @@ int init() {
 		return 0;
 	}
 	door_body = class_cast("BodyRigid",door.getBody());
+	smoke = engine.editor.getNodeByName("smoke");
 	engine.editor.setPlayer(camera);
 	door_open = 0;
 	
@@ -102,8 +104,9 @@ void door_enter(Node node) {
 
 int update() {
 	// the world updates the nodes that are drawn; the actor must also think
-	// when no camera sees it
+	// when no camera sees it, and the smoke must rise before it is seen
 	engine.world.addUpdateNode(actor);
+	if(smoke != 0) engine.world.addUpdateNode(smoke);
 	#ifdef DEMO_WALK
 		walk_update();
 	#endif
