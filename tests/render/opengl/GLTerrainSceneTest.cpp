@@ -65,7 +65,7 @@ class GLTerrainSceneTest : public LauncherFixture {
 			// the scene's files, its world written by the test
 			mkdir((data + "scenes").c_str(),0755);
 			mkdir((data + "scenes/terrain").c_str(),0755);
-			for(const char *file : { "terrain.cpp", "terrain.ter", "terrain.ter0000", "heights.png", "tiles.png" }) {
+			for(const char *file : { "terrain.cpp", "terrain.ter", "terrain.ter0000", "heights.png", "tiles.png", "mask.clip" }) {
 				ASSERT_EQ(symlink((source + "scenes/terrain/" + file).c_str(),(data + "scenes/terrain/" + file).c_str()),0) << file;
 			}
 			world = read_file(source + "scenes/terrain/terrain.world");
@@ -120,7 +120,8 @@ class GLTerrainSceneTest : public LauncherFixture {
 
 /* The picture: background in the top corners, the terrain in the centre,
  * the whole against the reference; hiding the terrain or leaving out its
- * diffuse texture fails it.
+ * diffuse texture or its mask clip-map (a path of rock the heights alone
+ * don't make) fails it.
  */
 TEST_F(GLTerrainSceneTest,PictureMatchesTheReference) {
 	if(!server.start()) GTEST_SKIP() << "no X server can start here";
@@ -143,9 +144,11 @@ TEST_F(GLTerrainSceneTest,PictureMatchesTheReference) {
 	
 	const std::string surface = "<surface name=\"terrain\" material=\"terrain_base\"/>";
 	const std::string diffuse = "<diffuse_texture>scenes/terrain/tiles.png</diffuse_texture>";
+	const std::string mask = "<mask_texture_clipmap>scenes/terrain/mask.clip</mask_texture_clipmap>";
 	struct Case { const char *name; std::string from, to; } cases[] = {
 		{ "hidden terrain", surface, "<surface name=\"terrain\" material=\"terrain_base\" enabled=\"0\"/>" },
 		{ "no diffuse texture", diffuse, "" },
+		{ "no mask clip-map", mask, "" },
 	};
 	const std::string original = world;
 	for(const Case &c : cases) {
