@@ -501,15 +501,18 @@ TEST_F(BodyWaterTest,DragContactsAndSparks) {
 	body->setDepth(3.0f);
 	// two spark emitters and a particle object of another emitter
 	std::vector<Node*> children;
-	static NULLParticles sparks_low,sparks_high,points;
+	static NULLParticles sparks_low,sparks_high,sparks_at,points;
 	sparks_low.setEmitterType(Particles::EMITTER_SPARK);
 	sparks_low.setSpawnThreshold(0.0f);
 	sparks_high.setEmitterType(Particles::EMITTER_SPARK);
 	sparks_high.setSpawnThreshold(100.0f);
+	// exactly the relative speed of the box below
+	sparks_at.setEmitterType(Particles::EMITTER_SPARK);
+	sparks_at.setSpawnThreshold(3.0f);
 	points.setEmitterType(Particles::EMITTER_POINT);
 	static std::vector<std::pair<Node*,Particles*> > map;
 	map.clear();
-	for(Particles *p : { &sparks_low, &sparks_high, &points }) {
+	for(Particles *p : { &sparks_low, &sparks_high, &sparks_at, &points }) {
 		Node *node = world_test::makeNode(Node::OBJECT_PARTICLES);
 		object->addChild(node);
 		map.push_back(std::make_pair(node,p));
@@ -518,7 +521,7 @@ TEST_F(BodyWaterTest,DragContactsAndSparks) {
 		for(auto &m : map) if(m.first == node) return m.second;
 		return (Particles*)nullptr;
 	});
-	int low0 = sparks_low.getNumSparks(),high0 = sparks_high.getNumSparks(),points0 = points.getNumSparks();
+	int low0 = sparks_low.getNumSparks(),high0 = sparks_high.getNumSparks(),at0 = sparks_at.getNumSparks(),points0 = points.getNumSparks();
 	
 	// a box moving sideways half under the surface
 	BodyRigid *box = rigid(vec3(0.0f,0.0f,0.0f));
@@ -539,6 +542,7 @@ TEST_F(BodyWaterTest,DragContactsAndSparks) {
 	EXPECT_EQ(body->getContactVelocity(5),vec3_zero);
 	EXPECT_EQ(sparks_low.getNumSparks(),low0 + 1);
 	EXPECT_EQ(sparks_high.getNumSparks(),high0);
+	EXPECT_EQ(sparks_at.getNumSparks(),at0 + 1);
 	EXPECT_EQ(points.getNumSparks(),points0);
 	// the water was pushed along with the box
 	EXPECT_GT(body->getParticleVelocity(vec3(0.0f,0.0f,0.0f)).x,0.0f);
