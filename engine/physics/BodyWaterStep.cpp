@@ -12,6 +12,7 @@
 
 #include "base/VectorStack.h"
 #include "engine/Engine.h"
+#include "math/Sort.h"
 #include "objects/Object.h"
 #include "physics/BodyWater.h"
 #include "physics/Physics.h"
@@ -78,6 +79,11 @@ inline void swap_arrays(Vector<float> &a,Vector<float> &b) {
 		pb[i] = t;
 	}
 }
+
+struct ObjectCompare {
+	int operator()(Object *const &a,Object *const &b) const { return a->getID() < b->getID(); }
+};
+const ObjectCompare object_compare = ObjectCompare();
 
 // a cell bound from a local coordinate, clamped before it becomes an int
 inline int cell_bound(float v,int add,int n) {
@@ -215,6 +221,9 @@ void BodyWater::accumulate(float ifps) {
 	if(engine.world == 0 || engine.world->getCollision(getWorldBoundBox(),objects) == 0 || objects.size() == 0) return;
 	contacts.clear();
 	if(w < 2 || h < 2) return;
+	// the world's order follows addresses: by id, bodies stir the water in
+	// the same order in every run
+	if(objects.size() > 1) quick_sort(objects.get(),objects.size(),object_compare);
 	
 	const mat4 &m = object->getWorldTransform();
 	const mat4 &im = object->getIWorldTransform();
