@@ -213,6 +213,18 @@ static void mark_islands(PhysicsScene *scene) {
 	}
 }
 
+/* A cloth reads and pushes rigid bodies of other islands from its own
+ * island, so islands holding a cloth run after all the others, one by one
+ * and in order, whatever the number of threads.
+ */
+static int has_cloth(PhysicsScene *scene,int island) {
+	Body **bodies = scene->getBodies(island);
+	for(int i = 0; i < scene->getNumBodies(island); i++) {
+		if(bodies[i]->getType() == Body::BODY_CLOTH) return 1;
+	}
+	return 0;
+}
+
 void Physics::simulation_single(float ifps) {
 	long long t = Timer::getTime();
 	for(int i = 0; i < scene->getNumIslands(); i++) scene->getCollision(i,ifps);
@@ -225,7 +237,12 @@ void Physics::simulation_single(float ifps) {
 		for(int j = 0; j < scene->getNumBodies(i); j++) bodies[j]->accumulate(ifps);
 	}
 	float bias_factor = penetration_factor / ifps;
-	for(int i = 0; i < scene->getNumIslands(); i++) simulate_island(i,ifps,bias_factor,passes,order);
+	for(int i = 0; i < scene->getNumIslands(); i++) {
+		if(has_cloth(scene,i) == 0) simulate_island(i,ifps,bias_factor,passes,order);
+	}
+	for(int i = 0; i < scene->getNumIslands(); i++) {
+		if(has_cloth(scene,i)) simulate_island(i,ifps,bias_factor,passes,order);
+	}
 	update_time += 1e-7f * (float)(Timer::getTime() - n);
 }
 
@@ -263,9 +280,11 @@ void Physics::simulation_multiple(float ifps) {
 	jobs.resize(num_islands);
 	for(int i = 0; i < num_islands; i++) sizes[i] = scene->getNumBodies(i);
 	divide_islands(sizes.get(),num_islands,n,jobs.get());
+	Vector<int> serial;
 	for(int i = 0; i < num_islands; i++) {
 		collision_jobs[jobs[i]].islands.append(i);
-		simulation_jobs[jobs[i]].islands.append(i);
+		if(has_cloth(scene,i)) serial.append(i);
+		else simulation_jobs[jobs[i]].islands.append(i);
 	}
 	
 	long long t = Timer::getTime();
@@ -284,6 +303,8 @@ void Physics::simulation_multiple(float ifps) {
 	id = (n > 1) ? engine.threads->runJobs(simulation_jobs + 1,sizeof(PhysicsSimulationJob),n - 1) : 0;
 	simulation_jobs[0].process();
 	if(n > 1) engine.threads->waitJobs(id);
+	float bias_factor = penetration_factor / ifps;
+	for(int i = 0; i < serial.size(); i++) simulate_island(serial[i],ifps,bias_factor,passes,order);
 }
 
 /******************************************************************************\

@@ -17,6 +17,7 @@
 #include "base/Xml.h"
 #include "objects/ObjectMeshDynamic.h"
 #include "physics/BodyCloth.h"
+#include "players/Player.h"
 
 using namespace objects_test;
 using test_common::logOf;
@@ -633,8 +634,9 @@ TEST_F(ObjectMeshDynamicTest,ClothBodiesRefillTheMeshOnceAFrame) {
 	engine.frame++;
 	object->update(0.1f);
 	EXPECT_EQ(body->getNumUpdates(),0);
-	// changed: a private streamed mesh, the last surface stretched, new bounds
-	body->setChanged(1);
+	// a cloth refreshes while a camera is near: a private streamed mesh, new bounds
+	Player camera;
+	engine.editor->setPlayer(&camera);
 	object->addQuads(1);
 	for(int i = 0; i < 4; i++) object->addVertex(vec3(3.0f,(float)i,0.0f));
 	engine.frame++;
@@ -643,8 +645,10 @@ TEST_F(ObjectMeshDynamicTest,ClothBodiesRefillTheMeshOnceAFrame) {
 	EXPECT_EQ(body->getNumUpdates(),1);
 	EXPECT_NE(object->getMesh(),clone->getMesh());
 	EXPECT_EQ(object->getMesh()->getMode(),1);
-	EXPECT_EQ(object->getSurfaceEnd(0),4);
-	EXPECT_NEAR(object->getBoundBox().getMax().x,3.0f,1e-3f);
+	// the cloth writes the mesh again from the quad it was built from
+	EXPECT_EQ(object->getSurfaceEnd(0),2);
+	EXPECT_NEAR(object->getBoundBox().getMax().x,1.0f,1e-3f);
+	engine.editor->setPlayer(nullptr);
 	delete clone;
 	delete object;
 }

@@ -382,8 +382,8 @@ TEST_F(Physicals, ClothInTheFields) {
 	force.setAttractor(10.0f);
 	auto pushed = clothAt(0.0f);
 	force.update(pushed.get(), 0.5f);
-	EXPECT_EQ(pushed->getParticleImpulse(0), vec3(0.0f));	// at the centre
-	EXPECT_TRUE(nearVec(pushed->getParticleImpulse(1), vec3(0.9f * 10.0f * 0.5f, 0.0f, 0.0f), 1e-4f));
+	EXPECT_EQ(pushed->getParticleVelocity(0), vec3(0.0f));	// at the centre
+	EXPECT_TRUE(nearVec(pushed->getParticleVelocity(1), vec3(0.9f * 10.0f * 0.5f, 0.0f, 0.0f), 1e-4f));
 	// water drags a triangle wholly inside, and gives it no buoyancy
 	PhysicalWater water(vec3(10.0f));
 	engine.frame++;
