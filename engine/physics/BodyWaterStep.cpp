@@ -16,6 +16,7 @@
 #include "objects/Object.h"
 #include "physics/BodyWater.h"
 #include "physics/Physics.h"
+#include "terrain/ObjectParticles.h"
 #include "terrain/Particles.h"
 #include "world/Node.h"
 #include "world/World.h"
@@ -360,11 +361,11 @@ void BodyWater::accumulate(float ifps) {
 	}
 	
 	// sparks from the spark emitters among the object's children
-	for(int i = 0; i < object->getNumChilds() && particles_func && contacts.size(); i++) {
+	for(int i = 0; i < object->getNumChilds() && contacts.size(); i++) {
 		Node *child = object->getChild(i);
 		if(child->isEnabled() == 0 || child->getType() != Node::OBJECT_PARTICLES) continue;
-		Particles *particles = particles_func(child);
-		if(particles == 0 || particles->getEmitterType() != Particles::EMITTER_SPARK) continue;
+		ObjectParticles *particles = static_cast<ObjectParticles*>(child);
+		if(particles->getEmitterType() != Particles::EMITTER_SPARK) continue;
 		float t = particles->getSpawnThreshold();
 		for(int k = 0; k < contacts.size(); k++) {
 			if(contacts[k].velocity.length2() >= t * t) particles->addEmitterSpark(contacts[k].point,vec3(0.0f,0.0f,1.0f),contacts[k].velocity);
