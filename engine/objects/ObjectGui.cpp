@@ -326,27 +326,12 @@ int ObjectGui::get_pick_ray(vec3 &p0,vec3 &p1) const {
 Object *ObjectGui::pickObject(const vec3 &p0,const vec3 &p1,vec4 *hit_texcoord) {
 	if(hit_texcoord) *hit_texcoord = vec4(0.0f,0.0f,0.0f,1.0f);
 	if(engine.world == 0) return 0;
-	Vector<Object*> objects;
-	engine.world->getIntersection(p0,p1,objects);
-	Object *best = 0;
-	float best_distance = 1e30f;
-	for(int i = 0; i < objects.size(); i++) {
-		Object *o = objects[i];
-		mat4 iworld = inverse(o->getWorldTransform());
-		vec3 l0 = iworld * p0, l1 = iworld * p1;
-		for(int s = 0; s < o->getNumSurfaces(); s++) {
-			vec3 point, normal;
-			vec4 texcoord;
-			if(o->getIntersection(l0,l1,point,normal,texcoord,s) == 0) continue;
-			float d = (o->getWorldTransform() * point - p0).length();
-			if(d < best_distance) {
-				best_distance = d;
-				best = o;
-				if(hit_texcoord) *hit_texcoord = texcoord;
-			}
-		}
-	}
-	return best;
+	vec3 point, normal;
+	vec4 texcoord;
+	int surface = -1;
+	Object *hit = engine.world->getIntersection(p0,p1,-1,point,normal,texcoord,surface);
+	if(hit && hit_texcoord) *hit_texcoord = texcoord;
+	return hit;
 }
 
 int ObjectGui::render(int pass,ObjectSurface *surface) {

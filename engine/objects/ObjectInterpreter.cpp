@@ -1,10 +1,11 @@
 /* ObjectInterpreter: the Object script class with its module wrappers, then
- * ObjectDummy, ObjectMesh, ObjectMeshSkinned and ObjectMeshDynamic, and the
- * objects that build their own geometry: billboards, volumes, GUI objects and
- * water.
+ * ObjectDummy, ObjectMesh, ObjectMeshSkinned and ObjectMeshDynamic, the
+ * terrain and grass, the particle constants and ObjectParticles, and the
+ * objects that build their own geometry: billboards, volumes, GUI objects,
+ * water and the sky.
  *
  * Sections: values of classes other modules bind; Object wrappers; mesh
- * object wrappers; registration.
+ * object wrappers; terrain wrappers; particle wrappers; registration.
  */
 
 #include "objects/ObjectInterpreter.h"
@@ -21,8 +22,14 @@
 #include "objects/ObjectGuiMesh.h"
 #include "objects/ObjectWater.h"
 #include "objects/ObjectWaterMesh.h"
+#include "objects/ObjectSky.h"
 #include "gui/Gui.h"
 #include "objects/ObjectMeshSkinned.h"
+#include "terrain/ObjectTerrain.h"
+#include "terrain/ObjectGrass.h"
+#include "terrain/ObjectParticles.h"
+#include "terrain/Particles.h"
+#include "image/Image.h"
 #include "base/Log.h"
 #include "engine/EngineInterpreter.h"
 #include "game/Property.h"
@@ -32,6 +39,7 @@
 #include "script/Variable.h"
 #include "script/bindings/ExternClass.h"
 #include "script/bindings/ExternClassChecked.h"
+#include "script/bindings/ExternVariable.h"
 
 namespace {
 
@@ -335,6 +343,64 @@ void dynamic_set_index(ObjectMeshDynamic *o,int position,int index) { o->setInde
 int dynamic_get_index(ObjectMeshDynamic *o,int position) { return o->getIndex(position); }
 void dynamic_add_surface(ObjectMeshDynamic *o,const char *name) { o->addSurface(name); }
 
+/******************************************************************************\
+*
+* Terrain wrappers
+*
+\******************************************************************************/
+
+/* The first coordinate's type picks the grid sample or the point of the
+ * object's space; the second follows it.
+ */
+float object_get_terrain_height(ObjectTerrain *o,const Variable &x,const Variable &y) {
+	if(x.getType() == VARIABLE_INT) return o->getHeight(x.getInt(),y.getIntSafe());
+	if(x.getType() == VARIABLE_FLOAT) return o->getHeight(x.getFloat(),y.getFloatSafe());
+	Interpreter::error("object_get_terrain_height(): unknown type of argument (%s)\n",x.getTypeName().get());
+	return 0.0f;
+}
+
+int object_get_terrain_hole(ObjectTerrain *o,const Variable &x,const Variable &y) {
+	if(x.getType() == VARIABLE_INT) return o->getHole(x.getInt(),y.getIntSafe());
+	if(x.getType() == VARIABLE_FLOAT) return o->getHole(x.getFloat(),y.getFloatSafe());
+	Interpreter::error("object_get_terrain_hole(): unknown type of argument (%s)\n",x.getTypeName().get());
+	return 0;
+}
+
+/******************************************************************************\
+*
+* Particle wrappers
+*
+\******************************************************************************/
+
+/* The simulation indexes its forces, deflectors and contacts unchecked: a
+ * script's index is tested here first.
+ */
+int particles_index(const char *member,int index,int count) {
+	if(index < 0 || index >= count) Interpreter::error("ObjectParticles::%s(): bad index %d\n",member,index);
+	return index;
+}
+
+// getters give the value, setters take it after the index
+#define GET(KIND,NAME,R) R particles_ ## NAME(ObjectParticles *o,int index) { return o->NAME(particles_index(#NAME,index,o->getNum ## KIND())); }
+#define SET(KIND,NAME,A) void particles_ ## NAME(ObjectParticles *o,int index,A value) { o->NAME(particles_index(#NAME,index,o->getNum ## KIND()),value); }
+void particles_removeForce(ObjectParticles *o,int index) { o->removeForce(particles_index("removeForce",index,o->getNumForces())); }
+SET(Forces,setForceAttached,int) GET(Forces,isForceAttached,int)
+SET(Forces,setForceTransform,const mat4&) GET(Forces,getForceTransform,mat4)
+SET(Forces,setForceRadius,float) GET(Forces,getForceRadius,float)
+SET(Forces,setForceAttenuation,float) GET(Forces,getForceAttenuation,float)
+SET(Forces,setForceAttractor,float) GET(Forces,getForceAttractor,float)
+SET(Forces,setForceRotator,float) GET(Forces,getForceRotator,float)
+void particles_removeDeflector(ObjectParticles *o,int index) { o->removeDeflector(particles_index("removeDeflector",index,o->getNumDeflectors())); }
+SET(Deflectors,setDeflectorType,int) GET(Deflectors,getDeflectorType,int)
+SET(Deflectors,setDeflectorAttached,int) GET(Deflectors,isDeflectorAttached,int)
+SET(Deflectors,setDeflectorTransform,const mat4&) GET(Deflectors,getDeflectorTransform,mat4)
+SET(Deflectors,setDeflectorSize,const vec3&) GET(Deflectors,getDeflectorSize,vec3)
+SET(Deflectors,setDeflectorRestitution,float) GET(Deflectors,getDeflectorRestitution,float)
+SET(Deflectors,setDeflectorRoughness,float) GET(Deflectors,getDeflectorRoughness,float)
+GET(Contacts,getContactPoint,vec3) GET(Contacts,getContactNormal,vec3) GET(Contacts,getContactVelocity,vec3)
+#undef SET
+#undef GET
+
 } // namespace
 
 /******************************************************************************\
@@ -519,6 +585,119 @@ void ObjectInterpreter::init(Interpreter *interpreter) {
 	dynamic->addBaseClass(object);
 	interpreter->addExternClass("ObjectMeshDynamic",dynamic);
 	
+	ExternClass<ObjectTerrain> *terrain = make_class<ObjectTerrain>();
+	terrain->add_constructor(MakeExternClassConstructor<ObjectTerrain,const char*>());
+	#define PLAIN(NAME) terrain->addFunction(#NAME,&ObjectTerrain::NAME)
+	#define CLIPMAP(NAME) PLAIN(set ## NAME ## TextureClipmapName); PLAIN(get ## NAME ## TextureClipmapName); \
+		PLAIN(set ## NAME ## TextureClipmapColor); PLAIN(get ## NAME ## TextureClipmapColor); \
+		PLAIN(set ## NAME ## TextureClipmapImage); PLAIN(get ## NAME ## TextureClipmapImage); PLAIN(save ## NAME ## TextureClipmap)
+	PLAIN(getTerrainName);
+	PLAIN(saveTerrain);
+	PLAIN(getSizeX); PLAIN(getSizeY);
+	PLAIN(getStep);
+	terrain->addFunction("getHeight",static_cast<float (ObjectTerrain::*)() const>(&ObjectTerrain::getHeight));
+	PLAIN(setHeight);
+	terrain->add_function("getHeight",MakeExternClassFunction(object_get_terrain_height));
+	PLAIN(setHole);
+	terrain->add_function("getHole",MakeExternClassFunction(object_get_terrain_hole));
+	PLAIN(getNormal);
+	PLAIN(setThreshold); PLAIN(getThreshold);
+	PLAIN(setLodDistance); PLAIN(getLodDistance);
+	PLAIN(setDiffuseTextureName); PLAIN(getDiffuseTextureName);
+	PLAIN(setNormalTextureName); PLAIN(getNormalTextureName);
+	PLAIN(setSpecularTextureName); PLAIN(getSpecularTextureName);
+	CLIPMAP(Mask);
+	CLIPMAP(Diffuse);
+	CLIPMAP(Normal);
+	terrain->add_function("clone",MakeExternClassFunction(clone_of<ObjectTerrain>));
+	#undef CLIPMAP
+	#undef PLAIN
+	terrain->addBaseClass(object);
+	interpreter->addExternClass("ObjectTerrain",terrain);
+	
+	// grass has no clone of its own: Object's reaches the virtual one
+	ExternClass<ObjectGrass> *grass = make_class<ObjectGrass>();
+	grass->add_constructor(MakeExternClassConstructor<ObjectGrass>());
+	#define PLAIN(NAME) grass->addFunction(#NAME,&ObjectGrass::NAME)
+	#define PAIR(NAME) PLAIN(set ## NAME); PLAIN(get ## NAME)
+	#define MEAN_SPREAD(NAME) PLAIN(set ## NAME); PLAIN(get ## NAME ## Mean); PLAIN(get ## NAME ## Spread)
+	PAIR(Variation);
+	// the field's flag beside Object's per-surface one
+	PLAIN(setIntersection); grass->addFunction("getIntersection",static_cast<int (ObjectGrass::*)() const>(&ObjectGrass::getIntersection));
+	PAIR(NumSlots);
+	PAIR(VisibleDistance); PAIR(FadeDistance); PAIR(FadeAttenuation);
+	PAIR(SizeX); PAIR(SizeY); PAIR(Step); PAIR(Density); PAIR(Threshold); PAIR(Angle);
+	MEAN_SPREAD(Scale); MEAN_SPREAD(Aspect); MEAN_SPREAD(Height); MEAN_SPREAD(Offset);
+	PAIR(MaskImageName);
+	PAIR(MaskImageColor);
+	PLAIN(saveMaskImage);
+	#undef PLAIN
+	grass->addBaseClass(object);
+	interpreter->addExternClass("ObjectGrass",grass);
+	
+	// the particle, emitter and deflector types are the simulation's own numbers
+	const struct { const char *name; int value; } constants[] = {
+		{ "OBJECT_PARTICLES_TYPE_BILLBOARD", Particles::TYPE_BILLBOARD },
+		{ "OBJECT_PARTICLES_TYPE_FLAT", Particles::TYPE_FLAT },
+		{ "OBJECT_PARTICLES_TYPE_POINT", Particles::TYPE_POINT },
+		{ "OBJECT_PARTICLES_TYPE_LENGTH", Particles::TYPE_LENGTH },
+		{ "OBJECT_PARTICLES_TYPE_RANDOM", Particles::TYPE_RANDOM },
+		{ "OBJECT_PARTICLES_TYPE_CHAIN", Particles::TYPE_CHAIN },
+		{ "OBJECT_PARTICLES_EMITTER_POINT", Particles::EMITTER_POINT },
+		{ "OBJECT_PARTICLES_EMITTER_SPHERE", Particles::EMITTER_SPHERE },
+		{ "OBJECT_PARTICLES_EMITTER_CYLINDER", Particles::EMITTER_CYLINDER },
+		{ "OBJECT_PARTICLES_EMITTER_BOX", Particles::EMITTER_BOX },
+		{ "OBJECT_PARTICLES_EMITTER_RANDOM", Particles::EMITTER_RANDOM },
+		{ "OBJECT_PARTICLES_EMITTER_SPARK", Particles::EMITTER_SPARK },
+		{ "OBJECT_PARTICLES_EMITTER_SHIFT", Particles::EMITTER_SHIFT },
+		{ "OBJECT_PARTICLES_DEFLECTOR_REFLECTOR", Particles::DEFLECTOR_REFLECTOR },
+		{ "OBJECT_PARTICLES_DEFLECTOR_CLIPPER", Particles::DEFLECTOR_CLIPPER },
+	};
+	for(const auto &c : constants) interpreter->addExternVariable(c.name,MakeExternConstant<int>(c.value));
+	
+	ExternClass<ObjectParticles> *particles = make_class<ObjectParticles>();
+	particles->add_constructor(MakeExternClassConstructor<ObjectParticles>());
+	#define PLAIN(NAME) particles->addFunction(#NAME,&ObjectParticles::NAME)
+	#define INDEXED(NAME) particles->add_function(#NAME,MakeExternClassFunction(particles_ ## NAME))
+	PAIR(ParticlesType);
+	PAIR(Warming); PAIR(DepthSort); PAIR(VariationX); PAIR(VariationY);
+	PLAIN(setIntersection); particles->addFunction("getIntersection",static_cast<int (ObjectParticles::*)() const>(&ObjectParticles::getIntersection));
+	PLAIN(setCollision); particles->addFunction("getCollision",static_cast<int (ObjectParticles::*)() const>(&ObjectParticles::getCollision));
+	PAIR(Clipping);
+	PAIR(SpawnRate); PAIR(SpawnScale); PAIR(SpawnThreshold);
+	PLAIN(getNumParticles);
+	PAIR(PhysicalMask);
+	PAIR(PhysicalMass); PAIR(LengthStretch); PAIR(LinearDamping); PAIR(AngularDamping); PAIR(GrowthDamping);
+	PAIR(Restitution); PAIR(Roughness); PAIR(VisibleDistance); PAIR(FadeDistance); PAIR(FadeAttenuation);
+	PAIR(EmitterType);
+	PLAIN(setEmitterEnabled); PLAIN(isEmitterEnabled);
+	PAIR(EmitterSequence);
+	PAIR(EmitterSize); PAIR(EmitterSpread); PAIR(EmitterDirection);
+	PLAIN(addEmitterSpark);
+	MEAN_SPREAD(Delay); MEAN_SPREAD(Period); MEAN_SPREAD(Duration); MEAN_SPREAD(Life); MEAN_SPREAD(Velocity);
+	MEAN_SPREAD(Angle); MEAN_SPREAD(Rotation); MEAN_SPREAD(Radius); MEAN_SPREAD(Growth);
+	PAIR(Gravity);
+	PLAIN(addForce); INDEXED(removeForce); PLAIN(getNumForces);
+	INDEXED(setForceAttached); INDEXED(isForceAttached);
+	INDEXED(setForceTransform); INDEXED(getForceTransform);
+	INDEXED(setForceRadius); INDEXED(getForceRadius); INDEXED(setForceAttenuation); INDEXED(getForceAttenuation);
+	INDEXED(setForceAttractor); INDEXED(getForceAttractor); INDEXED(setForceRotator); INDEXED(getForceRotator);
+	PLAIN(addDeflector); INDEXED(removeDeflector); PLAIN(getNumDeflectors);
+	INDEXED(setDeflectorType); INDEXED(getDeflectorType);
+	INDEXED(setDeflectorAttached); INDEXED(isDeflectorAttached);
+	INDEXED(setDeflectorTransform); INDEXED(getDeflectorTransform);
+	INDEXED(setDeflectorSize); INDEXED(getDeflectorSize);
+	INDEXED(setDeflectorRestitution); INDEXED(getDeflectorRestitution); INDEXED(setDeflectorRoughness); INDEXED(getDeflectorRoughness);
+	PLAIN(getNumContacts); INDEXED(getContactPoint); INDEXED(getContactNormal); INDEXED(getContactVelocity);
+	PLAIN(setPreserveWorldTransform);
+	particles->add_function("clone",MakeExternClassFunction(clone_of<ObjectParticles>));
+	#undef INDEXED
+	#undef MEAN_SPREAD
+	#undef PAIR
+	#undef PLAIN
+	particles->addBaseClass(object);
+	interpreter->addExternClass("ObjectParticles",particles);
+	
 	// the objects that build their own geometry
 	#define CLASS(T,NAME) ExternClass<T> *NAME = make_class<T>()
 	#define MEMBER(C,T,NAME) C->addFunction(#NAME,&T::NAME)
@@ -614,6 +793,19 @@ void ObjectInterpreter::init(Interpreter *interpreter) {
 	water_mesh->addBaseClass(object);
 	interpreter->addExternClass("ObjectWaterMesh",water_mesh);
 	#undef WAVES
+	
+	CLASS(ObjectSky,sky);
+	sky->add_constructor(MakeExternClassConstructor<ObjectSky>());
+	MEMBER(sky,ObjectSky,setSize); MEMBER(sky,ObjectSky,getSize);
+	MEMBER(sky,ObjectSky,setHumidity); MEMBER(sky,ObjectSky,getHumidity);
+	MEMBER(sky,ObjectSky,setTransition); MEMBER(sky,ObjectSky,getTransition);
+	MEMBER(sky,ObjectSky,setExtinction); MEMBER(sky,ObjectSky,getExtinction);
+	MEMBER(sky,ObjectSky,setDensityImageName); MEMBER(sky,ObjectSky,getDensityImageName);
+	MEMBER(sky,ObjectSky,setDensityVelocity); MEMBER(sky,ObjectSky,getDensityVelocity);
+	MEMBER(sky,ObjectSky,setDensityLayer); MEMBER(sky,ObjectSky,getDensityLayer);
+	sky->add_function("clone",MakeExternClassFunction(clone_of<ObjectSky>));
+	sky->addBaseClass(object);
+	interpreter->addExternClass("ObjectSky",sky);
 	#undef MEMBER
 	#undef CLASS
 }

@@ -1,9 +1,10 @@
 /* ObjectInterpreter: the object module's binding in one script context.
  *
  * It registers the script class Object, based on the world binding's Node,
- * and the object classes that scripts construct and save: ObjectDummy,
- * ObjectMesh, ObjectMeshSkinned and ObjectMeshDynamic. Surface, bone, layer,
- * buffer, vertex and index numbers are checked before they reach an object.
+ * and the object classes that scripts construct and save, from ObjectDummy
+ * and the mesh objects to terrains, billboards, volumes, GUI objects, water
+ * and the sky. Surface, bone, layer, buffer, vertex and index numbers are
+ * checked before they reach an object.
  * It keeps nothing of its own, so the other operations keep the base's.
  */
 

@@ -141,6 +141,11 @@ class VELMORA_API ObjectMeshDynamic : public Object {
 		// count, 0 <= begin <= end <= index count; logs under func
 		static int checkGeometry(const char *func,int num_vertex,const unsigned short *indices,int num_indices,const Surface *surfaces,int num_surfaces);
 		
+		// a mesh file as vertices and triangle indices, its surfaces one after
+		// another with their index ranges; more than max_vertex vertices or
+		// max_surfaces surfaces are refused; logs under func
+		static int loadVertices(const char *func,const char *name,int max_vertex,int max_surfaces,Vector<RenderVertex> &vertices,Vector<int> &indices,Vector<Surface,short> &surfaces);
+		
 	private:
 		RenderVertex *vertex() const { return (RenderVertex*)mesh->getVertex(); }
 		void set_format() const;

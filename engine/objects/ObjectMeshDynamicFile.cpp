@@ -31,10 +31,10 @@
 
 /*
  */
-int ObjectMeshDynamic::load(const char *name) {
+int ObjectMeshDynamic::loadVertices(const char *func,const char *name,int max_vertex,int max_surfaces,Vector<RenderVertex> &v,Vector<int> &indices,Vector<Surface,short> &s) {
 	Mesh m;
 	if(name == 0 || m.load(name) == 0) {
-		Log::error("ObjectMeshDynamic::load(): can't load \"%s\" file\n",name ? name : "");
+		Log::error("%s: can't load \"%s\" file\n",func,name ? name : "");
 		return 0;
 	}
 	long long num_vertex = 0;
@@ -43,17 +43,15 @@ int ObjectMeshDynamic::load(const char *name) {
 		num_vertex += m.getNumVertex(i);
 		num_indices += m.getNumTriangles(i) * 3LL;
 	}
-	if(num_vertex > MAX_VERTEX - 1) {
-		Log::error("ObjectMeshDynamic::load(): bad number of vertices %d in \"%s\" file\n",(num_vertex > 0x7fffffff) ? 0x7fffffff : (int)num_vertex,name);
+	if(num_vertex > max_vertex) {
+		Log::error("%s: bad number of vertices %d in \"%s\" file\n",func,(num_vertex > 0x7fffffff) ? 0x7fffffff : (int)num_vertex,name);
 		return 0;
 	}
-	if(m.getNumSurfaces() > MAX_SURFACES || num_indices > 0x7fffffff / 2) {
-		Log::error("ObjectMeshDynamic::load(): can't load \"%s\" file\n",name);
+	if(m.getNumSurfaces() > max_surfaces || num_indices > 0x7fffffff / 8) {
+		Log::error("%s: can't load \"%s\" file\n",func,name);
 		return 0;
 	}
-	Vector<Surface,short> s;
-	Vector<RenderVertex> v;
-	Vector<unsigned short> indices;
+	s.clear();
 	v.resize((int)num_vertex);
 	indices.resize((int)num_indices);
 	int vertex_base = 0;
@@ -74,11 +72,23 @@ int ObjectMeshDynamic::load(const char *name) {
 		}
 		const Mesh::Triangle *t = m.getTriangles(i);
 		for(int j = 0; j < m.getNumTriangles(i); j++) {
-			for(int k = 0; k < 3; k++) indices[index_pos++] = (unsigned short)(t[j].v[k] + vertex_base);
+			for(int k = 0; k < 3; k++) indices[index_pos++] = t[j].v[k] + vertex_base;
 		}
 		surface.end = index_pos;
 		vertex_base += m.getNumVertex(i);
 	}
+	return 1;
+}
+
+int ObjectMeshDynamic::load(const char *name) {
+	Vector<Surface,short> s;
+	Vector<RenderVertex> v;
+	Vector<int> file_indices;
+	if(loadVertices("ObjectMeshDynamic::load()",name,MAX_VERTEX - 1,MAX_SURFACES,v,file_indices,s) == 0) return 0;
+	// below MAX_VERTEX vertices every index fits 16 bits
+	Vector<unsigned short> indices;
+	indices.resize(file_indices.size());
+	for(int i = 0; i < file_indices.size(); i++) indices[i] = (unsigned short)file_indices[i];
 	if(checkGeometry("ObjectMeshDynamic::load()",v.size(),indices.get(),indices.size(),s.get(),s.size()) == 0) return 0;
 	set_geometry(s,v.get(),v.size(),indices.get(),indices.size());
 	return 1;

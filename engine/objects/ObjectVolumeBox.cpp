@@ -88,17 +88,11 @@ static float at_least(float v,float least) {
 ObjectVolumeBox::ObjectVolumeBox() : Object(OBJECT_VOLUME_BOX), num_triangles(0) {
 	update_surfaces();
 	setSize(vec3(1.0f,1.0f,1.0f));
-	setVisibleDistance(1e8f);
-	setFadeDistance(1e8f);
-	setFadeAttenuation(2.0f);
 }
 
 ObjectVolumeBox::ObjectVolumeBox(const vec3 &s) : Object(OBJECT_VOLUME_BOX), num_triangles(0) {
 	update_surfaces();
 	setSize(s);
-	setVisibleDistance(1e8f);
-	setFadeDistance(1e8f);
-	setFadeAttenuation(2.0f);
 }
 
 ObjectVolumeBox::~ObjectVolumeBox() {
@@ -110,9 +104,6 @@ void ObjectVolumeBox::setSize(const vec3 &s) {
 	update_bounds();
 }
 
-void ObjectVolumeBox::setVisibleDistance(float d) { visible_distance = at_least(d,0.0f); }
-void ObjectVolumeBox::setFadeDistance(float d) { fade_distance = at_least(d,0.0f); }
-void ObjectVolumeBox::setFadeAttenuation(float a) { fade_attenuation = at_least(a,1e-6f); }
 
 void ObjectVolumeBox::update_bounds() {
 	bound_box.set(-size * 0.5f,size * 0.5f);
@@ -140,9 +131,7 @@ Node *ObjectVolumeBox::clone() const {
 }
 
 ObjectVolumeBox *ObjectVolumeBox::copy(ObjectVolumeBox *dest) const {
-	dest->setVisibleDistance(visible_distance);
-	dest->setFadeDistance(fade_distance);
-	dest->setFadeAttenuation(fade_attenuation);
+	dest->fading = fading;
 	Object::copy(dest);
 	return dest;
 }
@@ -161,22 +150,18 @@ int ObjectVolumeBox::loadWorld(const Xml *xml) {
 		xml->getChild("size")->getFloatArrayData(&s.x,3);
 		setSize(s);
 	}
-	if(xml->isChild("visible_distance")) setVisibleDistance(xml->getChild("visible_distance")->getFloatData());
-	if(xml->isChild("fade_distance")) setFadeDistance(xml->getChild("fade_distance")->getFloatData());
-	if(xml->isChild("fade_attenuation")) setFadeAttenuation(xml->getChild("fade_attenuation")->getFloatData());
+	fading.load(xml);
 	return Object::loadWorld(xml);
 }
 
 int ObjectVolumeBox::saveWorld(Xml *xml) const {
 	xml->addChild("size")->setFloatArrayData(&size.x,3);
-	xml->addChild("visible_distance")->setFloatData(visible_distance);
-	xml->addChild("fade_distance")->setFloatData(fade_distance);
-	xml->addChild("fade_attenuation")->setFloatData(fade_attenuation);
+	fading.save(xml);
 	return Object::saveWorld(xml);
 }
 
 int ObjectVolumeBox::saveState(const Stream &stream) const {
-	const float values[6] = { size.x, size.y, size.z, visible_distance, fade_distance, fade_attenuation };
+	const float values[6] = { size.x, size.y, size.z, fading.visible_distance, fading.fade_distance, fading.fade_attenuation };
 	stream.writeFloatArray(values,6);
 	return Object::saveState(stream);
 }
@@ -483,7 +468,7 @@ static vec3 camera_position() {
 
 float ObjectVolumeBox::getFade() const {
 	float d = getWorldBoundSphere().distance(camera_position());
-	return ObjectVolume::fade(d,visible_distance,fade_distance,fade_attenuation);
+	return fading.get(d);
 }
 
 int ObjectVolumeBox::create_mesh(MeshDynamic *m,const vec3 &camera,const mat4 &modelview,float znear,float zfar) {
@@ -502,13 +487,7 @@ int ObjectVolumeBox::create_mesh(MeshDynamic *m,const vec3 &camera,const mat4 &m
 }
 
 MeshDynamic *ObjectVolumeBox::get_mesh() {
-	MeshDynamic *m = mesh.get();
-	if(m == 0 && engine.render_manager) {
-		mesh = engine.render_manager->createMeshDynamic(1,"object_volume_box");
-		m = mesh.get();
-	}
-	if(m && m->getNumVertexAttributes() != 3) m->setVertexFormat(box_attributes,3);
-	return m;
+	return ObjectVolume::getMesh(mesh,1,"object_volume_box",box_attributes,3);
 }
 
 int ObjectVolumeBox::render(int pass,ObjectSurface *surface) {

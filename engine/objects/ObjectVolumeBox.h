@@ -11,6 +11,7 @@
 #define __VELMORA_OBJECT_VOLUME_BOX_H__
 
 #include "objects/Object.h"
+#include "objects/ObjectVolume.h"
 #include "render/RenderResource.h"
 
 class MeshDynamic;
@@ -32,12 +33,12 @@ class VELMORA_API ObjectVolumeBox : public Object {
 		// full extent along the object's axes, never below 0
 		void setSize(const vec3 &size);
 		const vec3 &getSize() const { return size; }
-		void setVisibleDistance(float distance);
-		float getVisibleDistance() const { return visible_distance; }
-		void setFadeDistance(float distance);
-		float getFadeDistance() const { return fade_distance; }
-		void setFadeAttenuation(float attenuation);
-		float getFadeAttenuation() const { return fade_attenuation; }
+		void setVisibleDistance(float distance) { fading.setVisibleDistance(distance); }
+		float getVisibleDistance() const { return fading.visible_distance; }
+		void setFadeDistance(float distance) { fading.setFadeDistance(distance); }
+		float getFadeDistance() const { return fading.fade_distance; }
+		void setFadeAttenuation(float attenuation) { fading.setFadeAttenuation(attenuation); }
+		float getFadeAttenuation() const { return fading.fade_attenuation; }
 		
 		virtual const BoundBox &getBoundBox() const { return bound_box; }
 		virtual const BoundSphere &getBoundSphere() const { return bound_sphere; }
@@ -82,9 +83,7 @@ class VELMORA_API ObjectVolumeBox : public Object {
 		void create_outside(MeshDynamic *mesh,const vec3 *P,const vec3 &camera);
 		
 		vec3 size;
-		float visible_distance;
-		float fade_distance;
-		float fade_attenuation;
+		ObjectVolume::Fade fading;
 		RenderManagedPtr<MeshDynamic> mesh;
 		int num_triangles;
 		BoundBox bound_box;

@@ -60,9 +60,6 @@ void ObjectVolumeOmni::init(float w,float h,float r) {
 	setSize(w,h);
 	setRadius(r);
 	setAttenuation(1.0f);
-	setVisibleDistance(1e8f);
-	setFadeDistance(1e8f);
-	setFadeAttenuation(2.0f);
 }
 
 void ObjectVolumeOmni::setSize(float w,float h) {
@@ -77,9 +74,6 @@ void ObjectVolumeOmni::setRadius(float r) {
 }
 
 void ObjectVolumeOmni::setAttenuation(float a) { attenuation = at_least(a,1e-6f); }
-void ObjectVolumeOmni::setVisibleDistance(float d) { visible_distance = at_least(d,0.0f); }
-void ObjectVolumeOmni::setFadeDistance(float d) { fade_distance = at_least(d,0.0f); }
-void ObjectVolumeOmni::setFadeAttenuation(float a) { fade_attenuation = at_least(a,1e-6f); }
 
 void ObjectVolumeOmni::update_bounds() {
 	vec3 extent(width * 0.5f + radius,height * 0.5f + radius,radius);
@@ -99,9 +93,7 @@ Node *ObjectVolumeOmni::clone() const {
 
 ObjectVolumeOmni *ObjectVolumeOmni::copy(ObjectVolumeOmni *dest) const {
 	dest->setAttenuation(attenuation);
-	dest->setVisibleDistance(visible_distance);
-	dest->setFadeDistance(fade_distance);
-	dest->setFadeAttenuation(fade_attenuation);
+	dest->fading = fading;
 	Object::copy(dest);
 	return dest;
 }
@@ -121,9 +113,7 @@ int ObjectVolumeOmni::loadWorld(const Xml *xml) {
 	setSize(w,h);
 	if(xml->isChild("radius")) setRadius(xml->getChild("radius")->getFloatData());
 	if(xml->isChild("attenuation")) setAttenuation(xml->getChild("attenuation")->getFloatData());
-	if(xml->isChild("visible_distance")) setVisibleDistance(xml->getChild("visible_distance")->getFloatData());
-	if(xml->isChild("fade_distance")) setFadeDistance(xml->getChild("fade_distance")->getFloatData());
-	if(xml->isChild("fade_attenuation")) setFadeAttenuation(xml->getChild("fade_attenuation")->getFloatData());
+	fading.load(xml);
 	return Object::loadWorld(xml);
 }
 
@@ -132,14 +122,12 @@ int ObjectVolumeOmni::saveWorld(Xml *xml) const {
 	xml->addChild("height")->setFloatData(height);
 	xml->addChild("radius")->setFloatData(radius);
 	xml->addChild("attenuation")->setFloatData(attenuation);
-	xml->addChild("visible_distance")->setFloatData(visible_distance);
-	xml->addChild("fade_distance")->setFloatData(fade_distance);
-	xml->addChild("fade_attenuation")->setFloatData(fade_attenuation);
+	fading.save(xml);
 	return Object::saveWorld(xml);
 }
 
 int ObjectVolumeOmni::saveState(const Stream &stream) const {
-	const float values[7] = { width, height, radius, attenuation, visible_distance, fade_distance, fade_attenuation };
+	const float values[7] = { width, height, radius, attenuation, fading.visible_distance, fading.fade_distance, fading.fade_attenuation };
 	stream.writeFloatArray(values,7);
 	return Object::saveState(stream);
 }
@@ -174,26 +162,12 @@ static vec3 camera_position() {
 
 float ObjectVolumeOmni::getFade() const {
 	float d = getWorldBoundSphere().distance(camera_position());
-	return ObjectVolume::fade(d,visible_distance,fade_distance,fade_attenuation);
-}
-
-static void draw_batch(MeshDynamic *m) {
-	m->bind();
-	m->flushSurface();
-	int triangles = m->renderSurface();
-	if(engine.render) {
-		engine.render->addTriangles(triangles);
-		engine.render->addDips(1);
-	}
+	return fading.get(d);
 }
 
 void ObjectVolumeOmni::create_mesh(ObjectVolumeOmni *drawer,MeshDynamic *m) {
 	if(drawer != this && mesh.getID() != drawer->mesh.getID()) mesh = drawer->mesh;
-	if(m->getNumVertex() > MAX_VERTEX) {
-		draw_batch(m);
-		m->clearVertex();
-		m->clearIndices();
-	}
+	ObjectVolume::flushBatch(m,MAX_VERTEX);
 	
 	const mat4 &transform = getWorldTransform();
 	vec3 c = inverse(transform) * camera_position();
@@ -252,38 +226,16 @@ void ObjectVolumeOmni::create_mesh(ObjectVolumeOmni *drawer,MeshDynamic *m) {
 }
 
 MeshDynamic *ObjectVolumeOmni::get_mesh() {
-	MeshDynamic *m = mesh.get();
-	if(m == 0 && engine.render_manager) {
-		mesh = engine.render_manager->createMeshDynamic(1,"object_volume_omni");
-		m = mesh.get();
-	}
-	if(m && m->getNumVertexAttributes() != 3) m->setVertexFormat(omni_attributes,3);
-	return m;
+	return ObjectVolume::getMesh(mesh,1,"object_volume_omni",omni_attributes,3);
+}
+
+static void add_to_run(Object *object,Object *drawer,MeshDynamic *m) {
+	static_cast<ObjectVolumeOmni*>(object)->create_mesh(static_cast<ObjectVolumeOmni*>(drawer),m);
 }
 
 int ObjectVolumeOmni::render(int pass,ObjectSurface *surface) {
 	(void)pass;
 	MeshDynamic *m = get_mesh();
 	if(m == 0) return 1;
-	m->clearVertex();
-	m->clearIndices();
-	m->bind();
-	m->enable();
-	create_mesh(this,m);
-	int count = 1;
-	for(ObjectSurface *s = surface ? surface->next : 0; s && s->type == surface->type && s->material == surface->material; s = s->next) {
-		static_cast<ObjectVolumeOmni*>(s->object)->create_mesh(this,m);
-		count++;
-	}
-	m->bind();
-	m->flushSurface();
-	int triangles = m->renderSurface();
-	if(engine.render) {
-		engine.render->addTriangles(triangles);
-		engine.render->addSurfaces(count);
-		engine.render->addDips(1);
-	}
-	m->disable();
-	m->unbind();
-	return count;
+	return ObjectVolume::renderRun(this,surface,m,add_to_run);
 }

@@ -11,6 +11,7 @@
 #define __VELMORA_OBJECT_VOLUME_OMNI_H__
 
 #include "objects/Object.h"
+#include "objects/ObjectVolume.h"
 #include "render/RenderResource.h"
 
 class MeshDynamic;
@@ -37,12 +38,12 @@ class VELMORA_API ObjectVolumeOmni : public Object {
 		// exponent of the falloff with the viewing angle
 		void setAttenuation(float attenuation);
 		float getAttenuation() const { return attenuation; }
-		void setVisibleDistance(float distance);
-		float getVisibleDistance() const { return visible_distance; }
-		void setFadeDistance(float distance);
-		float getFadeDistance() const { return fade_distance; }
-		void setFadeAttenuation(float attenuation);
-		float getFadeAttenuation() const { return fade_attenuation; }
+		void setVisibleDistance(float distance) { fading.setVisibleDistance(distance); }
+		float getVisibleDistance() const { return fading.visible_distance; }
+		void setFadeDistance(float distance) { fading.setFadeDistance(distance); }
+		float getFadeDistance() const { return fading.fade_distance; }
+		void setFadeAttenuation(float attenuation) { fading.setFadeAttenuation(attenuation); }
+		float getFadeAttenuation() const { return fading.fade_attenuation; }
 		
 		virtual const BoundBox &getBoundBox() const { return bound_box; }
 		virtual const BoundSphere &getBoundSphere() const { return bound_sphere; }
@@ -86,9 +87,7 @@ class VELMORA_API ObjectVolumeOmni : public Object {
 		float height;
 		float radius;
 		float attenuation;
-		float visible_distance;
-		float fade_distance;
-		float fade_attenuation;
+		ObjectVolume::Fade fading;
 		RenderManagedPtr<MeshDynamic> mesh;
 		int num_triangles;
 		BoundBox bound_box;

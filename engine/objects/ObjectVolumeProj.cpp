@@ -68,18 +68,12 @@ void ObjectVolumeProj::init(float s,float r,float f) {
 	update_bounds();
 	setVelocity(0.0f);
 	setRotation(0.0f);
-	setVisibleDistance(1e8f);
-	setFadeDistance(1e8f);
-	setFadeAttenuation(2.0f);
 }
 
 void ObjectVolumeProj::setSize(float s) { size = clampf(s,0.001f,1e30f); update_bounds(); }
 void ObjectVolumeProj::setRadius(float r) { radius = clampf(r,0.0f,1e30f); update_bounds(); }
 void ObjectVolumeProj::setFov(float f) { fov = clampf(f,10.0f,90.0f); update_bounds(); }
 void ObjectVolumeProj::setStep(float s) { step = clampf(s,0.1f,1.0f); update_bounds(); }
-void ObjectVolumeProj::setVisibleDistance(float d) { visible_distance = clampf(d,0.0f,1e30f); }
-void ObjectVolumeProj::setFadeDistance(float d) { fade_distance = clampf(d,0.0f,1e30f); }
-void ObjectVolumeProj::setFadeAttenuation(float a) { fade_attenuation = clampf(a,1e-6f,1e30f); }
 
 /*
  */
@@ -127,9 +121,7 @@ ObjectVolumeProj *ObjectVolumeProj::copy(ObjectVolumeProj *dest) const {
 	dest->setStep(step);
 	dest->setVelocity(velocity);
 	dest->setRotation(rotation);
-	dest->setVisibleDistance(visible_distance);
-	dest->setFadeDistance(fade_distance);
-	dest->setFadeAttenuation(fade_attenuation);
+	dest->fading = fading;
 	Object::copy(dest);
 	return dest;
 }
@@ -169,13 +161,13 @@ int ObjectVolumeProj::loadWorld(const Xml *xml) {
 }
 
 int ObjectVolumeProj::saveWorld(Xml *xml) const {
-	const float values[9] = { size, radius, fov, step, velocity, rotation, visible_distance, fade_distance, fade_attenuation };
+	const float values[9] = { size, radius, fov, step, velocity, rotation, fading.visible_distance, fading.fade_distance, fading.fade_attenuation };
 	for(int i = 0; i < 9; i++) xml->addChild(keys[i])->setFloatData(values[i]);
 	return Object::saveWorld(xml);
 }
 
 int ObjectVolumeProj::saveState(const Stream &stream) const {
-	const float values[9] = { size, radius, fov, step, velocity, rotation, visible_distance, fade_distance, fade_attenuation };
+	const float values[9] = { size, radius, fov, step, velocity, rotation, fading.visible_distance, fading.fade_distance, fading.fade_attenuation };
 	stream.writeFloatArray(values,9);
 	return Object::saveState(stream);
 }
@@ -205,26 +197,12 @@ static vec3 camera_position() {
 
 float ObjectVolumeProj::getFade() const {
 	float d = getWorldBoundSphere().distance(camera_position());
-	return ObjectVolume::fade(d,visible_distance,fade_distance,fade_attenuation);
-}
-
-static void draw_batch(MeshDynamic *m) {
-	m->bind();
-	m->flushSurface();
-	int triangles = m->renderSurface();
-	if(engine.render) {
-		engine.render->addTriangles(triangles);
-		engine.render->addDips(1);
-	}
+	return fading.get(d);
 }
 
 void ObjectVolumeProj::create_mesh(ObjectVolumeProj *drawer,MeshDynamic *m) {
 	if(drawer != this && mesh.getID() != drawer->mesh.getID()) mesh = drawer->mesh;
-	if(m->getNumVertex() > MAX_VERTEX) {
-		draw_batch(m);
-		m->clearVertex();
-		m->clearIndices();
-	}
+	ObjectVolume::flushBatch(m,MAX_VERTEX);
 	float fade = getFade();
 	if(fade < 1e-6f) return;
 	const mat4 &transform = getWorldTransform();
@@ -285,38 +263,16 @@ void ObjectVolumeProj::create_mesh(ObjectVolumeProj *drawer,MeshDynamic *m) {
 }
 
 MeshDynamic *ObjectVolumeProj::get_mesh() {
-	MeshDynamic *m = mesh.get();
-	if(m == 0 && engine.render_manager) {
-		mesh = engine.render_manager->createMeshDynamic(1,"object_volume_proj");
-		m = mesh.get();
-	}
-	if(m && m->getNumVertexAttributes() != 2) m->setVertexFormat(proj_attributes,2);
-	return m;
+	return ObjectVolume::getMesh(mesh,1,"object_volume_proj",proj_attributes,2);
+}
+
+static void add_to_run(Object *object,Object *drawer,MeshDynamic *m) {
+	static_cast<ObjectVolumeProj*>(object)->create_mesh(static_cast<ObjectVolumeProj*>(drawer),m);
 }
 
 int ObjectVolumeProj::render(int pass,ObjectSurface *surface) {
 	(void)pass;
 	MeshDynamic *m = get_mesh();
 	if(m == 0) return 1;
-	m->clearVertex();
-	m->clearIndices();
-	m->bind();
-	m->enable();
-	create_mesh(this,m);
-	int count = 1;
-	for(ObjectSurface *s = surface ? surface->next : 0; s && s->type == surface->type && s->material == surface->material; s = s->next) {
-		static_cast<ObjectVolumeProj*>(s->object)->create_mesh(this,m);
-		count++;
-	}
-	m->bind();
-	m->flushSurface();
-	int triangles = m->renderSurface();
-	if(engine.render) {
-		engine.render->addTriangles(triangles);
-		engine.render->addSurfaces(count);
-		engine.render->addDips(1);
-	}
-	m->disable();
-	m->unbind();
-	return count;
+	return ObjectVolume::renderRun(this,surface,m,add_to_run);
 }

@@ -10,6 +10,7 @@
 #define __VELMORA_OBJECT_VOLUME_PROJ_H__
 
 #include "objects/Object.h"
+#include "objects/ObjectVolume.h"
 #include "render/RenderResource.h"
 
 class MeshDynamic;
@@ -43,12 +44,12 @@ class VELMORA_API ObjectVolumeProj : public Object {
 		float getVelocity() const { return velocity; }
 		void setRotation(float rotation) { this->rotation = rotation; }
 		float getRotation() const { return rotation; }
-		void setVisibleDistance(float distance);
-		float getVisibleDistance() const { return visible_distance; }
-		void setFadeDistance(float distance);
-		float getFadeDistance() const { return fade_distance; }
-		void setFadeAttenuation(float attenuation);
-		float getFadeAttenuation() const { return fade_attenuation; }
+		void setVisibleDistance(float distance) { fading.setVisibleDistance(distance); }
+		float getVisibleDistance() const { return fading.visible_distance; }
+		void setFadeDistance(float distance) { fading.setFadeDistance(distance); }
+		float getFadeDistance() const { return fading.fade_distance; }
+		void setFadeAttenuation(float attenuation) { fading.setFadeAttenuation(attenuation); }
+		float getFadeAttenuation() const { return fading.fade_attenuation; }
 		
 		// the growth of one slice to the next and the number of slices
 		static float getGrowth(float step,float fov);
@@ -101,9 +102,7 @@ class VELMORA_API ObjectVolumeProj : public Object {
 		float step;
 		float velocity;
 		float rotation;
-		float visible_distance;
-		float fade_distance;
-		float fade_attenuation;
+		ObjectVolume::Fade fading;
 		RenderManagedPtr<MeshDynamic> mesh;
 		int num_triangles;
 		BoundBox bound_box;

@@ -46,17 +46,11 @@ static float at_least(float v,float least) {
 ObjectVolumeSphere::ObjectVolumeSphere() : Object(OBJECT_VOLUME_SPHERE), num_triangles(0) {
 	update_surfaces();
 	setRadius(vec3(1.0f,1.0f,1.0f));
-	setVisibleDistance(1e8f);
-	setFadeDistance(1e8f);
-	setFadeAttenuation(2.0f);
 }
 
 ObjectVolumeSphere::ObjectVolumeSphere(const vec3 &r) : Object(OBJECT_VOLUME_SPHERE), num_triangles(0) {
 	update_surfaces();
 	setRadius(r);
-	setVisibleDistance(1e8f);
-	setFadeDistance(1e8f);
-	setFadeAttenuation(2.0f);
 }
 
 ObjectVolumeSphere::~ObjectVolumeSphere() {
@@ -68,9 +62,6 @@ void ObjectVolumeSphere::setRadius(const vec3 &r) {
 	update_bounds();
 }
 
-void ObjectVolumeSphere::setVisibleDistance(float d) { visible_distance = at_least(d,0.0f); }
-void ObjectVolumeSphere::setFadeDistance(float d) { fade_distance = at_least(d,0.0f); }
-void ObjectVolumeSphere::setFadeAttenuation(float a) { fade_attenuation = at_least(a,1e-6f); }
 
 void ObjectVolumeSphere::update_bounds() {
 	bound_box.set(-radius,radius);
@@ -110,9 +101,7 @@ Node *ObjectVolumeSphere::clone() const {
 }
 
 ObjectVolumeSphere *ObjectVolumeSphere::copy(ObjectVolumeSphere *dest) const {
-	dest->setVisibleDistance(visible_distance);
-	dest->setFadeDistance(fade_distance);
-	dest->setFadeAttenuation(fade_attenuation);
+	dest->fading = fading;
 	Object::copy(dest);
 	return dest;
 }
@@ -129,22 +118,18 @@ int ObjectVolumeSphere::loadWorld(const Xml *xml) {
 	vec3 r = radius;
 	if(xml->isChild("radius")) xml->getChild("radius")->getFloatArrayData(&r.x,3);
 	setRadius(r);
-	if(xml->isChild("visible_distance")) setVisibleDistance(xml->getChild("visible_distance")->getFloatData());
-	if(xml->isChild("fade_distance")) setFadeDistance(xml->getChild("fade_distance")->getFloatData());
-	if(xml->isChild("fade_attenuation")) setFadeAttenuation(xml->getChild("fade_attenuation")->getFloatData());
+	fading.load(xml);
 	return Object::loadWorld(xml);
 }
 
 int ObjectVolumeSphere::saveWorld(Xml *xml) const {
 	xml->addChild("radius")->setFloatArrayData(&radius.x,3);
-	xml->addChild("visible_distance")->setFloatData(visible_distance);
-	xml->addChild("fade_distance")->setFloatData(fade_distance);
-	xml->addChild("fade_attenuation")->setFloatData(fade_attenuation);
+	fading.save(xml);
 	return Object::saveWorld(xml);
 }
 
 int ObjectVolumeSphere::saveState(const Stream &stream) const {
-	const float values[6] = { radius.x, radius.y, radius.z, visible_distance, fade_distance, fade_attenuation };
+	const float values[6] = { radius.x, radius.y, radius.z, fading.visible_distance, fading.fade_distance, fading.fade_attenuation };
 	stream.writeFloatArray(values,6);
 	return Object::saveState(stream);
 }
@@ -177,7 +162,7 @@ static vec3 camera_position() {
 
 float ObjectVolumeSphere::getFade() const {
 	float d = getWorldBoundSphere().distance(camera_position());
-	return ObjectVolume::fade(d,visible_distance,fade_distance,fade_attenuation);
+	return fading.get(d);
 }
 
 int ObjectVolumeSphere::isInside(const vec3 &c) const {
@@ -214,13 +199,7 @@ void ObjectVolumeSphere::createSphere(MeshDynamic *m) {
 }
 
 MeshDynamic *ObjectVolumeSphere::get_mesh() {
-	MeshDynamic *m = mesh.get();
-	if(m == 0 && engine.render_manager) {
-		mesh = engine.render_manager->createMeshDynamic(0,"object_volume_sphere");
-		m = mesh.get();
-	}
-	if(m && m->getNumVertexAttributes() != 1) m->setVertexFormat(sphere_attributes,1);
-	return m;
+	return ObjectVolume::getMesh(mesh,0,"object_volume_sphere",sphere_attributes,1);
 }
 
 int ObjectVolumeSphere::render(int pass,ObjectSurface *surface) {

@@ -8,6 +8,7 @@
 #define __VELMORA_OBJECT_VOLUME_SPHERE_H__
 
 #include "objects/Object.h"
+#include "objects/ObjectVolume.h"
 #include "render/RenderResource.h"
 
 class MeshDynamic;
@@ -23,12 +24,12 @@ class VELMORA_API ObjectVolumeSphere : public Object {
 		// radii along the object's axes, never below 0
 		void setRadius(const vec3 &radius);
 		const vec3 &getRadius() const { return radius; }
-		void setVisibleDistance(float distance);
-		float getVisibleDistance() const { return visible_distance; }
-		void setFadeDistance(float distance);
-		float getFadeDistance() const { return fade_distance; }
-		void setFadeAttenuation(float attenuation);
-		float getFadeAttenuation() const { return fade_attenuation; }
+		void setVisibleDistance(float distance) { fading.setVisibleDistance(distance); }
+		float getVisibleDistance() const { return fading.visible_distance; }
+		void setFadeDistance(float distance) { fading.setFadeDistance(distance); }
+		float getFadeDistance() const { return fading.fade_distance; }
+		void setFadeAttenuation(float attenuation) { fading.setFadeAttenuation(attenuation); }
+		float getFadeAttenuation() const { return fading.fade_attenuation; }
 		
 		virtual const BoundBox &getBoundBox() const { return bound_box; }
 		virtual const BoundSphere &getBoundSphere() const { return bound_sphere; }
@@ -74,9 +75,7 @@ class VELMORA_API ObjectVolumeSphere : public Object {
 		MeshDynamic *get_mesh();
 		
 		vec3 radius;
-		float visible_distance;
-		float fade_distance;
-		float fade_attenuation;
+		ObjectVolume::Fade fading;
 		RenderManagedPtr<MeshDynamic> mesh;
 		int num_triangles;
 		BoundBox bound_box;

@@ -5,6 +5,8 @@
  * 65535 vertices and every index below the vertex count.
  */
 
+#include <string.h>
+
 #include "base/Log.h"
 #include "base/Stream.h"
 #include "base/Xml.h"
@@ -15,6 +17,7 @@
 #include "mesh/MeshDynamic.h"
 #include "objects/ObjectSurface.h"
 #include "objects/ObjectWater.h"
+#include "objects/ObjectMeshDynamic.h"
 #include "objects/ObjectWaterMesh.h"
 #include "physics/BodyWater.h"
 #include "render/Render.h"
@@ -27,6 +30,7 @@
 #include "world/Editor.h"
 
 static_assert(sizeof(ObjectWaterMesh::Vertex) == 64,"the water mesh vertex is the dynamic mesh's 64-byte vertex");
+static_assert(sizeof(ObjectWaterMesh::Vertex) == sizeof(ObjectMeshDynamic::RenderVertex),"mesh files load into both vertices alike");
 
 /*
  */
@@ -201,45 +205,14 @@ ObjectWaterMesh *ObjectWaterMesh::copy(ObjectWaterMesh *dest) const {
 /*
  */
 int ObjectWaterMesh::load(const char *name) {
-	Mesh m;
-	if(name == 0 || m.load(name) == 0) {
-		Log::error("ObjectWaterMesh::load(): can't load \"%s\" file\n",name ? name : "");
-		return 0;
-	}
-	long long num_vertex = 0;
-	long long num_indices = 0;
-	for(int i = 0; i < m.getNumSurfaces(); i++) {
-		num_vertex += m.getNumVertex(i);
-		num_indices += m.getNumTriangles(i) * 3LL;
-	}
-	if(num_vertex > MAX_VERTEX) {
-		Log::error("ObjectWaterMesh::load(): bad number of vertices %d in \"%s\" file\n",(num_vertex > 0x7fffffff) ? 0x7fffffff : (int)num_vertex,name);
-		return 0;
-	}
-	if(num_indices > 0x7fffffff / 8) {
-		Log::error("ObjectWaterMesh::load(): can't load \"%s\" file\n",name);
-		return 0;
-	}
-	Vector<Vertex> v;
+	Vector<ObjectMeshDynamic::RenderVertex> file_vertices;
+	Vector<ObjectMeshDynamic::Surface,short> surfaces;
 	Vector<int> indices;
-	v.resize((int)num_vertex);
-	indices.resize((int)num_indices);
-	int base = 0, pos = 0;
-	for(int i = 0; i < m.getNumSurfaces(); i++) {
-		const Mesh::Vertex *mv = m.getVertex(i);
-		for(int j = 0; j < m.getNumVertex(i); j++) {
-			Vertex &r = v[base + j];
-			r.position = mv[j].position;
-			r.texcoord = mv[j].texcoord;
-			r.normal = mv[j].normal;
-			r.tangent = mv[j].tangent;
-		}
-		const Mesh::Triangle *t = m.getTriangles(i);
-		for(int j = 0; j < m.getNumTriangles(i); j++) {
-			for(int k = 0; k < 3; k++) indices[pos++] = t[j].v[k] + base;
-		}
-		base += m.getNumVertex(i);
-	}
+	if(ObjectMeshDynamic::loadVertices("ObjectWaterMesh::load()",name,MAX_VERTEX,0x7fffffff,file_vertices,indices,surfaces) == 0) return 0;
+	// the same 64-byte layout
+	Vector<Vertex> v;
+	v.resize(file_vertices.size());
+	if(v.size()) memcpy(v.get(),file_vertices.get(),sizeof(Vertex) * v.size());
 	return set_geometry("ObjectWaterMesh::load()",v,indices);
 }
 

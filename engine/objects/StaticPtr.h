@@ -2,6 +2,8 @@
  *
  * Holders of one shared object (the clouds of every sky) reach it through
  * get(); the instance lives until destroy() or the end of the process.
+ * Holders that come and go count themselves with grab() and release(): the
+ * last release deletes the instance.
  */
 
 #ifndef __VELMORA_STATIC_PTR_H__
@@ -11,7 +13,7 @@
  */
 template <class Type> class StaticPtr {
 	public:
-		StaticPtr() : ptr(0) { }
+		StaticPtr() : ptr(0), count(0) { }
 		~StaticPtr() { destroy(); }
 		
 		Type *get() {
@@ -27,11 +29,23 @@ template <class Type> class StaticPtr {
 			ptr = 0;
 		}
 		
+		// one more holder; the first one makes the instance
+		Type *grab() {
+			count++;
+			return get();
+		}
+		// one holder less; the last one deletes the instance
+		void release() {
+			if(count > 0 && --count == 0) destroy();
+		}
+		int getCount() const { return count; }
+		
 	private:
 		StaticPtr(const StaticPtr&);
 		StaticPtr &operator=(const StaticPtr&);
 		
 		Type *ptr;
+		int count;
 };
 
 #endif /* __VELMORA_STATIC_PTR_H__ */

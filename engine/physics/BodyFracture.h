@@ -7,6 +7,7 @@
  * marked broken: its object is hidden and its inner body stops.
  *
  * Sources: BodyFracture.cpp (state, forwarding, the step),
+ *          BodyFractureSplit.cpp (shatter, slice, crack, clipping, pieces),
  *          BodyFractureRecords.cpp (world elements, states, copying)
  */
 
@@ -19,7 +20,9 @@
 #include "physics/Body.h"
 #include "physics/ShapeConvex.h"
 
+class Convex;
 class ObjectDummy;
+class ObjectMeshDynamic;
 
 /*
  */
@@ -49,6 +52,22 @@ class VELMORA_API BodyFracture : public Body, public Allocator<BodyFracture,64> 
 		const char *getMaterialName() const { return material.get(); }
 		void setProperty(const char *name) { property = name ? name : ""; }
 		const char *getPropertyName() const { return property.get(); }
+		
+		// splits in the body's local frame; 1 when split, 0 leaves the body
+		// whole (no object, broken, a shape volume below the threshold or 0,
+		// a part too small, pieces beyond 16-bit vertex indices)
+		int createShatterPieces(int num);
+		int createSlicePieces(const vec3 &point,const vec3 &normal);
+		int createCrackPieces(const vec3 &point,const vec3 &normal,int num_cuts,int num_rings,float step);
+		
+		// the parts on the positive (value > 0) and negative side of a
+		// plane; either output may be null
+		void clip_convex(const Convex &src,const vec4 &plane,Convex *positive,Convex *negative) const;
+		// the cut faces are capped; 0 when an output would need more
+		// vertices than 16-bit indices reach
+		int clip_object(const ObjectMeshDynamic *src,const vec4 &plane,ObjectMeshDynamic *positive,ObjectMeshDynamic *negative) const;
+		// one piece per hull and object, which the pieces take over
+		int create_pieces(Vector<Convex,int> &convexes,Vector<ObjectMeshDynamic*,int> &objects);
 		
 		BodyRigid *getBodyRigid() const { return rigid; }
 		ObjectDummy *getDummy() const { return dummy; }
@@ -122,6 +141,11 @@ class VELMORA_API BodyFracture : public Body, public Allocator<BodyFracture,64> 
 		// takes a carrier whose body is a rigid body with a convex first shape
 		void set_dummy(ObjectDummy *object);
 		void clear_pieces();
+		// the object to split, or null when a split is refused
+		ObjectMeshDynamic *get_split_object() const;
+		// the hull and bound box of the shape in the local frame
+		void get_local_hull(Convex &hull,BoundBox &box) const;
+		mat4 get_local_transform() const;
 		void show_object();
 		
 		signed char broken;

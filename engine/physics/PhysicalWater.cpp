@@ -5,6 +5,7 @@
 #include <math.h>
 
 #include "physics/PhysicalWater.h"
+#include "terrain/ObjectParticles.h"
 #include "physics/Body.h"
 #include "physics/BodyCloth.h"
 #include "physics/BodyRigid.h"
@@ -33,11 +34,11 @@ float clamp_zero(float v) {
 
 /*
  */
-PhysicalWater::PhysicalWater() : Physical(PHYSICAL_WATER), lock(0) {
+PhysicalWater::PhysicalWater() : Physical(PHYSICAL_WATER), lock(0), sparks_pending(0) {
 	init(vec3(1.0f));
 }
 
-PhysicalWater::PhysicalWater(const vec3 &size) : Physical(PHYSICAL_WATER), lock(0) {
+PhysicalWater::PhysicalWater(const vec3 &size) : Physical(PHYSICAL_WATER), lock(0), sparks_pending(0) {
 	init(size);
 }
 
@@ -157,7 +158,31 @@ void PhysicalWater::update(float ifps) {
 	}
 	readable ^= 1;
 	contacts[readable ^ 1].clear();
+	sparks_pending = 1;
 	Node::update(ifps);
+}
+
+/* Particle children may be stepping on job threads while this node updates,
+ * so their sparks are queued here, once the world has joined those jobs.
+ */
+void PhysicalWater::flush(float ifps) {
+	if(sparks_pending) {
+		sparks_pending = 0;
+		const Vector<Contact> &c = contacts[readable];
+		for(int i = 0; i < getNumChilds() && c.size(); i++) {
+			Node *child = getChild(i);
+			if(child->getType() != OBJECT_PARTICLES || child->isEnabled() == 0) continue;
+			ObjectParticles *particles = static_cast<ObjectParticles*>(child);
+			if(particles->getEmitterType() != Particles::EMITTER_SPARK) continue;
+			float t = particles->getSpawnThreshold();
+			for(int j = 0; j < c.size(); j++) {
+				const vec3 &v = c[j].velocity;
+				if(dot(v,v) < t * t) continue;
+				particles->addEmitterSpark(c[j].point,vec3(0.0f,0.0f,1.0f),v);
+			}
+		}
+	}
+	Physical::flush(ifps);
 }
 
 /*

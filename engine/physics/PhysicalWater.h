@@ -63,6 +63,9 @@ class VELMORA_API PhysicalWater : public Physical {
 		
 		// the per-frame update: the surface from gravity, the buffer swap
 		virtual void update(float ifps);
+		// the sparks of the swapped contacts on the spark children: main
+		// thread, after the particle objects' jobs of the frame
+		virtual void flush(float ifps);
 		virtual void update(Body *body,float ifps);
 		
 		virtual int isWorldBounds() const { return 1; }
@@ -98,6 +101,7 @@ class VELMORA_API PhysicalWater : public Physical {
 		std::atomic<int> lock;
 		Vector<Contact> contacts[2];
 		int readable;
+		int sparks_pending;
 };
 
 #endif /* __VELMORA_PHYSICAL_WATER_H__ */

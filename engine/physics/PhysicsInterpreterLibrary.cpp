@@ -12,6 +12,8 @@
 #include "math/Mat3.h"
 #include "math/Mat4.h"
 #include "physics/Body.h"
+#include "physics/BodyFracture.h"
+#include "physics/BodyRagDoll.h"
 #include "physics/BodyRigid.h"
 #include "physics/Joint.h"
 #include "physics/JointBall.h"
@@ -22,6 +24,9 @@
 #include "physics/JointSuspension.h"
 #include "physics/JointWheel.h"
 #include "physics/Physical.h"
+#include "physics/PhysicalForce.h"
+#include "physics/PhysicalWater.h"
+#include "physics/PhysicalWind.h"
 #include "physics/Physics.h"
 #include "physics/Shape.h"
 #include "physics/ShapeBox.h"
@@ -187,6 +192,51 @@ int shape_get_intersection_ret(Shape *shape,const vec3 &p0,const vec3 &p1,const 
 
 // each kind hands a script its copy as an object of its own class
 template <class T> T *clone_body(T *body,Object *object) { return static_cast<T*>(body->clone(object)); }
+
+// bone indices from scripts are checked here: the native accessors would
+// answer quietly, a script learns of its mistake
+static void ragdoll_check_bone(const BodyRagDoll *body,int bone,const char *func) {
+	if(bone < 0 || bone >= body->getNumBones()) Interpreter::error("BodyRagDoll::%s(): bad index %d\n",func,bone);
+}
+static void water_check_contact(const PhysicalWater *water,int num,const char *func) {
+	if(num < 0 || num >= water->getNumContacts()) Interpreter::error("PhysicalWater::%s(): bad index %d\n",func,num);
+}
+static vec3 water_get_contact_point(PhysicalWater *water,int num) {
+	water_check_contact(water,num,"getContactPoint");
+	return water->getContactPoint(num);
+}
+static vec3 water_get_contact_velocity(PhysicalWater *water,int num) {
+	water_check_contact(water,num,"getContactVelocity");
+	return water->getContactVelocity(num);
+}
+static vec3 water_get_contact_force(PhysicalWater *water,int num) {
+	water_check_contact(water,num,"getContactForce");
+	return water->getContactForce(num);
+}
+static float water_get_contact_depth(PhysicalWater *water,int num) {
+	water_check_contact(water,num,"getContactDepth");
+	return water->getContactDepth(num);
+}
+static Body *water_get_contact_body(PhysicalWater *water,int num) {
+	water_check_contact(water,num,"getContactBody");
+	return water->getContactBody(num);
+}
+static const char *ragdoll_get_bone_name(BodyRagDoll *body,int bone) {
+	ragdoll_check_bone(body,bone,"getBoneName");
+	return body->getBoneName(bone);
+}
+static mat4 ragdoll_get_bone_transform(BodyRagDoll *body,int bone) {
+	ragdoll_check_bone(body,bone,"getBoneTransform");
+	return body->getBoneTransform(bone);
+}
+static void ragdoll_set_bone_frame_based(BodyRagDoll *body,int bone,int flag) {
+	ragdoll_check_bone(body,bone,"setBoneFrameBased");
+	body->setBoneFrameBased(bone,flag);
+}
+static int ragdoll_is_bone_frame_based(BodyRagDoll *body,int bone) {
+	ragdoll_check_bone(body,bone,"isBoneFrameBased");
+	return body->isBoneFrameBased(bone);
+}
 template <class T> T *clone_shape(T *shape) { return static_cast<T*>(shape->clone()); }
 template <class T> T *clone_joint(T *joint) { return static_cast<T*>(joint->clone()); }
 
@@ -424,6 +474,85 @@ void PhysicsInterpreter::init_bodies(Interpreter *interpreter) {
 		b->add_function("clone",MakeExternClassFunction(clone_body<BodyRigid>,"0"));
 		if(body) b->addBaseClass(body);
 		b = add_class(interpreter,"BodyRigid",b);
+	}
+	{
+		ExternClass<BodyRagDoll> *b = make_state_class<BodyRagDoll>();
+		b->add_constructor(MakeExternClassConstructor<BodyRagDoll>());
+		b->add_constructor(MakeExternClassConstructor<BodyRagDoll,Object*>());
+		b->addFunction("setFrameBased",&BodyRagDoll::setFrameBased);
+		b->addFunction("isFrameBased",&BodyRagDoll::isFrameBased);
+		b->addFunction("setMass",&BodyRagDoll::setMass);
+		b->addFunction("getMass",&BodyRagDoll::getMass);
+		b->addFunction("setRigidity",&BodyRagDoll::setRigidity);
+		b->addFunction("getRigidity",&BodyRagDoll::getRigidity);
+		b->addFunction("createBones",&BodyRagDoll::createBones,"0.2,0.01,0");
+		b->addFunction("setBones",&BodyRagDoll::setBones);
+		b->addFunction("getBones",&BodyRagDoll::getBones);
+		b->addFunction("getNumBones",&BodyRagDoll::getNumBones);
+		b->addFunction("findBone",&BodyRagDoll::findBone);
+		b->add_function("getBoneName",MakeExternClassFunction(ragdoll_get_bone_name));
+		b->add_function("getBoneTransform",MakeExternClassFunction(ragdoll_get_bone_transform));
+		b->add_function("setBoneFrameBased",MakeExternClassFunction(ragdoll_set_bone_frame_based));
+		b->add_function("isBoneFrameBased",MakeExternClassFunction(ragdoll_is_bone_frame_based));
+		b->add_function("clone",MakeExternClassFunction(clone_body<BodyRagDoll>,"0"));
+		if(body) b->addBaseClass(body);
+		b = add_class(interpreter,"BodyRagDoll",b);
+	}
+	{
+		ExternClass<BodyFracture> *b = make_state_class<BodyFracture>();
+		b->add_constructor(MakeExternClassConstructor<BodyFracture>());
+		b->add_constructor(MakeExternClassConstructor<BodyFracture,Object*>());
+		b->addFunction("setBroken",&BodyFracture::setBroken);
+		b->addFunction("isBroken",&BodyFracture::isBroken);
+		b->addFunction("setIntersectionMask",&BodyFracture::setIntersectionMask);
+		b->addFunction("getIntersectionMask",&BodyFracture::getIntersectionMask);
+		b->addFunction("setCollisionMask",&BodyFracture::setCollisionMask);
+		b->addFunction("getCollisionMask",&BodyFracture::getCollisionMask);
+		b->addFunction("setError",&BodyFracture::setError);
+		b->addFunction("getError",&BodyFracture::getError);
+		b->addFunction("setThreshold",&BodyFracture::setThreshold);
+		b->addFunction("getThreshold",&BodyFracture::getThreshold);
+		b->addFunction("setMaterial",&BodyFracture::setMaterial);
+		b->addFunction("getMaterialName",&BodyFracture::getMaterialName);
+		b->addFunction("setProperty",&BodyFracture::setProperty);
+		b->addFunction("getPropertyName",&BodyFracture::getPropertyName);
+		b->addFunction("setMass",&BodyFracture::setMass);
+		b->addFunction("getMass",&BodyFracture::getMass);
+		b->addFunction("setDensity",&BodyFracture::setDensity);
+		b->addFunction("getDensity",&BodyFracture::getDensity);
+		b->addFunction("setFriction",&BodyFracture::setFriction);
+		b->addFunction("getFriction",&BodyFracture::getFriction);
+		b->addFunction("setRestitution",&BodyFracture::setRestitution);
+		b->addFunction("getRestitution",&BodyFracture::getRestitution);
+		b->addFunction("setLinearDamping",&BodyFracture::setLinearDamping);
+		b->addFunction("getLinearDamping",&BodyFracture::getLinearDamping);
+		b->addFunction("setAngularDamping",&BodyFracture::setAngularDamping);
+		b->addFunction("getAngularDamping",&BodyFracture::getAngularDamping);
+		b->addFunction("setMaxLinearVelocity",&BodyFracture::setMaxLinearVelocity);
+		b->addFunction("getMaxLinearVelocity",&BodyFracture::getMaxLinearVelocity);
+		b->addFunction("setMaxAngularVelocity",&BodyFracture::setMaxAngularVelocity);
+		b->addFunction("getMaxAngularVelocity",&BodyFracture::getMaxAngularVelocity);
+		b->addFunction("setFrozenLinearVelocity",&BodyFracture::setFrozenLinearVelocity);
+		b->addFunction("getFrozenLinearVelocity",&BodyFracture::getFrozenLinearVelocity);
+		b->addFunction("setFrozenAngularVelocity",&BodyFracture::setFrozenAngularVelocity);
+		b->addFunction("getFrozenAngularVelocity",&BodyFracture::getFrozenAngularVelocity);
+		b->addFunction("addForce",static_cast<void (BodyFracture::*)(const vec3&) const>(&BodyFracture::addForce));
+		b->addFunction("addForce",static_cast<void (BodyFracture::*)(const vec3&,const vec3&) const>(&BodyFracture::addForce));
+		b->addFunction("addTorque",static_cast<void (BodyFracture::*)(const vec3&) const>(&BodyFracture::addTorque));
+		b->addFunction("addTorque",static_cast<void (BodyFracture::*)(const vec3&,const vec3&) const>(&BodyFracture::addTorque));
+		b->addFunction("addImpulse",&BodyFracture::addImpulse);
+		b->addFunction("getVelocity",&BodyFracture::getVelocity);
+		b->addFunction("addWorldForce",&BodyFracture::addWorldForce);
+		b->addFunction("addWorldTorque",&BodyFracture::addWorldTorque);
+		b->addFunction("addWorldImpulse",&BodyFracture::addWorldImpulse);
+		b->addFunction("getWorldVelocity",&BodyFracture::getWorldVelocity);
+		b->addFunction("createSlicePieces",&BodyFracture::createSlicePieces);
+		b->addFunction("createCrackPieces",&BodyFracture::createCrackPieces);
+		b->addFunction("createShatterPieces",&BodyFracture::createShatterPieces);
+		b->addFunction("getBodyRigid",&BodyFracture::getBodyRigid);
+		b->add_function("clone",MakeExternClassFunction(clone_body<BodyFracture>,"0"));
+		if(body) b->addBaseClass(body);
+		b = add_class(interpreter,"BodyFracture",b);
 	}
 }
 
@@ -855,7 +984,61 @@ void PhysicsInterpreter::init_joints(Interpreter *interpreter) {
  */
 void PhysicsInterpreter::init_physicals(Interpreter *interpreter) {
 	ExternClassBase *node = get_node_class(interpreter);
-	ExternClass<Physical> *b = MakeExternClass<Physical>();
-	if(node) b->addBaseClass(node);
-	b = add_class(interpreter,"Physical",b);
+	ExternClass<Physical> *physical = MakeExternClass<Physical>();
+	physical->addFunction("setPhysicalMask",&Physical::setPhysicalMask);
+	physical->addFunction("getPhysicalMask",&Physical::getPhysicalMask);
+	if(node) physical->addBaseClass(node);
+	physical = add_class(interpreter,"Physical",physical);
+	{
+		ExternClass<PhysicalWind> *b = make_state_class<PhysicalWind>();
+		b->add_constructor(MakeExternClassConstructor<PhysicalWind,const vec3&>());
+		b->addFunction("setSize",&PhysicalWind::setSize);
+		b->addFunction("getSize",&PhysicalWind::getSize);
+		b->addFunction("setThreshold",&PhysicalWind::setThreshold);
+		b->addFunction("getThreshold",&PhysicalWind::getThreshold);
+		b->addFunction("setVelocity",&PhysicalWind::setVelocity);
+		b->addFunction("getVelocity",&PhysicalWind::getVelocity);
+		b->addFunction("setLinearDamping",&PhysicalWind::setLinearDamping);
+		b->addFunction("getLinearDamping",&PhysicalWind::getLinearDamping);
+		b->addFunction("setAngularDamping",&PhysicalWind::setAngularDamping);
+		b->addFunction("getAngularDamping",&PhysicalWind::getAngularDamping);
+		if(physical) b->addBaseClass(physical);
+		add_class(interpreter,"PhysicalWind",b);
+	}
+	{
+		ExternClass<PhysicalForce> *b = make_state_class<PhysicalForce>();
+		b->add_constructor(MakeExternClassConstructor<PhysicalForce,float>());
+		b->addFunction("setRadius",&PhysicalForce::setRadius);
+		b->addFunction("getRadius",&PhysicalForce::getRadius);
+		b->addFunction("setAttenuation",&PhysicalForce::setAttenuation);
+		b->addFunction("getAttenuation",&PhysicalForce::getAttenuation);
+		b->addFunction("setAttractor",&PhysicalForce::setAttractor);
+		b->addFunction("getAttractor",&PhysicalForce::getAttractor);
+		b->addFunction("setRotator",&PhysicalForce::setRotator);
+		b->addFunction("getRotator",&PhysicalForce::getRotator);
+		if(physical) b->addBaseClass(physical);
+		add_class(interpreter,"PhysicalForce",b);
+	}
+	{
+		ExternClass<PhysicalWater> *b = make_state_class<PhysicalWater>();
+		b->add_constructor(MakeExternClassConstructor<PhysicalWater,const vec3&>());
+		b->addFunction("setSize",&PhysicalWater::setSize);
+		b->addFunction("getSize",&PhysicalWater::getSize);
+		b->addFunction("setVelocity",&PhysicalWater::setVelocity);
+		b->addFunction("getVelocity",&PhysicalWater::getVelocity);
+		b->addFunction("setDensity",&PhysicalWater::setDensity);
+		b->addFunction("getDensity",&PhysicalWater::getDensity);
+		b->addFunction("setLinearDamping",&PhysicalWater::setLinearDamping);
+		b->addFunction("getLinearDamping",&PhysicalWater::getLinearDamping);
+		b->addFunction("setAngularDamping",&PhysicalWater::setAngularDamping);
+		b->addFunction("getAngularDamping",&PhysicalWater::getAngularDamping);
+		b->addFunction("getNumContacts",&PhysicalWater::getNumContacts);
+		b->add_function("getContactPoint",MakeExternClassFunction(water_get_contact_point));
+		b->add_function("getContactVelocity",MakeExternClassFunction(water_get_contact_velocity));
+		b->add_function("getContactForce",MakeExternClassFunction(water_get_contact_force));
+		b->add_function("getContactDepth",MakeExternClassFunction(water_get_contact_depth));
+		b->add_function("getContactBody",MakeExternClassFunction(water_get_contact_body));
+		if(physical) b->addBaseClass(physical);
+		add_class(interpreter,"PhysicalWater",b);
+	}
 }

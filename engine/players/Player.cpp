@@ -12,6 +12,7 @@
 #include "players/Controls.h"
 #include "players/ControlsApp.h"
 #include "players/Player.h"
+#include "players/PlayerActor.h"
 #include "players/PlayerPersecutor.h"
 #include "players/PlayerSpectator.h"
 #include "render/renderer/Visualizer.h"
@@ -20,6 +21,7 @@
 static FactoryCreator<Node,PlayerDummy> player_dummy_creator(Node::PLAYER_DUMMY);
 static FactoryCreator<Node,PlayerSpectator> player_spectator_creator(Node::PLAYER_SPECTATOR);
 static FactoryCreator<Node,PlayerPersecutor> player_persecutor_creator(Node::PLAYER_PERSECUTOR);
+static FactoryCreator<Node,PlayerActor> player_actor_creator(Node::PLAYER_ACTOR);
 
 /*
  */
@@ -89,6 +91,24 @@ void Player::copy(Player *player) const {
 	player->setControlled(controlled);
 	player->setControls(controls);
 	Node::copy(player);
+}
+
+/*
+ */
+void Player::push_out(Shape *shape,Vector<Shape::Contact> &contacts,vec3 &point,vec3 *velocity,PushOut &hooks) {
+	for(int pass = 0; pass < 4; pass++) {
+		hooks.place(point);
+		contacts.clear();
+		if(shape->getCollision(contacts,0.0f) == 0 || contacts.size() == 0) break;
+		float k = 1.0f / contacts.size();
+		for(int i = 0; i < contacts.size(); i++) {
+			const Shape::Contact &c = contacts[i];
+			point += c.normal * (c.depth * k);
+			if(velocity) *velocity -= c.normal * dot(*velocity,c.normal);
+			hooks.touch(c);
+		}
+		hooks.pushed();
+	}
 }
 
 /*

@@ -9,6 +9,7 @@
 #define __VELMORA_PLAYER_H__
 
 #include "world/Node.h"
+#include "physics/Shape.h"
 
 class Controls;
 
@@ -81,6 +82,23 @@ class VELMORA_API Player : public Node {
 		virtual void update_transform();
 		
 		void copy(Player *player) const;
+		
+		// what a push-out does beside moving the point
+		class PushOut {
+			public:
+				virtual ~PushOut() { }
+				// the shape where the point says
+				virtual void place(const vec3 &point) = 0;
+				// each contact of a pass, after its push
+				virtual void touch(const Shape::Contact &contact) { (void)contact; }
+				// after a pass that had contacts
+				virtual void pushed() { }
+		};
+		
+		// up to four passes of placing the shape, gathering its contacts and
+		// moving the point out by the mean of their pushes; a given velocity
+		// loses its part along each normal; the list keeps the last pass's
+		static void push_out(Shape *shape,Vector<Shape::Contact> &contacts,vec3 &point,vec3 *velocity,PushOut &hooks);
 		
 	private:
 		

@@ -7,7 +7,10 @@
 #include "game/Game.h"
 #include "objects/Object.h"
 #include "players/Controls.h"
+#include "physics/Body.h"
+#include "physics/ShapeCapsule.h"
 #include "players/Player.h"
+#include "players/PlayerActor.h"
 #include "players/PlayerInterpreter.h"
 #include "players/PlayerPersecutor.h"
 #include "players/PlayerSpectator.h"
@@ -15,6 +18,7 @@
 #include "script/Variable.h"
 #include "script/bindings/ExternClass.h"
 #include "script/bindings/ExternFunction.h"
+#include "script/bindings/ExternVariable.h"
 #include "world/WorldInterpreterValues.h"
 
 namespace {
@@ -41,6 +45,33 @@ template <class T> vec3 contact_normal(T *p,int num) { return contact_of(p,num,"
 template <class T> float contact_depth(T *p,int num) { return contact_of(p,num,"getContactDepth")->depth; }
 template <class T> Object *contact_object(T *p,int num) { return contact_of(p,num,"getContactObject")->object; }
 template <class T> int contact_surface(T *p,int num) { return contact_of(p,num,"getContactSurface")->surface; }
+
+// the physics binds after the players: its classes are looked up when called
+template <class T> Variable late_value(T *object) {
+	Variable ret;
+	Interpreter *interpreter = Interpreter::get();
+	int id = (interpreter) ? interpreter->findExternClass(TypeInfo(typeid(T*))) : -1;
+	if(id == -1) ret.setInt(0);
+	else if(object) ret.setExternClassObject(TypeInfo(typeid(T*)),(void*)object);
+	else ret.setExternClass(id,-1,-1);
+	return ret;
+}
+
+Variable actor_get_body(PlayerActor *actor) { return late_value<Body>(actor->getBody()); }
+Variable actor_get_shape(PlayerActor *actor) { return late_value<ShapeCapsule>(actor->getShape()); }
+
+// a state index outside the thirteen is the script's error
+void check_state(const char *name,int state) {
+	if(state < 0 || state >= PLAYER_ACTOR_NUM_STATES) Interpreter::error("PlayerActor::%s(): bad index %d\n",name,state);
+}
+int actor_get_state(PlayerActor *actor,int state) {
+	check_state("getState",state);
+	return actor->getState(state);
+}
+float actor_get_state_time(PlayerActor *actor,int state) {
+	check_state("getStateTime",state);
+	return actor->getStateTime(state);
+}
 
 void game_set_player(const Variable &value) {
 	Node *node = static_cast<Node*>(value.getExternClassObject(TypeInfo(typeid(Node*))));
@@ -186,6 +217,73 @@ void PlayerInterpreter::init(Interpreter *interpreter) {
 	persecutor->add_function("clone",MakeExternClassFunction(clone_of<PlayerPersecutor>));
 	persecutor->addBaseClass(player);
 	interpreter->addExternClass("PlayerPersecutor",persecutor);
+	
+	static const struct { const char *name; int value; } constants[] = {
+		{ "PLAYER_ACTOR_STATE_FORWARD", PLAYER_ACTOR_STATE_FORWARD },
+		{ "PLAYER_ACTOR_STATE_BACKWARD", PLAYER_ACTOR_STATE_BACKWARD },
+		{ "PLAYER_ACTOR_STATE_MOVE_LEFT", PLAYER_ACTOR_STATE_MOVE_LEFT },
+		{ "PLAYER_ACTOR_STATE_MOVE_RIGHT", PLAYER_ACTOR_STATE_MOVE_RIGHT },
+		{ "PLAYER_ACTOR_STATE_TURN_UP", PLAYER_ACTOR_STATE_TURN_UP },
+		{ "PLAYER_ACTOR_STATE_TURN_DOWN", PLAYER_ACTOR_STATE_TURN_DOWN },
+		{ "PLAYER_ACTOR_STATE_TURN_LEFT", PLAYER_ACTOR_STATE_TURN_LEFT },
+		{ "PLAYER_ACTOR_STATE_TURN_RIGHT", PLAYER_ACTOR_STATE_TURN_RIGHT },
+		{ "PLAYER_ACTOR_STATE_CROUCH", PLAYER_ACTOR_STATE_CROUCH },
+		{ "PLAYER_ACTOR_STATE_JUMP", PLAYER_ACTOR_STATE_JUMP },
+		{ "PLAYER_ACTOR_STATE_RUN", PLAYER_ACTOR_STATE_RUN },
+		{ "PLAYER_ACTOR_STATE_USE", PLAYER_ACTOR_STATE_USE },
+		{ "PLAYER_ACTOR_STATE_FIRE", PLAYER_ACTOR_STATE_FIRE },
+		{ "PLAYER_ACTOR_STATE_DISABLED", PLAYER_ACTOR_STATE_DISABLED },
+		{ "PLAYER_ACTOR_STATE_ENABLED", PLAYER_ACTOR_STATE_ENABLED },
+		{ "PLAYER_ACTOR_STATE_BEGIN", PLAYER_ACTOR_STATE_BEGIN },
+		{ "PLAYER_ACTOR_STATE_END", PLAYER_ACTOR_STATE_END },
+	};
+	for(const auto &c : constants) interpreter->addExternVariable(c.name,MakeExternConstant<int>(c.value));
+	
+	ExternClass<PlayerActor> *actor = make_class<PlayerActor>();
+	actor->add_constructor(MakeExternClassConstructor<PlayerActor>());
+	actor->add_function("getBody",MakeExternClassFunction(actor_get_body));
+	actor->add_function("getShape",MakeExternClassFunction(actor_get_shape));
+	actor->addFunction("setPhysical",&PlayerActor::setPhysical);
+	actor->addFunction("isPhysical",&PlayerActor::isPhysical);
+	actor->addFunction("setPhysicalMass",&PlayerActor::setPhysicalMass);
+	actor->addFunction("getPhysicalMass",&PlayerActor::getPhysicalMass);
+	actor->addFunction("setCollisionMask",&PlayerActor::setCollisionMask);
+	actor->addFunction("getCollisionMask",&PlayerActor::getCollisionMask);
+	actor->addFunction("setCollisionRadius",&PlayerActor::setCollisionRadius);
+	actor->addFunction("getCollisionRadius",&PlayerActor::getCollisionRadius);
+	actor->addFunction("setCollisionHeight",&PlayerActor::setCollisionHeight);
+	actor->addFunction("getCollisionHeight",&PlayerActor::getCollisionHeight);
+	actor->addFunction("setMinFriction",&PlayerActor::setMinFriction);
+	actor->addFunction("getMinFriction",&PlayerActor::getMinFriction);
+	actor->addFunction("setMaxFriction",&PlayerActor::setMaxFriction);
+	actor->addFunction("getMaxFriction",&PlayerActor::getMaxFriction);
+	actor->addFunction("setMinVelocity",&PlayerActor::setMinVelocity);
+	actor->addFunction("getMinVelocity",&PlayerActor::getMinVelocity);
+	actor->addFunction("setMaxVelocity",&PlayerActor::setMaxVelocity);
+	actor->addFunction("getMaxVelocity",&PlayerActor::getMaxVelocity);
+	actor->addFunction("setMinThetaAngle",&PlayerActor::setMinThetaAngle);
+	actor->addFunction("getMinThetaAngle",&PlayerActor::getMinThetaAngle);
+	actor->addFunction("setMaxThetaAngle",&PlayerActor::setMaxThetaAngle);
+	actor->addFunction("getMaxThetaAngle",&PlayerActor::getMaxThetaAngle);
+	actor->addFunction("setAcceleration",&PlayerActor::setAcceleration);
+	actor->addFunction("getAcceleration",&PlayerActor::getAcceleration);
+	actor->addFunction("setDamping",&PlayerActor::setDamping);
+	actor->addFunction("getDamping",&PlayerActor::getDamping);
+	actor->addFunction("setTurning",&PlayerActor::setTurning);
+	actor->addFunction("getTurning",&PlayerActor::getTurning);
+	actor->addFunction("setJumping",&PlayerActor::setJumping);
+	actor->addFunction("getJumping",&PlayerActor::getJumping);
+	actor->addFunction("setPhiAngle",&PlayerActor::setPhiAngle);
+	actor->addFunction("getPhiAngle",&PlayerActor::getPhiAngle);
+	actor->addFunction("setThetaAngle",&PlayerActor::setThetaAngle);
+	actor->addFunction("getThetaAngle",&PlayerActor::getThetaAngle);
+	actor->add_function("getState",MakeExternClassFunction(actor_get_state));
+	actor->add_function("getStateTime",MakeExternClassFunction(actor_get_state_time));
+	actor->addFunction("getGround",&PlayerActor::getGround);
+	actor->addFunction("getCeiling",&PlayerActor::getCeiling);
+	actor->add_function("clone",MakeExternClassFunction(clone_of<PlayerActor>));
+	actor->addBaseClass(player);
+	interpreter->addExternClass("PlayerActor",actor);
 	
 	if(interpreter->is_extern_function("engine.game.setPlayer") == 0) {
 		interpreter->addExternFunction("engine.game.setPlayer",MakeExternFunction(game_set_player));

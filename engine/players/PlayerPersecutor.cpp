@@ -36,6 +36,20 @@ namespace {
 	
 }
 
+// a push keeps the leash and the angles
+class PlayerPersecutor::LeashPush : public Player::PushOut {
+	public:
+		explicit LeashPush(PlayerPersecutor *player) : player(player) { }
+		virtual void place(const vec3 &point) { player->shape->setCenter(point); }
+		virtual void pushed() {
+			player->update_distance();
+			if(player->fixed) player->update_angles(-player->getPhiAngle(),0.0f);
+			else player->update_angles(0.0f,0.0f);
+		}
+	private:
+		PlayerPersecutor *player;
+};
+
 /*
  */
 PlayerPersecutor::PlayerPersecutor() : Player(PLAYER_PERSECUTOR), fixed(0), collision(1), shape(0), target(0), anchor(0.0f),
@@ -217,16 +231,8 @@ void PlayerPersecutor::updateControls(float ifps) {
 		update_angles(sphi,stheta);
 		contacts.clear();
 		if(collision) {
-			for(int pass = 0; pass < 4; pass++) {
-				shape->setCenter(position);
-				contacts.clear();
-				if(shape->getCollision(contacts,0.0f) == 0) break;
-				float k = 1.0f / contacts.size();
-				for(int i = 0; i < contacts.size(); i++) position += contacts[i].normal * (contacts[i].depth * k);
-				update_distance();
-				if(fixed) update_angles(-getPhiAngle(),0.0f);
-				else update_angles(0.0f,0.0f);
-			}
+			LeashPush push(this);
+			push_out(shape,contacts,position,0,push);
 		}
 		shape->setCenter(position);
 		if(fabsf(dphi) <= 1e-6f && fabsf(dtheta) <= 1e-6f) break;

@@ -86,6 +86,9 @@ class VELMORA_API PlayerPersecutor : public Player {
 		
 	private:
 		
+		class LeashPush;
+		friend class LeashPush;
+		
 		int is_target() const;
 		void update_distance();
 		void update_angles(float dphi,float dtheta);

@@ -32,6 +32,15 @@ namespace {
 	
 }
 
+// the sphere's centre is the camera
+class PlayerSpectator::SpherePush : public Player::PushOut {
+	public:
+		explicit SpherePush(ShapeSphere *shape) : shape(shape) { }
+		virtual void place(const vec3 &point) { shape->setCenter(point); }
+	private:
+		ShapeSphere *shape;
+};
+
 /*
  */
 PlayerSpectator::PlayerSpectator() : Player(PLAYER_SPECTATOR), collision(1), shape(0), min_velocity(2.0f), max_velocity(4.0f),
@@ -159,17 +168,8 @@ void PlayerSpectator::updateControls(float ifps) {
 		position += velocity * dt;
 		contacts.clear();
 		if(collision) {
-			for(int pass = 0; pass < 4; pass++) {
-				shape->setCenter(position);
-				contacts.clear();
-				if(shape->getCollision(contacts,0.0f) == 0) break;
-				float k = 1.0f / contacts.size();
-				for(int i = 0; i < contacts.size(); i++) {
-					const Shape::Contact &c = contacts[i];
-					position += c.normal * (c.depth * k);
-					velocity -= c.normal * dot(velocity,c.normal);
-				}
-			}
+			SpherePush push(shape);
+			push_out(shape,contacts,position,&velocity,push);
 		}
 		shape->setCenter(position);
 		if(remaining <= 1e-6f) break;

@@ -79,6 +79,8 @@ class VELMORA_API PlayerSpectator : public Player {
 		
 	private:
 		
+		class SpherePush;
+		
 		vec3 get_direction(float phi,float theta) const;
 		void set_look_at();
 		

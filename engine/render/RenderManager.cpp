@@ -74,6 +74,14 @@ Mesh *RenderManager::createMesh() const {
 	return create_mesh();
 }
 
+Grass *RenderManager::createGrass() const {
+	return create_grass();
+}
+
+Particles *RenderManager::createParticles() const {
+	return create_particles();
+}
+
 MeshDynamic *RenderManager::createMeshDynamic(int mode) const {
 	return create_meshdynamic(mode);
 }

@@ -33,6 +33,8 @@ class Mesh;
 class MeshSkinned;
 class MeshDynamic;
 class Terrain;
+class Grass;
+class Particles;
 class Gui;
 
 // loading of shaders, world shaders, meshes and textures ahead of use
@@ -79,6 +81,10 @@ class RenderManager {
 		// new empty meshes of the back end, owned by the caller
 		Mesh *createMesh() const;
 		MeshDynamic *createMeshDynamic(int mode) const;
+		
+		// a new grass field and a new particle system of the back end, owned by the caller
+		Grass *createGrass() const;
+		Particles *createParticles() const;
 		
 		// named resources: the first creation under a name fixes the other
 		// arguments; every handle holds one reference
@@ -164,6 +170,8 @@ class RenderManager {
 		virtual TextureClipmap *create_textureclipmap() const = 0;
 		// a terrain of the back end loaded from its file
 		virtual Terrain *create_terrain(const char *name) const = 0;
+		virtual Grass *create_grass() const = 0;
+		virtual Particles *create_particles() const = 0;
 		
 	private:
 		RenderManager(const RenderManager&) = delete;

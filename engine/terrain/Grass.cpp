@@ -2,10 +2,10 @@
  */
 
 #include <math.h>
-#include <algorithm>
 #include <string.h>
 
 #include "math/Math.h"
+#include "math/Sort.h"
 #include "math/BoundFrustum.h"
 #include "terrain/Grass.h"
 
@@ -97,8 +97,8 @@ void Grass::setTransform(const mat4 &m) {
 	itransform = inverse(m);
 	up = normalize(m.getColumn3(2));
 	mat4 t = m * old_itransform;
-	for(std::map<int,Cell>::iterator it = cells.begin(); it != cells.end(); ++it) {
-		Cell &c = it->second;
+	for(CellMap::Iterator it = cells.begin(); it != cells.end(); ++it) {
+		Cell &c = it->data;
 		if(c.bound_box.isValid()) {
 			c.bound_box.setTransform(t);
 			c.bound_sphere.set(c.bound_box);
@@ -118,15 +118,15 @@ int Grass::getNumCellsY() const {
 }
 
 const Grass::Cell *Grass::getCell(int id) const {
-	std::map<int,Cell>::const_iterator it = cells.find(id);
-	return (it == cells.end()) ? 0 : &it->second;
+	CellMap::Iterator it = cells.find(id);
+	return (it == cells.end()) ? 0 : &it->data;
 }
 
 /*
  */
 void Grass::clear() {
-	for(std::map<int,Cell>::iterator it = cells.begin(); it != cells.end(); ++it) {
-		if(it->second.vertex_buffer != -1) remove_vertex_buffer(it->second.vertex_buffer);
+	for(CellMap::Iterator it = cells.begin(); it != cells.end(); ++it) {
+		if(it->data.vertex_buffer != -1) remove_vertex_buffer(it->data.vertex_buffer);
 	}
 	cells.clear();
 	visible_cells.clear();
@@ -136,14 +136,15 @@ void Grass::clear() {
 void Grass::update() {
 	frame++;
 	can_create = 1;
-	for(std::map<int,Cell>::iterator it = cells.begin(); it != cells.end();) {
-		if(frame - it->second.frame > EVICT_UPDATES) {
-			if(it->second.vertex_buffer != -1) remove_vertex_buffer(it->second.vertex_buffer);
-			it = cells.erase(it);
-		} else {
-			++it;
+	// a removal moves node contents, so the keys are gathered first
+	evicted.clear();
+	for(CellMap::Iterator it = cells.begin(); it != cells.end(); ++it) {
+		if(frame - it->data.frame > EVICT_UPDATES) {
+			if(it->data.vertex_buffer != -1) remove_vertex_buffer(it->data.vertex_buffer);
+			evicted.append(it->key);
 		}
 	}
+	for(int i = 0; i < evicted.size(); i++) cells.remove(evicted[i]);
 }
 
 void Grass::update_cells(const vec3 &camera) {
@@ -168,9 +169,9 @@ void Grass::update_cells(const vec3 &camera) {
 	int bx = -1,by = -1;
 	for(int y = y0; y < y1; y++) {
 		for(int x = x0; x < x1; x++) {
-			std::map<int,Cell>::iterator it = cells.find(y * nx + x);
+			CellMap::Iterator it = cells.find(y * nx + x);
 			if(it != cells.end()) {
-				it->second.frame = frame;
+				it->data.frame = frame;
 				continue;
 			}
 			long long d = (long long)(x - cx) * (x - cx) + (long long)(y - cy) * (y - cy);
@@ -182,14 +183,15 @@ void Grass::update_cells(const vec3 &camera) {
 		}
 	}
 	if(can_create && bx >= 0) {
-		Cell &c = cells[by * nx + bx];
+		int made = 0;
+		Cell &c = cells.find_or_append(by * nx + bx,made)->data;
 		c.id = by * nx + bx;
 		c.frame = frame;
 		create_cell(c,vec3(bx * cx_size,by * cy_size,0.0f),vec3(bx * cx_size + cx_size,by * cy_size + cy_size,0.0f));
 		can_create = 0;
 	}
-	for(std::map<int,Cell>::iterator it = cells.begin(); it != cells.end(); ++it) {
-		it->second.distance = it->second.bound_sphere.distance(camera);
+	for(CellMap::Iterator it = cells.begin(); it != cells.end(); ++it) {
+		it->data.distance = it->data.bound_sphere.distance(camera);
 	}
 	update_bounds();
 }
@@ -363,8 +365,8 @@ void Grass::update_bounds() {
 	}
 	BoundBox box(vec3(-R,-R,0.0f),vec3(size_x + R,size_y + R,H));
 	box.setTransform(transform);
-	for(std::map<int,Cell>::iterator it = cells.begin(); it != cells.end(); ++it) {
-		if(it->second.bound_box.isValid()) box.expand(it->second.bound_box);
+	for(CellMap::Iterator it = cells.begin(); it != cells.end(); ++it) {
+		if(it->data.bound_box.isValid()) box.expand(it->data.bound_box);
 	}
 	bound_box = box;
 	bound_sphere.set(bound_box);
@@ -374,8 +376,8 @@ void Grass::update_bounds() {
  */
 int Grass::render_cells(const vec3 &camera,int kind,const BoundSphere *sphere,const BoundBox *box,const BoundFrustum &frustum) {
 	visible_cells.clear();
-	for(std::map<int,Cell>::iterator it = cells.begin(); it != cells.end(); ++it) {
-		Cell &c = it->second;
+	for(CellMap::Iterator it = cells.begin(); it != cells.end(); ++it) {
+		Cell &c = it->data;
 		if(c.vertex_buffer == -1) continue;
 		if(!(visible_distance + fade_distance >= c.distance)) continue;
 		if(kind == 1 && sphere->inside(c.bound_sphere) == 0) continue;
@@ -388,7 +390,7 @@ int Grass::render_cells(const vec3 &camera,int kind,const BoundSphere *sphere,co
 	num_dips = 0;
 	// front to back
 	if(visible_cells.size() > 1) {
-		std::sort(visible_cells.get(),visible_cells.get() + visible_cells.size(),[](const Cell *a,const Cell *b) { return a->distance < b->distance; });
+		quick_sort(visible_cells.get(),visible_cells.size(),[](const Cell *a,const Cell *b) { return a->distance < b->distance; });
 	}
 	render_enable();
 	for(int i = 0; i < visible_cells.size(); i++) {

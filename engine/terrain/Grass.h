@@ -12,9 +12,8 @@
 #ifndef __VELMORA_GRASS_H__
 #define __VELMORA_GRASS_H__
 
-#include <map>
-
 #include "base/Base.h"
+#include "base/Map.h"
 #include "base/Vector.h"
 #include "math/Vec3.h"
 #include "math/Vec4.h"
@@ -195,7 +194,9 @@ class Grass {
 		vec4 height_mean,height_spread;
 		vec4 offset_mean,offset_spread;
 		
-		std::map<int,Cell> cells;
+		typedef Map<int,Cell> CellMap;
+		CellMap cells;
+		Vector<int> evicted;
 		Vector<Cell*> visible_cells;
 		Vector<Blade> blades;
 		Vector<RenderVertex> vertices;

@@ -1,8 +1,12 @@
-// Camera players through the launcher: a world with one of each built kind
-// saves back its settings clamped, and its script meets deleted controls,
-// huge frames, a zero-radius chase turned far and a bad contact index.
+// Camera players through the launcher: a world with one of each kind saves
+// back its settings clamped, and its script meets deleted controls, huge
+// frames, a zero-radius chase turned far, a kinematic actor jumping without
+// acceleration and bad contact and state indices.
 
 #include <gtest/gtest.h>
+
+#include <math.h>
+#include <stdio.h>
 
 #include "LauncherRun.h"
 
@@ -21,12 +25,18 @@ const char *players_world =
 	"   <damping>-1</damping>\n"
 	"  </node>\n"
 	"  <node type=\"PlayerPersecutor\" name=\"chase\"><collision_radius>0</collision_radius></node>\n"
+	"  <node type=\"PlayerActor\" name=\"walker\"><min_theta_angle>-120</min_theta_angle><damping>-1</damping></node>\n"
+	"  <node type=\"ObjectDummy\" name=\"floor\">\n"
+	"   <transform>1 0 0 0 0 1 0 0 0 0 1 0 0 0 -1 1</transform>\n"
+	"   <body type=\"BodyDummy\"><shape type=\"ShapeBox\"><size>20 20 2</size></shape></body>\n"
+	"  </node>\n"
 	" </editor>\n"
 	"</world>\n";
 
 const char *players_script =
+	"PlayerSpectator s; PlayerActor a; ControlsDummy k; int frame = 0; float top = 0.0;\n"
 	"int init() {\n"
-	"	PlayerSpectator s = new PlayerSpectator();\n"
+	"	s = new PlayerSpectator();\n"
 	"	PlayerPersecutor p = new PlayerPersecutor();\n"
 	"	p.setCollisionRadius(0.0);\n"
 	"	ControlsDummy c = new ControlsDummy();\n"
@@ -41,7 +51,28 @@ const char *players_script =
 	"	p.setTarget(new PlayerDummy());\n"
 	"	p.updateControls(0.0);\n"
 	"	log.message(\"chase turn done\\n\");\n"
-	"	s.getContactPoint(99);\n"
+	"	// beside the world's own actor, which stands at the origin\n"
+	"	a = new PlayerActor();\n"
+	"	a.setPhysical(0);\n"
+	"	a.setAcceleration(0.0);\n"
+	"	k = new ControlsDummy();\n"
+	"	a.setControls(k);\n"
+	"	a.setWorldTransform(translate(vec3(5.0,0.0,0.0)));\n"
+	"	return 1;\n"
+	"}\n"
+	"int update() {\n"
+	"	frame++;\n"
+	"	if(frame == 10) log.message(format(\"actor ground %d\\n\",a.getGround()));\n"
+	"	k.setState(CONTROLS_STATE_JUMP,frame == 10);\n"
+	"	a.updateControls(1.0 / 60.0);\n"
+	"	vec3 p = a.getPosition();\n"
+	"	if(p.z > top) top = p.z;\n"
+	"	if(frame == 79) s.getContactPoint(99);\n"
+	"	if(frame == 80) {\n"
+	"		log.message(format(\"actor top %.2f feet %.2f\\n\",top,p.z));\n"
+	"		engine.console.run(\"quit\");\n"
+	"		a.getState(13);\n"
+	"	}\n"
 	"	return 1;\n"
 	"}\n";
 
@@ -77,14 +108,31 @@ TEST_F(LauncherPlayersTest, SettingsSaveBackClamped) {
 		"<max_theta_angle>", "<acceleration>", "<turning>" }) EXPECT_NE(free.find(name), std::string::npos) << name;
 	for(const char *name : { "<fixed>", "<collision>", "<collision_mask>", "<collision_radius>", "<anchor>", "<min_distance>",
 		"<max_distance>", "<min_theta_angle>", "<max_theta_angle>", "<turning>" }) EXPECT_NE(chase.find(name), std::string::npos) << name;
+	std::string walker = element(saved, "walker");
+	EXPECT_NE(walker.find("<min_theta_angle>-89.9</min_theta_angle>"), std::string::npos) << saved;
+	EXPECT_NE(walker.find("<damping>0</damping>"), std::string::npos) << saved;
+	for(const char *name : { "<physical>", "<physical_mass>", "<collision_mask>", "<collision_radius>", "<collision_height>", "<min_friction>",
+		"<max_friction>", "<min_velocity>", "<max_velocity>", "<max_theta_angle>", "<acceleration>", "<turning>", "<jumping>" })
+		EXPECT_NE(walker.find(name), std::string::npos) << name;
 	EXPECT_EQ(fixed.find("<collision>"), std::string::npos) << saved;
 }
 
 TEST_F(LauncherPlayersTest, ScriptMeetsDeletedControlsHugeFramesAndBadIndices) {
+	// the world script's update runs the frames, then the last one quits
 	write_file(data + "w.cpp", players_script);
-	int status = run("world_load w && quit");
-	ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err();
+	int status = run("world_load w");
 	std::string text = log();
+	ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err() << text;
+	// a kinematic actor without acceleration jumps its half unit and lands
+	EXPECT_NE(text.find("actor ground 1"), std::string::npos) << text;
+	size_t at = text.find("actor top ");
+	ASSERT_NE(at, std::string::npos) << text;
+	float top = 0.0f, feet = 1.0f;
+	ASSERT_EQ(sscanf(text.c_str() + at, "actor top %f feet %f", &top, &feet), 2) << text;
+	EXPECT_GT(top, 0.4f);
+	EXPECT_LT(top, 0.55f);
+	EXPECT_LT(fabsf(feet), 0.02f);
+	EXPECT_NE(text.find("PlayerActor::getState(): bad index 13"), std::string::npos) << text;
 	EXPECT_NE(text.find("controls 1"), std::string::npos) << text << err();
 	EXPECT_NE(text.find("huge frame done"), std::string::npos) << text;
 	EXPECT_NE(text.find("chase turn done"), std::string::npos) << text;

@@ -18,7 +18,6 @@
 #include "objects/ObjectMeshDynamic.h"
 #include "physics/BodyCloth.h"
 #include "players/Player.h"
-#include "physics/BodyWater.h"
 
 using namespace objects_test;
 using test_common::logOf;
@@ -623,38 +622,33 @@ TEST_F(ObjectMeshDynamicTest,SegmentsFindTheNearestTriangle) {
 	EXPECT_EQ(object.getIntersection(vec3(0.25f,0.5f,10),vec3(0.25f,0.5f,-10),5),0);
 }
 
-TEST_F(ObjectMeshDynamicTest,ClothAndWaterBodiesRefillTheMeshOnceAFrame) {
-	for(int water = 0; water < 2; water++) {
-		SCOPED_TRACE(water);
-		ObjectMeshDynamic *object = new ObjectMeshDynamic();
-		addQuad(*object,0.0f);
-		object->addSurface("cloth");
-		ObjectMeshDynamic *clone = static_cast<ObjectMeshDynamic*>(object->clone());
-		Body *body = water ? (Body*)new BodyWater() : (Body*)new BodyCloth();
-		object->setBody(body);
-		auto updates = [&]() { return water ? static_cast<BodyWater*>(body)->getNumUpdates() : static_cast<BodyCloth*>(body)->getNumUpdates(); };
-		// a cloth refreshes while a camera is near
-		Player camera;
-		auto change = [&]() { if(water) static_cast<BodyWater*>(body)->setChanged(1); else engine.editor->setPlayer(&camera); };
-		// unchanged: nothing
-		engine.frame++;
-		object->update(0.1f);
-		EXPECT_EQ(updates(),0);
-		// changed: a private streamed mesh, the last surface stretched, new bounds
-		change();
-		object->addQuads(1);
-		for(int i = 0; i < 4; i++) object->addVertex(vec3(3.0f,(float)i,0.0f));
-		engine.frame++;
-		object->update(0.1f);
-		object->update(0.1f);
-		EXPECT_EQ(updates(),1);
-		EXPECT_NE(object->getMesh(),clone->getMesh());
-		EXPECT_EQ(object->getMesh()->getMode(),1);
-		// the cloth writes the mesh again from the quad it was built from
-		EXPECT_EQ(object->getSurfaceEnd(0),water ? 4 : 2);
-		EXPECT_NEAR(object->getBoundBox().getMax().x,water ? 3.0f : 1.0f,1e-3f);
-		engine.editor->setPlayer(nullptr);
-		delete clone;
-		delete object;
-	}
+// the water body's refresh is tested with the water body
+TEST_F(ObjectMeshDynamicTest,ClothBodiesRefillTheMeshOnceAFrame) {
+	ObjectMeshDynamic *object = new ObjectMeshDynamic();
+	addQuad(*object,0.0f);
+	object->addSurface("cloth");
+	ObjectMeshDynamic *clone = static_cast<ObjectMeshDynamic*>(object->clone());
+	BodyCloth *body = new BodyCloth();
+	object->setBody(body);
+	// unchanged: nothing
+	engine.frame++;
+	object->update(0.1f);
+	EXPECT_EQ(body->getNumUpdates(),0);
+	// a cloth refreshes while a camera is near: a private streamed mesh, new bounds
+	Player camera;
+	engine.editor->setPlayer(&camera);
+	object->addQuads(1);
+	for(int i = 0; i < 4; i++) object->addVertex(vec3(3.0f,(float)i,0.0f));
+	engine.frame++;
+	object->update(0.1f);
+	object->update(0.1f);
+	EXPECT_EQ(body->getNumUpdates(),1);
+	EXPECT_NE(object->getMesh(),clone->getMesh());
+	EXPECT_EQ(object->getMesh()->getMode(),1);
+	// the cloth writes the mesh again from the quad it was built from
+	EXPECT_EQ(object->getSurfaceEnd(0),2);
+	EXPECT_NEAR(object->getBoundBox().getMax().x,1.0f,1e-3f);
+	engine.editor->setPlayer(nullptr);
+	delete clone;
+	delete object;
 }

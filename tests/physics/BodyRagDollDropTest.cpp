@@ -236,3 +236,53 @@ TEST_F(BodyRagDollDropTest,AWholeFractureBodyFallsThroughItsInnerBody) {
 	delete object;
 	delete floor;
 }
+
+TEST_F(BodyRagDollDropTest,FrameBasedAnimatedBonesCarryASimulatedOne) {
+	std::string name = writeArm();
+	ObjectMeshSkinned *object = new ObjectMeshSkinned(name.c_str());
+	object->setWorldTransform(translate(0.0f,0.0f,5.0f));
+	BodyRagDoll *ragdoll = new BodyRagDoll(object);
+	ragdoll->setFrameBased(1);
+	ASSERT_EQ(ragdoll->createBones(0.0f,0.0f,0),1);
+	ASSERT_EQ(ragdoll->getNumBones(),3);
+	ragdoll->setBoneFrameBased(2,0);
+	engine.world->getSpatial()->update();
+	engine.game->setEnabled(1);
+	engine.game->setIFps(IFPS);
+	ragdoll->updateBones();
+	engine.physics->update();
+	mat4 start[2] = { ragdoll->getBoneTransform(0), ragdoll->getBoneTransform(1) };
+	Body *upper = ragdoll->getBoneBody(1);
+	Body *lower = ragdoll->getBoneBody(2);
+	// the object walks along x at one unit a second
+	float x = 0.0f;
+	for(int i = 0; i < 120; i++) {
+		x += IFPS;
+		object->setWorldTransform(translate(x,0.0f,5.0f));
+		engine.game->setIFps(IFPS);
+		ragdoll->updateBones();
+		engine.physics->update();
+		engine.physics->flush();
+		for(int b = 0; b < 2; b++) {
+			vec3 expected = start[b].getColumn3(3) + vec3(x,0.0f,0.0f);
+			vec3 got = ragdoll->getBoneBody(b)->getTransform().getColumn3(3);
+			ASSERT_LT(length(got - expected),1e-3f) << "frame " << i << " bone " << b;
+		}
+	}
+	Joint *to_root = upper->getJoint(0);
+	Joint *to_lower = upper->getJoint(1);
+	ASSERT_EQ(to_lower->getBody1(),lower);
+	EXPECT_EQ(to_root->isFrozen(),1);
+	EXPECT_EQ(to_lower->isFrozen(),0);
+	// the simulated bone hangs from the moving arm, still joined: the two
+	// iterations of a ragdoll joint let it sag about a tenth of the bone
+	// under the bone's weight, where a loose bone would have fallen 19 units
+	const mat4 &t = lower->getTransform();
+	for(int k = 0; k < 16; k++) EXPECT_TRUE(t.mat[k] == t.mat[k]);
+	vec3 a0 = to_lower->getBody0()->getTransform() * to_lower->getAnchor0();
+	vec3 a1 = to_lower->getBody1()->getTransform() * to_lower->getAnchor1();
+	EXPECT_LT(length(a0 - a1),0.15f);
+	EXPECT_NEAR(a1.x,a0.x,0.15f);
+	EXPECT_LT(static_cast<BodyRigid*>(lower)->getWorldCenterOfMass().z,4.8f);
+	delete object;
+}

@@ -182,6 +182,91 @@ TEST_F(PhysicsInterpreterTest,ClassesReachTheirNativeKinds) {
 	EXPECT_NE(call(h,"shapes").find("2 2 33.5"),std::string::npos) << call(h,"shapes");
 }
 
+// the ragdoll and fracture classes: defaults, refusals, clones, and bone
+// indices a script passes checked before they reach the body
+TEST_F(PhysicsInterpreterTest,RagDollAndFractureClassesCheckTheirIndices) {
+	EngineInterpreter *h = host(
+		"string fracture() {\n"
+		"	BodyFracture f = new BodyFracture();\n"
+		"	f.setError(-1);\n"
+		"	BodyFracture c = f.clone();\n"
+		"	class_append(c);\n"
+		"	string ret = format(\"%g %g %d %d %s %d\",f.getError(),f.getThreshold(),f.createShatterPieces(8),f.createCrackPieces(vec3(0,0,0),vec3(0,0,1),2,1,0.1),c.getTypeName(),f.getType() == BODY_FRACTURE);\n"
+		"	delete c; delete f;\n"
+		"	return ret;\n"
+		"}\n"
+		"string ragdoll() {\n"
+		"	BodyRagDoll r = new BodyRagDoll();\n"
+		"	r.setRigidity(2);\n"
+		"	string ret = format(\"%g %d %d %d\",r.getRigidity(),r.getNumBones(),r.findBone(\"x\"),r.createBones());\n"
+		"	delete r;\n"
+		"	return ret;\n"
+		"}\n"
+		"BodyRagDoll held;\n"
+		"void make() { held = new BodyRagDoll(); }\n"
+		"void bad_name() { held.getBoneName(5); }\n"
+		"void bad_transform() { held.getBoneTransform(-1); }\n"
+		"void bad_flag() { held.setBoneFrameBased(0,1); }\n"
+		"void bad_test() { held.isBoneFrameBased(3); }\n"
+		"void drop() { delete held; }\n");
+	EXPECT_EQ(call(h,"fracture"),"string: \"0 1 0 0 BodyFracture 1\"");
+	EXPECT_EQ(call(h,"ragdoll"),"string: \"1 0 -1 0\"");
+	call(h,"make");
+	const struct { const char *function; const char *message; } cases[] = {
+		{ "bad_name", "BodyRagDoll::getBoneName(): bad index 5" },
+		{ "bad_transform", "BodyRagDoll::getBoneTransform(): bad index -1" },
+		{ "bad_flag", "BodyRagDoll::setBoneFrameBased(): bad index 0" },
+		{ "bad_test", "BodyRagDoll::isBoneFrameBased(): bad index 3" },
+	};
+	for(const auto &c : cases) {
+		std::string r = call(h,c.function);
+		EXPECT_NE(r.find(c.message),std::string::npos) << c.function << ": " << r;
+	}
+	call(h,"drop");
+}
+
+// the force fields: their parameters, their base, and contact indices
+// checked before they reach the water
+TEST_F(PhysicsInterpreterTest,ForceFieldClassesCheckTheirIndices) {
+	EngineInterpreter *h = host(
+		"string fields() {\n"
+		"	PhysicalWind w = new PhysicalWind(vec3(1,2,3));\n"
+		"	w.setVelocity(vec3(4,0,0));\n"
+		"	w.setPhysicalMask(6);\n"
+		"	PhysicalForce f = new PhysicalForce(3);\n"
+		"	f.setAttractor(-2);\n"
+		"	PhysicalWater water = new PhysicalWater(vec3(2,2,2));\n"
+		"	water.setDensity(10);\n"
+		"	vec3 size = w.getSize();\n"
+		"	vec3 velocity = w.getVelocity();\n"
+		"	string ret = format(\"%g %g %d %g %g %g %d\",size.z,velocity.x,w.getPhysicalMask(),f.getRadius(),f.getAttractor(),water.getDensity(),water.getNumContacts());\n"
+		"	delete w; delete f; delete water;\n"
+		"	return ret;\n"
+		"}\n"
+		"PhysicalWater water;\n"
+		"void make() { water = new PhysicalWater(vec3(2,2,2)); }\n"
+		"void point() { water.getContactPoint(0); }\n"
+		"void velocity() { water.getContactVelocity(-1); }\n"
+		"void force() { water.getContactForce(1); }\n"
+		"void depth() { water.getContactDepth(2); }\n"
+		"void body() { water.getContactBody(7); }\n"
+		"void drop() { delete water; }\n");
+	EXPECT_EQ(call(h,"fields"),"string: \"3 4 6 3 -2 10 0\"");
+	call(h,"make");
+	const struct { const char *function; const char *message; } cases[] = {
+		{ "point", "PhysicalWater::getContactPoint(): bad index 0" },
+		{ "velocity", "PhysicalWater::getContactVelocity(): bad index -1" },
+		{ "force", "PhysicalWater::getContactForce(): bad index 1" },
+		{ "depth", "PhysicalWater::getContactDepth(): bad index 2" },
+		{ "body", "PhysicalWater::getContactBody(): bad index 7" },
+	};
+	for(const auto &c : cases) {
+		std::string r = call(h,c.function);
+		EXPECT_NE(r.find(c.message),std::string::npos) << c.function << ": " << r;
+	}
+	call(h,"drop");
+}
+
 // a library hit fills four elements, a body or shape hit two, a miss empties
 TEST_F(PhysicsInterpreterTest,IntersectionsFillTheResultArray) {
 	EngineInterpreter *h = host(

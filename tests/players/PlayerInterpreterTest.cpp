@@ -76,7 +76,16 @@ const char *source =
 	"int chase() { Node n = p; p.setTarget(d); p.setCollisionRadius(0.0); p.updateControls(0.0); return p.getTarget() == d; }\n"
 	"vec3 contact() { return s.getContactPoint(99); }\n"
 	"float saved() { return s.getMaxVelocity(); }\n"
-	"int keep() { s.setMaxVelocity(7.0); return 1; }\n";
+	"int keep() { s.setMaxVelocity(7.0); return 1; }\n"
+	"PlayerActor a;\n"
+	"string actor() { a = new PlayerActor(); a.setFov(45.0); a.setMinThetaAngle(-120.0); a.setDamping(-1.0); a.setPosition(vec3(0.0,0.0,2.0));\n"
+	"  return format(\"%g %g %g %d %d %d\",a.getFov(),a.getMinThetaAngle(),a.getDamping(),PLAYER_ACTOR_STATE_FORWARD,PLAYER_ACTOR_STATE_DISABLED,PLAYER_ACTOR_STATE_FIRE); }\n"
+	"int state() { return a.getState(99); }\n"
+	"float stateTime() { return a.getStateTime(-1); }\n"
+	"string body() { Body b = a.getBody(); ShapeCapsule c = a.getShape(); return format(\"%d %g\",b.getNumShapes(),c.getRadius()); }\n"
+	"int kinematic() { a.setControls(0); a.setPhysical(0); a.setAcceleration(0.0); a.updateControls(1e9); a.updateControls(0.0); return a.isPhysical(); }\n"
+	"float actorSaved() { return a.getJumping(); }\n"
+	"int actorKeep() { a.setJumping(1.5); return 1; }\n";
 
 } // namespace
 
@@ -90,6 +99,23 @@ TEST_F(PlayerInterpreterTest,ClassesAndBoundedCalls) {
 	EXPECT_EQ(call(h,"huge"),"int: 1");
 	EXPECT_EQ(call(h,"chase"),"int: 1");
 	EXPECT_NE(call(h,"contact").find("PlayerSpectator::getContactPoint(): bad index 99"),std::string::npos);
+}
+
+TEST_F(PlayerInterpreterTest,ActorClassConstantsAndIndexChecks) {
+	EngineInterpreter *h = host(source);
+	EXPECT_EQ(call(h,"actor"),"string: \"45 -89.9 0 0 0 12\"");
+	EXPECT_NE(call(h,"state").find("PlayerActor::getState(): bad index 99"),std::string::npos);
+	EXPECT_NE(call(h,"stateTime").find("PlayerActor::getStateTime(): bad index -1"),std::string::npos);
+	// the physics classes bind after the players: looked up when called
+	EXPECT_EQ(call(h,"body"),"string: \"1 0.3\"");
+	EXPECT_EQ(call(h,"kinematic"),"int: 0");
+	EXPECT_EQ(call(h,"actorKeep"),"int: 1");
+	Buffer state;
+	ASSERT_EQ(h->saveState(state),1);
+	EngineInterpreter *back = host(source);
+	state.seekSet(0);
+	ASSERT_EQ(back->restoreState(state),1);
+	EXPECT_EQ(call(back,"actorSaved"),"float: 1.5");
 }
 
 TEST_F(PlayerInterpreterTest,ScriptedPlayerThroughASavedState) {

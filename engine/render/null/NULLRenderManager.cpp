@@ -2,6 +2,8 @@
  */
 
 #include "render/null/NULLTerrain.h"
+#include "render/null/NULLGrass.h"
+#include "render/null/NULLParticles.h"
 #include "render/null/NULLAppWindow.h"
 #include "render/null/NULLMesh.h"
 #include "render/null/NULLQuery.h"
@@ -71,4 +73,12 @@ TextureClipmap *NULLRenderManager::create_textureclipmap() const {
 
 Terrain *NULLRenderManager::create_terrain(const char *name) const {
 	return new NULLTerrain(name);
+}
+
+Grass *NULLRenderManager::create_grass() const {
+	return new NULLGrass();
+}
+
+Particles *NULLRenderManager::create_particles() const {
+	return new NULLParticles();
 }

@@ -29,6 +29,8 @@ class NULLRenderManager : public RenderManager {
 		virtual TextureRender *create_texturerender() const;
 		virtual TextureClipmap *create_textureclipmap() const;
 		virtual Terrain *create_terrain(const char *name) const;
+		virtual Grass *create_grass() const;
+		virtual Particles *create_particles() const;
 };
 
 #endif /* __VELMORA_NULL_RENDER_MANAGER_H__ */

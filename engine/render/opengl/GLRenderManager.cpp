@@ -4,6 +4,8 @@
 #include "base/Log.h"
 #include "engine/Engine.h"
 #include "render/opengl/GLTerrain.h"
+#include "render/opengl/GLGrass.h"
+#include "render/opengl/GLParticles.h"
 #include "render/opengl/GLAppWindow.h"
 #include "render/opengl/GLMesh.h"
 #include "render/opengl/GLMeshDynamic.h"
@@ -83,4 +85,12 @@ TextureClipmap *GLRenderManager::create_textureclipmap() const {
 
 Terrain *GLRenderManager::create_terrain(const char *name) const {
 	return new GLTerrain(name);
+}
+
+Grass *GLRenderManager::create_grass() const {
+	return new GLGrass();
+}
+
+Particles *GLRenderManager::create_particles() const {
+	return new GLParticles();
 }

@@ -1,5 +1,5 @@
 // Writes seeds for the camera player state target with the engine's own
-// writer: a fresh camera and one with every field set.
+// writer: a fresh camera of each kind and one with its fields set.
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -10,6 +10,8 @@
 #include "math/Transform.h"
 #include "players/Controls.h"
 #include "players/Player.h"
+#include "players/PlayerActor.h"
+#include "players/PlayerPersecutor.h"
 #include "players/PlayerSpectator.h"
 
 static void put(const std::string &path, unsigned char kind, const Buffer &buffer) {
@@ -24,21 +26,30 @@ int main(int argc, char **argv) {
 	if(argc < 2) return 1;
 	std::string out = argv[1];
 	Controls *controls = Controls::createControls(CONTROLS_DUMMY);
-	for(int kind = 0; kind < 4; kind++) {
+	for(int seed = 0; seed < 8; seed++) {
+		int kind = seed & 3;
 		PlayerDummy dummy;
 		PlayerSpectator spectator;
-		Player &player = (kind & 1) ? (Player&)spectator : (Player&)dummy;
-		if(kind & 2) {
+		PlayerPersecutor persecutor;
+		PlayerActor actor;
+		Player *players[4] = { &dummy, &spectator, &persecutor, &actor };
+		Player &player = *players[kind];
+		if(seed & 4) {
 			player.setFov(45.0f);
 			player.setWorldTransform(translate(1.0f, 2.0f, 3.0f));
 			player.setOffset(translate(0.0f, 0.0f, -1.0f));
 			player.setMaterials("post_a,post_b");
 			player.setControls(controls);
 			player.setName("eye");
+			persecutor.setTarget(&dummy);
+			persecutor.setMaxDistance(7.0f);
+			actor.setPhysical(0);
+			actor.setCollisionHeight(1.5f);
+			actor.setJumping(2.0f);
 		}
 		Buffer state;
 		player.saveState(state);
-		put(out + "/fuzz_player_state/kind" + std::to_string(kind), (unsigned char)(kind & 1), state);
+		put(out + "/fuzz_player_state/kind" + std::to_string(seed), (unsigned char)kind, state);
 	}
 	delete controls;
 	return 0;

@@ -1,5 +1,5 @@
 // libFuzzer target for a camera player's saved state: the first byte picks
-// the kind (fixed or free-flying), the rest is restored beside one dummy
+// the kind (fixed, free-flying, chase or walking), the rest is restored beside one dummy
 // controls object. A state that restores saves and restores to the same bytes.
 
 #include <stdint.h>
@@ -7,8 +7,12 @@
 #include <string.h>
 
 #include "base/Buffer.h"
+#include "physics/Body.h"
+#include "physics/Shape.h"
 #include "players/Controls.h"
 #include "players/Player.h"
+#include "players/PlayerActor.h"
+#include "players/PlayerPersecutor.h"
 #include "players/PlayerSpectator.h"
 
 static Controls *fuzz_controls = 0;
@@ -20,7 +24,11 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 }
 
 static Player *fuzz_player(uint8_t kind) {
-	if(kind & 1) return new PlayerSpectator();
+	switch(kind & 3) {
+		case 1: return new PlayerSpectator();
+		case 2: return new PlayerPersecutor();
+		case 3: return new PlayerActor();
+	}
 	return new PlayerDummy();
 }
 
@@ -46,5 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	}
 	delete player;
 	Node::clearID();
+	Body::clearID();
+	Shape::clearID();
 	return 0;
 }

@@ -3,7 +3,8 @@
 // text). A ragdoll that reads is attached to a skinned object without a mesh,
 // so that every stored bone index lies outside the mesh, driven through a
 // frame and a step; a fracture body is attached to an empty dynamic mesh,
-// broken and mended. Both are saved again both ways.
+// its first pieces split by a slice, a shatter and a crack, and it is broken
+// and mended. Both are saved again both ways.
 
 #include <stdint.h>
 #include <stddef.h>
@@ -13,6 +14,7 @@
 #include "base/Buffer.h"
 #include "base/Xml.h"
 #include "engine/Engine.h"
+#include "game/Game.h"
 #include "objects/ObjectMeshDynamic.h"
 #include "objects/ObjectMeshSkinned.h"
 #include "physics/BodyFracture.h"
@@ -52,6 +54,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	ragdoll->flush(0.0f);
 	ragdoll->flush(0.5f);
 	for(int i = 0; i < ragdoll->getNumChilds(); i++) ragdoll->getChild(i);
+	// read pieces carry meshes of the input: they are split further
+	if(engine.game == nullptr) engine.game = new Game();
+	for(int i = 0; i < ragdoll->getNumChilds() && i < 3; i++) {
+		Body *child = ragdoll->getChild(i);
+		if(child == nullptr || child->getType() != Body::BODY_FRACTURE || child->getObject() == nullptr) continue;
+		BodyFracture *piece = static_cast<BodyFracture*>(child);
+		piece->setThreshold(0.0f);
+		const BoundBox &box = child->getObject()->getWorldBoundBox();
+		vec3 centre = box.isValid() ? (box.getMin() + box.getMax()) * 0.5f : vec3_zero;
+		if(i == 0) piece->createSlicePieces(centre, vec3(1.0f, 0.3f, 0.2f));
+		else if(i == 1) piece->createShatterPieces(4);
+		else piece->createCrackPieces(centre, vec3(0.0f, 0.0f, 1.0f), 3, 1, 0.1f);
+	}
 	ragdoll->setBroken(!ragdoll->isBroken());
 	ragdoll->getDensity();
 #else

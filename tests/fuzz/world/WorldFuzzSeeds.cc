@@ -1,5 +1,5 @@
 // Writes saved world states for the state reader's fuzz target: a world of
-// a few nodes in a hierarchy, saved by the engine itself.
+// a few nodes in a hierarchy and one with a ragdoll, saved by the engine itself.
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -30,24 +30,46 @@ int main(int argc, char **argv) {
 	if(mkdtemp(dir) == NULL) return 1;
 	std::string base = std::string(dir) + "/w";
 	write_text(base + ".cpp", "int init() { return 1; }\n");
-	write_text(base + ".world",
-		"<world version=\"1.09\"><editor>"
-		"<node type=\"NodeDummy\" name=\"a\"><node type=\"NodeDummy\" name=\"b\"/></node>"
-		"<node type=\"NodeLayer\"><layer>none</layer></node>"
-		"</editor></world>");
 	engine.property_manager = new PropertyManager();
 	engine.visualizer = new Visualizer();
 	engine.physics = new Physics();
 	engine.world = new World();
 	engine.editor = new Editor();
-	int ret = 1;
-	if(engine.world->loadWorld(base.c_str())) {
-		engine.world->addUpdateNode(engine.editor->getNode(0));
+	// a plain hierarchy, and a ragdoll of three boxes with ball joints
+	const char *worlds[][2] = {
+		{ "basic",
+		"<world version=\"1.09\"><editor>"
+		"<node type=\"NodeDummy\" name=\"a\"><node type=\"NodeDummy\" name=\"b\"/></node>"
+		"<node type=\"NodeLayer\"><layer>none</layer></node>"
+		"</editor></world>" },
+		{ "ragdoll",
+		"<world version=\"1.09\"><editor>"
+		"<node type=\"ObjectDummy\" name=\"ragdoll\"><body type=\"BodyRagDoll\" id=\"3\">"
+		"<frame_based>1</frame_based><rigidity>0.5</rigidity>"
+		"<bone><body type=\"BodyRigid\" id=\"4\" name=\"root\"><shape type=\"ShapeBox\" id=\"3\"><size>1 1 1</size></shape></body>"
+		"<bone>-1</bone><num_childs>0</num_childs><frame_based>1</frame_based></bone>"
+		"<bone><body type=\"BodyRigid\" id=\"5\" name=\"upper\"><shape type=\"ShapeBox\" id=\"4\"><size>1 1 1</size></shape>"
+		"<joint type=\"JointBall\" id=\"2\"><body_0>4</body_0><body_1>5</body_1><anchor_0>0.5 0 0</anchor_0><anchor_1>-0.5 0 0</anchor_1></joint></body>"
+		"<bone>-1</bone><num_childs>0</num_childs><frame_based>0</frame_based></bone>"
+		"<bone><body type=\"BodyRigid\" id=\"6\" name=\"lower\"><shape type=\"ShapeBox\" id=\"5\"><size>1 1 1</size></shape>"
+		"<joint type=\"JointBall\" id=\"3\"><body_0>5</body_0><body_1>6</body_1><anchor_0>0.5 0 0</anchor_0><anchor_1>-0.5 0 0</anchor_1></joint></body>"
+		"<bone>-1</bone><num_childs>0</num_childs><frame_based>1</frame_based></bone>"
+		"</body></node>"
+		"</editor></world>" },
+	};
+	int ret = 0;
+	for(const auto &w : worlds) {
+		write_text(base + ".world", w[1]);
+		if(engine.world->loadWorld(base.c_str()) == 0) {
+			ret = 1;
+			continue;
+		}
+		if(engine.editor->getNumNodes()) engine.world->addUpdateNode(engine.editor->getNode(0));
 		// a state names its world relative to the data directory
 		engine.world->setName("seed");
 		File file;
-		std::string name = out + "/basic.state";
-		if(file.open(name.c_str(), "wb") && engine.world->saveState(file)) ret = 0;
+		std::string name = out + "/" + w[0] + ".state";
+		if(file.open(name.c_str(), "wb") == 0 || engine.world->saveState(file) == 0) ret = 1;
 	}
 	delete engine.world;
 	delete engine.editor;

@@ -1,0 +1,39 @@
+##version 150 compatibility
+// Grass blades: the blade texture cut at half alpha (less as the blade fades
+// out), darker at the root, lit by the ambient pass and the world light along
+// the ground normal.
+#include <core/shaders/common/light.h>
+
+uniform sampler2D s_texture_0;
+uniform vec4 s_solid_color;
+uniform vec4 s_ambient_color;
+uniform vec3 s_camera_position;
+uniform vec4 diffuse_color;
+
+#ifdef LIGHT_WORLD
+	uniform vec3 s_light_direction;
+	uniform vec4 s_light_color;
+#endif
+
+varying vec4 s_texcoord_0;
+varying vec3 s_texcoord_1;
+varying vec3 s_texcoord_2;
+
+void main() {
+	vec4 blade = texture2D(s_texture_0,s_texcoord_0.xy);
+	if(blade.w * s_texcoord_0.z < 0.5) discard;
+	vec3 diffuse = blade.xyz * diffuse_color.xyz * mix(0.6,1.0,s_texcoord_0.w);
+	
+	#ifdef WIREFRAME
+		gl_FragColor = s_solid_color;
+	#endif
+	
+	#ifdef AMBIENT
+		gl_FragColor = vec4(diffuse * s_ambient_color.xyz,1.0);
+	#endif
+	
+	#ifdef LIGHT_WORLD
+		float terms = max(dot(s_texcoord_2,normalize(s_light_direction)),0.0) * 0.75 + 0.25;
+		gl_FragColor = vec4(s_light_color.xyz * diffuse * terms,1.0);
+	#endif
+}

@@ -1,0 +1,21 @@
+/* The water scene's world script: the fixed camera becomes the view.
+ */
+
+int init() {
+	Node camera = engine.editor.getNodeByName("camera");
+	if(camera == 0) {
+		log.error("Water: the world has no camera\n");
+		return 0;
+	}
+	engine.editor.setPlayer(camera);
+	return 1;
+}
+
+int update() {
+	return 1;
+}
+
+int shutdown() {
+	engine.editor.setPlayer(0);
+	return 1;
+}

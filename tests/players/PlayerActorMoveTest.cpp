@@ -1,0 +1,155 @@
+// The walking camera as a rigid capsule stepped by the physics on a static
+// floor box (top at z = 0), one engine frame at a time: standing, walking to
+// the walking speed and no more, diagonals as fast, the jump's take-off
+// speed, and the velocity turning with the view on the ground only.
+
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include <memory>
+
+#include "game/Game.h"
+#include "math/Transform.h"
+#include "objects/ObjectDummy.h"
+#include "physics/Body.h"
+#include "physics/BodyRigid.h"
+#include "physics/Physics.h"
+#include "physics/ShapeBox.h"
+#include "physics/ShapeCapsule.h"
+#include "players/Controls.h"
+#include "players/PlayerActor.h"
+#include "world/WorldFixture.h"
+#include "world/World.h"
+#include "world/WorldSpatial.h"
+
+namespace {
+
+const float FRAME = 1.0f / 60.0f;
+
+class PlayerActorMoveTest : public world_test::WorldFixture {
+	protected:
+		void SetUp() override {
+			WorldFixture::SetUp();
+			loadEmptyWorld();
+			engine.game = new Game();
+			floor = new ObjectDummy();
+			BodyDummy *body = new BodyDummy(floor);
+			body->addShape(new ShapeBox(vec3(40.0f,40.0f,2.0f)));
+			floor->setWorldTransform(translate(0.0f,0.0f,-1.0f));
+			controls = Controls::createControls(CONTROLS_DUMMY);
+			actor.reset(new PlayerActor());
+			actor->setControls(controls);
+			actor->setWorldTransform(setTo(vec3(0.0f,0.0f,0.0f),vec3(1.0f,0.0f,0.0f),vec3(0.0f,0.0f,1.0f)));
+			engine.game->setPlayer(actor.get());
+		}
+		void TearDown() override {
+			engine.game->setPlayer(nullptr);
+			actor.reset();
+			delete controls;
+			delete floor;
+			delete engine.game;
+			engine.game = nullptr;
+			WorldFixture::TearDown();
+		}
+		// one engine frame: the player, then the physics
+		void frame() {
+			engine.game->setIFps(FRAME);
+			actor->updateControls(FRAME);
+			// the world's update moves the spatial trees before the physics
+			engine.world->getSpatial()->update();
+			engine.physics->update();
+			engine.physics->flush();
+		}
+		BodyRigid *rigid() const { return static_cast<BodyRigid*>(actor->getBody()); }
+		float flatSpeed() const {
+			const vec3 &v = rigid()->getLinearVelocity();
+			return sqrtf(v.x * v.x + v.y * v.y);
+		}
+		ObjectDummy *floor = nullptr;
+		Controls *controls = nullptr;
+		std::unique_ptr<PlayerActor> actor;
+};
+
+}
+
+TEST_F(PlayerActorMoveTest, StandsOnTheFloor) {
+	// dropped from a metre
+	actor->setWorldTransform(setTo(vec3(0.0f,0.0f,1.0f),vec3(1.0f,0.0f,1.0f),vec3(0.0f,0.0f,1.0f)));
+	for(int i = 0; i < 60; i++) frame();
+	EXPECT_EQ(actor->getGround(),1);
+	EXPECT_NEAR(actor->getPosition().z,0.0f,0.05f);
+	EXPECT_LT(flatSpeed(),1e-3f);
+	// standing grips
+	EXPECT_FLOAT_EQ(actor->getShape()->getFriction(),actor->getMaxFriction());
+}
+
+TEST_F(PlayerActorMoveTest, WalksToTheWalkingSpeedAndNoFaster) {
+	struct { const char *name; int states[3]; float speed; } cases[] = {
+		{ "forward", { CONTROLS_STATE_FORWARD, -1, -1 }, 2.0f },
+		{ "diagonal", { CONTROLS_STATE_FORWARD, CONTROLS_STATE_MOVE_LEFT, -1 }, 2.0f },
+		{ "running", { CONTROLS_STATE_FORWARD, CONTROLS_STATE_RUN, -1 }, 4.0f },
+	};
+	for(const auto &c : cases) {
+		TearDown();
+		SetUp();
+		for(int i = 0; i < 20; i++) frame();
+		for(int s : c.states) if(s >= 0) controls->setState(s,1);
+		float top = 0.0f;
+		for(int i = 0; i < 120; i++) {
+			frame();
+			top = fmaxf(top,flatSpeed());
+		}
+		EXPECT_LE(top,c.speed + 1e-3f) << c.name;
+		// the floor's friction holds it a little below
+		EXPECT_GT(flatSpeed(),c.speed * 0.9f) << c.name;
+		EXPECT_FLOAT_EQ(actor->getShape()->getFriction(),actor->getMinFriction()) << c.name;
+		EXPECT_NEAR(actor->getPosition().z,0.0f,0.05f) << c.name;
+	}
+}
+
+TEST_F(PlayerActorMoveTest, JumpAddsTheTakeOffSpeedAndLands) {
+	for(int i = 0; i < 30; i++) frame();
+	ASSERT_EQ(actor->getGround(),1);
+	controls->setState(CONTROLS_STATE_JUMP,1);
+	float before = rigid()->getLinearVelocity().z;
+	engine.game->setIFps(FRAME);
+	actor->updateControls(FRAME);
+	EXPECT_NEAR(rigid()->getLinearVelocity().z - before,sqrtf(9.8f),1e-3f);
+	engine.physics->update();
+	engine.physics->flush();
+	float top = 0.0f;
+	for(int i = 0; i < 90; i++) {
+		frame();
+		top = fmaxf(top,actor->getPosition().z);
+	}
+	EXPECT_GT(top,0.3f);
+	EXPECT_NEAR(actor->getPosition().z,0.0f,0.05f);
+}
+
+TEST_F(PlayerActorMoveTest, VelocityTurnsWithTheViewOnTheGroundOnly) {
+	for(int i = 0; i < 20; i++) frame();
+	controls->setState(CONTROLS_STATE_FORWARD,1);
+	for(int i = 0; i < 60; i++) frame();
+	controls->setState(CONTROLS_STATE_FORWARD,0);
+	ASSERT_GT(rigid()->getLinearVelocity().x,1.5f);
+	// a quarter turn right on the ground: the motion follows to -y
+	controls->setMouseDX(90.0f);
+	actor->updateControls(FRAME);
+	controls->setMouseDX(0.0f);
+	vec3 v = rigid()->getLinearVelocity();
+	EXPECT_LT(v.y,-1.0f);
+	EXPECT_NEAR(v.x,0.0f,0.05f);
+	
+	// in the air it keeps its heading
+	actor->setWorldTransform(setTo(vec3(0.0f,0.0f,20.0f),vec3(1.0f,0.0f,20.0f),vec3(0.0f,0.0f,1.0f)));
+	for(int i = 0; i < 3; i++) frame();
+	ASSERT_EQ(actor->getGround(),0);
+	rigid()->setLinearVelocity(vec3(2.0f,0.0f,0.0f));
+	controls->setMouseDX(90.0f);
+	actor->updateControls(FRAME);
+	controls->setMouseDX(0.0f);
+	v = rigid()->getLinearVelocity();
+	EXPECT_GT(v.x,1.0f);
+	EXPECT_NEAR(v.y,0.0f,1e-4f);
+}

@@ -1,0 +1,247 @@
+// Grass and particles through the whole frame renderer on Mesa with the
+// engine's own materials and the scenes' data (fixed seeds and frame times):
+// their pictures against committed references. Grass without its mask, and
+// particles with their emitters off, fail the comparison.
+//
+// The references are made again (after a change of the driver or the
+// shaders, never to widen the tolerance) by
+//   VELMORA_UPDATE_REFERENCES=1 ctest -R 'render.GLRenderGrassParticlesTest'
+// A picture passes when no more than 0.5 % of its pixels differ from the
+// reference by more than 3 in any channel.
+
+#include <dlfcn.h>
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/LogCapture.h"
+#include "game/PropertyManager.h"
+#include "image/Image.h"
+#include "math/Transform.h"
+#include "physics/Physics.h"
+#include "render/materials/MaterialManager.h"
+#include "render/opengl/GLRender.h"
+#include "render/opengl/GLRenderManager.h"
+#include "render/opengl/GLTestUtil.h"
+#include "render/opengl/GLWrapper.h"
+#include "terrain/Grass.h"
+#include "terrain/ObjectGrass.h"
+#include "terrain/ObjectParticles.h"
+#include "terrain/ObjectTerrain.h"
+#include "world/Editor.h"
+#include "world/LightWorld.h"
+#include "world/World.h"
+#include "world/WorldSpatial.h"
+
+using namespace gl_test;
+
+namespace {
+
+enum {
+	WIDTH = 160,
+	HEIGHT = 120,
+};
+
+class GLRenderGrassParticlesTest : public GLContextTest {
+	protected:
+		void SetUp() override {
+			GLContextTest::SetUp();
+			if(IsSkipped() || HasFatalFailure()) return;
+			saved = engine;
+			engine.console = nullptr;
+			library = dlopen("libGL.so.1",RTLD_LAZY | RTLD_NOLOAD);
+			ASSERT_NE(library,nullptr);
+			manager = new GLRenderManager();
+			engine.render_manager = manager;
+			test_common::logOf([&]() { engine.render = new GLRender(); });
+			render = static_cast<GLRender*>(engine.render);
+			engine.material_manager = new MaterialManager();
+			engine.world = new World();
+			engine.editor = new Editor();
+			engine.physics = new Physics();
+			engine.property_manager = new PropertyManager();
+			active = true;
+			ASSERT_NE(getcwd(cwd,sizeof(cwd)),nullptr);
+			ASSERT_EQ(chdir(sourcePath("data").c_str()),0);
+			for(const char *name : { "core/materials/render.mat", "core/materials/default.mat", "core/materials/terrain.mat", "core/materials/grass.mat", "core/materials/particles.mat" }) {
+				ASSERT_EQ(engine.material_manager->load(name),1) << name;
+			}
+		}
+		void TearDown() override {
+			if(active) {
+				nodes.clear();
+				delete engine.world;
+				delete engine.editor;
+				delete engine.physics;
+				delete engine.property_manager;
+				delete engine.material_manager;
+				delete engine.render;
+				delete manager;
+				engine = saved;
+				GLWrapper::init();
+				if(library) dlclose(library);
+				if(chdir(cwd) != 0) ADD_FAILURE() << cwd;
+			}
+			GLContextTest::TearDown();
+		}
+		
+		// the grass scene: a masked field on the terrain scene's hills
+		ObjectGrass *grass(const char *mask) {
+			ObjectTerrain *terrain = new ObjectTerrain("scenes/terrain/terrain.ter");
+			nodes.emplace_back(terrain);
+			terrain->setMaterial("terrain_base",0);
+			terrain->setDiffuseTextureName("scenes/terrain/tiles.png");
+			terrain->setWorldTransform(translate(-64.0f,-64.0f,0.0f));
+			ObjectGrass *field = new ObjectGrass();
+			nodes.emplace_back(field);
+			field->setIntersection(1);
+			field->setVisibleDistance(60.0f);
+			field->setFadeDistance(20.0f);
+			field->setSizeX(48.0f);
+			field->setSizeY(48.0f);
+			field->setStep(4.0f);
+			field->setDensity(3.0f);
+			field->setThreshold(0.25f);
+			field->setHeight(vec4(2.0f,2.5f,1.5f,3.0f),vec4(0.5f,0.5f,0.5f,0.5f));
+			field->setAspect(vec4(0.6f,0.6f,0.8f,0.5f),vec4(0.2f,0.2f,0.2f,0.2f));
+			if(mask) EXPECT_EQ(field->setMaskImageName(mask),1);
+			field->setMaterial("grass_base",0);
+			terrain->addChild(field);
+			field->setWorldTransform(translate(-24.0f,-24.0f,0.0f));
+			sun();
+			// one cell grows each update: grow them all before the picture
+			Grass *g = field->getGrass();
+			for(int i = 0; i < 200; i++) {
+				g->update();
+				g->update_cells(camera_position);
+			}
+			return field;
+		}
+		void sun() {
+			LightWorld *sun = new LightWorld(vec4(1.0f,0.95f,0.85f,1.0f));
+			nodes.emplace_back(sun);
+			sun->setShadow(0);
+			sun->setWorldTransform(rotateZ(30.0f) * rotateX(50.0f));
+			render->setAmbientColor(vec4(0.25f,0.25f,0.3f,1.0f));
+			engine.world->getSpatial()->update();
+		}
+		// the particles scene: smoke, sparks on a reflector and a chain trail, stepped at fixed times
+		std::vector<ObjectParticles*> particles(int enabled) {
+			std::vector<ObjectParticles*> ret;
+			auto make = [&](int type,int emitter,const vec3 &at,const char *material) {
+				ObjectParticles *o = new ObjectParticles();
+				nodes.emplace_back(o);
+				o->getParticles()->setSeed(90 + (int)ret.size());
+				o->setParticlesType(type);
+				o->setEmitterType(emitter);
+				o->setWarming(0);
+				o->setMaterial(material,0);
+				o->setWorldTransform(translate(at));
+				ret.push_back(o);
+				return o;
+			};
+			ObjectParticles *smoke = make(Particles::TYPE_BILLBOARD,Particles::EMITTER_SPHERE,vec3(-3.0f,0.0f,0.0f),"particles_base");
+			smoke->setEmitterSize(vec3(0.5f,0.0f,0.0f));
+			smoke->setEmitterDirection(vec3(0.0f,0.0f,1.0f));
+			smoke->setEmitterSpread(vec3(0.2f,0.2f,0.0f));
+			smoke->setSpawnRate(30.0f);
+			smoke->setLife(3.0f,0.5f);
+			smoke->setVelocity(2.0f,0.5f);
+			smoke->setRadius(0.6f,0.2f);
+			smoke->setGrowth(0.5f,0.1f);
+			smoke->setGravity(vec3(0.3f,0.0f,0.5f));
+			ObjectParticles *sparks = make(Particles::TYPE_LENGTH,Particles::EMITTER_POINT,vec3(1.0f,0.0f,0.0f),"particles_fire");
+			sparks->setEmitterDirection(vec3(0.0f,0.0f,1.0f));
+			sparks->setEmitterSpread(vec3(0.6f,0.6f,0.0f));
+			sparks->setSpawnRate(60.0f);
+			sparks->setLengthStretch(0.05f);
+			sparks->setLife(1.5f,0.3f);
+			sparks->setVelocity(6.0f,1.0f);
+			sparks->setRadius(0.05f,0.01f);
+			sparks->setRestitution(0.6f);
+			sparks->setGravity(vec3(0.0f,0.0f,-9.8f));
+			int d = sparks->addDeflector();
+			sparks->setDeflectorTransform(d,translate(0.0f,0.0f,-0.5f));
+			sparks->setDeflectorSize(d,vec3(4.0f,4.0f,0.0f));
+			ObjectParticles *trail = make(Particles::TYPE_CHAIN,Particles::EMITTER_POINT,vec3(4.0f,0.0f,1.0f),"particles_base");
+			trail->setEmitterDirection(vec3(1.0f,0.0f,0.0f));
+			trail->setEmitterSpread(vec3(0.0f,0.0f,0.0f));
+			trail->setSpawnRate(40.0f);
+			trail->setLife(1.0f,0.0f);
+			trail->setVelocity(0.5f,0.0f);
+			trail->setRadius(0.15f,0.0f);
+			for(ObjectParticles *o : ret) o->setEmitterEnabled(enabled);
+			// two seconds at 25 frames a second; the trail's emitter circles
+			for(int i = 0; i < 50; i++) {
+				float t = i * 0.04f;
+				trail->setPreserveWorldTransform(translate(4.0f + cosf(t * 3.0f),sinf(t * 3.0f),1.0f));
+				for(ObjectParticles *o : ret) o->getParticles()->update(camera_position,0.04f);
+			}
+			sun();
+			return ret;
+		}
+		Image frame() {
+			Image image;
+			mat4 modelview = lookAt(camera_position,camera_target,vec3(0.0f,0.0f,1.0f));
+			std::string log = test_common::logOf([&]() {
+				render->renderImage(perspective(60.0f,(float)WIDTH / HEIGHT,0.1f,1000.0f),modelview,image,WIDTH,HEIGHT,"",0);
+			});
+			EXPECT_EQ(log.find("rror"),std::string::npos) << log;
+			EXPECT_EQ(log.find("can't"),std::string::npos) << log;
+			EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
+			if(image.getFormat() != IMAGE_FORMAT_RGB8) image.convertToFormat(IMAGE_FORMAT_RGB8);
+			return image;
+		}
+		Difference against(const Image &image,const char *name) {
+			Image reference;
+			EXPECT_TRUE(reference.load(referencePath(name).c_str()));
+			if(reference.getFormat() != IMAGE_FORMAT_RGB8) reference.convertToFormat(IMAGE_FORMAT_RGB8);
+			return compare(image,reference);
+		}
+		
+		vec3 camera_position = vec3(0.0f,-40.0f,30.0f);
+		vec3 camera_target = vec3(0.0f,0.0f,10.0f);
+		EngineRegistry saved;
+		GLRenderManager *manager = nullptr;
+		GLRender *render = nullptr;
+		void *library = nullptr;
+		std::vector<std::unique_ptr<Node>> nodes;
+		char cwd[4096];
+		bool active = false;
+};
+
+} // namespace
+
+TEST_F(GLRenderGrassParticlesTest,GrassMatchesTheReference) {
+	ObjectGrass *field = grass("scenes/grass/mask.png");
+	Image image = frame();
+	EXPECT_GT(field->getNumTriangles(0),0);
+	expectReference(image,"scene_grass.png");
+}
+
+TEST_F(GLRenderGrassParticlesTest,GrassWithoutItsMaskFails) {
+	grass(nullptr);
+	EXPECT_GT(against(frame(),"scene_grass.png").share,PIXEL_TOLERANCE);
+}
+
+TEST_F(GLRenderGrassParticlesTest,ParticlesMatchTheReference) {
+	camera_position = vec3(0.0f,-9.0f,3.0f);
+	camera_target = vec3(0.5f,0.0f,1.5f);
+	std::vector<ObjectParticles*> objects = particles(1);
+	for(ObjectParticles *o : objects) EXPECT_GT(o->getNumParticles(),0);
+	Image image = frame();
+	EXPECT_GT(objects[0]->getNumTriangles(0),0);
+	expectReference(image,"scene_particles.png");
+}
+
+TEST_F(GLRenderGrassParticlesTest,ParticlesWithoutEmittersFail) {
+	camera_position = vec3(0.0f,-9.0f,3.0f);
+	camera_target = vec3(0.5f,0.0f,1.5f);
+	particles(0);
+	EXPECT_GT(against(frame(),"scene_particles.png").share,PIXEL_TOLERANCE);
+}

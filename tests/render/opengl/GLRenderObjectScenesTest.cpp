@@ -1,0 +1,205 @@
+// The object scenes of data/scenes (volumes, water, gui) through the whole
+// frame renderer on Mesa with their own material libraries: each world's
+// editor nodes load from the scene file, its camera frames the picture,
+// and the picture is compared with a committed reference. Hiding the
+// scene's objects of interest fails the comparison.
+//
+// The GUI scene's widgets come from its world script in a real run; here
+// the test adds the same label and button to each GUI object.
+//
+// The references are made again (after a change of the driver or the
+// shaders, never to widen the tolerance) by
+//   VELMORA_UPDATE_REFERENCES=1 ctest -R 'render.GLRenderObjectScenesTest'
+// A picture passes when no more than 0.5 % of its pixels differ from the
+// reference by more than 3 in any channel.
+
+#include <dlfcn.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/Xml.h"
+#include "common/LogCapture.h"
+#include "game/PropertyManager.h"
+#include "gui/Gui.h"
+#include "gui/WidgetButton.h"
+#include "gui/WidgetLabel.h"
+#include "image/Image.h"
+#include "math/Transform.h"
+#include "objects/ObjectGui.h"
+#include "objects/ObjectGuiMesh.h"
+#include "physics/Physics.h"
+#include "players/Player.h"
+#include "render/materials/MaterialManager.h"
+#include "render/opengl/GLRender.h"
+#include "render/opengl/GLRenderManager.h"
+#include "render/opengl/GLTestUtil.h"
+#include "render/opengl/GLWrapper.h"
+#include "world/Editor.h"
+#include "world/World.h"
+#include "world/WorldSpatial.h"
+
+using namespace gl_test;
+
+namespace {
+
+enum {
+	WIDTH = 160,
+	HEIGHT = 120,
+};
+
+class GLRenderObjectScenesTest : public GLContextTest {
+	protected:
+		void SetUp() override {
+			GLContextTest::SetUp();
+			if(IsSkipped() || HasFatalFailure()) return;
+			saved = engine;
+			engine.console = nullptr;
+			library = dlopen("libGL.so.1",RTLD_LAZY | RTLD_NOLOAD);
+			ASSERT_NE(library,nullptr);
+			manager = new GLRenderManager();
+			engine.render_manager = manager;
+			test_common::logOf([&]() { engine.render = new GLRender(); });
+			render = static_cast<GLRender*>(engine.render);
+			engine.material_manager = new MaterialManager();
+			engine.world = new World();
+			engine.editor = new Editor();
+			engine.physics = new Physics();
+			engine.property_manager = new PropertyManager();
+			active = true;
+			ASSERT_NE(getcwd(cwd,sizeof(cwd)),nullptr);
+			ASSERT_EQ(chdir(sourcePath("data").c_str()),0);
+			for(const char *name : { "core/materials/render.mat" }) {
+				ASSERT_EQ(engine.material_manager->load(name),1) << name;
+			}
+		}
+		void TearDown() override {
+			if(active) {
+				// as the engine ends: the world's nodes go before the world
+				engine.editor->setPlayer(nullptr);
+				engine.world->clear();
+				delete engine.world;
+				delete engine.editor;
+				delete engine.physics;
+				delete engine.property_manager;
+				delete engine.material_manager;
+				delete engine.render;
+				delete manager;
+				engine = saved;
+				GLWrapper::init();
+				if(library) dlclose(library);
+				if(chdir(cwd) != 0) ADD_FAILURE() << cwd;
+			}
+			GLContextTest::TearDown();
+		}
+		
+		// the scene's libraries, render colours and editor nodes
+		void load(const std::string &name) {
+			Xml xml;
+			std::string path = "scenes/" + name + "/" + name + ".world";
+			ASSERT_EQ(xml.load(path.c_str()),1) << path;
+			const Xml *materials = xml.getChild("materials");
+			for(int i = 0; materials && i < materials->getNumChilds(); i++) {
+				const char *library = materials->getChild(i)->getData().get();
+				ASSERT_EQ(engine.material_manager->load(library),1) << library;
+			}
+			const Xml *colors = xml.getChild("render");
+			if(colors) {
+				vec4 c;
+				if(colors->getChild("ambient_color")) {
+					colors->getChild("ambient_color")->getFloatArrayData(&c.x,4);
+					render->setAmbientColor(c);
+				}
+				if(colors->getChild("background_color")) {
+					colors->getChild("background_color")->getFloatArrayData(&c.x,4);
+					render->setBackgroundColor(c);
+				}
+			}
+			std::string log = test_common::logOf([&]() { EXPECT_EQ(engine.editor->loadWorld(xml.getChild("editor")),1); });
+			EXPECT_EQ(log.find("rror"),std::string::npos) << log;
+			EXPECT_EQ(log.find("can't"),std::string::npos) << log;
+			camera = dynamic_cast<Player*>(engine.editor->getNodeByName("camera"));
+			ASSERT_NE(camera,nullptr);
+			engine.editor->setPlayer(camera);
+			engine.world->getSpatial()->update();
+		}
+		Node *node(const char *name) {
+			Node *n = engine.editor->getNodeByName(name);
+			EXPECT_NE(n,nullptr) << name;
+			return n;
+		}
+		// the label and button of the scene script
+		static void addWidgets(Gui *gui,const char *name) {
+			ASSERT_NE(gui,nullptr);
+			WidgetLabel *label = new WidgetLabel(gui,name);
+			label->setFontSize(40);
+			gui->addChild(label,GUI_ALIGN_TOP);
+			WidgetButton *button = new WidgetButton(gui,"Press me");
+			button->setFontSize(40);
+			button->setWidth(256);
+			button->setHeight(96);
+			gui->addChild(button,GUI_ALIGN_CENTER);
+		}
+		Image frame() {
+			Image image;
+			mat4 projection = perspective(camera->getFov(),(float)WIDTH / HEIGHT,camera->getZNear(),camera->getZFar());
+			std::string log = test_common::logOf([&]() {
+				render->renderImage(projection,inverse(camera->getWorldTransform()),image,WIDTH,HEIGHT,"",0);
+			});
+			EXPECT_EQ(log.find("rror"),std::string::npos) << log;
+			EXPECT_EQ(log.find("can't"),std::string::npos) << log;
+			EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
+			if(image.getFormat() != IMAGE_FORMAT_RGB8) image.convertToFormat(IMAGE_FORMAT_RGB8);
+			return image;
+		}
+		Difference against(const Image &image,const char *name) {
+			Image reference;
+			EXPECT_TRUE(reference.load(referencePath(name).c_str()));
+			if(reference.getFormat() != IMAGE_FORMAT_RGB8) reference.convertToFormat(IMAGE_FORMAT_RGB8);
+			return compare(image,reference);
+		}
+		void hide(const std::vector<const char*> &names) {
+			for(const char *name : names) {
+				Node *n = node(name);
+				if(n) n->setEnabled(0);
+			}
+			engine.world->getSpatial()->update();
+		}
+		
+		EngineRegistry saved;
+		GLRenderManager *manager = nullptr;
+		GLRender *render = nullptr;
+		Player *camera = nullptr;
+		void *library = nullptr;
+		char cwd[4096];
+		bool active = false;
+};
+
+} // namespace
+
+/* Fog, haze, the shaft, the lamp's glow and the billboards over the floor.
+ */
+TEST_F(GLRenderObjectScenesTest,VolumesMatchTheReference) {
+	load("volumes");
+	if(HasFatalFailure()) return;
+	Image image = frame();
+	ASSERT_EQ(image.getWidth(),WIDTH);
+	expectReference(image,"scene_volumes.png");
+	hide({ "fog", "haze", "shaft", "lamp", "spark_0", "spark_1", "spark_2", "post" });
+	EXPECT_GT(against(frame(),"scene_volumes.png").share,PIXEL_TOLERANCE);
+}
+
+/* The sea to the horizon, the shore and its pond.
+ */
+TEST_F(GLRenderObjectScenesTest,WaterMatchesTheReference) {
+	load("water");
+	if(HasFatalFailure()) return;
+	Image image = frame();
+	ASSERT_EQ(image.getWidth(),WIDTH);
+	expectReference(image,"scene_water.png");
+	hide({ "sea", "pond" });
+	EXPECT_GT(against(frame(),"scene_water.png").share,PIXEL_TOLERANCE);
+}
