@@ -81,7 +81,7 @@ class LauncherActorWalkTest : public LauncherFixture, public testing::WithParamI
 
 }
 
-TEST_P(LauncherActorWalkTest, StandsWalksAndJumpsFromKeys) {
+TEST_P(LauncherActorWalkTest, StandsWalksAndJumpsFromXdotoolKeys) {
 	if(!x_tool_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";
 	if(!server.start()) GTEST_SKIP() << "no X server can start here";
 	make_root("/tmp/velmora-launcher-walk-XXXXXX", idle_script);
