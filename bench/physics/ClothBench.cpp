@@ -103,6 +103,8 @@ void run_peer(benchmark::State &state) {
 		// the two corners at y = SIZE fixed, the cells split along a diagonal
 		btSoftBody *cloth = btSoftBodyHelpers::CreatePatch(info,btVector3(0.0f,SIZE,0.0f),btVector3(SIZE,SIZE,0.0f),
 			btVector3(0.0f,0.0f,0.0f),btVector3(SIZE,0.0f,0.0f),CELLS + 1,CELLS + 1,1 + 2,true);
+		// bending links two nodes apart stand for our bending links
+		cloth->generateBendingConstraints(2);
 		cloth->m_cfg.piterations = 1;
 		cloth->m_cfg.kDP = 0.0f;
 		cloth->m_cfg.collisions = 0;

@@ -1,11 +1,12 @@
 /* The demo's system script: the engine runs init once at start-up, update
  * every frame and shutdown at the end.
  *
- * It loads the demo world (unless DEMO_NO_WORLD is defined). With
+ * It loads the demo world (unless DEMO_NO_WORLD is defined), or one of the
+ * object scenes with DEMO_SCENE_SKY or DEMO_SCENE_TERRAIN. With
  * -extern_define DEMO_SCREENSHOT it draws a fixed number of frames once the
- * world is there, saves the last one as "screenshots/demo.tga" in the save
- * path and quits; with DEMO_BENCHMARK it logs the times of 30 frames after
- * 10 warm-up frames and quits.
+ * world is there, saves the last one as "screenshots/demo.tga" (or the
+ * scene's name) in the save path and quits; with DEMO_BENCHMARK it logs
+ * the times of 30 frames after 10 warm-up frames and quits.
  *
  * The playable demo (the sections below init, update and shutdown): the
  * controls bound in the configuration on the first run, a start menu
@@ -20,9 +21,27 @@
 int frames;
 int world_frames;
 
+// the world and the picture's name; a scene's frames let it settle
+#ifdef DEMO_SCENE_SKY
+	#define DEMO_LOAD "world_load scenes/sky/sky"
+	#define DEMO_FIXED
+	#define DEMO_GRAB "video_grab sky.tga"
+	// three steps of the clouds, seven frames each
+	#define DEMO_FRAMES 24
+#elif DEMO_SCENE_TERRAIN
+	#define DEMO_LOAD "world_load scenes/terrain/terrain"
+	#define DEMO_FIXED
+	#define DEMO_GRAB "video_grab terrain.tga"
+#else
+	#define DEMO_LOAD "world_load demo/demo"
+	#define DEMO_GRAB "video_grab demo.tga"
+#endif
+
 #ifdef DEMO_SCREENSHOT
 	// frames drawn with the world before the picture is taken
-	#define DEMO_FRAMES 8
+	#ifndef DEMO_FRAMES
+		#define DEMO_FRAMES 8
+	#endif
 #endif
 
 #ifdef DEMO_WALK
@@ -48,9 +67,14 @@ int init() {
 	log.message("Demo: window %dx%d\n",engine.app.getWidth(),engine.app.getHeight());
 	// keep drawing without focus: under a bare X server no window has it
 	engine.app.setUpdate(1);
+	// a scene draws the same frames on every run: its own clock and seed
+	#ifdef DEMO_FIXED
+		engine.game.setIFps(1.0f / 30.0f);
+		engine.game.setSeed(1);
+	#endif
 	// tools that show only the GUI on this start-up leave the world out
 	#ifndef DEMO_NO_WORLD
-		engine.console.run("world_load demo/demo");
+		engine.console.run(DEMO_LOAD);
 	#endif
 	demo_init();
 	return 1;
@@ -62,7 +86,7 @@ int update() {
 	if(engine.world.isLoaded()) world_frames++;
 	#ifdef DEMO_SCREENSHOT
 		// the grab happens at the end of the frame after the request
-		if(world_frames == DEMO_FRAMES) engine.console.run("video_grab demo.tga");
+		if(world_frames == DEMO_FRAMES) engine.console.run(DEMO_GRAB);
 		if(world_frames == DEMO_FRAMES + 2) engine.console.run("quit");
 	#endif
 	#ifdef DEMO_BENCHMARK
@@ -91,16 +115,16 @@ int shutdown() {
  * rate, so that what they draw and log is the same on every run.
  */
 #ifdef DEMO_SCREENSHOT
-	#define DEMO_FIXED
+	#define DEMO_UNATTENDED
 #endif
 #ifdef DEMO_WALK
-	#define DEMO_FIXED
+	#define DEMO_UNATTENDED
 #endif
 #ifdef DEMO_BENCHMARK
-	#define DEMO_FIXED
+	#define DEMO_UNATTENDED
 #endif
 #ifdef DEMO_CHECK
-	#define DEMO_FIXED
+	#define DEMO_UNATTENDED
 #endif
 
 int demo_playing;		// Play was pressed
@@ -131,7 +155,7 @@ void demo_init() {
 	controls_init();
 	hud_init();
 	menu_init();
-	#ifndef DEMO_FIXED
+	#ifndef DEMO_UNATTENDED
 		menu_show();
 	#endif
 }
@@ -140,7 +164,7 @@ void demo_init() {
  * the game clock).
  */
 void demo_world_loaded() {
-	#ifdef DEMO_FIXED
+	#ifdef DEMO_UNATTENDED
 		// 60 steps a second whatever the frame takes, from a known seed
 		engine.game.setIFps(1.0 / 60.0);
 		engine.game.setSeed(1);
@@ -217,7 +241,7 @@ void hud_init() {
 	hud_text.setFontSize(28);
 	hud_text.setFontOutline(1);
 	hud_text_time = 0.0;
-	#ifndef DEMO_FIXED
+	#ifndef DEMO_UNATTENDED
 		gui.addChild(hud_label,GUI_ALIGN_OVERLAP | GUI_ALIGN_TOP | GUI_ALIGN_LEFT);
 		gui.addChild(hud_text,GUI_ALIGN_OVERLAP | GUI_ALIGN_CENTER);
 	#endif

@@ -353,6 +353,19 @@ void Engine::set_profiler_counters() {
 		profiler->setValue("RKSurf/sec: ",NULL,render->getNumSurfaces() * engine.fps * 0.001f,0.0f);
 		profiler->setValue("RKDips/sec: ",NULL,render->getNumDips() * engine.fps * 0.001f,0.0f);
 	}
+	Physics *physics = engine.physics;
+	if(show_profiler.get() == 3 && physics) {
+		profiler->setValue("PIslands: ",NULL,physics->getNumIslands(),0);
+		profiler->setValue("PBodies: ",NULL,physics->getNumBodies(),0);
+		profiler->setValue("PJoints: ",NULL,physics->getNumJoints(),0);
+		profiler->setValue("PContacts: ",NULL,physics->getNumContacts(),0);
+		profiler->setValue("PBroad: ","ms",physics->getBroadTime() * 1000.0f,0.0f);
+		profiler->setValue("PNarrow: ","ms",physics->getNarrowTime() * 1000.0f,0.0f);
+		profiler->setValue("PUpdate: ","ms",physics->getUpdateTime() * 1000.0f,0.0f);
+		profiler->setValue("PResponse: ","ms",physics->getResponseTime() * 1000.0f,0.0f);
+		profiler->setValue("PIntegrate: ","ms",physics->getIntegrateTime() * 1000.0f,0.0f);
+		profiler->setValue("PSimulation: ","ms",physics->getSimulationTime() * 1000.0f,0.0f);
+	}
 	SystemProfiler::update();
 	for(int i = 0; i < SystemProfiler::getNumCounters(); i++) {
 		if(SystemProfiler::isAvailable(i) == 0) continue;

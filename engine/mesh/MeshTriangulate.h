@@ -3,9 +3,10 @@
  * MeshCoordinateVertexCompare welds vertices by position alone.
  * MeshTriangulate grows a triangulation from one boundary edge: each edge
  * takes the unused point that sees it under the widest angle on its outer
- * side, then the two new edges go on the same way; an unused point lying on
- * an edge splits it first. Made for the convex loop a plane cuts out of a
- * closed convex mesh.
+ * side, then the two new edges go on the same way. Made for the convex loop
+ * a plane cuts out of a closed convex mesh; a point already used is never an
+ * apex again, so cut points closer than the loop's other points can leave a
+ * sliver uncovered.
  *
  * The vertex needs a vec3 member named position.
  */
@@ -65,32 +66,20 @@ template <class Vertex> class MeshTriangulate {
 				const vec3 &p0 = vertices[e.i0].position;
 				const vec3 &p1 = vertices[e.i1].position;
 				int apex = -1;
-				int inside = -1;
 				float best = 1e8f;
 				for(int k = 0; k < count; k++) {
 					if(used[k]) continue;
 					const vec3 &p = vertices[k].position;
+					if(plane_value(e.plane,p) < 0.0f) continue;
 					vec3 d0 = p0 - p;
 					vec3 d1 = p1 - p;
 					float l2 = d0.length2() * d1.length2();
 					float il = (l2 < 1e-8f) ? 1e8f : Math::rsqrtf(l2);
 					float c = dot(d0,d1) * il;
-					if(c < -0.999999f && inside < 0) inside = k;
-					if(plane_value(e.plane,p) < 0.0f) continue;
 					if(c <= best && c >= -0.999999f && c <= 0.999999f) {
 						best = c;
 						apex = k;
 					}
-				}
-				// a loop point on the edge itself splits it, so that the
-				// neighbouring faces meet no T-junction there
-				if(inside >= 0) {
-					used[inside] = 1;
-					Edge e1 = { inside, e.i1, e.plane };
-					Edge e0 = { e.i0, inside, e.plane };
-					stack.append(e1);
-					stack.append(e0);
-					continue;
 				}
 				if(apex < 0) continue;
 				const vec3 &pk = vertices[apex].position;

@@ -329,6 +329,9 @@ void ObjectGuiMesh::refresh(float ifps,const mat4 &camera) {
 		texture->flush();
 		texture->disable();
 	}
+	// the GUI's drawer binds its own program and blending behind the render
+	// state: the state forgets what it holds, so the next draw sets its own
+	if(state) state->clearStates();
 }
 
 void ObjectGuiMesh::update(float ifps) {

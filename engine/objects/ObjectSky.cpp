@@ -66,8 +66,11 @@ Clouds *ObjectSky::getClouds() {
 void ObjectSky::create_clouds() {
 	Clouds *clouds = getClouds();
 	if(clouds == 0 || clouds->isCreated()) return;
+	// the tables and then the automaton draw from the game's generator, so a
+	// fixed game seed grows the same clouds on every run (the generator's
+	// own start is the clock)
+	if(engine.game) clouds->setSeed(engine.game->getRandom());
 	clouds->create(128,128,16,64);
-	// the tables come from the construction seed, the automaton from the game
 	if(engine.game) clouds->setSeed(engine.game->getRandom());
 }
 

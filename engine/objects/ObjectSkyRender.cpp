@@ -47,7 +47,7 @@ static void set_vector(RenderState *state,const char *name,int slot,const vec3 &
 
 static void set_matrix(RenderState *state,const char *name,int slot,const mat4 &m) {
 	int id = state->findShaderParameter(name,slot);
-	if(id != -1) state->setShaderParameterFloatArray(id,m.get(),4,4);
+	if(id != -1) state->setShaderParameterFloat(id,m.get(),16);
 }
 
 static float plane_value(const vec4 &plane,const vec3 &p) {

@@ -5,8 +5,6 @@
  * 65535 vertices and every index below the vertex count.
  */
 
-#include <string.h>
-
 #include "base/Log.h"
 #include "base/Stream.h"
 #include "base/Xml.h"
@@ -30,7 +28,6 @@
 #include "world/Editor.h"
 
 static_assert(sizeof(ObjectWaterMesh::Vertex) == 64,"the water mesh vertex is the dynamic mesh's 64-byte vertex");
-static_assert(sizeof(ObjectWaterMesh::Vertex) == sizeof(ObjectMeshDynamic::RenderVertex),"mesh files load into both vertices alike");
 
 /*
  */
@@ -209,10 +206,15 @@ int ObjectWaterMesh::load(const char *name) {
 	Vector<ObjectMeshDynamic::Surface,short> surfaces;
 	Vector<int> indices;
 	if(ObjectMeshDynamic::loadVertices("ObjectWaterMesh::load()",name,MAX_VERTEX,0x7fffffff,file_vertices,indices,surfaces) == 0) return 0;
-	// the same 64-byte layout
 	Vector<Vertex> v;
 	v.resize(file_vertices.size());
-	if(v.size()) memcpy(v.get(),file_vertices.get(),sizeof(Vertex) * v.size());
+	for(int i = 0; i < v.size(); i++) {
+		const ObjectMeshDynamic::RenderVertex &r = file_vertices[i];
+		v[i].position = r.position;
+		v[i].texcoord = r.texcoord;
+		v[i].normal = r.normal;
+		v[i].tangent = r.tangent;
+	}
 	return set_geometry("ObjectWaterMesh::load()",v,indices);
 }
 

@@ -23,8 +23,6 @@
 
 static FactoryCreator<Body,BodyWater> body_water_creator(Body::BODY_WATER);
 
-BodyWater::ParticlesFunc BodyWater::particles_func = 0;
-
 namespace {
 
 // the 64-byte record both water objects draw

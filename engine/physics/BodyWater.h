@@ -25,8 +25,6 @@
 #include "physics/Body.h"
 
 class MeshDynamic;
-class Node;
-class Particles;
 
 /*
  */
@@ -100,12 +98,6 @@ class VELMORA_API BodyWater : public Body, public Allocator<BodyWater,64> {
 		vec3 getParticleVelocity(const vec3 &point) const;
 		void addParticleHeight(const vec3 &point,float height);
 		void addParticleVelocity(const vec3 &point,const vec3 &velocity);
-		
-		// the particle system behind an enabled particle object, for sparks;
-		// null until the particle objects register themselves
-		typedef Particles *(*ParticlesFunc)(Node *node);
-		static void setParticlesFunc(ParticlesFunc func) { particles_func = func; }
-		static ParticlesFunc getParticlesFunc() { return particles_func; }
 		
 		// the contact records; an index outside the list answers as Body's
 		virtual int getNumContacts() const { return contacts.size(); }
@@ -200,8 +192,6 @@ class VELMORA_API BodyWater : public Body, public Allocator<BodyWater,64> {
 		Vector<Contact> contacts;
 		Vector<char> usage;
 		Vector<vec3> vertices;
-		
-		static ParticlesFunc particles_func;
 };
 
 #endif /* __VELMORA_BODY_WATER_H__ */

@@ -12,9 +12,11 @@
 
 #include "base/VectorStack.h"
 #include "engine/Engine.h"
+#include "math/Sort.h"
 #include "objects/Object.h"
 #include "physics/BodyWater.h"
 #include "physics/Physics.h"
+#include "terrain/ObjectParticles.h"
 #include "terrain/Particles.h"
 #include "world/Node.h"
 #include "world/World.h"
@@ -78,6 +80,11 @@ inline void swap_arrays(Vector<float> &a,Vector<float> &b) {
 		pb[i] = t;
 	}
 }
+
+struct ObjectCompare {
+	int operator()(Object *const &a,Object *const &b) const { return a->getID() < b->getID(); }
+};
+const ObjectCompare object_compare = ObjectCompare();
 
 // a cell bound from a local coordinate, clamped before it becomes an int
 inline int cell_bound(float v,int add,int n) {
@@ -215,6 +222,9 @@ void BodyWater::accumulate(float ifps) {
 	if(engine.world == 0 || engine.world->getCollision(getWorldBoundBox(),objects) == 0 || objects.size() == 0) return;
 	contacts.clear();
 	if(w < 2 || h < 2) return;
+	// the world's order follows addresses: by id, bodies stir the water in
+	// the same order in every run
+	if(objects.size() > 1) quick_sort(objects.get(),objects.size(),object_compare);
 	
 	const mat4 &m = object->getWorldTransform();
 	const mat4 &im = object->getIWorldTransform();
@@ -351,11 +361,11 @@ void BodyWater::accumulate(float ifps) {
 	}
 	
 	// sparks from the spark emitters among the object's children
-	for(int i = 0; i < object->getNumChilds() && particles_func && contacts.size(); i++) {
+	for(int i = 0; i < object->getNumChilds() && contacts.size(); i++) {
 		Node *child = object->getChild(i);
 		if(child->isEnabled() == 0 || child->getType() != Node::OBJECT_PARTICLES) continue;
-		Particles *particles = particles_func(child);
-		if(particles == 0 || particles->getEmitterType() != Particles::EMITTER_SPARK) continue;
+		ObjectParticles *particles = static_cast<ObjectParticles*>(child);
+		if(particles->getEmitterType() != Particles::EMITTER_SPARK) continue;
 		float t = particles->getSpawnThreshold();
 		for(int k = 0; k < contacts.size(); k++) {
 			if(contacts[k].velocity.length2() >= t * t) particles->addEmitterSpark(contacts[k].point,vec3(0.0f,0.0f,1.0f),contacts[k].velocity);

@@ -25,7 +25,7 @@ static FactoryCreator<Node,PlayerActor> player_actor_creator(Node::PLAYER_ACTOR)
 
 /*
  */
-Player::Player(int type) : Node(type), fov(60.0f), znear(0.1f), zfar(10000.0f), up(0.0f,0.0f,1.0f), velocity(0.0f), controlled(1), controls(0) {
+Player::Player(int type) : Node(type), fov(60.0f), znear(0.1f), zfar(10000.0f), up(0.0f,0.0f,1.0f), velocity(0.0f), controlled(1), controls(0), controls_frame(-1) {
 	update_projection();
 	modelview.setIdentity();
 	imodelview.setIdentity();
@@ -113,8 +113,15 @@ void Player::push_out(Shape *shape,Vector<Shape::Contact> &contacts,vec3 &point,
 
 /*
  */
+/* The world updates the nodes the renderer saw again after the game did,
+ * resetting their frames: the player keeps its own, so its controls run
+ * once an engine frame.
+ */
 void Player::update(float ifps) {
-	if(needUpdate()) updateControls(ifps);
+	if(controls_frame != engine.frame) {
+		controls_frame = engine.frame;
+		updateControls(ifps);
+	}
 	Node::update(ifps);
 }
 

@@ -116,6 +116,7 @@ class VELMORA_API Player : public Node {
 		String materials;
 		int controlled;
 		Controls *controls;
+		int controls_frame;
 };
 
 /* A fixed camera: wherever its transform puts it.

@@ -409,7 +409,11 @@ void PlayerActor::update_rigid(float ifps) {
 	vec3 v = rigid->getLinearVelocity();
 	setVelocity(v);
 	float old_speed = sqrtf(dot(forward,v) * dot(forward,v) + dot(side,v) * dot(side,v));
-	v += wish * (shape->getMass() * acceleration * ifps * rigid->getIMass());
+	// the capsule's share of the body: 1 alone; a body the physics cannot
+	// weigh (an inverse mass of infinity) takes no push rather than NaN
+	float share = shape->getMass() * rigid->getIMass();
+	if(isfinite(share) == 0) share = 0.0f;
+	v += wish * (share * acceleration * ifps);
 	rigid->setLinearVelocity(v);
 	vec3 vertical = head * dot(head,v);
 	vec3 flat = v - vertical;

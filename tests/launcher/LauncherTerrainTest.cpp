@@ -60,7 +60,7 @@ TEST_F(LauncherTerrainTest, TheTerrainSceneLoads) {
 	mkdir((data + "scenes/terrain").c_str(),0755);
 	mkdir((data + "core/materials").c_str(),0755);
 	for(const char *name : { "scenes/terrain/terrain.world", "scenes/terrain/terrain.cpp", "scenes/terrain/terrain.ter", "scenes/terrain/terrain.ter0000",
-		"scenes/terrain/tiles.png", "core/materials/terrain.mat" }) {
+		"scenes/terrain/tiles.png", "scenes/terrain/mask.clip", "core/materials/terrain.mat" }) {
 		write_file(data + name,read_file(source + name));
 	}
 	int status = run("world_load scenes/terrain/terrain && world_quit && quit");

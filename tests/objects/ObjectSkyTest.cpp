@@ -63,6 +63,16 @@ class SkyShader : public NULLShader {
 		std::map<std::string,std::vector<float>> values;
 };
 
+// the renderer's pass flags, reached through a pointer to member
+struct PassFlags : RenderRenderer {
+	static void set(RenderRenderer *renderer,int reflection,int viewport) {
+		unsigned char RenderRenderer::*r = &PassFlags::reflection;
+		unsigned char RenderRenderer::*v = &PassFlags::viewport;
+		renderer->*r = (unsigned char)reflection;
+		renderer->*v = (unsigned char)viewport;
+	}
+};
+
 class ObjectSkyTest : public ObjectMeshFixture {
 	protected:
 		void SetUp() override {
@@ -76,22 +86,31 @@ class ObjectSkyTest : public ObjectMeshFixture {
 			engine.material_manager = new MaterialManager();
 			engine.world = new World();
 			engine.game = &game;
+			for(const char *name : { "sky.vert", "sky.frag" }) {
+				FILE *f = fopen(path(name).c_str(),"wb");
+				ASSERT_NE(f,nullptr);
+				fputs("void main() { }\n",f);
+				fclose(f);
+			}
 			std::string lib = path("sky.mat");
 			FILE *file = fopen(lib.c_str(),"wb");
 			ASSERT_NE(file,nullptr);
-			fputs("<materials version=\"1.05\">\n"
+			std::string text = std::string("<materials version=\"1.05\">\n"
 				"<material name=\"sky\">\n"
 				" <state name=\"surface\">0</state>\n"
 				" <state name=\"inscattering\">0</state>\n"
 				" <state name=\"reflection\">0</state>\n"
 				" <texture name=\"volume\" unit=\"0\"/>\n"
+				" <shader pass=\"ambient\" object=\"sky\" reflection_defines=\"NO_REFLECTION,REFLECTION\" vertex=\"" + path("sky.vert") + "\" fragment=\"" + path("sky.frag") + "\"/>\n"
 				"</material>\n"
 				"<material name=\"bare\"/>\n"
-				"</materials>\n",file);
+				"</materials>\n");
+			fputs(text.c_str(),file);
 			fclose(file);
 			ASSERT_EQ(engine.material_manager->load(lib.c_str()),1);
 		}
 		void TearDown() override {
+			PassFlags::set(render->getRenderer(),0,0);
 			render->getState()->setShader(nullptr);
 			delete engine.world;
 			engine.world = nullptr;
@@ -500,6 +519,76 @@ TEST_F(ObjectSkyTest,ShaderParameters) {
 	render->getState()->setShader(nullptr);
 	delete light;
 	delete sky;
+}
+
+TEST_F(ObjectSkyTest,ReflectionsAndViewportsHalveTheSlices) {
+	ObjectSky *sky = new ObjectSky();
+	sky->setMaterial("sky",1);
+	sky->setWorldTransform(translate(0.0f,0.0f,100.0f));
+	sky->setSize(vec3(8000.0f,8000.0f,1e6f));
+	engine.frame++;
+	sky->update(0.0f);
+	Material *m = sky->getMaterialInherit(1);
+	int reflection = m->findState("reflection");
+	ASSERT_NE(reflection,-1);
+	Shader *plain = m->getShader(4,Node::OBJECT_SKY);
+	m->setState(reflection,1);
+	Shader *reflected = m->getShader(4,Node::OBJECT_SKY);
+	m->setState(reflection,0);
+	ASSERT_NE(reflected,nullptr);
+	EXPECT_NE(reflected,plain);
+	Chain chain;
+	chain.add(sky,1);
+	struct Case { const char *name; int reflection, viewport, vertices; Shader *shader; } cases[] = {
+		{ "world", 0, 0, 4 * 385, nullptr },
+		{ "reflection", 1, 0, 4 * 193, reflected },
+		{ "viewport", 0, 1, 4 * 193, nullptr },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		PassFlags::set(render->getRenderer(),c.reflection,c.viewport);
+		render->getState()->setShader(nullptr);
+		view(vec3(0.0f,0.0f,100.0f),vec3(1.0f,0.0f,100.0f),vec3(0.0f,0.0f,1.0f));
+		sky->render(4,chain.records[0]);
+		RenderManagedPtr<MeshDynamic> slices = manager->createMeshDynamic(1,"object_sky_clouds");
+		EXPECT_EQ(slices.get()->getNumVertex(),c.vertices);
+		slices = RenderManagedPtr<MeshDynamic>();
+		EXPECT_EQ(render->getState()->getShader(),c.shader);
+		EXPECT_EQ(m->getState(reflection),0);
+	}
+	PassFlags::set(render->getRenderer(),0,0);
+	render->getState()->setShader(nullptr);
+	delete sky;
+}
+
+TEST_F(ObjectSkyTest,StateWithoutCloudsKeepsTheNameUnloaded) {
+	// a state written by hand: a density image name, the clouds flag 0
+	ObjectSky source;
+	Buffer object;
+	ASSERT_EQ(source.saveState(object),1);
+	Buffer buffer;
+	const float values[6] = { 10.0f, 20.0f, 30.0f, 0.5f, 0.25f, 0.125f };
+	buffer.writeFloatArray(values,6);
+	buffer.writeString("nowhere/density.png");
+	const float velocity[3] = { 1.0f, 2.0f, 3.0f }, offset[3] = { 0.5f, 0.25f, 4.0f };
+	buffer.writeFloatArray(velocity,3);
+	buffer.writeFloatArray(offset,3);
+	buffer.writeInt(-2);
+	buffer.writeUChar(0);
+	// the object part as a sky writes it, after its own fields
+	int own = 6 * 4 + 4 + 1 + 3 * 4 + 3 * 4 + 4 + 1;
+	buffer.write(object.getData() + own,1,object.getSize() - own);
+	buffer.seekSet(0);
+	ObjectSky sky;
+	int ret = -1;
+	std::string log = test_common::logOf([&] { ret = sky.restoreState(buffer); });
+	EXPECT_EQ(ret,1) << log;
+	EXPECT_EQ(log.find("can't load"),std::string::npos) << log;
+	EXPECT_STREQ(sky.getDensityImageName(),"nowhere/density.png");
+	EXPECT_EQ(sky.getDensityOffset(),vec3(0.5f,0.25f,4.0f));
+	EXPECT_EQ(sky.getDensityLayer(),-2);
+	EXPECT_EQ(sky.getTransition(),0.25f);
+	EXPECT_FALSE(ObjectSky::getClouds()->isCreated());
 }
 
 } // namespace

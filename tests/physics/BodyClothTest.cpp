@@ -571,3 +571,26 @@ TEST_F(ClothTest,BadRecordsAreRefusedAndLeaveTheClothEmpty) {
 		EXPECT_EQ(cloth.getNumParticles(),0) << c.what;
 	}
 }
+
+TEST_F(ClothTest,AngularPassTurnsTheBendTowardsTheRestAngle) {
+	// two triangles on the edge 0-1, the far corners 2 and 3 on either side;
+	// flat at rest, then corner 3 lifted
+	BodyCloth *cloth = fromXml("<particles num_particles=\"4\">0 0 0 1 1 0 0 1 0.5 1 0 1 0.5 -1 0 1</particles>"
+		"<angular num_angular=\"1\"><indices>0 1 2 3</indices><angles>3.14159274</angles></angular>");
+	cloth->setAngularRestitution(0.5f);
+	auto angle = [&]() {
+		vec3 e = cloth->getParticlePosition(1) - cloth->getParticlePosition(0);
+		vec3 n1 = normalize(cross(e,cloth->getParticlePosition(2) - cloth->getParticlePosition(0)));
+		vec3 n2 = normalize(cross(e,cloth->getParticlePosition(3) - cloth->getParticlePosition(0)));
+		return acosf(std::max(-1.0f,std::min(1.0f,dot(n1,n2))));
+	};
+	// flat: nothing to correct
+	cloth->response(IFPS);
+	EXPECT_EQ(cloth->getParticlePosition(3),vec3(0.5f,-1.0f,0.0f));
+	cloth->setParticlePosition(3,vec3(0.5f,-1.0f,0.5f));
+	float before = angle();
+	cloth->response(IFPS);
+	float after = angle();
+	EXPECT_GT(after,before);
+	EXPECT_LT(after,3.14159274f);
+}

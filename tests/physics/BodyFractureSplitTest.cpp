@@ -360,6 +360,20 @@ TEST_F(BodyFractureSplitTest,RefusedSplitsLeaveTheBodyWhole) {
 		EXPECT_EQ(body->getNumChilds(),0) << c.name;
 		delete object;
 	}
+	// a flat mesh has a hull without volume: a shatter cell of size 0 would
+	// never end its seed loop
+	ObjectMeshDynamic *flat = new ObjectMeshDynamic();
+	flat->addQuads(1);
+	for(const vec3 &p : { vec3(0,0,0), vec3(1,0,0), vec3(1,1,0), vec3(0,1,0) }) flat->addVertex(p);
+	flat->updateBounds();
+	BodyFracture *sheet = new BodyFracture(flat);
+	sheet->setThreshold(0.0f);
+	EXPECT_EQ(sheet->getShapeConvex()->getVolume(),0.0f);
+	EXPECT_EQ(sheet->createShatterPieces(8),0);
+	EXPECT_EQ(sheet->createSlicePieces(vec3(0.5f,0,0),vec3(1,0,0)),0);
+	EXPECT_EQ(sheet->createCrackPieces(vec3(0.5f,0.5f,0),vec3(0,0,1),4,2,0.1f),0);
+	EXPECT_EQ(sheet->getNumChilds(),0);
+	delete flat;
 	// without an object
 	BodyFracture *lone = new BodyFracture();
 	EXPECT_EQ(lone->createShatterPieces(8),0);

@@ -25,10 +25,10 @@
 #include "physics/ShapeBox.h"
 #include "players/Player.h"
 #include "objects/ObjectWaterMesh.h"
-#include "render/null/NULLParticles.h"
 #include "render/null/NULLRenderManager.h"
 #include "terrain/ObjectTerrain.h"
 #include "terrain/Terrain.h"
+#include "terrain/ObjectParticles.h"
 #include "terrain/Particles.h"
 #include "world/NodeDummy.h"
 
@@ -46,7 +46,6 @@ class BodyWaterTest : public scene_test::SceneFixture {
 		}
 		void TearDown() override {
 			engine.editor->setPlayer(nullptr);
-			BodyWater::setParticlesFunc(nullptr);
 			delete player;
 			SceneFixture::TearDown();
 		}
@@ -499,26 +498,32 @@ TEST_F(BodyWaterTest,DragContactsAndSparks) {
 	ObjectMeshDynamic *object = keep(gridObject(16,16,0.5f));
 	BodyWater *body = new BodyWater(object);
 	body->setDepth(3.0f);
-	// two spark emitters and a particle object of another emitter
-	std::vector<Node*> children;
-	static NULLParticles sparks_low,sparks_high,points;
-	sparks_low.setEmitterType(Particles::EMITTER_SPARK);
-	sparks_low.setSpawnThreshold(0.0f);
-	sparks_high.setEmitterType(Particles::EMITTER_SPARK);
-	sparks_high.setSpawnThreshold(100.0f);
-	points.setEmitterType(Particles::EMITTER_POINT);
-	static std::vector<std::pair<Node*,Particles*> > map;
-	map.clear();
-	for(Particles *p : { &sparks_low, &sparks_high, &points }) {
-		Node *node = world_test::makeNode(Node::OBJECT_PARTICLES);
-		object->addChild(node);
-		map.push_back(std::make_pair(node,p));
+	// spark emitters below, at and above the box's relative speed, and a point emitter
+	struct Emitter {
+		int type;
+		float threshold;
+		int sparks;
+	};
+	const Emitter emitters[] = {
+		{ Particles::EMITTER_SPARK, 0.0f, 1 },
+		{ Particles::EMITTER_SPARK, 3.0f, 1 },
+		{ Particles::EMITTER_SPARK, 100.0f, 0 },
+		{ Particles::EMITTER_POINT, 0.0f, 0 },
+	};
+	std::vector<ObjectParticles*> children;
+	for(const Emitter &e : emitters) {
+		ObjectParticles *particles = new ObjectParticles();
+		particles->setEmitterType(e.type);
+		particles->setSpawnThreshold(e.threshold);
+		object->addChild(particles);
+		children.push_back(particles);
 	}
-	BodyWater::setParticlesFunc([](Node *node) -> Particles* {
-		for(auto &m : map) if(m.first == node) return m.second;
-		return (Particles*)nullptr;
-	});
-	int low0 = sparks_low.getNumSparks(),high0 = sparks_high.getNumSparks(),points0 = points.getNumSparks();
+	// a disabled emitter emits nothing
+	ObjectParticles *disabled = new ObjectParticles();
+	disabled->setEmitterType(Particles::EMITTER_SPARK);
+	disabled->setEnabled(0);
+	object->addChild(disabled);
+	children.push_back(disabled);
 	
 	// a box moving sideways half under the surface
 	BodyRigid *box = rigid(vec3(0.0f,0.0f,0.0f));
@@ -537,9 +542,9 @@ TEST_F(BodyWaterTest,DragContactsAndSparks) {
 	EXPECT_EQ(body->getContactBody1(1),nullptr);
 	EXPECT_EQ(body->getContactSurface(-1),0);
 	EXPECT_EQ(body->getContactVelocity(5),vec3_zero);
-	EXPECT_EQ(sparks_low.getNumSparks(),low0 + 1);
-	EXPECT_EQ(sparks_high.getNumSparks(),high0);
-	EXPECT_EQ(points.getNumSparks(),points0);
+	for(size_t i = 0; i < children.size(); i++) {
+		EXPECT_EQ(children[i]->getParticles()->getNumSparks(),(i < 4) ? emitters[i].sparks : 0) << i;
+	}
 	// the water was pushed along with the box
 	EXPECT_GT(body->getParticleVelocity(vec3(0.0f,0.0f,0.0f)).x,0.0f);
 	// clear() drops the records
@@ -552,8 +557,7 @@ TEST_F(BodyWaterTest,DragContactsAndSparks) {
 	box->setLinearVelocity(vec3_zero);
 	still->accumulate(1.0f / 60.0f);
 	EXPECT_EQ(still->getNumContacts(),0);
-	for(auto &m : map) delete m.first;
-	map.clear();
+	for(ObjectParticles *particles : children) delete particles;
 }
 
 TEST_F(BodyWaterTest,DragNeverReversesTheMotionInOneStep) {

@@ -360,3 +360,19 @@ TEST_F(PlayerActorTest, CloneCopiesSettingsAndView) {
 	EXPECT_NEAR(length(copy->getPosition() - actor->getPosition()),0.0f,1e-5f);
 	EXPECT_NEAR(copy->getPhiAngle(),actor->getPhiAngle(),1e-4f);
 }
+
+TEST_F(PlayerActorTest, ControlsRunOnceAnEngineFrameThoughTheWorldUpdatesAgain) {
+	floor();
+	stand(0.0f);
+	controls->setState(CONTROLS_STATE_FORWARD,1);
+	engine.frame = 10;
+	actor->update(FRAME);
+	// the world resets the frames of the nodes the renderer saw and updates them
+	actor->setFrame(engine.frame - 1);
+	actor->update(FRAME);
+	EXPECT_EQ(actor->getState(PLAYER_ACTOR_STATE_FORWARD),PLAYER_ACTOR_STATE_BEGIN);
+	engine.frame = 11;
+	actor->update(FRAME);
+	EXPECT_EQ(actor->getState(PLAYER_ACTOR_STATE_FORWARD),PLAYER_ACTOR_STATE_ENABLED);
+	EXPECT_FLOAT_EQ(actor->getStateTime(PLAYER_ACTOR_STATE_FORWARD),FRAME);
+}

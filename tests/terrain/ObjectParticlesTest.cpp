@@ -351,3 +351,32 @@ TEST_F(ObjectParticlesTest, ObjectsWithChildrenStepOnJobThreads) {
 	for(ObjectParticles *s : sparks) sparked += s->getNumParticles() + s->getParticles()->getNumSparks();
 	EXPECT_GT(sparked,0);
 }
+
+/* The transparent sort: sequence 0 measures to the object's own bounds, any
+ * other sequence to the topmost ancestor's, so a hierarchy sorts together.
+ */
+TEST_F(ObjectParticlesTest, SortDistanceBySequence) {
+	ObjectParticles *root = quiet();
+	ObjectParticles *middle = quiet();
+	ObjectParticles *leaf = quiet();
+	root->addChild(middle);
+	middle->addChild(leaf);
+	root->setWorldTransform(translate(vec3(0.0f,0.0f,0.0f)));
+	placed(root)->inject(vec3(0.0f,0.0f,0.0f),vec3(0.0f,0.0f,0.0f));
+	placed(leaf)->inject(vec3(50.0f,0.0f,0.0f),vec3(0.0f,0.0f,0.0f));
+	withPlayer();
+	engine.frame++;
+	for(ObjectParticles *o : { root, middle, leaf }) {
+		o->update(0.04f);
+		// as the world does: the flush after the update refreshes the world bounds
+		o->setFrame(engine.frame - 1);
+		o->flush(0.04f);
+	}
+	vec3 camera(100.0f,0.0f,0.0f);
+	float own = leaf->getDistance(camera,0);
+	leaf->setEmitterSequence(3);
+	EXPECT_EQ(leaf->getSequence(camera,0),3);
+	float shared = leaf->getDistance(camera,0);
+	EXPECT_FLOAT_EQ(shared,root->getDistance(camera,0));
+	EXPECT_LT(own,shared);
+}

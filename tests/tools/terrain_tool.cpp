@@ -3,6 +3,7 @@
 //   terrain_tool create OUT SIZE_X SIZE_Y STEP HEIGHT   a flat terrain
 //   terrain_tool image OUT IMAGE STEP HEIGHT [LOD]      heights from an image
 //   terrain_tool info IN                                what a terrain holds
+//   terrain_tool clipmap OUT IMAGE CLIP                 a clip-map of an image
 //
 // Paths are used as given (no file system is mounted). The log goes to the
 // standard output. Exit 0 on success, 1 otherwise.
@@ -14,11 +15,13 @@
 
 #include "image/Image.h"
 #include "render/null/NULLTerrain.h"
+#include "render/null/NULLTextureClipmap.h"
 
 static int usage() {
 	fprintf(stderr,"usage: terrain_tool create OUT SIZE_X SIZE_Y STEP HEIGHT\n"
 		"       terrain_tool image OUT IMAGE STEP HEIGHT [LOD]\n"
-		"       terrain_tool info IN\n");
+		"       terrain_tool info IN\n"
+		"       terrain_tool clipmap OUT IMAGE CLIP\n");
 	return 1;
 }
 
@@ -49,6 +52,15 @@ int main(int argc,char **argv) {
 		if(terrain.create(image,(float)step,(float)height) == 0) return 1;
 		terrain.setLodDistance((float)lod);
 		return (terrain.save(argv[2])) ? 0 : 1;
+	}
+	if(strcmp(command,"clipmap") == 0 && argc == 5) {
+		double clip;
+		if(!number(argv[4],clip)) return usage();
+		Image image;
+		if(image.load(argv[3]) == 0) return 1;
+		NULLTextureClipmap clipmap;
+		if(clipmap.create(image,(int)clip,0) == 0) return 1;
+		return (clipmap.save(argv[2])) ? 0 : 1;
 	}
 	if(strcmp(command,"info") == 0 && argc == 3) {
 		NULLTerrain terrain;

@@ -18,10 +18,10 @@ void add_widgets(Gui gui,string name,string callback) {
 	WidgetLabel label = new WidgetLabel(gui,name);
 	label.setFontSize(40);
 	gui.addChild(label,GUI_ALIGN_TOP);
+	// the button's height is its text's: the middle of the GUI is on it
 	WidgetButton button = new WidgetButton(gui,"Press me");
 	button.setFontSize(40);
 	button.setWidth(256);
-	button.setHeight(96);
 	button.setCallback(GUI_CLICKED,callback);
 	gui.addChild(button,GUI_ALIGN_CENTER);
 	labels.append(label);

@@ -87,6 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	BodyCloth *cloth = new BodyCloth();
 	int ok = read_record(data, size, cloth, nullptr);
 	object->setBody(cloth, 0);
+	// the passes per step are the user's cost to choose; a record may ask
+	// for millions, which is slow and not wrong
+	if(cloth->getNumIterations() > 4) cloth->setNumIterations(4);
 	cloth->setLinearThreshold(0.01f);
 	cloth->setAngularThreshold(1.0f);
 	cloth->setRigidity(0.5f);

@@ -10,6 +10,8 @@
 #include "FuzzFiles.h"
 #include "engine/Engine.h"
 #include "engine/EngineInterpreter.h"
+#include "base/Allocator.h"
+#include "physics/Body.h"
 #include "physics/BodyRigid.h"
 #include "physics/JointBall.h"
 #include "physics/Physics.h"

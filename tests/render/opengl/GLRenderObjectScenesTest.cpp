@@ -64,6 +64,8 @@ class GLRenderObjectScenesTest : public GLContextTest {
 			engine.render_manager = manager;
 			test_common::logOf([&]() { engine.render = new GLRender(); });
 			render = static_cast<GLRender*>(engine.render);
+			// the constant textures the engine makes at start
+			render->create_resources();
 			engine.material_manager = new MaterialManager();
 			engine.world = new World();
 			engine.editor = new Editor();
@@ -78,6 +80,7 @@ class GLRenderObjectScenesTest : public GLContextTest {
 		}
 		void TearDown() override {
 			if(active) {
+				widgets.clear();
 				// as the engine ends: the world's nodes go before the world
 				engine.editor->setPlayer(nullptr);
 				engine.world->clear();
@@ -106,6 +109,11 @@ class GLRenderObjectScenesTest : public GLContextTest {
 				const char *library = materials->getChild(i)->getData().get();
 				ASSERT_EQ(engine.material_manager->load(library),1) << library;
 			}
+			const Xml *properties = xml.getChild("properties");
+			for(int i = 0; properties && i < properties->getNumChilds(); i++) {
+				const char *library = properties->getChild(i)->getData().get();
+				ASSERT_EQ(engine.property_manager->load(library),1) << library;
+			}
 			const Xml *colors = xml.getChild("render");
 			if(colors) {
 				vec4 c;
@@ -132,16 +140,17 @@ class GLRenderObjectScenesTest : public GLContextTest {
 			return n;
 		}
 		// the label and button of the scene script
-		static void addWidgets(Gui *gui,const char *name) {
+		void addWidgets(Gui *gui,const char *name) {
 			ASSERT_NE(gui,nullptr);
 			WidgetLabel *label = new WidgetLabel(gui,name);
 			label->setFontSize(40);
 			gui->addChild(label,GUI_ALIGN_TOP);
+			widgets.emplace_back(label);
 			WidgetButton *button = new WidgetButton(gui,"Press me");
 			button->setFontSize(40);
 			button->setWidth(256);
-			button->setHeight(96);
 			gui->addChild(button,GUI_ALIGN_CENTER);
+			widgets.emplace_back(button);
 		}
 		Image frame() {
 			Image image;
@@ -173,6 +182,8 @@ class GLRenderObjectScenesTest : public GLContextTest {
 		GLRenderManager *manager = nullptr;
 		GLRender *render = nullptr;
 		Player *camera = nullptr;
+		// the scene script's widgets, deleted before their GUIs
+		std::vector<std::unique_ptr<Widget>> widgets;
 		void *library = nullptr;
 		char cwd[4096];
 		bool active = false;
@@ -202,4 +213,31 @@ TEST_F(GLRenderObjectScenesTest,WaterMatchesTheReference) {
 	expectReference(image,"scene_water.png");
 	hide({ "sea", "pond" });
 	EXPECT_GT(against(frame(),"scene_water.png").share,PIXEL_TOLERANCE);
+}
+
+/* The panel and the curved screen with their widgets; the screen's GUI is
+ * drawn into its texture by an update after a frame that drew the mesh.
+ */
+TEST_F(GLRenderObjectScenesTest,GuiMatchesTheReference) {
+	load("gui");
+	if(HasFatalFailure()) return;
+	ObjectGui *panel = dynamic_cast<ObjectGui*>(node("panel"));
+	ObjectGuiMesh *screen = dynamic_cast<ObjectGuiMesh*>(node("screen"));
+	ASSERT_NE(panel,nullptr);
+	ASSERT_NE(screen,nullptr);
+	addWidgets(panel->getGui(),"Panel");
+	addWidgets(screen->getGui(),"Screen");
+	// the widgets fade in as their GUIs advance, and the screen's GUI is
+	// drawn by an update after a frame that drew its mesh
+	for(int i = 0; i < 3; i++) {
+		frame();
+		engine.frame++;
+		panel->update(1.0f);
+		screen->update(1.0f);
+	}
+	Image image = frame();
+	ASSERT_EQ(image.getWidth(),WIDTH);
+	expectReference(image,"scene_gui.png");
+	hide({ "panel", "screen" });
+	EXPECT_GT(against(frame(),"scene_gui.png").share,PIXEL_TOLERANCE);
 }

@@ -16,5 +16,6 @@ void main() {
 	vec4 vertex = vec4(s_attribute_0.xy,s_attribute_2.w,1.0);
 	vec3 position = vec3(dot(s_transform[0],vertex),dot(s_transform[1],vertex),dot(s_transform[2],vertex));
 	gl_Position = s_modelviewprojection * vec4(position - s_camera_offset,1.0);
-	s_texcoord_0 = s_attribute_1;
+	// the render target holds the GUI's rows bottom up
+	s_texcoord_0 = vec4(s_attribute_1.x,1.0 - s_attribute_1.y,s_attribute_1.zw);
 }

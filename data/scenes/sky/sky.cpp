@@ -1,0 +1,22 @@
+/* The sky scene's world script: the fixed camera becomes the view; the
+ * clouds grow by themselves.
+ */
+
+int init() {
+	Node camera = engine.editor.getNodeByName("camera");
+	if(camera == 0) {
+		log.error("Sky scene: the world has no camera\n");
+		return 0;
+	}
+	engine.editor.setPlayer(camera);
+	return 1;
+}
+
+int update() {
+	return 1;
+}
+
+int shutdown() {
+	engine.editor.setPlayer(0);
+	return 1;
+}

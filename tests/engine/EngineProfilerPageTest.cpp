@@ -1,0 +1,66 @@
+// The profiler's pages as the engine fills them at the swap: the physics page
+// adds the island statistics and the step timings, the other pages do not.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/EngineSettings.h"
+#include "gui/Profiler.h"
+#include "physics/Physics.h"
+#include "render/null/NULLAppWindow.h"
+#include "render/null/NULLGui.h"
+
+namespace {
+
+std::string text_of(Profiler *profiler,const char *name) {
+	WidgetProfiler *widget = profiler->getWidget();
+	for(int i = 0; i < widget->getNumCounters(); i++) {
+		if(widget->getCounter(i)->name == name) return widget->getCounter(i)->text.get();
+	}
+	return "none";
+}
+
+TEST(EngineProfilerPageTest, PhysicsPageShowsIslandsAndTimes) {
+	NULLAppWindow *app = new NULLAppWindow();
+	Engine *e = new Engine();
+	engine.engine = e;
+	engine.app = app;
+	std::string dir = std::string(VELMORA_TEST_SOURCE_DIR) + "/data/";
+	engine.gui = new NULLGui(dir.c_str());
+	engine.profiler = new Profiler(engine.gui,"core/gui/font.ttf",13);
+	engine.physics = new Physics();
+	int saved = show_profiler.get();
+	
+	struct { int page; const char *islands; const char *simulation; } cases[] = {
+		{ 1, "none", "none" },
+		{ 2, "none", "none" },
+		{ 3, "0", "0.000ms" },
+	};
+	for(const auto &c : cases) {
+		show_profiler.set(c.page);
+		e->do_update();
+		e->do_render();
+		e->do_swap();
+		EXPECT_EQ(text_of(engine.profiler,"PIslands: "),c.islands) << c.page;
+		EXPECT_EQ(text_of(engine.profiler,"PSimulation: "),c.simulation) << c.page;
+	}
+	for(const char *name : { "PBodies: ", "PJoints: ", "PContacts: ", "PBroad: ", "PNarrow: ", "PUpdate: ", "PResponse: ", "PIntegrate: " }) {
+		EXPECT_NE(text_of(engine.profiler,name),"none") << name;
+	}
+	
+	show_profiler.set(saved);
+	delete engine.physics;
+	engine.physics = nullptr;
+	delete engine.profiler;
+	engine.profiler = nullptr;
+	delete engine.gui;
+	engine.gui = nullptr;
+	engine.app = nullptr;
+	engine.engine = nullptr;
+	delete e;
+	delete app;
+}
+
+}
