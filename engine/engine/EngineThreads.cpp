@@ -336,6 +336,12 @@ void EngineThreads::waitWorld() {
 	while(world_lock.load(std::memory_order_acquire) != 0) spin_pause(spins);
 }
 
+int EngineThreads::holdWorld() {
+	if(world_lock.load(std::memory_order_acquire) != 0 && world_owner.load(std::memory_order_relaxed) == (unsigned long)pthread_self()) return 0;
+	lockWorld();
+	return 1;
+}
+
 void EngineThreads::lockInterpreter() {
 	spin_lock(interpreter_lock);
 }

@@ -71,6 +71,9 @@ class EngineThreads {
 		// waits until the world lock is free without taking it; the holder
 		// itself does not wait
 		void waitWorld();
+		// takes the world lock for a query unless this thread holds it
+		// already; 1 when taken, to be given back with unlockWorld
+		int holdWorld();
 		void lockInterpreter();
 		void unlockInterpreter();
 		
@@ -110,6 +113,20 @@ class EngineThreads {
 		EngineJobThread **threads;
 		int num_threads;
 		int stopped;
+};
+
+/* A spatial query's hold on the world for its whole walk: the physics step
+ * moves bounds into the trees under the same lock from its job thread.
+ */
+class EngineWorldHold {
+	public:
+		explicit EngineWorldHold(EngineThreads *threads) : threads(threads), held(threads ? threads->holdWorld() : 0) { }
+		~EngineWorldHold() { if(held) threads->unlockWorld(); }
+	private:
+		EngineWorldHold(const EngineWorldHold&) = delete;
+		EngineWorldHold &operator=(const EngineWorldHold&) = delete;
+		EngineThreads *threads;
+		int held;
 };
 
 #endif /* __VELMORA_ENGINE_THREADS_H__ */

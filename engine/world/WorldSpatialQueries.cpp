@@ -281,16 +281,12 @@ void WorldNode::getCollision(const vec3 &p0,const vec3 &p1,Vector<Node*> &nodes)
  */
 namespace {
 
-inline void wait_world() {
-	if(engine.threads) engine.threads->waitWorld();
-}
-
 // the trees of the three object kinds, of the decals, the lights, the physicals
 const int object_trees[3] = { WorldSpatial::TREE_OBJECT, WorldSpatial::TREE_COLLIDER, WorldSpatial::TREE_CLUTTER };
 
 template <class Query,class T> int run(WorldNode *const *roots,const int *trees,int num_trees,const Query &query,int type,Vector<T*> &result) {
 	result.clear();
-	wait_world();
+	EngineWorldHold hold(engine.threads);
 	for(int i = 0; i < num_trees; i++) {
 		const WorldNode *root = roots[trees[i]];
 		if(root) walk(root,query,type,result);
@@ -425,7 +421,7 @@ int WorldSpatial::getIntersection(const BoundFrustum &bf,const vec3 &camera,floa
 
 int WorldSpatial::getIntersection(const BoundFrustum &bf,const vec3 &camera,float distance,int type,Vector<Node*> &nodes) {
 	nodes.clear();
-	wait_world();
+	EngineWorldHold hold(engine.threads);
 	float limits[NUM_TREES];
 	getTreeDistances(distance,limits);
 	int trees[NUM_TREES];
@@ -439,7 +435,7 @@ int WorldSpatial::getIntersection(const BoundFrustum &bf,const vec3 &camera,floa
 
 int WorldSpatial::getIntersection(const BoundFrustum &bf,const vec3 &camera,float distance,Vector<Object*> &objects) {
 	objects.clear();
-	wait_world();
+	EngineWorldHold hold(engine.threads);
 	float limits[NUM_TREES];
 	getTreeDistances(distance,limits);
 	for(int i = 0; i < 3; i++) {

@@ -36,7 +36,7 @@ static inline int is_trace_light(int type) {
 int WorldSpatial::getIntersection(const BoundFrustum &bf,Vector<Node*> &result) {
 	
 	result.clear();
-	if(engine.threads) engine.threads->waitWorld();
+	EngineWorldHold hold(engine.threads);
 	frame++;
 	
 	frustum = bf;

@@ -417,3 +417,26 @@ TEST(EngineServiceThreadsTest, DestructionJoinsEveryThread) {
 		for(auto &job : jobs) ASSERT_EQ(job.runs, 1);
 	}
 }
+
+TEST(EngineSpinLockTest, AQueryHoldsTheWorldUnlessItsThreadDoesAlready) {
+	EngineThreads threads(1);
+	std::atomic<int> done(0);
+	std::thread other;
+	{
+		EngineWorldHold outer(&threads);
+		// a nested query of the holder passes without taking it again
+		EXPECT_EQ(threads.holdWorld(), 0);
+		other = std::thread([&]() {
+			EngineWorldHold hold(&threads);
+			done = 1;
+		});
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		// another thread's query waits for the whole hold
+		EXPECT_EQ(done.load(), 0);
+	}
+	// the outer hold has ended and let it through; it gave the lock back
+	other.join();
+	EXPECT_EQ(done.load(), 1);
+	threads.lockWorld();
+	threads.unlockWorld();
+}
