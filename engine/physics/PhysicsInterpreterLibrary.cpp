@@ -12,14 +12,17 @@
 #include "math/Mat3.h"
 #include "math/Mat4.h"
 #include "physics/Body.h"
+#include "physics/BodyCloth.h"
 #include "physics/BodyFracture.h"
 #include "physics/BodyRagDoll.h"
 #include "physics/BodyRigid.h"
+#include "physics/BodyWater.h"
 #include "physics/Joint.h"
 #include "physics/JointBall.h"
 #include "physics/JointCylindrical.h"
 #include "physics/JointFixed.h"
 #include "physics/JointHinge.h"
+#include "physics/JointPin.h"
 #include "physics/JointPrismatic.h"
 #include "physics/JointSuspension.h"
 #include "physics/JointWheel.h"
@@ -197,6 +200,47 @@ template <class T> T *clone_body(T *body,Object *object) { return static_cast<T*
 // answer quietly, a script learns of its mistake
 static void ragdoll_check_bone(const BodyRagDoll *body,int bone,const char *func) {
 	if(bone < 0 || bone >= body->getNumBones()) Interpreter::error("BodyRagDoll::%s(): bad index %d\n",func,bone);
+}
+static void cloth_check_particle(const BodyCloth *body,int num,const char *func) {
+	if(num < 0 || num >= body->getNumParticles()) Interpreter::error("BodyCloth::%s(): bad index %d\n",func,num);
+}
+static void cloth_set_particle_position(BodyCloth *body,int num,const vec3 &position) {
+	cloth_check_particle(body,num,"setParticlePosition");
+	body->setParticlePosition(num,position);
+}
+static vec3 cloth_get_particle_position(BodyCloth *body,int num) {
+	cloth_check_particle(body,num,"getParticlePosition");
+	return body->getParticlePosition(num);
+}
+static void cloth_set_particle_velocity(BodyCloth *body,int num,const vec3 &velocity) {
+	cloth_check_particle(body,num,"setParticleVelocity");
+	body->setParticleVelocity(num,velocity);
+}
+static vec3 cloth_get_particle_velocity(BodyCloth *body,int num) {
+	cloth_check_particle(body,num,"getParticleVelocity");
+	return body->getParticleVelocity(num);
+}
+static void cloth_set_particle_mass(BodyCloth *body,int num,float mass) {
+	cloth_check_particle(body,num,"setParticleMass");
+	body->setParticleMass(num,mass);
+}
+static float cloth_get_particle_mass(BodyCloth *body,int num) {
+	cloth_check_particle(body,num,"getParticleMass");
+	return body->getParticleMass(num);
+}
+static void cloth_add_particle_force(BodyCloth *body,int num,const vec3 &force) {
+	cloth_check_particle(body,num,"addParticleForce");
+	body->addParticleForce(num,force);
+}
+static void cloth_add_particle_impulse(BodyCloth *body,int num,const vec3 &impulse) {
+	cloth_check_particle(body,num,"addParticleImpulse");
+	body->addParticleImpulse(num,impulse);
+}
+// the triangle is checked here; the corner (0 to 2) as well
+static int cloth_get_triangle_particle(BodyCloth *body,int triangle,int corner) {
+	if(triangle < 0 || triangle >= body->getNumTriangles()) Interpreter::error("BodyCloth::getTriangleParticle(): bad index %d\n",triangle);
+	if(corner < 0 || corner > 2) Interpreter::error("BodyCloth::getTriangleParticle(): bad index %d\n",corner);
+	return body->getTriangleParticle(triangle,corner);
 }
 static void water_check_contact(const PhysicalWater *water,int num,const char *func) {
 	if(num < 0 || num >= water->getNumContacts()) Interpreter::error("PhysicalWater::%s(): bad index %d\n",func,num);
@@ -553,6 +597,81 @@ void PhysicsInterpreter::init_bodies(Interpreter *interpreter) {
 		b->add_function("clone",MakeExternClassFunction(clone_body<BodyFracture>,"0"));
 		if(body) b->addBaseClass(body);
 		b = add_class(interpreter,"BodyFracture",b);
+	}
+	{
+		ExternClass<BodyCloth> *b = make_state_class<BodyCloth>();
+		b->add_constructor(MakeExternClassConstructor<BodyCloth>());
+		b->add_constructor(MakeExternClassConstructor<BodyCloth,Object*>());
+		b->addFunction("setCollision",&BodyCloth::setCollision);
+		b->addFunction("getCollision",&BodyCloth::getCollision);
+		b->addFunction("setCollisionMask",&BodyCloth::setCollisionMask);
+		b->addFunction("getCollisionMask",&BodyCloth::getCollisionMask);
+		b->addFunction("setNumIterations",&BodyCloth::setNumIterations);
+		b->addFunction("getNumIterations",&BodyCloth::getNumIterations);
+		b->addFunction("setDistance",&BodyCloth::setDistance);
+		b->addFunction("getDistance",&BodyCloth::getDistance);
+		b->addFunction("setMass",&BodyCloth::setMass);
+		b->addFunction("getMass",&BodyCloth::getMass);
+		b->addFunction("setRadius",&BodyCloth::setRadius);
+		b->addFunction("getRadius",&BodyCloth::getRadius);
+		b->addFunction("setRigidity",&BodyCloth::setRigidity);
+		b->addFunction("getRigidity",&BodyCloth::getRigidity);
+		b->addFunction("setFriction",&BodyCloth::setFriction);
+		b->addFunction("getFriction",&BodyCloth::getFriction);
+		b->addFunction("setRestitution",&BodyCloth::setRestitution);
+		b->addFunction("getRestitution",&BodyCloth::getRestitution);
+		b->addFunction("setLinearThreshold",&BodyCloth::setLinearThreshold);
+		b->addFunction("getLinearThreshold",&BodyCloth::getLinearThreshold);
+		b->addFunction("setAngularThreshold",&BodyCloth::setAngularThreshold);
+		b->addFunction("getAngularThreshold",&BodyCloth::getAngularThreshold);
+		b->addFunction("setLinearRestitution",&BodyCloth::setLinearRestitution);
+		b->addFunction("getLinearRestitution",&BodyCloth::getLinearRestitution);
+		b->addFunction("setAngularRestitution",&BodyCloth::setAngularRestitution);
+		b->addFunction("getAngularRestitution",&BodyCloth::getAngularRestitution);
+		b->addFunction("getNumParticles",&BodyCloth::getNumParticles);
+		b->add_function("setParticlePosition",MakeExternClassFunction(cloth_set_particle_position));
+		b->add_function("getParticlePosition",MakeExternClassFunction(cloth_get_particle_position));
+		b->add_function("setParticleVelocity",MakeExternClassFunction(cloth_set_particle_velocity));
+		b->add_function("getParticleVelocity",MakeExternClassFunction(cloth_get_particle_velocity));
+		b->add_function("setParticleMass",MakeExternClassFunction(cloth_set_particle_mass));
+		b->add_function("getParticleMass",MakeExternClassFunction(cloth_get_particle_mass));
+		b->add_function("addParticleForce",MakeExternClassFunction(cloth_add_particle_force));
+		b->add_function("addParticleImpulse",MakeExternClassFunction(cloth_add_particle_impulse));
+		b->addFunction("getNumTriangles",&BodyCloth::getNumTriangles);
+		b->add_function("getTriangleParticle",MakeExternClassFunction(cloth_get_triangle_particle));
+		b->add_function("clone",MakeExternClassFunction(clone_body<BodyCloth>,"0"));
+		if(body) b->addBaseClass(body);
+		b = add_class(interpreter,"BodyCloth",b);
+	}
+	{
+		ExternClass<BodyWater> *b = make_state_class<BodyWater>();
+		b->add_constructor(MakeExternClassConstructor<BodyWater>());
+		b->add_constructor(MakeExternClassConstructor<BodyWater,Object*>());
+		b->addFunction("setAbsorption",&BodyWater::setAbsorption);
+		b->addFunction("getAbsorption",&BodyWater::getAbsorption);
+		b->addFunction("setIntersection",&BodyWater::setIntersection);
+		b->addFunction("getIntersection",&BodyWater::getIntersection);
+		b->addFunction("setDistance",&BodyWater::setDistance);
+		b->addFunction("getDistance",&BodyWater::getDistance);
+		b->addFunction("setDepth",&BodyWater::setDepth);
+		b->addFunction("getDepth",&BodyWater::getDepth);
+		b->addFunction("setDensity",&BodyWater::setDensity);
+		b->addFunction("getDensity",&BodyWater::getDensity);
+		b->addFunction("setLiquidity",&BodyWater::setLiquidity);
+		b->addFunction("getLiquidity",&BodyWater::getLiquidity);
+		b->addFunction("setLinearDamping",&BodyWater::setLinearDamping);
+		b->addFunction("getLinearDamping",&BodyWater::getLinearDamping);
+		b->addFunction("setAngularDamping",&BodyWater::setAngularDamping);
+		b->addFunction("getAngularDamping",&BodyWater::getAngularDamping);
+		b->addFunction("setInteractionForce",&BodyWater::setInteractionForce);
+		b->addFunction("getInteractionForce",&BodyWater::getInteractionForce);
+		b->addFunction("addParticleHeight",&BodyWater::addParticleHeight);
+		b->addFunction("getParticleHeight",&BodyWater::getParticleHeight);
+		b->addFunction("addParticleVelocity",&BodyWater::addParticleVelocity);
+		b->addFunction("getParticleVelocity",&BodyWater::getParticleVelocity);
+		b->add_function("clone",MakeExternClassFunction(clone_body<BodyWater>,"0"));
+		if(body) b->addBaseClass(body);
+		b = add_class(interpreter,"BodyWater",b);
 	}
 }
 
@@ -976,6 +1095,19 @@ void PhysicsInterpreter::init_joints(Interpreter *interpreter) {
 		b->add_function("clone",MakeExternClassFunction(clone_joint<JointWheel>));
 		if(joint) b->addBaseClass(joint);
 		b = add_class(interpreter,"JointWheel",b);
+	}
+	{
+		ExternClass<JointPin> *b = make_state_class<JointPin>();
+		b->add_constructor(MakeExternClassConstructor<JointPin>());
+		b->add_constructor(MakeExternClassConstructor<JointPin,Body*,Body*>());
+		b->add_constructor(MakeExternClassConstructor<JointPin,Body*,Body*,const vec3&,const vec3&>());
+		b->addFunction("setSize",&JointPin::setSize);
+		b->addFunction("getSize",&JointPin::getSize);
+		b->addFunction("setThreshold",&JointPin::setThreshold);
+		b->addFunction("getThreshold",&JointPin::getThreshold);
+		b->add_function("clone",MakeExternClassFunction(clone_joint<JointPin>));
+		if(joint) b->addBaseClass(joint);
+		b = add_class(interpreter,"JointPin",b);
 	}
 }
 

@@ -1,6 +1,7 @@
 // The physics library through the launcher's system script: constants,
 // classes and a refused joint id at start-up, and a callback setter given a
-// float for its function name at shut-down; the engine exits normally.
+// float for its function name at shut-down, and in a second run a particle
+// index an empty cloth lacks; the engine exits normally both times.
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,16 @@ constexpr const char *physics_script =
 	"	return 1;\n"
 	"}\n";
 
+constexpr const char *cloth_script =
+	"int init() { return 1; }\n"
+	"int update() { return 1; }\n"
+	"BodyCloth cloth;\n"
+	"int shutdown() {\n"
+	"	cloth = new BodyCloth();\n"
+	"	cloth.setParticlePosition(5,vec3(1,2,3));\n"
+	"	return 1;\n"
+	"}\n";
+
 class LauncherPhysicsScriptTest : public LauncherFixture { };
 
 } // namespace
@@ -48,4 +59,11 @@ TEST_F(LauncherPhysicsScriptTest, LibraryAnswersAndABadCallbackNameFailsCleanly)
 	EXPECT_NE(text.find("Joint::getJoint(): can't find 123456 joint id"), std::string::npos) << text;
 	EXPECT_NE(text.find("no joint"), std::string::npos) << text;
 	EXPECT_NE(text.find("Variable::getStringSafe(): can't convert float to string"), std::string::npos) << text;
+	
+	// a second run: a particle index the empty cloth lacks
+	write_file(data + "core/velmora.cpp", cloth_script);
+	status = run("quit");
+	ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err();
+	text = log();
+	EXPECT_NE(text.find("BodyCloth::setParticlePosition(): bad index 5"), std::string::npos) << text;
 }
