@@ -152,11 +152,11 @@ class GLRenderObjectScenesTest : public GLContextTest {
 			gui->addChild(button,GUI_ALIGN_CENTER);
 			widgets.emplace_back(button);
 		}
-		Image frame() {
+		Image frame(int width = WIDTH,int height = HEIGHT) {
 			Image image;
-			mat4 projection = perspective(camera->getFov(),(float)WIDTH / HEIGHT,camera->getZNear(),camera->getZFar());
+			mat4 projection = perspective(camera->getFov(),(float)width / height,camera->getZNear(),camera->getZFar());
 			std::string log = test_common::logOf([&]() {
-				render->renderImage(projection,inverse(camera->getWorldTransform()),image,WIDTH,HEIGHT,"",0);
+				render->renderImage(projection,inverse(camera->getWorldTransform()),image,width,height,"",0);
 			});
 			EXPECT_EQ(log.find("rror"),std::string::npos) << log;
 			EXPECT_EQ(log.find("can't"),std::string::npos) << log;
