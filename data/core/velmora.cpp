@@ -32,6 +32,20 @@ int world_frames;
 	#define DEMO_LOAD "world_load scenes/terrain/terrain"
 	#define DEMO_FIXED
 	#define DEMO_GRAB "video_grab terrain.tga"
+#elif DEMO_SCENE_VOLUMES
+	#define DEMO_LOAD "world_load scenes/volumes/volumes"
+	#define DEMO_FIXED
+	#define DEMO_GRAB "video_grab volumes.tga"
+#elif DEMO_SCENE_WATER
+	#define DEMO_LOAD "world_load scenes/water/water"
+	#define DEMO_FIXED
+	#define DEMO_GRAB "video_grab water.tga"
+#elif DEMO_SCENE_GUI
+	#define DEMO_LOAD "world_load scenes/gui/gui"
+	#define DEMO_FIXED
+	#define DEMO_GRAB "video_grab gui.tga"
+	// the widgets fade in on the GUI's own clock
+	#define DEMO_FRAMES 60
 #else
 	#define DEMO_LOAD "world_load demo/demo"
 	#define DEMO_GRAB "video_grab demo.tga"

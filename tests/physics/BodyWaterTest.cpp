@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <math.h>
 #include <string.h>
 
@@ -300,6 +302,46 @@ TEST_F(BodyWaterTest,OnAWaterMeshObject) {
 	EXPECT_GT(v[2 * 5 + 2].position.z,0.0f);
 	EXPECT_EQ(v[2 * 5 + 2].normal.w,v[2 * 5 + 2].position.z);
 	delete object;
+}
+
+// a copy shares the bound object's mesh until the body writes: then the
+// body takes a mesh of its own and the copy keeps the still water
+TEST_F(BodyWaterTest,RewritesOnlyItsOwnCopyOfASharedMesh) {
+	std::unique_ptr<ObjectWaterMesh> object(new ObjectWaterMesh());
+	MeshDynamic *mesh = object->getMeshUnique(1);
+	for(int i = 0; i < 5; i++) {
+		for(int j = 0; j < 5; j++) {
+			ObjectWaterMesh::Vertex v;
+			memset(&v,0,sizeof(v));
+			v.position = vec3((float)j,(float)i,0.0f);
+			mesh->addVertex(&v);
+		}
+	}
+	BodyWater *body = new BodyWater(object.get());
+	object->update_world_position();
+	ASSERT_EQ(body->getSizeX(),5);
+	std::unique_ptr<Node> copy(object->clone());
+	ObjectWaterMesh *other = static_cast<ObjectWaterMesh*>(copy.get());
+	ASSERT_EQ(other->getMesh(),object->getMesh());
+	const MeshDynamic *shared = other->getMesh();
+	body->addParticleHeight(vec3(2.0f,2.0f,0.0f),0.4f);
+	engine.physics->setTime(engine.physics->getIFps());
+	engine.frame++;
+	object->update(0.1f);
+	ASSERT_NE(object->getMesh(),shared);
+	EXPECT_EQ(other->getMesh(),shared);
+	const ObjectWaterMesh::Vertex *own = (const ObjectWaterMesh::Vertex*)object->getMesh()->getVertex();
+	const ObjectWaterMesh::Vertex *kept = (const ObjectWaterMesh::Vertex*)other->getMesh()->getVertex();
+	EXPECT_GT(own[2 * 5 + 2].position.z,0.0f);
+	ASSERT_EQ(other->getMesh()->getNumVertex(),25);
+	for(int i = 0; i < 25; i++) EXPECT_EQ(kept[i].position.z,0.0f) << i;
+	// the next frame writes in place: the mesh is the body's alone now
+	const MeshDynamic *split = object->getMesh();
+	engine.physics->setTime(engine.physics->getIFps() * 2.0f);
+	engine.frame++;
+	object->update(0.1f);
+	EXPECT_EQ(object->getMesh(),split);
+	EXPECT_EQ(other->getMesh(),shared);
 }
 
 /******************************************************************************\

@@ -152,11 +152,11 @@ class GLRenderObjectScenesTest : public GLContextTest {
 			gui->addChild(button,GUI_ALIGN_CENTER);
 			widgets.emplace_back(button);
 		}
-		Image frame() {
+		Image frame(int width = WIDTH,int height = HEIGHT) {
 			Image image;
-			mat4 projection = perspective(camera->getFov(),(float)WIDTH / HEIGHT,camera->getZNear(),camera->getZFar());
+			mat4 projection = perspective(camera->getFov(),(float)width / height,camera->getZNear(),camera->getZFar());
 			std::string log = test_common::logOf([&]() {
-				render->renderImage(projection,inverse(camera->getWorldTransform()),image,WIDTH,HEIGHT,"",0);
+				render->renderImage(projection,inverse(camera->getWorldTransform()),image,width,height,"",0);
 			});
 			EXPECT_EQ(log.find("rror"),std::string::npos) << log;
 			EXPECT_EQ(log.find("can't"),std::string::npos) << log;
@@ -169,6 +169,13 @@ class GLRenderObjectScenesTest : public GLContextTest {
 			EXPECT_TRUE(reference.load(referencePath(name).c_str()));
 			if(reference.getFormat() != IMAGE_FORMAT_RGB8) reference.convertToFormat(IMAGE_FORMAT_RGB8);
 			return compare(image,reference);
+		}
+		// the water objects set their materials up in their update
+		void updateWater() {
+			for(const char *name : { "sea", "pond" }) {
+				Node *n = node(name);
+				if(n) n->update(0.0f);
+			}
 		}
 		void hide(const std::vector<const char*> &names) {
 			for(const char *name : names) {
@@ -208,11 +215,31 @@ TEST_F(GLRenderObjectScenesTest,VolumesMatchTheReference) {
 TEST_F(GLRenderObjectScenesTest,WaterMatchesTheReference) {
 	load("water");
 	if(HasFatalFailure()) return;
+	updateWater();
 	Image image = frame();
 	ASSERT_EQ(image.getWidth(),WIDTH);
 	expectReference(image,"scene_water.png");
 	hide({ "sea", "pond" });
 	EXPECT_GT(against(frame(),"scene_water.png").share,PIXEL_TOLERANCE);
+}
+
+/* A frame of another size in between leaves the next picture as it was:
+ * nothing of the water's drawing carries over from one frame to the next
+ * once the objects have had their update, as the engine gives them before
+ * every frame.
+ */
+TEST_F(GLRenderObjectScenesTest,WaterFramesDoNotCarryOver) {
+	load("water");
+	if(HasFatalFailure()) return;
+	updateWater();
+	Image first = frame();
+	ASSERT_EQ(first.getWidth(),WIDTH);
+	Image large = frame(WIDTH * 3,HEIGHT * 3);
+	ASSERT_EQ(large.getWidth(),WIDTH * 3);
+	Image second = frame();
+	ASSERT_EQ(second.getWidth(),WIDTH);
+	Difference d = compare(first,second);
+	EXPECT_EQ(d.share,0.0) << "largest difference " << d.largest;
 }
 
 /* The panel and the curved screen with their widgets; the screen's GUI is
