@@ -23,6 +23,7 @@
 class Body;
 class BodyRigid;
 class Joint;
+struct JointAxis;
 class Stream;
 class String;
 class Xml;
@@ -195,6 +196,20 @@ class VELMORA_API Joint : public Factory<Joint>, public Instance<Joint> {
 		void response_angular_spring(float angle,float spring,const vec3 &axis,const mat3 &mass,float ifps);
 		void response_angular_limits(float min,float max,const vec3 &axis,const mat3 &mass,float ifps);
 		
+		// a free axis' drive: its masses and damping factor once per step
+		// from the summed mass block, and its rows along a unit world axis,
+		// each only when switched on and with a mass
+		void update_axis(JointAxis &drive,const mat3 &sum,float ifps) const;
+		void response_axis_motor(const JointAxis &drive,const vec3 &axis,float ifps);
+		void response_axis_spring(const JointAxis &drive,const vec3 &axis,float ifps);
+		void response_axis_damping(const JointAxis &drive,const vec3 &axis,float ifps);
+		void response_axis_limits(const JointAxis &drive,const vec3 &axis,float ifps);
+		// the four in turn: motor, spring, damping, limits
+		void response_axis(const JointAxis &drive,const vec3 &axis,float ifps);
+		
+		// the angular limit row's velocity along the axis (radians per
+		// second, of the predicted twist's error), 0 within the range
+		float get_angular_limit_velocity(float min,float max,const vec3 &axis,float ifps) const;
 		// the predicted twist about the axis, degrees
 		float get_predicted_twist(const vec3 &axis,float ifps) const;
 		// the softness term's factor: softness over the summed masses, 0

@@ -55,15 +55,15 @@ JointCylindrical::~JointCylindrical() {
 
 void JointCylindrical::init(const vec3 &anchor,const vec3 &axis) {
 	axis_0 = axis_1 = vec3(0.0f,0.0f,1.0f);
-	angular_offset = 0.0f;
-	linear_limit_from = -1e8f;
-	linear_limit_to = 1e8f;
-	angular_limit_from = -180.0f;
-	angular_limit_to = 180.0f;
-	has_mass_matrix = has_linear_mass = has_angular_mass = 0;
+	angular_drive.offset = 0.0f;
+	linear_drive.limit_from = -1e8f;
+	linear_drive.limit_to = 1e8f;
+	angular_drive.limit_from = -180.0f;
+	angular_drive.limit_to = 180.0f;
+	has_mass_matrix = linear_drive.has_mass = angular_drive.has_mass = 0;
 	world_axis = vec3(0.0f,0.0f,1.0f);
-	linear_damping_factor = angular_damping_factor = 0.0f;
-	linear_mass = angular_mass = mat3(0.0f);
+	linear_drive.damping_factor = angular_drive.damping_factor = 0.0f;
+	linear_drive.mass = angular_drive.mass = mat3(0.0f);
 	basis = basis_transposed = mat3(0.0f);
 	linear_bias = angular_bias = vec3_zero;
 	memset(mass_matrix,0,sizeof(mass_matrix));
@@ -116,61 +116,47 @@ vec3 JointCylindrical::getWorldAxis() const {
 }
 
 void JointCylindrical::setLinearDamping(float damping) {
-	linear_damping = at_least0(damping);
-	has_linear_damping = (linear_damping != 0.0f);
+	linear_drive.setDamping(damping);
 }
 
 void JointCylindrical::setLinearLimitFrom(float distance) {
-	linear_limit_from = distance;
-	if(linear_limit_to < linear_limit_from) linear_limit_to = linear_limit_from;
-	has_linear_limits = (linear_limit_from != -1e8f || linear_limit_to != 1e8f);
+	linear_drive.setLimitFrom(distance);
 }
 
 void JointCylindrical::setLinearLimitTo(float distance) {
-	linear_limit_to = distance;
-	if(linear_limit_from > linear_limit_to) linear_limit_from = linear_limit_to;
-	has_linear_limits = (linear_limit_from != -1e8f || linear_limit_to != 1e8f);
+	linear_drive.setLimitTo(distance);
 }
 
 void JointCylindrical::setLinearForce(float force) {
-	linear_force = at_least0(force);
-	has_linear_motor = (linear_force != 0.0f);
+	linear_drive.setForce(force);
 }
 
 void JointCylindrical::setLinearSpring(float spring) {
-	linear_spring = at_least0(spring);
-	has_linear_spring = (linear_spring != 0.0f);
+	linear_drive.setSpring(spring);
 }
 
 void JointCylindrical::setAngularDamping(float damping) {
-	angular_damping = at_least0(damping);
-	has_angular_damping = (angular_damping != 0.0f);
+	angular_drive.setDamping(damping);
 }
 
 void JointCylindrical::setAngularLimitFrom(float angle) {
-	angular_limit_from = clampf(angle,-180.0f,180.0f);
-	if(angular_limit_to < angular_limit_from) angular_limit_to = angular_limit_from;
-	has_angular_limits = (angular_limit_from != -180.0f || angular_limit_to != 180.0f);
+	angular_drive.setLimitFrom(angle);
 }
 
 void JointCylindrical::setAngularLimitTo(float angle) {
-	angular_limit_to = clampf(angle,-180.0f,180.0f);
-	if(angular_limit_from > angular_limit_to) angular_limit_from = angular_limit_to;
-	has_angular_limits = (angular_limit_from != -180.0f || angular_limit_to != 180.0f);
+	angular_drive.setLimitTo(angle);
 }
 
 void JointCylindrical::setAngularTorque(float torque) {
-	angular_torque = at_least0(torque);
-	has_angular_motor = (angular_torque != 0.0f);
+	angular_drive.setForce(torque);
 }
 
 void JointCylindrical::setAngularAngle(float angle) {
-	angular_angle = clampf(angle,-180.0f,180.0f);
+	angular_drive.setTarget(angle);
 }
 
 void JointCylindrical::setAngularSpring(float spring) {
-	angular_spring = at_least0(spring);
-	has_angular_spring = (angular_spring != 0.0f);
+	angular_drive.setSpring(spring);
 }
 
 /******************************************************************************\
@@ -181,17 +167,17 @@ void JointCylindrical::setAngularSpring(float spring) {
 
 void JointCylindrical::update_angular_offset() {
 	if(getBody0() == 0 || getBody1() == 0) {
-		angular_offset = 0.0f;
+		angular_drive.offset = 0.0f;
 		return;
 	}
 	quat q = unit(quat(getBody0()->getTransform()) * inverse(quat(getBody1()->getTransform())));
-	angular_offset = q.getAngle(getWorldAxis());
+	angular_drive.offset = q.getAngle(getWorldAxis());
 }
 
 float JointCylindrical::getCurrentAngularAngle() const {
 	if(getBody0() == 0 || getBody1() == 0) return 0.0f;
 	quat q = unit(quat(getBody0()->getTransform()) * inverse(quat(getBody1()->getTransform())));
-	return normalizeAngle(q.getAngle(getWorldAxis()) - angular_offset);
+	return normalizeAngle(q.getAngle(getWorldAxis()) - angular_drive.offset);
 }
 
 float JointCylindrical::getCurrentAngularVelocity() const {
@@ -288,23 +274,21 @@ void JointCylindrical::update(float ifps) {
 	// a singular system is not solved: no locked-row impulse in this step
 	has_mass_matrix = (luDecompose(mass_matrix,4,mass_pivots) != 0);
 	
-	has_linear_mass = has_angular_mass = 0;
-	if(has_linear_damping || has_linear_limits || has_linear_motor || has_linear_spring) has_linear_mass = (unsigned char)inverse_mass(linear_mass,p);
-	if(has_angular_damping || has_angular_limits || has_angular_motor || has_angular_spring) has_angular_mass = (unsigned char)inverse_mass(angular_mass,r);
-	if(has_linear_damping) linear_damping_factor = 1.0f - expf(-ifps * linear_damping);
-	if(has_angular_damping) angular_damping_factor = 1.0f - expf(-ifps * angular_damping);
+	update_axis(linear_drive,p,ifps);
+	update_axis(angular_drive,r,ifps);
 	error = length2(get_position_velocity()) + length2(get_rotation_velocity());
 }
 
 void JointCylindrical::response(float ifps) {
-	if(has_linear_mass && has_linear_motor) response_linear_motor(linear_velocity,linear_force,world_axis,linear_mass,ifps);
-	if(has_angular_mass && has_angular_motor) response_angular_motor(angular_velocity,angular_torque,world_axis,angular_mass,ifps);
-	if(has_linear_mass && has_linear_spring) response_linear_spring(linear_distance,linear_spring,world_axis,linear_mass,ifps);
-	if(has_angular_mass && has_angular_spring) response_angular_spring(angular_offset + angular_angle,angular_spring,world_axis,angular_mass,ifps);
-	if(has_linear_mass && has_linear_damping) response_linear_damping(linear_damping_factor,world_axis,linear_mass,ifps);
-	if(has_angular_mass && has_angular_damping) response_angular_damping(angular_damping_factor,world_axis,angular_mass,ifps);
-	if(has_linear_mass && has_linear_limits) response_linear_limits(linear_limit_from,linear_limit_to,world_axis,linear_mass,ifps);
-	if(has_angular_mass && has_angular_limits) response_angular_limits(angular_offset + angular_limit_from,angular_offset + angular_limit_to,world_axis,angular_mass,ifps);
+	// the two axes' rows interleaved: motors, springs, damping, limits
+	response_axis_motor(linear_drive,world_axis,ifps);
+	response_axis_motor(angular_drive,world_axis,ifps);
+	response_axis_spring(linear_drive,world_axis,ifps);
+	response_axis_spring(angular_drive,world_axis,ifps);
+	response_axis_damping(linear_drive,world_axis,ifps);
+	response_axis_damping(angular_drive,world_axis,ifps);
+	response_axis_limits(linear_drive,world_axis,ifps);
+	response_axis_limits(angular_drive,world_axis,ifps);
 	vec3 el = get_position_velocity();
 	vec3 ea = get_rotation_velocity();
 	error = el.x * el.x + el.y * el.y + ea.x * ea.x + ea.y * ea.y;
@@ -361,21 +345,21 @@ Joint *JointCylindrical::clone() const {
 JointCylindrical *JointCylindrical::copy(JointCylindrical *joint) const {
 	joint->setAxis0(axis_0);
 	joint->setAxis1(axis_1);
-	joint->setLinearDamping(linear_damping);
-	joint->setLinearLimitFrom(linear_limit_from);
-	joint->setLinearLimitTo(linear_limit_to);
-	joint->setLinearVelocity(linear_velocity);
-	joint->setLinearForce(linear_force);
-	joint->setLinearDistance(linear_distance);
-	joint->setLinearSpring(linear_spring);
-	joint->setAngularDamping(angular_damping);
-	joint->setAngularLimitFrom(angular_limit_from);
-	joint->setAngularLimitTo(angular_limit_to);
-	joint->setAngularVelocity(angular_velocity);
-	joint->setAngularTorque(angular_torque);
-	joint->setAngularAngle(angular_angle);
-	joint->setAngularSpring(angular_spring);
-	joint->angular_offset = angular_offset;
+	joint->setLinearDamping(linear_drive.damping);
+	joint->setLinearLimitFrom(linear_drive.limit_from);
+	joint->setLinearLimitTo(linear_drive.limit_to);
+	joint->setLinearVelocity(linear_drive.velocity);
+	joint->setLinearForce(linear_drive.force);
+	joint->setLinearDistance(linear_drive.target);
+	joint->setLinearSpring(linear_drive.spring);
+	joint->setAngularDamping(angular_drive.damping);
+	joint->setAngularLimitFrom(angular_drive.limit_from);
+	joint->setAngularLimitTo(angular_drive.limit_to);
+	joint->setAngularVelocity(angular_drive.velocity);
+	joint->setAngularTorque(angular_drive.force);
+	joint->setAngularAngle(angular_drive.target);
+	joint->setAngularSpring(angular_drive.spring);
+	joint->angular_drive.offset = angular_drive.offset;
 	Joint::copy(joint);
 	return joint;
 }
@@ -411,7 +395,7 @@ int JointCylindrical::loadWorld(const Xml *xml) {
 	if((x = find_child(xml,"angular_torque"))) setAngularTorque(x->getFloatData());
 	if((x = find_child(xml,"angular_angle"))) setAngularAngle(x->getFloatData());
 	if((x = find_child(xml,"angular_spring"))) setAngularSpring(x->getFloatData());
-	if((x = find_child(xml,"angular_offset"))) angular_offset = x->getFloatData();
+	if((x = find_child(xml,"angular_offset"))) angular_drive.offset = x->getFloatData();
 	return Joint::loadWorld(xml);
 }
 
@@ -419,21 +403,21 @@ int JointCylindrical::saveWorld(Xml *xml) const {
 	xml->addChild("axis_0")->setFloatArrayData(axis_0.v,3);
 	xml->addChild("axis_1")->setFloatArrayData(axis_1.v,3);
 	const Setting settings[] = {
-		{ "linear_damping", linear_damping, 0.0f },
-		{ "linear_limit_from", linear_limit_from, -1e8f },
-		{ "linear_limit_to", linear_limit_to, 1e8f },
-		{ "linear_velocity", linear_velocity, 0.0f },
-		{ "linear_force", linear_force, 0.0f },
-		{ "linear_distance", linear_distance, 0.0f },
-		{ "linear_spring", linear_spring, 0.0f },
-		{ "angular_damping", angular_damping, 0.0f },
-		{ "angular_limit_from", angular_limit_from, -180.0f },
-		{ "angular_limit_to", angular_limit_to, 180.0f },
-		{ "angular_velocity", angular_velocity, 0.0f },
-		{ "angular_torque", angular_torque, 0.0f },
-		{ "angular_angle", angular_angle, 0.0f },
-		{ "angular_spring", angular_spring, 0.0f },
-		{ "angular_offset", angular_offset, 0.0f },
+		{ "linear_damping", linear_drive.damping, 0.0f },
+		{ "linear_limit_from", linear_drive.limit_from, -1e8f },
+		{ "linear_limit_to", linear_drive.limit_to, 1e8f },
+		{ "linear_velocity", linear_drive.velocity, 0.0f },
+		{ "linear_force", linear_drive.force, 0.0f },
+		{ "linear_distance", linear_drive.target, 0.0f },
+		{ "linear_spring", linear_drive.spring, 0.0f },
+		{ "angular_damping", angular_drive.damping, 0.0f },
+		{ "angular_limit_from", angular_drive.limit_from, -180.0f },
+		{ "angular_limit_to", angular_drive.limit_to, 180.0f },
+		{ "angular_velocity", angular_drive.velocity, 0.0f },
+		{ "angular_torque", angular_drive.force, 0.0f },
+		{ "angular_angle", angular_drive.target, 0.0f },
+		{ "angular_spring", angular_drive.spring, 0.0f },
+		{ "angular_offset", angular_drive.offset, 0.0f },
 	};
 	for(const Setting &s : settings) {
 		if(s.value != s.initial) xml->addChild(s.name)->setFloatData(s.value);
@@ -466,9 +450,9 @@ int JointCylindrical::saveState(const Stream &stream) const {
 	stream.writeFloatArray(axis_0.v,3);
 	stream.writeFloatArray(axis_1.v,3);
 	const float values[15] = {
-		linear_damping, linear_limit_from, linear_limit_to, linear_velocity, linear_force, linear_distance, linear_spring,
-		angular_damping, angular_limit_from, angular_limit_to, angular_velocity, angular_torque, angular_angle, angular_spring,
-		angular_offset,
+		linear_drive.damping, linear_drive.limit_from, linear_drive.limit_to, linear_drive.velocity, linear_drive.force, linear_drive.target, linear_drive.spring,
+		angular_drive.damping, angular_drive.limit_from, angular_drive.limit_to, angular_drive.velocity, angular_drive.force, angular_drive.target, angular_drive.spring,
+		angular_drive.offset,
 	};
 	stream.writeFloatArray(values,15);
 	write_mat3(stream,basis);
@@ -503,7 +487,7 @@ int JointCylindrical::restoreState(const Stream &stream) {
 	setAngularTorque(values[11]);
 	setAngularAngle(values[12]);
 	setAngularSpring(values[13]);
-	angular_offset = values[14];
+	angular_drive.offset = values[14];
 	basis = b;
 	basis_transposed = transpose(b);
 	linear_impulse = linear;

@@ -11,6 +11,7 @@
 
 #include "base/Allocator.h"
 #include "physics/Joint.h"
+#include "physics/JointAxis.h"
 
 /*
  */
@@ -32,35 +33,35 @@ class VELMORA_API JointCylindrical : public Joint, public Allocator<JointCylindr
 		vec3 getWorldAxis() const;
 		
 		void setLinearDamping(float damping);
-		float getLinearDamping() const { return linear_damping; }
+		float getLinearDamping() const { return linear_drive.damping; }
 		void setLinearLimitFrom(float distance);
-		float getLinearLimitFrom() const { return linear_limit_from; }
+		float getLinearLimitFrom() const { return linear_drive.limit_from; }
 		void setLinearLimitTo(float distance);
-		float getLinearLimitTo() const { return linear_limit_to; }
-		void setLinearVelocity(float velocity) { linear_velocity = velocity; }
-		float getLinearVelocity() const { return linear_velocity; }
+		float getLinearLimitTo() const { return linear_drive.limit_to; }
+		void setLinearVelocity(float velocity) { linear_drive.velocity = velocity; }
+		float getLinearVelocity() const { return linear_drive.velocity; }
 		void setLinearForce(float force);
-		float getLinearForce() const { return linear_force; }
-		void setLinearDistance(float distance) { linear_distance = distance; }
-		float getLinearDistance() const { return linear_distance; }
+		float getLinearForce() const { return linear_drive.force; }
+		void setLinearDistance(float distance) { linear_drive.target = distance; }
+		float getLinearDistance() const { return linear_drive.target; }
 		void setLinearSpring(float spring);
-		float getLinearSpring() const { return linear_spring; }
+		float getLinearSpring() const { return linear_drive.spring; }
 		
 		void setAngularDamping(float damping);
-		float getAngularDamping() const { return angular_damping; }
+		float getAngularDamping() const { return angular_drive.damping; }
 		void setAngularLimitFrom(float angle);
-		float getAngularLimitFrom() const { return angular_limit_from; }
+		float getAngularLimitFrom() const { return angular_drive.limit_from; }
 		void setAngularLimitTo(float angle);
-		float getAngularLimitTo() const { return angular_limit_to; }
-		void setAngularVelocity(float velocity) { angular_velocity = velocity; }
-		float getAngularVelocity() const { return angular_velocity; }
+		float getAngularLimitTo() const { return angular_drive.limit_to; }
+		void setAngularVelocity(float velocity) { angular_drive.velocity = velocity; }
+		float getAngularVelocity() const { return angular_drive.velocity; }
 		void setAngularTorque(float torque);
-		float getAngularTorque() const { return angular_torque; }
+		float getAngularTorque() const { return angular_drive.force; }
 		void setAngularAngle(float angle);
-		float getAngularAngle() const { return angular_angle; }
+		float getAngularAngle() const { return angular_drive.target; }
 		void setAngularSpring(float spring);
-		float getAngularSpring() const { return angular_spring; }
-		float getAngularOffset() const { return angular_offset; }
+		float getAngularSpring() const { return angular_drive.spring; }
+		float getAngularOffset() const { return angular_drive.offset; }
 		
 		float getCurrentLinearDistance() const;
 		float getCurrentLinearVelocity() const;
@@ -93,38 +94,11 @@ class VELMORA_API JointCylindrical : public Joint, public Allocator<JointCylindr
 		
 		vec3 axis_0;
 		vec3 axis_1;
-		float linear_damping;
-		float linear_limit_from;
-		float linear_limit_to;
-		float linear_velocity;
-		float linear_force;
-		float linear_distance;
-		float linear_spring;
-		float angular_damping;
-		float angular_limit_from;
-		float angular_limit_to;
-		float angular_velocity;
-		float angular_torque;
-		float angular_angle;
-		float angular_spring;
-		float angular_offset;
-		unsigned char has_linear_damping;
-		unsigned char has_linear_limits;
-		unsigned char has_linear_motor;
-		unsigned char has_linear_spring;
-		unsigned char has_angular_damping;
-		unsigned char has_angular_limits;
-		unsigned char has_angular_motor;
-		unsigned char has_angular_spring;
+		JointAxis linear_drive = JointAxis(JointAxis::LINEAR);
+		JointAxis angular_drive = JointAxis(JointAxis::ANGULAR);
 		// a singular system or mass leaves its rows out of the step
 		unsigned char has_mass_matrix;
-		unsigned char has_linear_mass;
-		unsigned char has_angular_mass;
 		vec3 world_axis;
-		float linear_damping_factor;
-		float angular_damping_factor;
-		mat3 linear_mass;
-		mat3 angular_mass;
 		mat3 basis;
 		mat3 basis_transposed;
 		vec3 linear_bias;

@@ -59,14 +59,17 @@ void JointHinge::init(const vec3 &anchor,const vec3 &axis) {
 	linear_impulse = vec3_zero;
 	angular_impulse = vec3_zero;
 	axis_0 = axis_1 = vec3(0.0f,0.0f,1.0f);
-	angular_offset = 0.0f;
-	angular_limit_from = -180.0f;
-	angular_limit_to = 180.0f;
+	angular_drive.offset = 0.0f;
+	angular_drive.limit_from = -180.0f;
+	angular_drive.limit_to = 180.0f;
 	has_mass_matrix = 0;
-	has_angular_mass = 0;
+	angular_drive.has_mass = 0;
 	world_axis = vec3(0.0f,0.0f,1.0f);
-	angular_damping_factor = 0.0f;
-	angular_mass = mat3(0.0f);
+	angular_drive.damping_factor = 0.0f;
+	angular_drive.mass = mat3(0.0f);
+	has_limit_coupling = 0;
+	limit_mass = 0.0f;
+	memset(limit_coupling,0,sizeof(limit_coupling));
 	basis = mat3(0.0f);
 	basis_transposed = mat3(0.0f);
 	linear_bias = vec3_zero;
@@ -114,34 +117,27 @@ vec3 JointHinge::getWorldAxis() const {
 }
 
 void JointHinge::setAngularDamping(float damping) {
-	angular_damping = at_least0(damping);
-	has_angular_damping = (angular_damping != 0.0f);
+	angular_drive.setDamping(damping);
 }
 
 void JointHinge::setAngularLimitFrom(float angle) {
-	angular_limit_from = clampf(angle,-180.0f,180.0f);
-	if(angular_limit_to < angular_limit_from) angular_limit_to = angular_limit_from;
-	has_angular_limits = (angular_limit_from != -180.0f || angular_limit_to != 180.0f);
+	angular_drive.setLimitFrom(angle);
 }
 
 void JointHinge::setAngularLimitTo(float angle) {
-	angular_limit_to = clampf(angle,-180.0f,180.0f);
-	if(angular_limit_from > angular_limit_to) angular_limit_from = angular_limit_to;
-	has_angular_limits = (angular_limit_from != -180.0f || angular_limit_to != 180.0f);
+	angular_drive.setLimitTo(angle);
 }
 
 void JointHinge::setAngularTorque(float torque) {
-	angular_torque = at_least0(torque);
-	has_angular_motor = (angular_torque != 0.0f);
+	angular_drive.setForce(torque);
 }
 
 void JointHinge::setAngularAngle(float angle) {
-	angular_angle = clampf(angle,-180.0f,180.0f);
+	angular_drive.setTarget(angle);
 }
 
 void JointHinge::setAngularSpring(float spring) {
-	angular_spring = at_least0(spring);
-	has_angular_spring = (angular_spring != 0.0f);
+	angular_drive.setSpring(spring);
 }
 
 /******************************************************************************\
@@ -152,17 +148,17 @@ void JointHinge::setAngularSpring(float spring) {
 
 void JointHinge::update_angular_offset() {
 	if(getBody0() == 0 || getBody1() == 0) {
-		angular_offset = 0.0f;
+		angular_drive.offset = 0.0f;
 		return;
 	}
 	quat q = unit(quat(getBody0()->getTransform()) * inverse(quat(getBody1()->getTransform())));
-	angular_offset = q.getAngle(getWorldAxis());
+	angular_drive.offset = q.getAngle(getWorldAxis());
 }
 
 float JointHinge::getCurrentAngularAngle() const {
 	if(getBody0() == 0 || getBody1() == 0) return 0.0f;
 	quat q = unit(quat(getBody0()->getTransform()) * inverse(quat(getBody1()->getTransform())));
-	return normalizeAngle(q.getAngle(getWorldAxis()) - angular_offset);
+	return normalizeAngle(q.getAngle(getWorldAxis()) - angular_drive.offset);
 }
 
 float JointHinge::getCurrentAngularVelocity() const {
@@ -243,21 +239,40 @@ void JointHinge::update(float ifps) {
 	// a singular system is not solved: no locked-row impulse in this step
 	has_mass_matrix = (luDecompose(mass_matrix,5,mass_pivots) != 0);
 	
-	has_angular_mass = 0;
-	if(has_angular_damping || has_angular_limits || has_angular_motor || has_angular_spring) {
-		has_angular_mass = (unsigned char)inverse_mass(angular_mass,r);
+	update_axis(angular_drive,r,ifps);
+	// the limit row turns the whole arm: its impulse about the axis comes
+	// with the locked rows' share of it, so the arm turns about the anchor
+	// as one (with the mass the axis shows through the locked rows, the
+	// Schur complement of their block) and the locked rows' accumulated
+	// impulses, warm-started next step, never hold a reaction to a row
+	// that is not warm-started. Through the turning mass alone a driven arm
+	// runs several degrees past its end and is thrown back.
+	has_limit_coupling = 0;
+	if(angular_drive.has_limits && angular_drive.has_mass && has_mass_matrix) {
+		const vec3 &a = world_axis;
+		vec3 pa = pr * a;
+		float column[5] = { pa.x, pa.y, pa.z, dot(t0,r * a), dot(t1,r * a) };
+		float row[5];
+		for(int j = 0; j < 3; j++) row[j] = a.x * rp[j * 4 + 0] + a.y * rp[j * 4 + 1] + a.z * rp[j * 4 + 2];
+		row[3] = dot(a,r * t0);
+		row[4] = dot(a,r * t1);
+		luSolve5(limit_coupling,mass_matrix,column,mass_pivots);
+		float s = dot(a,r * a);
+		for(int j = 0; j < 5; j++) s -= row[j] * limit_coupling[j];
+		if(s > 1e-12f && s < 1e30f) {
+			limit_mass = 1.0f / s;
+			has_limit_coupling = 1;
+		}
 	}
-	if(has_angular_damping) angular_damping_factor = 1.0f - expf(-ifps * angular_damping);
 	error = length2(get_position_velocity()) + length2(get_rotation_velocity());
 }
 
 void JointHinge::response(float ifps) {
-	if(has_angular_mass) {
-		if(has_angular_motor) response_angular_motor(angular_velocity,angular_torque,world_axis,angular_mass,ifps);
-		if(has_angular_spring) response_angular_spring(angular_offset + angular_angle,angular_spring,world_axis,angular_mass,ifps);
-		if(has_angular_damping) response_angular_damping(angular_damping_factor,world_axis,angular_mass,ifps);
-		if(has_angular_limits) response_angular_limits(angular_offset + angular_limit_from,angular_offset + angular_limit_to,world_axis,angular_mass,ifps);
-	}
+	response_axis_motor(angular_drive,world_axis,ifps);
+	response_axis_spring(angular_drive,world_axis,ifps);
+	response_axis_damping(angular_drive,world_axis,ifps);
+	if(has_limit_coupling) response_coupled_limits(ifps);
+	else response_axis_limits(angular_drive,world_axis,ifps);
 	vec3 el = get_position_velocity();
 	vec3 ea = get_rotation_velocity();
 	float e[5] = { el.x, el.y, el.z, ea.x, ea.y };
@@ -271,6 +286,20 @@ void JointHinge::response(float ifps) {
 	angular_impulse += angular;
 	add_position_impulse(linear,ifps);
 	add_rotation_impulse(basis_transposed * angular,ifps);
+}
+
+/* The limit row's error as the base row measures it (predicted twist,
+ * wrapped ends, restitution), answered by an axis impulse with the locked
+ * rows' share.
+ */
+void JointHinge::response_coupled_limits(float ifps) {
+	float v = get_angular_limit_velocity(angular_drive.offset + angular_drive.limit_from,angular_drive.offset + angular_drive.limit_to,world_axis,ifps);
+	if(v == 0.0f) return;
+	float x = v * limit_mass;
+	vec3 linear(-limit_coupling[0] * x,-limit_coupling[1] * x,-limit_coupling[2] * x);
+	vec3 angular = world_axis * x + basis_transposed * vec3(-limit_coupling[3] * x,-limit_coupling[4] * x,0.0f);
+	add_position_impulse(linear,ifps);
+	add_rotation_impulse(angular,ifps);
 }
 
 /******************************************************************************\
@@ -298,14 +327,14 @@ void JointHinge::renderVisualizer(const vec4 &color) {
 	visualizer->renderLine3D(get_center_of_mass_1(),p1,color);
 	visualizer->renderLine3D(p0,p0 + a0,color);
 	visualizer->renderLine3D(p1,p1 + a1,color);
-	if(has_angular_limits) {
+	if(angular_drive.has_limits) {
 		vec3 z0 = t0.getColumn3(2) * s;
 		vec3 z1 = t1.getColumn3(2) * s;
 		mat4 frame;
 		if(fabsf(dot(z0,a0)) * Math::rsqrtf(length2(z0) * length2(a0)) <= 0.999999f) frame = setTo(p0,p0 + a0,z0);
 		else frame = t0 * translate(getAnchor0());
-		float m = (angular_limit_from + angular_limit_to) * 0.5f;
-		visualizer->renderSector(frame * rotateZ(m + angular_offset),s,angular_limit_to - angular_limit_from,color);
+		float m = (angular_drive.limit_from + angular_drive.limit_to) * 0.5f;
+		visualizer->renderSector(frame * rotateZ(m + angular_drive.offset),s,angular_drive.limit_to - angular_drive.limit_from,color);
 		visualizer->renderPoint3D(p1 - z1,ps,color);
 		visualizer->renderPoint3D(p1 + z1,ps,color);
 		visualizer->renderLine3D(p1,p1 - z1,color);
@@ -327,14 +356,14 @@ Joint *JointHinge::clone() const {
 JointHinge *JointHinge::copy(JointHinge *joint) const {
 	joint->setAxis0(axis_0);
 	joint->setAxis1(axis_1);
-	joint->setAngularDamping(angular_damping);
-	joint->setAngularLimitFrom(angular_limit_from);
-	joint->setAngularLimitTo(angular_limit_to);
-	joint->setAngularVelocity(angular_velocity);
-	joint->setAngularTorque(angular_torque);
-	joint->setAngularAngle(angular_angle);
-	joint->setAngularSpring(angular_spring);
-	joint->angular_offset = angular_offset;
+	joint->setAngularDamping(angular_drive.damping);
+	joint->setAngularLimitFrom(angular_drive.limit_from);
+	joint->setAngularLimitTo(angular_drive.limit_to);
+	joint->setAngularVelocity(angular_drive.velocity);
+	joint->setAngularTorque(angular_drive.force);
+	joint->setAngularAngle(angular_drive.target);
+	joint->setAngularSpring(angular_drive.spring);
+	joint->angular_drive.offset = angular_drive.offset;
 	Joint::copy(joint);
 	return joint;
 }
@@ -352,21 +381,21 @@ int JointHinge::loadWorld(const Xml *xml) {
 	if((x = find_child(xml,"angular_torque"))) setAngularTorque(x->getFloatData());
 	if((x = find_child(xml,"angular_angle"))) setAngularAngle(x->getFloatData());
 	if((x = find_child(xml,"angular_spring"))) setAngularSpring(x->getFloatData());
-	if((x = find_child(xml,"angular_offset"))) angular_offset = x->getFloatData();
+	if((x = find_child(xml,"angular_offset"))) angular_drive.offset = x->getFloatData();
 	return Joint::loadWorld(xml);
 }
 
 int JointHinge::saveWorld(Xml *xml) const {
 	xml->addChild("axis_0")->setFloatArrayData(axis_0.v,3);
 	xml->addChild("axis_1")->setFloatArrayData(axis_1.v,3);
-	if(angular_damping != 0.0f) xml->addChild("angular_damping")->setFloatData(angular_damping);
-	if(angular_limit_from != -180.0f) xml->addChild("angular_limit_from")->setFloatData(angular_limit_from);
-	if(angular_limit_to != 180.0f) xml->addChild("angular_limit_to")->setFloatData(angular_limit_to);
-	if(angular_velocity != 0.0f) xml->addChild("angular_velocity")->setFloatData(angular_velocity);
-	if(angular_torque != 0.0f) xml->addChild("angular_torque")->setFloatData(angular_torque);
-	if(angular_angle != 0.0f) xml->addChild("angular_angle")->setFloatData(angular_angle);
-	if(angular_spring != 0.0f) xml->addChild("angular_spring")->setFloatData(angular_spring);
-	if(angular_offset != 0.0f) xml->addChild("angular_offset")->setFloatData(angular_offset);
+	if(angular_drive.damping != 0.0f) xml->addChild("angular_damping")->setFloatData(angular_drive.damping);
+	if(angular_drive.limit_from != -180.0f) xml->addChild("angular_limit_from")->setFloatData(angular_drive.limit_from);
+	if(angular_drive.limit_to != 180.0f) xml->addChild("angular_limit_to")->setFloatData(angular_drive.limit_to);
+	if(angular_drive.velocity != 0.0f) xml->addChild("angular_velocity")->setFloatData(angular_drive.velocity);
+	if(angular_drive.force != 0.0f) xml->addChild("angular_torque")->setFloatData(angular_drive.force);
+	if(angular_drive.target != 0.0f) xml->addChild("angular_angle")->setFloatData(angular_drive.target);
+	if(angular_drive.spring != 0.0f) xml->addChild("angular_spring")->setFloatData(angular_drive.spring);
+	if(angular_drive.offset != 0.0f) xml->addChild("angular_offset")->setFloatData(angular_drive.offset);
 	return Joint::saveWorld(xml);
 }
 
@@ -394,7 +423,7 @@ int JointHinge::restoreScene(const Stream &stream) {
 int JointHinge::saveState(const Stream &stream) const {
 	stream.writeFloatArray(axis_0.v,3);
 	stream.writeFloatArray(axis_1.v,3);
-	const float values[8] = { angular_damping, angular_limit_from, angular_limit_to, angular_velocity, angular_torque, angular_angle, angular_spring, angular_offset };
+	const float values[8] = { angular_drive.damping, angular_drive.limit_from, angular_drive.limit_to, angular_drive.velocity, angular_drive.force, angular_drive.target, angular_drive.spring, angular_drive.offset };
 	stream.writeFloatArray(values,8);
 	write_mat3(stream,basis);
 	stream.writeFloatArray(linear_impulse.v,3);
@@ -423,7 +452,7 @@ int JointHinge::restoreState(const Stream &stream) {
 	setAngularTorque(values[4]);
 	setAngularAngle(values[5]);
 	setAngularSpring(values[6]);
-	angular_offset = values[7];
+	angular_drive.offset = values[7];
 	basis = b;
 	basis_transposed = transpose(basis);
 	linear_impulse = linear;

@@ -12,6 +12,7 @@
 
 #include "base/Allocator.h"
 #include "physics/Joint.h"
+#include "physics/JointAxis.h"
 
 /*
  */
@@ -33,22 +34,22 @@ class VELMORA_API JointHinge : public Joint, public Allocator<JointHinge,64> {
 		vec3 getWorldAxis() const;
 		
 		void setAngularDamping(float damping);
-		float getAngularDamping() const { return angular_damping; }
+		float getAngularDamping() const { return angular_drive.damping; }
 		void setAngularLimitFrom(float angle);
-		float getAngularLimitFrom() const { return angular_limit_from; }
+		float getAngularLimitFrom() const { return angular_drive.limit_from; }
 		void setAngularLimitTo(float angle);
-		float getAngularLimitTo() const { return angular_limit_to; }
+		float getAngularLimitTo() const { return angular_drive.limit_to; }
 		// the motor: radians per second with a torque cap, 0 torque is off
-		void setAngularVelocity(float velocity) { angular_velocity = velocity; }
-		float getAngularVelocity() const { return angular_velocity; }
+		void setAngularVelocity(float velocity) { angular_drive.velocity = velocity; }
+		float getAngularVelocity() const { return angular_drive.velocity; }
 		void setAngularTorque(float torque);
-		float getAngularTorque() const { return angular_torque; }
+		float getAngularTorque() const { return angular_drive.force; }
 		// the spring: a target angle and a stiffness, 0 stiffness is off
 		void setAngularAngle(float angle);
-		float getAngularAngle() const { return angular_angle; }
+		float getAngularAngle() const { return angular_drive.target; }
 		void setAngularSpring(float spring);
-		float getAngularSpring() const { return angular_spring; }
-		float getAngularOffset() const { return angular_offset; }
+		float getAngularSpring() const { return angular_drive.spring; }
+		float getAngularOffset() const { return angular_drive.offset; }
 		
 		// degrees in -180..180 from the pose the axis was set at
 		float getCurrentAngularAngle() const;
@@ -78,27 +79,18 @@ class VELMORA_API JointHinge : public Joint, public Allocator<JointHinge,64> {
 		void init(const vec3 &anchor,const vec3 &axis);
 		vec3 get_position_velocity() const;
 		vec3 get_rotation_velocity() const;
+		void response_coupled_limits(float ifps);
 		
 		vec3 axis_0;
 		vec3 axis_1;
-		float angular_damping;
-		float angular_limit_from;
-		float angular_limit_to;
-		float angular_velocity;
-		float angular_torque;
-		float angular_angle;
-		float angular_spring;
-		float angular_offset;
-		unsigned char has_angular_damping;
-		unsigned char has_angular_limits;
-		unsigned char has_angular_motor;
-		unsigned char has_angular_spring;
+		JointAxis angular_drive = JointAxis(JointAxis::ANGULAR);
 		// a singular system or mass leaves its rows out of the step
 		unsigned char has_mass_matrix;
-		unsigned char has_angular_mass;
+		// the limit row's axis mass and the locked rows' share per unit of it
+		unsigned char has_limit_coupling;
+		float limit_mass;
+		float limit_coupling[5];
 		vec3 world_axis;
-		float angular_damping_factor;
-		mat3 angular_mass;
 		mat3 basis;
 		mat3 basis_transposed;
 		vec3 linear_bias;

@@ -55,18 +55,18 @@ JointPrismatic::~JointPrismatic() {
 
 void JointPrismatic::init(const vec3 &anchor,const vec3 &axis) {
 	has_mass_matrix = 0;
-	has_linear_mass = 0;
+	linear_drive.has_mass = 0;
 	world_axis = vec3(0.0f,0.0f,1.0f);
-	linear_damping_factor = 0.0f;
-	linear_mass = mat3(0.0f);
+	linear_drive.damping_factor = 0.0f;
+	linear_drive.mass = mat3(0.0f);
 	basis = mat3(0.0f);
 	basis_transposed = mat3(0.0f);
 	linear_bias = vec3_zero;
 	angular_bias = vec3_zero;
 	memset(mass_matrix,0,sizeof(mass_matrix));
 	memset(mass_pivots,0,sizeof(mass_pivots));
-	linear_limit_from = -1e8f;
-	linear_limit_to = 1e8f;
+	linear_drive.limit_from = -1e8f;
+	linear_drive.limit_to = 1e8f;
 	setWorldAnchor(anchor);
 	setWorldAxis(axis);
 	setWorldRotation(mat3_identity);
@@ -123,30 +123,23 @@ mat3 JointPrismatic::getWorldRotation() const {
 }
 
 void JointPrismatic::setLinearDamping(float damping) {
-	linear_damping = at_least0(damping);
-	has_linear_damping = (linear_damping != 0.0f);
+	linear_drive.setDamping(damping);
 }
 
 void JointPrismatic::setLinearLimitFrom(float distance) {
-	linear_limit_from = distance;
-	if(linear_limit_to < linear_limit_from) linear_limit_to = linear_limit_from;
-	has_linear_limits = (linear_limit_from != -1e8f || linear_limit_to != 1e8f);
+	linear_drive.setLimitFrom(distance);
 }
 
 void JointPrismatic::setLinearLimitTo(float distance) {
-	linear_limit_to = distance;
-	if(linear_limit_from > linear_limit_to) linear_limit_from = linear_limit_to;
-	has_linear_limits = (linear_limit_from != -1e8f || linear_limit_to != 1e8f);
+	linear_drive.setLimitTo(distance);
 }
 
 void JointPrismatic::setLinearForce(float force) {
-	linear_force = at_least0(force);
-	has_linear_motor = (linear_force != 0.0f);
+	linear_drive.setForce(force);
 }
 
 void JointPrismatic::setLinearSpring(float spring) {
-	linear_spring = at_least0(spring);
-	has_linear_spring = (linear_spring != 0.0f);
+	linear_drive.setSpring(spring);
 }
 
 float JointPrismatic::getCurrentLinearDistance() const {
@@ -242,21 +235,12 @@ void JointPrismatic::update(float ifps) {
 	// a singular system is not solved: no locked-row impulse in this step
 	has_mass_matrix = (luDecompose(mass_matrix,5,mass_pivots) != 0);
 	
-	has_linear_mass = 0;
-	if(has_linear_damping || has_linear_limits || has_linear_motor || has_linear_spring) {
-		has_linear_mass = (unsigned char)inverse_mass(linear_mass,p);
-	}
-	if(has_linear_damping) linear_damping_factor = 1.0f - expf(-ifps * linear_damping);
+	update_axis(linear_drive,p,ifps);
 	error = length2(get_position_velocity()) + length2(get_rotation_velocity());
 }
 
 void JointPrismatic::response(float ifps) {
-	if(has_linear_mass) {
-		if(has_linear_motor) response_linear_motor(linear_velocity,linear_force,world_axis,linear_mass,ifps);
-		if(has_linear_spring) response_linear_spring(linear_distance,linear_spring,world_axis,linear_mass,ifps);
-		if(has_linear_damping) response_linear_damping(linear_damping_factor,world_axis,linear_mass,ifps);
-		if(has_linear_limits) response_linear_limits(linear_limit_from,linear_limit_to,world_axis,linear_mass,ifps);
-	}
+	response_axis(linear_drive,world_axis,ifps);
 	vec3 el = get_position_velocity();
 	vec3 ea = get_rotation_velocity();
 	float e[5] = { el.x, el.y, ea.x, ea.y, ea.z };
@@ -312,13 +296,13 @@ JointPrismatic *JointPrismatic::copy(JointPrismatic *joint) const {
 	joint->setAxis0(axis_0);
 	joint->setRotation0(rotation_0);
 	joint->setRotation1(rotation_1);
-	joint->setLinearDamping(linear_damping);
-	joint->setLinearLimitFrom(linear_limit_from);
-	joint->setLinearLimitTo(linear_limit_to);
-	joint->setLinearVelocity(linear_velocity);
-	joint->setLinearForce(linear_force);
-	joint->setLinearDistance(linear_distance);
-	joint->setLinearSpring(linear_spring);
+	joint->setLinearDamping(linear_drive.damping);
+	joint->setLinearLimitFrom(linear_drive.limit_from);
+	joint->setLinearLimitTo(linear_drive.limit_to);
+	joint->setLinearVelocity(linear_drive.velocity);
+	joint->setLinearForce(linear_drive.force);
+	joint->setLinearDistance(linear_drive.target);
+	joint->setLinearSpring(linear_drive.spring);
 	Joint::copy(joint);
 	return joint;
 }
@@ -366,13 +350,13 @@ int JointPrismatic::saveWorld(Xml *xml) const {
 	xml->addChild("axis_0")->setFloatArrayData(axis_0.v,3);
 	write_matrix(xml,"rotation_0",rotation_0);
 	write_matrix(xml,"rotation_1",rotation_1);
-	if(linear_damping != 0.0f) xml->addChild("linear_damping")->setFloatData(linear_damping);
-	if(linear_limit_from != -1e8f) xml->addChild("linear_limit_from")->setFloatData(linear_limit_from);
-	if(linear_limit_to != 1e8f) xml->addChild("linear_limit_to")->setFloatData(linear_limit_to);
-	if(linear_velocity != 0.0f) xml->addChild("linear_velocity")->setFloatData(linear_velocity);
-	if(linear_force != 0.0f) xml->addChild("linear_force")->setFloatData(linear_force);
-	if(linear_distance != 0.0f) xml->addChild("linear_distance")->setFloatData(linear_distance);
-	if(linear_spring != 0.0f) xml->addChild("linear_spring")->setFloatData(linear_spring);
+	if(linear_drive.damping != 0.0f) xml->addChild("linear_damping")->setFloatData(linear_drive.damping);
+	if(linear_drive.limit_from != -1e8f) xml->addChild("linear_limit_from")->setFloatData(linear_drive.limit_from);
+	if(linear_drive.limit_to != 1e8f) xml->addChild("linear_limit_to")->setFloatData(linear_drive.limit_to);
+	if(linear_drive.velocity != 0.0f) xml->addChild("linear_velocity")->setFloatData(linear_drive.velocity);
+	if(linear_drive.force != 0.0f) xml->addChild("linear_force")->setFloatData(linear_drive.force);
+	if(linear_drive.target != 0.0f) xml->addChild("linear_distance")->setFloatData(linear_drive.target);
+	if(linear_drive.spring != 0.0f) xml->addChild("linear_spring")->setFloatData(linear_drive.spring);
 	return Joint::saveWorld(xml);
 }
 
@@ -401,7 +385,7 @@ int JointPrismatic::saveState(const Stream &stream) const {
 	stream.writeFloatArray(axis_0.v,3);
 	write_mat3(stream,rotation_0);
 	write_mat3(stream,rotation_1);
-	const float values[7] = { linear_damping, linear_limit_from, linear_limit_to, linear_velocity, linear_force, linear_distance, linear_spring };
+	const float values[7] = { linear_drive.damping, linear_drive.limit_from, linear_drive.limit_to, linear_drive.velocity, linear_drive.force, linear_drive.target, linear_drive.spring };
 	stream.writeFloatArray(values,7);
 	write_mat3(stream,basis);
 	stream.writeFloatArray(linear_impulse.v,2);

@@ -11,6 +11,7 @@
 
 #include "base/Allocator.h"
 #include "physics/Joint.h"
+#include "physics/JointAxis.h"
 
 /*
  */
@@ -37,20 +38,20 @@ class VELMORA_API JointPrismatic : public Joint, public Allocator<JointPrismatic
 		mat3 getWorldRotation() const;
 		
 		void setLinearDamping(float damping);
-		float getLinearDamping() const { return linear_damping; }
+		float getLinearDamping() const { return linear_drive.damping; }
 		// the range: -1e8 and 1e8 are open ends
 		void setLinearLimitFrom(float distance);
-		float getLinearLimitFrom() const { return linear_limit_from; }
+		float getLinearLimitFrom() const { return linear_drive.limit_from; }
 		void setLinearLimitTo(float distance);
-		float getLinearLimitTo() const { return linear_limit_to; }
-		void setLinearVelocity(float velocity) { linear_velocity = velocity; }
-		float getLinearVelocity() const { return linear_velocity; }
+		float getLinearLimitTo() const { return linear_drive.limit_to; }
+		void setLinearVelocity(float velocity) { linear_drive.velocity = velocity; }
+		float getLinearVelocity() const { return linear_drive.velocity; }
 		void setLinearForce(float force);
-		float getLinearForce() const { return linear_force; }
-		void setLinearDistance(float distance) { linear_distance = distance; }
-		float getLinearDistance() const { return linear_distance; }
+		float getLinearForce() const { return linear_drive.force; }
+		void setLinearDistance(float distance) { linear_drive.target = distance; }
+		float getLinearDistance() const { return linear_drive.target; }
 		void setLinearSpring(float spring);
-		float getLinearSpring() const { return linear_spring; }
+		float getLinearSpring() const { return linear_drive.spring; }
 		
 		float getCurrentLinearDistance() const;
 		float getCurrentLinearVelocity() const;
@@ -82,23 +83,10 @@ class VELMORA_API JointPrismatic : public Joint, public Allocator<JointPrismatic
 		mat3 rotation_1;
 		quat inverse_rotation_0;
 		quat inverse_rotation_1;
-		float linear_damping;
-		float linear_limit_from;
-		float linear_limit_to;
-		float linear_velocity;
-		float linear_force;
-		float linear_distance;
-		float linear_spring;
-		unsigned char has_linear_damping;
-		unsigned char has_linear_limits;
-		unsigned char has_linear_motor;
-		unsigned char has_linear_spring;
+		JointAxis linear_drive = JointAxis(JointAxis::LINEAR);
 		// a singular system or mass leaves its rows out of the step
 		unsigned char has_mass_matrix;
-		unsigned char has_linear_mass;
 		vec3 world_axis;
-		float linear_damping_factor;
-		mat3 linear_mass;
 		mat3 basis;
 		mat3 basis_transposed;
 		vec3 linear_bias;

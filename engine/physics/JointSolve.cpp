@@ -13,6 +13,7 @@
 #include "math/Math.h"
 #include "physics/Body.h"
 #include "physics/Joint.h"
+#include "physics/JointAxis.h"
 
 namespace {
 	
@@ -368,9 +369,60 @@ float Joint::get_angle_error(float angle,float lo,float hi) {
 	return (angle - hi < lo - angle) ? angle - hi : angle - lo;
 }
 
-void Joint::response_angular_limits(float min,float max,const vec3 &axis,const mat3 &mass,float ifps) {
+float Joint::get_angular_limit_velocity(float min,float max,const vec3 &axis,float ifps) const {
 	float a = get_predicted_twist(axis,ifps);
 	float e = get_angle_error(a,normalizeAngle(min),normalizeAngle(max));
-	if(e == 0.0f) return;
-	add_rotation_impulse(mass * (axis * (normalizeAngle(e) * angular_restitution / ifps * DEG2RAD)),ifps);
+	if(e == 0.0f) return 0.0f;
+	return normalizeAngle(e) * angular_restitution / ifps * DEG2RAD;
+}
+
+void Joint::response_angular_limits(float min,float max,const vec3 &axis,const mat3 &mass,float ifps) {
+	float v = get_angular_limit_velocity(min,max,axis,ifps);
+	if(v == 0.0f) return;
+	add_rotation_impulse(mass * (axis * v),ifps);
+}
+
+/******************************************************************************\
+*
+* Axis drives
+*
+\******************************************************************************/
+
+/*
+ */
+void Joint::update_axis(JointAxis &drive,const mat3 &sum,float ifps) const {
+	drive.has_mass = 0;
+	if(drive.isDriven()) drive.has_mass = (unsigned char)inverse_mass(drive.mass,sum);
+	if(drive.has_damping) drive.damping_factor = 1.0f - expf(-ifps * drive.damping);
+}
+
+void Joint::response_axis_motor(const JointAxis &drive,const vec3 &axis,float ifps) {
+	if(drive.has_mass == 0 || drive.has_motor == 0) return;
+	if(drive.angular) response_angular_motor(drive.velocity,drive.force,axis,drive.mass,ifps);
+	else response_linear_motor(drive.velocity,drive.force,axis,drive.mass,ifps);
+}
+
+void Joint::response_axis_spring(const JointAxis &drive,const vec3 &axis,float ifps) {
+	if(drive.has_mass == 0 || drive.has_spring == 0) return;
+	if(drive.angular) response_angular_spring(drive.offset + drive.target,drive.spring,axis,drive.mass,ifps);
+	else response_linear_spring(drive.target,drive.spring,axis,drive.mass,ifps);
+}
+
+void Joint::response_axis_damping(const JointAxis &drive,const vec3 &axis,float ifps) {
+	if(drive.has_mass == 0 || drive.has_damping == 0) return;
+	if(drive.angular) response_angular_damping(drive.damping_factor,axis,drive.mass,ifps);
+	else response_linear_damping(drive.damping_factor,axis,drive.mass,ifps);
+}
+
+void Joint::response_axis_limits(const JointAxis &drive,const vec3 &axis,float ifps) {
+	if(drive.has_mass == 0 || drive.has_limits == 0) return;
+	if(drive.angular) response_angular_limits(drive.offset + drive.limit_from,drive.offset + drive.limit_to,axis,drive.mass,ifps);
+	else response_linear_limits(drive.limit_from,drive.limit_to,axis,drive.mass,ifps);
+}
+
+void Joint::response_axis(const JointAxis &drive,const vec3 &axis,float ifps) {
+	response_axis_motor(drive,axis,ifps);
+	response_axis_spring(drive,axis,ifps);
+	response_axis_damping(drive,axis,ifps);
+	response_axis_limits(drive,axis,ifps);
 }

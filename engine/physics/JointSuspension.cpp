@@ -66,15 +66,15 @@ void JointSuspension::init(const vec3 &anchor,const vec3 &axis0,const vec3 &axis
 	world_axis_0 = world_axis_1 = vec3_zero;
 	linear_bias = angular_bias = vec3_zero;
 	linear_impulse = angular_impulse = vec3_zero;
-	has_mass_matrix = has_linear_mass = has_angular_mass = 0;
-	linear_damping_factor = angular_damping_factor = 0.0f;
-	linear_mass = angular_mass = mat3_identity;
+	has_mass_matrix = linear_drive.has_mass = angular_drive.has_mass = 0;
+	linear_drive.damping_factor = angular_drive.damping_factor = 0.0f;
+	linear_drive.mass = angular_drive.mass = mat3_identity;
 	linear_basis = linear_basis_transposed = mat3_identity;
 	angular_basis = angular_basis_transposed = mat3_identity;
 	memset(mass_matrix,0,sizeof(mass_matrix));
 	memset(mass_pivots,0,sizeof(mass_pivots));
-	linear_limit_from = -1e8f;
-	linear_limit_to = 1e8f;
+	linear_drive.limit_from = -1e8f;
+	linear_drive.limit_to = 1e8f;
 	setWorldAnchor(anchor);
 	setWorldAxis0(axis0);
 	setWorldAxis1(axis1);
@@ -117,35 +117,27 @@ vec3 JointSuspension::getWorldAxis1() const {
 }
 
 void JointSuspension::setLinearDamping(float damping) {
-	linear_damping = at_least0(damping);
-	has_linear_damping = (linear_damping != 0.0f);
+	linear_drive.setDamping(damping);
 }
 
 void JointSuspension::setLinearLimitFrom(float distance) {
-	linear_limit_from = distance;
-	if(linear_limit_to < linear_limit_from) linear_limit_to = linear_limit_from;
-	has_linear_limits = (linear_limit_from != -1e8f || linear_limit_to != 1e8f);
+	linear_drive.setLimitFrom(distance);
 }
 
 void JointSuspension::setLinearLimitTo(float distance) {
-	linear_limit_to = distance;
-	if(linear_limit_from > linear_limit_to) linear_limit_from = linear_limit_to;
-	has_linear_limits = (linear_limit_from != -1e8f || linear_limit_to != 1e8f);
+	linear_drive.setLimitTo(distance);
 }
 
 void JointSuspension::setLinearSpring(float spring) {
-	linear_spring = at_least0(spring);
-	has_linear_spring = (linear_spring != 0.0f);
+	linear_drive.setSpring(spring);
 }
 
 void JointSuspension::setAngularDamping(float damping) {
-	angular_damping = at_least0(damping);
-	has_angular_damping = (angular_damping != 0.0f);
+	angular_drive.setDamping(damping);
 }
 
 void JointSuspension::setAngularTorque(float torque) {
-	angular_torque = at_least0(torque);
-	has_angular_motor = (angular_torque != 0.0f);
+	angular_drive.setForce(torque);
 }
 
 float JointSuspension::getCurrentLinearDistance() const {
@@ -225,22 +217,17 @@ void JointSuspension::update(float ifps) {
 	// a singular system is not solved: no locked-row impulse in this step
 	has_mass_matrix = (luDecompose(mass_matrix,4,mass_pivots) != 0);
 	
-	has_linear_mass = has_angular_mass = 0;
-	if(has_linear_damping || has_linear_limits || has_linear_spring) has_linear_mass = (unsigned char)inverse_mass(linear_mass,p);
-	if(has_angular_damping || has_angular_motor) has_angular_mass = (unsigned char)inverse_mass(angular_mass,r);
-	if(has_linear_damping) linear_damping_factor = 1.0f - expf(-ifps * linear_damping);
-	if(has_angular_damping) angular_damping_factor = 1.0f - expf(-ifps * angular_damping);
+	update_axis(linear_drive,p,ifps);
+	update_axis(angular_drive,r,ifps);
 	error = length2(get_position_velocity()) + length2(get_rotation_velocity());
 }
 
 void JointSuspension::response(float ifps) {
-	if(has_angular_mass && has_angular_motor) response_angular_motor(angular_velocity,angular_torque,world_axis_1,angular_mass,ifps);
-	if(has_linear_mass) {
-		if(has_linear_spring) response_linear_spring(linear_distance,linear_spring,world_axis_0,linear_mass,ifps);
-		if(has_linear_damping) response_linear_damping(linear_damping_factor,world_axis_0,linear_mass,ifps);
-	}
-	if(has_angular_mass && has_angular_damping) response_angular_damping(angular_damping_factor,world_axis_1,angular_mass,ifps);
-	if(has_linear_mass && has_linear_limits) response_linear_limits(linear_limit_from,linear_limit_to,world_axis_0,linear_mass,ifps);
+	response_axis_motor(angular_drive,world_axis_1,ifps);
+	response_axis_spring(linear_drive,world_axis_0,ifps);
+	response_axis_damping(linear_drive,world_axis_0,ifps);
+	response_axis_damping(angular_drive,world_axis_1,ifps);
+	response_axis_limits(linear_drive,world_axis_0,ifps);
 	vec3 p = get_position_velocity();
 	vec3 r = get_rotation_velocity();
 	error = length2(p) + length2(r);
@@ -303,14 +290,14 @@ JointSuspension *JointSuspension::copy(JointSuspension *joint) const {
 	joint->setAxis00(axis_00);
 	joint->setAxis10(axis_10);
 	joint->setAxis11(axis_11);
-	joint->setLinearDamping(linear_damping);
-	joint->setLinearLimitFrom(linear_limit_from);
-	joint->setLinearLimitTo(linear_limit_to);
-	joint->setLinearDistance(linear_distance);
-	joint->setLinearSpring(linear_spring);
-	joint->setAngularDamping(angular_damping);
-	joint->setAngularVelocity(angular_velocity);
-	joint->setAngularTorque(angular_torque);
+	joint->setLinearDamping(linear_drive.damping);
+	joint->setLinearLimitFrom(linear_drive.limit_from);
+	joint->setLinearLimitTo(linear_drive.limit_to);
+	joint->setLinearDistance(linear_drive.target);
+	joint->setLinearSpring(linear_drive.spring);
+	joint->setAngularDamping(angular_drive.damping);
+	joint->setAngularVelocity(angular_drive.velocity);
+	joint->setAngularTorque(angular_drive.force);
 	Joint::copy(joint);
 	return joint;
 }
@@ -338,14 +325,14 @@ int JointSuspension::saveWorld(Xml *xml) const {
 	xml->addChild("axis_00")->setFloatArrayData(axis_00.v,3);
 	xml->addChild("axis_10")->setFloatArrayData(axis_10.v,3);
 	xml->addChild("axis_11")->setFloatArrayData(axis_11.v,3);
-	if(linear_damping != 0.0f) xml->addChild("linear_damping")->setFloatData(linear_damping);
-	if(linear_limit_from != -1e8f) xml->addChild("linear_limit_from")->setFloatData(linear_limit_from);
-	if(linear_limit_to != 1e8f) xml->addChild("linear_limit_to")->setFloatData(linear_limit_to);
-	if(linear_distance != 0.0f) xml->addChild("linear_distance")->setFloatData(linear_distance);
-	if(linear_spring != 1.0f) xml->addChild("linear_spring")->setFloatData(linear_spring);
-	if(angular_damping != 0.0f) xml->addChild("angular_damping")->setFloatData(angular_damping);
-	if(angular_velocity != 0.0f) xml->addChild("angular_velocity")->setFloatData(angular_velocity);
-	if(angular_torque != 0.0f) xml->addChild("angular_torque")->setFloatData(angular_torque);
+	if(linear_drive.damping != 0.0f) xml->addChild("linear_damping")->setFloatData(linear_drive.damping);
+	if(linear_drive.limit_from != -1e8f) xml->addChild("linear_limit_from")->setFloatData(linear_drive.limit_from);
+	if(linear_drive.limit_to != 1e8f) xml->addChild("linear_limit_to")->setFloatData(linear_drive.limit_to);
+	if(linear_drive.target != 0.0f) xml->addChild("linear_distance")->setFloatData(linear_drive.target);
+	if(linear_drive.spring != 1.0f) xml->addChild("linear_spring")->setFloatData(linear_drive.spring);
+	if(angular_drive.damping != 0.0f) xml->addChild("angular_damping")->setFloatData(angular_drive.damping);
+	if(angular_drive.velocity != 0.0f) xml->addChild("angular_velocity")->setFloatData(angular_drive.velocity);
+	if(angular_drive.force != 0.0f) xml->addChild("angular_torque")->setFloatData(angular_drive.force);
 	return Joint::saveWorld(xml);
 }
 
@@ -377,7 +364,7 @@ int JointSuspension::saveState(const Stream &stream) const {
 	stream.writeFloatArray(axis_00.v,3);
 	stream.writeFloatArray(axis_10.v,3);
 	stream.writeFloatArray(axis_11.v,3);
-	const float values[8] = { linear_damping, linear_limit_from, linear_limit_to, linear_distance, linear_spring, angular_damping, angular_velocity, angular_torque };
+	const float values[8] = { linear_drive.damping, linear_drive.limit_from, linear_drive.limit_to, linear_drive.target, linear_drive.spring, angular_drive.damping, angular_drive.velocity, angular_drive.force };
 	stream.writeFloatArray(values,8);
 	write_mat3(stream,linear_basis);
 	write_mat3(stream,angular_basis);

@@ -11,6 +11,7 @@
 
 #include "base/Allocator.h"
 #include "physics/Joint.h"
+#include "physics/JointAxis.h"
 
 /*
  */
@@ -37,21 +38,21 @@ class VELMORA_API JointSuspension : public Joint, public Allocator<JointSuspensi
 		vec3 getWorldAxis1() const;
 		
 		void setLinearDamping(float damping);
-		float getLinearDamping() const { return linear_damping; }
+		float getLinearDamping() const { return linear_drive.damping; }
 		void setLinearLimitFrom(float distance);
-		float getLinearLimitFrom() const { return linear_limit_from; }
+		float getLinearLimitFrom() const { return linear_drive.limit_from; }
 		void setLinearLimitTo(float distance);
-		float getLinearLimitTo() const { return linear_limit_to; }
-		void setLinearDistance(float distance) { linear_distance = distance; }
-		float getLinearDistance() const { return linear_distance; }
+		float getLinearLimitTo() const { return linear_drive.limit_to; }
+		void setLinearDistance(float distance) { linear_drive.target = distance; }
+		float getLinearDistance() const { return linear_drive.target; }
 		void setLinearSpring(float spring);
-		float getLinearSpring() const { return linear_spring; }
+		float getLinearSpring() const { return linear_drive.spring; }
 		void setAngularDamping(float damping);
-		float getAngularDamping() const { return angular_damping; }
-		void setAngularVelocity(float velocity) { angular_velocity = velocity; }
-		float getAngularVelocity() const { return angular_velocity; }
+		float getAngularDamping() const { return angular_drive.damping; }
+		void setAngularVelocity(float velocity) { angular_drive.velocity = velocity; }
+		float getAngularVelocity() const { return angular_drive.velocity; }
 		void setAngularTorque(float torque);
-		float getAngularTorque() const { return angular_torque; }
+		float getAngularTorque() const { return angular_drive.force; }
 		
 		float getCurrentLinearDistance() const;
 		float getCurrentAngularVelocity() const;
@@ -81,29 +82,12 @@ class VELMORA_API JointSuspension : public Joint, public Allocator<JointSuspensi
 		vec3 axis_00;
 		vec3 axis_10;
 		vec3 axis_11;
-		float linear_damping;
-		float linear_limit_from;
-		float linear_limit_to;
-		float linear_distance;
-		float linear_spring;
-		float angular_damping;
-		float angular_velocity;
-		float angular_torque;
-		unsigned char has_linear_damping;
-		unsigned char has_linear_limits;
-		unsigned char has_linear_spring;
-		unsigned char has_angular_damping;
-		unsigned char has_angular_motor;
+		JointAxis linear_drive = JointAxis(JointAxis::LINEAR);
+		JointAxis angular_drive = JointAxis(JointAxis::ANGULAR);
 		// a singular system or mass leaves its rows out of the step
 		unsigned char has_mass_matrix;
-		unsigned char has_linear_mass;
-		unsigned char has_angular_mass;
 		vec3 world_axis_0;
 		vec3 world_axis_1;
-		float linear_damping_factor;
-		float angular_damping_factor;
-		mat3 linear_mass;
-		mat3 angular_mass;
 		mat3 linear_basis;
 		mat3 linear_basis_transposed;
 		mat3 angular_basis;

@@ -54,8 +54,8 @@ void JointWheel::init(const vec3 &anchor,const vec3 &axis0,const vec3 &axis1) {
 	world_axis_0 = world_axis_1 = vec3_zero;
 	contact_point = contact_normal = vec3_zero;
 	wheel_transform = mat4_identity;
-	linear_limit_from = -1e8f;
-	linear_limit_to = 1e8f;
+	linear_drive.limit_from = -1e8f;
+	linear_drive.limit_to = 1e8f;
 	setIntersectionMask(-1);
 	setWorldAnchor(anchor);
 	setWorldAxis0(axis0);
@@ -118,10 +118,10 @@ vec3 JointWheel::getWorldAxis1() const {
 	return unit(axis_11 + axis_10);
 }
 
-void JointWheel::setLinearDamping(float v) { linear_damping = at_least0(v); }
-void JointWheel::setLinearSpring(float v) { linear_spring = at_least0(v); }
-void JointWheel::setAngularDamping(float v) { angular_damping = at_least0(v); }
-void JointWheel::setAngularTorque(float v) { angular_torque = at_least0(v); }
+void JointWheel::setLinearDamping(float v) { linear_drive.setDamping(v); }
+void JointWheel::setLinearSpring(float v) { linear_drive.setSpring(v); }
+void JointWheel::setAngularDamping(float v) { angular_drive.setDamping(v); }
+void JointWheel::setAngularTorque(float v) { angular_drive.setForce(v); }
 void JointWheel::setTangentAngle(float v) { tangent_angle = at_least0(v); }
 void JointWheel::setTangentFriction(float v) { tangent_friction = at_least0(v); }
 void JointWheel::setBinormalAngle(float v) { binormal_angle = at_least0(v); }
@@ -131,15 +131,8 @@ void JointWheel::setWheelMass(float v) { wheel_mass = at_least0(v); }
 void JointWheel::setWheelRadius(float v) { wheel_radius = at_least0(v); }
 void JointWheel::setWheelWidth(float v) { wheel_width = at_least0(v); }
 
-void JointWheel::setLinearLimitFrom(float v) {
-	linear_limit_from = v;
-	if(linear_limit_to < linear_limit_from) linear_limit_to = linear_limit_from;
-}
-
-void JointWheel::setLinearLimitTo(float v) {
-	linear_limit_to = v;
-	if(linear_limit_from > linear_limit_to) linear_limit_from = linear_limit_to;
-}
+void JointWheel::setLinearLimitFrom(float v) { linear_drive.setLimitFrom(v); }
+void JointWheel::setLinearLimitTo(float v) { linear_drive.setLimitTo(v); }
 
 /******************************************************************************\
 *
@@ -159,7 +152,7 @@ void JointWheel::update(float ifps) {
 	world_axis_1 = unit(r0 * axis_10);
 	const vec3 &n = world_axis_0;
 	float r = wheel_radius;
-	float d = linear_distance;
+	float d = linear_drive.target;
 	vec3 p0 = world_anchor_0 + n * (r - d);
 	vec3 p1 = world_anchor_0 - n * (d + r);
 	VectorStack<Node*,128> exclude;
@@ -215,7 +208,7 @@ void JointWheel::response(float ifps) {
 	if(b0 == 0 || b1 == 0) return;
 	const vec3 &n = world_axis_0;
 	float r = wheel_radius;
-	float d = linear_distance;
+	float d = linear_drive.target;
 	float x = clampf(r + d + dot(contact_point - world_anchor_0,n),-r,r);
 	float previous = current_linear_distance;
 	current_linear_distance = x;
@@ -223,9 +216,9 @@ void JointWheel::response(float ifps) {
 	float w = current_angular_velocity;
 	if(contact_object || contact_shape) {
 		vec3 c = world_anchor_0 + n * (x - d);
-		float load = linear_spring * x * dot(contact_normal,n);
+		float load = linear_drive.spring * x * dot(contact_normal,n);
 		if(load < 0.0f) load = 0.0f;
-		load += linear_damping * (x - previous) / ifps;
+		load += linear_drive.damping * (x - previous) / ifps;
 		if(load < 0.0f) load = 0.0f;
 		vec3 k = cross(world_axis_1,n);
 		vec3 t1 = unit(cross(contact_normal,k));
@@ -253,10 +246,10 @@ void JointWheel::response(float ifps) {
 		}
 	}
 	if(inertia >= 1e-6f) {
-		float torque = clampf((angular_velocity - w) * inertia / ifps,-angular_torque,angular_torque);
-		w = expf(-ifps * angular_damping) * (w + ifps * torque / inertia);
+		float torque = clampf((angular_drive.velocity - w) * inertia / ifps,-angular_drive.force,angular_drive.force);
+		w = expf(-ifps * angular_drive.damping) * (w + ifps * torque / inertia);
 	} else {
-		w *= expf(-ifps * angular_damping);
+		w *= expf(-ifps * angular_drive.damping);
 	}
 	current_angular_velocity = w;
 }
@@ -271,8 +264,8 @@ void JointWheel::integrate(float ifps) {
 	const mat4 &t0 = b0->getTransform();
 	world_axis_0 = unit(mat3(t0) * axis_00);
 	vec3 a = mat3(wheel_transform) * axis_11;
-	float x = clampf(current_linear_distance,-linear_limit_to,-linear_limit_from);
-	vec3 c = t0 * getAnchor0() + world_axis_0 * (x - linear_distance);
+	float x = clampf(current_linear_distance,-linear_drive.limit_to,-linear_drive.limit_from);
+	vec3 c = t0 * getAnchor0() + world_axis_0 * (x - linear_drive.target);
 	mat4 spin = rotate(axis_11,-wheel_angle);
 	// the arc cosine's argument is kept within -1..1 against rounding
 	float cosine = clampf(dot(unit(a),axis_10),-1.0f,1.0f);
@@ -298,7 +291,7 @@ void JointWheel::renderVisualizer(const vec4 &color) {
 	vec3 p0 = t0 * getAnchor0();
 	vec3 a00 = mat3(t0) * axis_00;
 	vec3 a10 = mat3(t0) * axis_10;
-	vec3 p1 = p0 + a00 * (current_linear_distance - linear_distance);
+	vec3 p1 = p0 + a00 * (current_linear_distance - linear_drive.target);
 	float s0 = visualizer->getScale(p0) * 0.25f;
 	float s1 = visualizer->getScale(p1) * 0.25f;
 	visualizer->renderPoint3D(p0,s0 * 0.1f,color);
@@ -330,14 +323,14 @@ JointWheel *JointWheel::copy(JointWheel *joint) const {
 	joint->setAxis00(axis_00);
 	joint->setAxis10(axis_10);
 	joint->setAxis11(axis_11);
-	joint->setLinearDamping(linear_damping);
-	joint->setLinearLimitFrom(linear_limit_from);
-	joint->setLinearLimitTo(linear_limit_to);
-	joint->setLinearDistance(linear_distance);
-	joint->setLinearSpring(linear_spring);
-	joint->setAngularDamping(angular_damping);
-	joint->setAngularVelocity(angular_velocity);
-	joint->setAngularTorque(angular_torque);
+	joint->setLinearDamping(linear_drive.damping);
+	joint->setLinearLimitFrom(linear_drive.limit_from);
+	joint->setLinearLimitTo(linear_drive.limit_to);
+	joint->setLinearDistance(linear_drive.target);
+	joint->setLinearSpring(linear_drive.spring);
+	joint->setAngularDamping(angular_drive.damping);
+	joint->setAngularVelocity(angular_drive.velocity);
+	joint->setAngularTorque(angular_drive.force);
 	joint->setTangentAngle(tangent_angle);
 	joint->setTangentFriction(tangent_friction);
 	joint->setBinormalAngle(binormal_angle);
@@ -377,8 +370,8 @@ namespace {
 
 void JointWheel::get_settings(float *values) const {
 	const float v[16] = {
-		linear_damping, linear_limit_from, linear_limit_to, linear_distance, linear_spring,
-		angular_damping, angular_velocity, angular_torque,
+		linear_drive.damping, linear_drive.limit_from, linear_drive.limit_to, linear_drive.target, linear_drive.spring,
+		angular_drive.damping, angular_drive.velocity, angular_drive.force,
 		tangent_angle, tangent_friction, binormal_angle, binormal_friction,
 		wheel_threshold, wheel_mass, wheel_radius, wheel_width,
 	};

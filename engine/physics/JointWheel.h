@@ -13,6 +13,7 @@
 
 #include "base/Allocator.h"
 #include "physics/Joint.h"
+#include "physics/JointAxis.h"
 
 class Object;
 class Shape;
@@ -43,21 +44,21 @@ class VELMORA_API JointWheel : public Joint, public Allocator<JointWheel,64> {
 		vec3 getWorldAxis1() const;
 		
 		void setLinearDamping(float v);
-		float getLinearDamping() const { return linear_damping; }
+		float getLinearDamping() const { return linear_drive.damping; }
 		void setLinearLimitFrom(float v);
-		float getLinearLimitFrom() const { return linear_limit_from; }
+		float getLinearLimitFrom() const { return linear_drive.limit_from; }
 		void setLinearLimitTo(float v);
-		float getLinearLimitTo() const { return linear_limit_to; }
-		void setLinearDistance(float v) { linear_distance = v; }
-		float getLinearDistance() const { return linear_distance; }
+		float getLinearLimitTo() const { return linear_drive.limit_to; }
+		void setLinearDistance(float v) { linear_drive.target = v; }
+		float getLinearDistance() const { return linear_drive.target; }
 		void setLinearSpring(float v);
-		float getLinearSpring() const { return linear_spring; }
+		float getLinearSpring() const { return linear_drive.spring; }
 		void setAngularDamping(float v);
-		float getAngularDamping() const { return angular_damping; }
-		void setAngularVelocity(float v) { angular_velocity = v; }
-		float getAngularVelocity() const { return angular_velocity; }
+		float getAngularDamping() const { return angular_drive.damping; }
+		void setAngularVelocity(float v) { angular_drive.velocity = v; }
+		float getAngularVelocity() const { return angular_drive.velocity; }
 		void setAngularTorque(float v);
-		float getAngularTorque() const { return angular_torque; }
+		float getAngularTorque() const { return angular_drive.force; }
 		void setTangentAngle(float v);
 		float getTangentAngle() const { return tangent_angle; }
 		void setTangentFriction(float v);
@@ -114,14 +115,8 @@ class VELMORA_API JointWheel : public Joint, public Allocator<JointWheel,64> {
 		vec3 axis_00;
 		vec3 axis_10;
 		vec3 axis_11;
-		float linear_damping;
-		float linear_limit_from;
-		float linear_limit_to;
-		float linear_distance;
-		float linear_spring;
-		float angular_damping;
-		float angular_velocity;
-		float angular_torque;
+		JointAxis linear_drive = JointAxis(JointAxis::LINEAR);
+		JointAxis angular_drive = JointAxis(JointAxis::ANGULAR);
 		float tangent_angle;
 		float tangent_friction;
 		float binormal_angle;

@@ -266,10 +266,12 @@ TEST_F(Joints,BallRecords) {
 TEST_F(Joints,BallPendulumKeepsItsAnchor) {
 	// a ball on a 1 m arm from a fixed dummy pivot, released at an angle from
 	// the vertical; heavy enough that its inertia is not taken for a singular
-	// one. The anchors drift by about v^2 dt^2 / L a step, of which the bias
-	// takes back a fifth: a gentle swing keeps the gap below 1e-3 of the arm,
-	// one released from the horizontal below 2 %.
-	struct Case { float angle; float gap; } cases[] = { { 10.0f, 1e-3f }, { 90.0f, 0.02f } };
+	// one. Each step the bob moves along the tangent and leaves the circle by
+	// v^2 dt^2 / 2L, and the bias takes back a fifth of the gap: the gap
+	// settles near 2.5 v^2 dt^2 / L = 5 g dt^2 (1 - cos a) of the arm at the
+	// bottom, 0.0136 from the horizontal at 1/60. Below 1e-3 holds for swings
+	// from up to about 22 degrees.
+	struct Case { float angle; float gap; } cases[] = { { 10.0f, 1e-3f }, { 20.0f, 1e-3f }, { 90.0f, 0.015f } };
 	for(const Case &k : cases) {
 		SCOPED_TRACE(k.angle);
 		BodyDummy *pivot = dummy(vec3(0.0f,0.0f,10.0f));

@@ -173,16 +173,20 @@ TEST_F(Hinge,MotorReachesItsVelocity) {
 
 TEST_F(Hinge,LimitsHold) {
 	// an arm on a vertical hinge driven round by a motor into one end: the
-	// limit row corrects the angle through a velocity, with the turning mass
-	// alone, so the arm runs a few degrees past the end and is sent back
-	// into the range, where the motor brings it again
-	// run: how far past the end the arm may get, longer runs coming faster
+	// limit row turns the arm with the mass its axis shows through the
+	// locked rows, so the arm stops within 2 degrees of the end and stays
+	// there while the motor keeps pushing
+	// run: how far past the end the arm may get
 	struct Case { float from; float to; float velocity; float end; float run; } cases[] = {
-		{ -30.0f, 30.0f, 3.0f, 30.0f, 5.0f },
-		{ -30.0f, 30.0f, -3.0f, -30.0f, 5.0f },
-		// a range through 180: -180 wraps to 180, and the arm is sent back
-		// from 90 instead of being driven round to 180
-		{ -180.0f, 90.0f, 3.0f, 90.0f, 10.0f },
+		{ -30.0f, 30.0f, 3.0f, 30.0f, 2.0f },
+		{ -30.0f, 30.0f, -3.0f, -30.0f, 2.0f },
+		// a range through 180: -180 wraps to 180, and the arm is held at 90
+		// instead of being driven round to 180
+		{ -180.0f, 90.0f, 3.0f, 90.0f, 2.0f },
+		// a strong motor (torque 100) that would turn the arm at 6 rad/s: it
+		// arrives at about 6 degrees a step, of which the row takes back a
+		// fifth of the predicted overrun per pass, so it gets further past
+		{ -30.0f, 30.0f, 6.0f, 30.0f, 4.0f },
 	};
 	for(const Case &k : cases) {
 		SCOPED_TRACE(testing::Message() << k.from << ".." << k.to << " at " << k.velocity);
@@ -193,7 +197,7 @@ TEST_F(Hinge,LimitsHold) {
 		hinge->setAngularVelocity(k.velocity);
 		hinge->setAngularTorque(10.0f);
 		physics_test::StepDriver driver(scene);
-		hinge->setAngularTorque(5.0f);
+		hinge->setAngularTorque(k.velocity > 5.0f ? 100.0f : 5.0f);
 		float last = 0.0f;
 		float farthest = 0.0f;
 		for(int i = 0; i < 300; i++) {
@@ -205,10 +209,8 @@ TEST_F(Hinge,LimitsHold) {
 		}
 		EXPECT_LE(farthest,k.run);
 		EXPECT_GT(farthest,-2.0f);
-		// still on the range's side of the end
-		float lo = (k.from == -180.0f) ? -180.0f : k.from - k.run;
-		EXPECT_GE(last,lo);
-		EXPECT_LE(last,k.to + k.run);
+		// resting at the end the motor pushes it into
+		EXPECT_NEAR(last,k.end,k.run);
 		reset();
 	}
 }

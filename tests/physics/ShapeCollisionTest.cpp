@@ -16,12 +16,14 @@
 #include "world/WorldFixture.h"
 
 #include "game/Property.h"
+#include "base/Xml.h"
 #include "math/Sort.h"
 #include "math/Transform.h"
 #include "objects/ObjectMesh.h"
 #include "physics/Body.h"
 #include "physics/Collider.h"
 #include "physics/Joint.h"
+#include "physics/JointWheel.h"
 #include "physics/ShapeBox.h"
 #include "physics/ShapeSphere.h"
 #include "render/materials/Material.h"
@@ -169,6 +171,67 @@ TEST_F(ShapeCollision,FreeSphereOnAStaticPlate) {
 		engine.frame++;
 	}
 	EXPECT_EQ(sphere.getCollision(contacts,0.01f),1);
+	delete plate;
+}
+
+TEST_F(ShapeCollision,WheelFrictionFromTheSurfaceProperty) {
+	// a wheel over the static plate takes its grip from the "friction"
+	// parameter of the hit surface's property, 1 without the parameter or
+	// without a property; a shape it hits gives the shape's own friction
+	PlateObject *plate = addPlate();
+	for(int i = 0; i < 2; i++) plate->setIntersection(1,i);
+	refile();
+	BodyRigid *chassis = new BodyRigid();
+	chassis->setTransform(translate(vec3(1.5f,0.5f,5.6f)));
+	BodyRigid *rim = new BodyRigid();
+	rim->setTransform(translate(vec3(1.5f,0.5f,5.1f)));
+	JointWheel *wheel = new JointWheel(chassis,rim,vec3(1.5f,0.5f,5.6f),vec3(0.0f,0.0f,1.0f),vec3(1.0f,0.0f,0.0f));
+	wheel->setWheelRadius(0.4f);
+	wheel->setLinearDistance(0.5f);
+	Xml xml("property");
+	xml.parse("<property name=\"grip\"><parameter name=\"friction\" type=\"float\">0.35</parameter></property>");
+	Property grip;
+	ASSERT_EQ(grip.load(&xml),1);
+	Xml bare_xml("property");
+	bare_xml.parse("<property name=\"bare\"/>");
+	Property bare;
+	ASSERT_EQ(bare.load(&bare_xml),1);
+	for(Property *p : { &grip, &bare, property }) {
+		p->setCollision(1);
+		p->setIntersection(1);
+	}
+	struct Case { const char *what; Property *property; float friction; } cases[] = {
+		{ "parameter", &grip, 0.35f },
+		{ "no parameter", &bare, 1.0f },
+		{ "no property", nullptr, 1.0f },
+	};
+	for(const Case &k : cases) {
+		SCOPED_TRACE(k.what);
+		plate->property = k.property;
+		// a surface without a property does not answer the ray at all
+		wheel->update(1.0f / 60.0f);
+		if(k.property == nullptr) {
+			EXPECT_EQ(wheel->getContactObject(),nullptr);
+			continue;
+		}
+		EXPECT_EQ(wheel->getContactObject(),plate);
+		EXPECT_EQ(wheel->getContactShape(),nullptr);
+		EXPECT_NEAR(wheel->getContactPoint().z,5.0f,1e-4f);
+		EXPECT_EQ(wheel->getContactFriction(),k.friction);
+	}
+	// a box shape of a body above the plate is the ground instead
+	world_test::TestObject *holder = addBoxBody(vec3(1.5f,0.5f,5.1f),vec3(0.5f,0.5f,0.2f));
+	holder->getBody()->getShape(0)->setFriction(0.6f);
+	refile();
+	plate->property = property;
+	wheel->update(1.0f / 60.0f);
+	EXPECT_EQ(wheel->getContactShape(),holder->getBody()->getShape(0));
+	EXPECT_EQ(wheel->getContactFriction(),0.6f);
+	EXPECT_NEAR(wheel->getContactPoint().z,5.2f,1e-4f);
+	delete wheel;
+	delete chassis;
+	delete rim;
+	delete holder;
 	delete plate;
 }
 
