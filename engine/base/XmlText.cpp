@@ -134,7 +134,14 @@ int decode_to(char *dest,const char *s,int len) {
 	const char *end = s + len;
 	char *d = dest;
 	while(s < end) {
-		const char *amp = (const char*)memchr(s,'&',(size_t)(end - s));
+		// names and values are short: a plain loop beats a call to memchr
+		const char *amp = s;
+		if(end - s < 32) {
+			while(amp < end && *amp != '&') amp++;
+			if(amp == end) amp = NULL;
+		} else {
+			amp = (const char*)memchr(s,'&',(size_t)(end - s));
+		}
 		if(amp == NULL) {
 			memcpy(d,s,(size_t)(end - s));
 			d += end - s;
@@ -511,7 +518,7 @@ __attribute__((noinline)) int read_close_tag(const Xml *xml,const char *text,con
 /* The arena of the document being read on this thread, made with its first
  * element; the reader holds it until the outermost element is read.
  */
-static thread_local XmlArena *parse_arena = NULL;
+static thread_local XmlArena *parse_arena __attribute__((tls_model("initial-exec"))) = NULL;
 
 namespace {
 
