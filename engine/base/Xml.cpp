@@ -9,6 +9,7 @@
 #include "base/Log.h"
 #include "base/Memory.h"
 #include "base/Xml.h"
+#include "base/XmlArena.h"
 
 /******************************************************************************\
 *
@@ -19,22 +20,32 @@
 /*
  */
 // sanitizer builds keep elements where the checker sees them
-// an element takes a block of the largest fixed class rather than a heap chunk
-static_assert(sizeof(void*) != 8 || sizeof(Xml) <= 128,"an element outgrew the fixed blocks");
+// an element and the word before it (its arena, or 0) take a block of the
+// largest fixed class rather than a heap chunk
+static_assert(sizeof(void*) != 8 || sizeof(Xml) + sizeof(XmlArena*) <= 128,"an element outgrew the fixed blocks");
 
 void *Xml::operator new(size_t size) {
 #ifdef VELMORA_SANITIZE
-	return ::operator new(size);
+	char *ptr = (char*)::operator new(size + sizeof(XmlArena*));
 #else
-	return Memory::allocate((unsigned int)size);
+	char *ptr = (char*)Memory::allocate((unsigned int)(size + sizeof(XmlArena*)));
 #endif
+	ptr += sizeof(XmlArena*);
+	XmlArena::owner(ptr) = NULL;
+	return ptr;
 }
 
 void Xml::operator delete(void *ptr) {
+	if(ptr == NULL) return;
+	XmlArena *arena = XmlArena::owner(ptr);
+	if(arena) {
+		arena->unref();
+		return;
+	}
 #ifdef VELMORA_SANITIZE
-	::operator delete(ptr);
+	::operator delete((char*)ptr - sizeof(XmlArena*));
 #else
-	Memory::deallocate(ptr);
+	Memory::deallocate((char*)ptr - sizeof(XmlArena*));
 #endif
 }
 
@@ -62,6 +73,7 @@ Xml::~Xml() {
 		childs[i]->parent = NULL;
 		delete childs[i];
 	}
+	xml_release_borrowed_args(args);
 	args.destroy();
 	childs.destroy();
 }
@@ -78,6 +90,7 @@ Xml &Xml::operator=(const Xml &src) {
 /*
  */
 int Xml::create(const char *n,const char *a) {
+	xml_release_borrowed_args(args);
 	args.clear();
 	name = n;
 	if(a == NULL) return 0;
@@ -94,6 +107,7 @@ int Xml::create(const char *n,const char *a) {
  */
 void Xml::clear() {
 	name.clear();
+	xml_release_borrowed_args(args);
 	args.clear();
 	data.clear();
 	raw_data.clear();
@@ -113,6 +127,7 @@ void Xml::clear() {
  */
 void Xml::copy(const Xml &src) {
 	name = src.name;
+	xml_own_args(args);
 	if(&src != this) {
 		for(int i = 0; i < src.args.size(); i++) args.append(src.args[i]);
 	}
@@ -391,6 +406,7 @@ float Xml::getFloatArg(const char *n) const {
  */
 int Xml::setArg(const char *n,const char *value) {
 	if(n == NULL) return 0;
+	xml_own_args(args);
 	for(int i = 0; i < args.size(); i++) {
 		if(args[i].name == n) {
 			args[i].value = value;

@@ -14,6 +14,7 @@
 #include "base/Log.h"
 #include "base/Stream.h"
 #include "base/Xml.h"
+#include "base/XmlArena.h"
 
 /******************************************************************************\
 *
@@ -249,6 +250,7 @@ int Xml::load_tree(BinaryReader &reader,const Tokens &tokens,int depth) {
 	int num_args = reader.readUShort();
 	int arg_size = index_width(tokens.arg_names.size()) + index_width(tokens.arg_values.size());
 	if(num_args * arg_size > reader.left()) error("Xml::load_tree(): bad count %d of arguments at byte %d",num_args,reader.pos - 2);
+	xml_release_borrowed_args(args);
 	args.clear();
 	args.allocate(num_args);
 	for(int i = 0; i < num_args; i++) {

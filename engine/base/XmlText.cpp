@@ -18,6 +18,7 @@
 #include "base/Log.h"
 #include "base/Buffer.h"
 #include "base/Xml.h"
+#include "base/XmlArena.h"
 #include "filesystem/File.h"
 
 /******************************************************************************\
@@ -124,6 +125,60 @@ void decode_append(String &out,const char *s,int len) {
 			}
 		}
 	}
+}
+
+/* The same into dest, which has room for len bytes: the decoded text is
+ * never longer. Returns its length.
+ */
+int decode_to(char *dest,const char *s,int len) {
+	const char *end = s + len;
+	char *d = dest;
+	while(s < end) {
+		// names and values are short: a plain loop beats a call to memchr
+		const char *amp = s;
+		if(end - s < 32) {
+			while(amp < end && *amp != '&') amp++;
+			if(amp == end) amp = NULL;
+		} else {
+			amp = (const char*)memchr(s,'&',(size_t)(end - s));
+		}
+		if(amp == NULL) {
+			memcpy(d,s,(size_t)(end - s));
+			d += end - s;
+			break;
+		}
+		memcpy(d,s,(size_t)(amp - s));
+		d += amp - s;
+		s = amp + 1;
+		for(int i = 0; i < (int)(sizeof(entities) / sizeof(entities[0])); i++) {
+			const Entity &e = entities[i];
+			if(end - s >= e.length && memcmp(s,e.name,(size_t)e.length) == 0) {
+				*d++ = e.c;
+				s += e.length;
+				break;
+			}
+		}
+	}
+	return (int)(d - dest);
+}
+
+/* Decoded text into a string: in the arena when there is one and the
+ * string has no storage of its own to reuse, else appended to its text.
+ */
+inline void decode_into(XmlArena *arena,String &out,const char *s,int len) {
+	if(arena == NULL || XmlStringFields::isDynamic(out)) {
+		out.clear();
+		decode_append(out,s,len);
+		return;
+	}
+	if(len == 0) {
+		out.destroy();
+		return;
+	}
+	char *text = arena->allocateText(len);
+	int size = decode_to(text,s,len);
+	text[size] = '\0';
+	XmlStringFields::borrow(out,text,size);
 }
 
 void encode_append(String &out,const char *s,int len) {
@@ -274,6 +329,15 @@ inline int read_decoded_word(const Xml *xml,const char *text,String &out) {
 	return ret;
 }
 
+// the same, the string cleared first and its text in the arena if there is one
+inline int read_decoded_word(const Xml *xml,const char *text,String &out,XmlArena *arena) {
+	const char *begin;
+	const char *end;
+	int ret = read_word(xml,text,begin,end);
+	decode_into(arena,out,begin,(int)(end - begin));
+	return ret;
+}
+
 inline int same(const String &a,const String &b) {
 	return (a.size() == b.size() && memcmp(a.get(),b.get(),(size_t)a.size()) == 0);
 }
@@ -354,25 +418,45 @@ void warn_duplicate(const Xml::Argument &arg,const Xml::Argument &earlier) {
 
 } // namespace
 
-int Xml::read_args(const char *text,Vector<Argument> &ret) const {
+namespace {
+
+/* An element read into an arena takes its argument list from there, with
+ * the slots counted ahead; one that has a list keeps it.
+ */
+int read_args_into(const Xml *xml,const char *text,Vector<Xml::Argument> &ret,XmlArena *arena) {
+	typedef Xml::Argument Argument;
 	if(text == NULL) return 0;
+	// slots of an arena list are only reused once they are the element's own
+	xml_own_args(ret);
 	Vector<int> index;
 	// leading blanks (an argument text given to create) start no argument
-	const char *s = text + skip_spaces(text);
-	if(*s && is_class(*s,CLASS_ARGS_END) == 0) ret.allocate(ret.size() + count_args(s));
+	const char *s = text + xml->skip_spaces(text);
+	if(*s && is_class(*s,CLASS_ARGS_END) == 0) {
+		int num = count_args(s);
+		if(arena && ret.getCapacity() == 0 && num > 0) {
+			Argument *slots = (Argument*)arena->allocate(sizeof(Argument) * (size_t)num);
+			for(int i = 0; i < num; i++) ::new(slots + i) Argument();
+			XmlVectorFields<Argument>::borrow(ret,slots,0,num);
+		} else {
+			ret.allocate(ret.size() + num);
+		}
+	}
 	while(*s && is_class(*s,CLASS_ARGS_END) == 0) {
 		// a slot past the end may hold an earlier argument: it is reset;
 		// arguments past the count (words without a value) grow the list by doubling
-		if(ret.size() == ret.getCapacity()) ret.reserve(ret.size() + 1);
+		if(ret.size() == ret.getCapacity()) {
+			xml_own_args(ret);
+			ret.reserve(ret.size() + 1);
+		}
 		ret.resize(ret.size() + 1);
 		Argument &arg = ret[ret.size() - 1];
-		arg.name.clear();
-		arg.value.clear();
 		arg.used = 0;
-		s += read_decoded_word(this,s,arg.name);
+		s += read_decoded_word(xml,s,arg.name,arena);
 		if(*s == '=') {
 			s++;
-			s += read_decoded_word(this,s,arg.value);
+			s += read_decoded_word(xml,s,arg.value,arena);
+		} else {
+			arg.value.clear();
 		}
 		if(ret.size() <= LINEAR_ARGS) {
 			for(int i = 0; i < ret.size() - 1; i++) {
@@ -401,6 +485,12 @@ int Xml::read_args(const char *text,Vector<Argument> &ret) const {
 	return (int)(s - text);
 }
 
+} // namespace
+
+int Xml::read_args(const char *text,Vector<Argument> &ret) const {
+	return read_args_into(this,text,ret,NULL);
+}
+
 /******************************************************************************\
 *
 * The element reader
@@ -425,10 +515,63 @@ __attribute__((noinline)) int read_close_tag(const Xml *xml,const char *text,con
 
 } // namespace
 
-/*
+/* The arena of the document being read on this thread, made with its first
+ * element; the reader holds it until the outermost element is read.
+ */
+static thread_local XmlArena *parse_arena __attribute__((tls_model("initial-exec"))) = NULL;
+
+namespace {
+
+struct ParseScope {
+	ParseScope() : saved(parse_arena) { parse_arena = NULL; }
+	~ParseScope() {
+		if(parse_arena) parse_arena->unref();
+		parse_arena = saved;
+	}
+	static XmlArena *arena() {
+		if(parse_arena == NULL) {
+			parse_arena = XmlArena::create();
+			parse_arena->ref();
+		}
+		return parse_arena;
+	}
+	XmlArena *saved;
+};
+
+} // namespace
+
+/* Elements below the outermost are made in the arena, which holds their
+ * names, arguments, child lists and texts; the outermost element may be
+ * anywhere and keeps storage of its own.
  */
 int Xml::do_parse(const char *text,int depth) {
 	if(depth >= MAX_DEPTH) error("Xml::do_parse(): xml nesting is deeper than %d levels",(int)MAX_DEPTH);
+	if(depth == 0) {
+		ParseScope scope;
+		return do_parse(text,-1);
+	}
+	// -1 is the outermost element, inside its scope
+	XmlArena *arena = NULL;
+	if(depth < 0) depth = 0;
+	else arena = parse_arena;
+	
+	// a new element of the arena at the end of the children: a list of the
+	// arena doubles there, the outermost element's own list grows as usual
+	auto add_parsed_child = [this,arena]() -> Xml* {
+		Xml *child = ParseScope::arena()->newElement();
+		child->parent = this;
+		int num = childs.size();
+		if(arena == NULL || num < childs.getCapacity() || childs.isOwned()) {
+			childs.append(child);
+			return child;
+		}
+		int capacity = num ? num * 2 : 4;
+		Xml **list = (Xml**)arena->allocate(sizeof(Xml*) * (size_t)capacity);
+		if(num) memcpy(list,childs.get(),sizeof(Xml*) * (size_t)num);
+		list[num] = child;
+		XmlVectorFields<Xml*>::borrow(childs,list,num + 1,capacity);
+		return child;
+	};
 	
 	const char *s = text + skip_comments(text);
 	if(*s == '\0') return (int)(s - text);
@@ -436,10 +579,9 @@ int Xml::do_parse(const char *text,int depth) {
 	
 	// start tag; a quoted name is never the bare br that has no content
 	s++;
-	name.clear();
 	int quoted = (s[skip_spaces(s)] == '"');
-	s += read_decoded_word(this,s,name);
-	s += read_args(s,args);
+	s += read_decoded_word(this,s,name,arena);
+	s += read_args_into(this,s,args,arena);
 	if(s[0] == '/' && s[1] == '>') {
 		s += 2;
 		s += skip_comments(s);
@@ -463,8 +605,8 @@ int Xml::do_parse(const char *text,int depth) {
 			const char *end = strchr(s,'<');
 			if(end == NULL) end = s + strlen(s);
 			if(has_text(s,end)) {
-				Xml *child = addChild(new Xml());
-				decode_append(child->data,s,(int)(end - s));
+				Xml *child = add_parsed_child();
+				decode_into(parse_arena,child->data,s,(int)(end - s));
 				// a lone '&' decodes to nothing, which is no text at all
 				if(child->data.size() == 0) delete removeChild(child);
 			}
@@ -486,7 +628,7 @@ int Xml::do_parse(const char *text,int depth) {
 			s += 9;
 			const char *end = strstr(s,"]]>");
 			int len = end ? (int)(end - s) : (int)strlen(s);
-			Xml *child = addChild(new Xml());
+			Xml *child = add_parsed_child();
 			child->raw_data.append(s,len);
 			s += len;
 			if(end) s += 3;
@@ -502,7 +644,7 @@ int Xml::do_parse(const char *text,int depth) {
 		
 		// a child element: in the tree before it is read, so that a failure
 		// leaves it owned
-		Xml *child = addChild(new Xml());
+		Xml *child = add_parsed_child();
 		s += child->do_parse(s,depth + 1);
 	}
 }

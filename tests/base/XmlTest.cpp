@@ -406,6 +406,52 @@ TEST(Xml, RemoveCopyAndClear) {
 	EXPECT_STREQ(second.getSubTree().get(), "<second><moved/></second>");
 }
 
+TEST(Xml, ReadElementsOutliveAndChangeLikeAnyOther) {
+	// an element taken out of a read document outlives it, with its subtree
+	Xml *doc = new Xml();
+	doc->parse("<a><b name=\"short\" long=\"a value longer than the inline text\"><c>text &amp; more</c></b><d/></a>");
+	Xml *b = doc->removeChild("/b");
+	ASSERT_NE(b, nullptr);
+	delete doc;
+	EXPECT_STREQ(b->getSubTree().get(), "<b name=\"short\" long=\"a value longer than the inline text\"><c>text &amp; more</c></b>");
+	
+	// names, values and texts grow past what was read; lists grow past their count
+	b->setName("a name longer than any read here");
+	EXPECT_EQ(b->setArg("name", "a value longer than the one that was read"), 1);
+	for(int i = 0; i < 40; i++) b->setIntArg(("n" + std::to_string(i)).c_str(), i);
+	for(int i = 0; i < 20; i++) b->addChild("e");
+	b->getChild(0)->setData("a text longer than the one that was read");
+	EXPECT_EQ(b->getNumArgs(), 42);
+	EXPECT_STREQ(b->getArg("name").get(), "a value longer than the one that was read");
+	EXPECT_EQ(b->getIntArg("n39"), 39);
+	EXPECT_EQ(b->getNumChilds(), 21);
+	EXPECT_STREQ(b->getData("c").get(), "a text longer than the one that was read");
+	
+	// a copy, a clear and a new document in the same element
+	Xml copy(*b);
+	b->clear();
+	b->parse("<x y=\"1\"><z/></x>");
+	EXPECT_STREQ(b->getSubTree().get(), "<x y=\"1\"><z/></x>");
+	Xml *z = b->getChild(0);
+	z->create("z2", "p=\"1\" q=\"a value longer than the inline text\"");
+	// a parse into an element renames it and adds to its arguments
+	z->parse("<w v=\"2\"/>");
+	EXPECT_STREQ(b->getSubTree().get(), "<x y=\"1\"><w p=\"1\" q=\"a value longer than the inline text\" v=\"2\"/></x>");
+	delete b;
+	EXPECT_EQ(copy.getNumArgs(), 42);
+	EXPECT_EQ(copy.getNumChilds(), 21);
+	EXPECT_STREQ(copy.getName().get(), "a name longer than any read here");
+	
+	// elements of two documents in one tree
+	Xml one;
+	one.parse("<one><p/></one>");
+	Xml *two = new Xml();
+	two->parse("<two><q/></two>");
+	one.addChild(two->removeChild("/q"));
+	delete two;
+	EXPECT_STREQ(one.getSubTree().get(), "<one><p/><q/></one>");
+}
+
 TEST(Xml, NamedChildsCountTheSubtree) {
 	Xml xml;
 	xml.parse("<a>text<b><c/>more</b><d x=\"1\"/></a>");
