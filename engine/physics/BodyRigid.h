@@ -15,6 +15,9 @@
 #ifndef __VELMORA_BODY_RIGID_H__
 #define __VELMORA_BODY_RIGID_H__
 
+#include "base/Allocator.h"
+#include "physics/Body.h"
+
 /*
  */
 class VELMORA_API BodyRigid : public Body, public Allocator<BodyRigid,64> {
