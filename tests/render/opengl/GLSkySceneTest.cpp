@@ -1,121 +1,17 @@
-// The sky scene drawn: the launcher on OpenGL under a private X server runs
-// the demo's system script with DEMO_SCREENSHOT and DEMO_SCENE_SKY, which
-// loads scenes/sky with its own clock and seed, lets the clouds grow for
-// three steps and saves "screenshots/sky.tga".
-//
-// The picture is compared with tests/render/opengl/references/sky.png as
-// the demo's picture is (at most 0.1 % of the pixels off by more than 2 in
-// a channel). After a change of the driver, the sky's shaders or the scene
-// (never to widen the tolerance) the reference is made again by
+// The sky scene drawn: the demo's system script with DEMO_SCENE_SKY loads
+// scenes/sky with its own clock and seed, lets the clouds grow for three
+// steps and saves "screenshots/sky.tga". The reference is made again by
 //   VELMORA_UPDATE_REFERENCES=1 ctest -R 'render.GLSkySceneTest'
 
-#include <gtest/gtest.h>
-
-#include <stdlib.h>
-#include <string.h>
-
-#include <string>
-#include <vector>
-
-#include "../../engine/XServer.h"
-#include "../../launcher/LauncherRun.h"
-#include "image/Image.h"
+#include "SceneShot.h"
 
 namespace {
 
-using namespace launcher_run;
+using namespace scene_shot;
 
-enum {
-	WIDTH = 640,
-	HEIGHT = 360,
-	CHANNEL_TOLERANCE = 2,
-};
-const double PIXEL_TOLERANCE = 0.001;
-
-std::string sourcePath(const std::string &name) { return std::string(VELMORA_TEST_SOURCE_DIR) + "/" + name; }
-
-struct Pixel { int r, g, b; };
-
-Pixel pixel(const Image &image,int x,int y) {
-	const unsigned char *p = image.getPixels() + (y * image.getWidth() + x) * 3;
-	return Pixel{ p[0], p[1], p[2] };
-}
-
-// the share of pixels off by more than the channel tolerance
-double difference(const Image &a,const Image &b) {
-	if(a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight()) return 1.0;
-	int n = a.getWidth() * a.getHeight();
-	int over = 0;
-	for(int i = 0; i < n; i++) {
-		int worst = 0;
-		for(int c = 0; c < 3; c++) worst = std::max(worst,abs((int)a.getPixels()[i * 3 + c] - (int)b.getPixels()[i * 3 + c]));
-		over += (worst > CHANNEL_TOLERANCE);
-	}
-	return (double)over / n;
-}
-
-class GLSkySceneTest : public LauncherFixture {
+class GLSkySceneTest : public SceneShotFixture {
 	protected:
-		void SetUp() override {
-			std::string source = sourcePath("data/");
-			make_root("/tmp/velmora-sky-XXXXXX",read_file(source + "core/velmora.cpp"));
-			for(const char *folder : { "gui", "materials", "shaders", "textures" }) {
-				ASSERT_EQ(symlink((source + "core/" + folder).c_str(),(data + "core/" + folder).c_str()),0) << folder;
-			}
-			mkdir((data + "demo").c_str(),0755);
-			ASSERT_EQ(symlink((source + "demo/meshes").c_str(),(data + "demo/meshes").c_str()),0);
-			// the scene's files, its world written by the test
-			mkdir((data + "scenes").c_str(),0755);
-			mkdir((data + "scenes/sky").c_str(),0755);
-			for(const char *file : { "sky.cpp", "density.png" }) {
-				ASSERT_EQ(symlink((source + "scenes/sky/" + file).c_str(),(data + "scenes/sky/" + file).c_str()),0) << file;
-			}
-			world = read_file(source + "scenes/sky/sky.world");
-			ASSERT_FALSE(world.empty());
-			video_app = "opengl";
-			display.clear();
-			environment.push_back({ "ASAN_OPTIONS", "detect_leaks=0" });
-		}
-		
-		// one run of the scene; the picture in RGB8, or empty
-		Image shoot(const std::vector<std::string> &extra = {}) {
-			write_file(data + "scenes/sky/sky.world",world);
-			unlink((save + "screenshots/sky.tga").c_str());
-			std::vector<std::string> args = { "-video_mode", "-1", "-video_width", std::to_string(WIDTH), "-video_height", std::to_string(HEIGHT),
-				"-extern_define", "DEMO_SCREENSHOT,DEMO_SCENE_SKY" };
-			args.insert(args.end(),extra.begin(),extra.end());
-			int status = finish(start(args));
-			EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << err();
-			std::string text = log();
-			for(const char *error : { "OpenGL error", "GLShader", "can't compile", "can't find", "can't load", "fatal" }) {
-				EXPECT_EQ(text.find(error),std::string::npos) << error << "\n" << text;
-			}
-			Image image;
-			std::string name = save + "screenshots/sky.tga";
-			if(image.load(name.c_str()) == 0) {
-				ADD_FAILURE() << "no picture in " << name << "\n" << text;
-				return image;
-			}
-			if(image.getFormat() != IMAGE_FORMAT_RGB8) EXPECT_TRUE(image.convertToFormat(IMAGE_FORMAT_RGB8));
-			return image;
-		}
-		
-		// the share of pixels off the reference; updates it on request
-		double offReference(const Image &image) {
-			std::string path = sourcePath("tests/render/opengl/references/sky.png");
-			const char *update = getenv("VELMORA_UPDATE_REFERENCES");
-			if(update && strcmp(update,"1") == 0) {
-				EXPECT_TRUE(image.save(path.c_str())) << path;
-				return 0.0;
-			}
-			Image reference;
-			EXPECT_TRUE(reference.load(path.c_str())) << path;
-			if(reference.getFormat() != IMAGE_FORMAT_RGB8) EXPECT_TRUE(reference.convertToFormat(IMAGE_FORMAT_RGB8));
-			return difference(image,reference);
-		}
-		
-		XServer server;
-		std::string world;
+		void SetUp() override { setUpScene("sky","DEMO_SCENE_SKY"); }
 };
 
 } // namespace
@@ -134,18 +30,8 @@ TEST_F(GLSkySceneTest,PictureMatchesTheReference) {
 	EXPECT_GT(right.b,right.r);
 	Pixel floor = pixel(image,WIDTH / 2,HEIGHT - 10);
 	EXPECT_LT(abs(floor.r - floor.b),40);
-	double off = offReference(image);
-	if(off > PIXEL_TOLERANCE) {
-		std::string failed = std::string(VELMORA_TEST_BINARY_DIR) + "/failed_sky.png";
-		image.save(failed.c_str());
-		ADD_FAILURE() << off * 100.0 << " % of the pixels differ by more than " << CHANNEL_TOLERANCE << "; the picture is in " << failed;
-	}
-	if(getenv("VELMORA_UPDATE_REFERENCES")) return;
+	expectReference(image);
+	if(updating()) return;
 	
-	const std::string clouds = "<surface name=\"clouds\" material=\"sky_base\"/>";
-	ASSERT_NE(world.find(clouds),std::string::npos);
-	world.replace(world.find(clouds),clouds.size(),"<surface name=\"clouds\" material=\"sky_base\" enabled=\"0\"/>");
-	Image plain = shoot();
-	ASSERT_EQ(plain.getWidth(),WIDTH);
-	EXPECT_GT(offReference(plain),PIXEL_TOLERANCE);
+	expectChangeFails("<surface name=\"clouds\" material=\"sky_base\"/>","<surface name=\"clouds\" material=\"sky_base\" enabled=\"0\"/>");
 }
