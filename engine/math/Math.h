@@ -51,6 +51,10 @@ class Math {
 		
 		// projection hook of the graphics interface
 		static void setGL();
+		static void setPS3();
+		static void setD3D9();
+		static void setD3D10();
+		static void setD3D11();
 };
 
 // degrees wrapped into (-180, 180]

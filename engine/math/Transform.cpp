@@ -284,3 +284,53 @@ HardwareProjectionFunc hardwareProjection = hardwareProjectionGL;
 void Math::setGL() {
 	hardwareProjection = hardwareProjectionGL;
 }
+
+/* Forms for graphics interfaces whose clip depth runs 0..1; nothing here
+ * selects them. Each result is a static overwritten by the next call of the
+ * same function.
+ */
+static const mat4 &depth_range() {
+	static const mat4 d = translate(0.0f,0.0f,0.5f) * scale(1.0f,1.0f,0.5f);
+	return d;
+}
+
+const mat4 &hardwareProjectionPS3(const mat4 &projection,int width,int height) {
+	return projection;
+}
+
+const mat4 &hardwareProjectionD3D9(const mat4 &projection,int width,int height) {
+	static mat4 ret;
+	// a half-pixel shift as well; a zero size leaves the shift out
+	float x = (width != 0) ? -1.0f / width : 0.0f;
+	float y = (height != 0) ? 1.0f / height : 0.0f;
+	ret = translate(x,y,0.0f) * depth_range() * projection;
+	return ret;
+}
+
+const mat4 &hardwareProjectionD3D10(const mat4 &projection,int width,int height) {
+	static mat4 ret;
+	ret = depth_range() * projection;
+	return ret;
+}
+
+const mat4 &hardwareProjectionD3D11(const mat4 &projection,int width,int height) {
+	static mat4 ret;
+	ret = depth_range() * projection;
+	return ret;
+}
+
+void Math::setPS3() {
+	hardwareProjection = hardwareProjectionPS3;
+}
+
+void Math::setD3D9() {
+	hardwareProjection = hardwareProjectionD3D9;
+}
+
+void Math::setD3D10() {
+	hardwareProjection = hardwareProjectionD3D10;
+}
+
+void Math::setD3D11() {
+	hardwareProjection = hardwareProjectionD3D11;
+}

@@ -42,5 +42,9 @@ mat4 cubeTransform(int face);
 typedef const mat4 &(*HardwareProjectionFunc)(const mat4 &projection,int width,int height);
 extern HardwareProjectionFunc hardwareProjection;
 const mat4 &hardwareProjectionGL(const mat4 &projection,int width,int height);
+const mat4 &hardwareProjectionPS3(const mat4 &projection,int width,int height);
+const mat4 &hardwareProjectionD3D9(const mat4 &projection,int width,int height);
+const mat4 &hardwareProjectionD3D10(const mat4 &projection,int width,int height);
+const mat4 &hardwareProjectionD3D11(const mat4 &projection,int width,int height);
 
 #endif /* __VELMORA_TRANSFORM_H__ */

@@ -158,6 +158,39 @@ TEST(MathTransform, HardwareProjectionReturnsItsArgument) {
 	EXPECT_EQ(&hardwareProjectionGL(p,1,1),&p);
 }
 
+TEST(MathTransform, HardwareProjectionOtherInterfaces) {
+	// clip depth -w..w becomes 0..w; x and y stay, but for the D3D9 half pixel
+	mat4 p = perspective(60.0f,1.0f,1.0f,100.0f);
+	struct Case { const char *name; void (*set)(); HardwareProjectionFunc func; float dx,dy; int same; };
+	const Case cases[] = {
+		{ "PS3", Math::setPS3, hardwareProjectionPS3, 0.0f, 0.0f, 1 },
+		{ "D3D9", Math::setD3D9, hardwareProjectionD3D9, -1.0f / 640.0f, 1.0f / 480.0f, 0 },
+		{ "D3D10", Math::setD3D10, hardwareProjectionD3D10, 0.0f, 0.0f, 0 },
+		{ "D3D11", Math::setD3D11, hardwareProjectionD3D11, 0.0f, 0.0f, 0 },
+	};
+	for(const Case &c : cases) {
+		c.set();
+		EXPECT_EQ(hardwareProjection,c.func) << c.name;
+		const mat4 &h = hardwareProjection(p,640,480);
+		if(c.same) { EXPECT_EQ(&h,&p) << c.name; continue; }
+		for(float z : { -1.0f, -10.0f, -100.0f }) {
+			vec4 a = p * vec4(0.3f,-0.2f,z,1.0f);
+			vec4 b = h * vec4(0.3f,-0.2f,z,1.0f);
+			EXPECT_NEAR(b.x,a.x + c.dx * a.w,1e-5f) << c.name;
+			EXPECT_NEAR(b.y,a.y + c.dy * a.w,1e-5f) << c.name;
+			EXPECT_NEAR(b.z,0.5f * a.z + 0.5f * a.w,1e-4f) << c.name;
+			EXPECT_NEAR(b.w,a.w,1e-6f) << c.name;
+		}
+		// the near plane lands on depth 0, the far one on depth w
+		vec4 n = h * vec4(0.0f,0.0f,-1.0f,1.0f);
+		vec4 f = h * vec4(0.0f,0.0f,-100.0f,1.0f);
+		EXPECT_NEAR(n.z / n.w,0.0f,1e-5f) << c.name;
+		EXPECT_NEAR(f.z / f.w,1.0f,1e-4f) << c.name;
+	}
+	Math::setGL();
+	EXPECT_EQ(hardwareProjection,&hardwareProjectionGL);
+}
+
 TEST(MathTransform, ObliqueProjection) {
 	// a plane whose clip-space z is 0: no division, only w - 1
 	mat4 identity;
