@@ -16,7 +16,7 @@
 class Object;
 class Stream;
 class Xml;
-struct ObjectSurface;
+class ObjectSurface;
 
 /*
  */
