@@ -11,12 +11,12 @@
 #include <string.h>
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 #include <boost/sort/pdqsort/pdqsort.hpp>
 #include <boost/sort/spreadsort/float_sort.hpp>
 
-#include "base/SystemInfo.h"
 #include "engine/EngineJob.h"
 #include "engine/EngineThreads.h"
 #include "math/Random.h"
@@ -99,7 +99,8 @@ void BM_ParticlesUpdate(benchmark::State &state) {
 	state.counters["particles"] = (double)systems[0]->getNumParticles();
 	for(CloudParticles *s : systems) delete s;
 }
-BENCHMARK(BM_ParticlesUpdate)->Arg(1)->Arg(std::max(2,SystemInfo::getCPUCount() - 1))->Unit(benchmark::kMillisecond)->UseRealTime();
+// static registration runs before SystemInfo::init, so ask the standard library for the count
+BENCHMARK(BM_ParticlesUpdate)->Arg(1)->Arg(std::max(2,(int)std::thread::hardware_concurrency() - 1))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GrassCreateCell(benchmark::State &state) {
 	NULLGrass grass;
