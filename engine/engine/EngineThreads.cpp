@@ -342,6 +342,10 @@ int EngineThreads::holdWorld() {
 	return 1;
 }
 
+int EngineThreads::isWorldHeld() const {
+	return world_lock.load(std::memory_order_acquire) != 0 && world_owner.load(std::memory_order_relaxed) == (unsigned long)pthread_self();
+}
+
 void EngineThreads::lockInterpreter() {
 	spin_lock(interpreter_lock);
 }

@@ -74,6 +74,8 @@ class EngineThreads {
 		// takes the world lock for a query unless this thread holds it
 		// already; 1 when taken, to be given back with unlockWorld
 		int holdWorld();
+		// 1 when this thread holds the world lock
+		int isWorldHeld() const;
 		void lockInterpreter();
 		void unlockInterpreter();
 		

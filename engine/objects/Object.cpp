@@ -7,6 +7,7 @@
 #include "base/Log.h"
 #include "base/String.h"
 #include "engine/Engine.h"
+#include "engine/EngineThreads.h"
 #include "math/BoundFrustum.h"
 #include "objects/Object.h"
 #include "objects/Decal.h"
@@ -278,8 +279,12 @@ float Object::get_lod_distance(const vec3 &camera,int surface,int level,float ob
 	return node->getWorldBoundSphere().distanceValid(camera);
 }
 
+/* The distances come from world bounds, which the physics job moves for
+ * bodies under the world lock while the frame is drawn.
+ */
 void Object::updateLods(const vec3 &camera) {
 	if(lod_used == 0) return;
+	EngineWorldHold hold(engine.threads);
 	float d = getWorldBoundSphere().distanceValid(camera);
 	if(lod_object) {
 		int outside = (d < min_distance || d > max_distance);
@@ -303,6 +308,7 @@ void Object::updateLods(const vec3 &camera) {
 
 void Object::updateLods(const vec3 &camera,int surface) {
 	if(lod_used == 0 || surface < 0 || surface >= surfaces.size()) return;
+	EngineWorldHold hold(engine.threads);
 	Surface &s = surfaces[surface];
 	if(s.lod_min_distance == -1e8f && s.lod_max_distance == 1e8f) {
 		s.lod_enabled = 1;

@@ -12,6 +12,7 @@
 #include "render/RenderManager.h"
 #include "render/RenderState.h"
 #include "render/renderer/RenderRenderer.h"
+#include "render/RenderScene.h"
 
 // position and atlas coordinates, 20 bytes a vertex
 static const MeshDynamic::Attribute impostor_attributes[] = {
@@ -77,7 +78,7 @@ int ObjectImpostor::needUpdate() const {
 	Render *render = engine.render;
 	RenderRenderer *renderer = render ? render->getRenderer() : 0;
 	if(object == 0 || renderer == 0 || render->getState() == 0) return 1;
-	const BoundSphere &bs = object->getWorldBoundSphere();
+	BoundSphere bs = RenderScene::getWorldBoundSphere(object);
 	vec3 dir = getDirection(renderer->getCameraPosition(),bs.getCenter());
 	int B = getProjectedSize(renderer->getModelview(),renderer->getModelviewProjection(),bs.getCenter(),bs.getRadius(),render->getState()->getHeight());
 	return needUpdate(dir,B);
@@ -112,7 +113,7 @@ void ObjectImpostor::update() {
 	Render *render = engine.render;
 	RenderRenderer *renderer = render ? render->getRenderer() : 0;
 	if(object == 0 || renderer == 0 || render->getState() == 0) return;
-	const BoundSphere &bs = object->getWorldBoundSphere();
+	BoundSphere bs = RenderScene::getWorldBoundSphere(object);
 	const mat4 &modelview = renderer->getModelview();
 	size = getProjectedSize(modelview,renderer->getModelviewProjection(),bs.getCenter(),bs.getRadius(),render->getState()->getHeight());
 	direction = getDirection(renderer->getCameraPosition(),bs.getCenter());

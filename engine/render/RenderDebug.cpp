@@ -1,13 +1,16 @@
 /* Render: two overlays over the finished frame: thumbnails of the pooled 2D
  * textures, a page at a time, and the software occluder.
  *
- * The labels are printed with the GUI's font, which joins with the GUI; the
+ * The labels are printed with the GUI's font when there is a GUI; the
  * occluder buffer comes from the frame renderer and is empty until then.
  */
 
 #include <stdio.h>
 #include <string.h>
 
+#include "engine/Engine.h"
+#include "gui/Font.h"
+#include "gui/Gui.h"
 #include "image/Image.h"
 #include "math/Transform.h"
 #include "render/Ffp.h"
@@ -25,16 +28,43 @@ enum {
 
 /*
  */
+static void get_memory(int bytes,float &value,const char *&unit) {
+	value = (float)bytes;
+	unit = "b";
+	if(bytes <= 1024) return;
+	value = bytes / 1024.0f;
+	unit = "Kb";
+	if(value > 1024.0f) {
+		value /= 1024.0f;
+		unit = "Mb";
+	}
+}
+
 String Render::getMemoryLabel(int bytes) {
 	char label[64];
-	if(bytes <= 1024) {
-		snprintf(label,sizeof(label),"%.1fb",(float)bytes);
-	} else {
-		float value = bytes / 1024.0f;
-		if(value > 1024.0f) snprintf(label,sizeof(label),"%.1fMb",value / 1024.0f);
-		else snprintf(label,sizeof(label),"%.1fKb",value);
-	}
+	float value = 0.0f;
+	const char *unit = "";
+	get_memory(bytes,value,unit);
+	snprintf(label,sizeof(label),"%.1f%s",value,unit);
 	return String(label);
+}
+
+/* The GUI's font with its default colour and an outline, or null without a
+ * GUI.
+ */
+static Font *get_label_font() {
+	Gui *gui = engine.gui;
+	Font *font = (gui) ? gui->getFont() : NULL;
+	if(font == NULL) return NULL;
+	font->setColor(gui->getDefaultColor().v);
+	font->setOutline(1);
+	return font;
+}
+
+static void print_label(Font *font,int width,int height,int x,int y,const char *text) {
+	font->enable(width,height);
+	font->puts(x,y,engine.gui->getDefaultSize(),text);
+	font->disable();
 }
 
 /* The cell of a grid of size x size over -1 to 1, y down, with a margin of
@@ -90,8 +120,10 @@ void Render::show_textures() {
 	int cells = size * size;
 	int first = cells * (render_show_textures.get() - 1) - render_show_occluder.get();
 	int num = 0;
+	int width = state->getWidth();
+	int height = state->getHeight();
 	for(int i = 0; i < (int)(sizeof(pools) / sizeof(pools[0])); i++) {
-		// the GUI's font takes its default colour and an outline here
+		Font *font = get_label_font();
 		const Vector<Texture*> &pool = *pools[i].textures;
 		for(int j = 0; j < pool.size(); j++) {
 			Texture *texture = pool[j];
@@ -106,9 +138,14 @@ void Render::show_textures() {
 			if(texture->isRenderFlipped()) draw_texture(state,ffp,texture,program,x0,y0,x1,y1);
 			else draw_texture(state,ffp,texture,program,x0,y1,x1,y0);
 			
-			// the label "%s\n%s\n%dx%d\n%s" (pool, format, size, getMemoryLabel) is
-			// printed with the GUI's font once the GUI exists, at
-			// (column * width / size + width / 64, row * height / size + height / 64)
+			if(font == NULL) continue;
+			float memory = 0.0f;
+			const char *unit = "";
+			get_memory(texture->getMemoryUsage(),memory,unit);
+			const char *format = texture->getFormatName();
+			char label[256];
+			snprintf(label,sizeof(label),"%s\n%s\n%dx%d\n%.1f%s",pools[i].label,format ? format : "",texture->getWidth(),texture->getHeight(),memory,unit);
+			print_label(font,width,height,(cell % size) * width / size + width / 64,(cell / size) * height / size + height / 64,label);
 		}
 	}
 }
@@ -125,8 +162,13 @@ void Render::show_occluder() {
 	if(occluder_texture) occluder_texture->setImage(image);
 	else occluder_texture = create_occluder_texture(image);
 	
+	Font *font = get_label_font();
 	float y = 2.0f / render_show_size.get() - 0.05f - 0.975f;
 	draw_texture(state,ffp,occluder_texture,0,-0.975f,y,y,-0.975f);
 	
-	// "Occluder\n256x128" is printed at (width / 64, height / 64) once the GUI exists
+	if(font) {
+		char label[64];
+		snprintf(label,sizeof(label),"%s\n%dx%d","Occluder",OCCLUDER_WIDTH,OCCLUDER_HEIGHT);
+		print_label(font,state->getWidth(),state->getHeight(),state->getWidth() / 64,state->getHeight() / 64,label);
+	}
 }

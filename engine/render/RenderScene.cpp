@@ -11,6 +11,7 @@
 #include <math.h>
 
 #include "engine/Engine.h"
+#include "engine/EngineThreads.h"
 #include "math/BoundBox.h"
 #include "math/BoundFrustum.h"
 #include "math/BoundSphere.h"
@@ -123,24 +124,39 @@ void RenderScene::getIntersection(BoundFrustum &frustum,Occluder &occluder,const
 	}
 	begin_view(frustum.getCamera());
 	
-	// the distance limits live in the renderer root: nothing to see without it
-	if(engine.world && engine.render) engine.world->getIntersection(frustum,visible);
-	else visible.clear();
-	
-	// every occluder in view before any node is tested against them
-	for(int i = 0; i < visible.size(); i++) {
-		Node *node = visible[i];
-		if(node->isWorld() && is_excluded(node) == 0) add_world(node,occluder);
-	}
-	for(int i = 0; i < visible.size(); i++) {
-		Node *node = visible[i];
-		if(is_excluded(node) == 0) add_node(node,frustum,occluder);
-	}
-	for(int i = 0; i < objects.size(); i++) {
-		add_object(objects[i],frustum,occluder);
+	{
+		// the bounds the walk found stay as they were until the sets are made
+		EngineWorldHold hold(engine.threads);
+		
+		// the distance limits live in the renderer root: nothing to see without it
+		if(engine.world && engine.render) engine.world->getIntersection(frustum,visible);
+		else visible.clear();
+		
+		// every occluder in view before any node is tested against them
+		for(int i = 0; i < visible.size(); i++) {
+			Node *node = visible[i];
+			if(node->isWorld() && is_excluded(node) == 0) add_world(node,occluder);
+		}
+		for(int i = 0; i < visible.size(); i++) {
+			Node *node = visible[i];
+			if(is_excluded(node) == 0) add_node(node,frustum,occluder);
+		}
+		for(int i = 0; i < objects.size(); i++) {
+			add_object(objects[i],frustum,occluder);
+		}
 	}
 	
 	update();
+}
+
+BoundBox RenderScene::getWorldBoundBox(const Node *node) {
+	EngineWorldHold hold(engine.threads);
+	return node->getWorldBoundBox();
+}
+
+BoundSphere RenderScene::getWorldBoundSphere(const Node *node) {
+	EngineWorldHold hold(engine.threads);
+	return node->getWorldBoundSphere();
 }
 
 /*
@@ -351,6 +367,7 @@ void RenderScene::getIntersection(Node *node) {
 	camera = renderer ? renderer->getCameraPosition() : vec3_zero;
 	if(node == 0) return;
 	
+	EngineWorldHold hold(engine.threads);
 	add_hierarchy(node);
 	if(gathered_surfaces.size() == 0) {
 		objects.clear();

@@ -14,6 +14,8 @@
 #include "base/Base.h"
 #include "base/Vector.h"
 #include "math/Vec3.h"
+#include "math/BoundBox.h"
+#include "math/BoundSphere.h"
 
 class BoundFrustum;
 class Occluder;
@@ -44,6 +46,11 @@ class RenderScene {
 		
 		// splits the gathered surfaces and destroys expired decals
 		void update();
+		
+		// a node's world bounds copied under the world lock: the physics job
+		// moves the bounds of its bodies' objects while the frame is drawn
+		static BoundBox getWorldBoundBox(const Node *node);
+		static BoundSphere getWorldBoundSphere(const Node *node);
 		
 		// the length of the run of spot lights of one mask at index, up to 4
 		int getNumSpotLights(int index) const;

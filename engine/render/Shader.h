@@ -2,8 +2,9 @@
  *
  * A back end derives from it, compiles the stages and sets parameters by
  * index. The base gives each shader a running id, reads and preprocesses
- * stage sources, and offers setters by name on top of the back end's setters
- * by index.
+ * stage sources, offers setters by name on top of the back end's setters
+ * by index, and keeps an optional store of compiled programs for back ends
+ * that can reuse them.
  *
  * A stage source is a file name, or the source text itself when it holds a
  * newline. Defines are a comma-separated list of macro names (or null).
@@ -77,6 +78,10 @@ class Shader : public Identifier<Shader> {
 		void setParameterFloat3(const char *name,float x,float y,float z);
 		void setParameterFloat4(const char *name,float x,float y,float z,float w);
 		
+		// the program store's path, one for the class; null or "" empties it
+		static void setCache(const char *name);
+		static const char *getCache();
+		
 	protected:
 		
 		// the preprocessed stage text, freed by the caller with Memory::deallocate; null on failure
@@ -94,6 +99,12 @@ class Shader : public Identifier<Shader> {
 		// a stage whose text names an "export" file is written there before it is compiled;
 		// 0 only when an export was asked for and could not be written
 		int export_stage(char *text) const;
+		
+		// adds an entry under the key to the store; 1 on success
+		static int save_cache(const char *key,const unsigned char *data,int size);
+		// a copy of the first entry under the key, freed by the caller with
+		// Memory::deallocate; null without a store or such an entry
+		static unsigned char *load_cache(const char *key,int &size);
 		
 	private:
 		Shader(const Shader&) = delete;

@@ -13,10 +13,12 @@
 
 #include "RenderRootUtil.h"
 #include "RenderTestUtil.h"
+#include "renderer/VisualizerTestUtil.h"
 #include "common/LogCapture.h"
 #include "image/Image.h"
 #include "math/Transform.h"
 #include "render/Texture.h"
+#include "render/null/NULLExt.h"
 #include "render/null/NULLFfp.h"
 #include "render/null/NULLTexture.h"
 
@@ -527,4 +529,47 @@ TEST_F(RenderDisplayTest, MemoryLabels) {
 	EXPECT_STREQ(Render::getMemoryLabel(1024).get(), "1024.0b");
 	EXPECT_STREQ(Render::getMemoryLabel(1048576).get(), "1024.0Kb");
 	EXPECT_STREQ(Render::getMemoryLabel(16777216).get(), "16.0Mb");
+}
+
+TEST_F(RenderDisplayTest, LabelsNameThePoolFormatSizeAndMemory) {
+	visualizer_test::FontGui *gui = nullptr;
+	test_common::logOf([&]() { gui = new visualizer_test::FontGui(); });
+	engine.gui = gui;
+	visualizer_test::RecordingFont *font = gui->font();
+	int saved[4];
+	NULLExt::getViewport(saved);
+	NULLExt::setViewport(0, 0, 640, 480);
+	int width = render->getState()->getWidth();
+	int height = render->getState()->getHeight();
+	ASSERT_EQ(width, 640);
+	
+	page(1);
+	ASSERT_EQ(font->texts.size(), 16u);
+	EXPECT_EQ(font->calls.size(), 32u) << "each label between enable and disable";
+	EXPECT_EQ(font->calls[0], "enable " + std::to_string(width) + " " + std::to_string(height));
+	EXPECT_EQ(font->calls[1], "disable");
+	// cell 5: column 1, row 1
+	const visualizer_test::RecordingFont::Text &t = font->texts[5];
+	Texture *texture = textures[5];
+	EXPECT_EQ(t.text, std::string("Glow\n") + texture->getFormatName() + "\n13x8\n" + Render::getMemoryLabel(texture->getMemoryUsage()).get());
+	EXPECT_EQ(t.x, width / 4 + width / 64);
+	EXPECT_EQ(t.y, height / 4 + height / 64);
+	EXPECT_EQ(t.size, gui->getDefaultSize());
+	EXPECT_EQ(t.outline, 1);
+	for(int i = 0; i < 4; i++) EXPECT_EQ(t.color[i], gui->getDefaultColor()[i]);
+	EXPECT_EQ(font->texts[0].text, "Glow\nRGBA16F\n8x8\n512.0b") << "8 x 8 texels of 8 bytes";
+	
+	// the occluder's label comes last, in its corner
+	font->texts.clear();
+	render_show_occluder.set(1);
+	page(1);
+	ASSERT_EQ(font->texts.size(), 16u);
+	EXPECT_EQ(font->texts[0].x, width / 4 + width / 64) << "the first texture in cell 1";
+	EXPECT_EQ(font->texts[15].text, "Occluder\n256x128");
+	EXPECT_EQ(font->texts[15].x, width / 64);
+	EXPECT_EQ(font->texts[15].y, height / 64);
+	
+	NULLExt::setViewport(saved[0], saved[1], saved[2], saved[3]);
+	engine.gui = nullptr;
+	delete gui;
 }

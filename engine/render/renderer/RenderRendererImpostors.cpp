@@ -105,7 +105,7 @@ void RenderRenderer::render_impostors(RenderScene *scene) {
 		
 		// the projection zoomed on the object and centred on it
 		Object *object = impostor->getObject();
-		const BoundSphere &bs = object->getWorldBoundSphere();
+		BoundSphere bs = RenderScene::getWorldBoundSphere(object);
 		vec4 c = clip * vec4(bs.getCenter(),1.0f);
 		int impostor_size = (impostor->getSize() > 0) ? impostor->getSize() : 1;
 		float sx = (float)width / (float)impostor_size;

@@ -186,7 +186,7 @@ void RenderRenderer::render_reflection_2d(Vector<ObjectSurface*> &surfaces) {
 				continue;
 			}
 		}
-		if(o->getWorldBoundSphere().distanceValid(camera_position) > render->getReflectionDistance()) {
+		if(RenderScene::getWorldBoundSphere(o).distanceValid(camera_position) > render->getReflectionDistance()) {
 			m->setReflection2DTexture(NULL);
 			continue;
 		}
@@ -339,7 +339,7 @@ void RenderRenderer::render_reflection_cube(Vector<ObjectSurface*> &surfaces) {
 				}
 			}
 		}
-		const BoundSphere &bs = o->getWorldBoundSphere();
+		BoundSphere bs = RenderScene::getWorldBoundSphere(o);
 		if(bs.distanceValid(camera_position) > render->getReflectionDistance()) {
 			m->setReflectionCubeTexture(NULL);
 			continue;

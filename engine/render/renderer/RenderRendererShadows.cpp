@@ -30,6 +30,7 @@
 #include "world/LightProj.h"
 #include "world/LightWorld.h"
 #include "world/World.h"
+#include "render/RenderScene.h"
 
 /******************************************************************************\
 *
@@ -200,7 +201,7 @@ int RenderRenderer::get_light_world_shadow_surfaces(Light *l,const Vector<Node*>
 			Object *object = split_objects[k][i];
 			if(object->getFrame() != frame) continue;
 			add_world_casters(light,object,split_casters[k],&frustum,keep);
-			const BoundSphere &sphere = object->getWorldBoundSphere();
+			BoundSphere sphere = RenderScene::getWorldBoundSphere(object);
 			if(frustum.inside(sphere.getCenter(),sphere.getRadius() * -2.0f)) object->setFrame(frame - 1);
 		}
 		if(keep == 0 && world) {

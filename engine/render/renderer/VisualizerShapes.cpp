@@ -14,6 +14,7 @@
 #include "render/renderer/Visualizer.h"
 #include "objects/Object.h"
 #include "world/Node.h"
+#include "render/RenderScene.h"
 
 /*
  */
@@ -174,7 +175,7 @@ void Visualizer::renderBoundBox(const BoundBox &box,const vec4 &color) {
  */
 void Visualizer::renderNodeBoundBox(const Node *node,const vec4 &color) {
 	if(isEnabled() == 0 || node == NULL) return;
-	renderBoundBox(node->getWorldBoundBox(),color);
+	renderBoundBox(RenderScene::getWorldBoundBox(node),color);
 }
 
 /* The surface box in world space: an object-space box is taken through
@@ -224,7 +225,7 @@ void Visualizer::renderBoundSphere(const BoundSphere &sphere,const vec4 &color) 
 
 void Visualizer::renderNodeBoundSphere(const Node *node,const vec4 &color) {
 	if(isEnabled() == 0 || node == NULL) return;
-	renderBoundSphere(node->getWorldBoundSphere(),color);
+	renderBoundSphere(RenderScene::getWorldBoundSphere(node),color);
 }
 
 void Visualizer::renderObjectSurfaceBoundSphere(const Object *object,int surface,const vec4 &color) {

@@ -1,0 +1,53 @@
+// libFuzzer target of the program store's reader: the input is a store
+// file. Lookups must fail cleanly on any damage; an entry added to a store
+// whose index reads must come back as it was written.
+
+#include "FuzzFiles.h"
+#include "base/Memory.h"
+#include "render/null/NULLShader.h"
+
+namespace {
+
+class StoreShader : public NULLShader {
+	public:
+		using Shader::save_cache;
+		using Shader::load_cache;
+};
+
+std::string store;
+
+// 1 when the key has an entry; its bytes in out
+int lookup(const char *key, std::string &out) {
+	int size = 0;
+	unsigned char *data = StoreShader::load_cache(key, size);
+	if(data == NULL) return 0;
+	if(size < 0) abort();
+	out.assign((const char*)data, (size_t)size);
+	Memory::deallocate(data);
+	return 1;
+}
+
+}
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+	store = fuzz::path("programs.cache");
+	atexit([]() { unlink(store.c_str()); });
+	return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	fuzz::write(store, data, size);
+	StoreShader::setCache(store.c_str());
+	std::string out;
+	static const char *keys[] = { "", "a", "k", "mesh,VERTEX,USE_SHADOW" };
+	for(const char *key : keys) lookup(key, out);
+	
+	const char *key = "fuzz-store-key-not-in-the-seeds";
+	const std::string added = "compiled program";
+	int before = lookup(key, out);
+	if(StoreShader::save_cache(key, (const unsigned char*)added.data(), (int)added.size()) && before == 0) {
+		if(lookup(key, out) == 0 || out != added) fuzz::difference("added entry", added, out);
+	}
+	StoreShader::setCache(NULL);
+	return 0;
+}
