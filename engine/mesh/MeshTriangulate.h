@@ -1,6 +1,10 @@
 /* Triangulation of the cap of a cut: a loop of points on one plane.
  *
- * MeshCoordinateVertexCompare welds vertices by position alone.
+ * MeshCoordinateVertexCompare welds vertices by position alone, within 1e-6;
+ * MeshPositionVertexCompare only equal positions.
+ * MeshTriangulateLoops covers closed loops of directed edges: its triangles'
+ * outer edges are the loops' edges whatever the points' places, so the cap of
+ * a cut closes the mesh whose open border the loops are.
  * MeshTriangulate grows a triangulation from one boundary edge: each edge
  * takes the unused point that sees it under the widest angle on its outer
  * side, then the two new edges go on the same way. Made for the convex loop
@@ -23,6 +27,15 @@ template <class Vertex> int MeshCoordinateVertexCompare(const Vertex &a,const Ve
 	for(int i = 0; i < 3; i++) {
 		int ret = mesh_compare_float(a.position.v[i],b.position.v[i]);
 		if(ret) return ret;
+	}
+	return 0;
+}
+
+// three-way on x, then y, then z, equal only when the same
+template <class Vertex> int MeshPositionVertexCompare(const Vertex &a,const Vertex &b) {
+	for(int i = 0; i < 3; i++) {
+		if(a.position.v[i] > b.position.v[i]) return 1;
+		if(a.position.v[i] < b.position.v[i]) return -1;
 	}
 	return 0;
 }
@@ -118,6 +131,185 @@ template <class Vertex> class MeshTriangulate {
 		int num_vertex;
 		int num_triangles;
 		Vector<Triangle> triangles;
+};
+
+/* Loops are walked from the edges: an edge and its reverse cancel, an edge
+ * from a point to itself is dropped. Each loop is cut into ears in the plane
+ * across the normal, wound as the loop; where no proper ear is left (points on
+ * one line, a loop crossing itself) the corner turning most the loop's way is
+ * cut, so every loop ends in its number of points less two triangles.
+ */
+template <class Vertex> class MeshTriangulateLoops {
+	public:
+		
+		struct Triangle {
+			int v[3];
+		};
+		
+		MeshTriangulateLoops() : num_open(0) { }
+		
+		int getNumTriangles() const { return triangles.size(); }
+		const Triangle &getTriangle(int num) const { return triangles[num]; }
+		// edges left over that close no loop
+		int getNumOpenEdges() const { return num_open; }
+		
+		// edges holds pairs of point indices below num_vertex
+		void create(const Vertex *vertices,int num_vertex,const int *edges,int num_edges,const vec3 &normal) {
+			triangles.clear();
+			num_open = 0;
+			// the edges leaving each point, in the order given
+			Vector<int> first,next,alive;
+			first.resize(num_vertex);
+			next.resize(num_edges);
+			alive.resize(num_edges);
+			for(int i = 0; i < num_vertex; i++) first[i] = -1;
+			for(int e = num_edges - 1; e >= 0; e--) {
+				int a = edges[e * 2 + 0];
+				int b = edges[e * 2 + 1];
+				alive[e] = (a != b && a >= 0 && b >= 0 && a < num_vertex && b < num_vertex);
+				if(alive[e] == 0) continue;
+				next[e] = first[a];
+				first[a] = e;
+			}
+			for(int e = 0; e < num_edges; e++) {
+				if(alive[e] == 0) continue;
+				int a = edges[e * 2 + 0];
+				int b = edges[e * 2 + 1];
+				for(int o = first[b]; o >= 0; o = next[o]) {
+					if(alive[o] && edges[o * 2 + 1] == a) {
+						alive[e] = 0;
+						alive[o] = 0;
+						break;
+					}
+				}
+			}
+			vec3 t,b;
+			orthoBasis(normal.v,t.v,b.v);
+			Vector<int> loop;
+			for(int e = 0; e < num_edges; e++) {
+				if(alive[e] == 0) continue;
+				int start = edges[e * 2 + 0];
+				loop.clear();
+				loop.append(start);
+				alive[e] = 0;
+				int v = edges[e * 2 + 1];
+				int closed = 0;
+				while(1) {
+					if(v == start) {
+						closed = 1;
+						break;
+					}
+					int o = first[v];
+					while(o >= 0 && alive[o] == 0) o = next[o];
+					if(o < 0) break;
+					loop.append(v);
+					alive[o] = 0;
+					v = edges[o * 2 + 1];
+				}
+				if(closed == 0) {
+					num_open += loop.size();
+					continue;
+				}
+				cut_ears(vertices,loop,t,b);
+			}
+		}
+		
+	private:
+		
+		void cut_ears(const Vertex *vertices,const Vector<int> &loop,const vec3 &t,const vec3 &b) {
+			int num = loop.size();
+			if(num < 3) return;
+			Vector<double> x,y;
+			Vector<int> prev,next;
+			x.resize(num);
+			y.resize(num);
+			prev.resize(num);
+			next.resize(num);
+			double area = 0.0;
+			for(int i = 0; i < num; i++) {
+				const vec3 &p = vertices[loop[i]].position;
+				x[i] = (double)p.x * t.x + (double)p.y * t.y + (double)p.z * t.z;
+				y[i] = (double)p.x * b.x + (double)p.y * b.y + (double)p.z * b.z;
+				prev[i] = (i + num - 1) % num;
+				next[i] = (i + 1) % num;
+			}
+			for(int i = 0; i < num; i++) {
+				int j = next[i];
+				area += x[i] * y[j] - x[j] * y[i];
+			}
+			double side = (area < 0.0) ? -1.0 : 1.0;
+			int left = num;
+			int current = 0;
+			while(left > 3) {
+				// an ear beside a flat corner first, so flat corners do not end in a sliver
+				int ear = -1;
+				int ear_flat = 0;
+				int fallback = current;
+				double fallback_turn = -1e300;
+				int i = current;
+				for(int k = 0; k < left && ear_flat == 0; k++, i = next[i]) {
+					double turn = get_turn(x,y,prev[i],i,next[i],side);
+					if(turn > fallback_turn) {
+						fallback_turn = turn;
+						fallback = i;
+					}
+					if(is_flat(x,y,prev[i],i,next[i],turn)) continue;
+					int flat = (get_flat(x,y,prev,next,prev[i],side) || get_flat(x,y,prev,next,next[i],side));
+					if(ear >= 0 && flat == 0) continue;
+					if(is_empty(x,y,next,prev[i],i,next[i],side) == 0) continue;
+					ear = i;
+					ear_flat = flat;
+				}
+				if(ear < 0) ear = fallback;
+				append(loop[prev[ear]],loop[ear],loop[next[ear]]);
+				next[prev[ear]] = next[ear];
+				prev[next[ear]] = prev[ear];
+				current = next[ear];
+				left--;
+			}
+			append(loop[prev[current]],loop[current],loop[next[current]]);
+		}
+		
+		// twice the corner's area, positive where it turns the loop's way
+		static double get_turn(const Vector<double> &x,const Vector<double> &y,int p,int i,int n,double side) {
+			return side * ((x[i] - x[p]) * (y[n] - y[p]) - (x[n] - x[p]) * (y[i] - y[p]));
+		}
+		
+		// a corner turning back or by less than a millionth of a radian
+		static int is_flat(const Vector<double> &x,const Vector<double> &y,int p,int i,int n,double turn) {
+			double ax = x[i] - x[p];
+			double ay = y[i] - y[p];
+			double bx = x[n] - x[i];
+			double by = y[n] - y[i];
+			return turn <= 1e-6 * sqrt((ax * ax + ay * ay) * (bx * bx + by * by));
+		}
+		
+		static int get_flat(const Vector<double> &x,const Vector<double> &y,const Vector<int> &prev,const Vector<int> &next,int i,double side) {
+			return is_flat(x,y,prev[i],i,next[i],get_turn(x,y,prev[i],i,next[i],side));
+		}
+		
+		// no other corner of the loop lies in the triangle or on its sides
+		static int is_empty(const Vector<double> &x,const Vector<double> &y,const Vector<int> &next,int p,int i,int n,double side) {
+			for(int k = next[n]; k != p; k = next[k]) {
+				if((x[k] == x[p] && y[k] == y[p]) || (x[k] == x[i] && y[k] == y[i]) || (x[k] == x[n] && y[k] == y[n])) continue;
+				double e0 = side * ((x[i] - x[p]) * (y[k] - y[p]) - (x[k] - x[p]) * (y[i] - y[p]));
+				double e1 = side * ((x[n] - x[i]) * (y[k] - y[i]) - (x[k] - x[i]) * (y[n] - y[i]));
+				double e2 = side * ((x[p] - x[n]) * (y[k] - y[n]) - (x[k] - x[n]) * (y[p] - y[n]));
+				if(e0 >= 0.0 && e1 >= 0.0 && e2 >= 0.0) return 0;
+			}
+			return 1;
+		}
+		
+		void append(int v0,int v1,int v2) {
+			Triangle t;
+			t.v[0] = v0;
+			t.v[1] = v1;
+			t.v[2] = v2;
+			triangles.append(t);
+		}
+		
+		Vector<Triangle> triangles;
+		int num_open;
 };
 
 #endif /* __VELMORA_MESH_TRIANGULATE_H__ */

@@ -13,6 +13,7 @@
  * split repeats from the game's seed.
  */
 
+#include <float.h>
 #include <math.h>
 
 #include "base/VectorStack.h"
@@ -39,15 +40,21 @@ inline float plane_value(const vec4 &plane,const vec3 &p) {
 	return plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.w;
 }
 
+inline float side_value(const vec4 &plane,const vec3 &p,float on_plane) {
+	float d = plane_value(plane,p);
+	return (fabsf(d) <= on_plane) ? 0.0f : d;
+}
+
 inline vec3 to_vec3(const dvec3 &v) {
 	return vec3((float)v.x,(float)v.y,(float)v.z);
 }
 
-// the position, both uv sets and the normal along the edge; a fresh tangent
+// the position, both uv sets and the normal along the edge; a fresh tangent.
+// Worked in doubles, so the ends come out exactly at t 0 and 1.
 RenderVertex interpolate(const RenderVertex &a,const RenderVertex &b,double t) {
 	RenderVertex ret;
 	for(int i = 0; i < 3; i++) {
-		ret.position.v[i] = (float)(a.position.v[i] + (b.position.v[i] - a.position.v[i]) * t);
+		ret.position.v[i] = (float)((double)a.position.v[i] + ((double)b.position.v[i] - (double)a.position.v[i]) * t);
 		ret.normal.v[i] = (float)(a.normal.v[i] + (b.normal.v[i] - a.normal.v[i]) * t);
 	}
 	for(int i = 0; i < 4; i++) {
@@ -57,6 +64,15 @@ RenderVertex interpolate(const RenderVertex &a,const RenderVertex &b,double t) {
 	ret.normal.w = ret.position.z;
 	ret.tangent = vec4(0.0f,0.0f,0.0f,1.0f);
 	return ret;
+}
+
+/* The crossing of an edge, worked from the same end whichever triangle walks
+ * it: the two triangles of an edge get the very same point, and the cap built
+ * on such points meets both.
+ */
+RenderVertex crossing(const RenderVertex &v0,const RenderVertex &v1,float d0,float d1) {
+	if(MeshPositionVertexCompare(v0,v1) > 0) return interpolate(v1,v0,(double)d1 / ((double)d1 - (double)d0));
+	return interpolate(v0,v1,(double)d0 / ((double)d0 - (double)d1));
 }
 
 int names_equal(const char *a,const char *b) {
@@ -106,8 +122,10 @@ void BodyFracture::clip_convex(const Convex &src,const vec4 &plane,Convex *posit
 }
 
 /* Triangles are split into polygons of whole vertices added as fans, so no
- * vertex is shared until the pieces weld them. The cut points come in one
- * pair per crossing triangle: the pairs are the cap's boundary edges.
+ * vertex is shared until the pieces weld them. Each crossing triangle gives
+ * one edge of the cap's border, from where it leaves the positive side to
+ * where it comes back: the positive part's border runs that way, the negative
+ * part's the other way.
  */
 int BodyFracture::clip_object(const ObjectMeshDynamic *src,const vec4 &plane,ObjectMeshDynamic *positive,ObjectMeshDynamic *negative) const {
 	ObjectMeshDynamic *outputs[2] = { positive, negative };
@@ -123,6 +141,16 @@ int BodyFracture::clip_object(const ObjectMeshDynamic *src,const vec4 &plane,Obj
 	int num_indices = src->getNumIndices();
 	int num_surfaces = src->getNumSurfaces();
 	VectorStack<RenderVertex,1024> cut;
+	// a vertex within rounding of the plane lies on it: a crossing a hair
+	// from a vertex would round onto it and pinch the cap there
+	float scale = 1.0f;
+	for(int i = 0; i < num_vertex; i++) {
+		for(int k = 0; k < 3; k++) {
+			float c = fabsf(vertex[i].position.v[k]);
+			if(c > scale) scale = c;
+		}
+	}
+	float on_plane = 4.0f * FLT_EPSILON * scale * vec3(plane.x,plane.y,plane.z).length();
 	for(int s = 0; s < num_surfaces; s++) {
 		for(int t = src->getSurfaceBegin(s); t < src->getSurfaceEnd(s); t++) {
 			if(t * 3 + 2 >= num_indices) break;
@@ -131,19 +159,24 @@ int BodyFracture::clip_object(const ObjectMeshDynamic *src,const vec4 &plane,Obj
 			if(index[0] >= num_vertex || index[1] >= num_vertex || index[2] >= num_vertex) continue;
 			RenderVertex polygons[2][4];
 			int counts[2] = { 0, 0 };
+			RenderVertex border[2];
 			for(int k = 0; k < 3; k++) {
 				const RenderVertex &v0 = vertex[index[k]];
 				const RenderVertex &v1 = vertex[index[(k + 1) % 3]];
-				float d0 = plane_value(plane,v0.position);
-				float d1 = plane_value(plane,v1.position);
+				float d0 = side_value(plane,v0.position,on_plane);
+				float d1 = side_value(plane,v1.position,on_plane);
 				if(d0 > 0.0f) polygons[0][counts[0]++] = v0;
 				else polygons[1][counts[1]++] = v0;
 				if((d0 > 0.0f) != (d1 > 0.0f)) {
-					RenderVertex p = interpolate(v0,v1,(double)d0 / ((double)d0 - (double)d1));
+					RenderVertex p = crossing(v0,v1,d0,d1);
 					polygons[0][counts[0]++] = p;
 					polygons[1][counts[1]++] = p;
-					cut.append(p);
+					border[(d0 > 0.0f) ? 0 : 1] = p;
 				}
+			}
+			if(counts[0] && counts[1]) {
+				cut.append(border[0]);
+				cut.append(border[1]);
 			}
 			for(int k = 0; k < 2; k++) {
 				ObjectMeshDynamic *o = outputs[k];
@@ -161,7 +194,7 @@ int BodyFracture::clip_object(const ObjectMeshDynamic *src,const vec4 &plane,Obj
 		}
 	}
 	
-	// the cap: the cut points welded, then triangulated from the longest edge
+	// the cap: the border's points welded where they are the same, its loops cut into triangles
 	vec3 n(plane.x,plane.y,plane.z);
 	float length = n.length();
 	if(length > 0.0f) n *= 1.0f / length;
@@ -174,24 +207,10 @@ int BodyFracture::clip_object(const ObjectMeshDynamic *src,const vec4 &plane,Obj
 	for(int i = 0; i < num_cut; i++) points[i] = cut[i];
 	Vector<int> remap;
 	remap.resize(num_cut);
-	int num_points = MeshWeld(points.get(),num_cut,remap.get(),MeshCoordinateVertexCompare<RenderVertex>);
-	if(num_points > 2) {
-		int longest = 0;
-		float longest_length = -1.0f;
-		for(int i = 0; i + 1 < num_cut; i += 2) {
-			float l = (cut[i + 1].position - cut[i].position).length2();
-			if(l > longest_length) {
-				longest_length = l;
-				longest = i;
-			}
-		}
-		MeshTriangulate<RenderVertex> triangulate(num_points);
-		Vector<unsigned char> used;
-		used.resize(num_points);
-		for(int i = 0; i < num_points; i++) used[i] = 0;
-		if(remap[longest] != remap[longest + 1]) {
-			triangulate.create_triangle(remap[longest],remap[longest + 1],points.get(),used.get(),num_points,n,vec4(0.0f,0.0f,0.0f,0.0f));
-		}
+	int num_points = MeshWeld(points.get(),num_cut,remap.get(),MeshPositionVertexCompare<RenderVertex>);
+	MeshTriangulateLoops<RenderVertex> triangulate;
+	if(num_points > 2) triangulate.create(points.get(),num_points,remap.get(),num_cut / 2,n);
+	if(triangulate.getNumTriangles() > 0) {
 		for(int i = 0; i < num_points; i++) {
 			RenderVertex &v = points[i];
 			float u = dot(v.position,tangent);
@@ -216,6 +235,7 @@ int BodyFracture::clip_object(const ObjectMeshDynamic *src,const vec4 &plane,Obj
 				points[i].normal.z = normal.z;
 			}
 			o->getMesh()->addVertexArray(points.get(),num_points);
+			// the loops run as the positive part's border: its cap turns the other way
 			for(int i = 0; i < triangulate.getNumTriangles(); i++) {
 				const int *t = triangulate.getTriangle(i).v;
 				if(k == 0) {

@@ -6,6 +6,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <map>
@@ -18,6 +19,7 @@
 
 #include "game/Game.h"
 #include "math/Convex.h"
+#include "math/Random.h"
 #include "math/Transform.h"
 #include "mesh/MeshTriangulate.h"
 #include "objects/ObjectMeshDynamic.h"
@@ -83,9 +85,9 @@ struct Welded {
 
 Welded weld(const ObjectMeshDynamic *object,int begin,int end) {
 	Welded ret;
-	std::map<std::tuple<long,long,long>,int> ids;
+	std::map<std::tuple<float,float,float>,int> ids;
 	auto id = [&](const vec3 &p) {
-		auto key = std::make_tuple(lroundf(p.x * 1e4f),lroundf(p.y * 1e4f),lroundf(p.z * 1e4f));
+		auto key = std::make_tuple(p.x + 0.0f,p.y + 0.0f,p.z + 0.0f);
 		auto it = ids.find(key);
 		if(it != ids.end()) return it->second;
 		ret.points.push_back(p);
@@ -95,9 +97,6 @@ Welded weld(const ObjectMeshDynamic *object,int begin,int end) {
 		std::array<int,3> tri;
 		for(int k = 0; k < 3; k++) tri[k] = id(object->getVertex(object->getIndex(t * 3 + k)));
 		if(tri[0] == tri[1] || tri[1] == tri[2] || tri[2] == tri[0]) continue;
-		// slivers of cuts along an edge cover nothing
-		const vec3 &a = ret.points[tri[0]];
-		if(cross(ret.points[tri[1]] - a,ret.points[tri[2]] - a).length2() < 1e-12f) continue;
 		ret.triangles.push_back(tri);
 	}
 	return ret;
@@ -117,6 +116,24 @@ std::string openEdges(const ObjectMeshDynamic *object) {
 		if(e.second != 1 || other != 1) {
 			ret += std::to_string(e.first.first) + "-" + std::to_string(e.first.second) + " ";
 		}
+	}
+	return ret;
+}
+
+// closed though perhaps pinched: every edge is crossed as often each way
+std::string unbalancedEdges(const ObjectMeshDynamic *object) {
+	Welded w = weld(object,0,object->getNumIndices() / 3);
+	std::map<std::pair<int,int>,int> edges;
+	for(const auto &t : w.triangles) {
+		for(int k = 0; k < 3; k++) {
+			int a = t[k];
+			int b = t[(k + 1) % 3];
+			edges[std::make_pair(std::min(a,b),std::max(a,b))] += (a < b) ? 1 : -1;
+		}
+	}
+	std::string ret;
+	for(const auto &e : edges) {
+		if(e.second) ret += std::to_string(e.first.first) + "-" + std::to_string(e.first.second) + " ";
 	}
 	return ret;
 }
@@ -207,6 +224,64 @@ TEST(MeshTriangulate,ASquareWithMidpointsIsCoveredOnce) {
 		b.position = c.b;
 		EXPECT_EQ(MeshCoordinateVertexCompare(a,b),c.ret);
 	}
+}
+
+TEST(MeshTriangulate,LoopsAreCoveredEdgeForEdge) {
+	// points in z = 0; each case a set of directed edges
+	const vec3 points[] = {
+		vec3(0,0,0), vec3(1,0,0), vec3(1,1,0), vec3(0,1,0),
+		vec3(0.5f,0,0), vec3(1,0.5f,0), vec3(0.5f,1,0), vec3(0,0.5f,0),
+		// within a hair of corner 1 and of each other
+		vec3(1,1e-7f,0), vec3(1 - 1e-7f,0,0),
+		vec3(3,0,0), vec3(4,0,0), vec3(3,1,0),
+	};
+	const int num_points = sizeof(points) / sizeof(points[0]);
+	std::vector<RenderVertex> v(num_points);
+	for(int i = 0; i < num_points; i++) v[i].position = points[i];
+	const struct { const char *name; std::vector<int> edges; float area; } cases[] = {
+		{ "square", { 0,1, 1,2, 2,3, 3,0 }, 1.0f },
+		{ "square with midpoints", { 0,4, 4,1, 1,5, 5,2, 2,6, 6,3, 3,7, 7,0 }, 1.0f },
+		{ "edges in any order", { 5,2, 3,7, 0,4, 2,6, 7,0, 1,5, 6,3, 4,1 }, 1.0f },
+		{ "points a hair apart near a corner", { 0,9, 9,1, 1,8, 8,2, 2,3, 3,0 }, 1.0f },
+		{ "an edge and its reverse cancel, a point edge drops", { 0,1, 1,2, 2,0, 2,3, 3,0, 0,2, 4,4 }, 1.0f },
+		{ "two loops", { 0,1, 1,2, 2,0, 10,11, 11,12, 12,10 }, 1.0f },
+		{ "clockwise", { 0,3, 3,2, 2,1, 1,0 }, -1.0f },
+		{ "points on one line", { 0,4, 4,1, 1,0 }, 0.0f },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		MeshTriangulateLoops<RenderVertex> t;
+		t.create(v.data(),num_points,c.edges.data(),(int)c.edges.size() / 2,vec3(0,0,1));
+		EXPECT_EQ(t.getNumOpenEdges(),0);
+		// the triangles' outer edges are the loops' edges left after cancelling
+		std::map<std::pair<int,int>,int> edges;
+		float area = 0.0f;
+		for(int i = 0; i < t.getNumTriangles(); i++) {
+			const int *k = t.getTriangle(i).v;
+			for(int j = 0; j < 3; j++) {
+				auto back = edges.find(std::make_pair(k[(j + 1) % 3],k[j]));
+				if(back != edges.end() && --back->second == 0) edges.erase(back);
+				else edges[std::make_pair(k[j],k[(j + 1) % 3])]++;
+			}
+			area += cross(points[k[1]] - points[k[0]],points[k[2]] - points[k[0]]).z * 0.5f;
+		}
+		std::map<std::pair<int,int>,int> expected;
+		for(size_t i = 0; i < c.edges.size(); i += 2) {
+			auto e = std::make_pair(c.edges[i],c.edges[i + 1]);
+			if(e.first == e.second) continue;
+			auto back = expected.find(std::make_pair(e.second,e.first));
+			if(back != expected.end() && --back->second == 0) expected.erase(back);
+			else expected[e]++;
+		}
+		EXPECT_EQ(edges,expected);
+		EXPECT_NEAR(area,c.area,1e-5f);
+	}
+	// an open chain closes nothing
+	MeshTriangulateLoops<RenderVertex> t;
+	const int chain[] = { 0,1, 1,2, 2,3 };
+	t.create(v.data(),num_points,chain,3,vec3(0,0,1));
+	EXPECT_EQ(t.getNumTriangles(),0);
+	EXPECT_EQ(t.getNumOpenEdges(),3);
 }
 
 TEST_F(BodyFractureSplitTest,ClippedPartsAreClosedAndCappedOutward) {
@@ -428,28 +503,67 @@ TEST_F(BodyFractureSplitTest,ShattersRepeatFromTheGameSeed) {
 }
 
 TEST_F(BodyFractureSplitTest,CracksCutSectorsAndRings) {
-	const struct { int cuts; int rings; float step; int min_pieces; int max_pieces; } cases[] = {
+	const struct { int cuts; int rings; float step; int cells; vec3 point; vec3 normal; unsigned int seed; int min_pieces; int max_pieces; } cases[] = {
 		// rings far outside: one centre piece per sector
-		{ 4, 3, 10.0f, 4, 4 },
-		{ 5, 0, 0.1f, 5, 5 },
-		{ 4, 3, 0.15f, 5, 16 },
+		{ 4, 3, 10.0f, 1, vec3(0.1f,0.0f,0.0f), vec3(0,0,1), 42, 4, 4 },
+		{ 5, 0, 0.1f, 1, vec3(0.1f,0.0f,0.0f), vec3(0,0,1), 42, 5, 5 },
+		{ 4, 3, 0.15f, 1, vec3(0.1f,0.0f,0.0f), vec3(0,0,1), 42, 5, 16 },
+		// rings crossing the sector cuts near the corners of the cube's grid
+		{ 6, 4, 0.12f, 2, vec3(0.0f,0.0f,0.0f), vec3(0,0,1), 7, 6, 30 },
+		{ 8, 3, 0.2f, 3, vec3(0.05f,-0.1f,0.2f), vec3(1,2,3), 1234, 8, 32 },
+		{ 5, 5, 0.1f, 2, vec3(0.25f,0.25f,0.0f), vec3(0,1,1), 99, 5, 30 },
 	};
 	for(const auto &c : cases) {
-		ObjectMeshDynamic *object = cube();
+		SCOPED_TRACE(testing::Message() << c.cuts << " cuts, " << c.rings << " rings of " << c.step);
+		game.setSeed(c.seed);
+		ObjectMeshDynamic *object = cube(c.cells);
 		BodyFracture *body = breakable(object);
-		ASSERT_EQ(body->createCrackPieces(vec3(0.1f,0.0f,0.0f),vec3(0.0f,0.0f,1.0f),c.cuts,c.rings,c.step),1) << c.cuts << " " << c.step;
+		ASSERT_EQ(body->createCrackPieces(c.point,c.normal,c.cuts,c.rings,c.step),1);
 		int num = body->getNumChilds();
 		EXPECT_GE(num,c.min_pieces);
 		EXPECT_LE(num,c.max_pieces);
-		// sectors and rings part the body without loss; each mesh encloses
-		// its hull, its caps facing out
+		// sectors and rings part the body without loss; each mesh is closed
+		// and encloses its hull, its caps facing out
 		float mass = 0.0f;
 		for(int i = 0; i < num; i++) {
 			BodyFracture *piece = static_cast<BodyFracture*>(body->getChild(i));
+			const ObjectMeshDynamic *mesh = static_cast<const ObjectMeshDynamic*>(body->getPiece(i));
 			mass += piece->getMass();
-			EXPECT_NEAR(meshVolume(static_cast<const ObjectMeshDynamic*>(body->getPiece(i))),piece->getShapeConvex()->getVolume(),1e-3f) << i;
+			EXPECT_EQ(openEdges(mesh),"") << i;
+			EXPECT_NEAR(meshVolume(mesh),piece->getShapeConvex()->getVolume(),1e-3f) << i;
 		}
 		EXPECT_NEAR(mass,1.0f,2e-3f);
+		delete object;
+	}
+}
+
+TEST_F(BodyFractureSplitTest,CracksOfManyLayoutsCloseEveryPiece) {
+	// points, normals, cuts and rings drawn at random over cubes of 1 to 3
+	// cells a face: the pieces' meshes are closed and fill the cube
+	Random random(5);
+	for(int run = 0; run < 48; run++) {
+		game.setSeed(1000 + run);
+		int cells = 1 + run % 3;
+		vec3 point(random.getFloat(-0.3f,0.3f),random.getFloat(-0.3f,0.3f),random.getFloat(-0.3f,0.3f));
+		vec3 normal(random.getFloat(-1.0f,1.0f),random.getFloat(-1.0f,1.0f),random.getFloat(-1.0f,1.0f));
+		int cuts = 3 + run % 8;
+		int rings = run % 6;
+		float step = random.getFloat(0.03f,0.3f);
+		SCOPED_TRACE(testing::Message() << "run " << run);
+		ObjectMeshDynamic *object = cube(cells);
+		BodyFracture *body = breakable(object);
+		body->setThreshold(0.0001f);
+		if(body->createCrackPieces(point,normal,cuts,rings,step) == 0) {
+			delete object;
+			continue;
+		}
+		float volume = 0.0f;
+		for(int i = 0; i < body->getNumChilds(); i++) {
+			const ObjectMeshDynamic *mesh = static_cast<const ObjectMeshDynamic*>(body->getPiece(i));
+			EXPECT_EQ(unbalancedEdges(mesh),"") << i;
+			volume += meshVolume(mesh);
+		}
+		EXPECT_NEAR(volume,1.0f,1e-4f);
 		delete object;
 	}
 }

@@ -26,6 +26,7 @@
 #include "physics/BodyRagDoll.h"
 #include "physics/Joint.h"
 #include "physics/Physics.h"
+#include "physics/Shape.h"
 #include "physics/ShapeBox.h"
 #include "players/Player.h"
 #include "render/renderer/Visualizer.h"
@@ -105,6 +106,44 @@ class BodyRagDollDropTest : public ObjectMeshFixture {
 			std::string p = path("arm.smesh");
 			EXPECT_EQ(mesh.save(p.c_str()),1);
 			return p;
+		}
+		
+		// the arm in frame-based mode with its last bone simulated, hanging
+		// from the animated ones for 180 frames, its object standing or
+		// walking along x at one unit a second; the joint's anchor gap (the
+		// simulated end's anchor less the animated end's) at the end
+		vec3 hang(int iterations,int walking,float upper_mass) {
+			std::string name = writeArm();
+			ObjectMeshSkinned *object = new ObjectMeshSkinned(name.c_str());
+			object->setWorldTransform(translate(0.0f,0.0f,5.0f));
+			BodyRagDoll *ragdoll = new BodyRagDoll(object);
+			ragdoll->setFrameBased(1);
+			EXPECT_EQ(ragdoll->createBones(0.0f,0.0f,0),1);
+			ragdoll->setBoneFrameBased(2,0);
+			Body *upper = ragdoll->getBoneBody(1);
+			Joint *joint = upper->getJoint(1);
+			joint->setNumIterations(iterations);
+			if(upper_mass > 0.0f) {
+				upper->getShape(0)->setMass(upper_mass);
+				static_cast<BodyRigid*>(upper)->updateShapes();
+			}
+			engine.world->getSpatial()->update();
+			engine.game->setEnabled(1);
+			float x = 0.0f;
+			for(int i = 0; i < 180; i++) {
+				if(walking) {
+					x += IFPS;
+					object->setWorldTransform(translate(x,0.0f,5.0f));
+				}
+				engine.game->setIFps(IFPS);
+				ragdoll->updateBones();
+				engine.physics->update();
+				engine.physics->flush();
+			}
+			vec3 a0 = joint->getBody0()->getTransform() * joint->getAnchor0();
+			vec3 a1 = joint->getBody1()->getTransform() * joint->getAnchor1();
+			delete object;
+			return a1 - a0;
 		}
 		
 		// the arm dropped from 3 units onto a floor box, stepped 240 frames;
@@ -274,9 +313,9 @@ TEST_F(BodyRagDollDropTest,FrameBasedAnimatedBonesCarryASimulatedOne) {
 	ASSERT_EQ(to_lower->getBody1(),lower);
 	EXPECT_EQ(to_root->isFrozen(),1);
 	EXPECT_EQ(to_lower->isFrozen(),0);
-	// the simulated bone hangs from the moving arm, still joined: the two
-	// iterations of a ragdoll joint let it sag about a tenth of the bone
-	// under the bone's weight, where a loose bone would have fallen 19 units
+	// the simulated bone hangs from the moving arm, still joined, where a
+	// loose bone would have fallen 19 units; the gap of about a tenth of the
+	// bone is looked into below
 	const mat4 &t = lower->getTransform();
 	for(int k = 0; k < 16; k++) EXPECT_TRUE(t.mat[k] == t.mat[k]);
 	vec3 a0 = to_lower->getBody0()->getTransform() * to_lower->getAnchor0();
@@ -285,4 +324,36 @@ TEST_F(BodyRagDollDropTest,FrameBasedAnimatedBonesCarryASimulatedOne) {
 	EXPECT_NEAR(a1.x,a0.x,0.15f);
 	EXPECT_LT(static_cast<BodyRigid*>(lower)->getWorldCenterOfMass().z,4.8f);
 	delete object;
+}
+
+
+/* The gap of a simulated bone hanging from an animated one does not come from
+ * the joint's few iterations: it stays the same with many. An animated bone
+ * is an ordinary body in the solve; it gives way under the hanging bone's
+ * weight and is put back on its animation at the next step, so the joint
+ * carries the weight through a standing error (a heavy animated bone gives
+ * way less). An object moved by setting its transform moves its animated
+ * bones as a jump, with no velocity, so the simulated bone trails by the
+ * steps its joint takes to catch up: a fifth of the gap a step, four steps'
+ * travel behind.
+ */
+TEST_F(BodyRagDollDropTest,FrameBasedJointGapIsNotFromItsIterations) {
+	const vec3 standing = hang(2,0,0.0f);
+	const vec3 walking = hang(2,1,0.0f);
+	const struct { const char *name; vec3 gap; vec3 expected; float tolerance; } cases[] = {
+		{ "standing, 16 iterations", hang(16,0,0.0f), standing, 5e-3f },
+		{ "walking, 16 iterations", hang(16,1,0.0f), walking, 5e-3f },
+		{ "walking trails four steps' travel", vec3(walking.x,0.0f,0.0f), vec3(-4.0f * IFPS,0.0f,0.0f), 2e-3f },
+		{ "standing does not trail", vec3(standing.x,standing.y,0.0f), vec3_zero, 1e-3f },
+		{ "walking sags as standing", vec3(0.0f,0.0f,walking.z), vec3(0.0f,0.0f,standing.z), 2e-3f },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		for(int k = 0; k < 3; k++) EXPECT_NEAR(c.gap[k],c.expected[k],c.tolerance) << k;
+	}
+	EXPECT_LT(standing.z,-0.03f);
+	EXPECT_GT(standing.z,-0.1f);
+	// a heavy animated bone gives way less
+	vec3 heavy = hang(2,0,1e6f);
+	EXPECT_LT(fabsf(heavy.z),fabsf(standing.z) * 0.5f);
 }
