@@ -12,6 +12,7 @@
 #include "physics/Body.h"
 #include "physics/Joint.h"
 #include "physics/Physics.h"
+#include "physics/PhysicsCallbacks.h"
 #include "physics/Shape.h"
 #include "render/renderer/Visualizer.h"
 #include "world/Editor.h"
@@ -41,6 +42,8 @@ Body::Body(int type) : Instance<Body>(this), object(0), type((signed char)type),
 }
 
 Body::~Body() {
+	// queued script contacts that name this body are never followed
+	PhysicsBodyContactCallback::removeBody(this);
 	if(engine.physics) {
 		engine.physics->remove_body(this);
 		if(frozen_callback) engine.physics->remove_callback(frozen_callback);

@@ -217,7 +217,7 @@ void PhysicsBodyPositionCallback::run(Interpreter *interpreter,Vector<PhysicsBod
 /*
  */
 PhysicsBodyContactCallback::PhysicsBodyContactCallback(PhysicsInterpreter *h,Vector<PhysicsBodyContactCallback*> *q,Body *b,const char *n,const Variable &v0,const Variable &v1)
-	: PhysicsScriptCallback(h,n,v0,v1), queue(q), body(b) {
+	: PhysicsScriptCallback(h,n,v0,v1), queue(q), body(b), running(-1) {
 	contact_callbacks.append(this);
 }
 
@@ -242,7 +242,9 @@ void PhysicsBodyContactCallback::detach() {
 
 void PhysicsBodyContactCallback::remove_records(const Body *b) {
 	for(int i = records.size() - 1; i >= 0; i--) {
-		if(records[i].body == b) records.remove(i,1);
+		if(records[i].body != b) continue;
+		records.remove(i,1);
+		if(i <= running) running--;
 	}
 }
 
@@ -292,8 +294,9 @@ void PhysicsBodyContactCallback::run(Interpreter *interpreter,Vector<PhysicsBody
 			continue;
 		}
 		int gone = 0;
-		for(int j = 0; j < callback->records.size(); j++) {
-			Record r = callback->records[j];
+		for(callback->running = 0; callback->running < callback->records.size(); callback->running++) {
+			Record r = callback->records[callback->running];
+			// a dying body takes its records with it; this is a last guard
 			if(Body::isBody(r.body) == 0) continue;
 			int found = -1;
 			for(int h = 0; h < r.body->getNumContacts(); h++) {
@@ -310,12 +313,16 @@ void PhysicsBodyContactCallback::run(Interpreter *interpreter,Vector<PhysicsBody
 			else if(arity == 2) interpreter->runFunction(name.get(),2,"Body,int",r.body,&found);
 			else if(arity == 3) interpreter->runFunction(name.get(),3,"Body,int,*",r.body,&found,&callback->getValue0());
 			else interpreter->runFunction(name.get(),4,"Body,int,*,*",r.body,&found,&callback->getValue0(),&callback->getValue1());
+			// the function deleted this callback (its body went, or it was
+			// replaced): its other records are not run
 			if(find_in(queue,callback) == -1) {
 				gone = 1;
 				break;
 			}
 		}
-		if(gone == 0) callback->records.clear();
+		if(gone) continue;
+		callback->running = -1;
+		callback->records.clear();
 	}
 	// a callback without a function keeps its records and its place until
 	// it is replaced; the others are idle now

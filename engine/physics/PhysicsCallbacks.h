@@ -145,6 +145,9 @@ class VELMORA_API PhysicsBodyContactCallback : public BodyContactCallbackBase, p
 		Vector<PhysicsBodyContactCallback*> *queue;
 		Body *body;
 		Vector<Record> records;
+		// the record run is calling for, -1 outside it: a function that
+		// drops earlier records moves it back, so no record is skipped
+		int running;
 		
 		static Vector<PhysicsBodyContactCallback*> contact_callbacks;
 };

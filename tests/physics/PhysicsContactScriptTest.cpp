@@ -7,10 +7,12 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <utility>
 #include <string>
+#include <vector>
 
 #include "common/LogCapture.h"
 #include "world/WorldFixture.h"
@@ -22,6 +24,7 @@
 #include "physics/Body.h"
 #include "physics/BodyRigid.h"
 #include "physics/Physics.h"
+#include "physics/PhysicsCallbacks.h"
 #include "physics/ShapeBox.h"
 #include "physics/ShapeSphere.h"
 #include "players/Player.h"
@@ -165,4 +168,171 @@ TEST_F(PhysicsContactScriptTest,ContactsWithImpulseReachTheScript) {
 	}
 	EXPECT_GT(last,0);
 	EXPECT_EQ(std::string(get("get_bad").getString()),"");
+}
+
+/******************************************************************************\
+*
+* Contact functions that delete bodies
+*
+\******************************************************************************/
+
+namespace {
+
+// boxes the script makes on its own objects and owns; a contact function
+// deletes them by slot
+const char *killer_script =
+	"ObjectDummy o0; ObjectDummy o1; ObjectDummy o2;\n"
+	"BodyRigid b0; BodyRigid b1; BodyRigid b2;\n"
+	"string trace = \"\";\n"
+	"BodyRigid box(ObjectDummy o,float x) {\n"
+	"	o.setWorldTransform(translate(vec3(x,0.0,0.52)));\n"
+	"	BodyRigid b = new BodyRigid(o);\n"
+	"	ShapeBox s = new ShapeBox(b,vec3(1.0,1.0,1.0));\n"
+	"	class_remove(s);\n"
+	"	return b;\n"
+	"}\n"
+	"void make(int n,string function) {\n"
+	"	o0 = new ObjectDummy(); b0 = box(o0,10.0);\n"
+	"	o1 = new ObjectDummy(); b1 = box(o1,13.0);\n"
+	"	if(n > 2) { o2 = new ObjectDummy(); b2 = box(o2,16.0); }\n"
+	"	b0.setContactCallback(function,0);\n"
+	"	b1.setContactCallback(function,1);\n"
+	"	if(n > 2) b2.setContactCallback(function,2);\n"
+	"}\n"
+	"int alive(int slot) {\n"
+	"	if(slot == 0) return b0 != 0;\n"
+	"	if(slot == 1) return b1 != 0;\n"
+	"	return b2 != 0;\n"
+	"}\n"
+	"int get_id(int slot) {\n"
+	"	if(slot == 0) return b0.getID();\n"
+	"	if(slot == 1) return b1.getID();\n"
+	"	return b2.getID();\n"
+	"}\n"
+	"void kill(int slot) {\n"
+	"	if(slot == 0 && b0 != 0) { delete b0; b0 = 0; }\n"
+	"	if(slot == 1 && b1 != 0) { delete b1; b1 = 0; }\n"
+	"	if(slot == 2 && b2 != 0) { delete b2; b2 = 0; }\n"
+	"}\n"
+	"void note(Body b,int n,int slot) {\n"
+	"	trace += format(\"%d\",slot);\n"
+	"	if(n < 0 || n >= b.getNumContacts()) trace += \"?\";\n"
+	"}\n"
+	"void kill_self(Body b,int n,int slot) { note(b,n,slot); kill(slot); }\n"
+	"void kill_other(Body b,int n,int slot) { note(b,n,slot); kill(1 - slot); }\n"
+	"void cleanup() {\n"
+	"	kill(0); kill(1); kill(2);\n"
+	"	if(o0 != 0) delete o0; if(o1 != 0) delete o1; if(o2 != 0) delete o2;\n"
+	"	o0 = 0; o1 = 0; o2 = 0;\n"
+	"}\n"
+	"string get_trace() { return trace; }\n"
+	"int update() { return 1; }\n";
+
+class PhysicsContactKillTest : public PhysicsContactScriptTest {
+	protected:
+		void make(int n,const char *function) {
+			std::string path = dir + "killer.cpp";
+			std::ofstream(path) << killer_script;
+			host.reset(new EngineInterpreter());
+			ASSERT_EQ(host->load(path.c_str(),NULL),1);
+			host->begin();
+			std::string log = logOf([&] {
+				Variable name;
+				name.setString(function);
+				host->getInterpreter()->runFunction("make",2,"int,*",&n,&name);
+			});
+			host->end();
+			ASSERT_EQ(log,"");
+			for(int i = 0; i < n; i++) {
+				Variable id = call("get_id",i);
+				boxes.push_back(Body::getBody(id.getInt()));
+				ASSERT_NE(boxes.back(),nullptr);
+			}
+			engine.world->getSpatial()->update();
+		}
+		void TearDown() override {
+			if(host) {
+				host->begin();
+				host->getInterpreter()->runFunction("cleanup");
+				host->end();
+			}
+			PhysicsContactScriptTest::TearDown();
+		}
+		Variable call(const char *name,int arg) {
+			host->begin();
+			Variable ret = host->getInterpreter()->runFunction(name,1,"int",&arg);
+			host->end();
+			return ret;
+		}
+		// the physics frame, the records waiting for the script, then the
+		// host's entry runs them
+		std::string frame(int *queued,int *most_records) {
+			engine.game->setIFps(IFPS);
+			return logOf([&] {
+				engine.physics->update();
+				engine.physics->flush();
+				engine.physics->run_callbacks();
+				*queued = 0;
+				*most_records = 0;
+				for(size_t i = 0; i < boxes.size(); i++) {
+					if(call("alive",(int)i).getInt() == 0) continue;
+					auto *c = dynamic_cast<PhysicsBodyContactCallback*>(boxes[i]->getContactCallback());
+					if(c == nullptr || c->getNumRecords() == 0) continue;
+					(*queued)++;
+					if(c->getNumRecords() > *most_records) *most_records = c->getNumRecords();
+				}
+				host->runFunction("update",1);
+			});
+		}
+		std::vector<Body*> boxes;
+};
+
+} // namespace
+
+// each box deletes itself at its first contact: its other records, of the
+// same run, are not run, and the others' are
+TEST_F(PhysicsContactKillTest,FunctionDeletingItsOwnBodyEndsItsRecords) {
+	make(3,"kill_self");
+	int most = 0;
+	for(int frame = 0; frame < 40; frame++) {
+		int queued = 0,records = 0;
+		EXPECT_EQ(this->frame(&queued,&records),"") << frame;
+		if(records > most) most = records;
+	}
+	// a box lands on more than one corner: the deleted body's later records
+	// were waiting
+	EXPECT_GT(most,1);
+	std::string trace = get("get_trace").getString();
+	std::string sorted = trace;
+	std::sort(sorted.begin(),sorted.end());
+	EXPECT_EQ(sorted,"012") << trace;
+	for(int i = 0; i < 3; i++) EXPECT_EQ(call("alive",i).getInt(),0) << i;
+	EXPECT_EQ(engine.physics->getNumCallbacks(),0);
+}
+
+// the first function of the run deletes the other box, whose callback was
+// queued in the same run: that one is not run, now or later
+TEST_F(PhysicsContactKillTest,FunctionDeletingAnotherQueuedBodySkipsIt) {
+	make(2,"kill_other");
+	int both = -1;
+	for(int frame = 0; frame < 40; frame++) {
+		int queued = 0,records = 0;
+		size_t before = std::string(get("get_trace").getString()).size();
+		EXPECT_EQ(this->frame(&queued,&records),"") << frame;
+		std::string added = std::string(get("get_trace").getString()).substr(before);
+		if(queued == 2 && both == -1) {
+			// the first callback runs all its records; the second none
+			both = frame;
+			ASSERT_FALSE(added.empty()) << "frame " << frame;
+			EXPECT_EQ(added.find_first_not_of(added[0]),std::string::npos) << added;
+		}
+	}
+	ASSERT_NE(both,-1) << "the boxes never landed in one frame";
+	std::string trace = get("get_trace").getString();
+	ASSERT_FALSE(trace.empty());
+	// the survivor keeps its calls; the deleted box never had one
+	EXPECT_EQ(trace.find_first_not_of(trace[0]),std::string::npos) << trace;
+	int survivor = trace[0] - '0';
+	EXPECT_EQ(call("alive",survivor).getInt(),1);
+	EXPECT_EQ(call("alive",1 - survivor).getInt(),0);
 }
