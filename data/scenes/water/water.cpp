@@ -1,4 +1,5 @@
-/* The water scene's world script: the fixed camera becomes the view.
+/* The water scene's world script: the fixed camera becomes the view; the
+ * waves follow the game clock.
  */
 
 int init() {
@@ -8,6 +9,11 @@ int init() {
 		return 0;
 	}
 	engine.editor.setPlayer(camera);
+	// the load restarted the game clock with the frame's own step: a picture
+	// run steps it at a fixed rate, so the waves stand where they stood
+	#ifdef DEMO_SCREENSHOT
+		engine.game.setIFps(1.0 / 30.0);
+	#endif
 	return 1;
 }
 

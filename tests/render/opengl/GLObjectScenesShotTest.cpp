@@ -1,7 +1,9 @@
 // The object scenes drawn by the demo: the launcher on OpenGL under a
 // private X server runs the demo's system script with DEMO_SCREENSHOT and
-// DEMO_SCENE_VOLUMES or DEMO_SCENE_GUI, which loads the scene with its own
-// clock and seed and saves "screenshots/volumes.tga" or "gui.tga".
+// DEMO_SCENE_VOLUMES, DEMO_SCENE_GUI or DEMO_SCENE_WATER, which loads the
+// scene and saves "screenshots/volumes.tga", "gui.tga" or "water.tga". The
+// water's waves follow the game clock, which the load restarts: the water
+// scene's script steps it at a fixed rate in a picture run.
 //
 // Each picture is compared with tests/render/opengl/references/<scene>.png
 // as the demo's picture is (at most 0.1 % of the pixels off by more than 2
@@ -25,6 +27,7 @@ struct Scene {
 const Scene scenes[] = {
 	{ "volumes", "DEMO_SCENE_VOLUMES", "<surface name=\"volume\" material=\"volume_box_base\"" },
 	{ "gui", "DEMO_SCENE_GUI", "<surface name=\"gui\" material=\"gui_base\"" },
+	{ "water", "DEMO_SCENE_WATER", "<surface name=\"surface\" material=\"water_base\"" },
 };
 
 class GLObjectScenesShotTest : public SceneShotFixture, public ::testing::WithParamInterface<Scene> {
