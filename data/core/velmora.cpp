@@ -20,6 +20,7 @@
 
 int frames;
 int world_frames;
+int clock_set;		// the fixed clock of this world is set
 
 // the world and the picture's name; a scene's frames let it settle
 #ifdef DEMO_SCENE_SKY
@@ -72,6 +73,7 @@ int world_frames;
 int init() {
 	frames = 0;
 	world_frames = 0;
+	clock_set = 0;
 	// the engine's own materials before anything draws: every pass of the
 	// renderer and every screen effect looks its material up by name
 	engine.materials.load("core/materials/render.mat");
@@ -81,11 +83,6 @@ int init() {
 	log.message("Demo: window %dx%d\n",engine.app.getWidth(),engine.app.getHeight());
 	// keep drawing without focus: under a bare X server no window has it
 	engine.app.setUpdate(1);
-	// a scene draws the same frames on every run: its own clock and seed
-	#ifdef DEMO_FIXED
-		engine.game.setIFps(1.0f / 30.0f);
-		engine.game.setSeed(1);
-	#endif
 	// tools that show only the GUI on this start-up leave the world out
 	#ifndef DEMO_NO_WORLD
 		engine.console.run(DEMO_LOAD);
@@ -98,9 +95,14 @@ int update() {
 	if(frames < 3) log.message("Demo: update, frame %d\n",frames);
 	frames++;
 	if(engine.world.isLoaded()) world_frames++;
+	// a world that did not ask for the fixed clock at its load gets it now
+	if(world_frames == 1 && clock_set == 0) demo_clock();
 	#ifdef DEMO_SCREENSHOT
 		// the grab happens at the end of the frame after the request
-		if(world_frames == DEMO_FRAMES) engine.console.run(DEMO_GRAB);
+		if(world_frames == DEMO_FRAMES) {
+			log.message("Demo: game step %f s\n",engine.game.getIFps());
+			engine.console.run(DEMO_GRAB);
+		}
 		if(world_frames == DEMO_FRAMES + 2) engine.console.run("quit");
 	#endif
 	#ifdef DEMO_BENCHMARK
@@ -174,15 +176,28 @@ void demo_init() {
 	#endif
 }
 
-/* The world script calls this once the world is loaded (the load resets
- * the game clock).
+/* The game clock of the unattended runs: a fixed step whatever the frame
+ * takes, from a known seed (a scene 30 steps a second, the demo 60). The
+ * world's load resets the game clock, so it is set once the world is
+ * there, never before its load.
  */
-void demo_world_loaded() {
-	#ifdef DEMO_UNATTENDED
-		// 60 steps a second whatever the frame takes, from a known seed
+void demo_clock() {
+	clock_set = 1;
+	#ifdef DEMO_FIXED
+		engine.game.setIFps(1.0 / 30.0);
+		engine.game.setSeed(1);
+	#elif DEMO_UNATTENDED
 		engine.game.setIFps(1.0 / 60.0);
 		engine.game.setSeed(1);
 	#endif
+}
+
+/* The world script calls this from its init: the clock is set before the
+ * world's first step. A world that does not call it gets the clock from
+ * its first frame on (update above).
+ */
+void demo_world_loaded() {
+	demo_clock();
 }
 
 void demo_update() {

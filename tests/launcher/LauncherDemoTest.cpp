@@ -94,3 +94,29 @@ TEST_F(LauncherDemoTest, BindingsWrittenOnTheFirstRunOnly) {
 	std::string second = demo("DEMO_CHECK");
 	EXPECT_EQ(second.find("Demo: the controls are bound"), std::string::npos) << second;
 }
+
+/* The picture runs step the game at a fixed rate although the world's load
+ * resets the game clock: the demo world asks for it from its init, a world
+ * that does not gets it from its first frame on.
+ */
+TEST_F(LauncherDemoTest, PictureRunsKeepTheirFixedStepAfterTheLoad) {
+	// a scene's world that leaves the clock alone
+	ASSERT_EQ(mkdir((data + "scenes").c_str(), 0755), 0);
+	ASSERT_EQ(mkdir((data + "scenes/terrain").c_str(), 0755), 0);
+	write_file(data + "scenes/terrain/terrain.cpp", "int init() { return 1; }\nint update() { return 1; }\nint shutdown() { return 1; }\n");
+	write_file(data + "scenes/terrain/terrain.world", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<world version=\"1.09\"/>\n");
+	struct Case { const char *define; float step; };
+	const Case cases[] = {
+		{ "DEMO_SCREENSHOT", 1.0f / 60.0f },
+		{ "DEMO_SCREENSHOT,DEMO_SCENE_TERRAIN", 1.0f / 30.0f },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.define);
+		std::string text = demo(c.define);
+		size_t at = text.find("Demo: game step ");
+		ASSERT_NE(at, std::string::npos) << text;
+		float step = 0.0f;
+		ASSERT_EQ(sscanf(text.c_str() + at, "Demo: game step %f", &step), 1) << text;
+		EXPECT_NEAR(step, c.step, 1e-5f);
+	}
+}
