@@ -542,3 +542,23 @@ TEST_F(WorldFilesTest,AddWorldErrors) {
 		EXPECT_EQ(world()->isLoaded(),0) << "a failed merge clears the world";
 	}
 }
+
+TEST_F(WorldFilesTest,NodeFileNamesTheNodeItCannotWrite) {
+	// a layer writes its children to its own file: a path nobody can write fails it
+	NodeLayer layer;
+	layer.setNodeName(path("no/such/dir/layer.node").c_str());
+	NodeDummy root;
+	root.setName("root");
+	root.addChild(&layer);
+	std::string log = logOf([&] { EXPECT_EQ(world()->saveNode(path("root.node").c_str(),&root),0); });
+	EXPECT_NE(log.find("Editor::save_node(): can't save \"NodeLayer\" node\n"),std::string::npos) << log;
+	EXPECT_NE(log.find("World::saveNode(): can't save node\n"),std::string::npos) << log;
+	struct stat st;
+	EXPECT_NE(stat(path("root.node").c_str(),&st),0) << "no file for a tree that failed";
+	
+	Vector<Node*> list;
+	list.append(&root);
+	log = logOf([&] { EXPECT_EQ(world()->saveNodes(path("roots.node").c_str(),list),0); });
+	EXPECT_NE(log.find("Editor::save_node(): can't save \"NodeLayer\" node\n"),std::string::npos) << log;
+	EXPECT_NE(log.find("World::saveNodes(): can't save nodes\n"),std::string::npos) << log;
+}
