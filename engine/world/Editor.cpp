@@ -335,7 +335,10 @@ int Editor::saveWorld(Xml *xml) {
 }
 
 int Editor::save_tree(Xml *xml,const Node *node) {
-	if(node->saveWorld(xml) == 0) return 0;
+	if(node->saveWorld(xml) == 0) {
+		Log::error("Editor::save_node(): can't save \"%s\" node\n",node->getTypeName());
+		return 0;
+	}
 	if(node->getType() == Node::NODE_LAYER) return 1;
 	for(int i = 0; i < node->getNumChilds(); i++) {
 		Xml *x = xml->addChild("node");

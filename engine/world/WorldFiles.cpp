@@ -214,16 +214,28 @@ int World::addWorld(const char *path) {
 		return 0;
 	}
 	int first = (engine.editor) ? engine.editor->getNumNodes() : 0;
+	// the blocks a merge takes; every other one belongs to the loaded world
 	for(int i = 0; i < xml.getNumChilds(); i++) {
 		const Xml *x = xml.getChild(i);
-		if(x->getName() == "materials" && engine.material_manager) engine.material_manager->loadWorld(x);
-		if(x->getName() != "editor") continue;
-		if(engine.editor && engine.editor->loadWorld(x) == 0) {
-			Log::error("World::addWorld(): can't load editor from \"%s\" file\n",path);
+		const String &block = x->getName();
+		int ret = 1;
+		if(block == "materials") {
+			if(engine.material_manager == 0) continue;
+			ret = engine.material_manager->loadWorld(x);
+		} else if(block == "properties") {
+			if(engine.property_manager == 0) continue;
+			ret = engine.property_manager->loadWorld(x);
+		} else if(block == "editor") {
+			if(engine.editor) ret = engine.editor->loadWorld(x);
+		} else {
+			continue;
+		}
+		if(ret == 0) {
+			Log::error("World::addWorld(): can't load %s from \"%s\" file\n",block.get(),path);
 			clear();
 			return 0;
 		}
-		x->printUnusedData("editor");
+		x->printUnusedData(block.get());
 	}
 	Log::message("Loading \"%s\" %dms\n",path,(int)((Timer::getTime() - begin) / 1000));
 	if(engine.editor) {
@@ -264,10 +276,18 @@ int World::saveWorld() {
 	Xml xml("world","version=1.09");
 	if(distance != 100000000.0f) xml.addChild("distance")->setFloatData(distance);
 	// an empty block removes itself
-	if(engine.material_manager) engine.material_manager->saveWorld(xml.addChild("materials"));
-	else add_kept_block(xml,"materials");
-	if(engine.property_manager) engine.property_manager->saveWorld(xml.addChild("properties"));
-	else add_kept_block(xml,"properties");
+	if(engine.material_manager) {
+		if(engine.material_manager->saveWorld(xml.addChild("materials")) == 0) {
+			Log::error("World::saveWorld(): can't save materials\n");
+			return 0;
+		}
+	} else add_kept_block(xml,"materials");
+	if(engine.property_manager) {
+		if(engine.property_manager->saveWorld(xml.addChild("properties")) == 0) {
+			Log::error("World::saveWorld(): can't save properties\n");
+			return 0;
+		}
+	} else add_kept_block(xml,"properties");
 	add_kept_block(xml,"sound");
 	// kept only while there is no sound root
 	if(engine.sound && engine.sound->saveWorld(xml.addChild("sound")) == 0) {
@@ -278,10 +298,18 @@ int World::saveWorld() {
 		Log::error("World::saveWorld(): can't save render\n");
 		return 0;
 	}
-	if(engine.physics) engine.physics->saveWorld(xml.addChild("physics"));
-	else add_kept_block(xml,"physics");
-	if(engine.game) engine.game->saveWorld(xml.addChild("game"));
-	else add_kept_block(xml,"game");
+	if(engine.physics) {
+		if(engine.physics->saveWorld(xml.addChild("physics")) == 0) {
+			Log::error("World::saveWorld(): can't save physics\n");
+			return 0;
+		}
+	} else add_kept_block(xml,"physics");
+	if(engine.game) {
+		if(engine.game->saveWorld(xml.addChild("game")) == 0) {
+			Log::error("World::saveWorld(): can't save game\n");
+			return 0;
+		}
+	} else add_kept_block(xml,"game");
 	if(engine.editor && engine.editor->saveWorld(xml.addChild("editor")) == 0) {
 		Log::error("World::saveWorld(): can't save editor\n");
 		return 0;
@@ -432,8 +460,16 @@ Node *World::loadNode(const char *path) {
 	for(int i = 0; i < xml.getNumChilds(); i++) {
 		const Xml *x = xml.getChild(i);
 		// the libraries the node's materials come from, ahead of the node
-		if(x->getName() == "materials" && engine.material_manager) engine.material_manager->loadNode(x);
-		if(x->getName() == "properties" && engine.property_manager) engine.property_manager->loadNode(x);
+		if(x->getName() == "materials" && engine.material_manager && engine.material_manager->loadNode(x) == 0) {
+			Log::error("World::loadNode(): can't load materials\n");
+			loading.remove(key);
+			return 0;
+		}
+		if(x->getName() == "properties" && engine.property_manager && engine.property_manager->loadNode(x) == 0) {
+			Log::error("World::loadNode(): can't load properties\n");
+			loading.remove(key);
+			return 0;
+		}
 		if(x->getName() != "node") continue;
 		prototype = (engine.editor) ? engine.editor->loadNode(x,0) : 0;
 		break;
@@ -465,8 +501,14 @@ int World::saveNode(const char *path,const Node *node) {
 	}
 	if(node == 0) return 0;
 	Xml xml("nodes","version=1.09");
-	if(engine.material_manager) engine.material_manager->saveNode(xml.addChild("materials"),const_cast<Node*>(node));
-	if(engine.property_manager) engine.property_manager->saveNode(xml.addChild("properties"),node);
+	if(engine.material_manager && engine.material_manager->saveNode(xml.addChild("materials"),const_cast<Node*>(node)) == 0) {
+		Log::error("World::saveNode(): can't save materials\n");
+		return 0;
+	}
+	if(engine.property_manager && engine.property_manager->saveNode(xml.addChild("properties"),node) == 0) {
+		Log::error("World::saveNode(): can't save properties\n");
+		return 0;
+	}
 	if(engine.editor == 0 || engine.editor->saveNode(xml.addChild("node"),node) == 0) {
 		Log::error("World::saveNode(): can't save node\n");
 		return 0;

@@ -480,3 +480,85 @@ TEST_F(WorldFilesTest,NodeFilesNameTheirLibraries) {
 	EXPECT_EQ(manager.getNumLibraries(),1);
 	engine.material_manager = nullptr;
 }
+
+TEST_F(WorldFilesTest,AddWorldMergesLibrariesAndNodesOnly) {
+	MaterialManager manager;
+	engine.material_manager = &manager;
+	std::string materials = path("more.mat");
+	std::string properties = path("more.prop");
+	writeFile(materials,"<materials version=\"1.05\"><material name=\"sand\"/></materials>\n");
+	writeFile(properties,"<properties version=\"1.00\"><property name=\"loose\"/></properties>\n");
+	writeFile(path("w.cpp"),"int init() { return 1; }\n");
+	writeFile(path("w.world"),"<world version=\"1.09\"/>\n");
+	writeFile(path("more.world"),"<world version=\"1.09\">\n"
+		" <distance>20</distance>\n"
+		" <materials><library>" + materials + "</library></materials>\n"
+		" <properties><library>" + properties + "</library></properties>\n"
+		" <sound/><render/><physics/><game/>\n"
+		" <editor><node type=\"NodeDummy\" name=\"merged\"/></editor>\n"
+		"</world>\n");
+	std::string name = path("w");
+	ASSERT_EQ(world()->loadWorld(name.c_str()),1);
+	int before = editor()->getNumNodes();
+	std::string log = logOf([&] { EXPECT_EQ(world()->addWorld(path("more.world").c_str()),1); });
+	EXPECT_EQ(log.find("World::addWorld(): "),std::string::npos) << log;
+	EXPECT_EQ(log.find("unknown"),std::string::npos) << "the other blocks pass in silence: " << log;
+	EXPECT_EQ(editor()->getNumNodes(),before + 1);
+	EXPECT_NE(editor()->getNodeByName("merged"),nullptr);
+	EXPECT_NE(manager.findMaterial("sand"),nullptr);
+	EXPECT_NE(engine.property_manager->findProperty("loose"),nullptr);
+	EXPECT_EQ(engine.property_manager->getNumWorldLibraries(),1) << "merged libraries follow the world";
+	EXPECT_EQ(world()->getDistance(),100000000.0f) << "the loaded world keeps its own settings";
+	
+	// the saved world names both merged libraries
+	ASSERT_EQ(world()->saveWorld(),1);
+	std::string saved = readFile(path("w.world"));
+	EXPECT_NE(saved.find("<library>" + materials + "</library>"),std::string::npos) << saved;
+	EXPECT_NE(saved.find("<library>" + properties + "</library>"),std::string::npos) << saved;
+	world()->clear();
+	EXPECT_EQ(engine.property_manager->findProperty("loose"),nullptr) << "cleared with the world";
+	engine.material_manager = nullptr;
+}
+
+TEST_F(WorldFilesTest,AddWorldErrors) {
+	writeFile(path("w.cpp"),"int init() { return 1; }\n");
+	writeFile(path("w.world"),"<world version=\"1.09\"/>\n");
+	writeFile(path("bad.world"),"<nodes version=\"1.09\"/>\n");
+	struct Case {
+		const char *file;
+		bool loaded;
+		const char *message;
+	} cases[] = {
+		{ "more.world", false, "World::addWorld(): world is not loaded\n" },
+		{ "missing.world", true, "World::addWorld(): can't open \"" },
+		{ "bad.world", true, "World::addWorld(): bad world file \"" },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.file);
+		std::string name = path("w");
+		if(c.loaded) ASSERT_EQ(world()->loadWorld(name.c_str()),1);
+		std::string log = logOf([&] { EXPECT_EQ(world()->addWorld(path(c.file).c_str()),0); });
+		EXPECT_NE(log.find(c.message),std::string::npos) << log;
+		EXPECT_EQ(world()->isLoaded(),0) << "a failed merge clears the world";
+	}
+}
+
+TEST_F(WorldFilesTest,NodeFileNamesTheNodeItCannotWrite) {
+	// a layer writes its children to its own file: a path nobody can write fails it
+	NodeLayer layer;
+	layer.setNodeName(path("no/such/dir/layer.node").c_str());
+	NodeDummy root;
+	root.setName("root");
+	root.addChild(&layer);
+	std::string log = logOf([&] { EXPECT_EQ(world()->saveNode(path("root.node").c_str(),&root),0); });
+	EXPECT_NE(log.find("Editor::save_node(): can't save \"NodeLayer\" node\n"),std::string::npos) << log;
+	EXPECT_NE(log.find("World::saveNode(): can't save node\n"),std::string::npos) << log;
+	struct stat st;
+	EXPECT_NE(stat(path("root.node").c_str(),&st),0) << "no file for a tree that failed";
+	
+	Vector<Node*> list;
+	list.append(&root);
+	log = logOf([&] { EXPECT_EQ(world()->saveNodes(path("roots.node").c_str(),list),0); });
+	EXPECT_NE(log.find("Editor::save_node(): can't save \"NodeLayer\" node\n"),std::string::npos) << log;
+	EXPECT_NE(log.find("World::saveNodes(): can't save nodes\n"),std::string::npos) << log;
+}
