@@ -51,15 +51,15 @@ void Xml::operator delete(void *ptr) {
 
 /*
  */
-Xml::Xml() : data_used(0), parent(NULL) {
+Xml::Xml() : data_used(0), flags(0), parent(NULL) {
 	
 }
 
-Xml::Xml(const char *name,const char *args) : data_used(0), parent(NULL) {
+Xml::Xml(const char *name,const char *args) : data_used(0), flags(0), parent(NULL) {
 	create(name,args);
 }
 
-Xml::Xml(const Xml &src) : data_used(0), parent(NULL) {
+Xml::Xml(const Xml &src) : data_used(0), flags(0), parent(NULL) {
 	copy(src);
 }
 
@@ -68,14 +68,55 @@ Xml::~Xml() {
 	if(parent) {
 		parent->data.clear();
 		parent->removeChild(this);
+		if(parent) set_parent(NULL);
 	}
-	for(int i = 0; i < childs.size(); i++) {
-		childs[i]->parent = NULL;
-		delete childs[i];
-	}
+	delete_childs();
 	xml_release_borrowed_args(args);
 	args.destroy();
 	childs.destroy();
+}
+
+/* An arena element holds its arena when no element of the same arena is
+ * its parent: a tree read in one piece takes one reference per top element.
+ */
+int Xml::holds_arena(const Xml *p) const {
+	if((flags & ARENA_MADE) == 0) return 0;
+	if(p == NULL || (p->flags & ARENA_MADE) == 0) return 1;
+	return XmlArena::owner((void*)p) != XmlArena::owner((void*)this);
+}
+
+void Xml::set_parent(Xml *p) {
+	if((flags & ARENA_MADE) == 0) {
+		parent = p;
+		return;
+	}
+	int before = holds_arena(parent);
+	int after = holds_arena(p);
+	// taken before it is let go: the arena never drops to no owner on the way
+	if(after && before == 0) XmlArena::owner(this)->ref();
+	parent = p;
+	if(before && after == 0) XmlArena::owner(this)->unref();
+}
+
+// the mark goes up to the first element that has it already
+void Xml::mark_changed() const {
+	for(Xml *xml = const_cast<Xml*>(this); xml && (xml->flags & CHANGED) == 0; xml = xml->parent) {
+		xml->flags |= CHANGED;
+	}
+}
+
+void Xml::delete_childs() {
+	for(int i = 0; i < childs.size(); i++) {
+		Xml *child = childs[i];
+		// nothing of an unchanged arena subtree lies outside its arena
+		if((child->flags & (ARENA_MADE | CHANGED)) == ARENA_MADE) {
+			if(child->holds_arena(this)) XmlArena::owner(child)->unref();
+			continue;
+		}
+		// detached first, so that the child does not call back into this list
+		child->set_parent(NULL);
+		delete child;
+	}
 }
 
 /*
@@ -90,6 +131,7 @@ Xml &Xml::operator=(const Xml &src) {
 /*
  */
 int Xml::create(const char *n,const char *a) {
+	mark_changed();
 	xml_release_borrowed_args(args);
 	args.clear();
 	name = n;
@@ -115,17 +157,14 @@ void Xml::clear() {
 		parent->data.clear();
 		parent->removeChild(this);
 	}
-	for(int i = 0; i < childs.size(); i++) {
-		// detached first, so that the child does not call back into this list
-		childs[i]->parent = NULL;
-		delete childs[i];
-	}
+	delete_childs();
 	childs.clear();
 }
 
 /*
  */
 void Xml::copy(const Xml &src) {
+	mark_changed();
 	name = src.name;
 	xml_own_args(args);
 	if(&src != this) {
@@ -141,6 +180,7 @@ void Xml::copy(const Xml &src) {
 /*
  */
 void Xml::setName(const char *n) {
+	mark_changed();
 	name = n;
 }
 
@@ -160,7 +200,8 @@ Xml *Xml::addChild(Xml *child) {
 	if(child == NULL) return NULL;
 	// an element has one owner: taking it from another must not leave it in two lists
 	if(child->parent) child->parent->removeChild(child);
-	child->parent = this;
+	child->set_parent(this);
+	mark_changed();
 	childs.append(child);
 	return child;
 }
@@ -175,7 +216,7 @@ Xml *Xml::removeChild(Xml *child) {
 	if(child == NULL) return NULL;
 	for(int i = 0; i < childs.size(); i++) {
 		if(childs[i] == child) {
-			child->parent = NULL;
+			child->set_parent(NULL);
 			childs.remove(i,1);
 			return child;
 		}
@@ -406,6 +447,7 @@ float Xml::getFloatArg(const char *n) const {
  */
 int Xml::setArg(const char *n,const char *value) {
 	if(n == NULL) return 0;
+	mark_changed();
 	xml_own_args(args);
 	for(int i = 0; i < args.size(); i++) {
 		if(args[i].name == n) {
@@ -562,6 +604,7 @@ const String &Xml::getData() const {
 			data += child->raw_data;
 		}
 	}
+	if(XmlStringFields::isDynamic(data)) mark_changed();
 	return data;
 }
 
@@ -605,6 +648,7 @@ int Xml::set_data(const char *text,int raw,const char *func) {
 		xml->parent->data.clear();
 		xml->parent->raw_data.clear();
 	}
+	xml->mark_changed();
 	if(raw) {
 		xml->data.clear();
 		xml->raw_data = text;

@@ -254,9 +254,22 @@ class Xml {
 		const Argument *find_arg(const char *name) const;
 		int set_data(const char *data,int raw,const char *func);
 		
+		// an element read into an arena, and one whose subtree may hold
+		// storage outside its arena (or elements of another): a subtree
+		// without the second mark goes with its arena, without a walk
+		enum {
+			ARENA_MADE = 1,
+			CHANGED = 2,
+		};
+		int holds_arena(const Xml *p) const;
+		void set_parent(Xml *p);
+		void mark_changed() const;
+		void delete_childs();
+		
 		String name;
 		Vector<Argument> args;
 		mutable unsigned char data_used;
+		mutable unsigned char flags;
 		mutable String data;
 		XmlRawData raw_data;
 		Xml *parent;

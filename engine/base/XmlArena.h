@@ -2,12 +2,15 @@
  *
  * The reader takes the elements, their argument and child lists and their
  * names and values from a few large blocks instead of one allocation each,
- * and a tree read this way is freed without a release per token. Every
- * element made here holds the arena, and so does the reader while it runs:
- * an element taken out of its tree keeps the storage alive, and the last one
- * to go frees it. Strings and lists point into the arena without owning it
- * (a String that is not dynamic, a Vector that is not owned): a change that
- * outgrows them moves them to storage of their own, as usual.
+ * and a tree read this way is freed without a release per token. An element
+ * made here whose parent is not of the same arena (the top of a tree read,
+ * one taken out of it) holds the arena, and so does the reader while it
+ * runs: the last one to go frees it. Strings and lists point into the arena
+ * without owning it (a String that is not dynamic, a Vector that is not
+ * owned): a change that outgrows them moves them to storage of their own, as
+ * usual, and marks the element changed up to the top; a subtree that was
+ * never changed is let go with its reference, without a destructor per
+ * element.
  *
  * Included by the Xml sources only.
  */
@@ -55,11 +58,11 @@ class XmlArena {
 			return ret;
 		}
 		
-		// an element of this arena: the word before it names the arena
+		// an element of this arena: the word before it names the arena; the
+		// reader marks it and links it, which takes a reference when needed
 		Xml *newElement() {
 			void *ptr = allocate(sizeof(XmlArena*) + sizeof(Xml));
 			*(XmlArena**)ptr = this;
-			ref();
 			return ::new((char*)ptr + sizeof(XmlArena*)) Xml();
 		}
 		

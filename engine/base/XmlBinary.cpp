@@ -243,6 +243,7 @@ int Xml::load_tokens(BinaryReader &reader,Tokens &tokens) const {
 
 int Xml::load_tree(BinaryReader &reader,const Tokens &tokens,int depth) {
 	if(depth >= MAX_DEPTH) error("Xml::load_tree(): xml nesting is deeper than %d levels",(int)MAX_DEPTH);
+	mark_changed();
 	name = tokens.names[reader.readIndex(tokens.names.size(),"name")];
 	// a nameless root would be a bare text that no text reader takes back
 	if(depth == 0 && name.size() == 0) error("Xml::load_tree(): the root node has no name");
@@ -277,6 +278,8 @@ int Xml::load_tree(BinaryReader &reader,const Tokens &tokens,int depth) {
 		// text form can't hold: it is dropped, as the text reader drops it.
 		if(child->is_text() && child->data.size() == 0 && child->raw_data.size() == 0) {
 			childs.remove(childs.size() - 1,1);
+			// out of the list already: the child must not search for itself
+			child->set_parent(NULL);
 			delete child;
 		}
 	}

@@ -547,6 +547,8 @@ struct ParseScope {
 int Xml::do_parse(const char *text,int depth) {
 	if(depth >= MAX_DEPTH) error("Xml::do_parse(): xml nesting is deeper than %d levels",(int)MAX_DEPTH);
 	if(depth == 0) {
+		// the element read into may take storage outside any arena
+		mark_changed();
 		ParseScope scope;
 		return do_parse(text,-1);
 	}
@@ -559,7 +561,10 @@ int Xml::do_parse(const char *text,int depth) {
 	// arena doubles there, the outermost element's own list grows as usual
 	auto add_parsed_child = [this,arena]() -> Xml* {
 		Xml *child = ParseScope::arena()->newElement();
+		// a new element holds its arena only below an element of another
+		child->flags = ARENA_MADE;
 		child->parent = this;
+		if(child->holds_arena(this)) XmlArena::owner(child)->ref();
 		int num = childs.size();
 		if(arena == NULL || num < childs.getCapacity() || childs.isOwned()) {
 			childs.append(child);
@@ -582,6 +587,8 @@ int Xml::do_parse(const char *text,int depth) {
 	int quoted = (s[skip_spaces(s)] == '"');
 	s += read_decoded_word(this,s,name,arena);
 	s += read_args_into(this,s,args,arena);
+	// words without a value past the counted slots move the list out of the arena
+	if(args.isOwned()) mark_changed();
 	if(s[0] == '/' && s[1] == '>') {
 		s += 2;
 		s += skip_comments(s);
@@ -630,6 +637,7 @@ int Xml::do_parse(const char *text,int depth) {
 			int len = end ? (int)(end - s) : (int)strlen(s);
 			Xml *child = add_parsed_child();
 			child->raw_data.append(s,len);
+			child->mark_changed();
 			s += len;
 			if(end) s += 3;
 			continue;

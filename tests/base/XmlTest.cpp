@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Memory.h"
 #include "base/Xml.h"
 #include "engine/Engine.h"
 #include "engine/Console.h"
@@ -450,6 +451,64 @@ TEST(Xml, ReadElementsOutliveAndChangeLikeAnyOther) {
 	one.addChild(two->removeChild("/q"));
 	delete two;
 	EXPECT_STREQ(one.getSubTree().get(), "<one><p/><q/></one>");
+}
+
+// A read tree that is never changed goes with its storage in one piece; a
+// change anywhere in it must still release what the change took.
+TEST(Xml, ChangedReadElementsReleaseWhatTheyTook) {
+	const char *text =
+		"<a><b k=\"v\"><c x=\"1\">a text longer than the inline buffer</c>"
+		"<d w1 w2 w3 w4 w5 v=\"1\"/><e><![CDATA[raw text longer than the inline one]]></e></b><f/></a>";
+	const char *longer = "a text longer than the inline buffer of a string";
+	struct Case {
+		const char *what;
+		void (*change)(Xml *doc,const char *longer);
+	};
+	const Case cases[] = {
+		{ "nothing", [](Xml*,const char*) { } },
+		{ "setName", [](Xml *doc,const char *s) { doc->find("/b/c")->setName(s); } },
+		{ "setArg", [](Xml *doc,const char *s) { doc->find("/b/c")->setArg("x",s); doc->find("/b/c")->setArg(s,"1"); } },
+		{ "setData", [](Xml *doc,const char *s) { doc->find("/b/c")->setData(s); } },
+		{ "setRawData", [](Xml *doc,const char *s) { doc->find("/b/c")->setRawData(s); } },
+		{ "getData", [](Xml *doc,const char*) { EXPECT_GT(doc->find("/b/c")->getData().size(), 16); } },
+		{ "create", [](Xml *doc,const char *s) { doc->find("/f")->create(s,"p=\"a value longer than the inline buffer\""); } },
+		{ "addChild", [](Xml *doc,const char *s) { doc->find("/b/c")->addChild(s,"p=\"1\""); } },
+		{ "parse into", [](Xml *doc,const char *s) { doc->find("/b/c")->parse("<g q=\"a value longer than the inline buffer\"><h/></g>"); } },
+		// an element cleared (or assigned to) leaves its parent: the caller owns it
+		{ "copy", [](Xml *doc,const char*) { Xml *f = doc->find("/f"); *f = *doc->find("/b"); delete f; } },
+		{ "another document", [](Xml *doc,const char*) {
+			Xml other;
+			other.parse("<o><p name=\"a value longer than the inline buffer\"/></o>");
+			doc->find("/b/c")->addChild(other.removeChild("/p"));
+		} },
+		{ "taken out", [](Xml *doc,const char*) { delete doc->removeChild("/b/c"); } },
+		{ "moved", [](Xml *doc,const char*) { doc->find("/f")->addChild(doc->find("/b/c")); } },
+		{ "cleared", [](Xml *doc,const char*) { Xml *b = doc->find("/b"); b->clear(); delete b; } },
+	};
+	// counted by the engine's allocator for the length of the test
+	Memory::init();
+	for(const Case &c : cases) {
+		int allocations = Memory::getNumAllocations();
+		Xml *doc = new Xml();
+		doc->parse(text);
+		ASSERT_EQ(doc->getNumChilds(), 2) << c.what;
+		c.change(doc,longer);
+		delete doc;
+		EXPECT_EQ(Memory::getNumAllocations(), allocations) << c.what;
+	}
+	
+	// elements taken out of an unchanged tree outlive it and its arena's other elements
+	Xml *doc = new Xml();
+	doc->parse(text);
+	Xml *c = doc->removeChild("/b/c");
+	Xml *d = doc->removeChild("/b/d");
+	delete doc;
+	EXPECT_STREQ(c->getData().get(), "a text longer than the inline buffer");
+	EXPECT_EQ(d->getNumArgs(), 6);
+	delete c;
+	EXPECT_STREQ(d->getArgName(4).get(), "w5");
+	delete d;
+	Memory::shutdown();
 }
 
 TEST(Xml, NamedChildsCountTheSubtree) {
