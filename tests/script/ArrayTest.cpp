@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "script/Interpreter.h"
@@ -146,4 +147,105 @@ TEST(ArrayTest,MethodTable) {
 	Loaded loaded = load_source(interpreter,"int a[1];\nint f() { return a.size(1); }\n");
 	EXPECT_EQ(loaded.ok,0);
 	EXPECT_NE(loaded.log.find("can't find \"size\" function with 1 arguments"),std::string::npos) << loaded.log;
+}
+
+/* Large int-keyed maps are searched through an index beside their tree: it
+ * must agree with the tree through script inserts, removals, appends and
+ * swaps, a float key coming and going, and a host changing the
+ * map behind it through getArrayMap. A model follows every step.
+ */
+TEST(ArrayTest,MapIndexFollowsEveryChange) {
+	Interpreter *saved = Interpreter::get();
+	Interpreter interpreter;
+	Loaded loaded = load_source(interpreter,
+		"int m[];\n"
+		"int n[];\n"
+		"int op(int kind,int key,int value) {\n"
+		"	if(kind == 0) { m[key] = value; return 0; }\n"
+		"	if(kind == 1) { m.remove(key); return 0; }\n"
+		"	if(kind == 2) { if(m.check(key)) return m[key]; return -1; }\n"
+		"	if(kind == 3) { m.append(key,value); return 0; }\n"
+		"	if(kind == 4) { m.swap(n); return 0; }\n"
+		"	if(kind == 5) { m[0.5] = 1; return 0; }\n"
+		"	if(kind == 6) { m.remove(0.5); return 0; }\n"
+		"	if(kind == 7) { m.clear(); return 0; }\n"
+		"	return m.size();\n"
+		"}\n");
+	ASSERT_EQ(loaded.ok,1) << loaded.log;
+	Interpreter::set(&interpreter);
+	auto run = [&](int kind,int key,int value) {
+		return interpreter.runFunction("op",3,"int,int,int",&kind,&key,&value).getInt();
+	};
+	// m is the map that the first insert fills
+	run(0,12345,1);
+	int m_id = -1;
+	for(int id = 0; id < 64; id++) {
+		if(interpreter.isArrayMap(id) && interpreter.getArrayMap(id).size() == 1) m_id = id;
+	}
+	ASSERT_NE(m_id,-1);
+	run(1,12345,0);
+	Map<Variable,Variable> &host = interpreter.getArrayMap(m_id);
+	
+	std::map<int,int> model,other;
+	int has_s = 0,other_s = 0;
+	unsigned int seed = 12345;
+	auto next = [&](unsigned int range) {
+		seed = seed * 1664525u + 1013904223u;
+		return (seed >> 8) % range;
+	};
+	for(int step = 0; step < 20000; step++) {
+		int r = (int)next(1000);
+		// keys cluster so that removals hit and probe runs collide
+		int key = (int)next(400) - 100;
+		if(next(8) == 0) key *= 1 << 20;
+		int value = (int)next(100000);
+		if(r < 300) {
+			run(0,key,value);
+			model[key] = value;
+		} else if(r < 450) {
+			run(1,key,0);
+			model.erase(key);
+		} else if(r < 750) {
+			auto it = model.find(key);
+			ASSERT_EQ(run(2,key,0),(it == model.end()) ? -1 : it->second) << "step " << step << " key " << key;
+		} else if(r < 850) {
+			run(3,key,value);
+			model[key] = value;
+		} else if(r < 860) {
+			run(4,0,0);
+			std::swap(model,other);
+			std::swap(has_s,other_s);
+		} else if(r < 870) {
+			run(5,0,0);
+			has_s = 1;
+		} else if(r < 885) {
+			run(6,0,0);
+			has_s = 0;
+		} else if(r < 887) {
+			run(7,0,0);
+			model.clear();
+			has_s = 0;
+		} else if(r < 940) {
+			// the host inserts or changes a key behind the index
+			Variable k,v;
+			k.setInt(key);
+			v.setInt(value);
+			host.append(k,v);
+			model[key] = value;
+		} else {
+			Variable k;
+			k.setInt(key);
+			host.remove(k);
+			model.erase(key);
+		}
+		ASSERT_EQ(run(8,0,0),(int)model.size() + has_s) << "step " << step;
+	}
+	// every key of the model, and none besides, is found
+	for(const auto &e : model) EXPECT_EQ(run(2,e.first,0),e.second) << e.first;
+	int order = 0;
+	for(Map<Variable,Variable>::Iterator it = host.begin(); it != host.end(); ++it) {
+		if(it->key.getType() == VARIABLE_INT) order++;
+	}
+	EXPECT_EQ(order,(int)model.size());
+	Interpreter::set(saved);
 }
