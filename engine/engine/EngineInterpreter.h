@@ -101,6 +101,9 @@ class VELMORA_API EngineInterpreter {
 		
 		// appends a binding after the module bindings; the host owns it
 		void addBinding(EngineInterpreterBase *binding);
+		// the bindings in the order every walk visits them
+		int getNumBindings() const { return interpreters.size(); }
+		EngineInterpreterBase *getBinding(int num) const { return interpreters[num]; }
 		
 	private:
 		

@@ -16,6 +16,23 @@ class StoreShader : public NULLShader {
 
 std::string store;
 
+uint32_t u32(const uint8_t *p) {
+	return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
+}
+
+// whether the input's index may already hold a record of that key length:
+// a damaged entry under it would then answer before the added one
+int may_hold(const uint8_t *data, size_t size, uint32_t length) {
+	if(size < 4) return 0;
+	uint32_t count = u32(data + size - 4);
+	if(count > (size - 4) / 12) return 1;
+	const uint8_t *index = data + size - 4 - 12 * (size_t)count;
+	for(uint32_t i = 0; i < count; i++) {
+		if(u32(index + 12 * i + 4) == length) return 1;
+	}
+	return 0;
+}
+
 // 1 when the key has an entry; its bytes in out
 int lookup(const char *key, std::string &out) {
 	int size = 0;
@@ -44,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	
 	const char *key = "fuzz-store-key-not-in-the-seeds";
 	const std::string added = "compiled program";
-	int before = lookup(key, out);
+	int before = lookup(key, out) || may_hold(data, size, (uint32_t)strlen(key));
 	if(StoreShader::save_cache(key, (const unsigned char*)added.data(), (int)added.size()) && before == 0) {
 		if(lookup(key, out) == 0 || out != added) fuzz::difference("added entry", added, out);
 	}
