@@ -20,6 +20,10 @@ static FactoryCreator<Joint,JointCylindrical> joint_cylindrical_creator(Joint::J
 
 using namespace joint_common;
 
+// the impulses' components the records keep
+static const int NUM_LINEAR = 2;
+static const int NUM_ANGULAR = 2;
+
 namespace {
 	
 	// the angle is stored with the offset it counts from
@@ -352,24 +356,26 @@ int JointCylindrical::saveWorld(Xml *xml) const {
 }
 
 int JointCylindrical::saveScene(const Stream &stream) const {
-	write_mat3(stream,basis);
-	stream.writeFloatArray(linear_impulse.v,2);
-	stream.writeFloatArray(angular_impulse.v,2);
+	write_impulses(stream,basis,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR);
 	return 1;
 }
 
 int JointCylindrical::restoreScene(const Stream &stream) {
 	mat3 b;
-	vec3 linear = vec3_zero,angular = vec3_zero;
-	if(read_mat3(stream,b) == 0 || stream.readFloatArray(linear.v,2) == 0 || stream.readFloatArray(angular.v,2) == 0) {
+	vec3 linear,angular;
+	if(read_impulses(stream,b,linear,NUM_LINEAR,angular,NUM_ANGULAR) == 0) {
 		Log::error("JointCylindrical::restoreScene(): can't read joint\n");
 		return 0;
 	}
+	set_impulses(b,linear,angular);
+	return 1;
+}
+
+void JointCylindrical::set_impulses(const mat3 &b,const vec3 &linear,const vec3 &angular) {
 	basis = b;
 	basis_transposed = transpose(b);
 	linear_impulse = linear;
 	angular_impulse = angular;
-	return 1;
 }
 
 int JointCylindrical::saveState(const Stream &stream) const {
@@ -379,9 +385,7 @@ int JointCylindrical::saveState(const Stream &stream) const {
 	int num = linear_drive.getFields(values,JointAxis::FIELDS_DRIVE);
 	angular_drive.getFields(values + num,ANGULAR_FIELDS);
 	stream.writeFloatArray(values,NUM_VALUES);
-	write_mat3(stream,basis);
-	stream.writeFloatArray(linear_impulse.v,2);
-	stream.writeFloatArray(angular_impulse.v,2);
+	write_impulses(stream,basis,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR);
 	return Joint::saveState(stream);
 }
 
@@ -389,9 +393,9 @@ int JointCylindrical::restoreState(const Stream &stream) {
 	vec3 axes[2];
 	float values[NUM_VALUES];
 	mat3 b;
-	vec3 linear = vec3_zero,angular = vec3_zero;
+	vec3 linear,angular;
 	if(stream.readFloatArray(axes[0].v,3) == 0 || stream.readFloatArray(axes[1].v,3) == 0 || stream.readFloatArray(values,NUM_VALUES) == 0 ||
-		read_mat3(stream,b) == 0 || stream.readFloatArray(linear.v,2) == 0 || stream.readFloatArray(angular.v,2) == 0) {
+		read_impulses(stream,b,linear,NUM_LINEAR,angular,NUM_ANGULAR) == 0) {
 		Log::error("JointCylindrical::restoreState(): can't read joint\n");
 		return 0;
 	}
@@ -399,9 +403,6 @@ int JointCylindrical::restoreState(const Stream &stream) {
 	setAxis1(axes[1]);
 	int num = linear_drive.setFields(values,JointAxis::FIELDS_DRIVE);
 	angular_drive.setFields(values + num,ANGULAR_FIELDS);
-	basis = b;
-	basis_transposed = transpose(b);
-	linear_impulse = linear;
-	angular_impulse = angular;
+	set_impulses(b,linear,angular);
 	return Joint::restoreState(stream);
 }

@@ -22,6 +22,10 @@ static FactoryCreator<Joint,JointHinge> joint_hinge_creator(Joint::JOINT_HINGE);
 
 using namespace joint_common;
 
+// the impulses' components the records keep
+static const int NUM_LINEAR = 3;
+static const int NUM_ANGULAR = 2;
+
 namespace {
 	
 	// the angle is stored with the offset it counts from
@@ -365,24 +369,26 @@ int JointHinge::saveWorld(Xml *xml) const {
 }
 
 int JointHinge::saveScene(const Stream &stream) const {
-	write_mat3(stream,basis);
-	stream.writeFloatArray(linear_impulse.v,3);
-	stream.writeFloatArray(angular_impulse.v,2);
+	write_impulses(stream,basis,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR);
 	return 1;
 }
 
 int JointHinge::restoreScene(const Stream &stream) {
 	mat3 b;
-	vec3 linear,angular = vec3_zero;
-	if(read_mat3(stream,b) == 0 || stream.readFloatArray(linear.v,3) == 0 || stream.readFloatArray(angular.v,2) == 0) {
+	vec3 linear,angular;
+	if(read_impulses(stream,b,linear,NUM_LINEAR,angular,NUM_ANGULAR) == 0) {
 		Log::error("JointHinge::restoreScene(): can't read joint\n");
 		return 0;
 	}
+	set_impulses(b,linear,angular);
+	return 1;
+}
+
+void JointHinge::set_impulses(const mat3 &b,const vec3 &linear,const vec3 &angular) {
 	basis = b;
-	basis_transposed = transpose(basis);
+	basis_transposed = transpose(b);
 	linear_impulse = linear;
 	angular_impulse = angular;
-	return 1;
 }
 
 int JointHinge::saveState(const Stream &stream) const {
@@ -390,9 +396,7 @@ int JointHinge::saveState(const Stream &stream) const {
 	stream.writeFloatArray(axis_1.v,3);
 	float values[JointAxis::NUM_FIELDS];
 	stream.writeFloatArray(values,angular_drive.getFields(values,ANGULAR_FIELDS));
-	write_mat3(stream,basis);
-	stream.writeFloatArray(linear_impulse.v,3);
-	stream.writeFloatArray(angular_impulse.v,2);
+	write_impulses(stream,basis,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR);
 	return Joint::saveState(stream);
 }
 
@@ -402,18 +406,15 @@ int JointHinge::restoreState(const Stream &stream) {
 	vec3 axes[2];
 	float values[8];
 	mat3 b;
-	vec3 linear,angular = vec3_zero;
+	vec3 linear,angular;
 	if(stream.readFloatArray(axes[0].v,3) == 0 || stream.readFloatArray(axes[1].v,3) == 0 || stream.readFloatArray(values,8) == 0 ||
-		read_mat3(stream,b) == 0 || stream.readFloatArray(linear.v,3) == 0 || stream.readFloatArray(angular.v,2) == 0) {
+		read_impulses(stream,b,linear,NUM_LINEAR,angular,NUM_ANGULAR) == 0) {
 		Log::error("JointHinge::restoreState(): can't read joint\n");
 		return 0;
 	}
 	setAxis0(axes[0]);
 	setAxis1(axes[1]);
 	angular_drive.setFields(values,ANGULAR_FIELDS);
-	basis = b;
-	basis_transposed = transpose(basis);
-	linear_impulse = linear;
-	angular_impulse = angular;
+	set_impulses(b,linear,angular);
 	return Joint::restoreState(stream);
 }

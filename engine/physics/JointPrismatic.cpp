@@ -20,6 +20,10 @@ static FactoryCreator<Joint,JointPrismatic> joint_prismatic_creator(Joint::JOINT
 
 using namespace joint_common;
 
+// the impulses' components the records keep
+static const int NUM_LINEAR = 2;
+static const int NUM_ANGULAR = 3;
+
 /******************************************************************************\
 *
 * Construction
@@ -323,24 +327,26 @@ int JointPrismatic::saveWorld(Xml *xml) const {
 }
 
 int JointPrismatic::saveScene(const Stream &stream) const {
-	write_mat3(stream,basis);
-	stream.writeFloatArray(linear_impulse.v,2);
-	stream.writeFloatArray(angular_impulse.v,3);
+	write_impulses(stream,basis,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR);
 	return 1;
 }
 
 int JointPrismatic::restoreScene(const Stream &stream) {
 	mat3 b;
-	vec3 linear = vec3_zero,angular;
-	if(read_mat3(stream,b) == 0 || stream.readFloatArray(linear.v,2) == 0 || stream.readFloatArray(angular.v,3) == 0) {
+	vec3 linear,angular;
+	if(read_impulses(stream,b,linear,NUM_LINEAR,angular,NUM_ANGULAR) == 0) {
 		Log::error("JointPrismatic::restoreScene(): can't read joint\n");
 		return 0;
 	}
+	set_impulses(b,linear,angular);
+	return 1;
+}
+
+void JointPrismatic::set_impulses(const mat3 &b,const vec3 &linear,const vec3 &angular) {
 	basis = b;
-	basis_transposed = transpose(basis);
+	basis_transposed = transpose(b);
 	linear_impulse = linear;
 	angular_impulse = angular;
-	return 1;
 }
 
 int JointPrismatic::saveState(const Stream &stream) const {
@@ -349,9 +355,7 @@ int JointPrismatic::saveState(const Stream &stream) const {
 	write_mat3(stream,rotation_1);
 	float values[JointAxis::NUM_FIELDS];
 	stream.writeFloatArray(values,linear_drive.getFields(values,JointAxis::FIELDS_DRIVE));
-	write_mat3(stream,basis);
-	stream.writeFloatArray(linear_impulse.v,2);
-	stream.writeFloatArray(angular_impulse.v,3);
+	write_impulses(stream,basis,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR);
 	return Joint::saveState(stream);
 }
 
@@ -361,9 +365,9 @@ int JointPrismatic::restoreState(const Stream &stream) {
 	mat3 r1 = mat3_identity;
 	float values[7];
 	mat3 b;
-	vec3 linear = vec3_zero,angular;
+	vec3 linear,angular;
 	if(stream.readFloatArray(axis.v,3) == 0 || read_mat3(stream,r0) == 0 || read_mat3(stream,r1) == 0 || stream.readFloatArray(values,7) == 0 ||
-		read_mat3(stream,b) == 0 || stream.readFloatArray(linear.v,2) == 0 || stream.readFloatArray(angular.v,3) == 0) {
+		read_impulses(stream,b,linear,NUM_LINEAR,angular,NUM_ANGULAR) == 0) {
 		Log::error("JointPrismatic::restoreState(): can't read joint\n");
 		return 0;
 	}
@@ -371,9 +375,6 @@ int JointPrismatic::restoreState(const Stream &stream) {
 	setRotation0(r0);
 	setRotation1(r1);
 	linear_drive.setFields(values,JointAxis::FIELDS_DRIVE);
-	basis = b;
-	basis_transposed = transpose(basis);
-	linear_impulse = linear;
-	angular_impulse = angular;
+	set_impulses(b,linear,angular);
 	return Joint::restoreState(stream);
 }

@@ -314,26 +314,28 @@ int JointSuspension::saveWorld(Xml *xml) const {
 
 int JointSuspension::saveScene(const Stream &stream) const {
 	write_mat3(stream,linear_basis);
-	write_mat3(stream,angular_basis);
-	stream.writeFloatArray(linear_impulse.v,2);
-	stream.writeFloatArray(angular_impulse.v,2);
+	write_impulses(stream,angular_basis,linear_impulse,2,angular_impulse,2);
 	return 1;
 }
 
 int JointSuspension::restoreScene(const Stream &stream) {
 	mat3 lb,ab;
-	vec3 linear = vec3_zero,angular = vec3_zero;
-	if(read_mat3(stream,lb) == 0 || read_mat3(stream,ab) == 0 || stream.readFloatArray(linear.v,2) == 0 || stream.readFloatArray(angular.v,2) == 0) {
+	vec3 linear,angular;
+	if(read_mat3(stream,lb) == 0 || read_impulses(stream,ab,linear,2,angular,2) == 0) {
 		Log::error("JointSuspension::restoreScene(): can't read joint\n");
 		return 0;
 	}
+	set_impulses(lb,ab,linear,angular);
+	return 1;
+}
+
+void JointSuspension::set_impulses(const mat3 &lb,const mat3 &ab,const vec3 &linear,const vec3 &angular) {
 	linear_basis = lb;
 	linear_basis_transposed = transpose(lb);
 	angular_basis = ab;
 	angular_basis_transposed = transpose(ab);
 	linear_impulse = linear;
 	angular_impulse = angular;
-	return 1;
 }
 
 int JointSuspension::saveState(const Stream &stream) const {
@@ -345,9 +347,7 @@ int JointSuspension::saveState(const Stream &stream) const {
 	angular_drive.getFields(values + num,JointAxis::FIELDS_TURNING);
 	stream.writeFloatArray(values,NUM_VALUES);
 	write_mat3(stream,linear_basis);
-	write_mat3(stream,angular_basis);
-	stream.writeFloatArray(linear_impulse.v,2);
-	stream.writeFloatArray(angular_impulse.v,2);
+	write_impulses(stream,angular_basis,linear_impulse,2,angular_impulse,2);
 	return Joint::saveState(stream);
 }
 
@@ -355,10 +355,9 @@ int JointSuspension::restoreState(const Stream &stream) {
 	vec3 axes[3];
 	float values[NUM_VALUES];
 	mat3 lb,ab;
-	vec3 linear = vec3_zero,angular = vec3_zero;
+	vec3 linear,angular;
 	if(stream.readFloatArray(axes[0].v,3) == 0 || stream.readFloatArray(axes[1].v,3) == 0 || stream.readFloatArray(axes[2].v,3) == 0 ||
-		stream.readFloatArray(values,NUM_VALUES) == 0 || read_mat3(stream,lb) == 0 || read_mat3(stream,ab) == 0 ||
-		stream.readFloatArray(linear.v,2) == 0 || stream.readFloatArray(angular.v,2) == 0) {
+		stream.readFloatArray(values,NUM_VALUES) == 0 || read_mat3(stream,lb) == 0 || read_impulses(stream,ab,linear,2,angular,2) == 0) {
 		Log::error("JointSuspension::restoreState(): can't read joint\n");
 		return 0;
 	}
@@ -367,11 +366,6 @@ int JointSuspension::restoreState(const Stream &stream) {
 	setAxis11(axes[2]);
 	int num = linear_drive.setFields(values,JointAxis::FIELDS_TRAVEL);
 	angular_drive.setFields(values + num,JointAxis::FIELDS_TURNING);
-	linear_basis = lb;
-	linear_basis_transposed = transpose(lb);
-	angular_basis = ab;
-	angular_basis_transposed = transpose(ab);
-	linear_impulse = linear;
-	angular_impulse = angular;
+	set_impulses(lb,ab,linear,angular);
 	return Joint::restoreState(stream);
 }
