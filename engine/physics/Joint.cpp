@@ -152,6 +152,25 @@ void Joint::setBody1(Body *body) {
 	body_rigid_1 = get_body_rigid(body_1);
 }
 
+void Joint::set_bodies(Body *b0,Body *b1) {
+	setBody0(b0);
+	setBody1(b1);
+}
+
+void Joint::set_bodies(Body *b0,Body *b1,vec3 &anchor,vec3 &axis) {
+	set_bodies(b0,b1);
+	if(b0 && b1) {
+		vec3 c0 = get_center_of_mass_0();
+		vec3 c1 = get_center_of_mass_1();
+		vec3 d = c1 - c0;
+		anchor = (c0 + c1) * 0.5f;
+		axis = vec3(d.y,-d.x,0.0f);
+	} else {
+		anchor = vec3_zero;
+		axis = vec3(0.0f,0.0f,1.0f);
+	}
+}
+
 int Joint::isEnabled() const {
 	if(enabled == 0 || body_0 == 0 || body_1 == 0) return 0;
 	if(body_0->isEnabled() == 0 || body_1->isEnabled() == 0) return 0;

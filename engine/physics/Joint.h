@@ -150,6 +150,12 @@ class VELMORA_API Joint : public Factory<Joint>, public Instance<Joint> {
 		
 	protected:
 		
+		// both ends at once; the second form also gives the anchor halfway
+		// between the two centres of mass and an axis across the line joining
+		// them in the xy plane (the origin and z without two bodies)
+		void set_bodies(Body *b0,Body *b1);
+		void set_bodies(Body *b0,Body *b1,vec3 &anchor,vec3 &axis);
+		
 		// per-end queries; an end without a rigid body gives zeros (the
 		// transform and orientation of a body that is not rigid, the identity
 		// without a body)

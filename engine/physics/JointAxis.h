@@ -7,6 +7,11 @@
  * axis counts distances (an open range is -1e8..1e8), an angular one degrees
  * from an offset (its range and target lie within -180..180). The rows
  * themselves are the joint's (Joint::update_axis and Joint::response_axis_*).
+ *
+ * The records: each joint stores some of the fields (a mask of the FIELD_*
+ * bits), always in the order of the bits, as children of its world element
+ * named after the kind ("linear_force", "angular_torque"), left out at their
+ * initial values, and as plain floats in its state.
  */
 
 #ifndef __VELMORA_JOINT_AXIS_H__
@@ -14,12 +19,31 @@
 
 #include "math/Mat3.h"
 
+class Xml;
+
 /*
  */
 struct JointAxis {
 	enum {
 		LINEAR = 0,
 		ANGULAR,
+	};
+	
+	enum {
+		FIELD_DAMPING = 1 << 0,
+		FIELD_LIMIT_FROM = 1 << 1,
+		FIELD_LIMIT_TO = 1 << 2,
+		FIELD_VELOCITY = 1 << 3,
+		FIELD_FORCE = 1 << 4,
+		FIELD_TARGET = 1 << 5,
+		FIELD_SPRING = 1 << 6,
+		FIELD_OFFSET = 1 << 7,
+		// the drive without the offset
+		FIELDS_DRIVE = (1 << 7) - 1,
+		// a spring's travel without a motor, and a turning with only a motor
+		FIELDS_TRAVEL = FIELD_DAMPING | FIELD_LIMIT_FROM | FIELD_LIMIT_TO | FIELD_TARGET | FIELD_SPRING,
+		FIELDS_TURNING = FIELD_DAMPING | FIELD_VELOCITY | FIELD_FORCE,
+		NUM_FIELDS = 8,
 	};
 	
 	explicit JointAxis(int kind) : angular((unsigned char)(kind == ANGULAR)) {
@@ -60,6 +84,28 @@ struct JointAxis {
 	}
 	
 	int isDriven() const { return has_damping || has_limits || has_motor || has_spring; }
+	
+	// as made: no drive, the open range, no masses
+	void reset() { *this = JointAxis(angular ? ANGULAR : LINEAR); }
+	
+	// one field by its number (the bit's position), set through the setters
+	float getField(int num) const;
+	void setField(int num,float value);
+	const char *getFieldName(int num) const;
+	
+	// the fields of the mask in order; the number of values
+	int getFields(float *values,int fields) const;
+	int setFields(const float *values,int fields);
+	void copyFields(const JointAxis &axis,int fields) {
+		float values[NUM_FIELDS];
+		axis.getFields(values,fields);
+		setFields(values,fields);
+	}
+	
+	// the children present are set in order; a field equal to its initial
+	// value (the spring's is given) is not written
+	void loadWorld(const Xml *xml,int fields);
+	void saveWorld(Xml *xml,int fields,float initial_spring = 0.0f) const;
 	
 	float clamp_range(float v) const {
 		if(angular == 0) return v;

@@ -76,6 +76,22 @@ namespace joint_common {
 		return 1;
 	}
 	
+	// the basis a joint's locked rows work in and the impulses it carries to
+	// the next step, as snapshots and states hold them: the basis, then the
+	// first components of each impulse (those left out read as 0)
+	inline void write_impulses(const Stream &stream,const mat3 &basis,const vec3 &linear,int num_linear,const vec3 &angular,int num_angular) {
+		write_mat3(stream,basis);
+		stream.writeFloatArray(linear.v,num_linear);
+		stream.writeFloatArray(angular.v,num_angular);
+	}
+	
+	inline int read_impulses(const Stream &stream,mat3 &basis,vec3 &linear,int num_linear,vec3 &angular,int num_angular) {
+		linear = vec3_zero;
+		angular = vec3_zero;
+		if(read_mat3(stream,basis) == 0) return 0;
+		return stream.readFloatArray(linear.v,num_linear) != 0 && stream.readFloatArray(angular.v,num_angular) != 0;
+	}
+	
 }
 
 #endif /* __VELMORA_JOINT_COMMON_H__ */

@@ -20,6 +20,19 @@ static FactoryCreator<Joint,JointCylindrical> joint_cylindrical_creator(Joint::J
 
 using namespace joint_common;
 
+// the impulses' components the records keep
+static const int NUM_LINEAR = 2;
+static const int NUM_ANGULAR = 2;
+
+namespace {
+	
+	// the angle is stored with the offset it counts from
+	const int ANGULAR_FIELDS = JointAxis::FIELDS_DRIVE | JointAxis::FIELD_OFFSET;
+	// both drives in the state
+	const int NUM_VALUES = JointAxis::NUM_FIELDS * 2 - 1;
+	
+}
+
 /******************************************************************************\
 *
 * Construction
@@ -31,21 +44,13 @@ JointCylindrical::JointCylindrical() : Joint(JOINT_CYLINDRICAL) {
 }
 
 JointCylindrical::JointCylindrical(Body *b0,Body *b1) : Joint(JOINT_CYLINDRICAL) {
-	setBody0(b0);
-	setBody1(b1);
-	if(b0 && b1) {
-		vec3 c0 = get_center_of_mass_0();
-		vec3 c1 = get_center_of_mass_1();
-		vec3 d = c1 - c0;
-		init((c0 + c1) * 0.5f,vec3(d.y,-d.x,0.0f));
-	} else {
-		init(vec3_zero,vec3(0.0f,0.0f,1.0f));
-	}
+	vec3 anchor,axis;
+	set_bodies(b0,b1,anchor,axis);
+	init(anchor,axis);
 }
 
 JointCylindrical::JointCylindrical(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis) : Joint(JOINT_CYLINDRICAL) {
-	setBody0(b0);
-	setBody1(b1);
+	set_bodies(b0,b1);
 	init(anchor,axis);
 }
 
@@ -55,35 +60,16 @@ JointCylindrical::~JointCylindrical() {
 
 void JointCylindrical::init(const vec3 &anchor,const vec3 &axis) {
 	axis_0 = axis_1 = vec3(0.0f,0.0f,1.0f);
-	angular_drive.offset = 0.0f;
-	linear_drive.limit_from = -1e8f;
-	linear_drive.limit_to = 1e8f;
-	angular_drive.limit_from = -180.0f;
-	angular_drive.limit_to = 180.0f;
-	has_mass_matrix = linear_drive.has_mass = angular_drive.has_mass = 0;
+	linear_drive.reset();
+	angular_drive.reset();
+	has_mass_matrix = 0;
 	world_axis = vec3(0.0f,0.0f,1.0f);
-	linear_drive.damping_factor = angular_drive.damping_factor = 0.0f;
-	linear_drive.mass = angular_drive.mass = mat3(0.0f);
 	basis = basis_transposed = mat3(0.0f);
 	linear_bias = angular_bias = vec3_zero;
 	memset(mass_matrix,0,sizeof(mass_matrix));
 	memset(mass_pivots,0,sizeof(mass_pivots));
 	setWorldAnchor(anchor);
 	setWorldAxis(axis);
-	setLinearDamping(0.0f);
-	setLinearLimitFrom(-1e8f);
-	setLinearLimitTo(1e8f);
-	setLinearVelocity(0.0f);
-	setLinearForce(0.0f);
-	setLinearDistance(0.0f);
-	setLinearSpring(0.0f);
-	setAngularDamping(0.0f);
-	setAngularLimitFrom(-180.0f);
-	setAngularLimitTo(180.0f);
-	setAngularVelocity(0.0f);
-	setAngularTorque(0.0f);
-	setAngularAngle(0.0f);
-	setAngularSpring(0.0f);
 	update_angular_offset();
 	linear_impulse = vec3_zero;
 	angular_impulse = vec3_zero;
@@ -345,34 +331,10 @@ Joint *JointCylindrical::clone() const {
 JointCylindrical *JointCylindrical::copy(JointCylindrical *joint) const {
 	joint->setAxis0(axis_0);
 	joint->setAxis1(axis_1);
-	joint->setLinearDamping(linear_drive.damping);
-	joint->setLinearLimitFrom(linear_drive.limit_from);
-	joint->setLinearLimitTo(linear_drive.limit_to);
-	joint->setLinearVelocity(linear_drive.velocity);
-	joint->setLinearForce(linear_drive.force);
-	joint->setLinearDistance(linear_drive.target);
-	joint->setLinearSpring(linear_drive.spring);
-	joint->setAngularDamping(angular_drive.damping);
-	joint->setAngularLimitFrom(angular_drive.limit_from);
-	joint->setAngularLimitTo(angular_drive.limit_to);
-	joint->setAngularVelocity(angular_drive.velocity);
-	joint->setAngularTorque(angular_drive.force);
-	joint->setAngularAngle(angular_drive.target);
-	joint->setAngularSpring(angular_drive.spring);
-	joint->angular_drive.offset = angular_drive.offset;
+	joint->linear_drive.copyFields(linear_drive,JointAxis::FIELDS_DRIVE);
+	joint->angular_drive.copyFields(angular_drive,ANGULAR_FIELDS);
 	Joint::copy(joint);
 	return joint;
-}
-
-namespace {
-	
-	// the kind's settings in world-element order
-	struct Setting {
-		const char *name;
-		float value;
-		float initial;
-	};
-	
 }
 
 int JointCylindrical::loadWorld(const Xml *xml) {
@@ -380,117 +342,67 @@ int JointCylindrical::loadWorld(const Xml *xml) {
 	if(read_vec3(xml,"axis_0",a)) setAxis0(a);
 	a = axis_1;
 	if(read_vec3(xml,"axis_1",a)) setAxis1(a);
-	const Xml *x = 0;
-	if((x = find_child(xml,"linear_damping"))) setLinearDamping(x->getFloatData());
-	if((x = find_child(xml,"linear_limit_from"))) setLinearLimitFrom(x->getFloatData());
-	if((x = find_child(xml,"linear_limit_to"))) setLinearLimitTo(x->getFloatData());
-	if((x = find_child(xml,"linear_velocity"))) setLinearVelocity(x->getFloatData());
-	if((x = find_child(xml,"linear_force"))) setLinearForce(x->getFloatData());
-	if((x = find_child(xml,"linear_distance"))) setLinearDistance(x->getFloatData());
-	if((x = find_child(xml,"linear_spring"))) setLinearSpring(x->getFloatData());
-	if((x = find_child(xml,"angular_damping"))) setAngularDamping(x->getFloatData());
-	if((x = find_child(xml,"angular_limit_from"))) setAngularLimitFrom(x->getFloatData());
-	if((x = find_child(xml,"angular_limit_to"))) setAngularLimitTo(x->getFloatData());
-	if((x = find_child(xml,"angular_velocity"))) setAngularVelocity(x->getFloatData());
-	if((x = find_child(xml,"angular_torque"))) setAngularTorque(x->getFloatData());
-	if((x = find_child(xml,"angular_angle"))) setAngularAngle(x->getFloatData());
-	if((x = find_child(xml,"angular_spring"))) setAngularSpring(x->getFloatData());
-	if((x = find_child(xml,"angular_offset"))) angular_drive.offset = x->getFloatData();
+	linear_drive.loadWorld(xml,JointAxis::FIELDS_DRIVE);
+	angular_drive.loadWorld(xml,ANGULAR_FIELDS);
 	return Joint::loadWorld(xml);
 }
 
 int JointCylindrical::saveWorld(Xml *xml) const {
 	xml->addChild("axis_0")->setFloatArrayData(axis_0.v,3);
 	xml->addChild("axis_1")->setFloatArrayData(axis_1.v,3);
-	const Setting settings[] = {
-		{ "linear_damping", linear_drive.damping, 0.0f },
-		{ "linear_limit_from", linear_drive.limit_from, -1e8f },
-		{ "linear_limit_to", linear_drive.limit_to, 1e8f },
-		{ "linear_velocity", linear_drive.velocity, 0.0f },
-		{ "linear_force", linear_drive.force, 0.0f },
-		{ "linear_distance", linear_drive.target, 0.0f },
-		{ "linear_spring", linear_drive.spring, 0.0f },
-		{ "angular_damping", angular_drive.damping, 0.0f },
-		{ "angular_limit_from", angular_drive.limit_from, -180.0f },
-		{ "angular_limit_to", angular_drive.limit_to, 180.0f },
-		{ "angular_velocity", angular_drive.velocity, 0.0f },
-		{ "angular_torque", angular_drive.force, 0.0f },
-		{ "angular_angle", angular_drive.target, 0.0f },
-		{ "angular_spring", angular_drive.spring, 0.0f },
-		{ "angular_offset", angular_drive.offset, 0.0f },
-	};
-	for(const Setting &s : settings) {
-		if(s.value != s.initial) xml->addChild(s.name)->setFloatData(s.value);
-	}
+	linear_drive.saveWorld(xml,JointAxis::FIELDS_DRIVE);
+	angular_drive.saveWorld(xml,ANGULAR_FIELDS);
 	return Joint::saveWorld(xml);
 }
 
 int JointCylindrical::saveScene(const Stream &stream) const {
-	write_mat3(stream,basis);
-	stream.writeFloatArray(linear_impulse.v,2);
-	stream.writeFloatArray(angular_impulse.v,2);
+	write_impulses(stream,basis,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR);
 	return 1;
 }
 
 int JointCylindrical::restoreScene(const Stream &stream) {
 	mat3 b;
-	vec3 linear = vec3_zero,angular = vec3_zero;
-	if(read_mat3(stream,b) == 0 || stream.readFloatArray(linear.v,2) == 0 || stream.readFloatArray(angular.v,2) == 0) {
+	vec3 linear,angular;
+	if(read_impulses(stream,b,linear,NUM_LINEAR,angular,NUM_ANGULAR) == 0) {
 		Log::error("JointCylindrical::restoreScene(): can't read joint\n");
 		return 0;
 	}
+	set_impulses(b,linear,angular);
+	return 1;
+}
+
+void JointCylindrical::set_impulses(const mat3 &b,const vec3 &linear,const vec3 &angular) {
 	basis = b;
 	basis_transposed = transpose(b);
 	linear_impulse = linear;
 	angular_impulse = angular;
-	return 1;
 }
 
 int JointCylindrical::saveState(const Stream &stream) const {
 	stream.writeFloatArray(axis_0.v,3);
 	stream.writeFloatArray(axis_1.v,3);
-	const float values[15] = {
-		linear_drive.damping, linear_drive.limit_from, linear_drive.limit_to, linear_drive.velocity, linear_drive.force, linear_drive.target, linear_drive.spring,
-		angular_drive.damping, angular_drive.limit_from, angular_drive.limit_to, angular_drive.velocity, angular_drive.force, angular_drive.target, angular_drive.spring,
-		angular_drive.offset,
-	};
-	stream.writeFloatArray(values,15);
-	write_mat3(stream,basis);
-	stream.writeFloatArray(linear_impulse.v,2);
-	stream.writeFloatArray(angular_impulse.v,2);
+	float values[NUM_VALUES];
+	int num = linear_drive.getFields(values,JointAxis::FIELDS_DRIVE);
+	angular_drive.getFields(values + num,ANGULAR_FIELDS);
+	stream.writeFloatArray(values,NUM_VALUES);
+	write_impulses(stream,basis,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR);
 	return Joint::saveState(stream);
 }
 
 int JointCylindrical::restoreState(const Stream &stream) {
 	vec3 axes[2];
-	float values[15];
+	float values[NUM_VALUES];
 	mat3 b;
-	vec3 linear = vec3_zero,angular = vec3_zero;
-	if(stream.readFloatArray(axes[0].v,3) == 0 || stream.readFloatArray(axes[1].v,3) == 0 || stream.readFloatArray(values,15) == 0 ||
-		read_mat3(stream,b) == 0 || stream.readFloatArray(linear.v,2) == 0 || stream.readFloatArray(angular.v,2) == 0) {
+	vec3 linear,angular;
+	if(stream.readFloatArray(axes[0].v,3) == 0 || stream.readFloatArray(axes[1].v,3) == 0 || stream.readFloatArray(values,NUM_VALUES) == 0 ||
+		read_impulses(stream,b,linear,NUM_LINEAR,angular,NUM_ANGULAR) == 0) {
 		Log::error("JointCylindrical::restoreState(): can't read joint\n");
 		return 0;
 	}
 	setAxis0(axes[0]);
 	setAxis1(axes[1]);
-	setLinearDamping(values[0]);
-	setLinearLimitFrom(values[1]);
-	setLinearLimitTo(values[2]);
-	setLinearVelocity(values[3]);
-	setLinearForce(values[4]);
-	setLinearDistance(values[5]);
-	setLinearSpring(values[6]);
-	setAngularDamping(values[7]);
-	setAngularLimitFrom(values[8]);
-	setAngularLimitTo(values[9]);
-	setAngularVelocity(values[10]);
-	setAngularTorque(values[11]);
-	setAngularAngle(values[12]);
-	setAngularSpring(values[13]);
-	angular_drive.offset = values[14];
-	basis = b;
-	basis_transposed = transpose(b);
-	linear_impulse = linear;
-	angular_impulse = angular;
+	int num = linear_drive.setFields(values,JointAxis::FIELDS_DRIVE);
+	angular_drive.setFields(values + num,ANGULAR_FIELDS);
+	set_impulses(b,linear,angular);
 	return Joint::restoreState(stream);
 }

@@ -22,6 +22,17 @@ static FactoryCreator<Joint,JointHinge> joint_hinge_creator(Joint::JOINT_HINGE);
 
 using namespace joint_common;
 
+// the impulses' components the records keep
+static const int NUM_LINEAR = 3;
+static const int NUM_ANGULAR = 2;
+
+namespace {
+	
+	// the angle is stored with the offset it counts from
+	const int ANGULAR_FIELDS = JointAxis::FIELDS_DRIVE | JointAxis::FIELD_OFFSET;
+	
+}
+
 /******************************************************************************\
 *
 * Construction
@@ -33,21 +44,13 @@ JointHinge::JointHinge() : Joint(JOINT_HINGE) {
 }
 
 JointHinge::JointHinge(Body *b0,Body *b1) : Joint(JOINT_HINGE) {
-	setBody0(b0);
-	setBody1(b1);
-	if(b0 && b1) {
-		vec3 c0 = get_center_of_mass_0();
-		vec3 c1 = get_center_of_mass_1();
-		vec3 d = c1 - c0;
-		init((c0 + c1) * 0.5f,vec3(d.y,-d.x,0.0f));
-	} else {
-		init(vec3_zero,vec3(0.0f,0.0f,1.0f));
-	}
+	vec3 anchor,axis;
+	set_bodies(b0,b1,anchor,axis);
+	init(anchor,axis);
 }
 
 JointHinge::JointHinge(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis) : Joint(JOINT_HINGE) {
-	setBody0(b0);
-	setBody1(b1);
+	set_bodies(b0,b1);
 	init(anchor,axis);
 }
 
@@ -59,14 +62,9 @@ void JointHinge::init(const vec3 &anchor,const vec3 &axis) {
 	linear_impulse = vec3_zero;
 	angular_impulse = vec3_zero;
 	axis_0 = axis_1 = vec3(0.0f,0.0f,1.0f);
-	angular_drive.offset = 0.0f;
-	angular_drive.limit_from = -180.0f;
-	angular_drive.limit_to = 180.0f;
+	angular_drive.reset();
 	has_mass_matrix = 0;
-	angular_drive.has_mass = 0;
 	world_axis = vec3(0.0f,0.0f,1.0f);
-	angular_drive.damping_factor = 0.0f;
-	angular_drive.mass = mat3(0.0f);
 	has_limit_coupling = 0;
 	limit_mass = 0.0f;
 	memset(limit_coupling,0,sizeof(limit_coupling));
@@ -78,13 +76,6 @@ void JointHinge::init(const vec3 &anchor,const vec3 &axis) {
 	memset(mass_pivots,0,sizeof(mass_pivots));
 	setWorldAnchor(anchor);
 	setWorldAxis(axis);
-	setAngularDamping(0.0f);
-	setAngularLimitFrom(-180.0f);
-	setAngularLimitTo(180.0f);
-	setAngularVelocity(0.0f);
-	setAngularTorque(0.0f);
-	setAngularAngle(0.0f);
-	setAngularSpring(0.0f);
 	update_angular_offset();
 }
 
@@ -356,14 +347,7 @@ Joint *JointHinge::clone() const {
 JointHinge *JointHinge::copy(JointHinge *joint) const {
 	joint->setAxis0(axis_0);
 	joint->setAxis1(axis_1);
-	joint->setAngularDamping(angular_drive.damping);
-	joint->setAngularLimitFrom(angular_drive.limit_from);
-	joint->setAngularLimitTo(angular_drive.limit_to);
-	joint->setAngularVelocity(angular_drive.velocity);
-	joint->setAngularTorque(angular_drive.force);
-	joint->setAngularAngle(angular_drive.target);
-	joint->setAngularSpring(angular_drive.spring);
-	joint->angular_drive.offset = angular_drive.offset;
+	joint->angular_drive.copyFields(angular_drive,ANGULAR_FIELDS);
 	Joint::copy(joint);
 	return joint;
 }
@@ -373,61 +357,46 @@ int JointHinge::loadWorld(const Xml *xml) {
 	if(read_vec3(xml,"axis_0",a)) setAxis0(a);
 	a = axis_1;
 	if(read_vec3(xml,"axis_1",a)) setAxis1(a);
-	const Xml *x = 0;
-	if((x = find_child(xml,"angular_damping"))) setAngularDamping(x->getFloatData());
-	if((x = find_child(xml,"angular_limit_from"))) setAngularLimitFrom(x->getFloatData());
-	if((x = find_child(xml,"angular_limit_to"))) setAngularLimitTo(x->getFloatData());
-	if((x = find_child(xml,"angular_velocity"))) setAngularVelocity(x->getFloatData());
-	if((x = find_child(xml,"angular_torque"))) setAngularTorque(x->getFloatData());
-	if((x = find_child(xml,"angular_angle"))) setAngularAngle(x->getFloatData());
-	if((x = find_child(xml,"angular_spring"))) setAngularSpring(x->getFloatData());
-	if((x = find_child(xml,"angular_offset"))) angular_drive.offset = x->getFloatData();
+	angular_drive.loadWorld(xml,ANGULAR_FIELDS);
 	return Joint::loadWorld(xml);
 }
 
 int JointHinge::saveWorld(Xml *xml) const {
 	xml->addChild("axis_0")->setFloatArrayData(axis_0.v,3);
 	xml->addChild("axis_1")->setFloatArrayData(axis_1.v,3);
-	if(angular_drive.damping != 0.0f) xml->addChild("angular_damping")->setFloatData(angular_drive.damping);
-	if(angular_drive.limit_from != -180.0f) xml->addChild("angular_limit_from")->setFloatData(angular_drive.limit_from);
-	if(angular_drive.limit_to != 180.0f) xml->addChild("angular_limit_to")->setFloatData(angular_drive.limit_to);
-	if(angular_drive.velocity != 0.0f) xml->addChild("angular_velocity")->setFloatData(angular_drive.velocity);
-	if(angular_drive.force != 0.0f) xml->addChild("angular_torque")->setFloatData(angular_drive.force);
-	if(angular_drive.target != 0.0f) xml->addChild("angular_angle")->setFloatData(angular_drive.target);
-	if(angular_drive.spring != 0.0f) xml->addChild("angular_spring")->setFloatData(angular_drive.spring);
-	if(angular_drive.offset != 0.0f) xml->addChild("angular_offset")->setFloatData(angular_drive.offset);
+	angular_drive.saveWorld(xml,ANGULAR_FIELDS);
 	return Joint::saveWorld(xml);
 }
 
 int JointHinge::saveScene(const Stream &stream) const {
-	write_mat3(stream,basis);
-	stream.writeFloatArray(linear_impulse.v,3);
-	stream.writeFloatArray(angular_impulse.v,2);
+	write_impulses(stream,basis,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR);
 	return 1;
 }
 
 int JointHinge::restoreScene(const Stream &stream) {
 	mat3 b;
-	vec3 linear,angular = vec3_zero;
-	if(read_mat3(stream,b) == 0 || stream.readFloatArray(linear.v,3) == 0 || stream.readFloatArray(angular.v,2) == 0) {
+	vec3 linear,angular;
+	if(read_impulses(stream,b,linear,NUM_LINEAR,angular,NUM_ANGULAR) == 0) {
 		Log::error("JointHinge::restoreScene(): can't read joint\n");
 		return 0;
 	}
+	set_impulses(b,linear,angular);
+	return 1;
+}
+
+void JointHinge::set_impulses(const mat3 &b,const vec3 &linear,const vec3 &angular) {
 	basis = b;
-	basis_transposed = transpose(basis);
+	basis_transposed = transpose(b);
 	linear_impulse = linear;
 	angular_impulse = angular;
-	return 1;
 }
 
 int JointHinge::saveState(const Stream &stream) const {
 	stream.writeFloatArray(axis_0.v,3);
 	stream.writeFloatArray(axis_1.v,3);
-	const float values[8] = { angular_drive.damping, angular_drive.limit_from, angular_drive.limit_to, angular_drive.velocity, angular_drive.force, angular_drive.target, angular_drive.spring, angular_drive.offset };
-	stream.writeFloatArray(values,8);
-	write_mat3(stream,basis);
-	stream.writeFloatArray(linear_impulse.v,3);
-	stream.writeFloatArray(angular_impulse.v,2);
+	float values[JointAxis::NUM_FIELDS];
+	stream.writeFloatArray(values,angular_drive.getFields(values,ANGULAR_FIELDS));
+	write_impulses(stream,basis,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR);
 	return Joint::saveState(stream);
 }
 
@@ -437,25 +406,15 @@ int JointHinge::restoreState(const Stream &stream) {
 	vec3 axes[2];
 	float values[8];
 	mat3 b;
-	vec3 linear,angular = vec3_zero;
+	vec3 linear,angular;
 	if(stream.readFloatArray(axes[0].v,3) == 0 || stream.readFloatArray(axes[1].v,3) == 0 || stream.readFloatArray(values,8) == 0 ||
-		read_mat3(stream,b) == 0 || stream.readFloatArray(linear.v,3) == 0 || stream.readFloatArray(angular.v,2) == 0) {
+		read_impulses(stream,b,linear,NUM_LINEAR,angular,NUM_ANGULAR) == 0) {
 		Log::error("JointHinge::restoreState(): can't read joint\n");
 		return 0;
 	}
 	setAxis0(axes[0]);
 	setAxis1(axes[1]);
-	setAngularDamping(values[0]);
-	setAngularLimitFrom(values[1]);
-	setAngularLimitTo(values[2]);
-	setAngularVelocity(values[3]);
-	setAngularTorque(values[4]);
-	setAngularAngle(values[5]);
-	setAngularSpring(values[6]);
-	angular_drive.offset = values[7];
-	basis = b;
-	basis_transposed = transpose(basis);
-	linear_impulse = linear;
-	angular_impulse = angular;
+	angular_drive.setFields(values,ANGULAR_FIELDS);
+	set_impulses(b,linear,angular);
 	return Joint::restoreState(stream);
 }

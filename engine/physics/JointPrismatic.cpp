@@ -20,6 +20,10 @@ static FactoryCreator<Joint,JointPrismatic> joint_prismatic_creator(Joint::JOINT
 
 using namespace joint_common;
 
+// the impulses' components the records keep
+static const int NUM_LINEAR = 2;
+static const int NUM_ANGULAR = 3;
+
 /******************************************************************************\
 *
 * Construction
@@ -31,21 +35,13 @@ JointPrismatic::JointPrismatic() : Joint(JOINT_PRISMATIC) {
 }
 
 JointPrismatic::JointPrismatic(Body *b0,Body *b1) : Joint(JOINT_PRISMATIC) {
-	setBody0(b0);
-	setBody1(b1);
-	if(b0 && b1) {
-		vec3 c0 = get_center_of_mass_0();
-		vec3 c1 = get_center_of_mass_1();
-		vec3 d = c1 - c0;
-		init((c0 + c1) * 0.5f,vec3(d.y,-d.x,0.0f));
-	} else {
-		init(vec3_zero,vec3(0.0f,0.0f,1.0f));
-	}
+	vec3 anchor,axis;
+	set_bodies(b0,b1,anchor,axis);
+	init(anchor,axis);
 }
 
 JointPrismatic::JointPrismatic(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis) : Joint(JOINT_PRISMATIC) {
-	setBody0(b0);
-	setBody1(b1);
+	set_bodies(b0,b1);
 	init(anchor,axis);
 }
 
@@ -55,28 +51,17 @@ JointPrismatic::~JointPrismatic() {
 
 void JointPrismatic::init(const vec3 &anchor,const vec3 &axis) {
 	has_mass_matrix = 0;
-	linear_drive.has_mass = 0;
+	linear_drive.reset();
 	world_axis = vec3(0.0f,0.0f,1.0f);
-	linear_drive.damping_factor = 0.0f;
-	linear_drive.mass = mat3(0.0f);
 	basis = mat3(0.0f);
 	basis_transposed = mat3(0.0f);
 	linear_bias = vec3_zero;
 	angular_bias = vec3_zero;
 	memset(mass_matrix,0,sizeof(mass_matrix));
 	memset(mass_pivots,0,sizeof(mass_pivots));
-	linear_drive.limit_from = -1e8f;
-	linear_drive.limit_to = 1e8f;
 	setWorldAnchor(anchor);
 	setWorldAxis(axis);
 	setWorldRotation(mat3_identity);
-	setLinearDamping(0.0f);
-	setLinearLimitFrom(-1e8f);
-	setLinearLimitTo(1e8f);
-	setLinearVelocity(0.0f);
-	setLinearForce(0.0f);
-	setLinearDistance(0.0f);
-	setLinearSpring(0.0f);
 	linear_impulse = vec3_zero;
 	angular_impulse = vec3_zero;
 }
@@ -296,13 +281,7 @@ JointPrismatic *JointPrismatic::copy(JointPrismatic *joint) const {
 	joint->setAxis0(axis_0);
 	joint->setRotation0(rotation_0);
 	joint->setRotation1(rotation_1);
-	joint->setLinearDamping(linear_drive.damping);
-	joint->setLinearLimitFrom(linear_drive.limit_from);
-	joint->setLinearLimitTo(linear_drive.limit_to);
-	joint->setLinearVelocity(linear_drive.velocity);
-	joint->setLinearForce(linear_drive.force);
-	joint->setLinearDistance(linear_drive.target);
-	joint->setLinearSpring(linear_drive.spring);
+	joint->linear_drive.copyFields(linear_drive,JointAxis::FIELDS_DRIVE);
 	Joint::copy(joint);
 	return joint;
 }
@@ -335,14 +314,7 @@ int JointPrismatic::loadWorld(const Xml *xml) {
 	m = rotation_1;
 	read_matrix(xml,"rotation_1",m);
 	setRotation1(m);
-	const Xml *x = 0;
-	if((x = find_child(xml,"linear_damping"))) setLinearDamping(x->getFloatData());
-	if((x = find_child(xml,"linear_limit_from"))) setLinearLimitFrom(x->getFloatData());
-	if((x = find_child(xml,"linear_limit_to"))) setLinearLimitTo(x->getFloatData());
-	if((x = find_child(xml,"linear_velocity"))) setLinearVelocity(x->getFloatData());
-	if((x = find_child(xml,"linear_force"))) setLinearForce(x->getFloatData());
-	if((x = find_child(xml,"linear_distance"))) setLinearDistance(x->getFloatData());
-	if((x = find_child(xml,"linear_spring"))) setLinearSpring(x->getFloatData());
+	linear_drive.loadWorld(xml,JointAxis::FIELDS_DRIVE);
 	return Joint::loadWorld(xml);
 }
 
@@ -350,46 +322,40 @@ int JointPrismatic::saveWorld(Xml *xml) const {
 	xml->addChild("axis_0")->setFloatArrayData(axis_0.v,3);
 	write_matrix(xml,"rotation_0",rotation_0);
 	write_matrix(xml,"rotation_1",rotation_1);
-	if(linear_drive.damping != 0.0f) xml->addChild("linear_damping")->setFloatData(linear_drive.damping);
-	if(linear_drive.limit_from != -1e8f) xml->addChild("linear_limit_from")->setFloatData(linear_drive.limit_from);
-	if(linear_drive.limit_to != 1e8f) xml->addChild("linear_limit_to")->setFloatData(linear_drive.limit_to);
-	if(linear_drive.velocity != 0.0f) xml->addChild("linear_velocity")->setFloatData(linear_drive.velocity);
-	if(linear_drive.force != 0.0f) xml->addChild("linear_force")->setFloatData(linear_drive.force);
-	if(linear_drive.target != 0.0f) xml->addChild("linear_distance")->setFloatData(linear_drive.target);
-	if(linear_drive.spring != 0.0f) xml->addChild("linear_spring")->setFloatData(linear_drive.spring);
+	linear_drive.saveWorld(xml,JointAxis::FIELDS_DRIVE);
 	return Joint::saveWorld(xml);
 }
 
 int JointPrismatic::saveScene(const Stream &stream) const {
-	write_mat3(stream,basis);
-	stream.writeFloatArray(linear_impulse.v,2);
-	stream.writeFloatArray(angular_impulse.v,3);
+	write_impulses(stream,basis,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR);
 	return 1;
 }
 
 int JointPrismatic::restoreScene(const Stream &stream) {
 	mat3 b;
-	vec3 linear = vec3_zero,angular;
-	if(read_mat3(stream,b) == 0 || stream.readFloatArray(linear.v,2) == 0 || stream.readFloatArray(angular.v,3) == 0) {
+	vec3 linear,angular;
+	if(read_impulses(stream,b,linear,NUM_LINEAR,angular,NUM_ANGULAR) == 0) {
 		Log::error("JointPrismatic::restoreScene(): can't read joint\n");
 		return 0;
 	}
+	set_impulses(b,linear,angular);
+	return 1;
+}
+
+void JointPrismatic::set_impulses(const mat3 &b,const vec3 &linear,const vec3 &angular) {
 	basis = b;
-	basis_transposed = transpose(basis);
+	basis_transposed = transpose(b);
 	linear_impulse = linear;
 	angular_impulse = angular;
-	return 1;
 }
 
 int JointPrismatic::saveState(const Stream &stream) const {
 	stream.writeFloatArray(axis_0.v,3);
 	write_mat3(stream,rotation_0);
 	write_mat3(stream,rotation_1);
-	const float values[7] = { linear_drive.damping, linear_drive.limit_from, linear_drive.limit_to, linear_drive.velocity, linear_drive.force, linear_drive.target, linear_drive.spring };
-	stream.writeFloatArray(values,7);
-	write_mat3(stream,basis);
-	stream.writeFloatArray(linear_impulse.v,2);
-	stream.writeFloatArray(angular_impulse.v,3);
+	float values[JointAxis::NUM_FIELDS];
+	stream.writeFloatArray(values,linear_drive.getFields(values,JointAxis::FIELDS_DRIVE));
+	write_impulses(stream,basis,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR);
 	return Joint::saveState(stream);
 }
 
@@ -399,25 +365,16 @@ int JointPrismatic::restoreState(const Stream &stream) {
 	mat3 r1 = mat3_identity;
 	float values[7];
 	mat3 b;
-	vec3 linear = vec3_zero,angular;
+	vec3 linear,angular;
 	if(stream.readFloatArray(axis.v,3) == 0 || read_mat3(stream,r0) == 0 || read_mat3(stream,r1) == 0 || stream.readFloatArray(values,7) == 0 ||
-		read_mat3(stream,b) == 0 || stream.readFloatArray(linear.v,2) == 0 || stream.readFloatArray(angular.v,3) == 0) {
+		read_impulses(stream,b,linear,NUM_LINEAR,angular,NUM_ANGULAR) == 0) {
 		Log::error("JointPrismatic::restoreState(): can't read joint\n");
 		return 0;
 	}
 	setAxis0(axis);
 	setRotation0(r0);
 	setRotation1(r1);
-	setLinearDamping(values[0]);
-	setLinearLimitFrom(values[1]);
-	setLinearLimitTo(values[2]);
-	setLinearVelocity(values[3]);
-	setLinearForce(values[4]);
-	setLinearDistance(values[5]);
-	setLinearSpring(values[6]);
-	basis = b;
-	basis_transposed = transpose(basis);
-	linear_impulse = linear;
-	angular_impulse = angular;
+	linear_drive.setFields(values,JointAxis::FIELDS_DRIVE);
+	set_impulses(b,linear,angular);
 	return Joint::restoreState(stream);
 }

@@ -22,6 +22,9 @@ using namespace joint_common;
 
 namespace {
 	
+	// the travel's five settings and the turning's three in the state
+	const int NUM_VALUES = 8;
+	
 	// rows t, b and zero around a unit axis, or around the fallback
 	void make_basis(const vec3 &axis,const vec3 &fallback,mat3 &basis,mat3 &transposed) {
 		vec3 base = (length2(axis) <= 1e-6f) ? fallback : axis;
@@ -46,14 +49,12 @@ JointSuspension::JointSuspension() : Joint(JOINT_SUSPENSION) {
 }
 
 JointSuspension::JointSuspension(Body *b0,Body *b1) : Joint(JOINT_SUSPENSION) {
-	setBody0(b0);
-	setBody1(b1);
+	set_bodies(b0,b1);
 	init((b0 && b1) ? get_center_of_mass_1() : vec3_zero,vec3(0.0f,0.0f,1.0f),vec3(1.0f,0.0f,0.0f));
 }
 
 JointSuspension::JointSuspension(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis0,const vec3 &axis1) : Joint(JOINT_SUSPENSION) {
-	setBody0(b0);
-	setBody1(b1);
+	set_bodies(b0,b1);
 	init(anchor,axis0,axis1);
 }
 
@@ -66,26 +67,19 @@ void JointSuspension::init(const vec3 &anchor,const vec3 &axis0,const vec3 &axis
 	world_axis_0 = world_axis_1 = vec3_zero;
 	linear_bias = angular_bias = vec3_zero;
 	linear_impulse = angular_impulse = vec3_zero;
-	has_mass_matrix = linear_drive.has_mass = angular_drive.has_mass = 0;
-	linear_drive.damping_factor = angular_drive.damping_factor = 0.0f;
+	has_mass_matrix = 0;
+	linear_drive.reset();
+	angular_drive.reset();
 	linear_drive.mass = angular_drive.mass = mat3_identity;
 	linear_basis = linear_basis_transposed = mat3_identity;
 	angular_basis = angular_basis_transposed = mat3_identity;
 	memset(mass_matrix,0,sizeof(mass_matrix));
 	memset(mass_pivots,0,sizeof(mass_pivots));
-	linear_drive.limit_from = -1e8f;
-	linear_drive.limit_to = 1e8f;
 	setWorldAnchor(anchor);
 	setWorldAxis0(axis0);
 	setWorldAxis1(axis1);
-	setLinearDamping(0.0f);
-	setLinearLimitFrom(-1e8f);
-	setLinearLimitTo(1e8f);
-	setLinearDistance(0.0f);
+	// the travel starts springy
 	setLinearSpring(1.0f);
-	setAngularDamping(0.0f);
-	setAngularVelocity(0.0f);
-	setAngularTorque(0.0f);
 }
 
 /******************************************************************************\
@@ -290,14 +284,8 @@ JointSuspension *JointSuspension::copy(JointSuspension *joint) const {
 	joint->setAxis00(axis_00);
 	joint->setAxis10(axis_10);
 	joint->setAxis11(axis_11);
-	joint->setLinearDamping(linear_drive.damping);
-	joint->setLinearLimitFrom(linear_drive.limit_from);
-	joint->setLinearLimitTo(linear_drive.limit_to);
-	joint->setLinearDistance(linear_drive.target);
-	joint->setLinearSpring(linear_drive.spring);
-	joint->setAngularDamping(angular_drive.damping);
-	joint->setAngularVelocity(angular_drive.velocity);
-	joint->setAngularTorque(angular_drive.force);
+	joint->linear_drive.copyFields(linear_drive,JointAxis::FIELDS_TRAVEL);
+	joint->angular_drive.copyFields(angular_drive,JointAxis::FIELDS_TURNING);
 	Joint::copy(joint);
 	return joint;
 }
@@ -309,15 +297,8 @@ int JointSuspension::loadWorld(const Xml *xml) {
 	if(read_vec3(xml,"axis_10",a)) setAxis10(a);
 	a = axis_11;
 	if(read_vec3(xml,"axis_11",a)) setAxis11(a);
-	const Xml *x = 0;
-	if((x = find_child(xml,"linear_damping"))) setLinearDamping(x->getFloatData());
-	if((x = find_child(xml,"linear_limit_from"))) setLinearLimitFrom(x->getFloatData());
-	if((x = find_child(xml,"linear_limit_to"))) setLinearLimitTo(x->getFloatData());
-	if((x = find_child(xml,"linear_distance"))) setLinearDistance(x->getFloatData());
-	if((x = find_child(xml,"linear_spring"))) setLinearSpring(x->getFloatData());
-	if((x = find_child(xml,"angular_damping"))) setAngularDamping(x->getFloatData());
-	if((x = find_child(xml,"angular_velocity"))) setAngularVelocity(x->getFloatData());
-	if((x = find_child(xml,"angular_torque"))) setAngularTorque(x->getFloatData());
+	linear_drive.loadWorld(xml,JointAxis::FIELDS_TRAVEL);
+	angular_drive.loadWorld(xml,JointAxis::FIELDS_TURNING);
 	return Joint::loadWorld(xml);
 }
 
@@ -325,81 +306,66 @@ int JointSuspension::saveWorld(Xml *xml) const {
 	xml->addChild("axis_00")->setFloatArrayData(axis_00.v,3);
 	xml->addChild("axis_10")->setFloatArrayData(axis_10.v,3);
 	xml->addChild("axis_11")->setFloatArrayData(axis_11.v,3);
-	if(linear_drive.damping != 0.0f) xml->addChild("linear_damping")->setFloatData(linear_drive.damping);
-	if(linear_drive.limit_from != -1e8f) xml->addChild("linear_limit_from")->setFloatData(linear_drive.limit_from);
-	if(linear_drive.limit_to != 1e8f) xml->addChild("linear_limit_to")->setFloatData(linear_drive.limit_to);
-	if(linear_drive.target != 0.0f) xml->addChild("linear_distance")->setFloatData(linear_drive.target);
-	if(linear_drive.spring != 1.0f) xml->addChild("linear_spring")->setFloatData(linear_drive.spring);
-	if(angular_drive.damping != 0.0f) xml->addChild("angular_damping")->setFloatData(angular_drive.damping);
-	if(angular_drive.velocity != 0.0f) xml->addChild("angular_velocity")->setFloatData(angular_drive.velocity);
-	if(angular_drive.force != 0.0f) xml->addChild("angular_torque")->setFloatData(angular_drive.force);
+	// the spring starts at 1
+	linear_drive.saveWorld(xml,JointAxis::FIELDS_TRAVEL,1.0f);
+	angular_drive.saveWorld(xml,JointAxis::FIELDS_TURNING);
 	return Joint::saveWorld(xml);
 }
 
 int JointSuspension::saveScene(const Stream &stream) const {
 	write_mat3(stream,linear_basis);
-	write_mat3(stream,angular_basis);
-	stream.writeFloatArray(linear_impulse.v,2);
-	stream.writeFloatArray(angular_impulse.v,2);
+	write_impulses(stream,angular_basis,linear_impulse,2,angular_impulse,2);
 	return 1;
 }
 
 int JointSuspension::restoreScene(const Stream &stream) {
 	mat3 lb,ab;
-	vec3 linear = vec3_zero,angular = vec3_zero;
-	if(read_mat3(stream,lb) == 0 || read_mat3(stream,ab) == 0 || stream.readFloatArray(linear.v,2) == 0 || stream.readFloatArray(angular.v,2) == 0) {
+	vec3 linear,angular;
+	if(read_mat3(stream,lb) == 0 || read_impulses(stream,ab,linear,2,angular,2) == 0) {
 		Log::error("JointSuspension::restoreScene(): can't read joint\n");
 		return 0;
 	}
+	set_impulses(lb,ab,linear,angular);
+	return 1;
+}
+
+void JointSuspension::set_impulses(const mat3 &lb,const mat3 &ab,const vec3 &linear,const vec3 &angular) {
 	linear_basis = lb;
 	linear_basis_transposed = transpose(lb);
 	angular_basis = ab;
 	angular_basis_transposed = transpose(ab);
 	linear_impulse = linear;
 	angular_impulse = angular;
-	return 1;
 }
 
 int JointSuspension::saveState(const Stream &stream) const {
 	stream.writeFloatArray(axis_00.v,3);
 	stream.writeFloatArray(axis_10.v,3);
 	stream.writeFloatArray(axis_11.v,3);
-	const float values[8] = { linear_drive.damping, linear_drive.limit_from, linear_drive.limit_to, linear_drive.target, linear_drive.spring, angular_drive.damping, angular_drive.velocity, angular_drive.force };
-	stream.writeFloatArray(values,8);
+	float values[NUM_VALUES];
+	int num = linear_drive.getFields(values,JointAxis::FIELDS_TRAVEL);
+	angular_drive.getFields(values + num,JointAxis::FIELDS_TURNING);
+	stream.writeFloatArray(values,NUM_VALUES);
 	write_mat3(stream,linear_basis);
-	write_mat3(stream,angular_basis);
-	stream.writeFloatArray(linear_impulse.v,2);
-	stream.writeFloatArray(angular_impulse.v,2);
+	write_impulses(stream,angular_basis,linear_impulse,2,angular_impulse,2);
 	return Joint::saveState(stream);
 }
 
 int JointSuspension::restoreState(const Stream &stream) {
 	vec3 axes[3];
-	float values[8];
+	float values[NUM_VALUES];
 	mat3 lb,ab;
-	vec3 linear = vec3_zero,angular = vec3_zero;
+	vec3 linear,angular;
 	if(stream.readFloatArray(axes[0].v,3) == 0 || stream.readFloatArray(axes[1].v,3) == 0 || stream.readFloatArray(axes[2].v,3) == 0 ||
-		stream.readFloatArray(values,8) == 0 || read_mat3(stream,lb) == 0 || read_mat3(stream,ab) == 0 ||
-		stream.readFloatArray(linear.v,2) == 0 || stream.readFloatArray(angular.v,2) == 0) {
+		stream.readFloatArray(values,NUM_VALUES) == 0 || read_mat3(stream,lb) == 0 || read_impulses(stream,ab,linear,2,angular,2) == 0) {
 		Log::error("JointSuspension::restoreState(): can't read joint\n");
 		return 0;
 	}
 	setAxis00(axes[0]);
 	setAxis10(axes[1]);
 	setAxis11(axes[2]);
-	setLinearDamping(values[0]);
-	setLinearLimitFrom(values[1]);
-	setLinearLimitTo(values[2]);
-	setLinearDistance(values[3]);
-	setLinearSpring(values[4]);
-	setAngularDamping(values[5]);
-	setAngularVelocity(values[6]);
-	setAngularTorque(values[7]);
-	linear_basis = lb;
-	linear_basis_transposed = transpose(lb);
-	angular_basis = ab;
-	angular_basis_transposed = transpose(ab);
-	linear_impulse = linear;
-	angular_impulse = angular;
+	int num = linear_drive.setFields(values,JointAxis::FIELDS_TRAVEL);
+	angular_drive.setFields(values + num,JointAxis::FIELDS_TURNING);
+	set_impulses(lb,ab,linear,angular);
 	return Joint::restoreState(stream);
 }

@@ -75,6 +75,8 @@ class VELMORA_API JointSuspension : public Joint, public Allocator<JointSuspensi
 		virtual int restoreState(const Stream &stream);
 		
 	private:
+		// the records' bases and impulses taken back
+		void set_impulses(const mat3 &lb,const mat3 &ab,const vec3 &linear,const vec3 &angular);
 		void init(const vec3 &anchor,const vec3 &axis0,const vec3 &axis1);
 		vec3 get_position_velocity() const;
 		vec3 get_rotation_velocity() const;

@@ -34,14 +34,12 @@ JointWheel::JointWheel() : Joint(JOINT_WHEEL) {
 }
 
 JointWheel::JointWheel(Body *b0,Body *b1) : Joint(JOINT_WHEEL) {
-	setBody0(b0);
-	setBody1(b1);
+	set_bodies(b0,b1);
 	init((b0 && b1) ? get_center_of_mass_1() : vec3_zero,vec3(0.0f,0.0f,1.0f),vec3(1.0f,0.0f,0.0f));
 }
 
 JointWheel::JointWheel(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis0,const vec3 &axis1) : Joint(JOINT_WHEEL) {
-	setBody0(b0);
-	setBody1(b1);
+	set_bodies(b0,b1);
 	init(anchor,axis0,axis1);
 }
 
@@ -54,28 +52,19 @@ void JointWheel::init(const vec3 &anchor,const vec3 &axis0,const vec3 &axis1) {
 	world_axis_0 = world_axis_1 = vec3_zero;
 	contact_point = contact_normal = vec3_zero;
 	wheel_transform = mat4_identity;
-	linear_drive.limit_from = -1e8f;
-	linear_drive.limit_to = 1e8f;
+	linear_drive.reset();
+	angular_drive.reset();
 	setIntersectionMask(-1);
 	setWorldAnchor(anchor);
 	setWorldAxis0(axis0);
 	setWorldAxis1(axis1);
-	setLinearDamping(0.0f);
-	setLinearLimitFrom(-1e8f);
-	setLinearLimitTo(1e8f);
-	setLinearDistance(0.0f);
-	setLinearSpring(1.0f);
-	setAngularDamping(0.0f);
-	setAngularVelocity(0.0f);
-	setAngularTorque(0.0f);
-	setTangentAngle(1.0f);
-	setTangentFriction(1.0f);
-	setBinormalAngle(1.0f);
-	setBinormalFriction(1.0f);
-	setWheelThreshold(1.0f);
-	setWheelMass(1.0f);
-	setWheelRadius(1.0f);
-	setWheelWidth(1.0f);
+	// the travel's spring and the wheel's own settings start at 1
+	const float settings[NUM_SETTINGS] = {
+		0.0f, -1e8f, 1e8f, 0.0f, 1.0f,
+		0.0f, 0.0f, 0.0f,
+		1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,
+	};
+	set_settings(settings);
 	current_linear_distance = 0.0f;
 	current_angular_velocity = 0.0f;
 	wheel_angle = 0.0f;
@@ -323,40 +312,19 @@ JointWheel *JointWheel::copy(JointWheel *joint) const {
 	joint->setAxis00(axis_00);
 	joint->setAxis10(axis_10);
 	joint->setAxis11(axis_11);
-	joint->setLinearDamping(linear_drive.damping);
-	joint->setLinearLimitFrom(linear_drive.limit_from);
-	joint->setLinearLimitTo(linear_drive.limit_to);
-	joint->setLinearDistance(linear_drive.target);
-	joint->setLinearSpring(linear_drive.spring);
-	joint->setAngularDamping(angular_drive.damping);
-	joint->setAngularVelocity(angular_drive.velocity);
-	joint->setAngularTorque(angular_drive.force);
-	joint->setTangentAngle(tangent_angle);
-	joint->setTangentFriction(tangent_friction);
-	joint->setBinormalAngle(binormal_angle);
-	joint->setBinormalFriction(binormal_friction);
-	joint->setWheelThreshold(wheel_threshold);
-	joint->setWheelMass(wheel_mass);
-	joint->setWheelRadius(wheel_radius);
-	joint->setWheelWidth(wheel_width);
+	float values[NUM_SETTINGS];
+	get_settings(values);
+	joint->set_settings(values);
 	Joint::copy(joint);
 	return joint;
 }
 
 namespace {
 	
-	// the sixteen settings in world-element and state order
-	const char *const setting_names[16] = {
-		"linear_damping", "linear_limit_from", "linear_limit_to", "linear_distance", "linear_spring",
-		"angular_damping", "angular_velocity", "angular_torque",
+	// the wheel's own settings after the drives' ones, in world-element and state order
+	const char *const wheel_names[] = {
 		"tangent_angle", "tangent_friction", "binormal_angle", "binormal_friction",
 		"wheel_threshold", "wheel_mass", "wheel_radius", "wheel_width",
-	};
-	const float setting_defaults[16] = {
-		0.0f, -1e8f, 1e8f, 0.0f, 1.0f,
-		0.0f, 0.0f, 0.0f,
-		1.0f, 1.0f, 1.0f, 1.0f,
-		1.0f, 1.0f, 1.0f, 1.0f,
 	};
 	
 	int is_identity(const mat4 &m) {
@@ -369,35 +337,33 @@ namespace {
 }
 
 void JointWheel::get_settings(float *values) const {
-	const float v[16] = {
-		linear_drive.damping, linear_drive.limit_from, linear_drive.limit_to, linear_drive.target, linear_drive.spring,
-		angular_drive.damping, angular_drive.velocity, angular_drive.force,
+	int num = linear_drive.getFields(values,JointAxis::FIELDS_TRAVEL);
+	num += angular_drive.getFields(values + num,JointAxis::FIELDS_TURNING);
+	const float v[NUM_WHEEL_SETTINGS] = {
 		tangent_angle, tangent_friction, binormal_angle, binormal_friction,
 		wheel_threshold, wheel_mass, wheel_radius, wheel_width,
 	};
-	for(int i = 0; i < 16; i++) values[i] = v[i];
+	for(int i = 0; i < NUM_WHEEL_SETTINGS; i++) values[num + i] = v[i];
 }
 
 /* Through the setters, in the order of the element: the clamps apply and a
  * lower limit above the upper one moves it.
  */
 void JointWheel::set_settings(const float *values) {
-	setLinearDamping(values[0]);
-	setLinearLimitFrom(values[1]);
-	setLinearLimitTo(values[2]);
-	setLinearDistance(values[3]);
-	setLinearSpring(values[4]);
-	setAngularDamping(values[5]);
-	setAngularVelocity(values[6]);
-	setAngularTorque(values[7]);
-	setTangentAngle(values[8]);
-	setTangentFriction(values[9]);
-	setBinormalAngle(values[10]);
-	setBinormalFriction(values[11]);
-	setWheelThreshold(values[12]);
-	setWheelMass(values[13]);
-	setWheelRadius(values[14]);
-	setWheelWidth(values[15]);
+	int num = linear_drive.setFields(values,JointAxis::FIELDS_TRAVEL);
+	num += angular_drive.setFields(values + num,JointAxis::FIELDS_TURNING);
+	set_wheel_settings(values + num);
+}
+
+void JointWheel::set_wheel_settings(const float *values) {
+	setTangentAngle(values[0]);
+	setTangentFriction(values[1]);
+	setBinormalAngle(values[2]);
+	setBinormalFriction(values[3]);
+	setWheelThreshold(values[4]);
+	setWheelMass(values[5]);
+	setWheelRadius(values[6]);
+	setWheelWidth(values[7]);
 }
 
 int JointWheel::loadWorld(const Xml *xml) {
@@ -409,12 +375,15 @@ int JointWheel::loadWorld(const Xml *xml) {
 	if(read_vec3(xml,"axis_10",a)) setAxis10(a);
 	a = axis_11;
 	if(read_vec3(xml,"axis_11",a)) setAxis11(a);
-	float values[16];
+	linear_drive.loadWorld(xml,JointAxis::FIELDS_TRAVEL);
+	angular_drive.loadWorld(xml,JointAxis::FIELDS_TURNING);
+	float values[NUM_SETTINGS];
 	get_settings(values);
-	for(int i = 0; i < 16; i++) {
-		if((x = find_child(xml,setting_names[i]))) values[i] = x->getFloatData();
+	float *wheel = values + NUM_SETTINGS - NUM_WHEEL_SETTINGS;
+	for(int i = 0; i < NUM_WHEEL_SETTINGS; i++) {
+		if((x = find_child(xml,wheel_names[i]))) wheel[i] = x->getFloatData();
 	}
-	set_settings(values);
+	set_wheel_settings(wheel);
 	if((x = find_child(xml,"wheel_transform"))) x->getFloatArrayData(wheel_transform.mat,16);
 	return Joint::loadWorld(xml);
 }
@@ -424,10 +393,14 @@ int JointWheel::saveWorld(Xml *xml) const {
 	xml->addChild("axis_00")->setFloatArrayData(axis_00.v,3);
 	xml->addChild("axis_10")->setFloatArrayData(axis_10.v,3);
 	xml->addChild("axis_11")->setFloatArrayData(axis_11.v,3);
-	float values[16];
+	// the spring and the wheel's own settings start at 1
+	linear_drive.saveWorld(xml,JointAxis::FIELDS_TRAVEL,1.0f);
+	angular_drive.saveWorld(xml,JointAxis::FIELDS_TURNING);
+	float values[NUM_SETTINGS];
 	get_settings(values);
-	for(int i = 0; i < 16; i++) {
-		if(values[i] != setting_defaults[i]) xml->addChild(setting_names[i])->setFloatData(values[i]);
+	const float *wheel = values + NUM_SETTINGS - NUM_WHEEL_SETTINGS;
+	for(int i = 0; i < NUM_WHEEL_SETTINGS; i++) {
+		if(wheel[i] != 1.0f) xml->addChild(wheel_names[i])->setFloatData(wheel[i]);
 	}
 	if(is_identity(wheel_transform) == 0) xml->addChild("wheel_transform")->setFloatArrayData(wheel_transform.mat,16);
 	return Joint::saveWorld(xml);
@@ -438,9 +411,9 @@ int JointWheel::saveState(const Stream &stream) const {
 	stream.writeFloatArray(axis_00.v,3);
 	stream.writeFloatArray(axis_10.v,3);
 	stream.writeFloatArray(axis_11.v,3);
-	float values[16];
+	float values[NUM_SETTINGS];
 	get_settings(values);
-	stream.writeFloatArray(values,16);
+	stream.writeFloatArray(values,NUM_SETTINGS);
 	stream.writeFloatArray(wheel_transform.mat,16);
 	const float current[5] = { current_linear_distance, current_angular_velocity, wheel_angle, current_slip_ratio, current_slip_angle };
 	stream.writeFloatArray(current,5);
@@ -450,11 +423,11 @@ int JointWheel::saveState(const Stream &stream) const {
 int JointWheel::restoreState(const Stream &stream) {
 	int mask = 0;
 	vec3 axes[3];
-	float values[16];
+	float values[NUM_SETTINGS];
 	mat4 transform;
 	float current[5];
 	if(stream.readIntArray(&mask,1) == 0 || stream.readFloatArray(axes[0].v,3) == 0 || stream.readFloatArray(axes[1].v,3) == 0 ||
-		stream.readFloatArray(axes[2].v,3) == 0 || stream.readFloatArray(values,16) == 0 || stream.readFloatArray(transform.mat,16) == 0 ||
+		stream.readFloatArray(axes[2].v,3) == 0 || stream.readFloatArray(values,NUM_SETTINGS) == 0 || stream.readFloatArray(transform.mat,16) == 0 ||
 		stream.readFloatArray(current,5) == 0) {
 		Log::error("JointWheel::restoreState(): can't read joint\n");
 		return 0;

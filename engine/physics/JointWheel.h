@@ -107,9 +107,14 @@ class VELMORA_API JointWheel : public Joint, public Allocator<JointWheel,64> {
 		
 	private:
 		void init(const vec3 &anchor,const vec3 &axis0,const vec3 &axis1);
-		// the sixteen settings in element and state order
+		// the travel's five settings, the turning's three and the wheel's own eight
+		enum {
+			NUM_WHEEL_SETTINGS = 8,
+			NUM_SETTINGS = 16,
+		};
 		void get_settings(float *values) const;
 		void set_settings(const float *values);
+		void set_wheel_settings(const float *values);
 		
 		int intersection_mask;
 		vec3 axis_00;
