@@ -170,6 +170,43 @@ TEST_F(PhysicsContactScriptTest,ContactsWithImpulseReachTheScript) {
 	EXPECT_EQ(std::string(get("get_bad").getString()),"");
 }
 
+// every contact handed to the callbacks twice more: one call for each that
+// the solver pushed apart, none for the others
+TEST_F(PhysicsContactScriptTest,ContactReportedTwiceGivesOneCall) {
+	// one ball falls on the floor, the other leaves it: touching, but
+	// nothing to push apart
+	engine.physics->setGravity(vec3(0.0f,0.0f,0.0f));
+	balls[1]->setWorldTransform(translate(3.0f,0.0f,0.5f));
+	bodies[0]->setLinearVelocity(vec3(0.0f,0.0f,-2.0f));
+	bodies[1]->setLinearVelocity(vec3(0.0f,0.0f,2.0f));
+	watch("on_contact");
+	int total = 0,idle = 0;
+	for(int frame = 0; frame < 40; frame++) {
+		engine.game->setIFps(IFPS);
+		engine.physics->update();
+		engine.physics->flush();
+		engine.physics->run_callbacks();
+		int expected = 0;
+		for(BodyRigid *body : bodies) {
+			BodyContactCallbackBase *callback = body->getContactCallback();
+			ASSERT_NE(callback,nullptr);
+			for(int n = 0; n < body->getNumContacts(); n++) {
+				(*callback)(body,n);
+				(*callback)(body,n);
+			}
+			expected += pushed(body);
+			idle += body->getNumContacts() - pushed(body);
+		}
+		int before = get("get_calls").getInt();
+		EXPECT_EQ(logOf([&] { host->runFunction("update",1); }),"");
+		EXPECT_EQ(get("get_calls").getInt() - before,expected) << "frame " << frame;
+		total += expected;
+	}
+	EXPECT_GT(total,0);
+	EXPECT_GT(idle,0) << "no contact without impulse came up";
+	EXPECT_EQ(std::string(get("get_bad").getString()),"");
+}
+
 /******************************************************************************\
 *
 * Contact functions that delete bodies
