@@ -51,6 +51,7 @@ const char *script =
 	"	if(n < 0 || n >= b.getNumContacts()) bad += \"number \";\n"
 	"	else if(b.getContactImpulse(n) < 0.000001) bad += \"impulse \";\n"
 	"}\n"
+	"void on_five(Body b,int n,int x,int y,int z) { calls += n + x + y + z + 1; }\n"
 	"void watch() {\n"
 	"	{ Body t_ = engine.physics.getBody(first); t_.setContactCallback(\"@F@\"); }\n"
 	"	{ Body t_ = engine.physics.getBody(second); t_.setContactCallback(\"@F@\"); }\n"
@@ -205,6 +206,20 @@ TEST_F(PhysicsContactScriptTest,ContactReportedTwiceGivesOneCall) {
 	EXPECT_GT(total,0);
 	EXPECT_GT(idle,0) << "no contact without impulse came up";
 	EXPECT_EQ(std::string(get("get_bad").getString()),"");
+}
+
+// no function of a fitting arity: one message per callback, at the run that
+// found its first records; later contacts only add records
+TEST_F(PhysicsContactScriptTest,ContactWithoutAFittingFunctionLogsOnce) {
+	watch("on_five");
+	std::string log;
+	for(int frame = 0; frame < 30; frame++) log += step();
+	const std::string message = "PhysicsBodyContactCallback::run(): can't find \"on_five\" callback function\n";
+	int count = 0;
+	for(size_t at = log.find(message); at != std::string::npos; at = log.find(message,at + 1)) count++;
+	EXPECT_EQ(count,2) << log;
+	EXPECT_EQ(log.size(),count * message.size()) << log;
+	EXPECT_EQ(get("get_calls").getInt(),0);
 }
 
 /******************************************************************************\
