@@ -244,8 +244,15 @@ const char *killer_script =
 	"	return b;\n"
 	"}\n"
 	"void make(int n,string function) {\n"
+	"	if(n == 1) {\n"
+	"		// a box on a box, watched later\n"
+	"		o0 = new ObjectDummy(); b0 = box(o0,10.0); o0.setWorldTransform(translate(vec3(10.0,0.0,1.54)));\n"
+	"		o1 = new ObjectDummy(); b1 = box(o1,10.0);\n"
+	"		return;\n"
+	"	}\n"
 	"	o0 = new ObjectDummy(); b0 = box(o0,10.0);\n"
 	"	o1 = new ObjectDummy(); b1 = box(o1,13.0);\n"
+
 	"	if(n > 2) { o2 = new ObjectDummy(); b2 = box(o2,16.0); }\n"
 	"	b0.setContactCallback(function,0);\n"
 	"	b1.setContactCallback(function,1);\n"
@@ -272,6 +279,12 @@ const char *killer_script =
 	"}\n"
 	"void kill_self(Body b,int n,int slot) { note(b,n,slot); kill(slot); }\n"
 	"void kill_other(Body b,int n,int slot) { note(b,n,slot); kill(1 - slot); }\n"
+	"void kill_rider(Body b,int n,int slot) {\n"
+	"	if(b.getID() == b1.getID()) { trace += \"1\"; return; }\n"
+	"	trace += \"0\";\n"
+	"	if(n >= 0) kill(0);\n"
+	"}\n"
+	"void watch_lower(int unused) { b1.setContactCallback(\"kill_rider\",unused); }\n"
 	"void cleanup() {\n"
 	"	kill(0); kill(1); kill(2);\n"
 	"	if(o0 != 0) delete o0; if(o1 != 0) delete o1; if(o2 != 0) delete o2;\n"
@@ -295,7 +308,7 @@ class PhysicsContactKillTest : public PhysicsContactScriptTest {
 			});
 			host->end();
 			ASSERT_EQ(log,"");
-			for(int i = 0; i < n; i++) {
+			for(int i = 0; i < (n == 1 ? 2 : n); i++) {
 				Variable id = call("get_id",i);
 				boxes.push_back(Body::getBody(id.getInt()));
 				ASSERT_NE(boxes.back(),nullptr);
@@ -387,4 +400,40 @@ TEST_F(PhysicsContactKillTest,FunctionDeletingAnotherQueuedBodySkipsIt) {
 	int survivor = trace[0] - '0';
 	EXPECT_EQ(call("alive",survivor).getInt(),1);
 	EXPECT_EQ(call("alive",1 - survivor).getInt(),0);
+}
+
+// a box resting on another, both watched: the function deletes the upper
+// one at its first record; the lower box's own records of the run still
+// each get their call, whatever their place behind the dropped ones
+TEST_F(PhysicsContactKillTest,DroppedRecordsSkipNoOtherRecord) {
+	make(1,"");
+	Body *upper = boxes[0];
+	Body *lower = boxes[1];
+	// until the upper box rests on the lower, and its own list holds
+	// contacts between them
+	auto settled = [&] {
+		int pair = 0;
+		for(int h = 0; h < upper->getNumContacts(); h++) pair += upper->getContactImpulse(h) >= 1e-6f;
+		return pair > 0 && pushed(lower) > 0;
+	};
+	int frame = 0;
+	for(; frame < 60 && (frame < 10 || !settled()); frame++) {
+		engine.game->setIFps(IFPS);
+		engine.physics->update();
+		engine.physics->flush();
+		engine.physics->run_callbacks();
+	}
+	ASSERT_TRUE(settled()) << "frame " << frame;
+	// the records as the physics hands them over, the upper box's first
+	call("watch_lower",1);
+	BodyContactCallbackBase *callback = lower->getContactCallback();
+	ASSERT_NE(callback,nullptr);
+	for(int h = 0; h < upper->getNumContacts(); h++) (*callback)(upper,h);
+	for(int h = 0; h < lower->getNumContacts(); h++) (*callback)(lower,h);
+	EXPECT_EQ(logOf([&] { host->runFunction("update",1); }),"");
+	// the first call deletes the upper box; its records go, none of the
+	// lower box's is skipped
+	std::string trace = get("get_trace").getString();
+	EXPECT_EQ(trace,"0" + std::string(pushed(lower),'1'));
+	EXPECT_EQ(call("alive",0).getInt(),0);
 }
