@@ -324,11 +324,9 @@ void PhysicsBodyContactCallback::run(Interpreter *interpreter,Vector<PhysicsBody
 		callback->running = -1;
 		callback->records.clear();
 	}
-	// a callback without a function keeps its records and its place until
-	// it is replaced; the others are idle now
-	for(int i = queue.size() - 1; i >= 0; i--) {
-		if(queue[i]->records.size() == 0) queue.remove(i,1);
-	}
+	// a callback without a function keeps its records: it is queued again
+	// only with a first record, so it is not run (nor reported) again
+	queue.clear();
 }
 
 /******************************************************************************\

@@ -2,7 +2,7 @@
 // script makes its player and its bodies, sets frozen, position, contact and
 // broken callbacks, and logs what each function receives; two contact
 // functions delete bodies, their own or another queued one. The test reads
-// the log back.
+// the log back. Also: a mesh body's createShapes() without arguments.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,10 @@
 #include <vector>
 
 #include "LauncherRun.h"
+
+#include "math/Vec3.h"
+#include "math/Vec4.h"
+#include "mesh/Mesh.h"
 
 namespace {
 
@@ -206,4 +210,59 @@ TEST_F(LauncherPhysicsCallbacksTest, ScriptFunctionsSeeFrozenMovingTouchingAndBr
 	int survivor = atoi(others[0].c_str());
 	ASSERT_TRUE(survivor == 1 || survivor == 2) << others[0];
 	EXPECT_NE(text.find(survivor == 1 ? "alive 0 1 0" : "alive 0 0 1"), std::string::npos) << text;
+}
+
+namespace {
+
+// hulls of a two-cube mesh: without arguments, with the defaults written
+// out, and with each default changed
+const char *shapes_script =
+	"int count(BodyRigid b,int depth,float error,float threshold) { b.createShapes(depth,error,threshold); return b.getNumShapes(); }\n"
+	"int init() {\n"
+	"	ObjectMesh o = new ObjectMesh(\"cubes.mesh\");\n"
+	"	BodyRigid b = new BodyRigid(o);\n"
+	"	b.createShapes();\n"
+	"	log.message(format(\"shapes %d %d %d %d %d\\n\",b.getNumShapes(),count(b,4,0.01,0.01),count(b,0,0.01,0.01),\n"
+	"		count(b,4,5.0,0.01),count(b,4,0.01,1.0)));\n"
+	"	delete b; delete o;\n"
+	"	return 1;\n"
+	"}\n"
+	"int update() { return 1; }\n"
+	"int shutdown() { return 1; }\n";
+
+}
+
+TEST_F(LauncherPhysicsCallbacksTest, CreateShapesWithoutArgumentsTakesTheDefaults) {
+	make_root("/tmp/velmora-physics-shapes-XXXXXX", shapes_script);
+	// two unit cubes two units apart
+	Mesh mesh;
+	const int faces[6][4] = { { 0, 2, 3, 1 }, { 4, 5, 7, 6 }, { 0, 1, 5, 4 }, { 2, 6, 7, 3 }, { 0, 4, 6, 2 }, { 1, 3, 7, 5 } };
+	std::vector<Mesh::Vertex> v;
+	for(int cube = 0; cube < 2; cube++) {
+		for(const auto &f : faces) {
+			const int t[6] = { f[0], f[1], f[2], f[0], f[2], f[3] };
+			for(int k : t) {
+				Mesh::Vertex vertex;
+				vertex.position = vec3(3.0f * cube + (float)(k & 1), (float)((k >> 1) & 1), (float)((k >> 2) & 1));
+				vertex.normal = vec3(0.0f, 0.0f, 1.0f);
+				vertex.texcoord = vec4(0.0f);
+				v.push_back(vertex);
+			}
+		}
+	}
+	mesh.addTriangleSurface("cubes", v.data(), (int)v.size(), 0);
+	ASSERT_EQ(mesh.save((data + "cubes.mesh").c_str()), 1);
+	int status = run("quit");
+	std::string text = log();
+	ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err() << text;
+	std::vector<std::string> l = lines(text, "shapes");
+	ASSERT_EQ(l.size(), 1u) << text;
+	int none = 0, defaults = 0, depth = 0, error = 0, threshold = 0;
+	ASSERT_EQ(sscanf(l[0].c_str(), "%d %d %d %d %d", &none, &defaults, &depth, &error, &threshold), 5) << l[0];
+	EXPECT_GE(none, 2);
+	EXPECT_EQ(none, defaults);
+	// each of the three defaults matters here
+	EXPECT_NE(none, depth);
+	EXPECT_NE(none, error);
+	EXPECT_NE(none, threshold);
 }

@@ -51,6 +51,7 @@ const char *script =
 	"	if(n < 0 || n >= b.getNumContacts()) bad += \"number \";\n"
 	"	else if(b.getContactImpulse(n) < 0.000001) bad += \"impulse \";\n"
 	"}\n"
+	"void on_five(Body b,int n,int x,int y,int z) { calls += n + x + y + z + 1; }\n"
 	"void watch() {\n"
 	"	{ Body t_ = engine.physics.getBody(first); t_.setContactCallback(\"@F@\"); }\n"
 	"	{ Body t_ = engine.physics.getBody(second); t_.setContactCallback(\"@F@\"); }\n"
@@ -170,6 +171,57 @@ TEST_F(PhysicsContactScriptTest,ContactsWithImpulseReachTheScript) {
 	EXPECT_EQ(std::string(get("get_bad").getString()),"");
 }
 
+// every contact handed to the callbacks twice more: one call for each that
+// the solver pushed apart, none for the others
+TEST_F(PhysicsContactScriptTest,ContactReportedTwiceGivesOneCall) {
+	// one ball falls on the floor, the other leaves it: touching, but
+	// nothing to push apart
+	engine.physics->setGravity(vec3(0.0f,0.0f,0.0f));
+	balls[1]->setWorldTransform(translate(3.0f,0.0f,0.5f));
+	bodies[0]->setLinearVelocity(vec3(0.0f,0.0f,-2.0f));
+	bodies[1]->setLinearVelocity(vec3(0.0f,0.0f,2.0f));
+	watch("on_contact");
+	int total = 0,idle = 0;
+	for(int frame = 0; frame < 40; frame++) {
+		engine.game->setIFps(IFPS);
+		engine.physics->update();
+		engine.physics->flush();
+		engine.physics->run_callbacks();
+		int expected = 0;
+		for(BodyRigid *body : bodies) {
+			BodyContactCallbackBase *callback = body->getContactCallback();
+			ASSERT_NE(callback,nullptr);
+			for(int n = 0; n < body->getNumContacts(); n++) {
+				(*callback)(body,n);
+				(*callback)(body,n);
+			}
+			expected += pushed(body);
+			idle += body->getNumContacts() - pushed(body);
+		}
+		int before = get("get_calls").getInt();
+		EXPECT_EQ(logOf([&] { host->runFunction("update",1); }),"");
+		EXPECT_EQ(get("get_calls").getInt() - before,expected) << "frame " << frame;
+		total += expected;
+	}
+	EXPECT_GT(total,0);
+	EXPECT_GT(idle,0) << "no contact without impulse came up";
+	EXPECT_EQ(std::string(get("get_bad").getString()),"");
+}
+
+// no function of a fitting arity: one message per callback, at the run that
+// found its first records; later contacts only add records
+TEST_F(PhysicsContactScriptTest,ContactWithoutAFittingFunctionLogsOnce) {
+	watch("on_five");
+	std::string log;
+	for(int frame = 0; frame < 30; frame++) log += step();
+	const std::string message = "PhysicsBodyContactCallback::run(): can't find \"on_five\" callback function\n";
+	int count = 0;
+	for(size_t at = log.find(message); at != std::string::npos; at = log.find(message,at + 1)) count++;
+	EXPECT_EQ(count,2) << log;
+	EXPECT_EQ(log.size(),count * message.size()) << log;
+	EXPECT_EQ(get("get_calls").getInt(),0);
+}
+
 /******************************************************************************\
 *
 * Contact functions that delete bodies
@@ -192,8 +244,15 @@ const char *killer_script =
 	"	return b;\n"
 	"}\n"
 	"void make(int n,string function) {\n"
+	"	if(n == 1) {\n"
+	"		// a box on a box, watched later\n"
+	"		o0 = new ObjectDummy(); b0 = box(o0,10.0); o0.setWorldTransform(translate(vec3(10.0,0.0,1.54)));\n"
+	"		o1 = new ObjectDummy(); b1 = box(o1,10.0);\n"
+	"		return;\n"
+	"	}\n"
 	"	o0 = new ObjectDummy(); b0 = box(o0,10.0);\n"
 	"	o1 = new ObjectDummy(); b1 = box(o1,13.0);\n"
+
 	"	if(n > 2) { o2 = new ObjectDummy(); b2 = box(o2,16.0); }\n"
 	"	b0.setContactCallback(function,0);\n"
 	"	b1.setContactCallback(function,1);\n"
@@ -220,6 +279,12 @@ const char *killer_script =
 	"}\n"
 	"void kill_self(Body b,int n,int slot) { note(b,n,slot); kill(slot); }\n"
 	"void kill_other(Body b,int n,int slot) { note(b,n,slot); kill(1 - slot); }\n"
+	"void kill_rider(Body b,int n,int slot) {\n"
+	"	if(b.getID() == b1.getID()) { trace += \"1\"; return; }\n"
+	"	trace += \"0\";\n"
+	"	if(n >= 0) kill(0);\n"
+	"}\n"
+	"void watch_lower(int unused) { b1.setContactCallback(\"kill_rider\",unused); }\n"
 	"void cleanup() {\n"
 	"	kill(0); kill(1); kill(2);\n"
 	"	if(o0 != 0) delete o0; if(o1 != 0) delete o1; if(o2 != 0) delete o2;\n"
@@ -243,7 +308,7 @@ class PhysicsContactKillTest : public PhysicsContactScriptTest {
 			});
 			host->end();
 			ASSERT_EQ(log,"");
-			for(int i = 0; i < n; i++) {
+			for(int i = 0; i < (n == 1 ? 2 : n); i++) {
 				Variable id = call("get_id",i);
 				boxes.push_back(Body::getBody(id.getInt()));
 				ASSERT_NE(boxes.back(),nullptr);
@@ -335,4 +400,40 @@ TEST_F(PhysicsContactKillTest,FunctionDeletingAnotherQueuedBodySkipsIt) {
 	int survivor = trace[0] - '0';
 	EXPECT_EQ(call("alive",survivor).getInt(),1);
 	EXPECT_EQ(call("alive",1 - survivor).getInt(),0);
+}
+
+// a box resting on another, both watched: the function deletes the upper
+// one at its first record; the lower box's own records of the run still
+// each get their call, whatever their place behind the dropped ones
+TEST_F(PhysicsContactKillTest,DroppedRecordsSkipNoOtherRecord) {
+	make(1,"");
+	Body *upper = boxes[0];
+	Body *lower = boxes[1];
+	// until the upper box rests on the lower, and its own list holds
+	// contacts between them
+	auto settled = [&] {
+		int pair = 0;
+		for(int h = 0; h < upper->getNumContacts(); h++) pair += upper->getContactImpulse(h) >= 1e-6f;
+		return pair > 0 && pushed(lower) > 0;
+	};
+	int frame = 0;
+	for(; frame < 60 && (frame < 10 || !settled()); frame++) {
+		engine.game->setIFps(IFPS);
+		engine.physics->update();
+		engine.physics->flush();
+		engine.physics->run_callbacks();
+	}
+	ASSERT_TRUE(settled()) << "frame " << frame;
+	// the records as the physics hands them over, the upper box's first
+	call("watch_lower",1);
+	BodyContactCallbackBase *callback = lower->getContactCallback();
+	ASSERT_NE(callback,nullptr);
+	for(int h = 0; h < upper->getNumContacts(); h++) (*callback)(upper,h);
+	for(int h = 0; h < lower->getNumContacts(); h++) (*callback)(lower,h);
+	EXPECT_EQ(logOf([&] { host->runFunction("update",1); }),"");
+	// the first call deletes the upper box; its records go, none of the
+	// lower box's is skipped
+	std::string trace = get("get_trace").getString();
+	EXPECT_EQ(trace,"0" + std::string(pushed(lower),'1'));
+	EXPECT_EQ(call("alive",0).getInt(),0);
 }

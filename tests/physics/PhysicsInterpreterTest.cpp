@@ -543,3 +543,45 @@ TEST_F(PhysicsInterpreterTest,PhysicalWithoutNodeHasNoBase) {
 	EXPECT_EQ(interpreter->is_extern_class("BodyRigid"),1);
 	Interpreter::set(saved_interpreter);
 }
+
+// a callback replaced by native code or by another host leaves the registry
+// of the host that made it: its state no longer names it
+TEST_F(PhysicsInterpreterTest,ReplacedCallbackLeavesItsHostsRegistry) {
+	BodyRigid *b = rigid();
+	const char *source =
+		"void f() { }\n"
+		"void set() { { Body t_ = engine.physics.getBody(@ID@); t_.setFrozenCallback(\"f\"); t_.setContactCallback(\"f\"); } }\n";
+	EngineInterpreter *first = host(withId(source,b->getID()));
+	EngineInterpreter *second = host(withId(source,b->getID()));
+	call(first,"set");
+	PhysicsInterpreter *p = binding(first);
+	EXPECT_EQ(p->getNumFrozenCallbacks(),1);
+	EXPECT_EQ(p->getNumContactCallbacks(),1);
+	// native code drops the frozen one, the other host takes the contact one
+	b->setFrozenCallback(nullptr);
+	call(second,"set");
+	EXPECT_EQ(p->getNumFrozenCallbacks(),0);
+	EXPECT_EQ(p->getNumContactCallbacks(),0);
+	EXPECT_EQ(binding(second)->getNumContactCallbacks(),1);
+	Buffer buffer;
+	first->begin();
+	EXPECT_EQ(p->saveState(buffer),1);
+	first->end();
+	EXPECT_EQ(buffer.getSize(),16);
+}
+
+// hosts nested past the stack of current bindings: the setter has none and
+// fails as a script error
+TEST_F(PhysicsInterpreterTest,SettersPastTheHostStackFail) {
+	BodyRigid *b = rigid();
+	EngineInterpreter *h = host(withId("void set() { { Body t_ = engine.physics.getBody(@ID@); t_.setFrozenCallback(\"f\"); } }\n",b->getID()));
+	PhysicsInterpreter *p = binding(h);
+	for(int i = 0; i < PhysicsInterpreter::STACK_SIZE; i++) p->begin();
+	std::string log = call(h,"set");
+	for(int i = 0; i < PhysicsInterpreter::STACK_SIZE; i++) p->end();
+	EXPECT_NE(log.find("Body::setFrozenCallback(): no physics script host is running"),std::string::npos) << log;
+	EXPECT_EQ(b->getFrozenCallback(),nullptr);
+	// back inside the stack the same call sets it
+	EXPECT_EQ(call(h,"set"),"int: 0");
+	EXPECT_NE(b->getFrozenCallback(),nullptr);
+}
