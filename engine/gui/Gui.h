@@ -30,6 +30,7 @@
 #include "math/Vec4.h"
 #include "math/Mat4.h"
 #include "gui/GuiConstants.h"
+#include "render/RenderResource.h"
 
 class Image;
 class Texture;
@@ -348,5 +349,13 @@ class Gui {
 		static FontWrap *font_wrap;
 		static FontRich *font_rich;
 };
+
+/* The holder of one GUI in the render-resource registry: a lost context
+ * releases that GUI's own objects; the shared fonts and skins go with the
+ * engine's GUI.
+ */
+template <> inline void RenderPtr<Gui>::destroy() {
+	if(get()) get()->destroy(0);
+}
 
 #endif /* __VELMORA_GUI_H__ */

@@ -38,7 +38,7 @@ static const int GUI_BLACK_SLOT = 4;
 /*
  */
 ObjectGui::ObjectGui() : Object(OBJECT_GUI), billboard(0), background(1), physical_width(1.0f), physical_height(1.0f),
-	control_distance(0.0f), gui(0), material(0) {
+	control_distance(0.0f), material(0) {
 	update_surfaces();
 	setBillboard(0);
 	setBackground(1);
@@ -47,7 +47,7 @@ ObjectGui::ObjectGui() : Object(OBJECT_GUI), billboard(0), background(1), physic
 }
 
 ObjectGui::ObjectGui(float width,float height,const char *name) : Object(OBJECT_GUI), billboard(0), background(1),
-	physical_width(1.0f), physical_height(1.0f), control_distance(0.0f), gui(0), material(0) {
+	physical_width(1.0f), physical_height(1.0f), control_distance(0.0f), material(0) {
 	update_surfaces();
 	setBillboard(0);
 	setBackground(1);
@@ -57,15 +57,15 @@ ObjectGui::ObjectGui(float width,float height,const char *name) : Object(OBJECT_
 }
 
 ObjectGui::~ObjectGui() {
-	// the focus and queued callbacks of its widgets go with the Gui
-	delete gui;
+	// the focus and queued callbacks of its widgets go with the Gui, before
+	// the material it draws through
+	gui = (Gui*)0;
 	delete material;
 }
 
 void ObjectGui::create_gui(const char *name) {
 	gui_name = name ? name : "";
 	Gui *made = engine.render_manager ? engine.render_manager->createGui(gui_name.get()) : 0;
-	delete gui;
 	gui = made;
 	delete material;
 	material = new ObjectGuiMaterial(this);
@@ -304,12 +304,9 @@ int ObjectGui::getMouse(const vec3 &p0,const vec3 &p1,int &x,int &y) const {
 
 /*
  */
-int ObjectGui::get_pick_ray(vec3 &p0,vec3 &p1) const {
+int ObjectGui::getPickRay(const mat4 &P,const mat4 &V,float distance,vec3 &p0,vec3 &p1) {
 	App *app = engine.app;
-	RenderRenderer *renderer = engine.render ? engine.render->getRenderer() : 0;
-	if(app == 0 || renderer == 0 || app->getWidth() <= 0 || app->getHeight() <= 0) return 0;
-	const mat4 &P = renderer->getProjection();
-	const mat4 &V = renderer->getIModelview();
+	if(app == 0 || app->getWidth() <= 0 || app->getHeight() <= 0) return 0;
 	if(P.m00 == 0.0f || P.m11 == 0.0f) return 0;
 	float mx = (float)app->getMouseX(), my = (float)app->getMouseY();
 	float W = (float)app->getWidth(), H = (float)app->getHeight();
@@ -319,7 +316,7 @@ int ObjectGui::get_pick_ray(vec3 &p0,vec3 &p1) const {
 	float l2 = n.length2();
 	n = (l2 < 1e-8f) ? n * 1e8f : n * (1.0f / sqrtf(l2));
 	p0 = c;
-	p1 = c - n * control_distance;
+	p1 = c - n * distance;
 	return 1;
 }
 
@@ -369,7 +366,8 @@ int ObjectGui::render(int pass,ObjectSurface *surface) {
 		int buttons = engine.gui ? engine.gui->getMouseButton() : 0;
 		int looking = engine.controls && engine.controls->isMouseEnabled();
 		vec3 p0, p1;
-		if(d > control_distance || looking || renderer->isNode() || renderer->isViewport() || renderer->isReflection() || get_pick_ray(p0,p1) == 0) {
+		if(d > control_distance || looking || renderer->isNode() || renderer->isViewport() || renderer->isReflection() ||
+			getPickRay(renderer->getProjection(),renderer->getIModelview(),control_distance,p0,p1) == 0) {
 			gui->render(NO_MOUSE,NO_MOUSE,buttons,0);
 		} else {
 			Object *hit = pickObject(p0,p1);

@@ -10,10 +10,10 @@
 #ifndef __VELMORA_OBJECT_GUI_H__
 #define __VELMORA_OBJECT_GUI_H__
 
+#include "gui/Gui.h"
 #include "objects/Object.h"
 #include "objects/ObjectGuiMaterial.h"
-
-class Gui;
+#include "render/RenderResource.h"
 
 /*
  */
@@ -23,7 +23,7 @@ class VELMORA_API ObjectGui : public Object {
 		ObjectGui(float width,float height,const char *name);
 		virtual ~ObjectGui();
 		
-		Gui *getGui() const { return gui; }
+		Gui *getGui() const { return gui.get(); }
 		const char *getGuiName() const { return gui_name.get(); }
 		ObjectGuiMaterial *getGuiMaterial() const { return material; }
 		
@@ -69,6 +69,10 @@ class VELMORA_API ObjectGui : public Object {
 		// the nearest object a world-space segment meets, with the texture
 		// coordinates of the hit; null without a world or a hit
 		static Object *pickObject(const vec3 &p0,const vec3 &p1,vec4 *texcoord = 0);
+		// the ray through the cursor of a camera with this projection and
+		// inverse modelview, distance units into the scene; 0 without a window
+		// or with a flat projection
+		static int getPickRay(const mat4 &projection,const mat4 &imodelview,float distance,vec3 &p0,vec3 &p1);
 		// the GUI pointer for a pick ray in world space: 1 with x, y on a hit
 		int getMouse(const vec3 &p0,const vec3 &p1,int &x,int &y) const;
 		// the world matrix of the rectangle's frame: the world transform, or
@@ -86,16 +90,15 @@ class VELMORA_API ObjectGui : public Object {
 		void update_bounds();
 		void create_gui(const char *name);
 		int check_gui(const char *func) const;
-		// the pick ray through the cursor, in world space; 0 without one
-		int get_pick_ray(vec3 &p0,vec3 &p1) const;
-		
 		int billboard;
 		int background;
 		float physical_width;
 		float physical_height;
 		float control_distance;
 		String gui_name;
-		Gui *gui;
+		// registered with the render-resource manager, which releases the
+		// GUI's own device objects when the context is lost
+		RenderPtr<Gui> gui;
 		ObjectGuiMaterial *material;
 		BoundBox bound_box;
 		BoundSphere bound_sphere;

@@ -21,7 +21,6 @@
 #include "render/RenderState.h"
 #include "render/Texture.h"
 #include "render/TextureRender.h"
-#include "render/renderer/RenderRenderer.h"
 #include "world/Editor.h"
 
 /*
@@ -38,12 +37,12 @@ static const int GUI_TEXTURE_SLOT = 4;
 
 /*
  */
-ObjectGuiMesh::ObjectGuiMesh() : Object(OBJECT_GUI_MESH), control_distance(0.0f), rendered(0), gui(0), texture(0) {
+ObjectGuiMesh::ObjectGuiMesh() : Object(OBJECT_GUI_MESH), control_distance(0.0f), rendered(0) {
 	empty_box.set(vec3(0.0f,0.0f,0.0f),vec3(0.0f,0.0f,0.0f));
 	empty_sphere.clear();
 }
 
-ObjectGuiMesh::ObjectGuiMesh(const char *m,const char *g) : Object(OBJECT_GUI_MESH), control_distance(0.0f), rendered(0), gui(0), texture(0) {
+ObjectGuiMesh::ObjectGuiMesh(const char *m,const char *g) : Object(OBJECT_GUI_MESH), control_distance(0.0f), rendered(0) {
 	empty_box.set(vec3(0.0f,0.0f,0.0f),vec3(0.0f,0.0f,0.0f));
 	empty_sphere.clear();
 	create_mesh(m);
@@ -55,8 +54,7 @@ ObjectGuiMesh::ObjectGuiMesh(const char *m,const char *g) : Object(OBJECT_GUI_ME
 }
 
 ObjectGuiMesh::~ObjectGuiMesh() {
-	delete texture;
-	delete gui;
+	
 }
 
 void ObjectGuiMesh::create_mesh(const char *name) {
@@ -67,7 +65,6 @@ void ObjectGuiMesh::create_mesh(const char *name) {
 void ObjectGuiMesh::create_gui(const char *name) {
 	gui_name = name ? name : "";
 	Gui *made = engine.render_manager ? engine.render_manager->createGui(gui_name.get()) : 0;
-	delete gui;
 	gui = made;
 }
 
@@ -257,16 +254,24 @@ void ObjectGuiMesh::getMouse(float u,float v,int &x,int &y) const {
 	y = (int)(gui->getHeight() * v);
 }
 
-void ObjectGuiMesh::refresh(float ifps,const mat4 &camera) {
+int ObjectGuiMesh::getPickRay(const Player *player,vec3 &p0,vec3 &p1) const {
+	App *app = engine.app;
+	if(player == 0 || app == 0 || app->getWidth() <= 0 || app->getHeight() <= 0) return 0;
+	// the player's lens has the aspect 1: the width follows the window
+	mat4 P = player->getProjection();
+	P.m00 *= (float)app->getHeight() / (float)app->getWidth();
+	return ObjectGui::getPickRay(P,player->getIModelview(),control_distance,p0,p1);
+}
+
+void ObjectGuiMesh::refresh(float ifps,const Player *player) {
 	rendered = 0;
 	gui->update(ifps);
 	int gw = gui->getWidth(), gh = gui->getHeight();
 	if(texture == 0 || texture->getWidth() != gw || texture->getHeight() != gh) {
 		TextureRender *made = engine.render_manager ? engine.render_manager->createTextureRender2D(gw,gh,TEXTURE_FLAGS) : 0;
-		delete texture;
 		texture = made;
 	}
-	vec3 eye = camera.getColumn3(3);
+	vec3 eye = player->getIModelview().getColumn3(3);
 	float d = (eye - getWorldTransform().getColumn3(3)).length();
 	Widget *focus = Gui::getFocus();
 	if(d > control_distance && focus && gui->isChild(focus)) focus->removeFocus();
@@ -281,24 +286,12 @@ void ObjectGuiMesh::refresh(float ifps,const mat4 &camera) {
 	gui->enable(gw,gh);
 	int buttons = engine.gui ? engine.gui->getMouseButton() : 0;
 	int looking = engine.controls && engine.controls->isMouseEnabled();
-	App *app = engine.app;
-	RenderRenderer *renderer = engine.render ? engine.render->getRenderer() : 0;
-	if(d > control_distance || looking || app == 0 || renderer == 0 || app->getWidth() <= 0 || app->getHeight() <= 0) {
+	vec3 p0, p1;
+	if(d > control_distance || looking || getPickRay(player,p0,p1) == 0) {
 		gui->render(NO_MOUSE,NO_MOUSE,buttons,0);
 	} else {
-		// the ray through the cursor from the camera player; the player keeps
-		// no projection of its own, the frame renderer's stands in
-		mat4 P = renderer->getProjection();
-		float W = (float)app->getWidth(), H = (float)app->getHeight();
-		P.m00 *= H / W;
-		float mx = (float)app->getMouseX(), my = (float)app->getMouseY();
-		vec3 c = camera * vec3(0.0f,0.0f,0.0f);
-		vec3 e = (P.m00 != 0.0f && P.m11 != 0.0f) ? camera * vec3((1.0f - 2.0f * mx / W) / P.m00,(2.0f * my / H - 1.0f) / P.m11,1.0f) : c;
-		vec3 n = e - c;
-		float l2 = n.length2();
-		n = (l2 < 1e-8f) ? n * 1e8f : n * (1.0f / sqrtf(l2));
 		vec4 texcoord;
-		Object *hit = ObjectGui::pickObject(c,c - n * control_distance,&texcoord);
+		Object *hit = ObjectGui::pickObject(p0,p1,&texcoord);
 		int grab = Gui::getMouseGrab();
 		int mine = (focus && gui->isChild(focus));
 		int x = 0, y = 0, show = 0, restore = 0;
@@ -339,6 +332,6 @@ void ObjectGuiMesh::update(float ifps) {
 	const Player *player = 0;
 	if(engine.editor && engine.editor->getPlayer()) player = engine.editor->getPlayer();
 	else if(engine.game && engine.game->getPlayer()) player = engine.game->getPlayer();
-	if(player && rendered && gui) refresh(ifps,player->getIModelview());
+	if(player && rendered && gui) refresh(ifps,player);
 	Node::update(ifps);
 }

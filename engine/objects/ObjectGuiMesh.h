@@ -10,12 +10,13 @@
 #ifndef __VELMORA_OBJECT_GUI_MESH_H__
 #define __VELMORA_OBJECT_GUI_MESH_H__
 
+#include "gui/Gui.h"
 #include "objects/Object.h"
 #include "render/RenderResource.h"
+#include "render/TextureRender.h"
 
-class Gui;
 class Mesh;
-class TextureRender;
+class Player;
 
 /*
  */
@@ -27,9 +28,9 @@ class VELMORA_API ObjectGuiMesh : public Object {
 		
 		Mesh *getMesh() const;
 		const char *getMeshName() const { return mesh_name.get(); }
-		Gui *getGui() const { return gui; }
+		Gui *getGui() const { return gui.get(); }
 		const char *getGuiName() const { return gui_name.get(); }
-		TextureRender *getTextureRender() const { return texture; }
+		TextureRender *getTextureRender() const { return texture.get(); }
 		int isRendered() const { return rendered; }
 		
 		// clamped to 1 ... the largest texture, with an error; without a Gui
@@ -65,6 +66,9 @@ class VELMORA_API ObjectGuiMesh : public Object {
 		virtual int render(int pass,ObjectSurface *surface);
 		virtual int hasQuery() const { return 1; }
 		
+		// the ray through the cursor from the player's camera, control
+		// distance units into the scene; 0 without a window
+		int getPickRay(const Player *player,vec3 &p0,vec3 &p1) const;
 		// the GUI pointer of a hit at texture coordinates (u, v)
 		void getMouse(float u,float v,int &x,int &y) const;
 		
@@ -78,15 +82,17 @@ class VELMORA_API ObjectGuiMesh : public Object {
 		void create_mesh(const char *name);
 		void create_gui(const char *name);
 		int check_gui(const char *func) const;
-		void refresh(float ifps,const mat4 &camera);
+		void refresh(float ifps,const Player *player);
 		
 		String mesh_name;
 		mutable RenderManagedPtr<Mesh> mesh;
 		float control_distance;
 		int rendered;
 		String gui_name;
-		Gui *gui;
-		TextureRender *texture;
+		// both registered with the render-resource manager, which releases
+		// their device objects when the context is lost
+		RenderPtr<Gui> gui;
+		RenderPtr<TextureRender> texture;
 		BoundBox empty_box;
 		BoundSphere empty_sphere;
 };

@@ -1,7 +1,8 @@
 // GUI-on-mesh objects on the do-nothing back end: missing "mesh" and "gui",
 // surfaces and bounds from the mesh, the mesh name, screen sizes clamped
-// with an error, the pointer from texture coordinates, the GUI texture
-// refreshed only after a draw and remade after a resize, and persistence.
+// with an error, the pointer from texture coordinates, the pick ray through
+// the camera player's lens, the GUI texture refreshed only after a draw and
+// remade after a resize, a lost context, and persistence.
 
 #include <memory>
 
@@ -11,8 +12,11 @@
 #include "objects/ObjectGuiMesh.h"
 #include "players/Player.h"
 #include "render/TextureRender.h"
+#include "render/null/NULLAppWindow.h"
+#include "render/renderer/RenderRenderer.h"
 #include "math/Transform.h"
 #include "common/LogCapture.h"
+#include "GuiLossManager.h"
 #include "ObjectMeshFixture.h"
 
 using namespace objects_test;
@@ -124,6 +128,81 @@ TEST_F(ObjectGuiMeshTest,TheTextureFollowsDraws) {
 	// control distance 0: no pointer
 	EXPECT_EQ(o->getGui()->getMouseX(),ObjectGuiMesh::NO_MOUSE);
 	engine.editor->setPlayer(nullptr);
+}
+
+TEST_F(ObjectGuiMeshTest,PickRayThroughThePlayersLens) {
+	std::unique_ptr<ObjectGuiMesh> o(make());
+	o->setControlDistance(6.0f);
+	Player player;
+	player.setFov(90.0f);
+	player.setWorldTransform(translate(0.0f,0.0f,5.0f));
+	// the frame renderer looks through another lens, which the ray ignores
+	render->getRenderer()->setProjection(perspective(30.0f,1.0f,0.1f,100.0f));
+	vec3 p0, p1;
+	EXPECT_EQ(o->getPickRay(&player,p0,p1),0) << "no window";
+	NULLAppWindow app;
+	test_common::logOf([&] { app.setVideoMode(800,400,0,0); });
+	engine.app = &app;
+	EXPECT_EQ(o->getPickRay(nullptr,p0,p1),0);
+	// the window is twice as wide as high: its width spans twice the angle
+	struct Case { int x, y; vec3 direction; } cases[] = {
+		{ 400, 200, vec3(0.0f,0.0f,-1.0f) },
+		{ 600, 100, vec3(1.0f,0.5f,-1.0f) },
+		{ 0, 400, vec3(-2.0f,-1.0f,-1.0f) },
+	};
+	for(const Case &c : cases) {
+		app.setMouse(c.x,c.y);
+		ASSERT_EQ(o->getPickRay(&player,p0,p1),1) << c.x << " " << c.y;
+		vec3 end = vec3(0.0f,0.0f,5.0f) + normalize(c.direction) * 6.0f;
+		EXPECT_NEAR((p0 - vec3(0.0f,0.0f,5.0f)).length(),0.0f,1e-5f);
+		EXPECT_NEAR((p1 - end).length(),0.0f,1e-4f) << c.x << " " << c.y << ": " << p1.x << " " << p1.y << " " << p1.z;
+	}
+	engine.app = nullptr;
+}
+
+TEST_F(ObjectGuiMeshTest,ALostContextReleasesTheGuiAndTheTarget) {
+	useLossManager(manager);
+	std::unique_ptr<ObjectGuiMesh> o(make());
+	o->setWorldTransform(mat4_identity);
+	Player player;
+	player.setWorldTransform(translate(0.0f,0.0f,5.0f));
+	engine.editor->setPlayer(&player);
+	auto frame = [&] {
+		o->render(0,nullptr);
+		engine.frame++;
+		o->update(0.1f);
+	};
+	frame();
+	TextureRender *target = o->getTextureRender();
+	ASSERT_NE(target,nullptr);
+	manager->destroy();
+	// the GUI's own objects only: the shared fonts and skins are the engine's
+	EXPECT_EQ(lossCounts().gui,std::vector<int>({ 0 }));
+	EXPECT_EQ(lossCounts().targets,1);
+	// the next refresh draws into the same target, made again on the device
+	float time = o->getGui()->getTime();
+	frame();
+	EXPECT_EQ(o->getTextureRender(),target);
+	EXPECT_NE(target->getColorTexture(0),nullptr);
+	EXPECT_GT(o->getGui()->getTime(),time);
+	// a new GUI and a new target replace the registered ones
+	Xml xml("node");
+	ASSERT_EQ(o->saveWorld(&xml),1);
+	xml.getChild("screen_width")->setIntData(256);
+	int ret = 0;
+	test_common::logOf([&] { ret = o->loadWorld(&xml); });
+	ASSERT_EQ(ret,1);
+	frame();
+	EXPECT_EQ(o->getTextureRender()->getWidth(),256);
+	manager->destroy();
+	EXPECT_EQ(lossCounts().gui,std::vector<int>({ 0, 0 }));
+	EXPECT_EQ(lossCounts().targets,2);
+	// a deleted object leaves nothing behind in the registry
+	engine.editor->setPlayer(nullptr);
+	o.reset();
+	manager->destroy();
+	EXPECT_EQ(lossCounts().gui.size(),2u);
+	EXPECT_EQ(lossCounts().targets,2);
 }
 
 TEST_F(ObjectGuiMeshTest,Persistence) {

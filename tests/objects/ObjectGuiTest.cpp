@@ -1,18 +1,21 @@
 // GUI objects on the do-nothing back end: the missing "gui" element and
 // calls without a Gui, bounds, the rectangle's intersection and the pointer
 // it gives, the passes the GUI draws in, the deferred pass that ignores mask
-// requests, no pointer beyond the control distance, and persistence.
+// requests, no pointer beyond the control distance, a lost context, and
+// persistence.
 
 #include <memory>
 
 #include "base/Buffer.h"
 #include "base/Xml.h"
 #include "gui/Gui.h"
+#include "gui/WidgetLabel.h"
 #include "objects/ObjectGui.h"
 #include "render/RenderState.h"
 #include "render/renderer/RenderRenderer.h"
 #include "math/Transform.h"
 #include "common/LogCapture.h"
+#include "GuiLossManager.h"
 #include "ObjectMeshFixture.h"
 
 using namespace objects_test;
@@ -125,6 +128,36 @@ TEST_F(ObjectGuiTest,PassesAndThePointer) {
 	m->setPass(4);
 	m->setBufferMask(3);
 	EXPECT_EQ(state->getBufferMask(),3);
+}
+
+TEST_F(ObjectGuiTest,ALostContextReleasesTheGui) {
+	useLossManager(manager);
+	std::unique_ptr<ObjectGui> o(make());
+	// a GUI made again replaces the registered one
+	Xml xml("node");
+	xml.addChild("gui")->setData(guiPath().c_str());
+	int ret = 0;
+	test_common::logOf([&] { ret = o->loadWorld(&xml); });
+	ASSERT_EQ(ret,1);
+	Gui *gui = o->getGui();
+	ASSERT_NE(gui,nullptr);
+	WidgetLabel *label = new WidgetLabel(gui,"label");
+	gui->addChild(label,GUI_ALIGN_LEFT);
+	manager->destroy();
+	// the GUI's own objects only: the shared fonts and skins are the engine's
+	EXPECT_EQ(lossCounts().gui,std::vector<int>({ 0 }));
+	// and it draws again with its widgets
+	render->getRenderer()->setModelview(lookAt(vec3(0.0f,0.0f,5.0f),vec3(0.0f,0.0f,0.0f),vec3(0.0f,1.0f,0.0f)));
+	o->setWorldTransform(mat4_identity);
+	EXPECT_EQ(o->render(4,nullptr),1);
+	EXPECT_EQ(o->getGuiMaterial()->getPass(),4);
+	EXPECT_EQ(gui->isChild(label),1);
+	gui->removeChild(label);
+	delete label;
+	// a deleted object leaves nothing behind in the registry
+	o.reset();
+	manager->destroy();
+	EXPECT_EQ(lossCounts().gui.size(),1u);
 }
 
 TEST_F(ObjectGuiTest,Persistence) {
