@@ -114,10 +114,13 @@ class LauncherFixture : public ::testing::Test {
 			return pid;
 		}
 		
+		// how long a run may take before it counts as hung
+		int finish_ms = 30000;
+		
 		int finish(pid_t pid) {
 			int status = 0;
 			// a hung launcher fails the test instead of the whole run
-			for(int i = 0; i < 600; i++) {
+			for(int i = 0; i < finish_ms / 50; i++) {
 				if(waitpid(pid, &status, WNOHANG) == pid) return status;
 				std::this_thread::sleep_for(std::chrono::milliseconds(50));
 			}

@@ -69,7 +69,7 @@ class GLDemoTest : public LauncherFixture {
 			}
 			// the demo's files, its world written by the test
 			mkdir((data + "demo").c_str(),0755);
-			for(const char *file : { "demo.cpp", "demo.mat", "meshes", "sounds" }) {
+			for(const char *file : { "demo.cpp", "demo.mat", "meshes", "sky", "sounds", "terrain" }) {
 				ASSERT_EQ(symlink((source + "demo/" + file).c_str(),(data + "demo/" + file).c_str()),0) << file;
 			}
 			world = read_file(source + "demo/demo.world");
@@ -127,14 +127,16 @@ class GLDemoTest : public LauncherFixture {
 		std::string world;
 };
 
-// a floor pixel in the pillar's shadow and a lit one a little nearer
-const int SHADOW_X = 885, SHADOW_Y = 302;
-const int LIT_X = 885, LIT_Y = 330;
+// a floor pixel in the door's shadow and a lit one a little nearer
+const int SHADOW_X = 1024, SHADOW_Y = 408;
+const int LIT_X = 1024, LIT_Y = 434;
+// the hills left of the floor
+const int HILLS_X = 100, HILLS_Y = 300;
 
 } // namespace
 
-/* The picture: the sky in the top corners, the lit red sphere in the
- * centre, the whole against the reference.
+/* The picture: the sky in the top corners, the hills beside the floor, the
+ * lit red sphere in the centre, the whole against the reference.
  */
 TEST_F(GLDemoTest,PictureMatchesTheReference) {
 	if(!server.start()) GTEST_SKIP() << "no X server can start here";
@@ -146,6 +148,9 @@ TEST_F(GLDemoTest,PictureMatchesTheReference) {
 	EXPECT_EQ(left.r,right.r);
 	EXPECT_EQ(left.b,right.b);
 	EXPECT_GT(left.b,left.r + 40);
+	Pixel hills = pixel(image,HILLS_X,HILLS_Y);
+	EXPECT_GT(hills.g,hills.r + 10);
+	EXPECT_GT(hills.g,hills.b + 10);
 	Pixel centre = pixel(image,WIDTH / 2,HEIGHT / 2 - 20);
 	EXPECT_GT(centre.r,centre.g + 60);
 	EXPECT_GT(centre.r,centre.b + 60);
@@ -211,6 +216,8 @@ TEST_F(GLDemoTest,PostProcessingIsPartOfThePicture) {
  */
 TEST_F(GLDemoTest,WalkOpensTheDoor) {
 	if(!server.start()) GTEST_SKIP() << "no X server can start here";
+	// sixty frames of the whole scene on the software driver of a busy machine
+	finish_ms = 120000;
 	Image image = shoot({},"DEMO_WALK","demo_walk");
 	ASSERT_EQ(image.getWidth(),WIDTH);
 	ASSERT_EQ(image.getHeight(),HEIGHT);
