@@ -20,6 +20,8 @@ class MousePlayer : public Player {
 };
 
 TEST(EngineFrameOrderTest, PlayerMovesWithThisFramesMouse) {
+	// the frame figures the steps write are given back at the end
+	EngineRegistry saved = engine;
 	NULLAppWindow *app = new NULLAppWindow();
 	Engine *e = new Engine();
 	engine.engine = e;
@@ -50,6 +52,7 @@ TEST(EngineFrameOrderTest, PlayerMovesWithThisFramesMouse) {
 	engine.engine = nullptr;
 	delete e;
 	delete app;
+	engine = saved;
 }
 
 } // namespace
