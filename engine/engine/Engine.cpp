@@ -320,9 +320,9 @@ int Engine::init(int argc,char **argv,const char *home_name,const char *fs_arg) 
 	if(engine.render == NULL) engine.render = new NULLRender();
 	engine.visualizer = new Visualizer();
 	engine.physics = new Physics();
+	engine.controls = new ControlsApp();
 	engine.world = new World();
 	engine.editor = new Editor();
-	engine.controls = new ControlsApp();
 	
 	engine.threads->runSound();
 	engine.threads->runFileSystem();

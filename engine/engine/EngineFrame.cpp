@@ -166,13 +166,14 @@ void Engine::do_update() {
 	
 	if(engine.render_manager) engine.render_manager->update();
 	
-	if(engine.expression) engine.expression->update();
+	// the player and the editor move with this frame's input
+	if(engine.controls) engine.controls->update();
 	
 	if(engine.game) engine.game->update();
 	
 	if(engine.editor) engine.editor->update();
 	
-	if(engine.controls) engine.controls->update();
+	if(engine.expression) engine.expression->update();
 	
 	if(engine.interpreter) {
 		int ret = engine.interpreter->runFunction("update",1);
