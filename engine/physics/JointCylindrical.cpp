@@ -152,28 +152,20 @@ void JointCylindrical::setAngularSpring(float spring) {
 \******************************************************************************/
 
 void JointCylindrical::update_angular_offset() {
-	if(getBody0() == 0 || getBody1() == 0) {
-		angular_drive.offset = 0.0f;
-		return;
-	}
-	quat q = unit(quat(getBody0()->getTransform()) * inverse(quat(getBody1()->getTransform())));
-	angular_drive.offset = q.getAngle(getWorldAxis());
+	angular_drive.offset = get_turn_about(getWorldAxis());
 }
 
 float JointCylindrical::getCurrentAngularAngle() const {
 	if(getBody0() == 0 || getBody1() == 0) return 0.0f;
-	quat q = unit(quat(getBody0()->getTransform()) * inverse(quat(getBody1()->getTransform())));
-	return normalizeAngle(q.getAngle(getWorldAxis()) - angular_drive.offset);
+	return normalizeAngle(get_turn_about(getWorldAxis()) - angular_drive.offset);
 }
 
 float JointCylindrical::getCurrentAngularVelocity() const {
-	if(getBodyRigid0() == 0 || getBodyRigid1() == 0) return 0.0f;
-	return dot(getBodyRigid0()->getAngularVelocity() - getBodyRigid1()->getAngularVelocity(),getWorldAxis());
+	return get_turn_velocity_about(getWorldAxis());
 }
 
 float JointCylindrical::getCurrentLinearDistance() const {
-	if(getBody0() == 0 || getBody1() == 0) return 0.0f;
-	return dot(getBody0()->getTransform() * getAnchor0() - getBody1()->getTransform() * getAnchor1(),getWorldAxis());
+	return get_distance_along(getWorldAxis());
 }
 
 float JointCylindrical::getCurrentLinearVelocity() const {

@@ -138,23 +138,16 @@ void JointHinge::setAngularSpring(float spring) {
 \******************************************************************************/
 
 void JointHinge::update_angular_offset() {
-	if(getBody0() == 0 || getBody1() == 0) {
-		angular_drive.offset = 0.0f;
-		return;
-	}
-	quat q = unit(quat(getBody0()->getTransform()) * inverse(quat(getBody1()->getTransform())));
-	angular_drive.offset = q.getAngle(getWorldAxis());
+	angular_drive.offset = get_turn_about(getWorldAxis());
 }
 
 float JointHinge::getCurrentAngularAngle() const {
 	if(getBody0() == 0 || getBody1() == 0) return 0.0f;
-	quat q = unit(quat(getBody0()->getTransform()) * inverse(quat(getBody1()->getTransform())));
-	return normalizeAngle(q.getAngle(getWorldAxis()) - angular_drive.offset);
+	return normalizeAngle(get_turn_about(getWorldAxis()) - angular_drive.offset);
 }
 
 float JointHinge::getCurrentAngularVelocity() const {
-	if(getBodyRigid0() == 0 || getBodyRigid1() == 0) return 0.0f;
-	return dot(getBodyRigid0()->getAngularVelocity() - getBodyRigid1()->getAngularVelocity(),getWorldAxis());
+	return get_turn_velocity_about(getWorldAxis());
 }
 
 /******************************************************************************\

@@ -128,8 +128,7 @@ void JointPrismatic::setLinearSpring(float spring) {
 }
 
 float JointPrismatic::getCurrentLinearDistance() const {
-	if(getBody0() == 0 || getBody1() == 0) return 0.0f;
-	return dot(getBody0()->getTransform() * getAnchor0() - getBody1()->getTransform() * getAnchor1(),getWorldAxis());
+	return get_distance_along(getWorldAxis());
 }
 
 float JointPrismatic::getCurrentLinearVelocity() const {
