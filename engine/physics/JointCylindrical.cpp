@@ -353,21 +353,9 @@ int JointCylindrical::saveScene(const Stream &stream) const {
 }
 
 int JointCylindrical::restoreScene(const Stream &stream) {
-	mat3 b;
-	vec3 linear,angular;
-	if(read_impulses(stream,b,linear,NUM_LINEAR,angular,NUM_ANGULAR) == 0) {
-		Log::error("JointCylindrical::restoreScene(): can't read joint\n");
-		return 0;
-	}
-	set_impulses(b,linear,angular);
-	return 1;
-}
-
-void JointCylindrical::set_impulses(const mat3 &b,const vec3 &linear,const vec3 &angular) {
-	basis = b;
-	basis_transposed = transpose(b);
-	linear_impulse = linear;
-	angular_impulse = angular;
+	if(restore_impulses(stream,basis,basis_transposed,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR)) return 1;
+	Log::error("JointCylindrical::restoreScene(): can't read joint\n");
+	return 0;
 }
 
 int JointCylindrical::saveState(const Stream &stream) const {
@@ -384,10 +372,8 @@ int JointCylindrical::saveState(const Stream &stream) const {
 int JointCylindrical::restoreState(const Stream &stream) {
 	vec3 axes[2];
 	float values[NUM_VALUES];
-	mat3 b;
-	vec3 linear,angular;
 	if(stream.readFloatArray(axes[0].v,3) == 0 || stream.readFloatArray(axes[1].v,3) == 0 || stream.readFloatArray(values,NUM_VALUES) == 0 ||
-		read_impulses(stream,b,linear,NUM_LINEAR,angular,NUM_ANGULAR) == 0) {
+		restore_impulses(stream,basis,basis_transposed,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR) == 0) {
 		Log::error("JointCylindrical::restoreState(): can't read joint\n");
 		return 0;
 	}
@@ -395,6 +381,5 @@ int JointCylindrical::restoreState(const Stream &stream) {
 	setAxis1(axes[1]);
 	int num = linear_drive.setFields(values,JointAxis::FIELDS_DRIVE);
 	angular_drive.setFields(values + num,ANGULAR_FIELDS);
-	set_impulses(b,linear,angular);
 	return Joint::restoreState(stream);
 }
