@@ -5,12 +5,11 @@
  * MeshTriangulateLoops covers closed loops of directed edges: its triangles'
  * outer edges are the loops' edges whatever the points' places, so the cap of
  * a cut closes the mesh whose open border the loops are.
- * MeshTriangulate grows a triangulation from one boundary edge: each edge
- * takes the unused point that sees it under the widest angle on its outer
- * side, then the two new edges go on the same way. Made for the convex loop
- * a plane cuts out of a closed convex mesh; a point already used is never an
- * apex again, so cut points closer than the loop's other points can leave a
- * sliver uncovered.
+ * MeshTriangulate, for points in no order, grows a triangulation from one
+ * boundary edge: each edge takes the unused point that sees it under the
+ * widest angle on its outer side, then the two new edges go on the same way.
+ * Made for a convex loop; a point already used is never an apex again, so
+ * points closer than the loop's other points can leave a sliver uncovered.
  *
  * The vertex needs a vec3 member named position.
  */
@@ -135,9 +134,10 @@ template <class Vertex> class MeshTriangulate {
 
 /* Loops are walked from the edges: an edge and its reverse cancel, an edge
  * from a point to itself is dropped. Each loop is cut into ears in the plane
- * across the normal, wound as the loop; where no proper ear is left (points on
- * one line, a loop crossing itself) the corner turning most the loop's way is
- * cut, so every loop ends in its number of points less two triangles.
+ * across the normal, wound as the loop, ears beside flat corners first (a flat
+ * corner left to the end makes a sliver); where no proper ear is left (points
+ * on one line, a loop crossing itself) the corner turning most the loop's way
+ * is cut, so every loop ends in its number of points less two triangles.
  */
 template <class Vertex> class MeshTriangulateLoops {
 	public:

@@ -156,6 +156,14 @@ class VELMORA_API Joint : public Factory<Joint>, public Instance<Joint> {
 		void set_bodies(Body *b0,Body *b1);
 		void set_bodies(Body *b0,Body *b1,vec3 &anchor,vec3 &axis);
 		
+		// measured between the ends, 0 without two bodies: the anchors'
+		// separation along an axis, the turn of end 0 against end 1 about it
+		// (degrees), and their angular velocities' difference along it (0
+		// without two rigid ends)
+		float get_distance_along(const vec3 &axis) const;
+		float get_turn_about(const vec3 &axis) const;
+		float get_turn_velocity_about(const vec3 &axis) const;
+		
 		// per-end queries; an end without a rigid body gives zeros (the
 		// transform and orientation of a body that is not rigid, the identity
 		// without a body)

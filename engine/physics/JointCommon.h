@@ -92,6 +92,18 @@ namespace joint_common {
 		return stream.readFloatArray(linear.v,num_linear) != 0 && stream.readFloatArray(angular.v,num_angular) != 0;
 	}
 	
+	// read into the joint's own members, all or none; the basis' transpose follows
+	inline int restore_impulses(const Stream &stream,mat3 &basis,mat3 &transposed,vec3 &linear,int num_linear,vec3 &angular,int num_angular) {
+		mat3 b;
+		vec3 l,a;
+		if(read_impulses(stream,b,l,num_linear,a,num_angular) == 0) return 0;
+		basis = b;
+		transposed = transpose(b);
+		linear = l;
+		angular = a;
+		return 1;
+	}
+	
 }
 
 #endif /* __VELMORA_JOINT_COMMON_H__ */

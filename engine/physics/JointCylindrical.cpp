@@ -152,28 +152,20 @@ void JointCylindrical::setAngularSpring(float spring) {
 \******************************************************************************/
 
 void JointCylindrical::update_angular_offset() {
-	if(getBody0() == 0 || getBody1() == 0) {
-		angular_drive.offset = 0.0f;
-		return;
-	}
-	quat q = unit(quat(getBody0()->getTransform()) * inverse(quat(getBody1()->getTransform())));
-	angular_drive.offset = q.getAngle(getWorldAxis());
+	angular_drive.offset = get_turn_about(getWorldAxis());
 }
 
 float JointCylindrical::getCurrentAngularAngle() const {
 	if(getBody0() == 0 || getBody1() == 0) return 0.0f;
-	quat q = unit(quat(getBody0()->getTransform()) * inverse(quat(getBody1()->getTransform())));
-	return normalizeAngle(q.getAngle(getWorldAxis()) - angular_drive.offset);
+	return normalizeAngle(get_turn_about(getWorldAxis()) - angular_drive.offset);
 }
 
 float JointCylindrical::getCurrentAngularVelocity() const {
-	if(getBodyRigid0() == 0 || getBodyRigid1() == 0) return 0.0f;
-	return dot(getBodyRigid0()->getAngularVelocity() - getBodyRigid1()->getAngularVelocity(),getWorldAxis());
+	return get_turn_velocity_about(getWorldAxis());
 }
 
 float JointCylindrical::getCurrentLinearDistance() const {
-	if(getBody0() == 0 || getBody1() == 0) return 0.0f;
-	return dot(getBody0()->getTransform() * getAnchor0() - getBody1()->getTransform() * getAnchor1(),getWorldAxis());
+	return get_distance_along(getWorldAxis());
 }
 
 float JointCylindrical::getCurrentLinearVelocity() const {
@@ -361,21 +353,9 @@ int JointCylindrical::saveScene(const Stream &stream) const {
 }
 
 int JointCylindrical::restoreScene(const Stream &stream) {
-	mat3 b;
-	vec3 linear,angular;
-	if(read_impulses(stream,b,linear,NUM_LINEAR,angular,NUM_ANGULAR) == 0) {
-		Log::error("JointCylindrical::restoreScene(): can't read joint\n");
-		return 0;
-	}
-	set_impulses(b,linear,angular);
-	return 1;
-}
-
-void JointCylindrical::set_impulses(const mat3 &b,const vec3 &linear,const vec3 &angular) {
-	basis = b;
-	basis_transposed = transpose(b);
-	linear_impulse = linear;
-	angular_impulse = angular;
+	if(restore_impulses(stream,basis,basis_transposed,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR)) return 1;
+	Log::error("JointCylindrical::restoreScene(): can't read joint\n");
+	return 0;
 }
 
 int JointCylindrical::saveState(const Stream &stream) const {
@@ -392,10 +372,8 @@ int JointCylindrical::saveState(const Stream &stream) const {
 int JointCylindrical::restoreState(const Stream &stream) {
 	vec3 axes[2];
 	float values[NUM_VALUES];
-	mat3 b;
-	vec3 linear,angular;
 	if(stream.readFloatArray(axes[0].v,3) == 0 || stream.readFloatArray(axes[1].v,3) == 0 || stream.readFloatArray(values,NUM_VALUES) == 0 ||
-		read_impulses(stream,b,linear,NUM_LINEAR,angular,NUM_ANGULAR) == 0) {
+		restore_impulses(stream,basis,basis_transposed,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR) == 0) {
 		Log::error("JointCylindrical::restoreState(): can't read joint\n");
 		return 0;
 	}
@@ -403,6 +381,5 @@ int JointCylindrical::restoreState(const Stream &stream) {
 	setAxis1(axes[1]);
 	int num = linear_drive.setFields(values,JointAxis::FIELDS_DRIVE);
 	angular_drive.setFields(values + num,ANGULAR_FIELDS);
-	set_impulses(b,linear,angular);
 	return Joint::restoreState(stream);
 }

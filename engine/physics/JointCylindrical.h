@@ -88,8 +88,6 @@ class VELMORA_API JointCylindrical : public Joint, public Allocator<JointCylindr
 		virtual int restoreState(const Stream &stream);
 		
 	private:
-		// the records' basis and impulses taken back
-		void set_impulses(const mat3 &b,const vec3 &linear,const vec3 &angular);
 		void init(const vec3 &anchor,const vec3 &axis);
 		vec3 get_position_velocity() const;
 		vec3 get_rotation_velocity() const;

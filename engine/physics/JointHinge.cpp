@@ -138,23 +138,16 @@ void JointHinge::setAngularSpring(float spring) {
 \******************************************************************************/
 
 void JointHinge::update_angular_offset() {
-	if(getBody0() == 0 || getBody1() == 0) {
-		angular_drive.offset = 0.0f;
-		return;
-	}
-	quat q = unit(quat(getBody0()->getTransform()) * inverse(quat(getBody1()->getTransform())));
-	angular_drive.offset = q.getAngle(getWorldAxis());
+	angular_drive.offset = get_turn_about(getWorldAxis());
 }
 
 float JointHinge::getCurrentAngularAngle() const {
 	if(getBody0() == 0 || getBody1() == 0) return 0.0f;
-	quat q = unit(quat(getBody0()->getTransform()) * inverse(quat(getBody1()->getTransform())));
-	return normalizeAngle(q.getAngle(getWorldAxis()) - angular_drive.offset);
+	return normalizeAngle(get_turn_about(getWorldAxis()) - angular_drive.offset);
 }
 
 float JointHinge::getCurrentAngularVelocity() const {
-	if(getBodyRigid0() == 0 || getBodyRigid1() == 0) return 0.0f;
-	return dot(getBodyRigid0()->getAngularVelocity() - getBodyRigid1()->getAngularVelocity(),getWorldAxis());
+	return get_turn_velocity_about(getWorldAxis());
 }
 
 /******************************************************************************\
@@ -374,21 +367,9 @@ int JointHinge::saveScene(const Stream &stream) const {
 }
 
 int JointHinge::restoreScene(const Stream &stream) {
-	mat3 b;
-	vec3 linear,angular;
-	if(read_impulses(stream,b,linear,NUM_LINEAR,angular,NUM_ANGULAR) == 0) {
-		Log::error("JointHinge::restoreScene(): can't read joint\n");
-		return 0;
-	}
-	set_impulses(b,linear,angular);
-	return 1;
-}
-
-void JointHinge::set_impulses(const mat3 &b,const vec3 &linear,const vec3 &angular) {
-	basis = b;
-	basis_transposed = transpose(b);
-	linear_impulse = linear;
-	angular_impulse = angular;
+	if(restore_impulses(stream,basis,basis_transposed,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR)) return 1;
+	Log::error("JointHinge::restoreScene(): can't read joint\n");
+	return 0;
 }
 
 int JointHinge::saveState(const Stream &stream) const {
@@ -400,21 +381,19 @@ int JointHinge::saveState(const Stream &stream) const {
 	return Joint::saveState(stream);
 }
 
-/* Everything of the kind is read before anything is set.
+/* Everything of the kind is read before anything is set; the impulses, read
+ * last, only when all is there.
  */
 int JointHinge::restoreState(const Stream &stream) {
 	vec3 axes[2];
 	float values[8];
-	mat3 b;
-	vec3 linear,angular;
 	if(stream.readFloatArray(axes[0].v,3) == 0 || stream.readFloatArray(axes[1].v,3) == 0 || stream.readFloatArray(values,8) == 0 ||
-		read_impulses(stream,b,linear,NUM_LINEAR,angular,NUM_ANGULAR) == 0) {
+		restore_impulses(stream,basis,basis_transposed,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR) == 0) {
 		Log::error("JointHinge::restoreState(): can't read joint\n");
 		return 0;
 	}
 	setAxis0(axes[0]);
 	setAxis1(axes[1]);
 	angular_drive.setFields(values,ANGULAR_FIELDS);
-	set_impulses(b,linear,angular);
 	return Joint::restoreState(stream);
 }

@@ -128,8 +128,7 @@ void JointPrismatic::setLinearSpring(float spring) {
 }
 
 float JointPrismatic::getCurrentLinearDistance() const {
-	if(getBody0() == 0 || getBody1() == 0) return 0.0f;
-	return dot(getBody0()->getTransform() * getAnchor0() - getBody1()->getTransform() * getAnchor1(),getWorldAxis());
+	return get_distance_along(getWorldAxis());
 }
 
 float JointPrismatic::getCurrentLinearVelocity() const {
@@ -332,21 +331,9 @@ int JointPrismatic::saveScene(const Stream &stream) const {
 }
 
 int JointPrismatic::restoreScene(const Stream &stream) {
-	mat3 b;
-	vec3 linear,angular;
-	if(read_impulses(stream,b,linear,NUM_LINEAR,angular,NUM_ANGULAR) == 0) {
-		Log::error("JointPrismatic::restoreScene(): can't read joint\n");
-		return 0;
-	}
-	set_impulses(b,linear,angular);
-	return 1;
-}
-
-void JointPrismatic::set_impulses(const mat3 &b,const vec3 &linear,const vec3 &angular) {
-	basis = b;
-	basis_transposed = transpose(b);
-	linear_impulse = linear;
-	angular_impulse = angular;
+	if(restore_impulses(stream,basis,basis_transposed,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR)) return 1;
+	Log::error("JointPrismatic::restoreScene(): can't read joint\n");
+	return 0;
 }
 
 int JointPrismatic::saveState(const Stream &stream) const {
@@ -364,10 +351,8 @@ int JointPrismatic::restoreState(const Stream &stream) {
 	mat3 r0 = mat3_identity;
 	mat3 r1 = mat3_identity;
 	float values[7];
-	mat3 b;
-	vec3 linear,angular;
 	if(stream.readFloatArray(axis.v,3) == 0 || read_mat3(stream,r0) == 0 || read_mat3(stream,r1) == 0 || stream.readFloatArray(values,7) == 0 ||
-		read_impulses(stream,b,linear,NUM_LINEAR,angular,NUM_ANGULAR) == 0) {
+		restore_impulses(stream,basis,basis_transposed,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR) == 0) {
 		Log::error("JointPrismatic::restoreState(): can't read joint\n");
 		return 0;
 	}
@@ -375,6 +360,5 @@ int JointPrismatic::restoreState(const Stream &stream) {
 	setRotation0(r0);
 	setRotation1(r1);
 	linear_drive.setFields(values,JointAxis::FIELDS_DRIVE);
-	set_impulses(b,linear,angular);
 	return Joint::restoreState(stream);
 }

@@ -126,6 +126,22 @@ const vec3 &Joint::get_angular_velocity_1() const {
 	return (body_rigid_1) ? body_rigid_1->getAngularVelocity() : vec3_zero;
 }
 
+float Joint::get_distance_along(const vec3 &axis) const {
+	if(body_0 == 0 || body_1 == 0) return 0.0f;
+	return dot(body_0->getTransform() * anchor_0 - body_1->getTransform() * anchor_1,axis);
+}
+
+float Joint::get_turn_about(const vec3 &axis) const {
+	if(body_0 == 0 || body_1 == 0) return 0.0f;
+	quat q = normalize_quat(quat(body_0->getTransform()) * inverse(quat(body_1->getTransform())));
+	return q.getAngle(axis);
+}
+
+float Joint::get_turn_velocity_about(const vec3 &axis) const {
+	if(body_rigid_0 == 0 || body_rigid_1 == 0) return 0.0f;
+	return dot(body_rigid_0->getAngularVelocity() - body_rigid_1->getAngularVelocity(),axis);
+}
+
 float Joint::get_mass_0() const {
 	return (body_rigid_0) ? body_rigid_0->getMass() : 0.0f;
 }

@@ -135,8 +135,7 @@ void JointSuspension::setAngularTorque(float torque) {
 }
 
 float JointSuspension::getCurrentLinearDistance() const {
-	if(getBody0() == 0 || getBody1() == 0) return 0.0f;
-	return dot(getBody0()->getTransform() * getAnchor0() - getBody1()->getTransform() * getAnchor1(),getWorldAxis0());
+	return get_distance_along(getWorldAxis0());
 }
 
 float JointSuspension::getCurrentAngularVelocity() const {

@@ -82,10 +82,14 @@ TEST_F(ObjectGuiMeshTest,MeshForwardingAndNames) {
 
 TEST_F(ObjectGuiMeshTest,ScreenSizesAreClamped) {
 	std::unique_ptr<ObjectGuiMesh> o(make());
+	render->max_texture = 4096;
 	struct Case { int w, h, ew, eh; bool error; } cases[] = {
 		{ 640, 480, 640, 480, false },
+		{ 4096, 4096, 4096, 4096, false },
 		{ 0, 480, 1, 480, true },
 		{ -5, -7, 1, 1, true },
+		{ 100000, 300, 4096, 300, true },
+		{ 300, 4097, 300, 4096, true },
 	};
 	for(const Case &c : cases) {
 		std::string log = test_common::logOf([&] { o->setScreenSize(c.w,c.h); });

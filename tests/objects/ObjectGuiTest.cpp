@@ -1,10 +1,11 @@
 // GUI objects on the do-nothing back end: the missing "gui" element and
 // calls without a Gui, bounds, the rectangle's intersection and the pointer
-// it gives, the passes the GUI draws in, the deferred pass that ignores mask
-// requests, no pointer beyond the control distance, a lost context, and
-// persistence.
+// it gives, the passes the GUI draws in, the black quad behind it at every
+// call, the deferred pass that ignores mask requests, no pointer beyond the
+// control distance, a lost context, and persistence.
 
 #include <memory>
+#include <vector>
 
 #include "base/Buffer.h"
 #include "base/Xml.h"
@@ -12,6 +13,7 @@
 #include "gui/WidgetLabel.h"
 #include "objects/ObjectGui.h"
 #include "render/RenderState.h"
+#include "render/null/NULLTexture.h"
 #include "render/renderer/RenderRenderer.h"
 #include "math/Transform.h"
 #include "common/LogCapture.h"
@@ -21,6 +23,22 @@
 using namespace objects_test;
 
 namespace {
+
+// the quads the manager's textures draw
+std::vector<vec4> &textureQuads() {
+	static std::vector<vec4> quads;
+	return quads;
+}
+
+class QuadTexture : public NULLTexture {
+	public:
+		void render2D(float x0,float y0,float x1,float y1) override { textureQuads().push_back(vec4(x0,y0,x1,y1)); }
+};
+
+class QuadManager : public TestManager {
+	protected:
+		Texture *create_texture() const override { return new QuadTexture(); }
+};
 
 class ObjectGuiTest : public ObjectMeshFixture {
 	protected:
@@ -128,6 +146,30 @@ TEST_F(ObjectGuiTest,PassesAndThePointer) {
 	m->setPass(4);
 	m->setBufferMask(3);
 	EXPECT_EQ(state->getBufferMask(),3);
+}
+
+TEST_F(ObjectGuiTest,TheBackgroundQuadAtEveryCall) {
+	delete manager;
+	manager = new QuadManager();
+	engine.render_manager = manager;
+	// the renderer's constant textures, the black one among them
+	render->create_resources();
+	std::unique_ptr<ObjectGui> o(make(2.0f,1.0f));
+	render->getRenderer()->setModelview(lookAt(vec3(0.0f,0.0f,5.0f),vec3(0.0f,0.0f,0.0f),vec3(0.0f,1.0f,0.0f)));
+	o->setWorldTransform(mat4_identity);
+	for(int background : { 1, 0 }) {
+		o->setBackground(background);
+		for(int pass = 0; pass < 5; pass++) {
+			textureQuads().clear();
+			EXPECT_EQ(o->render(pass,nullptr),1);
+			ASSERT_EQ(textureQuads().size(),background ? 1u : 0u) << background << " " << pass;
+			// the whole rectangle
+			if(background) EXPECT_EQ(textureQuads()[0],vec4(-1.0f,-0.5f,1.0f,0.5f)) << pass;
+		}
+	}
+	o.reset();
+	// the textures go before the manager that made them
+	render->delete_resources();
 }
 
 TEST_F(ObjectGuiTest,ALostContextReleasesTheGui) {

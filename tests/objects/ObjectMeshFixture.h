@@ -40,12 +40,16 @@ class TestRender : public NULLRender {
 		int getNumBones() const override { return num_bones; }
 		int getNumBoneInstances() const override { return num_bone_instances; }
 		vec4 *getBoneTransforms() const override { return const_cast<vec4*>(bone_rows.data()); }
+		// the device's largest texture when set
+		int get_texture_width(int width) const override { return (max_texture > 0 && width > max_texture) ? max_texture : width; }
+		int get_texture_height(int height) const override { return (max_texture > 0 && height > max_texture) ? max_texture : height; }
 		int instancing = 0;
 		int transforming = 0;
 		int num_instances = 32;
 		int instance_update = 0;
 		int num_bones = 96;
 		int num_bone_instances = 8;
+		int max_texture = 0;
 		std::vector<vec4> instance_rows;
 		std::vector<vec4> bone_rows;
 };

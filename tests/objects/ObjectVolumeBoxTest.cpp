@@ -1,15 +1,18 @@
 // Box volumes on the do-nothing back end: the pieces seen from outside with
 // one, two and three faces towards the camera (every ray piece runs along
 // the view ray and leaves on the box), the six reversed faces from inside,
-// the cap past 0.99 zfar, fading and flat boxes, and persistence.
+// the cap past 0.99 zfar, the depth test the ambient pass draws with from
+// inside, fading and flat boxes, and persistence.
 
 #include <memory>
+#include <vector>
 
 #include "base/Buffer.h"
 #include "base/Xml.h"
 #include "mesh/MeshDynamic.h"
 #include "objects/ObjectVolumeBox.h"
 #include "render/RenderState.h"
+#include "render/null/NULLMesh.h"
 #include "render/renderer/RenderRenderer.h"
 #include "math/Transform.h"
 #include "common/LogCapture.h"
@@ -18,6 +21,30 @@
 using namespace objects_test;
 
 namespace {
+
+// the depth function of every draw of a dynamic mesh
+std::vector<int> &drawDepthFuncs() {
+	static std::vector<int> funcs;
+	return funcs;
+}
+
+class DepthMeshDynamic : public NULLMeshDynamic {
+	public:
+		explicit DepthMeshDynamic(int mode) : NULLMeshDynamic(mode) { }
+		int renderSurface() override {
+			drawDepthFuncs().push_back(engine.render->getState()->getDepthFunc());
+			return NULLMeshDynamic::renderSurface();
+		}
+		int renderSurface(int begin,int end) override {
+			drawDepthFuncs().push_back(engine.render->getState()->getDepthFunc());
+			return NULLMeshDynamic::renderSurface(begin,end);
+		}
+};
+
+class DepthManager : public TestManager {
+	protected:
+		MeshDynamic *create_meshdynamic(int mode) const override { return new DepthMeshDynamic(mode); }
+};
 
 class ObjectVolumeBoxTest : public ObjectMeshFixture {
 	protected:
@@ -132,14 +159,20 @@ TEST_F(ObjectVolumeBoxTest,FromInside) {
 }
 
 TEST_F(ObjectVolumeBoxTest,DrawingFadingAndFlatBoxes) {
+	delete manager;
+	manager = new DepthManager();
+	engine.render_manager = manager;
 	RenderState *state = render->getState();
-	struct Case { const char *name; vec3 size; vec3 eye; float visible; int pass; int dips; } cases[] = {
-		{ "outside", vec3(2.0f), vec3(10.0f,0.0f,0.0f), 1e8f, 4, 1 },
-		{ "inside, ambient", vec3(2.0f), vec3(0.0f,0.0f,0.5f), 1e8f, 4, 1 },
-		{ "faded", vec3(2.0f), vec3(100.0f,0.0f,0.0f), 10.0f, 4, 0 },
-		{ "flat", vec3(2.0f,0.0f,2.0f), vec3(10.0f,0.0f,0.0f), 1e8f, 4, 0 },
+	// from inside the ambient pass draws whatever the depth buffer holds
+	struct Case { const char *name; vec3 size; vec3 eye; float visible; int pass; int dips; int depth_func; } cases[] = {
+		{ "outside", vec3(2.0f), vec3(10.0f,0.0f,0.0f), 1e8f, 4, 1, 1 },
+		{ "inside, ambient", vec3(2.0f), vec3(0.0f,0.0f,0.5f), 1e8f, 4, 1, 8 },
+		{ "inside, deferred", vec3(2.0f), vec3(0.0f,0.0f,0.5f), 1e8f, 1, 1, 1 },
+		{ "faded", vec3(2.0f), vec3(100.0f,0.0f,0.0f), 10.0f, 4, 0, 0 },
+		{ "flat", vec3(2.0f,0.0f,2.0f), vec3(10.0f,0.0f,0.0f), 1e8f, 4, 0, 0 },
 	};
 	for(const Case &c : cases) {
+		drawDepthFuncs().clear();
 		SCOPED_TRACE(c.name);
 		render->getRenderer()->setModelview(view(c.eye));
 		ObjectVolumeBox box(c.size);
@@ -150,6 +183,7 @@ TEST_F(ObjectVolumeBoxTest,DrawingFadingAndFlatBoxes) {
 		int dips = render->getNumDips();
 		EXPECT_EQ(box.render(c.pass,nullptr),1);
 		EXPECT_EQ(render->getNumDips() - dips,c.dips);
+		EXPECT_EQ(drawDepthFuncs(),c.dips ? std::vector<int>({ c.depth_func }) : std::vector<int>());
 		EXPECT_EQ(state->getDepthFunc(),1);
 	}
 }

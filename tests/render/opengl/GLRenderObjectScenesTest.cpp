@@ -268,3 +268,38 @@ TEST_F(GLRenderObjectScenesTest,GuiMatchesTheReference) {
 	hide({ "panel", "screen" });
 	EXPECT_GT(against(frame(),"scene_gui.png").share,PIXEL_TOLERANCE);
 }
+
+/* A lost context as the engine meets it: the renderer, the registered
+ * device objects (the GUIs and the screen's render target among them) and
+ * the materials release theirs; the next frames make them again and the
+ * picture is the same.
+ */
+TEST_F(GLRenderObjectScenesTest,GuiDrawsAgainAfterALostContext) {
+	load("gui");
+	if(HasFatalFailure()) return;
+	ObjectGui *panel = dynamic_cast<ObjectGui*>(node("panel"));
+	ObjectGuiMesh *screen = dynamic_cast<ObjectGuiMesh*>(node("screen"));
+	ASSERT_NE(panel,nullptr);
+	ASSERT_NE(screen,nullptr);
+	addWidgets(panel->getGui(),"Panel");
+	addWidgets(screen->getGui(),"Screen");
+	auto frames = [&] {
+		for(int i = 0; i < 3; i++) {
+			frame();
+			engine.frame++;
+			panel->update(1.0f);
+			screen->update(1.0f);
+		}
+	};
+	frames();
+	std::string log = test_common::logOf([&]() {
+		render->destroy();
+		manager->destroy();
+		engine.material_manager->destroy();
+	});
+	EXPECT_EQ(log.find("rror"),std::string::npos) << log;
+	// the constant textures, as the start of the engine's next frame
+	render->create_resources();
+	frames();
+	expectReference(frame(),"scene_gui.png");
+}
