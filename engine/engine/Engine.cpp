@@ -352,9 +352,10 @@ int Engine::init(int argc,char **argv,const char *home_name,const char *fs_arg) 
 	
 	load_system_script("init");
 	
-	if(render_manager_load_shaders.get()) engine.material_manager->loadShaders();
-	
+	// the commands queued meanwhile may ask for the shaders
 	engine.console->update();
+	
+	if(render_manager_load_shaders.get()) engine.material_manager->loadShaders();
 	
 	// nothing logged during start-up stays on screen
 	clearMessages();
