@@ -64,6 +64,7 @@ class PhysicsRenderThreadsTest : public SceneFixture {
 			SceneFixture::SetUp();
 			loadEmptyWorld();
 			saved_threads = physics_num_threads.get();
+			saved = engine;
 			threads = new EngineThreads(4);
 			engine.threads = threads;
 			physics = new Physics(4);
@@ -97,14 +98,15 @@ class PhysicsRenderThreadsTest : public SceneFixture {
 			delete render;
 			delete manager;
 			delete app;
-			engine.app = nullptr;
 			delete physics;
 			delete threads;
-			engine.game = nullptr;
-			engine.render = nullptr;
-			engine.render_manager = nullptr;
-			engine.physics = nullptr;
-			engine.threads = nullptr;
+			// the fixture's own physics and slots come back for its tear-down
+			engine.app = saved.app;
+			engine.game = saved.game;
+			engine.render = saved.render;
+			engine.render_manager = saved.render_manager;
+			engine.physics = saved.physics;
+			engine.threads = saved.threads;
 			physics_num_threads.set(saved_threads);
 			SceneFixture::TearDown();
 		}
@@ -142,6 +144,7 @@ class PhysicsRenderThreadsTest : public SceneFixture {
 		Game *game = nullptr;
 		Player *player = nullptr;
 		int saved_threads = 3;
+		EngineRegistry saved;
 };
 
 }
