@@ -165,7 +165,9 @@ void Engine::state_save(int argc,char **argv) {
 			engine_state_roll_back(path,backup,backed_up);
 		} else {
 			unsigned int crc = CRC32::calculate(data.get(),size);
-			int written = (file.seekSet(size) && file.writeUInt(crc));
+			// the four bytes sit in the stream's buffer: only the flush
+			// tells whether they reached the disk
+			int written = (file.seekSet(size) && file.writeUInt(crc) && file.flush());
 			file.close();
 			if(written == 0) {
 				Log::error("Engine::state_save(): can't write \"%s\" file\n",path.get());

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,6 +99,10 @@ TEST_F(EngineExpressionTest, IntAndFloatConversions) {
 TEST_F(EngineExpressionTest, IntOfHugeFloatIsClamped) {
 	EXPECT_EQ(expression->runExpressionInt(add("1e20")),2147483647);
 	EXPECT_EQ(expression->runExpressionInt(add("-1e20")),-2147483647 - 1);
+	// NaN has no int: it reads as 0
+	int nan_id = add("sqrt(-1.0)");
+	ASSERT_TRUE(std::isnan(expression->runExpressionFloat(nan_id)));
+	EXPECT_EQ(expression->runExpressionInt(nan_id),0);
 }
 
 TEST_F(EngineExpressionTest, VectorConversions) {

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -169,6 +173,33 @@ TEST_F(EngineStatesTest, FailedSaveRemovesItsFileAndRestoresTheBackup) {
 	EXPECT_FALSE(exists(dir.path + "save/fresh.save"));
 	EXPECT_FALSE(exists(dir.path + "save/fresh.save_"));
 	EXPECT_EQ(app.stops, app.starts);
+}
+
+// a disk that fills up just before the closing checksum: the save fails and
+// rolls back instead of leaving a file without its checksum as a success
+// (a file-size limit in a child process stands in for the full disk)
+TEST_F(EngineStatesTest, AChecksumThatCannotBeWrittenFailsTheSave) {
+	world.payload = "full";
+	save();
+	std::string previous = read_file(state);
+	ASSERT_GT(previous.size(), 4u);
+	pid_t pid = fork();
+	ASSERT_NE(pid, -1);
+	if(pid == 0) {
+		signal(SIGXFSZ, SIG_IGN);
+		struct rlimit limit;
+		limit.rlim_cur = limit.rlim_max = previous.size() - 4;
+		setrlimit(RLIMIT_FSIZE, &limit);
+		std::string log = save();
+		int failed = log.find("Engine::state_save(): can't write \"") != std::string::npos;
+		_exit((failed && app.dialogs == "Can't save state\n") ? 0 : 1);
+	}
+	int status = 0;
+	ASSERT_EQ(waitpid(pid, &status, 0), pid);
+	ASSERT_TRUE(WIFEXITED(status));
+	EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not report the lost checksum";
+	EXPECT_EQ(read_file(state), previous) << "the backup has its name back";
+	EXPECT_FALSE(exists(state + "_"));
 }
 
 TEST_F(EngineStatesTest, RestoreReadsTheWorldBackAndReleasesTheMouse) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -252,6 +254,27 @@ TEST_F(PropertyTest,SavedStates) {
 	log = logOf([&] { ret = restored->restoreState(mismatched); });
 	EXPECT_EQ(ret,0);
 	EXPECT_STREQ(restored->getParameterString(restored->findParameter("label")),"ice");
+	
+	// unknown option numbers and state kinds cannot be skipped: the rest of
+	// the stream would be read out of step
+	struct Bad { const char *name; std::function<void(Buffer&)> write; const char *message; };
+	const Bad bads[] = {
+		{ "option past the known ones", [](Buffer &b) { b.writeUChar(1); b.writeUChar(1); b.writeUChar(200); b.writeUChar(1); b.writeUChar(0); b.writeUChar(0); b.writeUChar(0); },
+			"Property::restoreState(): can't find property option" },
+		{ "state of an unknown kind", [](Buffer &b) { b.writeUChar(0); b.writeUChar(1); b.writeUChar(77); b.writeString("mode"); b.writeInt(1); b.writeUChar(0); b.writeUChar(0); },
+			"Property::restoreState(): can't find property state" },
+		{ "state unknown by name", [](Buffer &b) { b.writeUChar(0); b.writeUChar(1); b.writeUChar(Property::STATE_SWITCH); b.writeString("nothing"); b.writeInt(1); b.writeUChar(0); b.writeUChar(0); },
+			"Property::restoreState(): can't find property state" },
+	};
+	for(const Bad &bad : bads) {
+		Buffer stream;
+		bad.write(stream);
+		stream.seekSet(0);
+		ret = 1;
+		log = logOf([&] { ret = restored->restoreState(stream); });
+		EXPECT_EQ(ret,0) << bad.name;
+		EXPECT_NE(log.find(bad.message),std::string::npos) << bad.name << ": " << log;
+	}
 	
 	// a root always writes its two options
 	Buffer root;

@@ -584,6 +584,30 @@ TEST_F(GuiScriptTest, ConsoleCommandsAndLibraries) {
 	EXPECT_EQ(console->isCommand("three"), 0);
 }
 
+// the libraries find the GUI, splash and profiler at each call: a script
+// that outlives one gets a script error instead of a stale object
+TEST_F(GuiScriptTest, LibrariesWithoutTheirRootStopTheScript) {
+	EngineInterpreter *h = host(
+		"int cursor() { return engine.gui.getMouseCursor(); }\n"
+		"int splash() { return engine.splash.isEnabled(); }\n"
+		"int profiler() { return engine.profiler.isEnabled(); }\n");
+	Splash *splash = engine.splash;
+	Profiler *profiler = engine.profiler;
+	engine.splash = nullptr;
+	engine.profiler = nullptr;
+	const struct { const char *function; const char *error; } cases[] = {
+		{ "splash", "error: engine.splash: splash is not initialized\n" },
+		{ "profiler", "error: engine.profiler: profiler is not initialized\n" },
+	};
+	for(const auto &c : cases) EXPECT_EQ(run(h, c.function), c.error) << c.function;
+	EXPECT_EQ(run(h, "cursor").rfind("int: ", 0), 0u);
+	engine.gui = nullptr;
+	EXPECT_EQ(run(h, "cursor"), "error: engine.gui: GUI is not initialized\n");
+	engine.gui = gui;
+	engine.splash = splash;
+	engine.profiler = profiler;
+}
+
 TEST_F(GuiScriptTest, SetCallbackFromACommandWithoutAnActiveModule) {
 	EngineInterpreter *h = host(
 		"WidgetButton button;\n"

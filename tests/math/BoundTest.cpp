@@ -716,6 +716,12 @@ TEST(MathBoundFrustum, RefusedPortals) {
 	EXPECT_EQ(f.addPortal(behind,4),0);
 	vec3 collinear[4] = { vec3(0.0f,0.0f,-5.0f), vec3(1.0f,0.0f,-5.0f), vec3(2.0f,0.0f,-5.0f), vec3(0.0f,1.0f,-5.0f) };
 	EXPECT_EQ(f.addPortal(collinear,4),0);
+	// seen edge-on (its plane holds the camera) a window shows nothing: its
+	// side planes would otherwise let in the room behind it
+	vec3 edge_on[4] = { vec3(0.0f,-1.0f,-4.0f), vec3(0.0f,-1.0f,-6.0f), vec3(0.0f,1.0f,-6.0f), vec3(0.0f,1.0f,-4.0f) };
+	EXPECT_EQ(f.addPortal(edge_on,4),0);
+	vec3 floor_on[4] = { vec3(-1.0f,0.0f,-4.0f), vec3(1.0f,0.0f,-4.0f), vec3(1.0f,0.0f,-6.0f), vec3(-1.0f,0.0f,-6.0f) };
+	EXPECT_EQ(f.addPortal(floor_on,4),0);
 	EXPECT_EQ(f.getNumPortals(),0);
 	// a window outside the first one is not seen through it
 	vec3 first[4],second[4];

@@ -424,6 +424,14 @@ TEST_F(BodyFractureSplitTest,RefusedSplitsLeaveTheBodyWhole) {
 		{ "slice beside the body", [](BodyFracture*) { }, [](BodyFracture *b) { return b->createSlicePieces(vec3(2,0,0),vec3(1,0,0)); } },
 		{ "slice without a normal", [](BodyFracture *b) { b->setThreshold(0.0f); }, [](BodyFracture *b) { return b->createSlicePieces(vec3_zero,vec3_zero); } },
 		{ "slice of a broken body", [](BodyFracture *b) { b->setBroken(1); }, [](BodyFracture *b) { return b->createSlicePieces(vec3_zero,vec3(1,0,0)); } },
+		// the piece count is stored in 16 bits
+		{ "shatter past 32767 pieces", [](BodyFracture *b) { b->setThreshold(0.0f); }, [](BodyFracture *b) { return b->createShatterPieces(32768); } },
+		{ "crack past 32767 pieces", [](BodyFracture *b) { b->setThreshold(0.0f); }, [](BodyFracture *b) { return b->createCrackPieces(vec3_zero,vec3(0,0,1),4096,7,0.1f); } },
+		{ "crack with rings overflowing int", [](BodyFracture *b) { b->setThreshold(0.0f); }, [](BodyFracture *b) { return b->createCrackPieces(vec3_zero,vec3(0,0,1),1 << 20,1 << 20,0.1f); } },
+		{ "crack without a normal", [](BodyFracture *b) { b->setThreshold(0.0f); }, [](BodyFracture *b) { return b->createCrackPieces(vec3_zero,vec3_zero,4,2,0.1f); } },
+		// shatter and crack draw from the game's generator
+		{ "shatter without the game", [](BodyFracture *b) { b->setThreshold(0.0f); }, [](BodyFracture *b) { Game *g = engine.game; engine.game = 0; int ret = b->createShatterPieces(8); engine.game = g; return ret; } },
+		{ "crack without the game", [](BodyFracture *b) { b->setThreshold(0.0f); }, [](BodyFracture *b) { Game *g = engine.game; engine.game = 0; int ret = b->createCrackPieces(vec3_zero,vec3(0,0,1),4,2,0.1f); engine.game = g; return ret; } },
 	};
 	for(const Case &c : cases) {
 		ObjectMeshDynamic *object = cube();

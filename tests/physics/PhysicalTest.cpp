@@ -355,6 +355,35 @@ std::unique_ptr<BodyCloth> clothAt(float z) {
 
 }
 
+// a triangle without area has no normal: wind and water give it no force
+// rather than a NaN that would spread through the cloth
+TEST_F(Physicals, ClothTrianglesWithoutAreaTakeNoForce) {
+	const struct { const char *name; vec3 a, b, c; } shapes[] = {
+		{ "one point", vec3(0.0f, 0.0f, -1.0f), vec3(0.0f, 0.0f, -1.0f), vec3(0.0f, 0.0f, -1.0f) },
+		{ "two corners together", vec3(0.0f, 0.0f, -1.0f), vec3(1.0f, 0.0f, -1.0f), vec3(1.0f, 0.0f, -1.0f) },
+		{ "along a line", vec3(0.0f, 0.0f, -1.0f), vec3(1.0f, 1.0f, -1.0f), vec3(2.0f, 2.0f, -1.0f) },
+	};
+	PhysicalWind wind(vec3(10.0f));
+	wind.setVelocity(vec3(0.0f, 0.0f, 2.0f));
+	wind.setLinearDamping(0.5f);
+	PhysicalWater water(vec3(10.0f));
+	engine.frame++;
+	water.update(0.01f);
+	water.setVelocity(vec3(0.0f, 0.0f, 2.0f));
+	water.setLinearDamping(0.5f);
+	for(const auto &shape : shapes) {
+		for(Physical *field : { (Physical*)&wind, (Physical*)&water }) {
+			std::unique_ptr<BodyCloth> cloth(new BodyCloth());
+			cloth->addParticle(shape.a, 1.0f);
+			cloth->addParticle(shape.b, 1.0f);
+			cloth->addParticle(shape.c, 1.0f);
+			ASSERT_EQ(cloth->addTriangle(0, 1, 2), 0) << shape.name;
+			field->update(cloth.get(), 0.01f);
+			for(int i = 0; i < 3; i++) EXPECT_EQ(cloth->getParticleForce(i), vec3(0.0f)) << shape.name << " " << (field == &wind ? "wind" : "water") << " " << i;
+		}
+	}
+}
+
 TEST_F(Physicals, ClothInTheFields) {
 	PhysicalWind wind(vec3(10.0f));
 	wind.setLinearDamping(0.5f);

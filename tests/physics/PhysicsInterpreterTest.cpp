@@ -143,6 +143,24 @@ TEST_F(PhysicsInterpreterTest,LibraryReachesTheSettingsAndConstants) {
 	EXPECT_EQ(call(h,"lookups"),"int: 0");
 }
 
+// a script that outlives the physics root gets a script error at its next
+// call instead of reaching a stale root
+TEST_F(PhysicsInterpreterTest,LibraryWithoutPhysicsStopsTheScript) {
+	EngineInterpreter *h = host(
+		"float ifps() { return engine.physics.getIFps(); }\n"
+		"int gravity() { engine.physics.setGravity(vec3(0,0,-1)); return 1; }\n"
+		"int body() { return engine.physics.isBody(0); }\n");
+	Physics *physics = engine.physics;
+	engine.physics = 0;
+	for(const char *f : { "ifps", "gravity" }) {
+		EXPECT_NE(call(h,f).find("engine.physics: physics is not initialized\n"),std::string::npos) << f;
+	}
+	// registry lookups need no root
+	EXPECT_EQ(call(h,"body"),"int: 0");
+	engine.physics = physics;
+	EXPECT_EQ(call(h,"ifps").rfind("float: ",0),0u);
+}
+
 TEST_F(PhysicsInterpreterTest,ClassesReachTheirNativeKinds) {
 	EngineInterpreter *h = host(
 		"string hinge() {\n"

@@ -6,6 +6,7 @@
 #include "MaterialTestUtil.h"
 
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "engine/EngineInterpreter.h"
@@ -97,6 +98,31 @@ TEST_F(RenderScriptApiTest,ConstantsAndRendererSettings) {
 	EngineInterpreter *other = host("float exposure() { return engine.render.getHDRExposure(); }\n");
 	EXPECT_EQ(call(h,"exposure"),"int: 1");
 	EXPECT_EQ(call(other,"exposure"),"float: 2.5");
+}
+
+// each library finds its singleton at each call: one gone stops the script
+// with its own message and leaves the other libraries working
+TEST_F(RenderScriptApiTest,MissingSingletonsStopTheScript) {
+	EngineInterpreter *h = host(
+		"int api() { return engine.render.getAPI(); }\n"
+		"int shown() { return engine.visualizer.isEnabled(); }\n"
+		"int library() { return engine.materials.findMaterialLibrary(\"none\"); }\n");
+	Render *render = engine.render;
+	Visualizer *visualizer = engine.visualizer;
+	MaterialManager *materials = engine.material_manager;
+	struct Case { const char *function; std::function<void(bool)> remove; const char *message; };
+	const Case cases[] = {
+		{ "api", [&](bool gone) { engine.render = gone ? nullptr : render; }, "engine.render: renderer is not initialized\n" },
+		{ "shown", [&](bool gone) { engine.visualizer = gone ? nullptr : visualizer; }, "engine.visualizer: visualizer is not initialized\n" },
+		{ "library", [&](bool gone) { engine.material_manager = gone ? nullptr : materials; }, "engine.materials: material manager is not initialized\n" },
+	};
+	for(const Case &c : cases) {
+		c.remove(true);
+		EXPECT_NE(call(h,c.function).find(c.message),std::string::npos) << c.function;
+		if(engine.render) EXPECT_EQ(call(h,"api"),"int: 1") << c.function;
+		c.remove(false);
+	}
+	EXPECT_EQ(call(h,"api"),"int: 1");
 }
 
 TEST_F(RenderScriptApiTest,EnvironmentCoefficientArrays) {
