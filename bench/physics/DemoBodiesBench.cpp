@@ -64,8 +64,8 @@ const DemoBody demo_bodies[] = {
 	{ "pillar", 0, vec3(0.6f, 0.6f, 3.0f), 0.0f, vec3(3.5f, 2.5f, 1.5f), 0.0f },
 	{ "door_post", 0, vec3(0.6f, 0.6f, 3.0f), 0.0f, vec3(4.55f, -2.0f, 1.5f), 0.0f },
 	{ "crate_0", 0, vec3(0.7f, 0.7f, 0.7f), 2.0f, vec3(-6.0f, 5.0f, 1.0f), 0.0f },
-	{ "crate_1", 0, vec3(0.7f, 0.7f, 0.7f), 2.0f, vec3(-5.9f, 5.1f, 2.2f), 0.3f },
-	{ "crate_2", 0, vec3(0.7f, 0.7f, 0.7f), 2.0f, vec3(-6.1f, 4.95f, 3.4f), -0.2f },
+	{ "crate_1", 0, vec3(0.7f, 0.7f, 0.7f), 2.0f, vec3(-5.95f, 5.05f, 1.85f), 0.3f },
+	{ "crate_2", 0, vec3(0.7f, 0.7f, 0.7f), 2.0f, vec3(-6.02f, 4.98f, 2.7f), -0.2f },
 	{ "door", 0, vec3(1.2f, 0.12f, 2.0f), 8.0f, vec3(5.5f, -2.0f, 1.05f), 0.0f },
 };
 const int NUM_BODIES = sizeof(demo_bodies) / sizeof(demo_bodies[0]);

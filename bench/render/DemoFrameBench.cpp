@@ -1,8 +1,10 @@
 // The demo's frame time at 1280x720 on the OpenGL driver of this machine:
 // the launcher under a private X server runs the demo's system script with
 // DEMO_BENCHMARK, which logs the times of 30 frames after 10 warm-up frames.
-// Each line reports the median; shadows off and post processing off are
-// lines of the same run.
+// Each line reports the median; shadows off, post processing off and both
+// off are lines of the same run, each with its median over the default
+// line's (vs_default). No peer draws this scene: the ratios are the cost of
+// the shadows and the post effects.
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +29,8 @@
 namespace {
 
 XServer *server = nullptr;
+// the default line's median, for the others' ratio
+double default_median = 0.0;
 
 // the frame times in milliseconds that one run logged; empty on failure
 std::vector<double> run_demo(const char *command) {
@@ -84,6 +88,8 @@ void BM_DemoFrame(benchmark::State &state,const char *command) {
 		state.SetIterationTime(median / 1000.0);
 		state.counters["median_ms"] = median;
 		state.counters["frames"] = (double)times.size();
+		if(command == nullptr) default_median = median;
+		else if(default_median > 0.0) state.counters["vs_default"] = median / default_median;
 	}
 }
 
@@ -92,3 +98,4 @@ void BM_DemoFrame(benchmark::State &state,const char *command) {
 BENCHMARK_CAPTURE(BM_DemoFrame,default,nullptr)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DemoFrame,shadows_off,"render_force_no_shadows 1")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DemoFrame,post_processing_off,"render_skip_post_processing 1")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DemoFrame,shadows_and_post_processing_off,"render_force_no_shadows 1 && render_skip_post_processing 1")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -422,6 +422,8 @@ void menu_shutdown() {
 		if(world_frames == DEMO_WALK_FRAMES) {
 			vec3 p = engine.world.call("demo_actor_position");
 			log.message("Demo: the actor stands at %.2f %.2f %.2f\n",p.x,p.y,p.z);
+			vec3 c = engine.world.call("demo_crate_position");
+			log.message("Demo: the top crate stands at %.2f %.2f %.2f\n",c.x,c.y,c.z);
 			engine.console.run("video_grab demo_walk.tga");
 		}
 		if(world_frames == DEMO_WALK_FRAMES + 2) engine.console.run("quit");

@@ -89,6 +89,14 @@ vec3 demo_actor_position() {
 	return actor.getPosition();
 }
 
+/* Where the top crate of the stack is, for the system script's log.
+ */
+vec3 demo_crate_position() {
+	Node crate = engine.editor.getNodeByName("crate_2");
+	if(crate == 0) return vec3(0.0,0.0,0.0);
+	return crate.getWorldPosition();
+}
+
 /* The trigger before the door: when the actor walks in, the chime plays,
  * the door swings open on its hinge and the HUD shows a message.
  */

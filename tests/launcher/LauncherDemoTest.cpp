@@ -68,7 +68,8 @@ TEST_F(LauncherDemoTest, MenuSettingsAndPlay) {
 }
 
 /* The recorded walk: the actor moves along its path into the door's
- * trigger, which plays the chime and shows its message once.
+ * trigger, which plays the chime and shows its message once; meanwhile the
+ * crates have fallen into a stack of three.
  */
 TEST_F(LauncherDemoTest, RecordedWalkOpensTheDoor) {
 	std::string text = demo("DEMO_WALK");
@@ -81,6 +82,13 @@ TEST_F(LauncherDemoTest, RecordedWalkOpensTheDoor) {
 	ASSERT_NE(open, std::string::npos) << text;
 	EXPECT_EQ(text.find("Demo: the door opens", open + 1), std::string::npos) << text;
 	EXPECT_NE(text.find("Demo: message \"The door opens\""), std::string::npos) << text;
+	size_t at = text.find("Demo: the top crate stands at ");
+	ASSERT_NE(at, std::string::npos) << text;
+	ASSERT_EQ(sscanf(text.c_str() + at, "Demo: the top crate stands at %f %f %f", &x, &y, &z), 3) << text;
+	// on the two below it (0.7 high each), where it was dropped
+	EXPECT_NEAR(x, -6.0f, 0.35f);
+	EXPECT_NEAR(y, 5.0f, 0.35f);
+	EXPECT_NEAR(z, 1.75f, 0.1f);
 }
 
 /* The bindings are written on the first run; a player's change in the

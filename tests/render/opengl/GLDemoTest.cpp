@@ -132,11 +132,14 @@ const int SHADOW_X = 1024, SHADOW_Y = 408;
 const int LIT_X = 1024, LIT_Y = 434;
 // the hills left of the floor
 const int HILLS_X = 100, HILLS_Y = 300;
+// the smoke over the pillar, against the dark hills
+const int SMOKE_X = 790, SMOKE_Y = 210;
 
 } // namespace
 
 /* The picture: the sky in the top corners, the hills beside the floor, the
- * lit red sphere in the centre, the whole against the reference.
+ * pale smoke over the pillar, the lit red sphere in the centre, the whole
+ * against the reference.
  */
 TEST_F(GLDemoTest,PictureMatchesTheReference) {
 	if(!server.start()) GTEST_SKIP() << "no X server can start here";
@@ -151,6 +154,8 @@ TEST_F(GLDemoTest,PictureMatchesTheReference) {
 	Pixel hills = pixel(image,HILLS_X,HILLS_Y);
 	EXPECT_GT(hills.g,hills.r + 10);
 	EXPECT_GT(hills.g,hills.b + 10);
+	Pixel smoke = pixel(image,SMOKE_X,SMOKE_Y);
+	EXPECT_GT(smoke.r + smoke.g + smoke.b,600);
 	Pixel centre = pixel(image,WIDTH / 2,HEIGHT / 2 - 20);
 	EXPECT_GT(centre.r,centre.g + 60);
 	EXPECT_GT(centre.r,centre.b + 60);
