@@ -134,6 +134,9 @@ const int LIT_X = 1024, LIT_Y = 434;
 const int HILLS_X = 100, HILLS_Y = 300;
 // the smoke over the pillar, against the dark hills
 const int SMOKE_X = 790, SMOKE_Y = 210;
+const int SMOKE[2] = { SMOKE_X, SMOKE_Y };
+// the warmed plume high over the pillar, where the hills are behind it
+const int PLUME[2] = { 810, 170 };
 
 } // namespace
 
@@ -242,5 +245,25 @@ TEST_F(GLDemoTest,WalkOpensTheDoor) {
 		std::string failed = std::string(VELMORA_TEST_BINARY_DIR) + "/failed_demo_walk.png";
 		image.save(failed.c_str());
 		ADD_FAILURE() << off * 100.0 << " % of the pixels differ by more than " << CHANNEL_TOLERANCE << "; the picture is in " << failed;
+	}
+}
+
+/* A smoke warmed up at the load is drawn from the first picture: the plume
+ * stands pale over the pillar and high above it against the hills. Blended
+ * smoke that wrote depth hid itself (the fading old particles in front of
+ * the young ones) and the sky behind it.
+ */
+TEST_F(GLDemoTest,WarmedSmokeIsDrawn) {
+	if(!server.start()) GTEST_SKIP() << "no X server can start here";
+	const std::string cold = "<warming>0</warming>";
+	const std::string warm = "<warming>1</warming>";
+	size_t at = world.find(cold);
+	if(at != std::string::npos) world.replace(at,cold.size(),warm);
+	ASSERT_NE(world.find(warm),std::string::npos);
+	Image image = shoot();
+	ASSERT_EQ(image.getWidth(),WIDTH);
+	for(const int *p : { SMOKE, PLUME }) {
+		Pixel smoke = pixel(image,p[0],p[1]);
+		EXPECT_GT(smoke.r + smoke.g + smoke.b,600) << p[0] << "," << p[1] << ": " << smoke.r << " " << smoke.g << " " << smoke.b;
 	}
 }
