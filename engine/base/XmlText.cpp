@@ -16,6 +16,7 @@
 #include <string.h>
 
 #include "base/Log.h"
+#include "base/Memory.h"
 #include "base/Buffer.h"
 #include "base/Xml.h"
 #include "base/XmlArena.h"
@@ -853,26 +854,73 @@ void Xml::parse(const char *text) {
 *
 \******************************************************************************/
 
-/* The writer gathers the text in a plain byte block that grows by doubling,
- * so that a large tree costs one copy per piece. The block comes from the C
- * library: a large one grows in place by remapping, where a fresh block
- * would copy and fault in the whole text again at every doubling.
+/* The writer gathers the text in a list of byte blocks, each piece written
+ * whole into one block, so that a large tree costs one pass and no copy
+ * while it grows; the blocks go to their destination at the end (a string
+ * made at its length, or a file). The blocks grow to 1 MB and come from
+ * the engine's pools, which keep them for reuse: writing a large tree again
+ * does not fault in fresh pages.
  */
 struct Xml::Writer {
-	Writer() : data(NULL), size(0), capacity(0) { }
-	~Writer() { free(data); }
+	struct Block {
+		Block *next;
+		size_t size;
+		char data[1];
+	};
+	enum {
+		FIRST_BLOCK = 4096,
+		LAST_BLOCK = 1 << 20,
+	};
 	
+	Writer() : data(NULL), size(0), capacity(0), first(NULL), last(NULL), done(0), next_size(FIRST_BLOCK) { }
+	~Writer() {
+		while(first) {
+			Block *next = first->next;
+			Memory::deallocate(first);
+			first = next;
+		}
+	}
+	
+	// room for n more bytes in one piece: a new block when the last has not
 	void reserve(size_t n) {
 		if(size + n <= capacity) return;
-		size_t c = capacity ? capacity : 4096;
-		while(c < size + n) c *= 2;
-		if(c > 0x7fffffffu) Log::fatal("Xml::Writer::reserve(): %d bytes is too long\n",(int)(size + n));
-		char *d = (char*)realloc(data,c);
-		if(d == NULL) Log::fatal("Xml::Writer::reserve(): can't allocate %d bytes\n",(int)c);
-		data = d;
+		if(done + size + n > 0x7fffffffu) Log::fatal("Xml::Writer::reserve(): %d bytes is too long\n",(int)(done + size + n));
+		size_t c = next_size;
+		if(next_size < LAST_BLOCK) next_size *= 2;
+		if(c < n) c = n;
+		// the allocator ends the process when it has no room
+		Block *block = (Block*)Memory::allocate((unsigned int)(sizeof(Block) + c));
+		block->next = NULL;
+		block->size = 0;
+		if(last) {
+			last->size = size;
+			done += size;
+			last->next = block;
+		} else {
+			first = block;
+		}
+		last = block;
+		data = block->data;
+		size = 0;
 		capacity = c;
 	}
-	inline void put(const char *s,size_t n) {
+	
+	size_t total() const {
+		return done + size;
+	}
+	// the text in order, one block at a time
+	template <class F> void each(F f) {
+		if(last) last->size = size;
+		for(Block *block = first; block; block = block->next) {
+			if(block->size) f(block->data,block->size);
+		}
+	}
+	void appendTo(String &out) {
+		out.allocate(out.size() + (int)total());
+		each([&out](const char *s,size_t n) { out.append(s,(int)n); });
+	}
+	
+		inline void put(const char *s,size_t n) {
 		// the block is still null before the first byte
 		if(n == 0) return;
 		if(size + n > capacity) reserve(n);
@@ -991,9 +1039,15 @@ struct Xml::Writer {
 		encode(s.get(),(size_t)s.size());
 	}
 	
+	// the block being written
 	char *data;
 	size_t size;
 	size_t capacity;
+	Block *first;
+	Block *last;
+	// bytes of the blocks before it
+	size_t done;
+	size_t next_size;
 };
 
 /* A quoted word ends at a quote that does not follow a backslash, so a text
@@ -1169,14 +1223,14 @@ int Xml::write_compact(Writer &out) const {
 int Xml::get_formatted_sub_tree(String &out,int depth) const {
 	Writer writer;
 	int ret = write_formatted(writer,depth);
-	out.append(writer.data,(int)writer.size);
+	writer.appendTo(out);
 	return ret;
 }
 
 int Xml::get_sub_tree(String &out) const {
 	Writer writer;
 	int ret = write_compact(writer);
-	out.append(writer.data,(int)writer.size);
+	writer.appendTo(out);
 	return ret;
 }
 
@@ -1192,7 +1246,7 @@ StringStack Xml::getFormattedSubTree(const char *path) const {
 		else for(int i = 0; i < xml->childs.size(); i++) xml->childs[i]->write_formatted(writer,0);
 	}
 	StringStack ret;
-	ret.append(writer.data,(int)writer.size);
+	writer.appendTo(ret);
 	return ret;
 }
 
@@ -1206,7 +1260,7 @@ StringStack Xml::getSubTree(const char *path) const {
 		else for(int i = 0; i < xml->childs.size(); i++) xml->childs[i]->write_compact(writer);
 	}
 	StringStack ret;
-	ret.append(writer.data,(int)writer.size);
+	writer.appendTo(ret);
 	return ret;
 }
 
@@ -1280,15 +1334,19 @@ int Xml::save(const char *n,int binary) const {
 		static const char declaration[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
 		text.put(declaration,sizeof(declaration) - 1);
 		write_formatted(text,0);
-		bytes = text.data;
-		size = (int)text.size;
+		size = (int)text.total();
 	}
 	File file;
 	if(file.open(n,"wb") == 0) {
 		Log::error("Xml::save(): can't create \"%s\" file\n",n);
 		return 0;
 	}
-	int written = (size > 0) ? file.write(bytes,1,(unsigned int)size) : 0;
+	int written = 0;
+	if(binary) {
+		written = (size > 0) ? file.write(bytes,1,(unsigned int)size) : 0;
+	} else {
+		text.each([&file,&written](const char *s,size_t n) { written += file.write(s,1,(unsigned int)n); });
+	}
 	int flushed = file.flush();
 	file.close();
 	// a full disk must not pass for a saved file
