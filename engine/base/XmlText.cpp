@@ -229,7 +229,7 @@ int decode_to(char *dest,const char *s,int len) {
 /* Decoded text into a string: in the arena when there is one and the
  * string has no storage of its own to reuse, else appended to its text.
  */
-inline void decode_into(XmlArena *arena,String &out,const char *s,int len) {
+inline __attribute__((always_inline)) void decode_into(XmlArena *arena,String &out,const char *s,int len) {
 	if(arena == NULL || XmlStringFields::isDynamic(out)) {
 		out.clear();
 		decode_append(out,s,len);
@@ -662,6 +662,31 @@ namespace {
 
 int read_decoded_close_tag(const Xml *xml,const char *begin,const char *end,int ret,const String &name);
 
+// len bytes of a raw word equal to a name, with no '&' among them; short
+// words are compared in two loads each that may overlap
+inline int same_plain(const char *s,const char *name,int len) {
+	if(len >= 8 && len <= 16) {
+		uint64_t a0,a1,b0,b1;
+		memcpy(&a0,s,8);
+		memcpy(&a1,s + len - 8,8);
+		memcpy(&b0,name,8);
+		memcpy(&b1,name + len - 8,8);
+		return ((a0 ^ b0) | (a1 ^ b1)) == 0 && (has_byte(a0,'&') | has_byte(a1,'&')) == 0;
+	}
+	if(len >= 4 && len < 8) {
+		uint32_t a0,a1,b0,b1;
+		memcpy(&a0,s,4);
+		memcpy(&a1,s + len - 4,4);
+		memcpy(&b0,name,4);
+		memcpy(&b1,name + len - 4,4);
+		return ((a0 ^ b0) | (a1 ^ b1)) == 0 && has_byte(a0 | ((uint64_t)a1 << 32),'&') == 0;
+	}
+	for(int i = 0; i < len; i++) {
+		if(s[i] != name[i] || s[i] == '&') return 0;
+	}
+	return 1;
+}
+
 // kept out of the recursive reader so that its frame holds no StringStack
 inline int read_close_tag(const Xml *xml,const char *text,const String &name) {
 	const char *begin;
@@ -669,12 +694,7 @@ inline int read_close_tag(const Xml *xml,const char *text,const String &name) {
 	int ret = read_word(xml,text,begin,end);
 	// a close tag without entities is compared in place
 	int len = (int)(end - begin);
-	if(len == name.size()) {
-		const char *n = name.get();
-		int i = 0;
-		while(i < len && begin[i] == n[i] && begin[i] != '&') i++;
-		if(i == len) return ret;
-	}
+	if(len == name.size() && same_plain(begin,name.get(),len)) return ret;
 	return read_decoded_close_tag(xml,begin,end,ret,name);
 }
 

@@ -662,6 +662,43 @@ TEST(XmlText, ArgumentsReadAlikeAtEveryDepth) {
 	}
 }
 
+// A close tag is compared in place while it holds no entity: a name of any
+// length must match it to its last byte, and a '&' in it is decoded first.
+TEST(XmlText, CloseTagsOfEveryLength) {
+	for(int len = 1; len <= 20; len++) {
+		std::string name;
+		for(int i = 0; i < len; i++) name += (char)('a' + i);
+		for(int at = -1; at < len; at++) {
+			std::string close = name;
+			if(at >= 0) close[at] = 'Z';
+			LogLines log;
+			Xml doc;
+			doc.parse(("<r><" + name + " v=\"1\"><x/></" + close + "></r>").c_str());
+			if(at < 0) {
+				EXPECT_EQ(log.errors(), 0) << name << " " << log.all();
+				EXPECT_EQ(doc.getNumChilds(), 1) << name;
+			} else {
+				EXPECT_EQ(log.count("Xml::do_parse(): bad xml close tag \"</" + close + ">\" must be \"</" + name + ">\""), 1) << close << " " << log.all();
+			}
+		}
+	}
+	// a name with a '&' (read from an entity) never matches its raw text
+	const char *names[] = { "a&b", "ab&c", "ab&cdefgh", "abcdefghijklmno&p", "abcdefghijklmnopqrstu&v" };
+	for(const char *name : names) {
+		std::string raw = name;
+		std::string encoded = raw.substr(0, raw.find('&')) + "&amp;" + raw.substr(raw.find('&') + 1);
+		std::string decoded = raw.substr(0, raw.find('&')) + raw.substr(raw.find('&') + 1);
+		LogLines log;
+		Xml doc;
+		doc.parse(("<r><" + encoded + "></" + raw + "></r>").c_str());
+		EXPECT_EQ(log.count("Xml::do_parse(): bad xml close tag \"</" + decoded + ">\" must be \"</" + raw + ">\""), 1) << name << " " << log.all();
+		doc.clear();
+		doc.parse(("<r><" + encoded + "></" + encoded + "></r>").c_str());
+		EXPECT_EQ(log.errors(), 1) << name << " " << log.all();
+		EXPECT_STREQ(doc.getChild(0)->getName().get(), name);
+	}
+}
+
 TEST(XmlText, Entities) {
 	Xml xml;
 	struct Case { const char *text; const char *data; };
