@@ -502,20 +502,24 @@ void hash_insert(Vector<int> &index,const Vector<Xml::Argument> &args,int num) {
 	index[(int)h] = num + 1;
 }
 
-void warn_duplicate(const Xml::Argument &arg,const Xml::Argument &earlier) {
+__attribute__((noinline,cold)) void warn_duplicate(const Xml::Argument &arg,const Xml::Argument &earlier) {
 	Log::warning("Xml::read_args(): \"%s\" argument is already defined with \"%s\" value\n",arg.name.get(),earlier.value.get());
 }
 
+void check_duplicate_hashed(const Vector<Xml::Argument> &ret,Vector<int> &index);
+
 // the last argument of the list against those before it
-void check_duplicate(const Vector<Xml::Argument> &ret,Vector<int> &index) {
+inline void check_duplicate(const Vector<Xml::Argument> &ret,Vector<int> &index) {
+	const Xml::Argument &arg = ret[ret.size() - 1];
+	if(ret.size() > LINEAR_ARGS) return check_duplicate_hashed(ret,index);
+	for(int i = 0; i < ret.size() - 1; i++) {
+		if(same(ret[i].name,arg.name)) warn_duplicate(arg,ret[i]);
+	}
+}
+
+void check_duplicate_hashed(const Vector<Xml::Argument> &ret,Vector<int> &index) {
 	typedef Xml::Argument Argument;
 	const Argument &arg = ret[ret.size() - 1];
-	if(ret.size() <= LINEAR_ARGS) {
-		for(int i = 0; i < ret.size() - 1; i++) {
-			if(same(ret[i].name,arg.name)) warn_duplicate(arg,ret[i]);
-		}
-		return;
-	}
 	// long lists would make the search quadratic: names are hashed
 	int num = ret.size();
 	if(index.size() < num * 2) {
@@ -754,10 +758,11 @@ int Xml::do_parse(const char *text,int depth) {
 	// arena doubles there, the outermost element's own list grows as usual
 	auto add_parsed_child = [this,arena]() -> Xml* {
 		Xml *child = ParseScope::arena()->newElement();
-		// a new element holds its arena only below an element of another
+		// a new element holds its arena only below an element of another:
+		// every element below the outermost is of this arena
 		child->flags = ARENA_MADE;
 		child->parent = this;
-		if(child->holds_arena(this)) XmlArena::owner(child)->ref();
+		if(arena == NULL && child->holds_arena(this)) XmlArena::owner(child)->ref();
 		int num = childs.size();
 		if(arena == NULL || num < childs.getCapacity() || childs.isOwned()) {
 			childs.append(child);
