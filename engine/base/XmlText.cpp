@@ -409,15 +409,7 @@ inline int read_word(const Xml *xml,const char *text,const char *&begin,const ch
 	return ret;
 }
 
-inline int read_decoded_word(const Xml *xml,const char *text,String &out) {
-	const char *begin;
-	const char *end;
-	int ret = read_word(xml,text,begin,end);
-	decode_append(out,begin,(int)(end - begin));
-	return ret;
-}
-
-// the same, the string cleared first and its text in the arena if there is one
+// a word decoded into a string, cleared first, its text in the arena if there is one
 inline int read_decoded_word(const Xml *xml,const char *text,String &out,XmlArena *arena) {
 	const char *begin;
 	const char *end;
