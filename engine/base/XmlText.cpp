@@ -16,6 +16,7 @@
 #include <string.h>
 
 #include "base/Log.h"
+#include "base/Memory.h"
 #include "base/Buffer.h"
 #include "base/Xml.h"
 #include "base/XmlArena.h"
@@ -34,6 +35,7 @@ enum {
 	CLASS_WORD_END = 2,		// "<>/= \t\n\r": a bare word ends before these
 	CLASS_ARGS_END = 4,		// "<>/=": an argument list ends at these
 	CLASS_ENCODE = 8,		// "\"&'<>": written as entities
+	CLASS_BARE_STOP = 16,	// the word ends and the terminator: where the reader stops a bare word
 };
 
 struct CharClasses {
@@ -43,6 +45,9 @@ struct CharClasses {
 		for(const char *s = " \t\n\r"; *s; s++) table[(unsigned char)*s] |= CLASS_SPACE | CLASS_WORD_END;
 		for(const char *s = "<>/="; *s; s++) table[(unsigned char)*s] |= CLASS_WORD_END | CLASS_ARGS_END;
 		for(const char *s = "\"&'<>"; *s; s++) table[(unsigned char)*s] |= CLASS_ENCODE;
+		for(int c = 0; c < 256; c++) {
+			if(c == 0 || (table[c] & CLASS_WORD_END)) table[c] |= CLASS_BARE_STOP;
+		}
 	}
 };
 
@@ -130,9 +135,68 @@ void decode_append(String &out,const char *s,int len) {
 /* The same into dest, which has room for len bytes: the decoded text is
  * never longer. Returns its length.
  */
+// s is past the '&'; a name that is no entity drops the '&' alone
+inline const char *decode_entity(char *&d,const char *s,const char *end) {
+	for(int i = 0; i < (int)(sizeof(entities) / sizeof(entities[0])); i++) {
+		const Entity &e = entities[i];
+		if(end - s >= e.length && memcmp(s,e.name,(size_t)e.length) == 0) {
+			*d++ = e.c;
+			return s + e.length;
+		}
+	}
+	return s;
+}
+
+/* A text of up to 16 bytes without a '&' in two loads and two stores that
+ * may overlap, never touching a byte outside the text; 0 when it has one.
+ */
+inline int copy_short(char *dest,const char *s,int len) {
+	if(len >= 8) {
+		uint64_t head,tail;
+		memcpy(&head,s,8);
+		memcpy(&tail,s + len - 8,8);
+		if(has_byte(head,'&') | has_byte(tail,'&')) return 0;
+		memcpy(dest,&head,8);
+		memcpy(dest + len - 8,&tail,8);
+		return 1;
+	}
+	if(len >= 4) {
+		uint32_t head,tail;
+		memcpy(&head,s,4);
+		memcpy(&tail,s + len - 4,4);
+		if(has_byte(head | ((uint64_t)tail << 32),'&')) return 0;
+		memcpy(dest,&head,4);
+		memcpy(dest + len - 4,&tail,4);
+		return 1;
+	}
+	for(int i = 0; i < len; i++) {
+		if(s[i] == '&') return 0;
+		dest[i] = s[i];
+	}
+	return 1;
+}
+
 int decode_to(char *dest,const char *s,int len) {
 	const char *end = s + len;
 	char *d = dest;
+	// names and values are short: copied eight bytes at a time while no '&'
+	// is among them, without a library call
+	if(len < 64) {
+		while(s < end) {
+			while(end - s >= 8) {
+				uint64_t word;
+				memcpy(&word,s,8);
+				if(has_byte(word,'&')) break;
+				memcpy(d,&word,8);
+				d += 8;
+				s += 8;
+			}
+			while(s < end && *s != '&') *d++ = *s++;
+			if(s == end) break;
+			s = decode_entity(d,s + 1,end);
+		}
+		return (int)(d - dest);
+	}
 	while(s < end) {
 		// names and values are short: a plain loop beats a call to memchr
 		const char *amp = s;
@@ -165,7 +229,7 @@ int decode_to(char *dest,const char *s,int len) {
 /* Decoded text into a string: in the arena when there is one and the
  * string has no storage of its own to reuse, else appended to its text.
  */
-inline void decode_into(XmlArena *arena,String &out,const char *s,int len) {
+inline __attribute__((always_inline)) void decode_into(XmlArena *arena,String &out,const char *s,int len) {
 	if(arena == NULL || XmlStringFields::isDynamic(out)) {
 		out.clear();
 		decode_append(out,s,len);
@@ -176,7 +240,8 @@ inline void decode_into(XmlArena *arena,String &out,const char *s,int len) {
 		return;
 	}
 	char *text = arena->allocateText(len);
-	int size = decode_to(text,s,len);
+	int size = len;
+	if(len > 16 || copy_short(text,s,len) == 0) size = decode_to(text,s,len);
 	text[size] = '\0';
 	XmlStringFields::borrow(out,text,size);
 }
@@ -228,6 +293,13 @@ int skip_misc(const Xml *xml,const char *s) {
 	}
 	if(*p == '\0') xml->error("Xml::skip_comments(): bad count of '<' and '>' symbols");
 	return (int)(p + 1 - s);
+}
+
+// skip_comments, with the common case of a plain tag or the end inline
+inline const char *skip_misc_fast(const Xml *xml,const char *s) {
+	while(is_space(*s)) s++;
+	if(s[0] != '<' || (s[1] != '!' && s[1] != '?')) return s;
+	return s + xml->skip_comments(s);
 }
 
 } // namespace
@@ -299,37 +371,45 @@ int Xml::skip_comments(const char *text) const {
  */
 namespace {
 
-int read_word(const Xml *xml,const char *text,const char *&begin,const char *&end) {
+// the bytes taken, or -1 for a quoted word that the text ends in
+inline int scan_word(const char *text,const char *&begin,const char *&end) {
 	const char *s = text;
 	while(is_space(*s)) s++;
 	if(*s == '"') {
 		begin = ++s;
-		while(*s && (*s != '"' || s[-1] == '\\')) s++;
-		end = s;
-		if(*s == '\0') {
-			StringStack word;
-			word.append(begin,(int)(end - begin));
-			xml->error("Xml::read_string(): unfinished quoted string \"%s\"",word.get());
+		for(;; s++) {
+			char c = *s;
+			if(c == '"') {
+				if(s[-1] != '\\') break;
+			} else if(c == '\0') {
+				end = s;
+				return -1;
+			}
 		}
+		end = s;
 		s++;
 	} else {
 		begin = s;
-		while(*s && is_class(*s,CLASS_WORD_END) == 0) s++;
+		while(is_class(*s,CLASS_BARE_STOP) == 0) s++;
 		end = s;
 	}
 	while(is_space(*s)) s++;
 	return (int)(s - text);
 }
 
-inline int read_decoded_word(const Xml *xml,const char *text,String &out) {
-	const char *begin;
-	const char *end;
-	int ret = read_word(xml,text,begin,end);
-	decode_append(out,begin,(int)(end - begin));
+__attribute__((noinline,noreturn)) void unfinished_word(const Xml *xml,const char *begin,const char *end) {
+	StringStack word;
+	word.append(begin,(int)(end - begin));
+	xml->error("Xml::read_string(): unfinished quoted string \"%s\"",word.get());
+}
+
+inline int read_word(const Xml *xml,const char *text,const char *&begin,const char *&end) {
+	int ret = scan_word(text,begin,end);
+	if(__builtin_expect(ret < 0,0)) unfinished_word(xml,begin,end);
 	return ret;
 }
 
-// the same, the string cleared first and its text in the arena if there is one
+// a word decoded into a string, cleared first, its text in the arena if there is one
 inline int read_decoded_word(const Xml *xml,const char *text,String &out,XmlArena *arena) {
 	const char *begin;
 	const char *end;
@@ -339,7 +419,9 @@ inline int read_decoded_word(const Xml *xml,const char *text,String &out,XmlAren
 }
 
 inline int same(const String &a,const String &b) {
-	return (a.size() == b.size() && memcmp(a.get(),b.get(),(size_t)a.size()) == 0);
+	if(a.size() != b.size()) return 0;
+	if(a.size() == 0) return 1;
+	return (a[0] == b[0] && memcmp(a.get(),b.get(),(size_t)a.size()) == 0);
 }
 
 // the arguments of a tag, counted ahead so that their list is allocated once;
@@ -412,35 +494,132 @@ void hash_insert(Vector<int> &index,const Vector<Xml::Argument> &args,int num) {
 	index[(int)h] = num + 1;
 }
 
-void warn_duplicate(const Xml::Argument &arg,const Xml::Argument &earlier) {
+__attribute__((noinline,cold)) void warn_duplicate(const Xml::Argument &arg,const Xml::Argument &earlier) {
 	Log::warning("Xml::read_args(): \"%s\" argument is already defined with \"%s\" value\n",arg.name.get(),earlier.value.get());
+}
+
+void check_duplicate_hashed(const Vector<Xml::Argument> &ret,Vector<int> &index);
+
+// the last argument of the list against those before it
+inline void check_duplicate(const Vector<Xml::Argument> &ret,Vector<int> &index) {
+	const Xml::Argument &arg = ret[ret.size() - 1];
+	if(ret.size() > LINEAR_ARGS) return check_duplicate_hashed(ret,index);
+	for(int i = 0; i < ret.size() - 1; i++) {
+		if(same(ret[i].name,arg.name)) warn_duplicate(arg,ret[i]);
+	}
+}
+
+void check_duplicate_hashed(const Vector<Xml::Argument> &ret,Vector<int> &index) {
+	typedef Xml::Argument Argument;
+	const Argument &arg = ret[ret.size() - 1];
+	// long lists would make the search quadratic: names are hashed
+	int num = ret.size();
+	if(index.size() < num * 2) {
+		int capacity = 64;
+		while(capacity < num * 4) capacity *= 2;
+		index.clear();
+		index.allocate(capacity);
+		for(int i = 0; i < capacity; i++) index.append(0);
+		for(int i = 0; i < num - 1; i++) hash_insert(index,ret,i);
+	}
+	unsigned int mask = (unsigned int)index.size() - 1;
+	unsigned int h = hash_name(arg.name) & mask;
+	for(; index[(int)h]; h = (h + 1) & mask) {
+		const Argument &earlier = ret[index[(int)h] - 1];
+		if(same(earlier.name,arg.name)) warn_duplicate(arg,earlier);
+	}
+	index[(int)h] = num;
 }
 
 } // namespace
 
 namespace {
 
-/* An element read into an arena takes its argument list from there, with
- * the slots counted ahead; one that has a list keeps it.
+/* A new element of an arena: the words of the tag are found first, and the
+ * list is taken from the arena at its length and decoded into. A quoted word
+ * the text ends in leaves what a word-by-word reader would have left: the
+ * arguments before it, and one more with the name read so far.
+ */
+struct ArgSpan {
+	const char *name;
+	const char *name_end;
+	const char *value;
+	const char *value_end;
+};
+
+int read_new_args(const Xml *xml,const char *text,Vector<Xml::Argument> &ret,XmlArena *arena) {
+	typedef Xml::Argument Argument;
+	enum { LOCAL_SPANS = 32 };
+	ArgSpan local[LOCAL_SPANS];
+	Vector<ArgSpan> more;
+	ArgSpan *spans = local;
+	int capacity = LOCAL_SPANS;
+	int num = 0;
+	// 1 when a name, 2 when a value is unfinished
+	int failed = 0;
+	const char *s = text;
+	while(*s && is_class(*s,CLASS_ARGS_END) == 0) {
+		if(num == capacity) {
+			capacity *= 2;
+			more.resize(capacity);
+			if(spans == local) memcpy(more.get(),local,sizeof(local));
+			spans = more.get();
+		}
+		ArgSpan &span = spans[num];
+		int n = scan_word(s,span.name,span.name_end);
+		if(n < 0) {
+			failed = 1;
+			break;
+		}
+		s += n;
+		span.value = NULL;
+		if(*s == '=') {
+			s++;
+			n = scan_word(s,span.value,span.value_end);
+			if(n < 0) {
+				failed = 2;
+				break;
+			}
+			s += n;
+		}
+		num++;
+	}
+	int total = num + (failed != 0);
+	if(total == 0) return (int)(s - text);
+	Argument *slots = (Argument*)arena->allocate(sizeof(Argument) * (size_t)total);
+	for(int i = 0; i < total; i++) ::new(slots + i) Argument();
+	Vector<int> index;
+	for(int i = 0; i < num; i++) {
+		const ArgSpan &span = spans[i];
+		Argument &arg = slots[i];
+		decode_into(arena,arg.name,span.name,(int)(span.name_end - span.name));
+		if(span.value) decode_into(arena,arg.value,span.value,(int)(span.value_end - span.value));
+		XmlVectorFields<Argument>::borrow(ret,slots,i + 1,total);
+		check_duplicate(ret,index);
+	}
+	XmlVectorFields<Argument>::borrow(ret,slots,total,total);
+	if(failed) {
+		const ArgSpan &span = spans[num];
+		if(failed == 1) unfinished_word(xml,span.name,span.name_end);
+		decode_into(arena,slots[num].name,span.name,(int)(span.name_end - span.name));
+		unfinished_word(xml,span.value,span.value_end);
+	}
+	return (int)(s - text);
+}
+
+/* An element read into an arena takes its argument list from there; one
+ * that has a list keeps it.
  */
 int read_args_into(const Xml *xml,const char *text,Vector<Xml::Argument> &ret,XmlArena *arena) {
 	typedef Xml::Argument Argument;
 	if(text == NULL) return 0;
+	// leading blanks (an argument text given to create) start no argument
+	const char *s = text + xml->skip_spaces(text);
+	if(arena && ret.getCapacity() == 0) return (int)(s - text) + read_new_args(xml,s,ret,arena);
 	// slots of an arena list are only reused once they are the element's own
 	xml_own_args(ret);
 	Vector<int> index;
-	// leading blanks (an argument text given to create) start no argument
-	const char *s = text + xml->skip_spaces(text);
-	if(*s && is_class(*s,CLASS_ARGS_END) == 0) {
-		int num = count_args(s);
-		if(arena && ret.getCapacity() == 0 && num > 0) {
-			Argument *slots = (Argument*)arena->allocate(sizeof(Argument) * (size_t)num);
-			for(int i = 0; i < num; i++) ::new(slots + i) Argument();
-			XmlVectorFields<Argument>::borrow(ret,slots,0,num);
-		} else {
-			ret.allocate(ret.size() + num);
-		}
-	}
+	if(*s && is_class(*s,CLASS_ARGS_END) == 0) ret.allocate(ret.size() + count_args(s));
 	while(*s && is_class(*s,CLASS_ARGS_END) == 0) {
 		// a slot past the end may hold an earlier argument: it is reset;
 		// arguments past the count (words without a value) grow the list by doubling
@@ -458,29 +637,7 @@ int read_args_into(const Xml *xml,const char *text,Vector<Xml::Argument> &ret,Xm
 		} else {
 			arg.value.clear();
 		}
-		if(ret.size() <= LINEAR_ARGS) {
-			for(int i = 0; i < ret.size() - 1; i++) {
-				if(same(ret[i].name,arg.name)) warn_duplicate(arg,ret[i]);
-			}
-		} else {
-			// long lists would make the search quadratic: names are hashed
-			int num = ret.size();
-			if(index.size() < num * 2) {
-				int capacity = 64;
-				while(capacity < num * 4) capacity *= 2;
-				index.clear();
-				index.allocate(capacity);
-				for(int i = 0; i < capacity; i++) index.append(0);
-				for(int i = 0; i < num - 1; i++) hash_insert(index,ret,i);
-			}
-			unsigned int mask = (unsigned int)index.size() - 1;
-			unsigned int h = hash_name(arg.name) & mask;
-			for(; index[(int)h]; h = (h + 1) & mask) {
-				const Argument &earlier = ret[index[(int)h] - 1];
-				if(same(earlier.name,arg.name)) warn_duplicate(arg,earlier);
-			}
-			index[(int)h] = num;
-		}
+		check_duplicate(ret,index);
 	}
 	return (int)(s - text);
 }
@@ -499,14 +656,46 @@ int Xml::read_args(const char *text,Vector<Argument> &ret) const {
 
 namespace {
 
+int read_decoded_close_tag(const Xml *xml,const char *begin,const char *end,int ret,const String &name);
+
+// len bytes of a raw word equal to a name, with no '&' among them; short
+// words are compared in two loads each that may overlap
+inline int same_plain(const char *s,const char *name,int len) {
+	if(len >= 8 && len <= 16) {
+		uint64_t a0,a1,b0,b1;
+		memcpy(&a0,s,8);
+		memcpy(&a1,s + len - 8,8);
+		memcpy(&b0,name,8);
+		memcpy(&b1,name + len - 8,8);
+		return ((a0 ^ b0) | (a1 ^ b1)) == 0 && (has_byte(a0,'&') | has_byte(a1,'&')) == 0;
+	}
+	if(len >= 4 && len < 8) {
+		uint32_t a0,a1,b0,b1;
+		memcpy(&a0,s,4);
+		memcpy(&a1,s + len - 4,4);
+		memcpy(&b0,name,4);
+		memcpy(&b1,name + len - 4,4);
+		return ((a0 ^ b0) | (a1 ^ b1)) == 0 && has_byte(a0 | ((uint64_t)a1 << 32),'&') == 0;
+	}
+	for(int i = 0; i < len; i++) {
+		if(s[i] != name[i] || s[i] == '&') return 0;
+	}
+	return 1;
+}
+
 // kept out of the recursive reader so that its frame holds no StringStack
-__attribute__((noinline)) int read_close_tag(const Xml *xml,const char *text,const String &name) {
+inline int read_close_tag(const Xml *xml,const char *text,const String &name) {
 	const char *begin;
 	const char *end;
 	int ret = read_word(xml,text,begin,end);
 	// a close tag without entities is compared in place
 	int len = (int)(end - begin);
-	if(len == name.size() && memcmp(begin,name.get(),(size_t)len) == 0 && memchr(begin,'&',(size_t)len) == NULL) return ret;
+	if(len == name.size() && same_plain(begin,name.get(),len)) return ret;
+	return read_decoded_close_tag(xml,begin,end,ret,name);
+}
+
+__attribute__((noinline)) int read_decoded_close_tag(const Xml *xml,const char *begin,const char *end,int ret,const String &name) {
+	int len = (int)(end - begin);
 	StringStack close;
 	decode_append(close,begin,len);
 	if(same(close,name) == 0) xml->error("Xml::do_parse(): bad xml close tag \"</%s>\" must be \"</%s>\"",close.get(),name.get());
@@ -561,10 +750,11 @@ int Xml::do_parse(const char *text,int depth) {
 	// arena doubles there, the outermost element's own list grows as usual
 	auto add_parsed_child = [this,arena]() -> Xml* {
 		Xml *child = ParseScope::arena()->newElement();
-		// a new element holds its arena only below an element of another
+		// a new element holds its arena only below an element of another:
+		// every element below the outermost is of this arena
 		child->flags = ARENA_MADE;
 		child->parent = this;
-		if(child->holds_arena(this)) XmlArena::owner(child)->ref();
+		if(arena == NULL && child->holds_arena(this)) XmlArena::owner(child)->ref();
 		int num = childs.size();
 		if(arena == NULL || num < childs.getCapacity() || childs.isOwned()) {
 			childs.append(child);
@@ -578,7 +768,7 @@ int Xml::do_parse(const char *text,int depth) {
 		return child;
 	};
 	
-	const char *s = text + skip_comments(text);
+	const char *s = skip_misc_fast(this,text);
 	if(*s == '\0') return (int)(s - text);
 	if(*s != '<') error("Xml::do_parse(): unknown xml token '%c'",*s);
 	
@@ -587,11 +777,10 @@ int Xml::do_parse(const char *text,int depth) {
 	int quoted = (s[skip_spaces(s)] == '"');
 	s += read_decoded_word(this,s,name,arena);
 	s += read_args_into(this,s,args,arena);
-	// words without a value past the counted slots move the list out of the arena
+	// a list that went out of the arena (the outermost element's own) is marked
 	if(args.isOwned()) mark_changed();
 	if(s[0] == '/' && s[1] == '>') {
-		s += 2;
-		s += skip_comments(s);
+		s = skip_misc_fast(this,s + 2);
 		return (int)(s - text);
 	}
 	if(s[0] != '>') error("Xml::do_parse(): unfinished xml header in \"%s\" node",name.get());
@@ -609,7 +798,13 @@ int Xml::do_parse(const char *text,int depth) {
 		
 		// a text run reaches the next tag; white space alone is indentation
 		if(c != '<') {
-			const char *end = strchr(s,'<');
+			const char *t = s;
+			while(is_space(*t)) t++;
+			if(*t == '<' || *t == '\0') {
+				s = t;
+				continue;
+			}
+			const char *end = strchr(t,'<');
 			if(end == NULL) end = s + strlen(s);
 			if(has_text(s,end)) {
 				Xml *child = add_parsed_child();
@@ -631,7 +826,7 @@ int Xml::do_parse(const char *text,int depth) {
 		}
 		
 		// character data, kept raw
-		if(strncmp(s,"<![CDATA[",9) == 0) {
+		if(s[1] == '!' && strncmp(s,"<![CDATA[",9) == 0) {
 			s += 9;
 			const char *end = strstr(s,"]]>");
 			int len = end ? (int)(end - s) : (int)strlen(s);
@@ -644,10 +839,12 @@ int Xml::do_parse(const char *text,int depth) {
 		}
 		
 		// comments, declarations and processing instructions
-		int n = skip_misc(this,s);
-		if(n) {
-			s += n;
-			continue;
+		if(s[1] == '!' || s[1] == '?') {
+			int n = skip_misc(this,s);
+			if(n) {
+				s += n;
+				continue;
+			}
 		}
 		
 		// a child element: in the tree before it is read, so that a failure
@@ -674,26 +871,73 @@ void Xml::parse(const char *text) {
 *
 \******************************************************************************/
 
-/* The writer gathers the text in a plain byte block that grows by doubling,
- * so that a large tree costs one copy per piece. The block comes from the C
- * library: a large one grows in place by remapping, where a fresh block
- * would copy and fault in the whole text again at every doubling.
+/* The writer gathers the text in a list of byte blocks, each piece written
+ * whole into one block, so that a large tree costs one pass and no copy
+ * while it grows; the blocks go to their destination at the end (a string
+ * made at its length, or a file). The blocks grow to 1 MB and come from
+ * the engine's pools, which keep them for reuse: writing a large tree again
+ * does not fault in fresh pages.
  */
 struct Xml::Writer {
-	Writer() : data(NULL), size(0), capacity(0) { }
-	~Writer() { free(data); }
+	struct Block {
+		Block *next;
+		size_t size;
+		char data[1];
+	};
+	enum {
+		FIRST_BLOCK = 4096,
+		LAST_BLOCK = 1 << 20,
+	};
 	
+	Writer() : data(NULL), size(0), capacity(0), first(NULL), last(NULL), done(0), next_size(FIRST_BLOCK) { }
+	~Writer() {
+		while(first) {
+			Block *next = first->next;
+			Memory::deallocate(first);
+			first = next;
+		}
+	}
+	
+	// room for n more bytes in one piece: a new block when the last has not
 	void reserve(size_t n) {
 		if(size + n <= capacity) return;
-		size_t c = capacity ? capacity : 4096;
-		while(c < size + n) c *= 2;
-		if(c > 0x7fffffffu) Log::fatal("Xml::Writer::reserve(): %d bytes is too long\n",(int)(size + n));
-		char *d = (char*)realloc(data,c);
-		if(d == NULL) Log::fatal("Xml::Writer::reserve(): can't allocate %d bytes\n",(int)c);
-		data = d;
+		if(done + size + n > 0x7fffffffu) Log::fatal("Xml::Writer::reserve(): %d bytes is too long\n",(int)(done + size + n));
+		size_t c = next_size;
+		if(next_size < LAST_BLOCK) next_size *= 2;
+		if(c < n) c = n;
+		// the allocator ends the process when it has no room
+		Block *block = (Block*)Memory::allocate((unsigned int)(sizeof(Block) + c));
+		block->next = NULL;
+		block->size = 0;
+		if(last) {
+			last->size = size;
+			done += size;
+			last->next = block;
+		} else {
+			first = block;
+		}
+		last = block;
+		data = block->data;
+		size = 0;
 		capacity = c;
 	}
-	inline void put(const char *s,size_t n) {
+	
+	size_t total() const {
+		return done + size;
+	}
+	// the text in order, one block at a time
+	template <class F> void each(F f) {
+		if(last) last->size = size;
+		for(Block *block = first; block; block = block->next) {
+			if(block->size) f(block->data,block->size);
+		}
+	}
+	void appendTo(String &out) {
+		out.allocate(out.size() + (int)total());
+		each([&out](const char *s,size_t n) { out.append(s,(int)n); });
+	}
+	
+		inline void put(const char *s,size_t n) {
 		// the block is still null before the first byte
 		if(n == 0) return;
 		if(size + n > capacity) reserve(n);
@@ -812,9 +1056,15 @@ struct Xml::Writer {
 		encode(s.get(),(size_t)s.size());
 	}
 	
+	// the block being written
 	char *data;
 	size_t size;
 	size_t capacity;
+	Block *first;
+	Block *last;
+	// bytes of the blocks before it
+	size_t done;
+	size_t next_size;
 };
 
 /* A quoted word ends at a quote that does not follow a backslash, so a text
@@ -990,14 +1240,14 @@ int Xml::write_compact(Writer &out) const {
 int Xml::get_formatted_sub_tree(String &out,int depth) const {
 	Writer writer;
 	int ret = write_formatted(writer,depth);
-	out.append(writer.data,(int)writer.size);
+	writer.appendTo(out);
 	return ret;
 }
 
 int Xml::get_sub_tree(String &out) const {
 	Writer writer;
 	int ret = write_compact(writer);
-	out.append(writer.data,(int)writer.size);
+	writer.appendTo(out);
 	return ret;
 }
 
@@ -1013,7 +1263,7 @@ StringStack Xml::getFormattedSubTree(const char *path) const {
 		else for(int i = 0; i < xml->childs.size(); i++) xml->childs[i]->write_formatted(writer,0);
 	}
 	StringStack ret;
-	ret.append(writer.data,(int)writer.size);
+	writer.appendTo(ret);
 	return ret;
 }
 
@@ -1027,7 +1277,7 @@ StringStack Xml::getSubTree(const char *path) const {
 		else for(int i = 0; i < xml->childs.size(); i++) xml->childs[i]->write_compact(writer);
 	}
 	StringStack ret;
-	ret.append(writer.data,(int)writer.size);
+	writer.appendTo(ret);
 	return ret;
 }
 
@@ -1101,15 +1351,19 @@ int Xml::save(const char *n,int binary) const {
 		static const char declaration[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
 		text.put(declaration,sizeof(declaration) - 1);
 		write_formatted(text,0);
-		bytes = text.data;
-		size = (int)text.size;
+		size = (int)text.total();
 	}
 	File file;
 	if(file.open(n,"wb") == 0) {
 		Log::error("Xml::save(): can't create \"%s\" file\n",n);
 		return 0;
 	}
-	int written = (size > 0) ? file.write(bytes,1,(unsigned int)size) : 0;
+	int written = 0;
+	if(binary) {
+		written = (size > 0) ? file.write(bytes,1,(unsigned int)size) : 0;
+	} else {
+		text.each([&file,&written](const char *s,size_t n) { written += file.write(s,1,(unsigned int)n); });
+	}
 	int flushed = file.flush();
 	file.close();
 	// a full disk must not pass for a saved file

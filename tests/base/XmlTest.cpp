@@ -607,6 +607,98 @@ TEST(XmlText, ArgumentForms) {
 	EXPECT_STREQ(xml.getArg("k35").get(), "35");
 }
 
+// The outermost element reads its arguments into a list of its own, the
+// elements below it into their document's storage: both end alike, with the
+// same warnings, and a bad tag leaves the same arguments behind.
+TEST(XmlText, ArgumentsReadAlikeAtEveryDepth) {
+	std::string many;
+	for(int i = 0; i < 40; i++) many += " k" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+	many += " k5=\"x\" k35=\"y\" k35=\"z\"";
+	std::string words;
+	for(int i = 0; i < 70; i++) words += " w" + std::to_string(i % 50);
+	// an entity at every place of names and values from 1 to 20 bytes
+	std::string entities;
+	for(int len = 1; len <= 20; len++) {
+		for(int at = 0; at < len; at += 3) {
+			std::string text(len, 'a' + len % 26);
+			text.replace(at, 1, "&amp;");
+			entities += " n" + std::to_string(len) + "_" + std::to_string(at) + text + "=\"" + text + "\"";
+		}
+	}
+	const std::string cases[] = {
+		"",
+		" a=\"1\" b=\"\" c=\"x\\\"y\" d = \"2\"",
+		" a b c=\"1\" d",
+		" \"quoted name\"=\"v\" bare=word",
+		" a=\"1\" a=\"2\" a=\"3\"",
+		many,
+		words,
+		entities,
+		" a=\"1\" b=\"unfinished",
+		" a=\"1\" \"unfinished name",
+		" a=\"1\" b=\"2\" c=\"",
+	};
+	auto args = [](const Xml *xml) {
+		std::string ret;
+		for(int i = 0; i < xml->getNumArgs(); i++) ret += "[" + std::string(xml->getArgName(i).get()) + "=" + xml->getArgValue(i).get() + "]";
+		return ret;
+	};
+	for(const std::string &c : cases) {
+		LogLines outer_log;
+		Xml outer;
+		// the same text after the tag, for the message of a word it never ends
+		outer.parse(("<x" + c + "/><y/></r>").c_str());
+		std::string outer_args = args(&outer);
+		std::string outer_lines = outer_log.all();
+		outer_log.clear();
+		
+		Xml doc;
+		doc.parse(("<r><x" + c + "/><y/></r>").c_str());
+		ASSERT_GE(doc.getNumChilds(), 1) << c;
+		const Xml *inner = doc.getChild(0);
+		EXPECT_STREQ(inner->getName().get(), "x") << c;
+		EXPECT_EQ(args(inner), outer_args) << c;
+		EXPECT_EQ(outer_log.all(), outer_lines) << c;
+	}
+}
+
+// A close tag is compared in place while it holds no entity: a name of any
+// length must match it to its last byte, and a '&' in it is decoded first.
+TEST(XmlText, CloseTagsOfEveryLength) {
+	for(int len = 1; len <= 20; len++) {
+		std::string name;
+		for(int i = 0; i < len; i++) name += (char)('a' + i);
+		for(int at = -1; at < len; at++) {
+			std::string close = name;
+			if(at >= 0) close[at] = 'Z';
+			LogLines log;
+			Xml doc;
+			doc.parse(("<r><" + name + " v=\"1\"><x/></" + close + "></r>").c_str());
+			if(at < 0) {
+				EXPECT_EQ(log.errors(), 0) << name << " " << log.all();
+				EXPECT_EQ(doc.getNumChilds(), 1) << name;
+			} else {
+				EXPECT_EQ(log.count("Xml::do_parse(): bad xml close tag \"</" + close + ">\" must be \"</" + name + ">\""), 1) << close << " " << log.all();
+			}
+		}
+	}
+	// a name with a '&' (read from an entity) never matches its raw text
+	const char *names[] = { "a&b", "ab&c", "ab&cdefgh", "abcdefghijklmno&p", "abcdefghijklmnopqrstu&v" };
+	for(const char *name : names) {
+		std::string raw = name;
+		std::string encoded = raw.substr(0, raw.find('&')) + "&amp;" + raw.substr(raw.find('&') + 1);
+		std::string decoded = raw.substr(0, raw.find('&')) + raw.substr(raw.find('&') + 1);
+		LogLines log;
+		Xml doc;
+		doc.parse(("<r><" + encoded + "></" + raw + "></r>").c_str());
+		EXPECT_EQ(log.count("Xml::do_parse(): bad xml close tag \"</" + decoded + ">\" must be \"</" + raw + ">\""), 1) << name << " " << log.all();
+		doc.clear();
+		doc.parse(("<r><" + encoded + "></" + encoded + "></r>").c_str());
+		EXPECT_EQ(log.errors(), 1) << name << " " << log.all();
+		EXPECT_STREQ(doc.getChild(0)->getName().get(), name);
+	}
+}
+
 TEST(XmlText, Entities) {
 	Xml xml;
 	struct Case { const char *text; const char *data; };
