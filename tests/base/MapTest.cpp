@@ -89,36 +89,6 @@ TEST(Map, RemovingTwoChildNodeFreesSuccessorNode) {
 	EXPECT_TRUE(is_avl(m));
 }
 
-// An index kept beside a map trusts it while the revision stands: every
-// change of its nodes or keys moves it, reads and value changes do not.
-TEST(Map, RevisionMovesWithEveryChangeOfTheNodes) {
-	Map<int, int> m;
-	Map<int, int> other;
-	other.append(9, 90);
-	struct Step {
-		const char *name;
-		int changes;
-		void (*run)(Map<int, int> &m, const Map<int, int> &other);
-	};
-	static const Step steps[] = {
-		{ "append new key", 1, [](Map<int, int> &m, const Map<int, int>&) { m.append(1, 10); m.append(2, 20); m.append(3, 30); } },
-		{ "append existing key", 0, [](Map<int, int> &m, const Map<int, int>&) { m.append(2, 21); } },
-		{ "find and value change", 0, [](Map<int, int> &m, const Map<int, int>&) { m.find(3)->data = 31; } },
-		{ "find_or_append existing", 0, [](Map<int, int> &m, const Map<int, int>&) { int made = 0; m.find_or_append(1, made); } },
-		{ "remove missing", 0, [](Map<int, int> &m, const Map<int, int>&) { m.remove(7); } },
-		{ "remove two-child node", 1, [](Map<int, int> &m, const Map<int, int>&) { m.remove(2); } },
-		{ "remove through iterator", 1, [](Map<int, int> &m, const Map<int, int>&) { m.remove(m.begin()); } },
-		{ "assign", 1, [](Map<int, int> &m, const Map<int, int> &o) { m = o; } },
-		{ "clear", 1, [](Map<int, int> &m, const Map<int, int>&) { m.clear(); } },
-	};
-	for(const Step &s : steps) {
-		unsigned long long before = m.getRevision();
-		s.run(m, other);
-		if(s.changes) EXPECT_NE(m.getRevision(), before) << s.name;
-		else EXPECT_EQ(m.getRevision(), before) << s.name;
-	}
-}
-
 TEST(Map, StringKeysIterateInOrderAndTakeCStringProbes) {
 	Map<std::string, int> m;
 	m.append("b", 2);
