@@ -6,8 +6,6 @@
  * with <, and with == for lookups by a probe of another type.
  * Nodes store balance factors, not heights: updates walk back up the parent
  * links only as far as a subtree's height changes.
- * The revision changes whenever a node is made, freed or takes another key,
- * so that an index kept beside a tree can tell it is out of date.
  */
 
 #ifndef __VELMORA_TREE_H__
@@ -70,8 +68,8 @@ template <class Key,class Data> class Tree {
 				Node *node;
 		};
 		
-		Tree() : count(0), root(0), revision(0) { }
-		Tree(const Tree &t) : count(0), root(0), revision(0) { copy_proc(root,0,t.root); }
+		Tree() : count(0), root(0) { }
+		Tree(const Tree &t) : count(0), root(0) { copy_proc(root,0,t.root); }
 		~Tree() { clear(); }
 		
 		Tree &operator=(const Tree &t) {
@@ -84,7 +82,6 @@ template <class Key,class Data> class Tree {
 		inline int size() const { return count; }
 		inline int empty() const { return count == 0; }
 		inline Node *getRoot() const { return root; }
-		inline unsigned long long getRevision() const { return revision; }
 		
 		Iterator begin() const {
 			Node *n = root;
@@ -124,7 +121,6 @@ template <class Key,class Data> class Tree {
 			delete root;
 			root = 0;
 			count = 0;
-			revision++;
 		}
 		
 	protected:
@@ -172,7 +168,6 @@ template <class Key,class Data> class Tree {
 			}
 			if(candidate && !(candidate->key < key)) return candidate;
 			count++;
-			revision++;
 			Node *node = new Node(key);
 			node->parent = parent;
 			if(parent == 0) root = node;
@@ -281,7 +276,6 @@ template <class Key,class Data> class Tree {
 		// returns the node to be freed, unlinked from the tree
 		Node *remove_node(Node *n) {
 			count--;
-			revision++;
 			if(n->left && n->right) {
 				Node *m = n->right;
 				while(m->left) m = m->left;
@@ -314,7 +308,6 @@ template <class Key,class Data> class Tree {
 			Node **dest = &link;
 			while(src) {
 				count++;
-				revision++;
 				Node *n = new Node(*src);
 				n->parent = parent;
 				*dest = n;
@@ -333,7 +326,6 @@ template <class Key,class Data> class Tree {
 		
 		int count;
 		Node *root;
-		unsigned long long revision;
 };
 
 #endif /* __VELMORA_TREE_H__ */

@@ -62,15 +62,13 @@ namespace {
 
 /*
  */
-UserArray::UserArray() : interpreter(Interpreter::get()), kind(KIND_NONE), element_type(0), element_class(-1), cursor_index(-1), cursor_valid(0),
-	index_count(0), index_shift(27), index_state(INDEX_NONE), index_revision(0) {
+UserArray::UserArray() : interpreter(Interpreter::get()), kind(KIND_NONE), element_type(0), element_class(-1), cursor_index(-1), cursor_valid(0) {
 	
 }
 
 UserArray::~UserArray() {
 	entries.clear();
 	elements.destroy();
-	index.destroy();
 }
 
 /*
@@ -124,15 +122,6 @@ const char *UserArray::getFunctionArgs(int number) {
 /*
  */
 UserArray::Node *UserArray::find_entry(const Variable &key) const {
-	if(key.getType() == VARIABLE_INT && index_ready()) {
-		unsigned int mask = (unsigned int)index.size() - 1;
-		int k = key.getInt();
-		for(unsigned int i = index_home(k);; i = (i + 1) & mask) {
-			const IndexEntry &e = index[i];
-			if(e.node == NULL) return NULL;
-			if(e.key == k) return e.node;
-		}
-	}
 	Node *n = entries.getRoot();
 	while(n) {
 		if(n->key == key) return n;
@@ -178,139 +167,6 @@ void UserArray::set_cursor(const Node *node) {
 	} else {
 		cursor_valid = 1;
 		cursor_key.set(node->key);
-	}
-}
-
-/******************************************************************************\
-*
-* Index of int keys
-*
-\******************************************************************************/
-
-/* 1 when the index holds every key of the tree; built again when the tree
- * was changed behind it. A map with a key of another type is searched in
- * the tree until it changes.
- */
-int UserArray::index_ready() const {
-	if(entries.size() < INDEX_MIN) {
-		if(index.size() > 0 && entries.size() == 0) {
-			index.destroy();
-			index_state = INDEX_NONE;
-		}
-		return 0;
-	}
-	if(index_revision != entries.getRevision()) build_index();
-	return (index_state == INDEX_READY);
-}
-
-void UserArray::build_index() const {
-	index_revision = entries.getRevision();
-	index_count = 0;
-	for(Map<Variable,Variable>::Iterator it = entries.begin(); it != entries.end(); ++it) {
-		if(it->key.getType() != VARIABLE_INT) {
-			index.destroy();
-			index_state = INDEX_OFF;
-			return;
-		}
-	}
-	int bits = 5;
-	while(bits < 30 && (1 << bits) < entries.size() * 2 + 2) bits++;
-	index.destroy();
-	index.resize(1 << bits);
-	for(int i = 0; i < index.size(); i++) index[i].node = NULL;
-	index_shift = 32 - bits;
-	for(Map<Variable,Variable>::Iterator it = entries.begin(); it != entries.end(); ++it) {
-		index_insert(it->key.getInt(),it.get());
-	}
-	index_state = INDEX_READY;
-}
-
-// a key known to be missing
-void UserArray::index_insert(int key,Node *node) const {
-	unsigned int mask = (unsigned int)index.size() - 1;
-	unsigned int i = index_home(key);
-	while(index[i].node) i = (i + 1) & mask;
-	index[i].key = key;
-	index[i].node = node;
-	index_count++;
-}
-
-// the entries after the freed place that may sit there move back into it
-void UserArray::index_erase(int key) const {
-	unsigned int mask = (unsigned int)index.size() - 1;
-	unsigned int i = index_home(key);
-	while(index[i].node && index[i].key != key) i = (i + 1) & mask;
-	if(index[i].node == NULL) return;
-	index_count--;
-	for(unsigned int j = (i + 1) & mask; index[j].node; j = (j + 1) & mask) {
-		unsigned int home = index_home(index[j].key);
-		// the entry at j stays when its home lies cyclically in (i, j]
-		int stays = (i <= j) ? (i < home && home <= j) : (i < home || home <= j);
-		if(stays) continue;
-		index[i] = index[j];
-		i = j;
-	}
-	index[i].node = NULL;
-}
-
-void UserArray::index_move(int key,Node *node) const {
-	unsigned int mask = (unsigned int)index.size() - 1;
-	for(unsigned int i = index_home(key); index[i].node; i = (i + 1) & mask) {
-		if(index[i].key == key) {
-			index[i].node = node;
-			return;
-		}
-	}
-}
-
-/* The node of a key, made with an int 0 value when missing.
- */
-UserArray::Node *UserArray::insert_entry(const Variable &key,int &made) {
-	int ready = index_ready();
-	unsigned long long revision = entries.getRevision();
-	int in_step = (index_revision == revision);
-	if(ready && key.getType() == VARIABLE_INT) {
-		Node *n = find_entry(key);
-		if(n) {
-			made = 0;
-			return n;
-		}
-		n = entries.find_or_append(key,made);
-		index_revision = entries.getRevision();
-		if((index_count + 1) * 2 > index.size()) build_index();
-		else index_insert(key.getInt(),n);
-		return n;
-	}
-	Node *n = entries.find_or_append(key,made);
-	// a key of another type turns the index off, and it stays off in step
-	if(in_step && (ready || index_state == INDEX_OFF) && entries.size() >= INDEX_MIN) {
-		if(made && ready) {
-			index.destroy();
-			index_state = INDEX_OFF;
-		}
-		index_revision = entries.getRevision();
-	}
-	return n;
-}
-
-/* A node with two children takes over its successor's key and data, whose
- * node is the one freed: the index entry of that key follows.
- */
-void UserArray::remove_entry(Node *node) {
-	int ready = index_ready();
-	int in_step = (index_revision == entries.getRevision());
-	Node *moved = NULL;
-	if(node->left && node->right) {
-		moved = node->right;
-		while(moved->left) moved = moved->left;
-	}
-	if(ready) index_erase(node->key.getInt());
-	entries.remove(Map<Variable,Variable>::Iterator(node));
-	if(ready) {
-		if(moved) index_move(node->key.getInt(),node);
-		index_revision = entries.getRevision();
-	} else if(in_step && index_state == INDEX_OFF && entries.size() >= INDEX_MIN) {
-		index_revision = entries.getRevision();
 	}
 }
 
@@ -400,7 +256,7 @@ void UserArray::pop(const Variable &key) {
 	if(kind == KIND_MAP) {
 		if(interpreter->getStack() <= 0) VM::stack_underflow();
 		int made = 0;
-		Node *n = insert_entry(key,made);
+		Node *n = entries.find_or_append(key,made);
 		if(made) VM::swap(n->data,VM::pop(interpreter));
 		else VM::copy(n->data,VM::pop(interpreter));
 		return;
@@ -611,8 +467,9 @@ void UserArray::do_append_2() {
 		// move the new value down into its place, slot by slot
 		for(int i = size; i > index; i--) VM::swap(elements[i],elements[i - 1]);
 	} else if(kind == KIND_MAP) {
-		int made = 0;
-		insert_entry(key,made)->data.set(value);
+		Node *n = find_entry(key);
+		if(n) n->data.set(value);
+		else entries.append(key,value);
 	} else {
 		Interpreter::error("UserArray::append(): unknown array type\n");
 	}
@@ -632,7 +489,7 @@ void UserArray::do_remove_1() {
 		elements.resize(size - 1);
 	} else if(kind == KIND_MAP) {
 		Node *n = find_entry(key);
-		if(n) remove_entry(n);
+		if(n) entries.remove(Map<Variable,Variable>::Iterator(n));
 	} else {
 		Interpreter::error("UserArray::remove(): unknown array type\n");
 	}
@@ -819,15 +676,6 @@ void UserArray::do_swap() {
 		memcpy(tmp,(void*)&entries,sizeof(tmp));
 		memcpy((void*)&entries,(void*)&other->entries,sizeof(tmp));
 		memcpy((void*)&other->entries,tmp,sizeof(tmp));
-		// each index goes with its tree: revisions count per tree
-		char itmp[sizeof(Vector<IndexEntry>)];
-		memcpy(itmp,(void*)&index,sizeof(itmp));
-		memcpy((void*)&index,(void*)&other->index,sizeof(itmp));
-		memcpy((void*)&other->index,itmp,sizeof(itmp));
-		int t = index_count; index_count = other->index_count; other->index_count = t;
-		t = index_shift; index_shift = other->index_shift; other->index_shift = t;
-		t = index_state; index_state = other->index_state; other->index_state = t;
-		unsigned long long r = index_revision; index_revision = other->index_revision; other->index_revision = r;
 		set_cursor(NULL);
 		other->set_cursor(NULL);
 	} else {

@@ -98,22 +98,6 @@ class UserArray : public Allocator<UserArray,64> {
 		Node *cursor_node() const;
 		void set_cursor(const Node *node);
 		
-		/* The script's own changes of a map go through these, which keep the
-		 * index of int keys in step with the tree; any other change of the
-		 * tree (a host's, through getMap) shows in its revision and the index
-		 * is built again at the next look-up.
-		 */
-		Node *insert_entry(const Variable &key,int &made);
-		void remove_entry(Node *node);
-		int index_ready() const;
-		void build_index() const;
-		void index_insert(int key,Node *node) const;
-		void index_erase(int key) const;
-		void index_move(int key,Node *node) const;
-		inline unsigned int index_home(int key) const {
-			return ((unsigned int)key * 0x9e3779b1u) >> index_shift;
-		}
-		
 		UserArray *get_argument_array(const Variable &value) const;
 		void resize_vector(int size);
 		void destroy_objects(const Variable &value);
@@ -147,25 +131,6 @@ class UserArray : public Allocator<UserArray,64> {
 		// may remove entries, and removal moves nodes around in the tree.
 		int cursor_valid;
 		Variable cursor_key;
-		
-		// open-addressed index of a map whose keys are all ints, at most half
-		// full; it holds every key while index_revision is the tree's revision
-		// and index_state is INDEX_READY
-		enum {
-			INDEX_MIN = 16,		// smaller maps are searched in the tree
-			INDEX_NONE = 0,
-			INDEX_READY,
-			INDEX_OFF,			// a key is not an int
-		};
-		struct IndexEntry {
-			int key;
-			Node *node;		// null for a free place
-		};
-		mutable Vector<IndexEntry> index;
-		mutable int index_count;
-		mutable int index_shift;
-		mutable int index_state;
-		mutable unsigned long long index_revision;
 };
 
 #endif /* __VELMORA_USER_ARRAY_H__ */

@@ -82,7 +82,14 @@ struct InterpreterVM {
 	enum {
 		PLAIN_TYPES = (1 << VARIABLE_INT) | (1 << VARIABLE_FLOAT) | (1 << VARIABLE_VEC3) | (1 << VARIABLE_VEC4) | (1 << VARIABLE_QUAT),
 	};
-	static inline void copy(Variable &dest,const Variable &src) {
+	#if defined(__GNUC__)
+		#define VELMORA_VM_INLINE inline __attribute__((always_inline))
+	#else
+		#define VELMORA_VM_INLINE inline
+	#endif
+	// inlined even into the dispatch loop, whose size makes the compiler
+	// call it out of line on the hottest paths
+	static VELMORA_VM_INLINE void copy(Variable &dest,const Variable &src) {
 		if(VELMORA_LIKELY(((PLAIN_TYPES >> src.type) & 1) && dest.type < VARIABLE_USER_CLASS)) {
 			// a number moves its one word, as set() does: the whole payload
 			// read just after an operator wrote its first word would wait for

@@ -149,10 +149,9 @@ TEST(ArrayTest,MethodTable) {
 	EXPECT_NE(loaded.log.find("can't find \"size\" function with 1 arguments"),std::string::npos) << loaded.log;
 }
 
-/* Large int-keyed maps are searched through an index beside their tree: it
- * must agree with the tree through script inserts, removals, appends and
- * swaps, a float key coming and going, and a host changing the
- * map behind it through getArrayMap. A model follows every step.
+/* A large map stays right through script inserts, removals, appends and
+ * swaps, a float key coming and going, and a host changing it between the
+ * script's steps through getArrayMap. A model follows every step.
  */
 TEST(ArrayTest,MapIndexFollowsEveryChange) {
 	Interpreter *saved = Interpreter::get();
