@@ -38,6 +38,8 @@
 #include "world/World.h"
 #include "world/WorldSpatial.h"
 
+#include "PhysicsBenchWorld.h"
+
 #ifdef VELMORA_HAVE_BULLET_DYNAMICS
 	#include <btBulletDynamicsCommon.h>
 #endif
@@ -90,47 +92,8 @@ int stacked(const std::vector<vec3> &crates) {
 double ours_ms = 0.0;
 
 // the engine's neighbours of the physics and an empty loaded world
-struct DemoRig {
-	explicit DemoRig(int jobs) {
-		saved = engine;
-		engine.threads = new EngineThreads(4);
-		engine.property_manager = new PropertyManager();
-		engine.physics = new Physics(4);
-		engine.world = new World();
-		engine.editor = new Editor();
-		engine.game = new Game();
-		physics_num_threads.set(jobs);
-		char dir[] = "/tmp/velmora-bench-demo-XXXXXX";
-		if(mkdtemp(dir) == nullptr) abort();
-		std::string base = std::string(dir) + "/w";
-		FILE *file = fopen((base + ".cpp").c_str(), "wb");
-		fputs("int init() { return 1; }\n", file);
-		fclose(file);
-		file = fopen((base + ".world").c_str(), "wb");
-		fputs("<world version=\"1.09\"/>\n", file);
-		fclose(file);
-		if(engine.world->loadWorld(base.c_str()) == 0) abort();
-		unlink((base + ".cpp").c_str());
-		unlink((base + ".world").c_str());
-		rmdir(dir);
-		// the world's load cleared the game
-		engine.game->setIFps(IFPS);
-		player = new Player();
-		engine.game->setPlayer(player);
-	}
-	~DemoRig() {
-		for(Node *node : nodes) delete node;
-		engine.game->setPlayer(nullptr);
-		delete player;
-		delete engine.world;
-		delete engine.editor;
-		delete engine.game;
-		delete engine.physics;
-		delete engine.property_manager;
-		delete engine.threads;
-		engine = saved;
-		physics_num_threads.set(3);
-	}
+struct DemoRig : PhysicsBenchWorld {
+	explicit DemoRig(int jobs) : PhysicsBenchWorld(jobs,IFPS) { }
 	Body *add(const DemoBody &b) {
 		Body *body = (b.mass > 0.0f) ? static_cast<Body*>(new BodyRigid()) : static_cast<Body*>(new BodyDummy());
 		Shape *shape = (b.sphere) ? static_cast<Shape*>(new ShapeSphere(b.size.x)) : static_cast<Shape*>(new ShapeBox(b.size));
@@ -142,9 +105,6 @@ struct DemoRig {
 		object->setWorldTransform(translate(b.position) * rotateZ(b.angle * 57.29578f));
 		return body;
 	}
-	EngineRegistry saved;
-	Player *player;
-	std::vector<Node*> nodes;
 };
 
 void DemoBodies_Velmora(benchmark::State &state) {

@@ -33,6 +33,8 @@
 #include "world/World.h"
 #include "world/WorldSpatial.h"
 
+#include "PhysicsBenchWorld.h"
+
 #ifdef VELMORA_HAVE_BULLET_DYNAMICS
 	#include <btBulletDynamicsCommon.h>
 #endif
@@ -63,48 +65,10 @@ int stands(const std::vector<vec3> &start, const std::vector<vec3> &end) {
 }
 
 // the engine's neighbours of the physics, and an empty loaded world
-struct PhysicsRig {
-	explicit PhysicsRig(int jobs) {
-		saved = engine;
-		engine.threads = new EngineThreads(4);
-		engine.property_manager = new PropertyManager();
-		engine.physics = new Physics(4);
-		engine.world = new World();
-		engine.editor = new Editor();
-		engine.game = new Game();
-		physics_num_threads.set(jobs);
-		char dir[] = "/tmp/velmora-bench-physics-XXXXXX";
-		if(mkdtemp(dir) == nullptr) abort();
-		std::string base = std::string(dir) + "/w";
-		FILE *file = fopen((base + ".cpp").c_str(), "wb");
-		fputs("int init() { return 1; }\n", file);
-		fclose(file);
-		file = fopen((base + ".world").c_str(), "wb");
-		fputs("<world version=\"1.09\"/>\n", file);
-		fclose(file);
-		if(engine.world->loadWorld(base.c_str()) == 0) abort();
-		unlink((base + ".cpp").c_str());
-		unlink((base + ".world").c_str());
-		rmdir(dir);
+struct PhysicsRig : PhysicsBenchWorld {
+	explicit PhysicsRig(int jobs) : PhysicsBenchWorld(jobs,IFPS) {
 		// one solver iteration lets the wall sway apart: ten, as the peer's default
 		engine.physics->setNumIterations(10);
-		// the world's load cleared the game
-		engine.game->setIFps(IFPS);
-		player = new Player();
-		engine.game->setPlayer(player);
-	}
-	~PhysicsRig() {
-		for(Node *node : nodes) delete node;
-		engine.game->setPlayer(nullptr);
-		delete player;
-		delete engine.world;
-		delete engine.editor;
-		delete engine.game;
-		delete engine.physics;
-		delete engine.property_manager;
-		delete engine.threads;
-		engine = saved;
-		physics_num_threads.set(3);
 	}
 	Body *add(Body *body, const vec3 &size, const vec3 &position) {
 		ShapeBox *box = new ShapeBox(size);
@@ -117,9 +81,6 @@ struct PhysicsRig {
 		object->setWorldTransform(translate(position));
 		return body;
 	}
-	EngineRegistry saved;
-	Player *player;
-	std::vector<Node*> nodes;
 };
 
 void Pyramid_Velmora(benchmark::State &state, int base) {
