@@ -178,9 +178,14 @@ std::vector<std::string> with(std::vector<std::string> a,const std::vector<std::
 TEST_F(GuiSceneWindowTest, OpenGLTablesEqualTheDoNothingOnes) {
 	const char *scenes[] = { "layout", "boxes", "split", "lists" };
 	std::vector<std::unique_ptr<Scene>> runs;
+	// each run its own home: runs started together would rewrite one
+	// compiled-script cache while another maps it
 	for(const char *s : scenes) {
-		runs.emplace_back(new Scene(home.path,with(gl,{ "-scene", s })));
-		runs.emplace_back(new Scene(home.path + "/null",with(null,{ "-scene", s })));
+		std::string gl_home = home.path + "/gl_" + s, null_home = home.path + "/null_" + s;
+		mkdir(gl_home.c_str(),0755);
+		mkdir(null_home.c_str(),0755);
+		runs.emplace_back(new Scene(gl_home,with(gl,{ "-scene", s })));
+		runs.emplace_back(new Scene(null_home,with(null,{ "-scene", s })));
 	}
 	for(size_t i = 0; i < runs.size(); i += 2) {
 		EXPECT_EQ(runs[i]->finish(false),0) << scenes[i / 2];
