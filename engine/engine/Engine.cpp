@@ -53,6 +53,7 @@
 #include "gui/Profiler.h"
 #include "gui/Splash.h"
 #include "gui/WidgetDialogMessage.h"
+#include "gui/WidgetSprite.h"
 
 // zero at load: no constructor runs for it
 EngineRegistry engine;
@@ -60,6 +61,7 @@ EngineRegistry engine;
 ConsoleVariableClamp<int> data_icase("data_icase","ignore case in data directory",0,0,1);
 
 extern const char *engine_icon_png[];
+extern const char *engine_logo_png[];
 
 /******************************************************************************\
 *
@@ -166,6 +168,7 @@ void Engine::construct() {
 	own_app = 0;
 	error_frame = 0;
 	first_frame = 0;
+	logo = NULL;
 	dialog_message = NULL;
 	grab_request = 0;
 	present_time = 0.0f;
@@ -326,6 +329,11 @@ int Engine::init(int argc,char **argv,const char *home_name,const char *fs_arg) 
 	
 	engine.threads->runSound();
 	engine.threads->runFileSystem();
+	
+	// the frame loop keeps it in the bottom-left corner
+	logo = new WidgetSprite(engine.gui);
+	logo->setResource(engine_logo_png);
+	engine.gui->addChild(logo,GUI_ALIGN_OVERLAP);
 	
 	// the system description, for scripts and the configuration
 	binary_info.set(String(SystemInfo::getBinaryInfo()));
@@ -506,6 +514,9 @@ int Engine::shutdown() {
 	
 	delete engine.interpreter;
 	engine.interpreter = NULL;
+	
+	delete logo;
+	logo = NULL;
 	
 	delete engine.world;
 	engine.world = NULL;

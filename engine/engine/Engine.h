@@ -31,6 +31,7 @@ class PropertyManager;
 class App;
 class Gui;
 class WidgetDialogMessage;
+class WidgetSprite;
 class Splash;
 class Profiler;
 class ControlsApp;
@@ -149,6 +150,9 @@ class VELMORA_API Engine {
 		void dialog_message_ok();
 		void dialog_message_cancel();
 		
+		// the logo on the screen GUI, null outside start-up and shut-down
+		WidgetSprite *getLogo() const { return logo; }
+		
 		// the message list, oldest first
 		int getNumMessages() const;
 		const char *getMessage(int num) const;
@@ -212,6 +216,7 @@ class VELMORA_API Engine {
 		void flush_pending();
 		void update_messages();
 		void render_gui();
+		void place_logo(int hidden);
 		void render_messages();
 		void set_profiler_counters();
 		
@@ -229,6 +234,7 @@ class VELMORA_API Engine {
 		
 		int first_frame;
 		
+		WidgetSprite *logo;
 		// the engine's message dialog on the screen GUI, null without one
 		WidgetDialogMessage *dialog_message;
 		void show_dialog(const char *title,const char *text);

@@ -34,6 +34,7 @@
 #include "gui/Gui.h"
 #include "gui/Profiler.h"
 #include "gui/Splash.h"
+#include "gui/WidgetSprite.h"
 
 enum {
 	// the frame counter wraps here, so it never turns negative
@@ -123,7 +124,11 @@ void Engine::main() {
 void Engine::do_update() {
 	App *app = engine.app;
 	
-	if(engine_splash_on()) return;
+	// the splash has the screen: the logo waits out of sight
+	if(engine_splash_on()) {
+		if(logo) place_logo(1);
+		return;
+	}
 	
 	update_time = Timer::getFloatTime();
 	
@@ -254,6 +259,9 @@ void Engine::render_gui() {
 	
 	gui->enable(app->getWidth(),app->getHeight());
 	
+	// every frame, so that it follows a resized window
+	if(logo) place_logo(0);
+	
 	if(show_messages.get()) render_messages();
 	
 	if(app->getMouseGrab()) gui->render(0,0,0,0);
@@ -273,6 +281,15 @@ void Engine::render_gui() {
 	}
 	
 	gui->disable();
+}
+
+/* The logo's bottom edge on the window's, at the left edge or just past it;
+ * its size is known once its picture is.
+ */
+void Engine::place_logo(int hidden) {
+	logo->arrange();
+	int height = engine.app ? engine.app->getHeight() : 0;
+	logo->setPosition(hidden ? -logo->getWidth() : 0,height - logo->getHeight());
 }
 
 /* Oldest first, each fading out in its last eighth of a second.

@@ -6,7 +6,11 @@ using namespace gui_test;
 
 namespace {
 
-// the table lines of a scene: the lines that start with a widget name and type
+// the engine's logo, first on its screen GUI, in the bottom-left corner
+const char *const LOGO = "- WidgetSprite 0 416 512 64";
+
+// the table lines of a scene: the lines that start with a widget name and
+// type, after the engine's logo
 std::vector<std::string> runScene(const std::string &scene, const std::string &home) {
 	std::string command = "HOME='" + home + "' '" VELMORA_GUI_SCENE "' -video_app null -sound_app null -scene " + scene + " 2>/dev/null";
 	std::vector<std::string> lines;
@@ -19,6 +23,10 @@ std::vector<std::string> runScene(const std::string &scene, const std::string &h
 		if(contains(line, " Widget")) lines.push_back(line);
 	}
 	EXPECT_EQ(pclose(pipe), 0) << scene;
+	EXPECT_FALSE(lines.empty()) << scene;
+	if(lines.empty()) return lines;
+	EXPECT_EQ(lines.front(), LOGO) << scene;
+	lines.erase(lines.begin());
 	return lines;
 }
 

@@ -65,7 +65,9 @@ Corner readCorner(const std::string &name) {
 			int b = p[0], g = p[1], r = p[2];
 			bool corner = x < 200 && y >= c.height - 60;
 			if(!corner) {
-				if(r | g | b) c.elsewhere++;
+				// the engine's logo lies in the bottom-left 512x64
+				bool logo = x < 512 && y >= c.height - 64;
+				if((r | g | b) && !logo) c.elsewhere++;
 				continue;
 			}
 			if(r > 200 && g > 200 && b < 60) c.yellow++;

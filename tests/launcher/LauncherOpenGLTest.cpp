@@ -34,7 +34,8 @@ class LauncherOpenGLTest : public launcher_run::LauncherFixture {
 			return finish(pid);
 		}
 		
-		// the screenshot's size and whether every pixel is black
+		// the screenshot's size and whether every pixel is black but the
+		// logo's in the bottom-left 512x64 corner
 		void checkShot(const std::string &name, int width, int height) {
 			std::string shot = read_file(save + "screenshots/" + name);
 			ASSERT_EQ(shot.size(), 18 + (size_t)width * height * 3) << name;
@@ -42,7 +43,19 @@ class LauncherOpenGLTest : public launcher_run::LauncherFixture {
 			EXPECT_EQ((unsigned char)shot[12] | ((unsigned char)shot[13] << 8), width);
 			EXPECT_EQ((unsigned char)shot[14] | ((unsigned char)shot[15] << 8), height);
 			EXPECT_EQ((unsigned char)shot[16], 24);
-			EXPECT_EQ(shot.find_first_not_of('\0', 18), std::string::npos) << "not cleared";
+			bool top_down = ((unsigned char)shot[17] & 0x20) != 0;
+			int lit = 0, logo = 0;
+			for(int y = 0; y < height; y++) {
+				int row = top_down ? y : height - 1 - y;
+				for(int x = 0; x < width; x++) {
+					const unsigned char *p = (const unsigned char*)shot.data() + 18 + ((size_t)row * width + x) * 3;
+					if((p[0] | p[1] | p[2]) == 0) continue;
+					if(x < 512 && y >= height - 64) logo++;
+					else lit++;
+				}
+			}
+			EXPECT_EQ(lit, 0) << "not cleared";
+			EXPECT_GT(logo, 0) << "no logo";
 		}
 		
 		XServer server;
