@@ -3,14 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "script/Interpreter.h"
 #include "script/Variable.h"
@@ -275,4 +284,153 @@ TEST_F(CacheTest, FailedCacheWriteLeavesNoCache) {
 	ASSERT_EQ(engine.load(source,"/dev/full",&log),1);
 	EXPECT_NE(log.find("Interpreter::save_cache(): can't write \"/dev/full\" file"),std::string::npos) << log;
 	EXPECT_EQ(engine.run("main"),RESULT);
+}
+
+/******************************************************************************\
+*
+* Replacing the cache
+*
+\******************************************************************************/
+
+namespace {
+
+// a program whose cache spans several pages
+std::string large_source() {
+	std::string text = SOURCE;
+	for(int i = 0; i < 300; i++) {
+		text += "int filler" + std::to_string(i) + "(int a) { int b = a * " + std::to_string(i) + "; return b + " + std::to_string(i + 1) + "; }\n";
+	}
+	return text;
+}
+
+// the names in the cache's folder that start with the cache's own name
+std::vector<std::string> beside(const std::string &cache) {
+	size_t slash = cache.rfind('/');
+	std::string folder = cache.substr(0,slash + 1);
+	std::string base = cache.substr(slash + 1);
+	std::vector<std::string> names;
+	if(DIR *dir = opendir(folder.c_str())) {
+		while(dirent *entry = readdir(dir)) {
+			std::string name = entry->d_name;
+			if(name.compare(0,base.size(),base) == 0) names.push_back(name);
+		}
+		closedir(dir);
+	}
+	std::sort(names.begin(),names.end());
+	return names;
+}
+
+// runs f in a child, which ends by _exit; its wait status
+template <class F> int in_child(F &&f) {
+	fflush(stdout);
+	fflush(stderr);
+	pid_t pid = fork();
+	if(pid == 0) {
+		f();
+		_exit(0);
+	}
+	int status = -1;
+	if(pid > 0) waitpid(pid,&status,0);
+	return status;
+}
+
+std::string describe(int status) {
+	if(WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
+	if(WIFSIGNALED(status)) return std::string("signal ") + strsignal(WTERMSIG(status));
+	return "status " + std::to_string(status);
+}
+
+#define CHILD_EXPECT(condition) do { if(!(condition)) { fprintf(stderr,"failed: %s\n",#condition); _exit(1); } } while(0)
+
+}
+
+/* Another engine reads the cache through a mapping: a save of a smaller
+ * program meanwhile must not cut the pages from under it (rewritten in
+ * place, reading the mapping past the new end raised SIGBUS). It runs in
+ * a child so that a fault is reported, not fatal.
+ */
+TEST_F(CacheTest, MappedCacheSurvivesAnotherSave) {
+	write_file(source,large_source());
+	Engine writer;
+	ASSERT_EQ(writer.load(source,cache),1);
+	const std::string old_bytes = read_file(cache);
+	ASSERT_GT(old_bytes.size(),(size_t)getpagesize() * 3);
+	
+	auto reader = [&]() {
+		int fd = open(cache.c_str(),O_RDONLY);
+		CHILD_EXPECT(fd >= 0);
+		void *map = mmap(NULL,old_bytes.size(),PROT_READ,MAP_SHARED,fd,0);
+		CHILD_EXPECT(map != MAP_FAILED);
+		close(fd);
+		
+		write_file(source,SOURCE);
+		Engine other;
+		CHILD_EXPECT(other.load(source,cache) == 1);
+		CHILD_EXPECT(other.run("main") == std::string(RESULT));
+		std::string new_bytes = read_file(cache);
+		CHILD_EXPECT(new_bytes.size() < old_bytes.size() / 2);
+		
+		// every page of the old cache is still there, the last one first, unchanged
+		const char *bytes = (const char*)map;
+		CHILD_EXPECT(bytes[old_bytes.size() - 1] == old_bytes.back());
+		CHILD_EXPECT(memcmp(bytes,old_bytes.data(),old_bytes.size()) == 0);
+		munmap(map,old_bytes.size());
+		CHILD_EXPECT(beside(cache) == std::vector<std::string>{ cache.substr(cache.rfind('/') + 1) });
+	};
+	int status = in_child(reader);
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe(status);
+}
+
+/* A save that fails part-way (the file size limit here) removes the stale
+ * cache and its temporary file; the load itself succeeds.
+ */
+TEST_F(CacheTest, FailedReplaceLeavesNeitherCacheNorTemporary) {
+	Engine writer;
+	ASSERT_EQ(writer.load(source,cache),1);
+	ASSERT_GT(read_file(cache).size(),64u);
+	
+	auto limited = [&]() {
+		// a larger program, whose cache passes the limit that the log stays under
+		write_file(source,large_source());
+		signal(SIGXFSZ,SIG_IGN);
+		struct rlimit limit = { 2048, 2048 };
+		CHILD_EXPECT(setrlimit(RLIMIT_FSIZE,&limit) == 0);
+		Engine engine;
+		std::string log;
+		CHILD_EXPECT(engine.load(source,cache,&log) == 1);
+		CHILD_EXPECT(log.find("Interpreter::save_cache(): can't write \"" + cache + "\" file") != std::string::npos);
+		CHILD_EXPECT(engine.run("main") == std::string(RESULT));
+		CHILD_EXPECT(access(cache.c_str(),F_OK) != 0);
+		CHILD_EXPECT(beside(cache).empty());
+	};
+	int status = in_child(limited);
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe(status);
+}
+
+/* The new cache takes the old one's access rights, and a cache that is a
+ * link stays one: the file it leads to is replaced.
+ */
+TEST_F(CacheTest, ReplacedCacheKeepsItsRightsAndItsLink) {
+	std::string real = temp_path("real.cache");
+	std::remove(real.c_str());
+	write_file(real,"old");
+	ASSERT_EQ(chmod(real.c_str(),0640),0);
+	ASSERT_EQ(symlink(real.c_str(),cache.c_str()),0);
+	
+	Engine writer;
+	ASSERT_EQ(writer.load(source,cache),1);
+	struct stat st;
+	ASSERT_EQ(lstat(cache.c_str(),&st),0);
+	EXPECT_TRUE(S_ISLNK(st.st_mode));
+	ASSERT_EQ(stat(real.c_str(),&st),0);
+	EXPECT_EQ(st.st_mode & 0777,0640u);
+	EXPECT_GT(read_file(real).size(),256u);
+	EXPECT_EQ(beside(real),std::vector<std::string>{ real.substr(real.rfind('/') + 1) });
+	
+	Engine reader;
+	std::string log;
+	ASSERT_EQ(reader.load(source,cache,&log),1);
+	EXPECT_EQ(log,"");
+	EXPECT_EQ(reader.run("main"),RESULT);
+	std::remove(real.c_str());
 }
