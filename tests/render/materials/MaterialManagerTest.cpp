@@ -5,9 +5,11 @@
 #include "MaterialTestUtil.h"
 
 #include <functional>
+#include <set>
 
 #include "base/Buffer.h"
 #include "render/null/NULLAppWindow.h"
+#include "render/renderer/RenderRenderer.h"
 
 using namespace material_test;
 
@@ -125,6 +127,45 @@ TEST_F(MaterialManagerTest,LibrariesMatchByWholePathComponents) {
 	EXPECT_EQ(manager->findLibrary(nullptr),-1);
 	EXPECT_EQ(manager->findMaterial(nullptr),nullptr);
 	EXPECT_EQ(manager->findMaterialLibrary((Material*)nullptr),-1);
+}
+
+/* The engine's own libraries and the demo's: a material blended over the
+ * scene writes no depth, or what it covers would hide what is drawn after
+ * it (a decal would cut the smoke and the water behind it). Post materials
+ * draw no scene depth and are left out.
+ */
+TEST_F(MaterialManagerTest,BlendedSceneMaterialsWriteNoDepth) {
+	const std::string root = std::string(VELMORA_TEST_SOURCE_DIR) + "/data/";
+	const char *const libraries[] = {
+		"core/materials/render.mat", "core/materials/default.mat", "core/materials/billboard.mat",
+		"core/materials/grass.mat", "core/materials/gui.mat", "core/materials/particles.mat",
+		"core/materials/sky.mat", "core/materials/terrain.mat", "core/materials/volume.mat",
+		"core/materials/water.mat", "demo/demo.mat",
+	};
+	std::set<std::string> checked;
+	for(const char *name : libraries) {
+		std::string path = root + name;
+		std::string log = logOf([&]() { ASSERT_EQ(manager->load(path.c_str()),1); });
+		EXPECT_EQ(log.find("rror"),std::string::npos) << log;
+		int library = manager->findLibrary(path.c_str());
+		ASSERT_GE(library,0) << name;
+		for(int i = 0; i < manager->getNumMaterials(library); i++) {
+			Material *material = manager->getMaterial(library,i);
+			if(material->isTransparent() == 0) continue;
+			bool scene = false;
+			for(const Material *m = material; m && !scene; m = m->getParent()) {
+				for(int type = Material::TYPE_BEGIN; type <= Material::TYPE_END; type++) {
+					if(m->getShaderList(RENDER_PASS_AMBIENT,type).size()) scene = true;
+				}
+			}
+			if(!scene) continue;
+			checked.insert(material->getName());
+			EXPECT_EQ(material->getDepthMask(),0) << name << " " << material->getName();
+		}
+	}
+	// the filter does not pass them by: a blended child and a post material
+	for(const char *name : { "decal_base", "billboard_glow", "volume_box_base", "water_volume", "demo_smoke" }) EXPECT_EQ(checked.count(name),1u) << name;
+	EXPECT_EQ(checked.count("render_fade"),0u);
 }
 
 TEST_F(MaterialManagerTest,SavedLibraryLoadsBack) {
