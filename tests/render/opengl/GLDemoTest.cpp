@@ -137,12 +137,14 @@ const int SMOKE_X = 790, SMOKE_Y = 210;
 const int SMOKE[2] = { SMOKE_X, SMOKE_Y };
 // the warmed plume high over the pillar, where the hills are behind it
 const int PLUME[2] = { 810, 170 };
+// the pond's four wave troughs, where the floor showed through a pond set too low
+const int POND[4][2] = { { 793, 556 }, { 900, 556 }, { 814, 612 }, { 936, 612 } };
 
 } // namespace
 
 /* The picture: the sky in the top corners, the hills beside the floor, the
- * pale smoke over the pillar, the lit red sphere in the centre, the whole
- * against the reference.
+ * pale smoke over the pillar, the lit red sphere in the centre, the pond
+ * water all over, the whole against the reference.
  */
 TEST_F(GLDemoTest,PictureMatchesTheReference) {
 	if(!server.start()) GTEST_SKIP() << "no X server can start here";
@@ -162,6 +164,10 @@ TEST_F(GLDemoTest,PictureMatchesTheReference) {
 	Pixel centre = pixel(image,WIDTH / 2,HEIGHT / 2 - 20);
 	EXPECT_GT(centre.r,centre.g + 60);
 	EXPECT_GT(centre.r,centre.b + 60);
+	for(const int *p : POND) {
+		Pixel water = pixel(image,p[0],p[1]);
+		EXPECT_GT(water.b,water.r + 20) << p[0] << "," << p[1] << ": " << water.r << " " << water.g << " " << water.b;
+	}
 	double off = offReference(image);
 	if(off > PIXEL_TOLERANCE) {
 		std::string failed = std::string(VELMORA_TEST_BINARY_DIR) + "/failed_demo.png";
