@@ -13,57 +13,26 @@
 // made again by
 //   VELMORA_UPDATE_REFERENCES=1 ctest -R 'render.GLDemoTest'
 
-#include <gtest/gtest.h>
-
 #include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 
-#include <string>
-#include <vector>
-
-#include "../../engine/XServer.h"
-#include "../../launcher/LauncherRun.h"
-#include "image/Image.h"
+#include "SceneShot.h"
 
 namespace {
 
-using namespace launcher_run;
+using scene_shot::Pixel;
+using scene_shot::pixel;
+using scene_shot::sourcePath;
 
 enum {
 	WIDTH = 1280,
 	HEIGHT = 720,
-	CHANNEL_TOLERANCE = 2,
 };
-const double PIXEL_TOLERANCE = 0.001;
 
-std::string sourcePath(const std::string &name) { return std::string(VELMORA_TEST_SOURCE_DIR) + "/" + name; }
-
-struct Pixel { int r, g, b; };
-
-Pixel pixel(const Image &image,int x,int y) {
-	const unsigned char *p = image.getPixels() + (y * image.getWidth() + x) * 3;
-	return Pixel{ p[0], p[1], p[2] };
-}
-
-// the share of pixels off by more than the channel tolerance
-double difference(const Image &a,const Image &b) {
-	if(a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight()) return 1.0;
-	int n = a.getWidth() * a.getHeight();
-	int over = 0;
-	for(int i = 0; i < n; i++) {
-		int worst = 0;
-		for(int c = 0; c < 3; c++) worst = std::max(worst,abs((int)a.getPixels()[i * 3 + c] - (int)b.getPixels()[i * 3 + c]));
-		over += (worst > CHANNEL_TOLERANCE);
-	}
-	return (double)over / n;
-}
-
-class GLDemoTest : public LauncherFixture {
+class GLDemoTest : public scene_shot::SceneShotFixture {
 	protected:
 		void SetUp() override {
 			std::string source = sourcePath("data/");
-			make_root("/tmp/velmora-demo-XXXXXX",read_file(source + "core/velmora.cpp"));
+			make_root("/tmp/velmora-demo-XXXXXX",launcher_run::read_file(source + "core/velmora.cpp"));
 			for(const char *folder : { "gui", "materials", "shaders", "textures" }) {
 				ASSERT_EQ(symlink((source + "core/" + folder).c_str(),(data + "core/" + folder).c_str()),0) << folder;
 			}
@@ -72,7 +41,7 @@ class GLDemoTest : public LauncherFixture {
 			for(const char *file : { "demo.cpp", "demo.mat", "meshes", "sky", "sounds", "terrain" }) {
 				ASSERT_EQ(symlink((source + "demo/" + file).c_str(),(data + "demo/" + file).c_str()),0) << file;
 			}
-			world = read_file(source + "demo/demo.world");
+			world = launcher_run::read_file(source + "demo/demo.world");
 			ASSERT_FALSE(world.empty());
 			video_app = "opengl";
 			display.clear();
@@ -84,47 +53,20 @@ class GLDemoTest : public LauncherFixture {
 		
 		// one run of the demo; the picture in RGB8, or empty
 		Image shoot(const std::vector<std::string> &extra = {},const std::string &mode = "DEMO_SCREENSHOT",const std::string &picture = "demo") {
-			write_file(data + "demo/demo.world",world);
-			unlink((save + "screenshots/" + picture + ".tga").c_str());
-			std::vector<std::string> args = { "-video_mode", "-1", "-video_width", "1280", "-video_height", "720", "-extern_define", mode };
+			std::vector<std::string> args = { "-extern_define", mode };
 			args.insert(args.end(),extra.begin(),extra.end());
-			int status = finish(start(args));
-			EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << err();
-			std::string text = log();
-			for(const char *error : { "OpenGL error", "GLShader", "can't compile", "can't find", "can't load", "fatal" }) {
-				EXPECT_EQ(text.find(error),std::string::npos) << error << "\n" << text;
-			}
+			Image image = run(data + "demo/demo.world",WIDTH,HEIGHT,args,picture);
 			// nothing missing but the configuration of a first run
+			std::string text = log();
 			for(size_t at = text.find("can't open"); at != std::string::npos; at = text.find("can't open",at + 1)) {
 				std::string line = text.substr(at,text.find('\n',at) - at);
 				EXPECT_NE(line.find("velmora.cfg"),std::string::npos) << line;
 			}
-			Image image;
-			std::string name = save + "screenshots/" + picture + ".tga";
-			if(image.load(name.c_str()) == 0) {
-				ADD_FAILURE() << "no picture in " << name;
-				return image;
-			}
-			if(image.getFormat() != IMAGE_FORMAT_RGB8) EXPECT_TRUE(image.convertToFormat(IMAGE_FORMAT_RGB8));
 			return image;
 		}
 		
-		// the share of pixels off the reference; updates it on request
-		double offReference(const Image &image,const std::string &picture = "demo") {
-			std::string path = sourcePath("tests/render/opengl/references/" + picture + ".png");
-			const char *update = getenv("VELMORA_UPDATE_REFERENCES");
-			if(update && strcmp(update,"1") == 0) {
-				EXPECT_TRUE(image.save(path.c_str())) << path;
-				return 0.0;
-			}
-			Image reference;
-			EXPECT_TRUE(reference.load(path.c_str())) << path;
-			if(reference.getFormat() != IMAGE_FORMAT_RGB8) EXPECT_TRUE(reference.convertToFormat(IMAGE_FORMAT_RGB8));
-			return difference(image,reference);
-		}
-		
-		XServer server;
-		std::string world;
+		// the demo's picture by default
+		double offReference(const Image &image,const std::string &picture = "demo") { return SceneShotFixture::offReference(image,picture); }
 };
 
 // a floor pixel in the door's shadow and a lit one a little nearer
@@ -168,12 +110,7 @@ TEST_F(GLDemoTest,PictureMatchesTheReference) {
 		Pixel water = pixel(image,p[0],p[1]);
 		EXPECT_GT(water.b,water.r + 20) << p[0] << "," << p[1] << ": " << water.r << " " << water.g << " " << water.b;
 	}
-	double off = offReference(image);
-	if(off > PIXEL_TOLERANCE) {
-		std::string failed = std::string(VELMORA_TEST_BINARY_DIR) + "/failed_demo.png";
-		image.save(failed.c_str());
-		ADD_FAILURE() << off * 100.0 << " % of the pixels differ by more than " << CHANNEL_TOLERANCE << "; the picture is in " << failed;
-	}
+	expectReference(image,"demo");
 }
 
 /* The sun's shadow: a shadowed floor pixel is at least 20 % darker than a
@@ -199,7 +136,7 @@ TEST_F(GLDemoTest,SunShadowDarkensTheFloor) {
 			EXPECT_LE(s * 10,l * 8) << s << " " << l;
 		} else {
 			EXPECT_NEAR(s,l,3);
-			if(getenv("VELMORA_UPDATE_REFERENCES") == nullptr) EXPECT_GT(offReference(image),PIXEL_TOLERANCE);
+			if(!updating()) EXPECT_GT(offReference(image),scene_shot::PIXEL_TOLERANCE);
 		}
 	}
 }
@@ -210,18 +147,18 @@ TEST_F(GLDemoTest,SunShadowDarkensTheFloor) {
  */
 TEST_F(GLDemoTest,PostProcessingIsPartOfThePicture) {
 	if(!server.start()) GTEST_SKIP() << "no X server can start here";
-	if(getenv("VELMORA_UPDATE_REFERENCES")) GTEST_SKIP() << "the reference is being made";
+	if(updating()) GTEST_SKIP() << "the reference is being made";
 	const std::string post = "<materials>demo_post</materials>";
 	ASSERT_NE(world.find(post),std::string::npos);
 	
 	Image skipped = shoot({ "-console_command", "render_skip_post_processing 1" });
 	ASSERT_EQ(skipped.getWidth(),WIDTH);
-	EXPECT_GT(offReference(skipped),PIXEL_TOLERANCE);
+	EXPECT_GT(offReference(skipped),scene_shot::PIXEL_TOLERANCE);
 	
 	world.replace(world.find(post),post.size(),"");
 	Image plain = shoot();
 	ASSERT_EQ(plain.getWidth(),WIDTH);
-	EXPECT_GT(offReference(plain),PIXEL_TOLERANCE);
+	EXPECT_GT(offReference(plain),scene_shot::PIXEL_TOLERANCE);
 }
 
 /* The recorded walk: the actor walks, jumps and walks on into the door's
@@ -245,13 +182,8 @@ TEST_F(GLDemoTest,WalkOpensTheDoor) {
 	EXPECT_NEAR(x,5.5f,0.3f);
 	EXPECT_GT(y,-5.2f);
 	EXPECT_NEAR(z,0.0f,0.15f);
-	if(getenv("VELMORA_UPDATE_REFERENCES") == nullptr) EXPECT_GT(offReference(image),PIXEL_TOLERANCE) << "the walk's picture is not the still one";
-	double off = offReference(image,"demo_walk");
-	if(off > PIXEL_TOLERANCE) {
-		std::string failed = std::string(VELMORA_TEST_BINARY_DIR) + "/failed_demo_walk.png";
-		image.save(failed.c_str());
-		ADD_FAILURE() << off * 100.0 << " % of the pixels differ by more than " << CHANNEL_TOLERANCE << "; the picture is in " << failed;
-	}
+	if(!updating()) EXPECT_GT(offReference(image),scene_shot::PIXEL_TOLERANCE) << "the walk's picture is not the still one";
+	expectReference(image,"demo_walk");
 }
 
 /* A smoke warmed up at the load is drawn from the first picture: the plume

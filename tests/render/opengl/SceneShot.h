@@ -3,7 +3,9 @@
 // scene's switch, and the saved "screenshots/<scene>.tga" is compared with
 // tests/render/opengl/references/<scene>.png (at most 0.1 % of the pixels off
 // by more than 2 in a channel). With VELMORA_UPDATE_REFERENCES=1 the
-// reference is written instead; never to widen the tolerance.
+// reference is written instead; never to widen the tolerance. The run and
+// the comparison serve other worlds, window sizes and pictures too (the
+// whole demo's test).
 
 #ifndef __VELMORA_TESTS_SCENE_SHOT_H__
 #define __VELMORA_TESTS_SCENE_SHOT_H__
@@ -90,11 +92,18 @@ class SceneShotFixture : public launcher_run::LauncherFixture {
 		
 		// one run of the scene with the current world; the picture in RGB8, or empty
 		Image shoot(const std::vector<std::string> &extra = {}) {
-			launcher_run::write_file(data + "scenes/" + scene + "/" + scene + ".world",world);
-			std::string name = save + "screenshots/" + scene + ".tga";
+			std::vector<std::string> args = { "-extern_define", "DEMO_SCREENSHOT," + define };
+			args.insert(args.end(),extra.begin(),extra.end());
+			return run(data + "scenes/" + scene + "/" + scene + ".world",WIDTH,HEIGHT,args,scene);
+		}
+		
+		// one run of the launcher in a width x height window, `world` written
+		// to `file` first; "screenshots/<picture>.tga" in RGB8, or empty
+		Image run(const std::string &file,int width,int height,const std::vector<std::string> &extra,const std::string &picture) {
+			launcher_run::write_file(file,world);
+			std::string name = save + "screenshots/" + picture + ".tga";
 			unlink(name.c_str());
-			std::vector<std::string> args = { "-video_mode", "-1", "-video_width", std::to_string(WIDTH), "-video_height", std::to_string(HEIGHT),
-				"-extern_define", "DEMO_SCREENSHOT," + define };
+			std::vector<std::string> args = { "-video_mode", "-1", "-video_width", std::to_string(width), "-video_height", std::to_string(height) };
 			args.insert(args.end(),extra.begin(),extra.end());
 			int status = finish(start(args));
 			EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << err();
@@ -116,9 +125,10 @@ class SceneShotFixture : public launcher_run::LauncherFixture {
 			return update && strcmp(update,"1") == 0;
 		}
 		
-		// the share of pixels off the reference; updates it on request
-		double offReference(const Image &image) {
-			std::string path = sourcePath("tests/render/opengl/references/" + scene + ".png");
+		// the share of pixels off the reference of the picture (the scene's by
+		// default); updates it on request
+		double offReference(const Image &image,const std::string &picture = "") {
+			std::string path = sourcePath("tests/render/opengl/references/" + (picture.empty() ? scene : picture) + ".png");
 			if(updating()) {
 				EXPECT_TRUE(image.save(path.c_str())) << path;
 				return 0.0;
@@ -130,10 +140,10 @@ class SceneShotFixture : public launcher_run::LauncherFixture {
 		}
 		
 		// the picture within the tolerance of the reference; a failing one is kept
-		void expectReference(const Image &image) {
-			double off = offReference(image);
+		void expectReference(const Image &image,const std::string &picture = "") {
+			double off = offReference(image,picture);
 			if(off <= PIXEL_TOLERANCE) return;
-			std::string failed = std::string(VELMORA_TEST_BINARY_DIR) + "/failed_" + scene + ".png";
+			std::string failed = std::string(VELMORA_TEST_BINARY_DIR) + "/failed_" + (picture.empty() ? scene : picture) + ".png";
 			image.save(failed.c_str());
 			ADD_FAILURE() << off * 100.0 << " % of the pixels differ by more than " << CHANNEL_TOLERANCE << "; the picture is in " << failed;
 		}
