@@ -16,7 +16,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -27,7 +26,6 @@
 #include "game/Game.h"
 #include "game/PropertyManager.h"
 #include "math/Transform.h"
-#include "objects/ObjectDummy.h"
 #include "physics/Body.h"
 #include "physics/JointHinge.h"
 #include "physics/Physics.h"
@@ -36,7 +34,6 @@
 #include "players/Player.h"
 #include "world/Editor.h"
 #include "world/World.h"
-#include "world/WorldSpatial.h"
 
 #include "PhysicsBenchWorld.h"
 
@@ -99,11 +96,7 @@ struct DemoRig : PhysicsBenchWorld {
 		Shape *shape = (b.sphere) ? static_cast<Shape*>(new ShapeSphere(b.size.x)) : static_cast<Shape*>(new ShapeBox(b.size));
 		if(b.mass > 0.0f) shape->setMass(b.mass);
 		body->addShape(shape);
-		ObjectDummy *object = new ObjectDummy();
-		nodes.push_back(object);
-		body->setObject(object, 1);
-		object->setWorldTransform(translate(b.position) * rotateZ(b.angle * 57.29578f));
-		return body;
+		return place(body, translate(b.position) * rotateZ(b.angle * 57.29578f));
 	}
 };
 
@@ -122,15 +115,8 @@ void DemoBodies_Velmora(benchmark::State &state) {
 		hinge->setAngularLimitFrom(-HINGE_LIMIT);
 		hinge->setAngularLimitTo(HINGE_LIMIT);
 		door->setAngularVelocity(DOOR_SPIN);
-		engine.world->getSpatial()->update();
-		auto t0 = std::chrono::steady_clock::now();
-		for(int i = 0; i < STEPS; i++) {
-			engine.physics->update();
-			engine.physics->flush();
-		}
-		auto t1 = std::chrono::steady_clock::now();
-		ms = std::chrono::duration<double, std::milli>(t1 - t0).count() / STEPS;
-		if(engine.physics->getFrame() != STEPS) state.SkipWithError("the steps did not run");
+		ms = rig.run(STEPS);
+		if(ms < 0.0) state.SkipWithError("the steps did not run");
 		std::vector<vec3> crates;
 		for(int i = CRATE_0; i <= CRATE_2; i++) crates.push_back(bodies[i]->getTransform().getColumn3(3));
 		stack = stacked(crates);
@@ -148,12 +134,8 @@ void DemoBodies_Bullet(benchmark::State &state) {
 	int stack = 0;
 	float angle = 0.0f;
 	for(auto _ : state) {
-		btDefaultCollisionConfiguration configuration;
-		btCollisionDispatcher dispatcher(&configuration);
-		btDbvtBroadphase broadphase;
-		btSequentialImpulseConstraintSolver solver;
-		btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-		world.setGravity(btVector3(0.0f, 0.0f, -9.81f));
+		PeerBenchWorld peer;
+		btDiscreteDynamicsWorld &world = peer.world;
 		std::vector<btCollisionShape*> shapes;
 		std::vector<btDefaultMotionState*> motions;
 		std::vector<btRigidBody*> bodies;
@@ -181,10 +163,7 @@ void DemoBodies_Bullet(benchmark::State &state) {
 		// the hinge's damping as the body's angular damping
 		door->setDamping(0.0f, 0.5f);
 		door->setAngularVelocity(btVector3(DOOR_SPIN.x, DOOR_SPIN.y, DOOR_SPIN.z));
-		auto t0 = std::chrono::steady_clock::now();
-		for(int i = 0; i < STEPS; i++) world.stepSimulation(IFPS, 0, IFPS);
-		auto t1 = std::chrono::steady_clock::now();
-		ms = std::chrono::duration<double, std::milli>(t1 - t0).count() / STEPS;
+		ms = peer.run(STEPS, IFPS);
 		std::vector<vec3> crates;
 		for(int i = CRATE_0; i <= CRATE_2; i++) {
 			const btVector3 &o = bodies[i]->getWorldTransform().getOrigin();

@@ -1,6 +1,7 @@
 // The engine's neighbours of the physics and an empty loaded world, made for
-// one run of a physics benchmark and undone after it; the run adds its bodies
-// on dummy objects kept in nodes.
+// one run of a physics benchmark and undone after it; the run places its
+// bodies on dummy objects kept in nodes and times its steps with run(). The
+// peer's world beside it, where the peer is built, does the same on its side.
 
 #ifndef __PHYSICS_BENCH_WORLD_H__
 #define __PHYSICS_BENCH_WORLD_H__
@@ -9,6 +10,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -17,10 +19,17 @@
 #include "engine/EngineThreads.h"
 #include "game/Game.h"
 #include "game/PropertyManager.h"
+#include "objects/ObjectDummy.h"
+#include "physics/Body.h"
 #include "physics/Physics.h"
 #include "players/Player.h"
 #include "world/Editor.h"
 #include "world/World.h"
+#include "world/WorldSpatial.h"
+
+#ifdef VELMORA_HAVE_BULLET_DYNAMICS
+	#include <btBulletDynamicsCommon.h>
+#endif
 
 struct PhysicsBenchWorld {
 	PhysicsBenchWorld(int jobs,float ifps) {
@@ -63,9 +72,51 @@ struct PhysicsBenchWorld {
 		engine = saved;
 		physics_num_threads.set(3);
 	}
+	// the body on a dummy object of its own, placed by transform
+	Body *place(Body *body,const mat4 &transform) {
+		ObjectDummy *object = new ObjectDummy();
+		nodes.push_back(object);
+		body->setObject(object,1);
+		object->setWorldTransform(transform);
+		return body;
+	}
+	// the steps after the spatial tree is made: milliseconds a step, or -1
+	// when the physics did not run them all
+	double run(int steps) {
+		engine.world->getSpatial()->update();
+		auto t0 = std::chrono::steady_clock::now();
+		for(int i = 0; i < steps; i++) {
+			engine.physics->update();
+			engine.physics->flush();
+		}
+		auto t1 = std::chrono::steady_clock::now();
+		if(engine.physics->getFrame() != steps) return -1.0;
+		return std::chrono::duration<double,std::milli>(t1 - t0).count() / steps;
+	}
 	EngineRegistry saved;
 	Player *player;
 	std::vector<Node*> nodes;
 };
+
+#ifdef VELMORA_HAVE_BULLET_DYNAMICS
+// the peer's world with its default parts and the same gravity
+struct PeerBenchWorld {
+	PeerBenchWorld() : dispatcher(&configuration), world(&dispatcher,&broadphase,&solver,&configuration) {
+		world.setGravity(btVector3(0.0f,0.0f,-9.81f));
+	}
+	// fixed steps of ifps: milliseconds a step
+	double run(int steps,float ifps) {
+		auto t0 = std::chrono::steady_clock::now();
+		for(int i = 0; i < steps; i++) world.stepSimulation(ifps,0,ifps);
+		auto t1 = std::chrono::steady_clock::now();
+		return std::chrono::duration<double,std::milli>(t1 - t0).count() / steps;
+	}
+	btDefaultCollisionConfiguration configuration;
+	btCollisionDispatcher dispatcher;
+	btDbvtBroadphase broadphase;
+	btSequentialImpulseConstraintSolver solver;
+	btDiscreteDynamicsWorld world;
+};
+#endif
 
 #endif /* __PHYSICS_BENCH_WORLD_H__ */

@@ -13,7 +13,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -24,14 +23,12 @@
 #include "game/Game.h"
 #include "game/PropertyManager.h"
 #include "math/Transform.h"
-#include "objects/ObjectDummy.h"
 #include "physics/Body.h"
 #include "physics/Physics.h"
 #include "physics/ShapeBox.h"
 #include "players/Player.h"
 #include "world/Editor.h"
 #include "world/World.h"
-#include "world/WorldSpatial.h"
 
 #include "PhysicsBenchWorld.h"
 
@@ -75,11 +72,7 @@ struct PhysicsRig : PhysicsBenchWorld {
 		box->setFriction(0.5f);
 		box->setRestitution(0.5f);
 		body->addShape(box);
-		ObjectDummy *object = new ObjectDummy();
-		nodes.push_back(object);
-		body->setObject(object, 1);
-		object->setWorldTransform(translate(position));
-		return body;
+		return place(body, translate(position));
 	}
 };
 
@@ -94,15 +87,8 @@ void Pyramid_Velmora(benchmark::State &state, int base) {
 		e.add(new BodyDummy(), vec3(200.0f, 20.0f, 1.0f), vec3(0.0f, 0.0f, -0.5f));
 		std::vector<Body*> boxes;
 		for(const vec3 &p : start) boxes.push_back(e.add(new BodyRigid(), vec3(1.0f), p));
-		engine.world->getSpatial()->update();
-		auto t0 = std::chrono::steady_clock::now();
-		for(int i = 0; i < STEPS; i++) {
-			engine.physics->update();
-			engine.physics->flush();
-		}
-		auto t1 = std::chrono::steady_clock::now();
-		ms = std::chrono::duration<double, std::milli>(t1 - t0).count() / STEPS;
-		if(engine.physics->getFrame() != STEPS) state.SkipWithError("the steps did not run");
+		ms = e.run(STEPS);
+		if(ms < 0.0) state.SkipWithError("the steps did not run");
 		std::vector<vec3> end;
 		hash = 2166136261u;
 		for(Body *body : boxes) {
@@ -122,12 +108,8 @@ void Pyramid_Bullet(benchmark::State &state, int base) {
 	double ms = 0.0;
 	int stood = 0;
 	for(auto _ : state) {
-		btDefaultCollisionConfiguration configuration;
-		btCollisionDispatcher dispatcher(&configuration);
-		btDbvtBroadphase broadphase;
-		btSequentialImpulseConstraintSolver solver;
-		btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-		world.setGravity(btVector3(0.0f, 0.0f, -9.81f));
+		PeerBenchWorld peer;
+		btDiscreteDynamicsWorld &world = peer.world;
 		btBoxShape floor_shape(btVector3(100.0f, 10.0f, 0.5f));
 		btDefaultMotionState floor_motion(btTransform(btQuaternion::getIdentity(), btVector3(0.0f, 0.0f, -0.5f)));
 		btRigidBody floor(btRigidBody::btRigidBodyConstructionInfo(0.0f, &floor_motion, &floor_shape));
@@ -149,10 +131,7 @@ void Pyramid_Bullet(benchmark::State &state, int base) {
 			motions.push_back(motion);
 			boxes.push_back(body);
 		}
-		auto t0 = std::chrono::steady_clock::now();
-		for(int i = 0; i < STEPS; i++) world.stepSimulation(IFPS, 0, IFPS);
-		auto t1 = std::chrono::steady_clock::now();
-		ms = std::chrono::duration<double, std::milli>(t1 - t0).count() / STEPS;
+		ms = peer.run(STEPS, IFPS);
 		std::vector<vec3> end;
 		for(btRigidBody *body : boxes) {
 			const btVector3 &o = body->getWorldTransform().getOrigin();
