@@ -136,7 +136,7 @@ TEST_F(GLDemoTest,SunShadowDarkensTheFloor) {
 			EXPECT_LE(s * 10,l * 8) << s << " " << l;
 		} else {
 			EXPECT_NEAR(s,l,3);
-			if(!updating()) EXPECT_GT(offReference(image),scene_shot::PIXEL_TOLERANCE);
+			if(!updating()) { EXPECT_GT(offReference(image),scene_shot::PIXEL_TOLERANCE); }
 		}
 	}
 }
@@ -182,7 +182,7 @@ TEST_F(GLDemoTest,WalkOpensTheDoor) {
 	EXPECT_NEAR(x,5.5f,0.3f);
 	EXPECT_GT(y,-5.2f);
 	EXPECT_NEAR(z,0.0f,0.15f);
-	if(!updating()) EXPECT_GT(offReference(image),scene_shot::PIXEL_TOLERANCE) << "the walk's picture is not the still one";
+	if(!updating()) { EXPECT_GT(offReference(image),scene_shot::PIXEL_TOLERANCE) << "the walk's picture is not the still one"; }
 	expectReference(image,"demo_walk");
 }
 

@@ -9,7 +9,6 @@
 // A picture passes when no more than 0.5 % of its pixels differ from the
 // reference by more than 3 in any channel.
 
-#include <dlfcn.h>
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -20,13 +19,11 @@
 #include <vector>
 
 #include "common/LogCapture.h"
-#include "game/PropertyManager.h"
 #include "image/Image.h"
 #include "math/Transform.h"
-#include "physics/Physics.h"
 #include "render/materials/MaterialManager.h"
 #include "render/opengl/GLRender.h"
-#include "render/opengl/GLRenderManager.h"
+#include "render/opengl/GLSceneFixture.h"
 #include "render/opengl/GLTestUtil.h"
 #include "render/opengl/GLWrapper.h"
 #include "terrain/Grass.h"
@@ -47,47 +44,12 @@ enum {
 	HEIGHT = 120,
 };
 
-class GLRenderGrassParticlesTest : public GLContextTest {
+class GLRenderGrassParticlesTest : public GLSceneTest {
 	protected:
 		void SetUp() override {
-			GLContextTest::SetUp();
+			GLSceneTest::SetUp();
 			if(IsSkipped() || HasFatalFailure()) return;
-			saved = engine;
-			engine.console = nullptr;
-			library = dlopen("libGL.so.1",RTLD_LAZY | RTLD_NOLOAD);
-			ASSERT_NE(library,nullptr);
-			manager = new GLRenderManager();
-			engine.render_manager = manager;
-			test_common::logOf([&]() { engine.render = new GLRender(); });
-			render = static_cast<GLRender*>(engine.render);
-			engine.material_manager = new MaterialManager();
-			engine.world = new World();
-			engine.editor = new Editor();
-			engine.physics = new Physics();
-			engine.property_manager = new PropertyManager();
-			active = true;
-			ASSERT_NE(getcwd(cwd,sizeof(cwd)),nullptr);
-			ASSERT_EQ(chdir(sourcePath("data").c_str()),0);
-			for(const char *name : { "core/materials/render.mat", "core/materials/default.mat", "core/materials/terrain.mat", "core/materials/grass.mat", "core/materials/particles.mat" }) {
-				ASSERT_EQ(engine.material_manager->load(name),1) << name;
-			}
-		}
-		void TearDown() override {
-			if(active) {
-				nodes.clear();
-				delete engine.world;
-				delete engine.editor;
-				delete engine.physics;
-				delete engine.property_manager;
-				delete engine.material_manager;
-				delete engine.render;
-				delete manager;
-				engine = saved;
-				GLWrapper::init();
-				if(library) dlclose(library);
-				if(chdir(cwd) != 0) ADD_FAILURE() << cwd;
-			}
-			GLContextTest::TearDown();
+			loadLibraries({ "core/materials/render.mat", "core/materials/default.mat", "core/materials/terrain.mat", "core/materials/grass.mat", "core/materials/particles.mat" });
 		}
 		
 		// the grass scene: a masked field on the terrain scene's hills
@@ -109,7 +71,7 @@ class GLRenderGrassParticlesTest : public GLContextTest {
 			field->setThreshold(0.25f);
 			field->setHeight(vec4(2.0f,2.5f,1.5f,3.0f),vec4(0.5f,0.5f,0.5f,0.5f));
 			field->setAspect(vec4(0.6f,0.6f,0.8f,0.5f),vec4(0.2f,0.2f,0.2f,0.2f));
-			if(mask) EXPECT_EQ(field->setMaskImageName(mask),1);
+			if(mask) { EXPECT_EQ(field->setMaskImageName(mask),1); }
 			field->setMaterial("grass_base",0);
 			terrain->addChild(field);
 			field->setWorldTransform(translate(-24.0f,-24.0f,0.0f));
@@ -186,33 +148,12 @@ class GLRenderGrassParticlesTest : public GLContextTest {
 			return ret;
 		}
 		Image frame() {
-			Image image;
 			mat4 modelview = lookAt(camera_position,camera_target,vec3(0.0f,0.0f,1.0f));
-			std::string log = test_common::logOf([&]() {
-				render->renderImage(perspective(60.0f,(float)WIDTH / HEIGHT,0.1f,1000.0f),modelview,image,WIDTH,HEIGHT,"",0);
-			});
-			EXPECT_EQ(log.find("rror"),std::string::npos) << log;
-			EXPECT_EQ(log.find("can't"),std::string::npos) << log;
-			EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
-			if(image.getFormat() != IMAGE_FORMAT_RGB8) image.convertToFormat(IMAGE_FORMAT_RGB8);
-			return image;
-		}
-		Difference against(const Image &image,const char *name) {
-			Image reference;
-			EXPECT_TRUE(reference.load(referencePath(name).c_str()));
-			if(reference.getFormat() != IMAGE_FORMAT_RGB8) reference.convertToFormat(IMAGE_FORMAT_RGB8);
-			return compare(image,reference);
+			return frameRGB(perspective(60.0f,(float)WIDTH / HEIGHT,0.1f,1000.0f),modelview,WIDTH,HEIGHT);
 		}
 		
 		vec3 camera_position = vec3(0.0f,-40.0f,30.0f);
 		vec3 camera_target = vec3(0.0f,0.0f,10.0f);
-		EngineRegistry saved;
-		GLRenderManager *manager = nullptr;
-		GLRender *render = nullptr;
-		void *library = nullptr;
-		std::vector<std::unique_ptr<Node>> nodes;
-		char cwd[4096];
-		bool active = false;
 };
 
 } // namespace

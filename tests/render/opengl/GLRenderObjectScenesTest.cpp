@@ -13,7 +13,6 @@
 // A picture passes when no more than 0.5 % of its pixels differ from the
 // reference by more than 3 in any channel.
 
-#include <dlfcn.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -23,7 +22,6 @@
 
 #include "base/Xml.h"
 #include "common/LogCapture.h"
-#include "game/PropertyManager.h"
 #include "gui/Gui.h"
 #include "gui/WidgetButton.h"
 #include "gui/WidgetLabel.h"
@@ -31,11 +29,10 @@
 #include "math/Transform.h"
 #include "objects/ObjectGui.h"
 #include "objects/ObjectGuiMesh.h"
-#include "physics/Physics.h"
 #include "players/Player.h"
 #include "render/materials/MaterialManager.h"
 #include "render/opengl/GLRender.h"
-#include "render/opengl/GLRenderManager.h"
+#include "render/opengl/GLSceneFixture.h"
 #include "render/opengl/GLTestUtil.h"
 #include "render/opengl/GLWrapper.h"
 #include "world/Editor.h"
@@ -51,32 +48,14 @@ enum {
 	HEIGHT = 120,
 };
 
-class GLRenderObjectScenesTest : public GLContextTest {
+class GLRenderObjectScenesTest : public GLSceneTest {
 	protected:
 		void SetUp() override {
-			GLContextTest::SetUp();
+			GLSceneTest::SetUp();
 			if(IsSkipped() || HasFatalFailure()) return;
-			saved = engine;
-			engine.console = nullptr;
-			library = dlopen("libGL.so.1",RTLD_LAZY | RTLD_NOLOAD);
-			ASSERT_NE(library,nullptr);
-			manager = new GLRenderManager();
-			engine.render_manager = manager;
-			test_common::logOf([&]() { engine.render = new GLRender(); });
-			render = static_cast<GLRender*>(engine.render);
 			// the constant textures the engine makes at start
 			render->create_resources();
-			engine.material_manager = new MaterialManager();
-			engine.world = new World();
-			engine.editor = new Editor();
-			engine.physics = new Physics();
-			engine.property_manager = new PropertyManager();
-			active = true;
-			ASSERT_NE(getcwd(cwd,sizeof(cwd)),nullptr);
-			ASSERT_EQ(chdir(sourcePath("data").c_str()),0);
-			for(const char *name : { "core/materials/render.mat" }) {
-				ASSERT_EQ(engine.material_manager->load(name),1) << name;
-			}
+			loadLibraries({ "core/materials/render.mat" });
 		}
 		void TearDown() override {
 			if(active) {
@@ -84,19 +63,8 @@ class GLRenderObjectScenesTest : public GLContextTest {
 				// as the engine ends: the world's nodes go before the world
 				engine.editor->setPlayer(nullptr);
 				engine.world->clear();
-				delete engine.world;
-				delete engine.editor;
-				delete engine.physics;
-				delete engine.property_manager;
-				delete engine.material_manager;
-				delete engine.render;
-				delete manager;
-				engine = saved;
-				GLWrapper::init();
-				if(library) dlclose(library);
-				if(chdir(cwd) != 0) ADD_FAILURE() << cwd;
 			}
-			GLContextTest::TearDown();
+			GLSceneTest::TearDown();
 		}
 		
 		// the scene's libraries, render colours and editor nodes
@@ -153,22 +121,8 @@ class GLRenderObjectScenesTest : public GLContextTest {
 			widgets.emplace_back(button);
 		}
 		Image frame(int width = WIDTH,int height = HEIGHT) {
-			Image image;
 			mat4 projection = perspective(camera->getFov(),(float)width / height,camera->getZNear(),camera->getZFar());
-			std::string log = test_common::logOf([&]() {
-				render->renderImage(projection,inverse(camera->getWorldTransform()),image,width,height,"",0);
-			});
-			EXPECT_EQ(log.find("rror"),std::string::npos) << log;
-			EXPECT_EQ(log.find("can't"),std::string::npos) << log;
-			EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
-			if(image.getFormat() != IMAGE_FORMAT_RGB8) image.convertToFormat(IMAGE_FORMAT_RGB8);
-			return image;
-		}
-		Difference against(const Image &image,const char *name) {
-			Image reference;
-			EXPECT_TRUE(reference.load(referencePath(name).c_str()));
-			if(reference.getFormat() != IMAGE_FORMAT_RGB8) reference.convertToFormat(IMAGE_FORMAT_RGB8);
-			return compare(image,reference);
+			return frameRGB(projection,inverse(camera->getWorldTransform()),width,height);
 		}
 		// the water objects set their materials up in their update
 		void updateWater() {
@@ -185,15 +139,9 @@ class GLRenderObjectScenesTest : public GLContextTest {
 			engine.world->getSpatial()->update();
 		}
 		
-		EngineRegistry saved;
-		GLRenderManager *manager = nullptr;
-		GLRender *render = nullptr;
 		Player *camera = nullptr;
 		// the scene script's widgets, deleted before their GUIs
 		std::vector<std::unique_ptr<Widget>> widgets;
-		void *library = nullptr;
-		char cwd[4096];
-		bool active = false;
 };
 
 } // namespace

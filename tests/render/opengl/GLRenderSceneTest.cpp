@@ -9,7 +9,6 @@
 // A picture passes when no more than 0.5 % of its pixels differ from the
 // reference by more than 3 in any channel.
 
-#include <dlfcn.h>
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -20,18 +19,16 @@
 #include <vector>
 
 #include "common/LogCapture.h"
-#include "game/PropertyManager.h"
 #include "image/Image.h"
 #include "math/Transform.h"
 #include "mesh/Mesh.h"
 #include "objects/ObjectMesh.h"
-#include "physics/Physics.h"
 #include "render/RenderVariables.h"
 #include "render/materials/Material.h"
 #include "render/materials/MaterialManager.h"
 #include "render/opengl/GLExt.h"
 #include "render/opengl/GLRender.h"
-#include "render/opengl/GLRenderManager.h"
+#include "render/opengl/GLSceneFixture.h"
 #include "render/opengl/GLTestUtil.h"
 #include "render/opengl/GLWrapper.h"
 #include "render/renderer/RenderRenderer.h"
@@ -85,66 +82,23 @@ void makeSphere(Mesh &mesh) {
 	mesh.addTriangleSurface("sphere",vertex.data(),(int)vertex.size(),1);
 }
 
-class GLRenderSceneTest : public GLContextTest {
+class GLRenderSceneTest : public GLSceneTest {
 	protected:
 		void SetUp() override {
-			GLContextTest::SetUp();
-			if(IsSkipped() || HasFatalFailure()) return;
-			saved = engine;
-			engine.console = nullptr;
 			for(int i = 0; i < 6; i++) kept[i] = features[i]->get();
 			dual = gl_render_use_arb_blend_func_extended.get();
-			// the manager closes the library it opened: the window still needs it
-			library = dlopen("libGL.so.1",RTLD_LAZY | RTLD_NOLOAD);
-			ASSERT_NE(library,nullptr);
-			manager = new GLRenderManager();
-			engine.render_manager = manager;
-			test_common::logOf([&]() { engine.render = new GLRender(); });
-			render = static_cast<GLRender*>(engine.render);
-			engine.material_manager = new MaterialManager();
-			engine.world = new World();
-			engine.editor = new Editor();
-			engine.physics = new Physics();
-			engine.property_manager = new PropertyManager();
-			active = true;
-			
-			// stage files and textures are named from the data root
-			ASSERT_NE(getcwd(cwd,sizeof(cwd)),nullptr);
-			ASSERT_EQ(chdir(sourcePath("data").c_str()),0);
-			for(const char *name : { "core/materials/render.mat", "core/materials/default.mat" }) {
-				ASSERT_EQ(engine.material_manager->load(name),1) << name;
-			}
-			
-			char dir[] = "/tmp/velmora_scene_XXXXXX";
-			ASSERT_NE(mkdtemp(dir),nullptr);
-			folder = dir;
+			GLSceneTest::SetUp();
+			if(IsSkipped() || HasFatalFailure()) return;
+			loadLibraries({ "core/materials/render.mat", "core/materials/default.mat" });
 			Mesh sphere;
 			makeSphere(sphere);
-			mesh_path = folder + "/sphere.mesh";
-			ASSERT_EQ(sphere.save(mesh_path.c_str()),1);
+			mesh_path = saveMesh(sphere,"sphere.mesh");
 		}
 		void TearDown() override {
-			if(active) {
-				nodes.clear();
-				render->setFadeColor(0.0f);
-				// the world clears the editor's lists on its way out
-				delete engine.world;
-				delete engine.editor;
-				delete engine.physics;
-				delete engine.property_manager;
-				delete engine.material_manager;
-				delete engine.render;
-				delete manager;
-				engine = saved;
-				for(int i = 0; i < 6; i++) features[i]->set(kept[i]);
-				gl_render_use_arb_blend_func_extended.set(dual);
-				GLWrapper::init();
-				if(library) dlclose(library);
-				unlink(mesh_path.c_str());
-				rmdir(folder.c_str());
-				if(chdir(cwd) != 0) ADD_FAILURE() << cwd;
-			}
-			GLContextTest::TearDown();
+			if(active) render->setFadeColor(0.0f);
+			GLSceneTest::TearDown();
+			for(int i = 0; i < 6; i++) features[i]->set(kept[i]);
+			gl_render_use_arb_blend_func_extended.set(dual);
 		}
 		
 		// the grey sphere five units ahead, lit from the left by the sun, over a
@@ -204,27 +158,12 @@ class GLRenderSceneTest : public GLContextTest {
 			render->setScatteringMie(2000.0f);
 		}
 		Image frame(const char *materials = "",const mat4 &modelview = mat4_identity) {
-			Image image;
-			std::string log = test_common::logOf([&]() {
-				render->renderImage(perspective(60.0f,1.0f,0.1f,100.0f),modelview,image,WIDTH,HEIGHT,materials,0);
-			});
-			EXPECT_EQ(log.find("rror"),std::string::npos) << log;
-			EXPECT_EQ(log.find("can't"),std::string::npos) << log;
-			EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
-			return image;
+			return GLSceneTest::frame(perspective(60.0f,1.0f,0.1f,100.0f),modelview,WIDTH,HEIGHT,materials);
 		}
 		
-		EngineRegistry saved;
-		GLRenderManager *manager = nullptr;
-		GLRender *render = nullptr;
-		void *library = nullptr;
-		std::vector<std::unique_ptr<Node>> nodes;
-		std::string folder;
 		std::string mesh_path;
-		char cwd[4096];
 		int kept[6];
 		int dual = 1;
-		bool active = false;
 };
 
 } // namespace

@@ -12,7 +12,6 @@
 // A picture passes when no more than 0.5 % of its pixels differ from the
 // reference by more than 3 in any channel.
 
-#include <dlfcn.h>
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -24,13 +23,11 @@
 #include <vector>
 
 #include "common/LogCapture.h"
-#include "game/PropertyManager.h"
 #include "image/Image.h"
 #include "math/Transform.h"
-#include "physics/Physics.h"
 #include "render/materials/MaterialManager.h"
 #include "render/opengl/GLRender.h"
-#include "render/opengl/GLRenderManager.h"
+#include "render/opengl/GLSceneFixture.h"
 #include "render/opengl/GLTestUtil.h"
 #include "render/opengl/GLWrapper.h"
 #include "terrain/ObjectTerrain.h"
@@ -49,47 +46,12 @@ enum {
 	HEIGHT = 120,
 };
 
-class GLRenderTerrainTest : public GLContextTest {
+class GLRenderTerrainTest : public GLSceneTest {
 	protected:
 		void SetUp() override {
-			GLContextTest::SetUp();
+			GLSceneTest::SetUp();
 			if(IsSkipped() || HasFatalFailure()) return;
-			saved = engine;
-			engine.console = nullptr;
-			library = dlopen("libGL.so.1",RTLD_LAZY | RTLD_NOLOAD);
-			ASSERT_NE(library,nullptr);
-			manager = new GLRenderManager();
-			engine.render_manager = manager;
-			test_common::logOf([&]() { engine.render = new GLRender(); });
-			render = static_cast<GLRender*>(engine.render);
-			engine.material_manager = new MaterialManager();
-			engine.world = new World();
-			engine.editor = new Editor();
-			engine.physics = new Physics();
-			engine.property_manager = new PropertyManager();
-			active = true;
-			ASSERT_NE(getcwd(cwd,sizeof(cwd)),nullptr);
-			ASSERT_EQ(chdir(sourcePath("data").c_str()),0);
-			for(const char *name : { "core/materials/render.mat", "core/materials/default.mat", "core/materials/terrain.mat" }) {
-				ASSERT_EQ(engine.material_manager->load(name),1) << name;
-			}
-		}
-		void TearDown() override {
-			if(active) {
-				nodes.clear();
-				delete engine.world;
-				delete engine.editor;
-				delete engine.physics;
-				delete engine.property_manager;
-				delete engine.material_manager;
-				delete engine.render;
-				delete manager;
-				engine = saved;
-				GLWrapper::init();
-				if(library) dlclose(library);
-				if(chdir(cwd) != 0) ADD_FAILURE() << cwd;
-			}
-			GLContextTest::TearDown();
+			loadLibraries({ "core/materials/render.mat", "core/materials/default.mat", "core/materials/terrain.mat" });
 		}
 		
 		// the 128 x 128 terrain centred under the camera, lit by a low sun
@@ -109,31 +71,10 @@ class GLRenderTerrainTest : public GLContextTest {
 			return object;
 		}
 		Image frame() {
-			Image image;
 			mat4 modelview = lookAt(vec3(0.0f,-95.0f,60.0f),vec3(0.0f,0.0f,8.0f),vec3(0.0f,0.0f,1.0f));
-			std::string log = test_common::logOf([&]() {
-				render->renderImage(perspective(60.0f,(float)WIDTH / HEIGHT,0.5f,1000.0f),modelview,image,WIDTH,HEIGHT,"",0);
-			});
-			EXPECT_EQ(log.find("rror"),std::string::npos) << log;
-			EXPECT_EQ(log.find("can't"),std::string::npos) << log;
-			EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
-			if(image.getFormat() != IMAGE_FORMAT_RGB8) image.convertToFormat(IMAGE_FORMAT_RGB8);
-			return image;
+			return frameRGB(perspective(60.0f,(float)WIDTH / HEIGHT,0.5f,1000.0f),modelview,WIDTH,HEIGHT);
 		}
-		Difference against(const Image &image) {
-			Image reference;
-			EXPECT_TRUE(reference.load(referencePath("scene_terrain.png").c_str()));
-			if(reference.getFormat() != IMAGE_FORMAT_RGB8) reference.convertToFormat(IMAGE_FORMAT_RGB8);
-			return compare(image,reference);
-		}
-		
-		EngineRegistry saved;
-		GLRenderManager *manager = nullptr;
-		GLRender *render = nullptr;
-		void *library = nullptr;
-		std::vector<std::unique_ptr<Node>> nodes;
-		char cwd[4096];
-		bool active = false;
+		Difference against(const Image &image) { return GLSceneTest::against(image,"scene_terrain.png"); }
 };
 
 } // namespace

@@ -4,7 +4,6 @@
 // black, a wide live view keeps its proportions, and a library material
 // previews in its own colour, on the screen too.
 
-#include <dlfcn.h>
 #include <math.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -14,7 +13,6 @@
 #include <vector>
 
 #include "common/LogCapture.h"
-#include "game/PropertyManager.h"
 #include "gui/WidgetSpriteMaterial.h"
 #include "gui/WidgetSpriteNode.h"
 #include "gui/WidgetSpriteRender.h"
@@ -22,13 +20,12 @@
 #include "math/Transform.h"
 #include "mesh/Mesh.h"
 #include "objects/ObjectMesh.h"
-#include "physics/Physics.h"
 #include "render/RenderManager.h"
 #include "render/materials/MaterialManager.h"
 #include "render/opengl/GLExt.h"
 #include "render/opengl/GLGui.h"
 #include "render/opengl/GLRender.h"
-#include "render/opengl/GLRenderManager.h"
+#include "render/opengl/GLSceneFixture.h"
 #include "render/opengl/GLTestUtil.h"
 #include "render/opengl/GLWrapper.h"
 #include "world/Editor.h"
@@ -74,62 +71,23 @@ void makeSphere(Mesh &mesh) {
 	mesh.addTriangleSurface("sphere",vertex.data(),(int)vertex.size(),1);
 }
 
-class GLWidgetPreviewTest : public GLContextTest {
+class GLWidgetPreviewTest : public GLSceneTest {
 	protected:
 		void SetUp() override {
-			GLContextTest::SetUp();
+			GLSceneTest::SetUp();
 			if(IsSkipped() || HasFatalFailure()) return;
-			saved = engine;
-			engine.console = nullptr;
-			// the manager closes the library it opened: the window still needs it
-			library = dlopen("libGL.so.1",RTLD_LAZY | RTLD_NOLOAD);
-			ASSERT_NE(library,nullptr);
-			manager = new GLRenderManager();
-			engine.render_manager = manager;
-			test_common::logOf([&]() { engine.render = new GLRender(); });
 			engine.render->setAmbientColor(vec4(0.1f,0.1f,0.1f,1.0f));
-			engine.material_manager = new MaterialManager();
-			engine.world = new World();
-			engine.editor = new Editor();
-			engine.physics = new Physics();
-			engine.property_manager = new PropertyManager();
-			active = true;
-			ASSERT_NE(getcwd(cwd,sizeof(cwd)),nullptr);
-			ASSERT_EQ(chdir(sourcePath("data").c_str()),0);
-			for(const char *name : { "core/materials/render.mat", "core/materials/default.mat" }) {
-				ASSERT_EQ(engine.material_manager->load(name),1) << name;
-			}
+			loadLibraries({ "core/materials/render.mat", "core/materials/default.mat" });
 			gui.reset(new GLGui(sourcePath("data/core/gui/").c_str()));
 			gui->setSize(320,240);
-			
-			char dir[] = "/tmp/velmora_preview_XXXXXX";
-			ASSERT_NE(mkdtemp(dir),nullptr);
-			folder = dir;
 			Mesh sphere;
 			makeSphere(sphere);
-			mesh_path = folder + "/sphere.mesh";
-			ASSERT_EQ(sphere.save(mesh_path.c_str()),1);
+			mesh_path = saveMesh(sphere,"sphere.mesh");
 		}
 		void TearDown() override {
-			if(active) {
-				widgets.clear();
-				gui.reset();
-				nodes.clear();
-				delete engine.world;
-				delete engine.editor;
-				delete engine.physics;
-				delete engine.property_manager;
-				delete engine.material_manager;
-				delete engine.render;
-				delete manager;
-				engine = saved;
-				GLWrapper::init();
-				if(library) dlclose(library);
-				unlink(mesh_path.c_str());
-				rmdir(folder.c_str());
-				if(chdir(cwd) != 0) ADD_FAILURE() << cwd;
-			}
-			GLContextTest::TearDown();
+			widgets.clear();
+			gui.reset();
+			GLSceneTest::TearDown();
 		}
 		template <class T> T *keep(T *w) {
 			widgets.emplace_back(w);
@@ -149,16 +107,9 @@ class GLWidgetPreviewTest : public GLContextTest {
 			return object;
 		}
 		
-		EngineRegistry saved;
-		GLRenderManager *manager = nullptr;
-		void *library = nullptr;
 		std::unique_ptr<GLGui> gui;
 		std::vector<std::unique_ptr<Widget>> widgets;
-		std::vector<std::unique_ptr<Node>> nodes;
-		std::string folder;
 		std::string mesh_path;
-		char cwd[4096];
-		bool active = false;
 };
 
 } // namespace

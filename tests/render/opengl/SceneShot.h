@@ -116,7 +116,7 @@ class SceneShotFixture : public launcher_run::LauncherFixture {
 				ADD_FAILURE() << "no picture in " << name << "\n" << text;
 				return image;
 			}
-			if(image.getFormat() != IMAGE_FORMAT_RGB8) EXPECT_TRUE(image.convertToFormat(IMAGE_FORMAT_RGB8));
+			if(image.getFormat() != IMAGE_FORMAT_RGB8) { EXPECT_TRUE(image.convertToFormat(IMAGE_FORMAT_RGB8)); }
 			return image;
 		}
 		
@@ -135,7 +135,7 @@ class SceneShotFixture : public launcher_run::LauncherFixture {
 			}
 			Image reference;
 			EXPECT_TRUE(reference.load(path.c_str())) << path;
-			if(reference.getFormat() != IMAGE_FORMAT_RGB8) EXPECT_TRUE(reference.convertToFormat(IMAGE_FORMAT_RGB8));
+			if(reference.getFormat() != IMAGE_FORMAT_RGB8) { EXPECT_TRUE(reference.convertToFormat(IMAGE_FORMAT_RGB8)); }
 			return difference(image,reference);
 		}
 		

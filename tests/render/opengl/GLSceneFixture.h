@@ -1,0 +1,143 @@
+// A scene drawn in the test's own process on the real driver: the renderer's
+// root on the OpenGL back end with the neighbours a drawn world needs (the
+// material manager, world, editor, physics and properties), the data folder
+// as the working directory for the stage files and textures. A test loads
+// the material libraries its scene uses, keeps its nodes in `nodes` (freed
+// before the world), its meshes in a scratch folder, and draws frames whose
+// log must stay clean.
+
+#ifndef VELMORA_TESTS_RENDER_OPENGL_GL_SCENE_FIXTURE_H
+#define VELMORA_TESTS_RENDER_OPENGL_GL_SCENE_FIXTURE_H
+
+#include <dlfcn.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/LogCapture.h"
+#include "engine/Engine.h"
+#include "game/PropertyManager.h"
+#include "image/Image.h"
+#include "mesh/Mesh.h"
+#include "physics/Physics.h"
+#include "render/materials/MaterialManager.h"
+#include "render/opengl/GLRender.h"
+#include "render/opengl/GLRenderManager.h"
+#include "render/opengl/GLTestUtil.h"
+#include "render/opengl/GLWrapper.h"
+#include "world/Editor.h"
+#include "world/Node.h"
+#include "world/World.h"
+
+namespace gl_test {
+
+class GLSceneTest : public GLContextTest {
+	protected:
+		void SetUp() override {
+			GLContextTest::SetUp();
+			if(IsSkipped() || HasFatalFailure()) return;
+			saved = engine;
+			engine.console = nullptr;
+			// the manager closes the library it opened: the window still needs it
+			library = dlopen("libGL.so.1",RTLD_LAZY | RTLD_NOLOAD);
+			ASSERT_NE(library,nullptr);
+			manager = new GLRenderManager();
+			engine.render_manager = manager;
+			test_common::logOf([&]() { engine.render = new GLRender(); });
+			render = static_cast<GLRender*>(engine.render);
+			engine.material_manager = new MaterialManager();
+			engine.world = new World();
+			engine.editor = new Editor();
+			engine.physics = new Physics();
+			engine.property_manager = new PropertyManager();
+			active = true;
+			// stage files and textures are named from the data root
+			ASSERT_NE(getcwd(cwd,sizeof(cwd)),nullptr);
+			ASSERT_EQ(chdir(sourcePath("data").c_str()),0);
+		}
+		void TearDown() override {
+			if(active) {
+				nodes.clear();
+				// the world clears the editor's lists on its way out
+				delete engine.world;
+				delete engine.editor;
+				delete engine.physics;
+				delete engine.property_manager;
+				delete engine.material_manager;
+				delete engine.render;
+				delete manager;
+				engine = saved;
+				GLWrapper::init();
+				if(library) dlclose(library);
+				if(chdir(cwd) != 0) ADD_FAILURE() << cwd;
+			}
+			for(const std::string &file : scratch_files) unlink(file.c_str());
+			if(!scratch.empty()) rmdir(scratch.c_str());
+			GLContextTest::TearDown();
+		}
+		
+		// the mesh saved as `name` in a scratch folder of the test; its path
+		std::string saveMesh(Mesh &mesh,const char *name) {
+			if(scratch.empty()) {
+				char dir[] = "/tmp/velmora_gl_scene_XXXXXX";
+				if(mkdtemp(dir) == nullptr) ADD_FAILURE() << "no scratch folder";
+				else scratch = dir;
+			}
+			std::string path = scratch + "/" + name;
+			scratch_files.push_back(path);
+			EXPECT_EQ(mesh.save(path.c_str()),1) << path;
+			return path;
+		}
+		
+		// libraries named from the data root
+		void loadLibraries(std::initializer_list<const char*> names) {
+			for(const char *name : names) {
+				ASSERT_EQ(engine.material_manager->load(name),1) << name;
+			}
+		}
+		
+		// one frame of the world at width x height; no error, nothing missing
+		Image frame(const mat4 &projection,const mat4 &modelview,int width,int height,const char *materials = "") {
+			Image image;
+			std::string log = test_common::logOf([&]() {
+				render->renderImage(projection,modelview,image,width,height,materials,0);
+			});
+			EXPECT_EQ(log.find("rror"),std::string::npos) << log;
+			EXPECT_EQ(log.find("can't"),std::string::npos) << log;
+			EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
+			return image;
+		}
+		// the same in RGB8
+		Image frameRGB(const mat4 &projection,const mat4 &modelview,int width,int height) {
+			Image image = frame(projection,modelview,width,height);
+			if(image.getFormat() != IMAGE_FORMAT_RGB8) image.convertToFormat(IMAGE_FORMAT_RGB8);
+			return image;
+		}
+		
+		// how far an RGB8 frame is from a committed reference
+		Difference against(const Image &image,const char *name) {
+			Image reference;
+			EXPECT_TRUE(reference.load(referencePath(name).c_str())) << name;
+			if(reference.getFormat() != IMAGE_FORMAT_RGB8) reference.convertToFormat(IMAGE_FORMAT_RGB8);
+			return compare(image,reference);
+		}
+		
+		EngineRegistry saved;
+		GLRenderManager *manager = nullptr;
+		GLRender *render = nullptr;
+		void *library = nullptr;
+		std::vector<std::unique_ptr<Node>> nodes;
+		char cwd[4096];
+		bool active = false;
+	private:
+		std::string scratch;
+		std::vector<std::string> scratch_files;
+};
+
+} // namespace gl_test
+
+#endif /* VELMORA_TESTS_RENDER_OPENGL_GL_SCENE_FIXTURE_H */
