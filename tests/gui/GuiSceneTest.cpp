@@ -114,12 +114,13 @@ TEST(GuiScene, GizmoTable) {
 }
 
 // a script in dir that runs its arguments under a private X server, whose
-// number the server picks itself (xvfb-run -a races when runs overlap)
+// number the server picks itself (xvfb-run -a races when runs overlap); it
+// never resets, or a client connecting just as the last one left is refused
 std::string privateX(const TempDir &dir) {
 	dir.write("withx.sh",
 		"#!/bin/bash\n"
 		"display=\"$(mktemp)\"\n"
-		"Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>\"$display\" >/dev/null 2>&1 &\n"
+		"Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1024x768x24 3>\"$display\" >/dev/null 2>&1 &\n"
 		"xpid=$!\n"
 		"for i in $(seq 200); do [ -s \"$display\" ] && break; sleep 0.05; done\n"
 		"export DISPLAY=:$(head -n 1 \"$display\")\n"
