@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -1033,6 +1034,189 @@ TEST(XmlText, LoadAndSaveFiles) {
 		EXPECT_EQ(tree.save("/dev/full"), 0);
 		EXPECT_EQ(log.count("Xml::save(): can't write \"/dev/full\" file\n"), 1) << log.all();
 	}
+}
+
+/* A tree with every kind of content the writer treats apart, the same on
+ * every run: names and values of every length with a byte to encode or one
+ * that ends a bare word anywhere in them, quoted names, values ending in a
+ * backslash, texts of blanks, raw sections, text beside elements, levels
+ * deeper than a row of tabs.
+ */
+struct VariedTree {
+	uint32_t seed = 20261215;
+	uint32_t next() { seed = seed * 1664525u + 1013904223u; return seed >> 8; }
+	
+	std::string word(int length) {
+		static const char specials[] = "\"&'<>/= \t\n\r\x01\x7f\xc3\xa9!?\\]";
+		std::string ret;
+		for(int i = 0; i < length; i++) {
+			if(next() % 6) ret += (char)('a' + next() % 26);
+			else ret += specials[next() % (sizeof(specials) - 1)];
+		}
+		return ret;
+	}
+	std::string name() {
+		static const char *odd[] = { "", "br", "!x", "?y", "a b", "end\\", "node" };
+		if(next() % 8 == 0) return odd[next() % 7];
+		std::string ret = word(1 + (int)(next() % 40));
+		// a name in the tree has no terminator inside
+		for(char &c : ret) if(c == '\0') c = 'z';
+		return ret;
+	}
+	std::string value() {
+		int kind = (int)(next() % 10);
+		if(kind == 0) return "";
+		if(kind == 1) return word((int)(next() % 8)) + "\\";
+		return word((int)(next() % (kind < 8 ? 24 : 90)));
+	}
+	std::string text() {
+		static const char *blank[] = { " ", "\t", " \n ", " x", "\tx", "x ", "]]>" };
+		if(next() % 4 == 0) return blank[next() % 7];
+		return word(1 + (int)(next() % 60));
+	}
+	
+	void fill(Xml *xml, int depth) {
+		int args = (int)(next() % 5);
+		// an unnamed element without arguments is a text, written as one
+		if(xml->getName().size() == 0 && args == 0) args = 1;
+		for(int i = 0; i < args; i++) xml->setArg(name().c_str(), value().c_str());
+		int kind = (int)(next() % 6);
+		if(depth > 5 || kind == 0) return;
+		if(kind == 1) { xml->setData(text().c_str()); return; }
+		if(kind == 2) {
+			std::string raw = text();
+			if(raw.find("]]>") == std::string::npos) xml->setRawData(raw.c_str());
+			return;
+		}
+		int count = 1 + (int)(next() % 3);
+		for(int i = 0; i < count; i++) fill(xml->addChild(name().c_str()), depth + 1);
+	}
+	
+	void build(Xml &root) {
+		root.create("root");
+		for(int i = 0; i < 60; i++) fill(root.addChild(name().c_str()), 1);
+		// text beside elements, as the reader makes it
+		const char *mixed[] = {
+			"<m>t<b/>u</m>", "<m> lead<b x=\"1\"/>\n tail<c>in</c></m>", "<m><b/>&nbsp;x<c/>\t y </m>",
+			"<m>a<![CDATA[<raw>]]>b</m>", "<m><br>x<\"br\">y</\"br\"></m>", "<m>&lt;&amp;<n k=\"v\">w</n></m>",
+		};
+		for(const char *text : mixed) {
+			Xml *fragment = new Xml();
+			fragment->parse(text);
+			root.addChild(fragment);
+		}
+		// deeper than a row of tabs
+		Xml *deep = &root;
+		for(int i = 0; i < 40; i++) deep = deep->addChild(("d" + std::to_string(i)).c_str(), "k=\"v\"");
+		deep->setData("bottom");
+	}
+};
+
+std::string writerOutput(const Xml &xml) {
+	return std::string(xml.getFormattedSubTree().get()) + "\n-- compact --\n" + xml.getSubTree().get() + "\n";
+}
+
+/* The writer's bytes for the tree above stay what the committed file holds:
+ * a faster writer must write the same text.
+ */
+TEST(XmlText, WriterOutputMatchesTheCommittedText) {
+	LogLines log;
+	Xml root;
+	VariedTree().build(root);
+	std::string expected = readFile(std::string(VELMORA_TEST_SOURCE_DIR) + "/tests/base/data/xml_writer_reference.txt");
+	ASSERT_GT(expected.size(), 100000u);
+	std::string got = writerOutput(root);
+	size_t at = 0;
+	while(at < got.size() && at < expected.size() && got[at] == expected[at]) at++;
+	EXPECT_TRUE(got == expected) << "first difference at byte " << at << " of " << got.size() << ": "
+		<< got.substr(at > 40 ? at - 40 : 0, 80);
+	EXPECT_EQ(log.errors(), 0) << log.all().substr(0, 500);
+	// and each form reads back as the tree
+	Xml compact;
+	compact.parse(root.getSubTree().get());
+	EXPECT_EQ(full(&compact), full(&root));
+	Xml formatted;
+	formatted.parse(root.getFormattedSubTree().get());
+	EXPECT_EQ(full(&formatted), full(&root));
+}
+
+std::string encodedText(const std::string &s) {
+	std::string ret;
+	for(char c : s) {
+		switch(c) {
+			case '"': ret += "&quot;"; break;
+			case '&': ret += "&amp;"; break;
+			case '\'': ret += "&apos;"; break;
+			case '<': ret += "&lt;"; break;
+			case '>': ret += "&gt;"; break;
+			default: ret += c;
+		}
+	}
+	return ret;
+}
+
+std::string quotedText(const std::string &s) {
+	return "\"" + encodedText(s) + (s.size() && s.back() == '\\' ? "&" : "") + "\"";
+}
+
+/* The writer gathers its text in blocks and writes each piece whole into
+ * one: pieces of every length land on every block edge, and names, values
+ * and texts longer than a block are written in runs. The text must be what
+ * a plain encoder gives, in memory and in a file.
+ */
+TEST(XmlText, PiecesAcrossBlockEdgesAndLongTexts) {
+	uint32_t seed = 7;
+	auto next = [&]() { seed = seed * 1664525u + 1013904223u; return seed >> 8; };
+	auto word = [&](size_t length, int plain) {
+		static const char specials[] = "\"&'<>/= \t\\";
+		std::string ret;
+		for(size_t i = 0; i < length; i++) {
+			if(plain || next() % 5) ret += (char)('a' + next() % 26);
+			else ret += specials[next() % (sizeof(specials) - 1)];
+		}
+		return ret;
+	};
+	Xml root("r");
+	std::string formatted = "<r>\n";
+	std::string compact = "<r>";
+	for(int i = 0; i < 4000; i++) {
+		size_t value_length = next() % 120;
+		size_t text_length = 1 + next() % 90;
+		std::string name = "e" + std::to_string(i);
+		int bare = 1;
+		// now and then a piece longer than a block, a name among them
+		if(i % 1000 == 500) value_length = (size_t)(1.5 * 1048576);
+		if(i % 1000 == 900) text_length = 70000;
+		if(i == 1200) name = word(70000, 1);
+		if(i == 2200) { name = word(69999, 1) + "/"; bare = 0; }
+		if(i == 3200) { name = word(70001, 0); bare = (name.find_first_of("\"&'<>/= \t\\") == std::string::npos); }
+		std::string value = word(value_length, 0);
+		// a text that starts with a letter is written as it stands
+		std::string text = "x" + word(text_length, 0);
+		Xml *child = root.addChild(name.c_str());
+		child->setArg("v", value.c_str());
+		child->setData(text.c_str());
+		std::string written = bare ? encodedText(name) : quotedText(name);
+		std::string element = "<" + written + " v=" + quotedText(value) + ">" + encodedText(text) + "</" + written + ">";
+		formatted += "\t" + element + "\n";
+		compact += element;
+	}
+	formatted += "</r>\n";
+	compact += "</r>";
+	ASSERT_GT(formatted.size(), (size_t)(4 << 20));
+	
+	String out;
+	root.get_formatted_sub_tree(out, 0);
+	EXPECT_TRUE(std::string(out.get(), (size_t)out.size()) == formatted);
+	EXPECT_TRUE(std::string(root.getSubTree().get()) == compact);
+	TempDir dir;
+	std::string path = dir.file("blocks.xml");
+	ASSERT_EQ(root.save(path.c_str()), 1);
+	EXPECT_TRUE(readFile(path) == "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + formatted);
+	// after text already in the string
+	String after("head");
+	root.get_formatted_sub_tree(after, 0);
+	EXPECT_TRUE(std::string(after.get(), (size_t)after.size()) == "head" + formatted);
 }
 
 /******************************************************************************\
