@@ -7,12 +7,14 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "base/Memory.h"
 #include "base/Xml.h"
+#include "base/XmlScan.h"
 #include "engine/Engine.h"
 #include "engine/Console.h"
 
@@ -1138,6 +1140,61 @@ TEST(XmlText, WriterOutputMatchesTheCommittedText) {
 	Xml formatted;
 	formatted.parse(root.getFormattedSubTree().get());
 	EXPECT_EQ(full(&formatted), full(&root));
+}
+
+/* The writer's kernels find the first byte of their set and copy what
+ * stands before it. Texts sit in buffers of their exact size, so that a read
+ * or a write past either end shows under the sanitizer: every byte value at
+ * every place of short texts, with a second stop behind it, and mixed texts.
+ */
+template <int set> void checkScan(const std::vector<char> &text, int tag) {
+	size_t n = text.size();
+	size_t expected = n;
+	for(size_t i = 0; i < n; i++) {
+		if(XmlScan::isStop(set, (unsigned char)text[i])) { expected = i; break; }
+	}
+	std::vector<char> out(n);
+	const char *s = n ? text.data() : "";
+	char *d = n ? out.data() : nullptr;
+	size_t generic = XmlScan::copyGeneric<set>(d, s, n);
+	ASSERT_EQ(generic, expected) << "generic, set " << set << ", case " << tag;
+	ASSERT_TRUE(std::equal(text.begin(), text.begin() + (long)expected, out.begin())) << "generic copy, case " << tag;
+#ifdef VELMORA_XML_SCAN_SSE2
+	std::fill(out.begin(), out.end(), 0);
+	size_t sse2 = XmlScan::copySSE2<set>(d, s, n);
+	ASSERT_EQ(sse2, expected) << "SSE2, set " << set << ", case " << tag;
+	ASSERT_TRUE(std::equal(text.begin(), text.begin() + (long)expected, out.begin())) << "SSE2 copy, case " << tag;
+#endif
+	ASSERT_EQ(XmlScan::copyPlain<set>(d, s, n), expected) << "case " << tag;
+}
+
+TEST(XmlText, ScanKernelsAgree) {
+	for(size_t n = 0; n <= 40; n++) {
+		for(size_t pos = 0; pos < n; pos++) {
+			for(int c = 0; c < 256; c++) {
+				std::vector<char> text(n);
+				for(size_t i = 0; i < n; i++) text[i] = (char)('a' + i % 26);
+				text[pos] = (char)c;
+				if(pos + 3 < n) text[pos + 3] = '<';
+				// the case reads as length, place, byte
+				int tag = (int)(n * 100000 + pos * 1000 + (size_t)c);
+				checkScan<XmlScan::ENCODED>(text, tag);
+				checkScan<XmlScan::BARE>(text, tag);
+			}
+		}
+	}
+	uint32_t seed = 3;
+	const char mix[] = "\"&'<>/= \x01\x20\x21\x7f\x80\xa0\xff";
+	for(int round = 0; round < 20000; round++) {
+		seed = seed * 1664525u + 1013904223u;
+		std::vector<char> text((seed >> 8) % 100);
+		for(char &c : text) {
+			seed = seed * 1664525u + 1013904223u;
+			c = ((seed >> 8) % 40) ? (char)('0' + (seed >> 16) % 64) : mix[(seed >> 16) % (sizeof(mix) - 1)];
+		}
+		checkScan<XmlScan::ENCODED>(text, -round);
+		checkScan<XmlScan::BARE>(text, -round);
+	}
 }
 
 std::string encodedText(const std::string &s) {
