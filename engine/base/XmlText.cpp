@@ -1202,12 +1202,28 @@ int Xml::has_text_childs() const {
 	return 0;
 }
 
+/* How far ahead in the arena the writer asks for memory: elements, their
+ * lists and their texts take some 250 bytes each in a world-like document,
+ * a miss costs about as long as writing a dozen elements.
+ */
+enum {
+	WRITE_AHEAD = 4096,
+	WRITE_AHEAD_LINES = 6,
+};
+
+// a tree read from text lies in its arena in the order it is written:
+// what comes a few elements later is asked for now (an address only, never
+// read: a prefetch does not fault)
+static inline void prefetch_ahead(const Xml *xml) {
+	uintptr_t ahead = (uintptr_t)xml + WRITE_AHEAD;
+	for(int i = 0; i < WRITE_AHEAD_LINES; i++) __builtin_prefetch((const void*)(ahead + (uintptr_t)i * 64));
+}
+
 int Xml::write_formatted(Writer &out,int depth) const {
 	if(is_text()) return write_text(out,0);
 	if(data_used == 0) data_used = 1;
 	int num = childs.size();
-	// the children come from memory while the tag is written
-	for(int i = 0; i < num; i++) __builtin_prefetch(childs[i]);
+	prefetch_ahead(this);
 	int content = (num || data.size() || raw_data.size());
 	char *d = out.room((size_t)depth + Writer::SLACK);
 	d = Writer::tabs(d,depth);
@@ -1227,7 +1243,11 @@ int Xml::write_formatted(Writer &out,int depth) const {
 		d[0] = '>';
 		d[1] = '\n';
 		out.cur = d + 2;
-		for(int i = 0; i < num; i++) childs[i]->write_formatted(out,depth + 1);
+		for(int i = 0; i < num; i++) {
+			// the next sibling's lists lie after this child's subtree: they
+			// come from memory while it is written
+			childs[i]->write_formatted(out,depth + 1);
+		}
 		out.cur = Writer::tabs(out.room((size_t)depth + Writer::SLACK),depth);
 		write_close(out,written,1);
 	} else if(data.size()) {
@@ -1248,6 +1268,7 @@ int Xml::write_formatted(Writer &out,int depth) const {
 
 int Xml::write_compact(Writer &out) const {
 	if(is_text()) return write_text(out,0);
+	prefetch_ahead(this);
 	if(data_used == 0) data_used = 1;
 	int content = (childs.size() || data.size() || raw_data.size());
 	out.put('<');
