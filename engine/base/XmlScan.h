@@ -137,8 +137,34 @@ template <int set> inline unsigned int stopMask(__m128i x) {
 	return (unsigned int)_mm_movemask_epi8(m);
 }
 
-template <int set> inline size_t copySSE2(char *d,const char *s,size_t n) {
-	if(n < 8) return copyShort<set>(d,s,n);
+// texts under eight bytes: the same loads as the generic twin, one test
+template <int set> inline size_t copyShortSSE2(char *d,const char *s,size_t n) {
+	if(n >= 4) {
+		uint32_t a,b;
+		memcpy(&a,s,4);
+		memcpy(&b,s + n - 4,4);
+		memcpy(d,&a,4);
+		memcpy(d + n - 4,&b,4);
+		unsigned int mask = stopMask<set>(_mm_cvtsi64_si128((long long)(a | ((uint64_t)b << 32)))) & 0xffu;
+		if(mask == 0) return n;
+		size_t k = (size_t)__builtin_ctz(mask);
+		return (k < 4) ? k : n - 8 + k;
+	}
+	if(n == 0) return 0;
+	unsigned char a = (unsigned char)s[0];
+	unsigned char b = (unsigned char)s[n >> 1];
+	unsigned char c = (unsigned char)s[n - 1];
+	d[0] = (char)a;
+	d[n >> 1] = (char)b;
+	d[n - 1] = (char)c;
+	unsigned int mask = stopMask<set>(_mm_cvtsi32_si128((int)(a | (b << 8) | (c << 16)))) & 0x7u;
+	if(mask == 0) return n;
+	size_t k = (size_t)__builtin_ctz(mask);
+	return (k == 0) ? 0 : (k == 1) ? (n >> 1) : n - 1;
+}
+
+template <int set> inline __attribute__((always_inline)) size_t copySSE2(char *d,const char *s,size_t n) {
+	if(n < 8) return copyShortSSE2<set>(d,s,n);
 	if(n < 16) {
 		__m128i a = _mm_loadl_epi64((const __m128i*)s);
 		__m128i b = _mm_loadl_epi64((const __m128i*)(s + n - 8));
@@ -168,7 +194,7 @@ template <int set> inline size_t copySSE2(char *d,const char *s,size_t n) {
 
 /* The kernel the writer uses.
  */
-template <int set> inline size_t copyPlain(char *d,const char *s,size_t n) {
+template <int set> inline __attribute__((always_inline)) size_t copyPlain(char *d,const char *s,size_t n) {
 	#ifdef VELMORA_XML_SCAN_SSE2
 		return copySSE2<set>(d,s,n);
 	#else

@@ -973,7 +973,7 @@ struct Xml::Writer {
 		}
 	}
 	// room: 6 * n + 8
-	static inline char *encodeAt(char *d,const char *s,size_t n) {
+	static inline __attribute__((always_inline)) char *encodeAt(char *d,const char *s,size_t n) {
 		for(;;) {
 			size_t k = XmlScan::copyPlain<XmlScan::ENCODED>(d,s,n);
 			d += k;
@@ -984,7 +984,7 @@ struct Xml::Writer {
 		}
 	}
 	// the same for a bare word: NULL where a byte ends one
-	static inline char *bareAt(char *d,const char *s,size_t n) {
+	static inline __attribute__((always_inline)) char *bareAt(char *d,const char *s,size_t n) {
 		for(;;) {
 			size_t k = XmlScan::copyPlain<XmlScan::BARE>(d,s,n);
 			d += k;
@@ -999,7 +999,7 @@ struct Xml::Writer {
 	}
 	
 	// a quoted word, with the '&' a closing backslash needs; room: 6 * n + 11
-	static inline char *quotedAt(char *d,const char *s,size_t n) {
+	static inline __attribute__((always_inline)) char *quotedAt(char *d,const char *s,size_t n) {
 		*d++ = '"';
 		d = encodeAt(d,s,n);
 		// a quoted word ends at a quote that does not follow a backslash, so a
