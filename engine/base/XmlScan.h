@@ -192,6 +192,112 @@ template <int set> inline __attribute__((always_inline)) size_t copySSE2(char *d
 
 #endif
 
+/******************************************************************************\
+*
+* Reader
+*
+\******************************************************************************/
+
+/* The reader's kernels: the first byte at or after s of a set, in a text
+ * with a terminator, which every set holds. They load whole aligned words,
+ * as the C library's string functions do: such a load never crosses a page,
+ * so it can't fault, but it may take bytes past the terminator, which the
+ * address checker is told to leave be. The tests are exact byte by byte.
+ *
+ * Sets: QUOTE, a quote; WORD_END, where a bare word stops ("<>/=" and the
+ * blanks " \t\n\r"); NOT_SPACE, any byte but those blanks.
+ */
+enum {
+	QUOTE = 0,
+	WORD_END = 1,
+	NOT_SPACE = 2,
+};
+
+inline int isFound(int set,unsigned char c) {
+	int space = (c == ' ' || c == '\t' || c == '\n' || c == '\r');
+	if(set == NOT_SPACE) return space == 0;
+	if(c == '\0') return 1;
+	if(set == QUOTE) return c == '"';
+	return space || c == '<' || c == '>' || c == '/' || c == '=';
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+	#define VELMORA_XML_SCAN_WHOLE_WORDS __attribute__((no_sanitize_address))
+#elif defined(__has_feature)
+	#if __has_feature(address_sanitizer)
+		#define VELMORA_XML_SCAN_WHOLE_WORDS __attribute__((no_sanitize_address))
+	#endif
+#endif
+#ifndef VELMORA_XML_SCAN_WHOLE_WORDS
+	#define VELMORA_XML_SCAN_WHOLE_WORDS
+#endif
+
+// the high bit of each byte that is c, exact in every byte
+inline uint64_t exactMarksOf(uint64_t word,unsigned char c) {
+	const uint64_t LOWS = 0x7f7f7f7f7f7f7f7full;
+	uint64_t v = word ^ (ONES * c);
+	return ~(((v & LOWS) + LOWS) | v) & HIGHS;
+}
+
+template <int set> inline uint64_t foundMarks(uint64_t word) {
+	uint64_t space = exactMarksOf(word,' ') | exactMarksOf(word,'\t') | exactMarksOf(word,'\n') | exactMarksOf(word,'\r');
+	if(set == NOT_SPACE) return ~space & HIGHS;
+	uint64_t ret = exactMarksOf(word,0);
+	if(set == QUOTE) return ret | exactMarksOf(word,'"');
+	return ret | space | exactMarksOf(word,'<') | exactMarksOf(word,'>') | exactMarksOf(word,'/') | exactMarksOf(word,'=');
+}
+
+template <int set> VELMORA_XML_SCAN_WHOLE_WORDS inline const char *findGeneric(const char *s) {
+	uintptr_t at = (uintptr_t)s & ~(uintptr_t)7;
+	uint64_t word;
+	memcpy(&word,(const char*)at,8);
+	// bytes before s are dropped
+	uint64_t marks = foundMarks<set>(word) & (~0ull << (((uintptr_t)s - at) * 8));
+	while(marks == 0) {
+		at += 8;
+		memcpy(&word,(const char*)at,8);
+		marks = foundMarks<set>(word);
+	}
+	return (const char*)at + lowestMark(marks);
+}
+
+#ifdef VELMORA_XML_SCAN_SSE2
+
+template <int set> inline unsigned int foundMask(__m128i x) {
+	__m128i space = _mm_or_si128(_mm_cmpeq_epi8(x,_mm_set1_epi8(' ')),_mm_cmpeq_epi8(x,_mm_set1_epi8('\t')));
+	space = _mm_or_si128(space,_mm_or_si128(_mm_cmpeq_epi8(x,_mm_set1_epi8('\n')),_mm_cmpeq_epi8(x,_mm_set1_epi8('\r'))));
+	if(set == NOT_SPACE) return (unsigned int)_mm_movemask_epi8(space) ^ 0xffffu;
+	__m128i m = _mm_cmpeq_epi8(x,_mm_setzero_si128());
+	if(set == QUOTE) return (unsigned int)_mm_movemask_epi8(_mm_or_si128(m,_mm_cmpeq_epi8(x,_mm_set1_epi8('"'))));
+	m = _mm_or_si128(m,space);
+	m = _mm_or_si128(m,_mm_or_si128(_mm_cmpeq_epi8(x,_mm_set1_epi8('<')),_mm_cmpeq_epi8(x,_mm_set1_epi8('>'))));
+	m = _mm_or_si128(m,_mm_or_si128(_mm_cmpeq_epi8(x,_mm_set1_epi8('/')),_mm_cmpeq_epi8(x,_mm_set1_epi8('='))));
+	return (unsigned int)_mm_movemask_epi8(m);
+}
+
+template <int set> VELMORA_XML_SCAN_WHOLE_WORDS inline const char *findSSE2(const char *s) {
+	uintptr_t at = (uintptr_t)s & ~(uintptr_t)15;
+	unsigned int mask = foundMask<set>(_mm_load_si128((const __m128i*)at)) >> ((uintptr_t)s - at);
+	if(mask) return s + __builtin_ctz(mask);
+	for(;;) {
+		at += 16;
+		mask = foundMask<set>(_mm_load_si128((const __m128i*)at));
+		if(mask) return (const char*)at + __builtin_ctz(mask);
+	}
+}
+
+#endif
+
+/* The kernel the reader uses.
+ */
+template <int set> inline const char *find(const char *s) {
+	#ifdef VELMORA_XML_SCAN_SSE2
+		return findSSE2<set>(s);
+	#else
+		return findGeneric<set>(s);
+	#endif
+}
+
 /* The kernel the writer uses.
  */
 template <int set> inline __attribute__((always_inline)) size_t copyPlain(char *d,const char *s,size_t n) {

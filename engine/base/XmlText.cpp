@@ -226,6 +226,15 @@ inline __attribute__((always_inline)) void decode_into(XmlArena *arena,String &o
 		out.destroy();
 		return;
 	}
+	// a short text goes into the string's own bytes, beside its length
+	if(len < XmlStringFields::INLINE_SIZE) {
+		char *text = XmlStringFields::inlineText(out);
+		int size = len;
+		if(copy_short(text,s,len) == 0) size = decode_to(text,s,len);
+		text[size] = '\0';
+		XmlStringFields::useInline(out,size);
+		return;
+	}
 	char *text = arena->allocateText(len);
 	int size = len;
 	if(len > 16 || copy_short(text,s,len) == 0) size = decode_to(text,s,len);
@@ -365,19 +374,18 @@ inline int scan_word(const char *text,const char *&begin,const char *&end) {
 	if(*s == '"') {
 		begin = ++s;
 		for(;; s++) {
-			char c = *s;
-			if(c == '"') {
-				if(s[-1] != '\\') break;
-			} else if(c == '\0') {
+			s = XmlScan::find<XmlScan::QUOTE>(s);
+			if(*s == '\0') {
 				end = s;
 				return -1;
 			}
+			if(s[-1] != '\\') break;
 		}
 		end = s;
 		s++;
 	} else {
 		begin = s;
-		while(is_class(*s,CLASS_BARE_STOP) == 0) s++;
+		s = XmlScan::find<XmlScan::WORD_END>(s);
 		end = s;
 	}
 	while(is_space(*s)) s++;
@@ -785,8 +793,7 @@ int Xml::do_parse(const char *text,int depth) {
 		
 		// a text run reaches the next tag; white space alone is indentation
 		if(c != '<') {
-			const char *t = s;
-			while(is_space(*t)) t++;
+			const char *t = XmlScan::find<XmlScan::NOT_SPACE>(s);
 			if(*t == '<' || *t == '\0') {
 				s = t;
 				continue;
