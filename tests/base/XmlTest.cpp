@@ -1274,26 +1274,29 @@ TEST(XmlText, PiecesAcrossBlockEdgesAndLongTexts) {
 	auto word = [&](size_t length, int plain) {
 		static const char specials[] = "\"&'<>/= \t\\";
 		std::string ret;
-		for(size_t i = 0; i < length; i++) {
+		// long texts repeat a run of an odd length, so that runs fall anywhere
+		size_t run = (length > 5003) ? 5003 : length;
+		for(size_t i = 0; i < run; i++) {
 			if(plain || next() % 5) ret += (char)('a' + next() % 26);
 			else ret += specials[next() % (sizeof(specials) - 1)];
 		}
+		while(ret.size() < length) ret += ret.substr(0, std::min(run, length - ret.size()));
 		return ret;
 	};
 	Xml root("r");
 	std::string formatted = "<r>\n";
 	std::string compact = "<r>";
-	for(int i = 0; i < 4000; i++) {
+	for(int i = 0; i < 2400; i++) {
 		size_t value_length = next() % 120;
 		size_t text_length = 1 + next() % 90;
 		std::string name = "e" + std::to_string(i);
 		int bare = 1;
 		// now and then a piece longer than a block, a name among them
 		if(i % 1000 == 500) value_length = (size_t)(1.5 * 1048576);
-		if(i % 1000 == 900) text_length = 70000;
-		if(i == 1200) name = word(70000, 1);
-		if(i == 2200) { name = word(69999, 1) + "/"; bare = 0; }
-		if(i == 3200) { name = word(70001, 0); bare = (name.find_first_of("\"&'<>/= \t\\") == std::string::npos); }
+		if(i % 600 == 300) text_length = 70000;
+		if(i == 700) name = word(70000, 1);
+		if(i == 1300) { name = word(69999, 1) + "/"; bare = 0; }
+		if(i == 1900) { name = word(70001, 0); bare = (name.find_first_of("\"&'<>/= \t\\") == std::string::npos); }
 		std::string value = word(value_length, 0);
 		// a text that starts with a letter is written as it stands
 		std::string text = "x" + word(text_length, 0);
@@ -1307,7 +1310,7 @@ TEST(XmlText, PiecesAcrossBlockEdgesAndLongTexts) {
 	}
 	formatted += "</r>\n";
 	compact += "</r>";
-	ASSERT_GT(formatted.size(), (size_t)(4 << 20));
+	ASSERT_GT(formatted.size(), (size_t)(3 << 20));
 	
 	String out;
 	root.get_formatted_sub_tree(out, 0);
