@@ -368,7 +368,7 @@ int Xml::skip_comments(const char *text) const {
 namespace {
 
 // the bytes taken, or -1 for a quoted word that the text ends in
-inline int scan_word(const char *text,const char *&begin,const char *&end) {
+inline __attribute__((always_inline)) int scan_word(const char *text,const char *&begin,const char *&end) {
 	const char *s = text;
 	while(is_space(*s)) s++;
 	if(*s == '"') {
