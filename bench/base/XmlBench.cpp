@@ -14,6 +14,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -108,18 +109,22 @@ Document &document() {
 *
 \******************************************************************************/
 
-// seconds per iteration of the last run of each benchmark
+// seconds per iteration of the last run of each benchmark, on average and
+// at best: the best is what a busy machine disturbs least
 class Results {
 	public:
 		~Results() { print(); }
 		
-		void set(const std::string &name, double seconds) { times[name] = seconds; }
+		void set(const std::string &name, double seconds, double best) {
+			times[name] = seconds;
+			bests[name] = best;
+		}
 		// kept here: the document is gone by the time the summary prints
 		double megabytes = 0.0;
 		
 		void print() {
 			if(times.empty()) return;
-			printf("\nXml on a %.1f MB world-like document (ms per run; ratio below 1 is faster):\n", megabytes);
+			printf("\nXml on a %.1f MB world-like document (ms per run, mean and best; ratio below 1 is faster):\n", megabytes);
 			ratio("Parse: velmora / pugixml", "Parse/velmora", "Parse/pugixml");
 			ratio("Write: velmora / pugixml", "Write/velmora", "Write/pugixml");
 			ratio("LoadFile: velmora / pugixml", "LoadFile/velmora_text", "LoadFile/pugixml");
@@ -129,28 +134,35 @@ class Results {
 		
 	private:
 		void ratio(const char *label, const std::string &a, const std::string &b) {
-			auto ia = times.find(a);
-			auto ib = times.find(b);
-			double ta = (ia != times.end()) ? ia->second : NAN;
-			double tb = (ib != times.end()) ? ib->second : NAN;
-			printf("  %-30s %10.2f ms %10.2f ms   ratio %.3f\n", label, ta * 1e3, tb * 1e3, ta / tb);
+			double ta = get(times, a), tb = get(times, b);
+			double ba = get(bests, a), bb = get(bests, b);
+			printf("  %-30s %10.2f ms %10.2f ms   ratio %.3f   best %8.2f ms %8.2f ms   ratio %.3f\n",
+				label, ta * 1e3, tb * 1e3, ta / tb, ba * 1e3, bb * 1e3, ba / bb);
+		}
+		static double get(const std::map<std::string, double> &m, const std::string &name) {
+			auto it = m.find(name);
+			return (it != m.end()) ? it->second : NAN;
 		}
 		
 		std::map<std::string, double> times;
+		std::map<std::string, double> bests;
 };
 
 Results results;
 
 template <class F> void measure(benchmark::State &state, const char *name, F run) {
 	double total = 0.0;
+	double best = INFINITY;
 	int64_t count = 0;
 	for(auto _ : state) {
 		auto begin = std::chrono::steady_clock::now();
 		run();
-		total += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+		double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+		total += seconds;
+		best = std::min(best, seconds);
 		count++;
 	}
-	if(count) results.set(name, total / (double)count);
+	if(count) results.set(name, total / (double)count, best);
 	results.megabytes = document().text.size() / 1048576.0;
 	state.SetBytesProcessed((int64_t)document().text.size() * count);
 }
@@ -242,13 +254,18 @@ int registerAll() {
 	auto add = [](const char *name, void (*function)(benchmark::State&)) {
 		benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 	};
+	// each workload beside its peer's, so that both meet the same load
 	add("Xml/Parse/velmora", ParseVelmora);
+#ifdef VELMORA_HAVE_PUGIXML
+	add("Xml/Parse/pugixml", ParsePugixml);
+#endif
 	add("Xml/Write/velmora", WriteVelmora);
+#ifdef VELMORA_HAVE_PUGIXML
+	add("Xml/Write/pugixml", WritePugixml);
+#endif
 	add("Xml/LoadFile/velmora_text", LoadTextVelmora);
 	add("Xml/LoadFile/velmora_binary", LoadBinaryVelmora);
 #ifdef VELMORA_HAVE_PUGIXML
-	add("Xml/Parse/pugixml", ParsePugixml);
-	add("Xml/Write/pugixml", WritePugixml);
 	add("Xml/LoadFile/pugixml", LoadTextPugixml);
 #else
 	fprintf(stderr, "XmlBench: pugixml not found, the peer is not measured\n");

@@ -128,6 +128,16 @@ struct XmlStringFields : public String {
 	static inline int isDynamic(const String &s) {
 		return (s.*capacity_field() & (unsigned int)DYNAMIC_FLAG) != 0;
 	}
+	// a text shorter than this fits the string's own bytes
+	enum { INLINE_SIZE = CAPACITY };
+	static char (String::*stack_field())[CAPACITY] { return &XmlStringFields::stack_data; }
+	static inline char *inlineText(String &s) { return s.*stack_field(); }
+	// the string's own bytes hold len bytes and a terminator
+	static inline void useInline(String &s,int len) {
+		s.*length_field() = len;
+		s.*capacity_field() = (unsigned int)CAPACITY;
+		s.*data_field() = inlineText(s);
+	}
 	// the text must stay alive and hold len bytes and a terminator
 	static inline void borrow(String &s,char *text,int len) {
 		s.*length_field() = len;

@@ -20,6 +20,7 @@
 #include "base/Buffer.h"
 #include "base/Xml.h"
 #include "base/XmlArena.h"
+#include "base/XmlScan.h"
 #include "filesystem/File.h"
 
 /******************************************************************************\
@@ -61,8 +62,8 @@ inline int is_space(char c) {
 	return is_class(c,CLASS_SPACE);
 }
 
-/* Eight bytes at a time: nonzero when one of them is c, or below 0x21.
- * Exact as a yes/no answer, which is all the writer asks of them.
+/* Eight bytes at a time: nonzero when one of them is c. Exact as a yes/no
+ * answer, which is all the reader asks of it.
  */
 const uint64_t ONES = 0x0101010101010101ull;
 const uint64_t HIGHS = 0x8080808080808080ull;
@@ -70,20 +71,6 @@ const uint64_t HIGHS = 0x8080808080808080ull;
 inline uint64_t has_byte(uint64_t word,unsigned char c) {
 	uint64_t v = word ^ (ONES * c);
 	return (v - ONES) & ~v & HIGHS;
-}
-
-inline uint64_t has_below_0x21(uint64_t word) {
-	return (word - ONES * 0x21) & ~word & HIGHS;
-}
-
-// a byte written as an entity
-inline uint64_t has_encoded(uint64_t word) {
-	return has_byte(word,'"') | has_byte(word,'&') | has_byte(word,'\'') | has_byte(word,'<') | has_byte(word,'>');
-}
-
-// a byte written as an entity or one that ends a bare word (or another control byte)
-inline uint64_t has_bare_end(uint64_t word) {
-	return has_encoded(word) | has_below_0x21(word) | has_byte(word,'/') | has_byte(word,'=');
 }
 
 struct Entity {
@@ -239,6 +226,15 @@ inline __attribute__((always_inline)) void decode_into(XmlArena *arena,String &o
 		out.destroy();
 		return;
 	}
+	// a short text goes into the string's own bytes, beside its length
+	if(len < XmlStringFields::INLINE_SIZE) {
+		char *text = XmlStringFields::inlineText(out);
+		int size = len;
+		if(copy_short(text,s,len) == 0) size = decode_to(text,s,len);
+		text[size] = '\0';
+		XmlStringFields::useInline(out,size);
+		return;
+	}
 	char *text = arena->allocateText(len);
 	int size = len;
 	if(len > 16 || copy_short(text,s,len) == 0) size = decode_to(text,s,len);
@@ -372,25 +368,24 @@ int Xml::skip_comments(const char *text) const {
 namespace {
 
 // the bytes taken, or -1 for a quoted word that the text ends in
-inline int scan_word(const char *text,const char *&begin,const char *&end) {
+inline __attribute__((always_inline)) int scan_word(const char *text,const char *&begin,const char *&end) {
 	const char *s = text;
 	while(is_space(*s)) s++;
 	if(*s == '"') {
 		begin = ++s;
 		for(;; s++) {
-			char c = *s;
-			if(c == '"') {
-				if(s[-1] != '\\') break;
-			} else if(c == '\0') {
+			s = XmlScan::find<XmlScan::QUOTE>(s);
+			if(*s == '\0') {
 				end = s;
 				return -1;
 			}
+			if(s[-1] != '\\') break;
 		}
 		end = s;
 		s++;
 	} else {
 		begin = s;
-		while(is_class(*s,CLASS_BARE_STOP) == 0) s++;
+		s = XmlScan::find<XmlScan::WORD_END>(s);
 		end = s;
 	}
 	while(is_space(*s)) s++;
@@ -798,8 +793,7 @@ int Xml::do_parse(const char *text,int depth) {
 		
 		// a text run reaches the next tag; white space alone is indentation
 		if(c != '<') {
-			const char *t = s;
-			while(is_space(*t)) t++;
+			const char *t = XmlScan::find<XmlScan::NOT_SPACE>(s);
 			if(*t == '<' || *t == '\0') {
 				s = t;
 				continue;
@@ -877,6 +871,11 @@ void Xml::parse(const char *text) {
  * made at its length, or a file). The blocks grow to 1 MB and come from
  * the engine's pools, which keep them for reuse: writing a large tree again
  * does not fault in fresh pages.
+ *
+ * Pieces are written through a cursor: room() makes sure of the bytes a
+ * piece may take at worst, with SLACK bytes beyond, so that short fixed
+ * texts are stored whole and whatever lies past the piece's end is written
+ * over by the next one.
  */
 struct Xml::Writer {
 	struct Block {
@@ -887,9 +886,13 @@ struct Xml::Writer {
 	enum {
 		FIRST_BLOCK = 4096,
 		LAST_BLOCK = 1 << 20,
+		SLACK = 64,
+		// a longer text is encoded in runs of this many bytes, so that the
+		// room made for its worst case stays small
+		LONG_TEXT = 1 << 16,
 	};
 	
-	Writer() : data(NULL), size(0), capacity(0), first(NULL), last(NULL), done(0), next_size(FIRST_BLOCK) { }
+	Writer() : cur(NULL), end(NULL), first(NULL), last(NULL), done(0), next_size(FIRST_BLOCK) { }
 	~Writer() {
 		while(first) {
 			Block *next = first->next;
@@ -899,9 +902,13 @@ struct Xml::Writer {
 	}
 	
 	// room for n more bytes in one piece: a new block when the last has not
-	void reserve(size_t n) {
-		if(size + n <= capacity) return;
-		if(done + size + n > 0x7fffffffu) Log::fatal("Xml::Writer::reserve(): %d bytes is too long\n",(int)(done + size + n));
+	inline char *room(size_t n) {
+		if(__builtin_expect((size_t)(end - cur) < n,0)) grow(n);
+		return cur;
+	}
+	void grow(size_t n) {
+		size_t written = last ? (size_t)(cur - last->data) : 0;
+		if(done + written + n > 0x7fffffffu) Log::fatal("Xml::Writer::reserve(): %d bytes is too long\n",(int)(done + written + n));
 		size_t c = next_size;
 		if(next_size < LAST_BLOCK) next_size *= 2;
 		if(c < n) c = n;
@@ -910,24 +917,23 @@ struct Xml::Writer {
 		block->next = NULL;
 		block->size = 0;
 		if(last) {
-			last->size = size;
-			done += size;
+			last->size = written;
+			done += written;
 			last->next = block;
 		} else {
 			first = block;
 		}
 		last = block;
-		data = block->data;
-		size = 0;
-		capacity = c;
+		cur = block->data;
+		end = block->data + c;
 	}
 	
 	size_t total() const {
-		return done + size;
+		return done + (last ? (size_t)(cur - last->data) : 0);
 	}
 	// the text in order, one block at a time
 	template <class F> void each(F f) {
-		if(last) last->size = size;
+		if(last) last->size = (size_t)(cur - last->data);
 		for(Block *block = first; block; block = block->next) {
 			if(block->size) f(block->data,block->size);
 		}
@@ -937,154 +943,185 @@ struct Xml::Writer {
 		each([&out](const char *s,size_t n) { out.append(s,(int)n); });
 	}
 	
-		inline void put(const char *s,size_t n) {
+	inline void put(const char *s,size_t n) {
 		// the block is still null before the first byte
 		if(n == 0) return;
-		if(size + n > capacity) reserve(n);
-		memcpy(data + size,s,n);
-		size += n;
+		char *d = room(n);
+		memcpy(d,s,n);
+		cur = d + n;
 	}
 	inline void put(char c) {
-		if(size + 1 > capacity) reserve(1);
-		data[size++] = c;
+		char *d = room(1);
+		*d = c;
+		cur = d + 1;
 	}
-	inline void put(const String &s) {
-		put(s.get(),(size_t)s.size());
-	}
-	void tabs(int depth) {
-		if(depth <= 0) return;
-		reserve((size_t)depth);
-		memset(data + size,'\t',(size_t)depth);
-		size += (size_t)depth;
-	}
-	// a long text is copied in runs, without room for six times its size
-	enum { LONG_TEXT = 1 << 16 };
-	void encode_runs(const char *s,size_t n) {
-		const char *end = s + n;
-		const char *run = s;
-		for(; s < end; s++) {
-			if(is_class(*s,CLASS_ENCODE) == 0) continue;
-			put(run,(size_t)(s - run));
-			switch(*s) {
-				case '"': put("&quot;",6); break;
-				case '&': put("&amp;",5); break;
-				case '\'': put("&apos;",6); break;
-				case '<': put("&lt;",4); break;
-				case '>': put("&gt;",4); break;
-			}
-			run = s + 1;
-		}
-		put(run,(size_t)(end - run));
-	}
-	/* One pass: room for the worst case is made first, so that each byte
-	 * is a table lookup and a store, with no call per run of plain text.
+	
+	/* Writers of a piece at d, inside the room made for it: each returns
+	 * the end of what it wrote.
 	 */
+	static inline char *tabs(char *d,int depth) {
+		static const char row[32] = {
+			'\t','\t','\t','\t','\t','\t','\t','\t','\t','\t','\t','\t','\t','\t','\t','\t',
+			'\t','\t','\t','\t','\t','\t','\t','\t','\t','\t','\t','\t','\t','\t','\t','\t',
+		};
+		if(depth <= 0) return d;
+		if(depth <= 32) memcpy(d,row,32);
+		else memset(d,'\t',(size_t)depth);
+		return d + depth;
+	}
+	static inline char *entity(char *d,char c) {
+		// eight bytes stored, the entity's own kept: room holds the rest
+		switch(c) {
+			case '"': memcpy(d,"&quot;\0\0",8); return d + 6;
+			case '&': memcpy(d,"&amp;\0\0\0",8); return d + 5;
+			case '\'': memcpy(d,"&apos;\0\0",8); return d + 6;
+			case '<': memcpy(d,"&lt;\0\0\0\0",8); return d + 4;
+			default: memcpy(d,"&gt;\0\0\0\0",8); return d + 4;
+		}
+	}
+	// room: 6 * n + 8
+	static inline __attribute__((always_inline)) char *encodeAt(char *d,const char *s,size_t n) {
+		for(;;) {
+			size_t k = XmlScan::copyPlain<XmlScan::ENCODED>(d,s,n);
+			d += k;
+			if(k == n) return d;
+			d = entity(d,s[k]);
+			s += k + 1;
+			n -= k + 1;
+		}
+	}
+	// the same for a bare word: NULL where a byte ends one
+	static inline __attribute__((always_inline)) char *bareAt(char *d,const char *s,size_t n) {
+		for(;;) {
+			size_t k = XmlScan::copyPlain<XmlScan::BARE>(d,s,n);
+			d += k;
+			if(k == n) return d;
+			char c = s[k];
+			if(is_class(c,CLASS_ENCODE)) d = entity(d,c);
+			else if(is_class(c,CLASS_WORD_END)) return NULL;
+			else *d++ = c;
+			s += k + 1;
+			n -= k + 1;
+		}
+	}
+	
+	// a quoted word, with the '&' a closing backslash needs; room: 6 * n + 11
+	static inline __attribute__((always_inline)) char *quotedAt(char *d,const char *s,size_t n) {
+		*d++ = '"';
+		d = encodeAt(d,s,n);
+		// a quoted word ends at a quote that does not follow a backslash, so a
+		// text ending in one gets a closing '&', which the reader drops again
+		if(n && s[n - 1] == '\\') *d++ = '&';
+		*d++ = '"';
+		return d;
+	}
+	
 	void encode(const char *s,size_t n) {
-		if(n == 0) return;
-		if(n > LONG_TEXT) return encode_runs(s,n);
-		reserve(n * 6);
-		char *d = data + size;
-		for(const char *end = s + n; s < end; s++) {
-			// plain words go over whole
-			while(end - s >= 8) {
-				uint64_t word;
-				memcpy(&word,s,8);
-				if(has_encoded(word)) break;
-				memcpy(d,&word,8);
-				d += 8;
-				s += 8;
-			}
-			if(s == end) break;
-			char c = *s;
-			if(__builtin_expect(is_class(c,CLASS_ENCODE) == 0,1)) {
-				*d++ = c;
-				continue;
-			}
-			switch(c) {
-				case '"': memcpy(d,"&quot;",6); d += 6; break;
-				case '&': memcpy(d,"&amp;",5); d += 5; break;
-				case '\'': memcpy(d,"&apos;",6); d += 6; break;
-				case '<': memcpy(d,"&lt;",4); d += 4; break;
-				case '>': memcpy(d,"&gt;",4); d += 4; break;
-			}
+		while(n) {
+			size_t run = (n > LONG_TEXT) ? (size_t)LONG_TEXT : n;
+			cur = encodeAt(room(run * 6 + SLACK),s,run);
+			s += run;
+			n -= run;
 		}
-		size = (size_t)(d - data);
-	}
-	/* A bare word: encoded in one pass unless a byte that ends a bare word
-	 * turns up, in which case nothing is written and 0 is returned.
-	 */
-	int encode_bare(const char *s,size_t n) {
-		if(n == 0) return 0;
-		if(n > LONG_TEXT) {
-			for(size_t i = 0; i < n; i++) {
-				if(is_class(s[i],CLASS_WORD_END) && s[i] != '<' && s[i] != '>') return 0;
-			}
-			encode_runs(s,n);
-			return 1;
-		}
-		reserve(n * 6);
-		char *d = data + size;
-		for(const char *end = s + n; s < end; s++) {
-			while(end - s >= 8) {
-				uint64_t word;
-				memcpy(&word,s,8);
-				if(has_bare_end(word)) break;
-				memcpy(d,&word,8);
-				d += 8;
-				s += 8;
-			}
-			if(s == end) break;
-			char c = *s;
-			int mask = is_class(c,CLASS_ENCODE | CLASS_WORD_END);
-			if(__builtin_expect(mask == 0,1)) {
-				*d++ = c;
-				continue;
-			}
-			switch(c) {
-				case '"': memcpy(d,"&quot;",6); d += 6; break;
-				case '&': memcpy(d,"&amp;",5); d += 5; break;
-				case '\'': memcpy(d,"&apos;",6); d += 6; break;
-				case '<': memcpy(d,"&lt;",4); d += 4; break;
-				case '>': memcpy(d,"&gt;",4); d += 4; break;
-				default: return 0;
-			}
-		}
-		size = (size_t)(d - data);
-		return 1;
 	}
 	void encode(const String &s) {
 		encode(s.get(),(size_t)s.size());
 	}
+	/* A bare word: nothing is written and 0 is returned when a byte that
+	 * ends a bare word turns up.
+	 */
+	int encode_bare(const char *s,size_t n) {
+		if(n == 0) return 0;
+		if(n <= LONG_TEXT) {
+			char *d = bareAt(room(n * 6 + SLACK),s,n);
+			if(d == NULL) return 0;
+			cur = d;
+			return 1;
+		}
+		for(size_t i = 0; i < n; i++) {
+			if(is_class(s[i],CLASS_WORD_END) && s[i] != '<' && s[i] != '>') return 0;
+		}
+		encode(s,n);
+		return 1;
+	}
+	void quoted(const String &s) {
+		size_t n = (size_t)s.size();
+		if(n > LONG_TEXT) {
+			put('"');
+			encode(s.get(),n);
+			if(s[(int)n - 1] == '\\') put('&');
+			put('"');
+			return;
+		}
+		cur = quotedAt(room(n * 6 + SLACK),s.get(),n);
+	}
 	
-	// the block being written
-	char *data;
-	size_t size;
-	size_t capacity;
+	char *cur;
+	char *end;
 	Block *first;
 	Block *last;
-	// bytes of the blocks before it
+	// bytes of the blocks before the last
 	size_t done;
 	size_t next_size;
 };
 
-/* A quoted word ends at a quote that does not follow a backslash, so a text
- * ending in one gets a closing '&', which the reader drops again.
+/* The element name as written, kept for the close tag: the blocks stay
+ * until the writer ends, so the open tag's bytes are copied instead of
+ * encoding the name again. A name longer than a run is written again.
  */
-static void write_quoted(Xml::Writer &out,const String &s) {
-	out.put('"');
-	out.encode(s);
-	if(s.size() && s[s.size() - 1] == '\\') out.put('&');
-	out.put('"');
-}
+struct WrittenName {
+	const char *text;
+	size_t size;
+	const String *name;
+	int content;
+};
 
 /* An element name that a bare word can't carry is quoted: one with a
  * terminator or none at all, one that would open a comment or a processing
  * instruction, and a br with content, which bare reads as an empty element.
  */
-static void write_name(Xml::Writer &out,const String &name,int content) {
-	int quote = (name.size() == 0 || name[0] == '!' || name[0] == '?');
-	if(content && name.size() == 2 && name[0] == 'b' && name[1] == 'r') quote = 1;
-	if(quote || out.encode_bare(name.get(),(size_t)name.size()) == 0) write_quoted(out,name);
+static inline WrittenName write_name(Xml::Writer &out,const String &name,int content) {
+	WrittenName ret = { NULL, 0, &name, content };
+	size_t n = (size_t)name.size();
+	int quote = (n == 0 || name[0] == '!' || name[0] == '?');
+	if(content && n == 2 && name[0] == 'b' && name[1] == 'r') quote = 1;
+	if(n > Xml::Writer::LONG_TEXT) {
+		if(quote || out.encode_bare(name.get(),n) == 0) out.quoted(name);
+		return ret;
+	}
+	char *d = out.room(n * 6 + Xml::Writer::SLACK);
+	char *e = quote ? NULL : Xml::Writer::bareAt(d,name.get(),n);
+	if(e == NULL) e = Xml::Writer::quotedAt(d,name.get(),n);
+	out.cur = e;
+	ret.text = d;
+	ret.size = (size_t)(e - d);
+	return ret;
+}
+
+// "</name>" and a line end when asked
+static inline void write_close(Xml::Writer &out,const WrittenName &name,int line) {
+	if(name.text == NULL) {
+		out.put("</",2);
+		write_name(out,*name.name,name.content);
+		out.put(">\n",line ? 2 : 1);
+		return;
+	}
+	char *d = out.room(name.size + Xml::Writer::SLACK);
+	*d++ = '<';
+	*d++ = '/';
+	if(name.size <= 16) {
+		// loaded whole before the store: the open tag may be just behind;
+		// the room made for the open tag holds the bytes after the name
+		char head[16];
+		memcpy(head,name.text,16);
+		memcpy(d,head,16);
+	} else {
+		memcpy(d,name.text,name.size);
+	}
+	d += name.size;
+	*d++ = '>';
+	*d = '\n';
+	out.cur = d + line;
 }
 
 /* Text the reader would take for indentation (only white space) or lose
@@ -1123,18 +1160,30 @@ static void write_cdata(Xml::Writer &out,const String &raw) {
 }
 
 void Xml::write_args(Writer &out) const {
-	for(int i = 0; i < args.size(); i++) {
-		const Argument &arg = args[i];
-		arg.used = 1;
-		out.put(' ');
-		if(out.encode_bare(arg.name.get(),(size_t)arg.name.size()) == 0) write_quoted(out,arg.name);
-		out.put('=');
-		write_quoted(out,arg.value);
+	const Argument *arg = args.get();
+	for(const Argument *end = arg + args.size(); arg < end; arg++) {
+		// a mark already set is not stored again: the tree stays clean in the cache
+		if(arg->used == 0) arg->used = 1;
+		size_t n = (size_t)arg->name.size();
+		size_t v = (size_t)arg->value.size();
+		if(n <= Writer::LONG_TEXT && v <= Writer::LONG_TEXT) {
+			char *d = out.room((n + v) * 6 + Writer::SLACK);
+			*d = ' ';
+			char *e = (n != 0) ? Writer::bareAt(d + 1,arg->name.get(),n) : NULL;
+			if(e == NULL) e = Writer::quotedAt(d + 1,arg->name.get(),n);
+			*e = '=';
+			out.cur = Writer::quotedAt(e + 1,arg->value.get(),v);
+		} else {
+			out.put(' ');
+			if(out.encode_bare(arg->name.get(),n) == 0) out.quoted(arg->name);
+			out.put('=');
+			out.quoted(arg->value);
+		}
 	}
 }
 
 int Xml::write_text(Writer &out,int after_element) const {
-	data_used = 1;
+	if(data_used == 0) data_used = 1;
 	write_data(out,data,after_element);
 	if(raw_data.size()) write_cdata(out,raw_data);
 	return 0;
@@ -1160,75 +1209,90 @@ int Xml::has_text_childs() const {
 	return 0;
 }
 
+/* How far ahead in the arena the writer asks for memory: elements, their
+ * lists and their texts take some 250 bytes each in a world-like document,
+ * a miss costs about as long as writing a dozen elements.
+ */
+enum {
+	WRITE_AHEAD = 4096,
+	WRITE_AHEAD_LINES = 6,
+};
+
+// a tree read from text lies in its arena in the order it is written:
+// what comes a few elements later is asked for now (an address only, never
+// read: a prefetch does not fault)
+static inline void prefetch_ahead(const Xml *xml) {
+	uintptr_t ahead = (uintptr_t)xml + WRITE_AHEAD;
+	for(int i = 0; i < WRITE_AHEAD_LINES; i++) __builtin_prefetch((const void*)(ahead + (uintptr_t)i * 64));
+}
+
 int Xml::write_formatted(Writer &out,int depth) const {
 	if(is_text()) return write_text(out,0);
-	data_used = 1;
-	int content = (childs.size() || data.size() || raw_data.size());
-	out.tabs(depth);
-	out.put('<');
-	write_name(out,name,content);
+	if(data_used == 0) data_used = 1;
+	int num = childs.size();
+	prefetch_ahead(this);
+	int content = (num || data.size() || raw_data.size());
+	char *d = out.room((size_t)depth + Writer::SLACK);
+	d = Writer::tabs(d,depth);
+	*d = '<';
+	out.cur = d + 1;
+	WrittenName written = write_name(out,name,content);
 	write_args(out);
-	if(childs.size() && has_text_childs()) {
-		out.put('>');
-		write_inline_childs(out);
-		out.put("</",2);
-		write_name(out,name,content);
-		out.put(">\n",2);
-	} else if(childs.size()) {
-		out.put('>');
-		int named = has_named_childs();
-		if(named) out.put('\n');
-		int lines = 0;
-		for(int i = 0; i < childs.size(); i++) {
-			lines |= childs[i]->write_formatted(out,depth + 1);
+	if(num) {
+		if(has_text_childs()) {
+			out.put('>');
+			write_inline_childs(out);
+			write_close(out,written,1);
+			return 1;
 		}
-		if(lines || named) out.tabs(depth);
-		out.put("</",2);
-		write_name(out,name,content);
-		out.put(">\n",2);
+		// children are all elements here: each is a line of its own
+		d = out.room(2);
+		d[0] = '>';
+		d[1] = '\n';
+		out.cur = d + 2;
+		for(int i = 0; i < num; i++) {
+			// the next sibling's lists lie after this child's subtree: they
+			// come from memory while it is written
+			childs[i]->write_formatted(out,depth + 1);
+		}
+		out.cur = Writer::tabs(out.room((size_t)depth + Writer::SLACK),depth);
+		write_close(out,written,1);
 	} else if(data.size()) {
 		out.put('>');
 		write_data(out,data,0);
-		out.put("</",2);
-		write_name(out,name,content);
-		out.put(">\n",2);
+		write_close(out,written,1);
 	} else if(raw_data.size()) {
 		out.put('>');
 		write_cdata(out,raw_data);
-		out.put("</",2);
-		write_name(out,name,content);
-		out.put(">\n",2);
+		write_close(out,written,1);
 	} else {
-		out.put("/>\n",3);
+		d = out.room(3);
+		memcpy(d,"/>\n",3);
+		out.cur = d + 3;
 	}
 	return 1;
 }
 
 int Xml::write_compact(Writer &out) const {
 	if(is_text()) return write_text(out,0);
-	data_used = 1;
+	prefetch_ahead(this);
+	if(data_used == 0) data_used = 1;
 	int content = (childs.size() || data.size() || raw_data.size());
 	out.put('<');
-	write_name(out,name,content);
+	WrittenName written = write_name(out,name,content);
 	write_args(out);
 	if(childs.size()) {
 		out.put('>');
 		write_inline_childs(out);
-		out.put("</",2);
-		write_name(out,name,content);
-		out.put('>');
+		write_close(out,written,0);
 	} else if(data.size()) {
 		out.put('>');
 		write_data(out,data,0);
-		out.put("</",2);
-		write_name(out,name,content);
-		out.put('>');
+		write_close(out,written,0);
 	} else if(raw_data.size()) {
 		out.put('>');
 		write_cdata(out,raw_data);
-		out.put("</",2);
-		write_name(out,name,content);
-		out.put('>');
+		write_close(out,written,0);
 	} else {
 		out.put("/>",2);
 	}

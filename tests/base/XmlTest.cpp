@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "base/Memory.h"
 #include "base/Xml.h"
+#include "base/XmlScan.h"
 #include "engine/Engine.h"
 #include "engine/Console.h"
 
@@ -1033,6 +1036,294 @@ TEST(XmlText, LoadAndSaveFiles) {
 		EXPECT_EQ(tree.save("/dev/full"), 0);
 		EXPECT_EQ(log.count("Xml::save(): can't write \"/dev/full\" file\n"), 1) << log.all();
 	}
+}
+
+/* A tree with every kind of content the writer treats apart, the same on
+ * every run: names and values of every length with a byte to encode or one
+ * that ends a bare word anywhere in them, quoted names, values ending in a
+ * backslash, texts of blanks, raw sections, text beside elements, levels
+ * deeper than a row of tabs.
+ */
+struct VariedTree {
+	uint32_t seed = 20261215;
+	uint32_t next() { seed = seed * 1664525u + 1013904223u; return seed >> 8; }
+	
+	std::string word(int length) {
+		static const char specials[] = "\"&'<>/= \t\n\r\x01\x7f\xc3\xa9!?\\]";
+		std::string ret;
+		for(int i = 0; i < length; i++) {
+			if(next() % 6) ret += (char)('a' + next() % 26);
+			else ret += specials[next() % (sizeof(specials) - 1)];
+		}
+		return ret;
+	}
+	std::string name() {
+		static const char *odd[] = { "", "br", "!x", "?y", "a b", "end\\", "node" };
+		if(next() % 8 == 0) return odd[next() % 7];
+		std::string ret = word(1 + (int)(next() % 40));
+		// a name in the tree has no terminator inside
+		for(char &c : ret) if(c == '\0') c = 'z';
+		return ret;
+	}
+	std::string value() {
+		int kind = (int)(next() % 10);
+		if(kind == 0) return "";
+		if(kind == 1) return word((int)(next() % 8)) + "\\";
+		return word((int)(next() % (kind < 8 ? 24 : 90)));
+	}
+	std::string text() {
+		static const char *blank[] = { " ", "\t", " \n ", " x", "\tx", "x ", "]]>" };
+		if(next() % 4 == 0) return blank[next() % 7];
+		return word(1 + (int)(next() % 60));
+	}
+	
+	void fill(Xml *xml, int depth) {
+		int args = (int)(next() % 5);
+		// an unnamed element without arguments is a text, written as one
+		if(xml->getName().size() == 0 && args == 0) args = 1;
+		for(int i = 0; i < args; i++) xml->setArg(name().c_str(), value().c_str());
+		int kind = (int)(next() % 6);
+		if(depth > 5 || kind == 0) return;
+		if(kind == 1) { xml->setData(text().c_str()); return; }
+		if(kind == 2) {
+			std::string raw = text();
+			if(raw.find("]]>") == std::string::npos) xml->setRawData(raw.c_str());
+			return;
+		}
+		int count = 1 + (int)(next() % 3);
+		for(int i = 0; i < count; i++) fill(xml->addChild(name().c_str()), depth + 1);
+	}
+	
+	void build(Xml &root) {
+		root.create("root");
+		for(int i = 0; i < 60; i++) fill(root.addChild(name().c_str()), 1);
+		// text beside elements, as the reader makes it
+		const char *mixed[] = {
+			"<m>t<b/>u</m>", "<m> lead<b x=\"1\"/>\n tail<c>in</c></m>", "<m><b/>&nbsp;x<c/>\t y </m>",
+			"<m>a<![CDATA[<raw>]]>b</m>", "<m><br>x<\"br\">y</\"br\"></m>", "<m>&lt;&amp;<n k=\"v\">w</n></m>",
+		};
+		for(const char *text : mixed) {
+			Xml *fragment = new Xml();
+			fragment->parse(text);
+			root.addChild(fragment);
+		}
+		// deeper than a row of tabs
+		Xml *deep = &root;
+		for(int i = 0; i < 40; i++) deep = deep->addChild(("d" + std::to_string(i)).c_str(), "k=\"v\"");
+		deep->setData("bottom");
+	}
+};
+
+std::string writerOutput(const Xml &xml) {
+	return std::string(xml.getFormattedSubTree().get()) + "\n-- compact --\n" + xml.getSubTree().get() + "\n";
+}
+
+/* The writer's bytes for the tree above stay what the committed file holds:
+ * a faster writer must write the same text.
+ */
+TEST(XmlText, WriterOutputMatchesTheCommittedText) {
+	LogLines log;
+	Xml root;
+	VariedTree().build(root);
+	std::string expected = readFile(std::string(VELMORA_TEST_SOURCE_DIR) + "/tests/base/data/xml_writer_reference.txt");
+	ASSERT_GT(expected.size(), 100000u);
+	std::string got = writerOutput(root);
+	size_t at = 0;
+	while(at < got.size() && at < expected.size() && got[at] == expected[at]) at++;
+	EXPECT_TRUE(got == expected) << "first difference at byte " << at << " of " << got.size() << ": "
+		<< got.substr(at > 40 ? at - 40 : 0, 80);
+	EXPECT_EQ(log.errors(), 0) << log.all().substr(0, 500);
+	// and each form reads back as the tree
+	Xml compact;
+	compact.parse(root.getSubTree().get());
+	EXPECT_EQ(full(&compact), full(&root));
+	Xml formatted;
+	formatted.parse(root.getFormattedSubTree().get());
+	EXPECT_EQ(full(&formatted), full(&root));
+}
+
+/* The writer's kernels find the first byte of their set and copy what
+ * stands before it. Texts sit in buffers of their exact size, so that a read
+ * or a write past either end shows under the sanitizer: every byte value at
+ * every place of short texts, with a second stop behind it, and mixed texts.
+ */
+template <int set> void checkScan(const std::vector<char> &text, int tag) {
+	size_t n = text.size();
+	size_t expected = n;
+	for(size_t i = 0; i < n; i++) {
+		if(XmlScan::isStop(set, (unsigned char)text[i])) { expected = i; break; }
+	}
+	std::vector<char> out(n);
+	const char *s = n ? text.data() : "";
+	char *d = n ? out.data() : nullptr;
+	size_t generic = XmlScan::copyGeneric<set>(d, s, n);
+	ASSERT_EQ(generic, expected) << "generic, set " << set << ", case " << tag;
+	ASSERT_TRUE(std::equal(text.begin(), text.begin() + (long)expected, out.begin())) << "generic copy, case " << tag;
+#ifdef VELMORA_XML_SCAN_SSE2
+	std::fill(out.begin(), out.end(), 0);
+	size_t sse2 = XmlScan::copySSE2<set>(d, s, n);
+	ASSERT_EQ(sse2, expected) << "SSE2, set " << set << ", case " << tag;
+	ASSERT_TRUE(std::equal(text.begin(), text.begin() + (long)expected, out.begin())) << "SSE2 copy, case " << tag;
+#endif
+	ASSERT_EQ(XmlScan::copyPlain<set>(d, s, n), expected) << "case " << tag;
+}
+
+TEST(XmlText, ScanKernelsAgree) {
+	for(size_t n = 0; n <= 40; n++) {
+		for(size_t pos = 0; pos < n; pos++) {
+			for(int c = 0; c < 256; c++) {
+				std::vector<char> text(n);
+				for(size_t i = 0; i < n; i++) text[i] = (char)('a' + i % 26);
+				text[pos] = (char)c;
+				if(pos + 3 < n) text[pos + 3] = '<';
+				// the case reads as length, place, byte
+				int tag = (int)(n * 100000 + pos * 1000 + (size_t)c);
+				checkScan<XmlScan::ENCODED>(text, tag);
+				checkScan<XmlScan::BARE>(text, tag);
+			}
+		}
+	}
+	uint32_t seed = 3;
+	const char mix[] = "\"&'<>/= \x01\x20\x21\x7f\x80\xa0\xff";
+	for(int round = 0; round < 20000; round++) {
+		seed = seed * 1664525u + 1013904223u;
+		std::vector<char> text((seed >> 8) % 100);
+		for(char &c : text) {
+			seed = seed * 1664525u + 1013904223u;
+			c = ((seed >> 8) % 40) ? (char)('0' + (seed >> 16) % 64) : mix[(seed >> 16) % (sizeof(mix) - 1)];
+		}
+		checkScan<XmlScan::ENCODED>(text, -round);
+		checkScan<XmlScan::BARE>(text, -round);
+	}
+}
+
+/* The reader's kernels find the first byte of their set in a text with a
+ * terminator, loading whole aligned words: every start within a word, every
+ * byte value at every place after it, with the terminator right behind or
+ * further on.
+ */
+template <int set> const char *findReference(const char *s) {
+	while(XmlScan::isFound(set, (unsigned char)*s) == 0) s++;
+	return s;
+}
+
+template <int set> void checkFind(const char *s, int tag) {
+	const char *expected = findReference<set>(s);
+	ASSERT_EQ(XmlScan::findGeneric<set>(s), expected) << "generic, set " << set << ", case " << tag;
+#ifdef VELMORA_XML_SCAN_SSE2
+	ASSERT_EQ(XmlScan::findSSE2<set>(s), expected) << "SSE2, set " << set << ", case " << tag;
+#endif
+	ASSERT_EQ(XmlScan::find<set>(s), expected) << "case " << tag;
+}
+
+TEST(XmlText, ReaderKernelsAgree) {
+	alignas(64) char buffer[128];
+	for(int start = 0; start < 16; start++) {
+		for(int pos = 0; pos < 40; pos++) {
+			for(int c = 0; c < 256; c++) {
+				for(int filler : { 'a', ' ' }) {
+					memset(buffer, filler, sizeof(buffer));
+					buffer[start + pos] = (char)c;
+					// the terminator right after the byte, or further on
+					buffer[start + pos + 1 + (c & 1) * 17] = '\0';
+					int tag = start * 1000000 + pos * 10000 + c * 10 + (filler == ' ');
+					checkFind<XmlScan::QUOTE>(buffer + start, tag);
+					checkFind<XmlScan::WORD_END>(buffer + start, tag);
+					checkFind<XmlScan::NOT_SPACE>(buffer + start, tag);
+				}
+			}
+		}
+	}
+	// an empty text and bytes before the start that would stop the search
+	memset(buffer, '"', sizeof(buffer));
+	for(int start = 0; start < 16; start++) {
+		memcpy(buffer + 16 + start, "abc\0", 4);
+		checkFind<XmlScan::QUOTE>(buffer + 16 + start, start);
+		checkFind<XmlScan::WORD_END>(buffer + 16 + start + 3, start);
+		memset(buffer + 16, '"', 32);
+	}
+}
+
+std::string encodedText(const std::string &s) {
+	std::string ret;
+	for(char c : s) {
+		switch(c) {
+			case '"': ret += "&quot;"; break;
+			case '&': ret += "&amp;"; break;
+			case '\'': ret += "&apos;"; break;
+			case '<': ret += "&lt;"; break;
+			case '>': ret += "&gt;"; break;
+			default: ret += c;
+		}
+	}
+	return ret;
+}
+
+std::string quotedText(const std::string &s) {
+	return "\"" + encodedText(s) + (s.size() && s.back() == '\\' ? "&" : "") + "\"";
+}
+
+/* The writer gathers its text in blocks and writes each piece whole into
+ * one: pieces of every length land on every block edge, and names, values
+ * and texts longer than a block are written in runs. The text must be what
+ * a plain encoder gives, in memory and in a file.
+ */
+TEST(XmlText, PiecesAcrossBlockEdgesAndLongTexts) {
+	uint32_t seed = 7;
+	auto next = [&]() { seed = seed * 1664525u + 1013904223u; return seed >> 8; };
+	auto word = [&](size_t length, int plain) {
+		static const char specials[] = "\"&'<>/= \t\\";
+		std::string ret;
+		// long texts repeat a run of an odd length, so that runs fall anywhere
+		size_t run = (length > 5003) ? 5003 : length;
+		for(size_t i = 0; i < run; i++) {
+			if(plain || next() % 5) ret += (char)('a' + next() % 26);
+			else ret += specials[next() % (sizeof(specials) - 1)];
+		}
+		while(ret.size() < length) ret += ret.substr(0, std::min(run, length - ret.size()));
+		return ret;
+	};
+	Xml root("r");
+	std::string formatted = "<r>\n";
+	std::string compact = "<r>";
+	for(int i = 0; i < 2400; i++) {
+		size_t value_length = next() % 120;
+		size_t text_length = 1 + next() % 90;
+		std::string name = "e" + std::to_string(i);
+		int bare = 1;
+		// now and then a piece longer than a block, a name among them
+		if(i % 1000 == 500) value_length = (size_t)(1.5 * 1048576);
+		if(i % 600 == 300) text_length = 70000;
+		if(i == 700) name = word(70000, 1);
+		if(i == 1300) { name = word(69999, 1) + "/"; bare = 0; }
+		if(i == 1900) { name = word(70001, 0); bare = (name.find_first_of("\"&'<>/= \t\\") == std::string::npos); }
+		std::string value = word(value_length, 0);
+		// a text that starts with a letter is written as it stands
+		std::string text = "x" + word(text_length, 0);
+		Xml *child = root.addChild(name.c_str());
+		child->setArg("v", value.c_str());
+		child->setData(text.c_str());
+		std::string written = bare ? encodedText(name) : quotedText(name);
+		std::string element = "<" + written + " v=" + quotedText(value) + ">" + encodedText(text) + "</" + written + ">";
+		formatted += "\t" + element + "\n";
+		compact += element;
+	}
+	formatted += "</r>\n";
+	compact += "</r>";
+	ASSERT_GT(formatted.size(), (size_t)(3 << 20));
+	
+	String out;
+	root.get_formatted_sub_tree(out, 0);
+	EXPECT_TRUE(std::string(out.get(), (size_t)out.size()) == formatted);
+	EXPECT_TRUE(std::string(root.getSubTree().get()) == compact);
+	TempDir dir;
+	std::string path = dir.file("blocks.xml");
+	ASSERT_EQ(root.save(path.c_str()), 1);
+	EXPECT_TRUE(readFile(path) == "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + formatted);
+	// after text already in the string
+	String after("head");
+	root.get_formatted_sub_tree(after, 0);
+	EXPECT_TRUE(std::string(after.get(), (size_t)after.size()) == "head" + formatted);
 }
 
 /******************************************************************************\
