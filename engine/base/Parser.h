@@ -61,6 +61,8 @@ class Parser {
 		
 		int readLine(const char *text,String &out) const;
 		int readBlock(const char *text,String &out,char open,char close) const;
+		// what readBlock reads (errors included), without the copy
+		int skipBlock(const char *text,char open,char close) const;
 		int readArea(const char *text,String &out) const;
 		int readConstant(const char *text,String &out) const;
 		int readString(const char *text,String &out) const;
@@ -92,6 +94,8 @@ class Parser {
 		String rescan(const char *text,const String *self,int depth) const;
 		
 		void parse_directive(Context &context);
+		
+		template <int COPY> int read_block(const char *text,String *out,char open,char close) const;
 		
 		Map<String,Define> defines;
 		// first characters of the defined names, so that most words of a text

@@ -307,10 +307,16 @@ char *Parser::preprocessor(const char *text,const char *name) {
 					clean.append(*s++);
 				}
 				if(*s) clean.append(*s++);
-			} else {
-				if(c == '\n') lines.append(clean.getSize());
+			} else if(c == '\n') {
+				lines.append(clean.getSize());
 				clean.append(c);
 				s++;
+			} else {
+				// a run of characters that need no care
+				const char *e = s + 1;
+				while(*e && *e != '\r' && *e != '/' && *e != '"' && *e != '\n') e++;
+				clean.append(s,(int)(e - s));
+				s = e;
 			}
 		}
 		lines.append(clean.getSize());
@@ -385,8 +391,15 @@ char *Parser::preprocessor(const char *text,const char *name) {
 					word_begin = out.getSize();
 					word_src = i;
 				}
-				out.append(c);
-				i++;
+				// the rest of the word at once, up to the next line entry
+				int end = i + 1;
+				while(src[end] && is_delimiter((unsigned char)src[end]) == 0) end++;
+				if(context.next_line < context.src_lines.size()) {
+					int entry = context.src_lines[context.next_line];
+					if(entry > i && entry < end) end = entry;
+				}
+				out.append(src + i,end - i);
+				i = end;
 				continue;
 			}
 			if(c == '"') {

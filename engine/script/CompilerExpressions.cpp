@@ -893,7 +893,45 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 	Nesting nesting(parse_nesting);
 	if(parse_nesting > MAX_NESTING) error("Interpreter::parse_expression(): too deep nesting in \"%s\" expression\n",text);
 	
-	Vector<Code> out;
+	/* The postfix list: one per level of nested expressions, kept for the
+	 * thread's later expressions so that neither the list nor its items'
+	 * strings are allocated again; a list grown large is let go.
+	 */
+	struct Lists {
+		Vector<Vector<Code>*> levels;
+		int depth = 0;
+		~Lists() { for(int i = 0; i < levels.size(); i++) delete levels[i]; }
+	};
+	static thread_local Lists lists;
+	struct Level {
+		explicit Level(Lists &l) : l(l) {
+			if(l.depth == l.levels.size()) l.levels.append(new Vector<Code>());
+			l.depth++;
+		}
+		~Level() {
+			l.depth--;
+			if(l.levels[l.depth]->getCapacity() > 256) l.levels[l.depth]->destroy();
+		}
+		Lists &l;
+	} level(lists);
+	Vector<Code> &out = *lists.levels[lists.depth - 1];
+	out.clear();
+	auto next_item = [&]() -> Code & {
+		if(out.size() == out.getCapacity()) out.reserve(out.size() + 1);
+		out.resize(out.size() + 1);
+		Code &item = out[out.size() - 1];
+		item.kind = -1;
+		item.id = 0;
+		item.swizzle = 0;
+		item.class_id = -1;
+		item.member_class_id = -1;
+		item.name.clear();
+		item.args.clear();
+		item.index.clear();
+		item.tail.clear();
+		return item;
+	};
+	
 	VectorStack<int,32> operators;
 	int depth = 0;
 	int last = LAST_START;
@@ -907,9 +945,7 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 		if(unary == 0) {
 			int priority = get_priority(code);
 			while(operators.size() > 0 && get_priority(operators[operators.size() - 1]) >= priority) {
-				Code item;
-				item.kind = operators[operators.size() - 1];
-				out.append(item);
+				next_item().kind = operators[operators.size() - 1];
 				operators.remove(operators.size() - 1,1);
 			}
 		}
@@ -962,9 +998,7 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 			// an operator or an empty group before it leaves an operator without operand
 			if(last != LAST_OPERAND) error("Interpreter::parse_expression(): error before ')' in \"%s\" expression\n",text);
 			while(operators.size() > 0 && operators[operators.size() - 1] != CODE_MARKER) {
-				Code item;
-				item.kind = operators[operators.size() - 1];
-				out.append(item);
+				next_item().kind = operators[operators.size() - 1];
 				operators.remove(operators.size() - 1,1);
 			}
 			if(operators.size() > 0) operators.remove(operators.size() - 1,1);
@@ -1037,7 +1071,7 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 		
 		// operands
 		const char *begin = s;
-		Code item;
+		Code &item = next_item();
 		if(strchr("0123456789.'",c)) {
 			String literal;
 			s += read_constant(s,literal);
@@ -1060,7 +1094,6 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 			operand.append(begin,(int)(s - begin));
 			error("Interpreter::parse_expression(): error before \"%s\" in \"%s\" expression\n",operand.get(),text);
 		}
-		out.append(item);
 		last = LAST_OPERAND;
 		prefix = 0;
 	}
@@ -1069,9 +1102,7 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 	if(depth != 0) error("Interpreter::parse_expression(): some errors with count of '(' and ')' symbols in \"%s\" expression\n",text);
 	if(last != LAST_OPERAND) error("Interpreter::parse_expression(): can't parse \"%s\" expression\n",text);
 	while(operators.size() > 0) {
-		Code item;
-		item.kind = operators[operators.size() - 1];
-		out.append(item);
+		next_item().kind = operators[operators.size() - 1];
 		operators.remove(operators.size() - 1,1);
 	}
 	if(out.size() == 0) error("Interpreter::parse_expression(): can't parse \"%s\" expression\n",text);

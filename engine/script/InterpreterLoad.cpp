@@ -357,15 +357,15 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 		
 		// groups and literals are skipped whole; a literal may hold braces
 		if(*s == '{') {
-			s += read_block(s,block,'{','}');
+			s += parser.skipBlock(s,'{','}');
 			continue;
 		}
 		if(*s == '(') {
-			s += read_block(s,block,'(',')');
+			s += parser.skipBlock(s,'(',')');
 			continue;
 		}
 		if(*s == '"' || *s == '\'') {
-			s += read_block(s,block,*s,*s);
+			s += parser.skipBlock(s,*s,*s);
 			continue;
 		}
 		if(is_name(s) == 0) {
