@@ -55,8 +55,9 @@ struct ReservedNames {
 			slots[h] = (unsigned char)(i + 1);
 		}
 	}
-	int find(const char *name) const {
-		for(unsigned int h = hash(name) & (SIZE - 1); slots[h]; h = (h + 1) & (SIZE - 1)) {
+	// the hash is the scopes' name hash too, so that a lookup computes it once
+	int find(const char *name,unsigned int name_hash) const {
+		for(unsigned int h = name_hash & (SIZE - 1); slots[h]; h = (h + 1) & (SIZE - 1)) {
 			if(strcmp(reserved_names[slots[h] - 1],name) == 0) return 1;
 		}
 		return 0;
@@ -64,9 +65,23 @@ struct ReservedNames {
 };
 }
 
-static int is_reserved_name(const char *name) {
+static int is_reserved_name(const char *name,unsigned int hash) {
 	static const ReservedNames table;
-	return table.find(name);
+	return table.find(name,hash);
+}
+
+// the name's hash, or 0 with qualified set when it holds "::"
+static inline unsigned int hash_unqualified(const char *name,int &qualified) {
+	unsigned int h = 2166136261u;
+	for(const char *c = name; *c; c++) {
+		if(c[0] == ':' && c[1] == ':') {
+			qualified = 1;
+			return 0;
+		}
+		h = (h ^ (unsigned char)*c) * 16777619u;
+	}
+	qualified = 0;
+	return h;
 }
 
 /* Cuts a scope's parent link for the duration of a lookup and restores it
@@ -229,7 +244,12 @@ void NameSpace::clear_names() {
 
 const NameSpace::NSNames *NameSpace::find_names(const char *n) const {
 	if(n == NULL || n[0] == '\0') return NULL;
-	int index = find_name_entry(n,hash_name(n));
+	return find_names(n,hash_name(n));
+}
+
+const NameSpace::NSNames *NameSpace::find_names(const char *n,unsigned int hash) const {
+	if(name_entries.size() == 0) return NULL;
+	int index = find_name_entry(n,hash);
 	if(index < 0) return NULL;
 	return &name_entries[index].names;
 }
@@ -291,17 +311,19 @@ void NameSpace::rebuild_names() {
 
 /* Own variables, arrays, functions and classes; constants do not count.
  */
-int NameSpace::is_own_name(const char *n) const {
-	const NSNames *entry = find_names(n);
-	if(entry == NULL) return 0;
+int NameSpace::is_own_entry(const NSNames *entry) {
 	return (entry->variable != -1 || entry->array != -1 || entry->function != -1 || entry->klass != -1);
 }
 
 int NameSpace::checkName(const char *n) const {
 	if(n == NULL) return 0;
-	if(strstr(n,"::")) Interpreter::error("NameSpace::checkName(): bad name \"%s\"\n",n);
-	if(is_reserved_name(n)) return 1;
-	return is_own_name(n);
+	int qualified = 0;
+	unsigned int hash = hash_unqualified(n,qualified);
+	if(qualified) Interpreter::error("NameSpace::checkName(): bad name \"%s\"\n",n);
+	if(is_reserved_name(n,hash)) return 1;
+	if(n[0] == '\0') return 0;
+	const NSNames *entry = find_names(n,hash);
+	return (entry && is_own_entry(entry));
 }
 
 /* Equal literals share one entry of the interpreter's table.
@@ -454,11 +476,13 @@ int NameSpace::renameArray(const char *old_name,const char *new_name) {
 int NameSpace::find(int kind,const char *n,int count,int test,int &result) {
 	result = 0;
 	if(n == NULL || n[0] == '\0') return 0;
-	if(strstr(n,"::")) return find_qualified(kind,n,count,test,result);
+	int qualified = 0;
+	unsigned int hash = hash_unqualified(n,qualified);
+	if(qualified) return find_qualified(kind,n,count,test,result);
 	// no record carries a reserved word, which hides every outer name: the
 	// walk below then only asks for the scopes' own names
-	if(test && is_reserved_name(n)) return 0;
-	return find_unqualified(kind,n,count,test,result);
+	if(test && is_reserved_name(n,hash)) return 0;
+	return find_unqualified(kind,n,hash,count,test,result);
 }
 
 /* Only the target scope (and its base classes) is searched: its parent link
@@ -473,9 +497,7 @@ int NameSpace::find_qualified(int kind,const char *n,int count,int test,int &res
 	return target->find(kind,rest.get(),count,test,result);
 }
 
-int NameSpace::find_own(int kind,const char *n,int count,int test,int &result) {
-	const NSNames *entry = find_names(n);
-	if(entry == NULL) return 0;
+int NameSpace::find_own(int kind,const NSNames *entry,const char *n,int count,int test,int &result) {
 	switch(kind) {
 		case KIND_CONSTANT:
 			if(entry->constant == -1) return 0;
@@ -532,16 +554,19 @@ int NameSpace::find_own(int kind,const char *n,int count,int test,int &result) {
  * hides outer declarations; then the base class alone, the enclosing scopes,
  * and finally the scopes around the base class's declaration.
  */
-int NameSpace::find_unqualified(int kind,const char *n,int count,int test,int &result) {
-	if(find_own(kind,n,count,test,result)) return 1;
-	if(test && is_own_name(n)) return 0;
+int NameSpace::find_unqualified(int kind,const char *n,unsigned int hash,int count,int test,int &result) {
+	const NSNames *entry = find_names(n,hash);
+	if(entry) {
+		if(find_own(kind,entry,n,count,test,result)) return 1;
+		if(test && is_own_entry(entry)) return 0;
+	}
 	NameSpace *base = get_base_namespace();
 	if(base) {
 		ParentCut cut(base->parent);
-		if(base->find_unqualified(kind,n,count,test,result)) return 1;
+		if(base->find_unqualified(kind,n,hash,count,test,result)) return 1;
 	}
-	if(parent && parent->find_unqualified(kind,n,count,test,result)) return 1;
-	if(base) return base->find_unqualified(kind,n,count,test,result);
+	if(parent && parent->find_unqualified(kind,n,hash,count,test,result)) return 1;
+	if(base) return base->find_unqualified(kind,n,hash,count,test,result);
 	result = 0;
 	return 0;
 }

@@ -232,6 +232,7 @@ class NameSpace : public Allocator<NameSpace,64> {
 			int klass;
 		};
 		const NSNames *find_names(const char *name) const;
+		const NSNames *find_names(const char *name,unsigned int hash) const;
 		NSNames &get_names(const char *name);
 		void rebuild_names();
 		void clear_names();
@@ -249,10 +250,11 @@ class NameSpace : public Allocator<NameSpace,64> {
 		NameSpace *get_namespace(const char *name,String &rest);
 		int find(int kind,const char *name,int count,int test,int &result);
 		int find_qualified(int kind,const char *name,int count,int test,int &result);
-		int find_own(int kind,const char *name,int count,int test,int &result);
-		int find_unqualified(int kind,const char *name,int count,int test,int &result);
+		int find_own(int kind,const NSNames *entry,const char *name,int count,int test,int &result);
+		int find_unqualified(int kind,const char *name,unsigned int hash,int count,int test,int &result);
 		NameSpace *get_base_namespace() const;
-		int is_own_name(const char *name) const;
+		// an own variable, array, function or class (constants do not count)
+		static int is_own_entry(const NSNames *entry);
 		
 		Interpreter *interpreter;
 		int id;
