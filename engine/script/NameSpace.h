@@ -30,7 +30,7 @@ class Interpreter;
 
 /*
  */
-class NameSpace : public Allocator<NameSpace,64> {
+class NameSpace {
 		
 	public:
 		

@@ -25,6 +25,12 @@
 #include "script/Variable.h"
 #include "script/bindings/ExternBase.h"
 
+// the operand count of an opcode; an unknown one raises through get_size
+static inline int instruction_size(const Interpreter *interpreter,int opcode) {
+	int size = bytecodeSize(opcode);
+	return (size >= 0) ? size : interpreter->get_size(opcode);
+}
+
 namespace {
 	
 	// room of the constant list; beyond it the oldest entries are forgotten
@@ -96,21 +102,22 @@ void Interpreter::optimize_targets(Vector<unsigned char> &targets) const {
 	if(size) memset(targets.get(),0,size);
 	#define TARGET(ADDRESS) { int a_ = (ADDRESS); if(a_ >= 0 && a_ < size) targets[a_] = 1; }
 	
-	for(int address = 0; address < size; address += get_size(code[address]) + 1) {
-		int opcode = code[address];
-		int operands = get_size(opcode);
+	const int *words = code.get();
+	for(int address = 0; address < size; ) {
+		int opcode = words[address];
+		int operands = instruction_size(this,opcode);
 		if(address + operands >= size) break;
 		switch(opcode) {
 			case OP_CALL:
 			case OP_JMP: case OP_JZ: case OP_JNZ:
 			case OP_JEQ: case OP_JNE: case OP_JLE: case OP_JGE: case OP_JLT: case OP_JGT:
 			case OP_GOTO:
-				TARGET(code[address + 1]);
+				TARGET(words[address + 1]);
 				break;
 			case OP_SWITCH:
 			case OP_FORLC: case OP_FORLS:
 			case OP_FOREI: case OP_FORES: case OP_FOREKI: case OP_FOREKS:
-				TARGET(code[address + 3]);
+				TARGET(words[address + 3]);
 				break;
 			case OP_YIELD:
 			case OP_WAIT:
@@ -119,6 +126,7 @@ void Interpreter::optimize_targets(Vector<unsigned char> &targets) const {
 			default:
 				break;
 		}
+		address += operands + 1;
 	}
 	
 	for(int i = 0; i < namespaces.size(); i++) {
@@ -167,7 +175,7 @@ void Interpreter::optimize_math(int from) {
 	
 	for(int address = from; address < code.size(); ) {
 		int opcode = code[address];
-		int next = address + get_size(opcode) + 1;
+		int next = address + instruction_size(this,opcode) + 1;
 		if(next > code.size()) break;
 		
 		// values pushed before a jump target are not known after it
@@ -327,7 +335,7 @@ void Interpreter::optimize_arrays(int from) {
 	int previous = -1;
 	for(int address = from; address < code.size(); ) {
 		int opcode = code[address];
-		int next = address + get_size(opcode) + 1;
+		int next = address + instruction_size(this,opcode) + 1;
 		if(next > code.size()) break;
 		if((opcode == OP_PUSHUAV || opcode == OP_POPUAV) && previous != -1 && code[previous] == OP_PUSHV && previous + 2 == address && targets[address] == 0) {
 			int variable = code[previous + 1];
@@ -362,10 +370,10 @@ static int get_trivial_body(const Interpreter *interpreter,const NameSpace::NSFu
 	if(body >= size) return -1;
 	int opcode = interpreter->get_code(body);
 	if(opcode != OP_PUSHV && opcode != OP_PUSHVS && opcode != OP_PUSHC) return -1;
-	int next = body + interpreter->get_size(opcode) + 1;
+	int next = body + instruction_size(interpreter,opcode) + 1;
 	if(next >= size || interpreter->get_code(next) != OP_RET) return -1;
 	// a yield moves the entry of the next call: keep such calls
-	for(int a = body; a < f->end_address && a < size; a += interpreter->get_size(interpreter->get_code(a)) + 1) {
+	for(int a = body; a < f->end_address && a < size; a += instruction_size(interpreter,interpreter->get_code(a)) + 1) {
 		if(interpreter->get_code(a) == OP_YIELD) return -1;
 	}
 	return body;
@@ -405,7 +413,7 @@ void Interpreter::optimize_functions(int from) {
 	optimize_targets(targets);
 	for(int address = from; address < code.size(); ) {
 		int opcode = code[address];
-		int next = address + get_size(opcode) + 1;
+		int next = address + instruction_size(this,opcode) + 1;
 		if(next > code.size()) break;
 		
 		if(opcode == OP_CALLF) {
@@ -488,7 +496,7 @@ void Interpreter::optimize_nops(int from,int to,const Vector<unsigned char> &tar
 			}
 		}
 		run = -1;
-		address += get_size(opcode) + 1;
+		address += instruction_size(this,opcode) + 1;
 	}
 }
 
