@@ -226,14 +226,32 @@ unsigned int NameSpace::hash_name(const char *n) {
 	return h;
 }
 
+/* An entry keeps no copy of its name: any record it points to carries it.
+ */
+const char *NameSpace::get_entry_name(const NSNameEntry &entry) const {
+	const NSNames &names = entry.names;
+	if(names.constant != -1) return constants[names.constant].name.get();
+	if(names.variable != -1) return variables[names.variable].name.get();
+	if(names.array != -1) return arrays[names.array].name.get();
+	if(names.function != -1) return functions[names.function].name.get();
+	if(names.klass != -1) return classes[names.klass].name.get();
+	return "";
+}
+
 int NameSpace::find_name_entry(const char *n,unsigned int hash) const {
+	// a few names are compared by their hashes in turn
+	if(name_slots.size() == 0) {
+		for(int i = 0; i < name_entries.size(); i++) {
+			if(name_entries[i].hash == hash && strcmp(get_entry_name(name_entries[i]),n) == 0) return i;
+		}
+		return -1;
+	}
 	int mask = name_slots.size() - 1;
-	if(mask < 0) return -1;
 	for(int i = (int)(hash & (unsigned int)mask);; i = (i + 1) & mask) {
 		int slot = name_slots[i];
 		if(slot == 0) return -1;
 		const NSNameEntry &entry = name_entries[slot - 1];
-		if(entry.hash == hash && strcmp(entry.name.get(),n) == 0) return slot - 1;
+		if(entry.hash == hash && strcmp(get_entry_name(entry),n) == 0) return slot - 1;
 	}
 }
 
@@ -254,30 +272,35 @@ const NameSpace::NSNames *NameSpace::find_names(const char *n,unsigned int hash)
 	return &name_entries[index].names;
 }
 
+/* The caller points a new entry to its record right away.
+ */
 NameSpace::NSNames &NameSpace::get_names(const char *n) {
 	unsigned int hash = hash_name(n);
 	int index = find_name_entry(n,hash);
 	if(index >= 0) return name_entries[index].names;
-	// kept at most half full
-	if((name_entries.size() + 1) * 2 > name_slots.size()) {
-		int size = (name_slots.size() < 16) ? 16 : name_slots.size() * 2;
-		name_slots.resize(size);
-		for(int i = 0; i < size; i++) name_slots[i] = 0;
-		for(int j = 0; j < name_entries.size(); j++) {
-			int i = (int)(name_entries[j].hash & (unsigned int)(size - 1));
-			while(name_slots[i]) i = (i + 1) & (size - 1);
-			name_slots[i] = j + 1;
-		}
-	}
 	NSNameEntry entry;
-	entry.name = n;
 	entry.hash = hash;
 	name_entries.append(entry);
-	int mask = name_slots.size() - 1;
-	int i = (int)(hash & (unsigned int)mask);
-	while(name_slots[i]) i = (i + 1) & mask;
-	name_slots[i] = name_entries.size();
-	return name_entries[name_entries.size() - 1].names;
+	// past the few names compared in turn, an index kept at most half full
+	int count = name_entries.size();
+	if(count > SMALL_NAMES) {
+		if(count * 2 > name_slots.size()) {
+			int size = (name_slots.size() < 64) ? 64 : name_slots.size() * 2;
+			name_slots.resize(size);
+			for(int i = 0; i < size; i++) name_slots[i] = 0;
+			for(int j = 0; j < count; j++) {
+				int i = (int)(name_entries[j].hash & (unsigned int)(size - 1));
+				while(name_slots[i]) i = (i + 1) & (size - 1);
+				name_slots[i] = j + 1;
+			}
+		} else {
+			int mask = name_slots.size() - 1;
+			int i = (int)(hash & (unsigned int)mask);
+			while(name_slots[i]) i = (i + 1) & mask;
+			name_slots[i] = count;
+		}
+	}
+	return name_entries[count - 1].names;
 }
 
 void NameSpace::rebuild_names() {

@@ -23,6 +23,7 @@
 #include "base/Map.h"
 #include "base/String.h"
 #include "base/Vector.h"
+#include "base/VectorStack.h"
 #include "script/Variable.h"
 
 class Stream;
@@ -240,11 +241,12 @@ class NameSpace {
 		// the names index: open addressing over entries with their hashes,
 		// so that a lookup costs one string compare in scopes of any size
 		struct NSNameEntry {
-			String name;
 			unsigned int hash;
 			NSNames names;
 		};
+		enum { SMALL_NAMES = 8 };		// up to this many names go without the index
 		static unsigned int hash_name(const char *name);
+		const char *get_entry_name(const NSNameEntry &entry) const;
 		int find_name_entry(const char *name,unsigned int hash) const;
 		
 		NameSpace *get_namespace(const char *name,String &rest);
@@ -259,7 +261,7 @@ class NameSpace {
 		Interpreter *interpreter;
 		int id;
 		NameSpace *parent;
-		Vector<NameSpace*> children;
+		VectorStack<NameSpace*,4> children;
 		String name;
 		int scope;
 		int function_id;
@@ -275,7 +277,7 @@ class NameSpace {
 		Vector<NSArray> arrays;
 		Vector<NSFunction> functions;
 		Vector<NSClass> classes;
-		Vector<NSNameEntry> name_entries;
+		VectorStack<NSNameEntry,4> name_entries;
 		Vector<int> name_slots;			// entry index + 1, 0 when free; a power of two long
 };
 
