@@ -230,17 +230,6 @@ void Parser::error(const char *format,...) const {
 	throw (const char*)buffer.get();
 }
 
-/*
- */
-int Parser::skipSpaces(const char *text) const {
-	const char *s = text;
-	while(is_blank(*s)) s++;
-	return (int)(s - text);
-}
-
-int Parser::getSymbol(const char *text) const {
-	return (unsigned char)text[skipSpaces(text)];
-}
 
 int Parser::expectSymbol(const char *text,int symbol) const {
 	int n = skipSpaces(text);

@@ -55,8 +55,15 @@ class Parser {
 		// tokenizer
 		void error(const char *format,...) const VELMORA_PRINTF(2,3) VELMORA_NORETURN;
 		
-		int skipSpaces(const char *text) const;
-		int getSymbol(const char *text) const;
+		// inline: the compiler asks for them around every token
+		inline int skipSpaces(const char *text) const {
+			const char *s = text;
+			while(*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r') s++;
+			return (int)(s - text);
+		}
+		inline int getSymbol(const char *text) const {
+			return (unsigned char)text[skipSpaces(text)];
+		}
 		int expectSymbol(const char *text,int symbol) const;
 		
 		int readLine(const char *text,String &out) const;

@@ -228,6 +228,19 @@ int Interpreter::get_swizzle(const char *text) const {
 *
 \******************************************************************************/
 
+// the characters that start an operator or a literal (never the end of the text)
+static inline int is_arithmetic_char(char c) {
+	return (c == '*' || c == '/' || c == '%' || c == '+' || c == '-' || c == '!' || c == '~');
+}
+
+static inline int is_comparison_char(char c) {
+	return (c == '=' || c == '!' || c == '<' || c == '>' || c == '&' || c == '|' || c == '^');
+}
+
+static inline int is_constant_char(char c) {
+	return ((c >= '0' && c <= '9') || c == '.' || c == '\'');
+}
+
 static inline int is_blank(char c) {
 	return (c == ' ' || c == '\t' || c == '\n' || c == '\r');
 }
@@ -1008,7 +1021,7 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 			continue;
 		}
 		
-		if((strchr("*/%+-!~",c) && (c != '!' || s[1] != '=')) || (c == '<' && s[1] == '<') || (c == '>' && s[1] == '>')) {
+		if((is_arithmetic_char(c) && (c != '!' || s[1] != '=')) || (c == '<' && s[1] == '<') || (c == '>' && s[1] == '>')) {
 			int code = -1;
 			int length = 1;
 			if(prefix == 0) {
@@ -1046,7 +1059,7 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 			continue;
 		}
 		
-		if(strchr("=!<>&|^",c)) {
+		if(is_comparison_char(c)) {
 			int code = -1;
 			int length = 2;
 			if(c == '=' && s[1] == '=') code = CODE_EQ;
@@ -1072,7 +1085,7 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 		// operands
 		const char *begin = s;
 		Code &item = next_item();
-		if(strchr("0123456789.'",c)) {
+		if(is_constant_char(c)) {
 			String literal;
 			s += read_constant(s,literal);
 			item.kind = KIND_CONSTANT;
