@@ -363,7 +363,7 @@ Variable Interpreter::parse_expression_constant(const char *text) {
  * stops quietly at the end of the text.
  */
 int Interpreter::read_group(const char *text,String &out,char open,char close) const {
-	int n = skip_spaces(text);
+	int n = parser.skipSpaces(text);
 	if(text[n] != open) expect_symbol(text,open);
 	int ret = read_block(text,out,open,close);
 	if(out.size() != ret - n - 2) {
@@ -398,7 +398,7 @@ void Interpreter::parse_expression_member(Code &item,const char *&s,int type,int
 	String group;
 	s++;
 	s += read_name(s,item.tail);
-	s += skip_spaces(s);
+	s += parser.skipSpaces(s);
 	item.class_id = class_id;
 	int kind_member = (user) ? KIND_USER_CLASS_MEMBER : KIND_EXTERN_CLASS_METHOD;
 	if(element) kind_member = (user) ? KIND_USER_CLASS_ARRAY_MEMBER : KIND_EXTERN_CLASS_ARRAY_METHOD;
@@ -423,7 +423,7 @@ void Interpreter::parse_expression_member(Code &item,const char *&s,int type,int
 			} else {
 				s++;
 				s += read_name(s,item.name);
-				s += skip_spaces(s);
+				s += parser.skipSpaces(s);
 				if(*s == '(') {
 					s += read_block(s,group,'(',')');
 					item.name += "(";
@@ -450,14 +450,14 @@ void Interpreter::parse_expression_member(Code &item,const char *&s,int type,int
 			s++;
 			String rest;
 			s += read_name(s,rest);
-			if(get_symbol(s) == '(') s += read_block(s,group,'(',')');
+			if(parser.getSymbol(s) == '(') s += read_block(s,group,'(',')');
 			return;
 		}
 	} else {
 		item.kind = kind_member;
 	}
 	// one more index or member belongs to the access
-	s += skip_spaces(s);
+	s += parser.skipSpaces(s);
 	if(*s == '[') {
 		s += read_block(s,group,'[',']');
 		item.tail += "[";
@@ -487,7 +487,7 @@ void Interpreter::parse_expression_name(Code &item,const char *&s,const char *ex
 		name += ".";
 		name += next;
 	}
-	s += skip_spaces(s);
+	s += parser.skipSpaces(s);
 	
 	// constants win over variables of the same name
 	if(ns->isConstant(name.get())) {
@@ -559,7 +559,7 @@ void Interpreter::parse_expression_name(Code &item,const char *&s,const char *ex
 		}
 		if(*s != '[') error("Interpreter::parse_expression(): arrays can't be used in expressions\n");
 		s += read_block(s,item.args,'[',']');
-		s += skip_spaces(s);
+		s += parser.skipSpaces(s);
 		int type = VARIABLE_INT;
 		int class_id = -1;
 		get_array_type(item.id,type,class_id);
@@ -594,7 +594,7 @@ void Interpreter::parse_expression_name(Code &item,const char *&s,const char *ex
 			NameSpace *scope = get_class_namespace(class_id);
 			if(scope->isVariable(member.get()) == 0) error("Interpreter::parse_expression(): unknown token \"%s\" in \"%s\" expression\n",member.get(),expression);
 			item.id = scope->getVariable(member.get());
-			s += skip_spaces(s);
+			s += parser.skipSpaces(s);
 			if(*s == '[') {
 				item.kind = KIND_VARIABLE_ELEMENT;
 				s += read_block(s,item.index,'[',']');
@@ -622,7 +622,7 @@ void Interpreter::parse_expression_name(Code &item,const char *&s,const char *ex
 	if(ns->isFunction(name.get()) || is_extern_function(name.get())) {
 		item.name = name;
 		s += read_group(s,item.args,'(',')');
-		s += skip_spaces(s);
+		s += parser.skipSpaces(s);
 		if(*s == '[') {
 			item.kind = KIND_FUNCTION_ELEMENT;
 			s += read_block(s,item.index,'[',']');
@@ -642,7 +642,7 @@ void Interpreter::parse_expression_name(Code &item,const char *&s,const char *ex
 		s += read_group(s,item.args,'(',')');
 		s += expect_symbol(s,'.');
 		s += read_name(s,item.tail);
-		if(get_symbol(s) == '(') {
+		if(parser.getSymbol(s) == '(') {
 			s += read_block(s,group,'(',')');
 			item.tail += "(";
 			item.tail += group;
@@ -968,21 +968,21 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 	// first step: the postfix list
 	const char *s = text;
 	for(;;) {
-		s += skip_spaces(s);
+		s += parser.skipSpaces(s);
 		char c = *s;
 		if(c == '\0') break;
 		
 		// the conditional operator takes the whole rest of the expression
 		if(c == '?') {
 			s++;
-			s += skip_spaces(s);
+			s += parser.skipSpaces(s);
 			if(*s == '(') {
 				s += read_block(s,then_branch,'(',')');
 				s += expect_symbol(s,':');
 			} else {
 				s += read_block(s,then_branch,0,':');
 			}
-			s += skip_spaces(s);
+			s += parser.skipSpaces(s);
 			if(*s == '(') {
 				s += read_block(s,else_branch,'(',')');
 				s += expect_symbol(s,0);

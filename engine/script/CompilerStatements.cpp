@@ -103,7 +103,7 @@ int Interpreter::parse(const char *text,NameSpace *ns) {
 	const char *s = text;
 	String word;
 	for(;;) {
-		s += skip_spaces(s);
+		s += parser.skipSpaces(s);
 		if(*s == '\0') {
 			if(brace_depth != entry_depth) error("Interpreter::parse(): some errors with count of '{' and '}' symbols\n");
 			// the end of the text is known by the line of its last character,
@@ -159,7 +159,7 @@ int Interpreter::parse_function_statement(const char *name,const char *text,Name
 	const char *s = text;
 	String args;
 	s += read_group(s,args,'(',')');
-	s += skip_spaces(s);
+	s += parser.skipSpaces(s);
 	if(*s == '{') {
 		const char *begin = s + 1;
 		String body;
@@ -181,7 +181,7 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 	const char *s = text;
 	String rest;
 	String args;
-	int next = get_symbol(s);
+	int next = parser.getSymbol(s);
 	
 	// label definition
 	if(is_label(word)) {
@@ -244,16 +244,16 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 	}
 	
 	// function, operator function or variable declaration
-	if(type != -1 && is_name(s + skip_spaces(s))) {
+	if(type != -1 && is_name(s + parser.skipSpaces(s))) {
 		String name;
 		int n = read_name(s,name);
-		if(get_symbol(s + n) == '(') {
+		if(parser.getSymbol(s + n) == '(') {
 			s += n;
 			return (int)(s - text) + parse_function_statement(name.get(),s,ns);
 		}
 		if(name == "operator") {
 			s += n;
-			s += skip_spaces(s);
+			s += parser.skipSpaces(s);
 			const char *op = NULL;
 			static const char *const singles[] = { "*", "/", "%", "+", "-", NULL };
 			static const char *const doubles[] = { "==", "!=", "<=", ">=", "<<", ">>", NULL };
@@ -287,7 +287,7 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 	// array statement
 	if(ns->isArray(word)) {
 		int array = ns->getArrayID(word);
-		s += skip_spaces(s);
+		s += parser.skipSpaces(s);
 		if(*s == '[') {
 			String index;
 			s += read_block(s,index,'[',']');
@@ -330,13 +330,13 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 		String base;
 		s += read_name(s,name);
 		int has_base = 0;
-		if(get_symbol(s) == ':') {
+		if(parser.getSymbol(s) == ':') {
 			s += expect_symbol(s,':');
 			s += read_name(s,base);
 			has_base = 1;
 		}
-		if(get_symbol(s) == '{') {
-			const char *begin = s + skip_spaces(s) + 1;
+		if(parser.getSymbol(s) == '{') {
+			const char *begin = s + parser.skipSpaces(s) + 1;
 			String body;
 			s += read_group(s,body,'{','}');
 			s += expect_symbol(s,';');
@@ -364,7 +364,7 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 		}
 		if(scope->isArray(member.get())) {
 			const char *r = rest.get();
-			r += skip_spaces(r);
+			r += parser.skipSpaces(r);
 			if(*r != '=') error("Interpreter::parse(): unknown \"%s\" class member \"%s\"\n",get_class_name(this_class),member.get());
 			parse_expression_array(r + 1,ns);
 			emit(OP_POPUAID,scope->getArrayID(member.get()));
@@ -392,7 +392,7 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 	if(strcmp(word,"namespace") == 0) {
 		String name;
 		s += read_name(s,name);
-		const char *begin = s + skip_spaces(s);
+		const char *begin = s + parser.skipSpaces(s);
 		String body;
 		s += read_group(s,body,'{','}');
 		NameSpace *child = ns->getNameSpaceChild(name.get());
@@ -529,7 +529,7 @@ static int read_assignment(const char *&s) {
  */
 void Interpreter::parse_variable(int variable,const char *text,NameSpace *ns) {
 	const char *s = text;
-	s += skip_spaces(s);
+	s += parser.skipSpaces(s);
 	
 	const Variable &value = variables[variable];
 	int type = value.getType();
@@ -629,7 +629,7 @@ void Interpreter::parse_user_array_variable(int array,const char *index,const ch
 	get_array_type(array,type,class_id);
 	
 	const char *s = text;
-	s += skip_spaces(s);
+	s += parser.skipSpaces(s);
 	if(*s == '.' && type == VARIABLE_USER_CLASS) {
 		parse_expression(index,ns);
 		emit(OP_PUSHUAV,array);
@@ -668,7 +668,7 @@ void Interpreter::parse_user_array_variable(int array,const char *index,const ch
 		swizzle = get_swizzle(member.get());
 	}
 	
-	int two = (text[skip_spaces(text)] == '[');
+	int two = (text[parser.skipSpaces(text)] == '[');
 	int opcode = read_assignment(s);
 	if(opcode == -1) error("Interpreter::parse_user_array_variable(): unknown operation \"%s\" for array variable\n",text);
 	if(opcode == OP_INC || opcode == OP_DEC) s += expect_symbol(s,0);
@@ -737,7 +737,7 @@ static void patch_jumps(Vector<int> &sites,Vector<int> &code,int address) {
 /* One statement (a block or up to its semicolon) compiled in a new scope.
  */
 int Interpreter::parse_substatement(const char *text,NameSpace *ns,int loop) {
-	const char *begin = text + skip_spaces(text);
+	const char *begin = text + parser.skipSpaces(text);
 	// a header with nothing after it would take no statement, and a
 	// while(1) at the end of a script would then never end
 	if(*begin == '\0') error("Interpreter::parse(): missing statement after the header\n");
@@ -766,7 +766,7 @@ int Interpreter::parse_if(const char *text,NameSpace *ns) {
 	int p = emit_jump(OP_JZ);
 	s += parse_substatement(s,new NameSpace(ns,NULL),0);
 	
-	const char *e = s + skip_spaces(s);
+	const char *e = s + parser.skipSpaces(s);
 	if(is_word(e,"else") == 0) {
 		code[p] = get_code_size();
 		return (int)(s - text);
@@ -775,7 +775,7 @@ int Interpreter::parse_if(const char *text,NameSpace *ns) {
 	int q = emit_jump(OP_JMP);
 	code[p] = get_code_size();
 	s = e + 4;
-	const char *begin = s + skip_spaces(s);
+	const char *begin = s + parser.skipSpaces(s);
 	if(*begin == '\0') {
 		parse_position = get_position(e);
 		error("Interpreter::parse(): missing statement after the header\n");
@@ -791,7 +791,7 @@ int Interpreter::parse_if(const char *text,NameSpace *ns) {
 		// a further else after a plain branch belongs to no if: the branch's
 		// own statement list reports it
 		for(;;) {
-			e = s + skip_spaces(s);
+			e = s + parser.skipSpaces(s);
 			if(is_word(e,"else") == 0) break;
 			String more;
 			s = e + 4;
@@ -845,7 +845,7 @@ int Interpreter::parse_do_while(const char *text,NameSpace *ns) {
 void Interpreter::split_header(const char *header,String *parts,int *offsets,int count) const {
 	const char *s = header;
 	for(int i = 0; i < count; i++) {
-		const char *begin = s + skip_spaces(s);
+		const char *begin = s + parser.skipSpaces(s);
 		offsets[i] = (int)(begin - header);
 		if(i == count - 1) parts[i] = begin;
 		else s += read_block(s,parts[i],0,';');
@@ -865,7 +865,7 @@ int Interpreter::parse_header_statement(const String &part,int position,NameSpac
 int Interpreter::parse_for(const char *text,NameSpace *ns) {
 	const char *s = text;
 	String header;
-	const char *begin = s + skip_spaces(s) + 1;
+	const char *begin = s + parser.skipSpaces(s) + 1;
 	s += read_group(s,header,'(',')');
 	int base = get_position(begin);
 	String parts[3];
@@ -885,7 +885,7 @@ int Interpreter::parse_for(const char *text,NameSpace *ns) {
 	const char *step = parts[2].get();
 	String part;
 	while(is_blank_text(step) == 0) {
-		int offset = offsets[2] + (int)(step + skip_spaces(step) - parts[2].get());
+		int offset = offsets[2] + (int)(step + parser.skipSpaces(step) - parts[2].get());
 		step += read_block(step,part,0,',');
 		parse_header_statement(part,base + offset,ns);
 	}
@@ -921,7 +921,7 @@ int Interpreter::find_loop_variable(const char *text,NameSpace *ns) {
 int Interpreter::parse_for_loop(const char *text,NameSpace *ns) {
 	const char *s = text;
 	String header;
-	const char *begin = s + skip_spaces(s) + 1;
+	const char *begin = s + parser.skipSpaces(s) + 1;
 	s += read_group(s,header,'(',')');
 	int base = get_position(begin);
 	String parts[3];
@@ -958,7 +958,7 @@ int Interpreter::parse_for_loop(const char *text,NameSpace *ns) {
 int Interpreter::parse_for_each(const char *text,int key,NameSpace *ns) {
 	const char *s = text;
 	String header;
-	const char *begin = s + skip_spaces(s) + 1;
+	const char *begin = s + parser.skipSpaces(s) + 1;
 	s += read_group(s,header,'(',')');
 	int base = get_position(begin);
 	
@@ -966,7 +966,7 @@ int Interpreter::parse_for_each(const char *text,int key,NameSpace *ns) {
 	int offsets[3];
 	const char *h = header.get();
 	for(int i = 0; i < 3; i++) {
-		const char *b = h + skip_spaces(h);
+		const char *b = h + parser.skipSpaces(h);
 		offsets[i] = (int)(b - header.get());
 		h += read_block(h,parts[i],0,';');
 	}
@@ -992,7 +992,7 @@ int Interpreter::parse_for_each(const char *text,int key,NameSpace *ns) {
 	if(expression == 0 && is_name(a)) {
 		String name;
 		int n = read_name(a,name);
-		const char *after = a + n + skip_spaces(a + n);
+		const char *after = a + n + parser.skipSpaces(a + n);
 		if(*after == '.' && ns->isVariable(name.get())) expression = 1;
 		else if(*after == '[' && ns->isArray(name.get())) expression = 1;
 		else if(*after == '\0' && ns->isArray(name.get())) array = ns->getArrayID(name.get());
@@ -1016,7 +1016,7 @@ int Interpreter::parse_for_each(const char *text,int key,NameSpace *ns) {
 	const char *step = parts[2].get();
 	String part;
 	while(is_blank_text(step) == 0) {
-		int offset = offsets[2] + (int)(step + skip_spaces(step) - parts[2].get());
+		int offset = offsets[2] + (int)(step + parser.skipSpaces(step) - parts[2].get());
 		step += read_block(step,part,0,',');
 		parse_header_statement(part,base + offset,ns);
 	}
@@ -1047,7 +1047,7 @@ int Interpreter::parse_switch(const char *text,NameSpace *ns) {
 	int d = get_code_size();
 	emit(d + 1);
 	
-	const char *begin = s + skip_spaces(s) + 1;
+	const char *begin = s + parser.skipSpaces(s) + 1;
 	String body;
 	s += read_group(s,body,'{','}');
 	scope->setSwitchFlag(1);
@@ -1067,7 +1067,7 @@ int Interpreter::parse_case(const char *text,NameSpace *ns) {
 	if(target == NULL) error("Interpreter::parse_case(): case statement not within switch\n");
 	const char *s = text;
 	String value;
-	s += skip_spaces(s);
+	s += parser.skipSpaces(s);
 	if(*s == '(') {
 		s += read_block(s,value,'(',')');
 		s += expect_symbol(s,':');
@@ -1099,7 +1099,7 @@ int Interpreter::parse_case(const char *text,NameSpace *ns) {
  */
 void Interpreter::parse_goto(const char *text,NameSpace *ns) {
 	const char *s = text;
-	s += skip_spaces(s);
+	s += parser.skipSpaces(s);
 	if(is_name(s)) {
 		String name;
 		int n = read_name(s,name);
