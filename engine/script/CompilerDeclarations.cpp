@@ -51,10 +51,8 @@ static String trimmed(const char *s) {
 int Interpreter::get_declared_type(const char *type,int &class_id,NameSpace *ns) const {
 	class_id = -1;
 	if(is_builtin_type(type)) return get_builtin_type(type);
-	if(ns->isClass(type)) {
-		class_id = ns->getClassID(type);
-		return VARIABLE_USER_CLASS;
-	}
+	if(ns->findClassID(type,class_id)) return VARIABLE_USER_CLASS;
+	class_id = -1;
 	if(is_extern_class(type)) {
 		class_id = get_extern_class(type);
 		return VARIABLE_EXTERN_CLASS;

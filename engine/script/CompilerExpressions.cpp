@@ -490,14 +490,15 @@ void Interpreter::parse_expression_name(Code &item,const char *&s,const char *ex
 	s += parser.skipSpaces(s);
 	
 	// constants win over variables of the same name
-	if(ns->isConstant(name.get())) {
+	int found = 0;
+	if(ns->findConstant(name.get(),found)) {
 		item.kind = KIND_CONSTANT;
-		item.id = ns->getConstant(name.get());
+		item.id = found;
 		return;
 	}
 	
-	if(ns->isVariable(name.get())) {
-		item.id = ns->getVariable(name.get());
+	if(ns->findVariable(name.get(),found)) {
+		item.id = found;
 		const Variable &variable = variables[item.id];
 		int type = variable.getType();
 		if(type == VARIABLE_USER_CLASS || type == VARIABLE_EXTERN_CLASS) {
@@ -548,8 +549,8 @@ void Interpreter::parse_expression_name(Code &item,const char *&s,const char *ex
 		return;
 	}
 	
-	if(ns->isArray(name.get())) {
-		item.id = ns->getArrayID(name.get());
+	if(ns->findArrayID(name.get(),found)) {
+		item.id = found;
 		if(*s == '.' && is_name(s + 1)) {
 			s++;
 			s += read_name(s,item.name);

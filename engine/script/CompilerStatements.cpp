@@ -275,8 +275,8 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 	}
 	
 	// variable statement
-	if(ns->isVariable(word)) {
-		int variable = ns->getVariable(word);
+	int variable = 0;
+	if(ns->findVariable(word,variable)) {
 		s += read_block(s,rest,0,';');
 		parse_variable(variable,rest.get(),ns);
 		return (int)(s - text);
@@ -285,8 +285,8 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 	if(is_extern_variable(word)) error("Interpreter::parse(): extern variables is readonly\n");
 	
 	// array statement
-	if(ns->isArray(word)) {
-		int array = ns->getArrayID(word);
+	int array = 0;
+	if(ns->findArrayID(word,array)) {
 		s += parser.skipSpaces(s);
 		if(*s == '[') {
 			String index;

@@ -637,6 +637,25 @@ int NameSpace::isFunction(const char *n,int count) {
 	return find(KIND_FUNCTION_EXACT,n,count,1,result);
 }
 
+/* A walk that finds the name with the hiding of the tests finds the same
+ * record as the walk of the get* lookups: hiding only ends a walk early.
+ */
+int NameSpace::findConstant(const char *n,int &result) {
+	return find(KIND_CONSTANT,n,0,1,result);
+}
+
+int NameSpace::findVariable(const char *n,int &result) {
+	return find(KIND_VARIABLE,n,0,1,result);
+}
+
+int NameSpace::findArrayID(const char *n,int &result) {
+	return find(KIND_ARRAY,n,0,1,result);
+}
+
+int NameSpace::findClassID(const char *n,int &result) {
+	return find(KIND_CLASS,n,0,1,result);
+}
+
 /*
  */
 int NameSpace::getConstant(const char *n) {

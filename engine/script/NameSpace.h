@@ -175,6 +175,12 @@ class NameSpace {
 		int isFunction(const char *name);
 		int isFunction(const char *name,int count);
 		
+		// the is* test and the get* result of one walk: 1 and the result when found
+		int findConstant(const char *name,int &result);
+		int findVariable(const char *name,int &result);
+		int findArrayID(const char *name,int &result);
+		int findClassID(const char *name,int &result);
+		
 		int getConstant(const char *name);
 		int getVariable(const char *name);
 		int getVariableID(const char *name);
