@@ -114,7 +114,12 @@ class TextBuffer {
 		void append(const char *s,int n) {
 			if(n <= 0) return;
 			reserve(size + n);
-			memcpy(data + size,s,n);
+			// most runs are a few characters: no call for them
+			if(n <= 16) {
+				for(int i = 0; i < n; i++) data[size + i] = s[i];
+			} else {
+				memcpy(data + size,s,n);
+			}
 			size += n;
 		}
 		

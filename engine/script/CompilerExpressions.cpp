@@ -190,7 +190,7 @@ int Interpreter::is_builtin_type(const char *name) const {
 int Interpreter::get_builtin_type(const char *name) const {
 	if(name) {
 		for(int i = 0; builtin_types[i]; i++) {
-			if(strcmp(builtin_types[i],name) == 0) return builtin_tags[i];
+			if(builtin_types[i][0] == name[0] && strcmp(builtin_types[i],name) == 0) return builtin_tags[i];
 		}
 	}
 	error("Interpreter::get_builtin_type(): unknown type of Variable\n");
@@ -939,10 +939,10 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 		item.swizzle = 0;
 		item.class_id = -1;
 		item.member_class_id = -1;
-		item.name.clear();
-		item.args.clear();
-		item.index.clear();
-		item.tail.clear();
+		if(item.name.size()) item.name.clear();
+		if(item.args.size()) item.args.clear();
+		if(item.index.size()) item.index.clear();
+		if(item.tail.size()) item.tail.clear();
 		return item;
 	};
 	
