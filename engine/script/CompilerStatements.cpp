@@ -66,6 +66,11 @@ static int is_word(const char *s,const char *word) {
 *
 \******************************************************************************/
 
+// a statement's first word against a keyword, most words failing at the first letter
+static inline int is_keyword(const char *word,const char *keyword) {
+	return (word[0] == keyword[0] && strcmp(word,keyword) == 0);
+}
+
 /*
  */
 int Interpreter::get_position(const char *s) const {
@@ -325,7 +330,7 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 	}
 	
 	// class declaration or definition
-	if(strcmp(word,"class") == 0) {
+	if(is_keyword(word,"class")) {
 		String name;
 		String base;
 		s += read_name(s,name);
@@ -350,7 +355,7 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 	}
 	
 	// member statement
-	if(strcmp(word,"this") == 0) {
+	if(is_keyword(word,"this")) {
 		int this_class = ns->findClassID();
 		if(this_class == -1) error("Interpreter::parse(): can't apply \"this\" statement\n");
 		String member;
@@ -374,7 +379,7 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 	}
 	
 	// access mode of class members
-	if(strcmp(word,"public:") == 0 || strcmp(word,"private:") == 0) {
+	if(is_keyword(word,"public:") || is_keyword(word,"private:")) {
 		if(ns->findClassID() == -1) error("Interpreter::parse(): can't apply \"%s\" statement\n",word);
 		ns->setAccess((word[1] == 'u') ? 0 : 1);
 		return 0;
@@ -389,7 +394,7 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 		return (int)(s - text);
 	}
 	
-	if(strcmp(word,"namespace") == 0) {
+	if(is_keyword(word,"namespace")) {
 		String name;
 		s += read_name(s,name);
 		const char *begin = s + parser.skipSpaces(s);
@@ -401,7 +406,7 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 		return (int)(s - text);
 	}
 	
-	if(strcmp(word,"enum") == 0) {
+	if(is_keyword(word,"enum")) {
 		String body;
 		s += read_group(s,body,'{','}');
 		s += expect_symbol(s,';');
@@ -410,7 +415,7 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 	}
 	
 	// keywords
-	if(strcmp(word,"new") == 0) {
+	if(is_keyword(word,"new")) {
 		s += read_block(s,rest,0,';');
 		String expression = "new ";
 		expression += rest;
@@ -418,18 +423,18 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 		emit(OP_POP);
 		return (int)(s - text);
 	}
-	if(strcmp(word,"delete") == 0) {
+	if(is_keyword(word,"delete")) {
 		s += read_block(s,rest,0,';');
 		parse_expression(rest.get(),ns);
 		emit(OP_CALLCD);
 		return (int)(s - text);
 	}
-	if(strcmp(word,"goto") == 0) {
+	if(is_keyword(word,"goto")) {
 		s += read_block(s,rest,0,';');
 		parse_goto(rest.get(),ns);
 		return (int)(s - text);
 	}
-	if(strcmp(word,"call") == 0 || strcmp(word,"thread") == 0) {
+	if(is_keyword(word,"call") || is_keyword(word,"thread")) {
 		s += read_group(s,args,'(',')');
 		s += expect_symbol(s,';');
 		if(word[0] == 'c') {
@@ -440,27 +445,27 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 		}
 		return (int)(s - text);
 	}
-	if(strcmp(word,"yield") == 0) {
+	if(is_keyword(word,"yield")) {
 		s += read_block(s,rest,0,';');
 		parse_function_yield(rest.get(),ns);
 		return (int)(s - text);
 	}
-	if(strcmp(word,"wait") == 0 || strcmp(word,"return") == 0) {
+	if(is_keyword(word,"wait") || is_keyword(word,"return")) {
 		s += read_block(s,rest,0,';');
 		if(is_blank_text(rest.get())) emit(OP_PUSHC,ns->addConstant(Variable(0)));
 		else parse_expression(rest.get(),ns);
 		emit((word[0] == 'w') ? OP_WAIT : OP_RET);
 		return (int)(s - text);
 	}
-	if(strcmp(word,"if") == 0) return parse_if(s,new NameSpace(ns,NULL));
-	if(strcmp(word,"forloop") == 0) return parse_for_loop(s,new NameSpace(ns,NULL));
-	if(strcmp(word,"foreach") == 0) return parse_for_each(s,0,new NameSpace(ns,NULL));
-	if(strcmp(word,"foreachkey") == 0) return parse_for_each(s,1,new NameSpace(ns,NULL));
-	if(strcmp(word,"for") == 0) return parse_for(s,new NameSpace(ns,NULL));
-	if(strcmp(word,"while") == 0) return parse_while(s,new NameSpace(ns,NULL));
-	if(strcmp(word,"do") == 0) return parse_do_while(s,new NameSpace(ns,NULL));
-	if(strcmp(word,"switch") == 0) return parse_switch(s,new NameSpace(ns,NULL));
-	if(strcmp(word,"break") == 0) {
+	if(is_keyword(word,"if")) return parse_if(s,new NameSpace(ns,NULL));
+	if(is_keyword(word,"forloop")) return parse_for_loop(s,new NameSpace(ns,NULL));
+	if(is_keyword(word,"foreach")) return parse_for_each(s,0,new NameSpace(ns,NULL));
+	if(is_keyword(word,"foreachkey")) return parse_for_each(s,1,new NameSpace(ns,NULL));
+	if(is_keyword(word,"for")) return parse_for(s,new NameSpace(ns,NULL));
+	if(is_keyword(word,"while")) return parse_while(s,new NameSpace(ns,NULL));
+	if(is_keyword(word,"do")) return parse_do_while(s,new NameSpace(ns,NULL));
+	if(is_keyword(word,"switch")) return parse_switch(s,new NameSpace(ns,NULL));
+	if(is_keyword(word,"break")) {
 		s += expect_symbol(s,';');
 		NameSpace *target = NULL;
 		if(ns->isLoop()) target = ns->getLoop();
@@ -471,7 +476,7 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 		emit(get_code_size() + 1);
 		return (int)(s - text);
 	}
-	if(strcmp(word,"continue") == 0) {
+	if(is_keyword(word,"continue")) {
 		s += expect_symbol(s,';');
 		NameSpace *target = ns->getLoop();
 		if(target == NULL) error("Interpreter::parse(): continue statement not within loop\n");
@@ -480,14 +485,14 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 		emit(get_code_size() + 1);
 		return (int)(s - text);
 	}
-	if(strcmp(word,"case") == 0) return parse_case(s,ns);
-	if(strcmp(word,"default:") == 0) {
+	if(is_keyword(word,"case")) return parse_case(s,ns);
+	if(is_keyword(word,"default:")) {
 		NameSpace *target = ns->getSwitch();
 		if(target == NULL) error("Interpreter::parse(): default statement not within switch\n");
 		target->setDefaultAddress(get_code_size());
 		return 0;
 	}
-	if(strcmp(word,"breakpoint") == 0) {
+	if(is_keyword(word,"breakpoint")) {
 		s += expect_symbol(s,';');
 		emit(OP_BREAK,ns->getID());
 		return (int)(s - text);

@@ -96,11 +96,38 @@ namespace {
  * operands, case tables, labels of run-time gotos, function entries and the
  * resumption points after yield and wait. One byte per code word.
  */
+namespace {
+/* The addresses that scopes and labels hold do not move while the passes of
+ * one optimize() run: the first scan gathers them for the others.
+ */
+struct FixedTargets {
+	const Interpreter *owner = nullptr;
+	int ready = 0;
+	Vector<int> addresses;
+};
+thread_local FixedTargets *fixed_targets = nullptr;
+
+struct FixedTargetsScope {
+	explicit FixedTargetsScope(const Interpreter *owner) : saved(fixed_targets) {
+		fixed.owner = owner;
+		fixed_targets = &fixed;
+	}
+	~FixedTargetsScope() { fixed_targets = saved; }
+	FixedTargets fixed;
+	FixedTargets *saved;
+};
+}
+
 void Interpreter::optimize_targets(Vector<unsigned char> &targets) const {
 	int size = code.size();
 	targets.resize(size);
 	if(size) memset(targets.get(),0,size);
 	#define TARGET(ADDRESS) { int a_ = (ADDRESS); if(a_ >= 0 && a_ < size) targets[a_] = 1; }
+	FixedTargets *fixed = (fixed_targets && fixed_targets->owner == this) ? fixed_targets : nullptr;
+	auto fixed_target = [&](int address) {
+		TARGET(address);
+		if(fixed) fixed->addresses.append(address);
+	};
 	
 	const int *words = code.get();
 	for(int address = 0; address < size; ) {
@@ -129,25 +156,30 @@ void Interpreter::optimize_targets(Vector<unsigned char> &targets) const {
 		address += operands + 1;
 	}
 	
+	if(fixed && fixed->ready) {
+		for(int i = 0; i < fixed->addresses.size(); i++) TARGET(fixed->addresses[i]);
+		return;
+	}
 	for(int i = 0; i < namespaces.size(); i++) {
 		const NameSpace *ns = namespaces[i];
 		if(ns == NULL) continue;
 		for(Map<int,int>::Iterator it = ns->getCases().begin(); it != ns->getCases().end(); ++it) {
-			TARGET(it->data);
+			fixed_target(it->data);
 		}
-		TARGET(ns->getDefaultAddress());
+		fixed_target(ns->getDefaultAddress());
 		for(int j = 0; j < ns->getNumFunctions(); j++) {
 			const NameSpace::NSFunction &f = ns->getFunctionRecord(j);
-			TARGET(f.address);
-			TARGET(f.entry_address);
+			fixed_target(f.address);
+			fixed_target(f.entry_address);
 		}
 		for(int j = 0; j < ns->getNumClasses(); j++) {
-			TARGET(ns->getClassRecord(j).address);
+			fixed_target(ns->getClassRecord(j).address);
 		}
 	}
 	for(Map<String,int>::Iterator it = labels.begin(); it != labels.end(); ++it) {
-		TARGET(it->data);
+		fixed_target(it->data);
 	}
+	if(fixed) fixed->ready = 1;
 	#undef TARGET
 }
 
@@ -510,6 +542,7 @@ void Interpreter::optimize_nops(int from,int to,const Vector<unsigned char> &tar
  */
 void Interpreter::optimize(int from) {
 	if(code.size() == 0) error("Interpreter::optimize(): empty program\n");
+	FixedTargetsScope fixed(this);
 	optimize_math(from);
 	optimize_arrays(from);
 	optimize_functions(from);
