@@ -241,6 +241,14 @@ static inline int is_constant_char(char c) {
 	return ((c >= '0' && c <= '9') || c == '.' || c == '\'');
 }
 
+// a '.' or an exponent mark anywhere in the text
+static inline int has_float_mark(const char *s) {
+	for(; *s; s++) {
+		if(*s == '.' || *s == 'e' || *s == 'E') return 1;
+	}
+	return 0;
+}
+
 static inline int is_blank(char c) {
 	return (c == ' ' || c == '\t' || c == '\n' || c == '\r');
 }
@@ -269,7 +277,7 @@ Variable Interpreter::parse_expression_constant(const char *text) {
 		s++;
 		while(is_blank(*s)) s++;
 	}
-	if(*s == '\0' || strchr("0123456789.'",*s) == NULL) error("Interpreter::parse_expression_constant(): bad constant \"%s\"\n",s);
+	if(*s == '\0' || is_constant_char(*s) == 0) error("Interpreter::parse_expression_constant(): bad constant \"%s\"\n",s);
 	
 	Variable ret;
 	
@@ -305,7 +313,7 @@ Variable Interpreter::parse_expression_constant(const char *text) {
 		if(d == digits || is_blank_text(d) == 0) error("Interpreter::parse_expression_constant(): bad hex constant \"%s\"",s);
 		ret.setInt((int)(unsigned int)strtoul(digits,NULL,16));
 	}
-	else if(strchr(s,'.') == NULL && strchr(s,'e') == NULL && strchr(s,'E') == NULL) {
+	else if(has_float_mark(s) == 0) {
 		const char *d = s;
 		while(is_digit(*d)) d++;
 		if(is_blank_text(d) == 0) error("Interpreter::parse_expression_constant(): bad integer constant \"%s\"\n",s);

@@ -839,22 +839,29 @@ void NameSpace::check() const {
 	String label;
 	String prefix;
 	int function = findFunctionID();
-	if(function != -1) {
-		const NameSpace *ns = interpreter->namespaces[bytecodeNameSpace(function)];
-		label = ns->getPath();
-		label += ns->functions[bytecodeIndex(function)].name;
-	} else {
-		prefix = getPath();
-	}
+	// the names for the messages are made only when there is one
+	int named = 0;
+	auto name_scope = [&]() {
+		if(named++) return;
+		if(function != -1) {
+			const NameSpace *ns = interpreter->namespaces[bytecodeNameSpace(function)];
+			label = ns->getPath();
+			label += ns->functions[bytecodeIndex(function)].name;
+		} else {
+			prefix = getPath();
+		}
+	};
 	for(int i = 0; i < variables.size(); i++) {
 		const NSVariable &v = variables[i];
 		if(v.name.size() == 0 || v.used) continue;
+		name_scope();
 		if(function != -1) Log::warning("NameSpace::check(): unused variable \"%s%s\" in \"%s\" function\n",prefix.get(),v.name.get(),label.get());
 		else Log::warning("NameSpace::check(): unused variable \"%s%s\"\n",prefix.get(),v.name.get());
 	}
 	for(int i = 0; i < arrays.size(); i++) {
 		const NSArray &a = arrays[i];
 		if(a.name.size() == 0 || a.used) continue;
+		name_scope();
 		if(function != -1) Log::warning("NameSpace::check(): unused array \"%s%s\" in \"%s\" function\n",prefix.get(),a.name.get(),label.get());
 		else Log::warning("NameSpace::check(): unused array \"%s%s\"\n",prefix.get(),a.name.get());
 	}
