@@ -101,8 +101,7 @@ int Interpreter::parse(const char *text,NameSpace *ns) {
 	set_parse_text(text,(parse_position < 0) ? 0 : parse_position);
 	
 	// everything declared in this block is known before its first statement
-	parse_prototype(0,text,ns);
-	parse_prototype(1,text,ns);
+	parse_prototype(2,text,ns);
 	
 	int entry_depth = brace_depth;
 	const char *s = text;

@@ -343,7 +343,28 @@ int Interpreter::is_label(const char *word) const {
  */
 void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 	
+	/* Pass 2 is pass 0 and pass 1 in one walk while the text declares no
+	 * class and no namespace: pass 0 would then only check the groups, which
+	 * is done for the rest of the text before the first declaration. A class
+	 * or a namespace before it starts the two passes over (nothing was done).
+	 */
+	int check = (pass == 2);
+	if(pass == 2) pass = 1;
+	
 	int saved_position = parse_position;
+	
+	// pass 0 over the rest; when it declared anything, the words before
+	// may name it, and pass 1 starts over (returns 1)
+	auto check_rest = [&](const char *rest) {
+		check = 0;
+		int num_classes = classes.size();
+		int num_namespaces = namespaces.size();
+		parse_prototype(0,rest,ns);
+		if(classes.size() == num_classes && namespaces.size() == num_namespaces) return 0;
+		parse_position = saved_position;
+		parse_prototype(1,text,ns);
+		return 1;
+	};
 	const char *saved_text = parse_text;
 	int saved_offset = parse_text_offset;
 	
@@ -401,6 +422,7 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 			
 			// constructor prototype inside a class body
 			if(class_scope && word == ns->getName() && get_symbol(s) == '(') {
+				if(check && check_rest(begin)) return;
 				String args;
 				s += read_block(s,args,'(',')');
 				String constructor = String::format("__%s__",word.get());
@@ -414,6 +436,7 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 				String function;
 				int n = read_name(s,function);
 				if(get_symbol(s + n) == '(' && strstr(function.get(),"::") == NULL) {
+					if(check && check_rest(begin)) return;
 					s += n;
 					String args;
 					s += read_block(s,args,'(',')');
@@ -423,7 +446,16 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 			}
 		}
 		
-		if(length == 5 && strncmp(begin,"class",5) == 0) {
+		int is_class = (length == 5 && strncmp(begin,"class",5) == 0);
+		int is_namespace = (length == 9 && strncmp(begin,"namespace",9) == 0);
+		if(check && (is_class || is_namespace)) {
+			parse_position = saved_position;
+			parse_prototype(0,text,ns);
+			parse_prototype(1,text,ns);
+			return;
+		}
+		
+		if(is_class) {
 			String name;
 			s += read_name(s,name);
 			if(strstr(name.get(),"::")) continue;
@@ -457,7 +489,7 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 			continue;
 		}
 		
-		if(length == 9 && strncmp(begin,"namespace",9) == 0) {
+		if(is_namespace) {
 			String name;
 			s += read_name(s,name);
 			if(get_symbol(s) != '{') s += expect_symbol(s,'{');
