@@ -230,17 +230,6 @@ void Parser::error(const char *format,...) const {
 	throw (const char*)buffer.get();
 }
 
-/*
- */
-int Parser::skipSpaces(const char *text) const {
-	const char *s = text;
-	while(is_blank(*s)) s++;
-	return (int)(s - text);
-}
-
-int Parser::getSymbol(const char *text) const {
-	return (unsigned char)text[skipSpaces(text)];
-}
 
 int Parser::expectSymbol(const char *text,int symbol) const {
 	int n = skipSpaces(text);
@@ -272,10 +261,10 @@ int Parser::readLine(const char *text,String &out) const {
 	return (int)(s - text);
 }
 
-/*
+/* The block reader, and the same walk that only skips the block.
  */
-int Parser::readBlock(const char *text,String &out,char open,char close) const {
-	out.clear();
+template <int COPY> int Parser::read_block(const char *text,String *out,char open,char close) const {
+	if(COPY) out->clear();
 	const char *s = text + skipSpaces(text);
 	int depth = 0;
 	int parens = 0;
@@ -308,7 +297,7 @@ int Parser::readBlock(const char *text,String &out,char open,char close) const {
 			if(c == quote && is_escaped(text,s) == 0) {
 				quote = 0;
 				if(c == close) {
-					out.append(begin,(int)(s - begin));
+					if(COPY) out->append(begin,(int)(s - begin));
 					return (int)(s + 1 - text);
 				}
 			}
@@ -329,12 +318,20 @@ int Parser::readBlock(const char *text,String &out,char open,char close) const {
 			}
 		}
 		if(c == close && depth == 0 && parens == 0) {
-			out.append(begin,(int)(s - begin));
+			if(COPY) out->append(begin,(int)(s - begin));
 			return (int)(s + 1 - text);
 		}
 	}
-	out.append(begin,(int)(s - begin));
+	if(COPY) out->append(begin,(int)(s - begin));
 	return (int)(s - text);
+}
+
+int Parser::readBlock(const char *text,String &out,char open,char close) const {
+	return read_block<1>(text,&out,open,close);
+}
+
+int Parser::skipBlock(const char *text,char open,char close) const {
+	return read_block<0>(text,NULL,open,close);
 }
 
 /*

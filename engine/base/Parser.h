@@ -55,12 +55,21 @@ class Parser {
 		// tokenizer
 		void error(const char *format,...) const VELMORA_PRINTF(2,3) VELMORA_NORETURN;
 		
-		int skipSpaces(const char *text) const;
-		int getSymbol(const char *text) const;
+		// inline: the compiler asks for them around every token
+		inline int skipSpaces(const char *text) const {
+			const char *s = text;
+			while(*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r') s++;
+			return (int)(s - text);
+		}
+		inline int getSymbol(const char *text) const {
+			return (unsigned char)text[skipSpaces(text)];
+		}
 		int expectSymbol(const char *text,int symbol) const;
 		
 		int readLine(const char *text,String &out) const;
 		int readBlock(const char *text,String &out,char open,char close) const;
+		// what readBlock reads (errors included), without the copy
+		int skipBlock(const char *text,char open,char close) const;
 		int readArea(const char *text,String &out) const;
 		int readConstant(const char *text,String &out) const;
 		int readString(const char *text,String &out) const;
@@ -92,6 +101,8 @@ class Parser {
 		String rescan(const char *text,const String *self,int depth) const;
 		
 		void parse_directive(Context &context);
+		
+		template <int COPY> int read_block(const char *text,String *out,char open,char close) const;
 		
 		Map<String,Define> defines;
 		// first characters of the defined names, so that most words of a text

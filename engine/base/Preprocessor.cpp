@@ -46,17 +46,24 @@ static inline int is_name_char(int c) {
 	return (is_name_begin(c) || (c >= '0' && c <= '9'));
 }
 
-static inline int is_delimiter(int c) {
-	switch(c) {
-		case ' ': case '\t': case '\n': case '\r':
-		case ',': case '.': case '=': case ':': case ';':
-		case '(': case ')': case '[': case ']': case '{': case '}': case '<': case '>':
-		case '+': case '-': case '*': case '/': case '%':
-		case '!': case '&': case '|': case '^':
-		case '"': case '\'': case '#':
-			return 1;
+/* Characters that end a word: 1 for the plain ones, 2 for those that start
+ * something of their own (a directive, a constant, a string).
+ */
+namespace {
+struct Delimiters {
+	unsigned char table[256];
+	Delimiters() : table() {
+		for(const char *c = " \t\n\r,.=:;()[]{}<>+-*/%!&|^"; *c; c++) table[(unsigned char)*c] = 1;
+		table[(unsigned char)'"'] = 2;
+		table[(unsigned char)'\''] = 2;
+		table[(unsigned char)'#'] = 2;
 	}
-	return 0;
+};
+const Delimiters delimiters;
+}
+
+static inline int is_delimiter(int c) {
+	return delimiters.table[c & 0xff] != 0;
 }
 
 // the 3- and 4-character forms of a character constant, 0 for anything else
@@ -107,7 +114,12 @@ class TextBuffer {
 		void append(const char *s,int n) {
 			if(n <= 0) return;
 			reserve(size + n);
-			memcpy(data + size,s,n);
+			// most runs are a few characters: no call for them
+			if(n <= 16) {
+				for(int i = 0; i < n; i++) data[size + i] = s[i];
+			} else {
+				memcpy(data + size,s,n);
+			}
 			size += n;
 		}
 		
@@ -307,10 +319,15 @@ char *Parser::preprocessor(const char *text,const char *name) {
 					clean.append(*s++);
 				}
 				if(*s) clean.append(*s++);
-			} else {
-				if(c == '\n') lines.append(clean.getSize());
+			} else if(c == '\n') {
+				lines.append(clean.getSize());
 				clean.append(c);
 				s++;
+			} else {
+				// a run of characters that need no care
+				const char *e = s + 1 + strcspn(s + 1,"\r/\"\n");
+				clean.append(s,(int)(e - s));
+				s = e;
 			}
 		}
 		lines.append(clean.getSize());
@@ -385,8 +402,15 @@ char *Parser::preprocessor(const char *text,const char *name) {
 					word_begin = out.getSize();
 					word_src = i;
 				}
-				out.append(c);
-				i++;
+				// the rest of the word at once, up to the next line entry
+				int end = i + 1;
+				while(src[end] && is_delimiter((unsigned char)src[end]) == 0) end++;
+				if(context.next_line < context.src_lines.size()) {
+					int entry = context.src_lines[context.next_line];
+					if(entry > i && entry < end) end = entry;
+				}
+				out.append(src + i,end - i);
+				i = end;
 				continue;
 			}
 			if(c == '"') {
@@ -395,8 +419,15 @@ char *Parser::preprocessor(const char *text,const char *name) {
 				i += n;
 				continue;
 			}
-			out.append(c);
-			i++;
+			// with the plain delimiters after it, up to the next line entry
+			int end = i + 1;
+			while(delimiters.table[(unsigned char)src[end]] == 1) end++;
+			if(context.next_line < context.src_lines.size()) {
+				int entry = context.src_lines[context.next_line];
+				if(entry > i && entry < end) end = entry;
+			}
+			out.append(src + i,end - i);
+			i = end;
 		}
 		context.sync(context.clean.getSize() + 1);
 		

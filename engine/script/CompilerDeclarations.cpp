@@ -51,10 +51,8 @@ static String trimmed(const char *s) {
 int Interpreter::get_declared_type(const char *type,int &class_id,NameSpace *ns) const {
 	class_id = -1;
 	if(is_builtin_type(type)) return get_builtin_type(type);
-	if(ns->isClass(type)) {
-		class_id = ns->getClassID(type);
-		return VARIABLE_USER_CLASS;
-	}
+	if(ns->findClassID(type,class_id)) return VARIABLE_USER_CLASS;
+	class_id = -1;
 	if(is_extern_class(type)) {
 		class_id = get_extern_class(type);
 		return VARIABLE_EXTERN_CLASS;
@@ -111,7 +109,7 @@ void Interpreter::parse_function_prototype(const char *name,const char *args,con
 	const char *s = (args) ? args : "";
 	String argument;
 	for(int i = 0;; i++) {
-		s += skip_spaces(s);
+		s += parser.skipSpaces(s);
 		if(*s == '\0') break;
 		s += read_block(s,argument,0,',');
 		
@@ -123,7 +121,7 @@ void Interpreter::parse_function_prototype(const char *name,const char *args,con
 		int reference = 0;
 		int array = 0;
 		a += read_name(a,type);
-		a += skip_spaces(a);
+		a += parser.skipSpaces(a);
 		if(*a == '&') {
 			reference = 1;
 			a++;
@@ -133,13 +131,13 @@ void Interpreter::parse_function_prototype(const char *name,const char *args,con
 		int class_id = -1;
 		int tag = get_declared_type(type.get(),class_id,ns);
 		if(tag == -1) error("Interpreter::parse_function_prototype(): unknown type of argument \"%s\" in \"%s\" function\n",type.get(),name);
-		a += skip_spaces(a);
+		a += parser.skipSpaces(a);
 		if(*a == '[') {
 			a += expect_symbol(a,'[');
 			a += expect_symbol(a,']');
 			if(reference) error("Interpreter::parse_function_prototype(): can't reference array\n");
 			array = 1;
-			a += skip_spaces(a);
+			a += parser.skipSpaces(a);
 		}
 		if(*a == '=') {
 			default_value = trimmed(a + 1);
@@ -304,7 +302,7 @@ void Interpreter::parse_user_class(int class_id,const char *text,NameSpace *ns) 
 	const char *s = text;
 	String member;
 	s += read_name(s,member);
-	s += skip_spaces(s);
+	s += parser.skipSpaces(s);
 	
 	// the level that declares the member
 	String group;
@@ -394,7 +392,7 @@ void Interpreter::parse_user_class(int class_id,const char *text,NameSpace *ns) 
 		if(*s == '[') {
 			String first;
 			s += read_block(s,first,'[',']');
-			const char *rest = s + skip_spaces(s);
+			const char *rest = s + parser.skipSpaces(s);
 			if(*rest == '\0') {
 				parse_expression(first.get(),ns);
 				emit(OP_PUSHUCAV,found,member_id);
@@ -506,7 +504,7 @@ int Interpreter::get_reference(const char *argument,NameSpace *ns,int &variable,
 	class_id = -1;
 	member = -1;
 	const char *s = argument;
-	s += skip_spaces(s);
+	s += parser.skipSpaces(s);
 	if(is_name(s) == 0) return 0;
 	String name;
 	s += read_name(s,name);
@@ -514,7 +512,7 @@ int Interpreter::get_reference(const char *argument,NameSpace *ns,int &variable,
 	variable = ns->getVariable(name.get());
 	if(is_blank_text(s)) return 1;
 	const Variable &value = variables[variable];
-	s += skip_spaces(s);
+	s += parser.skipSpaces(s);
 	if(*s == '.' && value.getType() == VARIABLE_USER_CLASS && is_name(s + 1)) {
 		String member_name;
 		s++;

@@ -190,7 +190,7 @@ int Interpreter::is_builtin_type(const char *name) const {
 int Interpreter::get_builtin_type(const char *name) const {
 	if(name) {
 		for(int i = 0; builtin_types[i]; i++) {
-			if(strcmp(builtin_types[i],name) == 0) return builtin_tags[i];
+			if(builtin_types[i][0] == name[0] && strcmp(builtin_types[i],name) == 0) return builtin_tags[i];
 		}
 	}
 	error("Interpreter::get_builtin_type(): unknown type of Variable\n");
@@ -228,6 +228,27 @@ int Interpreter::get_swizzle(const char *text) const {
 *
 \******************************************************************************/
 
+// the characters that start an operator or a literal (never the end of the text)
+static inline int is_arithmetic_char(char c) {
+	return (c == '*' || c == '/' || c == '%' || c == '+' || c == '-' || c == '!' || c == '~');
+}
+
+static inline int is_comparison_char(char c) {
+	return (c == '=' || c == '!' || c == '<' || c == '>' || c == '&' || c == '|' || c == '^');
+}
+
+static inline int is_constant_char(char c) {
+	return ((c >= '0' && c <= '9') || c == '.' || c == '\'');
+}
+
+// a '.' or an exponent mark anywhere in the text
+static inline int has_float_mark(const char *s) {
+	for(; *s; s++) {
+		if(*s == '.' || *s == 'e' || *s == 'E') return 1;
+	}
+	return 0;
+}
+
 static inline int is_blank(char c) {
 	return (c == ' ' || c == '\t' || c == '\n' || c == '\r');
 }
@@ -256,7 +277,7 @@ Variable Interpreter::parse_expression_constant(const char *text) {
 		s++;
 		while(is_blank(*s)) s++;
 	}
-	if(*s == '\0' || strchr("0123456789.'",*s) == NULL) error("Interpreter::parse_expression_constant(): bad constant \"%s\"\n",s);
+	if(*s == '\0' || is_constant_char(*s) == 0) error("Interpreter::parse_expression_constant(): bad constant \"%s\"\n",s);
 	
 	Variable ret;
 	
@@ -292,7 +313,7 @@ Variable Interpreter::parse_expression_constant(const char *text) {
 		if(d == digits || is_blank_text(d) == 0) error("Interpreter::parse_expression_constant(): bad hex constant \"%s\"",s);
 		ret.setInt((int)(unsigned int)strtoul(digits,NULL,16));
 	}
-	else if(strchr(s,'.') == NULL && strchr(s,'e') == NULL && strchr(s,'E') == NULL) {
+	else if(has_float_mark(s) == 0) {
 		const char *d = s;
 		while(is_digit(*d)) d++;
 		if(is_blank_text(d) == 0) error("Interpreter::parse_expression_constant(): bad integer constant \"%s\"\n",s);
@@ -350,7 +371,7 @@ Variable Interpreter::parse_expression_constant(const char *text) {
  * stops quietly at the end of the text.
  */
 int Interpreter::read_group(const char *text,String &out,char open,char close) const {
-	int n = skip_spaces(text);
+	int n = parser.skipSpaces(text);
 	if(text[n] != open) expect_symbol(text,open);
 	int ret = read_block(text,out,open,close);
 	if(out.size() != ret - n - 2) {
@@ -385,7 +406,7 @@ void Interpreter::parse_expression_member(Code &item,const char *&s,int type,int
 	String group;
 	s++;
 	s += read_name(s,item.tail);
-	s += skip_spaces(s);
+	s += parser.skipSpaces(s);
 	item.class_id = class_id;
 	int kind_member = (user) ? KIND_USER_CLASS_MEMBER : KIND_EXTERN_CLASS_METHOD;
 	if(element) kind_member = (user) ? KIND_USER_CLASS_ARRAY_MEMBER : KIND_EXTERN_CLASS_ARRAY_METHOD;
@@ -410,7 +431,7 @@ void Interpreter::parse_expression_member(Code &item,const char *&s,int type,int
 			} else {
 				s++;
 				s += read_name(s,item.name);
-				s += skip_spaces(s);
+				s += parser.skipSpaces(s);
 				if(*s == '(') {
 					s += read_block(s,group,'(',')');
 					item.name += "(";
@@ -437,14 +458,14 @@ void Interpreter::parse_expression_member(Code &item,const char *&s,int type,int
 			s++;
 			String rest;
 			s += read_name(s,rest);
-			if(get_symbol(s) == '(') s += read_block(s,group,'(',')');
+			if(parser.getSymbol(s) == '(') s += read_block(s,group,'(',')');
 			return;
 		}
 	} else {
 		item.kind = kind_member;
 	}
 	// one more index or member belongs to the access
-	s += skip_spaces(s);
+	s += parser.skipSpaces(s);
 	if(*s == '[') {
 		s += read_block(s,group,'[',']');
 		item.tail += "[";
@@ -474,17 +495,18 @@ void Interpreter::parse_expression_name(Code &item,const char *&s,const char *ex
 		name += ".";
 		name += next;
 	}
-	s += skip_spaces(s);
+	s += parser.skipSpaces(s);
 	
 	// constants win over variables of the same name
-	if(ns->isConstant(name.get())) {
+	int found = 0;
+	if(ns->findConstant(name.get(),found)) {
 		item.kind = KIND_CONSTANT;
-		item.id = ns->getConstant(name.get());
+		item.id = found;
 		return;
 	}
 	
-	if(ns->isVariable(name.get())) {
-		item.id = ns->getVariable(name.get());
+	if(ns->findVariable(name.get(),found)) {
+		item.id = found;
 		const Variable &variable = variables[item.id];
 		int type = variable.getType();
 		if(type == VARIABLE_USER_CLASS || type == VARIABLE_EXTERN_CLASS) {
@@ -535,8 +557,8 @@ void Interpreter::parse_expression_name(Code &item,const char *&s,const char *ex
 		return;
 	}
 	
-	if(ns->isArray(name.get())) {
-		item.id = ns->getArrayID(name.get());
+	if(ns->findArrayID(name.get(),found)) {
+		item.id = found;
 		if(*s == '.' && is_name(s + 1)) {
 			s++;
 			s += read_name(s,item.name);
@@ -546,7 +568,7 @@ void Interpreter::parse_expression_name(Code &item,const char *&s,const char *ex
 		}
 		if(*s != '[') error("Interpreter::parse_expression(): arrays can't be used in expressions\n");
 		s += read_block(s,item.args,'[',']');
-		s += skip_spaces(s);
+		s += parser.skipSpaces(s);
 		int type = VARIABLE_INT;
 		int class_id = -1;
 		get_array_type(item.id,type,class_id);
@@ -581,7 +603,7 @@ void Interpreter::parse_expression_name(Code &item,const char *&s,const char *ex
 			NameSpace *scope = get_class_namespace(class_id);
 			if(scope->isVariable(member.get()) == 0) error("Interpreter::parse_expression(): unknown token \"%s\" in \"%s\" expression\n",member.get(),expression);
 			item.id = scope->getVariable(member.get());
-			s += skip_spaces(s);
+			s += parser.skipSpaces(s);
 			if(*s == '[') {
 				item.kind = KIND_VARIABLE_ELEMENT;
 				s += read_block(s,item.index,'[',']');
@@ -609,7 +631,7 @@ void Interpreter::parse_expression_name(Code &item,const char *&s,const char *ex
 	if(ns->isFunction(name.get()) || is_extern_function(name.get())) {
 		item.name = name;
 		s += read_group(s,item.args,'(',')');
-		s += skip_spaces(s);
+		s += parser.skipSpaces(s);
 		if(*s == '[') {
 			item.kind = KIND_FUNCTION_ELEMENT;
 			s += read_block(s,item.index,'[',']');
@@ -629,7 +651,7 @@ void Interpreter::parse_expression_name(Code &item,const char *&s,const char *ex
 		s += read_group(s,item.args,'(',')');
 		s += expect_symbol(s,'.');
 		s += read_name(s,item.tail);
-		if(get_symbol(s) == '(') {
+		if(parser.getSymbol(s) == '(') {
 			s += read_block(s,group,'(',')');
 			item.tail += "(";
 			item.tail += group;
@@ -893,7 +915,45 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 	Nesting nesting(parse_nesting);
 	if(parse_nesting > MAX_NESTING) error("Interpreter::parse_expression(): too deep nesting in \"%s\" expression\n",text);
 	
-	Vector<Code> out;
+	/* The postfix list: one per level of nested expressions, kept for the
+	 * thread's later expressions so that neither the list nor its items'
+	 * strings are allocated again; a list grown large is let go.
+	 */
+	struct Lists {
+		Vector<Vector<Code>*> levels;
+		int depth = 0;
+		~Lists() { for(int i = 0; i < levels.size(); i++) delete levels[i]; }
+	};
+	static thread_local Lists lists;
+	struct Level {
+		explicit Level(Lists &l) : l(l) {
+			if(l.depth == l.levels.size()) l.levels.append(new Vector<Code>());
+			l.depth++;
+		}
+		~Level() {
+			l.depth--;
+			if(l.levels[l.depth]->getCapacity() > 256) l.levels[l.depth]->destroy();
+		}
+		Lists &l;
+	} level(lists);
+	Vector<Code> &out = *lists.levels[lists.depth - 1];
+	out.clear();
+	auto next_item = [&]() -> Code & {
+		if(out.size() == out.getCapacity()) out.reserve(out.size() + 1);
+		out.resize(out.size() + 1);
+		Code &item = out[out.size() - 1];
+		item.kind = -1;
+		item.id = 0;
+		item.swizzle = 0;
+		item.class_id = -1;
+		item.member_class_id = -1;
+		if(item.name.size()) item.name.clear();
+		if(item.args.size()) item.args.clear();
+		if(item.index.size()) item.index.clear();
+		if(item.tail.size()) item.tail.clear();
+		return item;
+	};
+	
 	VectorStack<int,32> operators;
 	int depth = 0;
 	int last = LAST_START;
@@ -907,9 +967,7 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 		if(unary == 0) {
 			int priority = get_priority(code);
 			while(operators.size() > 0 && get_priority(operators[operators.size() - 1]) >= priority) {
-				Code item;
-				item.kind = operators[operators.size() - 1];
-				out.append(item);
+				next_item().kind = operators[operators.size() - 1];
 				operators.remove(operators.size() - 1,1);
 			}
 		}
@@ -919,21 +977,21 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 	// first step: the postfix list
 	const char *s = text;
 	for(;;) {
-		s += skip_spaces(s);
+		s += parser.skipSpaces(s);
 		char c = *s;
 		if(c == '\0') break;
 		
 		// the conditional operator takes the whole rest of the expression
 		if(c == '?') {
 			s++;
-			s += skip_spaces(s);
+			s += parser.skipSpaces(s);
 			if(*s == '(') {
 				s += read_block(s,then_branch,'(',')');
 				s += expect_symbol(s,':');
 			} else {
 				s += read_block(s,then_branch,0,':');
 			}
-			s += skip_spaces(s);
+			s += parser.skipSpaces(s);
 			if(*s == '(') {
 				s += read_block(s,else_branch,'(',')');
 				s += expect_symbol(s,0);
@@ -962,9 +1020,7 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 			// an operator or an empty group before it leaves an operator without operand
 			if(last != LAST_OPERAND) error("Interpreter::parse_expression(): error before ')' in \"%s\" expression\n",text);
 			while(operators.size() > 0 && operators[operators.size() - 1] != CODE_MARKER) {
-				Code item;
-				item.kind = operators[operators.size() - 1];
-				out.append(item);
+				next_item().kind = operators[operators.size() - 1];
 				operators.remove(operators.size() - 1,1);
 			}
 			if(operators.size() > 0) operators.remove(operators.size() - 1,1);
@@ -974,7 +1030,7 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 			continue;
 		}
 		
-		if((strchr("*/%+-!~",c) && (c != '!' || s[1] != '=')) || (c == '<' && s[1] == '<') || (c == '>' && s[1] == '>')) {
+		if((is_arithmetic_char(c) && (c != '!' || s[1] != '=')) || (c == '<' && s[1] == '<') || (c == '>' && s[1] == '>')) {
 			int code = -1;
 			int length = 1;
 			if(prefix == 0) {
@@ -1012,7 +1068,7 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 			continue;
 		}
 		
-		if(strchr("=!<>&|^",c)) {
+		if(is_comparison_char(c)) {
 			int code = -1;
 			int length = 2;
 			if(c == '=' && s[1] == '=') code = CODE_EQ;
@@ -1037,8 +1093,8 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 		
 		// operands
 		const char *begin = s;
-		Code item;
-		if(strchr("0123456789.'",c)) {
+		Code &item = next_item();
+		if(is_constant_char(c)) {
 			String literal;
 			s += read_constant(s,literal);
 			item.kind = KIND_CONSTANT;
@@ -1060,7 +1116,6 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 			operand.append(begin,(int)(s - begin));
 			error("Interpreter::parse_expression(): error before \"%s\" in \"%s\" expression\n",operand.get(),text);
 		}
-		out.append(item);
 		last = LAST_OPERAND;
 		prefix = 0;
 	}
@@ -1069,9 +1124,7 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 	if(depth != 0) error("Interpreter::parse_expression(): some errors with count of '(' and ')' symbols in \"%s\" expression\n",text);
 	if(last != LAST_OPERAND) error("Interpreter::parse_expression(): can't parse \"%s\" expression\n",text);
 	while(operators.size() > 0) {
-		Code item;
-		item.kind = operators[operators.size() - 1];
-		out.append(item);
+		next_item().kind = operators[operators.size() - 1];
 		operators.remove(operators.size() - 1,1);
 	}
 	if(out.size() == 0) error("Interpreter::parse_expression(): can't parse \"%s\" expression\n",text);

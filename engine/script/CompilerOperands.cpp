@@ -70,7 +70,7 @@ void Interpreter::parse_args(int count,const char *args,const char *descriptor,N
 	String entry;
 	
 	for(;;) {
-		s += skip_spaces(s);
+		s += parser.skipSpaces(s);
 		if(*s == '\0') break;
 		s += read_block(s,argument,0,',');
 		if(is_blank_text(argument.get())) break;
@@ -95,7 +95,7 @@ void Interpreter::parse_args(int count,const char *args,const char *descriptor,N
 	// a literal format string must match the number of values after it
 	if(format != -1) {
 		const char *f = list[format].get();
-		f += skip_spaces(f);
+		f += parser.skipSpaces(f);
 		if(*f == '"') {
 			String literal;
 			int n = read_string(f,literal);
@@ -372,7 +372,7 @@ static int find_key_separator(const char *s) {
  */
 void Interpreter::parse_expression_array(const char *text,NameSpace *ns) {
 	const char *s = (text) ? text : "";
-	s += skip_spaces(s);
+	s += parser.skipSpaces(s);
 	if(is_name(s) == 0 && *s != '(') error("Interpreter::parse_expression_array(): unknown token '%c' in \"%s\" expression\n",*s,text);
 	
 	if(*s == '(') {
@@ -424,7 +424,7 @@ void Interpreter::parse_expression_array(const char *text,NameSpace *ns) {
 	
 	String name;
 	s += read_name(s,name);
-	s += skip_spaces(s);
+	s += parser.skipSpaces(s);
 	
 	// a member array of an object held in a variable or an array element
 	if(ns->isVariable(name.get())) {
@@ -501,15 +501,15 @@ void Interpreter::parse_variable_constructor(const char *type,const char *declar
 	String name;
 	String init;
 	for(;;) {
-		s += skip_spaces(s);
+		s += parser.skipSpaces(s);
 		if(*s == '\0') break;
 		s += read_name(s,name);
-		s += skip_spaces(s);
+		s += parser.skipSpaces(s);
 		
 		if(*s == '[') {
 			String size;
 			s += read_block(s,size,'[',']');
-			s += skip_spaces(s);
+			s += parser.skipSpaces(s);
 			int array = ns->addArray(tag,class_id,name.get());
 			if(*s == '=') {
 				s++;

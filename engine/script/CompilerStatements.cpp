@@ -66,6 +66,11 @@ static int is_word(const char *s,const char *word) {
 *
 \******************************************************************************/
 
+// a statement's first word against a keyword, most words failing at the first letter
+static inline int is_keyword(const char *word,const char *keyword) {
+	return (word[0] == keyword[0] && strcmp(word,keyword) == 0);
+}
+
 /*
  */
 int Interpreter::get_position(const char *s) const {
@@ -96,14 +101,13 @@ int Interpreter::parse(const char *text,NameSpace *ns) {
 	set_parse_text(text,(parse_position < 0) ? 0 : parse_position);
 	
 	// everything declared in this block is known before its first statement
-	parse_prototype(0,text,ns);
-	parse_prototype(1,text,ns);
+	parse_prototype(2,text,ns);
 	
 	int entry_depth = brace_depth;
 	const char *s = text;
 	String word;
 	for(;;) {
-		s += skip_spaces(s);
+		s += parser.skipSpaces(s);
 		if(*s == '\0') {
 			if(brace_depth != entry_depth) error("Interpreter::parse(): some errors with count of '{' and '}' symbols\n");
 			// the end of the text is known by the line of its last character,
@@ -159,7 +163,7 @@ int Interpreter::parse_function_statement(const char *name,const char *text,Name
 	const char *s = text;
 	String args;
 	s += read_group(s,args,'(',')');
-	s += skip_spaces(s);
+	s += parser.skipSpaces(s);
 	if(*s == '{') {
 		const char *begin = s + 1;
 		String body;
@@ -181,7 +185,7 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 	const char *s = text;
 	String rest;
 	String args;
-	int next = get_symbol(s);
+	int next = parser.getSymbol(s);
 	
 	// label definition
 	if(is_label(word)) {
@@ -244,16 +248,16 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 	}
 	
 	// function, operator function or variable declaration
-	if(type != -1 && is_name(s + skip_spaces(s))) {
+	if(type != -1 && is_name(s + parser.skipSpaces(s))) {
 		String name;
 		int n = read_name(s,name);
-		if(get_symbol(s + n) == '(') {
+		if(parser.getSymbol(s + n) == '(') {
 			s += n;
 			return (int)(s - text) + parse_function_statement(name.get(),s,ns);
 		}
 		if(name == "operator") {
 			s += n;
-			s += skip_spaces(s);
+			s += parser.skipSpaces(s);
 			const char *op = NULL;
 			static const char *const singles[] = { "*", "/", "%", "+", "-", NULL };
 			static const char *const doubles[] = { "==", "!=", "<=", ">=", "<<", ">>", NULL };
@@ -275,8 +279,8 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 	}
 	
 	// variable statement
-	if(ns->isVariable(word)) {
-		int variable = ns->getVariable(word);
+	int variable = 0;
+	if(ns->findVariable(word,variable)) {
 		s += read_block(s,rest,0,';');
 		parse_variable(variable,rest.get(),ns);
 		return (int)(s - text);
@@ -285,9 +289,9 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 	if(is_extern_variable(word)) error("Interpreter::parse(): extern variables is readonly\n");
 	
 	// array statement
-	if(ns->isArray(word)) {
-		int array = ns->getArrayID(word);
-		s += skip_spaces(s);
+	int array = 0;
+	if(ns->findArrayID(word,array)) {
+		s += parser.skipSpaces(s);
 		if(*s == '[') {
 			String index;
 			s += read_block(s,index,'[',']');
@@ -325,18 +329,18 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 	}
 	
 	// class declaration or definition
-	if(strcmp(word,"class") == 0) {
+	if(is_keyword(word,"class")) {
 		String name;
 		String base;
 		s += read_name(s,name);
 		int has_base = 0;
-		if(get_symbol(s) == ':') {
+		if(parser.getSymbol(s) == ':') {
 			s += expect_symbol(s,':');
 			s += read_name(s,base);
 			has_base = 1;
 		}
-		if(get_symbol(s) == '{') {
-			const char *begin = s + skip_spaces(s) + 1;
+		if(parser.getSymbol(s) == '{') {
+			const char *begin = s + parser.skipSpaces(s) + 1;
 			String body;
 			s += read_group(s,body,'{','}');
 			s += expect_symbol(s,';');
@@ -350,7 +354,7 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 	}
 	
 	// member statement
-	if(strcmp(word,"this") == 0) {
+	if(is_keyword(word,"this")) {
 		int this_class = ns->findClassID();
 		if(this_class == -1) error("Interpreter::parse(): can't apply \"this\" statement\n");
 		String member;
@@ -364,7 +368,7 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 		}
 		if(scope->isArray(member.get())) {
 			const char *r = rest.get();
-			r += skip_spaces(r);
+			r += parser.skipSpaces(r);
 			if(*r != '=') error("Interpreter::parse(): unknown \"%s\" class member \"%s\"\n",get_class_name(this_class),member.get());
 			parse_expression_array(r + 1,ns);
 			emit(OP_POPUAID,scope->getArrayID(member.get()));
@@ -374,7 +378,7 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 	}
 	
 	// access mode of class members
-	if(strcmp(word,"public:") == 0 || strcmp(word,"private:") == 0) {
+	if(is_keyword(word,"public:") || is_keyword(word,"private:")) {
 		if(ns->findClassID() == -1) error("Interpreter::parse(): can't apply \"%s\" statement\n",word);
 		ns->setAccess((word[1] == 'u') ? 0 : 1);
 		return 0;
@@ -389,10 +393,10 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 		return (int)(s - text);
 	}
 	
-	if(strcmp(word,"namespace") == 0) {
+	if(is_keyword(word,"namespace")) {
 		String name;
 		s += read_name(s,name);
-		const char *begin = s + skip_spaces(s);
+		const char *begin = s + parser.skipSpaces(s);
 		String body;
 		s += read_group(s,body,'{','}');
 		NameSpace *child = ns->getNameSpaceChild(name.get());
@@ -401,7 +405,7 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 		return (int)(s - text);
 	}
 	
-	if(strcmp(word,"enum") == 0) {
+	if(is_keyword(word,"enum")) {
 		String body;
 		s += read_group(s,body,'{','}');
 		s += expect_symbol(s,';');
@@ -410,7 +414,7 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 	}
 	
 	// keywords
-	if(strcmp(word,"new") == 0) {
+	if(is_keyword(word,"new")) {
 		s += read_block(s,rest,0,';');
 		String expression = "new ";
 		expression += rest;
@@ -418,18 +422,18 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 		emit(OP_POP);
 		return (int)(s - text);
 	}
-	if(strcmp(word,"delete") == 0) {
+	if(is_keyword(word,"delete")) {
 		s += read_block(s,rest,0,';');
 		parse_expression(rest.get(),ns);
 		emit(OP_CALLCD);
 		return (int)(s - text);
 	}
-	if(strcmp(word,"goto") == 0) {
+	if(is_keyword(word,"goto")) {
 		s += read_block(s,rest,0,';');
 		parse_goto(rest.get(),ns);
 		return (int)(s - text);
 	}
-	if(strcmp(word,"call") == 0 || strcmp(word,"thread") == 0) {
+	if(is_keyword(word,"call") || is_keyword(word,"thread")) {
 		s += read_group(s,args,'(',')');
 		s += expect_symbol(s,';');
 		if(word[0] == 'c') {
@@ -440,27 +444,27 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 		}
 		return (int)(s - text);
 	}
-	if(strcmp(word,"yield") == 0) {
+	if(is_keyword(word,"yield")) {
 		s += read_block(s,rest,0,';');
 		parse_function_yield(rest.get(),ns);
 		return (int)(s - text);
 	}
-	if(strcmp(word,"wait") == 0 || strcmp(word,"return") == 0) {
+	if(is_keyword(word,"wait") || is_keyword(word,"return")) {
 		s += read_block(s,rest,0,';');
 		if(is_blank_text(rest.get())) emit(OP_PUSHC,ns->addConstant(Variable(0)));
 		else parse_expression(rest.get(),ns);
 		emit((word[0] == 'w') ? OP_WAIT : OP_RET);
 		return (int)(s - text);
 	}
-	if(strcmp(word,"if") == 0) return parse_if(s,new NameSpace(ns,NULL));
-	if(strcmp(word,"forloop") == 0) return parse_for_loop(s,new NameSpace(ns,NULL));
-	if(strcmp(word,"foreach") == 0) return parse_for_each(s,0,new NameSpace(ns,NULL));
-	if(strcmp(word,"foreachkey") == 0) return parse_for_each(s,1,new NameSpace(ns,NULL));
-	if(strcmp(word,"for") == 0) return parse_for(s,new NameSpace(ns,NULL));
-	if(strcmp(word,"while") == 0) return parse_while(s,new NameSpace(ns,NULL));
-	if(strcmp(word,"do") == 0) return parse_do_while(s,new NameSpace(ns,NULL));
-	if(strcmp(word,"switch") == 0) return parse_switch(s,new NameSpace(ns,NULL));
-	if(strcmp(word,"break") == 0) {
+	if(is_keyword(word,"if")) return parse_if(s,new NameSpace(ns,NULL));
+	if(is_keyword(word,"forloop")) return parse_for_loop(s,new NameSpace(ns,NULL));
+	if(is_keyword(word,"foreach")) return parse_for_each(s,0,new NameSpace(ns,NULL));
+	if(is_keyword(word,"foreachkey")) return parse_for_each(s,1,new NameSpace(ns,NULL));
+	if(is_keyword(word,"for")) return parse_for(s,new NameSpace(ns,NULL));
+	if(is_keyword(word,"while")) return parse_while(s,new NameSpace(ns,NULL));
+	if(is_keyword(word,"do")) return parse_do_while(s,new NameSpace(ns,NULL));
+	if(is_keyword(word,"switch")) return parse_switch(s,new NameSpace(ns,NULL));
+	if(is_keyword(word,"break")) {
 		s += expect_symbol(s,';');
 		NameSpace *target = NULL;
 		if(ns->isLoop()) target = ns->getLoop();
@@ -471,7 +475,7 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 		emit(get_code_size() + 1);
 		return (int)(s - text);
 	}
-	if(strcmp(word,"continue") == 0) {
+	if(is_keyword(word,"continue")) {
 		s += expect_symbol(s,';');
 		NameSpace *target = ns->getLoop();
 		if(target == NULL) error("Interpreter::parse(): continue statement not within loop\n");
@@ -480,14 +484,14 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 		emit(get_code_size() + 1);
 		return (int)(s - text);
 	}
-	if(strcmp(word,"case") == 0) return parse_case(s,ns);
-	if(strcmp(word,"default:") == 0) {
+	if(is_keyword(word,"case")) return parse_case(s,ns);
+	if(is_keyword(word,"default:")) {
 		NameSpace *target = ns->getSwitch();
 		if(target == NULL) error("Interpreter::parse(): default statement not within switch\n");
 		target->setDefaultAddress(get_code_size());
 		return 0;
 	}
-	if(strcmp(word,"breakpoint") == 0) {
+	if(is_keyword(word,"breakpoint")) {
 		s += expect_symbol(s,';');
 		emit(OP_BREAK,ns->getID());
 		return (int)(s - text);
@@ -529,7 +533,7 @@ static int read_assignment(const char *&s) {
  */
 void Interpreter::parse_variable(int variable,const char *text,NameSpace *ns) {
 	const char *s = text;
-	s += skip_spaces(s);
+	s += parser.skipSpaces(s);
 	
 	const Variable &value = variables[variable];
 	int type = value.getType();
@@ -629,7 +633,7 @@ void Interpreter::parse_user_array_variable(int array,const char *index,const ch
 	get_array_type(array,type,class_id);
 	
 	const char *s = text;
-	s += skip_spaces(s);
+	s += parser.skipSpaces(s);
 	if(*s == '.' && type == VARIABLE_USER_CLASS) {
 		parse_expression(index,ns);
 		emit(OP_PUSHUAV,array);
@@ -668,7 +672,7 @@ void Interpreter::parse_user_array_variable(int array,const char *index,const ch
 		swizzle = get_swizzle(member.get());
 	}
 	
-	int two = (text[skip_spaces(text)] == '[');
+	int two = (text[parser.skipSpaces(text)] == '[');
 	int opcode = read_assignment(s);
 	if(opcode == -1) error("Interpreter::parse_user_array_variable(): unknown operation \"%s\" for array variable\n",text);
 	if(opcode == OP_INC || opcode == OP_DEC) s += expect_symbol(s,0);
@@ -737,7 +741,7 @@ static void patch_jumps(Vector<int> &sites,Vector<int> &code,int address) {
 /* One statement (a block or up to its semicolon) compiled in a new scope.
  */
 int Interpreter::parse_substatement(const char *text,NameSpace *ns,int loop) {
-	const char *begin = text + skip_spaces(text);
+	const char *begin = text + parser.skipSpaces(text);
 	// a header with nothing after it would take no statement, and a
 	// while(1) at the end of a script would then never end
 	if(*begin == '\0') error("Interpreter::parse(): missing statement after the header\n");
@@ -766,7 +770,7 @@ int Interpreter::parse_if(const char *text,NameSpace *ns) {
 	int p = emit_jump(OP_JZ);
 	s += parse_substatement(s,new NameSpace(ns,NULL),0);
 	
-	const char *e = s + skip_spaces(s);
+	const char *e = s + parser.skipSpaces(s);
 	if(is_word(e,"else") == 0) {
 		code[p] = get_code_size();
 		return (int)(s - text);
@@ -775,7 +779,7 @@ int Interpreter::parse_if(const char *text,NameSpace *ns) {
 	int q = emit_jump(OP_JMP);
 	code[p] = get_code_size();
 	s = e + 4;
-	const char *begin = s + skip_spaces(s);
+	const char *begin = s + parser.skipSpaces(s);
 	if(*begin == '\0') {
 		parse_position = get_position(e);
 		error("Interpreter::parse(): missing statement after the header\n");
@@ -791,7 +795,7 @@ int Interpreter::parse_if(const char *text,NameSpace *ns) {
 		// a further else after a plain branch belongs to no if: the branch's
 		// own statement list reports it
 		for(;;) {
-			e = s + skip_spaces(s);
+			e = s + parser.skipSpaces(s);
 			if(is_word(e,"else") == 0) break;
 			String more;
 			s = e + 4;
@@ -845,7 +849,7 @@ int Interpreter::parse_do_while(const char *text,NameSpace *ns) {
 void Interpreter::split_header(const char *header,String *parts,int *offsets,int count) const {
 	const char *s = header;
 	for(int i = 0; i < count; i++) {
-		const char *begin = s + skip_spaces(s);
+		const char *begin = s + parser.skipSpaces(s);
 		offsets[i] = (int)(begin - header);
 		if(i == count - 1) parts[i] = begin;
 		else s += read_block(s,parts[i],0,';');
@@ -865,7 +869,7 @@ int Interpreter::parse_header_statement(const String &part,int position,NameSpac
 int Interpreter::parse_for(const char *text,NameSpace *ns) {
 	const char *s = text;
 	String header;
-	const char *begin = s + skip_spaces(s) + 1;
+	const char *begin = s + parser.skipSpaces(s) + 1;
 	s += read_group(s,header,'(',')');
 	int base = get_position(begin);
 	String parts[3];
@@ -885,7 +889,7 @@ int Interpreter::parse_for(const char *text,NameSpace *ns) {
 	const char *step = parts[2].get();
 	String part;
 	while(is_blank_text(step) == 0) {
-		int offset = offsets[2] + (int)(step + skip_spaces(step) - parts[2].get());
+		int offset = offsets[2] + (int)(step + parser.skipSpaces(step) - parts[2].get());
 		step += read_block(step,part,0,',');
 		parse_header_statement(part,base + offset,ns);
 	}
@@ -921,7 +925,7 @@ int Interpreter::find_loop_variable(const char *text,NameSpace *ns) {
 int Interpreter::parse_for_loop(const char *text,NameSpace *ns) {
 	const char *s = text;
 	String header;
-	const char *begin = s + skip_spaces(s) + 1;
+	const char *begin = s + parser.skipSpaces(s) + 1;
 	s += read_group(s,header,'(',')');
 	int base = get_position(begin);
 	String parts[3];
@@ -958,7 +962,7 @@ int Interpreter::parse_for_loop(const char *text,NameSpace *ns) {
 int Interpreter::parse_for_each(const char *text,int key,NameSpace *ns) {
 	const char *s = text;
 	String header;
-	const char *begin = s + skip_spaces(s) + 1;
+	const char *begin = s + parser.skipSpaces(s) + 1;
 	s += read_group(s,header,'(',')');
 	int base = get_position(begin);
 	
@@ -966,7 +970,7 @@ int Interpreter::parse_for_each(const char *text,int key,NameSpace *ns) {
 	int offsets[3];
 	const char *h = header.get();
 	for(int i = 0; i < 3; i++) {
-		const char *b = h + skip_spaces(h);
+		const char *b = h + parser.skipSpaces(h);
 		offsets[i] = (int)(b - header.get());
 		h += read_block(h,parts[i],0,';');
 	}
@@ -992,7 +996,7 @@ int Interpreter::parse_for_each(const char *text,int key,NameSpace *ns) {
 	if(expression == 0 && is_name(a)) {
 		String name;
 		int n = read_name(a,name);
-		const char *after = a + n + skip_spaces(a + n);
+		const char *after = a + n + parser.skipSpaces(a + n);
 		if(*after == '.' && ns->isVariable(name.get())) expression = 1;
 		else if(*after == '[' && ns->isArray(name.get())) expression = 1;
 		else if(*after == '\0' && ns->isArray(name.get())) array = ns->getArrayID(name.get());
@@ -1016,7 +1020,7 @@ int Interpreter::parse_for_each(const char *text,int key,NameSpace *ns) {
 	const char *step = parts[2].get();
 	String part;
 	while(is_blank_text(step) == 0) {
-		int offset = offsets[2] + (int)(step + skip_spaces(step) - parts[2].get());
+		int offset = offsets[2] + (int)(step + parser.skipSpaces(step) - parts[2].get());
 		step += read_block(step,part,0,',');
 		parse_header_statement(part,base + offset,ns);
 	}
@@ -1047,7 +1051,7 @@ int Interpreter::parse_switch(const char *text,NameSpace *ns) {
 	int d = get_code_size();
 	emit(d + 1);
 	
-	const char *begin = s + skip_spaces(s) + 1;
+	const char *begin = s + parser.skipSpaces(s) + 1;
 	String body;
 	s += read_group(s,body,'{','}');
 	scope->setSwitchFlag(1);
@@ -1067,7 +1071,7 @@ int Interpreter::parse_case(const char *text,NameSpace *ns) {
 	if(target == NULL) error("Interpreter::parse_case(): case statement not within switch\n");
 	const char *s = text;
 	String value;
-	s += skip_spaces(s);
+	s += parser.skipSpaces(s);
 	if(*s == '(') {
 		s += read_block(s,value,'(',')');
 		s += expect_symbol(s,':');
@@ -1099,7 +1103,7 @@ int Interpreter::parse_case(const char *text,NameSpace *ns) {
  */
 void Interpreter::parse_goto(const char *text,NameSpace *ns) {
 	const char *s = text;
-	s += skip_spaces(s);
+	s += parser.skipSpaces(s);
 	if(is_name(s)) {
 		String name;
 		int n = read_name(s,name);

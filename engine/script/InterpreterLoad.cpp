@@ -343,42 +343,86 @@ int Interpreter::is_label(const char *word) const {
  */
 void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 	
+	/* Pass 2 is pass 0 and pass 1 in one walk while the text declares no
+	 * class and no namespace: pass 0 would then only check the groups, which
+	 * is done for the rest of the text before the first declaration. A class
+	 * or a namespace before it starts the two passes over (nothing was done).
+	 */
+	int check = (pass == 2);
+	if(pass == 2) pass = 1;
+	
 	int saved_position = parse_position;
+	
+	// pass 0 over the rest; when it declared anything, the words before
+	// may name it, and pass 1 starts over (returns 1)
+	auto check_rest = [&](const char *rest) {
+		check = 0;
+		int num_classes = classes.size();
+		int num_namespaces = namespaces.size();
+		parse_prototype(0,rest,ns);
+		if(classes.size() == num_classes && namespaces.size() == num_namespaces) return 0;
+		parse_position = saved_position;
+		parse_prototype(1,text,ns);
+		return 1;
+	};
 	const char *saved_text = parse_text;
 	int saved_offset = parse_text_offset;
+	
+	/* Characters that start nothing here are stepped over at once: all but
+	 * the end, names, groups and literals.
+	 */
+	static const struct Plain {
+		unsigned char table[256];
+		Plain() : table() {
+			for(int c = 1; c < 256; c++) table[c] = 1;
+			for(const char *c = "}{(\"'_:~"; *c; c++) table[(unsigned char)*c] = 0;
+			for(int c = 'a'; c <= 'z'; c++) table[c] = 0;
+			for(int c = 'A'; c <= 'Z'; c++) table[c] = 0;
+		}
+	} plain;
+	auto is_name_char = [](char c) {
+		return ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':' || c == '~');
+	};
 	
 	const char *s = text;
 	String word;
 	String block;
 	for(;;) {
-		s += skip_spaces(s);
+		while(plain.table[(unsigned char)*s]) s++;
 		if(*s == '\0' || *s == '}') break;
 		parse_position = get_position(s);
 		
 		// groups and literals are skipped whole; a literal may hold braces
 		if(*s == '{') {
-			s += read_block(s,block,'{','}');
+			s += parser.skipBlock(s,'{','}');
 			continue;
 		}
 		if(*s == '(') {
-			s += read_block(s,block,'(',')');
+			s += parser.skipBlock(s,'(',')');
 			continue;
 		}
 		if(*s == '"' || *s == '\'') {
-			s += read_block(s,block,*s,*s);
-			continue;
-		}
-		if(is_name(s) == 0) {
-			s++;
+			s += parser.skipBlock(s,*s,*s);
 			continue;
 		}
 		
-		s += read_name(s,word);
+		// the word is read in place: most words are neither a type nor a keyword
+		const char *begin = s;
+		while(is_name_char(*s)) s++;
+		int length = (int)(s - begin);
 		
 		if(pass == 1) {
 			
+			int class_scope = (ns->getClassID() != -1);
+			int next_name = is_name(s + skip_spaces(s));
+			if(class_scope || next_name) {
+				word.clear();
+				word.append(begin,length);
+			}
+			
 			// constructor prototype inside a class body
-			if(ns->getClassID() != -1 && word == ns->getName() && get_symbol(s) == '(') {
+			if(class_scope && word == ns->getName() && get_symbol(s) == '(') {
+				if(check && check_rest(begin)) return;
 				String args;
 				s += read_block(s,args,'(',')');
 				String constructor = String::format("__%s__",word.get());
@@ -388,10 +432,11 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 			
 			// function prototype: a type, a plain name and an argument list
 			// (the cheap test of the next word first: most words fail it)
-			if(is_name(s + skip_spaces(s)) && (is_builtin_type(word.get()) || ns->isClass(word.get()) || is_extern_class(word.get()))) {
+			if(next_name && (is_builtin_type(word.get()) || ns->isClass(word.get()) || is_extern_class(word.get()))) {
 				String function;
 				int n = read_name(s,function);
 				if(get_symbol(s + n) == '(' && strstr(function.get(),"::") == NULL) {
+					if(check && check_rest(begin)) return;
 					s += n;
 					String args;
 					s += read_block(s,args,'(',')');
@@ -401,7 +446,16 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 			}
 		}
 		
-		if(word == "class") {
+		int is_class = (length == 5 && strncmp(begin,"class",5) == 0);
+		int is_namespace = (length == 9 && strncmp(begin,"namespace",9) == 0);
+		if(check && (is_class || is_namespace)) {
+			parse_position = saved_position;
+			parse_prototype(0,text,ns);
+			parse_prototype(1,text,ns);
+			return;
+		}
+		
+		if(is_class) {
 			String name;
 			s += read_name(s,name);
 			if(strstr(name.get(),"::")) continue;
@@ -435,7 +489,7 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 			continue;
 		}
 		
-		if(word == "namespace") {
+		if(is_namespace) {
 			String name;
 			s += read_name(s,name);
 			if(get_symbol(s) != '{') s += expect_symbol(s,'{');

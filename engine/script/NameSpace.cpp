@@ -55,8 +55,9 @@ struct ReservedNames {
 			slots[h] = (unsigned char)(i + 1);
 		}
 	}
-	int find(const char *name) const {
-		for(unsigned int h = hash(name) & (SIZE - 1); slots[h]; h = (h + 1) & (SIZE - 1)) {
+	// the hash is the scopes' name hash too, so that a lookup computes it once
+	int find(const char *name,unsigned int name_hash) const {
+		for(unsigned int h = name_hash & (SIZE - 1); slots[h]; h = (h + 1) & (SIZE - 1)) {
 			if(strcmp(reserved_names[slots[h] - 1],name) == 0) return 1;
 		}
 		return 0;
@@ -64,9 +65,23 @@ struct ReservedNames {
 };
 }
 
-static int is_reserved_name(const char *name) {
+static int is_reserved_name(const char *name,unsigned int hash) {
 	static const ReservedNames table;
-	return table.find(name);
+	return table.find(name,hash);
+}
+
+// the name's hash, or 0 with qualified set when it holds "::"
+static inline unsigned int hash_unqualified(const char *name,int &qualified) {
+	unsigned int h = 2166136261u;
+	for(const char *c = name; *c; c++) {
+		if(c[0] == ':' && c[1] == ':') {
+			qualified = 1;
+			return 0;
+		}
+		h = (h ^ (unsigned char)*c) * 16777619u;
+	}
+	qualified = 0;
+	return h;
 }
 
 /* Cuts a scope's parent link for the duration of a lookup and restores it
@@ -211,14 +226,32 @@ unsigned int NameSpace::hash_name(const char *n) {
 	return h;
 }
 
+/* An entry keeps no copy of its name: any record it points to carries it.
+ */
+const char *NameSpace::get_entry_name(const NSNameEntry &entry) const {
+	const NSNames &names = entry.names;
+	if(names.constant != -1) return constants[names.constant].name.get();
+	if(names.variable != -1) return variables[names.variable].name.get();
+	if(names.array != -1) return arrays[names.array].name.get();
+	if(names.function != -1) return functions[names.function].name.get();
+	if(names.klass != -1) return classes[names.klass].name.get();
+	return "";
+}
+
 int NameSpace::find_name_entry(const char *n,unsigned int hash) const {
+	// a few names are compared by their hashes in turn
+	if(name_slots.size() == 0) {
+		for(int i = 0; i < name_entries.size(); i++) {
+			if(name_entries[i].hash == hash && strcmp(get_entry_name(name_entries[i]),n) == 0) return i;
+		}
+		return -1;
+	}
 	int mask = name_slots.size() - 1;
-	if(mask < 0) return -1;
 	for(int i = (int)(hash & (unsigned int)mask);; i = (i + 1) & mask) {
 		int slot = name_slots[i];
 		if(slot == 0) return -1;
 		const NSNameEntry &entry = name_entries[slot - 1];
-		if(entry.hash == hash && strcmp(entry.name.get(),n) == 0) return slot - 1;
+		if(entry.hash == hash && strcmp(get_entry_name(entry),n) == 0) return slot - 1;
 	}
 }
 
@@ -229,35 +262,45 @@ void NameSpace::clear_names() {
 
 const NameSpace::NSNames *NameSpace::find_names(const char *n) const {
 	if(n == NULL || n[0] == '\0') return NULL;
-	int index = find_name_entry(n,hash_name(n));
+	return find_names(n,hash_name(n));
+}
+
+const NameSpace::NSNames *NameSpace::find_names(const char *n,unsigned int hash) const {
+	if(name_entries.size() == 0) return NULL;
+	int index = find_name_entry(n,hash);
 	if(index < 0) return NULL;
 	return &name_entries[index].names;
 }
 
+/* The caller points a new entry to its record right away.
+ */
 NameSpace::NSNames &NameSpace::get_names(const char *n) {
 	unsigned int hash = hash_name(n);
 	int index = find_name_entry(n,hash);
 	if(index >= 0) return name_entries[index].names;
-	// kept at most half full
-	if((name_entries.size() + 1) * 2 > name_slots.size()) {
-		int size = (name_slots.size() < 16) ? 16 : name_slots.size() * 2;
-		name_slots.resize(size);
-		for(int i = 0; i < size; i++) name_slots[i] = 0;
-		for(int j = 0; j < name_entries.size(); j++) {
-			int i = (int)(name_entries[j].hash & (unsigned int)(size - 1));
-			while(name_slots[i]) i = (i + 1) & (size - 1);
-			name_slots[i] = j + 1;
-		}
-	}
 	NSNameEntry entry;
-	entry.name = n;
 	entry.hash = hash;
 	name_entries.append(entry);
-	int mask = name_slots.size() - 1;
-	int i = (int)(hash & (unsigned int)mask);
-	while(name_slots[i]) i = (i + 1) & mask;
-	name_slots[i] = name_entries.size();
-	return name_entries[name_entries.size() - 1].names;
+	// past the few names compared in turn, an index kept at most half full
+	int count = name_entries.size();
+	if(count > SMALL_NAMES) {
+		if(count * 2 > name_slots.size()) {
+			int size = (name_slots.size() < 64) ? 64 : name_slots.size() * 2;
+			name_slots.resize(size);
+			for(int i = 0; i < size; i++) name_slots[i] = 0;
+			for(int j = 0; j < count; j++) {
+				int i = (int)(name_entries[j].hash & (unsigned int)(size - 1));
+				while(name_slots[i]) i = (i + 1) & (size - 1);
+				name_slots[i] = j + 1;
+			}
+		} else {
+			int mask = name_slots.size() - 1;
+			int i = (int)(hash & (unsigned int)mask);
+			while(name_slots[i]) i = (i + 1) & mask;
+			name_slots[i] = count;
+		}
+	}
+	return name_entries[count - 1].names;
 }
 
 void NameSpace::rebuild_names() {
@@ -291,17 +334,19 @@ void NameSpace::rebuild_names() {
 
 /* Own variables, arrays, functions and classes; constants do not count.
  */
-int NameSpace::is_own_name(const char *n) const {
-	const NSNames *entry = find_names(n);
-	if(entry == NULL) return 0;
+int NameSpace::is_own_entry(const NSNames *entry) {
 	return (entry->variable != -1 || entry->array != -1 || entry->function != -1 || entry->klass != -1);
 }
 
 int NameSpace::checkName(const char *n) const {
 	if(n == NULL) return 0;
-	if(strstr(n,"::")) Interpreter::error("NameSpace::checkName(): bad name \"%s\"\n",n);
-	if(is_reserved_name(n)) return 1;
-	return is_own_name(n);
+	int qualified = 0;
+	unsigned int hash = hash_unqualified(n,qualified);
+	if(qualified) Interpreter::error("NameSpace::checkName(): bad name \"%s\"\n",n);
+	if(is_reserved_name(n,hash)) return 1;
+	if(n[0] == '\0') return 0;
+	const NSNames *entry = find_names(n,hash);
+	return (entry && is_own_entry(entry));
 }
 
 /* Equal literals share one entry of the interpreter's table.
@@ -454,11 +499,13 @@ int NameSpace::renameArray(const char *old_name,const char *new_name) {
 int NameSpace::find(int kind,const char *n,int count,int test,int &result) {
 	result = 0;
 	if(n == NULL || n[0] == '\0') return 0;
-	if(strstr(n,"::")) return find_qualified(kind,n,count,test,result);
+	int qualified = 0;
+	unsigned int hash = hash_unqualified(n,qualified);
+	if(qualified) return find_qualified(kind,n,count,test,result);
 	// no record carries a reserved word, which hides every outer name: the
 	// walk below then only asks for the scopes' own names
-	if(test && is_reserved_name(n)) return 0;
-	return find_unqualified(kind,n,count,test,result);
+	if(test && is_reserved_name(n,hash)) return 0;
+	return find_unqualified(kind,n,hash,count,test,result);
 }
 
 /* Only the target scope (and its base classes) is searched: its parent link
@@ -473,9 +520,7 @@ int NameSpace::find_qualified(int kind,const char *n,int count,int test,int &res
 	return target->find(kind,rest.get(),count,test,result);
 }
 
-int NameSpace::find_own(int kind,const char *n,int count,int test,int &result) {
-	const NSNames *entry = find_names(n);
-	if(entry == NULL) return 0;
+int NameSpace::find_own(int kind,const NSNames *entry,const char *n,int count,int test,int &result) {
 	switch(kind) {
 		case KIND_CONSTANT:
 			if(entry->constant == -1) return 0;
@@ -532,16 +577,19 @@ int NameSpace::find_own(int kind,const char *n,int count,int test,int &result) {
  * hides outer declarations; then the base class alone, the enclosing scopes,
  * and finally the scopes around the base class's declaration.
  */
-int NameSpace::find_unqualified(int kind,const char *n,int count,int test,int &result) {
-	if(find_own(kind,n,count,test,result)) return 1;
-	if(test && is_own_name(n)) return 0;
+int NameSpace::find_unqualified(int kind,const char *n,unsigned int hash,int count,int test,int &result) {
+	const NSNames *entry = find_names(n,hash);
+	if(entry) {
+		if(find_own(kind,entry,n,count,test,result)) return 1;
+		if(test && is_own_entry(entry)) return 0;
+	}
 	NameSpace *base = get_base_namespace();
 	if(base) {
 		ParentCut cut(base->parent);
-		if(base->find_unqualified(kind,n,count,test,result)) return 1;
+		if(base->find_unqualified(kind,n,hash,count,test,result)) return 1;
 	}
-	if(parent && parent->find_unqualified(kind,n,count,test,result)) return 1;
-	if(base) return base->find_unqualified(kind,n,count,test,result);
+	if(parent && parent->find_unqualified(kind,n,hash,count,test,result)) return 1;
+	if(base) return base->find_unqualified(kind,n,hash,count,test,result);
 	result = 0;
 	return 0;
 }
@@ -587,6 +635,25 @@ int NameSpace::isFunction(const char *n) {
 int NameSpace::isFunction(const char *n,int count) {
 	int result;
 	return find(KIND_FUNCTION_EXACT,n,count,1,result);
+}
+
+/* A walk that finds the name with the hiding of the tests finds the same
+ * record as the walk of the get* lookups: hiding only ends a walk early.
+ */
+int NameSpace::findConstant(const char *n,int &result) {
+	return find(KIND_CONSTANT,n,0,1,result);
+}
+
+int NameSpace::findVariable(const char *n,int &result) {
+	return find(KIND_VARIABLE,n,0,1,result);
+}
+
+int NameSpace::findArrayID(const char *n,int &result) {
+	return find(KIND_ARRAY,n,0,1,result);
+}
+
+int NameSpace::findClassID(const char *n,int &result) {
+	return find(KIND_CLASS,n,0,1,result);
 }
 
 /*
@@ -772,22 +839,29 @@ void NameSpace::check() const {
 	String label;
 	String prefix;
 	int function = findFunctionID();
-	if(function != -1) {
-		const NameSpace *ns = interpreter->namespaces[bytecodeNameSpace(function)];
-		label = ns->getPath();
-		label += ns->functions[bytecodeIndex(function)].name;
-	} else {
-		prefix = getPath();
-	}
+	// the names for the messages are made only when there is one
+	int named = 0;
+	auto name_scope = [&]() {
+		if(named++) return;
+		if(function != -1) {
+			const NameSpace *ns = interpreter->namespaces[bytecodeNameSpace(function)];
+			label = ns->getPath();
+			label += ns->functions[bytecodeIndex(function)].name;
+		} else {
+			prefix = getPath();
+		}
+	};
 	for(int i = 0; i < variables.size(); i++) {
 		const NSVariable &v = variables[i];
 		if(v.name.size() == 0 || v.used) continue;
+		name_scope();
 		if(function != -1) Log::warning("NameSpace::check(): unused variable \"%s%s\" in \"%s\" function\n",prefix.get(),v.name.get(),label.get());
 		else Log::warning("NameSpace::check(): unused variable \"%s%s\"\n",prefix.get(),v.name.get());
 	}
 	for(int i = 0; i < arrays.size(); i++) {
 		const NSArray &a = arrays[i];
 		if(a.name.size() == 0 || a.used) continue;
+		name_scope();
 		if(function != -1) Log::warning("NameSpace::check(): unused array \"%s%s\" in \"%s\" function\n",prefix.get(),a.name.get(),label.get());
 		else Log::warning("NameSpace::check(): unused array \"%s%s\"\n",prefix.get(),a.name.get());
 	}

@@ -23,6 +23,7 @@
 #include "base/Map.h"
 #include "base/String.h"
 #include "base/Vector.h"
+#include "base/VectorStack.h"
 #include "script/Variable.h"
 
 class Stream;
@@ -30,7 +31,7 @@ class Interpreter;
 
 /*
  */
-class NameSpace : public Allocator<NameSpace,64> {
+class NameSpace {
 		
 	public:
 		
@@ -174,6 +175,12 @@ class NameSpace : public Allocator<NameSpace,64> {
 		int isFunction(const char *name);
 		int isFunction(const char *name,int count);
 		
+		// the is* test and the get* result of one walk: 1 and the result when found
+		int findConstant(const char *name,int &result);
+		int findVariable(const char *name,int &result);
+		int findArrayID(const char *name,int &result);
+		int findClassID(const char *name,int &result);
+		
 		int getConstant(const char *name);
 		int getVariable(const char *name);
 		int getVariableID(const char *name);
@@ -232,6 +239,7 @@ class NameSpace : public Allocator<NameSpace,64> {
 			int klass;
 		};
 		const NSNames *find_names(const char *name) const;
+		const NSNames *find_names(const char *name,unsigned int hash) const;
 		NSNames &get_names(const char *name);
 		void rebuild_names();
 		void clear_names();
@@ -239,25 +247,27 @@ class NameSpace : public Allocator<NameSpace,64> {
 		// the names index: open addressing over entries with their hashes,
 		// so that a lookup costs one string compare in scopes of any size
 		struct NSNameEntry {
-			String name;
 			unsigned int hash;
 			NSNames names;
 		};
+		enum { SMALL_NAMES = 8 };		// up to this many names go without the index
 		static unsigned int hash_name(const char *name);
+		const char *get_entry_name(const NSNameEntry &entry) const;
 		int find_name_entry(const char *name,unsigned int hash) const;
 		
 		NameSpace *get_namespace(const char *name,String &rest);
 		int find(int kind,const char *name,int count,int test,int &result);
 		int find_qualified(int kind,const char *name,int count,int test,int &result);
-		int find_own(int kind,const char *name,int count,int test,int &result);
-		int find_unqualified(int kind,const char *name,int count,int test,int &result);
+		int find_own(int kind,const NSNames *entry,const char *name,int count,int test,int &result);
+		int find_unqualified(int kind,const char *name,unsigned int hash,int count,int test,int &result);
 		NameSpace *get_base_namespace() const;
-		int is_own_name(const char *name) const;
+		// an own variable, array, function or class (constants do not count)
+		static int is_own_entry(const NSNames *entry);
 		
 		Interpreter *interpreter;
 		int id;
 		NameSpace *parent;
-		Vector<NameSpace*> children;
+		VectorStack<NameSpace*,4> children;
 		String name;
 		int scope;
 		int function_id;
@@ -273,7 +283,7 @@ class NameSpace : public Allocator<NameSpace,64> {
 		Vector<NSArray> arrays;
 		Vector<NSFunction> functions;
 		Vector<NSClass> classes;
-		Vector<NSNameEntry> name_entries;
+		VectorStack<NSNameEntry,4> name_entries;
 		Vector<int> name_slots;			// entry index + 1, 0 when free; a power of two long
 };
 

@@ -25,6 +25,12 @@
 #include "script/Variable.h"
 #include "script/bindings/ExternBase.h"
 
+// the operand count of an opcode; an unknown one raises through get_size
+static inline int instruction_size(const Interpreter *interpreter,int opcode) {
+	int size = bytecodeSize(opcode);
+	return (size >= 0) ? size : interpreter->get_size(opcode);
+}
+
 namespace {
 	
 	// room of the constant list; beyond it the oldest entries are forgotten
@@ -90,27 +96,55 @@ namespace {
  * operands, case tables, labels of run-time gotos, function entries and the
  * resumption points after yield and wait. One byte per code word.
  */
+namespace {
+/* The addresses that scopes and labels hold do not move while the passes of
+ * one optimize() run: the first scan gathers them for the others.
+ */
+struct FixedTargets {
+	const Interpreter *owner = nullptr;
+	int ready = 0;
+	Vector<int> addresses;
+};
+thread_local FixedTargets *fixed_targets = nullptr;
+
+struct FixedTargetsScope {
+	explicit FixedTargetsScope(const Interpreter *owner) : saved(fixed_targets) {
+		fixed.owner = owner;
+		fixed_targets = &fixed;
+	}
+	~FixedTargetsScope() { fixed_targets = saved; }
+	FixedTargets fixed;
+	FixedTargets *saved;
+};
+}
+
 void Interpreter::optimize_targets(Vector<unsigned char> &targets) const {
 	int size = code.size();
 	targets.resize(size);
 	if(size) memset(targets.get(),0,size);
 	#define TARGET(ADDRESS) { int a_ = (ADDRESS); if(a_ >= 0 && a_ < size) targets[a_] = 1; }
+	FixedTargets *fixed = (fixed_targets && fixed_targets->owner == this) ? fixed_targets : nullptr;
+	auto fixed_target = [&](int address) {
+		TARGET(address);
+		if(fixed) fixed->addresses.append(address);
+	};
 	
-	for(int address = 0; address < size; address += get_size(code[address]) + 1) {
-		int opcode = code[address];
-		int operands = get_size(opcode);
+	const int *words = code.get();
+	for(int address = 0; address < size; ) {
+		int opcode = words[address];
+		int operands = instruction_size(this,opcode);
 		if(address + operands >= size) break;
 		switch(opcode) {
 			case OP_CALL:
 			case OP_JMP: case OP_JZ: case OP_JNZ:
 			case OP_JEQ: case OP_JNE: case OP_JLE: case OP_JGE: case OP_JLT: case OP_JGT:
 			case OP_GOTO:
-				TARGET(code[address + 1]);
+				TARGET(words[address + 1]);
 				break;
 			case OP_SWITCH:
 			case OP_FORLC: case OP_FORLS:
 			case OP_FOREI: case OP_FORES: case OP_FOREKI: case OP_FOREKS:
-				TARGET(code[address + 3]);
+				TARGET(words[address + 3]);
 				break;
 			case OP_YIELD:
 			case OP_WAIT:
@@ -119,27 +153,33 @@ void Interpreter::optimize_targets(Vector<unsigned char> &targets) const {
 			default:
 				break;
 		}
+		address += operands + 1;
 	}
 	
+	if(fixed && fixed->ready) {
+		for(int i = 0; i < fixed->addresses.size(); i++) TARGET(fixed->addresses[i]);
+		return;
+	}
 	for(int i = 0; i < namespaces.size(); i++) {
 		const NameSpace *ns = namespaces[i];
 		if(ns == NULL) continue;
 		for(Map<int,int>::Iterator it = ns->getCases().begin(); it != ns->getCases().end(); ++it) {
-			TARGET(it->data);
+			fixed_target(it->data);
 		}
-		TARGET(ns->getDefaultAddress());
+		fixed_target(ns->getDefaultAddress());
 		for(int j = 0; j < ns->getNumFunctions(); j++) {
 			const NameSpace::NSFunction &f = ns->getFunctionRecord(j);
-			TARGET(f.address);
-			TARGET(f.entry_address);
+			fixed_target(f.address);
+			fixed_target(f.entry_address);
 		}
 		for(int j = 0; j < ns->getNumClasses(); j++) {
-			TARGET(ns->getClassRecord(j).address);
+			fixed_target(ns->getClassRecord(j).address);
 		}
 	}
 	for(Map<String,int>::Iterator it = labels.begin(); it != labels.end(); ++it) {
-		TARGET(it->data);
+		fixed_target(it->data);
 	}
+	if(fixed) fixed->ready = 1;
 	#undef TARGET
 }
 
@@ -167,7 +207,7 @@ void Interpreter::optimize_math(int from) {
 	
 	for(int address = from; address < code.size(); ) {
 		int opcode = code[address];
-		int next = address + get_size(opcode) + 1;
+		int next = address + instruction_size(this,opcode) + 1;
 		if(next > code.size()) break;
 		
 		// values pushed before a jump target are not known after it
@@ -327,7 +367,7 @@ void Interpreter::optimize_arrays(int from) {
 	int previous = -1;
 	for(int address = from; address < code.size(); ) {
 		int opcode = code[address];
-		int next = address + get_size(opcode) + 1;
+		int next = address + instruction_size(this,opcode) + 1;
 		if(next > code.size()) break;
 		if((opcode == OP_PUSHUAV || opcode == OP_POPUAV) && previous != -1 && code[previous] == OP_PUSHV && previous + 2 == address && targets[address] == 0) {
 			int variable = code[previous + 1];
@@ -362,10 +402,10 @@ static int get_trivial_body(const Interpreter *interpreter,const NameSpace::NSFu
 	if(body >= size) return -1;
 	int opcode = interpreter->get_code(body);
 	if(opcode != OP_PUSHV && opcode != OP_PUSHVS && opcode != OP_PUSHC) return -1;
-	int next = body + interpreter->get_size(opcode) + 1;
+	int next = body + instruction_size(interpreter,opcode) + 1;
 	if(next >= size || interpreter->get_code(next) != OP_RET) return -1;
 	// a yield moves the entry of the next call: keep such calls
-	for(int a = body; a < f->end_address && a < size; a += interpreter->get_size(interpreter->get_code(a)) + 1) {
+	for(int a = body; a < f->end_address && a < size; a += instruction_size(interpreter,interpreter->get_code(a)) + 1) {
 		if(interpreter->get_code(a) == OP_YIELD) return -1;
 	}
 	return body;
@@ -405,7 +445,7 @@ void Interpreter::optimize_functions(int from) {
 	optimize_targets(targets);
 	for(int address = from; address < code.size(); ) {
 		int opcode = code[address];
-		int next = address + get_size(opcode) + 1;
+		int next = address + instruction_size(this,opcode) + 1;
 		if(next > code.size()) break;
 		
 		if(opcode == OP_CALLF) {
@@ -488,7 +528,7 @@ void Interpreter::optimize_nops(int from,int to,const Vector<unsigned char> &tar
 			}
 		}
 		run = -1;
-		address += get_size(opcode) + 1;
+		address += instruction_size(this,opcode) + 1;
 	}
 }
 
@@ -502,6 +542,7 @@ void Interpreter::optimize_nops(int from,int to,const Vector<unsigned char> &tar
  */
 void Interpreter::optimize(int from) {
 	if(code.size() == 0) error("Interpreter::optimize(): empty program\n");
+	FixedTargetsScope fixed(this);
 	optimize_math(from);
 	optimize_arrays(from);
 	optimize_functions(from);

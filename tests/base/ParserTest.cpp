@@ -112,10 +112,14 @@ TEST(ParserTest,ReadBlock) {
 	for(const Case &c : cases) {
 		EXPECT_EQ(p.readBlock(c.text,out,c.open,c.close),c.consumed) << c.text;
 		EXPECT_STREQ(out.get(),c.out) << c.text;
+		// skipping walks the same way
+		EXPECT_EQ(p.skipBlock(c.text,c.open,c.close),c.consumed) << c.text;
 	}
 	EXPECT_EQ(thrown([&] { p.readBlock("a)",out,'(',')'); }),"Parser::readBlock(): some errors with count of '(' and ')' symbols\n");
 	EXPECT_EQ(thrown([&] { p.readBlock("a>",out,'<','>'); }),"Parser::readBlock(): some errors with count of '<' and '>' symbols\n");
 	EXPECT_EQ(thrown([&] { p.readBlock("a), b",out,0,','); }),"Parser::readBlock(): some errors with count of '(' and ')' symbols\n");
+	EXPECT_EQ(thrown([&] { p.skipBlock("{a)}",'{','}'); }),"Parser::readBlock(): some errors with count of '(' and ')' symbols\n");
+	EXPECT_EQ(thrown([&] { p.skipBlock("a>",'<','>'); }),"Parser::readBlock(): some errors with count of '<' and '>' symbols\n");
 }
 
 TEST(ParserTest,ReadArea) {

@@ -179,6 +179,11 @@ TEST(PreprocessorTest,LinesOfSkippedAndJoinedText) {
 		{ "#define F(a, b) a b\nF(x,\ny) z\n", "x y", 2 },
 		{ "#define F(a, b) a b\nF(x,\ny) z\n", "z", 3 },
 		{ "#define L 1 \\\n+ 2\nL\n", "1", 3 },
+		// a comment's newlines inside a word: the word's pieces keep their lines
+		{ "ab/*\n*/cd e\n", "b", 1 },
+		{ "ab/*\n*/cd e\n", "cd", 2 },
+		{ "ab/*\n\n*/cd/*\n*/ef g\n", "ef", 4 },
+		{ "ab/*\n\n*/cd/*\n*/ef g\n", "g", 4 },
 	};
 	for(const Case &c : cases) {
 		Parser parser;

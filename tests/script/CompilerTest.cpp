@@ -170,6 +170,41 @@ TEST_F(CompilerTest, ProgramsComputeTheExpectedResults) {
 	}
 }
 
+/* Declarations are gathered before the statements: a class or a namespace
+ * declared anywhere in a block is known to every function declared in it,
+ * before or after it, and a fault of a group is found before any
+ * declaration is looked at.
+ */
+TEST_F(CompilerTest, DeclarationsSeeClassesDeclaredAnywhereInTheBlock) {
+	// first: the function declared first, in the order of the text
+	struct Case { const char *name; const char *source; const char *result; const char *first; } cases[] = {
+		{ "class after the function", "Foo make() { return new Foo(); }\nclass Foo { int x; Foo() { x = 5; } };\nint main() { Foo f = make(); return f.x; }", "int: 5", "make" },
+		{ "class after another declaration", "Foo make();\nint g() { return 1; }\nclass Foo { int x; Foo() { x = 6; } };\nFoo make() { return new Foo(); }\nint main() { Foo f = make(); return f.x + g(); }", "int: 7", "make" },
+		{ "function, then a class it does not use", "int g() { return 2; }\nclass Foo { int x; };\nint main() { return g(); }", "int: 2", "g" },
+		{ "class used before a namespace", "int g() { return later(); }\nFoo make() { return new Foo(); }\nnamespace n { int k = 4; }\nclass Foo { int x; Foo() { x = n::k; } };\nint later() { Foo f = make(); return f.x; }\nint main() { return g(); }", "int: 4", "g" },
+		{ "nested block declares nothing", "int main() { int r = 0; { int q = 3; r = q; } if(r) { r++; } return r; }", "int: 4", "main" },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Interpreter interpreter;
+		Loaded loaded = load_source(interpreter,c.source);
+		ASSERT_EQ(loaded.ok,1) << loaded.log;
+		EXPECT_EQ(result_of(interpreter,"main"),c.result);
+		// the record order gives the function ids of the code
+		EXPECT_STREQ(interpreter.getGlobalNameSpace()->getFunctionRecord(0).name.get(),c.first);
+	}
+	
+	// a declaration with too many arguments comes first, the bad group after it
+	std::string source = "int f(";
+	for(int i = 0; i < 256; i++) source += std::string((i) ? ", " : "") + "int a" + std::to_string(i);
+	source += ");\nint h() { return 1); }\n";
+	Interpreter interpreter;
+	Loaded loaded = load_source(interpreter,source);
+	EXPECT_EQ(loaded.ok,0);
+	std::string expected = temp_path("main.cpp") + ":2: Parser::readBlock(): some errors with count of '(' and ')' symbols\n";
+	EXPECT_NE(loaded.log.find(expected),std::string::npos) << loaded.log;
+}
+
 /* The acceptance call: a recursive script function called from native code
  * with a typed argument.
  */

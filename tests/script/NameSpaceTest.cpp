@@ -148,6 +148,49 @@ TEST_F(NameSpaceTest, RenamesKeepIndexes) {
 	EXPECT_EQ(raised([&] { body->renameArray("x","y"); }),"NameSpace::renameArray(): can't find \"x\" array\n");
 }
 
+/* Scopes of a few names compare them in turn, larger ones keep an index:
+ * every name is found at each size, of its own kind only, across the growth
+ * of the index and after a rename.
+ */
+TEST_F(NameSpaceTest, NamesFoundInScopesOfEverySize) {
+	for(int count : { 1, 7, 8, 9, 17, 33, 200 }) {
+		SCOPED_TRACE(count);
+		NameSpace *scope = new NameSpace(global,NULL);
+		std::vector<int> slots;
+		for(int i = 0; i < count; i++) {
+			std::string name = "name_" + std::to_string(i);
+			if(i % 4 == 0) slots.push_back(scope->addVariable(VARIABLE_INT,-1,name.c_str()));
+			else if(i % 4 == 1) slots.push_back(scope->addConstant(name.c_str(),Variable(i)));
+			else if(i % 4 == 2) slots.push_back(scope->addFunction(name.c_str(),0));
+			else slots.push_back(scope->addArray(VARIABLE_INT,-1,name.c_str()));
+			// unnamed records take no entry
+			scope->addVariable(VARIABLE_INT,-1,NULL);
+		}
+		for(int i = 0; i < count; i++) {
+			std::string name = "name_" + std::to_string(i);
+			EXPECT_EQ(scope->isVariable(name.c_str()),(i % 4 == 0) ? 1 : 0) << name;
+			EXPECT_EQ(scope->isConstant(name.c_str()),(i % 4 == 1) ? 1 : 0) << name;
+			EXPECT_EQ(scope->isFunction(name.c_str()),(i % 4 == 2) ? 1 : 0) << name;
+			EXPECT_EQ(scope->isArray(name.c_str()),(i % 4 == 3) ? 1 : 0) << name;
+			int found = (i % 4 == 0) ? scope->getVariable(name.c_str()) : (i % 4 == 1) ? scope->getConstant(name.c_str()) : (i % 4 == 3) ? scope->getArrayID(name.c_str()) : slots[i];
+			EXPECT_EQ(found,slots[i]) << name;
+			EXPECT_EQ(scope->checkName(name.c_str()),(i % 4 == 1) ? 0 : 1) << name;
+		}
+		EXPECT_EQ(scope->isVariable("name_"),0);
+		EXPECT_EQ(scope->isVariable("name_0x"),0);
+		EXPECT_EQ(scope->checkName("other"),0);
+		// an outer variable is seen through the scope, an own name hides it
+		global->addVariable(VARIABLE_INT,-1,("outer_" + std::to_string(count)).c_str());
+		EXPECT_EQ(scope->isVariable(("outer_" + std::to_string(count)).c_str()),1);
+		EXPECT_EQ(scope->renameVariable("name_0","renamed"),1);
+		EXPECT_EQ(scope->isVariable("name_0"),0);
+		EXPECT_EQ(scope->getVariable("renamed"),slots[0]);
+		if(count > 4) {
+			EXPECT_EQ(scope->getArrayID("name_3"),slots[3]);
+		}
+	}
+}
+
 /* The per-scope and per-interpreter limits.
  */
 TEST_F(NameSpaceTest, Limits) {
