@@ -361,7 +361,8 @@ void UserArray::pop() {
 			Variable *stored = ints.findOrAppend(key.getInt(),made);
 			VM::pop(interpreter);
 			Variable &value = VM::pop(interpreter);
-			if(made) VM::swap(*stored,value);
+			// a new slot takes a string's or matrix's holder rather than a copy
+			if(made && value.getType() > VARIABLE_FLOAT) VM::swap(*stored,value);
 			else VM::copy(*stored,value);
 			return;
 		}

@@ -90,13 +90,12 @@ Variable *UserArrayIntMap::find_far(int key) const {
 	return &chunk->values()[i];
 }
 
-/* A full chunk splits in halves, except at either end of the map: keys that
- * keep arriving in ascending (or descending) order fill whole chunks.
+/* The rest of findOrAppend. A full chunk splits in halves, except at either
+ * end of the map: keys that keep arriving in ascending (or descending) order
+ * fill whole chunks.
  */
-Variable *UserArrayIntMap::findOrAppend(int key,int &made) {
+Variable *UserArrayIntMap::find_or_append_far(int key,int &made) {
 	made = 0;
-	Variable *value = find_near(key);
-	if(value) return value;
 	if(num_chunks == 0) insert_chunk(0,new_chunk());
 	int ci = num_chunks - 1;
 	Chunk *chunk = chunks[ci];

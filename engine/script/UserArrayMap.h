@@ -11,6 +11,8 @@
 #ifndef __VELMORA_USER_ARRAY_MAP_H__
 #define __VELMORA_USER_ARRAY_MAP_H__
 
+#include <new>
+
 #include "script/Variable.h"
 
 /*
@@ -36,7 +38,29 @@ class UserArrayIntMap {
 		}
 		
 		// the value of a key, made as int 0 when missing (made is set to 1)
-		Variable *findOrAppend(int key,int &made);
+		inline Variable *findOrAppend(int key,int &made) {
+			Variable *value = find_near(key);
+			if(VELMORA_LIKELY(value != NULL)) {
+				made = 0;
+				return value;
+			}
+			// a key past the last one, the way maps are mostly filled
+			if(VELMORA_LIKELY(num_chunks > 0)) {
+				Chunk *chunk = chunks[num_chunks - 1];
+				int n = chunk->num;
+				if(VELMORA_LIKELY(n < CHUNK && n > 0 && chunk->keys[n - 1] < key)) {
+					chunk->keys[n] = key;
+					value = new(chunk->values() + n) Variable();
+					chunk->num = n + 1;
+					count++;
+					finger_chunk = num_chunks - 1;
+					finger_position = n;
+					made = 1;
+					return value;
+				}
+			}
+			return find_or_append_far(key,made);
+		}
 		// 1 when the key was there
 		int remove(int key);
 		void clear();
@@ -88,6 +112,7 @@ class UserArrayIntMap {
 			return NULL;
 		}
 		Variable *find_far(int key) const;
+		Variable *find_or_append_far(int key,int &made);
 		
 		// the last chunk whose first key is not above the key, else chunk 0
 		inline int find_chunk(int key) const {
