@@ -126,8 +126,13 @@ class UserArrayIntMap {
 			return (int)(base - firsts);
 		}
 		
-		// the first position in the chunk whose key is not below the key
+		/* The first position in the chunk whose key is not below the key. A
+		 * search far from the last access waits on the chunk's lines: they are
+		 * all asked for at once rather than one per halving.
+		 */
 		static inline int find_position(const Chunk *chunk,int key) {
+			const char *lines = (const char*)chunk;
+			for(unsigned int offset = 64; offset < sizeof(Chunk::num) + sizeof(Chunk::keys); offset += 64) __builtin_prefetch(lines + offset);
 			const int *base = chunk->keys;
 			int n = chunk->num;
 			if(n == 0) return 0;
