@@ -222,7 +222,7 @@ TEST(MapStorageTest,ScriptStepsAgainstAModel) {
 	for(int step = 0; step < 30000; step++) {
 		int r = (int)random.next(1000);
 		int key = (int)random.next(5000) - 1000;
-		if(random.next(16) == 0) key = (random.next(2) ? INT_MAX : INT_MIN) - (int)random.next(3) * (key < 0 ? -1 : 1);
+		if(random.next(16) == 0) key = random.next(2) ? INT_MAX - (int)random.next(3) : INT_MIN + (int)random.next(3);
 		int value = (int)random.next(1000);
 		if(r < 350) {
 			run(0,key,value);
