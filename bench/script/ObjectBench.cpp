@@ -3,6 +3,7 @@
  *
  * Workloads, the same in each language:
  *   Object map 1e5       10^5 inserts then 10^5 lookups, integer keys
+ *   Object map scattered 1e5  the same with the keys in scattered order
  *   Object method 1e6    10^6 method calls on an object of ten members
  *                        (Lua: a table whose method comes from a metatable)
  *
@@ -49,6 +50,18 @@ const char *engine_source =
 	"	table.clear();\n"
 	"	return s;\n"
 	"}\n"
+	"int scattered(int n) {\n"
+	"	table.clear();\n"
+	"	for(int i = 0; i < n; i++) {\n"
+	"		table[(i * 7919) % 100003] = i;\n"
+	"	}\n"
+	"	int s = 0;\n"
+	"	for(int i = 0; i < n; i++) {\n"
+	"		s += table[(i * 7919) % 100003] & 15;\n"
+	"	}\n"
+	"	table.clear();\n"
+	"	return s;\n"
+	"}\n"
 	"class Obj {\n"
 	"	int x0; int x1; int x2; int x3; int x4;\n"
 	"	int x5; int x6; int x7; int x8; int x9;\n"
@@ -74,6 +87,17 @@ const char *lua_source =
 	"	local s = 0\n"
 	"	for i = 0, n - 1 do\n"
 	"		s = s + t[i * 3] % 16\n"
+	"	end\n"
+	"	return s\n"
+	"end\n"
+	"function bench_scattered(n)\n"
+	"	local t = {}\n"
+	"	for i = 0, n - 1 do\n"
+	"		t[(i * 7919) % 100003] = i\n"
+	"	end\n"
+	"	local s = 0\n"
+	"	for i = 0, n - 1 do\n"
+	"		s = s + t[(i * 7919) % 100003] % 16\n"
 	"	end\n"
 	"	return s\n"
 	"end\n"
@@ -110,6 +134,7 @@ struct Workload {
 
 const Workload workloads[] = {
 	{ "Object map 1e5", "map", MAP_N },
+	{ "Object map scattered 1e5", "scattered", MAP_N },
 	{ "Object method 1e6", "method", METHOD_N },
 };
 

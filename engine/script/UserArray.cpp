@@ -62,12 +62,13 @@ namespace {
 
 /*
  */
-UserArray::UserArray() : interpreter(Interpreter::get()), kind(KIND_NONE), element_type(0), element_class(-1), cursor_index(-1), cursor_valid(0) {
+UserArray::UserArray() : interpreter(Interpreter::get()), kind(KIND_NONE), element_type(0), element_class(-1), map_mode(MAP_INTS), map_shared(0), cursor_index(-1), cursor_valid(0) {
 	
 }
 
 UserArray::~UserArray() {
 	entries.clear();
+	ints.clear();
 	elements.destroy();
 }
 
@@ -83,14 +84,25 @@ const Vector<Variable> &UserArray::getVector() const {
 	return elements;
 }
 
+/* The caller may keep the tree and change it at any time: it stays this
+ * map's storage from now on.
+ */
 Map<Variable,Variable> &UserArray::getMap() {
-	if(kind != KIND_MAP) Interpreter::error("UserArray::getMap(): is not a map array\n");
+	check_map(this);
+	to_tree();
+	map_shared = 1;
 	return entries;
 }
 
 const Map<Variable,Variable> &UserArray::getMap() const {
-	if(kind != KIND_MAP) Interpreter::error("UserArray::getMap(): is not a map array\n");
+	check_map(this);
+	to_tree();
+	map_shared = 1;
 	return entries;
+}
+
+void UserArray::check_map(const UserArray *array) {
+	if(array->kind != KIND_MAP) Interpreter::error("UserArray::getMap(): is not a map array\n");
 }
 
 /*
@@ -144,10 +156,6 @@ UserArray::Node *UserArray::next_entry(const Variable &key) const {
 	return ret;
 }
 
-UserArray::Node *UserArray::first_entry() const {
-	return entries.begin().get();
-}
-
 UserArray::Node *UserArray::get_entry(int index) const {
 	if(index < 0 || index >= entries.size()) return NULL;
 	Map<Variable,Variable>::Iterator it = entries.begin();
@@ -155,18 +163,109 @@ UserArray::Node *UserArray::get_entry(int index) const {
 	return it.get();
 }
 
-UserArray::Node *UserArray::cursor_node() const {
-	if(cursor_valid == 0) return NULL;
-	return find_entry(cursor_key);
+/* The values move into the tree without a copy: no reference count changes.
+ */
+void UserArray::to_tree() const {
+	if(map_mode == MAP_TREE) return;
+	for(int c = 0; c < ints.getNumChunks(); c++) {
+		for(int i = 0; i < ints.getNumEntries(c); i++) {
+			int made = 0;
+			Node *n = entries.find_or_append(Variable(ints.getKey(c,i)),made);
+			VM::swap(n->data,ints.getValue(c,i));
+		}
+	}
+	ints.clear();
+	map_mode = MAP_TREE;
 }
 
-void UserArray::set_cursor(const Node *node) {
-	if(node == NULL) {
+void UserArray::clear_map() {
+	entries.clear();
+	ints.clear();
+	if(map_shared == 0) map_mode = MAP_INTS;
+}
+
+int UserArray::map_size() const {
+	return (map_mode == MAP_INTS) ? ints.size() : entries.size();
+}
+
+Variable *UserArray::find_value(const Variable &key) {
+	if(map_mode == MAP_INTS) {
+		if(VELMORA_LIKELY(key.getType() == VARIABLE_INT)) return ints.find(key.getInt());
+		to_tree();
+	}
+	Node *n = find_entry(key);
+	return (n) ? &n->data : NULL;
+}
+
+Variable *UserArray::find_or_append(const Variable &key,int &made) {
+	if(map_mode == MAP_INTS) {
+		if(VELMORA_LIKELY(key.getType() == VARIABLE_INT)) return ints.findOrAppend(key.getInt(),made);
+		to_tree();
+	}
+	return &entries.find_or_append(key,made)->data;
+}
+
+void UserArray::remove_key(const Variable &key) {
+	if(map_mode == MAP_INTS) {
+		if(key.getType() == VARIABLE_INT) {
+			ints.remove(key.getInt());
+			return;
+		}
+		to_tree();
+	}
+	Node *n = find_entry(key);
+	if(n) entries.remove(Map<Variable,Variable>::Iterator(n));
+}
+
+Variable *UserArray::first_value(Variable &key) {
+	if(map_mode == MAP_INTS) {
+		int k = 0;
+		Variable *value = ints.at(0,k);
+		if(value) key.setInt(k);
+		return value;
+	}
+	Node *n = entries.begin().get();
+	if(n == NULL) return NULL;
+	key.set(n->key);
+	return &n->data;
+}
+
+Variable *UserArray::next_value(const Variable &key,Variable &next) {
+	if(map_mode == MAP_INTS) {
+		if(key.getType() == VARIABLE_INT) {
+			int k = 0;
+			Variable *value = ints.next(key.getInt(),k);
+			if(value) next.setInt(k);
+			return value;
+		}
+		to_tree();
+	}
+	Node *n = next_entry(key);
+	if(n == NULL) return NULL;
+	next.set(n->key);
+	return &n->data;
+}
+
+Variable *UserArray::value_at(int index,Variable &key) {
+	if(map_mode == MAP_INTS) {
+		int k = 0;
+		Variable *value = ints.at(index,k);
+		if(value) key.setInt(k);
+		return value;
+	}
+	Node *n = get_entry(index);
+	if(n == NULL) return NULL;
+	key.set(n->key);
+	return &n->data;
+}
+
+void UserArray::set_cursor(const Variable *key) {
+	if(key == NULL) {
 		cursor_valid = 0;
 		cursor_key.setInt(0);
 	} else {
 		cursor_valid = 1;
-		cursor_key.set(node->key);
+		cursor_key.set(*key);
 	}
 }
 
@@ -202,7 +301,7 @@ void UserArray::constructor() {
 	if(size < -1) Interpreter::error("UserArray::constructor(): bad array size %d\n",size);
 	if(size == -1) {
 		kind = KIND_MAP;
-		entries.clear();
+		clear_map();
 		set_cursor(NULL);
 		return;
 	}
@@ -214,9 +313,22 @@ void UserArray::constructor() {
 	}
 }
 
-/*
+/* An int key on top of the stack of a map of ints is replaced by its value
+ * in place.
  */
 void UserArray::push() {
+	if(kind == KIND_MAP && map_mode == MAP_INTS) {
+		Variable &top = VM::top(interpreter);
+		if(VELMORA_LIKELY(top.getType() == VARIABLE_INT)) {
+			const Variable *value = ints.find(top.getInt());
+			if(VELMORA_UNLIKELY(value == NULL)) {
+				VM::pop(interpreter);
+				Interpreter::error("UserArray::push(): uninitialized key\n");
+			}
+			VM::copy(top,*value);
+			return;
+		}
+	}
 	Variable key;
 	VM::swap(key,VM::pop(interpreter));
 	push(key);
@@ -230,17 +342,31 @@ void UserArray::push(const Variable &key) {
 		return;
 	}
 	if(kind == KIND_MAP) {
-		Node *n = find_entry(key);
-		if(n == NULL) Interpreter::error("UserArray::push(): uninitialized key\n");
-		VM::copy(VM::push(interpreter),n->data);
+		const Variable *value = find_value(key);
+		if(value == NULL) Interpreter::error("UserArray::push(): uninitialized key\n");
+		VM::copy(VM::push(interpreter),*value);
 		return;
 	}
 	Interpreter::error("UserArray::push(): unknown array type\n");
 }
 
-/*
+/* The value under an int key on top of the stack goes into a map of ints
+ * with both slots left in place.
  */
 void UserArray::pop() {
+	if(kind == KIND_MAP && map_mode == MAP_INTS && interpreter->getStack() >= 2) {
+		Variable &key = VM::top(interpreter);
+		if(VELMORA_LIKELY(key.getType() == VARIABLE_INT)) {
+			int made = 0;
+			Variable *stored = ints.findOrAppend(key.getInt(),made);
+			VM::pop(interpreter);
+			Variable &value = VM::pop(interpreter);
+			// a new slot takes a string's or matrix's holder rather than a copy
+			if(made && value.getType() > VARIABLE_FLOAT) VM::swap(*stored,value);
+			else VM::copy(*stored,value);
+			return;
+		}
+	}
 	Variable key;
 	VM::swap(key,VM::pop(interpreter));
 	pop(key);
@@ -256,9 +382,9 @@ void UserArray::pop(const Variable &key) {
 	if(kind == KIND_MAP) {
 		if(interpreter->getStack() <= 0) VM::stack_underflow();
 		int made = 0;
-		Node *n = entries.find_or_append(key,made);
-		if(made) VM::swap(n->data,VM::pop(interpreter));
-		else VM::copy(n->data,VM::pop(interpreter));
+		Variable *stored = find_or_append(key,made);
+		if(made) VM::swap(*stored,VM::pop(interpreter));
+		else VM::copy(*stored,VM::pop(interpreter));
 		return;
 	}
 	Interpreter::error("UserArray::pop(): unknown array type\n");
@@ -275,9 +401,8 @@ void UserArray::pushElement() {
 		if(index < 0 || index >= elements.size()) Interpreter::error("UserArray::pushElement(): bad array index %d\n",index);
 		stored = &elements[index];
 	} else if(kind == KIND_MAP) {
-		Node *n = find_entry(key);
-		if(n == NULL) Interpreter::error("UserArray::pushElement(): uninitialized key\n");
-		stored = &n->data;
+		stored = find_value(key);
+		if(stored == NULL) Interpreter::error("UserArray::pushElement(): uninitialized key\n");
 	} else {
 		Interpreter::error("UserArray::pushElement(): unknown array type\n");
 	}
@@ -297,9 +422,8 @@ void UserArray::popElement() {
 		if(index < 0 || index >= elements.size()) Interpreter::error("UserArray::popElement(): bad array index %d\n",index);
 		stored = &elements[index];
 	} else if(kind == KIND_MAP) {
-		Node *n = find_entry(key);
-		if(n == NULL) Interpreter::error("UserArray::popElement(): uninitialized key\n");
-		stored = &n->data;
+		stored = find_value(key);
+		if(stored == NULL) Interpreter::error("UserArray::popElement(): uninitialized key\n");
 	} else {
 		Interpreter::error("UserArray::popElement(): unknown array type\n");
 	}
@@ -321,9 +445,8 @@ void UserArray::pushSwizzle(int code) {
 		if(index < 0 || index >= elements.size()) Interpreter::error("UserArray::pushSwizzle(): bad array index %d\n",index);
 		stored = &elements[index];
 	} else if(kind == KIND_MAP) {
-		Node *n = find_entry(key);
-		if(n == NULL) Interpreter::error("UserArray::pushSwizzle(): uninitialized key\n");
-		stored = &n->data;
+		stored = find_value(key);
+		if(stored == NULL) Interpreter::error("UserArray::pushSwizzle(): uninitialized key\n");
 	} else {
 		Interpreter::error("UserArray::pushSwizzle(): unknown array type\n");
 	}
@@ -341,9 +464,8 @@ void UserArray::popSwizzle(int code) {
 		if(index < 0 || index >= elements.size()) Interpreter::error("UserArray::popSwizzle(): bad array index %d\n",index);
 		stored = &elements[index];
 	} else if(kind == KIND_MAP) {
-		Node *n = find_entry(key);
-		if(n == NULL) Interpreter::error("UserArray::popSwizzle(): uninitialized key\n");
-		stored = &n->data;
+		stored = find_value(key);
+		if(stored == NULL) Interpreter::error("UserArray::popSwizzle(): uninitialized key\n");
 	} else {
 		Interpreter::error("UserArray::popSwizzle(): unknown array type\n");
 	}
@@ -389,7 +511,7 @@ void UserArray::runFunction(int number) {
 void UserArray::do_size() {
 	int size = 0;
 	if(kind == KIND_VECTOR) size = elements.size();
-	else if(kind == KIND_MAP) size = entries.size();
+	else if(kind == KIND_MAP) size = map_size();
 	else Interpreter::error("UserArray::size(): unknown array type\n");
 	VM::push(interpreter).setInt(size);
 }
@@ -405,7 +527,7 @@ void UserArray::do_resize() {
 
 void UserArray::do_clear() {
 	if(kind == KIND_VECTOR) elements.clear();
-	else if(kind == KIND_MAP) entries.clear();
+	else if(kind == KIND_MAP) clear_map();
 	else Interpreter::error("UserArray::clear(): unknown array type\n");
 	VM::push(interpreter).setInt(0);
 }
@@ -434,13 +556,19 @@ void UserArray::do_delete() {
 		}
 		if(kind == KIND_VECTOR) elements.clear();
 	} else if(kind == KIND_MAP) {
-		int num = entries.size();
+		int num = map_size();
 		Vector<Variable> values;
 		values.allocate(num);
-		for(Map<Variable,Variable>::Iterator it = entries.begin(); it != entries.end(); ++it) values.append(it->data);
+		if(map_mode == MAP_INTS) {
+			for(int c = 0; c < ints.getNumChunks(); c++) {
+				for(int i = 0; i < ints.getNumEntries(c); i++) values.append(ints.getValue(c,i));
+			}
+		} else {
+			for(Map<Variable,Variable>::Iterator it = entries.begin(); it != entries.end(); ++it) values.append(it->data);
+		}
 		for(int i = 0; i < values.size(); i++) destroy_objects(values[i]);
 		if(kind == KIND_MAP) {
-			entries.clear();
+			clear_map();
 			set_cursor(NULL);
 		}
 	} else {
@@ -467,9 +595,15 @@ void UserArray::do_append_2() {
 		// move the new value down into its place, slot by slot
 		for(int i = size; i > index; i--) VM::swap(elements[i],elements[i - 1]);
 	} else if(kind == KIND_MAP) {
-		Node *n = find_entry(key);
-		if(n) n->data.set(value);
-		else entries.append(key,value);
+		if(map_mode == MAP_INTS && key.getType() == VARIABLE_INT) {
+			int made = 0;
+			ints.findOrAppend(key.getInt(),made)->set(value);
+		} else {
+			to_tree();
+			Node *n = find_entry(key);
+			if(n) n->data.set(value);
+			else entries.append(key,value);
+		}
 	} else {
 		Interpreter::error("UserArray::append(): unknown array type\n");
 	}
@@ -488,8 +622,7 @@ void UserArray::do_remove_1() {
 		for(int i = index; i < size - 1; i++) VM::swap(elements[i],elements[i + 1]);
 		elements.resize(size - 1);
 	} else if(kind == KIND_MAP) {
-		Node *n = find_entry(key);
-		if(n) entries.remove(Map<Variable,Variable>::Iterator(n));
+		remove_key(key);
 	} else {
 		Interpreter::error("UserArray::remove(): unknown array type\n");
 	}
@@ -512,9 +645,10 @@ void UserArray::do_set() {
 		if(i < 0 || i >= elements.size()) Interpreter::error("UserArray::set(): bad array index %d\n",i);
 		elements[i].set(value);
 	} else if(kind == KIND_MAP) {
-		Node *n = get_entry(i);
-		if(n == NULL) Interpreter::error("UserArray::set(): bad array index %d\n",i);
-		n->data.set(value);
+		Variable key;
+		Variable *stored = value_at(i,key);
+		if(stored == NULL) Interpreter::error("UserArray::set(): bad array index %d\n",i);
+		stored->set(value);
 	} else {
 		Interpreter::error("UserArray::set(): unknown array type\n");
 	}
@@ -529,9 +663,10 @@ void UserArray::do_get() {
 		index.set(elements[i]);
 	} else if(kind == KIND_MAP) {
 		int i = get_int(index);
-		Node *n = get_entry(i);
-		if(n == NULL) Interpreter::error("UserArray::get(): bad array index %d\n",i);
-		index.set(n->data);
+		Variable key;
+		Variable *stored = value_at(i,key);
+		if(stored == NULL) Interpreter::error("UserArray::get(): bad array index %d\n",i);
+		index.set(*stored);
 	} else {
 		Interpreter::error("UserArray::get(): unknown array type\n");
 	}
@@ -548,6 +683,19 @@ void UserArray::do_find(int count) {
 		for(int i = 0; i < elements.size(); i++) {
 			if(elements[i] == value) {
 				result.setInt(i);
+				break;
+			}
+		}
+	} else if(kind == KIND_MAP && map_mode == MAP_INTS) {
+		// a user-class operator may change the map: the walk goes by key
+		// and compares a copy of the stored value
+		int key = 0;
+		for(Variable *v = ints.at(0,key); v; v = ints.next(key,key)) {
+			int found = 0;
+			if(v->getType() == VARIABLE_USER_CLASS) found = (Variable(*v) == value);
+			else found = (*v == value);
+			if(found) {
+				result.setInt(key);
 				break;
 			}
 		}
@@ -576,8 +724,7 @@ void UserArray::do_check(int count) {
 		int index = get_int(key);
 		if(index >= 0 && index < elements.size()) found = &elements[index];
 	} else if(kind == KIND_MAP) {
-		Node *n = find_entry(key);
-		if(n) found = &n->data;
+		found = find_value(key);
 	} else {
 		Interpreter::error("UserArray::check(): unknown array type\n");
 	}
@@ -625,12 +772,23 @@ void UserArray::do_compare() {
 		for(int i = 0; result && i < elements.size(); i++) {
 			if(elements[i] != v[i]) result = 0;
 		}
+	} else if(kind == KIND_MAP && map_mode == MAP_INTS) {
+		// by key and on copies of objects, as in find
+		check_map(other);
+		if(other->map_size() != map_size()) result = 0;
+		int key = 0;
+		for(Variable *v = ints.at(0,key); result && v; v = ints.next(key,key)) {
+			Variable *o = other->find_value(Variable(key));
+			if(o == NULL) result = 0;
+			else if(v->getType() == VARIABLE_USER_CLASS || o->getType() == VARIABLE_USER_CLASS) result = (Variable(*v) != Variable(*o)) ? 0 : 1;
+			else if(*v != *o) result = 0;
+		}
 	} else if(kind == KIND_MAP) {
-		const Map<Variable,Variable> &m = other->getMap();
-		if(m.size() != entries.size()) result = 0;
+		check_map(other);
+		if(other->map_size() != entries.size()) result = 0;
 		for(Map<Variable,Variable>::Iterator it = entries.begin(); result && it != entries.end(); ++it) {
-			Node *n = other->find_entry(it->key);
-			if(n == NULL || (it->data != n->data)) result = 0;
+			Variable *o = other->find_value(it->key);
+			if(o == NULL || (it->data != *o)) result = 0;
 		}
 	} else {
 		Interpreter::error("UserArray::compare(): unknown array type\n");
@@ -648,9 +806,24 @@ void UserArray::do_copy() {
 		if(size != elements.size()) resize_vector(size);
 		for(int i = 0; i < size; i++) elements[i].set(v[i]);
 	} else if(kind == KIND_MAP) {
-		const Map<Variable,Variable> &m = other->getMap();
+		check_map(other);
 		if(other == this) return;
-		entries = m;
+		if(other->map_mode == MAP_INTS && map_shared == 0) {
+			entries.clear();
+			ints.copy(other->ints);
+			map_mode = MAP_INTS;
+		} else if(other->map_mode == MAP_INTS) {
+			entries.clear();
+			for(int c = 0; c < other->ints.getNumChunks(); c++) {
+				for(int i = 0; i < other->ints.getNumEntries(c); i++) {
+					entries.append(Variable(other->ints.getKey(c,i)),other->ints.getValue(c,i));
+				}
+			}
+		} else {
+			ints.clear();
+			map_mode = MAP_TREE;
+			entries = other->entries;
+		}
 		set_cursor(NULL);
 	} else {
 		Interpreter::error("UserArray::copy(): unknown array type\n");
@@ -670,12 +843,19 @@ void UserArray::do_swap() {
 		memcpy((void*)&elements,(void*)&other->elements,sizeof(tmp));
 		memcpy((void*)&other->elements,tmp,sizeof(tmp));
 	} else if(kind == KIND_MAP) {
-		other->getMap();
+		check_map(other);
 		if(other == this) return;
-		char tmp[sizeof(Map<Variable,Variable>)];
-		memcpy(tmp,(void*)&entries,sizeof(tmp));
-		memcpy((void*)&entries,(void*)&other->entries,sizeof(tmp));
-		memcpy((void*)&other->entries,tmp,sizeof(tmp));
+		if(map_mode == MAP_INTS && other->map_mode == MAP_INTS) {
+			ints.swap(other->ints);
+		} else {
+			// a host may hold either tree: both maps swap trees
+			to_tree();
+			other->to_tree();
+			char tmp[sizeof(Map<Variable,Variable>)];
+			memcpy(tmp,(void*)&entries,sizeof(tmp));
+			memcpy((void*)&entries,(void*)&other->entries,sizeof(tmp));
+			memcpy((void*)&other->entries,tmp,sizeof(tmp));
+		}
 		set_cursor(NULL);
 		other->set_cursor(NULL);
 	} else {
@@ -717,10 +897,11 @@ int UserArray::forEachInit(Variable &item) {
 		return 1;
 	}
 	if(kind == KIND_MAP) {
-		Node *n = first_entry();
-		set_cursor(n);
-		if(n == NULL) return 0;
-		item.set(n->data);
+		Variable key;
+		Variable *value = first_value(key);
+		set_cursor(value ? &key : NULL);
+		if(value == NULL) return 0;
+		item.set(*value);
 		return 1;
 	}
 	Interpreter::error("UserArray::forEachInit(): unknown array type\n");
@@ -737,12 +918,13 @@ int UserArray::forEachStep(Variable &item) {
 	}
 	if(kind == KIND_MAP) {
 		if(cursor_valid == 0) return 0;
-		Node *n = find_entry(cursor_key);
-		if(n) n->data.set(item);
-		n = next_entry(cursor_key);
-		set_cursor(n);
-		if(n == NULL) return 0;
-		item.set(n->data);
+		Variable *value = find_value(cursor_key);
+		if(value) value->set(item);
+		Variable key;
+		value = next_value(cursor_key,key);
+		set_cursor(value ? &key : NULL);
+		if(value == NULL) return 0;
+		item.set(*value);
 		return 1;
 	}
 	Interpreter::error("UserArray::forEachStep(): unknown array type\n");
@@ -756,10 +938,11 @@ int UserArray::forEachKeyInit(Variable &key) {
 		return 1;
 	}
 	if(kind == KIND_MAP) {
-		Node *n = first_entry();
-		set_cursor(n);
-		if(n == NULL) return 0;
-		key.set(n->key);
+		Variable first;
+		Variable *value = first_value(first);
+		set_cursor(value ? &first : NULL);
+		if(value == NULL) return 0;
+		key.set(first);
 		return 1;
 	}
 	Interpreter::error("UserArray::forEachKeyInit(): unknown array type\n");
@@ -775,10 +958,11 @@ int UserArray::forEachKeyStep(Variable &key) {
 	}
 	if(kind == KIND_MAP) {
 		if(cursor_valid == 0) return 0;
-		Node *n = next_entry(cursor_key);
-		set_cursor(n);
-		if(n == NULL) return 0;
-		key.set(n->key);
+		Variable next;
+		Variable *value = next_value(cursor_key,next);
+		set_cursor(value ? &next : NULL);
+		if(value == NULL) return 0;
+		key.set(next);
 		return 1;
 	}
 	Interpreter::error("UserArray::forEachKeyStep(): unknown array type\n");
@@ -801,14 +985,31 @@ void UserArray::saveState(const Stream &stream) const {
 		stream.writeInt(elements.size());
 		for(int i = 0; i < elements.size(); i++) elements[i].saveState(stream);
 	} else if(kind == KIND_MAP) {
-		stream.writeInt(entries.size());
-		const Node *cursor = cursor_node();
-		position = entries.size();
-		int i = 0;
-		for(Map<Variable,Variable>::Iterator it = entries.begin(); it != entries.end(); ++it, i++) {
-			if(it.get() == cursor) position = i;
-			it->key.saveState(stream);
-			it->data.saveState(stream);
+		// a cursor left on a key of another type looks itself up in the tree
+		if(map_mode == MAP_INTS && cursor_valid && cursor_key.getType() != VARIABLE_INT) to_tree();
+		position = map_size();
+		stream.writeInt(position);
+		if(map_mode == MAP_INTS) {
+			if(cursor_valid) {
+				int i = ints.position(cursor_key.getInt());
+				if(i >= 0) position = i;
+			}
+			Variable key;
+			for(int c = 0; c < ints.getNumChunks(); c++) {
+				for(int i = 0; i < ints.getNumEntries(c); i++) {
+					key.setInt(ints.getKey(c,i));
+					key.saveState(stream);
+					ints.getValue(c,i).saveState(stream);
+				}
+			}
+		} else {
+			const Node *cursor = (cursor_valid) ? find_entry(cursor_key) : NULL;
+			int i = 0;
+			for(Map<Variable,Variable>::Iterator it = entries.begin(); it != entries.end(); ++it, i++) {
+				if(it.get() == cursor) position = i;
+				it->key.saveState(stream);
+				it->data.saveState(stream);
+			}
 		}
 	}
 	stream.writeInt(cursor_index);
@@ -836,12 +1037,18 @@ void UserArray::restoreState(const Stream &stream) {
 	} else if(kind == KIND_MAP) {
 		int num = stream.readInt();
 		if(num < 0) Interpreter::error("UserArray::restoreState(): bad array size %d\n",num);
-		entries.clear();
+		clear_map();
 		for(int i = 0; i < num; i++) {
 			Variable key;
 			Variable value;
 			key.restoreState(stream);
 			value.restoreState(stream);
+			if(map_mode == MAP_INTS && key.getType() == VARIABLE_INT) {
+				int made = 0;
+				ints.findOrAppend(key.getInt(),made)->set(value);
+				continue;
+			}
+			to_tree();
 			Node *n = find_entry(key);
 			if(n) n->data.set(value);
 			else entries.append(key,value);
@@ -850,7 +1057,7 @@ void UserArray::restoreState(const Stream &stream) {
 	cursor_index = stream.readInt();
 	int position = stream.readInt();
 	if(kind == KIND_MAP) {
-		Node *n = get_entry(position);
-		if(n) set_cursor(n);
+		Variable key;
+		if(value_at(position,key)) set_cursor(&key);
 	}
 }

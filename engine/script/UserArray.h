@@ -5,6 +5,12 @@
  * machine reaches elements through push/pop on the interpreter's value stack
  * and calls the script methods by their number in the method table.
  *
+ * A map whose keys are all ints keeps them in a UserArrayIntMap; the first key
+ * of another type, or a host asking for the map through getMap, moves the
+ * entries into the ordered tree. A host may hold on to that tree, so from
+ * then on it stays the storage; otherwise emptying the map goes back to ints.
+ * Both keep the keys in ascending order.
+ *
  * Every failure is a script error raised through Interpreter::error; checks
  * come before changes, so a failing operation leaves the contents as they were.
  */
@@ -15,6 +21,7 @@
 #include "base/Allocator.h"
 #include "base/Map.h"
 #include "base/Vector.h"
+#include "script/UserArrayMap.h"
 #include "script/Variable.h"
 
 class Stream;
@@ -88,17 +95,33 @@ class UserArray : public Allocator<UserArray,64> {
 		
 		typedef Map<Variable,Variable>::Node Node;
 		
-		// the entry of a key (== first, then <), null when missing
+		enum {
+			MAP_INTS = 0,
+			MAP_TREE,
+		};
+		
+		// the tree: the entry of a key (== first, then <), null when missing
 		Node *find_entry(const Variable &key) const;
-		// the first entry whose key is greater than the key
+		// the tree: the first entry whose key is greater than the key
 		Node *next_entry(const Variable &key) const;
-		Node *first_entry() const;
-		// the index-th entry in key order, null past the end
+		// the tree: the index-th entry in key order, null past the end
 		Node *get_entry(int index) const;
-		Node *cursor_node() const;
-		void set_cursor(const Node *node);
+		
+		// either storage; a key other than an int moves the ints into the tree
+		void to_tree() const;
+		void clear_map();
+		int map_size() const;
+		Variable *find_value(const Variable &key);
+		Variable *find_or_append(const Variable &key,int &made);
+		void remove_key(const Variable &key);
+		// the first value, the value after a key, the index-th value; the key is set
+		Variable *first_value(Variable &key);
+		Variable *next_value(const Variable &key,Variable &next);
+		Variable *value_at(int index,Variable &key);
+		void set_cursor(const Variable *key);
 		
 		UserArray *get_argument_array(const Variable &value) const;
+		static void check_map(const UserArray *array);
 		void resize_vector(int size);
 		void destroy_objects(const Variable &value);
 		
@@ -125,7 +148,11 @@ class UserArray : public Allocator<UserArray,64> {
 		int element_type;
 		int element_class;
 		Vector<Variable> elements;
-		Map<Variable,Variable> entries;
+		// a map is in one of the two: ints in MAP_INTS, entries in MAP_TREE
+		mutable int map_mode;
+		mutable int map_shared;
+		mutable UserArrayIntMap ints;
+		mutable Map<Variable,Variable> entries;
 		int cursor_index;
 		// The map cursor is kept as its key rather than a tree node: a loop body
 		// may remove entries, and removal moves nodes around in the tree.

@@ -1,0 +1,162 @@
+/* UserArrayIntMap: the storage of a script map whose keys are all ints.
+ *
+ * Keys stay in ascending order in chunks of up to CHUNK entries; a table of
+ * each chunk's first key finds the chunk. A lookup is two binary searches over
+ * packed ints and one value read, where a tree of nodes would take a cache
+ * miss per level; an insert shifts at most one chunk; clearing frees a chunk
+ * per CHUNK entries. Values are relocated with memcpy, as Vector does: nothing
+ * holds the address of a stored value across a change of the map.
+ */
+
+#ifndef __VELMORA_USER_ARRAY_MAP_H__
+#define __VELMORA_USER_ARRAY_MAP_H__
+
+#include <new>
+
+#include "script/Variable.h"
+
+/*
+ */
+class UserArrayIntMap {
+		
+	public:
+		
+		enum {
+			CHUNK = 64,
+		};
+		
+		UserArrayIntMap();
+		~UserArrayIntMap();
+		
+		inline int size() const { return count; }
+		
+		// the value of a key, null when missing
+		inline Variable *find(int key) const {
+			Variable *value = find_near(key);
+			if(VELMORA_LIKELY(value != NULL)) return value;
+			return find_far(key);
+		}
+		
+		// the value of a key, made as int 0 when missing (made is set to 1)
+		inline Variable *findOrAppend(int key,int &made) {
+			Variable *value = find_near(key);
+			if(VELMORA_LIKELY(value != NULL)) {
+				made = 0;
+				return value;
+			}
+			// a key past the last one, the way maps are mostly filled
+			if(VELMORA_LIKELY(num_chunks > 0)) {
+				Chunk *chunk = chunks[num_chunks - 1];
+				int n = chunk->num;
+				if(VELMORA_LIKELY(n < CHUNK && n > 0 && chunk->keys[n - 1] < key)) {
+					chunk->keys[n] = key;
+					value = new(chunk->values() + n) Variable();
+					chunk->num = n + 1;
+					count++;
+					finger_chunk = num_chunks - 1;
+					finger_position = n;
+					made = 1;
+					return value;
+				}
+			}
+			return find_or_append_far(key,made);
+		}
+		// 1 when the key was there
+		int remove(int key);
+		void clear();
+		
+		// the smallest key greater than a key: its value, null past the end
+		Variable *next(int key,int &next_key) const;
+		// the index-th entry in key order, null past the end
+		Variable *at(int index,int &key) const;
+		// the position of a key in key order, -1 when missing
+		int position(int key) const;
+		
+		// a copy of every entry; swapping exchanges the storage whole
+		void copy(const UserArrayIntMap &map);
+		void swap(UserArrayIntMap &map);
+		
+		// in-order walk: chunk c, entry i in 0 .. getNumEntries(c) - 1
+		inline int getNumChunks() const { return num_chunks; }
+		inline int getNumEntries(int c) const { return chunks[c]->num; }
+		inline int getKey(int c,int i) const { return chunks[c]->keys[i]; }
+		inline Variable &getValue(int c,int i) const { return chunks[c]->values()[i]; }
+		
+	private:
+		
+		UserArrayIntMap(const UserArrayIntMap&) = delete;
+		UserArrayIntMap &operator=(const UserArrayIntMap&) = delete;
+		
+		struct Chunk {
+			int num;
+			int keys[CHUNK];
+			// values live only in 0 .. num - 1
+			alignas(Variable) unsigned char storage[sizeof(Variable) * CHUNK];
+			inline Variable *values() { return reinterpret_cast<Variable*>(storage); }
+		};
+		
+		/* Scripts mostly walk keys in order or come back to the key just used:
+		 * the entry of the last access and the one after it are tried before
+		 * any search. The finger is only a guess, checked against the key, so
+		 * a change of the map never has to update it.
+		 */
+		inline Variable *find_near(int key) const {
+			if(VELMORA_UNLIKELY(finger_chunk >= num_chunks)) return NULL;
+			Chunk *chunk = chunks[finger_chunk];
+			int i = finger_position;
+			if(i + 1 < chunk->num && chunk->keys[i + 1] == key) {
+				finger_position = i + 1;
+				return &chunk->values()[i + 1];
+			}
+			if(i < chunk->num && chunk->keys[i] == key) return &chunk->values()[i];
+			return NULL;
+		}
+		Variable *find_far(int key) const;
+		Variable *find_or_append_far(int key,int &made);
+		
+		// the last chunk whose first key is not above the key, else chunk 0
+		inline int find_chunk(int key) const {
+			const int *base = firsts;
+			int n = num_chunks;
+			while(n > 1) {
+				int half = n >> 1;
+				base = (base[half] <= key) ? base + half : base;
+				n -= half;
+			}
+			return (int)(base - firsts);
+		}
+		
+		/* The first position in the chunk whose key is not below the key. A
+		 * search far from the last access waits on the chunk's lines: they are
+		 * all asked for at once rather than one per halving.
+		 */
+		static inline int find_position(const Chunk *chunk,int key) {
+			const char *lines = (const char*)chunk;
+			for(unsigned int offset = 64; offset < sizeof(Chunk::num) + sizeof(Chunk::keys); offset += 64) __builtin_prefetch(lines + offset);
+			const int *base = chunk->keys;
+			int n = chunk->num;
+			if(n == 0) return 0;
+			while(n > 1) {
+				int half = n >> 1;
+				base = (base[half] < key) ? base + half : base;
+				n -= half;
+			}
+			return (int)(base - chunk->keys) + (*base < key);
+		}
+		
+		Chunk *new_chunk();
+		static void free_chunk(Chunk *chunk);
+		// a chunk slot opened at index, or closed
+		void insert_chunk(int index,Chunk *chunk);
+		void remove_chunk(int index);
+		
+		int count;
+		mutable int finger_chunk;
+		mutable int finger_position;
+		int num_chunks;
+		int capacity;
+		int *firsts;
+		Chunk **chunks;
+};
+
+#endif /* __VELMORA_USER_ARRAY_MAP_H__ */
