@@ -177,6 +177,41 @@ struct InterpreterVM {
 	static void push_variables(Interpreter *interpreter,NameSpace *ns);
 	static void pop_variables(Interpreter *interpreter,NameSpace *ns);
 	
+	/* Steps of the decoded form (Interpreter::VMDecoded): the kind of the
+	 * instruction at an address, its operands checked against the tables
+	 * when it was decoded (the tables only grow until clear()). A step whose
+	 * values are not of the kinds it expects runs the instruction at its
+	 * address the long way, so results and errors are the loop's own.
+	 *   a, b   variable or constant operands of the first two instructions
+	 *   c      jump target, or the slot that takes the result (-1: none)
+	 *   e      the slot a float or vector result is stored to (-1: pushed)
+	 *   sub    the operator; for K_INT_*_PUSH the one after it in bits 8-15
+	 *   next   the address after the step
+	 */
+	enum {
+		K_UNDECODED = 0,
+		K_GENERIC,			// the instruction as it stands
+		K_PUSHV,
+		K_PUSHC,
+		K_POPV,
+		K_JMP,
+		K_INCV,				// next: the loop's test when a jump follows
+		K_DECV,
+		// pushv, pushv|pushc, conditional jump: two ints compared
+		K_JLT_VV, K_JGT_VV, K_JLE_VV, K_JGE_VV, K_JEQ_VV, K_JNE_VV,
+		K_JLT_VC, K_JGT_VC, K_JLE_VC, K_JGE_VC, K_JEQ_VC, K_JNE_VC,
+		// pushv, pushv|pushc, operator, then what takes the result
+		K_INT_VV_JZ, K_INT_VC_JZ,
+		K_INT_VV_JNZ, K_INT_VC_JNZ,
+		K_INT_VV_POPV, K_INT_VC_POPV,
+		K_INT_VV_PUSH, K_INT_VC_PUSH,
+		// pushv, then + - * joins the value below
+		K_VOP,
+		NUM_KINDS,
+	};
+	static void decode(Interpreter::VMDecoded &d,const int *c,unsigned int size,int ip,unsigned int num_vars,unsigned int num_consts);
+	static void reset_decoded(Interpreter *interpreter);
+	
 	// 1 runs the portable switch loop where the threaded one exists, so that
 	// tests compare the two; the threaded loop is the default
 	static int portable_dispatch;
