@@ -388,6 +388,7 @@ class VELMORA_API Interpreter {
 			const void *function;
 			int offset;
 			int count;
+			int bad;		// a slot lies outside the variables
 		};
 		Vector<VMLocals> vm_locals_table;
 		Vector<int> vm_locals;

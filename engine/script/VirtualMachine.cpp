@@ -175,7 +175,7 @@ namespace {
 	}
 }
 
-const int *InterpreterVM::make_locals(Interpreter *interpreter,const NameSpace::NSFunction *function,int hash,int &num) {
+const int *InterpreterVM::make_locals(Interpreter *interpreter,const NameSpace::NSFunction *function,int hash,int &num,int &bad) {
 	Vector<Interpreter::VMLocals> &table = interpreter->vm_locals_table;
 	Vector<int> &locals = interpreter->vm_locals;
 	if(table.size() != LOCALS_TABLE || interpreter->vm_locals_key[0] != interpreter->namespaces.size() || interpreter->vm_locals_key[1] != interpreter->variables.size()) {
@@ -194,7 +194,13 @@ const int *InterpreterVM::make_locals(Interpreter *interpreter,const NameSpace::
 	entry.offset = locals.size();
 	collect_locals(locals,function->body);
 	entry.count = locals.size() - entry.offset;
+	// the table starts again when the variables grow, so a check holds
+	entry.bad = 0;
+	for(int i = entry.offset; i < locals.size(); i++) {
+		if((unsigned int)locals[i] >= (unsigned int)interpreter->variables.size()) entry.bad = 1;
+	}
 	num = entry.count;
+	bad = entry.bad;
 	return locals.get() + entry.offset;
 }
 
@@ -1538,15 +1544,13 @@ void Interpreter::run_loop(int address,int function_id) {
 				 * failure, takes the full path before anything has moved.
 				 */
 				int num = 0;
-				const int *slots = InterpreterVM::get_locals(this,function,num);
+				int bad = 0;
+				const int *slots = InterpreterVM::get_locals(this,function,num,bad);
 				int num_args = function->arguments.size();
 				const NameSpace::NSArgument *args = function->arguments.get();
-				int fast = (num_args <= 4 && depth >= num_args && depth + num <= STACK_SIZE);
+				int fast = (num_args <= 4 && depth >= num_args && depth + num <= STACK_SIZE && bad == 0);
 				for(int i = 0; fast && i < num_args; i++) {
 					if(((InterpreterVM::PLAIN_TYPES >> stack[depth - num_args + i].type) & 1) == 0 || args[i].value.type >= VARIABLE_USER_CLASS) fast = 0;
-				}
-				for(int i = 0; fast && i < num; i++) {
-					if((unsigned int)slots[i] >= num_vars) fast = 0;
 				}
 				if(VELMORA_LIKELY(fast)) {
 					int base = depth - num_args;
@@ -1588,13 +1592,11 @@ void Interpreter::run_loop(int address,int function_id) {
 						// every value plain (no count changes, nothing can fail);
 						// the same copies in the same order
 						int num = 0;
-						const int *slots = InterpreterVM::get_locals(this,f,num);
-						int fast = (depth >= num + 1 && scratch.type < VARIABLE_USER_CLASS);
+						int bad = 0;
+						const int *slots = InterpreterVM::get_locals(this,f,num,bad);
+						int fast = (depth >= num + 1 && scratch.type < VARIABLE_USER_CLASS && bad == 0);
 						for(int i = 0; fast && i <= num; i++) {
-							if(((InterpreterVM::PLAIN_TYPES >> stack[depth - 1 - i].type) & 1) == 0) fast = 0;
-						}
-						for(int i = 0; fast && i < num; i++) {
-							if((unsigned int)slots[i] >= num_vars || vars[slots[i]].type >= VARIABLE_USER_CLASS) fast = 0;
+							if(((InterpreterVM::PLAIN_TYPES >> stack[depth - 1 - i].type) & 1) == 0 || (i < num && vars[slots[i]].type >= VARIABLE_USER_CLASS)) fast = 0;
 						}
 						if(VELMORA_LIKELY(fast)) {
 							InterpreterVM::copy(scratch,stack[--depth]);

@@ -160,18 +160,24 @@ struct InterpreterVM {
 		LOCALS_TABLE = 64,
 		LOCALS_LIMIT = 1 << 16,
 	};
-	static inline const int *get_locals(Interpreter *interpreter,const NameSpace::NSFunction *function,int &num) {
+	// bad: a slot lies outside the variables (the slow paths report it)
+	static inline const int *get_locals(Interpreter *interpreter,const NameSpace::NSFunction *function,int &num,int &bad) {
 		const Vector<Interpreter::VMLocals> &table = interpreter->vm_locals_table;
 		size_t key = (size_t)function;
 		int hash = (int)(((key >> 4) ^ (key >> 10)) & (LOCALS_TABLE - 1));
 		if(VELMORA_LIKELY(table.size() == LOCALS_TABLE && table[hash].function == function &&
 			interpreter->vm_locals_key[0] == interpreter->namespaces.size() && interpreter->vm_locals_key[1] == interpreter->variables.size())) {
 			num = table[hash].count;
+			bad = table[hash].bad;
 			return interpreter->vm_locals.get() + table[hash].offset;
 		}
-		return make_locals(interpreter,function,hash,num);
+		return make_locals(interpreter,function,hash,num,bad);
 	}
-	static const int *make_locals(Interpreter *interpreter,const NameSpace::NSFunction *function,int hash,int &num);
+	static inline const int *get_locals(Interpreter *interpreter,const NameSpace::NSFunction *function,int &num) {
+		int bad = 0;
+		return get_locals(interpreter,function,num,bad);
+	}
+	static const int *make_locals(Interpreter *interpreter,const NameSpace::NSFunction *function,int hash,int &num,int &bad);
 	static void save_locals(Interpreter *interpreter,NameSpace::NSFunction *function);
 	static void restore_locals(Interpreter *interpreter,NameSpace::NSFunction *function,Variable &scratch);
 	static void push_variables(Interpreter *interpreter,NameSpace *ns);
