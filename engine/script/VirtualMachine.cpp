@@ -441,6 +441,7 @@ void Interpreter::run(int address) {
 #endif
 
 int InterpreterVM::portable_dispatch = 0;
+int InterpreterVM::plain_steps = 0;
 
 /* A run entered at a function (a call by name from native code) counts in
  * the function's depth like any call, so that a recursion below it saves
@@ -512,7 +513,7 @@ void Interpreter::run_loop(int address,int function_id) {
 		num_consts = (unsigned int)constants.size(); \
 		if(VELMORA_UNLIKELY(vm_decoded.size() != code.size())) InterpreterVM::reset_decoded(this); \
 		dec = vm_decoded.get(); \
-		num_dec = (unsigned int)vm_decoded.size(); \
+		num_dec = (InterpreterVM::plain_steps == 0) ? (unsigned int)vm_decoded.size() : 0u; \
 	}
 	#define SYNC() (this->depth = depth)
 	#define RESYNC() (depth = this->depth)

@@ -221,6 +221,9 @@ struct InterpreterVM {
 	// 1 runs the portable switch loop where the threaded one exists, so that
 	// tests compare the two; the threaded loop is the default
 	static int portable_dispatch;
+	// 1 leaves every instruction to the instruction switch (no decoded
+	// steps), so that tests compare the two
+	static int plain_steps;
 	
 	// the instructions of objects, bindings and calls by name
 	// (VirtualMachineObjects.cpp); c points at the opcode
