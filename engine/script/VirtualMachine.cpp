@@ -392,6 +392,17 @@ void InterpreterVM::decode(Interpreter::VMDecoded &d,const int *c,unsigned int s
 				break;
 		}
 		if(vc) d.kind += 1;
+		if(d.kind >= K_INT_VV_POPV && d.kind <= K_INT_VC_PUSH) {
+			int first = -1;
+			switch(op[4]) {
+				case OP_ADD: first = K_ADD_VV_POPV; break;
+				case OP_SUB: first = K_SUB_VV_POPV; break;
+				case OP_MUL: first = K_MUL_VV_POPV; break;
+				case OP_MOD: first = K_MOD_VV_POPV; break;
+				default: break;
+			}
+			if(first != -1) d.kind = first + (d.kind - K_INT_VV_POPV);
+		}
 		return;
 	}
 	if(u < fuse && (op[2] == OP_ADD || op[2] == OP_SUB || op[2] == OP_MUL)) {
@@ -659,6 +670,10 @@ void Interpreter::run_loop(int address,int function_id) {
 			&&L_K_JLT_VC, &&L_K_JGT_VC, &&L_K_JLE_VC, &&L_K_JGE_VC, &&L_K_JEQ_VC, &&L_K_JNE_VC,
 			&&L_K_INT_VV_JZ, &&L_K_INT_VC_JZ, &&L_K_INT_VV_JNZ, &&L_K_INT_VC_JNZ,
 			&&L_K_INT_VV_POPV, &&L_K_INT_VC_POPV, &&L_K_INT_VV_PUSH, &&L_K_INT_VC_PUSH,
+			&&L_K_ADD_VV_POPV, &&L_K_ADD_VC_POPV, &&L_K_ADD_VV_PUSH, &&L_K_ADD_VC_PUSH,
+			&&L_K_SUB_VV_POPV, &&L_K_SUB_VC_POPV, &&L_K_SUB_VV_PUSH, &&L_K_SUB_VC_PUSH,
+			&&L_K_MUL_VV_POPV, &&L_K_MUL_VC_POPV, &&L_K_MUL_VV_PUSH, &&L_K_MUL_VC_PUSH,
+			&&L_K_MOD_VV_POPV, &&L_K_MOD_VC_POPV, &&L_K_MOD_VV_PUSH, &&L_K_MOD_VC_PUSH,
 			&&L_K_VOP,
 		};
 		#endif
@@ -758,6 +773,9 @@ void Interpreter::run_loop(int address,int function_id) {
 						int l = lv.data.i[0]; \
 						int r = rv.data.i[0]; \
 						int ret; \
+						COMPUTE \
+						ROOM(2);
+					#define ANY_OPERATOR \
 						switch(ds->sub & 0xff) { \
 							case OP_LT: ret = (l < r); break; \
 							case OP_GT: ret = (l > r); break; \
@@ -772,8 +790,8 @@ void Interpreter::run_loop(int address,int function_id) {
 								if(r <= 0) goto L_GENERIC; \
 								ret = l % r; \
 								break; \
-						} \
-						ROOM(2);
+						}
+					#define COMPUTE ANY_OPERATOR
 					#define INT_JUMP(KIND,OPERAND,TEST) \
 					case InterpreterVM::KIND: L_##KIND: { \
 						INT_OPERATOR(OPERAND) \
@@ -794,7 +812,6 @@ void Interpreter::run_loop(int address,int function_id) {
 					}
 					INT_STORE(K_INT_VV_POPV,vars)
 					INT_STORE(K_INT_VC_POPV,consts)
-					#undef INT_STORE
 					/* the result pushed; an int operator that takes it as its
 					 * right operand, and a store after that, as the operators do
 					 */
@@ -823,7 +840,35 @@ void Interpreter::run_loop(int address,int function_id) {
 					}
 					INT_PUSH(K_INT_VV_PUSH,vars)
 					INT_PUSH(K_INT_VC_PUSH,consts)
+					#undef COMPUTE
+					#define COMPUTE ret = (int)((unsigned int)l + (unsigned int)r);
+					INT_STORE(K_ADD_VV_POPV,vars)
+					INT_STORE(K_ADD_VC_POPV,consts)
+					INT_PUSH(K_ADD_VV_PUSH,vars)
+					INT_PUSH(K_ADD_VC_PUSH,consts)
+					#undef COMPUTE
+					#define COMPUTE ret = (int)((unsigned int)l - (unsigned int)r);
+					INT_STORE(K_SUB_VV_POPV,vars)
+					INT_STORE(K_SUB_VC_POPV,consts)
+					INT_PUSH(K_SUB_VV_PUSH,vars)
+					INT_PUSH(K_SUB_VC_PUSH,consts)
+					#undef COMPUTE
+					#define COMPUTE ret = (int)((unsigned int)l * (unsigned int)r);
+					INT_STORE(K_MUL_VV_POPV,vars)
+					INT_STORE(K_MUL_VC_POPV,consts)
+					INT_PUSH(K_MUL_VV_PUSH,vars)
+					INT_PUSH(K_MUL_VC_PUSH,consts)
+					#undef COMPUTE
+					// division by zero and negative divisors go the long way for their rules
+					#define COMPUTE if(VELMORA_UNLIKELY(r <= 0)) goto L_GENERIC; ret = l % r;
+					INT_STORE(K_MOD_VV_POPV,vars)
+					INT_STORE(K_MOD_VC_POPV,consts)
+					INT_PUSH(K_MOD_VV_PUSH,vars)
+					INT_PUSH(K_MOD_VC_PUSH,consts)
+					#undef COMPUTE
 					#undef INT_PUSH
+					#undef INT_STORE
+					#undef ANY_OPERATOR
 					#undef INT_OPERATOR
 					
 					/* Floats and vectors through + - and *, as the operators

@@ -211,6 +211,11 @@ struct InterpreterVM {
 		K_INT_VV_JNZ, K_INT_VC_JNZ,
 		K_INT_VV_POPV, K_INT_VC_POPV,
 		K_INT_VV_PUSH, K_INT_VC_PUSH,
+		// the same for + - * % on their own (no operator switch in the step)
+		K_ADD_VV_POPV, K_ADD_VC_POPV, K_ADD_VV_PUSH, K_ADD_VC_PUSH,
+		K_SUB_VV_POPV, K_SUB_VC_POPV, K_SUB_VV_PUSH, K_SUB_VC_PUSH,
+		K_MUL_VV_POPV, K_MUL_VC_POPV, K_MUL_VV_PUSH, K_MUL_VC_PUSH,
+		K_MOD_VV_POPV, K_MOD_VC_POPV, K_MOD_VV_PUSH, K_MOD_VC_PUSH,
 		// pushv, then + - * joins the value below
 		K_VOP,
 		NUM_KINDS,
