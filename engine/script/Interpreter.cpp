@@ -310,6 +310,7 @@ void Interpreter::clear() {
 	expressions.clear();
 	code.clear();
 	vm_locals_table.clear();
+	vm_decoded.clear();
 	constant_slots.clear();
 	constant_indexed = 0;
 	call_stack.clear();

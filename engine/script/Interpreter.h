@@ -187,7 +187,7 @@ class VELMORA_API Interpreter {
 		void emit(int a,int b,int c,int d,int e) { code.append(a); code.append(b); code.append(c); code.append(d); code.append(e); }
 		int get_code_size() const { return code.size(); }
 		int get_code(int address) const { return code[address]; }
-		void set_code(int address,int value) { code[address] = value; }
+		void set_code(int address,int value) { code[address] = value; vm_decoded.clear(); }
 		int get_size(int opcode) const;
 		
 		// listings; errors are logged and the text so far returned
@@ -388,10 +388,26 @@ class VELMORA_API Interpreter {
 			const void *function;
 			int offset;
 			int count;
+			int bad;		// a slot lies outside the variables
 		};
 		Vector<VMLocals> vm_locals_table;
 		Vector<int> vm_locals;
 		int vm_locals_key[2] = { 0, 0 };
+		// per code word, the step the machine chose for the instruction that
+		// starts there, decided on its first run (VirtualMachine.cpp): operands
+		// checked once, fused steps chosen once; derived data that clear(),
+		// set_code() and a change of the code's size drop
+		struct VMDecoded {
+			int kind;
+			int sub;
+			int a;
+			int b;
+			int c;
+			int e;
+			int next;
+			int pad;
+		};
+		Vector<VMDecoded> vm_decoded;
 		
 		// compiler: the constants of literals found by value instead of a scan;
 		// open addressing over constant index + 1, covering the first

@@ -175,7 +175,7 @@ namespace {
 	}
 }
 
-const int *InterpreterVM::make_locals(Interpreter *interpreter,const NameSpace::NSFunction *function,int hash,int &num) {
+const int *InterpreterVM::make_locals(Interpreter *interpreter,const NameSpace::NSFunction *function,int hash,int &num,int &bad) {
 	Vector<Interpreter::VMLocals> &table = interpreter->vm_locals_table;
 	Vector<int> &locals = interpreter->vm_locals;
 	if(table.size() != LOCALS_TABLE || interpreter->vm_locals_key[0] != interpreter->namespaces.size() || interpreter->vm_locals_key[1] != interpreter->variables.size()) {
@@ -194,7 +194,13 @@ const int *InterpreterVM::make_locals(Interpreter *interpreter,const NameSpace::
 	entry.offset = locals.size();
 	collect_locals(locals,function->body);
 	entry.count = locals.size() - entry.offset;
+	// the table starts again when the variables grow, so a check holds
+	entry.bad = 0;
+	for(int i = entry.offset; i < locals.size(); i++) {
+		if((unsigned int)locals[i] >= (unsigned int)interpreter->variables.size()) entry.bad = 1;
+	}
 	num = entry.count;
+	bad = entry.bad;
 	return locals.get() + entry.offset;
 }
 
@@ -269,6 +275,150 @@ void InterpreterVM::restore_locals(Interpreter *interpreter,NameSpace::NSFunctio
 	copy(push(interpreter),scratch);
 }
 
+/******************************************************************************\
+*
+* Decoded steps
+*
+\******************************************************************************/
+
+/* The decoded form follows the code: a change of its size (a compiled
+ * expression, a failed one cut off) drops every step, as clear() does.
+ */
+void InterpreterVM::reset_decoded(Interpreter *interpreter) {
+	Vector<Interpreter::VMDecoded> &decoded = interpreter->vm_decoded;
+	int size = interpreter->code.size();
+	decoded.resize(size);
+	if(size > 0) memset(decoded.get(),0,sizeof(Interpreter::VMDecoded) * size);
+}
+
+/* The same patterns, in the same order, as the dispatch loop's fused steps
+ * read from the words (see OP_PUSHV there); anything not taken here, or with
+ * an operand outside its table, stays K_GENERIC and the loop checks it.
+ */
+void InterpreterVM::decode(Interpreter::VMDecoded &d,const int *c,unsigned int size,int ip,unsigned int num_vars,unsigned int num_consts) {
+	d.kind = K_GENERIC;
+	d.sub = 0;
+	d.a = d.b = 0;
+	d.c = d.e = -1;
+	d.next = ip;
+	unsigned int u = (unsigned int)ip;
+	if(u >= size) return;
+	const int *op = c + ip;
+	int length = bytecodeSize(op[0]);
+	if(length < 0 || u + (unsigned int)length >= size) return;
+	unsigned int fuse = (size > 6) ? size - 6 : 0u;
+	unsigned int fuse8 = (size > 8) ? size - 8 : 0u;
+	#define VAR_OK(I) ((unsigned int)(I) < num_vars)
+	#define CONST_OK(I) ((unsigned int)(I) < num_consts)
+	switch(op[0]) {
+		case OP_PUSHC:
+			if(!CONST_OK(op[1])) return;
+			d.kind = K_PUSHC;
+			d.a = op[1];
+			d.next = ip + 2;
+			return;
+		case OP_POPV:
+			if(!VAR_OK(op[1])) return;
+			d.kind = K_POPV;
+			d.a = op[1];
+			d.next = ip + 2;
+			return;
+		case OP_JMP:
+		case OP_GOTO:
+			d.kind = K_JMP;
+			d.c = op[1];
+			d.next = op[1];
+			return;
+		case OP_INCV:
+		case OP_DECV:
+			if(!VAR_OK(op[1])) return;
+			d.kind = (op[0] == OP_INCV) ? K_INCV : K_DECV;
+			d.a = op[1];
+			d.next = (op[0] == OP_INCV && u < fuse && op[2] == OP_JMP) ? op[3] : ip + 2;
+			return;
+		case OP_PUSHV:
+			break;
+		default:
+			return;
+	}
+	
+	// pushv
+	if(!VAR_OK(op[1])) return;
+	d.a = op[1];
+	if(u < fuse && (op[2] == OP_PUSHV || op[2] == OP_PUSHC)) {
+		int vc = (op[2] == OP_PUSHC);
+		if(vc ? !CONST_OK(op[3]) : !VAR_OK(op[3])) return;
+		d.b = op[3];
+		switch(op[4]) {
+			case OP_JLT: d.kind = K_JLT_VV; break;
+			case OP_JGT: d.kind = K_JGT_VV; break;
+			case OP_JLE: d.kind = K_JLE_VV; break;
+			case OP_JGE: d.kind = K_JGE_VV; break;
+			case OP_JEQ: d.kind = K_JEQ_VV; break;
+			case OP_JNE: d.kind = K_JNE_VV; break;
+			case OP_LT: case OP_GT: case OP_LE: case OP_GE: case OP_EQ: case OP_NE:
+			case OP_ADD: case OP_SUB: case OP_MUL: case OP_MOD:
+				d.sub = op[4];
+				break;
+			default:
+				// a plain push: no fused step reads these words
+				d.kind = K_PUSHV;
+				d.next = ip + 2;
+				return;
+		}
+		if(d.kind != K_GENERIC) {
+			if(vc) d.kind += K_JLT_VC - K_JLT_VV;
+			d.c = op[5];
+			d.next = ip + 6 + (op[6] == OP_NOP);
+			return;
+		}
+		// a float or vector result goes to the store that follows, or the stack
+		if(op[5] == OP_POPV) {
+			if(!VAR_OK(op[6])) return;
+			d.e = op[6];
+		}
+		switch(op[5]) {
+			case OP_JZ: d.kind = K_INT_VV_JZ; d.c = op[6]; d.next = ip + 7; break;
+			case OP_JNZ: d.kind = K_INT_VV_JNZ; d.c = op[6]; d.next = ip + 7; break;
+			case OP_POPV: d.kind = K_INT_VV_POPV; d.c = op[6]; d.next = ip + 7; break;
+			default:
+				d.kind = K_INT_VV_PUSH;
+				d.next = ip + 5;
+				if(u < fuse8 && (op[5] == OP_ADD || op[5] == OP_SUB || op[5] == OP_MUL)) {
+					if(op[6] == OP_POPV && !VAR_OK(op[7])) return;
+					d.sub |= op[5] << 8;
+					d.c = (op[6] == OP_POPV) ? op[7] : -1;
+				}
+				break;
+		}
+		if(vc) d.kind += 1;
+		if(d.kind >= K_INT_VV_POPV && d.kind <= K_INT_VC_PUSH) {
+			int first = -1;
+			switch(op[4]) {
+				case OP_ADD: first = K_ADD_VV_POPV; break;
+				case OP_SUB: first = K_SUB_VV_POPV; break;
+				case OP_MUL: first = K_MUL_VV_POPV; break;
+				case OP_MOD: first = K_MOD_VV_POPV; break;
+				default: break;
+			}
+			if(first != -1) d.kind = first + (d.kind - K_INT_VV_POPV);
+		}
+		return;
+	}
+	if(u < fuse && (op[2] == OP_ADD || op[2] == OP_SUB || op[2] == OP_MUL)) {
+		if(op[3] == OP_POPV && !VAR_OK(op[4])) return;
+		d.kind = K_VOP;
+		d.sub = op[2];
+		d.c = (op[3] == OP_POPV) ? op[4] : -1;
+		d.next = (op[3] == OP_POPV) ? ip + 5 : ip + 3;
+		return;
+	}
+	d.kind = K_PUSHV;
+	d.next = ip + 2;
+	#undef VAR_OK
+	#undef CONST_OK
+}
+
 /* profiler: a native call measured from its start to its return; a call
  * that fails ends its measurement before the error goes on.
  */
@@ -302,6 +452,7 @@ void Interpreter::run(int address) {
 #endif
 
 int InterpreterVM::portable_dispatch = 0;
+int InterpreterVM::plain_steps = 0;
 
 /* A run entered at a function (a call by name from native code) counts in
  * the function's depth like any call, so that a recursion below it saves
@@ -357,6 +508,10 @@ void Interpreter::run_loop(int address,int function_id) {
 	unsigned int num_vars = 0;
 	const Variable *consts = NULL;
 	unsigned int num_consts = 0;
+	VMDecoded *dec = NULL;
+	unsigned int num_dec = 0;
+	const VMDecoded *ds = NULL;
+	const Variable *fv = NULL;		// the right operand of a float step
 	
 	#define RELOAD() { \
 		c = code.get(); \
@@ -367,6 +522,9 @@ void Interpreter::run_loop(int address,int function_id) {
 		num_vars = (unsigned int)variables.size(); \
 		consts = constants.get(); \
 		num_consts = (unsigned int)constants.size(); \
+		if(VELMORA_UNLIKELY(vm_decoded.size() != code.size())) InterpreterVM::reset_decoded(this); \
+		dec = vm_decoded.get(); \
+		num_dec = (InterpreterVM::plain_steps == 0) ? (unsigned int)vm_decoded.size() : 0u; \
 	}
 	#define SYNC() (this->depth = depth)
 	#define RESYNC() (depth = this->depth)
@@ -500,15 +658,306 @@ void Interpreter::run_loop(int address,int function_id) {
 			if(VELMORA_UNLIKELY((unsigned int)op[0] >= (unsigned int)NUM_OPCODES)) { SYNC(); unknown_opcode(op[0]); } \
 		}
 		#if VELMORA_THREADED_DISPATCH
-			#define NEXT { if constexpr(threaded != 0) { FETCH; goto *dispatch[op[0]]; } else continue; }
+			#define NEXT { if constexpr(threaded != 0) { if(VELMORA_LIKELY((unsigned int)ip < num_dec)) { ds = dec + ip; goto *steps[ds->kind]; } goto L_GENERIC; } else continue; }
 		#else
 			#define NEXT continue
+		#endif
+		
+		#if VELMORA_THREADED_DISPATCH
+		static const void *const steps[InterpreterVM::NUM_KINDS] = {
+			&&L_K_UNDECODED, &&L_GENERIC, &&L_K_PUSHV, &&L_K_PUSHC, &&L_K_POPV, &&L_K_JMP, &&L_K_INCV, &&L_K_DECV,
+			&&L_K_JLT_VV, &&L_K_JGT_VV, &&L_K_JLE_VV, &&L_K_JGE_VV, &&L_K_JEQ_VV, &&L_K_JNE_VV,
+			&&L_K_JLT_VC, &&L_K_JGT_VC, &&L_K_JLE_VC, &&L_K_JGE_VC, &&L_K_JEQ_VC, &&L_K_JNE_VC,
+			&&L_K_INT_VV_JZ, &&L_K_INT_VC_JZ, &&L_K_INT_VV_JNZ, &&L_K_INT_VC_JNZ,
+			&&L_K_INT_VV_POPV, &&L_K_INT_VC_POPV, &&L_K_INT_VV_PUSH, &&L_K_INT_VC_PUSH,
+			&&L_K_ADD_VV_POPV, &&L_K_ADD_VC_POPV, &&L_K_ADD_VV_PUSH, &&L_K_ADD_VC_PUSH,
+			&&L_K_SUB_VV_POPV, &&L_K_SUB_VC_POPV, &&L_K_SUB_VV_PUSH, &&L_K_SUB_VC_PUSH,
+			&&L_K_MUL_VV_POPV, &&L_K_MUL_VC_POPV, &&L_K_MUL_VV_PUSH, &&L_K_MUL_VC_PUSH,
+			&&L_K_MOD_VV_POPV, &&L_K_MOD_VC_POPV, &&L_K_MOD_VV_PUSH, &&L_K_MOD_VC_PUSH,
+			&&L_K_VOP,
+		};
 		#endif
 		
 		const int *op = c;
 		
 		for(;;) {
 			
+			/* The decoded step at this address; the instructions it does not
+			 * cover, and values of other kinds than it expects, go on to the
+			 * instruction switch below.
+			 */
+			if(VELMORA_LIKELY((unsigned int)ip < num_dec)) {
+				ds = dec + ip;
+				#if VELMORA_THREADED_DISPATCH
+					if constexpr(threaded != 0) goto *steps[ds->kind];
+				#endif
+				switch(ds->kind) {
+					
+					case InterpreterVM::K_UNDECODED: L_K_UNDECODED:
+						InterpreterVM::decode(dec[ip],c,num_dec,ip,num_vars,num_consts);
+						NEXT;
+					
+					case InterpreterVM::K_PUSHV: L_K_PUSHV: {
+						ROOM(1);
+						InterpreterVM::copy(stack[depth++],vars[ds->a]);
+						ip = ds->next;
+						NEXT;
+					}
+					case InterpreterVM::K_PUSHC: L_K_PUSHC: {
+						ROOM(1);
+						InterpreterVM::copy(stack[depth++],consts[ds->a]);
+						ip = ds->next;
+						NEXT;
+					}
+					case InterpreterVM::K_POPV: L_K_POPV: {
+						NEED(1);
+						InterpreterVM::copy(vars[ds->a],stack[--depth]);
+						ip = ds->next;
+						NEXT;
+					}
+					case InterpreterVM::K_JMP: L_K_JMP:
+						ip = ds->next;
+						NEXT;
+					case InterpreterVM::K_INCV: L_K_INCV: {
+						Variable &v = vars[ds->a];
+						if(VELMORA_UNLIKELY(v.type != VARIABLE_INT)) goto L_GENERIC;
+						v.data.i[0] = (int)((unsigned int)v.data.i[0] + 1u);
+						ip = ds->next;
+						NEXT;
+					}
+					case InterpreterVM::K_DECV: L_K_DECV: {
+						Variable &v = vars[ds->a];
+						if(VELMORA_UNLIKELY(v.type != VARIABLE_INT)) goto L_GENERIC;
+						v.data.i[0] = (int)((unsigned int)v.data.i[0] - 1u);
+						ip = ds->next;
+						NEXT;
+					}
+					
+					// two ints compared and the jump taken on it
+					#define JUMP_STEP(KIND,OPERAND,OPERATOR) \
+					case InterpreterVM::KIND: L_##KIND: { \
+						const Variable &l = vars[ds->a]; \
+						const Variable &r = OPERAND[ds->b]; \
+						if(VELMORA_UNLIKELY(l.type != VARIABLE_INT || r.type != VARIABLE_INT)) goto L_GENERIC; \
+						ROOM(2); \
+						ip = (l.data.i[0] OPERATOR r.data.i[0]) ? ds->c : ds->next; \
+						NEXT; \
+					}
+					JUMP_STEP(K_JLT_VV,vars,<)
+					JUMP_STEP(K_JGT_VV,vars,>)
+					JUMP_STEP(K_JLE_VV,vars,<=)
+					JUMP_STEP(K_JGE_VV,vars,>=)
+					JUMP_STEP(K_JEQ_VV,vars,==)
+					JUMP_STEP(K_JNE_VV,vars,!=)
+					JUMP_STEP(K_JLT_VC,consts,<)
+					JUMP_STEP(K_JGT_VC,consts,>)
+					JUMP_STEP(K_JLE_VC,consts,<=)
+					JUMP_STEP(K_JGE_VC,consts,>=)
+					JUMP_STEP(K_JEQ_VC,consts,==)
+					JUMP_STEP(K_JNE_VC,consts,!=)
+					#undef JUMP_STEP
+					
+					/* Two ints through an operator; floats and vectors through
+					 * + - * go to the float step, anything else the long way.
+					 */
+					#define INT_OPERATOR(OPERAND) \
+						const Variable &lv = vars[ds->a]; \
+						const Variable &rv = OPERAND[ds->b]; \
+						if(VELMORA_UNLIKELY(lv.type != VARIABLE_INT || rv.type != VARIABLE_INT)) { \
+							if(lv.type == VARIABLE_FLOAT || lv.type == VARIABLE_VEC3) { \
+								fv = &rv; \
+								goto float_step; \
+							} \
+							goto L_GENERIC; \
+						} \
+						int l = lv.data.i[0]; \
+						int r = rv.data.i[0]; \
+						int ret; \
+						COMPUTE \
+						ROOM(2);
+					#define ANY_OPERATOR \
+						switch(ds->sub & 0xff) { \
+							case OP_LT: ret = (l < r); break; \
+							case OP_GT: ret = (l > r); break; \
+							case OP_LE: ret = (l <= r); break; \
+							case OP_GE: ret = (l >= r); break; \
+							case OP_EQ: ret = (l == r); break; \
+							case OP_NE: ret = (l != r); break; \
+							case OP_ADD: ret = (int)((unsigned int)l + (unsigned int)r); break; \
+							case OP_SUB: ret = (int)((unsigned int)l - (unsigned int)r); break; \
+							case OP_MUL: ret = (int)((unsigned int)l * (unsigned int)r); break; \
+							default: \
+								if(r <= 0) goto L_GENERIC; \
+								ret = l % r; \
+								break; \
+						}
+					#define COMPUTE ANY_OPERATOR
+					#define INT_JUMP(KIND,OPERAND,TEST) \
+					case InterpreterVM::KIND: L_##KIND: { \
+						INT_OPERATOR(OPERAND) \
+						ip = (ret TEST 0) ? ds->c : ds->next; \
+						NEXT; \
+					}
+					INT_JUMP(K_INT_VV_JZ,vars,==)
+					INT_JUMP(K_INT_VC_JZ,consts,==)
+					INT_JUMP(K_INT_VV_JNZ,vars,!=)
+					INT_JUMP(K_INT_VC_JNZ,consts,!=)
+					#undef INT_JUMP
+					#define INT_STORE(KIND,OPERAND) \
+					case InterpreterVM::KIND: L_##KIND: { \
+						INT_OPERATOR(OPERAND) \
+						InterpreterVM::set_int(vars[ds->c],ret); \
+						ip = ds->next; \
+						NEXT; \
+					}
+					INT_STORE(K_INT_VV_POPV,vars)
+					INT_STORE(K_INT_VC_POPV,consts)
+					/* the result pushed; an int operator that takes it as its
+					 * right operand, and a store after that, as the operators do
+					 */
+					#define INT_PUSH(KIND,OPERAND) \
+					case InterpreterVM::KIND: L_##KIND: { \
+						INT_OPERATOR(OPERAND) \
+						InterpreterVM::set_int(stack[depth++],ret); \
+						int chain = ds->sub >> 8; \
+						if(chain != 0 && depth >= 2 && SECOND.type == VARIABLE_INT) { \
+							Variable &a = SECOND; \
+							unsigned int x = (unsigned int)a.data.i[0]; \
+							unsigned int y = (unsigned int)ret; \
+							a.data.i[0] = (int)((chain == OP_ADD) ? x + y : (chain == OP_SUB) ? x - y : x * y); \
+							if(ds->c >= 0) { \
+								InterpreterVM::copy(vars[ds->c],a); \
+								depth -= 2; \
+								ip += 8; \
+							} else { \
+								depth--; \
+								ip += 6; \
+							} \
+							NEXT; \
+						} \
+						ip = ds->next; \
+						NEXT; \
+					}
+					INT_PUSH(K_INT_VV_PUSH,vars)
+					INT_PUSH(K_INT_VC_PUSH,consts)
+					#undef COMPUTE
+					#define COMPUTE ret = (int)((unsigned int)l + (unsigned int)r);
+					INT_STORE(K_ADD_VV_POPV,vars)
+					INT_STORE(K_ADD_VC_POPV,consts)
+					INT_PUSH(K_ADD_VV_PUSH,vars)
+					INT_PUSH(K_ADD_VC_PUSH,consts)
+					#undef COMPUTE
+					#define COMPUTE ret = (int)((unsigned int)l - (unsigned int)r);
+					INT_STORE(K_SUB_VV_POPV,vars)
+					INT_STORE(K_SUB_VC_POPV,consts)
+					INT_PUSH(K_SUB_VV_PUSH,vars)
+					INT_PUSH(K_SUB_VC_PUSH,consts)
+					#undef COMPUTE
+					#define COMPUTE ret = (int)((unsigned int)l * (unsigned int)r);
+					INT_STORE(K_MUL_VV_POPV,vars)
+					INT_STORE(K_MUL_VC_POPV,consts)
+					INT_PUSH(K_MUL_VV_PUSH,vars)
+					INT_PUSH(K_MUL_VC_PUSH,consts)
+					#undef COMPUTE
+					// division by zero and negative divisors go the long way for their rules
+					#define COMPUTE if(VELMORA_UNLIKELY(r <= 0)) goto L_GENERIC; ret = l % r;
+					INT_STORE(K_MOD_VV_POPV,vars)
+					INT_STORE(K_MOD_VC_POPV,consts)
+					INT_PUSH(K_MOD_VV_PUSH,vars)
+					INT_PUSH(K_MOD_VC_PUSH,consts)
+					#undef COMPUTE
+					#undef INT_PUSH
+					#undef INT_STORE
+					#undef ANY_OPERATOR
+					#undef INT_OPERATOR
+					
+					/* Floats and vectors through + - and *, as the operators
+					 * compute them; a float result is one word, like a float
+					 * store, a vector takes the whole payload of the left value.
+					 */
+					float_step: {
+						const Variable &v = vars[ds->a];
+						const Variable &b = *fv;
+						int sub = ds->sub & 0xff;
+						if(sub != OP_ADD && sub != OP_SUB && sub != OP_MUL) goto L_GENERIC;
+						if(v.type == VARIABLE_FLOAT && b.type == VARIABLE_FLOAT) {
+							double l = v.data.f[0];
+							double r = b.data.f[0];
+							float ret = (float)((sub == OP_ADD) ? l + r : (sub == OP_SUB) ? l - r : l * r);
+							ROOM(2);
+							Variable &o = (ds->e >= 0) ? vars[ds->e] : stack[depth++];
+							if(VELMORA_LIKELY(o.type < VARIABLE_USER_CLASS)) {
+								o.type = VARIABLE_FLOAT;
+								o.data.f[0] = ret;
+							} else {
+								o.setFloat(ret);
+							}
+							ip += (ds->e >= 0) ? 7 : 5;
+							NEXT;
+						}
+						Variable::Payload ret;
+						memcpy(&ret,&v.data,sizeof(ret));
+						int type = v.type;
+						if(v.type == VARIABLE_VEC3 && b.type == VARIABLE_VEC3 && sub != OP_MUL) {
+							if(sub == OP_ADD) ret.v3 += b.data.v3;
+							else ret.v3 -= b.data.v3;
+						} else if(v.type == VARIABLE_VEC3 && b.type == VARIABLE_FLOAT && sub == OP_MUL) {
+							ret.v3 *= b.data.f[0];
+						} else {
+							goto L_GENERIC;
+						}
+						ROOM(2);
+						Variable &o = (ds->e >= 0) ? vars[ds->e] : stack[depth++];
+						if(VELMORA_LIKELY(o.type < VARIABLE_USER_CLASS)) {
+							o.type = type;
+							memcpy(&o.data,&ret,sizeof(ret));
+						} else {
+							Variable value;
+							value.type = type;
+							memcpy(&value.data,&ret,sizeof(ret));
+							o.set(value);
+						}
+						ip += (ds->e >= 0) ? 7 : 5;
+						NEXT;
+					}
+					
+					// a variable joins the value below through + - *
+					case InterpreterVM::K_VOP: L_K_VOP: {
+						if(VELMORA_UNLIKELY(depth < 1)) goto L_GENERIC;
+						ROOM(1);
+						const Variable &v = vars[ds->a];
+						Variable &a = TOP;
+						int sub = ds->sub;
+						if(a.type == VARIABLE_INT && v.type == VARIABLE_INT) {
+							unsigned int l = (unsigned int)a.data.i[0];
+							unsigned int r = (unsigned int)v.data.i[0];
+							a.data.i[0] = (int)((sub == OP_ADD) ? l + r : (sub == OP_SUB) ? l - r : l * r);
+						} else if(a.type == VARIABLE_FLOAT && v.type == VARIABLE_FLOAT) {
+							double l = a.data.f[0];
+							double r = v.data.f[0];
+							a.data.f[0] = (float)((sub == OP_ADD) ? l + r : (sub == OP_SUB) ? l - r : l * r);
+						} else if(a.type == VARIABLE_VEC3 && v.type == VARIABLE_VEC3 && sub != OP_MUL) {
+							if(sub == OP_ADD) a.data.v3 += v.data.v3;
+							else a.data.v3 -= v.data.v3;
+						} else if(a.type == VARIABLE_VEC3 && v.type == VARIABLE_FLOAT && sub == OP_MUL) {
+							a.data.v3 *= v.data.f[0];
+						} else {
+							goto L_GENERIC;
+						}
+						if(ds->c >= 0) {
+							InterpreterVM::copy(vars[ds->c],a);
+							depth--;
+						}
+						ip = ds->next;
+						NEXT;
+					}
+					
+					default:
+						break;
+				}
+			}
+			
+			L_GENERIC:
 			FETCH;
 			#if VELMORA_THREADED_DISPATCH
 				if constexpr(threaded != 0) goto *dispatch[op[0]];
@@ -1141,15 +1590,13 @@ void Interpreter::run_loop(int address,int function_id) {
 				 * failure, takes the full path before anything has moved.
 				 */
 				int num = 0;
-				const int *slots = InterpreterVM::get_locals(this,function,num);
+				int bad = 0;
+				const int *slots = InterpreterVM::get_locals(this,function,num,bad);
 				int num_args = function->arguments.size();
 				const NameSpace::NSArgument *args = function->arguments.get();
-				int fast = (num_args <= 4 && depth >= num_args && depth + num <= STACK_SIZE);
+				int fast = (num_args <= 4 && depth >= num_args && depth + num <= STACK_SIZE && bad == 0);
 				for(int i = 0; fast && i < num_args; i++) {
 					if(((InterpreterVM::PLAIN_TYPES >> stack[depth - num_args + i].type) & 1) == 0 || args[i].value.type >= VARIABLE_USER_CLASS) fast = 0;
-				}
-				for(int i = 0; fast && i < num; i++) {
-					if((unsigned int)slots[i] >= num_vars) fast = 0;
 				}
 				if(VELMORA_LIKELY(fast)) {
 					int base = depth - num_args;
@@ -1191,13 +1638,11 @@ void Interpreter::run_loop(int address,int function_id) {
 						// every value plain (no count changes, nothing can fail);
 						// the same copies in the same order
 						int num = 0;
-						const int *slots = InterpreterVM::get_locals(this,f,num);
-						int fast = (depth >= num + 1 && scratch.type < VARIABLE_USER_CLASS);
+						int bad = 0;
+						const int *slots = InterpreterVM::get_locals(this,f,num,bad);
+						int fast = (depth >= num + 1 && scratch.type < VARIABLE_USER_CLASS && bad == 0);
 						for(int i = 0; fast && i <= num; i++) {
-							if(((InterpreterVM::PLAIN_TYPES >> stack[depth - 1 - i].type) & 1) == 0) fast = 0;
-						}
-						for(int i = 0; fast && i < num; i++) {
-							if((unsigned int)slots[i] >= num_vars || vars[slots[i]].type >= VARIABLE_USER_CLASS) fast = 0;
+							if(((InterpreterVM::PLAIN_TYPES >> stack[depth - 1 - i].type) & 1) == 0 || (i < num && vars[slots[i]].type >= VARIABLE_USER_CLASS)) fast = 0;
 						}
 						if(VELMORA_LIKELY(fast)) {
 							InterpreterVM::copy(scratch,stack[--depth]);

@@ -160,26 +160,75 @@ struct InterpreterVM {
 		LOCALS_TABLE = 64,
 		LOCALS_LIMIT = 1 << 16,
 	};
-	static inline const int *get_locals(Interpreter *interpreter,const NameSpace::NSFunction *function,int &num) {
+	// bad: a slot lies outside the variables (the slow paths report it)
+	static inline const int *get_locals(Interpreter *interpreter,const NameSpace::NSFunction *function,int &num,int &bad) {
 		const Vector<Interpreter::VMLocals> &table = interpreter->vm_locals_table;
 		size_t key = (size_t)function;
 		int hash = (int)(((key >> 4) ^ (key >> 10)) & (LOCALS_TABLE - 1));
 		if(VELMORA_LIKELY(table.size() == LOCALS_TABLE && table[hash].function == function &&
 			interpreter->vm_locals_key[0] == interpreter->namespaces.size() && interpreter->vm_locals_key[1] == interpreter->variables.size())) {
 			num = table[hash].count;
+			bad = table[hash].bad;
 			return interpreter->vm_locals.get() + table[hash].offset;
 		}
-		return make_locals(interpreter,function,hash,num);
+		return make_locals(interpreter,function,hash,num,bad);
 	}
-	static const int *make_locals(Interpreter *interpreter,const NameSpace::NSFunction *function,int hash,int &num);
+	static inline const int *get_locals(Interpreter *interpreter,const NameSpace::NSFunction *function,int &num) {
+		int bad = 0;
+		return get_locals(interpreter,function,num,bad);
+	}
+	static const int *make_locals(Interpreter *interpreter,const NameSpace::NSFunction *function,int hash,int &num,int &bad);
 	static void save_locals(Interpreter *interpreter,NameSpace::NSFunction *function);
 	static void restore_locals(Interpreter *interpreter,NameSpace::NSFunction *function,Variable &scratch);
 	static void push_variables(Interpreter *interpreter,NameSpace *ns);
 	static void pop_variables(Interpreter *interpreter,NameSpace *ns);
 	
+	/* Steps of the decoded form (Interpreter::VMDecoded): the kind of the
+	 * instruction at an address, its operands checked against the tables
+	 * when it was decoded (the tables only grow until clear()). A step whose
+	 * values are not of the kinds it expects runs the instruction at its
+	 * address the long way, so results and errors are the loop's own.
+	 *   a, b   variable or constant operands of the first two instructions
+	 *   c      jump target, or the slot that takes the result (-1: none)
+	 *   e      the slot a float or vector result is stored to (-1: pushed)
+	 *   sub    the operator; for K_INT_*_PUSH the one after it in bits 8-15
+	 *   next   the address after the step
+	 */
+	enum {
+		K_UNDECODED = 0,
+		K_GENERIC,			// the instruction as it stands
+		K_PUSHV,
+		K_PUSHC,
+		K_POPV,
+		K_JMP,
+		K_INCV,				// next: the loop's test when a jump follows
+		K_DECV,
+		// pushv, pushv|pushc, conditional jump: two ints compared
+		K_JLT_VV, K_JGT_VV, K_JLE_VV, K_JGE_VV, K_JEQ_VV, K_JNE_VV,
+		K_JLT_VC, K_JGT_VC, K_JLE_VC, K_JGE_VC, K_JEQ_VC, K_JNE_VC,
+		// pushv, pushv|pushc, operator, then what takes the result
+		K_INT_VV_JZ, K_INT_VC_JZ,
+		K_INT_VV_JNZ, K_INT_VC_JNZ,
+		K_INT_VV_POPV, K_INT_VC_POPV,
+		K_INT_VV_PUSH, K_INT_VC_PUSH,
+		// the same for + - * % on their own (no operator switch in the step)
+		K_ADD_VV_POPV, K_ADD_VC_POPV, K_ADD_VV_PUSH, K_ADD_VC_PUSH,
+		K_SUB_VV_POPV, K_SUB_VC_POPV, K_SUB_VV_PUSH, K_SUB_VC_PUSH,
+		K_MUL_VV_POPV, K_MUL_VC_POPV, K_MUL_VV_PUSH, K_MUL_VC_PUSH,
+		K_MOD_VV_POPV, K_MOD_VC_POPV, K_MOD_VV_PUSH, K_MOD_VC_PUSH,
+		// pushv, then + - * joins the value below
+		K_VOP,
+		NUM_KINDS,
+	};
+	static void decode(Interpreter::VMDecoded &d,const int *c,unsigned int size,int ip,unsigned int num_vars,unsigned int num_consts);
+	static void reset_decoded(Interpreter *interpreter);
+	
 	// 1 runs the portable switch loop where the threaded one exists, so that
 	// tests compare the two; the threaded loop is the default
 	static int portable_dispatch;
+	// 1 leaves every instruction to the instruction switch (no decoded
+	// steps), so that tests compare the two
+	static int plain_steps;
 	
 	// the instructions of objects, bindings and calls by name
 	// (VirtualMachineObjects.cpp); c points at the opcode

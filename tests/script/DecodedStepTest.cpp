@@ -1,0 +1,234 @@
+// The decoded steps of the virtual machine (an instruction's operands checked
+// once, its fused step chosen on its first run) against the instruction
+// switch alone: every program gives the same result and the same error in
+// the threaded loop, the portable loop and with the decoded steps off, also
+// when code is compiled, cut off or replaced between and during runs.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/Buffer.h"
+#include "script/Interpreter.h"
+#include "script/Variable.h"
+#include "script/VirtualMachine.h"
+#include "script/bindings/ExternFunction.h"
+
+#include "ScriptCaseUtil.h"
+
+namespace {
+
+struct Mode {
+	const char *name;
+	int portable;
+	int plain;
+};
+
+const Mode modes[] = {
+	{ "threaded, decoded", 0, 0 },
+	{ "portable, decoded", 1, 0 },
+	{ "threaded, switch only", 0, 1 },
+	{ "portable, switch only", 1, 1 },
+};
+
+struct ModeRestore {
+	int portable = InterpreterVM::portable_dispatch;
+	int plain = InterpreterVM::plain_steps;
+	~ModeRestore() {
+		InterpreterVM::portable_dispatch = portable;
+		InterpreterVM::plain_steps = plain;
+	}
+};
+
+void set_mode(const Mode &mode) {
+	InterpreterVM::portable_dispatch = mode.portable;
+	InterpreterVM::plain_steps = mode.plain;
+}
+
+/* A native that compiles text into the running program and runs it: the
+ * code grows under the caller's loop, and a text that fails to compile is
+ * cut off again before the good one is added.
+ */
+int compile_and_run(int i) {
+	Interpreter *in = Interpreter::get();
+	if(in->addExpression("base * (") != -1) return -1000;
+	int index = in->addExpression((i % 2) ? "base * 2 + 1" : "{ int a = base; a += 4; return a % 5; }");
+	if(index == -1) return -2000;
+	return in->runExpression(index).getInt() + i;
+}
+
+// the script function r called again from native code, below a script call
+int call_back(int n) {
+	return Interpreter::get()->runFunction("r",1,"int",&n).getInt();
+}
+
+// the result's type and value, and the first line of what was logged
+std::string outcome(Interpreter &interpreter,const char *function) {
+	testing::internal::CaptureStderr();
+	Variable ret = interpreter.runFunction(function);
+	std::string log = testing::internal::GetCapturedStderr();
+	std::string info = ret.getTypeInfo().get();
+	if(log.size()) info += " log: " + log.substr(0,log.find('\n'));
+	return info;
+}
+
+// two runs: the second finds the steps decoded by the first
+std::string run_in(const Mode &mode,const char *source,const char *function = "f") {
+	set_mode(mode);
+	Interpreter interpreter;
+	interpreter.addExternFunction("compile_and_run",MakeExternFunction(compile_and_run));
+	interpreter.addExternFunction("call_back",MakeExternFunction(call_back));
+	script_cases::Loaded loaded = script_cases::load_text(interpreter,"decoded",source);
+	if(loaded.ok == 0) return "load failed: " + loaded.log;
+	std::string first = outcome(interpreter,function);
+	return first + " / " + outcome(interpreter,function);
+}
+
+/* Each fused site sees values of every kind in turn (ints, floats,
+ * vectors, strings, objects), so that a decoded step must hand over to the
+ * instruction switch exactly where the values are not its own.
+ */
+TEST(DecodedSteps, AgreeWithTheInstructionSwitch) {
+	ModeRestore restore;
+	const script_cases::Case cases[] = {
+		{ "one site, every kind of value",
+			"int g(int a, int b) { return a + b; }\n"
+			"int h(int a, int b) { if(a < b) return 1; return 0; }\n"
+			"int k(int a, int b) { int r = a * b; return r; }\n"
+			"int f() { int s = g(1, 2);\n"
+			"	float x = g(1.5, 2.25); s += int(x * 100.0);\n"
+			"	vec3 v = g(vec3(1.0, 2.0, 3.0), vec3(1.0, 1.0, 1.0)); s += int(v.z * 1000.0);\n"
+			"	string t = g(\"ab\", \"cd\"); s += strlen(t) * 10000;\n"
+			"	s += h(1, 2) * 100000 + h(2.5, 1.5) * 200000 + h(\"a\", \"b\") * 400000;\n"
+			"	vec3 w = k(vec3(1.0, 2.0, 3.0), 2.0); s += int(w.y) * 1000000; return s; }\n", "int: 4544378 / int: 4544378" },
+		{ "a loop whose variables change kind",
+			"int f() { int s = 0; float t = 0.0; int n = 6;\n"
+			"	for(int i = 0; i < n; i++) { s += i % 4; if(i == 3) { n = 8.5; } t = t + i * 0.5; }\n"
+			"	return s * 100 + int(t); }\n", "int: 1218 / int: 1218" },
+		{ "remainders through a fused step: negative, zero and minus one",
+			"int m(int a, int b) { return a % b; }\n"
+			"int f() { return m(-7, 3) * 100 + m(7, -3) * 10 + m(-2147483647 - 1, -1); }\n", "int: -90 / int: -90" },
+		{ "a remainder by zero through a fused step",
+			"int m(int a, int b) { return a % b; }\n"
+			"int f() { return m(5, 0); }\n", "int: 0 log: Variable::mod(): division by zero / int: 0 log: Variable::mod(): division by zero" },
+		{ "a fused result stored over an object and pushed over one",
+			"class C { int v; C(int a) { v = a; } ~C() { } };\n"
+			"int f() { C c = new C(4); int n = c.v; C d = new C(5); int a = 2; int b = 3;\n"
+			"	c = a + b; n += c * 10; d = a * b + a; return n + d * 100; }\n", "int: 854 / int: 854" },
+		{ "the words after a step are read where the code is entered",
+			"int f() { int s = 0; for(int i = 0; i < 10; i++) { if(i % 3 == 1) continue; s += i * i; if(s > 60) break; } return s; }\n", "int: 74 / int: 74" },
+		{ "a loop step with a non-int counter",
+			"int f() { int s = 0; for(float x = 0.0; x < 3.0; x++) { s += 1; } int i = 5; i--; i--; return s * 10 + i; }\n", "int: 33 / int: 33" },
+		{ "code compiled and cut off while the loop runs",
+			"int base = 3;\n"
+			"int f() { int s = 0; for(int i = 0; i < 6; i++) { s += i % 4; s = s + compile_and_run(i); } return s; }\n", "int: 49 log: base * ( / int: 49 log: base * (" },
+		{ "recursion through a native callback",
+			"int r(int n) { if(n <= 0) return 0; int k = n * 2; int s = call_back(n - 1); return s + k; }\n"
+			"int f() { return r(6) * 10 + r(2); }\n", "int: 426 / int: 426" },
+		{ "a method that deletes its own object",
+			"class C { int v; C(int a) { v = a; } int kill(int a) { int s = v + a; delete this; return s; } int get() { return v; } };\n"
+			"int f() { C c = new C(3); C d = new C(40); int s = c.kill(2); s += d.get() * d.kill(1); return s; }\n",
+			"int: 0 log: UserClass::get_object(): object is NULL / int: 0 log: UserClass::get_object(): object is NULL" },
+		{ "an error deep in a recursion, then a clean run",
+			"int depth = 0;\n"
+			"int g(int n) { if(n == 0) { if(depth == 0) { depth = 1; return 1 / 0; } return 1; } int k = n * 2; return g(n - 1) + k; }\n"
+			"int f() { return g(5); }\n", "int: 0 log: Variable::div(): division by zero / int: 31" },
+	};
+	for(const script_cases::Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::string reference;
+		for(const Mode &mode : modes) {
+			SCOPED_TRACE(mode.name);
+			std::string ret = run_in(mode,c.source);
+			if(&mode == &modes[0]) reference = ret;
+			else EXPECT_EQ(ret,reference);
+			if(c.expected) EXPECT_EQ(ret,c.expected);
+		}
+		EXPECT_NE(reference.rfind("load failed:",0),0u) << reference;
+	}
+}
+
+/* A program loaded over another of the same code size, and code changed in
+ * place: no step decoded for the old words may run.
+ */
+TEST(DecodedSteps, FollowTheCodeThroughLoadsAndChanges) {
+	ModeRestore restore;
+	for(const Mode &mode : modes) {
+		SCOPED_TRACE(mode.name);
+		set_mode(mode);
+		Interpreter interpreter;
+		const char *sources[] = {
+			"int f() { int a = 7; int b = 3; int s = 0; for(int i = 0; i < 4; i++) s += a + b; return s; }\n",
+			"int f() { int a = 7; int b = 3; int s = 0; for(int i = 0; i < 4; i++) s += a - b; return s; }\n",
+			"int f() { int a = 7; int b = 3; int s = 0; for(int i = 0; i < 4; i++) s += a * b; return s; }\n",
+		};
+		const char *expected[] = { "40", "16", "84" };
+		int size = -1;
+		for(int i = 0; i < 3; i++) {
+			ASSERT_EQ(script_cases::load_text(interpreter,"decoded",sources[i]).ok,1);
+			if(size != -1) EXPECT_EQ(interpreter.get_code_size(),size);
+			size = interpreter.get_code_size();
+			EXPECT_EQ(script_cases::result_of(interpreter,"f"),expected[i]);
+		}
+		// the add of the last program's loop body turned into a subtract
+		int changed = 0;
+		for(int a = 0; a < interpreter.get_code_size(); a += interpreter.get_size(interpreter.get_code(a)) + 1) {
+			if(interpreter.get_code(a) == OP_MUL) {
+				interpreter.set_code(a,OP_SUB);
+				changed++;
+			}
+		}
+		ASSERT_EQ(changed,1);
+		EXPECT_EQ(script_cases::result_of(interpreter,"f"),"16");
+	}
+}
+
+/* A state saved while a thread waits inside its function, between
+ * recursive calls, goes on in a fresh interpreter exactly as the one it was
+ * taken from.
+ */
+TEST(DecodedSteps, StateSavedMidCallGoesOnAlike) {
+	ModeRestore restore;
+	const char *source =
+		"int total = 0;\n"
+		"int ticks = 0;\n"
+		"int walk(int n) { int k = n * 3; if(n == 0) return 1; return walk(n - 1) + k % 5; }\n"
+		"int worker() { for(int i = 0; i < 4; i++) { total += walk(i + 2); ticks++; wait 0; } return 0; }\n"
+		"int start() { thread(\"worker\"); return 0; }\n"
+		"int get_total() { return total * 100 + ticks; }\n";
+	std::string reference;
+	for(const Mode &mode : modes) {
+		SCOPED_TRACE(mode.name);
+		set_mode(mode);
+		Interpreter first;
+		ASSERT_EQ(script_cases::load_text(first,"decoded",source).ok,1);
+		EXPECT_EQ(script_cases::result_of(first,"start"),"0");
+		testing::internal::CaptureStderr();
+		for(int i = 0; i < 3; i++) first.runWaits();
+		Buffer buffer;
+		int saved = first.saveState(buffer);
+		std::string log = testing::internal::GetCapturedStderr();
+		ASSERT_EQ(saved,1) << log;
+		Interpreter second;
+		buffer.seekSet(0);
+		testing::internal::CaptureStderr();
+		int restored = second.restoreState(buffer);
+		log = testing::internal::GetCapturedStderr();
+		ASSERT_EQ(restored,1) << log;
+		std::string results[2];
+		Interpreter *both[2] = { &first, &second };
+		for(int k = 0; k < 2; k++) {
+			testing::internal::CaptureStderr();
+			for(int i = 0; i < 12; i++) both[k]->runWaits();
+			log = testing::internal::GetCapturedStderr();
+			EXPECT_EQ(log,"");
+			results[k] = script_cases::result_of(*both[k],"get_total");
+		}
+		EXPECT_EQ(results[0],results[1]);
+		if(reference.empty()) reference = results[0];
+		EXPECT_EQ(results[0],reference);
+	}
+	EXPECT_EQ(reference,"3604");
+}
+
+} // namespace
