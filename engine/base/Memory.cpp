@@ -19,9 +19,10 @@
 static Allocator *allocator = 0;
 static int enabled = 0;
 
-/* Each thread gets a cache of fixed blocks at its first small allocation;
- * its blocks and counts go back to the allocator when the thread ends. A
- * thread whose cache is gone (or could not be made) uses the lock.
+/* Each thread gets a cache of fixed blocks and small medium chunks at its
+ * first allocation of either; its blocks and counts go back to the allocator
+ * when the thread ends. A thread whose cache is gone (or could not be made)
+ * uses the lock.
  */
 static pthread_key_t cache_key;
 static int cache_key_made = 0;
@@ -81,6 +82,13 @@ void *Memory::allocate(unsigned int size) {
 		if(size <= Allocator::MAX_FIXED) {
 			AllocatorCache *cache = get_cache();
 			if(cache) return cache->allocate(size);
+		} else if(size <= AllocatorCache::MAX_HEAP) {
+			AllocatorCache *cache = get_cache();
+			if(cache) {
+				void *ptr = cache->allocateHeap(size);
+				if(ptr) return ptr;
+				return allocator->allocate(cache,size);
+			}
 		}
 		return allocator->allocate(size);
 	}
@@ -93,6 +101,7 @@ void Memory::deallocate(void *ptr) {
 		AllocatorCache *cache = find_cache();
 		if(cache) {
 			if(cache->deallocate(ptr,-1)) return;
+			if(cache->deallocateHeap(ptr)) return;
 			if(allocator->deallocate(cache,ptr)) return;
 		} else if(allocator->deallocate(ptr)) {
 			return;
@@ -101,12 +110,19 @@ void Memory::deallocate(void *ptr) {
 	SystemAllocator::deallocate(ptr);
 }
 
-// a size of another class takes the checked path, which refuses the block
+// a size of another class takes the checked path, which refuses the block;
+// a size above the fixed classes is not looked at
 void Memory::deallocate(void *ptr,unsigned int size) {
 	if(ptr == 0) return;
 	if(allocator) {
 		AllocatorCache *cache = find_cache();
-		if(cache && size <= Allocator::MAX_FIXED && cache->deallocate(ptr,(size <= 4) ? 0 : 30 - __builtin_clz(size - 1))) return;
+		if(cache) {
+			if(size <= Allocator::MAX_FIXED) {
+				if(cache->deallocate(ptr,(size <= 4) ? 0 : 30 - __builtin_clz(size - 1))) return;
+			} else if(cache->deallocateHeap(ptr)) {
+				return;
+			}
+		}
 		if(allocator->deallocate(ptr,size)) return;
 	}
 	SystemAllocator::deallocate(ptr);

@@ -683,7 +683,7 @@ static_assert(sizeof(HeapTrailer) == HeapChunk::TRAILER,"heap chunk trailer must
 } /* namespace */
 
 void HeapChunk::set_prev(HeapChunk *chunk) {
-	prev = chunk ? (unsigned int)((unsigned char*)this - (unsigned char*)chunk) : 0;
+	__atomic_store_n(&prev,chunk ? (unsigned int)((unsigned char*)this - (unsigned char*)chunk) : 0u,__ATOMIC_RELAXED);
 }
 
 void HeapChunk::set_next(HeapChunk *chunk) {
@@ -692,7 +692,7 @@ void HeapChunk::set_next(HeapChunk *chunk) {
 
 void HeapChunk::init(unsigned int s,HeapChunk *p,HeapChunk *n) {
 	size = s;
-	free = 1;
+	set_state(FREE);
 	set_prev(p);
 	set_next(n);
 	if(p) p->set_next(this);
@@ -711,7 +711,7 @@ void *HeapChunk::allocate(unsigned int n,HeapChunk *&cache) {
 		cache = 0;
 	}
 	
-	free = 0;
+	set_state(ALLOCATED);
 	
 	HeapTrailer *trailer = (HeapTrailer*)((unsigned char*)this + size - TRAILER);
 	trailer->magic_begin = MAGIC_BEGIN;
@@ -729,24 +729,29 @@ void HeapChunk::absorb(HeapChunk *chunk) {
 	if(n) n->set_prev(this);
 }
 
-unsigned int HeapChunk::check(const unsigned char *pool_begin,const unsigned char *pool_end) const {
+/* A chunk that is not allocated ends the process with its own message, a
+ * chunk held by a thread cache too: both are releases of a released block.
+ */
+unsigned int HeapChunk::checkOwn(const unsigned char *pool_begin,const unsigned char *pool_end) const {
 	
-	if(free == 1) {
+	unsigned int state = get_state();
+	if(state == FREE || state == CACHED) {
 		release_lock();
 		Log::fatal("HeapChunk::deallocate(): chunk is not allocated\n");
 	}
 	
 	// a damaged header must not send the trailer check or the merge outside
-	// the pool: the chunk must fit and its neighbours must point back at it
+	// the pool: the chunk must fit in it and start where its links say
 	const unsigned char *self = (const unsigned char*)this;
-	int damaged = (free != 0 || size < OVERHEAD || size > (size_t)(pool_end - self) || prev > (size_t)(self - pool_begin));
+	unsigned int p = get_prev();
+	int damaged = (state != ALLOCATED || size < OVERHEAD || size > (size_t)(pool_end - self) || p > (size_t)(self - pool_begin));
 	if(damaged == 0) {
 		if(next == 0) damaged = (self + size != pool_end);
-		else damaged = (next != size || size + HEADER > (size_t)(pool_end - self) || getNext()->prev != size);
+		else damaged = (next != size || size + HEADER > (size_t)(pool_end - self));
 	}
 	if(damaged == 0) {
-		if(prev == 0) damaged = (self != pool_begin);
-		else damaged = (prev < HEADER || getPrev()->next != prev);
+		if(p == 0) damaged = (self != pool_begin);
+		else damaged = (p < HEADER);
 	}
 	if(damaged) {
 		release_lock();
@@ -760,6 +765,17 @@ unsigned int HeapChunk::check(const unsigned char *pool_begin,const unsigned cha
 	}
 	
 	return trailer->size - OVERHEAD;
+}
+
+// the neighbours must point back at the chunk
+unsigned int HeapChunk::check(const unsigned char *pool_begin,const unsigned char *pool_end) const {
+	unsigned int ret = checkOwn(pool_begin,pool_end);
+	unsigned int p = get_prev();
+	if((next && getNext()->get_prev() != size) || (p && getPrev()->next != p)) {
+		release_lock();
+		Log::fatal("HeapChunk::deallocate(): memory corruption detected\n");
+	}
+	return ret;
 }
 
 /******************************************************************************\
@@ -832,12 +848,12 @@ void HeapPool::index_rescan(unsigned int region,HeapChunk *hint) {
 	const unsigned char *region_begin = begin + ((size_t)region << REGION_SHIFT);
 	const unsigned char *region_end = region_begin + (1u << REGION_SHIFT);
 	HeapChunk *chunk = hint;
-	while((const unsigned char*)chunk >= region_begin && chunk->prev) {
+	while((const unsigned char*)chunk >= region_begin && chunk->get_prev()) {
 		chunk = chunk->getPrev();
 	}
 	unsigned long long best = 0;
 	for(; chunk && (const unsigned char*)chunk < region_end; chunk = chunk->getNext()) {
-		if((const unsigned char*)chunk < region_begin || chunk->free == 0 || chunk == cache) continue;
+		if((const unsigned char*)chunk < region_begin || chunk->get_state() != HeapChunk::FREE || chunk == cache) continue;
 		unsigned long long key = get_key(chunk);
 		if(key > best) best = key;
 	}
@@ -845,13 +861,13 @@ void HeapPool::index_rescan(unsigned int region,HeapChunk *hint) {
 }
 
 int HeapPool::checkIndex() const {
-	if(cache && cache->free == 0) return 0;
+	if(cache && cache->get_state() != HeapChunk::FREE) return 0;
 	size_t leaves = (size_t)index[0];
 	const HeapChunk *chunk = getFirstChunk();
 	for(size_t region = 0; region < leaves; region++) {
 		unsigned long long best = 0;
 		for(; chunk && get_region(chunk) == region; chunk = chunk->getNext()) {
-			if(chunk->free == 0 || chunk == cache) continue;
+			if(chunk->get_state() != HeapChunk::FREE || chunk == cache) continue;
 			unsigned long long key = get_key(chunk);
 			if(key > best) best = key;
 		}
@@ -893,7 +909,7 @@ unsigned int HeapPool::deallocate(void *ptr) {
 	HeapChunk *chunk = HeapChunk::getChunk(ptr);
 	unsigned int ret = chunk->check(begin,end);
 	
-	chunk->free = 1;
+	chunk->set_state(HeapChunk::FREE);
 	
 	// Merge with free neighbours. The keys of chunks that leave the index are
 	// dropped before the merge changes their sizes; a chunk that only grows
@@ -904,8 +920,10 @@ unsigned int HeapPool::deallocate(void *ptr) {
 	int num_dirty = 0;
 	HeapChunk *hint = chunk;
 	
-	if(p && p->free) {
-		if(n && n->free) {
+	int p_free = (p && p->get_state() == HeapChunk::FREE);
+	int n_free = (n && n->get_state() == HeapChunk::FREE);
+	if(p_free) {
+		if(n_free) {
 			if(cache == n) {
 				index_remove(p,dirty,num_dirty);
 				cache = p;
@@ -919,7 +937,7 @@ unsigned int HeapPool::deallocate(void *ptr) {
 		}
 		if(p != cache) index_insert(p);
 		hint = p;
-	} else if(n && n->free) {
+	} else if(n_free) {
 		if(cache == n) cache = chunk;
 		else index_remove(n,dirty,num_dirty);
 		chunk->absorb(n);
@@ -1307,7 +1325,7 @@ void Allocator::remember(AllocatorCache *cache,const FixedChunk *chunk,int numbe
 	uintptr_t last = ((uintptr_t)chunk->getEnd() - 1) >> AllocatorCache::GRANULE_SHIFT;
 	for(uintptr_t granule = first; granule <= last; granule++) {
 		// the chunk goes first; the other one of the granule stays second
-		AllocatorCache::Range *ways = cache->ranges[granule & (AllocatorCache::NUM_RANGES - 1)];
+		AllocatorCache::Range *ways = cache->ranges[AllocatorCache::range_slot(granule)];
 		if(ways[0].start != chunk->getStart()) ways[1] = ways[0];
 		ways[0].start = chunk->getStart();
 		ways[0].end = chunk->getEnd();
@@ -1356,6 +1374,99 @@ void Allocator::flush(AllocatorCache *cache,int number,int count) {
 	__atomic_store_n(&cache->counts[number],total - count,__ATOMIC_RELAXED);
 }
 
+/* Medium chunks of a cache go back to the pool, the oldest first, under the
+ * lock: each is checked in full there and merged with its free neighbours.
+ * They left the counters when they entered the cache.
+ */
+void Allocator::flush_heap(AllocatorCache *cache,int bin,int count) {
+	HeapChunk **chunks = cache->heap_chunks[bin];
+	int total = cache->heap_counts[bin];
+	if(count > total) count = total;
+	for(int i = 0; i < count; i++) {
+		HeapChunk *chunk = chunks[i];
+		cache->heap_bytes -= chunk->getSize();
+		chunk->uncache();
+		medium.deallocate(chunk->getData());
+	}
+	memmove(chunks,chunks + count,sizeof(HeapChunk*) * (total - count));
+	cache->heap_counts[bin] = total - count;
+}
+
+// a full bin gives back its older half; past the byte bound every bin does
+void Allocator::make_room(AllocatorCache *cache,int bin,unsigned int size) {
+	AllocatorLock lock(mutex);
+	if(cache->heap_counts[bin] == AllocatorCache::HEAP_BLOCKS) flush_heap(cache,bin,AllocatorCache::HEAP_BLOCKS / 2);
+	if(cache->heap_bytes + size > AllocatorCache::HEAP_BYTES) {
+		for(int i = 0; i < AllocatorCache::HEAP_BINS; i++) {
+			flush_heap(cache,i,(cache->heap_counts[i] + 1) / 2);
+		}
+	}
+}
+
+// pools are only ever added, and keep their place
+void Allocator::learn_pools(AllocatorCache *cache) const {
+	int count = medium.getNumPools();
+	if(count > AllocatorCache::HEAP_POOLS) count = AllocatorCache::HEAP_POOLS;
+	for(int i = cache->num_pools; i < count; i++) {
+		cache->pool_ranges[i][0] = medium.getPool(i).getBegin();
+		cache->pool_ranges[i][1] = medium.getPool(i).getEnd();
+	}
+	cache->num_pools = count;
+}
+
+static_assert(AllocatorCache::heap_bin(AllocatorCache::MAX_HEAP + HeapChunk::OVERHEAD - 1) + 1 == AllocatorCache::HEAP_BINS - 1,"the last bin serves the largest request of the cache");
+static_assert((int)Allocator::MAX_FIXED < (int)AllocatorCache::MAX_HEAP && (int)AllocatorCache::MAX_HEAP <= (int)Allocator::MAX_MEDIUM,"the cache holds medium chunks only");
+
+int AllocatorCache::deallocateHeap(void *ptr) {
+	const unsigned char *p = (const unsigned char*)ptr;
+	int pool = 0;
+	while(pool < num_pools && (p < pool_ranges[pool][0] + HeapChunk::HEADER || p >= pool_ranges[pool][1])) pool++;
+	if(pool == num_pools) return 0;
+	if(++heap_run > HEAP_RUN) {
+		allocator->release_run(this,ptr);
+		return 1;
+	}
+	HeapChunk *chunk = HeapChunk::getChunk(ptr);
+	unsigned int usage = chunk->checkOwn(pool_ranges[pool][0],pool_ranges[pool][1]);
+	unsigned int size = chunk->getSize();
+	if(size < MIN_HEAP_CHUNK) return 0;
+	int bin = heap_bin(size);
+	if(bin >= HEAP_BINS) return 0;
+	if(heap_counts[bin] == HEAP_BLOCKS || heap_bytes + size > HEAP_BYTES) allocator->make_room(this,bin,size);
+	chunk->setCached();
+	heap_chunks[bin][heap_counts[bin]++] = chunk;
+	heap_bytes += size;
+	add_counters(0u - usage,-1);
+	return 1;
+}
+
+// a medium request that the cache could not serve
+void *Allocator::allocate(AllocatorCache *cache,unsigned int size) {
+	void *ptr = 0;
+	{
+		AllocatorLock lock(mutex);
+		ptr = medium_allocate(size);
+		if(cache->num_pools != medium.getNumPools()) learn_pools(cache);
+	}
+	if(ptr == 0) ptr = SystemAllocator::allocate(size);
+	return ptr;
+}
+
+/* A long run of releases is a structure being taken down: the cache gives
+ * its chunks back and the rest go straight to the pool, so that they merge
+ * in the order they come and the next structure is carved from the same,
+ * still warm, memory.
+ */
+void Allocator::release_run(AllocatorCache *cache,void *ptr) {
+	AllocatorLock lock(mutex);
+	if(cache->heap_bytes) {
+		for(int i = 0; i < AllocatorCache::HEAP_BINS; i++) {
+			if(cache->heap_counts[i]) flush_heap(cache,i,cache->heap_counts[i]);
+		}
+	}
+	medium_deallocate(ptr);
+}
+
 AllocatorCache *Allocator::createCache() {
 	AllocatorCache *cache = (AllocatorCache*)calloc(1,sizeof(AllocatorCache));
 	if(cache == 0) return 0;
@@ -1372,6 +1483,9 @@ void Allocator::destroyCache(AllocatorCache *cache) {
 		AllocatorLock lock(mutex);
 		for(int i = 0; i < AllocatorCache::NUM_CLASSES; i++) {
 			flush(cache,i,cache->counts[i]);
+		}
+		for(int i = 0; i < AllocatorCache::HEAP_BINS; i++) {
+			flush_heap(cache,i,cache->heap_counts[i]);
 		}
 		counter_add(memory_usage,cache->memory_usage);
 		counter_add(num_allocations,cache->num_allocations);
@@ -1402,7 +1516,10 @@ int Allocator::deallocate(AllocatorCache *cache,void *ptr) {
 		cache->add_counters(0u - fixed[owner].getSize(),-1);
 		return 1;
 	}
-	if(medium_deallocate(ptr)) return 1;
+	if(medium_deallocate(ptr)) {
+		if(cache->num_pools != medium.getNumPools()) learn_pools(cache);
+		return 1;
+	}
 	if(large_deallocate(ptr)) return 1;
 	return 0;
 }
@@ -1518,16 +1635,23 @@ void Allocator::dump(Text &text,const char *name,const HeapAllocator &allocator)
 	for(int i = 0; i < allocator.getNumPools(); i++) {
 		const HeapPool &pool = allocator.getPool(i);
 		
+		// a chunk in a thread cache reads as released: free, and one with
+		// the free chunks next to it
 		size_t total = 0;
 		size_t used = 0;
 		int num_chunks = 0;
 		int num_allocated = 0;
+		int after_free = 0;
 		for(const HeapChunk *chunk = pool.getFirstChunk(); chunk; chunk = chunk->getNext()) {
 			total += chunk->getSize();
-			num_chunks++;
 			if(chunk->isAllocated()) {
 				used += chunk->getSize();
 				num_allocated++;
+				num_chunks++;
+				after_free = 0;
+			} else {
+				if(after_free == 0) num_chunks++;
+				after_free = 1;
 			}
 		}
 		text.printf("%s %3d: %7d/%-7d %7.1f/%.1fMb\n",name,(int)(total >> 20),num_chunks,num_allocated,total / 1048576.0,used / 1048576.0);

@@ -259,6 +259,11 @@ class FixedAllocator {
 /* The header stays 16 bytes on 64-bit builds: the neighbours are kept as
  * 32-bit distances from the chunk itself (0 = none), which always fit
  * because a pool is a single block far below 4 GB.
+ *
+ * A chunk that a thread cache holds is marked CACHED: the pool sees it as
+ * allocated, the reports as free. That mark and the link back to the
+ * previous chunk can change without the lock, so both are atomic words;
+ * the size and the forward link of a chunk not free never change.
  */
 class HeapChunk {
 	public:
@@ -269,6 +274,9 @@ class HeapChunk {
 			OVERHEAD = HEADER + TRAILER,
 			MAGIC_BEGIN = 0x131c3c1f,
 			MAGIC_END = 0x1f0f1cd,
+			ALLOCATED = 0,
+			FREE = 1,
+			CACHED = 2,
 		};
 		
 		void init(unsigned int size,HeapChunk *prev,HeapChunk *next);
@@ -277,25 +285,43 @@ class HeapChunk {
 		// the guard checks of a release, which end the process on failure;
 		// returns the rounded request stored in the trailer
 		unsigned int check(const unsigned char *pool_begin,const unsigned char *pool_end) const;
-		inline int isFree() const { return (free == 1 && prev == 0 && next == 0); }
+		// the same checks but the neighbours' links back, which only hold
+		// under the lock; the rest are rerun when the chunk goes back
+		unsigned int checkOwn(const unsigned char *pool_begin,const unsigned char *pool_end) const;
+		inline int isFree() const { return (get_state() == FREE && get_prev() == 0 && next == 0); }
 		
 		inline unsigned int getSize() const { return size; }
-		inline int isAllocated() const { return (free == 0); }
-		inline HeapChunk *getPrev() const { return prev ? (HeapChunk*)((unsigned char*)this - prev) : 0; }
+		inline int isAllocated() const { return (get_state() == ALLOCATED); }
+		inline int isCached() const { return (get_state() == CACHED); }
+		inline HeapChunk *getPrev() const { unsigned int p = get_prev(); return p ? (HeapChunk*)((unsigned char*)this - p) : 0; }
 		inline HeapChunk *getNext() const { return next ? (HeapChunk*)((unsigned char*)this + next) : 0; }
 		inline void *getData() const { return (unsigned char*)this + HEADER; }
 		static inline HeapChunk *getChunk(const void *data) { return (HeapChunk*)((unsigned char*)data - HEADER); }
+		
+		// a checked chunk goes into a thread cache, or comes out of one for a
+		// request of n bytes with the overhead (n <= size)
+		inline void setCached() { __atomic_store_n(&free,(unsigned int)CACHED,__ATOMIC_RELAXED); }
+		inline void *reuse(unsigned int n) {
+			// the trailer's third word holds the request
+			((unsigned int*)((unsigned char*)this + size - TRAILER))[2] = n;
+			__atomic_store_n(&free,(unsigned int)ALLOCATED,__ATOMIC_RELAXED);
+			return getData();
+		}
+		inline void uncache() { __atomic_store_n(&free,(unsigned int)ALLOCATED,__ATOMIC_RELAXED); }
 		
 	private:
 		
 		friend class HeapPool;
 		
+		inline unsigned int get_state() const { return __atomic_load_n(&free,__ATOMIC_RELAXED); }
+		inline void set_state(unsigned int state) { __atomic_store_n(&free,state,__ATOMIC_RELAXED); }
+		inline unsigned int get_prev() const { return __atomic_load_n(&prev,__ATOMIC_RELAXED); }
 		void set_prev(HeapChunk *chunk);
 		void set_next(HeapChunk *chunk);
 		void absorb(HeapChunk *chunk);
 		
 		unsigned int size;				// whole chunk with header and trailer
-		unsigned int free;				// 1 free, 0 allocated
+		unsigned int free;				// FREE, ALLOCATED or CACHED
 		unsigned int prev;				// distance back to the previous chunk
 		unsigned int next;				// distance forward to the next chunk
 };
@@ -404,6 +430,13 @@ class HeapAllocator {
  * chunk of the same class and allocator, for which the range gives the same
  * class. It holds while no such block has gone elsewhere since (the chunk
  * epoch is unchanged). Any other release takes the lock.
+ *
+ * Medium heap chunks of up to MAX_HEAP bytes are kept the same way, by chunk
+ * size in bins of an eighth of an octave: a request takes a chunk from the
+ * first bin whose sizes all fit it, so at most an eighth is left over, as a
+ * chunk not split would. The pool sees them allocated (marked CACHED), the
+ * dump free. Their pools are never given back while the allocator lives, so
+ * the cache keeps copies of the pools' ranges to know their blocks.
  */
 class Allocator;
 
@@ -416,6 +449,13 @@ class AllocatorCache {
 			GRANULE_SHIFT = 10,
 			MAX_BLOCKS = 64,
 			REFILL = 16,
+			MAX_HEAP = 4096,
+			HEAP_BINS = 42,
+			HEAP_BLOCKS = 8,
+			HEAP_RUN = 64,
+			MIN_HEAP_CHUNK = 128 + 32,		// the least medium chunk, of the first bin served
+			HEAP_BYTES = 256 << 10,
+			HEAP_POOLS = 8,
 		};
 		
 		// incremented whenever a fixed chunk's block leaves its class
@@ -433,7 +473,7 @@ class AllocatorCache {
 		// 1 when the block was taken; 0 when the locked path must decide
 		inline int deallocate(void *ptr,int number_hint) {
 			const unsigned char *p = (const unsigned char*)ptr;
-			const Range *range = ranges[((uintptr_t)p >> GRANULE_SHIFT) & (NUM_RANGES - 1)];
+			const Range *range = ranges[range_slot((uintptr_t)p >> GRANULE_SHIFT)];
 			if(p < range->start || p >= range->end) {
 				range++;
 				if(p < range->start || p >= range->end) return 0;
@@ -447,6 +487,29 @@ class AllocatorCache {
 			__atomic_store_n(&counts[number],count + 1,__ATOMIC_RELAXED);
 			add_counters(0u - (4u << number),-1);
 			return 1;
+		}
+		
+		// a medium block of MAX_FIXED < size <= MAX_HEAP, or 0 when the locked path must serve it
+		inline void *allocateHeap(unsigned int size) {
+			heap_run = 0;
+			unsigned int n = ((size + 15) & ~15u) + HeapChunk::OVERHEAD;
+			int bin = heap_bin(n - 1) + 1;
+			int count = heap_counts[bin];
+			if(count == 0) return 0;
+			HeapChunk *chunk = heap_chunks[bin][count - 1];
+			heap_counts[bin] = count - 1;
+			heap_bytes -= chunk->getSize();
+			add_counters(n - HeapChunk::OVERHEAD,1);
+			return chunk->reuse(n);
+		}
+		
+		// 1 when a medium block was taken (checked as a release); 0 when the locked path must decide
+		int deallocateHeap(void *ptr);
+		
+		// the bin of chunks of at least size bytes and less than the next bin's
+		static constexpr int heap_bin(unsigned int size) {
+			int octave = 31 - __builtin_clz(size);
+			return ((octave - 7) << 3) + (int)((size >> (octave - 3)) & 7);
 		}
 		
 	private:
@@ -463,6 +526,13 @@ class AllocatorCache {
 		};
 		
 		void *refill(int number);
+		
+		static inline size_t range_slot(uintptr_t granule) {
+			// chunks from the C library's arenas of other threads lie whole
+			// multiples of 64 MB apart: the granule is hashed, not masked
+			return (size_t)((granule * 0x9e3779b97f4a7c15ull) >> (64 - 9));
+		}
+		static_assert(NUM_RANGES == 512,"the range slot takes 9 bits");
 		
 		inline void add_counters(unsigned int usage,int allocations) {
 			__atomic_store_n(&memory_usage,memory_usage + usage,__ATOMIC_RELAXED);
@@ -482,6 +552,14 @@ class AllocatorCache {
 		int counts[NUM_CLASSES];
 		void *blocks[NUM_CLASSES][MAX_BLOCKS];
 		Range ranges[NUM_RANGES][2];
+		
+		// medium chunks, each bin in the order of release; written by the owner thread only
+		unsigned int heap_bytes;			// sum of the cached chunks' sizes
+		int heap_run;						// medium releases since the last medium allocation
+		int heap_counts[HEAP_BINS];
+		HeapChunk *heap_chunks[HEAP_BINS][HEAP_BLOCKS];
+		int num_pools;						// medium pools known, in the allocator's order
+		const unsigned char *pool_ranges[HEAP_POOLS][2];
 };
 
 /******************************************************************************\
@@ -520,6 +598,7 @@ class Allocator {
 		AllocatorCache *createCache();
 		void destroyCache(AllocatorCache *cache);
 		int deallocate(AllocatorCache *cache,void *ptr);
+		void *allocate(AllocatorCache *cache,unsigned int size);
 		
 		inline int getNumFixed() const { return num_fixed; }
 		inline const FixedAllocator &getFixed(int num) const { return fixed[num]; }
@@ -550,6 +629,10 @@ class Allocator {
 		void *refill(AllocatorCache *cache,int number);
 		void flush(AllocatorCache *cache,int number,int count);
 		void remember(AllocatorCache *cache,const FixedChunk *chunk,int number);
+		void flush_heap(AllocatorCache *cache,int bin,int count);
+		void make_room(AllocatorCache *cache,int bin,unsigned int size);
+		void learn_pools(AllocatorCache *cache) const;
+		void release_run(AllocatorCache *cache,void *ptr);
 		
 		int num_fixed;							// always 6
 		FixedAllocator *fixed;					// block sizes 4 to 128

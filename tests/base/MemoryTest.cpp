@@ -1164,6 +1164,203 @@ TEST(MemoryCache,BlocksCrossThreadsWhileChunksComeAndGo) {
 	EXPECT_EQ(Memory::getNumAllocations(),allocations);
 }
 
+/* Medium chunks released by a thread stay in its cache, marked, until the
+ * thread takes them again, a bin overflows, a long run of releases comes or
+ * the thread ends. Meanwhile the counters and the dump read as if they had
+ * gone back to the pool.
+ */
+std::vector<std::string> dumpLines() {
+	LogCapture capture;
+	Memory::dump();
+	return capture.finish();
+}
+
+// runs body on a thread of its own, with its own cache
+void onThread(const std::function<void()> &body) {
+	std::thread thread(body);
+	thread.join();
+}
+
+TEST(MemoryCache,HeapBinsHoldChunksThatFitTheirRequests) {
+	// a request of n bytes with the overhead takes any chunk of its bin
+	// whole: the chunk must fit it and be one the pool would not split
+	for(unsigned int n = AllocatorCache::MIN_HEAP_CHUNK; n <= AllocatorCache::MAX_HEAP + HeapChunk::OVERHEAD; n += 16) {
+		int bin = AllocatorCache::heap_bin(n - 1) + 1;
+		ASSERT_LT(bin,(int)AllocatorCache::HEAP_BINS) << n;
+		for(unsigned int size = AllocatorCache::MIN_HEAP_CHUNK; size < 4 * n; size += 16) {
+			if(AllocatorCache::heap_bin(size) != bin) continue;
+			EXPECT_GE(size,n) << "request " << n;
+			EXPECT_LE(size,n * 2) << "request " << n;
+		}
+	}
+	// bins follow the sizes in order
+	for(unsigned int size = AllocatorCache::MIN_HEAP_CHUNK; size < 8192; size += 16) {
+		EXPECT_LE(AllocatorCache::heap_bin(size),AllocatorCache::heap_bin(size + 16)) << size;
+	}
+}
+
+TEST(MemoryCache,CachedHeapChunksReadAsReleased) {
+	ASSERT_EQ(Memory::init(),1);
+	// the first medium pool exists before the first dump
+	onThread([] { Memory::deallocate(Memory::allocate(1000)); });
+	int usage = Memory::getMemoryUsage();
+	int allocations = Memory::getNumAllocations();
+	std::vector<std::string> before = dumpLines();
+	Memory::getNumFrameAllocations();
+	
+	std::mutex mutex;
+	std::condition_variable cond;
+	int stage = 0;
+	std::vector<unsigned char*> cached;
+	int kept_usage = 0;
+	int made = 600;
+	std::thread other([&] {
+		// pairs of a release and an allocation, never a long run of releases
+		std::vector<std::pair<unsigned char*,unsigned int>> blocks;
+		for(int i = 0; i < 600; i++) {
+			unsigned int size = 128 + (unsigned int)(i * 389) % 3969;
+			unsigned char *ptr = (unsigned char*)Memory::allocate(size);
+			memset(ptr,0x3c,size);
+			blocks.push_back(std::make_pair(ptr,size));
+			if(blocks.size() > 40) {
+				size_t index = (size_t)(i * 7) % blocks.size();
+				Memory::deallocate(blocks[index].first);
+				blocks[index] = blocks.back();
+				blocks.pop_back();
+			}
+		}
+		// two blocks stay, the rest are released with some allocations between
+		for(size_t i = 2; i < blocks.size(); i++) {
+			Memory::deallocate(blocks[i].first);
+			if(i % 8 == 0) {
+				Memory::deallocate(Memory::allocate(100 + i * 50));
+				made++;
+			}
+		}
+		for(size_t i = 2; i < blocks.size(); i++) {
+			if(HeapChunk::getChunk(blocks[i].first)->isCached()) cached.push_back(blocks[i].first);
+		}
+		for(int i = 0; i < 2; i++) kept_usage += (int)((blocks[i].second + 15) & ~15u);
+		std::unique_lock<std::mutex> lock(mutex);
+		stage = 1;
+		cond.notify_all();
+		cond.wait(lock,[&] { return stage == 2; });
+		for(int i = 0; i < 2; i++) {
+			for(unsigned int j = 0; j < blocks[i].second; j++) ASSERT_EQ(blocks[i].first[j],0x3c);
+			Memory::deallocate(blocks[i].first,blocks[i].second);
+		}
+	});
+	{
+		std::unique_lock<std::mutex> lock(mutex);
+		cond.wait(lock,[&] { return stage == 1; });
+	}
+	// the thread holds chunks in its cache: the counters and the dump don't show them
+	EXPECT_GT(cached.size(),10u);
+	EXPECT_EQ(Memory::getMemoryUsage(),usage + kept_usage);
+	EXPECT_EQ(Memory::getNumAllocations(),allocations + 2);
+	EXPECT_EQ(Memory::getNumFrameAllocations(),made);
+	{
+		std::unique_lock<std::mutex> lock(mutex);
+		stage = 2;
+		cond.notify_all();
+	}
+	other.join();
+	
+	// the thread ended: its chunks went back and merged
+	for(unsigned char *ptr : cached) EXPECT_FALSE(HeapChunk::getChunk(ptr)->isCached());
+	EXPECT_EQ(Memory::getMemoryUsage(),usage);
+	EXPECT_EQ(Memory::getNumAllocations(),allocations);
+	EXPECT_EQ(dumpLines(),before);
+}
+
+// the dump with chunks in a live cache matches the dump once they went back
+TEST(MemoryCache,DumpWithCachedChunksMatchesTheDumpAfterTheirRelease) {
+	ASSERT_EQ(Memory::init(),1);
+	std::mutex mutex;
+	std::condition_variable cond;
+	int stage = 0;
+	std::vector<unsigned char*> kept;
+	std::thread other([&] {
+		// a layout of kept and released chunks side by side, so that the
+		// released ones would merge with free neighbours and with each other
+		std::vector<unsigned char*> blocks;
+		for(int i = 0; i < 48; i++) blocks.push_back((unsigned char*)Memory::allocate(200 + (i % 5) * 300));
+		for(int i = 0; i < 48; i++) {
+			if(i % 4 == 3) kept.push_back(blocks[i]);
+			else Memory::deallocate(blocks[i]);
+		}
+		std::unique_lock<std::mutex> lock(mutex);
+		stage = 1;
+		cond.notify_all();
+		cond.wait(lock,[&] { return stage == 2; });
+	});
+	{
+		std::unique_lock<std::mutex> lock(mutex);
+		cond.wait(lock,[&] { return stage == 1; });
+	}
+	std::vector<std::string> cached = dumpLines();
+	{
+		std::unique_lock<std::mutex> lock(mutex);
+		stage = 2;
+		cond.notify_all();
+	}
+	other.join();
+	EXPECT_EQ(dumpLines(),cached);
+	for(unsigned char *ptr : kept) Memory::deallocate(ptr);
+}
+
+// a block released by another thread than its own goes to that thread's cache and serves it
+TEST(MemoryCache,HeapBlocksReleasedOnAnotherThread) {
+	ASSERT_EQ(Memory::init(),1);
+	int usage = Memory::getMemoryUsage();
+	int allocations = Memory::getNumAllocations();
+	std::vector<unsigned char*> blocks;
+	onThread([&] {
+		for(int i = 0; i < 20; i++) {
+			unsigned char *ptr = (unsigned char*)Memory::allocate(300);
+			memset(ptr,i,300);
+			blocks.push_back(ptr);
+		}
+	});
+	onThread([&] {
+		// the first release of this thread finds no pool yet and takes the lock
+		for(unsigned char *ptr : blocks) Memory::deallocate(ptr);
+		EXPECT_EQ(Memory::getNumAllocations(),allocations);
+		int reused = 0;
+		std::vector<unsigned char*> again;
+		for(int i = 0; i < 8; i++) {
+			unsigned char *ptr = (unsigned char*)Memory::allocate(290);
+			if(std::find(blocks.begin(),blocks.end(),ptr) != blocks.end()) reused++;
+			memset(ptr,0xee,290);
+			again.push_back(ptr);
+		}
+		EXPECT_GT(reused,0);
+		EXPECT_EQ(Memory::getMemoryUsage(),usage + 8 * 304);
+		for(unsigned char *ptr : again) Memory::deallocate(ptr,290);
+	});
+	EXPECT_EQ(Memory::getMemoryUsage(),usage);
+	EXPECT_EQ(Memory::getNumAllocations(),allocations);
+	for(unsigned char *ptr : blocks) EXPECT_FALSE(HeapChunk::getChunk(ptr)->isCached());
+}
+
+// a long run of releases bypasses the cache and gives back what it held
+TEST(MemoryCache,LongRunOfReleasesEmptiesTheCache) {
+	ASSERT_EQ(Memory::init(),1);
+	int usage = Memory::getMemoryUsage();
+	onThread([&] {
+		std::vector<unsigned char*> blocks;
+		for(int i = 0; i < 3 * AllocatorCache::HEAP_RUN; i++) blocks.push_back((unsigned char*)Memory::allocate(160 + i % 9 * 16));
+		for(int i = 0; i < AllocatorCache::HEAP_RUN / 2; i++) Memory::deallocate(blocks[i]);
+		int cached = 0;
+		for(int i = 0; i < AllocatorCache::HEAP_RUN / 2; i++) cached += HeapChunk::getChunk(blocks[i])->isCached();
+		EXPECT_GT(cached,0);
+		for(size_t i = AllocatorCache::HEAP_RUN / 2; i < blocks.size(); i++) Memory::deallocate(blocks[i]);
+		for(unsigned char *ptr : blocks) EXPECT_FALSE(HeapChunk::getChunk(ptr)->isCached());
+		EXPECT_EQ(Memory::getMemoryUsage(),usage);
+	});
+	EXPECT_EQ(Memory::getMemoryUsage(),usage);
+}
+
 /******************************************************************************\
 *
 * SystemAllocator
@@ -1281,6 +1478,33 @@ TEST(MemoryFatal,EndsTheProcessWithAClosedLog) {
 			unsigned char *ptr = (unsigned char*)Memory::allocate(200);
 			((unsigned int*)(ptr - 16))[2] = 0x7ffffff0;
 			Memory::deallocate(ptr);
+		}, "HeapChunk::deallocate(): memory corruption detected\n" },
+		{ "heap block released again on another thread", [] {
+			Memory::init();
+			void *ptr = Memory::allocate(200);
+			std::thread other([ptr] { Memory::deallocate(ptr); usleep(200000); });
+			usleep(50000);
+			Memory::deallocate(ptr);
+			other.join();
+		}, "HeapChunk::deallocate(): chunk is not allocated\n" },
+		{ "heap block released twice by size", [] {
+			Memory::init();
+			void *ptr = Memory::allocate(1000);
+			Memory::deallocate(ptr,1000);
+			Memory::deallocate(ptr,1000);
+		}, "HeapChunk::deallocate(): chunk is not allocated\n" },
+		{ "link back from the next heap chunk overwritten while cached", [] {
+			// only the lock can check the neighbours: the chunk is caught when
+			// its thread ends and gives it back
+			Memory::init();
+			std::thread other([] {
+				unsigned char *a = (unsigned char*)Memory::allocate(200);
+				unsigned char *b = (unsigned char*)Memory::allocate(200);
+				if(b != a + 240) _exit(93);
+				Memory::deallocate(a);
+				((unsigned int*)(b - 16))[2] = 48;
+			});
+			other.join();
 		}, "HeapChunk::deallocate(): memory corruption detected\n" },
 		{ "system header overwritten", [] {
 			Memory::init();
