@@ -24,6 +24,12 @@ class LauncherOpenGLTest : public launcher_run::LauncherFixture {
 			video_app = "opengl";
 			// the private X server's display
 			display.clear();
+			// the driver keeps a few allocations of its own once it has drawn
+			// a texture (the engine's logo); when the engine closes the library
+			// they have no module name left that a suppression could match, so
+			// the engine's own leaks are checked in the headless runs and the
+			// render tests instead
+			environment.push_back({"ASAN_OPTIONS", "detect_leaks=0"});
 		}
 		
 		// wait 0 returns the child's id at once
