@@ -452,7 +452,7 @@ class AllocatorCache {
 			MAX_HEAP = 4096,
 			HEAP_BINS = 42,
 			HEAP_BLOCKS = 8,
-			HEAP_RUN = 64,
+			HEAP_RUN = 16,
 			MIN_HEAP_CHUNK = 128 + 32,		// the least medium chunk, of the first bin served
 			HEAP_BYTES = 256 << 10,
 			HEAP_POOLS = 8,
@@ -529,10 +529,10 @@ class AllocatorCache {
 		
 		static inline size_t range_slot(uintptr_t granule) {
 			// chunks from the C library's arenas of other threads lie whole
-			// multiples of 64 MB apart: the granule is hashed, not masked
-			return (size_t)((granule * 0x9e3779b97f4a7c15ull) >> (64 - 9));
+			// multiples of 64 MB apart: each 64 MB gets its own offset into
+			// the table, while neighbouring granules keep neighbouring slots
+			return (size_t)((granule + (granule >> 16) * 167) & (NUM_RANGES - 1));
 		}
-		static_assert(NUM_RANGES == 512,"the range slot takes 9 bits");
 		
 		inline void add_counters(unsigned int usage,int allocations) {
 			__atomic_store_n(&memory_usage,memory_usage + usage,__ATOMIC_RELAXED);

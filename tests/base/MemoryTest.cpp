@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -1481,9 +1482,15 @@ TEST(MemoryFatal,EndsTheProcessWithAClosedLog) {
 		}, "HeapChunk::deallocate(): memory corruption detected\n" },
 		{ "heap block released again on another thread", [] {
 			Memory::init();
+			// the other thread keeps the block in its cache while this one releases it
 			void *ptr = Memory::allocate(200);
-			std::thread other([ptr] { Memory::deallocate(ptr); usleep(200000); });
-			usleep(50000);
+			static std::atomic<int> released(0);
+			std::thread other([ptr] {
+				Memory::deallocate(ptr);
+				released.store(1,std::memory_order_release);
+				usleep(2000000);
+			});
+			while(released.load(std::memory_order_acquire) == 0) usleep(1000);
 			Memory::deallocate(ptr);
 			other.join();
 		}, "HeapChunk::deallocate(): chunk is not allocated\n" },
@@ -1566,7 +1573,7 @@ TEST(MemoryFatal,FatalWhileAnotherThreadAllocates) {
 	expectFatal(result,"HeapChunk::deallocate(): chunk is not allocated\n");
 }
 
-#ifndef VELMORA_SANITIZE
+#if !defined(VELMORA_SANITIZE) && !defined(VELMORA_TSAN)
 // the cleared header catches a second release of a system block (under the
 // sanitizers the read of freed memory is reported first)
 TEST(MemoryFatal,SystemBlockReleasedTwice) {
