@@ -5,6 +5,7 @@
 #include "MaterialTestUtil.h"
 
 #include <functional>
+#include <regex>
 #include <set>
 
 #include "base/Buffer.h"
@@ -60,10 +61,11 @@ TEST_F(MaterialManagerTest,LoadLogsTheSummary) {
 	
 	std::string empty = library("empty.mat","");
 	log = logOf([&]() { EXPECT_EQ(manager->load(empty.c_str()),1); });
-	EXPECT_NE(log.find("\" 0 materials 0ms\n"),std::string::npos) << log;
+	// The time is whatever the load took: a loaded machine can take a millisecond or more.
+	EXPECT_TRUE(std::regex_search(log,std::regex("\" 0 materials [0-9]+ms\n"))) << log;
 	std::string one = library("one.mat","<material name=\"solo\"><shader pass=\"post\" vertex=\"v\"/></material>\n");
 	log = logOf([&]() { EXPECT_EQ(manager->load(one.c_str()),1); });
-	EXPECT_NE(log.find("\" 1 material 1 shader 0ms\n"),std::string::npos) << log;
+	EXPECT_TRUE(std::regex_search(log,std::regex("\" 1 material 1 shader [0-9]+ms\n"))) << log;
 	EXPECT_EQ(manager->getNumLibraries(),3);
 }
 
