@@ -23,6 +23,7 @@ static std::string folder(const char *target) {
 static const char *const sources[][2] = {
 	{ "basic", "int a = 1;\nfloat f = 2.5;\nstring s = \"text\";\nint init() { a += 2; s += \"!\"; return a; }\n" },
 	{ "arrays", "int list[] = ( 1, 2, 3 );\nint map[];\nvoid init() { map.append(\"k\", 5); list.append(4); int n = list.size(); }\n" },
+	{ "intmap", "int m[];\nfloat f[];\nvoid init() { for(int i = 0; i < 150; i++) m[i * 3 - 100] = i; m.remove(8); m.remove(-100); f[0.5] = 1.0; f[2] = 2.0; }\n" },
 	{ "class", "class Base { int v; Base() { v = 1; } int get() { return v; } };\nclass Derived : Base { Derived() { v = 2; } int get() { return v * 10; } };\nint init() { Base b = new Derived(); int r = b.get(); delete b; return r; }\n" },
 	{ "control", "int total;\nint init() { for(int i = 0; i < 4; i++) { if(i == 2) continue; total += i; } int j = 0; while(j < 3) j++; switch(j) { case 3: total++; break; default: total--; } return total; }\n" },
 	{ "vectors", "vec3 v = vec3(1.0, 2.0, 3.0);\nmat4 m;\nvoid init() { v = v * 2.0; vec3 w = v.zyx; float x = v.x + w.y; }\n" },
