@@ -368,24 +368,25 @@ int Xml::skip_comments(const char *text) const {
 namespace {
 
 // the bytes taken, or -1 for a quoted word that the text ends in
-inline __attribute__((always_inline)) int scan_word(const char *text,const char *&begin,const char *&end) {
+inline int scan_word(const char *text,const char *&begin,const char *&end) {
 	const char *s = text;
 	while(is_space(*s)) s++;
 	if(*s == '"') {
 		begin = ++s;
 		for(;; s++) {
-			s = XmlScan::find<XmlScan::QUOTE>(s);
-			if(*s == '\0') {
+			char c = *s;
+			if(c == '"') {
+				if(s[-1] != '\\') break;
+			} else if(c == '\0') {
 				end = s;
 				return -1;
 			}
-			if(s[-1] != '\\') break;
 		}
 		end = s;
 		s++;
 	} else {
 		begin = s;
-		s = XmlScan::find<XmlScan::WORD_END>(s);
+		while(is_class(*s,CLASS_BARE_STOP) == 0) s++;
 		end = s;
 	}
 	while(is_space(*s)) s++;
@@ -793,7 +794,8 @@ int Xml::do_parse(const char *text,int depth) {
 		
 		// a text run reaches the next tag; white space alone is indentation
 		if(c != '<') {
-			const char *t = XmlScan::find<XmlScan::NOT_SPACE>(s);
+			const char *t = s;
+			while(is_space(*t)) t++;
 			if(*t == '<' || *t == '\0') {
 				s = t;
 				continue;

@@ -1197,53 +1197,6 @@ TEST(XmlText, ScanKernelsAgree) {
 	}
 }
 
-/* The reader's kernels find the first byte of their set in a text with a
- * terminator, loading whole aligned words: every start within a word, every
- * byte value at every place after it, with the terminator right behind or
- * further on.
- */
-template <int set> const char *findReference(const char *s) {
-	while(XmlScan::isFound(set, (unsigned char)*s) == 0) s++;
-	return s;
-}
-
-template <int set> void checkFind(const char *s, int tag) {
-	const char *expected = findReference<set>(s);
-	ASSERT_EQ(XmlScan::findGeneric<set>(s), expected) << "generic, set " << set << ", case " << tag;
-#ifdef VELMORA_XML_SCAN_SSE2
-	ASSERT_EQ(XmlScan::findSSE2<set>(s), expected) << "SSE2, set " << set << ", case " << tag;
-#endif
-	ASSERT_EQ(XmlScan::find<set>(s), expected) << "case " << tag;
-}
-
-TEST(XmlText, ReaderKernelsAgree) {
-	alignas(64) char buffer[128];
-	for(int start = 0; start < 16; start++) {
-		for(int pos = 0; pos < 40; pos++) {
-			for(int c = 0; c < 256; c++) {
-				for(int filler : { 'a', ' ' }) {
-					memset(buffer, filler, sizeof(buffer));
-					buffer[start + pos] = (char)c;
-					// the terminator right after the byte, or further on
-					buffer[start + pos + 1 + (c & 1) * 17] = '\0';
-					int tag = start * 1000000 + pos * 10000 + c * 10 + (filler == ' ');
-					checkFind<XmlScan::QUOTE>(buffer + start, tag);
-					checkFind<XmlScan::WORD_END>(buffer + start, tag);
-					checkFind<XmlScan::NOT_SPACE>(buffer + start, tag);
-				}
-			}
-		}
-	}
-	// an empty text and bytes before the start that would stop the search
-	memset(buffer, '"', sizeof(buffer));
-	for(int start = 0; start < 16; start++) {
-		memcpy(buffer + 16 + start, "abc\0", 4);
-		checkFind<XmlScan::QUOTE>(buffer + 16 + start, start);
-		checkFind<XmlScan::WORD_END>(buffer + 16 + start + 3, start);
-		memset(buffer + 16, '"', 32);
-	}
-}
-
 std::string encodedText(const std::string &s) {
 	std::string ret;
 	for(char c : s) {
