@@ -183,6 +183,55 @@ TEST(DecodedSteps, FollowTheCodeThroughLoadsAndChanges) {
 	}
 }
 
+/* Operands outside the tables (as a damaged cache could hold them) inside
+ * the words a fused step reads: the step is not taken and the instruction
+ * fails with its own message, in every mode.
+ */
+TEST(DecodedSteps, OperandsOutsideTheTablesFailAlike) {
+	ModeRestore restore;
+	const char *source = "int f() { int a = 7; int b = 3; int s = 0; for(int i = 0; i < 4; i++) s += a % b; s = a - 2; return s; }\n";
+	struct Damage {
+		int opcode;		// the n-th instruction of this opcode in f
+		int nth;
+		int word;		// operand word changed
+		const char *expected;
+	};
+	const Damage damages[] = {
+		{ OP_PUSHV, 0, 1, "int: 0 log: Interpreter::run(): bad variable 100000" },
+		{ OP_PUSHV, 1, 1, "int: 0 log: Interpreter::run(): bad variable 100000" },
+		{ OP_PUSHV, 3, 1, "int: 0 log: Interpreter::run(): bad variable 100000" },
+		{ OP_PUSHV, 4, 1, "int: 0 log: Interpreter::run(): bad variable 100000" },
+		{ OP_PUSHC, 4, 1, "int: 0 log: Interpreter::run(): bad constant 100000" },
+		{ OP_PUSHC, 5, 1, "int: 0 log: Interpreter::run(): bad constant 100000" },
+		{ OP_POPV, 3, 1, "int: 0 log: Interpreter::run(): bad variable 100000" },
+		{ OP_POPV, 4, 1, "int: 0 log: Interpreter::run(): bad variable 100000" },
+		{ OP_POPV, 5, 1, "int: 0 log: Interpreter::run(): bad variable 100000" },
+		{ OP_JGE, 0, 1, "int: 0 log: Interpreter::run(): bad address 0x000186a0" },
+		{ OP_INCV, 0, 1, "int: 0 log: Interpreter::run(): bad variable 100000" },
+	};
+	for(const Damage &damage : damages) {
+		SCOPED_TRACE(std::to_string(damage.opcode) + " #" + std::to_string(damage.nth));
+		for(const Mode &mode : modes) {
+			SCOPED_TRACE(mode.name);
+			set_mode(mode);
+			Interpreter interpreter;
+			ASSERT_EQ(script_cases::load_text(interpreter,"decoded",source).ok,1);
+			EXPECT_EQ(outcome(interpreter,"f"),"int: 5");
+			int seen = 0;
+			int changed = 0;
+			for(int a = 0; a < interpreter.get_code_size(); a += interpreter.get_size(interpreter.get_code(a)) + 1) {
+				if(interpreter.get_code(a) == damage.opcode && seen++ == damage.nth) {
+					interpreter.set_code(a + damage.word,100000);
+					changed = 1;
+					break;
+				}
+			}
+			ASSERT_EQ(changed,1);
+			EXPECT_EQ(outcome(interpreter,"f"),damage.expected);
+		}
+	}
+}
+
 /* A state saved while a thread waits inside its function, between
  * recursive calls, goes on in a fresh interpreter exactly as the one it was
  * taken from.
