@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "common/TextFiles.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
 #include "script/bindings/ExternFunction.h"
@@ -33,18 +34,6 @@ int cache_neg(int a) { return -a; }
 
 std::string temp_path(const std::string &name) {
 	return testing::TempDir() + "velmora_cache_" + std::to_string(getpid()) + "_" + name;
-}
-
-void write_file(const std::string &path,const std::string &text) {
-	std::ofstream file(path,std::ios::binary | std::ios::trunc);
-	file << text;
-}
-
-std::string read_file(const std::string &path) {
-	std::ifstream file(path,std::ios::binary);
-	std::stringstream s;
-	s << file.rdbuf();
-	return s.str();
 }
 
 long long mtime_ns(const std::string &path) {

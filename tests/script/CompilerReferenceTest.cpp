@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/TextFiles.h"
 #include "script/Interpreter.h"
 
 namespace {
@@ -25,18 +26,6 @@ const std::string data_dir = std::string(VELMORA_TEST_SOURCE_DIR) + "/tests/scri
 
 std::string temp_path(const std::string &name) {
 	return testing::TempDir() + "velmora_reference_" + std::to_string(getpid()) + "_" + name;
-}
-
-void write_file(const std::string &path,const std::string &text) {
-	std::ofstream file(path,std::ios::binary);
-	file << text;
-}
-
-std::string read_file(const std::string &path) {
-	std::ifstream file(path,std::ios::binary);
-	std::stringstream s;
-	s << file.rdbuf();
-	return s.str();
 }
 
 void compare(const std::string &text,const std::string &reference) {

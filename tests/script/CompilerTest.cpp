@@ -19,6 +19,7 @@
 #include "base/CRC32.h"
 #include "base/Memory.h"
 #include "base/Parser.h"
+#include "common/TextFiles.h"
 #include "script/Bytecode.h"
 #include "script/Interpreter.h"
 #include "script/NameSpace.h"
@@ -39,18 +40,6 @@ namespace {
 
 std::string temp_path(const std::string &name) {
 	return testing::TempDir() + "velmora_compiler_" + std::to_string(getpid()) + "_" + name;
-}
-
-void write_file(const std::string &path,const std::string &text) {
-	std::ofstream file(path,std::ios::binary);
-	file << text;
-}
-
-std::string read_file(const std::string &path) {
-	std::ifstream file(path,std::ios::binary);
-	std::stringstream s;
-	s << file.rdbuf();
-	return s.str();
 }
 
 struct Loaded {
