@@ -416,6 +416,44 @@ void UserClass::getObject(int number,int instance) {
 	get_object(number,instance);
 }
 
+/* While an object is current its members live in the class's slots. Another
+ * object of the class entered on top (a method of another object, recursion
+ * across objects) must see them, and what it changes must not be lost: the
+ * slots go to the current object before the other one enters, and come back
+ * from it when the other one leaves.
+ */
+void UserClass::flush_current(NameSpace *scope,const int *slot,int num) {
+	Object *o = get_valid(current_number,current_instance);
+	if(o == NULL) return;
+	const Variable *vars = interpreter->variables.get();
+	Variable *values = o->variables.get();
+	for(int i = 0; i < num; i++) VM::copy(values[i],vars[slot[i]]);
+	int num_arrays = arrays.size();
+	if(num_arrays > scope->getNumArrays()) num_arrays = scope->getNumArrays();
+	for(int i = 0; i < num_arrays; i++) o->arrays[i] = scope->getArrayRecord(i).index;
+	int num_functions = functions.size();
+	if(num_functions > scope->getNumFunctions()) num_functions = scope->getNumFunctions();
+	for(int i = 0; i < num_functions; i++) o->functions[i] = scope->getFunctionRecord(i).entry_address;
+}
+
+void UserClass::reload_current(NameSpace *scope,const int *slot,int num) {
+	Object *o = get_valid(current_number,current_instance);
+	if(o == NULL) return;
+	Variable *vars = interpreter->variables.get();
+	const Variable *values = o->variables.get();
+	for(int i = 0; i < num; i++) VM::copy(vars[slot[i]],values[i]);
+	int num_arrays = arrays.size();
+	if(num_arrays > scope->getNumArrays()) num_arrays = scope->getNumArrays();
+	for(int i = 0; i < num_arrays; i++) scope->getArrayRecord(i).index = o->arrays[i];
+	int num_functions = functions.size();
+	if(num_functions > scope->getNumFunctions()) num_functions = scope->getNumFunctions();
+	for(int i = 0; i < num_functions; i++) {
+		NameSpace::NSFunction &f = scope->getFunctionRecord(i);
+		int start = (functions[i] == -1) ? f.address : functions[i];
+		f.entry_address = (o->functions[i] == -1) ? start : o->functions[i];
+	}
+}
+
 /* Validation comes before any change, so a failure leaves the current
  * objects and the value stack as they were.
  */
@@ -433,6 +471,7 @@ void UserClass::set_object(int number,int instance) {
 		NameSpace *scope = get_scope();
 		int num = 0;
 		const int *slot = get_slots(scope,num);
+		if(current_number >= 0) flush_current(scope,slot,num);
 		int num_arrays = arrays.size();
 		if(num_arrays > scope->getNumArrays()) num_arrays = scope->getNumArrays();
 		Variable *vars = interpreter->variables.get();
@@ -463,6 +502,12 @@ void UserClass::set_object(int number,int instance) {
 	}
 	if(enter) {
 		if(interpreter->getStack() + variables.size() + arrays.size() + 4 > Interpreter::STACK_SIZE) VM::stack_overflow();
+		if(current_number >= 0) {
+			NameSpace *scope = get_scope();
+			int num = 0;
+			const int *slot = get_slots(scope,num);
+			flush_current(scope,slot,num);
+		}
 		push(0);
 		VM::set_int(VM::push(interpreter),entered_class_id);
 		VM::set_int(VM::push(interpreter),current_instance);
@@ -536,6 +581,7 @@ void UserClass::get_object(int number,int instance) {
 		current_instance = stack[depth - 3].getInt();
 		entered_class_id = stack[depth - 4].getInt();
 		interpreter->depth = base;
+		if(current_number >= 0) reload_current(scope,slot,num);
 		return;
 	}
 	
@@ -553,6 +599,10 @@ void UserClass::get_object(int number,int instance) {
 	current_instance = VM::get_int(VM::pop(interpreter));
 	entered_class_id = VM::get_int(VM::pop(interpreter));
 	pop(0);
+	if(current_number >= 0) {
+		slot = get_slots(scope,num);
+		reload_current(scope,slot,num);
+	}
 }
 
 /*

@@ -118,6 +118,9 @@ class UserClass : public Allocator<UserClass,64> {
 		// the object and the class at the level of class_id; func names the
 		// operation in messages
 		Object *get_level(int id,int number,int instance,const UserClass *&level,const char *func) const;
+		// the current object's members between the slots and its record
+		void flush_current(NameSpace *scope,const int *slot,int num);
+		void reload_current(NameSpace *scope,const int *slot,int num);
 		void set_object(int number,int instance);
 		void get_object(int number,int instance);
 		void free_object(Object *object);

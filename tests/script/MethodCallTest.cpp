@@ -1,0 +1,275 @@
+// Method calls on script objects where entering and leaving an object can go
+// wrong: a method that deletes its own object, methods of another object of
+// the same class, recursion across objects, members holding objects whose
+// destructors report when they run, derived members, native code that calls
+// back into scripts from inside a method, and a saved state taken while a
+// method is suspended in a wait.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/Buffer.h"
+#include "script/Interpreter.h"
+#include "script/Variable.h"
+#include "script/bindings/ExternFunction.h"
+
+#include "ScriptCaseUtil.h"
+
+namespace {
+
+using namespace script_cases;
+
+// what the scripts' note() calls saw, in order
+std::vector<int> notes;
+
+int note(int value) {
+	notes.push_back(value);
+	return value;
+}
+
+// native code inside a method that runs another script function
+int reenter(int value) {
+	Interpreter *interpreter = Interpreter::get();
+	if(interpreter == nullptr) return -1;
+	Variable ret = interpreter->runFunction("inner",1,"int",&value);
+	return ret.getInt();
+}
+
+Loaded load_source(Interpreter &interpreter,const std::string &source) {
+	interpreter.addExternFunction("note",MakeExternFunction(note));
+	interpreter.addExternFunction("reenter",MakeExternFunction(reenter));
+	return load_text(interpreter,"method",source);
+}
+
+/* Each case checks the result of f() and the notes taken while it ran and
+ * while the interpreter was cleared (destructors at the end).
+ */
+struct NoteCase {
+	const char *name;
+	std::string source;
+	const char *expected;
+	std::vector<int> during;		// notes while f() ran
+	std::vector<int> at_clear;		// notes while the interpreter was cleared
+};
+
+void run_note_cases(const NoteCase *cases,int num) {
+	for(int i = 0; i < num; i++) {
+		SCOPED_TRACE(cases[i].name);
+		notes.clear();
+		{
+			Interpreter interpreter;
+			Loaded loaded = load_source(interpreter,cases[i].source);
+			ASSERT_EQ(loaded.ok,1) << loaded.log;
+			notes.clear();
+			EXPECT_EQ(result_of(interpreter,"f"),cases[i].expected);
+			EXPECT_EQ(notes,cases[i].during);
+			notes.clear();
+			interpreter.clear();
+			EXPECT_EQ(notes,cases[i].at_clear);
+		}
+		notes.clear();
+	}
+}
+
+const char *const counter =
+	"class C {\n"
+	"	int v; int w;\n"
+	"	C(int a) { v = a; w = 0; }\n"
+	"	~C() { note(1000 + v); }\n"
+	"	int get() { return v; }\n"
+	"	int add(C o) { return v * 10 + o.get(); }\n"
+	"	void give(C o) { int mine = v; o.v = o.get() + mine; w = o.get(); v = 0; }\n"
+	"	int swap_in(C o) { int mine = v; int t = o.v; o.v = mine; v = t; return o.get() * 100 + get(); }\n"
+	"	void kill() { delete this; }\n"
+	"	int kill_other(C o) { v += 1; delete o; return v; }\n"
+	"};\n";
+
+TEST(MethodCallTest, ObjectsOfTheSameClass) {
+	std::string c = counter;
+	NoteCase cases[] = {
+		{ "a method reads another object through its method",
+			c + "int f() { C a = new C(3); C b = new C(4); int r = a.add(b); delete a; delete b; return r; }\n",
+			"34", { 1003, 1004 }, { } },
+		{ "a method writes another object's member, then reads it back",
+			c + "int f() { C a = new C(3); C b = new C(4); a.give(b); int r = a.v * 10000 + a.w * 100 + b.v; delete a; delete b; return r; }\n",
+			"707", { 1000, 1007 }, { } },
+		{ "members exchanged between two objects",
+			c + "int f() { C a = new C(3); C b = new C(4); int r = a.swap_in(b); r = r * 100 + a.v * 10 + b.v; delete a; delete b; return r; }\n",
+			"30443", { 1004, 1003 }, { } },
+		{ "a method called on its own object through an argument",
+			c + "int f() { C a = new C(5); int r = a.add(a); delete a; return r; }\n",
+			"55", { 1005 }, { } },
+		{ "a method that deletes its own object fails when the call leaves it",
+			c + "int f() { C a = new C(6); a.kill(); return 1; }\n",
+			"log: UserClass::get_object(): object is NULL\n", { 1006 }, { } },
+		{ "a method that deletes another object of its class goes on",
+			c + "int f() { C a = new C(6); C b = new C(7); int r = a.kill_other(b); r = r * 10 + a.v; delete a; return r; }\n",
+			"77", { 1007, 1007 }, { } },
+	};
+	run_note_cases(cases,sizeof(cases) / sizeof(cases[0]));
+}
+
+TEST(MethodCallTest, RecursionAcrossObjects) {
+	const char *ring =
+		"class N {\n"
+		"	int v; int hits; N next;\n"
+		"	N(int a) { v = a; hits = 0; }\n"
+		"	~N() { note(v); }\n"
+		"	int sum(int d) { hits++; if(d == 0) return v; return v + next.sum(d - 1) * 10; }\n"
+		"	int count(int n) { hits++; if(n > 0) count(n - 1); return hits; }\n"
+		"	int fact(int n) { if(n <= 1) return v; return n * fact(n - 1); }\n"
+		"};\n";
+	std::string r = ring;
+	NoteCase cases[] = {
+		{ "two objects call each other in turn",
+			r + "int f() { N a = new N(1); N b = new N(2); a.next = b; b.next = a; int s = a.sum(5);\n"
+				"	int r = s * 100 + a.hits * 10 + b.hits; a.next = 0; b.next = 0; return r; }\n",
+			"21212133", { }, { 1, 2 } },
+		{ "members changed deep in a recursion on one object are kept",
+			r + "int f() { N a = new N(1); int r = a.count(6); return r * 10 + a.hits; }\n",
+			"77", { }, { 1 } },
+		{ "recursion on one object with locals",
+			r + "int f() { N a = new N(2); return a.fact(5); }\n",
+			"240", { }, { 2 } },
+	};
+	run_note_cases(cases,sizeof(cases) / sizeof(cases[0]));
+}
+
+/* An object held by a member is collected once its last reference goes: the
+ * collection after the run (delete runs its own destructor at once), in the
+ * same order whichever way the member was set.
+ */
+TEST(MethodCallTest, MemberObjectsAndDestructorTiming) {
+	const char *holder =
+		"class D { int id; D(int i) { id = i; } ~D() { note(id); } };\n"
+		"class H {\n"
+		"	D d; int n;\n"
+		"	~H() { note(-1); }\n"
+		"	void set(int i) { d = new D(i); note(100 + i); }\n"
+		"	void drop() { d = 0; note(50); }\n"
+		"	D get() { return d; }\n"
+		"	int replace_in_call(int i) { set(i); note(200 + i); return d.id; }\n"
+		"};\n";
+	std::string h = holder;
+	NoteCase cases[] = {
+		{ "a member replaced in two calls",
+			h + "int f() { H h = new H(); h.set(1); note(10); h.set(2); note(20); delete h; note(30); return 0; }\n",
+			"0", { 101, 10, 102, 20, -1, 30, 1, 2 }, { } },
+		{ "a member dropped inside a method",
+			h + "int f() { H h = new H(); h.set(3); h.drop(); note(40); delete h; return 0; }\n",
+			"0", { 103, 50, 40, -1, 3 }, { } },
+		{ "a reference taken out of the object outlives the member",
+			h + "int f() { H h = new H(); h.set(4); D k = h.get(); h.drop(); note(60); k = 0; note(70); delete h; return 0; }\n",
+			"0", { 104, 50, 60, 70, -1, 4 }, { } },
+		{ "a member replaced by a nested method call",
+			h + "int f() { H h = new H(); h.set(5); int r = h.replace_in_call(6); note(80); delete h; return r; }\n",
+			"6", { 105, 106, 206, 80, -1, 5, 6 }, { } },
+		{ "an object kept only by a member of a global object",
+			h + "H g = new H();\nint f() { g.set(7); note(90); g.set(8); note(91); return 0; }\n",
+			"0", { 107, 90, 108, 91, 7 }, { -1, 8 } },
+	};
+	run_note_cases(cases,sizeof(cases) / sizeof(cases[0]));
+}
+
+TEST(MethodCallTest, DerivedMembers) {
+	const char *derived =
+		"class B { int b; B() { b = 1; } int getb() { return b; } int bump() { b += 10; return total(); } int total() { return b; } };\n"
+		"class D : B { int d; D() { d = 2; } int total() { return b * 100 + d; } int both() { b += 1; d += 2; return getb() * 100 + d; } };\n"
+		"class E : D { int e; E() { e = 3; } int total() { return (b * 100 + d) * 10 + e; } int all() { e += both(); return e; } };\n";
+	std::string d = derived;
+	NoteCase cases[] = {
+		{ "members of both levels changed in a derived method",
+			d + "int f() { D o = new D(); int r = o.both(); r = r * 100 + o.both(); return r; }\n",
+			"20706", { }, { } },
+		{ "a base method reaching an override",
+			d + "int f() { D o = new D(); int r = o.bump(); return r * 10 + o.getb(); }\n",
+			"11031", { }, { } },
+		{ "three levels",
+			d + "int f() { E o = new E(); int r = o.all(); return r * 1000 + o.bump(); }\n",
+			"219247", { }, { } },
+		{ "a derived object used through its base",
+			d + "int f() { B o = new D(); o.bump(); return o.total(); }\n",
+			"1102", { }, { } },
+	};
+	run_note_cases(cases,sizeof(cases) / sizeof(cases[0]));
+}
+
+/* Native code called from a method runs script code that enters the same
+ * object or another one; the method's members must be as it left them.
+ */
+TEST(MethodCallTest, NativeCallbacksReenter) {
+	const char *source =
+		"class C {\n"
+		"	int v;\n"
+		"	C(int a) { v = a; }\n"
+		"	int get() { return v; }\n"
+		"	int add(int a) { v += a; return v; }\n"
+		"	int outer(int a) { v += 1; int r = reenter(a); return v * 1000 + r; }\n"
+		"};\n"
+		"C g = new C(10);\n"
+		"C h = new C(20);\n"
+		"int mode = 0;\n"
+		"int inner(int a) { if(mode == 0) return g.add(a); return h.add(a); }\n"
+		"int f() { mode = 0; int x = g.outer(5); mode = 1; int y = g.outer(7); return (x - 16000) * 100000 + (y - 17000) * 100 + h.get() - 27; }\n";
+	notes.clear();
+	Interpreter interpreter;
+	Loaded loaded = load_source(interpreter,source);
+	ASSERT_EQ(loaded.ok,1) << loaded.log;
+	// g: 10 -> outer +1 = 11, inner adds 5 -> 16 returns 16: x = 16016
+	// g: 16 -> 17, inner on h: 27 returns 27: y = 17027
+	EXPECT_EQ(result_of(interpreter,"f"),"1602700");
+}
+
+/* A state saved by native code while a method runs: the restored program
+ * has the object's members as they were when the method was entered (the
+ * running method's changes live in the class's slots until it leaves), and
+ * the original goes on with them.
+ */
+Buffer *snapshot_buffer = nullptr;
+
+int snapshot() {
+	Interpreter *interpreter = Interpreter::get();
+	if(interpreter == nullptr || snapshot_buffer == nullptr) return -1;
+	return interpreter->saveState(*snapshot_buffer);
+}
+
+TEST(MethodCallTest, StateSavedInsideAMethod) {
+	const char *source =
+		"class W {\n"
+		"	int ticks; int base;\n"
+		"	W(int b) { base = b; ticks = 0; }\n"
+		"	int run() { ticks += 4; base += 1; int saved = snapshot(); ticks += 1; return saved; }\n"
+		"	int get() { return base * 100 + ticks; }\n"
+		"};\n"
+		"W w = new W(7);\n"
+		"W other = new W(5);\n"
+		"int f() { return w.get() * 1000 + other.get(); }\n"
+		"int g() { return w.run(); }\n";
+	Buffer buffer;
+	snapshot_buffer = &buffer;
+	Interpreter first;
+	first.addExternFunction("snapshot",MakeExternFunction(snapshot));
+	Loaded loaded = load_source(first,source);
+	ASSERT_EQ(loaded.ok,1) << loaded.log;
+	EXPECT_EQ(result_of(first,"g"),"1");
+	EXPECT_EQ(result_of(first,"f"),"805500");
+	snapshot_buffer = nullptr;
+	
+	// the natives in the order the first interpreter got them
+	Interpreter second;
+	second.addExternFunction("snapshot",MakeExternFunction(snapshot));
+	second.addExternFunction("note",MakeExternFunction(note));
+	second.addExternFunction("reenter",MakeExternFunction(reenter));
+	buffer.seekSet(0);
+	testing::internal::CaptureStderr();
+	int restored = second.restoreState(buffer);
+	std::string log = testing::internal::GetCapturedStderr();
+	ASSERT_EQ(restored,1) << log;
+	EXPECT_EQ(result_of(second,"f"),"700500");
+	EXPECT_EQ(result_of(second,"g"),"-1");
+	EXPECT_EQ(result_of(second,"f"),"805500");
+}
+
+} // namespace
