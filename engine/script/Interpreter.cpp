@@ -388,13 +388,29 @@ String Interpreter::get_user_class_name(int class_id) const {
 	return String(getNameSpace(bytecodeNameSpace(class_id))->getClassRecord(bytecodeIndex(class_id)).name.get());
 }
 
+/* Every copy of an object value counts here: the class is found without
+ * the checked calls of find_user_class when the id is sound.
+ */
+static inline UserClass *find_counted_class(const Interpreter *interpreter,const Vector<NameSpace*> &namespaces,const Vector<UserClass*> &classes,int class_id) {
+	unsigned int ns = (unsigned int)bytecodeNameSpace(class_id);
+	int index = bytecodeIndex(class_id);
+	if(VELMORA_LIKELY(class_id != -1 && ns < (unsigned int)namespaces.size())) {
+		const NameSpace *scope = namespaces[ns];
+		if(VELMORA_LIKELY(scope != NULL && index >= 0 && index < scope->getNumClasses())) {
+			unsigned int at = (unsigned int)scope->getClassRecord(index).index;
+			return (at < (unsigned int)classes.size()) ? classes[at] : NULL;
+		}
+	}
+	return find_user_class(interpreter,class_id);
+}
+
 void Interpreter::user_class_grab(int class_id,int object,int instance) const {
-	UserClass *cls = find_user_class(this,class_id);
+	UserClass *cls = find_counted_class(this,namespaces,classes,class_id);
 	if(cls) cls->grabObject(object,instance);
 }
 
 void Interpreter::user_class_release(int class_id,int object,int instance) const {
-	UserClass *cls = find_user_class(this,class_id);
+	UserClass *cls = find_counted_class(this,namespaces,classes,class_id);
 	if(cls) cls->releaseObject(object,instance);
 }
 

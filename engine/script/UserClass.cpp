@@ -38,13 +38,14 @@ UserClass::~UserClass() {
 
 /*
  */
-NameSpace *UserClass::get_scope() const {
+// both run on every entering and leaving of an object: kept inline here
+VELMORA_VM_INLINE NameSpace *UserClass::get_scope() const {
 	NameSpace *ret = VM::get_class_record(interpreter,class_id)->body;
 	if(ret == NULL) Interpreter::error("UserClass::get_scope(): class %d has no body\n",class_id);
 	return ret;
 }
 
-const int *UserClass::get_slots(NameSpace *scope,int &num) const {
+VELMORA_VM_INLINE const int *UserClass::get_slots(NameSpace *scope,int &num) const {
 	num = variables.size();
 	if(num > scope->getNumVariables()) num = scope->getNumVariables();
 	if(VELMORA_LIKELY(slots_scope == scope && slots_key[0] == num && slots_key[1] == interpreter->variables.size() &&
@@ -207,7 +208,7 @@ int InterpreterUserClassIsOperator(const Interpreter *interpreter,int class_id,i
 
 /*
  */
-UserClass::Object *UserClass::get_valid(int number,int instance) const {
+VELMORA_VM_INLINE UserClass::Object *UserClass::get_valid(int number,int instance) const {
 	if(number < 0 || number >= objects.size()) return NULL;
 	Object *o = objects[number];
 	if(o == NULL || o->instance != instance) return NULL;
