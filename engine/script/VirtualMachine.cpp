@@ -1704,3 +1704,59 @@ void Interpreter::run_loop(int address,int function_id) {
 	#undef TOP
 	#undef SECOND
 }
+
+/******************************************************************************\
+*
+* Copies of held values
+*
+\******************************************************************************/
+
+/* Script objects pass through the value stack on every method call: a
+ * user-class value over a plain or user-class one, and a plain value over a
+ * user-class one, count their references here as Variable::set does (the
+ * old reference goes first, then the new one is taken); the rest goes
+ * through Variable::set.
+ */
+void InterpreterVM::copy_held(Variable &dest,const Variable &src) {
+	if(&dest == &src) return;
+	int t = src.type;
+	int old = dest.type;
+	if(t == VARIABLE_USER_CLASS && old != VARIABLE_EXTERN_CLASS) {
+		if(old == VARIABLE_USER_CLASS) {
+			if(dest.data.i[0] == src.data.i[0] && dest.data.i[1] == src.data.i[1] && dest.data.i[2] == src.data.i[2]) return;
+			release_held(dest);
+		}
+		int id = src.data.i[0];
+		int object = src.data.i[1];
+		int instance = src.data.i[2];
+		dest.type = VARIABLE_USER_CLASS;
+		dest.data.i[0] = id;
+		dest.data.i[1] = object;
+		dest.data.i[2] = instance;
+		Interpreter *interpreter = Interpreter::get();
+		if(interpreter == NULL || id == -1 || object == -1) return;
+		interpreter->user_class_grab(id,object,instance);
+		return;
+	}
+	if(old == VARIABLE_USER_CLASS && ((PLAIN_TYPES >> t) & 1)) {
+		release_held(dest);
+		dest.type = t;
+		if(t <= VARIABLE_FLOAT) dest.data.i[0] = src.data.i[0];
+		else memcpy(&dest.data,&src.data,sizeof(dest.data));
+		return;
+	}
+	dest.set(src);
+}
+
+/* Variable::releaseObject for a user-class value.
+ */
+void InterpreterVM::release_held(Variable &v) {
+	Interpreter *interpreter = Interpreter::get();
+	int id = v.data.i[0];
+	int object = v.data.i[1];
+	int instance = v.data.i[2];
+	v.data.i[1] = -1;
+	v.data.i[2] = -1;
+	if(interpreter == NULL || id == -1 || object == -1) return;
+	interpreter->user_class_release(id,object,instance);
+}

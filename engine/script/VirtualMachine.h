@@ -98,9 +98,13 @@ struct InterpreterVM {
 			if(src.type <= VARIABLE_FLOAT) dest.data.i[0] = src.data.i[0];
 			else memcpy(&dest.data,&src.data,sizeof(dest.data));
 		} else {
-			dest.set(src);
+			copy_held(dest,src);
 		}
 	}
+	// the rest of copy: object values take and give their references here
+	// in the order Variable::set does, without its layers of calls
+	static void copy_held(Variable &dest,const Variable &src);
+	static void release_held(Variable &v);
 	
 	// exchanges two values with their holders; reference counts are unchanged
 	// field by field in the widths they are written in: wide copies of a
