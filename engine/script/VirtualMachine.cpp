@@ -336,6 +336,13 @@ void InterpreterVM::decode(Interpreter::VMDecoded &d,const int *c,unsigned int s
 			d.a = op[1];
 			d.next = (op[0] == OP_INCV && u < fuse && op[2] == OP_JMP) ? op[3] : ip + 2;
 			return;
+		case OP_POPX:
+			if(u + 4 < size && op[1] == OP_POPUC && op[3] == OP_POP && op[4] == OP_PUSHX) {
+				d.kind = K_LEAVE;
+				d.a = op[2];
+				d.next = ip + 5;
+			}
+			return;
 		case OP_PUSHV:
 			break;
 		default:
@@ -674,7 +681,7 @@ void Interpreter::run_loop(int address,int function_id) {
 			&&L_K_SUB_VV_POPV, &&L_K_SUB_VC_POPV, &&L_K_SUB_VV_PUSH, &&L_K_SUB_VC_PUSH,
 			&&L_K_MUL_VV_POPV, &&L_K_MUL_VC_POPV, &&L_K_MUL_VV_PUSH, &&L_K_MUL_VC_PUSH,
 			&&L_K_MOD_VV_POPV, &&L_K_MOD_VC_POPV, &&L_K_MOD_VV_PUSH, &&L_K_MOD_VC_PUSH,
-			&&L_K_VOP,
+			&&L_K_VOP, &&L_K_LEAVE,
 		};
 		#endif
 		
@@ -949,6 +956,20 @@ void Interpreter::run_loop(int address,int function_id) {
 							depth--;
 						}
 						ip = ds->next;
+						NEXT;
+					}
+					
+					// the end of a method call: popx, then popuc as the objects
+					// file runs it, with the pop and pushx after it in one
+					case InterpreterVM::K_LEAVE: L_K_LEAVE: {
+						if(VELMORA_UNLIKELY(depth < 2)) goto L_GENERIC;
+						int next = ds->next;
+						InterpreterVM::copy(x,stack[--depth]);
+						// a failure names the popuc as the instruction switch does
+						ip += 1;
+						OUT(InterpreterVM::leave_method(this,ds->a,scratch,x));
+						RELOAD();
+						ip = next;
 						NEXT;
 					}
 					

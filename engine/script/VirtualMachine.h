@@ -222,6 +222,8 @@ struct InterpreterVM {
 		K_MOD_VV_POPV, K_MOD_VC_POPV, K_MOD_VV_PUSH, K_MOD_VC_PUSH,
 		// pushv, then + - * joins the value below
 		K_VOP,
+		// popx, popuc, pop, pushx: the end of a method call (a: the class)
+		K_LEAVE,
 		NUM_KINDS,
 	};
 	static void decode(Interpreter::VMDecoded &d,const int *c,unsigned int size,int ip,unsigned int num_vars,unsigned int num_consts);
@@ -239,6 +241,7 @@ struct InterpreterVM {
 	static Call run_object(Interpreter *interpreter,const int *c,Variable &scratch);
 	static Call call_by_name(Interpreter *interpreter,const int *c);
 	static void call_method_by_name(Interpreter *interpreter,int count,Variable &scratch);
+	static void leave_method(Interpreter *interpreter,int class_id,Variable &scratch,const Variable &x);
 	static void start_thread(Interpreter *interpreter,const int *c);
 	static int push_array_arguments(Interpreter *interpreter);
 	static void *get_user_array(const Interpreter *interpreter,int id);

@@ -237,6 +237,18 @@ static VM::Call call_user_method(Interpreter *interpreter,const int *c,Variable 
 	return ret;
 }
 
+/* popuc, pop, pushx after a method call: the object would be pushed, popped
+ * and overwritten by x, its reference taken and given back with nothing run
+ * between, so x goes straight to that slot (what the slot held is given back
+ * at the same point).
+ */
+void InterpreterVM::leave_method(Interpreter *interpreter,int class_id,Variable &scratch,const Variable &x) {
+	swap(scratch,pop(interpreter));
+	UserClass *cls = get_object_class(interpreter,scratch,class_id);
+	cls->getObject(scratch.getUserClassObject(),scratch.getUserClassInstance());
+	copy(push(interpreter),x);
+}
+
 /* callucfc: a method of the current object, through its most derived class.
  */
 static VM::Call call_current_method(Interpreter *interpreter,const int *c) {

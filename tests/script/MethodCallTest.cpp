@@ -2,8 +2,9 @@
 // wrong: a method that deletes its own object, methods of another object of
 // the same class, recursion across objects, members holding objects whose
 // destructors report when they run, derived members, native code that calls
-// back into scripts from inside a method, and a saved state taken while a
-// method is suspended in a wait.
+// back into scripts from inside a method, and a saved state taken inside a
+// method. The table cases run with the decoded steps and without them (the
+// end of a method call is one step), and must agree to the logged line.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "base/Buffer.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
+#include "script/VirtualMachine.h"
 #include "script/bindings/ExternFunction.h"
 
 #include "ScriptCaseUtil.h"
@@ -54,23 +56,45 @@ struct NoteCase {
 	std::vector<int> at_clear;		// notes while the interpreter was cleared
 };
 
+// the whole log of f() (the message and the addresses of the call stack)
+std::string full_log_of(Interpreter &interpreter) {
+	testing::internal::CaptureStderr();
+	Variable ret = interpreter.runFunction("f");
+	std::string log = testing::internal::GetCapturedStderr();
+	return log + "|" + ret.getTypeInfo().get();
+}
+
 void run_note_cases(const NoteCase *cases,int num) {
+	int plain = InterpreterVM::plain_steps;
 	for(int i = 0; i < num; i++) {
-		SCOPED_TRACE(cases[i].name);
-		notes.clear();
-		{
-			Interpreter interpreter;
-			Loaded loaded = load_source(interpreter,cases[i].source);
-			ASSERT_EQ(loaded.ok,1) << loaded.log;
+		std::string logs[2];
+		for(int steps = 0; steps < 2; steps++) {
+			SCOPED_TRACE(std::string(cases[i].name) + (steps ? " (plain steps)" : " (decoded steps)"));
+			InterpreterVM::plain_steps = steps;
 			notes.clear();
-			EXPECT_EQ(result_of(interpreter,"f"),cases[i].expected);
-			EXPECT_EQ(notes,cases[i].during);
+			{
+				Interpreter interpreter;
+				Loaded loaded = load_source(interpreter,cases[i].source);
+				ASSERT_EQ(loaded.ok,1) << loaded.log;
+				notes.clear();
+				EXPECT_EQ(result_of(interpreter,"f"),cases[i].expected);
+				EXPECT_EQ(notes,cases[i].during);
+				notes.clear();
+				interpreter.clear();
+				EXPECT_EQ(notes,cases[i].at_clear);
+			}
+			{
+				Interpreter interpreter;
+				Loaded loaded = load_source(interpreter,cases[i].source);
+				ASSERT_EQ(loaded.ok,1) << loaded.log;
+				logs[steps] = full_log_of(interpreter);
+			}
 			notes.clear();
-			interpreter.clear();
-			EXPECT_EQ(notes,cases[i].at_clear);
 		}
-		notes.clear();
+		InterpreterVM::plain_steps = plain;
+		EXPECT_EQ(logs[0],logs[1]) << cases[i].name;
 	}
+	InterpreterVM::plain_steps = plain;
 }
 
 const char *const counter =
@@ -166,6 +190,11 @@ TEST(MethodCallTest, MemberObjectsAndDestructorTiming) {
 		{ "a member replaced by a nested method call",
 			h + "int f() { H h = new H(); h.set(5); int r = h.replace_in_call(6); note(80); delete h; return r; }\n",
 			"6", { 105, 106, 206, 80, -1, 5, 6 }, { } },
+		// the member's last value is still held by a value-stack slot above
+		// the top, which keeps it to the end
+		{ "the last reference dropped after a method call",
+			h + "int f() { H h = new H(); int r = h.replace_in_call(9); h = 0; note(95); return r; }\n",
+			"9", { 109, 209, 95, -1 }, { 9 } },
 		{ "an object kept only by a member of a global object",
 			h + "H g = new H();\nint f() { g.set(7); note(90); g.set(8); note(91); return 0; }\n",
 			"0", { 107, 90, 108, 91, 7 }, { -1, 8 } },
