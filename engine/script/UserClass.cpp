@@ -480,8 +480,7 @@ void UserClass::set_object(int number,int instance) {
 		Variable *stack = interpreter->stack;
 		int depth = interpreter->depth;
 		for(int i = 0; i < num; i++) {
-			VM::copy(stack[depth++],vars[slot[i]]);
-			VM::copy(vars[slot[i]],values[i]);
+			VM::enter_member(stack[depth++],vars[slot[i]],values[i]);
 		}
 		for(int i = 0; i < num_arrays; i++) VM::set_int(stack[depth++],scope->getArrayRecord(i).index);
 		VM::set_int(stack[depth++],entered_class_id);
@@ -567,8 +566,7 @@ void UserClass::get_object(int number,int instance) {
 		Variable *vars = interpreter->variables.get();
 		int base = depth - 4 - num_arrays - num;
 		for(int i = 0; i < num; i++) {
-			VM::copy(values[i],vars[slot[i]]);
-			VM::swap(vars[slot[i]],stack[base + i]);
+			VM::leave_member(values[i],vars[slot[i]],stack[base + i]);
 		}
 		for(int i = 0; i < num_arrays; i++) {
 			NameSpace::NSArray &record = scope->getArrayRecord(i);

@@ -130,6 +130,42 @@ struct InterpreterVM {
 		b.data.i[3] = w3;
 	}
 	
+	/* A member as an object is entered: the slot's value is saved, then takes
+	 * the object's; and as it is left: the object takes the slot's value and
+	 * the slot gets its saved one back. Numbers of one word run on their tags
+	 * and first words (holders stay where they are); the rest as copy and
+	 * swap do.
+	 */
+	enum {
+		ONE_WORD_TYPES = (1 << VARIABLE_INT) | (1 << VARIABLE_FLOAT),
+	};
+	static VELMORA_VM_INLINE void enter_member(Variable &saved,Variable &var,const Variable &value) {
+		if(VELMORA_LIKELY(((ONE_WORD_TYPES >> var.type) & (ONE_WORD_TYPES >> value.type) & 1) && saved.type < VARIABLE_USER_CLASS)) {
+			saved.type = var.type;
+			saved.data.i[0] = var.data.i[0];
+			var.type = value.type;
+			var.data.i[0] = value.data.i[0];
+			return;
+		}
+		copy(saved,var);
+		copy(var,value);
+	}
+	static VELMORA_VM_INLINE void leave_member(Variable &value,Variable &var,Variable &saved) {
+		if(VELMORA_LIKELY(((ONE_WORD_TYPES >> var.type) & (ONE_WORD_TYPES >> saved.type) & 1) && value.type < VARIABLE_USER_CLASS)) {
+			int type = var.type;
+			int word = var.data.i[0];
+			value.type = type;
+			value.data.i[0] = word;
+			var.type = saved.type;
+			var.data.i[0] = saved.data.i[0];
+			saved.type = type;
+			saved.data.i[0] = word;
+			return;
+		}
+		copy(value,var);
+		swap(var,saved);
+	}
+	
 	// an int into a slot; a held object is given back first
 	static inline void set_int(Variable &v,int value) {
 		if(VELMORA_LIKELY(v.type < VARIABLE_USER_CLASS)) {

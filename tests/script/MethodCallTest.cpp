@@ -202,6 +202,30 @@ TEST(MethodCallTest, MemberObjectsAndDestructorTiming) {
 	run_note_cases(cases,sizeof(cases) / sizeof(cases[0]));
 }
 
+/* Members of every kind go into the slots and back, also when a member
+ * changes kind inside the method and when two objects alternate.
+ */
+TEST(MethodCallTest, MembersOfEveryKind) {
+	const char *kinds =
+		"class D { int id; D(int i) { id = i; } ~D() { note(id); } };\n"
+		"class K {\n"
+		"	int i; float f; string s; vec3 v; D d; int any;\n"
+		"	K(int a) { i = a; f = 1.5; s = \"k\"; v = vec3(1.0,2.0,3.0); d = new D(a); any = 0; }\n"
+		"	int step(int k) { i += k; f = f * 2.0; s = s + \"a\"; v = v + vec3(1.0,0.0,0.0); d = new D(i); any = (k % 2) ? 2.5 : \"x\"; return i; }\n"
+		"	int check() { return i * 1000 + int(f) * 100 + strlen(s) * 10 + int(v.x); }\n"
+		"};\n";
+	std::string k = kinds;
+	NoteCase cases[] = {
+		{ "one object, three calls",
+			k + "int f() { K a = new K(1); a.step(1); a.step(2); a.step(3); return a.check(); }\n",
+			"8244", { 1, 2, 4 }, { 7 } },
+		{ "two objects alternating",
+			k + "int f() { K a = new K(1); K b = new K(5); for(int j = 0; j < 3; j++) { a.step(1); b.step(2); } return a.check() * 100000 + b.check(); }\n",
+			"524412244", { 1, 5, 2, 7, 3, 9 }, { 4, 11 } },
+	};
+	run_note_cases(cases,sizeof(cases) / sizeof(cases[0]));
+}
+
 TEST(MethodCallTest, DerivedMembers) {
 	const char *derived =
 		"class B { int b; B() { b = 1; } int getb() { return b; } int bump() { b += 10; return total(); } int total() { return b; } };\n"
