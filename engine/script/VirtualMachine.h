@@ -97,8 +97,10 @@ struct InterpreterVM {
 			dest.type = src.type;
 			if(src.type <= VARIABLE_FLOAT) dest.data.i[0] = src.data.i[0];
 			else memcpy(&dest.data,&src.data,sizeof(dest.data));
-		} else {
+		} else if(src.type == VARIABLE_USER_CLASS || dest.type == VARIABLE_USER_CLASS) {
 			copy_held(dest,src);
+		} else {
+			dest.set(src);
 		}
 	}
 	// the rest of copy: object values take and give their references here
@@ -136,11 +138,11 @@ struct InterpreterVM {
 	 * and first words (holders stay where they are); the rest as copy and
 	 * swap do.
 	 */
-	enum {
-		ONE_WORD_TYPES = (1 << VARIABLE_INT) | (1 << VARIABLE_FLOAT),
-	};
+	// int and float are the tags 0 and 1: two values are both one of them
+	// when their tags or-ed are at most 1
+	static_assert(VARIABLE_INT == 0 && VARIABLE_FLOAT == 1,"one-word tags");
 	static VELMORA_VM_INLINE void enter_member(Variable &saved,Variable &var,const Variable &value) {
-		if(VELMORA_LIKELY(((ONE_WORD_TYPES >> var.type) & (ONE_WORD_TYPES >> value.type) & 1) && saved.type < VARIABLE_USER_CLASS)) {
+		if(VELMORA_LIKELY((unsigned int)(var.type | value.type) <= VARIABLE_FLOAT && saved.type < VARIABLE_USER_CLASS)) {
 			saved.type = var.type;
 			saved.data.i[0] = var.data.i[0];
 			var.type = value.type;
@@ -151,7 +153,7 @@ struct InterpreterVM {
 		copy(var,value);
 	}
 	static VELMORA_VM_INLINE void leave_member(Variable &value,Variable &var,Variable &saved) {
-		if(VELMORA_LIKELY(((ONE_WORD_TYPES >> var.type) & (ONE_WORD_TYPES >> saved.type) & 1) && value.type < VARIABLE_USER_CLASS)) {
+		if(VELMORA_LIKELY((unsigned int)(var.type | saved.type) <= VARIABLE_FLOAT && value.type < VARIABLE_USER_CLASS)) {
 			int type = var.type;
 			int word = var.data.i[0];
 			value.type = type;
