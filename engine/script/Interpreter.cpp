@@ -406,12 +406,12 @@ static inline UserClass *find_counted_class(const Interpreter *interpreter,const
 
 void Interpreter::user_class_grab(int class_id,int object,int instance) const {
 	UserClass *cls = find_counted_class(this,namespaces,classes,class_id);
-	if(cls) cls->grabObject(object,instance);
+	if(cls) cls->grabCounted(object,instance);
 }
 
 void Interpreter::user_class_release(int class_id,int object,int instance) const {
 	UserClass *cls = find_counted_class(this,namespaces,classes,class_id);
-	if(cls) cls->releaseObject(object,instance);
+	if(cls) cls->releaseCounted(object,instance);
 }
 
 // user_class_operator() is with the calls from native code (InterpreterCalls.cpp)

@@ -72,6 +72,26 @@ class UserClass : public Allocator<UserClass,64> {
 		void destructor(int number,int instance);
 		void grabObject(int number,int instance);
 		void releaseObject(int number,int instance);
+		// the same; an object without a base part whose count stays above
+		// zero is counted inline (every copy of an object value counts)
+		inline void grabCounted(int number,int instance) {
+			if(base_user_class == NULL && (unsigned int)number < (unsigned int)objects.size()) {
+				Object *o = objects[number];
+				if(o != NULL && o->instance == instance) o->ref_count++;
+				return;
+			}
+			grabObject(number,instance);
+		}
+		inline void releaseCounted(int number,int instance) {
+			if(base_user_class == NULL && (unsigned int)number < (unsigned int)objects.size()) {
+				Object *o = objects[number];
+				if(o != NULL && o->instance == instance && o->ref_count > 1) {
+					o->ref_count--;
+					return;
+				}
+			}
+			releaseObject(number,instance);
+		}
 		void garbageCollector();
 		void clear();
 		
