@@ -4,7 +4,9 @@
  * UserClass keeps a private copy of those slots per object and moves one
  * object's copies into the slots while a member function runs for it
  * (entering), and back afterwards (leaving). Entering and leaving nest
- * through the interpreter's value stack.
+ * through the interpreter's value stack; an object entered over another of
+ * the same class first gets the slots written to the one it covers, which
+ * takes them back when the other leaves.
  *
  * A derived object is a chain of objects, one per class level, linked
  * through base_number/base_instance. Failures are script errors.
