@@ -4,7 +4,7 @@
 // destructors report when they run, derived members, native code that calls
 // back into scripts from inside a method, and a saved state taken inside a
 // method. The table cases run with the decoded steps and without them (the
-// end of a method call is one step), and must agree to the logged line.
+// end of a method call is one step), and must log the same.
 
 #include <gtest/gtest.h>
 
