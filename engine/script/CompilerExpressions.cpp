@@ -911,6 +911,10 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 	};
 	
 	if(text == NULL) text = "";
+	if(own_object.self != -1 && reads_own_object(text,ns)) {
+		parse_own_expression(text,ns,0);
+		return;
+	}
 	
 	Nesting nesting(parse_nesting);
 	if(parse_nesting > MAX_NESTING) error("Interpreter::parse_expression(): too deep nesting in \"%s\" expression\n",text);

@@ -326,6 +326,21 @@ class VELMORA_API Interpreter {
 		void parse_function_end(int function,const char *args,NameSpace *ns);
 		void parse_user_class(int class_id,const char *text,NameSpace *ns);
 		
+		// a method that writes another object of its own class chain enters
+		// that object over its own: what it reads of its own object is read
+		// with its own object entered again on top (CompilerDeclarations.cpp)
+		struct OwnObject {
+			int self;			// variable holding the method's object, -1 when none
+			int value;			// variable carrying a value out of it
+			int class_id;		// the method's class
+		};
+		OwnObject own_object = { -1, -1, -1 };
+		int overlaps_own_class(int class_id,NameSpace *ns);
+		int reads_own_object(const char *text,NameSpace *ns);
+		int begin_own_object(int class_id,const char *text,NameSpace *ns);
+		void end_own_object(int captured,NameSpace *ns);
+		int parse_own_expression(const char *text,NameSpace *ns,int array);
+		
 		// expressions
 		void parse_expression(const char *text,NameSpace *ns);
 		Variable parse_expression_constant(const char *text);
