@@ -222,8 +222,13 @@ class VELMORA_API Interpreter {
 		int get_variable_id(int index) const;
 		static const char *get_opcode_name(int opcode);
 		
-		// pairs of (address, thread) of suspended code with -1 after each group
+		// pairs of (address, thread) of suspended code with -1 after each group;
+		// the pair of a method frame follows -2, class id, number, instance
 		const Vector<int> &get_waits() const { return waits; }
+		// method frames suspended by wait (UserThread.cpp)
+		void enter_waiting_objects(int *list,int size,int i);
+		int leave_waiting_object(int class_id,int number,int instance);
+		void release_waiting_object(int class_id,int number,int instance);
 		
 		// threads (UserThread.cpp)
 		

@@ -726,6 +726,11 @@ void Interpreter::verify_program() const {
 			i++;
 			continue;
 		}
+		// a method frame's object before its pair
+		if(waits[i] == -2) {
+			if(i + 5 >= waits.size() || waits[i + 4] < 0) error("bad wait at %d\n",i);
+			i += 4;
+		}
 		if(i + 1 >= waits.size() || is_address(waits[i],size,0) == 0) error("bad wait at %d\n",i);
 		int thread = waits[i + 1];
 		if(thread != -1 && (in_range(thread,threads.size()) == 0 || threads[thread] == NULL)) error("bad wait thread %d\n",thread);

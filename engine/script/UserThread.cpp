@@ -5,12 +5,15 @@
  * The waits list is a sequence of groups: pairs of (resume address, thread
  * number), innermost frame first, closed by -1. Each resumed frame runs in a
  * run of its own and leaves its result where the next pair of the group, its
- * caller resumed after the call, expects it.
+ * caller resumed after the call, expects it. A method frame's pair follows
+ * -2, class id, number and instance of its object: the object is left while
+ * the frame waits (the entry holds a reference) and entered again first.
  */
 
 #include "base/Log.h"
 #include "base/Stream.h"
 #include "base/VectorStack.h"
+#include "script/UserClass.h"
 #include "script/UserThread.h"
 #include "script/VirtualMachine.h"
 
@@ -183,6 +186,52 @@ void UserThread::restoreState(const Stream &stream) {
 *
 \******************************************************************************/
 
+/* The method frames of a group (InterpreterVM::suspend_method) resume with
+ * their objects entered and on the stack as the calls left them, so the
+ * objects are entered outermost first before the group's innermost frame
+ * runs. An entered entry becomes -3: its reference went to the stack.
+ */
+void Interpreter::enter_waiting_objects(int *list,int size,int i) {
+	VectorStack<int,16> entries;
+	for(int j = i; j < size && list[j] != -1; j += 2) {
+		if(list[j] > -2) continue;
+		if(j + 5 >= size || list[j + 4] < 0) error("Interpreter::runWaits(): bad waits list\n");
+		if(list[j] == -2) entries.append(j);
+		j += 4;
+	}
+	for(int k = entries.size() - 1; k >= 0; k--) {
+		int *entry = list + entries[k];
+		UserClass *cls = InterpreterVM::get_user_class(this,entry[1]);
+		if(depth + 1 > STACK_SIZE) InterpreterVM::stack_overflow();
+		cls->setObject(entry[2],entry[3]);
+		InterpreterVM::push(this).setUserClass(entry[1],entry[2],entry[3]);
+		cls->releaseObject(entry[2],entry[3]);
+		entry[0] = -3;
+	}
+}
+
+void Interpreter::release_waiting_object(int class_id,int number,int instance) {
+	InterpreterVM::get_user_class(this,class_id)->releaseObject(number,instance);
+}
+
+/* A frame of the group waited again: an entered object right below the
+ * value given to wait is left as suspend_method leaves it; 1 when it was.
+ */
+int Interpreter::leave_waiting_object(int class_id,int number,int instance) {
+	if(depth < 3) return 0;
+	const Variable &o = stack[depth - 2];
+	if(o.getType() != VARIABLE_USER_CLASS || o.getUserClassID() != class_id || o.getUserClassObject() != number || o.getUserClassInstance() != instance) return 0;
+	Variable value;
+	pop_into(this,value);
+	Variable object;
+	pop_into(this,object);
+	UserClass *cls = InterpreterVM::get_user_class(this,class_id);
+	cls->getObject(number,instance);
+	cls->grabObject(number,instance);
+	InterpreterVM::swap(InterpreterVM::push(this),value);
+	return 1;
+}
+
 /*
  */
 int Interpreter::runWaits() {
@@ -206,17 +255,30 @@ int Interpreter::runWaits() {
 	UserThread *active = NULL;
 	int active_depth = 0;
 	
+	int i = 0;
+	int group = 1;
 	try {
-		int i = 0;
 		while(i < list.size()) {
 			
 			// the end of a group: the result of its outermost call
 			if(list[i] == -1) {
 				InterpreterVM::pop(this);
 				i++;
+				group = 1;
 				continue;
 			}
-			if(i + 1 >= list.size()) error("Interpreter::runWaits(): bad waits list\n");
+			if(group) {
+				enter_waiting_objects(list.get(),list.size(),i);
+				group = 0;
+			}
+			
+			// a method frame, its object entered
+			int object = -1;
+			if(list[i] <= -2) {
+				object = i;
+				i += 4;
+			}
+			if(i + 1 >= list.size() || list[i] < 0) error("Interpreter::runWaits(): bad waits list\n");
 			
 			int address = list[i];
 			int number = list[i + 1];
@@ -247,15 +309,41 @@ int Interpreter::runWaits() {
 			
 			// the end of this group, at its -1 or at the end of the list
 			int end = i + 2;
-			while(end < list.size() && list[end] != -1) end += 2;
+			while(end < list.size() && list[end] != -1) end += (list[end] <= -2) ? 4 : 2;
 			
 			if(states.top().wait) {
-				// waited again: the outer frames follow the new pairs, and the
-				// value given to wait is not anyone's result
-				for(int j = i + 2; j < end && j < list.size(); j++) waits.append(list[j]);
+				// this frame's object goes before the pair the wait appended last
+				if(object != -1 && waits.size() >= 2 && leave_waiting_object(list[object + 1],list[object + 2],list[object + 3])) {
+					int n = waits.size();
+					int address = waits[n - 2];
+					int thread = waits[n - 1];
+					waits[n - 2] = -2;
+					waits[n - 1] = list[object + 1];
+					waits.append(list[object + 2]);
+					waits.append(list[object + 3]);
+					waits.append(address);
+					waits.append(thread);
+				}
+				// waited again: the outer frames follow the new pairs with
+				// their objects left, and the value given to wait is not
+				// anyone's result
+				for(int j = i + 2; j < end && j < list.size();) {
+					if(list[j] <= -2) {
+						if(j + 3 < list.size() && leave_waiting_object(list[j + 1],list[j + 2],list[j + 3])) {
+							waits.append(-2);
+							for(int k = 1; k < 4; k++) waits.append(list[j + k]);
+						}
+						j += 4;
+						continue;
+					}
+					waits.append(list[j]);
+					if(j + 1 < list.size()) waits.append(list[j + 1]);
+					j += 2;
+				}
 				waits.append(-1);
 				InterpreterVM::pop(this);
 				i = end + 1;
+				group = 1;
 				continue;
 			}
 			
@@ -276,6 +364,21 @@ int Interpreter::runWaits() {
 	}
 	catch(const char *message) {
 		get_error(message);
+		// method frames not resumed give their objects back
+		for(int j = i; j < list.size();) {
+			if(list[j] != -2) {
+				j += (list[j] == -1) ? 1 : 2;
+				continue;
+			}
+			if(j + 3 < list.size()) {
+				try {
+					release_waiting_object(list[j + 1],list[j + 2],list[j + 3]);
+				} catch(const char *message) {
+					Log::error("%s",message);
+				}
+			}
+			j += 4;
+		}
 		// a thread stopped halfway takes its locals back and returns the
 		// function's own values
 		if(active) {

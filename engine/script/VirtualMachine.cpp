@@ -1571,8 +1571,6 @@ void Interpreter::run_loop(int address,int function_id) {
 					frames[frame].address = ip + 1;
 					// every frame is suspended, innermost first, and unwound as ret does
 					for(; frame >= 0; frame--) {
-						waits.append(frames[frame].address);
-						waits.append(thread);
 						NameSpace::NSFunction *f = frames[frame].function;
 						if(f) {
 							// profiler: a suspended call ends here, its resumption is not a call
@@ -1580,6 +1578,10 @@ void Interpreter::run_loop(int address,int function_id) {
 							if(f->depth > 1) InterpreterVM::restore_locals(this,f,scratch);
 							f->depth--;
 						}
+						// a method frame leaves its object, noted before its pair
+						if(frame > 0) InterpreterVM::suspend_method(this,f,frames[frame - 1].address,scratch);
+						waits.append(frames[frame].address);
+						waits.append(thread);
 					}
 					return;
 				}

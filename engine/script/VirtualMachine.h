@@ -280,6 +280,9 @@ struct InterpreterVM {
 	static Call call_by_name(Interpreter *interpreter,const int *c);
 	static void call_method_by_name(Interpreter *interpreter,int count,Variable &scratch);
 	static void leave_method(Interpreter *interpreter,int class_id,Variable &scratch,const Variable &x);
+	// wait in a frame that callucf entered: its object is left and noted in
+	// the waits list (-2, class id, number, instance before the frame's pair)
+	static void suspend_method(Interpreter *interpreter,const NameSpace::NSFunction *function,int return_address,Variable &scratch);
 	static void start_thread(Interpreter *interpreter,const int *c);
 	static int push_array_arguments(Interpreter *interpreter);
 	static void *get_user_array(const Interpreter *interpreter,int id);

@@ -249,6 +249,44 @@ void InterpreterVM::leave_method(Interpreter *interpreter,int class_id,Variable 
 	copy(push(interpreter),x);
 }
 
+/* A frame that callucf entered has, below the value given to wait, the
+ * object and what entering it set aside. The object is left, so that the
+ * stack holds nothing of the frame, and kept by the waits list until
+ * runWaits enters it again for the rest of the frame. The call is known by
+ * the callucf before the return address and its override being this frame.
+ */
+void InterpreterVM::suspend_method(Interpreter *interpreter,const NameSpace::NSFunction *function,int return_address,Variable &scratch) {
+	if(function == NULL || return_address < 4 || return_address > interpreter->code.size()) return;
+	const int *c = interpreter->code.get() + return_address - 4;
+	if(c[0] != OP_CALLUCF || interpreter->depth < 3) return;
+	const Variable &o = interpreter->stack[interpreter->depth - 2];
+	if(o.getType() != VARIABLE_USER_CLASS || interpreter->stack[interpreter->depth - 3].getType() != VARIABLE_INT) return;
+	// what is not that call is let be, without errors
+	const Vector<NameSpace*> &scopes = interpreter->namespaces;
+	unsigned int ns = (unsigned int)bytecodeNameSpace(o.getUserClassID());
+	if(ns >= (unsigned int)scopes.size() || scopes[ns] == NULL || bytecodeIndex(o.getUserClassID()) >= scopes[ns]->getNumClasses()) return;
+	UserClass *cls = get_user_class(interpreter,o.getUserClassID());
+	if(cls->isBaseClassID(c[1]) == 0) return;
+	int id = cls->getBaseFunctionID(c[2]);
+	ns = (unsigned int)bytecodeNameSpace(id);
+	if(ns >= (unsigned int)scopes.size() || scopes[ns] == NULL || bytecodeIndex(id) >= scopes[ns]->getNumFunctions()) return;
+	if(&scopes[ns]->getFunctionRecord(bytecodeIndex(id)) != function) return;
+	copy(scratch,pop(interpreter));
+	Variable object;
+	swap(object,pop(interpreter));
+	int id = object.getUserClassID();
+	int number = object.getUserClassObject();
+	int instance = object.getUserClassInstance();
+	cls->getObject(number,instance);
+	cls->grabObject(number,instance);
+	Vector<int> &waits = interpreter->waits;
+	waits.append(-2);
+	waits.append(id);
+	waits.append(number);
+	waits.append(instance);
+	copy(push(interpreter),scratch);
+}
+
 /* callucfc: a method of the current object, through its most derived class.
  */
 static VM::Call call_current_method(Interpreter *interpreter,const int *c) {

@@ -2,9 +2,11 @@
 // wrong: a method that deletes its own object, methods of another object of
 // the same class, recursion across objects, members holding objects whose
 // destructors report when they run, derived members, native code that calls
-// back into scripts from inside a method, and a saved state taken inside a
-// method. The table cases run with the decoded steps and without them (the
-// end of a method call is one step), and must log the same.
+// back into scripts from inside a method, a saved state taken inside a
+// method, a method that writes another object of its class from its own
+// members, and wait inside a method. The table cases run with the decoded
+// steps and without them (the end of a method call is one step), and must
+// log the same.
 
 #include <gtest/gtest.h>
 
@@ -323,6 +325,200 @@ TEST(MethodCallTest, StateSavedInsideAMethod) {
 	EXPECT_EQ(result_of(second,"f"),"700500");
 	EXPECT_EQ(result_of(second,"g"),"-1");
 	EXPECT_EQ(result_of(second,"f"),"805500");
+}
+
+/* A method writing a member of another object of its class (or of a class
+ * sharing a level with it) reads the right-hand side, the indices and the
+ * reference arguments in its own object, not in the object it writes.
+ */
+TEST(MethodCallTest, WritesToAnotherObjectReadTheOwnMembers) {
+	const char *classes =
+		"class B { int b; B() { b = 0; } int getb() { return b; } };\n"
+		"class C : B {\n"
+		"	int v; int a[3]; vec3 p; C m;\n"
+		"	C(int x) { v = x; b = x + 100; a[0] = x; a[1] = x * 2; a[2] = x * 3; p = vec3(x,x,x); }\n"
+		"	int get() { return v; }\n"
+		"	void bump(int &r) { r = r + 1000; }\n"
+		"	int id(int x) { return x; }\n"
+		"};\n"
+		"class D : B { int d; D(int x) { d = x; b = x + 200; } int give(B o) { o.b = b; return o.b; } };\n"
+		"C make(int x) { C c = new C(x); c.m = new C(x * 7); return c; }\n";
+	std::string c = classes;
+	// each method runs on an object made with 3 and writes one made with 10
+	struct Form { const char *name; const char *body; const char *expected; };
+	Form forms[] = {
+		{ "plain assignment", "o.v = v; return o.v;", "3" },
+		{ "assignment of a sum with the other's member", "o.v = v + o.v; return o.v;", "13" },
+		{ "+=", "o.v += v; return o.v;", "13" },
+		{ "-=", "o.v -= v; return o.v;", "7" },
+		{ "*=", "o.v *= v; return o.v;", "30" },
+		{ "/=", "o.v /= v; return o.v;", "3" },
+		{ "%=", "o.v %= v; return o.v;", "1" },
+		{ "<<=", "o.v <<= v; return o.v;", "80" },
+		{ ">>=", "o.v >>= v - 2; return o.v;", "5" },
+		{ "&=", "o.v &= v; return o.v;", "2" },
+		{ "^=", "o.v ^= v; return o.v;", "9" },
+		{ "|=", "o.v |= v; return o.v;", "11" },
+		{ "++ leaves the own members alone", "o.v++; return o.v * 100 + v;", "1103" },
+		{ "array element from an own element", "o.a[i] = a[i]; return o.a[1];", "6" },
+		{ "array element += an own element", "o.a[1] += a[2]; return o.a[1];", "29" },
+		{ "array element at an own index", "o.a[v - 3] = 7; return o.a[0] * 100 + a[0];", "703" },
+		{ "vector component", "o.p.y = v; return int(o.p.y);", "3" },
+		{ "vector component +=", "o.p.y += v; return int(o.p.y);", "13" },
+		{ "vector element", "o.p[2] = v; return int(o.p.z);", "3" },
+		{ "a call on the own object", "o.v = get() * 10; return o.v;", "30" },
+		{ "this", "o.v = this.v + 1; return o.v;", "4" },
+		{ "a member of the base level", "o.b = b; return o.b;", "103" },
+		{ "a method of the base level", "o.b = getb() + 1; return o.b;", "104" },
+		{ "a member of a member object", "o.m.v = v; return o.m.v;", "3" },
+		{ "a whole array", "o.a = a; a[0] = 55; return o.a[0];", "55" },
+		{ "an argument", "return o.id(v);", "3" },
+		{ "a reference argument", "o.bump(v); return v * 100 + o.v;", "100310" },
+		{ "an argument of a member object's method", "return o.m.id(v);", "3" },
+		{ "a read at an own index", "return o.a[v - 1];", "30" },
+		{ "the object itself", "o = this; o.v += v; return v;", "6" },
+	};
+	for(const Form &form : forms) {
+		std::string source = c;
+		source.insert(source.find("	int get()"),std::string("	int method(C o) { int i = 1; ") + form.body + " }\n");
+		source += "int f() { C x = make(3); C y = make(10); return x.method(y); }\n";
+		NoteCase cases[] = { { form.name, source, form.expected, { }, { } } };
+		run_note_cases(cases,1);
+	}
+	NoteCase cases[] = {
+		{ "a class sharing only the base level",
+			c + "int f() { D d = new D(5); C o = make(10); return d.give(o) * 1000 + o.b; }\n",
+			"205205", { }, { } },
+		// objects of other classes and writes outside methods are not touched
+		{ "outside a method",
+			c + "int v = 4;\nint f() { C o = make(10); o.v += v; o.a[1] = v; return o.v * 100 + o.a[1]; }\n",
+			"1404", { }, { } },
+	};
+	run_note_cases(cases,sizeof(cases) / sizeof(cases[0]));
+}
+
+/* wait inside a method: the call returns the value given to wait, the
+ * object is left meanwhile (others of the class may be entered), and
+ * runWaits enters it again for the rest of the method. Each step is a call
+ * by name or "w" for runWaits; the results are compared in order, and the
+ * stack is empty and nothing waits at the end.
+ */
+struct WaitCase {
+	const char *name;
+	std::string source;
+	std::vector<std::string> steps;
+	std::vector<std::string> expected;
+};
+
+void run_wait_cases(const WaitCase *cases,int num) {
+	int plain = InterpreterVM::plain_steps;
+	for(int i = 0; i < num; i++) {
+		for(int steps = 0; steps < 2; steps++) {
+			SCOPED_TRACE(std::string(cases[i].name) + (steps ? " (plain steps)" : " (decoded steps)"));
+			InterpreterVM::plain_steps = steps;
+			Interpreter interpreter;
+			Loaded loaded = load_source(interpreter,cases[i].source);
+			ASSERT_EQ(loaded.ok,1) << loaded.log;
+			std::vector<std::string> results;
+			for(const std::string &step : cases[i].steps) {
+				if(step != "w") {
+					results.push_back(result_of(interpreter,step.c_str()));
+					continue;
+				}
+				testing::internal::CaptureStderr();
+				int ok = interpreter.runWaits();
+				std::string log = testing::internal::GetCapturedStderr();
+				results.push_back(ok ? "1" : "log: " + log.substr(0,log.find('\n') + 1));
+			}
+			EXPECT_EQ(results,cases[i].expected);
+			EXPECT_EQ(interpreter.getStack(),0);
+			EXPECT_EQ(interpreter.get_waits().size(),0);
+		}
+	}
+	InterpreterVM::plain_steps = plain;
+}
+
+const char *const waiter =
+	"class C {\n"
+	"	int v; int a[2];\n"
+	"	C(int x) { v = x; a[0] = x; a[1] = 0; }\n"
+	"	int run() { v += 1; a[1] = v; wait v; v += 10; a[1] += 1; return v; }\n"
+	"	int loop(int n) { int k = 0; for(int i = 0; i < n; i++) { v++; k += v; wait k; } return k * 100 + v; }\n"
+	"	int outer(C o) { v += 1; int r = o.run(); return r * 100 + v; }\n"
+	"	int own() { v += 5; int r = run(); return r + v; }\n"
+	"	int get() { return v * 100 + a[0] * 10 + a[1]; }\n"
+	"	int touch() { v += 1000; return v; }\n"
+	"};\n"
+	"class E : C { int e; E(int x) { v = x; e = x * 2; } int run() { e += v; wait e; e += 1; return e; } int gete() { return e; } };\n";
+
+TEST(MethodCallTest, WaitInsideAMethod) {
+	std::string w = waiter;
+	WaitCase cases[] = {
+		{ "the rest runs with the object's members",
+			w + "C c = new C(3);\nint r = 0;\nint f() { r = c.run(); return r; }\nint check() { return c.get() * 100 + r; }\n",
+			{ "f", "check", "w", "check" },
+			{ "4", "43400", "1", "143514" } },
+		{ "another object of the class entered meanwhile",
+			w + "C c = new C(3);\nC d = new C(7);\nint r = 0;\nint f() { r = c.run(); return r; }\n"
+				"int other() { d.touch(); return d.run(); }\nint check() { return c.get() * 100000 + d.get(); }\n",
+			{ "f", "other", "check", "w", "check" },
+			{ "4", "1008", "43501878", "1", "143602879" } },
+		{ "waiting again in a loop",
+			w + "C c = new C(1);\nint r = 0;\nint f() { r = c.loop(3); return r; }\nint check() { return r; }\n",
+			{ "f", "w", "w", "w", "check" },
+			{ "2", "1", "1", "1", "904" } },
+		{ "a method of another object waits inside a method",
+			w + "C c = new C(1);\nC d = new C(5);\nint f() { return c.outer(d); }\nint check() { return c.get() * 10000 + d.get(); }\n",
+			{ "f", "check", "w", "check" },
+			{ "6", "2100656", "1", "2101657" } },
+		{ "a method of the own object waits",
+			w + "C c = new C(2);\nint r = 0;\nint f() { r = c.own(); return r; }\nint check() { return r * 10000 + c.get(); }\n",
+			{ "f", "w", "check" },
+			{ "8", "1", "361829" } },
+		{ "a derived class",
+			w + "E e = new E(4);\nint r = 0;\nint f() { r = e.run(); return r; }\nint check() { return r * 100 + e.gete(); }\n",
+			{ "f", "w", "check" },
+			{ "12", "1", "1313" } },
+		{ "inside a script thread",
+			w + "C c = new C(3);\nint r = 0;\nint worker() { r = c.loop(2); return 0; }\nint f() { thread(\"worker\"); return 0; }\nint check() { return r * 1000 + c.get(); }\n",
+			{ "f", "check", "w", "w", "check" },
+			{ "0", "430", "1", "1", "905530" } },
+		{ "the object deleted while the method waits",
+			w + "C c = new C(3);\nint f() { return c.run(); }\nint g() { delete c; return 1; }\nint h() { C d = new C(2); return d.touch(); }\n",
+			{ "f", "g", "w", "h" },
+			{ "4", "1", "log: UserClass::set_object(): object is NULL\n", "1002" } },
+	};
+	run_wait_cases(cases,sizeof(cases) / sizeof(cases[0]));
+}
+
+/* A state saved while a method waits restores with the object left and the
+ * method's rest still to come.
+ */
+TEST(MethodCallTest, StateSavedWhileAMethodWaits) {
+	std::string source = std::string(waiter) +
+		"C c = new C(3);\nC d = new C(8);\nint r = 0;\nint f() { r = c.run(); return r; }\nint check() { return c.get() * 100000 + d.get() * 100 + r; }\n";
+	Interpreter first;
+	Loaded loaded = load_source(first,source);
+	ASSERT_EQ(loaded.ok,1) << loaded.log;
+	EXPECT_EQ(result_of(first,"f"),"4");
+	Buffer buffer;
+	ASSERT_EQ(first.saveState(buffer),1);
+	EXPECT_EQ(first.runWaits(),1);
+	EXPECT_EQ(result_of(first,"check"),"143588014");
+	
+	Interpreter second;
+	second.addExternFunction("note",MakeExternFunction(note));
+	second.addExternFunction("reenter",MakeExternFunction(reenter));
+	buffer.seekSet(0);
+	testing::internal::CaptureStderr();
+	int restored = second.restoreState(buffer);
+	std::string log = testing::internal::GetCapturedStderr();
+	ASSERT_EQ(restored,1) << log;
+	EXPECT_EQ(result_of(second,"check"),"43488000");
+	EXPECT_EQ(second.runWaits(),1);
+	EXPECT_EQ(result_of(second,"check"),"143588014");
+	EXPECT_EQ(second.getStack(),0);
+	EXPECT_EQ(second.get_waits().size(),0);
 }
 
 } // namespace
