@@ -267,10 +267,10 @@ void InterpreterVM::suspend_method(Interpreter *interpreter,const NameSpace::NSF
 	if(ns >= (unsigned int)scopes.size() || scopes[ns] == NULL || bytecodeIndex(o.getUserClassID()) >= scopes[ns]->getNumClasses()) return;
 	UserClass *cls = get_user_class(interpreter,o.getUserClassID());
 	if(cls->isBaseClassID(c[1]) == 0) return;
-	int id = cls->getBaseFunctionID(c[2]);
-	ns = (unsigned int)bytecodeNameSpace(id);
-	if(ns >= (unsigned int)scopes.size() || scopes[ns] == NULL || bytecodeIndex(id) >= scopes[ns]->getNumFunctions()) return;
-	if(&scopes[ns]->getFunctionRecord(bytecodeIndex(id)) != function) return;
+	int function_id = cls->getBaseFunctionID(c[2]);
+	ns = (unsigned int)bytecodeNameSpace(function_id);
+	if(ns >= (unsigned int)scopes.size() || scopes[ns] == NULL || bytecodeIndex(function_id) >= scopes[ns]->getNumFunctions()) return;
+	if(&scopes[ns]->getFunctionRecord(bytecodeIndex(function_id)) != function) return;
 	copy(scratch,pop(interpreter));
 	Variable object;
 	swap(object,pop(interpreter));
