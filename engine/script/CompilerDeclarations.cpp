@@ -298,19 +298,21 @@ static int find_member_record(const NameSpace *scope,const char *name,int kind) 
  * own members out of the slots while the other object is entered: 1 when
  * entering an object of class_id does that to the method compiled in ns.
  */
-int Interpreter::overlaps_own_class(int class_id,NameSpace *ns) {
+thread_local InterpreterVM::OwnObject InterpreterVM::own_object = { NULL, -1, -1, -1 };
+
+int InterpreterVM::overlaps_own_class(Interpreter *interpreter,int class_id,NameSpace *ns) {
 	int own = ns->findClassID();
 	if(own == -1 || class_id == -1) return 0;
 	int root = own;
 	int depth = 0;
-	for(int id = own; id != -1 && depth++ <= namespaces.size(); id = InterpreterVM::get_user_class(this,id)->getBaseClassID()) root = id;
-	return InterpreterVM::get_user_class(this,class_id)->isBaseClassID(root);
+	for(int id = own; id != -1 && depth++ <= interpreter->namespaces.size(); id = get_user_class(interpreter,id)->getBaseClassID()) root = id;
+	return get_user_class(interpreter,class_id)->isBaseClassID(root);
 }
 
 /* 1 when the text names this or a member of the method's own class chain
  * (names after a dot are members of something else).
  */
-int Interpreter::reads_own_object(const char *text,NameSpace *ns) {
+int InterpreterVM::reads_own_object(Interpreter *interpreter,const char *text,NameSpace *ns) {
 	int own = ns->findClassID();
 	if(own == -1 || text == NULL) return 0;
 	char last = 0;
@@ -338,8 +340,8 @@ int Interpreter::reads_own_object(const char *text,NameSpace *ns) {
 				name.append(begin,(int)(s - begin));
 				if(name == "this") return 1;
 				int depth = 0;
-				for(int id = own; id != -1 && depth++ <= namespaces.size(); id = InterpreterVM::get_user_class(this,id)->getBaseClassID()) {
-					const NameSpace *scope = get_class_namespace(id);
+				for(int id = own; id != -1 && depth++ <= interpreter->namespaces.size(); id = get_user_class(interpreter,id)->getBaseClassID()) {
+					const NameSpace *scope = interpreter->get_class_namespace(id);
 					for(int k = 0; k < 3; k++) {
 						if(find_member_record(scope,name.get(),k) != -1) return 1;
 					}
@@ -358,48 +360,55 @@ int Interpreter::reads_own_object(const char *text,NameSpace *ns) {
  * is entered reads the method's own object, that object is kept in a
  * variable; 1 when this call took it (end_own_object lets it go).
  */
-int Interpreter::begin_own_object(int class_id,const char *text,NameSpace *ns) {
-	if(own_object.self != -1) return 0;
-	if(overlaps_own_class(class_id,ns) == 0 || reads_own_object(text,ns) == 0) return 0;
+int InterpreterVM::begin_own_object(Interpreter *interpreter,int class_id,const char *text,NameSpace *ns) {
+	if(own_object.owner == interpreter && own_object.self != -1) return 0;
+	if(overlaps_own_class(interpreter,class_id,ns) == 0 || reads_own_object(interpreter,text,ns) == 0) return 0;
 	OwnObject own;
+	own.owner = interpreter;
 	own.class_id = ns->findClassID();
 	own.self = ns->addVariable(VARIABLE_INT,-1,NULL);
 	own.value = ns->addVariable(VARIABLE_INT,-1,NULL);
-	emit(OP_PUSHUCC,own.class_id);
-	emit(OP_POPV,own.self);
+	interpreter->emit(OP_PUSHUCC,own.class_id);
+	interpreter->emit(OP_POPV,own.self);
 	own_object = own;
 	return 1;
 }
 
 /* The kept object is dropped so that it is collected as before.
  */
-void Interpreter::end_own_object(int captured,NameSpace *ns) {
+void InterpreterVM::end_own_object(Interpreter *interpreter,int captured,NameSpace *ns) {
 	if(captured == 0) return;
-	emit(OP_PUSHC,ns->addConstant(Variable(0)));
-	emit(OP_POPV,own_object.self);
+	interpreter->emit(OP_PUSHC,ns->addConstant(Variable(0)));
+	interpreter->emit(OP_POPV,own_object.self);
+}
+
+namespace {
+	// the compiler's own-object state comes back however a member access ends
+	struct OwnObjectScope {
+		OwnObjectScope() : saved(InterpreterVM::own_object) { }
+		~OwnObjectScope() { InterpreterVM::own_object = saved; }
+		InterpreterVM::OwnObject saved;
+	};
 }
 
 /* An expression that reads the method's own object while another is entered:
  * its own object is entered over the other for it, and the value carried out.
  */
-int Interpreter::parse_own_expression(const char *text,NameSpace *ns,int array) {
-	struct Restore {
-		Interpreter *interpreter;
-		OwnObject saved;
-		~Restore() { interpreter->own_object = saved; }
-	} restore = { this, own_object };
+int InterpreterVM::parse_own_expression(Interpreter *interpreter,const char *text,NameSpace *ns,int array) {
 	OwnObject own = own_object;
+	if(own.owner != interpreter || own.self == -1 || reads_own_object(interpreter,text,ns) == 0) return 0;
+	OwnObjectScope scope;
 	own_object.self = -1;
-	emit(OP_PUSHV,own.self);
-	emit(OP_PUSHUC,own.class_id);
-	if(array) parse_expression_array(text,ns);
-	else parse_expression(text,ns);
-	emit(OP_POPV,own.value);
-	emit(OP_POPUC,own.class_id);
-	emit(OP_POP);
-	emit(OP_PUSHV,own.value);
-	emit(OP_PUSHC,ns->addConstant(Variable(0)));
-	emit(OP_POPV,own.value);
+	interpreter->emit(OP_PUSHV,own.self);
+	interpreter->emit(OP_PUSHUC,own.class_id);
+	if(array) interpreter->parse_expression_array(text,ns);
+	else interpreter->parse_expression(text,ns);
+	interpreter->emit(OP_POPV,own.value);
+	interpreter->emit(OP_POPUC,own.class_id);
+	interpreter->emit(OP_POP);
+	interpreter->emit(OP_PUSHV,own.value);
+	interpreter->emit(OP_PUSHC,ns->addConstant(Variable(0)));
+	interpreter->emit(OP_POPV,own.value);
 	return 1;
 }
 
@@ -413,11 +422,7 @@ void Interpreter::parse_user_class(int class_id,const char *text,NameSpace *ns) 
 	s += read_name(s,member);
 	s += parser.skipSpaces(s);
 	const char *tail = s;
-	struct Restore {
-		Interpreter *interpreter;
-		OwnObject saved;
-		~Restore() { interpreter->own_object = saved; }
-	} restore = { this, own_object };
+	OwnObjectScope own_scope;
 	
 	// the level that declares the member
 	String group;
@@ -492,11 +497,11 @@ void Interpreter::parse_user_class(int class_id,const char *text,NameSpace *ns) 
 				return;
 			}
 		}
-		int own = begin_own_object(class_id,tail,ns);
+		int own = InterpreterVM::begin_own_object(this,class_id,tail,ns);
 		emit(OP_PUSHUC,found);
 		parse_variable(variable,s,ns);
 		emit(OP_POPUC,found);
-		end_own_object(own,ns);
+		InterpreterVM::end_own_object(this,own,ns);
 		return;
 	}
 	
@@ -519,7 +524,7 @@ void Interpreter::parse_user_class(int class_id,const char *text,NameSpace *ns) 
 				String second;
 				int n = read_block(rest,second,'[',']');
 				if(is_blank_text(rest + n)) {
-					int own = begin_own_object(class_id,tail,ns);
+					int own = InterpreterVM::begin_own_object(this,class_id,tail,ns);
 					emit(OP_PUSHUC,found);
 					parse_expression(second.get(),ns);
 					parse_expression(first.get(),ns);
@@ -528,7 +533,7 @@ void Interpreter::parse_user_class(int class_id,const char *text,NameSpace *ns) 
 					emit(OP_POPUC,found);
 					emit(OP_POP);
 					emit(OP_PUSHX);
-					end_own_object(own,ns);
+					InterpreterVM::end_own_object(this,own,ns);
 					return;
 				}
 			}
@@ -537,7 +542,7 @@ void Interpreter::parse_user_class(int class_id,const char *text,NameSpace *ns) 
 				int n = 1 + read_name(rest + 1,name);
 				if(is_blank_text(rest + n)) {
 					int swizzle = get_swizzle(name.get());
-					int own = begin_own_object(class_id,tail,ns);
+					int own = InterpreterVM::begin_own_object(this,class_id,tail,ns);
 					emit(OP_PUSHUC,found);
 					parse_expression(first.get(),ns);
 					emit(OP_PUSHUAVS,member_id,swizzle);
@@ -545,15 +550,15 @@ void Interpreter::parse_user_class(int class_id,const char *text,NameSpace *ns) 
 					emit(OP_POPUC,found);
 					emit(OP_POP);
 					emit(OP_PUSHX);
-					end_own_object(own,ns);
+					InterpreterVM::end_own_object(this,own,ns);
 					return;
 				}
 			}
-			int own = begin_own_object(class_id,tail,ns);
+			int own = InterpreterVM::begin_own_object(this,class_id,tail,ns);
 			emit(OP_PUSHUC,found);
 			parse_user_array_variable(member_id,first.get(),rest,ns);
 			emit(OP_POPUC,found);
-			end_own_object(own,ns);
+			InterpreterVM::end_own_object(this,own,ns);
 			return;
 		}
 		if(*s == '.' && is_name(s + 1)) {
@@ -563,23 +568,23 @@ void Interpreter::parse_user_class(int class_id,const char *text,NameSpace *ns) 
 			s += read_name(s,method);
 			s += read_group(s,args,'(',')');
 			s += expect_symbol(s,0);
-			int own = begin_own_object(class_id,tail,ns);
+			int own = InterpreterVM::begin_own_object(this,class_id,tail,ns);
 			emit(OP_PUSHUC,found);
 			parse_user_array_function(member_id,method.get(),args.get(),ns);
 			emit(OP_POPX);
 			emit(OP_POPUC,found);
 			emit(OP_POP);
 			emit(OP_PUSHX);
-			end_own_object(own,ns);
+			InterpreterVM::end_own_object(this,own,ns);
 			return;
 		}
 		if(*s == '=' && s[1] != '=') {
-			int own = begin_own_object(class_id,tail,ns);
+			int own = InterpreterVM::begin_own_object(this,class_id,tail,ns);
 			emit(OP_PUSHUC,found);
 			parse_expression_array(s + 1,ns);
 			emit(OP_POPUAID,member_id);
 			emit(OP_POPUC,found);
-			end_own_object(own,ns);
+			InterpreterVM::end_own_object(this,own,ns);
 			return;
 		}
 		error("Interpreter::parse_user_class(): arrays can't be used in expressions\n");
@@ -595,11 +600,11 @@ void Interpreter::parse_user_class(int class_id,const char *text,NameSpace *ns) 
 	// a reference to a member of the caller's own object is written back
 	// once the callee's object is left
 	int late = 0;
-	if(own_object.self == -1 && overlaps_own_class(class_id,ns)) {
+	if((InterpreterVM::own_object.owner != this || InterpreterVM::own_object.self == -1) && InterpreterVM::overlaps_own_class(this,class_id,ns)) {
 		Vector<String> parts;
 		split_function_args(member_id,group.get(),parts,"parse_function_end");
 		for(int i = 0; i < parts.size() && late == 0; i++) {
-			if(f.arguments[i].reference && reads_own_object(parts[i].get(),ns)) late = 1;
+			if(f.arguments[i].reference && InterpreterVM::reads_own_object(this,parts[i].get(),ns)) late = 1;
 		}
 	}
 	if(late == 0) parse_function_end(member_id,group.get(),ns);
@@ -694,8 +699,8 @@ void Interpreter::parse_function_end(int function,const char *args,NameSpace *ns
 		if(get_reference(parts[i].get(),ns,variable,class_id,member) == 0) continue;
 		// inside another object's member access the caller's own object
 		// takes the value
-		OwnObject own = own_object;
-		if(own.self != -1 && reads_own_object(parts[i].get(),ns) == 0) own.self = -1;
+		InterpreterVM::OwnObject own = InterpreterVM::own_object;
+		if(own.owner != this || InterpreterVM::reads_own_object(this,parts[i].get(),ns) == 0) own.self = -1;
 		if(own.self != -1) {
 			emit(OP_PUSHV,own.self);
 			emit(OP_PUSHUC,own.class_id);

@@ -22,6 +22,7 @@
 #include "script/Interpreter.h"
 #include "script/NameSpace.h"
 #include "script/Variable.h"
+#include "script/VirtualMachine.h"
 #include "script/bindings/ExternBase.h"
 
 /* Operator codes of the postfix list; operand kinds are 0-30.
@@ -911,10 +912,7 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 	};
 	
 	if(text == NULL) text = "";
-	if(own_object.self != -1 && reads_own_object(text,ns)) {
-		parse_own_expression(text,ns,0);
-		return;
-	}
+	if(InterpreterVM::own_object.self != -1 && InterpreterVM::parse_own_expression(this,text,ns,0)) return;
 	
 	Nesting nesting(parse_nesting);
 	if(parse_nesting > MAX_NESTING) error("Interpreter::parse_expression(): too deep nesting in \"%s\" expression\n",text);

@@ -372,10 +372,7 @@ static int find_key_separator(const char *s) {
  */
 void Interpreter::parse_expression_array(const char *text,NameSpace *ns) {
 	const char *s = (text) ? text : "";
-	if(own_object.self != -1 && reads_own_object(s,ns)) {
-		parse_own_expression(s,ns,1);
-		return;
-	}
+	if(InterpreterVM::own_object.self != -1 && InterpreterVM::parse_own_expression(this,s,ns,1)) return;
 	s += parser.skipSpaces(s);
 	if(is_name(s) == 0 && *s != '(') error("Interpreter::parse_expression_array(): unknown token '%c' in \"%s\" expression\n",*s,text);
 	

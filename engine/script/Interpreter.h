@@ -222,13 +222,8 @@ class VELMORA_API Interpreter {
 		int get_variable_id(int index) const;
 		static const char *get_opcode_name(int opcode);
 		
-		// pairs of (address, thread) of suspended code with -1 after each group;
-		// the pair of a method frame follows -2, class id, number, instance
+		// pairs of (address, thread) of suspended code with -1 after each group
 		const Vector<int> &get_waits() const { return waits; }
-		// method frames suspended by wait (UserThread.cpp)
-		void enter_waiting_objects(int *list,int size,int i);
-		int leave_waiting_object(int class_id,int number,int instance);
-		void release_waiting_object(int class_id,int number,int instance);
 		
 		// threads (UserThread.cpp)
 		
@@ -330,21 +325,6 @@ class VELMORA_API Interpreter {
 		void parse_function_begin(int function,const char *args,NameSpace *ns);
 		void parse_function_end(int function,const char *args,NameSpace *ns);
 		void parse_user_class(int class_id,const char *text,NameSpace *ns);
-		
-		// a method that writes another object of its own class chain enters
-		// that object over its own: what it reads of its own object is read
-		// with its own object entered again on top (CompilerDeclarations.cpp)
-		struct OwnObject {
-			int self;			// variable holding the method's object, -1 when none
-			int value;			// variable carrying a value out of it
-			int class_id;		// the method's class
-		};
-		OwnObject own_object = { -1, -1, -1 };
-		int overlaps_own_class(int class_id,NameSpace *ns);
-		int reads_own_object(const char *text,NameSpace *ns);
-		int begin_own_object(int class_id,const char *text,NameSpace *ns);
-		void end_own_object(int captured,NameSpace *ns);
-		int parse_own_expression(const char *text,NameSpace *ns,int array);
 		
 		// expressions
 		void parse_expression(const char *text,NameSpace *ns);

@@ -191,44 +191,44 @@ void UserThread::restoreState(const Stream &stream) {
  * objects are entered outermost first before the group's innermost frame
  * runs. An entered entry becomes -3: its reference went to the stack.
  */
-void Interpreter::enter_waiting_objects(int *list,int size,int i) {
+void InterpreterVM::enter_waiting_objects(Interpreter *interpreter,int *list,int size,int i) {
 	VectorStack<int,16> entries;
 	for(int j = i; j < size && list[j] != -1; j += 2) {
 		if(list[j] > -2) continue;
-		if(j + 5 >= size || list[j + 4] < 0) error("Interpreter::runWaits(): bad waits list\n");
+		if(j + 5 >= size || list[j + 4] < 0) Interpreter::error("Interpreter::runWaits(): bad waits list\n");
 		if(list[j] == -2) entries.append(j);
 		j += 4;
 	}
 	for(int k = entries.size() - 1; k >= 0; k--) {
 		int *entry = list + entries[k];
-		UserClass *cls = InterpreterVM::get_user_class(this,entry[1]);
-		if(depth + 1 > STACK_SIZE) InterpreterVM::stack_overflow();
+		UserClass *cls = get_user_class(interpreter,entry[1]);
+		if(interpreter->depth + 1 > Interpreter::STACK_SIZE) stack_overflow();
 		cls->setObject(entry[2],entry[3]);
-		InterpreterVM::push(this).setUserClass(entry[1],entry[2],entry[3]);
+		push(interpreter).setUserClass(entry[1],entry[2],entry[3]);
 		cls->releaseObject(entry[2],entry[3]);
 		entry[0] = -3;
 	}
 }
 
-void Interpreter::release_waiting_object(int class_id,int number,int instance) {
-	InterpreterVM::get_user_class(this,class_id)->releaseObject(number,instance);
+void InterpreterVM::release_waiting_object(Interpreter *interpreter,int class_id,int number,int instance) {
+	get_user_class(interpreter,class_id)->releaseObject(number,instance);
 }
 
 /* A frame of the group waited again: an entered object right below the
  * value given to wait is left as suspend_method leaves it; 1 when it was.
  */
-int Interpreter::leave_waiting_object(int class_id,int number,int instance) {
-	if(depth < 3) return 0;
-	const Variable &o = stack[depth - 2];
+int InterpreterVM::leave_waiting_object(Interpreter *interpreter,int class_id,int number,int instance) {
+	if(interpreter->depth < 3) return 0;
+	const Variable &o = interpreter->stack[interpreter->depth - 2];
 	if(o.getType() != VARIABLE_USER_CLASS || o.getUserClassID() != class_id || o.getUserClassObject() != number || o.getUserClassInstance() != instance) return 0;
 	Variable value;
-	pop_into(this,value);
+	pop_into(interpreter,value);
 	Variable object;
-	pop_into(this,object);
-	UserClass *cls = InterpreterVM::get_user_class(this,class_id);
+	pop_into(interpreter,object);
+	UserClass *cls = get_user_class(interpreter,class_id);
 	cls->getObject(number,instance);
 	cls->grabObject(number,instance);
-	InterpreterVM::swap(InterpreterVM::push(this),value);
+	swap(push(interpreter),value);
 	return 1;
 }
 
@@ -268,7 +268,7 @@ int Interpreter::runWaits() {
 				continue;
 			}
 			if(group) {
-				enter_waiting_objects(list.get(),list.size(),i);
+				InterpreterVM::enter_waiting_objects(this,list.get(),list.size(),i);
 				group = 0;
 			}
 			
@@ -313,7 +313,7 @@ int Interpreter::runWaits() {
 			
 			if(states.top().wait) {
 				// this frame's object goes before the pair the wait appended last
-				if(object != -1 && waits.size() >= 2 && leave_waiting_object(list[object + 1],list[object + 2],list[object + 3])) {
+				if(object != -1 && waits.size() >= 2 && InterpreterVM::leave_waiting_object(this,list[object + 1],list[object + 2],list[object + 3])) {
 					int n = waits.size();
 					int address = waits[n - 2];
 					int thread = waits[n - 1];
@@ -329,7 +329,7 @@ int Interpreter::runWaits() {
 				// anyone's result
 				for(int j = i + 2; j < end && j < list.size();) {
 					if(list[j] <= -2) {
-						if(j + 3 < list.size() && leave_waiting_object(list[j + 1],list[j + 2],list[j + 3])) {
+						if(j + 3 < list.size() && InterpreterVM::leave_waiting_object(this,list[j + 1],list[j + 2],list[j + 3])) {
 							waits.append(-2);
 							for(int k = 1; k < 4; k++) waits.append(list[j + k]);
 						}
@@ -372,7 +372,7 @@ int Interpreter::runWaits() {
 			}
 			if(j + 3 < list.size()) {
 				try {
-					release_waiting_object(list[j + 1],list[j + 2],list[j + 3]);
+					InterpreterVM::release_waiting_object(this,list[j + 1],list[j + 2],list[j + 3]);
 				} catch(const char *message) {
 					Log::error("%s",message);
 				}

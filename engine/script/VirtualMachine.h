@@ -293,6 +293,30 @@ struct InterpreterVM {
 	
 	// script threads after a call by name (InterpreterCalls.cpp)
 	static void run_threads(Interpreter *interpreter);
+	
+	// method frames suspended by wait, in the waits list as -2, class id,
+	// number, instance before their pair (UserThread.cpp)
+	static void enter_waiting_objects(Interpreter *interpreter,int *list,int size,int i);
+	static int leave_waiting_object(Interpreter *interpreter,int class_id,int number,int instance);
+	static void release_waiting_object(Interpreter *interpreter,int class_id,int number,int instance);
+	
+	/* The compiler's member access (CompilerDeclarations.cpp): a method that
+	 * enters another object of its own class chain to write it reads what
+	 * it names of its own object with its own object entered again on top.
+	 */
+	struct OwnObject {
+		const Interpreter *owner;
+		int self;			// variable holding the method's object, -1 when none
+		int value;			// variable carrying a value out of it
+		int class_id;		// the method's class
+	};
+	static thread_local OwnObject own_object;
+	static int overlaps_own_class(Interpreter *interpreter,int class_id,NameSpace *ns);
+	static int reads_own_object(Interpreter *interpreter,const char *text,NameSpace *ns);
+	static int begin_own_object(Interpreter *interpreter,int class_id,const char *text,NameSpace *ns);
+	static void end_own_object(Interpreter *interpreter,int captured,NameSpace *ns);
+	// 1 when the expression was compiled so
+	static int parse_own_expression(Interpreter *interpreter,const char *text,NameSpace *ns,int array);
 };
 
 #endif /* __VELMORA_VIRTUAL_MACHINE_H__ */

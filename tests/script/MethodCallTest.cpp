@@ -377,6 +377,7 @@ TEST(MethodCallTest, WritesToAnotherObjectReadTheOwnMembers) {
 		{ "an argument of a member object's method", "return o.m.id(v);", "3" },
 		{ "a read at an own index", "return o.a[v - 1];", "30" },
 		{ "the object itself", "o = this; o.v += v; return v;", "6" },
+		{ "a member object's method as a statement", "o.m.v = 0; o.m.bump(v); return v * 10000 + o.m.v;", "10030000" },
 	};
 	for(const Form &form : forms) {
 		std::string source = c;
@@ -393,6 +394,10 @@ TEST(MethodCallTest, WritesToAnotherObjectReadTheOwnMembers) {
 		{ "outside a method",
 			c + "int v = 4;\nint f() { C o = make(10); o.v += v; o.a[1] = v; return o.v * 100 + o.a[1]; }\n",
 			"1404", { }, { } },
+		{ "an operator function writing a new object",
+			"class P { int v; P(int x) { v = x; } P operator+(P a,P b) { P r = new P(0); r.v = a.v + b.v; return r; } };\n"
+				"int f() { P a = new P(2); P b = new P(5); P c = a + b; return c.v; }\n",
+			"7", { }, { } },
 	};
 	run_note_cases(cases,sizeof(cases) / sizeof(cases[0]));
 }
