@@ -260,7 +260,7 @@ void InterpreterVM::suspend_method(Interpreter *interpreter,const NameSpace::NSF
 	const int *c = interpreter->code.get() + return_address - 4;
 	if(c[0] != OP_CALLUCF || interpreter->depth < 3) return;
 	const Variable &o = interpreter->stack[interpreter->depth - 2];
-	if(o.getType() != VARIABLE_USER_CLASS || interpreter->stack[interpreter->depth - 3].getType() != VARIABLE_INT) return;
+	if(o.getType() != VARIABLE_USER_CLASS) return;
 	// what is not that call is let be, without errors
 	const Vector<NameSpace*> &scopes = interpreter->namespaces;
 	unsigned int ns = (unsigned int)bytecodeNameSpace(o.getUserClassID());

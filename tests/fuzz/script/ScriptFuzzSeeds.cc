@@ -28,6 +28,8 @@ static const char *const sources[][2] = {
 	{ "control", "int total;\nint init() { for(int i = 0; i < 4; i++) { if(i == 2) continue; total += i; } int j = 0; while(j < 3) j++; switch(j) { case 3: total++; break; default: total--; } return total; }\n" },
 	{ "vectors", "vec3 v = vec3(1.0, 2.0, 3.0);\nmat4 m;\nvoid init() { v = v * 2.0; vec3 w = v.zyx; float x = v.x + w.y; }\n" },
 	{ "preprocessor", "#define TWICE(X) ((X) * 2)\n#ifdef __VERSION__\nint version = TWICE(21);\n#endif\nint init() { return version; }\n" },
+	// a method waiting inside a method: the waits list holds their objects
+	{ "methodwait", "class C { int v; C(int x) { v = x; } int run() { v += 1; wait v; v += 10; return v; } int outer(C o) { v += 1; int r = o.run(); return r * 100 + v; } };\nC c = new C(1);\nC d = new C(5);\nint init() { return c.outer(d); }\n" },
 };
 
 int main(int argc, char **argv) {
