@@ -14,6 +14,7 @@
 #include "script/Profiler.h"
 #include "script/VirtualMachine.h"
 #include "script/bindings/ExternBase.h"
+#include "script/UserClass.h"
 
 /******************************************************************************\
 *
@@ -1688,6 +1689,9 @@ void Interpreter::run_loop(int address,int function_id) {
 		}
 	}
 	catch(const char*) {
+		
+		// a method entered with only its members is completed first
+		if(VELMORA_UNLIKELY(UserClass::partial_class != NULL)) UserClass::completePartial();
 		
 		// the abandoned calls are no longer running
 		for(int i = frame; i >= 0; i--) {

@@ -107,6 +107,16 @@ struct InterpreterVM {
 	// in the order Variable::set does, without its layers of calls
 	static void copy_held(Variable &dest,const Variable &src);
 	static void release_held(Variable &v);
+	// an object value given back and the slot left an int 0; forget_held
+	// when the caller has given its reference back itself
+	static inline void forget_held(Variable &v) {
+		v.type = VARIABLE_INT;
+		v.data.i[0] = 0;
+	}
+	static inline void drop_held(Variable &v) {
+		release_held(v);
+		forget_held(v);
+	}
 	
 	// exchanges two values with their holders; reference counts are unchanged
 	// field by field in the widths they are written in: wide copies of a

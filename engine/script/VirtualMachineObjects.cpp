@@ -224,6 +224,10 @@ static VM::Call call_user_method(Interpreter *interpreter,const int *c,Variable 
 	NameSpace::NSArgument *args = f->arguments.get();
 	for(int i = 0; i < num; i++) VM::swap(args[i].value,VM::pop(interpreter));
 	VM::swap(scratch,VM::pop(interpreter));
+	if(cls->enterMethod(f,scratch.getUserClassObject(),scratch.getUserClassInstance(),scratch)) {
+		VM::Call ret = { f, VM::CALL_ENTER };
+		return ret;
+	}
 	cls->setObject(scratch.getUserClassObject(),scratch.getUserClassInstance());
 	VM::copy(VM::push(interpreter),scratch);
 	if(f->depth > 0) VM::push_variables(interpreter,f->body);
