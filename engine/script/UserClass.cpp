@@ -941,6 +941,14 @@ int UserClass::enterMethod(NameSpace::NSFunction *f,int number,int instance,Vari
 	return 1;
 }
 
+int UserClass::leaveMethod(int number,int instance) {
+	if(partial_class != this || number != partial_number || instance != partial_instance || interpreter->depth != partial_base + partial_size) return 0;
+	Object *o = get_valid(number,instance);
+	if(o == NULL) return 0;
+	leave_partial(o);
+	return 1;
+}
+
 /* popuc of a method entered with its members only: they go back to the
  * object and the slots get their saved values, as the full leaving does;
  * the rest was never moved.

@@ -113,6 +113,9 @@ class UserClass : public Allocator<UserClass,64> {
 		 * the frame; 0: nothing changed, the full entering follows.
 		 */
 		int enterMethod(NameSpace::NSFunction *f,int number,int instance,Variable &scratch);
+		// popuc of the object so entered: 1 when it was left (nothing changes
+		// otherwise, and getObject leaves it)
+		int leaveMethod(int number,int instance);
 		// a method entered that way that fails takes the rest of the object's
 		// members and the saved state, as a full entering gives them
 		static void completePartial();

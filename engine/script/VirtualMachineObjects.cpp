@@ -248,6 +248,14 @@ static VM::Call call_user_method(Interpreter *interpreter,const int *c,Variable 
  */
 void InterpreterVM::leave_method(Interpreter *interpreter,int class_id,Variable &scratch,const Variable &x) {
 	swap(scratch,pop(interpreter));
+	// the object of a method entered with its members only: its class is
+	// the one found as it was entered (nothing has run in between)
+	UserClass *partial = UserClass::partial_class;
+	if(partial != NULL && scratch.getType() == VARIABLE_USER_CLASS && scratch.getUserClassID() == class_id && partial->getClassID() == class_id &&
+		partial->leaveMethod(scratch.getUserClassObject(),scratch.getUserClassInstance())) {
+		copy(push(interpreter),x);
+		return;
+	}
 	UserClass *cls = get_object_class(interpreter,scratch,class_id);
 	cls->getObject(scratch.getUserClassObject(),scratch.getUserClassInstance());
 	copy(push(interpreter),x);
