@@ -887,30 +887,38 @@ int UserClass::enterMethod(NameSpace::NSFunction *f,int number,int instance,Vari
 	Variable *vars = interpreter->variables.get();
 	const Variable *values = o->variables.get();
 	Variable *stack = interpreter->stack;
-	int kinds = 0;
+	int kinds = VARIABLE_INT;
 	const NameSpace::NSArgument *args = f->arguments.get();
-	for(int i = 0; i < count; i++) kinds |= 1 << args[i].value.getType();
-	for(int i = 0; i < leaf->locals.size(); i++) kinds |= 1 << vars[leaf->locals[i]].getType();
-	if(kinds >> VARIABLE_USER_CLASS) return 0;
-	for(int i = 0; i < num; i++) {
-		if(VELMORA_UNLIKELY(values[i].getType() >= VARIABLE_USER_CLASS)) return 0;
+	for(int i = 0; i < count; i++) {
+		int type = args[i].value.getType();
+		kinds = (type > kinds) ? type : kinds;
 	}
+	const int *locals = leaf->locals.get();
+	for(int i = 0; i < leaf->locals.size(); i++) {
+		int type = vars[locals[i]].getType();
+		kinds = (type > kinds) ? type : kinds;
+	}
+	for(int i = 0; i < num; i++) {
+		int type = values[i].getType();
+		kinds = (type > kinds) ? type : kinds;
+	}
+	if(kinds >= VARIABLE_USER_CLASS) return 0;
 	// the saved state's slots give back the objects they hold in the order
 	// the full entering does (nothing else it does reaches a count of zero);
 	// the object itself, left there by the call before, is counted here
-	int first = -1;
-	int held = 0;
-	for(int i = 0; i < size; i++) {
-		int type = stack[base + i].getType();
-		if(VELMORA_UNLIKELY(type >= VARIABLE_USER_CLASS)) {
-			if(type > VARIABLE_USER_CLASS) return 0;
-			if(held++ == 0) first = i;
-		}
+	// (the first slot held the value the object came in, most often the object)
+	Variable *region = stack + base;
+	int top = region[0].getType();
+	int rest = VARIABLE_INT;
+	for(int i = 1; i < size; i++) {
+		int type = region[i].getType();
+		rest = (type > rest) ? type : rest;
 	}
-	for(int i = first; held > 0; i++) {
-		Variable &v = stack[base + i];
+	if(top > VARIABLE_USER_CLASS || rest > VARIABLE_USER_CLASS) return 0;
+	for(int i = 0; i < size; i++) {
+		if(i == 1 && rest < VARIABLE_USER_CLASS) break;
+		Variable &v = region[i];
 		if(v.getType() != VARIABLE_USER_CLASS) continue;
-		held--;
 		if(v.getUserClassID() == class_id && v.getUserClassObject() == number && v.getUserClassInstance() == instance && o->ref_count > 1) {
 			o->ref_count--;
 			VM::forget_held(v);
