@@ -968,8 +968,10 @@ void Interpreter::run_loop(int address,int function_id) {
 						InterpreterVM::copy(x,stack[--depth]);
 						// a failure names the popuc as the instruction switch does
 						ip += 1;
-						OUT(InterpreterVM::leave_method(this,ds->a,scratch,x));
-						RELOAD();
+						int quick = 0;
+						OUT(quick = InterpreterVM::leave_method(this,ds->a,scratch,x));
+						// a method entered with its members only ran nothing that loads code
+						if(quick == 0) RELOAD();
 						ip = next;
 						NEXT;
 					}

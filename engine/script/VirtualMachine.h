@@ -289,7 +289,8 @@ struct InterpreterVM {
 	static Call run_object(Interpreter *interpreter,const int *c,Variable &scratch);
 	static Call call_by_name(Interpreter *interpreter,const int *c);
 	static void call_method_by_name(Interpreter *interpreter,int count,Variable &scratch);
-	static void leave_method(Interpreter *interpreter,int class_id,Variable &scratch,const Variable &x);
+	// 1: the object was entered with its members only
+	static int leave_method(Interpreter *interpreter,int class_id,Variable &scratch,const Variable &x);
 	static void start_thread(Interpreter *interpreter,const int *c);
 	static int push_array_arguments(Interpreter *interpreter);
 	static void *get_user_array(const Interpreter *interpreter,int id);

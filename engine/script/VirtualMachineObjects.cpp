@@ -246,7 +246,7 @@ static VM::Call call_user_method(Interpreter *interpreter,const int *c,Variable 
  * between, so x goes straight to that slot (what the slot held is given back
  * at the same point).
  */
-void InterpreterVM::leave_method(Interpreter *interpreter,int class_id,Variable &scratch,const Variable &x) {
+int InterpreterVM::leave_method(Interpreter *interpreter,int class_id,Variable &scratch,const Variable &x) {
 	swap(scratch,pop(interpreter));
 	// the object of a method entered with its members only: its class is
 	// the one found as it was entered (nothing has run in between)
@@ -254,11 +254,12 @@ void InterpreterVM::leave_method(Interpreter *interpreter,int class_id,Variable 
 	if(partial != NULL && scratch.getType() == VARIABLE_USER_CLASS && scratch.getUserClassID() == class_id && partial->getClassID() == class_id &&
 		partial->leaveMethod(scratch.getUserClassObject(),scratch.getUserClassInstance())) {
 		copy(push(interpreter),x);
-		return;
+		return 1;
 	}
 	UserClass *cls = get_object_class(interpreter,scratch,class_id);
 	cls->getObject(scratch.getUserClassObject(),scratch.getUserClassInstance());
 	copy(push(interpreter),x);
+	return 0;
 }
 
 /* callucfc: a method of the current object, through its most derived class.
