@@ -1595,10 +1595,11 @@ void Interpreter::run_loop(int address,int function_id) {
 					InterpreterVM::Call call = InterpreterVM::run_object(this,op,scratch);
 					RESYNC();
 					ip += 1 + size;
-					RELOAD();
+					// nothing that loads code runs as a method is entered with its members only
+					if(call.mode != InterpreterVM::CALL_MEMBERS) RELOAD();
 					if(call.mode == InterpreterVM::CALL_NONE) NEXT;
 					function = call.function;
-					if(call.mode == InterpreterVM::CALL_ENTER) goto enter_function;
+					if(call.mode == InterpreterVM::CALL_ENTER || call.mode == InterpreterVM::CALL_MEMBERS) goto enter_function;
 					goto call_function;
 				}
 			}

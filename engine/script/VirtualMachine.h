@@ -39,6 +39,7 @@ struct InterpreterVM {
 		CALL_NONE = 0,		// nothing: go on after the instruction
 		CALL_FUNCTION,		// call the function as callf does
 		CALL_ENTER,			// depth and locals done: only push the frame
+		CALL_MEMBERS,		// CALL_ENTER of a method entered with its members only
 	};
 	struct Call {
 		NameSpace::NSFunction *function;

@@ -225,7 +225,7 @@ static VM::Call call_user_method(Interpreter *interpreter,const int *c,Variable 
 	for(int i = 0; i < num; i++) VM::swap(args[i].value,VM::pop(interpreter));
 	VM::swap(scratch,VM::pop(interpreter));
 	if(cls->enterMethod(f,scratch.getUserClassObject(),scratch.getUserClassInstance(),scratch)) {
-		VM::Call ret = { f, VM::CALL_ENTER };
+		VM::Call ret = { f, VM::CALL_MEMBERS };
 		return ret;
 	}
 	cls->setObject(scratch.getUserClassObject(),scratch.getUserClassInstance());
