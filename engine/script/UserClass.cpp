@@ -1,7 +1,7 @@
 /* UserClass: script classes at run time.
  *
  * Sections: declaration; operators and dispatch; objects; entering and
- * leaving; member access; state.
+ * leaving; methods that touch only their own members; member access; state.
  */
 
 #include <stdio.h>
