@@ -1207,6 +1207,9 @@ void UserClass::restoreState(const Stream &stream) {
 	base_user_class = NULL;
 	base_functions.clear();
 	if(partial_class == this) partial_class = NULL;
+	// the program may differ: what its methods touch is found again
+	for(int i = 0; i < leaves.size(); i++) delete leaves[i];
+	leaves.clear();
 	current_number = -1;
 	current_instance = -1;
 	entered_class_id = -1;
