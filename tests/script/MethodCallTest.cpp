@@ -389,6 +389,16 @@ TEST(MethodCallTest, MethodsTouchingOnlyTheirMembers) {
 				"class U { T t; U(T a) { t = a; } int run(T b) { int r = g(t,b); return r * 10 + t.x0; } };\n"
 				"int f() { T a = new T(1); T b = new T(3); U u = new U(a); return u.run(b); }\n",
 			"11052", { }, { 2, 3 } },
+		{ "a method calls a global function that calls them on its object and another one",
+			"class S { int x0; int x1; int x2; S(int a) { x0 = a; x1 = a * 2; x2 = 5; }\n"
+			"	int step(int a) { x0 += a; return x0 + x2; }\n"
+			"	int pick() { return x1; }\n"
+			"	int outer(int k) { x0 += 10; int r = hop(k); return r * 100 + x0; }\n"
+			"};\n"
+			"S ga; S gb;\n"
+			"int hop(int k) { return ga.step(k) * 100 + gb.pick(); }\n"
+			"int f() { ga = new S(1); gb = new S(3); int r = ga.outer(2); return r * 10 + gb.step(1) % 10; }\n",
+			"1806139", { }, { } },
 		{ "a failure inside such a method keeps what it changed",
 			t + "int f() { T o = new T(1); T p = new T(2); o.bad(0); return 0; }\n"
 				"int g() { return 0; }\n",
