@@ -1,9 +1,11 @@
 /* UserClass: script classes at run time.
  *
  * Sections: declaration; operators and dispatch; objects; entering and
- * leaving; member access; state.
+ * leaving; methods that touch only their own members; member access; state.
  */
 
+#include <stdio.h>
+#include <string.h>
 #include <typeinfo>
 
 #include "base/Log.h"
@@ -24,13 +26,16 @@ typedef InterpreterVM VM;
 /*
  */
 UserClass::UserClass() : interpreter(Interpreter::get()), next_instance(0), class_id(-1), base_class_id(-1), base_user_class(NULL),
-	current_number(-1), current_instance(-1), entered_class_id(-1), slots_scope(NULL) {
+	current_number(-1), current_instance(-1), entered_class_id(-1), slots_scope(NULL),
+	partial_number(-1), partial_instance(-1), partial_base(0), partial_size(0), partial_leaf(NULL) {
 	for(int i = 0; i < NUM_SLOTS; i++) operators[i] = -1;
 	for(int i = 0; i < 3; i++) slots_key[i] = -1;
 }
 
 UserClass::~UserClass() {
 	clear();
+	for(int i = 0; i < leaves.size(); i++) delete leaves[i];
+	leaves.destroy();
 	objects.destroy();
 	free_objects.destroy();
 	garbage_objects.destroy();
@@ -396,6 +401,7 @@ void UserClass::clear() {
 	current_number = -1;
 	current_instance = -1;
 	entered_class_id = -1;
+	if(partial_class == this) partial_class = NULL;
 }
 
 /******************************************************************************\
@@ -462,6 +468,7 @@ void UserClass::set_object(int number,int instance) {
 	if(number < 0 || number >= objects.size()) Interpreter::error("UserClass::set_object(): bad object %d\n",number);
 	Object *o = objects[number];
 	if(o == NULL || o->instance != instance) Interpreter::error("UserClass::set_object(): object is NULL\n");
+	if(VELMORA_UNLIKELY(partial_class != NULL)) completePartial();
 	int enter = (number != current_number || instance != current_instance);
 	if(enter && base_user_class == NULL) {
 		/* Without a base nothing runs between saving the members and taking
@@ -544,6 +551,13 @@ void UserClass::get_object(int number,int instance) {
 	if(number < 0 || number >= objects.size()) Interpreter::error("UserClass::get_object(): bad object %d\n",number);
 	Object *o = objects[number];
 	if(o == NULL || o->instance != instance) Interpreter::error("UserClass::get_object(): object is NULL\n");
+	if(VELMORA_UNLIKELY(partial_class != NULL)) {
+		if(partial_class == this && number == partial_number && instance == partial_instance && interpreter->depth == partial_base + partial_size) {
+			leave_partial(o);
+			return;
+		}
+		completePartial();
+	}
 	if(base_user_class) base_user_class->get_object(o->base_number,o->base_instance);
 	NameSpace *scope = get_scope();
 	int num = 0;
@@ -669,6 +683,338 @@ void UserClass::runDestructors() {
 			Log::error("%s",message);
 		}
 	}
+}
+
+/******************************************************************************\
+*
+* Methods that touch only their own members
+*
+\******************************************************************************/
+
+/* A method whose body reads and writes only its arguments, its locals,
+ * constants and members of its object, with no calls and no object
+ * instructions, lets nothing else see the slots while it runs: only the
+ * members it names need to go in and out. Its values cannot be objects
+ * (checked as it is entered), so no operator of a class runs inside it; a
+ * failure inside it (an operator error) first completes the entering as
+ * a full one would have left it.
+ */
+UserClass *UserClass::partial_class = NULL;
+int UserClass::member_subsets = 1;
+
+/* The key holds what the analysis depends on: the code, the tables and the
+ * class's scope; any of them changing makes it again.
+ */
+const UserClass::Leaf *UserClass::get_leaf(const NameSpace::NSFunction *f,NameSpace *scope) {
+	const Interpreter *in = interpreter;
+	int key[5] = { (int)(size_t)in->code.get(), in->code.size(), in->variables.size(), in->constants.size(), in->namespaces.size() };
+	Leaf *leaf = NULL;
+	for(int i = 0; i < leaves.size(); i++) {
+		if(leaves[i]->function != f) continue;
+		leaf = leaves[i];
+		if(VELMORA_LIKELY(leaf->address == f->address && leaf->scope == scope && leaf->key[0] == key[0] && leaf->key[1] == key[1] &&
+			leaf->key[2] == key[2] && leaf->key[3] == key[3] && leaf->key[4] == key[4])) return (leaf->ok) ? leaf : NULL;
+		break;
+	}
+	if(leaf == NULL) {
+		if(leaves.size() >= 256) return NULL;
+		leaf = new Leaf();
+		leaves.append(leaf);
+	}
+	int num = 0;
+	const int *slot = get_slots(scope,num);
+	make_leaf(*leaf,f,slot,num);
+	leaf->scope = scope;
+	memcpy(leaf->key,key,sizeof(key));
+	leaf->slot.resize(num);
+	for(int i = 0; i < num; i++) leaf->slot[i] = slot[i];
+	leaf->num_arrays = arrays.size();
+	if(leaf->num_arrays > scope->getNumArrays()) leaf->num_arrays = scope->getNumArrays();
+	leaf->size = num + leaf->num_arrays + 4;
+	leaf->num_functions = functions.size();
+	if(leaf->num_functions > scope->getNumFunctions()) leaf->num_functions = scope->getNumFunctions();
+	leaf->index = -1;
+	for(int i = 0; i < scope->getNumFunctions(); i++) {
+		if(&scope->getFunctionRecord(i) == f) leaf->index = i;
+	}
+	if(leaf->index == -1) leaf->ok = 0;
+	return (leaf->ok) ? leaf : NULL;
+}
+
+/* The body is walked from its first word along every path, with the depth
+ * of its own stack: each word is reached at one depth, never below the
+ * frame, and ret leaves exactly the result.
+ */
+void UserClass::make_leaf(Leaf &leaf,const NameSpace::NSFunction *f,const int *slot,int num) {
+	leaf.function = f;
+	leaf.address = f->address;
+	leaf.ok = 0;
+	leaf.max_depth = 0;
+	leaf.used.clear();
+	leaf.is_used.resize(num);
+	for(int i = 0; i < num; i++) leaf.is_used[i] = 0;
+	leaf.locals.clear();
+	
+	int start = f->address;
+	int end = f->end_address;
+	int size = interpreter->code.size();
+	if(start < 0 || end <= start || end > size || end - start > 4096) return;
+	int num_locals = 0;
+	int bad = 0;
+	const int *locals = VM::get_locals(interpreter,f,num_locals,bad);
+	if(bad) return;
+	for(int i = 0; i < num_locals; i++) leaf.locals.append(locals[i]);
+	
+	const int *c = interpreter->code.get();
+	unsigned int num_vars = (unsigned int)interpreter->variables.size();
+	unsigned int num_consts = (unsigned int)interpreter->constants.size();
+	Vector<int> at;
+	at.resize(end - start);
+	for(int i = 0; i < at.size(); i++) at[i] = -1;
+	Vector<int> work;
+	work.append(start);
+	work.append(f->arguments.size());
+	int max_depth = f->arguments.size();
+	
+	// a variable operand: a member (named), a local, or anything else (refused)
+	#define LEAF_VAR(V) { \
+		unsigned int v = (unsigned int)(V); \
+		if(v >= num_vars) return; \
+		int found = 0; \
+		for(int k = 0; k < num && found == 0; k++) { \
+			if((unsigned int)slot[k] == v) { \
+				if(leaf.is_used[k] == 0) leaf.used.append(k); \
+				leaf.is_used[k] = 1; \
+				found = 1; \
+			} \
+		} \
+		for(int k = 0; k < leaf.locals.size() && found == 0; k++) { \
+			if((unsigned int)leaf.locals[k] == v) found = 1; \
+		} \
+		if(found == 0) return; \
+	}
+	#define LEAF_GO(IP,DEPTH) { work.append(IP); work.append(DEPTH); }
+	
+	while(work.size() > 0) {
+		int depth = work[work.size() - 1];
+		int ip = work[work.size() - 2];
+		work.resize(work.size() - 2);
+		if(ip < start || ip >= end || depth < 0) return;
+		if(at[ip - start] != -1) {
+			if(at[ip - start] != depth) return;
+			continue;
+		}
+		at[ip - start] = depth;
+		if(depth > max_depth) max_depth = depth;
+		int op = c[ip];
+		int words = bytecodeSize(op);
+		if(words < 0 || ip + 1 + words > end) return;
+		int next = ip + 1 + words;
+		switch(op) {
+			case OP_NOP: LEAF_GO(next,depth); break;
+			case OP_PUSHC:
+				if((unsigned int)c[ip + 1] >= num_consts || interpreter->constants[c[ip + 1]].getType() >= VARIABLE_USER_CLASS) return;
+				LEAF_GO(next,depth + 1);
+				break;
+			case OP_PUSHV: LEAF_VAR(c[ip + 1]); LEAF_GO(next,depth + 1); break;
+			case OP_POPV: LEAF_VAR(c[ip + 1]); LEAF_GO(next,depth - 1); break;
+			case OP_INCV: case OP_DECV: LEAF_VAR(c[ip + 1]); LEAF_GO(next,depth); break;
+			case OP_POP: LEAF_GO(next,depth - 1); break;
+			case OP_INV: case OP_ONE: case OP_NEG: case OP_INC: case OP_DEC:
+				if(depth < 1) return;
+				LEAF_GO(next,depth);
+				break;
+			case OP_MUL: case OP_DIV: case OP_MOD: case OP_ADD: case OP_SUB: case OP_SHL: case OP_SHR:
+			case OP_EQ: case OP_NE: case OP_LE: case OP_GE: case OP_LT: case OP_GT:
+			case OP_BAND: case OP_BXOR: case OP_BOR:
+				if(depth < 2) return;
+				LEAF_GO(next,depth - 1);
+				break;
+			case OP_JMP: LEAF_GO(c[ip + 1],depth); break;
+			case OP_JZ: case OP_JNZ:
+				LEAF_GO(c[ip + 1],depth - 1);
+				LEAF_GO(next,depth - 1);
+				break;
+			case OP_JEQ: case OP_JNE: case OP_JLE: case OP_JGE: case OP_JLT: case OP_JGT:
+				LEAF_GO(c[ip + 1],depth - 2);
+				LEAF_GO(next,depth - 2);
+				break;
+			case OP_RET:
+				if(depth != 1) return;
+				break;
+			default:
+				return;
+		}
+	}
+	#undef LEAF_VAR
+	#undef LEAF_GO
+	leaf.max_depth = max_depth;
+	leaf.ok = 1;
+}
+
+/* The object value and the arguments are already off the stack (as the
+ * full entering takes them); nothing changes until every check has passed.
+ */
+int UserClass::enterMethod(NameSpace::NSFunction *f,int number,int instance,Variable &scratch) {
+	if(base_user_class != NULL || current_number != -1 || partial_class != NULL || f->depth != 0 || member_subsets == 0) return 0;
+	Object *o = get_valid(number,instance);
+	if(o == NULL) return 0;
+	NameSpace *scope = VM::get_class_record(interpreter,class_id)->body;
+	if(scope == NULL) return 0;
+	const Leaf *leaf = get_leaf(f,scope);
+	if(leaf == NULL) return 0;
+	
+	// the entry the full entering gives the method must be its first word
+	int index = leaf->index;
+	int num_functions = leaf->num_functions;
+	if(index < num_functions) {
+		int start = (functions[index] == -1) ? f->address : functions[index];
+		if(((o->functions[index] == -1) ? start : o->functions[index]) != f->address) return 0;
+	} else if(f->entry_address != f->address) {
+		return 0;
+	}
+	
+	int num = leaf->slot.size();
+	const int *slot = leaf->slot.get();
+	int size = leaf->size;
+	int count = f->arguments.size();
+	int base = interpreter->depth;
+	if(base + variables.size() + arrays.size() + 4 > Interpreter::STACK_SIZE) return 0;
+	if(base + size + 1 + count + leaf->max_depth + 4 > Interpreter::STACK_SIZE) return 0;
+	
+	// no value the body can reach holds an object (the slots' own values
+	// only pass through the saved state, as in the full entering)
+	Variable *vars = interpreter->variables.get();
+	const Variable *values = o->variables.get();
+	Variable *stack = interpreter->stack;
+	int kinds = VARIABLE_INT;
+	const NameSpace::NSArgument *args = f->arguments.get();
+	for(int i = 0; i < count; i++) {
+		int type = args[i].value.getType();
+		kinds = (type > kinds) ? type : kinds;
+	}
+	const int *locals = leaf->locals.get();
+	for(int i = 0; i < leaf->locals.size(); i++) {
+		int type = vars[locals[i]].getType();
+		kinds = (type > kinds) ? type : kinds;
+	}
+	for(int i = 0; i < num; i++) {
+		int type = values[i].getType();
+		kinds = (type > kinds) ? type : kinds;
+	}
+	if(kinds >= VARIABLE_USER_CLASS) return 0;
+	// the saved state's slots give back the objects they hold in the order
+	// the full entering does (nothing else it does reaches a count of zero);
+	// the object itself, left there by the call before, is counted here
+	// (the first slot held the value the object came in, most often the object)
+	Variable *region = stack + base;
+	int top = region[0].getType();
+	int rest = VARIABLE_INT;
+	for(int i = 1; i < size; i++) {
+		int type = region[i].getType();
+		rest = (type > rest) ? type : rest;
+	}
+	if(top > VARIABLE_USER_CLASS || rest > VARIABLE_USER_CLASS) return 0;
+	for(int i = 0; i < size; i++) {
+		if(i == 1 && rest < VARIABLE_USER_CLASS) break;
+		Variable &v = region[i];
+		if(v.getType() != VARIABLE_USER_CLASS) continue;
+		if(v.getUserClassID() == class_id && v.getUserClassObject() == number && v.getUserClassInstance() == instance && o->ref_count > 1) {
+			o->ref_count--;
+			VM::forget_held(v);
+		} else {
+			VM::drop_held(v);
+		}
+	}
+	const int *used = leaf->used.get();
+	for(int i = 0; i < leaf->used.size(); i++) {
+		int k = used[i];
+		VM::enter_member(stack[base + k],vars[slot[k]],values[k]);
+	}
+	for(int i = 0; i < num_functions; i++) {
+		NameSpace::NSFunction &g = scope->getFunctionRecord(i);
+		int start = (functions[i] == -1) ? g.address : functions[i];
+		g.entry_address = (o->functions[i] == -1) ? start : o->functions[i];
+	}
+	partial_class = this;
+	partial_number = number;
+	partial_instance = instance;
+	partial_base = base;
+	partial_size = size;
+	partial_leaf = leaf;
+	interpreter->depth = base + size;
+	VM::copy(VM::push(interpreter),scratch);
+	f->depth++;
+	for(int i = count - 1; i >= 0; i--) VM::copy(VM::push(interpreter),args[i].value);
+	return 1;
+}
+
+int UserClass::leaveMethod(int number,int instance) {
+	if(partial_class != this || number != partial_number || instance != partial_instance || interpreter->depth != partial_base + partial_size) return 0;
+	Object *o = get_valid(number,instance);
+	if(o == NULL) return 0;
+	leave_partial(o);
+	return 1;
+}
+
+/* popuc of a method entered with its members only: they go back to the
+ * object and the slots get their saved values, as the full leaving does;
+ * the rest was never moved.
+ */
+void UserClass::leave_partial(Object *o) {
+	partial_class = NULL;
+	const Leaf *leaf = partial_leaf;
+	NameSpace *scope = leaf->scope;
+	const int *slot = leaf->slot.get();
+	Variable *vars = interpreter->variables.get();
+	Variable *values = o->variables.get();
+	Variable *stack = interpreter->stack;
+	int base = partial_base;
+	const int *used = leaf->used.get();
+	for(int i = 0; i < leaf->used.size(); i++) {
+		int k = used[i];
+		VM::leave_member(values[k],vars[slot[k]],stack[base + k]);
+	}
+	for(int i = 0; i < leaf->num_functions; i++) o->functions[i] = scope->getFunctionRecord(i).entry_address;
+	interpreter->depth = base;
+}
+
+/* The members the method did not name, the member arrays and the four
+ * words go where the full entering puts them, and the object becomes the
+ * current one.
+ */
+void UserClass::completePartial() {
+	UserClass *cls = partial_class;
+	if(cls == NULL) return;
+	partial_class = NULL;
+	Object *o = cls->get_valid(cls->partial_number,cls->partial_instance);
+	if(o == NULL) return;
+	Interpreter *interpreter = cls->interpreter;
+	NameSpace *scope = VM::get_class_record(interpreter,cls->class_id)->body;
+	if(scope == NULL) return;
+	int num = 0;
+	const int *slot = cls->get_slots(scope,num);
+	int num_arrays = cls->arrays.size();
+	if(num_arrays > scope->getNumArrays()) num_arrays = scope->getNumArrays();
+	if(num + num_arrays + 4 != cls->partial_size) return;
+	Variable *vars = interpreter->variables.get();
+	const Variable *values = o->variables.get();
+	Variable *stack = interpreter->stack;
+	int depth = cls->partial_base;
+	const Leaf *leaf = cls->partial_leaf;
+	for(int i = 0; i < num; i++, depth++) {
+		if(i < leaf->is_used.size() && leaf->is_used[i]) continue;
+		VM::enter_member(stack[depth],vars[slot[i]],values[i]);
+	}
+	for(int i = 0; i < num_arrays; i++) VM::set_int(stack[depth++],scope->getArrayRecord(i).index);
+	VM::set_int(stack[depth++],cls->entered_class_id);
+	VM::set_int(stack[depth++],cls->current_instance);
+	VM::set_int(stack[depth++],cls->current_number);
+	VM::set_int(stack[depth++],1);
+	cls->current_number = cls->partial_number;
+	cls->current_instance = cls->partial_instance;
+	cls->entered_class_id = -1;
+	for(int i = 0; i < num_arrays; i++) scope->getArrayRecord(i).index = o->arrays[i];
 }
 
 /******************************************************************************\
@@ -860,6 +1206,10 @@ void UserClass::restoreState(const Stream &stream) {
 	base_class_id = stream.readInt();
 	base_user_class = NULL;
 	base_functions.clear();
+	if(partial_class == this) partial_class = NULL;
+	// the program may differ: what its methods touch is found again
+	for(int i = 0; i < leaves.size(); i++) delete leaves[i];
+	leaves.clear();
 	current_number = -1;
 	current_instance = -1;
 	entered_class_id = -1;

@@ -18,6 +18,7 @@
 #include "base/Allocator.h"
 #include "base/Map.h"
 #include "base/Vector.h"
+#include "script/NameSpace.h"
 #include "script/Variable.h"
 
 class Stream;
@@ -104,6 +105,24 @@ class UserClass : public Allocator<UserClass,64> {
 		inline int getObjectClassID() const { return entered_class_id; }
 		inline int getNumObjects() const { return objects.size(); }
 		
+		/* callucf after its arguments and object are taken off the stack, for
+		 * a method whose body touches only its arguments, locals, constants
+		 * and members (no calls, no object instructions, a balanced stack):
+		 * only the members it names go into the slots, the rest stay put
+		 * until the method leaves or fails. 1: entered, the caller pushes
+		 * the frame; 0: nothing changed, the full entering follows.
+		 */
+		int enterMethod(NameSpace::NSFunction *f,int number,int instance,Variable &scratch);
+		// popuc of the object so entered: 1 when it was left (nothing changes
+		// otherwise, and getObject leaves it)
+		int leaveMethod(int number,int instance);
+		// a method entered that way that fails takes the rest of the object's
+		// members and the saved state, as a full entering gives them
+		static void completePartial();
+		static UserClass *partial_class;
+		// 0 enters every method fully, so that tests compare the two
+		static int member_subsets;
+		
 		void push(int with_base) const;
 		void pop(int with_base) const;
 		
@@ -146,6 +165,26 @@ class UserClass : public Allocator<UserClass,64> {
 		void set_object(int number,int instance);
 		void get_object(int number,int instance);
 		void free_object(Object *object);
+		// what a method touches, found once per method and program size
+		struct Leaf {
+			const NameSpace::NSFunction *function;
+			int address;
+			NameSpace *scope;
+			int key[5];
+			int ok;
+			int index;					// the method in the class's scope
+			int num_arrays;
+			int num_functions;
+			int size;					// the saved state's words
+			Vector<int> slot;			// the members' slots
+			int max_depth;
+			Vector<int> used;			// members the body names
+			Vector<char> is_used;
+			Vector<int> locals;			// its argument and local slots
+		};
+		const Leaf *get_leaf(const NameSpace::NSFunction *f,NameSpace *scope);
+		void make_leaf(Leaf &leaf,const NameSpace::NSFunction *f,const int *slot,int num);
+		void leave_partial(Object *o);
 		void run_slot(int slot,int number,int instance,const Stream *stream);
 		
 		Interpreter *interpreter;
@@ -167,6 +206,13 @@ class UserClass : public Allocator<UserClass,64> {
 		mutable Vector<int> slots;
 		mutable const NameSpace *slots_scope;
 		mutable int slots_key[3];
+		Vector<Leaf*> leaves;
+		// the method entered with only its members (partial_class == this)
+		int partial_number;
+		int partial_instance;
+		int partial_base;			// the saved state's first stack slot
+		int partial_size;			// members, arrays and the four words
+		const Leaf *partial_leaf;
 };
 
 #endif /* __VELMORA_USER_CLASS_H__ */

@@ -14,6 +14,7 @@
 #include "script/Profiler.h"
 #include "script/VirtualMachine.h"
 #include "script/bindings/ExternBase.h"
+#include "script/UserClass.h"
 
 /******************************************************************************\
 *
@@ -967,8 +968,10 @@ void Interpreter::run_loop(int address,int function_id) {
 						InterpreterVM::copy(x,stack[--depth]);
 						// a failure names the popuc as the instruction switch does
 						ip += 1;
-						OUT(InterpreterVM::leave_method(this,ds->a,scratch,x));
-						RELOAD();
+						int quick = 0;
+						OUT(quick = InterpreterVM::leave_method(this,ds->a,scratch,x));
+						// a method entered with its members only ran nothing that loads code
+						if(quick == 0) RELOAD();
 						ip = next;
 						NEXT;
 					}
@@ -1594,10 +1597,11 @@ void Interpreter::run_loop(int address,int function_id) {
 					InterpreterVM::Call call = InterpreterVM::run_object(this,op,scratch);
 					RESYNC();
 					ip += 1 + size;
-					RELOAD();
+					// nothing that loads code runs as a method is entered with its members only
+					if(call.mode != InterpreterVM::CALL_MEMBERS) RELOAD();
 					if(call.mode == InterpreterVM::CALL_NONE) NEXT;
 					function = call.function;
-					if(call.mode == InterpreterVM::CALL_ENTER) goto enter_function;
+					if(call.mode == InterpreterVM::CALL_ENTER || call.mode == InterpreterVM::CALL_MEMBERS) goto enter_function;
 					goto call_function;
 				}
 			}
@@ -1690,6 +1694,9 @@ void Interpreter::run_loop(int address,int function_id) {
 		}
 	}
 	catch(const char*) {
+		
+		// a method entered with only its members is completed first
+		if(VELMORA_UNLIKELY(UserClass::partial_class != NULL)) UserClass::completePartial();
 		
 		// the abandoned calls are no longer running
 		for(int i = frame; i >= 0; i--) {

@@ -39,6 +39,7 @@ struct InterpreterVM {
 		CALL_NONE = 0,		// nothing: go on after the instruction
 		CALL_FUNCTION,		// call the function as callf does
 		CALL_ENTER,			// depth and locals done: only push the frame
+		CALL_MEMBERS,		// CALL_ENTER of a method entered with its members only
 	};
 	struct Call {
 		NameSpace::NSFunction *function;
@@ -107,6 +108,16 @@ struct InterpreterVM {
 	// in the order Variable::set does, without its layers of calls
 	static void copy_held(Variable &dest,const Variable &src);
 	static void release_held(Variable &v);
+	// an object value given back and the slot left an int 0; forget_held
+	// when the caller has given its reference back itself
+	static inline void forget_held(Variable &v) {
+		v.type = VARIABLE_INT;
+		v.data.i[0] = 0;
+	}
+	static inline void drop_held(Variable &v) {
+		release_held(v);
+		forget_held(v);
+	}
 	
 	// exchanges two values with their holders; reference counts are unchanged
 	// field by field in the widths they are written in: wide copies of a
@@ -279,7 +290,8 @@ struct InterpreterVM {
 	static Call run_object(Interpreter *interpreter,const int *c,Variable &scratch);
 	static Call call_by_name(Interpreter *interpreter,const int *c);
 	static void call_method_by_name(Interpreter *interpreter,int count,Variable &scratch);
-	static void leave_method(Interpreter *interpreter,int class_id,Variable &scratch,const Variable &x);
+	// 1: the object was entered with its members only
+	static int leave_method(Interpreter *interpreter,int class_id,Variable &scratch,const Variable &x);
 	// wait in a frame that callucf entered: its object is left and noted in
 	// the waits list (-2, class id, number, instance before the frame's pair)
 	static void suspend_method(Interpreter *interpreter,const NameSpace::NSFunction *function,int return_address,Variable &scratch);

@@ -224,6 +224,10 @@ static VM::Call call_user_method(Interpreter *interpreter,const int *c,Variable 
 	NameSpace::NSArgument *args = f->arguments.get();
 	for(int i = 0; i < num; i++) VM::swap(args[i].value,VM::pop(interpreter));
 	VM::swap(scratch,VM::pop(interpreter));
+	if(cls->enterMethod(f,scratch.getUserClassObject(),scratch.getUserClassInstance(),scratch)) {
+		VM::Call ret = { f, VM::CALL_MEMBERS };
+		return ret;
+	}
 	cls->setObject(scratch.getUserClassObject(),scratch.getUserClassInstance());
 	VM::copy(VM::push(interpreter),scratch);
 	if(f->depth > 0) VM::push_variables(interpreter,f->body);
@@ -242,11 +246,20 @@ static VM::Call call_user_method(Interpreter *interpreter,const int *c,Variable 
  * between, so x goes straight to that slot (what the slot held is given back
  * at the same point).
  */
-void InterpreterVM::leave_method(Interpreter *interpreter,int class_id,Variable &scratch,const Variable &x) {
+int InterpreterVM::leave_method(Interpreter *interpreter,int class_id,Variable &scratch,const Variable &x) {
 	swap(scratch,pop(interpreter));
+	// the object of a method entered with its members only: its class is
+	// the one found as it was entered (nothing has run in between)
+	UserClass *partial = UserClass::partial_class;
+	if(partial != NULL && scratch.getType() == VARIABLE_USER_CLASS && scratch.getUserClassID() == class_id && partial->getClassID() == class_id &&
+		partial->leaveMethod(scratch.getUserClassObject(),scratch.getUserClassInstance())) {
+		copy(push(interpreter),x);
+		return 1;
+	}
 	UserClass *cls = get_object_class(interpreter,scratch,class_id);
 	cls->getObject(scratch.getUserClassObject(),scratch.getUserClassInstance());
 	copy(push(interpreter),x);
+	return 0;
 }
 
 /* A frame that callucf entered has, below the value given to wait, the

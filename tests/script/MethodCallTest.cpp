@@ -6,15 +6,19 @@
 // method, a method that writes another object of its class from its own
 // members, and wait inside a method. The table cases run with the decoded
 // steps and without them (the end of a method call is one step), and must
-// log the same.
+// log the same. Methods that touch only their own members move only those
+// in and out; the cases of such methods also run with every method entered
+// fully and must give the same results, notes and logs.
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "base/Buffer.h"
 #include "script/Interpreter.h"
+#include "script/UserClass.h"
 #include "script/Variable.h"
 #include "script/VirtualMachine.h"
 #include "script/bindings/ExternFunction.h"
@@ -58,11 +62,13 @@ struct NoteCase {
 	std::vector<int> at_clear;		// notes while the interpreter was cleared
 };
 
-// the whole log of f() (the message and the addresses of the call stack)
+// the whole log of f() (the message, the stack dump and the addresses of
+// the call stack); objects' memory addresses differ from run to run
 std::string full_log_of(Interpreter &interpreter) {
 	testing::internal::CaptureStderr();
 	Variable ret = interpreter.runFunction("f");
 	std::string log = testing::internal::GetCapturedStderr();
+	log = std::regex_replace(log,std::regex("0x[0-9a-f]{8,}"),"0x#");
 	return log + "|" + ret.getTypeInfo().get();
 }
 
@@ -528,6 +534,168 @@ TEST(MethodCallTest, StateSavedWhileAMethodWaits) {
 	EXPECT_EQ(result_of(second,"check"),"143588014");
 	EXPECT_EQ(second.getStack(),0);
 	EXPECT_EQ(second.get_waits().size(),0);
+}
+
+/* Each case in the four ways: decoded steps or not, methods that touch only
+ * their members entered with those members or fully.
+ */
+void run_subset_cases(const NoteCase *cases,int num) {
+	int subsets = UserClass::member_subsets;
+	for(int i = 0; i < num; i++) {
+		std::string logs[2];
+		for(int mode = 0; mode < 2; mode++) {
+			SCOPED_TRACE(std::string(cases[i].name) + (mode ? " (full entering)" : " (members named)"));
+			UserClass::member_subsets = (mode == 0);
+			run_note_cases(&cases[i],1);
+			Interpreter interpreter;
+			Loaded loaded = load_source(interpreter,cases[i].source);
+			ASSERT_EQ(loaded.ok,1) << loaded.log;
+			logs[mode] = full_log_of(interpreter);
+			notes.clear();
+		}
+		UserClass::member_subsets = subsets;
+		EXPECT_EQ(logs[0],logs[1]) << cases[i].name;
+	}
+	UserClass::member_subsets = subsets;
+}
+
+const char *const ten =
+	"class T {\n"
+	"	int x0; int x1; int x2; int x3; int x4; int x5; int x6; int x7; int x8; int x9;\n"
+	"	T(int a) { x0 = a; x1 = 1; x2 = 2; x3 = 3; x4 = 4; x5 = 5; x6 = 6; x7 = 7; x8 = 8; x9 = 9; }\n"
+	"	~T() { note(x0); }\n"
+	"	int step(int a) { x0 += a; return x0 + x9; }\n"
+	"	int pick(int k) { int r = 0; if(k == 1) r = x1; else if(k == 5) r = x5; else r = x8 * 10; return r; }\n"
+	"	int loop(int n) { int s = 0; for(int i = 0; i < n; i++) { s += x2; x3++; } return s + x3; }\n"
+	"	int sum() { return x0 + x1 + x2 + x3 + x4 + x5 + x6 + x7 + x8 + x9; }\n"
+	"	int bad(int k) { x0 += 100; x4 = 40; return x1 / k; }\n"
+	"	int told() { return note(sum()); }\n"
+	"	int both(T o) { return step(1) * 1000 + o.step(2); }\n"
+	"};\n";
+
+TEST(MethodCallTest, MethodsTouchingOnlyTheirMembers) {
+	std::string t = ten;
+	NoteCase cases[] = {
+		{ "a method reads members the caller changed",
+			t + "int f() { T o = new T(0); o.x9 = 20; int r = o.step(3); o.x0 = 50; o.x1 = 0; r = r * 1000 + o.step(1); return r * 100 + o.pick(1) * 10 + o.sum() % 10; }\n",
+			"2307106", { }, { 51 } },
+		{ "members written by such a method are seen by a full one",
+			t + "int f() { T o = new T(2); o.step(5); o.loop(3); return o.told(); }\n",
+			"55", { 55 }, { 7 } },
+		{ "two objects of the class in turn",
+			t + "int f() { T a = new T(1); T b = new T(10); int r = 0; for(int i = 0; i < 3; i++) { r = r * 10 + a.step(1) % 10; b.step(i); } return r * 1000 + b.sum(); }\n",
+			"123058", { }, { 4, 13 } },
+		{ "a method of the class calls them on its own object and another one",
+			t + "int f() { T a = new T(1); T b = new T(10); int r = a.both(b); return r * 10 + a.x0 + b.x0; }\n",
+			"110224", { }, { 2, 12 } },
+		{ "a global function calls them from inside a method",
+			t + "int g(T a,T b) { return a.step(1) * 100 + b.pick(5); }\n"
+				"class U { T t; U(T a) { t = a; } int run(T b) { int r = g(t,b); return r * 10 + t.x0; } };\n"
+				"int f() { T a = new T(1); T b = new T(3); U u = new U(a); return u.run(b); }\n",
+			"11052", { }, { 2, 3 } },
+		{ "a method calls a global function that calls them on its object and another one",
+			"class S { int x0; int x1; int x2; S(int a) { x0 = a; x1 = a * 2; x2 = 5; }\n"
+			"	int step(int a) { x0 += a; return x0 + x2; }\n"
+			"	int pick() { return x1; }\n"
+			"	int outer(int k) { x0 += 10; int r = hop(k); return r * 100 + x0; }\n"
+			"};\n"
+			"S ga; S gb;\n"
+			"int hop(int k) { return ga.step(k) * 100 + gb.pick(); }\n"
+			"int f() { ga = new S(1); gb = new S(3); int r = ga.outer(2); return r * 10 + gb.step(1) % 10; }\n",
+			"1806139", { }, { } },
+		{ "a failure inside such a method keeps what it changed",
+			t + "int f() { T o = new T(1); T p = new T(2); o.bad(0); return 0; }\n"
+				"int g() { return 0; }\n",
+			"log: Variable::div(): division by zero\n", { }, { 101, 2 } },
+		{ "members of other kinds and an object member",
+			"class D { int id; D(int i) { id = i; } ~D() { note(id); } };\n"
+			"class K { float f; string s; vec3 v; D d; int n;\n"
+			"	K() { f = 1.5; s = \"k\"; v = vec3(1.0,2.0,3.0); n = 0; }\n"
+			"	int grow() { f = f * 2.0; s = s + \"ab\"; v = v + v; n++; return n; }\n"
+			"	int look() { return int(f) * 1000 + strlen(s) * 100 + int(v.z) * 10 + n; }\n"
+			"	void hold(int i) { d = new D(i); }\n"
+			"};\n"
+			"int f() { K k = new K(); k.grow(); k.grow(); int r = k.look(); k.hold(7); k.grow(); k.hold(8); note(1); k.grow(); return r * 10000 + k.look(); }\n",
+			"66245384", { 1, 7 }, { 8 } },
+		{ "the object dropped after such a method",
+			t + "int f() { T o = new T(4); int r = o.step(1); o = 0; note(95); T p = new T(6); r = r * 100 + p.step(1); p = 0; note(96); return r; }\n",
+			"1416", { 95, 96, 5 }, { 7 } },
+		{ "the object dropped after a loop of such calls",
+			t + "int f() { T o = new T(4); int r = 0; for(int i = 0; i < 3; i++) r += o.step(1); o = 0; note(95); return r; }\n",
+			"45", { 95 }, { 7 } },
+		// calls on another object take the places that held the first one
+		{ "the object dropped after calls on another one",
+			t + "int f() { T o = new T(4); int r = 0; for(int i = 0; i < 3; i++) r += o.step(1); T p = new T(1);\n"
+				"	r = r * 100 + p.step(1); r = r * 100 + p.step(1); o = 0; note(95); return r; }\n",
+			"451112", { 95, 7 }, { 3 } },
+		{ "a method deleting its object between such calls",
+			t + "class V { T t; V() { t = new T(3); } int swap() { int r = t.step(1); delete t; t = new T(8); return r * 100 + t.step(2); } };\n"
+				"int f() { V v = new V(); return v.swap(); }\n",
+			"1319", { 4 }, { 10 } },
+	};
+	run_subset_cases(cases,sizeof(cases) / sizeof(cases[0]));
+}
+
+/* A derived class: its methods and the base's, also through a base
+ * reference, are entered fully; the base's own objects take the short way.
+ */
+TEST(MethodCallTest, DerivedClassesAndMemberSubsets) {
+	const char *derived =
+		"class B { int b; int c; B() { b = 1; c = 5; } int get() { return b; } int inc() { b += 1; return b + c; } };\n"
+		"class D : B { int d; D() { d = 2; } int get() { return b * 100 + d; } int incd() { d += 3; return d; } };\n";
+	std::string d = derived;
+	NoteCase cases[] = {
+		{ "the override through a base reference",
+			d + "int f() { B o = new D(); B p = new B(); int r = o.inc() * 100 + o.get(); r = r * 100 + p.inc(); return r * 10 + p.get(); }\n",
+			"902072", { }, { } },
+		{ "a derived method between base methods",
+			d + "int f() { D o = new D(); o.inc(); int r = o.incd(); r = r * 10 + o.inc(); return r * 1000 + o.get(); }\n",
+			"58305", { }, { } },
+	};
+	run_subset_cases(cases,sizeof(cases) / sizeof(cases[0]));
+}
+
+/* A state saved inside a full method after one that touched only its
+ * members: the record holds what the short one wrote back.
+ */
+TEST(MethodCallTest, StateSavedAfterAShortMethod) {
+	const char *source =
+		"class W {\n"
+		"	int ticks; int base; int spare;\n"
+		"	W(int b) { base = b; ticks = 0; spare = 9; }\n"
+		"	int tick() { ticks += 2; return ticks; }\n"
+		"	int run() { ticks += 4; int saved = snapshot(); ticks += 1; return saved; }\n"
+		"	int get() { return base * 100 + ticks * 10 + spare; }\n"
+		"};\n"
+		"W w = new W(7);\n"
+		"int f() { return w.get(); }\n"
+		"int g() { w.tick(); return w.run(); }\n";
+	int subsets = UserClass::member_subsets;
+	for(int mode = 0; mode < 2; mode++) {
+		SCOPED_TRACE(mode ? "full entering" : "members named");
+		UserClass::member_subsets = (mode == 0);
+		Buffer buffer;
+		snapshot_buffer = &buffer;
+		Interpreter first;
+		first.addExternFunction("snapshot",MakeExternFunction(snapshot));
+		Loaded loaded = load_source(first,source);
+		ASSERT_EQ(loaded.ok,1) << loaded.log;
+		EXPECT_EQ(result_of(first,"g"),"1");
+		EXPECT_EQ(result_of(first,"f"),"779");
+		snapshot_buffer = nullptr;
+		Interpreter second;
+		second.addExternFunction("snapshot",MakeExternFunction(snapshot));
+		second.addExternFunction("note",MakeExternFunction(note));
+		second.addExternFunction("reenter",MakeExternFunction(reenter));
+		buffer.seekSet(0);
+		testing::internal::CaptureStderr();
+		int restored = second.restoreState(buffer);
+		std::string log = testing::internal::GetCapturedStderr();
+		ASSERT_EQ(restored,1) << log;
+		EXPECT_EQ(result_of(second,"f"),"729");
+		EXPECT_EQ(result_of(second,"g"),"-1");
+	}
+	UserClass::member_subsets = subsets;
 }
 
 } // namespace
