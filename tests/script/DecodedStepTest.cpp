@@ -158,6 +158,12 @@ TEST(DecodedSteps, AgreeWithTheInstructionSwitch) {
 			"int r(int n, int k) { int t = n * k; if(n == 0) return 0; return r(n - 1, k) + t; }\n"
 			"int take(D d) { d = 0; log = log * 10 + 1; int s = r(3, 2); log = log * 10 + 2; return s; }\n"
 			"int f() { int before = log; log = 0; int s = take(new D(9)); return s * 1000000 + log * 1000 + before; }\n", "int: 12012000 / int: 12012129" },
+		{ "objects left above the stack top where a recursive call saves its locals",
+			"int log = 0;\n"
+			"class D { int v; D(int a) { v = a; } ~D() { log = log * 10 + v; } };\n"
+			"int pick(D a, int b, int c) { a = 0; return b + c; }\n"
+			"int r(int n) { int q = pick(new D(n + 1), 1, 2); int t = n * q; if(n == 0) return 0; int s = r(n - 1); return s + t; }\n"
+			"int f() { int before = log; log = 0; int s = r(3); return s * 100000 + log * 1000 + before; }\n", "int: 1800000 / int: 1800432" },
 		{ "a recursion deeper than the call frames fails alike, then runs",
 			"int r(int n) { int k = n; if(n == 0) return 0; return r(n - 1) + k % 3; }\n"
 			"int tries = 0;\n"
