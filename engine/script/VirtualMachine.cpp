@@ -278,12 +278,14 @@ void InterpreterVM::restore_locals(Interpreter *interpreter,NameSpace::NSFunctio
 }
 
 /* The decoded call and return steps keep the slot list of the function's
- * locals (offset, count, generation) in the step itself; a list that
- * started again, or tables that grew, send them back to get_locals.
+ * locals (offset, count, generation) in the step itself. A function's list
+ * never changes once compiled and the lists are only appended to until they
+ * start again (which moves the generation on), so the offset holds while
+ * the generation does; variables other than the lists were made for go the
+ * long way, which makes them again.
  */
 VELMORA_VM_INLINE const int *InterpreterVM::step_locals(Interpreter *interpreter,Interpreter::VMDecoded &d,const NameSpace::NSFunction *function,int &num) {
-	if(VELMORA_LIKELY(d.c >= 0 && d.e == interpreter->vm_locals_generation &&
-		interpreter->vm_locals_key[0] == interpreter->namespaces.size() && interpreter->vm_locals_key[1] == interpreter->variables.size())) {
+	if(VELMORA_LIKELY(d.c >= 0 && d.e == interpreter->vm_locals_generation && interpreter->vm_locals_key[1] == interpreter->variables.size())) {
 		num = d.c;
 		return interpreter->vm_locals.get() + d.b;
 	}
@@ -327,6 +329,19 @@ VELMORA_VM_INLINE int InterpreterVM::save_plain(Interpreter *interpreter,Interpr
 	Variable *stack = interpreter->stack;
 	Variable *vars = interpreter->variables.get();
 	const NameSpace::NSArgument *args = function->arguments.get();
+	// one argument that is the one local, as in most recursive functions
+	if(num_args == 1 && num == 1) {
+		Variable &arg = stack[depth - 1];
+		Variable &above = stack[depth];
+		const Variable &local = vars[slots[0]];
+		if(VELMORA_LIKELY((unsigned int)(arg.type | local.type) <= VARIABLE_FLOAT && above.type < VARIABLE_USER_CLASS && args[0].value.type < VARIABLE_USER_CLASS)) {
+			above.type = arg.type;
+			above.data.i[0] = arg.data.i[0];
+			arg.type = local.type;
+			arg.data.i[0] = local.data.i[0];
+			return depth + 1;
+		}
+	}
 	int base = depth - num_args;
 	unsigned int words = 0;		// or-ed tags of what moves: at most VARIABLE_FLOAT for one word
 	int held = 0;				// a record or a slot passed over holds an object
@@ -372,6 +387,20 @@ VELMORA_VM_INLINE int InterpreterVM::restore_plain(Interpreter *interpreter,Inte
 	if(VELMORA_UNLIKELY(slots == NULL || depth < num + 1 || scratch.type >= VARIABLE_USER_CLASS)) return -1;
 	Variable *stack = interpreter->stack;
 	Variable *vars = interpreter->variables.get();
+	if(num == 1) {
+		Variable &ret = stack[depth - 1];
+		Variable &saved = stack[depth - 2];
+		Variable &local = vars[slots[0]];
+		if(VELMORA_LIKELY((unsigned int)(ret.type | saved.type) <= VARIABLE_FLOAT && local.type < VARIABLE_USER_CLASS)) {
+			int type = ret.type;
+			int word = ret.data.i[0];
+			local.type = saved.type;
+			local.data.i[0] = saved.data.i[0];
+			saved.type = type;
+			saved.data.i[0] = word;
+			return depth - 1;
+		}
+	}
 	unsigned int words = (unsigned int)stack[depth - 1].type;
 	int plain = (PLAIN_TYPES >> stack[depth - 1].type) & 1;
 	for(int i = 0; i < num; i++) {

@@ -135,6 +135,19 @@ TEST(DecodedSteps, AgreeWithTheInstructionSwitch) {
 			"int f() { return g(5); }\n", "int: 0 log: Variable::div(): division by zero / int: 31" },
 		// recursive calls: each kind of local saved below the arguments and
 		// given back on return, in the call and return steps or the long way
+		{ "one int argument and no other local",
+			"int fib(int n) { if(n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"
+			"int f() { return fib(15) * 1000 + fib(1); }\n", "int: 610001 / int: 610001" },
+		{ "one float argument and a float result",
+			"float h(float x) { if(x < 1.0) return x; return h(x * 0.5) + h(x - 1.0) * 0.5; }\n"
+			"int f() { return int(h(5.0) * 1000.0); }\n", "int: 1968 / int: 1968" },
+		{ "one argument that the callee turns into a string",
+			"int g(int n) { if(n <= 0) return 0; int s = g(n - 1); n = \"abc\"; return s + strlen(n); }\n"
+			"int f() { return g(5) * 10 + g(1); }\n", "int: 153 / int: 153" },
+		{ "one object argument",
+			"class C { int v; C(int a) { v = a; } };\n"
+			"int g(C c) { if(c.v <= 0) return 0; return g(new C(c.v - 1)) + c.v; }\n"
+			"int f() { return g(new C(6)); }\n", "int: 21 / int: 21" },
 		{ "recursion with int and float locals",
 			"float r(int n, float x) { int k = n * 3; float y = x * 0.5; if(n == 0) return y; float s = r(n - 1, y + 1.0); return s + k + y; }\n"
 			"int f() { return int(r(6, 10.0) * 1000.0); }\n", "int: 77937 / int: 77937" },
@@ -164,6 +177,12 @@ TEST(DecodedSteps, AgreeWithTheInstructionSwitch) {
 			"int pick(D a, int b, int c) { a = 0; return b + c; }\n"
 			"int r(int n) { int q = pick(new D(n + 1), 1, 2); int t = n * q; if(n == 0) return 0; int s = r(n - 1); return s + t; }\n"
 			"int f() { int before = log; log = 0; int s = r(3); return s * 100000 + log * 1000 + before; }\n", "int: 1800000 / int: 1800432" },
+		{ "an object left above the stack top where a call of one argument saves it",
+			"int log = 0;\n"
+			"class D { int v; D(int a) { v = a; } ~D() { log = log * 10 + v; } };\n"
+			"int pick(int a, D b, int c) { b = 0; return a + c; }\n"
+			"int r(int n) { pick(1, new D(n + 1), 2); if(n == 0) return 0; return r(n - 1) + n; }\n"
+			"int f() { int before = log; log = 0; int s = r(3); return s * 100000 + log * 1000 + before; }\n", "int: 600000 / int: 604321" },
 		{ "a recursion deeper than the call frames fails alike, then runs",
 			"int r(int n) { int k = n; if(n == 0) return 0; return r(n - 1) + k % 3; }\n"
 			"int tries = 0;\n"
