@@ -342,6 +342,26 @@ VELMORA_VM_INLINE int InterpreterVM::save_plain(Interpreter *interpreter,Interpr
 			return depth + 1;
 		}
 	}
+	// one argument and more locals: the argument goes above them
+	if(num_args == 1 && args[0].value.type < VARIABLE_USER_CLASS) {
+		Variable *low = stack + depth - 1;
+		unsigned int words = (unsigned int)low[0].type;
+		int held = 0;
+		for(int i = 0; i < num; i++) {
+			words |= (unsigned int)vars[slots[i]].type;
+			held |= low[i + 1].type;
+		}
+		if(VELMORA_LIKELY(words <= VARIABLE_FLOAT && held < VARIABLE_USER_CLASS)) {
+			low[num].type = low[0].type;
+			low[num].data.i[0] = low[0].data.i[0];
+			for(int i = 0; i < num; i++) {
+				const Variable &from = vars[slots[i]];
+				low[i].type = from.type;
+				low[i].data.i[0] = from.data.i[0];
+			}
+			return depth + num;
+		}
+	}
 	int base = depth - num_args;
 	unsigned int words = 0;		// or-ed tags of what moves: at most VARIABLE_FLOAT for one word
 	int held = 0;				// a record or a slot passed over holds an object
@@ -399,6 +419,28 @@ VELMORA_VM_INLINE int InterpreterVM::restore_plain(Interpreter *interpreter,Inte
 			saved.type = type;
 			saved.data.i[0] = word;
 			return depth - 1;
+		}
+	}
+	// ints and floats over slots that hold no object: one pass to test them
+	{
+		const Variable *low = stack + depth - 1 - num;
+		unsigned int words = (unsigned int)low[num].type;
+		int held = 0;
+		for(int i = 0; i < num; i++) {
+			words |= (unsigned int)low[i].type;
+			held |= vars[slots[i]].type;
+		}
+		if(VELMORA_LIKELY(words <= VARIABLE_FLOAT && held < VARIABLE_USER_CLASS)) {
+			int type = low[num].type;
+			int word = low[num].data.i[0];
+			for(int i = num - 1; i >= 0; i--) {
+				Variable &to = vars[slots[i]];
+				to.type = low[i].type;
+				to.data.i[0] = low[i].data.i[0];
+			}
+			stack[depth - 1 - num].type = type;
+			stack[depth - 1 - num].data.i[0] = word;
+			return depth - num;
 		}
 	}
 	unsigned int words = (unsigned int)stack[depth - 1].type;
