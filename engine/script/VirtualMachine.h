@@ -233,6 +233,14 @@ struct InterpreterVM {
 	static const int *make_locals(Interpreter *interpreter,const NameSpace::NSFunction *function,int hash,int &num,int &bad);
 	static void save_locals(Interpreter *interpreter,NameSpace::NSFunction *function);
 	static void restore_locals(Interpreter *interpreter,NameSpace::NSFunction *function,Variable &scratch);
+	// the same in the decoded call and return steps (VirtualMachine.cpp):
+	// the new depth, or -1 when the step leaves the call to the long way
+	static VELMORA_VM_INLINE const int *step_locals(Interpreter *interpreter,Interpreter::VMDecoded &d,const NameSpace::NSFunction *function,int &num);
+	static VELMORA_VM_INLINE int save_plain(Interpreter *interpreter,Interpreter::VMDecoded &d,const NameSpace::NSFunction *function,int depth);
+	static VELMORA_VM_INLINE int restore_plain(Interpreter *interpreter,Interpreter::VMDecoded &d,const NameSpace::NSFunction *function,int depth,Variable &scratch);
+	static VELMORA_VM_INLINE NameSpace::NSFunction *step_function(const Interpreter *interpreter,int id);
+	static const int *step_locals_slow(Interpreter *interpreter,Interpreter::VMDecoded &d,const NameSpace::NSFunction *function,int &num);
+	static void decode_call(Interpreter::VMDecoded &d,const int *op,int ip);
 	static void push_variables(Interpreter *interpreter,NameSpace *ns);
 	static void pop_variables(Interpreter *interpreter,NameSpace *ns);
 	
@@ -273,6 +281,12 @@ struct InterpreterVM {
 		K_VOP,
 		// popx, popuc, pop, pushx: the end of a method call (a: the class)
 		K_LEAVE,
+		// callf and ret of script functions; a recursive call's locals are
+		// saved in the step when every value is plain (b, c, e: the slots of
+		// the function's locals as an offset, count and generation; c -1:
+		// not looked up yet; a: callf's function id; sub: ret's function address)
+		K_CALLF,
+		K_RET,
 		NUM_KINDS,
 	};
 	static void decode(Interpreter::VMDecoded &d,const int *c,unsigned int size,int ip,unsigned int num_vars,unsigned int num_consts);
