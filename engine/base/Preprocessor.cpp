@@ -223,23 +223,33 @@ struct Parser::Context {
  * a macro. word_begin tells whether i goes on with a word.
  */
 int Parser::plain_run(const Context &context,int i,int word_begin) const {
-	const char *src = context.src;
+	// 0 word character, 1 plain delimiter, 2 anything that stops the run
+	static const struct Classes {
+		unsigned char table[256];
+		Classes() {
+			for(int c = 0; c < 256; c++) table[c] = delimiters.table[c];
+			table[0] = 2;
+		}
+	} classes;
+	const unsigned char *src = (const unsigned char*)context.src;
+	const unsigned char *kind = classes.table;
 	int limit = 0x7fffffff;
 	if(context.next_line < context.src_lines.size()) limit = context.src_lines[context.next_line];
-	int after_delimiter = (word_begin == -1);
 	int j = i;
-	for(; j < limit; j++) {
-		unsigned char c = (unsigned char)src[j];
-		int kind = delimiters.table[c];
-		if(kind == 2 || c == '\0') break;
-		if(kind == 0) {
-			if(after_delimiter && (define_firsts[c >> 5] & (1u << (c & 31)))) break;
-			after_delimiter = 0;
-		} else {
-			after_delimiter = 1;
-		}
+	if(word_begin != -1) {
+		while(kind[src[j]] == 0) j++;
 	}
-	return j;
+	for(;;) {
+		if(j >= limit) return limit;
+		int c = src[j];
+		if(kind[c] == 1) {
+			for(j++; kind[src[j]] == 1; j++) { }
+			continue;
+		}
+		if(kind[c] == 2) return j;
+		if(define_firsts[c >> 5] & (1u << (c & 31))) return j;
+		for(j++; kind[src[j]] == 0; j++) { }
+	}
 }
 
 /* Helpers keep their temporaries out of the frame of preprocessor, which

@@ -499,13 +499,15 @@ void Interpreter::parse_expression_name(Code &item,const char *&s,const char *ex
 	
 	// constants win over variables of the same name
 	int found = 0;
-	if(ns->findConstant(name.get(),found)) {
+	int constant = 0;
+	int known = ns->findConstantOrVariable(name.get(),constant,found);
+	if(known && constant) {
 		item.kind = KIND_CONSTANT;
 		item.id = found;
 		return;
 	}
 	
-	if(ns->findVariable(name.get(),found)) {
+	if(known) {
 		item.id = found;
 		const Variable &variable = variables[item.id];
 		int type = variable.getType();

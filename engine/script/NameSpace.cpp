@@ -656,6 +656,43 @@ int NameSpace::findClassID(const char *n,int &result) {
 	return find(KIND_CLASS,n,0,1,result);
 }
 
+/* Without base classes both walks go up the same parents and stop at the
+ * same scope: the first one whose entry holds a constant or an own record.
+ */
+int NameSpace::findConstantOrVariable(const char *n,int &constant,int &result) {
+	constant = 0;
+	result = 0;
+	if(n == NULL || n[0] == '\0') return 0;
+	int qualified = 0;
+	unsigned int hash = hash_unqualified(n,qualified);
+	if(qualified == 0) {
+		if(is_reserved_name(n,hash)) return 0;
+		NameSpace *s = this;
+		for(; s; s = s->parent) {
+			if(s->get_base_namespace()) break;
+			const NSNames *entry = s->find_names(n,hash);
+			if(entry == NULL) continue;
+			if(entry->constant != -1) {
+				constant = 1;
+				result = s->constants[entry->constant].index;
+				return 1;
+			}
+			if(is_own_entry(entry)) {
+				if(entry->variable == -1) return 0;
+				s->variables[entry->variable].used = 1;
+				result = s->variables[entry->variable].index;
+				return 1;
+			}
+		}
+		if(s == NULL) return 0;
+	}
+	if(findConstant(n,result)) {
+		constant = 1;
+		return 1;
+	}
+	return findVariable(n,result);
+}
+
 /*
  */
 int NameSpace::getConstant(const char *n) {

@@ -180,6 +180,9 @@ class NameSpace {
 		int findVariable(const char *name,int &result);
 		int findArrayID(const char *name,int &result);
 		int findClassID(const char *name,int &result);
+		// findConstant, then findVariable when no constant is found, in one
+		// walk where no base class takes part; constant tells which was found
+		int findConstantOrVariable(const char *name,int &constant,int &result);
 		
 		int getConstant(const char *name);
 		int getVariable(const char *name);

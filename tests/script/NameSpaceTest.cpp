@@ -248,6 +248,56 @@ TEST_F(NameSpaceTest, OwnNamesHideOuterOnes) {
 	EXPECT_EQ(local->isFunction("is_int"),0);
 }
 
+/* The one walk for an operand's name answers as findConstant and then
+ * findVariable do: constants, variables and other kinds hiding each other
+ * across scopes, reserved words, qualified and unknown names.
+ */
+TEST_F(NameSpaceTest, ConstantOrVariableAgreesWithTheTwoLookups) {
+	NameSpace *named = new NameSpace(global,"n");
+	named->addVariable(VARIABLE_INT,-1,"inside");
+	named->addConstant("NK",Variable(8));
+	global->addConstant("K",Variable(1));
+	global->addVariable(VARIABLE_INT,-1,"v");
+	global->addVariable(VARIABLE_INT,-1,"x");
+	global->addVariable(VARIABLE_INT,-1,"w");
+	function(global,"f",{});
+	NameSpace *body = new NameSpace(global,NULL);
+	body->addVariable(VARIABLE_INT,-1,"K");
+	body->addConstant("v",Variable(3));
+	body->addVariable(VARIABLE_INT,-1,"local");
+	NameSpace *block = new NameSpace(body,NULL);
+	function(block,"x",{});
+	block->addConstant("w",Variable(2));
+	NameSpace *inner = new NameSpace(block,NULL);
+	inner->addConstant("local",Variable(4));
+	NameSpace *empty = new NameSpace(inner,NULL);
+	const char *names[] = { "K", "v", "x", "w", "f", "local", "inside", "NK", "n::inside", "n::NK", "::K", "::v", "int", "is_int", "nothing", "" };
+	for(NameSpace *ns : { global, named, body, block, inner, empty }) {
+		for(const char *name : names) {
+			SCOPED_TRACE(std::string(name) + " in scope " + std::to_string(ns->getID()));
+			int expected = 0;
+			int expected_constant = ns->findConstant(name,expected);
+			int expected_found = expected_constant;
+			if(expected_found == 0) expected_found = ns->findVariable(name,expected);
+			int constant = -1;
+			int result = -1;
+			int found = ns->findConstantOrVariable(name,constant,result);
+			EXPECT_EQ(found,expected_found);
+			EXPECT_EQ(constant,expected_constant);
+			if(expected_found) EXPECT_EQ(result,expected);
+		}
+	}
+	// a found variable counts as used, as through findVariable
+	NameSpace *fresh = new NameSpace(empty,NULL);
+	int slot = fresh->addVariable(VARIABLE_INT,-1,"u");
+	int constant = 0;
+	int result = 0;
+	EXPECT_EQ(fresh->getVariableRecord(0).used,0);
+	EXPECT_EQ(fresh->findConstantOrVariable("u",constant,result),1);
+	EXPECT_EQ(result,slot);
+	EXPECT_EQ(fresh->getVariableRecord(0).used,1);
+}
+
 /* Qualified names: "::" reaches the global scope, a path goes down through
  * children, and only the target scope (not its parents) is searched.
  */
