@@ -160,6 +160,11 @@ class TextBuffer {
 *
 \******************************************************************************/
 
+/* A word whose first character starts no macro name, so that its end
+ * needs no lookup.
+ */
+enum { WORD_PLAIN = -2 };
+
 /* State of one preprocessed file.
  */
 struct Parser::Context {
@@ -212,6 +217,40 @@ struct Parser::Context {
 	Vector<int> conditions;
 	Vector<int> taken;
 };
+
+/* The end of the run from i that the walk would copy as it stands: it stops
+ * before a directive, a literal, the next line entry and a word that may name
+ * a macro. word_begin tells whether i goes on with a word.
+ */
+int Parser::plain_run(const Context &context,int i,int word_begin) const {
+	// 0 word character, 1 plain delimiter, 2 anything that stops the run
+	static const struct Classes {
+		unsigned char table[256];
+		Classes() {
+			for(int c = 0; c < 256; c++) table[c] = delimiters.table[c];
+			table[0] = 2;
+		}
+	} classes;
+	const unsigned char *src = (const unsigned char*)context.src;
+	const unsigned char *kind = classes.table;
+	int limit = 0x7fffffff;
+	if(context.next_line < context.src_lines.size()) limit = context.src_lines[context.next_line];
+	int j = i;
+	if(word_begin != -1) {
+		while(kind[src[j]] == 0) j++;
+	}
+	for(;;) {
+		if(j >= limit) return limit;
+		int c = src[j];
+		if(kind[c] == 1) {
+			for(j++; kind[src[j]] == 1; j++) { }
+			continue;
+		}
+		if(kind[c] == 2) return j;
+		if(define_firsts[c >> 5] & (1u << (c & 31))) return j;
+		for(j++; kind[src[j]] == 0; j++) { }
+	}
+}
 
 /* Helpers keep their temporaries out of the frame of preprocessor, which
  * nests once per included file.
@@ -346,8 +385,8 @@ char *Parser::preprocessor(const char *text,const char *name) {
 			
 			// a delimiter ends the current word: a macro name is expanded before the
 			// delimiter's line entry is placed, so that the entry follows the expansion
-			if(word_begin >= 0 && is_delimiter((unsigned char)c) && c != '#' && (c != '\'' || constant_length(src + i) == 0)) {
-				const Define *define = find_define(out.terminate() + word_begin);
+			if(word_begin != -1 && is_delimiter((unsigned char)c) && c != '#' && (c != '\'' || constant_length(src + i) == 0)) {
+				const Define *define = (word_begin == WORD_PLAIN) ? NULL : find_define(out.terminate() + word_begin);
 				word_begin = -1;
 				if(define) {
 					String name = define->name;
@@ -397,8 +436,19 @@ char *Parser::preprocessor(const char *text,const char *name) {
 					continue;
 				}
 			}
+			if(word_begin < 0 && c != '"' && c != '\'') {
+				int end = plain_run(context,i,word_begin);
+				if(end > i) {
+					out.append(src + i,end - i);
+					// a word cut by a line entry goes on without a lookup
+					if(is_delimiter((unsigned char)src[end - 1]) == 0) word_begin = WORD_PLAIN;
+					else word_begin = -1;
+					i = end;
+					continue;
+				}
+			}
 			if(is_delimiter((unsigned char)c) == 0) {
-				if(word_begin < 0) {
+				if(word_begin == -1) {
 					word_begin = out.getSize();
 					word_src = i;
 				}

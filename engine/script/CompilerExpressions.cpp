@@ -180,19 +180,32 @@ static int get_operator_opcode(int code) {
 static const char *const builtin_types[] = { "void", "auto", "int", "float", "vec3", "vec4", "mat4", "quat", "string", NULL };
 static const int builtin_tags[] = { VARIABLE_INT, VARIABLE_INT, VARIABLE_INT, VARIABLE_FLOAT, VARIABLE_VEC3, VARIABLE_VEC4, VARIABLE_MAT4, VARIABLE_QUAT, VARIABLE_STRING };
 
+// the index of a built-in type name, -1 for any other; most names share
+// no first character with a type and are answered by the table alone
+static int builtin_index(const char *name) {
+	static const struct Firsts {
+		unsigned short types[256];
+		Firsts() : types() {
+			for(int i = 0; builtin_types[i]; i++) types[(unsigned char)builtin_types[i][0]] |= (unsigned short)(1u << i);
+		}
+	} firsts;
+	if(name[0] == '\0') return -1;
+	for(unsigned int m = firsts.types[(unsigned char)name[0]]; m; m &= m - 1) {
+		int i = __builtin_ctz(m);
+		if(strcmp(builtin_types[i] + 1,name + 1) == 0) return i;
+	}
+	return -1;
+}
+
 int Interpreter::is_builtin_type(const char *name) const {
 	if(name == NULL) return 0;
-	for(int i = 0; builtin_types[i]; i++) {
-		if(builtin_types[i][0] == name[0] && strcmp(builtin_types[i],name) == 0) return 1;
-	}
-	return 0;
+	return (builtin_index(name) != -1);
 }
 
 int Interpreter::get_builtin_type(const char *name) const {
 	if(name) {
-		for(int i = 0; builtin_types[i]; i++) {
-			if(builtin_types[i][0] == name[0] && strcmp(builtin_types[i],name) == 0) return builtin_tags[i];
-		}
+		int i = builtin_index(name);
+		if(i != -1) return builtin_tags[i];
 	}
 	error("Interpreter::get_builtin_type(): unknown type of Variable\n");
 }
@@ -500,13 +513,15 @@ void Interpreter::parse_expression_name(Code &item,const char *&s,const char *ex
 	
 	// constants win over variables of the same name
 	int found = 0;
-	if(ns->findConstant(name.get(),found)) {
+	int constant = 0;
+	int known = ns->findConstantOrVariable(name.get(),constant,found);
+	if(known && constant) {
 		item.kind = KIND_CONSTANT;
 		item.id = found;
 		return;
 	}
 	
-	if(ns->findVariable(name.get(),found)) {
+	if(known) {
 		item.id = found;
 		const Variable &variable = variables[item.id];
 		int type = variable.getType();

@@ -480,6 +480,11 @@ class VELMORA_API Interpreter {
 		Vector<ExternClass> extern_classes;
 		Map<String,int> extern_class_names;
 		Map<TypeInfo,int> extern_class_types;
+		// a bit per hash of each registered name, so that the compiler's
+		// tests of most names need no lookup (names are never unregistered)
+		unsigned int extern_variable_bits[32] = {};
+		unsigned int extern_function_bits[256] = {};
+		unsigned int extern_class_bits[32] = {};
 		
 		Parser parser;
 		

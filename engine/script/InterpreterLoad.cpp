@@ -308,11 +308,10 @@ int Interpreter::get_num_args(const char *text) const {
 	if(text == NULL) return 0;
 	int ret = 0;
 	const char *s = text;
-	String part;
 	for(;;) {
 		s += skip_spaces(s);
 		if(*s == '\0') break;
-		s += read_block(s,part,0,',');
+		s += parser.skipBlock(s,0,',');
 		ret++;
 	}
 	return ret;

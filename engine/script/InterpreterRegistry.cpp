@@ -26,6 +26,24 @@ static inline const char *global_name(const char *name) {
 	return name;
 }
 
+/* The filters beside the name maps: a clear bit means the name is not there.
+ */
+static inline unsigned int name_filter_hash(const char *name) {
+	unsigned int h = 2166136261u;
+	for(; *name; name++) h = (h ^ (unsigned char)*name) * 16777619u;
+	return h ^ (h >> 16);
+}
+
+template <int N> static inline void name_filter_add(unsigned int (&bits)[N],const char *name) {
+	unsigned int h = name_filter_hash(name) % (unsigned int)(N * 32);
+	bits[h >> 5] |= 1u << (h & 31);
+}
+
+template <int N> static inline int name_filter_may_hold(const unsigned int (&bits)[N],const char *name) {
+	unsigned int h = name_filter_hash(name) % (unsigned int)(N * 32);
+	return (bits[h >> 5] >> (h & 31)) & 1u;
+}
+
 /******************************************************************************\
 *
 * Libraries
@@ -76,6 +94,7 @@ void Interpreter::addExternFunction(const char *name,ExternFunctionBase *functio
 	f.function = function;
 	extern_functions.append(f);
 	if(it == extern_function_names.end()) extern_function_names.append(String(name),extern_functions.size() - 1);
+	name_filter_add(extern_function_bits,name);
 }
 
 /* An exact argument count wins; otherwise the first overload with default
@@ -95,7 +114,9 @@ int Interpreter::get_extern_function(const char *name,int count) const {
 }
 
 int Interpreter::is_extern_function(const char *name) const {
-	return (extern_function_names.find(global_name(name)) != extern_function_names.end());
+	name = global_name(name);
+	if(name_filter_may_hold(extern_function_bits,name) == 0) return 0;
+	return (extern_function_names.find(name) != extern_function_names.end());
 }
 
 ExternFunctionBase *Interpreter::getExternFunction(const char *name,int count) const {
@@ -135,6 +156,7 @@ void Interpreter::addExternVariable(const char *name,ExternVariableBase *variabl
 	v.variable = variable;
 	extern_variables.append(v);
 	extern_variable_names.append(String(name),extern_variables.size() - 1);
+	name_filter_add(extern_variable_bits,name);
 }
 
 int Interpreter::get_extern_variable(const char *name) const {
@@ -145,7 +167,9 @@ int Interpreter::get_extern_variable(const char *name) const {
 }
 
 int Interpreter::is_extern_variable(const char *name) const {
-	return (extern_variable_names.find(global_name(name)) != extern_variable_names.end());
+	name = global_name(name);
+	if(name_filter_may_hold(extern_variable_bits,name) == 0) return 0;
+	return (extern_variable_names.find(name) != extern_variable_names.end());
 }
 
 ExternVariableBase *Interpreter::getExternVariable(const char *name) const {
@@ -184,6 +208,7 @@ void Interpreter::addExternClass(const char *name,ExternClassBase *binding) {
 	extern_classes.append(c);
 	extern_class_names.append(String(name),extern_classes.size() - 1);
 	extern_class_types.append(type,extern_classes.size() - 1);
+	name_filter_add(extern_class_bits,name);
 }
 
 int Interpreter::get_extern_class(const char *name) const {
@@ -194,7 +219,9 @@ int Interpreter::get_extern_class(const char *name) const {
 }
 
 int Interpreter::is_extern_class(const char *name) const {
-	return (extern_class_names.find(global_name(name)) != extern_class_names.end());
+	name = global_name(name);
+	if(name_filter_may_hold(extern_class_bits,name) == 0) return 0;
+	return (extern_class_names.find(name) != extern_class_names.end());
 }
 
 ExternClassBase *Interpreter::getExternClass(const char *name) const {

@@ -58,7 +58,8 @@ struct ReservedNames {
 	// the hash is the scopes' name hash too, so that a lookup computes it once
 	int find(const char *name,unsigned int name_hash) const {
 		for(unsigned int h = name_hash & (SIZE - 1); slots[h]; h = (h + 1) & (SIZE - 1)) {
-			if(strcmp(reserved_names[slots[h] - 1],name) == 0) return 1;
+			const char *word = reserved_names[slots[h] - 1];
+			if(word[0] == name[0] && strcmp(word,name) == 0) return 1;
 		}
 		return 0;
 	}
@@ -101,6 +102,70 @@ struct ParentCut {
 * 1. Construction and structure
 *
 \******************************************************************************/
+
+/* Blocks of dropped scopes, kept per thread up to a bound. The list itself
+ * needs no destructor, so that scopes dropped while the thread's other
+ * objects go away (an interpreter held in a static) find it still there;
+ * the guard empties it at the thread's end and from then on blocks go
+ * straight back. Sanitizer builds keep no blocks: a reused block would
+ * hide a use after free.
+ */
+#if defined(__SANITIZE_ADDRESS__)
+	#define NAMESPACE_KEEP_BLOCKS 0
+#elif defined(__has_feature)
+	#if __has_feature(address_sanitizer)
+		#define NAMESPACE_KEEP_BLOCKS 0
+	#endif
+#endif
+#ifndef NAMESPACE_KEEP_BLOCKS
+	#define NAMESPACE_KEEP_BLOCKS 1
+#endif
+
+namespace {
+enum { MAX_KEPT_BLOCKS = 8192 };
+struct KeptBlocks {
+	void *first;
+	int count;
+	int closed;
+};
+thread_local KeptBlocks kept_blocks = { nullptr, 0, 0 };
+struct KeptBlocksGuard {
+	void use() { }
+	~KeptBlocksGuard() {
+		kept_blocks.closed = 1;
+		while(kept_blocks.first) {
+			void *next = *(void**)kept_blocks.first;
+			::operator delete(kept_blocks.first);
+			kept_blocks.first = next;
+		}
+		kept_blocks.count = 0;
+	}
+};
+thread_local KeptBlocksGuard kept_blocks_guard;
+}
+
+void *NameSpace::operator new(size_t size) {
+	if(NAMESPACE_KEEP_BLOCKS && size == sizeof(NameSpace) && kept_blocks.first) {
+		void *ptr = kept_blocks.first;
+		kept_blocks.first = *(void**)ptr;
+		kept_blocks.count--;
+		return ptr;
+	}
+	return ::operator new(size);
+}
+
+void NameSpace::operator delete(void *ptr,size_t size) {
+	if(ptr == NULL) return;
+	if(NAMESPACE_KEEP_BLOCKS && size == sizeof(NameSpace) && kept_blocks.closed == 0 && kept_blocks.count < MAX_KEPT_BLOCKS) {
+		// the guard is made with the first kept block, to empty the list later
+		kept_blocks_guard.use();
+		*(void**)ptr = kept_blocks.first;
+		kept_blocks.first = ptr;
+		kept_blocks.count++;
+		return;
+	}
+	::operator delete(ptr);
+}
 
 /*
  */
@@ -654,6 +719,43 @@ int NameSpace::findArrayID(const char *n,int &result) {
 
 int NameSpace::findClassID(const char *n,int &result) {
 	return find(KIND_CLASS,n,0,1,result);
+}
+
+/* Without base classes both walks go up the same parents and stop at the
+ * same scope: the first one whose entry holds a constant or an own record.
+ */
+int NameSpace::findConstantOrVariable(const char *n,int &constant,int &result) {
+	constant = 0;
+	result = 0;
+	if(n == NULL || n[0] == '\0') return 0;
+	int qualified = 0;
+	unsigned int hash = hash_unqualified(n,qualified);
+	if(qualified == 0) {
+		if(is_reserved_name(n,hash)) return 0;
+		NameSpace *s = this;
+		for(; s; s = s->parent) {
+			if(s->get_base_namespace()) break;
+			const NSNames *entry = s->find_names(n,hash);
+			if(entry == NULL) continue;
+			if(entry->constant != -1) {
+				constant = 1;
+				result = s->constants[entry->constant].index;
+				return 1;
+			}
+			if(is_own_entry(entry)) {
+				if(entry->variable == -1) return 0;
+				s->variables[entry->variable].used = 1;
+				result = s->variables[entry->variable].index;
+				return 1;
+			}
+		}
+		if(s == NULL) return 0;
+	}
+	if(findConstant(n,result)) {
+		constant = 1;
+		return 1;
+	}
+	return findVariable(n,result);
 }
 
 /*

@@ -101,6 +101,11 @@ class NameSpace {
 		NameSpace();
 		virtual ~NameSpace();
 		
+		// a script makes and drops scopes by the thousand on every load:
+		// the blocks of dropped ones are kept for the next (per thread)
+		static void *operator new(size_t size);
+		static void operator delete(void *ptr,size_t size);
+		
 		// structure
 		inline Interpreter *getInterpreter() const { return interpreter; }
 		inline int getID() const { return id; }
@@ -180,6 +185,9 @@ class NameSpace {
 		int findVariable(const char *name,int &result);
 		int findArrayID(const char *name,int &result);
 		int findClassID(const char *name,int &result);
+		// findConstant, then findVariable when no constant is found, in one
+		// walk where no base class takes part; constant tells which was found
+		int findConstantOrVariable(const char *name,int &constant,int &result);
 		
 		int getConstant(const char *name);
 		int getVariable(const char *name);

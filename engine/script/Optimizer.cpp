@@ -98,12 +98,17 @@ namespace {
  */
 namespace {
 /* The addresses that scopes and labels hold do not move while the passes of
- * one optimize() run: the first scan gathers them for the others.
+ * one optimize() run: the first scan gathers them for the others. Nor does
+ * the whole table: the passes keep every word's place, rewrite no jump but
+ * into a compare-and-jump with the same target, and turn what they drop
+ * into nops, so the scan's result is kept for the passes after it.
  */
 struct FixedTargets {
 	const Interpreter *owner = nullptr;
 	int ready = 0;
 	Vector<int> addresses;
+	Vector<unsigned char> table;
+	int table_size = -1;
 };
 thread_local FixedTargets *fixed_targets = nullptr;
 
@@ -120,10 +125,14 @@ struct FixedTargetsScope {
 
 void Interpreter::optimize_targets(Vector<unsigned char> &targets) const {
 	int size = code.size();
+	FixedTargets *fixed = (fixed_targets && fixed_targets->owner == this) ? fixed_targets : nullptr;
+	if(fixed && fixed->table_size == size) {
+		targets = fixed->table;
+		return;
+	}
 	targets.resize(size);
 	if(size) memset(targets.get(),0,size);
 	#define TARGET(ADDRESS) { int a_ = (ADDRESS); if(a_ >= 0 && a_ < size) targets[a_] = 1; }
-	FixedTargets *fixed = (fixed_targets && fixed_targets->owner == this) ? fixed_targets : nullptr;
 	auto fixed_target = [&](int address) {
 		TARGET(address);
 		if(fixed) fixed->addresses.append(address);
@@ -158,6 +167,8 @@ void Interpreter::optimize_targets(Vector<unsigned char> &targets) const {
 	
 	if(fixed && fixed->ready) {
 		for(int i = 0; i < fixed->addresses.size(); i++) TARGET(fixed->addresses[i]);
+		fixed->table = targets;
+		fixed->table_size = size;
 		return;
 	}
 	for(int i = 0; i < namespaces.size(); i++) {
@@ -179,7 +190,11 @@ void Interpreter::optimize_targets(Vector<unsigned char> &targets) const {
 	for(Map<String,int>::Iterator it = labels.begin(); it != labels.end(); ++it) {
 		fixed_target(it->data);
 	}
-	if(fixed) fixed->ready = 1;
+	if(fixed) {
+		fixed->ready = 1;
+		fixed->table = targets;
+		fixed->table_size = size;
+	}
 	#undef TARGET
 }
 

@@ -136,6 +136,13 @@ TEST(PreprocessorTest,TextTable) {
 		{ "", "#define L 1 + \\\n 2\nL\n", "\n1 +  2\n" },
 		{ "", "#define A 1\n#undef A\nA\n", "\n\nA\n" },
 		{ "", "#ifdef X\n#define A 1\n#undef B\n#endif\nA\n", "\nA\n" },
+		// plain text copied in runs: only whole words that start after a delimiter
+		// are macros, also where a comment cut the word
+		{ "", "#define M 1\nxM Mx M;M\t(M)M\n", "\nxM Mx 1;1\t(1)1\n" },
+		{ "", "#define M 1\nxx/*\n*/M M/*\n*/x M/* */M\n", "\nxxM Mx MM\n" },
+		{ "", "#define M 1\nab/*\n*/cd M\n", "\nabcd 1\n" },
+		{ "", "#define M 1\nq'M'M 'M M\"M\"M##M M\n", "\nq'M'1 '1 1\"1\"M#1 1\n" },
+		{ "", "#define _M 2\nz_M _M\n#define NM _M\nNM zNM\n", "\nz_M 2\n\n2 zNM\n" },
 		// predefined macros
 		{ "", "a\nb\nc\nd\n__LINE__\n", "a\nb\nc\nd\n5\n" },
 		{ "", "__FILE__\n", "\"main\"\n" },

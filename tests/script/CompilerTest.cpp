@@ -901,6 +901,10 @@ TEST_F(CompilerTest, SwizzleCodesAndTypeNames) {
 	}
 	EXPECT_EQ(interpreter.is_builtin_type("integer"),0);
 	EXPECT_EQ(interpreter.is_builtin_type("in"),0);
+	// names sharing a first character or a prefix with the types
+	for(const char *near : { "", "v", "vec", "vec5", "vec33", "voids", "mat3", "m", "quat4", "q", "s", "strings", "Int", "i", "f", "floats", "a", "autos" }) {
+		EXPECT_EQ(interpreter.is_builtin_type(near),0) << near;
+	}
 	std::string message;
 	try {
 		interpreter.get_builtin_type("integer");

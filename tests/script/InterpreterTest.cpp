@@ -391,6 +391,39 @@ TEST_F(InterpreterTest, TheLeadingDoubleColonOnlyHelpsTheScriptLookups) {
 	EXPECT_EQ(logged([&]() { a.addExternLibrary("engine.render"); }),"Interpreter::addExternLibrary(): \"engine.render\" library is already defined\n");
 }
 
+/* The compiler's tests answer for every registered name, plain or with "::",
+ * and for no near miss of one.
+ */
+TEST_F(InterpreterTest, EveryRegisteredNameIsFoundByTheCompilersTests) {
+	Interpreter a;
+	a.addExternFunction("late_function",MakeExternFunction(one));
+	static float value = 1.0f;
+	a.addExternVariable("late_variable",new ExternVariable<float>(&value));
+	a.addExternClass("LateClass",MakeExternClass<IWidget>());
+	ASSERT_GT(a.getNumExternFunctions(),100);
+	for(int i = 0; i < a.getNumExternFunctions(); i++) {
+		std::string name = a.get_extern_function_name(i);
+		EXPECT_EQ(a.is_extern_function(name.c_str()),1) << name;
+		EXPECT_EQ(a.is_extern_function(("::" + name).c_str()),1) << name;
+		EXPECT_EQ(a.is_extern_function((name + "_").c_str()),0) << name;
+	}
+	for(int i = 0; i < a.getNumExternVariables(); i++) {
+		std::string name = a.get_extern_variable_name(i);
+		EXPECT_EQ(a.is_extern_variable(name.c_str()),1) << name;
+		EXPECT_EQ(a.is_extern_variable(("::" + name).c_str()),1) << name;
+		EXPECT_EQ(a.is_extern_variable((name + "_").c_str()),0) << name;
+	}
+	for(int i = 0; i < a.getNumExternClasses(); i++) {
+		std::string name = a.getExternClassName(i);
+		EXPECT_EQ(a.is_extern_class(name.c_str()),1) << name;
+		EXPECT_EQ(a.is_extern_class(("::" + name).c_str()),1) << name;
+		EXPECT_EQ(a.is_extern_class((name + "_").c_str()),0) << name;
+	}
+	EXPECT_EQ(a.is_extern_function(NULL),0);
+	EXPECT_EQ(a.is_extern_variable(""),0);
+	EXPECT_EQ(a.is_extern_class("::"),0);
+}
+
 TEST_F(InterpreterTest, ClassesAreUniqueByNameAndByType) {
 	Interpreter a;
 	// the built-in library's classes come first

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/Buffer.h"
@@ -246,6 +247,113 @@ TEST_F(NameSpaceTest, OwnNamesHideOuterOnes) {
 	
 	// reserved words hide too: no script name can take them over
 	EXPECT_EQ(local->isFunction("is_int"),0);
+}
+
+/* The one walk for an operand's name answers as findConstant and then
+ * findVariable do: constants, variables and other kinds hiding each other
+ * across scopes, reserved words, qualified and unknown names.
+ */
+TEST_F(NameSpaceTest, ConstantOrVariableAgreesWithTheTwoLookups) {
+	NameSpace *named = new NameSpace(global,"n");
+	named->addVariable(VARIABLE_INT,-1,"inside");
+	named->addConstant("NK",Variable(8));
+	global->addConstant("K",Variable(1));
+	global->addVariable(VARIABLE_INT,-1,"v");
+	global->addVariable(VARIABLE_INT,-1,"x");
+	global->addVariable(VARIABLE_INT,-1,"w");
+	function(global,"f",{});
+	NameSpace *body = new NameSpace(global,NULL);
+	body->addVariable(VARIABLE_INT,-1,"K");
+	body->addConstant("v",Variable(3));
+	body->addVariable(VARIABLE_INT,-1,"local");
+	NameSpace *block = new NameSpace(body,NULL);
+	function(block,"x",{});
+	block->addConstant("w",Variable(2));
+	NameSpace *inner = new NameSpace(block,NULL);
+	inner->addConstant("local",Variable(4));
+	NameSpace *empty = new NameSpace(inner,NULL);
+	const char *names[] = { "K", "v", "x", "w", "f", "local", "inside", "NK", "n::inside", "n::NK", "::K", "::v", "int", "is_int", "nothing", "" };
+	for(NameSpace *ns : { global, named, body, block, inner, empty }) {
+		for(const char *name : names) {
+			SCOPED_TRACE(std::string(name) + " in scope " + std::to_string(ns->getID()));
+			int expected = 0;
+			int expected_constant = ns->findConstant(name,expected);
+			int expected_found = expected_constant;
+			if(expected_found == 0) expected_found = ns->findVariable(name,expected);
+			int constant = -1;
+			int result = -1;
+			int found = ns->findConstantOrVariable(name,constant,result);
+			EXPECT_EQ(found,expected_found);
+			EXPECT_EQ(constant,expected_constant);
+			if(expected_found) {
+				EXPECT_EQ(result,expected);
+			}
+		}
+	}
+	// a found variable counts as used, as through findVariable
+	NameSpace *fresh = new NameSpace(empty,NULL);
+	int slot = fresh->addVariable(VARIABLE_INT,-1,"u");
+	int constant = 0;
+	int result = 0;
+	EXPECT_EQ(fresh->getVariableRecord(0).used,0);
+	EXPECT_EQ(fresh->findConstantOrVariable("u",constant,result),1);
+	EXPECT_EQ(result,slot);
+	EXPECT_EQ(fresh->getVariableRecord(0).used,1);
+}
+
+/* Scopes are made and dropped by the thousand on every load, also by other
+ * threads: one made where others were dropped starts empty, with its own
+ * number, and holds what it is given.
+ */
+TEST_F(NameSpaceTest, ScopesMadeAfterDroppedOnesStartEmpty) {
+	auto fill = [](NameSpace *parent,int count) {
+		for(int i = 0; i < count; i++) {
+			NameSpace *ns = new NameSpace(parent,(i % 2) ? "named" : NULL);
+			ns->addVariable(VARIABLE_INT,-1,"v");
+			ns->addConstant("k",Variable(i));
+			new NameSpace(ns,NULL);
+		}
+	};
+	auto check = [](NameSpace *parent,int first_id) {
+		for(int i = 0; i < parent->getNumChildren(); i++) {
+			NameSpace *ns = parent->getChild(i);
+			EXPECT_EQ(ns->getID(),first_id + i * 2);
+			EXPECT_EQ(ns->getParent(),parent);
+			EXPECT_EQ(ns->getNumChildren(),1);
+			EXPECT_EQ(ns->getNumVariables(),1);
+			EXPECT_EQ(ns->getNumConstants(),1);
+			EXPECT_EQ(ns->getNumFunctions(),0);
+			EXPECT_STREQ(ns->getName(),(i % 2) ? "named" : "");
+			EXPECT_EQ(ns->isConstant("k"),1);
+			EXPECT_EQ(ns->getChild(0)->isVariable("v"),1);
+		}
+	};
+	for(int round = 0; round < 3; round++) {
+		// another thread drops scopes too, before it ends
+		std::thread other([]() {
+			Interpreter local;
+			local.push_state();
+			NameSpace *top = new NameSpace(NULL,NULL);
+			for(int i = 0; i < 500; i++) new NameSpace(top,NULL);
+			delete top;
+			local.pop_state();
+		});
+		other.join();
+		Interpreter::set(&interpreter);
+		Interpreter local;
+		local.push_state();
+		NameSpace *top = new NameSpace(NULL,NULL);
+		fill(top,300);
+		ASSERT_EQ(top->getNumChildren(),300);
+		check(top,1);
+		delete top;
+		top = new NameSpace(NULL,NULL);
+		fill(top,300);
+		check(top,602);
+		delete top;
+		local.pop_state();
+		Interpreter::set(&interpreter);
+	}
 }
 
 /* Qualified names: "::" reaches the global scope, a path goes down through

@@ -352,6 +352,30 @@ TEST(Optimizer, JumpTargetsAreNotFolded) {
 	EXPECT_EQ(interpreter.getVariable("r").getIntSafe(),11);
 }
 
+/* The passes after the first share its table of jump targets: a jump that
+ * lands on an array read after a fold and a fused compare keeps the read
+ * apart from the push before it, in every pass.
+ */
+TEST(Optimizer, LaterPassesKeepTheJumpTargets) {
+	const char *source =
+		"int a[3]; a[0] = 4; a[1] = 5; a[2] = 6;\n"
+		"int i = 1; int j = 2; int c = 1;\n"
+		"int k = 2 * 3 - 6;\n"
+		"if(i < j) out(a[c ? i : j]);\n"
+		"c = 0; out(a[c ? i : j]); int m = a[k] + 4; out(m);\n";
+	Interpreter interpreter;
+	register_functions(interpreter);
+	ScriptRun run = run_source(interpreter,source,1);
+	ASSERT_EQ(run.ok,1) << run.log;
+	EXPECT_EQ(run.output,"int: 5\nint: 6\nint: 8\n");
+	ScriptRun plain = run_source(source,0);
+	EXPECT_EQ(run.output,plain.output);
+	// the reads the jumps land on stay apart; the one after a plain push is fused
+	EXPECT_EQ(count_opcode(interpreter,OP_PUSHUAV),2);
+	EXPECT_EQ(count_opcode(interpreter,OP_PUSHUAVV),1);
+	EXPECT_EQ(count_opcode(interpreter,OP_LT),0);
+}
+
 TEST(Optimizer, SwitchedOffLeavesTheCodeAsCompiled) {
 	Interpreter interpreter;
 	register_functions(interpreter);
