@@ -396,7 +396,8 @@ TEST(DecodedSteps, ChainStepsComputeEveryPairOfOperators) {
 TEST(DecodedSteps, ChainStepsTakeEveryKindOfValue) {
 	ModeRestore restore;
 	const char *functions =
-		"class C { int v; C(int a) { v = a; } ~C() { } };\n"
+		"int gone = 0;\n"
+		"class C { int v; C(int a) { v = a; } ~C() { gone++; } };\n"
 		"int rr(int a, int b, int e) { int d = a + b * e; return d; }\n"
 		"int ll(int a, int b, int e) { int d = a * b - e; return d; }\n"
 		"int rm(int a, int b, int e) { int d = a - b % e; return d; }\n"
@@ -410,7 +411,17 @@ TEST(DecodedSteps, ChainStepsTakeEveryKindOfValue) {
 			"int f() { vec3 v = vec3(1.0, 2.0, 3.0); vec3 w = vec3(0.5, 0.25, 0.125); float k = 0.5; vec3 d = vec3(0.0, 0.0, 0.0);\n"
 			"	d = v * k + w; int s = vs(d); d = w + v * k; s = s * 3 + vs(d); d = v - (w - v); s = s * 3 + vs(d);\n"
 			"	d = v * 0.5 + w; s = s * 3 + vs(d); return s + vs(rr(w, v, 2.0)) + vs(ll(v, 2.0, w)); }\n", NULL },
-		{ "a vector's fourth word follows the operators",
+		{ "floats through a chain equal the operators one at a time",
+			"int f() { float p = 0.1; float q = 0.7; float r = 0.3; float d = 0.0; float t = 0.0; int s = 0;\n"
+			"	d = p + q * r; t = q * r; t = p + t; s = s * 2 + (int((d - t) * 1000000000.0) == 0);\n"
+			"	d = p - q * r; t = q * r; t = p - t; s = s * 2 + (int((d - t) * 1000000000.0) == 0);\n"
+			"	d = p * (q - r); t = q - r; t = p * t; s = s * 2 + (int((d - t) * 1000000000.0) == 0);\n"
+			"	d = p * q + r; t = p * q; t = t + r; s = s * 2 + (int((d - t) * 1000000000.0) == 0);\n"
+			"	d = (p + q) * r; t = p + q; t = t * r; s = s * 2 + (int((d - t) * 1000000000.0) == 0);\n"
+			"	d = (p - q) - r; t = p - q; t = t - r; s = s * 2 + (int((d - t) * 1000000000.0) == 0);\n"
+			"	d = q * 0.1 + 0.2; t = q * 0.1; t = t + 0.2; s = s * 2 + (int((d - t) * 1000000000.0) == 0);\n"
+			"	return s; }\n", "int: 127 / int: 127" },
+		{ "a vector made from a vec4 through a chain",
 			"int f() { vec4 q = vec4(1.0, 2.0, 3.0, 4.0); vec3 v = vec3(q); vec3 w = vec3(1.0, 1.0, 1.0); vec3 d = v;\n"
 			"	d = v * 2.0 + w; vec4 r = vec4(d); return int(r.x * 1000.0 + r.y * 100.0 + r.z * 10.0 + r.w); }\n", NULL },
 		{ "mixed kinds, vectors times vectors and vec4 go the long way",
@@ -425,7 +436,7 @@ TEST(DecodedSteps, ChainStepsTakeEveryKindOfValue) {
 		{ "remainders of floats go the long way to their error",
 			"int f() { float x = lm(7.5, 2.0, 3.0); return int(x); }\n", "int: 0 log: Variable::mod(): bad operands float and float" },
 		{ "a result stored over an object",
-			"int f() { C c = new C(4); int n = c.v; int a = 2; int b = 3; c = a * b + a; n += c; c = a + b % 2; return n * 10 + c; }\n", "int: 123 / int: 123" },
+			"int f() { C c = new C(4); int n = c.v; int a = 2; int b = 3; c = a * b + a; n += c; c = a + b % 2; return n * 100 + c * 10 + gone; }\n", NULL },
 		{ "a remainder by zero in the first operator",
 			"int f() { int a = 5; int b = 3; int e = 0; int s = 1; s = a + b % e; return s; }\n", "int: 0 log: Variable::mod(): division by zero" },
 		{ "a remainder by zero in the second operator",
@@ -471,10 +482,10 @@ TEST(DecodedSteps, LoopStepsTestLikeTheJumps) {
 		{ "the counter turns into a float in the body",
 			"int f() { float s = 0.0; for(int i = 0; i < 6; i++) { s += i; if(i == 2) i = 2.5; } return int(s * 10.0); }\n", "int: 165 / int: 165" },
 		{ "the bound turns into a float, then a string",
-			"int f() { int n = 3; int s = 0; for(int i = 0; i < n; i++) { s += 1; if(i == 1) n = 4.5; } int c = 0; string t = \"ab\";\n"
+			"int f() { int n = 3; int s = 0; for(int i = 0; i < n; i++) { s += 1; if(i == 1) n = 4.5; if(s > 20) break; } int c = 0; string t = \"ab\";\n"
 			"	for(int i = 0; i < t; i++) { c++; if(c > 3) break; } return s * 10 + c; }\n", NULL },
 		{ "a bound whose kind changes between calls",
-			"int sum(int n) { int s = 0; for(int i = 0; i < n; i++) s += i; return s; }\n"
+			"int sum(int n) { int s = 0; for(int i = 0; i < n; i++) { s += i; if(i > 8) break; } return s; }\n"
 			"int f() { return sum(5) * 10000 + sum(3.5) * 100 + sum(4) + sum(2.0) * 10; }\n", "int: 100616 / int: 100616" },
 		{ "code compiled and cut off inside the loop, with a chain after it",
 			"int base = 3;\n"
