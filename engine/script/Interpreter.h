@@ -393,6 +393,9 @@ class VELMORA_API Interpreter {
 		Vector<VMLocals> vm_locals_table;
 		Vector<int> vm_locals;
 		int vm_locals_key[2] = { 0, 0 };
+		// moves on whenever the slot lists start again, so that a step that
+		// kept an offset into them finds it out of date
+		int vm_locals_generation = 0;
 		// per code word, the step the machine chose for the instruction that
 		// starts there, decided on its first run (VirtualMachine.cpp): operands
 		// checked once, fused steps chosen once; derived data that clear(),

@@ -182,6 +182,7 @@ const int *InterpreterVM::make_locals(Interpreter *interpreter,const NameSpace::
 		table.resize(LOCALS_TABLE);
 		for(int i = 0; i < LOCALS_TABLE; i++) table[i].function = NULL;
 		locals.clear();
+		interpreter->vm_locals_generation++;
 		interpreter->vm_locals_key[0] = interpreter->namespaces.size();
 		interpreter->vm_locals_key[1] = interpreter->variables.size();
 	}
@@ -189,6 +190,7 @@ const int *InterpreterVM::make_locals(Interpreter *interpreter,const NameSpace::
 	if(locals.size() > LOCALS_LIMIT) {
 		for(int i = 0; i < LOCALS_TABLE; i++) table[i].function = NULL;
 		locals.clear();
+		interpreter->vm_locals_generation++;
 	}
 	entry.function = function;
 	entry.offset = locals.size();
@@ -273,6 +275,171 @@ void InterpreterVM::restore_locals(Interpreter *interpreter,NameSpace::NSFunctio
 		copy(vars[index],stack[--interpreter->depth]);
 	}
 	copy(push(interpreter),scratch);
+}
+
+/* The decoded call and return steps keep the slot list of the function's
+ * locals (offset, count, generation) in the step itself. A function's list
+ * never changes once compiled and the lists are only appended to until they
+ * start again (which moves the generation on), so the offset holds while
+ * the generation does; variables other than the lists were made for go the
+ * long way, which makes them again.
+ */
+VELMORA_VM_INLINE const int *InterpreterVM::step_locals(Interpreter *interpreter,Interpreter::VMDecoded &d,const NameSpace::NSFunction *function,int &num) {
+	if(VELMORA_LIKELY(d.c >= 0 && d.e == interpreter->vm_locals_generation && interpreter->vm_locals_key[1] == interpreter->variables.size())) {
+		num = d.c;
+		return interpreter->vm_locals.get() + d.b;
+	}
+	return step_locals_slow(interpreter,d,function,num);
+}
+
+const int *InterpreterVM::step_locals_slow(Interpreter *interpreter,Interpreter::VMDecoded &d,const NameSpace::NSFunction *function,int &num) {
+	int bad = 0;
+	const int *slots = get_locals(interpreter,function,num,bad);
+	if(bad) return NULL;
+	d.b = (int)(slots - interpreter->vm_locals.get());
+	d.c = num;
+	d.e = interpreter->vm_locals_generation;
+	return slots;
+}
+
+/* get_function without its failure: a bad id goes the long way, which
+ * reports it.
+ */
+VELMORA_VM_INLINE NameSpace::NSFunction *InterpreterVM::step_function(const Interpreter *interpreter,int id) {
+	unsigned int ns = (unsigned int)bytecodeNameSpace(id);
+	int index = bytecodeIndex(id);
+	if(VELMORA_LIKELY(ns < (unsigned int)interpreter->namespaces.size())) {
+		NameSpace *scope = interpreter->namespaces[ns];
+		if(VELMORA_LIKELY(scope != NULL && index < scope->getNumFunctions())) return &scope->getFunctionRecord(index);
+	}
+	return NULL;
+}
+
+/* save_locals for plain arguments over locals of any kind (copy counts the
+ * references of objects, in save_locals' order). When the arguments and
+ * locals are ints or floats and no slot they pass over holds anything, each
+ * moves its tag and one word: nothing is counted or freed either way, and
+ * the slots left above the top keep nothing.
+ */
+VELMORA_VM_INLINE int InterpreterVM::save_plain(Interpreter *interpreter,Interpreter::VMDecoded &d,const NameSpace::NSFunction *function,int depth) {
+	int num = 0;
+	const int *slots = step_locals(interpreter,d,function,num);
+	int num_args = function->arguments.size();
+	if(VELMORA_UNLIKELY(slots == NULL || num_args > 4 || depth < num_args || depth + num > Interpreter::STACK_SIZE)) return -1;
+	Variable *stack = interpreter->stack;
+	Variable *vars = interpreter->variables.get();
+	const NameSpace::NSArgument *args = function->arguments.get();
+	// one argument that is the one local, as in most recursive functions
+	if(num_args == 1 && num == 1) {
+		Variable &arg = stack[depth - 1];
+		Variable &above = stack[depth];
+		const Variable &local = vars[slots[0]];
+		if(VELMORA_LIKELY((unsigned int)(arg.type | local.type) <= VARIABLE_FLOAT && above.type < VARIABLE_USER_CLASS && args[0].value.type < VARIABLE_USER_CLASS)) {
+			above.type = arg.type;
+			above.data.i[0] = arg.data.i[0];
+			arg.type = local.type;
+			arg.data.i[0] = local.data.i[0];
+			return depth + 1;
+		}
+	}
+	int base = depth - num_args;
+	unsigned int words = 0;		// or-ed tags of what moves: at most VARIABLE_FLOAT for one word
+	int held = 0;				// a record or a slot passed over holds an object
+	for(int i = 0; i < num_args; i++) {
+		words |= (unsigned int)stack[base + i].type;
+		if(((PLAIN_TYPES >> stack[base + i].type) & 1) == 0 || args[i].value.type >= VARIABLE_USER_CLASS) return -1;
+	}
+	for(int i = 0; i < num; i++) {
+		words |= (unsigned int)vars[slots[i]].type;
+		held |= (stack[depth + i].type >= VARIABLE_USER_CLASS);
+	}
+	if(VELMORA_LIKELY(words <= VARIABLE_FLOAT && held == 0)) {
+		for(int i = num_args - 1; i >= 0; i--) {
+			Variable &to = stack[base + num + i];
+			const Variable &from = stack[base + i];
+			to.type = from.type;
+			to.data.i[0] = from.data.i[0];
+		}
+		for(int i = 0; i < num; i++) {
+			Variable &to = stack[base + i];
+			const Variable &from = vars[slots[i]];
+			to.type = from.type;
+			to.data.i[0] = from.data.i[0];
+		}
+		return depth + num;
+	}
+	for(int i = num_args - 1; i >= 0; i--) swap(stack[base + num + i],stack[base + i]);
+	for(int i = 0; i < num; i++) copy(stack[base + i],vars[slots[i]]);
+	return depth + num;
+}
+
+/* restore_locals when every slot is good and every value plain (no count
+ * changes, nothing can fail): the same copies in the same order. Ints and
+ * floats move their tag and word, the result straight to its place.
+ */
+VELMORA_VM_INLINE int InterpreterVM::restore_plain(Interpreter *interpreter,Interpreter::VMDecoded &d,const NameSpace::NSFunction *function,int depth,Variable &scratch) {
+	if(VELMORA_UNLIKELY(d.sub != function->address)) {
+		d.sub = function->address;
+		d.c = -1;
+	}
+	int num = 0;
+	const int *slots = step_locals(interpreter,d,function,num);
+	if(VELMORA_UNLIKELY(slots == NULL || depth < num + 1 || scratch.type >= VARIABLE_USER_CLASS)) return -1;
+	Variable *stack = interpreter->stack;
+	Variable *vars = interpreter->variables.get();
+	if(num == 1) {
+		Variable &ret = stack[depth - 1];
+		Variable &saved = stack[depth - 2];
+		Variable &local = vars[slots[0]];
+		if(VELMORA_LIKELY((unsigned int)(ret.type | saved.type) <= VARIABLE_FLOAT && local.type < VARIABLE_USER_CLASS)) {
+			int type = ret.type;
+			int word = ret.data.i[0];
+			local.type = saved.type;
+			local.data.i[0] = saved.data.i[0];
+			saved.type = type;
+			saved.data.i[0] = word;
+			return depth - 1;
+		}
+	}
+	unsigned int words = (unsigned int)stack[depth - 1].type;
+	int plain = (PLAIN_TYPES >> stack[depth - 1].type) & 1;
+	for(int i = 0; i < num; i++) {
+		const Variable &saved = stack[depth - 2 - i];
+		words |= (unsigned int)saved.type;
+		plain &= (PLAIN_TYPES >> saved.type) & 1;
+		plain &= (vars[slots[num - 1 - i]].type < VARIABLE_USER_CLASS);
+	}
+	if(VELMORA_UNLIKELY(plain == 0)) return -1;
+	if(VELMORA_LIKELY(words <= VARIABLE_FLOAT)) {
+		int type = stack[depth - 1].type;
+		int word = stack[depth - 1].data.i[0];
+		depth--;
+		for(int i = num - 1; i >= 0; i--) {
+			Variable &to = vars[slots[i]];
+			const Variable &from = stack[--depth];
+			to.type = from.type;
+			to.data.i[0] = from.data.i[0];
+		}
+		Variable &ret = stack[depth++];
+		ret.type = type;
+		ret.data.i[0] = word;
+		return depth;
+	}
+	copy(scratch,stack[--depth]);
+	for(int i = num - 1; i >= 0; i--) copy(vars[slots[i]],stack[--depth]);
+	copy(stack[depth++],scratch);
+	return depth;
+}
+
+/* callf and ret as decoded steps (see K_CALLF): the function id, and the
+ * address after the instruction.
+ */
+void InterpreterVM::decode_call(Interpreter::VMDecoded &d,const int *op,int ip) {
+	d.kind = (op[0] == OP_CALLF) ? K_CALLF : K_RET;
+	d.a = (op[0] == OP_CALLF) ? op[1] : 0;
+	d.sub = -1;
+	d.c = -1;
+	d.next = ip + 1 + bytecodeSize(op[0]);
 }
 
 /******************************************************************************\
@@ -431,6 +598,10 @@ void InterpreterVM::decode(Interpreter::VMDecoded &d,const int *c,unsigned int s
 				d.a = op[2];
 				d.next = ip + 5;
 			}
+			return;
+		case OP_CALLF:
+		case OP_RET:
+			decode_call(d,op,ip);
 			return;
 		case OP_PUSHV:
 			break;
@@ -775,6 +946,7 @@ void Interpreter::run_loop(int address,int function_id) {
 			&&L_K_LOOP_LT_VV, &&L_K_LOOP_GT_VV, &&L_K_LOOP_LE_VV, &&L_K_LOOP_GE_VV, &&L_K_LOOP_EQ_VV, &&L_K_LOOP_NE_VV,
 			&&L_K_LOOP_LT_VC, &&L_K_LOOP_GT_VC, &&L_K_LOOP_LE_VC, &&L_K_LOOP_GE_VC, &&L_K_LOOP_EQ_VC, &&L_K_LOOP_NE_VC,
 			&&L_K_CHAIN_R, &&L_K_CHAIN_L,
+			&&L_K_CALLF, &&L_K_RET,
 		};
 		#endif
 		
@@ -1169,6 +1341,45 @@ void Interpreter::run_loop(int address,int function_id) {
 					#undef CHAIN_PAIR
 					#undef GO
 					#undef AT
+					
+					/* A call of a script function, as call_function below does;
+					 * the long way takes a bad id, the profiler, the last frame
+					 * and a recursive call whose values are not all plain.
+					 */
+					case InterpreterVM::K_CALLF: L_K_CALLF: {
+						NameSpace::NSFunction *f = InterpreterVM::step_function(this,ds->a);
+						if(VELMORA_UNLIKELY(f == NULL || analyzer != NULL || frame + 1 >= NUM_FRAMES)) goto L_GENERIC;
+						if(f->depth > 0) {
+							int saved = InterpreterVM::save_plain(this,dec[ip],f,depth);
+							if(VELMORA_UNLIKELY(saved < 0)) goto L_GENERIC;
+							depth = saved;
+						}
+						f->depth++;
+						frames[frame].address = ds->next;
+						frame++;
+						frames[frame].function = f;
+						ip = f->entry_address;
+						NEXT;
+					}
+					
+					// a return, as return_function below does
+					case InterpreterVM::K_RET: L_K_RET: {
+						NameSpace::NSFunction *f = frames[frame].function;
+						if(VELMORA_UNLIKELY(f == NULL || analyzer != NULL)) goto L_GENERIC;
+						if(f->depth > 1) {
+							int restored = InterpreterVM::restore_plain(this,dec[ip],f,depth,scratch);
+							if(VELMORA_UNLIKELY(restored < 0)) goto L_GENERIC;
+							depth = restored;
+						}
+						f->depth--;
+						if(VELMORA_UNLIKELY(frame == 0)) {
+							SYNC();
+							return;
+						}
+						frame--;
+						ip = frames[frame].address;
+						NEXT;
+					}
 					
 					default:
 						break;

@@ -222,6 +222,14 @@ struct InterpreterVM {
 	static const int *make_locals(Interpreter *interpreter,const NameSpace::NSFunction *function,int hash,int &num,int &bad);
 	static void save_locals(Interpreter *interpreter,NameSpace::NSFunction *function);
 	static void restore_locals(Interpreter *interpreter,NameSpace::NSFunction *function,Variable &scratch);
+	// the same in the decoded call and return steps (VirtualMachine.cpp):
+	// the new depth, or -1 when the step leaves the call to the long way
+	static VELMORA_VM_INLINE const int *step_locals(Interpreter *interpreter,Interpreter::VMDecoded &d,const NameSpace::NSFunction *function,int &num);
+	static VELMORA_VM_INLINE int save_plain(Interpreter *interpreter,Interpreter::VMDecoded &d,const NameSpace::NSFunction *function,int depth);
+	static VELMORA_VM_INLINE int restore_plain(Interpreter *interpreter,Interpreter::VMDecoded &d,const NameSpace::NSFunction *function,int depth,Variable &scratch);
+	static VELMORA_VM_INLINE NameSpace::NSFunction *step_function(const Interpreter *interpreter,int id);
+	static const int *step_locals_slow(Interpreter *interpreter,Interpreter::VMDecoded &d,const NameSpace::NSFunction *function,int &num);
+	static void decode_call(Interpreter::VMDecoded &d,const int *op,int ip);
 	static void push_variables(Interpreter *interpreter,NameSpace *ns);
 	static void pop_variables(Interpreter *interpreter,NameSpace *ns);
 	
@@ -272,6 +280,12 @@ struct InterpreterVM {
 		// byte offsets into their tables, and so is c
 		K_CHAIN_R,			// a op2 (b op1 e): pushv, push, push, op1, op2
 		K_CHAIN_L,			// (a op1 b) op2 e: pushv, push, op1, push, op2
+		// callf and ret of script functions; a recursive call's locals are
+		// saved in the step when every value is plain (b, c, e: the slots of
+		// the function's locals as an offset, count and generation; c -1:
+		// not looked up yet; a: callf's function id; sub: ret's function address)
+		K_CALLF,
+		K_RET,
 		NUM_KINDS,
 	};
 	// sub of a chain step: the first operator times 4 plus the second,

@@ -137,6 +137,69 @@ TEST(DecodedSteps, AgreeWithTheInstructionSwitch) {
 			"int depth = 0;\n"
 			"int g(int n) { if(n == 0) { if(depth == 0) { depth = 1; return 1 / 0; } return 1; } int k = n * 2; return g(n - 1) + k; }\n"
 			"int f() { return g(5); }\n", "int: 0 log: Variable::div(): division by zero / int: 31" },
+		// recursive calls: each kind of local saved below the arguments and
+		// given back on return, in the call and return steps or the long way
+		{ "one int argument and no other local",
+			"int fib(int n) { if(n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"
+			"int f() { return fib(15) * 1000 + fib(1); }\n", "int: 610001 / int: 610001" },
+		{ "one float argument and a float result",
+			"float h(float x) { if(x < 1.0) return x; return h(x * 0.5) + h(x - 1.0) * 0.5; }\n"
+			"int f() { return int(h(5.0) * 1000.0); }\n", "int: 1968 / int: 1968" },
+		{ "one argument that the callee turns into a string",
+			"int g(int n) { if(n <= 0) return 0; int s = g(n - 1); n = \"abc\"; return s + strlen(n); }\n"
+			"int f() { return g(5) * 10 + g(1); }\n", "int: 153 / int: 153" },
+		{ "one object argument",
+			"class C { int v; C(int a) { v = a; } };\n"
+			"int g(C c) { if(c.v <= 0) return 0; return g(new C(c.v - 1)) + c.v; }\n"
+			"int f() { return g(new C(6)); }\n", "int: 21 / int: 21" },
+		{ "recursion with int and float locals",
+			"float r(int n, float x) { int k = n * 3; float y = x * 0.5; if(n == 0) return y; float s = r(n - 1, y + 1.0); return s + k + y; }\n"
+			"int f() { return int(r(6, 10.0) * 1000.0); }\n", "int: 77937 / int: 77937" },
+		{ "recursion with vec3 locals and a vec3 result",
+			"vec3 r(int n, vec3 v) { vec3 w = v * 2.0; if(n == 0) return w; vec3 q = r(n - 1, w + vec3(1.0, 0.0, 0.0)); return q + w; }\n"
+			"int f() { vec3 v = r(5, vec3(1.0, 2.0, 3.0)); return int(v.x) * 1000000 + int(v.y) * 1000 + int(v.z); }\n", "int: 240252378 / int: 240252378" },
+		{ "recursion with string locals",
+			"string r(int n, string s) { string t = s + \"x\"; if(n == 0) return t; string u = r(n - 1, t + \"y\"); return u + t; }\n"
+			"int f() { string s = r(4, \"a\"); return strlen(s) * 1000 + strlen(r(2, \"\")); }\n", "int: 30009 / int: 30009" },
+		{ "a local that is an int in some calls and a string in others",
+			"int r(int n) { int k = n; float q = 0.5; if(n % 2) k = \"ab\"; if(n % 3 == 0) q = vec3(1.0, 2.0, 3.0); if(n == 0) return 1; int s = r(n - 1); if(n % 2) return s + strlen(k); if(n % 3 == 0) return s + k + int(q.y); return s + k; }\n"
+			"int f() { return r(9) * 100 + r(4); }\n", "int: 3311 / int: 3311" },
+		{ "recursion with object locals: destructors in the same order",
+			"int log = 0;\n"
+			"class C { int v; C(int a) { v = a; } ~C() { log = (log * 10 + v) % 1000000007; } };\n"
+			"int r(int n) { C c = new C(n); int k = n * 2; if(n == 0) return 0; int s = r(n - 1); int v = c.v; if(n % 2) delete c; return s + v + k; }\n"
+			"int f() { int before = log; log = 0; int s = r(5); return s * 10000000 + before % 10000000; }\n", "int: 450000000 / int: 450135024" },
+		{ "an object left above the stack top while a recursion runs",
+			"int log = 0;\n"
+			"class D { int v; D(int a) { v = a; } ~D() { log = log * 10 + v; } };\n"
+			"int r(int n, int k) { int t = n * k; if(n == 0) return 0; return r(n - 1, k) + t; }\n"
+			"int take(D d) { d = 0; log = log * 10 + 1; int s = r(3, 2); log = log * 10 + 2; return s; }\n"
+			"int f() { int before = log; log = 0; int s = take(new D(9)); return s * 1000000 + log * 1000 + before; }\n", "int: 12012000 / int: 12012129" },
+		{ "objects left above the stack top where a recursive call saves its locals",
+			"int log = 0;\n"
+			"class D { int v; D(int a) { v = a; } ~D() { log = log * 10 + v; } };\n"
+			"int pick(D a, int b, int c) { a = 0; return b + c; }\n"
+			"int r(int n) { int q = pick(new D(n + 1), 1, 2); int t = n * q; if(n == 0) return 0; int s = r(n - 1); return s + t; }\n"
+			"int f() { int before = log; log = 0; int s = r(3); return s * 100000 + log * 1000 + before; }\n", "int: 1800000 / int: 1800432" },
+		{ "an object left above the stack top where a call of one argument saves it",
+			"int log = 0;\n"
+			"class D { int v; D(int a) { v = a; } ~D() { log = log * 10 + v; } };\n"
+			"int pick(int a, D b, int c) { b = 0; return a + c; }\n"
+			"int r(int n) { pick(1, new D(n + 1), 2); if(n == 0) return 0; return r(n - 1) + n; }\n"
+			"int f() { int before = log; log = 0; int s = r(3); return s * 100000 + log * 1000 + before; }\n", "int: 600000 / int: 604321" },
+		{ "a recursion deeper than the call frames fails alike, then runs",
+			"int r(int n) { int k = n; if(n == 0) return 0; return r(n - 1) + k % 3; }\n"
+			"int tries = 0;\n"
+			"int f() { tries++; if(tries % 2) return r(200); return r(100); }\n",
+			"int: 0 log: Interpreter::run(): too many nested calls / int: 100" },
+		{ "two functions calling each other with locals of their own",
+			"int odd(int n);\n"
+			"int even(int n) { float h = n * 0.5; if(n == 0) return 1; return odd(n - 1) + int(h); }\n"
+			"int odd(int n) { int t = n * 10; if(n == 0) return 0; return even(n - 1) + t; }\n"
+			"int f() { return even(12) * 100 + odd(7); }\n", "int: 38367 / int: 38367" },
+		{ "native code calling the script inside a recursion of float locals",
+			"int r(int n) { float h = n * 1.5; if(n <= 0) return 0; int s = call_back(n - 1); return s + int(h * 2.0); }\n"
+			"int f() { return r(7) * 10 + r(3); }\n", "int: 858 / int: 858" },
 	};
 	for(const script_cases::Case &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -282,6 +345,56 @@ TEST(DecodedSteps, StateSavedMidCallGoesOnAlike) {
 		EXPECT_EQ(results[0],reference);
 	}
 	EXPECT_EQ(reference,"3604");
+}
+
+/* A thread waits inside a recursive function of int, float and vec3
+ * locals after its recursive calls: every mode, and a state saved while it
+ * waits, go on alike. (The value itself is not checked: a thread whose
+ * function waits inside a call it made loses results on resuming, in every
+ * mode; that is the waits list's, not the calls'.)
+ */
+TEST(DecodedSteps, WaitInsideARecursionGoesOnAlike) {
+	ModeRestore restore;
+	const char *source =
+		"int total = 0;\n"
+		"int ticks = 0;\n"
+		"int dive(int n, float x, int top) { int k = n * 7; float h = x + 0.5; vec3 v = vec3(h, k, 1.0); if(n <= 0) return 1; int s = dive(n - 1, h * 2.0, 0); int t = dive(n - 2, h, 0); if(top) wait 0; return s + t + k % 4 + int(v.x) % 3 + int(v.y) % 5; }\n"
+		"int worker() { for(int i = 0; i < 3; i++) { int d = dive(i + 3, 1.0, 1); total = total * 100 + d; ticks++; } return 0; }\n"
+		"int start() { thread(\"worker\"); return 0; }\n"
+		"int get_total() { return total * 10 + ticks; }\n";
+	std::string reference;
+	for(const Mode &mode : modes) {
+		SCOPED_TRACE(mode.name);
+		set_mode(mode);
+		Interpreter first;
+		ASSERT_EQ(script_cases::load_text(first,"decoded",source).ok,1);
+		EXPECT_EQ(script_cases::result_of(first,"start"),"0");
+		testing::internal::CaptureStderr();
+		for(int i = 0; i < 2; i++) first.runWaits();
+		Buffer buffer;
+		int saved = first.saveState(buffer);
+		std::string log = testing::internal::GetCapturedStderr();
+		ASSERT_EQ(saved,1) << log;
+		Interpreter second;
+		buffer.seekSet(0);
+		testing::internal::CaptureStderr();
+		int restored = second.restoreState(buffer);
+		log = testing::internal::GetCapturedStderr();
+		ASSERT_EQ(restored,1) << log;
+		std::string results[2];
+		Interpreter *both[2] = { &first, &second };
+		for(int k = 0; k < 2; k++) {
+			testing::internal::CaptureStderr();
+			for(int i = 0; i < 8; i++) both[k]->runWaits();
+			log = testing::internal::GetCapturedStderr();
+			EXPECT_EQ(log,"");
+			results[k] = script_cases::result_of(*both[k],"get_total");
+		}
+		EXPECT_EQ(results[0],results[1]);
+		if(reference.empty()) reference = results[0];
+		EXPECT_EQ(results[0],reference);
+	}
+	EXPECT_NE(reference,"");
 }
 
 /* The loop and chain steps: results and whole error reports (message, stack
