@@ -501,6 +501,94 @@ void InterpreterVM::reset_decoded(Interpreter *interpreter) {
 	if(size > 0) memset(decoded.get(),0,sizeof(Interpreter::VMDecoded) * size);
 }
 
+/* The loop and chain steps hold their values as byte offsets into the
+ * tables (no scaling where they run) and only targets inside the code, so
+ * that they go on to the next step unchecked.
+ */
+static inline int fits_offsets(unsigned int num_vars,unsigned int num_consts) {
+	unsigned int limit = 0x7fffffffu / (unsigned int)sizeof(Variable);
+	return num_vars < limit && num_consts < limit;
+}
+static inline int offset_of(int index) {
+	return index * (int)sizeof(Variable);
+}
+
+/* incv, then the jump back to the loop's test: when the test is two values
+ * compared and a conditional jump, the step runs it too.
+ */
+void InterpreterVM::decode_loop(Interpreter::VMDecoded &d,const int *c,unsigned int size,unsigned int num_vars,unsigned int num_consts) {
+	unsigned int t = (unsigned int)d.next;
+	if(t >= size || size - t <= 7 || !fits_offsets(num_vars,num_consts)) return;
+	const int *op = c + t;
+	if(op[0] != OP_PUSHV || (unsigned int)op[1] >= num_vars) return;
+	if(op[2] != OP_PUSHV && op[2] != OP_PUSHC) return;
+	int vc = (op[2] == OP_PUSHC);
+	if((unsigned int)op[3] >= (vc ? num_consts : num_vars)) return;
+	if((unsigned int)op[5] >= size) return;
+	int kind = -1;
+	switch(op[4]) {
+		case OP_JLT: kind = K_LOOP_LT_VV; break;
+		case OP_JGT: kind = K_LOOP_GT_VV; break;
+		case OP_JLE: kind = K_LOOP_LE_VV; break;
+		case OP_JGE: kind = K_LOOP_GE_VV; break;
+		case OP_JEQ: kind = K_LOOP_EQ_VV; break;
+		case OP_JNE: kind = K_LOOP_NE_VV; break;
+		default: return;
+	}
+	if(vc) kind += K_LOOP_LT_VC - K_LOOP_LT_VV;
+	d.kind = kind;
+	d.sub = (int)t;
+	d.a = offset_of(d.a);
+	d.b = offset_of(op[1]);
+	d.e = offset_of(op[3]);
+	d.c = op[5];
+	d.next = (int)t + 6 + (op[6] == OP_NOP);
+}
+
+/* pushv, two more values and two operators of + - * %, then popv: the
+ * values are read where they lie and only the result is stored. op[10]
+ * lies inside the code.
+ */
+int InterpreterVM::decode_chain(Interpreter::VMDecoded &d,const int *op,int ip,unsigned int num_vars,unsigned int num_consts) {
+	auto is_push = [](int code) { return code == OP_PUSHV || code == OP_PUSHC; };
+	auto operator_of = [](int code) -> int {
+		switch(code) {
+			case OP_ADD: return CHAIN_ADD;
+			case OP_SUB: return CHAIN_SUB;
+			case OP_MUL: return CHAIN_MUL;
+			case OP_MOD: return CHAIN_MOD;
+			default: return -1;
+		}
+	};
+	auto operand_ok = [&](const int *push) { return (unsigned int)push[1] < ((push[0] == OP_PUSHC) ? num_consts : num_vars); };
+	if(!fits_offsets(num_vars,num_consts)) return 0;
+	if(op[8] != OP_POPV || (unsigned int)op[9] >= num_vars || !is_push(op[2]) || !operand_ok(op + 2)) return 0;
+	const int *second = NULL;
+	int kind = -1;
+	int first = -1;
+	int last = operator_of(op[7]);
+	if(is_push(op[4]) && operator_of(op[6]) >= 0) {
+		kind = K_CHAIN_R;
+		second = op + 4;
+		first = operator_of(op[6]);
+	} else if(is_push(op[5]) && operator_of(op[4]) >= 0) {
+		kind = K_CHAIN_L;
+		second = op + 5;
+		first = operator_of(op[4]);
+	}
+	if(kind == -1 || last < 0 || !operand_ok(second)) return 0;
+	d.kind = kind;
+	d.a = offset_of(op[1]);
+	d.b = offset_of(op[3]);
+	d.e = offset_of(second[1]);
+	d.c = offset_of(op[9]);
+	d.sub = first * 4 + last;
+	if(op[2] == OP_PUSHC) d.sub |= CHAIN_B_CONST;
+	if(second[0] == OP_PUSHC) d.sub |= CHAIN_E_CONST;
+	d.next = ip + 10;
+	return 1;
+}
+
 /* The same patterns, in the same order, as the dispatch loop's fused steps
  * read from the words (see OP_PUSHV there); anything not taken here, or with
  * an operand outside its table, stays K_GENERIC and the loop checks it.
@@ -545,6 +633,7 @@ void InterpreterVM::decode(Interpreter::VMDecoded &d,const int *c,unsigned int s
 			d.kind = (op[0] == OP_INCV) ? K_INCV : K_DECV;
 			d.a = op[1];
 			d.next = (op[0] == OP_INCV && u < fuse && op[2] == OP_JMP) ? op[3] : ip + 2;
+			if(d.kind == K_INCV && d.next != ip + 2) decode_loop(d,c,size,num_vars,num_consts);
 			return;
 		case OP_POPX:
 			if(u + 4 < size && op[1] == OP_POPUC && op[3] == OP_POP && op[4] == OP_PUSHX) {
@@ -566,6 +655,7 @@ void InterpreterVM::decode(Interpreter::VMDecoded &d,const int *c,unsigned int s
 	// pushv
 	if(!VAR_OK(op[1])) return;
 	d.a = op[1];
+	if(u + 10 < size && decode_chain(d,op,ip,num_vars,num_consts)) return;
 	if(u < fuse && (op[2] == OP_PUSHV || op[2] == OP_PUSHC)) {
 		int vc = (op[2] == OP_PUSHC);
 		if(vc ? !CONST_OK(op[3]) : !VAR_OK(op[3])) return;
@@ -896,6 +986,9 @@ void Interpreter::run_loop(int address,int function_id) {
 			&&L_K_MUL_VV_POPV, &&L_K_MUL_VC_POPV, &&L_K_MUL_VV_PUSH, &&L_K_MUL_VC_PUSH,
 			&&L_K_MOD_VV_POPV, &&L_K_MOD_VC_POPV, &&L_K_MOD_VV_PUSH, &&L_K_MOD_VC_PUSH,
 			&&L_K_VOP, &&L_K_LEAVE,
+			&&L_K_LOOP_LT_VV, &&L_K_LOOP_GT_VV, &&L_K_LOOP_LE_VV, &&L_K_LOOP_GE_VV, &&L_K_LOOP_EQ_VV, &&L_K_LOOP_NE_VV,
+			&&L_K_LOOP_LT_VC, &&L_K_LOOP_GT_VC, &&L_K_LOOP_LE_VC, &&L_K_LOOP_GE_VC, &&L_K_LOOP_EQ_VC, &&L_K_LOOP_NE_VC,
+			&&L_K_CHAIN_R, &&L_K_CHAIN_L,
 			&&L_K_CALLF, &&L_K_RET,
 		};
 		#endif
@@ -1189,6 +1282,110 @@ void Interpreter::run_loop(int address,int function_id) {
 						ip = next;
 						NEXT;
 					}
+					
+					/* The counter stepped, then the loop's test: values of
+					 * other kinds, or no room for the test's two pushes, run
+					 * the test's own step at its address. Operands are byte
+					 * offsets, targets lie inside the code.
+					 */
+					#define AT(TABLE,OFFSET) (*(decltype(&(TABLE)[0]))((const char*)(TABLE) + (OFFSET)))
+					#if VELMORA_THREADED_DISPATCH
+						#define GO(TARGET) { ip = (TARGET); if constexpr(threaded != 0) { ds = dec + ip; goto *steps[ds->kind]; } else continue; }
+					#else
+						#define GO(TARGET) { ip = (TARGET); continue; }
+					#endif
+					#define LOOP_STEP(KIND,OPERAND,OPERATOR) \
+					case InterpreterVM::KIND: L_##KIND: { \
+						Variable &v = AT(vars,ds->a); \
+						if(VELMORA_UNLIKELY(v.type != VARIABLE_INT)) goto L_GENERIC; \
+						v.data.i[0] = (int)((unsigned int)v.data.i[0] + 1u); \
+						const Variable &l = AT(vars,ds->b); \
+						const Variable &r = AT(OPERAND,ds->e); \
+						if(VELMORA_UNLIKELY((l.type | r.type) != VARIABLE_INT || depth + 2 > STACK_SIZE)) GO(ds->sub); \
+						GO((l.data.i[0] OPERATOR r.data.i[0]) ? ds->c : ds->next); \
+					}
+					LOOP_STEP(K_LOOP_LT_VV,vars,<)
+					LOOP_STEP(K_LOOP_GT_VV,vars,>)
+					LOOP_STEP(K_LOOP_LE_VV,vars,<=)
+					LOOP_STEP(K_LOOP_GE_VV,vars,>=)
+					LOOP_STEP(K_LOOP_EQ_VV,vars,==)
+					LOOP_STEP(K_LOOP_NE_VV,vars,!=)
+					LOOP_STEP(K_LOOP_LT_VC,consts,<)
+					LOOP_STEP(K_LOOP_GT_VC,consts,>)
+					LOOP_STEP(K_LOOP_LE_VC,consts,<=)
+					LOOP_STEP(K_LOOP_GE_VC,consts,>=)
+					LOOP_STEP(K_LOOP_EQ_VC,consts,==)
+					LOOP_STEP(K_LOOP_NE_VC,consts,!=)
+					#undef LOOP_STEP
+					
+					/* Two operators over three values into a variable, with
+					 * nothing written to the stack: ints first (one case per
+					 * pair of operators), then floats and vectors as the
+					 * operators compute them. Anything else (another kind, a
+					 * remainder by zero or a negative number, an object in the
+					 * variable, no room for the pushes) runs the instructions
+					 * the long way.
+					 */
+					#define CHAIN_PAIR(PAIR,RIGHT) \
+					case PAIR: { \
+						int t; \
+						if(RIGHT) { \
+							if(PAIR / 4 == InterpreterVM::CHAIN_MOD && VELMORA_UNLIKELY(ev.data.i[0] <= 0)) goto L_GENERIC; \
+							t = InterpreterVM::chain_int(PAIR / 4,bv.data.i[0],ev.data.i[0]); \
+							if(PAIR % 4 == InterpreterVM::CHAIN_MOD && VELMORA_UNLIKELY(t <= 0)) goto L_GENERIC; \
+							ret = InterpreterVM::chain_int(PAIR % 4,av.data.i[0],t); \
+						} else { \
+							if(PAIR / 4 == InterpreterVM::CHAIN_MOD && VELMORA_UNLIKELY(bv.data.i[0] <= 0)) goto L_GENERIC; \
+							t = InterpreterVM::chain_int(PAIR / 4,av.data.i[0],bv.data.i[0]); \
+							if(PAIR % 4 == InterpreterVM::CHAIN_MOD && VELMORA_UNLIKELY(ev.data.i[0] <= 0)) goto L_GENERIC; \
+							ret = InterpreterVM::chain_int(PAIR % 4,t,ev.data.i[0]); \
+						} \
+						break; \
+					}
+					#define CHAIN_STEP(KIND,RIGHT) \
+					case InterpreterVM::KIND: L_##KIND: { \
+						int sub = ds->sub; \
+						const Variable &av = AT(vars,ds->a); \
+						const Variable &bv = AT((sub & InterpreterVM::CHAIN_B_CONST) ? consts : vars,ds->b); \
+						const Variable &ev = AT((sub & InterpreterVM::CHAIN_E_CONST) ? consts : vars,ds->e); \
+						Variable &dv = AT(vars,ds->c); \
+						if(VELMORA_UNLIKELY(depth + 3 > STACK_SIZE || dv.type >= VARIABLE_USER_CLASS)) goto L_GENERIC; \
+						if(VELMORA_LIKELY((av.type | bv.type | ev.type) == VARIABLE_INT)) { \
+							int ret; \
+							switch(sub & 15) { \
+								CHAIN_PAIR(0,RIGHT) CHAIN_PAIR(1,RIGHT) CHAIN_PAIR(2,RIGHT) CHAIN_PAIR(3,RIGHT) \
+								CHAIN_PAIR(4,RIGHT) CHAIN_PAIR(5,RIGHT) CHAIN_PAIR(6,RIGHT) CHAIN_PAIR(7,RIGHT) \
+								CHAIN_PAIR(8,RIGHT) CHAIN_PAIR(9,RIGHT) CHAIN_PAIR(10,RIGHT) CHAIN_PAIR(11,RIGHT) \
+								CHAIN_PAIR(12,RIGHT) CHAIN_PAIR(13,RIGHT) CHAIN_PAIR(14,RIGHT) default: CHAIN_PAIR(15,RIGHT) \
+							} \
+							dv.type = VARIABLE_INT; \
+							dv.data.i[0] = ret; \
+							GO(ds->next); \
+						} \
+						int type = av.type; \
+						Variable::Payload ret; \
+						memcpy(&ret,&av.data,sizeof(ret)); \
+						if(RIGHT) { \
+							int inner = bv.type; \
+							Variable::Payload value; \
+							memcpy(&value,&bv.data,sizeof(value)); \
+							if(!InterpreterVM::chain_value((sub >> 2) & 3,inner,value,ev.type,ev.data)) goto L_GENERIC; \
+							if(!InterpreterVM::chain_value(sub & 3,type,ret,inner,value)) goto L_GENERIC; \
+						} else { \
+							if(!InterpreterVM::chain_value((sub >> 2) & 3,type,ret,bv.type,bv.data)) goto L_GENERIC; \
+							if(!InterpreterVM::chain_value(sub & 3,type,ret,ev.type,ev.data)) goto L_GENERIC; \
+						} \
+						dv.type = type; \
+						if(type <= VARIABLE_FLOAT) dv.data.i[0] = ret.i[0]; \
+						else memcpy(&dv.data,&ret,sizeof(ret)); \
+						GO(ds->next); \
+					}
+					CHAIN_STEP(K_CHAIN_R,1)
+					CHAIN_STEP(K_CHAIN_L,0)
+					#undef CHAIN_STEP
+					#undef CHAIN_PAIR
+					#undef GO
+					#undef AT
 					
 					/* A call of a script function, as call_function below does;
 					 * the long way takes a bad id, the profiler, the last frame

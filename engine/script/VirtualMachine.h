@@ -281,6 +281,16 @@ struct InterpreterVM {
 		K_VOP,
 		// popx, popuc, pop, pushx: the end of a method call (a: the class)
 		K_LEAVE,
+		// incv, jmp to the loop's test (pushv, pushv|pushc, conditional
+		// jump): a the counter, b, e the test's values as byte offsets into
+		// their tables, c its target, sub the test's address
+		K_LOOP_LT_VV, K_LOOP_GT_VV, K_LOOP_LE_VV, K_LOOP_GE_VV, K_LOOP_EQ_VV, K_LOOP_NE_VV,
+		K_LOOP_LT_VC, K_LOOP_GT_VC, K_LOOP_LE_VC, K_LOOP_GE_VC, K_LOOP_EQ_VC, K_LOOP_NE_VC,
+		// three values, two operators of + - * %, popv into c: a, b, e the
+		// values (b, e constants as the CHAIN_*_CONST bits of sub say), as
+		// byte offsets into their tables, and so is c
+		K_CHAIN_R,			// a op2 (b op1 e): pushv, push, push, op1, op2
+		K_CHAIN_L,			// (a op1 b) op2 e: pushv, push, op1, push, op2
 		// callf and ret of script functions; a recursive call's locals are
 		// saved in the step when every value is plain (b, c, e: the slots of
 		// the function's locals as an offset, count and generation; c -1:
@@ -289,8 +299,58 @@ struct InterpreterVM {
 		K_RET,
 		NUM_KINDS,
 	};
+	// sub of a chain step: the first operator times 4 plus the second,
+	// and where b and e are constants
+	enum {
+		CHAIN_ADD = 0,
+		CHAIN_SUB,
+		CHAIN_MUL,
+		CHAIN_MOD,
+		CHAIN_B_CONST = 1 << 16,
+		CHAIN_E_CONST = 1 << 17,
+	};
 	static void decode(Interpreter::VMDecoded &d,const int *c,unsigned int size,int ip,unsigned int num_vars,unsigned int num_consts);
 	static void reset_decoded(Interpreter *interpreter);
+	static void decode_loop(Interpreter::VMDecoded &d,const int *c,unsigned int size,unsigned int num_vars,unsigned int num_consts);
+	static int decode_chain(Interpreter::VMDecoded &d,const int *op,int ip,unsigned int num_vars,unsigned int num_consts);
+	/* The operators of a chain step: ints as the operators compute them
+	 * (a remainder only by a positive number: the rest goes the long way),
+	 * and the kinds the operators compute in place, the left value's payload
+	 * changed as its stack slot would be; 0 for any other.
+	 */
+	static VELMORA_VM_INLINE int chain_int(int op,int l,int r) {
+		switch(op) {
+			case CHAIN_ADD: return (int)((unsigned int)l + (unsigned int)r);
+			case CHAIN_SUB: return (int)((unsigned int)l - (unsigned int)r);
+			case CHAIN_MUL: return (int)((unsigned int)l * (unsigned int)r);
+			default: return l % r;
+		}
+	}
+	static VELMORA_VM_INLINE int chain_value(int op,int &type,Variable::Payload &l,int rtype,const Variable::Payload &r) {
+		if(type == VARIABLE_INT && rtype == VARIABLE_INT) {
+			if(op == CHAIN_MOD && r.i[0] <= 0) return 0;
+			l.i[0] = chain_int(op,l.i[0],r.i[0]);
+			return 1;
+		}
+		if(op == CHAIN_MOD) return 0;
+		if(type == VARIABLE_FLOAT && rtype == VARIABLE_FLOAT) {
+			double a = l.f[0];
+			double b = r.f[0];
+			l.f[0] = (float)((op == CHAIN_ADD) ? a + b : (op == CHAIN_SUB) ? a - b : a * b);
+			return 1;
+		}
+		if(type != VARIABLE_VEC3) return 0;
+		if(rtype == VARIABLE_VEC3 && op != CHAIN_MUL) {
+			if(op == CHAIN_ADD) l.v3 += r.v3;
+			else l.v3 -= r.v3;
+			return 1;
+		}
+		if(rtype == VARIABLE_FLOAT && op == CHAIN_MUL) {
+			l.v3 *= r.f[0];
+			return 1;
+		}
+		return 0;
+	}
 	
 	// 1 runs the portable switch loop where the threaded one exists, so that
 	// tests compare the two; the threaded loop is the default

@@ -7,14 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/Buffer.h"
+#include "script/Bytecode.h"
 #include "script/Interpreter.h"
+#include "script/NameSpace.h"
 #include "script/Variable.h"
 #include "script/VirtualMachine.h"
 #include "script/bindings/ExternFunction.h"
 
 #include "ScriptCaseUtil.h"
+#include "common/ScriptError.h"
 
 namespace {
 
@@ -391,6 +395,332 @@ TEST(DecodedSteps, WaitInsideARecursionGoesOnAlike) {
 		EXPECT_EQ(results[0],reference);
 	}
 	EXPECT_NE(reference,"");
+}
+
+/* The loop and chain steps: results and whole error reports (message, stack
+ * dump, call stack) alike in every mode, each case run twice.
+ */
+std::string outcome_full(Interpreter &interpreter,const char *function) {
+	testing::internal::CaptureStderr();
+	Variable ret = interpreter.runFunction(function);
+	std::string log = testing::internal::GetCapturedStderr();
+	std::string info = ret.getTypeInfo().get();
+	if(log.size()) info += " log: " + log;
+	return info;
+}
+
+std::string run_full(const Mode &mode,const std::string &source) {
+	set_mode(mode);
+	Interpreter interpreter;
+	interpreter.addExternFunction("compile_and_run",MakeExternFunction(compile_and_run));
+	script_cases::Loaded loaded = script_cases::load_text(interpreter,"decoded",source);
+	if(loaded.ok == 0) return "load failed: " + loaded.log;
+	std::string first = outcome_full(interpreter,"f");
+	return first + " / " + outcome_full(interpreter,"f");
+}
+
+// expected: the first line of the result (the error's first line), or NULL
+void expect_alike(const script_cases::Case *cases,int num) {
+	for(int i = 0; i < num; i++) {
+		const script_cases::Case &c = cases[i];
+		SCOPED_TRACE(c.name);
+		std::string reference;
+		for(const Mode &mode : modes) {
+			SCOPED_TRACE(mode.name);
+			std::string ret = run_full(mode,c.source);
+			if(&mode == &modes[0]) {
+				reference = ret;
+			} else {
+				EXPECT_EQ(ret,reference);
+			}
+			if(c.expected) EXPECT_EQ(ret.substr(0,ret.find('\n')),c.expected);
+		}
+		EXPECT_NE(reference.rfind("load failed:",0),0u) << reference;
+	}
+}
+
+/* Every pair of + - * % in both shapes of a chain (a op (b op e) and
+ * (a op b) op e, stored to a variable), with variables and constants for b
+ * and e and ints at their limits, against the operators' own rules: sums
+ * wrap, a remainder keeps the sign of its left value, x % -1 is 0.
+ */
+int wrap(long long v) { return (int)(unsigned int)(unsigned long long)v; }
+bool int_op(char op,int l,int r,int &ret) {
+	switch(op) {
+		case '+': ret = wrap((long long)l + r); return true;
+		case '-': ret = wrap((long long)l - r); return true;
+		case '*': ret = wrap((long long)l * r); return true;
+		default:
+			if(r == 0) return false;
+			ret = (r == -1) ? 0 : l % r;
+			return true;
+	}
+}
+std::string literal(int v) {
+	if(v == -2147483647 - 1) return "(-2147483647 - 1)";
+	return std::to_string(v);
+}
+
+TEST(DecodedSteps, ChainStepsComputeEveryPairOfOperators) {
+	ModeRestore restore;
+	const char ops[] = { '+', '-', '*', '%' };
+	struct Values { int a, b, e; };
+	const Values values[] = {
+		{ 2147483647, 3, 5 }, { -2147483647 - 1, 7, 3 }, { -9, -4, 6 }, { 100, 9, -4 },
+		{ 12, 5, 1 }, { -2147483647 - 1, -1, 2 }, { 46341, 46341, 2147483647 }, { 5, 5, 5 },
+	};
+	for(int right = 0; right < 2; right++) {
+		for(char op1 : ops) {
+			for(char op2 : ops) {
+				// each value set with b and e as variables, then as constants where they are plain literals
+				std::string source = "int f() { int a = 0; int b = 0; int e = 0; int d = 0; int h = 7;\n";
+				int h = 7;
+				for(const Values &v : values) {
+					for(int form = 0; form < 4; form++) {
+						int b_const = form & 1, e_const = form >> 1;
+						if((b_const && v.b < 0) || (e_const && v.e < 0)) continue;
+						int t = 0, d = 0;
+						bool ok = right ? (int_op(op1,v.b,v.e,t) && int_op(op2,v.a,t,d)) : (int_op(op1,v.a,v.b,t) && int_op(op2,t,v.e,d));
+						if(!ok) continue;
+						std::string b = b_const ? std::to_string(v.b) : "b", e = e_const ? std::to_string(v.e) : "e";
+						source += "\ta = " + literal(v.a) + "; b = " + literal(v.b) + "; e = " + literal(v.e) + ";\n";
+						if(right) source += "\td = a " + std::string(1,op2) + " (" + b + " " + op1 + " " + e + ");\n";
+						else source += "\td = (a " + std::string(1,op1) + " " + b + ") " + op2 + " " + e + ";\n";
+						source += "\th = h * 31 + d;\n";
+						h = wrap((long long)h * 31 + d);
+					}
+				}
+				source += "\treturn h; }\n";
+				std::string expected = "int: " + std::to_string(h);
+				SCOPED_TRACE(source);
+				for(const Mode &mode : modes) {
+					SCOPED_TRACE(mode.name);
+					EXPECT_EQ(run_full(mode,source),expected + " / " + expected);
+				}
+			}
+		}
+	}
+}
+
+/* Values of every kind through both shapes: ints, floats and vectors run
+ * in the step, the rest (mixed kinds, strings, objects, other operators)
+ * the long way; the locals change kind from one call to the next.
+ */
+TEST(DecodedSteps, ChainStepsTakeEveryKindOfValue) {
+	ModeRestore restore;
+	const char *functions =
+		"int gone = 0;\n"
+		"class C { int v; C(int a) { v = a; } ~C() { gone++; } };\n"
+		"int rr(int a, int b, int e) { int d = a + b * e; return d; }\n"
+		"int ll(int a, int b, int e) { int d = a * b - e; return d; }\n"
+		"int rm(int a, int b, int e) { int d = a - b % e; return d; }\n"
+		"int lm(int a, int b, int e) { int d = (a + b) % e; return d; }\n"
+		"int vs(vec3 v) { return int(v.x * 1000.0) * 7 + int(v.y * 1000.0) * 3 + int(v.z * 1000.0); }\n";
+	const script_cases::Case cases[] = {
+		{ "ints, then floats, then ints again",
+			"int f() { float x = rr(1.5, 2.0, 0.25); float y = ll(1.5, 2.0, 0.25); int s = rr(2, 3, 4) * 1000 + ll(2, 3, 4);\n"
+			"	return s * 100 + int(x * 10.0) + int(y * 1000.0); }\n", "int: 1402970 / int: 1402970" },
+		{ "vectors: v * k + w, w + v * k and v - (w - u)",
+			"int f() { vec3 v = vec3(1.0, 2.0, 3.0); vec3 w = vec3(0.5, 0.25, 0.125); float k = 0.5; vec3 d = vec3(0.0, 0.0, 0.0);\n"
+			"	d = v * k + w; int s = vs(d); d = w + v * k; s = s * 3 + vs(d); d = v - (w - v); s = s * 3 + vs(d);\n"
+			"	d = v * 0.5 + w; s = s * 3 + vs(d); return s + vs(rr(w, v, 2.0)) + vs(ll(v, 2.0, w)); }\n", NULL },
+		{ "floats through a chain equal the operators one at a time",
+			"int f() { float p = 0.1; float q = 0.7; float r = 0.3; float d = 0.0; float t = 0.0; int s = 0;\n"
+			"	d = p + q * r; t = q * r; t = p + t; s = s * 2 + (int((d - t) * 1000000000.0) == 0);\n"
+			"	d = p - q * r; t = q * r; t = p - t; s = s * 2 + (int((d - t) * 1000000000.0) == 0);\n"
+			"	d = p * (q - r); t = q - r; t = p * t; s = s * 2 + (int((d - t) * 1000000000.0) == 0);\n"
+			"	d = p * q + r; t = p * q; t = t + r; s = s * 2 + (int((d - t) * 1000000000.0) == 0);\n"
+			"	d = (p + q) * r; t = p + q; t = t * r; s = s * 2 + (int((d - t) * 1000000000.0) == 0);\n"
+			"	d = (p - q) - r; t = p - q; t = t - r; s = s * 2 + (int((d - t) * 1000000000.0) == 0);\n"
+			"	d = q * 0.1 + 0.2; t = q * 0.1; t = t + 0.2; s = s * 2 + (int((d - t) * 1000000000.0) == 0);\n"
+			"	return s; }\n", "int: 127 / int: 127" },
+		{ "a vector made from a vec4 through a chain",
+			"int f() { vec4 q = vec4(1.0, 2.0, 3.0, 4.0); vec3 v = vec3(q); vec3 w = vec3(1.0, 1.0, 1.0); vec3 d = v;\n"
+			"	d = v * 2.0 + w; vec4 r = vec4(d); return int(r.x * 1000.0 + r.y * 100.0 + r.z * 10.0 + r.w); }\n", NULL },
+		{ "mixed kinds, vectors times vectors and vec4 go the long way",
+			"int f() { float a = rr(1, 2.5, 2); float b = ll(2.5, 2, 1); float c = rr(1.5, 2, 3);\n"
+			"	vec3 u = rr(vec3(1.0, 1.0, 1.0), vec3(1.0, 2.0, 3.0), vec3(2.0, 2.0, 2.0)); vec4 q = rr(vec4(1.0, 1.0, 1.0, 1.0), vec4(1.0, 2.0, 3.0, 4.0), 2.0);\n"
+			"	return int(a * 10.0) * 1000000 + int(b * 10.0) * 10000 + int(c * 10.0) * 10 + int(u.z) + int(q.w); }\n", NULL },
+		{ "strings go the long way to their error",
+			"int f() { string t = ll(\"x\", \"y\", 2); return strlen(t); }\n", "int: 0 log: Variable::mul(): bad operands string and string" },
+		{ "remainders: negative and zero ints go the long way",
+			"int f() { int a = rm(-7, 9, -4); int b = lm(-2147483647 - 1, 0, -1); int c = lm(3, 4, 5); int d = rm(7, -9, 4);\n"
+			"	return a * 1000 + b * 100 + c * 10 + d; }\n", NULL },
+		{ "remainders of floats go the long way to their error",
+			"int f() { float x = lm(7.5, 2.0, 3.0); return int(x); }\n", "int: 0 log: Variable::mod(): bad operands float and float" },
+		{ "a result stored over an object",
+			"int f() { C c = new C(4); int n = c.v; int a = 2; int b = 3; c = a * b + a; n += c; c = a + b % 2; return n * 100 + c * 10 + gone; }\n", NULL },
+		{ "a remainder by zero in the first operator",
+			"int f() { int a = 5; int b = 3; int e = 0; int s = 1; s = a + b % e; return s; }\n", "int: 0 log: Variable::mod(): division by zero" },
+		{ "a remainder by zero in the second operator",
+			"int f() { int a = 5; int b = 3; int e = 3; int s = 1; s = a % (b - e); return s; }\n", "int: 0 log: Variable::mod(): division by zero" },
+		{ "a remainder by zero after the first operator",
+			"int f() { int a = 5; int b = 0; int e = 0; int s = 1; s = (a * b) % e; return s; }\n", "int: 0 log: Variable::mod(): division by zero" },
+		{ "a division by minus one beside a chain",
+			"int f() { int a = -2147483647 - 1; int b = -1; int e = 2; int s = a % b + e; s = s * 10 + a / b; return s; }\n", "int: 0 log: Variable::div(): integer overflow" },
+		{ "a division by zero inside a chain's words",
+			"int f() { int a = 7; int b = 0; int e = 2; int s = a % e + 1; s = s * 10 + a / b; return s; }\n", "int: 0 log: Variable::div(): division by zero" },
+		{ "a remainder by zero inside a called function, under a pending sum",
+			"int m(int a, int b, int e) { int d = a + b % e; return d; }\n"
+			"int f() { int s = 0; for(int i = 0; i < 3; i++) s += m(5, 3, 1 - i); return s; }\n", "int: 0 log: Variable::mod(): division by zero" },
+	};
+	std::vector<script_cases::Case> all;
+	std::vector<std::string> sources;
+	for(const script_cases::Case &c : cases) sources.push_back(std::string(functions) + c.source);
+	for(size_t i = 0; i < sources.size(); i++) all.push_back({ cases[i].name, sources[i].c_str(), cases[i].expected });
+	expect_alike(all.data(),(int)all.size());
+}
+
+/* Every test a loop step runs after its counter, with a variable and a
+ * constant bound, the counter left or right; counters and bounds that are
+ * not ints (also from one call to the next), a counter wrapping at the
+ * largest int, and code compiled and cut off inside the loop.
+ */
+TEST(DecodedSteps, LoopStepsTestLikeTheJumps) {
+	ModeRestore restore;
+	const script_cases::Case cases[] = {
+		{ "each comparison, variable and constant",
+			"int f() { int n = 5; int s = 0; int j = 0;\n"
+			"	for(int i = 0; i < n; i++) s += 1; for(int i = 0; i < 5; i++) s += 2;\n"
+			"	for(int i = 0; i <= n; i++) s += 4; for(int i = 0; i <= 5; i++) s += 8;\n"
+			"	for(int i = 0; i != n; i++) s += 16; for(int i = 0; i != 5; i++) s += 32;\n"
+			"	for(int i = 0; n > i; i++) s += 64; for(int i = 0; n >= i; i++) s += 128;\n"
+			"	for(int i = 0; i == 0; i++) s += 256; for(int i = j; i == j; i++) s += 512;\n"
+			"	for(int i = -3; i > -5; i++) { s += 1024; if(i > 2) break; }\n"
+			"	for(int i = -3; i >= -5; i++) { s += 2048; if(i > 1) break; }\n"
+			"	while(j < 7) { s += 4096; j++; }\n"
+			"	return s; }\n", "int: 50311 / int: 50311" },
+		{ "the counter wraps at the largest int",
+			"int f() { int c = 0; for(int i = 2147483645; i > 0; i++) c++; return c; }\n", "int: 3 / int: 3" },
+		{ "the counter turns into a float in the body",
+			"int f() { float s = 0.0; for(int i = 0; i < 6; i++) { s += i; if(i == 2) i = 2.5; } return int(s * 10.0); }\n", "int: 165 / int: 165" },
+		{ "the bound turns into a float, then a string",
+			"int f() { int n = 3; int s = 0; for(int i = 0; i < n; i++) { s += 1; if(i == 1) n = 4.5; if(s > 20) break; } int c = 0; string t = \"ab\";\n"
+			"	for(int i = 0; i < t; i++) { c++; if(c > 3) break; } return s * 10 + c; }\n", NULL },
+		{ "a bound whose kind changes between calls",
+			"int sum(int n) { int s = 0; for(int i = 0; i < n; i++) { s += i; if(i > 8) break; } return s; }\n"
+			"int f() { return sum(5) * 10000 + sum(3.5) * 100 + sum(4) + sum(2.0) * 10; }\n", "int: 100616 / int: 100616" },
+		{ "code compiled and cut off inside the loop, with a chain after it",
+			"int base = 3;\n"
+			"int f() { int s = 0; for(int i = 0; i < 6; i++) { int k = compile_and_run(i); s = s * 3 + k % 5; s = s - (i - k); } return s; }\n", NULL },
+	};
+	expect_alike(cases,(int)(sizeof(cases) / sizeof(cases[0])));
+}
+
+/* No room on the value stack for the pushes a chain or a loop's test would
+ * make: the instructions run the long way and fail where they would. The
+ * code is assembled by hand with the stack filled to each depth near the top.
+ */
+TEST(DecodedSteps, NoRoomForThePushesFailsAlike) {
+	ModeRestore restore;
+	for(int loop = 0; loop < 2; loop++) {
+		for(int fill = Interpreter::STACK_SIZE - 6; fill <= Interpreter::STACK_SIZE; fill++) {
+			SCOPED_TRACE(std::to_string(loop) + " " + std::to_string(fill));
+			std::string reference;
+			for(const Mode &mode : modes) {
+				SCOPED_TRACE(mode.name);
+				set_mode(mode);
+				Interpreter *saved = Interpreter::get();
+				Interpreter::set(NULL);
+				Interpreter *in = new Interpreter();
+				in->push_state();
+				NameSpace *global = new NameSpace(NULL,NULL);
+				int a = global->addVariable(VARIABLE_INT,-1,"a");
+				int b = global->addVariable(VARIABLE_INT,-1,"b");
+				int i = global->addVariable(VARIABLE_INT,-1,"i");
+				int one = global->addConstant(Variable(1));
+				int seven = global->addConstant(Variable(7));
+				int three = global->addConstant(Variable(3));
+				for(int k = 0; k < fill; k++) in->emit(OP_PUSHC,one);
+				if(loop == 0) {
+					// a = a + b % 7, three times, then a
+					in->emit(OP_PUSHC,three,OP_POPV,b);
+					for(int k = 0; k < 3; k++) {
+						in->emit(OP_PUSHV,a,OP_PUSHV,b);
+						in->emit(OP_PUSHC,seven,OP_MOD,OP_ADD);
+						in->emit(OP_POPV,a);
+					}
+					in->emit(OP_PUSHV,a,OP_RET);
+				} else {
+					// i = 0; while(i < 7) { one more value on the stack; i++ }
+					in->emit(OP_PUSHC,three,OP_POPV,i);
+					int head = in->get_code_size();
+					in->emit(OP_PUSHV,i,OP_PUSHC,seven);
+					in->emit(OP_JGE,head + 13,OP_NOP);
+					in->emit(OP_PUSHC,one,OP_INCV,i);
+					in->emit(OP_JMP,head);
+					in->emit(OP_PUSHV,i,OP_RET);
+				}
+				std::string ret;
+				for(int run = 0; run < 2; run++) {
+					ret += test_common::raised([&] { in->run(0); });
+					ret += " depth " + std::to_string(in->getStack()) + ";";
+					ret += " a " + std::to_string(in->get_variable(a).getInt()) + " i " + std::to_string(in->get_variable(i).getInt()) + ";";
+					while(in->getStack() > 0) in->popStack();
+					in->get_variable(a).setInt(0);
+				}
+				in->pop_state();
+				Interpreter::set(in);
+				in->clear();
+				Interpreter::set(NULL);
+				delete global;
+				delete in;
+				Interpreter::set(saved);
+				if(&mode == &modes[0]) reference = ret;
+				else EXPECT_EQ(ret,reference);
+			}
+			// the chain pushes three values; the loop's test two, over up to four left by the body
+			bool overflow = fill > Interpreter::STACK_SIZE - (loop ? 6 : 3);
+			EXPECT_EQ(reference.find("stack overflow") != std::string::npos,overflow) << reference;
+		}
+	}
+}
+
+/* A state saved while a thread waits inside a loop of loop and chain steps
+ * goes on in a fresh interpreter exactly as in the one it was taken from.
+ */
+TEST(DecodedSteps, StateSavedInsideALoopGoesOnAlike) {
+	ModeRestore restore;
+	const char *source =
+		"int total = 0;\n"
+		"vec3 v = vec3(0.0, 0.0, 0.0);\n"
+		"int worker() { vec3 a = vec3(1.0, 2.0, 3.0); int s = 1;\n"
+		"	for(int i = 0; i < 9; i++) { s = s * 3 + i % 7; v = v * 0.5 + a; total = total + s % 1000; wait 0; }\n"
+		"	return 0; }\n"
+		"int start() { thread(\"worker\"); return 0; }\n"
+		"int get_total() { return total * 1000 + int(v.x * 100.0 + v.y * 10.0 + v.z); }\n";
+	std::string reference;
+	for(const Mode &mode : modes) {
+		SCOPED_TRACE(mode.name);
+		set_mode(mode);
+		Interpreter first;
+		ASSERT_EQ(script_cases::load_text(first,"decoded",source).ok,1);
+		EXPECT_EQ(script_cases::result_of(first,"start"),"0");
+		testing::internal::CaptureStderr();
+		for(int i = 0; i < 4; i++) first.runWaits();
+		Buffer buffer;
+		int saved = first.saveState(buffer);
+		std::string log = testing::internal::GetCapturedStderr();
+		ASSERT_EQ(saved,1) << log;
+		Interpreter second;
+		buffer.seekSet(0);
+		testing::internal::CaptureStderr();
+		int restored = second.restoreState(buffer);
+		log = testing::internal::GetCapturedStderr();
+		ASSERT_EQ(restored,1) << log;
+		std::string results[2];
+		Interpreter *both[2] = { &first, &second };
+		for(int k = 0; k < 2; k++) {
+			testing::internal::CaptureStderr();
+			for(int i = 0; i < 12; i++) both[k]->runWaits();
+			log = testing::internal::GetCapturedStderr();
+			EXPECT_EQ(log,"");
+			results[k] = script_cases::result_of(*both[k],"get_total");
+		}
+		EXPECT_EQ(results[0],results[1]);
+		if(reference.empty()) reference = results[0];
+		EXPECT_EQ(results[0],reference);
+	}
 }
 
 } // namespace
