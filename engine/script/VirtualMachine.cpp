@@ -290,6 +290,7 @@ void InterpreterVM::reset_decoded(Interpreter *interpreter) {
 	int size = interpreter->code.size();
 	decoded.resize(size);
 	if(size > 0) memset(decoded.get(),0,sizeof(Interpreter::VMDecoded) * size);
+	new_site_generation();
 }
 
 /* The same patterns, in the same order, as the dispatch loop's fused steps
@@ -343,6 +344,11 @@ void InterpreterVM::decode(Interpreter::VMDecoded &d,const int *c,unsigned int s
 				d.a = op[2];
 				d.next = ip + 5;
 			}
+			return;
+		case OP_CALLUCF:
+			d.kind = K_CALLUCF;
+			d.b = 0;
+			d.next = ip + 4;
 			return;
 		case OP_PUSHV:
 			break;
@@ -682,7 +688,7 @@ void Interpreter::run_loop(int address,int function_id) {
 			&&L_K_SUB_VV_POPV, &&L_K_SUB_VC_POPV, &&L_K_SUB_VV_PUSH, &&L_K_SUB_VC_PUSH,
 			&&L_K_MUL_VV_POPV, &&L_K_MUL_VC_POPV, &&L_K_MUL_VV_PUSH, &&L_K_MUL_VC_PUSH,
 			&&L_K_MOD_VV_POPV, &&L_K_MOD_VC_POPV, &&L_K_MOD_VV_PUSH, &&L_K_MOD_VC_PUSH,
-			&&L_K_VOP, &&L_K_LEAVE,
+			&&L_K_VOP, &&L_K_LEAVE, &&L_K_CALLUCF,
 		};
 		#endif
 		
@@ -974,6 +980,16 @@ void Interpreter::run_loop(int address,int function_id) {
 						if(quick == 0) RELOAD();
 						ip = next;
 						NEXT;
+					}
+					
+					// callucf: its lookups kept by the step; errors name it
+					case InterpreterVM::K_CALLUCF: L_K_CALLUCF: {
+						InterpreterVM::Call call;
+						OUT(call = InterpreterVM::call_method_site(this,dec[ip],c + ip,scratch));
+						ip += 4;
+						if(call.mode != InterpreterVM::CALL_MEMBERS) RELOAD();
+						function = call.function;
+						goto enter_function;
 					}
 					
 					default:
