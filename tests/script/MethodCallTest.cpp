@@ -784,8 +784,9 @@ TEST(MethodCallTest, CallSitesAfterTheProgramChanges) {
 		EXPECT_EQ(result_of(interpreter,"f"),"8017");
 		EXPECT_EQ(result_of(interpreter,"f"),"10017");
 		
-		// the program compiled again with the base's method replaced
-		loaded = load_source(interpreter,second);
+		// the program compiled again with the base's method replaced (the
+		// native functions stay bound)
+		loaded = load_text(interpreter,"method",second);
 		ASSERT_EQ(loaded.ok,1) << loaded.log;
 		EXPECT_EQ(result_of(interpreter,"f"),"6017");
 	}
