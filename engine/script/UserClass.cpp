@@ -30,9 +30,11 @@ UserClass::UserClass() : interpreter(Interpreter::get()), next_instance(0), clas
 	partial_number(-1), partial_instance(-1), partial_base(0), partial_size(0), partial_leaf(NULL) {
 	for(int i = 0; i < NUM_SLOTS; i++) operators[i] = -1;
 	for(int i = 0; i < 3; i++) slots_key[i] = -1;
+	VM::new_site_generation();
 }
 
 UserClass::~UserClass() {
+	VM::new_site_generation();
 	clear();
 	for(int i = 0; i < leaves.size(); i++) delete leaves[i];
 	leaves.destroy();
@@ -67,12 +69,14 @@ VELMORA_VM_INLINE const int *UserClass::get_slots(NameSpace *scope,int &num) con
 void UserClass::setClassID(int id) {
 	slots_scope = NULL;
 	class_id = id;
+	VM::new_site_generation();
 }
 
 /* Maps every function of the base chain to the own function of the same
  * name and argument count, so that calls through a base dispatch here.
  */
 void UserClass::setBaseClassID(int id) {
+	VM::new_site_generation();
 	base_class_id = id;
 	base_user_class = NULL;
 	base_functions.clear();
@@ -125,15 +129,18 @@ int UserClass::isBaseClassID(int id) const {
 void UserClass::addVariable(int type,int id) {
 	Type t = { type, id };
 	variables.append(t);
+	VM::new_site_generation();
 }
 
 void UserClass::addArray(int type,int id) {
 	Type t = { type, id };
 	arrays.append(t);
+	VM::new_site_generation();
 }
 
 void UserClass::addFunction(int address) {
 	functions.append(address);
+	VM::new_site_generation();
 }
 
 /******************************************************************************\
@@ -158,6 +165,7 @@ namespace {
 /*
  */
 void UserClass::getOperators() {
+	VM::new_site_generation();
 	for(int i = 0; i < NUM_SLOTS; i++) operators[i] = -1;
 	if(base_class_id != -1) {
 		base_user_class = VM::get_user_class(interpreter,base_class_id);
@@ -391,6 +399,7 @@ void UserClass::garbageCollector() {
 /*
  */
 void UserClass::clear() {
+	VM::new_site_generation();
 	for(int i = 0; i < objects.size(); i++) {
 		delete objects[i];
 		objects[i] = NULL;
@@ -874,7 +883,6 @@ int UserClass::enterMethod(NameSpace::NSFunction *f,int number,int instance,Vari
 		return 0;
 	}
 	
-	int num = leaf->slot.size();
 	const int *slot = leaf->slot.get();
 	int size = leaf->size;
 	int count = f->arguments.size();
@@ -898,8 +906,11 @@ int UserClass::enterMethod(NameSpace::NSFunction *f,int number,int instance,Vari
 		int type = vars[locals[i]].getType();
 		kinds = (type > kinds) ? type : kinds;
 	}
-	for(int i = 0; i < num; i++) {
-		int type = values[i].getType();
+	// members it does not name stay in the object until it leaves, or go
+	// in as the full entering puts them when it fails
+	const int *used = leaf->used.get();
+	for(int i = 0; i < leaf->used.size(); i++) {
+		int type = values[used[i]].getType();
 		kinds = (type > kinds) ? type : kinds;
 	}
 	if(kinds >= VARIABLE_USER_CLASS) return 0;
@@ -926,7 +937,6 @@ int UserClass::enterMethod(NameSpace::NSFunction *f,int number,int instance,Vari
 			VM::drop_held(v);
 		}
 	}
-	const int *used = leaf->used.get();
 	for(int i = 0; i < leaf->used.size(); i++) {
 		int k = used[i];
 		VM::enter_member(stack[base + k],vars[slot[k]],values[k]);
@@ -1201,6 +1211,7 @@ static int read_count(const Stream &stream,const char *what) {
 }
 
 void UserClass::restoreState(const Stream &stream) {
+	VM::new_site_generation();
 	next_instance = stream.readInt();
 	class_id = stream.readInt();
 	base_class_id = stream.readInt();

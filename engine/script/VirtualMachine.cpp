@@ -499,6 +499,7 @@ void InterpreterVM::reset_decoded(Interpreter *interpreter) {
 	int size = interpreter->code.size();
 	decoded.resize(size);
 	if(size > 0) memset(decoded.get(),0,sizeof(Interpreter::VMDecoded) * size);
+	new_site_generation();
 }
 
 /* The loop and chain steps hold their values as byte offsets into the
@@ -645,6 +646,11 @@ void InterpreterVM::decode(Interpreter::VMDecoded &d,const int *c,unsigned int s
 		case OP_CALLF:
 		case OP_RET:
 			decode_call(d,op,ip);
+			return;
+		case OP_CALLUCF:
+			d.kind = K_CALLUCF;
+			d.b = 0;
+			d.next = ip + 4;
 			return;
 		case OP_PUSHV:
 			break;
@@ -990,6 +996,7 @@ void Interpreter::run_loop(int address,int function_id) {
 			&&L_K_LOOP_LT_VC, &&L_K_LOOP_GT_VC, &&L_K_LOOP_LE_VC, &&L_K_LOOP_GE_VC, &&L_K_LOOP_EQ_VC, &&L_K_LOOP_NE_VC,
 			&&L_K_CHAIN_R, &&L_K_CHAIN_L,
 			&&L_K_CALLF, &&L_K_RET,
+			&&L_K_CALLUCF,
 		};
 		#endif
 		
@@ -1424,6 +1431,16 @@ void Interpreter::run_loop(int address,int function_id) {
 						frame--;
 						ip = frames[frame].address;
 						NEXT;
+					}
+					
+					// callucf: its lookups kept by the step; errors name it
+					case InterpreterVM::K_CALLUCF: L_K_CALLUCF: {
+						InterpreterVM::Call call;
+						OUT(call = InterpreterVM::call_method_site(this,dec[ip],c + ip,scratch));
+						ip += 4;
+						if(call.mode != InterpreterVM::CALL_MEMBERS) RELOAD();
+						function = call.function;
+						goto enter_function;
 					}
 					
 					default:

@@ -297,6 +297,10 @@ struct InterpreterVM {
 		// not looked up yet; a: callf's function id; sub: ret's function address)
 		K_CALLF,
 		K_RET,
+		// callucf with its site's lookups kept: a the object's class id,
+		// b the generation they were made in, sub the function id, c and e
+		// the class (a pointer's two words)
+		K_CALLUCF,
 		NUM_KINDS,
 	};
 	// sub of a chain step: the first operator times 4 plus the second,
@@ -366,6 +370,14 @@ struct InterpreterVM {
 	static void call_method_by_name(Interpreter *interpreter,int count,Variable &scratch);
 	// 1: the object was entered with its members only
 	static int leave_method(Interpreter *interpreter,int class_id,Variable &scratch,const Variable &x);
+	// the K_CALLUCF step: callucf through its site's kept lookups
+	static Call call_method_site(Interpreter *interpreter,Interpreter::VMDecoded &d,const int *c,Variable &scratch);
+	// bumped whenever code, tables or classes change (never 0), so that a
+	// call site's kept lookups are made again
+	static unsigned int site_generation;
+	static inline void new_site_generation() {
+		if(++site_generation == 0) site_generation = 1;
+	}
 	// wait in a frame that callucf entered: its object is left and noted in
 	// the waits list (-2, class id, number, instance before the frame's pair)
 	static void suspend_method(Interpreter *interpreter,const NameSpace::NSFunction *function,int return_address,Variable &scratch);

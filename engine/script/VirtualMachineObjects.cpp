@@ -9,6 +9,9 @@
  * that makes an object current pushes onto the very slots just left.
  */
 
+#include <stddef.h>
+#include <string.h>
+
 #include "base/Log.h"
 #include "script/VirtualMachine.h"
 #include "script/bindings/ExternBase.h"
@@ -213,12 +216,7 @@ static void run_user_class(Interpreter *interpreter,const int *c,Variable &scrat
 /* callucf: the override of o's actual class runs with o current; s and o
  * stay below the arguments for the code that follows the call.
  */
-static VM::Call call_user_method(Interpreter *interpreter,const int *c,Variable &scratch) {
-	int count = c[3];
-	if(count < 0 || interpreter->getStack() < count + 1) VM::stack_underflow();
-	const Variable &o = interpreter->getStackSlot(interpreter->getStack() - 1 - count);
-	UserClass *cls = get_object_class(interpreter,o,c[1]);
-	NameSpace::NSFunction *f = VM::get_function(interpreter,cls->getBaseFunctionID(c[2]));
+static VM::Call enter_user_method(Interpreter *interpreter,UserClass *cls,NameSpace::NSFunction *f,int count,Variable &scratch) {
 	int num = f->arguments.size();
 	if(num != count) no_function(f->name.get(),count);
 	NameSpace::NSArgument *args = f->arguments.get();
@@ -239,6 +237,45 @@ static VM::Call call_user_method(Interpreter *interpreter,const int *c,Variable 
 	for(int i = num - 1; i >= 0; i--) VM::copy(VM::push(interpreter),args[i].value);
 	VM::Call ret = { f, VM::CALL_ENTER };
 	return ret;
+}
+
+static VM::Call call_user_method(Interpreter *interpreter,const int *c,Variable &scratch) {
+	int count = c[3];
+	if(count < 0 || interpreter->getStack() < count + 1) VM::stack_underflow();
+	const Variable &o = interpreter->getStackSlot(interpreter->getStack() - 1 - count);
+	UserClass *cls = get_object_class(interpreter,o,c[1]);
+	NameSpace::NSFunction *f = VM::get_function(interpreter,cls->getBaseFunctionID(c[2]));
+	return enter_user_method(interpreter,cls,f,count,scratch);
+}
+
+/* The class of an object id and the function the site's operands give
+ * through it stay as they were while the generation stays: classes are
+ * made, changed and deleted only by compiling, clear() and restoring a
+ * state, and each bumps it. The function record is found again by its id
+ * (its table may have grown).
+ */
+unsigned int InterpreterVM::site_generation = 1;
+
+VM::Call InterpreterVM::call_method_site(Interpreter *interpreter,Interpreter::VMDecoded &d,const int *c,Variable &scratch) {
+	static_assert(offsetof(Interpreter::VMDecoded,e) == offsetof(Interpreter::VMDecoded,c) + sizeof(int) && sizeof(UserClass*) <= 2 * sizeof(int),
+		"a call site keeps its class in c and e");
+	int count = c[3];
+	if(count < 0 || interpreter->depth < count + 1) stack_underflow();
+	const Variable &o = interpreter->stack[interpreter->depth - 1 - count];
+	UserClass *cls;
+	int function_id;
+	if(VELMORA_LIKELY(o.getType() == VARIABLE_USER_CLASS && o.getUserClassID() == d.a && (unsigned int)d.b == site_generation)) {
+		memcpy(&cls,&d.c,sizeof(cls));
+		function_id = d.sub;
+	} else {
+		cls = get_object_class(interpreter,o,c[1]);
+		function_id = cls->getBaseFunctionID(c[2]);
+		d.a = o.getUserClassID();
+		d.sub = function_id;
+		memcpy(&d.c,&cls,sizeof(cls));
+		d.b = (int)site_generation;
+	}
+	return enter_user_method(interpreter,cls,get_function(interpreter,function_id),count,scratch);
 }
 
 /* popuc, pop, pushx after a method call: the object would be pushed, popped

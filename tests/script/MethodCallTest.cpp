@@ -698,4 +698,99 @@ TEST(MethodCallTest, StateSavedAfterAShortMethod) {
 	UserClass::member_subsets = subsets;
 }
 
+/* callucf keeps, per call site, the class of the object it saw last and the
+ * function found through it. One site seeing objects of several classes in
+ * turn, of a class that does not fit and values that are no object must
+ * give what finding them again each time gives.
+ */
+const char *const sites =
+	"class B { int b; B() { b = 1; } int get() { return b; } int inc(int k) { b += k; return b; } };\n"
+	"class D : B { int d; D() { d = 7; } int get() { return b * 10 + d; } };\n"
+	"class E : B { int e; E() { e = 3; } int inc(int k) { b += k * 2; e++; return b + e; } };\n"
+	"class Q { int q; Q() { q = 4; } int get() { return q; } };\n"
+	"int via(B o) { return o.get(); }\n"
+	"int bump(B o,int k) { return o.inc(k); }\n";
+
+TEST(MethodCallTest, CallSitesSeeSeveralClasses) {
+	std::string s = sites;
+	NoteCase cases[] = {
+		{ "one site sees a base, a derived and another derived object in turn",
+			s + "int f() { B x = new B(); B y = new D(); B z = new E(); int r = 0;\n"
+				"	for(int i = 0; i < 2; i++) { r = r * 1000 + bump(x,1) * 100 + bump(z,1) % 10 * 10 + bump(y,1); note(via(y)); note(via(x)); note(via(z)); }\n"
+				"	return r; }\n",
+			"272303", { 27, 2, 3, 37, 3, 5 }, { } },
+		{ "a site that saw a derived object is given a number",
+			s + "int f() { B y = new D(); via(y); via(y); return via(5); }\n",
+			"log: Interpreter::run(): \"int: 5\" is not a user class\n", { }, { } },
+		{ "a site sees the override after the base many times",
+			s + "int f() { B x = new B(); int r = 0; for(int i = 0; i < 5; i++) r += via(x); B y = new D(); return r * 1000 + via(y); }\n",
+			"5017", { }, { } },
+	};
+	run_subset_cases(cases,sizeof(cases) / sizeof(cases[0]));
+	
+	// an object of a class that does not fit, after the site saw a fitting one
+	for(int steps = 0; steps < 2; steps++) {
+		SCOPED_TRACE(steps ? "plain steps" : "decoded steps");
+		int plain = InterpreterVM::plain_steps;
+		InterpreterVM::plain_steps = steps;
+		Interpreter interpreter;
+		Loaded loaded = load_source(interpreter,s + "int f() { B x = new B(); via(x); via(x); Q q = new Q(); return via(q); }\n");
+		InterpreterVM::plain_steps = plain;
+		ASSERT_EQ(loaded.ok,1) << loaded.log;
+		InterpreterVM::plain_steps = steps;
+		std::string log = full_log_of(interpreter);
+		InterpreterVM::plain_steps = plain;
+		EXPECT_NE(log.find("\"Q 0x# (3:0:0)\" is not a suitable user class"),std::string::npos) << log;
+	}
+}
+
+/* The kept lookups must be made again when the program changes under a
+ * site: code compiled while it runs, a saved state restored, the program
+ * compiled again with a class's method replaced (same code size).
+ */
+TEST(MethodCallTest, CallSitesAfterTheProgramChanges) {
+	const char *first =
+		"class B { int b; B() { b = 1; } int get() { return b * 2; } };\n"
+		"class D : B { int d; D() { d = 7; } int get() { return b * 10 + d; } };\n"
+		"B g = new B(); B h = new D();\n"
+		"int via(B o) { return o.get(); }\n"
+		"int f() { g.b += 1; return via(g) * 1000 + via(h); }\n";
+	std::string second = first;
+	second.replace(second.find("b * 2"),5,"b * 3");
+	int subsets = UserClass::member_subsets;
+	for(int mode = 0; mode < 2; mode++) {
+		SCOPED_TRACE(mode ? "full entering" : "members named");
+		UserClass::member_subsets = (mode == 0);
+		Interpreter interpreter;
+		Loaded loaded = load_source(interpreter,first);
+		ASSERT_EQ(loaded.ok,1) << loaded.log;
+		EXPECT_EQ(result_of(interpreter,"f"),"4017");
+		
+		// code compiled between calls, calling through the same site
+		int index = interpreter.addExpression("via(h) * 100 + via(g)");
+		ASSERT_NE(index,-1);
+		EXPECT_EQ(interpreter.runExpression(index).getInt(),1704);
+		EXPECT_EQ(result_of(interpreter,"f"),"6017");
+		
+		// a saved state restored between calls
+		Buffer buffer;
+		ASSERT_EQ(interpreter.saveState(buffer),1);
+		EXPECT_EQ(result_of(interpreter,"f"),"8017");
+		buffer.seekSet(0);
+		testing::internal::CaptureStderr();
+		int restored = interpreter.restoreState(buffer);
+		std::string log = testing::internal::GetCapturedStderr();
+		ASSERT_EQ(restored,1) << log;
+		EXPECT_EQ(result_of(interpreter,"f"),"8017");
+		EXPECT_EQ(result_of(interpreter,"f"),"10017");
+		
+		// the program compiled again with the base's method replaced (the
+		// native functions stay bound)
+		loaded = load_text(interpreter,"method",second);
+		ASSERT_EQ(loaded.ok,1) << loaded.log;
+		EXPECT_EQ(result_of(interpreter,"f"),"6017");
+	}
+	UserClass::member_subsets = subsets;
+}
+
 } // namespace
