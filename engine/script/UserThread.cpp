@@ -8,6 +8,8 @@
  * caller resumed after the call, expects it. A method frame's pair follows
  * -2, class id, number and instance of its object: the object is left while
  * the frame waits (the entry holds a reference) and entered again first.
+ * A thread's frame runs with the function's own values (UserThread::push)
+ * below what its group keeps on the stack.
  */
 
 #include "base/Log.h"
@@ -27,6 +29,22 @@ namespace {
 	// moves the top of the stack into a value, without a copy
 	void pop_into(Interpreter *interpreter,Variable &value) {
 		InterpreterVM::swap(value,InterpreterVM::pop(interpreter));
+	}
+	
+	// the function whose body holds a code address, the innermost; NULL
+	// outside every function
+	NameSpace::NSFunction *function_at(const Interpreter *interpreter,int address) {
+		NameSpace::NSFunction *found = NULL;
+		for(int i = 0; i < interpreter->getNumNameSpaces(); i++) {
+			NameSpace *ns = interpreter->getNameSpace(i);
+			if(ns == NULL) continue;
+			for(int j = 0; j < ns->getNumFunctions(); j++) {
+				NameSpace::NSFunction &f = ns->getFunctionRecord(j);
+				if(f.address < 0 || address < f.address || address >= f.end_address) continue;
+				if(found == NULL || f.address > found->address) found = &f;
+			}
+		}
+		return found;
 	}
 }
 
@@ -254,9 +272,22 @@ int Interpreter::runWaits() {
 	// the thread whose locals are swapped in, so that an error can swap them back
 	UserThread *active = NULL;
 	int active_depth = 0;
+	// the function of the frame being resumed, counted as running
+	NameSpace::NSFunction *counted = NULL;
 	
 	int i = 0;
 	int group = 1;
+	int group_depth = depth;
+	// swaps the low values of the stack from base with the high ones above
+	// them, each run keeping its order
+	auto rotate_values = [this](int base,int low,int high) {
+		if(low == 0 || high == 0) return;
+		Variable *s = stack + base;
+		int n = low + high;
+		for(int a = 0, b = n - 1; a < b; a++, b--) InterpreterVM::swap(s[a],s[b]);
+		for(int a = 0, b = high - 1; a < b; a++, b--) InterpreterVM::swap(s[a],s[b]);
+		for(int a = high, b = n - 1; a < b; a++, b--) InterpreterVM::swap(s[a],s[b]);
+	};
 	try {
 		while(i < list.size()) {
 			
@@ -268,6 +299,7 @@ int Interpreter::runWaits() {
 				continue;
 			}
 			if(group) {
+				group_depth = depth;
 				InterpreterVM::enter_waiting_objects(this,list.get(),list.size(),i);
 				group = 0;
 			}
@@ -291,20 +323,39 @@ int Interpreter::runWaits() {
 			State &state = states.top();
 			state.thread = number;
 			state.wait = 0;
+			// the resumed frame counts as a running call of its function, so
+			// that a recursion after the wait saves the frame's locals; not
+			// when another call of it runs (its locals are in the variables)
+			NameSpace::NSFunction *resumed = function_at(this,address);
+			if(resumed && resumed->depth != 0) resumed = NULL;
+			if(resumed) resumed->depth = 1;
+			counted = resumed;
 			if(thread) {
+				// the function's saved values go below what the group keeps on
+				// the stack (its objects, the result of the frame inside), so
+				// the frame finds those on top as it left them
+				int kept = depth - group_depth;
 				thread->push();
+				int saved = depth - group_depth - kept;
+				rotate_values(group_depth,kept,saved);
 				active = thread;
-				active_depth = depth;
+				active_depth = group_depth + saved;
 				run(address);
-				// the frame's result rides above the function's saved values
+				// the frame's result rides above; the saved values go back on
+				// top for pop()
+				if(depth < group_depth + saved + 1) error("Interpreter::runWaits(): depth of stack is not zero\n");
 				Variable result;
 				pop_into(this,result);
+				rotate_values(group_depth,saved,depth - group_depth - saved);
+				active_depth = depth;
 				thread->pop();
 				active = NULL;
 				InterpreterVM::push(this) = result;
 			} else {
 				run(address);
 			}
+			if(counted) counted->depth = 0;
+			counted = NULL;
 			states.top().thread = -1;
 			
 			// the end of this group, at its -1 or at the end of the list
@@ -364,6 +415,7 @@ int Interpreter::runWaits() {
 	}
 	catch(const char *message) {
 		get_error(message);
+		if(counted) counted->depth = 0;
 		// method frames not resumed give their objects back
 		for(int j = i; j < list.size();) {
 			if(list[j] != -2) {

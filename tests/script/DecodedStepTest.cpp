@@ -394,7 +394,8 @@ TEST(DecodedSteps, WaitInsideARecursionGoesOnAlike) {
 		if(reference.empty()) reference = results[0];
 		EXPECT_EQ(results[0],reference);
 	}
-	EXPECT_NE(reference,"");
+	// dive gives 27, 46 and 79; three ticks
+	EXPECT_EQ(reference,"2746793");
 }
 
 /* The loop and chain steps: results and whole error reports (message, stack

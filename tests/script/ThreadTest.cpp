@@ -298,3 +298,91 @@ TEST_F(ThreadTest, SavedStateRoundTrip) {
 	delete thread;
 	s.interpreter.pop_state();
 }
+
+/* A thread's frames resumed after a wait in a called function: each caller
+ * finds the result of the frame it called, not the function's own values
+ * kept on the stack while the thread's locals are in. Each case also runs
+ * on from a state saved while it waits, in a fresh interpreter. get() gives
+ * the result once every thread is done.
+ */
+TEST_F(ThreadTest, CallersOfAWaitingFrameGetItsResult) {
+	struct Case {
+		const char *name;
+		const char *source;
+		int expected;
+	};
+	const Case cases[] = {
+		{ "callee from a loop",
+			"int total = 0;\n"
+			"int g(int a) { int b = a * 3; wait 0; return b + 1; }\n"
+			"int worker() { for(int i = 0; i < 3; i++) { int d = g(i); total = total * 10 + d; } return 0; }\n"
+			"int start() { thread(\"worker\"); return 0; }\n"
+			"int get() { return total; }\n", 147 },
+		{ "two callees deep, the outer with an argument",
+			"int total = 0;\n"
+			"int inner(int a) { int c = a + 1; wait 0; return c * 2; }\n"
+			"int outer(int a) { int e = inner(a) + 5; return e; }\n"
+			"int worker(int base) { int k = base; int x = outer(k); int y = outer(k + 1); total = x * 100 + y; return 0; }\n"
+			"int start() { thread(\"worker\", 3); return 0; }\n"
+			"int get() { return total; }\n", 1315 },
+		{ "recursive callee waiting at its outermost call",
+			"int total = 0;\n"
+			"int dive(int n, float x, int top) { int k = n * 7; float h = x + 0.5; vec3 v = vec3(h, k, 1.0); if(n <= 0) return 1; int s = dive(n - 1, h * 2.0, 0); int t = dive(n - 2, h, 0); if(top) wait 0; return s + t + k % 4 + int(v.x) % 3 + int(v.y) % 5; }\n"
+			"int worker() { for(int i = 0; i < 3; i++) { int d = dive(i + 3, 1.0, 1); total = total * 100 + d; } return 0; }\n"
+			"int start() { thread(\"worker\"); return 0; }\n"
+			"int get() { return total; }\n", 274679 },
+		{ "a recursion after resuming, outside a thread",
+			"int res = 0;\n"
+			"int r(int n, int top) { int m = n * 10; if(top) wait 0; if(n > 0 && top) { int x = r(n - 1, 0); return x + m; } return m; }\n"
+			"int start() { res = r(3, 1); return 0; }\n"
+			"int get() { return res; }\n", 50 },
+		{ "a recursion after resuming in a thread, then waiting again",
+			"int res = 0;\n"
+			"int r(int n, int top) { int m = n * 10; if(top) { wait 0; int x = r(n - 1, 0); wait 0; return x + m; } return m; }\n"
+			"int worker() { int k = 3; res = r(k, 1) * 10 + k; return 0; }\n"
+			"int start() { thread(\"worker\"); return 0; }\n"
+			"int get() { return res; }\n", 503 },
+		{ "a method waiting, its object on the stack",
+			"class C { int v; C(int x) { v = x; } int step(int a) { int b = a + v; wait 0; v++; return b * 2; } int get() { return v; } };\n"
+			"C c = new C(5);\nint total = 0;\n"
+			"int worker() { for(int i = 0; i < 2; i++) { int x = c.step(i); total = total * 100 + x; } return 0; }\n"
+			"int start() { thread(\"worker\"); return 0; }\n"
+			"int get() { return total * 10 + c.get(); }\n", 10147 },
+		{ "two threads interleaving their recursive callees",
+			"int ra = 0;\nint rb = 0;\n"
+			"int fib(int n, int top) { if(n < 2) return n; int a = fib(n - 1, 0); int b = fib(n - 2, 0); if(top) wait 0; return a + b; }\n"
+			"int tri(int n, int top) { if(n < 1) return 0; int a = tri(n - 1, 0); if(top) wait 0; return a + n; }\n"
+			"int wa(int base) { int acc = 0; for(int i = 0; i < 3; i++) { int f = fib(base + i, 1); acc = acc * 10 + f; } ra = acc; return 0; }\n"
+			"int wb(int base) { int acc = 0; for(int i = 0; i < 3; i++) { int f = tri(base + i, 1); acc = acc * 100 + f; } rb = acc; return 0; }\n"
+			"int start() { thread(\"wa\", 4); thread(\"wb\", 2); return 0; }\n"
+			"int get() { return ra * 1000000 + rb; }\n", 358030610 },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Script s(c.source);
+		ASSERT_EQ(s.ok,1) << s.log;
+		EXPECT_EQ(s.call("start"),0);
+		testing::internal::CaptureStderr();
+		EXPECT_EQ(s.interpreter.runWaits(),1);
+		Buffer buffer;
+		int saved = s.interpreter.saveState(buffer);
+		std::string log = testing::internal::GetCapturedStderr();
+		ASSERT_EQ(saved,1) << log;
+		Script fresh(c.source);
+		ASSERT_EQ(fresh.ok,1) << fresh.log;
+		buffer.seekSet(0);
+		testing::internal::CaptureStderr();
+		int restored = fresh.interpreter.restoreState(buffer);
+		log = testing::internal::GetCapturedStderr();
+		ASSERT_EQ(restored,1) << log;
+		for(Script *run : { &s, &fresh }) {
+			Interpreter::set(&run->interpreter);
+			testing::internal::CaptureStderr();
+			for(int i = 0; i < 8; i++) EXPECT_EQ(run->interpreter.runWaits(),1);
+			log = testing::internal::GetCapturedStderr();
+			EXPECT_EQ(log,"");
+			EXPECT_TRUE(run->waits().empty());
+			EXPECT_EQ(run->call("get"),c.expected);
+		}
+	}
+}
