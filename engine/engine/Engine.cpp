@@ -334,6 +334,9 @@ int Engine::init(int argc,char **argv,const char *home_name,const char *fs_arg) 
 	logo = new WidgetSprite(engine.gui);
 	logo->setResource(engine_logo_png);
 	engine.gui->addChild(logo,GUI_ALIGN_OVERLAP);
+	// whole from its first frame: a fade-in would depend on how fast the
+	// first frames come
+	logo->setTime(-1e8f);
 	
 	// the system description, for scripts and the configuration
 	binary_info.set(String(SystemInfo::getBinaryInfo()));
