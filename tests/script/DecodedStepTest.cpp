@@ -299,12 +299,56 @@ TEST(DecodedSteps, OperandsOutsideTheTablesFailAlike) {
 	}
 }
 
+/* Runs the thread started by "start" for some waits, saves a state, goes on
+ * in the interpreter it came from and in a fresh one restored from it; both
+ * and every mode must agree. Gives get_total's result.
+ */
+std::string thread_goes_on_alike(const char *source,int before,int after) {
+	ModeRestore restore;
+	std::string reference;
+	for(const Mode &mode : modes) {
+		SCOPED_TRACE(mode.name);
+		set_mode(mode);
+		Interpreter first;
+		if(script_cases::load_text(first,"decoded",source).ok != 1) {
+			ADD_FAILURE() << "the program does not load";
+			return "";
+		}
+		EXPECT_EQ(script_cases::result_of(first,"start"),"0");
+		testing::internal::CaptureStderr();
+		for(int i = 0; i < before; i++) first.runWaits();
+		Buffer buffer;
+		int saved = first.saveState(buffer);
+		std::string log = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(saved,1) << log;
+		Interpreter second;
+		buffer.seekSet(0);
+		testing::internal::CaptureStderr();
+		int restored = second.restoreState(buffer);
+		log = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(restored,1) << log;
+		if(saved != 1 || restored != 1) return "";
+		std::string results[2];
+		Interpreter *both[2] = { &first, &second };
+		for(int k = 0; k < 2; k++) {
+			testing::internal::CaptureStderr();
+			for(int i = 0; i < after; i++) both[k]->runWaits();
+			log = testing::internal::GetCapturedStderr();
+			EXPECT_EQ(log,"");
+			results[k] = script_cases::result_of(*both[k],"get_total");
+		}
+		EXPECT_EQ(results[0],results[1]);
+		if(reference.empty()) reference = results[0];
+		EXPECT_EQ(results[0],reference);
+	}
+	return reference;
+}
+
 /* A state saved while a thread waits inside its function, between
  * recursive calls, goes on in a fresh interpreter exactly as the one it was
  * taken from.
  */
 TEST(DecodedSteps, StateSavedMidCallGoesOnAlike) {
-	ModeRestore restore;
 	const char *source =
 		"int total = 0;\n"
 		"int ticks = 0;\n"
@@ -312,49 +356,14 @@ TEST(DecodedSteps, StateSavedMidCallGoesOnAlike) {
 		"int worker() { for(int i = 0; i < 4; i++) { total += walk(i + 2); ticks++; wait 0; } return 0; }\n"
 		"int start() { thread(\"worker\"); return 0; }\n"
 		"int get_total() { return total * 100 + ticks; }\n";
-	std::string reference;
-	for(const Mode &mode : modes) {
-		SCOPED_TRACE(mode.name);
-		set_mode(mode);
-		Interpreter first;
-		ASSERT_EQ(script_cases::load_text(first,"decoded",source).ok,1);
-		EXPECT_EQ(script_cases::result_of(first,"start"),"0");
-		testing::internal::CaptureStderr();
-		for(int i = 0; i < 3; i++) first.runWaits();
-		Buffer buffer;
-		int saved = first.saveState(buffer);
-		std::string log = testing::internal::GetCapturedStderr();
-		ASSERT_EQ(saved,1) << log;
-		Interpreter second;
-		buffer.seekSet(0);
-		testing::internal::CaptureStderr();
-		int restored = second.restoreState(buffer);
-		log = testing::internal::GetCapturedStderr();
-		ASSERT_EQ(restored,1) << log;
-		std::string results[2];
-		Interpreter *both[2] = { &first, &second };
-		for(int k = 0; k < 2; k++) {
-			testing::internal::CaptureStderr();
-			for(int i = 0; i < 12; i++) both[k]->runWaits();
-			log = testing::internal::GetCapturedStderr();
-			EXPECT_EQ(log,"");
-			results[k] = script_cases::result_of(*both[k],"get_total");
-		}
-		EXPECT_EQ(results[0],results[1]);
-		if(reference.empty()) reference = results[0];
-		EXPECT_EQ(results[0],reference);
-	}
-	EXPECT_EQ(reference,"3604");
+	EXPECT_EQ(thread_goes_on_alike(source,3,12),"3604");
 }
 
 /* A thread waits inside a recursive function of int, float and vec3
  * locals after its recursive calls: every mode, and a state saved while it
- * waits, go on alike. (The value itself is not checked: a thread whose
- * function waits inside a call it made loses results on resuming, in every
- * mode; that is the waits list's, not the calls'.)
+ * waits, go on alike and give what the same calls give without the wait.
  */
 TEST(DecodedSteps, WaitInsideARecursionGoesOnAlike) {
-	ModeRestore restore;
 	const char *source =
 		"int total = 0;\n"
 		"int ticks = 0;\n"
@@ -362,40 +371,8 @@ TEST(DecodedSteps, WaitInsideARecursionGoesOnAlike) {
 		"int worker() { for(int i = 0; i < 3; i++) { int d = dive(i + 3, 1.0, 1); total = total * 100 + d; ticks++; } return 0; }\n"
 		"int start() { thread(\"worker\"); return 0; }\n"
 		"int get_total() { return total * 10 + ticks; }\n";
-	std::string reference;
-	for(const Mode &mode : modes) {
-		SCOPED_TRACE(mode.name);
-		set_mode(mode);
-		Interpreter first;
-		ASSERT_EQ(script_cases::load_text(first,"decoded",source).ok,1);
-		EXPECT_EQ(script_cases::result_of(first,"start"),"0");
-		testing::internal::CaptureStderr();
-		for(int i = 0; i < 2; i++) first.runWaits();
-		Buffer buffer;
-		int saved = first.saveState(buffer);
-		std::string log = testing::internal::GetCapturedStderr();
-		ASSERT_EQ(saved,1) << log;
-		Interpreter second;
-		buffer.seekSet(0);
-		testing::internal::CaptureStderr();
-		int restored = second.restoreState(buffer);
-		log = testing::internal::GetCapturedStderr();
-		ASSERT_EQ(restored,1) << log;
-		std::string results[2];
-		Interpreter *both[2] = { &first, &second };
-		for(int k = 0; k < 2; k++) {
-			testing::internal::CaptureStderr();
-			for(int i = 0; i < 8; i++) both[k]->runWaits();
-			log = testing::internal::GetCapturedStderr();
-			EXPECT_EQ(log,"");
-			results[k] = script_cases::result_of(*both[k],"get_total");
-		}
-		EXPECT_EQ(results[0],results[1]);
-		if(reference.empty()) reference = results[0];
-		EXPECT_EQ(results[0],reference);
-	}
 	// dive gives 27, 46 and 79; three ticks
-	EXPECT_EQ(reference,"2746793");
+	EXPECT_EQ(thread_goes_on_alike(source,2,8),"2746793");
 }
 
 /* The loop and chain steps: results and whole error reports (message, stack
