@@ -658,7 +658,6 @@ TEST(DecodedSteps, NoRoomForThePushesFailsAlike) {
  * goes on in a fresh interpreter exactly as in the one it was taken from.
  */
 TEST(DecodedSteps, StateSavedInsideALoopGoesOnAlike) {
-	ModeRestore restore;
 	const char *source =
 		"int total = 0;\n"
 		"vec3 v = vec3(0.0, 0.0, 0.0);\n"
@@ -667,38 +666,7 @@ TEST(DecodedSteps, StateSavedInsideALoopGoesOnAlike) {
 		"	return 0; }\n"
 		"int start() { thread(\"worker\"); return 0; }\n"
 		"int get_total() { return total * 1000 + int(v.x * 100.0 + v.y * 10.0 + v.z); }\n";
-	std::string reference;
-	for(const Mode &mode : modes) {
-		SCOPED_TRACE(mode.name);
-		set_mode(mode);
-		Interpreter first;
-		ASSERT_EQ(script_cases::load_text(first,"decoded",source).ok,1);
-		EXPECT_EQ(script_cases::result_of(first,"start"),"0");
-		testing::internal::CaptureStderr();
-		for(int i = 0; i < 4; i++) first.runWaits();
-		Buffer buffer;
-		int saved = first.saveState(buffer);
-		std::string log = testing::internal::GetCapturedStderr();
-		ASSERT_EQ(saved,1) << log;
-		Interpreter second;
-		buffer.seekSet(0);
-		testing::internal::CaptureStderr();
-		int restored = second.restoreState(buffer);
-		log = testing::internal::GetCapturedStderr();
-		ASSERT_EQ(restored,1) << log;
-		std::string results[2];
-		Interpreter *both[2] = { &first, &second };
-		for(int k = 0; k < 2; k++) {
-			testing::internal::CaptureStderr();
-			for(int i = 0; i < 12; i++) both[k]->runWaits();
-			log = testing::internal::GetCapturedStderr();
-			EXPECT_EQ(log,"");
-			results[k] = script_cases::result_of(*both[k],"get_total");
-		}
-		EXPECT_EQ(results[0],results[1]);
-		if(reference.empty()) reference = results[0];
-		EXPECT_EQ(results[0],reference);
-	}
+	thread_goes_on_alike(source,4,12);
 }
 
 } // namespace
