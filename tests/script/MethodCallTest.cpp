@@ -296,6 +296,26 @@ int snapshot() {
 	return interpreter->saveState(*snapshot_buffer);
 }
 
+/* A saved state restored from the buffer's start; the log is the failure's
+ * message. A fresh interpreter first gets the natives in the order the
+ * saving one got them: snapshot when it had it, then those of load_source.
+ */
+enum Natives { NATIVES_BOUND, NATIVES_OF_LOAD, NATIVES_WITH_SNAPSHOT };
+
+testing::AssertionResult restore_state(Interpreter &interpreter,Buffer &buffer,Natives natives) {
+	if(natives == NATIVES_WITH_SNAPSHOT) interpreter.addExternFunction("snapshot",MakeExternFunction(snapshot));
+	if(natives != NATIVES_BOUND) {
+		interpreter.addExternFunction("note",MakeExternFunction(note));
+		interpreter.addExternFunction("reenter",MakeExternFunction(reenter));
+	}
+	buffer.seekSet(0);
+	testing::internal::CaptureStderr();
+	int restored = interpreter.restoreState(buffer);
+	std::string log = testing::internal::GetCapturedStderr();
+	if(restored == 1) return testing::AssertionSuccess();
+	return testing::AssertionFailure() << "restoreState() gave " << restored << "\n" << log;
+}
+
 TEST(MethodCallTest, StateSavedInsideAMethod) {
 	const char *source =
 		"class W {\n"
@@ -318,16 +338,8 @@ TEST(MethodCallTest, StateSavedInsideAMethod) {
 	EXPECT_EQ(result_of(first,"f"),"805500");
 	snapshot_buffer = nullptr;
 	
-	// the natives in the order the first interpreter got them
 	Interpreter second;
-	second.addExternFunction("snapshot",MakeExternFunction(snapshot));
-	second.addExternFunction("note",MakeExternFunction(note));
-	second.addExternFunction("reenter",MakeExternFunction(reenter));
-	buffer.seekSet(0);
-	testing::internal::CaptureStderr();
-	int restored = second.restoreState(buffer);
-	std::string log = testing::internal::GetCapturedStderr();
-	ASSERT_EQ(restored,1) << log;
+	ASSERT_TRUE(restore_state(second,buffer,NATIVES_WITH_SNAPSHOT));
 	EXPECT_EQ(result_of(second,"f"),"700500");
 	EXPECT_EQ(result_of(second,"g"),"-1");
 	EXPECT_EQ(result_of(second,"f"),"805500");
@@ -522,13 +534,7 @@ TEST(MethodCallTest, StateSavedWhileAMethodWaits) {
 	EXPECT_EQ(result_of(first,"check"),"143588014");
 	
 	Interpreter second;
-	second.addExternFunction("note",MakeExternFunction(note));
-	second.addExternFunction("reenter",MakeExternFunction(reenter));
-	buffer.seekSet(0);
-	testing::internal::CaptureStderr();
-	int restored = second.restoreState(buffer);
-	std::string log = testing::internal::GetCapturedStderr();
-	ASSERT_EQ(restored,1) << log;
+	ASSERT_TRUE(restore_state(second,buffer,NATIVES_OF_LOAD));
 	EXPECT_EQ(result_of(second,"check"),"43488000");
 	EXPECT_EQ(second.runWaits(),1);
 	EXPECT_EQ(result_of(second,"check"),"143588014");
@@ -684,14 +690,7 @@ TEST(MethodCallTest, StateSavedAfterAShortMethod) {
 		EXPECT_EQ(result_of(first,"f"),"779");
 		snapshot_buffer = nullptr;
 		Interpreter second;
-		second.addExternFunction("snapshot",MakeExternFunction(snapshot));
-		second.addExternFunction("note",MakeExternFunction(note));
-		second.addExternFunction("reenter",MakeExternFunction(reenter));
-		buffer.seekSet(0);
-		testing::internal::CaptureStderr();
-		int restored = second.restoreState(buffer);
-		std::string log = testing::internal::GetCapturedStderr();
-		ASSERT_EQ(restored,1) << log;
+		ASSERT_TRUE(restore_state(second,buffer,NATIVES_WITH_SNAPSHOT));
 		EXPECT_EQ(result_of(second,"f"),"729");
 		EXPECT_EQ(result_of(second,"g"),"-1");
 	}
@@ -776,11 +775,7 @@ TEST(MethodCallTest, CallSitesAfterTheProgramChanges) {
 		Buffer buffer;
 		ASSERT_EQ(interpreter.saveState(buffer),1);
 		EXPECT_EQ(result_of(interpreter,"f"),"8017");
-		buffer.seekSet(0);
-		testing::internal::CaptureStderr();
-		int restored = interpreter.restoreState(buffer);
-		std::string log = testing::internal::GetCapturedStderr();
-		ASSERT_EQ(restored,1) << log;
+		ASSERT_TRUE(restore_state(interpreter,buffer,NATIVES_BOUND));
 		EXPECT_EQ(result_of(interpreter,"f"),"8017");
 		EXPECT_EQ(result_of(interpreter,"f"),"10017");
 		
