@@ -411,6 +411,10 @@ class VELMORA_API Interpreter {
 			int pad;
 		};
 		Vector<VMDecoded> vm_decoded;
+		// a bit per 64 entries of its storage that may have got steps since
+		// the last reset; from vm_decoded_zeroed on it is known clear
+		Vector<unsigned long long> vm_decoded_used;
+		int vm_decoded_zeroed = 0;
 		
 		// compiler: the constants of literals found by value instead of a scan;
 		// open addressing over constant index + 1, covering the first

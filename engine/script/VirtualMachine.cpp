@@ -493,13 +493,50 @@ void InterpreterVM::decode_call(Interpreter::VMDecoded &d,const int *op,int ip) 
 
 /* The decoded form follows the code: a change of its size (a compiled
  * expression, a failed one cut off) drops every step, as clear() does.
+ * Only the blocks of the storage that got steps since the last reset are
+ * cleared, also those beyond the code's end (it may grow over them again),
+ * and the storage never cleared yet: a load runs few of its instructions.
  */
 void InterpreterVM::reset_decoded(Interpreter *interpreter) {
 	Vector<Interpreter::VMDecoded> &decoded = interpreter->vm_decoded;
+	Vector<unsigned long long> &used = interpreter->vm_decoded_used;
 	int size = interpreter->code.size();
+	if(decoded.getCapacity() < size) {
+		// new storage: nothing in it is known
+		used.clear();
+		interpreter->vm_decoded_zeroed = 0;
+	}
 	decoded.resize(size);
-	if(size > 0) memset(decoded.get(),0,sizeof(Interpreter::VMDecoded) * size);
+	Interpreter::VMDecoded *d = decoded.get();
+	int zeroed = interpreter->vm_decoded_zeroed;
+	for(int i = 0; i < used.size(); i++) {
+		unsigned long long bits = used[i];
+		used[i] = 0;
+		while(bits) {
+			int from = (i * 64 + __builtin_ctzll(bits)) * 64;
+			bits &= bits - 1;
+			int num = (zeroed - from < 64) ? zeroed - from : 64;
+			if(num > 0) memset(d + from,0,sizeof(Interpreter::VMDecoded) * num);
+		}
+	}
+	if(size > zeroed) {
+		memset(d + zeroed,0,sizeof(Interpreter::VMDecoded) * (size - zeroed));
+		zeroed = size;
+	}
+	interpreter->vm_decoded_zeroed = zeroed;
+	int words = (zeroed + 4095) / 4096;
+	for(int i = used.size(); i < words; i++) used.append(0);
 	new_site_generation();
+}
+
+/* Notes the block of a step about to be decoded. An address outside the
+ * known storage would make the next reset clear all of it.
+ */
+void InterpreterVM::mark_decoded(Interpreter *interpreter,int ip) {
+	Vector<unsigned long long> &used = interpreter->vm_decoded_used;
+	unsigned int block = (unsigned int)ip / 64u;
+	if(block / 64u < (unsigned int)used.size()) used[block / 64u] |= 1ull << (block % 64u);
+	else interpreter->vm_decoded_zeroed = 0;
 }
 
 /* The loop and chain steps hold their values as byte offsets into the
@@ -1016,6 +1053,7 @@ void Interpreter::run_loop(int address,int function_id) {
 				switch(ds->kind) {
 					
 					case InterpreterVM::K_UNDECODED: L_K_UNDECODED:
+						InterpreterVM::mark_decoded(this,ip);
 						InterpreterVM::decode(dec[ip],c,num_dec,ip,num_vars,num_consts);
 						NEXT;
 					

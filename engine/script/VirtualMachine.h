@@ -315,6 +315,7 @@ struct InterpreterVM {
 	};
 	static void decode(Interpreter::VMDecoded &d,const int *c,unsigned int size,int ip,unsigned int num_vars,unsigned int num_consts);
 	static void reset_decoded(Interpreter *interpreter);
+	static void mark_decoded(Interpreter *interpreter,int ip);
 	static void decode_loop(Interpreter::VMDecoded &d,const int *c,unsigned int size,unsigned int num_vars,unsigned int num_consts);
 	static int decode_chain(Interpreter::VMDecoded &d,const int *op,int ip,unsigned int num_vars,unsigned int num_consts);
 	/* The operators of a chain step: ints as the operators compute them

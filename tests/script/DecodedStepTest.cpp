@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -248,6 +250,116 @@ TEST(DecodedSteps, FollowTheCodeThroughLoadsAndChanges) {
 		ASSERT_EQ(changed,1);
 		EXPECT_EQ(script_cases::result_of(interpreter,"f"),"16");
 	}
+}
+
+/* Steps decoded for code that is gone must not run for the code that takes
+ * its place, also when shorter code ran in between (its steps lay beyond
+ * that code's end): after clear(), a load, a restored state or cache, code
+ * compiled at run time and a text cut off after a failure. Each text's twin
+ * has one operator changed at the same address.
+ */
+TEST(DecodedSteps, NoneOutliveTheirCode) {
+	ModeRestore restore;
+	enum Action { LOAD, LOAD_SAVING_CACHE, LOAD_CACHE, CLEAR, SAVE, RESTORE, ADD, ADD_FAILS, RUN };
+	struct Step {
+		Action action;
+		const char *text;			// source of LOAD, expression of ADD
+		const char *expected;		// of f() or of the expression, run twice
+	};
+	// the loop lies some hundred words past where its code starts, beyond
+	// what the shorter code covers
+	std::string padding;
+	for(int i = 0; i < 20; i++) padding += "x = x * 3 + 1; ";
+	std::string add_body = "{ int a = 7; int b = 3; int s = 0; int x = 1; " + padding + "for(int i = 0; i < 4; i++) s += a + b; return s; }";
+	std::string sub_body = add_body;
+	sub_body.replace(sub_body.find("a + b"),5,"a - b");
+	std::string bad_body = add_body;
+	bad_body.replace(bad_body.find("return s;"),9,"return s + ;");
+	std::string add_program = "int f() " + add_body + "\n";
+	std::string sub_program = "int f() " + sub_body + "\n";
+	const char *add = add_program.c_str();
+	const char *sub = sub_program.c_str();
+	const char *shorter = "int f() { return 1; }\n";
+	const char *add_block = add_body.c_str();
+	const char *sub_block = sub_body.c_str();
+	const char *bad_block = bad_body.c_str();
+	struct Sequence {
+		const char *name;
+		std::vector<Step> steps;
+	};
+	const Sequence sequences[] = {
+		{ "clear() between texts compiled from the start of the code", {
+			{ ADD, add_block, "40" }, { CLEAR, NULL, NULL }, { ADD, "1 + 0", "1" },
+			{ CLEAR, NULL, NULL }, { ADD, sub_block, "16" } } },
+		{ "a load after a longer and a shorter program", {
+			{ LOAD, add, NULL }, { RUN, NULL, "40" }, { LOAD, shorter, NULL }, { RUN, NULL, "1" },
+			{ LOAD, sub, NULL }, { RUN, NULL, "16" } } },
+		{ "a state restored after a longer and a shorter program", {
+			{ LOAD, sub, NULL }, { SAVE, NULL, NULL }, { LOAD, add, NULL }, { RUN, NULL, "40" },
+			{ LOAD, shorter, NULL }, { RUN, NULL, "1" }, { RESTORE, NULL, NULL }, { RUN, NULL, "16" } } },
+		{ "a cache restored after a longer and a shorter program", {
+			{ LOAD_SAVING_CACHE, sub, NULL }, { LOAD, add, NULL }, { RUN, NULL, "40" },
+			{ LOAD, shorter, NULL }, { RUN, NULL, "1" }, { LOAD_CACHE, NULL, NULL }, { RUN, NULL, "16" } } },
+		{ "code compiled where the steps of code compiled before a restore lie", {
+			{ LOAD, shorter, NULL }, { SAVE, NULL, NULL }, { ADD, add_block, "40" },
+			{ RESTORE, NULL, NULL }, { RUN, NULL, "1" }, { ADD, sub_block, "16" } } },
+		{ "code compiled over a text cut off after a failure", {
+			{ LOAD, shorter, NULL }, { SAVE, NULL, NULL }, { ADD, add_block, "40" },
+			{ RESTORE, NULL, NULL }, { RUN, NULL, "1" }, { ADD_FAILS, bad_block, NULL }, { RUN, NULL, "1" },
+			{ ADD, sub_block, "16" } } },
+	};
+	std::string cache = script_cases::temp_path("decoded","cache.bin");
+	for(const Sequence &sequence : sequences) {
+		SCOPED_TRACE(sequence.name);
+		for(const Mode &mode : modes) {
+			SCOPED_TRACE(mode.name);
+			set_mode(mode);
+			Interpreter interpreter;
+			Buffer buffer;
+			for(size_t i = 0; i < sequence.steps.size(); i++) {
+				const Step &step = sequence.steps[i];
+				SCOPED_TRACE("step " + std::to_string(i));
+				if(step.action == LOAD) {
+					script_cases::Loaded loaded = script_cases::load_text(interpreter,"decoded",step.text);
+					ASSERT_EQ(loaded.ok,1) << loaded.log;
+					continue;
+				}
+				if(step.action == RUN) {
+					for(int k = 0; k < 2; k++) EXPECT_EQ(script_cases::result_of(interpreter,"f"),step.expected);
+					continue;
+				}
+				testing::internal::CaptureStderr();
+				switch(step.action) {
+					case LOAD_SAVING_CACHE: {
+						std::string path = script_cases::temp_path("decoded","cached.cpp");
+						{
+							std::ofstream file(path,std::ios::binary);
+							file << step.text;
+						}
+						Interpreter other;
+						EXPECT_EQ(other.load(path.c_str(),cache.c_str()),1);
+						std::remove(path.c_str());
+						break;
+					}
+					case LOAD_CACHE: EXPECT_EQ(interpreter.load(NULL,cache.c_str()),1); break;
+					case CLEAR: interpreter.clear(); break;
+					case SAVE: buffer.clear(); EXPECT_EQ(interpreter.saveState(buffer),1); break;
+					case RESTORE: buffer.seekSet(0); EXPECT_EQ(interpreter.restoreState(buffer),1); break;
+					case ADD: {
+						int index = interpreter.addExpression(step.text);
+						EXPECT_NE(index,-1);
+						for(int k = 0; k < 2; k++) EXPECT_EQ(std::to_string(interpreter.runExpression(index).getInt()),step.expected);
+						break;
+					}
+					case ADD_FAILS: EXPECT_EQ(interpreter.addExpression(step.text),-1); break;
+					default: break;
+				}
+				std::string log = testing::internal::GetCapturedStderr();
+				if(step.action != ADD_FAILS) EXPECT_EQ(log,"");
+			}
+		}
+	}
+	std::remove(cache.c_str());
 }
 
 /* Operands outside the tables (as a damaged cache could hold them) inside
