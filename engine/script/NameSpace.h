@@ -101,11 +101,6 @@ class NameSpace {
 		NameSpace();
 		virtual ~NameSpace();
 		
-		// a script makes and drops scopes by the thousand on every load:
-		// the blocks of dropped ones are kept for the next (per thread)
-		static void *operator new(size_t size);
-		static void operator delete(void *ptr,size_t size);
-		
 		// structure
 		inline Interpreter *getInterpreter() const { return interpreter; }
 		inline int getID() const { return id; }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/Buffer.h"
@@ -299,61 +298,6 @@ TEST_F(NameSpaceTest, ConstantOrVariableAgreesWithTheTwoLookups) {
 	EXPECT_EQ(fresh->findConstantOrVariable("u",constant,result),1);
 	EXPECT_EQ(result,slot);
 	EXPECT_EQ(fresh->getVariableRecord(0).used,1);
-}
-
-/* Scopes are made and dropped by the thousand on every load, also by other
- * threads: one made where others were dropped starts empty, with its own
- * number, and holds what it is given.
- */
-TEST_F(NameSpaceTest, ScopesMadeAfterDroppedOnesStartEmpty) {
-	auto fill = [](NameSpace *parent,int count) {
-		for(int i = 0; i < count; i++) {
-			NameSpace *ns = new NameSpace(parent,(i % 2) ? "named" : NULL);
-			ns->addVariable(VARIABLE_INT,-1,"v");
-			ns->addConstant("k",Variable(i));
-			new NameSpace(ns,NULL);
-		}
-	};
-	auto check = [](NameSpace *parent,int first_id) {
-		for(int i = 0; i < parent->getNumChildren(); i++) {
-			NameSpace *ns = parent->getChild(i);
-			EXPECT_EQ(ns->getID(),first_id + i * 2);
-			EXPECT_EQ(ns->getParent(),parent);
-			EXPECT_EQ(ns->getNumChildren(),1);
-			EXPECT_EQ(ns->getNumVariables(),1);
-			EXPECT_EQ(ns->getNumConstants(),1);
-			EXPECT_EQ(ns->getNumFunctions(),0);
-			EXPECT_STREQ(ns->getName(),(i % 2) ? "named" : "");
-			EXPECT_EQ(ns->isConstant("k"),1);
-			EXPECT_EQ(ns->getChild(0)->isVariable("v"),1);
-		}
-	};
-	for(int round = 0; round < 3; round++) {
-		// another thread drops scopes too, before it ends
-		std::thread other([]() {
-			Interpreter local;
-			local.push_state();
-			NameSpace *top = new NameSpace(NULL,NULL);
-			for(int i = 0; i < 500; i++) new NameSpace(top,NULL);
-			delete top;
-			local.pop_state();
-		});
-		other.join();
-		Interpreter::set(&interpreter);
-		Interpreter local;
-		local.push_state();
-		NameSpace *top = new NameSpace(NULL,NULL);
-		fill(top,300);
-		ASSERT_EQ(top->getNumChildren(),300);
-		check(top,1);
-		delete top;
-		top = new NameSpace(NULL,NULL);
-		fill(top,300);
-		check(top,602);
-		delete top;
-		local.pop_state();
-		Interpreter::set(&interpreter);
-	}
 }
 
 /* Qualified names: "::" reaches the global scope, a path goes down through
