@@ -18,6 +18,7 @@
 #include "script/Interpreter.h"
 #include "script/NameSpace.h"
 #include "script/UserArray.h"
+#include "script/VirtualMachine.h"
 #include "script/UserClass.h"
 #include "script/VirtualMachine.h"
 
@@ -522,6 +523,8 @@ int NameSpace::addFunction(const char *n,int count) {
 	f.name = (n) ? n : "";
 	f.scope = scope;
 	functions.append(f);
+	// the records may have moved: call steps look them up again
+	InterpreterVM::new_site_generation();
 	if(f.name.size()) {
 		NSNames &entry = get_names(f.name.get());
 		if(entry.function == -1) entry.function = functions.size() - 1;
@@ -1143,6 +1146,7 @@ void NameSpace::restoreState(const Stream &stream) {
 		f.body = read_namespace(stream,interpreter,1);
 		functions.append(f);
 	}
+	InterpreterVM::new_site_generation();
 	
 	classes.clear();
 	num = read_count(stream);

@@ -9,6 +9,8 @@
  * of objects, bindings and calls by name are in VirtualMachineObjects.cpp.
  */
 
+#include <stddef.h>
+
 #include "base/Log.h"
 #include "script/Debugger.h"
 #include "script/Profiler.h"
@@ -323,8 +325,9 @@ VELMORA_VM_INLINE NameSpace::NSFunction *InterpreterVM::step_function(const Inte
  * the slots left above the top keep nothing.
  */
 VELMORA_VM_INLINE int InterpreterVM::save_plain(Interpreter *interpreter,Interpreter::VMDecoded &d,const NameSpace::NSFunction *function,int depth) {
-	int num = 0;
-	const int *slots = step_locals(interpreter,d,function,num);
+	// the step's one local, kept by keep_call, or its list of slots
+	int num = 1;
+	const int *slots = (d.pad >= 0) ? &d.pad : step_locals(interpreter,d,function,num);
 	int num_args = function->arguments.size();
 	if(VELMORA_UNLIKELY(slots == NULL || num_args > 4 || depth < num_args || depth + num > Interpreter::STACK_SIZE)) return -1;
 	Variable *stack = interpreter->stack;
@@ -484,6 +487,25 @@ void InterpreterVM::decode_call(Interpreter::VMDecoded &d,const int *op,int ip) 
 	d.c = -1;
 	d.pad = -1;
 	d.next = ip + 1 + bytecodeSize(op[0]);
+}
+
+/* What a callf step keeps of its function (see K_CALLF): looked up again
+ * as the variables grow; a function of one argument and one local keeps
+ * its record while no function record moves (site_generation).
+ */
+void InterpreterVM::keep_call(Interpreter *interpreter,Interpreter::VMDecoded &d,NameSpace::NSFunction *function) {
+	static_assert(offsetof(Interpreter::VMDecoded,c) == offsetof(Interpreter::VMDecoded,b) + sizeof(int) && sizeof(function) <= 2 * sizeof(int),
+		"a record's pointer in b and c");
+	int num_vars = interpreter->variables.size();
+	if(d.sub != num_vars) {
+		d.sub = num_vars;
+		d.pad = single_local(interpreter,function,1);
+		d.c = -1;
+	}
+	if(d.pad >= 0) {
+		memcpy(&d.b,&function,sizeof(function));
+		d.e = (int)site_generation;
+	}
 }
 
 /* The slot of a function's one local for the quickest call and return
@@ -739,6 +761,8 @@ void InterpreterVM::decode(Interpreter::VMDecoded &d,const int *c,unsigned int s
 					if(op[6] == OP_POPV && !VAR_OK(op[7])) return;
 					d.sub |= op[5] << 8;
 					d.c = (op[6] == OP_POPV) ? op[7] : -1;
+				} else if(u + 6 < size && op[5] == OP_CALLF) {
+					d.sub |= PUSH_CALLF << 8;
 				}
 				break;
 		}
@@ -864,6 +888,7 @@ void Interpreter::run_loop(int address,int function_id) {
 	unsigned int num_dec = 0;
 	const VMDecoded *ds = NULL;
 	const Variable *fv = NULL;		// the right operand of a float step
+	int arg_value = 0;				// an int pushed for the callf after its step
 	
 	#define RELOAD() { \
 		c = code.get(); \
@@ -1176,8 +1201,12 @@ void Interpreter::run_loop(int address,int function_id) {
 					#define INT_PUSH(KIND,OPERAND) \
 					case InterpreterVM::KIND: L_##KIND: { \
 						INT_OPERATOR(OPERAND) \
-						InterpreterVM::set_int(stack[depth++],ret); \
 						int chain = ds->sub >> 8; \
+						if(chain == InterpreterVM::PUSH_CALLF) { \
+							arg_value = ret; \
+							goto arg_call; \
+						} \
+						InterpreterVM::set_int(stack[depth++],ret); \
 						if(chain != 0 && depth >= 2 && SECOND.type == VARIABLE_INT) { \
 							Variable &a = SECOND; \
 							unsigned int x = (unsigned int)a.data.i[0]; \
@@ -1276,6 +1305,50 @@ void Interpreter::run_loop(int address,int function_id) {
 							o.set(value);
 						}
 						ip += (ds->e >= 0) ? 7 : 5;
+						NEXT;
+					}
+					
+					/* The int a push step computed, as the argument of the
+					 * callf after it: into the one local of a recursive call
+					 * as K_CALLF moves it, the caller's value below it and a
+					 * copy above the top; anything else pushes it and runs the
+					 * callf's own step. The pushes' room is checked.
+					 */
+					arg_call: {
+						int value = arg_value;
+						const VMDecoded *cs = dec + ds->next;
+						if(cs->kind == InterpreterVM::K_CALLF && cs->sub == (int)num_vars && cs->pad >= 0 && cs->e == (int)InterpreterVM::site_generation) {
+							NameSpace::NSFunction *f = InterpreterVM::kept_function(*cs);
+							if(analyzer == NULL && frame + 1 < NUM_FRAMES && f->depth > 0) {
+								int entry = f->entry_address;
+								const VMDecoded *es = ((unsigned int)entry < num_dec) ? dec + entry : NULL;
+								int slot = cs->pad;
+								if(es != NULL && es->kind == InterpreterVM::K_POPV && es->a == slot) {
+									Variable &low = stack[depth];
+									Variable &above = stack[depth + 1];
+									Variable &local = vars[slot];
+									if(VELMORA_LIKELY((unsigned int)local.type <= VARIABLE_FLOAT && (low.type | above.type) < VARIABLE_USER_CLASS && f->arguments[0].value.type < VARIABLE_USER_CLASS)) {
+										low.type = local.type;
+										low.data.i[0] = local.data.i[0];
+										above.type = VARIABLE_INT;
+										above.data.i[0] = value;
+										local.type = VARIABLE_INT;
+										local.data.i[0] = value;
+										depth++;
+										f->depth++;
+										frames[frame].address = cs->next;
+										frame++;
+										frames[frame].function = f;
+										ip = es->next;
+										NEXT;
+									}
+								}
+							}
+						}
+						InterpreterVM::set_int(stack[depth++],value);
+						ip = ds->next;
+						ds = cs;
+						if(VELMORA_LIKELY(cs->kind == InterpreterVM::K_CALLF)) goto L_K_CALLF;
 						NEXT;
 					}
 					
@@ -1435,17 +1508,19 @@ void Interpreter::run_loop(int address,int function_id) {
 					 * and a recursive call whose values are not all plain.
 					 */
 					case InterpreterVM::K_CALLF: L_K_CALLF: {
-						NameSpace::NSFunction *f = InterpreterVM::step_function(this,ds->a);
-						if(VELMORA_UNLIKELY(f == NULL || analyzer != NULL || frame + 1 >= NUM_FRAMES)) goto L_GENERIC;
+						NameSpace::NSFunction *f;
+						if(VELMORA_LIKELY(ds->sub == (int)num_vars && ds->pad >= 0 && ds->e == (int)InterpreterVM::site_generation)) {
+							f = InterpreterVM::kept_function(*ds);
+						} else {
+							f = InterpreterVM::step_function(this,ds->a);
+							if(VELMORA_UNLIKELY(f == NULL)) goto L_GENERIC;
+							if(ds->sub != (int)num_vars || ds->pad >= 0) InterpreterVM::keep_call(this,dec[ip],f);
+						}
+						if(VELMORA_UNLIKELY(analyzer != NULL || frame + 1 >= NUM_FRAMES)) goto L_GENERIC;
 						int entry = f->entry_address;
 						// the callee's first step: the popv of its arguments runs here
 						const VMDecoded *es = ((unsigned int)entry < num_dec) ? dec + entry : NULL;
 						if(f->depth > 0) {
-							if(VELMORA_UNLIKELY(ds->sub != (int)num_vars)) {
-								VMDecoded &d = dec[ip];
-								d.pad = InterpreterVM::single_local(this,f,1);
-								d.sub = (int)num_vars;
-							}
 							/* one argument popped into the one local: the caller's
 							 * value goes below, the argument into the local, and a
 							 * copy of it stays above the top as the long way leaves it
