@@ -654,7 +654,8 @@ void InterpreterVM::decode(Interpreter::VMDecoded &d,const int *c,unsigned int s
 			d.next = ip + 2;
 			return;
 		case OP_POPV:
-			if(!VAR_OK(op[1])) return;
+			// the call steps go on after it unchecked: a popv that ends the code stays generic
+			if(!VAR_OK(op[1]) || u + 2 >= size) return;
 			d.kind = K_POPV;
 			d.a = op[1];
 			d.next = ip + 2;
@@ -1308,6 +1309,13 @@ void Interpreter::run_loop(int address,int function_id) {
 						NEXT;
 					}
 					
+					// the step after a callee's leading popv, which lies inside the code
+					#if VELMORA_THREADED_DISPATCH
+						#define ENTER(TARGET) { ip = (TARGET); if constexpr(threaded != 0) { ds = dec + ip; goto *steps[ds->kind]; } else continue; }
+					#else
+						#define ENTER(TARGET) { ip = (TARGET); continue; }
+					#endif
+					
 					/* The int a push step computed, as the argument of the
 					 * callf after it: into the one local of a recursive call
 					 * as K_CALLF moves it, the caller's value below it and a
@@ -1339,8 +1347,7 @@ void Interpreter::run_loop(int address,int function_id) {
 										frames[frame].address = cs->next;
 										frame++;
 										frames[frame].function = f;
-										ip = es->next;
-										NEXT;
+										ENTER(es->next);
 									}
 								}
 							}
@@ -1543,8 +1550,7 @@ void Interpreter::run_loop(int address,int function_id) {
 									frames[frame].address = ds->next;
 									frame++;
 									frames[frame].function = f;
-									ip = es->next;
-									NEXT;
+									ENTER(es->next);
 								}
 							}
 							int saved = InterpreterVM::save_plain(this,dec[ip],f,depth);
@@ -1678,6 +1684,7 @@ void Interpreter::run_loop(int address,int function_id) {
 						NEXT;
 					}
 					#undef ARITH_STEP
+					#undef ENTER
 					
 					default:
 						break;
