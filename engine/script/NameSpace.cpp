@@ -18,7 +18,6 @@
 #include "script/Interpreter.h"
 #include "script/NameSpace.h"
 #include "script/UserArray.h"
-#include "script/VirtualMachine.h"
 #include "script/UserClass.h"
 #include "script/VirtualMachine.h"
 

@@ -339,6 +339,39 @@ TEST(CallSteps, StackNearFullFailsAlike) {
 	EXPECT_LT(overflows,39);
 }
 
+/* The kept function records and slots of the call steps follow the program:
+ * programs of the same code size loaded in turn, and a state restored into
+ * the interpreter that ran them, call their own functions.
+ */
+TEST(CallSteps, FollowLoadsAndRestores) {
+	ModeRestore restore;
+	const char *sources[] = {
+		"int r(int n) { if(n < 2) return n; return r(n - 1) + r(n - 2); }\nint f() { return r(10); }\n",
+		"int r(int n) { if(n < 3) return n; return r(n - 1) + r(n - 3); }\nint f() { return r(10); }\n",
+		"int r(int n) { if(n < 2) return 1; return r(n - 1) * r(n - 2); }\nint f() { return r(10); }\n",
+	};
+	const char *expected[] = { "55", "32", "1" };
+	for(const Mode &mode : modes) {
+		SCOPED_TRACE(mode.name);
+		set_mode(mode);
+		Interpreter interpreter;
+		int size = -1;
+		Buffer first;
+		for(int i = 0; i < 3; i++) {
+			SCOPED_TRACE(i);
+			ASSERT_EQ(script_cases::load_text(interpreter,"calls",sources[i]).ok,1);
+			if(size != -1) EXPECT_EQ(interpreter.get_code_size(),size);
+			size = interpreter.get_code_size();
+			EXPECT_EQ(script_cases::result_of(interpreter,"f"),expected[i]);
+			EXPECT_EQ(script_cases::result_of(interpreter,"f"),expected[i]);
+			if(i == 0) ASSERT_EQ(interpreter.saveState(first),1);
+		}
+		first.seekSet(0);
+		ASSERT_EQ(interpreter.restoreState(first),1);
+		EXPECT_EQ(script_cases::result_of(interpreter,"f"),expected[0]);
+	}
+}
+
 /* Runs the thread started by "start" for some waits, saves a state, goes on
  * in the interpreter it came from and in a fresh one restored from it; both
  * and every mode must agree. Gives get_total's result.
