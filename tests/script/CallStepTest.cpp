@@ -95,7 +95,7 @@ void expect_alike(const script_cases::Case *cases,int num,int profiled = 0) {
 			std::string ret = run_in(mode,c.source,profiled);
 			if(&mode == &modes[0]) reference = ret;
 			else EXPECT_EQ(ret,reference);
-			if(c.expected) EXPECT_EQ(ret.substr(0,strlen(c.expected)),c.expected);
+			if(c.expected) { EXPECT_EQ(ret.substr(0,strlen(c.expected)),c.expected); }
 		}
 		EXPECT_NE(reference.rfind("load failed:",0),0u) << reference;
 	}
@@ -278,7 +278,7 @@ TEST(CallSteps, CalleeEntriesChangedByHandAgree) {
 			for(int i = 0; i < 2; i++) ret += outcome(interpreter,"f") + " depth " + std::to_string(interpreter.getStack()) + "; ";
 			if(&mode == &modes[0]) reference = ret;
 			else EXPECT_EQ(ret,reference);
-			if(change.expected) EXPECT_EQ(ret,change.expected);
+			if(change.expected) { EXPECT_EQ(ret,change.expected); }
 		}
 	}
 }
@@ -360,11 +360,11 @@ TEST(CallSteps, FollowLoadsAndRestores) {
 		for(int i = 0; i < 3; i++) {
 			SCOPED_TRACE(i);
 			ASSERT_EQ(script_cases::load_text(interpreter,"calls",sources[i]).ok,1);
-			if(size != -1) EXPECT_EQ(interpreter.get_code_size(),size);
+			if(size != -1) { EXPECT_EQ(interpreter.get_code_size(),size); }
 			size = interpreter.get_code_size();
 			EXPECT_EQ(script_cases::result_of(interpreter,"f"),expected[i]);
 			EXPECT_EQ(script_cases::result_of(interpreter,"f"),expected[i]);
-			if(i == 0) ASSERT_EQ(interpreter.saveState(first),1);
+			if(i == 0) { ASSERT_EQ(interpreter.saveState(first),1); }
 		}
 		first.seekSet(0);
 		ASSERT_EQ(interpreter.restoreState(first),1);
