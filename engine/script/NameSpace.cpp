@@ -458,6 +458,8 @@ int NameSpace::addFunction(const char *n,int count) {
 	f.name = (n) ? n : "";
 	f.scope = scope;
 	functions.append(f);
+	// the records may have moved: call steps look them up again
+	InterpreterVM::new_site_generation();
 	if(f.name.size()) {
 		NSNames &entry = get_names(f.name.get());
 		if(entry.function == -1) entry.function = functions.size() - 1;
@@ -1079,6 +1081,7 @@ void NameSpace::restoreState(const Stream &stream) {
 		f.body = read_namespace(stream,interpreter,1);
 		functions.append(f);
 	}
+	InterpreterVM::new_site_generation();
 	
 	classes.clear();
 	num = read_count(stream);

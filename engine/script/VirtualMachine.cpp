@@ -9,6 +9,8 @@
  * of objects, bindings and calls by name are in VirtualMachineObjects.cpp.
  */
 
+#include <stddef.h>
+
 #include "base/Log.h"
 #include "script/Debugger.h"
 #include "script/Profiler.h"
@@ -323,8 +325,9 @@ VELMORA_VM_INLINE NameSpace::NSFunction *InterpreterVM::step_function(const Inte
  * the slots left above the top keep nothing.
  */
 VELMORA_VM_INLINE int InterpreterVM::save_plain(Interpreter *interpreter,Interpreter::VMDecoded &d,const NameSpace::NSFunction *function,int depth) {
-	int num = 0;
-	const int *slots = step_locals(interpreter,d,function,num);
+	// the step's one local, kept by keep_call, or its list of slots
+	int num = 1;
+	const int *slots = (d.pad >= 0) ? &d.pad : step_locals(interpreter,d,function,num);
 	int num_args = function->arguments.size();
 	if(VELMORA_UNLIKELY(slots == NULL || num_args > 4 || depth < num_args || depth + num > Interpreter::STACK_SIZE)) return -1;
 	Variable *stack = interpreter->stack;
@@ -479,10 +482,44 @@ VELMORA_VM_INLINE int InterpreterVM::restore_plain(Interpreter *interpreter,Inte
  */
 void InterpreterVM::decode_call(Interpreter::VMDecoded &d,const int *op,int ip) {
 	d.kind = (op[0] == OP_CALLF) ? K_CALLF : K_RET;
-	d.a = (op[0] == OP_CALLF) ? op[1] : 0;
+	d.a = (op[0] == OP_CALLF) ? op[1] : -1;
 	d.sub = -1;
 	d.c = -1;
+	d.pad = -1;
 	d.next = ip + 1 + bytecodeSize(op[0]);
+}
+
+/* What a callf step keeps of its function (see K_CALLF): looked up again
+ * as the variables grow; a function of one argument and one local keeps
+ * its record while no function record moves (site_generation).
+ */
+void InterpreterVM::keep_call(Interpreter *interpreter,Interpreter::VMDecoded &d,NameSpace::NSFunction *function) {
+	static_assert(offsetof(Interpreter::VMDecoded,c) == offsetof(Interpreter::VMDecoded,b) + sizeof(int) && sizeof(function) <= 2 * sizeof(int),
+		"a record's pointer in b and c");
+	int num_vars = interpreter->variables.size();
+	if(d.sub != num_vars) {
+		d.sub = num_vars;
+		d.pad = single_local(interpreter,function,1);
+		d.c = -1;
+	}
+	if(d.pad >= 0) {
+		memcpy(&d.b,&function,sizeof(function));
+		d.e = (int)site_generation;
+	}
+}
+
+/* The slot of a function's one local for the quickest call and return
+ * steps: -1 when it has more or none, a slot is bad, or (argument) the
+ * function has other than one argument. A function's slots change only as
+ * the variables grow, which the steps check.
+ */
+int InterpreterVM::single_local(Interpreter *interpreter,const NameSpace::NSFunction *function,int argument) {
+	int num = 0;
+	int bad = 0;
+	const int *slots = get_locals(interpreter,function,num,bad);
+	if(bad || num != 1) return -1;
+	if(argument && function->arguments.size() != 1) return -1;
+	return slots[0];
 }
 
 /******************************************************************************\
@@ -654,7 +691,8 @@ void InterpreterVM::decode(Interpreter::VMDecoded &d,const int *c,unsigned int s
 			d.next = ip + 2;
 			return;
 		case OP_POPV:
-			if(!VAR_OK(op[1])) return;
+			// the call steps go on after it unchecked: a popv that ends the code stays generic
+			if(!VAR_OK(op[1]) || u + 2 >= size) return;
 			d.kind = K_POPV;
 			d.a = op[1];
 			d.next = ip + 2;
@@ -688,6 +726,25 @@ void InterpreterVM::decode(Interpreter::VMDecoded &d,const int *c,unsigned int s
 			d.kind = K_CALLUCF;
 			d.b = 0;
 			d.next = ip + 4;
+			return;
+		case OP_ADD:
+		case OP_SUB:
+		case OP_MUL:
+			// a store after it, as the instruction switch reads the words
+			d.sub = op[0];
+			d.kind = K_ARITH;
+			d.next = ip + 1;
+			if(u < fuse && op[1] == OP_POPV) {
+				if(!VAR_OK(op[2])) {
+					d.kind = K_GENERIC;
+					d.next = ip;
+					return;
+				}
+				d.c = op[2];
+				d.next = ip + 3;
+			} else if(u + 1 < size && op[1] == OP_RET) {
+				d.kind = K_ARITH_RET;
+			}
 			return;
 		case OP_PUSHV:
 			break;
@@ -742,6 +799,8 @@ void InterpreterVM::decode(Interpreter::VMDecoded &d,const int *c,unsigned int s
 					if(op[6] == OP_POPV && !VAR_OK(op[7])) return;
 					d.sub |= op[5] << 8;
 					d.c = (op[6] == OP_POPV) ? op[7] : -1;
+				} else if(u + 6 < size && op[5] == OP_CALLF) {
+					d.sub |= PUSH_CALLF << 8;
 				}
 				break;
 		}
@@ -769,6 +828,7 @@ void InterpreterVM::decode(Interpreter::VMDecoded &d,const int *c,unsigned int s
 	}
 	d.kind = K_PUSHV;
 	d.next = ip + 2;
+	if(u + 2 < size && op[2] == OP_RET) d.kind = K_PUSHV_RET;
 	#undef VAR_OK
 	#undef CONST_OK
 }
@@ -866,6 +926,7 @@ void Interpreter::run_loop(int address,int function_id) {
 	unsigned int num_dec = 0;
 	const VMDecoded *ds = NULL;
 	const Variable *fv = NULL;		// the right operand of a float step
+	int arg_value = 0;				// an int pushed for the callf after its step
 	
 	#define RELOAD() { \
 		c = code.get(); \
@@ -1034,6 +1095,7 @@ void Interpreter::run_loop(int address,int function_id) {
 			&&L_K_CHAIN_R, &&L_K_CHAIN_L,
 			&&L_K_CALLF, &&L_K_RET,
 			&&L_K_CALLUCF,
+			&&L_K_PUSHV_RET, &&L_K_ARITH, &&L_K_ARITH_RET,
 		};
 		#endif
 		
@@ -1178,8 +1240,12 @@ void Interpreter::run_loop(int address,int function_id) {
 					#define INT_PUSH(KIND,OPERAND) \
 					case InterpreterVM::KIND: L_##KIND: { \
 						INT_OPERATOR(OPERAND) \
-						InterpreterVM::set_int(stack[depth++],ret); \
 						int chain = ds->sub >> 8; \
+						if(chain == InterpreterVM::PUSH_CALLF) { \
+							arg_value = ret; \
+							goto arg_call; \
+						} \
+						InterpreterVM::set_int(stack[depth++],ret); \
 						if(chain != 0 && depth >= 2 && SECOND.type == VARIABLE_INT) { \
 							Variable &a = SECOND; \
 							unsigned int x = (unsigned int)a.data.i[0]; \
@@ -1278,6 +1344,56 @@ void Interpreter::run_loop(int address,int function_id) {
 							o.set(value);
 						}
 						ip += (ds->e >= 0) ? 7 : 5;
+						NEXT;
+					}
+					
+					// the step after a callee's leading popv, which lies inside the code
+					#if VELMORA_THREADED_DISPATCH
+						#define ENTER(TARGET) { ip = (TARGET); if constexpr(threaded != 0) { ds = dec + ip; goto *steps[ds->kind]; } else continue; }
+					#else
+						#define ENTER(TARGET) { ip = (TARGET); continue; }
+					#endif
+					
+					/* The int a push step computed, as the argument of the
+					 * callf after it: into the one local of a recursive call
+					 * as K_CALLF moves it, the caller's value below it and a
+					 * copy above the top; anything else pushes it and runs the
+					 * callf's own step. The pushes' room is checked.
+					 */
+					arg_call: {
+						int value = arg_value;
+						const VMDecoded *cs = dec + ds->next;
+						if(cs->kind == InterpreterVM::K_CALLF && cs->sub == (int)num_vars && cs->pad >= 0 && cs->e == (int)InterpreterVM::site_generation) {
+							NameSpace::NSFunction *f = InterpreterVM::kept_function(*cs);
+							if(analyzer == NULL && frame + 1 < NUM_FRAMES && f->depth > 0) {
+								int entry = f->entry_address;
+								const VMDecoded *es = ((unsigned int)entry < num_dec) ? dec + entry : NULL;
+								int slot = cs->pad;
+								if(es != NULL && es->kind == InterpreterVM::K_POPV && es->a == slot) {
+									Variable &low = stack[depth];
+									Variable &above = stack[depth + 1];
+									Variable &local = vars[slot];
+									if(VELMORA_LIKELY((unsigned int)local.type <= VARIABLE_FLOAT && (low.type | above.type) < VARIABLE_USER_CLASS && f->arguments[0].value.type < VARIABLE_USER_CLASS)) {
+										low.type = local.type;
+										low.data.i[0] = local.data.i[0];
+										above.type = VARIABLE_INT;
+										above.data.i[0] = value;
+										local.type = VARIABLE_INT;
+										local.data.i[0] = value;
+										depth++;
+										f->depth++;
+										frames[frame].address = cs->next;
+										frame++;
+										frames[frame].function = f;
+										ENTER(es->next);
+									}
+								}
+							}
+						}
+						InterpreterVM::set_int(stack[depth++],value);
+						ip = ds->next;
+						ds = cs;
+						if(VELMORA_LIKELY(cs->kind == InterpreterVM::K_CALLF)) goto L_K_CALLF;
 						NEXT;
 					}
 					
@@ -1437,9 +1553,44 @@ void Interpreter::run_loop(int address,int function_id) {
 					 * and a recursive call whose values are not all plain.
 					 */
 					case InterpreterVM::K_CALLF: L_K_CALLF: {
-						NameSpace::NSFunction *f = InterpreterVM::step_function(this,ds->a);
-						if(VELMORA_UNLIKELY(f == NULL || analyzer != NULL || frame + 1 >= NUM_FRAMES)) goto L_GENERIC;
+						NameSpace::NSFunction *f;
+						if(VELMORA_LIKELY(ds->sub == (int)num_vars && ds->pad >= 0 && ds->e == (int)InterpreterVM::site_generation)) {
+							f = InterpreterVM::kept_function(*ds);
+						} else {
+							f = InterpreterVM::step_function(this,ds->a);
+							if(VELMORA_UNLIKELY(f == NULL)) goto L_GENERIC;
+							if(ds->sub != (int)num_vars || ds->pad >= 0) InterpreterVM::keep_call(this,dec[ip],f);
+						}
+						if(VELMORA_UNLIKELY(analyzer != NULL || frame + 1 >= NUM_FRAMES)) goto L_GENERIC;
+						int entry = f->entry_address;
+						// the callee's first step: the popv of its arguments runs here
+						const VMDecoded *es = ((unsigned int)entry < num_dec) ? dec + entry : NULL;
 						if(f->depth > 0) {
+							/* one argument popped into the one local: the caller's
+							 * value goes below, the argument into the local, and a
+							 * copy of it stays above the top as the long way leaves it
+							 */
+							int slot = ds->pad;
+							if(slot >= 0 && es != NULL && es->kind == InterpreterVM::K_POPV && es->a == slot && depth >= 1 && depth < STACK_SIZE) {
+								Variable &arg = stack[depth - 1];
+								Variable &above = stack[depth];
+								Variable &local = vars[slot];
+								if(VELMORA_LIKELY((unsigned int)(arg.type | local.type) <= VARIABLE_FLOAT && above.type < VARIABLE_USER_CLASS && f->arguments[0].value.type < VARIABLE_USER_CLASS)) {
+									int type = local.type;
+									int word = local.data.i[0];
+									above.type = arg.type;
+									above.data.i[0] = arg.data.i[0];
+									local.type = arg.type;
+									local.data.i[0] = arg.data.i[0];
+									arg.type = type;
+									arg.data.i[0] = word;
+									f->depth++;
+									frames[frame].address = ds->next;
+									frame++;
+									frames[frame].function = f;
+									ENTER(es->next);
+								}
+							}
 							int saved = InterpreterVM::save_plain(this,dec[ip],f,depth);
 							if(VELMORA_UNLIKELY(saved < 0)) goto L_GENERIC;
 							depth = saved;
@@ -1448,7 +1599,20 @@ void Interpreter::run_loop(int address,int function_id) {
 						frames[frame].address = ds->next;
 						frame++;
 						frames[frame].function = f;
-						ip = f->entry_address;
+						ip = entry;
+						// popv of plain values into slots that hold no object
+						if(es != NULL) {
+							for(int n = f->arguments.size(); n > 0 && es->kind == InterpreterVM::K_POPV && depth >= 1; n--) {
+								Variable &to = vars[es->a];
+								const Variable &from = stack[depth - 1];
+								if(((InterpreterVM::PLAIN_TYPES >> from.type) & 1) == 0 || to.type >= VARIABLE_USER_CLASS) break;
+								InterpreterVM::copy(to,from);
+								depth--;
+								ip = es->next;
+								if((unsigned int)ip >= num_dec) break;
+								es = dec + ip;
+							}
+						}
 						NEXT;
 					}
 					
@@ -1457,10 +1621,37 @@ void Interpreter::run_loop(int address,int function_id) {
 						NameSpace::NSFunction *f = frames[frame].function;
 						if(VELMORA_UNLIKELY(f == NULL || analyzer != NULL)) goto L_GENERIC;
 						if(f->depth > 1) {
+							if(VELMORA_UNLIKELY(ds->sub != f->address || ds->a != (int)num_vars)) {
+								VMDecoded &d = dec[ip];
+								if(d.sub != f->address) {
+									d.sub = f->address;
+									d.c = -1;
+								}
+								d.pad = InterpreterVM::single_local(this,f,0);
+								d.a = (int)num_vars;
+							}
+							// the one local back from below the result
+							int slot = ds->pad;
+							if(slot >= 0 && depth >= 2) {
+								Variable &ret = stack[depth - 1];
+								Variable &saved = stack[depth - 2];
+								Variable &local = vars[slot];
+								if(VELMORA_LIKELY((unsigned int)(ret.type | saved.type) <= VARIABLE_FLOAT && local.type < VARIABLE_USER_CLASS && scratch.type < VARIABLE_USER_CLASS)) {
+									int type = ret.type;
+									int word = ret.data.i[0];
+									local.type = saved.type;
+									local.data.i[0] = saved.data.i[0];
+									saved.type = type;
+									saved.data.i[0] = word;
+									depth--;
+									goto ret_done;
+								}
+							}
 							int restored = InterpreterVM::restore_plain(this,dec[ip],f,depth,scratch);
 							if(VELMORA_UNLIKELY(restored < 0)) goto L_GENERIC;
 							depth = restored;
 						}
+						ret_done:
 						f->depth--;
 						if(VELMORA_UNLIKELY(frame == 0)) {
 							SYNC();
@@ -1480,6 +1671,58 @@ void Interpreter::run_loop(int address,int function_id) {
 						function = call.function;
 						goto enter_function;
 					}
+					
+					// pushv, then the ret after it (not decoded yet: its own step)
+					case InterpreterVM::K_PUSHV_RET: L_K_PUSHV_RET: {
+						ROOM(1);
+						InterpreterVM::copy(stack[depth++],vars[ds->a]);
+						ip = ds->next;
+						ds = dec + ip;
+						if(VELMORA_LIKELY(ds->kind == InterpreterVM::K_RET)) goto L_K_RET;
+						NEXT;
+					}
+					
+					/* + - * of two ints or two floats on top, as the instruction
+					 * switch computes them, and the popv or ret after it; other
+					 * values go the long way
+					 */
+					#define ARITH_STEP \
+						if(VELMORA_UNLIKELY(depth < 2)) goto L_GENERIC; \
+						Variable &a = SECOND; \
+						const Variable &b = TOP; \
+						int sub = ds->sub; \
+						if(VELMORA_LIKELY(a.type == VARIABLE_INT && b.type == VARIABLE_INT)) { \
+							unsigned int l = (unsigned int)a.data.i[0]; \
+							unsigned int r = (unsigned int)b.data.i[0]; \
+							a.data.i[0] = (int)((sub == OP_ADD) ? l + r : (sub == OP_SUB) ? l - r : l * r); \
+						} else if(a.type == VARIABLE_FLOAT && b.type == VARIABLE_FLOAT) { \
+							double l = a.data.f[0]; \
+							double r = b.data.f[0]; \
+							a.data.f[0] = (float)((sub == OP_ADD) ? l + r : (sub == OP_SUB) ? l - r : l * r); \
+						} else { \
+							goto L_GENERIC; \
+						}
+					case InterpreterVM::K_ARITH: L_K_ARITH: {
+						ARITH_STEP
+						if(ds->c >= 0) {
+							InterpreterVM::copy(vars[ds->c],a);
+							depth -= 2;
+						} else {
+							depth--;
+						}
+						ip = ds->next;
+						NEXT;
+					}
+					case InterpreterVM::K_ARITH_RET: L_K_ARITH_RET: {
+						ARITH_STEP
+						depth--;
+						ip = ds->next;
+						ds = dec + ip;
+						if(VELMORA_LIKELY(ds->kind == InterpreterVM::K_RET)) goto L_K_RET;
+						NEXT;
+					}
+					#undef ARITH_STEP
+					#undef ENTER
 					
 					default:
 						break;

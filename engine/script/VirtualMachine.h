@@ -241,6 +241,13 @@ struct InterpreterVM {
 	static VELMORA_VM_INLINE NameSpace::NSFunction *step_function(const Interpreter *interpreter,int id);
 	static const int *step_locals_slow(Interpreter *interpreter,Interpreter::VMDecoded &d,const NameSpace::NSFunction *function,int &num);
 	static void decode_call(Interpreter::VMDecoded &d,const int *op,int ip);
+	static int single_local(Interpreter *interpreter,const NameSpace::NSFunction *function,int argument);
+	static void keep_call(Interpreter *interpreter,Interpreter::VMDecoded &d,NameSpace::NSFunction *function);
+	static inline NameSpace::NSFunction *kept_function(const Interpreter::VMDecoded &d) {
+		NameSpace::NSFunction *function;
+		memcpy(&function,&d.b,sizeof(function));
+		return function;
+	}
 	static void push_variables(Interpreter *interpreter,NameSpace *ns);
 	static void pop_variables(Interpreter *interpreter,NameSpace *ns);
 	
@@ -252,7 +259,7 @@ struct InterpreterVM {
 	 *   a, b   variable or constant operands of the first two instructions
 	 *   c      jump target, or the slot that takes the result (-1: none)
 	 *   e      the slot a float or vector result is stored to (-1: pushed)
-	 *   sub    the operator; for K_INT_*_PUSH the one after it in bits 8-15
+	 *   sub    the operator; for K_*_PUSH the one after it in bits 8-15
 	 *   next   the address after the step
 	 */
 	enum {
@@ -294,14 +301,28 @@ struct InterpreterVM {
 		// callf and ret of script functions; a recursive call's locals are
 		// saved in the step when every value is plain (b, c, e: the slots of
 		// the function's locals as an offset, count and generation; c -1:
-		// not looked up yet; a: callf's function id; sub: ret's function address)
+		// not looked up yet; a: callf's function id; sub: ret's function address).
+		// pad: the slot of the function's one local (callf: of a function
+		// of one argument), or -1; it holds while the variables number what
+		// callf's sub and ret's a say. A callf whose pad is set keeps the
+		// function's record in b and c instead, while e is site_generation
 		K_CALLF,
 		K_RET,
 		// callucf with its site's lookups kept: a the object's class id,
 		// b the generation they were made in, sub the function id, c and e
 		// the class (a pointer's two words)
 		K_CALLUCF,
+		// pushv, then ret (a: the variable, next: the ret's address)
+		K_PUSHV_RET,
+		// + - * of the two values on top (sub: the opcode), ints and floats;
+		// c the slot of a popv after it (-1: none); K_ARITH_RET: ret after it
+		K_ARITH,
+		K_ARITH_RET,
 		NUM_KINDS,
+	};
+	// bits 8-15 of a K_*_PUSH step's sub: a callf takes the pushed value
+	enum {
+		PUSH_CALLF = 0xff,
 	};
 	// sub of a chain step: the first operator times 4 plus the second,
 	// and where b and e are constants
