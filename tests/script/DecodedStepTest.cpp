@@ -211,7 +211,7 @@ TEST(DecodedSteps, AgreeWithTheInstructionSwitch) {
 			std::string ret = run_in(mode,c.source);
 			if(&mode == &modes[0]) reference = ret;
 			else EXPECT_EQ(ret,reference);
-			if(c.expected) EXPECT_EQ(ret,c.expected);
+			if(c.expected) { EXPECT_EQ(ret,c.expected); }
 		}
 		EXPECT_NE(reference.rfind("load failed:",0),0u) << reference;
 	}
@@ -235,7 +235,7 @@ TEST(DecodedSteps, FollowTheCodeThroughLoadsAndChanges) {
 		int size = -1;
 		for(int i = 0; i < 3; i++) {
 			ASSERT_EQ(script_cases::load_text(interpreter,"decoded",sources[i]).ok,1);
-			if(size != -1) EXPECT_EQ(interpreter.get_code_size(),size);
+			if(size != -1) { EXPECT_EQ(interpreter.get_code_size(),size); }
 			size = interpreter.get_code_size();
 			EXPECT_EQ(script_cases::result_of(interpreter,"f"),expected[i]);
 		}
@@ -355,7 +355,7 @@ TEST(DecodedSteps, NoneOutliveTheirCode) {
 					default: break;
 				}
 				std::string log = testing::internal::GetCapturedStderr();
-				if(step.action != ADD_FAILS) EXPECT_EQ(log,"");
+				if(step.action != ADD_FAILS) { EXPECT_EQ(log,""); }
 			}
 		}
 	}
@@ -523,7 +523,7 @@ void expect_alike(const script_cases::Case *cases,int num) {
 			} else {
 				EXPECT_EQ(ret,reference);
 			}
-			if(c.expected) EXPECT_EQ(ret.substr(0,ret.find('\n')),c.expected);
+			if(c.expected) { EXPECT_EQ(ret.substr(0,ret.find('\n')),c.expected); }
 		}
 		EXPECT_NE(reference.rfind("load failed:",0),0u) << reference;
 	}
