@@ -221,15 +221,6 @@ int InterpreterUserClassIsOperator(const Interpreter *interpreter,int class_id,i
 
 /*
  */
-VELMORA_VM_INLINE UserClass::Object *UserClass::get_valid(int number,int instance) const {
-	if(number < 0 || number >= objects.size()) return NULL;
-	Object *o = objects[number];
-	if(o == NULL || o->instance != instance) return NULL;
-	return o;
-}
-
-/*
- */
 void UserClass::constructor(int &number,int &instance) {
 	Object *o = new Object();
 	o->ref_count = 0;
@@ -714,7 +705,7 @@ int UserClass::member_subsets = 1;
 /* The key holds what the analysis depends on: the code, the tables and the
  * class's scope; any of them changing makes it again.
  */
-const UserClass::Leaf *UserClass::get_leaf(const NameSpace::NSFunction *f,NameSpace *scope) {
+UserClass::Leaf *UserClass::find_leaf(const NameSpace::NSFunction *f,NameSpace *scope) {
 	const Interpreter *in = interpreter;
 	int key[5] = { (int)(size_t)in->code.get(), in->code.size(), in->variables.size(), in->constants.size(), in->namespaces.size() };
 	Leaf *leaf = NULL;
@@ -722,7 +713,7 @@ const UserClass::Leaf *UserClass::get_leaf(const NameSpace::NSFunction *f,NameSp
 		if(leaves[i]->function != f) continue;
 		leaf = leaves[i];
 		if(VELMORA_LIKELY(leaf->address == f->address && leaf->scope == scope && leaf->key[0] == key[0] && leaf->key[1] == key[1] &&
-			leaf->key[2] == key[2] && leaf->key[3] == key[3] && leaf->key[4] == key[4])) return (leaf->ok) ? leaf : NULL;
+			leaf->key[2] == key[2] && leaf->key[3] == key[3] && leaf->key[4] == key[4])) return leaf;
 		break;
 	}
 	if(leaf == NULL) {
@@ -733,10 +724,13 @@ const UserClass::Leaf *UserClass::get_leaf(const NameSpace::NSFunction *f,NameSp
 	int num = 0;
 	const int *slot = get_slots(scope,num);
 	make_leaf(*leaf,f,slot,num);
+	leaf->owner = this;
 	leaf->scope = scope;
 	memcpy(leaf->key,key,sizeof(key));
 	leaf->slot.resize(num);
 	for(int i = 0; i < num; i++) leaf->slot[i] = slot[i];
+	leaf->used_slot.resize(leaf->used.size());
+	for(int i = 0; i < leaf->used.size(); i++) leaf->used_slot[i] = slot[leaf->used[i]];
 	leaf->num_arrays = arrays.size();
 	if(leaf->num_arrays > scope->getNumArrays()) leaf->num_arrays = scope->getNumArrays();
 	leaf->size = num + leaf->num_arrays + 4;
@@ -747,7 +741,32 @@ const UserClass::Leaf *UserClass::get_leaf(const NameSpace::NSFunction *f,NameSp
 		if(&scope->getFunctionRecord(i) == f) leaf->index = i;
 	}
 	if(leaf->index == -1) leaf->ok = 0;
-	return (leaf->ok) ? leaf : NULL;
+	// what enterMethod checks of the stack's room, as one depth
+	leaf->count = f->arguments.size();
+	int full = variables.size() + arrays.size() + 4;
+	int own = leaf->size + 1 + leaf->count + leaf->max_depth + 4;
+	leaf->base_limit = Interpreter::STACK_SIZE - ((full > own) ? full : own);
+	leaf->start_ok = 0;
+	if(leaf->index >= 0 && leaf->index < leaf->num_functions) {
+		int start = (functions[leaf->index] == -1) ? f->address : functions[leaf->index];
+		leaf->start_ok = (start == f->address);
+	}
+	leaf->usable = (leaf->ok && base_user_class == NULL);
+	return leaf;
+}
+
+const UserClass::Leaf *UserClass::get_leaf(const NameSpace::NSFunction *f,NameSpace *scope) {
+	const Leaf *leaf = find_leaf(f,scope);
+	return (leaf != NULL && leaf->ok) ? leaf : NULL;
+}
+
+/* A call site's record: kept until the site generation changes, which every
+ * change of the code, the tables or the classes brings.
+ */
+const UserClass::Leaf *UserClass::siteLeaf(const NameSpace::NSFunction *f) {
+	NameSpace *scope = VM::get_class_record(interpreter,class_id)->body;
+	if(scope == NULL) return NULL;
+	return find_leaf(f,scope);
 }
 
 /* The body is walked from its first word along every path, with the depth
@@ -941,11 +960,6 @@ int UserClass::enterMethod(NameSpace::NSFunction *f,int number,int instance,Vari
 		int k = used[i];
 		VM::enter_member(stack[base + k],vars[slot[k]],values[k]);
 	}
-	for(int i = 0; i < num_functions; i++) {
-		NameSpace::NSFunction &g = scope->getFunctionRecord(i);
-		int start = (functions[i] == -1) ? g.address : functions[i];
-		g.entry_address = (o->functions[i] == -1) ? start : o->functions[i];
-	}
 	partial_class = this;
 	partial_number = number;
 	partial_instance = instance;
@@ -956,6 +970,152 @@ int UserClass::enterMethod(NameSpace::NSFunction *f,int number,int instance,Vari
 	VM::copy(VM::push(interpreter),scratch);
 	f->depth++;
 	for(int i = count - 1; i >= 0; i--) VM::copy(VM::push(interpreter),args[i].value);
+	return 1;
+}
+
+/* The methods' entries the object gives (its own, or the class's start):
+ * the full entering sets them in the scope as the object enters, the full
+ * leaving gives them back to the object. A method entered with its members
+ * only calls nothing, so nothing reads them in between: both are done as
+ * it leaves (back: 1), or as it fails (the scope's only, as the full
+ * entering left them).
+ */
+VELMORA_VM_INLINE void UserClass::enter_functions(const Leaf *leaf,Object *o,int back) {
+	int num = leaf->num_functions;
+	if(num <= 0) return;
+	NameSpace::NSFunction *records = &leaf->scope->getFunctionRecord(0);
+	const int *start = functions.get();
+	int *own = o->functions.get();
+	for(int i = 0; i < num; i++) {
+		int entry = (own[i] != -1) ? own[i] : (start[i] != -1) ? start[i] : records[i].address;
+		records[i].entry_address = entry;
+		if(back) own[i] = entry;
+	}
+}
+
+/* enterMethod through a call site's record, which holds what the checks
+ * need that stays while the site generation does. The same order: the
+ * saved state's slots are checked, the object left in its first slot by the
+ * call before is counted, the members named go in.
+ */
+VELMORA_VM_INLINE UserClass::Object *UserClass::leaf_object(const Leaf *leaf,const NameSpace::NSFunction *f,int number,int instance,int base) const {
+	if(current_number != -1 || partial_class != NULL || f->depth != 0 || member_subsets == 0 || base > leaf->base_limit) return NULL;
+	Object *o = get_valid(number,instance);
+	if(o == NULL) return NULL;
+	int index = leaf->index;
+	if(index < leaf->num_functions) {
+		int own = o->functions[index];
+		if((own == -1) ? (leaf->start_ok == 0) : (own != f->address)) return NULL;
+	} else if(f->entry_address != f->address) {
+		return NULL;
+	}
+	// kinds as the tag plus one: plain values give 1 to 7 and stay below 8
+	// or-ed together, objects give 8 and 9
+	unsigned int kinds = 0;
+	const Variable *vars = interpreter->variables.get();
+	const int *locals = leaf->locals.get();
+	for(int i = 0, num = leaf->locals.size(); i < num; i++) kinds |= (unsigned int)vars[locals[i]].getType() + 1u;
+	const Variable *values = o->variables.get();
+	const int *used = leaf->used.get();
+	for(int i = 0, num = leaf->used.size(); i < num; i++) kinds |= (unsigned int)values[used[i]].getType() + 1u;
+	if(kinds >= 8u) return NULL;
+	return o;
+}
+
+VELMORA_VM_INLINE void UserClass::enter_leaf_members(const Leaf *leaf,Object *o,int number,int instance,int base) {
+	Variable *vars = interpreter->variables.get();
+	const Variable *values = o->variables.get();
+	Variable *stack = interpreter->stack + base;
+	const int *used = leaf->used.get();
+	const int *used_slot = leaf->used_slot.get();
+	for(int i = 0, num = leaf->used.size(); i < num; i++) {
+		int k = used[i];
+		VM::enter_member(stack[k],vars[used_slot[i]],values[k]);
+	}
+	partial_class = this;
+	partial_number = number;
+	partial_instance = instance;
+	partial_base = base;
+	partial_size = leaf->size;
+	partial_leaf = leaf;
+	interpreter->depth = base + leaf->size;
+}
+
+// the kinds of num values from v on, as leaf_object sums them
+static VELMORA_VM_INLINE unsigned int kinds_of(const Variable *v,int num) {
+	unsigned int kinds = 0;
+	int i = 0;
+	for(; i + 1 < num; i += 2) kinds |= ((unsigned int)v[i].getType() + 1u) | ((unsigned int)v[i + 1].getType() + 1u);
+	if(i < num) kinds |= (unsigned int)v[i].getType() + 1u;
+	return kinds;
+}
+
+int UserClass::enterLeaf(const Leaf *leaf,NameSpace::NSFunction *f,int number,int instance,Variable &scratch) {
+	int base = interpreter->depth;
+	Object *o = leaf_object(leaf,f,number,instance,base);
+	if(o == NULL) return 0;
+	int count = leaf->count;
+	const NameSpace::NSArgument *args = f->arguments.get();
+	unsigned int kinds = 0;
+	for(int i = 0; i < count; i++) kinds |= (unsigned int)args[i].value.getType() + 1u;
+	// the saved state's slots: the first may hold this object, the rest
+	// nothing that a count keeps
+	Variable *region = interpreter->stack + base;
+	kinds |= kinds_of(region + 1,leaf->size - 1);
+	if(kinds >= 8u) return 0;
+	Variable &first = region[0];
+	if(first.getType() >= VARIABLE_USER_CLASS) {
+		if(first.getType() != VARIABLE_USER_CLASS || first.getUserClassID() != class_id || first.getUserClassObject() != number ||
+			first.getUserClassInstance() != instance || o->ref_count <= 1) return 0;
+		o->ref_count--;
+		VM::forget_held(first);
+	}
+	enter_leaf_members(leaf,o,number,instance,base);
+	VM::copy(VM::push(interpreter),scratch);
+	f->depth++;
+	for(int i = count - 1; i >= 0; i--) VM::copy(VM::push(interpreter),args[i].value);
+	return 1;
+}
+
+/* What the pushes, callucf and enterLeaf would do, done at once: the object
+ * pushed over a slot that holds no object and swapped with scratch, which
+ * holds the same object from the call before, is the value the first slot
+ * of the saved state gives back uncounted; the arguments' values pass
+ * through their slots to the function's; the slots they are pushed over
+ * hold no object. Every check comes before the first change.
+ */
+int UserClass::enterLeafCall(const Leaf *leaf,NameSpace::NSFunction *f,int number,int instance,int base,const int *words,Variable &scratch) {
+	Object *o = leaf_object(leaf,f,number,instance,base);
+	if(o == NULL) return 0;
+	Variable *stack = interpreter->stack + base;
+	const Variable *vars = interpreter->variables.get();
+	const Variable *consts = interpreter->constants.get();
+	NameSpace::NSArgument *args = f->arguments.get();
+	int count = leaf->count;
+	unsigned int kinds = (unsigned int)stack[0].getType() + 1u;
+	for(int i = 0; i < count; i++) {
+		const int *w = words + 2 * (count - 1 - i);
+		const Variable &v = (w[0] == OP_PUSHV) ? vars[w[1]] : consts[w[1]];
+		kinds |= ((unsigned int)v.getType() + 1u) | ((unsigned int)args[i].value.getType() + 1u);
+	}
+	int size = leaf->size;
+	kinds |= kinds_of(stack + 1,(size > count + 1) ? size - 1 : count);
+	if(kinds >= 8u) return 0;
+	
+	VM::forget_held(stack[0]);
+	for(int i = 0; i < count; i++) {
+		const int *w = words + 2 * (count - 1 - i);
+		VM::copy(args[i].value,(w[0] == OP_PUSHV) ? vars[w[1]] : consts[w[1]]);
+	}
+	enter_leaf_members(leaf,o,number,instance,base);
+	Variable &slot = stack[size];
+	if(slot.getType() != VARIABLE_USER_CLASS || slot.getUserClassID() != scratch.getUserClassID() || slot.getUserClassObject() != number ||
+		slot.getUserClassInstance() != instance) {
+		VM::copy(slot,scratch);
+	}
+	f->depth++;
+	for(int i = count - 1; i >= 0; i--) VM::copy(stack[size + count - i],args[i].value);
+	interpreter->depth = base + size + 1 + count;
 	return 1;
 }
 
@@ -974,18 +1134,17 @@ int UserClass::leaveMethod(int number,int instance) {
 void UserClass::leave_partial(Object *o) {
 	partial_class = NULL;
 	const Leaf *leaf = partial_leaf;
-	NameSpace *scope = leaf->scope;
-	const int *slot = leaf->slot.get();
 	Variable *vars = interpreter->variables.get();
 	Variable *values = o->variables.get();
-	Variable *stack = interpreter->stack;
 	int base = partial_base;
+	Variable *stack = interpreter->stack + base;
 	const int *used = leaf->used.get();
-	for(int i = 0; i < leaf->used.size(); i++) {
+	const int *used_slot = leaf->used_slot.get();
+	for(int i = 0, num = leaf->used.size(); i < num; i++) {
 		int k = used[i];
-		VM::leave_member(values[k],vars[slot[k]],stack[base + k]);
+		VM::leave_member(values[k],vars[used_slot[i]],stack[k]);
 	}
-	for(int i = 0; i < leaf->num_functions; i++) o->functions[i] = scope->getFunctionRecord(i).entry_address;
+	enter_functions(leaf,o,1);
 	interpreter->depth = base;
 }
 
@@ -999,6 +1158,8 @@ void UserClass::completePartial() {
 	partial_class = NULL;
 	Object *o = cls->get_valid(cls->partial_number,cls->partial_instance);
 	if(o == NULL) return;
+	const Leaf *leaf = cls->partial_leaf;
+	cls->enter_functions(leaf,o,0);
 	Interpreter *interpreter = cls->interpreter;
 	NameSpace *scope = VM::get_class_record(interpreter,cls->class_id)->body;
 	if(scope == NULL) return;
@@ -1011,7 +1172,6 @@ void UserClass::completePartial() {
 	const Variable *values = o->variables.get();
 	Variable *stack = interpreter->stack;
 	int depth = cls->partial_base;
-	const Leaf *leaf = cls->partial_leaf;
 	for(int i = 0; i < num; i++, depth++) {
 		if(i < leaf->is_used.size() && leaf->is_used[i]) continue;
 		VM::enter_member(stack[depth],vars[slot[i]],values[i]);

@@ -641,6 +641,7 @@ void InterpreterVM::decode(Interpreter::VMDecoded &d,const int *c,unsigned int s
 				d.kind = K_LEAVE;
 				d.a = op[2];
 				d.next = ip + 5;
+				if(u + 6 < size && op[5] == OP_POPV && VAR_OK(op[6])) d.c = op[6];
 			}
 			return;
 		case OP_CALLF:
@@ -661,6 +662,7 @@ void InterpreterVM::decode(Interpreter::VMDecoded &d,const int *c,unsigned int s
 	// pushv
 	if(!VAR_OK(op[1])) return;
 	d.a = op[1];
+	if(decode_method(d,c,size,ip,num_vars,num_consts)) return;
 	if(u + 10 < size && decode_chain(d,op,ip,num_vars,num_consts)) return;
 	if(u < fuse && (op[2] == OP_PUSHV || op[2] == OP_PUSHC)) {
 		int vc = (op[2] == OP_PUSHC);
@@ -997,6 +999,7 @@ void Interpreter::run_loop(int address,int function_id) {
 			&&L_K_CHAIN_R, &&L_K_CHAIN_L,
 			&&L_K_CALLF, &&L_K_RET,
 			&&L_K_CALLUCF,
+			&&L_K_METHOD,
 		};
 		#endif
 		
@@ -1279,6 +1282,32 @@ void Interpreter::run_loop(int address,int function_id) {
 					case InterpreterVM::K_LEAVE: L_K_LEAVE: {
 						if(VELMORA_UNLIKELY(depth < 2)) goto L_GENERIC;
 						int next = ds->next;
+						/* A method entered with its members only, its object
+						 * still in scratch (the swap would change nothing) and
+						 * plain values where x goes: the members go back and
+						 * x takes the result's place, with nothing counted.
+						 */
+						if(UserClass::partial_class != NULL) {
+							const Variable &ret = stack[depth - 1];
+							const Variable &object = stack[depth - 2];
+							if(((InterpreterVM::PLAIN_TYPES >> ret.type) & 1) && x.type < VARIABLE_USER_CLASS &&
+								object.type == VARIABLE_USER_CLASS && scratch.type == VARIABLE_USER_CLASS && object.data.i[0] == ds->a &&
+								scratch.data.i[0] == ds->a && scratch.data.i[1] == object.data.i[1] && scratch.data.i[2] == object.data.i[2] &&
+								UserClass::leavePartial(ds->a,object.data.i[1],object.data.i[2],depth - 2)) {
+								InterpreterVM::copy(x,ret);
+								RESYNC();
+								InterpreterVM::copy(stack[depth],x);
+								// the popv after it
+								if(ds->c >= 0) {
+									InterpreterVM::copy(vars[ds->c],stack[depth]);
+									ip = next + 2;
+									NEXT;
+								}
+								depth++;
+								ip = next;
+								NEXT;
+							}
+						}
 						InterpreterVM::copy(x,stack[--depth]);
 						// a failure names the popuc as the instruction switch does
 						ip += 1;
@@ -1440,6 +1469,19 @@ void Interpreter::run_loop(int address,int function_id) {
 						ip += 4;
 						if(call.mode != InterpreterVM::CALL_MEMBERS) RELOAD();
 						function = call.function;
+						goto enter_function;
+					}
+					
+					// a method call whose object and arguments are variables
+					// and constants, its method entered with its members only;
+					// anything else runs the pushv and the steps after it
+					case InterpreterVM::K_METHOD: L_K_METHOD: {
+						SYNC();
+						NameSpace::NSFunction *f = InterpreterVM::method_step(this,dec,ip,scratch);
+						if(f == NULL) goto L_GENERIC;
+						RESYNC();
+						ip = ds->c + 4;
+						function = f;
 						goto enter_function;
 					}
 					

@@ -17,6 +17,7 @@
 #include "script/NameSpace.h"
 #include "script/Variable.h"
 
+#include "script/UserClass.h"
 #include "script/UserThread.h"
 
 /*
@@ -279,7 +280,8 @@ struct InterpreterVM {
 		K_MOD_VV_POPV, K_MOD_VC_POPV, K_MOD_VV_PUSH, K_MOD_VC_PUSH,
 		// pushv, then + - * joins the value below
 		K_VOP,
-		// popx, popuc, pop, pushx: the end of a method call (a: the class)
+		// popx, popuc, pop, pushx: the end of a method call (a: the class;
+		// c: the variable of a popv after it, or -1)
 		K_LEAVE,
 		// incv, jmp to the loop's test (pushv, pushv|pushc, conditional
 		// jump): a the counter, b, e the test's values as byte offsets into
@@ -301,6 +303,10 @@ struct InterpreterVM {
 		// b the generation they were made in, sub the function id, c and e
 		// the class (a pointer's two words)
 		K_CALLUCF,
+		// pushv o, pushv|pushc of each argument, callucf: a the object's
+		// variable, sub the argument count, c the callucf's address (its
+		// step keeps the site's lookups)
+		K_METHOD,
 		NUM_KINDS,
 	};
 	// sub of a chain step: the first operator times 4 plus the second,
@@ -372,6 +378,16 @@ struct InterpreterVM {
 	static int leave_method(Interpreter *interpreter,int class_id,Variable &scratch,const Variable &x);
 	// the K_CALLUCF step: callucf through its site's kept lookups
 	static Call call_method_site(Interpreter *interpreter,Interpreter::VMDecoded &d,const int *c,Variable &scratch);
+	// the site's lookups made again for the object o: NULL when the class
+	// keeps no more records (the site then looks up each time)
+	static const UserClass::Leaf *site_leaf(Interpreter *interpreter,Interpreter::VMDecoded &d,const int *c,const Variable &o);
+	// the K_METHOD step: the function entered (its frame is the loop's to
+	// push), or NULL when nothing was done
+	static NameSpace::NSFunction *method_step(Interpreter *interpreter,Interpreter::VMDecoded *dec,int ip,Variable &scratch);
+	static int decode_method(Interpreter::VMDecoded &d,const int *c,unsigned int size,int ip,unsigned int num_vars,unsigned int num_consts);
+	enum {
+		METHOD_MAX_ARGUMENTS = 8,
+	};
 	// bumped whenever code, tables or classes change (never 0), so that a
 	// call site's kept lookups are made again
 	static unsigned int site_generation;
