@@ -752,6 +752,21 @@ UserClass::Leaf *UserClass::find_leaf(const NameSpace::NSFunction *f,NameSpace *
 		leaf->start_ok = (start == f->address);
 	}
 	leaf->usable = (leaf->ok && base_user_class == NULL);
+	leaf->site_count = (leaf->usable) ? leaf->count : -1;
+	// the arguments the body's first words take into its own slots
+	leaf->pops.clear();
+	if(leaf->ok) {
+		const int *c = interpreter->code.get();
+		int end = f->end_address;
+		for(int at = f->address; leaf->pops.size() < leaf->count && at + 1 < end && c[at] == OP_POPV; at += 2) {
+			int found = 0;
+			for(int k = 0; k < leaf->locals.size(); k++) {
+				if(leaf->locals[k] == c[at + 1]) found = 1;
+			}
+			if(found == 0) break;
+			leaf->pops.append(c[at + 1]);
+		}
+	}
 	return leaf;
 }
 
@@ -1043,11 +1058,17 @@ VELMORA_VM_INLINE void UserClass::enter_leaf_members(const Leaf *leaf,Object *o,
 
 // the kinds of num values from v on, as leaf_object sums them
 static VELMORA_VM_INLINE unsigned int kinds_of(const Variable *v,int num) {
-	unsigned int kinds = 0;
-	int i = 0;
-	for(; i + 1 < num; i += 2) kinds |= ((unsigned int)v[i].getType() + 1u) | ((unsigned int)v[i + 1].getType() + 1u);
-	if(i < num) kinds |= (unsigned int)v[i].getType() + 1u;
-	return kinds;
+	unsigned int a = 0;
+	unsigned int b = 0;
+	const Variable *end = v + num;
+	for(; v + 4 <= end; v += 4) {
+		a |= (unsigned int)v[0].getType() + 1u;
+		b |= (unsigned int)v[1].getType() + 1u;
+		a |= (unsigned int)v[2].getType() + 1u;
+		b |= (unsigned int)v[3].getType() + 1u;
+	}
+	for(; v < end; v++) a |= (unsigned int)v->getType() + 1u;
+	return a | b;
 }
 
 int UserClass::enterLeaf(const Leaf *leaf,NameSpace::NSFunction *f,int number,int instance,Variable &scratch) {
@@ -1077,45 +1098,136 @@ int UserClass::enterLeaf(const Leaf *leaf,NameSpace::NSFunction *f,int number,in
 	return 1;
 }
 
-/* What the pushes, callucf and enterLeaf would do, done at once: the object
- * pushed over a slot that holds no object and swapped with scratch, which
- * holds the same object from the call before, is the value the first slot
- * of the saved state gives back uncounted; the arguments' values pass
- * through their slots to the function's; the slots they are pushed over
- * hold no object. Every check comes before the first change.
+/* The K_METHOD step: what the pushes, callucf, enterLeaf and the popv the
+ * body starts with would do, done at once. The object pushed over a slot
+ * that holds no object and swapped with scratch, which holds the same object
+ * from the call before, is the value the saved state's first slot gives
+ * back uncounted; the arguments' values pass through their slots to the
+ * function's and to the body's; the slots they are pushed over hold no
+ * object. The site of the callucf after the pushes keeps the object's class
+ * and its method's record. Every check comes before the first change; a
+ * call the step does not take is left to the instructions.
  */
-int UserClass::enterLeafCall(const Leaf *leaf,NameSpace::NSFunction *f,int number,int instance,int base,const int *words,Variable &scratch) {
-	Object *o = leaf_object(leaf,f,number,instance,base);
-	if(o == NULL) return 0;
+NameSpace::NSFunction *InterpreterVM::method_step(Interpreter *interpreter,Interpreter::VMDecoded *dec,int ip,Variable &scratch,int &entry) {
+	const Interpreter::VMDecoded &d = dec[ip];
+	const Interpreter::VMDecoded &site = dec[d.c];
+	if(site.kind != K_CALLUCF || (unsigned int)site.b != site_generation) return NULL;
+	Variable *vars = interpreter->variables.get();
+	const Variable &object = vars[d.a];
+	int id = site.a;
+	int number = object.data.i[1];
+	int instance = object.data.i[2];
+	if(object.type != VARIABLE_USER_CLASS || object.data.i[0] != id || scratch.type != VARIABLE_USER_CLASS || scratch.data.i[0] != id ||
+		scratch.data.i[1] != number || scratch.data.i[2] != instance) return NULL;
+	const UserClass::Leaf *leaf;
+	memcpy(&leaf,&site.c,sizeof(leaf));
+	int count = d.sub;
+	if(leaf->site_count != count) return NULL;
+	// the function the site's id gives is the record's own, at its place in
+	// the class's scope (its table may have grown since)
+	NameSpace *scope = leaf->scope;
+	if(leaf->index >= scope->getNumFunctions()) return NULL;
+	NameSpace::NSFunction *f = &scope->getFunctionRecord(leaf->index);
+	if(f != leaf->function || f->depth != 0) return NULL;
+	UserClass *cls = leaf->owner;
+	int base = interpreter->depth;
+	if(cls->current_number != -1 || UserClass::partial_class != NULL || UserClass::member_subsets == 0 || base > leaf->base_limit) return NULL;
+	UserClass::Object *o = cls->get_valid(number,instance);
+	if(o == NULL) return NULL;
+	if(leaf->index < leaf->num_functions) {
+		int own = o->functions[leaf->index];
+		if((own == -1) ? (leaf->start_ok == 0) : (own != f->address)) return NULL;
+	} else if(f->entry_address != f->address) {
+		return NULL;
+	}
+	
+	// kinds as the tag plus one: plain values give 1 to 7 and stay below 8
+	// or-ed together, objects give 8 and 9
 	Variable *stack = interpreter->stack + base;
-	const Variable *vars = interpreter->variables.get();
+	Variable *values = o->variables.get();
+	unsigned int kinds = (unsigned int)stack[0].type + 1u;
+	const int *locals = leaf->locals.get();
+	for(int i = 0, num = leaf->locals.size(); i < num; i++) kinds |= (unsigned int)vars[locals[i]].type + 1u;
+	const int *used = leaf->used.get();
+	int num_used = leaf->used.size();
+	for(int i = 0; i < num_used; i++) kinds |= (unsigned int)values[used[i]].type + 1u;
+	// each argument's value, the function's value it replaces and, for an
+	// argument the body pops, the slot it would be pushed to
+	const int *words = interpreter->code.get() + ip + 2 + 2 * (count - 1);
 	const Variable *consts = interpreter->constants.get();
 	NameSpace::NSArgument *args = f->arguments.get();
-	int count = leaf->count;
-	unsigned int kinds = (unsigned int)stack[0].getType() + 1u;
-	for(int i = 0; i < count; i++) {
-		const int *w = words + 2 * (count - 1 - i);
-		const Variable &v = (w[0] == OP_PUSHV) ? vars[w[1]] : consts[w[1]];
-		kinds |= ((unsigned int)v.getType() + 1u) | ((unsigned int)args[i].value.getType() + 1u);
-	}
 	int size = leaf->size;
-	kinds |= kinds_of(stack + 1,(size > count + 1) ? size - 1 : count);
-	if(kinds >= 8u) return 0;
-	
-	VM::forget_held(stack[0]);
+	int pops = leaf->pops.size();
 	for(int i = 0; i < count; i++) {
-		const int *w = words + 2 * (count - 1 - i);
-		VM::copy(args[i].value,(w[0] == OP_PUSHV) ? vars[w[1]] : consts[w[1]]);
+		const int *w = words - 2 * i;
+		const Variable &v = (w[0] == OP_PUSHV) ? vars[w[1]] : consts[w[1]];
+		kinds |= ((unsigned int)v.type + 1u) | ((unsigned int)args[i].value.type + 1u);
+		if(i < pops) kinds |= (unsigned int)stack[size + count - i].type + 1u;
 	}
-	enter_leaf_members(leaf,o,number,instance,base);
+	kinds |= kinds_of(stack + 1,(size > count + 1) ? size - 1 : count);
+	if(kinds >= 8u) return NULL;
+	
+	forget_held(stack[0]);
+	for(int i = 0; i < count; i++) {
+		const int *w = words - 2 * i;
+		copy(args[i].value,(w[0] == OP_PUSHV) ? vars[w[1]] : consts[w[1]]);
+	}
+	const int *used_slot = leaf->used_slot.get();
+	for(int i = 0; i < num_used; i++) {
+		int k = used[i];
+		enter_member(stack[k],vars[used_slot[i]],values[k]);
+	}
+	UserClass::partial_class = cls;
+	cls->partial_number = number;
+	cls->partial_instance = instance;
+	cls->partial_base = base;
+	cls->partial_size = size;
+	cls->partial_leaf = leaf;
 	Variable &slot = stack[size];
-	if(slot.getType() != VARIABLE_USER_CLASS || slot.getUserClassID() != scratch.getUserClassID() || slot.getUserClassObject() != number ||
-		slot.getUserClassInstance() != instance) {
-		VM::copy(slot,scratch);
-	}
+	if(slot.type != VARIABLE_USER_CLASS || slot.data.i[0] != id || slot.data.i[1] != number || slot.data.i[2] != instance) copy(slot,scratch);
 	f->depth++;
-	for(int i = count - 1; i >= 0; i--) VM::copy(stack[size + count - i],args[i].value);
-	interpreter->depth = base + size + 1 + count;
+	for(int i = count - 1; i >= pops; i--) copy(stack[size + count - i],args[i].value);
+	const int *pop = leaf->pops.get();
+	for(int i = 0; i < pops; i++) copy(vars[pop[i]],args[i].value);
+	interpreter->depth = base + size + 1 + count - pops;
+	entry = f->address + 2 * pops;
+	return f;
+}
+
+/* K_LEAVE for a method entered with its members only, its object still in
+ * scratch (the swap would change nothing) and plain values where x goes:
+ * the members go back, x takes the result and its place, with nothing
+ * counted; leave_partial as one step. 1 when done; the stack then ends
+ * below x's slot.
+ */
+int InterpreterVM::leave_step(Interpreter *interpreter,int class_id,int depth,Variable &x,Variable &scratch) {
+	UserClass *cls = UserClass::partial_class;
+	Variable *stack = interpreter->stack;
+	const Variable &ret = stack[depth - 1];
+	const Variable &object = stack[depth - 2];
+	int number = object.data.i[1];
+	int instance = object.data.i[2];
+	int base = cls->partial_base;
+	if(((PLAIN_TYPES >> ret.type) & 1) == 0 || x.type >= VARIABLE_USER_CLASS || object.type != VARIABLE_USER_CLASS || object.data.i[0] != class_id ||
+		cls->class_id != class_id || number != cls->partial_number || instance != cls->partial_instance || depth - 2 != base + cls->partial_size ||
+		scratch.type != VARIABLE_USER_CLASS || scratch.data.i[0] != class_id || scratch.data.i[1] != number || scratch.data.i[2] != instance) return 0;
+	UserClass::Object *o = cls->get_valid(number,instance);
+	if(o == NULL) return 0;
+	copy(x,ret);
+	UserClass::partial_class = NULL;
+	const UserClass::Leaf *leaf = cls->partial_leaf;
+	Variable *vars = interpreter->variables.get();
+	Variable *values = o->variables.get();
+	Variable *saved = stack + base;
+	const int *used = leaf->used.get();
+	const int *used_slot = leaf->used_slot.get();
+	for(int i = 0, num = leaf->used.size(); i < num; i++) {
+		int k = used[i];
+		leave_member(values[k],vars[used_slot[i]],saved[k]);
+	}
+	cls->enter_functions(leaf,o,1);
+	copy(saved[0],x);
+	interpreter->depth = base;
 	return 1;
 }
 

@@ -136,6 +136,7 @@ class UserClass : public Allocator<UserClass,64> {
 			int key[5];
 			int ok;
 			int usable;					// ok, and its class has no base
+			int site_count;				// its argument count when usable, else -1
 			int index;					// the method in the class's scope
 			int num_arrays;
 			int num_functions;
@@ -149,6 +150,7 @@ class UserClass : public Allocator<UserClass,64> {
 			Vector<int> used_slot;		// and their slots
 			Vector<char> is_used;
 			Vector<int> locals;			// its argument and local slots
+			Vector<int> pops;			// the slots of the popv its body starts with, one per argument at most
 		};
 		// the record of the method the class's objects run for f (its
 		// override); NULL when no more records are kept
@@ -157,24 +159,6 @@ class UserClass : public Allocator<UserClass,64> {
 		 * checks that do not change while the record holds are made once.
 		 */
 		int enterLeaf(const Leaf *leaf,NameSpace::NSFunction *f,int number,int instance,Variable &scratch);
-		/* The K_METHOD step after its site's checks: the object number,
-		 * instance (held by scratch too) is pushed at base, then the
-		 * arguments the words give (pushv or pushc and an index, last one
-		 * first), and enterLeaf follows. 0 when it does not take the call
-		 * (nothing has changed).
-		 */
-		int enterLeafCall(const Leaf *leaf,NameSpace::NSFunction *f,int number,int instance,int base,const int *words,Variable &scratch);
-		// popuc of the object entered so, its value at depth on the stack: 0
-		// when it was not (nothing changes then)
-		static inline int leavePartial(int class_id,int number,int instance,int depth) {
-			UserClass *cls = partial_class;
-			if(cls == NULL || cls->class_id != class_id || number != cls->partial_number || instance != cls->partial_instance ||
-				depth != cls->partial_base + cls->partial_size) return 0;
-			Object *o = cls->get_valid(number,instance);
-			if(o == NULL) return 0;
-			cls->leave_partial(o);
-			return 1;
-		}
 		
 		void push(int with_base) const;
 		void pop(int with_base) const;
@@ -201,6 +185,9 @@ class UserClass : public Allocator<UserClass,64> {
 		
 	private:
 		
+		// the method-call steps of the machine work on the records
+		friend struct InterpreterVM;
+		
 		UserClass(const UserClass&) = delete;
 		UserClass &operator=(const UserClass&) = delete;
 		
@@ -208,7 +195,11 @@ class UserClass : public Allocator<UserClass,64> {
 		// the slots of the member variables in declaration order, kept
 		// while the scope and the interpreter's tables keep their sizes
 		const int *get_slots(NameSpace *scope,int &num) const;
+		#if defined(__GNUC__)
+		inline __attribute__((always_inline)) Object *get_valid(int number,int instance) const {
+		#else
 		inline Object *get_valid(int number,int instance) const {
+		#endif
 			if(number < 0 || number >= objects.size()) return NULL;
 			Object *o = objects[number];
 			if(o == NULL || o->instance != instance) return NULL;

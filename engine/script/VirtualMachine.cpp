@@ -1287,26 +1287,17 @@ void Interpreter::run_loop(int address,int function_id) {
 						 * plain values where x goes: the members go back and
 						 * x takes the result's place, with nothing counted.
 						 */
-						if(UserClass::partial_class != NULL) {
-							const Variable &ret = stack[depth - 1];
-							const Variable &object = stack[depth - 2];
-							if(((InterpreterVM::PLAIN_TYPES >> ret.type) & 1) && x.type < VARIABLE_USER_CLASS &&
-								object.type == VARIABLE_USER_CLASS && scratch.type == VARIABLE_USER_CLASS && object.data.i[0] == ds->a &&
-								scratch.data.i[0] == ds->a && scratch.data.i[1] == object.data.i[1] && scratch.data.i[2] == object.data.i[2] &&
-								UserClass::leavePartial(ds->a,object.data.i[1],object.data.i[2],depth - 2)) {
-								InterpreterVM::copy(x,ret);
-								RESYNC();
-								InterpreterVM::copy(stack[depth],x);
-								// the popv after it
-								if(ds->c >= 0) {
-									InterpreterVM::copy(vars[ds->c],stack[depth]);
-									ip = next + 2;
-									NEXT;
-								}
-								depth++;
-								ip = next;
+						if(UserClass::partial_class != NULL && InterpreterVM::leave_step(this,ds->a,depth,x,scratch)) {
+							RESYNC();
+							// the popv after it
+							if(ds->c >= 0) {
+								InterpreterVM::copy(vars[ds->c],stack[depth]);
+								ip = next + 2;
 								NEXT;
 							}
+							depth++;
+							ip = next;
+							NEXT;
 						}
 						InterpreterVM::copy(x,stack[--depth]);
 						// a failure names the popuc as the instruction switch does
@@ -1476,13 +1467,17 @@ void Interpreter::run_loop(int address,int function_id) {
 					// and constants, its method entered with its members only;
 					// anything else runs the pushv and the steps after it
 					case InterpreterVM::K_METHOD: L_K_METHOD: {
+						if(VELMORA_UNLIKELY(analyzer != NULL || frame + 1 >= NUM_FRAMES)) goto L_GENERIC;
 						SYNC();
-						NameSpace::NSFunction *f = InterpreterVM::method_step(this,dec,ip,scratch);
+						int entry = 0;
+						NameSpace::NSFunction *f = InterpreterVM::method_step(this,dec,ip,scratch,entry);
 						if(f == NULL) goto L_GENERIC;
 						RESYNC();
-						ip = ds->c + 4;
-						function = f;
-						goto enter_function;
+						frames[frame].address = ds->c + 4;
+						frame++;
+						frames[frame].function = f;
+						ip = entry;
+						NEXT;
 					}
 					
 					default:

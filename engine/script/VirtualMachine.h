@@ -381,9 +381,12 @@ struct InterpreterVM {
 	// the site's lookups made again for the object o: NULL when the class
 	// keeps no more records (the site then looks up each time)
 	static const UserClass::Leaf *site_leaf(Interpreter *interpreter,Interpreter::VMDecoded &d,const int *c,const Variable &o);
-	// the K_METHOD step: the function entered (its frame is the loop's to
-	// push), or NULL when nothing was done
-	static NameSpace::NSFunction *method_step(Interpreter *interpreter,Interpreter::VMDecoded *dec,int ip,Variable &scratch);
+	// the K_METHOD step (UserClass.cpp): the function entered, its frame the
+	// loop's to push with entry as its address, or NULL when nothing was done
+	static NameSpace::NSFunction *method_step(Interpreter *interpreter,Interpreter::VMDecoded *dec,int ip,Variable &scratch,int &entry);
+	// the K_LEAVE step's short way (UserClass.cpp); UserClass::partial_class
+	// is set, depth is the stack's
+	static int leave_step(Interpreter *interpreter,int class_id,int depth,Variable &x,Variable &scratch);
 	static int decode_method(Interpreter::VMDecoded &d,const int *c,unsigned int size,int ip,unsigned int num_vars,unsigned int num_consts);
 	enum {
 		METHOD_MAX_ARGUMENTS = 8,

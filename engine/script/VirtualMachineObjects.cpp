@@ -323,34 +323,6 @@ int InterpreterVM::decode_method(Interpreter::VMDecoded &d,const int *c,unsigned
 	return 1;
 }
 
-/* The site of the callucf after the pushes keeps the object's class and
- * its method's record; a call the step does not take is left to the
- * instructions (UserClass::enterLeafCall does the rest).
- */
-NameSpace::NSFunction *InterpreterVM::method_step(Interpreter *interpreter,Interpreter::VMDecoded *dec,int ip,Variable &scratch) {
-	const Interpreter::VMDecoded &d = dec[ip];
-	const Interpreter::VMDecoded &site = dec[d.c];
-	if(site.kind != K_CALLUCF || (unsigned int)site.b != site_generation) return NULL;
-	Variable *vars = interpreter->variables.get();
-	const Variable &object = vars[d.a];
-	if(object.type != VARIABLE_USER_CLASS || object.data.i[0] != site.a) return NULL;
-	if(scratch.type != VARIABLE_USER_CLASS || scratch.data.i[0] != object.data.i[0] || scratch.data.i[1] != object.data.i[1] ||
-		scratch.data.i[2] != object.data.i[2]) return NULL;
-	const UserClass::Leaf *leaf;
-	memcpy(&leaf,&site.c,sizeof(leaf));
-	int count = d.sub;
-	if(leaf->usable == 0 || leaf->count != count) return NULL;
-	// the function by its id, as get_function finds it
-	unsigned int ns = (unsigned int)bytecodeNameSpace(site.sub);
-	if(ns >= (unsigned int)interpreter->namespaces.size()) return NULL;
-	NameSpace *scope = interpreter->namespaces[ns];
-	if(scope == NULL || bytecodeIndex(site.sub) >= scope->getNumFunctions()) return NULL;
-	NameSpace::NSFunction *f = &scope->getFunctionRecord(bytecodeIndex(site.sub));
-	if(f != leaf->function) return NULL;
-	if(leaf->owner->enterLeafCall(leaf,f,object.data.i[1],object.data.i[2],interpreter->depth,interpreter->code.get() + ip + 2,scratch) == 0) return NULL;
-	return f;
-}
-
 /* popuc, pop, pushx after a method call: the object would be pushed, popped
  * and overwritten by x, its reference taken and given back with nothing run
  * between, so x goes straight to that slot (what the slot held is given back
