@@ -1100,14 +1100,16 @@ int UserClass::enterLeaf(const Leaf *leaf,NameSpace::NSFunction *f,int number,in
 
 /* The K_METHOD step: what the pushes, callucf, enterLeaf and the popv the
  * body starts with would do, done at once. The object pushed over a slot
- * that holds no object and swapped with scratch, which holds the same object
- * from the call before, is the value the saved state's first slot gives
- * back uncounted; the arguments' values pass through their slots to the
- * function's and to the body's; the slots they are pushed over hold no
- * object. The site of the callucf after the pushes keeps the object's class
+ * that holds no object and swapped with scratch, which most often holds the
+ * same object from the call before, is the value the saved state's first
+ * slot gives back uncounted; the arguments' values pass through their slots
+ * to the function's and to the body's; the slots they are pushed over hold
+ * no object. The site of the callucf after the pushes keeps the object's class
  * and its method's record. Every check comes before the first change; a
  * call the step does not take is left to the instructions.
  */
+unsigned int InterpreterVM::method_steps = 0;
+
 NameSpace::NSFunction *InterpreterVM::method_step(Interpreter *interpreter,Interpreter::VMDecoded *dec,int ip,Variable &scratch,int &entry) {
 	const Interpreter::VMDecoded &d = dec[ip];
 	const Interpreter::VMDecoded &site = dec[d.c];
@@ -1117,8 +1119,7 @@ NameSpace::NSFunction *InterpreterVM::method_step(Interpreter *interpreter,Inter
 	int id = site.a;
 	int number = object.data.i[1];
 	int instance = object.data.i[2];
-	if(object.type != VARIABLE_USER_CLASS || object.data.i[0] != id || scratch.type != VARIABLE_USER_CLASS || scratch.data.i[0] != id ||
-		scratch.data.i[1] != number || scratch.data.i[2] != instance) return NULL;
+	if(object.type != VARIABLE_USER_CLASS || object.data.i[0] != id || scratch.type > VARIABLE_USER_CLASS) return NULL;
 	const UserClass::Leaf *leaf;
 	memcpy(&leaf,&site.c,sizeof(leaf));
 	int count = d.sub;
@@ -1167,7 +1168,16 @@ NameSpace::NSFunction *InterpreterVM::method_step(Interpreter *interpreter,Inter
 	kinds |= kinds_of(stack + 1,(size > count + 1) ? size - 1 : count);
 	if(kinds >= 8u) return NULL;
 	
-	forget_held(stack[0]);
+	if(scratch.type == VARIABLE_USER_CLASS && scratch.data.i[0] == id && scratch.data.i[1] == number && scratch.data.i[2] == instance) {
+		// the object's reference taken by the push is the one given back
+		forget_held(stack[0]);
+	} else {
+		// another value in scratch: the push, the swap and what the saved
+		// state's first slot gives back, one by one
+		copy(stack[0],object);
+		swap(scratch,stack[0]);
+		if(stack[0].type == VARIABLE_USER_CLASS) drop_held(stack[0]);
+	}
 	for(int i = 0; i < count; i++) {
 		const int *w = words - 2 * i;
 		copy(args[i].value,(w[0] == OP_PUSHV) ? vars[w[1]] : consts[w[1]]);
@@ -1191,6 +1201,7 @@ NameSpace::NSFunction *InterpreterVM::method_step(Interpreter *interpreter,Inter
 	for(int i = 0; i < pops; i++) copy(vars[pop[i]],args[i].value);
 	interpreter->depth = base + size + 1 + count - pops;
 	entry = f->address + 2 * pops;
+	method_steps++;
 	return f;
 }
 

@@ -387,6 +387,8 @@ struct InterpreterVM {
 	// the K_LEAVE step's short way (UserClass.cpp); UserClass::partial_class
 	// is set, depth is the stack's
 	static int leave_step(Interpreter *interpreter,int class_id,int depth,Variable &x,Variable &scratch);
+	// calls the K_METHOD step took, so that tests know they ran it
+	static unsigned int method_steps;
 	static int decode_method(Interpreter::VMDecoded &d,const int *c,unsigned int size,int ip,unsigned int num_vars,unsigned int num_consts);
 	enum {
 		METHOD_MAX_ARGUMENTS = 8,
