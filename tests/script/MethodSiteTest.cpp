@@ -239,6 +239,9 @@ TEST(MethodSiteTest, DestructorsOfValuesLeftOnTheStack) {
 			p + holder + "int g(int a,int b,int c,int d,int e,int f,int g,int h,int i,int j,int k,H q) { return a; }\n"
 				"int f() { P o = new P(0); int r = 0; for(int i = 0; i < 4; i++) { r = o.two(1,i) + r; if(i == 1) g(1,2,3,4,5,6,7,8,9,10,11,new H(5)); note(90 + i); } return r; }\n",
 			"14", true },
+		{ "an object argument of a method entered fully, left where the arguments of another go",
+			p + "int f() { P o = new P(0); P q = new P(9); int r = 0; for(int i = 0; i < 4; i++) { r = o.two(1,i) + r; if(i == 1) o.holds(q); } q = 0; note(90); return r; }\n",
+			"14", true },
 		{ "an object left where the body's own values go",
 			p + holder + "int g(int a,int b,int c,int d,int e,int f,int g,int h,int i,int j,int k,int l,int m,int n,int o,int p,H q) { return a; }\n"
 				"int f() { P o = new P(0); int r = 0; for(int i = 0; i < 4; i++) { r += o.two(1,i); if(i == 1) g(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,new H(5)); note(90 + i); } return r; }\n",
@@ -329,7 +332,7 @@ TEST(MethodSiteTest, ShortCallsWhileAMethodOfTheObjectWaits) {
 		"	int step(int a) { w += a; return v * 100 + w; } };\n"
 		"C c = new C(3); C d = new C(5);\n"
 		"int f() { return c.run(); }\n"
-		"int g() { int r = 0; for(int i = 0; i < 3; i++) { r = d.step(2); r += c.step(1); } return r; }\n"
+		"int g() { int r = 0; for(int i = 0; i < 3; i++) { r = c.step(1); r += d.step(2); } return r; }\n"
 		"int h() { return c.step(0) * 10000 + d.step(0); }\n";
 	std::vector<std::string> results[4];
 	std::string states[4];
@@ -346,7 +349,10 @@ TEST(MethodSiteTest, ShortCallsWhileAMethodOfTheObjectWaits) {
 		results[mode].push_back(result_of(interpreter,"f"));
 		results[mode].push_back(result_of(interpreter,"g"));
 		Buffer buffer;
+		testing::internal::CaptureStderr();
 		if(interpreter.saveState(buffer)) states[mode] = bytes_of(buffer);
+		std::string saving = testing::internal::GetCapturedStderr();
+		EXPECT_FALSE(states[mode].empty()) << saving;
 		testing::internal::CaptureStderr();
 		int ok = interpreter.runWaits();
 		std::string log = testing::internal::GetCapturedStderr();
