@@ -304,10 +304,10 @@ TEST(MethodSiteTest, StatesAndCodeChangingBetweenCalls) {
 			ASSERT_EQ(second.saveState(after),1);
 			states[mode] = bytes_of(after);
 			// the program compiled again, the method replaced by one of the
-			// same size
+			// same size (the native functions stay bound)
 			std::string changed = source;
 			changed.replace(changed.find("x0 + x5"),7,"x0 - x5");
-			Loaded loaded = load_source(second,changed);
+			Loaded loaded = load_text(second,"site",changed);
 			ASSERT_EQ(loaded.ok,1) << loaded.log;
 			results[mode] += " " + result_of(second,"h");
 		}
