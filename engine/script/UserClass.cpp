@@ -767,6 +767,21 @@ UserClass::Leaf *UserClass::find_leaf(const NameSpace::NSFunction *f,NameSpace *
 			leaf->pops.append(c[at + 1]);
 		}
 	}
+	// byte offsets, each slot a value of the tables (so below their sizes)
+	const int unit = (int)sizeof(Variable);
+	leaf->used_bytes.clear();
+	leaf->local_bytes.clear();
+	leaf->pop_bytes.clear();
+	leaf->bytes_ok = (interpreter->variables.size() < 0x7fffffff / unit && num < 0x7fffffff / unit);
+	if(leaf->bytes_ok == 0) leaf->site_count = -1;
+	else {
+		for(int i = 0; i < leaf->used.size(); i++) {
+			leaf->used_bytes.append(leaf->used[i] * unit);
+			leaf->used_bytes.append(leaf->used_slot[i] * unit);
+		}
+		for(int i = 0; i < leaf->locals.size(); i++) leaf->local_bytes.append(leaf->locals[i] * unit);
+		for(int i = 0; i < leaf->pops.size(); i++) leaf->pop_bytes.append(leaf->pops[i] * unit);
+	}
 	return leaf;
 }
 
@@ -1144,14 +1159,15 @@ NameSpace::NSFunction *InterpreterVM::method_step(Interpreter *interpreter,Inter
 	
 	// kinds as the tag plus one: plain values give 1 to 7 and stay below 8
 	// or-ed together, objects give 8 and 9
+	#define AT(BASE,OFFSET) (*(Variable*)((char*)(BASE) + (OFFSET)))
 	Variable *stack = interpreter->stack + base;
 	Variable *values = o->variables.get();
 	unsigned int kinds = (unsigned int)stack[0].type + 1u;
-	const int *locals = leaf->locals.get();
-	for(int i = 0, num = leaf->locals.size(); i < num; i++) kinds |= (unsigned int)vars[locals[i]].type + 1u;
-	const int *used = leaf->used.get();
-	int num_used = leaf->used.size();
-	for(int i = 0; i < num_used; i++) kinds |= (unsigned int)values[used[i]].type + 1u;
+	const int *locals = leaf->local_bytes.get();
+	for(int i = 0, num = leaf->local_bytes.size(); i < num; i++) kinds |= (unsigned int)AT(vars,locals[i]).type + 1u;
+	const int *used = leaf->used_bytes.get();
+	int num_used = leaf->used_bytes.size();
+	for(int i = 0; i < num_used; i += 2) kinds |= (unsigned int)AT(values,used[i]).type + 1u;
 	// each argument's value, the function's value it replaces and, for an
 	// argument the body pops, the slot it would be pushed to
 	const int *words = interpreter->code.get() + ip + 2 + 2 * (count - 1);
@@ -1182,11 +1198,7 @@ NameSpace::NSFunction *InterpreterVM::method_step(Interpreter *interpreter,Inter
 		const int *w = words - 2 * i;
 		copy(args[i].value,(w[0] == OP_PUSHV) ? vars[w[1]] : consts[w[1]]);
 	}
-	const int *used_slot = leaf->used_slot.get();
-	for(int i = 0; i < num_used; i++) {
-		int k = used[i];
-		enter_member(stack[k],vars[used_slot[i]],values[k]);
-	}
+	for(int i = 0; i < num_used; i += 2) enter_member(AT(stack,used[i]),AT(vars,used[i + 1]),AT(values,used[i]));
 	UserClass::partial_class = cls;
 	cls->partial_number = number;
 	cls->partial_instance = instance;
@@ -1197,8 +1209,8 @@ NameSpace::NSFunction *InterpreterVM::method_step(Interpreter *interpreter,Inter
 	if(slot.type != VARIABLE_USER_CLASS || slot.data.i[0] != id || slot.data.i[1] != number || slot.data.i[2] != instance) copy(slot,scratch);
 	f->depth++;
 	for(int i = count - 1; i >= pops; i--) copy(stack[size + count - i],args[i].value);
-	const int *pop = leaf->pops.get();
-	for(int i = 0; i < pops; i++) copy(vars[pop[i]],args[i].value);
+	const int *pop = leaf->pop_bytes.get();
+	for(int i = 0; i < pops; i++) copy(AT(vars,pop[i]),args[i].value);
 	interpreter->depth = base + size + 1 + count - pops;
 	entry = f->address + 2 * pops;
 	method_steps++;
@@ -1222,25 +1234,22 @@ int InterpreterVM::leave_step(Interpreter *interpreter,int class_id,int depth,Va
 	if(((PLAIN_TYPES >> ret.type) & 1) == 0 || x.type >= VARIABLE_USER_CLASS || object.type != VARIABLE_USER_CLASS || object.data.i[0] != class_id ||
 		cls->class_id != class_id || number != cls->partial_number || instance != cls->partial_instance || depth - 2 != base + cls->partial_size ||
 		scratch.type != VARIABLE_USER_CLASS || scratch.data.i[0] != class_id || scratch.data.i[1] != number || scratch.data.i[2] != instance) return 0;
+	const UserClass::Leaf *leaf = cls->partial_leaf;
 	UserClass::Object *o = cls->get_valid(number,instance);
-	if(o == NULL) return 0;
+	if(o == NULL || leaf->bytes_ok == 0) return 0;
 	copy(x,ret);
 	UserClass::partial_class = NULL;
-	const UserClass::Leaf *leaf = cls->partial_leaf;
 	Variable *vars = interpreter->variables.get();
 	Variable *values = o->variables.get();
 	Variable *saved = stack + base;
-	const int *used = leaf->used.get();
-	const int *used_slot = leaf->used_slot.get();
-	for(int i = 0, num = leaf->used.size(); i < num; i++) {
-		int k = used[i];
-		leave_member(values[k],vars[used_slot[i]],saved[k]);
-	}
+	const int *used = leaf->used_bytes.get();
+	for(int i = 0, num = leaf->used_bytes.size(); i < num; i += 2) leave_member(AT(values,used[i]),AT(vars,used[i + 1]),AT(saved,used[i]));
 	cls->enter_functions(leaf,o,1);
 	copy(saved[0],x);
 	interpreter->depth = base;
 	return 1;
 }
+#undef AT
 
 int UserClass::leaveMethod(int number,int instance) {
 	if(partial_class != this || number != partial_number || instance != partial_instance || interpreter->depth != partial_base + partial_size) return 0;

@@ -151,6 +151,12 @@ class UserClass : public Allocator<UserClass,64> {
 			Vector<char> is_used;
 			Vector<int> locals;			// its argument and local slots
 			Vector<int> pops;			// the slots of the popv its body starts with, one per argument at most
+			// the same as byte offsets, for the call sites' steps: members as
+			// pairs of their place in the object and the saved state, and their slot
+			int bytes_ok;				// the offsets fit and are made
+			Vector<int> used_bytes;
+			Vector<int> local_bytes;
+			Vector<int> pop_bytes;
 		};
 		// the record of the method the class's objects run for f (its
 		// override); NULL when no more records are kept

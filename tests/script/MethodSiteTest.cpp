@@ -127,7 +127,9 @@ void run_site_cases(const SiteCase *cases,int num) {
 		EXPECT_EQ(reference.result,cases[i].expected);
 		unsigned int before = InterpreterVM::method_steps;
 		Outcome fast = run_mode(cases[i].source,0,1);
-		if(cases[i].fast) EXPECT_GT(InterpreterVM::method_steps,before);
+		if(cases[i].fast) {
+			EXPECT_GT(InterpreterVM::method_steps,before);
+		}
 		EXPECT_EQ(fast,reference) << "decoded steps, members named";
 		EXPECT_EQ(run_mode(cases[i].source,0,0),reference) << "decoded steps, full entering";
 		EXPECT_EQ(run_mode(cases[i].source,1,1),reference) << "plain steps, members named";
@@ -359,7 +361,9 @@ TEST(MethodSiteTest, ShortCallsWhileAMethodOfTheObjectWaits) {
 		results[mode].push_back(ok ? "1" : log);
 		results[mode].push_back(result_of(interpreter,"g"));
 		results[mode].push_back(result_of(interpreter,"h"));
-		if(mode == 0) EXPECT_GT(InterpreterVM::method_steps,before);
+		if(mode == 0) {
+			EXPECT_GT(InterpreterVM::method_steps,before);
+		}
 		EXPECT_EQ(interpreter.getStack(),0);
 		InterpreterVM::plain_steps = plain;
 		UserClass::member_subsets = members;
