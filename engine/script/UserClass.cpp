@@ -1220,10 +1220,11 @@ NameSpace::NSFunction *InterpreterVM::method_step(Interpreter *interpreter,Inter
 /* K_LEAVE for a method entered with its members only, its object still in
  * scratch (the swap would change nothing) and plain values where x goes:
  * the members go back, x takes the result and its place, with nothing
- * counted; leave_partial as one step. 1 when done; the stack then ends
- * below x's slot.
+ * counted; leave_partial as one step, and the popv after it when the step
+ * has one. 1 when done.
  */
-int InterpreterVM::leave_step(Interpreter *interpreter,int class_id,int depth,Variable &x,Variable &scratch) {
+int InterpreterVM::leave_step(Interpreter *interpreter,const Interpreter::VMDecoded &d,int depth,Variable &x,Variable &scratch) {
+	int class_id = d.a;
 	UserClass *cls = UserClass::partial_class;
 	Variable *stack = interpreter->stack;
 	const Variable &ret = stack[depth - 1];
@@ -1246,6 +1247,9 @@ int InterpreterVM::leave_step(Interpreter *interpreter,int class_id,int depth,Va
 	for(int i = 0, num = leaf->used_bytes.size(); i < num; i += 2) leave_member(AT(values,used[i]),AT(vars,used[i + 1]),AT(saved,used[i]));
 	cls->enter_functions(leaf,o,1);
 	copy(saved[0],x);
+	// the popv after it, or x stays pushed
+	if(d.c >= 0) copy(vars[d.c],saved[0]);
+	else base++;
 	interpreter->depth = base;
 	return 1;
 }

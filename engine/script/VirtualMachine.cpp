@@ -1287,16 +1287,9 @@ void Interpreter::run_loop(int address,int function_id) {
 						 * plain values where x goes: the members go back and
 						 * x takes the result's place, with nothing counted.
 						 */
-						if(UserClass::partial_class != NULL && InterpreterVM::leave_step(this,ds->a,depth,x,scratch)) {
+						if(UserClass::partial_class != NULL && InterpreterVM::leave_step(this,*ds,depth,x,scratch)) {
 							RESYNC();
-							// the popv after it
-							if(ds->c >= 0) {
-								InterpreterVM::copy(vars[ds->c],stack[depth]);
-								ip = next + 2;
-								NEXT;
-							}
-							depth++;
-							ip = next;
+							ip = (ds->c >= 0) ? next + 2 : next;
 							NEXT;
 						}
 						InterpreterVM::copy(x,stack[--depth]);

@@ -384,9 +384,9 @@ struct InterpreterVM {
 	// the K_METHOD step (UserClass.cpp): the function entered, its frame the
 	// loop's to push with entry as its address, or NULL when nothing was done
 	static NameSpace::NSFunction *method_step(Interpreter *interpreter,Interpreter::VMDecoded *dec,int ip,Variable &scratch,int &entry);
-	// the K_LEAVE step's short way (UserClass.cpp); UserClass::partial_class
-	// is set, depth is the stack's
-	static int leave_step(Interpreter *interpreter,int class_id,int depth,Variable &x,Variable &scratch);
+	// the K_LEAVE step's short way with the popv after it (UserClass.cpp);
+	// UserClass::partial_class is set, depth is the stack's
+	static int leave_step(Interpreter *interpreter,const Interpreter::VMDecoded &d,int depth,Variable &x,Variable &scratch);
 	// calls the K_METHOD step took, so that tests know they ran it
 	static unsigned int method_steps;
 	static int decode_method(Interpreter::VMDecoded &d,const int *c,unsigned int size,int ip,unsigned int num_vars,unsigned int num_consts);
