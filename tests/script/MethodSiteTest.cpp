@@ -196,6 +196,12 @@ TEST(MethodSiteTest, ShapesOfCalls) {
 				"	for(int i = 0; i < 6; i++) { if(i % 2) o = a; else o = b; r = (r * 10 + o.step(1)) % 100000000; }\n"
 				"	o = 0; return r * 10 + a.x0 % 10; }\n",
 			"16879894", true },
+		// the saved state's first slot is one the method's members do not use
+		{ "two objects in turn through a method that leaves the first member alone",
+			p + "int f() { P a = new P(1); P b = new P(10); P o = a; int r = 0;\n"
+				"	for(int i = 0; i < 6; i++) { if(i % 2) o = a; else o = b; r = r * 10 + o.two(1,i) % 10; }\n"
+				"	o = 0; a = 0; note(90); return r; }\n",
+			"123570", true },
 		{ "a derived object at the site, and the base after it",
 			p + "class Q : P { int q; Q(int a) { x0 = a; q = 7; } int step(int a) { x0 += a * 2; return x0 + q; } };\n"
 				"int f() { P o = new Q(1); int r = 0; for(int i = 0; i < 4; i++) { r = (r * 100 + o.step(1)) % 100000000; if(i == 1) o = new P(1); } return r; }\n",
