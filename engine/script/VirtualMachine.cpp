@@ -1284,8 +1284,9 @@ void Interpreter::run_loop(int address,int function_id) {
 						int next = ds->next;
 						/* A method entered with its members only, its object
 						 * still in scratch (the swap would change nothing) and
-						 * plain values where x goes: the members go back and
-						 * x takes the result's place, with nothing counted.
+						 * plain values where x goes: the members go back, x
+						 * takes the result's place, with nothing counted, and
+						 * the popv after it (c) is done too.
 						 */
 						if(UserClass::partial_class != NULL && InterpreterVM::leave_step(this,*ds,depth,x,scratch)) {
 							RESYNC();
@@ -1466,6 +1467,8 @@ void Interpreter::run_loop(int address,int function_id) {
 						NameSpace::NSFunction *f = InterpreterVM::method_step(this,dec,ip,scratch,entry);
 						if(f == NULL) goto L_GENERIC;
 						RESYNC();
+						// the frame as enter_function pushes it (keep the two
+						// alike), entered after the popv the step took
 						frames[frame].address = ds->c + 4;
 						frame++;
 						frames[frame].function = f;
