@@ -221,15 +221,6 @@ int InterpreterUserClassIsOperator(const Interpreter *interpreter,int class_id,i
 
 /*
  */
-VELMORA_VM_INLINE UserClass::Object *UserClass::get_valid(int number,int instance) const {
-	if(number < 0 || number >= objects.size()) return NULL;
-	Object *o = objects[number];
-	if(o == NULL || o->instance != instance) return NULL;
-	return o;
-}
-
-/*
- */
 void UserClass::constructor(int &number,int &instance) {
 	Object *o = new Object();
 	o->ref_count = 0;
@@ -714,7 +705,7 @@ int UserClass::member_subsets = 1;
 /* The key holds what the analysis depends on: the code, the tables and the
  * class's scope; any of them changing makes it again.
  */
-const UserClass::Leaf *UserClass::get_leaf(const NameSpace::NSFunction *f,NameSpace *scope) {
+UserClass::Leaf *UserClass::find_leaf(const NameSpace::NSFunction *f,NameSpace *scope) {
 	const Interpreter *in = interpreter;
 	int key[5] = { (int)(size_t)in->code.get(), in->code.size(), in->variables.size(), in->constants.size(), in->namespaces.size() };
 	Leaf *leaf = NULL;
@@ -722,7 +713,7 @@ const UserClass::Leaf *UserClass::get_leaf(const NameSpace::NSFunction *f,NameSp
 		if(leaves[i]->function != f) continue;
 		leaf = leaves[i];
 		if(VELMORA_LIKELY(leaf->address == f->address && leaf->scope == scope && leaf->key[0] == key[0] && leaf->key[1] == key[1] &&
-			leaf->key[2] == key[2] && leaf->key[3] == key[3] && leaf->key[4] == key[4])) return (leaf->ok) ? leaf : NULL;
+			leaf->key[2] == key[2] && leaf->key[3] == key[3] && leaf->key[4] == key[4])) return leaf;
 		break;
 	}
 	if(leaf == NULL) {
@@ -733,10 +724,13 @@ const UserClass::Leaf *UserClass::get_leaf(const NameSpace::NSFunction *f,NameSp
 	int num = 0;
 	const int *slot = get_slots(scope,num);
 	make_leaf(*leaf,f,slot,num);
+	leaf->owner = this;
 	leaf->scope = scope;
 	memcpy(leaf->key,key,sizeof(key));
 	leaf->slot.resize(num);
 	for(int i = 0; i < num; i++) leaf->slot[i] = slot[i];
+	leaf->used_slot.resize(leaf->used.size());
+	for(int i = 0; i < leaf->used.size(); i++) leaf->used_slot[i] = slot[leaf->used[i]];
 	leaf->num_arrays = arrays.size();
 	if(leaf->num_arrays > scope->getNumArrays()) leaf->num_arrays = scope->getNumArrays();
 	leaf->size = num + leaf->num_arrays + 4;
@@ -747,7 +741,62 @@ const UserClass::Leaf *UserClass::get_leaf(const NameSpace::NSFunction *f,NameSp
 		if(&scope->getFunctionRecord(i) == f) leaf->index = i;
 	}
 	if(leaf->index == -1) leaf->ok = 0;
-	return (leaf->ok) ? leaf : NULL;
+	// what enterMethod checks of the stack's room, as one depth
+	leaf->count = f->arguments.size();
+	int full = variables.size() + arrays.size() + 4;
+	int own = leaf->size + 1 + leaf->count + leaf->max_depth + 4;
+	leaf->base_limit = Interpreter::STACK_SIZE - ((full > own) ? full : own);
+	leaf->start_ok = 0;
+	if(leaf->index >= 0 && leaf->index < leaf->num_functions) {
+		int start = (functions[leaf->index] == -1) ? f->address : functions[leaf->index];
+		leaf->start_ok = (start == f->address);
+	}
+	leaf->usable = (leaf->ok && base_user_class == NULL);
+	leaf->site_count = (leaf->usable) ? leaf->count : -1;
+	// the arguments the body's first words take into its own slots
+	leaf->pops.clear();
+	if(leaf->ok) {
+		const int *c = interpreter->code.get();
+		int end = f->end_address;
+		for(int at = f->address; leaf->pops.size() < leaf->count && at + 1 < end && c[at] == OP_POPV; at += 2) {
+			int found = 0;
+			for(int k = 0; k < leaf->locals.size(); k++) {
+				if(leaf->locals[k] == c[at + 1]) found = 1;
+			}
+			if(found == 0) break;
+			leaf->pops.append(c[at + 1]);
+		}
+	}
+	// byte offsets, each slot a value of the tables (so below their sizes)
+	const int unit = (int)sizeof(Variable);
+	leaf->used_bytes.clear();
+	leaf->local_bytes.clear();
+	leaf->pop_bytes.clear();
+	leaf->bytes_ok = (interpreter->variables.size() < 0x7fffffff / unit && num < 0x7fffffff / unit);
+	if(leaf->bytes_ok == 0) leaf->site_count = -1;
+	else {
+		for(int i = 0; i < leaf->used.size(); i++) {
+			leaf->used_bytes.append(leaf->used[i] * unit);
+			leaf->used_bytes.append(leaf->used_slot[i] * unit);
+		}
+		for(int i = 0; i < leaf->locals.size(); i++) leaf->local_bytes.append(leaf->locals[i] * unit);
+		for(int i = 0; i < leaf->pops.size(); i++) leaf->pop_bytes.append(leaf->pops[i] * unit);
+	}
+	return leaf;
+}
+
+const UserClass::Leaf *UserClass::get_leaf(const NameSpace::NSFunction *f,NameSpace *scope) {
+	const Leaf *leaf = find_leaf(f,scope);
+	return (leaf != NULL && leaf->ok) ? leaf : NULL;
+}
+
+/* A call site's record: kept until the site generation changes, which every
+ * change of the code, the tables or the classes brings.
+ */
+const UserClass::Leaf *UserClass::siteLeaf(const NameSpace::NSFunction *f) {
+	NameSpace *scope = VM::get_class_record(interpreter,class_id)->body;
+	if(scope == NULL) return NULL;
+	return find_leaf(f,scope);
 }
 
 /* The body is walked from its first word along every path, with the depth
@@ -941,11 +990,6 @@ int UserClass::enterMethod(NameSpace::NSFunction *f,int number,int instance,Vari
 		int k = used[i];
 		VM::enter_member(stack[base + k],vars[slot[k]],values[k]);
 	}
-	for(int i = 0; i < num_functions; i++) {
-		NameSpace::NSFunction &g = scope->getFunctionRecord(i);
-		int start = (functions[i] == -1) ? g.address : functions[i];
-		g.entry_address = (o->functions[i] == -1) ? start : o->functions[i];
-	}
 	partial_class = this;
 	partial_number = number;
 	partial_instance = instance;
@@ -958,6 +1002,258 @@ int UserClass::enterMethod(NameSpace::NSFunction *f,int number,int instance,Vari
 	for(int i = count - 1; i >= 0; i--) VM::copy(VM::push(interpreter),args[i].value);
 	return 1;
 }
+
+/* The methods' entries the object gives (its own, or the class's start):
+ * the full entering sets them in the scope as the object enters, the full
+ * leaving gives them back to the object. A method entered with its members
+ * only calls nothing, so nothing reads them in between: both are done as
+ * it leaves (back: 1), or as it fails (the scope's only, as the full
+ * entering left them).
+ */
+VELMORA_VM_INLINE void UserClass::enter_functions(const Leaf *leaf,Object *o,int back) {
+	int num = leaf->num_functions;
+	if(num <= 0) return;
+	NameSpace::NSFunction *records = &leaf->scope->getFunctionRecord(0);
+	const int *start = functions.get();
+	int *own = o->functions.get();
+	for(int i = 0; i < num; i++) {
+		int entry = (own[i] != -1) ? own[i] : (start[i] != -1) ? start[i] : records[i].address;
+		records[i].entry_address = entry;
+		if(back) own[i] = entry;
+	}
+}
+
+/* enterMethod through a call site's record, which holds what the checks
+ * need that stays while the site generation does. The same order: the
+ * saved state's slots are checked, the object left in its first slot by the
+ * call before is counted, the members named go in.
+ */
+VELMORA_VM_INLINE UserClass::Object *UserClass::leaf_object(const Leaf *leaf,const NameSpace::NSFunction *f,int number,int instance,int base) const {
+	if(current_number != -1 || partial_class != NULL || f->depth != 0 || member_subsets == 0 || base > leaf->base_limit) return NULL;
+	Object *o = get_valid(number,instance);
+	if(o == NULL) return NULL;
+	int index = leaf->index;
+	if(index < leaf->num_functions) {
+		int own = o->functions[index];
+		if((own == -1) ? (leaf->start_ok == 0) : (own != f->address)) return NULL;
+	} else if(f->entry_address != f->address) {
+		return NULL;
+	}
+	// kinds as the tag plus one: plain values give 1 to 7 and stay below 8
+	// or-ed together, objects give 8 and 9
+	unsigned int kinds = 0;
+	const Variable *vars = interpreter->variables.get();
+	const int *locals = leaf->locals.get();
+	for(int i = 0, num = leaf->locals.size(); i < num; i++) kinds |= (unsigned int)vars[locals[i]].getType() + 1u;
+	const Variable *values = o->variables.get();
+	const int *used = leaf->used.get();
+	for(int i = 0, num = leaf->used.size(); i < num; i++) kinds |= (unsigned int)values[used[i]].getType() + 1u;
+	if(kinds >= 8u) return NULL;
+	return o;
+}
+
+VELMORA_VM_INLINE void UserClass::enter_leaf_members(const Leaf *leaf,Object *o,int number,int instance,int base) {
+	Variable *vars = interpreter->variables.get();
+	const Variable *values = o->variables.get();
+	Variable *stack = interpreter->stack + base;
+	const int *used = leaf->used.get();
+	const int *used_slot = leaf->used_slot.get();
+	for(int i = 0, num = leaf->used.size(); i < num; i++) {
+		int k = used[i];
+		VM::enter_member(stack[k],vars[used_slot[i]],values[k]);
+	}
+	partial_class = this;
+	partial_number = number;
+	partial_instance = instance;
+	partial_base = base;
+	partial_size = leaf->size;
+	partial_leaf = leaf;
+	interpreter->depth = base + leaf->size;
+}
+
+// the kinds of num values from v on, as leaf_object sums them
+static VELMORA_VM_INLINE unsigned int kinds_of(const Variable *v,int num) {
+	unsigned int a = 0;
+	unsigned int b = 0;
+	const Variable *end = v + num;
+	for(; v + 4 <= end; v += 4) {
+		a |= (unsigned int)v[0].getType() + 1u;
+		b |= (unsigned int)v[1].getType() + 1u;
+		a |= (unsigned int)v[2].getType() + 1u;
+		b |= (unsigned int)v[3].getType() + 1u;
+	}
+	for(; v < end; v++) a |= (unsigned int)v->getType() + 1u;
+	return a | b;
+}
+
+int UserClass::enterLeaf(const Leaf *leaf,NameSpace::NSFunction *f,int number,int instance,Variable &scratch) {
+	int base = interpreter->depth;
+	Object *o = leaf_object(leaf,f,number,instance,base);
+	if(o == NULL) return 0;
+	int count = leaf->count;
+	const NameSpace::NSArgument *args = f->arguments.get();
+	unsigned int kinds = 0;
+	for(int i = 0; i < count; i++) kinds |= (unsigned int)args[i].value.getType() + 1u;
+	// the saved state's slots: the first may hold this object, the rest
+	// nothing that a count keeps
+	Variable *region = interpreter->stack + base;
+	kinds |= kinds_of(region + 1,leaf->size - 1);
+	if(kinds >= 8u) return 0;
+	Variable &first = region[0];
+	if(first.getType() >= VARIABLE_USER_CLASS) {
+		if(first.getType() != VARIABLE_USER_CLASS || first.getUserClassID() != class_id || first.getUserClassObject() != number ||
+			first.getUserClassInstance() != instance || o->ref_count <= 1) return 0;
+		o->ref_count--;
+		VM::forget_held(first);
+	}
+	enter_leaf_members(leaf,o,number,instance,base);
+	VM::copy(VM::push(interpreter),scratch);
+	f->depth++;
+	for(int i = count - 1; i >= 0; i--) VM::copy(VM::push(interpreter),args[i].value);
+	return 1;
+}
+
+/* The K_METHOD step: what the pushes, callucf, enterLeaf and the popv the
+ * body starts with would do, done at once. The object pushed over a slot
+ * that holds no object and swapped with scratch, which most often holds the
+ * same object from the call before, is the value the saved state's first
+ * slot gives back uncounted; the arguments' values pass through their slots
+ * to the function's and to the body's; the slots they are pushed over hold
+ * no object. The site of the callucf after the pushes keeps the object's class
+ * and its method's record. Every check comes before the first change; a
+ * call the step does not take is left to the instructions.
+ */
+unsigned int InterpreterVM::method_steps = 0;
+
+NameSpace::NSFunction *InterpreterVM::method_step(Interpreter *interpreter,Interpreter::VMDecoded *dec,int ip,Variable &scratch,int &entry) {
+	const Interpreter::VMDecoded &d = dec[ip];
+	const Interpreter::VMDecoded &site = dec[d.c];
+	if(site.kind != K_CALLUCF || (unsigned int)site.b != site_generation) return NULL;
+	Variable *vars = interpreter->variables.get();
+	const Variable &object = vars[d.a];
+	int id = site.a;
+	int number = object.data.i[1];
+	int instance = object.data.i[2];
+	if(object.type != VARIABLE_USER_CLASS || object.data.i[0] != id || scratch.type > VARIABLE_USER_CLASS) return NULL;
+	const UserClass::Leaf *leaf;
+	memcpy(&leaf,&site.c,sizeof(leaf));
+	int count = d.sub;
+	if(leaf->site_count != count) return NULL;
+	// the function the site's id gives is the record's own, at its place in
+	// the class's scope (its table may have grown since)
+	NameSpace *scope = leaf->scope;
+	if(leaf->index >= scope->getNumFunctions()) return NULL;
+	NameSpace::NSFunction *f = &scope->getFunctionRecord(leaf->index);
+	if(f != leaf->function || f->depth != 0) return NULL;
+	UserClass *cls = leaf->owner;
+	int base = interpreter->depth;
+	if(cls->current_number != -1 || UserClass::partial_class != NULL || UserClass::member_subsets == 0 || base > leaf->base_limit) return NULL;
+	UserClass::Object *o = cls->get_valid(number,instance);
+	if(o == NULL) return NULL;
+	if(leaf->index < leaf->num_functions) {
+		int own = o->functions[leaf->index];
+		if((own == -1) ? (leaf->start_ok == 0) : (own != f->address)) return NULL;
+	} else if(f->entry_address != f->address) {
+		return NULL;
+	}
+	
+	// kinds as the tag plus one: plain values give 1 to 7 and stay below 8
+	// or-ed together, objects give 8 and 9
+	#define AT(BASE,OFFSET) (*(Variable*)((char*)(BASE) + (OFFSET)))
+	Variable *stack = interpreter->stack + base;
+	Variable *values = o->variables.get();
+	unsigned int kinds = (unsigned int)stack[0].type + 1u;
+	const int *locals = leaf->local_bytes.get();
+	for(int i = 0, num = leaf->local_bytes.size(); i < num; i++) kinds |= (unsigned int)AT(vars,locals[i]).type + 1u;
+	const int *used = leaf->used_bytes.get();
+	int num_used = leaf->used_bytes.size();
+	for(int i = 0; i < num_used; i += 2) kinds |= (unsigned int)AT(values,used[i]).type + 1u;
+	// each argument's value, the function's value it replaces and, for an
+	// argument the body pops, the slot it would be pushed to
+	const int *words = interpreter->code.get() + ip + 2 + 2 * (count - 1);
+	const Variable *consts = interpreter->constants.get();
+	NameSpace::NSArgument *args = f->arguments.get();
+	int size = leaf->size;
+	int pops = leaf->pops.size();
+	for(int i = 0; i < count; i++) {
+		const int *w = words - 2 * i;
+		const Variable &v = (w[0] == OP_PUSHV) ? vars[w[1]] : consts[w[1]];
+		kinds |= ((unsigned int)v.type + 1u) | ((unsigned int)args[i].value.type + 1u);
+		if(i < pops) kinds |= (unsigned int)stack[size + count - i].type + 1u;
+	}
+	kinds |= kinds_of(stack + 1,(size > count + 1) ? size - 1 : count);
+	if(kinds >= 8u) return NULL;
+	
+	if(scratch.type == VARIABLE_USER_CLASS && scratch.data.i[0] == id && scratch.data.i[1] == number && scratch.data.i[2] == instance) {
+		// the object's reference taken by the push is the one given back
+		forget_held(stack[0]);
+	} else {
+		// another value in scratch: the push, the swap and what the saved
+		// state's first slot gives back, one by one
+		copy(stack[0],object);
+		swap(scratch,stack[0]);
+		if(stack[0].type == VARIABLE_USER_CLASS) drop_held(stack[0]);
+	}
+	for(int i = 0; i < count; i++) {
+		const int *w = words - 2 * i;
+		copy(args[i].value,(w[0] == OP_PUSHV) ? vars[w[1]] : consts[w[1]]);
+	}
+	for(int i = 0; i < num_used; i += 2) enter_member(AT(stack,used[i]),AT(vars,used[i + 1]),AT(values,used[i]));
+	UserClass::partial_class = cls;
+	cls->partial_number = number;
+	cls->partial_instance = instance;
+	cls->partial_base = base;
+	cls->partial_size = size;
+	cls->partial_leaf = leaf;
+	Variable &slot = stack[size];
+	if(slot.type != VARIABLE_USER_CLASS || slot.data.i[0] != id || slot.data.i[1] != number || slot.data.i[2] != instance) copy(slot,scratch);
+	f->depth++;
+	for(int i = count - 1; i >= pops; i--) copy(stack[size + count - i],args[i].value);
+	const int *pop = leaf->pop_bytes.get();
+	for(int i = 0; i < pops; i++) copy(AT(vars,pop[i]),args[i].value);
+	interpreter->depth = base + size + 1 + count - pops;
+	entry = f->address + 2 * pops;
+	method_steps++;
+	return f;
+}
+
+/* K_LEAVE for a method entered with its members only, its object still in
+ * scratch (the swap would change nothing) and plain values where x goes:
+ * the members go back, x takes the result and its place, with nothing
+ * counted; leave_partial as one step, and the popv after it when the step
+ * has one. 1 when done.
+ */
+int InterpreterVM::leave_step(Interpreter *interpreter,const Interpreter::VMDecoded &d,int depth,Variable &x,Variable &scratch) {
+	int class_id = d.a;
+	UserClass *cls = UserClass::partial_class;
+	Variable *stack = interpreter->stack;
+	const Variable &ret = stack[depth - 1];
+	const Variable &object = stack[depth - 2];
+	int number = object.data.i[1];
+	int instance = object.data.i[2];
+	int base = cls->partial_base;
+	if(((PLAIN_TYPES >> ret.type) & 1) == 0 || x.type >= VARIABLE_USER_CLASS || object.type != VARIABLE_USER_CLASS || object.data.i[0] != class_id ||
+		cls->class_id != class_id || number != cls->partial_number || instance != cls->partial_instance || depth - 2 != base + cls->partial_size ||
+		scratch.type != VARIABLE_USER_CLASS || scratch.data.i[0] != class_id || scratch.data.i[1] != number || scratch.data.i[2] != instance) return 0;
+	const UserClass::Leaf *leaf = cls->partial_leaf;
+	UserClass::Object *o = cls->get_valid(number,instance);
+	if(o == NULL || leaf->bytes_ok == 0) return 0;
+	copy(x,ret);
+	UserClass::partial_class = NULL;
+	Variable *vars = interpreter->variables.get();
+	Variable *values = o->variables.get();
+	Variable *saved = stack + base;
+	const int *used = leaf->used_bytes.get();
+	for(int i = 0, num = leaf->used_bytes.size(); i < num; i += 2) leave_member(AT(values,used[i]),AT(vars,used[i + 1]),AT(saved,used[i]));
+	cls->enter_functions(leaf,o,1);
+	copy(saved[0],x);
+	// the popv after it, or x stays pushed
+	if(d.c >= 0) copy(vars[d.c],saved[0]);
+	else base++;
+	interpreter->depth = base;
+	return 1;
+}
+#undef AT
 
 int UserClass::leaveMethod(int number,int instance) {
 	if(partial_class != this || number != partial_number || instance != partial_instance || interpreter->depth != partial_base + partial_size) return 0;
@@ -974,18 +1270,17 @@ int UserClass::leaveMethod(int number,int instance) {
 void UserClass::leave_partial(Object *o) {
 	partial_class = NULL;
 	const Leaf *leaf = partial_leaf;
-	NameSpace *scope = leaf->scope;
-	const int *slot = leaf->slot.get();
 	Variable *vars = interpreter->variables.get();
 	Variable *values = o->variables.get();
-	Variable *stack = interpreter->stack;
 	int base = partial_base;
+	Variable *stack = interpreter->stack + base;
 	const int *used = leaf->used.get();
-	for(int i = 0; i < leaf->used.size(); i++) {
+	const int *used_slot = leaf->used_slot.get();
+	for(int i = 0, num = leaf->used.size(); i < num; i++) {
 		int k = used[i];
-		VM::leave_member(values[k],vars[slot[k]],stack[base + k]);
+		VM::leave_member(values[k],vars[used_slot[i]],stack[k]);
 	}
-	for(int i = 0; i < leaf->num_functions; i++) o->functions[i] = scope->getFunctionRecord(i).entry_address;
+	enter_functions(leaf,o,1);
 	interpreter->depth = base;
 }
 
@@ -999,6 +1294,8 @@ void UserClass::completePartial() {
 	partial_class = NULL;
 	Object *o = cls->get_valid(cls->partial_number,cls->partial_instance);
 	if(o == NULL) return;
+	const Leaf *leaf = cls->partial_leaf;
+	cls->enter_functions(leaf,o,0);
 	Interpreter *interpreter = cls->interpreter;
 	NameSpace *scope = VM::get_class_record(interpreter,cls->class_id)->body;
 	if(scope == NULL) return;
@@ -1011,7 +1308,6 @@ void UserClass::completePartial() {
 	const Variable *values = o->variables.get();
 	Variable *stack = interpreter->stack;
 	int depth = cls->partial_base;
-	const Leaf *leaf = cls->partial_leaf;
 	for(int i = 0; i < num; i++, depth++) {
 		if(i < leaf->is_used.size() && leaf->is_used[i]) continue;
 		VM::enter_member(stack[depth],vars[slot[i]],values[i]);

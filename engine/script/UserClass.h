@@ -123,6 +123,49 @@ class UserClass : public Allocator<UserClass,64> {
 		// 0 enters every method fully, so that tests compare the two
 		static int member_subsets;
 		
+		/* What a method touches, found once per method and program size. A
+		 * call site keeps the record of the method it calls (the site
+		 * generation says when it must look again), so that the calls it
+		 * makes need no look-up.
+		 */
+		struct Leaf {
+			UserClass *owner;
+			const NameSpace::NSFunction *function;
+			int address;
+			NameSpace *scope;
+			int key[5];
+			int ok;
+			int usable;					// ok, and its class has no base
+			int site_count;				// its argument count when usable, else -1
+			int index;					// the method in the class's scope
+			int num_arrays;
+			int num_functions;
+			int size;					// the saved state's words
+			int count;					// its arguments
+			int base_limit;				// the deepest stack it is entered at
+			int start_ok;				// the class starts the method at its first word
+			Vector<int> slot;			// the members' slots
+			int max_depth;
+			Vector<int> used;			// members the body names
+			Vector<int> used_slot;		// and their slots
+			Vector<char> is_used;
+			Vector<int> locals;			// its argument and local slots
+			Vector<int> pops;			// the slots of the popv its body starts with, one per argument at most
+			// the same as byte offsets, for the call sites' steps: members as
+			// pairs of their place in the object and the saved state, and their slot
+			int bytes_ok;				// the offsets fit and are made
+			Vector<int> used_bytes;
+			Vector<int> local_bytes;
+			Vector<int> pop_bytes;
+		};
+		// the record of the method the class's objects run for f (its
+		// override); NULL when no more records are kept
+		const Leaf *siteLeaf(const NameSpace::NSFunction *f);
+		/* enterMethod for a call site's record, after the same swaps: the
+		 * checks that do not change while the record holds are made once.
+		 */
+		int enterLeaf(const Leaf *leaf,NameSpace::NSFunction *f,int number,int instance,Variable &scratch);
+		
 		void push(int with_base) const;
 		void pop(int with_base) const;
 		
@@ -148,6 +191,9 @@ class UserClass : public Allocator<UserClass,64> {
 		
 	private:
 		
+		// the method-call steps of the machine work on the records
+		friend struct InterpreterVM;
+		
 		UserClass(const UserClass&) = delete;
 		UserClass &operator=(const UserClass&) = delete;
 		
@@ -155,7 +201,16 @@ class UserClass : public Allocator<UserClass,64> {
 		// the slots of the member variables in declaration order, kept
 		// while the scope and the interpreter's tables keep their sizes
 		const int *get_slots(NameSpace *scope,int &num) const;
-		Object *get_valid(int number,int instance) const;
+		#if defined(__GNUC__)
+		inline __attribute__((always_inline)) Object *get_valid(int number,int instance) const {
+		#else
+		inline Object *get_valid(int number,int instance) const {
+		#endif
+			if(number < 0 || number >= objects.size()) return NULL;
+			Object *o = objects[number];
+			if(o == NULL || o->instance != instance) return NULL;
+			return o;
+		}
 		// the object and the class at the level of class_id; func names the
 		// operation in messages
 		Object *get_level(int id,int number,int instance,const UserClass *&level,const char *func) const;
@@ -165,24 +220,15 @@ class UserClass : public Allocator<UserClass,64> {
 		void set_object(int number,int instance);
 		void get_object(int number,int instance);
 		void free_object(Object *object);
-		// what a method touches, found once per method and program size
-		struct Leaf {
-			const NameSpace::NSFunction *function;
-			int address;
-			NameSpace *scope;
-			int key[5];
-			int ok;
-			int index;					// the method in the class's scope
-			int num_arrays;
-			int num_functions;
-			int size;					// the saved state's words
-			Vector<int> slot;			// the members' slots
-			int max_depth;
-			Vector<int> used;			// members the body names
-			Vector<char> is_used;
-			Vector<int> locals;			// its argument and local slots
-		};
 		const Leaf *get_leaf(const NameSpace::NSFunction *f,NameSpace *scope);
+		// what enterLeaf checks of the object and the values the body
+		// reaches (not its arguments nor the saved state's slots): the object
+		// when its members alone may go in; nothing changes
+		Object *leaf_object(const Leaf *leaf,const NameSpace::NSFunction *f,int number,int instance,int base) const;
+		// the members named go in, the saved state's words from base on
+		void enter_leaf_members(const Leaf *leaf,Object *o,int number,int instance,int base);
+		void enter_functions(const Leaf *leaf,Object *o,int back);
+		Leaf *find_leaf(const NameSpace::NSFunction *f,NameSpace *scope);
 		void make_leaf(Leaf &leaf,const NameSpace::NSFunction *f,const int *slot,int num);
 		void leave_partial(Object *o);
 		void run_slot(int slot,int number,int instance,const Stream *stream);

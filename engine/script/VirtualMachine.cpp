@@ -716,6 +716,7 @@ void InterpreterVM::decode(Interpreter::VMDecoded &d,const int *c,unsigned int s
 				d.kind = K_LEAVE;
 				d.a = op[2];
 				d.next = ip + 5;
+				if(u + 6 < size && op[5] == OP_POPV && VAR_OK(op[6])) d.c = op[6];
 			}
 			return;
 		case OP_CALLF:
@@ -755,6 +756,7 @@ void InterpreterVM::decode(Interpreter::VMDecoded &d,const int *c,unsigned int s
 	// pushv
 	if(!VAR_OK(op[1])) return;
 	d.a = op[1];
+	if(decode_method(d,c,size,ip,num_vars,num_consts)) return;
 	if(u + 10 < size && decode_chain(d,op,ip,num_vars,num_consts)) return;
 	if(u < fuse && (op[2] == OP_PUSHV || op[2] == OP_PUSHC)) {
 		int vc = (op[2] == OP_PUSHC);
@@ -1096,6 +1098,7 @@ void Interpreter::run_loop(int address,int function_id) {
 			&&L_K_CALLF, &&L_K_RET,
 			&&L_K_CALLUCF,
 			&&L_K_PUSHV_RET, &&L_K_ARITH, &&L_K_ARITH_RET,
+			&&L_K_METHOD,
 		};
 		#endif
 		
@@ -1433,6 +1436,17 @@ void Interpreter::run_loop(int address,int function_id) {
 					case InterpreterVM::K_LEAVE: L_K_LEAVE: {
 						if(VELMORA_UNLIKELY(depth < 2)) goto L_GENERIC;
 						int next = ds->next;
+						/* A method entered with its members only, its object
+						 * still in scratch (the swap would change nothing) and
+						 * plain values where x goes: the members go back, x
+						 * takes the result's place, with nothing counted, and
+						 * the popv after it (c) is done too.
+						 */
+						if(UserClass::partial_class != NULL && InterpreterVM::leave_step(this,*ds,depth,x,scratch)) {
+							RESYNC();
+							ip = (ds->c >= 0) ? next + 2 : next;
+							NEXT;
+						}
 						InterpreterVM::copy(x,stack[--depth]);
 						// a failure names the popuc as the instruction switch does
 						ip += 1;
@@ -1723,6 +1737,25 @@ void Interpreter::run_loop(int address,int function_id) {
 					}
 					#undef ARITH_STEP
 					#undef ENTER
+					
+					// a method call whose object and arguments are variables
+					// and constants, its method entered with its members only;
+					// anything else runs the pushv and the steps after it
+					case InterpreterVM::K_METHOD: L_K_METHOD: {
+						if(VELMORA_UNLIKELY(analyzer != NULL || frame + 1 >= NUM_FRAMES)) goto L_GENERIC;
+						SYNC();
+						int entry = 0;
+						NameSpace::NSFunction *f = InterpreterVM::method_step(this,dec,ip,scratch,entry);
+						if(f == NULL) goto L_GENERIC;
+						RESYNC();
+						// the frame as enter_function pushes it (keep the two
+						// alike), entered after the popv the step took
+						frames[frame].address = ds->c + 4;
+						frame++;
+						frames[frame].function = f;
+						ip = entry;
+						NEXT;
+					}
 					
 					default:
 						break;

@@ -17,6 +17,7 @@
 #include "script/NameSpace.h"
 #include "script/Variable.h"
 
+#include "script/UserClass.h"
 #include "script/UserThread.h"
 
 /*
@@ -286,7 +287,8 @@ struct InterpreterVM {
 		K_MOD_VV_POPV, K_MOD_VC_POPV, K_MOD_VV_PUSH, K_MOD_VC_PUSH,
 		// pushv, then + - * joins the value below
 		K_VOP,
-		// popx, popuc, pop, pushx: the end of a method call (a: the class)
+		// popx, popuc, pop, pushx: the end of a method call (a: the class;
+		// c: the variable of a popv after it, or -1)
 		K_LEAVE,
 		// incv, jmp to the loop's test (pushv, pushv|pushc, conditional
 		// jump): a the counter, b, e the test's values as byte offsets into
@@ -318,6 +320,10 @@ struct InterpreterVM {
 		// c the slot of a popv after it (-1: none); K_ARITH_RET: ret after it
 		K_ARITH,
 		K_ARITH_RET,
+		// pushv o, pushv|pushc of each argument, callucf: a the object's
+		// variable, sub the argument count, c the callucf's address (its
+		// step keeps the site's lookups)
+		K_METHOD,
 		NUM_KINDS,
 	};
 	// bits 8-15 of a K_*_PUSH step's sub: a callf takes the pushed value
@@ -394,6 +400,21 @@ struct InterpreterVM {
 	static int leave_method(Interpreter *interpreter,int class_id,Variable &scratch,const Variable &x);
 	// the K_CALLUCF step: callucf through its site's kept lookups
 	static Call call_method_site(Interpreter *interpreter,Interpreter::VMDecoded &d,const int *c,Variable &scratch);
+	// the site's lookups made again for the object o: NULL when the class
+	// keeps no more records (the site then looks up each time)
+	static const UserClass::Leaf *site_leaf(Interpreter *interpreter,Interpreter::VMDecoded &d,const int *c,const Variable &o);
+	// the K_METHOD step (UserClass.cpp): the function entered, its frame the
+	// loop's to push with entry as its address, or NULL when nothing was done
+	static NameSpace::NSFunction *method_step(Interpreter *interpreter,Interpreter::VMDecoded *dec,int ip,Variable &scratch,int &entry);
+	// the K_LEAVE step's short way with the popv after it (UserClass.cpp);
+	// UserClass::partial_class is set, depth is the stack's
+	static int leave_step(Interpreter *interpreter,const Interpreter::VMDecoded &d,int depth,Variable &x,Variable &scratch);
+	// calls the K_METHOD step took, so that tests know they ran it
+	static unsigned int method_steps;
+	static int decode_method(Interpreter::VMDecoded &d,const int *c,unsigned int size,int ip,unsigned int num_vars,unsigned int num_consts);
+	enum {
+		METHOD_MAX_ARGUMENTS = 8,
+	};
 	// bumped whenever code, tables or classes change (never 0), so that a
 	// call site's kept lookups are made again
 	static unsigned int site_generation;

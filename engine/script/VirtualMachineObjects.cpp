@@ -216,16 +216,21 @@ static void run_user_class(Interpreter *interpreter,const int *c,Variable &scrat
 /* callucf: the override of o's actual class runs with o current; s and o
  * stay below the arguments for the code that follows the call.
  */
-static VM::Call enter_user_method(Interpreter *interpreter,UserClass *cls,NameSpace::NSFunction *f,int count,Variable &scratch) {
+static inline void take_arguments(Interpreter *interpreter,NameSpace::NSFunction *f,int count,Variable &scratch) {
 	int num = f->arguments.size();
 	if(num != count) no_function(f->name.get(),count);
 	NameSpace::NSArgument *args = f->arguments.get();
 	for(int i = 0; i < num; i++) VM::swap(args[i].value,VM::pop(interpreter));
 	VM::swap(scratch,VM::pop(interpreter));
+}
+
+static VM::Call enter_taken(Interpreter *interpreter,UserClass *cls,NameSpace::NSFunction *f,Variable &scratch) {
 	if(cls->enterMethod(f,scratch.getUserClassObject(),scratch.getUserClassInstance(),scratch)) {
 		VM::Call ret = { f, VM::CALL_MEMBERS };
 		return ret;
 	}
+	int num = f->arguments.size();
+	NameSpace::NSArgument *args = f->arguments.get();
 	cls->setObject(scratch.getUserClassObject(),scratch.getUserClassInstance());
 	VM::copy(VM::push(interpreter),scratch);
 	if(f->depth > 0) VM::push_variables(interpreter,f->body);
@@ -239,6 +244,11 @@ static VM::Call enter_user_method(Interpreter *interpreter,UserClass *cls,NameSp
 	return ret;
 }
 
+static VM::Call enter_user_method(Interpreter *interpreter,UserClass *cls,NameSpace::NSFunction *f,int count,Variable &scratch) {
+	take_arguments(interpreter,f,count,scratch);
+	return enter_taken(interpreter,cls,f,scratch);
+}
+
 static VM::Call call_user_method(Interpreter *interpreter,const int *c,Variable &scratch) {
 	int count = c[3];
 	if(count < 0 || interpreter->getStack() < count + 1) VM::stack_underflow();
@@ -248,34 +258,69 @@ static VM::Call call_user_method(Interpreter *interpreter,const int *c,Variable 
 	return enter_user_method(interpreter,cls,f,count,scratch);
 }
 
-/* The class of an object id and the function the site's operands give
- * through it stay as they were while the generation stays: classes are
- * made, changed and deleted only by compiling, clear() and restoring a
- * state, and each bumps it. The function record is found again by its id
- * (its table may have grown).
+/* The class of an object id, the function the site's operands give through
+ * it and what that function touches stay as they were while the generation
+ * stays: classes are made, changed and deleted only by compiling, clear()
+ * and restoring a state, and each bumps it. The site keeps the function's
+ * record of its class (UserClass::Leaf); the function itself is found again
+ * by its id (its table may have grown) and must still be the record's.
  */
 unsigned int InterpreterVM::site_generation = 1;
 
+const UserClass::Leaf *InterpreterVM::site_leaf(Interpreter *interpreter,Interpreter::VMDecoded &d,const int *c,const Variable &o) {
+	UserClass *cls = get_object_class(interpreter,o,c[1]);
+	int function_id = cls->getBaseFunctionID(c[2]);
+	const UserClass::Leaf *leaf = cls->siteLeaf(get_function(interpreter,function_id));
+	if(leaf == NULL) return NULL;
+	d.a = o.getUserClassID();
+	d.sub = function_id;
+	memcpy(&d.c,&leaf,sizeof(leaf));
+	d.b = (int)site_generation;
+	return leaf;
+}
+
 VM::Call InterpreterVM::call_method_site(Interpreter *interpreter,Interpreter::VMDecoded &d,const int *c,Variable &scratch) {
-	static_assert(offsetof(Interpreter::VMDecoded,e) == offsetof(Interpreter::VMDecoded,c) + sizeof(int) && sizeof(UserClass*) <= 2 * sizeof(int),
-		"a call site keeps its class in c and e");
+	static_assert(offsetof(Interpreter::VMDecoded,e) == offsetof(Interpreter::VMDecoded,c) + sizeof(int) && sizeof(UserClass::Leaf*) <= 2 * sizeof(int),
+		"a call site keeps its record in c and e");
 	int count = c[3];
 	if(count < 0 || interpreter->depth < count + 1) stack_underflow();
 	const Variable &o = interpreter->stack[interpreter->depth - 1 - count];
-	UserClass *cls;
-	int function_id;
+	const UserClass::Leaf *leaf;
 	if(VELMORA_LIKELY(o.getType() == VARIABLE_USER_CLASS && o.getUserClassID() == d.a && (unsigned int)d.b == site_generation)) {
-		memcpy(&cls,&d.c,sizeof(cls));
-		function_id = d.sub;
+		memcpy(&leaf,&d.c,sizeof(leaf));
 	} else {
-		cls = get_object_class(interpreter,o,c[1]);
-		function_id = cls->getBaseFunctionID(c[2]);
-		d.a = o.getUserClassID();
-		d.sub = function_id;
-		memcpy(&d.c,&cls,sizeof(cls));
-		d.b = (int)site_generation;
+		leaf = site_leaf(interpreter,d,c,o);
+		if(leaf == NULL) return call_user_method(interpreter,c,scratch);
 	}
-	return enter_user_method(interpreter,cls,get_function(interpreter,function_id),count,scratch);
+	NameSpace::NSFunction *f = get_function(interpreter,d.sub);
+	UserClass *cls = leaf->owner;
+	if(f != leaf->function) return enter_user_method(interpreter,cls,f,count,scratch);
+	take_arguments(interpreter,f,count,scratch);
+	if(leaf->usable && cls->enterLeaf(leaf,f,scratch.getUserClassObject(),scratch.getUserClassInstance(),scratch)) {
+		Call ret = { f, CALL_MEMBERS };
+		return ret;
+	}
+	return enter_taken(interpreter,cls,f,scratch);
+}
+
+/* pushv o, then each argument pushed from a variable or a constant, then
+ * callucf of that many: one step, when the words are all there.
+ */
+int InterpreterVM::decode_method(Interpreter::VMDecoded &d,const int *c,unsigned int size,int ip,unsigned int num_vars,unsigned int num_consts) {
+	unsigned int at = (unsigned int)ip + 2;
+	int count = 0;
+	while(at + 1 < size && (c[at] == OP_PUSHV || c[at] == OP_PUSHC)) {
+		unsigned int index = (unsigned int)c[at + 1];
+		if(index >= ((c[at] == OP_PUSHV) ? num_vars : num_consts) || count == METHOD_MAX_ARGUMENTS) return 0;
+		at += 2;
+		count++;
+	}
+	if(at + 3 >= size || c[at] != OP_CALLUCF || c[at + 3] != count) return 0;
+	d.kind = K_METHOD;
+	d.sub = count;
+	d.c = (int)at;
+	d.next = ip + 2;
+	return 1;
 }
 
 /* popuc, pop, pushx after a method call: the object would be pushed, popped
