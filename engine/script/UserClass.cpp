@@ -1175,11 +1175,20 @@ NameSpace::NSFunction *InterpreterVM::method_step(Interpreter *interpreter,Inter
 	NameSpace::NSArgument *args = f->arguments.get();
 	int size = leaf->size;
 	int pops = leaf->pops.size();
-	for(int i = 0; i < count; i++) {
-		const int *w = words - 2 * i;
-		const Variable &v = (w[0] == OP_PUSHV) ? vars[w[1]] : consts[w[1]];
-		kinds |= ((unsigned int)v.type + 1u) | ((unsigned int)args[i].value.type + 1u);
-		if(i < pops) kinds |= (unsigned int)stack[size + count - i].type + 1u;
+	// one argument, the common shape, without the loops' indexing
+	int one = (count == 1 && pops <= 1);
+	const Variable *first_arg = NULL;
+	if(one) {
+		first_arg = (words[0] == OP_PUSHV) ? &vars[words[1]] : &consts[words[1]];
+		kinds |= ((unsigned int)first_arg->type + 1u) | ((unsigned int)args[0].value.type + 1u);
+		if(pops != 0) kinds |= (unsigned int)stack[size + 1].type + 1u;
+	} else {
+		for(int i = 0; i < count; i++) {
+			const int *w = words - 2 * i;
+			const Variable &v = (w[0] == OP_PUSHV) ? vars[w[1]] : consts[w[1]];
+			kinds |= ((unsigned int)v.type + 1u) | ((unsigned int)args[i].value.type + 1u);
+			if(i < pops) kinds |= (unsigned int)stack[size + count - i].type + 1u;
+		}
 	}
 	kinds |= kinds_of(stack + 1,(size > count + 1) ? size - 1 : count);
 	if(kinds >= 8u) return NULL;
@@ -1194,9 +1203,13 @@ NameSpace::NSFunction *InterpreterVM::method_step(Interpreter *interpreter,Inter
 		swap(scratch,stack[0]);
 		if(stack[0].type == VARIABLE_USER_CLASS) drop_held(stack[0]);
 	}
-	for(int i = 0; i < count; i++) {
-		const int *w = words - 2 * i;
-		copy(args[i].value,(w[0] == OP_PUSHV) ? vars[w[1]] : consts[w[1]]);
+	if(one) {
+		copy(args[0].value,*first_arg);
+	} else {
+		for(int i = 0; i < count; i++) {
+			const int *w = words - 2 * i;
+			copy(args[i].value,(w[0] == OP_PUSHV) ? vars[w[1]] : consts[w[1]]);
+		}
 	}
 	for(int i = 0; i < num_used; i += 2) enter_member(AT(stack,used[i]),AT(vars,used[i + 1]),AT(values,used[i]));
 	UserClass::partial_class = cls;
@@ -1208,9 +1221,14 @@ NameSpace::NSFunction *InterpreterVM::method_step(Interpreter *interpreter,Inter
 	Variable &slot = stack[size];
 	if(slot.type != VARIABLE_USER_CLASS || slot.data.i[0] != id || slot.data.i[1] != number || slot.data.i[2] != instance) copy(slot,scratch);
 	f->depth++;
-	for(int i = count - 1; i >= pops; i--) copy(stack[size + count - i],args[i].value);
 	const int *pop = leaf->pop_bytes.get();
-	for(int i = 0; i < pops; i++) copy(AT(vars,pop[i]),args[i].value);
+	if(one) {
+		if(pops != 0) copy(AT(vars,pop[0]),args[0].value);
+		else copy(stack[size + 1],args[0].value);
+	} else {
+		for(int i = count - 1; i >= pops; i--) copy(stack[size + count - i],args[i].value);
+		for(int i = 0; i < pops; i++) copy(AT(vars,pop[i]),args[i].value);
+	}
 	interpreter->depth = base + size + 1 + count - pops;
 	entry = f->address + 2 * pops;
 	method_steps++;
