@@ -264,6 +264,39 @@ TEST(MethodSiteTest, DestructorsOfValuesLeftOnTheStack) {
 	run_site_cases(cases,sizeof(cases) / sizeof(cases[0]));
 }
 
+/* One argument, the shape most calls have, runs without the loops over the
+ * arguments: its value, where it is pushed and where the body takes it
+ * must be checked and moved as with more.
+ */
+TEST(MethodSiteTest, OneArgument) {
+	std::string p = shapes;
+	const char *holder =
+		"class H { int id; H(int i) { id = i; } ~H() { note(1000 + id); } };\n"
+		"class K { int x0; int x1; K() { x0 = 0; x1 = 1; }\n"
+		"	int skip(int a) { return x1 * 10 + x0; }\n"
+		"	int keep(int a) { x1 = a; return x0; } };\n";
+	SiteCase cases[] = {
+		{ "from a variable and a constant",
+			p + "int f() { P o = new P(0); int k = 3; int r = 0; for(int i = 0; i < 3; i++) { r = r * 10 + o.step(k) % 10; r = r * 10 + o.step(1) % 10; r = r * 10 + o.local(k) % 10; } return r; }\n",
+			"898234670", true },
+		{ "an object left where the one argument the body pops is pushed",
+			p + holder + "int g(int a,int b,int c,int d,int e,int f,int g,int h,int i,int j,int k,H q) { return a; }\n"
+				"int f() { P o = new P(0); int r = 0; for(int i = 0; i < 4; i++) { r += o.step(1); if(i == 1) g(1,2,3,4,5,6,7,8,9,10,11,new H(5)); note(90 + i); } return r; }\n",
+			"30", true },
+		{ "an object left one slot higher",
+			p + holder + "int g(int a,int b,int c,int d,int e,int f,int g,int h,int i,int j,int k,int l,H q) { return a; }\n"
+				"int f() { P o = new P(0); int r = 0; for(int i = 0; i < 4; i++) { r += o.step(1); if(i == 1) g(1,2,3,4,5,6,7,8,9,10,11,12,new H(6)); note(90 + i); } return r; }\n",
+			"30", true },
+		{ "an argument the body does not use",
+			p + holder + "int f() { K o = new K(); int r = 0; for(int i = 0; i < 3; i++) r = r * 100 + o.skip(i) + o.keep(i + 2); return r; }\n",
+			"102030", true },
+		{ "an object given where a number is declared, then numbers",
+			p + holder + "int f() { K o = new K(); H h = new H(1); int r = 0; for(int i = 0; i < 3; i++) { r += o.skip(i); if(i == 1) { r += o.skip(h); r += o.keep(h); r += o.keep(5); } } h = 0; note(90); for(int i = 0; i < 2; i++) r += o.keep(i); o = 0; note(91); return r; }\n",
+			"80", true },
+	};
+	run_site_cases(cases,sizeof(cases) / sizeof(cases[0]));
+}
+
 /* A state saved between calls (by native code, the object not entered) and
  * restored into another interpreter, which goes on calling through the
  * same sites; code compiled while the program runs; the program compiled
