@@ -778,9 +778,19 @@ void InterpreterVM::decode(Interpreter::VMDecoded &d,const int *c,unsigned int s
 				return;
 		}
 		if(d.kind != K_GENERIC) {
+			// values as byte offsets, both targets inside the code: the
+			// step goes on unchecked; any other jump runs the pushes as they stand
+			int next = ip + 6 + (op[6] == OP_NOP);
+			if(!fits_offsets(num_vars,num_consts) || (unsigned int)op[5] >= size || (unsigned int)next >= size) {
+				d.kind = K_PUSHV;
+				d.next = ip + 2;
+				return;
+			}
 			if(vc) d.kind += K_JLT_VC - K_JLT_VV;
+			d.a = offset_of(d.a);
+			d.b = offset_of(d.b);
 			d.c = op[5];
-			d.next = ip + 6 + (op[6] == OP_NOP);
+			d.next = next;
 			return;
 		}
 		// a float or vector result goes to the store that follows, or the stack
@@ -1155,15 +1165,22 @@ void Interpreter::run_loop(int address,int function_id) {
 						NEXT;
 					}
 					
-					// two ints compared and the jump taken on it
+					/* two ints compared and the jump taken on it (a, b byte
+					 * offsets; both targets lie inside the code); other kinds
+					 * and a full stack run the pushes the long way
+					 */
+					#if VELMORA_THREADED_DISPATCH
+						#define JUMP_GO { if constexpr(threaded != 0) { ds = dec + ip; goto *steps[ds->kind]; } else continue; }
+					#else
+						#define JUMP_GO continue;
+					#endif
 					#define JUMP_STEP(KIND,OPERAND,OPERATOR) \
 					case InterpreterVM::KIND: L_##KIND: { \
-						const Variable &l = vars[ds->a]; \
-						const Variable &r = OPERAND[ds->b]; \
-						if(VELMORA_UNLIKELY(l.type != VARIABLE_INT || r.type != VARIABLE_INT)) goto L_GENERIC; \
-						ROOM(2); \
+						const Variable &l = *(const Variable*)((const char*)vars + ds->a); \
+						const Variable &r = *(const Variable*)((const char*)OPERAND + ds->b); \
+						if(VELMORA_UNLIKELY((l.type | r.type) != VARIABLE_INT || depth + 2 > STACK_SIZE)) goto L_GENERIC; \
 						ip = (l.data.i[0] OPERATOR r.data.i[0]) ? ds->c : ds->next; \
-						NEXT; \
+						JUMP_GO \
 					}
 					JUMP_STEP(K_JLT_VV,vars,<)
 					JUMP_STEP(K_JGT_VV,vars,>)
@@ -1178,6 +1195,7 @@ void Interpreter::run_loop(int address,int function_id) {
 					JUMP_STEP(K_JEQ_VC,consts,==)
 					JUMP_STEP(K_JNE_VC,consts,!=)
 					#undef JUMP_STEP
+					#undef JUMP_GO
 					
 					/* Two ints through an operator; floats and vectors through
 					 * + - * go to the float step, anything else the long way.
