@@ -806,7 +806,14 @@ void InterpreterVM::decode(Interpreter::VMDecoded &d,const int *c,unsigned int s
 				d.kind = K_INT_VV_PUSH;
 				d.next = ip + 5;
 				if(u < fuse8 && (op[5] == OP_ADD || op[5] == OP_SUB || op[5] == OP_MUL)) {
-					if(op[6] == OP_POPV && !VAR_OK(op[7])) return;
+					if(op[6] == OP_POPV && !VAR_OK(op[7])) {
+						// a store to no variable: the pushes run as they stand
+						d.kind = K_PUSHV;
+						d.next = ip + 2;
+						d.sub = 0;
+						d.e = -1;
+						return;
+					}
 					d.sub |= op[5] << 8;
 					d.c = (op[6] == OP_POPV) ? op[7] : -1;
 				} else if(u + 6 < size && op[5] == OP_CALLF) {
@@ -815,6 +822,17 @@ void InterpreterVM::decode(Interpreter::VMDecoded &d,const int *c,unsigned int s
 				break;
 		}
 		if(vc) d.kind += 1;
+		// the operator steps read their values as byte offsets
+		if(!fits_offsets(num_vars,num_consts)) {
+			d.kind = K_PUSHV;
+			d.next = ip + 2;
+			d.sub = 0;
+			d.c = -1;
+			d.e = -1;
+			return;
+		}
+		d.a = offset_of(d.a);
+		d.b = offset_of(d.b);
 		if(d.kind >= K_INT_VV_POPV && d.kind <= K_INT_VC_PUSH) {
 			int first = -1;
 			switch(op[4]) {
@@ -1201,9 +1219,9 @@ void Interpreter::run_loop(int address,int function_id) {
 					 * + - * go to the float step, anything else the long way.
 					 */
 					#define INT_OPERATOR(OPERAND) \
-						const Variable &lv = vars[ds->a]; \
-						const Variable &rv = OPERAND[ds->b]; \
-						if(VELMORA_UNLIKELY(lv.type != VARIABLE_INT || rv.type != VARIABLE_INT)) { \
+						const Variable &lv = *(const Variable*)((const char*)vars + ds->a); \
+						const Variable &rv = *(const Variable*)((const char*)OPERAND + ds->b); \
+						if(VELMORA_UNLIKELY((lv.type | rv.type) != VARIABLE_INT)) { \
 							if(lv.type == VARIABLE_FLOAT || lv.type == VARIABLE_VEC3) { \
 								fv = &rv; \
 								goto float_step; \
@@ -1320,7 +1338,7 @@ void Interpreter::run_loop(int address,int function_id) {
 					 * store, a vector takes the whole payload of the left value.
 					 */
 					float_step: {
-						const Variable &v = vars[ds->a];
+						const Variable &v = *(const Variable*)((const char*)vars + ds->a);
 						const Variable &b = *fv;
 						int sub = ds->sub & 0xff;
 						if(sub != OP_ADD && sub != OP_SUB && sub != OP_MUL) goto L_GENERIC;

@@ -793,6 +793,39 @@ TEST(DecodedSteps, CompareJumpToTheCodeEndFailsAlike) {
 	}
 }
 
+/* An operator step whose result joins the value below and goes to a
+ * store: the store's variable made bad by hand fails alike in every loop.
+ */
+TEST(DecodedSteps, FusedStoreToABadVariableFailsAlike) {
+	ModeRestore restore;
+	const char *sources[] = {
+		"int g() { return 5; }\nint f() { int a = 7; int b = 3; int s = 0; s = g() + a * b; return s; }\n",
+		"int g() { return 5; }\nint f() { int a = 7; int s = 0; s = g() - a * 3; return s; }\n",
+	};
+	for(const char *source : sources) {
+		SCOPED_TRACE(source);
+		for(const Mode &mode : modes) {
+			SCOPED_TRACE(mode.name);
+			set_mode(mode);
+			Interpreter interpreter;
+			ASSERT_EQ(script_cases::load_text(interpreter,"decoded",source).ok,1);
+			std::string good = outcome(interpreter,"f");
+			EXPECT_TRUE(good == "int: 26" || good == "int: -16") << good;
+			int changed = 0;
+			for(int a = 0; a + 2 < interpreter.get_code_size(); a += interpreter.get_size(interpreter.get_code(a)) + 1) {
+				int code = interpreter.get_code(a);
+				if((code == OP_ADD || code == OP_SUB) && interpreter.get_code(a + 1) == OP_POPV) {
+					interpreter.set_code(a + 2,100000);
+					changed = 1;
+					break;
+				}
+			}
+			ASSERT_EQ(changed,1);
+			EXPECT_EQ(outcome(interpreter,"f"),"int: 0 log: Interpreter::run(): bad variable 100000");
+		}
+	}
+}
+
 /* No room on the value stack for the pushes a chain or a loop's test would
  * make: the instructions run the long way and fail where they would. The
  * code is assembled by hand with the stack filled to each depth near the top.
