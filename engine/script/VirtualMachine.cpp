@@ -416,12 +416,7 @@ VELMORA_VM_INLINE int InterpreterVM::restore_plain(Interpreter *interpreter,Inte
 		Variable &saved = stack[depth - 2];
 		Variable &local = vars[slots[0]];
 		if(VELMORA_LIKELY((unsigned int)(ret.type | saved.type) <= VARIABLE_FLOAT && local.type < VARIABLE_USER_CLASS)) {
-			int type = ret.type;
-			int word = ret.data.i[0];
-			local.type = saved.type;
-			local.data.i[0] = saved.data.i[0];
-			saved.type = type;
-			saved.data.i[0] = word;
+			InterpreterVM::return_one_local(ret,saved,local);
 			return depth - 1;
 		}
 	}
@@ -1687,12 +1682,7 @@ void Interpreter::run_loop(int address,int function_id) {
 								Variable &saved = stack[depth - 2];
 								Variable &local = vars[slot];
 								if(VELMORA_LIKELY((unsigned int)(ret.type | saved.type) <= VARIABLE_FLOAT && local.type < VARIABLE_USER_CLASS && scratch.type < VARIABLE_USER_CLASS)) {
-									int type = ret.type;
-									int word = ret.data.i[0];
-									local.type = saved.type;
-									local.data.i[0] = saved.data.i[0];
-									saved.type = type;
-									saved.data.i[0] = word;
+									InterpreterVM::return_one_local(ret,saved,local);
 									depth--;
 									goto ret_done;
 								}
