@@ -416,12 +416,7 @@ VELMORA_VM_INLINE int InterpreterVM::restore_plain(Interpreter *interpreter,Inte
 		Variable &saved = stack[depth - 2];
 		Variable &local = vars[slots[0]];
 		if(VELMORA_LIKELY((unsigned int)(ret.type | saved.type) <= VARIABLE_FLOAT && local.type < VARIABLE_USER_CLASS)) {
-			int type = ret.type;
-			int word = ret.data.i[0];
-			local.type = saved.type;
-			local.data.i[0] = saved.data.i[0];
-			saved.type = type;
-			saved.data.i[0] = word;
+			InterpreterVM::return_one_local(ret,saved,local);
 			return depth - 1;
 		}
 	}
@@ -780,9 +775,19 @@ void InterpreterVM::decode(Interpreter::VMDecoded &d,const int *c,unsigned int s
 				return;
 		}
 		if(d.kind != K_GENERIC) {
+			// values as byte offsets, both targets inside the code: the
+			// step goes on unchecked; any other jump runs the pushes as they stand
+			int next = ip + 6 + (op[6] == OP_NOP);
+			if(!fits_offsets(num_vars,num_consts) || (unsigned int)op[5] >= size || (unsigned int)next >= size) {
+				d.kind = K_PUSHV;
+				d.next = ip + 2;
+				return;
+			}
 			if(vc) d.kind += K_JLT_VC - K_JLT_VV;
+			d.a = offset_of(d.a);
+			d.b = offset_of(d.b);
 			d.c = op[5];
-			d.next = ip + 6 + (op[6] == OP_NOP);
+			d.next = next;
 			return;
 		}
 		// a float or vector result goes to the store that follows, or the stack
@@ -798,7 +803,14 @@ void InterpreterVM::decode(Interpreter::VMDecoded &d,const int *c,unsigned int s
 				d.kind = K_INT_VV_PUSH;
 				d.next = ip + 5;
 				if(u < fuse8 && (op[5] == OP_ADD || op[5] == OP_SUB || op[5] == OP_MUL)) {
-					if(op[6] == OP_POPV && !VAR_OK(op[7])) return;
+					if(op[6] == OP_POPV && !VAR_OK(op[7])) {
+						// a store to no variable: the pushes run as they stand
+						d.kind = K_PUSHV;
+						d.next = ip + 2;
+						d.sub = 0;
+						d.e = -1;
+						return;
+					}
 					d.sub |= op[5] << 8;
 					d.c = (op[6] == OP_POPV) ? op[7] : -1;
 				} else if(u + 6 < size && op[5] == OP_CALLF) {
@@ -807,6 +819,17 @@ void InterpreterVM::decode(Interpreter::VMDecoded &d,const int *c,unsigned int s
 				break;
 		}
 		if(vc) d.kind += 1;
+		// the operator steps read their values as byte offsets
+		if(!fits_offsets(num_vars,num_consts)) {
+			d.kind = K_PUSHV;
+			d.next = ip + 2;
+			d.sub = 0;
+			d.c = -1;
+			d.e = -1;
+			return;
+		}
+		d.a = offset_of(d.a);
+		d.b = offset_of(d.b);
 		if(d.kind >= K_INT_VV_POPV && d.kind <= K_INT_VC_PUSH) {
 			int first = -1;
 			switch(op[4]) {
@@ -1158,15 +1181,22 @@ void Interpreter::run_loop(int address,int function_id) {
 						NEXT;
 					}
 					
-					// two ints compared and the jump taken on it
+					/* two ints compared and the jump taken on it (a, b byte
+					 * offsets; both targets lie inside the code); other kinds
+					 * and a full stack run the pushes the long way
+					 */
+					#if VELMORA_THREADED_DISPATCH
+						#define JUMP_GO { if constexpr(threaded != 0) { ds = dec + ip; goto *steps[ds->kind]; } else continue; }
+					#else
+						#define JUMP_GO continue;
+					#endif
 					#define JUMP_STEP(KIND,OPERAND,OPERATOR) \
 					case InterpreterVM::KIND: L_##KIND: { \
-						const Variable &l = vars[ds->a]; \
-						const Variable &r = OPERAND[ds->b]; \
-						if(VELMORA_UNLIKELY(l.type != VARIABLE_INT || r.type != VARIABLE_INT)) goto L_GENERIC; \
-						ROOM(2); \
+						const Variable &l = *(const Variable*)((const char*)vars + ds->a); \
+						const Variable &r = *(const Variable*)((const char*)OPERAND + ds->b); \
+						if(VELMORA_UNLIKELY((l.type | r.type) != VARIABLE_INT || depth + 2 > STACK_SIZE)) goto L_GENERIC; \
 						ip = (l.data.i[0] OPERATOR r.data.i[0]) ? ds->c : ds->next; \
-						NEXT; \
+						JUMP_GO \
 					}
 					JUMP_STEP(K_JLT_VV,vars,<)
 					JUMP_STEP(K_JGT_VV,vars,>)
@@ -1181,14 +1211,15 @@ void Interpreter::run_loop(int address,int function_id) {
 					JUMP_STEP(K_JEQ_VC,consts,==)
 					JUMP_STEP(K_JNE_VC,consts,!=)
 					#undef JUMP_STEP
+					#undef JUMP_GO
 					
 					/* Two ints through an operator; floats and vectors through
 					 * + - * go to the float step, anything else the long way.
 					 */
 					#define INT_OPERATOR(OPERAND) \
-						const Variable &lv = vars[ds->a]; \
-						const Variable &rv = OPERAND[ds->b]; \
-						if(VELMORA_UNLIKELY(lv.type != VARIABLE_INT || rv.type != VARIABLE_INT)) { \
+						const Variable &lv = *(const Variable*)((const char*)vars + ds->a); \
+						const Variable &rv = *(const Variable*)((const char*)OPERAND + ds->b); \
+						if(VELMORA_UNLIKELY((lv.type | rv.type) != VARIABLE_INT)) { \
 							if(lv.type == VARIABLE_FLOAT || lv.type == VARIABLE_VEC3) { \
 								fv = &rv; \
 								goto float_step; \
@@ -1305,7 +1336,7 @@ void Interpreter::run_loop(int address,int function_id) {
 					 * store, a vector takes the whole payload of the left value.
 					 */
 					float_step: {
-						const Variable &v = vars[ds->a];
+						const Variable &v = *(const Variable*)((const char*)vars + ds->a);
 						const Variable &b = *fv;
 						int sub = ds->sub & 0xff;
 						if(sub != OP_ADD && sub != OP_SUB && sub != OP_MUL) goto L_GENERIC;
@@ -1651,12 +1682,7 @@ void Interpreter::run_loop(int address,int function_id) {
 								Variable &saved = stack[depth - 2];
 								Variable &local = vars[slot];
 								if(VELMORA_LIKELY((unsigned int)(ret.type | saved.type) <= VARIABLE_FLOAT && local.type < VARIABLE_USER_CLASS && scratch.type < VARIABLE_USER_CLASS)) {
-									int type = ret.type;
-									int word = ret.data.i[0];
-									local.type = saved.type;
-									local.data.i[0] = saved.data.i[0];
-									saved.type = type;
-									saved.data.i[0] = word;
+									InterpreterVM::return_one_local(ret,saved,local);
 									depth--;
 									goto ret_done;
 								}

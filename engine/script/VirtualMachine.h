@@ -238,6 +238,16 @@ struct InterpreterVM {
 	// the new depth, or -1 when the step leaves the call to the long way
 	static VELMORA_VM_INLINE const int *step_locals(Interpreter *interpreter,Interpreter::VMDecoded &d,const NameSpace::NSFunction *function,int &num);
 	static VELMORA_VM_INLINE int save_plain(Interpreter *interpreter,Interpreter::VMDecoded &d,const NameSpace::NSFunction *function,int depth);
+	// a one-local function's return: the caller's value goes back into the
+	// local and the result takes its stack slot (plain values only)
+	static inline void return_one_local(Variable &ret,Variable &saved,Variable &local) {
+		int type = ret.type;
+		int word = ret.data.i[0];
+		local.type = saved.type;
+		local.data.i[0] = saved.data.i[0];
+		saved.type = type;
+		saved.data.i[0] = word;
+	}
 	static VELMORA_VM_INLINE int restore_plain(Interpreter *interpreter,Interpreter::VMDecoded &d,const NameSpace::NSFunction *function,int depth,Variable &scratch);
 	static VELMORA_VM_INLINE NameSpace::NSFunction *step_function(const Interpreter *interpreter,int id);
 	static const int *step_locals_slow(Interpreter *interpreter,Interpreter::VMDecoded &d,const NameSpace::NSFunction *function,int &num);

@@ -20,36 +20,12 @@
 #include "script/bindings/ExternFunction.h"
 
 #include "ScriptCaseUtil.h"
+#include "StepModes.h"
 #include "common/ScriptError.h"
 
 namespace {
 
-struct Mode {
-	const char *name;
-	int portable;
-	int plain;
-};
-
-const Mode modes[] = {
-	{ "threaded, decoded", 0, 0 },
-	{ "portable, decoded", 1, 0 },
-	{ "threaded, switch only", 0, 1 },
-	{ "portable, switch only", 1, 1 },
-};
-
-struct ModeRestore {
-	int portable = InterpreterVM::portable_dispatch;
-	int plain = InterpreterVM::plain_steps;
-	~ModeRestore() {
-		InterpreterVM::portable_dispatch = portable;
-		InterpreterVM::plain_steps = plain;
-	}
-};
-
-void set_mode(const Mode &mode) {
-	InterpreterVM::portable_dispatch = mode.portable;
-	InterpreterVM::plain_steps = mode.plain;
-}
+using namespace step_modes;
 
 /* A native that compiles text into the running program and runs it: the
  * code grows under the caller's loop, and a text that fails to compile is
@@ -411,49 +387,8 @@ TEST(DecodedSteps, OperandsOutsideTheTablesFailAlike) {
 	}
 }
 
-/* Runs the thread started by "start" for some waits, saves a state, goes on
- * in the interpreter it came from and in a fresh one restored from it; both
- * and every mode must agree. Gives get_total's result.
- */
 std::string thread_goes_on_alike(const char *source,int before,int after) {
-	ModeRestore restore;
-	std::string reference;
-	for(const Mode &mode : modes) {
-		SCOPED_TRACE(mode.name);
-		set_mode(mode);
-		Interpreter first;
-		if(script_cases::load_text(first,"decoded",source).ok != 1) {
-			ADD_FAILURE() << "the program does not load";
-			return "";
-		}
-		EXPECT_EQ(script_cases::result_of(first,"start"),"0");
-		testing::internal::CaptureStderr();
-		for(int i = 0; i < before; i++) first.runWaits();
-		Buffer buffer;
-		int saved = first.saveState(buffer);
-		std::string log = testing::internal::GetCapturedStderr();
-		EXPECT_EQ(saved,1) << log;
-		Interpreter second;
-		buffer.seekSet(0);
-		testing::internal::CaptureStderr();
-		int restored = second.restoreState(buffer);
-		log = testing::internal::GetCapturedStderr();
-		EXPECT_EQ(restored,1) << log;
-		if(saved != 1 || restored != 1) return "";
-		std::string results[2];
-		Interpreter *both[2] = { &first, &second };
-		for(int k = 0; k < 2; k++) {
-			testing::internal::CaptureStderr();
-			for(int i = 0; i < after; i++) both[k]->runWaits();
-			log = testing::internal::GetCapturedStderr();
-			EXPECT_EQ(log,"");
-			results[k] = script_cases::result_of(*both[k],"get_total");
-		}
-		EXPECT_EQ(results[0],results[1]);
-		if(reference.empty()) reference = results[0];
-		EXPECT_EQ(results[0],reference);
-	}
-	return reference;
+	return step_modes::thread_goes_on_alike("decoded",source,before,after);
 }
 
 /* A state saved while a thread waits inside its function, between
@@ -695,6 +630,135 @@ TEST(DecodedSteps, LoopStepsTestLikeTheJumps) {
 			"int f() { int s = 0; for(int i = 0; i < 6; i++) { int k = compile_and_run(i); s = s * 3 + k % 5; s = s - (i - k); } return s; }\n", NULL },
 	};
 	expect_alike(cases,(int)(sizeof(cases) / sizeof(cases[0])));
+}
+
+/* The compare-and-jump steps (two variables, or a variable and a constant)
+ * for each operator: ints at their limits, floats, an int against a float,
+ * strings and objects, which go the long way.
+ */
+TEST(DecodedSteps, CompareJumpsTakeEveryKindOfValue) {
+	ModeRestore restore;
+	const char *compare =
+		"int cmp(int a, int b) { int m = 0;\n"
+		"	if(a < b) m += 1; if(a > b) m += 2; if(a <= b) m += 4;\n"
+		"	if(a >= b) m += 8; if(a == b) m += 16; if(a != b) m += 32; return m; }\n"
+		"int hi(int a) { int m = 0;\n"
+		"	if(a < 2147483647) m += 1; if(a > 2147483647) m += 2; if(a <= 2147483647) m += 4;\n"
+		"	if(a >= 2147483647) m += 8; if(a == 2147483647) m += 16; if(a != 2147483647) m += 32; return m; }\n"
+		"int lo(int a) { int m = 0;\n"
+		"	if(a < -2147483647) m += 1; if(a > -2147483647) m += 2; if(a <= -2147483647) m += 4;\n"
+		"	if(a >= -2147483647) m += 8; if(a == -2147483647) m += 16; if(a != -2147483647) m += 32; return m; }\n"
+		"int fl(float a) { int m = 0;\n"
+		"	if(a < 1.5) m += 1; if(a > 1.5) m += 2; if(a <= 1.5) m += 4;\n"
+		"	if(a >= 1.5) m += 8; if(a == 1.5) m += 16; if(a != 1.5) m += 32; return m; }\n"
+		"int eq(int a, int b) { int m = 0; if(a == b) m += 1; if(a != b) m += 2; return m; }\n"
+		"class C { int v; C(int a) { v = a; } };\n";
+	const struct {
+		const char *name;
+		const char *body;
+		const char *expected;
+	} cases[] = {
+		{ "ints at their limits",
+			"int f() { int x = 2147483647; int y = -2147483647 - 1;\n"
+			"	return ((cmp(x, y) * 64 + cmp(y, x)) * 64 + cmp(x, x)) * 64 + cmp(-1, 0); }\n", "int: 11163429" },
+		{ "ints against constants at their limits",
+			"int f() { int y = -2147483647 - 1;\n"
+			"	return (((hi(2147483647) * 64 + hi(2147483646)) * 64 + hi(y)) * 64 + lo(y)) * 64 + lo(-2147483647); }\n", "int: 479615324" },
+		{ "floats, and ints against floats",
+			"int f() { return (((cmp(1.5, 1.25) * 64 + cmp(2, 2.5)) * 64 + cmp(2.5, 2)) * 64 + fl(1.5)) * 64 + hi(2147483647.0); }\n", "int: 714516266" },
+		{ "a constant that is a float against an int variable",
+			"int f() { return ((fl(1) * 64 + fl(2)) * 64 + fl(1.25)) * 64 + fl(-1); }\n", "int: 9873765" },
+		{ "strings",
+			"int f() { return (cmp(\"a\", \"b\") * 64 + cmp(\"b\", \"a\")) * 64 + cmp(\"a\", \"a\"); }\n", "int: 154268" },
+		{ "objects",
+			"int f() { C c = new C(1); C d = new C(2); int r = eq(c, c) * 4 + eq(c, d); delete c; delete d; return r; }\n", "int: 6" },
+		{ "one site that sees ints, then floats, then ints again",
+			"int f() { int s = 0; for(int i = 0; i < 6; i++) { if(i % 2) s = s * 64 + cmp(i, 3); else s = s * 64 + cmp(i * 0.5, 1.0); } return s; }\n", "int: 1701956266" },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::string source = std::string(compare) + c.body;
+		std::string reference;
+		for(const Mode &mode : modes) {
+			SCOPED_TRACE(mode.name);
+			std::string ret = run_in(mode,source.c_str());
+			if(&mode == &modes[2]) reference = ret;
+		}
+		for(const Mode &mode : modes) {
+			SCOPED_TRACE(mode.name);
+			EXPECT_EQ(run_in(mode,source.c_str()),reference);
+		}
+		EXPECT_NE(reference.rfind("load failed:",0),0u) << reference;
+		if(c.expected) { EXPECT_EQ(reference,std::string(c.expected) + " / " + c.expected); }
+	}
+}
+
+/* A compare-and-jump whose target is the code's end, or lies past it: the
+ * jump is taken and fails where the instruction switch fails.
+ */
+TEST(DecodedSteps, CompareJumpToTheCodeEndFailsAlike) {
+	ModeRestore restore;
+	const char *source = "int f() { int a = 7; int b = 3; if(a < b) return 1; if(a < 5) return 2; return 3; }\n";
+	for(int past = 0; past < 2; past++) {
+		for(int nth = 0; nth < 2; nth++) {
+			SCOPED_TRACE(std::to_string(past) + " " + std::to_string(nth));
+			std::string reference;
+			for(const Mode &mode : modes) {
+				SCOPED_TRACE(mode.name);
+				set_mode(mode);
+				Interpreter interpreter;
+				ASSERT_EQ(script_cases::load_text(interpreter,"decoded",source).ok,1);
+				int changed = 0;
+				int seen = 0;
+				for(int a = 0; a < interpreter.get_code_size(); a += interpreter.get_size(interpreter.get_code(a)) + 1) {
+					if(interpreter.get_code(a) == OP_JGE && seen++ == nth) {
+						interpreter.set_code(a + 1,interpreter.get_code_size() + past);
+						changed = 1;
+						break;
+					}
+				}
+				ASSERT_EQ(changed,1);
+				std::string ret = outcome(interpreter,"f");
+				ret += " / " + outcome(interpreter,"f");
+				if(&mode == &modes[0]) reference = ret;
+				else EXPECT_EQ(ret,reference);
+			}
+			EXPECT_NE(reference.find("bad address"),std::string::npos) << reference;
+		}
+	}
+}
+
+/* An operator step whose result joins the value below and goes to a
+ * store: the store's variable made bad by hand fails alike in every loop.
+ */
+TEST(DecodedSteps, FusedStoreToABadVariableFailsAlike) {
+	ModeRestore restore;
+	const char *sources[] = {
+		"int g() { return 5; }\nint f() { int a = 7; int b = 3; int s = 0; s = g() + a * b; return s; }\n",
+		"int g() { return 5; }\nint f() { int a = 7; int s = 0; s = g() - a * 3; return s; }\n",
+	};
+	for(const char *source : sources) {
+		SCOPED_TRACE(source);
+		for(const Mode &mode : modes) {
+			SCOPED_TRACE(mode.name);
+			set_mode(mode);
+			Interpreter interpreter;
+			ASSERT_EQ(script_cases::load_text(interpreter,"decoded",source).ok,1);
+			std::string good = outcome(interpreter,"f");
+			EXPECT_TRUE(good == "int: 26" || good == "int: -16") << good;
+			int changed = 0;
+			for(int a = 0; a + 2 < interpreter.get_code_size(); a += interpreter.get_size(interpreter.get_code(a)) + 1) {
+				int code = interpreter.get_code(a);
+				if((code == OP_ADD || code == OP_SUB) && interpreter.get_code(a + 1) == OP_POPV) {
+					interpreter.set_code(a + 2,100000);
+					changed = 1;
+					break;
+				}
+			}
+			ASSERT_EQ(changed,1);
+			EXPECT_EQ(outcome(interpreter,"f"),"int: 0 log: Interpreter::run(): bad variable 100000");
+		}
+	}
 }
 
 /* No room on the value stack for the pushes a chain or a loop's test would

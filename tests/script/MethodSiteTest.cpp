@@ -76,11 +76,23 @@ std::ostream &operator<<(std::ostream &out,const Outcome &o) {
 	return out << " } state of " << o.state.size() << " bytes, log: " << o.log;
 }
 
-Outcome run_mode(const std::string &source,int steps,int subsets) {
+// the decoded steps on or off and methods entered with their members only
+// or fully, put back when the scope ends (also when an assertion leaves it)
+struct SiteMode {
 	int plain = InterpreterVM::plain_steps;
 	int members = UserClass::member_subsets;
-	InterpreterVM::plain_steps = steps;
-	UserClass::member_subsets = subsets;
+	SiteMode(int steps,int subsets) {
+		InterpreterVM::plain_steps = steps;
+		UserClass::member_subsets = subsets;
+	}
+	~SiteMode() {
+		InterpreterVM::plain_steps = plain;
+		UserClass::member_subsets = members;
+	}
+};
+
+Outcome run_mode(const std::string &source,int steps,int subsets) {
+	SiteMode site_mode(steps,subsets);
 	Outcome out;
 	{
 		Interpreter interpreter;
@@ -105,8 +117,6 @@ Outcome run_mode(const std::string &source,int steps,int subsets) {
 		out.log = std::regex_replace(log,std::regex("0x[0-9a-f]{8,}"),"0x#") + "|" + ret.getTypeInfo().get();
 	}
 	notes.clear();
-	InterpreterVM::plain_steps = plain;
-	UserClass::member_subsets = members;
 	return out;
 }
 
@@ -312,10 +322,7 @@ TEST(MethodSiteTest, StatesAndCodeChangingBetweenCalls) {
 	std::string states[4];
 	for(int mode = 0; mode < 4; mode++) {
 		SCOPED_TRACE(mode);
-		int plain = InterpreterVM::plain_steps;
-		int members = UserClass::member_subsets;
-		InterpreterVM::plain_steps = mode & 1;
-		UserClass::member_subsets = (mode & 2) == 0;
+		SiteMode site_mode(mode & 1,(mode & 2) == 0);
 		Buffer buffer;
 		saved_state = &buffer;
 		{
@@ -352,8 +359,6 @@ TEST(MethodSiteTest, StatesAndCodeChangingBetweenCalls) {
 			ASSERT_EQ(loaded.ok,1) << loaded.log;
 			results[mode] += " " + result_of(second,"h");
 		}
-		InterpreterVM::plain_steps = plain;
-		UserClass::member_subsets = members;
 	}
 	EXPECT_EQ(results[0],"13 33 267 154 31 15");
 	for(int mode = 1; mode < 4; mode++) {
@@ -379,10 +384,7 @@ TEST(MethodSiteTest, ShortCallsWhileAMethodOfTheObjectWaits) {
 	std::string states[4];
 	for(int mode = 0; mode < 4; mode++) {
 		SCOPED_TRACE(mode);
-		int plain = InterpreterVM::plain_steps;
-		int members = UserClass::member_subsets;
-		InterpreterVM::plain_steps = mode & 1;
-		UserClass::member_subsets = (mode & 2) == 0;
+		SiteMode site_mode(mode & 1,(mode & 2) == 0);
 		Interpreter interpreter;
 		Loaded loaded = load_source(interpreter,source);
 		ASSERT_EQ(loaded.ok,1) << loaded.log;
@@ -404,8 +406,6 @@ TEST(MethodSiteTest, ShortCallsWhileAMethodOfTheObjectWaits) {
 			EXPECT_GT(InterpreterVM::method_steps,before);
 		}
 		EXPECT_EQ(interpreter.getStack(),0);
-		InterpreterVM::plain_steps = plain;
-		UserClass::member_subsets = members;
 	}
 	std::vector<std::string> expected = { "4", "909", "1", "1918", "14060512" };
 	EXPECT_EQ(results[0],expected);
