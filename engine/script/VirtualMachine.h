@@ -254,6 +254,10 @@ struct InterpreterVM {
 	static void decode_call(Interpreter::VMDecoded &d,const int *op,int ip);
 	static int single_local(Interpreter *interpreter,const NameSpace::NSFunction *function,int argument);
 	static void keep_call(Interpreter *interpreter,Interpreter::VMDecoded &d,NameSpace::NSFunction *function);
+	// K_CALLF1 and K_RET1 back to the steps they were made from
+	static void unkeep_call(Interpreter::VMDecoded &d,int id);
+	static void keep_ret(Interpreter::VMDecoded &d,NameSpace::NSFunction *function);
+	static void unkeep_ret(Interpreter::VMDecoded &d);
 	static inline NameSpace::NSFunction *kept_function(const Interpreter::VMDecoded &d) {
 		NameSpace::NSFunction *function;
 		memcpy(&function,&d.b,sizeof(function));
@@ -334,6 +338,13 @@ struct InterpreterVM {
 		// variable, sub the argument count, c the callucf's address (its
 		// step keeps the site's lookups)
 		K_METHOD,
+		// K_CALLF of a function of one argument whose entry pops it into its
+		// one local, checked while site_generation (e) and the number of
+		// variables (sub) hold: a that entry, b and c the record, pad the local
+		K_CALLF1,
+		// K_RET of a function of one local: b and c the record, pad the
+		// local, checked while site_generation (e) and the variables (a) hold
+		K_RET1,
 		NUM_KINDS,
 	};
 	// bits 8-15 of a K_*_PUSH step's sub: a callf takes the pushed value
