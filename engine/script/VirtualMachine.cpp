@@ -873,6 +873,10 @@ void InterpreterVM::decode(Interpreter::VMDecoded &d,const int *c,unsigned int s
 				default: break;
 			}
 			if(first != -1) d.kind = first + (d.kind - K_INT_VV_POPV);
+			if((d.sub >> 8) == PUSH_CALLF) {
+				if(d.kind == K_ADD_VC_PUSH) d.kind = K_ADD_VC_CALLF;
+				else if(d.kind == K_SUB_VC_PUSH) d.kind = K_SUB_VC_CALLF;
+			}
 		}
 		return;
 	}
@@ -1156,6 +1160,7 @@ void Interpreter::run_loop(int address,int function_id) {
 			&&L_K_PUSHV_RET, &&L_K_ARITH, &&L_K_ARITH_RET,
 			&&L_K_METHOD,
 			&&L_K_CALLF1, &&L_K_RET1,
+			&&L_K_ADD_VC_CALLF, &&L_K_SUB_VC_CALLF,
 		};
 		#endif
 		
@@ -1461,6 +1466,22 @@ void Interpreter::run_loop(int address,int function_id) {
 						if(cs->kind == InterpreterVM::K_CALLF) goto L_K_CALLF;
 						NEXT;
 					}
+					
+					/* int + - of a variable and a constant as a callf's
+					 * argument; other values, or no room for the two pushes,
+					 * run the push step
+					 */
+					#define ARG_STEP(KIND,PUSH,OPERATOR) \
+					case InterpreterVM::KIND: L_##KIND: { \
+						const Variable &lv = *(const Variable*)((const char*)vars + ds->a); \
+						const Variable &rv = *(const Variable*)((const char*)consts + ds->b); \
+						if(VELMORA_UNLIKELY((lv.type | rv.type) != VARIABLE_INT || depth + 2 > STACK_SIZE)) goto L_##PUSH; \
+						arg_value = (int)((unsigned int)lv.data.i[0] OPERATOR (unsigned int)rv.data.i[0]); \
+						goto arg_call; \
+					}
+					ARG_STEP(K_ADD_VC_CALLF,K_ADD_VC_PUSH,+)
+					ARG_STEP(K_SUB_VC_CALLF,K_SUB_VC_PUSH,-)
+					#undef ARG_STEP
 					
 					// a variable joins the value below through + - *
 					case InterpreterVM::K_VOP: L_K_VOP: {

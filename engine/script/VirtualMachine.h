@@ -345,6 +345,10 @@ struct InterpreterVM {
 		// K_RET of a function of one local: b and c the record, pad the
 		// local, checked while site_generation (e) and the variables (a) hold
 		K_RET1,
+		// K_ADD_VC_PUSH and K_SUB_VC_PUSH whose result is the argument of
+		// the callf after them (sub's PUSH_CALLF bits set)
+		K_ADD_VC_CALLF,
+		K_SUB_VC_CALLF,
 		NUM_KINDS,
 	};
 	// bits 8-15 of a K_*_PUSH step's sub: a callf takes the pushed value
