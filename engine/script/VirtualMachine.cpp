@@ -522,10 +522,14 @@ void InterpreterVM::unkeep_call(Interpreter::VMDecoded &d,int id) {
 /* A ret of a function of one local keeps the function's record, checked
  * against the running frame's.
  */
-void InterpreterVM::keep_ret(Interpreter::VMDecoded &d,NameSpace::NSFunction *function) {
+int InterpreterVM::keep_ret(Interpreter::VMDecoded &d,NameSpace::NSFunction *function) {
+	// the local as a byte offset into the variables
+	if((unsigned int)d.pad >= 0x7fffffffu / (unsigned int)sizeof(Variable)) return 0;
 	d.kind = K_RET1;
+	d.pad *= (int)sizeof(Variable);
 	memcpy(&d.b,&function,sizeof(function));
 	d.e = (int)site_generation;
+	return 1;
 }
 
 void InterpreterVM::unkeep_ret(Interpreter::VMDecoded &d) {
@@ -890,7 +894,11 @@ void InterpreterVM::decode(Interpreter::VMDecoded &d,const int *c,unsigned int s
 	}
 	d.kind = K_PUSHV;
 	d.next = ip + 2;
-	if(u + 2 < size && op[2] == OP_RET) d.kind = K_PUSHV_RET;
+	// the ret step compares its local with a as byte offsets
+	if(u + 2 < size && op[2] == OP_RET && fits_offsets(num_vars,num_consts)) {
+		d.kind = K_PUSHV_RET;
+		d.a = offset_of(d.a);
+	}
 	#undef VAR_OK
 	#undef CONST_OK
 }
@@ -1017,7 +1025,7 @@ void Interpreter::run_loop(int address,int function_id) {
 	
 	int ip = address;
 	NameSpace::NSFunction *function = NULL;
-	ptrdiff_t depth = this->depth;
+	int depth = this->depth;
 	Variable *const stack = this->stack;
 	
 	try {
@@ -1727,10 +1735,7 @@ void Interpreter::run_loop(int address,int function_id) {
 								d.pad = InterpreterVM::single_local(this,f,0);
 								d.a = (int)num_vars;
 								// the next runs take the one-local step's short way
-								if(d.pad >= 0) {
-									InterpreterVM::keep_ret(d,f);
-									goto L_K_RET1;
-								}
+								if(d.pad >= 0 && InterpreterVM::keep_ret(d,f)) goto L_K_RET1;
 							}
 							// the one local back from below the result
 							int slot = ds->pad;
@@ -1814,7 +1819,7 @@ void Interpreter::run_loop(int address,int function_id) {
 							if(VELMORA_UNLIKELY(depth < 2)) goto L_GENERIC;
 							Variable &ret = stack[depth - 1];
 							Variable &saved = stack[depth - 2];
-							Variable &local = vars[ds->pad];
+							Variable &local = *(Variable*)((char*)vars + ds->pad);
 							if(VELMORA_UNLIKELY((unsigned int)(ret.type | saved.type) > VARIABLE_FLOAT || local.type >= VARIABLE_USER_CLASS || scratch.type >= VARIABLE_USER_CLASS)) goto L_GENERIC;
 							InterpreterVM::return_one_local(ret,saved,local);
 							depth--;
@@ -1854,7 +1859,7 @@ void Interpreter::run_loop(int address,int function_id) {
 							if(f == InterpreterVM::kept_function(*rs) && f->depth > 1 && frame > 0 && analyzer == NULL && depth >= 1) {
 								Variable &saved = stack[depth - 1];
 								Variable &above = stack[depth];
-								Variable &local = vars[ds->a];
+								Variable &local = *(Variable*)((char*)vars + ds->a);
 								if(VELMORA_LIKELY((unsigned int)(local.type | saved.type) <= VARIABLE_FLOAT && above.type < VARIABLE_USER_CLASS && scratch.type < VARIABLE_USER_CLASS)) {
 									int type = local.type;
 									int word = local.data.i[0];
@@ -1871,7 +1876,7 @@ void Interpreter::run_loop(int address,int function_id) {
 								}
 							}
 						}
-						InterpreterVM::copy(stack[depth++],vars[ds->a]);
+						InterpreterVM::copy(stack[depth++],*(const Variable*)((const char*)vars + ds->a));
 						ip = ds->next;
 						ds = dec + ip;
 						if(VELMORA_LIKELY(ds->kind == InterpreterVM::K_RET1)) goto L_K_RET1;

@@ -256,7 +256,7 @@ struct InterpreterVM {
 	static void keep_call(Interpreter *interpreter,Interpreter::VMDecoded &d,NameSpace::NSFunction *function);
 	// K_CALLF1 and K_RET1 back to the steps they were made from
 	static void unkeep_call(Interpreter::VMDecoded &d,int id);
-	static void keep_ret(Interpreter::VMDecoded &d,NameSpace::NSFunction *function);
+	static int keep_ret(Interpreter::VMDecoded &d,NameSpace::NSFunction *function);
 	static void unkeep_ret(Interpreter::VMDecoded &d);
 	static inline NameSpace::NSFunction *kept_function(const Interpreter::VMDecoded &d) {
 		NameSpace::NSFunction *function;
@@ -328,7 +328,7 @@ struct InterpreterVM {
 		// b the generation they were made in, sub the function id, c and e
 		// the class (a pointer's two words)
 		K_CALLUCF,
-		// pushv, then ret (a: the variable, next: the ret's address)
+		// pushv, then ret (a: the variable as a byte offset, next: the ret's address)
 		K_PUSHV_RET,
 		// + - * of the two values on top (sub: the opcode), ints and floats;
 		// c the slot of a popv after it (-1: none); K_ARITH_RET: ret after it
@@ -343,7 +343,8 @@ struct InterpreterVM {
 		// variables (sub) hold: a that entry, b and c the record, pad the local
 		K_CALLF1,
 		// K_RET of a function of one local: b and c the record, pad the
-		// local, checked while site_generation (e) and the variables (a) hold
+		// local as a byte offset, checked while site_generation (e) and the
+		// variables (a) hold
 		K_RET1,
 		// K_ADD_VC_PUSH and K_SUB_VC_PUSH whose result is the argument of
 		// the callf after them (sub's PUSH_CALLF bits set)
