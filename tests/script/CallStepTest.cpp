@@ -175,6 +175,10 @@ const script_cases::Case call_cases[] = {
 		"int gen(int n) { yield n * 10; if(n < 2) return n; return gen(n - 1) + gen(n - 2); }\n"
 		"int f() { int a = gen(5); int b = gen(6); int c = gen(7); return a * 10000 + b * 100 + c; }\n",
 		NULL },
+	{ "a yield inside a recursion moves the entry its callers call",
+		"int gen(int n) { if(n == 3) { yield 100; } if(n < 2) return n; return gen(n - 1) + gen(n - 2); }\n"
+		"int f() { return gen(5); }\n",
+		"int: 0 log: Interpreter::run(): too many nested calls" },
 	{ "a generator called again after its yields",
 		"int gen(int a) { yield a; yield a + 1; return 9; }\n"
 		"int f() { return gen(1) * 100 + gen(5) * 10 + gen(7); }\n",
