@@ -1441,32 +1441,37 @@ void Interpreter::run_loop(int address,int function_id) {
 					 * copy above the top; anything else pushes it and runs the
 					 * callf's own step. The pushes' room is checked.
 					 */
+					// the short way of arg_call, value an int in a local
+					#define ARG_CALL_FAST(value) { \
+						const VMDecoded *cs = dec + ds->next; \
+						if(VELMORA_LIKELY(cs->kind == InterpreterVM::K_CALLF1 && cs->e == (int)InterpreterVM::site_generation && cs->sub == (int)num_vars)) { \
+							NameSpace::NSFunction *f = InterpreterVM::kept_function(*cs); \
+							if(VELMORA_LIKELY(analyzer == NULL && frame + 1 < NUM_FRAMES && f->depth > 0 && f->entry_address == cs->a)) { \
+								Variable &low = stack[depth]; \
+								Variable &above = stack[depth + 1]; \
+								Variable &local = vars[cs->pad]; \
+								if(VELMORA_LIKELY((unsigned int)local.type <= VARIABLE_FLOAT && (low.type | above.type) < VARIABLE_USER_CLASS && f->arguments[0].value.type < VARIABLE_USER_CLASS)) { \
+									low.type = local.type; \
+									low.data.i[0] = local.data.i[0]; \
+									above.type = VARIABLE_INT; \
+									above.data.i[0] = value; \
+									local.type = VARIABLE_INT; \
+									local.data.i[0] = value; \
+									depth++; \
+									f->depth++; \
+									InterpreterVM::Frame *fr = frames + frame; \
+									fr[0].address = cs->next; \
+									fr[1].function = f; \
+									frame++; \
+									ENTER(cs->a + 2); \
+								} \
+							} \
+						} \
+					}
 					arg_call: {
 						int value = arg_value;
+						ARG_CALL_FAST(value)
 						const VMDecoded *cs = dec + ds->next;
-						if(VELMORA_LIKELY(cs->kind == InterpreterVM::K_CALLF1 && cs->e == (int)InterpreterVM::site_generation && cs->sub == (int)num_vars)) {
-							NameSpace::NSFunction *f = InterpreterVM::kept_function(*cs);
-							if(VELMORA_LIKELY(analyzer == NULL && frame + 1 < NUM_FRAMES && f->depth > 0 && f->entry_address == cs->a)) {
-								Variable &low = stack[depth];
-								Variable &above = stack[depth + 1];
-								Variable &local = vars[cs->pad];
-								if(VELMORA_LIKELY((unsigned int)local.type <= VARIABLE_FLOAT && (low.type | above.type) < VARIABLE_USER_CLASS && f->arguments[0].value.type < VARIABLE_USER_CLASS)) {
-									low.type = local.type;
-									low.data.i[0] = local.data.i[0];
-									above.type = VARIABLE_INT;
-									above.data.i[0] = value;
-									local.type = VARIABLE_INT;
-									local.data.i[0] = value;
-									depth++;
-									f->depth++;
-									InterpreterVM::Frame *fr = frames + frame;
-									fr[0].address = cs->next;
-									fr[1].function = f;
-									frame++;
-									ENTER(cs->a + 2);
-								}
-							}
-						}
 						InterpreterVM::set_int(stack[depth++],value);
 						ip = ds->next;
 						ds = cs;
@@ -1484,12 +1489,15 @@ void Interpreter::run_loop(int address,int function_id) {
 						const Variable &lv = *(const Variable*)((const char*)vars + ds->a); \
 						const Variable &rv = *(const Variable*)((const char*)consts + ds->b); \
 						if(VELMORA_UNLIKELY((lv.type | rv.type) != VARIABLE_INT || depth + 2 > STACK_SIZE)) goto L_##PUSH; \
-						arg_value = (int)((unsigned int)lv.data.i[0] OPERATOR (unsigned int)rv.data.i[0]); \
+						int value = (int)((unsigned int)lv.data.i[0] OPERATOR (unsigned int)rv.data.i[0]); \
+						ARG_CALL_FAST(value) \
+						arg_value = value; \
 						goto arg_call; \
 					}
 					ARG_STEP(K_ADD_VC_CALLF,K_ADD_VC_PUSH,+)
 					ARG_STEP(K_SUB_VC_CALLF,K_SUB_VC_PUSH,-)
 					#undef ARG_STEP
+					#undef ARG_CALL_FAST
 					
 					// a variable joins the value below through + - *
 					case InterpreterVM::K_VOP: L_K_VOP: {
@@ -1809,7 +1817,8 @@ void Interpreter::run_loop(int address,int function_id) {
 					 * changed program back to K_RET.
 					 */
 					case InterpreterVM::K_RET1: L_K_RET1: {
-						NameSpace::NSFunction *f = frames[frame].function;
+						InterpreterVM::Frame *fr = frames + frame;
+						NameSpace::NSFunction *f = fr->function;
 						if(VELMORA_UNLIKELY(f != InterpreterVM::kept_function(*ds) || ds->e != (int)InterpreterVM::site_generation || ds->a != (int)num_vars)) {
 							InterpreterVM::unkeep_ret(dec[ip]);
 							goto L_K_RET;
@@ -1830,7 +1839,7 @@ void Interpreter::run_loop(int address,int function_id) {
 							return;
 						}
 						frame--;
-						ip = frames[frame].address;
+						ip = fr[-1].address;
 						NEXT;
 					}
 					
