@@ -1214,11 +1214,14 @@ NameSpace::NSFunction *InterpreterVM::method_step(Interpreter *interpreter,Inter
 	Variable *stack = interpreter->stack + base;
 	Variable *values = o->variables.get();
 	unsigned int kinds = (unsigned int)stack[0].type + 1u;
-	const int *locals = leaf->local_bytes.get();
-	for(int i = 0, num = leaf->local_bytes.size(); i < num; i++) kinds |= (unsigned int)AT(vars,locals[i]).type + 1u;
+	for(const int *at = leaf->local_bytes.get(), *end = at + leaf->local_bytes.size(); at < end; at++) {
+		if(AT(vars,*at).type >= VARIABLE_USER_CLASS) return NULL;
+	}
 	const int *used = leaf->used_bytes.get();
 	int num_used = leaf->used_bytes.size();
-	for(int i = 0; i < num_used; i += 2) kinds |= (unsigned int)AT(values,used[i]).type + 1u;
+	for(const int *at = used, *end = used + num_used; at < end; at += 2) {
+		if(AT(values,*at).type >= VARIABLE_USER_CLASS) return NULL;
+	}
 	// each argument's value, the function's value it replaces and, for an
 	// argument the body pops, the slot it would be pushed to
 	const Variable *consts = interpreter->constants.get();
@@ -1226,7 +1229,7 @@ NameSpace::NSFunction *InterpreterVM::method_step(Interpreter *interpreter,Inter
 	int size = leaf->size;
 	int pops = leaf->pops.size();
 	// one argument, the common shape, without the loops' indexing
-	int one = (count == 1 && pops <= 1);
+	int one = (count == 1);
 	const Variable *first_arg = NULL;
 	if(one) {
 		first_arg = (d.e != 0) ? &vars[d.b] : &consts[d.b];
@@ -1243,7 +1246,9 @@ NameSpace::NSFunction *InterpreterVM::method_step(Interpreter *interpreter,Inter
 	}
 	if(kinds >= 8u || holds_counted(stack + 1,(size > count + 1) ? size - 1 : count)) return NULL;
 	
-	if(scratch.type == VARIABLE_USER_CLASS && scratch.data.i[0] == id && scratch.data.i[1] == number && scratch.data.i[2] == instance) {
+	unsigned long long id_number;
+	memcpy(&id_number,&object.data,sizeof(id_number));
+	if(is_object(scratch,id_number,instance)) {
 		// the object's reference taken by the push is the one given back
 		forget_held(stack[0]);
 	} else {
@@ -1286,7 +1291,7 @@ NameSpace::NSFunction *InterpreterVM::method_step(Interpreter *interpreter,Inter
 	cls->partial_leaf = leaf;
 	cls->partial_object = o;
 	Variable &slot = stack[size];
-	if(slot.type != VARIABLE_USER_CLASS || slot.data.i[0] != id || slot.data.i[1] != number || slot.data.i[2] != instance) copy(slot,scratch);
+	if(is_object(slot,id_number,instance) == 0) copy(slot,scratch);
 	f->depth++;
 	const int *pop = leaf->pop_bytes.get();
 	if(one) {
@@ -1314,12 +1319,12 @@ int InterpreterVM::leave_step(Interpreter *interpreter,const Interpreter::VMDeco
 	Variable *stack = interpreter->stack;
 	const Variable &ret = stack[depth - 1];
 	const Variable &object = stack[depth - 2];
-	int number = object.data.i[1];
-	int instance = object.data.i[2];
 	int base = cls->partial_base;
-	if(((PLAIN_TYPES >> ret.type) & 1) == 0 || x.type >= VARIABLE_USER_CLASS || object.type != VARIABLE_USER_CLASS || object.data.i[0] != class_id ||
-		cls->class_id != class_id || number != cls->partial_number || instance != cls->partial_instance || depth - 2 != base + cls->partial_size ||
-		scratch.type != VARIABLE_USER_CLASS || scratch.data.i[0] != class_id || scratch.data.i[1] != number || scratch.data.i[2] != instance) return 0;
+	static_assert(sizeof(unsigned long long) == 2 * sizeof(int),"two words");
+	unsigned long long id_number = (unsigned long long)(unsigned int)class_id | ((unsigned long long)(unsigned int)cls->partial_number << 32);
+	int instance = cls->partial_instance;
+	if(((PLAIN_TYPES >> ret.type) & 1) == 0 || x.type >= VARIABLE_USER_CLASS || cls->class_id != class_id || depth - 2 != base + cls->partial_size ||
+		is_object(object,id_number,instance) == 0 || is_object(scratch,id_number,instance) == 0) return 0;
 	const UserClass::Leaf *leaf = cls->partial_leaf;
 	if(leaf->bytes_ok == 0) return 0;
 	// the body deletes nothing: the object entered is still there
