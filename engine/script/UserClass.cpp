@@ -1164,6 +1164,33 @@ static __attribute__((noinline)) void leave_rest(const int *used,const int *end,
 }
 #undef AT
 
+/* The rarer parts of the step, out of line so that the common one keeps
+ * its registers: more than one argument (their words run backwards from
+ * the last, w), and another value than the object in scratch (the push, the
+ * swap and what the saved state's first slot gives back, one by one).
+ */
+static __attribute__((noinline)) unsigned int arguments_kinds(const int *w,int count,int pops,const Variable *vars,const Variable *consts,const NameSpace::NSArgument *args,const Variable *object_slot) {
+	unsigned int kinds = 0;
+	for(int i = 0; i < count; i++, w -= 2) {
+		const Variable &v = (w[0] == OP_PUSHV) ? vars[w[1]] : consts[w[1]];
+		kinds |= ((unsigned int)v.getType() + 1u) | ((unsigned int)args[i].value.getType() + 1u);
+		if(i < pops) kinds |= (unsigned int)object_slot[count - i].getType() + 1u;
+	}
+	return kinds;
+}
+static __attribute__((noinline)) void arguments_in(const int *w,int count,const Variable *vars,const Variable *consts,NameSpace::NSArgument *args) {
+	for(int i = 0; i < count; i++, w -= 2) InterpreterVM::copy(args[i].value,(w[0] == OP_PUSHV) ? vars[w[1]] : consts[w[1]]);
+}
+static __attribute__((noinline)) void arguments_out(int count,int pops,const int *pop,Variable *vars,const NameSpace::NSArgument *args,Variable *object_slot) {
+	for(int i = count - 1; i >= pops; i--) InterpreterVM::copy(object_slot[count - i],args[i].value);
+	for(int i = 0; i < pops; i++) InterpreterVM::copy(*(Variable*)((char*)vars + pop[i]),args[i].value);
+}
+static __attribute__((noinline)) void swap_object_in(Variable &first,const Variable &object,Variable &scratch) {
+	InterpreterVM::copy(first,object);
+	InterpreterVM::swap(scratch,first);
+	if(first.getType() == VARIABLE_USER_CLASS) InterpreterVM::drop_held(first);
+}
+
 /* The K_METHOD step: what the pushes, callucf, enterLeaf and the popv the
  * body starts with would do, done at once. The object pushed over a slot
  * that holds no object and swapped with scratch, which most often holds the
@@ -1235,14 +1262,8 @@ NameSpace::NSFunction *InterpreterVM::method_step(Interpreter *interpreter,Inter
 		first_arg = (d.e != 0) ? &vars[d.b] : &consts[d.b];
 		kinds |= ((unsigned int)first_arg->type + 1u) | ((unsigned int)args[0].value.type + 1u);
 		if(pops != 0) kinds |= (unsigned int)stack[size + 1].type + 1u;
-	} else {
-		const int *words = interpreter->code.get() + ip + 2 + 2 * (count - 1);
-		for(int i = 0; i < count; i++) {
-			const int *w = words - 2 * i;
-			const Variable &v = (w[0] == OP_PUSHV) ? vars[w[1]] : consts[w[1]];
-			kinds |= ((unsigned int)v.type + 1u) | ((unsigned int)args[i].value.type + 1u);
-			if(i < pops) kinds |= (unsigned int)stack[size + count - i].type + 1u;
-		}
+	} else if(count != 0) {
+		kinds |= arguments_kinds(interpreter->code.get() + ip + 2 + 2 * (count - 1),count,pops,vars,consts,args,stack + size);
 	}
 	if(kinds >= 8u || holds_counted(stack + 1,(size > count + 1) ? size - 1 : count)) return NULL;
 	
@@ -1252,21 +1273,10 @@ NameSpace::NSFunction *InterpreterVM::method_step(Interpreter *interpreter,Inter
 		// the object's reference taken by the push is the one given back
 		forget_held(stack[0]);
 	} else {
-		// another value in scratch: the push, the swap and what the saved
-		// state's first slot gives back, one by one
-		copy(stack[0],object);
-		swap(scratch,stack[0]);
-		if(stack[0].type == VARIABLE_USER_CLASS) drop_held(stack[0]);
+		swap_object_in(stack[0],object,scratch);
 	}
-	if(one) {
-		copy(args[0].value,*first_arg);
-	} else {
-		const int *words = interpreter->code.get() + ip + 2 + 2 * (count - 1);
-		for(int i = 0; i < count; i++) {
-			const int *w = words - 2 * i;
-			copy(args[i].value,(w[0] == OP_PUSHV) ? vars[w[1]] : consts[w[1]]);
-		}
-	}
+	if(one) copy(args[0].value,*first_arg);
+	else if(count != 0) arguments_in(interpreter->code.get() + ip + 2 + 2 * (count - 1),count,vars,consts,args);
 	{
 		// the saved state's slots hold no object (checked above)
 		const int *at = used;
@@ -1297,9 +1307,8 @@ NameSpace::NSFunction *InterpreterVM::method_step(Interpreter *interpreter,Inter
 	if(one) {
 		if(pops != 0) copy(AT(vars,pop[0]),args[0].value);
 		else copy(stack[size + 1],args[0].value);
-	} else {
-		for(int i = count - 1; i >= pops; i--) copy(stack[size + count - i],args[i].value);
-		for(int i = 0; i < pops; i++) copy(AT(vars,pop[i]),args[i].value);
+	} else if(count != 0) {
+		arguments_out(count,pops,pop,vars,args,stack + size);
 	}
 	interpreter->depth = base + size + 1 + count - pops;
 	entry = f->address + 2 * pops;
