@@ -27,7 +27,8 @@ typedef InterpreterVM VM;
  */
 UserClass::UserClass() : interpreter(Interpreter::get()), next_instance(0), class_id(-1), base_class_id(-1), base_user_class(NULL),
 	current_number(-1), current_instance(-1), entered_class_id(-1), slots_scope(NULL),
-	partial_number(-1), partial_instance(-1), partial_base(0), partial_size(0), partial_leaf(NULL) {
+	partial_number(-1), partial_instance(-1), partial_base(0), partial_size(0), partial_leaf(NULL), partial_object(NULL),
+	entries_object(NULL), entries_leaf(NULL), entries_stamp(0), entries_site(0) {
 	for(int i = 0; i < NUM_SLOTS; i++) operators[i] = -1;
 	for(int i = 0; i < 3; i++) slots_key[i] = -1;
 	VM::new_site_generation();
@@ -260,6 +261,8 @@ void UserClass::constructor(int &number,int &instance) {
 		o->own_arrays.append(id);
 	}
 	for(int i = 0; i < functions.size(); i++) o->functions.append(functions[i]);
+	// a record may take a freed one's place
+	entries_generation++;
 	if(free_objects.size()) {
 		number = free_objects[free_objects.size() - 1];
 		free_objects.resize(free_objects.size() - 1);
@@ -274,6 +277,7 @@ void UserClass::constructor(int &number,int &instance) {
  * what they hold, which may queue more garbage.
  */
 void UserClass::free_object(Object *o) {
+	entries_generation++;
 	for(int i = 0; i < o->own_arrays.size(); i++) {
 		int id = o->own_arrays[i];
 		if(id >= 0 && id < interpreter->arrays.size() && interpreter->arrays[id]) {
@@ -441,6 +445,7 @@ void UserClass::flush_current(NameSpace *scope,const int *slot,int num) {
 	int num_functions = functions.size();
 	if(num_functions > scope->getNumFunctions()) num_functions = scope->getNumFunctions();
 	for(int i = 0; i < num_functions; i++) o->functions[i] = scope->getFunctionRecord(i).entry_address;
+	entries_generation++;
 }
 
 void UserClass::reload_current(NameSpace *scope,const int *slot,int num) {
@@ -459,6 +464,7 @@ void UserClass::reload_current(NameSpace *scope,const int *slot,int num) {
 		int start = (functions[i] == -1) ? f.address : functions[i];
 		f.entry_address = (o->functions[i] == -1) ? start : o->functions[i];
 	}
+	entries_generation++;
 }
 
 /* Validation comes before any change, so a failure leaves the current
@@ -504,6 +510,7 @@ void UserClass::set_object(int number,int instance) {
 			NameSpace::NSFunction &f = scope->getFunctionRecord(i);
 			int start = (functions[i] == -1) ? f.address : functions[i];
 			f.entry_address = (o->functions[i] == -1) ? start : o->functions[i];
+			entries_generation++;
 		}
 		return;
 	}
@@ -543,6 +550,7 @@ void UserClass::set_object(int number,int instance) {
 			// a member defined after its class has no start address in the class
 			int start = (functions[i] == -1) ? f.address : functions[i];
 			f.entry_address = (o->functions[i] == -1) ? start : o->functions[i];
+			entries_generation++;
 		}
 	}
 }
@@ -590,6 +598,7 @@ void UserClass::get_object(int number,int instance) {
 		int num_functions = functions.size();
 		if(num_functions > scope->getNumFunctions()) num_functions = scope->getNumFunctions();
 		for(int i = 0; i < num_functions; i++) o->functions[i] = scope->getFunctionRecord(i).entry_address;
+		entries_generation++;
 		current_number = stack[depth - 2].getInt();
 		current_instance = stack[depth - 3].getInt();
 		entered_class_id = stack[depth - 4].getInt();
@@ -606,6 +615,7 @@ void UserClass::get_object(int number,int instance) {
 	num = functions.size();
 	if(num > scope->getNumFunctions()) num = scope->getNumFunctions();
 	for(int i = 0; i < num; i++) o->functions[i] = scope->getFunctionRecord(i).entry_address;
+	entries_generation++;
 	int marker = VM::get_int(VM::pop(interpreter));
 	if(marker == 0) return;
 	current_number = VM::get_int(VM::pop(interpreter));
@@ -996,6 +1006,7 @@ int UserClass::enterMethod(NameSpace::NSFunction *f,int number,int instance,Vari
 	partial_base = base;
 	partial_size = size;
 	partial_leaf = leaf;
+	partial_object = o;
 	interpreter->depth = base + size;
 	VM::copy(VM::push(interpreter),scratch);
 	f->depth++;
@@ -1011,6 +1022,7 @@ int UserClass::enterMethod(NameSpace::NSFunction *f,int number,int instance,Vari
  * entering left them).
  */
 VELMORA_VM_INLINE void UserClass::enter_functions(const Leaf *leaf,Object *o,int back) {
+	if(back == 0) entries_generation++;
 	int num = leaf->num_functions;
 	if(num <= 0) return;
 	NameSpace::NSFunction *records = &leaf->scope->getFunctionRecord(0);
@@ -1021,6 +1033,23 @@ VELMORA_VM_INLINE void UserClass::enter_functions(const Leaf *leaf,Object *o,int
 		records[i].entry_address = entry;
 		if(back) own[i] = entry;
 	}
+}
+
+/* enter_functions(leaf, o, 1) as a method entered with its members leaves:
+ * done again only when something may have moved the entries since it was
+ * last done for this object and method (every other writer of the scope's
+ * or the objects' entries bumps entries_generation, and the site generation
+ * covers code, tables and classes).
+ */
+unsigned int UserClass::entries_generation = 1;
+
+VELMORA_VM_INLINE void UserClass::leave_functions(const Leaf *leaf,Object *o) {
+	if(entries_object == o && entries_leaf == leaf && entries_stamp == entries_generation && entries_site == InterpreterVM::site_generation) return;
+	enter_functions(leaf,o,1);
+	entries_object = o;
+	entries_leaf = leaf;
+	entries_stamp = entries_generation;
+	entries_site = InterpreterVM::site_generation;
 }
 
 /* enterMethod through a call site's record, which holds what the checks
@@ -1068,22 +1097,31 @@ VELMORA_VM_INLINE void UserClass::enter_leaf_members(const Leaf *leaf,Object *o,
 	partial_base = base;
 	partial_size = leaf->size;
 	partial_leaf = leaf;
+	partial_object = o;
 	interpreter->depth = base + leaf->size;
 }
 
-// the kinds of num values from v on, as leaf_object sums them
-static VELMORA_VM_INLINE unsigned int kinds_of(const Variable *v,int num) {
-	unsigned int a = 0;
-	unsigned int b = 0;
-	const Variable *end = v + num;
-	for(; v + 4 <= end; v += 4) {
-		a |= (unsigned int)v[0].getType() + 1u;
-		b |= (unsigned int)v[1].getType() + 1u;
-		a |= (unsigned int)v[2].getType() + 1u;
-		b |= (unsigned int)v[3].getType() + 1u;
+/* Whether one of num values from v on holds an object (a tag of 7 or 8):
+ * the tags or-ed stay below 7 when none does, as most often; a mix that
+ * reaches 7 without one (a string and a float) is looked at one by one.
+ */
+static_assert(VARIABLE_USER_CLASS == 7 && VARIABLE_EXTERN_CLASS == 8 && VARIABLE_NUM_TYPES == 9,"counted tags");
+static VELMORA_VM_INLINE int holds_counted(const Variable *v,int num) {
+	unsigned int t = 0;
+	int i = 0;
+	if(num >= 4) {
+		// in fours, the last four overlapping the ones before
+		const Variable *last = v + num - 4;
+		for(const Variable *p = v; p < last; p += 4) t |= (unsigned int)(p[0].getType() | p[1].getType() | p[2].getType() | p[3].getType());
+		t |= (unsigned int)(last[0].getType() | last[1].getType() | last[2].getType() | last[3].getType());
+	} else {
+		for(; i < num; i++) t |= (unsigned int)v[i].getType();
 	}
-	for(; v < end; v++) a |= (unsigned int)v->getType() + 1u;
-	return a | b;
+	if(VELMORA_LIKELY(t < VARIABLE_USER_CLASS)) return 0;
+	for(i = 0; i < num; i++) {
+		if(v[i].getType() >= VARIABLE_USER_CLASS) return 1;
+	}
+	return 0;
 }
 
 int UserClass::enterLeaf(const Leaf *leaf,NameSpace::NSFunction *f,int number,int instance,Variable &scratch) {
@@ -1097,8 +1135,7 @@ int UserClass::enterLeaf(const Leaf *leaf,NameSpace::NSFunction *f,int number,in
 	// the saved state's slots: the first may hold this object, the rest
 	// nothing that a count keeps
 	Variable *region = interpreter->stack + base;
-	kinds |= kinds_of(region + 1,leaf->size - 1);
-	if(kinds >= 8u) return 0;
+	if(kinds >= 8u || holds_counted(region + 1,leaf->size - 1)) return 0;
 	Variable &first = region[0];
 	if(first.getType() >= VARIABLE_USER_CLASS) {
 		if(first.getType() != VARIABLE_USER_CLASS || first.getUserClassID() != class_id || first.getUserClassObject() != number ||
@@ -1111,6 +1148,47 @@ int UserClass::enterLeaf(const Leaf *leaf,NameSpace::NSFunction *f,int number,in
 	f->depth++;
 	for(int i = count - 1; i >= 0; i--) VM::copy(VM::push(interpreter),args[i].value);
 	return 1;
+}
+
+/* The members' moves of the two steps below: one-word numbers in a tight
+ * loop, the rest from the first other value on out of line, so that the
+ * loop keeps its registers. Offsets are byte pairs: the place in the
+ * object (and the saved state), then the slot.
+ */
+#define AT(BASE,OFFSET) (*(Variable*)((char*)(BASE) + (OFFSET)))
+static __attribute__((noinline)) void enter_rest(const int *used,const int *end,Variable *stack,Variable *vars,const Variable *values) {
+	for(; used < end; used += 2) InterpreterVM::enter_member(AT(stack,used[0]),AT(vars,used[1]),AT(values,used[0]));
+}
+static __attribute__((noinline)) void leave_rest(const int *used,const int *end,Variable *saved,Variable *vars,Variable *values) {
+	for(; used < end; used += 2) InterpreterVM::leave_member(AT(values,used[0]),AT(vars,used[1]),AT(saved,used[0]));
+}
+#undef AT
+
+/* The rarer parts of the step, out of line so that the common one keeps
+ * its registers: more than one argument (their words run backwards from
+ * the last, w), and another value than the object in scratch (the push, the
+ * swap and what the saved state's first slot gives back, one by one).
+ */
+static __attribute__((noinline)) unsigned int arguments_kinds(const int *w,int count,int pops,const Variable *vars,const Variable *consts,const NameSpace::NSArgument *args,const Variable *object_slot) {
+	unsigned int kinds = 0;
+	for(int i = 0; i < count; i++, w -= 2) {
+		const Variable &v = (w[0] == OP_PUSHV) ? vars[w[1]] : consts[w[1]];
+		kinds |= ((unsigned int)v.getType() + 1u) | ((unsigned int)args[i].value.getType() + 1u);
+		if(i < pops) kinds |= (unsigned int)object_slot[count - i].getType() + 1u;
+	}
+	return kinds;
+}
+static __attribute__((noinline)) void arguments_in(const int *w,int count,const Variable *vars,const Variable *consts,NameSpace::NSArgument *args) {
+	for(int i = 0; i < count; i++, w -= 2) InterpreterVM::copy(args[i].value,(w[0] == OP_PUSHV) ? vars[w[1]] : consts[w[1]]);
+}
+static __attribute__((noinline)) void arguments_out(int count,int pops,const int *pop,Variable *vars,const NameSpace::NSArgument *args,Variable *object_slot) {
+	for(int i = count - 1; i >= pops; i--) InterpreterVM::copy(object_slot[count - i],args[i].value);
+	for(int i = 0; i < pops; i++) InterpreterVM::copy(*(Variable*)((char*)vars + pop[i]),args[i].value);
+}
+static __attribute__((noinline)) void swap_object_in(Variable &first,const Variable &object,Variable &scratch) {
+	InterpreterVM::copy(first,object);
+	InterpreterVM::swap(scratch,first);
+	if(first.getType() == VARIABLE_USER_CLASS) InterpreterVM::drop_held(first);
 }
 
 /* The K_METHOD step: what the pushes, callucf, enterLeaf and the popv the
@@ -1163,71 +1241,74 @@ NameSpace::NSFunction *InterpreterVM::method_step(Interpreter *interpreter,Inter
 	Variable *stack = interpreter->stack + base;
 	Variable *values = o->variables.get();
 	unsigned int kinds = (unsigned int)stack[0].type + 1u;
-	const int *locals = leaf->local_bytes.get();
-	for(int i = 0, num = leaf->local_bytes.size(); i < num; i++) kinds |= (unsigned int)AT(vars,locals[i]).type + 1u;
+	for(const int *at = leaf->local_bytes.get(), *end = at + leaf->local_bytes.size(); at < end; at++) {
+		if(AT(vars,*at).type >= VARIABLE_USER_CLASS) return NULL;
+	}
 	const int *used = leaf->used_bytes.get();
 	int num_used = leaf->used_bytes.size();
-	for(int i = 0; i < num_used; i += 2) kinds |= (unsigned int)AT(values,used[i]).type + 1u;
+	for(const int *at = used, *end = used + num_used; at < end; at += 2) {
+		if(AT(values,*at).type >= VARIABLE_USER_CLASS) return NULL;
+	}
 	// each argument's value, the function's value it replaces and, for an
 	// argument the body pops, the slot it would be pushed to
-	const int *words = interpreter->code.get() + ip + 2 + 2 * (count - 1);
 	const Variable *consts = interpreter->constants.get();
 	NameSpace::NSArgument *args = f->arguments.get();
 	int size = leaf->size;
 	int pops = leaf->pops.size();
 	// one argument, the common shape, without the loops' indexing
-	int one = (count == 1 && pops <= 1);
+	int one = (count == 1);
 	const Variable *first_arg = NULL;
 	if(one) {
-		first_arg = (words[0] == OP_PUSHV) ? &vars[words[1]] : &consts[words[1]];
+		first_arg = (d.e != 0) ? &vars[d.b] : &consts[d.b];
 		kinds |= ((unsigned int)first_arg->type + 1u) | ((unsigned int)args[0].value.type + 1u);
 		if(pops != 0) kinds |= (unsigned int)stack[size + 1].type + 1u;
-	} else {
-		for(int i = 0; i < count; i++) {
-			const int *w = words - 2 * i;
-			const Variable &v = (w[0] == OP_PUSHV) ? vars[w[1]] : consts[w[1]];
-			kinds |= ((unsigned int)v.type + 1u) | ((unsigned int)args[i].value.type + 1u);
-			if(i < pops) kinds |= (unsigned int)stack[size + count - i].type + 1u;
-		}
+	} else if(count != 0) {
+		kinds |= arguments_kinds(interpreter->code.get() + ip + 2 + 2 * (count - 1),count,pops,vars,consts,args,stack + size);
 	}
-	kinds |= kinds_of(stack + 1,(size > count + 1) ? size - 1 : count);
-	if(kinds >= 8u) return NULL;
+	if(kinds >= 8u || holds_counted(stack + 1,(size > count + 1) ? size - 1 : count)) return NULL;
 	
-	if(scratch.type == VARIABLE_USER_CLASS && scratch.data.i[0] == id && scratch.data.i[1] == number && scratch.data.i[2] == instance) {
+	unsigned long long id_number;
+	memcpy(&id_number,&object.data,sizeof(id_number));
+	if(is_object(scratch,id_number,instance)) {
 		// the object's reference taken by the push is the one given back
 		forget_held(stack[0]);
 	} else {
-		// another value in scratch: the push, the swap and what the saved
-		// state's first slot gives back, one by one
-		copy(stack[0],object);
-		swap(scratch,stack[0]);
-		if(stack[0].type == VARIABLE_USER_CLASS) drop_held(stack[0]);
+		swap_object_in(stack[0],object,scratch);
 	}
-	if(one) {
-		copy(args[0].value,*first_arg);
-	} else {
-		for(int i = 0; i < count; i++) {
-			const int *w = words - 2 * i;
-			copy(args[i].value,(w[0] == OP_PUSHV) ? vars[w[1]] : consts[w[1]]);
+	if(one) copy(args[0].value,*first_arg);
+	else if(count != 0) arguments_in(interpreter->code.get() + ip + 2 + 2 * (count - 1),count,vars,consts,args);
+	{
+		// the saved state's slots hold no object (checked above)
+		const int *at = used;
+		const int *end = used + num_used;
+		for(; at < end; at += 2) {
+			Variable &slot = AT(stack,at[0]);
+			Variable &var = AT(vars,at[1]);
+			const Variable &value = AT(values,at[0]);
+			if(VELMORA_UNLIKELY((unsigned int)(var.type | value.type) > VARIABLE_FLOAT)) break;
+			slot.type = var.type;
+			slot.data.i[0] = var.data.i[0];
+			var.type = value.type;
+			var.data.i[0] = value.data.i[0];
 		}
+		if(VELMORA_UNLIKELY(at < end)) enter_rest(at,end,stack,vars,values);
 	}
-	for(int i = 0; i < num_used; i += 2) enter_member(AT(stack,used[i]),AT(vars,used[i + 1]),AT(values,used[i]));
 	UserClass::partial_class = cls;
 	cls->partial_number = number;
 	cls->partial_instance = instance;
 	cls->partial_base = base;
 	cls->partial_size = size;
 	cls->partial_leaf = leaf;
+	cls->partial_object = o;
 	Variable &slot = stack[size];
-	if(slot.type != VARIABLE_USER_CLASS || slot.data.i[0] != id || slot.data.i[1] != number || slot.data.i[2] != instance) copy(slot,scratch);
+	if(is_object(slot,id_number,instance) == 0) copy(slot,scratch);
 	f->depth++;
 	const int *pop = leaf->pop_bytes.get();
 	if(one) {
 		if(pops != 0) copy(AT(vars,pop[0]),args[0].value);
 		else copy(stack[size + 1],args[0].value);
-	} else {
-		for(int i = count - 1; i >= pops; i--) copy(stack[size + count - i],args[i].value);
-		for(int i = 0; i < pops; i++) copy(AT(vars,pop[i]),args[i].value);
+	} else if(count != 0) {
+		arguments_out(count,pops,pop,vars,args,stack + size);
 	}
 	interpreter->depth = base + size + 1 + count - pops;
 	entry = f->address + 2 * pops;
@@ -1247,23 +1328,37 @@ int InterpreterVM::leave_step(Interpreter *interpreter,const Interpreter::VMDeco
 	Variable *stack = interpreter->stack;
 	const Variable &ret = stack[depth - 1];
 	const Variable &object = stack[depth - 2];
-	int number = object.data.i[1];
-	int instance = object.data.i[2];
 	int base = cls->partial_base;
-	if(((PLAIN_TYPES >> ret.type) & 1) == 0 || x.type >= VARIABLE_USER_CLASS || object.type != VARIABLE_USER_CLASS || object.data.i[0] != class_id ||
-		cls->class_id != class_id || number != cls->partial_number || instance != cls->partial_instance || depth - 2 != base + cls->partial_size ||
-		scratch.type != VARIABLE_USER_CLASS || scratch.data.i[0] != class_id || scratch.data.i[1] != number || scratch.data.i[2] != instance) return 0;
+	static_assert(sizeof(unsigned long long) == 2 * sizeof(int),"two words");
+	unsigned long long id_number = (unsigned long long)(unsigned int)class_id | ((unsigned long long)(unsigned int)cls->partial_number << 32);
+	int instance = cls->partial_instance;
+	if(((PLAIN_TYPES >> ret.type) & 1) == 0 || x.type >= VARIABLE_USER_CLASS || cls->class_id != class_id || depth - 2 != base + cls->partial_size ||
+		is_object(object,id_number,instance) == 0 || is_object(scratch,id_number,instance) == 0) return 0;
 	const UserClass::Leaf *leaf = cls->partial_leaf;
-	UserClass::Object *o = cls->get_valid(number,instance);
-	if(o == NULL || leaf->bytes_ok == 0) return 0;
+	if(leaf->bytes_ok == 0) return 0;
+	// the body deletes nothing: the object entered is still there
+	UserClass::Object *o = cls->partial_object;
 	copy(x,ret);
 	UserClass::partial_class = NULL;
 	Variable *vars = interpreter->variables.get();
 	Variable *values = o->variables.get();
 	Variable *saved = stack + base;
 	const int *used = leaf->used_bytes.get();
-	for(int i = 0, num = leaf->used_bytes.size(); i < num; i += 2) leave_member(AT(values,used[i]),AT(vars,used[i + 1]),AT(saved,used[i]));
-	cls->enter_functions(leaf,o,1);
+	const int *end = used + leaf->used_bytes.size();
+	for(; used < end; used += 2) {
+		Variable &value = AT(values,used[0]);
+		Variable &var = AT(vars,used[1]);
+		const Variable &slot = AT(saved,used[0]);
+		if(VELMORA_UNLIKELY((unsigned int)(var.type | slot.type) > VARIABLE_FLOAT || value.type >= VARIABLE_USER_CLASS)) break;
+		// one-word numbers: the saved slot, above the stack's top from now
+		// on, may keep its number instead of the member's
+		value.type = var.type;
+		value.data.i[0] = var.data.i[0];
+		var.type = slot.type;
+		var.data.i[0] = slot.data.i[0];
+	}
+	if(VELMORA_UNLIKELY(used < end)) leave_rest(used,end,saved,vars,values);
+	cls->leave_functions(leaf,o);
 	copy(saved[0],x);
 	// the popv after it, or x stays pushed
 	if(d.c >= 0) copy(vars[d.c],saved[0]);
@@ -1298,7 +1393,7 @@ void UserClass::leave_partial(Object *o) {
 		int k = used[i];
 		VM::leave_member(values[k],vars[used_slot[i]],stack[k]);
 	}
-	enter_functions(leaf,o,1);
+	leave_functions(leaf,o);
 	interpreter->depth = base;
 }
 
@@ -1526,6 +1621,7 @@ static int read_count(const Stream &stream,const char *what) {
 
 void UserClass::restoreState(const Stream &stream) {
 	VM::new_site_generation();
+	entries_generation++;
 	next_instance = stream.readInt();
 	class_id = stream.readInt();
 	base_class_id = stream.readInt();

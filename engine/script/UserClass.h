@@ -120,6 +120,9 @@ class UserClass : public Allocator<UserClass,64> {
 		// members and the saved state, as a full entering gives them
 		static void completePartial();
 		static UserClass *partial_class;
+		// bumped by whatever sets the methods' entries in a class's scope or
+		// in an object, so that a method leaving knows when to set them again
+		static unsigned int entries_generation;
 		// 0 enters every method fully, so that tests compare the two
 		static int member_subsets;
 		
@@ -228,6 +231,7 @@ class UserClass : public Allocator<UserClass,64> {
 		// the members named go in, the saved state's words from base on
 		void enter_leaf_members(const Leaf *leaf,Object *o,int number,int instance,int base);
 		void enter_functions(const Leaf *leaf,Object *o,int back);
+		void leave_functions(const Leaf *leaf,Object *o);
 		Leaf *find_leaf(const NameSpace::NSFunction *f,NameSpace *scope);
 		void make_leaf(Leaf &leaf,const NameSpace::NSFunction *f,const int *slot,int num);
 		void leave_partial(Object *o);
@@ -259,6 +263,12 @@ class UserClass : public Allocator<UserClass,64> {
 		int partial_base;			// the saved state's first stack slot
 		int partial_size;			// members, arrays and the four words
 		const Leaf *partial_leaf;
+		Object *partial_object;
+		// the object and method whose entries leave_functions last set
+		const Object *entries_object;
+		const Leaf *entries_leaf;
+		unsigned int entries_stamp;
+		unsigned int entries_site;
 };
 
 #endif /* __VELMORA_USER_CLASS_H__ */

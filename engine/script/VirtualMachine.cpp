@@ -2538,6 +2538,7 @@ void Interpreter::run_loop(int address,int function_id) {
 					SYNC();
 					NameSpace::NSFunction *f = InterpreterVM::get_function(this,op[1]);
 					f->entry_address = ip + 2;
+					UserClass::entries_generation++;
 					goto return_function;
 				}
 				case OP_RET: L_OP_RET:

@@ -119,6 +119,12 @@ struct InterpreterVM {
 		release_held(v);
 		forget_held(v);
 	}
+	// v holds the object (class id and number as one word, instance)
+	static VELMORA_VM_INLINE int is_object(const Variable &v,unsigned long long id_number,int instance) {
+		unsigned long long words;
+		memcpy(&words,&v.data,sizeof(words));
+		return v.type == VARIABLE_USER_CLASS && words == id_number && v.data.i[2] == instance;
+	}
 	
 	// exchanges two values with their holders; reference counts are unchanged
 	// field by field in the widths they are written in: wide copies of a

@@ -320,6 +320,11 @@ int InterpreterVM::decode_method(Interpreter::VMDecoded &d,const int *c,unsigned
 	d.sub = count;
 	d.c = (int)at;
 	d.next = ip + 2;
+	// one argument, the common shape: where its value lies, read once
+	if(count == 1) {
+		d.b = c[ip + 3];
+		d.e = (c[ip + 2] == OP_PUSHV);
+	}
 	return 1;
 }
 

@@ -307,6 +307,44 @@ TEST(MethodSiteTest, OneArgument) {
 	run_site_cases(cases,sizeof(cases) / sizeof(cases[0]));
 }
 
+/* What the short way keeps between calls must be set again whenever it may
+ * have changed: values of other kinds left above the stack's top that look
+ * alike to a quick test (a string and a float), and the methods' entries
+ * moved by a generator of the class between the short calls, on one object
+ * and on another.
+ */
+TEST(MethodSiteTest, StaleValuesAndEntriesBetweenCalls) {
+	std::string p = shapes;
+	const char *generator =
+		"class G { int x0; int x5; G(int a) { x0 = a; x5 = 5; }\n"
+		"	int step(int a) { x0 += a; return x0 + x5; }\n"
+		"	int gen(int a) { yield x0 + a; yield x0 * 2; return 7; } };\n";
+	SiteCase cases[] = {
+		{ "strings and floats left where the saved state and the arguments go",
+			p + "int g(string a,float b,string c,float d,string e,float f,string g,float h,string i,float j,string k,float l,string m) { return 1; }\n"
+				"int f() { P o = new P(0); int r = 0; for(int i = 0; i < 4; i++) { r += o.step(1); if(i == 1) g(\"a\",1.5,\"c\",2.5,\"e\",3.5,\"g\",4.5,\"i\",5.5,\"k\",6.5,\"m\"); } return r; }\n",
+			"30", true },
+		{ "a generator of the object between short calls",
+			std::string(generator) + "int f() { G a = new G(1); int r = 0; for(int i = 0; i < 4; i++) { r = (r * 10 + a.step(1) % 10) % 100000000; r = (r * 10 + a.gen(i) % 10) % 100000000; } return r; }\n",
+			"72869707", true },
+		{ "generators of two objects between short calls on each",
+			std::string(generator) + "int f() { G a = new G(1); G b = new G(4); int r = 0;\n"
+				"	for(int i = 0; i < 4; i++) { r = (r * 10 + a.step(1) % 10) % 100000000; r = (r * 10 + b.step(2) % 10) % 100000000;\n"
+				"		if(i % 2) r = (r * 10 + a.gen(i) % 10) % 100000000; else r = (r * 10 + b.gen(i) % 10) % 100000000; }\n"
+				"	a = 0; return r * 10 + b.gen(0) % 10; }\n",
+			"349500707", true },
+		// the state saved after it holds the class's entries as b's leaving sets them
+		{ "a generator of another object between two short calls on one",
+			std::string(generator) + "int f() { G a = new G(1); G b = new G(4); int r = 0; for(int i = 0; i < 3; i++) { r = r * 10 + b.step(1) % 10; if(i == 1) r = r * 10 + a.gen(0) % 10; } return r; }\n",
+			"112", true },
+		{ "the object deleted and another made between calls, its generator part way",
+			std::string(generator) + "int f() { G a = new G(1); int r = a.gen(0); for(int i = 0; i < 3; i++) { r = (r * 10 + a.step(1) % 10) % 100000000;\n"
+				"	if(i == 1) { delete a; a = new G(3); } r = (r * 10 + a.gen(1) % 10) % 100000000; } return r; }\n",
+			"1748498", true },
+	};
+	run_site_cases(cases,sizeof(cases) / sizeof(cases[0]));
+}
+
 /* A state saved between calls (by native code, the object not entered) and
  * restored into another interpreter, which goes on calling through the
  * same sites; code compiled while the program runs; the program compiled
