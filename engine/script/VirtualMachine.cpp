@@ -500,7 +500,44 @@ void InterpreterVM::keep_call(Interpreter *interpreter,Interpreter::VMDecoded &d
 	if(d.pad >= 0) {
 		memcpy(&d.b,&function,sizeof(function));
 		d.e = (int)site_generation;
+		// an entry that pops the argument into the local: the K_CALLF1 step
+		// does that popv itself while the entry stays (yield moves it)
+		int entry = function->entry_address;
+		const Vector<int> &code = interpreter->code;
+		if((unsigned int)entry + 2u < (unsigned int)code.size() && code[entry] == OP_POPV && code[entry + 1] == d.pad) {
+			d.kind = K_CALLF1;
+			d.a = entry;
+		}
 	}
+}
+
+void InterpreterVM::unkeep_call(Interpreter::VMDecoded &d,int id) {
+	d.kind = K_CALLF;
+	d.a = id;
+	d.sub = -1;
+	d.c = -1;
+	d.pad = -1;
+}
+
+/* A ret of a function of one local keeps the function's record, checked
+ * against the running frame's.
+ */
+int InterpreterVM::keep_ret(Interpreter::VMDecoded &d,NameSpace::NSFunction *function) {
+	// the local as a byte offset into the variables
+	if((unsigned int)d.pad >= 0x7fffffffu / (unsigned int)sizeof(Variable)) return 0;
+	d.kind = K_RET1;
+	d.pad *= (int)sizeof(Variable);
+	memcpy(&d.b,&function,sizeof(function));
+	d.e = (int)site_generation;
+	return 1;
+}
+
+void InterpreterVM::unkeep_ret(Interpreter::VMDecoded &d) {
+	d.kind = K_RET;
+	d.sub = -1;
+	d.a = -1;
+	d.c = -1;
+	d.pad = -1;
 }
 
 /* The slot of a function's one local for the quickest call and return
@@ -840,6 +877,10 @@ void InterpreterVM::decode(Interpreter::VMDecoded &d,const int *c,unsigned int s
 				default: break;
 			}
 			if(first != -1) d.kind = first + (d.kind - K_INT_VV_POPV);
+			if((d.sub >> 8) == PUSH_CALLF) {
+				if(d.kind == K_ADD_VC_PUSH) d.kind = K_ADD_VC_CALLF;
+				else if(d.kind == K_SUB_VC_PUSH) d.kind = K_SUB_VC_CALLF;
+			}
 		}
 		return;
 	}
@@ -853,7 +894,11 @@ void InterpreterVM::decode(Interpreter::VMDecoded &d,const int *c,unsigned int s
 	}
 	d.kind = K_PUSHV;
 	d.next = ip + 2;
-	if(u + 2 < size && op[2] == OP_RET) d.kind = K_PUSHV_RET;
+	// the ret step compares its local with a as byte offsets
+	if(u + 2 < size && op[2] == OP_RET && fits_offsets(num_vars,num_consts)) {
+		d.kind = K_PUSHV_RET;
+		d.a = offset_of(d.a);
+	}
 	#undef VAR_OK
 	#undef CONST_OK
 }
@@ -922,7 +967,7 @@ void Interpreter::run_loop(int address,int function_id) {
 	NestedRun nested;
 	
 	InterpreterVM::Frame frames[NUM_FRAMES];
-	int frame = 0;
+	ptrdiff_t frame = 0;		// a full-width index: no widening at each step
 	frames[0].address = address;
 	frames[0].function = NULL;
 	if(function_id != -1) {
@@ -1122,6 +1167,8 @@ void Interpreter::run_loop(int address,int function_id) {
 			&&L_K_CALLUCF,
 			&&L_K_PUSHV_RET, &&L_K_ARITH, &&L_K_ARITH_RET,
 			&&L_K_METHOD,
+			&&L_K_CALLF1, &&L_K_RET1,
+			&&L_K_ADD_VC_CALLF, &&L_K_SUB_VC_CALLF,
 		};
 		#endif
 		
@@ -1394,42 +1441,63 @@ void Interpreter::run_loop(int address,int function_id) {
 					 * copy above the top; anything else pushes it and runs the
 					 * callf's own step. The pushes' room is checked.
 					 */
+					// the short way of arg_call, value an int in a local
+					#define ARG_CALL_FAST(value) { \
+						const VMDecoded *cs = dec + ds->next; \
+						if(VELMORA_LIKELY(cs->kind == InterpreterVM::K_CALLF1 && cs->e == (int)InterpreterVM::site_generation && cs->sub == (int)num_vars)) { \
+							NameSpace::NSFunction *f = InterpreterVM::kept_function(*cs); \
+							if(VELMORA_LIKELY(analyzer == NULL && frame + 1 < NUM_FRAMES && f->depth > 0 && f->entry_address == cs->a)) { \
+								Variable &low = stack[depth]; \
+								Variable &above = stack[depth + 1]; \
+								Variable &local = vars[cs->pad]; \
+								if(VELMORA_LIKELY((unsigned int)local.type <= VARIABLE_FLOAT && (low.type | above.type) < VARIABLE_USER_CLASS && f->arguments[0].value.type < VARIABLE_USER_CLASS)) { \
+									low.type = local.type; \
+									low.data.i[0] = local.data.i[0]; \
+									above.type = VARIABLE_INT; \
+									above.data.i[0] = value; \
+									local.type = VARIABLE_INT; \
+									local.data.i[0] = value; \
+									depth++; \
+									f->depth++; \
+									InterpreterVM::Frame *fr = frames + frame; \
+									fr[0].address = cs->next; \
+									fr[1].function = f; \
+									frame++; \
+									ENTER(cs->a + 2); \
+								} \
+							} \
+						} \
+					}
 					arg_call: {
 						int value = arg_value;
+						ARG_CALL_FAST(value)
 						const VMDecoded *cs = dec + ds->next;
-						if(cs->kind == InterpreterVM::K_CALLF && cs->sub == (int)num_vars && cs->pad >= 0 && cs->e == (int)InterpreterVM::site_generation) {
-							NameSpace::NSFunction *f = InterpreterVM::kept_function(*cs);
-							if(analyzer == NULL && frame + 1 < NUM_FRAMES && f->depth > 0) {
-								int entry = f->entry_address;
-								const VMDecoded *es = ((unsigned int)entry < num_dec) ? dec + entry : NULL;
-								int slot = cs->pad;
-								if(es != NULL && es->kind == InterpreterVM::K_POPV && es->a == slot) {
-									Variable &low = stack[depth];
-									Variable &above = stack[depth + 1];
-									Variable &local = vars[slot];
-									if(VELMORA_LIKELY((unsigned int)local.type <= VARIABLE_FLOAT && (low.type | above.type) < VARIABLE_USER_CLASS && f->arguments[0].value.type < VARIABLE_USER_CLASS)) {
-										low.type = local.type;
-										low.data.i[0] = local.data.i[0];
-										above.type = VARIABLE_INT;
-										above.data.i[0] = value;
-										local.type = VARIABLE_INT;
-										local.data.i[0] = value;
-										depth++;
-										f->depth++;
-										frames[frame].address = cs->next;
-										frame++;
-										frames[frame].function = f;
-										ENTER(es->next);
-									}
-								}
-							}
-						}
 						InterpreterVM::set_int(stack[depth++],value);
 						ip = ds->next;
 						ds = cs;
-						if(VELMORA_LIKELY(cs->kind == InterpreterVM::K_CALLF)) goto L_K_CALLF;
+						if(VELMORA_LIKELY(cs->kind == InterpreterVM::K_CALLF1)) goto L_K_CALLF1;
+						if(cs->kind == InterpreterVM::K_CALLF) goto L_K_CALLF;
 						NEXT;
 					}
+					
+					/* int + - of a variable and a constant as a callf's
+					 * argument; other values, or no room for the two pushes,
+					 * run the push step
+					 */
+					#define ARG_STEP(KIND,PUSH,OPERATOR) \
+					case InterpreterVM::KIND: L_##KIND: { \
+						const Variable &lv = *(const Variable*)((const char*)vars + ds->a); \
+						const Variable &rv = *(const Variable*)((const char*)consts + ds->b); \
+						if(VELMORA_UNLIKELY((lv.type | rv.type) != VARIABLE_INT || depth + 2 > STACK_SIZE)) goto L_##PUSH; \
+						int value = (int)((unsigned int)lv.data.i[0] OPERATOR (unsigned int)rv.data.i[0]); \
+						ARG_CALL_FAST(value) \
+						arg_value = value; \
+						goto arg_call; \
+					}
+					ARG_STEP(K_ADD_VC_CALLF,K_ADD_VC_PUSH,+)
+					ARG_STEP(K_SUB_VC_CALLF,K_SUB_VC_PUSH,-)
+					#undef ARG_STEP
+					#undef ARG_CALL_FAST
 					
 					// a variable joins the value below through + - *
 					case InterpreterVM::K_VOP: L_K_VOP: {
@@ -1674,6 +1742,8 @@ void Interpreter::run_loop(int address,int function_id) {
 								}
 								d.pad = InterpreterVM::single_local(this,f,0);
 								d.a = (int)num_vars;
+								// the next runs take the one-local step's short way
+								if(d.pad >= 0 && InterpreterVM::keep_ret(d,f)) goto L_K_RET1;
 							}
 							// the one local back from below the result
 							int slot = ds->pad;
@@ -1702,6 +1772,77 @@ void Interpreter::run_loop(int address,int function_id) {
 						NEXT;
 					}
 					
+					/* A call of a function of one argument popped into its one
+					 * local (K_CALLF1): the call step and that popv in one, as
+					 * K_CALLF does them; anything else goes K_CALLF's way.
+					 */
+					case InterpreterVM::K_CALLF1: L_K_CALLF1: {
+						if(VELMORA_UNLIKELY(ds->e != (int)InterpreterVM::site_generation || ds->sub != (int)num_vars)) {
+							InterpreterVM::unkeep_call(dec[ip],c[ip + 1]);
+							goto L_K_CALLF;
+						}
+						NameSpace::NSFunction *f = InterpreterVM::kept_function(*ds);
+						if(VELMORA_UNLIKELY(analyzer != NULL || frame + 1 >= NUM_FRAMES || f->entry_address != ds->a || depth < 1)) goto L_K_CALLF;
+						Variable &arg = stack[depth - 1];
+						Variable &local = vars[ds->pad];
+						if(f->depth > 0) {
+							// the caller's value below, the argument in the local
+							// and a copy of it above the top, as the long way leaves them
+							if(VELMORA_UNLIKELY(depth >= STACK_SIZE)) goto L_K_CALLF;
+							Variable &above = stack[depth];
+							if(VELMORA_UNLIKELY((unsigned int)(arg.type | local.type) > VARIABLE_FLOAT || above.type >= VARIABLE_USER_CLASS || f->arguments[0].value.type >= VARIABLE_USER_CLASS)) goto L_K_CALLF;
+							int type = local.type;
+							int word = local.data.i[0];
+							above.type = arg.type;
+							above.data.i[0] = arg.data.i[0];
+							local.type = arg.type;
+							local.data.i[0] = arg.data.i[0];
+							arg.type = type;
+							arg.data.i[0] = word;
+						} else {
+							// the popv of a plain value into a slot that holds no object
+							if(VELMORA_UNLIKELY(((InterpreterVM::PLAIN_TYPES >> arg.type) & 1) == 0 || local.type >= VARIABLE_USER_CLASS)) goto L_K_CALLF;
+							InterpreterVM::copy(local,arg);
+							depth--;
+						}
+						f->depth++;
+						frames[frame].address = ds->next;
+						frame++;
+						frames[frame].function = f;
+						ENTER(ds->a + 2);
+					}
+					
+					/* The return of a function of one local (K_RET1), as K_RET
+					 * does it; a value of another kind goes the long way, a
+					 * changed program back to K_RET.
+					 */
+					case InterpreterVM::K_RET1: L_K_RET1: {
+						InterpreterVM::Frame *fr = frames + frame;
+						NameSpace::NSFunction *f = fr->function;
+						if(VELMORA_UNLIKELY(f != InterpreterVM::kept_function(*ds) || ds->e != (int)InterpreterVM::site_generation || ds->a != (int)num_vars)) {
+							InterpreterVM::unkeep_ret(dec[ip]);
+							goto L_K_RET;
+						}
+						if(VELMORA_UNLIKELY(analyzer != NULL)) goto L_GENERIC;
+						if(f->depth > 1) {
+							if(VELMORA_UNLIKELY(depth < 2)) goto L_GENERIC;
+							Variable &ret = stack[depth - 1];
+							Variable &saved = stack[depth - 2];
+							Variable &local = *(Variable*)((char*)vars + ds->pad);
+							if(VELMORA_UNLIKELY((unsigned int)(ret.type | saved.type) > VARIABLE_FLOAT || local.type >= VARIABLE_USER_CLASS || scratch.type >= VARIABLE_USER_CLASS)) goto L_GENERIC;
+							InterpreterVM::return_one_local(ret,saved,local);
+							depth--;
+						}
+						f->depth--;
+						if(VELMORA_UNLIKELY(frame == 0)) {
+							SYNC();
+							return;
+						}
+						frame--;
+						ip = fr[-1].address;
+						NEXT;
+					}
+					
 					// callucf: its lookups kept by the step; errors name it
 					case InterpreterVM::K_CALLUCF: L_K_CALLUCF: {
 						InterpreterVM::Call call;
@@ -1715,10 +1856,40 @@ void Interpreter::run_loop(int address,int function_id) {
 					// pushv, then the ret after it (not decoded yet: its own step)
 					case InterpreterVM::K_PUSHV_RET: L_K_PUSHV_RET: {
 						ROOM(1);
-						InterpreterVM::copy(stack[depth++],vars[ds->a]);
+						/* a recursive call of one local returning that local, the
+						 * ret a K_RET1 of the running function: the push's copy
+						 * above the top, the result in the caller's value's slot
+						 * and the caller's value back in the local
+						 */
+						const VMDecoded *rs = dec + ds->next;
+						if(rs->kind == InterpreterVM::K_RET1 && rs->pad == ds->a && rs->e == (int)InterpreterVM::site_generation && rs->a == (int)num_vars) {
+							InterpreterVM::Frame *fr = frames + frame;
+							NameSpace::NSFunction *f = fr->function;
+							if(f == InterpreterVM::kept_function(*rs) && f->depth > 1 && frame > 0 && analyzer == NULL && depth >= 1) {
+								Variable &saved = stack[depth - 1];
+								Variable &above = stack[depth];
+								Variable &local = *(Variable*)((char*)vars + ds->a);
+								if(VELMORA_LIKELY((unsigned int)(local.type | saved.type) <= VARIABLE_FLOAT && above.type < VARIABLE_USER_CLASS && scratch.type < VARIABLE_USER_CLASS)) {
+									int type = local.type;
+									int word = local.data.i[0];
+									above.type = type;
+									above.data.i[0] = word;
+									local.type = saved.type;
+									local.data.i[0] = saved.data.i[0];
+									saved.type = type;
+									saved.data.i[0] = word;
+									f->depth--;
+									frame--;
+									ip = fr[-1].address;
+									NEXT;
+								}
+							}
+						}
+						InterpreterVM::copy(stack[depth++],*(const Variable*)((const char*)vars + ds->a));
 						ip = ds->next;
 						ds = dec + ip;
-						if(VELMORA_LIKELY(ds->kind == InterpreterVM::K_RET)) goto L_K_RET;
+						if(VELMORA_LIKELY(ds->kind == InterpreterVM::K_RET1)) goto L_K_RET1;
+						if(ds->kind == InterpreterVM::K_RET) goto L_K_RET;
 						NEXT;
 					}
 					
@@ -1758,7 +1929,8 @@ void Interpreter::run_loop(int address,int function_id) {
 						depth--;
 						ip = ds->next;
 						ds = dec + ip;
-						if(VELMORA_LIKELY(ds->kind == InterpreterVM::K_RET)) goto L_K_RET;
+						if(VELMORA_LIKELY(ds->kind == InterpreterVM::K_RET1)) goto L_K_RET1;
+						if(ds->kind == InterpreterVM::K_RET) goto L_K_RET;
 						NEXT;
 					}
 					#undef ARITH_STEP

@@ -260,6 +260,10 @@ struct InterpreterVM {
 	static void decode_call(Interpreter::VMDecoded &d,const int *op,int ip);
 	static int single_local(Interpreter *interpreter,const NameSpace::NSFunction *function,int argument);
 	static void keep_call(Interpreter *interpreter,Interpreter::VMDecoded &d,NameSpace::NSFunction *function);
+	// K_CALLF1 and K_RET1 back to the steps they were made from
+	static void unkeep_call(Interpreter::VMDecoded &d,int id);
+	static int keep_ret(Interpreter::VMDecoded &d,NameSpace::NSFunction *function);
+	static void unkeep_ret(Interpreter::VMDecoded &d);
 	static inline NameSpace::NSFunction *kept_function(const Interpreter::VMDecoded &d) {
 		NameSpace::NSFunction *function;
 		memcpy(&function,&d.b,sizeof(function));
@@ -330,7 +334,7 @@ struct InterpreterVM {
 		// b the generation they were made in, sub the function id, c and e
 		// the class (a pointer's two words)
 		K_CALLUCF,
-		// pushv, then ret (a: the variable, next: the ret's address)
+		// pushv, then ret (a: the variable as a byte offset, next: the ret's address)
 		K_PUSHV_RET,
 		// + - * of the two values on top (sub: the opcode), ints and floats;
 		// c the slot of a popv after it (-1: none); K_ARITH_RET: ret after it
@@ -340,6 +344,18 @@ struct InterpreterVM {
 		// variable, sub the argument count, c the callucf's address (its
 		// step keeps the site's lookups)
 		K_METHOD,
+		// K_CALLF of a function of one argument whose entry pops it into its
+		// one local, checked while site_generation (e) and the number of
+		// variables (sub) hold: a that entry, b and c the record, pad the local
+		K_CALLF1,
+		// K_RET of a function of one local: b and c the record, pad the
+		// local as a byte offset, checked while site_generation (e) and the
+		// variables (a) hold
+		K_RET1,
+		// K_ADD_VC_PUSH and K_SUB_VC_PUSH whose result is the argument of
+		// the callf after them (sub's PUSH_CALLF bits set)
+		K_ADD_VC_CALLF,
+		K_SUB_VC_CALLF,
 		NUM_KINDS,
 	};
 	// bits 8-15 of a K_*_PUSH step's sub: a callf takes the pushed value

@@ -175,6 +175,10 @@ const script_cases::Case call_cases[] = {
 		"int gen(int n) { yield n * 10; if(n < 2) return n; return gen(n - 1) + gen(n - 2); }\n"
 		"int f() { int a = gen(5); int b = gen(6); int c = gen(7); return a * 10000 + b * 100 + c; }\n",
 		NULL },
+	{ "a yield inside a recursion moves the entry its callers call",
+		"int gen(int n) { if(n == 3) { yield 100; } if(n < 2) return n; return gen(n - 1) + gen(n - 2); }\n"
+		"int f() { return gen(5); }\n",
+		"int: 0 log: Interpreter::run(): too many nested calls" },
 	{ "a generator called again after its yields",
 		"int gen(int a) { yield a; yield a + 1; return 9; }\n"
 		"int f() { return gen(1) * 100 + gen(5) * 10 + gen(7); }\n",
@@ -183,6 +187,31 @@ const script_cases::Case call_cases[] = {
 		"int g(int n) { return n + 1; }\n"
 		"int f() { return g(g(g(1))); }\n",
 		"int: 4 " },
+	/* the one-local call and return steps: the local holding an object
+	 * as a call starts, an object left above the top as the local is
+	 * returned, a first call of each kind of value; the log shows when
+	 * each object goes
+	 */
+	{ "a one-local function's local holding an object as calls start",
+		"int log = 0;\n"
+		"class C { int v; C(int a) { v = a; } ~C() { log = log * 10 + v; } };\n"
+		"int r(int n) { if(typeof(n) != \"int\") return r(2) + 100; if(n < 1) return n; return r(n - 1) + 1; }\n"
+		"int f() { log = 0; int s = r(new C(7)); log = log * 10 + 9; s += r(3) * 1000; log = log * 10 + 8; s += r(new C(6)) * 100000; log = log * 10 + 5; s += r(1.5) * 10000000;\n"
+		"	log = log * 10 + 4; return s % 1000 + log * 1000; }\n",
+		NULL },
+	{ "an object left above the top as a recursion returns its local",
+		"int log = 0;\n"
+		"class C { int v; C(int a) { v = a; } ~C() { log = log * 10 + v; } };\n"
+		"C make(int v) { return new C(v); }\n"
+		"int leaf(int n) { if(n < 1) { make(n + 3); return n; } return leaf(n - 1) + 1; }\n"
+		"float half(float x) { if(x < 1.0) { make(2); return x; } return half(x - 1.0) + 0.5; }\n"
+		"int f() { log = 0; int s = leaf(2); log = log * 10 + 9; s += int(half(2.5) * 10.0) * 100; log = log * 10 + 8; return s + log * 10000; }\n",
+		NULL },
+	{ "a one-local function called first with values of each kind",
+		"class C { int v; C(int a) { v = a; } };\n"
+		"int kind(int n) { if(typeof(n) == \"int\") return n; if(typeof(n) == \"float\") return 10; if(typeof(n) == \"vec3\") return 20; if(typeof(n) == \"string\") return 30; return 40; }\n"
+		"int f() { C c = new C(1); return kind(1) + kind(2.5) + kind(vec3(1.0, 2.0, 3.0)) * 10 + kind(\"s\") * 100 + kind(c) * 1000 + kind(kind(5) - 2) * 100000; }\n",
+		"int: 343211 " },
 };
 
 TEST(CallSteps, AgreeWithTheInstructionSwitch) {
@@ -205,6 +234,36 @@ TEST(CallSteps, ProfiledCallsAgree) {
 	std::string ret = run_in(modes[0],cases[0].source,1);
 	EXPECT_NE(ret.find(" fib=1395"),std::string::npos) << ret;
 	EXPECT_NE(ret.find(" f=3"),std::string::npos) << ret;
+}
+
+/* A profiler attached once the steps of a recursion are kept: every call
+ * after it is counted, as when it was there from the start.
+ */
+TEST(CallSteps, ProfilerAttachedLaterCountsEveryCall) {
+	ModeRestore restore;
+	const char *source =
+		"int fib(int n) { if(n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"
+		"int f() { return fib(10); }\n";
+	for(const Mode &mode : modes) {
+		SCOPED_TRACE(mode.name);
+		set_mode(mode);
+		Interpreter interpreter;
+		ASSERT_EQ(script_cases::load_text(interpreter,"calls",source).ok,1);
+		EXPECT_EQ(script_cases::result_of(interpreter,"f"),"55");
+		Analyzer analyzer(&interpreter);
+		interpreter.setAnalyzer(&analyzer);
+		EXPECT_EQ(script_cases::result_of(interpreter,"f"),"55");
+		EXPECT_EQ(script_cases::result_of(interpreter,"f"),"55");
+		interpreter.setAnalyzer(NULL);
+		EXPECT_EQ(script_cases::result_of(interpreter,"f"),"55");
+		NameSpace *global = interpreter.getGlobalNameSpace();
+		const NameSpace::NSFunction &fib = global->getFunctionRecord(bytecodeIndex(global->getFunctionID("fib",1)));
+		const Analyzer::Function *record = static_cast<const Analyzer::Function*>(fib.profile);
+		ASSERT_NE(record,nullptr);
+		// fib(10) makes 177 calls in each of the two profiled runs
+		EXPECT_EQ(record->calls,354);
+		EXPECT_EQ(fib.depth,0);
+	}
 }
 
 /* A callee whose code does not start with the popv of its one local: the
