@@ -1192,22 +1192,27 @@ void Interpreter::run_loop(int address,int function_id) {
 						InterpreterVM::decode(dec[ip],c,num_dec,ip,num_vars,num_consts);
 						NEXT;
 					
+					/* Steps of a fixed length go on by adding it to ip rather
+					 * than reading their record's next: the next step's record
+					 * is then found without waiting on a load, which chained
+					 * step after step through a loop.
+					 */
 					case InterpreterVM::K_PUSHV: L_K_PUSHV: {
 						ROOM(1);
 						InterpreterVM::copy(stack[depth++],vars[ds->a]);
-						ip = ds->next;
+						ip += 2;
 						NEXT;
 					}
 					case InterpreterVM::K_PUSHC: L_K_PUSHC: {
 						ROOM(1);
 						InterpreterVM::copy(stack[depth++],consts[ds->a]);
-						ip = ds->next;
+						ip += 2;
 						NEXT;
 					}
 					case InterpreterVM::K_POPV: L_K_POPV: {
 						NEED(1);
 						InterpreterVM::copy(vars[ds->a],stack[--depth]);
-						ip = ds->next;
+						ip += 2;
 						NEXT;
 					}
 					case InterpreterVM::K_JMP: L_K_JMP:
@@ -1310,7 +1315,7 @@ void Interpreter::run_loop(int address,int function_id) {
 					case InterpreterVM::KIND: L_##KIND: { \
 						INT_OPERATOR(OPERAND) \
 						InterpreterVM::set_int(vars[ds->c],ret); \
-						ip = ds->next; \
+						ip += 7; \
 						NEXT; \
 					}
 					INT_STORE(K_INT_VV_POPV,vars)
@@ -1342,7 +1347,7 @@ void Interpreter::run_loop(int address,int function_id) {
 							} \
 							NEXT; \
 						} \
-						ip = ds->next; \
+						ip += 5; \
 						NEXT; \
 					}
 					INT_PUSH(K_INT_VV_PUSH,vars)
@@ -1634,7 +1639,7 @@ void Interpreter::run_loop(int address,int function_id) {
 							} \
 							dv.type = VARIABLE_INT; \
 							dv.data.i[0] = ret; \
-							GO(ds->next); \
+							GO(ip + 10); \
 						} \
 						int type = av.type; \
 						Variable::Payload ret; \
@@ -1652,7 +1657,7 @@ void Interpreter::run_loop(int address,int function_id) {
 						dv.type = type; \
 						if(type <= VARIABLE_FLOAT) dv.data.i[0] = ret.i[0]; \
 						else memcpy(&dv.data,&ret,sizeof(ret)); \
-						GO(ds->next); \
+						GO(ip + 10); \
 					}
 					CHAIN_STEP(K_CHAIN_R,1)
 					CHAIN_STEP(K_CHAIN_L,0)
