@@ -32,8 +32,10 @@ namespace {
 		return (num + 63) & ~63ll;
 	}
 	
-	// the chunk form asks again after a quarter more keys: the cost of a
-	// change of form is spread over the inserts that led to it
+	// a map that has just left the dense form asks again after a quarter
+	// more keys: the cost of a change of form is spread over the inserts
+	// that led to it (the check itself costs little, and runs every CHUNK
+	// inserts otherwise)
 	inline int check_after(int count) {
 		int step = count / 4;
 		return count + ((step < UserArrayIntMap::CHUNK) ? (int)UserArrayIntMap::CHUNK : step);
@@ -235,7 +237,7 @@ Variable *UserArrayIntMap::dense_add(int key,int &made) {
  * inserted out of order since the last check, turn the map dense.
  */
 int UserArrayIntMap::grown() {
-	next_check = check_after(count);
+	next_check = count + CHUNK;
 	int ordered = (in_order >= out_of_order);
 	in_order = 0;
 	out_of_order = 0;
