@@ -468,6 +468,8 @@ TEST(ArrayTest,DenseMapFollowsEveryChange) {
 		"	if(kind == 8) { int s = 0; foreachkey(int k; m) s = s * 31 + k; foreach(int v; m) s = s * 7 + v; return s; }\n"
 		"	if(kind == 9) { return m.find(value,-12345); }\n"
 		"	if(kind == 10) { for(int i = 0; i < key; i++) m[i] = value + i; return 0; }\n"
+		"	if(kind == 11) { for(int i = key - 1; i >= 0; i--) m[i] = value + i; return 0; }\n"
+		"	if(kind == 12) { for(int i = key; i < key + value; i++) m.remove(i); return 0; }\n"
 		"	return m.size();\n"
 		"}\n";
 	Interpreter *saved = Interpreter::get();
@@ -490,27 +492,46 @@ TEST(ArrayTest,DenseMapFollowsEveryChange) {
 		seed = seed * 1664525u + 1013904223u;
 		return (seed >> 8) % range;
 	};
-	// a phase: steps, the keys' range, the share of inserts and of removals
-	// (in thousandths), and how often a key lands outside the range
-	struct Phase { int steps, range, insert, remove, outside; };
+	// a phase: steps, the keys' range, the shares of inserts and of removals,
+	// how often a key lands outside the range and how often the map is
+	// cleared (in thousandths); a phase may start with the keys outside the
+	// range gone and the range filled from the top down (so the map is dense),
+	// and may remove runs of keys rather than one; a restored map is filled
+	// in key order, so it starts in chunks: the thinning phase restores none
+	struct Phase { int steps, range, insert, remove, outside, clear, fill, runs, restore; };
 	const Phase phases[] = {
-		{ 6000, 3000, 500, 100, 0 },
-		{ 4000, 3000, 300, 300, 200 },
-		{ 5000, 3000, 50, 600, 0 },
-		{ 5000, 600, 400, 200, 50 },
+		{ 6000, 3000, 500, 100, 0, 0, 0, 0, 3 },
+		{ 8000, 3000, 450, 300, 20, 3, 0, 0, 3 },
+		{ 5000, 3000, 50, 600, 0, 0, 1, 1, 0 },
+		{ 5000, 600, 400, 200, 20, 1, 1, 0, 3 },
 	};
+	const int far[] = { -1, -1000, INT_MIN, INT_MAX, 1 << 22, 9000 };
 	run(10,2000,5);
 	for(int i = 0; i < 2000; i++) model[i] = 5 + i;
 	for(const Phase &phase : phases) {
+		if(phase.fill) {
+			for(int k : far) {
+				run(1,k,0);
+				model.erase(k);
+			}
+			run(11,phase.range,7);
+			for(int i = 0; i < phase.range; i++) model[i] = 7 + i;
+			ASSERT_EQ(run(5,0,0),1);
+			other = model;
+		}
 		for(int step = 0; step < phase.steps; step++) {
 			int r = (int)random(1000);
 			int key = (int)random((unsigned int)phase.range);
-			if(phase.outside && (int)random(1000) < phase.outside) {
-				const int far[] = { -1, -1000, INT_MIN, INT_MAX, 1 << 22, phase.range * 3 };
-				key = far[random(6)];
-			}
+			if(phase.outside && (int)random(1000) < phase.outside) key = far[random(6)];
 			int value = (int)random(1000);
-			if(r < phase.insert) {
+			if((int)random(1000) < phase.clear) {
+				run(6,0,0);
+				model.clear();
+				if(random(2)) {
+					run(10,1000,value);
+					for(int i = 0; i < 1000; i++) model[i] = value + i;
+				}
+			} else if(r < phase.insert) {
 				if(random(4) == 0) {
 					run(3,key,value);
 				} else {
@@ -518,8 +539,13 @@ TEST(ArrayTest,DenseMapFollowsEveryChange) {
 				}
 				model[key] = value;
 			} else if(r < phase.insert + phase.remove) {
-				run(1,key,0);
-				model.erase(key);
+				if(phase.runs && key >= 0 && key < phase.range) {
+					run(12,key,16);
+					for(int i = key; i < key + 16; i++) model.erase(i);
+				} else {
+					run(1,key,0);
+					model.erase(key);
+				}
 			} else if(r < 900) {
 				auto it = model.find(key);
 				ASSERT_EQ(run(2,key,0),(it == model.end()) ? -1 : it->second) << "step " << step << " key " << key;
@@ -529,12 +555,11 @@ TEST(ArrayTest,DenseMapFollowsEveryChange) {
 			} else if(r < 920) {
 				ASSERT_EQ(run(5,0,0),1);
 				other = model;
-			} else if(r < 922) {
-				run(6,0,0);
-				model.clear();
-				if(random(2)) {
-					run(10,1000,value);
-					for(int i = 0; i < 1000; i++) model[i] = value + i;
+			} else if(r < 925) {
+				// the keys outside the range go, so that the map may turn dense again
+				for(int k : far) {
+					run(1,k,0);
+					model.erase(k);
 				}
 			} else if(r < 960) {
 				int index = (int)random((unsigned int)model.size() + 1);
@@ -556,7 +581,7 @@ TEST(ArrayTest,DenseMapFollowsEveryChange) {
 				ASSERT_EQ(run(9,0,value),expected) << "step " << step;
 			} else if(r < 990) {
 				ASSERT_EQ(run(8,0,0),checksum(model)) << "step " << step;
-			} else if(r < 993) {
+			} else if(r < 990 + phase.restore) {
 				// the whole program's state, maps included, in a fresh interpreter
 				Buffer buffer;
 				testing::internal::CaptureStderr();
@@ -572,7 +597,7 @@ TEST(ArrayTest,DenseMapFollowsEveryChange) {
 				Interpreter::set(interpreter);
 				ASSERT_EQ(run(8,0,0),checksum(model)) << "step " << step;
 			}
-			ASSERT_EQ(run(11,0,0),(int)model.size()) << "step " << step;
+			ASSERT_EQ(run(13,0,0),(int)model.size()) << "step " << step;
 		}
 		ASSERT_EQ(run(8,0,0),checksum(model));
 	}
@@ -581,7 +606,7 @@ TEST(ArrayTest,DenseMapFollowsEveryChange) {
 	// changes and the script's meet in one storage from then on
 	run(6,0,0);
 	model.clear();
-	run(10,3000,1);
+	run(11,3000,1);
 	for(int i = 0; i < 3000; i++) model[i] = 1 + i;
 	int m_id = -1;
 	for(int id = 0; id < 64 && m_id == -1; id++) {
