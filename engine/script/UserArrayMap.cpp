@@ -172,11 +172,17 @@ Variable *UserArrayIntMap::chunks_find_or_append(int key,int &made) {
 	return values + i;
 }
 
-/* findOrAppend past the fast paths: a dense map meets a key outside its
- * span; a chunk map inserts and, grown enough, may turn dense.
+/* findOrAppend past the chunks' fast paths: the dense form, which may meet
+ * a key outside its span; a chunk map inserts and, grown enough, may turn
+ * dense.
  */
 Variable *UserArrayIntMap::find_or_append_far(int key,int &made) {
 	if(dense) {
+		if(VELMORA_LIKELY((unsigned int)key < (unsigned int)span)) {
+			made = 0;
+			if(has_bit(key)) return slots + key;
+			return dense_add(key,made);
+		}
 		if(key >= 0) {
 			long long want = round_span((long long)key + 1);
 			long long limit = round_span(GROW_LIMIT * ((long long)count + 1));

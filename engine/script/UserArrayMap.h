@@ -42,25 +42,19 @@ class UserArrayIntMap {
 		
 		// the value of a key, null when missing
 		inline Variable *find(int key) const {
+			// the dense form has no chunks: the finger finds nothing there
+			Variable *value = find_near(key);
+			if(VELMORA_LIKELY(value != NULL)) return value;
 			if(dense) {
 				if((unsigned int)key < (unsigned int)span && has_bit(key)) return slots + key;
 				return NULL;
 			}
-			Variable *value = find_near(key);
-			if(VELMORA_LIKELY(value != NULL)) return value;
 			return find_far(key);
 		}
 		
-		// the value of a key, made as int 0 when missing (made is set to 1)
-		inline Variable *findOrAppend(int key,int &made) {
-			if(dense) {
-				if(VELMORA_LIKELY((unsigned int)key < (unsigned int)span)) {
-					made = 0;
-					if(has_bit(key)) return slots + key;
-					return dense_add(key,made);
-				}
-				return find_or_append_far(key,made);
-			}
+		// the value of a key, made as int 0 when missing (made is set to 1);
+		// kept inline in the script's store, the hottest caller
+		inline __attribute__((always_inline)) Variable *findOrAppend(int key,int &made) {
 			Variable *value = find_near(key);
 			if(VELMORA_LIKELY(value != NULL)) {
 				made = 0;
