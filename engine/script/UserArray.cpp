@@ -167,13 +167,11 @@ UserArray::Node *UserArray::get_entry(int index) const {
  */
 void UserArray::to_tree() const {
 	if(map_mode == MAP_TREE) return;
-	for(int c = 0; c < ints.getNumChunks(); c++) {
-		for(int i = 0; i < ints.getNumEntries(c); i++) {
-			int made = 0;
-			Node *n = entries.find_or_append(Variable(ints.getKey(c,i)),made);
-			VM::swap(n->data,ints.getValue(c,i));
-		}
-	}
+	ints.walk([&](int key,Variable &value) {
+		int made = 0;
+		Node *n = entries.find_or_append(Variable(key),made);
+		VM::swap(n->data,value);
+	});
 	ints.clear();
 	map_mode = MAP_TREE;
 }
@@ -560,9 +558,7 @@ void UserArray::do_delete() {
 		Vector<Variable> values;
 		values.allocate(num);
 		if(map_mode == MAP_INTS) {
-			for(int c = 0; c < ints.getNumChunks(); c++) {
-				for(int i = 0; i < ints.getNumEntries(c); i++) values.append(ints.getValue(c,i));
-			}
+			ints.walk([&](int,Variable &value) { values.append(value); });
 		} else {
 			for(Map<Variable,Variable>::Iterator it = entries.begin(); it != entries.end(); ++it) values.append(it->data);
 		}
@@ -814,11 +810,7 @@ void UserArray::do_copy() {
 			map_mode = MAP_INTS;
 		} else if(other->map_mode == MAP_INTS) {
 			entries.clear();
-			for(int c = 0; c < other->ints.getNumChunks(); c++) {
-				for(int i = 0; i < other->ints.getNumEntries(c); i++) {
-					entries.append(Variable(other->ints.getKey(c,i)),other->ints.getValue(c,i));
-				}
-			}
+			other->ints.walk([&](int key,Variable &value) { entries.append(Variable(key),value); });
 		} else {
 			ints.clear();
 			map_mode = MAP_TREE;
@@ -995,13 +987,11 @@ void UserArray::saveState(const Stream &stream) const {
 				if(i >= 0) position = i;
 			}
 			Variable key;
-			for(int c = 0; c < ints.getNumChunks(); c++) {
-				for(int i = 0; i < ints.getNumEntries(c); i++) {
-					key.setInt(ints.getKey(c,i));
-					key.saveState(stream);
-					ints.getValue(c,i).saveState(stream);
-				}
-			}
+			ints.walk([&](int k,Variable &value) {
+				key.setInt(k);
+				key.saveState(stream);
+				value.saveState(stream);
+			});
 		} else {
 			const Node *cursor = (cursor_valid) ? find_entry(cursor_key) : NULL;
 			int i = 0;

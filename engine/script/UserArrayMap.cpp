@@ -17,11 +17,35 @@ namespace {
 	inline void move_keys(int *dest,const int *src,int num) {
 		if(num > 0) memmove(dest,src,sizeof(int) * num);
 	}
+	
+	/* The dense form's bounds, as shares of the keys present in its span: a
+	 * chunk map turns dense with at least a quarter, grows dense to at most
+	 * a sixth, and goes back to chunks below a twelfth. A span never passes
+	 * MAX_SPAN slots.
+	 */
+	const long long TO_DENSE = 4;
+	const long long GROW_LIMIT = 6;
+	const long long TO_CHUNKS = 12;
+	const long long MAX_SPAN = 1 << 24;
+	
+	inline long long round_span(long long num) {
+		return (num + 63) & ~63ll;
+	}
+	
+	// a map that has just left the dense form asks again after a quarter
+	// more keys: the cost of a change of form is spread over the inserts
+	// that led to it (the check itself costs little, and runs every CHUNK
+	// inserts otherwise)
+	inline int check_after(int count) {
+		int step = count / 4;
+		return count + ((step < UserArrayIntMap::CHUNK) ? (int)UserArrayIntMap::CHUNK : step);
+	}
 }
 
 /*
  */
-UserArrayIntMap::UserArrayIntMap() : count(0), finger_chunk(0), finger_position(0), num_chunks(0), capacity(0), firsts(NULL), chunks(NULL) {
+UserArrayIntMap::UserArrayIntMap() : count(0), finger_chunk(0), finger_position(0), num_chunks(0), capacity(0), firsts(NULL), chunks(NULL),
+	next_check(CHUNK), in_order(0), out_of_order(0), dense(0), span(0), slots(NULL), bits(NULL), ranks(NULL), ranks_valid(0) {
 	
 }
 
@@ -94,7 +118,7 @@ Variable *UserArrayIntMap::find_far(int key) const {
  * end of the map: keys that keep arriving in ascending (or descending) order
  * fill whole chunks.
  */
-Variable *UserArrayIntMap::find_or_append_far(int key,int &made) {
+Variable *UserArrayIntMap::chunks_find_or_append(int key,int &made) {
 	made = 0;
 	if(num_chunks == 0) insert_chunk(0,new_chunk());
 	int ci = num_chunks - 1;
@@ -148,11 +172,189 @@ Variable *UserArrayIntMap::find_or_append_far(int key,int &made) {
 	return values + i;
 }
 
+/* findOrAppend past the chunks' fast paths: the dense form, which may meet
+ * a key outside its span; a chunk map inserts and, grown enough, may turn
+ * dense.
+ */
+Variable *UserArrayIntMap::find_or_append_far(int key,int &made) {
+	if(dense) {
+		if(VELMORA_LIKELY((unsigned int)key < (unsigned int)span)) {
+			made = 0;
+			if(has_bit(key)) return slots + key;
+			return dense_add(key,made);
+		}
+		if(key >= 0) {
+			long long want = round_span((long long)key + 1);
+			long long limit = round_span(GROW_LIMIT * ((long long)count + 1));
+			long long grow = (long long)span * 2;
+			if(grow < want + want / 2) grow = want + want / 2;
+			if(grow > limit) grow = limit;
+			grow = round_span(grow);
+			if(grow > MAX_SPAN) grow = MAX_SPAN;
+			// room for a quarter more keys at least, or growth would not be amortised
+			if(grow >= want + want / 4) {
+				int words = span / 64;
+				int new_words = (int)(grow / 64);
+				Variable *s = (Variable*)Memory::allocate((unsigned int)(sizeof(Variable) * grow));
+				unsigned long long *b = (unsigned long long*)Memory::allocate((unsigned int)(sizeof(unsigned long long) * new_words));
+				int *r = (int*)Memory::allocate((unsigned int)(sizeof(int) * new_words));
+				for(int w = 0; w < words; w++) {
+					unsigned long long word = bits[w];
+					b[w] = word;
+					// only the values present are moved
+					while(word) {
+						int k = w * 64 + __builtin_ctzll(word);
+						word &= word - 1;
+						move_values(s + k,slots + k,1);
+					}
+				}
+				memset(b + words,0,sizeof(unsigned long long) * (new_words - words));
+				if(ranks_valid > 0) memcpy(r,ranks,sizeof(int) * ranks_valid);
+				Memory::deallocate(slots);
+				Memory::deallocate(bits);
+				Memory::deallocate(ranks);
+				slots = s;
+				bits = b;
+				ranks = r;
+				span = (int)grow;
+				return dense_add(key,made);
+			}
+		}
+		to_chunks();
+	}
+	Variable *value = chunks_find_or_append(key,made);
+	if(made) {
+		out_of_order++;
+		if(count >= next_check && grown()) return slots + key;
+	}
+	return value;
+}
+
+Variable *UserArrayIntMap::dense_add(int key,int &made) {
+	int w = key >> 6;
+	bits[w] |= 1ull << (key & 63);
+	if(ranks_valid > w + 1) ranks_valid = w + 1;
+	count++;
+	made = 1;
+	return new(slots + key) Variable();
+}
+
+/* Keys all in [0, N) with at least a quarter of N present, most of them
+ * inserted out of order since the last check, turn the map dense.
+ */
+int UserArrayIntMap::grown() {
+	next_check = count + CHUNK;
+	int ordered = (in_order >= out_of_order);
+	in_order = 0;
+	out_of_order = 0;
+	if(ordered || num_chunks == 0 || count == 0) return 0;
+	int low = chunks[0]->keys[0];
+	const Chunk *last = chunks[num_chunks - 1];
+	long long high = (long long)last->keys[last->num - 1] + 1;
+	if(low < 0 || high > MAX_SPAN || high > TO_DENSE * count) return 0;
+	to_dense((int)round_span(high));
+	return 1;
+}
+
+void UserArrayIntMap::to_dense(int new_span) {
+	int words = new_span / 64;
+	Variable *s = (Variable*)Memory::allocate((unsigned int)(sizeof(Variable) * (size_t)new_span));
+	unsigned long long *b = (unsigned long long*)Memory::allocate((unsigned int)(sizeof(unsigned long long) * words));
+	int *r = (int*)Memory::allocate((unsigned int)(sizeof(int) * words));
+	memset(b,0,sizeof(unsigned long long) * words);
+	for(int c = 0; c < num_chunks; c++) {
+		Chunk *chunk = chunks[c];
+		Variable *values = chunk->values();
+		for(int i = 0; i < chunk->num; i++) {
+			int key = chunk->keys[i];
+			b[key >> 6] |= 1ull << (key & 63);
+			move_values(s + key,values + i,1);
+		}
+		free_chunk(chunk);
+	}
+	num_chunks = 0;
+	capacity = 0;
+	Memory::deallocate(firsts);
+	Memory::deallocate(chunks);
+	firsts = NULL;
+	chunks = NULL;
+	finger_chunk = 0;
+	finger_position = 0;
+	slots = s;
+	bits = b;
+	ranks = r;
+	ranks_valid = 0;
+	span = new_span;
+	dense = 1;
+}
+
+/* Chunks are filled to three quarters, so inserts between the keys do not
+ * split every chunk at once.
+ */
+void UserArrayIntMap::to_chunks() {
+	Variable *s = slots;
+	unsigned long long *b = bits;
+	int words = span / 64;
+	const int fill = CHUNK * 3 / 4;
+	Chunk *chunk = NULL;
+	dense = 0;
+	span = 0;
+	for(int w = 0; w < words; w++) {
+		unsigned long long word = b[w];
+		while(word) {
+			int key = w * 64 + __builtin_ctzll(word);
+			word &= word - 1;
+			if(chunk == NULL || chunk->num == fill) {
+				if(chunk) insert_chunk(num_chunks,chunk);
+				chunk = new_chunk();
+			}
+			chunk->keys[chunk->num] = key;
+			move_values(chunk->values() + chunk->num,s + key,1);
+			chunk->num++;
+		}
+	}
+	if(chunk) insert_chunk(num_chunks,chunk);
+	Memory::deallocate(s);
+	Memory::deallocate(b);
+	Memory::deallocate(ranks);
+	slots = NULL;
+	bits = NULL;
+	ranks = NULL;
+	ranks_valid = 0;
+	finger_chunk = 0;
+	finger_position = 0;
+	next_check = check_after(count);
+	in_order = 0;
+	out_of_order = 0;
+}
+
+int UserArrayIntMap::rank(int w) const {
+	int v = ranks_valid;
+	if(v <= w) {
+		if(v == 0) ranks[v++] = 0;
+		for(; v <= w; v++) ranks[v] = ranks[v - 1] + __builtin_popcountll(bits[v - 1]);
+		ranks_valid = v;
+	}
+	return ranks[w];
+}
+
 /* The removed value is taken out of its slot before it is destroyed, so the
  * map is whole while its object reference is given back. A chunk that runs
  * low joins a neighbour when both fit in one.
  */
 int UserArrayIntMap::remove(int key) {
+	if(dense) {
+		if((unsigned int)key >= (unsigned int)span || has_bit(key) == 0) return 0;
+		alignas(Variable) unsigned char removed[sizeof(Variable)];
+		move_values((Variable*)removed,slots + key,1);
+		int w = key >> 6;
+		bits[w] &= ~(1ull << (key & 63));
+		if(ranks_valid > w + 1) ranks_valid = w + 1;
+		count--;
+		if(span > 64 && TO_CHUNKS * count < span) to_chunks();
+		((Variable*)removed)->~Variable();
+		return 1;
+	}
 	if(num_chunks == 0) return 0;
 	int ci = find_chunk(key);
 	Chunk *chunk = chunks[ci];
@@ -195,6 +397,34 @@ int UserArrayIntMap::remove(int key) {
 /* Each chunk leaves the map before its values are destroyed.
  */
 void UserArrayIntMap::clear() {
+	next_check = CHUNK;
+	in_order = 0;
+	out_of_order = 0;
+	if(dense) {
+		// the map is empty before any destructor runs
+		Variable *s = slots;
+		unsigned long long *b = bits;
+		int words = span / 64;
+		Memory::deallocate(ranks);
+		dense = 0;
+		span = 0;
+		slots = NULL;
+		bits = NULL;
+		ranks = NULL;
+		ranks_valid = 0;
+		count = 0;
+		for(int w = 0; w < words; w++) {
+			unsigned long long word = b[w];
+			while(word) {
+				int key = w * 64 + __builtin_ctzll(word);
+				word &= word - 1;
+				s[key].~Variable();
+			}
+		}
+		Memory::deallocate(s);
+		Memory::deallocate(b);
+		return;
+	}
 	while(num_chunks > 0) {
 		Chunk *chunk = chunks[--num_chunks];
 		count -= chunk->num;
@@ -210,6 +440,30 @@ void UserArrayIntMap::clear() {
 void UserArrayIntMap::copy(const UserArrayIntMap &map) {
 	if(&map == this) return;
 	clear();
+	if(map.dense) {
+		int words = map.span / 64;
+		Variable *s = (Variable*)Memory::allocate((unsigned int)(sizeof(Variable) * (size_t)map.span));
+		unsigned long long *b = (unsigned long long*)Memory::allocate((unsigned int)(sizeof(unsigned long long) * words));
+		int *r = (int*)Memory::allocate((unsigned int)(sizeof(int) * words));
+		memcpy(b,map.bits,sizeof(unsigned long long) * words);
+		for(int w = 0; w < words; w++) {
+			unsigned long long word = b[w];
+			while(word) {
+				int key = w * 64 + __builtin_ctzll(word);
+				word &= word - 1;
+				new(s + key) Variable(map.slots[key]);
+			}
+		}
+		slots = s;
+		bits = b;
+		ranks = r;
+		ranks_valid = 0;
+		span = map.span;
+		count = map.count;
+		dense = 1;
+		return;
+	}
+	next_check = map.next_check;
 	for(int c = 0; c < map.num_chunks; c++) {
 		const Chunk *src = map.chunks[c];
 		Chunk *chunk = new_chunk();
@@ -239,6 +493,19 @@ void UserArrayIntMap::swap(UserArrayIntMap &map) {
 /*
  */
 Variable *UserArrayIntMap::next(int key,int &next_key) const {
+	if(dense) {
+		long long start = (key < 0) ? 0 : (long long)key + 1;
+		if(start >= span) return NULL;
+		int w = (int)(start >> 6);
+		unsigned long long word = bits[w] & (~0ull << (start & 63));
+		int words = span / 64;
+		while(word == 0) {
+			if(++w >= words) return NULL;
+			word = bits[w];
+		}
+		next_key = w * 64 + __builtin_ctzll(word);
+		return slots + next_key;
+	}
 	if(num_chunks == 0) return NULL;
 	int ci = find_chunk(key);
 	Chunk *chunk = chunks[ci];
@@ -255,6 +522,20 @@ Variable *UserArrayIntMap::next(int key,int &next_key) const {
 
 Variable *UserArrayIntMap::at(int index,int &key) const {
 	if(index < 0 || index >= count) return NULL;
+	if(dense) {
+		// the last word with fewer keys below it than index + 1
+		int low = 0,high = span / 64 - 1;
+		rank(high);
+		while(low < high) {
+			int mid = (low + high + 1) >> 1;
+			if(ranks[mid] <= index) low = mid;
+			else high = mid - 1;
+		}
+		unsigned long long word = bits[low];
+		for(int skip = index - ranks[low]; skip > 0; skip--) word &= word - 1;
+		key = low * 64 + __builtin_ctzll(word);
+		return slots + key;
+	}
 	for(int c = 0; c < num_chunks; c++) {
 		Chunk *chunk = chunks[c];
 		if(index < chunk->num) {
@@ -267,6 +548,11 @@ Variable *UserArrayIntMap::at(int index,int &key) const {
 }
 
 int UserArrayIntMap::position(int key) const {
+	if(dense) {
+		if((unsigned int)key >= (unsigned int)span || has_bit(key) == 0) return -1;
+		int w = key >> 6;
+		return rank(w) + __builtin_popcountll(bits[w] & ((1ull << (key & 63)) - 1));
+	}
 	if(num_chunks == 0) return -1;
 	int ci = find_chunk(key);
 	const Chunk *chunk = chunks[ci];

@@ -6,6 +6,16 @@
  * miss per level; an insert shifts at most one chunk; clearing frees a chunk
  * per CHUNK entries. Values are relocated with memcpy, as Vector does: nothing
  * holds the address of a stored value across a change of the map.
+ *
+ * Keys are mostly indices or ids: all in [0, N) with a good share of N there.
+ * Such a map keeps its values in a direct array indexed by the key, with a
+ * bitmap of the keys present (the dense form): an insert or a lookup is one
+ * bit test and one value. The map changes form whole: to dense at growth
+ * points when its keys are dense enough and they came mostly out of order
+ * (appends in ascending order cost the chunks little, while a dense array
+ * growing with them would pay fresh memory), back to chunks when a negative or
+ * far key arrives or removals leave it too sparse. The thresholds differ so
+ * that a map near one of them does not flip back and forth.
  */
 
 #ifndef __VELMORA_USER_ARRAY_MAP_H__
@@ -32,13 +42,19 @@ class UserArrayIntMap {
 		
 		// the value of a key, null when missing
 		inline Variable *find(int key) const {
+			// the dense form has no chunks: the finger finds nothing there
 			Variable *value = find_near(key);
 			if(VELMORA_LIKELY(value != NULL)) return value;
+			if(dense) {
+				if((unsigned int)key < (unsigned int)span && has_bit(key)) return slots + key;
+				return NULL;
+			}
 			return find_far(key);
 		}
 		
-		// the value of a key, made as int 0 when missing (made is set to 1)
-		inline Variable *findOrAppend(int key,int &made) {
+		// the value of a key, made as int 0 when missing (made is set to 1);
+		// kept inline in the script's store, the hottest caller
+		inline __attribute__((always_inline)) Variable *findOrAppend(int key,int &made) {
 			Variable *value = find_near(key);
 			if(VELMORA_LIKELY(value != NULL)) {
 				made = 0;
@@ -56,6 +72,8 @@ class UserArrayIntMap {
 					finger_chunk = num_chunks - 1;
 					finger_position = n;
 					made = 1;
+					in_order++;
+					if(VELMORA_UNLIKELY(count >= next_check) && grown()) return slots + key;
 					return value;
 				}
 			}
@@ -76,7 +94,31 @@ class UserArrayIntMap {
 		void copy(const UserArrayIntMap &map);
 		void swap(UserArrayIntMap &map);
 		
-		// in-order walk: chunk c, entry i in 0 .. getNumEntries(c) - 1
+		/* Every entry in key order: f(int key,Variable &value). The walk must
+		 * not add or remove keys.
+		 */
+		template <class Function> void walk(Function f) const {
+			if(dense) {
+				for(int w = 0; w < span / 64; w++) {
+					unsigned long long word = bits[w];
+					while(word) {
+						int key = w * 64 + __builtin_ctzll(word);
+						word &= word - 1;
+						f(key,slots[key]);
+					}
+				}
+				return;
+			}
+			for(int c = 0; c < num_chunks; c++) {
+				Chunk *chunk = chunks[c];
+				for(int i = 0; i < chunk->num; i++) f(chunk->keys[i],chunk->values()[i]);
+			}
+		}
+		
+		// 1 in the dense form
+		inline int isDense() const { return dense; }
+		
+		// the chunk form's own walk: chunk c, entry i in 0 .. getNumEntries(c) - 1
 		inline int getNumChunks() const { return num_chunks; }
 		inline int getNumEntries(int c) const { return chunks[c]->num; }
 		inline int getKey(int c,int i) const { return chunks[c]->keys[i]; }
@@ -113,6 +155,18 @@ class UserArrayIntMap {
 		}
 		Variable *find_far(int key) const;
 		Variable *find_or_append_far(int key,int &made);
+		Variable *chunks_find_or_append(int key,int &made);
+		
+		inline int has_bit(int key) const { return (int)((bits[key >> 6] >> (key & 63)) & 1); }
+		// a missing key below span enters the dense form
+		Variable *dense_add(int key,int &made);
+		// the chunk form turns dense once it has grown, if its keys allow (1)
+		int grown();
+		// the whole map into the other form
+		void to_dense(int new_span);
+		void to_chunks();
+		// the number of keys below word w, from the counts kept per word
+		int rank(int w) const;
 		
 		// the last chunk whose first key is not above the key, else chunk 0
 		inline int find_chunk(int key) const {
@@ -157,6 +211,22 @@ class UserArrayIntMap {
 		int capacity;
 		int *firsts;
 		Chunk **chunks;
+		
+		// the chunk form's size at which it next asks whether to turn dense,
+		// and its inserts since the last time: appends past the last key,
+		// and the others
+		int next_check;
+		int in_order;
+		int out_of_order;
+		
+		// the dense form: keys 0 .. span - 1, span a multiple of 64
+		int dense;
+		int span;
+		Variable *slots;
+		unsigned long long *bits;
+		// ranks[w] is the number of keys below word w, right for w < ranks_valid
+		mutable int *ranks;
+		mutable int ranks_valid;
 };
 
 #endif /* __VELMORA_USER_ARRAY_MAP_H__ */

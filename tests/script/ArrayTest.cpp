@@ -6,13 +6,16 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <string>
 
+#include "base/Buffer.h"
 #include "script/Interpreter.h"
 #include "script/UserArray.h"
+#include "script/UserArrayMap.h"
 #include "script/Variable.h"
 
 #include "ScriptCaseUtil.h"
@@ -247,4 +250,406 @@ TEST(ArrayTest,MapIndexFollowsEveryChange) {
 	}
 	EXPECT_EQ(order,(int)model.size());
 	Interpreter::set(saved);
+}
+
+/* The int-key storage on its own, in phases that take it through both of
+ * its forms: dense fills in ascending and scattered order, a negative, a far
+ * and the largest key arriving, removals down to a sparse map and back up,
+ * clears, copies and swaps between forms. Every entry, walk and query is
+ * checked against a model; values are strings so that a lost or doubled
+ * value shows under the sanitizer.
+ */
+TEST(ArrayTest,IntMapFormsFollowAModel) {
+	UserArrayIntMap map;
+	std::map<int,int> model;
+	unsigned int seed = 777;
+	auto random = [&](unsigned int range) {
+		seed = seed * 1664525u + 1013904223u;
+		return (seed >> 8) % range;
+	};
+	auto text = [](int value) { return std::to_string(value); };
+	auto put = [&](UserArrayIntMap &m,std::map<int,int> &mo,int key,int value) {
+		int made = 0;
+		Variable *v = m.findOrAppend(key,made);
+		ASSERT_EQ(made,mo.count(key) ? 0 : 1) << key;
+		if(made) {
+			ASSERT_EQ(v->getType(),VARIABLE_INT);
+			ASSERT_EQ(v->getInt(),0);
+		}
+		v->setString(text(value).c_str());
+		mo[key] = value;
+	};
+	auto value_of = [&](const Variable *v) { return std::stoi(v->getString()); };
+	auto check = [&](const UserArrayIntMap &m,const std::map<int,int> &mo,const char *where) {
+		SCOPED_TRACE(where);
+		ASSERT_EQ(m.size(),(int)mo.size());
+		auto it = mo.begin();
+		int index = 0;
+		bool same = true;
+		m.walk([&](int key,Variable &value) {
+			if(it == mo.end() || it->first != key || value_of(&value) != it->second) same = false;
+			else if(index % 7 == 0) {
+				int at_key = 0;
+				Variable *v = m.at(index,at_key);
+				if(v != &value || at_key != key || m.position(key) != index) same = false;
+			}
+			if(it != mo.end()) ++it;
+			index++;
+		});
+		ASSERT_TRUE(same);
+		ASSERT_TRUE(it == mo.end());
+		int at_key = 0;
+		EXPECT_EQ(m.at((int)mo.size(),at_key),nullptr);
+		EXPECT_EQ(m.at(-1,at_key),nullptr);
+		// next from below every key, from every key and from past the last
+		int key = INT_MIN,next_key = 0;
+		if(mo.count(INT_MIN)) key = INT_MIN;
+		else {
+			Variable *v = m.next(INT_MIN,next_key);
+			ASSERT_EQ(v != nullptr,!mo.empty());
+			if(v) {
+				ASSERT_EQ(next_key,mo.begin()->first);
+			}
+			key = next_key;
+		}
+		for(auto e = mo.begin(); e != mo.end(); ++e) {
+			ASSERT_EQ(key,e->first);
+			Variable *v = m.next(key,next_key);
+			auto n = std::next(e);
+			ASSERT_EQ(v != nullptr,n != mo.end()) << key;
+			if(v == nullptr) break;
+			ASSERT_EQ(value_of(v),n->second);
+			key = next_key;
+		}
+		EXPECT_EQ(m.next(INT_MAX,next_key),nullptr);
+	};
+	// random steps with keys drawn from [low, low + range)
+	auto steps = [&](int num,int low,int range,int insert,int remove) {
+		for(int step = 0; step < num; step++) {
+			int r = (int)random(100);
+			int key = low + (int)random((unsigned int)range);
+			if(r < insert) {
+				put(map,model,key,step);
+			} else if(r < insert + remove) {
+				ASSERT_EQ(map.remove(key),(int)model.erase(key)) << key;
+			} else if(r < 90) {
+				Variable *v = map.find(key);
+				auto it = model.find(key);
+				ASSERT_EQ(v != nullptr,it != model.end()) << key;
+				if(v) {
+					ASSERT_EQ(value_of(v),it->second);
+				}
+			} else if(r < 95) {
+				int next_key = 0;
+				Variable *v = map.next(key,next_key);
+				auto it = model.upper_bound(key);
+				ASSERT_EQ(v != nullptr,it != model.end()) << key;
+				if(v) {
+					ASSERT_EQ(next_key,it->first);
+				}
+			} else {
+				auto it = model.find(key);
+				ASSERT_EQ(map.position(key),(it == model.end()) ? -1 : (int)std::distance(model.begin(),it)) << key;
+			}
+		}
+	};
+	
+	// ascending indices stay in chunks; inserts between them turn it dense
+	for(int i = 0; i < 5000; i++) put(map,model,i,i * 3);
+	EXPECT_EQ(map.isDense(),0);
+	check(map,model,"ascending");
+	for(int i = 0; i < 2000; i++) put(map,model,9999 - i * 2,i);
+	EXPECT_EQ(map.isDense(),1);
+	check(map,model,"descending");
+	// scattered over [0, 20011): sparse at first, dense once full enough
+	map.clear();
+	model.clear();
+	for(int i = 0; i < 20011; i++) {
+		put(map,model,(int)(((long long)i * 7919) % 20011),i);
+		if(i == 100) {
+			EXPECT_EQ(map.isDense(),0);
+		}
+	}
+	EXPECT_EQ(map.isDense(),1);
+	check(map,model,"scattered");
+	steps(20000,0,21000,30,30);
+	EXPECT_EQ(map.isDense(),1);
+	check(map,model,"random dense");
+	
+	// a copy of each form is separate; a swap exchanges forms
+	UserArrayIntMap copy;
+	std::map<int,int> copied;
+	put(copy,copied,-3,1);
+	copy.copy(map);
+	copied = model;
+	EXPECT_EQ(copy.isDense(),1);
+	put(map,model,5,123456);
+	check(copy,copied,"dense copy");
+	
+	// one negative key turns the map to chunks whole
+	put(map,model,-1,-1);
+	EXPECT_EQ(map.isDense(),0);
+	check(map,model,"negative key");
+	map.swap(copy);
+	std::swap(model,copied);
+	EXPECT_EQ(map.isDense(),1);
+	EXPECT_EQ(copy.isDense(),0);
+	check(map,model,"swapped dense");
+	check(copy,copied,"swapped chunks");
+	copy.copy(copy);
+	check(copy,copied,"copy of itself");
+	copy.clear();
+	check(copy,{},"cleared chunks");
+	
+	// far keys: growth stays dense while full enough, a far one goes back
+	put(map,model,30000,7);
+	EXPECT_EQ(map.isDense(),1);
+	put(map,model,INT_MAX,8);
+	EXPECT_EQ(map.isDense(),0);
+	check(map,model,"largest key");
+	ASSERT_EQ(map.remove(INT_MAX),1);
+	model.erase(INT_MAX);
+	ASSERT_EQ(map.remove(-1),(int)model.erase(-1));
+	// inserts bring it back at a growth point, a quarter more keys on
+	steps(3000,0,21000,60,0);
+	for(int key = 0; key < 21000; key++) put(map,model,key,key);
+	EXPECT_EQ(map.isDense(),1);
+	check(map,model,"dense again");
+	
+	// removals down to a sparse map, then random steps around the edge
+	for(int key = 0; key < 21000; key++) {
+		if(key % 50 == 0) continue;
+		ASSERT_EQ(map.remove(key),(int)model.erase(key)) << key;
+	}
+	put(map,model,30000,9);
+	EXPECT_EQ(map.isDense(),0);
+	check(map,model,"thinned");
+	steps(20000,0,2000,50,20);
+	check(map,model,"small range");
+	steps(5000,-500,1000,40,40);
+	check(map,model,"around zero");
+	steps(5000,1 << 20,1 << 10,40,40);
+	check(map,model,"far up");
+	steps(5000,INT_MAX - 200,201,40,40);
+	check(map,model,"near the largest key");
+	copy.copy(map);
+	check(copy,model,"chunk copy");
+	map.clear();
+	model.clear();
+	check(map,model,"cleared");
+	for(int i = 0; i < 300; i++) put(map,model,299 - i,i);
+	EXPECT_EQ(map.isDense(),1);
+	check(map,model,"descending after clear");
+	map.clear();
+	EXPECT_EQ(map.find(0),nullptr);
+	EXPECT_EQ(map.remove(0),0);
+}
+
+/* Script maps of indices, with the moves between forms happening under the
+ * script: inserts, removals, appends, copies, swaps, clears, position reads,
+ * walks, a saved state restored into a fresh interpreter, and a host editing
+ * the map through getArrayMap, all against a model. Phases change the keys'
+ * spread: dense indices, a negative or far key now and then, removals that
+ * leave the map sparse.
+ */
+TEST(ArrayTest,DenseMapFollowsEveryChange) {
+	const char *source =
+		"int m[];\n"
+		"int n[];\n"
+		"int op(int kind,int key,int value) {\n"
+		"	if(kind == 0) { m[key] = value; return 0; }\n"
+		"	if(kind == 1) { m.remove(key); return 0; }\n"
+		"	if(kind == 2) { if(m.check(key)) return m[key]; return -1; }\n"
+		"	if(kind == 3) { m.append(key,value); return 0; }\n"
+		"	if(kind == 4) { m.swap(n); return 0; }\n"
+		"	if(kind == 5) { n.copy(m); return n.compare(m); }\n"
+		"	if(kind == 6) { m.clear(); return 0; }\n"
+		"	if(kind == 7) { if(key >= m.size()) return -1; return m.get(key); }\n"
+		"	if(kind == 8) { int s = 0; foreachkey(int k; m) s = s * 31 + k; foreach(int v; m) s = s * 7 + v; return s; }\n"
+		"	if(kind == 9) { return m.find(value,-12345); }\n"
+		"	if(kind == 10) { for(int i = 0; i < key; i++) m[i] = value + i; return 0; }\n"
+		"	if(kind == 11) { for(int i = key - 1; i >= 0; i--) m[i] = value + i; return 0; }\n"
+		"	if(kind == 12) { for(int i = key; i < key + value; i++) m.remove(i); return 0; }\n"
+		"	return m.size();\n"
+		"}\n";
+	Interpreter *saved = Interpreter::get();
+	Interpreter *interpreter = new Interpreter();
+	Loaded loaded = load_source(*interpreter,source);
+	ASSERT_EQ(loaded.ok,1) << loaded.log;
+	Interpreter::set(interpreter);
+	auto run = [&](int kind,int key,int value) {
+		return interpreter->runFunction("op",3,"int,int,int",&kind,&key,&value).getInt();
+	};
+	auto checksum = [](const std::map<int,int> &model) {
+		int s = 0;
+		for(const auto &e : model) s = (int)((unsigned int)s * 31u + (unsigned int)e.first);
+		for(const auto &e : model) s = (int)((unsigned int)s * 7u + (unsigned int)e.second);
+		return s;
+	};
+	std::map<int,int> model,other;
+	unsigned int seed = 31337;
+	auto random = [&](unsigned int range) {
+		seed = seed * 1664525u + 1013904223u;
+		return (seed >> 8) % range;
+	};
+	// a phase: steps, the keys' range, the shares of inserts and of removals,
+	// how often a key lands outside the range and how often the map is
+	// cleared (in thousandths); a phase may start with the keys outside the
+	// range gone and the range filled from the top down (so the map is dense),
+	// and may remove runs of keys rather than one; a restored map is filled
+	// in key order, so it starts in chunks: the thinning phase restores none
+	struct Phase { int steps, range, insert, remove, outside, clear, fill, runs, restore; };
+	const Phase phases[] = {
+		{ 6000, 3000, 500, 100, 0, 0, 0, 0, 3 },
+		{ 8000, 3000, 450, 300, 20, 3, 0, 0, 3 },
+		{ 5000, 3000, 50, 600, 0, 0, 1, 1, 0 },
+		{ 5000, 600, 400, 200, 20, 1, 1, 0, 3 },
+	};
+	const int far[] = { -1, -1000, INT_MIN, INT_MAX, 1 << 22, 9000 };
+	run(10,2000,5);
+	for(int i = 0; i < 2000; i++) model[i] = 5 + i;
+	for(const Phase &phase : phases) {
+		if(phase.fill) {
+			for(int k : far) {
+				run(1,k,0);
+				model.erase(k);
+			}
+			run(11,phase.range,7);
+			for(int i = 0; i < phase.range; i++) model[i] = 7 + i;
+			ASSERT_EQ(run(5,0,0),1);
+			other = model;
+		}
+		for(int step = 0; step < phase.steps; step++) {
+			int r = (int)random(1000);
+			int key = (int)random((unsigned int)phase.range);
+			if(phase.outside && (int)random(1000) < phase.outside) key = far[random(6)];
+			int value = (int)random(1000);
+			if((int)random(1000) < phase.clear) {
+				run(6,0,0);
+				model.clear();
+				if(random(2)) {
+					run(10,1000,value);
+					for(int i = 0; i < 1000; i++) model[i] = value + i;
+				}
+			} else if(r < phase.insert) {
+				if(random(4) == 0) {
+					run(3,key,value);
+				} else {
+					run(0,key,value);
+				}
+				model[key] = value;
+			} else if(r < phase.insert + phase.remove) {
+				if(phase.runs && key >= 0 && key < phase.range) {
+					run(12,key,16);
+					for(int i = key; i < key + 16; i++) model.erase(i);
+				} else {
+					run(1,key,0);
+					model.erase(key);
+				}
+			} else if(r < 900) {
+				auto it = model.find(key);
+				ASSERT_EQ(run(2,key,0),(it == model.end()) ? -1 : it->second) << "step " << step << " key " << key;
+			} else if(r < 910) {
+				run(4,0,0);
+				std::swap(model,other);
+			} else if(r < 920) {
+				ASSERT_EQ(run(5,0,0),1);
+				other = model;
+			} else if(r < 925) {
+				// the keys outside the range go, so that the map may turn dense again
+				for(int k : far) {
+					run(1,k,0);
+					model.erase(k);
+				}
+			} else if(r < 960) {
+				int index = (int)random((unsigned int)model.size() + 1);
+				int expected = -1;
+				if(index < (int)model.size()) {
+					auto it = model.begin();
+					std::advance(it,index);
+					expected = it->second;
+				}
+				ASSERT_EQ(run(7,index,0),expected) << "step " << step;
+			} else if(r < 970) {
+				int expected = -12345;
+				for(const auto &e : model) {
+					if(e.second == value) {
+						expected = e.first;
+						break;
+					}
+				}
+				ASSERT_EQ(run(9,0,value),expected) << "step " << step;
+			} else if(r < 990) {
+				ASSERT_EQ(run(8,0,0),checksum(model)) << "step " << step;
+			} else if(r < 990 + phase.restore) {
+				// the whole program's state, maps included, in a fresh interpreter
+				Buffer buffer;
+				testing::internal::CaptureStderr();
+				ASSERT_EQ(interpreter->saveState(buffer),1);
+				Interpreter *restored = new Interpreter();
+				Interpreter::set(restored);
+				buffer.seekSet(0);
+				int ok = restored->restoreState(buffer);
+				std::string log = testing::internal::GetCapturedStderr();
+				ASSERT_EQ(ok,1) << log;
+				delete interpreter;
+				interpreter = restored;
+				Interpreter::set(interpreter);
+				ASSERT_EQ(run(8,0,0),checksum(model)) << "step " << step;
+			}
+			ASSERT_EQ(run(13,0,0),(int)model.size()) << "step " << step;
+		}
+		ASSERT_EQ(run(8,0,0),checksum(model));
+	}
+	
+	// a host takes a dense map: it sees every entry in order, and its
+	// changes and the script's meet in one storage from then on
+	run(6,0,0);
+	model.clear();
+	run(11,3000,1);
+	for(int i = 0; i < 3000; i++) model[i] = 1 + i;
+	int m_id = -1;
+	for(int id = 0; id < 64 && m_id == -1; id++) {
+		if(interpreter->isArrayMap(id) == 0) continue;
+		run(0,2999,77);
+		if(interpreter->getArrayMap(id).find(Variable(2999)) != interpreter->getArrayMap(id).end()) {
+			if(interpreter->getArrayMap(id).find(Variable(2999))->data.getInt() == 77) m_id = id;
+		}
+		run(0,2999,3000);
+	}
+	ASSERT_NE(m_id,-1);
+	Map<Variable,Variable> &host = interpreter->getArrayMap(m_id);
+	auto it = model.begin();
+	for(Map<Variable,Variable>::Iterator h = host.begin(); h != host.end(); ++h, ++it) {
+		ASSERT_TRUE(it != model.end());
+		ASSERT_EQ(h->key.getInt(),it->first);
+		ASSERT_EQ(h->data.getInt(),it->second);
+	}
+	ASSERT_TRUE(it == model.end());
+	host.append(Variable(-5),Variable(55));
+	model[-5] = 55;
+	host.remove(Variable(7));
+	model.erase(7);
+	EXPECT_EQ(run(2,-5,0),55);
+	EXPECT_EQ(run(2,7,0),-1);
+	EXPECT_EQ(run(8,0,0),checksum(model));
+	delete interpreter;
+	Interpreter::set(saved);
+}
+
+/* Values of every kind in maps of indices (filled from the top down, so
+ * that they turn dense): objects' destructors run once, when the script
+ * drops them, through inserts, removals, clears, copies and changes of form.
+ */
+TEST(ArrayTest,DenseMapValues) {
+	static const Case cases[] = {
+		{ "objects deleted", "int gone = 0;\nclass A { ~A() { gone++; } };\nA m[];\nint f() { for(int i = 499; i >= 0; i--) m[i] = new A(); m[-1] = new A(); m.remove(-1); m.delete(); return gone * 10 + m.size(); }\n", "5000" },
+		{ "strings through a change of form", "string m[];\nint f() { for(int i = 499; i >= 0; i--) m[i] = \"v\" + i; m[-7] = \"neg\"; m[100000000] = \"far\"; m.remove(-7); int r = strlen(m[499]) + strlen(m[100000000]) * 10; for(int i = 0; i < 500; i++) m.remove(i); return r * 10 + m.size(); }\n", "341" },
+		{ "vectors", "vec3 m[];\nint f() { for(int i = 299; i >= 0; i--) m[i] = vec3(i,0,0); m[7].y = 3; m[5000] = vec3(1,1,1); return int(m[299].x) * 10 + int(m[7].y); }\n", "2993" },
+		{ "copy then change", "int a[];\nint b[];\nint f() { for(int i = 399; i >= 0; i--) a[i] = i; b.copy(a); a[-1] = 1; a[3] = 0; return b[3] * 1000 + b.size() + a.size() * 10000; }\n", "4013400" },
+		{ "positions", "int m[];\nint f() { for(int i = 999; i >= 0; i--) m[i * 2] = i; m.remove(10); return m.find(7) * 10000 + m.get(5) * 100 + m.get(998); }\n", "141599" },
+		{ "walk with removals", "int m[];\nint f() { for(int i = 299; i >= 0; i--) m[i] = i; int s = 0; foreach(int v; m) { m.remove(v + 1); s += v; } return s * 1000 + m.size(); }\n", "22350150" },
+		{ "walk with a change of form", "int m[];\nint f() { for(int i = 299; i >= 0; i--) m[i] = i; int s = 0; foreachkey(int k; m) { if(k == 10) m[-5] = 0; s += k; } return s * 1000 + m.size(); }\n", "44850301" },
+	};
+	run_cases(cases,(int)(sizeof(cases) / sizeof(cases[0])));
 }
