@@ -198,16 +198,9 @@ Variable *UserArrayIntMap::find_or_append_far(int key,int &made) {
 				Variable *s = (Variable*)Memory::allocate((unsigned int)(sizeof(Variable) * grow));
 				unsigned long long *b = (unsigned long long*)Memory::allocate((unsigned int)(sizeof(unsigned long long) * new_words));
 				int *r = (int*)Memory::allocate((unsigned int)(sizeof(int) * new_words));
-				for(int w = 0; w < words; w++) {
-					unsigned long long word = bits[w];
-					b[w] = word;
-					// only the values present are moved
-					while(word) {
-						int k = w * 64 + __builtin_ctzll(word);
-						word &= word - 1;
-						move_values(s + k,slots + k,1);
-					}
-				}
+				memcpy(b,bits,sizeof(unsigned long long) * words);
+				// only the values present are moved
+				each_key(bits,words,[&](int k) { move_values(s + k,slots + k,1); });
 				memset(b + words,0,sizeof(unsigned long long) * (new_words - words));
 				if(ranks_valid > 0) memcpy(r,ranks,sizeof(int) * ranks_valid);
 				Memory::deallocate(slots);
@@ -299,20 +292,15 @@ void UserArrayIntMap::to_chunks() {
 	Chunk *chunk = NULL;
 	dense = 0;
 	span = 0;
-	for(int w = 0; w < words; w++) {
-		unsigned long long word = b[w];
-		while(word) {
-			int key = w * 64 + __builtin_ctzll(word);
-			word &= word - 1;
-			if(chunk == NULL || chunk->num == fill) {
-				if(chunk) insert_chunk(num_chunks,chunk);
-				chunk = new_chunk();
-			}
-			chunk->keys[chunk->num] = key;
-			move_values(chunk->values() + chunk->num,s + key,1);
-			chunk->num++;
+	each_key(b,words,[&](int key) {
+		if(chunk == NULL || chunk->num == fill) {
+			if(chunk) insert_chunk(num_chunks,chunk);
+			chunk = new_chunk();
 		}
-	}
+		chunk->keys[chunk->num] = key;
+		move_values(chunk->values() + chunk->num,s + key,1);
+		chunk->num++;
+	});
 	if(chunk) insert_chunk(num_chunks,chunk);
 	Memory::deallocate(s);
 	Memory::deallocate(b);
@@ -413,14 +401,7 @@ void UserArrayIntMap::clear() {
 		ranks = NULL;
 		ranks_valid = 0;
 		count = 0;
-		for(int w = 0; w < words; w++) {
-			unsigned long long word = b[w];
-			while(word) {
-				int key = w * 64 + __builtin_ctzll(word);
-				word &= word - 1;
-				s[key].~Variable();
-			}
-		}
+		each_key(b,words,[&](int key) { s[key].~Variable(); });
 		Memory::deallocate(s);
 		Memory::deallocate(b);
 		return;
@@ -446,14 +427,7 @@ void UserArrayIntMap::copy(const UserArrayIntMap &map) {
 		unsigned long long *b = (unsigned long long*)Memory::allocate((unsigned int)(sizeof(unsigned long long) * words));
 		int *r = (int*)Memory::allocate((unsigned int)(sizeof(int) * words));
 		memcpy(b,map.bits,sizeof(unsigned long long) * words);
-		for(int w = 0; w < words; w++) {
-			unsigned long long word = b[w];
-			while(word) {
-				int key = w * 64 + __builtin_ctzll(word);
-				word &= word - 1;
-				new(s + key) Variable(map.slots[key]);
-			}
-		}
+		each_key(b,words,[&](int key) { new(s + key) Variable(map.slots[key]); });
 		slots = s;
 		bits = b;
 		ranks = r;

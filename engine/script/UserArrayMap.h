@@ -94,19 +94,24 @@ class UserArrayIntMap {
 		void copy(const UserArrayIntMap &map);
 		void swap(UserArrayIntMap &map);
 		
+		// f(key) for each bit set in the first words of a bitmap, ascending
+		template <class Function> static void each_key(const unsigned long long *bits,int words,Function f) {
+			for(int w = 0; w < words; w++) {
+				unsigned long long word = bits[w];
+				while(word) {
+					int key = w * 64 + __builtin_ctzll(word);
+					word &= word - 1;
+					f(key);
+				}
+			}
+		}
+		
 		/* Every entry in key order: f(int key,Variable &value). The walk must
 		 * not add or remove keys.
 		 */
 		template <class Function> void walk(Function f) const {
 			if(dense) {
-				for(int w = 0; w < span / 64; w++) {
-					unsigned long long word = bits[w];
-					while(word) {
-						int key = w * 64 + __builtin_ctzll(word);
-						word &= word - 1;
-						f(key,slots[key]);
-					}
-				}
+				each_key(bits,span / 64,[&](int key) { f(key,slots[key]); });
 				return;
 			}
 			for(int c = 0; c < num_chunks; c++) {

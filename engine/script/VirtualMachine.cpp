@@ -1694,14 +1694,7 @@ void Interpreter::run_loop(int address,int function_id) {
 								Variable &above = stack[depth];
 								Variable &local = vars[slot];
 								if(VELMORA_LIKELY((unsigned int)(arg.type | local.type) <= VARIABLE_FLOAT && above.type < VARIABLE_USER_CLASS && f->arguments[0].value.type < VARIABLE_USER_CLASS)) {
-									int type = local.type;
-									int word = local.data.i[0];
-									above.type = arg.type;
-									above.data.i[0] = arg.data.i[0];
-									local.type = arg.type;
-									local.data.i[0] = arg.data.i[0];
-									arg.type = type;
-									arg.data.i[0] = word;
+									InterpreterVM::enter_one_local(arg,above,local);
 									f->depth++;
 									frames[frame].address = ds->next;
 									frame++;
@@ -1796,14 +1789,7 @@ void Interpreter::run_loop(int address,int function_id) {
 							if(VELMORA_UNLIKELY(depth >= STACK_SIZE)) goto L_K_CALLF;
 							Variable &above = stack[depth];
 							if(VELMORA_UNLIKELY((unsigned int)(arg.type | local.type) > VARIABLE_FLOAT || above.type >= VARIABLE_USER_CLASS || f->arguments[0].value.type >= VARIABLE_USER_CLASS)) goto L_K_CALLF;
-							int type = local.type;
-							int word = local.data.i[0];
-							above.type = arg.type;
-							above.data.i[0] = arg.data.i[0];
-							local.type = arg.type;
-							local.data.i[0] = arg.data.i[0];
-							arg.type = type;
-							arg.data.i[0] = word;
+							InterpreterVM::enter_one_local(arg,above,local);
 						} else {
 							// the popv of a plain value into a slot that holds no object
 							if(VELMORA_UNLIKELY(((InterpreterVM::PLAIN_TYPES >> arg.type) & 1) == 0 || local.type >= VARIABLE_USER_CLASS)) goto L_K_CALLF;

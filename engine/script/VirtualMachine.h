@@ -254,6 +254,19 @@ struct InterpreterVM {
 		saved.type = type;
 		saved.data.i[0] = word;
 	}
+	// and its call: the argument goes into the local, the local's value takes
+	// the argument's slot and a copy of the argument stays just above the
+	// top, as the push and the popv leave them (one-word numbers only)
+	static inline void enter_one_local(Variable &arg,Variable &above,Variable &local) {
+		int type = local.type;
+		int word = local.data.i[0];
+		above.type = arg.type;
+		above.data.i[0] = arg.data.i[0];
+		local.type = arg.type;
+		local.data.i[0] = arg.data.i[0];
+		arg.type = type;
+		arg.data.i[0] = word;
+	}
 	static VELMORA_VM_INLINE int restore_plain(Interpreter *interpreter,Interpreter::VMDecoded &d,const NameSpace::NSFunction *function,int depth,Variable &scratch);
 	static VELMORA_VM_INLINE NameSpace::NSFunction *step_function(const Interpreter *interpreter,int id);
 	static const int *step_locals_slow(Interpreter *interpreter,Interpreter::VMDecoded &d,const NameSpace::NSFunction *function,int &num);

@@ -14,6 +14,7 @@
 #include "script/UserArrayMap.h"
 #include "script/Variable.h"
 
+#include "MapModel.h"
 #include "ScriptCaseUtil.h"
 
 namespace {
@@ -187,36 +188,10 @@ TEST(MapStorageTest,ValuesOfEveryKind) {
  * and at the end a host that takes the map and edits it.
  */
 TEST(MapStorageTest,ScriptStepsAgainstAModel) {
-	const char *source =
-		"int m[];\n"
-		"int n[];\n"
-		"int op(int kind,int key,int value) {\n"
-		"	if(kind == 0) { m[key] = value; return 0; }\n"
-		"	if(kind == 1) { m.remove(key); return 0; }\n"
-		"	if(kind == 2) { if(m.check(key)) return m[key]; return -1; }\n"
-		"	if(kind == 3) { m.append(key,value); return 0; }\n"
-		"	if(kind == 4) { m.swap(n); return 0; }\n"
-		"	if(kind == 5) { n.copy(m); return n.compare(m); }\n"
-		"	if(kind == 6) { m.clear(); return 0; }\n"
-		"	if(kind == 7) { if(key >= m.size()) return -1; return m.get(key); }\n"
-		"	if(kind == 8) { int s = 0; foreachkey(int k; m) s = s * 31 + k; foreach(int v; m) s = s * 7 + v; return s; }\n"
-		"	if(kind == 9) { return m.find(value,-12345); }\n"
-		"	return m.size();\n"
-		"}\n";
-	Interpreter *saved = Interpreter::get();
-	Interpreter *interpreter = new Interpreter();
-	Loaded loaded = load_source(*interpreter,source);
-	ASSERT_EQ(loaded.ok,1) << loaded.log;
-	Interpreter::set(interpreter);
-	auto run = [&](int kind,int key,int value) {
-		return interpreter->runFunction("op",3,"int,int,int",&kind,&key,&value).getInt();
-	};
-	auto checksum = [](const std::map<int,int> &model) {
-		int s = 0;
-		for(const auto &e : model) s = (int)((unsigned int)s * 31u + (unsigned int)e.first);
-		for(const auto &e : model) s = (int)((unsigned int)s * 7u + (unsigned int)e.second);
-		return s;
-	};
+	using namespace map_model;
+	ScriptMap script("map_storage");
+	ASSERT_TRUE(script.loaded) << script.log;
+	auto run = [&](int kind,int key,int value) { return script.run(kind,key,value); };
 	std::map<int,int> model,other;
 	Random random(4242);
 	for(int step = 0; step < 30000; step++) {
@@ -247,64 +222,27 @@ TEST(MapStorageTest,ScriptStepsAgainstAModel) {
 			model.clear();
 		} else if(r < 960) {
 			int index = (int)random.next((unsigned int)model.size() + 1);
-			int expected = -1;
-			if(index < (int)model.size()) {
-				auto it = model.begin();
-				std::advance(it,index);
-				expected = it->second;
-			}
-			ASSERT_EQ(run(7,index,0),expected) << "step " << step;
+			ASSERT_EQ(run(7,index,0),value_at(model,index)) << "step " << step;
 		} else if(r < 970) {
-			int expected = -12345;
-			for(const auto &e : model) {
-				if(e.second == value) {
-					expected = e.first;
-					break;
-				}
-			}
-			ASSERT_EQ(run(9,0,value),expected) << "step " << step;
+			ASSERT_EQ(run(9,0,value),key_of(model,value)) << "step " << step;
 		} else if(r < 972) {
 			ASSERT_EQ(run(8,0,0),checksum(model)) << "step " << step;
 		} else if(r < 973) {
 			// the whole program's state, maps included, in a fresh interpreter
-			Buffer buffer;
-			testing::internal::CaptureStderr();
-			ASSERT_EQ(interpreter->saveState(buffer),1);
-			Interpreter *restored = new Interpreter();
-			Interpreter::set(restored);
-			buffer.seekSet(0);
-			int ok = restored->restoreState(buffer);
-			std::string log = testing::internal::GetCapturedStderr();
-			ASSERT_EQ(ok,1) << log;
-			delete interpreter;
-			interpreter = restored;
-			Interpreter::set(interpreter);
+			std::string failure;
+			ASSERT_EQ(script.restore_fresh(failure),1) << failure;
 			ASSERT_EQ(run(8,0,0),checksum(model)) << "step " << step;
 		}
-		ASSERT_EQ(run(10,0,0),(int)model.size()) << "step " << step;
+		ASSERT_EQ(run(SIZE,0,0),(int)model.size()) << "step " << step;
 	}
 	ASSERT_EQ(run(8,0,0),checksum(model));
 	
 	// a host takes the map: it sees every entry in order, and its changes
 	// and the script's meet in one storage from then on
-	int m_id = -1;
-	for(int id = 0; id < 64 && m_id == -1; id++) {
-		if(interpreter->isArrayMap(id) == 0) continue;
-		run(0,77777,1);
-		model[77777] = 1;
-		if(interpreter->getArrayMap(id).find(Variable(77777)) != interpreter->getArrayMap(id).end()) m_id = id;
-		run(1,77777,0);
-		model.erase(77777);
-	}
+	int m_id = script.map_id(77777,1);
 	ASSERT_NE(m_id,-1);
-	Map<Variable,Variable> &host = interpreter->getArrayMap(m_id);
-	auto it = model.begin();
-	for(Map<Variable,Variable>::Iterator h = host.begin(); h != host.end(); ++h, ++it) {
-		ASSERT_TRUE(it != model.end());
-		ASSERT_EQ(h->key.getInt(),it->first);
-		ASSERT_EQ(h->data.getInt(),it->second);
-	}
-	ASSERT_TRUE(it == model.end());
+	Map<Variable,Variable> &host = script.interpreter->getArrayMap(m_id);
+	expect_host_sees(host,model);
 	host.append(Variable(5),Variable(55));
 	model[5] = 55;
 	run(6,0,0);
@@ -317,6 +255,4 @@ TEST(MapStorageTest,ScriptStepsAgainstAModel) {
 	model[3] = 30;
 	EXPECT_EQ(run(2,3,0),30);
 	EXPECT_EQ(run(8,0,0),checksum(model));
-	delete interpreter;
-	Interpreter::set(saved);
 }
