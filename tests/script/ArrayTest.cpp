@@ -158,36 +158,13 @@ TEST(ArrayTest,MethodTable) {
  * script's steps through getArrayMap. A model follows every step.
  */
 TEST(ArrayTest,MapIndexFollowsEveryChange) {
-	Interpreter *saved = Interpreter::get();
-	Interpreter interpreter;
-	Loaded loaded = load_source(interpreter,
-		"int m[];\n"
-		"int n[];\n"
-		"int op(int kind,int key,int value) {\n"
-		"	if(kind == 0) { m[key] = value; return 0; }\n"
-		"	if(kind == 1) { m.remove(key); return 0; }\n"
-		"	if(kind == 2) { if(m.check(key)) return m[key]; return -1; }\n"
-		"	if(kind == 3) { m.append(key,value); return 0; }\n"
-		"	if(kind == 4) { m.swap(n); return 0; }\n"
-		"	if(kind == 5) { m[0.5] = 1; return 0; }\n"
-		"	if(kind == 6) { m.remove(0.5); return 0; }\n"
-		"	if(kind == 7) { m.clear(); return 0; }\n"
-		"	return m.size();\n"
-		"}\n");
-	ASSERT_EQ(loaded.ok,1) << loaded.log;
-	Interpreter::set(&interpreter);
-	auto run = [&](int kind,int key,int value) {
-		return interpreter.runFunction("op",3,"int,int,int",&kind,&key,&value).getInt();
-	};
-	// m is the map that the first insert fills
-	run(0,12345,1);
-	int m_id = -1;
-	for(int id = 0; id < 64; id++) {
-		if(interpreter.isArrayMap(id) && interpreter.getArrayMap(id).size() == 1) m_id = id;
-	}
+	using namespace map_model;
+	ScriptMap script("array");
+	ASSERT_TRUE(script.loaded) << script.log;
+	auto run = [&](int kind,int key,int value) { return script.run(kind,key,value); };
+	int m_id = script.map_id(12345,1);
 	ASSERT_NE(m_id,-1);
-	run(1,12345,0);
-	Map<Variable,Variable> &host = interpreter.getArrayMap(m_id);
+	Map<Variable,Variable> &host = script.interpreter->getArrayMap(m_id);
 	
 	std::map<int,int> model,other;
 	int has_s = 0,other_s = 0;
@@ -219,13 +196,13 @@ TEST(ArrayTest,MapIndexFollowsEveryChange) {
 			std::swap(model,other);
 			std::swap(has_s,other_s);
 		} else if(r < 870) {
-			run(5,0,0);
+			run(FLOAT_SET,0,0);
 			has_s = 1;
 		} else if(r < 885) {
-			run(6,0,0);
+			run(FLOAT_REMOVE,0,0);
 			has_s = 0;
 		} else if(r < 887) {
-			run(7,0,0);
+			run(CLEAR,0,0);
 			model.clear();
 			has_s = 0;
 		} else if(r < 940) {
@@ -241,7 +218,7 @@ TEST(ArrayTest,MapIndexFollowsEveryChange) {
 			host.remove(k);
 			model.erase(key);
 		}
-		ASSERT_EQ(run(8,0,0),(int)model.size() + has_s) << "step " << step;
+		ASSERT_EQ(run(SIZE,0,0),(int)model.size() + has_s) << "step " << step;
 	}
 	// every key of the model, and none besides, is found
 	for(const auto &e : model) EXPECT_EQ(run(2,e.first,0),e.second) << e.first;
@@ -250,7 +227,6 @@ TEST(ArrayTest,MapIndexFollowsEveryChange) {
 		if(it->key.getType() == VARIABLE_INT) order++;
 	}
 	EXPECT_EQ(order,(int)model.size());
-	Interpreter::set(saved);
 }
 
 /* The int-key storage on its own, in phases that take it through both of

@@ -25,6 +25,8 @@ enum {
 	FILL_DOWN,		// the same from key - 1 down to 0
 	REMOVE_RUN,		// keys key to key + value - 1 removed
 	SIZE,
+	FLOAT_SET,		// m[0.5] = 1: a key that is no int
+	FLOAT_REMOVE,
 };
 
 inline const char *source() {
@@ -45,6 +47,8 @@ inline const char *source() {
 		"	if(kind == 10) { for(int i = 0; i < key; i++) m[i] = value + i; return 0; }\n"
 		"	if(kind == 11) { for(int i = key - 1; i >= 0; i--) m[i] = value + i; return 0; }\n"
 		"	if(kind == 12) { for(int i = key; i < key + value; i++) m.remove(i); return 0; }\n"
+		"	if(kind == 14) { m[0.5] = 1; return 0; }\n"
+		"	if(kind == 15) { m.remove(0.5); return 0; }\n"
 		"	return m.size();\n"
 		"}\n";
 }
