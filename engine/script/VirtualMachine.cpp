@@ -721,6 +721,18 @@ void InterpreterVM::decode(Interpreter::VMDecoded &d,const int *c,unsigned int s
 			d.kind = K_PUSHC;
 			d.a = op[1];
 			d.next = ip + 2;
+			if(u + 2 < size) {
+				switch(op[2]) {
+					case OP_MOD: case OP_BAND: case OP_BXOR: case OP_BOR:
+					case OP_EQ: case OP_NE: case OP_LE: case OP_GE: case OP_LT: case OP_GT:
+						d.kind = K_TOP_OPC;
+						d.sub = op[2];
+						d.next = ip + 3;
+						break;
+					default:
+						break;
+				}
+			}
 			return;
 		case OP_POPV:
 			// the call steps go on after it unchecked: a popv that ends the code stays generic
@@ -1169,6 +1181,7 @@ void Interpreter::run_loop(int address,int function_id) {
 			&&L_K_METHOD,
 			&&L_K_CALLF1, &&L_K_RET1,
 			&&L_K_ADD_VC_CALLF, &&L_K_SUB_VC_CALLF,
+			&&L_K_TOP_OPC,
 		};
 		#endif
 		
@@ -1207,6 +1220,42 @@ void Interpreter::run_loop(int address,int function_id) {
 						ROOM(1);
 						InterpreterVM::copy(stack[depth++],consts[ds->a]);
 						ip += 2;
+						NEXT;
+					}
+					/* The stack's top with an int constant: ints only, a
+					 * remainder by a positive number, and a slot above the top
+					 * that holds no object, where the push would have left
+					 * the constant; anything else runs the pushc and the
+					 * operator the long way.
+					 */
+					case InterpreterVM::K_TOP_OPC: L_K_TOP_OPC: {
+						if(VELMORA_UNLIKELY(depth < 1 || depth >= STACK_SIZE)) goto L_GENERIC;
+						Variable &a = stack[depth - 1];
+						Variable &above = stack[depth];
+						const Variable &b = consts[ds->a];
+						if(VELMORA_UNLIKELY((a.type | b.type) != VARIABLE_INT || above.type >= VARIABLE_USER_CLASS)) goto L_GENERIC;
+						int l = a.data.i[0];
+						int r = b.data.i[0];
+						int ret;
+						switch(ds->sub) {
+							case OP_MOD:
+								if(VELMORA_UNLIKELY(r <= 0)) goto L_GENERIC;
+								ret = l % r;
+								break;
+							case OP_BAND: ret = l & r; break;
+							case OP_BXOR: ret = l ^ r; break;
+							case OP_BOR: ret = l | r; break;
+							case OP_EQ: ret = (l == r); break;
+							case OP_NE: ret = (l != r); break;
+							case OP_LE: ret = (l <= r); break;
+							case OP_GE: ret = (l >= r); break;
+							case OP_LT: ret = (l < r); break;
+							default: ret = (l > r); break;
+						}
+						above.type = VARIABLE_INT;
+						above.data.i[0] = r;
+						a.data.i[0] = ret;
+						ip += 3;
 						NEXT;
 					}
 					case InterpreterVM::K_POPV: L_K_POPV: {

@@ -369,6 +369,9 @@ struct InterpreterVM {
 		// the callf after them (sub's PUSH_CALLF bits set)
 		K_ADD_VC_CALLF,
 		K_SUB_VC_CALLF,
+		// pushc of an int, then % & ^ | or a comparison with the stack's
+		// top: a the constant, sub the operator's opcode
+		K_TOP_OPC,
 		NUM_KINDS,
 	};
 	// bits 8-15 of a K_*_PUSH step's sub: a callf takes the pushed value

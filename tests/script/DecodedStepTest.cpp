@@ -596,6 +596,45 @@ TEST(DecodedSteps, ChainStepsTakeEveryKindOfValue) {
 	expect_alike(all.data(),(int)all.size());
 }
 
+/* An operator with an int constant on the stack's top (x % 7, x & 15, a
+ * comparison): ints at the limits, other kinds, remainders by zero and by
+ * negative numbers, objects on the stack around it.
+ */
+TEST(DecodedSteps, ConstantOperatorsTakeEveryKindOfValue) {
+	ModeRestore restore;
+	const char *functions =
+		"int log = 0;\n"
+		"class C { int v; C(int a) { v = a; } ~C() { log = log * 10 + v; } };\n"
+		"int ops(int x) { return (((x + 0) % 7) * 1000000 + ((x * 1) & 12) * 10000 + ((x - 0) ^ 5) * 100 + ((x + 0) | 3)) * 8 + ((x + 0) == 3) * 4 + ((x + 0) < 3) * 2 + ((x + 0) >= 4); }\n";
+	const script_cases::Case cases[] = {
+		{ "ints through every operator, negative and at the limits",
+			"int f() { int s = 0; int v[] = (0, 3, 4, -7, -2147483647 - 1, 2147483647, 100003);\n"
+			"	for(int i = 0; i < v.size(); i++) s = s * 31 + ops(v[i]); return s + (v[3] % 7) + (v[4] % 7) * 10 + (v[5] != 4) + (v[6] <= 100003) + (v[6] > 7) + ((v[4] + 0) % 7) * 100 + ((v[5] + 0) != 4) + ((v[6] + 0) <= 100003) + ((v[6] + 0) > 7); }\n", NULL },
+		{ "floats and vectors go the long way",
+			"int f() { float x = 7.5; int a = (x + 0.0) < 3; int b = (x + 0.0) >= 4; int c = ((x + 0.0) == 7.5); vec3 v = vec3(1.0, 2.0, 3.0); int d = ((v + v) == 1);\n"
+			"	return a * 1000 + b * 100 + c * 10 + d; }\n", NULL },
+		{ "a remainder of a float goes the long way to its error",
+			"int f() { float x = 7.5; int r = (x + 0.0) % 3; return r; }\n", "int: 0 log: Variable::mod(): bad operands float and int" },
+		{ "a string's bit operator goes the long way to its error",
+			"int f() { string t = \"x\"; int r = (t + \"y\") & 3; return r; }\n", NULL },
+		{ "a remainder by zero",
+			"int f() { int x = 7; int r = (x + 0) % 0; return r; }\n", "int: 0 log: Variable::mod(): division by zero" },
+		{ "a remainder by a negative constant",
+			"int f() { int x = -7; int r = (x + 0) % -3; int s = (x * -1) % -3; return r * 10 + s; }\n", NULL },
+		{ "objects passed and dropped around the operators",
+			"C make(int v) { return new C(v); }\n"
+			"int first(int a,C c) { c = 0; return a; }\n"
+			"int f() { log = 0; int e = 40; int t = 0; int m1 = 0; int m2 = 0; int m3 = 0;\n"
+			"	first(0,make(3)); m1 = log; t = (e + 0) % 7; m2 = log; first(0,make(4)); t = t + ((e + 0) & 7); m3 = log;\n"
+			"	return m1 * 100 + m2 * 10 + m3 + t * 1000; }\n", "int: 5000 / int: 5000" },
+	};
+	std::vector<script_cases::Case> all;
+	std::vector<std::string> sources;
+	for(const script_cases::Case &c : cases) sources.push_back(std::string(functions) + c.source);
+	for(size_t i = 0; i < sources.size(); i++) all.push_back({ cases[i].name, sources[i].c_str(), cases[i].expected });
+	expect_alike(all.data(),(int)all.size());
+}
+
 /* Every test a loop step runs after its counter, with a variable and a
  * constant bound, the counter left or right; counters and bounds that are
  * not ints (also from one call to the next), a counter wrapping at the
