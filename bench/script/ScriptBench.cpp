@@ -13,11 +13,6 @@
  * names, so they cannot be linked into one program. A missing peer is
  * skipped. At the end the engine's time is printed as a ratio to each peer
  * (below 1: the engine is faster).
- *
- * On a shared machine the speed drifts within seconds, so unless the command
- * line says otherwise each benchmark runs five times, the runs of all of
- * them shuffled together, and the ratios are of the medians: a slow spell
- * then falls on the engine and the peers alike.
  */
 
 #include <benchmark/benchmark.h>
@@ -29,7 +24,6 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "script/Interpreter.h"
 #include "script/Variable.h"
@@ -282,13 +276,11 @@ void register_benchmarks() {
  */
 class RatioReporter : public benchmark::ConsoleReporter {
 	public:
-		// a single run's time, or the median of its repetitions (reported
-		// after them, so it is the one kept)
 		void ReportRuns(const std::vector<Run> &runs) override {
 			ConsoleReporter::ReportRuns(runs);
 			for(const Run &run : runs) {
-				if(run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-				std::string name = run.run_name.str();
+				if(run.run_type != Run::RT_Iteration) continue;
+				std::string name = run.benchmark_name();
 				size_t split = name.rfind('/');
 				if(split == std::string::npos) continue;
 				times[name.substr(0,split)][name.substr(split + 1)] = run.GetAdjustedRealTime();
@@ -337,23 +329,7 @@ int main(int argc,char **argv) {
 		}
 	}
 	
-	// repeated and shuffled unless asked otherwise (see the top)
-	std::vector<char*> args(argv,argv + argc);
-	bool repeated = false;
-	for(int i = 1; i < argc; i++) {
-		if(std::strncmp(argv[i],"--benchmark_repetitions",23) == 0) repeated = true;
-	}
-	static char repetitions[] = "--benchmark_repetitions=5";
-	static char interleaving[] = "--benchmark_enable_random_interleaving=true";
-	static char aggregates[] = "--benchmark_display_aggregates_only=true";
-	if(repeated == false) {
-		args.push_back(repetitions);
-		args.push_back(interleaving);
-		args.push_back(aggregates);
-	}
-	int num_args = (int)args.size();
-	args.push_back(nullptr);
-	benchmark::Initialize(&num_args,args.data());
+	benchmark::Initialize(&argc,argv);
 	register_benchmarks();
 	RatioReporter reporter;
 	benchmark::RunSpecifiedBenchmarks(&reporter);
