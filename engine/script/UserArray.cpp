@@ -318,6 +318,15 @@ void UserArray::push() {
 	if(kind == KIND_MAP && map_mode == MAP_INTS) {
 		Variable &top = VM::top(interpreter);
 		if(VELMORA_LIKELY(top.getType() == VARIABLE_INT)) {
+			if(ints.isPlain()) {
+				const int *stored = ints.findInt(top.getInt());
+				if(VELMORA_UNLIKELY(stored == NULL)) {
+					VM::pop(interpreter);
+					Interpreter::error("UserArray::push(): uninitialized key\n");
+				}
+				top.setInt(*stored);
+				return;
+			}
 			const Variable *value = ints.find(top.getInt());
 			if(VELMORA_UNLIKELY(value == NULL)) {
 				VM::pop(interpreter);
@@ -340,6 +349,12 @@ void UserArray::push(const Variable &key) {
 		return;
 	}
 	if(kind == KIND_MAP) {
+		if(map_mode == MAP_INTS && key.getType() == VARIABLE_INT && ints.isPlain()) {
+			const int *stored = ints.findInt(key.getInt());
+			if(stored == NULL) Interpreter::error("UserArray::push(): uninitialized key\n");
+			VM::push(interpreter).setInt(*stored);
+			return;
+		}
 		const Variable *value = find_value(key);
 		if(value == NULL) Interpreter::error("UserArray::push(): uninitialized key\n");
 		VM::copy(VM::push(interpreter),*value);
@@ -349,12 +364,18 @@ void UserArray::push(const Variable &key) {
 }
 
 /* The value under an int key on top of the stack goes into a map of ints
- * with both slots left in place.
+ * with both slots left in place; an int value may need no Variable there.
  */
 void UserArray::pop() {
 	if(kind == KIND_MAP && map_mode == MAP_INTS && interpreter->getStack() >= 2) {
 		Variable &key = VM::top(interpreter);
 		if(VELMORA_LIKELY(key.getType() == VARIABLE_INT)) {
+			const Variable &under = (&key)[-1];
+			if(under.getType() == VARIABLE_INT && ints.storeInt(key.getInt(),under.getInt())) {
+				VM::pop(interpreter);
+				VM::pop(interpreter);
+				return;
+			}
 			int made = 0;
 			Variable *stored = ints.findOrAppend(key.getInt(),made);
 			VM::pop(interpreter);
@@ -379,6 +400,13 @@ void UserArray::pop(const Variable &key) {
 	}
 	if(kind == KIND_MAP) {
 		if(interpreter->getStack() <= 0) VM::stack_underflow();
+		if(map_mode == MAP_INTS && key.getType() == VARIABLE_INT) {
+			const Variable &value = VM::top(interpreter);
+			if(value.getType() == VARIABLE_INT && ints.storeInt(key.getInt(),value.getInt())) {
+				VM::pop(interpreter);
+				return;
+			}
+		}
 		int made = 0;
 		Variable *stored = find_or_append(key,made);
 		if(made) VM::swap(*stored,VM::pop(interpreter));

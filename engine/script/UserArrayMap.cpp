@@ -28,6 +28,14 @@ namespace {
 	const long long TO_CHUNKS = 12;
 	const long long MAX_SPAN = 1 << 24;
 	
+	/* The plain form's bounds, by the same measure: at a sixteenth of its
+	 * span filled, a slot of 4 bytes and the bit per key cost about what the
+	 * chunks spend per key.
+	 */
+	const long long TO_PLAIN = 16;
+	const long long GROW_LIMIT_PLAIN = 24;
+	const long long TO_CHUNKS_PLAIN = 48;
+	
 	inline long long round_span(long long num) {
 		return (num + 63) & ~63ll;
 	}
@@ -45,7 +53,8 @@ namespace {
 /*
  */
 UserArrayIntMap::UserArrayIntMap() : count(0), finger_chunk(0), finger_position(0), num_chunks(0), capacity(0), firsts(NULL), chunks(NULL),
-	next_check(CHUNK), in_order(0), out_of_order(0), dense(0), span(0), slots(NULL), bits(NULL), ranks(NULL), ranks_valid(0) {
+	next_check(CHUNK), in_order(0), out_of_order(0), plain_check(CHUNK), dense(0), span(0), slots(NULL), plain(0), ivals(NULL), bits(NULL),
+	ranks(NULL), ranks_valid(0) {
 	
 }
 
@@ -177,41 +186,17 @@ Variable *UserArrayIntMap::chunks_find_or_append(int key,int &made) {
  * dense.
  */
 Variable *UserArrayIntMap::find_or_append_far(int key,int &made) {
+	if(plain) unplain();
 	if(dense) {
 		if(VELMORA_LIKELY((unsigned int)key < (unsigned int)span)) {
 			made = 0;
 			if(has_bit(key)) return slots + key;
 			return dense_add(key,made);
 		}
-		if(key >= 0) {
-			long long want = round_span((long long)key + 1);
-			long long limit = round_span(GROW_LIMIT * ((long long)count + 1));
-			long long grow = (long long)span * 2;
-			if(grow < want + want / 2) grow = want + want / 2;
-			if(grow > limit) grow = limit;
-			grow = round_span(grow);
-			if(grow > MAX_SPAN) grow = MAX_SPAN;
-			// room for a quarter more keys at least, or growth would not be amortised
-			if(grow >= want + want / 4) {
-				int words = span / 64;
-				int new_words = (int)(grow / 64);
-				Variable *s = (Variable*)Memory::allocate((unsigned int)(sizeof(Variable) * grow));
-				unsigned long long *b = (unsigned long long*)Memory::allocate((unsigned int)(sizeof(unsigned long long) * new_words));
-				int *r = (int*)Memory::allocate((unsigned int)(sizeof(int) * new_words));
-				memcpy(b,bits,sizeof(unsigned long long) * words);
-				// only the values present are moved
-				each_key(bits,words,[&](int k) { move_values(s + k,slots + k,1); });
-				memset(b + words,0,sizeof(unsigned long long) * (new_words - words));
-				if(ranks_valid > 0) memcpy(r,ranks,sizeof(int) * ranks_valid);
-				Memory::deallocate(slots);
-				Memory::deallocate(bits);
-				Memory::deallocate(ranks);
-				slots = s;
-				bits = b;
-				ranks = r;
-				span = (int)grow;
-				return dense_add(key,made);
-			}
+		long long grow = grow_span(key,GROW_LIMIT);
+		if(grow > 0) {
+			grow_dense((int)grow);
+			return dense_add(key,made);
 		}
 		to_chunks();
 	}
@@ -221,6 +206,119 @@ Variable *UserArrayIntMap::find_or_append_far(int key,int &made) {
 		if(count >= next_check && grown()) return slots + key;
 	}
 	return value;
+}
+
+/* A dense map grows by half at least, to no more than limit slots per key
+ * present; it needs room for a quarter more keys at least, or growth would
+ * not be amortised.
+ */
+long long UserArrayIntMap::grow_span(int key,long long limit) const {
+	if(key < 0) return 0;
+	long long want = round_span((long long)key + 1);
+	long long most = round_span(limit * ((long long)count + 1));
+	long long grow = (long long)span * 2;
+	if(grow < want + want / 2) grow = want + want / 2;
+	if(grow > most) grow = most;
+	grow = round_span(grow);
+	if(grow > MAX_SPAN) grow = MAX_SPAN;
+	return (grow >= want + want / 4) ? grow : 0;
+}
+
+void UserArrayIntMap::grow_dense(int new_span) {
+	int words = span / 64;
+	int new_words = new_span / 64;
+	unsigned long long *b = (unsigned long long*)Memory::allocate((unsigned int)(sizeof(unsigned long long) * new_words));
+	int *r = (int*)Memory::allocate((unsigned int)(sizeof(int) * new_words));
+	memcpy(b,bits,sizeof(unsigned long long) * words);
+	memset(b + words,0,sizeof(unsigned long long) * (new_words - words));
+	// only the values present are moved
+	if(plain) {
+		int *v = (int*)Memory::allocate((unsigned int)(sizeof(int) * (size_t)new_span));
+		each_key(bits,words,[&](int k) { v[k] = ivals[k]; });
+		Memory::deallocate(ivals);
+		ivals = v;
+	} else {
+		Variable *s = (Variable*)Memory::allocate((unsigned int)(sizeof(Variable) * (size_t)new_span));
+		each_key(bits,words,[&](int k) { move_values(s + k,slots + k,1); });
+		Memory::deallocate(slots);
+		slots = s;
+	}
+	if(ranks_valid > 0) memcpy(r,ranks,sizeof(int) * ranks_valid);
+	Memory::deallocate(bits);
+	Memory::deallocate(ranks);
+	bits = b;
+	ranks = r;
+	span = new_span;
+}
+
+/* storeInt past its fast path. The plain form grows for a key past its span;
+ * a negative or far key needs the chunks (0). Another map turns plain when
+ * its values are all ints and dense enough for the plain form; a map of
+ * other values asks again only after a quarter more keys, so the scans of
+ * its values stay a small share of its inserts.
+ */
+int UserArrayIntMap::store_int_far(int key,int value) {
+	if(plain) {
+		long long grow = grow_span(key,GROW_LIMIT_PLAIN);
+		if(grow == 0) return 0;
+		grow_dense((int)grow);
+		return storeInt(key,value);
+	}
+	plain_check = count + CHUNK;
+	int all_ints = 1;
+	if(dense) {
+		each_key(bits,span / 64,[&](int k) { all_ints &= (slots[k].getType() == VARIABLE_INT); });
+		if(all_ints == 0) {
+			plain_check = check_after(count);
+			return 0;
+		}
+		int *v = (int*)Memory::allocate((unsigned int)(sizeof(int) * (size_t)span));
+		each_key(bits,span / 64,[&](int k) {
+			v[k] = slots[k].getInt();
+			slots[k].~Variable();
+		});
+		Memory::deallocate(slots);
+		slots = NULL;
+		ivals = v;
+		plain = 1;
+		return storeInt(key,value);
+	}
+	if(num_chunks == 0) return 0;
+	int low = chunks[0]->keys[0];
+	const Chunk *last = chunks[num_chunks - 1];
+	long long high = (long long)last->keys[last->num - 1] + 1;
+	if(low < 0 || high > MAX_SPAN || high > TO_PLAIN * count) return 0;
+	for(int c = 0; c < num_chunks && all_ints; c++) {
+		Chunk *chunk = chunks[c];
+		Variable *values = chunk->values();
+		for(int i = 0; i < chunk->num; i++) all_ints &= (values[i].getType() == VARIABLE_INT);
+	}
+	if(all_ints == 0) {
+		plain_check = check_after(count);
+		return 0;
+	}
+	to_dense((int)round_span(high),1);
+	return storeInt(key,value);
+}
+
+/* Reads that need a value's Variable get them all: the map becomes dense
+ * Variables or, when sparse for them, chunks. It asks again to turn plain
+ * only after a quarter more keys, so a map read this way between stores of
+ * ints does not change form at each.
+ */
+void UserArrayIntMap::unplain() const {
+	UserArrayIntMap *self = const_cast<UserArrayIntMap*>(this);
+	self->plain_check = check_after(count);
+	if(span > 64 && TO_CHUNKS * (long long)count < span) {
+		self->to_chunks();
+		return;
+	}
+	Variable *s = (Variable*)Memory::allocate((unsigned int)(sizeof(Variable) * (size_t)span));
+	each_key(bits,span / 64,[&](int k) { new(s + k) Variable(ivals[k]); });
+	Memory::deallocate(ivals);
+	self->ivals = NULL;
+	self->slots = s;
+	self->plain = 0;
 }
 
 Variable *UserArrayIntMap::dense_add(int key,int &made) {
@@ -245,13 +343,16 @@ int UserArrayIntMap::grown() {
 	const Chunk *last = chunks[num_chunks - 1];
 	long long high = (long long)last->keys[last->num - 1] + 1;
 	if(low < 0 || high > MAX_SPAN || high > TO_DENSE * count) return 0;
-	to_dense((int)round_span(high));
+	to_dense((int)round_span(high),0);
 	return 1;
 }
 
-void UserArrayIntMap::to_dense(int new_span) {
+void UserArrayIntMap::to_dense(int new_span,int plain_form) {
 	int words = new_span / 64;
-	Variable *s = (Variable*)Memory::allocate((unsigned int)(sizeof(Variable) * (size_t)new_span));
+	Variable *s = NULL;
+	int *v = NULL;
+	if(plain_form) v = (int*)Memory::allocate((unsigned int)(sizeof(int) * (size_t)new_span));
+	else s = (Variable*)Memory::allocate((unsigned int)(sizeof(Variable) * (size_t)new_span));
 	unsigned long long *b = (unsigned long long*)Memory::allocate((unsigned int)(sizeof(unsigned long long) * words));
 	int *r = (int*)Memory::allocate((unsigned int)(sizeof(int) * words));
 	memset(b,0,sizeof(unsigned long long) * words);
@@ -261,7 +362,12 @@ void UserArrayIntMap::to_dense(int new_span) {
 		for(int i = 0; i < chunk->num; i++) {
 			int key = chunk->keys[i];
 			b[key >> 6] |= 1ull << (key & 63);
-			move_values(s + key,values + i,1);
+			if(plain_form) {
+				v[key] = values[i].getInt();
+				values[i].~Variable();
+			} else {
+				move_values(s + key,values + i,1);
+			}
 		}
 		free_chunk(chunk);
 	}
@@ -274,6 +380,8 @@ void UserArrayIntMap::to_dense(int new_span) {
 	finger_chunk = 0;
 	finger_position = 0;
 	slots = s;
+	ivals = v;
+	plain = plain_form;
 	bits = b;
 	ranks = r;
 	ranks_valid = 0;
@@ -286,6 +394,7 @@ void UserArrayIntMap::to_dense(int new_span) {
  */
 void UserArrayIntMap::to_chunks() {
 	Variable *s = slots;
+	int *v = ivals;
 	unsigned long long *b = bits;
 	int words = span / 64;
 	const int fill = CHUNK * 3 / 4;
@@ -298,13 +407,17 @@ void UserArrayIntMap::to_chunks() {
 			chunk = new_chunk();
 		}
 		chunk->keys[chunk->num] = key;
-		move_values(chunk->values() + chunk->num,s + key,1);
+		if(v) new(chunk->values() + chunk->num) Variable(v[key]);
+		else move_values(chunk->values() + chunk->num,s + key,1);
 		chunk->num++;
 	});
 	if(chunk) insert_chunk(num_chunks,chunk);
 	Memory::deallocate(s);
+	Memory::deallocate(v);
 	Memory::deallocate(b);
 	Memory::deallocate(ranks);
+	plain = 0;
+	ivals = NULL;
 	slots = NULL;
 	bits = NULL;
 	ranks = NULL;
@@ -333,6 +446,14 @@ int UserArrayIntMap::rank(int w) const {
 int UserArrayIntMap::remove(int key) {
 	if(dense) {
 		if((unsigned int)key >= (unsigned int)span || has_bit(key) == 0) return 0;
+		if(plain) {
+			int w = key >> 6;
+			bits[w] &= ~(1ull << (key & 63));
+			if(ranks_valid > w + 1) ranks_valid = w + 1;
+			count--;
+			if(span > 64 && TO_CHUNKS_PLAIN * count < span) to_chunks();
+			return 1;
+		}
 		alignas(Variable) unsigned char removed[sizeof(Variable)];
 		move_values((Variable*)removed,slots + key,1);
 		int w = key >> 6;
@@ -386,6 +507,7 @@ int UserArrayIntMap::remove(int key) {
  */
 void UserArrayIntMap::clear() {
 	next_check = CHUNK;
+	plain_check = CHUNK;
 	in_order = 0;
 	out_of_order = 0;
 	if(dense) {
@@ -394,14 +516,17 @@ void UserArrayIntMap::clear() {
 		unsigned long long *b = bits;
 		int words = span / 64;
 		Memory::deallocate(ranks);
+		Memory::deallocate(ivals);
 		dense = 0;
 		span = 0;
 		slots = NULL;
+		plain = 0;
+		ivals = NULL;
 		bits = NULL;
 		ranks = NULL;
 		ranks_valid = 0;
 		count = 0;
-		each_key(b,words,[&](int key) { s[key].~Variable(); });
+		if(s) each_key(b,words,[&](int key) { s[key].~Variable(); });
 		Memory::deallocate(s);
 		Memory::deallocate(b);
 		return;
@@ -423,12 +548,19 @@ void UserArrayIntMap::copy(const UserArrayIntMap &map) {
 	clear();
 	if(map.dense) {
 		int words = map.span / 64;
-		Variable *s = (Variable*)Memory::allocate((unsigned int)(sizeof(Variable) * (size_t)map.span));
+		Variable *s = (map.plain) ? NULL : (Variable*)Memory::allocate((unsigned int)(sizeof(Variable) * (size_t)map.span));
 		unsigned long long *b = (unsigned long long*)Memory::allocate((unsigned int)(sizeof(unsigned long long) * words));
 		int *r = (int*)Memory::allocate((unsigned int)(sizeof(int) * words));
 		memcpy(b,map.bits,sizeof(unsigned long long) * words);
-		each_key(b,words,[&](int key) { new(s + key) Variable(map.slots[key]); });
-		slots = s;
+		if(map.plain) {
+			int *v = (int*)Memory::allocate((unsigned int)(sizeof(int) * (size_t)map.span));
+			each_key(b,words,[&](int key) { v[key] = map.ivals[key]; });
+			ivals = v;
+			plain = 1;
+		} else {
+			each_key(b,words,[&](int key) { new(s + key) Variable(map.slots[key]); });
+			slots = s;
+		}
 		bits = b;
 		ranks = r;
 		ranks_valid = 0;
@@ -467,6 +599,7 @@ void UserArrayIntMap::swap(UserArrayIntMap &map) {
 /*
  */
 Variable *UserArrayIntMap::next(int key,int &next_key) const {
+	if(plain) unplain();
 	if(dense) {
 		long long start = (key < 0) ? 0 : (long long)key + 1;
 		if(start >= span) return NULL;
@@ -496,6 +629,7 @@ Variable *UserArrayIntMap::next(int key,int &next_key) const {
 
 Variable *UserArrayIntMap::at(int index,int &key) const {
 	if(index < 0 || index >= count) return NULL;
+	if(plain) unplain();
 	if(dense) {
 		// the last word with fewer keys below it than index + 1
 		int low = 0,high = span / 64 - 1;

@@ -16,6 +16,12 @@
  * growing with them would pay fresh memory), back to chunks when a negative or
  * far key arrives or removals leave it too sparse. The thresholds differ so
  * that a map near one of them does not flip back and forth.
+ *
+ * A dense map whose values are all ints keeps them as plain ints (the plain
+ * form): 4 bytes a slot where a Variable takes 48, so a map of indices to
+ * numbers stays in the cache and can turn dense at a lower share of keys.
+ * The script's loads and stores of ints use it directly; anything that asks
+ * for a value's Variable turns the map back into Variables first.
  */
 
 #ifndef __VELMORA_USER_ARRAY_MAP_H__
@@ -46,10 +52,45 @@ class UserArrayIntMap {
 			Variable *value = find_near(key);
 			if(VELMORA_LIKELY(value != NULL)) return value;
 			if(dense) {
+				if(VELMORA_UNLIKELY(plain)) {
+					if((unsigned int)key >= (unsigned int)span || has_bit(key) == 0) return NULL;
+					unplain();
+					return find(key);
+				}
 				if((unsigned int)key < (unsigned int)span && has_bit(key)) return slots + key;
 				return NULL;
 			}
 			return find_far(key);
+		}
+		
+		// 1 in the plain form, where the int calls below apply
+		inline int isPlain() const { return plain; }
+		// the int under a key of the plain form, null when missing
+		inline const int *findInt(int key) const {
+			if((unsigned int)key < (unsigned int)span && has_bit(key)) return ivals + key;
+			return NULL;
+		}
+		/* An int value stored under a key without a Variable: 1 when done,
+		 * 0 when the caller must store it through findOrAppend. A map whose
+		 * values are all ints may turn plain here.
+		 */
+		inline int storeInt(int key,int value) {
+			if(VELMORA_LIKELY(plain)) {
+				if(VELMORA_LIKELY((unsigned int)key < (unsigned int)span)) {
+					int w = key >> 6;
+					unsigned long long bit = 1ull << (key & 63);
+					if((bits[w] & bit) == 0) {
+						bits[w] |= bit;
+						if(ranks_valid > w + 1) ranks_valid = w + 1;
+						count++;
+					}
+					ivals[key] = value;
+					return 1;
+				}
+				return store_int_far(key,value);
+			}
+			if(VELMORA_UNLIKELY(count >= plain_check)) return store_int_far(key,value);
+			return 0;
 		}
 		
 		// the value of a key, made as int 0 when missing (made is set to 1);
@@ -110,6 +151,7 @@ class UserArrayIntMap {
 		 * not add or remove keys.
 		 */
 		template <class Function> void walk(Function f) const {
+			if(plain) unplain();
 			if(dense) {
 				each_key(bits,span / 64,[&](int key) { f(key,slots[key]); });
 				return;
@@ -159,6 +201,13 @@ class UserArrayIntMap {
 			return NULL;
 		}
 		Variable *find_far(int key) const;
+		int store_int_far(int key,int value);
+		// the plain form's ints into Variables, or into chunks when sparse;
+		// the map's contents stay the same, so readers may call it
+		void unplain() const;
+		// the span a dense map grows to for a key past it, 0 when it should not
+		long long grow_span(int key,long long limit) const;
+		void grow_dense(int new_span);
 		Variable *find_or_append_far(int key,int &made);
 		Variable *chunks_find_or_append(int key,int &made);
 		
@@ -167,8 +216,8 @@ class UserArrayIntMap {
 		Variable *dense_add(int key,int &made);
 		// the chunk form turns dense once it has grown, if its keys allow (1)
 		int grown();
-		// the whole map into the other form
-		void to_dense(int new_span);
+		// the whole map into the other form; plain keeps ints only
+		void to_dense(int new_span,int plain_form);
 		void to_chunks();
 		// the number of keys below word w, from the counts kept per word
 		int rank(int w) const;
@@ -223,11 +272,17 @@ class UserArrayIntMap {
 		int next_check;
 		int in_order;
 		int out_of_order;
+		// the size at which a map not in the plain form next asks whether its
+		// values allow it
+		int plain_check;
 		
 		// the dense form: keys 0 .. span - 1, span a multiple of 64
 		int dense;
 		int span;
 		Variable *slots;
+		// the plain form: ivals in place of slots
+		int plain;
+		int *ivals;
 		unsigned long long *bits;
 		// ranks[w] is the number of keys below word w, right for w < ranks_valid
 		mutable int *ranks;

@@ -2,14 +2,18 @@
 // cylindrical, suspension, wheel) against committed copies, byte for byte:
 // the world element, the state and the snapshot of a joint made from two
 // bodies' centres of mass with its settings as made, and of one with every
-// setting changed and a step's impulses. The copies live in
+// setting changed and a step's impulses (floats to a few units in the last
+// place, since processors differ there). The copies live in
 // tests/physics/data/joint_records/; VELMORA_WRITE_JOINT_RECORDS=1 rewrites
 // them (only for a change of format that is meant).
 
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <ctype.h>
 #include <stdlib.h>
+#include <string.h>
+#include <math.h>
 
 #include <functional>
 #include <string>
@@ -61,6 +65,72 @@ std::string readFile(const std::string &name) {
 	while((size = fread(chunk,1,sizeof(chunk),file)) > 0) ret.append(chunk,size);
 	fclose(file);
 	return ret;
+}
+
+// a record text's parts: the world element's text and the two binary forms
+struct Parts {
+	std::string world,state,snapshot;
+	bool ok = false;
+};
+
+std::string unhex(const std::string &text) {
+	std::string ret;
+	for(size_t i = 0; i + 1 < text.size(); i++) {
+		if(isxdigit((unsigned char)text[i]) == 0) continue;
+		ret += (char)strtol(text.substr(i,2).c_str(),nullptr,16);
+		i++;
+	}
+	return ret;
+}
+
+Parts parts(const std::string &text) {
+	Parts ret;
+	size_t state = text.find("\nstate:\n");
+	size_t snapshot = text.find("snapshot:\n");
+	if(state == std::string::npos || snapshot == std::string::npos || snapshot < state) return ret;
+	ret.world = text.substr(0,state);
+	ret.state = unhex(text.substr(state + 8,snapshot - state - 8));
+	ret.snapshot = unhex(text.substr(snapshot + 10));
+	ret.ok = true;
+	return ret;
+}
+
+// the little-endian word at offset, and whether it reads as a normal float
+unsigned int word_at(const std::string &bytes,size_t offset) {
+	unsigned int ret = 0;
+	for(int i = 3; i >= 0; i--) ret = (ret << 8) | (unsigned char)bytes[offset + i];
+	return ret;
+}
+// a zero, or a normal float not so small that only stray bytes make it
+bool float_like(unsigned int bits) {
+	unsigned int exponent = (bits >> 23) & 0xff;
+	return (exponent > 27 && exponent != 0xff) || (bits << 1) == 0;
+}
+
+/* Two binary forms of the same size whose bytes differ only inside floats a
+ * few units in the last place apart: the vector kernels' reciprocal square
+ * roots round differently from one processor maker to another, and what is
+ * left near zero of a cancelled sum differs wholly. A differing byte passes
+ * only inside some four bytes that read as close floats on both sides.
+ */
+::testing::AssertionResult close_bytes(const std::string &a,const std::string &b) {
+	if(a.size() != b.size()) return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size();
+	for(size_t i = 0; i < a.size(); i++) {
+		if(a[i] == b[i]) continue;
+		bool close = false;
+		for(size_t start = (i >= 3) ? i - 3 : 0; start <= i && start + 4 <= a.size() && close == false; start++) {
+			unsigned int x = word_at(a,start);
+			unsigned int y = word_at(b,start);
+			if(float_like(x) == false || float_like(y) == false) continue;
+			float fx,fy;
+			memcpy(&fx,&x,sizeof(fx));
+			memcpy(&fy,&y,sizeof(fy));
+			if(fabsf(fx) < 1e-6f && fabsf(fy) < 1e-6f) close = true;
+			else if((x >> 31) == (y >> 31)) close = (((x > y) ? x - y : y - x) <= 64);
+		}
+		if(close == false) return ::testing::AssertionFailure() << "bytes differ at " << i;
+	}
+	return ::testing::AssertionSuccess();
 }
 
 class JointRecordsBytes : public SceneFixture {
@@ -188,7 +258,12 @@ TEST_F(JointRecordsBytes,MatchTheCommittedCopies) {
 				fwrite(got.data(),1,got.size(),file);
 				fclose(file);
 			}
-			EXPECT_EQ(got,readFile(folder + name));
+			Parts have = parts(got);
+			Parts want = parts(readFile(folder + name));
+			ASSERT_TRUE(have.ok && want.ok) << got;
+			EXPECT_EQ(have.world,want.world);
+			EXPECT_TRUE(close_bytes(have.state,want.state)) << got;
+			EXPECT_TRUE(close_bytes(have.snapshot,want.snapshot)) << got;
 			reset();
 		}
 	}

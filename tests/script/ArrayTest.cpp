@@ -546,6 +546,76 @@ TEST(ArrayTest,DenseMapFollowsEveryChange) {
 	EXPECT_EQ(run(8,0,0),checksum(model));
 }
 
+/* Maps of indices to ints, which the script's stores and reads keep as bare
+ * ints, through scattered fills and reads, growth, removals, a float or a
+ * negative key now and then (which need Variables until enough ints come
+ * again), copies, swaps, clears and saved states, against a model.
+ */
+TEST(ArrayTest,PlainMapFollowsEveryChange) {
+	using namespace map_model;
+	ScriptMap script("array");
+	ASSERT_TRUE(script.loaded) << script.log;
+	auto run = [&](int kind,int key,int value) { return script.run(kind,key,value); };
+	std::map<int,int> model,other;
+	unsigned int seed = 2718;
+	auto random = [&](unsigned int range) {
+		seed = seed * 1664525u + 1013904223u;
+		return (seed >> 8) % range;
+	};
+	for(int round = 0; round < 3; round++) {
+		int range = 4000 << round;
+		for(int step = 0; step < 12000; step++) {
+			int r = (int)random(1000);
+			int key = (int)random((unsigned int)range);
+			int value = (int)random(100000) - 50000;
+			if(r < 450) {
+				run(SET,key,value);
+				model[key] = value;
+			} else if(r < 750) {
+				auto it = model.lower_bound(key);
+				if(it == model.end()) continue;
+				ASSERT_EQ(run(READ,it->first,0),it->second) << "step " << step;
+			} else if(r < 850) {
+				run(REMOVE,key,0);
+				model.erase(key);
+			} else if(r < 870) {
+				// past the keys so far: the map grows
+				key = range + (int)random((unsigned int)range);
+				run(SET,key,value);
+				model[key] = value;
+			} else if(r < 885 && random(4) != 0) {
+				// the rest need Variables: rare enough that the map is plain for long
+			} else if(r < 873) {
+				run(FLOAT_THEN_INT,key,value);
+				model[key] = value;
+			} else if(r < 876) {
+				run(SET,-1 - key,value);
+				run(REMOVE,-1 - key,0);
+			} else if(r < 878) {
+				auto it = model.find(key);
+				ASSERT_EQ(run(GET,key,0),(it == model.end()) ? -1 : it->second) << "step " << step;
+			} else if(r < 880) {
+				run(SWAP,0,0);
+				std::swap(model,other);
+			} else if(r < 882) {
+				ASSERT_EQ(run(COPY,0,0),1);
+				other = model;
+			} else if(r < 883) {
+				ASSERT_EQ(run(CHECKSUM,0,0),checksum(model)) << "step " << step;
+			} else if(r < 884) {
+				std::string failure;
+				ASSERT_EQ(script.restore_fresh(failure),1) << failure;
+				ASSERT_EQ(run(CHECKSUM,0,0),checksum(model)) << "step " << step;
+			} else if(r < 885) {
+				run(CLEAR,0,0);
+				model.clear();
+			}
+			ASSERT_EQ(run(SIZE,0,0),(int)model.size()) << "step " << step;
+		}
+		ASSERT_EQ(run(CHECKSUM,0,0),checksum(model));
+	}
+}
+
 /* Values of every kind in maps of indices (filled from the top down, so
  * that they turn dense): objects' destructors run once, when the script
  * drops them, through inserts, removals, clears, copies and changes of form.

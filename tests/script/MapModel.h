@@ -27,6 +27,8 @@ enum {
 	SIZE,
 	FLOAT_SET,		// m[0.5] = 1: a key that is no int
 	FLOAT_REMOVE,
+	READ,			// m[key], for a key that is there
+	FLOAT_THEN_INT,	// m[key] = 0.5, then m[key] = value
 };
 
 inline const char *source() {
@@ -49,6 +51,8 @@ inline const char *source() {
 		"	if(kind == 12) { for(int i = key; i < key + value; i++) m.remove(i); return 0; }\n"
 		"	if(kind == 14) { m[0.5] = 1; return 0; }\n"
 		"	if(kind == 15) { m.remove(0.5); return 0; }\n"
+		"	if(kind == 16) { return m[key]; }\n"
+		"	if(kind == 17) { m[key] = 0.5; m[key] = value; return 0; }\n"
 		"	return m.size();\n"
 		"}\n";
 }

@@ -147,6 +147,141 @@ TEST(MapStorageTest,IntChunksFollowAModel) {
 	EXPECT_EQ(map.next(INT_MIN,next_key),nullptr);
 }
 
+/* The plain form, where a map keeps bare ints: stores and reads of ints go
+ * through it, and every other use turns it back into Variables with the same
+ * entries. Checked against a model through scattered fills, growth past the
+ * span, a negative key, a float value, copies, swaps, thinning and clears,
+ * with each phase asserting the form it must leave the map in.
+ */
+TEST(MapStorageTest,PlainFormFollowsAModel) {
+	UserArrayIntMap map;
+	// values: an int, or a float kept as its int plus a half
+	std::map<int,double> model;
+	auto store = [&](int key,int value) {
+		if(map.storeInt(key,value) == 0) {
+			int made = 0;
+			map.findOrAppend(key,made)->setInt(value);
+		}
+		model[key] = value;
+	};
+	auto store_float = [&](int key,int value) {
+		int made = 0;
+		map.findOrAppend(key,made)->setFloat(value + 0.5f);
+		model[key] = value + 0.5;
+	};
+	// every key of a plain map's span reads as the model says
+	auto expect_plain = [&](UserArrayIntMap &m,const std::map<int,double> &want) {
+		ASSERT_TRUE(m.isPlain());
+		int last = want.empty() ? 0 : want.rbegin()->first;
+		for(int key = -1; key <= last + 64; key++) {
+			const int *v = m.findInt(key);
+			auto it = want.find(key);
+			ASSERT_EQ(v != nullptr,it != want.end()) << key;
+			if(v) {
+				ASSERT_EQ(*v,(int)it->second) << key;
+			}
+		}
+		EXPECT_EQ(m.findInt(INT_MAX),nullptr);
+	};
+	// the plain reads first, while the form holds, then a walk (which leaves it)
+	auto expect_same = [&](UserArrayIntMap &m,const std::map<int,double> &want,const char *where) {
+		SCOPED_TRACE(where);
+		ASSERT_EQ(m.size(),(int)want.size());
+		if(m.isPlain()) expect_plain(m,want);
+		auto it = want.begin();
+		int num = 0;
+		m.walk([&](int key,Variable &value) {
+			ASSERT_TRUE(it != want.end());
+			EXPECT_EQ(key,it->first);
+			if(value.getType() == VARIABLE_FLOAT) EXPECT_EQ(value.getFloat(),(float)it->second) << key;
+			else EXPECT_EQ(value.getInt(),(int)it->second) << key;
+			++it;
+			num++;
+		});
+		EXPECT_EQ(num,(int)want.size());
+	};
+	
+	const int N = 20011;
+	for(int i = 0; i < N; i++) store((int)((long long)i * 7919 % N),i);
+	EXPECT_TRUE(map.isPlain());
+	expect_same(map,model,"scattered fill");
+	EXPECT_FALSE(map.isPlain()) << "a walk hands out Variables";
+	
+	// ints stored again turn it plain once it has grown by a quarter; it then
+	// grows past its span as a plain map, and overwrites keep the count
+	for(int i = 0; i < 8000; i++) store(N + i * 3,i);
+	EXPECT_TRUE(map.isPlain());
+	for(int i = 0; i < 1000; i++) store(i * 13,-i);
+	EXPECT_TRUE(map.isPlain());
+	EXPECT_EQ(map.size(),(int)model.size());
+	int position_key = model.rbegin()->first;
+	EXPECT_EQ(map.position(position_key),(int)model.size() - 1);
+	EXPECT_EQ(map.remove(N + 1),0);
+	EXPECT_EQ(map.remove(N + 3),1);
+	model.erase(N + 3);
+	EXPECT_TRUE(map.isPlain());
+	
+	// a copy of a plain map is plain and apart from its source
+	UserArrayIntMap copy;
+	copy.copy(map);
+	std::map<int,double> copied = model;
+	EXPECT_TRUE(copy.isPlain());
+	store(5,123456);
+	store(N + 99999,1);
+	expect_same(copy,copied,"copy after the source changed");
+	
+	// a negative key and a float value need Variables: the map leaves the
+	// plain form and comes back only when those are gone and it has grown
+	for(int i = 0; i < 40000; i++) store((int)((long long)i * 7919 % 40009),i);
+	EXPECT_TRUE(map.isPlain());
+	store(-7,70);
+	EXPECT_FALSE(map.isPlain());
+	store_float(11,3);
+	EXPECT_EQ(map.remove(-7),1);
+	model.erase(-7);
+	for(int i = 0; i < 20000; i++) store(50000 + i,i);
+	EXPECT_FALSE(map.isPlain()) << "a float is still in";
+	expect_same(map,model,"with a float");
+	store(11,4);
+	for(int i = 0; i < 30000; i++) store(70000 + i,i);
+	EXPECT_TRUE(map.isPlain());
+	
+	// swapping exchanges the forms with the contents
+	map.swap(copy);
+	std::swap(model,copied);
+	EXPECT_TRUE(copy.isPlain());
+	expect_same(copy,copied,"swapped");
+	for(int i = 0; i < 20000; i++) store((int)((long long)i * 7919 % N),i + 7);
+	expect_same(map,model,"swapped back");
+	
+	// thinning a plain map down to a few keys leaves it in chunks
+	map.clear();
+	model.clear();
+	for(int i = 0; i < 20000; i++) store((int)((long long)i * 7919 % N),i);
+	ASSERT_TRUE(map.isPlain());
+	for(int key = 0; key < N; key += 3) {
+		ASSERT_EQ(map.remove(key),(int)model.erase(key)) << key;
+	}
+	expect_plain(map,model);
+	for(auto it = model.begin(); it != model.end();) {
+		if(it->first % 211 != 0) {
+			ASSERT_EQ(map.remove(it->first),1);
+			it = model.erase(it);
+		} else {
+			++it;
+		}
+	}
+	EXPECT_FALSE(map.isPlain());
+	EXPECT_FALSE(map.isDense());
+	expect_same(map,model,"thinned");
+	
+	map.clear();
+	model.clear();
+	EXPECT_EQ(map.storeInt(3,3),0) << "an empty map starts in chunks";
+	EXPECT_EQ(map.size(),0);
+	EXPECT_EQ(map.find(3),nullptr);
+}
+
 /* Keys of other types join an int map (which then moves into the tree), ints
  * come back after a clear, and lookups by a float give what the tree gave.
  */
@@ -166,6 +301,7 @@ TEST(MapStorageTest,KeyKindsMoveTheMapAlong) {
 		{ "removed inside foreach", "int m[];\nint f() { for(int i = 0; i < 300; i++) m[i] = i; int s = 0; foreach(int v; m) { m.remove(v + 1); s += v; } return s * 1000 + m.size(); }\n", "22350150" },
 		{ "cleared inside foreach", "int m[];\nint f() { for(int i = 0; i < 300; i++) m[i] = i; int n = 0; foreach(int v; m) { m.clear(); m[1000] = 1; n++; } return n * 10 + m.size(); }\n", "21" },
 		{ "missing int key", "int m[];\nint f() { for(int i = 0; i < 300; i++) m[i] = i; return m[300]; }\n", "log: UserArray::push(): uninitialized key\n" },
+		{ "missing key in a variable", "int m[];\nint f() { for(int i = 0; i < 300; i++) m[i * 7 % 301] = i; int k = 301; return m[k]; }\n", "log: UserArray::push(): uninitialized key\n" },
 		{ "large keys", "int m[];\nint f() { m[2147483647] = 1; m[-2147483647 - 1] = 2; m[0] = 3; int r = 0; foreach(int v; m) r = r * 10 + v; return r; }\n", "231" },
 	};
 	script_cases::run_cases(cases,(int)(sizeof(cases) / sizeof(cases[0])),load_source);
