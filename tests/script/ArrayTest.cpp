@@ -435,11 +435,7 @@ TEST(ArrayTest,DenseMapFollowsEveryChange) {
 	ASSERT_TRUE(script.loaded) << script.log;
 	auto run = [&](int kind,int key,int value) { return script.run(kind,key,value); };
 	std::map<int,int> model,other;
-	unsigned int seed = 31337;
-	auto random = [&](unsigned int range) {
-		seed = seed * 1664525u + 1013904223u;
-		return (seed >> 8) % range;
-	};
+	Random random(31337);
 	// a phase: steps, the keys' range, the shares of inserts and of removals,
 	// how often a key lands outside the range and how often the map is
 	// cleared (in thousandths); a phase may start with the keys outside the
@@ -557,11 +553,7 @@ TEST(ArrayTest,PlainMapFollowsEveryChange) {
 	ASSERT_TRUE(script.loaded) << script.log;
 	auto run = [&](int kind,int key,int value) { return script.run(kind,key,value); };
 	std::map<int,int> model,other;
-	unsigned int seed = 2718;
-	auto random = [&](unsigned int range) {
-		seed = seed * 1664525u + 1013904223u;
-		return (seed >> 8) % range;
-	};
+	Random random(2718);
 	for(int round = 0; round < 3; round++) {
 		int range = 4000 << round;
 		for(int step = 0; step < 12000; step++) {

@@ -57,6 +57,17 @@ inline const char *source() {
 		"}\n";
 }
 
+// the steps' random numbers, the same on every platform
+struct Random {
+	unsigned int seed;
+	explicit Random(unsigned int s) : seed(s) { }
+	unsigned int next(unsigned int range) {
+		seed = seed * 1664525u + 1013904223u;
+		return (seed >> 8) % range;
+	}
+	unsigned int operator()(unsigned int range) { return next(range); }
+};
+
 // what op(CHECKSUM) gives for the model's entries
 inline int checksum(const std::map<int,int> &model) {
 	int s = 0;

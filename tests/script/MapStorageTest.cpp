@@ -25,14 +25,7 @@ Loaded load_source(Interpreter &interpreter,const std::string &source) {
 	return load_text(interpreter,"map_storage",source);
 }
 
-struct Random {
-	unsigned int seed;
-	explicit Random(unsigned int s) : seed(s) { }
-	unsigned int next(unsigned int range) {
-		seed = seed * 1664525u + 1013904223u;
-		return (seed >> 8) % range;
-	}
-};
+using map_model::Random;
 
 // every entry of the map, in order, equals the model's
 void expect_same(const UserArrayIntMap &map,const std::map<int,int> &model,const char *where) {
