@@ -17,6 +17,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "PhysicsSceneFixture.h"
 
@@ -46,11 +48,22 @@ std::string hex(const Buffer &buffer) {
 	return ret + "\n";
 }
 
-// the three records of a joint as one text
-std::string records(const Joint *joint) {
+/* A buffer that notes where each value written to it starts and how wide it
+ * is, so that the records' floats can be told from their other bytes.
+ */
+class FieldBuffer : public Buffer {
+	public:
+		mutable std::vector<std::pair<int,unsigned int>> fields;
+		int write(const void *data,unsigned int size,unsigned int count) const override {
+			for(unsigned int i = 0; i < count; i++) fields.push_back(std::make_pair(getSize() + (int)(i * size),size));
+			return Buffer::write(data,size,count);
+		}
+};
+
+// the three records of a joint as one text, and the fields of the two binary ones
+std::string records(const Joint *joint,FieldBuffer &state,FieldBuffer &snapshot) {
 	Xml xml("joint");
 	EXPECT_EQ(joint->saveWorld(&xml),1);
-	Buffer state,snapshot;
 	EXPECT_EQ(joint->saveState(state),1);
 	EXPECT_EQ(joint->saveScene(snapshot),1);
 	return "world:\n" + std::string(xml.getSubTree().get()) + "\nstate:\n" + hex(state) + "snapshot:\n" + hex(snapshot);
@@ -95,41 +108,47 @@ Parts parts(const std::string &text) {
 	return ret;
 }
 
-// the little-endian word at offset, and whether it reads as a normal float
+// the little-endian word at offset
 unsigned int word_at(const std::string &bytes,size_t offset) {
 	unsigned int ret = 0;
 	for(int i = 3; i >= 0; i--) ret = (ret << 8) | (unsigned char)bytes[offset + i];
 	return ret;
 }
-// a zero, or a normal float not so small that only stray bytes make it
+// a zero, or a normal float not so small that it can only be an int's bytes
 bool float_like(unsigned int bits) {
 	unsigned int exponent = (bits >> 23) & 0xff;
 	return (exponent > 27 && exponent != 0xff) || (bits << 1) == 0;
 }
 
-/* Two binary forms of the same size whose bytes differ only inside floats a
+/* Two binary forms of one layout whose four-byte fields may hold floats a
  * few units in the last place apart: the vector kernels' reciprocal square
  * roots round differently from one processor maker to another, and what is
- * left near zero of a cancelled sum differs wholly. A differing byte passes
- * only inside some four bytes that read as close floats on both sides.
+ * left near zero of a cancelled sum differs wholly. Every other field, and
+ * every field that does not read as a float on both sides, must match.
  */
-::testing::AssertionResult close_bytes(const std::string &a,const std::string &b) {
+::testing::AssertionResult close_bytes(const std::string &a,const std::string &b,const FieldBuffer &layout) {
 	if(a.size() != b.size()) return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size();
-	for(size_t i = 0; i < a.size(); i++) {
-		if(a[i] == b[i]) continue;
+	size_t covered = 0;
+	for(const auto &field : layout.fields) {
+		size_t start = (size_t)field.first;
+		if(start != covered || start + field.second > a.size()) return ::testing::AssertionFailure() << "fields do not tile the record at " << start;
+		covered = start + field.second;
+		if(a.compare(start,field.second,b,start,field.second) == 0) continue;
 		bool close = false;
-		for(size_t start = (i >= 3) ? i - 3 : 0; start <= i && start + 4 <= a.size() && close == false; start++) {
+		if(field.second == 4) {
 			unsigned int x = word_at(a,start);
 			unsigned int y = word_at(b,start);
-			if(float_like(x) == false || float_like(y) == false) continue;
-			float fx,fy;
-			memcpy(&fx,&x,sizeof(fx));
-			memcpy(&fy,&y,sizeof(fy));
-			if(fabsf(fx) < 1e-6f && fabsf(fy) < 1e-6f) close = true;
-			else if((x >> 31) == (y >> 31)) close = (((x > y) ? x - y : y - x) <= 64);
+			if(float_like(x) && float_like(y)) {
+				float fx,fy;
+				memcpy(&fx,&x,sizeof(fx));
+				memcpy(&fy,&y,sizeof(fy));
+				if(fabsf(fx) < 1e-6f && fabsf(fy) < 1e-6f) close = true;
+				else if((x >> 31) == (y >> 31)) close = (((x > y) ? x - y : y - x) <= 64);
+			}
 		}
-		if(close == false) return ::testing::AssertionFailure() << "bytes differ at " << i;
+		if(close == false) return ::testing::AssertionFailure() << "the field at byte " << start << " differs";
 	}
+	if(covered != a.size()) return ::testing::AssertionFailure() << "fields end at " << covered << " of " << a.size();
 	return ::testing::AssertionSuccess();
 }
 
@@ -251,7 +270,8 @@ TEST_F(JointRecordsBytes,MatchTheCommittedCopies) {
 				joint->response(IFPS);
 				joint->response(IFPS);
 			}
-			std::string got = records(joint);
+			FieldBuffer state,snapshot;
+			std::string got = records(joint,state,snapshot);
 			if(write && write[0] == '1') {
 				FILE *file = fopen((folder + name).c_str(),"wb");
 				ASSERT_NE(file,nullptr);
@@ -262,8 +282,8 @@ TEST_F(JointRecordsBytes,MatchTheCommittedCopies) {
 			Parts want = parts(readFile(folder + name));
 			ASSERT_TRUE(have.ok && want.ok) << got;
 			EXPECT_EQ(have.world,want.world);
-			EXPECT_TRUE(close_bytes(have.state,want.state)) << got;
-			EXPECT_TRUE(close_bytes(have.snapshot,want.snapshot)) << got;
+			EXPECT_TRUE(close_bytes(have.state,want.state,state)) << got;
+			EXPECT_TRUE(close_bytes(have.snapshot,want.snapshot,snapshot)) << got;
 			reset();
 		}
 	}
