@@ -322,10 +322,7 @@ void UserArrayIntMap::unplain() const {
 }
 
 Variable *UserArrayIntMap::dense_add(int key,int &made) {
-	int w = key >> 6;
-	bits[w] |= 1ull << (key & 63);
-	if(ranks_valid > w + 1) ranks_valid = w + 1;
-	count++;
+	add_bit(key);
 	made = 1;
 	return new(slots + key) Variable();
 }
@@ -447,19 +444,13 @@ int UserArrayIntMap::remove(int key) {
 	if(dense) {
 		if((unsigned int)key >= (unsigned int)span || has_bit(key) == 0) return 0;
 		if(plain) {
-			int w = key >> 6;
-			bits[w] &= ~(1ull << (key & 63));
-			if(ranks_valid > w + 1) ranks_valid = w + 1;
-			count--;
+			remove_bit(key);
 			if(span > 64 && TO_CHUNKS_PLAIN * count < span) to_chunks();
 			return 1;
 		}
 		alignas(Variable) unsigned char removed[sizeof(Variable)];
 		move_values((Variable*)removed,slots + key,1);
-		int w = key >> 6;
-		bits[w] &= ~(1ull << (key & 63));
-		if(ranks_valid > w + 1) ranks_valid = w + 1;
-		count--;
+		remove_bit(key);
 		if(span > 64 && TO_CHUNKS * count < span) to_chunks();
 		((Variable*)removed)->~Variable();
 		return 1;

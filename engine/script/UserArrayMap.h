@@ -77,13 +77,7 @@ class UserArrayIntMap {
 		inline int storeInt(int key,int value) {
 			if(VELMORA_LIKELY(plain)) {
 				if(VELMORA_LIKELY((unsigned int)key < (unsigned int)span)) {
-					int w = key >> 6;
-					unsigned long long bit = 1ull << (key & 63);
-					if((bits[w] & bit) == 0) {
-						bits[w] |= bit;
-						if(ranks_valid > w + 1) ranks_valid = w + 1;
-						count++;
-					}
+					if(has_bit(key) == 0) add_bit(key);
 					ivals[key] = value;
 					return 1;
 				}
@@ -212,6 +206,19 @@ class UserArrayIntMap {
 		Variable *chunks_find_or_append(int key,int &made);
 		
 		inline int has_bit(int key) const { return (int)((bits[key >> 6] >> (key & 63)) & 1); }
+		// a key enters or leaves the dense form's bitmap and count
+		inline void add_bit(int key) {
+			int w = key >> 6;
+			bits[w] |= 1ull << (key & 63);
+			if(ranks_valid > w + 1) ranks_valid = w + 1;
+			count++;
+		}
+		inline void remove_bit(int key) {
+			int w = key >> 6;
+			bits[w] &= ~(1ull << (key & 63));
+			if(ranks_valid > w + 1) ranks_valid = w + 1;
+			count--;
+		}
 		// a missing key below span enters the dense form
 		Variable *dense_add(int key,int &made);
 		// the chunk form turns dense once it has grown, if its keys allow (1)

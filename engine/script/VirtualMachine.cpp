@@ -1910,14 +1910,7 @@ void Interpreter::run_loop(int address,int function_id) {
 								Variable &above = stack[depth];
 								Variable &local = *(Variable*)((char*)vars + ds->a);
 								if(VELMORA_LIKELY((unsigned int)(local.type | saved.type) <= VARIABLE_FLOAT && above.type < VARIABLE_USER_CLASS && scratch.type < VARIABLE_USER_CLASS)) {
-									int type = local.type;
-									int word = local.data.i[0];
-									above.type = type;
-									above.data.i[0] = word;
-									local.type = saved.type;
-									local.data.i[0] = saved.data.i[0];
-									saved.type = type;
-									saved.data.i[0] = word;
+									InterpreterVM::rotate_words(above,local,saved);
 									f->depth--;
 									frame--;
 									ip = fr[-1].address;

@@ -170,16 +170,21 @@ struct InterpreterVM {
 		copy(saved,var);
 		copy(var,value);
 	}
+	// one-word numbers only: value takes var's, var takes saved's, saved
+	// keeps var's old one (a slot above the stack's top may keep a number)
+	static VELMORA_VM_INLINE void rotate_words(Variable &value,Variable &var,Variable &saved) {
+		int type = var.type;
+		int word = var.data.i[0];
+		value.type = type;
+		value.data.i[0] = word;
+		var.type = saved.type;
+		var.data.i[0] = saved.data.i[0];
+		saved.type = type;
+		saved.data.i[0] = word;
+	}
 	static VELMORA_VM_INLINE void leave_member(Variable &value,Variable &var,Variable &saved) {
 		if(VELMORA_LIKELY((unsigned int)(var.type | saved.type) <= VARIABLE_FLOAT && value.type < VARIABLE_USER_CLASS)) {
-			int type = var.type;
-			int word = var.data.i[0];
-			value.type = type;
-			value.data.i[0] = word;
-			var.type = saved.type;
-			var.data.i[0] = saved.data.i[0];
-			saved.type = type;
-			saved.data.i[0] = word;
+			rotate_words(value,var,saved);
 			return;
 		}
 		copy(value,var);
