@@ -13,6 +13,7 @@
 
 #include "base/Log.h"
 #include "script/Debugger.h"
+#include "script/MethodSteps.h"
 #include "script/Profiler.h"
 #include "script/VirtualMachine.h"
 #include "script/bindings/ExternBase.h"

@@ -276,6 +276,10 @@ const UserClass::Leaf *InterpreterVM::site_leaf(Interpreter *interpreter,Interpr
 	d.sub = function_id;
 	memcpy(&d.c,&leaf,sizeof(leaf));
 	d.b = (int)site_generation;
+	// the method's record at its place in the class's scope: records move
+	// only with a new generation, so the method step checks this flag alone
+	NameSpace *scope = leaf->scope;
+	d.pad = (leaf->index >= 0 && leaf->index < scope->getNumFunctions() && &scope->getFunctionRecord(leaf->index) == leaf->function);
 	return leaf;
 }
 
