@@ -300,16 +300,14 @@ int Engine::init(int argc,char **argv,const char *home_name,const char *fs_arg) 
 	
 	VideoMode::video_restart(0,NULL);
 	
-	// the screen GUI, sized to the window, with the splash and the profiler on it
+	// the screen GUI, sized to the window, with the console, the splash and
+	// the profiler on it
 	engine.gui = engine.render_manager->createGui("core/gui/");
 	engine.gui->setSize(engine.app->getWidth(),engine.app->getHeight());
+	engine.console->setGui(engine.gui,"core/gui/console.ttf",16);
 	engine.splash = new Splash(engine.gui);
 	Splash::setFrameFunctions(engine_splash_begin_frame,engine_splash_end_frame);
 	engine.profiler = new Profiler(engine.gui,"core/gui/font.ttf",13);
-	dialog_message = new WidgetDialogMessage(engine.gui,0);
-	dialog_message->getOkButton()->setCallback(GUI_CLICKED,new WidgetCallback<Engine>(this,&Engine::dialog_message_ok));
-	dialog_message->getCancelButton()->setCallback(GUI_CLICKED,new WidgetCallback<Engine>(this,&Engine::dialog_message_cancel));
-	engine.console->setGui(engine.gui,"core/gui/console.ttf",16);
 	
 	log_system();
 	
@@ -337,6 +335,11 @@ int Engine::init(int argc,char **argv,const char *home_name,const char *fs_arg) 
 	// whole from its first frame: a fade-in would depend on how fast the
 	// first frames come
 	logo->setTime(-1e8f);
+	
+	// made now, shown on the GUI only when a script asks for it
+	dialog_message = new WidgetDialogMessage(engine.gui,0);
+	dialog_message->getOkButton()->setCallback(GUI_CLICKED,new WidgetCallback<Engine>(this,&Engine::dialog_message_ok));
+	dialog_message->getCancelButton()->setCallback(GUI_CLICKED,new WidgetCallback<Engine>(this,&Engine::dialog_message_cancel));
 	
 	// the system description, for scripts and the configuration
 	binary_info.set(String(SystemInfo::getBinaryInfo()));
@@ -518,6 +521,8 @@ int Engine::shutdown() {
 	delete engine.interpreter;
 	engine.interpreter = NULL;
 	
+	delete dialog_message;
+	dialog_message = NULL;
 	delete logo;
 	logo = NULL;
 	
@@ -553,8 +558,6 @@ int Engine::shutdown() {
 	engine.profiler = NULL;
 	delete engine.console;
 	engine.console = NULL;
-	delete dialog_message;
-	dialog_message = NULL;
 	// the window's context is still current: the GUI's textures go with it
 	delete engine.gui;
 	engine.gui = NULL;

@@ -77,7 +77,7 @@ struct EngineRegistry {
 	int frame;		// incremented once per update
 	float fps;		// frames per second
 	float ifps;		// seconds per frame
-	float ftime;	// frame time in milliseconds
+	float ftime;	// frame time in seconds
 };
 
 extern VELMORA_API EngineRegistry engine;
