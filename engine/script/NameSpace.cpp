@@ -117,6 +117,45 @@ NameSpace::NameSpace() : interpreter(Interpreter::get()), id(0), parent(NULL), s
 	
 }
 
+namespace {
+	struct FreeScopes {
+		enum { LIMIT = 1 << 16 };
+		void *first = nullptr;
+		int count = 0;
+		~FreeScopes() {
+			while(first) {
+				void *next = *(void**)first;
+				::operator delete(first);
+				first = next;
+			}
+		}
+	};
+	thread_local FreeScopes free_scopes;
+}
+
+void *NameSpace::operator new(size_t size) {
+	FreeScopes &list = free_scopes;
+	if(size == sizeof(NameSpace) && list.first != nullptr) {
+		void *ptr = list.first;
+		list.first = *(void**)ptr;
+		list.count--;
+		return ptr;
+	}
+	return ::operator new(size);
+}
+
+void NameSpace::operator delete(void *ptr,size_t size) {
+	if(ptr == nullptr) return;
+	FreeScopes &list = free_scopes;
+	if(size == sizeof(NameSpace) && list.count < FreeScopes::LIMIT) {
+		*(void**)ptr = list.first;
+		list.first = ptr;
+		list.count++;
+		return;
+	}
+	::operator delete(ptr);
+}
+
 NameSpace::~NameSpace() {
 	for(int i = 0; i < children.size(); i++) {
 		delete children[i];

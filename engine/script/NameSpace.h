@@ -101,6 +101,12 @@ class NameSpace {
 		NameSpace();
 		virtual ~NameSpace();
 		
+		// a load makes and frees thousands of scopes: their blocks are kept
+		// for the next load (per thread, up to a bound) instead of going back
+		// to the C library, which would hand them back to the system
+		static void *operator new(size_t size);
+		static void operator delete(void *ptr,size_t size);
+		
 		// structure
 		inline Interpreter *getInterpreter() const { return interpreter; }
 		inline int getID() const { return id; }
