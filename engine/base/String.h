@@ -15,10 +15,13 @@ class String {
 		String();
 		String(const char *s);
 		String(const String &s);
+		// a heap text changes owner; an inner one is copied
+		String(String &&s);
 		~String();
 		
 		String &operator=(const char *s);
 		String &operator=(const String &s);
+		String &operator=(String &&s);
 		
 		String &operator+=(char c);
 		String &operator+=(const char *s);
@@ -106,6 +109,7 @@ class String {
 		
 		void do_append(int pos,const char *s,int len);
 		void do_copy(const char *s,int len);
+		void do_move(String &s);
 		static void do_memcpy(char *dest,const char *src,int size);
 		
 		int length;
