@@ -67,10 +67,6 @@ int utf8_char_size(const char *s) {
 
 /*
  */
-String::String() : length(0), capacity(CAPACITY), data(stack_data) {
-	stack_data[0] = '\0';
-}
-
 String::String(const char *s) : length(0), capacity(CAPACITY), data(stack_data) {
 	stack_data[0] = '\0';
 	append(s);
@@ -84,10 +80,6 @@ String::String(const String &s) : length(0), capacity(CAPACITY), data(stack_data
 String::String(String &&s) : length(0), capacity(CAPACITY), data(stack_data) {
 	stack_data[0] = '\0';
 	do_move(s);
-}
-
-String::~String() {
-	destroy();
 }
 
 /*

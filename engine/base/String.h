@@ -12,12 +12,13 @@ class StringStack;
 
 class String {
 	public:
-		String();
+		// inline: the compiler makes and drops short-lived names by the thousand
+		String() : length(0), capacity(CAPACITY), data(stack_data) { stack_data[0] = '\0'; }
 		String(const char *s);
 		String(const String &s);
 		// a heap text changes owner; an inner one is copied
 		String(String &&s);
-		~String();
+		~String() { if(capacity & DYNAMIC_FLAG) destroy(); }
 		
 		String &operator=(const char *s);
 		String &operator=(const String &s);
