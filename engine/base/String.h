@@ -12,7 +12,7 @@ class StringStack;
 
 class String {
 	public:
-		// inline: the compiler makes and drops short-lived names by the thousand
+		// inline: the script compiler makes and drops short-lived names by the thousand
 		String() : length(0), capacity(CAPACITY), data(stack_data) { stack_data[0] = '\0'; }
 		String(const char *s);
 		String(const String &s);
