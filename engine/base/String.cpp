@@ -67,10 +67,6 @@ int utf8_char_size(const char *s) {
 
 /*
  */
-String::String() : length(0), capacity(CAPACITY), data(stack_data) {
-	stack_data[0] = '\0';
-}
-
 String::String(const char *s) : length(0), capacity(CAPACITY), data(stack_data) {
 	stack_data[0] = '\0';
 	append(s);
@@ -81,8 +77,9 @@ String::String(const String &s) : length(0), capacity(CAPACITY), data(stack_data
 	append(s);
 }
 
-String::~String() {
-	destroy();
+String::String(String &&s) : length(0), capacity(CAPACITY), data(stack_data) {
+	stack_data[0] = '\0';
+	do_move(s);
 }
 
 /*
@@ -138,6 +135,12 @@ String &String::operator=(const char *s) {
 String &String::operator=(const String &s) {
 	if(this == &s) return *this;
 	do_copy(s.data,s.length);
+	return *this;
+}
+
+String &String::operator=(String &&s) {
+	if(this == &s) return *this;
+	do_move(s);
 	return *this;
 }
 
@@ -258,6 +261,23 @@ void String::do_copy(const char *s,int len) {
 	}
 	length = len;
 	data[length] = '\0';
+}
+
+// takes a heap text over and leaves the source empty on its inner buffer;
+// an inner text is copied, the source keeps it
+void String::do_move(String &s) {
+	if((s.capacity & DYNAMIC_FLAG) == 0) {
+		do_copy(s.data,s.length);
+		return;
+	}
+	if(capacity & DYNAMIC_FLAG) Memory::deallocate(data);
+	data = s.data;
+	capacity = s.capacity;
+	length = s.length;
+	s.data = s.stack_data;
+	s.capacity = CAPACITY;
+	s.length = 0;
+	s.data[0] = '\0';
 }
 
 void String::do_memcpy(char *dest,const char *src,int size) {

@@ -12,13 +12,17 @@ class StringStack;
 
 class String {
 	public:
-		String();
+		// inline: the script compiler makes and drops short-lived names by the thousand
+		String() : length(0), capacity(CAPACITY), data(stack_data) { stack_data[0] = '\0'; }
 		String(const char *s);
 		String(const String &s);
-		~String();
+		// a heap text changes owner; an inner one is copied
+		String(String &&s);
+		~String() { if(capacity & DYNAMIC_FLAG) destroy(); }
 		
 		String &operator=(const char *s);
 		String &operator=(const String &s);
+		String &operator=(String &&s);
 		
 		String &operator+=(char c);
 		String &operator+=(const char *s);
@@ -106,6 +110,7 @@ class String {
 		
 		void do_append(int pos,const char *s,int len);
 		void do_copy(const char *s,int len);
+		void do_move(String &s);
 		static void do_memcpy(char *dest,const char *src,int size);
 		
 		int length;

@@ -4,7 +4,8 @@
  * vectors stored in large numbers stay small. The top bit of the capacity word
  * tells whether the storage is an owned heap array (set) or borrowed (clear).
  * Every slot of the storage holds a constructed element; removing elements
- * never destroys them, releasing the storage does.
+ * never destroys them, releasing the storage does. Growth moves the elements
+ * to the new storage.
  */
 
 #ifndef __VELMORA_VECTOR_H__
@@ -12,6 +13,7 @@
 
 #include <string.h>
 #include <type_traits>
+#include <utility>
 
 #include "base/Base.h"
 
@@ -48,6 +50,7 @@ template <class T,class Size = int> class Vector {
 		
 		Vector() : count(0), capacity(0), data(0) { }
 		Vector(const Vector &v) : count(0), capacity(0), data(0) { *this = v; }
+		Vector(Vector &&v) : count(0), capacity(0), data(0) { *this = std::move(v); }
 		~Vector() { destroy(); }
 		
 		Vector &operator=(const Vector &v) {
@@ -56,6 +59,28 @@ template <class T,class Size = int> class Vector {
 			int num = (v.count < get_capacity()) ? (int)v.count : get_capacity();
 			count = (Size)num;
 			do_assign(data,v.data,num);
+			return *this;
+		}
+		
+		// an owned storage changes owner and leaves v empty; the elements of a
+		// borrowed one are moved one by one and v keeps its storage
+		Vector &operator=(Vector &&v) {
+			if(this == &v) return *this;
+			if(v.is_owned()) {
+				if(is_owned()) release(data);
+				data = v.data;
+				count = v.count;
+				capacity = v.capacity;
+				v.data = 0;
+				v.count = 0;
+				v.capacity = 0;
+				return *this;
+			}
+			if(get_capacity() < v.count) do_realloc(v.count);
+			int num = (v.count < get_capacity()) ? (int)v.count : get_capacity();
+			count = (Size)num;
+			do_move(data,v.data,num);
+			v.count = 0;
 			return *this;
 		}
 		
@@ -90,9 +115,10 @@ template <class T,class Size = int> class Vector {
 			// a full vector of the widest size can not take one more element
 			if(n <= count) return;
 			T *new_data = make(n);
-			do_assign(new_data,data,count);
-			// the value may live in the old storage: store it before release
+			// the value may live in the old storage: copy it before the
+			// elements move out
 			new_data[(int)count] = value;
+			do_move(new_data,data,count);
 			if(is_owned()) release(data);
 			data = new_data;
 			set_capacity(n,1);
@@ -165,11 +191,22 @@ template <class T,class Size = int> class Vector {
 			}
 		}
 		
+		static void do_move(T *dest,T *src,int num) {
+			if(num <= 0) return;
+			if(std::is_trivially_copyable<T>::value) {
+				memcpy((void*)dest,(const void*)src,sizeof(T) * num);
+			} else {
+				for(int i = 0; i < num; i++) {
+					dest[i] = std::move(src[i]);
+				}
+			}
+		}
+		
 		// moves to an owned storage of exactly n slots
 		void do_realloc(int n) {
 			if(n <= get_capacity()) return;
 			T *new_data = make(n);
-			do_assign(new_data,data,count);
+			do_move(new_data,data,count);
 			if(is_owned()) release(data);
 			data = new_data;
 			set_capacity(n,1);

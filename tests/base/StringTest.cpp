@@ -163,6 +163,60 @@ TEST(String, SelfAssignmentAndOwnText) {
 	EXPECT_STREQ(t.get(),"def");
 }
 
+TEST(String, MoveTakesAHeapTextAndCopiesAnInnerOne) {
+	struct Case { const char *name; int length; bool stack; bool target_heap; };
+	const Case cases[] = {
+		{ "inline", 5, false, false },
+		{ "inline into heap", 15, false, true },
+		{ "heap", 40, false, false },
+		{ "heap into heap", 40, false, true },
+		{ "stack buffer", 600, true, false },
+		{ "stack grown", 3000, true, true },
+		{ "empty", 0, false, true },
+	};
+	for(const Case &c : cases) {
+		std::string text;
+		for(int i = 0; i < c.length; i++) text += (char)('a' + i % 26);
+		for(int assign = 0; assign < 2; assign++) {
+			StringProbe plain(text.c_str());
+			StackProbe stack(text.c_str());
+			String &source = c.stack ? (String&)stack : (String&)plain;
+			bool heap = c.stack ? stack.owned() : plain.owned();
+			const char *storage = source.get();
+			auto check = [&](String &dest) {
+				EXPECT_EQ(str(dest),text) << c.name << " " << assign;
+				if(heap) {
+					EXPECT_EQ(dest.get(),storage) << c.name;
+					EXPECT_EQ(source.size(),0) << c.name;
+					EXPECT_STREQ(source.get(),"") << c.name;
+				} else {
+					EXPECT_NE(dest.get(),storage) << c.name;
+					EXPECT_EQ(str(source),text) << c.name;
+				}
+				// both stay usable
+				source.append("more");
+				dest.append("!");
+				EXPECT_EQ(str(dest),text + "!") << c.name;
+				EXPECT_EQ(str(source),(heap ? std::string() : text) + "more") << c.name;
+			};
+			if(assign) {
+				StringProbe dest;
+				if(c.target_heap) dest = std::string(50,'t').c_str();
+				dest = std::move(source);
+				EXPECT_EQ(dest.owned(),heap || c.target_heap || c.length >= 16) << c.name;
+				check(dest);
+			} else {
+				String dest(std::move(source));
+				check(dest);
+			}
+		}
+	}
+	String self("a text that lives on the heap");
+	String &alias = self;
+	self = std::move(alias);
+	EXPECT_STREQ(self.get(),"a text that lives on the heap");
+}
+
 TEST(String, NullCStringsAreTolerated) {
 	const char *none = nullptr;
 	String a(none);
