@@ -133,9 +133,16 @@ namespace {
 	thread_local FreeScopes free_scopes;
 }
 
+// the address sanitizer sees every scope's own block
+#if defined(__SANITIZE_ADDRESS__)
+	#define VELMORA_KEEP_SCOPES 0
+#else
+	#define VELMORA_KEEP_SCOPES 1
+#endif
+
 void *NameSpace::operator new(size_t size) {
 	FreeScopes &list = free_scopes;
-	if(size == sizeof(NameSpace) && list.first != nullptr) {
+	if(VELMORA_KEEP_SCOPES && size == sizeof(NameSpace) && list.first != nullptr) {
 		void *ptr = list.first;
 		list.first = *(void**)ptr;
 		list.count--;
@@ -147,7 +154,7 @@ void *NameSpace::operator new(size_t size) {
 void NameSpace::operator delete(void *ptr,size_t size) {
 	if(ptr == nullptr) return;
 	FreeScopes &list = free_scopes;
-	if(size == sizeof(NameSpace) && list.count < FreeScopes::LIMIT) {
+	if(VELMORA_KEEP_SCOPES && size == sizeof(NameSpace) && list.count < FreeScopes::LIMIT) {
 		*(void**)ptr = list.first;
 		list.first = ptr;
 		list.count++;

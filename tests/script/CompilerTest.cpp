@@ -280,59 +280,70 @@ TEST_F(CompilerTest, TopLevelCodeRunsOnceAtLoad) {
 /* The emitted code of small programs in the listing format. A difference
  * prints both listings.
  */
+namespace {
+
+struct ListingCase { const char *name; const char *source; };
+
+const ListingCase listing_cases[] = {
+	{ "precedence",
+		"int a = 1; int b = 2; int c = 3; int d = 4;\n"
+		"int x = 1 + 2 * 3;\n"
+		"int y = a - b - c;\n"
+		"int z = a < b == c < d;\n"
+		"int w = -a * b + a * -b;\n"
+		"int u = !a | b & c ^ d << 1;\n" },
+	{ "increments",
+		"int i = 0;\n"
+		"int x = ++i + i++;\n"
+		"vec3 v;\n"
+		"float y = v.x++ - --v.y;\n"
+		"float z = v[i]++;\n" },
+	{ "logic",
+		"int a = 1; int b = 2; int c = 3;\n"
+		"int x = a && b;\n"
+		"int y = a || b && c;\n"
+		"int z = a ? b : c ? a : b;\n" },
+	{ "calls",
+		"int f(int a, int b = 2) { return a + b; }\n"
+		"int g(int &p) { p++; return p; }\n"
+		"int v = 1;\n"
+		"int r = f(1) + f(1, v);\n"
+		"g(v);\n"
+		"r = twice(r) + add2(r, 1);\n"
+		"r = call(\"f\", 3, 4);\n"
+		"void spawn() { thread(\"f\", v); v.call(\"m\", 1, 2); }\n" },
+	{ "loops",
+		"int n = 0;\n"
+		"while(n < 10) { n++; if(n == 5) continue; if(n == 8) break; }\n"
+		"do { n--; } while(n > 0);\n"
+		"for(int i = 0; i < 3; i++) { if(i == 1) continue; n += i; }\n"
+		"forloop(int j = 0; 10; 2) { n += j; }\n" },
+	{ "switch",
+		"int s = 0;\n"
+		"switch(s + 1) {\n"
+		"	case 1: s = 10; break;\n"
+		"	case 2:\n"
+		"	case 3: s = 20;\n"
+		"	default: s = 30;\n"
+		"}\n" },
+	{ "control",
+		"int f(int a, int b) { yield a; wait b; return a + b; }\n"
+		"int x = 1;\n"
+		"if(x) x = 2; else if(x > 1) x = 3; else x = 4;\n"
+		"top: x--;\n"
+		"if(x > 0) goto top;\n"
+		"breakpoint;\n" },
+};
+
+std::string golden_path(const char *name) {
+	return std::string(VELMORA_TEST_SOURCE_DIR) + "/tests/script_data/listings/" + name + ".txt";
+}
+
+} // namespace
+
 TEST_F(CompilerTest, ListingsMatchTheGoldenFiles) {
-	struct Case { const char *name; const char *source; } cases[] = {
-		{ "precedence",
-			"int a = 1; int b = 2; int c = 3; int d = 4;\n"
-			"int x = 1 + 2 * 3;\n"
-			"int y = a - b - c;\n"
-			"int z = a < b == c < d;\n"
-			"int w = -a * b + a * -b;\n"
-			"int u = !a | b & c ^ d << 1;\n" },
-		{ "increments",
-			"int i = 0;\n"
-			"int x = ++i + i++;\n"
-			"vec3 v;\n"
-			"float y = v.x++ - --v.y;\n"
-			"float z = v[i]++;\n" },
-		{ "logic",
-			"int a = 1; int b = 2; int c = 3;\n"
-			"int x = a && b;\n"
-			"int y = a || b && c;\n"
-			"int z = a ? b : c ? a : b;\n" },
-		{ "calls",
-			"int f(int a, int b = 2) { return a + b; }\n"
-			"int g(int &p) { p++; return p; }\n"
-			"int v = 1;\n"
-			"int r = f(1) + f(1, v);\n"
-			"g(v);\n"
-			"r = twice(r) + add2(r, 1);\n"
-			"r = call(\"f\", 3, 4);\n"
-			"void spawn() { thread(\"f\", v); v.call(\"m\", 1, 2); }\n" },
-		{ "loops",
-			"int n = 0;\n"
-			"while(n < 10) { n++; if(n == 5) continue; if(n == 8) break; }\n"
-			"do { n--; } while(n > 0);\n"
-			"for(int i = 0; i < 3; i++) { if(i == 1) continue; n += i; }\n"
-			"forloop(int j = 0; 10; 2) { n += j; }\n" },
-		{ "switch",
-			"int s = 0;\n"
-			"switch(s + 1) {\n"
-			"	case 1: s = 10; break;\n"
-			"	case 2:\n"
-			"	case 3: s = 20;\n"
-			"	default: s = 30;\n"
-			"}\n" },
-		{ "control",
-			"int f(int a, int b) { yield a; wait b; return a + b; }\n"
-			"int x = 1;\n"
-			"if(x) x = 2; else if(x > 1) x = 3; else x = 4;\n"
-			"top: x--;\n"
-			"if(x > 0) goto top;\n"
-			"breakpoint;\n" },
-	};
 	const char *update = getenv("VELMORA_UPDATE_GOLDEN");
-	for(const Case &c : cases) {
+	for(const ListingCase &c : listing_cases) {
 		SCOPED_TRACE(c.name);
 		Interpreter interpreter;
 		interpreter.addExternFunction("twice",MakeExternFunction(twice));
@@ -341,9 +352,28 @@ TEST_F(CompilerTest, ListingsMatchTheGoldenFiles) {
 		Loaded loaded = load_source(interpreter,c.source);
 		ASSERT_EQ(loaded.ok,1) << loaded.log;
 		std::string listing = interpreter.disassemble().get();
-		std::string path = std::string(VELMORA_TEST_SOURCE_DIR) + "/tests/script_data/listings/" + c.name + ".txt";
+		std::string path = golden_path(c.name);
 		if(update && update[0] == '1') write_file(path,listing);
 		EXPECT_EQ(listing,read_file(path)) << "golden file " << path;
+	}
+}
+
+/* One interpreter loading every program in turn, twice round: each load
+ * builds its scopes in the memory of the last load's, and must leave
+ * nothing of them behind.
+ */
+TEST_F(CompilerTest, ReloadsGiveTheListingsOfFreshLoads) {
+	Interpreter interpreter;
+	interpreter.addExternFunction("twice",MakeExternFunction(twice));
+	interpreter.addExternFunction("add2",MakeExternFunction(add2));
+	interpreter.setOptimize(0);
+	for(int round = 0; round < 2; round++) {
+		for(const ListingCase &c : listing_cases) {
+			SCOPED_TRACE(std::string(c.name) + " in round " + std::to_string(round));
+			Loaded loaded = load_source(interpreter,c.source);
+			ASSERT_EQ(loaded.ok,1) << loaded.log;
+			EXPECT_EQ(std::string(interpreter.disassemble().get()),read_file(golden_path(c.name)));
+		}
 	}
 }
 
