@@ -1,7 +1,7 @@
 // The walking camera on its own and kinematic on a floor box (top at z = 0):
-// settings and their bounds, the capsule size keeping the feet, the action
-// states, bounded and zero-length frames, angles, world keys and the saved
-// state with its failures.
+// settings and their bounds, the capsule size keeping the feet, the contact
+// scan, the action states, bounded and zero-length frames, angles, world keys
+// and the saved state with its failures.
 
 #include <gtest/gtest.h>
 

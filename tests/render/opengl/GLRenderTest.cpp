@@ -1,6 +1,7 @@
 // The OpenGL renderer root and its state cache through the recording
 // double: version and extension checks, toggles, shader defines, the formats
-// of the render targets, and the calls the state cache sends.
+// of the render targets, the calls the state cache sends, and the program
+// instruction limits with and without the program query.
 
 #include <gtest/gtest.h>
 
