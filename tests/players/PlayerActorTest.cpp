@@ -1,7 +1,7 @@
 // The walking camera on its own and kinematic on a floor box (top at z = 0):
-// settings and their bounds, the capsule size keeping the feet, the action
-// states, bounded and zero-length frames, angles, world keys and the saved
-// state with its failures.
+// settings and their bounds, the capsule size keeping the feet, the contact
+// scan, the action states, bounded and zero-length frames, angles, world keys
+// and the saved state with its failures.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 #include "physics/Body.h"
 #include "physics/BodyRigid.h"
 #include "physics/PhysicsSceneFixture.h"
+#include "physics/ShapeBox.h"
 #include "physics/ShapeCapsule.h"
 #include "physics/ShapeSphere.h"
 #include "players/Controls.h"
@@ -143,6 +144,45 @@ TEST_F(PlayerActorTest, WallBesideTheCapsuleIsACeilingContact) {
 	EXPECT_EQ(actor->getGround(),1);
 	// pushed out of the wall
 	EXPECT_LT(actor->getPosition().x,-0.04f);
+}
+
+// The scan over the rigid body's contacts, by where each touches against the
+// lower sphere's centre. The capsule never meets an upward face above that
+// centre, so the contacts belong to a box the body carries at chest height.
+TEST_F(PlayerActorTest, ContactScanTellsFloorStepEdgeAndWall) {
+	struct Case {
+		const char *what;
+		float above;		// the point's height over the lower sphere's centre
+		vec3 normal;
+		int ground;
+		int ceiling;
+	};
+	const Case cases[] = {
+		{ "floor under the lower sphere", -0.3f, vec3(0.0f,0.0f,1.0f), 1, 0 },
+		{ "step edge high on the body", 0.9f, vec3(0.0f,0.0f,1.0f), 0, 0 },
+		{ "sloped step edge just above the centre", 0.05f, normalize(vec3(1.0f,0.0f,1.0f)), 0, 0 },
+		{ "wall above the lower sphere", 0.5f, vec3(-1.0f,0.0f,0.0f), 0, 1 },
+		{ "exactly 60 degrees under the lower sphere", -0.1f, vec3(0.8660254f,0.0f,0.5f), 0, 0 },
+		{ "steeper face under the lower sphere", -0.1f, normalize(vec3(2.0f,0.0f,1.0f)), 0, 0 },
+	};
+	for(const Case &c : cases) {
+		actor.reset(new PlayerActor());
+		actor->setControls(controls);
+		actor->setWorldTransform(setTo(vec3(0.0f,0.0f,0.0f),vec3(1.0f,0.0f,0.0f),vec3(0.0f,0.0f,1.0f)));
+		Body *body = actor->getBody();
+		ShapeBox *box = new ShapeBox(vec3(0.8f,0.8f,0.2f));
+		body->addShape(box,translate(0.0f,0.0f,0.6f));
+		float centre = actor->getShape()->getPoint0().z;
+		ASSERT_NEAR(centre,0.3f,1e-5f);
+		Shape::Contact contact = { 0, vec3(0.4f,0.0f,centre + c.above), c.normal, 0.0f, 0.01f, box, nullptr, nullptr, -1 };
+		Vector<Shape::Contact> contacts;
+		contacts.append(contact);
+		body->addContacts(contacts);
+		ASSERT_EQ(body->getNumContacts(),1);
+		actor->updateControls(FRAME);
+		EXPECT_EQ(actor->getGround(),c.ground) << c.what;
+		EXPECT_EQ(actor->getCeiling(),c.ceiling) << c.what;
+	}
 }
 
 TEST_F(PlayerActorTest, JumpNeedsGroundAndBeginsForOneUpdate) {

@@ -1,6 +1,7 @@
 // The OpenGL renderer root and its state cache through the recording
 // double: version and extension checks, toggles, shader defines, the formats
-// of the render targets, and the calls the state cache sends.
+// of the render targets, the calls the state cache sends, and the program
+// instruction limits with and without the program query.
 
 #include <gtest/gtest.h>
 
@@ -344,4 +345,45 @@ TEST_F(GLRenderTest, WireframeComesFromGeometryStagesWhenInUse) {
 	EXPECT_EQ(recorder.gl.find("glPolygonMode"),(std::vector<std::string>{ "glPolygonMode 1032 6913" }));
 	gl_render_use_arb_geometry_shader4.set(saved);
 	render->render_restart();
+}
+
+// the assembly-program limits: without a resolver, or one lacking the
+// program query, both come out 0 rather than a call through null
+TEST_F(GLRenderTest, ProgramInstructionLimitsWithoutTheProgramQuery) {
+	typedef GLProcAddress (*Resolver)(const GLubyte*);
+	static const Resolver with_query = [](const GLubyte *name) -> GLProcAddress {
+		if(strcmp((const char*)name,"glGetProgramivARB") != 0) return nullptr;
+		void (*query)(GLenum,GLenum,GLint*) = [](GLenum target,GLenum param,GLint *value) {
+			*value = 0;
+			if(param != GL_MAX_PROGRAM_NATIVE_INSTRUCTIONS_ARB) return;
+			if(target == GL_VERTEX_PROGRAM_ARB) *value = 4096;
+			if(target == GL_FRAGMENT_PROGRAM_ARB) *value = 2048;
+		};
+		return reinterpret_cast<GLProcAddress>(query);
+	};
+	struct Case {
+		const char *what;
+		Resolver resolver;
+		int vertex;
+		int fragment;
+	};
+	const Case cases[] = {
+		{ "no resolver", nullptr, 0, 0 },
+		{ "resolver without glGetProgramivARB", dlglXGetProcAddressARB, 0, 0 },
+		{ "resolver with glGetProgramivARB", with_query, 4096, 2048 },
+	};
+	for(const Case &c : cases) {
+		init();
+		// only the renderer root sees this resolver
+		dlglXGetProcAddressARB = c.resolver;
+		render = new TestGLRender();
+		engine.render = render;
+		EXPECT_EQ(render->getMaxVertexShaderInstructions(),c.vertex) << c.what;
+		EXPECT_EQ(render->getMaxFragmentShaderInstructions(),c.fragment) << c.what;
+		delete render;
+		render = nullptr;
+		engine.render = nullptr;
+		dlglXGetProcAddressARB = cases[1].resolver;
+		GLExt::shutdown();
+	}
 }
