@@ -117,20 +117,33 @@ NameSpace::NameSpace() : interpreter(Interpreter::get()), id(0), parent(NULL), s
 	
 }
 
+/* A thread's list of freed scope blocks. The list itself is plain data, so
+ * it stays usable to the thread's very end; its drain, run as the thread's
+ * objects go, frees the blocks and closes it, and a scope freed after that
+ * (one kept in a static object, say) goes straight back.
+ */
 namespace {
 	struct FreeScopes {
 		enum { LIMIT = 1 << 16 };
-		void *first = nullptr;
-		int count = 0;
-		~FreeScopes() {
-			while(first) {
-				void *next = *(void**)first;
-				::operator delete(first);
-				first = next;
+		void *first;
+		int count;
+		int closed;
+	};
+	thread_local FreeScopes free_scopes = { nullptr, 0, 0 };
+	
+	struct FreeScopesDrain {
+		~FreeScopesDrain() {
+			FreeScopes &list = free_scopes;
+			while(list.first) {
+				void *next = *(void**)list.first;
+				::operator delete(list.first);
+				list.first = next;
 			}
+			list.count = 0;
+			list.closed = 1;
 		}
 	};
-	thread_local FreeScopes free_scopes;
+	thread_local FreeScopesDrain free_scopes_drain;
 }
 
 // the address sanitizer sees every scope's own block
@@ -154,7 +167,9 @@ void *NameSpace::operator new(size_t size) {
 void NameSpace::operator delete(void *ptr,size_t size) {
 	if(ptr == nullptr) return;
 	FreeScopes &list = free_scopes;
-	if(VELMORA_KEEP_SCOPES && size == sizeof(NameSpace) && list.count < FreeScopes::LIMIT) {
+	if(VELMORA_KEEP_SCOPES && size == sizeof(NameSpace) && list.closed == 0 && list.count < FreeScopes::LIMIT) {
+		// the first kept block sets the thread's drain up
+		if(list.first == nullptr) (void)&free_scopes_drain;
 		*(void**)ptr = list.first;
 		list.first = ptr;
 		list.count++;
