@@ -17,7 +17,6 @@
  * or the objects' entries bumps entries_generation, and the site generation
  * covers code, tables and classes).
  */
-
 VELMORA_VM_INLINE void UserClass::leave_functions(const Leaf *leaf,Object *o) {
 	if(entries_object == o && entries_leaf == leaf && entries_stamp == entries_generation && entries_site == InterpreterVM::site_generation) return;
 	enter_functions(leaf,o,1);

@@ -146,8 +146,14 @@ namespace {
 	thread_local FreeScopesDrain free_scopes_drain;
 }
 
-// the address sanitizer sees every scope's own block
-#if defined(__SANITIZE_ADDRESS__)
+// the address sanitizer sees every scope's own block (gcc and clang say
+// it is on in different ways)
+#if defined(__has_feature)
+	#if __has_feature(address_sanitizer)
+		#define VELMORA_SANITIZED_ADDRESSES 1
+	#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(VELMORA_SANITIZED_ADDRESSES)
 	#define VELMORA_KEEP_SCOPES 0
 #else
 	#define VELMORA_KEEP_SCOPES 1
