@@ -205,13 +205,8 @@ Node *Editor::load_tree(const char *func,const Xml *xml,int registered_tree,int 
 		return 0;
 	}
 	const char *type = xml->getArg("type").get();
-	Node *node = 0;
-	for(int i = 0; i < Node::NUM_NODES; i++) {
-		if(strcmp(Node::getTypeName(i),type) == 0 && Node::creators[i]) {
-			node = Node::creators[i]->create();
-			break;
-		}
-	}
+	// the factory names the unknown type too
+	Node *node = Node::createNode(type);
 	if(node == 0) {
 		Log::error("Editor::%s(): unknown node type \"%s\"\n",func,type);
 		return 0;
