@@ -11,6 +11,7 @@
 #include "math/BoundBox.h"
 #include "math/Mat4.h"
 #include "objects/Object.h"
+#include "players/Player.h"
 #include "render/renderer/Visualizer.h"
 #include "base/Log.h"
 #include "base/Stream.h"
@@ -572,6 +573,8 @@ void Editor::update() {
 		if(ret != 0) ret = interpreter->runWaits();
 		if(ret == 0) Log::error("Editor::update(): editor update function return 0\n");
 	}
+	// the editor camera moves by the engine's frame, whatever the game clock does
+	if(player) player->update(engine.ifps);
 }
 
 void Editor::shutdown() {
