@@ -39,38 +39,28 @@ const char *query_script =
 	"	return 1;\n"
 	"}\n";
 
-const char *trip_world =
-	"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-	"<world version=\"1.09\">\n"
-	" <editor>\n"
-	"  <node type=\"WorldTrigger\" name=\"gate\">\n"
-	"   <size>4 4 4</size>\n"
-	"   <enter_callback>on_enter</enter_callback>\n"
-	"   <leave_callback>on_leave</leave_callback>\n"
-	"  </node>\n"
-	"  <node type=\"WorldExpression\" name=\"walker\">\n"
-	"   <radius>0.5</radius>\n"
-	"   <transform>1 0 0 0 0 1 0 0 0 0 1 0 -10 0 0 1</transform>\n"
-	"  </node>\n"
-	" </editor>\n"
-	"</world>\n";
+// a gate and a walker of the given type and size that starts left of it
+std::string walk_world(const char *type, const char *radius) {
+	return std::string(
+		"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+		"<world version=\"1.09\">\n"
+		" <editor>\n"
+		"  <node type=\"WorldTrigger\" name=\"gate\">\n"
+		"   <size>4 4 4</size>\n"
+		"   <enter_callback>on_enter</enter_callback>\n"
+		"   <leave_callback>on_leave</leave_callback>\n"
+		"  </node>\n"
+		"  <node type=\"") + type + "\" name=\"walker\">\n"
+		"   <radius>" + radius + "</radius>\n"
+		"   <transform>1 0 0 0 0 1 0 0 0 0 1 0 -10 0 0 1</transform>\n"
+		"  </node>\n"
+		" </editor>\n"
+		"</world>\n";
+}
 
+const std::string trip_world = walk_world("WorldExpression", "0.5");
 // the same walk with a light, whose membership goes by its centre
-const char *light_trip_world =
-	"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-	"<world version=\"1.09\">\n"
-	" <editor>\n"
-	"  <node type=\"WorldTrigger\" name=\"gate\">\n"
-	"   <size>4 4 4</size>\n"
-	"   <enter_callback>on_enter</enter_callback>\n"
-	"   <leave_callback>on_leave</leave_callback>\n"
-	"  </node>\n"
-	"  <node type=\"LightOmni\" name=\"walker\">\n"
-	"   <radius>1 1 1</radius>\n"
-	"   <transform>1 0 0 0 0 1 0 0 0 0 1 0 -10 0 0 1</transform>\n"
-	"  </node>\n"
-	" </editor>\n"
-	"</world>\n";
+const std::string light_trip_world = walk_world("LightOmni", "1 1 1");
 
 const char *trip_script =
 	"Node walker;\n"
@@ -91,7 +81,7 @@ class LauncherWorldScriptTest : public LauncherFixture {
 		}
 		// the walker crosses the gate; the log once it has left, or at most
 		// five seconds on
-		std::string walk_through(const char *world);
+		std::string walk_through(const std::string &world);
 };
 
 bool exited_ok(int status) {
@@ -110,7 +100,7 @@ TEST_F(LauncherWorldScriptTest, ConstantsQueriesAndABadQueryAtShutdown) {
 	EXPECT_NE(text.find("world_get_intersection_nodes(): unknown type of arguments (float,vec3)"), std::string::npos) << text;
 }
 
-std::string LauncherWorldScriptTest::walk_through(const char *world) {
+std::string LauncherWorldScriptTest::walk_through(const std::string &world) {
 	write_file(data + "trip.world", world);
 	write_file(data + "trip.cpp", trip_script);
 	// a log left by an earlier walk must not end this one
@@ -130,7 +120,7 @@ std::string LauncherWorldScriptTest::walk_through(const char *world) {
 }
 
 TEST_F(LauncherWorldScriptTest, WorldFileCallbacksSeeTheMovedNode) {
-	for(const char *world : { trip_world, light_trip_world }) {
+	for(const std::string &world : { trip_world, light_trip_world }) {
 		std::string text = walk_through(world);
 		size_t enter = text.find("enter walker gate 0");
 		size_t leave = text.find("leave walker");
