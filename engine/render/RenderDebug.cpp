@@ -12,12 +12,14 @@
 #include "gui/Font.h"
 #include "gui/Gui.h"
 #include "image/Image.h"
+#include "math/Occluder.h"
 #include "math/Transform.h"
 #include "render/Ffp.h"
 #include "render/Render.h"
 #include "render/RenderState.h"
 #include "render/RenderVariables.h"
 #include "render/Texture.h"
+#include "render/renderer/RenderRenderer.h"
 
 enum {
 	OCCLUDER_WIDTH = 256,
@@ -156,9 +158,12 @@ void Render::show_occluder() {
 	Ffp *ffp = Ffp::get();
 	if(ffp == NULL || state == NULL) return;
 	
-	// the frame renderer's occlusion buffer is copied in here once it exists
+	// the frame renderer's occlusion buffer as it was last drawn
 	Image image;
 	image.create2D(OCCLUDER_WIDTH,OCCLUDER_HEIGHT,IMAGE_FORMAT_R32F,1,1);
+	const float *depth = (renderer) ? renderer->getOccluder().getDepth() : NULL;
+	static_assert(OCCLUDER_WIDTH == Occluder::WIDTH && OCCLUDER_HEIGHT == Occluder::HEIGHT,"the display shows the whole buffer");
+	if(depth) memcpy(image.getPixels2D(),depth,sizeof(float) * Occluder::SIZE);
 	if(occluder_texture) occluder_texture->setImage(image);
 	else occluder_texture = create_occluder_texture(image);
 	

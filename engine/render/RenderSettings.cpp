@@ -13,6 +13,7 @@
 #include "base/Xml.h"
 #include "engine/Engine.h"
 #include "render/Render.h"
+#include "world/World.h"
 
 /******************************************************************************\
 *
@@ -223,11 +224,11 @@ int Render::saveWorld(Xml *xml) const {
 *
 \******************************************************************************/
 
-/* The world module answers whether a world is loaded once it exists; until
- * then there is none.
+/* Settings files belong to a world: the world object exists from start-up,
+ * a world only after it loaded.
  */
 static int is_world_loaded() {
-	return (engine.world != NULL);
+	return (engine.world != NULL && engine.world->isLoaded());
 }
 
 /*

@@ -120,7 +120,7 @@ Variable Interpreter::runFunction(const char *name) {
 			garbage_collector();
 		} else if(is_extern_function(name)) {
 			int old_depth = depth;
-			extern_functions[get_extern_function(name,0)].function->run(this);
+			InterpreterVM::run_extern_function(this,get_extern_function(name,0),0);
 			if(states.top().wait) waits.append(-1);
 			InterpreterVM::swap(ret,InterpreterVM::pop(this));
 			if(depth != old_depth) error("Interpreter::runFunction(): depth of stack is not zero\n");
@@ -236,11 +236,11 @@ Variable Interpreter::runFunction(const char *name,int count,const char *types,v
 			if(depth != old_depth) error("Interpreter::runFunction(): depth of stack is not zero\n");
 			garbage_collector();
 		} else if(is_extern_function(name)) {
-			ExternFunctionBase *function = extern_functions[get_extern_function(name,count)].function;
+			int id = get_extern_function(name,count);
 			int old_depth = depth;
 			if(depth + count > STACK_SIZE) InterpreterVM::stack_overflow();
 			for(int i = count - 1; i >= 0; i--) InterpreterVM::copy(stack[depth++],values[i]);
-			function->run(this);
+			InterpreterVM::run_extern_function(this,id,count);
 			if(states.top().wait) waits.append(-1);
 			InterpreterVM::swap(ret,InterpreterVM::pop(this));
 			if(depth != old_depth) error("Interpreter::runFunction(): depth of stack is not zero\n");

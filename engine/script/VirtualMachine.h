@@ -479,6 +479,10 @@ struct InterpreterVM {
 	static void suspend_method(Interpreter *interpreter,const NameSpace::NSFunction *function,int return_address,Variable &scratch);
 	static void start_thread(Interpreter *interpreter,const int *c);
 	static int push_array_arguments(Interpreter *interpreter);
+	// a native function or method called by name with count values on the
+	// stack (the first on top)
+	static void push_tail_count(Interpreter *interpreter,const char *descriptor,int fixed,int count,const char *name);
+	static void run_extern_function(Interpreter *interpreter,int id,int count);
 	static void *get_user_array(const Interpreter *interpreter,int id);
 	static UserClass *get_user_class(const Interpreter *interpreter,int class_id);
 	static Variable &get_variable(Interpreter *interpreter,int index);

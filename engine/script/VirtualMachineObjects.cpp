@@ -449,6 +449,7 @@ void InterpreterVM::call_method_by_name(Interpreter *interpreter,int count,Varia
 		if(count == -1) count = push_array_arguments(interpreter);
 		int function = binding->get_function(name.get(),count);
 		if(function < 0) no_function(name.get(),count);
+		push_tail_count(interpreter,binding->get_function_args(function).get(),binding->get_function_num_args(function),count,name.get());
 		binding->run_function(o.getExternClassSlot(),o.getExternClassInstance(),function,interpreter);
 		return;
 	}
@@ -522,8 +523,7 @@ VM::Call InterpreterVM::call_by_name(Interpreter *interpreter,const int *c) {
 	int count = c[2];
 	if(c[0] == OP_CALLFD && interpreter->is_extern_function(name.get())) {
 		if(count == -1) count = push_array_arguments(interpreter);
-		int id = interpreter->get_extern_function(name.get(),count);
-		interpreter->extern_functions[id].function->run(interpreter);
+		run_extern_function(interpreter,interpreter->get_extern_function(name.get(),count),count);
 		return ret;
 	}
 	NameSpace *ns = get_namespace(interpreter,c[1]);
@@ -540,6 +540,27 @@ VM::Call InterpreterVM::call_by_name(Interpreter *interpreter,const int *c) {
 		return ret;
 	}
 	no_function(name.get(),count);
+}
+
+/* A function with a variable-length tail reads how many values follow its
+ * fixed arguments from a slot just below them, which a direct call pushes;
+ * a call by name pushes only the values, so the slot is made here.
+ */
+void InterpreterVM::push_tail_count(Interpreter *interpreter,const char *descriptor,int fixed,int count,const char *name) {
+	if(descriptor == NULL || strstr(descriptor,"...") == NULL) return;
+	if(count < fixed) no_function(name,count);
+	if(interpreter->depth < count) stack_underflow();
+	push(interpreter);
+	Variable *s = interpreter->stack;
+	int top = interpreter->depth - 1;
+	for(int i = top; i > top - fixed; i--) swap(s[i],s[i - 1]);
+	set_int(s[top - fixed],count - fixed);
+}
+
+void InterpreterVM::run_extern_function(Interpreter *interpreter,int id,int count) {
+	ExternFunctionBase *function = interpreter->extern_functions[id].function;
+	push_tail_count(interpreter,function->get_args().get(),function->get_num_args(),count,interpreter->extern_functions[id].name.get());
+	function->run(interpreter);
 }
 
 /* callft: the thread takes its arguments from the stack and the first free

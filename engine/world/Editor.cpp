@@ -11,6 +11,7 @@
 #include "math/BoundBox.h"
 #include "math/Mat4.h"
 #include "objects/Object.h"
+#include "players/Player.h"
 #include "render/renderer/Visualizer.h"
 #include "base/Log.h"
 #include "base/Stream.h"
@@ -205,13 +206,8 @@ Node *Editor::load_tree(const char *func,const Xml *xml,int registered_tree,int 
 		return 0;
 	}
 	const char *type = xml->getArg("type").get();
-	Node *node = 0;
-	for(int i = 0; i < Node::NUM_NODES; i++) {
-		if(strcmp(Node::getTypeName(i),type) == 0 && Node::creators[i]) {
-			node = Node::creators[i]->create();
-			break;
-		}
-	}
+	// the factory names the unknown type too
+	Node *node = Node::createNode(type);
 	if(node == 0) {
 		Log::error("Editor::%s(): unknown node type \"%s\"\n",func,type);
 		return 0;
@@ -577,6 +573,8 @@ void Editor::update() {
 		if(ret != 0) ret = interpreter->runWaits();
 		if(ret == 0) Log::error("Editor::update(): editor update function return 0\n");
 	}
+	// the editor camera moves by the engine's frame, whatever the game clock does
+	if(player) player->update(engine.ifps);
 }
 
 void Editor::shutdown() {

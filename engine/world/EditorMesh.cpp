@@ -48,7 +48,11 @@ void add_skinned(Mesh &mesh,ObjectMeshSkinned *object) {
 		Vector<Mesh::Vertex> vertex;
 		skinned.resize(num);
 		vertex.resize(num);
-		if(num > 0) source->getTriangleSurface(skinned.get(),object->getInstance(),j);
+		if(num > 0) {
+			// a frame set since the last update is evaluated first
+			source->getBoneTransforms(object->getInstance(),j);
+			source->getTriangleSurface(skinned.get(),object->getInstance(),j);
+		}
 		for(int k = 0; k < num; k++) {
 			vertex[k] = Mesh::Vertex();
 			vertex[k].position = skinned[k].position;

@@ -108,7 +108,7 @@ float Light::getMaxDistance() const {
  */
 void Light::update_position() {
 	update_world_sector_center();
-	// trigger membership by centre joins with the triggers
+	update_world_trigger_center();
 }
 
 /*

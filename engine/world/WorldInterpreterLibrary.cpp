@@ -185,10 +185,8 @@ int world_get_collision_objects(const Variable &a,const Variable &b,const Variab
 int world_get_collision_objects_data(const Variable &a,const Variable &b,const Variable &id) { return query_objects("world_get_collision_objects_data",a,b,id,1,1); }
 
 Node *world_load_node(const char *name) { return get_world()->loadNode(name); }
-int world_save_node(const char *name,Node *node) {
-	if(node == NULL) return 0;
-	return get_world()->saveNode(name,node);
-}
+// a null node still drops the file's cached copy
+int world_save_node(const char *name,Node *node) { return get_world()->saveNode(name,node); }
 int world_load_nodes(const char *name,const Variable &id) {
 	Vector<Variable> &result = get_array(id);
 	result.clear();

@@ -138,3 +138,35 @@ TEST_F(LauncherPlayersTest, ScriptMeetsDeletedControlsHugeFramesAndBadIndices) {
 	EXPECT_NE(text.find("chase turn done"), std::string::npos) << text;
 	EXPECT_NE(text.find("PlayerSpectator::getContactPoint(): bad index 99"), std::string::npos) << text;
 }
+
+/* A spectator set as the editor's camera reads its controls each frame by
+ * the engine's frame time, also while the game stands still.
+ */
+TEST_F(LauncherPlayersTest, EditorCameraMovesByItsControls) {
+	// nothing to collide with, so only its own controls can move it
+	write_file(data + "cam.world", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<world version=\"1.09\">\n</world>\n");
+	write_file(data + "cam.cpp",
+		"PlayerSpectator s; ControlsDummy c; int frame = 0; vec3 start;\n"
+		"int init() {\n"
+		"	s = new PlayerSpectator();\n"
+		"	c = new ControlsDummy();\n"
+		"	c.setState(CONTROLS_STATE_FORWARD,1);\n"
+		"	s.setControls(c);\n"
+		"	s.setCollision(0);\n"
+		"	engine.editor.setPlayer(s);\n"
+		"	engine.game.setEnabled(0);\n"
+		"	return 1;\n"
+		"}\n"
+		"int update() {\n"
+		"	frame++;\n"
+		"	if(frame == 2) start = s.getWorldPosition();\n"
+		"	if(frame == 30) {\n"
+		"		log.message(\"editor camera moved %d\\n\",length(s.getWorldPosition() - start) > 0.0);\n"
+		"		engine.console.run(\"quit\");\n"
+		"	}\n"
+		"	return 1;\n"
+		"}\n");
+	int status = run("world_load cam");
+	ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err();
+	EXPECT_NE(log().find("editor camera moved 1"), std::string::npos) << log();
+}

@@ -114,3 +114,25 @@ TEST_F(LauncherRenderTest, ImpostorAtlasesFollowTheWindowHeight) {
 	text = out();
 	EXPECT_NE(text.find("Impostor textures:                  0 0Kb"), std::string::npos) << text;
 }
+
+/* Settings files belong to a world: with none loaded both calls warn, and
+ * saving writes nothing and says so.
+ */
+TEST_F(LauncherRenderTest, SettingsFilesNeedALoadedWorld) {
+	write_file(data + "kept.settings", "<?xml version=\"1.0\"?>\n<settings version=\"1.09\"><render/></settings>\n");
+	write_file(data + "core/velmora.cpp",
+		"int init() {\n"
+		"	int saved = engine.render.saveSettings(engine.getDataPath() + \"new.settings\");\n"
+		"	int loaded = engine.render.loadSettings(engine.getDataPath() + \"kept.settings\");\n"
+		"	log.message(\"without a world %d %d\\n\",saved,loaded);\n"
+		"	return 1;\n"
+		"}\n"
+		"int update() { return 1; }\n"
+		"int shutdown() { return 1; }\n");
+	ASSERT_TRUE(run("quit")) << err();
+	std::string text = log();
+	EXPECT_NE(text.find("without a world 0 0"), std::string::npos) << text;
+	EXPECT_NE(text.find("Render::saveSettings(): world is not loaded"), std::string::npos) << text;
+	EXPECT_NE(text.find("Render::loadSettings(): world is not loaded"), std::string::npos) << text;
+	EXPECT_FALSE(exists(data + "new.settings"));
+}

@@ -39,21 +39,28 @@ const char *query_script =
 	"	return 1;\n"
 	"}\n";
 
-const char *trip_world =
-	"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-	"<world version=\"1.09\">\n"
-	" <editor>\n"
-	"  <node type=\"WorldTrigger\" name=\"gate\">\n"
-	"   <size>4 4 4</size>\n"
-	"   <enter_callback>on_enter</enter_callback>\n"
-	"   <leave_callback>on_leave</leave_callback>\n"
-	"  </node>\n"
-	"  <node type=\"WorldExpression\" name=\"walker\">\n"
-	"   <radius>0.5</radius>\n"
-	"   <transform>1 0 0 0 0 1 0 0 0 0 1 0 -10 0 0 1</transform>\n"
-	"  </node>\n"
-	" </editor>\n"
-	"</world>\n";
+// a gate and a walker of the given type and size that starts left of it
+std::string walk_world(const char *type, const char *radius) {
+	return std::string(
+		"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+		"<world version=\"1.09\">\n"
+		" <editor>\n"
+		"  <node type=\"WorldTrigger\" name=\"gate\">\n"
+		"   <size>4 4 4</size>\n"
+		"   <enter_callback>on_enter</enter_callback>\n"
+		"   <leave_callback>on_leave</leave_callback>\n"
+		"  </node>\n"
+		"  <node type=\"") + type + "\" name=\"walker\">\n"
+		"   <radius>" + radius + "</radius>\n"
+		"   <transform>1 0 0 0 0 1 0 0 0 0 1 0 -10 0 0 1</transform>\n"
+		"  </node>\n"
+		" </editor>\n"
+		"</world>\n";
+}
+
+const std::string trip_world = walk_world("WorldExpression", "0.5");
+// the same walk with a light, whose membership goes by its centre
+const std::string light_trip_world = walk_world("LightOmni", "1 1 1");
 
 const char *trip_script =
 	"Node walker;\n"
@@ -72,6 +79,9 @@ class LauncherWorldScriptTest : public LauncherFixture {
 		void SetUp() override {
 			make_root("/tmp/velmora-worldscript-XXXXXX", idle_script);
 		}
+		// the walker crosses the gate; the log once it has left, or at most
+		// five seconds on
+		std::string walk_through(const std::string &world);
 };
 
 bool exited_ok(int status) {
@@ -90,9 +100,11 @@ TEST_F(LauncherWorldScriptTest, ConstantsQueriesAndABadQueryAtShutdown) {
 	EXPECT_NE(text.find("world_get_intersection_nodes(): unknown type of arguments (float,vec3)"), std::string::npos) << text;
 }
 
-TEST_F(LauncherWorldScriptTest, WorldFileCallbacksSeeTheMovedNode) {
-	write_file(data + "trip.world", trip_world);
+std::string LauncherWorldScriptTest::walk_through(const std::string &world) {
+	write_file(data + "trip.world", world);
 	write_file(data + "trip.cpp", trip_script);
+	// a log left by an earlier walk must not end this one
+	unlink((save + "log.html").c_str());
 	int terminal = -1;
 	pid_t pid = start({ "-console_command", "world_load trip" }, &terminal);
 	bool left = false;
@@ -104,12 +116,18 @@ TEST_F(LauncherWorldScriptTest, WorldFileCallbacksSeeTheMovedNode) {
 	EXPECT_EQ(write(terminal, typed.data(), typed.size()), (ssize_t)typed.size());
 	EXPECT_TRUE(exited_ok(finish(pid))) << err();
 	close(terminal);
-	std::string text = log();
-	size_t enter = text.find("enter walker gate 0");
-	size_t leave = text.find("leave walker");
-	EXPECT_NE(enter, std::string::npos) << text;
-	EXPECT_NE(leave, std::string::npos) << text;
-	EXPECT_LT(enter, leave);
+	return log();
+}
+
+TEST_F(LauncherWorldScriptTest, WorldFileCallbacksSeeTheMovedNode) {
+	for(const std::string &world : { trip_world, light_trip_world }) {
+		std::string text = walk_through(world);
+		size_t enter = text.find("enter walker gate 0");
+		size_t leave = text.find("leave walker");
+		EXPECT_NE(enter, std::string::npos) << world << text;
+		EXPECT_NE(leave, std::string::npos) << world << text;
+		EXPECT_LT(enter, leave) << world;
+	}
 }
 
 TEST_F(LauncherWorldScriptTest, RestoredStateKeepsTheCallbacks) {

@@ -6,6 +6,7 @@
 
 #include <math.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "renderer/VisualizerTestUtil.h"
 #include "common/LogCapture.h"
 #include "image/Image.h"
+#include "math/Occluder.h"
 #include "math/Transform.h"
 #include "render/Texture.h"
 #include "render/null/NULLExt.h"
@@ -512,6 +514,34 @@ TEST_F(RenderDisplayTest, OccluderTakesCellZero) {
 	quads = page(2);
 	ASSERT_EQ(quads.size(), 6u);
 	EXPECT_EQ(quads[0].texture, textures[15]);
+}
+
+/* The display shows what the frame renderer's occlusion buffer holds, not
+ * a cleared image.
+ */
+TEST_F(RenderDisplayTest, OccluderShowsTheRenderersBuffer) {
+	ASSERT_NE(render->getRenderer(), nullptr);
+	// a quad across the view, drawn into the renderer's own buffer
+	Occluder &occluder = const_cast<Occluder&>(render->getRenderer()->getOccluder());
+	occluder.set(perspective(60.0f, 1.0f, 0.1f, 100.0f), lookAt(vec3(0.0f, 0.0f, 0.0f), vec3(0.0f, 1.0f, 0.0f), vec3(0.0f, 0.0f, 1.0f)));
+	occluder.setTransform(mat4_identity);
+	const vec3 corners[] = { vec3(-2.0f, 5.0f, -1.0f), vec3(1.0f, 5.0f, -1.0f), vec3(1.0f, 5.0f, 1.0f), vec3(-2.0f, 5.0f, 1.0f) };
+	const unsigned short indices[] = { 0, 1, 2, 0, 2, 3 };
+	occluder.addOccluder(corners, 4, indices, 6);
+	const float *depth = occluder.getDepth();
+	int drawn = 0;
+	for(int i = 0; i < Occluder::SIZE; i++) drawn += (depth[i] != 0.0f);
+	ASSERT_GT(drawn, 0);
+	ASSERT_LT(drawn, Occluder::SIZE) << "part of the view stays clear";
+	
+	render_show_occluder.set(1);
+	std::vector<Quad> quads = page(1);
+	ASSERT_EQ(quads.size(), 16u);
+	const Image &shown = image(quads[15].texture);
+	ASSERT_EQ(shown.getFormat(), IMAGE_FORMAT_R32F);
+	ASSERT_EQ(shown.getWidth(), Occluder::WIDTH);
+	ASSERT_EQ(shown.getHeight(), Occluder::HEIGHT);
+	EXPECT_EQ(memcmp(shown.getPixels2D(), depth, sizeof(float) * Occluder::SIZE), 0);
 }
 
 TEST_F(RenderDisplayTest, SizeOneCoversTheScreen) {

@@ -755,6 +755,14 @@ TEST_F(EditorToolsTest,ExportTakesTheSkinnedPose) {
 	EXPECT_EQ(mesh.getNumTriangles(0),2);
 	EXPECT_TRUE(compare(mesh.getBoundBox(0).getMin(),vec3(3,0,2),1e-5f));
 	EXPECT_TRUE(compare(mesh.getBoundBox(0).getMax(),vec3(4,1,2),1e-5f));
+	
+	// a frame set just before the export, with no other call between
+	object->setFrame(1.0f);
+	ASSERT_EQ(engine.editor->saveMesh(out.c_str(),list),1);
+	ASSERT_EQ(mesh.load(out.c_str()),1);
+	ASSERT_EQ(mesh.getNumSurfaces(),1);
+	EXPECT_TRUE(compare(mesh.getBoundBox(0).getMin(),vec3(1,0,2),1e-5f));
+	EXPECT_TRUE(compare(mesh.getBoundBox(0).getMax(),vec3(2,1,2),1e-5f));
 }
 
 TEST_F(EditorToolsTest,ImportChoosesTheClassByName) {
