@@ -1,8 +1,12 @@
 /* Convex: incremental convex hull, faces and mass properties.
  *
- * Sections: life cycle; creation; hull growth; vertices and faces; mass
+ * Sections: life cycle; creation; sorting the points; hull growth; vertices and faces; mass
  * properties; comparisons.
  */
+
+#include <string.h>
+
+#include <cmath>
 
 #include "base/Log.h"
 #include "math/Convex.h"
@@ -120,9 +124,8 @@ inline void Convex::add_vertex(Triangle *t,int index) {
  */
 int Convex::create_hull(float t) {
 	
-	// sort and drop the points equal within the tolerance to the last one
-	// kept; a lambda rather than the function's address lets the comparison inline
-	quick_sort_2(vertex.get(),vertex.size(),[](const dvec3 &v0,const dvec3 &v1) { return vertex_compare(v0,v1); });
+	// sort and drop the points equal within the tolerance to the last one kept
+	sort_vertex(vertex.get(),vertex.size());
 	int num_vertex = 1;
 	for(int i = 1; i < vertex.size(); i++) {
 		if(vertex_compare(vertex[i],vertex[num_vertex - 1]) != 0) {
@@ -205,6 +208,132 @@ int Convex::create_hull(float t) {
 	volume = sum / 6.0;
 	
 	return 1;
+}
+
+/******************************************************************************\
+*
+* Sorting the points
+*
+\******************************************************************************/
+
+// below this many points the quick sort is as fast
+static const int CONVEX_RADIX_MIN = 256;
+// points whose x values chain within the tolerance are ordered pairwise: a run
+// longer than this goes to the quick sort
+static const int CONVEX_RUN_MAX = 32;
+
+// descending doubles as ascending unsigned keys
+static inline unsigned long long convex_descending_key(double x) {
+	unsigned long long u;
+	memcpy(&u,&x,sizeof(u));
+	u = (u >> 63) ? ~u : (u | (1ULL << 63));
+	return ~u;
+}
+
+/* A run of points sorted by x whose neighbours lie within the tolerance in x:
+ * ordered by vertex_compare, 0 unless every pair then compares strictly.
+ */
+static int convex_order_run(dvec3 *run,int size) {
+	if(size > CONVEX_RUN_MAX) return 0;
+	for(int i = 1; i < size; i++) {
+		dvec3 p = run[i];
+		int j = i;
+		while(j > 0 && Convex::vertex_compare(p,run[j - 1]) > 0) {
+			run[j] = run[j - 1];
+			j--;
+		}
+		run[j] = p;
+	}
+	for(int i = 0; i < size; i++) {
+		for(int j = i + 1; j < size; j++) {
+			if(Convex::vertex_compare(run[i],run[j]) <= 0) return 0;
+		}
+	}
+	return 1;
+}
+
+/* When vertex_compare is a strict total order on the points, every correct
+ * sort gives the one order the quick sort gives. The points are sorted by x
+ * with a radix sort; points whose x differ by more than the tolerance compare
+ * by x alone, so only runs of x chained within it need their order checked,
+ * pair by pair. Ties, duplicates and inconsistent runs give 0 and leave the
+ * points untouched for the quick sort.
+ */
+static int convex_sort_strict(dvec3 *points,int count) {
+	double min_x = points[0].x;
+	double max_x = points[0].x;
+	for(int i = 0; i < count; i++) {
+		const dvec3 &p = points[i];
+		if(std::isfinite(p.x) == 0 || std::isfinite(p.y) == 0 || std::isfinite(p.z) == 0) return 0;
+		if(min_x > p.x) min_x = p.x;
+		if(max_x < p.x) max_x = p.x;
+	}
+	// a cloud so dense in x that a run of three is to be expected would
+	// only be sorted twice
+	double density = (double)count * CONVEX_EPSILON / (max_x - min_x);
+	if(max_x - min_x <= 0.0 || (double)count * density * density > 0.5) return 0;
+	
+	Vector<unsigned long long> keys[2];
+	Vector<int> indices[2];
+	for(int i = 0; i < 2; i++) {
+		keys[i].resize(count);
+		indices[i].resize(count);
+	}
+	int histogram[8][256];
+	memset(histogram,0,sizeof(histogram));
+	for(int i = 0; i < count; i++) {
+		unsigned long long key = convex_descending_key(points[i].x);
+		keys[0][i] = key;
+		indices[0][i] = i;
+		for(int b = 0; b < 8; b++) histogram[b][(key >> (b * 8)) & 0xff]++;
+	}
+	int from = 0;
+	for(int b = 0; b < 8; b++) {
+		int *h = histogram[b];
+		// a byte all keys share leaves the order as it is
+		if(h[(keys[from][0] >> (b * 8)) & 0xff] == count) continue;
+		int offset = 0;
+		for(int i = 0; i < 256; i++) {
+			int n = h[i];
+			h[i] = offset;
+			offset += n;
+		}
+		const unsigned long long *src_keys = keys[from].get();
+		const int *src_indices = indices[from].get();
+		unsigned long long *dest_keys = keys[from ^ 1].get();
+		int *dest_indices = indices[from ^ 1].get();
+		for(int i = 0; i < count; i++) {
+			int at = h[(src_keys[i] >> (b * 8)) & 0xff]++;
+			dest_keys[at] = src_keys[i];
+			dest_indices[at] = src_indices[i];
+		}
+		from ^= 1;
+	}
+	
+	Vector<dvec3> sorted;
+	sorted.resize(count);
+	const int *order = indices[from].get();
+	int begin = 0;
+	double last_x = 0.0;
+	for(int i = 0; i < count; i++) {
+		const dvec3 &p = points[order[i]];
+		if(i > 0 && last_x - p.x > CONVEX_EPSILON) {
+			if(convex_order_run(sorted.get() + begin,i - begin) == 0) return 0;
+			begin = i;
+		}
+		sorted[i] = p;
+		last_x = p.x;
+	}
+	if(convex_order_run(sorted.get() + begin,count - begin) == 0) return 0;
+	
+	memcpy(points,sorted.get(),sizeof(dvec3) * count);
+	return 1;
+}
+
+void Convex::sort_vertex(dvec3 *points,int count) {
+	if(count >= CONVEX_RADIX_MIN && convex_sort_strict(points,count)) return;
+	// a lambda rather than the function's address lets the comparison inline
+	quick_sort_2(points,count,[](const dvec3 &v0,const dvec3 &v1) { return vertex_compare(v0,v1); });
 }
 
 /******************************************************************************\

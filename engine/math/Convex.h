@@ -78,6 +78,9 @@ class Convex {
 		}
 		static int triangle_compare(const Triangle *t0,const Triangle *t1);
 		
+		// the order quick_sort_2 gives with vertex_compare, found faster for large clouds
+		static void sort_vertex(dvec3 *points,int count);
+		
 	private:
 		
 		int create_hull(float threshold);

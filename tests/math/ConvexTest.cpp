@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "math/Convex.h"
+#include "math/Sort.h"
 
 #ifdef VELMORA_HAVE_QHULL
 extern "C" {
@@ -597,5 +599,38 @@ TEST(Convex,LargeCloudsKeepTheirOrder) {
 		Convex convex;
 		ASSERT_EQ(convex.create(points.data(),(int)points.size(),c.threshold),1) << c.kind << " " << c.count;
 		EXPECT_EQ(hull_digest(convex),c.digest) << c.kind << " " << c.count << " " << convex.getNumVertex() << " vertices";
+	}
+}
+
+// The fast sort of large clouds gives the quick sort's order bit for bit, also
+// where it must hand over to it: duplicates, ties within the tolerance, signed
+// zeros and runs of equal x.
+TEST(Convex,SortVertexMatchesQuickSort) {
+	struct Case { CloudKind kind; int count; unsigned long long seed; };
+	const Case cases[] = {
+		{ CLOUD_CUBE, 100, 11 },
+		{ CLOUD_CUBE, 300, 12 },
+		{ CLOUD_CUBE, 50000, 13 },
+		{ CLOUD_GRID, 3000, 14 },
+		{ CLOUD_JITTER, 3000, 15 },
+		{ CLOUD_SLABS, 3000, 16 },
+	};
+	std::vector<std::vector<dvec3>> clouds;
+	for(const Case &c : cases) clouds.push_back(cloud(c.kind,c.count,c.seed));
+	// one exact duplicate in a cloud that is otherwise strict
+	clouds.push_back(cloud(CLOUD_CUBE,2000,17));
+	clouds.back()[1500] = clouds.back()[20];
+	// x values a little apart, chained within the tolerance, and signed zeros
+	std::vector<dvec3> chained = cloud(CLOUD_CUBE,2000,18);
+	for(int i = 0; i < 2000; i += 7) chained[i].x = (i % 3 == 0) ? 0.0 : -0.0;
+	for(int i = 1; i < 2000; i += 5) chained[i].x = 0.5 + (i % 11) * 4e-7;
+	clouds.push_back(chained);
+	
+	for(size_t i = 0; i < clouds.size(); i++) {
+		std::vector<dvec3> expected = clouds[i];
+		quick_sort_2(expected.data(),(int)expected.size(),[](const dvec3 &v0,const dvec3 &v1) { return Convex::vertex_compare(v0,v1); });
+		std::vector<dvec3> points = clouds[i];
+		Convex::sort_vertex(points.data(),(int)points.size());
+		ASSERT_EQ(memcmp(points.data(),expected.data(),sizeof(dvec3) * points.size()),0) << "cloud " << i;
 	}
 }
