@@ -107,16 +107,56 @@ static inline double convex_distance(const Convex::Triangle *t,const dvec3 &p) {
 	return t->plane[0] * p.x + t->plane[1] * p.y + t->plane[2] * p.z + t->plane[3];
 }
 
-/* Points on the plane within the tolerance enter the set, the triangle's own
- * corners among them.
+/* Offers points to new triangles, each in list order: those on a plane within
+ * the tolerance enter its set, the triangle's own corners among them; without
+ * an index list point j has index j. The points go in blocks small enough to
+ * stay in the first-level cache while every triangle reads them, and a block
+ * is kept for a set by moving the end of a local list, without branching on
+ * each outcome.
  */
-inline void Convex::add_vertex(Triangle *t,int index) {
-	double d = convex_distance(t,vertex[index]);
-	if(d > -CONVEX_EPSILON) {
-		Point p;
-		p.distance = d;
-		p.index = index;
-		t->points.append(p);
+void Convex::offer_points(Triangle *const *set,int num_set,const int *indices,int count) {
+	enum { BLOCK = 64 };
+	double xs[BLOCK];
+	double ys[BLOCK];
+	double zs[BLOCK];
+	int ids[BLOCK];
+	double distances[BLOCK];
+	Point kept[BLOCK];
+	for(int begin = 0; begin < count; begin += BLOCK) {
+		int size = (count - begin < BLOCK) ? count - begin : BLOCK;
+		for(int j = 0; j < BLOCK; j++) {
+			if(j < size) {
+				int id = indices ? indices[begin + j] : begin + j;
+				const dvec3 &v = vertex[id];
+				ids[j] = id;
+				xs[j] = v.x;
+				ys[j] = v.y;
+				zs[j] = v.z;
+			} else {
+				xs[j] = ys[j] = zs[j] = 0.0;
+			}
+		}
+		for(int i = 0; i < num_set; i++) {
+			Triangle *t = set[i];
+			const double n0 = t->plane[0];
+			const double n1 = t->plane[1];
+			const double n2 = t->plane[2];
+			const double n3 = t->plane[3];
+			for(int j = 0; j < BLOCK; j++) {
+				distances[j] = n0 * xs[j] + n1 * ys[j] + n2 * zs[j] + n3;
+			}
+			int num = 0;
+			for(int j = 0; j < size; j++) {
+				kept[num].distance = distances[j];
+				kept[num].index = ids[j];
+				num += (distances[j] > -CONVEX_EPSILON);
+			}
+			if(num == 0) continue;
+			int base = t->points.size();
+			if(t->points.getCapacity() < base + num) t->points.reserve(base + num);
+			t->points.resize(base + num);
+			memcpy((void*)(t->points.get() + base),kept,sizeof(Point) * num);
+		}
 	}
 }
 
@@ -138,6 +178,8 @@ int Convex::create_hull(float t) {
 		return 0;
 	}
 	flags.resize(num_vertex);
+	// create_convex marks the candidates with its insertion count
+	memset(flags.get(),0,sizeof(int) * num_vertex);
 	
 	dvec3 min = dvec3_inf;
 	dvec3 max = -dvec3_inf;
@@ -183,10 +225,8 @@ int Convex::create_hull(float t) {
 	// two triangles of opposite winding: every point lies above one of them
 	Triangle *t0 = add_triangle(imax,imin,ithird);
 	Triangle *t1 = add_triangle(imax,ithird,imin);
-	for(int i = 0; i < num_vertex; i++) {
-		add_vertex(t0,i);
-		add_vertex(t1,i);
-	}
+	Triangle *start[2] = { t0, t1 };
+	offer_points(start,2,NULL,num_vertex);
 	
 	if(create_convex() == 0 || create_vertex() == 0 || create_faces() == 0) {
 		clear();
@@ -366,24 +406,33 @@ Convex::Triangle *Convex::add_triangle(int v0,int v1,int v2) {
  */
 int Convex::create_convex() {
 	VectorStack<int,128> candidates;
-	VectorStack<dvec3,128> positions;
 	VectorStack<Triangle*,128> visible;
 	
 	int insertions = 0;
 	for(;;) {
 		if(triangles.size() == 0) return 1;
 		
-		// the farthest point of all outside sets; the first maximum wins
+		// the farthest point of all outside sets, the first maximum winning;
+		// the same pass lists every point still outside some triangle, each
+		// once in the order met, marking it in flags with this pass's number
+		int mark = insertions + 1;
 		double best = -(double)MATH_INF;
 		int best_triangle = -1;
 		int best_point = -1;
+		candidates.clear();
 		for(int i = 0; i < triangles.size(); i++) {
 			const Triangle *t = triangles[i];
+			const Point *points = t->points.get();
 			for(int j = 0; j < t->points.size(); j++) {
-				if(t->points[j].distance > best) {
-					best = t->points[j].distance;
+				int index = points[j].index;
+				if(points[j].distance > best) {
+					best = points[j].distance;
 					best_triangle = i;
-					best_point = t->points[j].index;
+					best_point = index;
+				}
+				if(flags[index] != mark) {
+					flags[index] = mark;
+					candidates.append(index);
 				}
 			}
 		}
@@ -394,27 +443,6 @@ int Convex::create_convex() {
 			return 0;
 		}
 		if(triangles.size() > 2 && best < threshold) return 1;
-		
-		// every point still outside some triangle, each once
-		candidates.clear();
-		for(int i = 0; i < triangles.size(); i++) {
-			const Triangle *t = triangles[i];
-			for(int j = 0; j < t->points.size(); j++) flags[t->points[j].index] = 0;
-		}
-		for(int i = 0; i < triangles.size(); i++) {
-			const Triangle *t = triangles[i];
-			for(int j = 0; j < t->points.size(); j++) {
-				int index = t->points[j].index;
-				if(flags[index]) continue;
-				flags[index] = 1;
-				candidates.append(index);
-			}
-		}
-		// gathered once: every new triangle reads them in order
-		positions.resize(candidates.size());
-		for(int i = 0; i < candidates.size(); i++) {
-			positions[i] = vertex[candidates[i]];
-		}
 		
 		// the triangles that see the point
 		const dvec3 p = vertex[best_point];
@@ -436,20 +464,14 @@ int Convex::create_convex() {
 		}
 		visible.clear();
 		
-		// the horizon: edges of one visible triangle keep its winding
+		// the horizon: edges of one visible triangle keep its winding; the
+		// new triangles then take the candidates together
+		int first_new = triangles.size();
 		for(int i = 0; i < edges.size(); i++) {
 			if(edges[i].count != 1) continue;
-			Triangle *t = add_triangle(edges[i].vertex0,edges[i].vertex1,best_point);
-			for(int j = 0; j < candidates.size(); j++) {
-				double d = convex_distance(t,positions[j]);
-				if(d > -CONVEX_EPSILON) {
-					Point point;
-					point.distance = d;
-					point.index = candidates[j];
-					t->points.append(point);
-				}
-			}
+			add_triangle(edges[i].vertex0,edges[i].vertex1,best_point);
 		}
+		offer_points(triangles.get() + first_new,triangles.size() - first_new,candidates.get(),candidates.size());
 	}
 }
 

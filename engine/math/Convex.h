@@ -86,7 +86,7 @@ class Convex {
 		int create_hull(float threshold);
 		
 		Triangle *add_triangle(int v0,int v1,int v2);
-		inline void add_vertex(Triangle *triangle,int index);
+		void offer_points(Triangle *const *triangles,int num_triangles,const int *indices,int count);
 		
 		int create_edges(const Vector<Triangle*> &triangles);
 		int create_convex();

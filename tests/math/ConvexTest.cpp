@@ -625,6 +625,10 @@ TEST(Convex,SortVertexMatchesQuickSort) {
 	for(int i = 0; i < 2000; i += 7) chained[i].x = (i % 3 == 0) ? 0.0 : -0.0;
 	for(int i = 1; i < 2000; i += 5) chained[i].x = 0.5 + (i % 11) * 4e-7;
 	clouds.push_back(chained);
+	// a long run of equal x in a cloud that is otherwise spread out
+	std::vector<dvec3> run = cloud(CLOUD_CUBE,20000,19);
+	for(int i = 0; i < 20000; i += 50) run[i].x = 0.25;
+	clouds.push_back(run);
 	
 	for(size_t i = 0; i < clouds.size(); i++) {
 		std::vector<dvec3> expected = clouds[i];
