@@ -1,7 +1,7 @@
 /* Convex: incremental convex hull, faces and mass properties.
  *
- * Sections: life cycle; creation; sorting the points; hull growth; vertices and faces; mass
- * properties; comparisons.
+ * Sections: life cycle; creation; sorting the points; hull growth; vertices
+ * and faces; mass properties; comparisons.
  */
 
 #include <string.h>
@@ -308,10 +308,11 @@ static int convex_sort_strict(dvec3 *points,int count) {
 		if(min_x > p.x) min_x = p.x;
 		if(max_x < p.x) max_x = p.x;
 	}
-	// a cloud so dense in x that a run of three is to be expected would
-	// only be sorted twice
+	// in a cloud so dense in x that runs of three are to be expected, some
+	// run is likely not strict: the radix sort would be wasted
+	if(max_x - min_x <= 0.0) return 0;
 	double density = (double)count * CONVEX_EPSILON / (max_x - min_x);
-	if(max_x - min_x <= 0.0 || (double)count * density * density > 0.5) return 0;
+	if((double)count * density * density > 0.5) return 0;
 	
 	Vector<unsigned long long> keys[2];
 	Vector<int> indices[2];
