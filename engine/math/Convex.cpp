@@ -1,8 +1,12 @@
 /* Convex: incremental convex hull, faces and mass properties.
  *
- * Sections: life cycle; creation; hull growth; vertices and faces; mass
- * properties; comparisons.
+ * Sections: life cycle; creation; sorting the points; hull growth; vertices
+ * and faces; mass properties; comparisons.
  */
+
+#include <string.h>
+
+#include <cmath>
 
 #include "base/Log.h"
 #include "math/Convex.h"
@@ -103,16 +107,56 @@ static inline double convex_distance(const Convex::Triangle *t,const dvec3 &p) {
 	return t->plane[0] * p.x + t->plane[1] * p.y + t->plane[2] * p.z + t->plane[3];
 }
 
-/* Points on the plane within the tolerance enter the set, the triangle's own
- * corners among them.
+/* Offers points to new triangles, each in list order: those on a plane within
+ * the tolerance enter its set, the triangle's own corners among them; without
+ * an index list point j has index j. The points go in blocks small enough to
+ * stay in the first-level cache while every triangle reads them, and a block
+ * is kept for a set by moving the end of a local list, without branching on
+ * each outcome.
  */
-inline void Convex::add_vertex(Triangle *t,int index) {
-	double d = convex_distance(t,vertex[index]);
-	if(d > -CONVEX_EPSILON) {
-		Point p;
-		p.distance = d;
-		p.index = index;
-		t->points.append(p);
+void Convex::offer_points(Triangle *const *set,int num_set,const int *indices,int count) {
+	enum { BLOCK = 64 };
+	double xs[BLOCK];
+	double ys[BLOCK];
+	double zs[BLOCK];
+	int ids[BLOCK];
+	double distances[BLOCK];
+	Point kept[BLOCK];
+	for(int begin = 0; begin < count; begin += BLOCK) {
+		int size = (count - begin < BLOCK) ? count - begin : BLOCK;
+		for(int j = 0; j < BLOCK; j++) {
+			if(j < size) {
+				int id = indices ? indices[begin + j] : begin + j;
+				const dvec3 &v = vertex[id];
+				ids[j] = id;
+				xs[j] = v.x;
+				ys[j] = v.y;
+				zs[j] = v.z;
+			} else {
+				xs[j] = ys[j] = zs[j] = 0.0;
+			}
+		}
+		for(int i = 0; i < num_set; i++) {
+			Triangle *t = set[i];
+			const double n0 = t->plane[0];
+			const double n1 = t->plane[1];
+			const double n2 = t->plane[2];
+			const double n3 = t->plane[3];
+			for(int j = 0; j < BLOCK; j++) {
+				distances[j] = n0 * xs[j] + n1 * ys[j] + n2 * zs[j] + n3;
+			}
+			int num = 0;
+			for(int j = 0; j < size; j++) {
+				kept[num].distance = distances[j];
+				kept[num].index = ids[j];
+				num += (distances[j] > -CONVEX_EPSILON);
+			}
+			if(num == 0) continue;
+			int base = t->points.size();
+			if(t->points.getCapacity() < base + num) t->points.reserve(base + num);
+			t->points.resize(base + num);
+			memcpy((void*)(t->points.get() + base),kept,sizeof(Point) * num);
+		}
 	}
 }
 
@@ -120,9 +164,8 @@ inline void Convex::add_vertex(Triangle *t,int index) {
  */
 int Convex::create_hull(float t) {
 	
-	// sort and drop the points equal within the tolerance to the last one
-	// kept; a lambda rather than the function's address lets the comparison inline
-	quick_sort_2(vertex.get(),vertex.size(),[](const dvec3 &v0,const dvec3 &v1) { return vertex_compare(v0,v1); });
+	// sort and drop the points equal within the tolerance to the last one kept
+	sort_vertex(vertex.get(),vertex.size());
 	int num_vertex = 1;
 	for(int i = 1; i < vertex.size(); i++) {
 		if(vertex_compare(vertex[i],vertex[num_vertex - 1]) != 0) {
@@ -135,6 +178,8 @@ int Convex::create_hull(float t) {
 		return 0;
 	}
 	flags.resize(num_vertex);
+	// create_convex marks the candidates with its insertion count
+	memset(flags.get(),0,sizeof(int) * num_vertex);
 	
 	dvec3 min = dvec3_inf;
 	dvec3 max = -dvec3_inf;
@@ -180,10 +225,8 @@ int Convex::create_hull(float t) {
 	// two triangles of opposite winding: every point lies above one of them
 	Triangle *t0 = add_triangle(imax,imin,ithird);
 	Triangle *t1 = add_triangle(imax,ithird,imin);
-	for(int i = 0; i < num_vertex; i++) {
-		add_vertex(t0,i);
-		add_vertex(t1,i);
-	}
+	Triangle *start[2] = { t0, t1 };
+	offer_points(start,2,NULL,num_vertex);
 	
 	if(create_convex() == 0 || create_vertex() == 0 || create_faces() == 0) {
 		clear();
@@ -205,6 +248,133 @@ int Convex::create_hull(float t) {
 	volume = sum / 6.0;
 	
 	return 1;
+}
+
+/******************************************************************************\
+*
+* Sorting the points
+*
+\******************************************************************************/
+
+// below this many points the quick sort is as fast
+static const int CONVEX_RADIX_MIN = 256;
+// points whose x values chain within the tolerance are ordered pairwise: a run
+// longer than this goes to the quick sort
+static const int CONVEX_RUN_MAX = 32;
+
+// descending doubles as ascending unsigned keys
+static inline unsigned long long convex_descending_key(double x) {
+	unsigned long long u;
+	memcpy(&u,&x,sizeof(u));
+	u = (u >> 63) ? ~u : (u | (1ULL << 63));
+	return ~u;
+}
+
+/* A run of points sorted by x whose neighbours lie within the tolerance in x:
+ * ordered by vertex_compare, 0 unless every pair then compares strictly.
+ */
+static int convex_order_run(dvec3 *run,int size) {
+	if(size > CONVEX_RUN_MAX) return 0;
+	for(int i = 1; i < size; i++) {
+		dvec3 p = run[i];
+		int j = i;
+		while(j > 0 && Convex::vertex_compare(p,run[j - 1]) > 0) {
+			run[j] = run[j - 1];
+			j--;
+		}
+		run[j] = p;
+	}
+	for(int i = 0; i < size; i++) {
+		for(int j = i + 1; j < size; j++) {
+			if(Convex::vertex_compare(run[i],run[j]) <= 0) return 0;
+		}
+	}
+	return 1;
+}
+
+/* When vertex_compare is a strict total order on the points, every correct
+ * sort gives the one order the quick sort gives. The points are sorted by x
+ * with a radix sort; points whose x differ by more than the tolerance compare
+ * by x alone, so only runs of x chained within it need their order checked,
+ * pair by pair. Ties, duplicates and inconsistent runs give 0 and leave the
+ * points untouched for the quick sort.
+ */
+static int convex_sort_strict(dvec3 *points,int count) {
+	double min_x = points[0].x;
+	double max_x = points[0].x;
+	for(int i = 0; i < count; i++) {
+		const dvec3 &p = points[i];
+		if(std::isfinite(p.x) == 0 || std::isfinite(p.y) == 0 || std::isfinite(p.z) == 0) return 0;
+		if(min_x > p.x) min_x = p.x;
+		if(max_x < p.x) max_x = p.x;
+	}
+	// in a cloud so dense in x that runs of three are to be expected, some
+	// run is likely not strict: the radix sort would be wasted
+	if(max_x - min_x <= 0.0) return 0;
+	double density = (double)count * CONVEX_EPSILON / (max_x - min_x);
+	if((double)count * density * density > 0.5) return 0;
+	
+	Vector<unsigned long long> keys[2];
+	Vector<int> indices[2];
+	for(int i = 0; i < 2; i++) {
+		keys[i].resize(count);
+		indices[i].resize(count);
+	}
+	int histogram[8][256];
+	memset(histogram,0,sizeof(histogram));
+	for(int i = 0; i < count; i++) {
+		unsigned long long key = convex_descending_key(points[i].x);
+		keys[0][i] = key;
+		indices[0][i] = i;
+		for(int b = 0; b < 8; b++) histogram[b][(key >> (b * 8)) & 0xff]++;
+	}
+	int from = 0;
+	for(int b = 0; b < 8; b++) {
+		int *h = histogram[b];
+		// a byte all keys share leaves the order as it is
+		if(h[(keys[from][0] >> (b * 8)) & 0xff] == count) continue;
+		int offset = 0;
+		for(int i = 0; i < 256; i++) {
+			int n = h[i];
+			h[i] = offset;
+			offset += n;
+		}
+		const unsigned long long *src_keys = keys[from].get();
+		const int *src_indices = indices[from].get();
+		unsigned long long *dest_keys = keys[from ^ 1].get();
+		int *dest_indices = indices[from ^ 1].get();
+		for(int i = 0; i < count; i++) {
+			int at = h[(src_keys[i] >> (b * 8)) & 0xff]++;
+			dest_keys[at] = src_keys[i];
+			dest_indices[at] = src_indices[i];
+		}
+		from ^= 1;
+	}
+	
+	Vector<dvec3> sorted;
+	sorted.resize(count);
+	const int *order = indices[from].get();
+	int begin = 0;
+	double last_x = 0.0;
+	for(int i = 0; i < count; i++) {
+		const dvec3 &p = points[order[i]];
+		if(i > 0 && last_x - p.x > CONVEX_EPSILON) {
+			if(convex_order_run(sorted.get() + begin,i - begin) == 0) return 0;
+			begin = i;
+		}
+		sorted[i] = p;
+		last_x = p.x;
+	}
+	if(convex_order_run(sorted.get() + begin,count - begin) == 0) return 0;
+	
+	memcpy(points,sorted.get(),sizeof(dvec3) * count);
+	return 1;
+}
+
+void Convex::sort_vertex(dvec3 *points,int count) {
+	if(count >= CONVEX_RADIX_MIN && convex_sort_strict(points,count)) return;
+	// a lambda rather than the function's address lets the comparison inline
+	quick_sort_2(points,count,[](const dvec3 &v0,const dvec3 &v1) { return vertex_compare(v0,v1); });
 }
 
 /******************************************************************************\
@@ -237,24 +407,33 @@ Convex::Triangle *Convex::add_triangle(int v0,int v1,int v2) {
  */
 int Convex::create_convex() {
 	VectorStack<int,128> candidates;
-	VectorStack<dvec3,128> positions;
 	VectorStack<Triangle*,128> visible;
 	
 	int insertions = 0;
 	for(;;) {
 		if(triangles.size() == 0) return 1;
 		
-		// the farthest point of all outside sets; the first maximum wins
+		// the farthest point of all outside sets, the first maximum winning;
+		// the same pass lists every point still outside some triangle, each
+		// once in the order met, marking it in flags with this pass's number
+		int mark = insertions + 1;
 		double best = -(double)MATH_INF;
 		int best_triangle = -1;
 		int best_point = -1;
+		candidates.clear();
 		for(int i = 0; i < triangles.size(); i++) {
 			const Triangle *t = triangles[i];
+			const Point *points = t->points.get();
 			for(int j = 0; j < t->points.size(); j++) {
-				if(t->points[j].distance > best) {
-					best = t->points[j].distance;
+				int index = points[j].index;
+				if(points[j].distance > best) {
+					best = points[j].distance;
 					best_triangle = i;
-					best_point = t->points[j].index;
+					best_point = index;
+				}
+				if(flags[index] != mark) {
+					flags[index] = mark;
+					candidates.append(index);
 				}
 			}
 		}
@@ -265,27 +444,6 @@ int Convex::create_convex() {
 			return 0;
 		}
 		if(triangles.size() > 2 && best < threshold) return 1;
-		
-		// every point still outside some triangle, each once
-		candidates.clear();
-		for(int i = 0; i < triangles.size(); i++) {
-			const Triangle *t = triangles[i];
-			for(int j = 0; j < t->points.size(); j++) flags[t->points[j].index] = 0;
-		}
-		for(int i = 0; i < triangles.size(); i++) {
-			const Triangle *t = triangles[i];
-			for(int j = 0; j < t->points.size(); j++) {
-				int index = t->points[j].index;
-				if(flags[index]) continue;
-				flags[index] = 1;
-				candidates.append(index);
-			}
-		}
-		// gathered once: every new triangle reads them in order
-		positions.resize(candidates.size());
-		for(int i = 0; i < candidates.size(); i++) {
-			positions[i] = vertex[candidates[i]];
-		}
 		
 		// the triangles that see the point
 		const dvec3 p = vertex[best_point];
@@ -307,20 +465,14 @@ int Convex::create_convex() {
 		}
 		visible.clear();
 		
-		// the horizon: edges of one visible triangle keep its winding
+		// the horizon: edges of one visible triangle keep its winding; the
+		// new triangles then take the candidates together
+		int first_new = triangles.size();
 		for(int i = 0; i < edges.size(); i++) {
 			if(edges[i].count != 1) continue;
-			Triangle *t = add_triangle(edges[i].vertex0,edges[i].vertex1,best_point);
-			for(int j = 0; j < candidates.size(); j++) {
-				double d = convex_distance(t,positions[j]);
-				if(d > -CONVEX_EPSILON) {
-					Point point;
-					point.distance = d;
-					point.index = candidates[j];
-					t->points.append(point);
-				}
-			}
+			add_triangle(edges[i].vertex0,edges[i].vertex1,best_point);
 		}
+		offer_points(triangles.get() + first_new,triangles.size() - first_new,candidates.get(),candidates.size());
 	}
 }
 

@@ -78,12 +78,15 @@ class Convex {
 		}
 		static int triangle_compare(const Triangle *t0,const Triangle *t1);
 		
+		// the order quick_sort_2 gives with vertex_compare, found faster for large clouds
+		static void sort_vertex(dvec3 *points,int count);
+		
 	private:
 		
 		int create_hull(float threshold);
 		
 		Triangle *add_triangle(int v0,int v1,int v2);
-		inline void add_vertex(Triangle *triangle,int index);
+		void offer_points(Triangle *const *triangles,int num_triangles,const int *indices,int count);
 		
 		int create_edges(const Vector<Triangle*> &triangles);
 		int create_convex();

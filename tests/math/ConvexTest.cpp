@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "math/Convex.h"
+#include "math/Sort.h"
 
 #ifdef VELMORA_HAVE_QHULL
 extern "C" {
@@ -513,4 +515,126 @@ TEST(Convex,Comparisons) {
 	b.plane[3] = -1.0;
 	EXPECT_EQ(Convex::triangle_compare(&a,&b),-1);
 	EXPECT_EQ(Convex::triangle_compare(&b,&a),1);
+}
+
+/******************************************************************************\
+*
+* Large clouds
+*
+\******************************************************************************/
+
+namespace {
+
+// a generator of its own, so that the clouds are the same with every library
+struct Lcg {
+	unsigned long long state;
+	explicit Lcg(unsigned long long seed) : state(seed * 2862933555777941757ULL + 3037000493ULL) { }
+	double next() {
+		state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+		return (double)(state >> 11) * (2.0 / 9007199254740992.0) - 1.0;
+	}
+};
+
+enum CloudKind {
+	CLOUD_CUBE,			// uniform in a cube
+	CLOUD_GRID,			// on a coarse lattice: equal coordinates and exact duplicates
+	CLOUD_JITTER,		// lattice points moved by less than the merge tolerance
+	CLOUD_SLABS,		// a few x values shared by many points
+};
+
+std::vector<dvec3> cloud(CloudKind kind,int count,unsigned long long seed) {
+	Lcg lcg(seed);
+	std::vector<dvec3> ret;
+	for(int i = 0; i < count; i++) {
+		dvec3 p(lcg.next(),lcg.next(),lcg.next());
+		switch(kind) {
+			case CLOUD_CUBE: break;
+			case CLOUD_GRID: p = dvec3(std::floor(p.x * 6.0),std::floor(p.y * 6.0),std::floor(p.z * 6.0)) * (1.0 / 6.0); break;
+			case CLOUD_JITTER: p = dvec3(std::floor(p.x * 9.0),std::floor(p.y * 9.0),std::floor(p.z * 9.0)) * (1.0 / 9.0) + dvec3(lcg.next(),lcg.next(),lcg.next()) * 6e-7; break;
+			case CLOUD_SLABS: p.x = std::floor(p.x * 40.0) / 40.0 + lcg.next() * 4e-7; break;
+		}
+		ret.push_back(p);
+	}
+	return ret;
+}
+
+// the vertices in order, the faces in order and the volume, bit for bit
+unsigned long long hull_digest(const Convex &convex) {
+	unsigned long long h = 14695981039346656037ULL;
+	auto mix = [&h](const void *data,size_t size) {
+		const unsigned char *bytes = (const unsigned char*)data;
+		for(size_t i = 0; i < size; i++) h = (h ^ bytes[i]) * 1099511628211ULL;
+	};
+	for(int i = 0; i < convex.getNumVertex(); i++) mix(convex.getVertex(i).v,sizeof(double) * 3);
+	for(int i = 0; i < convex.getNumFaces(); i++) {
+		int n = convex.getNumFaceVertex(i);
+		mix(&n,sizeof(n));
+		for(int j = 0; j < n; j++) {
+			int v = convex.getFaceVertex(i,j);
+			mix(&v,sizeof(v));
+		}
+	}
+	double volume = convex.getVolume();
+	mix(&volume,sizeof(volume));
+	return h;
+}
+
+} // namespace
+
+// Hulls of large clouds are the same, vertex order and faces included, as
+// the engine has always built them: shapes and saved fragments depend on it.
+TEST(Convex,LargeCloudsKeepTheirOrder) {
+	struct Case { CloudKind kind; int count; unsigned long long seed; float threshold; unsigned long long digest; };
+	const Case cases[] = {
+		{ CLOUD_CUBE, 300, 1, 0.0f, 11628447397448483803ULL },
+		{ CLOUD_CUBE, 5000, 2, 0.0f, 1922607745092507466ULL },
+		{ CLOUD_CUBE, 40000, 3, 0.0f, 17226259960508565576ULL },
+		{ CLOUD_CUBE, 40000, 4, 0.02f, 16046814223675284635ULL },
+		{ CLOUD_GRID, 5000, 5, 0.0f, 12393356216041817424ULL },
+		{ CLOUD_JITTER, 5000, 6, 0.0f, 10833497239795703578ULL },
+		{ CLOUD_SLABS, 20000, 7, 0.0f, 438055319751316385ULL },
+	};
+	for(const Case &c : cases) {
+		std::vector<dvec3> points = cloud(c.kind,c.count,c.seed);
+		Convex convex;
+		ASSERT_EQ(convex.create(points.data(),(int)points.size(),c.threshold),1) << c.kind << " " << c.count;
+		EXPECT_EQ(hull_digest(convex),c.digest) << c.kind << " " << c.count << " " << convex.getNumVertex() << " vertices";
+	}
+}
+
+// The fast sort of large clouds gives the quick sort's order bit for bit, also
+// where it must hand over to it: duplicates, ties within the tolerance, signed
+// zeros and runs of equal x.
+TEST(Convex,SortVertexMatchesQuickSort) {
+	struct Case { CloudKind kind; int count; unsigned long long seed; };
+	const Case cases[] = {
+		{ CLOUD_CUBE, 100, 11 },
+		{ CLOUD_CUBE, 300, 12 },
+		{ CLOUD_CUBE, 50000, 13 },
+		{ CLOUD_GRID, 3000, 14 },
+		{ CLOUD_JITTER, 3000, 15 },
+		{ CLOUD_SLABS, 3000, 16 },
+	};
+	std::vector<std::vector<dvec3>> clouds;
+	for(const Case &c : cases) clouds.push_back(cloud(c.kind,c.count,c.seed));
+	// one exact duplicate in a cloud that is otherwise strict
+	clouds.push_back(cloud(CLOUD_CUBE,2000,17));
+	clouds.back()[1500] = clouds.back()[20];
+	// x values a little apart, chained within the tolerance, and signed zeros
+	std::vector<dvec3> chained = cloud(CLOUD_CUBE,2000,18);
+	for(int i = 0; i < 2000; i += 7) chained[i].x = (i % 3 == 0) ? 0.0 : -0.0;
+	for(int i = 1; i < 2000; i += 5) chained[i].x = 0.5 + (i % 11) * 4e-7;
+	clouds.push_back(chained);
+	// a long run of equal x in a cloud that is otherwise spread out
+	std::vector<dvec3> run = cloud(CLOUD_CUBE,20000,19);
+	for(int i = 0; i < 20000; i += 50) run[i].x = 0.25;
+	clouds.push_back(run);
+	
+	for(size_t i = 0; i < clouds.size(); i++) {
+		std::vector<dvec3> expected = clouds[i];
+		quick_sort_2(expected.data(),(int)expected.size(),[](const dvec3 &v0,const dvec3 &v1) { return Convex::vertex_compare(v0,v1); });
+		std::vector<dvec3> points = clouds[i];
+		Convex::sort_vertex(points.data(),(int)points.size());
+		ASSERT_EQ(memcmp(points.data(),expected.data(),sizeof(dvec3) * points.size()),0) << "cloud " << i;
+	}
 }
