@@ -1,0 +1,45 @@
+// Shapes made by a script and never added to a body: a segment through each
+// hits it where the shape really is, at start-up, through the launcher.
+
+#include <gtest/gtest.h>
+
+#include "LauncherRun.h"
+
+namespace {
+
+using namespace launcher_run;
+
+constexpr const char *free_shapes_script =
+	"void hit(string name,Shape shape,vec3 p0,vec3 p1) {\n"
+	"	vec3 ret[0];\n"
+	"	if(shape.getIntersection(p0,p1,ret) == 0) { log.message(\"%s miss\\n\",name); return; }\n"
+	// adding zero folds a negated zero of the face normal into 0
+	"	vec3 n = ret[1] + vec3(0.0,0.0,0.0);\n"
+	"	log.message(\"%s %g %g %g normal %g %g %g\\n\",name,ret[0].x,ret[0].y,ret[0].z,n.x,n.y,n.z);\n"
+	"}\n"
+	"int init() {\n"
+	"	ShapeBox box = new ShapeBox(vec3(2.0,2.0,2.0));\n"
+	"	ShapeCapsule capsule = new ShapeCapsule(1.0,2.0);\n"
+	"	ShapeCylinder cylinder = new ShapeCylinder(1.0,2.0);\n"
+	"	hit(\"box side\",box,vec3(-3.0,0.0,0.0),vec3(3.0,0.0,0.0));\n"
+	"	hit(\"capsule top\",capsule,vec3(0.0,0.0,5.0),vec3(0.0,0.0,-5.0));\n"
+	"	hit(\"cylinder top\",cylinder,vec3(0.0,0.0,5.0),vec3(0.0,0.0,-5.0));\n"
+	"	delete box; delete capsule; delete cylinder;\n"
+	"	return 1;\n"
+	"}\n"
+	"int update() { return 1; }\n"
+	"int shutdown() { return 1; }\n";
+
+class LauncherShapesScriptTest : public LauncherFixture { };
+
+} // namespace
+
+TEST_F(LauncherShapesScriptTest, FreeShapesAreHitWhereTheyStand) {
+	make_root("/tmp/velmora-shapes-script-XXXXXX", free_shapes_script);
+	int status = run("quit");
+	ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err();
+	std::string text = log();
+	EXPECT_NE(text.find("box side -1 0 0 normal -1 0 0"), std::string::npos) << text;
+	EXPECT_NE(text.find("capsule top 0 0 2 normal 0 0 1"), std::string::npos) << text;
+	EXPECT_NE(text.find("cylinder top 0 0 1 normal 0 0 1"), std::string::npos) << text;
+}
