@@ -1,5 +1,6 @@
 // Shapes made by a script and never added to a body: a segment through each
-// hits it where the shape really is, at start-up, through the launcher.
+// hits it where the shape really is, at start-up, through the launcher; a
+// convex shape takes the hull of a dynamic mesh's unit cube.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,12 @@ constexpr const char *free_shapes_script =
 	"	hit(\"capsule top\",capsule,vec3(0.0,0.0,5.0),vec3(0.0,0.0,-5.0));\n"
 	"	hit(\"cylinder top\",cylinder,vec3(0.0,0.0,5.0),vec3(0.0,0.0,-5.0));\n"
 	"	delete box; delete capsule; delete cylinder;\n"
+	"	ObjectMeshDynamic cube = new ObjectMeshDynamic();\n"
+	"	for(int i = 0; i < 8; i++) cube.addVertex(vec3(i & 1,(i >> 1) & 1,(i >> 2) & 1));\n"
+	"	ShapeConvex convex = new ShapeConvex(cube,0);\n"
+	"	log.message(\"convex volume %g\\n\",convex.getVolume());\n"
+	"	hit(\"convex side\",convex,vec3(-1.0,0.5,0.5),vec3(2.0,0.5,0.5));\n"
+	"	delete convex; delete cube;\n"
 	"	return 1;\n"
 	"}\n"
 	"int update() { return 1; }\n"
@@ -42,4 +49,13 @@ TEST_F(LauncherShapesScriptTest, FreeShapesAreHitWhereTheyStand) {
 	EXPECT_NE(text.find("box side -1 0 0 normal -1 0 0"), std::string::npos) << text;
 	EXPECT_NE(text.find("capsule top 0 0 2 normal 0 0 1"), std::string::npos) << text;
 	EXPECT_NE(text.find("cylinder top 0 0 1 normal 0 0 1"), std::string::npos) << text;
+}
+
+TEST_F(LauncherShapesScriptTest, ConvexHullOfADynamicMesh) {
+	make_root("/tmp/velmora-shapes-script-XXXXXX", free_shapes_script);
+	int status = run("quit");
+	ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err();
+	std::string text = log();
+	EXPECT_NE(text.find("convex volume 1"), std::string::npos) << text;
+	EXPECT_NE(text.find("convex side 0 0.5 0.5 normal -1 0 0"), std::string::npos) << text;
 }
