@@ -2,6 +2,7 @@
  * activity test, the render refresh, the bounds and the object binding.
  */
 
+#include <float.h>
 #include <math.h>
 #include <string.h>
 
@@ -131,6 +132,10 @@ int BodyWater::getContactSurface(int num) const {
 int BodyWater::is_grid_size(int width,int height) {
 	if(width < 2 || height < 2) return 0;
 	return ((long long)width * (long long)height <= MAX_POINTS);
+}
+
+int BodyWater::is_grid_step(float step_x,float step_y) {
+	return (step_x > 0.0f && step_x <= FLT_MAX && step_y > 0.0f && step_y <= FLT_MAX);
 }
 
 void BodyWater::resize_grid(int width,int height) {

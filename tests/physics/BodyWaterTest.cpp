@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include <math.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -835,6 +837,53 @@ TEST_F(BodyWaterTest,BadStatesAreRefused) {
 		EXPECT_NE(log.find("BodyWater::restoreState(): bad grid size"),std::string::npos);
 		EXPECT_EQ(body->getNumPoints(),0);
 		EXPECT_EQ(body->getSizeX(),0);
+	}
+}
+
+// A grid step of zero, below zero or not a number, from a world element or a
+// saved state, is refused with the body left as it was: the step divides by it.
+TEST_F(BodyWaterTest,BadGridStepsAreRefused) {
+	BodyWater *source = water(5,4,0.5f);
+	source->addParticleHeight(vec3(0.1f,0.0f,0.0f),0.25f);
+	source->setDensity(3.0f);
+	for(int i = 0; i < 3; i++) source->response(1.0f / 60.0f);
+	const char *steps[] = { "0", "-1", "nan", "inf" };
+	for(const char *bad : steps) {
+		for(int axis = 0; axis < 2; axis++) {
+			SCOPED_TRACE(std::string(bad) + (axis ? " in y" : " in x"));
+			float value = strtof(bad,nullptr);
+			Xml xml("body");
+			ASSERT_EQ(source->saveWorld(&xml),1);
+			xml.getChild("mesh")->setArg(axis ? "step_y" : "step_x",bad);
+			Buffer state;
+			ASSERT_EQ(source->saveState(state),1);
+			// the step follows the two flags, seven settings and the grid size
+			state.seekSet(2 + 7 * 4 + 2 * 4 + axis * 4);
+			state.writeFloat(value);
+			state.seekSet(0);
+			for(int from_state = 0; from_state < 2; from_state++) {
+				BodyWater *body = water(4,4,2.0f);
+				body->addParticleHeight(vec3(0.0f,0.0f,0.0f),0.5f);
+				std::vector<float> before;
+				for(int p = 0; p < body->getNumPoints(); p++) before.push_back(body->getHeight(p));
+				int ret = -1;
+				std::string log = logOf([&]() { ret = from_state ? body->restoreState(state) : body->loadWorld(&xml); });
+				EXPECT_EQ(ret,0);
+				EXPECT_NE(log.find(from_state ? "BodyWater::restoreState(): bad grid step\n" : "BodyWater::loadWorld(): bad grid step\n"),std::string::npos) << log;
+				EXPECT_EQ(body->getSizeX(),4);
+				EXPECT_EQ(body->getStepX(),2.0f);
+				EXPECT_EQ(body->getStepY(),2.0f);
+				EXPECT_EQ(body->getDensity(),1.0f);
+				ASSERT_EQ(body->getNumPoints(),(int)before.size());
+				for(int p = 0; p < body->getNumPoints(); p++) EXPECT_EQ(body->getHeight(p),before[p]);
+				// and it steps on as it was, finite
+				for(int i = 0; i < 20; i++) body->response(1.0f / 60.0f);
+				for(int p = 0; p < body->getNumPoints(); p++) {
+					EXPECT_TRUE(std::isfinite(body->getHeight(p)));
+					EXPECT_TRUE(std::isfinite(body->getVelocityX(p)));
+				}
+			}
+		}
 	}
 }
 
