@@ -391,15 +391,8 @@ int BodyWater::get_position(const vec3 &point,int &x,int &y,float &fx,float &fy)
 	y = (int)floorf(gy);
 	fx = gx - (float)x;
 	fy = gy - (float)y;
-	// the last column or row is the far side of the cell before it
-	if(x > size_x - 2) {
-		x = size_x - 2;
-		fx = 1.0f;
-	}
-	if(y > size_y - 2) {
-		y = size_y - 2;
-		fy = 1.0f;
-	}
+	// a point on the last column or row is in that border cell, fraction 0:
+	// the border is not simulated, unless a loaded file marks it in use
 	return usage[y * size_x + x];
 }
 

@@ -362,8 +362,9 @@ TEST_F(BodyWaterTest,PositionsOnTheGrid) {
 	};
 	const Case cases[] = {
 		{ vec3(-0.75f,0.5f,3.0f), 1, 1, 2, 0.25f, 0.5f },
-		// the last column and row: the cell before, fraction 1
-		{ vec3(2.0f,2.0f,0.0f), 1, 3, 3, 1.0f, 1.0f },
+		// the last column and row: that border cell, fraction 0, not in use
+		{ vec3(2.0f,2.0f,0.0f), 0, 4, 4, 0.0f, 0.0f },
+		{ vec3(2.0f,0.5f,0.0f), 0, 4, 2, 0.0f, 0.5f },
 		{ vec3(-2.0f,-2.0f,0.0f), 0, 0, 0, 0.0f, 0.0f },
 	};
 	for(const Case &c : cases) {
@@ -388,6 +389,55 @@ TEST_F(BodyWaterTest,PositionsOnTheGrid) {
 	// at the last column the splat stays inside the grid
 	body->addParticleHeight(vec3(2.0f,0.0f,0.0f),1.0f);
 	body->addParticleVelocity(vec3(2.0f,2.0f,0.0f),vec3(1.0f,1.0f,0.0f));
+}
+
+// A point on the last column or row reads that border point itself. The
+// border is not simulated, so it reads 0; where a loaded grid marks the
+// border in use, probing and stirring there stay inside the grid.
+TEST_F(BodyWaterTest,TheBorderReadsItsOwnPoint) {
+	for(int border_used = 0; border_used < 2; border_used++) {
+		SCOPED_TRACE(border_used ? "border in use" : "border unused");
+		// 5 x 5 at offset -2, step 1; each height its point number
+		Xml xml("body");
+		Xml *mesh = xml.addChild("mesh");
+		mesh->setIntArg("size_x",5);
+		mesh->setIntArg("size_y",5);
+		for(const char *arg : { "step_x", "step_y" }) mesh->setFloatArg(arg,1.0f);
+		for(const char *arg : { "offset_x", "offset_y" }) mesh->setFloatArg(arg,-2.0f);
+		mesh->setFloatArg("volume",0.0f);
+		std::string heights,grounds,use;
+		for(int p = 0; p < 25; p++) {
+			int x = p % 5,y = p / 5;
+			int border = (x == 0 || y == 0 || x == 4 || y == 4);
+			heights += std::to_string(p) + " ";
+			grounds += "-1 ";
+			use += (border && border_used == 0) ? "0 " : "1 ";
+		}
+		mesh->addChild("heights")->setData(heights.c_str());
+		mesh->addChild("grounds")->setData(grounds.c_str());
+		mesh->addChild("usage")->setData(use.c_str());
+		BodyWater *body = water(4,4);
+		ASSERT_EQ(body->loadWorld(&xml),1);
+		ASSERT_EQ(body->getNumPoints(),25);
+		struct Case { vec3 point; int point_number; };
+		const Case cases[] = {
+			{ vec3(2.0f,0.0f,0.0f), 14 },		// last column
+			{ vec3(0.0f,2.0f,0.0f), 22 },		// last row
+			{ vec3(2.0f,2.0f,0.0f), 24 },		// last corner
+		};
+		for(const Case &c : cases) {
+			float expected = border_used ? (float)c.point_number : 0.0f;
+			EXPECT_EQ(body->getParticleHeight(c.point),expected);
+			body->addParticleHeight(c.point,0.5f);
+			body->addParticleVelocity(c.point,vec3(1.0f,1.0f,0.0f));
+			EXPECT_EQ(body->getHeight(c.point_number),(float)c.point_number + (border_used ? 0.5f : 0.0f));
+			// the point before it is left alone
+			EXPECT_EQ(body->getHeight(c.point_number - 1),(float)(c.point_number - 1));
+		}
+		// an interior point still blends its four neighbours
+		// (points 6, 7, 11 and 12)
+		EXPECT_FLOAT_EQ(body->getParticleHeight(vec3(-0.5f,-0.5f,0.0f)),9.0f);
+	}
 }
 
 TEST_F(BodyWaterTest,ActivityByCameraDistance) {
