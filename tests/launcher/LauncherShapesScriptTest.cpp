@@ -37,25 +37,27 @@ constexpr const char *free_shapes_script =
 	"int update() { return 1; }\n"
 	"int shutdown() { return 1; }\n";
 
-class LauncherShapesScriptTest : public LauncherFixture { };
+// one launcher run of the script; each test reads its own lines of the log
+class LauncherShapesScriptTest : public LauncherFixture {
+	protected:
+		void SetUp() override {
+			make_root("/tmp/velmora-shapes-script-XXXXXX", free_shapes_script);
+			int status = run("quit");
+			ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err();
+			text = log();
+		}
+		std::string text;
+};
 
 } // namespace
 
 TEST_F(LauncherShapesScriptTest, FreeShapesAreHitWhereTheyStand) {
-	make_root("/tmp/velmora-shapes-script-XXXXXX", free_shapes_script);
-	int status = run("quit");
-	ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err();
-	std::string text = log();
 	EXPECT_NE(text.find("box side -1 0 0 normal -1 0 0"), std::string::npos) << text;
 	EXPECT_NE(text.find("capsule top 0 0 2 normal 0 0 1"), std::string::npos) << text;
 	EXPECT_NE(text.find("cylinder top 0 0 1 normal 0 0 1"), std::string::npos) << text;
 }
 
 TEST_F(LauncherShapesScriptTest, ConvexHullOfADynamicMesh) {
-	make_root("/tmp/velmora-shapes-script-XXXXXX", free_shapes_script);
-	int status = run("quit");
-	ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err();
-	std::string text = log();
 	EXPECT_NE(text.find("convex volume 1"), std::string::npos) << text;
 	EXPECT_NE(text.find("convex side 0 0.5 0.5 normal -1 0 0"), std::string::npos) << text;
 }
