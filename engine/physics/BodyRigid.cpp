@@ -359,9 +359,10 @@ void BodyRigid::addContacts(Vector<Shape::Contact> &contacts) {
 			d.body1 = 0;
 			const Property *property = (c.object && c.surface >= 0 && c.surface < c.object->getNumSurfaces()) ? c.object->getProperty(c.surface) : 0;
 			if(property) {
-				int p = property->findParameter("friction");
+				// the engine-wide lookup slots: no name comparisons per contact
+				int p = property->findParameter("friction",0);
 				if(p != -1) d.friction *= property->getParameterFloat(p);
-				p = property->findParameter("restitution");
+				p = property->findParameter("restitution",1);
 				if(p != -1) d.restitution *= property->getParameterFloat(p);
 			}
 		}

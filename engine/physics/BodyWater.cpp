@@ -2,6 +2,7 @@
  * activity test, the render refresh, the bounds and the object binding.
  */
 
+#include <float.h>
 #include <math.h>
 #include <string.h>
 
@@ -131,6 +132,10 @@ int BodyWater::getContactSurface(int num) const {
 int BodyWater::is_grid_size(int width,int height) {
 	if(width < 2 || height < 2) return 0;
 	return ((long long)width * (long long)height <= MAX_POINTS);
+}
+
+int BodyWater::is_grid_step(float step_x,float step_y) {
+	return (step_x > 0.0f && step_x <= FLT_MAX && step_y > 0.0f && step_y <= FLT_MAX);
 }
 
 void BodyWater::resize_grid(int width,int height) {
@@ -386,15 +391,8 @@ int BodyWater::get_position(const vec3 &point,int &x,int &y,float &fx,float &fy)
 	y = (int)floorf(gy);
 	fx = gx - (float)x;
 	fy = gy - (float)y;
-	// the last column or row is the far side of the cell before it
-	if(x > size_x - 2) {
-		x = size_x - 2;
-		fx = 1.0f;
-	}
-	if(y > size_y - 2) {
-		y = size_y - 2;
-		fy = 1.0f;
-	}
+	// a point on the last column or row is in that border cell, fraction 0:
+	// the border is not simulated, unless a loaded file marks it in use
 	return usage[y * size_x + x];
 }
 

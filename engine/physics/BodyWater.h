@@ -160,6 +160,8 @@ class VELMORA_API BodyWater : public Body, public Allocator<BodyWater,64> {
 		int get_camera(vec3 &camera) const;
 		// a grid size a reader may take
 		static int is_grid_size(int width,int height);
+		// a grid step a reader may take: positive and finite (a NaN fails)
+		static int is_grid_step(float step_x,float step_y);
 		
 		int absorption;
 		int intersection;

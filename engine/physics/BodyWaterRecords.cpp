@@ -3,7 +3,8 @@
  * Grid sizes come from outside data: a reader takes W and H only when both
  * are at least 2 and W * H stays within the 16-bit index range, and only
  * when the element or stream holds every value; a refusal leaves the body
- * without a grid.
+ * without a grid. With a good size, a step that is not a positive finite
+ * number is refused before the body changes at all.
  */
 
 #include "base/Log.h"
@@ -26,6 +27,32 @@ inline int differs(float value,float def) { return (value < def || value > def);
 }
 
 int BodyWater::loadWorld(const Xml *xml) {
+	
+	// the grid is read aside first: a bad step is refused before anything
+	// changes, as the step divides by it; a bad size clears the grid below
+	const Xml *x = xml->isChild("mesh") ? xml->getChild("mesh") : 0;
+	if(x && (x->isChild("heights") == 0 || x->isChild("grounds") == 0 || x->isChild("usage") == 0)) x = 0;
+	int w = 0,h = 0,good_size = 0;
+	Vector<float> new_heights,new_grounds;
+	Vector<int> use;
+	if(x) {
+		w = x->getIntArg("size_x");
+		h = x->getIntArg("size_y");
+		if(is_grid_size(w,h)) {
+			int n = w * h;
+			new_heights.resize(n);
+			new_grounds.resize(n);
+			use.resize(n);
+			good_size = (x->getChild("heights")->getFloatArrayData(new_heights.get(),n) &&
+				x->getChild("grounds")->getFloatArrayData(new_grounds.get(),n) &&
+				x->getChild("usage")->getIntArrayData(use.get(),n));
+		}
+		if(good_size && is_grid_step(x->getFloatArg("step_x"),x->getFloatArg("step_y")) == 0) {
+			Log::error("BodyWater::loadWorld(): bad grid step\n");
+			return 0;
+		}
+	}
+	
 	if(xml->isArg("absorption")) setAbsorption(xml->getBoolArg("absorption"));
 	if(xml->isArg("intersection")) setIntersection(xml->getBoolArg("intersection"));
 	if(xml->isChild("depth")) setDepth(xml->getChild("depth")->getFloatData());
@@ -36,11 +63,8 @@ int BodyWater::loadWorld(const Xml *xml) {
 	if(xml->isChild("angular_damping")) setAngularDamping(xml->getChild("angular_damping")->getFloatData());
 	if(xml->isChild("interaction_force")) setInteractionForce(xml->getChild("interaction_force")->getFloatData());
 	
-	const Xml *x = xml->isChild("mesh") ? xml->getChild("mesh") : 0;
-	if(x && x->isChild("heights") && x->isChild("grounds") && x->isChild("usage")) {
-		int w = x->getIntArg("size_x");
-		int h = x->getIntArg("size_y");
-		if(is_grid_size(w,h) == 0) {
+	if(x) {
+		if(good_size == 0) {
 			clear_grid();
 			Log::error("BodyWater::loadWorld(): bad grid size\n");
 			return 0;
@@ -51,17 +75,9 @@ int BodyWater::loadWorld(const Xml *xml) {
 		offset_x = x->getFloatArg("offset_x");
 		offset_y = x->getFloatArg("offset_y");
 		volume = x->getFloatArg("volume");
-		int n = w * h;
-		Vector<int> use;
-		use.resize(n);
-		if(x->getChild("heights")->getFloatArrayData(heights.get(),n) == 0 ||
-			x->getChild("grounds")->getFloatArrayData(grounds.get(),n) == 0 ||
-			x->getChild("usage")->getIntArrayData(use.get(),n) == 0) {
-			clear_grid();
-			Log::error("BodyWater::loadWorld(): bad grid size\n");
-			return 0;
-		}
-		for(int p = 0; p < n; p++) {
+		heights = new_heights;
+		grounds = new_grounds;
+		for(int p = 0; p < w * h; p++) {
 			depths[p] = heights[p] - grounds[p];
 			usage[p] = (char)use[p];
 		}
@@ -138,15 +154,10 @@ int BodyWater::saveState(const Stream &stream) const {
 }
 
 int BodyWater::restoreState(const Stream &stream) {
-	setAbsorption(stream.readUChar());
-	intersection = stream.readUChar();
-	setDistance(stream.readFloat());
-	depth = stream.readFloat();
-	setDensity(stream.readFloat());
-	setLiquidity(stream.readFloat());
-	setLinearDamping(stream.readFloat());
-	setAngularDamping(stream.readFloat());
-	setInteractionForce(stream.readFloat());
+	int absorb = stream.readUChar();
+	int intersect = stream.readUChar();
+	float settings[7];
+	for(float &value : settings) value = stream.readFloat();
 	int w = stream.readInt();
 	int h = stream.readInt();
 	float sx = stream.readFloat();
@@ -154,8 +165,24 @@ int BodyWater::restoreState(const Stream &stream) {
 	float ox = stream.readFloat();
 	float oy = stream.readFloat();
 	float v = stream.readFloat();
+	// a bad step on a grid of a good size is refused before anything changes:
+	// the step divides by it
+	int good_size = ((w == 0 && h == 0) || is_grid_size(w,h));
+	if(good_size && is_grid_step(sx,sy) == 0) {
+		Log::error("BodyWater::restoreState(): bad grid step\n");
+		return 0;
+	}
+	setAbsorption(absorb);
+	intersection = intersect;
+	setDistance(settings[0]);
+	depth = settings[1];
+	setDensity(settings[2]);
+	setLiquidity(settings[3]);
+	setLinearDamping(settings[4]);
+	setAngularDamping(settings[5]);
+	setInteractionForce(settings[6]);
 	// an empty grid is a body that never met a mesh
-	if((w != 0 || h != 0) && is_grid_size(w,h) == 0) {
+	if(good_size == 0) {
 		clear_grid();
 		Log::error("BodyWater::restoreState(): bad grid size\n");
 		return 0;

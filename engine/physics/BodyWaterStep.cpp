@@ -44,31 +44,38 @@ inline void grid_cell(float X,float Y,int w,int h,int &x,int &y,float &fx,float 
 	} else y = (int)gy;
 }
 
-inline float grid_value(const float *a,int w,int x,int y,float fx,float fy) {
+/* A point on the last column (row) is in that cell with fraction 0: its
+ * missing +1 neighbour is read as the cell itself, with weight 0.
+ */
+inline float grid_value(const float *a,int w,int h,int x,int y,float fx,float fy) {
 	int c = y * w + x;
-	return (1.0f - fy) * ((1.0f - fx) * a[c] + fx * a[c + 1]) + fy * ((1.0f - fx) * a[c + w] + fx * a[c + w + 1]);
+	int dx = (x + 1 < w) ? 1 : 0;
+	int dy = (y + 1 < h) ? w : 0;
+	return (1.0f - fy) * ((1.0f - fx) * a[c] + fx * a[c + dx]) + fy * ((1.0f - fx) * a[c + dy] + fx * a[c + dy + dx]);
 }
 
 inline float grid_sample(const float *a,int w,int h,float X,float Y) {
 	int x,y;
 	float fx,fy;
 	grid_cell(X,Y,w,h,x,y,fx,fy);
-	return grid_value(a,w,x,y,fx,fy);
+	return grid_value(a,w,h,x,y,fx,fy);
 }
 
-inline void grid_splat(float *a,int w,int x,int y,float fx,float fy,float value) {
+inline void grid_splat(float *a,int w,int h,int x,int y,float fx,float fy,float value) {
 	int c = y * w + x;
+	int dx = (x + 1 < w) ? 1 : 0;
+	int dy = (y + 1 < h) ? w : 0;
 	a[c] += value * (1.0f - fx) * (1.0f - fy);
-	a[c + 1] += value * fx * (1.0f - fy);
-	a[c + w] += value * (1.0f - fx) * fy;
-	a[c + w + 1] += value * fx * fy;
+	a[c + dx] += value * fx * (1.0f - fy);
+	a[c + dy] += value * (1.0f - fx) * fy;
+	a[c + dy + dx] += value * fx * fy;
 }
 
 inline void grid_splat_at(float *a,int w,int h,float X,float Y,float value) {
 	int x,y;
 	float fx,fy;
 	grid_cell(X,Y,w,h,x,y,fx,fy);
-	grid_splat(a,w,x,y,fx,fy,value);
+	grid_splat(a,w,h,x,y,fx,fy,value);
 }
 
 inline void swap_arrays(Vector<float> &a,Vector<float> &b) {
@@ -349,8 +356,8 @@ void BodyWater::accumulate(float ifps) {
 			f *= ifps * interaction_force;
 			int x = (int)fx;
 			int y = (int)fy;
-			grid_splat(velocity_x.get(),w,x,y,fx - (float)x,fy - (float)y,-f.x);
-			grid_splat(velocity_y.get(),w,x,y,fx - (float)x,fy - (float)y,-f.y);
+			grid_splat(velocity_x.get(),w,h,x,y,fx - (float)x,fy - (float)y,-f.x);
+			grid_splat(velocity_y.get(),w,h,x,y,fx - (float)x,fy - (float)y,-f.y);
 			if(fx > 2.0f && fx < (float)(w - 3) && fy > 2.0f && fy < (float)(h - 3)) {
 				grid_splat_at(velocity_x.get(),w,h,fx - 1.0f,fy,-f.z * 0.25f);
 				grid_splat_at(velocity_x.get(),w,h,fx + 1.0f,fy,f.z * 0.25f);
@@ -383,14 +390,14 @@ float BodyWater::getParticleHeight(const vec3 &point) const {
 	int x,y;
 	float fx,fy;
 	if(get_position(point,x,y,fx,fy) == 0) return 0.0f;
-	return grid_value(heights.get(),size_x,x,y,fx,fy);
+	return grid_value(heights.get(),size_x,size_y,x,y,fx,fy);
 }
 
 vec3 BodyWater::getParticleVelocity(const vec3 &point) const {
 	int x,y;
 	float fx,fy;
 	if(get_position(point,x,y,fx,fy) == 0) return vec3_zero;
-	vec3 flow(grid_value(velocity_x.get(),size_x,x,y,fx,fy),grid_value(velocity_y.get(),size_x,x,y,fx,fy),0.0f);
+	vec3 flow(grid_value(velocity_x.get(),size_x,size_y,x,y,fx,fy),grid_value(velocity_y.get(),size_x,size_y,x,y,fx,fy),0.0f);
 	vec3 ret;
 	mul3(ret,getObject()->getWorldTransform(),flow);
 	return ret;
@@ -400,8 +407,8 @@ void BodyWater::addParticleHeight(const vec3 &point,float height) {
 	int x,y;
 	float fx,fy;
 	if(get_position(point,x,y,fx,fy) == 0) return;
-	grid_splat(depths.get(),size_x,x,y,fx,fy,height);
-	grid_splat(heights.get(),size_x,x,y,fx,fy,height);
+	grid_splat(depths.get(),size_x,size_y,x,y,fx,fy,height);
+	grid_splat(heights.get(),size_x,size_y,x,y,fx,fy,height);
 }
 
 void BodyWater::addParticleVelocity(const vec3 &point,const vec3 &velocity) {
@@ -410,6 +417,6 @@ void BodyWater::addParticleVelocity(const vec3 &point,const vec3 &velocity) {
 	if(get_position(point,x,y,fx,fy) == 0) return;
 	vec3 l;
 	mul3(l,getObject()->getIWorldTransform(),velocity);
-	grid_splat(velocity_x.get(),size_x,x,y,fx,fy,l.x);
-	grid_splat(velocity_y.get(),size_x,x,y,fx,fy,l.y);
+	grid_splat(velocity_x.get(),size_x,size_y,x,y,fx,fy,l.x);
+	grid_splat(velocity_y.get(),size_x,size_y,x,y,fx,fy,l.y);
 }

@@ -20,9 +20,15 @@ const int ShapeBox::faces[6][4] = {
 	{ 0, 2, 3, 1 },
 };
 
-/*
+/* A free box stands at the identity placement, so that its axes, corners and
+ * planes are real before any body or setTransform places it.
  */
 static void box_init(ShapeBox *box) {
+	const mat4 &t = box->getTransform();
+	box->center = t.getColumn3(3);
+	box->axis_x = t.getColumn3(0);
+	box->axis_y = t.getColumn3(1);
+	box->axis_z = t.getColumn3(2);
 	box->half_diagonal = 0.0f;
 	for(int i = 0; i < 6; i++) {
 		box->planes[i] = vec4(0.0f,0.0f,0.0f,1.0f);

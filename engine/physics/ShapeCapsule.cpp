@@ -11,19 +11,20 @@
 
 /*
  */
-ShapeCapsule::ShapeCapsule() : Shape(SHAPE_CAPSULE), radius(0.0f), height(0.0f), half_height(0.0f) {
-	setRadius(0.0f);
-	setHeight(0.0f);
+ShapeCapsule::ShapeCapsule() : ShapeCapsule(0.0f,0.0f) {
+	
 }
 
-ShapeCapsule::ShapeCapsule(float r,float h) : Shape(SHAPE_CAPSULE), radius(0.0f), height(0.0f), half_height(0.0f) {
+/* A free capsule stands at the identity placement, so that its axis is real
+ * before any body or setTransform places it.
+ */
+ShapeCapsule::ShapeCapsule(float r,float h) : Shape(SHAPE_CAPSULE), radius(0.0f), height(0.0f), half_height(0.0f),
+	center(transform.getColumn3(3)), axis(transform.getColumn3(2)) {
 	setRadius(r);
 	setHeight(h);
 }
 
-ShapeCapsule::ShapeCapsule(Body *b,float r,float h) : Shape(SHAPE_CAPSULE), radius(0.0f), height(0.0f), half_height(0.0f) {
-	setRadius(r);
-	setHeight(h);
+ShapeCapsule::ShapeCapsule(Body *b,float r,float h) : ShapeCapsule(r,h) {
 	setBody(b);
 }
 

@@ -20,7 +20,10 @@
 #include "math/Convex.h"
 #include "math/Simd.h"
 #include "math/Sort.h"
+#include "mesh/Mesh.h"
 #include "mesh/MeshSkinned.h"
+#include "objects/ObjectMesh.h"
+#include "objects/ObjectMeshDynamic.h"
 #include "objects/ObjectMeshSkinned.h"
 #include "render/renderer/Visualizer.h"
 
@@ -120,27 +123,53 @@ int ShapeConvex::setVertex(const vec3 *points,int count,float error) {
 	return setConvex(convex);
 }
 
-/* Only the mesh kinds give vertices; the skinned one its current pose.
+/* The coordinate vertices of one surface, or of every enabled surface for a
+ * negative number, appended in surface order; 0 for a surface the mesh lacks.
+ */
+template <class Positions>
+static int append_surfaces(const Object *object,int surface,int num_surfaces,VectorStack<vec3,128> &points,Positions positions) {
+	if(surface >= num_surfaces) return 0;
+	for(int i = 0; i < num_surfaces; i++) {
+		if(surface >= 0 && i != surface) continue;
+		if(surface < 0 && object->isEnabled(i) == 0) continue;
+		int num = 0;
+		const vec3 *p = positions(i,num);
+		for(int j = 0; p && j < num; j++) {
+			points.append(p[j]);
+		}
+	}
+	return 1;
+}
+
+/* Only the mesh kinds give vertices; the skinned one its current pose, the
+ * dynamic one every vertex it holds, as its one surface covers them all.
  */
 int ShapeConvex::setObject(Object *object,int surface,float error) {
 	clear();
 	if(object == 0) return 0;
 	VectorStack<vec3,128> points;
-	if(object->getType() == Node::OBJECT_MESH_SKINNED) {
-		ObjectMeshSkinned *skinned = static_cast<ObjectMeshSkinned*>(object);
-		MeshSkinned *mesh = skinned->getMesh();
+	int type = object->getType();
+	if(type == Node::OBJECT_MESH) {
+		Mesh *mesh = static_cast<ObjectMesh*>(object)->getMesh();
 		if(mesh == 0) return 0;
-		int num_surfaces = mesh->getNumSurfaces();
-		for(int i = 0; i < num_surfaces; i++) {
-			if(surface >= 0 && i != surface) continue;
-			if(surface < 0 && object->isEnabled(i) == 0) continue;
-			const vec3 *positions = mesh->getCoordinateVertexPositions(i);
-			int num = mesh->getNumCoordinateVertex(i);
-			for(int j = 0; positions && j < num; j++) {
-				points.append(positions[j]);
-			}
+		if(append_surfaces(object,surface,mesh->getNumSurfaces(),points,[mesh](int i,int &num) {
+			num = mesh->getNumCoordinateVertex(i);
+			return (const vec3*)mesh->getCoordinateVertex(i);
+		}) == 0) return 0;
+	} else if(type == Node::OBJECT_MESH_SKINNED) {
+		MeshSkinned *mesh = static_cast<ObjectMeshSkinned*>(object)->getMesh();
+		if(mesh == 0) return 0;
+		if(append_surfaces(object,surface,mesh->getNumSurfaces(),points,[mesh](int i,int &num) {
+			num = mesh->getNumCoordinateVertex(i);
+			return mesh->getCoordinateVertexPositions(i);
+		}) == 0) return 0;
+	} else if(type == Node::OBJECT_MESH_DYNAMIC) {
+		ObjectMeshDynamic *dynamic = static_cast<ObjectMeshDynamic*>(object);
+		if(surface == -1 && object->isEnabled(0) == 0) return 0;
+		int num = dynamic->getNumVertex();
+		for(int i = 0; i < num; i++) {
+			points.append(dynamic->getVertex(i));
 		}
-		if(surface >= num_surfaces) return 0;
 	} else {
 		return 0;
 	}

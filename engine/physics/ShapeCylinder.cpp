@@ -11,22 +11,21 @@
 
 /*
  */
-ShapeCylinder::ShapeCylinder() : Shape(SHAPE_CYLINDER), radius(0.0f), height(0.0f), half_height(0.0f),
-	plane0(0.0f,0.0f,0.0f,1.0f), plane1(0.0f,0.0f,0.0f,1.0f) {
-	setRadius(0.0f);
-	setHeight(0.0f);
+ShapeCylinder::ShapeCylinder() : ShapeCylinder(0.0f,0.0f) {
+	
 }
 
+/* A free cylinder stands at the identity placement, so that its axis is real
+ * before any body or setTransform places it.
+ */
 ShapeCylinder::ShapeCylinder(float r,float h) : Shape(SHAPE_CYLINDER), radius(0.0f), height(0.0f), half_height(0.0f),
+	center(transform.getColumn3(3)), axis(transform.getColumn3(2)),
 	plane0(0.0f,0.0f,0.0f,1.0f), plane1(0.0f,0.0f,0.0f,1.0f) {
 	setRadius(r);
 	setHeight(h);
 }
 
-ShapeCylinder::ShapeCylinder(Body *b,float r,float h) : Shape(SHAPE_CYLINDER), radius(0.0f), height(0.0f), half_height(0.0f),
-	plane0(0.0f,0.0f,0.0f,1.0f), plane1(0.0f,0.0f,0.0f,1.0f) {
-	setRadius(r);
-	setHeight(h);
+ShapeCylinder::ShapeCylinder(Body *b,float r,float h) : ShapeCylinder(r,h) {
 	setBody(b);
 }
 

@@ -8,7 +8,10 @@
 #include <memory>
 
 #include "BodyTestUtil.h"
+#include "base/Xml.h"
+#include "game/Property.h"
 #include "math/Transform.h"
+#include "objects/Object.h"
 #include "physics/ShapeBox.h"
 #include "physics/ShapeSphere.h"
 
@@ -17,6 +20,15 @@ using namespace body_test;
 namespace {
 
 const float IFPS = 1.0f / 60.0f;
+
+// an object of one surface carrying the given property
+class SurfaceObject : public Object {
+	public:
+		explicit SurfaceObject(Property *property) : Object(Node::OBJECT_DUMMY), property(property) { }
+		int getNumSurfaces() const override { return 1; }
+		Property *getProperty(int surface) const override { return property; }
+		Property *property;
+};
 
 class BodyRigidTest : public PhysicsRoot {
 	protected:
@@ -317,6 +329,34 @@ TEST_F(BodyRigidTest, TransformModes) {
 	body.setTransform(translate(0.0f, 4.0f, 0.0f));
 	EXPECT_EQ(body.getNumContacts(), 0);
 	EXPECT_EQ(body.getLinearVelocity(), vec3_zero);
+}
+
+// A contact with an object's surface scales the shape's friction and
+// restitution by the surface property's, looked up through the engine-wide
+// cached slots 0 and 1 rather than by name for every contact.
+TEST_F(BodyRigidTest, SurfaceContactsUseTheCachedPropertyLookup) {
+	Xml xml("property");
+	xml.parse("<property name=\"ice\">"
+		"<parameter name=\"restitution\" type=\"float\">0.5</parameter>"
+		"<parameter name=\"friction\" type=\"float\">0.25</parameter>"
+		"</property>");
+	Property ice;
+	ASSERT_EQ(ice.load(&xml), 1);
+	SurfaceObject floor(&ice);
+	BodyRigid body;
+	ShapeBox *box = new ShapeBox(vec3(1.0f));
+	body.addShape(box);
+	box->setFriction(0.8f);
+	box->setRestitution(0.4f);
+	Vector<Shape::Contact> batch;
+	batch.append(contactOf(box, nullptr, 3, 0.1f, &floor, 0));
+	body.addContacts(batch);
+	ASSERT_EQ(body.getNumContacts(), 1);
+	EXPECT_FLOAT_EQ(body.getContactFriction(0), 0.8f * 0.25f);
+	EXPECT_FLOAT_EQ(body.getContactRestitution(0), 0.4f * 0.5f);
+	// a slot, once filled, answers for its name whatever name it is asked with
+	EXPECT_EQ(ice.findParameter("unasked", 0), ice.findParameter("friction"));
+	EXPECT_EQ(ice.findParameter("unasked", 1), ice.findParameter("restitution"));
 }
 
 TEST_F(BodyRigidTest, CopyIsFrozenableAndKeepsTheSettings) {

@@ -130,3 +130,55 @@ TEST_F(BodyShapesFromMesh, OtherObjectsAndFreeBodiesLoseTheirShapes) {
 	EXPECT_EQ(free_body.createShapes(4, 0.01f, 0.01f), 0);
 	EXPECT_EQ(free_body.getNumShapes(), 0);
 }
+
+// A convex shape takes the hull of a static or dynamic mesh object's vertices:
+// one surface, the enabled ones, or every vertex of the dynamic mesh.
+TEST_F(BodyShapesFromMesh, ConvexHullOfEachMeshKind) {
+	ObjectMesh *mesh = new ObjectMesh(writeCubes().c_str());
+	ASSERT_NE(mesh->getMesh(), nullptr);
+	ObjectMeshDynamic *dynamic = new ObjectMeshDynamic();
+	std::vector<vec3> points = cube(vec3_zero);
+	for(size_t i = 0; i < points.size(); i++) {
+		dynamic->addVertex(points[i]);
+		dynamic->addIndex((unsigned short)i);
+	}
+	struct Case {
+		const char *name;
+		Object *object;
+		int surface;
+		int vertices;		// 0: no hull
+		float volume;
+		float min_x;
+	};
+	const Case cases[] = {
+		{ "static near", mesh, 0, 8, 1.0f, 0.0f },
+		{ "static far", mesh, 1, 8, 1.0f, 3.0f },
+		{ "static both", mesh, -1, 8, 4.0f, 0.0f },
+		{ "static past the surfaces", mesh, 2, 0, 0.0f, 0.0f },
+		{ "dynamic", dynamic, 0, 8, 1.0f, 0.0f },
+		{ "dynamic enabled", dynamic, -1, 8, 1.0f, 0.0f },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		ShapeConvex convex;
+		EXPECT_EQ(convex.setObject(c.object, c.surface, 0.01f), c.vertices ? 1 : 0);
+		EXPECT_EQ(convex.getNumVertex(), c.vertices);
+		if(c.vertices == 0) continue;
+		EXPECT_EQ(convex.getNumFaces(), 6);
+		EXPECT_NEAR(convex.getVolume(), c.volume, 1e-5f);
+		// a segment along x enters the hull's -X face
+		vec3 point, normal;
+		ASSERT_TRUE(convex.getIntersection(vec3(-1.0f, 0.5f, 0.5f), vec3(9.0f, 0.5f, 0.5f), point, normal));
+		EXPECT_NEAR(point.x, c.min_x, 1e-5f);
+		EXPECT_NEAR(normal.x, -1.0f, 1e-5f);
+		EXPECT_NEAR(length(normal), 1.0f, 1e-5f);
+	}
+	// with its one surface disabled the dynamic mesh gives nothing for -1, its vertices still for 0
+	dynamic->setEnabled(0, 0);
+	ShapeConvex convex(dynamic, -1);
+	EXPECT_EQ(convex.getNumVertex(), 0);
+	EXPECT_EQ(convex.setObject(dynamic, 0, 0.01f), 1);
+	EXPECT_EQ(convex.getNumVertex(), 8);
+	delete dynamic;
+	delete mesh;
+}

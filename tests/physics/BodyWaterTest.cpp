@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include <math.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -360,8 +362,9 @@ TEST_F(BodyWaterTest,PositionsOnTheGrid) {
 	};
 	const Case cases[] = {
 		{ vec3(-0.75f,0.5f,3.0f), 1, 1, 2, 0.25f, 0.5f },
-		// the last column and row: the cell before, fraction 1
-		{ vec3(2.0f,2.0f,0.0f), 1, 3, 3, 1.0f, 1.0f },
+		// the last column and row: that border cell, fraction 0, not in use
+		{ vec3(2.0f,2.0f,0.0f), 0, 4, 4, 0.0f, 0.0f },
+		{ vec3(2.0f,0.5f,0.0f), 0, 4, 2, 0.0f, 0.5f },
 		{ vec3(-2.0f,-2.0f,0.0f), 0, 0, 0, 0.0f, 0.0f },
 	};
 	for(const Case &c : cases) {
@@ -386,6 +389,55 @@ TEST_F(BodyWaterTest,PositionsOnTheGrid) {
 	// at the last column the splat stays inside the grid
 	body->addParticleHeight(vec3(2.0f,0.0f,0.0f),1.0f);
 	body->addParticleVelocity(vec3(2.0f,2.0f,0.0f),vec3(1.0f,1.0f,0.0f));
+}
+
+// A point on the last column or row reads that border point itself. The
+// border is not simulated, so it reads 0; where a loaded grid marks the
+// border in use, probing and stirring there stay inside the grid.
+TEST_F(BodyWaterTest,TheBorderReadsItsOwnPoint) {
+	for(int border_used = 0; border_used < 2; border_used++) {
+		SCOPED_TRACE(border_used ? "border in use" : "border unused");
+		// 5 x 5 at offset -2, step 1; each height its point number
+		Xml xml("body");
+		Xml *mesh = xml.addChild("mesh");
+		mesh->setIntArg("size_x",5);
+		mesh->setIntArg("size_y",5);
+		for(const char *arg : { "step_x", "step_y" }) mesh->setFloatArg(arg,1.0f);
+		for(const char *arg : { "offset_x", "offset_y" }) mesh->setFloatArg(arg,-2.0f);
+		mesh->setFloatArg("volume",0.0f);
+		std::string heights,grounds,use;
+		for(int p = 0; p < 25; p++) {
+			int x = p % 5,y = p / 5;
+			int border = (x == 0 || y == 0 || x == 4 || y == 4);
+			heights += std::to_string(p) + " ";
+			grounds += "-1 ";
+			use += (border && border_used == 0) ? "0 " : "1 ";
+		}
+		mesh->addChild("heights")->setData(heights.c_str());
+		mesh->addChild("grounds")->setData(grounds.c_str());
+		mesh->addChild("usage")->setData(use.c_str());
+		BodyWater *body = water(4,4);
+		ASSERT_EQ(body->loadWorld(&xml),1);
+		ASSERT_EQ(body->getNumPoints(),25);
+		struct Case { vec3 point; int point_number; };
+		const Case cases[] = {
+			{ vec3(2.0f,0.0f,0.0f), 14 },		// last column
+			{ vec3(0.0f,2.0f,0.0f), 22 },		// last row
+			{ vec3(2.0f,2.0f,0.0f), 24 },		// last corner
+		};
+		for(const Case &c : cases) {
+			float expected = border_used ? (float)c.point_number : 0.0f;
+			EXPECT_EQ(body->getParticleHeight(c.point),expected);
+			body->addParticleHeight(c.point,0.5f);
+			body->addParticleVelocity(c.point,vec3(1.0f,1.0f,0.0f));
+			EXPECT_EQ(body->getHeight(c.point_number),(float)c.point_number + (border_used ? 0.5f : 0.0f));
+			// the point before it is left alone
+			EXPECT_EQ(body->getHeight(c.point_number - 1),(float)(c.point_number - 1));
+		}
+		// an interior point still blends its four neighbours
+		// (points 6, 7, 11 and 12)
+		EXPECT_FLOAT_EQ(body->getParticleHeight(vec3(-0.5f,-0.5f,0.0f)),9.0f);
+	}
 }
 
 TEST_F(BodyWaterTest,ActivityByCameraDistance) {
@@ -835,6 +887,53 @@ TEST_F(BodyWaterTest,BadStatesAreRefused) {
 		EXPECT_NE(log.find("BodyWater::restoreState(): bad grid size"),std::string::npos);
 		EXPECT_EQ(body->getNumPoints(),0);
 		EXPECT_EQ(body->getSizeX(),0);
+	}
+}
+
+// A grid step of zero, below zero or not a number, from a world element or a
+// saved state, is refused with the body left as it was: the step divides by it.
+TEST_F(BodyWaterTest,BadGridStepsAreRefused) {
+	BodyWater *source = water(5,4,0.5f);
+	source->addParticleHeight(vec3(0.1f,0.0f,0.0f),0.25f);
+	source->setDensity(3.0f);
+	for(int i = 0; i < 3; i++) source->response(1.0f / 60.0f);
+	const char *steps[] = { "0", "-1", "nan", "inf" };
+	for(const char *bad : steps) {
+		for(int axis = 0; axis < 2; axis++) {
+			SCOPED_TRACE(std::string(bad) + (axis ? " in y" : " in x"));
+			float value = strtof(bad,nullptr);
+			Xml xml("body");
+			ASSERT_EQ(source->saveWorld(&xml),1);
+			xml.getChild("mesh")->setArg(axis ? "step_y" : "step_x",bad);
+			Buffer state;
+			ASSERT_EQ(source->saveState(state),1);
+			// the step follows the two flags, seven settings and the grid size
+			state.seekSet(2 + 7 * 4 + 2 * 4 + axis * 4);
+			state.writeFloat(value);
+			state.seekSet(0);
+			for(int from_state = 0; from_state < 2; from_state++) {
+				BodyWater *body = water(4,4,2.0f);
+				body->addParticleHeight(vec3(0.0f,0.0f,0.0f),0.5f);
+				std::vector<float> before;
+				for(int p = 0; p < body->getNumPoints(); p++) before.push_back(body->getHeight(p));
+				int ret = -1;
+				std::string log = logOf([&]() { ret = from_state ? body->restoreState(state) : body->loadWorld(&xml); });
+				EXPECT_EQ(ret,0);
+				EXPECT_NE(log.find(from_state ? "BodyWater::restoreState(): bad grid step\n" : "BodyWater::loadWorld(): bad grid step\n"),std::string::npos) << log;
+				EXPECT_EQ(body->getSizeX(),4);
+				EXPECT_EQ(body->getStepX(),2.0f);
+				EXPECT_EQ(body->getStepY(),2.0f);
+				EXPECT_EQ(body->getDensity(),1.0f);
+				ASSERT_EQ(body->getNumPoints(),(int)before.size());
+				for(int p = 0; p < body->getNumPoints(); p++) EXPECT_EQ(body->getHeight(p),before[p]);
+				// and it steps on as it was, finite
+				for(int i = 0; i < 20; i++) body->response(1.0f / 60.0f);
+				for(int p = 0; p < body->getNumPoints(); p++) {
+					EXPECT_TRUE(std::isfinite(body->getHeight(p)));
+					EXPECT_TRUE(std::isfinite(body->getVelocityX(p)));
+				}
+			}
+		}
 	}
 }
 

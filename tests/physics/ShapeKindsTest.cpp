@@ -324,3 +324,51 @@ TEST(Shape, BuoyancyHelpers) {
 	float part = box.get_buoyancy(1.0f, -1.0f, -1.0f, a, b, c, apex, sum);
 	EXPECT_NEAR(part, 1.0f / 24.0f, 1e-6f);
 }
+
+// A shape made on its own and never placed stands at the identity: its axes,
+// corners, segment hits and bounds are those of the hand-worked cases, with
+// no setTransform. Each kind made by every constructor that takes no body.
+TEST(Shape, FreeShapesStandAtTheIdentity) {
+	ShapeBox box(vec3(2.0f));
+	ShapeCapsule capsule(1.0f, 2.0f);
+	ShapeCylinder cylinder(1.0f, 2.0f);
+	ShapeBox late_box;
+	late_box.setSize(vec3(2.0f));
+	ShapeCapsule late_capsule;
+	late_capsule.setRadius(1.0f);
+	late_capsule.setHeight(2.0f);
+	ShapeCylinder late_cylinder;
+	late_cylinder.setRadius(1.0f);
+	late_cylinder.setHeight(2.0f);
+	struct Case {
+		const Shape *shape;
+		float top;				// where a segment down the z axis enters
+		vec3 bound_max;
+	};
+	const Case cases[] = {
+		{ &box, 1.0f, vec3(1.0f + 1e-6f) },
+		{ &late_box, 1.0f, vec3(1.0f + 1e-6f) },
+		{ &capsule, 2.0f, vec3(1.0f + 1e-6f, 1.0f + 1e-6f, 2.0f + 1e-6f) },
+		{ &late_capsule, 2.0f, vec3(1.0f + 1e-6f, 1.0f + 1e-6f, 2.0f + 1e-6f) },
+		{ &cylinder, 1.0f, vec3(1.0f + 1e-6f) },
+		{ &late_cylinder, 1.0f, vec3(1.0f + 1e-6f) },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.shape->getTypeName());
+		EXPECT_TRUE(c.shape->isIdentity());
+		const SegmentCase segments[] = {
+			{ vec3(-3, 0, 0), vec3(3, 0, 0), 1, vec3(-1, 0, 0), vec3(-1, 0, 0) },
+			{ vec3(0, 0, 5), vec3(0, 0, -5), 1, vec3(0, 0, c.top), vec3(0, 0, 1) },
+			{ vec3(-3, 3, 0), vec3(3, 3, 0), 0, vec3(), vec3() },
+		};
+		checkSegments(*c.shape, segments, 3);
+		expectVec(c.shape->getBoundBox().getMax(), c.bound_max, 1e-7f);
+		expectVec(c.shape->getBoundBox().getMin(), -c.bound_max, 1e-7f);
+	}
+	expectVec(box.corners[0], vec3(-1, -1, -1));
+	expectVec(box.corners[7], vec3(1, 1, 1));
+	EXPECT_EQ(box.planes[0], vec4(1, 0, 0, -1));
+	expectVec(capsule.point0, vec3(0, 0, -1));
+	expectVec(capsule.point1, vec3(0, 0, 1));
+	EXPECT_EQ(cylinder.plane1, vec4(0, 0, 1, -1));
+}
