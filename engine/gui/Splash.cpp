@@ -83,6 +83,10 @@ void WidgetSplash::renderSplash(int kind,int progress) {
 		threshold = thresholds[kind];
 	}
 	
+	// scripts set the progress: past 100 the picture and the row are full, and
+	// an unbounded value would make the dot row endless
+	if(progress > 100) progress = 100;
+	
 	int w = app->getWidth();
 	int h = app->getHeight();
 	Font *font = gui->getFont();
@@ -95,7 +99,7 @@ void WidgetSplash::renderSplash(int kind,int progress) {
 			ffp->enable(2);
 		}
 		float scale = 255.0f / (threshold + 0.01f);
-		float offset = -progress * scale * 0.01f;
+		float offset = -(float)progress * scale * 0.01f;
 		vec4 white(1.0f,1.0f,1.0f,1.0f);
 		gui->render_quad_begin(texture);
 		if(ffp) {

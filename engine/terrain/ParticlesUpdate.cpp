@@ -4,6 +4,8 @@
 #include <math.h>
 #include <string.h>
 
+#include <atomic>
+
 #include "base/Log.h"
 #include "math/Math.h"
 #include "math/Geometry.h"
@@ -43,8 +45,9 @@ inline int to_count(float v) {
 	return (int)v;
 }
 
-// the first overlong warming is told once per process
-int warming_logged = 0;
+// the first overlong warming is told once per process; systems update on
+// job threads, so the flag is taken atomically
+std::atomic<int> warming_logged(0);
 
 }
 
@@ -218,8 +221,7 @@ void Particles::update(const vec3 &camera,float ifps) {
 		time = life_mean + life_spread + ifps;
 		// a long life would otherwise stall the first frame
 		if(!(time <= MAX_WARMING_TIME)) {
-			if(warming_logged == 0) {
-				warming_logged = 1;
+			if(warming_logged.exchange(1,std::memory_order_relaxed) == 0) {
 				Log::warning("Particles::update(): warming limited to %g seconds\n",MAX_WARMING_TIME);
 			}
 			time = MAX_WARMING_TIME;

@@ -1,6 +1,9 @@
 // The loading screens: the dots, repeated progress, the App settings kept
 // across a splash, the mode-2 quad and the reused texture.
 
+#include <algorithm>
+#include <climits>
+
 #include "common/LogCapture.h"
 #include "engine/App.h"
 #include "gui/Splash.h"
@@ -90,7 +93,8 @@ class SplashTest : public GuiTest {
 
 TEST_F(SplashTest, DotsByProgress) {
 	struct Case { int progress; int dots; };
-	const Case cases[] = { { 0, 1 }, { 2, 1 }, { 3, 2 }, { 100, 34 }, { -1, 0 } };
+	// script values past the range draw the full row, or none
+	const Case cases[] = { { 0, 1 }, { 2, 1 }, { 3, 2 }, { 100, 34 }, { -1, 0 }, { 102, 34 }, { 1000000, 34 }, { INT_MAX, 34 }, { INT_MIN, 0 } };
 	splash->setEnabled(1);
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.progress);
@@ -151,9 +155,9 @@ TEST_F(SplashTest, AppSettingsReturn) {
 
 TEST_F(SplashTest, ImageQuadCarriesScaleAndOffset) {
 	struct Case { int threshold; int stored; int progress; };
-	const Case cases[] = { { 20, 20, 40 }, { -5, 0, 10 } };
+	const Case cases[] = { { 20, 20, 40 }, { -5, 0, 10 }, { 20, 20, 250 }, { 20, 20, INT_MIN } };
 	for(const Case &c : cases) {
-		SCOPED_TRACE(c.threshold);
+		SCOPED_TRACE(c.progress);
 		splash->setSystem((sourceDir() + "/data/core/gui/gui_button.png").c_str(), c.threshold);
 		EXPECT_EQ(splash->getWidget()->getThreshold(WidgetSplash::SYSTEM), c.stored);
 		splash->setEnabled(1);
@@ -166,7 +170,8 @@ TEST_F(SplashTest, ImageQuadCarriesScaleAndOffset) {
 		const auto &b = ffp->batches.back();
 		ASSERT_EQ(b.vertex.size(), 4u);
 		float scale = 255.0f / (c.stored + 0.01f);
-		float offset = -c.progress * scale * 0.01f;
+		// past 100 every pixel has switched already
+		float offset = -(float)std::min(c.progress, 100) * scale * 0.01f;
 		const float pos[4][2] = { { 0, 0 }, { 0, 600 }, { 800, 600 }, { 800, 0 } };
 		const float st[4][2] = { { 0, 0 }, { 0, 0.5f }, { 1, 0.5f }, { 1, 0 } };
 		for(int i = 0; i < 4; i++) {

@@ -352,6 +352,26 @@ TEST_F(ObjectParticlesTest, ObjectsWithChildrenStepOnJobThreads) {
 	EXPECT_GT(sparked,0);
 }
 
+/* A first warming past its limit warns once per process, whichever job
+ * thread meets it first; all of them may meet it in the same frame.
+ */
+TEST_F(ObjectParticlesTest, OverlongWarmingsOnJobThreadsWarnOnce) {
+	withPlayer();
+	EngineThreads threads(5);
+	std::vector<UpdateJob> jobs(8);
+	for(UpdateJob &job : jobs) {
+		job.object = quiet();
+		job.object->setWarming(1);
+		job.object->setLife(1e6f,0.0f);
+	}
+	engine.frame++;
+	std::string log = logOf([&]() { threads.waitJobs(threads.runJobs(jobs.data(),sizeof(UpdateJob),(int)jobs.size())); });
+	int told = 0;
+	for(size_t at = log.find("warming limited"); at != std::string::npos; at = log.find("warming limited",at + 1)) told++;
+	EXPECT_LE(told,1) << log;
+	for(UpdateJob &job : jobs) EXPECT_EQ(job.object->getParticles()->getUpdateCount(),1);
+}
+
 /* The transparent sort: sequence 0 measures to the object's own bounds, any
  * other sequence to the topmost ancestor's, so a hierarchy sorts together.
  */

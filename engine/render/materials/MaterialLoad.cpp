@@ -204,7 +204,16 @@ void Material::load_shader(const Xml *x) {
 			c.state = (g < num_options) ? -1 : (short)(g - num_options);
 			c.value = (signed char)i;
 			c.define = items[i];
-			group.append(c);
+			// a choice the element's own condition on that name excludes can never apply
+			int possible = 1;
+			for(int j = 0; j < base.conditions.size(); j++) {
+				const MCondition &own = base.conditions[j];
+				if(own.option != c.option || own.state != c.state) continue;
+				int found = 0;
+				for(int k = 0; k < own.count; k++) found |= (own.values[k] == c.value);
+				if(found == 0) possible = 0;
+			}
+			if(possible) group.append(c);
 		}
 		groups.append(group);
 	}
@@ -213,30 +222,30 @@ void Material::load_shader(const Xml *x) {
 		list.append(base);
 		return;
 	}
-	// an all-"0" group has no choice, so no combination exists
+	// every combination left is an entry: more than a list holds refuses the
+	// element before any is made, so hostile groups cost no walk
+	const int max_entries = 32767;
 	long long total = 1;
-	for(int g = 0; g < groups.size(); g++) total *= groups[g].size();
+	for(int g = 0; g < groups.size() && total > 0; g++) {
+		total *= groups[g].size();
+		if(total > max_entries) {
+			Log::error("Material::load(): too many shader permutations in \"%s\" material, the limit is %d\n",getName(),max_entries);
+			return;
+		}
+	}
+	// an all-"0" or wholly excluded group has no choice, so no combination exists
 	if(total == 0) return;
 	Vector<int> pick;
 	pick.resize(groups.size());
 	for(int g = 0; g < groups.size(); g++) pick[g] = 0;
 	for(long long n = 0; n < total; n++) {
-		if(list.size() >= 32767) {
+		if(list.size() >= max_entries) {
 			Log::error("Material::load(): too many shader permutations in \"%s\" material\n",getName());
 			return;
 		}
 		MShader entry = base;
-		int possible = 1;
 		for(int g = 0; g < groups.size(); g++) {
 			const Choice &c = groups[g][pick[g]];
-			// a choice the element's own condition on that name excludes can never apply
-			for(int i = 0; i < base.conditions.size(); i++) {
-				const MCondition &own = base.conditions[i];
-				if(own.option != c.option || own.state != c.state) continue;
-				int found = 0;
-				for(int j = 0; j < own.count; j++) found |= (own.values[j] == c.value);
-				if(found == 0) possible = 0;
-			}
 			entry.defines += ",";
 			entry.defines += c.define;
 			MCondition condition;
@@ -247,7 +256,7 @@ void Material::load_shader(const Xml *x) {
 			condition.values[0] = c.value;
 			entry.conditions.append(condition);
 		}
-		if(possible) list.append(entry);
+		list.append(entry);
 		// the last group varies fastest
 		for(int g = groups.size() - 1; g >= 0; g--) {
 			if(++pick[g] < groups[g].size()) break;

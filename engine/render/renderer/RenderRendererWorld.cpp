@@ -255,7 +255,11 @@ void RenderRenderer::render_scene(RenderScene *scene,Texture *deferred_texture,T
 		render_reflections(scene);
 	}
 	
-	if(deferred_texture == NULL) {
+	// a caller's buffer stays the caller's: the world frame reads it in its
+	// screen effects and post materials, where a view drawn meanwhile (by a
+	// material's expression) would otherwise be handed the same texture
+	int own_deferred = (deferred_texture == NULL);
+	if(own_deferred) {
 		deferred_texture = render->getDeferredTexture(state->getWidth(),state->getHeight());
 		deferred_target = render->getDeferredTextureRender(state->getWidth(),state->getHeight());
 		render_deferred_buffer(scene,deferred_texture,deferred_target,0);
@@ -294,8 +298,10 @@ void RenderRenderer::render_scene(RenderScene *scene,Texture *deferred_texture,T
 		}
 	}
 	
-	render->releaseTexture(deferred_texture);
-	render->releaseTextureRender(deferred_target);
+	if(own_deferred) {
+		render->releaseTexture(deferred_texture);
+		render->releaseTextureRender(deferred_target);
+	}
 	state->setDeferredColorTexture(old_color);
 	state->setDeferredDepthTexture(old_depth);
 }

@@ -652,6 +652,28 @@ TEST_F(MaterialTest,PermutationsTheElementExcludesAreLeftOut) {
 	EXPECT_STREQ(list[1].defines.get(),",PLAIN,Y");
 }
 
+// five groups of a hundred: the combinations, not the entries they make, are bounded
+TEST_F(MaterialTest,PermutationGroupsPastTheLimitCostNoWalk) {
+	struct Case {
+		const char *material;
+		const char *message;
+	};
+	const Case cases[] = {
+		// the element's own condition empties a group: nothing to add, nothing to walk
+		{ "excluded", nullptr },
+		// a group narrowed to one choice still leaves 100^5 entries
+		{ "narrowed", "Material::load(): too many shader permutations in \"narrowed\" material, the limit is 32767\n" },
+	};
+	std::string log = logOf([&]() { EXPECT_EQ(manager->load(data("permutations.mat").c_str()),1); });
+	for(const Case &c : cases) {
+		Material *m = find(c.material);
+		ASSERT_NE(m,nullptr) << c.material;
+		EXPECT_EQ(m->getShaderList(16,22).size(),0) << c.material;
+		if(c.message) EXPECT_NE(log.find(c.message),std::string::npos) << log;
+	}
+	EXPECT_EQ(log.find("\"excluded\""),std::string::npos) << log;
+}
+
 TEST_F(MaterialTest,CopiesOutlivingTheirParentAreDetached) {
 	Material *parent = new Material();
 	parent->setName("p");

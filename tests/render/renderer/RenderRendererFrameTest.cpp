@@ -211,10 +211,11 @@ TEST_F(FrameTest, DefaultFrameOrderAndPools) {
 		"bind screen target 1280x720 0 ldr 1280x720", "enable screen target 1280x720",
 		"deferred color deferred 1280x720",
 		"clear buffer 31 0.000000,0.000000,0.000000,1.000000 1.000000",
-		"release deferred 1280x720", "release deferred target 1280x720", "deferred color null",
+		"deferred color null",
 		"flush screen target 1280x720", "disable screen target 1280x720", "release screen target 1280x720",
 		"draw screen",
-		"release ldr 1280x720",
+		// the deferred buffer is read up to the composite: it goes back last
+		"release ldr 1280x720", "release deferred 1280x720", "release deferred target 1280x720",
 	};
 	std::vector<std::string> seen = only({ "take", "release", "bind", "enable", "disable", "flush ", "clear buffer", "draw", "deferred color" });
 	seen.erase(std::remove(seen.begin(), seen.end(), std::string("flush states")), seen.end());
@@ -391,6 +392,70 @@ TEST_F(FrameTest, EveryPathBalancesPoolsAndStates) {
 		EXPECT_EQ(depth, 0) << c.list;
 		if(c.hdr && c.skip_post == 0) EXPECT_NE(std::find(trace().begin(), trace().end(), "take hdr 1280x720"), trace().end());
 	}
+}
+
+/* A material's update may run an expression that draws another view in the
+ * middle of the frame (engine.render.renderImage): the deferred texture that
+ * view takes must not be the one the frame still reads after its scene.
+ */
+namespace {
+
+struct NestedView {
+	static RecordingRender *render;
+	static std::string material;
+	static std::vector<std::string> taken;
+	static RenderStateMaterialHooks hooks;
+	static void update(Material *m) {
+		if(material == m->getName()) {
+			Texture *t = render->getDeferredTexture(1280, 720);
+			taken.push_back(label(t));
+			render->releaseTexture(t);
+		}
+		hooks.update(m);
+	}
+};
+RecordingRender *NestedView::render = nullptr;
+std::string NestedView::material;
+std::vector<std::string> NestedView::taken;
+RenderStateMaterialHooks NestedView::hooks;
+
+// the hooks the material manager installed
+struct InstalledHooks : public RenderState {
+	static RenderStateMaterialHooks get() { return material_hooks; }
+};
+
+} // namespace
+
+TEST_F(FrameTest, ViewsDrawnByPostMaterialsGetTheirOwnDeferredTexture) {
+	struct Case { const char *list; const char *material; int hdr; };
+	const Case cases[] = {
+		{ "", "render_composite", 0 }, { "", "render_composite", 1 },
+		{ "p0", "p0", 0 }, { "p0,p1,p2", "p2", 1 }, { "p0,p1", "render_fade", 0 },
+	};
+	NestedView::render = render;
+	NestedView::hooks = InstalledHooks::get();
+	ASSERT_NE(NestedView::hooks.update, nullptr);
+	RenderStateMaterialHooks hooks = NestedView::hooks;
+	hooks.update = NestedView::update;
+	RenderState::setMaterialHooks(&hooks);
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.list);
+		SCOPED_TRACE(c.material);
+		render->hdr = c.hdr;
+		render->setFadeColor(0.5f);
+		NestedView::material = c.material;
+		NestedView::taken.clear();
+		trace().clear();
+		frame(c.list);
+		std::vector<std::string> frame_takes = only({ "take deferred 1280x720" });
+		ASSERT_FALSE(frame_takes.empty());
+		std::string frame_texture = frame_takes[0].substr(5);
+		ASSERT_FALSE(NestedView::taken.empty()) << "the material was drawn";
+		for(const std::string &t : NestedView::taken) EXPECT_NE(t, frame_texture);
+		EXPECT_EQ(render->getNumTaken(), 0) << render->takenLabels();
+	}
+	render->setFadeColor(0.0f);
+	RenderState::setMaterialHooks(&NestedView::hooks);
 }
 
 TEST_F(FrameTest, RootHandsThePlayersCameraToTheRenderer) {
