@@ -43,7 +43,7 @@ struct Frame {
 		}
 	}
 	VideoPlanes planes() const {
-		VideoPlanes p = { y.data(), u.data(), v.data(), WIDTH, WIDTH / 2, WIDTH, HEIGHT, 1, 1 };
+		VideoPlanes p = { y.data(), u.data(), v.data(), WIDTH, WIDTH / 2, WIDTH, HEIGHT, 1, 1, 0, 0, 0 };
 		return p;
 	}
 };

@@ -111,15 +111,16 @@ static inline void unpack565(unsigned int c,int *rgb) {
 	rgb[2] = (int)((c & 31) * 255 / 31);
 }
 
-/* Palette of a colour block: three-colour mode when c0 < c1 unless the
+/* Palette of a colour block: three-colour mode when c0 <= c1 unless the
  * block belongs to DXT3 or DXT5, whose colour blocks are always four-colour.
+ * Equal endpoints are three-colour as on every GPU: index 3 is a cut-out.
  */
 static void colour_palette(unsigned int c0,unsigned int c1,int four_colour,int palette[4][4]) {
 	unpack565(c0,palette[0]);
 	unpack565(c1,palette[1]);
 	palette[0][3] = 255;
 	palette[1][3] = 255;
-	if(c0 < c1 && four_colour == 0) {
+	if(c0 <= c1 && four_colour == 0) {
 		for(int i = 0; i < 3; i++) {
 			palette[2][i] = (palette[0][i] + palette[1][i]) / 2;
 			palette[3][i] = 0;
@@ -168,7 +169,7 @@ __attribute__((always_inline)) static inline void colour_words(const unsigned ch
 	int b1 = expand_table.red[c1 & 31];
 	words[0] = (unsigned int)r0 | ((unsigned int)g0 << 8) | ((unsigned int)b0 << 16) | 0xff000000u;
 	words[1] = (unsigned int)r1 | ((unsigned int)g1 << 8) | ((unsigned int)b1 << 16) | 0xff000000u;
-	if(c0 < c1 && four_colour == 0) {
+	if(c0 <= c1 && four_colour == 0) {
 		words[2] = (unsigned int)((r0 + r1) / 2) | ((unsigned int)((g0 + g1) / 2) << 8) | ((unsigned int)((b0 + b1) / 2) << 16) | 0xff000000u;
 		words[3] = 0;
 	} else {
@@ -630,7 +631,8 @@ static void encode_colour(const unsigned char texels[16][4],unsigned char *block
 	unsigned int best0,best1;
 	fit_colour(set,best0,best1);
 	
-	// always the four-colour mode
+	// always the four-colour mode; a fit that ends on one word has one
+	// palette colour, so every index is 0 and reads the same in either mode
 	if(best0 < best1) {
 		unsigned int c = best0;
 		best0 = best1;
@@ -881,7 +883,7 @@ static int has_transparent_texels(const Image &image) {
 			for(int z = 0; z < image.getDepth(level); z++) {
 				for(int by = 0; by < height; by += 4) {
 					for(int bx = 0; bx < width; bx += 4, block += 8) {
-						if(read16(block) >= read16(block + 2)) continue;
+						if(read16(block) > read16(block + 2)) continue;
 						unsigned int indices = read32(block + 4);
 						int cw = (width - bx < 4) ? width - bx : 4;
 						int ch = (height - by < 4) ? height - by : 4;

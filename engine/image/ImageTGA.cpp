@@ -239,13 +239,15 @@ int Image::save_tga(const char *name) const {
 		Log::error("Image::save_tga(): bad image type %s\n",getTypeName());
 		return 0;
 	}
+	// the low bits of the descriptor count the alpha bits of a pixel:
+	// readers take a pixel without them as having no alpha
 	int image_type = 0;
 	int descriptor = TGA_TOP_FIRST;
 	switch(format) {
-		case IMAGE_FORMAT_R8:
-		case IMAGE_FORMAT_RG8: image_type = 3; break;
+		case IMAGE_FORMAT_R8: image_type = 3; break;
+		case IMAGE_FORMAT_RG8: image_type = 3; descriptor |= 8; break;
 		case IMAGE_FORMAT_RGB8: image_type = 2; break;
-		case IMAGE_FORMAT_RGBA8: image_type = 2; descriptor = 0x28; break;
+		case IMAGE_FORMAT_RGBA8: image_type = 2; descriptor |= 8; break;
 		default:
 			Log::error("Image::save_tga(): can't save %s format into the \"%s\" file\n",getFormatName(),name);
 			return 0;

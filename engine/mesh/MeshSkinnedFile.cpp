@@ -387,9 +387,20 @@ static void write_bones(const File &file,const MeshSkinned::Animation &a) {
 	}
 }
 
+/* Frames of no bones take no bytes, and the readers refuse a frame count
+ * that the bytes left don't bound: such a mesh is refused before any file
+ * is touched, so that nothing unreadable is written.
+ */
+static int has_bone_frames(const MeshSkinned::Animation &a,const char *func,const char *name) {
+	if(a.bones.size() > 0 || a.frames.size() == 0) return 1;
+	Log::error("%s: can't save %d frames without bones into \"%s\" file\n",func,a.frames.size(),name);
+	return 0;
+}
+
 /*
  */
 int MeshSkinned::save_smesh(const char *name) const {
+	if(has_bone_frames(animation,"MeshSkinned::save_smesh()",name) == 0) return 0;
 	File file;
 	if(file.open(name,"wb") == 0) {
 		Log::error("MeshSkinned::save_smesh(): can't create \"%s\" file\n",name);
@@ -457,6 +468,7 @@ int MeshSkinned::save_smesh(const char *name) const {
  * [-1, 1]; a component equal to the previous frame's is left out.
  */
 int MeshSkinned::save_sanim(const char *name) const {
+	if(has_bone_frames(animation,"MeshSkinned::save_sanim()",name) == 0) return 0;
 	File file;
 	if(file.open(name,"wb") == 0) {
 		Log::error("MeshSkinned::save_sanim(): can't create \"%s\" file\n",name);

@@ -148,6 +148,12 @@ void VideoFileTheora::read_headers() {
 	// callers size their frame buffers from these, and divide by the rates
 	if(info.fps_numerator == 0 || info.fps_denominator == 0) throw "wrong frame rate in theora stream headers";
 	if(info.width == 0 || info.height == 0 || (long long)info.width * info.height * 3 > INT_MAX) throw "wrong frame size in theora stream headers";
+	// the picture is a region of the coded frame, whose size is whole
+	// macroblocks: what lies outside it is the encoder's padding
+	if(info.frame_width == 0 || info.frame_height == 0 ||
+		(long long)info.offset_x + info.frame_width > info.width || (long long)info.offset_y + info.frame_height > info.height) {
+		throw "wrong frame size in theora stream headers";
+	}
 	
 	if(theora_decode_init(&decoder,&info) != 0) throw "error decoding theora stream headers";
 	decoder_inited = 1;
@@ -173,11 +179,11 @@ void VideoFileTheora::shutdown_theora() {
 /*
  */
 int VideoFileTheora::getWidth() const {
-	return info_inited ? (int)info.width : 0;
+	return info_inited ? (int)info.frame_width : 0;
 }
 
 int VideoFileTheora::getHeight() const {
-	return info_inited ? (int)info.height : 0;
+	return info_inited ? (int)info.frame_height : 0;
 }
 
 float VideoFileTheora::getFps() const {
@@ -233,21 +239,29 @@ int VideoFileTheora::read_frame(unsigned char *data,int rgb) {
 	yuv_buffer yuv;
 	if(theora_decode_YUVout(&decoder,&yuv) != 0) return 1;
 	
-	// the chroma planes at their real ratio: 4:2:0, 4:2:2 or 4:4:4
+	// the picture region of the planes, with the chroma planes at their
+	// real ratio (4:2:0, 4:2:2 or 4:4:4); Theora's values are limited-range
+	int x_shift = (yuv.uv_width < yuv.y_width) ? 1 : 0;
+	int y_shift = (yuv.uv_height < yuv.y_height) ? 1 : 0;
+	int x = (int)info.offset_x;
+	int y = (int)info.offset_y;
+	if(yuv.y == NULL || yuv.u == NULL || yuv.v == NULL) return 1;
+	if(yuv.y_width < x + (int)info.frame_width || yuv.y_height < y + (int)info.frame_height) return 1;
+	if(yuv.uv_width < ((x + (int)info.frame_width + x_shift) >> x_shift)) return 1;
+	if(yuv.uv_height < ((y + (int)info.frame_height + y_shift) >> y_shift)) return 1;
 	VideoPlanes planes;
-	planes.y = yuv.y;
-	planes.u = yuv.u;
-	planes.v = yuv.v;
+	planes.y = yuv.y + (long)yuv.y_stride * y + x;
+	planes.u = yuv.u + (long)yuv.uv_stride * (y >> y_shift) + (x >> x_shift);
+	planes.v = yuv.v + (long)yuv.uv_stride * (y >> y_shift) + (x >> x_shift);
 	planes.y_stride = yuv.y_stride;
 	planes.uv_stride = yuv.uv_stride;
-	planes.width = (int)info.width;
-	planes.height = (int)info.height;
-	planes.x_shift = (yuv.uv_width < yuv.y_width) ? 1 : 0;
-	planes.y_shift = (yuv.uv_height < yuv.y_height) ? 1 : 0;
-	if(yuv.y == NULL || yuv.u == NULL || yuv.v == NULL) return 1;
-	if(yuv.y_width < planes.width || yuv.y_height < planes.height) return 1;
-	if(yuv.uv_width < ((planes.width + planes.x_shift) >> planes.x_shift)) return 1;
-	if(yuv.uv_height < ((planes.height + planes.y_shift) >> planes.y_shift)) return 1;
+	planes.width = (int)info.frame_width;
+	planes.height = (int)info.frame_height;
+	planes.x_shift = x_shift;
+	planes.y_shift = y_shift;
+	planes.x_phase = x & x_shift;
+	planes.y_phase = y & y_shift;
+	planes.limited = 1;
 	
 	if(rgb) video_convert_rgb(planes,data);
 	else video_convert_yuv(planes,data);

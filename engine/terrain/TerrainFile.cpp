@@ -210,7 +210,9 @@ int TerrainSurface::save() {
 		float v = heights[i] * scale;
 		if(!(v > 0.0f)) v = 0.0f;
 		if(v > 32767.0f) v = 32767.0f;
-		unsigned short value = (unsigned short)v;
+		// to nearest: a loaded height times this scale lands a little
+		// either side of its stored value
+		unsigned short value = (unsigned short)(v + 0.5f);
 		if(holes && holes[i]) value |= 0x8000;
 		values[i] = value;
 	}

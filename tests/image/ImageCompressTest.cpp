@@ -179,6 +179,60 @@ TEST(ImageCompress, ThreeColourBlocksKeepTheirAlpha) {
 	EXPECT_EQ(copy.getFormat(), IMAGE_FORMAT_RGB8);
 }
 
+TEST(ImageCompress, EqualEndpointsAreThreeColour) {
+	// c0 == c1: index 2 is the midpoint (the colour itself), index 3 a cut-out
+	struct Case { unsigned word; unsigned indices; int format; int alpha[4]; };
+	const Case cases[] = {
+		{ 0xcb26, 0xe4e4e4e4u, IMAGE_FORMAT_RGBA8, { 255, 255, 255, 0 } },
+		{ 0x0000, 0xffffffffu, IMAGE_FORMAT_RGBA8, { 0, 0, 0, 0 } },
+		{ 0xcb26, 0xa4a4a4a4u, IMAGE_FORMAT_RGB8, { 255, 255, 255, 255 } },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << std::hex << c.word << " " << c.indices);
+		Image image;
+		ASSERT_EQ(image.create2D(4, 4, IMAGE_FORMAT_DXT1, 1, 0), 1);
+		writeColourBlock(image.getPixels(), c.word, c.word, c.indices);
+		ASSERT_EQ(image.decompress(), 1);
+		EXPECT_EQ(image.getFormat(), c.format);
+		for(int x = 0; x < 4; x++) {
+			Image::Pixel p = image.get2D(x, 0);
+			int index = (c.indices >> (2 * x)) & 3;
+			EXPECT_EQ(p.i.a, c.alpha[x]) << x;
+			if(index == 3) {
+				EXPECT_EQ(p.i.r + p.i.g + p.i.b, 0) << x;
+			} else if(c.word == 0xcb26) {
+				EXPECT_EQ(p.i.r, 205) << x; EXPECT_EQ(p.i.g, 101) << x; EXPECT_EQ(p.i.b, 49) << x;
+			}
+		}
+	}
+}
+
+TEST(ImageCompress, CutOutFileMatchesPeerDecoding) {
+	// a DXT1 file with cut-out blocks written by libsquish, and its own
+	// decoding (data/make_fixtures.sh)
+	std::string dir = std::string(VELMORA_TEST_SOURCE_DIR) + "/tests/image/data/";
+	Image image;
+	ASSERT_EQ(image.load((dir + "cutout.dds").c_str()), 1);
+	ASSERT_EQ(image.getFormat(), IMAGE_FORMAT_DXT1);
+	FILE *file = fopen((dir + "cutout.rgba").c_str(), "rb");
+	ASSERT_NE(file, nullptr);
+	unsigned char peer[8 * 8 * 4];
+	size_t read = fread(peer, 1, sizeof(peer), file);
+	fclose(file);
+	ASSERT_EQ(read, sizeof(peer));
+	ASSERT_EQ(image.decompress(), 1);
+	ASSERT_EQ(image.getFormat(), IMAGE_FORMAT_RGBA8);
+	int transparent = 0;
+	for(int i = 0; i < 64; i++) {
+		const unsigned char *p = image.getPixels() + i * 4;
+		EXPECT_EQ(p[3], peer[i * 4 + 3]) << i;
+		// the peer rounds where the engine truncates
+		for(int c = 0; c < 3; c++) EXPECT_NEAR(p[c], peer[i * 4 + c], 1) << i << " " << c;
+		if(peer[i * 4 + 3] == 0) transparent++;
+	}
+	EXPECT_GT(transparent, 16) << "a whole block and more are cut out";
+}
+
 TEST(ImageCompress, AlphaFormatsDecodeColourInFourColourMode) {
 	// DXT3 and DXT5 colour blocks never select the three-colour mode
 	Image image;

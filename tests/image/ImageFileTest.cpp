@@ -141,7 +141,7 @@ TEST(ImageFileTGA, RoundTripsAndHeaders) {
 	struct Case { int format; int type; int bits; int descriptor; };
 	const Case cases[] = {
 		{ IMAGE_FORMAT_R8, 3, 8, 0x20 },
-		{ IMAGE_FORMAT_RG8, 3, 16, 0x20 },
+		{ IMAGE_FORMAT_RG8, 3, 16, 0x28 },		// 8 alpha bits: grey and alpha
 		{ IMAGE_FORMAT_RGB8, 2, 24, 0x20 },
 		{ IMAGE_FORMAT_RGBA8, 2, 32, 0x28 },
 	};

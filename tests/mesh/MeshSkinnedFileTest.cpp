@@ -173,6 +173,33 @@ TEST(MeshSkinnedFile, Extensions) {
 	EXPECT_NE(log.find("MeshSkinned::load_smesh(): can't open"), std::string::npos) << log;
 }
 
+// frames of no bones take no bytes, which the readers can't tell from a
+// damaged count: the writers refuse them and leave no file behind, and a
+// mesh without bones or frames still goes both ways
+TEST(MeshSkinnedFile, FramesWithoutBones) {
+	for(const char *name : { "static.smesh", "static.sanim" }) {
+		SCOPED_TRACE(name);
+		TempDir dir;
+		MeshSkinned mesh;
+		buildChain(mesh, 0, 3);
+		std::string func = strstr(name, "smesh") ? "save_smesh" : "save_sanim";
+		std::string log = logOf([&] { EXPECT_EQ(mesh.save(dir(name).c_str()), 0); });
+		EXPECT_EQ(log, "MeshSkinned::" + func + "(): can't save 3 frames without bones into \"" + dir(name) + "\" file\n");
+		FILE *file = fopen(dir(name).c_str(), "rb");
+		EXPECT_EQ(file, nullptr) << "no file written";
+		if(file) fclose(file);
+		
+		MeshSkinned empty;
+		if(strstr(name, "smesh")) addQuads(empty, "skin", 0);
+		ASSERT_EQ(empty.save(dir(name).c_str()), 1);
+		MeshSkinned loaded;
+		EXPECT_EQ(loaded.load(dir(name).c_str()), 1);
+		EXPECT_EQ(loaded.getNumFrames(), 0);
+		MeshSkinned::Animation a;
+		EXPECT_EQ(loaded.load_animation(dir(name).c_str(), &a), 1);
+	}
+}
+
 TEST(MeshSkinnedFile, DamagedFiles) {
 	TempDir dir;
 	{

@@ -104,7 +104,7 @@ TEST(VideoFileTheora, ReadsTheClip) {
 	ASSERT_EQ(video->setTime(0.0f), 1);
 	ASSERT_EQ(video->readRGB(frame.data()), 1);
 	Bytes expected(FRAME);
-	for(size_t i = 0; i < FRAME; i += 3) video_convert_rgb_pixel(frames[0][i], frames[0][i + 1], frames[0][i + 2], &expected[i]);
+	for(size_t i = 0; i < FRAME; i += 3) video_convert_rgb_pixel(frames[0][i], frames[0][i + 1], frames[0][i + 2], &expected[i], 1);
 	EXPECT_EQ(frame, expected);
 	delete video;
 	
@@ -113,6 +113,94 @@ TEST(VideoFileTheora, ReadsTheClip) {
 	ASSERT_NE(video, nullptr);
 	EXPECT_EQ(readAll(video), frames);
 	delete video;
+}
+
+// pic.ogv codes a 38x22 picture in a 48x32 frame; pic.yuv and pic.rgb are
+// ffmpeg's decoding of its first frame (data/make_fixtures.sh)
+TEST(VideoFileTheora, PictureRegionAsAReferencePlayerShowsIt) {
+	const int width = 38, height = 22;
+	VideoFile *video = VideoFile::load(dataPath("pic.ogv").c_str());
+	ASSERT_NE(video, nullptr);
+	EXPECT_EQ(video->getWidth(), width);
+	EXPECT_EQ(video->getHeight(), height);
+	const size_t size = (size_t)width * height * 3;
+	Bytes yuv(size + 1, 0xee), rgb(size + 1, 0xee);
+	ASSERT_EQ(video->readYUV(yuv.data()), 1);
+	ASSERT_EQ(video->setTime(0.0f), 1);
+	ASSERT_EQ(video->readRGB(rgb.data()), 1);
+	delete video;
+	EXPECT_EQ(yuv[size], 0xee);
+	EXPECT_EQ(rgb[size], 0xee);
+	
+	// the stored planes as they are
+	Bytes planar = readBytes(dataPath("pic.yuv"));
+	const int cw = width / 2, ch = height / 2;
+	ASSERT_EQ(planar.size(), (size_t)width * height + 2 * cw * ch);
+	int wrong = 0;
+	for(int y = 0; y < height; y++) {
+		for(int x = 0; x < width; x++) {
+			const unsigned char *p = &yuv[((size_t)y * width + x) * 3];
+			size_t c = (size_t)width * height + (y / 2) * cw + x / 2;
+			if(p[0] != planar[(size_t)y * width + x] || p[1] != planar[c] || p[2] != planar[c + cw * ch]) wrong++;
+		}
+	}
+	EXPECT_EQ(wrong, 0);
+	
+	// limited-range values expanded: within a few levels of the player
+	Bytes reference = readBytes(dataPath("pic.rgb"));
+	ASSERT_EQ(reference.size(), size);
+	int worst = 0;
+	for(size_t i = 0; i < size; i++) worst = std::max(worst, abs((int)rgb[i] - (int)reference[i]));
+	EXPECT_LE(worst, 3);
+}
+
+// the picture moved inside the coded frame by its header (odd offsets, so
+// that a picture's first column and row share chroma with the padding)
+TEST(VideoFileTheora, PictureRegionAtAnOffset) {
+	TempDir dir;
+	Bytes clip = readBytes(dataPath("pic.ogv"));
+	ASSERT_FALSE(clip.empty());
+	// the header's picture fields: width and height (24 bits), x, then y from the bottom
+	auto picture = [&](int w, int h, int x, int y_from_bottom) {
+		return patchHeader(patchHeader(patchHeader(patchHeader(clip, 14, w, 3), 17, h, 3), 20, x, 1), 21, y_from_bottom, 1);
+	};
+	writeBytes(dir("whole.ogv"), picture(48, 32, 0, 0));
+	writeBytes(dir("part.ogv"), picture(30, 16, 5, 3));
+	VideoFile *whole = VideoFile::load(dir("whole.ogv").c_str());
+	VideoFile *part = VideoFile::load(dir("part.ogv").c_str());
+	ASSERT_NE(whole, nullptr);
+	ASSERT_NE(part, nullptr);
+	ASSERT_EQ(part->getWidth(), 30);
+	ASSERT_EQ(part->getHeight(), 16);
+	Bytes frame(48 * 32 * 3), yuv(30 * 16 * 3), rgb(30 * 16 * 3);
+	ASSERT_EQ(whole->readYUV(frame.data()), 1);
+	ASSERT_EQ(part->readYUV(yuv.data()), 1);
+	ASSERT_EQ(part->setTime(0.0f), 1);
+	ASSERT_EQ(part->readRGB(rgb.data()), 1);
+	delete whole;
+	delete part;
+	// 3 rows below the picture: it starts at row 32 - 16 - 3
+	int wrong_yuv = 0, wrong_rgb = 0;
+	for(int y = 0; y < 16; y++) {
+		for(int x = 0; x < 30; x++) {
+			const unsigned char *w = &frame[((size_t)(y + 13) * 48 + x + 5) * 3];
+			const unsigned char *p = &yuv[((size_t)y * 30 + x) * 3];
+			if(memcmp(w, p, 3) != 0) wrong_yuv++;
+			unsigned char expected[3];
+			video_convert_rgb_pixel(w[0], w[1], w[2], expected, 1);
+			if(memcmp(expected, &rgb[((size_t)y * 30 + x) * 3], 3) != 0) wrong_rgb++;
+		}
+	}
+	EXPECT_EQ(wrong_yuv, 0);
+	EXPECT_EQ(wrong_rgb, 0);
+	
+	// a region past the coded frame is refused
+	writeBytes(dir("past.ogv"), picture(40, 16, 10, 0));
+	VideoFile *video = nullptr;
+	std::string log = logOf([&] { video = VideoFile::load(dir("past.ogv").c_str()); });
+	EXPECT_EQ(video, nullptr);
+	delete video;
+	EXPECT_NE(log.find("VideoFileTheora::init_theora(): "), std::string::npos) << log;
 }
 
 TEST(VideoFileTheora, ChromaAtThePlanesRatio) {
@@ -208,6 +296,23 @@ TEST(VideoConvert, Pixels) {
 		EXPECT_EQ(rgb[1], c.g);
 		EXPECT_EQ(rgb[2], c.b);
 	}
+	// limited range: black and white at 16 and 235, chroma excursion 16-240
+	const Case limited[] = {
+		{ 16, 128, 128, 0, 0, 0 },
+		{ 235, 128, 128, 255, 255, 255 },
+		{ 126, 128, 128, 128, 128, 128 },
+		{ 81, 90, 240, 254, 0, 0 },
+		{ 145, 54, 34, 0, 255, 1 },
+		{ 41, 240, 110, 0, 0, 255 },
+	};
+	for(const Case &c : limited) {
+		SCOPED_TRACE(testing::Message() << "limited " << c.y << "," << c.u << "," << c.v);
+		unsigned char rgb[3];
+		video_convert_rgb_pixel(c.y, c.u, c.v, rgb, 1);
+		EXPECT_NEAR(rgb[0], c.r, 1);
+		EXPECT_NEAR(rgb[1], c.g, 1);
+		EXPECT_NEAR(rgb[2], c.b, 1);
+	}
 	// every input against the formula
 	int wrong = 0;
 	for(int u = 0; u < 256; u++) {
@@ -239,7 +344,7 @@ TEST(VideoConvert, Layout) {
 	};
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.x_shift + c.y_shift);
-		VideoPlanes planes = { luma, u, v, 4, c.uv_stride, 4, 2, c.x_shift, c.y_shift };
+		VideoPlanes planes = { luma, u, v, 4, c.uv_stride, 4, 2, c.x_shift, c.y_shift, 0, 0, 0 };
 		unsigned char out[25];
 		out[24] = 0xee;
 		video_convert_yuv(planes, out);
@@ -276,12 +381,14 @@ TEST(VideoConvert, PackedTwinAgrees) {
 					v[(size_t)j * cw + i] = (unsigned char)(i + j * 3);
 				}
 			}
-			VideoPlanes planes = { luma.data(), u.data(), v.data(), width, cw, width, height, x_shift, y_shift };
-			Bytes plain((size_t)width * height * 3 + 1, 0x5a), packed((size_t)width * height * 3 + 1, 0x5a);
-			video_convert_rgb_generic(planes, plain.data());
-			video_convert_rgb_sse(planes, packed.data());
-			EXPECT_EQ(packed.back(), 0x5a) << "nothing past the frame";
-			EXPECT_TRUE(plain == packed);
+			for(int limited = 0; limited < 2; limited++) {
+				VideoPlanes planes = { luma.data(), u.data(), v.data(), width, cw, width, height, x_shift, y_shift, 0, 0, limited };
+				Bytes plain((size_t)width * height * 3 + 1, 0x5a), packed((size_t)width * height * 3 + 1, 0x5a);
+				video_convert_rgb_generic(planes, plain.data());
+				video_convert_rgb_sse(planes, packed.data());
+				EXPECT_EQ(packed.back(), 0x5a) << "nothing past the frame";
+				EXPECT_TRUE(plain == packed) << "limited " << limited;
+			}
 		}
 	}
 #endif

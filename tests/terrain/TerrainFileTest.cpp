@@ -51,7 +51,7 @@ TEST(TerrainFile, BytesOfOneLeaf) {
 	EXPECT_EQ(std::string(main.begin(),main.begin() + 4),"tr03");
 	EXPECT_EQ(value(side,2),32767);
 	EXPECT_EQ(value(side,4),0);
-	EXPECT_EQ(value(side,6),16383);
+	EXPECT_EQ(value(side,6),16384);		// 16383.5, to nearest
 	EXPECT_EQ(value(side,10),0x8000);
 	EXPECT_EQ(value(side,(16 * 257 + 16) * 2),0x8000);
 	EXPECT_EQ(value(side,132098 + (17 + 1) * 2),0x8000);
@@ -65,6 +65,37 @@ TEST(TerrainFile, BytesOfOneLeaf) {
 	EXPECT_EQ(back.getHole(5,0),1);
 	EXPECT_EQ(back.getHole(4,0),0);
 	EXPECT_EQ(back.getStep(),2.0f);
+}
+
+// every stored value, from heights as a load makes them: a save writes each
+// one back, and a save after a load rewrites the same side file
+TEST(TerrainFile, SaveKeepsEveryStoredValue) {
+	const float scales[] = { 100.0f, 37.5f, 255.0f, 1000.0f, 12.3f, 3.0f };
+	for(float scale : scales) {
+		SCOPED_TRACE(scale);
+		Folder folder;
+		std::string name = folder.file("t"),again = folder.file("u");
+		RecordingTerrain terrain;
+		ASSERT_TRUE(terrain.create(257,257,1.0f,scale));
+		const float step = scale / 32767.0f;
+		for(int k = 0; k < 257 * 257; k++) terrain.setHeight(k % 257,k / 257,(float)(k % 32768) * step);
+		terrain.setHeight(5,5,scale);
+		ASSERT_EQ(terrain.save(name.c_str()),1);
+		std::vector<unsigned char> side = readFile(name + "0000");
+		ASSERT_EQ(side.size(),132676u);
+		int wrong = 0;
+		for(int k = 0; k < 257 * 257; k++) {
+			int expected = (k == 5 * 257 + 5) ? 32767 : k % 32768;
+			if(value(side,(size_t)k * 2) != expected) wrong++;
+		}
+		EXPECT_EQ(wrong,0);
+		
+		RecordingTerrain back;
+		ASSERT_EQ(back.load(name.c_str()),1);
+		back.setHeight(7,7,back.getHeight(7,7));
+		ASSERT_EQ(back.save(again.c_str()),1);
+		EXPECT_TRUE(readFile(again + "0000") == side);
+	}
 }
 
 TEST(TerrainFile, RecordsOfFourLeavesAndTheirBoxes) {
@@ -83,7 +114,7 @@ TEST(TerrainFile, RecordsOfFourLeavesAndTheirBoxes) {
 	std::vector<unsigned char> side = readFile(name + "0000");
 	ASSERT_EQ(side.size(),4u * 132676u);
 	for(int record = 0; record < 4; record++) {
-		EXPECT_EQ(value(side,record * 132676 + 258 * 2),(int)((record + 1) * 3276.7f)) << record;
+		EXPECT_EQ(value(side,record * 132676 + 258 * 2),(int)((record + 1) * 3276.7f + 0.5f)) << record;
 	}
 	// the root's box spans the heights after the save's update
 	RecordingTerrain back;

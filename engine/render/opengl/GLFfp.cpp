@@ -75,11 +75,13 @@ static const char *gl_ffp_fragment_shaders[GLFfp::NUM_MODES] = {
 	"\tgl_FragData[1] = gl_FragData[0];\n"
 	"}\n",
 	
-	// YUV texture to RGB times colour
+	// limited-range YUV texture (Y 16-235, U and V 16-240) to RGB times colour
 	"uniform sampler2D s_texture_0;\n"
 	"void main() {\n"
-	"\tvec4 yuv = texture2D(s_texture_0,gl_TexCoord[0].xy) - vec4(0.0f,0.5f,0.5f,0.0f);\n"
-	"\tvec3 color = vec3(1.40200f * yuv.z,-0.71414f * yuv.z - 0.34414f * yuv.y,1.77200f * yuv.y) + yuv.x;\n"
+	"\tvec4 yuv = texture2D(s_texture_0,gl_TexCoord[0].xy);\n"
+	"\tfloat l = (yuv.x - 0.0627451f) * 1.1643836f;\n"
+	"\tvec2 c = (yuv.yz - 0.5019608f) * 1.1383929f;\n"
+	"\tvec3 color = vec3(1.40200f * c.y,-0.71414f * c.y - 0.34414f * c.x,1.77200f * c.x) + l;\n"
 	"\tgl_FragData[0] = vec4(color,yuv.w) * gl_Color;\n"
 	"\tgl_FragData[1] = gl_FragData[0];\n"
 	"}\n",

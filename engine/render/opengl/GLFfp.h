@@ -2,10 +2,10 @@
  *
  * Six small built-in programs stand in for the fixed pipeline (mode 0
  * texture times colour, 1 depth compare, 2 two-image blend, 3 colour only,
- * 4 texture raised to 1/2.2, 5 YUV texture); the transform reaches them as
- * four constant vertex attributes. Batches stream through a vertex ring and
- * an index ring, mapped without synchronisation and orphaned on wrap, so a
- * batch costs no allocation and no wait.
+ * 4 texture raised to 1/2.2, 5 limited-range YUV texture); the transform
+ * reaches them as four constant vertex attributes. Batches stream through a
+ * vertex ring and an index ring, mapped without synchronisation and orphaned
+ * on wrap, so a batch costs no allocation and no wait.
  *
  * GLExt makes the one instance with each context and deletes it before the
  * context goes; programs and buffers appear on first use.

@@ -298,7 +298,8 @@ TEST_F(GLWidgetScreenshotTest, Gizmos) {
 	frame((int)to.x,(int)to.y,0);
 }
 
-// the YUV frame on layer 0 reaches the screen converted to RGB
+// the YUV frame on layer 0 reaches the screen converted to RGB, its
+// limited-range values expanded
 TEST_F(GLWidgetScreenshotTest, VideoFramesConvertWhileDrawn) {
 	WidgetSpriteVideo *video = add(new WidgetSpriteVideo(gui.get(),sourcePath("tests/gui/data/halves.ogv").c_str()),GUI_ALIGN_LEFT | GUI_ALIGN_TOP);
 	ASSERT_TRUE(video->hasVideo());
@@ -326,7 +327,7 @@ TEST_F(GLWidgetScreenshotTest, VideoFramesConvertWhileDrawn) {
 		for(int x = 1; x < w - 1; x++) {
 			if(even(x,y) == false) continue;
 			const unsigned char *t = yuv.getPixels() + (y * w + x) * 3;
-			float Y = t[0] / 255.0f, U = t[1] / 255.0f - 0.5f, V = t[2] / 255.0f - 0.5f;
+			float Y = (t[0] - 16.0f) / 219.0f, U = (t[1] - 128.0f) / 224.0f, V = (t[2] - 128.0f) / 224.0f;
 			float rgb[3] = { Y + 1.402f * V, Y - 0.71414f * V - 0.34414f * U, Y + 1.772f * U };
 			Pixel p = readPixel(video->getPositionX() + x,HEIGHT - 1 - (video->getPositionY() + y));
 			int got[3] = { p.r, p.g, p.b };
