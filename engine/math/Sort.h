@@ -123,6 +123,85 @@ namespace quick_sort_detail {
 		return SHAPE_EQUAL;
 	}
 	
+	/* Where each element of a small range of equal keys ends once all of its
+	 * partitions are done: from[m][e][k] is the place whose element ends at
+	 * k, for a range of m keys whose state is e (as in sort_ranges below).
+	 * Worked out once, by the same steps on the places; a budget of
+	 * SMALL_EQUAL_BUDGET lasts through them.
+	 */
+	enum {
+		SMALL_EQUAL = 16,
+		SMALL_EQUAL_BUDGET = 4,
+	};
+	
+	struct SmallEqual {
+		unsigned char from[SMALL_EQUAL + 1][3][SMALL_EQUAL];
+		SmallEqual() {
+			for(int m = 0; m <= SMALL_EQUAL; m++) {
+				for(int e = 0; e < 3; e++) {
+					unsigned char *f = from[m][e];
+					for(int k = 0; k < SMALL_EQUAL; k++) f[k] = (unsigned char)k;
+					if(e == 0 || m < 2) continue;
+					int stack_lo[SMALL_EQUAL];
+					int stack_hi[SMALL_EQUAL];
+					int stack_equal[SMALL_EQUAL];
+					stack_lo[0] = 0;
+					stack_hi[0] = m - 1;
+					stack_equal[0] = e;
+					int depth = 1;
+					while(depth > 0) {
+						depth--;
+						int lo = stack_lo[depth];
+						int hi = stack_hi[depth];
+						int equal = stack_equal[depth];
+						if(lo >= hi) continue;
+						int half = (hi - lo + 1) >> 1;
+						if(equal == 2) equal = 1;
+						else if(half >= 2) {
+							for(int k = 0; k < half; k++) swap(f[lo + k],f[hi - half + 1 + k]);
+							equal = 2;
+						} else {
+							for(int a = lo, b = hi; a < b; a++, b--) swap(f[a],f[b]);
+						}
+						stack_lo[depth] = lo;
+						stack_hi[depth] = lo + half - 1;
+						stack_equal[depth] = equal;
+						depth++;
+						stack_lo[depth] = lo + half + (((hi - lo) & 1) ? 0 : 1);
+						stack_hi[depth] = hi;
+						stack_equal[depth] = equal;
+						depth++;
+					}
+				}
+			}
+		}
+	};
+	
+	inline const SmallEqual &small_equal() {
+		static const SmallEqual table;
+		return table;
+	}
+	
+	// data[lo + k] takes the element of data[lo + from[k]], cycle by cycle
+	template <class T> void place(T *data,int lo,int m,const unsigned char *from) {
+		unsigned int done = 0;
+		for(int s = 0; s < m; s++) {
+			if(done & (1u << s)) continue;
+			T t = data[lo + s];
+			int k = s;
+			for(;;) {
+				done |= 1u << k;
+				int source = from[k];
+				if(source == s) {
+					data[lo + k] = t;
+					break;
+				}
+				data[lo + k] = data[lo + source];
+				k = source;
+			}
+		}
+	}
+	
 	/* The partitions of one array, through its Moves: swap(i,j)
 	 * exchanges two places (with what moves along), reverse(lo,hi) reverses a
 	 * range, exchange(a,b,n) swaps the ranges of n places at a and at b, and
@@ -162,9 +241,14 @@ namespace quick_sort_detail {
 				int i = lo;
 				int j = hi;
 				if(equal) {
+					int num = hi - lo + 1;
+					if(num <= SMALL_EQUAL && budget >= SMALL_EQUAL_BUDGET) {
+						moves.place(lo,num,small_equal().from[num][equal]);
+						break;
+					}
 					// what the scans below do when no key moves them: the ends
 					// swap pairwise up to the middle, which stays
-					int half = (hi - lo + 1) >> 1;
+					int half = num >> 1;
 					if(equal == 2) equal = 1;
 					else if(half >= 2 && budget > 0) {
 						moves.exchange(lo,hi - half + 1,half);
@@ -233,6 +317,7 @@ namespace quick_sort_detail {
 		inline void swap(int i,int j) { quick_sort_detail::swap(data[i],data[j]); }
 		inline void reverse(int lo,int hi) { quick_sort_detail::reverse(data,lo,hi); }
 		inline void exchange(int a,int b,int n) { quick_sort_detail::exchange(data,a,b,n); }
+		inline void place(int lo,int n,const unsigned char *from) { quick_sort_detail::place(data,lo,n,from); }
 		inline void heap(int lo,int n) { heap_sort(data + lo,n,order); }
 	};
 	
@@ -303,6 +388,10 @@ namespace quick_sort_detail {
 		inline void exchange(int a,int b,int n) {
 			quick_sort_detail::exchange(keys,a,b,n);
 			quick_sort_detail::exchange(values,a,b,n);
+		}
+		inline void place(int lo,int n,const unsigned char *from) {
+			quick_sort_detail::place(keys,lo,n,from);
+			quick_sort_detail::place(values,lo,n,from);
 		}
 		inline void heap(int lo,int n) { heap_sort_2(keys + lo,values + lo,n,order); }
 	};
