@@ -1,10 +1,18 @@
 // A 64 x 64 cloth pinned at two corners beside a peer physics library's soft
-// body in one run, 1000 steps at 1/60, one constraint pass per step, nothing
-// to collide with. Our side runs the pins' and the cloth's step phases; the
-// peer runs its whole soft-body step. Counters: milliseconds per step and the
-// lowest point reached.
+// body in one run, 300 steps at 1/60, nothing to collide with. Our side runs
+// the pins' and the cloth's step phases; the peer runs its whole soft-body
+// step. Counters: milliseconds per step, the lowest point reached and the
+// height of the pinned corners.
+//
+// Both sides get the same number of constraint passes per step, enough for
+// each to hang. The peer sweeps its links in rows from the pinned edge, so a
+// single pass already carries the pins' hold down the sheet; ours visits its
+// links in a shuffled order, and with one pass the hold spreads only a few
+// links per step: the sheet then stretches like rubber while the pins hold.
 
 #include <benchmark/benchmark.h>
+
+#include <math.h>
 
 #include <chrono>
 
@@ -28,7 +36,8 @@ namespace {
 
 enum {
 	CELLS = 64,
-	NUM_STEPS = 1000,
+	NUM_STEPS = 300,
+	NUM_PASSES = 16,
 };
 
 const float IFPS = 1.0f / 60.0f;
@@ -56,6 +65,7 @@ void run_ours(benchmark::State &state) {
 		}
 		BodyCloth *cloth = new BodyCloth(object);
 		cloth->setCollision(0);
+		cloth->setNumIterations(NUM_PASSES);
 		BodyDummy *holder = new BodyDummy();
 		JointPin *pins[2] = {
 			new JointPin(holder,cloth,vec3(0.0f,SIZE,0.0f),vec3(step * 0.5f)),
@@ -72,6 +82,15 @@ void run_ours(benchmark::State &state) {
 		auto end = std::chrono::steady_clock::now();
 		float lowest = 0.0f;
 		for(int i = 0; i < cloth->getNumParticles(); i++) lowest = std::min(lowest,cloth->getParticlePosition(i).z);
+		float corner = 0.0f;
+		for(JointPin *pin : pins) {
+			for(int i = 0; i < pin->getNumParticles(); i++) {
+				float z = cloth->getParticlePosition(pin->getParticle(i).index).z;
+				if(fabsf(z) > fabsf(corner)) corner = z;
+			}
+		}
+		state.counters["pinned"] = pins[0]->getNumParticles() + pins[1]->getNumParticles();
+		state.counters["corner_z"] = corner;
 		state.counters["ms_per_step"] = std::chrono::duration<double,std::milli>(end - begin).count() / NUM_STEPS;
 		state.counters["lowest"] = lowest;
 		delete holder;
@@ -105,7 +124,7 @@ void run_peer(benchmark::State &state) {
 			btVector3(0.0f,0.0f,0.0f),btVector3(SIZE,0.0f,0.0f),CELLS + 1,CELLS + 1,1 + 2,true);
 		// bending links two nodes apart stand for our bending links
 		cloth->generateBendingConstraints(2);
-		cloth->m_cfg.piterations = 1;
+		cloth->m_cfg.piterations = NUM_PASSES;
 		cloth->m_cfg.kDP = 0.0f;
 		cloth->m_cfg.collisions = 0;
 		world.addSoftBody(cloth);

@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <memory>
 #include <random>
@@ -38,8 +40,8 @@ struct PairCompare {
 
 class BenchObject : public Object {
 	public:
-		BenchObject(int num) : Object(OBJECT_MESH), resources(num) {
-			std::mt19937 random(1234);
+		BenchObject(int num,unsigned int seed) : Object(OBJECT_MESH), resources(num) {
+			std::mt19937 random(seed);
 			for(int &r : resources) r = (int)(random() % 512);
 			for(int i = 0; i < 8; i++) materials.emplace_back(new Material());
 		}
@@ -53,14 +55,25 @@ class BenchObject : public Object {
 const int num_surfaces = 100000;
 const int num_keys = 1000000;
 
+// an object keeps at most Object::MAX_SURFACES render records, so the
+// surfaces come from several objects, as in a real frame
+const int num_objects = 4;
+const int surfaces_per_object = num_surfaces / num_objects;
+static_assert(surfaces_per_object <= Object::MAX_SURFACES,"an object holds the surfaces it is asked for");
+
 struct SurfaceInput {
-	SurfaceInput() : object(num_surfaces) {
+	SurfaceInput() {
+		for(int i = 0; i < num_objects; i++) objects.emplace_back(new BenchObject(surfaces_per_object,1234 + i));
 		std::vector<int> order(num_surfaces);
 		for(int i = 0; i < num_surfaces; i++) order[i] = i;
 		std::shuffle(order.begin(),order.end(),std::mt19937(99));
-		for(int i : order) list.push_back(object.getObjectSurface(i));
+		for(int i : order) {
+			ObjectSurface *s = objects[i / surfaces_per_object]->getObjectSurface(i % surfaces_per_object);
+			if(s == nullptr) abort();
+			list.push_back(s);
+		}
 	}
-	BenchObject object;
+	std::vector<std::unique_ptr<BenchObject>> objects;
 	std::vector<ObjectSurface*> list;
 };
 

@@ -7,10 +7,22 @@
 // Boost.Geometry's R-tree (quadratic split, 16 per node), each used the way
 // its users do: box queries on boxes, spheres and frustums filtered in the
 // callback, rays through the tree's ray walk.
+//
+// The frame's counters give what each library found in the first frame, by
+// query kind, and Frame/exact tests every box's own bounds one by one with
+// exact geometry (its time means nothing). The peers' sphere filter is the
+// engine's sphere-against-box test, which compares the box with the cube
+// around the sphere: they also count the boxes in the cube's corners, about
+// a third more than meet the sphere. Ours tests the box and its bounding
+// sphere: a few more than meet the sphere, and every box that meets a query.
 
 #include <benchmark/benchmark.h>
 
 #include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
 
 #include <memory>
 #include <random>
@@ -47,6 +59,10 @@ const int NUM_BOXES = 50000;
 const int NUM_QUERIES = 1000;
 const int NUM_FRUSTUMS = 4;
 const float FRUSTUM_DISTANCE = 300.0f;
+
+// what one frame found, by query kind
+enum { KIND_BOX = 0, KIND_SPHERE, KIND_FRUSTUM, KIND_SEGMENT, NUM_KINDS };
+typedef size_t Found[NUM_KINDS];
 
 /* The scene and the work of every frame, the same for every library.
  */
@@ -156,7 +172,7 @@ struct VelmoraIndex {
 		}
 		engine.world->getSpatial()->update();
 	}
-	size_t frame(int f) {
+	void frame(int f,Found &found) {
 		for(const auto &move : scene().moves[f % scene().moves.size()]) {
 			vec3 &p = positions[move.first];
 			p = p + move.second;
@@ -164,13 +180,11 @@ struct VelmoraIndex {
 		}
 		WorldSpatial *spatial = engine.world->getSpatial();
 		spatial->update();
-		size_t found = 0;
 		const Scene &s = scene();
-		for(const BoundBox &b : s.boxes) { spatial->getIntersection(b,nodes); found += nodes.size(); }
-		for(const BoundSphere &b : s.spheres) { spatial->getIntersection(b,nodes); found += nodes.size(); }
-		for(size_t i = 0; i < s.frustums.size(); i++) { spatial->getIntersection(s.frustums[i],s.cameras[i],FRUSTUM_DISTANCE,nodes); found += nodes.size(); }
-		for(const auto &seg : s.segments) { spatial->getIntersection(seg.first,seg.second,objects); found += objects.size(); }
-		return found;
+		for(const BoundBox &b : s.boxes) { spatial->getIntersection(b,nodes); found[KIND_BOX] += nodes.size(); }
+		for(const BoundSphere &b : s.spheres) { spatial->getIntersection(b,nodes); found[KIND_SPHERE] += nodes.size(); }
+		for(size_t i = 0; i < s.frustums.size(); i++) { spatial->getIntersection(s.frustums[i],s.cameras[i],FRUSTUM_DISTANCE,nodes); found[KIND_FRUSTUM] += nodes.size(); }
+		for(const auto &seg : s.segments) { spatial->getIntersection(seg.first,seg.second,objects); found[KIND_SEGMENT] += objects.size(); }
 	}
 };
 
@@ -189,7 +203,7 @@ struct BulletCollect : btDbvt::ICollide {
 	void Process(const btDbvtNode*) override { count++; }
 };
 
-// spheres are box queries filtered by the exact sphere and box test
+// spheres are box queries filtered by the engine's sphere and box test
 struct BulletSphere : btDbvt::ICollide {
 	const BoundSphere *sphere;
 	size_t count = 0;
@@ -224,7 +238,7 @@ struct BulletIndex {
 			positions.push_back(item.center);
 		}
 	}
-	size_t frame(int f) {
+	void frame(int f,Found &found) {
 		const Scene &s = scene();
 		for(const auto &move : s.moves[f % s.moves.size()]) {
 			vec3 &p = positions[move.first];
@@ -233,18 +247,17 @@ struct BulletIndex {
 			btDbvtVolume volume = btDbvtVolume::FromMM(bt(p - half),bt(p + half));
 			tree.update(leaves[move.first],volume);
 		}
-		size_t found = 0;
 		for(const BoundBox &b : s.boxes) {
 			BulletCollect collect;
 			tree.collideTV(tree.m_root,btDbvtVolume::FromMM(bt(b.getMin()),bt(b.getMax())),collect);
-			found += collect.count;
+			found[KIND_BOX] += collect.count;
 		}
 		for(const BoundSphere &b : s.spheres) {
 			BulletSphere collect;
 			collect.sphere = &b;
 			vec3 r(b.getRadius());
 			tree.collideTV(tree.m_root,btDbvtVolume::FromMM(bt(b.getCenter() - r),bt(b.getCenter() + r)),collect);
-			found += collect.count;
+			found[KIND_SPHERE] += collect.count;
 		}
 		for(size_t i = 0; i < s.frustums.size(); i++) {
 			btVector3 normals[6];
@@ -258,14 +271,13 @@ struct BulletIndex {
 			collect.camera = s.cameras[i];
 			collect.distance = FRUSTUM_DISTANCE;
 			btDbvt::collideKDOP(tree.m_root,normals,offsets,6,collect);
-			found += collect.count;
+			found[KIND_FRUSTUM] += collect.count;
 		}
 		for(const auto &seg : s.segments) {
 			BulletCollect collect;
 			btDbvt::rayTest(tree.m_root,bt(seg.first),bt(seg.second),collect);
-			found += collect.count;
+			found[KIND_SEGMENT] += collect.count;
 		}
-		return found;
 	}
 };
 
@@ -300,7 +312,7 @@ struct BoostIndex {
 			positions.push_back(item.center);
 		}
 	}
-	size_t frame(int f) {
+	void frame(int f,Found &found) {
 		const Scene &s = scene();
 		for(const auto &move : s.moves[f % s.moves.size()]) {
 			vec3 &p = positions[move.first];
@@ -309,11 +321,10 @@ struct BoostIndex {
 			p = p + move.second;
 			tree.insert(BValue(BBox(bp(p - half),bp(p + half)),move.first));
 		}
-		size_t found = 0;
 		for(const BoundBox &b : s.boxes) {
 			found_values.clear();
 			tree.query(bgi::intersects(BBox(bp(b.getMin()),bp(b.getMax()))),std::back_inserter(found_values));
-			found += found_values.size();
+			found[KIND_BOX] += found_values.size();
 		}
 		for(const BoundSphere &b : s.spheres) {
 			found_values.clear();
@@ -323,7 +334,7 @@ struct BoostIndex {
 				const BPoint &mx = v.first.max_corner();
 				return b.inside(BoundBox(vec3(bg::get<0>(mn),bg::get<1>(mn),bg::get<2>(mn)),vec3(bg::get<0>(mx),bg::get<1>(mx),bg::get<2>(mx)))) != 0;
 			}),std::back_inserter(found_values));
-			found += found_values.size();
+			found[KIND_SPHERE] += found_values.size();
 		}
 		for(size_t i = 0; i < s.frustums.size(); i++) {
 			// the frustum's box, the camera distance and the planes per value
@@ -337,18 +348,74 @@ struct BoostIndex {
 				BoundBox box(vec3(bg::get<0>(mn),bg::get<1>(mn),bg::get<2>(mn)),vec3(bg::get<0>(mx),bg::get<1>(mx),bg::get<2>(mx)));
 				return frustum.inside(box) && BoundSphere(box).distanceValid(camera) <= FRUSTUM_DISTANCE;
 			}),std::back_inserter(found_values));
-			found += found_values.size();
+			found[KIND_FRUSTUM] += found_values.size();
 		}
 		for(const auto &seg : s.segments) {
 			found_values.clear();
 			tree.query(bgi::intersects(BSegment(bp(seg.first),bp(seg.second))),std::back_inserter(found_values));
-			found += found_values.size();
+			found[KIND_SEGMENT] += found_values.size();
 		}
-		return found;
 	}
 };
 
 #endif
+
+/******************************************************************************\
+*
+* Every box on its own
+*
+\******************************************************************************/
+
+/* The reference count: each box's own bounds against each query with exact
+ * geometry (the frustum by its planes, as every library tests it).
+ */
+struct ExactIndex {
+	std::vector<BoundBox> boxes;
+	static float distance(const BoundBox &b,const vec3 &p) {
+		vec3 lo = b.getMin() - p;
+		vec3 hi = p - b.getMax();
+		float x = std::max(std::max(lo.x,hi.x),0.0f);
+		float y = std::max(std::max(lo.y,hi.y),0.0f);
+		float z = std::max(std::max(lo.z,hi.z),0.0f);
+		return sqrtf(x * x + y * y + z * z);
+	}
+	static int crosses(const vec3 &p0,const vec3 &p1,const BoundBox &b) {
+		float t0 = 0.0f;
+		float t1 = 1.0f;
+		for(int a = 0; a < 3; a++) {
+			float o = p0[a];
+			float d = p1[a] - o;
+			if(d == 0.0f) {
+				if(o < b.getMin()[a] || o > b.getMax()[a]) return 0;
+				continue;
+			}
+			float u = (b.getMin()[a] - o) / d;
+			float v = (b.getMax()[a] - o) / d;
+			t0 = std::max(t0,std::min(u,v));
+			t1 = std::min(t1,std::max(u,v));
+			if(t0 > t1) return 0;
+		}
+		return 1;
+	}
+	void build() {
+		for(const Item &item : scene().items) boxes.push_back(BoundBox(item.center - item.half,item.center + item.half));
+	}
+	void frame(int f,Found &found) {
+		const Scene &s = scene();
+		for(const auto &move : s.moves[f % s.moves.size()]) {
+			BoundBox &b = boxes[move.first];
+			b.set(b.getMin() + move.second,b.getMax() + move.second);
+		}
+		for(const BoundBox &b : boxes) {
+			for(const BoundBox &q : s.boxes) found[KIND_BOX] += q.inside(b);
+			for(const BoundSphere &q : s.spheres) found[KIND_SPHERE] += (distance(b,q.getCenter()) <= q.getRadius());
+			for(size_t i = 0; i < s.frustums.size(); i++) {
+				found[KIND_FRUSTUM] += (s.frustums[i].inside(b) && distance(b,s.cameras[i]) <= FRUSTUM_DISTANCE);
+			}
+			for(const auto &seg : s.segments) found[KIND_SEGMENT] += crosses(seg.first,seg.second,b);
+		}
+	}
+};
 
 /******************************************************************************\
 *
@@ -373,12 +440,21 @@ template <class Index> void BM_Frame(benchmark::State &state) {
 	std::unique_ptr<Index> index(new Index());
 	index->build();
 	int f = 0;
-	size_t found = 0;
+	Found first = { 0, 0, 0, 0 };
 	for(auto _ : state) {
-		found = index->frame(f++);
+		Found found = { 0, 0, 0, 0 };
+		index->frame(f,found);
 		benchmark::DoNotOptimize(found);
+		if(f++ == 0) memcpy(first,found,sizeof(Found));
 	}
-	state.counters["found"] = (double)found;
+	// the first frame is the same for every library
+	size_t sum = 0;
+	for(size_t n : first) sum += n;
+	state.counters["found"] = (double)sum;
+	state.counters["box"] = (double)first[KIND_BOX];
+	state.counters["sphere"] = (double)first[KIND_SPHERE];
+	state.counters["frustum"] = (double)first[KIND_FRUSTUM];
+	state.counters["segment"] = (double)first[KIND_SEGMENT];
 }
 
 } // namespace
@@ -397,5 +473,15 @@ BENCHMARK_TEMPLATE(BM_Frame,BulletIndex)->Name("Frame/btDbvt")->Unit(benchmark::
 #ifdef VELMORA_HAVE_BOOST_RTREE
 BENCHMARK_TEMPLATE(BM_Frame,BoostIndex)->Name("Frame/BoostRtree")->Unit(benchmark::kMillisecond);
 #endif
+BENCHMARK_TEMPLATE(BM_Frame,ExactIndex)->Name("Frame/exact")->Iterations(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc,char **argv) {
+	benchmark::Initialize(&argc,argv);
+	if(benchmark::ReportUnrecognizedArguments(argc,argv)) return 1;
+	benchmark::RunSpecifiedBenchmarks();
+	benchmark::Shutdown();
+	printf("found in the first frame: Frame/exact tests each box exactly; the peers' sphere filter\n"
+		"compares the box with the cube around the sphere and so also counts boxes outside the\n"
+		"sphere; ours tests the box and its bounding sphere, and finds every box that meets a query.\n");
+	return 0;
+}

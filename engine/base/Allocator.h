@@ -13,6 +13,9 @@
 #ifndef __VELMORA_ALLOCATOR_H__
 #define __VELMORA_ALLOCATOR_H__
 
+#include <stdint.h>
+#include <stdlib.h>
+
 #include "base/Base.h"
 #include "base/Memory.h"
 #include "base/Mutex.h"
@@ -41,10 +44,20 @@ template <class Type,int Num> class Allocator {
 			unsigned char num_free;		// number of free slots
 		};
 		
+		// where a slot that comes back belongs; -1 for none
+		static int find_chunk(const unsigned char *slot);
+		
 		static Mutex mutex;
 		static Chunk *chunks;
 		static int num_chunks;
 		static int num_allocations;
+		// every chunk below this index is full, so the search for a free
+		// slot starts here and still finds the first chunk that has one
+		static int full_below;
+		// the chunk indices in address order, for finding the chunk of a slot;
+		// kept by the C library, so that Memory sees only the chunks and the
+		// records, and left null (a plain search) when it can't be had
+		static int *by_address;
 };
 
 /*
@@ -53,6 +66,8 @@ template <class Type,int Num> Mutex Allocator<Type,Num>::mutex;
 template <class Type,int Num> typename Allocator<Type,Num>::Chunk *Allocator<Type,Num>::chunks = 0;
 template <class Type,int Num> int Allocator<Type,Num>::num_chunks = 0;
 template <class Type,int Num> int Allocator<Type,Num>::num_allocations = 0;
+template <class Type,int Num> int Allocator<Type,Num>::full_below = 0;
+template <class Type,int Num> int *Allocator<Type,Num>::by_address = 0;
 
 /*
  */
@@ -64,9 +79,10 @@ template <class Type,int Num> void *Allocator<Type,Num>::operator new(size_t siz
 	MutexLock lock(mutex);
 	
 	Chunk *chunk = 0;
-	for(int i = 0; i < num_chunks; i++) {
+	for(int i = full_below; i < num_chunks; i++) {
 		if(chunks[i].num_free) {
 			chunk = &chunks[i];
+			full_below = i;
 			break;
 		}
 	}
@@ -88,7 +104,24 @@ template <class Type,int Num> void *Allocator<Type,Num>::operator new(size_t siz
 		for(int i = 0; i < Num - 1; i++) {
 			chunk->start[sizeof(Type) * i] = (unsigned char)(i + 1);
 		}
+		full_below = num_chunks;
 		num_chunks++;
+		
+		int *order = (int*)realloc(by_address,sizeof(int) * num_chunks);
+		if(order == 0) {
+			free(by_address);
+			by_address = 0;
+		} else if(by_address || num_chunks == 1) {
+			int k = num_chunks - 1;
+			while(k > 0 && (uintptr_t)chunks[order[k - 1]].start > (uintptr_t)chunk->start) {
+				order[k] = order[k - 1];
+				k--;
+			}
+			order[k] = num_chunks - 1;
+			by_address = order;
+		} else {
+			free(order);
+		}
 	}
 	
 	unsigned char *ptr = chunk->start + sizeof(Type) * chunk->first_free;
@@ -108,13 +141,13 @@ template <class Type,int Num> void Allocator<Type,Num>::operator delete(void *pt
 	{
 		MutexLock lock(mutex);
 		
-		for(int i = 0; i < num_chunks; i++) {
+		int i = find_chunk(slot);
+		if(i >= 0) {
 			Chunk &chunk = chunks[i];
-			if(slot < chunk.start || slot >= chunk.end) continue;
-			
 			*slot = chunk.first_free;
 			chunk.first_free = (unsigned char)((slot - chunk.start) / sizeof(Type));
 			chunk.num_free++;
+			if(i < full_below) full_below = i;
 			
 			// chunks are released together, with the last object of the class
 			if(--num_allocations == 0) {
@@ -124,6 +157,9 @@ template <class Type,int Num> void Allocator<Type,Num>::operator delete(void *pt
 				Memory::deallocate(chunks,sizeof(Chunk) * num_chunks);
 				chunks = 0;
 				num_chunks = 0;
+				full_below = 0;
+				free(by_address);
+				by_address = 0;
 			}
 			return;
 		}
@@ -131,6 +167,29 @@ template <class Type,int Num> void Allocator<Type,Num>::operator delete(void *pt
 	
 	// not a slot of this pool: a block of a larger derived class
 	Memory::deallocate(ptr);
+}
+
+/* The last chunk starting at or before the slot, by halving the address
+ * order; without it, every chunk in turn.
+ */
+template <class Type,int Num> int Allocator<Type,Num>::find_chunk(const unsigned char *slot) {
+	uintptr_t address = (uintptr_t)slot;
+	if(by_address == 0) {
+		for(int i = 0; i < num_chunks; i++) {
+			if(address >= (uintptr_t)chunks[i].start && address < (uintptr_t)chunks[i].end) return i;
+		}
+		return -1;
+	}
+	int lo = 0;
+	int hi = num_chunks;
+	while(lo < hi) {
+		int mid = (lo + hi) >> 1;
+		if((uintptr_t)chunks[by_address[mid]].start <= address) lo = mid + 1;
+		else hi = mid;
+	}
+	if(lo == 0) return -1;
+	int i = by_address[lo - 1];
+	return (address < (uintptr_t)chunks[i].end) ? i : -1;
 }
 
 /*

@@ -9,7 +9,9 @@
  * partition is pushed and the smaller one is taken at once, so the stack never
  * holds more than log2(count) ranges. A range that keeps splitting badly (an
  * input shaped against the middle pivot) is finished with a heap sort, which
- * keeps the worst case at O(n log n).
+ * keeps the worst case at O(n log n). Ranges already in order and ranges of
+ * equal keys are found by one scan and end exactly as the partitions would
+ * leave them, without the comparisons.
  */
 
 #ifndef __VELMORA_SORT_H__
@@ -90,46 +92,191 @@ namespace quick_sort_detail {
 	}
 	
 	// Order::first(x,pivot): x stays left of the pivot; Order::last(x,pivot): x stays right of it;
-	// Order::before(a,b): a strictly precedes b, for the heap sort
-	template <class T,class Order> void sort(T *data,int count,Order &order) {
-		if(data == 0 || count < 2) return;
+	// Order::before(a,b): a strictly precedes b, for the heap sort;
+	// Order::relation(a,b): 1 when a precedes b, 0 when they are equal, -1 when b precedes a
+	
+	/* Two shapes of a range decide its partitions before any comparison with
+	 * a pivot: keys that each strictly precede the next are already in their
+	 * only order, and a range of equal keys is partitioned by swapping its
+	 * ends pairwise, into two halves of equal keys. One scan finds them; it
+	 * stops at the first pair that fits neither.
+	 */
+	enum {
+		SHAPE_NONE = 0,
+		SHAPE_ASCENDING,
+		SHAPE_EQUAL,
+		// smaller ranges are partitioned without a scan
+		SHAPE_SIZE = 16,
+	};
+	
+	template <class T,class Order> int shape(const T *data,int lo,int hi,Order &order) {
+		int k = lo;
+		for(; k < hi; k++) {
+			if(order.relation(data[k],data[k + 1]) <= 0) break;
+		}
+		if(k == hi) return SHAPE_ASCENDING;
+		if(k > lo) return SHAPE_NONE;
+		// every key against the first one
+		for(k = lo + 1; k <= hi; k++) {
+			if(order.relation(data[lo],data[k]) != 0) return SHAPE_NONE;
+		}
+		return SHAPE_EQUAL;
+	}
+	
+	/* Where each element of a small range of equal keys ends once all of its
+	 * partitions are done: from[m][e][k] is the place whose element ends at
+	 * k, for a range of m keys whose state is e (as in sort_ranges below).
+	 * Worked out once, by the same steps on the places; a budget of
+	 * SMALL_EQUAL_BUDGET lasts through them.
+	 */
+	enum {
+		SMALL_EQUAL = 16,
+		SMALL_EQUAL_BUDGET = 4,
+	};
+	
+	struct SmallEqual {
+		unsigned char from[SMALL_EQUAL + 1][3][SMALL_EQUAL];
+		SmallEqual() {
+			for(int m = 0; m <= SMALL_EQUAL; m++) {
+				for(int e = 0; e < 3; e++) {
+					unsigned char *f = from[m][e];
+					for(int k = 0; k < SMALL_EQUAL; k++) f[k] = (unsigned char)k;
+					if(e == 0 || m < 2) continue;
+					int stack_lo[SMALL_EQUAL];
+					int stack_hi[SMALL_EQUAL];
+					int stack_equal[SMALL_EQUAL];
+					stack_lo[0] = 0;
+					stack_hi[0] = m - 1;
+					stack_equal[0] = e;
+					int depth = 1;
+					while(depth > 0) {
+						depth--;
+						int lo = stack_lo[depth];
+						int hi = stack_hi[depth];
+						int equal = stack_equal[depth];
+						if(lo >= hi) continue;
+						int half = (hi - lo + 1) >> 1;
+						if(equal == 2) equal = 1;
+						else if(half >= 2) {
+							for(int k = 0; k < half; k++) swap(f[lo + k],f[hi - half + 1 + k]);
+							equal = 2;
+						} else {
+							for(int a = lo, b = hi; a < b; a++, b--) swap(f[a],f[b]);
+						}
+						stack_lo[depth] = lo;
+						stack_hi[depth] = lo + half - 1;
+						stack_equal[depth] = equal;
+						depth++;
+						stack_lo[depth] = lo + half + (((hi - lo) & 1) ? 0 : 1);
+						stack_hi[depth] = hi;
+						stack_equal[depth] = equal;
+						depth++;
+					}
+				}
+			}
+		}
+	};
+	
+	inline const SmallEqual &small_equal() {
+		static const SmallEqual table;
+		return table;
+	}
+	
+	// data[lo + k] takes the element of data[lo + from[k]], cycle by cycle
+	template <class T> void place(T *data,int lo,int m,const unsigned char *from) {
+		unsigned int done = 0;
+		for(int s = 0; s < m; s++) {
+			if(done & (1u << s)) continue;
+			T t = data[lo + s];
+			int k = s;
+			for(;;) {
+				done |= 1u << k;
+				int source = from[k];
+				if(source == s) {
+					data[lo + k] = t;
+					break;
+				}
+				data[lo + k] = data[lo + source];
+				k = source;
+			}
+		}
+	}
+	
+	/* The partitions of one array, through its Moves: swap(i,j)
+	 * exchanges two places (with what moves along), reverse(lo,hi) reverses a
+	 * range, exchange(a,b,n) swaps the ranges of n places at a and at b, and
+	 * heap(lo,count) finishes a range with the heap sort.
+	 *
+	 * A range of equal keys is reversed, and so is each of its halves next:
+	 * both steps together exchange the halves. equal is 1 for a range of
+	 * equal keys, 2 for one whose reversal came with its parent's.
+	 */
+	template <class T,class Order,class Moves> void sort_ranges(T *data,int count,Order &order,Moves &moves) {
 		int stack_lo[STACK_SIZE];
 		int stack_hi[STACK_SIZE];
 		int stack_depth[STACK_SIZE];
+		unsigned char stack_equal[STACK_SIZE];
 		int depth = 0;
 		stack_lo[0] = 0;
 		stack_hi[0] = count - 1;
 		stack_depth[0] = depth_limit(count);
+		stack_equal[0] = 0;
 		depth = 1;
 		while(depth > 0) {
 			depth--;
 			int lo = stack_lo[depth];
 			int hi = stack_hi[depth];
 			int budget = stack_depth[depth];
+			int equal = stack_equal[depth];
 			while(lo < hi) {
 				if(budget-- <= 0) {
-					heap_sort(data + lo,hi - lo + 1,order);
+					moves.heap(lo,hi - lo + 1);
 					break;
+				}
+				if(equal == 0 && hi - lo >= SHAPE_SIZE) {
+					int s = shape(data,lo,hi,order);
+					if(s == SHAPE_ASCENDING) break;
+					equal = (s == SHAPE_EQUAL);
 				}
 				int i = lo;
 				int j = hi;
-				int p = (lo + hi) >> 1;
-				for(;;) {
-					while(i < hi && order.first(data[i],data[p])) i++;
-					while(j > lo && order.last(data[j],data[p])) j--;
-					if(i < j) {
-						swap(data[i],data[j]);
-						if(p == i) p = j;
-						else if(p == j) p = i;
-						i++;
-						j--;
-						if(i > j) break;
+				if(equal) {
+					int num = hi - lo + 1;
+					if(num <= SMALL_EQUAL && budget >= SMALL_EQUAL_BUDGET) {
+						moves.place(lo,num,small_equal().from[num][equal]);
+						break;
+					}
+					// what the scans below do when no key moves them: the ends
+					// swap pairwise up to the middle, which stays
+					int half = num >> 1;
+					if(equal == 2) equal = 1;
+					else if(half >= 2 && budget > 0) {
+						moves.exchange(lo,hi - half + 1,half);
+						equal = 2;
 					} else {
-						if(i == j) {
+						moves.reverse(lo,hi);
+					}
+					i = lo + half + (((hi - lo) & 1) ? 0 : 1);
+					j = lo + half - 1;
+				} else {
+					int p = (lo + hi) >> 1;
+					for(;;) {
+						while(i < hi && order.first(data[i],data[p])) i++;
+						while(j > lo && order.last(data[j],data[p])) j--;
+						if(i < j) {
+							moves.swap(i,j);
+							if(p == i) p = j;
+							else if(p == j) p = i;
 							i++;
 							j--;
+							if(i > j) break;
+						} else {
+							if(i == j) {
+								i++;
+								j--;
+							}
+							break;
 						}
-						break;
 					}
 				}
 				// the larger part waits, the smaller one is taken now
@@ -138,6 +285,7 @@ namespace quick_sort_detail {
 						stack_lo[depth] = lo;
 						stack_hi[depth] = j;
 						stack_depth[depth] = budget;
+						stack_equal[depth] = (unsigned char)equal;
 						depth++;
 					}
 					lo = i;
@@ -146,6 +294,7 @@ namespace quick_sort_detail {
 						stack_lo[depth] = i;
 						stack_hi[depth] = hi;
 						stack_depth[depth] = budget;
+						stack_equal[depth] = (unsigned char)equal;
 						depth++;
 					}
 					hi = j;
@@ -154,11 +303,36 @@ namespace quick_sort_detail {
 		}
 	}
 	
+	template <class T> inline void reverse(T *data,int lo,int hi) {
+		for(; lo < hi; lo++, hi--) swap(data[lo],data[hi]);
+	}
+	
+	template <class T> inline void exchange(T *data,int a,int b,int n) {
+		for(int k = 0; k < n; k++) swap(data[a + k],data[b + k]);
+	}
+	
+	template <class T,class Order> struct SingleMoves {
+		T *data;
+		Order &order;
+		inline void swap(int i,int j) { quick_sort_detail::swap(data[i],data[j]); }
+		inline void reverse(int lo,int hi) { quick_sort_detail::reverse(data,lo,hi); }
+		inline void exchange(int a,int b,int n) { quick_sort_detail::exchange(data,a,b,n); }
+		inline void place(int lo,int n,const unsigned char *from) { quick_sort_detail::place(data,lo,n,from); }
+		inline void heap(int lo,int n) { heap_sort(data + lo,n,order); }
+	};
+	
+	template <class T,class Order> void sort(T *data,int count,Order &order) {
+		if(data == 0 || count < 2) return;
+		SingleMoves<T,Order> moves = { data, order };
+		sort_ranges(data,count,order,moves);
+	}
+	
 	template <class T,class Compare> struct less_order {
 		less_order(Compare c) : compare(c) { }
 		inline int first(const T &t,const T &pivot) { return compare(t,pivot); }
 		inline int last(const T &t,const T &pivot) { return compare(pivot,t); }
 		inline int before(const T &t0,const T &t1) { return compare(t0,t1); }
+		inline int relation(const T &t0,const T &t1) { return compare(t0,t1) ? 1 : (compare(t1,t0) ? -1 : 0); }
 		Compare compare;
 	};
 	
@@ -167,6 +341,10 @@ namespace quick_sort_detail {
 		inline int first(const T &t,const T &pivot) { return compare(t,pivot) > 0; }
 		inline int last(const T &t,const T &pivot) { return compare(t,pivot) < 0; }
 		inline int before(const T &t0,const T &t1) { return compare(t0,t1) > 0; }
+		inline int relation(const T &t0,const T &t1) {
+			int c = compare(t0,t1);
+			return (c > 0) ? 1 : ((c < 0) ? -1 : 0);
+		}
 		Compare compare;
 	};
 	
@@ -194,67 +372,34 @@ namespace quick_sort_detail {
 		}
 	}
 	
+	// keys and values move in separate passes, each a plain loop
+	template <class T,class V,class Order> struct PairMoves {
+		T *keys;
+		V *values;
+		Order &order;
+		inline void swap(int i,int j) {
+			quick_sort_detail::swap(keys[i],keys[j]);
+			quick_sort_detail::swap(values[i],values[j]);
+		}
+		inline void reverse(int lo,int hi) {
+			quick_sort_detail::reverse(keys,lo,hi);
+			quick_sort_detail::reverse(values,lo,hi);
+		}
+		inline void exchange(int a,int b,int n) {
+			quick_sort_detail::exchange(keys,a,b,n);
+			quick_sort_detail::exchange(values,a,b,n);
+		}
+		inline void place(int lo,int n,const unsigned char *from) {
+			quick_sort_detail::place(keys,lo,n,from);
+			quick_sort_detail::place(values,lo,n,from);
+		}
+		inline void heap(int lo,int n) { heap_sort_2(keys + lo,values + lo,n,order); }
+	};
+	
 	template <class T,class V,class Order> void sort_2(T *keys,V *values,int count,Order &order) {
 		if(keys == 0 || values == 0 || count < 2) return;
-		int stack_lo[STACK_SIZE];
-		int stack_hi[STACK_SIZE];
-		int stack_depth[STACK_SIZE];
-		int depth = 0;
-		stack_lo[0] = 0;
-		stack_hi[0] = count - 1;
-		stack_depth[0] = depth_limit(count);
-		depth = 1;
-		while(depth > 0) {
-			depth--;
-			int lo = stack_lo[depth];
-			int hi = stack_hi[depth];
-			int budget = stack_depth[depth];
-			while(lo < hi) {
-				if(budget-- <= 0) {
-					heap_sort_2(keys + lo,values + lo,hi - lo + 1,order);
-					break;
-				}
-				int i = lo;
-				int j = hi;
-				int p = (lo + hi) >> 1;
-				for(;;) {
-					while(i < hi && order.first(keys[i],keys[p])) i++;
-					while(j > lo && order.last(keys[j],keys[p])) j--;
-					if(i < j) {
-						swap(keys[i],keys[j]);
-						swap(values[i],values[j]);
-						if(p == i) p = j;
-						else if(p == j) p = i;
-						i++;
-						j--;
-						if(i > j) break;
-					} else {
-						if(i == j) {
-							i++;
-							j--;
-						}
-						break;
-					}
-				}
-				if(j - lo > hi - i) {
-					if(lo < j) {
-						stack_lo[depth] = lo;
-						stack_hi[depth] = j;
-						stack_depth[depth] = budget;
-						depth++;
-					}
-					lo = i;
-				} else {
-					if(i < hi) {
-						stack_lo[depth] = i;
-						stack_hi[depth] = hi;
-						stack_depth[depth] = budget;
-						depth++;
-					}
-					hi = j;
-				}
-			}
-		}
+		PairMoves<T,V,Order> moves = { keys, values, order };
+		sort_ranges(keys,count,order,moves);
 	}
 }
 

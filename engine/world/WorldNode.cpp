@@ -245,7 +245,7 @@ void WorldNode::update() {
 void WorldNode::addPosition(WorldNode *&root,WorldPosition *position) {
 	
 	if(root == 0) {
-		Vector<WorldPosition*> list;
+		VectorStack<WorldPosition*,128> list;
 		list.append(position);
 		root = new WorldNode(0,list);
 		return;
@@ -264,8 +264,9 @@ void WorldNode::addPosition(WorldNode *&root,WorldPosition *position) {
 		}
 	}
 	
-	// rebuild the subtree with the new position
-	Vector<WorldPosition*> list;
+	// rebuild the subtree with the new position; most subtrees rebuilt this
+	// way are small, and their list stays off the heap
+	VectorStack<WorldPosition*,128> list;
 	n->get_positions(list);
 	list.append(position);
 	WorldNode *parent = n->parent;

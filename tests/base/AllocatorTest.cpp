@@ -72,6 +72,55 @@ TEST(Allocator,FreedSlotsAreReusedFirstChunkFirstLastFreedFirst) {
 	EXPECT_EQ(Object::getNumChunks(),0);
 }
 
+// Many chunks, slots freed and taken again in a scattered order: every new
+// object takes the most recently freed slot of the first chunk that has one,
+// as a model of the pool tells, and every freed slot finds its chunk.
+TEST(Allocator,ScatteredFreesAcrossManyChunksKeepTheFirstChunkFirst) {
+	typedef Pooled<9> Object;
+	std::vector<Object*> objects;
+	for(int i = 0; i < 64 * 40; i++) objects.push_back(new Object());
+	ASSERT_EQ(Object::getNumChunks(),40);
+	
+	// the model: per chunk, its free slots with the last freed on top
+	std::vector<std::vector<Object*> > free_slots(40);
+	auto chunk_of = [&](Object *o) {
+		for(int c = 0; c < 40; c++) {
+			if(o >= objects[c * 64] && o <= objects[c * 64 + 63]) return c;
+		}
+		return -1;
+	};
+	std::mt19937 rng(21);
+	std::vector<Object*> live = objects;
+	for(int round = 0; round < 2000; round++) {
+		if(rng() % 3 != 0 && !live.empty()) {
+			int k = (int)(rng() % live.size());
+			Object *o = live[k];
+			live[k] = live.back();
+			live.pop_back();
+			int c = chunk_of(o);
+			ASSERT_GE(c,0);
+			free_slots[c].push_back(o);
+			delete o;
+		} else {
+			Object *expected = 0;
+			for(int c = 0; c < 40 && expected == 0; c++) {
+				if(!free_slots[c].empty()) {
+					expected = free_slots[c].back();
+					free_slots[c].pop_back();
+				}
+			}
+			// only into freed slots, so that no chunk is added
+			if(expected == 0) continue;
+			Object *o = new Object();
+			ASSERT_EQ(o,expected) << "round " << round;
+			live.push_back(o);
+		}
+		ASSERT_EQ(Object::getNumAllocations(),(int)live.size());
+	}
+	for(Object *o : live) delete o;
+	EXPECT_EQ(Object::getNumChunks(),0);
+}
+
 TEST(Allocator,EmptyChunksStayUntilTheLastObjectGoes) {
 	typedef Pooled<3> Object;
 	std::vector<Object*> objects;

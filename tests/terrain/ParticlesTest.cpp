@@ -6,6 +6,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <random>
 #include <vector>
 
 #include "base/Buffer.h"
@@ -477,5 +478,51 @@ TEST(Particles, SortOfManyDistances) {
 		}
 		Particles::sort_distances(d.data(),n);
 		for(int i = 1; i < n; i++) ASSERT_GE(d[i - 1].distance,d[i].distance) << kind << " at " << i;
+	}
+}
+
+// Where equal distances end is what the partitions leave, and the vertices
+// are written in that order: it must not change with how the sort gets
+// there. Each row checks the permutation of the particle indices.
+TEST(Particles, EqualDistancesEndWhereThePartitionsLeaveThem) {
+	enum { EQUAL, IN_ORDER, RUNS, FEW, HALF_EQUAL, ORGAN };
+	struct Row { int shape; int count; unsigned int hash; };
+	const Row rows[] = {
+		{ EQUAL, 2, 3950255460u },
+		{ EQUAL, 3, 2726028260u },
+		{ EQUAL, 17, 4129524615u },
+		{ EQUAL, 1000, 1572510781u },
+		{ EQUAL, 100001, 2542672991u },
+		{ IN_ORDER, 1000, 2691360765u },
+		{ RUNS, 17, 3318735361u },
+		{ RUNS, 1000, 3396708657u },
+		{ RUNS, 100001, 1835591681u },
+		{ FEW, 1000, 3636488935u },
+		{ FEW, 100001, 3382316977u },
+		{ HALF_EQUAL, 1000, 1828210089u },
+		{ HALF_EQUAL, 100001, 3261524207u },
+		{ ORGAN, 1000, 2285019837u },
+		{ ORGAN, 100001, 924231231u },
+	};
+	for(const Row &row : rows) {
+		std::mt19937 rng(row.count);
+		std::vector<Particles::Distance> d(row.count);
+		for(int i = 0; i < row.count; i++) {
+			float v = 0.0f;
+			switch(row.shape) {
+				case EQUAL: v = 7.0f; break;
+				case IN_ORDER: v = (float)(row.count - i); break;
+				case RUNS: v = (float)((row.count - i) / 3); break;
+				case FEW: v = (float)(rng() % 3); break;
+				case HALF_EQUAL: v = (i < row.count / 2) ? (float)row.count : (float)(row.count - i); break;
+				case ORGAN: v = (float)((i < row.count / 2) ? i / 2 : (row.count - i) / 2); break;
+			}
+			d[i].distance = v;
+			d[i].index = i;
+		}
+		Particles::sort_distances(d.data(),row.count);
+		unsigned int hash = 2166136261u;
+		for(int i = 0; i < row.count; i++) hash = (hash ^ (unsigned int)d[i].index) * 16777619u;
+		EXPECT_EQ(hash,row.hash) << "shape " << row.shape << ", " << row.count << " distances";
 	}
 }
