@@ -305,9 +305,12 @@ void WidgetEditText::arrange() {
 		text_width_size = getFontSize();
 		text_width_dirty = 0;
 	}
-	arranged_width = text_width;
+	// never smaller than the size asked for: presses are tested against
+	// the arranged size, so an editor shrunk to its text missed them
+	arranged_width = (text_width > width) ? text_width : width;
 	long long h = (long long)getFontSize() * lines.size();
 	arranged_height = (h > 0x3fffffff) ? 0x3fffffff : (int)h;
+	if(arranged_height < height) arranged_height = height;
 }
 
 void WidgetEditText::expand(int w,int h) {

@@ -144,6 +144,40 @@ TEST_F(EditTextTest, MouseAndWheel) {
 	EXPECT_EQ(edit->getCursorLine(), 1);
 }
 
+/* The editor is never smaller than its requested size nor than its text. A
+ * press in the empty right part of an editor of 200x56 holding "one\ntwo"
+ * focuses it and puts the cursor at the end of the first line, so typing
+ * goes there; the editor used to shrink to its text and miss the press.
+ */
+TEST_F(EditTextTest, PressNearTheRightEdgeFocusesAndTypes) {
+	Gui::setFocus(nullptr);
+	edit->setText("one\ntwo");
+	edit->setWidth(200);
+	edit->setHeight(56);
+	settle();
+	EXPECT_EQ(edit->getWidth(), 200);
+	EXPECT_EQ(edit->getHeight(), 56);
+	ASSERT_FALSE(edit->isFocused());
+	watch(edit, "edit", { GUI_FOCUS_IN });
+	frame(200 - 2, 2, APP_BUTTON_LEFT);
+	frame(200 - 2, 2, APP_BUTTON_LEFT);
+	frame(200 - 2, 2, 0);
+	EXPECT_TRUE(edit->isFocused());
+	EXPECT_EQ(callsText(), "edit FOCUS_IN;");
+	EXPECT_EQ(edit->getCursorLine(), 0);
+	EXPECT_EQ(edit->getCursorPosition(), 3);
+	key('!');
+	EXPECT_EQ(std::string(edit->getText()), "one!\ntwo");
+	
+	// a line wider than the requested width, and more lines than its
+	// height, make the editor larger
+	std::string wide(300 / font()->advance + 1, 'w');
+	edit->setText((wide + "\n2\n3\n4\n5").c_str());
+	settle();
+	EXPECT_GT(edit->getWidth(), 300);
+	EXPECT_EQ(edit->getHeight(), 5 * edit->getFontSize());
+}
+
 TEST_F(EditTextTest, TokensAndColourCodes) {
 	std::string log = logOf([&] {
 		edit->setTokenColor("if", vec4(1, 0, 0, 1));
