@@ -147,27 +147,32 @@ TEST_F(EditTextTest, MouseAndWheel) {
 /* The editor is never smaller than its requested size nor than its text. A
  * press in the empty right part of an editor of 200x56 holding "one\ntwo"
  * focuses it and puts the cursor at the end of the first line, so typing
- * goes there; the editor used to shrink to its text and miss the press.
+ * goes there; the editor used to shrink to its text and miss the press. A
+ * press seen for one frame only (a tap) places the cursor too: it used to
+ * leave it where it was.
  */
 TEST_F(EditTextTest, PressNearTheRightEdgeFocusesAndTypes) {
-	Gui::setFocus(nullptr);
-	edit->setText("one\ntwo");
 	edit->setWidth(200);
 	edit->setHeight(56);
-	settle();
-	EXPECT_EQ(edit->getWidth(), 200);
-	EXPECT_EQ(edit->getHeight(), 56);
-	ASSERT_FALSE(edit->isFocused());
-	watch(edit, "edit", { GUI_FOCUS_IN });
-	frame(200 - 2, 2, APP_BUTTON_LEFT);
-	frame(200 - 2, 2, APP_BUTTON_LEFT);
-	frame(200 - 2, 2, 0);
-	EXPECT_TRUE(edit->isFocused());
-	EXPECT_EQ(callsText(), "edit FOCUS_IN;");
-	EXPECT_EQ(edit->getCursorLine(), 0);
-	EXPECT_EQ(edit->getCursorPosition(), 3);
-	key('!');
-	EXPECT_EQ(std::string(edit->getText()), "one!\ntwo");
+	for(int press_frames : { 2, 1 }) {
+		SCOPED_TRACE(press_frames);
+		Gui::setFocus(nullptr);
+		edit->setText("one\ntwo");
+		edit->setCursor(0, 0);
+		settle();
+		EXPECT_EQ(edit->getWidth(), 200);
+		EXPECT_EQ(edit->getHeight(), 56);
+		ASSERT_FALSE(edit->isFocused());
+		watch(edit, "edit", { GUI_FOCUS_IN, GUI_CLICKED });
+		for(int i = 0; i < press_frames; i++) frame(200 - 2, 2, APP_BUTTON_LEFT);
+		frame(200 - 2, 2, 0);
+		EXPECT_TRUE(edit->isFocused());
+		EXPECT_EQ(callsText(), "edit FOCUS_IN;edit CLICKED;");
+		EXPECT_EQ(edit->getCursorLine(), 0);
+		EXPECT_EQ(edit->getCursorPosition(), 3);
+		key('!');
+		EXPECT_EQ(std::string(edit->getText()), "one!\ntwo");
+	}
 	
 	// a line wider than the requested width, and more lines than its
 	// height, make the editor larger
