@@ -2,7 +2,9 @@
  * every frame and shutdown at the end.
  *
  * It loads the demo world (unless DEMO_NO_WORLD is defined), or one of the
- * object scenes with DEMO_SCENE_SKY or DEMO_SCENE_TERRAIN. With
+ * scenes of data/scenes with DEMO_SCENE_SKY, _TERRAIN, _VOLUMES, _WATER,
+ * _GUI, _GRASS or _PARTICLES (another DEMO_SCENE_ name is logged as an
+ * error and the run quits). With
  * -extern_define DEMO_SCREENSHOT it draws a fixed number of frames once the
  * world is there, saves the last one as "screenshots/demo.tga" (or the
  * scene's name) in the save path and quits; with DEMO_BENCHMARK it logs
@@ -47,6 +49,16 @@ int clock_set;		// the fixed clock of this world is set
 	#define DEMO_GRAB "video_grab gui.tga"
 	// the widgets fade in on the GUI's own clock
 	#define DEMO_FRAMES 60
+#elif DEMO_SCENE_GRASS
+	#define DEMO_LOAD "world_load scenes/grass/grass"
+	#define DEMO_FIXED
+	#define DEMO_GRAB "video_grab grass.tga"
+#elif DEMO_SCENE_PARTICLES
+	#define DEMO_LOAD "world_load scenes/particles/particles"
+	#define DEMO_FIXED
+	#define DEMO_GRAB "video_grab particles.tga"
+	// two seconds of the game clock: the smoke rises into a plume
+	#define DEMO_FRAMES 60
 #else
 	#define DEMO_LOAD "world_load demo/demo"
 	#define DEMO_GRAB "video_grab demo.tga"
@@ -83,12 +95,40 @@ int init() {
 	log.message("Demo: window %dx%d\n",engine.app.getWidth(),engine.app.getHeight());
 	// keep drawing without focus: under a bare X server no window has it
 	engine.app.setUpdate(1);
+	// a scene this script does not know loads nothing, rather than the demo
+	if(demo_unknown_scene()) {
+		engine.console.run("quit");
+		return 1;
+	}
 	// tools that show only the GUI on this start-up leave the world out
 	#ifndef DEMO_NO_WORLD
 		engine.console.run(DEMO_LOAD);
 	#endif
 	demo_init();
 	return 1;
+}
+
+/* Logs each DEMO_SCENE_ name given with -extern_define that is none of the
+ * scenes above; returns how many there were.
+ */
+int demo_unknown_scene() {
+	string known = ",DEMO_SCENE_SKY,DEMO_SCENE_TERRAIN,DEMO_SCENE_VOLUMES,DEMO_SCENE_WATER,DEMO_SCENE_GUI,DEMO_SCENE_GRASS,DEMO_SCENE_PARTICLES,";
+	int unknown = 0;
+	for(int i = 1; i + 1 < engine.getNumArgs(); i++) {
+		string option = engine.getArg(i);
+		while(strncmp(option,"-",1) == 0) option = substr(option,1);
+		if(strcmp(option,"extern_define") != 0) continue;
+		string names[0];
+		strsplit(engine.getArg(i + 1),",",names);
+		for(int j = 0; j < names.size(); j++) {
+			string name = re_replace(names[j],"[ \t\r\n]","");
+			if(strncmp(name,"DEMO_SCENE_",11) != 0) continue;
+			if(strstr(known,"," + name + ",") != -1) continue;
+			log.error("Demo: unknown scene %s\n",name);
+			unknown++;
+		}
+	}
+	return unknown;
 }
 
 int update() {

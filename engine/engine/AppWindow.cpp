@@ -220,10 +220,11 @@ void AppWindow::doUpdate() {
 			process_event(&event);
 			continue;
 		}
-		// a hidden or unfocused window sleeps until something happens, but
-		// not once it was asked to close
+		// a hidden window, or one whose focus went elsewhere, sleeps until
+		// something happens, but not once it was asked to close; a window
+		// that was never given the focus runs, or it would never draw a frame
 		if(s->update || s->done) break;
-		if(s->minimized || s->focus == 0) {
+		if(s->minimized || s->focus_lost) {
 			XNextEvent(s->display,&event);
 			process_event(&event);
 			continue;

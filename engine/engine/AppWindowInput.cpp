@@ -226,6 +226,7 @@ void AppWindow::process_event(XEvent *event) {
 		
 		case FocusIn:
 			s->focus = 1;
+			s->focus_lost = 0;
 			s->buttons = 0;
 			memset(s->keys,0,sizeof(s->keys));
 			reapply_cursor();
@@ -234,6 +235,7 @@ void AppWindow::process_event(XEvent *event) {
 		case FocusOut:
 			// keys held while the focus goes would otherwise never be released
 			s->focus = 0;
+			s->focus_lost = 1;
 			s->buttons = 0;
 			for(int i = 0; i < APP_NUM_KEYS; i++) {
 				if(s->keys[i]) keyRelease(i);

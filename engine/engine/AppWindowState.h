@@ -61,6 +61,9 @@ struct AppWindowState {
 	int update;
 	int minimized;
 	int focus;
+	// the focus went to another window; one that never had it (no window
+	// manager gives it) keeps running
+	int focus_lost;
 	
 	Atom delete_atom;
 	Atom text_atom;

@@ -478,6 +478,8 @@ void UserInterface::parse_widget(const Xml *xml,UIWidget *e,Widget *w,UIWidget *
 		} else if(name == "tooltip") {
 			String text = inner_markup(x);
 			if(x->isArg("translate") && x->getBoolArg("translate") == 0) {
+				// an earlier translated tooltip's key would bring it back on update
+				e->tooltip.clear();
 				w->setTooltip(text.get());
 			} else {
 				e->tooltip = text;

@@ -305,9 +305,12 @@ void WidgetEditText::arrange() {
 		text_width_size = getFontSize();
 		text_width_dirty = 0;
 	}
-	arranged_width = text_width;
+	// never smaller than the size asked for: presses are tested against
+	// the arranged size, so an editor shrunk to its text missed them
+	arranged_width = (text_width > width) ? text_width : width;
 	long long h = (long long)getFontSize() * lines.size();
 	arranged_height = (h > 0x3fffffff) ? 0x3fffffff : (int)h;
+	if(arranged_height < height) arranged_height = height;
 }
 
 void WidgetEditText::expand(int w,int h) {
@@ -328,27 +331,12 @@ void WidgetEditText::checkCallbacks(int x,int y) {
 		Gui::setMouseGrab(0);
 	}
 	buttons = gui->getMouseButton();
-	int fs = get_font_size();
 	if(Gui::getMouseGrab() && (buttons & APP_BUTTON_LEFT)) {
-		cursor_line = clamp((mouse_y >= 0) ? mouse_y / fs : 0,0,lines.size() - 1);
-		int n = get_length(cursor_line);
-		int best = 0;
-		int distance = 1000000;
-		for(int i = 0; i <= n; i++) {
-			int d = mouse_x - get_line_size(cursor_line,i);
-			if(d < 0) d = -d;
-			if(d < distance) {
-				distance = d;
-				best = i;
-			}
-		}
-		cursor_position = best;
-		if(selection_position == -1) {
-			selection_line = cursor_line;
-			selection_position = cursor_position;
-		}
-		show_cursor = 1;
+		place_cursor();
 	} else if(Gui::getMouseGrab()) {
+		// a click whose press lasted one frame (a tap, or a press and release
+		// that came together) had no frame to place the cursor in
+		if(Gui::getMouseGrab() == 2) place_cursor();
 		if(Gui::getMouseGrab() == 2 && mouse_x >= 0 && mouse_x < W && mouse_y >= 0 && mouse_y < H) runCallback(GUI_CLICKED);
 		Gui::setMouseGrab(0);
 	} else if(buttons & APP_BUTTON_LEFT) {
@@ -368,6 +356,31 @@ void WidgetEditText::checkCallbacks(int x,int y) {
 		show_cursor = 1;
 		remove_selection();
 	}
+}
+
+/* The cursor under the mouse, on the nearest character boundary (the first
+ * of two equally near), and the selection's anchor there when it has none.
+ */
+void WidgetEditText::place_cursor() {
+	int fs = get_font_size();
+	cursor_line = clamp((mouse_y >= 0) ? mouse_y / fs : 0,0,lines.size() - 1);
+	int n = get_length(cursor_line);
+	int best = 0;
+	int distance = 1000000;
+	for(int i = 0; i <= n; i++) {
+		int d = mouse_x - get_line_size(cursor_line,i);
+		if(d < 0) d = -d;
+		if(d < distance) {
+			distance = d;
+			best = i;
+		}
+	}
+	cursor_position = best;
+	if(selection_position == -1) {
+		selection_line = cursor_line;
+		selection_position = cursor_position;
+	}
+	show_cursor = 1;
 }
 
 int WidgetEditText::getKeyActivity(unsigned int key) const {

@@ -76,6 +76,7 @@ class WidgetEditText : public Widget {
 		void insert_char(wchar_t c);
 		void split_line(int keep_indent);
 		void remove_selection() { selection_position = -1; selection_line = 0; }
+		void place_cursor();
 		
 		// the widest line, measured again only after a change
 		int text_width;

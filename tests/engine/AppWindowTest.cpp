@@ -9,8 +9,10 @@
 #include <string.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -960,12 +962,55 @@ TEST_F(AppWindowTest, CloseButtonEndsTheLoop) {
 
 TEST_F(AppWindowTest, HiddenUnfocusedWindowStopsWaitingWhenAskedToClose) {
 	open();
+	// the focus comes and goes to another window
+	Window other = make_other_window();
+	XSetInputFocus(control,win(),RevertToParent,CurrentTime);
+	sync();
+	ASSERT_TRUE(pump([this] { return window->getFocus() == 1; }));
+	XSetInputFocus(control,other,RevertToParent,CurrentTime);
+	sync();
+	ASSERT_TRUE(pump([this] { return window->getFocus() == 0; }));
+	updates = 0;
 	// no update flag and no focus: the update sleeps until an event comes
 	window->setUpdate(0);
 	send_delete();
 	window->doUpdate();
 	EXPECT_EQ(window->isDone(),1);
 	EXPECT_EQ(updates,1);
+}
+
+/* A bare X server has no window manager to give a new window the focus: a
+ * window that never had it runs its frames without the update flag, where
+ * it used to sleep in the first update until an event came. The event here
+ * comes late from another thread, so a sleeping update returns with it.
+ */
+TEST_F(AppWindowTest, NeverFocusedWindowRunsItsFrames) {
+	open();
+	window->setUpdate(0);
+	sync();
+	ASSERT_EQ(window->getFocus(),0);
+	std::string display = server.display;
+	Window target = win();
+	std::thread late([display,target] {
+		std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+		Display *d = XOpenDisplay(display.c_str());
+		if(d == nullptr) return;
+		XEvent e;
+		memset(&e,0,sizeof(e));
+		e.xclient.type = ClientMessage;
+		e.xclient.window = target;
+		e.xclient.message_type = XInternAtom(d,"WM_PROTOCOLS",False);
+		e.xclient.format = 32;
+		e.xclient.data.l[0] = XInternAtom(d,"WM_DELETE_WINDOW",False);
+		XSendEvent(d,target,False,NoEventMask,&e);
+		XSync(d,False);
+		XCloseDisplay(d);
+	});
+	for(int i = 0; i < 3; i++) window->doUpdate();
+	EXPECT_EQ(updates,3);
+	EXPECT_EQ(window->isDone(),0) << "the update waited for the close message";
+	late.join();
+	ASSERT_TRUE(pump([this] { return window->isDone() == 1; }));
 }
 
 TEST_F(AppWindowTest, MinimizedWindowSkipsFramesAndTiming) {

@@ -291,10 +291,11 @@ TEST_F(GuiSceneWindowTest, TypingAndPastingInTheLists) {
 	move(id,5,24);
 	xdo({ "click", "1", "sleep", "0.2", "key", "End", "sleep", "0.3" });
 	
-	// the editor: a press on its first line, End, then "!" (the editor
-	// takes presses on its text's own width only)
-	move(id,8,162);
-	xdo({ "click", "1", "sleep", "0.2", "key", "End", "sleep", "0.1" });
+	// the editor (0 155, 200x56): a press 2 pixels inside its top-right
+	// corner, in the empty part right of the text, puts the cursor at the
+	// end of the first line, then "!"
+	move(id,197,157);
+	xdo({ "click", "1", "sleep", "0.2" });
 	xdo({ "type", "!" });
 	pause(300);
 	

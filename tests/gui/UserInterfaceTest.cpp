@@ -161,6 +161,30 @@ TEST_F(ui, TabsMenusTranslationAndClear) {
 	EXPECT_EQ(gui->getNumChilds(), 0);
 }
 
+/* Of two tooltips of one widget the later one counts, with its own
+ * translation setting, when loading ends and after a later update: an
+ * untranslated one after a translated one used to keep the earlier key, so
+ * the update brought the earlier text back.
+ */
+TEST_F(ui, LaterTooltipReplacesTheEarlierOne) {
+	dir.write("dict.xml", "<dictionary version=\"1\"><msg><src>First</src><tr>Premier</tr></msg><msg><src>Second</src><tr>Second tr</tr></msg></dictionary>");
+	ASSERT_EQ(gui->loadDictionary(dir("dict.xml").c_str()), 1);
+	struct Case { const char *tooltips; const char *expected; };
+	const Case cases[] = {
+		{ "<tooltip>First</tooltip><tooltip translate=\"0\">Second</tooltip>", "Second" },
+		{ "<tooltip translate=\"0\">First</tooltip><tooltip>Second</tooltip>", "Second tr" },
+		{ "<tooltip>First</tooltip><tooltip>Second</tooltip>", "Second tr" },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.tooltips);
+		UserInterface *u = load(std::string("<label name=\"caption\"><text>x</text>") + c.tooltips + "</label>");
+		ASSERT_NE(named(u, "caption"), nullptr);
+		EXPECT_STREQ(named(u, "caption")->getTooltip(), c.expected);
+		u->update();
+		EXPECT_STREQ(named(u, "caption")->getTooltip(), c.expected);
+	}
+}
+
 TEST_F(ui, BadFilesNamesAndQueries) {
 	UserInterface *missing = nullptr;
 	std::string l = test_common::logOf([&] { missing = new UserInterface(gui, dir("none.ui").c_str()); });

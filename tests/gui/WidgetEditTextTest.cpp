@@ -144,6 +144,45 @@ TEST_F(EditTextTest, MouseAndWheel) {
 	EXPECT_EQ(edit->getCursorLine(), 1);
 }
 
+/* The editor is never smaller than its requested size nor than its text. A
+ * press in the empty right part of an editor of 200x56 holding "one\ntwo"
+ * focuses it and puts the cursor at the end of the first line, so typing
+ * goes there; the editor used to shrink to its text and miss the press. A
+ * press seen for one frame only (a tap) places the cursor too: it used to
+ * leave it where it was.
+ */
+TEST_F(EditTextTest, PressNearTheRightEdgeFocusesAndTypes) {
+	edit->setWidth(200);
+	edit->setHeight(56);
+	for(int press_frames : { 2, 1 }) {
+		SCOPED_TRACE(press_frames);
+		Gui::setFocus(nullptr);
+		edit->setText("one\ntwo");
+		edit->setCursor(0, 0);
+		settle();
+		EXPECT_EQ(edit->getWidth(), 200);
+		EXPECT_EQ(edit->getHeight(), 56);
+		ASSERT_FALSE(edit->isFocused());
+		watch(edit, "edit", { GUI_FOCUS_IN, GUI_CLICKED });
+		for(int i = 0; i < press_frames; i++) frame(200 - 2, 2, APP_BUTTON_LEFT);
+		frame(200 - 2, 2, 0);
+		EXPECT_TRUE(edit->isFocused());
+		EXPECT_EQ(callsText(), "edit FOCUS_IN;edit CLICKED;");
+		EXPECT_EQ(edit->getCursorLine(), 0);
+		EXPECT_EQ(edit->getCursorPosition(), 3);
+		key('!');
+		EXPECT_EQ(std::string(edit->getText()), "one!\ntwo");
+	}
+	
+	// a line wider than the requested width, and more lines than its
+	// height, make the editor larger
+	std::string wide(300 / font()->advance + 1, 'w');
+	edit->setText((wide + "\n2\n3\n4\n5").c_str());
+	settle();
+	EXPECT_GT(edit->getWidth(), 300);
+	EXPECT_EQ(edit->getHeight(), 5 * edit->getFontSize());
+}
+
 TEST_F(EditTextTest, TokensAndColourCodes) {
 	std::string log = logOf([&] {
 		edit->setTokenColor("if", vec4(1, 0, 0, 1));

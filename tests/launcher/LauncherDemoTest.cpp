@@ -128,3 +128,31 @@ TEST_F(LauncherDemoTest, PictureRunsKeepTheirFixedStepAfterTheLoad) {
 		EXPECT_NEAR(step, c.step, 1e-5f);
 	}
 }
+
+/* The picture runs of the scenes: each scene's switch loads its own world
+ * and names the picture after it; a DEMO_SCENE_ name the script does not
+ * know is logged and loads nothing, where it used to fall back to the demo
+ * without a word.
+ */
+TEST_F(LauncherDemoTest, SceneSwitchesLoadTheirWorldOrLogAnUnknownName) {
+	ASSERT_EQ(symlink((sourceData() + "scenes").c_str(), (data + "scenes").c_str()), 0);
+	struct Case { const char *define; const char *loaded; const char *picture; };
+	const Case cases[] = {
+		{ "DEMO_SCREENSHOT,DEMO_SCENE_GRASS", "scenes/grass/grass.world", "grass.tga" },
+		{ "DEMO_SCREENSHOT,DEMO_SCENE_PARTICLES", "scenes/particles/particles.world", "particles.tga" },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.define);
+		std::string text = demo(c.define);
+		EXPECT_NE(text.find(std::string("Loading \"") + c.loaded), std::string::npos) << text;
+		EXPECT_EQ(text.find("demo/demo.world"), std::string::npos) << text;
+		EXPECT_TRUE(exists(save + "screenshots/" + c.picture)) << text;
+	}
+	
+	int status = finish(start({ "-extern_define", "DEMO_SCREENSHOT, DEMO_SCENE_NOWHERE" }));
+	EXPECT_TRUE(exited_with(status, 0)) << status << "\n" << err();
+	std::string text = log();
+	EXPECT_NE(text.find("Demo: unknown scene DEMO_SCENE_NOWHERE"), std::string::npos) << text;
+	EXPECT_EQ(text.find(".world"), std::string::npos) << text;
+	EXPECT_FALSE(exists(save + "screenshots/demo.tga")) << text;
+}

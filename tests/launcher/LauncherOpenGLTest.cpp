@@ -124,6 +124,43 @@ TEST_F(LauncherOpenGLTest, LostContextRebuildsBetweenFrames) {
 	checkShot("00000.tga", 1001, 601);
 }
 
+/* A game's own minimal system script that only counts its frames, with no
+ * call to keep the window updating: on a bare X server no window manager
+ * gives the window the focus, and the loop used to sleep in the first frame
+ * waiting for an event. Both back ends run the same frames, the picture
+ * asked for on the command line alone is saved, and the script's quit ends
+ * the run.
+ */
+TEST_F(LauncherOpenGLTest, MinimalScriptRunsAlikeOnBothBackEnds) {
+	if(!server.start()) GTEST_SKIP() << "no X server can start here";
+	write_file(data + "core/velmora.cpp",
+		"int frame = 0;\n"
+		"int init() { return 1; }\n"
+		"int update() { frame++; if(frame == 5) log.message(\"FRAME5\\n\"); if(frame == 10) engine.console.run(\"quit\"); return 1; }\n"
+		"int shutdown() { log.message(\"frames %d\\n\",frame); return 1; }\n");
+	struct Case { const char *video_app; std::vector<std::string> args; bool grabs; };
+	const Case cases[] = {
+		{ "null", {}, false },
+		{ "opengl", {}, true },
+		{ "opengl", { "-video_mode", "-1", "-video_width", "1280", "-video_height", "720" }, true },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.video_app) + (c.args.empty() ? "" : " windowed"));
+		ASSERT_EQ(system(("rm -rf '" + save + "'").c_str()), 0);
+		video_app = c.video_app;
+		std::vector<std::string> args = c.args;
+		args.insert(args.end(), { "-console_command", "video_grab minimal.tga" });
+		int status = run(args);
+		ASSERT_TRUE(exited_with(status, 0)) << status << "\n" << err() << log();
+		std::string text = log();
+		EXPECT_EQ(count(text, "FRAME5"), 1) << text;
+		// the quit asked for in frame 10 runs with the next frame's console
+		// commands, whose script update still comes
+		EXPECT_EQ(count(text, "frames 11<"), 1) << text;
+		if(c.grabs) checkShot("minimal.tga", 1280, 720);
+	}
+}
+
 TEST_F(LauncherOpenGLTest, BrokenLibraryEndsTheStart) {
 	std::string lib = root + "/lib";
 	mkdir(lib.c_str(), 0755);

@@ -1,10 +1,22 @@
-/* The grass scene's world script: nothing moves.
+/* The grass scene's world script: the fixed camera becomes the view;
+ * nothing moves.
  */
 
 int init() {
+	Node camera = engine.editor.getNodeByName("camera");
+	if(camera == 0) {
+		log.error("Grass scene: the world has no camera\n");
+		return 0;
+	}
+	engine.editor.setPlayer(camera);
+	return 1;
+}
+
+int update() {
 	return 1;
 }
 
 int shutdown() {
+	engine.editor.setPlayer(0);
 	return 1;
 }

@@ -59,8 +59,9 @@ inline double difference(const Image &a,const Image &b) {
 
 class SceneShotFixture : public launcher_run::LauncherFixture {
 	protected:
-		// a data tree with the engine's core data, the demo's meshes and every
-		// file of the scene but its world, which the test keeps in `world`
+		// a data tree with the engine's core data, the demo's meshes, every
+		// file of the scene but its world, which the test keeps in `world`,
+		// and the other scenes as they are (the grass grows on the terrain's)
 		void setUpScene(const std::string &name,const std::string &define_) {
 			scene = name;
 			define = define_;
@@ -73,6 +74,14 @@ class SceneShotFixture : public launcher_run::LauncherFixture {
 			ASSERT_EQ(symlink((source + "demo/meshes").c_str(),(data + "demo/meshes").c_str()),0);
 			std::string folder = "scenes/" + scene + "/";
 			mkdir((data + "scenes").c_str(),0755);
+			DIR *scenes = opendir((source + "scenes").c_str());
+			ASSERT_NE(scenes,nullptr);
+			while(dirent *entry = readdir(scenes)) {
+				std::string other = entry->d_name;
+				if(other == "." || other == ".." || other == scene) continue;
+				EXPECT_EQ(symlink((source + "scenes/" + other).c_str(),(data + "scenes/" + other).c_str()),0) << other;
+			}
+			closedir(scenes);
 			mkdir((data + folder).c_str(),0755);
 			DIR *dir = opendir((source + folder).c_str());
 			ASSERT_NE(dir,nullptr) << folder;
@@ -94,7 +103,7 @@ class SceneShotFixture : public launcher_run::LauncherFixture {
 		Image shoot(const std::vector<std::string> &extra = {}) {
 			std::vector<std::string> args = { "-extern_define", "DEMO_SCREENSHOT," + define };
 			args.insert(args.end(),extra.begin(),extra.end());
-			return run(data + "scenes/" + scene + "/" + scene + ".world",WIDTH,HEIGHT,args,scene);
+			return run(data + "scenes/" + scene + "/" + scene + ".world",width,height,args,scene);
 		}
 		
 		// one run of the launcher in a width x height window, `world` written
@@ -156,11 +165,14 @@ class SceneShotFixture : public launcher_run::LauncherFixture {
 			world.replace(at,from.size(),to);
 			Image changed = shoot();
 			world = original;
-			ASSERT_EQ(changed.getWidth(),WIDTH);
+			ASSERT_EQ(changed.getWidth(),width);
 			EXPECT_GT(offReference(changed),PIXEL_TOLERANCE);
 		}
 		
 		XServer server;
+		// the window and the picture of the scene's runs
+		int width = WIDTH;
+		int height = HEIGHT;
 		std::string scene;
 		std::string define;
 		std::string world;
