@@ -90,25 +90,15 @@ namespace {
 
 /*
  */
-float PhysicsSolver::fastInverseSqrt(float s) {
-	int32_t i;
-	memcpy(&i,&s,sizeof(i));
-	i = 0x5F3759DF - (i >> 1);
-	float y;
-	memcpy(&y,&i,sizeof(y));
-	return y * (1.5f - 0.5f * s * y * y);
-}
-
-/*
- */
 void PhysicsSolver::update(PhysicsContact *c,float bias_factor) {
 	c->response = 0;
 	// a contact that gets no routine reports no velocity
 	c->velocity = vec3_zero;
 	
 	const vec3 &n = c->normal;
-	vec3 t1,t2;
-	basis(n,t1,t2);
+	basis(n,c->tangent1,c->tangent2);
+	const vec3 &t1 = c->tangent1;
+	const vec3 &t2 = c->tangent2;
 	
 	float tolerance = (engine.physics) ? engine.physics->getPenetrationTolerance() : 0.01f;
 	float penetration = c->depth - tolerance;
@@ -122,7 +112,9 @@ void PhysicsSolver::update(PhysicsContact *c,float bias_factor) {
 	if(is_static == 0 && other->getType() != Body::BODY_RIGID) return;
 	
 	float m0 = b0->getIMass();
-	vec3 r0 = lever(b0,c->point);
+	c->imass0 = m0;
+	c->lever0 = lever(b0,c->point);
+	const vec3 &r0 = c->lever0;
 	float masses[3] = { 0.0f, 0.0f, 0.0f };
 	
 	// the carried impulse, the normal part scaled by 1 + restitution
@@ -147,7 +139,9 @@ void PhysicsSolver::update(PhysicsContact *c,float bias_factor) {
 	
 	BodyRigid *b1 = rigid(other);
 	float m1 = b1->getIMass();
-	vec3 r1 = lever(b1,c->point);
+	c->imass1 = m1;
+	c->lever1 = lever(b1,c->point);
+	const vec3 &r1 = c->lever1;
 	if(b0->isFrozen() == 0 || b1->isFrozen() == 0) {
 		add_masses(b0,r0,n,t1,t2,masses);
 		add_masses(b1,r1,n,t1,t2,masses);
@@ -222,31 +216,36 @@ namespace {
 	
 }
 
-/*
+/* The bodies' velocities are read once and written back once: the two
+ * bodies of a contact are never the same body.
  */
 void PhysicsSolver::contact_response_static(PhysicsContact *c) {
 	BodyRigid *b0 = rigid(c->body0);
 	const vec3 &n = c->normal;
-	vec3 t1,t2;
-	basis(n,t1,t2);
-	float m0 = b0->getIMass();
-	vec3 r0 = lever(b0,c->point);
+	const vec3 &t1 = c->tangent1;
+	const vec3 &t2 = c->tangent2;
+	float m0 = c->imass0;
+	const vec3 &r0 = c->lever0;
+	vec3 v0 = b0->getLinearVelocity();
+	vec3 w0 = b0->getAngularVelocity();
 	
 	// friction works on the velocity from before the normal step
-	vec3 u = b0->getLinearVelocity() + cross(b0->getAngularVelocity(),r0);
+	vec3 u = v0 + cross(w0,r0);
 	c->velocity = u;
 	
 	float delta = normal_step(c,u);
 	if(delta != 0.0f) {
-		b0->setLinearVelocity(b0->getLinearVelocity() + n * (m0 * delta));
-		b0->setAngularVelocity(b0->getAngularVelocity() + c->angular_normal0 * delta);
+		v0 = v0 + n * (m0 * delta);
+		w0 = w0 + c->angular_normal0 * delta;
 	}
 	
 	float delta1 = 0.0f,delta2 = 0.0f;
 	if(friction_step(c,u,t1,t2,delta1,delta2)) {
-		b0->setLinearVelocity(b0->getLinearVelocity() + (t1 * delta1 + t2 * delta2) * m0);
-		b0->setAngularVelocity(b0->getAngularVelocity() + c->angular_tangent10 * delta1 + c->angular_tangent20 * delta2);
+		v0 = v0 + (t1 * delta1 + t2 * delta2) * m0;
+		w0 = w0 + c->angular_tangent10 * delta1 + c->angular_tangent20 * delta2;
 	}
+	b0->setLinearVelocity(v0);
+	b0->setAngularVelocity(w0);
 	
 	vec3 uc = b0->getLinearCorrectionVelocity() + cross(b0->getAngularCorrectionVelocity(),r0);
 	delta = bias_step(c,uc);
@@ -262,39 +261,51 @@ void PhysicsSolver::contact_response_body(PhysicsContact *c) {
 	BodyRigid *b0 = rigid(c->body0);
 	BodyRigid *b1 = rigid(c->body1);
 	const vec3 &n = c->normal;
-	vec3 t1,t2;
-	basis(n,t1,t2);
-	float m0 = b0->getIMass();
-	float m1 = b1->getIMass();
-	vec3 r0 = lever(b0,c->point);
-	vec3 r1 = lever(b1,c->point);
+	const vec3 &t1 = c->tangent1;
+	const vec3 &t2 = c->tangent2;
+	float m0 = c->imass0;
+	float m1 = c->imass1;
+	const vec3 &r0 = c->lever0;
+	const vec3 &r1 = c->lever1;
+	vec3 v0 = b0->getLinearVelocity();
+	vec3 w0 = b0->getAngularVelocity();
+	vec3 v1 = b1->getLinearVelocity();
+	vec3 w1 = b1->getAngularVelocity();
 	
-	vec3 u = (b0->getLinearVelocity() + cross(b0->getAngularVelocity(),r0)) - (b1->getLinearVelocity() + cross(b1->getAngularVelocity(),r1));
+	vec3 u = (v0 + cross(w0,r0)) - (v1 + cross(w1,r1));
 	c->velocity = u;
 	
 	float delta = normal_step(c,u);
 	if(delta != 0.0f) {
-		b0->setLinearVelocity(b0->getLinearVelocity() + n * (m0 * delta));
-		b1->setLinearVelocity(b1->getLinearVelocity() - n * (m1 * delta));
-		b0->setAngularVelocity(b0->getAngularVelocity() + c->angular_normal0 * delta);
-		b1->setAngularVelocity(b1->getAngularVelocity() - c->angular_normal1 * delta);
+		v0 = v0 + n * (m0 * delta);
+		v1 = v1 - n * (m1 * delta);
+		w0 = w0 + c->angular_normal0 * delta;
+		w1 = w1 - c->angular_normal1 * delta;
 	}
 	
 	float delta1 = 0.0f,delta2 = 0.0f;
 	if(friction_step(c,u,t1,t2,delta1,delta2)) {
 		vec3 p = t1 * delta1 + t2 * delta2;
-		b0->setLinearVelocity(b0->getLinearVelocity() + p * m0);
-		b1->setLinearVelocity(b1->getLinearVelocity() - p * m1);
-		b0->setAngularVelocity(b0->getAngularVelocity() + c->angular_tangent10 * delta1 + c->angular_tangent20 * delta2);
-		b1->setAngularVelocity(b1->getAngularVelocity() - (c->angular_tangent11 * delta1 + c->angular_tangent21 * delta2));
+		v0 = v0 + p * m0;
+		v1 = v1 - p * m1;
+		w0 = w0 + c->angular_tangent10 * delta1 + c->angular_tangent20 * delta2;
+		w1 = w1 - (c->angular_tangent11 * delta1 + c->angular_tangent21 * delta2);
 	}
+	b0->setLinearVelocity(v0);
+	b1->setLinearVelocity(v1);
+	b0->setAngularVelocity(w0);
+	b1->setAngularVelocity(w1);
 	
-	vec3 uc = (b0->getLinearCorrectionVelocity() + cross(b0->getAngularCorrectionVelocity(),r0)) - (b1->getLinearCorrectionVelocity() + cross(b1->getAngularCorrectionVelocity(),r1));
+	vec3 vc0 = b0->getLinearCorrectionVelocity();
+	vec3 wc0 = b0->getAngularCorrectionVelocity();
+	vec3 vc1 = b1->getLinearCorrectionVelocity();
+	vec3 wc1 = b1->getAngularCorrectionVelocity();
+	vec3 uc = (vc0 + cross(wc0,r0)) - (vc1 + cross(wc1,r1));
 	delta = bias_step(c,uc);
 	if(delta != 0.0f) {
-		b0->setLinearCorrectionVelocity(b0->getLinearCorrectionVelocity() + n * (m0 * delta));
-		b1->setLinearCorrectionVelocity(b1->getLinearCorrectionVelocity() - n * (m1 * delta));
-		b0->setAngularCorrectionVelocity(b0->getAngularCorrectionVelocity() + c->angular_normal0 * delta);
-		b1->setAngularCorrectionVelocity(b1->getAngularCorrectionVelocity() - c->angular_normal1 * delta);
+		b0->setLinearCorrectionVelocity(vc0 + n * (m0 * delta));
+		b1->setLinearCorrectionVelocity(vc1 - n * (m1 * delta));
+		b0->setAngularCorrectionVelocity(wc0 + c->angular_normal0 * delta);
+		b1->setAngularCorrectionVelocity(wc1 - c->angular_normal1 * delta);
 	}
 }
