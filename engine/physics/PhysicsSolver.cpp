@@ -1,8 +1,7 @@
 /* PhysicsSolver: contact preparation and the two impulse routines.
  */
 
-#include <string.h>
-#include <stdint.h>
+#include <emmintrin.h>
 
 #include "engine/Engine.h"
 #include "math/Geometry.h"
@@ -167,10 +166,36 @@ void PhysicsSolver::update(PhysicsContact *c,float bias_factor) {
 
 namespace {
 	
-	// the normal step: the accumulated impulse never goes below 0; returns
-	// the applied change, 0 when the raw impulse was too small to act on
-	inline float normal_step(PhysicsContact *c,const vec3 &u) {
-		float lambda = -dot(u,c->normal) * c->mass_normal;
+	/* The routines work on four lanes at once. Each lane does the scalar
+	 * operation of the vec3 arithmetic in the same order, so the bits come
+	 * out as they would one float at a time; the fourth lane is stored as 0.
+	 */
+	inline __m128 load(const vec3 &v) { return _mm_loadu_ps(v.v); }
+	inline vec3 xyz(__m128 a) {
+		return vec3(_mm_and_ps(a,_mm_castsi128_ps(_mm_set_epi32(0,-1,-1,-1))));
+	}
+	inline __m128 scale(__m128 a,float k) { return _mm_mul_ps(a,_mm_set1_ps(k)); }
+	// a.y b.z - a.z b.y, a.z b.x - a.x b.z, a.x b.y - a.y b.x
+	inline __m128 cross4(__m128 a,__m128 b) {
+		__m128 a_yzx = _mm_shuffle_ps(a,a,_MM_SHUFFLE(3,0,2,1));
+		__m128 a_zxy = _mm_shuffle_ps(a,a,_MM_SHUFFLE(3,1,0,2));
+		__m128 b_yzx = _mm_shuffle_ps(b,b,_MM_SHUFFLE(3,0,2,1));
+		__m128 b_zxy = _mm_shuffle_ps(b,b,_MM_SHUFFLE(3,1,0,2));
+		return _mm_sub_ps(_mm_mul_ps(a_yzx,b_zxy),_mm_mul_ps(a_zxy,b_yzx));
+	}
+	// (x + y) + z, as dot() adds
+	inline float dot4(__m128 a,__m128 b) {
+		__m128 p = _mm_mul_ps(a,b);
+		__m128 y = _mm_shuffle_ps(p,p,_MM_SHUFFLE(1,1,1,1));
+		__m128 z = _mm_shuffle_ps(p,p,_MM_SHUFFLE(2,2,2,2));
+		return _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(p,y),z));
+	}
+	
+	// the normal step on the velocity along the normal: the accumulated
+	// impulse never goes below 0; returns the applied change, 0 when the raw
+	// impulse was too small to act on
+	inline float normal_step(PhysicsContact *c,float un) {
+		float lambda = -un * c->mass_normal;
 		if(fabsf(lambda) <= EPSILON) return 0.0f;
 		float total = c->impulse_normal + lambda;
 		if(total < 0.0f) total = 0.0f;
@@ -180,11 +205,10 @@ namespace {
 		return delta;
 	}
 	
-	// the friction step with the limit split along the sliding direction;
-	// returns 0 when both raw impulses were too small
-	inline int friction_step(PhysicsContact *c,const vec3 &u,const vec3 &t1,const vec3 &t2,float &delta1,float &delta2) {
-		float u1 = dot(u,t1);
-		float u2 = dot(u,t2);
+	// the friction step on the velocities along the tangents, with the limit
+	// split along the sliding direction; returns 0 when both raw impulses
+	// were too small
+	inline int friction_step(PhysicsContact *c,float u1,float u2,float &delta1,float &delta2) {
 		float lambda1 = -u1 * c->mass_tangent1;
 		float lambda2 = -u2 * c->mass_tangent2;
 		if(fabsf(lambda1) <= EPSILON && fabsf(lambda2) <= EPSILON) return 0;
@@ -203,9 +227,9 @@ namespace {
 		return 1;
 	}
 	
-	// the position pass on the correction velocities
-	inline float bias_step(PhysicsContact *c,const vec3 &u) {
-		float lambda = (c->bias - dot(u,c->normal)) * c->mass_normal;
+	// the position pass on the correction velocity along the normal
+	inline float bias_step(PhysicsContact *c,float un) {
+		float lambda = (c->bias - un) * c->mass_normal;
 		if(fabsf(lambda) <= EPSILON) return 0.0f;
 		float total = c->impulse_bias + lambda;
 		if(total < 0.0f) total = 0.0f;
@@ -221,37 +245,40 @@ namespace {
  */
 void PhysicsSolver::contact_response_static(PhysicsContact *c) {
 	BodyRigid *b0 = rigid(c->body0);
-	const vec3 &n = c->normal;
-	const vec3 &t1 = c->tangent1;
-	const vec3 &t2 = c->tangent2;
+	__m128 n = load(c->normal);
+	__m128 t1 = load(c->tangent1);
+	__m128 t2 = load(c->tangent2);
+	__m128 r0 = load(c->lever0);
 	float m0 = c->imass0;
-	const vec3 &r0 = c->lever0;
-	vec3 v0 = b0->getLinearVelocity();
-	vec3 w0 = b0->getAngularVelocity();
+	__m128 v0 = load(b0->getLinearVelocity());
+	__m128 w0 = load(b0->getAngularVelocity());
 	
 	// friction works on the velocity from before the normal step
-	vec3 u = v0 + cross(w0,r0);
-	c->velocity = u;
+	__m128 u = _mm_add_ps(v0,cross4(w0,r0));
+	c->velocity = xyz(u);
 	
-	float delta = normal_step(c,u);
+	float delta = normal_step(c,dot4(u,n));
 	if(delta != 0.0f) {
-		v0 = v0 + n * (m0 * delta);
-		w0 = w0 + c->angular_normal0 * delta;
+		v0 = _mm_add_ps(v0,scale(n,m0 * delta));
+		w0 = _mm_add_ps(w0,scale(load(c->angular_normal0),delta));
 	}
 	
 	float delta1 = 0.0f,delta2 = 0.0f;
-	if(friction_step(c,u,t1,t2,delta1,delta2)) {
-		v0 = v0 + (t1 * delta1 + t2 * delta2) * m0;
-		w0 = w0 + c->angular_tangent10 * delta1 + c->angular_tangent20 * delta2;
+	if(friction_step(c,dot4(u,t1),dot4(u,t2),delta1,delta2)) {
+		__m128 p = _mm_add_ps(scale(t1,delta1),scale(t2,delta2));
+		v0 = _mm_add_ps(v0,scale(p,m0));
+		w0 = _mm_add_ps(_mm_add_ps(w0,scale(load(c->angular_tangent10),delta1)),scale(load(c->angular_tangent20),delta2));
 	}
-	b0->setLinearVelocity(v0);
-	b0->setAngularVelocity(w0);
+	b0->setLinearVelocity(xyz(v0));
+	b0->setAngularVelocity(xyz(w0));
 	
-	vec3 uc = b0->getLinearCorrectionVelocity() + cross(b0->getAngularCorrectionVelocity(),r0);
-	delta = bias_step(c,uc);
+	__m128 vc0 = load(b0->getLinearCorrectionVelocity());
+	__m128 wc0 = load(b0->getAngularCorrectionVelocity());
+	__m128 uc = _mm_add_ps(vc0,cross4(wc0,r0));
+	delta = bias_step(c,dot4(uc,n));
 	if(delta != 0.0f) {
-		b0->setLinearCorrectionVelocity(b0->getLinearCorrectionVelocity() + n * (m0 * delta));
-		b0->setAngularCorrectionVelocity(b0->getAngularCorrectionVelocity() + c->angular_normal0 * delta);
+		b0->setLinearCorrectionVelocity(xyz(_mm_add_ps(vc0,scale(n,m0 * delta))));
+		b0->setAngularCorrectionVelocity(xyz(_mm_add_ps(wc0,scale(load(c->angular_normal0),delta))));
 	}
 }
 
@@ -260,52 +287,52 @@ void PhysicsSolver::contact_response_static(PhysicsContact *c) {
 void PhysicsSolver::contact_response_body(PhysicsContact *c) {
 	BodyRigid *b0 = rigid(c->body0);
 	BodyRigid *b1 = rigid(c->body1);
-	const vec3 &n = c->normal;
-	const vec3 &t1 = c->tangent1;
-	const vec3 &t2 = c->tangent2;
+	__m128 n = load(c->normal);
+	__m128 t1 = load(c->tangent1);
+	__m128 t2 = load(c->tangent2);
+	__m128 r0 = load(c->lever0);
+	__m128 r1 = load(c->lever1);
 	float m0 = c->imass0;
 	float m1 = c->imass1;
-	const vec3 &r0 = c->lever0;
-	const vec3 &r1 = c->lever1;
-	vec3 v0 = b0->getLinearVelocity();
-	vec3 w0 = b0->getAngularVelocity();
-	vec3 v1 = b1->getLinearVelocity();
-	vec3 w1 = b1->getAngularVelocity();
+	__m128 v0 = load(b0->getLinearVelocity());
+	__m128 w0 = load(b0->getAngularVelocity());
+	__m128 v1 = load(b1->getLinearVelocity());
+	__m128 w1 = load(b1->getAngularVelocity());
 	
-	vec3 u = (v0 + cross(w0,r0)) - (v1 + cross(w1,r1));
-	c->velocity = u;
+	__m128 u = _mm_sub_ps(_mm_add_ps(v0,cross4(w0,r0)),_mm_add_ps(v1,cross4(w1,r1)));
+	c->velocity = xyz(u);
 	
-	float delta = normal_step(c,u);
+	float delta = normal_step(c,dot4(u,n));
 	if(delta != 0.0f) {
-		v0 = v0 + n * (m0 * delta);
-		v1 = v1 - n * (m1 * delta);
-		w0 = w0 + c->angular_normal0 * delta;
-		w1 = w1 - c->angular_normal1 * delta;
+		v0 = _mm_add_ps(v0,scale(n,m0 * delta));
+		v1 = _mm_sub_ps(v1,scale(n,m1 * delta));
+		w0 = _mm_add_ps(w0,scale(load(c->angular_normal0),delta));
+		w1 = _mm_sub_ps(w1,scale(load(c->angular_normal1),delta));
 	}
 	
 	float delta1 = 0.0f,delta2 = 0.0f;
-	if(friction_step(c,u,t1,t2,delta1,delta2)) {
-		vec3 p = t1 * delta1 + t2 * delta2;
-		v0 = v0 + p * m0;
-		v1 = v1 - p * m1;
-		w0 = w0 + c->angular_tangent10 * delta1 + c->angular_tangent20 * delta2;
-		w1 = w1 - (c->angular_tangent11 * delta1 + c->angular_tangent21 * delta2);
+	if(friction_step(c,dot4(u,t1),dot4(u,t2),delta1,delta2)) {
+		__m128 p = _mm_add_ps(scale(t1,delta1),scale(t2,delta2));
+		v0 = _mm_add_ps(v0,scale(p,m0));
+		v1 = _mm_sub_ps(v1,scale(p,m1));
+		w0 = _mm_add_ps(_mm_add_ps(w0,scale(load(c->angular_tangent10),delta1)),scale(load(c->angular_tangent20),delta2));
+		w1 = _mm_sub_ps(w1,_mm_add_ps(scale(load(c->angular_tangent11),delta1),scale(load(c->angular_tangent21),delta2)));
 	}
-	b0->setLinearVelocity(v0);
-	b1->setLinearVelocity(v1);
-	b0->setAngularVelocity(w0);
-	b1->setAngularVelocity(w1);
+	b0->setLinearVelocity(xyz(v0));
+	b1->setLinearVelocity(xyz(v1));
+	b0->setAngularVelocity(xyz(w0));
+	b1->setAngularVelocity(xyz(w1));
 	
-	vec3 vc0 = b0->getLinearCorrectionVelocity();
-	vec3 wc0 = b0->getAngularCorrectionVelocity();
-	vec3 vc1 = b1->getLinearCorrectionVelocity();
-	vec3 wc1 = b1->getAngularCorrectionVelocity();
-	vec3 uc = (vc0 + cross(wc0,r0)) - (vc1 + cross(wc1,r1));
-	delta = bias_step(c,uc);
+	__m128 vc0 = load(b0->getLinearCorrectionVelocity());
+	__m128 wc0 = load(b0->getAngularCorrectionVelocity());
+	__m128 vc1 = load(b1->getLinearCorrectionVelocity());
+	__m128 wc1 = load(b1->getAngularCorrectionVelocity());
+	__m128 uc = _mm_sub_ps(_mm_add_ps(vc0,cross4(wc0,r0)),_mm_add_ps(vc1,cross4(wc1,r1)));
+	delta = bias_step(c,dot4(uc,n));
 	if(delta != 0.0f) {
-		b0->setLinearCorrectionVelocity(vc0 + n * (m0 * delta));
-		b1->setLinearCorrectionVelocity(vc1 - n * (m1 * delta));
-		b0->setAngularCorrectionVelocity(wc0 + c->angular_normal0 * delta);
-		b1->setAngularCorrectionVelocity(wc1 - c->angular_normal1 * delta);
+		b0->setLinearCorrectionVelocity(xyz(_mm_add_ps(vc0,scale(n,m0 * delta))));
+		b1->setLinearCorrectionVelocity(xyz(_mm_sub_ps(vc1,scale(n,m1 * delta))));
+		b0->setAngularCorrectionVelocity(xyz(_mm_add_ps(wc0,scale(load(c->angular_normal0),delta))));
+		b1->setAngularCorrectionVelocity(xyz(_mm_sub_ps(wc1,scale(load(c->angular_normal1),delta))));
 	}
 }
