@@ -1,8 +1,6 @@
 /* PhysicsSolver: contact preparation and the two impulse routines.
  */
 
-#include <emmintrin.h>
-
 #include "engine/Engine.h"
 #include "math/Geometry.h"
 #include "math/Mat3.h"
@@ -26,13 +24,55 @@ namespace {
 		return static_cast<BodyRigid*>(body);
 	}
 	
+	/* The solver works on four lanes at once. Each lane does the scalar
+	 * operation of the vec3 arithmetic in the same order, so the bits come
+	 * out as they would one float at a time; the fourth lane is stored as 0.
+	 */
+	#ifdef VELMORA_SSE
+		typedef __m128 lanes;
+		inline lanes load(const vec3 &v) { return _mm_loadu_ps(v.v); }
+		inline vec3 xyz(lanes a) {
+			return vec3(_mm_and_ps(a,_mm_castsi128_ps(_mm_set_epi32(0,-1,-1,-1))));
+		}
+		inline lanes add(lanes a,lanes b) { return _mm_add_ps(a,b); }
+		inline lanes sub(lanes a,lanes b) { return _mm_sub_ps(a,b); }
+		inline lanes scale(lanes a,float k) { return _mm_mul_ps(a,_mm_set1_ps(k)); }
+		// a.y b.z - a.z b.y, a.z b.x - a.x b.z, a.x b.y - a.y b.x
+		inline lanes cross4(lanes a,lanes b) {
+			lanes a_yzx = _mm_shuffle_ps(a,a,_MM_SHUFFLE(3,0,2,1));
+			lanes a_zxy = _mm_shuffle_ps(a,a,_MM_SHUFFLE(3,1,0,2));
+			lanes b_yzx = _mm_shuffle_ps(b,b,_MM_SHUFFLE(3,0,2,1));
+			lanes b_zxy = _mm_shuffle_ps(b,b,_MM_SHUFFLE(3,1,0,2));
+			return _mm_sub_ps(_mm_mul_ps(a_yzx,b_zxy),_mm_mul_ps(a_zxy,b_yzx));
+		}
+		// (x + y) + z, as dot() adds
+		inline float dot4(lanes a,lanes b) {
+			lanes p = _mm_mul_ps(a,b);
+			lanes y = _mm_shuffle_ps(p,p,_MM_SHUFFLE(1,1,1,1));
+			lanes z = _mm_shuffle_ps(p,p,_MM_SHUFFLE(2,2,2,2));
+			return _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(p,y),z));
+		}
+		// the columns times x, y and z, added in that order as mat3 * vec3 adds
+		inline lanes mul3(const mat3 &m,lanes v) {
+			lanes x = _mm_shuffle_ps(v,v,_MM_SHUFFLE(0,0,0,0));
+			lanes y = _mm_shuffle_ps(v,v,_MM_SHUFFLE(1,1,1,1));
+			lanes z = _mm_shuffle_ps(v,v,_MM_SHUFFLE(2,2,2,2));
+			return _mm_add_ps(_mm_add_ps(_mm_mul_ps(m.col[0],x),_mm_mul_ps(m.col[1],y)),_mm_mul_ps(m.col[2],z));
+		}
+	#else
+		typedef vec3 lanes;
+		inline lanes load(const vec3 &v) { return v; }
+		inline vec3 xyz(const lanes &a) { return a; }
+		inline lanes add(const lanes &a,const lanes &b) { return a + b; }
+		inline lanes sub(const lanes &a,const lanes &b) { return a - b; }
+		inline lanes scale(const lanes &a,float k) { return a * k; }
+		inline lanes cross4(const lanes &a,const lanes &b) { return cross(a,b); }
+		inline float dot4(const lanes &a,const lanes &b) { return dot(a,b); }
+		inline lanes mul3(const mat3 &m,const lanes &v) { return m * v; }
+	#endif
+	
 	inline vec3 lever(const BodyRigid *body,const vec3 &point) {
 		return point - body->getWorldCenterOfMass();
-	}
-	
-	// d . ((I^-1 (r x d)) x r): the turning part of the effective mass along d
-	inline float angular_term(const mat3 &iinertia,const vec3 &r,const vec3 &d) {
-		return dot(d,cross(iinertia * cross(r,d),r));
 	}
 	
 	inline void invert(float &mass) {
@@ -58,9 +98,15 @@ namespace {
 			return;
 		}
 		const mat3 &iinertia = body->getIWorldInertia();
-		an = iinertia * cross(r,n);
-		at1 = iinertia * cross(r,t1);
-		at2 = iinertia * cross(r,t2);
+		lanes rr = load(r);
+		an = xyz(mul3(iinertia,cross4(rr,load(n))));
+		at1 = xyz(mul3(iinertia,cross4(rr,load(t1))));
+		at2 = xyz(mul3(iinertia,cross4(rr,load(t2))));
+	}
+	
+	// d . ((I^-1 (r x d)) x r): the turning part of the effective mass along d
+	inline float angular_term(const mat3 &iinertia,lanes r,lanes d) {
+		return dot4(d,cross4(mul3(iinertia,cross4(r,d)),r));
 	}
 	
 	// the linear and turning terms of one side added to the three masses
@@ -73,9 +119,10 @@ namespace {
 		}
 		if(body->getMaxAngularVelocity() != 0.0f) {
 			const mat3 &iinertia = body->getIWorldInertia();
-			masses[0] += angular_term(iinertia,r,n);
-			masses[1] += angular_term(iinertia,r,t1);
-			masses[2] += angular_term(iinertia,r,t2);
+			lanes rr = load(r);
+			masses[0] += angular_term(iinertia,rr,load(n));
+			masses[1] += angular_term(iinertia,rr,load(t1));
+			masses[2] += angular_term(iinertia,rr,load(t2));
 		}
 	}
 	
@@ -166,31 +213,6 @@ void PhysicsSolver::update(PhysicsContact *c,float bias_factor) {
 
 namespace {
 	
-	/* The routines work on four lanes at once. Each lane does the scalar
-	 * operation of the vec3 arithmetic in the same order, so the bits come
-	 * out as they would one float at a time; the fourth lane is stored as 0.
-	 */
-	inline __m128 load(const vec3 &v) { return _mm_loadu_ps(v.v); }
-	inline vec3 xyz(__m128 a) {
-		return vec3(_mm_and_ps(a,_mm_castsi128_ps(_mm_set_epi32(0,-1,-1,-1))));
-	}
-	inline __m128 scale(__m128 a,float k) { return _mm_mul_ps(a,_mm_set1_ps(k)); }
-	// a.y b.z - a.z b.y, a.z b.x - a.x b.z, a.x b.y - a.y b.x
-	inline __m128 cross4(__m128 a,__m128 b) {
-		__m128 a_yzx = _mm_shuffle_ps(a,a,_MM_SHUFFLE(3,0,2,1));
-		__m128 a_zxy = _mm_shuffle_ps(a,a,_MM_SHUFFLE(3,1,0,2));
-		__m128 b_yzx = _mm_shuffle_ps(b,b,_MM_SHUFFLE(3,0,2,1));
-		__m128 b_zxy = _mm_shuffle_ps(b,b,_MM_SHUFFLE(3,1,0,2));
-		return _mm_sub_ps(_mm_mul_ps(a_yzx,b_zxy),_mm_mul_ps(a_zxy,b_yzx));
-	}
-	// (x + y) + z, as dot() adds
-	inline float dot4(__m128 a,__m128 b) {
-		__m128 p = _mm_mul_ps(a,b);
-		__m128 y = _mm_shuffle_ps(p,p,_MM_SHUFFLE(1,1,1,1));
-		__m128 z = _mm_shuffle_ps(p,p,_MM_SHUFFLE(2,2,2,2));
-		return _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(p,y),z));
-	}
-	
 	// the normal step on the velocity along the normal: the accumulated
 	// impulse never goes below 0; returns the applied change, 0 when the raw
 	// impulse was too small to act on
@@ -245,40 +267,40 @@ namespace {
  */
 void PhysicsSolver::contact_response_static(PhysicsContact *c) {
 	BodyRigid *b0 = rigid(c->body0);
-	__m128 n = load(c->normal);
-	__m128 t1 = load(c->tangent1);
-	__m128 t2 = load(c->tangent2);
-	__m128 r0 = load(c->lever0);
+	lanes n = load(c->normal);
+	lanes t1 = load(c->tangent1);
+	lanes t2 = load(c->tangent2);
+	lanes r0 = load(c->lever0);
 	float m0 = c->imass0;
-	__m128 v0 = load(b0->getLinearVelocity());
-	__m128 w0 = load(b0->getAngularVelocity());
+	lanes v0 = load(b0->getLinearVelocity());
+	lanes w0 = load(b0->getAngularVelocity());
 	
 	// friction works on the velocity from before the normal step
-	__m128 u = _mm_add_ps(v0,cross4(w0,r0));
+	lanes u = add(v0,cross4(w0,r0));
 	c->velocity = xyz(u);
 	
 	float delta = normal_step(c,dot4(u,n));
 	if(delta != 0.0f) {
-		v0 = _mm_add_ps(v0,scale(n,m0 * delta));
-		w0 = _mm_add_ps(w0,scale(load(c->angular_normal0),delta));
+		v0 = add(v0,scale(n,m0 * delta));
+		w0 = add(w0,scale(load(c->angular_normal0),delta));
 	}
 	
 	float delta1 = 0.0f,delta2 = 0.0f;
 	if(friction_step(c,dot4(u,t1),dot4(u,t2),delta1,delta2)) {
-		__m128 p = _mm_add_ps(scale(t1,delta1),scale(t2,delta2));
-		v0 = _mm_add_ps(v0,scale(p,m0));
-		w0 = _mm_add_ps(_mm_add_ps(w0,scale(load(c->angular_tangent10),delta1)),scale(load(c->angular_tangent20),delta2));
+		lanes p = add(scale(t1,delta1),scale(t2,delta2));
+		v0 = add(v0,scale(p,m0));
+		w0 = add(add(w0,scale(load(c->angular_tangent10),delta1)),scale(load(c->angular_tangent20),delta2));
 	}
 	b0->setLinearVelocity(xyz(v0));
 	b0->setAngularVelocity(xyz(w0));
 	
-	__m128 vc0 = load(b0->getLinearCorrectionVelocity());
-	__m128 wc0 = load(b0->getAngularCorrectionVelocity());
-	__m128 uc = _mm_add_ps(vc0,cross4(wc0,r0));
+	lanes vc0 = load(b0->getLinearCorrectionVelocity());
+	lanes wc0 = load(b0->getAngularCorrectionVelocity());
+	lanes uc = add(vc0,cross4(wc0,r0));
 	delta = bias_step(c,dot4(uc,n));
 	if(delta != 0.0f) {
-		b0->setLinearCorrectionVelocity(xyz(_mm_add_ps(vc0,scale(n,m0 * delta))));
-		b0->setAngularCorrectionVelocity(xyz(_mm_add_ps(wc0,scale(load(c->angular_normal0),delta))));
+		b0->setLinearCorrectionVelocity(xyz(add(vc0,scale(n,m0 * delta))));
+		b0->setAngularCorrectionVelocity(xyz(add(wc0,scale(load(c->angular_normal0),delta))));
 	}
 }
 
@@ -287,52 +309,52 @@ void PhysicsSolver::contact_response_static(PhysicsContact *c) {
 void PhysicsSolver::contact_response_body(PhysicsContact *c) {
 	BodyRigid *b0 = rigid(c->body0);
 	BodyRigid *b1 = rigid(c->body1);
-	__m128 n = load(c->normal);
-	__m128 t1 = load(c->tangent1);
-	__m128 t2 = load(c->tangent2);
-	__m128 r0 = load(c->lever0);
-	__m128 r1 = load(c->lever1);
+	lanes n = load(c->normal);
+	lanes t1 = load(c->tangent1);
+	lanes t2 = load(c->tangent2);
+	lanes r0 = load(c->lever0);
+	lanes r1 = load(c->lever1);
 	float m0 = c->imass0;
 	float m1 = c->imass1;
-	__m128 v0 = load(b0->getLinearVelocity());
-	__m128 w0 = load(b0->getAngularVelocity());
-	__m128 v1 = load(b1->getLinearVelocity());
-	__m128 w1 = load(b1->getAngularVelocity());
+	lanes v0 = load(b0->getLinearVelocity());
+	lanes w0 = load(b0->getAngularVelocity());
+	lanes v1 = load(b1->getLinearVelocity());
+	lanes w1 = load(b1->getAngularVelocity());
 	
-	__m128 u = _mm_sub_ps(_mm_add_ps(v0,cross4(w0,r0)),_mm_add_ps(v1,cross4(w1,r1)));
+	lanes u = sub(add(v0,cross4(w0,r0)),add(v1,cross4(w1,r1)));
 	c->velocity = xyz(u);
 	
 	float delta = normal_step(c,dot4(u,n));
 	if(delta != 0.0f) {
-		v0 = _mm_add_ps(v0,scale(n,m0 * delta));
-		v1 = _mm_sub_ps(v1,scale(n,m1 * delta));
-		w0 = _mm_add_ps(w0,scale(load(c->angular_normal0),delta));
-		w1 = _mm_sub_ps(w1,scale(load(c->angular_normal1),delta));
+		v0 = add(v0,scale(n,m0 * delta));
+		v1 = sub(v1,scale(n,m1 * delta));
+		w0 = add(w0,scale(load(c->angular_normal0),delta));
+		w1 = sub(w1,scale(load(c->angular_normal1),delta));
 	}
 	
 	float delta1 = 0.0f,delta2 = 0.0f;
 	if(friction_step(c,dot4(u,t1),dot4(u,t2),delta1,delta2)) {
-		__m128 p = _mm_add_ps(scale(t1,delta1),scale(t2,delta2));
-		v0 = _mm_add_ps(v0,scale(p,m0));
-		v1 = _mm_sub_ps(v1,scale(p,m1));
-		w0 = _mm_add_ps(_mm_add_ps(w0,scale(load(c->angular_tangent10),delta1)),scale(load(c->angular_tangent20),delta2));
-		w1 = _mm_sub_ps(w1,_mm_add_ps(scale(load(c->angular_tangent11),delta1),scale(load(c->angular_tangent21),delta2)));
+		lanes p = add(scale(t1,delta1),scale(t2,delta2));
+		v0 = add(v0,scale(p,m0));
+		v1 = sub(v1,scale(p,m1));
+		w0 = add(add(w0,scale(load(c->angular_tangent10),delta1)),scale(load(c->angular_tangent20),delta2));
+		w1 = sub(w1,add(scale(load(c->angular_tangent11),delta1),scale(load(c->angular_tangent21),delta2)));
 	}
 	b0->setLinearVelocity(xyz(v0));
 	b1->setLinearVelocity(xyz(v1));
 	b0->setAngularVelocity(xyz(w0));
 	b1->setAngularVelocity(xyz(w1));
 	
-	__m128 vc0 = load(b0->getLinearCorrectionVelocity());
-	__m128 wc0 = load(b0->getAngularCorrectionVelocity());
-	__m128 vc1 = load(b1->getLinearCorrectionVelocity());
-	__m128 wc1 = load(b1->getAngularCorrectionVelocity());
-	__m128 uc = _mm_sub_ps(_mm_add_ps(vc0,cross4(wc0,r0)),_mm_add_ps(vc1,cross4(wc1,r1)));
+	lanes vc0 = load(b0->getLinearCorrectionVelocity());
+	lanes wc0 = load(b0->getAngularCorrectionVelocity());
+	lanes vc1 = load(b1->getLinearCorrectionVelocity());
+	lanes wc1 = load(b1->getAngularCorrectionVelocity());
+	lanes uc = sub(add(vc0,cross4(wc0,r0)),add(vc1,cross4(wc1,r1)));
 	delta = bias_step(c,dot4(uc,n));
 	if(delta != 0.0f) {
-		b0->setLinearCorrectionVelocity(xyz(_mm_add_ps(vc0,scale(n,m0 * delta))));
-		b1->setLinearCorrectionVelocity(xyz(_mm_sub_ps(vc1,scale(n,m1 * delta))));
-		b0->setAngularCorrectionVelocity(xyz(_mm_add_ps(wc0,scale(load(c->angular_normal0),delta))));
-		b1->setAngularCorrectionVelocity(xyz(_mm_sub_ps(wc1,scale(load(c->angular_normal1),delta))));
+		b0->setLinearCorrectionVelocity(xyz(add(vc0,scale(n,m0 * delta))));
+		b1->setLinearCorrectionVelocity(xyz(sub(vc1,scale(n,m1 * delta))));
+		b0->setAngularCorrectionVelocity(xyz(add(wc0,scale(load(c->angular_normal0),delta))));
+		b1->setAngularCorrectionVelocity(xyz(sub(wc1,scale(load(c->angular_normal1),delta))));
 	}
 }
