@@ -35,6 +35,7 @@ template <class Type> class Instance {
 			typename Map<int,Type*>::Iterator it = instances_id.find(id);
 			if(it != instances_id.end() && it->data == instance) instances_id.remove(it);
 			instances.remove(instance);
+			num_removed++;
 		}
 		
 		int getID() const { return id; }
@@ -86,10 +87,14 @@ template <class Type> class Instance {
 		static void setLastID(int value) { last_id = (value < 0 || value >= MAX_ID) ? 0 : value; }
 		static void clear_id() { last_id = 0; }
 		static int getNumInstances() { return instances.size(); }
+		// objects ever destroyed: while it stands still, every pointer found
+		// live before is live still, and need not be looked up again
+		static unsigned long long getNumRemoved() { return num_removed; }
 		
 		static Set<Type*> instances;
 		static Map<int,Type*> instances_id;
 		static int last_id;
+		static unsigned long long num_removed;
 		
 	protected:
 		
@@ -102,5 +107,6 @@ template <class Type> class Instance {
 template <class Type> Set<Type*> Instance<Type>::instances;
 template <class Type> Map<int,Type*> Instance<Type>::instances_id;
 template <class Type> int Instance<Type>::last_id = 0;
+template <class Type> unsigned long long Instance<Type>::num_removed = 0;
 
 #endif /* __VELMORA_INSTANCE_H__ */

@@ -28,6 +28,19 @@ void EngineJobThread::clearJobs() {
 
 /*
  */
+void EngineJobThread::waitIdle() {
+	for(int spins = 0; spins < 64; spins++) {
+		if(isBusy() == 0) return;
+		#if defined(__x86_64__) || defined(__i386__)
+			__builtin_ia32_pause();
+		#endif
+	}
+	std::unique_lock<std::mutex> lock(idle_mutex);
+	idle_cond.wait(lock,[this] { return isBusy() == 0; });
+}
+
+/*
+ */
 int EngineJobThread::process() {
 	for(;;) {
 		wait();
@@ -36,7 +49,11 @@ int EngineJobThread::process() {
 			for(int i = 0; i < jobs.size(); i++) {
 				jobs[i]->process();
 			}
-			busy.store(0,std::memory_order_release);
+			{
+				std::lock_guard<std::mutex> lock(idle_mutex);
+				busy.store(0,std::memory_order_release);
+			}
+			idle_cond.notify_all();
 		}
 		if(isRunning() == 0) return 0;
 	}

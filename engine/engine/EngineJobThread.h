@@ -11,6 +11,8 @@
 #define __VELMORA_ENGINE_JOB_THREAD_H__
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "base/Thread.h"
 #include "base/Vector.h"
@@ -32,6 +34,9 @@ class EngineJobThread : public Thread {
 		// raised by the owner before signal(), lowered by the thread after its list
 		void setBusy() { busy.store(1,std::memory_order_release); }
 		int isBusy() const { return busy.load(std::memory_order_acquire); }
+		// returns once the list has run: a short spin, then asleep, so that
+		// on a busy processor the waiter leaves its time to the job threads
+		void waitIdle();
 		
 	protected:
 		virtual int process();
@@ -40,6 +45,9 @@ class EngineJobThread : public Thread {
 		int index;
 		Vector<EngineJobBase*> jobs;
 		std::atomic<int> busy;
+		// the busy flag is lowered under it, so a sleeping waiter is not missed
+		std::mutex idle_mutex;
+		std::condition_variable idle_cond;
 };
 
 #endif /* __VELMORA_ENGINE_JOB_THREAD_H__ */

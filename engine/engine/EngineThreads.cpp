@@ -244,9 +244,7 @@ void EngineThreads::waitJobs(int id) {
 	
 	// only this caller changes the group until it is freed below
 	for(int i = 0; i < task->threads.size(); i++) {
-		EngineJobThread *thread = task->threads[i];
-		int spins = 0;
-		while(thread->isBusy()) spin_pause(spins);
+		task->threads[i]->waitIdle();
 	}
 	
 	MutexLock lock(jobs_mutex);

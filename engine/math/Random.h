@@ -18,8 +18,19 @@ class Random {
 		void setSeed(unsigned int seed) const { this->seed = seed; }
 		unsigned int getSeed() const { return seed; }
 		
-		// [from, to); a range below 2 gives from without a step
-		int getInt(int from,int to) const;
+		// [from, to); a range below 2 gives from without a step. Inline, so
+		// that a loop of draws over one range divides for the limit once.
+		int getInt(int from,int to) const {
+			// unsigned: a range wider than an int wraps to below 2
+			int range = (int)((unsigned int)to - (unsigned int)from);
+			if(range < 2) return from;
+			step();
+			// states above the largest multiple of the range are drawn again,
+			// so every remainder is equally likely
+			unsigned int limit = (2147483647u / (unsigned int)range) * (unsigned int)range;
+			while(seed > limit) step();
+			return (int)((unsigned int)from + seed % (unsigned int)range);
+		}
 		// [from, to)
 		float getFloat(float from,float to) const;
 		

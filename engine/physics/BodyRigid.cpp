@@ -65,7 +65,7 @@ quat advance(const quat &orientation,const vec3 &w) {
 
 BodyRigid::BodyRigid() : Body(BODY_RIGID), frozenable(1), shape_based(1), mass(0.0f), imass(0.0f),
 	linear_damping(0.0f), angular_damping(0.0f), max_linear_velocity(1e8f), max_angular_velocity(1e8f),
-	frozen_linear_velocity(0.0f), frozen_angular_velocity(0.0f), rested(0), frozen_counter(0), contact_tally(0), skip_integration(0) {
+	frozen_linear_velocity(0.0f), frozen_angular_velocity(0.0f), rested(0), frozen_counter(0), contact_tally(0), skip_integration(0), contacts_checked(~0ull) {
 	inertia.setIdentity();
 	iworld_inertia.setIdentity();
 	center_of_mass = vec3_zero;
@@ -264,6 +264,19 @@ int BodyRigid::is_contact_alive(int num) const {
 	return 1;
 }
 
+/* The live checks without the registry look-ups, for a list whose parties
+ * were all live when nothing had been destroyed since.
+ */
+int BodyRigid::is_contact_bound(int num) const {
+	const ContactIndex &k = contacts_index[num];
+	if(k.shape0->getBody() != this) return 0;
+	return (k.shape1 == 0 || k.shape1->getBody() == contacts_data[num].body1);
+}
+
+unsigned long long BodyRigid::get_num_removed() {
+	return Shape::getNumRemoved() + Body::getNumRemoved() + Node::getNumRemoved();
+}
+
 void BodyRigid::remove_contact(int num) {
 	int last = contacts_index.size() - 1;
 	if(num != last) {
@@ -384,11 +397,16 @@ void BodyRigid::addContacts(Vector<Shape::Contact> &contacts) {
  * another island; one whose parties went is dropped at once.
  */
 void BodyRigid::restoreContacts(Vector<PhysicsContact> &contacts) {
+	// contacts enter the list with live parties: unless something was
+	// destroyed since the last look, the registries need not be asked
+	unsigned long long removed = get_num_removed();
+	int checked = (removed == contacts_checked);
+	contacts_checked = removed;
 	for(int i = 0; i < contacts_index.size(); i++) {
 		ContactData &d = contacts_data[i];
 		int old = d.age;
 		d.age = old + 1;
-		if(old > 0 || is_contact_alive(i) == 0) {
+		if(old > 0 || (checked ? is_contact_bound(i) : is_contact_alive(i)) == 0) {
 			remove_contact(i--);
 			continue;
 		}

@@ -147,6 +147,8 @@ class VELMORA_API BodyRigid : public Body, public Allocator<BodyRigid,64> {
 		
 		// the stored contact names only parties that still exist
 		int is_contact_alive(int num) const;
+		int is_contact_bound(int num) const;
+		static unsigned long long get_num_removed();
 		void remove_contact(int num);
 		int save_contacts(const Stream &stream) const;
 		int restore_contacts(const Stream &stream);
@@ -203,6 +205,9 @@ class VELMORA_API BodyRigid : public Body, public Allocator<BodyRigid,64> {
 		int frozen_counter;
 		int contact_tally;
 		int skip_integration;
+		// the destructions of shapes, bodies and nodes when every stored
+		// contact was last found alive
+		unsigned long long contacts_checked;
 		Vector<ContactIndex> contacts_index;
 		Vector<ContactData> contacts_data;
 };

@@ -25,6 +25,12 @@ struct PhysicsContact {
 	Body *body1;				// the other body, null against static geometry
 	vec3 point;					// world space
 	vec3 normal;				// unit, towards body0
+	vec3 tangent1;				// the basis of the normal, made once a step
+	vec3 tangent2;
+	vec3 lever0;				// point minus body0's centre of mass, fixed for the step
+	vec3 lever1;				// the same for body1
+	float imass0;				// inverse masses of the two bodies for the step
+	float imass1;
 	vec3 velocity;				// body0 minus body1 at the point, as last measured
 	vec3 angular_normal0;		// I0^-1 (r0 x n)
 	vec3 angular_normal1;		// I1^-1 (r1 x n)

@@ -431,11 +431,6 @@ int PhysicsScene::island_compare(const Island &i0,const Island &i1) {
 	return (i0.body_end - i0.body_begin) > (i1.body_end - i1.body_begin);
 }
 
-int PhysicsScene::contact_compare(PhysicsContact *const &c0,PhysicsContact *const &c1) {
-	if(c0->time != c1->time) return c0->time < c1->time;
-	return c0->depth > c1->depth;
-}
-
 /******************************************************************************\
 *
 * Accessors

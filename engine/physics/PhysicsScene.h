@@ -146,7 +146,11 @@ class VELMORA_API PhysicsScene {
 		static int joint_compare(Joint *const &j0,Joint *const &j1);
 		static int collision_compare(const Collision &c0,const Collision &c1);
 		static int island_compare(const Island &i0,const Island &i1);
-		static int contact_compare(PhysicsContact *const &c0,PhysicsContact *const &c1);
+		// inline: the step sorts every island's contacts with it
+		static int contact_compare(PhysicsContact *const &c0,PhysicsContact *const &c1) {
+			if(c0->time != c1->time) return c0->time < c1->time;
+			return c0->depth > c1->depth;
+		}
 		
 	private:
 		PhysicsScene(const PhysicsScene&) = delete;

@@ -145,7 +145,9 @@ void PhysicsScene::filterContacts(int num) {
 		contact_pointers[island.pointer_end++] = &contacts[i];
 	}
 	int count = island.pointer_end - island.pointer_begin;
-	if(count > 1) quick_sort(contact_pointers.get() + island.pointer_begin,count,contact_compare);
+	// a closure rather than the function's address, so the sort inlines the test
+	auto order = [](PhysicsContact *const &c0,PhysicsContact *const &c1) { return contact_compare(c0,c1); };
+	if(count > 1) quick_sort(contact_pointers.get() + island.pointer_begin,count,order);
 }
 
 /* The joints without an awake end go behind the range, where snapshots still

@@ -1,9 +1,6 @@
 /* PhysicsSolver: contact preparation and the two impulse routines.
  */
 
-#include <string.h>
-#include <stdint.h>
-
 #include "engine/Engine.h"
 #include "math/Geometry.h"
 #include "math/Mat3.h"
@@ -27,13 +24,55 @@ namespace {
 		return static_cast<BodyRigid*>(body);
 	}
 	
+	/* The solver works on four lanes at once. Each lane does the scalar
+	 * operation of the vec3 arithmetic in the same order, so the bits come
+	 * out as they would one float at a time; the fourth lane is stored as 0.
+	 */
+	#ifdef VELMORA_SSE
+		typedef __m128 lanes;
+		inline lanes load(const vec3 &v) { return _mm_loadu_ps(v.v); }
+		inline vec3 xyz(lanes a) {
+			return vec3(_mm_and_ps(a,_mm_castsi128_ps(_mm_set_epi32(0,-1,-1,-1))));
+		}
+		inline lanes add(lanes a,lanes b) { return _mm_add_ps(a,b); }
+		inline lanes sub(lanes a,lanes b) { return _mm_sub_ps(a,b); }
+		inline lanes scale(lanes a,float k) { return _mm_mul_ps(a,_mm_set1_ps(k)); }
+		// a.y b.z - a.z b.y, a.z b.x - a.x b.z, a.x b.y - a.y b.x
+		inline lanes cross4(lanes a,lanes b) {
+			lanes a_yzx = _mm_shuffle_ps(a,a,_MM_SHUFFLE(3,0,2,1));
+			lanes a_zxy = _mm_shuffle_ps(a,a,_MM_SHUFFLE(3,1,0,2));
+			lanes b_yzx = _mm_shuffle_ps(b,b,_MM_SHUFFLE(3,0,2,1));
+			lanes b_zxy = _mm_shuffle_ps(b,b,_MM_SHUFFLE(3,1,0,2));
+			return _mm_sub_ps(_mm_mul_ps(a_yzx,b_zxy),_mm_mul_ps(a_zxy,b_yzx));
+		}
+		// (x + y) + z, as dot() adds
+		inline float dot4(lanes a,lanes b) {
+			lanes p = _mm_mul_ps(a,b);
+			lanes y = _mm_shuffle_ps(p,p,_MM_SHUFFLE(1,1,1,1));
+			lanes z = _mm_shuffle_ps(p,p,_MM_SHUFFLE(2,2,2,2));
+			return _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(p,y),z));
+		}
+		// the columns times x, y and z, added in that order as mat3 * vec3 adds
+		inline lanes mul3(const mat3 &m,lanes v) {
+			lanes x = _mm_shuffle_ps(v,v,_MM_SHUFFLE(0,0,0,0));
+			lanes y = _mm_shuffle_ps(v,v,_MM_SHUFFLE(1,1,1,1));
+			lanes z = _mm_shuffle_ps(v,v,_MM_SHUFFLE(2,2,2,2));
+			return _mm_add_ps(_mm_add_ps(_mm_mul_ps(m.col[0],x),_mm_mul_ps(m.col[1],y)),_mm_mul_ps(m.col[2],z));
+		}
+	#else
+		typedef vec3 lanes;
+		inline lanes load(const vec3 &v) { return v; }
+		inline vec3 xyz(const lanes &a) { return a; }
+		inline lanes add(const lanes &a,const lanes &b) { return a + b; }
+		inline lanes sub(const lanes &a,const lanes &b) { return a - b; }
+		inline lanes scale(const lanes &a,float k) { return a * k; }
+		inline lanes cross4(const lanes &a,const lanes &b) { return cross(a,b); }
+		inline float dot4(const lanes &a,const lanes &b) { return dot(a,b); }
+		inline lanes mul3(const mat3 &m,const lanes &v) { return m * v; }
+	#endif
+	
 	inline vec3 lever(const BodyRigid *body,const vec3 &point) {
 		return point - body->getWorldCenterOfMass();
-	}
-	
-	// d . ((I^-1 (r x d)) x r): the turning part of the effective mass along d
-	inline float angular_term(const mat3 &iinertia,const vec3 &r,const vec3 &d) {
-		return dot(d,cross(iinertia * cross(r,d),r));
 	}
 	
 	inline void invert(float &mass) {
@@ -59,9 +98,15 @@ namespace {
 			return;
 		}
 		const mat3 &iinertia = body->getIWorldInertia();
-		an = iinertia * cross(r,n);
-		at1 = iinertia * cross(r,t1);
-		at2 = iinertia * cross(r,t2);
+		lanes rr = load(r);
+		an = xyz(mul3(iinertia,cross4(rr,load(n))));
+		at1 = xyz(mul3(iinertia,cross4(rr,load(t1))));
+		at2 = xyz(mul3(iinertia,cross4(rr,load(t2))));
+	}
+	
+	// d . ((I^-1 (r x d)) x r): the turning part of the effective mass along d
+	inline float angular_term(const mat3 &iinertia,lanes r,lanes d) {
+		return dot4(d,cross4(mul3(iinertia,cross4(r,d)),r));
 	}
 	
 	// the linear and turning terms of one side added to the three masses
@@ -74,9 +119,10 @@ namespace {
 		}
 		if(body->getMaxAngularVelocity() != 0.0f) {
 			const mat3 &iinertia = body->getIWorldInertia();
-			masses[0] += angular_term(iinertia,r,n);
-			masses[1] += angular_term(iinertia,r,t1);
-			masses[2] += angular_term(iinertia,r,t2);
+			lanes rr = load(r);
+			masses[0] += angular_term(iinertia,rr,load(n));
+			masses[1] += angular_term(iinertia,rr,load(t1));
+			masses[2] += angular_term(iinertia,rr,load(t2));
 		}
 	}
 	
@@ -90,25 +136,15 @@ namespace {
 
 /*
  */
-float PhysicsSolver::fastInverseSqrt(float s) {
-	int32_t i;
-	memcpy(&i,&s,sizeof(i));
-	i = 0x5F3759DF - (i >> 1);
-	float y;
-	memcpy(&y,&i,sizeof(y));
-	return y * (1.5f - 0.5f * s * y * y);
-}
-
-/*
- */
 void PhysicsSolver::update(PhysicsContact *c,float bias_factor) {
 	c->response = 0;
 	// a contact that gets no routine reports no velocity
 	c->velocity = vec3_zero;
 	
 	const vec3 &n = c->normal;
-	vec3 t1,t2;
-	basis(n,t1,t2);
+	basis(n,c->tangent1,c->tangent2);
+	const vec3 &t1 = c->tangent1;
+	const vec3 &t2 = c->tangent2;
 	
 	float tolerance = (engine.physics) ? engine.physics->getPenetrationTolerance() : 0.01f;
 	float penetration = c->depth - tolerance;
@@ -122,7 +158,9 @@ void PhysicsSolver::update(PhysicsContact *c,float bias_factor) {
 	if(is_static == 0 && other->getType() != Body::BODY_RIGID) return;
 	
 	float m0 = b0->getIMass();
-	vec3 r0 = lever(b0,c->point);
+	c->imass0 = m0;
+	c->lever0 = lever(b0,c->point);
+	const vec3 &r0 = c->lever0;
 	float masses[3] = { 0.0f, 0.0f, 0.0f };
 	
 	// the carried impulse, the normal part scaled by 1 + restitution
@@ -147,7 +185,9 @@ void PhysicsSolver::update(PhysicsContact *c,float bias_factor) {
 	
 	BodyRigid *b1 = rigid(other);
 	float m1 = b1->getIMass();
-	vec3 r1 = lever(b1,c->point);
+	c->imass1 = m1;
+	c->lever1 = lever(b1,c->point);
+	const vec3 &r1 = c->lever1;
 	if(b0->isFrozen() == 0 || b1->isFrozen() == 0) {
 		add_masses(b0,r0,n,t1,t2,masses);
 		add_masses(b1,r1,n,t1,t2,masses);
@@ -173,10 +213,11 @@ void PhysicsSolver::update(PhysicsContact *c,float bias_factor) {
 
 namespace {
 	
-	// the normal step: the accumulated impulse never goes below 0; returns
-	// the applied change, 0 when the raw impulse was too small to act on
-	inline float normal_step(PhysicsContact *c,const vec3 &u) {
-		float lambda = -dot(u,c->normal) * c->mass_normal;
+	// the normal step on the velocity along the normal: the accumulated
+	// impulse never goes below 0; returns the applied change, 0 when the raw
+	// impulse was too small to act on
+	inline float normal_step(PhysicsContact *c,float un) {
+		float lambda = -un * c->mass_normal;
 		if(fabsf(lambda) <= EPSILON) return 0.0f;
 		float total = c->impulse_normal + lambda;
 		if(total < 0.0f) total = 0.0f;
@@ -186,11 +227,10 @@ namespace {
 		return delta;
 	}
 	
-	// the friction step with the limit split along the sliding direction;
-	// returns 0 when both raw impulses were too small
-	inline int friction_step(PhysicsContact *c,const vec3 &u,const vec3 &t1,const vec3 &t2,float &delta1,float &delta2) {
-		float u1 = dot(u,t1);
-		float u2 = dot(u,t2);
+	// the friction step on the velocities along the tangents, with the limit
+	// split along the sliding direction; returns 0 when both raw impulses
+	// were too small
+	inline int friction_step(PhysicsContact *c,float u1,float u2,float &delta1,float &delta2) {
 		float lambda1 = -u1 * c->mass_tangent1;
 		float lambda2 = -u2 * c->mass_tangent2;
 		if(fabsf(lambda1) <= EPSILON && fabsf(lambda2) <= EPSILON) return 0;
@@ -209,9 +249,9 @@ namespace {
 		return 1;
 	}
 	
-	// the position pass on the correction velocities
-	inline float bias_step(PhysicsContact *c,const vec3 &u) {
-		float lambda = (c->bias - dot(u,c->normal)) * c->mass_normal;
+	// the position pass on the correction velocity along the normal
+	inline float bias_step(PhysicsContact *c,float un) {
+		float lambda = (c->bias - un) * c->mass_normal;
 		if(fabsf(lambda) <= EPSILON) return 0.0f;
 		float total = c->impulse_bias + lambda;
 		if(total < 0.0f) total = 0.0f;
@@ -222,37 +262,45 @@ namespace {
 	
 }
 
-/*
+/* The bodies' velocities are read once and written back once: the two
+ * bodies of a contact are never the same body.
  */
 void PhysicsSolver::contact_response_static(PhysicsContact *c) {
 	BodyRigid *b0 = rigid(c->body0);
-	const vec3 &n = c->normal;
-	vec3 t1,t2;
-	basis(n,t1,t2);
-	float m0 = b0->getIMass();
-	vec3 r0 = lever(b0,c->point);
+	lanes n = load(c->normal);
+	lanes t1 = load(c->tangent1);
+	lanes t2 = load(c->tangent2);
+	lanes r0 = load(c->lever0);
+	float m0 = c->imass0;
+	lanes v0 = load(b0->getLinearVelocity());
+	lanes w0 = load(b0->getAngularVelocity());
 	
 	// friction works on the velocity from before the normal step
-	vec3 u = b0->getLinearVelocity() + cross(b0->getAngularVelocity(),r0);
-	c->velocity = u;
+	lanes u = add(v0,cross4(w0,r0));
+	c->velocity = xyz(u);
 	
-	float delta = normal_step(c,u);
+	float delta = normal_step(c,dot4(u,n));
 	if(delta != 0.0f) {
-		b0->setLinearVelocity(b0->getLinearVelocity() + n * (m0 * delta));
-		b0->setAngularVelocity(b0->getAngularVelocity() + c->angular_normal0 * delta);
+		v0 = add(v0,scale(n,m0 * delta));
+		w0 = add(w0,scale(load(c->angular_normal0),delta));
 	}
 	
 	float delta1 = 0.0f,delta2 = 0.0f;
-	if(friction_step(c,u,t1,t2,delta1,delta2)) {
-		b0->setLinearVelocity(b0->getLinearVelocity() + (t1 * delta1 + t2 * delta2) * m0);
-		b0->setAngularVelocity(b0->getAngularVelocity() + c->angular_tangent10 * delta1 + c->angular_tangent20 * delta2);
+	if(friction_step(c,dot4(u,t1),dot4(u,t2),delta1,delta2)) {
+		lanes p = add(scale(t1,delta1),scale(t2,delta2));
+		v0 = add(v0,scale(p,m0));
+		w0 = add(add(w0,scale(load(c->angular_tangent10),delta1)),scale(load(c->angular_tangent20),delta2));
 	}
+	b0->setLinearVelocity(xyz(v0));
+	b0->setAngularVelocity(xyz(w0));
 	
-	vec3 uc = b0->getLinearCorrectionVelocity() + cross(b0->getAngularCorrectionVelocity(),r0);
-	delta = bias_step(c,uc);
+	lanes vc0 = load(b0->getLinearCorrectionVelocity());
+	lanes wc0 = load(b0->getAngularCorrectionVelocity());
+	lanes uc = add(vc0,cross4(wc0,r0));
+	delta = bias_step(c,dot4(uc,n));
 	if(delta != 0.0f) {
-		b0->setLinearCorrectionVelocity(b0->getLinearCorrectionVelocity() + n * (m0 * delta));
-		b0->setAngularCorrectionVelocity(b0->getAngularCorrectionVelocity() + c->angular_normal0 * delta);
+		b0->setLinearCorrectionVelocity(xyz(add(vc0,scale(n,m0 * delta))));
+		b0->setAngularCorrectionVelocity(xyz(add(wc0,scale(load(c->angular_normal0),delta))));
 	}
 }
 
@@ -261,40 +309,52 @@ void PhysicsSolver::contact_response_static(PhysicsContact *c) {
 void PhysicsSolver::contact_response_body(PhysicsContact *c) {
 	BodyRigid *b0 = rigid(c->body0);
 	BodyRigid *b1 = rigid(c->body1);
-	const vec3 &n = c->normal;
-	vec3 t1,t2;
-	basis(n,t1,t2);
-	float m0 = b0->getIMass();
-	float m1 = b1->getIMass();
-	vec3 r0 = lever(b0,c->point);
-	vec3 r1 = lever(b1,c->point);
+	lanes n = load(c->normal);
+	lanes t1 = load(c->tangent1);
+	lanes t2 = load(c->tangent2);
+	lanes r0 = load(c->lever0);
+	lanes r1 = load(c->lever1);
+	float m0 = c->imass0;
+	float m1 = c->imass1;
+	lanes v0 = load(b0->getLinearVelocity());
+	lanes w0 = load(b0->getAngularVelocity());
+	lanes v1 = load(b1->getLinearVelocity());
+	lanes w1 = load(b1->getAngularVelocity());
 	
-	vec3 u = (b0->getLinearVelocity() + cross(b0->getAngularVelocity(),r0)) - (b1->getLinearVelocity() + cross(b1->getAngularVelocity(),r1));
-	c->velocity = u;
+	lanes u = sub(add(v0,cross4(w0,r0)),add(v1,cross4(w1,r1)));
+	c->velocity = xyz(u);
 	
-	float delta = normal_step(c,u);
+	float delta = normal_step(c,dot4(u,n));
 	if(delta != 0.0f) {
-		b0->setLinearVelocity(b0->getLinearVelocity() + n * (m0 * delta));
-		b1->setLinearVelocity(b1->getLinearVelocity() - n * (m1 * delta));
-		b0->setAngularVelocity(b0->getAngularVelocity() + c->angular_normal0 * delta);
-		b1->setAngularVelocity(b1->getAngularVelocity() - c->angular_normal1 * delta);
+		v0 = add(v0,scale(n,m0 * delta));
+		v1 = sub(v1,scale(n,m1 * delta));
+		w0 = add(w0,scale(load(c->angular_normal0),delta));
+		w1 = sub(w1,scale(load(c->angular_normal1),delta));
 	}
 	
 	float delta1 = 0.0f,delta2 = 0.0f;
-	if(friction_step(c,u,t1,t2,delta1,delta2)) {
-		vec3 p = t1 * delta1 + t2 * delta2;
-		b0->setLinearVelocity(b0->getLinearVelocity() + p * m0);
-		b1->setLinearVelocity(b1->getLinearVelocity() - p * m1);
-		b0->setAngularVelocity(b0->getAngularVelocity() + c->angular_tangent10 * delta1 + c->angular_tangent20 * delta2);
-		b1->setAngularVelocity(b1->getAngularVelocity() - (c->angular_tangent11 * delta1 + c->angular_tangent21 * delta2));
+	if(friction_step(c,dot4(u,t1),dot4(u,t2),delta1,delta2)) {
+		lanes p = add(scale(t1,delta1),scale(t2,delta2));
+		v0 = add(v0,scale(p,m0));
+		v1 = sub(v1,scale(p,m1));
+		w0 = add(add(w0,scale(load(c->angular_tangent10),delta1)),scale(load(c->angular_tangent20),delta2));
+		w1 = sub(w1,add(scale(load(c->angular_tangent11),delta1),scale(load(c->angular_tangent21),delta2)));
 	}
+	b0->setLinearVelocity(xyz(v0));
+	b1->setLinearVelocity(xyz(v1));
+	b0->setAngularVelocity(xyz(w0));
+	b1->setAngularVelocity(xyz(w1));
 	
-	vec3 uc = (b0->getLinearCorrectionVelocity() + cross(b0->getAngularCorrectionVelocity(),r0)) - (b1->getLinearCorrectionVelocity() + cross(b1->getAngularCorrectionVelocity(),r1));
-	delta = bias_step(c,uc);
+	lanes vc0 = load(b0->getLinearCorrectionVelocity());
+	lanes wc0 = load(b0->getAngularCorrectionVelocity());
+	lanes vc1 = load(b1->getLinearCorrectionVelocity());
+	lanes wc1 = load(b1->getAngularCorrectionVelocity());
+	lanes uc = sub(add(vc0,cross4(wc0,r0)),add(vc1,cross4(wc1,r1)));
+	delta = bias_step(c,dot4(uc,n));
 	if(delta != 0.0f) {
-		b0->setLinearCorrectionVelocity(b0->getLinearCorrectionVelocity() + n * (m0 * delta));
-		b1->setLinearCorrectionVelocity(b1->getLinearCorrectionVelocity() - n * (m1 * delta));
-		b0->setAngularCorrectionVelocity(b0->getAngularCorrectionVelocity() + c->angular_normal0 * delta);
-		b1->setAngularCorrectionVelocity(b1->getAngularCorrectionVelocity() - c->angular_normal1 * delta);
+		b0->setLinearCorrectionVelocity(xyz(add(vc0,scale(n,m0 * delta))));
+		b1->setLinearCorrectionVelocity(xyz(sub(vc1,scale(n,m1 * delta))));
+		b0->setAngularCorrectionVelocity(xyz(add(wc0,scale(load(c->angular_normal0),delta))));
+		b1->setAngularCorrectionVelocity(xyz(sub(wc1,scale(load(c->angular_normal1),delta))));
 	}
 }

@@ -4,13 +4,18 @@
  * the position pass, the angular vectors and inverse effective masses, the
  * impulse routine (or none) and the warm start with the impulses the contact
  * carried from the last step. The step then runs the chosen routine a few
- * times per iteration. Restitution acts only through the warm start, friction
+ * times per iteration; the normal's basis, the levers and the inverse masses
+ * are kept in the contact from update, as the bodies do not move before the
+ * integration. Restitution acts only through the warm start, friction
  * splits its limit along the sliding direction, and penetration is pushed out
  * through the bodies' correction velocities, which never become motion.
  */
 
 #ifndef __VELMORA_PHYSICS_SOLVER_H__
 #define __VELMORA_PHYSICS_SOLVER_H__
+
+#include <stdint.h>
+#include <string.h>
 
 #include "base/Base.h"
 
@@ -30,8 +35,16 @@ class VELMORA_API PhysicsSolver {
 		// a rigid body against static geometry or a dummy body
 		static void contact_response_static(PhysicsContact *contact);
 		
-		// one Newton step from the bit trick: about 0.2 % off, no division
-		static float fastInverseSqrt(float s);
+		// one Newton step from the bit trick: about 0.2 % off, no division;
+		// inline, as the friction step runs it for every contact response
+		static float fastInverseSqrt(float s) {
+			int32_t i;
+			memcpy(&i,&s,sizeof(i));
+			i = 0x5F3759DF - (i >> 1);
+			float y;
+			memcpy(&y,&i,sizeof(y));
+			return y * (1.5f - 0.5f * s * y * y);
+		}
 };
 
 #endif /* __VELMORA_PHYSICS_SOLVER_H__ */

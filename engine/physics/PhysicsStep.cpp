@@ -12,6 +12,7 @@
 #include <math.h>
 
 #include "base/Timer.h"
+#include "base/VectorStack.h"
 #include "engine/ConsoleVariable.h"
 #include "engine/Engine.h"
 #include "engine/EngineThreads.h"
@@ -263,6 +264,22 @@ void Physics::divide_islands(const int *sizes,int num_islands,int n,int *jobs) {
 	}
 }
 
+namespace {
+	
+	enum {
+		// the islands a step divides without touching the heap
+		NUM_STACK_ISLANDS = 256,
+	};
+	
+	// job 0 on the caller, the others on the pool, joined before returning
+	template <class Job> void run_jobs(Job *jobs,int n) {
+		int id = (n > 1) ? engine.threads->runJobs(jobs + 1,sizeof(Job),n - 1) : 0;
+		jobs[0].process();
+		if(n > 1) engine.threads->waitJobs(id);
+	}
+	
+}
+
 void Physics::simulation_multiple(float ifps) {
 	int n = physics_num_threads.get();
 	if(n > 4) n = 4;
@@ -274,13 +291,13 @@ void Physics::simulation_multiple(float ifps) {
 		simulation_jobs[i].ifps = ifps;
 	}
 	int num_islands = scene->getNumIslands();
-	Vector<int> sizes;
-	Vector<int> jobs;
+	VectorStack<int,NUM_STACK_ISLANDS> sizes;
+	VectorStack<int,NUM_STACK_ISLANDS> jobs;
+	VectorStack<int,NUM_STACK_ISLANDS> serial;
 	sizes.resize(num_islands);
 	jobs.resize(num_islands);
 	for(int i = 0; i < num_islands; i++) sizes[i] = scene->getNumBodies(i);
 	divide_islands(sizes.get(),num_islands,n,jobs.get());
-	Vector<int> serial;
 	for(int i = 0; i < num_islands; i++) {
 		collision_jobs[jobs[i]].islands.append(i);
 		if(has_cloth(scene,i)) serial.append(i);
@@ -288,9 +305,7 @@ void Physics::simulation_multiple(float ifps) {
 	}
 	
 	long long t = Timer::getTime();
-	int id = (n > 1) ? engine.threads->runJobs(collision_jobs + 1,sizeof(PhysicsCollisionJob),n - 1) : 0;
-	collision_jobs[0].process();
-	if(n > 1) engine.threads->waitJobs(id);
+	run_jobs(collision_jobs,n);
 	narrow_time += 1e-7f * (float)(Timer::getTime() - t);
 	
 	mark_islands(scene);
@@ -300,9 +315,7 @@ void Physics::simulation_multiple(float ifps) {
 		for(int j = 0; j < scene->getNumBodies(i); j++) bodies[j]->accumulate(ifps);
 	}
 	
-	id = (n > 1) ? engine.threads->runJobs(simulation_jobs + 1,sizeof(PhysicsSimulationJob),n - 1) : 0;
-	simulation_jobs[0].process();
-	if(n > 1) engine.threads->waitJobs(id);
+	run_jobs(simulation_jobs,n);
 	float bias_factor = penetration_factor / ifps;
 	for(int i = 0; i < serial.size(); i++) simulate_island(serial[i],ifps,bias_factor,passes,order);
 }

@@ -292,6 +292,45 @@ TEST_F(BodyRigidTest, ContactAccessorsOutsideTheListAndGoneParties) {
 	EXPECT_EQ(body.getNumContacts(), 0);
 }
 
+// A restore that found every party live lets the next one skip the registry
+// look-ups only while nothing was destroyed: a party gone in between is still
+// noticed, whichever kind of thing it was.
+TEST_F(BodyRigidTest, PartyGoneBetweenRestoresIsDropped) {
+	struct Case { const char *what; int gone_shape_only; } cases[] = {
+		{ "the other body with its shape", 0 },
+		{ "the other shape alone", 1 },
+	};
+	for(const Case &k : cases) {
+		SCOPED_TRACE(k.what);
+		BodyRigid body;
+		ShapeBox *box = new ShapeBox(vec3(1.0f));
+		body.addShape(box);
+		Body *floor = new BodyDummy();
+		ShapeBox *ground = new ShapeBox(vec3(10.0f));
+		floor->addShape(ground);
+		Vector<Shape::Contact> batch;
+		batch.append(contactOf(box, ground));
+		body.addContacts(batch);
+		Vector<PhysicsContact> records;
+		body.restoreContacts(records);
+		ASSERT_EQ(records.size(), 1);
+		// generated again, so its age keeps it; then its party goes
+		body.addContacts(batch);
+		if(k.gone_shape_only) {
+			floor->removeShape(ground);
+			delete ground;
+		} else {
+			delete floor;
+			floor = nullptr;
+		}
+		records.clear();
+		body.restoreContacts(records);
+		EXPECT_EQ(records.size(), 0);
+		EXPECT_EQ(body.getNumContacts(), 0);
+		delete floor;
+	}
+}
+
 TEST_F(BodyRigidTest, TransformModes) {
 	BodyRigid body;
 	ShapeBox *box = new ShapeBox(vec3(1.0f));
