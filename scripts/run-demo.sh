@@ -8,7 +8,8 @@ bash scripts/install-deps.sh
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/velmora-ccache}
 export CCACHE_BASEDIR=$PWD
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build/release -j "$jobs"
+# the demo needs the library and the launcher only, not the tests
+cmake --build build/release -j "$jobs" --target launcher
 
 # The demo draws through OpenGL in a 1280x720 window. Any arguments go to
 # the launcher; -extern_define DEMO_SCREENSHOT saves "screenshots/demo.tga"
