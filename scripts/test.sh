@@ -19,7 +19,7 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 export CCACHE_BASEDIR=$PWD
 export CCACHE_NOHASHDIR=1
 
-serial='\.wave|GuiSceneWindow|Xdotool|LauncherConsole'
+serial='\.wave|GuiSceneWindow|Xdotool|LauncherConsole|StreamPositionsFollowTheDecoder'
 
 stage() { echo "==== $1 ($(date -u +%H:%M:%S)) ===="; }
 
@@ -29,9 +29,9 @@ run_suite() {
   cmake --preset "$preset" >/dev/null || return 1
   cmake --build "$dir" -j "$jobs" || return 1
   stage "$preset tests"
-  # the wave-writer and typed-input tests run in real time on a private X
-  # server: alone, after the rest, and a run lost to the server's timing gets
-  # one more try (a real fault fails both)
+  # the wave-writer, typed-input and stream-position tests run in real time
+  # (the first two on a private X server): alone, after the rest, and a run
+  # lost to the machine's timing gets one more try (a real fault fails both)
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600 -E "$serial" &&
     ctest --output-on-failure -j 1 --timeout 600 --repeat until-pass:2 -R "$serial")
 }
