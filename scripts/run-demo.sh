@@ -12,7 +12,8 @@ if [ "$dry_run" != 1 ]; then
   export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/velmora-ccache}
   export CCACHE_BASEDIR=$PWD
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  cmake --build build/release -j "$jobs"
+  # the demo needs the library and the launcher only, not the tests
+  cmake --build build/release -j "$jobs" --target launcher
 fi
 
 run() {

@@ -14,6 +14,17 @@
 
 #include "base/Memory.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+	#define VELMORA_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+	#if __has_feature(address_sanitizer)
+		#define VELMORA_ADDRESS_SANITIZER 1
+	#endif
+#endif
+#ifdef VELMORA_ADDRESS_SANITIZER
+	#include <sanitizer/asan_interface.h>
+#endif
+
 __asm__(".hidden _Znwm");
 __asm__(".hidden _Znam");
 __asm__(".hidden _ZnwmRKSt9nothrow_t");
@@ -66,6 +77,17 @@ inline void engine_deallocate(void *ptr) {
 	Memory::deallocate(ptr);
 }
 
+/* clang's address sanitizer marks the element count in front of an array made
+ * by new[] as unreadable, and only its own allocator clears the mark: the block
+ * goes back to ours, so the mark is cleared before the block is handed out
+ * again (the count lies in the block's first alignment of bytes).
+ */
+inline void clear_array_count(void *ptr,size_t size) {
+#ifdef VELMORA_ADDRESS_SANITIZER
+	if(ptr) ASAN_UNPOISON_MEMORY_REGION(ptr,size);
+#endif
+}
+
 inline void engine_deallocate(void *ptr,std::align_val_t align) {
 	if(ptr == 0) return;
 	if((size_t)align <= 16) Memory::deallocate(ptr);
@@ -80,11 +102,11 @@ void *operator new(size_t size,const std::nothrow_t&) noexcept { return engine_a
 void *operator new[](size_t size,const std::nothrow_t&) noexcept { return engine_allocate(size); }
 
 void operator delete(void *ptr) noexcept { engine_deallocate(ptr); }
-void operator delete[](void *ptr) noexcept { engine_deallocate(ptr); }
+void operator delete[](void *ptr) noexcept { clear_array_count(ptr,16); engine_deallocate(ptr); }
 void operator delete(void *ptr,size_t) noexcept { engine_deallocate(ptr); }
-void operator delete[](void *ptr,size_t) noexcept { engine_deallocate(ptr); }
+void operator delete[](void *ptr,size_t) noexcept { clear_array_count(ptr,16); engine_deallocate(ptr); }
 void operator delete(void *ptr,const std::nothrow_t&) noexcept { engine_deallocate(ptr); }
-void operator delete[](void *ptr,const std::nothrow_t&) noexcept { engine_deallocate(ptr); }
+void operator delete[](void *ptr,const std::nothrow_t&) noexcept { clear_array_count(ptr,16); engine_deallocate(ptr); }
 
 void *operator new(size_t size,std::align_val_t align) { return engine_allocate(size,align); }
 void *operator new[](size_t size,std::align_val_t align) { return engine_allocate(size,align); }
@@ -92,8 +114,8 @@ void *operator new(size_t size,std::align_val_t align,const std::nothrow_t&) noe
 void *operator new[](size_t size,std::align_val_t align,const std::nothrow_t&) noexcept { return engine_allocate(size,align); }
 
 void operator delete(void *ptr,std::align_val_t align) noexcept { engine_deallocate(ptr,align); }
-void operator delete[](void *ptr,std::align_val_t align) noexcept { engine_deallocate(ptr,align); }
+void operator delete[](void *ptr,std::align_val_t align) noexcept { clear_array_count(ptr,(size_t)align); engine_deallocate(ptr,align); }
 void operator delete(void *ptr,size_t,std::align_val_t align) noexcept { engine_deallocate(ptr,align); }
-void operator delete[](void *ptr,size_t,std::align_val_t align) noexcept { engine_deallocate(ptr,align); }
+void operator delete[](void *ptr,size_t,std::align_val_t align) noexcept { clear_array_count(ptr,(size_t)align); engine_deallocate(ptr,align); }
 void operator delete(void *ptr,std::align_val_t align,const std::nothrow_t&) noexcept { engine_deallocate(ptr,align); }
-void operator delete[](void *ptr,std::align_val_t align,const std::nothrow_t&) noexcept { engine_deallocate(ptr,align); }
+void operator delete[](void *ptr,std::align_val_t align,const std::nothrow_t&) noexcept { clear_array_count(ptr,(size_t)align); engine_deallocate(ptr,align); }

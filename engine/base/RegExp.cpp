@@ -59,11 +59,6 @@ enum {
 	RC_NOTWORDBOUND,
 };
 
-// the fuzz build lowers it, so that its runs spend their time elsewhere
-#ifndef VELMORA_RE_MAX_BACKTRACKS
-	#define VELMORA_RE_MAX_BACKTRACKS (1 << 22)
-#endif
-
 enum {
 	RE_HEADER_SIZE = 4,
 	RE_SINGLE_UNKNOWN = 0,
@@ -79,10 +74,17 @@ enum {
 	RE_HEAP_FAILURES = 4100,
 	RE_LOCAL_TRAIL = 256,
 	RE_MAX_TRAIL = 1 << 20,
-	// exponential patterns end as an overflow instead of running for hours
-	RE_MAX_BACKTRACKS = VELMORA_RE_MAX_BACKTRACKS,
 	RE_NUM_LOOP_REGS = 256,
 };
+
+// exponential patterns end as an overflow instead of running for hours
+static int re_max_backtracks = 1 << 22;
+
+int re_set_max_backtracks(int count) {
+	int old = re_max_backtracks;
+	re_max_backtracks = count;
+	return old;
+}
 
 static int get_offset(const unsigned char *p) {
 	int ret;
@@ -1166,7 +1168,7 @@ template <int TRANSLATE> int Matcher::run(re_program *program,const unsigned cha
 				unwind(0);
 				return -1;
 			}
-			if(++backtracks > RE_MAX_BACKTRACKS) return -2;
+			if(++backtracks > re_max_backtracks) return -2;
 			Failure &f = failures[--num_failures];
 			unwind(f.trail);
 			if(f.code >= 0) {

@@ -57,6 +57,9 @@ int re_search(re_program *program,const char *text,int size,int start,int range,
 int re_search_2(re_program *program,const char *text1,int size1,const char *text2,int size2,int start,int range,re_marks *marks);
 const char *re_comp(const char *pattern);
 int re_exec(const char *text);
+// the budget of backtracking steps of one match; returns the previous one
+// (the fuzz targets lower it, so that their runs spend their time elsewhere)
+int re_set_max_backtracks(int count);
 
 /*
  */

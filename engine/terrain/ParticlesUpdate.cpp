@@ -101,7 +101,12 @@ void Particles::spawn_particle(Particle &p,float k,float step) {
 	vec3 lp(0.0f,0.0f,0.0f);
 	if(emitter_type == EMITTER_SPHERE) {
 		do {
-			lp = vec3(random.getFloat(-0.5f,0.5f),random.getFloat(-0.5f,0.5f),random.getFloat(-0.5f,0.5f));
+			// one draw an axis in a fixed order, the last axis first: the order of
+			// a call's arguments is the compiler's choice
+			float z = random.getFloat(-0.5f,0.5f);
+			float y = random.getFloat(-0.5f,0.5f);
+			float x = random.getFloat(-0.5f,0.5f);
+			lp = vec3(x,y,z);
 		} while(length2(lp) >= 0.25f);
 		lp = lp * emitter_size.x;
 	} else if(emitter_type == EMITTER_CYLINDER) {

@@ -1081,7 +1081,11 @@ struct VariedTree {
 		int args = (int)(next() % 5);
 		// an unnamed element without arguments is a text, written as one
 		if(xml->getName().size() == 0 && args == 0) args = 1;
-		for(int i = 0; i < args; i++) xml->setArg(name().c_str(), value().c_str());
+		for(int i = 0; i < args; i++) {
+			// the value first, as the committed text was made: argument order is the compiler's choice
+			std::string v = value();
+			xml->setArg(name().c_str(), v.c_str());
+		}
 		int kind = (int)(next() % 6);
 		if(depth > 5 || kind == 0) return;
 		if(kind == 1) { xml->setData(text().c_str()); return; }

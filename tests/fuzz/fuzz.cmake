@@ -10,7 +10,7 @@ option(VELMORA_FUZZ "Build the libFuzzer targets of the engine's readers (needs 
 
 # velmora_fuzz_target(name source...): one libFuzzer program on the engine.
 function(velmora_fuzz_target name)
-  add_executable(${name} ${ARGN})
+  add_executable(${name} ${ARGN} ${VELMORA_FUZZ_DIR}/FuzzLimits.cc)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
   target_link_libraries(${name} PRIVATE velmora_static)

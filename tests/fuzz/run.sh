@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the engine's libFuzzer targets with clang (address and
-# undefined-behaviour sanitizers) in build-fuzz/ and runs each one.
+# undefined-behaviour sanitizers) in build/sanitize/ and runs each one.
 #
 #   tests/fuzz/run.sh [seconds per target] [target ...]
 #
@@ -15,14 +15,14 @@
 #   seeds.sh    optional: run as "seeds.sh BUILD OUT" to write generated seeds
 #               into OUT/<name>/ (with the engine's own writers).
 # A finding stops the script with the fuzzer's report and the crashing input
-# in build-fuzz/fuzz-findings/.
-# scripts/test.sh runs every target about 10 s in CI: the committed corpora
+# in build/sanitize/fuzz-findings/.
+# scripts/test.sh runs every target a few seconds in CI: the committed corpora
 # hold the inputs of mended faults, so their return fails CI.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 fuzzdir=$root/tests/fuzz
-build=${VELMORA_FUZZ_BUILD:-$root/build-fuzz}
+build=${VELMORA_FUZZ_BUILD:-$root/build/sanitize}
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
 
@@ -53,12 +53,9 @@ done
 
 bash "$root/scripts/install-deps.sh" fuzz
 
-cmake -S "$root" -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link" \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link -DVELMORA_RE_MAX_BACKTRACKS=65536" \
-  -DVELMORA_SANITIZE=ON -DVELMORA_FUZZ=ON -DVELMORA_BUILD_BENCH=OFF >/dev/null
+# the same build as the sanitized test pass (the preset "sanitize"), so that
+# scripts/test.sh compiles the engine once for both
+cmake -S "$root" --preset sanitize -B "$build" >/dev/null
 # seed writers are plain programs named *_seeds; build them all with the targets
 seeders=(fuzz_image_seeds)
 for s in "$fuzzdir"/*/seeds.sh; do [ -f "$s" ] && seeders+=($(sed -n 's/^# builds: *//p' "$s")); done

@@ -41,7 +41,11 @@ std::string readFile(const std::string &name) {
 	return s.str();
 }
 
+// a new file each time: truncating one that holds data makes the file
+// system flush it on close, and the hostile-state loops rewrite one file
+// hundreds of times
 void writeFile(const std::string &name,const std::string &text) {
+	unlink(name.c_str());
 	std::ofstream file(name,std::ios::binary);
 	file << text;
 }
