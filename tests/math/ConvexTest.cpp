@@ -542,15 +542,24 @@ enum CloudKind {
 	CLOUD_SLABS,		// a few x values shared by many points
 };
 
+// z first, then y and x, as the digests were taken: the order of a call's
+// arguments is the compiler's choice
+dvec3 draw(Lcg &lcg) {
+	double z = lcg.next();
+	double y = lcg.next();
+	double x = lcg.next();
+	return dvec3(x,y,z);
+}
+
 std::vector<dvec3> cloud(CloudKind kind,int count,unsigned long long seed) {
 	Lcg lcg(seed);
 	std::vector<dvec3> ret;
 	for(int i = 0; i < count; i++) {
-		dvec3 p(lcg.next(),lcg.next(),lcg.next());
+		dvec3 p = draw(lcg);
 		switch(kind) {
 			case CLOUD_CUBE: break;
 			case CLOUD_GRID: p = dvec3(std::floor(p.x * 6.0),std::floor(p.y * 6.0),std::floor(p.z * 6.0)) * (1.0 / 6.0); break;
-			case CLOUD_JITTER: p = dvec3(std::floor(p.x * 9.0),std::floor(p.y * 9.0),std::floor(p.z * 9.0)) * (1.0 / 9.0) + dvec3(lcg.next(),lcg.next(),lcg.next()) * 6e-7; break;
+			case CLOUD_JITTER: p = dvec3(std::floor(p.x * 9.0),std::floor(p.y * 9.0),std::floor(p.z * 9.0)) * (1.0 / 9.0) + draw(lcg) * 6e-7; break;
 			case CLOUD_SLABS: p.x = std::floor(p.x * 40.0) / 40.0 + lcg.next() * 4e-7; break;
 		}
 		ret.push_back(p);
