@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config lld
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libminizip-dev libpng-dev libjpeg-dev libfreetype-dev
   libogg-dev libvorbis-dev libtheora-dev libxnvctrl-dev
@@ -30,7 +30,7 @@ packages=(
   libimgui-dev
 )
 
-# The fuzz targets alone need clang and its sanitizer runtimes.
+# The sanitized test pass and the fuzz targets need clang and its sanitizer runtimes.
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang libclang-rt-dev)
 fi

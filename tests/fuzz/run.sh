@@ -89,18 +89,21 @@ done
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 mkdir -p "$build/fuzz-findings"
-for t in "${wanted[@]}"; do
-  corpus="$build/fuzz-corpus/$t"
+
+# one target's run; its lines go to $build/fuzz-findings/<target>.summary
+run_target() {
+  local t=$1
+  local corpus="$build/fuzz-corpus/$t"
   mkdir -p "$corpus"
-  inputs=("$corpus")
+  local inputs=("$corpus")
   [ -d "$seeds/$t" ] && inputs+=("$seeds/$t")
   [ -n "${seed_of[$t]}" ] && [ -d "${seed_of[$t]}" ] && inputs+=("${seed_of[$t]}")
-  dict=()
+  local dict=()
   [ -n "${seed_of[$t]}" ] && [ -f "${seed_of[$t]}.dict" ] && dict=(-dict="${seed_of[$t]}.dict")
   echo "== $t: $seconds s"
   # the readers log every refused input: the target's own output is closed
-  log="$build/fuzz-findings/$t.log"
-  rc=0
+  local log="$build/fuzz-findings/$t.log"
+  local rc=0
   "$build/bin/$t" "${inputs[@]}" "${dict[@]}" \
     -max_total_time="$seconds" -max_len="${maxlen_of[$t]}" -timeout=30 \
     -rss_limit_mb=6144 -malloc_limit_mb=3072 -close_fd_mask=3 \
@@ -108,7 +111,33 @@ for t in "${wanted[@]}"; do
   grep -E "^#[0-9]+ *DONE|stat::number_of_executed_units|stat::peak_rss_mb|ERROR|SUMMARY|Test unit written" "$log" | tail -6 || true
   if [ $rc -ne 0 ]; then
     echo "$t: finding (exit $rc), see $log and $build/fuzz-findings"
-    exit 1
+    return 1
   fi
+}
+
+# each target runs on one core: as many side by side as the build had jobs
+# (at most 4), their summaries printed in order once all have run
+parallel=${VELMORA_FUZZ_JOBS:-3}
+[ "$parallel" -gt 4 ] && parallel=4
+[ "$parallel" -lt 1 ] && parallel=1
+status=0
+running=0
+for t in "${wanted[@]}"; do
+  rm -f "$build/fuzz-findings/$t.summary"
+  run_target "$t" >"$build/fuzz-findings/$t.summary" 2>&1 &
+  running=$((running + 1))
+  if [ "$running" -ge "$parallel" ]; then
+    wait -n || status=1
+    running=$((running - 1))
+  fi
+  [ "$status" -eq 0 ] || break
 done
+while [ "$running" -gt 0 ]; do
+  wait -n || status=1
+  running=$((running - 1))
+done
+for t in "${wanted[@]}"; do
+  [ -f "$build/fuzz-findings/$t.summary" ] && cat "$build/fuzz-findings/$t.summary"
+done
+[ "$status" -eq 0 ] || exit 1
 echo "no findings"
