@@ -20,7 +20,7 @@
 #include "game/Game.h"
 #include "game/PropertyManager.h"
 #include "objects/ObjectDummy.h"
-#include "physics/Body.h"
+#include "physics/bodies/Body.h"
 #include "physics/Physics.h"
 #include "players/Player.h"
 #include "world/Editor.h"

@@ -33,7 +33,7 @@
 #include "world/WorldInterpreter.h"
 #include "world/LightInterpreter.h"
 #include "objects/DecalInterpreter.h"
-#include "physics/PhysicsInterpreter.h"
+#include "physics/scripts/PhysicsInterpreter.h"
 
 /******************************************************************************\
 *

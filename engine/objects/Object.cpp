@@ -15,7 +15,7 @@
 #include "objects/ObjectImpostor.h"
 #include "objects/ObjectSurface.h"
 #include "base/VectorStack.h"
-#include "physics/Body.h"
+#include "physics/bodies/Body.h"
 #include "game/Property.h"
 #include "game/PropertyManager.h"
 #include "render/materials/Material.h"

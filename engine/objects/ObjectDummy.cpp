@@ -2,7 +2,7 @@
  */
 
 #include "objects/ObjectDummy.h"
-#include "physics/Body.h"
+#include "physics/bodies/Body.h"
 
 /*
  */

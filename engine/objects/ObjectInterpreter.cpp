@@ -33,7 +33,7 @@
 #include "base/Log.h"
 #include "engine/EngineInterpreter.h"
 #include "game/Property.h"
-#include "physics/Body.h"
+#include "physics/bodies/Body.h"
 #include "render/materials/Material.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"

@@ -9,7 +9,7 @@
 #include "engine/Engine.h"
 #include "mesh/MeshSkinned.h"
 #include "objects/ObjectMeshSkinned.h"
-#include "physics/BodyRagDoll.h"
+#include "physics/bodies/BodyRagDoll.h"
 #include "render/RenderManager.h"
 
 static FactoryCreator<Node,ObjectMeshSkinned> object_mesh_skinned_creator(Node::OBJECT_MESH_SKINNED);

@@ -14,7 +14,7 @@
 #include "game/Property.h"
 #include "objects/Object.h"
 #include "objects/ObjectDecal.h"
-#include "physics/Body.h"
+#include "physics/bodies/Body.h"
 #include "render/materials/Material.h"
 
 /******************************************************************************\

@@ -12,7 +12,7 @@
 #include "objects/ObjectDecal.h"
 #include "objects/ObjectImpostor.h"
 #include "objects/ObjectSurface.h"
-#include "physics/Body.h"
+#include "physics/bodies/Body.h"
 #include "render/Render.h"
 #include "render/renderer/RenderRenderer.h"
 #include "world/World.h"

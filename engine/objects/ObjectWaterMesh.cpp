@@ -17,7 +17,7 @@
 #include "objects/ObjectWater.h"
 #include "objects/ObjectMeshDynamic.h"
 #include "objects/ObjectWaterMesh.h"
-#include "physics/BodyWater.h"
+#include "physics/bodies/BodyWater.h"
 #include "render/Render.h"
 #include "render/RenderManager.h"
 #include "render/RenderState.h"

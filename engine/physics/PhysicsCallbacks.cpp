@@ -3,7 +3,7 @@
  */
 
 #include "physics/PhysicsCallbacks.h"
-#include "physics/PhysicsInterpreter.h"
+#include "physics/scripts/PhysicsInterpreter.h"
 
 #include "base/Log.h"
 #include "base/VectorStack.h"

@@ -15,8 +15,8 @@
 #include "base/String.h"
 #include "base/Vector.h"
 #include "math/Vec3.h"
-#include "physics/Body.h"
-#include "physics/Joint.h"
+#include "physics/bodies/Body.h"
+#include "physics/joints/Joint.h"
 
 class Interpreter;
 class Object;

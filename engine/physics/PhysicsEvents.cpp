@@ -7,8 +7,8 @@
  */
 
 #include "physics/Physics.h"
-#include "physics/Body.h"
-#include "physics/Joint.h"
+#include "physics/bodies/Body.h"
+#include "physics/joints/Joint.h"
 #include "physics/PhysicsScene.h"
 
 /*

@@ -7,7 +7,7 @@
 #include "game/Property.h"
 #include "math/Mat4.h"
 #include "objects/Object.h"
-#include "physics/Body.h"
+#include "physics/bodies/Body.h"
 #include "physics/Physics.h"
 #include "physics/PhysicsScene.h"
 #include "world/World.h"

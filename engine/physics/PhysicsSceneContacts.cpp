@@ -10,12 +10,12 @@
 #include "game/Property.h"
 #include "math/Sort.h"
 #include "objects/Object.h"
-#include "physics/Body.h"
-#include "physics/Collider.h"
-#include "physics/Joint.h"
+#include "physics/bodies/Body.h"
+#include "physics/colliders/Collider.h"
+#include "physics/joints/Joint.h"
 #include "physics/Physics.h"
 #include "physics/PhysicsScene.h"
-#include "physics/Shape.h"
+#include "physics/shapes/Shape.h"
 #include "world/Node.h"
 
 namespace {

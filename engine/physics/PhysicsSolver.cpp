@@ -4,7 +4,7 @@
 #include "engine/Engine.h"
 #include "math/Geometry.h"
 #include "math/Mat3.h"
-#include "physics/Body.h"
+#include "physics/bodies/Body.h"
 #include "physics/Physics.h"
 #include "physics/PhysicsContact.h"
 #include "physics/PhysicsSolver.h"

@@ -9,7 +9,7 @@
 #define __VELMORA_PLAYER_H__
 
 #include "world/Node.h"
-#include "physics/Shape.h"
+#include "physics/shapes/Shape.h"
 
 class Controls;
 

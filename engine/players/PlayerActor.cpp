@@ -15,10 +15,10 @@
 #include "math/Quat.h"
 #include "math/Transform.h"
 #include "objects/ObjectDummy.h"
-#include "physics/Body.h"
-#include "physics/BodyRigid.h"
+#include "physics/bodies/Body.h"
+#include "physics/bodies/BodyRigid.h"
 #include "physics/Physics.h"
-#include "physics/ShapeCapsule.h"
+#include "physics/shapes/ShapeCapsule.h"
 #include "players/Controls.h"
 #include "players/PlayerActor.h"
 

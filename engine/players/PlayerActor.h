@@ -10,7 +10,7 @@
 #define __VELMORA_PLAYER_ACTOR_H__
 
 #include "players/Player.h"
-#include "physics/Shape.h"
+#include "physics/shapes/Shape.h"
 
 class ObjectDummy;
 class Body;

@@ -9,7 +9,7 @@
 #include "math/Geometry.h"
 #include "math/Quat.h"
 #include "math/Transform.h"
-#include "physics/ShapeSphere.h"
+#include "physics/shapes/ShapeSphere.h"
 #include "players/Controls.h"
 #include "players/PlayerPersecutor.h"
 #include "players/PlayerSpectator.h"

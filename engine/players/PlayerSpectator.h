@@ -9,7 +9,7 @@
 #define __VELMORA_PLAYER_SPECTATOR_H__
 
 #include "players/Player.h"
-#include "physics/Shape.h"
+#include "physics/shapes/Shape.h"
 
 class ShapeSphere;
 

@@ -11,8 +11,8 @@
 #define __VELMORA_PARTICLES_WORLD_H__
 
 #include "base/VectorStack.h"
-#include "physics/Shape.h"
-#include "physics/ShapeSphere.h"
+#include "physics/shapes/Shape.h"
+#include "physics/shapes/ShapeSphere.h"
 #include "terrain/Particles.h"
 
 class Node;

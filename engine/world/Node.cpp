@@ -27,7 +27,7 @@
 #include "game/Property.h"
 #include "game/PropertyManager.h"
 #include "objects/Object.h"
-#include "physics/Body.h"
+#include "physics/bodies/Body.h"
 #include "physics/Physics.h"
 
 /******************************************************************************\

@@ -11,7 +11,7 @@
 #include "world/Node.h"
 #include "engine/Engine.h"
 #include "objects/Object.h"
-#include "physics/Body.h"
+#include "physics/bodies/Body.h"
 
 /*
  */

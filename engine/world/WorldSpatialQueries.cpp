@@ -20,7 +20,7 @@
 #include "world/Light.h"
 #include "objects/Object.h"
 #include "objects/Decal.h"
-#include "physics/Physical.h"
+#include "physics/fields/Physical.h"
 #include "base/VectorStack.h"
 #include "engine/Engine.h"
 #include "engine/EngineThreads.h"

@@ -16,7 +16,7 @@
 #include "gui/GuiInterpreter.h"
 #include "objects/DecalInterpreter.h"
 #include "objects/ObjectInterpreter.h"
-#include "physics/PhysicsInterpreter.h"
+#include "physics/scripts/PhysicsInterpreter.h"
 #include "players/ControlsInterpreter.h"
 #include "players/PlayerInterpreter.h"
 #include "render/materials/RenderInterpreter.h"

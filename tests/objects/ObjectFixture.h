@@ -16,7 +16,7 @@
 #include "engine/Engine.h"
 #include "game/PropertyManager.h"
 #include "objects/Object.h"
-#include "physics/Body.h"
+#include "physics/bodies/Body.h"
 #include "render/materials/MaterialManager.h"
 
 namespace objects_test {

@@ -16,7 +16,7 @@
 #include "base/Buffer.h"
 #include "base/Xml.h"
 #include "objects/ObjectMeshDynamic.h"
-#include "physics/BodyCloth.h"
+#include "physics/bodies/BodyCloth.h"
 #include "players/Player.h"
 
 using namespace objects_test;

@@ -15,7 +15,7 @@
 #include "math/Transform.h"
 #include "objects/ObjectDummy.h"
 #include "objects/ObjectMeshSkinned.h"
-#include "physics/BodyRagDoll.h"
+#include "physics/bodies/BodyRagDoll.h"
 #include "render/renderer/Visualizer.h"
 #include "world/NodeDummy.h"
 

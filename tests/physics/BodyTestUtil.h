@@ -11,11 +11,11 @@
 
 #include "base/Vector.h"
 #include "engine/Engine.h"
-#include "physics/Body.h"
-#include "physics/Joint.h"
+#include "physics/bodies/Body.h"
+#include "physics/joints/Joint.h"
 #include "physics/Physics.h"
 #include "physics/PhysicsContact.h"
-#include "physics/Shape.h"
+#include "physics/shapes/Shape.h"
 
 namespace body_test {
 

@@ -8,9 +8,9 @@
 
 #include "world/WorldFixture.h"
 #include "math/Transform.h"
-#include "physics/PhysicalForce.h"
-#include "physics/PhysicalWater.h"
-#include "physics/PhysicalWind.h"
+#include "physics/fields/PhysicalForce.h"
+#include "physics/fields/PhysicalWater.h"
+#include "physics/fields/PhysicalWind.h"
 #include "terrain/ObjectParticles.h"
 #include "terrain/ParticlesWorld.h"
 

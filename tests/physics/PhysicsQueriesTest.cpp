@@ -6,7 +6,7 @@
 
 #include "PhysicsSceneFixture.h"
 #include "physics/Physics.h"
-#include "physics/ShapeSphere.h"
+#include "physics/shapes/ShapeSphere.h"
 
 using namespace scene_test;
 

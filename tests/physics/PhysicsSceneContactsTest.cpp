@@ -13,7 +13,7 @@
 #include "common/LogCapture.h"
 #include "physics/Physics.h"
 #include "physics/PhysicsSolver.h"
-#include "physics/ShapeSphere.h"
+#include "physics/shapes/ShapeSphere.h"
 
 using namespace scene_test;
 using test_common::logOf;

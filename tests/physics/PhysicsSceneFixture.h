@@ -12,11 +12,11 @@
 #include "base/Stream.h"
 #include "math/Transform.h"
 #include "objects/ObjectDummy.h"
-#include "physics/Body.h"
-#include "physics/Joint.h"
+#include "physics/bodies/Body.h"
+#include "physics/joints/Joint.h"
 #include "physics/PhysicsScene.h"
-#include "physics/Shape.h"
-#include "physics/ShapeBox.h"
+#include "physics/shapes/Shape.h"
+#include "physics/shapes/ShapeBox.h"
 #include "world/WorldFixture.h"
 
 // the gathering's lists before they are sorted

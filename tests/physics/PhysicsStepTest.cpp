@@ -18,7 +18,7 @@
 #include "engine/EngineThreads.h"
 #include "game/Game.h"
 #include "physics/Physics.h"
-#include "physics/ShapeSphere.h"
+#include "physics/shapes/ShapeSphere.h"
 #include "players/Player.h"
 
 using namespace scene_test;

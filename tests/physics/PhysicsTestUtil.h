@@ -10,7 +10,7 @@
 #include "math/Mat4.h"
 #include "math/Quat.h"
 #include "math/Vec3.h"
-#include "physics/Body.h"
+#include "physics/bodies/Body.h"
 
 namespace physics_test {
 

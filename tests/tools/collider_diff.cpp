@@ -31,12 +31,12 @@
 #include "base/Xml.h"
 #include "math/Quat.h"
 #include "math/Transform.h"
-#include "physics/Collider.h"
-#include "physics/ShapeBox.h"
-#include "physics/ShapeCapsule.h"
-#include "physics/ShapeConvex.h"
-#include "physics/ShapeCylinder.h"
-#include "physics/ShapeSphere.h"
+#include "physics/colliders/Collider.h"
+#include "physics/shapes/ShapeBox.h"
+#include "physics/shapes/ShapeCapsule.h"
+#include "physics/shapes/ShapeConvex.h"
+#include "physics/shapes/ShapeCylinder.h"
+#include "physics/shapes/ShapeSphere.h"
 
 namespace {
 

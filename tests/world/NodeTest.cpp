@@ -14,7 +14,7 @@
 
 #include "game/Property.h"
 #include "math/Transform.h"
-#include "physics/Body.h"
+#include "physics/bodies/Body.h"
 #include "script/Variable.h"
 
 using namespace world_test;

@@ -16,7 +16,7 @@
 #include "game/PropertyManager.h"
 #include "objects/Decal.h"
 #include "objects/Object.h"
-#include "physics/Physical.h"
+#include "physics/fields/Physical.h"
 #include "physics/Physics.h"
 #include "render/renderer/Visualizer.h"
 #include "world/Editor.h"

@@ -14,7 +14,7 @@
 #include "common/RecordingFfp.h"
 
 #include "math/Transform.h"
-#include "physics/Body.h"
+#include "physics/bodies/Body.h"
 #include "render/null/NULLRender.h"
 
 using namespace world_test;

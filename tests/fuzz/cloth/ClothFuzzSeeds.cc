@@ -11,9 +11,9 @@
 #include "engine/Engine.h"
 #include "objects/ObjectDummy.h"
 #include "objects/ObjectMeshDynamic.h"
-#include "physics/BodyCloth.h"
-#include "physics/JointPin.h"
-#include "physics/ShapeBox.h"
+#include "physics/bodies/BodyCloth.h"
+#include "physics/joints/JointPin.h"
+#include "physics/shapes/ShapeBox.h"
 #include "world/Editor.h"
 
 static int write_file(const std::string &name, unsigned char kind, const void *data, size_t size) {

@@ -11,7 +11,7 @@
 #include "base/Buffer.h"
 #include "game/Property.h"
 #include "objects/ObjectDecal.h"
-#include "physics/Body.h"
+#include "physics/bodies/Body.h"
 #include "render/materials/Material.h"
 
 static void write_state(const std::string &name, FuzzObject *object) {

@@ -13,11 +13,11 @@
 #include "base/Buffer.h"
 #include "base/Xml.h"
 #include "math/Transform.h"
-#include "physics/Body.h"
+#include "physics/bodies/Body.h"
 #include "physics/Physics.h"
 #include "physics/PhysicsContact.h"
-#include "physics/Shape.h"
-#include "physics/ShapeBox.h"
+#include "physics/shapes/Shape.h"
+#include "physics/shapes/ShapeBox.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if(size < 1) return 0;

@@ -12,8 +12,8 @@
 #include "base/Buffer.h"
 #include "base/Xml.h"
 #include "math/Transform.h"
-#include "physics/Shape.h"
-#include "physics/ShapeConvex.h"
+#include "physics/shapes/Shape.h"
+#include "physics/shapes/ShapeConvex.h"
 
 static void exercise(Shape *shape) {
 	shape->setTransform(translate(vec3(1.0f, 2.0f, 3.0f)) * rotateZ(30.0f));

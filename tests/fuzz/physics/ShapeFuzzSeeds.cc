@@ -9,12 +9,12 @@
 #include "base/Buffer.h"
 #include "base/Xml.h"
 #include "math/Transform.h"
-#include "physics/Body.h"
+#include "physics/bodies/Body.h"
 #include "physics/Physics.h"
-#include "physics/Shape.h"
-#include "physics/ShapeBox.h"
-#include "physics/ShapeSphere.h"
-#include "physics/ShapeConvex.h"
+#include "physics/shapes/Shape.h"
+#include "physics/shapes/ShapeBox.h"
+#include "physics/shapes/ShapeSphere.h"
+#include "physics/shapes/ShapeConvex.h"
 
 static void write_file(const std::string &name, const std::string &bytes) {
 	FILE *file = fopen(name.c_str(), "wb");

@@ -8,8 +8,8 @@
 
 #include "base/Buffer.h"
 #include "engine/Engine.h"
-#include "physics/Body.h"
-#include "physics/Joint.h"
+#include "physics/bodies/Body.h"
+#include "physics/joints/Joint.h"
 #include "physics/Physics.h"
 #include "physics/PhysicsScene.h"
 

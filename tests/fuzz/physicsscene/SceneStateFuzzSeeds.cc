@@ -7,7 +7,7 @@
 
 #include "base/Buffer.h"
 #include "engine/Engine.h"
-#include "physics/Body.h"
+#include "physics/bodies/Body.h"
 #include "physics/Physics.h"
 #include "physics/PhysicsScene.h"
 

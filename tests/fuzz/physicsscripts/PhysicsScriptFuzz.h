@@ -11,12 +11,12 @@
 #include "engine/Engine.h"
 #include "engine/EngineInterpreter.h"
 #include "base/Allocator.h"
-#include "physics/Body.h"
-#include "physics/BodyRigid.h"
-#include "physics/JointBall.h"
+#include "physics/bodies/Body.h"
+#include "physics/bodies/BodyRigid.h"
+#include "physics/joints/JointBall.h"
 #include "physics/Physics.h"
-#include "physics/PhysicsInterpreter.h"
-#include "physics/ShapeSphere.h"
+#include "physics/scripts/PhysicsInterpreter.h"
+#include "physics/shapes/ShapeSphere.h"
 
 namespace physics_script_fuzz {
 

@@ -8,8 +8,8 @@
 #include <string.h>
 
 #include "base/Buffer.h"
-#include "physics/Body.h"
-#include "physics/Shape.h"
+#include "physics/bodies/Body.h"
+#include "physics/shapes/Shape.h"
 #include "players/Controls.h"
 #include "players/Player.h"
 #include "players/PlayerActor.h"

@@ -17,8 +17,8 @@
 #include "game/Game.h"
 #include "objects/ObjectMeshDynamic.h"
 #include "objects/ObjectMeshSkinned.h"
-#include "physics/BodyFracture.h"
-#include "physics/BodyRagDoll.h"
+#include "physics/bodies/BodyFracture.h"
+#include "physics/bodies/BodyRagDoll.h"
 #include "world/Editor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

@@ -14,7 +14,7 @@
 #include "engine/Engine.h"
 #include "math/Transform.h"
 #include "objects/ObjectMeshDynamic.h"
-#include "physics/BodyWater.h"
+#include "physics/bodies/BodyWater.h"
 #include "players/Player.h"
 #include "world/Editor.h"
 

@@ -1,0 +1,385 @@
+/* JointCylindrical: construction, settings, measurement, the step's rows and
+ * locked system, drawing and records.
+ */
+
+#include <math.h>
+#include <string.h>
+
+#include "base/Log.h"
+#include "base/Stream.h"
+#include "base/Xml.h"
+#include "engine/Engine.h"
+#include "math/Geometry.h"
+#include "math/Solve.h"
+#include "physics/bodies/Body.h"
+#include "physics/joints/JointCommon.h"
+#include "physics/joints/JointCylindrical.h"
+#include "render/renderer/Visualizer.h"
+
+static FactoryCreator<Joint,JointCylindrical> joint_cylindrical_creator(Joint::JOINT_CYLINDRICAL);
+
+using namespace joint_common;
+
+// the impulses' components the records keep
+static const int NUM_LINEAR = 2;
+static const int NUM_ANGULAR = 2;
+
+namespace {
+	
+	// the angle is stored with the offset it counts from
+	const int ANGULAR_FIELDS = JointAxis::FIELDS_DRIVE | JointAxis::FIELD_OFFSET;
+	// both drives in the state
+	const int NUM_VALUES = JointAxis::NUM_FIELDS * 2 - 1;
+	
+}
+
+/******************************************************************************\
+*
+* Construction
+*
+\******************************************************************************/
+
+JointCylindrical::JointCylindrical() : Joint(JOINT_CYLINDRICAL) {
+	init(vec3_zero,vec3(0.0f,0.0f,1.0f));
+}
+
+JointCylindrical::JointCylindrical(Body *b0,Body *b1) : Joint(JOINT_CYLINDRICAL) {
+	vec3 anchor,axis;
+	set_bodies(b0,b1,anchor,axis);
+	init(anchor,axis);
+}
+
+JointCylindrical::JointCylindrical(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis) : Joint(JOINT_CYLINDRICAL) {
+	set_bodies(b0,b1);
+	init(anchor,axis);
+}
+
+JointCylindrical::~JointCylindrical() {
+	
+}
+
+void JointCylindrical::init(const vec3 &anchor,const vec3 &axis) {
+	axis_0 = axis_1 = vec3(0.0f,0.0f,1.0f);
+	linear_drive.reset();
+	angular_drive.reset();
+	has_mass_matrix = 0;
+	world_axis = vec3(0.0f,0.0f,1.0f);
+	basis = basis_transposed = mat3(0.0f);
+	linear_bias = angular_bias = vec3_zero;
+	memset(mass_matrix,0,sizeof(mass_matrix));
+	memset(mass_pivots,0,sizeof(mass_pivots));
+	setWorldAnchor(anchor);
+	setWorldAxis(axis);
+	update_angular_offset();
+	linear_impulse = vec3_zero;
+	angular_impulse = vec3_zero;
+}
+
+/******************************************************************************\
+*
+* Settings
+*
+\******************************************************************************/
+
+void JointCylindrical::setAxis0(const vec3 &axis) {
+	axis_0 = unit(axis);
+	update_angular_offset();
+}
+
+void JointCylindrical::setAxis1(const vec3 &axis) {
+	axis_1 = unit(axis);
+	update_angular_offset();
+}
+
+void JointCylindrical::setWorldAxis(const vec3 &axis) {
+	setAxis0((getBody0()) ? inverse(mat3(getBody0()->getTransform())) * axis : axis);
+	setAxis1((getBody1()) ? inverse(mat3(getBody1()->getTransform())) * axis : axis);
+}
+
+vec3 JointCylindrical::getWorldAxis() const {
+	if(getBody0() && getBody1()) return unit(mat3(getBody1()->getTransform()) * axis_1 + mat3(getBody0()->getTransform()) * axis_0);
+	return unit(axis_1 + axis_0);
+}
+
+void JointCylindrical::setLinearDamping(float damping) {
+	linear_drive.setDamping(damping);
+}
+
+void JointCylindrical::setLinearLimitFrom(float distance) {
+	linear_drive.setLimitFrom(distance);
+}
+
+void JointCylindrical::setLinearLimitTo(float distance) {
+	linear_drive.setLimitTo(distance);
+}
+
+void JointCylindrical::setLinearForce(float force) {
+	linear_drive.setForce(force);
+}
+
+void JointCylindrical::setLinearSpring(float spring) {
+	linear_drive.setSpring(spring);
+}
+
+void JointCylindrical::setAngularDamping(float damping) {
+	angular_drive.setDamping(damping);
+}
+
+void JointCylindrical::setAngularLimitFrom(float angle) {
+	angular_drive.setLimitFrom(angle);
+}
+
+void JointCylindrical::setAngularLimitTo(float angle) {
+	angular_drive.setLimitTo(angle);
+}
+
+void JointCylindrical::setAngularTorque(float torque) {
+	angular_drive.setForce(torque);
+}
+
+void JointCylindrical::setAngularAngle(float angle) {
+	angular_drive.setTarget(angle);
+}
+
+void JointCylindrical::setAngularSpring(float spring) {
+	angular_drive.setSpring(spring);
+}
+
+/******************************************************************************\
+*
+* Measurement
+*
+\******************************************************************************/
+
+void JointCylindrical::update_angular_offset() {
+	angular_drive.offset = get_turn_about(getWorldAxis());
+}
+
+float JointCylindrical::getCurrentAngularAngle() const {
+	if(getBody0() == 0 || getBody1() == 0) return 0.0f;
+	return normalizeAngle(get_turn_about(getWorldAxis()) - angular_drive.offset);
+}
+
+float JointCylindrical::getCurrentAngularVelocity() const {
+	return get_turn_velocity_about(getWorldAxis());
+}
+
+float JointCylindrical::getCurrentLinearDistance() const {
+	return get_distance_along(getWorldAxis());
+}
+
+float JointCylindrical::getCurrentLinearVelocity() const {
+	if(getBodyRigid0() == 0 || getBodyRigid1() == 0) return 0.0f;
+	return dot(getBodyRigid0()->getLinearVelocity() - getBodyRigid1()->getLinearVelocity(),getWorldAxis());
+}
+
+/******************************************************************************\
+*
+* Step
+*
+\******************************************************************************/
+
+void JointCylindrical::clear() {
+	linear_impulse = vec3_zero;
+	angular_impulse = vec3_zero;
+}
+
+void JointCylindrical::accumulate(float ifps) {
+	update_anchors();
+	add_position_impulse(basis_transposed * linear_impulse,ifps);
+	add_rotation_impulse(basis_transposed * angular_impulse,ifps);
+}
+
+vec3 JointCylindrical::get_position_velocity() const {
+	return basis * (linear_bias + get_linear_velocity_0() - get_linear_velocity_1() - (basis_transposed * linear_impulse) * get_softness(getLinearSoftness()));
+}
+
+vec3 JointCylindrical::get_rotation_velocity() const {
+	return basis * (angular_bias + get_angular_velocity_0() - get_angular_velocity_1() - (basis_transposed * angular_impulse) * get_softness(getAngularSoftness()));
+}
+
+void JointCylindrical::update(float ifps) {
+	world_anchor_0 = get_transform_0() * getAnchor0();
+	world_anchor_1 = get_transform_1() * getAnchor1();
+	world_axis = unit(mat3(get_transform_0()) * axis_0);
+	// the anchors meet halfway along the axis: only the offset across it is locked
+	float c = 0.5f * dot(world_axis,world_anchor_1 - world_anchor_0);
+	world_anchor_0 += world_axis * c;
+	world_anchor_1 -= world_axis * c;
+	if(getBodyRigid0()) anchor_offset_0 = world_anchor_0 - getBodyRigid0()->getWorldCenterOfMass();
+	if(getBodyRigid1()) anchor_offset_1 = world_anchor_1 - getBodyRigid1()->getWorldCenterOfMass();
+	
+	vec3 t0,t1;
+	vec3 base = (length2(world_axis) <= 1e-6f) ? vec3(0.0f,0.0f,1.0f) : world_axis;
+	orthoBasis(base.v,t0.v,t1.v);
+	basis = mat3(0.0f);
+	basis.m00 = t0.x; basis.m01 = t0.y; basis.m02 = t0.z;
+	basis.m10 = t1.x; basis.m11 = t1.y; basis.m12 = t1.z;
+	basis_transposed = transpose(basis);
+	linear_bias = (world_anchor_0 - world_anchor_1) * (getLinearRestitution() / ifps);
+	vec3 a0 = get_orientation_0() * axis_0;
+	vec3 a1 = get_orientation_1() * axis_1;
+	angular_bias = cross(a1,a0) * (getAngularRestitution() / ifps);
+	
+	mat3 m0,m1;
+	get_position_mass_matrix_0(m0);
+	get_position_mass_matrix_1(m1);
+	mat3 p = m0 + m1;
+	// an angular impulse moves the anchor by -[r]x I^-1 L: the coupling
+	// block enters the system negated
+	get_position_rotation_mass_matrix_0(m0);
+	get_position_rotation_mass_matrix_1(m1);
+	mat3 pr = (m0 + m1) * -1.0f;
+	get_rotation_position_mass_matrix_0(m0);
+	get_rotation_position_mass_matrix_1(m1);
+	mat3 rp = m0 + m1;
+	get_rotation_mass_matrix_0(m0);
+	get_rotation_mass_matrix_1(m1);
+	mat3 r = m0 + m1;
+	vec3 t[2] = { t0, t1 };
+	float k[4][4];
+	for(int a = 0; a < 2; a++) {
+		for(int b = 0; b < 2; b++) {
+			k[a][b] = dot(t[a],p * t[b]);
+			k[a][2 + b] = dot(t[a],pr * t[b]);
+			k[2 + a][b] = dot(t[a],rp * t[b]);
+			k[2 + a][2 + b] = dot(t[a],r * t[b]);
+		}
+	}
+	for(int col = 0; col < 4; col++) {
+		for(int row = 0; row < 4; row++) mass_matrix[col * 4 + row] = k[row][col];
+	}
+	// a singular system is not solved: no locked-row impulse in this step
+	has_mass_matrix = (luDecompose(mass_matrix,4,mass_pivots) != 0);
+	
+	update_axis(linear_drive,p,ifps);
+	update_axis(angular_drive,r,ifps);
+	error = length2(get_position_velocity()) + length2(get_rotation_velocity());
+}
+
+void JointCylindrical::response(float ifps) {
+	// the two axes' rows interleaved: motors, springs, damping, limits
+	response_axis_motor(linear_drive,world_axis,ifps);
+	response_axis_motor(angular_drive,world_axis,ifps);
+	response_axis_spring(linear_drive,world_axis,ifps);
+	response_axis_spring(angular_drive,world_axis,ifps);
+	response_axis_damping(linear_drive,world_axis,ifps);
+	response_axis_damping(angular_drive,world_axis,ifps);
+	response_axis_limits(linear_drive,world_axis,ifps);
+	response_axis_limits(angular_drive,world_axis,ifps);
+	vec3 el = get_position_velocity();
+	vec3 ea = get_rotation_velocity();
+	error = el.x * el.x + el.y * el.y + ea.x * ea.x + ea.y * ea.y;
+	if(has_mass_matrix == 0) return;
+	float e[4] = { el.x, el.y, ea.x, ea.y };
+	float x[4];
+	luSolve4(x,mass_matrix,e,mass_pivots);
+	vec3 linear(x[0],x[1],0.0f);
+	vec3 angular(x[2],x[3],0.0f);
+	linear_impulse += linear;
+	angular_impulse += angular;
+	add_position_impulse(basis_transposed * linear,ifps);
+	add_rotation_impulse(basis_transposed * angular,ifps);
+}
+
+/******************************************************************************\
+*
+* Drawing
+*
+\******************************************************************************/
+
+void JointCylindrical::renderVisualizer(const vec4 &color) {
+	Visualizer *visualizer = engine.visualizer;
+	if(visualizer == 0 || isEnabled() == 0) return;
+	const mat4 &t0 = get_transform_0();
+	const mat4 &t1 = get_transform_1();
+	vec3 p0 = t0 * getAnchor0();
+	vec3 p1 = t1 * getAnchor1();
+	vec3 a0 = mat3(t0) * axis_0;
+	vec3 a1 = mat3(t1) * axis_1;
+	float s0 = visualizer->getScale(p0) * 0.25f;
+	float s1 = visualizer->getScale(p1) * 0.25f;
+	visualizer->renderPoint3D(p0,s0 * 0.1f,color);
+	visualizer->renderPoint3D(p1,s1 * 0.1f,color);
+	visualizer->renderPoint3D(p0 + a0 * s0,s0 * 0.1f,color);
+	visualizer->renderPoint3D(p1 + a1 * s1,s1 * 0.1f,color);
+	visualizer->renderLine3D(get_center_of_mass_0(),p0,color);
+	visualizer->renderLine3D(get_center_of_mass_1(),p1,color);
+	visualizer->renderLine3D(p0,p0 + a0 * s0,color);
+	visualizer->renderLine3D(p1,p1 + a1 * s1,color);
+	if(isBroken() == 0) visualizer->renderLine3D(p0,p1,color);
+}
+
+/******************************************************************************\
+*
+* Copying and records
+*
+\******************************************************************************/
+
+Joint *JointCylindrical::clone() const {
+	return copy(new JointCylindrical());
+}
+
+JointCylindrical *JointCylindrical::copy(JointCylindrical *joint) const {
+	joint->setAxis0(axis_0);
+	joint->setAxis1(axis_1);
+	joint->linear_drive.copyFields(linear_drive,JointAxis::FIELDS_DRIVE);
+	joint->angular_drive.copyFields(angular_drive,ANGULAR_FIELDS);
+	Joint::copy(joint);
+	return joint;
+}
+
+int JointCylindrical::loadWorld(const Xml *xml) {
+	vec3 a = axis_0;
+	if(read_vec3(xml,"axis_0",a)) setAxis0(a);
+	a = axis_1;
+	if(read_vec3(xml,"axis_1",a)) setAxis1(a);
+	linear_drive.loadWorld(xml,JointAxis::FIELDS_DRIVE);
+	angular_drive.loadWorld(xml,ANGULAR_FIELDS);
+	return Joint::loadWorld(xml);
+}
+
+int JointCylindrical::saveWorld(Xml *xml) const {
+	xml->addChild("axis_0")->setFloatArrayData(axis_0.v,3);
+	xml->addChild("axis_1")->setFloatArrayData(axis_1.v,3);
+	linear_drive.saveWorld(xml,JointAxis::FIELDS_DRIVE);
+	angular_drive.saveWorld(xml,ANGULAR_FIELDS);
+	return Joint::saveWorld(xml);
+}
+
+int JointCylindrical::saveScene(const Stream &stream) const {
+	write_impulses(stream,basis,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR);
+	return 1;
+}
+
+int JointCylindrical::restoreScene(const Stream &stream) {
+	if(restore_impulses(stream,basis,basis_transposed,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR)) return 1;
+	Log::error("JointCylindrical::restoreScene(): can't read joint\n");
+	return 0;
+}
+
+int JointCylindrical::saveState(const Stream &stream) const {
+	stream.writeFloatArray(axis_0.v,3);
+	stream.writeFloatArray(axis_1.v,3);
+	float values[NUM_VALUES];
+	int num = linear_drive.getFields(values,JointAxis::FIELDS_DRIVE);
+	angular_drive.getFields(values + num,ANGULAR_FIELDS);
+	stream.writeFloatArray(values,NUM_VALUES);
+	write_impulses(stream,basis,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR);
+	return Joint::saveState(stream);
+}
+
+int JointCylindrical::restoreState(const Stream &stream) {
+	vec3 axes[2];
+	float values[NUM_VALUES];
+	if(stream.readFloatArray(axes[0].v,3) == 0 || stream.readFloatArray(axes[1].v,3) == 0 || stream.readFloatArray(values,NUM_VALUES) == 0 ||
+		restore_impulses(stream,basis,basis_transposed,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR) == 0) {
+		Log::error("JointCylindrical::restoreState(): can't read joint\n");
+		return 0;
+	}
+	setAxis0(axes[0]);
+	setAxis1(axes[1]);
+	int num = linear_drive.setFields(values,JointAxis::FIELDS_DRIVE);
+	angular_drive.setFields(values + num,ANGULAR_FIELDS);
+	return Joint::restoreState(stream);
+}

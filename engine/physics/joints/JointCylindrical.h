@@ -1,0 +1,112 @@
+/* JointCylindrical: a slider that may also turn about its axis.
+ *
+ * Body 1 slides along and turns about one axis of body 0; each freedom has a
+ * range, a motor, a spring and damping, and the two positional and two
+ * angular rows across the axis are locked by one 4 x 4 system factored once
+ * per step. Angles count from the pose at which the axis was set.
+ */
+
+#ifndef __VELMORA_JOINT_CYLINDRICAL_H__
+#define __VELMORA_JOINT_CYLINDRICAL_H__
+
+#include "base/Allocator.h"
+#include "physics/joints/Joint.h"
+#include "physics/joints/JointAxis.h"
+
+/*
+ */
+class VELMORA_API JointCylindrical : public Joint, public Allocator<JointCylindrical,64> {
+	public:
+		using Allocator<JointCylindrical,64>::operator new;
+		using Allocator<JointCylindrical,64>::operator delete;
+		
+		JointCylindrical();
+		JointCylindrical(Body *b0,Body *b1);
+		JointCylindrical(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis);
+		virtual ~JointCylindrical();
+		
+		void setAxis0(const vec3 &axis);
+		const vec3 &getAxis0() const { return axis_0; }
+		void setAxis1(const vec3 &axis);
+		const vec3 &getAxis1() const { return axis_1; }
+		void setWorldAxis(const vec3 &axis);
+		vec3 getWorldAxis() const;
+		
+		void setLinearDamping(float damping);
+		float getLinearDamping() const { return linear_drive.damping; }
+		void setLinearLimitFrom(float distance);
+		float getLinearLimitFrom() const { return linear_drive.limit_from; }
+		void setLinearLimitTo(float distance);
+		float getLinearLimitTo() const { return linear_drive.limit_to; }
+		void setLinearVelocity(float velocity) { linear_drive.velocity = velocity; }
+		float getLinearVelocity() const { return linear_drive.velocity; }
+		void setLinearForce(float force);
+		float getLinearForce() const { return linear_drive.force; }
+		void setLinearDistance(float distance) { linear_drive.target = distance; }
+		float getLinearDistance() const { return linear_drive.target; }
+		void setLinearSpring(float spring);
+		float getLinearSpring() const { return linear_drive.spring; }
+		
+		void setAngularDamping(float damping);
+		float getAngularDamping() const { return angular_drive.damping; }
+		void setAngularLimitFrom(float angle);
+		float getAngularLimitFrom() const { return angular_drive.limit_from; }
+		void setAngularLimitTo(float angle);
+		float getAngularLimitTo() const { return angular_drive.limit_to; }
+		void setAngularVelocity(float velocity) { angular_drive.velocity = velocity; }
+		float getAngularVelocity() const { return angular_drive.velocity; }
+		void setAngularTorque(float torque);
+		float getAngularTorque() const { return angular_drive.force; }
+		void setAngularAngle(float angle);
+		float getAngularAngle() const { return angular_drive.target; }
+		void setAngularSpring(float spring);
+		float getAngularSpring() const { return angular_drive.spring; }
+		float getAngularOffset() const { return angular_drive.offset; }
+		
+		float getCurrentLinearDistance() const;
+		float getCurrentLinearVelocity() const;
+		float getCurrentAngularAngle() const;
+		float getCurrentAngularVelocity() const;
+		
+		void update_angular_offset();
+		
+		virtual void clear();
+		virtual void accumulate(float ifps);
+		virtual void update(float ifps);
+		virtual void response(float ifps);
+		
+		virtual void renderVisualizer(const vec4 &color);
+		
+		virtual Joint *clone() const;
+		JointCylindrical *copy(JointCylindrical *joint) const;
+		
+		virtual int loadWorld(const Xml *xml);
+		virtual int saveWorld(Xml *xml) const;
+		virtual int saveScene(const Stream &stream) const;
+		virtual int restoreScene(const Stream &stream);
+		virtual int saveState(const Stream &stream) const;
+		virtual int restoreState(const Stream &stream);
+		
+	private:
+		void init(const vec3 &anchor,const vec3 &axis);
+		vec3 get_position_velocity() const;
+		vec3 get_rotation_velocity() const;
+		
+		vec3 axis_0;
+		vec3 axis_1;
+		JointAxis linear_drive = JointAxis(JointAxis::LINEAR);
+		JointAxis angular_drive = JointAxis(JointAxis::ANGULAR);
+		// a singular system or mass leaves its rows out of the step
+		unsigned char has_mass_matrix;
+		vec3 world_axis;
+		mat3 basis;
+		mat3 basis_transposed;
+		vec3 linear_bias;
+		vec3 angular_bias;
+		vec3 linear_impulse;
+		vec3 angular_impulse;
+		float mass_matrix[16];
+		int mass_pivots[4];
+};
+
+#endif /* __VELMORA_JOINT_CYLINDRICAL_H__ */

@@ -1,0 +1,399 @@
+/* JointHinge: construction, settings, angle measurement, the step's rows and
+ * locked system, drawing and records.
+ */
+
+#include <math.h>
+#include <string.h>
+
+#include "base/Log.h"
+#include "base/Stream.h"
+#include "base/Xml.h"
+#include "engine/Engine.h"
+#include "math/Geometry.h"
+#include "math/Math.h"
+#include "math/Solve.h"
+#include "math/Transform.h"
+#include "physics/bodies/Body.h"
+#include "physics/joints/JointCommon.h"
+#include "physics/joints/JointHinge.h"
+#include "render/renderer/Visualizer.h"
+
+static FactoryCreator<Joint,JointHinge> joint_hinge_creator(Joint::JOINT_HINGE);
+
+using namespace joint_common;
+
+// the impulses' components the records keep
+static const int NUM_LINEAR = 3;
+static const int NUM_ANGULAR = 2;
+
+namespace {
+	
+	// the angle is stored with the offset it counts from
+	const int ANGULAR_FIELDS = JointAxis::FIELDS_DRIVE | JointAxis::FIELD_OFFSET;
+	
+}
+
+/******************************************************************************\
+*
+* Construction
+*
+\******************************************************************************/
+
+JointHinge::JointHinge() : Joint(JOINT_HINGE) {
+	init(vec3_zero,vec3(0.0f,0.0f,1.0f));
+}
+
+JointHinge::JointHinge(Body *b0,Body *b1) : Joint(JOINT_HINGE) {
+	vec3 anchor,axis;
+	set_bodies(b0,b1,anchor,axis);
+	init(anchor,axis);
+}
+
+JointHinge::JointHinge(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis) : Joint(JOINT_HINGE) {
+	set_bodies(b0,b1);
+	init(anchor,axis);
+}
+
+JointHinge::~JointHinge() {
+	
+}
+
+void JointHinge::init(const vec3 &anchor,const vec3 &axis) {
+	linear_impulse = vec3_zero;
+	angular_impulse = vec3_zero;
+	axis_0 = axis_1 = vec3(0.0f,0.0f,1.0f);
+	angular_drive.reset();
+	has_mass_matrix = 0;
+	world_axis = vec3(0.0f,0.0f,1.0f);
+	has_limit_coupling = 0;
+	limit_mass = 0.0f;
+	memset(limit_coupling,0,sizeof(limit_coupling));
+	basis = mat3(0.0f);
+	basis_transposed = mat3(0.0f);
+	linear_bias = vec3_zero;
+	angular_bias = vec3_zero;
+	memset(mass_matrix,0,sizeof(mass_matrix));
+	memset(mass_pivots,0,sizeof(mass_pivots));
+	setWorldAnchor(anchor);
+	setWorldAxis(axis);
+	update_angular_offset();
+}
+
+/******************************************************************************\
+*
+* Settings
+*
+\******************************************************************************/
+
+void JointHinge::setAxis0(const vec3 &axis) {
+	axis_0 = unit(axis);
+	update_angular_offset();
+}
+
+void JointHinge::setAxis1(const vec3 &axis) {
+	axis_1 = unit(axis);
+	update_angular_offset();
+}
+
+void JointHinge::setWorldAxis(const vec3 &axis) {
+	if(getBody0()) setAxis0(inverse(mat3(getBody0()->getTransform())) * axis);
+	else setAxis0(axis);
+	if(getBody1()) setAxis1(inverse(mat3(getBody1()->getTransform())) * axis);
+	else setAxis1(axis);
+}
+
+vec3 JointHinge::getWorldAxis() const {
+	if(getBody0() && getBody1()) return unit(mat3(getBody1()->getTransform()) * axis_1 + mat3(getBody0()->getTransform()) * axis_0);
+	return unit(axis_1 + axis_0);
+}
+
+void JointHinge::setAngularDamping(float damping) {
+	angular_drive.setDamping(damping);
+}
+
+void JointHinge::setAngularLimitFrom(float angle) {
+	angular_drive.setLimitFrom(angle);
+}
+
+void JointHinge::setAngularLimitTo(float angle) {
+	angular_drive.setLimitTo(angle);
+}
+
+void JointHinge::setAngularTorque(float torque) {
+	angular_drive.setForce(torque);
+}
+
+void JointHinge::setAngularAngle(float angle) {
+	angular_drive.setTarget(angle);
+}
+
+void JointHinge::setAngularSpring(float spring) {
+	angular_drive.setSpring(spring);
+}
+
+/******************************************************************************\
+*
+* Measurement
+*
+\******************************************************************************/
+
+void JointHinge::update_angular_offset() {
+	angular_drive.offset = get_turn_about(getWorldAxis());
+}
+
+float JointHinge::getCurrentAngularAngle() const {
+	if(getBody0() == 0 || getBody1() == 0) return 0.0f;
+	return normalizeAngle(get_turn_about(getWorldAxis()) - angular_drive.offset);
+}
+
+float JointHinge::getCurrentAngularVelocity() const {
+	return get_turn_velocity_about(getWorldAxis());
+}
+
+/******************************************************************************\
+*
+* Step
+*
+\******************************************************************************/
+
+void JointHinge::clear() {
+	linear_impulse = vec3_zero;
+	angular_impulse = vec3_zero;
+}
+
+void JointHinge::accumulate(float ifps) {
+	update_anchors();
+	add_position_impulse(linear_impulse,ifps);
+	add_rotation_impulse(basis_transposed * angular_impulse,ifps);
+}
+
+vec3 JointHinge::get_position_velocity() const {
+	return linear_bias + get_linear_velocity_0() - get_linear_velocity_1() - linear_impulse * get_softness(getLinearSoftness());
+}
+
+vec3 JointHinge::get_rotation_velocity() const {
+	vec3 w = angular_bias + get_angular_velocity_0() - get_angular_velocity_1() - (basis_transposed * angular_impulse) * get_softness(getAngularSoftness());
+	return basis * w;
+}
+
+void JointHinge::update(float ifps) {
+	update_anchors();
+	world_axis = unit(mat3(get_transform_0()) * axis_0);
+	vec3 t0,t1;
+	vec3 base = (length2(world_axis) <= 1e-6f) ? vec3(0.0f,0.0f,1.0f) : world_axis;
+	orthoBasis(base.v,t0.v,t1.v);
+	basis = mat3(0.0f);
+	basis.m00 = t0.x; basis.m01 = t0.y; basis.m02 = t0.z;
+	basis.m10 = t1.x; basis.m11 = t1.y; basis.m12 = t1.z;
+	basis_transposed = transpose(basis);
+	linear_bias = (world_anchor_0 - world_anchor_1) * (getLinearRestitution() / ifps);
+	vec3 a0 = get_orientation_0() * axis_0;
+	vec3 a1 = get_orientation_1() * axis_1;
+	angular_bias = cross(a1,a0) * (getAngularRestitution() / ifps);
+	
+	mat3 m0,m1;
+	get_position_mass_matrix_0(m0);
+	get_position_mass_matrix_1(m1);
+	mat3 p = m0 + m1;
+	// an angular impulse L moves the anchor by (I^-1 L) x r = -[r]x I^-1 L:
+	// the coupling block enters the system negated, which keeps the system
+	// the true (symmetric) one
+	get_position_rotation_mass_matrix_0(m0);
+	get_position_rotation_mass_matrix_1(m1);
+	mat3 pr = (m0 + m1) * -1.0f;
+	get_rotation_position_mass_matrix_0(m0);
+	get_rotation_position_mass_matrix_1(m1);
+	mat3 rp = m0 + m1;
+	get_rotation_mass_matrix_0(m0);
+	get_rotation_mass_matrix_1(m1);
+	mat3 r = m0 + m1;
+	vec3 t[2] = { t0, t1 };
+	float k[5][5];
+	for(int i = 0; i < 3; i++) {
+		for(int j = 0; j < 3; j++) k[i][j] = p[j * 4 + i];
+		for(int l = 0; l < 2; l++) k[i][3 + l] = (pr * t[l]).v[i];
+	}
+	for(int l = 0; l < 2; l++) {
+		for(int j = 0; j < 3; j++) k[3 + l][j] = t[l].x * rp[j * 4 + 0] + t[l].y * rp[j * 4 + 1] + t[l].z * rp[j * 4 + 2];
+		for(int n = 0; n < 2; n++) k[3 + l][3 + n] = dot(t[l],r * t[n]);
+	}
+	for(int c = 0; c < 5; c++) {
+		for(int row = 0; row < 5; row++) mass_matrix[c * 5 + row] = k[row][c];
+	}
+	// a singular system is not solved: no locked-row impulse in this step
+	has_mass_matrix = (luDecompose(mass_matrix,5,mass_pivots) != 0);
+	
+	update_axis(angular_drive,r,ifps);
+	// the limit row turns the whole arm: its impulse about the axis comes
+	// with the locked rows' share of it, so the arm turns about the anchor
+	// as one (with the mass the axis shows through the locked rows, the
+	// Schur complement of their block) and the locked rows' accumulated
+	// impulses, warm-started next step, never hold a reaction to a row
+	// that is not warm-started. Through the turning mass alone a driven arm
+	// runs several degrees past its end and is thrown back.
+	has_limit_coupling = 0;
+	if(angular_drive.has_limits && angular_drive.has_mass && has_mass_matrix) {
+		const vec3 &a = world_axis;
+		vec3 pa = pr * a;
+		float column[5] = { pa.x, pa.y, pa.z, dot(t0,r * a), dot(t1,r * a) };
+		float row[5];
+		for(int j = 0; j < 3; j++) row[j] = a.x * rp[j * 4 + 0] + a.y * rp[j * 4 + 1] + a.z * rp[j * 4 + 2];
+		row[3] = dot(a,r * t0);
+		row[4] = dot(a,r * t1);
+		luSolve5(limit_coupling,mass_matrix,column,mass_pivots);
+		float s = dot(a,r * a);
+		for(int j = 0; j < 5; j++) s -= row[j] * limit_coupling[j];
+		if(s > 1e-12f && s < 1e30f) {
+			limit_mass = 1.0f / s;
+			has_limit_coupling = 1;
+		}
+	}
+	error = length2(get_position_velocity()) + length2(get_rotation_velocity());
+}
+
+void JointHinge::response(float ifps) {
+	response_axis_motor(angular_drive,world_axis,ifps);
+	response_axis_spring(angular_drive,world_axis,ifps);
+	response_axis_damping(angular_drive,world_axis,ifps);
+	if(has_limit_coupling) response_coupled_limits(ifps);
+	else response_axis_limits(angular_drive,world_axis,ifps);
+	vec3 el = get_position_velocity();
+	vec3 ea = get_rotation_velocity();
+	float e[5] = { el.x, el.y, el.z, ea.x, ea.y };
+	error = length2(el) + ea.x * ea.x + ea.y * ea.y;
+	if(has_mass_matrix == 0) return;
+	float x[5];
+	luSolve5(x,mass_matrix,e,mass_pivots);
+	vec3 linear(x[0],x[1],x[2]);
+	vec3 angular(x[3],x[4],0.0f);
+	linear_impulse += linear;
+	angular_impulse += angular;
+	add_position_impulse(linear,ifps);
+	add_rotation_impulse(basis_transposed * angular,ifps);
+}
+
+/* The limit row's error as the base row measures it (predicted twist,
+ * wrapped ends, restitution), answered by an axis impulse with the locked
+ * rows' share.
+ */
+void JointHinge::response_coupled_limits(float ifps) {
+	float v = get_angular_limit_velocity(angular_drive.offset + angular_drive.limit_from,angular_drive.offset + angular_drive.limit_to,world_axis,ifps);
+	if(v == 0.0f) return;
+	float x = v * limit_mass;
+	vec3 linear(-limit_coupling[0] * x,-limit_coupling[1] * x,-limit_coupling[2] * x);
+	vec3 angular = world_axis * x + basis_transposed * vec3(-limit_coupling[3] * x,-limit_coupling[4] * x,0.0f);
+	add_position_impulse(linear,ifps);
+	add_rotation_impulse(angular,ifps);
+}
+
+/******************************************************************************\
+*
+* Drawing
+*
+\******************************************************************************/
+
+void JointHinge::renderVisualizer(const vec4 &color) {
+	Visualizer *visualizer = engine.visualizer;
+	if(visualizer == 0 || isEnabled() == 0) return;
+	const mat4 &t0 = get_transform_0();
+	const mat4 &t1 = get_transform_1();
+	vec3 p0 = t0 * getAnchor0();
+	vec3 p1 = t1 * getAnchor1();
+	float s = visualizer->getScale(p0) * 0.25f;
+	float ps = s * 0.1f;
+	vec3 a0 = mat3(t0) * axis_0 * s;
+	vec3 a1 = mat3(t1) * axis_1 * s;
+	visualizer->renderPoint3D(p0,ps,color);
+	visualizer->renderPoint3D(p1,ps,color);
+	visualizer->renderPoint3D(p0 + a0,ps,color);
+	visualizer->renderPoint3D(p1 + a1,ps,color);
+	visualizer->renderLine3D(get_center_of_mass_0(),p0,color);
+	visualizer->renderLine3D(get_center_of_mass_1(),p1,color);
+	visualizer->renderLine3D(p0,p0 + a0,color);
+	visualizer->renderLine3D(p1,p1 + a1,color);
+	if(angular_drive.has_limits) {
+		vec3 z0 = t0.getColumn3(2) * s;
+		vec3 z1 = t1.getColumn3(2) * s;
+		mat4 frame;
+		if(fabsf(dot(z0,a0)) * Math::rsqrtf(length2(z0) * length2(a0)) <= 0.999999f) frame = setTo(p0,p0 + a0,z0);
+		else frame = t0 * translate(getAnchor0());
+		float m = (angular_drive.limit_from + angular_drive.limit_to) * 0.5f;
+		visualizer->renderSector(frame * rotateZ(m + angular_drive.offset),s,angular_drive.limit_to - angular_drive.limit_from,color);
+		visualizer->renderPoint3D(p1 - z1,ps,color);
+		visualizer->renderPoint3D(p1 + z1,ps,color);
+		visualizer->renderLine3D(p1,p1 - z1,color);
+		visualizer->renderLine3D(p1,p1 + z1,color);
+	}
+	if(isBroken() == 0) visualizer->renderLine3D(p0,p1,vec4(1.0f,0.0f,0.0f,1.0f));
+}
+
+/******************************************************************************\
+*
+* Copying and records
+*
+\******************************************************************************/
+
+Joint *JointHinge::clone() const {
+	return copy(new JointHinge());
+}
+
+JointHinge *JointHinge::copy(JointHinge *joint) const {
+	joint->setAxis0(axis_0);
+	joint->setAxis1(axis_1);
+	joint->angular_drive.copyFields(angular_drive,ANGULAR_FIELDS);
+	Joint::copy(joint);
+	return joint;
+}
+
+int JointHinge::loadWorld(const Xml *xml) {
+	vec3 a = axis_0;
+	if(read_vec3(xml,"axis_0",a)) setAxis0(a);
+	a = axis_1;
+	if(read_vec3(xml,"axis_1",a)) setAxis1(a);
+	angular_drive.loadWorld(xml,ANGULAR_FIELDS);
+	return Joint::loadWorld(xml);
+}
+
+int JointHinge::saveWorld(Xml *xml) const {
+	xml->addChild("axis_0")->setFloatArrayData(axis_0.v,3);
+	xml->addChild("axis_1")->setFloatArrayData(axis_1.v,3);
+	angular_drive.saveWorld(xml,ANGULAR_FIELDS);
+	return Joint::saveWorld(xml);
+}
+
+int JointHinge::saveScene(const Stream &stream) const {
+	write_impulses(stream,basis,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR);
+	return 1;
+}
+
+int JointHinge::restoreScene(const Stream &stream) {
+	if(restore_impulses(stream,basis,basis_transposed,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR)) return 1;
+	Log::error("JointHinge::restoreScene(): can't read joint\n");
+	return 0;
+}
+
+int JointHinge::saveState(const Stream &stream) const {
+	stream.writeFloatArray(axis_0.v,3);
+	stream.writeFloatArray(axis_1.v,3);
+	float values[JointAxis::NUM_FIELDS];
+	stream.writeFloatArray(values,angular_drive.getFields(values,ANGULAR_FIELDS));
+	write_impulses(stream,basis,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR);
+	return Joint::saveState(stream);
+}
+
+/* Everything of the kind is read before anything is set; the impulses, read
+ * last, only when all is there.
+ */
+int JointHinge::restoreState(const Stream &stream) {
+	vec3 axes[2];
+	float values[8];
+	if(stream.readFloatArray(axes[0].v,3) == 0 || stream.readFloatArray(axes[1].v,3) == 0 || stream.readFloatArray(values,8) == 0 ||
+		restore_impulses(stream,basis,basis_transposed,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR) == 0) {
+		Log::error("JointHinge::restoreState(): can't read joint\n");
+		return 0;
+	}
+	setAxis0(axes[0]);
+	setAxis1(axes[1]);
+	angular_drive.setFields(values,ANGULAR_FIELDS);
+	return Joint::restoreState(stream);
+}

@@ -1,0 +1,370 @@
+/* JointSuspension: construction, settings, measurement, the step's rows and
+ * locked system, drawing and records.
+ */
+
+#include <math.h>
+#include <string.h>
+
+#include "base/Log.h"
+#include "base/Stream.h"
+#include "base/Xml.h"
+#include "engine/Engine.h"
+#include "math/Geometry.h"
+#include "math/Solve.h"
+#include "physics/bodies/Body.h"
+#include "physics/joints/JointCommon.h"
+#include "physics/joints/JointSuspension.h"
+#include "render/renderer/Visualizer.h"
+
+static FactoryCreator<Joint,JointSuspension> joint_suspension_creator(Joint::JOINT_SUSPENSION);
+
+using namespace joint_common;
+
+namespace {
+	
+	// the travel's five settings and the turning's three in the state
+	const int NUM_VALUES = 8;
+	
+	// rows t, b and zero around a unit axis, or around the fallback
+	void make_basis(const vec3 &axis,const vec3 &fallback,mat3 &basis,mat3 &transposed) {
+		vec3 base = (length2(axis) <= 1e-6f) ? fallback : axis;
+		vec3 t,b;
+		orthoBasis(base.v,t.v,b.v);
+		basis = mat3(0.0f);
+		basis.m00 = t.x; basis.m01 = t.y; basis.m02 = t.z;
+		basis.m10 = b.x; basis.m11 = b.y; basis.m12 = b.z;
+		transposed = transpose(basis);
+	}
+	
+}
+
+/******************************************************************************\
+*
+* Construction
+*
+\******************************************************************************/
+
+JointSuspension::JointSuspension() : Joint(JOINT_SUSPENSION) {
+	init(vec3_zero,vec3(0.0f,0.0f,1.0f),vec3(1.0f,0.0f,0.0f));
+}
+
+JointSuspension::JointSuspension(Body *b0,Body *b1) : Joint(JOINT_SUSPENSION) {
+	set_bodies(b0,b1);
+	init((b0 && b1) ? get_center_of_mass_1() : vec3_zero,vec3(0.0f,0.0f,1.0f),vec3(1.0f,0.0f,0.0f));
+}
+
+JointSuspension::JointSuspension(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis0,const vec3 &axis1) : Joint(JOINT_SUSPENSION) {
+	set_bodies(b0,b1);
+	init(anchor,axis0,axis1);
+}
+
+JointSuspension::~JointSuspension() {
+	
+}
+
+void JointSuspension::init(const vec3 &anchor,const vec3 &axis0,const vec3 &axis1) {
+	axis_00 = axis_10 = axis_11 = vec3_zero;
+	world_axis_0 = world_axis_1 = vec3_zero;
+	linear_bias = angular_bias = vec3_zero;
+	linear_impulse = angular_impulse = vec3_zero;
+	has_mass_matrix = 0;
+	linear_drive.reset();
+	angular_drive.reset();
+	linear_drive.mass = angular_drive.mass = mat3_identity;
+	linear_basis = linear_basis_transposed = mat3_identity;
+	angular_basis = angular_basis_transposed = mat3_identity;
+	memset(mass_matrix,0,sizeof(mass_matrix));
+	memset(mass_pivots,0,sizeof(mass_pivots));
+	setWorldAnchor(anchor);
+	setWorldAxis0(axis0);
+	setWorldAxis1(axis1);
+	// the travel starts springy
+	setLinearSpring(1.0f);
+}
+
+/******************************************************************************\
+*
+* Settings
+*
+\******************************************************************************/
+
+void JointSuspension::setAxis00(const vec3 &axis) { axis_00 = unit(axis); }
+void JointSuspension::setAxis10(const vec3 &axis) { axis_10 = unit(axis); }
+void JointSuspension::setAxis11(const vec3 &axis) { axis_11 = unit(axis); }
+
+void JointSuspension::setWorldAxis0(const vec3 &axis) {
+	setAxis00((getBody0()) ? inverse(mat3(getBody0()->getTransform())) * axis : axis);
+}
+
+vec3 JointSuspension::getWorldAxis0() const {
+	return (getBody0()) ? mat3(getBody0()->getTransform()) * axis_00 : axis_00;
+}
+
+void JointSuspension::setWorldAxis1(const vec3 &axis) {
+	setAxis10((getBody0()) ? inverse(mat3(getBody0()->getTransform())) * axis : axis);
+	setAxis11((getBody1()) ? inverse(mat3(getBody1()->getTransform())) * axis : axis);
+}
+
+vec3 JointSuspension::getWorldAxis1() const {
+	if(getBody0() && getBody1()) return unit(mat3(getBody1()->getTransform()) * axis_11 + mat3(getBody0()->getTransform()) * axis_10);
+	return unit(axis_11 + axis_10);
+}
+
+void JointSuspension::setLinearDamping(float damping) {
+	linear_drive.setDamping(damping);
+}
+
+void JointSuspension::setLinearLimitFrom(float distance) {
+	linear_drive.setLimitFrom(distance);
+}
+
+void JointSuspension::setLinearLimitTo(float distance) {
+	linear_drive.setLimitTo(distance);
+}
+
+void JointSuspension::setLinearSpring(float spring) {
+	linear_drive.setSpring(spring);
+}
+
+void JointSuspension::setAngularDamping(float damping) {
+	angular_drive.setDamping(damping);
+}
+
+void JointSuspension::setAngularTorque(float torque) {
+	angular_drive.setForce(torque);
+}
+
+float JointSuspension::getCurrentLinearDistance() const {
+	return get_distance_along(getWorldAxis0());
+}
+
+float JointSuspension::getCurrentAngularVelocity() const {
+	if(getBody0() == 0 || getBody1() == 0) return 0.0f;
+	return dot(get_angular_velocity_0() - get_angular_velocity_1(),getWorldAxis1());
+}
+
+/******************************************************************************\
+*
+* Step
+*
+\******************************************************************************/
+
+void JointSuspension::clear() {
+	linear_impulse = vec3_zero;
+	angular_impulse = vec3_zero;
+}
+
+void JointSuspension::accumulate(float ifps) {
+	update_anchors();
+	add_position_impulse(linear_basis_transposed * linear_impulse,ifps);
+	add_rotation_impulse(angular_basis_transposed * angular_impulse,ifps);
+}
+
+vec3 JointSuspension::get_position_velocity() const {
+	return linear_basis * (linear_bias + get_linear_velocity_0() - get_linear_velocity_1() - (linear_basis_transposed * linear_impulse) * get_softness(getLinearSoftness()));
+}
+
+vec3 JointSuspension::get_rotation_velocity() const {
+	return angular_basis * (angular_bias + get_angular_velocity_0() - get_angular_velocity_1() - (angular_basis_transposed * angular_impulse) * get_softness(getAngularSoftness()));
+}
+
+void JointSuspension::update(float ifps) {
+	update_anchors();
+	mat3 r0 = mat3(get_transform_0());
+	world_axis_0 = unit(r0 * axis_00);
+	world_axis_1 = unit(r0 * axis_10);
+	make_basis(world_axis_0,vec3(0.0f,0.0f,1.0f),linear_basis,linear_basis_transposed);
+	make_basis(world_axis_1,vec3(1.0f,0.0f,0.0f),angular_basis,angular_basis_transposed);
+	linear_bias = (world_anchor_0 - world_anchor_1) * (getLinearRestitution() / ifps);
+	vec3 e0 = get_orientation_0() * axis_10;
+	vec3 e1 = get_orientation_1() * axis_11;
+	angular_bias = cross(e1,e0) * (getAngularRestitution() / ifps);
+	
+	mat3 m0,m1;
+	get_position_mass_matrix_0(m0);
+	get_position_mass_matrix_1(m1);
+	mat3 p = m0 + m1;
+	// an angular impulse moves the anchor by -[r]x I^-1 L: the coupling
+	// block enters the system negated
+	get_position_rotation_mass_matrix_0(m0);
+	get_position_rotation_mass_matrix_1(m1);
+	mat3 pr = (m0 + m1) * -1.0f;
+	get_rotation_position_mass_matrix_0(m0);
+	get_rotation_position_mass_matrix_1(m1);
+	mat3 rp = m0 + m1;
+	get_rotation_mass_matrix_0(m0);
+	get_rotation_mass_matrix_1(m1);
+	mat3 r = m0 + m1;
+	mat3 blocks[4] = {
+		linear_basis * p * linear_basis_transposed,
+		linear_basis * pr * angular_basis_transposed,
+		angular_basis * rp * linear_basis_transposed,
+		angular_basis * r * angular_basis_transposed,
+	};
+	for(int j = 0; j < 4; j++) {
+		for(int i = 0; i < 4; i++) {
+			const mat3 &m = blocks[(i / 2) * 2 + (j / 2)];
+			mass_matrix[j * 4 + i] = m[(j % 2) * 4 + (i % 2)];
+		}
+	}
+	// a singular system is not solved: no locked-row impulse in this step
+	has_mass_matrix = (luDecompose(mass_matrix,4,mass_pivots) != 0);
+	
+	update_axis(linear_drive,p,ifps);
+	update_axis(angular_drive,r,ifps);
+	error = length2(get_position_velocity()) + length2(get_rotation_velocity());
+}
+
+void JointSuspension::response(float ifps) {
+	response_axis_motor(angular_drive,world_axis_1,ifps);
+	response_axis_spring(linear_drive,world_axis_0,ifps);
+	response_axis_damping(linear_drive,world_axis_0,ifps);
+	response_axis_damping(angular_drive,world_axis_1,ifps);
+	response_axis_limits(linear_drive,world_axis_0,ifps);
+	vec3 p = get_position_velocity();
+	vec3 r = get_rotation_velocity();
+	error = length2(p) + length2(r);
+	if(has_mass_matrix == 0) return;
+	float e[4] = { p.x, p.y, r.x, r.y };
+	float x[4];
+	luSolve4(x,mass_matrix,e,mass_pivots);
+	vec3 linear(x[0],x[1],0.0f);
+	vec3 angular(x[2],x[3],0.0f);
+	linear_impulse += linear;
+	angular_impulse += angular;
+	add_position_impulse(linear_basis_transposed * linear,ifps);
+	add_rotation_impulse(angular_basis_transposed * angular,ifps);
+}
+
+/******************************************************************************\
+*
+* Drawing
+*
+\******************************************************************************/
+
+void JointSuspension::renderVisualizer(const vec4 &color) {
+	Visualizer *visualizer = engine.visualizer;
+	if(visualizer == 0 || isEnabled() == 0) return;
+	const mat4 &t0 = get_transform_0();
+	const mat4 &t1 = get_transform_1();
+	vec3 p0 = t0 * getAnchor0();
+	vec3 p1 = t1 * getAnchor1();
+	vec3 a00 = mat3(t0) * axis_00;
+	vec3 a10 = mat3(t0) * axis_10;
+	vec3 a11 = mat3(t1) * axis_11;
+	float s0 = visualizer->getScale(p0) * 0.25f;
+	float s1 = visualizer->getScale(p1) * 0.25f;
+	visualizer->renderPoint3D(p0,s0 * 0.1f,color);
+	visualizer->renderPoint3D(p0 + a00 * s0,s0 * 0.1f,color);
+	visualizer->renderPoint3D(p0 + a10 * s0,s0 * 0.1f,color);
+	visualizer->renderPoint3D(p1,s1 * 0.1f,color);
+	visualizer->renderPoint3D(p1 + a00 * s1,s1 * 0.1f,color);
+	visualizer->renderPoint3D(p1 + a11 * s1,s1 * 0.1f,color);
+	visualizer->renderLine3D(get_center_of_mass_0(),p0,color);
+	visualizer->renderLine3D(get_center_of_mass_1(),p1,color);
+	visualizer->renderLine3D(p0,p0 + a00 * s0,color);
+	visualizer->renderLine3D(p1,p1 + a00 * s1,color);
+	visualizer->renderLine3D(p0,p0 + a10 * s0,color);
+	visualizer->renderLine3D(p1,p1 + a11 * s1,color);
+	if(isBroken() == 0) visualizer->renderLine3D(p0,p1,vec4(1.0f,0.0f,0.0f,1.0f));
+}
+
+/******************************************************************************\
+*
+* Copying and records
+*
+\******************************************************************************/
+
+Joint *JointSuspension::clone() const {
+	return copy(new JointSuspension());
+}
+
+JointSuspension *JointSuspension::copy(JointSuspension *joint) const {
+	joint->setAxis00(axis_00);
+	joint->setAxis10(axis_10);
+	joint->setAxis11(axis_11);
+	joint->linear_drive.copyFields(linear_drive,JointAxis::FIELDS_TRAVEL);
+	joint->angular_drive.copyFields(angular_drive,JointAxis::FIELDS_TURNING);
+	Joint::copy(joint);
+	return joint;
+}
+
+int JointSuspension::loadWorld(const Xml *xml) {
+	vec3 a = axis_00;
+	if(read_vec3(xml,"axis_00",a)) setAxis00(a);
+	a = axis_10;
+	if(read_vec3(xml,"axis_10",a)) setAxis10(a);
+	a = axis_11;
+	if(read_vec3(xml,"axis_11",a)) setAxis11(a);
+	linear_drive.loadWorld(xml,JointAxis::FIELDS_TRAVEL);
+	angular_drive.loadWorld(xml,JointAxis::FIELDS_TURNING);
+	return Joint::loadWorld(xml);
+}
+
+int JointSuspension::saveWorld(Xml *xml) const {
+	xml->addChild("axis_00")->setFloatArrayData(axis_00.v,3);
+	xml->addChild("axis_10")->setFloatArrayData(axis_10.v,3);
+	xml->addChild("axis_11")->setFloatArrayData(axis_11.v,3);
+	// the spring starts at 1
+	linear_drive.saveWorld(xml,JointAxis::FIELDS_TRAVEL,1.0f);
+	angular_drive.saveWorld(xml,JointAxis::FIELDS_TURNING);
+	return Joint::saveWorld(xml);
+}
+
+int JointSuspension::saveScene(const Stream &stream) const {
+	write_mat3(stream,linear_basis);
+	write_impulses(stream,angular_basis,linear_impulse,2,angular_impulse,2);
+	return 1;
+}
+
+int JointSuspension::restoreScene(const Stream &stream) {
+	mat3 lb,ab;
+	vec3 linear,angular;
+	if(read_mat3(stream,lb) == 0 || read_impulses(stream,ab,linear,2,angular,2) == 0) {
+		Log::error("JointSuspension::restoreScene(): can't read joint\n");
+		return 0;
+	}
+	set_impulses(lb,ab,linear,angular);
+	return 1;
+}
+
+void JointSuspension::set_impulses(const mat3 &lb,const mat3 &ab,const vec3 &linear,const vec3 &angular) {
+	linear_basis = lb;
+	linear_basis_transposed = transpose(lb);
+	angular_basis = ab;
+	angular_basis_transposed = transpose(ab);
+	linear_impulse = linear;
+	angular_impulse = angular;
+}
+
+int JointSuspension::saveState(const Stream &stream) const {
+	stream.writeFloatArray(axis_00.v,3);
+	stream.writeFloatArray(axis_10.v,3);
+	stream.writeFloatArray(axis_11.v,3);
+	float values[NUM_VALUES];
+	int num = linear_drive.getFields(values,JointAxis::FIELDS_TRAVEL);
+	angular_drive.getFields(values + num,JointAxis::FIELDS_TURNING);
+	stream.writeFloatArray(values,NUM_VALUES);
+	write_mat3(stream,linear_basis);
+	write_impulses(stream,angular_basis,linear_impulse,2,angular_impulse,2);
+	return Joint::saveState(stream);
+}
+
+int JointSuspension::restoreState(const Stream &stream) {
+	vec3 axes[3];
+	float values[NUM_VALUES];
+	mat3 lb,ab;
+	vec3 linear,angular;
+	if(stream.readFloatArray(axes[0].v,3) == 0 || stream.readFloatArray(axes[1].v,3) == 0 || stream.readFloatArray(axes[2].v,3) == 0 ||
+		stream.readFloatArray(values,NUM_VALUES) == 0 || read_mat3(stream,lb) == 0 || read_impulses(stream,ab,linear,2,angular,2) == 0) {
+		Log::error("JointSuspension::restoreState(): can't read joint\n");
+		return 0;
+	}
+	setAxis00(axes[0]);
+	setAxis10(axes[1]);
+	setAxis11(axes[2]);
+	int num = linear_drive.setFields(values,JointAxis::FIELDS_TRAVEL);
+	angular_drive.setFields(values + num,JointAxis::FIELDS_TURNING);
+	set_impulses(lb,ab,linear,angular);
+	return Joint::restoreState(stream);
+}

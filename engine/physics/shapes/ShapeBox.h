@@ -1,0 +1,75 @@
+/* ShapeBox: a rectangular box of given edge lengths, centred on the shape's
+ * position and aligned with its local axes.
+ *
+ * It keeps its eight corners and six face planes in world space for the
+ * colliders and computes its buoyancy exactly. It is not swept.
+ */
+
+#ifndef __VELMORA_SHAPE_BOX_H__
+#define __VELMORA_SHAPE_BOX_H__
+
+#include "base/Allocator.h"
+#include "physics/shapes/Shape.h"
+
+/*
+ */
+class VELMORA_API ShapeBox : public Shape, public Allocator<ShapeBox,64> {
+	public:
+		using Allocator<ShapeBox,64>::operator new;
+		using Allocator<ShapeBox,64>::operator delete;
+		
+		ShapeBox();
+		explicit ShapeBox(const vec3 &size);
+		ShapeBox(Body *body,const vec3 &size);
+		virtual ~ShapeBox();
+		
+		// full edge lengths
+		void setSize(const vec3 &size);
+		const vec3 &getSize() const { return size; }
+		
+		const vec3 &getCenter() const { return center; }
+		
+		virtual vec3 getArea() const;
+		virtual float getVolume() const;
+		virtual mat3 getInertia() const;
+		virtual vec3 getCenterOfMass() const;
+		
+		virtual float getBuoyancy(const vec4 &plane,vec3 &center) const;
+		
+		// a segment from p0 to p1 hits where it enters the box, between its ends
+		virtual int getIntersection(const vec3 &p0,const vec3 &p1) const;
+		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &ret_point,vec3 &ret_normal) const;
+		
+		virtual void renderVisualizer(const vec4 &color);
+		
+		virtual Shape *clone() const;
+		ShapeBox *copy(ShapeBox *shape) const;
+		
+		virtual int loadWorld(const Xml *xml);
+		virtual int saveWorld(Xml *xml) const;
+		virtual int saveState(const Stream &stream) const;
+		virtual int restoreState(const Stream &stream);
+		
+		virtual void update_transform();
+		void update_bounds();
+		
+		// corner numbers of each face, counter-clockwise seen from outside: +X, -X, +Y, -Y, +Z, -Z
+		static const int faces[6][4];
+		
+		vec3 size;
+		vec3 half_size;
+		vec3 center;
+		float half_diagonal;
+		vec3 axis_x;
+		vec3 axis_y;
+		vec3 axis_z;
+		vec3 corners[8];	// bit 0 +x, bit 1 +y, bit 2 +z
+		vec4 planes[6];		// +X, -X, +Y, -Y, +Z, -Z; positive outside
+		
+	private:
+		
+		// the entry's t in 0 .. 1 and the face's normal, or -1
+		float intersection(const vec3 &p0,const vec3 &p1,vec3 &normal) const;
+};
+
+#endif /* __VELMORA_SHAPE_BOX_H__ */

@@ -1,0 +1,76 @@
+/* ShapeCapsule: a cylinder closed by two half-spheres, its axis along the
+ * shape's local z axis and its middle at the shape's position.
+ *
+ * Like the sphere it is swept by the colliders, so a velocity widens its
+ * bounds along the motion.
+ */
+
+#ifndef __VELMORA_SHAPE_CAPSULE_H__
+#define __VELMORA_SHAPE_CAPSULE_H__
+
+#include "base/Allocator.h"
+#include "physics/shapes/Shape.h"
+
+/*
+ */
+class VELMORA_API ShapeCapsule : public Shape, public Allocator<ShapeCapsule,64> {
+	public:
+		using Allocator<ShapeCapsule,64>::operator new;
+		using Allocator<ShapeCapsule,64>::operator delete;
+		
+		ShapeCapsule();
+		ShapeCapsule(float radius,float height);
+		ShapeCapsule(Body *body,float radius,float height);
+		virtual ~ShapeCapsule();
+		
+		void setRadius(float radius);
+		float getRadius() const { return radius; }
+		// the distance between the two cap centres
+		void setHeight(float height);
+		float getHeight() const { return height; }
+		
+		const vec3 &getCenter() const { return center; }
+		const vec3 &getAxis() const { return axis; }
+		const vec3 &getPoint0() const { return point0; }
+		const vec3 &getPoint1() const { return point1; }
+		
+		virtual vec3 getArea() const;
+		virtual float getVolume() const;
+		virtual mat3 getInertia() const;
+		virtual vec3 getCenterOfMass() const;
+		
+		virtual float getBuoyancy(const vec4 &plane,vec3 &center) const;
+		
+		virtual int getIntersection(const vec3 &p0,const vec3 &p1) const;
+		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &ret_point,vec3 &ret_normal) const;
+		
+		virtual void renderVisualizer(const vec4 &color);
+		
+		virtual Shape *clone() const;
+		ShapeCapsule *copy(ShapeCapsule *shape) const;
+		
+		virtual int loadWorld(const Xml *xml);
+		virtual int saveWorld(Xml *xml) const;
+		virtual int saveState(const Stream &stream) const;
+		virtual int restoreState(const Stream &stream);
+		
+		virtual void update_velocity(float ifps);
+		virtual void update_transform();
+		void update_bounds();
+		
+		float radius;
+		float height;
+		float half_height;
+		vec3 center;
+		vec3 axis;
+		vec3 point0;		// lower cap centre
+		vec3 point1;		// upper cap centre
+		
+	private:
+		
+		// the hit's t and the centre its normal points from, or -1
+		float intersection(const vec3 &p0,const vec3 &p1,vec3 &normal_center) const;
+		float cap_intersection(const vec3 &p0,const vec3 &d,const vec3 &c) const;
+};
+
+#endif /* __VELMORA_SHAPE_CAPSULE_H__ */

@@ -1,0 +1,65 @@
+/* ShapeSphere: a sphere of a radius around the shape's position.
+ *
+ * A sphere has no orientation: every placement leaves its transform a pure
+ * translation. It is swept by the colliders, so a velocity widens its bounds
+ * along the motion.
+ */
+
+#ifndef __VELMORA_SHAPE_SPHERE_H__
+#define __VELMORA_SHAPE_SPHERE_H__
+
+#include "base/Allocator.h"
+#include "physics/shapes/Shape.h"
+
+/*
+ */
+class VELMORA_API ShapeSphere : public Shape, public Allocator<ShapeSphere,64> {
+	public:
+		using Allocator<ShapeSphere,64>::operator new;
+		using Allocator<ShapeSphere,64>::operator delete;
+		
+		ShapeSphere();
+		explicit ShapeSphere(float radius);
+		ShapeSphere(Body *body,float radius);
+		virtual ~ShapeSphere();
+		
+		void setRadius(float radius);
+		float getRadius() const { return radius; }
+		
+		void setCenter(const vec3 &center);
+		const vec3 &getCenter() const { return center; }
+		
+		virtual vec3 getArea() const;
+		virtual float getVolume() const;
+		virtual mat3 getInertia() const;
+		virtual vec3 getCenterOfMass() const;
+		
+		virtual float getBuoyancy(const vec4 &plane,vec3 &center) const;
+		
+		virtual int getIntersection(const vec3 &p0,const vec3 &p1) const;
+		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &ret_point,vec3 &ret_normal) const;
+		
+		virtual void renderVisualizer(const vec4 &color);
+		
+		virtual Shape *clone() const;
+		ShapeSphere *copy(ShapeSphere *shape) const;
+		
+		virtual int loadWorld(const Xml *xml);
+		virtual int saveWorld(Xml *xml) const;
+		virtual int saveState(const Stream &stream) const;
+		virtual int restoreState(const Stream &stream);
+		
+		virtual void update_velocity(float ifps);
+		virtual void update_transform();
+		void update_bounds();
+		
+	private:
+		
+		// the nearer root in 0 .. 1, or -1
+		float intersection(const vec3 &p0,const vec3 &p1) const;
+		
+		float radius;
+		vec3 center;
+};
+
+#endif /* __VELMORA_SHAPE_SPHERE_H__ */

@@ -1,0 +1,577 @@
+// Splitting a fracture body on a unit cube of a dynamic mesh: the clipping of
+// hulls and meshes with their caps, the pieces of a slice, a shatter and a
+// crack, and the refusals that leave the body whole.
+
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "common/LogCapture.h"
+#include "objects/ObjectMeshFixture.h"
+
+#include "game/Game.h"
+#include "math/Convex.h"
+#include "math/Random.h"
+#include "math/Transform.h"
+#include "mesh/MeshTriangulate.h"
+#include "objects/ObjectMeshDynamic.h"
+#include "physics/bodies/BodyFracture.h"
+#include "physics/bodies/BodyRigid.h"
+
+using namespace objects_test;
+using test_common::logOf;
+
+namespace {
+
+typedef ObjectMeshDynamic::RenderVertex RenderVertex;
+
+float plane_distance(const vec4 &plane,const vec3 &p) {
+	return (plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.w) / vec3(plane.x,plane.y,plane.z).length();
+}
+
+// six faces around the origin, each a grid of cells x cells quads; two
+// surfaces "a" (the x faces) and "b"
+ObjectMeshDynamic *cube(int cells = 1) {
+	ObjectMeshDynamic *object = new ObjectMeshDynamic();
+	for(int axis = 0; axis < 3; axis++) {
+		for(int side = 0; side < 2; side++) {
+			float s = side ? 0.5f : -0.5f;
+			int base = object->getNumVertex();
+			for(int j = 0; j <= cells; j++) {
+				for(int i = 0; i <= cells; i++) {
+					vec3 p;
+					p[axis] = s;
+					float u = -0.5f + (float)i / cells;
+					float v = -0.5f + (float)j / cells;
+					p[(axis + 1) % 3] = side ? u : v;
+					p[(axis + 2) % 3] = side ? v : u;
+					object->addVertex(p);
+					vec3 n(0.0f,0.0f,0.0f);
+					n[axis] = side ? 1.0f : -1.0f;
+					object->addNormal(n);
+					object->addTexCoord(vec4(u,v,u,v));
+				}
+			}
+			for(int j = 0; j < cells; j++) {
+				for(int i = 0; i < cells; i++) {
+					int i0 = base + j * (cells + 1) + i;
+					int q[4] = { i0, i0 + 1, i0 + cells + 2, i0 + cells + 1 };
+					const int t[6] = { 0, 1, 2, 2, 3, 0 };
+					for(int k = 0; k < 6; k++) object->addIndex((unsigned short)q[t[k]]);
+				}
+			}
+		}
+		if(axis == 0) object->addSurface("a");
+	}
+	object->addSurface("b");
+	object->updateSurfaces();
+	object->updateBounds();
+	return object;
+}
+
+// the triangles of a mesh with its vertices welded by position
+struct Welded {
+	std::vector<vec3> points;
+	std::vector<std::array<int,3>> triangles;
+};
+
+Welded weld(const ObjectMeshDynamic *object,int begin,int end) {
+	Welded ret;
+	std::map<std::tuple<float,float,float>,int> ids;
+	auto id = [&](const vec3 &p) {
+		auto key = std::make_tuple(p.x + 0.0f,p.y + 0.0f,p.z + 0.0f);
+		auto it = ids.find(key);
+		if(it != ids.end()) return it->second;
+		ret.points.push_back(p);
+		return ids[key] = (int)ret.points.size() - 1;
+	};
+	for(int t = begin; t < end; t++) {
+		std::array<int,3> tri;
+		for(int k = 0; k < 3; k++) tri[k] = id(object->getVertex(object->getIndex(t * 3 + k)));
+		if(tri[0] == tri[1] || tri[1] == tri[2] || tri[2] == tri[0]) continue;
+		ret.triangles.push_back(tri);
+	}
+	return ret;
+}
+
+// every edge of a closed, consistently wound mesh is crossed once each way
+std::string openEdges(const ObjectMeshDynamic *object) {
+	Welded w = weld(object,0,object->getNumIndices() / 3);
+	std::map<std::pair<int,int>,int> edges;
+	for(const auto &t : w.triangles) {
+		for(int k = 0; k < 3; k++) edges[std::make_pair(t[k],t[(k + 1) % 3])]++;
+	}
+	std::string ret;
+	for(const auto &e : edges) {
+		auto back = edges.find(std::make_pair(e.first.second,e.first.first));
+		int other = (back == edges.end()) ? 0 : back->second;
+		if(e.second != 1 || other != 1) {
+			ret += std::to_string(e.first.first) + "-" + std::to_string(e.first.second) + " ";
+		}
+	}
+	return ret;
+}
+
+// closed though perhaps pinched: every edge is crossed as often each way
+std::string unbalancedEdges(const ObjectMeshDynamic *object) {
+	Welded w = weld(object,0,object->getNumIndices() / 3);
+	std::map<std::pair<int,int>,int> edges;
+	for(const auto &t : w.triangles) {
+		for(int k = 0; k < 3; k++) {
+			int a = t[k];
+			int b = t[(k + 1) % 3];
+			edges[std::make_pair(std::min(a,b),std::max(a,b))] += (a < b) ? 1 : -1;
+		}
+	}
+	std::string ret;
+	for(const auto &e : edges) {
+		if(e.second) ret += std::to_string(e.first.first) + "-" + std::to_string(e.first.second) + " ";
+	}
+	return ret;
+}
+
+// the enclosed volume, positive for outward-facing triangles
+float meshVolume(const ObjectMeshDynamic *object) {
+	double v = 0.0;
+	for(int t = 0; t < object->getNumIndices() / 3; t++) {
+		const vec3 &a = object->getVertex(object->getIndex(t * 3 + 0));
+		const vec3 &b = object->getVertex(object->getIndex(t * 3 + 1));
+		const vec3 &c = object->getVertex(object->getIndex(t * 3 + 2));
+		v += dot(a,cross(b,c)) / 6.0;
+	}
+	return (float)v;
+}
+
+unsigned int hashPieces(const BodyFracture *body) {
+	unsigned int h = 2166136261u;
+	auto mix = [&](const void *data,size_t size) {
+		const unsigned char *p = (const unsigned char*)data;
+		for(size_t i = 0; i < size; i++) h = (h ^ p[i]) * 16777619u;
+	};
+	for(int i = 0; i < body->getNumChilds(); i++) {
+		const ObjectMeshDynamic *o = static_cast<const ObjectMeshDynamic*>(body->getPiece(i));
+		for(int v = 0; v < o->getNumVertex(); v++) mix(&o->getVertex(v),12);
+		for(int n = 0; n < o->getNumIndices(); n++) {
+			unsigned short index = o->getIndex(n);
+			mix(&index,2);
+		}
+		float mass = static_cast<const BodyFracture*>(body->getChild(i))->getMass();
+		mix(&mass,4);
+	}
+	return h;
+}
+
+class BodyFractureSplitTest : public ObjectMeshFixture {
+	protected:
+		void SetUp() override {
+			ObjectMeshFixture::SetUp();
+			engine.game = &game;
+			game.setSeed(42);
+		}
+		void TearDown() override {
+			engine.game = nullptr;
+			ObjectMeshFixture::TearDown();
+		}
+		// a breakable unit cube of density 1 with pieces down to 0.001
+		BodyFracture *breakable(ObjectMeshDynamic *object) {
+			BodyFracture *body = new BodyFracture(object);
+			body->setDensity(1.0f);
+			body->setThreshold(0.001f);
+			return body;
+		}
+		Game game;
+};
+
+} // namespace
+
+TEST(MeshTriangulate,ASquareWithMidpointsIsCoveredOnce) {
+	// corners and edge midpoints of a unit square in z = 0, in no loop order
+	const float xy[8][2] = { { 0,0 },{ 1,1 },{ 0.5f,0 },{ 1,0 },{ 0,1 },{ 0,0.5f },{ 1,0.5f },{ 0.5f,1 } };
+	std::vector<RenderVertex> v(8);
+	for(int i = 0; i < 8; i++) v[i].position = vec3(xy[i][0],xy[i][1],0.0f);
+	for(const vec3 &normal : { vec3(0,0,1), vec3(0,0,-1) }) {
+		MeshTriangulate<RenderVertex> t(8);
+		unsigned char used[8] = { 0 };
+		t.create_triangle(0,2,v.data(),used,8,normal,vec4(0,0,0,0));
+		ASSERT_EQ(t.getNumTriangles(),6);
+		float area = 0.0f;
+		for(int i = 0; i < t.getNumTriangles(); i++) {
+			const int *k = t.getTriangle(i).v;
+			vec3 n = cross(v[k[1]].position - v[k[0]].position,v[k[2]].position - v[k[0]].position);
+			EXPECT_GT(dot(n,normal),0.0f) << i;
+			area += n.length() * 0.5f;
+		}
+		EXPECT_NEAR(area,1.0f,1e-5f);
+		for(int i = 0; i < 8; i++) EXPECT_EQ(used[i],1) << i;
+	}
+	RenderVertex a,b;
+	a.position = vec3(1.0f,2.0f,3.0f);
+	const struct { vec3 b; int ret; } cases[] = {
+		{ vec3(1.0f,2.0f,3.0f + 5e-7f), 0 },
+		{ vec3(1.0f - 1e-5f,5.0f,5.0f), 1 },
+		{ vec3(1.0f,2.0f + 1e-5f,0.0f), -1 },
+		{ vec3(1.0f,2.0f,2.0f), 1 },
+	};
+	for(const auto &c : cases) {
+		b.position = c.b;
+		EXPECT_EQ(MeshCoordinateVertexCompare(a,b),c.ret);
+	}
+}
+
+TEST(MeshTriangulate,LoopsAreCoveredEdgeForEdge) {
+	// points in z = 0; each case a set of directed edges
+	const vec3 points[] = {
+		vec3(0,0,0), vec3(1,0,0), vec3(1,1,0), vec3(0,1,0),
+		vec3(0.5f,0,0), vec3(1,0.5f,0), vec3(0.5f,1,0), vec3(0,0.5f,0),
+		// within a hair of corner 1 and of each other
+		vec3(1,1e-7f,0), vec3(1 - 1e-7f,0,0),
+		vec3(3,0,0), vec3(4,0,0), vec3(3,1,0),
+	};
+	const int num_points = sizeof(points) / sizeof(points[0]);
+	std::vector<RenderVertex> v(num_points);
+	for(int i = 0; i < num_points; i++) v[i].position = points[i];
+	const struct { const char *name; std::vector<int> edges; float area; } cases[] = {
+		{ "square", { 0,1, 1,2, 2,3, 3,0 }, 1.0f },
+		{ "square with midpoints", { 0,4, 4,1, 1,5, 5,2, 2,6, 6,3, 3,7, 7,0 }, 1.0f },
+		{ "edges in any order", { 5,2, 3,7, 0,4, 2,6, 7,0, 1,5, 6,3, 4,1 }, 1.0f },
+		{ "points a hair apart near a corner", { 0,9, 9,1, 1,8, 8,2, 2,3, 3,0 }, 1.0f },
+		{ "an edge and its reverse cancel, a point edge drops", { 0,1, 1,2, 2,0, 2,3, 3,0, 0,2, 4,4 }, 1.0f },
+		{ "two loops", { 0,1, 1,2, 2,0, 10,11, 11,12, 12,10 }, 1.0f },
+		{ "clockwise", { 0,3, 3,2, 2,1, 1,0 }, -1.0f },
+		{ "points on one line", { 0,4, 4,1, 1,0 }, 0.0f },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		MeshTriangulateLoops<RenderVertex> t;
+		t.create(v.data(),num_points,c.edges.data(),(int)c.edges.size() / 2,vec3(0,0,1));
+		EXPECT_EQ(t.getNumOpenEdges(),0);
+		// the triangles' outer edges are the loops' edges left after cancelling
+		std::map<std::pair<int,int>,int> edges;
+		float area = 0.0f;
+		for(int i = 0; i < t.getNumTriangles(); i++) {
+			const int *k = t.getTriangle(i).v;
+			for(int j = 0; j < 3; j++) {
+				auto back = edges.find(std::make_pair(k[(j + 1) % 3],k[j]));
+				if(back != edges.end() && --back->second == 0) edges.erase(back);
+				else edges[std::make_pair(k[j],k[(j + 1) % 3])]++;
+			}
+			area += cross(points[k[1]] - points[k[0]],points[k[2]] - points[k[0]]).z * 0.5f;
+		}
+		std::map<std::pair<int,int>,int> expected;
+		for(size_t i = 0; i < c.edges.size(); i += 2) {
+			auto e = std::make_pair(c.edges[i],c.edges[i + 1]);
+			if(e.first == e.second) continue;
+			auto back = expected.find(std::make_pair(e.second,e.first));
+			if(back != expected.end() && --back->second == 0) expected.erase(back);
+			else expected[e]++;
+		}
+		EXPECT_EQ(edges,expected);
+		EXPECT_NEAR(area,c.area,1e-5f);
+	}
+	// an open chain closes nothing
+	MeshTriangulateLoops<RenderVertex> t;
+	const int chain[] = { 0,1, 1,2, 2,3 };
+	t.create(v.data(),num_points,chain,3,vec3(0,0,1));
+	EXPECT_EQ(t.getNumTriangles(),0);
+	EXPECT_EQ(t.getNumOpenEdges(),3);
+}
+
+TEST_F(BodyFractureSplitTest,ClippedPartsAreClosedAndCappedOutward) {
+	ObjectMeshDynamic *object = cube(2);
+	BodyFracture *body = breakable(object);
+	const vec4 planes[] = {
+		vec4(1.0f,0.0f,0.0f,0.1f),
+		vec4(0.0f,2.0f,0.0f,-0.4f),
+		vec4(0.57735f,0.57735f,0.57735f,0.0f),
+		vec4(0.3f,-0.2f,0.9f,0.05f),
+		// through a row of the grid's vertices: they count as negative
+		vec4(1.0f,0.0f,0.0f,0.0f),
+	};
+	for(const vec4 &plane : planes) {
+		SCOPED_TRACE(testing::Message() << plane.x << " " << plane.y << " " << plane.z << " " << plane.w);
+		ObjectMeshDynamic positive,negative;
+		ASSERT_EQ(body->clip_object(object,plane,&positive,&negative),1);
+		Convex hull,hull_positive,hull_negative;
+		vec3 corners[8];
+		for(int i = 0; i < 8; i++) corners[i] = vec3((i & 1) ? 0.5f : -0.5f,(i & 2) ? 0.5f : -0.5f,(i & 4) ? 0.5f : -0.5f);
+		ASSERT_EQ(hull.create(corners,8,0.01f),1);
+		body->clip_convex(hull,plane,&hull_positive,&hull_negative);
+		EXPECT_NEAR(hull_positive.getVolume() + hull_negative.getVolume(),1.0,1e-4);
+		vec3 n = vec3(plane.x,plane.y,plane.z);
+		n.normalize();
+		const ObjectMeshDynamic *outputs[2] = { &positive, &negative };
+		const Convex *hulls[2] = { &hull_positive, &hull_negative };
+		for(int k = 0; k < 2; k++) {
+			const ObjectMeshDynamic *o = outputs[k];
+			// the surfaces of the source, the cap joining the last one
+			ASSERT_EQ(o->getNumSurfaces(),2);
+			EXPECT_STREQ(o->getSurfaceName(0),"a");
+			EXPECT_STREQ(o->getSurfaceName(1),"b");
+			EXPECT_EQ(openEdges(o),"") << k;
+			EXPECT_NEAR(meshVolume(o),hulls[k]->getVolume(),1e-4) << k;
+			// cap vertices carry the outward normal of their part
+			vec3 outward = (k == 0) ? -n : n;
+			int cap_vertices = 0;
+			for(int i = 0; i < o->getNumVertex(); i++) {
+				if(fabsf(plane_distance(plane,o->getVertex(i))) > 1e-5f) continue;
+				if(dot(o->getNormal(i),outward) < 0.999f) continue;
+				cap_vertices++;
+			}
+			EXPECT_GE(cap_vertices,3) << k;
+			for(int t = 0; t < o->getNumIndices() / 3; t++) {
+				const vec3 &a = o->getVertex(o->getIndex(t * 3 + 0));
+				const vec3 &b = o->getVertex(o->getIndex(t * 3 + 1));
+				const vec3 &c = o->getVertex(o->getIndex(t * 3 + 2));
+				if(fabsf(plane_distance(plane,a)) > 1e-5f || fabsf(plane_distance(plane,b)) > 1e-5f || fabsf(plane_distance(plane,c)) > 1e-5f) continue;
+				vec3 face = cross(b - a,c - a);
+				if(face.length2() < 1e-12f) continue;
+				if(o->getNormal(o->getIndex(t * 3)) == vec3(outward)) EXPECT_GT(dot(face,outward),0.0f) << k << " " << t;
+			}
+		}
+	}
+	delete object;
+}
+
+TEST_F(BodyFractureSplitTest,CutPointsWeldAndTheCapTakesItsOwnSurface) {
+	ObjectMeshDynamic *object = cube();
+	BodyFracture *body = breakable(object);
+	// a material of the body that the source's last surface lacks
+	body->setMaterial("stone");
+	ObjectMeshDynamic positive;
+	logOf([&] { EXPECT_EQ(body->clip_object(object,vec4(0.0f,0.0f,1.0f,-0.25f),&positive,0),1); });
+	ASSERT_EQ(positive.getNumSurfaces(),3);
+	EXPECT_STREQ(positive.getSurfaceName(2),"crack");
+	// a square cut: its corners and the diagonals' crossings weld to eight points
+	EXPECT_EQ(positive.getNumTriangles(2),6);
+	for(int t = positive.getSurfaceBegin(2); t < positive.getSurfaceEnd(2); t++) {
+		for(int k = 0; k < 3; k++) {
+			int i = positive.getIndex(t * 3 + k);
+			EXPECT_EQ(positive.getNormal(i),vec3(0.0f,0.0f,-1.0f));
+			const vec3 &p = positive.getVertex(i);
+			EXPECT_EQ(positive.getTexCoord(i).z,positive.getTexCoord(i).x);
+			EXPECT_NEAR(p.z,0.25f,1e-6f);
+		}
+	}
+	EXPECT_EQ(openEdges(&positive),"");
+	delete object;
+}
+
+TEST_F(BodyFractureSplitTest,ASliceThroughTheMiddleMakesTwoHalvesAtRest) {
+	const struct { mat4 transform; vec3 point; vec3 normal; } cases[] = {
+		{ mat4_identity, vec3(0.0f,0.0f,0.0f), vec3(1.0f,0.0f,0.0f) },
+		// placed and turned: the world plane is taken into the local frame
+		{ translate(vec3(5.0f,-2.0f,1.0f)) * rotate(vec3(0.0f,0.0f,1.0f),90.0f), vec3(5.0f,-2.0f,1.0f), vec3(0.0f,1.0f,0.0f) },
+		{ mat4_identity, vec3(0.0f,0.0f,0.0f), vec3(0.0f,0.0f,3.0f) },
+	};
+	for(const auto &c : cases) {
+		ObjectMeshDynamic *object = cube();
+		object->setWorldTransform(c.transform);
+		BodyFracture *body = breakable(object);
+		body->getBodyRigid()->setLinearVelocity(vec3(3.0f,0.0f,0.0f));
+		body->getBodyRigid()->setAngularVelocity(vec3(0.0f,1.0f,0.0f));
+		ASSERT_EQ(body->createSlicePieces(c.point,c.normal),1);
+		EXPECT_EQ(body->isBroken(),1);
+		ASSERT_EQ(body->getNumChilds(),2);
+		for(int i = 0; i < 2; i++) {
+			BodyFracture *piece = static_cast<BodyFracture*>(body->getChild(i));
+			EXPECT_EQ(piece->getType(),Body::BODY_FRACTURE);
+			EXPECT_EQ(piece->getParent(),body);
+			EXPECT_EQ(piece->isBroken(),0);
+			EXPECT_NEAR(piece->getMass(),0.5f,1e-3f) << i;
+			EXPECT_EQ(piece->getBodyRigid()->getLinearVelocity(),vec3_zero);
+			EXPECT_EQ(piece->getBodyRigid()->getAngularVelocity(),vec3_zero);
+			EXPECT_EQ(piece->getThreshold(),0.001f);
+			const Object *o = body->getPiece(i);
+			EXPECT_EQ(o->getBody(),piece);
+			EXPECT_TRUE(compare(o->getWorldTransform(),c.transform,1e-5f));
+			EXPECT_EQ(openEdges(static_cast<const ObjectMeshDynamic*>(o)),"") << i;
+		}
+		for(int i = 0; i < object->getNumSurfaces(); i++) EXPECT_EQ(object->isEnabled(i),0);
+		// pieces split again
+		BodyFracture *piece = static_cast<BodyFracture*>(body->getChild(0));
+		const BoundBox &box = body->getPiece(0)->getWorldBoundBox();
+		vec3 centre = (box.getMin() + box.getMax()) * 0.5f;
+		EXPECT_EQ(piece->createSlicePieces(centre,vec3(0.0f,0.0f,1.0f)),1);
+		EXPECT_EQ(piece->getNumChilds(),2);
+		// mended, the body drops its pieces
+		body->setBroken(0);
+		EXPECT_EQ(body->getNumChilds(),0);
+		delete object;
+	}
+}
+
+TEST_F(BodyFractureSplitTest,RefusedSplitsLeaveTheBodyWhole) {
+	struct Case {
+		const char *name;
+		std::function<void(BodyFracture*)> prepare;
+		std::function<int(BodyFracture*)> split;
+	};
+	const Case cases[] = {
+		{ "shatter of 1", [](BodyFracture*) { }, [](BodyFracture *b) { return b->createShatterPieces(1); } },
+		{ "shatter of a broken body", [](BodyFracture *b) { b->setBroken(1); }, [](BodyFracture *b) { return b->createShatterPieces(8); } },
+		{ "volume below the threshold", [](BodyFracture *b) { b->setThreshold(2.0f); }, [](BodyFracture *b) { return b->createShatterPieces(8); } },
+		{ "pieces below the threshold", [](BodyFracture *b) { b->setThreshold(0.5f); }, [](BodyFracture *b) { return b->createShatterPieces(8); } },
+		{ "crack of 2 cuts", [](BodyFracture*) { }, [](BodyFracture *b) { return b->createCrackPieces(vec3_zero,vec3(0,0,1),2,2,0.1f); } },
+		{ "slice cutting off too little", [](BodyFracture *b) { b->setThreshold(0.2f); }, [](BodyFracture *b) { return b->createSlicePieces(vec3(0.45f,0,0),vec3(1,0,0)); } },
+		{ "slice beside the body", [](BodyFracture*) { }, [](BodyFracture *b) { return b->createSlicePieces(vec3(2,0,0),vec3(1,0,0)); } },
+		{ "slice without a normal", [](BodyFracture *b) { b->setThreshold(0.0f); }, [](BodyFracture *b) { return b->createSlicePieces(vec3_zero,vec3_zero); } },
+		{ "slice of a broken body", [](BodyFracture *b) { b->setBroken(1); }, [](BodyFracture *b) { return b->createSlicePieces(vec3_zero,vec3(1,0,0)); } },
+		// the piece count is stored in 16 bits
+		{ "shatter past 32767 pieces", [](BodyFracture *b) { b->setThreshold(0.0f); }, [](BodyFracture *b) { return b->createShatterPieces(32768); } },
+		{ "crack past 32767 pieces", [](BodyFracture *b) { b->setThreshold(0.0f); }, [](BodyFracture *b) { return b->createCrackPieces(vec3_zero,vec3(0,0,1),4096,7,0.1f); } },
+		{ "crack with rings overflowing int", [](BodyFracture *b) { b->setThreshold(0.0f); }, [](BodyFracture *b) { return b->createCrackPieces(vec3_zero,vec3(0,0,1),1 << 20,1 << 20,0.1f); } },
+		{ "crack without a normal", [](BodyFracture *b) { b->setThreshold(0.0f); }, [](BodyFracture *b) { return b->createCrackPieces(vec3_zero,vec3_zero,4,2,0.1f); } },
+		// shatter and crack draw from the game's generator
+		{ "shatter without the game", [](BodyFracture *b) { b->setThreshold(0.0f); }, [](BodyFracture *b) { Game *g = engine.game; engine.game = 0; int ret = b->createShatterPieces(8); engine.game = g; return ret; } },
+		{ "crack without the game", [](BodyFracture *b) { b->setThreshold(0.0f); }, [](BodyFracture *b) { Game *g = engine.game; engine.game = 0; int ret = b->createCrackPieces(vec3_zero,vec3(0,0,1),4,2,0.1f); engine.game = g; return ret; } },
+	};
+	for(const Case &c : cases) {
+		ObjectMeshDynamic *object = cube();
+		BodyFracture *body = breakable(object);
+		c.prepare(body);
+		int broken = body->isBroken();
+		EXPECT_EQ(c.split(body),0) << c.name;
+		EXPECT_EQ(body->isBroken(),broken) << c.name;
+		EXPECT_EQ(body->getNumChilds(),0) << c.name;
+		delete object;
+	}
+	// a flat mesh has a hull without volume: a shatter cell of size 0 would
+	// never end its seed loop
+	ObjectMeshDynamic *flat = new ObjectMeshDynamic();
+	flat->addQuads(1);
+	for(const vec3 &p : { vec3(0,0,0), vec3(1,0,0), vec3(1,1,0), vec3(0,1,0) }) flat->addVertex(p);
+	flat->updateBounds();
+	BodyFracture *sheet = new BodyFracture(flat);
+	sheet->setThreshold(0.0f);
+	EXPECT_EQ(sheet->getShapeConvex()->getVolume(),0.0f);
+	EXPECT_EQ(sheet->createShatterPieces(8),0);
+	EXPECT_EQ(sheet->createSlicePieces(vec3(0.5f,0,0),vec3(1,0,0)),0);
+	EXPECT_EQ(sheet->createCrackPieces(vec3(0.5f,0.5f,0),vec3(0,0,1),4,2,0.1f),0);
+	EXPECT_EQ(sheet->getNumChilds(),0);
+	delete flat;
+	// without an object
+	BodyFracture *lone = new BodyFracture();
+	EXPECT_EQ(lone->createShatterPieces(8),0);
+	EXPECT_EQ(lone->createSlicePieces(vec3_zero,vec3(1,0,0)),0);
+	EXPECT_EQ(lone->createCrackPieces(vec3_zero,vec3(0,0,1),4,2,0.1f),0);
+	delete lone;
+	EXPECT_EQ(Node::getNumInstances(),0);
+}
+
+TEST_F(BodyFractureSplitTest,PiecesBeyondSixteenBitIndicesAreRefused) {
+	// 6 x 64 x 64 quads share 25350 vertices; one side of a slice unshares
+	// them into more than 65536
+	ObjectMeshDynamic *object = cube(64);
+	BodyFracture *body = breakable(object);
+	EXPECT_EQ(body->createSlicePieces(vec3(0.0f,0.0f,-0.45f),vec3(0.0f,0.0f,1.0f)),0);
+	EXPECT_EQ(body->isBroken(),0);
+	EXPECT_EQ(body->getNumChilds(),0);
+	delete object;
+}
+
+TEST_F(BodyFractureSplitTest,ShattersRepeatFromTheGameSeed) {
+	unsigned int hashes[2];
+	for(int run = 0; run < 2; run++) {
+		game.setSeed(1234);
+		ObjectMeshDynamic *object = cube();
+		BodyFracture *body = breakable(object);
+		ASSERT_EQ(body->createShatterPieces(8),1);
+		int num = body->getNumChilds();
+		EXPECT_GE(num,2);
+		EXPECT_LE(num,8);
+		float mass = 0.0f;
+		for(int i = 0; i < num; i++) {
+			BodyFracture *piece = static_cast<BodyFracture*>(body->getChild(i));
+			mass += piece->getMass();
+			EXPECT_GT(piece->getMass(),0.001f);
+			EXPECT_EQ(openEdges(static_cast<const ObjectMeshDynamic*>(body->getPiece(i))),"") << i;
+		}
+		// cells below the threshold are lost, never more than the whole
+		EXPECT_LE(mass,1.0f + 1e-3f);
+		EXPECT_GT(mass,0.5f);
+		hashes[run] = hashPieces(body);
+		delete object;
+	}
+	EXPECT_EQ(hashes[0],hashes[1]);
+	// another seed lays out other cells
+	game.setSeed(99);
+	ObjectMeshDynamic *object = cube();
+	BodyFracture *body = breakable(object);
+	ASSERT_EQ(body->createShatterPieces(8),1);
+	EXPECT_NE(hashPieces(body),hashes[0]);
+	delete object;
+}
+
+TEST_F(BodyFractureSplitTest,CracksCutSectorsAndRings) {
+	const struct { int cuts; int rings; float step; int cells; vec3 point; vec3 normal; unsigned int seed; int min_pieces; int max_pieces; } cases[] = {
+		// rings far outside: one centre piece per sector
+		{ 4, 3, 10.0f, 1, vec3(0.1f,0.0f,0.0f), vec3(0,0,1), 42, 4, 4 },
+		{ 5, 0, 0.1f, 1, vec3(0.1f,0.0f,0.0f), vec3(0,0,1), 42, 5, 5 },
+		{ 4, 3, 0.15f, 1, vec3(0.1f,0.0f,0.0f), vec3(0,0,1), 42, 5, 16 },
+		// rings crossing the sector cuts near the corners of the cube's grid
+		{ 6, 4, 0.12f, 2, vec3(0.0f,0.0f,0.0f), vec3(0,0,1), 7, 6, 30 },
+		{ 8, 3, 0.2f, 3, vec3(0.05f,-0.1f,0.2f), vec3(1,2,3), 1234, 8, 32 },
+		{ 5, 5, 0.1f, 2, vec3(0.25f,0.25f,0.0f), vec3(0,1,1), 99, 5, 30 },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.cuts << " cuts, " << c.rings << " rings of " << c.step);
+		game.setSeed(c.seed);
+		ObjectMeshDynamic *object = cube(c.cells);
+		BodyFracture *body = breakable(object);
+		ASSERT_EQ(body->createCrackPieces(c.point,c.normal,c.cuts,c.rings,c.step),1);
+		int num = body->getNumChilds();
+		EXPECT_GE(num,c.min_pieces);
+		EXPECT_LE(num,c.max_pieces);
+		// sectors and rings part the body without loss; each mesh is closed
+		// and encloses its hull, its caps facing out
+		float mass = 0.0f;
+		for(int i = 0; i < num; i++) {
+			BodyFracture *piece = static_cast<BodyFracture*>(body->getChild(i));
+			const ObjectMeshDynamic *mesh = static_cast<const ObjectMeshDynamic*>(body->getPiece(i));
+			mass += piece->getMass();
+			EXPECT_EQ(openEdges(mesh),"") << i;
+			EXPECT_NEAR(meshVolume(mesh),piece->getShapeConvex()->getVolume(),1e-3f) << i;
+		}
+		EXPECT_NEAR(mass,1.0f,2e-3f);
+		delete object;
+	}
+}
+
+TEST_F(BodyFractureSplitTest,CracksOfManyLayoutsCloseEveryPiece) {
+	// points, normals, cuts and rings drawn at random over cubes of 1 to 3
+	// cells a face: the pieces' meshes are closed and fill the cube
+	Random random(5);
+	for(int run = 0; run < 48; run++) {
+		game.setSeed(1000 + run);
+		int cells = 1 + run % 3;
+		vec3 point(random.getFloat(-0.3f,0.3f),random.getFloat(-0.3f,0.3f),random.getFloat(-0.3f,0.3f));
+		vec3 normal(random.getFloat(-1.0f,1.0f),random.getFloat(-1.0f,1.0f),random.getFloat(-1.0f,1.0f));
+		int cuts = 3 + run % 8;
+		int rings = run % 6;
+		float step = random.getFloat(0.03f,0.3f);
+		SCOPED_TRACE(testing::Message() << "run " << run);
+		ObjectMeshDynamic *object = cube(cells);
+		BodyFracture *body = breakable(object);
+		body->setThreshold(0.0001f);
+		if(body->createCrackPieces(point,normal,cuts,rings,step) == 0) {
+			delete object;
+			continue;
+		}
+		float volume = 0.0f;
+		for(int i = 0; i < body->getNumChilds(); i++) {
+			const ObjectMeshDynamic *mesh = static_cast<const ObjectMeshDynamic*>(body->getPiece(i));
+			EXPECT_EQ(unbalancedEdges(mesh),"") << i;
+			volume += meshVolume(mesh);
+		}
+		EXPECT_NEAR(volume,1.0f,1e-4f);
+		delete object;
+	}
+}

@@ -1,0 +1,242 @@
+// The hinge joint: settings, angle measurement, records, and hinges stepped
+// by the physics step's order: a motor, limits (also a range through 180),
+// and a hinge with nothing to solve that must stay finite.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "physics/PhysicsSceneFixture.h"
+#include "physics/PhysicsStepDriver.h"
+
+#include "base/Buffer.h"
+#include "base/Xml.h"
+#include "physics/joints/JointHinge.h"
+#include "physics/Physics.h"
+#include "physics/shapes/ShapeSphere.h"
+
+using namespace scene_test;
+
+namespace {
+
+const float IFPS = 1.0f / 60.0f;
+
+class Hinge : public SceneFixture {
+	protected:
+		// a rigid body with a box, placed with a rotation
+		// heavy enough that small boxes' inertia is not taken for a singular one
+		BodyRigid *rigidAt(const mat4 &transform,const vec3 &size = vec3(1.0f)) {
+			BodyRigid *body = new BodyRigid();
+			ShapeBox *box = new ShapeBox(size);
+			box->setMass(10.0f);
+			body->addShape(box);
+			carry(body);
+			setTransform(body,transform);
+			return body;
+		}
+		static void setTransform(Body *body,const mat4 &transform) {
+			World *world = engine.world;
+			engine.world = nullptr;
+			body->setTransform(transform);
+			engine.world = world;
+			if(body->getObject()) body->getObject()->update_world_position();
+		}
+		// a hinge on a fixed dummy pivot with a box arm hanging sideways
+		JointHinge *arm(BodyRigid *&body,const vec3 &axis = vec3(0.0f,1.0f,0.0f)) {
+			BodyDummy *pivot = dummy(vec3(0.0f,0.0f,10.0f));
+			body = rigidAt(translate(vec3(1.0f,0.0f,10.0f)),vec3(1.0f,0.2f,0.2f));
+			return new JointHinge(pivot,body,vec3(0.0f,0.0f,10.0f),axis);
+		}
+};
+
+} // namespace
+
+TEST_F(Hinge,Settings) {
+	JointHinge hinge;
+	hinge.setAngularLimitTo(100.0f);
+	hinge.setAngularLimitFrom(200.0f);
+	EXPECT_EQ(hinge.getAngularLimitFrom(),180.0f);
+	EXPECT_EQ(hinge.getAngularLimitTo(),180.0f);
+	hinge.setAngularLimitFrom(-180.0f);
+	EXPECT_EQ(hinge.getAngularLimitFrom(),-180.0f);
+	Xml plain("joint");
+	hinge.saveWorld(&plain);
+	EXPECT_FALSE(plain.isChild("angular_limit_from"));
+	hinge.setAngularLimitTo(179.0f);
+	Xml limited("joint");
+	hinge.saveWorld(&limited);
+	EXPECT_TRUE(limited.isChild("angular_limit_to"));
+	hinge.setAngularTorque(-5.0f);
+	EXPECT_EQ(hinge.getAngularTorque(),0.0f);
+	hinge.setAngularVelocity(-3.0f);
+	EXPECT_EQ(hinge.getAngularVelocity(),-3.0f);
+	hinge.setAngularAngle(350.0f);
+	EXPECT_EQ(hinge.getAngularAngle(),180.0f);
+	hinge.setAngularSpring(-1.0f);
+	EXPECT_EQ(hinge.getAngularSpring(),0.0f);
+}
+
+TEST_F(Hinge,AngleMeasurement) {
+	struct Case { int turn_body; float expected; } cases[] = { { 0, 30.0f }, { 1, -30.0f } };
+	for(const Case &k : cases) {
+		SCOPED_TRACE(k.turn_body);
+		BodyRigid *b0 = rigidAt(mat4_identity);
+		BodyRigid *b1 = rigidAt(translate(vec3(2.0f,0.0f,0.0f)));
+		JointHinge *hinge = new JointHinge(b0,b1,vec3(1.0f,0.0f,0.0f),vec3(0.0f,0.0f,1.0f));
+		EXPECT_NEAR(hinge->getCurrentAngularAngle(),0.0f,1e-4f);
+		Body *turned = (k.turn_body) ? (Body*)b1 : (Body*)b0;
+		setTransform(turned,turned->getTransform() * rotateZ(30.0f));
+		EXPECT_NEAR(hinge->getCurrentAngularAngle(),k.expected,1e-3f);
+		b0->setAngularVelocity(vec3(0.0f,0.0f,2.0f));
+		EXPECT_NEAR(hinge->getCurrentAngularVelocity(),2.0f,1e-4f);
+		reset();
+	}
+	// a hinge to a dummy body reports no velocity
+	BodyRigid *b0 = rigidAt(mat4_identity);
+	BodyDummy *d = dummy(vec3(2.0f,0.0f,0.0f));
+	JointHinge *hinge = new JointHinge(b0,d);
+	b0->setAngularVelocity(vec3(1.0f,1.0f,1.0f));
+	EXPECT_EQ(hinge->getCurrentAngularVelocity(),0.0f);
+}
+
+TEST_F(Hinge,Records) {
+	BodyRigid *b0 = rigidAt(mat4_identity);
+	BodyRigid *b1 = rigidAt(translate(vec3(2.0f,0.0f,0.0f)));
+	JointHinge *hinge = new JointHinge(b0,b1,vec3(1.0f,0.0f,0.0f),vec3(0.0f,0.0f,1.0f));
+	Xml plain("joint");
+	ASSERT_EQ(hinge->saveWorld(&plain),1);
+	EXPECT_EQ(plain.getNumChilds(),4);
+	std::unique_ptr<JointHinge> loaded(new JointHinge());
+	ASSERT_EQ(loaded->loadWorld(&plain),1);
+	EXPECT_EQ(loaded->getAxis0(),hinge->getAxis0());
+	EXPECT_EQ(loaded->getAnchor1(),hinge->getAnchor1());
+	
+	hinge->setAngularLimitFrom(-30.0f);
+	hinge->setAngularLimitTo(30.0f);
+	hinge->setAngularTorque(5.0f);
+	hinge->setAngularVelocity(1.0f);
+	b1->setLinearVelocity(vec3(0.0f,1.0f,0.5f));
+	b1->setAngularVelocity(vec3(0.5f,0.0f,0.0f));
+	hinge->accumulate(IFPS);
+	hinge->update(IFPS);
+	hinge->response(IFPS);
+	Buffer state;
+	ASSERT_EQ(hinge->saveState(state),1);
+	Buffer snapshot;
+	ASSERT_EQ(hinge->saveScene(snapshot),1);
+	// the 12 floats of the basis carry zero padding
+	const float *f = reinterpret_cast<const float*>(snapshot.getData());
+	EXPECT_EQ(f[3],0.0f);
+	EXPECT_EQ(f[7],0.0f);
+	EXPECT_EQ(f[11],0.0f);
+	
+	// the next warm start from the live joint, then from a restored state
+	auto warm = [&](Joint *joint) {
+		vec3 v0 = b0->getLinearVelocity();
+		vec3 w0 = b0->getAngularVelocity();
+		joint->accumulate(IFPS);
+		vec3 ret[2] = { b0->getLinearVelocity() - v0, b0->getAngularVelocity() - w0 };
+		b0->setLinearVelocity(v0);
+		b0->setAngularVelocity(w0);
+		return std::make_pair(ret[0],ret[1]);
+	};
+	auto live = warm(hinge);
+	EXPECT_GT(length(live.first) + length(live.second),0.0f);
+	hinge->clear();
+	state.seekSet(0);
+	ASSERT_EQ(hinge->restoreState(state),1);
+	auto restored = warm(hinge);
+	EXPECT_LT(length(restored.first - live.first),1e-6f);
+	EXPECT_LT(length(restored.second - live.second),1e-6f);
+	hinge->clear();
+	snapshot.seekSet(0);
+	ASSERT_EQ(hinge->restoreScene(snapshot),1);
+	auto from_scene = warm(hinge);
+	EXPECT_LT(length(from_scene.first - live.first),1e-6f);
+	EXPECT_LT(length(from_scene.second - live.second),1e-6f);
+}
+
+TEST_F(Hinge,MotorReachesItsVelocity) {
+	// a wheel about world z on a fixed pivot
+	BodyDummy *pivot = dummy(vec3(0.0f,0.0f,10.0f));
+	BodyRigid *wheel = rigidAt(translate(vec3(0.0f,0.0f,10.0f)));
+	JointHinge *hinge = new JointHinge(pivot,wheel,vec3(0.0f,0.0f,10.0f),vec3(0.0f,0.0f,1.0f));
+	hinge->setAngularVelocity(2.0f);
+	hinge->setAngularTorque(100.0f);
+	physics_test::StepDriver driver(scene);
+	for(int i = 0; i < 60; i++) driver.step();
+	// end 1 turns against end 0's velocity measure
+	EXPECT_NEAR(fabsf(dot(wheel->getAngularVelocity(),vec3(0.0f,0.0f,1.0f))),2.0f,0.05f);
+	EXPECT_LT(length(wheel->getWorldCenterOfMass() - vec3(0.0f,0.0f,10.0f)),1e-2f);
+}
+
+TEST_F(Hinge,LimitsHold) {
+	// an arm on a vertical hinge driven round by a motor into one end: the
+	// limit row turns the arm with the mass its axis shows through the
+	// locked rows, so the arm stops within 2 degrees of the end and stays
+	// there while the motor keeps pushing
+	// run: how far past the end the arm may get
+	struct Case { float from; float to; float velocity; float end; float run; } cases[] = {
+		{ -30.0f, 30.0f, 3.0f, 30.0f, 2.0f },
+		{ -30.0f, 30.0f, -3.0f, -30.0f, 2.0f },
+		// a range through 180: -180 wraps to 180, and the arm is held at 90
+		// instead of being driven round to 180
+		{ -180.0f, 90.0f, 3.0f, 90.0f, 2.0f },
+		// a strong motor (torque 100) that would turn the arm at 6 rad/s: it
+		// arrives at about 6 degrees a step, of which the row takes back a
+		// fifth of the predicted overrun per pass, so it gets further past
+		{ -30.0f, 30.0f, 6.0f, 30.0f, 4.0f },
+	};
+	for(const Case &k : cases) {
+		SCOPED_TRACE(testing::Message() << k.from << ".." << k.to << " at " << k.velocity);
+		BodyRigid *body = nullptr;
+		JointHinge *hinge = arm(body,vec3(0.0f,0.0f,1.0f));
+		hinge->setAngularLimitFrom(k.from);
+		hinge->setAngularLimitTo(k.to);
+		hinge->setAngularVelocity(k.velocity);
+		hinge->setAngularTorque(10.0f);
+		physics_test::StepDriver driver(scene);
+		hinge->setAngularTorque(k.velocity > 5.0f ? 100.0f : 5.0f);
+		float last = 0.0f;
+		float farthest = 0.0f;
+		for(int i = 0; i < 300; i++) {
+			driver.step();
+			last = hinge->getCurrentAngularAngle();
+			ASSERT_TRUE(std::isfinite(last));
+			float beyond = (k.end > 0.0f) ? last - k.end : k.end - last;
+			farthest = std::max(farthest,beyond);
+		}
+		EXPECT_LE(farthest,k.run);
+		EXPECT_GT(farthest,-2.0f);
+		// resting at the end the motor pushes it into
+		EXPECT_NEAR(last,k.end,k.run);
+		reset();
+	}
+}
+
+TEST_F(Hinge,NothingToSolveStaysFinite) {
+	// a static rigid body (mass 0) hinged to a dummy: every system is singular
+	BodyRigid *fixed = rigidAt(translate(vec3(0.0f,0.0f,1.0f)));
+	fixed->setShapeBased(0);
+	fixed->setMass(0.0f);
+	fixed->setInertia(mat3(0.0f));
+	BodyDummy *d = dummy(vec3(0.0f,0.0f,3.0f));
+	JointHinge *hinge = new JointHinge(fixed,d,vec3(0.0f,0.0f,2.0f),vec3(1.0f,0.0f,0.0f));
+	hinge->setAngularTorque(10.0f);
+	hinge->setAngularVelocity(1.0f);
+	hinge->setAngularLimitFrom(-10.0f);
+	hinge->setAngularLimitTo(10.0f);
+	hinge->setLinearSoftness(0.5f);
+	physics_test::StepDriver driver(scene);
+	for(int i = 0; i < 10; i++) driver.step();
+	ASSERT_EQ(scene->getNumFirstJoints(),1);
+	const vec3 &v = fixed->getLinearVelocity();
+	const vec3 &w = fixed->getAngularVelocity();
+	for(int i = 0; i < 3; i++) {
+		EXPECT_TRUE(std::isfinite(v.v[i]));
+		EXPECT_TRUE(std::isfinite(w.v[i]));
+	}
+	EXPECT_TRUE(std::isfinite(hinge->getError()));
+	EXPECT_EQ(fixed->getTransform().getColumn3(3),vec3(0.0f,0.0f,1.0f));
+}
