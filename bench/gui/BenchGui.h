@@ -10,7 +10,7 @@
 #include "image/Image.h"
 #include "render/null/NULLTexture.h"
 #include "gui/Gui.h"
-#include "gui/Font.h"
+#include "gui/fonts/Font.h"
 
 namespace bench_gui {
 

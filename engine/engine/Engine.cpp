@@ -52,8 +52,8 @@
 #include "gui/Gui.h"
 #include "gui/Profiler.h"
 #include "gui/Splash.h"
-#include "gui/WidgetDialogMessage.h"
-#include "gui/WidgetSprite.h"
+#include "gui/dialogs/WidgetDialogMessage.h"
+#include "gui/widgets/WidgetSprite.h"
 
 // zero at load: no constructor runs for it
 EngineRegistry engine;

@@ -30,11 +30,11 @@
 #include "sound/SoundManager.h"
 #include "base/Memory.h"
 #include "base/SystemProfiler.h"
-#include "gui/Font.h"
+#include "gui/fonts/Font.h"
 #include "gui/Gui.h"
 #include "gui/Profiler.h"
 #include "gui/Splash.h"
-#include "gui/WidgetSprite.h"
+#include "gui/widgets/WidgetSprite.h"
 
 enum {
 	// the frame counter wraps here, so it never turns negative

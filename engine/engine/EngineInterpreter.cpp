@@ -19,7 +19,7 @@
 #include "filesystem/File.h"
 #include "filesystem/FileSystemInterpreter.h"
 #include "game/GameInterpreter.h"
-#include "gui/GuiInterpreter.h"
+#include "gui/scripts/GuiInterpreter.h"
 #include "players/ControlsInterpreter.h"
 #include "players/PlayerInterpreter.h"
 #include "objects/ObjectInterpreter.h"

@@ -12,7 +12,7 @@
 #include "engine/App.h"
 #include "engine/Engine.h"
 #include "gui/Gui.h"
-#include "gui/WidgetDialogMessage.h"
+#include "gui/dialogs/WidgetDialogMessage.h"
 
 enum {
 	// the list keeps at most one more than this

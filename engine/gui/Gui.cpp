@@ -11,10 +11,10 @@
 #include "image/Image.h"
 #include "render/Texture.h"
 #include "gui/Gui.h"
-#include "gui/Font.h"
+#include "gui/fonts/Font.h"
 #include "gui/GuiMaterialBase.h"
 #include "gui/Widget.h"
-#include "gui/WidgetVBox.h"
+#include "gui/containers/WidgetVBox.h"
 #include "gui/fonts/FontWrap.h"
 #include "gui/fonts/FontRich.h"
 

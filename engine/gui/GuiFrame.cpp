@@ -5,11 +5,11 @@
 #include "render/Ffp.h"
 #include "render/Texture.h"
 #include "gui/Gui.h"
-#include "gui/Font.h"
+#include "gui/fonts/Font.h"
 #include "gui/GuiMaterialBase.h"
 #include "gui/Widget.h"
-#include "gui/WidgetVBox.h"
-#include "gui/WidgetSprite.h"
+#include "gui/containers/WidgetVBox.h"
+#include "gui/widgets/WidgetSprite.h"
 #include "gui/fonts/FontRich.h"
 
 /******************************************************************************\

@@ -6,7 +6,7 @@
 #include "base/Log.h"
 #include "base/Timer.h"
 #include "gui/Gui.h"
-#include "gui/Font.h"
+#include "gui/fonts/Font.h"
 #include "gui/Profiler.h"
 
 /*

@@ -6,7 +6,7 @@
 #include "render/Texture.h"
 #include "engine/App.h"
 #include "gui/Gui.h"
-#include "gui/Font.h"
+#include "gui/fonts/Font.h"
 #include "gui/Splash.h"
 
 /*

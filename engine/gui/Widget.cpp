@@ -5,7 +5,7 @@
 
 #include "base/Log.h"
 #include "gui/Gui.h"
-#include "gui/Font.h"
+#include "gui/fonts/Font.h"
 #include "gui/Widget.h"
 #include "script/Interpreter.h"
 

@@ -3,7 +3,7 @@
 
 #include "render/Texture.h"
 #include "gui/Gui.h"
-#include "gui/Font.h"
+#include "gui/fonts/Font.h"
 #include "gui/Widget.h"
 #include "gui/fonts/FontWrap.h"
 #include "gui/fonts/FontRich.h"

@@ -9,7 +9,7 @@
 #include <string.h>
 
 #include "engine/Engine.h"
-#include "gui/Font.h"
+#include "gui/fonts/Font.h"
 #include "gui/Gui.h"
 #include "image/Image.h"
 #include "math/Occluder.h"

@@ -13,7 +13,7 @@
 #include "engine/EngineInterpreter.h"
 #include "filesystem/FileSystemInterpreter.h"
 #include "game/GameInterpreter.h"
-#include "gui/GuiInterpreter.h"
+#include "gui/scripts/GuiInterpreter.h"
 #include "objects/DecalInterpreter.h"
 #include "objects/ObjectInterpreter.h"
 #include "physics/scripts/PhysicsInterpreter.h"

@@ -15,7 +15,7 @@
 #include "engine/Engine.h"
 #include "gui/Gui.h"
 #include "gui/Splash.h"
-#include "gui/WidgetSprite.h"
+#include "gui/widgets/WidgetSprite.h"
 #include "image/Image.h"
 
 extern const char *engine_logo_png[];

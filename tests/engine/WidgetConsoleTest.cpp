@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/WidgetConsole.h"
-#include "gui/WidgetEditLine.h"
-#include "gui/WidgetVScroll.h"
+#include "gui/widgets/WidgetEditLine.h"
+#include "gui/widgets/WidgetVScroll.h"
 #include "render/null/NULLGui.h"
 #include "EngineFakes.h"
 

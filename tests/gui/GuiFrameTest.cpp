@@ -3,7 +3,7 @@
 
 #include "common/LogCapture.h"
 #include "render/Texture.h"
-#include "gui/WidgetSprite.h"
+#include "gui/widgets/WidgetSprite.h"
 #include "GuiTestUtil.h"
 
 using namespace gui_test;

@@ -19,10 +19,10 @@
 #include "render/Ffp.h"
 #include "render/null/NULLTexture.h"
 #include "gui/Gui.h"
-#include "gui/Font.h"
+#include "gui/fonts/Font.h"
 #include "gui/GuiMaterialBase.h"
 #include "gui/Widget.h"
-#include "gui/WidgetVBox.h"
+#include "gui/containers/WidgetVBox.h"
 
 namespace gui_test {
 

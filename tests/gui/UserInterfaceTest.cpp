@@ -3,15 +3,15 @@
 // ui_dump as a user runs it.
 
 #include "gui/UserInterface.h"
-#include "gui/WidgetLabel.h"
-#include "gui/WidgetButton.h"
-#include "gui/WidgetGridBox.h"
-#include "gui/WidgetTabBox.h"
-#include "gui/WidgetListBox.h"
-#include "gui/WidgetMenuBar.h"
-#include "gui/WidgetSprite.h"
-#include "gui/WidgetEditLine.h"
-#include "gui/WidgetDialog.h"
+#include "gui/widgets/WidgetLabel.h"
+#include "gui/widgets/WidgetButton.h"
+#include "gui/containers/WidgetGridBox.h"
+#include "gui/containers/WidgetTabBox.h"
+#include "gui/widgets/WidgetListBox.h"
+#include "gui/widgets/WidgetMenuBar.h"
+#include "gui/widgets/WidgetSprite.h"
+#include "gui/widgets/WidgetEditLine.h"
+#include "gui/dialogs/WidgetDialog.h"
 #include "WidgetHarness.h"
 
 using namespace gui_test;

@@ -3,7 +3,7 @@
 // attaches, fades, tooltips and ids from scripts out of range.
 
 #include "render/Texture.h"
-#include "gui/WidgetVBox.h"
+#include "gui/containers/WidgetVBox.h"
 #include "WidgetHarness.h"
 
 using namespace gui_test;

@@ -10,7 +10,7 @@
 #include "base/Buffer.h"
 #include "base/Xml.h"
 #include "gui/Gui.h"
-#include "gui/WidgetLabel.h"
+#include "gui/widgets/WidgetLabel.h"
 #include "objects/ObjectGui.h"
 #include "render/RenderState.h"
 #include "render/null/NULLTexture.h"

@@ -15,7 +15,7 @@
 #include "image/Image.h"
 #include "render/null/NULLTexture.h"
 #include "gui/Gui.h"
-#include "gui/Font.h"
+#include "gui/fonts/Font.h"
 #include "gui/Widget.h"
 #include "gui/UserInterface.h"
 

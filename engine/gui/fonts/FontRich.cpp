@@ -10,7 +10,7 @@
 
 #include "base/Log.h"
 #include "gui/Gui.h"
-#include "gui/Font.h"
+#include "gui/fonts/Font.h"
 #include "gui/fonts/FontRich.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "base/Log.h"
 #include "base/String.h"
-#include "gui/Font.h"
+#include "gui/fonts/Font.h"
 #include "gui/fonts/FontWrap.h"
 
 /*

@@ -7,7 +7,7 @@
 #ifndef __VELMORA_NULL_FONT_TEXTURE_H__
 #define __VELMORA_NULL_FONT_TEXTURE_H__
 
-#include "gui/Font.h"
+#include "gui/fonts/Font.h"
 #include "gui/fonts/FontTextureGlyphs.h"
 
 /*

@@ -10,7 +10,7 @@
 #define __VELMORA_GL_FONT_TTF_H__
 
 #include "base/Vector.h"
-#include "gui/Font.h"
+#include "gui/fonts/Font.h"
 #include "gui/fonts/FontTTFFace.h"
 #include "gui/fonts/FontTTFGlyphs.h"
 #include "render/opengl/GLTypes.h"

@@ -8,7 +8,7 @@
 #ifndef __VELMORA_GL_FONT_TEXTURE_H__
 #define __VELMORA_GL_FONT_TEXTURE_H__
 
-#include "gui/Font.h"
+#include "gui/fonts/Font.h"
 #include "gui/fonts/FontTextureGlyphs.h"
 #include "render/opengl/GLTypes.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/App.h"
 #include "engine/Engine.h"
-#include "gui/Font.h"
+#include "gui/fonts/Font.h"
 #include "gui/Gui.h"
 #include "math/Math.h"
 #include "math/Sort.h"

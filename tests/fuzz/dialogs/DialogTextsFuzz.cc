@@ -16,9 +16,9 @@
 #include "render/null/NULLTexture.h"
 #include "image/Image.h"
 #include "gui/Gui.h"
-#include "gui/Font.h"
-#include "gui/WidgetDialogFile.h"
-#include "gui/WidgetDialogColor.h"
+#include "gui/fonts/Font.h"
+#include "gui/dialogs/WidgetDialogFile.h"
+#include "gui/dialogs/WidgetDialogColor.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "render/null/NULLTexture.h"
 #include "image/Image.h"
 #include "gui/Gui.h"
-#include "gui/Font.h"
+#include "gui/fonts/Font.h"
 #include "gui/fonts/FontTTFFace.h"
 #include "gui/fonts/FontTextureGlyphs.h"
 #include "gui/fonts/FontRich.h"

@@ -13,7 +13,7 @@
 #include "render/null/NULLTexture.h"
 #include "image/Image.h"
 #include "gui/Gui.h"
-#include "gui/Font.h"
+#include "gui/fonts/Font.h"
 #include "gui/Widget.h"
 #include "gui/UserInterface.h"
 

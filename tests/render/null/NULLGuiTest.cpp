@@ -7,9 +7,9 @@
 #include <string>
 
 #include "gui/GuiMaterialBase.h"
-#include "gui/WidgetEditLine.h"
-#include "gui/WidgetHBox.h"
-#include "gui/WidgetVBox.h"
+#include "gui/widgets/WidgetEditLine.h"
+#include "gui/containers/WidgetHBox.h"
+#include "gui/containers/WidgetVBox.h"
 #include "render/Ffp.h"
 #include "render/null/NULLAppWindow.h"
 #include "render/null/NULLFontTexture.h"

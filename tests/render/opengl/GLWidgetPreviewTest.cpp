@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "common/LogCapture.h"
-#include "gui/WidgetSpriteMaterial.h"
-#include "gui/WidgetSpriteNode.h"
-#include "gui/WidgetSpriteRender.h"
+#include "gui/widgets/WidgetSpriteMaterial.h"
+#include "gui/widgets/WidgetSpriteNode.h"
+#include "gui/widgets/WidgetSpriteRender.h"
 #include "image/Image.h"
 #include "math/Transform.h"
 #include "mesh/Mesh.h"

@@ -18,7 +18,7 @@
 #include "common/LogCapture.h"
 #include "common/RecordingFfp.h"
 #include "engine/Engine.h"
-#include "gui/Font.h"
+#include "gui/fonts/Font.h"
 #include "gui/Gui.h"
 #include "math/Transform.h"
 #include "render/null/NULLAppWindow.h"

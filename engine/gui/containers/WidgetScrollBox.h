@@ -1,0 +1,84 @@
+/* WidgetScrollBox: an inner box seen through a bordered, clipped viewport.
+ *
+ * Its bars work in sub-pixel units (pixels x 32). The wheel scrolls, a left
+ * drag on the box's own background pans, show() scrolls a descendant's
+ * point into view and asks the enclosing boxes too.
+ */
+
+#ifndef __VELMORA_WIDGET_SCROLL_BOX_H__
+#define __VELMORA_WIDGET_SCROLL_BOX_H__
+
+#include "gui/containers/WidgetVBox.h"
+
+class WidgetHScroll;
+class WidgetVScroll;
+
+/*
+ */
+class WidgetScrollBox : public Widget {
+	public:
+		WidgetScrollBox(Gui *gui,int x = 0,int y = 0);
+		virtual ~WidgetScrollBox();
+		
+		void setHScrollEnabled(int e) { hscroll_enabled = e; }
+		int isHScrollEnabled() const { return hscroll_enabled; }
+		void setVScrollEnabled(int e) { vscroll_enabled = e; }
+		int isVScrollEnabled() const { return vscroll_enabled; }
+		void setHScrollHidden(int h) { hscroll_hidden = h; }
+		int isHScrollHidden() const { return hscroll_hidden; }
+		void setVScrollHidden(int h) { vscroll_hidden = h; }
+		int isVScrollHidden() const { return vscroll_hidden; }
+		int isHScrollShown() const { return hscroll_shown; }
+		int isVScrollShown() const { return vscroll_shown; }
+		int getScrollScale() const { return scroll_scale; }
+		
+		int getHScrollObjectSize() const;
+		int getHScrollFrameSize() const;
+		int getHScrollStepSize() const;
+		int getHScrollValue() const;
+		void setHScrollValue(int value);
+		int getVScrollObjectSize() const;
+		int getVScrollFrameSize() const;
+		int getVScrollStepSize() const;
+		int getVScrollValue() const;
+		void setVScrollValue(int value);
+		
+		void setSpace(int x,int y) { box->setSpace(x,y); }
+		int getSpaceX() const { return box->getSpaceX(); }
+		int getSpaceY() const { return box->getSpaceY(); }
+		
+		virtual void addChild(Widget *widget,int flags = 0);
+		virtual void removeChild(Widget *widget);
+		virtual void replaceChild(Widget *new_widget,Widget *old_widget,int flags = 0);
+		virtual int isChild(const Widget *widget) const;
+		virtual int getNumChilds() const;
+		virtual Widget *getChild(int num) const;
+		virtual void setTime(float time);
+		virtual void update(float ifps);
+		virtual void checkCallbacks(int x,int y);
+		virtual int keyPress(unsigned int key);
+		virtual int getKeyActivity(unsigned int key) const;
+		virtual void show(Widget *widget,int x,int y,int sx,int sy);
+		virtual void arrange();
+		virtual void expand(int width,int height);
+		virtual void render();
+		
+	private:
+		
+		void arrange_scrolls();
+		
+		int drag_x;
+		int drag_y;
+		int scroll_scale;
+		WidgetHScroll *hscroll;
+		WidgetVScroll *vscroll;
+		int hscroll_enabled;
+		int vscroll_enabled;
+		int hscroll_hidden;
+		int vscroll_hidden;
+		int hscroll_shown;
+		int vscroll_shown;
+		WidgetVBox *box;
+};
+
+#endif /* __VELMORA_WIDGET_SCROLL_BOX_H__ */

@@ -1,0 +1,31 @@
+/* WidgetManipulatorScaler: axes with boxes that scale a transform along
+ * its own axes, and a triangle that scales it evenly. Nothing snaps and
+ * the position never changes; the axes turn toward the camera.
+ */
+
+#ifndef __VELMORA_WIDGET_MANIPULATOR_SCALER_H__
+#define __VELMORA_WIDGET_MANIPULATOR_SCALER_H__
+
+#include "gui/widgets/WidgetManipulator.h"
+
+/*
+ */
+class WidgetManipulatorScaler : public WidgetManipulator {
+	public:
+		WidgetManipulatorScaler(Gui *gui);
+		virtual ~WidgetManipulatorScaler();
+		
+		virtual void arrange();
+		virtual void render();
+		
+	protected:
+		virtual void select_axis();
+		virtual void drag();
+		virtual int get_cursor() const { return GUI_CURSOR_SCALE; }
+		
+	private:
+		// SX, SY, SZ, HX, HY, HZ
+		vec2 screen_points[6];
+};
+
+#endif /* __VELMORA_WIDGET_MANIPULATOR_SCALER_H__ */

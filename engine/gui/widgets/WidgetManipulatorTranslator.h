@@ -1,0 +1,30 @@
+/* WidgetManipulatorTranslator: arrows and plane squares that move a
+ * transform, snapped to the step in the basis frame.
+ */
+
+#ifndef __VELMORA_WIDGET_MANIPULATOR_TRANSLATOR_H__
+#define __VELMORA_WIDGET_MANIPULATOR_TRANSLATOR_H__
+
+#include "gui/widgets/WidgetManipulator.h"
+
+/*
+ */
+class WidgetManipulatorTranslator : public WidgetManipulator {
+	public:
+		WidgetManipulatorTranslator(Gui *gui);
+		virtual ~WidgetManipulatorTranslator();
+		
+		virtual void arrange();
+		virtual void render();
+		
+	protected:
+		virtual void select_axis();
+		virtual void drag();
+		virtual int get_cursor() const { return GUI_CURSOR_MOVE; }
+		
+	private:
+		// SX, SY, SZ, QX, QY, QZ, QYZ, QZX, QXY
+		vec2 screen_points[9];
+};
+
+#endif /* __VELMORA_WIDGET_MANIPULATOR_TRANSLATOR_H__ */

@@ -1,0 +1,96 @@
+/* WidgetTextureSource: textures made from names, images and resources.
+ */
+
+#include "render/Texture.h"
+#include "gui/Gui.h"
+#include "gui/widgets/WidgetTextureSource.h"
+
+/*
+ */
+WidgetTextureSource::WidgetTextureSource() : resource(NULL), texture(NULL), owned(0) {
+	
+}
+
+WidgetTextureSource::~WidgetTextureSource() {
+	release();
+}
+
+// copies describe the source only: a texture has one owner
+WidgetTextureSource::WidgetTextureSource(const WidgetTextureSource &s) : name(s.name), image(s.image),
+	resource(s.resource), texture(NULL), owned(0) {
+	
+}
+
+WidgetTextureSource &WidgetTextureSource::operator=(const WidgetTextureSource &s) {
+	if(this == &s) return *this;
+	release();
+	name = s.name;
+	image = s.image;
+	resource = s.resource;
+	return *this;
+}
+
+/*
+ */
+void WidgetTextureSource::release() {
+	if(owned && texture) delete texture;
+	texture = NULL;
+	owned = 0;
+}
+
+void WidgetTextureSource::setTexture(Gui *gui,const char *n) {
+	release();
+	name = n ? n : "";
+	image.clear();
+	resource = NULL;
+	if(gui && name.size()) texture = gui->createTexture(name.get());
+	owned = 1;
+}
+
+void WidgetTextureSource::setImage(Gui *gui,const Image &i,int refill) {
+	name.clear();
+	if(&i != &image) image = i;
+	resource = NULL;
+	if(refill && texture && owned) {
+		// a picture changing every frame costs an upload, not a texture
+		texture->setImage(image);
+	} else {
+		if(owned && texture) delete texture;
+		texture = NULL;
+		if(gui && image.isLoaded()) texture = gui->createTexture(image);
+	}
+	owned = 1;
+}
+
+void WidgetTextureSource::setResource(Gui *gui,const char **r) {
+	release();
+	name.clear();
+	image.clear();
+	resource = r;
+	if(gui) texture = gui->createTexture(r);
+	owned = 1;
+}
+
+void WidgetTextureSource::setRender(Texture *t) {
+	release();
+	name.clear();
+	image.clear();
+	resource = NULL;
+	texture = t;
+	owned = 0;
+}
+
+void WidgetTextureSource::destroy(Gui *gui) {
+	if(owned && texture) {
+		texture->destroy();
+		delete texture;
+	}
+	texture = NULL;
+	owned = 0;
+	if(gui == NULL) return;
+	if(name.size()) texture = gui->createTexture(name.get());
+	else if(image.isLoaded()) texture = gui->createTexture(image);
+	else if(resource) texture = gui->createTexture(resource);
+	else return;
+	owned = 1;
+}

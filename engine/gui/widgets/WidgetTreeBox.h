@@ -1,0 +1,110 @@
+/* WidgetTreeBox: items in a hierarchy as indented rows with fold markers
+ * and lines. Items are named by ids that addItem hands out.
+ *
+ * Selection and keys follow the list box; an editable tree re-parents the
+ * selected items by an Alt drag. It is made to sit in a scroll box.
+ */
+
+#ifndef __VELMORA_WIDGET_TREE_BOX_H__
+#define __VELMORA_WIDGET_TREE_BOX_H__
+
+#include "base/Map.h"
+#include "gui/Widget.h"
+#include "gui/widgets/WidgetItemImage.h"
+
+/*
+ */
+class WidgetTreeBox : public Widget {
+	public:
+		WidgetTreeBox(Gui *gui);
+		virtual ~WidgetTreeBox();
+		
+		void setEditable(int e) { editable = e; }
+		int isEditable() const { return editable; }
+		void setMultiSelection(int m) { multi_selection = m; }
+		int isMultiSelection() const { return multi_selection; }
+		
+		// ids naming no item are refused (null, -1 or 0 back)
+		int addItem(const char *text,int texture = -1);
+		void removeItem(int id);
+		void clear();
+		int getNumItems() const { return rows.size(); }
+		int getItem(int row) const;
+		void setItemText(int id,const char *text);
+		const char *getItemText(int id) const;
+		void setItemTexture(int id,int texture);
+		int getItemTexture(int id) const;
+		void setItemHidden(int id,int hidden);
+		int isItemHidden(int id) const;
+		// refuses the item itself and its descendants as parent
+		void setItemParent(int id,int parent);
+		int getItemParent(int id) const;
+		int getNumItemChilds(int id) const;
+		int getItemChild(int id,int num) const;
+		int isItemChild(int id,int other) const;
+		void addItemChild(int parent,int child);
+		void removeItemChild(int parent,int child);
+		
+		void setCurrentItem(int id);
+		int getCurrentItem() const { return current; }
+		const char *getCurrentItemText() const;
+		void setItemSelected(int id,int selected);
+		int isItemSelected(int id) const;
+		int getNumSelectedItems() const { return selection.size(); }
+		int getSelectedItem(int num) const;
+		void clearSelection();
+		void showItem(int id);
+		// rows below the item down to its last shown child, -1 for none
+		int getItemLineRows(int id);
+		
+		void setTexture(const char *name) { icons.setTexture(gui,name); }
+		const char *getTexture() const { return icons.getTexture(); }
+		void setImage(const Image &image) { icons.setImage(gui,image); }
+		const Image &getImage() const { return icons.getImage(); }
+		void setResource(const char **resource) { icons.setResource(gui,resource); }
+		const char **getResource() const { return icons.getResource(); }
+		
+		virtual void checkCallbacks(int x,int y);
+		virtual int keyPress(unsigned int key);
+		virtual int getKeyActivity(unsigned int key) const;
+		virtual void arrange();
+		virtual void expand(int width,int height);
+		virtual void destroy();
+		virtual void render(int x0,int y0,int x1,int y1);
+		virtual void render();
+		
+	private:
+		
+		struct Item {
+			String text;
+			int texture;
+			int selected;
+			int hidden;
+			int parent;
+			int offset_x;
+			int text_width;
+			int line_rows;
+			Vector<int> childs;
+		};
+		
+		Item *get(int id) const;
+		int get_row(int id) const;
+		int get_row_height() const { return icons.getRowHeight(getFontSize()); }
+		void update_layout();
+		void layout_childs(int parent,int depth,const Vector<int> &ids);
+		
+		int editable;
+		int multi_selection;
+		WidgetItemImage icons;
+		int current;
+		int next_id;
+		Map<int,Item*> item_map;
+		Vector<int> rows;
+		Vector<Item*> row_items;		// the items of rows, filled by the layout
+		Vector<int> selection;
+		int layout_dirty;
+		int content_width;
+		int content_height;
+};
+
+#endif /* __VELMORA_WIDGET_TREE_BOX_H__ */

@@ -1,0 +1,155 @@
+// The edit line: size, capacity, keys, selection, clipboard, validators,
+// password mode and the mouse.
+
+#include <climits>
+
+#include "gui/widgets/WidgetEditLine.h"
+#include "gui/WidgetHarness.h"
+
+using namespace gui_test;
+
+namespace {
+
+class EditLineTest : public WidgetTest {
+	protected:
+		void SetUp() override {
+			WidgetTest::SetUp();
+			line = new WidgetEditLine(gui, "abc");
+			gui->addChild(line, GUI_ALIGN_LEFT | GUI_ALIGN_TOP);
+			settle();
+			line->setFocus();
+			frame(-1, -1);
+			calls.clear();
+		}
+		void TearDown() override {
+			delete line;
+			WidgetTest::TearDown();
+		}
+		// a key with modifiers held
+		void key(unsigned int k, std::initializer_list<int> held = {}) {
+			for(int h : held) app->keys.insert(h);
+			app->keys.insert((int)k);
+			gui->keyPress(k);
+			app->keys.clear();
+		}
+		void type(const char *s) { for(; *s; s++) key((unsigned char)*s); }
+		WidgetEditLine *line = nullptr;
+};
+
+TEST_F(EditLineTest, SizeTextAndCapacity) {
+	EXPECT_EQ(line->getWidth(), 56 + gui->getBorderWidth());
+	EXPECT_EQ(line->getCapacity(), 1024);
+	EXPECT_EQ(line->getCursor(), 3);
+	watch(line, "line", { GUI_CHANGED });
+	line->setText("a\r\nb");
+	EXPECT_STREQ(line->getText(), "ab");
+	frame(-1, -1);
+	EXPECT_EQ(callsText(), "line CHANGED;");
+	
+	// capacity 3 with "12345": 123 shown, the text kept until the next edit
+	line->setCapacity(3);
+	line->setText("12345");
+	EXPECT_STREQ(line->getText(), "12345");
+	EXPECT_EQ(line->getCursor(), 3);
+	key('9');
+	EXPECT_STREQ(line->getText(), "123");
+	frame(-1, -1);
+	EXPECT_EQ(callsText(), "line CHANGED;");
+	
+	// huge and negative capacities neither overflow nor reserve gigabytes
+	line->setCapacity(INT_MAX);
+	line->setText("xy");
+	EXPECT_STREQ(line->getText(), "xy");
+	line->setCapacity(-5);
+	EXPECT_EQ(line->getCapacity(), 0);
+	key('q');
+	EXPECT_STREQ(line->getText(), "");
+}
+
+TEST_F(EditLineTest, KeysSelectionAndClipboard) {
+	watch(line, "line", { GUI_CHANGED, GUI_KEY_PRESSED });
+	// Delete at the end still fires CHANGED and KEY_PRESSED
+	key(APP_KEY_DELETE);
+	frame(-1, -1);
+	EXPECT_EQ(callsText(), "line CHANGED;line KEY_PRESSED;");
+	key(APP_KEY_HOME);
+	key(APP_KEY_RIGHT, { APP_KEY_SHIFT });
+	key(APP_KEY_RIGHT, { APP_KEY_SHIFT });
+	EXPECT_EQ(line->getSelection(), 0);
+	EXPECT_STREQ(line->getSelectionText().get(), "ab");
+	key('c', { APP_KEY_CTRL });
+	EXPECT_STREQ(app->getClipboard(), "ab");
+	key(APP_KEY_DELETE);
+	EXPECT_STREQ(line->getText(), "c");
+	key('x');
+	EXPECT_STREQ(line->getText(), "xc");
+	// Shift+Delete without a selection deletes the next character, no clipboard
+	app->setClipboard("keep");
+	key(APP_KEY_DELETE, { APP_KEY_SHIFT });
+	EXPECT_STREQ(line->getText(), "x");
+	EXPECT_STREQ(app->getClipboard(), "keep");
+	// Ctrl+V at the end
+	key(APP_KEY_END);
+	key('v', { APP_KEY_CTRL });
+	EXPECT_STREQ(line->getText(), "xkeep");
+	// a clipboard ending in a lone lead byte pastes cleanly
+	app->setClipboard("z\xe2");
+	key('v', { APP_KEY_CTRL });
+	EXPECT_EQ(std::string(line->getText()).substr(0, 6), "xkeepz");
+	frame(-1, -1);
+}
+
+TEST_F(EditLineTest, ValidatorsAndPaste) {
+	line->setValidator(GUI_VALIDATOR_UINT);
+	line->setText("0");
+	app->setClipboard("1\n2x3");
+	key('v', { APP_KEY_CTRL });
+	EXPECT_STREQ(line->getText(), "0123");
+	key('-');
+	EXPECT_STREQ(line->getText(), "0123");
+	line->setValidator(GUI_VALIDATOR_INT);
+	line->setText("5");
+	key(APP_KEY_HOME);
+	key('-');
+	EXPECT_STREQ(line->getText(), "-5");
+	key(APP_KEY_HOME);
+	key('7');
+	EXPECT_STREQ(line->getText(), "-5");
+}
+
+TEST_F(EditLineTest, PasswordKeepsTheClipboard) {
+	line->setPassword(1);
+	line->setText("hidden");
+	app->setClipboard("before");
+	key(APP_KEY_HOME, { APP_KEY_SHIFT });
+	key('c', { APP_KEY_CTRL });
+	EXPECT_STREQ(app->getClipboard(), "before");
+	// cut puts nothing there but still deletes
+	key(APP_KEY_DELETE, { APP_KEY_SHIFT });
+	EXPECT_STREQ(app->getClipboard(), "before");
+	EXPECT_STREQ(line->getText(), "");
+	// bullets are drawn, not the text
+	line->setText("abc");
+	FixedFont *font = static_cast<FixedFont*>(gui->getFont());
+	font->draws.clear();
+	frame(-1, -1);
+	bool bullets = false;
+	for(auto &d : font->draws) bullets |= (d.text == std::wstring(3, (wchar_t)0x25cf));
+	EXPECT_TRUE(bullets);
+}
+
+TEST_F(EditLineTest, MouseClicks) {
+	watch(line, "line", { GUI_CLICKED, GUI_DOUBLE_CLICKED });
+	frame(10, 5, APP_BUTTON_LEFT);
+	frame(10, 5, APP_BUTTON_LEFT);
+	frame(10, 5, 0);
+	EXPECT_EQ(callsText(), "line CLICKED;");
+	frame(10, 5, APP_BUTTON_DCLICK);
+	frame(10, 5, 0);
+	EXPECT_EQ(callsText(), "line DOUBLE_CLICKED;line CLICKED;");
+	EXPECT_EQ(line->getKeyActivity('a'), 1);
+	EXPECT_EQ(line->getKeyActivity(APP_KEY_UP), 0);
+	EXPECT_EQ(line->getKeyActivity(APP_KEY_LEFT), 1);
+}
+
+} // namespace

@@ -1,0 +1,254 @@
+// The text editor: lines, selection, keys, clipboard, mouse, tokens and
+// colour codes, bad line indices and a 10,000-line text.
+
+#include "gui/widgets/WidgetEditText.h"
+#include "gui/containers/WidgetScrollBox.h"
+#include "gui/WidgetHarness.h"
+
+using namespace gui_test;
+using test_common::logOf;
+
+namespace {
+
+class EditTextTest : public WidgetTest {
+	protected:
+		void SetUp() override {
+			WidgetTest::SetUp();
+			edit = new WidgetEditText(gui, "abcd\nefgh");
+			gui->addChild(edit, GUI_ALIGN_LEFT | GUI_ALIGN_TOP);
+			settle();
+			edit->setFocus();
+			frame(-1, -1);
+			calls.clear();
+		}
+		void TearDown() override {
+			delete edit;
+			WidgetTest::TearDown();
+		}
+		void key(unsigned int k, std::initializer_list<int> held = {}) {
+			for(int h : held) app->keys.insert(h);
+			app->keys.insert((int)k);
+			gui->keyPress(k);
+			app->keys.clear();
+		}
+		FixedFont *font() { return static_cast<FixedFont*>(gui->getFont()); }
+		WidgetEditText *edit = nullptr;
+};
+
+TEST_F(EditTextTest, LinesAndText) {
+	struct Case { const char *in; int lines; const char *out; } cases[] = {
+		{ "", 1, "" }, { nullptr, 1, "" }, { "a\n", 2, "a\n" }, { "a\r\nb", 2, "a\nb" }, { "x\xe2\ny", 2, "x\xe2\x80\x80\ny" },
+	};
+	for(const Case &c : cases) {
+		edit->setText(c.in);
+		EXPECT_EQ(edit->getNumLines(), c.lines) << (c.in ? c.in : "null");
+	}
+	edit->setText("ab\nc");
+	edit->setCursor(100, 100);
+	EXPECT_EQ(edit->getCursorLine(), 1);
+	EXPECT_EQ(edit->getCursorPosition(), 1);
+	edit->setSelection(-1, 0);
+	EXPECT_EQ(edit->getSelectionPosition(), -1);
+	// the only line is emptied, never removed; bad indices are refused
+	edit->setText("one");
+	edit->removeLine(0);
+	EXPECT_EQ(edit->getNumLines(), 1);
+	EXPECT_STREQ(edit->getText(), "");
+	edit->removeLine(5);
+	edit->setLineText(-1, "x");
+	EXPECT_STREQ(edit->getLineText(7).get(), "");
+	EXPECT_EQ(edit->addLine("two"), 1);
+	EXPECT_STREQ(edit->getText(), "\ntwo");
+}
+
+TEST_F(EditTextTest, SelectionAcrossLines) {
+	edit->setCursor(2, 0);
+	edit->setSelection(3, 1);
+	EXPECT_STREQ(edit->getSelectionText().get(), "cd\nefg");
+	edit->clearSelectionText();
+	EXPECT_EQ(edit->getNumLines(), 1);
+	EXPECT_STREQ(edit->getText(), "abh");
+	EXPECT_EQ(edit->getCursorPosition(), 2);
+	EXPECT_EQ(edit->getSelectionPosition(), -1);
+}
+
+TEST_F(EditTextTest, KeysAndClipboard) {
+	watch(edit, "edit", { GUI_CHANGED, GUI_KEY_PRESSED });
+	// Delete at the end still fires CHANGED and KEY_PRESSED
+	edit->setCursor(4, 1);
+	key(APP_KEY_DELETE);
+	frame(-1, -1);
+	EXPECT_EQ(callsText(), "edit CHANGED;edit KEY_PRESSED;");
+	// Return copies the indent
+	edit->setText("    x = 1");
+	edit->setCursor(4, 0);
+	key(APP_KEY_RETURN);
+	EXPECT_STREQ(edit->getText(), "    \n    x = 1");
+	EXPECT_EQ(edit->getCursorLine(), 1);
+	EXPECT_EQ(edit->getCursorPosition(), 4);
+	// Backspace at the start joins to the previous line
+	edit->setText("a\nb\nc\nd");
+	edit->setCursor(0, 3);
+	key(APP_KEY_BACKSPACE);
+	EXPECT_STREQ(edit->getText(), "a\nb\ncd");
+	EXPECT_EQ(edit->getCursorPosition(), 1);
+	// the column is kept across short lines and clamped by typing
+	edit->setText("hello\nhi");
+	edit->setCursor(5, 0);
+	key(APP_KEY_DOWN);
+	EXPECT_EQ(edit->getCursorPosition(), 5);
+	key('!');
+	EXPECT_STREQ(edit->getText(), "hello\nhi!");
+	// a typed character replaces the selection; Tab goes into the text
+	edit->setCursor(0, 0);
+	key(APP_KEY_RIGHT, { APP_KEY_SHIFT });
+	key(APP_KEY_RIGHT, { APP_KEY_SHIFT });
+	key('J');
+	EXPECT_STREQ(edit->getText(), "Jllo\nhi!");
+	key(APP_KEY_TAB);
+	EXPECT_STREQ(edit->getText(), "J\tllo\nhi!");
+	EXPECT_EQ(Gui::getFocus(), (Widget*)edit);
+	// copy and paste through the App; Ctrl+X does nothing
+	edit->setCursor(0, 1);
+	key(APP_KEY_END, { APP_KEY_SHIFT });
+	key('c', { APP_KEY_CTRL });
+	EXPECT_STREQ(app->getClipboard(), "hi!");
+	app->setClipboard("a\r\nb");
+	key(APP_KEY_END);
+	key('v', { APP_KEY_CTRL });
+	EXPECT_STREQ(edit->getText(), "J\tllo\nhi!a\nb");
+	frame(-1, -1);
+	callsText();
+	key('x', { APP_KEY_CTRL });
+	frame(-1, -1);
+	EXPECT_EQ(callsText(), "");
+	// read-only: navigation and copy only
+	edit->setEditable(0);
+	key('z');
+	EXPECT_STREQ(edit->getText(), "J\tllo\nhi!a\nb");
+}
+
+TEST_F(EditTextTest, MouseAndWheel) {
+	edit->setText("abcd\nefgh\nijkl\nmnop\nqrst");
+	watch(edit, "edit", { GUI_CLICKED });
+	// a click halfway between two boundaries takes the left one
+	frame(12, 14 + 3, APP_BUTTON_LEFT);
+	frame(12, 14 + 3, APP_BUTTON_LEFT);
+	frame(12, 14 + 3, 0);
+	EXPECT_EQ(edit->getCursorLine(), 1);
+	EXPECT_EQ(edit->getCursorPosition(), 1);
+	EXPECT_EQ(callsText(), "edit CLICKED;");
+	frame(5, 5, APP_BUTTON_DOWN);
+	EXPECT_EQ(edit->getCursorLine(), 4);
+	frame(5, 5, APP_BUTTON_UP);
+	EXPECT_EQ(edit->getCursorLine(), 1);
+}
+
+/* The editor is never smaller than its requested size nor than its text. A
+ * press in the empty right part of an editor of 200x56 holding "one\ntwo"
+ * focuses it and puts the cursor at the end of the first line, so typing
+ * goes there; the editor used to shrink to its text and miss the press. A
+ * press seen for one frame only (a tap) places the cursor too: it used to
+ * leave it where it was.
+ */
+TEST_F(EditTextTest, PressNearTheRightEdgeFocusesAndTypes) {
+	edit->setWidth(200);
+	edit->setHeight(56);
+	for(int press_frames : { 2, 1 }) {
+		SCOPED_TRACE(press_frames);
+		Gui::setFocus(nullptr);
+		edit->setText("one\ntwo");
+		edit->setCursor(0, 0);
+		settle();
+		EXPECT_EQ(edit->getWidth(), 200);
+		EXPECT_EQ(edit->getHeight(), 56);
+		ASSERT_FALSE(edit->isFocused());
+		watch(edit, "edit", { GUI_FOCUS_IN, GUI_CLICKED });
+		for(int i = 0; i < press_frames; i++) frame(200 - 2, 2, APP_BUTTON_LEFT);
+		frame(200 - 2, 2, 0);
+		EXPECT_TRUE(edit->isFocused());
+		EXPECT_EQ(callsText(), "edit FOCUS_IN;edit CLICKED;");
+		EXPECT_EQ(edit->getCursorLine(), 0);
+		EXPECT_EQ(edit->getCursorPosition(), 3);
+		key('!');
+		EXPECT_EQ(std::string(edit->getText()), "one!\ntwo");
+	}
+	
+	// a line wider than the requested width, and more lines than its
+	// height, make the editor larger
+	std::string wide(300 / font()->advance + 1, 'w');
+	edit->setText((wide + "\n2\n3\n4\n5").c_str());
+	settle();
+	EXPECT_GT(edit->getWidth(), 300);
+	EXPECT_EQ(edit->getHeight(), 5 * edit->getFontSize());
+}
+
+TEST_F(EditTextTest, TokensAndColourCodes) {
+	std::string log = logOf([&] {
+		edit->setTokenColor("if", vec4(1, 0, 0, 1));
+		edit->setTokenColor("if", vec4(1, 0, 0, 1));
+	});
+	EXPECT_TRUE(contains(log, "WidgetEditText::setTokenColor(): \"if\" is already defined"));
+	edit->setTokensColor("else,,while", vec4(0, 0, 1, 1));
+	EXPECT_EQ(edit->getTokenColor("while").z, 1.0f);
+	EXPECT_EQ(edit->getTokenColor("none").w, gui->getDefaultColor().w);
+	
+	auto draws = [&](const char *text) {
+		edit->setText(text);
+		font()->draws.clear();
+		edit->render();
+		std::vector<std::pair<std::string, vec4>> ret;
+		for(auto &d : font()->draws) {
+			if(d.text == L"|") continue;
+			ret.push_back({ std::string(d.text.begin(), d.text.end()), d.color });
+		}
+		return ret;
+	};
+	auto r = draws("if(x) ifx");
+	ASSERT_GE(r.size(), 5u);
+	EXPECT_EQ(r[0].first, "if");
+	EXPECT_EQ(r[0].second.x, 1.0f);
+	EXPECT_EQ(r[0].second.y, 0.0f);
+	for(auto &p : r) {
+		if(p.first == "ifx") EXPECT_NE(p.second.x * 10 + p.second.y, 10.0f);
+	}
+	// codes colour, take no room and saturate
+	r = draws("\x1b[31mabc\x1b[0mdef");
+	ASSERT_EQ(r.size(), 2u);
+	EXPECT_EQ(r[0].second.x, 1.0f);
+	EXPECT_EQ(r[0].second.y, 0.0f);
+	log = logOf([&] { r = draws("\x1b[1;31mx\x1b[99999999999mz"); });
+	EXPECT_EQ(count(log, "unknown color code"), 2);
+	EXPECT_TRUE(contains(log, "unknown color code 1\n"));
+}
+
+TEST_F(EditTextTest, TenThousandLinesInAScrollBox) {
+	std::string text;
+	for(int i = 0; i < 10000; i++) text += "line " + std::to_string(i) + "\n";
+	gui->removeChild(edit);
+	WidgetScrollBox *scroll = new WidgetScrollBox(gui);
+	scroll->setWidth(200);
+	scroll->setHeight(100);
+	scroll->addChild(edit, GUI_ALIGN_EXPAND);
+	gui->addChild(scroll, GUI_ALIGN_LEFT);
+	edit->setText(text.c_str());
+	EXPECT_EQ(edit->getNumLines(), 10001);
+	settle();
+	font()->draws.clear();
+	frame(-1, -1);
+	EXPECT_LT(font()->draws.size(), 200u);
+	edit->setFocus();
+	key(APP_KEY_PGDOWN);
+	frame(-1, -1);
+	frame(-1, -1);
+	EXPECT_GT(scroll->getVScrollValue(), 0);
+	// setDefaultSize(0) divides nothing by zero
+	gui->setDefaultSize(0);
+	frame(5, 5, APP_BUTTON_LEFT);
+	frame(5, 5, 0);
+	gui->setDefaultSize(14);
+	scroll->removeChild(edit);
+	delete scroll;
+}
+
+} // namespace

@@ -1,0 +1,138 @@
+// The tree box: hierarchy and rows, folding, re-parenting without cycles,
+// removal, keys, clicks on markers and the Alt drag of an editable tree.
+
+#include "gui/widgets/WidgetTreeBox.h"
+#include "gui/WidgetHarness.h"
+
+using namespace gui_test;
+
+namespace {
+
+class TreeBoxTest : public WidgetTest {
+	protected:
+		void SetUp() override {
+			WidgetTest::SetUp();
+			tree = new WidgetTreeBox(gui);
+			a = tree->addItem("A");
+			b = tree->addItem("B");
+			c = tree->addItem("C");
+			tree->addItemChild(a, c);
+			tree->addItemChild(a, b);
+			gui->addChild(tree, GUI_ALIGN_EXPAND);
+			settle();
+			watch(tree, "tree", { GUI_CHANGED, GUI_DRAG_DROP });
+		}
+		void TearDown() override {
+			delete tree;
+			WidgetTest::TearDown();
+		}
+		std::string rowsText() {
+			tree->arrange();
+			std::string ret;
+			for(int i = 0; i < tree->getNumItems(); i++) ret += std::string(tree->getItemText(tree->getItem(i))) + ";";
+			return ret;
+		}
+		void click(int x, int y, std::initializer_list<int> held = {}) {
+			for(int h : held) app->keys.insert(h);
+			frame(x, y, APP_BUTTON_LEFT);
+			frame(x, y, APP_BUTTON_LEFT);
+			frame(x, y, 0);
+			app->keys.clear();
+		}
+		WidgetTreeBox *tree = nullptr;
+		int a = -1, b = -1, c = -1;
+};
+
+TEST_F(TreeBoxTest, RowsLinesAndFolding) {
+	EXPECT_EQ(rowsText(), "A;B;C;");
+	EXPECT_EQ(tree->getItemLineRows(a), 1);
+	EXPECT_EQ(tree->getItemLineRows(b), -1);
+	tree->setItemHidden(a, 1);
+	tree->setItemHidden(a, 1);
+	frame(-1, -1);
+	EXPECT_EQ(callsText(), "tree CHANGED;");
+	EXPECT_EQ(rowsText(), "A;");
+	EXPECT_EQ(tree->getNumItems(), 1);
+	// a click on A's marker unfolds it without making it current
+	click(5, 5);
+	EXPECT_EQ(tree->isItemHidden(a), 0);
+	EXPECT_EQ(tree->getCurrentItem(), -1);
+	// the indentation left of B's marker selects nothing
+	click(5, 14 + 5);
+	EXPECT_EQ(tree->getCurrentItem(), -1);
+	click(2 * 14 + 4, 14 + 5);
+	EXPECT_EQ(tree->getCurrentItem(), b);
+	// an item added now is counted before the next layout
+	int d = tree->addItem("D");
+	EXPECT_EQ(tree->getItem(tree->getNumItems() - 1), d);
+}
+
+TEST_F(TreeBoxTest, ParentsWithoutCycles) {
+	tree->setItemParent(a, c);
+	EXPECT_EQ(tree->getItemParent(a), -1);
+	EXPECT_EQ(tree->isItemChild(a, c), 1);
+	// addItemChild refuses a cycle too
+	tree->addItemChild(c, a);
+	tree->addItemChild(a, a);
+	EXPECT_EQ(tree->getItemParent(a), -1);
+	EXPECT_EQ(tree->isItemChild(c, a), 0);
+	// removing A makes B and C top-level
+	tree->removeItem(a);
+	EXPECT_EQ(rowsText(), "B;C;");
+	EXPECT_EQ(tree->getItemParent(b), -1);
+	// removing the current item leaves none current, without a callback
+	tree->setCurrentItem(c);
+	frame(-1, -1);
+	callsText();
+	tree->removeItem(c);
+	EXPECT_EQ(tree->getCurrentItem(), -1);
+	frame(-1, -1);
+	EXPECT_EQ(callsText(), "");
+	// ids naming no item are refused
+	tree->setItemText(77, "x");
+	tree->setItemParent(77, b);
+	tree->removeItem(-3);
+	EXPECT_EQ(tree->getItemText(77), nullptr);
+	EXPECT_EQ(tree->getItemParent(77), -1);
+	EXPECT_EQ(tree->getItemChild(b, 5), -1);
+	EXPECT_EQ(tree->getItem(40), -1);
+	tree->clear();
+	EXPECT_EQ(tree->addItem("again"), 0);
+}
+
+TEST_F(TreeBoxTest, Keys) {
+	tree->setFocus();
+	// no current item: Down does nothing
+	gui->keyPress(APP_KEY_DOWN);
+	EXPECT_EQ(tree->getCurrentItem(), -1);
+	tree->setCurrentItem(a);
+	gui->keyPress(APP_KEY_DOWN);
+	EXPECT_EQ(tree->getCurrentItem(), b);
+	gui->keyPress(APP_KEY_END);
+	EXPECT_EQ(tree->getCurrentItem(), c);
+	// folded away: keys do nothing
+	tree->setItemHidden(a, 1);
+	gui->keyPress(APP_KEY_UP);
+	EXPECT_EQ(tree->getCurrentItem(), c);
+}
+
+TEST_F(TreeBoxTest, AltDragReparents) {
+	int d = tree->addItem("D");
+	tree->setEditable(1);
+	tree->setMultiSelection(1);
+	tree->setItemSelected(d, 1);
+	settle();
+	callsText();
+	// Alt-press on D (row 3), drag onto B's text, release: D under B, one drop
+	app->keys.insert(APP_KEY_ALT);
+	frame(14 + 4, 3 * 14 + 5, APP_BUTTON_LEFT);
+	frame(14 + 4, 3 * 14 + 5, APP_BUTTON_LEFT);
+	frame(2 * 14 + 4, 1 * 14 + 5, APP_BUTTON_LEFT);
+	frame(2 * 14 + 4, 1 * 14 + 5, APP_BUTTON_LEFT);
+	frame(2 * 14 + 4, 1 * 14 + 5, 0);
+	app->keys.clear();
+	EXPECT_EQ(tree->getItemParent(d), b);
+	EXPECT_EQ(callsText(), "tree DRAG_DROP;");
+}
+
+} // namespace
