@@ -32,7 +32,7 @@
 #include "world/World.h"
 #include "world/WorldInterpreter.h"
 #include "world/LightInterpreter.h"
-#include "objects/DecalInterpreter.h"
+#include "objects/decals/DecalInterpreter.h"
 #include "physics/scripts/PhysicsInterpreter.h"
 
 /******************************************************************************\

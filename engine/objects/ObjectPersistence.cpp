@@ -13,7 +13,7 @@
 #include "base/Xml.h"
 #include "game/Property.h"
 #include "objects/Object.h"
-#include "objects/ObjectDecal.h"
+#include "objects/decals/ObjectDecal.h"
 #include "physics/bodies/Body.h"
 #include "render/materials/Material.h"
 

@@ -9,7 +9,7 @@
 #include "math/Simd.h"
 #include "mesh/MeshDynamic.h"
 #include "objects/Object.h"
-#include "objects/ObjectDecal.h"
+#include "objects/decals/ObjectDecal.h"
 #include "objects/ObjectImpostor.h"
 #include "objects/ObjectSurface.h"
 #include "physics/bodies/Body.h"

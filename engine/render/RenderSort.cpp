@@ -9,7 +9,7 @@
 #include "math/BoundSphere.h"
 #include "math/Sort.h"
 #include "objects/Object.h"
-#include "objects/ObjectDecal.h"
+#include "objects/decals/ObjectDecal.h"
 #include "objects/ObjectImpostor.h"
 #include "objects/ObjectSurface.h"
 #include "render/Render.h"

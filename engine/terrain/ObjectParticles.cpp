@@ -8,7 +8,7 @@
 #include "engine/Engine.h"
 #include "game/Game.h"
 #include "math/Geometry.h"
-#include "objects/DecalOrtho.h"
+#include "objects/decals/DecalOrtho.h"
 #include "players/Player.h"
 #include "render/Render.h"
 #include "render/RenderState.h"

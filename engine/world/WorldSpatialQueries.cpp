@@ -19,7 +19,7 @@
 #include "world/Node.h"
 #include "world/Light.h"
 #include "objects/Object.h"
-#include "objects/Decal.h"
+#include "objects/decals/Decal.h"
 #include "physics/fields/Physical.h"
 #include "base/VectorStack.h"
 #include "engine/Engine.h"

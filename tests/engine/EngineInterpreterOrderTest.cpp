@@ -14,7 +14,7 @@
 #include "filesystem/FileSystemInterpreter.h"
 #include "game/GameInterpreter.h"
 #include "gui/scripts/GuiInterpreter.h"
-#include "objects/DecalInterpreter.h"
+#include "objects/decals/DecalInterpreter.h"
 #include "objects/ObjectInterpreter.h"
 #include "physics/scripts/PhysicsInterpreter.h"
 #include "players/ControlsInterpreter.h"

@@ -15,7 +15,7 @@
 #include "base/Xml.h"
 #include "game/Property.h"
 #include "math/Transform.h"
-#include "objects/ObjectDecal.h"
+#include "objects/decals/ObjectDecal.h"
 #include "objects/ObjectDummy.h"
 #include "render/materials/Material.h"
 

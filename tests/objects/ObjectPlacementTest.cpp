@@ -17,7 +17,7 @@
 
 #include "math/BoundFrustum.h"
 #include "math/Transform.h"
-#include "objects/ObjectDecal.h"
+#include "objects/decals/ObjectDecal.h"
 #include "objects/ObjectImpostor.h"
 #include "world/WorldSector.h"
 

@@ -6,7 +6,7 @@
 
 #include "ObjectFixture.h"
 
-#include "objects/ObjectDecal.h"
+#include "objects/decals/ObjectDecal.h"
 #include "objects/ObjectSurface.h"
 #include "math/Transform.h"
 #include "render/materials/Material.h"

@@ -17,7 +17,7 @@
 #include "math/BoundFrustum.h"
 #include "math/Occluder.h"
 #include "math/Transform.h"
-#include "objects/ObjectDecal.h"
+#include "objects/decals/ObjectDecal.h"
 #include "objects/ObjectImpostor.h"
 #include "objects/ObjectSurface.h"
 #include "render/RenderScene.h"

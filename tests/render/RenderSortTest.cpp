@@ -13,7 +13,7 @@
 #include "base/Xml.h"
 #include "game/Game.h"
 #include "math/Transform.h"
-#include "objects/ObjectDecal.h"
+#include "objects/decals/ObjectDecal.h"
 #include "objects/ObjectImpostor.h"
 #include "objects/ObjectSurface.h"
 #include "render/RenderSort.h"

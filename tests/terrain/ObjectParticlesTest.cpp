@@ -18,7 +18,7 @@
 #include "engine/EngineThreads.h"
 #include "math/Transform.h"
 #include "game/Game.h"
-#include "objects/DecalOrtho.h"
+#include "objects/decals/DecalOrtho.h"
 #include "players/Player.h"
 #include "render/null/NULLParticles.h"
 #include "render/null/NULLRender.h"

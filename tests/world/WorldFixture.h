@@ -14,7 +14,7 @@
 
 #include "engine/Engine.h"
 #include "game/PropertyManager.h"
-#include "objects/Decal.h"
+#include "objects/decals/Decal.h"
 #include "objects/Object.h"
 #include "physics/fields/Physical.h"
 #include "physics/Physics.h"

@@ -14,7 +14,7 @@
 #include "mesh/MeshDynamic.h"
 #include "mesh/MeshProcedures.h"
 #include "objects/ObjectMeshDynamic.h"
-#include "objects/ObjectWaterMesh.h"
+#include "objects/water/ObjectWaterMesh.h"
 #include "physics/bodies/BodyWater.h"
 #include "physics/Physics.h"
 #include "players/Player.h"

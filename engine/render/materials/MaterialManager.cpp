@@ -18,7 +18,7 @@
 #include "engine/Engine.h"
 #include "filesystem/File.h"
 #include "gui/Splash.h"
-#include "objects/Decal.h"
+#include "objects/decals/Decal.h"
 #include "objects/Object.h"
 #include "render/RenderState.h"
 #include "world/Node.h"

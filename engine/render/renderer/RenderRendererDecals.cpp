@@ -7,7 +7,7 @@
  */
 
 #include "engine/Engine.h"
-#include "objects/ObjectDecal.h"
+#include "objects/decals/ObjectDecal.h"
 #include "render/Render.h"
 #include "render/RenderScene.h"
 #include "render/RenderSort.h"

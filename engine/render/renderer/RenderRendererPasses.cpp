@@ -6,7 +6,7 @@
 #include "base/Log.h"
 #include "engine/Engine.h"
 #include "objects/Object.h"
-#include "objects/ObjectDecal.h"
+#include "objects/decals/ObjectDecal.h"
 #include "objects/ObjectSurface.h"
 #include "render/Query.h"
 #include "render/Render.h"

@@ -9,7 +9,7 @@
 
 #include "engine/Engine.h"
 #include "objects/Object.h"
-#include "objects/ObjectDecal.h"
+#include "objects/decals/ObjectDecal.h"
 #include "objects/ObjectSurface.h"
 #include "render/Render.h"
 #include "render/RenderState.h"

@@ -12,12 +12,12 @@
 
 #include "FuzzFiles.h"
 #include "engine/Engine.h"
-#include "objects/Decal.h"
-#include "objects/DecalOmni.h"
-#include "objects/DecalOrtho.h"
-#include "objects/DecalProj.h"
+#include "objects/decals/Decal.h"
+#include "objects/decals/DecalOmni.h"
+#include "objects/decals/DecalOrtho.h"
+#include "objects/decals/DecalProj.h"
 #include "objects/Object.h"
-#include "objects/ObjectDecal.h"
+#include "objects/decals/ObjectDecal.h"
 #include "render/materials/MaterialManager.h"
 
 static const char *fuzz_decal_materials =

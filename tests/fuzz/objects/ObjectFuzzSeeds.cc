@@ -10,7 +10,7 @@
 #include "ObjectFuzzCommon.h"
 #include "base/Buffer.h"
 #include "game/Property.h"
-#include "objects/ObjectDecal.h"
+#include "objects/decals/ObjectDecal.h"
 #include "physics/bodies/Body.h"
 #include "render/materials/Material.h"
 

@@ -4,7 +4,7 @@
 #ifndef VELMORA_TESTS_FUZZ_CLOUDS_INPUT_H
 #define VELMORA_TESTS_FUZZ_CLOUDS_INPUT_H
 
-#include "objects/Clouds.h"
+#include "objects/sky/Clouds.h"
 
 namespace fuzz_clouds {
 

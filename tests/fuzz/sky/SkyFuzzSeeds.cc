@@ -11,7 +11,7 @@
 #include "base/Buffer.h"
 #include "engine/Engine.h"
 #include "game/PropertyManager.h"
-#include "objects/ObjectSky.h"
+#include "objects/sky/ObjectSky.h"
 #include "render/materials/MaterialManager.h"
 
 static void seed(const ObjectSky &sky, const std::string &name, size_t limit) {

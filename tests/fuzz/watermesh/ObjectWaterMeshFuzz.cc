@@ -13,7 +13,7 @@
 #include "base/Xml.h"
 #include "engine/Engine.h"
 #include "mesh/MeshDynamic.h"
-#include "objects/ObjectWaterMesh.h"
+#include "objects/water/ObjectWaterMesh.h"
 #include "render/RenderManager.h"
 #include "render/null/NULLRenderManager.h"
 #include "world/Editor.h"

@@ -9,7 +9,7 @@
 #include "base/Buffer.h"
 #include "base/Xml.h"
 #include "engine/Engine.h"
-#include "objects/ObjectWaterMesh.h"
+#include "objects/water/ObjectWaterMesh.h"
 #include "render/RenderManager.h"
 #include "render/null/NULLRenderManager.h"
 #include "world/Editor.h"

@@ -28,7 +28,7 @@
 #include "physics/bodies/BodyWater.h"
 #include "physics/shapes/ShapeBox.h"
 #include "players/Player.h"
-#include "objects/ObjectWaterMesh.h"
+#include "objects/water/ObjectWaterMesh.h"
 #include "render/null/NULLRenderManager.h"
 #include "terrain/ObjectTerrain.h"
 #include "terrain/Terrain.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "math/Transform.h"
-#include "objects/ObjectDecal.h"
+#include "objects/decals/ObjectDecal.h"
 #include "render/RecordingRender.h"
 #include "render/RenderScene.h"
 #include "render/Texture.h"

@@ -1,0 +1,205 @@
+// Water planes on the do-nothing back end: the shared grids, the wave
+// height and its signs, the sort order above and under the water, the
+// volume polygons where the frustum meets the water, drawing that restores
+// the cull mode and skips water out of view, and persistence.
+
+#include <memory>
+
+#include "base/Buffer.h"
+#include "base/Xml.h"
+#include "game/Game.h"
+#include "mesh/MeshDynamic.h"
+#include "objects/water/ObjectWater.h"
+#include "render/RenderState.h"
+#include "render/renderer/RenderRenderer.h"
+#include "math/Transform.h"
+#include "common/LogCapture.h"
+#include "objects/ObjectMeshFixture.h"
+
+using namespace objects_test;
+
+namespace {
+
+class ObjectWaterTest : public ObjectMeshFixture {
+	protected:
+		void view(const vec3 &eye,const vec3 &target,const vec3 &up) {
+			render->getRenderer()->setProjection(perspective(90.0f,1.0f,0.1f,100.0f));
+			render->getRenderer()->setModelview(lookAt(eye,target,up));
+		}
+		MeshDynamic *mesh(int mode,const char *name,int attribute_size) {
+			keep = manager->createMeshDynamic(mode,name);
+			MeshDynamic *m = keep.get();
+			const MeshDynamic::Attribute a[] = { { 0, MeshDynamic::TYPE_FLOAT, attribute_size, 4 } };
+			if(m && m->getNumVertexAttributes() != 1) m->setVertexFormat(a,1);
+			return m;
+		}
+		void TearDown() override {
+			keep = RenderManagedPtr<MeshDynamic>();
+			ObjectMeshFixture::TearDown();
+		}
+		RenderManagedPtr<MeshDynamic> keep;
+};
+
+int bits(int mask) {
+	int n = 0;
+	for(; mask; mask &= mask - 1) n++;
+	return n;
+}
+
+TEST_F(ObjectWaterTest,Grids) {
+	struct Case { int n, vertices, indices; float last; } cases[] = {
+		{ 128, 16641, 98304, 128.0f / 127.0f },
+		{ 32, 1089, 6144, 32.0f / 31.0f },
+	};
+	for(const Case &c : cases) {
+		MeshDynamic *m = mesh(0,"grid",2);
+		ObjectWater::create_grid(m,c.n);
+		EXPECT_EQ(m->getNumVertex(),c.vertices);
+		EXPECT_EQ(m->getNumIndices(),c.indices);
+		const float *v = (const float*)m->getVertex();
+		EXPECT_FLOAT_EQ(v[c.n * 2],c.last);
+		EXPECT_FLOAT_EQ(v[c.n * 2 + 1],0.0f);
+		EXPECT_EQ(m->getIndices()[2],c.n + 1);
+		keep = RenderManagedPtr<MeshDynamic>();
+	}
+}
+
+TEST_F(ObjectWaterTest,HeightAndBounds) {
+	Game game;
+	engine.game = &game;
+	ObjectWater water;
+	water.setWorldTransform(mat4_identity);
+	EXPECT_FLOAT_EQ(water.getHeight(vec3(3.0f,4.0f,2.5f)),2.5f);
+	EXPECT_FLOAT_EQ(water.getBoundBox().getMax().z,0.0f);
+	water.setWave0(vec4(0.0f,1.0f,1.0f,1.0f));
+	water.setWave2(vec4(1.0f,0.0f,2.0f,-0.5f));
+	EXPECT_FLOAT_EQ(water.getBoundBox().getMax().z,1.5f);
+	water.setWave2(vec4(0.0f,0.0f,0.0f,0.0f));
+	struct Case { float y, t; } cases[] = { { 0.5f, 0.0f }, { 0.0f, 0.25f }, { 1.5f, 2.0f } };
+	for(const Case &c : cases) {
+		game.setTime(c.t);
+		// the y term carries a minus sign
+		EXPECT_NEAR(water.getHeight(vec3(0.0f,c.y,0.0f)),-sinf(-c.y + c.t),1e-5f) << c.y << " " << c.t;
+	}
+	// a point on the waved surface
+	game.setTime(0.3f);
+	float z = sinf(-0.7f + 0.3f);
+	EXPECT_NEAR(water.getHeight(vec3(0.0f,0.7f,z)),0.0f,1e-5f);
+	engine.game = nullptr;
+	EXPECT_EQ(water.getSurfaceName(2),nullptr);
+	EXPECT_EQ(water.getNumTriangles(2),0);
+}
+
+TEST_F(ObjectWaterTest,OrderAboveAndUnder) {
+	ObjectWater water;
+	water.setWorldTransform(mat4_identity);
+	struct Case { float z; int surface0, surface1; } cases[] = {
+		{ 5.0f, 0, -1 },
+		{ 0.0f, 0, -1 },
+		{ -5.0f, 1000000, 1000001 },
+	};
+	for(const Case &c : cases) {
+		view(vec3(0.0f,0.0f,c.z),vec3(10.0f,0.0f,c.z),vec3(0.0f,0.0f,1.0f));
+		EXPECT_EQ(water.getOrder(vec3(0.0f),0),c.surface0) << c.z;
+		EXPECT_EQ(water.getOrder(vec3(0.0f),1),c.surface1) << c.z;
+		EXPECT_EQ(water.getOrder(vec3(0.0f),2),0) << c.z;
+	}
+}
+
+TEST_F(ObjectWaterTest,VolumePolygons) {
+	ObjectWater water;
+	water.setWorldTransform(mat4_identity);
+	struct Case { const char *name; float z; int polygons; } cases[] = {
+		{ "near plane half under, camera above", 0.05f, 2 },
+		{ "near plane half under, camera under", -0.05f, 1 },
+		{ "camera deep under", -5.0f, 1 },
+		{ "camera high above, looking level", 5.0f, 1 },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		view(vec3(0.0f,0.0f,c.z),vec3(10.0f,0.0f,c.z),vec3(0.0f,0.0f,1.0f));
+		ObjectWater::Frame f;
+		ASSERT_EQ(water.get_frame(f),1);
+		EXPECT_FLOAT_EQ(f.d,c.z);
+		MeshDynamic *m = mesh(1,"volume",4);
+		m->clearVertex();
+		m->clearIndices();
+		ObjectWater::create_volume(m,f.iviewprojection,f.plane);
+		int mask = ObjectWater::create_points(f.iviewprojection,f.plane,nullptr,nullptr);
+		int vertices = m->getNumVertex();
+		if(c.polygons == 2) {
+			// the under-water part of the near rectangle, then the water in view
+			EXPECT_EQ(vertices,4 + bits(mask));
+			EXPECT_EQ(m->getNumIndices(),3 * (2 + bits(mask) - 2));
+		} else {
+			EXPECT_GE(vertices,3);
+			EXPECT_EQ(m->getNumIndices(),3 * (vertices - 2));
+		}
+		// every point lies on the water or under it
+		const float *v = (const float*)m->getVertex();
+		for(int i = 0; i < vertices; i++) EXPECT_LE(v[i * 4 + 2] + c.z,1e-3f) << i;
+	}
+}
+
+TEST_F(ObjectWaterTest,DrawingKeepsTheCullMode) {
+	ObjectWater water;
+	water.setWorldTransform(mat4_identity);
+	Chain chain;
+	chain.add(&water,0);
+	chain.add(&water,1);
+	RenderState *state = render->getState();
+	struct Case { const char *name; vec3 eye, target, up; int dips; } cases[] = {
+		{ "looking at the water", vec3(0.0f,0.0f,2.0f), vec3(10.0f,0.0f,0.0f), vec3(0.0f,0.0f,1.0f), 2 },
+		{ "looking up far above", vec3(0.0f,0.0f,10.0f), vec3(0.0f,0.0f,20.0f), vec3(0.0f,1.0f,0.0f), 0 },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		view(c.eye,c.target,c.up);
+		state->setPolygonCull(2);
+		int dips = render->getNumDips();
+		EXPECT_EQ(water.render(4,chain.records[0]),1);
+		EXPECT_EQ(water.render(4,chain.records[1]),1);
+		EXPECT_EQ(render->getNumDips() - dips,c.dips);
+		EXPECT_EQ(state->getPolygonCull(),2);
+	}
+	RenderManagedPtr<MeshDynamic> high = manager->createMeshDynamic(0,"object_water_surface_high");
+	EXPECT_EQ(high.get()->getNumVertex(),16641);
+	// the deferred pass draws the low grid
+	view(vec3(0.0f,0.0f,2.0f),vec3(10.0f,0.0f,0.0f),vec3(0.0f,0.0f,1.0f));
+	water.render(1,chain.records[0]);
+	RenderManagedPtr<MeshDynamic> low = manager->createMeshDynamic(0,"object_water_surface_low");
+	EXPECT_EQ(low.get()->getNumVertex(),1089);
+}
+
+TEST_F(ObjectWaterTest,Persistence) {
+	ObjectWater water;
+	water.setWave1(vec4(1.0f,2.0f,3.0f,4.0f));
+	Xml xml("node");
+	ASSERT_EQ(water.saveWorld(&xml),1);
+	for(const char *k : { "wave_0", "wave_1", "wave_2", "wave_3" }) EXPECT_NE(xml.isChild(k),0) << k;
+	ObjectWater loaded;
+	ASSERT_EQ(loaded.loadWorld(&xml),1);
+	EXPECT_EQ(loaded.getWave1().w,4.0f);
+	EXPECT_FLOAT_EQ(loaded.getBoundBox().getMax().z,4.0f);
+	// no wave children: the waves stay
+	Xml empty("node");
+	ASSERT_EQ(loaded.loadWorld(&empty),1);
+	EXPECT_EQ(loaded.getWave1().z,3.0f);
+	Buffer buffer;
+	ASSERT_EQ(loaded.saveState(buffer),1);
+	buffer.seekSet(0);
+	ObjectWater restored;
+	ASSERT_EQ(restored.restoreState(buffer),1);
+	std::unique_ptr<Node> copy(restored.clone());
+	EXPECT_EQ(static_cast<ObjectWater*>(copy.get())->getWave1().y,2.0f);
+	std::unique_ptr<Node> made(Node::createNode("ObjectWater"));
+	ASSERT_NE(made,nullptr);
+	Buffer cut;
+	cut.write(buffer.getData(),1,30);
+	cut.seekSet(0);
+	int ret = -1;
+	test_common::logOf([&] { ret = restored.restoreState(cut); });
+	EXPECT_EQ(ret,0);
+}
+
+} // namespace
