@@ -32,7 +32,7 @@
 #include "physics/shapes/ShapeBox.h"
 #include "physics/shapes/ShapeSphere.h"
 #include "players/Player.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 #include "world/World.h"
 
 #include "PhysicsBenchWorld.h"

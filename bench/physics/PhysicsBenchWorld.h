@@ -23,9 +23,9 @@
 #include "physics/bodies/Body.h"
 #include "physics/Physics.h"
 #include "players/Player.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 #include "world/World.h"
-#include "world/WorldSpatial.h"
+#include "world/spatial/WorldSpatial.h"
 
 #ifdef VELMORA_HAVE_BULLET_DYNAMICS
 	#include <btBulletDynamicsCommon.h>

@@ -27,7 +27,7 @@
 #include "physics/Physics.h"
 #include "physics/shapes/ShapeBox.h"
 #include "players/Player.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 #include "world/World.h"
 
 #include "PhysicsBenchWorld.h"

@@ -36,7 +36,7 @@
 #include "render/materials/MaterialManager.h"
 #include "physics/Physics.h"
 #include "render/renderer/Visualizer.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 #include "world/World.h"
 #include "players/ControlsApp.h"
 #include "image/Image.h"

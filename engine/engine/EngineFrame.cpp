@@ -22,7 +22,7 @@
 #include "render/RenderManager.h"
 #include "render/materials/MaterialManager.h"
 #include "game/Game.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 #include "world/World.h"
 #include "physics/Physics.h"
 #include "engine/ConsoleVariable.h"

@@ -30,8 +30,8 @@
 #include "script/bindings/ExternBase.h"
 #include "sound/SoundInterpreter.h"
 #include "world/World.h"
-#include "world/WorldInterpreter.h"
-#include "world/LightInterpreter.h"
+#include "world/scripts/WorldInterpreter.h"
+#include "world/lights/LightInterpreter.h"
 #include "objects/decals/DecalInterpreter.h"
 #include "physics/scripts/PhysicsInterpreter.h"
 

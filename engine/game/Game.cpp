@@ -12,7 +12,7 @@
 #include "engine/Engine.h"
 #include "game/Game.h"
 #include "players/Player.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 
 /*
  */

@@ -20,7 +20,7 @@
 #include "game/PropertyManager.h"
 #include "render/materials/Material.h"
 #include "render/materials/MaterialManager.h"
-#include "world/WorldSector.h"
+#include "world/nodes/WorldSector.h"
 
 /*
  */

@@ -15,7 +15,7 @@
 #include "render/RenderManager.h"
 #include "render/RenderState.h"
 #include "render/materials/Material.h"
-#include "world/Light.h"
+#include "world/lights/Light.h"
 
 static FactoryCreator<Node,ObjectMesh> object_mesh_creator(Node::OBJECT_MESH);
 

@@ -21,7 +21,7 @@
 #include "physics/bodies/BodyWater.h"
 #include "render/Render.h"
 #include "render/materials/Material.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 
 /******************************************************************************\
 *

@@ -16,7 +16,7 @@
 #include "render/Render.h"
 #include "render/renderer/RenderRenderer.h"
 #include "world/World.h"
-#include "world/WorldSector.h"
+#include "world/nodes/WorldSector.h"
 
 /******************************************************************************\
 *

@@ -28,9 +28,9 @@
 #include "physics/PhysicsSolver.h"
 #include "players/Player.h"
 #include "render/renderer/Visualizer.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 #include "world/World.h"
-#include "world/WorldSpatial.h"
+#include "world/spatial/WorldSpatial.h"
 
 /******************************************************************************\
 *

@@ -19,7 +19,7 @@
 #include "script/bindings/ExternClass.h"
 #include "script/bindings/ExternFunction.h"
 #include "script/bindings/ExternVariable.h"
-#include "world/WorldInterpreterValues.h"
+#include "world/scripts/WorldInterpreterValues.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "render/TextureRender.h"
 #include "render/renderer/RenderRenderer.h"
 #include "render/renderer/Visualizer.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 
 /* A NaN (from a saved state or a script) takes the lower bound, so that no
  * bounded setting can hold one.

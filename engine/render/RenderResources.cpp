@@ -15,7 +15,7 @@
 #include "render/RenderManager.h"
 #include "render/Texture.h"
 #include "render/TextureClipmap.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 
 enum {
 	// the file system's thread reads meshes before textures

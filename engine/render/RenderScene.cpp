@@ -26,14 +26,14 @@
 #include "render/RenderVariables.h"
 #include "render/materials/Material.h"
 #include "render/renderer/RenderRenderer.h"
-#include "world/Light.h"
-#include "world/LightWorld.h"
+#include "world/lights/Light.h"
+#include "world/lights/LightWorld.h"
 #include "world/NodeReference.h"
 #include "world/World.h"
-#include "world/WorldOccluder.h"
-#include "world/WorldOccluderMesh.h"
-#include "world/WorldPortal.h"
-#include "world/WorldSector.h"
+#include "world/nodes/WorldOccluder.h"
+#include "world/nodes/WorldOccluderMesh.h"
+#include "world/nodes/WorldPortal.h"
+#include "world/nodes/WorldSector.h"
 
 /******************************************************************************\
 *

@@ -16,8 +16,8 @@
 #include "render/RenderSort.h"
 #include "render/Shader.h"
 #include "render/materials/Material.h"
-#include "world/Light.h"
-#include "world/LightProb.h"
+#include "world/lights/Light.h"
+#include "world/lights/LightProb.h"
 
 /******************************************************************************\
 *

@@ -14,7 +14,7 @@
 #include "render/renderer/Visualizer.h"
 #include "terrain/ObjectGrass.h"
 #include "terrain/ObjectTerrain.h"
-#include "world/Light.h"
+#include "world/lights/Light.h"
 
 /*
  */

@@ -17,7 +17,7 @@
 #include "render/renderer/Visualizer.h"
 #include "terrain/ObjectParticles.h"
 #include "terrain/ParticlesWorld.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 
 /*
  */

@@ -12,7 +12,7 @@
 #include "render/renderer/RenderRenderer.h"
 #include "terrain/ObjectTerrain.h"
 #include "terrain/Terrain.h"
-#include "world/Light.h"
+#include "world/lights/Light.h"
 
 /*
  */

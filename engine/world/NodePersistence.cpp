@@ -6,7 +6,7 @@
  */
 
 #include "world/Node.h"
-#include "world/WorldSpatial.h"
+#include "world/spatial/WorldSpatial.h"
 #include "base/Buffer.h"
 #include "base/Log.h"
 #include "base/Stream.h"

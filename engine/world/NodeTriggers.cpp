@@ -6,8 +6,8 @@
 
 #include "world/Node.h"
 #include "world/World.h"
-#include "world/WorldTrigger.h"
-#include "world/WorldTriggerCallback.h"
+#include "world/nodes/WorldTrigger.h"
+#include "world/nodes/WorldTriggerCallback.h"
 #include "engine/Engine.h"
 #include "base/VectorStack.h"
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "world/World.h"
-#include "world/Editor.h"
-#include "world/WorldSpatial.h"
+#include "world/editor/Editor.h"
+#include "world/spatial/WorldSpatial.h"
 #include "world/Node.h"
-#include "world/WorldCluster.h"
+#include "world/nodes/WorldCluster.h"
 #include "math/BoundFrustum.h"
 #include "base/Log.h"
 #include "base/SystemInfo.h"

@@ -13,9 +13,9 @@
 #include <string.h>
 
 #include "world/World.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 #include "world/Node.h"
-#include "world/WorldSpatial.h"
+#include "world/spatial/WorldSpatial.h"
 #include "players/ControlsApp.h"
 #include "base/Dir.h"
 #include "base/Log.h"

@@ -6,7 +6,7 @@
  * node for a refit.
  */
 
-#include "world/WorldSpatial.h"
+#include "world/spatial/WorldSpatial.h"
 #include "world/World.h"
 #include "world/Node.h"
 #include "engine/Engine.h"

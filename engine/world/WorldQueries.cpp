@@ -3,14 +3,14 @@
  */
 
 #include "world/World.h"
-#include "world/WorldSpatial.h"
+#include "world/spatial/WorldSpatial.h"
 #include "world/Node.h"
 #include "base/VectorStack.h"
 #include "game/Property.h"
 #include "math/BoundBox.h"
 #include "math/BoundFrustum.h"
-#include "world/WorldSector.h"
-#include "world/WorldCluster.h"
+#include "world/nodes/WorldSector.h"
+#include "world/nodes/WorldCluster.h"
 #include "objects/Object.h"
 #include "math/BoundSphere.h"
 #include "math/Mat4.h"

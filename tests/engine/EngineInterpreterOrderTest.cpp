@@ -22,8 +22,8 @@
 #include "render/materials/RenderInterpreter.h"
 #include "script/EngineInterpreterBase.h"
 #include "sound/SoundInterpreter.h"
-#include "world/LightInterpreter.h"
-#include "world/WorldInterpreter.h"
+#include "world/lights/LightInterpreter.h"
+#include "world/scripts/WorldInterpreter.h"
 
 namespace {
 

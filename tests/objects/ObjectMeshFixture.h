@@ -23,7 +23,7 @@
 #include "render/null/NULLMesh.h"
 #include "render/null/NULLRender.h"
 #include "render/null/NULLRenderManager.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 #include "world/Node.h"
 
 namespace objects_test {

@@ -15,7 +15,7 @@
 #include "base/Xml.h"
 #include "objects/ObjectMesh.h"
 #include "objects/ObjectMeshDynamic.h"
-#include "world/LightOmni.h"
+#include "world/lights/LightOmni.h"
 
 using namespace objects_test;
 using test_common::logOf;

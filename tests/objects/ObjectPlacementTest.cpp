@@ -19,7 +19,7 @@
 #include "math/Transform.h"
 #include "objects/decals/ObjectDecal.h"
 #include "objects/ObjectImpostor.h"
-#include "world/WorldSector.h"
+#include "world/nodes/WorldSector.h"
 
 using namespace objects_test;
 using test_common::logOf;

@@ -19,7 +19,7 @@
 #include "render/null/NULLAppWindow.h"
 #include "render/null/NULLRender.h"
 #include "render/null/NULLRenderManager.h"
-#include "world/LightOmni.h"
+#include "world/lights/LightOmni.h"
 
 extern ConsoleVariableClamp<int> physics_num_threads;
 

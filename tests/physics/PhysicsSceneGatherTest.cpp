@@ -8,7 +8,7 @@
 
 #include "PhysicsSceneFixture.h"
 
-#include "world/LightOmni.h"
+#include "world/lights/LightOmni.h"
 
 using namespace scene_test;
 

@@ -19,7 +19,7 @@
 #include "physics/PhysicsScene.h"
 #include "physics/PhysicsSolver.h"
 #include "world/World.h"
-#include "world/WorldSpatial.h"
+#include "world/spatial/WorldSpatial.h"
 
 namespace physics_test {
 

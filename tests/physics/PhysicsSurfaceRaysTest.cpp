@@ -25,7 +25,7 @@
 #include "physics/shapes/ShapeSphere.h"
 #include "render/materials/MaterialManager.h"
 #include "world/World.h"
-#include "world/WorldSpatial.h"
+#include "world/spatial/WorldSpatial.h"
 
 using namespace objects_test;
 

@@ -21,7 +21,7 @@
 #include "players/PlayerActor.h"
 #include "world/WorldFixture.h"
 #include "world/World.h"
-#include "world/WorldSpatial.h"
+#include "world/spatial/WorldSpatial.h"
 
 namespace {
 

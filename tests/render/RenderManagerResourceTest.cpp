@@ -23,7 +23,7 @@
 #include "render/null/NULLRender.h"
 #include "render/null/NULLRenderManager.h"
 #include "render/null/NULLTexture.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 
 extern ConsoleVariableClamp<int> filesystem_memory;
 

@@ -25,10 +25,10 @@
 #include "render/materials/Material.h"
 #include "render/null/NULLRender.h"
 #include "render/renderer/RenderRenderer.h"
-#include "world/LightProb.h"
-#include "world/LightWorld.h"
-#include "world/WorldOccluder.h"
-#include "world/WorldSector.h"
+#include "world/lights/LightProb.h"
+#include "world/lights/LightWorld.h"
+#include "world/nodes/WorldOccluder.h"
+#include "world/nodes/WorldSector.h"
 
 using namespace world_test;
 

@@ -20,8 +20,8 @@
 #include "render/materials/Material.h"
 #include "render/null/NULLRender.h"
 #include "render/null/NULLRenderManager.h"
-#include "world/LightProb.h"
-#include "world/LightWorld.h"
+#include "world/lights/LightProb.h"
+#include "world/lights/LightWorld.h"
 
 using namespace world_test;
 

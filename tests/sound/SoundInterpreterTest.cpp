@@ -18,7 +18,7 @@
 #include "sound/AmbientSource.h"
 #include "sound/SoundInterpreter.h"
 #include "sound/SoundSource.h"
-#include "world/WorldInterpreter.h"
+#include "world/scripts/WorldInterpreter.h"
 
 using namespace soundnodes;
 

@@ -19,11 +19,11 @@
 #include "physics/fields/Physical.h"
 #include "physics/Physics.h"
 #include "render/renderer/Visualizer.h"
-#include "world/Editor.h"
-#include "world/Light.h"
+#include "world/editor/Editor.h"
+#include "world/lights/Light.h"
 #include "world/Node.h"
 #include "world/World.h"
-#include "world/WorldSpatial.h"
+#include "world/spatial/WorldSpatial.h"
 
 namespace world_test {
 

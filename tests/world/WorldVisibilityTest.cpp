@@ -11,8 +11,8 @@
 
 #include "math/BoundFrustum.h"
 #include "math/Transform.h"
-#include "world/WorldPortal.h"
-#include "world/WorldSector.h"
+#include "world/nodes/WorldPortal.h"
+#include "world/nodes/WorldSector.h"
 
 using namespace world_test;
 

@@ -23,7 +23,7 @@
 #include "physics/joints/JointPin.h"
 #include "physics/Physics.h"
 #include "players/Player.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 
 #ifdef VELMORA_HAVE_BULLET_SOFTBODY
 	#include <btBulletDynamicsCommon.h>

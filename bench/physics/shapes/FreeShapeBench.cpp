@@ -31,9 +31,9 @@
 #include "render/null/NULLRender.h"
 #include "render/null/NULLRenderManager.h"
 #include "render/renderer/Visualizer.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 #include "world/World.h"
-#include "world/WorldSpatial.h"
+#include "world/spatial/WorldSpatial.h"
 
 #ifdef VELMORA_HAVE_BULLET
 	#include <btBulletCollisionCommon.h>

@@ -19,7 +19,7 @@
 #include "render/RenderState.h"
 #include "render/Texture.h"
 #include "render/renderer/RenderRenderer.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 #include "world/World.h"
 
 /*

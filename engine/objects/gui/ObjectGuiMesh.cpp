@@ -21,7 +21,7 @@
 #include "render/RenderState.h"
 #include "render/Texture.h"
 #include "render/TextureRender.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 
 /*
  */

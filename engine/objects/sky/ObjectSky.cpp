@@ -20,7 +20,7 @@
 #include "render/RenderVariables.h"
 #include "render/materials/Material.h"
 #include "render/renderer/Visualizer.h"
-#include "world/LightWorld.h"
+#include "world/lights/LightWorld.h"
 #include "world/World.h"
 
 /*

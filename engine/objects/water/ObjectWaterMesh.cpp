@@ -25,7 +25,7 @@
 #include "render/null/NULLMesh.h"
 #include "render/renderer/RenderRenderer.h"
 #include "render/renderer/Visualizer.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 
 static_assert(sizeof(ObjectWaterMesh::Vertex) == 64,"the water mesh vertex is the dynamic mesh's 64-byte vertex");
 

@@ -15,7 +15,7 @@
 #include "physics/PhysicsCallbacks.h"
 #include "physics/shapes/Shape.h"
 #include "render/renderer/Visualizer.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 #include "world/World.h"
 
 /*

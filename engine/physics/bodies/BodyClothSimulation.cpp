@@ -24,7 +24,7 @@
 #include "physics/Physics.h"
 #include "physics/shapes/ShapeSphere.h"
 #include "players/Player.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 #include "world/World.h"
 
 static float clamp_range(float v,float lo,float hi) {

@@ -18,7 +18,7 @@
 #include "physics/joints/JointBall.h"
 #include "physics/shapes/ShapeCapsule.h"
 #include "physics/shapes/ShapeConvex.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 #include "world/NodeDummy.h"
 #include "world/World.h"
 

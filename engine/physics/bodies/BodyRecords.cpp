@@ -14,7 +14,7 @@
 #include "physics/bodies/Body.h"
 #include "physics/joints/Joint.h"
 #include "physics/shapes/Shape.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 
 /******************************************************************************\
 *

@@ -19,7 +19,7 @@
 #include "physics/Physics.h"
 #include "players/Player.h"
 #include "terrain/ObjectTerrain.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 #include "world/World.h"
 
 static FactoryCreator<Body,BodyWater> body_water_creator(Body::BODY_WATER);

@@ -20,7 +20,7 @@
 #include "script/bindings/ExternFunction.h"
 #include "script/bindings/ExternVariable.h"
 #include "world/Node.h"
-#include "world/WorldSector.h"
+#include "world/nodes/WorldSector.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "render/Texture.h"
 #include "render/materials/Material.h"
 #include "render/renderer/RenderRenderer.h"
-#include "world/Light.h"
+#include "world/lights/Light.h"
 #include "world/Node.h"
 
 // the per-material states of the light passes

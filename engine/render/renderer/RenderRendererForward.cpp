@@ -18,9 +18,9 @@
 #include "render/materials/Material.h"
 #include "render/renderer/RenderRenderer.h"
 #include "render/renderer/Visualizer.h"
-#include "world/Light.h"
-#include "world/LightProb.h"
-#include "world/LightWorld.h"
+#include "world/lights/Light.h"
+#include "world/lights/LightProb.h"
+#include "world/lights/LightWorld.h"
 #include "world/World.h"
 
 /******************************************************************************\

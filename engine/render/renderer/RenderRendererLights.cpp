@@ -24,13 +24,13 @@
 #include "render/renderer/RenderPostProcess.h"
 #include "render/renderer/RenderRenderer.h"
 #include "render/renderer/Visualizer.h"
-#include "world/Light.h"
-#include "world/LightOmni.h"
-#include "world/LightProj.h"
-#include "world/LightSpot.h"
-#include "world/LightWorld.h"
-#include "world/WorldPortal.h"
-#include "world/WorldSector.h"
+#include "world/lights/Light.h"
+#include "world/lights/LightOmni.h"
+#include "world/lights/LightProj.h"
+#include "world/lights/LightSpot.h"
+#include "world/lights/LightWorld.h"
+#include "world/nodes/WorldPortal.h"
+#include "world/nodes/WorldSector.h"
 
 /******************************************************************************\
 *

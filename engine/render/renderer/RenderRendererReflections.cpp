@@ -27,7 +27,7 @@
 #include "render/renderer/RenderRenderer.h"
 #include "render/renderer/Visualizer.h"
 #include "world/Node.h"
-#include "world/WorldSector.h"
+#include "world/nodes/WorldSector.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "render/Texture.h"
 #include "render/materials/Material.h"
 #include "render/renderer/RenderRenderer.h"
-#include "world/Light.h"
+#include "world/lights/Light.h"
 
 /******************************************************************************\
 *

@@ -20,7 +20,7 @@
 #include "render/materials/Material.h"
 #include "render/renderer/RenderPostProcess.h"
 #include "render/renderer/RenderRenderer.h"
-#include "world/Light.h"
+#include "world/lights/Light.h"
 #include "world/Node.h"
 
 namespace {

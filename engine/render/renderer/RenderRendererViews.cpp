@@ -26,8 +26,8 @@
 #include "render/renderer/RenderPostProcess.h"
 #include "render/renderer/RenderRenderer.h"
 #include "render/renderer/Visualizer.h"
-#include "world/Light.h"
-#include "world/LightWorld.h"
+#include "world/lights/Light.h"
+#include "world/lights/LightWorld.h"
 #include "world/Node.h"
 
 /******************************************************************************\

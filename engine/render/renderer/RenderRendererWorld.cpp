@@ -23,8 +23,8 @@
 #include "render/renderer/RenderPostProcess.h"
 #include "render/renderer/RenderRenderer.h"
 #include "render/renderer/Visualizer.h"
-#include "world/Light.h"
-#include "world/LightWorld.h"
+#include "world/lights/Light.h"
+#include "world/lights/LightWorld.h"
 
 /* The deferred buffer of a view: cleared to "nothing here" (blue 1, depth 1)
  * and filled by the deferred passes.

@@ -14,7 +14,7 @@
 #include "render/Render.h"
 #include "render/RenderState.h"
 #include "render/renderer/Visualizer.h"
-#include "world/WorldSector.h"
+#include "world/nodes/WorldSector.h"
 
 /*
  */

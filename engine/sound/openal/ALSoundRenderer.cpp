@@ -15,7 +15,7 @@
 #include "sound/openal/ALSound.h"
 #include "sound/openal/ALSoundRenderer.h"
 #include "sound/openal/ALWrapper.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 
 namespace {
 

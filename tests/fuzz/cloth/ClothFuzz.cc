@@ -21,7 +21,7 @@
 #include "physics/joints/JointPin.h"
 #include "physics/shapes/ShapeBox.h"
 #include "players/Player.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 
 static int read_record(const uint8_t *data, size_t size, BodyCloth *cloth, JointPin *pin) {
 	try {

@@ -14,7 +14,7 @@
 #include "physics/bodies/BodyCloth.h"
 #include "physics/joints/JointPin.h"
 #include "physics/shapes/ShapeBox.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 
 static int write_file(const std::string &name, unsigned char kind, const void *data, size_t size) {
 	FILE *file = fopen(name.c_str(), "wb");

@@ -12,7 +12,7 @@
 #include "mesh/Mesh.h"
 #include "mesh/MeshRenderTriangle.h"
 #include "objects/ObjectDummy.h"
-#include "world/EditorLightMap.h"
+#include "world/editor/EditorLightMap.h"
 #include "world/Node.h"
 
 static char path[256];

@@ -12,7 +12,7 @@
 #include "mesh/MeshSkinned.h"
 #include "render/RenderManager.h"
 #include "render/null/NULLRenderManager.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 
 namespace fuzz {
 

@@ -25,7 +25,7 @@
 #include "physics/Physics.h"
 #include "physics/shapes/ShapeBox.h"
 #include "render/renderer/Visualizer.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 #include "world/World.h"
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {

@@ -19,7 +19,7 @@
 #include "objects/ObjectMeshSkinned.h"
 #include "physics/bodies/BodyFracture.h"
 #include "physics/bodies/BodyRagDoll.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if(size < 1) return 0;

@@ -17,7 +17,7 @@
 #include "physics/bodies/BodyRagDoll.h"
 #include "physics/joints/JointBall.h"
 #include "physics/shapes/ShapeBox.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 #include "world/NodeDummy.h"
 
 static int write_file(const std::string &name, unsigned char kind, const void *data, size_t size) {

@@ -14,7 +14,7 @@
 #include "sound/Sample.h"
 #include "sound/SoundManager.h"
 #include "sound/null/NULLSound.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 #include "world/World.h"
 
 class FuzzSampleStatic : public SampleStatic {

@@ -16,7 +16,7 @@
 #include "objects/ObjectMeshDynamic.h"
 #include "physics/bodies/BodyWater.h"
 #include "players/Player.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if(size < 1) return 0;

@@ -13,7 +13,7 @@
 #include "objects/ObjectMeshDynamic.h"
 #include "physics/bodies/BodyWater.h"
 #include "players/Player.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 
 static int write_file(const std::string &name, unsigned char kind, const void *data, size_t size) {
 	FILE *file = fopen(name.c_str(), "wb");

@@ -16,7 +16,7 @@
 #include "objects/water/ObjectWaterMesh.h"
 #include "render/RenderManager.h"
 #include "render/null/NULLRenderManager.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 	render_manager_load_meshes.set(1);

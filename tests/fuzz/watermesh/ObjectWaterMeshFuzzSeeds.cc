@@ -12,7 +12,7 @@
 #include "objects/water/ObjectWaterMesh.h"
 #include "render/RenderManager.h"
 #include "render/null/NULLRenderManager.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 
 static std::string folder(const char *out, const char *target) {
 	std::string ret = std::string(out) + "/" + target;

@@ -16,7 +16,7 @@
 #include "game/PropertyManager.h"
 #include "physics/Physics.h"
 #include "render/renderer/Visualizer.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 #include "world/Node.h"
 #include "world/World.h"
 

@@ -12,7 +12,7 @@
 #include "math/Transform.h"
 #include "physics/Physics.h"
 #include "render/renderer/Visualizer.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 #include "world/NodeDummy.h"
 #include "world/World.h"
 

@@ -6,7 +6,7 @@
 #include <stdlib.h>
 
 #include "../FuzzFiles.h"
-#include "world/Spline.h"
+#include "world/nodes/Spline.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static const std::string input = fuzz::path("input.spline");

@@ -19,11 +19,11 @@
 #include "render/renderer/Visualizer.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 #include "world/World.h"
-#include "world/WorldCluster.h"
-#include "world/WorldInterpreter.h"
-#include "world/WorldTrigger.h"
+#include "world/nodes/WorldCluster.h"
+#include "world/scripts/WorldInterpreter.h"
+#include "world/nodes/WorldTrigger.h"
 
 static void save(const std::string &name,const Buffer &buffer) {
 	FILE *file = fopen(name.c_str(),"wb");

@@ -14,11 +14,11 @@
 #include "math/Vec3.h"
 #include "physics/Physics.h"
 #include "render/renderer/Visualizer.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 #include "world/World.h"
-#include "world/WorldCluster.h"
-#include "world/WorldInterpreter.h"
-#include "world/WorldTrigger.h"
+#include "world/nodes/WorldCluster.h"
+#include "world/scripts/WorldInterpreter.h"
+#include "world/nodes/WorldTrigger.h"
 
 #define READER_CLUSTER 1
 #define READER_CALLBACKS 2

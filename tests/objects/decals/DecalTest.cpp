@@ -42,7 +42,7 @@
 #include "world/World.h"
 #include "render/null/NULLTerrain.h"
 #include "terrain/ObjectTerrain.h"
-#include "world/WorldSpatial.h"
+#include "world/spatial/WorldSpatial.h"
 
 using namespace objects_test;
 using test_common::logOf;

@@ -25,9 +25,9 @@
 #include "render/materials/MaterialManager.h"
 #include "render/null/NULLShader.h"
 #include "render/renderer/RenderRenderer.h"
-#include "world/LightWorld.h"
+#include "world/lights/LightWorld.h"
 #include "world/World.h"
-#include "world/WorldSpatial.h"
+#include "world/spatial/WorldSpatial.h"
 #include "common/LogCapture.h"
 #include "objects/ObjectMeshFixture.h"
 

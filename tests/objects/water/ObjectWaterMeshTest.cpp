@@ -12,7 +12,7 @@
 #include "objects/ObjectDummy.h"
 #include "objects/water/ObjectWaterMesh.h"
 #include "render/renderer/RenderRenderer.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 #include "math/Transform.h"
 #include "common/LogCapture.h"
 #include "objects/ObjectMeshFixture.h"

@@ -12,7 +12,7 @@
 #include "base/Xml.h"
 #include "common/LogCapture.h"
 #include "math/Transform.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 
 using namespace body_test;
 using test_common::logOf;

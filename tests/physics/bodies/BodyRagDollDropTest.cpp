@@ -31,7 +31,7 @@
 #include "players/Player.h"
 #include "render/renderer/Visualizer.h"
 #include "world/World.h"
-#include "world/WorldSpatial.h"
+#include "world/spatial/WorldSpatial.h"
 
 using namespace objects_test;
 

@@ -31,7 +31,7 @@
 #include "script/Interpreter.h"
 #include "script/Variable.h"
 #include "world/World.h"
-#include "world/WorldSpatial.h"
+#include "world/spatial/WorldSpatial.h"
 
 using namespace world_test;
 using test_common::logOf;

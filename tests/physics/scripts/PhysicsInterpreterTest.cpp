@@ -28,7 +28,7 @@
 #include "script/Interpreter.h"
 #include "script/Variable.h"
 #include "script/library/Builtins.h"
-#include "world/WorldInterpreter.h"
+#include "world/scripts/WorldInterpreter.h"
 
 using namespace world_test;
 using test_common::logOf;

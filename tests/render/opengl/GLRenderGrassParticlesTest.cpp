@@ -30,10 +30,10 @@
 #include "terrain/ObjectGrass.h"
 #include "terrain/ObjectParticles.h"
 #include "terrain/ObjectTerrain.h"
-#include "world/Editor.h"
-#include "world/LightWorld.h"
+#include "world/editor/Editor.h"
+#include "world/lights/LightWorld.h"
 #include "world/World.h"
-#include "world/WorldSpatial.h"
+#include "world/spatial/WorldSpatial.h"
 
 using namespace gl_test;
 

@@ -35,9 +35,9 @@
 #include "render/opengl/GLSceneFixture.h"
 #include "render/opengl/GLTestUtil.h"
 #include "render/opengl/GLWrapper.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 #include "world/World.h"
-#include "world/WorldSpatial.h"
+#include "world/spatial/WorldSpatial.h"
 
 using namespace gl_test;
 

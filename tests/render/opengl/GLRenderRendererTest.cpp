@@ -20,7 +20,7 @@
 #include "render/opengl/GLWrapper.h"
 #include "render/RenderVariables.h"
 #include "render/Texture.h"
-#include "world/LightWorld.h"
+#include "world/lights/LightWorld.h"
 #include "render/RenderState.h"
 #include "math/Transform.h"
 #include "render/opengl/GLShader.h"

@@ -32,13 +32,13 @@
 #include "render/opengl/GLTestUtil.h"
 #include "render/opengl/GLWrapper.h"
 #include "render/renderer/RenderRenderer.h"
-#include "world/Editor.h"
-#include "world/LightOmni.h"
-#include "world/LightProj.h"
-#include "world/LightSpot.h"
-#include "world/LightWorld.h"
+#include "world/editor/Editor.h"
+#include "world/lights/LightOmni.h"
+#include "world/lights/LightProj.h"
+#include "world/lights/LightSpot.h"
+#include "world/lights/LightWorld.h"
 #include "world/World.h"
-#include "world/WorldSpatial.h"
+#include "world/spatial/WorldSpatial.h"
 
 extern ConsoleVariableClamp<int> gl_render_use_arb_blend_func_extended;
 

@@ -29,7 +29,7 @@
 #include "render/opengl/GLRenderManager.h"
 #include "render/opengl/GLTestUtil.h"
 #include "render/opengl/GLWrapper.h"
-#include "world/Editor.h"
+#include "world/editor/Editor.h"
 #include "world/Node.h"
 #include "world/World.h"
 

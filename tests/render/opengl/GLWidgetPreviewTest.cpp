@@ -28,10 +28,10 @@
 #include "render/opengl/GLSceneFixture.h"
 #include "render/opengl/GLTestUtil.h"
 #include "render/opengl/GLWrapper.h"
-#include "world/Editor.h"
-#include "world/LightWorld.h"
+#include "world/editor/Editor.h"
+#include "world/lights/LightWorld.h"
 #include "world/World.h"
-#include "world/WorldSpatial.h"
+#include "world/spatial/WorldSpatial.h"
 
 using namespace gl_test;
 

@@ -18,7 +18,7 @@
 #include "render/RenderScene.h"
 #include "render/Texture.h"
 #include "render/null/NULLRenderPostProcess.h"
-#include "world/LightWorld.h"
+#include "world/lights/LightWorld.h"
 
 using namespace recording_test;
 

@@ -15,14 +15,14 @@
 #include "objects/ObjectSurface.h"
 #include "physics/Physics.h"
 #include "render/RecordingRender.h"
-#include "world/Editor.h"
-#include "world/LightOmni.h"
-#include "world/LightProb.h"
-#include "world/LightProj.h"
-#include "world/LightSpot.h"
-#include "world/LightWorld.h"
+#include "world/editor/Editor.h"
+#include "world/lights/LightOmni.h"
+#include "world/lights/LightProb.h"
+#include "world/lights/LightProj.h"
+#include "world/lights/LightSpot.h"
+#include "world/lights/LightWorld.h"
 #include "world/World.h"
-#include "world/WorldSpatial.h"
+#include "world/spatial/WorldSpatial.h"
 
 using namespace recording_test;
 

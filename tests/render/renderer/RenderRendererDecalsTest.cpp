@@ -13,8 +13,8 @@
 #include "render/RecordingRender.h"
 #include "render/RenderScene.h"
 #include "render/Texture.h"
-#include "world/LightOmni.h"
-#include "world/LightSpot.h"
+#include "world/lights/LightOmni.h"
+#include "world/lights/LightSpot.h"
 
 using namespace recording_test;
 

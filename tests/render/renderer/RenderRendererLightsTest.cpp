@@ -12,10 +12,10 @@
 #include "math/Transform.h"
 #include "render/RecordingRender.h"
 #include "render/RenderScene.h"
-#include "world/LightOmni.h"
-#include "world/LightProj.h"
-#include "world/LightSpot.h"
-#include "world/LightWorld.h"
+#include "world/lights/LightOmni.h"
+#include "world/lights/LightProj.h"
+#include "world/lights/LightSpot.h"
+#include "world/lights/LightWorld.h"
 
 using namespace recording_test;
 

@@ -16,11 +16,11 @@
 #include "objects/ObjectSurface.h"
 #include "game/PropertyManager.h"
 #include "physics/Physics.h"
-#include "world/Editor.h"
-#include "world/LightWorld.h"
+#include "world/editor/Editor.h"
+#include "world/lights/LightWorld.h"
 #include "world/NodeDummy.h"
 #include "world/World.h"
-#include "world/WorldSpatial.h"
+#include "world/spatial/WorldSpatial.h"
 
 using namespace recording_test;
 

@@ -16,7 +16,7 @@
 #include "image/Image.h"
 #include "objects/Object.h"
 #include "world/Node.h"
-#include "world/WorldSector.h"
+#include "world/nodes/WorldSector.h"
 
 using namespace visualizer_test;
 

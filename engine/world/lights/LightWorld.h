@@ -1,0 +1,70 @@
+/* LightWorld: the directional light of the whole world, along its -Z.
+ *
+ * It covers the world, joins no sector or trigger, and casts its shadow as
+ * a cascade of one to four orthographic splits over the camera's depth.
+ */
+
+#ifndef __VELMORA_LIGHT_WORLD_H__
+#define __VELMORA_LIGHT_WORLD_H__
+
+#include "world/lights/Light.h"
+#include "math/Mat4.h"
+
+/*
+ */
+class VELMORA_API LightWorld : public Light {
+	public:
+		enum { MAX_SPLITS = 4 };
+		
+		LightWorld();
+		explicit LightWorld(const vec4 &color);
+		virtual ~LightWorld();
+		
+		void setScattering(int s) { scattering = s; }
+		int getScattering() const { return scattering; }
+		void setShadowRange(float range);
+		float getShadowRange() const { return shadow_range; }
+		void setShadowDistribute(float distribute);
+		float getShadowDistribute() const { return shadow_distribute; }
+		void setShadowNumSplits(int num);
+		int getShadowNumSplits() const { return shadow_num_splits; }
+		
+		const mat4 *getProjections() const { return projections; }
+		const mat4 *getModelviews() const { return modelviews; }
+		
+		// the split matrices for the renderer's current camera
+		void updateMatrices();
+		// the same for a given camera: near and far distances, projection,
+		// camera-to-world matrix, shadow distance and world shadow map size
+		void updateMatrices(float znear,float zfar,const mat4 &projection,const mat4 &imodelview,float shadow_distance,int shadow_size);
+		
+		virtual int isWorldBounds() const { return 1; }
+		virtual const BoundBox &getBoundBox() const { return bound_box; }
+		virtual const BoundSphere &getBoundSphere() const { return bound_sphere; }
+		virtual void renderVisualizer();
+		
+		virtual LightWorld *clone() const;
+		LightWorld *copy(LightWorld *light) const;
+		
+		virtual int loadWorld(const Xml *xml);
+		virtual int saveWorld(Xml *xml) const;
+		virtual int saveState(const Stream &stream) const;
+		virtual int restoreState(const Stream &stream);
+		
+	protected:
+		virtual void update_position();
+		
+	private:
+		void init();
+		
+		int scattering;
+		float shadow_range;
+		float shadow_distribute;
+		int shadow_num_splits;
+		mat4 projections[MAX_SPLITS];
+		mat4 modelviews[MAX_SPLITS];
+		BoundBox bound_box;
+		BoundSphere bound_sphere;
+};
+
+#endif /* __VELMORA_LIGHT_WORLD_H__ */

@@ -1,0 +1,360 @@
+/* WorldNode: a node of one spatial tree, its build and its maintenance.
+ *
+ * Builds, refits and deletions walk the tree with explicit stacks: a tree
+ * may grow deep on skewed layouts and must not exhaust the thread's stack.
+ */
+
+#include "world/spatial/WorldSpatial.h"
+#include "world/Node.h"
+#include "base/VectorStack.h"
+#include "engine/Engine.h"
+#include "render/renderer/Visualizer.h"
+
+/*
+ */
+static inline float plane_side(const vec4 &plane,const BoundSphere &sphere) {
+	vec3 c = sphere.getCenter();
+	return plane.x * c.x + plane.y * c.y + plane.z * c.z + plane.w;
+}
+
+static vec4 get_split_plane(const BoundBox &box,WorldPosition *const *list,int count) {
+	double sx = 0.0,sy = 0.0,sz = 0.0;
+	for(int i = 0; i < count; i++) {
+		vec3 c = list[i]->bound_sphere.getCenter();
+		sx += c.x;
+		sy += c.y;
+		sz += c.z;
+	}
+	float ifactor = (count > 0) ? 1.0f / count : 0.0f;
+	vec3 mean((float)sx * ifactor,(float)sy * ifactor,(float)sz * ifactor);
+	vec3 size = box.getMax() - box.getMin();
+	// ties go to z, then to y
+	if(size.x > size.y && size.x > size.z) return vec4(1.0f,0.0f,0.0f,-mean.x);
+	if(size.y > size.z) return vec4(0.0f,1.0f,0.0f,-mean.y);
+	return vec4(0.0f,0.0f,1.0f,-mean.z);
+}
+
+/******************************************************************************\
+*
+* Build
+*
+\******************************************************************************/
+
+/*
+ */
+WorldNode::WorldNode(WorldNode *parent) : plane(0.0f,0.0f,0.0f,1.0f), parent(parent), left(0), right(0), num_positions(0), positions(0), dirty(0) {
+	bound_box.clear();
+	bound_sphere.clear();
+}
+
+WorldNode::WorldNode(WorldNode *parent,Vector<WorldPosition*> &list) : plane(0.0f,0.0f,0.0f,1.0f), parent(parent), left(0), right(0), num_positions(0), positions(0), dirty(0) {
+	bound_box.clear();
+	bound_sphere.clear();
+	build(list.get(),list.size());
+	list.clear();
+}
+
+/* Each pending subtree is a range of the one list; large positions stay at
+ * the node, the rest split by the side of their centres.
+ */
+void WorldNode::build(WorldPosition **list,int count) {
+	
+	struct Task {
+		WorldNode *node;
+		int begin;
+		int count;
+	};
+	
+	VectorStack<Task,128> tasks;
+	Task root = { this, 0, count };
+	tasks.append(root);
+	
+	while(tasks.size()) {
+		Task task = tasks[tasks.size() - 1];
+		tasks.resize(tasks.size() - 1);
+		
+		WorldNode *node = task.node;
+		WorldPosition **l = list + task.begin;
+		int num = task.count;
+		
+		node->bound_box.clear();
+		for(int i = 0; i < num; i++) node->bound_box.expand(l[i]->bound_box);
+		node->bound_sphere.set(node->bound_box);
+		
+		float threshold = node->bound_sphere.getRadius() * 0.5f;
+		for(int i = 0; i < num;) {
+			if(l[i]->bound_sphere.getRadius() > threshold) {
+				node->add_position(l[i]);
+				l[i] = l[num - 1];
+				num--;
+			} else {
+				i++;
+			}
+		}
+		
+		if(num > 4) {
+			node->plane = get_split_plane(node->bound_box,l,num);
+			int num_left = 0;
+			for(int i = 0; i < num; i++) {
+				if(plane_side(node->plane,l[i]->bound_sphere) < 0.0f) {
+					WorldPosition *p = l[i];
+					l[i] = l[num_left];
+					l[num_left++] = p;
+				}
+			}
+			if(num_left > 0 && num_left < num) {
+				node->left = new WorldNode(node);
+				node->right = new WorldNode(node);
+				Task right = { node->right, task.begin + num_left, num - num_left };
+				Task left = { node->left, task.begin, num_left };
+				tasks.append(right);
+				tasks.append(left);
+				continue;
+			}
+		}
+		
+		for(int i = 0; i < num; i++) node->add_position(l[i]);
+	}
+}
+
+/* Deleting a node deletes its subtree; the positions it held are detached.
+ */
+WorldNode::~WorldNode() {
+	while(positions) remove_position(positions);
+	VectorStack<WorldNode*,128> stack;
+	if(left) stack.append(left);
+	if(right) stack.append(right);
+	left = right = 0;
+	while(stack.size()) {
+		WorldNode *n = stack[stack.size() - 1];
+		stack.resize(stack.size() - 1);
+		if(n->left) stack.append(n->left);
+		if(n->right) stack.append(n->right);
+		n->left = n->right = 0;
+		delete n;
+	}
+}
+
+/******************************************************************************\
+*
+* Positions
+*
+\******************************************************************************/
+
+/*
+ */
+void WorldNode::add_position(WorldPosition *position) {
+	position->prev = 0;
+	position->next = positions;
+	if(positions) positions->prev = position;
+	positions = position;
+	position->world_node = this;
+	num_positions++;
+}
+
+void WorldNode::remove_position(WorldPosition *position) {
+	if(position->prev) position->prev->next = position->next;
+	else positions = position->next;
+	if(position->next) position->next->prev = position->prev;
+	position->prev = 0;
+	position->next = 0;
+	position->world_node = 0;
+	num_positions--;
+}
+
+WorldNode *WorldNode::get_node(WorldPosition *position) {
+	WorldNode *n = this;
+	float radius = position->bound_sphere.getRadius();
+	while(1) {
+		if(n == position->world_node || n->left == 0 || radius >= n->bound_sphere.getRadius() * 0.5f) return n;
+		n = (plane_side(n->plane,position->bound_sphere) < 0.0f) ? n->left : n->right;
+	}
+}
+
+vec4 WorldNode::get_plane(Vector<WorldPosition*> &list) const {
+	return get_split_plane(bound_box,list.get(),list.size());
+}
+
+void WorldNode::get_positions(Vector<WorldPosition*> &list) const {
+	VectorStack<const WorldNode*,128> stack;
+	stack.append(this);
+	while(stack.size()) {
+		const WorldNode *n = stack[stack.size() - 1];
+		stack.resize(stack.size() - 1);
+		for(WorldPosition *p = n->positions; p; p = p->next) list.append(p);
+		if(n->right) stack.append(n->right);
+		if(n->left) stack.append(n->left);
+	}
+}
+
+/******************************************************************************\
+*
+* Refit
+*
+\******************************************************************************/
+
+/*
+ */
+static void recompute_bounds(WorldNode *n) {
+	n->dirty = 0;
+	n->bound_box.clear();
+	for(WorldPosition *p = n->positions; p; p = p->next) n->bound_box.expand(p->bound_box);
+	if(n->left) n->bound_box.expand(n->left->bound_box);
+	if(n->right) n->bound_box.expand(n->right->bound_box);
+	n->bound_sphere.set(n->bound_box);
+}
+
+void WorldNode::update_bounds() {
+	for(WorldNode *n = this; n; n = n->parent) recompute_bounds(n);
+}
+
+/* Children come before their parent; a refitted node marks its parent, which
+ * the same pass reaches later, so each node is recomputed once.
+ */
+void WorldNode::update() {
+	VectorStack<WorldNode*,128> stack;
+	VectorStack<WorldNode*,128> order;
+	stack.append(this);
+	while(stack.size()) {
+		WorldNode *n = stack[stack.size() - 1];
+		stack.resize(stack.size() - 1);
+		order.append(n);
+		if(n->left) stack.append(n->left);
+		if(n->right) stack.append(n->right);
+	}
+	int changed = 0;
+	for(int i = order.size() - 1; i >= 0; i--) {
+		WorldNode *n = order[i];
+		if(n->dirty == 0) continue;
+		recompute_bounds(n);
+		if(n == this) changed = 1;
+		else n->parent->dirty = 1;
+	}
+	// a subtree refitted on its own carries the change up to the root
+	if(changed && parent) parent->update_bounds();
+}
+
+/******************************************************************************\
+*
+* Tree maintenance
+*
+\******************************************************************************/
+
+/*
+ */
+void WorldNode::addPosition(WorldNode *&root,WorldPosition *position) {
+	
+	if(root == 0) {
+		VectorStack<WorldPosition*,128> list;
+		list.append(position);
+		root = new WorldNode(0,list);
+		return;
+	}
+	
+	WorldNode *n = root->get_node(position);
+	if(n->num_positions <= 3) {
+		if(n->bound_box.insideAll(position->bound_box)) {
+			n->add_position(position);
+			return;
+		}
+		if(n->bound_box.inside(position->bound_box)) {
+			n->add_position(position);
+			n->update_bounds();
+			return;
+		}
+	}
+	
+	// rebuild the subtree with the new position; most subtrees rebuilt this
+	// way are small, and their list stays off the heap
+	VectorStack<WorldPosition*,128> list;
+	n->get_positions(list);
+	list.append(position);
+	WorldNode *parent = n->parent;
+	WorldNode **link = &root;
+	if(parent) link = (parent->left == n) ? &parent->left : &parent->right;
+	delete n;
+	WorldNode *node = new WorldNode(parent,list);
+	*link = node;
+	if(parent) node->update_bounds();
+}
+
+void WorldNode::removePosition(WorldNode *&root,WorldPosition *position) {
+	
+	WorldNode *n = position->world_node;
+	if(n == 0) return;
+	n->remove_position(position);
+	
+	if(n->left || n->positions) {
+		n->dirty = 1;
+		return;
+	}
+	
+	// an empty leaf goes; its sibling merges into the parent
+	WorldNode *parent = n->parent;
+	if(parent == 0) {
+		if(root == n) root = 0;
+		delete n;
+		return;
+	}
+	
+	WorldNode *sibling = (parent->left == n) ? parent->right : parent->left;
+	while(sibling->positions) {
+		WorldPosition *p = sibling->positions;
+		sibling->remove_position(p);
+		parent->add_position(p);
+	}
+	parent->plane = sibling->plane;
+	parent->left = sibling->left;
+	parent->right = sibling->right;
+	if(parent->left) parent->left->parent = parent;
+	if(parent->right) parent->right->parent = parent;
+	sibling->left = 0;
+	sibling->right = 0;
+	delete sibling;
+	delete n;
+	parent->dirty = 1;
+}
+
+void WorldNode::updatePosition(WorldNode *&root,WorldPosition *position) {
+	if(root == 0) {
+		addPosition(root,position);
+		return;
+	}
+	WorldNode *n = root->get_node(position);
+	if(n == position->world_node) {
+		n->dirty = 1;
+		return;
+	}
+	if(position->world_node) removePosition(root,position);
+	addPosition(root,position);
+}
+
+void WorldNode::flushPosition(WorldNode *&root,WorldPosition *position) {
+	if(position->world_node) position->world_node->dirty = 1;
+}
+
+/******************************************************************************\
+*
+* Debug drawing
+*
+\******************************************************************************/
+
+/* Inner nodes red, leaves yellow; subtrees beyond the distance are left out.
+ */
+void WorldNode::render(const vec3 &camera,float distance) const {
+	Visualizer *visualizer = engine.visualizer;
+	if(visualizer == 0) return;
+	VectorStack<const WorldNode*,128> stack;
+	stack.append(this);
+	while(stack.size()) {
+		const WorldNode *n = stack[stack.size() - 1];
+		stack.resize(stack.size() - 1);
+		if(n->left == 0) {
+			visualizer->renderBoundBox(n->bound_box,vec4(1.0f,1.0f,0.0f,1.0f));
+			continue;
+		}
+		visualizer->renderBoundBox(n->bound_box,vec4(1.0f,0.0f,0.0f,1.0f));
+		if(n->right->bound_sphere.distanceValid(camera) < distance) stack.append(n->right);
+		if(n->left->bound_sphere.distanceValid(camera) < distance) stack.append(n->left);
+	}
+}

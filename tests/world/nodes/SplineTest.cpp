@@ -1,0 +1,321 @@
+// Key-framed tracks: time queries with and without looping, frame editing,
+// and the ".spline" file byte for byte, with its refusals.
+
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "common/LogCapture.h"
+#include "world/nodes/Spline.h"
+
+namespace {
+
+using test_common::logOf;
+
+quat q4(float x,float y,float z,float w) {
+	quat q;
+	q.x = x; q.y = y; q.z = z; q.w = w;
+	return q;
+}
+
+class SplineTest : public testing::Test {
+	protected:
+		void SetUp() override {
+			char pattern[] = "/tmp/velmora-spline-XXXXXX";
+			ASSERT_NE(mkdtemp(pattern),nullptr);
+			dir = pattern;
+		}
+		void TearDown() override {
+			std::string command = "rm -rf '" + dir + "'";
+			ASSERT_EQ(system(command.c_str()),0);
+		}
+		std::string path(const char *name) const { return dir + "/" + name; }
+		std::string readBytes(const std::string &name) const {
+			std::string ret;
+			FILE *file = fopen(name.c_str(),"rb");
+			if(file == nullptr) return ret;
+			char buffer[4096];
+			size_t n;
+			while((n = fread(buffer,1,sizeof(buffer),file)) > 0) ret.append(buffer,n);
+			fclose(file);
+			return ret;
+		}
+		void writeBytes(const std::string &name,const std::string &bytes) const {
+			FILE *file = fopen(name.c_str(),"wb");
+			ASSERT_NE(file,nullptr);
+			fwrite(bytes.data(),1,bytes.size(),file);
+			fclose(file);
+		}
+		std::string dir;
+};
+
+// keys at 0 and 2, positions 0 and 2 along x
+void makeLine(Spline &spline) {
+	spline.setNumFrames(2);
+	spline.setFrameTime(1,2.0f);
+	spline.setFramePosition(1,vec3(2.0f,0.0f,0.0f));
+}
+
+TEST_F(SplineTest,EmptyAndOneFrameTracks) {
+	Spline spline;
+	mat4 identity;
+	identity.setIdentity();
+	for(int loop = 0; loop < 2; loop++) {
+		mat4 m = spline.getTransform(1.0f,loop);
+		for(int i = 0; i < 16; i++) EXPECT_EQ(m[i],identity[i]);
+		EXPECT_EQ(spline.getPosition(1.0f,loop),vec3(0.0f,0.0f,0.0f));
+		quat r = spline.getRotation(1.0f,loop);
+		EXPECT_EQ(r.w,1.0f);
+		EXPECT_EQ(spline.getScale(1.0f,loop),vec3(1.0f,1.0f,1.0f));
+		EXPECT_EQ(spline.getAngularVelocity(1.0f,loop),vec3(0.0f,0.0f,0.0f));
+		EXPECT_EQ(spline.getLinearVelocity(1.0f,loop),vec3(0.0f,0.0f,0.0f));
+	}
+	EXPECT_EQ(spline.addFrame(),0);
+	spline.setFrameTime(0,5.0f);
+	spline.setFramePosition(0,vec3(1.0f,2.0f,3.0f));
+	for(float t : { -10.0f, 0.0f, 5.0f, 100.0f }) {
+		for(int loop = 0; loop < 2; loop++) {
+			EXPECT_EQ(spline.getPosition(t,loop),vec3(1.0f,2.0f,3.0f));
+			EXPECT_EQ(spline.getTransform(t,loop)[12],1.0f);
+		}
+	}
+}
+
+TEST_F(SplineTest,TimeTableWithAndWithoutLoop) {
+	Spline spline;
+	makeLine(spline);
+	struct { float time; int loop; float x; } cases[] = {
+		{ 1.5f, 0, 1.5f }, { 3.0f, 0, 2.0f }, { -1.0f, 0, 0.0f },
+		{ 2.5f, 1, 0.5f }, { -0.5f, 1, 1.5f },
+		// on the last key: not wrapped
+		{ 2.0f, 0, 2.0f }, { 2.0f, 1, 2.0f }, { 0.0f, 1, 0.0f },
+		{ 6.5f, 1, 0.5f }, { -4.5f, 1, 1.5f },
+	};
+	for(const auto &c : cases) {
+		EXPECT_FLOAT_EQ(spline.getPosition(c.time,c.loop).x,c.x) << "time " << c.time << " loop " << c.loop;
+		EXPECT_FLOAT_EQ(spline.getTransform(c.time,c.loop)[12],c.x) << "time " << c.time << " loop " << c.loop;
+	}
+}
+
+TEST_F(SplineTest,EqualKeyTimesGiveFactorZeroAndNoWrap) {
+	Spline spline;
+	spline.setNumFrames(3);
+	spline.setFramePosition(1,vec3(1.0f,0.0f,0.0f));
+	spline.setFramePosition(2,vec3(2.0f,0.0f,0.0f));
+	// every key at time 0: no division by zero, no wrap
+	for(float t : { -1.0f, 0.0f, 1.0f }) {
+		for(int loop = 0; loop < 2; loop++) {
+			vec3 p = spline.getPosition(t,loop);
+			EXPECT_TRUE(p.x == 0.0f || p.x == 1.0f || p.x == 2.0f) << p.x;
+			mat4 m = spline.getTransform(t,loop);
+			for(int i = 0; i < 16; i++) EXPECT_TRUE(std::isfinite(m[i]));
+			vec3 w = spline.getAngularVelocity(t,loop);
+			EXPECT_TRUE(std::isfinite(w.x + w.y + w.z));
+		}
+	}
+}
+
+TEST_F(SplineTest,FrameEditing) {
+	Spline spline;
+	spline.setNumFrames(3);
+	for(int i = 0; i < 3; i++) {
+		spline.setFrameTime(i,float(i + 1));
+		spline.setFramePosition(i,vec3(float(i),0.0f,0.0f));
+	}
+	EXPECT_EQ(spline.addFrame(),3);
+	EXPECT_EQ(spline.getFrameTime(3),0.0f);
+	EXPECT_EQ(spline.getFrameScale(3),vec3(1.0f,1.0f,1.0f));
+	spline.removeFrame(0);
+	ASSERT_EQ(spline.getNumFrames(),3);
+	EXPECT_EQ(spline.getFrameTime(0),2.0f);
+	EXPECT_EQ(spline.getFrameTime(1),3.0f);
+	spline.setNumFrames(5);
+	ASSERT_EQ(spline.getNumFrames(),5);
+	for(int i = 0; i < 5; i++) {
+		EXPECT_EQ(spline.getFrameTime(i),0.0f);
+		EXPECT_EQ(spline.getFramePosition(i),vec3(0.0f,0.0f,0.0f));
+	}
+	// indices and counts outside the track are refused, nothing is touched
+	std::string log = logOf([&] {
+		spline.setFrameTime(5,1.0f);
+		spline.setFramePosition(-1,vec3(1.0f));
+		spline.removeFrame(7);
+		spline.setNumFrames(-3);
+		EXPECT_EQ(spline.getFrameTime(99),0.0f);
+	});
+	EXPECT_NE(log.find("Spline::setFrameTime(): bad frame number 5\n"),std::string::npos) << log;
+	EXPECT_NE(log.find("Spline::setNumFrames(): bad number of frames -3\n"),std::string::npos) << log;
+	EXPECT_EQ(spline.getNumFrames(),5);
+	// a matrix goes through decomposition and back
+	mat4 m;
+	composeTransform(m,vec3(1.0f,2.0f,3.0f),quat(0.0f,0.0f,1.0f,90.0f),vec3(2.0f,2.0f,2.0f));
+	spline.setFrameTime(2,7.0f);
+	spline.setFrameTransform(2,m);
+	EXPECT_EQ(spline.getFrameTime(2),7.0f);
+	mat4 back = spline.getFrameTransform(2);
+	for(int i = 0; i < 16; i++) EXPECT_NEAR(back[i],m[i],1e-5f);
+}
+
+TEST_F(SplineTest,TimeOnlyFramesAreSixBytesAndReadBackExactly) {
+	Spline spline;
+	spline.setNumFrames(3);
+	for(int i = 0; i < 3; i++) {
+		spline.setFrameTime(i,float(i) * 0.5f);
+		spline.setFramePosition(i,vec3(1.25f,-2.5f,3.0f));
+		spline.setFrameScale(i,vec3(0.5f,2.0f,4.0f));
+	}
+	std::string name = path("still.spline");
+	ASSERT_EQ(spline.save(name.c_str()),1);
+	std::string bytes = readBytes(name);
+	// header, a full first record, then flags and time only
+	ASSERT_EQ(bytes.size(),8u + (2 + 4 + 12 + 8 + 12) + 6 + 6);
+	EXPECT_EQ(bytes.substr(0,4),"sp02");
+	EXPECT_EQ((unsigned char)bytes[8],0xff);
+	EXPECT_EQ((unsigned char)bytes[9],0xff);
+	EXPECT_EQ(bytes[8 + 38],0);
+	EXPECT_EQ(bytes[8 + 39],0);
+	Spline back;
+	ASSERT_EQ(back.load(name.c_str()),1);
+	ASSERT_EQ(back.getNumFrames(),3);
+	for(int i = 0; i < 3; i++) {
+		EXPECT_EQ(back.getFrameTime(i),float(i) * 0.5f);
+		EXPECT_EQ(back.getFramePosition(i),vec3(1.25f,-2.5f,3.0f));
+		EXPECT_EQ(back.getFrameScale(i),vec3(0.5f,2.0f,4.0f));
+		EXPECT_EQ(back.getFrameRotation(i).w,1.0f);
+	}
+}
+
+// a hand-written file: one full frame, then a frame changing x and the rotation
+TEST_F(SplineTest,GoldenFile) {
+	std::string bytes = "sp02";
+	auto put = [&](const void *data,size_t size) { bytes.append((const char*)data,size); };
+	int n = 2;
+	put(&n,4);
+	unsigned short flags = 0xffff;
+	put(&flags,2);
+	float values[] = { 0.0f, 1.0f, 2.0f, 3.0f };
+	put(&values[0],4);
+	put(&values[1],4); put(&values[2],4); put(&values[3],4);
+	// rotation: x y z w quantised, identity = 32767 32767 32767 65535
+	unsigned short r[] = { 32767, 32767, 32767, 65535 };
+	put(r,8);
+	float s[] = { 1.0f, 1.0f, 1.0f };
+	put(s,12);
+	flags = 0x001 | 0x008 | 0x040;
+	put(&flags,2);
+	float t = 4.0f;
+	put(&t,4);
+	float x = 5.5f;
+	put(&x,4);
+	// a 90 degree turn about x: (0.7071, 0, 0, 0.7071)
+	unsigned short rx = 55937, rw = 55937;
+	put(&rx,2);
+	put(&rw,2);
+	std::string name = path("golden.spline");
+	writeBytes(name,bytes);
+	Spline spline;
+	ASSERT_EQ(spline.load(name.c_str()),1);
+	ASSERT_EQ(spline.getNumFrames(),2);
+	EXPECT_EQ(spline.getFrameTime(1),4.0f);
+	EXPECT_EQ(spline.getFramePosition(1),vec3(5.5f,2.0f,3.0f));
+	const quat &q = spline.getFrameRotation(1);
+	EXPECT_NEAR(q.x,0.70710678f,3.1e-5f);
+	EXPECT_NEAR(q.y,0.0f,3.1e-5f);
+	EXPECT_NEAR(q.w,0.70710678f,3.1e-5f);
+	// what the writer makes of it is the same file
+	std::string again = path("again.spline");
+	ASSERT_EQ(spline.save(again.c_str()),1);
+	Spline twice;
+	ASSERT_EQ(twice.load(again.c_str()),1);
+	EXPECT_EQ(twice.getFramePosition(1),vec3(5.5f,2.0f,3.0f));
+	EXPECT_NEAR(twice.getFrameRotation(1).x,q.x,3.1e-5f);
+}
+
+TEST_F(SplineTest,RotationQuantisationEnds) {
+	Spline spline;
+	spline.setNumFrames(2);
+	spline.setFrameRotation(0,q4(-1.0f,0.0f,0.0f,1.0f));
+	spline.setFrameTime(1,1.0f);
+	spline.setFrameRotation(1,q4(-1.0f,0.0f,0.0f,1.0f));
+	std::string name = path("ends.spline");
+	ASSERT_EQ(spline.save(name.c_str()),1);
+	std::string bytes = readBytes(name);
+	unsigned short u[4];
+	memcpy(u,bytes.data() + 8 + 2 + 4 + 12,8);
+	EXPECT_EQ(u[0],0);
+	EXPECT_EQ(u[3],65535);
+	Spline back;
+	ASSERT_EQ(back.load(name.c_str()),1);
+	// read back normalised, and the second frame inherits it unchanged
+	const quat &q = back.getFrameRotation(0);
+	EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w,1.0f,1e-5f);
+	EXPECT_EQ(back.getFrameRotation(1).x,q.x);
+	EXPECT_EQ(back.getFrameRotation(1).w,q.w);
+}
+
+TEST_F(SplineTest,NamesAndRefusedFiles) {
+	Spline spline;
+	makeLine(spline);
+	std::string odd = path("track.spline.bak");
+	EXPECT_EQ(spline.save(odd.c_str()),1);
+	Spline back;
+	EXPECT_EQ(back.load(odd.c_str()),1);
+	EXPECT_EQ(back.getNumFrames(),2);
+	std::string mixed = path("track.Spline");
+	std::string log = logOf([&] { EXPECT_EQ(back.load(mixed.c_str()),0); });
+	EXPECT_EQ(log,"Spline::load(): unknown format of \"" + mixed + "\" file\n");
+	EXPECT_EQ(back.getNumFrames(),0);
+	log = logOf([&] { EXPECT_EQ(spline.save(mixed.c_str()),0); });
+	EXPECT_EQ(log,"Spline::save(): unknown format of \"" + mixed + "\" file\n");
+	// a wrong magic is printed in hexadecimal
+	std::string bad = path("bad.spline");
+	writeBytes(bad,std::string("sp01\0\0\0\0",8));
+	log = logOf([&] { EXPECT_EQ(back.load(bad.c_str()),0); });
+	EXPECT_EQ(log,"Spline::load_spline(): wrong magic 0x31307073 in \"" + bad + "\" file\n");
+	std::string missing = path("missing.spline");
+	log = logOf([&] { EXPECT_EQ(back.load(missing.c_str()),0); });
+	EXPECT_EQ(log,"Spline::load_spline(): can't open \"" + missing + "\" file\n");
+	std::string noDir = path("none/x.spline");
+	log = logOf([&] { EXPECT_EQ(spline.save(noDir.c_str()),0); });
+	EXPECT_EQ(log,"Spline::save_spline(): can't create \"" + noDir + "\" file\n");
+}
+
+TEST_F(SplineTest,TruncatedAndOversizedFilesAreRefused) {
+	Spline spline;
+	makeLine(spline);
+	std::string name = path("line.spline");
+	ASSERT_EQ(spline.save(name.c_str()),1);
+	std::string bytes = readBytes(name);
+	std::string cut = path("cut.spline");
+	// every cut of the file: refused and empty, never half loaded
+	for(size_t size = 4; size < bytes.size(); size++) {
+		writeBytes(cut,bytes.substr(0,size));
+		Spline back;
+		back.addFrame();
+		logOf([&] { EXPECT_EQ(back.load(cut.c_str()),0) << size; });
+		EXPECT_EQ(back.getNumFrames(),0) << size;
+	}
+	// a count the file can't hold
+	std::string huge = bytes;
+	int n = 0x7fffffff;
+	memcpy(&huge[4],&n,4);
+	writeBytes(cut,huge);
+	Spline back;
+	std::string log = logOf([&] { EXPECT_EQ(back.load(cut.c_str()),0); });
+	EXPECT_NE(log.find("bad number of frames"),std::string::npos) << log;
+	EXPECT_EQ(back.getNumFrames(),0);
+	// a count of 0 or below loads an empty track
+	n = -5;
+	memcpy(&huge[4],&n,4);
+	writeBytes(cut,huge.substr(0,8));
+	EXPECT_EQ(back.load(cut.c_str()),1);
+	EXPECT_EQ(back.getNumFrames(),0);
+}
+
+} // namespace
