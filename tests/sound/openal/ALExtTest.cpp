@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "ALTestUtil.h"
+#include "sound/ALTestUtil.h"
 #include "common/LogCapture.h"
 
 #include "sound/openal/ALExt.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "ALTestUtil.h"
+#include "sound/ALTestUtil.h"
 #include "common/LogCapture.h"
 
 #include "engine/EngineThreads.h"

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "ALTestUtil.h"
+#include "sound/ALTestUtil.h"
 #include "common/LogCapture.h"
 
 #include "base/Buffer.h"

@@ -1,7 +1,7 @@
 // The silent back end: its root and renderer, and samples that know their
 // length and hold nothing.
 
-#include "SoundTestUtil.h"
+#include "sound/SoundTestUtil.h"
 
 #include "engine/Engine.h"
 #include "sound/null/NULLSample.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "../launcher/LauncherRun.h"
+#include "../../launcher/LauncherRun.h"
 
 using namespace launcher_run;
 
