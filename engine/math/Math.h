@@ -8,6 +8,8 @@
 #define __VELMORA_MATH_H__
 
 #include <math.h>
+#include <stdint.h>
+#include <string.h>
 
 // Four-lane kernels are used on every x86-64 build; VELMORA_NO_SSE keeps the
 // plain C++ forms only (their twins are always compiled and tested).
@@ -38,6 +40,18 @@ class Math {
 		static inline float rsqrtf(float x) {
 			if(x < 1e-8f) return 1e8f;
 			return 1.0f / sqrtf(x);
+		}
+		
+		// the estimate from the bits with one Newton step: about 0.2 % off, no
+		// division, and the same bits on every machine (simulations that must
+		// replay alike use it); x must not be negative
+		static inline float fastRsqrtf(float x) {
+			uint32_t i;
+			memcpy(&i,&x,sizeof(i));
+			i = 0x5f3759dfu - (i >> 1);
+			float y;
+			memcpy(&y,&i,sizeof(y));
+			return y * (1.5f - 0.5f * x * y * y);
 		}
 		
 		// memory blocks; large blocks bypass the cache

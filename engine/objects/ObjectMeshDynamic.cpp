@@ -9,6 +9,7 @@
 
 #include <string.h>
 
+#include "math/Math.h"
 #include "base/Log.h"
 #include "engine/Engine.h"
 #include "math/Simd.h"
@@ -258,18 +259,6 @@ void ObjectMeshDynamic::updateIndices() const {
 	for(int i = 0; i < getNumVertex(); i++) v[i].normal.w = v[i].position.z;
 }
 
-/* Every triangle adds its unit face normal whatever its area; the length
- * comes from the bit-level inverse square root with one Newton step.
- */
-static inline float fast_rsqrt(float x) {
-	unsigned int i;
-	memcpy(&i,&x,4);
-	i = 0x5F3759DFu - (i >> 1);
-	float y;
-	memcpy(&y,&i,4);
-	return y * (1.5f - 0.5f * x * y * y);
-}
-
 void ObjectMeshDynamic::updateNormals() const {
 	int num_vertex = getNumVertex();
 	RenderVertex *v = vertex();
@@ -285,7 +274,8 @@ void ObjectMeshDynamic::updateNormals() const {
 		vec3 n = cross(v[i1].position - v[i0].position,v[i2].position - v[i0].position);
 		float l2 = n.length2();
 		if(!(l2 > 0.0f)) continue;
-		n *= fast_rsqrt(l2);
+		// every triangle adds its unit face normal, whatever its area
+		n *= Math::fastRsqrtf(l2);
 		v[i0].normal += n;
 		v[i1].normal += n;
 		v[i2].normal += n;

@@ -18,6 +18,7 @@
 #include <string.h>
 
 #include "base/Base.h"
+#include "math/Math.h"
 
 struct PhysicsContact;
 
@@ -35,16 +36,8 @@ class VELMORA_API PhysicsSolver {
 		// a rigid body against static geometry or a dummy body
 		static void contact_response_static(PhysicsContact *contact);
 		
-		// one Newton step from the bit trick: about 0.2 % off, no division;
 		// inline, as the friction step runs it for every contact response
-		static float fastInverseSqrt(float s) {
-			int32_t i;
-			memcpy(&i,&s,sizeof(i));
-			i = 0x5F3759DF - (i >> 1);
-			float y;
-			memcpy(&y,&i,sizeof(y));
-			return y * (1.5f - 0.5f * s * y * y);
-		}
+		static float fastInverseSqrt(float s) { return Math::fastRsqrtf(s); }
 };
 
 #endif /* __VELMORA_PHYSICS_SOLVER_H__ */

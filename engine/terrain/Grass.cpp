@@ -19,15 +19,6 @@ inline vec4 max_eps(const vec4 &v) {
 	return r;
 }
 
-inline float fast_rsqrt(float x) {
-	unsigned int i;
-	memcpy(&i,&x,4);
-	i = 0x5f3759dfu - (i >> 1);
-	float y;
-	memcpy(&y,&i,4);
-	return y * (1.5f - 0.5f * x * y * y);
-}
-
 // [-1, 1] to a byte, the product rounded to 1/65536 first
 inline unsigned char pack(float c) {
 	float v = (c + 1.0f) * 127.5f;
@@ -303,7 +294,7 @@ void Grass::create_cell(Cell &cell,const vec3 &min,const vec3 &max) {
 		vec3 d;
 		mul3(d,transform,vec3(sa,ca,0.0f));
 		vec3 dir = cross(nrm,cross(d,nrm));
-		dir = dir * fast_rsqrt(length2(dir));
+		dir = dir * Math::fastRsqrtf(length2(dir));
 		float aspect = draw_positive(aspect_mean[s],aspect_spread[s]);
 		float height = draw_positive(height_mean[s],height_spread[s]);
 		float k = clamp01((scale_mean[s] + random.getFloat(-scale_spread[s],scale_spread[s])) * b.density);

@@ -4,6 +4,7 @@
 #include <math.h>
 #include <string.h>
 
+#include "math/Math.h"
 #include "base/Factory.h"
 #include "engine/Engine.h"
 #include "game/Game.h"
@@ -24,16 +25,6 @@
 static FactoryCreator<Node,ObjectParticles> object_particles_creator(Node::OBJECT_PARTICLES);
 
 namespace {
-
-// one Newton step over the bit-pattern estimate, exact to the bit on every machine
-inline float fast_rsqrt(float x) {
-	unsigned int i;
-	memcpy(&i,&x,4);
-	i = 0x5f3759dfu - (i >> 1);
-	float y;
-	memcpy(&y,&i,4);
-	return y * (1.5f - 0.5f * x * y * y);
-}
 
 inline vec3 normalize_safe(const vec3 &v) {
 	float l = dot(v,v);
@@ -214,7 +205,7 @@ void ObjectParticles::update_children() {
 				DecalOrtho *decal = static_cast<DecalOrtho*>(child);
 				for(int j = 0; j < num_contacts; j++) {
 					const vec3 &v = particles->getContactVelocity(j);
-					vec3 n = v * fast_rsqrt(dot(v,v));
+					vec3 n = v * Math::fastRsqrtf(dot(v,v));
 					vec3 a,b;
 					orthoBasis(&n.x,&a.x,&b.x);
 					b = cross(n,a);

@@ -28,15 +28,6 @@ const unsigned char texcoords[12][4][2] = {
 	{ { 0, 0 }, { 255, 0 }, { 255, 255 }, { 0, 255 } },
 };
 
-inline float fast_rsqrt(float x) {
-	unsigned int i;
-	memcpy(&i,&x,4);
-	i = 0x5f3759dfu - (i >> 1);
-	float y;
-	memcpy(&y,&i,4);
-	return y * (1.5f - 0.5f * x * y * y);
-}
-
 inline unsigned short age_of(const Particles::Particle &p) {
 	float a = floorf(p.life * p.ilife * 65535.0f + 0.5f);
 	if(!(a > 0.0f)) a = 0.0f;
@@ -229,7 +220,7 @@ void Particles::create_flat_particles(RenderVertex *vertices,const mat4 &modelvi
 		c *= p.radius;
 		vec3 X = p.parameter;
 		vec3 Y = cross(Z,X);
-		Y = Y * (fast_rsqrt(length2(Y)) * SQRT2);
+		Y = Y * (Math::fastRsqrtf(length2(Y)) * SQRT2);
 		vec3 a = X * c - Y * s;
 		vec3 b = Y * c + X * s;
 		quad(v,p,p.position - a,p.position - b,p.position + a,p.position + b);
@@ -253,9 +244,9 @@ void Particles::create_length_particles(RenderVertex *vertices,const mat4 &model
 		vec3 e = camera - p.position;
 		vec3 d = p.velocity - p.emitter_velocity;
 		vec3 S = cross(d,e);
-		S = S * (fast_rsqrt(length2(S)) * p.radius);
+		S = S * (Math::fastRsqrtf(length2(S)) * p.radius);
 		vec3 W = cross(e,S);
-		W = W * (fast_rsqrt(length2(W)) * p.radius);
+		W = W * (Math::fastRsqrtf(length2(W)) * p.radius);
 		const vec3 &t = p.parameter;
 		quad(v,p,p.position - S - W,p.position + S - W,t + S + W,t - S + W);
 	})
@@ -292,10 +283,10 @@ void Particles::create_chain_particles(RenderVertex *vertices,const mat4 &modelv
 		const Particle &Q = ps[k + 1];
 		if(k == 0) {
 			side_p = cross(camera - P.position,Q.position - P.position);
-			side_p = side_p * (fast_rsqrt(length2(side_p)) * P.radius);
+			side_p = side_p * (Math::fastRsqrtf(length2(side_p)) * P.radius);
 		}
 		vec3 side_q = cross(camera - Q.position,ps[k + 2].position - Q.position);
-		side_q = side_q * (fast_rsqrt(length2(side_q)) * Q.radius);
+		side_q = side_q * (Math::fastRsqrtf(length2(side_q)) * Q.radius);
 		int u_q = (255 * (k + 1)) / num;
 		if(u_q > 255) u_q = 255;
 		unsigned char t0[2] = { (unsigned char)u_p, 0 };

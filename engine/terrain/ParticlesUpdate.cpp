@@ -18,16 +18,6 @@ const float CONTACT_OFFSET = 0.001f;
 const float PI = 3.14159265358979323846f;
 const float DEG2RAD = PI / 180.0f;
 
-// one Newton step of the bit-pattern estimate; results must match across machines
-inline float fast_rsqrt(float x) {
-	unsigned int i;
-	memcpy(&i,&x,4);
-	i = 0x5f3759dfu - (i >> 1);
-	float y;
-	memcpy(&y,&i,4);
-	return y * (1.5f - 0.5f * x * y * y);
-}
-
 inline vec3 normalize8(const vec3 &v) {
 	float l2 = length2(v);
 	float k = (l2 < 1e-8f) ? 1e8f : 1.0f / sqrtf(l2);
@@ -71,7 +61,7 @@ void Particles::spawn_particle(Particle &p,float k,float step) {
 	dir = normalize8(dir) * emitter_spread + emitter_direction;
 	float s = velocity_mean + random.getFloat(-velocity_spread,velocity_spread);
 	float d2 = length2(dir);
-	vec3 v = dir * (s * fast_rsqrt(d2));
+	vec3 v = dir * (s * Math::fastRsqrtf(d2));
 	vec3 wv;
 	mul3(wv,emitter_transform,v);
 	p.velocity = wv + emitter_velocity - gravity * (k * step);
@@ -93,7 +83,7 @@ void Particles::spawn_particle(Particle &p,float k,float step) {
 		r.x = random.getFloat(-1.0f,1.0f);
 		r.y = random.getFloat(-1.0f,1.0f);
 		r.z = random.getFloat(-1.0f,1.0f);
-		p.parameter = r * fast_rsqrt(length2(r));
+		p.parameter = r * Math::fastRsqrtf(length2(r));
 	} else {
 		p.parameter = vec3(0.0f,0.0f,0.0f);
 	}

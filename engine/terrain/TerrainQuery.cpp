@@ -8,6 +8,7 @@
 #include <math.h>
 #include <string.h>
 
+#include "math/Math.h"
 #include "base/Log.h"
 #include "image/Image.h"
 #include "math/BoundFrustum.h"
@@ -21,17 +22,6 @@ struct HeightsGuard {
 	~HeightsGuard() { lock.unlock(); }
 	const TerrainLock &lock;
 };
-
-// the engine's estimate: one Newton step after the bit trick
-inline float fast_rsqrt(float x) {
-	float half = 0.5f * x;
-	unsigned int i;
-	memcpy(&i,&x,sizeof(i));
-	i = 0x5f3759df - (i >> 1);
-	float y;
-	memcpy(&y,&i,sizeof(y));
-	return y * (1.5f - half * y * y);
-}
 
 inline float clampf(float v,float lo,float hi) {
 	if(!(v > lo)) return lo;
@@ -435,7 +425,7 @@ void Terrain::getCollisionMesh(const vec3 *&vertices,const vec3 *&normals,int &n
 			const vec3 *t[2][3] = { { &A, &B, &C }, { &C, &D, &A } };
 			for(int n = 0; n < 2; n++) {
 				vec3 normal = cross(*t[n][1] - *t[n][0],*t[n][2] - *t[n][0]);
-				normal *= fast_rsqrt(dot(normal,normal));
+				normal *= Math::fastRsqrtf(dot(normal,normal));
 				collision_vertices.append(*t[n][0]);
 				collision_vertices.append(*t[n][1]);
 				collision_vertices.append(*t[n][2]);

@@ -1,6 +1,8 @@
 /* Scalar helpers, half floats, memory blocks and the named constants.
  */
 
+#include <string.h>
+#include <stdint.h>
 #include <vector>
 
 #include "MathTestUtil.h"
@@ -17,6 +19,27 @@ TEST(MathScalar, RsqrtFloorsTinyValues) {
 	};
 	for(const Case &c : cases) {
 		EXPECT_FLOAT_EQ(Math::rsqrtf(c.x),c.expected) << "x = " << c.x;
+	}
+}
+
+// physics, particles and grass replay from these bits, so they are pinned
+TEST(MathScalar, FastRsqrtKeepsItsBitsAndBound) {
+	struct Case { float x; uint32_t bits; };
+	const Case cases[] = {
+		{ 1.0f, 0x3f7f910fu },
+		{ 2.0f, 0x3f34f95eu },
+		{ 0.01f, 0x411fb869u },
+		{ 1e6f, 0x3a82d98bu },
+	};
+	for(const Case &c : cases) {
+		float r = Math::fastRsqrtf(c.x);
+		uint32_t bits;
+		memcpy(&bits,&r,sizeof(bits));
+		EXPECT_EQ(bits,c.bits) << "x = " << c.x;
+	}
+	for(float x = 1e-6f; x < 1e7f; x *= 1.37f) {
+		float exact = 1.0f / sqrtf(x);
+		EXPECT_NEAR(Math::fastRsqrtf(x),exact,exact * 2e-3f) << "x = " << x;
 	}
 }
 

@@ -9,6 +9,7 @@
 #include <math.h>
 #include <string.h>
 
+#include "math/Math.h"
 #include "math/Vec3.h"
 #include "mesh/MeshDynamic.h"
 #include "render/RenderResource.h"
@@ -72,14 +73,7 @@ namespace ObjectVolume {
 	int renderRun(Object *first,ObjectSurface *surface,MeshDynamic *mesh,AddFunc add);
 	
 	// the estimate of 1 / sqrt(s) from its bits and one Newton step
-	inline float rsqrt(float s) {
-		int i;
-		memcpy(&i,&s,sizeof(i));
-		i = 1597463007 - (i >> 1);
-		float y;
-		memcpy(&y,&i,sizeof(y));
-		return y * (1.5f - s * 0.5f * y * y);
-	}
+	inline float rsqrt(float s) { return Math::fastRsqrtf(s); }
 	
 	inline vec3 normalize(const vec3 &v) {
 		return v * rsqrt(v.length2());

@@ -8,6 +8,7 @@
 #include <math.h>
 #include <string.h>
 
+#include "math/Math.h"
 #include "base/VectorStack.h"
 #include "engine/Engine.h"
 #include "game/Game.h"
@@ -499,16 +500,6 @@ void BodyCloth::updateMesh() {
 
 namespace {
 
-// one Newton step from the bit-level first guess
-float fast_isqrt(float x) {
-	int i;
-	memcpy(&i,&x,sizeof(i));
-	i = 0x5f3759df - (i >> 1);
-	float y;
-	memcpy(&y,&i,sizeof(y));
-	return y * (1.5f - 0.5f * x * y * y);
-}
-
 struct VertexTriangle {
 	unsigned short v[3];
 };
@@ -535,7 +526,7 @@ void BodyCloth::update_mesh(MeshDynamic *mesh) {
 		const vec3 &p1 = mesh_positions[t.p[1]];
 		const vec3 &p2 = mesh_positions[t.p[2]];
 		vec3 n = cross(p1 - p0,p2 - p0);
-		n *= fast_isqrt(dot(n,n));
+		n *= Math::fastRsqrtf(dot(n,n));
 		for(int j = 0; j < 3; j++) {
 			Vertex &v = vertices[t.v[j]];
 			v.position = mesh_positions[t.p[j]];

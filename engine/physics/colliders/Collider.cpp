@@ -185,20 +185,9 @@ void Collider::shapeObject(Shape *shape,Object *object,int surface,Vector<Shape:
 *
 \******************************************************************************/
 
-/* The one-step fast inverse square root of the plane normals built on the fly.
- */
-static inline float fast_rsqrt(float x) {
-	unsigned int bits;
-	memcpy(&bits,&x,sizeof(bits));
-	bits = 0x5f3759df - (bits >> 1);
-	float y;
-	memcpy(&y,&bits,sizeof(y));
-	return y * (1.5f - 0.5f * x * y * y);
-}
-
 static inline vec4 triangle_plane(const vec3 &a,const vec3 &b,const vec3 &c) {
 	vec3 n = cross(b - a,c - a);
-	n = n * fast_rsqrt(length2(n));
+	n = n * Math::fastRsqrtf(length2(n));
 	return vec4(n,-dot(n,a));
 }
 
@@ -236,7 +225,7 @@ void Collider::shapeMeshSkinned(Shape *shape,MeshSkinned *mesh,int instance,int 
 	for(int i = 0; i < num_triangles; i++) {
 		const MeshSkinned::Triangle &t = triangles[i];
 		const vec3 *v[3] = { &positions[t.cv[0]], &positions[t.cv[1]], &positions[t.cv[2]] };
-		vec4 plane = planes[i] * fast_rsqrt(length2(vec3(planes[i])));
+		vec4 plane = planes[i] * Math::fastRsqrtf(length2(vec3(planes[i])));
 		func(shape,v,flags,plane,i,first,contacts,ifps);
 	}
 }
