@@ -70,90 +70,61 @@ void swap_distances(Particles::Distance *d,int a,int b) {
 	d[b] = t;
 }
 
-enum {
-	DISTANCES_MIXED = 0,
-	DISTANCES_IN_ORDER,
-	DISTANCES_EQUAL,
-	// smaller ranges are partitioned without a scan
-	DISTANCES_SCANNED = 16,
-};
-
 /* Distances that each exceed the next are already in their only order, and
- * a range of one distance (no NaN among them) is partitioned without a key
- * moving the scans: one pass tells both apart from the rest.
+ * a range of one distance (no NaN among them) needs no order at all: one
+ * pass tells both apart from the rest.
  */
-int distances_shape(const Particles::Distance *d,int low,int high) {
+bool distances_settled(const Particles::Distance *d,int low,int high) {
 	int k = low;
 	while(k < high && d[k].distance > d[k + 1].distance) k++;
-	if(k == high) return DISTANCES_IN_ORDER;
-	if(k > low) return DISTANCES_MIXED;
+	if(k == high) return true;
+	if(k > low) return false;
 	float v = d[low].distance;
 	for(k = low; k <= high; k++) {
-		if(!(d[k].distance == v)) return DISTANCES_MIXED;
+		if(!(d[k].distance == v)) return false;
 	}
-	return DISTANCES_EQUAL;
+	return true;
 }
 
 } // namespace
 
-/* A range of equal distances has its ends swapped pairwise up to the middle,
- * and then so has each of its halves: both steps at once exchange the halves.
- * equal is 1 for a range of equal distances, 2 for one whose reversal came
- * with its parent's.
+/* Equal distances have no order of their own, so a range of them stays as it
+ * is rather than being swapped about by the partitions.
  */
 void Particles::sort_distances(Distance *d,int count) {
 	if(count < 2) return;
 	// the smaller side is pushed last and sorted first, so the stack stays
 	// below log2(count) ranges
-	struct Range { int low, high, equal; };
+	struct Range { int low, high; };
 	Range stack[64];
 	int depth = 0;
 	stack[depth].low = 0;
 	stack[depth].high = count - 1;
-	stack[depth].equal = 0;
 	depth++;
 	while(depth > 0) {
 		depth--;
 		int low = stack[depth].low;
 		int high = stack[depth].high;
-		int equal = stack[depth].equal;
 		while(high > low) {
-			if(equal == 0 && high - low >= DISTANCES_SCANNED) {
-				int shape = distances_shape(d,low,high);
-				if(shape == DISTANCES_IN_ORDER) break;
-				equal = (shape == DISTANCES_EQUAL);
-			}
+			if(distances_settled(d,low,high)) break;
 			int i = low;
 			int j = high;
-			if(equal) {
-				int half = (high - low + 1) >> 1;
-				if(equal == 2) equal = 1;
-				else if(half >= 2) {
-					for(int k = 0; k < half; k++) swap_distances(d,low + k,high - half + 1 + k);
-					equal = 2;
-				} else {
-					for(int a = low, b = high; a < b; a++, b--) swap_distances(d,a,b);
-				}
-				i = low + half + (((high - low) & 1) ? 0 : 1);
-				j = low + half - 1;
-			} else {
-				float pivot = d[(low + high) >> 1].distance;
-				while(i <= j) {
-					while(d[i].distance > pivot) i++;
-					while(d[j].distance < pivot) j--;
-					if(i <= j) {
-						swap_distances(d,i,j);
-						i++;
-						j--;
-					}
+			float pivot = d[(low + high) >> 1].distance;
+			while(i <= j) {
+				while(d[i].distance > pivot) i++;
+				while(d[j].distance < pivot) j--;
+				if(i <= j) {
+					swap_distances(d,i,j);
+					i++;
+					j--;
 				}
 			}
 			// [low, j] and [i, high] remain; loop on the smaller one
 			if(j - low < high - i) {
-				if(i < high) { stack[depth].low = i; stack[depth].high = high; stack[depth].equal = equal; depth++; }
+				if(i < high) { stack[depth].low = i; stack[depth].high = high; depth++; }
 				high = j;
 			} else {
-				if(low < j) { stack[depth].low = low; stack[depth].high = j; stack[depth].equal = equal; depth++; }
+				if(low < j) { stack[depth].low = low; stack[depth].high = j; depth++; }
 				low = i;
 			}
 		}
