@@ -53,6 +53,48 @@ namespace {
 		if(end - begin > 1) quick_sort(list.get() + begin,end - begin,compare);
 	}
 	
+	/* Ids of live bodies, joints and nodes never tie, so every correct sort
+	 * gives the one order; a short list sorts fastest by insertion.
+	 */
+	template <class T,class C> void sort_unique(T *data,int count,C less) {
+		if(count > 16) {
+			quick_sort(data,count,less);
+			return;
+		}
+		for(int i = 1; i < count; i++) {
+			T value = data[i];
+			int j = i;
+			for(; j > 0 && less(value,data[j - 1]); j--) data[j] = data[j - 1];
+			data[j] = value;
+		}
+	}
+	
+	// closures rather than the functions' addresses, so the sorts inline the tests
+	auto object_order = [](Object *const &o0,Object *const &o1) -> int {
+		return o0->getID() < o1->getID();
+	};
+	auto body_order = [](Body *const &b0,Body *const &b1) -> int {
+		signed char t0 = (signed char)b0->getType();
+		signed char t1 = (signed char)b1->getType();
+		if(t0 != t1) return t0 < t1;
+		return b0->getID() < b1->getID();
+	};
+	auto joint_order = [](Joint *const &j0,Joint *const &j1) -> int {
+		return j0->getID() < j1->getID();
+	};
+	auto collision_order = [](const PhysicsScene::Collision &c0,const PhysicsScene::Collision &c1) -> int {
+		int s0 = c0.shape->getID();
+		int s1 = c1.shape->getID();
+		if(s0 != s1) return s0 < s1;
+		// a shape id and a node id compare as plain ints
+		int k0 = (c0.other) ? c0.other->getID() : c0.object->getID();
+		int k1 = (c1.other) ? c1.other->getID() : c1.object->getID();
+		return k0 < k1;
+	};
+	auto island_order = [](const PhysicsScene::Island &i0,const PhysicsScene::Island &i1) -> int {
+		return (i0.body_end - i0.body_begin) > (i1.body_end - i1.body_begin);
+	};
+	
 }
 
 /******************************************************************************\
@@ -158,7 +200,7 @@ void PhysicsScene::gather(const BoundSphere &sphere) {
 		i--;
 	}
 	
-	if(objects.size() > 1) quick_sort(objects.get(),objects.size(),object_compare);
+	sort_unique(objects.get(),objects.size(),object_order);
 	
 	// a dummy body starts no island: it joins one through a joint
 	for(int i = 0; i < objects.size(); i++) {
@@ -187,9 +229,9 @@ void PhysicsScene::gather(const BoundSphere &sphere) {
 void PhysicsScene::arrange() {
 	for(int i = 0; i < islands.size(); i++) {
 		const Island &island = islands[i];
-		sort_range(bodies,island.body_begin,island.body_end,body_compare);
-		sort_range(collisions,island.collision_begin,island.collision_end,collision_compare);
-		sort_range(first_joints,island.joint_begin,island.joint_end,joint_compare);
+		sort_unique(bodies.get() + island.body_begin,island.body_end - island.body_begin,body_order);
+		sort_range(collisions,island.collision_begin,island.collision_end,collision_order);
+		sort_unique(first_joints.get() + island.joint_begin,island.joint_end - island.joint_begin,joint_order);
 	}
 	
 	// each joint repeated by its iteration count
@@ -209,7 +251,7 @@ void PhysicsScene::arrange() {
 		island.second_end = second_joints.size();
 	}
 	
-	if(islands.size() > 1) quick_sort(islands.get(),islands.size(),island_compare);
+	if(islands.size() > 1) quick_sort(islands.get(),islands.size(),island_order);
 	gathered_joint_ends.resize(islands.size());
 	for(int i = 0; i < islands.size(); i++) {
 		gathered_joint_ends[i] = islands[i].joint_end;
@@ -218,7 +260,7 @@ void PhysicsScene::arrange() {
 
 /*
  */
-void PhysicsScene::push_frame(int kind,Body *body,Shape *shape,Joint *joint,int stage,int index,int found_begin,int found_end) {
+inline void PhysicsScene::push_frame(int kind,Body *body,Shape *shape,Joint *joint,int stage,int index,int found_begin,int found_end) {
 	Frame frame;
 	frame.kind = kind;
 	frame.stage = stage;
@@ -400,36 +442,13 @@ void PhysicsScene::add_pairs(Body *body,Shape *shape,Body *other,Object *object)
 *
 \******************************************************************************/
 
-/*
+/* The orders themselves are above, where the sorts inline them.
  */
-int PhysicsScene::object_compare(Object *const &o0,Object *const &o1) {
-	return o0->getID() < o1->getID();
-}
-
-int PhysicsScene::body_compare(Body *const &b0,Body *const &b1) {
-	signed char t0 = (signed char)b0->getType();
-	signed char t1 = (signed char)b1->getType();
-	if(t0 != t1) return t0 < t1;
-	return b0->getID() < b1->getID();
-}
-
-int PhysicsScene::joint_compare(Joint *const &j0,Joint *const &j1) {
-	return j0->getID() < j1->getID();
-}
-
-int PhysicsScene::collision_compare(const Collision &c0,const Collision &c1) {
-	int s0 = c0.shape->getID();
-	int s1 = c1.shape->getID();
-	if(s0 != s1) return s0 < s1;
-	// a shape id and a node id compare as plain ints
-	int k0 = (c0.other) ? c0.other->getID() : c0.object->getID();
-	int k1 = (c1.other) ? c1.other->getID() : c1.object->getID();
-	return k0 < k1;
-}
-
-int PhysicsScene::island_compare(const Island &i0,const Island &i1) {
-	return (i0.body_end - i0.body_begin) > (i1.body_end - i1.body_begin);
-}
+int PhysicsScene::object_compare(Object *const &o0,Object *const &o1) { return object_order(o0,o1); }
+int PhysicsScene::body_compare(Body *const &b0,Body *const &b1) { return body_order(b0,b1); }
+int PhysicsScene::joint_compare(Joint *const &j0,Joint *const &j1) { return joint_order(j0,j1); }
+int PhysicsScene::collision_compare(const Collision &c0,const Collision &c1) { return collision_order(c0,c1); }
+int PhysicsScene::island_compare(const Island &i0,const Island &i1) { return island_order(i0,i1); }
 
 /******************************************************************************\
 *

@@ -168,7 +168,8 @@ void PhysicsScene::filterJoints(int num) {
 	}
 	island.joint_end = end;
 	int count = end - island.joint_begin;
-	if(count > 1) quick_sort(first_joints.get() + island.joint_begin,count,joint_compare);
+	auto order = [](Joint *const &j0,Joint *const &j1) { return joint_compare(j0,j1); };
+	if(count > 1) quick_sort(first_joints.get() + island.joint_begin,count,order);
 	int second = island.second_begin;
 	for(int i = island.joint_begin; i < island.joint_end; i++) {
 		Joint *joint = first_joints[i];

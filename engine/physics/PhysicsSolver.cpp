@@ -109,6 +109,16 @@ namespace {
 		return dot4(d,cross4(mul3(iinertia,cross4(r,d)),r));
 	}
 	
+	// w + an a + at1 b + at2 c, added left to right as the vector operators add
+	inline vec3 turned(const vec3 &w,const vec3 &an,const vec3 &at1,const vec3 &at2,float a,float b,float c) {
+		return xyz(add(add(add(load(w),scale(load(an),a)),scale(load(at1),b)),scale(load(at2),c)));
+	}
+	
+	// w - (an a + at1 b + at2 c), the sum made first
+	inline vec3 unturned(const vec3 &w,const vec3 &an,const vec3 &at1,const vec3 &at2,float a,float b,float c) {
+		return xyz(sub(load(w),add(add(scale(load(an),a),scale(load(at1),b)),scale(load(at2),c))));
+	}
+	
 	// the linear and turning terms of one side added to the three masses
 	void add_masses(const BodyRigid *body,const vec3 &r,const vec3 &n,const vec3 &t1,const vec3 &t2,float *masses) {
 		if(body->getMaxLinearVelocity() != 0.0f) {
@@ -165,7 +175,7 @@ void PhysicsSolver::update(PhysicsContact *c,float bias_factor) {
 	
 	// the carried impulse, the normal part scaled by 1 + restitution
 	float normal_impulse = c->restitution * c->impulse_normal;
-	vec3 impulse = n * normal_impulse + t1 * c->impulse_tangent1 + t2 * c->impulse_tangent2;
+	lanes impulse = add(add(scale(load(n),normal_impulse),scale(load(t1),c->impulse_tangent1)),scale(load(t2),c->impulse_tangent2));
 	
 	if(is_static) {
 		if(b0->isFrozen() == 0) {
@@ -178,8 +188,8 @@ void PhysicsSolver::update(PhysicsContact *c,float bias_factor) {
 		c->mass_tangent2 = masses[2];
 		angular_vectors(b0,r0,n,t1,t2,c->angular_normal0,c->angular_tangent10,c->angular_tangent20);
 		// the warm start reaches even a frozen body and a contact without a routine
-		b0->setLinearVelocity(b0->getLinearVelocity() + impulse * m0);
-		b0->setAngularVelocity(b0->getAngularVelocity() + c->angular_normal0 * normal_impulse + c->angular_tangent10 * c->impulse_tangent1 + c->angular_tangent20 * c->impulse_tangent2);
+		b0->setLinearVelocity(xyz(add(load(b0->getLinearVelocity()),scale(impulse,m0))));
+		b0->setAngularVelocity(turned(b0->getAngularVelocity(),c->angular_normal0,c->angular_tangent10,c->angular_tangent20,normal_impulse,c->impulse_tangent1,c->impulse_tangent2));
 		return;
 	}
 	
@@ -199,10 +209,10 @@ void PhysicsSolver::update(PhysicsContact *c,float bias_factor) {
 	c->mass_tangent2 = masses[2];
 	angular_vectors(b0,r0,n,t1,t2,c->angular_normal0,c->angular_tangent10,c->angular_tangent20);
 	angular_vectors(b1,r1,n,t1,t2,c->angular_normal1,c->angular_tangent11,c->angular_tangent21);
-	b0->setLinearVelocity(b0->getLinearVelocity() + impulse * m0);
-	b1->setLinearVelocity(b1->getLinearVelocity() - impulse * m1);
-	b0->setAngularVelocity(b0->getAngularVelocity() + c->angular_normal0 * normal_impulse + c->angular_tangent10 * c->impulse_tangent1 + c->angular_tangent20 * c->impulse_tangent2);
-	b1->setAngularVelocity(b1->getAngularVelocity() - (c->angular_normal1 * normal_impulse + c->angular_tangent11 * c->impulse_tangent1 + c->angular_tangent21 * c->impulse_tangent2));
+	b0->setLinearVelocity(xyz(add(load(b0->getLinearVelocity()),scale(impulse,m0))));
+	b1->setLinearVelocity(xyz(sub(load(b1->getLinearVelocity()),scale(impulse,m1))));
+	b0->setAngularVelocity(turned(b0->getAngularVelocity(),c->angular_normal0,c->angular_tangent10,c->angular_tangent20,normal_impulse,c->impulse_tangent1,c->impulse_tangent2));
+	b1->setAngularVelocity(unturned(b1->getAngularVelocity(),c->angular_normal1,c->angular_tangent11,c->angular_tangent21,normal_impulse,c->impulse_tangent1,c->impulse_tangent2));
 }
 
 /******************************************************************************\

@@ -99,9 +99,10 @@ void Physics::update() {
 		float radius = distance;
 		if(engine.world && engine.world->getDistance() < radius) radius = engine.world->getDistance();
 		scene->getIntersection(BoundSphere(camera,radius));
-		broad_time += 1e-7f * (float)(Timer::getTime() - g);
-		
+		// one clock read ends the broad phase and starts the simulation
 		long long s = Timer::getTime();
+		broad_time += 1e-7f * (float)(s - g);
+		
 		frame++;
 		if(physics_num_threads.get() > 1 && simulation_jobs && engine.threads && engine.threads->getNumJobs() > 1) simulation_multiple(ifps);
 		else simulation_single(ifps);

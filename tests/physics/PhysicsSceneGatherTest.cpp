@@ -284,6 +284,33 @@ TEST_F(Gather,BranchedSceneInCallOrder) {
 	EXPECT_EQ(islandJoints(0),std::vector<Joint*>({ jhd, jbe, jah }));
 }
 
+TEST_F(Gather,IslandListsByIdAtEveryLength) {
+	// short lists and long ones sort apart: lengths on both sides of the switch
+	const int lengths[] = { 2, 16, 17, 40 };
+	for(int n : lengths) {
+		SCOPED_TRACE(n);
+		std::vector<BodyRigid*> chain;
+		for(int k = 0; k < n; k++) chain.push_back(rigid(vec3(0.9f * k,0.0f,0.0f)));
+		std::vector<TestJoint*> links;
+		for(int k = 0; k + 1 < n; k++) links.push_back(joint(chain[k],chain[k + 1]));
+		// ids scrambled against the chain's order, objects' ids the other way round
+		for(int k = 0; k < n; k++) {
+			chain[k]->set_id(1000 + (k * 7) % n);
+			chain[k]->getObject()->set_id(5000 + ((n - 1 - k) * 3) % n);
+		}
+		for(int k = 0; k + 1 < n; k++) links[k]->set_id(2000 + (k * 11) % (n - 1));
+		gather();
+		ASSERT_EQ(scene->getNumIslands(),1);
+		std::vector<Body*> bodies = islandBodies(0);
+		ASSERT_EQ((int)bodies.size(),n);
+		for(int k = 0; k < n; k++) EXPECT_EQ(bodies[k]->getID(),1000 + k);
+		std::vector<Joint*> joints = islandJoints(0);
+		ASSERT_EQ((int)joints.size(),n - 1);
+		for(int k = 0; k + 1 < n; k++) EXPECT_EQ(joints[k]->getID(),2000 + k);
+		reset();
+	}
+}
+
 namespace {
 
 struct ChainRun {

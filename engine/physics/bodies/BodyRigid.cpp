@@ -416,8 +416,14 @@ void BodyRigid::restoreContacts(Vector<PhysicsContact> &contacts) {
 		if(d.age > 0 && d.body1 && d.body1->getType() == BODY_RIGID &&
 			(d.body1->getStamp() != getStamp() || d.body1->getIsland() != getIsland())) continue;
 		d.solver_index = contacts.size();
-		PhysicsContact c;
-		memset(&c,0,sizeof(c));
+		// filled in place: a record is too large to build and copy
+		int last = contacts.size();
+		if(last == contacts.getCapacity()) contacts.reserve(last + 1);
+		contacts.resize(last + 1);
+		// a list at its widest takes no more, as an append would
+		if(contacts.size() == last) continue;
+		PhysicsContact &c = contacts[last];
+		memset(static_cast<void*>(&c),0,sizeof(c));
 		c.time = d.time;
 		c.depth = (d.age == 0) ? d.depth : 0.0f;
 		c.friction = d.friction;
@@ -433,7 +439,6 @@ void BodyRigid::restoreContacts(Vector<PhysicsContact> &contacts) {
 		c.impulse_bias = d.impulse_bias;
 		c.max_impulse = d.max_impulse;
 		c.response = 0;
-		contacts.append(c);
 	}
 }
 
