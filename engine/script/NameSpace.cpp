@@ -18,6 +18,7 @@
 #include "base/Stream.h"
 #include "script/Bytecode.h"
 #include "script/Interpreter.h"
+#include "script/NameCompare.h"
 #include "script/NameSpace.h"
 #include "script/UserArray.h"
 #include "script/UserClass.h"
@@ -61,7 +62,7 @@ struct ReservedNames {
 	int find(const char *name,unsigned int name_hash) const {
 		for(unsigned int h = name_hash & (SIZE - 1); slots[h]; h = (h + 1) & (SIZE - 1)) {
 			const char *word = reserved_names[slots[h] - 1];
-			if(word[0] == name[0] && strcmp(word,name) == 0) return 1;
+			if(word[0] == name[0] && same_name(word,name)) return 1;
 		}
 		return 0;
 	}
@@ -395,7 +396,7 @@ int NameSpace::find_name_entry(const char *n,unsigned int hash) const {
 	// a few names are compared by their hashes in turn
 	if(name_slots.size() == 0) {
 		for(int i = 0; i < name_entries.size(); i++) {
-			if(name_entries[i].hash == hash && strcmp(get_entry_name(name_entries[i]),n) == 0) return i;
+			if(name_entries[i].hash == hash && same_name(get_entry_name(name_entries[i]),n)) return i;
 		}
 		return -1;
 	}
@@ -404,7 +405,7 @@ int NameSpace::find_name_entry(const char *n,unsigned int hash) const {
 		int slot = name_slots[i];
 		if(slot == 0) return -1;
 		const NSNameEntry &entry = name_entries[slot - 1];
-		if(entry.hash == hash && strcmp(get_entry_name(entry),n) == 0) return slot - 1;
+		if(entry.hash == hash && same_name(get_entry_name(entry),n)) return slot - 1;
 	}
 }
 
