@@ -20,6 +20,7 @@
 #include "base/VectorStack.h"
 #include "script/Bytecode.h"
 #include "script/Interpreter.h"
+#include "script/NameCompare.h"
 #include "script/NameSpace.h"
 #include "script/Variable.h"
 #include "script/VirtualMachine.h"
@@ -192,7 +193,7 @@ static int builtin_index(const char *name) {
 	if(name[0] == '\0') return -1;
 	for(unsigned int m = firsts.types[(unsigned char)name[0]]; m; m &= m - 1) {
 		int i = __builtin_ctz(m);
-		if(strcmp(builtin_types[i] + 1,name + 1) == 0) return i;
+		if(same_name(builtin_types[i] + 1,name + 1)) return i;
 	}
 	return -1;
 }

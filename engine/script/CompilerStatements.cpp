@@ -19,6 +19,7 @@
 
 #include "script/Bytecode.h"
 #include "script/Interpreter.h"
+#include "script/NameCompare.h"
 #include "script/NameSpace.h"
 #include "script/Variable.h"
 #include "script/bindings/ExternBase.h"
@@ -68,7 +69,7 @@ static int is_word(const char *s,const char *word) {
 
 // a statement's first word against a keyword, most words failing at the first letter
 static inline int is_keyword(const char *word,const char *keyword) {
-	return (word[0] == keyword[0] && strcmp(word,keyword) == 0);
+	return (word[0] == keyword[0] && same_name(word,keyword));
 }
 
 /*

@@ -199,6 +199,7 @@ int Interpreter::load(const char *name,const char *cache) {
 			gotos.clear();
 			
 			for(int i = 0; i < namespaces.size(); i++) {
+				if(i + 1 < namespaces.size()) NameSpace::prefetch(namespaces[i + 1]);
 				namespaces[i]->check();
 			}
 			

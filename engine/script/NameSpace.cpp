@@ -10,12 +10,15 @@
  *   6. state
  */
 
+#include <atomic>
+#include <cstddef>
 #include <string.h>
 
 #include "base/Log.h"
 #include "base/Stream.h"
 #include "script/Bytecode.h"
 #include "script/Interpreter.h"
+#include "script/NameCompare.h"
 #include "script/NameSpace.h"
 #include "script/UserArray.h"
 #include "script/UserClass.h"
@@ -59,7 +62,7 @@ struct ReservedNames {
 	int find(const char *name,unsigned int name_hash) const {
 		for(unsigned int h = name_hash & (SIZE - 1); slots[h]; h = (h + 1) & (SIZE - 1)) {
 			const char *word = reserved_names[slots[h] - 1];
-			if(word[0] == name[0] && strcmp(word,name) == 0) return 1;
+			if(word[0] == name[0] && same_name(word,name)) return 1;
 		}
 		return 0;
 	}
@@ -117,33 +120,110 @@ NameSpace::NameSpace() : interpreter(Interpreter::get()), id(0), parent(NULL), s
 	
 }
 
-/* A thread's list of freed scope blocks. The list itself is plain data, so
- * it stays usable to the thread's very end; its drain, run as the thread's
- * objects go, frees the blocks and closes it, and a scope freed after that
- * (one kept in a static object, say) goes straight back.
+/* A thread's scope blocks: slabs of growing size with a bit per free block.
+ * The lowest free block is handed out first, so that a load walks its
+ * scopes in address order, whatever order the last one freed them in (the
+ * cold first touch of each block is much of a load's time, and the memory
+ * then streams in ahead of it). Each block starts with the number of its
+ * pool and its place, so that a scope freed by another thread is known: it
+ * stays in its slab. The pool is plain data, so it stays usable to the thread's very
+ * end; its drain, run as the thread's objects go, closes it and frees the
+ * slabs when no block is in use, else the last block freed does; a scope
+ * made after that (one kept in a static object, say) comes from the C
+ * library.
  */
 namespace {
-	struct FreeScopes {
-		enum { LIMIT = 1 << 16 };
-		void *first;
-		int count;
+	struct ScopePool {
+		enum {
+			FIRST_SLAB = 256,		// blocks of the first slab, doubled for each next one
+			MAX_SLABS = 9,
+			HEADER = alignof(std::max_align_t),
+		};
+		struct Header {
+			unsigned long long pool;	// the pool's number, 0 for a block of the C library
+			int slab;
+			int index;
+		};
+		char *slabs[MAX_SLABS];
+		unsigned long long *free_bits[MAX_SLABS];	// a set bit per free block
+		int num_slabs;
+		int cursor_slab;			// no free block lies before the cursor
+		int cursor_word;
+		int live;					// blocks in use
 		int closed;
-	};
-	thread_local FreeScopes free_scopes = { nullptr, 0, 0 };
-	
-	struct FreeScopesDrain {
-		~FreeScopesDrain() {
-			FreeScopes &list = free_scopes;
-			while(list.first) {
-				void *next = *(void**)list.first;
-				::operator delete(list.first);
-				list.first = next;
+		// pools are told apart by a number that no later thread takes again,
+		// unlike the address of a thread's pool
+		unsigned long long number;
+		static size_t block_size() {
+			return HEADER + ((sizeof(NameSpace) + HEADER - 1) & ~(size_t)(HEADER - 1));
+		}
+		static std::atomic<unsigned long long> numbers;
+		static int slab_blocks(int i) { return FIRST_SLAB << i; }
+		static int slab_words(int i) { return slab_blocks(i) / 64; }
+		void *take() {
+			for(;;) {
+				for(; cursor_slab < num_slabs; cursor_slab++, cursor_word = 0) {
+					unsigned long long *bits = free_bits[cursor_slab];
+					int words = slab_words(cursor_slab);
+					for(; cursor_word < words; cursor_word++) {
+						if(bits[cursor_word] == 0) continue;
+						int index = cursor_word * 64 + __builtin_ctzll(bits[cursor_word]);
+						bits[cursor_word] &= bits[cursor_word] - 1;
+						char *block = slabs[cursor_slab] + block_size() * index;
+						// the next scope most likely takes the next free block:
+						// its lines come in while the compiler works on this one
+						if(bits[cursor_word]) {
+							const char *ahead = slabs[cursor_slab] + block_size() * (cursor_word * 64 + __builtin_ctzll(bits[cursor_word]));
+							for(size_t line = 0; line < block_size(); line += 64) __builtin_prefetch(ahead + line,1);
+						}
+						Header *header = (Header*)block;
+						header->pool = number;
+						header->slab = cursor_slab;
+						header->index = index;
+						live++;
+						return block;
+					}
+				}
+				if(num_slabs == MAX_SLABS) return nullptr;
+				if(number == 0) number = ++numbers;
+				int words = slab_words(num_slabs);
+				slabs[num_slabs] = (char*)::operator new(block_size() * slab_blocks(num_slabs));
+				free_bits[num_slabs] = (unsigned long long*)::operator new(sizeof(unsigned long long) * words);
+				for(int i = 0; i < words; i++) free_bits[num_slabs][i] = ~0ull;
+				num_slabs++;
 			}
-			list.count = 0;
-			list.closed = 1;
+		}
+		void put(const Header *header) {
+			int word = header->index / 64;
+			free_bits[header->slab][word] |= 1ull << (header->index % 64);
+			if(header->slab < cursor_slab || (header->slab == cursor_slab && word < cursor_word)) {
+				cursor_slab = header->slab;
+				cursor_word = word;
+			}
+			if(--live == 0 && closed) release();
+		}
+		void release() {
+			for(int i = 0; i < num_slabs; i++) {
+				::operator delete(slabs[i]);
+				::operator delete(free_bits[i]);
+			}
+			num_slabs = 0;
+			cursor_slab = 0;
+			cursor_word = 0;
 		}
 	};
-	thread_local FreeScopesDrain free_scopes_drain;
+	static_assert(sizeof(ScopePool::Header) <= ScopePool::HEADER,"the block header takes more than its room");
+	std::atomic<unsigned long long> ScopePool::numbers(0);
+	thread_local ScopePool scope_pool = {};
+	
+	struct ScopePoolDrain {
+		~ScopePoolDrain() {
+			ScopePool &pool = scope_pool;
+			pool.closed = 1;
+			if(pool.live == 0) pool.release();
+		}
+	};
+	thread_local ScopePoolDrain scope_pool_drain;
 }
 
 // the address sanitizer sees every scope's own block (gcc and clang say
@@ -160,32 +240,38 @@ namespace {
 #endif
 
 void *NameSpace::operator new(size_t size) {
-	FreeScopes &list = free_scopes;
-	if(VELMORA_KEEP_SCOPES && size == sizeof(NameSpace) && list.first != nullptr) {
-		void *ptr = list.first;
-		list.first = *(void**)ptr;
-		list.count--;
-		return ptr;
+	if(VELMORA_KEEP_SCOPES == 0 || size != sizeof(NameSpace)) return ::operator new(size);
+	ScopePool &pool = scope_pool;
+	char *block = nullptr;
+	if(pool.closed == 0) {
+		// the first slab sets the thread's drain up
+		if(pool.num_slabs == 0) (void)&scope_pool_drain;
+		block = (char*)pool.take();
 	}
-	return ::operator new(size);
+	if(block == nullptr) {
+		block = (char*)::operator new(ScopePool::block_size());
+		((ScopePool::Header*)block)->pool = 0;
+	}
+	return block + ScopePool::HEADER;
 }
 
 void NameSpace::operator delete(void *ptr,size_t size) {
 	if(ptr == nullptr) return;
-	FreeScopes &list = free_scopes;
-	if(VELMORA_KEEP_SCOPES && size == sizeof(NameSpace) && list.closed == 0 && list.count < FreeScopes::LIMIT) {
-		// the first kept block sets the thread's drain up
-		if(list.first == nullptr) (void)&free_scopes_drain;
-		*(void**)ptr = list.first;
-		list.first = ptr;
-		list.count++;
+	if(VELMORA_KEEP_SCOPES == 0 || size != sizeof(NameSpace)) {
+		::operator delete(ptr);
 		return;
 	}
-	::operator delete(ptr);
+	char *block = (char*)ptr - ScopePool::HEADER;
+	const ScopePool::Header *header = (const ScopePool::Header*)block;
+	if(header->pool == 0) ::operator delete(block);
+	else if(header->pool == scope_pool.number) scope_pool.put(header);
+	// else a block of another thread's slab: it stays there (and the slabs
+	// of a thread that ended before its scopes are never freed)
 }
 
 NameSpace::~NameSpace() {
 	for(int i = 0; i < children.size(); i++) {
+		if(i + 1 < children.size()) prefetch(children[i + 1]);
 		delete children[i];
 	}
 	children.destroy();
@@ -310,7 +396,7 @@ int NameSpace::find_name_entry(const char *n,unsigned int hash) const {
 	// a few names are compared by their hashes in turn
 	if(name_slots.size() == 0) {
 		for(int i = 0; i < name_entries.size(); i++) {
-			if(name_entries[i].hash == hash && strcmp(get_entry_name(name_entries[i]),n) == 0) return i;
+			if(name_entries[i].hash == hash && same_name(get_entry_name(name_entries[i]),n)) return i;
 		}
 		return -1;
 	}
@@ -319,7 +405,7 @@ int NameSpace::find_name_entry(const char *n,unsigned int hash) const {
 		int slot = name_slots[i];
 		if(slot == 0) return -1;
 		const NSNameEntry &entry = name_entries[slot - 1];
-		if(entry.hash == hash && strcmp(get_entry_name(entry),n) == 0) return slot - 1;
+		if(entry.hash == hash && same_name(get_entry_name(entry),n)) return slot - 1;
 	}
 }
 
@@ -929,6 +1015,7 @@ void NameSpace::releaseObjects() {
 		}
 	}
 	for(int i = 0; i < children.size(); i++) {
+		if(i + 1 < children.size()) prefetch(children[i + 1]);
 		children[i]->releaseObjects();
 	}
 }

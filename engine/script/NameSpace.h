@@ -101,11 +101,18 @@ class NameSpace {
 		NameSpace();
 		virtual ~NameSpace();
 		
-		// a load makes and frees thousands of scopes: their blocks are kept
-		// for the next load (per thread, up to a bound) instead of going back
-		// to the C library, which would hand them back to the system
+		// a load makes and frees thousands of scopes: their blocks come from
+		// slabs of the thread, kept for the next load (up to a bound) and
+		// handed out in address order, instead of going back to the C
+		// library, which would hand them back to the system
 		static void *operator new(size_t size);
 		static void operator delete(void *ptr,size_t size);
+		
+		// asks for a scope's block ahead of a walk over many scopes, which
+		// finds them out of the cache after a load
+		static inline void prefetch(const NameSpace *ns) {
+			for(size_t line = 0; line < sizeof(NameSpace); line += 64) __builtin_prefetch((const char*)ns + line);
+		}
 		
 		// structure
 		inline Interpreter *getInterpreter() const { return interpreter; }

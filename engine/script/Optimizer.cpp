@@ -174,6 +174,7 @@ void Interpreter::optimize_targets(Vector<unsigned char> &targets) const {
 	for(int i = 0; i < namespaces.size(); i++) {
 		const NameSpace *ns = namespaces[i];
 		if(ns == NULL) continue;
+		if(i + 1 < namespaces.size() && namespaces[i + 1]) NameSpace::prefetch(namespaces[i + 1]);
 		for(Map<int,int>::Iterator it = ns->getCases().begin(); it != ns->getCases().end(); ++it) {
 			fixed_target(it->data);
 		}
@@ -567,6 +568,7 @@ void Interpreter::optimize(int from) {
 	for(int i = 0; i < namespaces.size(); i++) {
 		NameSpace *ns = namespaces[i];
 		if(ns == NULL) continue;
+		if(i + 1 < namespaces.size() && namespaces[i + 1]) NameSpace::prefetch(namespaces[i + 1]);
 		for(int j = 0; j < ns->getNumFunctions(); j++) {
 			const NameSpace::NSFunction &f = ns->getFunctionRecord(j);
 			if(f.address >= 0 && f.end_address >= 0) optimize_nops(f.address,f.end_address,targets);

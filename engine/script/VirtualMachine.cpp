@@ -566,7 +566,16 @@ int InterpreterVM::single_local(Interpreter *interpreter,const NameSpace::NSFunc
  * Only the blocks of the storage that got steps since the last reset are
  * cleared, also those beyond the code's end (it may grow over them again),
  * and the storage never cleared yet: a load runs few of its instructions.
+ * The blocks are small: the top-level code of a load steps over every
+ * function body, so big ones would clear the whole storage each time.
  */
+namespace {
+	enum {
+		DECODED_BLOCK = 2,						// entries per bit of the used set (a cache line)
+		DECODED_WORD = DECODED_BLOCK * 64,		// entries per word of the used set
+	};
+}
+
 void InterpreterVM::reset_decoded(Interpreter *interpreter) {
 	Vector<Interpreter::VMDecoded> &decoded = interpreter->vm_decoded;
 	Vector<unsigned long long> &used = interpreter->vm_decoded_used;
@@ -582,10 +591,16 @@ void InterpreterVM::reset_decoded(Interpreter *interpreter) {
 	for(int i = 0; i < used.size(); i++) {
 		unsigned long long bits = used[i];
 		used[i] = 0;
+		// each run of marked blocks is cleared at once: code that ran whole
+		// marks long runs
 		while(bits) {
-			int from = (i * 64 + __builtin_ctzll(bits)) * 64;
-			bits &= bits - 1;
-			int num = (zeroed - from < 64) ? zeroed - from : 64;
+			int first = __builtin_ctzll(bits);
+			unsigned long long rest = ~(bits >> first);
+			int run = (rest == 0) ? 64 - first : __builtin_ctzll(rest);
+			bits = (first + run >= 64) ? 0 : bits & (~0ull << (first + run));
+			int from = (i * 64 + first) * DECODED_BLOCK;
+			int num = run * DECODED_BLOCK;
+			if(zeroed - from < num) num = zeroed - from;
 			if(num > 0) memset(d + from,0,sizeof(Interpreter::VMDecoded) * num);
 		}
 	}
@@ -594,7 +609,7 @@ void InterpreterVM::reset_decoded(Interpreter *interpreter) {
 		zeroed = size;
 	}
 	interpreter->vm_decoded_zeroed = zeroed;
-	int words = (zeroed + 4095) / 4096;
+	int words = (zeroed + DECODED_WORD - 1) / DECODED_WORD;
 	for(int i = used.size(); i < words; i++) used.append(0);
 	new_site_generation();
 }
@@ -604,7 +619,7 @@ void InterpreterVM::reset_decoded(Interpreter *interpreter) {
  */
 void InterpreterVM::mark_decoded(Interpreter *interpreter,int ip) {
 	Vector<unsigned long long> &used = interpreter->vm_decoded_used;
-	unsigned int block = (unsigned int)ip / 64u;
+	unsigned int block = (unsigned int)ip / (unsigned int)DECODED_BLOCK;
 	if(block / 64u < (unsigned int)used.size()) used[block / 64u] |= 1ull << (block % 64u);
 	else interpreter->vm_decoded_zeroed = 0;
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/Buffer.h"
@@ -393,6 +395,39 @@ TEST_F(NameSpaceTest, ScopeStructure) {
 	EXPECT_EQ(function_body->getScope("hidden"),1);
 	EXPECT_EQ(function_body->getScope("open"),0);
 	EXPECT_EQ(function_body->getScope("none"),0);
+}
+
+/* Scope blocks are kept per thread. A scope may be freed by another thread,
+ * also after the thread that made it ended and a new one took its place:
+ * the scopes that thread has in use keep their blocks.
+ */
+TEST_F(NameSpaceTest, ScopesFreedByAnotherThread) {
+	auto make = [&](std::vector<NameSpace*> &scopes,int count,const char *prefix) {
+		for(int i = 0; i < count; i++) scopes.push_back(new NameSpace(NULL,String::format("%s%d",prefix,i).get()));
+	};
+	auto intact = [&](const std::vector<NameSpace*> &scopes,const char *prefix) {
+		for(size_t i = 0; i < scopes.size(); i++) {
+			if(std::string(scopes[i]->getName()) != std::string(String::format("%s%d",prefix,(int)i).get())) return false;
+		}
+		return true;
+	};
+	// more scopes than one slab holds
+	std::vector<NameSpace*> first;
+	std::thread([&] { make(first,600,"a"); }).join();
+	std::vector<NameSpace*> kept;
+	std::vector<NameSpace*> later;
+	std::thread([&] {
+		make(kept,600,"k");
+		for(NameSpace *ns : first) delete ns;
+		make(later,600,"l");
+	}).join();
+	EXPECT_TRUE(intact(kept,"k"));
+	EXPECT_TRUE(intact(later,"l"));
+	std::set<NameSpace*> blocks(kept.begin(),kept.end());
+	blocks.insert(later.begin(),later.end());
+	EXPECT_EQ(blocks.size(),kept.size() + later.size());
+	for(NameSpace *ns : kept) delete ns;
+	for(NameSpace *ns : later) delete ns;
 }
 
 /******************************************************************************\
