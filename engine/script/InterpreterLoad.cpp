@@ -345,28 +345,32 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 	
 	/* Pass 2 is pass 0 and pass 1 in one walk while the text declares no
 	 * class and no namespace: pass 0 would then only check the groups, which
-	 * is done for the rest of the text before the first declaration. A class
-	 * or a namespace before it starts the two passes over (nothing was done).
+	 * the same walk does. The prototypes it finds are declared once the walk
+	 * reached the end of the block, in their order; a class or a namespace
+	 * starts the two passes over (nothing was declared yet).
 	 */
 	int check = (pass == 2);
 	if(pass == 2) pass = 1;
 	
 	int saved_position = parse_position;
-	
-	// pass 0 over the rest; when it declared anything, the words before
-	// may name it, and pass 1 starts over (returns 1)
-	auto check_rest = [&](const char *rest) {
-		check = 0;
-		int num_classes = classes.size();
-		int num_namespaces = namespaces.size();
-		parse_prototype(0,rest,ns);
-		if(classes.size() == num_classes && namespaces.size() == num_namespaces) return 0;
-		parse_position = saved_position;
-		parse_prototype(1,text,ns);
-		return 1;
-	};
 	const char *saved_text = parse_text;
 	int saved_offset = parse_text_offset;
+	
+	// a prototype found by pass 2: where its words lie in the text
+	struct Pending {
+		const char *name;
+		int name_length;
+		const char *args;
+		int args_length;
+		int position;
+		int constructor;
+	};
+	Vector<Pending> pending;
+	auto start_over = [&]() {
+		parse_position = saved_position;
+		parse_prototype(0,text,ns);
+		parse_prototype(1,text,ns);
+	};
 	
 	/* Characters that start nothing here are stepped over at once: all but
 	 * the end, names, groups and literals.
@@ -422,9 +426,16 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 			
 			// constructor prototype inside a class body
 			if(class_scope && word == ns->getName() && get_symbol(s) == '(') {
-				if(check && check_rest(begin)) return;
 				String args;
+				int position = parse_position;
+				if(check) parse_position = get_position(s + skip_spaces(s));
+				const char *args_begin = s + skip_spaces(s) + 1;
 				s += read_block(s,args,'(',')');
+				if(check) {
+					parse_position = position;
+					pending.append(Pending{ begin,length,args_begin,args.size(),position,1 });
+					continue;
+				}
 				String constructor = String::format("__%s__",word.get());
 				parse_function_prototype(constructor.get(),args.get(),NULL,ns);
 				continue;
@@ -432,14 +443,36 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 			
 			// function prototype: a type, a plain name and an argument list
 			// (the cheap test of the next word first: most words fail it)
-			if(next_name && (is_builtin_type(word.get()) || ns->isClass(word.get()) || is_extern_class(word.get()))) {
+			int type = 0;
+			if(next_name) {
+				type = is_builtin_type(word.get());
+				if(type == 0 && ns->isClass(word.get())) {
+					// the prototypes held back may hide an outer class of this
+					// name once declared: the two passes decide
+					if(pending.size()) {
+						start_over();
+						return;
+					}
+					type = 1;
+				}
+				if(type == 0) type = is_extern_class(word.get());
+			}
+			if(type) {
 				String function;
 				int n = read_name(s,function);
 				if(get_symbol(s + n) == '(' && strstr(function.get(),"::") == NULL) {
-					if(check && check_rest(begin)) return;
+					int position = parse_position;
+					const char *name = s + skip_spaces(s);
 					s += n;
+					if(check) parse_position = get_position(s + skip_spaces(s));
+					const char *args_begin = s + skip_spaces(s) + 1;
 					String args;
 					s += read_block(s,args,'(',')');
+					if(check) {
+						parse_position = position;
+						pending.append(Pending{ name,function.size(),args_begin,args.size(),position,0 });
+						continue;
+					}
 					parse_function_prototype(function.get(),args.get(),NULL,ns);
 				}
 				continue;
@@ -449,9 +482,7 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 		int is_class = (length == 5 && strncmp(begin,"class",5) == 0);
 		int is_namespace = (length == 9 && strncmp(begin,"namespace",9) == 0);
 		if(check && (is_class || is_namespace)) {
-			parse_position = saved_position;
-			parse_prototype(0,text,ns);
-			parse_prototype(1,text,ns);
+			start_over();
 			return;
 		}
 		
@@ -503,6 +534,21 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 			set_parse_text(saved_text,saved_offset);
 			continue;
 		}
+	}
+	
+	// the walk found every group sound: the prototypes follow in order
+	String name;
+	String args;
+	for(int i = 0; i < pending.size(); i++) {
+		const Pending &p = pending[i];
+		parse_position = p.position;
+		name.clear();
+		if(p.constructor) name.append("__");
+		name.append(p.name,p.name_length);
+		if(p.constructor) name.append("__");
+		args.clear();
+		args.append(p.args,p.args_length);
+		parse_function_prototype(name.get(),args.get(),NULL,ns);
 	}
 	
 	parse_position = saved_position;

@@ -194,6 +194,38 @@ TEST_F(CompilerTest, DeclarationsSeeClassesDeclaredAnywhereInTheBlock) {
 	EXPECT_NE(loaded.log.find(expected),std::string::npos) << loaded.log;
 }
 
+/* The scan of a block holds the prototypes it finds back until the block is
+ * known to declare no class and no namespace; what gets declared, in which
+ * order, and the first fault reported stay those of two separate passes.
+ * line 0: the load succeeds and main returns the result.
+ */
+TEST_F(CompilerTest, PrototypesHeldBackByTheScanKeepTheirOrder) {
+	struct Case { const char *name; const char *source; const char *expected; int line; } cases[] = {
+		{ "a local function hides an outer class", "class Foo { int x; };\nint main() {\n\tint Foo(int a) { return make(); }\n\tFoo make() { return new Foo(); }\n\treturn 1;\n}\n", "Interpreter::parse_expression(): unknown token \"make\" in \"make()\" expression\n", 3 },
+		{ "an outer class after a local function", "class Foo { int x; Foo() { x = 7; } };\nint main() {\n\tint g(int a) { return a; }\n\tFoo make() { return new Foo(); }\n\tFoo f = make();\n\treturn f.x + g(1);\n}\n", "int: 8", 0 },
+		{ "a local function calls a later one", "int main() {\n\tint g(int a) { return a + k(); }\n\tint k() { return 3; }\n\treturn g(1);\n}\n", "int: 4", 0 },
+		{ "a namespace after a function", "int f(int a) { return a; }\nnamespace n { int k = 2; }\nint main() { return f(n::k); }\n", "int: 2", 0 },
+		{ "constructors held back in a class body", "class Foo { int x; int get(); Foo(int a) { x = a; } };\nint Foo::get() { return x; }\nint main() { Foo f = new Foo(4); return f.get(); }\n", "int: 4", 0 },
+		{ "a bad group after a prototype", "int f(int a);\nint g(\n) { return 1); }\nint f(int a) { return a; }\n", "Parser::readBlock(): some errors with count of '(' and ')' symbols\n", 3 },
+		{ "the first bad prototype", "int f(Thing a);\nint g(Other b);\n", "Interpreter::parse_function_prototype(): unknown type of argument \"Thing\" in \"f\" function\n", 1 },
+		{ "a qualified class after a function", "int f(int a) { return a; }\nclass A::B { };\nint main() { return f(1); }\n", "NameSpace::checkName(): bad name \"A::B\"\n", 2 },
+		{ "a constructor defined outside its class", "class Foo { int x; Foo(int a) { x = a; } int get(); Foo(); };\nint Foo::get() { return x; }\nFoo::Foo() { x = 9; }\nint main() { Foo f = new Foo(); return f.get(); }\n", "Interpreter::parse(): unknown token \"Foo::Foo\"\n", 3 },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Interpreter interpreter;
+		Loaded loaded = load_source(interpreter,c.source);
+		if(c.line == 0) {
+			ASSERT_EQ(loaded.ok,1) << loaded.log;
+			EXPECT_EQ(result_of(interpreter,"main"),c.expected);
+			continue;
+		}
+		EXPECT_EQ(loaded.ok,0);
+		std::string expected = temp_path("main.cpp") + ":" + std::to_string(c.line) + ": " + c.expected;
+		EXPECT_NE(loaded.log.find(expected),std::string::npos) << loaded.log << "expected: " << expected;
+	}
+}
+
 /* The acceptance call: a recursive script function called from native code
  * with a typed argument.
  */
