@@ -418,22 +418,23 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 		if(pass == 1) {
 			
 			int class_scope = (ns->getClassID() != -1);
-			int next_name = is_name(s + skip_spaces(s));
+			char next = s[parser.skipSpaces(s)];
+			int next_name = (is_name_char(next) && (next < '0' || next > '9'));
 			if(class_scope || next_name) {
 				word.clear();
 				word.append(begin,length);
 			}
 			
 			// constructor prototype inside a class body
-			if(class_scope && word == ns->getName() && get_symbol(s) == '(') {
+			if(class_scope && word == ns->getName() && parser.getSymbol(s) == '(') {
 				String args;
 				int position = parse_position;
-				if(check) parse_position = get_position(s + skip_spaces(s));
-				const char *args_begin = s + skip_spaces(s) + 1;
+				const char *open = s + parser.skipSpaces(s);
+				if(check) parse_position = get_position(open);
 				s += read_block(s,args,'(',')');
 				if(check) {
 					parse_position = position;
-					pending.append(Pending{ begin,length,args_begin,args.size(),position,1 });
+					pending.append(Pending{ begin,length,open + 1,args.size(),position,1 });
 					continue;
 				}
 				String constructor = String::format("__%s__",word.get());
@@ -460,17 +461,17 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 			if(type) {
 				String function;
 				int n = read_name(s,function);
-				if(get_symbol(s + n) == '(' && strstr(function.get(),"::") == NULL) {
+				if(parser.getSymbol(s + n) == '(' && strstr(function.get(),"::") == NULL) {
 					int position = parse_position;
-					const char *name = s + skip_spaces(s);
+					const char *name = s + parser.skipSpaces(s);
 					s += n;
-					if(check) parse_position = get_position(s + skip_spaces(s));
-					const char *args_begin = s + skip_spaces(s) + 1;
+					const char *open = s + parser.skipSpaces(s);
+					if(check) parse_position = get_position(open);
 					String args;
 					s += read_block(s,args,'(',')');
 					if(check) {
 						parse_position = position;
-						pending.append(Pending{ name,function.size(),args_begin,args.size(),position,0 });
+						pending.append(Pending{ name,function.size(),open + 1,args.size(),position,0 });
 						continue;
 					}
 					parse_function_prototype(function.get(),args.get(),NULL,ns);
@@ -491,7 +492,7 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 			s += read_name(s,name);
 			if(strstr(name.get(),"::")) continue;
 			int scan = 1;
-			if(get_symbol(s) == ':') {
+			if(parser.getSymbol(s) == ':') {
 				s += expect_symbol(s,':');
 				String base;
 				s += read_name(s,base);
@@ -504,8 +505,8 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 			} else {
 				parse_user_class_prototype(name.get(),NULL,NULL,ns);
 			}
-			if(get_symbol(s) == '{') {
-				const char *begin = s + skip_spaces(s) + 1;
+			if(parser.getSymbol(s) == '{') {
+				const char *begin = s + parser.skipSpaces(s) + 1;
 				s += read_block(s,block,'{','}');
 				if(scan) {
 					NameSpace *body = ns->getNameSpaceRelative(name.get());
@@ -523,8 +524,8 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 		if(is_namespace) {
 			String name;
 			s += read_name(s,name);
-			if(get_symbol(s) != '{') s += expect_symbol(s,'{');
-			const char *begin = s + skip_spaces(s) + 1;
+			if(parser.getSymbol(s) != '{') s += expect_symbol(s,'{');
+			const char *begin = s + parser.skipSpaces(s) + 1;
 			s += read_block(s,block,'{','}');
 			NameSpace *child = ns->getNameSpaceChild(name.get());
 			if(child == NULL) child = new NameSpace(ns,name.get());
