@@ -66,6 +66,13 @@ std::string result_of(Interpreter &interpreter,const char *function) {
 	return ret.getTypeInfo().get();
 }
 
+// the load failed with the message at the line of main.cpp
+void expect_error_at(const Loaded &loaded,int line,const std::string &message) {
+	EXPECT_EQ(loaded.ok,0);
+	std::string expected = temp_path("main.cpp") + ":" + std::to_string(line) + ": " + message;
+	EXPECT_NE(loaded.log.find(expected),std::string::npos) << loaded.log << "expected: " << expected;
+}
+
 int add2(int a,int b) { return a + b; }
 int twice(int a) { return a * 2; }
 int world_load(const char *name) { return (int)strlen(name); }
@@ -189,9 +196,7 @@ TEST_F(CompilerTest, DeclarationsSeeClassesDeclaredAnywhereInTheBlock) {
 	source += ");\nint h() { return 1); }\n";
 	Interpreter interpreter;
 	Loaded loaded = load_source(interpreter,source);
-	EXPECT_EQ(loaded.ok,0);
-	std::string expected = temp_path("main.cpp") + ":2: Parser::readBlock(): some errors with count of '(' and ')' symbols\n";
-	EXPECT_NE(loaded.log.find(expected),std::string::npos) << loaded.log;
+	expect_error_at(loaded,2,"Parser::readBlock(): some errors with count of '(' and ')' symbols\n");
 }
 
 /* The scan of a block holds the prototypes it finds back until the block is
@@ -220,9 +225,7 @@ TEST_F(CompilerTest, PrototypesHeldBackByTheScanKeepTheirOrder) {
 			EXPECT_EQ(result_of(interpreter,"main"),c.expected);
 			continue;
 		}
-		EXPECT_EQ(loaded.ok,0);
-		std::string expected = temp_path("main.cpp") + ":" + std::to_string(c.line) + ": " + c.expected;
-		EXPECT_NE(loaded.log.find(expected),std::string::npos) << loaded.log << "expected: " << expected;
+		expect_error_at(loaded,c.line,c.expected);
 	}
 }
 
@@ -475,9 +478,7 @@ TEST_F(CompilerTest, BadSourcesReportTheirMessageAtFileAndLine) {
 		SCOPED_TRACE(c.name);
 		Interpreter interpreter;
 		Loaded loaded = load_source(interpreter,c.source);
-		EXPECT_EQ(loaded.ok,0);
-		std::string expected = temp_path("main.cpp") + ":" + std::to_string(c.line) + ": " + c.message;
-		EXPECT_NE(loaded.log.find(expected),std::string::npos) << loaded.log << "expected: " << expected;
+		expect_error_at(loaded,c.line,c.message);
 		EXPECT_EQ(interpreter.getGlobalNameSpace(),(NameSpace*)NULL);
 		EXPECT_EQ(interpreter.get_code_size(),0);
 		EXPECT_EQ(interpreter.getNumNameSpaces(),0);
