@@ -391,6 +391,7 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 	const char *s = text;
 	String word;
 	String block;
+	String args;
 	for(;;) {
 		while(plain.table[(unsigned char)*s]) s++;
 		if(*s == '\0' || *s == '}') break;
@@ -427,7 +428,6 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 			
 			// constructor prototype inside a class body
 			if(class_scope && word == ns->getName() && parser.getSymbol(s) == '(') {
-				String args;
 				int position = parse_position;
 				const char *open = s + parser.skipSpaces(s);
 				if(check) parse_position = get_position(open);
@@ -459,21 +459,26 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 				if(type == 0) type = is_extern_class(word.get());
 			}
 			if(type) {
-				String function;
-				int n = read_name(s,function);
-				if(parser.getSymbol(s + n) == '(' && strstr(function.get(),"::") == NULL) {
+				// the next name is looked at in place: most are of variables
+				const char *name = s + parser.skipSpaces(s);
+				const char *end = name;
+				int qualified = 0;
+				for(; is_name_char(*end); end++) {
+					if(end[0] == ':' && end[1] == ':') qualified = 1;
+				}
+				if(parser.getSymbol(end) == '(' && qualified == 0) {
 					int position = parse_position;
-					const char *name = s + parser.skipSpaces(s);
-					s += n;
+					s = end;
 					const char *open = s + parser.skipSpaces(s);
 					if(check) parse_position = get_position(open);
-					String args;
 					s += read_block(s,args,'(',')');
 					if(check) {
 						parse_position = position;
-						pending.append(Pending{ name,function.size(),open + 1,args.size(),position,0 });
+						pending.append(Pending{ name,(int)(end - name),open + 1,args.size(),position,0 });
 						continue;
 					}
+					String function;
+					function.append(name,(int)(end - name));
 					parse_function_prototype(function.get(),args.get(),NULL,ns);
 				}
 				continue;
@@ -539,7 +544,6 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 	
 	// the walk found every group sound: the prototypes follow in order
 	String name;
-	String args;
 	for(int i = 0; i < pending.size(); i++) {
 		const Pending &p = pending[i];
 		parse_position = p.position;
