@@ -428,6 +428,7 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 			
 			// constructor prototype inside a class body
 			if(class_scope && word == ns->getName() && parser.getSymbol(s) == '(') {
+				// a fault of the group is reported at the group, as pass 0 did
 				int position = parse_position;
 				const char *open = s + parser.skipSpaces(s);
 				if(check) parse_position = get_position(open);
