@@ -30,9 +30,11 @@ run_suite() {
   cmake --build "$dir" -j "$jobs" || return 1
   stage "$preset tests"
   # the wave-writer, typed-input and stream-position tests run in real time
-  # (the first two on a private X server): alone, after the rest, and a run
-  # lost to the machine's timing gets one more try (a real fault fails both)
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600 -E "$serial" &&
+  # (the first two on a private X server): alone, after the rest. A test
+  # lost to the machine (its timing, or the leak checker's own tracer
+  # crashing while it stops the threads) gets one more try; a real fault
+  # fails both
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2 -E "$serial" &&
     ctest --output-on-failure -j 1 --timeout 600 --repeat until-pass:2 -R "$serial")
 }
 
