@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <string.h>
 
 #include "base/Log.h"
@@ -124,12 +125,12 @@ NameSpace::NameSpace() : interpreter(Interpreter::get()), id(0), parent(NULL), s
  * The lowest free block is handed out first, so that a load walks its
  * scopes in address order, whatever order the last one freed them in (the
  * cold first touch of each block is much of a load's time, and the memory
- * then streams in ahead of it). Each block starts with the number of its
- * pool and its place, so that a scope freed by another thread is known: it
- * stays in its slab. The pool is plain data, so it stays usable to the thread's very
- * end; its drain, run as the thread's objects go, closes it and frees the
- * slabs when no block is in use, else the last block freed does; a scope
- * made after that (one kept in a static object, say) comes from the C
+ * then streams in ahead of it). Each block starts with its pool and its
+ * place. A block freed by another thread waits on the pool's returned list,
+ * under the pool's lock, until the owner takes it back. The thread's drain,
+ * run as its objects go, closes the pool; from then on every free takes the
+ * lock, and the last block freed deletes the slabs and the pool. A scope
+ * made after the drain (one kept in a static object, say) comes from the C
  * library.
  */
 namespace {
@@ -140,27 +141,31 @@ namespace {
 			HEADER = alignof(std::max_align_t),
 		};
 		struct Header {
-			unsigned long long pool;	// the pool's number, 0 for a block of the C library
+			ScopePool *pool;		// NULL for a block of the C library
 			int slab;
 			int index;
 		};
-		char *slabs[MAX_SLABS];
-		unsigned long long *free_bits[MAX_SLABS];	// a set bit per free block
-		int num_slabs;
-		int cursor_slab;			// no free block lies before the cursor
-		int cursor_word;
-		int live;					// blocks in use
-		int closed;
-		// pools are told apart by a number that no later thread takes again,
-		// unlike the address of a thread's pool
-		unsigned long long number;
+		char *slabs[MAX_SLABS] = {};
+		unsigned long long *free_bits[MAX_SLABS] = {};	// a set bit per free block
+		int num_slabs = 0;
+		int cursor_slab = 0;		// no free block lies before the cursor
+		int cursor_word = 0;
+		int live = 0;				// blocks in use, the returned ones included
+		// blocks freed by other threads, linked through their scope's room
+		std::mutex returned_mutex;
+		char *returned = nullptr;
+		std::atomic<int> num_returned { 0 };
+		int closed = 0;
 		static size_t block_size() {
 			return HEADER + ((sizeof(NameSpace) + HEADER - 1) & ~(size_t)(HEADER - 1));
 		}
-		static std::atomic<unsigned long long> numbers;
 		static int slab_blocks(int i) { return FIRST_SLAB << i; }
 		static int slab_words(int i) { return slab_blocks(i) / 64; }
 		void *take() {
+			if(num_returned.load(std::memory_order_relaxed)) {
+				std::lock_guard<std::mutex> lock(returned_mutex);
+				take_back();
+			}
 			for(;;) {
 				for(; cursor_slab < num_slabs; cursor_slab++, cursor_word = 0) {
 					unsigned long long *bits = free_bits[cursor_slab];
@@ -177,7 +182,7 @@ namespace {
 							for(size_t line = 0; line < block_size(); line += 64) __builtin_prefetch(ahead + line,1);
 						}
 						Header *header = (Header*)block;
-						header->pool = number;
+						header->pool = this;
 						header->slab = cursor_slab;
 						header->index = index;
 						live++;
@@ -185,7 +190,6 @@ namespace {
 					}
 				}
 				if(num_slabs == MAX_SLABS) return nullptr;
-				if(number == 0) number = ++numbers;
 				int words = slab_words(num_slabs);
 				slabs[num_slabs] = (char*)::operator new(block_size() * slab_blocks(num_slabs));
 				free_bits[num_slabs] = (unsigned long long*)::operator new(sizeof(unsigned long long) * words);
@@ -193,6 +197,7 @@ namespace {
 				num_slabs++;
 			}
 		}
+		// by the owner, while it is open
 		void put(const Header *header) {
 			int word = header->index / 64;
 			free_bits[header->slab][word] |= 1ull << (header->index % 64);
@@ -200,27 +205,62 @@ namespace {
 				cursor_slab = header->slab;
 				cursor_word = word;
 			}
-			if(--live == 0 && closed) release();
+			live--;
 		}
-		void release() {
+		// under the lock
+		void take_back() {
+			while(returned) {
+				char *block = returned;
+				returned = *(char**)(block + HEADER);
+				put((const Header*)block);
+			}
+			num_returned.store(0,std::memory_order_relaxed);
+		}
+		// by any thread once closed, or by another thread while open
+		static void put_locked(const Header *header) {
+			ScopePool *pool = header->pool;
+			int left = 1;
+			{
+				std::lock_guard<std::mutex> lock(pool->returned_mutex);
+				if(pool->closed) {
+					left = --pool->live;
+				} else {
+					char *block = (char*)header;
+					*(char**)(block + HEADER) = pool->returned;
+					pool->returned = block;
+					pool->num_returned.fetch_add(1,std::memory_order_relaxed);
+				}
+			}
+			if(left == 0) delete pool;
+		}
+		// by the owner's drain; the pool goes now or with its last block
+		void close() {
+			int left = 0;
+			{
+				std::lock_guard<std::mutex> lock(returned_mutex);
+				take_back();
+				closed = 1;
+				left = live;
+			}
+			if(left == 0) delete this;
+		}
+		~ScopePool() {
 			for(int i = 0; i < num_slabs; i++) {
 				::operator delete(slabs[i]);
 				::operator delete(free_bits[i]);
 			}
-			num_slabs = 0;
-			cursor_slab = 0;
-			cursor_word = 0;
 		}
 	};
 	static_assert(sizeof(ScopePool::Header) <= ScopePool::HEADER,"the block header takes more than its room");
-	std::atomic<unsigned long long> ScopePool::numbers(0);
-	thread_local ScopePool scope_pool = {};
+	thread_local ScopePool *scope_pool = nullptr;
+	thread_local int scope_pool_closed = 0;
 	
 	struct ScopePoolDrain {
 		~ScopePoolDrain() {
-			ScopePool &pool = scope_pool;
-			pool.closed = 1;
-			if(pool.live == 0) pool.release();
+			ScopePool *pool = scope_pool;
+			scope_pool = nullptr;
+			scope_pool_closed = 1;
+			if(pool) pool->close();
 		}
 	};
 	thread_local ScopePoolDrain scope_pool_drain;
@@ -241,16 +281,18 @@ namespace {
 
 void *NameSpace::operator new(size_t size) {
 	if(VELMORA_KEEP_SCOPES == 0 || size != sizeof(NameSpace)) return ::operator new(size);
-	ScopePool &pool = scope_pool;
 	char *block = nullptr;
-	if(pool.closed == 0) {
-		// the first slab sets the thread's drain up
-		if(pool.num_slabs == 0) (void)&scope_pool_drain;
-		block = (char*)pool.take();
+	if(scope_pool_closed == 0) {
+		if(scope_pool == nullptr) {
+			// the first block sets the thread's drain up
+			(void)&scope_pool_drain;
+			scope_pool = new ScopePool();
+		}
+		block = (char*)scope_pool->take();
 	}
 	if(block == nullptr) {
 		block = (char*)::operator new(ScopePool::block_size());
-		((ScopePool::Header*)block)->pool = 0;
+		((ScopePool::Header*)block)->pool = nullptr;
 	}
 	return block + ScopePool::HEADER;
 }
@@ -263,10 +305,9 @@ void NameSpace::operator delete(void *ptr,size_t size) {
 	}
 	char *block = (char*)ptr - ScopePool::HEADER;
 	const ScopePool::Header *header = (const ScopePool::Header*)block;
-	if(header->pool == 0) ::operator delete(block);
-	else if(header->pool == scope_pool.number) scope_pool.put(header);
-	// else a block of another thread's slab: it stays there (and the slabs
-	// of a thread that ended before its scopes are never freed)
+	if(header->pool == nullptr) ::operator delete(block);
+	else if(header->pool == scope_pool) scope_pool->put(header);
+	else ScopePool::put_locked(header);
 }
 
 NameSpace::~NameSpace() {

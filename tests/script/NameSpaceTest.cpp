@@ -430,6 +430,28 @@ TEST_F(NameSpaceTest, ScopesFreedByAnotherThread) {
 	for(NameSpace *ns : later) delete ns;
 }
 
+// a block freed by another thread goes back to its own thread's pool
+TEST_F(NameSpaceTest, ScopesFreedElsewhereComeBackToTheirThread) {
+	std::vector<NameSpace*> first;
+	std::vector<NameSpace*> again;
+	std::thread([&] {
+		for(int i = 0; i < 100; i++) first.push_back(new NameSpace(NULL,String::format("f%d",i).get()));
+		std::thread([&] { for(NameSpace *ns : first) delete ns; }).join();
+		for(int i = 0; i < 100; i++) again.push_back(new NameSpace(NULL,String::format("g%d",i).get()));
+		for(NameSpace *ns : again) delete ns;
+	}).join();
+	std::set<NameSpace*> freed(first.begin(),first.end());
+	std::set<NameSpace*> reused(again.begin(),again.end());
+#if defined(__SANITIZE_ADDRESS__)
+	GTEST_SKIP() << "the address sanitizer keeps every scope's own block";
+#elif defined(__has_feature)
+	#if __has_feature(address_sanitizer)
+	GTEST_SKIP() << "the address sanitizer keeps every scope's own block";
+	#endif
+#endif
+	EXPECT_EQ(reused,freed);
+}
+
 /******************************************************************************\
 *
 * Run time
