@@ -23,19 +23,77 @@ serial='\.wave|GuiSceneWindow|Xdotool|LauncherConsole|StreamPositionsFollowTheDe
 
 stage() { echo "==== $1 ($(date -u +%H:%M:%S)) ===="; }
 
+# The output of one test in a ctest log (Testing/Temporary/LastTest.log).
+test_output() {
+  awk -v name="$2" '
+    $0 ~ "^[0-9]+/[0-9]+ Test: " && substr($0, index($0, "Test: ") + 6) == name { found = 1; next }
+    found && /^Output:$/ { getline; take = 1; next }
+    take && /^<end of output>$/ { exit }
+    take { print }' "$1"
+}
+
+# A sanitizer's report, other than the leak checker's tracer dying while it
+# stops the threads at exit (that one is the machine's, not the test's).
+sanitizer_report() {
+  grep -E -m 3 'ERROR: (AddressSanitizer|LeakSanitizer):|WARNING: ThreadSanitizer:|SUMMARY: (AddressSanitizer|UndefinedBehaviorSanitizer|ThreadSanitizer|LeakSanitizer)|:[0-9]+:[0-9]+: runtime error: '
+}
+
+# Runs ctest with the given selection. A test that fails gets one more try,
+# since a few are bound to the machine (timing, the leak checker's tracer);
+# a real fault fails both. What passed only on its second try is listed in
+# the build folder's retried-tests.txt with its first try's last lines, and
+# a first try that ended in a sanitizer report fails the run all the same.
+ctest_with_retry() {
+  local dir=$1 jobs=$2; shift 2
+  local temp=$dir/Testing/Temporary
+  rm -f "$temp/LastTestsFailed.log"
+  (cd "$dir" && ctest --output-on-failure --timeout 600 -j "$jobs" "$@") && return 0
+  [ -s "$temp/LastTestsFailed.log" ] || return 1
+  local first=$dir/first-try.log failed exact
+  cp "$temp/LastTest.log" "$first"
+  failed=$(cut -d: -f2- "$temp/LastTestsFailed.log")
+  exact="^($(printf '%s\n' $failed | sed 's/[][\.*^$+?(){}|]/\\&/g' | paste -sd'|'))\$"
+  rm -f "$temp/LastTestsFailed.log"
+  echo "---- second try of: $(echo $failed)"
+  local status=0
+  (cd "$dir" && ctest --output-on-failure --timeout 600 -j "$jobs" -R "$exact") || status=1
+  local still="" name output
+  [ -f "$temp/LastTestsFailed.log" ] && still=$(cut -d: -f2- "$temp/LastTestsFailed.log")
+  for name in $failed; do
+    if printf '%s\n' $still | grep -qxF -- "$name"; then continue; fi
+    output=$(test_output "$first" "$name")
+    {
+      echo "== $name passed on its second try; the first try ended:"
+      printf '%s\n' "$output" | tail -n 15
+    } >> "$dir/retried-tests.txt"
+    if printf '%s\n' "$output" | sanitizer_report >/dev/null; then
+      echo "== $name: the first try ended in a sanitizer report" >> "$dir/retried-tests.txt"
+      echo "$name" >> "$dir/sanitizer-first-tries.txt"
+      status=1
+    fi
+  done
+  return $status
+}
+
 run_suite() {
-  local preset=$1 dir=$2
+  local preset=$1 dir=$2 status=0
   stage "$preset build"
   cmake --preset "$preset" >/dev/null || return 1
   cmake --build "$dir" -j "$jobs" || return 1
   stage "$preset tests"
+  rm -f "$dir/retried-tests.txt" "$dir/sanitizer-first-tries.txt"
   # the wave-writer, typed-input and stream-position tests run in real time
-  # (the first two on a private X server): alone, after the rest. A test
-  # lost to the machine (its timing, or the leak checker's own tracer
-  # crashing while it stops the threads) gets one more try; a real fault
-  # fails both
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2 -E "$serial" &&
-    ctest --output-on-failure -j 1 --timeout 600 --repeat until-pass:2 -R "$serial")
+  # (the first two on a private X server): alone, after the rest
+  ctest_with_retry "$dir" "$jobs" -E "$serial" || status=1
+  [ $status -eq 0 ] && { ctest_with_retry "$dir" 1 -R "$serial" || status=1; }
+  local retried=0
+  [ -f "$dir/retried-tests.txt" ] && retried=$(grep -c '^== .* passed on its second try' "$dir/retried-tests.txt")
+  echo "---- $preset: passed on retry: $retried (listed in $dir/retried-tests.txt)"
+  [ "$retried" -gt 0 ] && cat "$dir/retried-tests.txt"
+  if [ -s "$dir/sanitizer-first-tries.txt" ]; then
+    echo "---- $preset: a first try ended in a sanitizer report: $(cat "$dir/sanitizer-first-tries.txt" | tr '\n' ' ')"
+  fi
+  return $status
 }
 
 status=0
