@@ -149,8 +149,9 @@ void Grass::update_cells(const vec3 &camera) {
 	const double huge = 1e15;
 	double fx = (double)local.x / cx_size;
 	double fy = (double)local.y / cy_size;
-	long long cx = (fx > huge) ? (long long)huge : (fx < -huge) ? -(long long)huge : (long long)fx;
-	long long cy = (fy > huge) ? (long long)huge : (fy < -huge) ? -(long long)huge : (long long)fy;
+	// a camera that is not a number counts as far away
+	long long cx = (fx < -huge) ? -(long long)huge : (fx <= huge) ? (long long)fx : (long long)huge;
+	long long cy = (fy < -huge) ? -(long long)huge : (fy <= huge) ? (long long)fy : (long long)huge;
 	float m = (cx_size < cy_size) ? cx_size : cy_size;
 	double fr = ((double)fade_distance + visible_distance) / m;
 	// a radius past the grid's extent seen from the camera's cell gives the

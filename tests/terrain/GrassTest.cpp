@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <string.h>
 
 #include <vector>
@@ -154,6 +155,10 @@ TEST(Grass, CellsStayWithTheCameraFarOffTheField) {
 		EXPECT_EQ(g.getNumCells(),1) << camera.x;
 		EXPECT_NE(g.getCell(0),nullptr) << camera.x;
 	}
+	// a camera that is not a number makes nothing
+	g.update();
+	g.update_cells(vec3(NAN,NAN,NAN));
+	EXPECT_EQ(g.getNumCells(),1);
 	// a window that really misses the field still lets the cell go
 	g.setVisibleDistance(10.0f);
 	g.setFadeDistance(10.0f);
