@@ -144,28 +144,39 @@ void Grass::update_cells(const vec3 &camera) {
 	float cx_size = size_x / nx;
 	float cy_size = size_y / ny;
 	vec3 local = itransform * camera;
-	// the camera may be far outside: keep the cell numbers in range
-	float fx = local.x / cx_size;
-	float fy = local.y / cy_size;
-	int cx = (fx > 1e6f) ? 1000000 : (fx < -1e6f) ? -1000000 : (int)fx;
-	int cy = (fy > 1e6f) ? 1000000 : (fy < -1e6f) ? -1000000 : (int)fy;
+	// the window is worked out in 64 bits: the camera may be any distance
+	// away and the default distances make R far larger than the grid
+	const double huge = 1e15;
+	double fx = (double)local.x / cx_size;
+	double fy = (double)local.y / cy_size;
+	// a camera that is not a number counts as far away
+	long long cx = (fx < -huge) ? -(long long)huge : (fx <= huge) ? (long long)fx : (long long)huge;
+	long long cy = (fy < -huge) ? -(long long)huge : (fy <= huge) ? (long long)fy : (long long)huge;
 	float m = (cx_size < cy_size) ? cx_size : cy_size;
-	float fr = (fade_distance + visible_distance) / m;
-	int R = (fr > 4096.0f || !(fr == fr)) ? 4096 : (int)fr;
-	int x0 = cx - R - 1; if(x0 < 0) x0 = 0;
-	int x1 = cx + R + 2; if(x1 > nx) x1 = nx;
-	int y0 = cy - R - 1; if(y0 < 0) y0 = 0;
-	int y1 = cy + R + 2; if(y1 > ny) y1 = ny;
-	long long best = 1000000;
+	double fr = ((double)fade_distance + visible_distance) / m;
+	// a radius past the grid's extent seen from the camera's cell gives the
+	// same window, so it is capped there
+	long long acx = (cx < 0) ? -cx : cx;
+	long long acy = (cy < 0) ? -cy : cy;
+	long long extent = ((acx > acy) ? acx : acy) + ((nx > ny) ? nx : ny);
+	long long R = (!(fr == fr) || fr >= (double)extent) ? extent : (long long)fr;
+	long long x0 = cx - R - 1; if(x0 < 0) x0 = 0; if(x0 > nx) x0 = nx;
+	long long x1 = cx + R + 2; if(x1 > nx) x1 = nx;
+	long long y0 = cy - R - 1; if(y0 < 0) y0 = 0; if(y0 > ny) y0 = ny;
+	long long y1 = cy + R + 2; if(y1 > ny) y1 = ny;
+	double best = 1000000.0;
 	int bx = -1,by = -1;
-	for(int y = y0; y < y1; y++) {
-		for(int x = x0; x < x1; x++) {
+	for(int y = (int)y0; y < y1; y++) {
+		for(int x = (int)x0; x < x1; x++) {
 			CellMap::Iterator it = cells.find(y * nx + x);
 			if(it != cells.end()) {
 				it->data.frame = frame;
 				continue;
 			}
-			long long d = (long long)(x - cx) * (x - cx) + (long long)(y - cy) * (y - cy);
+			// exact while it matters: below 2^53, far past the 1000000 limit
+			double dx = (double)(x - cx);
+			double dy = (double)(y - cy);
+			double d = dx * dx + dy * dy;
 			if(d < best) {
 				best = d;
 				bx = x;

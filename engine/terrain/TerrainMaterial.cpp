@@ -83,37 +83,55 @@ const unsigned char *level_pixels(const Image &image,int layer,int level) {
 	return (image.getType() == IMAGE_2D_ARRAY) ? image.getPixels2DArray(layer,level) : image.getPixels2D(level);
 }
 
-/* A width x height rectangle of one level into another image's level;
- * uncompressed images only (the cut works on decompressed sources).
+/* A width x height rectangle of one level into another image's level; for
+ * block formats positions and sizes are multiples of 4 and whole lines of
+ * blocks are copied.
  */
 void copy_image_block(Image &dst,int dst_layer,int dx,int dy,int dst_level,const Image &src,int sx,int sy,int src_level,int width,int height) {
 	int size = dst.getPixelSize();
-	int dst_pitch = dst.getWidth(dst_level) * size;
-	int src_pitch = src.getWidth(src_level) * size;
 	unsigned char *d = level_pixels(dst,dst_layer,dst_level);
 	const unsigned char *s = level_pixels(src,0,src_level);
+	if(dst.isCompressedFormat()) {
+		size_t dst_pitch = (size_t)((dst.getWidth(dst_level) + 3) / 4) * size;
+		size_t src_pitch = (size_t)((src.getWidth(src_level) + 3) / 4) * size;
+		for(int j = 0; j < height / 4; j++) {
+			memcpy(d + (size_t)(dy / 4 + j) * dst_pitch + (size_t)(dx / 4) * size,s + (size_t)(sy / 4 + j) * src_pitch + (size_t)(sx / 4) * size,(size_t)(width / 4) * size);
+		}
+		return;
+	}
+	size_t dst_pitch = (size_t)dst.getWidth(dst_level) * size;
+	size_t src_pitch = (size_t)src.getWidth(src_level) * size;
 	for(int j = 0; j < height; j++) {
 		memcpy(d + (size_t)(dy + j) * dst_pitch + (size_t)dx * size,s + (size_t)(sy + j) * src_pitch + (size_t)sx * size,(size_t)width * size);
 	}
 }
 
-/* Levels from `level` on rebuilt by filtering a copy of that level.
+/* Encodes texels again in a block format: RGB8 is what makes DXT1, the
+ * other targets come from what decompression gave.
+ */
+int encode_as(Image &image,int format) {
+	if(image.getFormat() == format) return 1;
+	if(format == IMAGE_FORMAT_DXT1 && image.getFormat() != IMAGE_FORMAT_RGB8 && image.convertToFormat(IMAGE_FORMAT_RGB8) == 0) return 0;
+	if(image.compress(format) == 0) return 0;
+	return (image.getFormat() == format);
+}
+
+/* Levels from `level` on rebuilt by filtering a copy of that level, in the
+ * image's own format.
  */
 int rebuild_levels(Image &image,int layer,int level) {
+	int format = image.getFormat();
 	Image single;
-	if(single.create2D(image.getWidth(level),image.getHeight(level),image.getFormat(),1) == 0) return 0;
-	copy_image_block(single,0,0,0,0,image,0,0,level,image.getWidth(level),image.getHeight(level));
-	if(image.getType() == IMAGE_2D_ARRAY) {
-		// the array's level rows of this layer are the source of the copy
-		memcpy(single.getPixels2D(0),image.getPixels2DArray(layer,level),single.getSize(0));
-	}
+	if(single.create2D(image.getWidth(level),image.getHeight(level),format,1) == 0) return 0;
+	memcpy(single.getPixels2D(0),level_pixels(image,layer,level),single.getSize(0));
+	int compressed = single.isCompressedFormat();
+	if(compressed && single.decompress() == 0) return 0;
 	if(single.createMipmaps(IMAGE_FILTER_BOX,1.0f) == 0) return 0;
+	if(compressed && encode_as(single,format) == 0) return 0;
 	for(int l = level; l < image.getNumMipmaps(); l++) {
 		int k = l - level;
 		if(k >= single.getNumMipmaps()) break;
-		unsigned char *d = level_pixels(image,layer,l);
-		size_t bytes = (size_t)image.getWidth(l) * image.getHeight(l) * image.getPixelSize();
-		memcpy(d,single.getPixels2D(k),bytes);
+		memcpy(level_pixels(image,layer,l),single.getPixels2D(k),single.getSize(k));
 	}
 	return 1;
 }
@@ -155,15 +173,15 @@ int terrain_texture_cut(Image &image,int texture_array) {
 		fallback(image,texture_array);
 		return 0;
 	}
-	// the cut works on texels; a compressed source is encoded again at the end
-	int compressed = image.isCompressedFormat();
-	if(compressed && image.decompress() == 0) {
-		fallback(image,texture_array);
-		return 0;
-	}
-	if(image.getNumMipmaps() == 1 && image.createMipmaps(IMAGE_FILTER_BOX,1.0f) == 0) {
-		fallback(image,texture_array);
-		return 0;
+	// a single level gets its chain; a block format is filtered as texels and
+	// encoded again, which keeps ATI1 and ATI2 and makes DXT5 of the others.
+	// A complete chain is cut as it is, blocks and all.
+	if(image.getNumMipmaps() == 1) {
+		int compressed = image.isCompressedFormat();
+		if((compressed && image.decompress() == 0) || image.createMipmaps(IMAGE_FILTER_BOX,1.0f) == 0 || (compressed && image.compress(-1) == 0)) {
+			fallback(image,texture_array);
+			return 0;
+		}
 	}
 	Image source(image);
 	int levels = source.getNumMipmaps();
@@ -216,7 +234,6 @@ int terrain_texture_cut(Image &image,int texture_array) {
 		}
 		if(i < image.getNumMipmaps() && i > 0) rebuild_levels(image,0,i - 1);
 	}
-	if(compressed) image.compress(-1);
 	return 1;
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <string.h>
 
 #include <vector>
@@ -132,4 +133,40 @@ TEST(Grass, DensitiesThatGrowNothingOrTooMuch) {
 			EXPECT_EQ(g.buffers[0].size(),16384u * 4u * sizeof(Grass::RenderVertex));
 		}
 	}
+}
+
+TEST(Grass, CellsStayWithTheCameraFarOffTheField) {
+	// 1024 x 1024 cells at the default distances: a camera thousands of
+	// cells away still holds them in its window
+	RecordingGrass g;
+	g.setSizeX(1024.0f);
+	g.setSizeY(1024.0f);
+	g.setDensity(0.0f);
+	g.update();
+	g.update_cells(vec3(0.5f,0.5f,0.0f));
+	ASSERT_EQ(g.getNumCells(),1);
+	const vec3 far[] = { vec3(100000.5f,0.5f,0.0f), vec3(-50000.0f,-70000.0f,0.0f), vec3(1.5e8f,0.5f,0.0f) };
+	for(const vec3 &camera : far) {
+		for(int i = 0; i < 70; i++) {
+			g.update();
+			g.update_cells(camera);
+		}
+		// too far for a new cell, near enough to keep the old one
+		EXPECT_EQ(g.getNumCells(),1) << camera.x;
+		EXPECT_NE(g.getCell(0),nullptr) << camera.x;
+	}
+	// a camera that is not a number makes nothing
+	g.update();
+	g.update_cells(vec3(NAN,NAN,NAN));
+	EXPECT_EQ(g.getNumCells(),1);
+	// a window that really misses the field still lets the cell go
+	g.setVisibleDistance(10.0f);
+	g.setFadeDistance(10.0f);
+	g.update();
+	g.update_cells(vec3(0.5f,0.5f,0.0f));
+	for(int i = 0; i < 70; i++) {
+		g.update();
+		g.update_cells(vec3(100000.5f,0.5f,0.0f));
+	}
+	EXPECT_EQ(g.getNumCells(),0);
 }

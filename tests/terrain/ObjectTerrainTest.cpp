@@ -278,3 +278,67 @@ TEST(TerrainTextureLoader, ArraysAtlasesAndFallbacks) {
 	EXPECT_EQ(log,"");
 	EXPECT_EQ(missing.getNumLayers(),16);
 }
+
+/* Block formats: a complete chain is cut block by block and keeps its
+ * format, down to the levels filtered again; a single level gets its chain
+ * as texels and is encoded again (DXT3 comes back as DXT5).
+ */
+TEST(TerrainTextureLoader, BlockFormatsKeepTheirFormat) {
+	Image texels;
+	ASSERT_TRUE(texels.create2D(64,64,IMAGE_FORMAT_RGBA8,1));
+	unsigned char *p = texels.getPixels2D(0);
+	for(int y = 0; y < 64; y++) {
+		for(int x = 0; x < 64; x++) {
+			unsigned char *t = p + (y * 64 + x) * 4;
+			// one flat colour a tile, so every block of a tile is the same
+			t[0] = (unsigned char)((x / 16) * 60);
+			t[1] = (unsigned char)((y / 16) * 60);
+			t[2] = 128;
+			t[3] = (unsigned char)(255 - (x / 16) * 40);
+		}
+	}
+	Image chain(texels);
+	ASSERT_TRUE(chain.createMipmaps(IMAGE_FILTER_BOX,1.0f));
+	ASSERT_TRUE(chain.compress(IMAGE_FORMAT_DXT3));
+	ASSERT_EQ(chain.getFormat(),IMAGE_FORMAT_DXT3);
+	ASSERT_EQ(chain.getNumMipmaps(),7);
+	const int block = Image::getPixelSize(IMAGE_FORMAT_DXT3);
+	// the first block of tile (1, 0) at level 0: block column 4 of row 0
+	std::string tile10((const char*)chain.getPixels2D(0) + 4 * block,block);
+	
+	Image array(chain);
+	ASSERT_EQ(terrain_texture_cut(array,1),1);
+	EXPECT_EQ(array.getFormat(),IMAGE_FORMAT_DXT3);
+	EXPECT_EQ(array.getType(),IMAGE_2D_ARRAY);
+	EXPECT_EQ(array.getWidth(),16);
+	EXPECT_EQ(array.getNumLayers(),16);
+	EXPECT_EQ(array.getNumMipmaps(),5);
+	EXPECT_EQ(std::string((const char*)array.getPixels2DArray(4,0),block),tile10);
+	// the levels below a 4 x 4 tile are filtered again, in the same format
+	const std::string zero(block,'\0');
+	EXPECT_NE(std::string((const char*)array.getPixels2DArray(4,4),block),zero);
+	
+	Image atlas(chain);
+	ASSERT_EQ(terrain_texture_cut(atlas,0),1);
+	EXPECT_EQ(atlas.getFormat(),IMAGE_FORMAT_DXT3);
+	EXPECT_EQ(atlas.getWidth(),128);
+	EXPECT_EQ(atlas.getNumMipmaps(),8);
+	// cell (1, 0) starts 32 texels in: 8 blocks
+	EXPECT_EQ(std::string((const char*)atlas.getPixels2D(0) + 8 * block,block),tile10);
+	EXPECT_NE(std::string((const char*)atlas.getPixels2D(7),block),zero);
+	
+	struct Case { int format; int result; };
+	const Case singles[] = { { IMAGE_FORMAT_DXT3, IMAGE_FORMAT_DXT5 }, { IMAGE_FORMAT_ATI1, IMAGE_FORMAT_ATI1 } };
+	for(const Case &c : singles) {
+		Image single(texels);
+		if(c.format == IMAGE_FORMAT_ATI1) ASSERT_TRUE(single.convertToFormat(IMAGE_FORMAT_R8));
+		ASSERT_TRUE(single.compress(c.format));
+		ASSERT_EQ(single.getFormat(),c.format);
+		for(int arrays = 0; arrays < 2; arrays++) {
+			Image image(single);
+			ASSERT_EQ(terrain_texture_cut(image,arrays),1);
+			EXPECT_EQ(image.getFormat(),c.result) << c.format << " " << arrays;
+			EXPECT_EQ(image.getNumMipmaps(),arrays ? 5 : 8);
+		}
+	}
+}
