@@ -1,9 +1,10 @@
 /* Engine: the frame loop and input routing.
  *
  * The window calls the three steps (update, render, swap) in turn, each
- * through a free function that finds the engine in the registry. Modules
- * join the steps as they are built; the back-quote key belongs to the
- * on-screen console and never reaches other input.
+ * through a free function that finds the engine in the registry; each step
+ * skips the modules that are not there (tools and tests run without some).
+ * The back-quote key belongs to the on-screen console and never reaches
+ * other input.
  */
 
 #include <stdio.h>
