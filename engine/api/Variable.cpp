@@ -10,11 +10,13 @@
 #include "base/Memory.h"
 #include "base/Stream.h"
 #include "image/Image.h"
+#include "world/Node.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
 #include "players/Controls.h"
 #include "api/Controls.h"
 #include "api/Image.h"
+#include "api/Node.h"
 #include "api/Stream.h"
 #include "api/Variable.h"
 
@@ -250,19 +252,20 @@ Variable Variable::operator%(const Variable &value) const {
 *
 \******************************************************************************/
 
-/* The public image, stream and controls interfaces stand for the engine
- * objects behind them: those go into values under the engine's own classes,
- * and come out wrapped anew. Nodes travel under the identity the host gives
- * until their interface joins this library.
+/* The public node, image, stream and controls interfaces stand for the
+ * engine objects behind them: those go into values under the engine's own
+ * classes, and come out wrapped anew.
  */
 enum {
 	PUBLIC_NONE = 0,
+	PUBLIC_NODE,
 	PUBLIC_IMAGE,
 	PUBLIC_STREAM,
 	PUBLIC_CONTROLS,
 };
 
 static int get_public_kind(const std::type_info &type) {
+	if(type == typeid(Velmora::Node*)) return PUBLIC_NODE;
 	if(type == typeid(Velmora::Image*)) return PUBLIC_IMAGE;
 	if(type == typeid(Velmora::Stream*)) return PUBLIC_STREAM;
 	if(type == typeid(Velmora::Controls*)) return PUBLIC_CONTROLS;
@@ -271,36 +274,45 @@ static int get_public_kind(const std::type_info &type) {
 
 static int get_public_kind(const char *class_name) {
 	if(class_name == NULL) return PUBLIC_NONE;
+	if(strcmp(class_name,"Node") == 0) return PUBLIC_NODE;
 	if(strcmp(class_name,"Image") == 0) return PUBLIC_IMAGE;
 	if(strcmp(class_name,"Stream") == 0) return PUBLIC_STREAM;
 	if(strcmp(class_name,"Controls") == 0) return PUBLIC_CONTROLS;
 	return PUBLIC_NONE;
 }
 
+// the identity of the engine class behind a public interface
+static const std::type_info &get_engine_type(int kind) {
+	if(kind == PUBLIC_NODE) return typeid(::Node*);
+	if(kind == PUBLIC_IMAGE) return typeid(::Image*);
+	if(kind == PUBLIC_STREAM) return typeid(::Stream*);
+	return typeid(::Controls*);
+}
+
 // the engine object behind a public interface object; null stays null
 static void *get_engine_object(int kind,void *object) {
+	if(kind == PUBLIC_NODE) return GetNodeInterface(static_cast<Velmora::Node*>(object));
 	if(kind == PUBLIC_IMAGE) return GetImageInterface(static_cast<Velmora::Image*>(object));
 	if(kind == PUBLIC_STREAM) return GetStreamInterface(static_cast<Velmora::Stream*>(object));
 	if(kind == PUBLIC_CONTROLS) return GetControlsInterface(static_cast<Velmora::Controls*>(object));
 	return object;
 }
 
+// a new public interface object over an engine object; null stays null
+static void *make_public_object(int kind,void *object) {
+	if(kind == PUBLIC_NODE) return static_cast<Velmora::Node*>(MakeNodeInterface(static_cast<::Node*>(object)));
+	if(kind == PUBLIC_IMAGE) return static_cast<Velmora::Image*>(MakeImageInterface(static_cast<::Image*>(object)));
+	if(kind == PUBLIC_STREAM) return static_cast<Velmora::Stream*>(MakeStreamInterface(static_cast<::Stream*>(object)));
+	return static_cast<Velmora::Controls*>(MakeControlsInterface(static_cast<::Controls*>(object)));
+}
+
 /*
  */
 void Variable::setExternClassObject(const std::type_info &type,void *object,int append,int manage) {
 	if(::Interpreter::get() == NULL) ::Interpreter::error("Variable::setExternClassObject(): interpreter is NULL\n");
-	switch(get_public_kind(type)) {
-		case PUBLIC_IMAGE:
-			variable->setExternClassObject(TypeInfo(typeid(::Image*)),get_engine_object(PUBLIC_IMAGE,object),append,manage);
-			return;
-		case PUBLIC_STREAM:
-			variable->setExternClassObject(TypeInfo(typeid(::Stream*)),get_engine_object(PUBLIC_STREAM,object),append,manage);
-			return;
-		case PUBLIC_CONTROLS:
-			variable->setExternClassObject(TypeInfo(typeid(::Controls*)),get_engine_object(PUBLIC_CONTROLS,object),append,manage);
-			return;
-	}
-	variable->setExternClassObject(TypeInfo(type),object,append,manage);
+	int kind = get_public_kind(type);
+	if(kind == PUBLIC_NONE) variable->setExternClassObject(TypeInfo(type),object,append,manage);
+	else variable->setExternClassObject(TypeInfo(get_engine_type(kind)),get_engine_object(kind,object),append,manage);
 }
 
 void Variable::setExternClassObject(const char *class_name,void *object,int append,int manage) {
@@ -310,21 +322,9 @@ void Variable::setExternClassObject(const char *class_name,void *object,int appe
 
 // the caller owns the new wrapper and ends it with its release
 void *Variable::getExternClassObject(const std::type_info &type) const {
-	switch(get_public_kind(type)) {
-		case PUBLIC_IMAGE: {
-			::Image *image = static_cast<::Image*>(variable->getExternClassObject(TypeInfo(typeid(::Image*))));
-			return static_cast<Velmora::Image*>(MakeImageInterface(image));
-		}
-		case PUBLIC_STREAM: {
-			::Stream *stream = static_cast<::Stream*>(variable->getExternClassObject(TypeInfo(typeid(::Stream*))));
-			return static_cast<Velmora::Stream*>(MakeStreamInterface(stream));
-		}
-		case PUBLIC_CONTROLS: {
-			::Controls *controls = static_cast<::Controls*>(variable->getExternClassObject(TypeInfo(typeid(::Controls*))));
-			return static_cast<Velmora::Controls*>(MakeControlsInterface(controls));
-		}
-	}
-	return variable->getExternClassObject(TypeInfo(type));
+	int kind = get_public_kind(type);
+	if(kind == PUBLIC_NONE) return variable->getExternClassObject(TypeInfo(type));
+	return make_public_object(kind,variable->getExternClassObject(TypeInfo(get_engine_type(kind))));
 }
 
 const std::type_info &Variable::getExternClassType() const {

@@ -127,8 +127,8 @@ void Engine::getScreenshotName(String &name) {
 	name = base;
 }
 
-/* The frame is read back through the renderer, which joins with the render
- * core; until then a request is answered with an error and dropped.
+/* The frame is read back through the renderer; a frame that cannot be read
+ * is reported and the request dropped.
  */
 void Engine::write_screenshot() {
 	if(engine.app) engine.app->stopFps();

@@ -8,8 +8,11 @@
 #include "engine/EngineExpression.h"
 #include "engine/EngineInterpreter.h"
 #include "engine/EngineThreads.h"
+#include "game/Game.h"
 #include "script/Interpreter.h"
+#include "script/bindings/ExternFunction.h"
 #include "script/bindings/ExternVariable.h"
+#include "world/Node.h"
 
 /* The interpreter lock for one scope; tools and tests run without the
  * engine's threads, and then nothing else can run the interpreter.
@@ -64,13 +67,23 @@ int float_to_int(float v) {
 
 /*
  */
-EngineExpression::EngineExpression() : time(0.0f), interpreter(NULL) {
+EngineExpression::EngineExpression() : time(0.0f), node(NULL), interpreter(NULL) {
 	interpreter = new EngineInterpreter();
 	Interpreter *i = interpreter->getInterpreter();
 	// a live view: scripts read the field as it is at each run
 	i->addExternVariable("time",new ExternVariable<float>(&time));
-	// "noise" and "random" join with the game clock, the node functions with
-	// the world's nodes
+	// the game is made before the evaluator and deleted before it; tools
+	// that run without a game have no noise and random
+	Game *game = engine.game;
+	if(game) {
+		i->addExternFunction("noise",MakeExternObjectFunction(game,&Game::getNoise1));
+		i->addExternFunction("random",MakeExternObjectFunction(game,&Game::getRandomFloat));
+	}
+	i->addExternFunction("getNode",MakeExternObjectFunction(this,&EngineExpression::getNode));
+	i->addExternFunction("getParent",MakeExternObjectFunction(this,&EngineExpression::getParent));
+	i->addExternFunction("getNumChilds",MakeExternObjectFunction(this,&EngineExpression::getNumChilds));
+	i->addExternFunction("getChild",MakeExternObjectFunction(this,&EngineExpression::getChild));
+	time = game ? game->getTime() : 0.0f;
 }
 
 EngineExpression::~EngineExpression() {
@@ -188,5 +201,38 @@ mat4 EngineExpression::runExpressionMat4(int id) {
 /*
  */
 void EngineExpression::update() {
-	// the game clock sets the time once it exists; until then it stays 0
+	if(engine.game) time = engine.game->getTime();
+}
+
+/******************************************************************************\
+*
+* Node
+*
+\******************************************************************************/
+
+/*
+ */
+void EngineExpression::setNode(Node *n) {
+	node = n;
+}
+
+Node *EngineExpression::getNode() const {
+	return node;
+}
+
+Node *EngineExpression::getParent() const {
+	if(node == NULL) return NULL;
+	return node->getParent();
+}
+
+int EngineExpression::getNumChilds() const {
+	if(node == NULL) return 0;
+	return node->getNumChilds();
+}
+
+/* An index from a data file must not read past the child list.
+ */
+Node *EngineExpression::getChild(int index) const {
+	if(node == NULL || index < 0 || index >= node->getNumChilds()) return NULL;
+	return node->getChild(index);
 }

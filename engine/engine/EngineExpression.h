@@ -3,7 +3,9 @@
  * Each expression is compiled once into an interpreter of the evaluator's own
  * script host, keeps the id it got there, and is run whenever its owner needs
  * the value, converted to the type the owner wants. Expressions see the whole
- * engine script API and the game time as "time".
+ * engine script API, the game time as "time", "noise" and "random" of the
+ * game, and the node being evaluated through "getNode", "getParent",
+ * "getNumChilds" and "getChild".
  *
  * Runs may come from any thread: the interpreter lock serialises them.
  */
@@ -49,9 +51,13 @@ class EngineExpression {
 		// once a frame: the game time of the frame
 		void update();
 		
-		// the node whose expression runs, null outside such a run
-		void setNode(Node *node) { current_node = node; }
-		Node *getNode() const { return current_node; }
+		// the node whose expression runs, null outside such a run; its
+		// parent, child count and children, or null and 0 without a node
+		void setNode(Node *node);
+		Node *getNode() const;
+		Node *getParent() const;
+		int getNumChilds() const;
+		Node *getChild(int index) const;
 		
 	private:
 		
@@ -62,8 +68,8 @@ class EngineExpression {
 		Variable run_expression(int id);
 		
 		float time;
+		Node *node;
 		EngineInterpreter *interpreter;
-		Node *current_node = nullptr;
 };
 
 #endif /* __VELMORA_ENGINE_EXPRESSION_H__ */

@@ -1,9 +1,10 @@
 /* Engine: the frame loop and input routing.
  *
  * The window calls the three steps (update, render, swap) in turn, each
- * through a free function that finds the engine in the registry. Modules
- * join the steps as they are built; the back-quote key belongs to the
- * on-screen console and never reaches other input.
+ * through a free function that finds the engine in the registry; each step
+ * skips the modules that are not there (tools and tests run without some).
+ * The back-quote key belongs to the on-screen console and never reaches
+ * other input.
  */
 
 #include <stdio.h>
@@ -48,6 +49,7 @@ static const float profiler_yellow[4] = { 1.0f, 1.0f, 0.0f, 1.0f };
 static const float profiler_green[4] = { 0.0f, 1.0f, 0.0f, 1.0f };
 static const float profiler_red[4] = { 1.0f, 0.0f, 0.0f, 1.0f };
 static const float profiler_blue[4] = { 0.0f, 0.0f, 1.0f, 1.0f };
+static const float profiler_cyan[4] = { 0.0f, 1.0f, 1.0f, 1.0f };
 
 // while the splash draws its own frames the engine's steps and input rest
 static int engine_splash_on() {
@@ -347,6 +349,8 @@ void Engine::do_swap() {
  */
 void Engine::set_profiler_counters() {
 	Profiler *profiler = engine.profiler;
+	Physics *physics = engine.physics;
+	if(physics) profiler->setValue("Physics: ","ms",physics->getPhysicsTime() * 1000.0f,50.0f,profiler_cyan);
 	profiler->setValue("Present: ","ms",1000.0f * engine.ifps - present_time,50.0f,profiler_blue);
 	profiler->setValue("Allocations: ",NULL,Memory::getNumFrameAllocations(),0);
 	profiler->setValue("System: ","Mb",Memory::getMemoryUsage() / 1048576.0f,0.0f);
@@ -371,7 +375,6 @@ void Engine::set_profiler_counters() {
 		profiler->setValue("RKSurf/sec: ",NULL,render->getNumSurfaces() * engine.fps * 0.001f,0.0f);
 		profiler->setValue("RKDips/sec: ",NULL,render->getNumDips() * engine.fps * 0.001f,0.0f);
 	}
-	Physics *physics = engine.physics;
 	if(show_profiler.get() == 3 && physics) {
 		profiler->setValue("PIslands: ",NULL,physics->getNumIslands(),0);
 		profiler->setValue("PBodies: ",NULL,physics->getNumBodies(),0);

@@ -29,6 +29,7 @@
 #include "script/Variable.h"
 #include "script/bindings/ExternBase.h"
 #include "sound/SoundInterpreter.h"
+#include "world/editor/Editor.h"
 #include "world/World.h"
 #include "world/scripts/WorldInterpreter.h"
 #include "world/lights/LightInterpreter.h"
@@ -434,14 +435,15 @@ EngineInterpreter *EngineInterpreter::getSystem() {
 	return engine.interpreter;
 }
 
-// The world and the editor registry do not exist in this build, so there is
-// never a world or editor script; their hosts will be looked up here.
+/* The world and the editor registry own the hosts of their scripts; each
+ * is null while no such script is loaded.
+ */
 EngineInterpreter *EngineInterpreter::getWorld() {
 	return (engine.world) ? engine.world->getInterpreter() : NULL;
 }
 
 EngineInterpreter *EngineInterpreter::getEditor() {
-	return NULL;
+	return (engine.editor) ? engine.editor->getInterpreter() : NULL;
 }
 
 /*

@@ -151,10 +151,10 @@ void VideoMode::set_gamma(App *app) {
 }
 
 void VideoMode::dialog_error(App *app,const char *title) {
-	// the window's own dialog with the accumulated error text; the engine's
-	// GUI dialog takes over once it exists
-	const char *text = (engine.engine) ? engine.engine->getError() : "";
-	app->dialogMessage(title,text);
+	// the engine's message dialog with the accumulated error text; it falls
+	// back to the window's own dialog before the GUI exists
+	if(engine.engine) engine.engine->dialogError(title);
+	else app->dialogMessage(title,"");
 }
 
 /*

@@ -12,6 +12,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -23,6 +24,9 @@
 #include "api/Engine.h"
 #include "api/Log.h"
 #include "engine/App.h"
+#include "engine/Engine.h"
+#include "gui/Gui.h"
+#include "gui/dialogs/WidgetDialogMessage.h"
 
 #include "ApiTestUtil.h"
 
@@ -223,6 +227,52 @@ TEST(EngineApiDeathTest, EngineRunsInTheHostWindow) {
 		Velmora::Engine::shutdown();
 		_exit(3);
 	},ExitedWithCode(1),HasSubstr("Velmora::Engine::shutdown(): is not initialized\n"));
+}
+
+/* A window that refuses every mode but the 640 x 480 windowed fallback
+ * once the engine runs: the failure shows in the engine's own GUI dialog
+ * with the error text, not in the window's dialog.
+ */
+class RefusingWindow : public HostWindow {
+	public:
+		int setVideoMode(int w,int h,int f,int r) override {
+			if(refuse && !(w == 640 && h == 480 && f == 1)) return 0;
+			return HostWindow::setVideoMode(w,h,f,r);
+		}
+		int dialogMessage(const char*,const char*) override { dialogs++; return 1; }
+		int refuse = 0;
+		int dialogs = 0;
+};
+
+TEST(EngineApiDeathTest, RefusedVideoModeShowsTheEngineDialog) {
+	EngineDirs dirs;
+	EXPECT_EXIT({
+		child_setup(dirs);
+		RefusingWindow *host = new RefusingWindow();
+		Argv args(dirs.arguments());
+		Velmora::Engine *e = Velmora::Engine::init(VELMORA_VERSION,host,args.argc(),args.argv(),"velmora_api_test",nullptr);
+		CHILD_CHECK(e != nullptr);
+		CHILD_CHECK(::engine.gui != nullptr);
+		int childs = ::engine.gui->getNumChilds();
+		
+		host->refuse = 1;
+		e->runConsole("video_mode 13 && video_restart mode");
+		e->update();
+		e->render();
+		e->swap();
+		CHILD_CHECK(host->width == 640 && host->height == 480);
+		CHILD_CHECK(host->dialogs == 0);
+		CHILD_CHECK(::engine.gui->getNumChilds() == childs + 1);
+		WidgetDialogMessage *dialog = nullptr;
+		for(int i = 0; i < ::engine.gui->getNumChilds() && dialog == nullptr; i++) dialog = dynamic_cast<WidgetDialogMessage*>(::engine.gui->getChild(i));
+		CHILD_CHECK(dialog != nullptr);
+		CHILD_CHECK(strcmp(dialog->getText(),"Can't set video mode") == 0);
+		CHILD_CHECK(strstr(dialog->getMessageText(),"Engine::video_restart(): can't set ") != nullptr);
+		
+		Velmora::Engine::shutdown();
+		delete host;
+		_exit(0);
+	},ExitedWithCode(0),"");
 }
 
 /******************************************************************************\

@@ -18,10 +18,12 @@
 #include "script/Interpreter.h"
 #include "script/Variable.h"
 #include "script/bindings/ExternClassObjects.h"
+#include "world/NodeDummy.h"
 #include "api/ExternClass.h"
 #include "api/ExternFunction.h"
 #include "api/Image.h"
 #include "api/Interpreter.h"
+#include "api/Node.h"
 #include "api/Stream.h"
 
 #include "ApiTestUtil.h"
@@ -139,6 +141,24 @@ int stream_put(Velmora::Stream *stream, int value) {
 	Velmora::Stream::release(stream);
 	return ret;
 }
+
+/* Engine nodes handed between host and scripts. */
+Velmora::Node *host_node = nullptr;
+
+Velmora::Node *get_node() { return host_node; }
+
+// the name of a node that arrives, and a rename that the host makes on it
+const char *node_rename(Velmora::Node *node, const char *name) {
+	if(node == nullptr) return "none";
+	static std::string old;
+	old = node->getName();
+	node->setName(name);
+	Velmora::Node::release(node);
+	return old.c_str();
+}
+
+// the name form: a value built by the host from the interface object
+Velmora::Variable node_by_name() { return Velmora::Variable("Node", host_node); }
 
 using test_common::raised;
 
@@ -409,4 +429,61 @@ TEST_F(ExternClassStateTest, StreamsCrossAsTheEngineStreamBehindTheWrapper) {
 	h.reset();
 	Velmora::Buffer::release(buffer);
 	host_stream = nullptr;
+}
+
+/* Nodes cross like images: the script holds the engine node behind the
+ * host's interface object, under the engine's Node class, in all three
+ * forms; node methods called by the script work on the real node.
+ */
+TEST_F(ExternClassStateTest, NodesCrossAsTheEngineNodeBehindTheWrapper) {
+	add("get_node", Velmora::MakeExternFunction(get_node));
+	add("node_rename", Velmora::MakeExternFunction(node_rename));
+	add("node_by_name", Velmora::MakeExternFunction(node_by_name));
+	auto h = host(
+		"string typed() { Node n = get_node(); string ret = n.getName(); n.setName(\"script\"); return ret + \" \" + node_rename(n, \"host\"); }\n"
+		"string named() { Node n = node_by_name(); string ret = n.getName(); n.setName(\"named\"); return ret; }\n"
+		"string none() { return node_rename(0, \"x\"); }\n");
+	ASSERT_TRUE(h) << output();
+	NodeDummy node;
+	node.setName("first");
+	host_node = Velmora::MakeNodeInterface(&node);
+	
+	::Variable ret = h->getInterpreter()->runFunction("typed");
+	ASSERT_EQ(ret.getType(), VARIABLE_STRING) << output();
+	EXPECT_STREQ(ret.getString(), "first script");
+	EXPECT_STREQ(node.getName(), "host");
+	ret = h->getInterpreter()->runFunction("named");
+	ASSERT_EQ(ret.getType(), VARIABLE_STRING) << output();
+	EXPECT_STREQ(ret.getString(), "host");
+	EXPECT_STREQ(node.getName(), "named");
+	ret = h->getInterpreter()->runFunction("none");
+	EXPECT_STREQ(ret.getString(), "none");
+	
+	::Interpreter::set(h->getInterpreter());
+	{
+		Velmora::Variable by_type(typeid(Velmora::Node*), host_node);
+		Velmora::Variable by_name("Node", host_node);
+		Velmora::Variable empty(typeid(Velmora::Node*), nullptr);
+		EXPECT_EQ(by_type.getExternClassType(), typeid(::Node*));
+		EXPECT_EQ(by_name.getExternClassType(), typeid(::Node*));
+		EXPECT_EQ(by_type.getExternClassObject(typeid(::Node*)), &node);
+		EXPECT_EQ(by_name.getExternClassObject(typeid(::Node*)), &node);
+		for(Velmora::Variable *v : { &by_type, &by_name }) {
+			Velmora::Node *out = static_cast<Velmora::Node*>(v->getExternClassObject(typeid(Velmora::Node*)));
+			ASSERT_NE(out, nullptr);
+			EXPECT_NE(out, host_node);
+			EXPECT_TRUE(*out == *host_node);
+			Velmora::Node::release(out);
+		}
+		EXPECT_EQ(empty.getExternClassObject(typeid(Velmora::Node*)), nullptr);
+		EXPECT_EQ(Velmora::Variable().getExternClassObject(typeid(Velmora::Node*)), nullptr);
+		Velmora::Variable number(3);
+		EXPECT_THAT(raised([&]() { number.getExternClassObject(typeid(Velmora::Node*)); }), HasSubstr("can't convert int"));
+	}
+	::Interpreter::set(saved);
+	h.reset();
+	// the scripts never owned the node
+	EXPECT_STREQ(node.getName(), "named");
+	Velmora::Node::release(host_node);
+	host_node = nullptr;
 }

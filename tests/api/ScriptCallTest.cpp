@@ -19,6 +19,8 @@
 
 #include "engine/EngineFakes.h"
 #include "api/Engine.h"
+#include "api/ExternFunction.h"
+#include "api/Interpreter.h"
 #include "api/ScriptCalls.h"
 #include "api/Variable.h"
 
@@ -555,4 +557,76 @@ static void call_through_the_interface(const EngineDirs &dirs) {
 TEST(ScriptCallEngineDeathTest, InterfaceCallsTheSystemScript) {
 	EngineDirs dirs;
 	EXPECT_EXIT(call_through_the_interface(dirs),testing::ExitedWithCode(0),"");
+}
+
+namespace {
+
+int host_is_editor() {
+	Velmora::Engine *e = Velmora::Engine::get();
+	return (e) ? e->isEditor() : -1;
+}
+
+/* A system script that calls into the editor script, which calls back into
+ * the system script and asks the host whether it runs as the editor.
+ */
+struct EditorDirs : public api_test::EngineDirs {
+	EditorDirs() : api_test::EngineDirs("editor_system.cpp",
+		"int init() { return 1; }\n"
+		"int update() { return 1; }\n"
+		"int shutdown() { return 1; }\n"
+		"int pong(int v) { return v + 100; }\n"
+		"int ask() { return engine.editor.call(\"ping\",1); }\n"
+		"int seen() { return engine.editor.get(\"inside\"); }\n"
+		"int counter() { return engine.editor.get(\"counter\"); }\n") {
+		EXPECT_EQ(system(("mkdir -p '" + data + "core/editor'").c_str()),0);
+		std::ofstream(data + "core/editor/editor.cpp",std::ios::binary) <<
+			"int counter = 7;\n"
+			"int inside = -1;\n"
+			"int init() { return 1; }\n"
+			"int update() { return 1; }\n"
+			"int shutdown() { return 1; }\n"
+			"int ping(int v) { inside = host_is_editor(); return engine.system.call(\"pong\",v + 1) * 10; }\n";
+	}
+};
+
+} // namespace
+
+/* With the editor script loaded its host is found: calls and reads reach it
+ * from the system script and from the host, and inside it isEditor is 1.
+ */
+static void call_the_editor(const EditorDirs &dirs) {
+	api_test::child_setup(dirs);
+	Velmora::Interpreter::addExternFunction("host_is_editor",Velmora::MakeExternFunction(host_is_editor));
+	std::vector<std::string> arguments = dirs.arguments("editor_test");
+	arguments.push_back("-console_command");
+	arguments.push_back("editor_load");
+	api_test::Argv args(arguments);
+	Velmora::Engine *e = Velmora::Engine::init(VELMORA_VERSION,args.argc(),args.argv(),"velmora_editor_test",nullptr);
+	CHILD_CHECK(e != nullptr);
+	
+	CHILD_CHECK(e->isEditorLoaded() == 1);
+	CHILD_CHECK(e->isEditor() == 0);
+	// system -> editor -> system and back: (1 + 1 + 100) * 10
+	CHILD_CHECK(e->runSystem("ask").getInt() == 1020);
+	CHILD_CHECK(e->runSystem("seen").getInt() == 1);
+	CHILD_CHECK(e->runSystem("counter").getInt() == 7);
+	CHILD_CHECK(e->isEditor() == 0);
+	
+	// and from the host
+	CHILD_CHECK(e->getEditor("counter").getInt() == 7);
+	CHILD_CHECK(e->runEditor("ping",Velmora::Variable(2)).getInt() == 1030);
+	CHILD_CHECK(e->isEditor("ping",1) == 1);
+	e->pushEditor();
+	CHILD_CHECK(e->isEditor() == 1);
+	CHILD_CHECK(e->isSystem() == 0);
+	e->popEditor();
+	CHILD_CHECK(e->isEditor() == 0);
+	
+	Velmora::Engine::shutdown();
+	_exit(0);
+}
+
+TEST(ScriptCallEngineDeathTest, EditorScriptIsFoundAndCalled) {
+	EditorDirs dirs;
+	EXPECT_EXIT(call_the_editor(dirs),testing::ExitedWithCode(0),"");
 }

@@ -14,9 +14,11 @@
 #include "engine/EngineExpression.h"
 #include "engine/EngineInterpreter.h"
 #include "engine/EngineThreads.h"
+#include "game/Game.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
 #include "script/bindings/ExternClassObjects.h"
+#include "world/NodeDummy.h"
 
 namespace {
 
@@ -169,21 +171,112 @@ TEST_F(EngineExpressionTest, RunGivesTheScriptValue) {
 *
 \******************************************************************************/
 
-/* "time" is the evaluator's field, read live; without a game it stays at
- * the start value, and scripts cannot assign it.
+/* "time" is the evaluator's field, read live and set from the game clock
+ * once a frame; scripts cannot assign it.
  */
-TEST_F(EngineExpressionTest, TimeIsAFloatOfTheEvaluator) {
-	int id = add("time * 2.0");
-	expression->update();
-	Variable v = expression->runExpression(id);
+TEST_F(EngineExpressionTest, TimeIsTheGameTimeOfTheFrame) {
+	Game game;
+	engine.game = &game;
+	EngineExpression timed;
+	int id = timed.addExpression("time * 2.0");
+	ASSERT_GE(id,0);
+	
+	game.setTime(1.25f);
+	timed.update();
+	Variable v = timed.runExpression(id);
 	ASSERT_EQ(v.getType(),VARIABLE_FLOAT);
-	EXPECT_FLOAT_EQ(v.getFloat(),0.0f);
+	EXPECT_FLOAT_EQ(v.getFloat(),2.5f);
+	// the value of the frame: a later clock is seen after the next update
+	game.setTime(3.0f);
+	EXPECT_FLOAT_EQ(timed.runExpressionFloat(id),2.5f);
+	timed.update();
+	EXPECT_FLOAT_EQ(timed.runExpressionFloat(id),6.0f);
 	
 	int assign = 0;
-	std::string log = logged([&]() { assign = expression->addExpression("time = 3.0"); });
+	std::string log = logged([&]() { assign = timed.addExpression("time = 3.0"); });
 	EXPECT_EQ(assign,-1);
 	EXPECT_NE(log,"");
-	EXPECT_FLOAT_EQ(expression->runExpressionFloat(id),0.0f);
+	EXPECT_FLOAT_EQ(timed.runExpressionFloat(id),6.0f);
+	engine.game = nullptr;
+}
+
+/* "noise" and "random" are the game's: the same noise for the same point,
+ * and draws inside [from, to) that advance the game's random state.
+ */
+TEST_F(EngineExpressionTest, NoiseAndRandomOfTheGame) {
+	Game game;
+	engine.game = &game;
+	EngineExpression drawn;
+	int noise = drawn.addExpression("noise(0.3, 4.0, 2.0)");
+	int random = drawn.addExpression("random(2.0, 3.0)");
+	ASSERT_GE(noise,0);
+	ASSERT_GE(random,0);
+	EXPECT_FLOAT_EQ(drawn.runExpressionFloat(noise),game.getNoise1(0.3f,4.0f,2.0f));
+	
+	game.setSeed(12345);
+	float first = drawn.runExpressionFloat(random);
+	EXPECT_NE(game.getSeed(),12345u) << "a draw advances the game's state";
+	bool differ = false;
+	for(int i = 0; i < 50; i++) {
+		float f = drawn.runExpressionFloat(random);
+		EXPECT_GE(f,2.0f);
+		EXPECT_LT(f,3.0f);
+		differ |= (f != first);
+	}
+	EXPECT_TRUE(differ);
+	// the same seed gives the same draw
+	game.setSeed(12345);
+	EXPECT_FLOAT_EQ(drawn.runExpressionFloat(random),first);
+	engine.game = nullptr;
+}
+
+/* The node functions see the node set for the run; without one the
+ * parent and child are null and the count 0; an index past the children
+ * gives null instead of a read past the list.
+ */
+TEST_F(EngineExpressionTest, NodeFunctionsSeeTheNodeOfTheRun) {
+	int parent_is_null = add("getParent() == 0");
+	int node_is_null = add("getNode() == 0");
+	int count = add("getNumChilds()");
+	int child_name = add("{ Node c = getChild(1); return c == 0 ? \"none\" : c.getName(); }");
+	int parent_name = add("{ Node p = getParent(); return p.getName(); }");
+	int node_name = add("{ Node n = getNode(); return n.getName(); }");
+	int past = add("getChild(2) == 0 && getChild(-1) == 0");
+	
+	EXPECT_EQ(expression->runExpressionInt(parent_is_null),1);
+	EXPECT_EQ(expression->runExpressionInt(node_is_null),1);
+	EXPECT_EQ(expression->runExpressionInt(count),0);
+	EXPECT_STREQ(expression->runExpression(child_name).getString(),"none");
+	
+	NodeDummy root;
+	NodeDummy middle;
+	NodeDummy a;
+	NodeDummy b;
+	root.setName("root");
+	middle.setName("middle");
+	a.setName("a");
+	b.setName("b");
+	middle.setParent(&root);
+	a.setParent(&middle);
+	b.setParent(&middle);
+	
+	expression->setNode(&middle);
+	EXPECT_EQ(expression->getNode(),&middle);
+	EXPECT_EQ(expression->runExpressionInt(node_is_null),0);
+	EXPECT_EQ(expression->runExpressionInt(parent_is_null),0);
+	EXPECT_EQ(expression->runExpressionInt(count),2);
+	EXPECT_STREQ(expression->runExpression(child_name).getString(),"b");
+	EXPECT_STREQ(expression->runExpression(parent_name).getString(),"root");
+	EXPECT_STREQ(expression->runExpression(node_name).getString(),"middle");
+	EXPECT_EQ(expression->runExpressionInt(past),1);
+	
+	expression->setNode(&root);
+	EXPECT_EQ(expression->runExpressionInt(parent_is_null),1);
+	EXPECT_EQ(expression->runExpressionInt(count),1);
+	expression->setNode(nullptr);
+	EXPECT_EQ(expression->runExpressionInt(count),0);
+	EXPECT_EQ(expression->getParent(),nullptr);
+	EXPECT_EQ(expression->getChild(0),nullptr);
 }
 
 /* A source that does not compile gives -1 and a log with the source; the

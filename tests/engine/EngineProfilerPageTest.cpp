@@ -14,6 +14,14 @@
 
 namespace {
 
+int index_of(Profiler *profiler,const char *name) {
+	WidgetProfiler *widget = profiler->getWidget();
+	for(int i = 0; i < widget->getNumCounters(); i++) {
+		if(widget->getCounter(i)->name == name) return i;
+	}
+	return -1;
+}
+
 std::string text_of(Profiler *profiler,const char *name) {
 	WidgetProfiler *widget = profiler->getWidget();
 	for(int i = 0; i < widget->getNumCounters(); i++) {
@@ -46,6 +54,16 @@ TEST(EngineProfilerPageTest, PhysicsPageShowsIslandsAndTimes) {
 		EXPECT_EQ(text_of(engine.profiler,"PIslands: "),c.islands) << c.page;
 		EXPECT_EQ(text_of(engine.profiler,"PSimulation: "),c.simulation) << c.page;
 	}
+	// every page leads with the physics step's time, charted in cyan
+	int physics_row = index_of(engine.profiler,"Physics: ");
+	ASSERT_GE(physics_row,0);
+	EXPECT_LT(physics_row,index_of(engine.profiler,"Present: "));
+	const WidgetProfiler::Counter *counter = engine.profiler->getWidget()->getCounter(physics_row);
+	EXPECT_FLOAT_EQ(counter->value,engine.physics->getPhysicsTime() * 1000.0f);
+	EXPECT_EQ(text_of(engine.profiler,"Physics: ").substr(text_of(engine.profiler,"Physics: ").size() - 2),"ms");
+	EXPECT_EQ(counter->color.x,0.0f);
+	EXPECT_EQ(counter->color.y,1.0f);
+	EXPECT_EQ(counter->color.z,1.0f);
 	for(const char *name : { "PBodies: ", "PJoints: ", "PContacts: ", "PBroad: ", "PNarrow: ", "PUpdate: ", "PResponse: ", "PIntegrate: " }) {
 		EXPECT_NE(text_of(engine.profiler,name),"none") << name;
 	}

@@ -150,3 +150,55 @@ TEST_F(LauncherWorldScriptTest, RestoredStateKeepsTheCallbacks) {
 	EXPECT_NE(text.find("enter walker gate 0"), std::string::npos) << text;
 	EXPECT_NE(text.find("leave walker"), std::string::npos) << text;
 }
+
+namespace {
+
+// an expression node under a parent, with two children of its own; its
+// expression reports what it sees of the node, the game clock and noise
+const char *expression_world =
+	"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+	"<world version=\"1.09\">\n"
+	" <editor>\n"
+	"  <node type=\"NodeDummy\" name=\"holder\">\n"
+	"   <node type=\"WorldExpression\" name=\"thinker\">\n"
+	"    <radius>1</radius>\n"
+	"    <expression>{ Node n = getNode(); Node p = getParent(); Node c = getChild(1);\n"
+	"     float t = engine.game.getTime();\n"
+	"     float r = random(5.0, 6.0);\n"
+	"     log.message(\"expr %s %s %d %s %d %d %d %d\\n\", n.getName(), p.getName(), getNumChilds(), c.getName(), t &gt; 0.0,\n"
+	"      abs(time * 2.0 - t * 2.0) &lt; 1e-6, r &gt;= 5.0 &amp;&amp; r &lt; 6.0, noise(0.5, 4.0, 1.0) == noise(0.5, 4.0, 1.0));\n"
+	"     return 0; }</expression>\n"
+	"    <node type=\"NodeDummy\" name=\"first\"/>\n"
+	"    <node type=\"NodeDummy\" name=\"second\"/>\n"
+	"   </node>\n"
+	"  </node>\n"
+	" </editor>\n"
+	"</world>\n";
+
+// the world script keeps the node updated and quits after a few frames in
+// which the game clock runs
+const char *expression_script =
+	"Node thinker;\n"
+	"int frames = 0;\n"
+	"int init() { thinker = engine.editor.getNodeByName(\"thinker\"); return 1; }\n"
+	"int update() {\n"
+	"	engine.world.addUpdateNode(thinker);\n"
+	"	if(++frames == 6) engine.console.run(\"quit\");\n"
+	"	return 1;\n"
+	"}\n";
+
+} // namespace
+
+/* The expression of a world node sees that node, its parent and children,
+ * the game time of the frame as "time", and the game's random and noise.
+ */
+TEST_F(LauncherWorldScriptTest, ExpressionNodeSeesItsNodeAndTheGameClock) {
+	write_file(data + "e.world", expression_world);
+	write_file(data + "e.cpp", expression_script);
+	ASSERT_TRUE(exited_ok(run("world_load e"))) << err();
+	std::string text = log();
+	// once the clock has run, "time" is its time: doubled, twice the game's
+	EXPECT_NE(text.find("expr thinker holder 2 second 1 1 1 1"), std::string::npos) << text;
+	EXPECT_EQ(text.find("expr thinker holder 2 second 1 0"), std::string::npos) << text;
+	EXPECT_EQ(text.find("unknown"), std::string::npos) << text;
+}
