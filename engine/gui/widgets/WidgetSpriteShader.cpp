@@ -6,6 +6,7 @@
 #include "render/Ffp.h"
 #include "render/Render.h"
 #include "render/RenderState.h"
+#include "render/renderer/RenderRenderer.h"
 #include "render/materials/Material.h"
 #include "gui/Gui.h"
 #include "gui/widgets/WidgetSpriteShader.h"
@@ -52,6 +53,7 @@ void WidgetSpriteShader::render() {
 		return;
 	}
 	RenderState *state = render_state();
+	RenderRenderer *renderer = engine.render ? engine.render->getRenderer() : NULL;
 	GuiMaterialBase *previous = gui->getMaterial();
 	Ffp *ffp = Ffp::get();
 	int screen = (previous == NULL);
@@ -60,19 +62,26 @@ void WidgetSpriteShader::render() {
 		if(ffp) ffp->disable();
 		if(state) state->clearStates();
 	}
-	if(state) {
+	// through the renderer, so that the post shader gets the view's and the
+	// material's parameters; the GUI's matrices replace the modelview
+	if(renderer) {
+		renderer->saveState();
+		renderer->setModelview(mat4_identity);
+		renderer->setMaterial(post_pass,material);
+		renderer->setShader(post_pass,shader);
+	} else if(state) {
 		state->setMaterial(post_pass,material);
 		state->setShader(shader);
 	}
 	gui->setMaterial(gui_material);
 	WidgetSprite::render();
 	gui->setMaterial(previous);
+	if(renderer) renderer->restoreState();
+	else if(state) state->clearStates();
 	if(screen) {
 		// the Gui forgets its blend, so the next widget's reaches the device
 		gui->set_blend_func(GUI_BLEND_NONE,GUI_BLEND_NONE);
 		if(state) state->clearStates();
 		if(ffp) ffp->enable(0);
-	} else if(state) {
-		state->clearStates();
 	}
 }

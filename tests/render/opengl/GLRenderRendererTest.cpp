@@ -28,6 +28,10 @@
 #include "render/opengl/GLTextureRender.h"
 #include "render/materials/Material.h"
 #include "render/materials/MaterialManager.h"
+#include "gui/widgets/WidgetSpriteShader.h"
+#include "image/Image.h"
+#include "render/opengl/GLExt.h"
+#include "render/opengl/GLGui.h"
 
 #include <string.h>
 #include <unistd.h>
@@ -461,4 +465,47 @@ TEST_F(GLPostDriverTest, WorldFrameReachesTheWindow) {
 	EXPECT_EQ(p.b,0);
 	EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
 	test_common::logOf([&] { render->endFrame(); });
+}
+
+/* A shader sprite draws its quads through the renderer's binding of its
+ * material, so the post shader gets the view's parameters (the viewport, an
+ * identity modelview) and the material's own, besides the GUI's matrix.
+ */
+TEST_F(GLPostDriverTest, ShaderSpriteGetsTheRenderersParameters) {
+	write("sprite.vert","attribute vec4 s_attribute_0;\nuniform mat4 s_modelviewprojection;\n"
+		"void main() { gl_Position = s_modelviewprojection * s_attribute_0; }\n");
+	write("sprite.frag","uniform vec4 s_viewport;\nuniform mat4 s_modelview;\nuniform vec4 tint;\n"
+		"void main() { gl_FragColor = vec4(s_viewport.x / 640.0 * tint.x, s_viewport.y / 480.0, s_modelview[3][3], 1.0); }\n");
+	std::string out = load("<material name=\"sprite_view\"><shader pass=\"post\" vertex=\"sprite.vert\" fragment=\"sprite.frag\"/>"
+		"<parameter name=\"tint\" shared=\"1\">1 1 1 1</parameter></material>\n");
+	out += make();
+	Material *material = materials.findMaterial("sprite_view");
+	ASSERT_NE(material,nullptr) << out;
+	GLGui gui((std::string(VELMORA_TEST_SOURCE_DIR) + "/data/core/gui/").c_str());
+	gui.setSize(320,240);
+	Image image;
+	ASSERT_TRUE(image.create2D(8,8));
+	WidgetSpriteShader sprite(&gui);
+	sprite.setImage(image);
+	sprite.setWidth(64);
+	sprite.setHeight(64);
+	sprite.setMaterial(material);
+	gui.addChild(&sprite,GUI_ALIGN_LEFT | GUI_ALIGN_TOP);
+	GLExt::setViewport(0,0,320,240);
+	dlglClearColor(0.0f,0.0f,0.0f,1.0f);
+	dlglClear(GL_COLOR_BUFFER_BIT);
+	out += test_common::logOf([&] {
+		gui.update(0.05f);
+		gui.enable(320,240);
+		gui.render(-100,-100,0,0);
+		gui.disable();
+	});
+	gui.removeChild(&sprite);
+	EXPECT_EQ(out.find("can't"),std::string::npos) << out;
+	EXPECT_EQ(render->getRenderer()->getNumSavedStates(),0);
+	Pixel p = readPixel(sprite.getPositionX() + 32,240 - 1 - (sprite.getPositionY() + 32));
+	EXPECT_NEAR(p.r,128,2);
+	EXPECT_NEAR(p.g,128,2);
+	EXPECT_EQ(p.b,255);
+	EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
 }
