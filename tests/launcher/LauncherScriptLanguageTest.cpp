@@ -43,4 +43,10 @@ TEST_F(LauncherScriptLanguageTest, ClassNamesCarryTheirNamespacePath) {
 		"\tdelete c;\n");
 	EXPECT_NE(text.find("typeof [N::C] [N::M::D] [G]"), std::string::npos) << text;
 	EXPECT_NE(text.find("typeinfo [N::C 0x"), std::string::npos) << text;
+	// the second run restores the script from its compiled cache
+	ASSERT_TRUE(exists(save + "velmora.cache"));
+	int status = finish(start({ "-console_command", "quit" }));
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << err();
+	text = log();
+	EXPECT_NE(text.find("typeof [N::C] [N::M::D] [G]"), std::string::npos) << text;
 }
