@@ -385,7 +385,11 @@ void *Interpreter::get_user_class_object(int class_id,int object,int instance) c
 
 String Interpreter::get_user_class_name(int class_id) const {
 	if(class_id == -1 || find_user_class(this,class_id) == NULL) return String("user class");
-	return String(getNameSpace(bytecodeNameSpace(class_id))->getClassRecord(bytecodeIndex(class_id)).name.get());
+	// the declaring scope's path tells N::C from a global C
+	const NameSpace *scope = getNameSpace(bytecodeNameSpace(class_id));
+	String ret = scope->getPath();
+	ret += scope->getClassRecord(bytecodeIndex(class_id)).name;
+	return ret;
 }
 
 /* Every copy of an object value counts here: the class is found without

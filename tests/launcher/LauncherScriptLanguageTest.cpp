@@ -1,0 +1,52 @@
+// The script language as the system script sees it: a script's init writes
+// what it finds to the log and the run ends with a quit from the command line.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "LauncherRun.h"
+
+using namespace launcher_run;
+
+namespace {
+
+class LauncherScriptLanguageTest : public LauncherFixture {
+	protected:
+		// runs a system script whose init is the given body; the log text
+		std::string run_init(const char *pattern, const std::string &declarations, const std::string &body) {
+			std::string script = declarations +
+				"int init() {\n" + body + "\treturn 1;\n}\n"
+				"int update() { return 1; }\n"
+				"int shutdown() { return 1; }\n";
+			make_root(pattern, script);
+			int status = finish(start({ "-console_command", "quit" }));
+			EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << err();
+			return log();
+		}
+};
+
+} // namespace
+
+// a class declared in a namespace is named with the namespace path, a
+// global class by its name alone
+TEST_F(LauncherScriptLanguageTest, ClassNamesCarryTheirNamespacePath) {
+	std::string text = run_init("/tmp/velmora-scriptlang-XXXXXX",
+		"class G { int v; };\n"
+		"namespace N {\n"
+		"	class C { int v; };\n"
+		"	namespace M { class D { int v; }; }\n"
+		"}\n",
+		"\tN::C c = new N::C();\n"
+		"\tlog.message(\"typeof [%s] [%s] [%s]\\n\",typeof(c),typeof(new N::M::D()),typeof(new G()));\n"
+		"\tlog.message(\"typeinfo [%s]\\n\",typeinfo(c));\n"
+		"\tdelete c;\n");
+	EXPECT_NE(text.find("typeof [N::C] [N::M::D] [G]"), std::string::npos) << text;
+	EXPECT_NE(text.find("typeinfo [N::C 0x"), std::string::npos) << text;
+	// the second run restores the script from its compiled cache
+	ASSERT_TRUE(exists(save + "velmora.cache"));
+	int status = finish(start({ "-console_command", "quit" }));
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << err();
+	text = log();
+	EXPECT_NE(text.find("typeof [N::C] [N::M::D] [G]"), std::string::npos) << text;
+}
