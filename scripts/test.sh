@@ -32,15 +32,15 @@ test_output() {
     take { print }' "$1"
 }
 
-# A sanitizer's report, other than the leak checker's tracer dying while it
-# stops the threads at exit (that one is the machine's, not the test's).
+# A sanitizer's report, other than the leak checker's own fatal error while
+# it stops the threads at exit (a fault of the checker, not of the test).
 sanitizer_report() {
   grep -E -m 3 'ERROR: (AddressSanitizer|LeakSanitizer):|WARNING: ThreadSanitizer:|SUMMARY: (AddressSanitizer|UndefinedBehaviorSanitizer|ThreadSanitizer|LeakSanitizer)|:[0-9]+:[0-9]+: runtime error: '
 }
 
 # Runs ctest with the given selection. A test that fails gets one more try,
-# since a few are bound to the machine (timing, the leak checker's tracer);
-# a real fault fails both. What passed only on its second try is listed in
+# since a few are bound to the machine (timing on a loaded machine); a real
+# fault fails both. What passed only on its second try is listed in
 # the build folder's retried-tests.txt with its first try's last lines, and
 # a first try that ended in a sanitizer report fails the run all the same.
 ctest_with_retry() {
