@@ -23,7 +23,13 @@
 #include "base/Xml.h"
 #include "engine/EngineThreads.h"
 #include "filesystem/File.h"
+#include "gui/Splash.h"
 #include "math/Transform.h"
+#include "render/materials/Material.h"
+#include "render/null/NULLAppWindow.h"
+#include "render/null/NULLGui.h"
+#include "render/null/NULLRenderManager.h"
+#include "render/RenderManager.h"
 #include "render/materials/MaterialManager.h"
 #include "world/NodeDummy.h"
 #include "world/NodeLayer.h"
@@ -462,6 +468,63 @@ TEST_F(WorldFilesTest,WorldLibrariesFollowTheWorld) {
 	}
 	EXPECT_NE(manager.findMaterial("stone"),nullptr);
 	world()->clear();
+	engine.material_manager = nullptr;
+}
+
+// the loading screen's frames, one for each new percentage
+int splash_frames = 0;
+void countSplashFrame() { splash_frames++; }
+
+TEST_F(WorldFilesTest,WorldLoadWarmsTheWorldShadersWhenAsked) {
+	MaterialManager manager;
+	NULLRenderManager render_manager;
+	NULLAppWindow window;
+	window.setVideoMode(800,600,0,0);
+	std::string gui_dir = std::string(VELMORA_TEST_SOURCE_DIR) + "/data/core/gui/";
+	NULLGui gui(gui_dir.c_str());
+	Splash splash(&gui);
+	engine.material_manager = &manager;
+	engine.render_manager = &render_manager;
+	engine.app = &window;
+	engine.splash = &splash;
+	Splash::setFrameFunctions(countSplashFrame,nullptr);
+	std::string library = path("warm.mat");
+	writeFile(library,"<materials version=\"1.05\"><material name=\"warm\">"
+		"<shader pass=\"ambient\" object=\"mesh\" vertex=\"a.vert\" fragment=\"a.frag\"/>"
+		"<shader pass=\"post\" object=\"water\" vertex=\"b.vert\" fragment=\"b.frag\"/>"
+		"<shader pass=\"ambient\" object=\"sky\" vertex=\"c.vert\" fragment=\"c.frag\"/>"
+		"</material></materials>\n");
+	writeFile(path("w.cpp"),"int init() { return 1; }\n");
+	writeFile(path("w.world"),"<world version=\"1.09\">\n <materials><library>" + library + "</library></materials>\n"
+		" <editor><node type=\"NodeDummy\" name=\"a\"><node type=\"NodeDummy\" name=\"b\"/></node></editor>\n</world>\n");
+	struct Case {
+		int warm;
+		int loaded;
+		int frames;
+	} cases[] = {
+		// two nodes: 0, 50 and 100 percent
+		{ 0, 0, 3 },
+		// two nodes and 17 passes of the one material: 0 and 19 new percentages;
+		// the sky is left out
+		{ 1, 2, 20 },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.warm);
+		render_manager_warm_shaders.set(c.warm);
+		splash_frames = 0;
+		ASSERT_EQ(world()->loadWorld(path("w").c_str()),1);
+		Material *material = manager.findMaterial("warm");
+		ASSERT_NE(material,nullptr);
+		EXPECT_EQ(material->getNumLoadedShaders(),c.loaded);
+		EXPECT_EQ(splash_frames,c.frames);
+		EXPECT_EQ(splash.isEnabled(),0);
+		world()->clear();
+	}
+	render_manager_warm_shaders.set(0);
+	Splash::setFrameFunctions(nullptr,nullptr);
+	engine.splash = nullptr;
+	engine.app = nullptr;
+	engine.render_manager = nullptr;
 	engine.material_manager = nullptr;
 }
 

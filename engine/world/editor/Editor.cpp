@@ -8,6 +8,8 @@
 #include "world/NodeLayer.h"
 #include "world/World.h"
 #include "render/materials/Material.h"
+#include "render/materials/MaterialManager.h"
+#include "render/RenderManager.h"
 #include "math/BoundBox.h"
 #include "math/Mat4.h"
 #include "objects/Object.h"
@@ -265,14 +267,41 @@ void Editor::end_progress() {
 	if(engine.splash) engine.splash->setEnabled(0);
 }
 
+/* The materials of the world's libraries, whose shaders a world load warms
+ * so that the first frames do not stall on compiles.
+ */
+static void get_world_materials(Vector<Material*> &materials) {
+	MaterialManager *manager = engine.material_manager;
+	if(manager == 0) return;
+	for(int i = 0; i < manager->getNumWorldLibraries(); i++) {
+		int library = manager->findLibrary(manager->getWorldLibraryName(i));
+		if(library == -1) continue;
+		for(int j = 0; j < manager->getNumMaterials(library); j++) {
+			Material *material = manager->getMaterial(library,j);
+			if(material) materials.append(material);
+		}
+	}
+}
+
 int Editor::loadWorld(const Xml *xml) {
 	reload_flag = 1;
 	clearBuffers();
-	begin_progress(count_nodes(xml));
+	Vector<Material*> materials;
+	if(render_manager_warm_shaders.get()) get_world_materials(materials);
+	begin_progress(count_nodes(xml) + materials.size() * Material::NUM_PASSES);
 	for(int i = 0; i < xml->getNumChilds(); i++) {
 		const Xml *x = xml->getChild(i);
 		if(x->getName() != "node") continue;
 		load_tree("load_world",x,1,1);
+	}
+	// the sky is drawn by its own path and is not warmed
+	for(int i = 0; i < materials.size(); i++) {
+		for(int pass = 0; pass < Material::NUM_PASSES; pass++) {
+			for(int type = Node::OBJECT_BEGIN; type < Node::OBJECT_SKY; type++) {
+				materials[i]->getShader(pass,type);
+			}
+			step_progress();
+		}
 	}
 	end_progress();
 	return 1;
