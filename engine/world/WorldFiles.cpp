@@ -186,9 +186,10 @@ int World::load_world(const char *n) {
 		return 0;
 	}
 	
-	Node::updateNodes(engine.ifps);
+	float ifps = get_ifps();
+	Node::updateNodes(ifps);
 	if(engine.threads) engine.threads->lockWorld();
-	Node::flushNodes(engine.ifps);
+	Node::flushNodes(ifps);
 	if(engine.threads) engine.threads->unlockWorld();
 	
 	return 1;
@@ -239,7 +240,7 @@ int World::addWorld(const char *path) {
 	}
 	Log::message("Loading \"%s\" %dms\n",path,(int)((Timer::getTime() - begin) / 1000));
 	if(engine.editor) {
-		for(int i = first; i < engine.editor->getNumNodes(); i++) engine.editor->getNode(i)->update(engine.ifps);
+		for(int i = first; i < engine.editor->getNumNodes(); i++) engine.editor->getNode(i)->update(get_ifps());
 	}
 	return 1;
 }
@@ -638,7 +639,7 @@ int World::restore_state(const File &file) {
 		engine.controls->restoreState(file);
 	}
 	
-	for(int i = 0; i < update_nodes.size(); i++) update_nodes[i]->update(engine.ifps);
+	for(int i = 0; i < update_nodes.size(); i++) update_nodes[i]->update(get_ifps());
 	loaded = 1;
 	editable = 1;
 	return 1;
