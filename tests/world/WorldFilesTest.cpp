@@ -25,6 +25,7 @@
 #include "filesystem/File.h"
 #include "gui/Splash.h"
 #include "math/Transform.h"
+#include "players/Player.h"
 #include "render/materials/Material.h"
 #include "render/null/NULLAppWindow.h"
 #include "render/null/NULLGui.h"
@@ -429,16 +430,27 @@ TEST_F(WorldFilesTest,WorldLibrariesFollowTheWorld) {
 	MaterialManager manager;
 	engine.material_manager = &manager;
 	std::string library = path("lib.mat");
+	std::string properties = path("lib.prop");
 	writeFile(library,"<materials version=\"1.05\"><material name=\"stone\"/></materials>\n");
+	writeFile(properties,"<properties version=\"1.00\"><property name=\"loose\"/></properties>\n");
 	writeFile(path("w.cpp"),"int init() { return 1; }\n");
-	writeFile(path("w.world"),"<world version=\"1.09\">\n <materials><library>" + library + "</library></materials>\n</world>\n");
+	writeFile(path("w.world"),"<world version=\"1.09\">\n <materials><library>" + library + "</library></materials>\n"
+		" <properties><library>" + properties + "</library></properties>\n"
+		" <editor><node type=\"NodeDummy\" name=\"held\" property=\"loose\"/></editor>\n</world>\n");
 	std::string name = path("w");
 	ASSERT_EQ(world()->loadWorld(name.c_str()),1);
 	EXPECT_NE(manager.findMaterial("stone"),nullptr);
 	EXPECT_EQ(manager.getNumWorldLibraries(),1);
+	ASSERT_NE(editor()->getNodeByName("held"),nullptr);
+	EXPECT_STREQ(editor()->getNodeByName("held")->getPropertyName(),"loose");
 	ASSERT_EQ(world()->saveWorld(),1);
 	EXPECT_NE(readFile(path("w.world")).find("<library>" + library + "</library>"),std::string::npos);
 	
+	// the editor camera in the update list is no node of the saved world
+	Player camera;
+	editor()->setPlayer(&camera);
+	world()->addUpdateNode(&camera);
+	world()->addUpdateNode(editor()->getNodeByName("held"));
 	std::string state = path("w.state");
 	{
 		File file;
@@ -447,26 +459,33 @@ TEST_F(WorldFilesTest,WorldLibrariesFollowTheWorld) {
 	}
 	world()->clear();
 	EXPECT_EQ(manager.getNumLibraries(),0) << "cleared with the world";
-	// the library block comes first; the world name after it is made relative
+	EXPECT_EQ(engine.property_manager->findProperty("loose"),nullptr) << "cleared with the world";
+	// the name and the distance, then the libraries before the nodes; the
+	// world name is made relative
 	std::string data = readFile(state);
 	auto int_at = [&](size_t offset) { int v = 0; memcpy(&v,data.data() + offset,4); return v; };
-	ASSERT_EQ(int_at(0),1);
-	int library_length = int_at(4);
-	EXPECT_EQ(std::string(data.data() + 8),library);
-	size_t at = 8 + library_length;
-	int name_length = int_at(at);
-	std::string fixed = data.substr(0,at);
+	int name_length = int_at(0);
+	size_t at = 4 + name_length + 4;
+	ASSERT_EQ(int_at(at),1);
+	EXPECT_EQ(std::string(data.data() + at + 8),library);
+	std::string fixed;
 	int relative_length = 2;
 	fixed.append((const char*)&relative_length,4);
 	fixed.append("w",2);
-	fixed.append(data.substr(at + 4 + name_length));
+	fixed.append(data.substr(4 + name_length));
 	writeFile(state,fixed);
 	{
 		File file;
 		ASSERT_EQ(file.open(state.c_str(),"rb"),1);
-		ASSERT_EQ(world()->restoreState(file),1);
+		std::string log = logOf([&] { ASSERT_EQ(world()->restoreState(file),1); });
+		EXPECT_EQ(log.find("can't find"),std::string::npos) << log;
 	}
 	EXPECT_NE(manager.findMaterial("stone"),nullptr);
+	Node *held = editor()->getNodeByName("held");
+	ASSERT_NE(held,nullptr);
+	EXPECT_STREQ(held->getPropertyName(),"loose") << "the node finds its world property again";
+	ASSERT_EQ(world()->getNumUpdateNodes(),1);
+	EXPECT_EQ(world()->getUpdateNode(0),held);
 	world()->clear();
 	engine.material_manager = nullptr;
 }
