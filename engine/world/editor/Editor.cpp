@@ -15,6 +15,8 @@
 #include "objects/Object.h"
 #include "players/Player.h"
 #include "render/renderer/Visualizer.h"
+#include "terrain/ObjectTerrain.h"
+#include "terrain/Terrain.h"
 #include "base/Log.h"
 #include "base/Stream.h"
 #include "base/Xml.h"
@@ -412,6 +414,17 @@ static int is_drawn(Object *object,int surface) {
 	return 0;
 }
 
+/* The terrain is picked with its holes solid: the editor must reach the
+ * ground it is cutting holes into.
+ */
+static int pick_surface(Object *object,const vec3 &p0,const vec3 &p1,int surface,vec3 &point,vec4 &plane,int &triangle) {
+	if(object->getType() != Node::OBJECT_TERRAIN) return object->getIntersection(p0,p1,point,plane,triangle,surface);
+	Terrain *terrain = static_cast<ObjectTerrain*>(object)->getTerrain();
+	if(terrain == 0 || terrain->getIntersection(p0,p1,0,point,plane) == 0) return 0;
+	triangle = 0;
+	return 1;
+}
+
 static float distance2(const vec3 &a,const vec3 &b) {
 	vec3 d = a - b;
 	return d.x * d.x + d.y * d.y + d.z * d.z;
@@ -446,7 +459,7 @@ Node *Editor::getIntersection(const vec3 &p0,const vec3 &p1,const Vector<Node*> 
 			vec3 hit;
 			vec4 plane;
 			int triangle = -1;
-			if(object->getIntersection(l0,iworld * point,hit,plane,triangle,s) == 0) continue;
+			if(pick_surface(object,l0,iworld * point,s,hit,plane,triangle) == 0) continue;
 			hit = world * hit;
 			if(distance2(hit,p0) < distance2(point,p0)) {
 				point = hit;
