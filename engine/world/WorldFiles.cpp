@@ -413,9 +413,7 @@ int World::loadNodes(const char *path,Vector<Node*> &nodes) {
 		Log::error("World::loadNodes(): \"%s\" node file includes itself\n",path);
 		return 0;
 	}
-	for(int i = 0; i < xml.getNumChilds(); i++) {
-		if(xml.getChild(i)->getName() == "properties" && engine.property_manager) engine.property_manager->loadNode(xml.getChild(i));
-	}
+	// only the "node" children: a node list carries no libraries
 	loading.append(key);
 	int ret = (engine.editor) ? engine.editor->loadNodes(&xml,nodes) : 0;
 	loading.remove(key);

@@ -110,8 +110,14 @@ TEST_F(WorldFilesTest,LoadNodeReadsOnceAndHandsOutCopies) {
 }
 
 TEST_F(WorldFilesTest,LoadNodesReturnsEveryRootInFileOrder) {
+	// the roots only: a library block beside them is not read
+	std::string properties = path("extra.prop");
+	writeFile(properties,"<properties version=\"1.00\"><property name=\"extra\"/></properties>\n");
+	writeFile(path("two.node"),std::string("<nodes version=\"1.09\">\n <properties><library>") + properties + "</library></properties>\n" +
+		(strstr(two_roots,"\n") + 1));
 	Vector<Node*> nodes;
 	ASSERT_EQ(world()->loadNodes(path("two.node").c_str(),nodes),1);
+	EXPECT_EQ(engine.property_manager->findProperty("extra"),nullptr);
 	ASSERT_EQ(nodes.size(),2);
 	EXPECT_STREQ(nodes[0]->getName(),"a");
 	EXPECT_STREQ(nodes[1]->getName(),"b");
