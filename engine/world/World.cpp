@@ -194,6 +194,10 @@ struct WorldUpdateJob : public EngineJobBase {
 
 /*
  */
+float World::get_ifps() const {
+	return (engine.game) ? engine.game->getIFps() : engine.ifps;
+}
+
 void World::update() {
 	
 	if(loaded == 0) return;
@@ -211,9 +215,7 @@ void World::update() {
 	
 	purge(frame,frame,previous);
 	
-	// the game clock's frame time: a fixed step or a time scale reaches the
-	// nodes as it reaches the physics
-	float ifps = (engine.game) ? engine.game->getIFps() : engine.ifps;
+	float ifps = get_ifps();
 	
 	// particle nodes go to the job threads when there are processors for them
 	int cpus = (world_cpu_count > 0) ? world_cpu_count : SystemInfo::getCPUCount();

@@ -169,6 +169,9 @@ class VELMORA_API World {
 		int load_world(const char *name);
 		int restore_state(const File &file);
 		int run_world_function(const char *name);
+		// the game clock's frame time: a fixed step or a time scale reaches the
+		// nodes as it reaches the physics
+		float get_ifps() const;
 		void purge(int frame,int stamp_kept,int stamp_check);
 		void delete_cache(Node *node);
 		void load_world_command(const char *name);

@@ -17,6 +17,7 @@
 #include "world/Node.h"
 #include "world/spatial/WorldSpatial.h"
 #include "players/ControlsApp.h"
+#include "players/Player.h"
 #include "base/Dir.h"
 #include "base/Log.h"
 #include "base/Timer.h"
@@ -186,9 +187,10 @@ int World::load_world(const char *n) {
 		return 0;
 	}
 	
-	Node::updateNodes(engine.ifps);
+	float ifps = get_ifps();
+	Node::updateNodes(ifps);
 	if(engine.threads) engine.threads->lockWorld();
-	Node::flushNodes(engine.ifps);
+	Node::flushNodes(ifps);
 	if(engine.threads) engine.threads->unlockWorld();
 	
 	return 1;
@@ -239,7 +241,7 @@ int World::addWorld(const char *path) {
 	}
 	Log::message("Loading \"%s\" %dms\n",path,(int)((Timer::getTime() - begin) / 1000));
 	if(engine.editor) {
-		for(int i = first; i < engine.editor->getNumNodes(); i++) engine.editor->getNode(i)->update(engine.ifps);
+		for(int i = first; i < engine.editor->getNumNodes(); i++) engine.editor->getNode(i)->update(get_ifps());
 	}
 	return 1;
 }
@@ -411,9 +413,7 @@ int World::loadNodes(const char *path,Vector<Node*> &nodes) {
 		Log::error("World::loadNodes(): \"%s\" node file includes itself\n",path);
 		return 0;
 	}
-	for(int i = 0; i < xml.getNumChilds(); i++) {
-		if(xml.getChild(i)->getName() == "properties" && engine.property_manager) engine.property_manager->loadNode(xml.getChild(i));
-	}
+	// only the "node" children: a node list carries no libraries
 	loading.append(key);
 	int ret = (engine.editor) ? engine.editor->loadNodes(&xml,nodes) : 0;
 	loading.remove(key);
@@ -540,19 +540,22 @@ int World::saveState(const File &file) {
 		return 0;
 	}
 	Log::message("Saving \"%s\" world state to \"%s\" file\n",name.get(),file.getName());
-	// the libraries first: restored nodes find their materials by name
-	if(engine.material_manager) engine.material_manager->saveState(file);
 	file.writeString(name.get());
 	file.writeFloat(distance);
-	if(engine.editor && engine.editor->saveState(file) == 0) return 0;
+	// the libraries before the nodes: restored nodes find their materials
+	// and properties by name
+	if(engine.material_manager && engine.material_manager->saveState(file) == 0) return 0;
 	if(engine.property_manager && engine.property_manager->saveState(file) == 0) return 0;
+	if(engine.editor && engine.editor->saveState(file) == 0) return 0;
 	if(interpreter->saveState(file) == 0) return 0;
 	if(engine.game && engine.game->saveState(file) == 0) return 0;
 	if(Node::saveNodesHierarchy(file) == 0) return 0;
+	// the editor camera is no node of the world: it is not restored
+	const Node *camera = (engine.editor) ? engine.editor->getPlayer() : 0;
 	file.writeInt(update_nodes.size());
 	for(int i = 0; i < update_nodes.size(); i++) {
 		Node *node = update_nodes[i];
-		if(isRemovedNode(node)) {
+		if(isRemovedNode(node) || (camera && node == camera)) {
 			file.writeUChar(0);
 		} else {
 			file.writeUChar(1);
@@ -593,8 +596,6 @@ int World::restore_state(const File &file) {
 	
 	clear();
 	
-	if(engine.material_manager) engine.material_manager->restoreState(file);
-	
 	String saved_name = file.readString();
 	if(is_safe_name(saved_name.get()) == 0) {
 		Log::error("World::restoreState(): bad world name \"%s\"\n",saved_name.get());
@@ -604,10 +605,11 @@ int World::restore_state(const File &file) {
 	setDistance(file.readFloat());
 	Log::message("Restoring \"%s\" world state from \"%s\" file\n",name.get(),file.getName());
 	
+	if(engine.material_manager && engine.material_manager->restoreState(file) == 0) return 0;
+	if(engine.property_manager && engine.property_manager->restoreState(file) == 0) return 0;
 	if(engine.editor && engine.editor->restoreState(file) == 0) return 0;
 	
 	interpreter = new EngineInterpreter();
-	if(engine.property_manager && engine.property_manager->restoreState(file) == 0) return 0;
 	if(interpreter->restoreState(file) == 0) return 0;
 	if(engine.game && engine.game->restoreState(file) == 0) return 0;
 	
@@ -638,7 +640,7 @@ int World::restore_state(const File &file) {
 		engine.controls->restoreState(file);
 	}
 	
-	for(int i = 0; i < update_nodes.size(); i++) update_nodes[i]->update(engine.ifps);
+	for(int i = 0; i < update_nodes.size(); i++) update_nodes[i]->update(get_ifps());
 	loaded = 1;
 	editable = 1;
 	return 1;

@@ -23,7 +23,14 @@
 #include "base/Xml.h"
 #include "engine/EngineThreads.h"
 #include "filesystem/File.h"
+#include "gui/Splash.h"
 #include "math/Transform.h"
+#include "players/Player.h"
+#include "render/materials/Material.h"
+#include "render/null/NULLAppWindow.h"
+#include "render/null/NULLGui.h"
+#include "render/null/NULLRenderManager.h"
+#include "render/RenderManager.h"
 #include "render/materials/MaterialManager.h"
 #include "world/NodeDummy.h"
 #include "world/NodeLayer.h"
@@ -103,8 +110,14 @@ TEST_F(WorldFilesTest,LoadNodeReadsOnceAndHandsOutCopies) {
 }
 
 TEST_F(WorldFilesTest,LoadNodesReturnsEveryRootInFileOrder) {
+	// the roots only: a library block beside them is not read
+	std::string properties = path("extra.prop");
+	writeFile(properties,"<properties version=\"1.00\"><property name=\"extra\"/></properties>\n");
+	writeFile(path("two.node"),std::string("<nodes version=\"1.09\">\n <properties><library>") + properties + "</library></properties>\n" +
+		(strstr(two_roots,"\n") + 1));
 	Vector<Node*> nodes;
 	ASSERT_EQ(world()->loadNodes(path("two.node").c_str(),nodes),1);
+	EXPECT_EQ(engine.property_manager->findProperty("extra"),nullptr);
 	ASSERT_EQ(nodes.size(),2);
 	EXPECT_STREQ(nodes[0]->getName(),"a");
 	EXPECT_STREQ(nodes[1]->getName(),"b");
@@ -423,16 +436,27 @@ TEST_F(WorldFilesTest,WorldLibrariesFollowTheWorld) {
 	MaterialManager manager;
 	engine.material_manager = &manager;
 	std::string library = path("lib.mat");
+	std::string properties = path("lib.prop");
 	writeFile(library,"<materials version=\"1.05\"><material name=\"stone\"/></materials>\n");
+	writeFile(properties,"<properties version=\"1.00\"><property name=\"loose\"/></properties>\n");
 	writeFile(path("w.cpp"),"int init() { return 1; }\n");
-	writeFile(path("w.world"),"<world version=\"1.09\">\n <materials><library>" + library + "</library></materials>\n</world>\n");
+	writeFile(path("w.world"),"<world version=\"1.09\">\n <materials><library>" + library + "</library></materials>\n"
+		" <properties><library>" + properties + "</library></properties>\n"
+		" <editor><node type=\"NodeDummy\" name=\"held\" property=\"loose\"/></editor>\n</world>\n");
 	std::string name = path("w");
 	ASSERT_EQ(world()->loadWorld(name.c_str()),1);
 	EXPECT_NE(manager.findMaterial("stone"),nullptr);
 	EXPECT_EQ(manager.getNumWorldLibraries(),1);
+	ASSERT_NE(editor()->getNodeByName("held"),nullptr);
+	EXPECT_STREQ(editor()->getNodeByName("held")->getPropertyName(),"loose");
 	ASSERT_EQ(world()->saveWorld(),1);
 	EXPECT_NE(readFile(path("w.world")).find("<library>" + library + "</library>"),std::string::npos);
 	
+	// the editor camera in the update list is no node of the saved world
+	Player camera;
+	editor()->setPlayer(&camera);
+	world()->addUpdateNode(&camera);
+	world()->addUpdateNode(editor()->getNodeByName("held"));
 	std::string state = path("w.state");
 	{
 		File file;
@@ -441,27 +465,91 @@ TEST_F(WorldFilesTest,WorldLibrariesFollowTheWorld) {
 	}
 	world()->clear();
 	EXPECT_EQ(manager.getNumLibraries(),0) << "cleared with the world";
-	// the library block comes first; the world name after it is made relative
+	EXPECT_EQ(engine.property_manager->findProperty("loose"),nullptr) << "cleared with the world";
+	// the name and the distance, then the libraries before the nodes; the
+	// world name is made relative
 	std::string data = readFile(state);
 	auto int_at = [&](size_t offset) { int v = 0; memcpy(&v,data.data() + offset,4); return v; };
-	ASSERT_EQ(int_at(0),1);
-	int library_length = int_at(4);
-	EXPECT_EQ(std::string(data.data() + 8),library);
-	size_t at = 8 + library_length;
-	int name_length = int_at(at);
-	std::string fixed = data.substr(0,at);
+	int name_length = int_at(0);
+	size_t at = 4 + name_length + 4;
+	ASSERT_EQ(int_at(at),1);
+	EXPECT_EQ(std::string(data.data() + at + 8),library);
+	std::string fixed;
 	int relative_length = 2;
 	fixed.append((const char*)&relative_length,4);
 	fixed.append("w",2);
-	fixed.append(data.substr(at + 4 + name_length));
+	fixed.append(data.substr(4 + name_length));
 	writeFile(state,fixed);
 	{
 		File file;
 		ASSERT_EQ(file.open(state.c_str(),"rb"),1);
-		ASSERT_EQ(world()->restoreState(file),1);
+		std::string log = logOf([&] { ASSERT_EQ(world()->restoreState(file),1); });
+		EXPECT_EQ(log.find("can't find"),std::string::npos) << log;
 	}
 	EXPECT_NE(manager.findMaterial("stone"),nullptr);
+	Node *held = editor()->getNodeByName("held");
+	ASSERT_NE(held,nullptr);
+	EXPECT_STREQ(held->getPropertyName(),"loose") << "the node finds its world property again";
+	ASSERT_EQ(world()->getNumUpdateNodes(),1);
+	EXPECT_EQ(world()->getUpdateNode(0),held);
 	world()->clear();
+	engine.material_manager = nullptr;
+}
+
+// the loading screen's frames, one for each new percentage
+int splash_frames = 0;
+void countSplashFrame() { splash_frames++; }
+
+TEST_F(WorldFilesTest,WorldLoadWarmsTheWorldShadersWhenAsked) {
+	MaterialManager manager;
+	NULLRenderManager render_manager;
+	NULLAppWindow window;
+	window.setVideoMode(800,600,0,0);
+	std::string gui_dir = std::string(VELMORA_TEST_SOURCE_DIR) + "/data/core/gui/";
+	NULLGui gui(gui_dir.c_str());
+	Splash splash(&gui);
+	engine.material_manager = &manager;
+	engine.render_manager = &render_manager;
+	engine.app = &window;
+	engine.splash = &splash;
+	Splash::setFrameFunctions(countSplashFrame,nullptr);
+	std::string library = path("warm.mat");
+	writeFile(library,"<materials version=\"1.05\"><material name=\"warm\">"
+		"<shader pass=\"ambient\" object=\"mesh\" vertex=\"a.vert\" fragment=\"a.frag\"/>"
+		"<shader pass=\"post\" object=\"water\" vertex=\"b.vert\" fragment=\"b.frag\"/>"
+		"<shader pass=\"ambient\" object=\"sky\" vertex=\"c.vert\" fragment=\"c.frag\"/>"
+		"</material></materials>\n");
+	writeFile(path("w.cpp"),"int init() { return 1; }\n");
+	writeFile(path("w.world"),"<world version=\"1.09\">\n <materials><library>" + library + "</library></materials>\n"
+		" <editor><node type=\"NodeDummy\" name=\"a\"><node type=\"NodeDummy\" name=\"b\"/></node></editor>\n</world>\n");
+	struct Case {
+		int warm;
+		int loaded;
+		int frames;
+	} cases[] = {
+		// two nodes: 0, 50 and 100 percent
+		{ 0, 0, 3 },
+		// two nodes and 17 passes of the one material: 0 and 19 new percentages;
+		// the sky is left out
+		{ 1, 2, 20 },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.warm);
+		render_manager_warm_shaders.set(c.warm);
+		splash_frames = 0;
+		ASSERT_EQ(world()->loadWorld(path("w").c_str()),1);
+		Material *material = manager.findMaterial("warm");
+		ASSERT_NE(material,nullptr);
+		EXPECT_EQ(material->getNumLoadedShaders(),c.loaded);
+		EXPECT_EQ(splash_frames,c.frames);
+		EXPECT_EQ(splash.isEnabled(),0);
+		world()->clear();
+	}
+	render_manager_warm_shaders.set(0);
+	Splash::setFrameFunctions(nullptr,nullptr);
+	engine.splash = nullptr;
+	engine.app = nullptr;
+	engine.render_manager = nullptr;
 	engine.material_manager = nullptr;
 }
 

@@ -18,6 +18,8 @@
 #include "render/null/NULLAppWindow.h"
 #include "render/null/NULLRenderManager.h"
 #include "world/NodeDummy.h"
+#include "terrain/ObjectTerrain.h"
+#include "../terrain/TerrainTestUtil.h"
 
 using namespace world_test;
 
@@ -222,15 +224,23 @@ namespace {
 
 // a material drawn in the given pass only, with do-nothing programs
 struct DrawnMaterial {
-	explicit DrawnMaterial(int pass) {
+	explicit DrawnMaterial(int pass,const char *object = "mesh") {
 		Xml xml("material","name=drawn");
 		Xml *shader = xml.addChild("shader");
 		shader->setArg("pass",material.get_render_pass_name(pass));
-		shader->setArg("object","mesh");
+		shader->setArg("object",object);
 		shader->setArg("vertex","drawn.vert");
 		material.load(&xml);
 	}
 	Material material;
+};
+
+// a terrain object drawn with the test's material
+class DrawnTerrain : public ObjectTerrain {
+	public:
+		explicit DrawnTerrain(const char *name) : ObjectTerrain(name) { }
+		Material *getMaterial(int) const override { return material; }
+		Material *material = nullptr;
 };
 
 } // namespace
@@ -281,5 +291,45 @@ TEST_F(WorldQueriesTest,PickingTakesDrawnSurfacesAndGrips) {
 	engine.visualizer->clear();
 	engine.visualizer->clear();
 	engine.app = app;
+	engine.render_manager = nullptr;
+}
+
+TEST_F(WorldQueriesTest,PickingTakesTerrainHolesAsSolid) {
+	NULLRenderManager manager;
+	engine.render_manager = &manager;
+	terrain_test::Folder folder;
+	std::string name = folder.file("ground");
+	{
+		terrain_test::RecordingTerrain terrain;
+		ASSERT_TRUE(terrain.create(257,257,1.0f,10.0f));
+		for(int y = 8; y <= 12; y++) {
+			for(int x = 8; x <= 12; x++) terrain.setHole(x,y,1);
+		}
+		ASSERT_EQ(terrain.save(name.c_str()),1);
+	}
+	DrawnMaterial drawn(4,"terrain");
+	{
+		DrawnTerrain ground(name.c_str());
+		ASSERT_NE(ground.getTerrain(),nullptr);
+		ground.material = &drawn.material;
+		engine.world->getSpatial()->update();
+		vec3 p0(10.0f,10.0f,50.0f),p1(10.0f,10.0f,-50.0f);
+		vec3 point,normal;
+		int surface = -1;
+		// the object's own ray test falls through the hole; the editor's
+		// picking does not
+		vec4 plane;
+		int triangle = -1;
+		EXPECT_EQ(ground.getIntersection(p0,p1,point,plane,triangle,0),0);
+		EXPECT_EQ(engine.editor->getIntersection(p0,p1,point,normal,surface),&ground);
+		EXPECT_NEAR(point.z,0.0f,1e-3f);
+		EXPECT_GT(normal.z,0.99f);
+		EXPECT_EQ(surface,0);
+		// away from the hole both find the ground
+		p0 = vec3(100.0f,100.0f,50.0f);
+		p1 = vec3(100.0f,100.0f,-50.0f);
+		EXPECT_EQ(engine.editor->getIntersection(p0,p1,point,normal,surface),&ground);
+		EXPECT_NEAR(point.z,0.0f,1e-3f);
+	}
 	engine.render_manager = nullptr;
 }

@@ -1,10 +1,19 @@
-// The frame time the world hands its nodes: the game clock's, so a fixed
-// game step or a time scale moves the nodes as it moves the physics; the
-// engine's own frame time only when there is no game clock.
+// The frame time the world hands its nodes, each frame and at the end of a
+// load or restore: the game clock's, so a fixed game step or a time scale
+// moves the nodes as it moves the physics; the engine's own frame time only
+// when there is no game clock.
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "WorldFixture.h"
+#include "filesystem/File.h"
 #include "game/Game.h"
 #include "world/NodeDummy.h"
 
@@ -55,4 +64,56 @@ TEST_F(WorldUpdateClockTest, NodesUpdateWithTheGameClock) {
 		engine.game = nullptr;
 		delete game;
 	}
+}
+
+// a world whose game block fixes the step: the updates that end a load and
+// a restore take that step, not the engine's frame time
+TEST_F(WorldUpdateClockTest, LoadAndRestoreUpdateWithTheGameClock) {
+	char pattern[] = "/tmp/velmora-clock-XXXXXX";
+	ASSERT_NE(mkdtemp(pattern),nullptr);
+	std::string dir = pattern;
+	std::string base = dir + "/w";
+	FILE *file = fopen((base + ".cpp").c_str(),"wb");
+	ASSERT_NE(file,nullptr);
+	fputs("int init() { return 1; }\n",file);
+	fclose(file);
+	file = fopen((base + ".world").c_str(),"wb");
+	ASSERT_NE(file,nullptr);
+	fputs("<world version=\"1.09\"><game><ifps>0.02</ifps></game></world>\n",file);
+	fclose(file);
+	Game game;
+	engine.game = &game;
+	engine.ifps = 0.004f;
+	Recorder node;
+	ASSERT_EQ(engine.world->loadWorld(base.c_str()),1);
+	EXPECT_FLOAT_EQ(node.seen,0.02f) << "load";
+	
+	engine.world->addUpdateNode(&node);
+	std::string state = dir + "/state";
+	{
+		File out;
+		ASSERT_EQ(out.open(state.c_str(),"wb"),1);
+		ASSERT_EQ(engine.world->saveState(out),1);
+	}
+	// a restored world name must be relative
+	std::ifstream in(state,std::ios::binary);
+	std::string data((std::istreambuf_iterator<char>(in)),std::istreambuf_iterator<char>());
+	int length = *(const int*)data.data();
+	int relative = 2;
+	std::string fixed((const char*)&relative,4);
+	fixed.append("w",2);
+	fixed.append(data.substr(4 + length));
+	std::ofstream(state,std::ios::binary | std::ios::trunc) << fixed;
+	node.seen = -1.0f;
+	engine.frame++;
+	{
+		File source;
+		ASSERT_EQ(source.open(state.c_str(),"rb"),1);
+		ASSERT_EQ(engine.world->restoreState(source),1);
+	}
+	EXPECT_FLOAT_EQ(node.seen,0.02f) << "restore";
+	engine.world->clear();
+	engine.game = nullptr;
+	std::string command = "rm -rf '" + dir + "'";
+	EXPECT_EQ(system(command.c_str()),0);
 }

@@ -8,11 +8,15 @@
 #include "world/NodeLayer.h"
 #include "world/World.h"
 #include "render/materials/Material.h"
+#include "render/materials/MaterialManager.h"
+#include "render/RenderManager.h"
 #include "math/BoundBox.h"
 #include "math/Mat4.h"
 #include "objects/Object.h"
 #include "players/Player.h"
 #include "render/renderer/Visualizer.h"
+#include "terrain/ObjectTerrain.h"
+#include "terrain/Terrain.h"
 #include "base/Log.h"
 #include "base/Stream.h"
 #include "base/Xml.h"
@@ -265,14 +269,41 @@ void Editor::end_progress() {
 	if(engine.splash) engine.splash->setEnabled(0);
 }
 
+/* The materials of the world's libraries, whose shaders a world load warms
+ * so that the first frames do not stall on compiles.
+ */
+static void get_world_materials(Vector<Material*> &materials) {
+	MaterialManager *manager = engine.material_manager;
+	if(manager == 0) return;
+	for(int i = 0; i < manager->getNumWorldLibraries(); i++) {
+		int library = manager->findLibrary(manager->getWorldLibraryName(i));
+		if(library == -1) continue;
+		for(int j = 0; j < manager->getNumMaterials(library); j++) {
+			Material *material = manager->getMaterial(library,j);
+			if(material) materials.append(material);
+		}
+	}
+}
+
 int Editor::loadWorld(const Xml *xml) {
 	reload_flag = 1;
 	clearBuffers();
-	begin_progress(count_nodes(xml));
+	Vector<Material*> materials;
+	if(render_manager_warm_shaders.get()) get_world_materials(materials);
+	begin_progress(count_nodes(xml) + materials.size() * Material::NUM_PASSES);
 	for(int i = 0; i < xml->getNumChilds(); i++) {
 		const Xml *x = xml->getChild(i);
 		if(x->getName() != "node") continue;
 		load_tree("load_world",x,1,1);
+	}
+	// the sky is drawn by its own path and is not warmed
+	for(int i = 0; i < materials.size(); i++) {
+		for(int pass = 0; pass < Material::NUM_PASSES; pass++) {
+			for(int type = Node::OBJECT_BEGIN; type < Node::OBJECT_SKY; type++) {
+				materials[i]->getShader(pass,type);
+			}
+			step_progress();
+		}
 	}
 	end_progress();
 	return 1;
@@ -383,6 +414,17 @@ static int is_drawn(Object *object,int surface) {
 	return 0;
 }
 
+/* The terrain is picked with its holes solid: the editor must reach the
+ * ground it is cutting holes into.
+ */
+static int pick_surface(Object *object,const vec3 &p0,const vec3 &p1,int surface,vec3 &point,vec4 &plane,int &triangle) {
+	if(object->getType() != Node::OBJECT_TERRAIN) return object->getIntersection(p0,p1,point,plane,triangle,surface);
+	Terrain *terrain = static_cast<ObjectTerrain*>(object)->getTerrain();
+	if(terrain == 0 || terrain->getIntersection(p0,p1,0,point,plane) == 0) return 0;
+	triangle = 0;
+	return 1;
+}
+
 static float distance2(const vec3 &a,const vec3 &b) {
 	vec3 d = a - b;
 	return d.x * d.x + d.y * d.y + d.z * d.z;
@@ -417,7 +459,7 @@ Node *Editor::getIntersection(const vec3 &p0,const vec3 &p1,const Vector<Node*> 
 			vec3 hit;
 			vec4 plane;
 			int triangle = -1;
-			if(object->getIntersection(l0,iworld * point,hit,plane,triangle,s) == 0) continue;
+			if(pick_surface(object,l0,iworld * point,s,hit,plane,triangle) == 0) continue;
 			hit = world * hit;
 			if(distance2(hit,p0) < distance2(point,p0)) {
 				point = hit;

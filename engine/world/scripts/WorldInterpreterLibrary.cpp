@@ -388,7 +388,6 @@ void WorldInterpreter::init_library(Interpreter *interpreter) {
 	interpreter->addExternFunction("engine.world.saveNodes",MakeExternFunction(world_save_nodes,",[]"));
 	interpreter->addExternFunction("engine.world.addWorld",MakeExternFunction(world_add_world));
 	
-	// the light-map and light-probe bakers and the mesh export join later
 	if(interpreter->is_extern_library("engine.editor") == 0) interpreter->addExternLibrary("engine.editor");
 	interpreter->addExternFunction("engine.editor.isLoaded",MakeExternFunction(editor_is_loaded));
 	interpreter->addExternFunction("engine.editor.needReload",MakeExternFunction(editor_need_reload));
