@@ -13,7 +13,9 @@
 #include "base/Buffer.h"
 #include "base/Xml.h"
 #include "common/LogCapture.h"
+#include "gui/Profiler.h"
 #include "image/Image.h"
+#include "render/null/NULLGui.h"
 #include "render/Texture.h"
 
 using namespace render_root_test;
@@ -615,4 +617,57 @@ TEST_F(RenderRootTest, RenderImageRefusesSizesTheDeviceCannotMake) {
 	Image image;
 	render->renderImage(mat4(), mat4(), image, 64, 32, "", 1);
 	EXPECT_EQ(render_skip_post_processing.get(), 0);
+}
+
+/******************************************************************************\
+*
+* Profiler sections
+*
+\******************************************************************************/
+
+namespace {
+
+const WidgetProfiler::Counter *counterOf(Profiler &profiler, const char *name) {
+	WidgetProfiler *widget = profiler.getWidget();
+	for(int i = 0; i < widget->getNumCounters(); i++) {
+		if(widget->getCounter(i)->name == name) return widget->getCounter(i);
+	}
+	return nullptr;
+}
+
+}
+
+TEST_F(RenderRootTest, ProfilerSectionsFlushAndOpenWhenBothSwitchesAreOn) {
+	NULLGui gui;
+	Profiler profiler(&gui, NULL, 13);
+	engine.profiler = &profiler;
+	int saved_profiler = render_profiler.get();
+	struct Case { int enabled, variable; int shown; };
+	const Case cases[] = { { 0, 1, 0 }, { 1, 0, 0 }, { 1, 1, 1 } };
+	for(const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << "profiler " << c.enabled << ", render_profiler " << c.variable);
+		profiler.setEnabled(c.enabled);
+		render_profiler.set(c.variable);
+		int flushes = render->counting->flushes;
+		std::string log = test_common::logOf([&]() {
+			render->beginProfiler("Glow", NULL);
+			render->endProfiler();
+		});
+		EXPECT_EQ(log, "");
+		// one flush as the section opens, one as it closes
+		EXPECT_EQ(render->counting->flushes - flushes, 2 * c.shown);
+		const WidgetProfiler::Counter *counter = counterOf(profiler, "Glow");
+		EXPECT_EQ(counter != nullptr, c.shown != 0);
+		if(counter) EXPECT_STRNE(counter->text.get(), "");
+	}
+	// the frame renderer's passes show on it
+	Image image;
+	std::string log = test_common::logOf([&]() { render->renderImage(mat4(), mat4(), image, 16, 16, "", 0); });
+	EXPECT_NE(counterOf(profiler, "Composite"), nullptr) << log;
+	// closed as often as opened: nothing is left on the stack
+	log = test_common::logOf([&]() { profiler.end(); });
+	EXPECT_NE(log.find("WidgetProfiler::end(): stack underflow"), std::string::npos) << log;
+	profiler.setEnabled(0);
+	render_profiler.set(saved_profiler);
+	engine.profiler = nullptr;
 }
