@@ -662,7 +662,9 @@ TEST_F(RenderRootTest, ProfilerSectionsFlushAndOpenWhenBothSwitchesAreOn) {
 		EXPECT_EQ(render->counting->flushes - flushes, 2 * c.shown);
 		const WidgetProfiler::Counter *counter = counterOf(profiler, "Glow");
 		EXPECT_EQ(counter != nullptr, c.shown != 0);
-		if(counter) EXPECT_STRNE(counter->text.get(), "");
+		if(counter) {
+			EXPECT_STRNE(counter->text.get(), "");
+		}
 	}
 	// the frame renderer's passes show on it
 	Image image;
