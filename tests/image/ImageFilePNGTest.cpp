@@ -406,7 +406,9 @@ TEST(ImageFileJPEG, ShortFiles) {
 		ASSERT_EQ(image.getWidth(), 64);
 		ASSERT_EQ(image.getHeight(), 64);
 		// the first rows come before the latest cut
-		if(size == file.size() - 40) EXPECT_EQ(memcmp(image.getPixels(), whole.getPixels(), 64 * 3 * 8), 0);
+		if(size == file.size() - 40) {
+			EXPECT_EQ(memcmp(image.getPixels(), whole.getPixels(), 64 * 3 * 8), 0);
+		}
 		// past the cut the picture is not that of the whole file
 		EXPECT_NE(bytesOf(image), bytesOf(whole));
 	}
