@@ -961,7 +961,8 @@ int Image::decompress_to(Image &dst) const {
 *
 \******************************************************************************/
 
-/* ATI1 block to a DXT1 colour block carrying the value in green.
+/* ATI1 block to a DXT1 colour block carrying the value in green; the
+ * result is always opaque.
  */
 static inline unsigned int green565(int v) {
 	return ((v > 253) ? 63u : ((unsigned int)(v + 1) >> 2)) << 5;
@@ -984,8 +985,11 @@ static void single_to_colour(const unsigned char *src,unsigned char *dest) {
 		c1 = green565(e0);
 		map = map_6;
 	}
+	// endpoints within one green step pack to one word, which decodes in the
+	// three-colour mode: index 3 would be transparent black, and every
+	// index 0 gives the same opaque colour
 	unsigned int indices = 0;
-	for(int k = 0; k < 16; k++) {
+	for(int k = 0; k < 16 && c0 != c1; k++) {
 		indices |= (unsigned int)map[(codes >> (3 * k)) & 7] << (2 * k);
 	}
 	write16(dest,c0);

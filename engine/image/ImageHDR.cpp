@@ -149,19 +149,8 @@ int Image::load_hdr(const char *name) {
 		return 0;
 	}
 	
-	// the fewest bytes that can hold the pixels: flat RGBE, or a coded
-	// scanline of 127-byte runs
 	size_t count = (size_t)w * h;
-	size_t needed = count * 4;
 	int coded = (w >= HDR_MIN_CODED_WIDTH && w <= HDR_MAX_CODED_WIDTH);
-	if(coded) {
-		size_t line_bytes = 4 + 4 * 2 * (((size_t)w + 126) / 127);
-		if(line_bytes * h < needed) needed = line_bytes * h;
-	}
-	if(src.left() < needed) {
-		Log::error("Image::load_hdr(): truncated data in \"%s\" file\n",name);
-		return 0;
-	}
 	
 	float scales[256];
 	for(int e = 0; e < 256; e++) scales[e] = ldexpf(1.0f,e - 136);
@@ -208,17 +197,19 @@ int Image::load_hdr(const char *name) {
 	// pixels follow as plain RGBE values
 	if(ret == 1 && done < count) {
 		size_t rest = count - done;
-		if(src.left() / 4 < rest) ret = 0;
-		else {
-			hdr_convert(dest + done * 3,src.current(),rest,scales);
-			src.skip(rest * 4);
+		if(src.left() / 4 < rest) {
+			rest = src.left() / 4;
+			ret = 0;
 		}
+		hdr_convert(dest + done * 3,src.current(),rest,scales);
+		src.skip(rest * 4);
+		done += rest;
 	}
 	
+	// a file cut short still loads: the pixels it does not supply are zero
 	if(ret == 0) {
-		Log::error("Image::load_hdr(): truncated data in \"%s\" file\n",name);
-		clear();
-		return 0;
+		memset(dest + done * 3,0,(count - done) * 3 * sizeof(float));
+		Log::warning("Image::load_hdr(): truncated data in \"%s\" file\n",name);
 	}
 	if(ret < 0) {
 		Log::error("Image::load_hdr(): run past the end of the scanline in \"%s\" file\n",name);

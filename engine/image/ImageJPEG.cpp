@@ -43,8 +43,6 @@ struct JPEGContext {
 	};
 	const File *file;
 	int start;						// nothing read yet
-	int supplied_end;				// the data ran out and an end marker was supplied
-	int truncated;					// a scan needed data past that point
 	JOCTET buffer[JPEG_BUFFER_SIZE];
 };
 
@@ -76,7 +74,6 @@ static void jpeg_output_message_callback(j_common_ptr cinfo) {
 static void jpeg_emit_message_callback(j_common_ptr cinfo,int level) {
 	JPEGContext *context = (JPEGContext*)cinfo->err;
 	if(level >= 0) return;
-	if(context->error.msg_code == JWRN_HIT_MARKER && context->supplied_end) context->truncated = 1;
 	if(context->error.num_warnings == 0) (*cinfo->err->output_message)(cinfo);
 	context->error.num_warnings++;
 }
@@ -112,7 +109,6 @@ static boolean jpeg_fill_input_buffer_callback(j_decompress_ptr cinfo) {
 		context->buffer[0] = (JOCTET)0xff;
 		context->buffer[1] = (JOCTET)JPEG_EOI;
 		size = 2;
-		context->supplied_end = 1;
 	}
 	context->source.next_input_byte = context->buffer;
 	context->source.bytes_in_buffer = (size_t)size;
@@ -206,20 +202,21 @@ static int jpeg_decode(Image &image,JPEGContext &context) {
 		return 0;
 	}
 	
+	// a file cut short still loads after the library's warning: past the
+	// supplied end marker the library fills the rows itself
 	jpeg_start_decompress(&cinfo);
-	if(context.truncated == 0) {
-		image.create2D(width,height,format,1,0);
-		size_t row = (size_t)width * components;
-		unsigned char *pixels = image.getPixels();
-		while(cinfo.output_scanline < cinfo.output_height && context.truncated == 0) {
-			JSAMPROW rows[1] = { pixels + row * cinfo.output_scanline };
-			if(jpeg_read_scanlines(&cinfo,rows,1) != 1) break;
-		}
+	image.create2D(width,height,format,1,0);
+	size_t row = (size_t)width * components;
+	unsigned char *pixels = image.getPixels();
+	while(cinfo.output_scanline < cinfo.output_height) {
+		JSAMPROW rows[1] = { pixels + row * cinfo.output_scanline };
+		if(jpeg_read_scanlines(&cinfo,rows,1) != 1) break;
 	}
-	if(context.truncated || cinfo.output_scanline < cinfo.output_height) {
+	if(cinfo.output_scanline < cinfo.output_height) {
+		size_t done = row * cinfo.output_scanline;
+		memset(pixels + done,0,row * (size_t)height - done);
 		jpeg_destroy_decompress(&cinfo);
-		Log::error("Image::load_jpeg(): truncated data in \"%s\" file\n",name);
-		return 0;
+		return 1;
 	}
 	jpeg_finish_decompress(&cinfo);
 	jpeg_destroy_decompress(&cinfo);

@@ -17,11 +17,12 @@ enum {
 
 /* Run-length packets: a header byte h, then one element repeated
  * (h & 0x7f) + 1 times when bit 7 is set, or (h & 0x7f) + 1 elements.
- * Returns 1, 0 when the data ends early, -1 when a packet passes the end of
- * the image.
+ * Returns 1, 0 when the data ends early (done holds the elements decoded),
+ * -1 when a packet passes the end of the image.
  */
-static int tga_decode_rle(ImageCodecData &src,unsigned char *dest,size_t count,size_t size) {
-	size_t n = 0;
+static int tga_decode_rle(ImageCodecData &src,unsigned char *dest,size_t count,size_t size,size_t &done) {
+	size_t &n = done;
+	n = 0;
 	while(n < count) {
 		int h = src.getByte();
 		if(h < 0) return 0;
@@ -131,68 +132,74 @@ int Image::load_tga(const char *name) {
 		return 0;
 	}
 	
-	// a file that cannot hold its pixels is refused before anything is allocated
-	int coded = (image_type >= 9);
+	// a file too short for its pixels still loads: what it does not supply
+	// is zero
+	int short_data = 0;
 	size_t palette_bytes = (image_type == 1 || image_type == 9) ? (size_t)colormap_size / 8 * (size_t)colormap_length : 0;
-	size_t needed = coded ? (count + 127) / 128 * (1 + element) : count * element;
-	size_t remaining = image_codec_remaining(file);
-	if(remaining < (size_t)id_length + palette_bytes || remaining - (size_t)id_length - palette_bytes < needed) {
-		Log::error("Image::load_tga(): truncated data in \"%s\" file\n",name);
-		return 0;
-	}
-	
 	create2D(image_width,image_height,image_format,1,0);
+	size_t bytes = count * element * ((image_type == 1 || image_type == 9) ? (size_t)colormap_size / 8 : 1);
 	
 	int top_first = (descriptor & TGA_TOP_FIRST);
 	if(image_type == 2 || image_type == 3) {
 		// plain pixels go straight into their rows, which are put in order
 		// while they are still in the cache
 		unsigned char id[256];
-		if(id_length && file.read(id,1,(unsigned int)id_length) != id_length) {
-			Log::error("Image::load_tga(): truncated data in \"%s\" file\n",name);
-			clear();
-			return 0;
-		}
+		if(id_length && file.read(id,1,(unsigned int)id_length) != id_length) short_data = 1;
 		size_t row = element * image_width;
 		for(int y = 0; y < image_height; y++) {
 			unsigned char *dest = data + row * (top_first ? y : image_height - 1 - y);
-			if(file.read(dest,1,(unsigned int)row) != (int)row) {
-				Log::error("Image::load_tga(): truncated data in \"%s\" file\n",name);
-				clear();
-				return 0;
+			size_t got = 0;
+			if(short_data == 0) {
+				int n = file.read(dest,1,(unsigned int)row);
+				got = (n > 0) ? (size_t)n : 0;
+			}
+			if(got < row) {
+				memset(dest + got,0,row - got);
+				short_data = 1;
 			}
 			if(image_type == 2) tga_swap_red_blue(dest,(size_t)image_width,element);
 		}
+		if(short_data) Log::warning("Image::load_tga(): truncated data in \"%s\" file\n",name);
 		return 1;
 	} else {
 		ImageCodecData src;
-		if(src.read(file) == 0 || src.skip((size_t)id_length) == 0) {
+		if(src.read(file) == 0) {
 			Log::error("Image::load_tga(): truncated data in \"%s\" file\n",name);
 			clear();
 			return 0;
 		}
-		const unsigned char *palette = src.current();
-		src.skip(palette_bytes);
-		
 		int ret = 1;
-		if(image_type == 10 || image_type == 11) {
-			ret = tga_decode_rle(src,data,count,element);
+		size_t done = 0;
+		if(src.skip((size_t)id_length) == 0 || src.left() < palette_bytes) ret = 0;
+		const unsigned char *palette = src.current();
+		if(ret == 1) src.skip(palette_bytes);
+		
+		if(ret == 0) {
+			// the palette is cut: no pixel has a colour
+		} else if(image_type == 10 || image_type == 11) {
+			ret = tga_decode_rle(src,data,count,element,done);
+			done *= element;
 		} else {
 			// coded indices are expanded into a block of their own first;
 			// plain ones are looked up where they lie
 			unsigned char *indices = 0;
 			const unsigned char *index = 0;
+			size_t num = count;
 			if(image_type == 9) {
 				indices = (unsigned char*)Memory::allocate((unsigned int)count);
-				ret = tga_decode_rle(src,indices,count,1);
+				ret = tga_decode_rle(src,indices,count,1,num);
 				index = indices;
 			} else {
 				index = src.current();
+				if(src.left() < count) {
+					num = src.left();
+					ret = 0;
+				}
 			}
-			if(ret == 1) {
+			if(ret >= 0) {
 				size_t entry = (size_t)colormap_size / 8;
 				unsigned char *d = data;
-				for(size_t i = 0; i < count; i++, d += entry) {
+				for(size_t i = 0; i < num; i++, d += entry) {
 					int k = index[i];
 					if(k >= colormap_length) {
 						Log::error("Image::load_tga(): bad colormap index %d in \"%s\" file\n",k,name);
@@ -206,18 +213,18 @@ int Image::load_tga(const char *name) {
 					d[2] = p[0];
 					if(entry == 4) d[3] = p[3];
 				}
+				done = num * entry;
 			}
 			Memory::deallocate(indices);
-		}
-		if(ret == 0) {
-			Log::error("Image::load_tga(): truncated data in \"%s\" file\n",name);
-			clear();
-			return 0;
 		}
 		if(ret < 0) {
 			Log::error("Image::load_tga(): run past the end of the image in \"%s\" file\n",name);
 			clear();
 			return 0;
+		}
+		if(ret == 0) {
+			memset(data + done,0,bytes - done);
+			Log::warning("Image::load_tga(): truncated data in \"%s\" file\n",name);
 		}
 	}
 	

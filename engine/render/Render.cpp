@@ -1,9 +1,7 @@
 /* Render: construction, settings, capabilities, shared resources and the
  * render entry points.
  *
- * The frame renderer, the visualizer, the players and the profiler live in
- * modules that join later; the places that call them are marked, and until
- * they exist a frame without a camera clears to the background colour.
+ * A frame without a camera clears to the background colour.
  */
 
 #include <math.h>
@@ -15,6 +13,7 @@
 #include "engine/ConsoleCommand.h"
 #include "engine/Engine.h"
 #include "game/Game.h"
+#include "gui/Profiler.h"
 #include "image/Image.h"
 #include "math/Transform.h"
 #include "mesh/Mesh.h"
@@ -478,16 +477,24 @@ float Render::getHDRInterpolation() const {
 	return k;
 }
 
-/* The on-screen profiler joins with the GUI; its sections flush the render
- * state first so that earlier GPU work is not counted in them.
+/* Sections flush the render state first so that earlier GPU work is not
+ * counted in them.
  */
+static int render_profiler_enabled() {
+	return (engine.profiler && engine.profiler->isEnabled() && render_profiler.get() != 0);
+}
+
 void Render::beginProfiler(const char *name,const float *color) {
-	(void)name;
 	(void)color;
+	if(render_profiler_enabled() == 0) return;
+	if(state) state->flushRender();
+	engine.profiler->begin(name,NULL);
 }
 
 void Render::endProfiler() {
-	
+	if(render_profiler_enabled() == 0) return;
+	if(state) state->flushRender();
+	engine.profiler->end();
 }
 
 /******************************************************************************\

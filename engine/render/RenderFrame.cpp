@@ -69,12 +69,14 @@ void Render::endFrame() {
 \******************************************************************************/
 
 /* Takes the feature variables that changed; only what depends on them is
- * dropped. The material shaders and the named textures are reloaded here
- * once the material system and the resource caches exist.
+ * dropped or reloaded. Stereo is read every frame, yet it is also a shader
+ * define: a change of it reloads the shaders too.
  */
 void Render::render_restart() {
 	
 	int srgb_changed = (srgb != render_srgb.get());
+	int stereo_changed = (stereo != render_stereo.get());
+	stereo = (signed char)render_stereo.get();
 	
 	if(srgb_changed || shaders != render_shaders.get() || deferred != render_deferred.get() || translucent != render_translucent.get() ||
 		parallax != render_parallax.get() || occlusion != render_occlusion.get() || reflection != render_reflection.get()) {
@@ -86,16 +88,20 @@ void Render::render_restart() {
 		occlusion = (signed char)render_occlusion.get();
 		reflection = (signed char)render_reflection.get();
 		if(state) state->flushRender();
+		if(engine.material_manager) engine.material_manager->reloadShaders();
 		delete_resources();
 		delete_textures();
+	} else if(stereo_changed) {
+		if(state) state->flushRender();
+		if(engine.material_manager) engine.material_manager->reloadShaders();
 	}
 	
 	if(srgb_changed || textures != render_textures.get()) {
 		textures = (signed char)render_textures.get();
 		if(state) state->flushRender();
-		delete_textures();
 		// named textures follow the new quality and colour space
 		if(engine.render_manager) engine.render_manager->reloadTextures();
+		delete_textures();
 	}
 	
 	if(impostor != render_impostor.get() || hdr != render_hdr.get()) {
@@ -106,25 +112,22 @@ void Render::render_restart() {
 	}
 	
 	// read by the frame renderer every frame: nothing to drop
-	stereo = (signed char)render_stereo.get();
 	auxiliary = (signed char)render_auxiliary.get();
 	refraction = (signed char)render_refraction.get();
 	scattering = (signed char)render_scattering.get();
 	volumetric = (signed char)render_volumetric.get();
 	glow = (signed char)render_glow.get();
 	dof = (signed char)render_dof.get();
-	
-	if(engine.material_manager) engine.material_manager->reloadShaders();
 }
 
 /*
  */
 void Render::render_reload() {
 	if(state) state->flushRender();
+	if(engine.material_manager) engine.material_manager->reloadShaders();
 	delete_resources();
 	delete_textures();
 	delete_queries();
-	if(engine.material_manager) engine.material_manager->reloadShaders();
 }
 
 /*

@@ -8,6 +8,7 @@
 
 #include "engine/App.h"
 #include "engine/Engine.h"
+#include "mesh/MeshDynamic.h"
 #include "objects/ObjectImpostor.h"
 #include "render/Query.h"
 #include "render/Render.h"
@@ -181,10 +182,18 @@ void Render::releaseQuery(Object *object) {
 	queries.remove(it);
 }
 
-/* Dynamic meshes join with the mesh module; until then there is no query
- * mesh and the query pass draws nothing.
+/* One mesh serves every query draw, rebuilt per object; it streams (mode 1)
+ * since it changes many times a frame. Positions are four floats, the
+ * query shader ignores the fourth.
  */
 MeshDynamic *Render::getQueryMesh() {
+	if(query_mesh == NULL && engine.render_manager) {
+		static const MeshDynamic::Attribute attributes[] = {
+			{ 0, MeshDynamic::TYPE_FLOAT, 4, 4 },
+		};
+		query_mesh = engine.render_manager->createMeshDynamic(1);
+		if(query_mesh) query_mesh->setVertexFormat(attributes,1);
+	}
 	return query_mesh;
 }
 
@@ -209,7 +218,7 @@ void Render::destroy_queries() {
 	release_queries(1);
 }
 
-/* The query mesh is freed here once the mesh module makes it.
+/*
  */
 void Render::release_queries(int destroy) {
 	queries.clear();
@@ -219,6 +228,11 @@ void Render::release_queries(int destroy) {
 	}
 	all_queries.clear();
 	free_queries.clear();
+	if(query_mesh) {
+		if(destroy) query_mesh->destroy();
+		delete query_mesh;
+		query_mesh = NULL;
+	}
 }
 
 /******************************************************************************\

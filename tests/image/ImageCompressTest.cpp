@@ -325,6 +325,40 @@ TEST(ImageCompress, TwoColourBlocksKeepBothColours) {
 	}
 }
 
+TEST(ImageCompress, SingleChannelToColourStaysOpaque) {
+	// endpoints within one 6-bit green step pack to equal words, which decode
+	// in the three-colour mode
+	struct Case { int e0, e1, code; };
+	const Case cases[] = {
+		{ 100, 99, 7 }, { 100, 99, 5 }, { 100, 100, 7 }, { 99, 100, 2 }, { 99, 100, 3 },
+		{ 99, 100, 6 }, { 99, 100, 7 }, { 0, 1, 7 }, { 1, 0, 6 }, { 254, 255, 3 },
+		{ 255, 254, 7 }, { 200, 20, 7 }, { 200, 20, 3 }, { 20, 200, 3 }, { 20, 200, 5 },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.e0 << "/" << c.e1 << " code " << c.code);
+		Image ati1;
+		ASSERT_EQ(ati1.create2D(4, 4, IMAGE_FORMAT_ATI1, 1, 0), 1);
+		unsigned char *b = ati1.getPixels();
+		b[0] = (unsigned char)c.e0;
+		b[1] = (unsigned char)c.e1;
+		unsigned long long codes = 0;
+		for(int k = 0; k < 16; k++) codes |= (unsigned long long)((k == 0) ? 0 : c.code) << (3 * k);
+		for(int i = 0; i < 6; i++) b[2 + i] = (unsigned char)(codes >> (8 * i));
+		Image value = ati1;
+		ASSERT_EQ(value.decompress(), 1);
+		ASSERT_EQ(ati1.convertToFormat(IMAGE_FORMAT_DXT1), 1);
+		ASSERT_EQ(ati1.decompress(), 1);
+		// every texel opaque: the result drops its alpha
+		EXPECT_EQ(ati1.getFormat(), IMAGE_FORMAT_RGB8);
+		// the six-value mode's fixed 0 and 255 have no place in four colours
+		if(c.e0 < c.e1 && c.code >= 6) continue;
+		for(int i = 0; i < 16; i++) {
+			int v = value.get2D(i % 4, i / 4).i.r;
+			EXPECT_NEAR(ati1.get2D(i % 4, i / 4).i.g, v, abs(c.e0 - c.e1) / 5 + 4) << i;
+		}
+	}
+}
+
 #ifdef VELMORA_HAVE_SQUISH
 
 TEST(ImageCompress, SmallLevelsUseStandardTexelPositions) {

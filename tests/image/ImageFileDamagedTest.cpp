@@ -1,7 +1,8 @@
 // Damaged files of every codec: cut at many lengths and with header bytes
-// overwritten. Each load ends either in a whole image or in a logged error
-// with the image empty; run under the sanitizers this also shows that no
-// codec reads or writes outside its buffers.
+// overwritten. Each load ends either in a whole image, in a logged error
+// with the image empty, or (TGA, HDR and JPEG cut in their pixels) in an
+// image loaded with a logged warning; run under the sanitizers this also
+// shows that no codec reads or writes outside its buffers.
 
 #include "ImageFileTestUtil.h"
 
@@ -93,6 +94,7 @@ struct Sample {
 	Bytes bytes;
 	size_t header;		// bytes of the header worth overwriting
 	bool endOptional;	// the last bytes are an end marker the codec may do without
+	size_t pixels = 0;	// a cut from here on still loads (0: no cut loads)
 };
 
 std::vector<Sample> samples(const TempDir &dir) {
@@ -117,19 +119,24 @@ std::vector<Sample> samples(const TempDir &dir) {
 	volume.create3D(5, 4, 6, IMAGE_FORMAT_R16, 1, 0);
 	imagetest::fillPattern(volume, 9);
 	
-	ret.push_back({ "raw.tga", saved(rgba, "raw.tga"), 18, false });
-	ret.push_back({ "rle.tga", tgaRle(rgb), 18, false });
+	ret.push_back({ "raw.tga", saved(rgba, "raw.tga"), 18, false, 18 });
+	ret.push_back({ "rle.tga", tgaRle(rgb), 18, false, 18 });
 	ret.push_back({ "chain.dds", saved(chain, "chain.dds"), 128, false });
 	ret.push_back({ "dxt5.dds", saved(dxt, "dxt5.dds"), 128, false });
 	ret.push_back({ "array.dds", saved(array, "array.dds"), 148, false });
 	ret.push_back({ "wide.png", saved(wide, "wide.png"), 40, false });
-	ret.push_back({ "rgb.jpg", saved(rgb, "rgb.jpg"), 0, true });
+	Bytes jpeg = saved(rgb, "rgb.jpg");
+	size_t scan = 0;
+	for(size_t i = 2; scan == 0 && i + 3 < jpeg.size(); i++) {
+		if(jpeg[i] == 0xff && jpeg[i + 1] == 0xda) scan = i + 2 + (jpeg[i + 2] << 8 | jpeg[i + 3]);
+	}
+	ret.push_back({ "rgb.jpg", jpeg, 0, true, scan });
 	ret.push_back({ "raw.psd", saved(rgba, "raw.psd"), 40, false });
 	ret.push_back({ "volume.psd", saved(volume, "volume.psd"), 40, false });
 	ret.push_back({ "packbits.psd", psdPackBits(rgb), 40 + 3 * 11 * 2, false });
 	Bytes hdr = hdrRle(40, 3);
 	std::string text(hdr.begin(), hdr.end());
-	ret.push_back({ "rle.hdr", hdr, text.find("-Y") + 12 + 16, false });
+	ret.push_back({ "rle.hdr", hdr, text.find("-Y") + 12 + 16, false, text.find("-Y") + 11 });
 	return ret;
 }
 
@@ -151,7 +158,7 @@ void loadDamaged(const TempDir &dir, const std::string &name, const Bytes &bytes
 
 }
 
-TEST(ImageFileDamaged, EveryCutFailsWithALoggedError) {
+TEST(ImageFileDamaged, EveryCutIsLogged) {
 	TempDir dir;
 	for(const Sample &s : samples(dir)) {
 		SCOPED_TRACE(s.name);
@@ -170,6 +177,18 @@ TEST(ImageFileDamaged, EveryCutFailsWithALoggedError) {
 			std::string log = logOf([&] { ret = image.load(dir("cut." + s.name).c_str()); });
 			// a JPEG that lacks only its end marker is whole
 			if(s.endOptional && size + 2 >= s.bytes.size()) continue;
+			if(s.pixels && size >= s.pixels) {
+				// cut in its pixels: loaded whole-sized, with a warning
+				ASSERT_EQ(ret, 1) << log;
+				ASSERT_EQ(image.getSize(), whole.getSize());
+				ASSERT_TRUE(log.find("truncated data in") != std::string::npos || log.find("Premature end") != std::string::npos) << log;
+				continue;
+			}
+			// an HDR resolution line cut in its width reads as a narrower image
+			if(ret == 1 && s.name == "rle.hdr") {
+				ASSERT_NE(log.find("truncated data in"), std::string::npos) << log;
+				continue;
+			}
 			ASSERT_EQ(ret, 0);
 			ASSERT_FALSE(image.isLoaded());
 			ASSERT_TRUE(log.find("Image::load_") != std::string::npos || log.find("dds_") != std::string::npos) << log;

@@ -389,7 +389,8 @@ TEST(ImageFileJPEG, ShortFiles) {
 	ASSERT_EQ(whole.load(dir("a.jpg").c_str()), 1);
 	EXPECT_EQ(bytesOf(image), bytesOf(whole));
 	
-	// cut inside the scan data: refused
+	// cut inside the scan data: it loads after the library's warning, the
+	// rows before the cut as in the whole file, the rest the library's fill
 	size_t scan = 0;
 	for(size_t i = 2; i + 1 < file.size(); i++) {
 		if(file[i] == 0xff && file[i + 1] == 0xda) { scan = i; break; }
@@ -398,8 +399,17 @@ TEST(ImageFileJPEG, ShortFiles) {
 	for(size_t size : { scan + 30, file.size() / 2, file.size() - 40 }) {
 		SCOPED_TRACE(size);
 		writeBytes(dir("cut.jpg"), Bytes(file.begin(), file.begin() + size));
-		log = logOf([&] { EXPECT_EQ(image.load(dir("cut.jpg").c_str()), 0); });
-		EXPECT_NE(log.find("Image::load_jpeg(): truncated data in \"" + dir("cut.jpg") + "\" file"), std::string::npos) << log;
-		EXPECT_FALSE(image.isLoaded());
+		log = logOf([&] { EXPECT_EQ(image.load(dir("cut.jpg").c_str()), 1); });
+		EXPECT_NE(log.find("Image::load_jpeg(): Premature end of JPEG file in \"" + dir("cut.jpg") + "\" file"), std::string::npos) << log;
+		EXPECT_EQ(log.find("rror"), std::string::npos) << log;
+		ASSERT_EQ(image.getFormat(), IMAGE_FORMAT_RGB8);
+		ASSERT_EQ(image.getWidth(), 64);
+		ASSERT_EQ(image.getHeight(), 64);
+		// the first rows come before the latest cut
+		if(size == file.size() - 40) {
+			EXPECT_EQ(memcmp(image.getPixels(), whole.getPixels(), 64 * 3 * 8), 0);
+		}
+		// past the cut the picture is not that of the whole file
+		EXPECT_NE(bytesOf(image), bytesOf(whole));
 	}
 }

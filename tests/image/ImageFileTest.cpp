@@ -288,29 +288,22 @@ TEST(ImageFileTGA, RefusedHeadersAndFormats) {
 	EXPECT_NE(log.find("Image::save_tga(): can't save 70000x1 image"), std::string::npos) << log;
 }
 
-TEST(ImageFileTGA, ShortOrInconsistentDataIsRefused) {
+TEST(ImageFileTGA, InconsistentDataIsRefused) {
 	TempDir dir;
-	// a file cut short in its pixels: refused, not filled with leftovers
-	Bytes cut = tgaHeader(2, 4, 4, 32, 0x28);
-	cut.resize(cut.size() + 4 * 4 * 4 - 1, 7);
 	// a palette index past the colour map
 	Bytes index = tgaHeader(1, 2, 1, 8, 0x20, 0, 2, 24);
 	append(index, { 1, 2, 3, 4, 5, 6, 0, 2 });
 	// a run that would pass the last pixel
 	Bytes run = tgaHeader(10, 2, 2, 24, 0x20);
 	append(run, { 0x84, 1, 2, 3 });
-	// headers that promise more than an image may hold, or than the file can
+	// a header that promises more than an image may hold
 	Bytes huge = tgaHeader(10, 65535, 65535, 24, 0x20);
 	append(huge, { 0xff, 1, 2, 3 });
-	Bytes large = tgaHeader(10, 20000, 20000, 32, 0x20);
-	append(large, { 0xff, 1, 2, 3, 4 });
 	struct Case { const char *name; Bytes bytes; const char *message; };
 	const Case cases[] = {
-		{ "cut", cut, "truncated data in" },
 		{ "index", index, "bad colormap index 2 in" },
 		{ "run", run, "run past the end of the image in" },
 		{ "huge", huge, "too large 65535x65535 image in" },
-		{ "large", large, "truncated data in" },
 	};
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -320,6 +313,91 @@ TEST(ImageFileTGA, ShortOrInconsistentDataIsRefused) {
 		EXPECT_NE(log.find(std::string("Image::load_tga(): ") + c.message + " \"" + dir("bad.tga") + "\" file"), std::string::npos) << log;
 		EXPECT_FALSE(image.isLoaded());
 	}
+}
+
+namespace {
+
+// loads a file cut to `size` bytes: it loads with a warning naming the file,
+// every byte the file supplied is that of the whole file's image and every
+// other byte is zero (the whole image has no zero byte)
+void expectCutLoad(TempDir &dir, const char *name, const Bytes &file, size_t size, size_t supplied) {
+	SCOPED_TRACE(testing::Message() << name << " cut to " << size);
+	std::string path = dir(name);
+	writeBytes(path, file);
+	Image whole;
+	std::string log = logOf([&] { ASSERT_EQ(whole.load(path.c_str()), 1); });
+	EXPECT_EQ(log.find("truncated"), std::string::npos) << log;
+	Bytes reference = bytesOf(whole);
+	for(unsigned char b : reference) ASSERT_NE(b, 0);
+	writeBytes(path, Bytes(file.begin(), file.begin() + size));
+	Image image;
+	log = logOf([&] { EXPECT_EQ(image.load(path.c_str()), 1); });
+	EXPECT_NE(log.find("truncated data in \"" + path + "\" file"), std::string::npos) << log;
+	EXPECT_EQ(image.getFormat(), whole.getFormat());
+	Bytes got = bytesOf(image);
+	ASSERT_EQ(got.size(), reference.size());
+	size_t nonzero = 0;
+	for(size_t i = 0; i < got.size(); i++) {
+		if(got[i] == 0) continue;
+		nonzero++;
+		EXPECT_EQ(got[i], reference[i]) << i;
+	}
+	EXPECT_EQ(nonzero, supplied);
+}
+
+// count bytes 1, 2, 3, ... never 0
+Bytes counting(size_t count, int start = 1) {
+	Bytes b;
+	for(size_t i = 0; i < count; i++) b.push_back((unsigned char)(1 + (start + i) % 250));
+	return b;
+}
+
+}
+
+TEST(ImageFileTGA, ShortFilesLoadWithZeros) {
+	TempDir dir;
+	// plain true colour, top row first and bottom row first
+	Bytes top = tgaHeader(2, 4, 4, 32, 0x28);
+	append(top, counting(64));
+	Bytes bottom = tgaHeader(2, 4, 3, 24, 0);
+	append(bottom, counting(36));
+	// grey with an identification field
+	Bytes grey = tgaHeader(3, 3, 3, 8, 0x20, 5);
+	append(grey, counting(5 + 9));
+	// run-length coded: a run of 4, a literal packet of 4, a run of 8
+	Bytes coded = tgaHeader(10, 4, 4, 24, 0x20);
+	append(coded, { 0x83, 9, 8, 7, 0x03 });
+	append(coded, counting(12, 20));
+	append(coded, { 0x87, 50, 60, 70 });
+	// colour-mapped, plain and coded indices into a palette of 3
+	Bytes mapped = tgaHeader(1, 2, 2, 8, 0x20, 0, 3, 24);
+	append(mapped, counting(9));
+	append(mapped, { 0, 1, 2, 1 });
+	Bytes mappedCoded = tgaHeader(9, 2, 2, 8, 0x20, 0, 3, 24);
+	append(mappedCoded, counting(9));
+	append(mappedCoded, { 0x81, 1, 0x01, 0, 2 });
+	// a header that promises far more than the file holds
+	Bytes large = tgaHeader(2, 256, 256, 32, 0x28);
+	append(large, counting(256 * 256 * 4));
+	
+	struct Case { const char *name; const Bytes &file; size_t size; size_t supplied; };
+	const Case cases[] = {
+		{ "top.tga", top, 18, 0 },
+		{ "top.tga", top, 18 + 23, 23 },
+		{ "top.tga", top, 18 + 63, 63 },
+		{ "bottom.tga", bottom, 18 + 20, 20 },
+		{ "grey.tga", grey, 18 + 3, 0 },
+		{ "grey.tga", grey, 18 + 5 + 4, 4 },
+		{ "coded.tga", coded, 18 + 4 + 1 + 6, 12 },
+		{ "coded.tga", coded, 18 + 4 + 13, 24 },
+		{ "coded.tga", coded, 18 + 4 + 13 + 2, 24 },
+		{ "mapped.tga", mapped, 18 + 5, 0 },
+		{ "mapped.tga", mapped, 18 + 9 + 2, 6 },
+		{ "mappedcoded.tga", mappedCoded, 18 + 9 + 2, 6 },
+		{ "mappedcoded.tga", mappedCoded, 18 + 9 + 4, 6 },
+		{ "large.tga", large, 18 + 10, 10 },
+	};
+	for(const Case &c : cases) expectCutLoad(dir, c.name, c.file, c.size, c.supplied);
 }
 
 /******************************************************************************\
@@ -435,7 +513,6 @@ TEST(ImageFileHDR, RefusedFiles) {
 		{ "zero", hdrFile("-Y 0 +X 4\n", one), "bad size 4x0 in" },
 		{ "negative", hdrFile("-Y -3 +X 4\n", one), "bad size 4x-3 in" },
 		{ "huge", hdrFile("-Y 30000 +X 30000\n", one), "too large 30000x30000 image in" },
-		{ "short", hdrFile("-Y 2 +X 2\n", one), "truncated data in" },
 	};
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -444,6 +521,49 @@ TEST(ImageFileHDR, RefusedFiles) {
 		std::string log = logOf([&] { EXPECT_EQ(image.load(dir("bad.hdr").c_str()), 0); });
 		EXPECT_NE(log.find(std::string("Image::load_hdr(): ") + c.message + " \"" + dir("bad.hdr") + "\" file"), std::string::npos) << log;
 		EXPECT_FALSE(image.isLoaded());
+	}
+}
+
+TEST(ImageFileHDR, ShortFilesLoadWithZeros) {
+	TempDir dir;
+	// flat pixels, and coded scanlines 8 wide; no channel is zero
+	Bytes flatPixels;
+	for(int i = 0; i < 4; i++) append(flatPixels, { (unsigned char)(10 + i), 20, 30, 136 });
+	Bytes flat = hdrFile("-Y 2 +X 2\n", flatPixels);
+	Bytes codedPixels;
+	for(int y = 0; y < 2; y++) {
+		append(codedPixels, { 2, 2, 0, 8 });
+		append(codedPixels, { 128 + 8, (unsigned char)(5 + y), 128 + 8, 6, 128 + 8, 7, 128 + 8, 136 });
+	}
+	Bytes coded = hdrFile("-Y 2 +X 8\n", codedPixels);
+	size_t flatHeader = flat.size() - flatPixels.size();
+	size_t codedHeader = coded.size() - codedPixels.size();
+	const size_t pixel = 3 * sizeof(float);
+	
+	struct Case { const char *name; const Bytes &file; size_t size; size_t supplied; };
+	const Case cases[] = {
+		{ "flat.hdr", flat, flatHeader, 0 },
+		{ "flat.hdr", flat, flatHeader + 6, 1 },
+		{ "flat.hdr", flat, flatHeader + 15, 3 },
+		{ "coded.hdr", coded, codedHeader + 2, 0 },
+		{ "coded.hdr", coded, codedHeader + 12, 8 },
+		{ "coded.hdr", coded, codedHeader + 12 + 7, 8 },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.name << " cut to " << c.size);
+		std::string path = dir(c.name);
+		writeBytes(path, c.file);
+		Image whole;
+		ASSERT_EQ(whole.load(path.c_str()), 1);
+		writeBytes(path, Bytes(c.file.begin(), c.file.begin() + c.size));
+		Image image;
+		std::string log = logOf([&] { EXPECT_EQ(image.load(path.c_str()), 1); });
+		EXPECT_NE(log.find("Image::load_hdr(): truncated data in \"" + path + "\" file"), std::string::npos) << log;
+		ASSERT_EQ(image.getSize(), whole.getSize());
+		size_t split = c.supplied * pixel;
+		EXPECT_EQ(memcmp(image.getPixels(), whole.getPixels(), split), 0);
+		const float *f = (const float*)image.getPixels();
+		for(size_t i = c.supplied * 3; i < image.getSize() / sizeof(float); i++) EXPECT_EQ(f[i], 0.0f) << i;
 	}
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -13,7 +14,12 @@
 #include "base/Buffer.h"
 #include "base/Xml.h"
 #include "common/LogCapture.h"
+#include "gui/Profiler.h"
 #include "image/Image.h"
+#include "render/materials/Material.h"
+#include "render/materials/MaterialManager.h"
+#include "render/null/NULLGui.h"
+#include "render/null/NULLShader.h"
 #include "render/Texture.h"
 
 using namespace render_root_test;
@@ -615,4 +621,130 @@ TEST_F(RenderRootTest, RenderImageRefusesSizesTheDeviceCannotMake) {
 	Image image;
 	render->renderImage(mat4(), mat4(), image, 64, 32, "", 1);
 	EXPECT_EQ(render_skip_post_processing.get(), 0);
+}
+
+/******************************************************************************\
+*
+* Profiler sections
+*
+\******************************************************************************/
+
+namespace {
+
+const WidgetProfiler::Counter *counterOf(Profiler &profiler, const char *name) {
+	WidgetProfiler *widget = profiler.getWidget();
+	for(int i = 0; i < widget->getNumCounters(); i++) {
+		if(widget->getCounter(i)->name == name) return widget->getCounter(i);
+	}
+	return nullptr;
+}
+
+}
+
+TEST_F(RenderRootTest, ProfilerSectionsFlushAndOpenWhenBothSwitchesAreOn) {
+	NULLGui gui;
+	Profiler profiler(&gui, NULL, 13);
+	engine.profiler = &profiler;
+	int saved_profiler = render_profiler.get();
+	struct Case { int enabled, variable; int shown; };
+	const Case cases[] = { { 0, 1, 0 }, { 1, 0, 0 }, { 1, 1, 1 } };
+	for(const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << "profiler " << c.enabled << ", render_profiler " << c.variable);
+		profiler.setEnabled(c.enabled);
+		render_profiler.set(c.variable);
+		int flushes = render->counting->flushes;
+		std::string log = test_common::logOf([&]() {
+			render->beginProfiler("Glow", NULL);
+			render->endProfiler();
+		});
+		EXPECT_EQ(log, "");
+		// one flush as the section opens, one as it closes
+		EXPECT_EQ(render->counting->flushes - flushes, 2 * c.shown);
+		const WidgetProfiler::Counter *counter = counterOf(profiler, "Glow");
+		EXPECT_EQ(counter != nullptr, c.shown != 0);
+		if(counter) {
+			EXPECT_STRNE(counter->text.get(), "");
+		}
+	}
+	// the frame renderer's passes show on it
+	Image image;
+	std::string log = test_common::logOf([&]() { render->renderImage(mat4(), mat4(), image, 16, 16, "", 0); });
+	EXPECT_NE(counterOf(profiler, "Composite"), nullptr) << log;
+	// closed as often as opened: nothing is left on the stack
+	log = test_common::logOf([&]() { profiler.end(); });
+	EXPECT_NE(log.find("WidgetProfiler::end(): stack underflow"), std::string::npos) << log;
+	profiler.setEnabled(0);
+	render_profiler.set(saved_profiler);
+	engine.profiler = nullptr;
+}
+
+/******************************************************************************\
+*
+* Shader reloads on restart
+*
+\******************************************************************************/
+
+namespace {
+
+int &shaderClears() {
+	static int n = 0;
+	return n;
+}
+
+// a reloaded program is cleared and loaded again
+class ClearCountingShader : public NULLShader {
+	public:
+		void clear() override { shaderClears()++; NULLShader::clear(); }
+};
+
+class ShaderCountingManager : public NULLRenderManager {
+	protected:
+		Shader *create_shader() const override { return new ClearCountingShader(); }
+};
+
+}
+
+TEST_F(RenderRootTest, RestartReloadsShadersOnlyForTheVariablesTheyDependOn) {
+	delete engine.render_manager;
+	engine.render_manager = new ShaderCountingManager();
+	engine.material_manager = new MaterialManager();
+	std::string path = "/tmp/velmora_restart_" + std::to_string(getpid()) + ".mat";
+	FILE *file = fopen(path.c_str(), "wb");
+	ASSERT_NE(file, nullptr);
+	fputs("<materials version=\"1.05\">\n<material name=\"m\"><shader pass=\"ambient\" vertex=\"a.vert\" fragment=\"a.frag\"/></material>\n</materials>\n", file);
+	fclose(file);
+	int loaded = 0;
+	test_common::logOf([&]() { loaded = engine.material_manager->load(path.c_str()); });
+	unlink(path.c_str());
+	ASSERT_EQ(loaded, 1);
+	Material *material = engine.material_manager->findMaterial("m");
+	ASSERT_NE(material, nullptr);
+	test_common::logOf([&]() { material->getShader(RENDER_PASS_AMBIENT); });
+	ASSERT_EQ(material->getNumLoadedShaders(), 1);
+	
+	struct Case { const char *name; ConsoleVariableClamp<int> *variable; int reloads; };
+	const Case cases[] = {
+		{ "nothing", nullptr, 0 },
+		{ "render_glow", &render_glow, 0 },
+		{ "render_textures", &render_textures, 0 },
+		{ "render_hdr", &render_hdr, 0 },
+		{ "render_impostor", &render_impostor, 0 },
+		{ "render_shaders", &render_shaders, 1 },
+		{ "render_srgb", &render_srgb, 1 },
+		{ "render_deferred", &render_deferred, 1 },
+		{ "render_stereo", &render_stereo, 1 },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		if(c.variable) c.variable->set(c.variable->get() == 0 ? 1 : 0);
+		shaderClears() = 0;
+		test_common::logOf([&]() { render->render_restart(); });
+		EXPECT_EQ(shaderClears() > 0, c.reloads != 0) << shaderClears();
+	}
+	// the reload command reloads them always
+	shaderClears() = 0;
+	test_common::logOf([&]() { render->render_reload(); });
+	EXPECT_GT(shaderClears(), 0);
+	delete engine.material_manager;
+	engine.material_manager = nullptr;
 }

@@ -23,6 +23,8 @@
 #include "math/Transform.h"
 #include "mesh/Mesh.h"
 #include "objects/ObjectMesh.h"
+#include "objects/ObjectSurface.h"
+#include "render/RenderScene.h"
 #include "render/RenderVariables.h"
 #include "render/materials/Material.h"
 #include "render/materials/MaterialManager.h"
@@ -299,6 +301,54 @@ TEST_F(GLRenderSceneTest,EveryLightKindDraws) {
 		for(size_t i = 0; i < lights.size(); i++) nodes.pop_back();
 		engine.world->getSpatial()->update();
 	}
+}
+
+/* Objects tested with occlusion queries: one in plain view stays in the
+ * picture; one behind a wall leaves the frame's lists once its query has
+ * answered. The answers lag a frame or two behind.
+ */
+TEST_F(GLRenderSceneTest,QueriedObjectsStayInViewAndLeaveBehindAWall) {
+	int saved_queries = render_use_queries.get();
+	render_use_queries.set(1);
+	scene();
+	ObjectMesh *sphere = static_cast<ObjectMesh*>(nodes[0].get());
+	Image plain = frame();
+	int x = WIDTH / 2 - 14, y = HEIGHT / 2;
+	ASSERT_GT(pixelChannel(plain,x,y,0),40);
+	sphere->setQuery(1);
+	// whether the frame renderer kept an object's surfaces in its last frame
+	auto listed = [&](Object *object) {
+		RenderScene *scene = render->getRenderer()->getScene();
+		int n = 0;
+		for(int i = 0; i < scene->getNumOpacitySurfaces(); i++) n += (scene->getOpacitySurfaces()[i]->object == object);
+		return n;
+	};
+	for(int i = 0; i < 4; i++) {
+		SCOPED_TRACE(i);
+		Image image = frame();
+		EXPECT_NEAR(pixelChannel(image,x,y,0),pixelChannel(plain,x,y,0),2);
+		EXPECT_EQ(listed(sphere),1);
+	}
+	ASSERT_NE(render->getQueryMesh(),nullptr);
+	
+	// a thin wall that fills the view hides the sphere behind it
+	ObjectMesh *wall = new ObjectMesh(mesh_path.c_str());
+	nodes.emplace_back(wall);
+	wall->setMaterial("mesh_grey",0);
+	wall->setWorldTransform(translate(0.0f,0.0f,-2.0f) * scale(4.0f,4.0f,0.1f));
+	engine.world->getSpatial()->update();
+	for(int i = 0; i < 4; i++) frame();
+	EXPECT_EQ(listed(wall),1);
+	EXPECT_EQ(listed(sphere),0);
+	
+	// the wall gone, the sphere comes back once a query has seen it
+	wall->setEnabled(0);
+	engine.world->getSpatial()->update();
+	for(int i = 0; i < 4; i++) frame();
+	EXPECT_EQ(listed(sphere),1);
+	Image again = frame();
+	EXPECT_NEAR(pixelChannel(again,x,y,0),pixelChannel(plain,x,y,0),2);
+	render_use_queries.set(saved_queries);
 }
 
 /* The fade blends the whole frame toward black at -1 and white at 1.
