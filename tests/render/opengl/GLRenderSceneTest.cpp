@@ -184,6 +184,69 @@ TEST_F(GLRenderSceneTest,LitSphereMatchesTheReference) {
 	expectReference(image,"scene_lit_sphere.png");
 }
 
+/* A material whose ambient pass samples the environment texture by the
+ * normal: the sphere shows the renderer's environment, red all round with
+ * a blue that changes from top to bottom, over the black sky.
+ */
+TEST_F(GLRenderSceneTest,EnvironmentTextureShowsOnTheSphere) {
+	char dir[] = "/tmp/velmora_gl_environment_XXXXXX";
+	ASSERT_NE(mkdtemp(dir),nullptr);
+	std::string library = std::string(dir) + "/environment.mat";
+	std::string fragment = std::string(dir) + "/environment.frag";
+	auto write = [](const std::string &path,const std::string &text) {
+		FILE *file = fopen(path.c_str(),"wb");
+		ASSERT_NE(file,nullptr) << path;
+		fwrite(text.data(),1,text.size(),file);
+		fclose(file);
+	};
+	write(fragment,
+		"##version 150 compatibility\n"
+		"uniform samplerCube s_texture_0;\n"
+		"varying vec3 s_texcoord_2;\n"
+		"void main() {\n"
+		"\tgl_FragColor = vec4(textureCube(s_texture_0,normalize(s_texcoord_2)).xyz,1.0);\n"
+		"}\n");
+	write(library,
+		"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+		"<materials version=\"1.05\">\n"
+		"\t<material name=\"mesh_environment\">\n"
+		"\t\t<shader pass=\"ambient\" object=\"mesh\" defines=\"AMBIENT\" vertex=\"core/shaders/mesh/mesh.vert\" fragment=\"" + fragment + "\"/>\n"
+		"\t\t<texture name=\"environment\" type=\"environment\" unit=\"0\" pass=\"ambient\"/>\n"
+		"\t</material>\n"
+		"</materials>\n");
+	loadLibraries({ library.c_str() });
+	
+	// a constant red and a blue that changes along y
+	vec3 coefficients[9];
+	for(int i = 0; i < 9; i++) coefficients[i] = vec3(0.0f);
+	coefficients[0] = vec3(3.0f,0.0f,0.0f);
+	coefficients[1] = vec3(0.0f,0.0f,1.5f);
+	render->setEnvironmentCoefficients(coefficients);
+	render->setEnvironmentExposure(1.0f);
+	render->setAmbientColor(vec4(0.0f));
+	
+	ObjectMesh *object = new ObjectMesh(mesh_path.c_str());
+	nodes.emplace_back(object);
+	object->setMaterial("mesh_environment",0);
+	object->setWorldTransform(translate(0.0f,0.0f,-5.0f));
+	engine.world->getSpatial()->update();
+	Image image = frame();
+	
+	unlink(fragment.c_str());
+	unlink(library.c_str());
+	rmdir(dir);
+	
+	ASSERT_EQ(image.getWidth(),WIDTH);
+	EXPECT_LT(pixelChannel(image,2,2,0),8);
+	int centre = pixelChannel(image,WIDTH / 2,HEIGHT / 2,0);
+	EXPECT_GT(centre,150) << "the environment's red is missing";
+	EXPECT_LT(pixelChannel(image,WIDTH / 2,HEIGHT / 2,1),8);
+	// the blue follows the normal: the top and the bottom of the sphere differ
+	int top = pixelChannel(image,WIDTH / 2,HEIGHT / 2 - 14,2);
+	int bottom = pixelChannel(image,WIDTH / 2,HEIGHT / 2 + 14,2);
+	EXPECT_GT(abs(top - bottom),40) << top << " " << bottom;
+}
+
 /* The same light drawn by the deferred passes: the sample pass, the world
  * light's pass into the light texture and the ambient pass that reads it.
  */
