@@ -3,6 +3,8 @@
 
 #include "base/Log.h"
 #include "base/VectorStack.h"
+#include "engine/Engine.h"
+#include "render/Render.h"
 #include "render/Shader.h"
 #include "render/RenderState.h"
 
@@ -117,6 +119,9 @@ void RenderState::setMaterial(int pass,Material *m) {
 		}
 	}
 	
+	// the renderer's own textures and the black fallbacks come from the root
+	Render *render = engine.render;
+	
 	int unit = 0;
 	for(int i = 0; i < slots.size(); i++) {
 		const RenderStateMaterialHooks::Slot &slot = slots[i];
@@ -124,15 +129,19 @@ void RenderState::setMaterial(int pass,Material *m) {
 		Texture *texture = NULL;
 		switch(slot.type) {
 			case RENDER_MATERIAL_TEXTURE_IMAGE:
-			case RENDER_MATERIAL_TEXTURE_ENVIRONMENT:
 			case RENDER_MATERIAL_TEXTURE_LIGHT_IMAGE:
 			case RENDER_MATERIAL_TEXTURE_LIGHT_COLOR:
 			case RENDER_MATERIAL_TEXTURE_LIGHT_DEPTH:
-			case RENDER_MATERIAL_TEXTURE_LIGHT_NOISE:
-			case RENDER_MATERIAL_TEXTURE_LIGHT_VCUBE:
-			case RENDER_MATERIAL_TEXTURE_REFLECTION_2D:
-			case RENDER_MATERIAL_TEXTURE_REFLECTION_CUBE:
 				texture = slot.texture;
+				break;
+			case RENDER_MATERIAL_TEXTURE_ENVIRONMENT:
+				if(render) texture = render->getEnvironmentTexture();
+				break;
+			case RENDER_MATERIAL_TEXTURE_LIGHT_NOISE:
+				if(render) texture = render->getLightNoiseTexture();
+				break;
+			case RENDER_MATERIAL_TEXTURE_LIGHT_VCUBE:
+				if(render) texture = render->getLightVCubeTexture();
 				break;
 			case RENDER_MATERIAL_TEXTURE_DEFERRED_COLOR:
 				texture = deferred_color_texture;
@@ -141,7 +150,16 @@ void RenderState::setMaterial(int pass,Material *m) {
 				texture = (deferred_depth_texture) ? deferred_depth_texture : deferred_color_texture;
 				break;
 			case RENDER_MATERIAL_TEXTURE_DEFERRED_LIGHT:
-				texture = (deferred_light_texture) ? deferred_light_texture : slot.texture;
+				texture = deferred_light_texture;
+				if(texture == NULL && render) texture = render->getBlack2DTexture();
+				break;
+			case RENDER_MATERIAL_TEXTURE_REFLECTION_2D:
+				texture = slot.texture;
+				if(texture == NULL && render) texture = render->getBlack2DTexture();
+				break;
+			case RENDER_MATERIAL_TEXTURE_REFLECTION_CUBE:
+				texture = slot.texture;
+				if(texture == NULL && render) texture = render->getBlackCubeTexture();
 				break;
 			default:
 				break;

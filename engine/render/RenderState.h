@@ -108,9 +108,9 @@ enum RenderMaterialTexture {
 	RENDER_MATERIAL_TEXTURE_PROCEDURAL,
 };
 
-/* What the state needs of materials and of the renderer root. Both live in
- * modules above this one, so they plug in here; with no hooks set a material
- * is cached but nothing is updated or bound.
+/* What the state needs of materials, which live in a module above this one,
+ * so they plug in here; with no hooks set a material is cached but nothing
+ * is updated or bound.
  */
 struct RenderStateMaterialHooks {
 	// one texture of a material in a pass, in the material's order
@@ -118,9 +118,9 @@ struct RenderStateMaterialHooks {
 		int type;			// RenderMaterialTexture
 		int stage;			// shader stage 0 to 5
 		int unit;			// explicit unit, -1 to follow the previous one
-		// the texture chosen for the image, environment, light, noise, vcube and
-		// reflection kinds (with their fallbacks); for deferred light the
-		// fallback used when no deferred light texture is cached
+		// the material's texture for the image, light image, colour and depth
+		// and reflection kinds; the state takes the renderer's own kinds and
+		// the black fallbacks from the renderer root
 		Texture *texture;
 	};
 	// refreshes the material's per-frame parameters

@@ -12,6 +12,7 @@
 #include "render/null/NULLTexture.h"
 
 #include "common/LogCapture.h"
+#include "render/RenderRootUtil.h"
 #include "render/RenderTestUtil.h"
 
 namespace {
@@ -342,7 +343,7 @@ TEST_F(RenderStateMaterial, DeferredTexturesComeFromTheCacheWithFallbacks) {
 		const char *name;
 		int type;
 		bool color, depth, light;
-		int expect;	// 0 none, 1 colour, 2 depth, 3 light, 4 the slot's fallback
+		int expect;	// 0 none, 1 colour, 2 depth, 3 light
 	};
 	const Case cases[] = {
 		{ "colour", RENDER_MATERIAL_TEXTURE_DEFERRED_COLOR, true, true, true, 1 },
@@ -350,10 +351,11 @@ TEST_F(RenderStateMaterial, DeferredTexturesComeFromTheCacheWithFallbacks) {
 		{ "depth", RENDER_MATERIAL_TEXTURE_DEFERRED_DEPTH, true, true, false, 2 },
 		{ "depth unset takes colour", RENDER_MATERIAL_TEXTURE_DEFERRED_DEPTH, true, false, false, 1 },
 		{ "light", RENDER_MATERIAL_TEXTURE_DEFERRED_LIGHT, true, true, true, 3 },
-		{ "light unset takes fallback", RENDER_MATERIAL_TEXTURE_DEFERRED_LIGHT, true, true, false, 4 },
+		// the black fallback needs a renderer root (below)
+		{ "light unset without a root", RENDER_MATERIAL_TEXTURE_DEFERRED_LIGHT, true, true, false, 0 },
 	};
 	NULLTexture color, depth, light, fallback;
-	Texture *expected[] = { nullptr, &color, &depth, &light, &fallback };
+	Texture *expected[] = { nullptr, &color, &depth, &light };
 	for(const Case &c : cases) {
 		RecordingState s;
 		s.setDeferredColorTexture(c.color ? &color : nullptr);
@@ -381,6 +383,65 @@ TEST_F(RenderStateMaterial, PlacesOutsideTheTableAreDroppedWithAMessage) {
 	EXPECT_EQ(state.getTexture(4, 15), &tex[0]);
 	EXPECT_EQ(state.getTexture(4, 0), &tex[3]);
 	EXPECT_EQ(state.binds.size(), 16u);
+}
+
+// the renderer's own kinds and the black fallbacks come from the root
+class RenderStateMaterialRoot : public render_root_test::RenderRootTest {
+	protected:
+		void SetUp() override {
+			RenderRootTest::SetUp();
+			RenderStateMaterialHooks hooks = { updateHook, texturesHook };
+			RenderState::setMaterialHooks(&hooks);
+			render_shaders.set(RENDER_QUALITY_HIGH);
+			render->beginFrame();
+		}
+		void TearDown() override {
+			RenderState::setMaterialHooks(nullptr);
+			RenderRootTest::TearDown();
+		}
+};
+
+TEST_F(RenderStateMaterialRoot, EachKindBindsItsTexture) {
+	NULLTexture given, color, light;
+	struct Case {
+		const char *name;
+		int type;
+		Texture *slot;		// what the material hands in
+		Texture *expect;
+	};
+	const Case cases[] = {
+		{ "image", RENDER_MATERIAL_TEXTURE_IMAGE, &given, &given },
+		{ "environment", RENDER_MATERIAL_TEXTURE_ENVIRONMENT, nullptr, render->getEnvironmentTexture() },
+		{ "light image", RENDER_MATERIAL_TEXTURE_LIGHT_IMAGE, &given, &given },
+		{ "light colour", RENDER_MATERIAL_TEXTURE_LIGHT_COLOR, &given, &given },
+		{ "light depth", RENDER_MATERIAL_TEXTURE_LIGHT_DEPTH, &given, &given },
+		{ "light noise", RENDER_MATERIAL_TEXTURE_LIGHT_NOISE, nullptr, render->getLightNoiseTexture() },
+		{ "light vcube", RENDER_MATERIAL_TEXTURE_LIGHT_VCUBE, nullptr, render->getLightVCubeTexture() },
+		{ "deferred light unset", RENDER_MATERIAL_TEXTURE_DEFERRED_LIGHT, nullptr, render->getBlack2DTexture() },
+		{ "reflection 2D", RENDER_MATERIAL_TEXTURE_REFLECTION_2D, &given, &given },
+		{ "reflection 2D missing", RENDER_MATERIAL_TEXTURE_REFLECTION_2D, nullptr, render->getBlack2DTexture() },
+		{ "reflection cube", RENDER_MATERIAL_TEXTURE_REFLECTION_CUBE, &given, &given },
+		{ "reflection cube missing", RENDER_MATERIAL_TEXTURE_REFLECTION_CUBE, nullptr, render->getBlackCubeTexture() },
+		{ "procedural", RENDER_MATERIAL_TEXTURE_PROCEDURAL, &given, nullptr },
+	};
+	for(const Case &c : cases) {
+		if(c.expect == nullptr && c.type != RENDER_MATERIAL_TEXTURE_PROCEDURAL) ADD_FAILURE() << c.name << ": the root made no texture";
+		RecordingState s;
+		s.setDeferredColorTexture(&color);
+		FakeMaterial m;
+		m.slots.push_back(Slot{ c.type, 4, 5, c.slot });
+		s.setMaterial(4, m.ptr());
+		EXPECT_EQ(s.getTexture(4, 5), c.expect) << c.name;
+	}
+	// a cached deferred light texture wins over the fallback
+	RecordingState s;
+	s.setDeferredLightTexture(&light);
+	FakeMaterial m;
+	m.slots.push_back(Slot{ RENDER_MATERIAL_TEXTURE_DEFERRED_LIGHT, 4, 0, nullptr });
+	s.setMaterial(9, m.ptr());
+	EXPECT_EQ(s.getTexture(4, 0), &light);
+	// the shared textures are the root's, not new ones per bind
+	EXPECT_EQ(render->getEnvironmentTexture(), cases[1].expect);
 }
 
 TEST(RenderStateTest, MaterialWithoutHooksIsOnlyCached) {

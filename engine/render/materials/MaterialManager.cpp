@@ -25,7 +25,8 @@
 
 /* What the render-state cache asks of materials: the once-a-frame update
  * and the textures of a pass. Kinds the renderer binds itself (environment,
- * noise, deferred) come without a texture; the state fills them in.
+ * noise, vcube, deferred) and the black fallbacks of missing reflections
+ * come without a texture; the state fills them in from the renderer root.
  */
 namespace {
 

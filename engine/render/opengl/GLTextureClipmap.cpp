@@ -52,13 +52,15 @@ int GLTextureClipmap::getMemoryUsage() const {
 	return ret;
 }
 
-/*
+/* Only the device's RGTC bit lets ATI data stay compressed: 0x4 merely tells
+ * the base to keep its images compressed, which a device without RGTC
+ * cannot sample.
  */
 int GLTextureClipmap::getTextureFlags(int f) {
 	int ret = 0;
 	if(f & TEXTURE_CLIPMAP_SRGB) ret |= TEXTURE_SRGB;
 	if(f & TEXTURE_CLIPMAP_DXT) ret |= TEXTURE_DEVICE_DXT;
-	if(f & (TEXTURE_CLIPMAP_ATI | TEXTURE_CLIPMAP_DEVICE_ATI)) ret |= TEXTURE_DEVICE_ATI;
+	if(f & TEXTURE_CLIPMAP_DEVICE_ATI) ret |= TEXTURE_DEVICE_ATI;
 	if(f & TEXTURE_CLIPMAP_DEVICE_RG) ret |= TEXTURE_DEVICE_RG;
 	if(f & TEXTURE_CLIPMAP_DEVICE_SNORM) ret |= TEXTURE_DEVICE_SNORM;
 	return ret;

@@ -25,6 +25,7 @@
 #include "objects/ObjectMesh.h"
 #include "objects/ObjectSurface.h"
 #include "render/RenderScene.h"
+#include "render/RenderState.h"
 #include "render/RenderVariables.h"
 #include "render/materials/Material.h"
 #include "render/materials/MaterialManager.h"
@@ -32,6 +33,7 @@
 #include "render/opengl/GLRender.h"
 #include "render/opengl/GLSceneFixture.h"
 #include "render/opengl/GLTestUtil.h"
+#include "render/opengl/GLTexture.h"
 #include "render/opengl/GLWrapper.h"
 #include "render/renderer/RenderRenderer.h"
 #include "world/editor/Editor.h"
@@ -184,6 +186,155 @@ TEST_F(GLRenderSceneTest,LitSphereMatchesTheReference) {
 	int dark = pixelChannel(image,WIDTH / 2 + 14,HEIGHT / 2,0);
 	EXPECT_GT(lit,dark + 40) << lit << " " << dark;
 	expectReference(image,"scene_lit_sphere.png");
+}
+
+/* A library of its own in a scratch folder: "mesh_environment", whose
+ * ambient pass samples the environment texture on unit 0 by the normal, and
+ * "mesh_kinds" with one texture of each kind the renderer supplies itself.
+ */
+class ScratchLibrary {
+	public:
+		ScratchLibrary() {
+			char name[] = "/tmp/velmora_gl_kinds_XXXXXX";
+			if(mkdtemp(name) == nullptr) return;
+			dir = name;
+			library = dir + "/kinds.mat";
+			fragment = dir + "/environment.frag";
+			write(fragment,
+				"##version 150 compatibility\n"
+				"uniform samplerCube s_texture_0;\n"
+				"varying vec3 s_texcoord_2;\n"
+				"void main() {\n"
+				"\tgl_FragColor = vec4(textureCube(s_texture_0,normalize(s_texcoord_2)).xyz,1.0);\n"
+				"}\n");
+			write(library,
+				"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+				"<materials version=\"1.05\">\n"
+				"\t<material name=\"mesh_environment\">\n"
+				"\t\t<shader pass=\"ambient\" object=\"mesh\" defines=\"AMBIENT\" vertex=\"core/shaders/mesh/mesh.vert\" fragment=\"" + fragment + "\"/>\n"
+				"\t\t<texture name=\"environment\" type=\"environment\" unit=\"0\" pass=\"ambient\"/>\n"
+				"\t</material>\n"
+				"\t<material name=\"mesh_kinds\">\n"
+				"\t\t<shader pass=\"ambient\" object=\"mesh\" defines=\"AMBIENT\" vertex=\"core/shaders/mesh/mesh.vert\" fragment=\"" + fragment + "\"/>\n"
+				"\t\t<texture name=\"environment\" type=\"environment\" unit=\"0\" pass=\"ambient\"/>\n"
+				"\t\t<texture name=\"vcube\" type=\"light_vcube\" unit=\"1\" pass=\"ambient\"/>\n"
+				"\t\t<texture name=\"light\" type=\"deferred_light\" unit=\"2\" pass=\"ambient\"/>\n"
+				"\t\t<texture name=\"mirror\" type=\"reflection_2d\" unit=\"3\" pass=\"ambient\"/>\n"
+				"\t\t<texture name=\"cube\" type=\"reflection_cube\" unit=\"4\" pass=\"ambient\"/>\n"
+				"\t</material>\n"
+				"</materials>\n");
+		}
+		~ScratchLibrary() {
+			if(dir.empty()) return;
+			unlink(fragment.c_str());
+			unlink(library.c_str());
+			rmdir(dir.c_str());
+		}
+		std::string dir, library, fragment;
+	private:
+		static void write(const std::string &path,const std::string &text) {
+			FILE *file = fopen(path.c_str(),"wb");
+			if(file == nullptr) {
+				ADD_FAILURE() << path;
+				return;
+			}
+			fwrite(text.data(),1,text.size(),file);
+			fclose(file);
+		}
+};
+
+/* A material whose ambient pass samples the environment texture by the
+ * normal: the sphere shows the renderer's environment, red all round with
+ * a blue that changes from top to bottom, over the black sky.
+ */
+TEST_F(GLRenderSceneTest,EnvironmentTextureShowsOnTheSphere) {
+	ScratchLibrary scratch;
+	ASSERT_FALSE(scratch.dir.empty());
+	loadLibraries({ scratch.library.c_str() });
+	
+	// a constant red and a blue that changes along y
+	vec3 coefficients[9];
+	for(int i = 0; i < 9; i++) coefficients[i] = vec3(0.0f);
+	coefficients[0] = vec3(3.0f,0.0f,0.0f);
+	coefficients[1] = vec3(0.0f,0.0f,1.5f);
+	render->setEnvironmentCoefficients(coefficients);
+	render->setEnvironmentExposure(1.0f);
+	render->setAmbientColor(vec4(0.0f));
+	
+	ObjectMesh *object = new ObjectMesh(mesh_path.c_str());
+	nodes.emplace_back(object);
+	object->setMaterial("mesh_environment",0);
+	object->setWorldTransform(translate(0.0f,0.0f,-5.0f));
+	engine.world->getSpatial()->update();
+	Image image = frame();
+	
+	ASSERT_EQ(image.getWidth(),WIDTH);
+	EXPECT_LT(pixelChannel(image,2,2,0),8);
+	int centre = pixelChannel(image,WIDTH / 2,HEIGHT / 2,0);
+	EXPECT_GT(centre,150) << "the environment's red is missing";
+	EXPECT_LT(pixelChannel(image,WIDTH / 2,HEIGHT / 2,1),8);
+	// the blue follows the normal: the top and the bottom of the sphere differ
+	int top = pixelChannel(image,WIDTH / 2,HEIGHT / 2 - 14,2);
+	int bottom = pixelChannel(image,WIDTH / 2,HEIGHT / 2 + 14,2);
+	EXPECT_GT(abs(top - bottom),40) << top << " " << bottom;
+}
+
+// the texture binds a material pass makes, as (unit, target, name)
+struct BindRecord {
+	static std::vector<std::string> &calls() {
+		static std::vector<std::string> c;
+		return c;
+	}
+	static GLenum &unit() {
+		static GLenum u = GL_TEXTURE0;
+		return u;
+	}
+};
+
+/* The kinds the renderer supplies reach the driver on the material's units:
+ * the environment and vcube cubes of the root, and the black 2D and cube
+ * textures for a missing deferred light and missing reflections.
+ */
+TEST_F(GLRenderSceneTest,MaterialPassBindsTheRenderersTextures) {
+	ScratchLibrary scratch;
+	ASSERT_FALSE(scratch.dir.empty());
+	loadLibraries({ scratch.library.c_str() });
+	render->create_resources();
+	Material *material = engine.material_manager->findMaterial("mesh_kinds");
+	ASSERT_NE(material,nullptr);
+	RenderState *state = render->getState();
+	state->clearStates();
+	// made before recording: making a texture binds it too
+	ASSERT_NE(render->getEnvironmentTexture(),nullptr);
+	ASSERT_NE(render->getLightVCubeTexture(),nullptr);
+	
+	auto saved_active = glActiveTexture;
+	auto saved_bind = dlglBindTexture;
+	BindRecord::calls().clear();
+	BindRecord::unit() = GL_TEXTURE0;
+	glActiveTexture = [](GLenum unit) { BindRecord::unit() = unit; };
+	dlglBindTexture = [](GLenum target,GLuint name) {
+		if(name == 0) return;
+		BindRecord::calls().push_back(std::to_string(BindRecord::unit() - GL_TEXTURE0) + " " + std::to_string(target) + " " + std::to_string(name));
+	};
+	state->setMaterial(RENDER_PASS_AMBIENT,material);
+	glActiveTexture = saved_active;
+	dlglBindTexture = saved_bind;
+	
+	auto bind = [](int unit,Texture *texture) {
+		GLTexture *t = static_cast<GLTexture*>(texture);
+		if(t == nullptr) return std::string("missing");
+		return std::to_string(unit) + " " + std::to_string(t->getTarget()) + " " + std::to_string(t->getTextureID());
+	};
+	std::vector<std::string> expected = {
+		bind(0,render->getEnvironmentTexture()),
+		bind(1,render->getLightVCubeTexture()),
+		bind(2,render->getBlack2DTexture()),
+		bind(3,render->getBlack2DTexture()),
+		bind(4,render->getBlackCubeTexture()),
+	};
+	EXPECT_EQ(BindRecord::calls(),expected);
+	state->clearStates();
 }
 
 /* The same light drawn by the deferred passes: the sample pass, the world

@@ -122,6 +122,38 @@ TEST_F(GLTextureClipmapTest, CompressedBlocksIntoUncompressedLevels) {
 	EXPECT_EQ(GLExt::error(),0);
 }
 
+TEST(GLTextureClipmapFlags, DeviceBitsBecomeTextureFlags) {
+	struct Case { int clipmap; int texture; };
+	const Case cases[] = {
+		{ TEXTURE_CLIPMAP_SRGB, TEXTURE_SRGB },
+		{ TEXTURE_CLIPMAP_DXT, TEXTURE_DEVICE_DXT },
+		// keeping ATI images in the base says nothing of what the device samples
+		{ TEXTURE_CLIPMAP_ATI, 0 },
+		{ TEXTURE_CLIPMAP_DEVICE_ATI, TEXTURE_DEVICE_ATI },
+		{ TEXTURE_CLIPMAP_ATI | TEXTURE_CLIPMAP_DEVICE_ATI, TEXTURE_DEVICE_ATI },
+		{ TEXTURE_CLIPMAP_DEVICE_RG, TEXTURE_DEVICE_RG },
+		{ TEXTURE_CLIPMAP_DEVICE_SNORM, TEXTURE_DEVICE_SNORM },
+		{ TEXTURE_CLIPMAP_DEVICE_ARRAY, 0 },
+		{ TEXTURE_CLIPMAP_FILTER_TRILINEAR | TEXTURE_CLIPMAP_ANISOTROPY_16, 0 },
+	};
+	for(const Case &c : cases) EXPECT_EQ(GLTextureClipmap::getTextureFlags(c.clipmap),c.texture) << std::hex << c.clipmap;
+}
+
+// ATI data kept by the base reach a device without RGTC decompressed
+TEST_F(GLTextureClipmapTest, KeptATIDataWithoutRGTCAreDecompressed) {
+	for(int device = 0; device < 2; device++) {
+		SCOPED_TRACE(device ? "with RGTC" : "without RGTC");
+		TestClipmap clipmap;
+		int flags = TEXTURE_CLIPMAP_ATI | ((device) ? TEXTURE_CLIPMAP_DEVICE_ATI : 0);
+		ASSERT_EQ(clipmap.create(1024,1024,256,TEXTURE_CLIPMAP_FORMAT_ATI1,flags),1);
+		for(int i = 0; i < clipmap.getNumTextures(); i++) {
+			ASSERT_NE(entry(clipmap,i),nullptr) << i;
+			EXPECT_EQ(entry(clipmap,i)->isCompressedFormat(),device) << i;
+		}
+	}
+	EXPECT_EQ(GLExt::error(),0);
+}
+
 TEST_F(GLTextureClipmapTest, LostContextRebuildsWithoutDeleting) {
 	TestClipmap clipmap;
 	ASSERT_EQ(clipmap.create(1024,1024,256,TEXTURE_CLIPMAP_FORMAT_RGBA8,0),1);
