@@ -350,6 +350,40 @@ TEST_F(DecalTest,ProjectionOntoADynamicMeshFollowsTheObject) {
 	delete object;
 }
 
+// each named surface of a dynamic mesh gets its own triangles, not the
+// whole mesh's: a decal over two surfaces is not drawn twice
+TEST_F(DecalTest,DynamicMeshSurfacesTakeTheirOwnTriangles) {
+	ObjectMeshDynamic *object = new ObjectMeshDynamic();
+	for(int q = 0; q < 2; q++) {
+		object->addQuads(1);
+		float x = (float)q - 1.0f;
+		const vec3 p[4] = { vec3(x,-1,0), vec3(x + 1.0f,-1,0), vec3(x + 1.0f,1,0), vec3(x,1,0) };
+		for(int i = 0; i < 4; i++) {
+			object->addVertex(p[i]);
+			object->addNormal(vec3(0.0f,0.0f,1.0f));
+		}
+		object->addSurface(q ? "right" : "left");
+	}
+	ASSERT_EQ(object->getNumSurfaces(),2);
+	DecalOrtho *d = new DecalOrtho(4.0f,4.0f,4.0f,"paint");
+	d->setWorldTransform(translate(0.0f,0.0f,2.0f));
+	settle();
+	d->create();
+	ASSERT_EQ(d->getNumObjectDecals(),2);
+	for(int i = 0; i < 2; i++) {
+		ObjectDecal *r = d->getObjectDecal(i);
+		EXPECT_EQ(r->getNumTriangles(),2) << r->getSurface();
+		// the left record lies left of x = 0, the right one right of it
+		for(int k = 0; k < r->getNumVertex(); k++) {
+			float x = r->getRenderVertices()[k].xyz.x;
+			if(r->getSurface() == 0) EXPECT_LE(x,1e-5f);
+			else EXPECT_GE(x,-1e-5f);
+		}
+	}
+	delete d;
+	delete object;
+}
+
 TEST_F(DecalTest,ProjectionOntoATerrain) {
 	std::string name = path("ground");
 	{
