@@ -372,7 +372,9 @@ void Object::setObjectImpostor(ObjectImpostor *i) {
  */
 void Object::update_transform() {
 	if(body) body->setTransform(getWorldTransform());
-	if(impostor) impostor->setRenderFrame(-1);
+	// no direction matches a zero one: the picture and its world-space quad
+	// are taken again
+	if(impostor) impostor->setDirection(vec3(0.0f,0.0f,0.0f));
 	updateObjectDecals();
 	Node::update_transform();
 }

@@ -292,12 +292,19 @@ TEST_F(ObjectPlacementTest,TransformsReachTheBodyExceptWhileFlushing) {
 	EXPECT_EQ(object.getBody(),body);
 	delete rigid;
 	
-	// the impostor picture is redrawn after a move
+	// the impostor picture and its quad are taken again after a move, even
+	// when the view has not turned
 	ObjectImpostor *impostor = new ObjectImpostor(&object);
-	impostor->setRenderFrame(12);
+	const vec3 ahead(0.0f,0.0f,1.0f);
+	impostor->setTexture(0);
+	impostor->setSize(64);
+	impostor->setDirection(ahead);
 	object.setObjectImpostor(impostor);
+	ASSERT_EQ(impostor->needUpdate(ahead,64),0);
 	object.setWorldTransform(translate(1.0f,0.0f,0.0f));
-	EXPECT_EQ(impostor->getRenderFrame(),-1);
+	EXPECT_EQ(impostor->getDirection().length2(),0.0f);
+	EXPECT_EQ(impostor->needUpdate(ahead,64),1);
+	impostor->setTexture(-1);
 	object.setObjectImpostor(new ObjectImpostor(&object));
 	EXPECT_NE(object.getObjectImpostor(),impostor);
 }

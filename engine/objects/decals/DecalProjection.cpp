@@ -87,7 +87,10 @@ void add_terrain(ObjectDecal *decal,Terrain *terrain,const Projection &p) {
 	}
 }
 
-void add_mesh_dynamic(ObjectDecal *decal,MeshDynamic *mesh,const Projection &p) {
+// the triangles of the record's own surface: every record taking the whole
+// mesh would draw the decal once per surface it meets
+void add_mesh_dynamic(ObjectDecal *decal,const ObjectMeshDynamic *object,int surface,const Projection &p) {
+	MeshDynamic *mesh = object->getMesh();
 	if(mesh == 0) return;
 	const unsigned char *data = mesh->getVertex();
 	int num_vertex = mesh->getNumVertex();
@@ -98,7 +101,10 @@ void add_mesh_dynamic(ObjectDecal *decal,MeshDynamic *mesh,const Projection &p) 
 	if(attributes[0].size < 3 || attributes[2].size < 3) return;
 	const unsigned short *indices = mesh->getIndices();
 	int num = mesh->getNumIndices() / 3;
-	for(int i = 0; i < num; i++) {
+	int begin = object->getSurfaceBegin(surface);
+	int end = object->getSurfaceEnd(surface);
+	if(end > num) end = num;
+	for(int i = (begin > 0) ? begin : 0; i < end; i++) {
 		vec3 pos[3];
 		vec3 normal[3];
 		int k = 0;
@@ -200,7 +206,7 @@ void Decal::create_decal(const mat4 &projection) {
 			addObjectDecal(decal);
 			switch(type) {
 				case OBJECT_MESH: add_mesh(decal,static_cast<ObjectMesh*>(object)->getMesh(),s,p); break;
-				case OBJECT_MESH_DYNAMIC: add_mesh_dynamic(decal,static_cast<ObjectMeshDynamic*>(object)->getMesh(),p); break;
+				case OBJECT_MESH_DYNAMIC: add_mesh_dynamic(decal,static_cast<ObjectMeshDynamic*>(object),s,p); break;
 				case OBJECT_MESH_SKINNED: add_mesh_skinned(decal,static_cast<ObjectMeshSkinned*>(object),s,p); break;
 				case OBJECT_TERRAIN: add_terrain(decal,static_cast<ObjectTerrain*>(object)->getTerrain(),p); break;
 				case OBJECT_GUI: add_gui(decal,static_cast<ObjectGui*>(object),p); break;

@@ -218,9 +218,12 @@ void ObjectDecal::updateTransform() {
 	for(int i = 0; i < num; i++) render_vertices[i].tangent = v[i].tangent;
 }
 
+/* The vertices are in world space whatever the decal lies on, so one
+ * program serves every object below it.
+ */
 Shader *ObjectDecal::getShader(int p) {
 	if(pass == p) return shader;
-	shader = material ? material->getShader(p,object ? object->getType() : Node::OBJECT_MESH) : 0;
+	shader = material ? material->getShader(p) : 0;
 	pass = p;
 	return shader;
 }

@@ -39,6 +39,7 @@
 #include "render/materials/Material.h"
 #include "render/materials/MaterialManager.h"
 #include "render/null/NULLMesh.h"
+#include "render/null/NULLShader.h"
 #include "world/World.h"
 #include "render/null/NULLTerrain.h"
 #include "terrain/ObjectTerrain.h"
@@ -61,9 +62,18 @@ class CountingMeshDynamic : public NULLMeshDynamic {
 		int renderSurface() override { drawn().push_back(getNumVertex()); return getNumIndices() / 3; }
 };
 
+// every stage loads and links, so a material entry gives a program
+class LoadingShader : public NULLShader {
+	public:
+		int loadVertex(const char *,const char *) override { return 1; }
+		int loadFragment(const char *,const char *) override { return 1; }
+		int compile() override { return 1; }
+};
+
 class DecalManager : public TestManager {
 	protected:
 		MeshDynamic *create_meshdynamic(int mode) const override { return new CountingMeshDynamic(mode); }
+		Shader *create_shader() const override { return new LoadingShader(); }
 };
 
 class DecalTest : public ObjectMeshFixture {
@@ -337,6 +347,40 @@ TEST_F(DecalTest,ProjectionOntoADynamicMeshFollowsTheObject) {
 	engine.frame++;
 	r = object->getObjectDecal(0,0);
 	for(float z : zs(r)) EXPECT_NEAR(z,3.0f,1e-5f);
+	delete object;
+}
+
+// each named surface of a dynamic mesh gets its own triangles, not the
+// whole mesh's: a decal over two surfaces is not drawn twice
+TEST_F(DecalTest,DynamicMeshSurfacesTakeTheirOwnTriangles) {
+	ObjectMeshDynamic *object = new ObjectMeshDynamic();
+	for(int q = 0; q < 2; q++) {
+		object->addQuads(1);
+		float x = (float)q - 1.0f;
+		const vec3 p[4] = { vec3(x,-1,0), vec3(x + 1.0f,-1,0), vec3(x + 1.0f,1,0), vec3(x,1,0) };
+		for(int i = 0; i < 4; i++) {
+			object->addVertex(p[i]);
+			object->addNormal(vec3(0.0f,0.0f,1.0f));
+		}
+		object->addSurface(q ? "right" : "left");
+	}
+	ASSERT_EQ(object->getNumSurfaces(),2);
+	DecalOrtho *d = new DecalOrtho(4.0f,4.0f,4.0f,"paint");
+	d->setWorldTransform(translate(0.0f,0.0f,2.0f));
+	settle();
+	d->create();
+	ASSERT_EQ(d->getNumObjectDecals(),2);
+	for(int i = 0; i < 2; i++) {
+		ObjectDecal *r = d->getObjectDecal(i);
+		EXPECT_EQ(r->getNumTriangles(),2) << r->getSurface();
+		// the left record lies left of x = 0, the right one right of it
+		for(int k = 0; k < r->getNumVertex(); k++) {
+			float x = r->getRenderVertices()[k].xyz.x;
+			if(r->getSurface() == 0) EXPECT_LE(x,1e-5f);
+			else EXPECT_GE(x,-1e-5f);
+		}
+	}
+	delete d;
 	delete object;
 }
 
@@ -699,6 +743,35 @@ TEST_F(DecalTest,BatchesThroughTheSharedMesh) {
 	EXPECT_EQ(drawn(),(std::vector<int>{ 5000, 5000 }));
 	delete a;
 	delete b;
+}
+
+// a decal's geometry is in world space whatever it lies on: every record
+// takes the shader the material gives for no particular object
+TEST_F(DecalTest,ShadersDoNotDependOnTheObjectBelow) {
+	std::string lib = path("shaded.mat");
+	std::ofstream(lib) <<
+		"<materials version=\"1.05\">\n"
+		"<material name=\"sprayed\"><shader pass=\"ambient\" vertex=\"d.vert\" fragment=\"d.frag\"/></material>\n"
+		"<material name=\"mesh_only\"><shader pass=\"ambient\" object=\"mesh\" vertex=\"d.vert\" fragment=\"d.frag\"/></material>\n"
+		"</materials>\n";
+	ASSERT_EQ(engine.material_manager->load(lib.c_str()),1);
+	Material *sprayed = find("sprayed");
+	Material *mesh_only = find("mesh_only");
+	ASSERT_NE(sprayed->getShader(4),nullptr);
+	ObjectMesh mesh;
+	ObjectMeshDynamic dynamic;
+	ObjectMeshSkinned skinned;
+	Object *objects[4] = { nullptr, &mesh, &dynamic, &skinned };
+	for(Object *object : objects) {
+		const char *kind = object ? object->getTypeName() : "none";
+		ObjectDecal *d = object ? new ObjectDecal(object,0) : new ObjectDecal();
+		d->setMaterial(sprayed);
+		EXPECT_EQ(d->getShader(4),sprayed->getShader(4)) << kind;
+		d->setMaterial(mesh_only);
+		d->setShader(nullptr);
+		EXPECT_EQ(d->getShader(4),nullptr) << kind << ": the mesh column is not a decal's";
+		delete d;
+	}
 }
 
 TEST_F(DecalTest,ScriptClasses) {

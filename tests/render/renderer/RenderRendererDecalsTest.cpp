@@ -22,9 +22,9 @@ namespace {
 
 const char *decal_materials =
 	"<material name=\"d\"><options receive_shadow=\"1\" receive_translucent=\"0\"/>"
-	"<shader pass=\"ambient\" object=\"mesh\" vertex=\"a.vert\" fragment=\"a.frag\"/>"
-	"<shader pass=\"light_spot\" object=\"mesh\" vertex=\"a.vert\" fragment=\"a.frag\"/>"
-	"<shader pass=\"light_omni\" object=\"mesh\" vertex=\"a.vert\" fragment=\"a.frag\"/>"
+	"<shader pass=\"ambient\" vertex=\"a.vert\" fragment=\"a.frag\"/>"
+	"<shader pass=\"light_spot\" vertex=\"a.vert\" fragment=\"a.frag\"/>"
+	"<shader pass=\"light_omni\" vertex=\"a.vert\" fragment=\"a.frag\"/>"
 	"<texture name=\"c\" type=\"light_color\" pass=\"light_omni\"/><texture name=\"z\" type=\"light_depth\" pass=\"light_omni\"/></material>\n"
 	"<material name=\"n\" parent=\"d\"><options receive_shadow=\"0\"/></material>\n";
 
