@@ -3,7 +3,7 @@
  * Sections:
  *   Blocks             palettes and block helpers
  *   Decoders           whole blocks straight into the destination rows
- *   Colour encoder     endpoint fit along the principal axis, indices
+ *   Colour encoder     farthest pair, local search around it, diffused indices
  *   Other encoders     single-channel and explicit alpha blocks
  *   Compression        compress() over every layer, level and slice
  *   Decompression      decompress()
@@ -299,13 +299,12 @@ static void decode_slice(const unsigned char *src,int width,int height,unsigned 
 *
 \******************************************************************************/
 
-/* The 16 colours of a block in the layouts that the kernels and the fit use.
+/* The 16 colours of a block in the layouts that the kernels and the search use.
  */
 struct ColourSet {
 	alignas(16) short rg[32];	// (r, g) of every texel
 	alignas(16) short b0[32];	// (b, 0) of every texel
 	int colours[16][3];
-	int sum[3];					// per channel
 	int energy;					// sum of 30 r^2 + 59 g^2 + 11 b^2
 };
 
@@ -314,45 +313,6 @@ static inline int colour_distance(const int *a,const int *b) {
 	int dg = a[1] - b[1];
 	int db = a[2] - b[2];
 	return 30 * dr * dr + 59 * dg * dg + 11 * db * db;
-}
-
-/* The 5- and 6-bit fields whose truncated expansion is nearest to each
- * quarter step of 0-255 (the lower one of two equally near).
- */
-struct QuantiseTable {
-	unsigned char red[1021];
-	unsigned char green[1021];
-	constexpr QuantiseTable() : red(),green() {
-		for(int v = 0; v < 1021; v++) {
-			red[v] = nearest(v,31);
-			green[v] = nearest(v,63);
-		}
-	}
-	static constexpr unsigned char nearest(int quarter,int levels) {
-		int best = 0;
-		int distance = 1 << 30;
-		for(int q = 0; q <= levels; q++) {
-			int d = (q * 255 / levels) * 4 - quarter;
-			if(d < 0) d = -d;
-			if(d < distance) {
-				distance = d;
-				best = q;
-			}
-		}
-		return (unsigned char)best;
-	}
-};
-
-static constexpr QuantiseTable quantise_table;
-
-static inline int quarters(float v) {
-	if(v <= 0.0f) return 0;
-	if(v >= 255.0f) return 1020;
-	return (int)(v * 4.0f + 0.5f);
-}
-
-static inline unsigned int quantise565(const float *v) {
-	return ((unsigned int)quantise_table.red[quarters(v[0])] << 11) | ((unsigned int)quantise_table.green[quarters(v[1])] << 5) | (unsigned int)quantise_table.red[quarters(v[2])];
 }
 
 /* Error of the four-colour palette of a pair, with the index of every texel
@@ -370,196 +330,44 @@ static inline int pair_error(const ColourSet &set,unsigned int c0,unsigned int c
 	return set.energy + image_colour_fit(set.rg,set.b0,&palette[0][0],indices);
 }
 
-/* Least-squares endpoints for line-order indices, texel k taken as
- * (a c0 + (3 - a) c1) / 3 with a = 3 - index. With the indices fixed the
- * error is one sum per channel over that channel's two fields alone, so
- * each channel takes the best of the fields on either side of its two
- * continuous endpoints rather than the nearest ones. 0 when every texel has
- * the same index (the pair is then undetermined).
+/* Endpoints of a block whose farthest pair packs into two words: a local
+ * search around that pair, in steps of half its distance per channel, for
+ * the four-colour palette with the smallest summed distance. A candidate
+ * must beat both the previous best and a fixed bound, so a block whose
+ * every candidate lies above the bound keeps the farthest pair.
  */
-static int solve_pair(const ColourSet &set,const unsigned char indices[16],unsigned int &c0,unsigned int &c1) {
-	int count[4] = { 0, 0, 0, 0 };
-	int sums[3][4];
-	memset(sums,0,sizeof(sums));
-	for(int k = 0; k < 16; k++) {
-		int i = indices[k];
-		count[i]++;
-		sums[0][i] += set.colours[k][0];
-		sums[1][i] += set.colours[k][1];
-		sums[2][i] += set.colours[k][2];
-	}
-	int sa = 3 * count[0] + 2 * count[1] + count[2];
-	int saa = 9 * count[0] + 4 * count[1] + count[2];
-	int aa = saa;
-	int ab = 3 * sa - saa;
-	int bb = 144 - 6 * sa + saa;
-	int det = aa * bb - ab * ab;
-	if(det == 0) return 0;
-	float f = 3.0f / (float)det;
-	static const int shifts[3] = { 11, 5, 0 };
-	unsigned int n0 = 0;
-	unsigned int n1 = 0;
+static void search_colour(const ColourSet &set,const int *a,const int *b,unsigned int &best0,unsigned int &best1) {
+	int step[3];
 	for(int c = 0; c < 3; c++) {
-		const int *sum = sums[c];
-		int x = 3 * sum[0] + 2 * sum[1] + sum[2];
-		int y = 3 * set.sum[c] - x;
-		float a = (float)(bb * x - ab * y) * f;
-		float b = (float)(aa * y - ab * x) * f;
-		const unsigned char *table = (c == 1) ? quantise_table.green : quantise_table.red;
-		const int *expand = (c == 1) ? expand_table.green : expand_table.red;
-		int levels = (c == 1) ? 63 : 31;
-		int qa[2],qb[2];
-		qa[0] = table[quarters(a)];
-		qb[0] = table[quarters(b)];
-		qa[1] = ((float)expand[qa[0]] <= a) ? qa[0] + 1 : qa[0] - 1;
-		qb[1] = ((float)expand[qb[0]] <= b) ? qb[0] + 1 : qb[0] - 1;
-		int best = 1 << 30;
-		int best_a = qa[0];
-		int best_b = qb[0];
-		for(int i = 0; i < 2; i++) {
-			if(qa[i] < 0 || qa[i] > levels) continue;
-			int p0 = expand[qa[i]];
-			for(int j = 0; j < 2; j++) {
-				if(qb[j] < 0 || qb[j] > levels) continue;
-				int p3 = expand[qb[j]];
-				int p1 = (2 * p0 + p3) / 3;
-				int p2 = (p0 + 2 * p3) / 3;
-				// the channel's sum of (x - p)^2 less its sum of x^2
-				int e = p0 * (count[0] * p0 - 2 * sum[0]) + p1 * (count[1] * p1 - 2 * sum[1]) +
-					p2 * (count[2] * p2 - 2 * sum[2]) + p3 * (count[3] * p3 - 2 * sum[3]);
-				if(e < best) {
-					best = e;
-					best_a = qa[i];
-					best_b = qb[j];
-				}
+		int d = a[c] - b[c];
+		if(d < 0) d = -d;
+		if(d < 2) d = 2;
+		step[c] = d / 2;
+	}
+	best0 = pack565(a[0],a[1],a[2]);
+	best1 = pack565(b[0],b[1],b[2]);
+	int best_error = 1000000;
+	for(int k = -4; k <= 4; k++) {
+		// both ends moved, the first alone, the second alone
+		for(int variant = 0; variant < 3; variant++) {
+			int p[3],q[3];
+			for(int c = 0; c < 3; c++) {
+				p[c] = a[c] + ((variant != 2) ? k * step[c] : 0);
+				q[c] = b[c] - ((variant != 1) ? k * step[c] : 0);
+				p[c] = (p[c] < 0) ? 0 : (p[c] > 255) ? 255 : p[c];
+				q[c] = (q[c] < 0) ? 0 : (q[c] > 255) ? 255 : q[c];
+			}
+			unsigned int c0 = pack565(p[0],p[1],p[2]);
+			unsigned int c1 = pack565(q[0],q[1],q[2]);
+			if(c0 == c1) continue;
+			unsigned char unused[16];
+			int error = pair_error(set,c0,c1,unused);
+			if(error < best_error) {
+				best_error = error;
+				best0 = c0;
+				best1 = c1;
 			}
 		}
-		n0 |= (unsigned int)best_a << shifts[c];
-		n1 |= (unsigned int)best_b << shifts[c];
-	}
-	c0 = n0;
-	c1 = n1;
-	return 1;
-}
-
-/* Endpoints of a block whose colours are not all one 565 word: the extremes
- * of the colours along their principal axis (in the weighted space of the
- * colour distance), then least-squares refits to the indices that they
- * give, kept while the error falls. Blocks left with a small error, where
- * the 565 grid rather than the colours' spread limits the fit, also try
- * every field one step up and down.
- */
-static void fit_colour(const ColourSet &set,unsigned int &best0,unsigned int &best1) {
-	static const float scale[3] = { 5.4772256f, 7.6811457f, 3.3166248f };	// square roots of the weights
-	
-	// covariance of the weighted colours, times 256
-	int cross[6] = { 0, 0, 0, 0, 0, 0 };
-	for(int k = 0; k < 16; k++) {
-		const int *c = set.colours[k];
-		cross[0] += c[0] * c[0];
-		cross[1] += c[0] * c[1];
-		cross[2] += c[0] * c[2];
-		cross[3] += c[1] * c[1];
-		cross[4] += c[1] * c[2];
-		cross[5] += c[2] * c[2];
-	}
-	const int *s = set.sum;
-	float cov[3][3];
-	cov[0][0] = (float)(16 * cross[0] - s[0] * s[0]) * (scale[0] * scale[0]);
-	cov[0][1] = cov[1][0] = (float)(16 * cross[1] - s[0] * s[1]) * (scale[0] * scale[1]);
-	cov[0][2] = cov[2][0] = (float)(16 * cross[2] - s[0] * s[2]) * (scale[0] * scale[2]);
-	cov[1][1] = (float)(16 * cross[3] - s[1] * s[1]) * (scale[1] * scale[1]);
-	cov[1][2] = cov[2][1] = (float)(16 * cross[4] - s[1] * s[2]) * (scale[1] * scale[2]);
-	cov[2][2] = (float)(16 * cross[5] - s[2] * s[2]) * (scale[2] * scale[2]);
-	
-	// power iteration from the column of the largest variance, on the
-	// matrix scaled to a largest entry of 1 so that no step can overflow
-	int column = 0;
-	if(cov[1][1] > cov[column][column]) column = 1;
-	if(cov[2][2] > cov[column][column]) column = 2;
-	float v[3] = { 1.0f, 1.0f, 1.0f };
-	if(cov[column][column] > 0.0f) {
-		float m = 1.0f / cov[column][column];
-		for(int i = 0; i < 3; i++) {
-			for(int j = 0; j < 3; j++) cov[i][j] *= m;
-		}
-		v[0] = cov[0][column];
-		v[1] = cov[1][column];
-		v[2] = cov[2][column];
-		for(int i = 0; i < 4; i++) {
-			float x = cov[0][0] * v[0] + cov[0][1] * v[1] + cov[0][2] * v[2];
-			float y = cov[1][0] * v[0] + cov[1][1] * v[1] + cov[1][2] * v[2];
-			float z = cov[2][0] * v[0] + cov[2][1] * v[1] + cov[2][2] * v[2];
-			v[0] = x;
-			v[1] = y;
-			v[2] = z;
-		}
-	}
-	float length = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-	if(length < 1e-20f) {
-		v[0] = v[1] = v[2] = 1.0f;
-		length = 3.0f;
-	}
-	
-	// extremes along the axis, measured from the mean
-	float mean[3] = { s[0] * (1.0f / 16.0f), s[1] * (1.0f / 16.0f), s[2] * (1.0f / 16.0f) };
-	float axis[3] = { v[0] * scale[0], v[1] * scale[1], v[2] * scale[2] };
-	float t_min = 1e30f;
-	float t_max = -1e30f;
-	for(int k = 0; k < 16; k++) {
-		const int *c = set.colours[k];
-		float t = (float)c[0] * axis[0] + (float)c[1] * axis[1] + (float)c[2] * axis[2];
-		if(t < t_min) t_min = t;
-		if(t > t_max) t_max = t;
-	}
-	float t_mean = mean[0] * axis[0] + mean[1] * axis[1] + mean[2] * axis[2];
-	float a[3],b[3];
-	for(int c = 0; c < 3; c++) {
-		float direction = v[c] / (scale[c] * length);
-		a[c] = mean[c] + (t_max - t_mean) * direction;
-		b[c] = mean[c] + (t_min - t_mean) * direction;
-	}
-	best0 = quantise565(a);
-	best1 = quantise565(b);
-	unsigned char indices[16];
-	int best_error = pair_error(set,best0,best1,indices);
-	
-	// least-squares refits while they help
-	for(int iteration = 0; iteration < 3 && best_error > 0; iteration++) {
-		unsigned int c0,c1;
-		if(solve_pair(set,indices,c0,c1) == 0) break;
-		if(c0 == best0 && c1 == best1) break;
-		unsigned char next[16];
-		int error = pair_error(set,c0,c1,next);
-		if(error >= best_error) break;
-		best_error = error;
-		best0 = c0;
-		best1 = c1;
-		memcpy(indices,next,sizeof(indices));
-	}
-	
-	// one step of every field, for blocks within about 2 per channel
-	if(best_error > 0 && best_error < 16 * 400) {
-		static const unsigned int steps[6] = { 1u << 11, 1u << 5, 1u, 1u << 27, 1u << 21, 1u << 16 };
-		static const unsigned int masks[6] = { 31u << 11, 63u << 5, 31u, 31u << 27, 63u << 21, 31u << 16 };
-		unsigned int pair = best0 | (best1 << 16);
-		for(int f = 0; f < 6; f++) {
-			unsigned int field = pair & masks[f];
-			for(int up = 0; up < 2; up++) {
-				if(up == 0 && field == 0) continue;
-				if(up == 1 && field == masks[f]) continue;
-				unsigned int next = (pair & ~masks[f]) | (up ? field + steps[f] : field - steps[f]);
-				unsigned char unused[16];
-				int error = pair_error(set,next & 0xffff,next >> 16,unused);
-				if(error < best_error) {
-					best_error = error;
-					pair = next;
-					break;
-				}
-			}
-		}
-		best0 = pair & 0xffff;
-		best1 = pair >> 16;
 	}
 }
 
@@ -570,9 +378,6 @@ static void fit_colour(const ColourSet &set,unsigned int &best0,unsigned int &be
  */
 static void encode_colour(const unsigned char texels[16][4],unsigned char *block) {
 	ColourSet set;
-	int low[3] = { 255, 255, 255 };
-	int high[3] = { 0, 0, 0 };
-	set.sum[0] = set.sum[1] = set.sum[2] = 0;
 	set.energy = 0;
 	for(int k = 0; k < 16; k++) {
 		int r = texels[k][0];
@@ -585,43 +390,27 @@ static void encode_colour(const unsigned char texels[16][4],unsigned char *block
 		set.rg[2 * k + 1] = (short)g;
 		set.b0[2 * k] = (short)b;
 		set.b0[2 * k + 1] = 0;
-		set.sum[0] += r;
-		set.sum[1] += g;
-		set.sum[2] += b;
 		set.energy += 30 * r * r + 59 * g * g + 11 * b * b;
-		for(int c = 0; c < 3; c++) {
-			if(set.colours[k][c] < low[c]) low[c] = set.colours[k][c];
-			if(set.colours[k][c] > high[c]) high[c] = set.colours[k][c];
-		}
 	}
 	
-	// packing is monotonic per channel: when the extremes of every channel
-	// pack into one word, so does every colour and the farthest pair
-	unsigned int word = pack565(low[0],low[1],low[2]);
-	int uniform = (word == pack565(high[0],high[1],high[2]));
-	if(uniform == 0 && high[0] - low[0] <= 9 && high[1] - low[1] <= 6 && high[2] - low[2] <= 15) {
-		// a pair that packs into one word is at most 2540 apart (7, 3 and 7
-		// per channel); when it is the farthest pair, every pair is, which
-		// bounds the channel ranges as above: only such blocks need the pair
-		int ia = 0;
-		int ib = 1;
-		int best_distance = -1;
-		for(int i = 0; i < 16; i++) {
-			for(int j = i + 1; j < 16; j++) {
-				int d = colour_distance(set.colours[i],set.colours[j]);
-				if(d > best_distance) {
-					best_distance = d;
-					ia = i;
-					ib = j;
-				}
+	// the farthest pair of colours, the first of equal distances
+	int ia = 0;
+	int ib = 1;
+	int best_distance = -1;
+	for(int i = 0; i < 16; i++) {
+		for(int j = i + 1; j < 16; j++) {
+			int d = colour_distance(set.colours[i],set.colours[j]);
+			if(d > best_distance) {
+				best_distance = d;
+				ia = i;
+				ib = j;
 			}
 		}
-		const int *a = set.colours[ia];
-		const int *b = set.colours[ib];
-		word = pack565(a[0],a[1],a[2]);
-		uniform = (word == pack565(b[0],b[1],b[2]));
 	}
-	if(uniform) {
+	const int *a = set.colours[ia];
+	const int *b = set.colours[ib];
+	unsigned int word = pack565(a[0],a[1],a[2]);
+	if(word == pack565(b[0],b[1],b[2])) {
 		write16(block,word);
 		write16(block + 2,word);
 		write32(block + 4,0);
@@ -629,10 +418,9 @@ static void encode_colour(const unsigned char texels[16][4],unsigned char *block
 	}
 	
 	unsigned int best0,best1;
-	fit_colour(set,best0,best1);
+	search_colour(set,a,b,best0,best1);
 	
-	// always the four-colour mode; a fit that ends on one word has one
-	// palette colour, so every index is 0 and reads the same in either mode
+	// always the four-colour mode: the search never ends on equal words
 	if(best0 < best1) {
 		unsigned int c = best0;
 		best0 = best1;

@@ -673,12 +673,15 @@ int TextureClipmap::create(Image &source,int c,int f) {
 		}
 		if(ok && compressed) ok = image.decompress();
 		if(ok) ok = image.createMipmaps(filter,1.0f);
-		if(ok && compressed) ok = image.compress(get_image_format());
-		if(ok == 0 || image.getFormat() != get_image_format()) {
+		if(ok && compressed) ok = image.compress();
+		if(ok == 0 || image_to_clipmap_format(image.getFormat()) < 0) {
 			Log::error("TextureClipmap::create(): can't create image mipmaps\n");
 			clear();
 			return 0;
 		}
+		// the compressor picks its own format: DXT3, and DXT1 with cut-outs,
+		// come back as RGBA8 and are compressed again as DXT5
+		format = image_to_clipmap_format(image.getFormat());
 	}
 	
 	for(int i = 0; i < num_levels - 1; i++) {

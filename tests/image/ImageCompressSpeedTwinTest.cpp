@@ -132,6 +132,53 @@ bool farthestPairPacksEqual(const int texels[16][3], unsigned *word) {
 	return *word == pack565(texels[ib]);
 }
 
+// the summed distance of every texel to its nearest colour of the
+// four-colour palette of c0 and c1, taken in that order
+int referencePaletteError(const int texels[16][3], unsigned c0, unsigned c1) {
+	int p[4][4];
+	colourPalette(c0, c1, true, p);
+	int error = 0;
+	for(int k = 0; k < 16; k++) {
+		int best = weighted(texels[k], p[0]);
+		for(int i = 1; i < 4; i++) best = std::min(best, weighted(texels[k], p[i]));
+		error += best;
+	}
+	return error;
+}
+
+// the endpoints of the colour encoder: the farthest pair, then a search of
+// 9 steps x 3 variants around it, kept when below 1,000,000 and the best so far
+void referenceEndpoints(const int texels[16][3], unsigned *c0, unsigned *c1) {
+	int ia = 0, ib = 1, far = -1;
+	for(int i = 0; i < 16; i++) {
+		for(int j = i + 1; j < 16; j++) {
+			int d = weighted(texels[i], texels[j]);
+			if(d > far) { far = d; ia = i; ib = j; }
+		}
+	}
+	const int *a = texels[ia], *b = texels[ib];
+	*c0 = pack565(a);
+	*c1 = pack565(b);
+	if(*c0 == *c1) return;
+	int s[3];
+	for(int c = 0; c < 3; c++) s[c] = std::max(std::abs(a[c] - b[c]), 2) / 2;
+	int best = 1000000;
+	for(int k = -4; k <= 4; k++) {
+		for(int variant = 0; variant < 3; variant++) {
+			int p[3], q[3];
+			for(int c = 0; c < 3; c++) {
+				p[c] = std::min(255, std::max(0, a[c] + (variant == 2 ? 0 : k * s[c])));
+				q[c] = std::min(255, std::max(0, b[c] - (variant == 1 ? 0 : k * s[c])));
+			}
+			unsigned w0 = pack565(p), w1 = pack565(q);
+			if(w0 == w1) continue;
+			int error = referencePaletteError(texels, w0, w1);
+			if(error < best) { best = error; *c0 = w0; *c1 = w1; }
+		}
+	}
+	if(*c0 < *c1) std::swap(*c0, *c1);
+}
+
 // encodes one 4x4 RGB8 block
 std::vector<unsigned char> encodeColourBlock(const int texels[16][3]) {
 	Image image;
@@ -340,6 +387,37 @@ TEST(ImageCompressEncoder, NearlyUniformBlocksFollowTheFarthestPair) {
 		ASSERT_EQ(read32(&block[4]), 0u) << round;
 	}
 	EXPECT_GT(uniform, 50);
+}
+
+TEST(ImageCompressEncoder, EndpointsComeFromTheSearchAroundTheFarthestPair) {
+	// noise, gradients and few-colour blocks, then blocks of a photograph
+	std::mt19937 rng(11);
+	for(int round = 0; round < 900; round++) {
+		SCOPED_TRACE(round);
+		int texels[16][3];
+		randomBlock(rng, round % 3, texels);
+		std::vector<unsigned char> block = encodeColourBlock(texels);
+		unsigned c0, c1;
+		referenceEndpoints(texels, &c0, &c1);
+		ASSERT_EQ(read16(&block[0]), c0);
+		ASSERT_EQ(read16(&block[2]), c1);
+	}
+	Image photo;
+	imagetest::makePhoto(photo, 64, 64, 3, 4);
+	Image image = photo;
+	ASSERT_EQ(image.compress(IMAGE_FORMAT_DXT1), 1);
+	for(int n = 0; n < 256; n++) {
+		int texels[16][3];
+		for(int k = 0; k < 16; k++) {
+			const unsigned char *p = photo.getPixels() + (((n / 16) * 4 + k / 4) * 64 + (n % 16) * 4 + k % 4) * 3;
+			for(int c = 0; c < 3; c++) texels[k][c] = p[c];
+		}
+		unsigned c0, c1;
+		referenceEndpoints(texels, &c0, &c1);
+		const unsigned char *block = image.getPixels() + n * 8;
+		ASSERT_EQ(read16(block), c0) << n;
+		ASSERT_EQ(read16(block + 2), c1) << n;
+	}
 }
 
 TEST(ImageCompressEncoder, SingleChannelBlocksMatchTheirDefinition) {

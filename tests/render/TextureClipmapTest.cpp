@@ -265,6 +265,32 @@ TEST(TextureClipmapLevels, CompressedImagesStayCompressedOnlyWithTheirFlag) {
 	EXPECT_EQ(clipmap.getFormat(), TEXTURE_CLIPMAP_FORMAT_RGBA8);
 }
 
+TEST(TextureClipmapLevels, CompressedImagesRebuiltForTheirChainTakeTheCompressorsFormat) {
+	// one level: decompressed for the chain, compressed again in the default mode
+	struct Case { const char *name; int format; bool cut_out; int expected; int tile_format; };
+	const Case cases[] = {
+		{ "opaque DXT1", IMAGE_FORMAT_DXT1, false, TEXTURE_CLIPMAP_FORMAT_DXT1, IMAGE_FORMAT_DXT1 },
+		{ "DXT1 with a cut-out block", IMAGE_FORMAT_DXT1, true, TEXTURE_CLIPMAP_FORMAT_DXT5, IMAGE_FORMAT_DXT5 },
+		{ "DXT3", IMAGE_FORMAT_DXT3, false, TEXTURE_CLIPMAP_FORMAT_DXT5, IMAGE_FORMAT_DXT5 },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Image image;
+		ASSERT_EQ(image.create2D(512, 512, c.format, 1), 1);
+		if(c.cut_out) {
+			// c0 < c1 with index 3 everywhere: a transparent block
+			unsigned char *block = image.getPixels();
+			block[0] = 0x00; block[1] = 0x00; block[2] = 0xff; block[3] = 0xff;
+			memset(block + 4, 0xff, 4);
+		}
+		TextureClipmap clipmap;
+		ASSERT_EQ(clipmap.create(image, 256, TEXTURE_CLIPMAP_DXT), 1);
+		EXPECT_EQ(clipmap.getFormat(), c.expected);
+		EXPECT_EQ(clipmap.getMipmap(0)->tiles[0].image->getFormat(), c.tile_format);
+		EXPECT_EQ(clipmap.getMipmap(1)->tiles[0].image->getNumMipmaps(), 9);
+	}
+}
+
 /******************************************************************************\
 *
 * Files
