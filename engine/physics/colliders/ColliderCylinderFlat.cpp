@@ -630,6 +630,9 @@ static int cylinder_planes(const ShapeCylinder *A,const ShapeCylinder *B,vec4 &b
 		qref = n;
 		if(candidate(vec4(n,-dot(n,A->center) - A->radius),2)) return 1;
 	}
+	// this cylinder's axis first: when the radial offset cannot pick a side
+	// (each centre on the other's axis) the two cylinders' cross planes then
+	// face each other instead of both facing one way
 	vec3 k = cross(a,B->axis);
 	if(dot(k,qref) < 0.0f) k = -k;
 	k = k - a * dot(k,a);

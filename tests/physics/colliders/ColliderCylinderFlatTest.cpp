@@ -204,3 +204,28 @@ TEST(ColliderCylinderFlat, OverlapsAndGapsThePlanesMiss) {
 		EXPECT_GT(contacts.size(), 0);
 	}
 }
+
+// A rod through the middle of a tall cylinder, each centre on the other's
+// axis: the cross planes of both are the best planes and nothing tells their
+// sides apart, so each must take its own order of the axes for the two
+// planes to face each other. With one sense on both sides the rim contacts
+// of one cylinder would point against those of the other and the edge
+// normal would vanish.
+TEST(ColliderCylinderFlat, CrossPlanesFaceEachOtherWhenCentred) {
+	Collider::init();
+	ShapeCylinder rod(0.1f, 4.0f), tall(1.0f, 4.0f);
+	rod.setTransform(rotateY(90.0f));
+	tall.setTransform(mat4_identity);
+	for(int order = 0; order < 2; order++) {
+		Vector<Shape::Contact> contacts;
+		if(order == 0) cylinder_cylinder_collider_func(&rod, &tall, contacts, 0.01f);
+		else cylinder_cylinder_collider_func(&tall, &rod, contacts, 0.01f);
+		ASSERT_GT(contacts.size(), 0) << order;
+		const vec3 &first = contacts[0].normal;
+		for(int i = 0; i < contacts.size(); i++) {
+			EXPECT_NEAR(length(contacts[i].normal), 1.0f, 1e-4f) << order << " " << contacts[i].id;
+			EXPECT_GT(dot(contacts[i].normal, first), 0.99f) << order << " " << contacts[i].id;
+			EXPECT_NEAR(fabsf(contacts[i].normal.y), 1.0f, 1e-4f) << order << " " << contacts[i].id;
+		}
+	}
+}
