@@ -1,6 +1,5 @@
 /* RenderRenderer: construction, frame brackets, entry points, the camera and
- * its stack, the material lookup, the empty slots of passes that join later
- * and the debug overlay.
+ * its stack, the material lookup and the debug overlay.
  */
 
 #include <math.h>
