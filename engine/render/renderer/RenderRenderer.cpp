@@ -1,6 +1,5 @@
 /* RenderRenderer: construction, frame brackets, entry points, the camera and
- * its stack, the material lookup, the empty slots of passes that join later
- * and the debug overlay.
+ * its stack, the material lookup and the debug overlay.
  */
 
 #include <math.h>
@@ -79,7 +78,7 @@ RenderRenderer::RenderRenderer(Render *r) : render(r), state(r ? r->getState() :
 	}
 	Vector<ObjectSurface*> *surfaces[] = {
 		&deferred_surfaces, &transparent_surfaces, &light_surfaces, &light_receive_surfaces, &light_no_receive_surfaces,
-		&shadow_surfaces, &shadow_opacity_surfaces, &shadow_translucent_surfaces, &batch_surfaces, &shadow_two_sided_surfaces, &deep_surfaces,
+		&shadow_surfaces, &shadow_opacity_surfaces, &shadow_translucent_surfaces, &batch_surfaces, &two_sided_surfaces, &shadow_two_sided_surfaces, &deep_surfaces,
 		&reflection_2d_surfaces, &reflection_cube_surfaces,
 	};
 	for(int i = 0; i < (int)(sizeof(surfaces) / sizeof(surfaces[0])); i++) surfaces[i]->reserve(1024);

@@ -424,6 +424,9 @@ class RenderRenderer {
 		Vector<ObjectSurface*> shadow_opacity_surfaces;
 		Vector<ObjectSurface*> shadow_translucent_surfaces;
 		Vector<ObjectSurface*> batch_surfaces;
+		// the back faces of a forward light pass: apart from the transparent
+		// batch, which that pass may be lighting
+		Vector<ObjectSurface*> two_sided_surfaces;
 		Vector<ObjectSurface*> shadow_two_sided_surfaces;
 		// casters deep inside a finer split of the current world selection;
 		// kept here rather than switching the surfaces off on their objects,

@@ -94,14 +94,14 @@ void RenderRenderer::render_forward_list(Light *light,Vector<ObjectSurface*> &su
 void RenderRenderer::render_forward_sides(Light *light,Vector<ObjectSurface*> &surfaces,int pass,int textures,Texture *image,Texture *color,Texture *depth,Texture *lit_color) {
 	state->setPolygonCull(RENDER_POLYGON_CULL_BACK);
 	render_forward_list(light,surfaces,pass,textures,image,color,depth,lit_color);
-	batch_surfaces.clear();
+	two_sided_surfaces.clear();
 	for(int i = 0; i < surfaces.size(); i++) {
 		ObjectSurface *surface = surfaces[i];
-		if(surface->getShader(pass) && surface->material && surface->material->getTwoSided()) batch_surfaces.append(surface);
+		if(surface->getShader(pass) && surface->material && surface->material->getTwoSided()) two_sided_surfaces.append(surface);
 	}
-	if(batch_surfaces.size()) {
+	if(two_sided_surfaces.size()) {
 		state->setPolygonCull(RENDER_POLYGON_CULL_FRONT);
-		render_forward_list(light,batch_surfaces,pass,textures,image,color,depth,lit_color);
+		render_forward_list(light,two_sided_surfaces,pass,textures,image,color,depth,lit_color);
 	}
 	reset_forward_states(state);
 }

@@ -218,11 +218,11 @@ int RenderRenderer::check_light_mask(Light *light,ObjectSurface *surface) const 
 	return (light->getLightMask() & surface->object->getLightMask(surface->surface)) != 0;
 }
 
-/* A decal lights as its material says.
+/* The decal's own mask, handed down from its decal node; the callers test
+ * its material's mask as well.
  */
 int RenderRenderer::check_light_mask(Light *light,ObjectDecal *decal) const {
-	Material *material = decal->getMaterial();
-	return (material) ? check_light_mask(light,material) : 0;
+	return (light->getLightMask() & decal->getLightMask()) != 0;
 }
 
 int RenderRenderer::check_reflection_mask(Material *material) const {

@@ -77,6 +77,26 @@ TEST_F(DecalsTest, FiveSpotsOfOneMaskLightInTwoPasses) {
 	scene.clear();
 }
 
+// A decal node hands its light mask to its object decals: a light outside
+// it does not light them, though the material would take the light.
+TEST_F(DecalsTest, DecalLightMaskLeavesOtherLightsOut) {
+	LightSpot spot(vec4(1.0f), 10.0f);
+	spot.setLightMask(0x2);
+	RenderScene &scene = *renderer->getScene();
+	scene.clear();
+	scene.getLights().append(&spot);
+	struct { int mask; int lit; } cases[] = { { 0x1, 0 }, { 0x0, 0 }, { 0x2, 1 }, { -1, 1 } };
+	for(const auto &c : cases) {
+		trace().clear();
+		Vector<ObjectDecal*> list = decals({ "d" });
+		list[0]->setLightMask(c.mask);
+		renderer->render_decal_lights(&scene, list);
+		EXPECT_EQ(count("material 6 d"), c.lit) << "decal mask " << c.mask;
+		EXPECT_EQ(renderer->check_light_mask(&spot, list[0]), c.lit) << "decal mask " << c.mask;
+	}
+	scene.clear();
+}
+
 TEST_F(DecalsTest, OmniLightTexturesAndTheReceiveOverride) {
 	LightOmni omni;
 	std::unique_ptr<Texture> depth(engine.render_manager->createTexture2D(4, 4, TEXTURE_FORMAT_RGBA8, 0));

@@ -17,6 +17,7 @@
 #include "render/null/NULLRenderRenderer.h"
 #include "world/lights/LightOmni.h"
 #include "world/lights/LightSpot.h"
+#include "world/lights/LightWorld.h"
 
 using namespace recording_test;
 
@@ -63,6 +64,7 @@ const char *transparent_materials =
 	"<shader pass=\"deferred\" vertex=\"a.vert\" fragment=\"a.frag\"/></material>\n"
 	"<material name=\"pd2\" parent=\"pd\"/>\n"
 	"<material name=\"pdn\" parent=\"u\"><options post_deferred=\"1\"/></material>\n"
+	"<material name=\"lw\" parent=\"u\"><shader pass=\"light_world\" vertex=\"a.vert\" fragment=\"a.frag\"/></material>\n"
 	"<material name=\"render_copy\"><shader pass=\"post\" vertex=\"a.vert\" fragment=\"a.frag\"/>"
 	"<texture name=\"color\" type=\"procedural\"/></material>\n";
 
@@ -201,6 +203,32 @@ TEST_F(TransparentTest, BatchIsLitByEveryLightWithoutCountingOrShadows) {
 	trace().clear();
 	renderer->render_transparent_lights(&s, batch, exclude);
 	EXPECT_EQ(trace(), std::vector<std::string>({ "prob 0", "omni 0 0", "spot 4 0", "spot 1 0" }));
+	s.clear();
+}
+
+// draws every world light for real and notes the batch each one is given
+class WorldLightRenderer : public NULLRenderRenderer {
+	public:
+		explicit WorldLightRenderer(Render *r) : NULLRenderRenderer(r) { }
+		void render_forward_light_world(Light *light, const Vector<ObjectSurface*> &surfaces, const Vector<Node*> &exclude, int opacity, int shadows) override {
+			note("world" + BatchRenderer::names(surfaces));
+			RenderRenderer::render_forward_light_world(light, surfaces, exclude, opacity, shadows);
+		}
+};
+
+// Drawing one light of a batch must not eat the batch the next light and the
+// deferred write still need.
+TEST_F(TransparentTest, EveryLightSeesTheWholeBatch) {
+	render->replaceRenderer(new WorldLightRenderer(render));
+	renderer = render->getRenderer();
+	LightWorld first(vec4(1.0f));
+	LightWorld second(vec4(1.0f));
+	RenderScene &s = scene({ "lw" });
+	s.getLights().append(&first);
+	s.getLights().append(&second);
+	renderer->render_transparent(&s, NULL, NULL, 0);
+	EXPECT_EQ(only({ "world" }), std::vector<std::string>({ "world lw", "world lw" }));
+	EXPECT_EQ(count("material 9 lw"), 2);
 	s.clear();
 }
 
