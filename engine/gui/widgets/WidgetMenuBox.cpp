@@ -89,6 +89,9 @@ void WidgetMenuBox::arrange() {
 	int rh = icons.getRowHeight(getFontSize());
 	arranged_height = rh * item_list.size() + gui->getBorderHeight();
 	for(int i = 0; i < item_list.size(); i++) arranged_height += get_gap(i);
+	// a requested size frames the box and widens the rows' hit bands
+	if(arranged_width < width) arranged_width = width;
+	if(arranged_height < height) arranged_height = height;
 }
 
 void WidgetMenuBox::destroy() {

@@ -67,6 +67,35 @@ TEST_F(MenuTest, MenuBoxSizeAndClicks) {
 	delete menu;
 }
 
+// A requested size larger than the entries frames the whole box: a release
+// on an entry's row far right of its text still chooses it, and one below
+// the last entry but inside the requested height is inside, not a dismissal.
+TEST_F(MenuTest, MenuBoxRequestedSizeFramesTheBox) {
+	WidgetMenuBox *menu = new WidgetMenuBox(gui);
+	menu->addItem("one");
+	menu->addItem("two");
+	menu->setWidth(200);
+	menu->setHeight(150);
+	menu->arrange();
+	EXPECT_EQ(menu->getWidth(), 200);
+	EXPECT_EQ(menu->getHeight(), 150);
+	
+	gui->addChild(menu, GUI_ALIGN_OVERLAP);
+	menu->setPosition(100, 100);
+	menu->setFocus();
+	watch(menu, "menu", { GUI_CLICKED });
+	settle();
+	int bh = gui->getBorderHeight();
+	click(100 + 150, 100 + bh / 2 + 5);
+	EXPECT_EQ(menu->getCurrentItem(), 0);
+	EXPECT_EQ(callsText(), "menu CLICKED;");
+	frame(-1, -1);
+	click(100 + 150, 100 + 120);
+	EXPECT_EQ(menu->getCurrentItem(), -1);
+	EXPECT_EQ(callsText(), "");
+	delete menu;
+}
+
 TEST_F(MenuTest, MenuBarShowsAndHides) {
 	WidgetVBox *box = new WidgetVBox(gui);
 	gui->addChild(box, GUI_ALIGN_EXPAND);
