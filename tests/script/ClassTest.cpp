@@ -161,6 +161,43 @@ TEST(ClassTest,VirtualDispatch) {
 	}
 }
 
+/* A name used in a class's method is looked for among the base class's
+ * members first, then in the scopes around the class, and last in the scopes
+ * around the base class's own declaration.
+ */
+TEST(ClassTest,NamesSeenFromADerivedClass) {
+	const char *const scopes =
+		"namespace NB {\n"
+		"	int w = 10;\n"
+		"	int z = 7;\n"
+		"	class Base { int m; Base() { m = 1; } };\n"
+		"}\n"
+		"namespace ND {\n"
+		"	int w = 20;\n"
+		"	int m = 5;\n"
+		"	class D : NB::Base {\n"
+		"		D() { m = 100; }\n"
+		"		int member() { return m; }\n"
+		"		int enclosing() { return w; }\n"
+		"		int around() { return z; }\n"
+		"	};\n"
+		"}\n"
+		"int outside() { return ND::m * 1000 + ND::w * 10 + NB::w; }\n";
+	static const Case cases[] = {
+		{ "a base member hides the enclosing namespace's name", "int f() { ND::D d = new ND::D(); return d.member(); }\n", "100" },
+		{ "the enclosing namespace before the base's", "int f() { ND::D d = new ND::D(); return d.enclosing(); }\n", "20" },
+		{ "the base's namespace is reached last", "int f() { ND::D d = new ND::D(); return d.around(); }\n", "7" },
+		{ "the namespaces' own names are untouched", "int f() { ND::D d = new ND::D(); d.member(); return outside(); }\n", "5210" },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Interpreter interpreter;
+		Loaded loaded = load_source(interpreter,std::string(scopes) + c.source);
+		ASSERT_EQ(loaded.ok,1) << loaded.log;
+		EXPECT_EQ(result_of(interpreter,"f"),c.expected);
+	}
+}
+
 /* Operator functions, inherited ones included, and element access through
  * __get__/__set__.
  */
