@@ -264,8 +264,8 @@ GameInterpreter::~GameInterpreter() {
 	
 }
 
-/* "engine.game.setPlayer" and "getPlayer" join with the players' script
- * class.
+/* "engine.game.setPlayer" and "getPlayer" are registered by the players'
+ * binding, which owns the conversions of the Player script classes.
  */
 void GameInterpreter::init(Interpreter *interpreter) {
 	
