@@ -235,15 +235,12 @@ void RenderRenderer::release_reflection_textures() {
  * combines the eyes, so without one the pair is an ordinary frame.
  */
 int RenderRenderer::render_stereo(const char *post_materials,int shadows) {
-	if(render_skip_post_processing.get()) return render_world(post_materials,shadows);
-	VectorStack<Material*,128> materials;
-	get_materials(post_materials,materials);
-	// every name was logged already: the world frame gets none to log again
-	if(materials.size() == 0) return render_world(NULL,shadows);
-	
 	RenderScene *scene = view_scene;
 	Vector<Node*> exclude;
 	scene->getIntersection(bound_frustum,occluder,exclude);
+	VectorStack<Material*,128> materials;
+	get_materials(post_materials,materials);
+	if(render_skip_post_processing.get() || materials.size() == 0) return render_world(post_materials,shadows);
 	
 	stereo = 1;
 	float radius = render->getStereoRadius();

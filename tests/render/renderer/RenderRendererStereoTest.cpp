@@ -89,15 +89,21 @@ class StereoTest : public RecordingFixture {
 };
 
 TEST_F(StereoTest, WithoutACombiningMaterialItIsTheWorldFrame) {
-	struct Case { const char *materials; int skip; };
-	const Case cases[] = { { nullptr, 0 }, { "", 0 }, { "missing", 0 }, { "s2", 1 }, { "pass,s2", 1 } };
+	// own: what the pair logs reading the list itself, before it hands the
+	// same list on to the world frame
+	const std::string missing = "RenderRenderer::get_material(): can't find \"missing\" material\n";
+	struct Case { const char *materials; int skip; std::string own; };
+	const Case cases[] = {
+		{ nullptr, 0, "" }, { "", 0, "" }, { "missing", 0, missing },
+		{ "s2", 1, "" }, { "pass,s2", 1, "" }, { "missing", 1, missing },
+	};
 	for(const Case &c : cases) {
 		render_skip_post_processing.set(c.skip);
 		std::vector<std::string> world = frame(c.materials, 1);
 		std::string world_log = log;
 		std::vector<std::string> pair = frame(c.materials, 0);
 		EXPECT_EQ(pair, world) << (c.materials ? c.materials : "null") << " " << c.skip;
-		EXPECT_EQ(log, world_log) << (c.materials ? c.materials : "null");
+		EXPECT_EQ(log, c.own + world_log) << (c.materials ? c.materials : "null") << " " << c.skip;
 	}
 	render_skip_post_processing.set(0);
 }
