@@ -162,8 +162,9 @@ class VELMORA_API Physics {
 		// the step's pieces, public for the jobs
 		void simulation_single(float ifps);
 		void simulation_multiple(float ifps);
-		// the islands of one simulation step, with the caller's pass list and order
-		void simulate_island(int island,float ifps,float bias_factor,Vector<Joint*> &passes,Vector<int> &order);
+		// the islands of one simulation step, with the caller's pass list and order;
+		// phases, when given, gains the microseconds of its three phases
+		void simulate_island(int island,float ifps,float bias_factor,Vector<Joint*> &passes,Vector<int> &order,long long *phases = 0);
 		void randomization(Vector<int> &order,int count,int iteration) const;
 		static int joint_compare(Joint *const &a,Joint *const &b);
 		// the job a simulation of n jobs gives each island, in scene order

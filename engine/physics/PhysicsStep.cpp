@@ -151,9 +151,11 @@ int Physics::joint_compare(Joint *const &a,Joint *const &b) {
 
 /* Steps 1 to 5 of a step for one island, from the preparation of its
  * contacts to the integration; the caller has restored the contacts and
- * accumulated every body.
+ * accumulated every body. With phases, the microseconds of the preparation,
+ * the iterations and the integration are added to its three entries.
  */
-void Physics::simulate_island(int island,float ifps,float bias_factor,Vector<Joint*> &pass,Vector<int> &shuffle) {
+void Physics::simulate_island(int island,float ifps,float bias_factor,Vector<Joint*> &pass,Vector<int> &shuffle,long long *phases) {
+	long long t0 = (phases) ? Timer::getTime() : 0;
 	PhysicsContact **contacts = scene->getContacts(island);
 	for(int i = 0; i < scene->getNumContacts(island); i++) PhysicsSolver::update(contacts[i],bias_factor);
 	Joint **joints = scene->getFirstJoints(island);
@@ -171,6 +173,7 @@ void Physics::simulate_island(int island,float ifps,float bias_factor,Vector<Joi
 	for(int i = 0; i < num_joints; i++) joints[i]->update(ifps);
 	Joint **second = scene->getSecondJoints(island);
 	int num_second = scene->getNumSecondJoints(island);
+	long long t1 = (phases) ? Timer::getTime() : 0;
 	
 	for(int j = 0; j < num_iterations; j++) {
 		for(int i = 0; i < num_bodies; i++) bodies[i]->response(ifps);
@@ -201,9 +204,15 @@ void Physics::simulate_island(int island,float ifps,float bias_factor,Vector<Joi
 			}
 		}
 	}
+	long long t2 = (phases) ? Timer::getTime() : 0;
 	for(int i = 0; i < num_joints; i++) joints[i]->integrate(ifps);
 	for(int i = 0; i < num_bodies; i++) bodies[i]->integrate(ifps);
 	scene->saveContacts(island);
+	if(phases) {
+		phases[0] += t1 - t0;
+		phases[1] += t2 - t1;
+		phases[2] += Timer::getTime() - t2;
+	}
 }
 
 /* Carried contacts look at it: a body of another island is left alone.
@@ -238,14 +247,18 @@ void Physics::simulation_single(float ifps) {
 		Body **bodies = scene->getBodies(i);
 		for(int j = 0; j < scene->getNumBodies(i); j++) bodies[j]->accumulate(ifps);
 	}
+	// preparation, iterations and integration, each summed over the islands
+	long long phases[3] = { Timer::getTime() - n, 0, 0 };
 	float bias_factor = penetration_factor / ifps;
 	for(int i = 0; i < scene->getNumIslands(); i++) {
-		if(has_cloth(scene,i) == 0) simulate_island(i,ifps,bias_factor,passes,order);
+		if(has_cloth(scene,i) == 0) simulate_island(i,ifps,bias_factor,passes,order,phases);
 	}
 	for(int i = 0; i < scene->getNumIslands(); i++) {
-		if(has_cloth(scene,i)) simulate_island(i,ifps,bias_factor,passes,order);
+		if(has_cloth(scene,i)) simulate_island(i,ifps,bias_factor,passes,order,phases);
 	}
-	update_time += 1e-7f * (float)(Timer::getTime() - n);
+	update_time += 1e-7f * (float)phases[0];
+	response_time += 1e-7f * (float)phases[1];
+	integrate_time += 1e-7f * (float)phases[2];
 }
 
 /* Each island goes to the last job unless that job already holds at least

@@ -122,13 +122,16 @@ class SoundManager {
 		const SoundResourceSampleStatic *getStaticRecord(int id) const;
 		const SoundResourceSampleStream *getStreamRecord(int id) const;
 		
+	protected:
+		// the back end's root; its table slot comes first, before the samples'
+		virtual Sound *create_sound() const = 0;
+		
+	public:
 		// every back end's samples are made here
 		virtual SampleStatic *create_sample_static(const char *name) const = 0;
 		virtual SampleStream *create_sample_stream(const char *name) const = 0;
 		
 	protected:
-		virtual Sound *create_sound() const = 0;
-		
 		void clear();
 		// clear, then every sample still made; the records stay
 		void destroy_samples();

@@ -54,6 +54,24 @@ class SlowBody : public BodyRigid {
 		}
 };
 
+// a rigid body whose preparation, iterations and integration take 2, 8 and
+// 16 ms
+class PhasedBody : public BodyRigid {
+	public:
+		void update(float ifps) override {
+			std::this_thread::sleep_for(std::chrono::milliseconds(2));
+			BodyRigid::update(ifps);
+		}
+		void response(float ifps) override {
+			std::this_thread::sleep_for(std::chrono::milliseconds(8));
+			BodyRigid::response(ifps);
+		}
+		void integrate(float ifps) override {
+			std::this_thread::sleep_for(std::chrono::milliseconds(16));
+			BodyRigid::integrate(ifps);
+		}
+};
+
 class PhysicsStepTest : public SceneFixture {
 	protected:
 		void SetUp() override {
@@ -138,6 +156,25 @@ TEST_F(PhysicsStepTest, ASlowStepDropsTheBacklog) {
 	physics->update();
 	EXPECT_EQ(physics->getFrame(), 1) << "one step past the budget, then no more";
 	EXPECT_NEAR(physics->getTime() / IFPS, 0.5f, 1e-3f) << "the remainder of a step is kept";
+}
+
+// The profiler's update, response and integrate lines each show their own
+// phase of a single-threaded step: a tenth of it after one step.
+TEST_F(PhysicsStepTest, EachPhaseFeedsItsOwnTimer) {
+	PhasedBody *body = new PhasedBody();
+	body->addShape(new ShapeBox(vec3(1.0f)));
+	carry(body);
+	place(body, vec3_zero);
+	refresh();
+	Physics *physics = engine.physics;
+	physics->setTime(0.0f);
+	frame(IFPS);
+	ASSERT_EQ(physics->getFrame(), 1);
+	EXPECT_GE(physics->getUpdateTime(), 0.1f * 0.002f);
+	EXPECT_GE(physics->getResponseTime(), 0.1f * 0.008f);
+	EXPECT_LT(physics->getUpdateTime(), physics->getResponseTime()) << "the iterations are not preparation";
+	EXPECT_GE(physics->getIntegrateTime(), 0.1f * 0.016f);
+	EXPECT_GE(physics->getSimulationTime(), 0.1f * 0.026f);
 }
 
 TEST_F(PhysicsStepTest, ShuffleAndDivision) {

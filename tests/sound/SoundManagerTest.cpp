@@ -2,6 +2,8 @@
 // the budget pass, samples made with their records, samples the back end
 // still plays, and the report.
 
+#include <cstring>
+
 #include "SoundRootUtil.h"
 
 using namespace soundroot;
@@ -231,4 +233,30 @@ TEST_F(SoundManagerTest, InfoCountsSlotsSamplesAndKilobytes) {
 	fflush(stdout);
 	std::string log = testing::internal::GetCapturedStdout();
 	EXPECT_EQ(log, "SampleStatic:   3/2   4Kb\nSampleStream:   1/1   4Kb\n");
+}
+
+namespace {
+
+// A back end's table: the root's factory, then the static and the stream
+// sample's. A pointer to a virtual member holds 1 + its byte offset in the
+// table.
+class SlotProbe : public SoundManager {
+	public:
+		template <class F> static ptrdiff_t slot(F f) {
+			ptrdiff_t v = 0;
+			memcpy(&v,&f,sizeof(v));
+			return v;
+		}
+		static ptrdiff_t sound() { return slot(&SlotProbe::create_sound); }
+		static ptrdiff_t sample_static() { return slot(&SlotProbe::create_sample_static); }
+		static ptrdiff_t sample_stream() { return slot(&SlotProbe::create_sample_stream); }
+};
+
+} // namespace
+
+TEST(SoundManagerSlots, TheRootFactoryComesBeforeTheSampleFactories) {
+	ASSERT_EQ(SlotProbe::sound() & 1, 1) << "a virtual member";
+	EXPECT_LT(SlotProbe::sound(), SlotProbe::sample_static());
+	EXPECT_EQ(SlotProbe::sample_static() + (ptrdiff_t)sizeof(void*), SlotProbe::sample_stream());
+	EXPECT_EQ(SlotProbe::sound() + (ptrdiff_t)sizeof(void*), SlotProbe::sample_static());
 }
