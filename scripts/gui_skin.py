@@ -98,6 +98,19 @@ def halves_v(w, h, top, bottom):
     return c
 
 
+def button():
+    """Quarters: the button up (top) and down (bottom), each in its base look
+    (left) and the highlight drawn over it on hover or focus (right). The
+    fills stay dark in every quarter, so that the GUI's pale default text
+    reads on all of them, also in the dimmer colour of a disabled button."""
+    c = Canvas(32, 32)
+    c.frame(0, 0, 16, 16, (44, 52, 68, 235), (150, 162, 190, 255), 3)
+    c.frame(16, 0, 32, 16, (70, 92, 132, 255), (190, 205, 235, 255), 3)
+    c.frame(0, 16, 16, 32, (26, 30, 40, 240), (120, 130, 150, 255), 3)
+    c.frame(16, 16, 32, 32, (52, 70, 104, 255), (170, 185, 215, 255), 3)
+    return c
+
+
 def mouse():
     c = Canvas(128, 128)
     cell = 32
@@ -169,7 +182,7 @@ def main():
     window = box(32, 32, (60, 66, 80, 235), EDGE, 4)
     window.gradient(2, 2, 30, 12, (120, 130, 160, 255), (80, 88, 110, 255))
     images["gui_window.png"] = window
-    images["gui_button.png"] = halves_v(32, 32, (FILL, EDGE, 3), (SHADE, EDGE, 3))
+    images["gui_button.png"] = button()
     check = Canvas(32, 32)
     check.frame(0, 0, 16, 16, FILL, EDGE, 1)
     check.frame(16, 0, 32, 16, FILL, EDGE, 7)

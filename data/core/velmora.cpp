@@ -3,8 +3,9 @@
  *
  * It loads the demo world (unless DEMO_NO_WORLD is defined), or one of the
  * scenes of data/scenes with DEMO_SCENE_SKY, _TERRAIN, _VOLUMES, _WATER,
- * _GUI, _GRASS or _PARTICLES (another DEMO_SCENE_ name is logged as an
- * error and the run quits). With
+ * _GUI, _GRASS or _PARTICLES (another DEMO_SCENE_ name is an error of the
+ * command line: it is logged and the start fails, so the launcher exits
+ * with a non-zero status). With
  * -extern_define DEMO_SCREENSHOT it draws a fixed number of frames once the
  * world is there, saves the last one as "screenshots/demo.tga" (or the
  * scene's name) in the save path and quits; with DEMO_BENCHMARK it logs
@@ -14,10 +15,11 @@
  * controls bound in the configuration on the first run, a start menu
  * (Play, Settings of video and sound, Quit; Esc brings it back), a HUD with
  * the frame rate, the game clock and the world's messages, and the console
- * on its key. DEMO_WALK plays the world script's recorded walk for a fixed
- * number of frames, logs where the actor stands, saves "demo_walk.tga" and
- * quits; DEMO_CHECK opens the menu and the settings, plays a few frames and
- * quits (the headless launcher test).
+ * on its key. DEMO_WALK plays the world script's recorded walk through the
+ * door for a fixed number of frames, logs where the actor stands, saves
+ * "demo_walk.tga" and quits; DEMO_CHECK opens the menu and the settings,
+ * plays a few frames, saves the player's view as "demo_play.tga" and quits
+ * (the launcher test of the menu).
  */
 
 int frames;
@@ -72,8 +74,9 @@ int clock_set;		// the fixed clock of this world is set
 #endif
 
 #ifdef DEMO_WALK
-	// frames of the recorded walk before the picture is taken
-	#define DEMO_WALK_FRAMES 60
+	// frames of the recorded walk before the picture is taken: the actor
+	// has gone through the door and stopped
+	#define DEMO_WALK_FRAMES 100
 #endif
 
 #ifdef DEMO_BENCHMARK
@@ -95,11 +98,9 @@ int init() {
 	log.message("Demo: window %dx%d\n",engine.app.getWidth(),engine.app.getHeight());
 	// keep drawing without focus: under a bare X server no window has it
 	engine.app.setUpdate(1);
-	// a scene this script does not know loads nothing, rather than the demo
-	if(demo_unknown_scene()) {
-		engine.console.run("quit");
-		return 1;
-	}
+	// a scene this script does not know loads nothing, rather than the
+	// demo: a failed start ends the run with an error status
+	if(demo_unknown_scene()) return 0;
 	// tools that show only the GUI on this start-up leave the world out
 	#ifndef DEMO_NO_WORLD
 		engine.console.run(DEMO_LOAD);
@@ -245,9 +246,13 @@ void demo_update() {
 		return;
 	#endif
 	hud_update();
-	// Esc brings the menu back while playing
+	// Esc brings the menu back while playing; the player lets go of the
+	// keys and the mouse until Play is pressed again
 	int escape = engine.app.getKeyState(APP_KEY_ESC);
-	if(escape && demo_escape == 0 && demo_playing && menu_window.isHidden()) menu_show();
+	if(escape && demo_escape == 0 && demo_playing && menu_shown() == 0) {
+		engine.world.call("demo_pause");
+		menu_show();
+	}
 	demo_escape = escape;
 	#ifdef DEMO_WALK
 		walk_update();
@@ -301,6 +306,9 @@ void controls_init() {
 *
 \******************************************************************************/
 
+/* The frame rate and the clock change on every run: the unattended runs
+ * leave that line out of their pictures, but show the world's messages.
+ */
 void hud_init() {
 	Gui gui = engine.getGui();
 	hud_label = new WidgetLabel(gui,"");
@@ -312,27 +320,44 @@ void hud_init() {
 	hud_text_time = 0.0;
 	#ifndef DEMO_UNATTENDED
 		gui.addChild(hud_label,GUI_ALIGN_OVERLAP | GUI_ALIGN_TOP | GUI_ALIGN_LEFT);
-		gui.addChild(hud_text,GUI_ALIGN_OVERLAP | GUI_ALIGN_CENTER);
 	#endif
 }
 
 void hud_update() {
+	Gui gui = engine.getGui();
 	hud_label.setText(format("%.0f fps   game time %.1f s",engine.app.getFps(),engine.game.getTime()));
+	// the open console covers the top of the screen: the line waits in the
+	// bottom right corner, below the console and beside the engine's logo
+	if(engine.console.getActivity()) {
+		hud_label.arrange();
+		hud_label.setPosition(gui.getWidth() - hud_label.getWidth() - 8,gui.getHeight() - hud_label.getHeight() - 8);
+	} else {
+		hud_label.setPosition(0,0);
+	}
+	// the message lasts on the game clock, which the unattended runs fix
 	if(hud_text_time > 0.0) {
-		hud_text_time -= engine.app.getIFps();
-		if(hud_text_time <= 0.0) hud_text.setText("");
+		hud_text_time -= engine.game.getIFps();
+		if(hud_text_time <= 0.0 && gui.isChild(hud_text)) gui.removeChild(hud_text);
 	}
 }
 
-/* The world script calls this to show a message for a few seconds.
+/* The world script calls this to show a message for a few seconds. An
+ * overlapped label is centred when it is added, on the size of its text
+ * then: it is added again with each new text.
  */
 void hud_message(string text) {
+	Gui gui = engine.getGui();
+	if(gui.isChild(hud_text)) gui.removeChild(hud_text);
 	hud_text.setText(text);
+	gui.addChild(hud_text,GUI_ALIGN_OVERLAP | GUI_ALIGN_CENTER);
 	hud_text_time = 3.0;
 	log.message("Demo: message \"%s\"\n",text);
 }
 
 void hud_shutdown() {
+	Gui gui = engine.getGui();
+	if(gui.isChild(hud_label)) gui.removeChild(hud_label);
+	if(gui.isChild(hud_text)) gui.removeChild(hud_text);
 	delete hud_label;
 	delete hud_text;
 }
@@ -392,11 +417,21 @@ void menu_init() {
 	menu_button(gui,settings_window,"Back","settings_back");
 }
 
+/* The menu or its settings are on the screen; they come and go by being
+ * added to the GUI and removed from it.
+ */
+int menu_shown() {
+	Gui gui = engine.getGui();
+	return gui.isChild(menu_window) || gui.isChild(settings_window);
+}
+
+/* The pointer is the menu's while it is up: mouse look is off.
+ */
 void menu_show() {
 	Gui gui = engine.getGui();
 	if(gui.isChild(menu_window) == 0) gui.addChild(menu_window,GUI_ALIGN_OVERLAP | GUI_ALIGN_CENTER);
-	menu_window.setHidden(0);
 	menu_window.setFocus();
+	engine.controls.setMouseEnabled(0);
 	engine.app.setMouseGrab(0);
 	engine.app.setMouseShow(1);
 	log.message("Demo: menu\n");
@@ -408,12 +443,17 @@ void menu_hide() {
 	if(gui.isChild(settings_window)) gui.removeChild(settings_window);
 }
 
+/* Play starts the game, or goes on with it after Esc: the world hands the
+ * actor the controls, and the mouse turns the view (a world load switches
+ * mouse look off, so it is switched on here).
+ */
 void menu_play() {
 	menu_hide();
-	if(demo_playing == 0 && engine.world.isLoaded()) {
+	if(engine.world.isLoaded()) {
 		engine.world.call("demo_play");
 		demo_playing = 1;
 	}
+	engine.controls.setMouseEnabled(1);
 	engine.app.setMouseGrab(1);
 	engine.app.setMouseShow(0);
 }
@@ -471,18 +511,23 @@ void menu_shutdown() {
 #endif
 
 #ifdef DEMO_CHECK
-	// the frames at which the menu is used as a player would
+	// the frames at which the menu is used as a player would; the shadows
+	// go back on, so that the picture is the player's first view
 	void check_update() {
 		if(world_frames == 2) menu_show();
 		if(world_frames == 4) menu_buttons[1].runCallback(GUI_CLICKED);
 		if(world_frames == 6) settings_shadows.setChecked(0);
-		if(world_frames == 7) log.message("Demo: shadows off %d\n",engine.console.getInt("render_force_no_shadows"));
+		if(world_frames == 7) {
+			log.message("Demo: shadows off %d\n",engine.console.getInt("render_force_no_shadows"));
+			settings_shadows.setChecked(1);
+		}
 		if(world_frames == 8) menu_buttons[3].runCallback(GUI_CLICKED);
 		if(world_frames == 10) menu_buttons[0].runCallback(GUI_CLICKED);
 		if(world_frames == 70) {
 			vec3 p = engine.world.call("demo_actor_position");
 			log.message("Demo: the actor stands at %.2f %.2f %.2f\n",p.x,p.y,p.z);
-			engine.console.run("quit");
+			engine.console.run("video_grab demo_play.tga");
 		}
+		if(world_frames == 72) engine.console.run("quit");
 	}
 #endif

@@ -3,12 +3,13 @@
  * The engine runs init when the world is loaded, update every frame and
  * shutdown when the world goes. Functions named in the world file (the
  * trigger's "door_enter") and those the system script calls through
- * engine.world.call ("demo_play", "demo_actor_position") live here too.
+ * engine.world.call ("demo_play", "demo_pause", "demo_actor_position")
+ * live here too.
  *
  * The fixed camera is the view until the player presses Play in the menu;
- * then the actor, walked with the engine's controls, becomes the view.
- * With -extern_define DEMO_WALK the actor plays a recorded input sequence
- * instead (see walk_update).
+ * then the actor, walked with the engine's controls, becomes the view and
+ * looks where the camera looked. With -extern_define DEMO_WALK the actor
+ * plays a recorded input sequence instead (see walk_update).
  */
 
 Node camera;			// the fixed camera of the overview
@@ -37,6 +38,9 @@ int init() {
 	door_body = class_cast("BodyRigid",door.getBody());
 	smoke = engine.editor.getNodeByName("smoke");
 	engine.editor.setPlayer(camera);
+	// a player reads the engine's controls from its start: the actor waits
+	// for Play instead of walking while the menu is up
+	actor.setControls(0);
 	door_open = 0;
 	
 	// sounds: the hum sits in the world, the wind and the chime are made here
@@ -80,7 +84,23 @@ int shutdown() {
 void demo_play() {
 	actor.setControls(engine.getControls());
 	engine.editor.setPlayer(actor);
-	log.message("Demo: playing\n");
+	demo_log_actor("playing");
+}
+
+/* Called by the system script when Esc brings the menu back: the actor
+ * stays the view but no longer reads the controls.
+ */
+void demo_pause() {
+	actor.setControls(0);
+	demo_log_actor("paused");
+}
+
+/* Where the actor stands and where it looks (the yaw and the pitch, in
+ * degrees).
+ */
+void demo_log_actor(string what) {
+	vec3 p = actor.getPosition();
+	log.message("Demo: %s at %.2f %.2f %.2f facing %.1f %.1f\n",what,p.x,p.y,p.z,actor.getPhiAngle(),actor.getThetaAngle());
 }
 
 /* Where the actor stands, for the system script's log.
@@ -146,12 +166,14 @@ int update() {
 	}
 	
 	/* The recording, by frame (the game runs at a fixed 60 steps a second
-	 * here): forward into the door's trigger, which opens the door, with a
-	 * jump on the way.
+	 * here): a run forward into the door's trigger, which swings the door
+	 * open, with a jump on the way; on through the door, which the actor
+	 * pushes aside, to a stop past it.
 	 */
 	void walk_update() {
 		int f = walk_frame;
-		walk_controls.setState(CONTROLS_STATE_FORWARD,(f < 45));
+		walk_controls.setState(CONTROLS_STATE_FORWARD,(f < 75));
+		walk_controls.setState(CONTROLS_STATE_RUN,(f < 75));
 		walk_controls.setState(CONTROLS_STATE_JUMP,(f >= 10 && f < 12));
 		walk_frame++;
 	}

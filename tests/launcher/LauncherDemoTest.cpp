@@ -1,12 +1,16 @@
 // The demo through the launcher, without a window: its own system script and
 // world load, the menu and its settings are used as a player would, the
 // actor plays and walks, and the bindings land in the configuration of the
-// first run only.
+// first run only. On OpenGL under a private X server xdotool plays it as a
+// new user would: Play, the mouse, the keys, Esc and the console.
 
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <stdio.h>
 
+#include "../engine/XServer.h"
+#include "image/Image.h"
 #include "LauncherRun.h"
 
 namespace {
@@ -42,13 +46,28 @@ class LauncherDemoTest : public LauncherFixture {
 			size_t at = text.find("Demo: the actor stands at ");
 			return at != std::string::npos && sscanf(text.c_str() + at, "Demo: the actor stands at %f %f %f", &x, &y, &z) == 3;
 		}
+		
+		// the actor as the log has it when Play or Esc hands the controls
+		// over ("playing" or "paused"): the place and the yaw and pitch
+		struct Actor { float x, y, z, phi, theta; };
+		static std::vector<Actor> actors(const std::string &text, const std::string &what) {
+			std::vector<Actor> ret;
+			std::string key = "Demo: " + what + " at ";
+			for(size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+				Actor a;
+				if(sscanf(text.c_str() + at + key.size(), "%f %f %f facing %f %f", &a.x, &a.y, &a.z, &a.phi, &a.theta) == 5) ret.push_back(a);
+			}
+			return ret;
+		}
 };
 
 } // namespace
 
 /* The menu, the settings and Play: each step shows in the log in order, the
  * shadows check box turns its console variable, and the actor the player
- * got stands on the floor where the world put it.
+ * got stands on the floor where the world put it, looking along the floor
+ * as the start screen's camera does (along y, 18 degrees down), where it
+ * used to look straight down.
  */
 TEST_F(LauncherDemoTest, MenuSettingsAndPlay) {
 	std::string text = demo("DEMO_CHECK");
@@ -64,19 +83,25 @@ TEST_F(LauncherDemoTest, MenuSettingsAndPlay) {
 	EXPECT_NEAR(x, 5.5f, 0.05f);
 	EXPECT_NEAR(y, -5.3f, 0.05f);
 	EXPECT_NEAR(z, 0.0f, 0.1f);
+	std::vector<Actor> played = actors(text, "playing");
+	ASSERT_EQ(played.size(), 1u) << text;
+	EXPECT_NEAR(played[0].phi, -90.0f, 0.5f);
+	EXPECT_NEAR(played[0].theta, 18.0f, 0.5f);
 	EXPECT_EQ(text.find("Demo: the door opens"), std::string::npos) << text;
 }
 
-/* The recorded walk: the actor moves along its path into the door's
- * trigger, which plays the chime and shows its message once; meanwhile the
- * crates have fallen into a stack of three.
+/* The recorded walk: the actor runs along its path into the door's
+ * trigger, which plays the chime and shows its message once, and on
+ * through the door (at y = -2) to a stop behind it; meanwhile the crates
+ * have fallen into a stack of three.
  */
-TEST_F(LauncherDemoTest, RecordedWalkOpensTheDoor) {
+TEST_F(LauncherDemoTest, RecordedWalkGoesThroughTheDoor) {
 	std::string text = demo("DEMO_WALK");
 	float x = 0.0f, y = 0.0f, z = 0.0f;
 	ASSERT_TRUE(actor(text, x, y, z)) << text;
 	EXPECT_NEAR(x, 5.5f, 0.3f);
-	EXPECT_GT(y, -5.2f);
+	EXPECT_GT(y, -1.5f);
+	EXPECT_LT(y, 1.0f);
 	EXPECT_NEAR(z, 0.0f, 0.15f);
 	size_t open = text.find("Demo: the door opens");
 	ASSERT_NE(open, std::string::npos) << text;
@@ -131,8 +156,9 @@ TEST_F(LauncherDemoTest, PictureRunsKeepTheirFixedStepAfterTheLoad) {
 
 /* The picture runs of the scenes: each scene's switch loads its own world
  * and names the picture after it; a DEMO_SCENE_ name the script does not
- * know is logged and loads nothing, where it used to fall back to the demo
- * without a word.
+ * know is an error of the command line: it is logged and named on the
+ * standard error, loads nothing and the launcher exits with a non-zero
+ * status (it used to exit with 0).
  */
 TEST_F(LauncherDemoTest, SceneSwitchesLoadTheirWorldOrLogAnUnknownName) {
 	ASSERT_EQ(symlink((sourceData() + "scenes").c_str(), (data + "scenes").c_str()), 0);
@@ -150,9 +176,189 @@ TEST_F(LauncherDemoTest, SceneSwitchesLoadTheirWorldOrLogAnUnknownName) {
 	}
 	
 	int status = finish(start({ "-extern_define", "DEMO_SCREENSHOT, DEMO_SCENE_NOWHERE" }));
-	EXPECT_TRUE(exited_with(status, 0)) << status << "\n" << err();
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status << "\n" << err();
+	EXPECT_NE(err().find("Demo: unknown scene DEMO_SCENE_NOWHERE"), std::string::npos) << err();
 	std::string text = log();
 	EXPECT_NE(text.find("Demo: unknown scene DEMO_SCENE_NOWHERE"), std::string::npos) << text;
 	EXPECT_EQ(text.find(".world"), std::string::npos) << text;
 	EXPECT_FALSE(exists(save + "screenshots/demo.tga")) << text;
+}
+
+namespace {
+
+// pixels of a colour (within 8 in each channel) in a rectangle of a picture
+int pixels_of(const Image &image, const int color[3], int x0, int y0, int x1, int y1) {
+	int ret = 0;
+	for(int y = y0; y < y1; y++) {
+		for(int x = x0; x < x1; x++) {
+			const unsigned char *p = image.getPixels() + (y * image.getWidth() + x) * 3;
+			if(abs(p[0] - color[0]) <= 8 && abs(p[1] - color[1]) <= 8 && abs(p[2] - color[2]) <= 8) ret++;
+		}
+	}
+	return ret;
+}
+
+class LauncherDemoXdotoolTest : public LauncherDemoTest {
+	protected:
+		// a small window draws quickly on the software driver of a busy machine
+		enum { WIDTH = 640, HEIGHT = 360 };
+		
+		// a launcher left by a failed step ends with the test
+		void TearDown() override {
+			if(pid > 0) {
+				kill(pid, SIGKILL);
+				waitpid(pid, nullptr, 0);
+			}
+			if(terminal >= 0) close(terminal);
+			LauncherDemoTest::TearDown();
+		}
+		
+		bool wait_log(const std::string &text, int count = 1, int ms = 90000) {
+			for(int t = 0; t < ms; t += 100) {
+				std::string now = log();
+				int n = 0;
+				for(size_t at = now.find(text); at != std::string::npos; at = now.find(text, at + 1)) n++;
+				if(n >= count) return true;
+				usleep(100000);
+			}
+			return false;
+		}
+		// a picture taken by a command typed on the terminal, in RGB8
+		bool grab(const std::string &name, Image &image) {
+			std::string file = save + "screenshots/" + name;
+			unlink(file.c_str());
+			std::string line = "video_grab " + name + "\n";
+			if(write(terminal, line.data(), line.size()) != (ssize_t)line.size()) return false;
+			for(int i = 0; i < 900 && !exists(file); i++) usleep(100000);
+			// loaded once it is written whole
+			for(int i = 0; i < 100; i++) {
+				if(image.load(file.c_str()) && image.getWidth() == WIDTH && image.getHeight() == HEIGHT) return image.convertToFormat(IMAGE_FORMAT_RGB8) != 0;
+				usleep(100000);
+			}
+			return false;
+		}
+		// without a window manager the test gives the window the focus, which
+		// takes the keys
+		int focus() { return x_run({ "xdotool", "windowfocus", "--sync", id }); }
+		// the pointer there, the button held over a few slow frames
+		int click(int x, int y) {
+			return x_run({ "xdotool", "mousemove", "--window", id, std::to_string(x), std::to_string(y), "sleep", "1.0",
+				"mousedown", "1", "sleep", "1.0", "mouseup", "1", "sleep", "1.0" });
+		}
+		int hold(const std::vector<std::string> &keys, const char *seconds) {
+			std::vector<std::string> args = { "xdotool", "keydown" };
+			args.insert(args.end(), keys.begin(), keys.end());
+			args.insert(args.end(), { "sleep", seconds, "keyup" });
+			args.insert(args.end(), keys.begin(), keys.end());
+			args.insert(args.end(), { "sleep", "1.0" });
+			return x_run(args);
+		}
+		// the back-quote key toggles the console: it is tapped, shorter than
+		// the key's repeat delay, until a picture shows the console open or
+		// closed (a tap between two slow frames is missed)
+		bool toggle_console(int open, const std::string &name, Image &image) {
+			for(int i = 0; i < 6; i++) {
+				if(focus() != 0 || hold({ "grave" }, "0.4") != 0) return false;
+				if(grab(name, image) == false) return false;
+				int text = pixels_of(image, CONSOLE_TEXT, 0, 0, WIDTH, HEIGHT / 2);
+				if(open ? (text > 100) : (text < 20)) return true;
+			}
+			return false;
+		}
+		
+		// the middle of the menu's Play button: the menu is centred
+		const int PLAY_X = WIDTH / 2, PLAY_Y = HEIGHT / 2 - 24;
+		// the HUD line's colour, the GUI's default; its disabled colour, in
+		// which the GUI draws it while the console holds the focus; the
+		// console's text
+		const int HUD[3] = { 221, 221, 255 };
+		const int HUD_DIMMED[3] = { 134, 156, 170 };
+		const int CONSOLE_TEXT[3] = { 186, 221, 237 };
+		XServer server;
+		std::string id;
+		pid_t pid = -1;
+		int terminal = -1;
+};
+
+}
+
+/* Play, the mouse, the keys and Esc as a new user plays them. The actor
+ * does not walk before Play; Play hands it the keys and the mouse, which
+ * turns the view (mouse look used to stay off); Esc brings the menu back
+ * (it used to do nothing), and there neither the keys nor the mouse reach
+ * the actor; Play goes on from where it stopped. The turning keys show
+ * that the keys reach the actor while it plays: they turn it at a rate,
+ * however slowly the frames come. The console opened while playing leaves
+ * the HUD's line in the bottom right corner, below it (it used to cover
+ * the line), and the line is back at the top once the console is closed.
+ */
+TEST_F(LauncherDemoXdotoolTest, EscMouseLookAndTheConsoleFromXdotool) {
+	if(!x_tool_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+	if(!server.start()) GTEST_SKIP() << "no X server can start here";
+	video_app = "opengl";
+	display.clear();
+	// the driver's nameless lasting allocations are the render tests' concern
+	environment.push_back({ "ASAN_OPTIONS", "detect_leaks=0" });
+	finish_ms = 60000;
+	pid = start({ "-video_mode", "-1", "-video_width", std::to_string(WIDTH), "-video_height", std::to_string(HEIGHT) }, &terminal);
+	ASSERT_TRUE(wait_log("Demo: update, frame 2")) << log() << err();
+	XTool search;
+	ASSERT_TRUE(search.start({ "xdotool", "search", "--sync", "--name", "Velmora" }));
+	for(int i = 0; i < 2000 && !search.poll_exit(); i++) usleep(10000);
+	id = search.output.substr(0, search.output.find('\n'));
+	ASSERT_FALSE(id.empty());
+	ASSERT_EQ(focus(), 0);
+	
+	// w under the start menu, then Play: the actor stands where it was put
+	ASSERT_EQ(x_run({ "xdotool", "mousemove", "--window", id, "20", "20", "sleep", "0.5" }), 0);
+	ASSERT_EQ(hold({ "w" }, "2.0"), 0);
+	ASSERT_EQ(click(PLAY_X, PLAY_Y), 0);
+	ASSERT_TRUE(wait_log("Demo: playing at")) << "Play was not pressed\n" << log();
+	std::vector<Actor> played = actors(log(), "playing");
+	ASSERT_EQ(played.size(), 1u) << log();
+	EXPECT_NEAR(played[0].x, 5.5f, 0.05f);
+	EXPECT_NEAR(played[0].y, -5.3f, 0.05f);
+	
+	// the mouse to the right turns the yaw, the up key the pitch; then Esc
+	ASSERT_EQ(focus(), 0);
+	ASSERT_EQ(x_run({ "xdotool", "mousemove_relative", "--", "100", "0", "sleep", "1.0" }), 0);
+	ASSERT_EQ(hold({ "Up" }, "1.5"), 0);
+	ASSERT_EQ(hold({ "Escape" }, "1.0"), 0);
+	ASSERT_TRUE(wait_log("Demo: paused at")) << "Esc did not bring the menu back\n" << log();
+	EXPECT_TRUE(wait_log("Demo: menu", 2)) << log();
+	std::vector<Actor> paused = actors(log(), "paused");
+	ASSERT_EQ(paused.size(), 1u) << log();
+	EXPECT_GT(paused[0].phi, played[0].phi + 5.0f) << "the mouse did not turn the view";
+	EXPECT_LT(paused[0].theta, played[0].theta - 5.0f) << "the up key did not reach the actor";
+	
+	// under the menu neither the keys nor the mouse reach the actor
+	ASSERT_EQ(focus(), 0);
+	ASSERT_EQ(x_run({ "xdotool", "mousemove", "--window", id, "20", "20", "sleep", "0.5",
+		"mousemove", "--window", id, "220", "20", "sleep", "0.5" }), 0);
+	ASSERT_EQ(hold({ "w", "Up" }, "2.0"), 0);
+	ASSERT_EQ(click(PLAY_X, PLAY_Y), 0);
+	ASSERT_TRUE(wait_log("Demo: playing at", 2)) << "Play was not pressed again\n" << log();
+	played = actors(log(), "playing");
+	ASSERT_EQ(played.size(), 2u) << log();
+	EXPECT_NEAR(played[1].x, paused[0].x, 0.1f) << "the actor walked under the menu";
+	EXPECT_NEAR(played[1].y, paused[0].y, 0.1f) << "the actor walked under the menu";
+	EXPECT_NEAR(played[1].phi, paused[0].phi, 0.5f) << "the mouse turned the view under the menu";
+	EXPECT_NEAR(played[1].theta, paused[0].theta, 0.5f) << "the up key turned the view under the menu";
+	
+	// the console open: the HUD's line is below it, in the bottom right
+	// corner; closed: back at the top
+	const int corner[4] = { WIDTH / 2, HEIGHT - 50, WIDTH, HEIGHT };
+	const int top[4] = { 0, 0, WIDTH / 2, 30 };
+	Image open;
+	ASSERT_TRUE(toggle_console(1, "console.tga", open)) << "the console did not open\n" << log();
+	EXPECT_GT(pixels_of(open, HUD_DIMMED, corner[0], corner[1], corner[2], corner[3]), 100) << "the HUD's line is not below the console";
+	Image closed;
+	ASSERT_TRUE(toggle_console(0, "closed.tga", closed)) << "the console did not close\n" << log();
+	EXPECT_GT(pixels_of(closed, HUD, top[0], top[1], top[2], top[3]), 100) << "the HUD's line is not at the top";
+	EXPECT_EQ(pixels_of(closed, HUD, corner[0], corner[1], corner[2], corner[3]), 0);
+	
+	ASSERT_EQ(write(terminal, "quit\n", 5), 5);
+	int status = finish(pid);
+	pid = -1;
+	EXPECT_TRUE(exited_with(status, 0)) << status << "\n" << err();
 }

@@ -1,11 +1,12 @@
 // The drawn demo: the launcher on OpenGL under a private X server runs the
 // demo's system script with DEMO_SCREENSHOT, which loads the demo world,
 // draws a fixed number of frames and saves "screenshots/demo.tga"; with
-// DEMO_WALK the actor walks a recorded path into the door's trigger first
-// and the picture is "screenshots/demo_walk.tga".
+// DEMO_WALK the actor walks a recorded path through the door first and the
+// picture is "screenshots/demo_walk.tga"; with DEMO_CHECK the menu's Play
+// is pressed and the picture is the player's view, "demo_play.tga".
 //
-// The pictures are compared with tests/render/opengl/references/demo.png
-// and demo_walk.png. A
+// The pictures are compared with tests/render/opengl/references/demo.png,
+// demo_walk.png and demo_play.png. A
 // picture passes when no more than 0.1 % of its pixels differ from it by
 // more than 2 in any channel (Mesa llvmpipe gave identical pictures over
 // repeated runs, with LP_NUM_THREADS=1 too). After a change of the driver,
@@ -14,6 +15,9 @@
 //   VELMORA_UPDATE_REFERENCES=1 ctest -R 'render.GLDemoTest'
 
 #include <stdio.h>
+#include <stdlib.h>
+
+#include <algorithm>
 
 #include "SceneShot.h"
 
@@ -161,9 +165,11 @@ TEST_F(GLDemoTest,PostProcessingIsPartOfThePicture) {
 	EXPECT_GT(offReference(plain),scene_shot::PIXEL_TOLERANCE);
 }
 
-/* The recorded walk: the actor walks, jumps and walks on into the door's
- * trigger; the log has where it stands and the door's message, and the
- * picture, the door swung open, matches its own reference.
+/* The recorded walk: the actor runs, jumps and runs on through the door's
+ * trigger and the door; the log has where it stands and the door's
+ * message, and the picture, the door swung open and the message in the
+ * middle of the screen, matches its own reference. The message's label
+ * used to start at the middle.
  */
 TEST_F(GLDemoTest,WalkOpensTheDoor) {
 	if(!server.start()) GTEST_SKIP() << "no X server can start here";
@@ -178,12 +184,45 @@ TEST_F(GLDemoTest,WalkOpensTheDoor) {
 	ASSERT_NE(at,std::string::npos) << text;
 	float x = 0.0f, y = 0.0f, z = 0.0f;
 	ASSERT_EQ(sscanf(text.c_str() + at,"Demo: the actor stands at %f %f %f",&x,&y,&z),3) << text;
-	// it set out at 5.5 -5.3 0, facing along y
+	// it set out at 5.5 -5.3 0, facing along y, and went through the door at y = -2
 	EXPECT_NEAR(x,5.5f,0.3f);
-	EXPECT_GT(y,-5.2f);
+	EXPECT_GT(y,-1.5f);
 	EXPECT_NEAR(z,0.0f,0.15f);
+	// the message's text, in the GUI's default colour, around the centre
+	int left = WIDTH, right = -1, high = HEIGHT, low = -1;
+	for(int py = HEIGHT / 2 - 60; py < HEIGHT / 2 + 60; py++) {
+		for(int px = 0; px < WIDTH; px++) {
+			Pixel p = pixel(image,px,py);
+			if(abs(p.r - 221) > 8 || abs(p.g - 221) > 8 || abs(p.b - 255) > 8) continue;
+			left = std::min(left,px);
+			right = std::max(right,px);
+			high = std::min(high,py);
+			low = std::max(low,py);
+		}
+	}
+	ASSERT_GT(right - left,100) << "no message";
+	EXPECT_NEAR((left + right) / 2,WIDTH / 2,8) << left << ".." << right;
+	EXPECT_NEAR((high + low) / 2,HEIGHT / 2,8) << high << ".." << low;
 	if(!updating()) { EXPECT_GT(offReference(image),scene_shot::PIXEL_TOLERANCE) << "the walk's picture is not the still one"; }
 	expectReference(image,"demo_walk");
+}
+
+/* The player's first view after Play looks the way the start screen's
+ * camera looked, along the floor to the door with the sky above; it used
+ * to look straight down at the floor.
+ */
+TEST_F(GLDemoTest,PlayOpensOnTheStartScreensView) {
+	if(!server.start()) GTEST_SKIP() << "no X server can start here";
+	finish_ms = 120000;
+	Image image = shoot({},"DEMO_CHECK","demo_play");
+	ASSERT_EQ(image.getWidth(),WIDTH);
+	ASSERT_EQ(image.getHeight(),HEIGHT);
+	// the sky in the top right corner, the floor at the bottom
+	Pixel sky = pixel(image,WIDTH - 200,10);
+	EXPECT_GT(sky.b,sky.r + 60) << sky.r << " " << sky.g << " " << sky.b;
+	Pixel floor = pixel(image,WIDTH / 2,HEIGHT - 100);
+	EXPECT_LT(abs(floor.r - floor.b),30) << floor.r << " " << floor.g << " " << floor.b;
+	expectReference(image,"demo_play");
 }
 
 /* A smoke warmed up at the load is drawn from the first picture: the plume

@@ -1,6 +1,7 @@
 // Pictures of the widget controls on the OpenGL GUI (Mesa under a private X
 // server), compared with committed references: labels, buttons, check boxes,
-// an icon, a spacer and a canvas; sprites tiling and turned over; sliders,
+// an icon, a spacer and a canvas; a menu window whose buttons read in every
+// state; sprites tiling and turned over; sliders,
 // scroll bars and a spin box at rest and highlighted; the three gizmos over
 // a fixed camera and the translator mid-drag with its labels; a video frame
 // converted from Y, U, V while drawn.
@@ -11,6 +12,7 @@
 // A picture passes when no more than 0.1 % of its pixels differ from the
 // reference by more than 2 in any channel.
 
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "common/LogCapture.h"
+#include "engine/App.h"
 #include "image/Image.h"
 #include "math/Transform.h"
 #include "render/opengl/GLExt.h"
@@ -32,6 +35,7 @@
 #include "gui/widgets/WidgetCanvas.h"
 #include "gui/widgets/WidgetSprite.h"
 #include "gui/containers/WidgetHBox.h"
+#include "gui/containers/WidgetWindow.h"
 #include "gui/widgets/WidgetHSlider.h"
 #include "gui/widgets/WidgetVSlider.h"
 #include "gui/widgets/WidgetHScroll.h"
@@ -190,6 +194,88 @@ TEST_F(GLWidgetScreenshotTest, Controls) {
 	readFrame(image);
 	expectReference(image,"widgets_controls.png");
 	EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
+}
+
+// the contrast ratio of two colours of the picture, 1 to 21
+double contrast(const Image &image,int x0,int y0,int x1,int y1) {
+	auto luminance = [&](int x,int y) {
+		const unsigned char *p = image.getPixels() + (y * image.getWidth() + x) * 3;
+		double l[3];
+		for(int c = 0; c < 3; c++) {
+			double v = p[c] / 255.0;
+			l[c] = (v <= 0.03928) ? v / 12.92 : pow((v + 0.055) / 1.055,2.4);
+		}
+		return 0.2126 * l[0] + 0.7152 * l[1] + 0.0722 * l[2];
+	};
+	double a = luminance(x0,y0);
+	double b = luminance(x1,y1);
+	return (std::max(a,b) + 0.05) / (std::min(a,b) + 0.05);
+}
+
+/* A menu window like the demo's: its labels keep the GUI's default text
+ * colours and read on the button's fill at rest, under the mouse, pressed,
+ * disabled and held down. The text's brightest pixel is set against the
+ * fill beside it.
+ */
+TEST_F(GLWidgetScreenshotTest, MenuButtonsReadInEveryState) {
+	WidgetWindow *window = new WidgetWindow(gui.get(),"Menu");
+	owned.push_back(window);
+	window->setSpace(16,4);
+	struct Case { const char *text; WidgetButton *button; double least; };
+	Case cases[] = {
+		{ "At rest", nullptr, 4.5 },
+		{ "Hovered", nullptr, 4.5 },
+		{ "Pressed", nullptr, 4.5 },
+		{ "Disabled", nullptr, 3.0 },
+	};
+	for(Case &c : cases) {
+		c.button = new WidgetButton(gui.get(),c.text);
+		owned.push_back(c.button);
+		c.button->setWidth(200);
+		c.button->setFontSize(20);
+		window->addChild(c.button,GUI_ALIGN_EXPAND);
+	}
+	cases[2].button->setToggleable(1);
+	cases[2].button->setToggled(1);
+	cases[3].button->setEnabled(0);
+	// centred as it is added, with its buttons
+	gui->addChild(window,GUI_ALIGN_OVERLAP | GUI_ALIGN_CENTER);
+	settle();
+	// the mouse at (-100, -100) tells where each button lies on the screen
+	struct Box { int x, y, w, h; };
+	std::vector<Box> boxes;
+	for(const Case &c : cases) {
+		boxes.push_back(Box{ -100 - c.button->getMouseX(), -100 - c.button->getMouseY(), c.button->getWidth(), c.button->getHeight() });
+		const Box &b = boxes.back();
+		ASSERT_TRUE(b.x >= 0 && b.y >= 0 && b.x + b.w <= WIDTH && b.y + b.h <= HEIGHT) << c.text << " lies off the screen";
+	}
+	// the text's brightest pixel against the fill left of the text
+	auto expectReadable = [&](const Image &image,const Box &b,double least,const char *state) {
+		int fx = b.x + 6, fy = b.y + b.h / 2;
+		int tx = fx, ty = fy, best = -1;
+		for(int y = b.y + 3; y < b.y + b.h - 3; y++) {
+			for(int x = b.x + 3; x < b.x + b.w - 3; x++) {
+				const unsigned char *p = image.getPixels() + (y * WIDTH + x) * 3;
+				int sum = p[0] + p[1] + p[2];
+				if(sum > best) { best = sum; tx = x; ty = y; }
+			}
+		}
+		EXPECT_GE(contrast(image,tx,ty,fx,fy),least) << state;
+	};
+	settle(boxes[1].x + boxes[1].w / 2,boxes[1].y + boxes[1].h / 2);
+	Image image;
+	readFrame(image);
+	expectReference(image,"widgets_menu.png");
+	for(size_t i = 0; i < boxes.size(); i++) expectReadable(image,boxes[i],cases[i].least,cases[i].text);
+	
+	// held down under the mouse: the pressed look with the highlight over it
+	const Box &held = boxes[0];
+	for(int i = 0; i < 4; i++) frame(held.x + held.w / 2,held.y + held.h / 2,APP_BUTTON_LEFT,1.0f);
+	Image pressed;
+	readFrame(pressed);
+	EXPECT_GT(differing(image,pressed),0.0);
+	expectReadable(pressed,held,4.5,"held down");
+	frame(-100,-100,0,1.0f);
 }
 
 TEST_F(GLWidgetScreenshotTest, SpritesTileAndTurnOver) {
