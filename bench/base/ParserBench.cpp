@@ -241,8 +241,7 @@ long long velmora_search(const std::string &s,int pattern) {
 	return count;
 }
 
-size_t velmora_replace(const std::string &s,int pattern) {
-	RegExp re(patterns[pattern]);
+size_t velmora_replace(const std::string &s,const RegExp &re) {
 	String ret = re.replace(s.c_str(),"X");
 	return ret.size();
 }
@@ -278,16 +277,23 @@ long long pcre_search(const std::string &s,const Pcre &re,int jit) {
 	return count;
 }
 
-size_t pcre_replace(const std::string &s,const Pcre &re,int jit,std::vector<char> &out) {
-	PCRE2_SIZE size = out.size();
+// each call makes a new result, as the engine's replace and std::regex_replace
+// do: a block of the subject's size, made again with the size the peer asks for
+// when the result is longer
+size_t pcre_replace(const std::string &s,const Pcre &re,int jit) {
+	PCRE2_SIZE size = s.size() + 1;
+	char *out = (char*)malloc(size);
 	uint32_t options = PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH | (jit ? 0 : PCRE2_NO_JIT);
-	int rc = pcre2_substitute(re.code,(PCRE2_SPTR)s.c_str(),s.size(),0,options,re.data,NULL,(PCRE2_SPTR)"X",1,(PCRE2_UCHAR*)out.data(),&size);
+	int rc = pcre2_substitute(re.code,(PCRE2_SPTR)s.c_str(),s.size(),0,options,re.data,NULL,(PCRE2_SPTR)"X",1,(PCRE2_UCHAR*)out,&size);
 	if(rc == PCRE2_ERROR_NOMEMORY) {
-		out.resize(size + 1);
-		size = out.size();
-		rc = pcre2_substitute(re.code,(PCRE2_SPTR)s.c_str(),s.size(),0,options,re.data,NULL,(PCRE2_SPTR)"X",1,(PCRE2_UCHAR*)out.data(),&size);
+		free(out);
+		size += 1;
+		out = (char*)malloc(size);
+		rc = pcre2_substitute(re.code,(PCRE2_SPTR)s.c_str(),s.size(),0,options,re.data,NULL,(PCRE2_SPTR)"X",1,(PCRE2_UCHAR*)out,&size);
 	}
 	if(rc < 0) abort();
+	benchmark::DoNotOptimize(out);
+	free(out);
 	return size;
 }
 
@@ -306,7 +312,9 @@ void BM_Regex(benchmark::State &state) {
 	if(lib == LIB_PCRE || lib == LIB_PCRE_JIT) pcre = new Pcre(patterns[pattern],lib == LIB_PCRE_JIT);
 	std::regex std_re;
 	if(lib == LIB_STD) std_re = std::regex(patterns[pattern],std::regex::ECMAScript);
-	std::vector<char> out(full.size() * 2 + 1024);
+	// every side compiles its pattern before the clock starts
+	RegExp velmora_re;
+	if(lib == LIB_VELMORA && replace) velmora_re.compile(patterns[pattern]);
 	
 	double seconds = 0.0;
 	long long found = 0;
@@ -322,9 +330,9 @@ void BM_Regex(benchmark::State &state) {
 			}
 		} else {
 			switch(lib) {
-				case LIB_VELMORA: found = (long long)velmora_replace(*subject,pattern); break;
-				case LIB_PCRE: found = (long long)pcre_replace(*subject,*pcre,0,out); break;
-				case LIB_PCRE_JIT: found = (long long)pcre_replace(*subject,*pcre,1,out); break;
+				case LIB_VELMORA: found = (long long)velmora_replace(*subject,velmora_re); break;
+				case LIB_PCRE: found = (long long)pcre_replace(*subject,*pcre,0); break;
+				case LIB_PCRE_JIT: found = (long long)pcre_replace(*subject,*pcre,1); break;
 				case LIB_STD: found = (long long)std::regex_replace(*subject,std_re,"X").size(); break;
 			}
 		}

@@ -258,7 +258,7 @@ int Log::init(const char *path) {
 	log_write(".e { background-color: #ff9933; color: #1a242a; }\n");
 	log_write(".f { background-color: #ff0000; color: #1a242a; }\n");
 	log_write("</style></head><body>\n");
-	log_write("<h1>Velmora log file</h1>\n");
+	log_write("<h1><a href=\"http://velmora.dev/\">Velmora</a> log file</h1>\n");
 	fflush(log_file);
 	
 	return 1;

@@ -1373,7 +1373,8 @@ struct RegExp::Data {
 		program.first_chars = first_chars;
 	}
 	
-	// the subject is matched in a private copy: the scratch area or a heap block
+	// match and search read the subject from a private copy (the scratch area or
+	// a heap block): search rewrites the stored groups, which the text may be
 	char *copy_text(const char *text,int size) {
 		if(size + 1 <= REGEXP_SCRATCH) {
 			memcpy(scratch,text,size + 1);
@@ -1492,13 +1493,16 @@ String RegExp::replace(const char *text,const char *replacement) const {
 	if(data->compiled == 0) return String(text);
 	if(replacement == NULL) replacement = "";
 	int size = (int)strlen(text);
-	char *copy = data->copy_text(text,size);
+	// nothing here writes what the text may share (the stored groups stay), so
+	// the search reads it in place; the result usually stays within the text's
+	// size, which is allocated once rather than grown by doubling
 	re_marks &marks = data->marks;
 	String ret;
+	ret.allocate(size);
 	int pos = 0;
 	int last_empty = -1;
 	while(pos <= size) {
-		if(re_search(&data->program,copy,size,pos,size - pos,&marks) < 0) break;
+		if(re_search(&data->program,text,size,pos,size - pos,&marks) < 0) break;
 		int begin = marks.starts[0];
 		int end = marks.ends[0];
 		if(marks.starts[1] >= 0 && marks.ends[1] >= 0) {
@@ -1508,16 +1512,15 @@ String RegExp::replace(const char *text,const char *replacement) const {
 		if(begin == end && begin == last_empty) {
 			// the same empty match again: step over one byte so that the loop ends
 			if(begin >= size) break;
-			ret.append(copy + pos,begin + 1 - pos);
+			ret.append(text + pos,begin + 1 - pos);
 			pos = begin + 1;
 			continue;
 		}
-		ret.append(copy + pos,begin - pos);
+		ret.append(text + pos,begin - pos);
 		ret.append(replacement);
 		pos = end;
 		if(begin == end) last_empty = end;
 	}
-	if(pos < size) ret.append(copy + pos,size - pos);
-	data->release_text(copy);
+	if(pos < size) ret.append(text + pos,size - pos);
 	return ret;
 }

@@ -44,13 +44,15 @@ class Math {
 		
 		// the estimate from the bits with one Newton step: about 0.2 % off, no
 		// division, and the same bits on every machine (simulations that must
-		// replay alike use it); x must not be negative
+		// replay alike use it); x must not be negative. The bit copies are the
+		// compiler's own (a register move): the plain name would mean the
+		// out-of-line Math::memcpy below, two real calls in a hot helper
 		static inline float fastRsqrtf(float x) {
 			uint32_t i;
-			memcpy(&i,&x,sizeof(i));
+			__builtin_memcpy(&i,&x,sizeof(i));
 			i = 0x5f3759dfu - (i >> 1);
 			float y;
-			memcpy(&y,&i,sizeof(y));
+			__builtin_memcpy(&y,&i,sizeof(y));
 			return y * (1.5f - 0.5f * x * y * y);
 		}
 		

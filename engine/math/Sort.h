@@ -11,7 +11,10 @@
  * input shaped against the middle pivot) is finished with a heap sort, which
  * keeps the worst case at O(n log n). Ranges already in order and ranges of
  * equal keys are found by one scan and end exactly as the partitions would
- * leave them, without the comparisons.
+ * leave them, without the comparisons. The equal-keys scan holds only for
+ * orders whose equality is transitive (a NaN, or a tolerance, is equal to
+ * keys that differ among themselves): plain keys under the default compare,
+ * and comparison objects that declare it with an enum TRANSITIVE_EQUAL = 1.
  */
 
 #ifndef __VELMORA_SORT_H__
@@ -59,14 +62,16 @@ namespace quick_sort_detail {
 		t1 = t;
 	}
 	
-	// a depth budget of twice log2 of the range size before the heap sort takes over
+	// a depth budget before the heap sort takes over: three times log2 of the
+	// range size and some, above the depth that the middle pivot reaches on
+	// unordered input, so that only inputs shaped against it end differently
 	inline int depth_limit(int count) {
 		int depth = 0;
 		while(count > 1) {
 			count >>= 1;
 			depth++;
 		}
-		return depth * 2 + 2;
+		return depth * 3 + 16;
 	}
 	
 	// a max-heap under before(), so the elements that come last are taken out first
@@ -89,6 +94,30 @@ namespace quick_sort_detail {
 			swap(data[0],data[i]);
 			sift_down(data,0,i,order);
 		}
+	}
+	
+	/* Whether the equality of a comparison object is transitive: declared by
+	 * the object, or the default compare of a number or a pointer (a NaN key
+	 * is found by is_unordered and leaves its range to the partitions).
+	 */
+	template <class Compare,class = void> struct declares_transitive_equal {
+		enum { value = 0 };
+	};
+	template <class Compare> struct declares_transitive_equal<Compare,typename std::enable_if<(Compare::TRANSITIVE_EQUAL != 0)>::type> {
+		enum { value = 1 };
+	};
+	template <class T,class Compare> struct transitive_equal {
+		enum { value = declares_transitive_equal<Compare>::value };
+	};
+	template <class T> struct transitive_equal<T,quick_sort_default_compare<T> > {
+		enum { value = (std::is_arithmetic<T>::value || std::is_pointer<T>::value) ? 1 : 0 };
+	};
+	
+	template <class T> inline typename std::enable_if<std::is_floating_point<T>::value,int>::type is_unordered(const T &t) {
+		return (t != t);
+	}
+	template <class T> inline typename std::enable_if<!std::is_floating_point<T>::value,int>::type is_unordered(const T &) {
+		return 0;
 	}
 	
 	// Order::first(x,pivot): x stays left of the pivot; Order::last(x,pivot): x stays right of it;
@@ -116,9 +145,12 @@ namespace quick_sort_detail {
 		}
 		if(k == hi) return SHAPE_ASCENDING;
 		if(k > lo) return SHAPE_NONE;
-		// every key against the first one
-		for(k = lo + 1; k <= hi; k++) {
-			if(order.relation(data[lo],data[k]) != 0) return SHAPE_NONE;
+		// keys equal to the first are equal to each other only under a transitive
+		// equality; otherwise the partitions must compare them
+		if(Order::TRANSITIVE_EQUAL == 0) return SHAPE_NONE;
+		for(k = lo; k <= hi; k++) {
+			if(is_unordered(data[k])) return SHAPE_NONE;
+			if(k > lo && order.relation(data[lo],data[k]) != 0) return SHAPE_NONE;
 		}
 		return SHAPE_EQUAL;
 	}
@@ -328,6 +360,7 @@ namespace quick_sort_detail {
 	}
 	
 	template <class T,class Compare> struct less_order {
+		enum { TRANSITIVE_EQUAL = transitive_equal<T,Compare>::value };
 		less_order(Compare c) : compare(c) { }
 		inline int first(const T &t,const T &pivot) { return compare(t,pivot); }
 		inline int last(const T &t,const T &pivot) { return compare(pivot,t); }
@@ -337,6 +370,7 @@ namespace quick_sort_detail {
 	};
 	
 	template <class T,class Compare> struct three_way_order {
+		enum { TRANSITIVE_EQUAL = transitive_equal<T,Compare>::value };
 		three_way_order(Compare c) : compare(c) { }
 		inline int first(const T &t,const T &pivot) { return compare(t,pivot) > 0; }
 		inline int last(const T &t,const T &pivot) { return compare(t,pivot) < 0; }

@@ -42,7 +42,7 @@ std::vector<std::string> entries(const std::string &log) {
 	std::string line;
 	bool body = false;
 	while(std::getline(in,line)) {
-		if(line == "<h1>Velmora log file</h1>") { body = true; continue; }
+		if(line == "<h1><a href=\"http://velmora.dev/\">Velmora</a> log file</h1>") { body = true; continue; }
 		if(body && line.compare(0,4,"<div") == 0 && line.find("Shutdown") == std::string::npos) ret.push_back(maskStamps(line));
 	}
 	return ret;
@@ -121,7 +121,8 @@ const char *const header[] = {
 	".e { background-color: #ff9933; color: #1a242a; }",
 	".f { background-color: #ff0000; color: #1a242a; }",
 	"</style></head><body>",
-	"<h1>Velmora log file</h1>",
+	// the product word links to the maker's site
+	"<h1><a href=\"http://velmora.dev/\">Velmora</a> log file</h1>",
 };
 
 } // namespace
@@ -147,8 +148,12 @@ TEST_F(LogTest, FileIsWellFormedXhtml) {
 		ASSERT_TRUE(std::getline(in,line));
 		EXPECT_EQ(line,expected);
 	}
-	EXPECT_EQ(log.find("http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd"),log.rfind("http://"))
-		<< "the only address in the page is the DTD's";
+	// the only addresses in the page are the DTD's and the maker's in the heading
+	size_t dtd = log.find("http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd");
+	size_t maker = log.find("http://velmora.dev/");
+	EXPECT_EQ(log.find("http://"),dtd);
+	EXPECT_EQ(log.find("http://",dtd + 1),maker);
+	EXPECT_EQ(log.rfind("http://"),maker);
 	
 	std::vector<std::string> divs = entries(log);
 	ASSERT_EQ(divs.size(),10u);

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "base/Memory.h"
 #include "base/RegExp.h"
 
 namespace {
@@ -500,6 +501,33 @@ TEST(RegExpTest,ScratchAndHeapCopiesMatchAlike) {
 		EXPECT_EQ(strlen(g.getGroup(0)),(size_t)size - 1);
 		EXPECT_STREQ(g.replace(text.c_str(),"").get(),"b") << size;
 	}
+}
+
+// A replace over a long text reads it in place and makes its result in one
+// block sized from the text, however many matches it replaces; a longer result
+// still grows. The texts may be the object's own stored groups.
+TEST(RegExpTest,ReplaceMakesOneBlock) {
+	ASSERT_EQ(Memory::init(),1);
+	std::string text;
+	for(int i = 0; i < 20000; i++) text += "the cat and the hat, ";
+	std::string expected;
+	for(int i = 0; i < 20000; i++) expected += "X cat and X hat, ";
+	RegExp re("the");
+	Memory::getNumFrameAllocations();
+	{
+		String ret = re.replace(text.c_str(),"X");
+		EXPECT_EQ(Memory::getNumFrameAllocations(),1);
+		EXPECT_TRUE(ret == expected.c_str());
+	}
+	std::string longer;
+	for(int i = 0; i < 20000; i++) longer += "those cat and those hat, ";
+	EXPECT_STREQ(re.replace(text.c_str(),"those").get(),longer.c_str());
+	// the replaced text is a group the object stored, and stays stored
+	RegExp g("(a+)b");
+	ASSERT_EQ(g.search("xaaab"),1);
+	EXPECT_STREQ(g.replace(g.getGroup(0),"-").get(),"aaa");
+	EXPECT_STREQ(g.replace("aab ab",g.getGroup(0)).get(),"aaab aaab");
+	EXPECT_STREQ(g.getGroup(0),"aaa");
 }
 
 TEST(RegExpTest,LongRunsKeepOneFailurePoint) {
