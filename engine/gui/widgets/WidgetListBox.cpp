@@ -230,6 +230,7 @@ void WidgetListBox::checkCallbacks(int x,int y) {
 	int ctrl = app ? app->getKeyState(APP_KEY_CTRL) : 0;
 	int n = item_list.size();
 	int rh = get_row_height();
+	// above the first row is no row, as below the last one is
 	int r = (mouse_y >= 0) ? mouse_y / rh : -1 - (-mouse_y - 1) / rh;
 	int rc = (r > n - 1) ? n - 1 : r;
 	if(rc < 0) rc = 0;

@@ -401,6 +401,7 @@ void WidgetTreeBox::checkCallbacks(int x,int y) {
 	int n = rows.size();
 	int fs = getFontSize();
 	int rh = get_row_height();
+	// above the first row is no row, as below the last one is
 	int r = (mouse_y >= 0) ? mouse_y / rh : -1;
 	int rc = (r > n - 1) ? n - 1 : r;
 	if(rc < 0) rc = 0;
