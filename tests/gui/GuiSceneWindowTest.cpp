@@ -282,10 +282,10 @@ TEST_F(GuiSceneWindowTest, TypingAndPastingInTheLists) {
 	xdo({ "sleep", "0.2", "key", "ctrl+v", "sleep", "0.2", "key", "shift+Home", "sleep", "0.2", "key", "ctrl+c", "sleep", "0.3" });
 	EXPECT_EQ(runTool({ "xclip", "-o", "-selection", "primary" }),"abcxyzbefore");
 	
-	// "pass": selecting and copying takes the real characters behind the bullets
+	// "pass": selecting and copying keeps the secret off the selection
 	move(id,100,145);
 	xdo({ "click", "1", "sleep", "0.2", "key", "shift+Home", "sleep", "0.2", "key", "ctrl+c", "sleep", "0.3" });
-	EXPECT_EQ(runTool({ "xclip", "-o", "-selection", "primary" }),"hidden");
+	EXPECT_EQ(runTool({ "xclip", "-o", "-selection", "primary" }),"abcxyzbefore");
 	
 	// "list": a press on its first row, then End
 	move(id,5,24);

@@ -354,8 +354,8 @@ int WidgetEditLine::keyPress(unsigned int key) {
 		runCallback(GUI_PRESSED);
 		update_attaches();
 	} else if(ctrl && (clear_key_state(APP_KEY_INSERT) || clear_key_state('c'))) {
-		// the real characters are copied, also behind the bullets
-		if(selection != -1 && selection != cursor && app) app->setClipboard(getSelectionText().get());
+		// a password never goes to the clipboard, which any client can read
+		if(selection != -1 && selection != cursor && password == 0 && app) app->setClipboard(getSelectionText().get());
 		runCallback(GUI_KEY_PRESSED);
 		return Widget::keyPress(key);
 	} else {
@@ -374,7 +374,7 @@ int WidgetEditLine::keyPress(unsigned int key) {
 		} else {
 			int removed = 0;
 			if(selection != -1 && selection != cursor) {
-				if(key == APP_KEY_DELETE && shift && app) app->setClipboard(getSelectionText().get());
+				if(key == APP_KEY_DELETE && shift && password == 0 && app) app->setClipboard(getSelectionText().get());
 				clearSelectionText();
 				if(key == APP_KEY_DELETE || key == APP_KEY_BACKSPACE) key = 0;
 			} else if(key == APP_KEY_DELETE) {

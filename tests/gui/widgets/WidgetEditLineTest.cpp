@@ -117,18 +117,16 @@ TEST_F(EditLineTest, ValidatorsAndPaste) {
 	EXPECT_STREQ(line->getText(), "-5");
 }
 
-TEST_F(EditLineTest, PasswordCopiesTheRealText) {
+TEST_F(EditLineTest, PasswordKeepsTheClipboard) {
 	line->setPassword(1);
 	line->setText("hidden");
 	app->setClipboard("before");
 	key(APP_KEY_HOME, { APP_KEY_SHIFT });
 	key('c', { APP_KEY_CTRL });
-	EXPECT_STREQ(app->getClipboard(), "hidden");
-	// cut takes the real characters too, and deletes them
-	line->setText("secret");
-	key(APP_KEY_HOME, { APP_KEY_SHIFT });
+	EXPECT_STREQ(app->getClipboard(), "before");
+	// cut puts nothing there but still deletes
 	key(APP_KEY_DELETE, { APP_KEY_SHIFT });
-	EXPECT_STREQ(app->getClipboard(), "secret");
+	EXPECT_STREQ(app->getClipboard(), "before");
 	EXPECT_STREQ(line->getText(), "");
 	// bullets are drawn, not the text
 	line->setText("abc");
