@@ -515,8 +515,6 @@ int PropertyManager::removeWorldLibrary(const char *path) {
 int PropertyManager::clearWorldLibraries() {
 	int ret = 0;
 	for(int i = world_libraries.size() - 1; i >= 0; i--) {
-		// a library named twice is gone after the first clear
-		if(findLibrary(world_libraries[i].get()) == -1) continue;
 		ret = clear(world_libraries[i].get());
 	}
 	world_libraries.clear();

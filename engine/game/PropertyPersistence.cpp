@@ -93,12 +93,6 @@ int Property::load(const Xml *xml) {
 		}
 	}
 	
-	// copies that gained nothing of their own read through again
-	if(parent) {
-		clear_parent_states();
-		clear_parent_parameters();
-	}
-	
 	if(xml->isArg("editable")) {
 		if(xml->getBoolArg("editable")) flags |= FLAG_EDITABLE;
 		else flags &= ~FLAG_EDITABLE;

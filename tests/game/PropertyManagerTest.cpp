@@ -270,4 +270,14 @@ TEST_F(PropertyManagerTest,WorldLibraries) {
 	log = logOf([&] { manager->loadWorld(&element); });
 	EXPECT_LOG(log,"PropertyManager::loadWorld(): unknown node \"junk\"");
 	EXPECT_EQ(manager->getNumWorldLibraries(),1);
+	
+	// a world naming a library twice: the second clear finds nothing
+	Xml twice("properties");
+	twice.addChild("library")->setData(fresh.c_str());
+	manager->loadWorld(&twice);
+	EXPECT_EQ(manager->getNumWorldLibraries(),2);
+	log = fails([&] { return manager->clearWorldLibraries(); });
+	EXPECT_LOG(log,"PropertyManager::clear(): can't find \"" + fresh + "\" properties library");
+	EXPECT_EQ(manager->getNumLibraries(),0);
+	EXPECT_EQ(manager->getNumWorldLibraries(),0);
 }

@@ -317,6 +317,24 @@ TEST_F(PropertyTest,LibraryElement) {
 	delete copy;
 }
 
+/* An override that only hides an inherited entry keeps its copied lists:
+ * the hidden flag lives in the copy, not in an own value.
+ */
+TEST_F(PropertyTest,LoadedOverrideHidesInheritedEntries) {
+	std::string text = "<?xml version=\"1.0\"?>\n<properties version=\"1.00\"><property name=\"veiled\" parent=\"base\">"
+		"<state name=\"lit\" hidden=\"1\"/><parameter name=\"count\" hidden=\"1\"/></property></properties>\n";
+	ASSERT_EQ(loadPropertyLibrary(text),1);
+	Property *veiled = engine.property_manager->findProperty("veiled");
+	ASSERT_NE(veiled,nullptr);
+	EXPECT_EQ(veiled->getNumOwnStates(),2);
+	EXPECT_EQ(veiled->getNumOwnParameters(),6);
+	EXPECT_EQ(veiled->isStateHidden(veiled->findState("lit")),1);
+	EXPECT_EQ(veiled->isParameterHidden(veiled->findParameter("count")),1);
+	EXPECT_EQ(veiled->getState(veiled->findState("lit")),1) << "the value still comes from the parent";
+	EXPECT_EQ(veiled->getParameterInt(veiled->findParameter("count")),4);
+	EXPECT_EQ(base->isStateHidden(base->findState("lit")),0);
+}
+
 /* Two unnamed children of one library property share its cache and spin
  * word; every thread sees the same index.
  */
