@@ -95,16 +95,17 @@ void Parser::setDefine(const char *name,const char *value,const char *arguments)
 	define.value = (value) ? value : "";
 	if(arguments) {
 		try {
+			// an empty list is no parameters; a comma must be followed by a name
 			const char *s = arguments;
-			s += skipSpaces(s);
-			while(*s) {
-				String argument;
-				s += readName(s,argument);
-				define.arguments.append(argument);
-				s += skipSpaces(s);
-				if(*s == '\0') break;
-				s += expectSymbol(s,',');
-				s += skipSpaces(s);
+			if(s[skipSpaces(s)] != '\0') {
+				for(;;) {
+					String argument;
+					s += readName(s,argument);
+					define.arguments.append(argument);
+					s += skipSpaces(s);
+					if(*s == '\0') break;
+					s += expectSymbol(s,',');
+				}
 			}
 		} catch(const char *message) {
 			Log::error("%s",message);

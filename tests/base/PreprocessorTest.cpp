@@ -287,6 +287,22 @@ TEST(PreprocessorTest,MacroTable) {
 	log = testing::internal::GetCapturedStderr();
 	EXPECT_FALSE(parser.isDefined("G"));
 	EXPECT_TRUE(contains(log,"Parser::readName(): bad name '1'\n")) << log;
+	// nor does a list that ends with a comma, from the caller or from a directive
+	for(const char *list : { "a,", "a , ", "a,b,\t" }) {
+		testing::internal::CaptureStderr();
+		parser.setDefine("G","x",list);
+		log = testing::internal::GetCapturedStderr();
+		EXPECT_FALSE(parser.isDefined("G")) << list;
+		EXPECT_TRUE(contains(log,"Parser::readName(): bad name\n")) << list << ": " << log;
+	}
+	Result defined = run(parser,"#define G(a,) a\nG(1)\n");
+	EXPECT_TRUE(defined.ok) << defined.log;
+	EXPECT_FALSE(parser.isDefined("G"));
+	EXPECT_TRUE(contains(defined.log,"Parser::readName(): bad name\n")) << defined.log;
+	EXPECT_EQ(defined.text,"\nG(1)\n");
+	parser.setDefine("G","x"," ");
+	EXPECT_TRUE(parser.isDefined("G"));
+	parser.removeDefine("G");
 	
 	// redefining warns and the new definition wins
 	parser.setDefine("H","x + y","x, y");
