@@ -97,8 +97,9 @@ TEST_F(GLDemoTest,PictureMatchesTheReference) {
 	Image image = shoot();
 	ASSERT_EQ(image.getWidth(),WIDTH);
 	ASSERT_EQ(image.getHeight(),HEIGHT);
-	Pixel left = pixel(image,4,4);
-	Pixel right = pixel(image,WIDTH - 5,4);
+	// a little in from the edges: a wisp of cloud may touch the very corner
+	Pixel left = pixel(image,40,4);
+	Pixel right = pixel(image,WIDTH - 41,4);
 	EXPECT_EQ(left.r,right.r);
 	EXPECT_EQ(left.b,right.b);
 	EXPECT_GT(left.b,left.r + 40);
