@@ -46,3 +46,39 @@ TEST_F(LauncherFoundationScriptTest, SortWithANaNFirst) {
 TEST_F(LauncherFoundationScriptTest, LogHeadingLinksTheMaker) {
 	EXPECT_NE(text.find("\n<h1><a href=\"http://velmora.dev/\">Velmora</a> log file</h1>\n"), std::string::npos) << text.substr(0, 2000);
 }
+
+namespace {
+
+// A macro whose parameter list ends with a comma is refused where the script
+// defines it, and the script goes on without it.
+constexpr const char *macro_script =
+	"#define G(a,) a\n"
+	"int init() {\n"
+	"#ifdef G\n"
+	"	log.message(\"macro G is defined\\n\");\n"
+	"#else\n"
+	"	log.message(\"macro G is not defined\\n\");\n"
+	"#endif\n"
+	"	return 1;\n"
+	"}\n"
+	"int update() { return 1; }\n"
+	"int shutdown() { return 1; }\n";
+
+class LauncherMacroScriptTest : public LauncherFixture {
+	protected:
+		void SetUp() override {
+			make_root("/tmp/velmora-macro-script-XXXXXX", macro_script);
+			int status = run("quit");
+			ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err();
+			text = log();
+		}
+		std::string text;
+};
+
+} // namespace
+
+TEST_F(LauncherMacroScriptTest, ParameterListEndingWithACommaDefinesNothing) {
+	EXPECT_NE(text.find("macro G is not defined"), std::string::npos) << text;
+	EXPECT_EQ(text.find("macro G is defined"), std::string::npos) << text;
+	EXPECT_NE(text.find("Parser::readName(): bad name"), std::string::npos) << text;
+}
