@@ -296,8 +296,24 @@ TEST(SystemInfo, UnderVirtualDisplayTheAdapterIsTheRenderer) {
 }
 
 /* A missing OpenGL library is one logged error and leaves the adapter
- * unknown. Run in a child under a virtual display, as above.
+ * unknown. The probe runs in a fresh process under a virtual display: one
+ * that probed before keeps the library loaded.
  */
+TEST(SystemInfoChild, DISABLED_ProbeWithoutOpenGL) {
+	const char *log_name = getenv("VELMORA_TEST_SYSINFO_LOG");
+	const char *out_name = getenv("VELMORA_TEST_SYSINFO_OUT");
+	ASSERT_TRUE(log_name && out_name) << "run by SystemInfo.MissingOpenGLLibraryIsAnError";
+	missing_library = "libGL.so.1";
+	ASSERT_EQ(Log::init(log_name),1);
+	SystemInfo::init();
+	Log::shutdown();
+	FILE *out = fopen(out_name,"w");
+	ASSERT_NE(out,nullptr);
+	fprintf(out,"%s\n%d\n",SystemInfo::getGPUInfo(),SystemInfo::getGPUMemory());
+	fclose(out);
+	SystemInfo::shutdown();
+}
+
 TEST(SystemInfo, MissingOpenGLLibraryIsAnError) {
 	if(!have_program("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
 	VirtualDisplay display;
@@ -312,23 +328,15 @@ TEST(SystemInfo, MissingOpenGLLibraryIsAnError) {
 	ASSERT_GE(pid,0);
 	if(pid == 0) {
 		setenv("DISPLAY",display.name.c_str(),1);
+		setenv("VELMORA_TEST_SYSINFO_LOG",log_name.c_str(),1);
+		setenv("VELMORA_TEST_SYSINFO_OUT",out_name.c_str(),1);
 		if(freopen(err_name.c_str(),"w",stderr) == nullptr) _exit(2);
 		if(freopen("/dev/null","w",stdout) == nullptr) _exit(2);
-		missing_library = "libGL.so.1";
-		if(Log::init(log_name.c_str()) == 0) _exit(3);
-		SystemInfo::init();
-		Log::shutdown();
-		FILE *out = fopen(out_name.c_str(),"w");
-		if(out == nullptr) _exit(4);
-		fprintf(out,"%s\n%d\n",SystemInfo::getGPUInfo(),SystemInfo::getGPUMemory());
-		fclose(out);
-		fflush(stderr);
-		_exit(0);
+		execl("/proc/self/exe","base_tests","--gtest_filter=SystemInfoChild.DISABLED_ProbeWithoutOpenGL","--gtest_also_run_disabled_tests",(char*)nullptr);
+		_exit(127);
 	}
 	int status = 0;
 	waitpid(pid,&status,0);
-	ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-	
 	std::istringstream out(read_file(out_name));
 	std::string gpu,memory;
 	std::getline(out,gpu);
@@ -338,6 +346,7 @@ TEST(SystemInfo, MissingOpenGLLibraryIsAnError) {
 	unlink(out_name.c_str());
 	unlink(log_name.c_str());
 	unlink(err_name.c_str());
+	ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << err;
 	
 	EXPECT_EQ(gpu,"Unknown GPU");
 	EXPECT_EQ(memory,"256");
