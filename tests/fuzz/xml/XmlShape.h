@@ -20,7 +20,8 @@ inline int isText(const Xml *xml) {
 // a nameless element holding nothing but such elements: the text form has
 // no way to write it, so it counts as an empty text
 inline int isEmpty(const Xml *xml) {
-	if(xml->getName().size() || xml->getNumArgs() || xml->getData().size()) return 0;
+	if(xml->getName().size() || xml->getNumArgs()) return 0;
+	if(xml->getNumChilds() == 0) return xml->getData().size() == 0;
 	for(int i = 0; i < xml->getNumChilds(); i++) {
 		if(isEmpty(xml->getChild(i)) == 0) return 0;
 	}
