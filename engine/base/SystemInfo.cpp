@@ -389,13 +389,12 @@ static int gpu_x_error_handler(Display *display,XErrorEvent *event) {
  */
 static void gpu_get_gl_info(Display *display) {
 	
-	// a missing library is usual on a machine without graphics: not an error
 	if(gl_library == NULL) {
 		gl_library = dlopen(gl_library_name,RTLD_LAZY | RTLD_GLOBAL);
 		if(gl_library == NULL) gl_library = dlopen(gl_library_name,RTLD_LAZY);
 		if(gl_library == NULL) {
 			const char *error = dlerror();
-			Log::warning("get_gpu_info(): can't load \"%s\" library\n%s\n",gl_library_name,error ? error : "");
+			Log::error("get_gpu_info(): can't load \"%s\" library\n%s\n",gl_library_name,error ? error : "");
 			return;
 		}
 	}

@@ -274,14 +274,6 @@ int Xml::load_tree(BinaryReader &reader,const Tokens &tokens,int depth) {
 	for(int i = 0; i < num_childs; i++) {
 		Xml *child = addChild(new Xml());
 		child->load_tree(reader,tokens,depth + 1);
-		// An element with nothing at all in it is an empty text, which the
-		// text form can't hold: it is dropped, as the text reader drops it.
-		if(child->is_text() && child->data.size() == 0 && child->raw_data.size() == 0) {
-			childs.remove(childs.size() - 1,1);
-			// out of the list already: the child must not search for itself
-			child->set_parent(NULL);
-			delete child;
-		}
 	}
 	return 1;
 }

@@ -185,9 +185,6 @@ int BoundFrustum::addPortal(const vec3 *p,int count) {
 	if(l < 1e-6f) return 0;
 	n *= 1.0f / l;
 	
-	// seen edge-on, the window has no area: nothing shows through it
-	if(fabsf(dot(n,camera - p[0])) < 1e-6f) return 0;
-	
 	// the camera ends on the negative side; the edges then run the other way
 	int flipped = 0;
 	if(dot(n,camera - p[0]) > 0.0f) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -19,7 +20,21 @@
 #include <sstream>
 #include <string>
 
+#include "base/Log.h"
 #include "base/SystemInfo.h"
+
+/* The OpenGL library the probe opens by name can be made to be missing: this
+ * program's dlopen stands in front of the system's and, while asked to, sends
+ * that one name to a path that does not exist.
+ */
+static const char *missing_library = nullptr;
+
+extern "C" void *dlopen(const char *name,int mode) {
+	typedef void *(*DLOPEN)(const char*,int);
+	static DLOPEN next = (DLOPEN)dlsym(RTLD_NEXT,"dlopen");
+	if(missing_library && name && strcmp(name,missing_library) == 0) name = "/nonexistent/velmora/libGL.so.1";
+	return next(name,mode);
+}
 
 static std::string read_file(const std::string &name) {
 	std::ifstream file(name);
@@ -278,4 +293,71 @@ TEST(SystemInfo, UnderVirtualDisplayTheAdapterIsTheRenderer) {
 	EXPECT_TRUE(gpu.find("llvmpipe") == 0 || gpu.find("softpipe") == 0 || gpu.find("Mesa") == 0) << gpu;
 	EXPECT_GT(std::stoi(memory),0);
 	EXPECT_EQ(err.find("get_gpu_info"),std::string::npos) << err;
+}
+
+/* A missing OpenGL library is one logged error and leaves the adapter
+ * unknown. The probe runs in a fresh process under a virtual display: one
+ * that probed before keeps the library loaded.
+ */
+TEST(SystemInfoChild, DISABLED_ProbeWithoutOpenGL) {
+	const char *log_name = getenv("VELMORA_TEST_SYSINFO_LOG");
+	const char *out_name = getenv("VELMORA_TEST_SYSINFO_OUT");
+	ASSERT_TRUE(log_name && out_name) << "run by SystemInfo.MissingOpenGLLibraryIsAnError";
+	missing_library = "libGL.so.1";
+	ASSERT_EQ(Log::init(log_name),1);
+	SystemInfo::init();
+	Log::shutdown();
+	FILE *out = fopen(out_name,"w");
+	ASSERT_NE(out,nullptr);
+	fprintf(out,"%s\n%d\n",SystemInfo::getGPUInfo(),SystemInfo::getGPUMemory());
+	fclose(out);
+	SystemInfo::shutdown();
+}
+
+TEST(SystemInfo, MissingOpenGLLibraryIsAnError) {
+	if(!have_program("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+	VirtualDisplay display;
+	ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
+	
+	std::string out_name = temp_file("");
+	std::string log_name = temp_file("");
+	std::string err_name = temp_file("");
+	fflush(stdout);
+	fflush(stderr);
+	pid_t pid = fork();
+	ASSERT_GE(pid,0);
+	if(pid == 0) {
+		setenv("DISPLAY",display.name.c_str(),1);
+		setenv("VELMORA_TEST_SYSINFO_LOG",log_name.c_str(),1);
+		setenv("VELMORA_TEST_SYSINFO_OUT",out_name.c_str(),1);
+		if(freopen(err_name.c_str(),"w",stderr) == nullptr) _exit(2);
+		if(freopen("/dev/null","w",stdout) == nullptr) _exit(2);
+		execl("/proc/self/exe","base_tests","--gtest_filter=SystemInfoChild.DISABLED_ProbeWithoutOpenGL","--gtest_also_run_disabled_tests",(char*)nullptr);
+		_exit(127);
+	}
+	int status = 0;
+	waitpid(pid,&status,0);
+	std::istringstream out(read_file(out_name));
+	std::string gpu,memory;
+	std::getline(out,gpu);
+	std::getline(out,memory);
+	std::string log = read_file(log_name);
+	std::string err = read_file(err_name);
+	unlink(out_name.c_str());
+	unlink(log_name.c_str());
+	unlink(err_name.c_str());
+	ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << err;
+	
+	EXPECT_EQ(gpu,"Unknown GPU");
+	EXPECT_EQ(memory,"256");
+	// one error entry: the message and, on its second line, the loader's text
+	const std::string entry = "<div class=\"e\">";
+	size_t at = log.find(entry);
+	ASSERT_NE(at,std::string::npos) << log;
+	EXPECT_EQ(log.find(entry,at + 1),std::string::npos) << log;
+	EXPECT_EQ(log.find("<div class=\"w\">"),std::string::npos) << log;
+	std::string line = log.substr(at,log.find("</div>",at) - at);
+	EXPECT_NE(line.find("get_gpu_info(): can't load \"libGL.so.1\" library<br/>"),std::string::npos) << line;
+	EXPECT_NE(line.find("/nonexistent/velmora/libGL.so.1"),std::string::npos) << line;
+	EXPECT_NE(err.find("get_gpu_info(): can't load \"libGL.so.1\" library\n"),std::string::npos) << err;
 }

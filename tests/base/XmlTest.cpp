@@ -1369,27 +1369,44 @@ TEST(XmlBinary, RoundTripKeepsTheTreeAndClearsMarks) {
 	EXPECT_EQ(log.count(" in \"" + path + "\" file\n"), 1);
 }
 
-/* An element with nothing in it is an empty text, which the text form can't
- * hold: the binary reader drops it, and with it an element left empty by that.
+// every element with its name, arguments, data and raw data, texts included
+std::string everything(const Xml *xml) {
+	std::string ret = "<" + std::string(xml->getName().get()) + "|";
+	for(int i = 0; i < xml->getNumArgs(); i++) ret += std::string(xml->getArgName(i).get()) + "=" + xml->getArgValue(i).get() + "|";
+	if(xml->getNumChilds() == 0) ret += "(" + std::string(xml->getData().get()) + ")";
+	for(int i = 0; i < xml->getNumChilds(); i++) ret += everything(xml->getChild(i));
+	return ret + ">";
+}
+
+/* The binary form keeps every element: text elements, empty ones and
+ * nameless ones with children among them, the empty name being an entry of
+ * the names table.
  */
-TEST(XmlBinary, EmptyTextElementsAreDropped) {
+TEST(XmlBinary, TextElementsSaveAndLoadBackUnchanged) {
 	Xml xml("root");
 	xml.addChild("");
 	Xml *outer = xml.addChild("");
 	outer->addChild("")->addChild("");
 	xml.addChild("kept")->addChild("");
-	Xml *text = xml.addChild("");
-	text->setData("t");
+	xml.addChild("")->setData("t");
+	xml.addChild("raw")->setRawData("r <d>");
 	TempDir dir;
 	std::string path = dir.file("empty.bin");
 	ASSERT_EQ(xml.save(path.c_str(), 1), 1);
+	std::string bytes = readFile(path);
+	const char names[] = "xml0\x04\0\0\0\x05\0\0\0root\0\x01\0\0\0\0\x05\0\0\0kept\0\x04\0\0\0raw\0";
+	EXPECT_EQ(bytes.substr(0, sizeof(names) - 1), std::string(names, sizeof(names) - 1));
 	Xml loaded;
 	ASSERT_EQ(loaded.load(path.c_str()), 1);
-	ASSERT_EQ(loaded.getNumChilds(), 2);
-	EXPECT_STREQ(loaded.getChild(0)->getName().get(), "kept");
-	EXPECT_EQ(loaded.getChild(0)->getNumChilds(), 0);
-	EXPECT_STREQ(loaded.getChild(1)->getData().get(), "t");
-	EXPECT_EQ(reloaded(loaded, 0), full(&loaded));
+	ASSERT_EQ(loaded.getNumChilds(), 5);
+	EXPECT_EQ(loaded.getChild(1)->getNumChilds(), 1);
+	EXPECT_EQ(loaded.getChild(2)->getNumChilds(), 1);
+	EXPECT_STREQ(loaded.getChild(3)->getData().get(), "t");
+	EXPECT_STREQ(loaded.getChild(4)->getData().get(), "r <d>");
+	EXPECT_EQ(everything(&loaded), everything(&xml));
+	// and saved again, the same bytes
+	ASSERT_EQ(loaded.save(path.c_str(), 1), 1);
+	EXPECT_EQ(readFile(path), bytes);
 }
 
 TEST(XmlBinary, DamagedFilesAreLoggedErrors) {

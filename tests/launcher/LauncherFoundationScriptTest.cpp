@@ -1,5 +1,6 @@
 // The foundation and the math library as a script and the log file see them,
-// through the launcher: an array sort with a NaN key, and the log's heading.
+// through the launcher: an array sort with a NaN key, the binary XML form,
+// and the log's heading.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,18 @@ constexpr const char *foundation_script =
 	"	string s = \"\";\n"
 	"	for(int i = 0; i < a.size(); i++) s = format(\"%s %g\",s,a[i]);\n"
 	"	log.message(\"sorted%s\\n\",s);\n"
+	"	Xml doc = new Xml(\"root\");\n"
+	"	doc.addChild(\"\");\n"
+	"	Xml outer = doc.addChild(\"\");\n"
+	"	outer.addChild(\"\");\n"
+	"	Xml text = doc.addChild(\"\");\n"
+	"	text.setData(\"t\");\n"
+	"	doc.save(\"texts.xml\",1);\n"
+	"	Xml back = new Xml();\n"
+	"	back.load(\"texts.xml\");\n"
+	"	Xml second = back.getChild(1);\n"
+	"	Xml third = back.getChild(2);\n"
+	"	log.message(\"binary texts %d %d %s\\n\",back.getNumChilds(),second.getNumChilds(),third.getData());\n"
 	"	return 1;\n"
 	"}\n"
 	"int update() { return 1; }\n"
@@ -40,6 +53,11 @@ class LauncherFoundationScriptTest : public LauncherFixture {
 // array still sorts by the partitions, which leave the NaN where they meet it.
 TEST_F(LauncherFoundationScriptTest, SortWithANaNFirst) {
 	EXPECT_NE(text.find("sorted 1 2 3 4 5 6 7 8 9 -nan 10 11 12 13 14 15 16"), std::string::npos) << text;
+}
+
+// Text elements, empty ones included, come back from the binary form.
+TEST_F(LauncherFoundationScriptTest, BinaryXmlKeepsTextElements) {
+	EXPECT_NE(text.find("binary texts 3 1 t"), std::string::npos) << text;
 }
 
 // The heading links the product word to the maker's site.

@@ -716,12 +716,6 @@ TEST(MathBoundFrustum, RefusedPortals) {
 	EXPECT_EQ(f.addPortal(behind,4),0);
 	vec3 collinear[4] = { vec3(0.0f,0.0f,-5.0f), vec3(1.0f,0.0f,-5.0f), vec3(2.0f,0.0f,-5.0f), vec3(0.0f,1.0f,-5.0f) };
 	EXPECT_EQ(f.addPortal(collinear,4),0);
-	// seen edge-on (its plane holds the camera) a window shows nothing: its
-	// side planes would otherwise let in the room behind it
-	vec3 edge_on[4] = { vec3(0.0f,-1.0f,-4.0f), vec3(0.0f,-1.0f,-6.0f), vec3(0.0f,1.0f,-6.0f), vec3(0.0f,1.0f,-4.0f) };
-	EXPECT_EQ(f.addPortal(edge_on,4),0);
-	vec3 floor_on[4] = { vec3(-1.0f,0.0f,-4.0f), vec3(1.0f,0.0f,-4.0f), vec3(1.0f,0.0f,-6.0f), vec3(-1.0f,0.0f,-6.0f) };
-	EXPECT_EQ(f.addPortal(floor_on,4),0);
 	EXPECT_EQ(f.getNumPortals(),0);
 	// a window outside the first one is not seen through it
 	vec3 first[4],second[4];
@@ -730,6 +724,37 @@ TEST(MathBoundFrustum, RefusedPortals) {
 	ASSERT_EQ(f.addPortal(first,4),1);
 	EXPECT_EQ(f.addPortal(second,4),0);
 	EXPECT_EQ(f.getNumPortals(),1);
+}
+
+/* A window whose plane holds the camera is still pushed: its side planes all
+ * lie in that plane, facing both ways, so only what touches the plane or
+ * straddles it passes.
+ */
+TEST(MathBoundFrustum, WindowSeenEdgeOn) {
+	struct Case { const char *name; vec3 points[4]; vec3 on; vec3 off; vec3 normal; };
+	const Case cases[] = {
+		{ "wall", { vec3(0.0f,-1.0f,-4.0f), vec3(0.0f,-1.0f,-6.0f), vec3(0.0f,1.0f,-6.0f), vec3(0.0f,1.0f,-4.0f) },
+			vec3(0.0f,0.0f,-10.0f), vec3(0.5f,0.0f,-10.0f), vec3(1.0f,0.0f,0.0f) },
+		{ "floor", { vec3(-1.0f,0.0f,-4.0f), vec3(1.0f,0.0f,-4.0f), vec3(1.0f,0.0f,-6.0f), vec3(-1.0f,0.0f,-6.0f) },
+			vec3(0.0f,0.0f,-10.0f), vec3(0.0f,0.5f,-10.0f), vec3(0.0f,1.0f,0.0f) },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		BoundFrustum f = camera_frustum();
+		ASSERT_EQ(f.addPortal(c.points,4),1);
+		EXPECT_EQ(f.getNumPortals(),1);
+		for(int i = 0; i < 4; i++) EXPECT_TRUE(near(f.getPortalPoints(0)[i],c.points[i]));
+		EXPECT_EQ(f.inside(c.on),1);
+		EXPECT_EQ(f.inside(c.off),0);
+		EXPECT_EQ(f.inside(-c.off + c.on * 2.0f),0);
+		// a box across the plane passes, one beside it does not
+		EXPECT_EQ(f.inside(BoundBox(c.on - vec3(1.0f),c.on + vec3(1.0f))),1);
+		EXPECT_EQ(f.inside(BoundBox(c.off,c.off + vec3(1.0f))),0);
+		EXPECT_EQ(f.insidePlanes(BoundBox(c.off,c.off + vec3(1.0f))),1);
+		f.removePortal();
+		EXPECT_EQ(f.getNumPortals(),0);
+		EXPECT_EQ(f.inside(c.off),1);
+	}
 }
 
 TEST(MathBoundFrustum, WindingDoesNotMatter) {

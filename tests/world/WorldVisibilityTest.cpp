@@ -131,9 +131,13 @@ TEST_F(WorldVisibilityTest,FacingAwayKeepsTheRoomAndItsHiddenLights) {
 	EXPECT_EQ(traceNodes(a.get()),(std::set<Node*>{ spot_b.get(), omni_b.get() })) << "probes are not traced";
 }
 
-TEST_F(WorldVisibilityTest,PortalSeenEdgeOnLeavesTheRoomBehindOut) {
-	EXPECT_EQ(look(vec3(5.0f,-10.0f,0.0f),vec3(5.0f,0.0f,0.0f)),(std::set<Node*>{ a.get() }));
-	EXPECT_EQ(traceNodes(a.get()),(std::set<Node*>{ spot_b.get(), omni_b.get() }));
+// the camera in P's plane: the trace goes through P, whose side planes then
+// let through only what touches that plane, such as B's box
+TEST_F(WorldVisibilityTest,PortalSeenEdgeOnPassesOnlyItsPlane) {
+	EXPECT_EQ(look(vec3(5.0f,-10.0f,0.0f),vec3(5.0f,0.0f,0.0f)),(std::set<Node*>{ a.get(), b.get() }));
+	ASSERT_EQ(b->getNumTraceWorldPortals(),1);
+	EXPECT_EQ(b->getTraceWorldPortal(0),p.get());
+	EXPECT_TRUE(traceNodes(a.get()).empty());
 }
 
 TEST_F(WorldVisibilityTest,FromOutsideTheOutdoorNodesAndTheRoomsBehindTheOpening) {

@@ -1,5 +1,6 @@
 // What a tree holds, as one text: names, arguments and texts. Text children
-// next to each other are joined and empty ones dropped, and a text of an
+// next to each other are joined and empty ones dropped (nameless elements
+// holding only empty ones with them), and a text of an
 // element without children counts as its one text child: the forms may
 // place text differently, but must keep every byte of it.
 
@@ -14,6 +15,17 @@ namespace fuzz {
 
 inline int isText(const Xml *xml) {
 	return xml->getName().size() == 0 && xml->getNumArgs() == 0 && xml->getNumChilds() == 0;
+}
+
+// a nameless element holding nothing but such elements: the text form has
+// no way to write it, so it counts as an empty text
+inline int isEmpty(const Xml *xml) {
+	if(xml->getName().size() || xml->getNumArgs()) return 0;
+	if(xml->getNumChilds() == 0) return xml->getData().size() == 0;
+	for(int i = 0; i < xml->getNumChilds(); i++) {
+		if(isEmpty(xml->getChild(i)) == 0) return 0;
+	}
+	return 1;
 }
 
 inline void quote(std::string &out, const String &s) {
@@ -43,6 +55,7 @@ inline void shape(std::string &out, const Xml *xml) {
 	}
 	for(int i = 0; i < xml->getNumChilds(); i++) {
 		const Xml *child = xml->getChild(i);
+		if(isEmpty(child)) continue;
 		if(isText(child)) {
 			const String &data = child->getData();
 			text.append(data.get(), (size_t)data.size());
