@@ -385,17 +385,19 @@ float Joint::get_angle_error(float angle,float lo,float hi) {
 	return (angle - hi < lo - angle) ? angle - hi : angle - lo;
 }
 
-float Joint::get_angular_limit_velocity(float min,float max,const vec3 &axis,float ifps) const {
-	float a = get_predicted_twist(axis,ifps);
-	float e = get_angle_error(a,normalizeAngle(min),normalizeAngle(max));
-	if(e == 0.0f) return 0.0f;
-	return normalizeAngle(e) * angular_restitution / ifps * DEG2RAD;
-}
-
+/* The ends are wrapped one by one and compared plainly: a lower end of -180
+ * becomes 180, which every twist below it lies under, so such a range pushes
+ * towards 180 from everywhere.
+ */
 void Joint::response_angular_limits(float min,float max,const vec3 &axis,const mat3 &mass,float ifps) {
-	float v = get_angular_limit_velocity(min,max,axis,ifps);
-	if(v == 0.0f) return;
-	add_rotation_impulse(mass * (axis * v),ifps);
+	float a = get_predicted_twist(axis,ifps);
+	float lo = normalizeAngle(min);
+	float hi = normalizeAngle(max);
+	float e;
+	if(lo > a) e = a - lo;
+	else if(a > hi) e = a - hi;
+	else return;
+	add_rotation_impulse(mass * (axis * (normalizeAngle(e) * angular_restitution / ifps * DEG2RAD)),ifps);
 }
 
 /******************************************************************************\
