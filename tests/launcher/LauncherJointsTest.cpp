@@ -141,7 +141,7 @@ const char *empty_world =
 
 }
 
-TEST_F(LauncherJointsTest, AHingeLimitFromMinus180PushesEverywhere) {
+TEST_F(LauncherJointsTest, AHingeLimitFromMinus180ActsOnlyOutside) {
 	write_file(data + "l.world", empty_world);
 	write_file(data + "l.cpp", limits_script);
 	int status = run("world_load l");
@@ -158,7 +158,7 @@ TEST_F(LauncherJointsTest, AHingeLimitFromMinus180PushesEverywhere) {
 	// -90..90: 45 degrees lies inside and the arm stays
 	EXPECT_NEAR(first[0], 45.0f, 1.0f) << text;
 	EXPECT_NEAR(last[0], 45.0f, 1.0f) << text;
-	// -180..90: the lower end wraps to 180, above every angle, and the row
-	// turns the arm on towards it
-	EXPECT_GT(last[1], first[1] + 5.0f) << text;
+	// -180..90 is a range through 180: 45 degrees lies inside it too
+	EXPECT_NEAR(first[1], 45.0f, 1.0f) << text;
+	EXPECT_NEAR(last[1], 45.0f, 1.0f) << text;
 }

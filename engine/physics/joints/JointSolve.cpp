@@ -385,18 +385,14 @@ float Joint::get_angle_error(float angle,float lo,float hi) {
 	return (angle - hi < lo - angle) ? angle - hi : angle - lo;
 }
 
-/* The ends are wrapped one by one and compared plainly: a lower end of -180
- * becomes 180, which every twist below it lies under, so such a range pushes
- * towards 180 from everywhere.
+/* The ends are wrapped one by one; a pair that comes out reversed is a range
+ * through +-180 (-180..90 reads 180..90) and acts only outside it: compared
+ * plainly, the arm would be driven towards 180 from inside its own range.
  */
 void Joint::response_angular_limits(float min,float max,const vec3 &axis,const mat3 &mass,float ifps) {
 	float a = get_predicted_twist(axis,ifps);
-	float lo = normalizeAngle(min);
-	float hi = normalizeAngle(max);
-	float e;
-	if(lo > a) e = a - lo;
-	else if(a > hi) e = a - hi;
-	else return;
+	float e = get_angle_error(a,normalizeAngle(min),normalizeAngle(max));
+	if(e == 0.0f) return;
 	add_rotation_impulse(mass * (axis * (normalizeAngle(e) * angular_restitution / ifps * DEG2RAD)),ifps);
 }
 

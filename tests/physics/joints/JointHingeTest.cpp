@@ -181,6 +181,8 @@ TEST_F(Hinge,LimitsHold) {
 		{ -30.0f, 30.0f, 3.0f, 5.0f, 30.0f, 6.0f, 2.0f },
 		{ -30.0f, 30.0f, -3.0f, 5.0f, -30.0f, 6.0f, 2.0f },
 		{ -90.0f, 90.0f, 3.0f, 5.0f, 90.0f, 9.0f, 2.0f },
+		// a range through 180: the arm is held at 90, not driven round
+		{ -180.0f, 90.0f, 3.0f, 5.0f, 90.0f, 9.0f, 2.0f },
 		// a strong motor that would turn the arm at 6 rad/s overruns further
 		// and keeps the arm some degrees past the end, never through it
 		{ -30.0f, 30.0f, 6.0f, 100.0f, 30.0f, 25.0f, 10.0f },
@@ -211,21 +213,21 @@ TEST_F(Hinge,LimitsHold) {
 	}
 }
 
-TEST_F(Hinge,AngularLimitActsOnlyWhereItsWrappedEndsSay) {
+TEST_F(Hinge,AngularLimitActsOnlyOutsideItsRange) {
 	// the arm at rest, turned to an angle, with no motor: the limit row alone
-	// turns it. Each end is wrapped on its own, so -180 becomes 180, which
-	// every angle lies below: that range pushes towards 180 from everywhere,
-	// while -90..90 acts only outside
+	// turns it. -180..90 wraps to 180..90, a range through 180 whose outside
+	// is 90..180: the row acts only there, towards the nearer end
 	// turn: +1 the angle grows, -1 it falls, 0 it stays
 	struct Case { float from; float to; float angle; int turn; } cases[] = {
 		{ -90.0f, 90.0f, 0.0f, 0 },
 		{ -90.0f, 90.0f, 60.0f, 0 },
 		{ -90.0f, 90.0f, 100.0f, -1 },
 		{ -90.0f, 90.0f, -100.0f, 1 },
-		{ -180.0f, 90.0f, 45.0f, 1 },
-		{ -180.0f, 90.0f, -45.0f, -1 },
-		{ -180.0f, 90.0f, 100.0f, 1 },
-		{ -180.0f, 90.0f, -170.0f, -1 },
+		{ -180.0f, 90.0f, 45.0f, 0 },
+		{ -180.0f, 90.0f, -45.0f, 0 },
+		{ -180.0f, 90.0f, -170.0f, 0 },
+		{ -180.0f, 90.0f, 100.0f, -1 },
+		{ -180.0f, 90.0f, 170.0f, 1 },
 	};
 	// the cylindrical joint's angular limit is the same row
 	for(int cylindrical = 0; cylindrical < 2; cylindrical++) {
