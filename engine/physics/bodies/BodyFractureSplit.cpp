@@ -194,7 +194,7 @@ int BodyFracture::clip_object(const ObjectMeshDynamic *src,const vec4 &plane,Obj
 		}
 	}
 	
-	// the cap: the border's points welded where they are the same, its loops cut into triangles
+	// the cap: the border's points welded, its loops cut into triangles
 	vec3 n(plane.x,plane.y,plane.z);
 	float length = n.length();
 	if(length > 0.0f) n *= 1.0f / length;
@@ -207,7 +207,9 @@ int BodyFracture::clip_object(const ObjectMeshDynamic *src,const vec4 &plane,Obj
 	for(int i = 0; i < num_cut; i++) points[i] = cut[i];
 	Vector<int> remap;
 	remap.resize(num_cut);
-	int num_points = MeshWeld(points.get(),num_cut,remap.get(),MeshPositionVertexCompare<RenderVertex>);
+	// points within a millionth are one: crossings of one edge worked from
+	// triangles of their own vertices round apart, and the border must close
+	int num_points = MeshWeld(points.get(),num_cut,remap.get(),MeshCoordinateVertexCompare<RenderVertex>);
 	MeshTriangulateLoops<RenderVertex> triangulate;
 	if(num_points > 2) triangulate.create(points.get(),num_points,remap.get(),num_cut / 2,n);
 	if(triangulate.getNumTriangles() > 0) {

@@ -221,9 +221,6 @@ class VELMORA_API Joint : public Factory<Joint>, public Instance<Joint> {
 		// the four in turn: motor, spring, damping, limits
 		void response_axis(const JointAxis &drive,const vec3 &axis,float ifps);
 		
-		// the angular limit row's velocity along the axis (radians per
-		// second, of the predicted twist's error), 0 within the range
-		float get_angular_limit_velocity(float min,float max,const vec3 &axis,float ifps) const;
 		// the predicted twist about the axis, degrees
 		float get_predicted_twist(const vec3 &axis,float ifps) const;
 		// the softness term's factor: softness over the summed masses, 0

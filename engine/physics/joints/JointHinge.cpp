@@ -65,9 +65,6 @@ void JointHinge::init(const vec3 &anchor,const vec3 &axis) {
 	angular_drive.reset();
 	has_mass_matrix = 0;
 	world_axis = vec3(0.0f,0.0f,1.0f);
-	has_limit_coupling = 0;
-	limit_mass = 0.0f;
-	memset(limit_coupling,0,sizeof(limit_coupling));
 	basis = mat3(0.0f);
 	basis_transposed = mat3(0.0f);
 	linear_bias = vec3_zero;
@@ -224,30 +221,6 @@ void JointHinge::update(float ifps) {
 	has_mass_matrix = (luDecompose(mass_matrix,5,mass_pivots) != 0);
 	
 	update_axis(angular_drive,r,ifps);
-	// the limit row turns the whole arm: its impulse about the axis comes
-	// with the locked rows' share of it, so the arm turns about the anchor
-	// as one (with the mass the axis shows through the locked rows, the
-	// Schur complement of their block) and the locked rows' accumulated
-	// impulses, warm-started next step, never hold a reaction to a row
-	// that is not warm-started. Through the turning mass alone a driven arm
-	// runs several degrees past its end and is thrown back.
-	has_limit_coupling = 0;
-	if(angular_drive.has_limits && angular_drive.has_mass && has_mass_matrix) {
-		const vec3 &a = world_axis;
-		vec3 pa = pr * a;
-		float column[5] = { pa.x, pa.y, pa.z, dot(t0,r * a), dot(t1,r * a) };
-		float row[5];
-		for(int j = 0; j < 3; j++) row[j] = a.x * rp[j * 4 + 0] + a.y * rp[j * 4 + 1] + a.z * rp[j * 4 + 2];
-		row[3] = dot(a,r * t0);
-		row[4] = dot(a,r * t1);
-		luSolve5(limit_coupling,mass_matrix,column,mass_pivots);
-		float s = dot(a,r * a);
-		for(int j = 0; j < 5; j++) s -= row[j] * limit_coupling[j];
-		if(s > 1e-12f && s < 1e30f) {
-			limit_mass = 1.0f / s;
-			has_limit_coupling = 1;
-		}
-	}
 	error = length2(get_position_velocity()) + length2(get_rotation_velocity());
 }
 
@@ -255,8 +228,7 @@ void JointHinge::response(float ifps) {
 	response_axis_motor(angular_drive,world_axis,ifps);
 	response_axis_spring(angular_drive,world_axis,ifps);
 	response_axis_damping(angular_drive,world_axis,ifps);
-	if(has_limit_coupling) response_coupled_limits(ifps);
-	else response_axis_limits(angular_drive,world_axis,ifps);
+	response_axis_limits(angular_drive,world_axis,ifps);
 	vec3 el = get_position_velocity();
 	vec3 ea = get_rotation_velocity();
 	float e[5] = { el.x, el.y, el.z, ea.x, ea.y };
@@ -270,20 +242,6 @@ void JointHinge::response(float ifps) {
 	angular_impulse += angular;
 	add_position_impulse(linear,ifps);
 	add_rotation_impulse(basis_transposed * angular,ifps);
-}
-
-/* The limit row's error as the base row measures it (predicted twist,
- * wrapped ends, restitution), answered by an axis impulse with the locked
- * rows' share.
- */
-void JointHinge::response_coupled_limits(float ifps) {
-	float v = get_angular_limit_velocity(angular_drive.offset + angular_drive.limit_from,angular_drive.offset + angular_drive.limit_to,world_axis,ifps);
-	if(v == 0.0f) return;
-	float x = v * limit_mass;
-	vec3 linear(-limit_coupling[0] * x,-limit_coupling[1] * x,-limit_coupling[2] * x);
-	vec3 angular = world_axis * x + basis_transposed * vec3(-limit_coupling[3] * x,-limit_coupling[4] * x,0.0f);
-	add_position_impulse(linear,ifps);
-	add_rotation_impulse(angular,ifps);
 }
 
 /******************************************************************************\

@@ -79,17 +79,12 @@ class VELMORA_API JointHinge : public Joint, public Allocator<JointHinge,64> {
 		void init(const vec3 &anchor,const vec3 &axis);
 		vec3 get_position_velocity() const;
 		vec3 get_rotation_velocity() const;
-		void response_coupled_limits(float ifps);
 		
 		vec3 axis_0;
 		vec3 axis_1;
 		JointAxis angular_drive = JointAxis(JointAxis::ANGULAR);
 		// a singular system or mass leaves its rows out of the step
 		unsigned char has_mass_matrix;
-		// the limit row's axis mass and the locked rows' share per unit of it
-		unsigned char has_limit_coupling;
-		float limit_mass;
-		float limit_coupling[5];
 		vec3 world_axis;
 		mat3 basis;
 		mat3 basis_transposed;

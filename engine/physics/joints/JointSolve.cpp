@@ -385,17 +385,15 @@ float Joint::get_angle_error(float angle,float lo,float hi) {
 	return (angle - hi < lo - angle) ? angle - hi : angle - lo;
 }
 
-float Joint::get_angular_limit_velocity(float min,float max,const vec3 &axis,float ifps) const {
+/* The ends are wrapped one by one; a pair that comes out reversed is a range
+ * through +-180 (-180..90 reads 180..90) and acts only outside it: compared
+ * plainly, the arm would be driven towards 180 from inside its own range.
+ */
+void Joint::response_angular_limits(float min,float max,const vec3 &axis,const mat3 &mass,float ifps) {
 	float a = get_predicted_twist(axis,ifps);
 	float e = get_angle_error(a,normalizeAngle(min),normalizeAngle(max));
-	if(e == 0.0f) return 0.0f;
-	return normalizeAngle(e) * angular_restitution / ifps * DEG2RAD;
-}
-
-void Joint::response_angular_limits(float min,float max,const vec3 &axis,const mat3 &mass,float ifps) {
-	float v = get_angular_limit_velocity(min,max,axis,ifps);
-	if(v == 0.0f) return;
-	add_rotation_impulse(mass * (axis * v),ifps);
+	if(e == 0.0f) return;
+	add_rotation_impulse(mass * (axis * (normalizeAngle(e) * angular_restitution / ifps * DEG2RAD)),ifps);
 }
 
 /******************************************************************************\

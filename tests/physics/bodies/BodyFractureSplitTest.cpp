@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -77,7 +78,8 @@ ObjectMeshDynamic *cube(int cells = 1) {
 	return object;
 }
 
-// the triangles of a mesh with its vertices welded by position
+// the triangles of a mesh with its vertices welded by position, within the
+// millionth by which cap points are welded
 struct Welded {
 	std::vector<vec3> points;
 	std::vector<std::array<int,3>> triangles;
@@ -85,13 +87,13 @@ struct Welded {
 
 Welded weld(const ObjectMeshDynamic *object,int begin,int end) {
 	Welded ret;
-	std::map<std::tuple<float,float,float>,int> ids;
 	auto id = [&](const vec3 &p) {
-		auto key = std::make_tuple(p.x + 0.0f,p.y + 0.0f,p.z + 0.0f);
-		auto it = ids.find(key);
-		if(it != ids.end()) return it->second;
+		for(size_t i = 0; i < ret.points.size(); i++) {
+			const vec3 &q = ret.points[i];
+			if(fabsf(p.x - q.x) <= 1e-6f && fabsf(p.y - q.y) <= 1e-6f && fabsf(p.z - q.z) <= 1e-6f) return (int)i;
+		}
 		ret.points.push_back(p);
-		return ids[key] = (int)ret.points.size() - 1;
+		return (int)ret.points.size() - 1;
 	};
 	for(int t = begin; t < end; t++) {
 		std::array<int,3> tri;
@@ -362,6 +364,58 @@ TEST_F(BodyFractureSplitTest,CutPointsWeldAndTheCapTakesItsOwnSurface) {
 	}
 	EXPECT_EQ(openEdges(&positive),"");
 	delete object;
+}
+
+TEST_F(BodyFractureSplitTest,CutPointsWithinAMillionthWeldIntoOneCapVertex) {
+	// the cube with every triangle on vertices of its own, and one corner
+	// of one triangle moved 4e-7 along x: the two crossings of that face's
+	// diagonal differ by less than 1e-6, not by nothing
+	std::unique_ptr<ObjectMeshDynamic> whole(cube());
+	std::unique_ptr<ObjectMeshDynamic> object(new ObjectMeshDynamic());
+	int moved = -1;
+	for(int s = 0; s < whole->getNumSurfaces(); s++) {
+		for(int t = whole->getSurfaceBegin(s); t < whole->getSurfaceEnd(s); t++) {
+			for(int k = 0; k < 3; k++) {
+				int i = whole->getIndex(t * 3 + k);
+				vec3 p = whole->getVertex(i);
+				// the second triangle of the first face, its corner at the top
+				if(moved < 0 && t == 1 && p.z > 0.0f) {
+					p.x += 4e-7f;
+					moved = object->getNumVertex();
+				}
+				object->addVertex(p);
+				object->addNormal(whole->getNormal(i));
+				object->addTexCoord(whole->getTexCoord(i));
+				object->addIndex((unsigned short)(object->getNumVertex() - 1));
+			}
+		}
+		object->addSurface(whole->getSurfaceName(s));
+	}
+	object->updateSurfaces();
+	object->updateBounds();
+	ASSERT_GE(moved,0);
+	BodyFracture *body = breakable(object.get());
+	body->setMaterial("stone");
+	ObjectMeshDynamic positive;
+	logOf([&] { EXPECT_EQ(body->clip_object(object.get(),vec4(0.0f,0.0f,1.0f,-0.25f),&positive,0),1); });
+	ASSERT_EQ(positive.getNumSurfaces(),3);
+	EXPECT_STREQ(positive.getSurfaceName(2),"crack");
+	// eight cap points, as on the exact cube: the near pair is one of them,
+	// so the border closes and the cap covers the square
+	std::map<int,int> used;
+	for(int t = positive.getSurfaceBegin(2); t < positive.getSurfaceEnd(2); t++) {
+		for(int k = 0; k < 3; k++) used[positive.getIndex(t * 3 + k)]++;
+	}
+	EXPECT_EQ(used.size(),8u);
+	EXPECT_EQ(positive.getNumTriangles(2),6);
+	float area = 0.0f;
+	for(int t = positive.getSurfaceBegin(2); t < positive.getSurfaceEnd(2); t++) {
+		const vec3 &a = positive.getVertex(positive.getIndex(t * 3 + 0));
+		const vec3 &b = positive.getVertex(positive.getIndex(t * 3 + 1));
+		const vec3 &c = positive.getVertex(positive.getIndex(t * 3 + 2));
+		area += cross(b - a,c - a).length() * 0.5f;
+	}
+	EXPECT_NEAR(area,1.0f,1e-4f);
 }
 
 TEST_F(BodyFractureSplitTest,ASliceThroughTheMiddleMakesTwoHalvesAtRest) {

@@ -1,6 +1,6 @@
 // The hinge joint: settings, angle measurement, records, and hinges stepped
-// by the physics step's order: a motor, limits (also a range through 180),
-// and a hinge with nothing to solve that must stay finite.
+// by the physics step's order: a motor, limits (also the ends that wrap) and
+// a hinge with nothing to solve that must stay finite.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 
 #include "base/Buffer.h"
 #include "base/Xml.h"
+#include "physics/joints/JointCylindrical.h"
 #include "physics/joints/JointHinge.h"
 #include "physics/Physics.h"
 #include "physics/shapes/ShapeSphere.h"
@@ -173,20 +174,18 @@ TEST_F(Hinge,MotorReachesItsVelocity) {
 
 TEST_F(Hinge,LimitsHold) {
 	// an arm on a vertical hinge driven round by a motor into one end: the
-	// limit row turns the arm with the mass its axis shows through the
-	// locked rows, so the arm stops within 2 degrees of the end and stays
-	// there while the motor keeps pushing
-	// run: how far past the end the arm may get
-	struct Case { float from; float to; float velocity; float end; float run; } cases[] = {
-		{ -30.0f, 30.0f, 3.0f, 30.0f, 2.0f },
-		{ -30.0f, 30.0f, -3.0f, -30.0f, 2.0f },
-		// a range through 180: -180 wraps to 180, and the arm is held at 90
-		// instead of being driven round to 180
-		{ -180.0f, 90.0f, 3.0f, 90.0f, 2.0f },
-		// a strong motor (torque 100) that would turn the arm at 6 rad/s: it
-		// arrives at about 6 degrees a step, of which the row takes back a
-		// fifth of the predicted overrun per pass, so it gets further past
-		{ -30.0f, 30.0f, 6.0f, 30.0f, 4.0f },
+	// limit row pushes with the turning mass alone, so the arm runs past the
+	// end, is thrown back and settles at it while the motor keeps pushing
+	// run: how far past the end the arm may get; rest: how near it ends up
+	struct Case { float from; float to; float velocity; float torque; float end; float run; float rest; } cases[] = {
+		{ -30.0f, 30.0f, 3.0f, 5.0f, 30.0f, 6.0f, 2.0f },
+		{ -30.0f, 30.0f, -3.0f, 5.0f, -30.0f, 6.0f, 2.0f },
+		{ -90.0f, 90.0f, 3.0f, 5.0f, 90.0f, 9.0f, 2.0f },
+		// a range through 180: the arm is held at 90, not driven round
+		{ -180.0f, 90.0f, 3.0f, 5.0f, 90.0f, 9.0f, 2.0f },
+		// a strong motor that would turn the arm at 6 rad/s overruns further
+		// and keeps the arm some degrees past the end, never through it
+		{ -30.0f, 30.0f, 6.0f, 100.0f, 30.0f, 25.0f, 10.0f },
 	};
 	for(const Case &k : cases) {
 		SCOPED_TRACE(testing::Message() << k.from << ".." << k.to << " at " << k.velocity);
@@ -195,23 +194,70 @@ TEST_F(Hinge,LimitsHold) {
 		hinge->setAngularLimitFrom(k.from);
 		hinge->setAngularLimitTo(k.to);
 		hinge->setAngularVelocity(k.velocity);
-		hinge->setAngularTorque(10.0f);
+		hinge->setAngularTorque(k.torque);
 		physics_test::StepDriver driver(scene);
-		hinge->setAngularTorque(k.velocity > 5.0f ? 100.0f : 5.0f);
-		float last = 0.0f;
-		float farthest = 0.0f;
-		for(int i = 0; i < 300; i++) {
+		float farthest = -180.0f;
+		float settled = 0.0f;
+		for(int i = 0; i < 1200; i++) {
 			driver.step();
-			last = hinge->getCurrentAngularAngle();
-			ASSERT_TRUE(std::isfinite(last));
-			float beyond = (k.end > 0.0f) ? last - k.end : k.end - last;
+			float angle = hinge->getCurrentAngularAngle();
+			ASSERT_TRUE(std::isfinite(angle));
+			float beyond = (k.end > 0.0f) ? angle - k.end : k.end - angle;
 			farthest = std::max(farthest,beyond);
+			if(i >= 1000) settled = std::max(settled,fabsf(angle - k.end));
 		}
+		EXPECT_GT(farthest,0.0f);
 		EXPECT_LE(farthest,k.run);
-		EXPECT_GT(farthest,-2.0f);
-		// resting at the end the motor pushes it into
-		EXPECT_NEAR(last,k.end,k.run);
+		EXPECT_LE(settled,k.rest);
 		reset();
+	}
+}
+
+TEST_F(Hinge,AngularLimitActsOnlyOutsideItsRange) {
+	// the arm at rest, turned to an angle, with no motor: the limit row alone
+	// turns it. -180..90 wraps to 180..90, a range through 180 whose outside
+	// is 90..180: the row acts only there, towards the nearer end
+	// turn: +1 the angle grows, -1 it falls, 0 it stays
+	struct Case { float from; float to; float angle; int turn; } cases[] = {
+		{ -90.0f, 90.0f, 0.0f, 0 },
+		{ -90.0f, 90.0f, 60.0f, 0 },
+		{ -90.0f, 90.0f, 100.0f, -1 },
+		{ -90.0f, 90.0f, -100.0f, 1 },
+		{ -180.0f, 90.0f, 45.0f, 0 },
+		{ -180.0f, 90.0f, -45.0f, 0 },
+		{ -180.0f, 90.0f, -170.0f, 0 },
+		{ -180.0f, 90.0f, 100.0f, -1 },
+		{ -180.0f, 90.0f, 170.0f, 1 },
+	};
+	// the cylindrical joint's angular limit is the same row
+	for(int cylindrical = 0; cylindrical < 2; cylindrical++) {
+		for(const Case &k : cases) {
+			SCOPED_TRACE(testing::Message() << (cylindrical ? "cylindrical " : "hinge ") << k.from << ".." << k.to << " at " << k.angle);
+			BodyRigid *body = nullptr;
+			JointHinge *hinge = nullptr;
+			JointCylindrical *slider = nullptr;
+			if(cylindrical) {
+				BodyDummy *pivot = dummy(vec3(0.0f,0.0f,10.0f));
+				body = rigidAt(translate(vec3(1.0f,0.0f,10.0f)),vec3(1.0f,0.2f,0.2f));
+				slider = new JointCylindrical(pivot,body,vec3(0.0f,0.0f,10.0f),vec3(0.0f,0.0f,1.0f));
+				slider->setAngularLimitFrom(k.from);
+				slider->setAngularLimitTo(k.to);
+			} else {
+				hinge = arm(body,vec3(0.0f,0.0f,1.0f));
+				hinge->setAngularLimitFrom(k.from);
+				hinge->setAngularLimitTo(k.to);
+			}
+			auto angle = [&]() { return (hinge) ? hinge->getCurrentAngularAngle() : slider->getCurrentAngularAngle(); };
+			// the angle grows as end 1 turns the other way
+			setTransform(body,translate(vec3(0.0f,0.0f,10.0f)) * rotateZ(-k.angle) * translate(vec3(1.0f,0.0f,0.0f)));
+			ASSERT_NEAR(angle(),k.angle,1e-3f);
+			physics_test::StepDriver driver(scene);
+			for(int i = 0; i < 5; i++) driver.step();
+			float moved = angle() - k.angle;
+			if(k.turn == 0) EXPECT_NEAR(moved,0.0f,0.01f);
+			else EXPECT_GT(moved * k.turn,0.5f) << moved;
+			reset();
+		}
 	}
 }
 
