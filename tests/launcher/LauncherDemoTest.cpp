@@ -299,7 +299,6 @@ TEST_F(LauncherDemoXdotoolTest, EscMouseLookAndTheConsoleFromXdotool) {
 	display.clear();
 	// the driver's nameless lasting allocations are the render tests' concern
 	environment.push_back({ "ASAN_OPTIONS", "detect_leaks=0" });
-	finish_ms = 60000;
 	pid = start({ "-video_mode", "-1", "-video_width", std::to_string(WIDTH), "-video_height", std::to_string(HEIGHT) }, &terminal);
 	ASSERT_TRUE(wait_log("Demo: update, frame 2")) << log() << err();
 	XTool search;

@@ -114,8 +114,10 @@ class LauncherFixture : public ::testing::Test {
 			return pid;
 		}
 		
-		// how long a run may take before it counts as hung
-		int finish_ms = 30000;
+		// how long a run may take before it counts as hung: a sanitized run of
+		// the software driver on a busy 2-core machine takes minutes, and a
+		// real hang still ends well inside ctest's 600 s
+		int finish_ms = 300000;
 		
 		int finish(pid_t pid) {
 			int status = 0;

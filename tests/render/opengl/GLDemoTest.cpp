@@ -174,8 +174,6 @@ TEST_F(GLDemoTest,PostProcessingIsPartOfThePicture) {
  */
 TEST_F(GLDemoTest,WalkOpensTheDoor) {
 	if(!server.start()) GTEST_SKIP() << "no X server can start here";
-	// sixty frames of the whole scene on the software driver of a busy machine
-	finish_ms = 120000;
 	Image image = shoot({},"DEMO_WALK","demo_walk");
 	ASSERT_EQ(image.getWidth(),WIDTH);
 	ASSERT_EQ(image.getHeight(),HEIGHT);
@@ -214,7 +212,6 @@ TEST_F(GLDemoTest,WalkOpensTheDoor) {
  */
 TEST_F(GLDemoTest,PlayOpensOnTheStartScreensView) {
 	if(!server.start()) GTEST_SKIP() << "no X server can start here";
-	finish_ms = 120000;
 	Image image = shoot({},"DEMO_CHECK","demo_play");
 	ASSERT_EQ(image.getWidth(),WIDTH);
 	ASSERT_EQ(image.getHeight(),HEIGHT);

@@ -43,8 +43,6 @@ class GLObjectScenesShotTest : public SceneShotFixture, public ::testing::WithPa
 			setUpScene(GetParam().name,GetParam().define);
 			width = GetParam().width;
 			height = GetParam().height;
-			// a minute of frames of the larger pictures on the software driver
-			finish_ms = 120000;
 		}
 };
 
