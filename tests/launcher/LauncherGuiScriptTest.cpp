@@ -169,6 +169,46 @@ TEST_F(LauncherGuiScriptTest, HeadlessInterfaceCallbacksCommandsAndErrors) {
 	expectRun(log());
 }
 
+/* A picture file that cannot be loaded, the empty name included, shows the
+ * GUI's 2x2 placeholder: a sprite measures 2x2 and an icon a quarter of it;
+ * a script 0 is no name and shows nothing (a sprite measures 1x1, an icon
+ * 0x0). The empty name used to show nothing as well.
+ */
+TEST_F(LauncherGuiScriptTest, UnloadablePictureNamesShowThePlaceholder) {
+	make(
+		"WidgetSprite s0, s1, s2; WidgetIcon c0, c1, c2;\n"
+		"int frame = 0;\n"
+		"void report(int i, WidgetSprite s, WidgetIcon c) {\n"
+		"	log.message(\"Test: picture %d sprite %dx%d [%s] icon %dx%d\\n\",i,s.getWidth(),s.getHeight(),s.getTexture(),c.getWidth(),c.getHeight());\n"
+		"}\n"
+		"int init() {\n"
+		"	Gui gui = engine.getGui();\n"
+		"	s0 = new WidgetSprite(gui); s0.setTexture(\"\");\n"
+		"	s1 = new WidgetSprite(gui); s1.setTexture(\"no/such/picture.png\");\n"
+		"	s2 = new WidgetSprite(gui,\"no/such/picture.png\"); s2.setTexture(0);\n"
+		"	c0 = new WidgetIcon(gui); c0.setTexture(\"\");\n"
+		"	c1 = new WidgetIcon(gui); c1.setTexture(\"no/such/picture.png\");\n"
+		"	c2 = new WidgetIcon(gui,\"no/such/picture.png\"); c2.setTexture(0);\n"
+		"	gui.addChild(s0,GUI_ALIGN_OVERLAP); gui.addChild(s1,GUI_ALIGN_OVERLAP); gui.addChild(s2,GUI_ALIGN_OVERLAP);\n"
+		"	gui.addChild(c0,GUI_ALIGN_OVERLAP); gui.addChild(c1,GUI_ALIGN_OVERLAP); gui.addChild(c2,GUI_ALIGN_OVERLAP);\n"
+		"	return 1;\n"
+		"}\n"
+		"int update() {\n"
+		"	if(++frame == 3) {\n"
+		"		report(0,s0,c0); report(1,s1,c1); report(2,s2,c2);\n"
+		"		engine.console.run(\"quit\");\n"
+		"	}\n"
+		"	return 1;\n"
+		"}\n"
+		"int shutdown() { return 1; }\n");
+	int status = run_script();
+	ASSERT_TRUE(exited_with(status, 0)) << status << "\n" << err() << log();
+	std::string text = log();
+	EXPECT_NE(text.find("Test: picture 0 sprite 2x2 [] icon 1x1"), std::string::npos) << text;
+	EXPECT_NE(text.find("Test: picture 1 sprite 2x2 [no/such/picture.png] icon 1x1"), std::string::npos) << text;
+	EXPECT_NE(text.find("Test: picture 2 sprite 1x1 [] icon 0x0"), std::string::npos) << text;
+}
+
 /* The interface's top-left corner in the screenshot against the committed
  * reference: the same size, and pixels apart by little on average.
  */
