@@ -518,6 +518,7 @@ int WidgetEditText::keyPress(unsigned int key) {
 				} else if(key == APP_KEY_RETURN) {
 					split_line(1);
 				} else if(key == APP_KEY_TAB) {
+					// taken, so the base below does not move the focus
 					clear_key_state(APP_KEY_TAB);
 					insert_char(9);
 				} else if(typed) {
@@ -528,8 +529,6 @@ int WidgetEditText::keyPress(unsigned int key) {
 			remove_selection();
 			update_text();
 			runCallback(GUI_CHANGED);
-			// the tab went into the text, not to the focus chain
-			if(key == APP_KEY_TAB) key = 0;
 		}
 	}
 	if(key != APP_KEY_SHIFT && ctrl == 0 && shift == 0) remove_selection();

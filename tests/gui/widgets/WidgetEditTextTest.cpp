@@ -128,6 +128,22 @@ TEST_F(EditTextTest, KeysAndClipboard) {
 	EXPECT_STREQ(edit->getText(), "J\tllo\nhi!a\nb");
 }
 
+/* Tab goes into the text and keeps the focus by taking the Tab key's state;
+ * the key itself still reaches the widget's own key handling, so an
+ * accelerator whose key is held fires as it does for any key the editor
+ * does not claim. The key used to be dropped there.
+ */
+TEST_F(EditTextTest, TabStillReachesTheAccelerators) {
+	watch(edit, "edit", { GUI_CLICKED });
+	edit->setCallbackAccel(GUI_CLICKED, APP_KEY_F5, 0, 0, 0);
+	edit->setCursor(0, 0);
+	key(APP_KEY_TAB, { APP_KEY_F5 });
+	frame(-1, -1);
+	EXPECT_STREQ(edit->getText(), "\tabcd\nefgh");
+	EXPECT_EQ(Gui::getFocus(), (Widget*)edit);
+	EXPECT_EQ(callsText(), "edit CLICKED;");
+}
+
 TEST_F(EditTextTest, MouseAndWheel) {
 	edit->setText("abcd\nefgh\nijkl\nmnop\nqrst");
 	watch(edit, "edit", { GUI_CLICKED });
