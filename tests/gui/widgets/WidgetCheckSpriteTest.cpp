@@ -269,7 +269,9 @@ TEST_F(sprite, UnloadableNamesShowThePlaceholder) {
 		EXPECT_STREQ(s->getLayerTexture(1), c.stored);
 		Texture *t = s->getLayerRender(1);
 		EXPECT_EQ(t != nullptr, c.placeholder);
-		if(t) EXPECT_TRUE(static_cast<TestTexture*>(t)->placeholder);
+		if(t) {
+			EXPECT_TRUE(static_cast<TestTexture*>(t)->placeholder);
+		}
 	}
 }
 
