@@ -209,6 +209,34 @@ TEST_F(LauncherGuiScriptTest, UnloadablePictureNamesShowThePlaceholder) {
 	EXPECT_NE(text.find("Test: picture 2 sprite 1x1 [] icon 0x0"), std::string::npos) << text;
 }
 
+/* A script's text whose UTF-8 is cut short: each line of a text editor is
+ * decoded from its own bytes, and a sequence that decodes to a zero is left
+ * out, so editing keeps the rest of its line. A sequence cut by a line feed
+ * used to take bits of the next line, and a zero cut its line short when the
+ * text was written back.
+ */
+TEST_F(LauncherGuiScriptTest, TextEditorDecodesEachLineOnItsOwn) {
+	make(
+		"int init() {\n"
+		"	Gui gui = engine.getGui();\n"
+		"	WidgetEditText cut = new WidgetEditText(gui,\"x\xe2\ny\");\n"
+		"	log.message(\"Test: cut %d %d\\n\",cut.getNumLines(),cut.getLineText(0) == \"x\xe2\x80\x80\");\n"
+		"	WidgetEditText zero = new WidgetEditText(gui,\"a\xc0\x80" "b\");\n"
+		"	zero.addLine(\"c\");\n"
+		"	log.message(\"Test: zero %s|%s|%d\\n\",zero.getLineText(0),zero.getLineText(1),zero.getText() == \"ab\\nc\");\n"
+		"	delete cut; delete zero;\n"
+		"	engine.console.run(\"quit\");\n"
+		"	return 1;\n"
+		"}\n"
+		"int update() { return 1; }\n"
+		"int shutdown() { return 1; }\n");
+	int status = run_script();
+	ASSERT_TRUE(exited_with(status, 0)) << status << "\n" << err() << log();
+	std::string text = log();
+	EXPECT_NE(text.find("Test: cut 2 1"), std::string::npos) << text;
+	EXPECT_NE(text.find("Test: zero ab|c|1"), std::string::npos) << text;
+}
+
 /* The interface's top-left corner in the screenshot against the committed
  * reference: the same size, and pixels apart by little on average.
  */

@@ -36,13 +36,28 @@ class EditTextTest : public WidgetTest {
 };
 
 TEST_F(EditTextTest, LinesAndText) {
+	// out: the lines as the editor writes them back. Each line is decoded
+	// from its own bytes, so a sequence cut short by a line feed takes no bits
+	// from the next line; a decoded zero would end the line when written
+	// back, so it is left out
 	struct Case { const char *in; int lines; const char *out; } cases[] = {
 		{ "", 1, "" }, { nullptr, 1, "" }, { "a\n", 2, "a\n" }, { "a\r\nb", 2, "a\nb" }, { "x\xe2\ny", 2, "x\xe2\x80\x80\ny" },
+		{ "\xc0\nz", 2, "\nz" }, { "a\xc0\x80" "b\nc", 2, "ab\nc" }, { "\xe0\x80\x80\xe0", 1, "" },
 	};
 	for(const Case &c : cases) {
+		SCOPED_TRACE(c.in ? c.in : "null");
 		edit->setText(c.in);
-		EXPECT_EQ(edit->getNumLines(), c.lines) << (c.in ? c.in : "null");
+		EXPECT_EQ(edit->getNumLines(), c.lines);
+		std::string out;
+		for(int i = 0; i < edit->getNumLines(); i++) out += std::string(i ? "\n" : "") + edit->getLineText(i).get();
+		EXPECT_EQ(out, c.out);
+		edit->update_text();
+		EXPECT_EQ(std::string(edit->getText()), c.out);
 	}
+	// no hidden characters for the cursor to stand behind
+	edit->setText("\xe0\x80\x80\xe0");
+	edit->setCursor(100, 0);
+	EXPECT_EQ(edit->getCursorPosition(), 0);
 	edit->setText("ab\nc");
 	edit->setCursor(100, 100);
 	EXPECT_EQ(edit->getCursorLine(), 1);
