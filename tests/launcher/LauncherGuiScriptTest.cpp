@@ -2,7 +2,8 @@
 // exported widgets, widgets made from code, a callback at the next update, a
 // script console command, script errors of bad arguments, and the run ended
 // from the script; headless, then on OpenGL with a screenshot compared
-// against a committed reference.
+// against a committed reference. Also pictures whose files do not load and
+// the text editor's members and decoding as scripts see them.
 
 #include <gtest/gtest.h>
 
@@ -235,6 +236,53 @@ TEST_F(LauncherGuiScriptTest, TextEditorDecodesEachLineOnItsOwn) {
 	std::string text = log();
 	EXPECT_NE(text.find("Test: cut 2 1"), std::string::npos) << text;
 	EXPECT_NE(text.find("Test: zero ab|c|1"), std::string::npos) << text;
+}
+
+/* The text editor's script members reach the editor with their defaults:
+ * addLine without a text appends an empty line, the selection runs across
+ * lines, a token list skips its empty entries and a second colour for a
+ * token warns.
+ */
+TEST_F(LauncherGuiScriptTest, TextEditorMembersFromAScript) {
+	make(
+		"int init() {\n"
+		"	Gui gui = engine.getGui();\n"
+		"	WidgetEditText e = new WidgetEditText(gui);\n"
+		"	log.message(\"Test: new %d [%s]\\n\",e.getNumLines(),e.getText());\n"
+		"	int added = e.addLine();\n"
+		"	log.message(\"Test: added %d %d [%s]\\n\",added,e.getNumLines(),e.getLineText(1));\n"
+		"	e.setText(\"ab\\nc\"); e.setCursor(100,100);\n"
+		"	log.message(\"Test: clamped %d %d\\n\",e.getCursorPosition(),e.getCursorLine());\n"
+		"	e.setText(\"abcd\\nefgh\"); e.setCursor(2,0); e.setSelection(3,1);\n"
+		"	log.message(\"Test: selection %d %d %d\\n\",e.getSelectionPosition(),e.getSelectionLine(),e.getSelectionText() == \"cd\\nefg\");\n"
+		"	e.clearSelectionText();\n"
+		"	log.message(\"Test: cleared [%s] %d %d\\n\",e.getText(),e.getCursorPosition(),e.getSelectionPosition());\n"
+		"	e.setLineText(0,\"xyz\"); e.addLine(\"second\"); e.removeLine(0);\n"
+		"	log.message(\"Test: lines %d [%s]\\n\",e.getNumLines(),e.getLineText(0));\n"
+		"	e.setTokensColor(\"if,else,,while\",vec4(0.0,0.0,1.0,1.0)); e.setTokenColor(\"if\",vec4(1.0,0.0,0.0,1.0));\n"
+		"	vec4 w = e.getTokenColor(\"while\"); vec4 i = e.getTokenColor(\"if\"); vec4 n = e.getTokenColor(\"none\");\n"
+		"	log.message(\"Test: tokens %g %g %g %g\\n\",w.z,i.x,i.z,n.x);\n"
+		"	delete e;\n"
+		"	engine.console.run(\"quit\");\n"
+		"	return 1;\n"
+		"}\n"
+		"int update() { return 1; }\n"
+		"int shutdown() { return 1; }\n");
+	int status = run_script();
+	ASSERT_TRUE(exited_with(status, 0)) << status << "\n" << err() << log();
+	std::string text = log();
+	const char *const lines[] = {
+		"Test: new 1 []",
+		"Test: added 1 2 []",
+		"Test: clamped 1 1",
+		"Test: selection 3 1 1",
+		"Test: cleared [abh] 2 -1",
+		"Test: lines 1 [second]",
+		"is already defined",
+		"Test: tokens 1 1 0 0.866667",
+	};
+	for(const char *line : lines) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+	EXPECT_EQ(count(text, "is already defined"), 1) << text;
 }
 
 /* The interface's top-left corner in the screenshot against the committed
