@@ -253,6 +253,103 @@ TEST_F(EditTextTest, TokensAndColourCodes) {
 	EXPECT_TRUE(contains(log, "unknown color code 1\n"));
 }
 
+/* A colour set by a code lasts into the following lines until a code 0 or
+ * an empty code; every pass starts with the text colour at its first drawn
+ * line, so a code on a line above the pass colours nothing. Token entries
+ * keep their own colour in a disabled editor while the rest takes the
+ * disabled colour, and only an enabled, focused, editable editor draws its
+ * cursor bar.
+ */
+TEST_F(EditTextTest, ColoursAcrossLinesPassesAndStates) {
+	struct Draw { std::string text; vec4 color; };
+	auto pass = [&](int y0, int y1) {
+		font()->draws.clear();
+		edit->render(0, y0, 0, y1);
+		std::vector<Draw> ret;
+		for(auto &d : font()->draws) ret.push_back({ std::string(d.text.begin(), d.text.end()), d.color });
+		return ret;
+	};
+	auto find = [](const std::vector<Draw> &draws, const char *text) {
+		for(auto &d : draws) if(d.text == text) return d.color;
+		return vec4(-1.0f);
+	};
+	auto red = [](const vec4 &c) { return c.x == 1.0f && c.y == 0.0f && c.z == 0.0f; };
+	edit->setText("\x1b[31mab\ncd\ne\x1b[0mf\n\x1b[32mg\x1b[mh");
+	std::vector<Draw> all = pass(-1000000, 1000000);
+	vec4 plain = find(all, "f");
+	EXPECT_TRUE(red(find(all, "ab")));
+	EXPECT_TRUE(red(find(all, "cd")));
+	EXPECT_TRUE(red(find(all, "e")));
+	EXPECT_FALSE(red(plain));
+	EXPECT_EQ(find(all, "g").y, 1.0f);
+	EXPECT_EQ(find(all, "g").x, 0.0f);
+	EXPECT_EQ(find(all, "h").x, plain.x);
+	// a pass from line 2: the code on line 0 is not seen
+	int fs = edit->getFontSize();
+	std::vector<Draw> lower = pass(3 * fs, 1000000);
+	EXPECT_EQ(find(lower, "ab").x, -1.0f);
+	EXPECT_EQ(find(lower, "e").x, plain.x);
+	EXPECT_EQ(find(lower, "e").y, plain.y);
+	
+	// cursor bar: focused and editable only
+	auto bar = [&](const std::vector<Draw> &draws) { return find(draws, "|").x != -1.0f; };
+	EXPECT_TRUE(bar(all));
+	edit->setEditable(0);
+	EXPECT_FALSE(bar(pass(-1000000, 1000000)));
+	edit->setEditable(1);
+	
+	// disabled: token colours at full strength, other text dimmed
+	edit->setTokenColor("if", vec4(1.0f, 0.0f, 0.0f, 1.0f));
+	edit->setText("if x");
+	edit->setEnabled(0);
+	settle();
+	std::vector<Draw> disabled = pass(-1000000, 1000000);
+	EXPECT_TRUE(red(find(disabled, "if")));
+	EXPECT_EQ(find(disabled, "if").w, 1.0f);
+	EXPECT_FLOAT_EQ(find(disabled, "x").x, gui->getDisabledColor().x * gui->getDefaultAlpha());
+	EXPECT_FALSE(bar(disabled));
+	edit->setEnabled(1);
+}
+
+/* The selection band over two lines: from the end of a non-empty line it
+ * shows nothing on that line; from position 0 of an empty line it spans the
+ * whole width; on the last line it runs from the left edge to the cursor.
+ */
+TEST_F(EditTextTest, SelectionBandAcrossLines) {
+	// the band's quads as "x0 y0 x1 y1 s1" (the batch after the background)
+	auto band = [&]() {
+		ffp->batches.clear();
+		edit->render();
+		std::vector<std::string> quads;
+		int n = 0;
+		for(auto &b : ffp->batches) {
+			if(b.lines || n++ != 1) continue;
+			for(size_t i = 0; i + 3 < b.vertex.size(); i += 4) {
+				const auto &q = b.vertex;
+				char buf[128];
+				snprintf(buf, sizeof(buf), "%g %g %g %g %g", q[i].xyz[0], q[i].xyz[1], q[i + 2].xyz[0], q[i + 2].xyz[1], q[i + 2].texcoord[0]);
+				quads.push_back(buf);
+			}
+		}
+		return quads;
+	};
+	settle();
+	int W = edit->getWidth();
+	ASSERT_EQ(W, 56);
+	struct Case { const char *text; int cursor, anchor_line, anchor; std::vector<std::string> quads; } cases[] = {
+		{ "ab\ncdef", 2, 1, 2, { "56 0 56 14 0.5", "0 14 16 28 0.142857" } },
+		{ "\nab", 0, 1, 1, { "0 0 56 14 0.5", "0 14 8 28 0.0714286" } },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.text);
+		edit->setText(c.text);
+		settle();
+		edit->setCursor(c.cursor, 0);
+		edit->setSelection(c.anchor, c.anchor_line);
+		EXPECT_EQ(band(), c.quads);
+	}
+}
+
 TEST_F(EditTextTest, TenThousandLinesInAScrollBox) {
 	std::string text;
 	for(int i = 0; i < 10000; i++) text += "line " + std::to_string(i) + "\n";
