@@ -2,7 +2,8 @@
 // exported widgets, widgets made from code, a callback at the next update, a
 // script console command, script errors of bad arguments, and the run ended
 // from the script; headless, then on OpenGL with a screenshot compared
-// against a committed reference.
+// against a committed reference. Also pictures whose files do not load and
+// the text editor's members and decoding as scripts see them.
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,121 @@ TEST_F(LauncherGuiScriptTest, HeadlessInterfaceCallbacksCommandsAndErrors) {
 	int status = run_script();
 	ASSERT_TRUE(exited_with(status, 0)) << status << "\n" << err() << log();
 	expectRun(log());
+}
+
+/* A picture file that cannot be loaded, the empty name included, shows the
+ * GUI's 2x2 placeholder: a sprite measures 2x2 and an icon a quarter of it;
+ * a script 0 is no name and shows nothing (a sprite measures 1x1, an icon
+ * 0x0). The empty name used to show nothing as well.
+ */
+TEST_F(LauncherGuiScriptTest, UnloadablePictureNamesShowThePlaceholder) {
+	make(
+		"WidgetSprite s0, s1, s2; WidgetIcon c0, c1, c2;\n"
+		"int frame = 0;\n"
+		"void report(int i, WidgetSprite s, WidgetIcon c) {\n"
+		"	log.message(\"Test: picture %d sprite %dx%d [%s] icon %dx%d\\n\",i,s.getWidth(),s.getHeight(),s.getTexture(),c.getWidth(),c.getHeight());\n"
+		"}\n"
+		"int init() {\n"
+		"	Gui gui = engine.getGui();\n"
+		"	s0 = new WidgetSprite(gui); s0.setTexture(\"\");\n"
+		"	s1 = new WidgetSprite(gui); s1.setTexture(\"no/such/picture.png\");\n"
+		"	s2 = new WidgetSprite(gui,\"no/such/picture.png\"); s2.setTexture(0);\n"
+		"	c0 = new WidgetIcon(gui); c0.setTexture(\"\");\n"
+		"	c1 = new WidgetIcon(gui); c1.setTexture(\"no/such/picture.png\");\n"
+		"	c2 = new WidgetIcon(gui,\"no/such/picture.png\"); c2.setTexture(0);\n"
+		"	gui.addChild(s0,GUI_ALIGN_OVERLAP); gui.addChild(s1,GUI_ALIGN_OVERLAP); gui.addChild(s2,GUI_ALIGN_OVERLAP);\n"
+		"	gui.addChild(c0,GUI_ALIGN_OVERLAP); gui.addChild(c1,GUI_ALIGN_OVERLAP); gui.addChild(c2,GUI_ALIGN_OVERLAP);\n"
+		"	return 1;\n"
+		"}\n"
+		"int update() {\n"
+		"	if(++frame == 3) {\n"
+		"		report(0,s0,c0); report(1,s1,c1); report(2,s2,c2);\n"
+		"		engine.console.run(\"quit\");\n"
+		"	}\n"
+		"	return 1;\n"
+		"}\n"
+		"int shutdown() { return 1; }\n");
+	int status = run_script();
+	ASSERT_TRUE(exited_with(status, 0)) << status << "\n" << err() << log();
+	std::string text = log();
+	EXPECT_NE(text.find("Test: picture 0 sprite 2x2 [] icon 1x1"), std::string::npos) << text;
+	EXPECT_NE(text.find("Test: picture 1 sprite 2x2 [no/such/picture.png] icon 1x1"), std::string::npos) << text;
+	EXPECT_NE(text.find("Test: picture 2 sprite 1x1 [] icon 0x0"), std::string::npos) << text;
+}
+
+/* A script's text whose UTF-8 is cut short: each line of a text editor is
+ * decoded from its own bytes, and a sequence that decodes to a zero is left
+ * out, so editing keeps the rest of its line. A sequence cut by a line feed
+ * used to take bits of the next line, and a zero cut its line short when the
+ * text was written back.
+ */
+TEST_F(LauncherGuiScriptTest, TextEditorDecodesEachLineOnItsOwn) {
+	make(
+		"int init() {\n"
+		"	Gui gui = engine.getGui();\n"
+		"	WidgetEditText cut = new WidgetEditText(gui,\"x\xe2\ny\");\n"
+		"	log.message(\"Test: cut %d %d\\n\",cut.getNumLines(),cut.getLineText(0) == \"x\xe2\x80\x80\");\n"
+		"	WidgetEditText zero = new WidgetEditText(gui,\"a\xc0\x80" "b\");\n"
+		"	zero.addLine(\"c\");\n"
+		"	log.message(\"Test: zero %s|%s|%d\\n\",zero.getLineText(0),zero.getLineText(1),zero.getText() == \"ab\\nc\");\n"
+		"	delete cut; delete zero;\n"
+		"	engine.console.run(\"quit\");\n"
+		"	return 1;\n"
+		"}\n"
+		"int update() { return 1; }\n"
+		"int shutdown() { return 1; }\n");
+	int status = run_script();
+	ASSERT_TRUE(exited_with(status, 0)) << status << "\n" << err() << log();
+	std::string text = log();
+	EXPECT_NE(text.find("Test: cut 2 1"), std::string::npos) << text;
+	EXPECT_NE(text.find("Test: zero ab|c|1"), std::string::npos) << text;
+}
+
+/* The text editor's script members reach the editor with their defaults:
+ * addLine without a text appends an empty line, the selection runs across
+ * lines, a token list skips its empty entries and a second colour for a
+ * token warns.
+ */
+TEST_F(LauncherGuiScriptTest, TextEditorMembersFromAScript) {
+	make(
+		"int init() {\n"
+		"	Gui gui = engine.getGui();\n"
+		"	WidgetEditText e = new WidgetEditText(gui);\n"
+		"	log.message(\"Test: new %d [%s]\\n\",e.getNumLines(),e.getText());\n"
+		"	int added = e.addLine();\n"
+		"	log.message(\"Test: added %d %d [%s]\\n\",added,e.getNumLines(),e.getLineText(1));\n"
+		"	e.setText(\"ab\\nc\"); e.setCursor(100,100);\n"
+		"	log.message(\"Test: clamped %d %d\\n\",e.getCursorPosition(),e.getCursorLine());\n"
+		"	e.setText(\"abcd\\nefgh\"); e.setCursor(2,0); e.setSelection(3,1);\n"
+		"	log.message(\"Test: selection %d %d %d\\n\",e.getSelectionPosition(),e.getSelectionLine(),e.getSelectionText() == \"cd\\nefg\");\n"
+		"	e.clearSelectionText();\n"
+		"	log.message(\"Test: cleared [%s] %d %d\\n\",e.getText(),e.getCursorPosition(),e.getSelectionPosition());\n"
+		"	e.setLineText(0,\"xyz\"); e.addLine(\"second\"); e.removeLine(0);\n"
+		"	log.message(\"Test: lines %d [%s]\\n\",e.getNumLines(),e.getLineText(0));\n"
+		"	e.setTokensColor(\"if,else,,while\",vec4(0.0,0.0,1.0,1.0)); e.setTokenColor(\"if\",vec4(1.0,0.0,0.0,1.0));\n"
+		"	vec4 w = e.getTokenColor(\"while\"); vec4 i = e.getTokenColor(\"if\"); vec4 n = e.getTokenColor(\"none\");\n"
+		"	log.message(\"Test: tokens %g %g %g %g\\n\",w.z,i.x,i.z,n.x);\n"
+		"	delete e;\n"
+		"	engine.console.run(\"quit\");\n"
+		"	return 1;\n"
+		"}\n"
+		"int update() { return 1; }\n"
+		"int shutdown() { return 1; }\n");
+	int status = run_script();
+	ASSERT_TRUE(exited_with(status, 0)) << status << "\n" << err() << log();
+	std::string text = log();
+	const char *const lines[] = {
+		"Test: new 1 []",
+		"Test: added 1 2 []",
+		"Test: clamped 1 1",
+		"Test: selection 3 1 1",
+		"Test: cleared [abh] 2 -1",
+		"Test: lines 1 [second]",
+		"is already defined",
+		"Test: tokens 1 1 0 0.866667",
+	};
+	for(const char *line : lines) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+	EXPECT_EQ(count(text, "is already defined"), 1) << text;
 }
 
 /* The interface's top-left corner in the screenshot against the committed

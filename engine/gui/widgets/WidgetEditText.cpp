@@ -1,6 +1,8 @@
 /* WidgetEditText: lines, selection, token table, keys and mouse.
  */
 
+#include <string.h>
+
 #include "base/Log.h"
 #include "engine/App.h"
 #include "gui/Gui.h"
@@ -57,6 +59,7 @@ int WidgetEditText::get_tab_size() {
 
 /*
  */
+// a decoded zero is left out: it would end the line when written back
 void WidgetEditText::set_line(Line *line,const char *str) {
 	line->clear();
 	while(str && *str) {
@@ -79,31 +82,20 @@ void WidgetEditText::setText(const char *str) {
 	}
 	for(int i = 0; i < lines.size(); i++) delete lines[i];
 	lines.clear();
-	const char *s = text.get();
-	Line *line = new Line();
-	lines.append(line);
-	while(s && *s) {
-		if(*s == '\n') {
-			line->append(0);
-			line = new Line();
-			lines.append(line);
-			s++;
-			continue;
-		}
-		wchar_t c;
-		int len = String::utf8ToUnicode(s,c);
-		if(len <= 0) break;
-		// a sequence cut short by a line feed ends at it
-		for(int i = 1; i < len; i++) {
-			if(s[i] == '\n') {
-				len = i;
-				break;
-			}
-		}
-		s += len;
-		line->append(c);
+	// each line is decoded from its own bytes: a sequence cut short by a line
+	// feed takes nothing from the next line
+	const char *s = text.get() ? text.get() : "";
+	String part;
+	for(;;) {
+		const char *end = strchr(s,'\n');
+		part.clear();
+		part.append(s,end ? (int)(end - s) : (int)strlen(s));
+		Line *line = new Line();
+		set_line(line,part.get());
+		lines.append(line);
+		if(end == NULL) break;
+		s = end + 1;
 	}
-	line->append(0);
 	text_width_dirty = 1;
 	show_cursor = 0;
 	cursor_position = 0;
@@ -518,6 +510,7 @@ int WidgetEditText::keyPress(unsigned int key) {
 				} else if(key == APP_KEY_RETURN) {
 					split_line(1);
 				} else if(key == APP_KEY_TAB) {
+					// taken, so the base below does not move the focus
 					clear_key_state(APP_KEY_TAB);
 					insert_char(9);
 				} else if(typed) {
@@ -528,8 +521,6 @@ int WidgetEditText::keyPress(unsigned int key) {
 			remove_selection();
 			update_text();
 			runCallback(GUI_CHANGED);
-			// the tab went into the text, not to the focus chain
-			if(key == APP_KEY_TAB) key = 0;
 		}
 	}
 	if(key != APP_KEY_SHIFT && ctrl == 0 && shift == 0) remove_selection();

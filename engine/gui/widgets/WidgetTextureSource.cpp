@@ -43,7 +43,9 @@ void WidgetTextureSource::setTexture(Gui *gui,const char *n) {
 	name = n ? n : "";
 	image.clear();
 	resource = NULL;
-	if(gui && name.size()) texture = gui->createTexture(name.get());
+	// any name, the empty one too, is a file: one that does not load shows
+	// the Gui's placeholder; only a null name shows nothing
+	if(gui) texture = gui->createTexture(n ? name.get() : NULL);
 	owned = 1;
 }
 

@@ -25,7 +25,8 @@ struct WidgetTextureSource {
 	
 	// deletes the texture when it is the source's own
 	void release();
-	// each clears the other sources; a null or empty name gives no texture
+	// each clears the other sources; a null name gives no texture, a file
+	// that does not load (the empty name too) the Gui's placeholder
 	void setTexture(Gui *gui,const char *name);
 	void setImage(Gui *gui,const Image &image,int refill);
 	void setResource(Gui *gui,const char **resource);

@@ -254,6 +254,27 @@ TEST_F(sprite, TextureSourcesAndOwnership) {
 	delete t;
 }
 
+// Any file name that does not load, the empty one included, shows the
+// placeholder on its layer; a null name shows nothing. The empty name used
+// to show nothing.
+TEST_F(sprite, UnloadableNamesShowThePlaceholder) {
+	WidgetSprite *s = place(new WidgetSprite(gui));
+	ASSERT_EQ(s->addLayer(), 1);
+	struct Case { const char *name; bool placeholder; const char *stored; } cases[] = {
+		{ "", true, "" }, { "no/such/file.png", true, "no/such/file.png" }, { nullptr, false, "" },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name ? c.name : "null");
+		s->setLayerTexture(1, c.name);
+		EXPECT_STREQ(s->getLayerTexture(1), c.stored);
+		Texture *t = s->getLayerRender(1);
+		EXPECT_EQ(t != nullptr, c.placeholder);
+		if(t) {
+			EXPECT_TRUE(static_cast<TestTexture*>(t)->placeholder);
+		}
+	}
+}
+
 TEST_F(sprite, IndicesOutsideTheLayersAreRefused) {
 	WidgetSprite *s = place(new WidgetSprite(gui));
 	for(int bad : { -1, 99 }) {

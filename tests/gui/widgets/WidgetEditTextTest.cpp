@@ -36,13 +36,28 @@ class EditTextTest : public WidgetTest {
 };
 
 TEST_F(EditTextTest, LinesAndText) {
+	// out: the lines as the editor writes them back. Each line is decoded
+	// from its own bytes, so a sequence cut short by a line feed takes no bits
+	// from the next line; a decoded zero would end the line when written
+	// back, so it is left out
 	struct Case { const char *in; int lines; const char *out; } cases[] = {
 		{ "", 1, "" }, { nullptr, 1, "" }, { "a\n", 2, "a\n" }, { "a\r\nb", 2, "a\nb" }, { "x\xe2\ny", 2, "x\xe2\x80\x80\ny" },
+		{ "\xc0\nz", 2, "\nz" }, { "a\xc0\x80" "b\nc", 2, "ab\nc" }, { "\xe0\x80\x80\xe0", 1, "" },
 	};
 	for(const Case &c : cases) {
+		SCOPED_TRACE(c.in ? c.in : "null");
 		edit->setText(c.in);
-		EXPECT_EQ(edit->getNumLines(), c.lines) << (c.in ? c.in : "null");
+		EXPECT_EQ(edit->getNumLines(), c.lines);
+		std::string out;
+		for(int i = 0; i < edit->getNumLines(); i++) out += std::string(i ? "\n" : "") + edit->getLineText(i).get();
+		EXPECT_EQ(out, c.out);
+		edit->update_text();
+		EXPECT_EQ(std::string(edit->getText()), c.out);
 	}
+	// no hidden characters for the cursor to stand behind
+	edit->setText("\xe0\x80\x80\xe0");
+	edit->setCursor(100, 0);
+	EXPECT_EQ(edit->getCursorPosition(), 0);
 	edit->setText("ab\nc");
 	edit->setCursor(100, 100);
 	EXPECT_EQ(edit->getCursorLine(), 1);
@@ -126,6 +141,22 @@ TEST_F(EditTextTest, KeysAndClipboard) {
 	edit->setEditable(0);
 	key('z');
 	EXPECT_STREQ(edit->getText(), "J\tllo\nhi!a\nb");
+}
+
+/* Tab goes into the text and keeps the focus by taking the Tab key's state;
+ * the key itself still reaches the widget's own key handling, so an
+ * accelerator whose key is held fires as it does for any key the editor
+ * does not claim. The key used to be dropped there.
+ */
+TEST_F(EditTextTest, TabStillReachesTheAccelerators) {
+	watch(edit, "edit", { GUI_CLICKED });
+	edit->setCallbackAccel(GUI_CLICKED, APP_KEY_F5, 0, 0, 0);
+	edit->setCursor(0, 0);
+	key(APP_KEY_TAB, { APP_KEY_F5 });
+	frame(-1, -1);
+	EXPECT_STREQ(edit->getText(), "\tabcd\nefgh");
+	EXPECT_EQ(Gui::getFocus(), (Widget*)edit);
+	EXPECT_EQ(callsText(), "edit CLICKED;");
 }
 
 TEST_F(EditTextTest, MouseAndWheel) {
@@ -220,6 +251,103 @@ TEST_F(EditTextTest, TokensAndColourCodes) {
 	log = logOf([&] { r = draws("\x1b[1;31mx\x1b[99999999999mz"); });
 	EXPECT_EQ(count(log, "unknown color code"), 2);
 	EXPECT_TRUE(contains(log, "unknown color code 1\n"));
+}
+
+/* A colour set by a code lasts into the following lines until a code 0 or
+ * an empty code; every pass starts with the text colour at its first drawn
+ * line, so a code on a line above the pass colours nothing. Token entries
+ * keep their own colour in a disabled editor while the rest takes the
+ * disabled colour, and only an enabled, focused, editable editor draws its
+ * cursor bar.
+ */
+TEST_F(EditTextTest, ColoursAcrossLinesPassesAndStates) {
+	struct Draw { std::string text; vec4 color; };
+	auto pass = [&](int y0, int y1) {
+		font()->draws.clear();
+		edit->render(0, y0, 0, y1);
+		std::vector<Draw> ret;
+		for(auto &d : font()->draws) ret.push_back({ std::string(d.text.begin(), d.text.end()), d.color });
+		return ret;
+	};
+	auto find = [](const std::vector<Draw> &draws, const char *text) {
+		for(auto &d : draws) if(d.text == text) return d.color;
+		return vec4(-1.0f);
+	};
+	auto red = [](const vec4 &c) { return c.x == 1.0f && c.y == 0.0f && c.z == 0.0f; };
+	edit->setText("\x1b[31mab\ncd\ne\x1b[0mf\n\x1b[32mg\x1b[mh");
+	std::vector<Draw> all = pass(-1000000, 1000000);
+	vec4 plain = find(all, "f");
+	EXPECT_TRUE(red(find(all, "ab")));
+	EXPECT_TRUE(red(find(all, "cd")));
+	EXPECT_TRUE(red(find(all, "e")));
+	EXPECT_FALSE(red(plain));
+	EXPECT_EQ(find(all, "g").y, 1.0f);
+	EXPECT_EQ(find(all, "g").x, 0.0f);
+	EXPECT_EQ(find(all, "h").x, plain.x);
+	// a pass from line 2: the code on line 0 is not seen
+	int fs = edit->getFontSize();
+	std::vector<Draw> lower = pass(3 * fs, 1000000);
+	EXPECT_EQ(find(lower, "ab").x, -1.0f);
+	EXPECT_EQ(find(lower, "e").x, plain.x);
+	EXPECT_EQ(find(lower, "e").y, plain.y);
+	
+	// cursor bar: focused and editable only
+	auto bar = [&](const std::vector<Draw> &draws) { return find(draws, "|").x != -1.0f; };
+	EXPECT_TRUE(bar(all));
+	edit->setEditable(0);
+	EXPECT_FALSE(bar(pass(-1000000, 1000000)));
+	edit->setEditable(1);
+	
+	// disabled: token colours at full strength, other text dimmed
+	edit->setTokenColor("if", vec4(1.0f, 0.0f, 0.0f, 1.0f));
+	edit->setText("if x");
+	edit->setEnabled(0);
+	settle();
+	std::vector<Draw> disabled = pass(-1000000, 1000000);
+	EXPECT_TRUE(red(find(disabled, "if")));
+	EXPECT_EQ(find(disabled, "if").w, 1.0f);
+	EXPECT_FLOAT_EQ(find(disabled, "x").x, gui->getDisabledColor().x * gui->getDefaultAlpha());
+	EXPECT_FALSE(bar(disabled));
+	edit->setEnabled(1);
+}
+
+/* The selection band over two lines: from the end of a non-empty line it
+ * shows nothing on that line; from position 0 of an empty line it spans the
+ * whole width; on the last line it runs from the left edge to the cursor.
+ */
+TEST_F(EditTextTest, SelectionBandAcrossLines) {
+	// the band's quads as "x0 y0 x1 y1 s1" (the batch after the background)
+	auto band = [&]() {
+		ffp->batches.clear();
+		edit->render();
+		std::vector<std::string> quads;
+		int n = 0;
+		for(auto &b : ffp->batches) {
+			if(b.lines || n++ != 1) continue;
+			for(size_t i = 0; i + 3 < b.vertex.size(); i += 4) {
+				const auto &q = b.vertex;
+				char buf[128];
+				snprintf(buf, sizeof(buf), "%g %g %g %g %g", q[i].xyz[0], q[i].xyz[1], q[i + 2].xyz[0], q[i + 2].xyz[1], q[i + 2].texcoord[0]);
+				quads.push_back(buf);
+			}
+		}
+		return quads;
+	};
+	settle();
+	int W = edit->getWidth();
+	ASSERT_EQ(W, 56);
+	struct Case { const char *text; int cursor, anchor_line, anchor; std::vector<std::string> quads; } cases[] = {
+		{ "ab\ncdef", 2, 1, 2, { "56 0 56 14 0.5", "0 14 16 28 0.142857" } },
+		{ "\nab", 0, 1, 1, { "0 0 56 14 0.5", "0 14 8 28 0.0714286" } },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.text);
+		edit->setText(c.text);
+		settle();
+		edit->setCursor(c.cursor, 0);
+		edit->setSelection(c.anchor, c.anchor_line);
+		EXPECT_EQ(band(), c.quads);
+	}
 }
 
 TEST_F(EditTextTest, TenThousandLinesInAScrollBox) {
