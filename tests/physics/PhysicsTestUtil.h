@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 
 #include "math/Mat4.h"
 #include "math/Quat.h"
@@ -14,15 +15,23 @@
 
 namespace physics_test {
 
-// counts the calls of the hook that body kinds fill
+// counts the calls of the shape hook that body kinds fill, and writes the
+// shape ('s') and bounds ('b') hooks into hooks in the order they ran
 class RecordingBody : public Body {
 	public:
 		RecordingBody() : Body(BODY_DUMMY), updates(0) { }
-		void updateShapes() override {
-			updates++;
-			Body::updateShapes();
-		}
 		int updates;
+		std::string hooks;
+	protected:
+		void update_shapes() override {
+			updates++;
+			hooks += 's';
+			Body::update_shapes();
+		}
+		void update_bounds() override {
+			hooks += 'b';
+			Body::update_bounds();
+		}
 };
 
 struct D3 {

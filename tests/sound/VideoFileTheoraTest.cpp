@@ -155,7 +155,9 @@ TEST(VideoFileTheora, PictureRegionAsAReferencePlayerShowsIt) {
 }
 
 // the picture moved inside the coded frame by its header (odd offsets, so
-// that a picture's first column and row share chroma with the padding)
+// that a picture's first column and row share chroma with the padding); an
+// odd width or height gives rows of exactly that many pixels, so a buffer
+// sized from getWidth and getHeight holds the frame
 TEST(VideoFileTheora, PictureRegionAtAnOffset) {
 	TempDir dir;
 	Bytes clip = readBytes(dataPath("pic.ogv"));
@@ -165,34 +167,44 @@ TEST(VideoFileTheora, PictureRegionAtAnOffset) {
 		return patchHeader(patchHeader(patchHeader(patchHeader(clip, 14, w, 3), 17, h, 3), 20, x, 1), 21, y_from_bottom, 1);
 	};
 	writeBytes(dir("whole.ogv"), picture(48, 32, 0, 0));
-	writeBytes(dir("part.ogv"), picture(30, 16, 5, 3));
 	VideoFile *whole = VideoFile::load(dir("whole.ogv").c_str());
-	VideoFile *part = VideoFile::load(dir("part.ogv").c_str());
 	ASSERT_NE(whole, nullptr);
-	ASSERT_NE(part, nullptr);
-	ASSERT_EQ(part->getWidth(), 30);
-	ASSERT_EQ(part->getHeight(), 16);
-	Bytes frame(48 * 32 * 3), yuv(30 * 16 * 3), rgb(30 * 16 * 3);
+	Bytes frame(48 * 32 * 3);
 	ASSERT_EQ(whole->readYUV(frame.data()), 1);
-	ASSERT_EQ(part->readYUV(yuv.data()), 1);
-	ASSERT_EQ(part->setTime(0.0f), 1);
-	ASSERT_EQ(part->readRGB(rgb.data()), 1);
 	delete whole;
-	delete part;
-	// 3 rows below the picture: it starts at row 32 - 16 - 3
-	int wrong_yuv = 0, wrong_rgb = 0;
-	for(int y = 0; y < 16; y++) {
-		for(int x = 0; x < 30; x++) {
-			const unsigned char *w = &frame[((size_t)(y + 13) * 48 + x + 5) * 3];
-			const unsigned char *p = &yuv[((size_t)y * 30 + x) * 3];
-			if(memcmp(w, p, 3) != 0) wrong_yuv++;
-			unsigned char expected[3];
-			video_convert_rgb_pixel(w[0], w[1], w[2], expected, 1);
-			if(memcmp(expected, &rgb[((size_t)y * 30 + x) * 3], 3) != 0) wrong_rgb++;
+	struct Case { int w, h, x, y_from_bottom; };
+	const Case cases[] = { { 30, 16, 5, 3 }, { 29, 15, 5, 3 }, { 47, 31, 1, 0 } };
+	for(const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+		writeBytes(dir("part.ogv"), picture(c.w, c.h, c.x, c.y_from_bottom));
+		VideoFile *part = VideoFile::load(dir("part.ogv").c_str());
+		ASSERT_NE(part, nullptr);
+		ASSERT_EQ(part->getWidth(), c.w);
+		ASSERT_EQ(part->getHeight(), c.h);
+		const size_t size = (size_t)c.w * c.h * 3;
+		Bytes yuv(size + 16, 0xee), rgb(size + 16, 0xee);
+		ASSERT_EQ(part->readYUV(yuv.data()), 1);
+		ASSERT_EQ(part->setTime(0.0f), 1);
+		ASSERT_EQ(part->readRGB(rgb.data()), 1);
+		delete part;
+		EXPECT_EQ(Bytes(yuv.begin() + size, yuv.end()), Bytes(16, 0xee)) << "nothing past the picture";
+		EXPECT_EQ(Bytes(rgb.begin() + size, rgb.end()), Bytes(16, 0xee)) << "nothing past the picture";
+		// the picture's top row lies y_from_bottom rows above the frame's bottom
+		const int top = 32 - c.h - c.y_from_bottom;
+		int wrong_yuv = 0, wrong_rgb = 0;
+		for(int y = 0; y < c.h; y++) {
+			for(int x = 0; x < c.w; x++) {
+				const unsigned char *w = &frame[((size_t)(y + top) * 48 + x + c.x) * 3];
+				const unsigned char *p = &yuv[((size_t)y * c.w + x) * 3];
+				if(memcmp(w, p, 3) != 0) wrong_yuv++;
+				unsigned char expected[3];
+				video_convert_rgb_pixel(w[0], w[1], w[2], expected, 1);
+				if(memcmp(expected, &rgb[((size_t)y * c.w + x) * 3], 3) != 0) wrong_rgb++;
+			}
 		}
+		EXPECT_EQ(wrong_yuv, 0);
+		EXPECT_EQ(wrong_rgb, 0);
 	}
-	EXPECT_EQ(wrong_yuv, 0);
-	EXPECT_EQ(wrong_rgb, 0);
 	
 	// a region past the coded frame is refused
 	writeBytes(dir("past.ogv"), picture(40, 16, 10, 0));
@@ -201,6 +213,31 @@ TEST(VideoFileTheora, PictureRegionAtAnOffset) {
 	EXPECT_EQ(video, nullptr);
 	delete video;
 	EXPECT_NE(log.find("VideoFileTheora::init_theora(): "), std::string::npos) << log;
+}
+
+// a clip shorter than one read is in the buffer whole once its headers are
+// read: the pages left there still give their frames at the end of the file
+TEST(VideoFileTheora, FramesLeftInTheBufferAtTheEndOfTheFile) {
+	TempDir dir;
+	Bytes clip = readBytes(dataPath("pic.ogv"));
+	ASSERT_EQ(clip.size(), 4225u);
+	// the pages up to the one that holds the key frame: 4090 bytes
+	writeBytes(dir("key.ogv"), Bytes(clip.begin(), clip.begin() + 4090));
+	VideoFile *full = VideoFile::load(dataPath("pic.ogv").c_str());
+	VideoFile *key = VideoFile::load(dir("key.ogv").c_str());
+	ASSERT_NE(full, nullptr);
+	ASSERT_NE(key, nullptr);
+	const size_t size = (size_t)full->getWidth() * full->getHeight() * 3;
+	Bytes first(size), frame(size);
+	ASSERT_EQ(full->readYUV(first.data()), 1);
+	ASSERT_EQ(key->readYUV(frame.data()), 1);
+	EXPECT_EQ(frame, first);
+	EXPECT_EQ(key->readYUV(frame.data()), 0);
+	// and again after a restart
+	ASSERT_EQ(key->setTime(0.0f), 1);
+	ASSERT_EQ(key->readRGB(frame.data()), 1);
+	delete key;
+	delete full;
 }
 
 TEST(VideoFileTheora, ChromaAtThePlanesRatio) {

@@ -54,12 +54,20 @@ template <class Base> class Shaped : public Base {
 typedef Shaped<Node> TestNode;
 typedef Shaped<Object> TestObject;
 
+// a force field that acts on no body
+class StillField : public Physical {
+	public:
+		explicit StillField(int type) : Physical(type) { }
+		using Physical::update;
+		virtual void update(Body *body,float ifps) { }
+};
+
 // a node of any type, of the class its category needs
 inline Node *makeNode(int type) {
 	if(type >= Node::OBJECT_BEGIN && type <= Node::OBJECT_END) return new Shaped<Object>(type);
 	if(type >= Node::LIGHT_BEGIN && type <= Node::LIGHT_END) return new Shaped<Light>(type);
 	if(type >= Node::DECAL_BEGIN && type <= Node::DECAL_END) return new Shaped<Decal>(type);
-	if(type >= Node::PHYSICAL_BEGIN && type <= Node::PHYSICAL_END) return new Shaped<Physical>(type);
+	if(type >= Node::PHYSICAL_BEGIN && type <= Node::PHYSICAL_END) return new Shaped<StillField>(type);
 	return new Shaped<Node>(type);
 }
 
@@ -73,7 +81,7 @@ inline void setNodeBounds(Node *node,const BoundBox &box) {
 	setBounds<Shaped<Object> >(node,box);
 	setBounds<Shaped<Light> >(node,box);
 	setBounds<Shaped<Decal> >(node,box);
-	setBounds<Shaped<Physical> >(node,box);
+	setBounds<Shaped<StillField> >(node,box);
 }
 
 inline void setNodeDistance(Node *node,float distance) {
@@ -81,7 +89,7 @@ inline void setNodeDistance(Node *node,float distance) {
 	if(auto *n = dynamic_cast<Shaped<Object>*>(node)) n->setMaxDistance(distance);
 	if(auto *n = dynamic_cast<Shaped<Light>*>(node)) n->setMaxDistance(distance);
 	if(auto *n = dynamic_cast<Shaped<Decal>*>(node)) n->setMaxDistance(distance);
-	if(auto *n = dynamic_cast<Shaped<Physical>*>(node)) n->setMaxDistance(distance);
+	if(auto *n = dynamic_cast<Shaped<StillField>*>(node)) n->setMaxDistance(distance);
 }
 
 /*

@@ -294,7 +294,8 @@ void Body::setShapeTransform(int num,const mat4 &t) {
 	if(num < 0 || num >= shapes.size()) return;
 	shapes[num].transform = t;
 	shapes[num].shape->setTransform(transform * t);
-	updateShapes();
+	update_shapes();
+	update_bounds();
 }
 
 void Body::addShape(Shape *shape) {
@@ -312,7 +313,8 @@ void Body::addShape(Shape *shape,const mat4 &t) {
 	shapes.append(s);
 	shape->setBody(this);
 	shape->setTransform(transform * t);
-	updateShapes();
+	update_shapes();
+	update_bounds();
 }
 
 void Body::removeShape(Shape *shape) {
@@ -320,7 +322,8 @@ void Body::removeShape(Shape *shape) {
 	if(num == -1) return;
 	shapes.remove(num,1);
 	if(shape->getBody() == this) shape->setBody(0);
-	updateShapes();
+	update_shapes();
+	update_bounds();
 }
 
 void Body::updateShapes() {

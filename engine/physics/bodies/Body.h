@@ -152,8 +152,9 @@ class VELMORA_API Body : public Instance<Body>, public Factory<Body> {
 		void setShapeTransform(int num,const mat4 &transform);
 		// the first shape of that name; -1 when none or for a null name
 		int findShape(const char *name) const;
-		// bounds, then what the kind derives from its shapes
-		virtual void updateShapes();
+		// bounds, then what the kind derives from its shapes; kinds take
+		// part through update_shapes, not by replacing this
+		void updateShapes();
 		
 		// joints: the body takes one end of an added joint
 		void addJoint(Joint *joint);

@@ -28,10 +28,6 @@ Physical::~Physical() {
 	
 }
 
-void Physical::update(Body *body,float ifps) {
-	
-}
-
 void Physical::updateBody(Body *body,float ifps) {
 	if(engine.world == 0) return;
 	VectorStack<Physical*,128> physicals;

@@ -32,8 +32,8 @@ class VELMORA_API Physical : public Node {
 		void setPhysicalMask(int mask) { physical_mask = mask; }
 		int getPhysicalMask() const { return physical_mask; }
 		
-		// the field acts on one body for one step; the base acts on nothing
-		virtual void update(Body *body,float ifps);
+		// the field acts on one body for one step
+		virtual void update(Body *body,float ifps) = 0;
 		// every field of the world meeting the body's bound sphere acts on it
 		static void updateBody(Body *body,float ifps);
 		using Node::update;

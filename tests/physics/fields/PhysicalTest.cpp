@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "base/Xml.h"
@@ -55,6 +56,14 @@ bool nearVec(const vec3 &a, const vec3 &b, float e) {
 	return std::fabs(a.x - b.x) <= e && std::fabs(a.y - b.y) <= e && std::fabs(a.z - b.z) <= e;
 }
 
+}
+
+// a field acts only through its own update: the base is never a field itself
+TEST(Physical, OnlyTheThreeFieldsAreMade) {
+	static_assert(std::is_abstract<Physical>::value, "the base field acts on nothing of its own");
+	static_assert(!std::is_abstract<PhysicalWind>::value, "wind");
+	static_assert(!std::is_abstract<PhysicalForce>::value, "force");
+	static_assert(!std::is_abstract<PhysicalWater>::value, "water");
 }
 
 TEST_F(Physicals, MasksOnEitherSide) {
