@@ -341,17 +341,20 @@ TEST_F(GuiSceneWindowTest, LargeAndCutClipboards) {
 	std::string id = window();
 	ASSERT_FALSE(id.empty());
 	
-	// a busy machine runs the frames late. The button stays down until the
-	// field has the focus: a move and a press handled in one frame leave
-	// it with the field that had the pointer before. The selection changes
-	// hands (and the run ends) only once the paste before was taken, which
-	// each paste shows with one change of the field, whatever it brought
-	auto focus = [&](const char *name,int x,int y) {
+	// a busy machine runs the frames late. The field that had the pointer
+	// sees it go before the press: a move and a press handled in one frame
+	// keep the focus where it was. Keys wait for the focus, and the
+	// selection changes hands (and the run ends) only once the paste before
+	// was taken, which each paste shows with one change of the field,
+	// whatever it brought
+	auto focus = [&](const char *name,int x,int y,const char *left) {
+		scene.read_output();
+		std::string leave = std::string("callback ") + (left ? left : "") + " GUI_LEAVE";
+		int leaves = scene.count(leave);
 		move(id,x,y);
-		xdo({ "mousedown", "1" });
-		bool focused = scene.wait_for(std::string("callback ") + name + " GUI_FOCUS_IN",60000);
-		xdo({ "mouseup", "1" });
-		ASSERT_TRUE(focused) << scene.output;
+		if(left) ASSERT_TRUE(scene.wait_for_count(leave,leaves + 1)) << scene.output;
+		xdo({ "click", "1" });
+		ASSERT_TRUE(scene.wait_for(std::string("callback ") + name + " GUI_FOCUS_IN",60000)) << scene.output;
 	};
 	auto paste = [&](const char *name,int n) {
 		xdo({ "key", "ctrl+v" });
@@ -359,18 +362,18 @@ TEST_F(GuiSceneWindowTest, LargeAndCutClipboards) {
 	};
 	
 	ASSERT_EQ(x_run({ "xclip", "-i", "-selection", "primary", dir("big.txt") }),0);
-	ASSERT_NO_FATAL_FAILURE(focus("line",100,126));
+	ASSERT_NO_FATAL_FAILURE(focus("line",100,126,nullptr));
 	xdo({ "key", "End", "sleep", "0.1" });
 	ASSERT_NO_FATAL_FAILURE(paste("line",1));
 	
 	ASSERT_EQ(x_run({ "xclip", "-i", "-selection", "primary", dir("4k.txt") }),0);
 	ASSERT_NO_FATAL_FAILURE(paste("line",2));
-	ASSERT_NO_FATAL_FAILURE(focus("text",8,162));
+	ASSERT_NO_FATAL_FAILURE(focus("text",8,162,"line"));
 	xdo({ "key", "ctrl+End", "sleep", "0.1" });
 	ASSERT_NO_FATAL_FAILURE(paste("text",1));
 	
 	ASSERT_EQ(x_run({ "xclip", "-i", "-selection", "primary", dir("cut.txt") }),0);
-	ASSERT_NO_FATAL_FAILURE(focus("pass",100,145));
+	ASSERT_NO_FATAL_FAILURE(focus("pass",100,145,"text"));
 	xdo({ "key", "End", "sleep", "0.1" });
 	ASSERT_NO_FATAL_FAILURE(paste("pass",1));
 	
