@@ -89,9 +89,11 @@ class AppWindow : public App {
 		unsigned long getWindow() const;
 		int getFocus() const;
 		
-		// how long getClipboard waits for the selection owner, milliseconds
+		// how long getClipboard waits for the selection owner, milliseconds:
+		// on a busy machine an owner's answer can take seconds, and only an
+		// owner that never answers costs the whole wait
 		enum {
-			CLIPBOARD_TIMEOUT = 500,
+			CLIPBOARD_TIMEOUT = 5000,
 		};
 		
 	protected:

@@ -1160,4 +1160,37 @@ TEST_F(AppWindowTest, SilentOwnerGivesEmptyTextInBoundedTime) {
 	EXPECT_EQ(codes('K').size(),33u);
 }
 
+TEST_F(AppWindowTest, SlowOwnerIsWaitedFor) {
+	open();
+	// an owner on its own connection that answers a second and a half late,
+	// as a client descheduled on a busy machine does
+	Display *other = XOpenDisplay(server.display.c_str());
+	ASSERT_NE(other,nullptr);
+	Window owner = XCreateSimpleWindow(other,DefaultRootWindow(other),0,0,10,10,0,0,0);
+	XSetSelectionOwner(other,XA_PRIMARY,owner,CurrentTime);
+	XSync(other,False);
+	ASSERT_EQ(XGetSelectionOwner(control,XA_PRIMARY),owner);
+	std::thread answer([other] {
+		XEvent event;
+		do XNextEvent(other,&event); while(event.type != SelectionRequest);
+		std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+		const XSelectionRequestEvent &request = event.xselectionrequest;
+		const char text[] = "late text";
+		XChangeProperty(other,request.requestor,request.property,request.target,8,PropModeReplace,(const unsigned char*)text,(int)strlen(text));
+		XEvent notify;
+		memset(&notify,0,sizeof(notify));
+		notify.xselection.type = SelectionNotify;
+		notify.xselection.requestor = request.requestor;
+		notify.xselection.selection = request.selection;
+		notify.xselection.target = request.target;
+		notify.xselection.property = request.property;
+		notify.xselection.time = request.time;
+		XSendEvent(other,request.requestor,False,NoEventMask,&notify);
+		XSync(other,False);
+	});
+	EXPECT_STREQ(window->getClipboard(),"late text");
+	answer.join();
+	XCloseDisplay(other);
+}
+
 }

@@ -80,6 +80,21 @@ class Scene {
 			}
 			return false;
 		}
+		// how often a line has been printed so far
+		int count(const std::string &line) const {
+			int n = (output.compare(0,line.size() + 1,line + "\n") == 0) ? 1 : 0;
+			for(size_t at = output.find("\n" + line + "\n"); at != std::string::npos; at = output.find("\n" + line + "\n",at + 1)) n++;
+			return n;
+		}
+		// waits until a line was printed n times in all; false after the time
+		bool wait_for_count(const std::string &line,int n,int ms = 60000) {
+			for(int t = 0; t < ms; t += 20) {
+				read_output();
+				if(count(line) >= n) return true;
+				std::this_thread::sleep_for(std::chrono::milliseconds(20));
+			}
+			return false;
+		}
 		// the exit code, after a terminate when asked
 		int finish(bool terminate,int ms = 30000) {
 			if(terminate) kill(pid,SIGTERM);
@@ -322,22 +337,45 @@ TEST_F(GuiSceneWindowTest, LargeAndCutClipboards) {
 	dir.write("cut.txt",std::string("ok\xe2"));
 	
 	Scene scene(home.path,with(gl,{ "-scene", "lists", "-wait" }));
-	ASSERT_TRUE(scene.wait_for("ready")) << scene.output;
+	ASSERT_TRUE(scene.wait_for("ready",120000)) << scene.output;
 	std::string id = window();
 	ASSERT_FALSE(id.empty());
 	
+	// a busy machine runs the frames late. The field that had the pointer
+	// sees it go before the press: a move and a press handled in one frame
+	// keep the focus where it was. Keys wait for the focus, and the
+	// selection changes hands (and the run ends) only once the paste before
+	// was taken, which each paste shows with one change of the field,
+	// whatever it brought
+	auto focus = [&](const char *name,int x,int y,const char *left) {
+		scene.read_output();
+		std::string leave = std::string("callback ") + (left ? left : "") + " GUI_LEAVE";
+		int leaves = scene.count(leave);
+		move(id,x,y);
+		if(left) ASSERT_TRUE(scene.wait_for_count(leave,leaves + 1)) << scene.output;
+		xdo({ "click", "1" });
+		ASSERT_TRUE(scene.wait_for(std::string("callback ") + name + " GUI_FOCUS_IN",60000)) << scene.output;
+	};
+	auto paste = [&](const char *name,int n) {
+		xdo({ "key", "ctrl+v" });
+		ASSERT_TRUE(scene.wait_for_count(std::string("callback ") + name + " GUI_CHANGED",n)) << scene.output;
+	};
+	
 	ASSERT_EQ(x_run({ "xclip", "-i", "-selection", "primary", dir("big.txt") }),0);
-	move(id,100,126);
-	xdo({ "click", "1", "sleep", "0.2", "key", "End", "sleep", "0.1", "key", "ctrl+v", "sleep", "0.5" });
+	ASSERT_NO_FATAL_FAILURE(focus("line",100,126,nullptr));
+	xdo({ "key", "End", "sleep", "0.1" });
+	ASSERT_NO_FATAL_FAILURE(paste("line",1));
 	
 	ASSERT_EQ(x_run({ "xclip", "-i", "-selection", "primary", dir("4k.txt") }),0);
-	xdo({ "key", "ctrl+v", "sleep", "0.5" });
-	move(id,8,162);
-	xdo({ "click", "1", "sleep", "0.2", "key", "ctrl+End", "sleep", "0.1", "key", "ctrl+v", "sleep", "0.5" });
+	ASSERT_NO_FATAL_FAILURE(paste("line",2));
+	ASSERT_NO_FATAL_FAILURE(focus("text",8,162,"line"));
+	xdo({ "key", "ctrl+End", "sleep", "0.1" });
+	ASSERT_NO_FATAL_FAILURE(paste("text",1));
 	
 	ASSERT_EQ(x_run({ "xclip", "-i", "-selection", "primary", dir("cut.txt") }),0);
-	move(id,100,145);
-	xdo({ "click", "1", "sleep", "0.2", "key", "End", "sleep", "0.1", "key", "ctrl+v", "sleep", "0.5" });
+	ASSERT_NO_FATAL_FAILURE(focus("pass",100,145,"text"));
+	xdo({ "key", "End", "sleep", "0.1" });
+	ASSERT_NO_FATAL_FAILURE(paste("pass",1));
 	
 	ASSERT_EQ(scene.finish(true),0);
 	// "line WidgetEditLine x y w h " then the text: "abc" and the first

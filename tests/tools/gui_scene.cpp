@@ -8,7 +8,7 @@
 // "-" without one), type name, position, size and its text if any (a scroll
 // box's: its across and down scroll values). -grab
 // takes a screenshot first. -wait prints the table, "ready", then a line
-// "callback NAME GUI_..." per change, click, double click or focus-in of a
+// "callback NAME GUI_..." per change, click, double click, focus-in or pointer leave of a
 // named widget until SIGTERM, and the table again at the end.
 //
 // Scenes: "layout", "boxes", "split", "lists", "controls", "values",
@@ -96,7 +96,7 @@ template <class T> T *add(T *w,const char *name) {
 	w->setData(name);
 	widgets.push_back(w);
 	if(name && *name) {
-		const int ids[] = { GUI_CHANGED, GUI_CLICKED, GUI_DOUBLE_CLICKED, GUI_FOCUS_IN };
+		const int ids[] = { GUI_CHANGED, GUI_CLICKED, GUI_DOUBLE_CLICKED, GUI_FOCUS_IN, GUI_LEAVE };
 		for(int id : ids) w->setCallback(id,new Reporter(id));
 	}
 	return w;
