@@ -95,6 +95,15 @@ class Scene {
 			}
 			return false;
 		}
+		// waits until a whole frame has run after everything sent so far:
+		// for input no widget reports
+		bool frame(int ms = 60000) {
+			if(pid <= 0) return false;
+			read_output();
+			int n = count("frame");
+			kill(pid,SIGUSR1);
+			return wait_for_count("frame",n + 1,ms);
+		}
 		// the exit code, after a terminate when asked
 		int finish(bool terminate,int ms = 30000) {
 			if(terminate) kill(pid,SIGTERM);
@@ -174,6 +183,44 @@ class GuiSceneWindowTest : public ::testing::Test {
 		}
 		void move(const std::string &id,int x,int y) { xdo({ "mousemove", "--window", id, std::to_string(x), std::to_string(y), "sleep", "0.15" }); }
 		void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+		// a busy machine runs the frames late. The widget that had the
+		// pointer sees it go before the press: a move and a press handled
+		// in one frame keep the focus where it was. Keys wait for the focus
+		void focus(Scene &scene,const std::string &id,const char *name,int x,int y,const char *left) {
+			scene.read_output();
+			std::string leave = std::string("callback ") + (left ? left : "") + " GUI_LEAVE";
+			std::string in = std::string("callback ") + name + " GUI_FOCUS_IN";
+			int leaves = scene.count(leave), ins = scene.count(in);
+			move(id,x,y);
+			if(left) {
+				ASSERT_TRUE(scene.wait_for_count(leave,leaves + 1)) << scene.output;
+			}
+			xdo({ "click", "1" });
+			ASSERT_TRUE(scene.wait_for_count(in,ins + 1)) << scene.output;
+		}
+		// waits for a widget's n-th change in all
+		void changed(Scene &scene,const char *name,int n) {
+			ASSERT_TRUE(scene.wait_for_count(std::string("callback ") + name + " GUI_CHANGED",n)) << scene.output;
+		}
+		// keys that change a field once, awaited after the frames before
+		// have taken what came earlier (keys of one frame make one change)
+		void change(Scene &scene,const char *name,const std::vector<std::string> &keys) {
+			ASSERT_TRUE(scene.frame()) << scene.output;
+			int n = scene.count(std::string("callback ") + name + " GUI_CHANGED");
+			xdo(keys);
+			ASSERT_NO_FATAL_FAILURE(changed(scene,name,n + 1));
+		}
+		// the PRIMARY selection once it reads as expected, or as it reads
+		// when the time is up: a copy takes the selection in a later frame
+		std::string selection(const std::string &expected,int ms = 60000) {
+			std::string text;
+			for(int t = 0; t < ms; t += 100) {
+				text = runTool({ "xclip", "-o", "-selection", "primary" });
+				if(text == expected) break;
+				pause(100);
+			}
+			return text;
+		}
 		
 		XServer server;
 		TempDir home;
@@ -217,11 +264,18 @@ TEST_F(GuiSceneWindowTest, DraggingTheSplitBar) {
 	EXPECT_EQ(scene.line_of("bottom"),"bottom WidgetVBox 0 244 640 236");
 	std::string id = window();
 	ASSERT_FALSE(id.empty());
+	// the drag moves only once the bar has the press, each move is
+	// handled in a frame of its own, and the run ends only once the bar
+	// has the release
 	move(id,320,240);
-	xdo({ "mousedown", "1", "sleep", "0.2" });
+	xdo({ "mousedown", "1" });
+	EXPECT_TRUE(scene.wait_for("callback split GUI_FOCUS_IN",60000)) << scene.output;
 	move(id,320,260);
+	EXPECT_TRUE(scene.frame()) << scene.output;
 	move(id,320,280);
-	xdo({ "mouseup", "1", "sleep", "0.3" });
+	EXPECT_TRUE(scene.frame()) << scene.output;
+	xdo({ "mouseup", "1" });
+	scene.wait_for("callback split GUI_CLICKED",60000);
 	ASSERT_EQ(scene.finish(true),0);
 	EXPECT_TRUE(contains(scene.output,"callback split GUI_CLICKED\n")) << scene.output;
 	std::string bottom = scene.line_of("bottom");
@@ -237,12 +291,17 @@ TEST_F(GuiSceneWindowTest, WheelNotchAndTabInTheBoxes) {
 	EXPECT_TRUE(contains(scene.line_of("scroll")," 0,0")) << scene.line_of("scroll");
 	std::string id = window();
 	ASSERT_FALSE(id.empty());
-	// the scroll box takes the focus with a press, then one notch down
-	move(id,66,236);
-	xdo({ "click", "1", "sleep", "0.2", "click", "5", "sleep", "0.3" });
-	// the group box, then Tab along the chain to the scroll box
-	move(id,110,90);
-	xdo({ "click", "1", "sleep", "0.2", "key", "Tab", "sleep", "0.3" });
+	// the scroll box takes the focus with a press (the pointer starts over
+	// the paned boxes), then one notch down, handled before the pointer
+	// leaves for the group box
+	ASSERT_NO_FATAL_FAILURE(focus(scene,id,"scroll",66,236,"hpaned"));
+	xdo({ "click", "5" });
+	ASSERT_TRUE(scene.frame()) << scene.output;
+	// the group box, then Tab along the chain to the scroll box, awaited
+	// before the run ends
+	ASSERT_NO_FATAL_FAILURE(focus(scene,id,"group",110,90,"scroll"));
+	xdo({ "key", "Tab" });
+	scene.wait_for_count("callback scroll GUI_FOCUS_IN",2);
 	ASSERT_EQ(scene.finish(true),0);
 	std::string after = scene.output.substr(scene.output.find("ready\n"));
 	size_t group = after.find("callback group GUI_FOCUS_IN\n");
@@ -290,29 +349,32 @@ TEST_F(GuiSceneWindowTest, TypingAndPastingInTheLists) {
 	std::string id = window();
 	ASSERT_FALSE(id.empty());
 	
+	// each click waits for the focus; each change is awaited before the
+	// selection is read or the run ends
 	// "line": End, typing, paste, then select back to the start and copy
-	move(id,100,126);
-	xdo({ "click", "1", "sleep", "0.2", "key", "End", "sleep", "0.1" });
+	ASSERT_NO_FATAL_FAILURE(focus(scene,id,"line",100,126,nullptr));
+	xdo({ "key", "End", "sleep", "0.1" });
 	xdo({ "type", "--delay", "60", "xyz" });
-	xdo({ "sleep", "0.2", "key", "ctrl+v", "sleep", "0.2", "key", "shift+Home", "sleep", "0.2", "key", "ctrl+c", "sleep", "0.3" });
-	EXPECT_EQ(runTool({ "xclip", "-o", "-selection", "primary" }),"abcxyzbefore");
+	ASSERT_NO_FATAL_FAILURE(change(scene,"line",{ "key", "ctrl+v" }));
+	xdo({ "key", "shift+Home", "sleep", "0.1", "key", "ctrl+c" });
+	EXPECT_EQ(selection("abcxyzbefore"),"abcxyzbefore");
 	
 	// "pass": selecting and copying keeps the secret off the selection
-	move(id,100,145);
-	xdo({ "click", "1", "sleep", "0.2", "key", "shift+Home", "sleep", "0.2", "key", "ctrl+c", "sleep", "0.3" });
+	// (read once a frame has taken the keys)
+	ASSERT_NO_FATAL_FAILURE(focus(scene,id,"pass",100,145,"line"));
+	xdo({ "key", "shift+Home", "sleep", "0.1", "key", "ctrl+c" });
+	ASSERT_TRUE(scene.frame()) << scene.output;
 	EXPECT_EQ(runTool({ "xclip", "-o", "-selection", "primary" }),"abcxyzbefore");
 	
 	// "list": a press on its first row, then End
-	move(id,5,24);
-	xdo({ "click", "1", "sleep", "0.2", "key", "End", "sleep", "0.3" });
+	ASSERT_NO_FATAL_FAILURE(focus(scene,id,"list",5,24,"pass"));
+	ASSERT_NO_FATAL_FAILURE(change(scene,"list",{ "key", "End" }));
 	
 	// the editor (0 155, 200x56): a press 2 pixels inside its top-right
 	// corner, in the empty part right of the text, puts the cursor at the
 	// end of the first line, then "!"
-	move(id,197,157);
-	xdo({ "click", "1", "sleep", "0.2" });
-	xdo({ "type", "!" });
-	pause(300);
+	ASSERT_NO_FATAL_FAILURE(focus(scene,id,"text",197,157,"list"));
+	ASSERT_NO_FATAL_FAILURE(change(scene,"text",{ "type", "!" }));
 	
 	ASSERT_EQ(scene.finish(true),0);
 	EXPECT_TRUE(contains(scene.line_of("line")," abcxyzbefore")) << scene.line_of("line");
@@ -341,39 +403,27 @@ TEST_F(GuiSceneWindowTest, LargeAndCutClipboards) {
 	std::string id = window();
 	ASSERT_FALSE(id.empty());
 	
-	// a busy machine runs the frames late. The field that had the pointer
-	// sees it go before the press: a move and a press handled in one frame
-	// keep the focus where it was. Keys wait for the focus, and the
-	// selection changes hands (and the run ends) only once the paste before
-	// was taken, which each paste shows with one change of the field,
-	// whatever it brought
-	auto focus = [&](const char *name,int x,int y,const char *left) {
-		scene.read_output();
-		std::string leave = std::string("callback ") + (left ? left : "") + " GUI_LEAVE";
-		int leaves = scene.count(leave);
-		move(id,x,y);
-		if(left) ASSERT_TRUE(scene.wait_for_count(leave,leaves + 1)) << scene.output;
-		xdo({ "click", "1" });
-		ASSERT_TRUE(scene.wait_for(std::string("callback ") + name + " GUI_FOCUS_IN",60000)) << scene.output;
-	};
+	// the selection changes hands (and the run ends) only once the paste
+	// before was taken, which each paste shows with one change of the
+	// field, whatever it brought
 	auto paste = [&](const char *name,int n) {
 		xdo({ "key", "ctrl+v" });
-		ASSERT_TRUE(scene.wait_for_count(std::string("callback ") + name + " GUI_CHANGED",n)) << scene.output;
+		ASSERT_NO_FATAL_FAILURE(changed(scene,name,n));
 	};
 	
 	ASSERT_EQ(x_run({ "xclip", "-i", "-selection", "primary", dir("big.txt") }),0);
-	ASSERT_NO_FATAL_FAILURE(focus("line",100,126,nullptr));
+	ASSERT_NO_FATAL_FAILURE(focus(scene,id,"line",100,126,nullptr));
 	xdo({ "key", "End", "sleep", "0.1" });
 	ASSERT_NO_FATAL_FAILURE(paste("line",1));
 	
 	ASSERT_EQ(x_run({ "xclip", "-i", "-selection", "primary", dir("4k.txt") }),0);
 	ASSERT_NO_FATAL_FAILURE(paste("line",2));
-	ASSERT_NO_FATAL_FAILURE(focus("text",8,162,"line"));
+	ASSERT_NO_FATAL_FAILURE(focus(scene,id,"text",8,162,"line"));
 	xdo({ "key", "ctrl+End", "sleep", "0.1" });
 	ASSERT_NO_FATAL_FAILURE(paste("text",1));
 	
 	ASSERT_EQ(x_run({ "xclip", "-i", "-selection", "primary", dir("cut.txt") }),0);
-	ASSERT_NO_FATAL_FAILURE(focus("pass",100,145,"text"));
+	ASSERT_NO_FATAL_FAILURE(focus(scene,id,"pass",100,145,"text"));
 	xdo({ "key", "End", "sleep", "0.1" });
 	ASSERT_NO_FATAL_FAILURE(paste("pass",1));
 	
@@ -402,11 +452,17 @@ TEST_F(GuiSceneWindowTest, DraggingTheWindow) {
 	EXPECT_TRUE(contains(scene.line_of("win"),"win WidgetWindow 100 100 ")) << scene.line_of("win");
 	std::string id = window();
 	ASSERT_FALSE(id.empty());
+	// the drag moves only once the window has the press, each move and
+	// the release handled in a frame of their own
 	move(id,150,150);
-	xdo({ "mousedown", "1", "sleep", "0.2" });
+	xdo({ "mousedown", "1" });
+	EXPECT_TRUE(scene.wait_for("callback win GUI_FOCUS_IN",60000)) << scene.output;
 	move(id,180,170);
+	EXPECT_TRUE(scene.frame()) << scene.output;
 	move(id,210,190);
-	xdo({ "mouseup", "1", "sleep", "0.3" });
+	EXPECT_TRUE(scene.frame()) << scene.output;
+	xdo({ "mouseup", "1" });
+	EXPECT_TRUE(scene.frame()) << scene.output;
 	ASSERT_EQ(scene.finish(true),0);
 	EXPECT_TRUE(contains(scene.line_of("win"),"win WidgetWindow 160 140 ")) << scene.output;
 }
@@ -418,8 +474,12 @@ TEST_F(GuiSceneWindowTest, ReturnClosesTheEngineMessage) {
 	std::string id = window();
 	ASSERT_FALSE(id.empty());
 	move(id,10,10);
-	// the dialog reads the key state: hold the key for a while
-	xdo({ "keydown", "--window", id, "Return", "sleep", "0.3", "keyup", "--window", id, "Return", "sleep", "0.3" });
+	// the dialog reads the key state: the key is held until a frame has
+	// seen it down, and the run ends once a frame has seen it up
+	xdo({ "keydown", "--window", id, "Return" });
+	EXPECT_TRUE(scene.frame()) << scene.output;
+	xdo({ "keyup", "--window", id, "Return" });
+	EXPECT_TRUE(scene.frame()) << scene.output;
 	ASSERT_EQ(scene.finish(true),0);
 	std::string after = scene.output.substr(scene.output.find("ready\n"));
 	EXPECT_FALSE(contains(after,"WidgetDialog")) << after;
@@ -435,11 +495,15 @@ TEST_F(GuiSceneWindowTest, TypingAndReturnInTheFileDialog) {
 	std::string id = window();
 	ASSERT_FALSE(id.empty());
 	move(id,10,10);
-	// the dialog reads the key states: each key held for a while
+	// the dialog reads the key states: each key held until a frame has
+	// seen it down, the next one pressed once a frame has seen it up
 	for(const char *k : { "b", "e", "Return" }) {
-		xdo({ "keydown", "--window", id, k, "sleep", "0.3", "keyup", "--window", id, k, "sleep", "0.2" });
+		xdo({ "keydown", "--window", id, k });
+		EXPECT_TRUE(scene.frame()) << scene.output;
+		xdo({ "keyup", "--window", id, k });
+		EXPECT_TRUE(scene.frame()) << scene.output;
 	}
-	ASSERT_TRUE(scene.wait_for("callback dialog GUI_CLICKED",10000)) << scene.output;
+	ASSERT_TRUE(scene.wait_for("callback dialog GUI_CLICKED",60000)) << scene.output;
 	ASSERT_EQ(scene.finish(true),0);
 	EXPECT_TRUE(contains(scene.output,"\nfile " + tree.path + "/beta.txt\n")) << scene.output;
 }

@@ -9,7 +9,8 @@
 // box's: its across and down scroll values). -grab
 // takes a screenshot first. -wait prints the table, "ready", then a line
 // "callback NAME GUI_..." per change, click, double click, focus-in or pointer leave of a
-// named widget until SIGTERM, and the table again at the end.
+// named widget until SIGTERM, and the table again at the end. A SIGUSR1
+// during the wait asks for a line "frame" once a whole frame has run after it.
 //
 // Scenes: "layout", "boxes", "split", "lists", "controls", "values",
 // "gizmo", "window" (a moveable window "win" at 100, 100 around an empty
@@ -74,6 +75,10 @@ namespace {
 
 volatile sig_atomic_t stop = 0;
 void on_term(int) { stop = 1; }
+// a test's input sent before the signal has been read and handled once a
+// frame begun after it is over
+volatile sig_atomic_t asked = 0;
+void on_ask(int) { asked = asked + 1; }
 
 const char *callback_names[] = { "GUI_SHOW", "GUI_FOCUS_IN", "GUI_FOCUS_OUT", "GUI_CHANGED", "GUI_CLICKED",
 	"GUI_DOUBLE_CLICKED", "GUI_PRESSED", "GUI_KEY_PRESSED", "GUI_ENTER", "GUI_LEAVE", "GUI_DRAG_DROP" };
@@ -452,6 +457,7 @@ int main(int argc,char **argv) {
 	Engine *engine = new Engine((int)args.size(),engine_argv.data(),"Velmora Brisoma",NULL);
 	// after the engine's own handlers: a terminate ends the wait cleanly
 	signal(SIGTERM,on_term);
+	signal(SIGUSR1,on_ask);
 	App *app = ::engine.app;
 	if(app) {
 		app->setMouseGrab(0);
@@ -507,7 +513,16 @@ int main(int argc,char **argv) {
 	if(wait) {
 		printf("ready\n");
 		fflush(stdout);
-		while(stop == 0 && run_frame()) { }
+		sig_atomic_t answered = 0;
+		while(stop == 0) {
+			sig_atomic_t ask = asked;
+			if(run_frame() == 0) break;
+			if(ask != answered) {
+				printf("frame\n");
+				fflush(stdout);
+				answered = ask;
+			}
+		}
 		print_table(gui);
 	}
 	print_file();
