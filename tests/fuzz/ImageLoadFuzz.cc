@@ -29,12 +29,17 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 	return 0;
 }
 
-// reads every byte of a loaded image, so that a block smaller than its
-// description shows up under the address sanitizer
+// reads the bytes of a loaded image, so that a block smaller than its
+// description shows up under the address sanitizer; a large image (a tiny
+// header may describe hundreds of megabytes of zeros) is read a byte per
+// page and at its end, which still finds a short block in seconds less
 static unsigned checksum(const Image &image) {
 	unsigned ret = 0;
 	const unsigned char *p = image.getPixels();
-	for(size_t i = 0; p && i < image.getSize(); i++) ret = ret * 31 + p[i];
+	size_t size = (p) ? image.getSize() : 0;
+	size_t step = (size > (16u << 20)) ? 4096 : 1;
+	for(size_t i = 0; i < size; i += step) ret = ret * 31 + p[i];
+	if(size) ret = ret * 31 + p[size - 1];
 	return ret;
 }
 
