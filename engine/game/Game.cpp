@@ -32,11 +32,11 @@ float Game::getIFps() const {
 	return engine.ifps * scale;
 }
 
-// the registry keeps its frame time in milliseconds
+// the own ifps stands for the frame time too; the ftime field is the limiter's
 float Game::getFTime() const {
 	if(enabled == 0) return 0.0f;
 	if(ifps > 1e-6f) return ifps * scale;
-	return engine.ftime * 0.001f * scale;
+	return engine.ftime * scale;
 }
 
 void Game::setScale(float s) {

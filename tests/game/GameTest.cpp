@@ -111,8 +111,9 @@ TEST_F(GameTest,ScaleAndFrameTime) {
 		game->setScale(c.in);
 		EXPECT_EQ(game->getScale(),c.out) << c.in;
 	}
+	// the registry keeps seconds; the last frame's own time differs from the smoothed one
 	engine.ifps = 0.04f;
-	engine.ftime = 40.0f;
+	engine.ftime = 0.05f;
 	game->setScale(0.5f);
 	game->setIFps(0.02f);
 	EXPECT_FLOAT_EQ(game->getIFps(),0.01f);
@@ -121,7 +122,7 @@ TEST_F(GameTest,ScaleAndFrameTime) {
 	for(float own : { 1e-6f, 0.0f, -1.0f }) {
 		game->setIFps(own);
 		EXPECT_FLOAT_EQ(game->getIFps(),0.02f) << own;
-		EXPECT_FLOAT_EQ(game->getFTime(),0.02f) << own;
+		EXPECT_FLOAT_EQ(game->getFTime(),0.025f) << own;
 	}
 	game->setEnabled(0);
 	EXPECT_EQ(game->getIFps(),0.0f);

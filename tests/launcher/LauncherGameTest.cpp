@@ -104,3 +104,49 @@ TEST_F(LauncherGameTest, WorldCarriesItsPropertiesAndGameBlocks) {
 	EXPECT_LT(properties, game) << saved;
 	EXPECT_NE(read_file(data + "w.prop").find("name=\"w\""), std::string::npos);
 }
+
+namespace {
+
+// each update compares the game's frame time with the window's, at scale 1
+// and then at scale 0.5 and with an own fixed frame time
+const char *ftime_script =
+	"int frame;\n"
+	"int same;\n"
+	"int half;\n"
+	"int own;\n"
+	"int init() { return 1; }\n"
+	"int update() {\n"
+	"	frame++;\n"
+	"	float app = engine.app.getFTime();\n"
+	"	float game = engine.game.getFTime();\n"
+	"	if(frame <= 5) {\n"
+	"		if(game == app && app > 0.0) same++;\n"
+	"		else log.message(\"frame %d game %g app %g\\n\",frame,game,app);\n"
+	"		if(frame == 5) engine.game.setScale(0.5);\n"
+	"	} else if(frame <= 10) {\n"
+	"		if(game == app * 0.5) half++;\n"
+	"		else log.message(\"frame %d game %g app %g at scale 0.5\\n\",frame,game,app);\n"
+	"		if(frame == 10) engine.game.setIFps(0.25);\n"
+	"	} else if(frame == 11) {\n"
+	"		if(game == 0.125) own++;\n"
+	"		else log.message(\"frame %d game %g with own ifps\\n\",frame,game);\n"
+	"		log.message(\"ftime same %d half %d own %d\\n\",same,half,own);\n"
+	"		engine.console.run(\"quit\");\n"
+	"	}\n"
+	"	return 1;\n"
+	"}\n"
+	"int shutdown() { return 1; }\n";
+
+class LauncherGameFrameTimeTest : public launcher_run::LauncherFixture {
+	protected:
+		void SetUp() override { make_root("/tmp/velmora-gameftime-XXXXXX", ftime_script); }
+};
+
+} // namespace
+
+TEST_F(LauncherGameFrameTimeTest, GameFrameTimeIsTheWindowsInSeconds) {
+	int status = finish(start({}));
+	ASSERT_TRUE(WIFEXITED(status)) << err();
+	std::string text = log();
+	EXPECT_NE(text.find("ftime same 5 half 5 own 1"), std::string::npos) << text;
+}
