@@ -239,11 +239,6 @@ void ControlsInterpreter::init(Interpreter *interpreter) {
 	c->add_function("clearState",MakeExternClassFunction(controls_clear_state_of));
 	interpreter->addExternClass("Controls",c);
 	
-	ExternClass<ControlsDummy> *d = MakeExternClassSaveRestoreState<ControlsDummy>(ExternClassSaveState<ControlsDummy>,ExternClassRestoreState<ControlsDummy>);
-	d->add_constructor(MakeExternClassConstructor<ControlsDummy>());
-	d->addBaseClass(c);
-	interpreter->addExternClass("ControlsDummy",d);
-	
 	// the one application controls: made by the engine, never by scripts,
 	// and not saved; binding is left to the library functions
 	ExternClass<ControlsApp> *a = MakeExternClass<ControlsApp>();
@@ -263,6 +258,11 @@ void ControlsInterpreter::init(Interpreter *interpreter) {
 	a->addFunction("isStateEvent",&ControlsApp::isStateEvent);
 	a->addBaseClass(c);
 	interpreter->addExternClass("ControlsApp",a);
+	
+	ExternClass<ControlsDummy> *d = MakeExternClassSaveRestoreState<ControlsDummy>(ExternClassSaveState<ControlsDummy>,ExternClassRestoreState<ControlsDummy>);
+	d->add_constructor(MakeExternClassConstructor<ControlsDummy>());
+	d->addBaseClass(c);
+	interpreter->addExternClass("ControlsDummy",d);
 	
 	for(int i = 0; i < CONTROLS_XPAD360_NUM_BUTTONS; i++) {
 		interpreter->addExternVariable(xpad_button_constants[i],MakeExternConstant<int>(i));

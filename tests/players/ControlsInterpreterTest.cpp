@@ -197,3 +197,17 @@ TEST_F(ControlsInterpreterTest,PadAndJoystickObjects) {
 	EXPECT_EQ(run("pad"),"string: \"button a|empty|00ControlsXPad360\"");
 	EXPECT_EQ(run("stick"),"string: \"00-1empty0\"");
 }
+
+// class ids follow registration, and compiled caches and saved states carry
+// them: the base first, then the application controls, the dummy, the pad
+// and the joystick
+TEST_F(ControlsInterpreterTest,ClassesInOrder) {
+	const char *names[] = { "Controls", "ControlsApp", "ControlsDummy", "ControlsXPad360", "ControlsJoystick" };
+	int previous = -1;
+	for(const char *name : names) {
+		int id = interpreter->findExternClass(name);
+		ASSERT_NE(id,-1) << name;
+		EXPECT_GT(id,previous) << name << " is registered out of order";
+		previous = id;
+	}
+}
