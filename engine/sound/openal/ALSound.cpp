@@ -147,26 +147,28 @@ int ALSound::require_extension_context(const char *name) {
 	return ret;
 }
 
-/* Each probe object is deleted whether or not the feature works.
+/* Each probe object is deleted whether or not the feature works. A refused
+ * feature is an answer, not a fault: the probes read the error flag without
+ * logging it.
  */
 void ALSound::probe_efx() {
 	ALuint filter = 0;
 	dlalGetError();
 	alGenFilters(1,&filter);
-	if(ALExt::error() == 0) {
+	if(dlalGetError() == AL_NO_ERROR) {
 		alFilteri(filter,AL_FILTER_TYPE,AL_FILTER_LOWPASS);
-		efx_filter = (ALExt::error() == 0);
+		efx_filter = (dlalGetError() == AL_NO_ERROR);
 	}
 	if(filter && alIsFilter(filter)) alDeleteFilters(1,&filter);
 	
 	ALuint effect = 0;
 	dlalGetError();
 	alGenEffects(1,&effect);
-	if(ALExt::error() == 0) {
+	if(dlalGetError() == AL_NO_ERROR) {
 		alEffecti(effect,AL_EFFECT_TYPE,AL_EFFECT_REVERB);
-		efx_reverb = (ALExt::error() == 0);
+		efx_reverb = (dlalGetError() == AL_NO_ERROR);
 		alEffecti(effect,AL_EFFECT_TYPE,AL_EFFECT_EAXREVERB);
-		eax_reverb = (ALExt::error() == 0);
+		eax_reverb = (dlalGetError() == AL_NO_ERROR);
 	}
 	if(effect && alIsEffect(effect)) alDeleteEffects(1,&effect);
 }

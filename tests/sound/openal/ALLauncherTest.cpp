@@ -47,6 +47,24 @@ TEST_F(ALLauncherTest, NullDriverReportsAndClosesTheDevice) {
 	EXPECT_EQ(text.find("OpenAL error"), std::string::npos) << text;
 }
 
+/* A device without the EAX reverb: the probe's refusal only leaves that
+ * feature off; the standard reverb still gets its effects and slots.
+ */
+TEST_F(ALLauncherTest, DeviceWithoutEaxReverbStartsWithoutErrors) {
+	make_root("/tmp/velmora-allauncher-XXXXXX", idle_script);
+	write_file(root + "/alsoft.conf", "excludefx = eaxreverb\n");
+	environment = { { "ALSOFT_DRIVERS", "null" }, { "ALSOFT_CONF", root + "/alsoft.conf" } };
+	int status = run("quit", "openal");
+	std::string text = out() + err();
+	ASSERT_TRUE(WIFEXITED(status)) << text;
+	EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+	EXPECT_NE(text.find("Found EFX Reverb\n"), std::string::npos) << text;
+	EXPECT_EQ(text.find("Found EAX Reverb"), std::string::npos) << text;
+	EXPECT_NE(text.find("Maximum effect slots:    16\n"), std::string::npos) << text;
+	EXPECT_EQ(text.find("OpenAL error"), std::string::npos) << text;
+	EXPECT_EQ(log().find("OpenAL error"), std::string::npos) << log();
+}
+
 TEST_F(ALLauncherTest, BrokenLibrariesRunSilent) {
 	struct Case {
 		const char *name;
