@@ -42,9 +42,14 @@ static void get_basis(const vec3 &d,float *y) {
 	y[8] = 0.546274f * (d.x * d.x - d.y * d.y);
 }
 
+/* The world direction of the point (u, v) of a cube face, v rising with the
+ * rows: the faces keep their rows bottom first, as the cube targets drawn
+ * with cubeTransform() and the sampler store them. cubeTransform() turns the
+ * world into the face's view, so the way back is its transpose.
+ */
 static vec3 get_direction(const mat4 &transform,float u,float v) {
 	vec3 d;
-	mul(d,transform,vec3(u,v,-1.0f));
+	mul3(d,vec3(u,v,-1.0f),transform);
 	float length2 = d.x * d.x + d.y * d.y + d.z * d.z;
 	if(length2 < 1e-8f) d *= 1e8f;
 	else d *= 1.0f / sqrtf(length2);
@@ -84,7 +89,7 @@ void Render::project_environment(const Image &image,vec3 *coefficients) {
 			for(int i = 0; i < width; i++) {
 				float u = (i + 0.5f) * 2.0f / width - 1.0f;
 				float v = (j + 0.5f) * 2.0f / height - 1.0f;
-				vec3 d = get_direction(transform,u,-v);
+				vec3 d = get_direction(transform,u,v);
 				float t = u * u + v * v + 1.0f;
 				float w = 1.0f / (t * sqrtf(t));
 				get_color(image,image.getCube(i,j,face),color);
@@ -168,7 +173,7 @@ Texture *Render::getEnvironmentTexture() {
 		unsigned char *pixels = image.getPixelsCube(face);
 		for(int j = 0; j < 32; j++) {
 			for(int i = 0; i < 32; i++) {
-				vec3 d = get_direction(transform,(i + 0.5f) / 16.0f - 1.0f,1.0f - (j + 0.5f) / 16.0f);
+				vec3 d = get_direction(transform,(i + 0.5f) / 16.0f - 1.0f,(j + 0.5f) / 16.0f - 1.0f);
 				get_basis(d,y);
 				vec3 color(0.0f);
 				for(int k = 0; k < 9; k++) {

@@ -15,6 +15,7 @@
 #include "RenderRootUtil.h"
 #include "RenderTestUtil.h"
 #include "renderer/VisualizerTestUtil.h"
+#include "common/CubeTexels.h"
 #include "common/LogCapture.h"
 #include "image/Image.h"
 #include "math/Occluder.h"
@@ -83,10 +84,12 @@ template <class F> void for_each_cube(const Image &image, F &&f) {
 
 // the direction a texel of the 32 x 32 environment cube stands for
 vec3 texel_direction(int face, int x, int y) {
-	vec3 d;
-	mul(d, cubeTransform(face), vec3((x + 0.5f) / 16.0f - 1.0f, 1.0f - (y + 0.5f) / 16.0f, -1.0f));
-	return d * (1.0f / d.length());
+	return test_common::cubeTexelDirection(face, x, y, 32, 32);
 }
+
+// the first band: coefficient k grows along this axis of the direction
+struct FirstBand { int k; int axis; };
+const FirstBand first_band[] = { { 1, 1 }, { 2, 2 }, { 3, 0 } };
 
 // a Radiance file of float colours, flat scanlines
 void save_hdr(const std::string &name, int width, int height, const std::vector<float> &rgb) {
@@ -167,6 +170,28 @@ TEST_F(RenderLightingTest, QuadraticCoefficientsShapeTheCube) {
 	});
 }
 
+/* Each first-band coefficient alone lights the texels that look along its
+ * axis and leaves the opposite ones black, as the cube sampler reads them.
+ */
+TEST_F(RenderLightingTest, FirstBandLightsTheSideOfItsAxis) {
+	for(const FirstBand &band : first_band) {
+		vec3 c[9];
+		c[band.k] = vec3(1.0f, 0.0f, 0.0f);
+		render->setEnvironmentCoefficients(c);
+		int lit = 0;
+		for_each_cube(image(render->getEnvironmentTexture()), [&](int f, int x, int y, const int *p) {
+			float a = texel_direction(f, x, y)[band.axis];
+			if(a < 0.0f) ASSERT_EQ(p[0], 0) << band.k << ": " << f << " " << x << " " << y;
+			if(a > 0.05f) ASSERT_GT(p[0], 0) << band.k << ": " << f << " " << x << " " << y;
+			if(a > 0.998f) {
+				EXPECT_EQ(p[0], 124) << band.k;
+				lit++;
+			}
+		});
+		EXPECT_EQ(lit, 4) << band.k;
+	}
+}
+
 TEST_F(RenderLightingTest, OnlyARealChangeRebuilds) {
 	vec3 c[9];
 	c[2] = vec3(0.5f, 0.25f, 0.125f);
@@ -200,6 +225,45 @@ TEST_F(RenderLightingTest, AUniformImageLightsUniformly) {
 	for_each_cube(image(render->getEnvironmentTexture()), [&](int, int, int, const int *p) {
 		for(int i = 0; i < 3; i++) ASSERT_NEAR(p[i], first.iv[i], 1);
 	});
+}
+
+/* An image bright on one side of the world gives that side's first-band
+ * coefficient a positive sign and the other two none, and its environment
+ * cube is bright on that side again.
+ */
+TEST_F(RenderLightingTest, AnImageBrightOnOneSideLightsThatSide) {
+	for(const FirstBand &band : first_band) {
+		Image cube;
+		cube.createCube(8, 8, IMAGE_FORMAT_RGBA8);
+		for_each_cube(cube, [&](int f, int x, int y, const int *) {
+			int v = (test_common::cubeTexelDirection(f, x, y, 8, 8)[band.axis] > 0.5f) ? 255 : 0;
+			cube.setCube(x, y, f, v, v, v, 255);
+		});
+		std::string name = dir("side" + std::to_string(band.k) + ".dds");
+		ASSERT_EQ(cube.save(name.c_str()), 1);
+		ASSERT_EQ(render->setEnvironmentTextureName(name.c_str()), 1);
+		const vec3 *c = render->getEnvironmentCoefficients();
+		for(const FirstBand &other : first_band) {
+			if(other.k == band.k) EXPECT_GT(c[other.k].x, 0.5f * c[0].x) << band.k;
+			else EXPECT_NEAR(c[other.k].x, 0.0f, 1e-3f) << band.k << " " << other.k;
+		}
+		// the texels at the centre of the axis's two faces
+		const Image &lit = image(render->getEnvironmentTexture());
+		int positive = lit.getCube(16, 16, band.axis * 2).iv[0];
+		int negative = lit.getCube(16, 16, band.axis * 2 + 1).iv[0];
+		EXPECT_GT(positive, negative + 100) << band.k;
+	}
+	
+	// a horizontal cross of 4 x 3 faces, only its upper cell (+Y) white
+	Image cross;
+	cross.create2D(16, 12, IMAGE_FORMAT_RGB8);
+	for(int y = 0; y < 4; y++) for(int x = 4; x < 8; x++) cross.set2D(x, y, 255, 255, 255, 255);
+	ASSERT_EQ(cross.save(dir("up.tga").c_str()), 1);
+	ASSERT_EQ(render->setEnvironmentTextureName(dir("up.tga").c_str()), 1);
+	const vec3 *c = render->getEnvironmentCoefficients();
+	EXPECT_GT(c[1].x, 0.5f * c[0].x);
+	EXPECT_NEAR(c[2].x, 0.0f, 1e-3f);
+	EXPECT_NEAR(c[3].x, 0.0f, 1e-3f);
 }
 
 TEST_F(RenderLightingTest, ImagesThatCannotLightEmptyTheName) {

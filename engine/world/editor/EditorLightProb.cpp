@@ -53,7 +53,8 @@ int EditorLightProb::render(LightProb *light,float znear,float zfar,int size) {
 			Log::error("EditorLightProb::render(): can't create cube image\n");
 			return 0;
 		}
-		// faces come bottom row first
+		// the render comes top row first; cube faces keep theirs bottom first,
+		// as a cube target drawn with the same view holds them
 		if(face.flip() == 0 || face.getFormat() != cube.getFormat()) {
 			Log::error("EditorLightProb::render(): can't copy %d face\n",i);
 			return 0;

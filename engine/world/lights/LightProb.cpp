@@ -25,6 +25,18 @@ static vec3 normalize_guarded(const vec3 &v) {
 	return v * (1.0f / sqrtf(l2));
 }
 
+/* The world direction of the point (a, b) of cube face m, b rising with the
+ * rows: faces keep their rows bottom first, as cube targets drawn with
+ * cubeTransform() (the baker's faces) and the sampler store them.
+ * cubeTransform() turns the world into the face's view, so the way back is
+ * its transpose.
+ */
+static vec3 face_direction(const mat4 &m,float a,float b) {
+	vec3 n;
+	mul3(n,vec3(a,b,-1.0f),m);
+	return normalize_guarded(n);
+}
+
 float LightProb::getBasis(int k,const vec3 &n) {
 	switch(k) {
 		case 0: return 0.282095f;
@@ -140,9 +152,7 @@ void LightProb::setImageTexture(const Image &image) {
 			for(int i = 0; i < width; i++) {
 				float a = (i + 0.5f) * (2.0f / width) - 1.0f;
 				float b = (j + 0.5f) * (2.0f / height) - 1.0f;
-				vec3 n;
-				mul(n,m,vec3(a,-b,-1.0f));
-				n = normalize_guarded(n);
+				vec3 n = face_direction(m,a,b);
 				float c = a * a + b * b + 1.0f;
 				float g = 1.0f / (c * sqrtf(c));
 				vec3 color = texel_color(image,i,j,f);
@@ -167,10 +177,8 @@ void LightProb::getImageTexture(Image &image) const {
 		for(int j = 0; j < 32; j++) {
 			for(int i = 0; i < 32; i++) {
 				float a = (i + 0.5f) * 0.0625f - 1.0f;
-				float b = 1.0f - (j + 0.5f) * 0.0625f;
-				vec3 n;
-				mul(n,m,vec3(a,b,-1.0f));
-				n = normalize_guarded(n);
+				float b = (j + 0.5f) * 0.0625f - 1.0f;
+				vec3 n = face_direction(m,a,b);
 				vec3 color(0.0f);
 				for(int k = 0; k < NUM_COEFFICIENTS; k++) color += coefficients[k] * getBasis(k,n);
 				image.setCube(i,j,f,half(color.x).h,half(color.y).h,half(color.z).h,one.h);

@@ -37,7 +37,9 @@
 #include "render/opengl/GLWrapper.h"
 #include "render/renderer/RenderRenderer.h"
 #include "world/editor/Editor.h"
+#include "world/editor/EditorLightProb.h"
 #include "world/lights/LightOmni.h"
+#include "world/lights/LightProb.h"
 #include "world/lights/LightProj.h"
 #include "world/lights/LightSpot.h"
 #include "world/lights/LightWorld.h"
@@ -273,10 +275,57 @@ TEST_F(GLRenderSceneTest,EnvironmentTextureShowsOnTheSphere) {
 	int centre = pixelChannel(image,WIDTH / 2,HEIGHT / 2,0);
 	EXPECT_GT(centre,150) << "the environment's red is missing";
 	EXPECT_LT(pixelChannel(image,WIDTH / 2,HEIGHT / 2,1),8);
-	// the blue follows the normal: the top and the bottom of the sphere differ
-	int top = pixelChannel(image,WIDTH / 2,HEIGHT / 2 - 14,2);
-	int bottom = pixelChannel(image,WIDTH / 2,HEIGHT / 2 + 14,2);
-	EXPECT_GT(abs(top - bottom),40) << top << " " << bottom;
+	// the blue follows the normal's y: the top of the sphere is blue and the
+	// bottom is not, on the front (+Z) face of the cube and near the poles
+	for(int offset : { 14, 19 }) {
+		int top = pixelChannel(image,WIDTH / 2,HEIGHT / 2 - offset,2);
+		int bottom = pixelChannel(image,WIDTH / 2,HEIGHT / 2 + offset,2);
+		EXPECT_GT(top,bottom + 40) << offset << ": " << top << " " << bottom;
+		EXPECT_LT(bottom,8) << offset;
+	}
+}
+
+/* A probe baked beside a bright sphere takes the light from the sphere's
+ * side: the first-band coefficient of that axis has the side's sign and the
+ * other two stay near zero.
+ */
+TEST_F(GLRenderSceneTest,ProbeBakedBesideABrightObjectLightsThatSide) {
+	ScratchLibrary scratch;
+	ASSERT_FALSE(scratch.dir.empty());
+	loadLibraries({ scratch.library.c_str() });
+	// a white sphere, whatever its normal
+	vec3 coefficients[9];
+	coefficients[0] = vec3(4.0f);
+	render->setEnvironmentCoefficients(coefficients);
+	render->setEnvironmentExposure(1.0f);
+	render->setAmbientColor(vec4(0.0f));
+	
+	// the axis of each first-band coefficient
+	const struct { int k; int axis; } bands[] = { { 1,1 }, { 2,2 }, { 3,0 } };
+	const vec3 sides[] = { vec3(1.0f,0.0f,0.0f), vec3(-1.0f,0.0f,0.0f), vec3(0.0f,1.0f,0.0f), vec3(0.0f,-1.0f,0.0f), vec3(0.0f,0.0f,1.0f), vec3(0.0f,0.0f,-1.0f) };
+	for(const vec3 &side : sides) {
+		ObjectMesh *object = new ObjectMesh(mesh_path.c_str());
+		nodes.emplace_back(object);
+		object->setMaterial("mesh_environment",0);
+		object->setWorldTransform(translate(side * 3.0f));
+		engine.world->getSpatial()->update();
+		
+		LightProb probe(vec4(1.0f),vec3(10.0f));
+		EditorLightProb baker;
+		std::string log = test_common::logOf([&]() { EXPECT_EQ(baker.render(&probe,0.1f,50.0f,16),1); });
+		EXPECT_EQ(log.find("rror"),std::string::npos) << log;
+		const vec3 *c = probe.getCoefficients();
+		EXPECT_GT(c[0].x,0.0f);
+		for(const auto &band : bands) {
+			float expected = side[band.axis];
+			std::string where = std::to_string(side.x) + " " + std::to_string(side.y) + " " + std::to_string(side.z) + ": " + std::to_string(band.k);
+			if(expected != 0.0f) EXPECT_GT(c[band.k].x * expected,0.5f * c[0].x) << where << " " << c[band.k].x;
+			else EXPECT_LT(fabsf(c[band.k].x),0.1f * c[0].x) << where << " " << c[band.k].x;
+		}
+		
+		nodes.pop_back();
+		engine.world->getSpatial()->update();
+	}
 }
 
 // the texture binds a material pass makes, as (unit, target, name)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "world/WorldFixture.h"
+#include "common/CubeTexels.h"
 #include "common/LogCapture.h"
 
 #include "base/Buffer.h"
@@ -361,6 +362,41 @@ TEST_F(LightTest,ProbeCubeImages) {
 		half h;
 		h.h = (unsigned short)back.getCube(3 + f,11,f).i.r;
 		EXPECT_NEAR(h.getFloat(),c[0].x * 0.282095f,0.03f * c[0].x) << f;
+	}
+}
+
+/* The probe reads and writes cube images as the cube sampler does: a cube
+ * bright on one side of the world gives that side's first-band coefficient a
+ * positive sign, and that coefficient alone is bright on that side only.
+ */
+TEST_F(LightTest,ProbeCubeImagesFollowTheDirections) {
+	const struct { int k; int axis; } bands[] = { { 1,1 }, { 2,2 }, { 3,0 } };
+	for(const auto &band : bands) {
+		Image cube;
+		ASSERT_EQ(cube.createCube(8,8,IMAGE_FORMAT_RGBA8,1,1),1);
+		for(int f = 0; f < 6; f++) for(int y = 0; y < 8; y++) for(int x = 0; x < 8; x++) {
+			int v = (test_common::cubeTexelDirection(f,x,y,8,8)[band.axis] > 0.5f) ? 255 : 0;
+			cube.setCube(x,y,f,v,v,v,255);
+		}
+		LightProb probe;
+		probe.setImageTexture(cube);
+		const vec3 *c = probe.getCoefficients();
+		for(const auto &other : bands) {
+			if(other.k == band.k) EXPECT_GT(c[other.k].x,0.5f * c[0].x) << band.k;
+			else EXPECT_NEAR(c[other.k].x,0.0f,1e-3f) << band.k << " " << other.k;
+		}
+		
+		vec3 alone[LightProb::NUM_COEFFICIENTS];
+		alone[band.k] = vec3(1.0f);
+		probe.setCoefficients(alone);
+		Image out;
+		probe.getImageTexture(out);
+		for(int f = 0; f < 6; f++) for(int y = 0; y < 32; y++) for(int x = 0; x < 32; x++) {
+			half h;
+			h.h = (unsigned short)out.getCube(x,y,f).i.r;
+			float expected = 0.488603f * test_common::cubeTexelDirection(f,x,y,32,32)[band.axis];
+			ASSERT_NEAR(h.getFloat(),expected,2e-3f) << band.k << ": " << f << " " << x << " " << y;
+		}
 	}
 }
 
