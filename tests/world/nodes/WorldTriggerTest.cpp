@@ -84,6 +84,18 @@ TEST_F(WorldTriggerTest,InsideTestsAndContactMode) {
 	EXPECT_EQ(trigger.inside(none,0),1);
 }
 
+// a size that grows by steps under 1e-6 moves the faces with it
+TEST_F(WorldTriggerTest,TinySizeStepsMoveTheFaces) {
+	WorldTrigger trigger(vec3(2.0f));
+	float size = 2.0f;
+	for(int i = 0; i < 400; i++) {
+		size += 5e-7f;
+		trigger.setSize(vec3(size));
+	}
+	EXPECT_EQ(trigger.getSize().x,size);
+	EXPECT_EQ(trigger.inside(vec3(size * 0.5f - 2e-5f,0.0f,0.0f)),1);
+}
+
 TEST_F(WorldTriggerTest,DegenerateSizesAndMirrorsHoldNothing) {
 	WorldTrigger flat(vec3(2.0f,0.0f,2.0f));
 	EXPECT_EQ(flat.inside(vec3(0.0f)),0);
