@@ -78,3 +78,18 @@ TEST_F(LauncherScriptLanguageTest, CloseFloatLiteralsKeepTheirOwnValues) {
 	text = log();
 	for(const char *line : expected) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
+
+// map keys within 1e-6 of each other are two pairs, each found by its own key
+TEST_F(LauncherScriptLanguageTest, CloseFloatMapKeysFindTheirOwnPairs) {
+	std::string text = run_init("/tmp/velmora-scriptlang-XXXXXX",
+		"int m[];\n",
+		"\tfloat one = 1.0;\n"
+		"\tfloat near = one + 0.0000005;\n"
+		"\tm[near] = \"near\";\n"
+		"\tm[one] = \"one\";\n"
+		"\tlog.message(\"keys [%d] [%s] [%s]\\n\",m.size(),m[one],m[near]);\n"
+		"\tm.remove(one);\n"
+		"\tlog.message(\"after remove [%d] [%d]\\n\",m.check(one),m.check(near));\n");
+	EXPECT_NE(text.find("keys [2] [one] [near]"), std::string::npos) << text;
+	EXPECT_NE(text.find("after remove [0] [1]"), std::string::npos) << text;
+}
