@@ -24,6 +24,14 @@ class LauncherScriptLanguageTest : public LauncherFixture {
 			EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << err();
 			return log();
 		}
+		// runs the same root again, which restores the script from its
+		// compiled cache; the log text
+		std::string rerun_from_cache() {
+			EXPECT_TRUE(exists(save + "velmora.cache"));
+			int status = finish(start({ "-console_command", "quit" }));
+			EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << err();
+			return log();
+		}
 };
 
 } // namespace
@@ -43,11 +51,7 @@ TEST_F(LauncherScriptLanguageTest, ClassNamesCarryTheirNamespacePath) {
 		"\tdelete c;\n");
 	EXPECT_NE(text.find("typeof [N::C] [N::M::D] [G]"), std::string::npos) << text;
 	EXPECT_NE(text.find("typeinfo [N::C 0x"), std::string::npos) << text;
-	// the second run restores the script from its compiled cache
-	ASSERT_TRUE(exists(save + "velmora.cache"));
-	int status = finish(start({ "-console_command", "quit" }));
-	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << err();
-	text = log();
+	text = rerun_from_cache();
 	EXPECT_NE(text.find("typeof [N::C] [N::M::D] [G]"), std::string::npos) << text;
 }
 
@@ -72,10 +76,7 @@ TEST_F(LauncherScriptLanguageTest, CloseFloatLiteralsKeepTheirOwnValues) {
 		"\tlog.message(\"pair tiny [%.9g]\\n\",1e-9);\n"
 		"\tlog.message(\"pair compare [%d]\\n\",compare(b,b,1e-9));\n");
 	for(const char *line : expected) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
-	ASSERT_TRUE(exists(save + "velmora.cache"));
-	int status = finish(start({ "-console_command", "quit" }));
-	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << err();
-	text = log();
+	text = rerun_from_cache();
 	for(const char *line : expected) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
 
