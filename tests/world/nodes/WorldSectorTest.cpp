@@ -93,16 +93,8 @@ TEST_F(WorldSectorTest,InsideTestsCountFacesInAndClampSizes) {
 	EXPECT_EQ(sector.getPlane(2).x,0.0f);
 }
 
-// a size that grows by steps under 1e-6 moves the faces with it
 TEST_F(WorldSectorTest,TinySizeStepsMoveTheFaces) {
-	WorldSector sector(vec3(2.0f));
-	float size = 2.0f;
-	for(int i = 0; i < 400; i++) {
-		size += 5e-7f;
-		sector.setSize(vec3(size));
-	}
-	EXPECT_EQ(sector.getSize().x,size);
-	EXPECT_EQ(sector.inside(vec3(size * 0.5f - 2e-5f,0.0f,0.0f)),1);
+	world_test::expect_tiny_size_steps_move_the_faces<WorldSector>();
 }
 
 TEST_F(WorldSectorTest,RotatedSectorSwapsItsExtents) {

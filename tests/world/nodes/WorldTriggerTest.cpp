@@ -84,16 +84,8 @@ TEST_F(WorldTriggerTest,InsideTestsAndContactMode) {
 	EXPECT_EQ(trigger.inside(none,0),1);
 }
 
-// a size that grows by steps under 1e-6 moves the faces with it
 TEST_F(WorldTriggerTest,TinySizeStepsMoveTheFaces) {
-	WorldTrigger trigger(vec3(2.0f));
-	float size = 2.0f;
-	for(int i = 0; i < 400; i++) {
-		size += 5e-7f;
-		trigger.setSize(vec3(size));
-	}
-	EXPECT_EQ(trigger.getSize().x,size);
-	EXPECT_EQ(trigger.inside(vec3(size * 0.5f - 2e-5f,0.0f,0.0f)),1);
+	world_test::expect_tiny_size_steps_move_the_faces<WorldTrigger>();
 }
 
 TEST_F(WorldTriggerTest,DegenerateSizesAndMirrorsHoldNothing) {
