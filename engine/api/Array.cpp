@@ -258,22 +258,15 @@ void ArrayMap::remove(const Variable &key) const {
 	if(n) map.remove(EngineMap::Iterator(n));
 }
 
-/* The script's own lookup: each node's key is tested for equality on the way
- * down, so keys that are equal within the script's tolerance are found too.
+/* The same key as for get and remove, so that a key within 1e-6 of
+ * another one never finds that other pair.
  */
 const Variable &ArrayMap::find(const Variable &key) const {
 	const EngineMap &map = get_map(data->map,"find");
-	const ::Variable &k = key.get_variable();
 	Variable &result = get_result();
-	const EngineNode *n = map.getRoot();
-	while(n) {
-		if(n->key == k) {
-			result.get_variable().set(n->data);
-			return result;
-		}
-		n = (k < n->key) ? n->left : n->right;
-	}
-	result.setInt(-1);
+	const EngineNode *n = find_key(map,key.get_variable());
+	if(n) result.get_variable().set(n->data);
+	else result.setInt(-1);
 	return result;
 }
 

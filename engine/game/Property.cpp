@@ -502,14 +502,17 @@ void Property::setParameterInt(int num,int value) {
 	end_set_parameter(p,own);
 }
 
+/* Only the parent's very value is inherited: a value within 1e-6 of it
+ * is a change of this property's own, and reads back as set.
+ */
 void Property::setParameterFloat(int num,float value) {
 	int parent_num = -1;
 	PParameter *p = begin_set_parameter(num,parent_num);
 	if(p == 0) return;
 	int own = 1;
 	if(parent_num != -1) {
-		float difference = fabsf(value - parent->getParameterFloat(parent_num));
-		own = (difference >= 1e-6f || difference != difference);
+		float inherited = parent->getParameterFloat(parent_num);
+		own = (memcmp(&value,&inherited,sizeof(float)) != 0);
 	}
 	p->value.f = value;
 	end_set_parameter(p,own);
@@ -554,7 +557,7 @@ void Property::setParameterColor(int num,const vec4 &value) {
 	int own = 1;
 	if(parent_num != -1) {
 		const vec4 &inherited = parent->getParameterColor(parent_num);
-		own = (fabsf(value.x - inherited.x) >= 1e-6f || fabsf(value.y - inherited.y) >= 1e-6f || fabsf(value.z - inherited.z) >= 1e-6f || fabsf(value.w - inherited.w) >= 1e-6f);
+		own = (memcmp(&value.x,&inherited.x,sizeof(float) * 4) != 0);
 	}
 	p->color = value;
 	end_set_parameter(p,own);

@@ -38,34 +38,54 @@ const Variable &Interpreter::getConstant(int index) const {
 	return constants[index];
 }
 
-/* The first constant equal to the value and of its type, -1 when none.
- * Ints and strings are found through the index, whose hash follows their
- * exact equality; floats and vectors compare within a tolerance, so they
- * are scanned.
+/* The first constant of the value's type holding the same bits, -1 when
+ * none. A literal must read back exactly as written, so floats and vectors
+ * are not matched by the tolerant ==: 1.0000005 after 1.0, or 1e-9 after
+ * 0.0, would take the earlier value. Class references are never shared.
  */
 namespace {
-	int constant_hash(const Variable &v,unsigned int &hash) {
-		unsigned int h = 2166136261u;
+	// copies the words that make the value, gives their count; 0 for a value that is not shared
+	int constant_words(const Variable &v,unsigned int words[16]) {
+		static_assert(sizeof(float) == sizeof(unsigned int),"a float is one word");
 		switch(v.getType()) {
-			case VARIABLE_INT: h = (unsigned int)v.getInt() * 2654435761u; break;
-			case VARIABLE_STRING:
-				for(const char *s = v.getString(); *s; s++) h = (h ^ (unsigned char)*s) * 16777619u;
-				break;
+			case VARIABLE_INT: { int i = v.getInt(); memcpy(words,&i,sizeof(i)); return 1; }
+			case VARIABLE_FLOAT: { float f = v.getFloat(); memcpy(words,&f,sizeof(f)); return 1; }
+			case VARIABLE_VEC3: memcpy(words,&v.getVec3().x,sizeof(float) * 3); return 3;
+			case VARIABLE_VEC4: memcpy(words,&v.getVec4().x,sizeof(float) * 4); return 4;
+			case VARIABLE_QUAT: memcpy(words,&v.getQuat().x,sizeof(float) * 4); return 4;
+			case VARIABLE_MAT4: memcpy(words,v.getMat4().mat,sizeof(float) * 16); return 16;
 			default: return 0;
+		}
+	}
+	
+	int constant_hash(const Variable &v,unsigned int &hash) {
+		unsigned int h = 2166136261u ^ (unsigned int)v.getType();
+		if(v.getType() == VARIABLE_STRING) {
+			for(const char *s = v.getString(); *s; s++) h = (h ^ (unsigned char)*s) * 16777619u;
+		} else {
+			unsigned int words[16];
+			int count = constant_words(v,words);
+			if(count == 0) return 0;
+			for(int i = 0; i < count; i++) h = (h ^ words[i]) * 16777619u;
 		}
 		hash = h ^ (h >> 15);
 		return 1;
+	}
+	
+	int same_constant(const Variable &a,const Variable &b) {
+		if(a.getType() != b.getType()) return 0;
+		if(a.getType() == VARIABLE_STRING) return (strcmp(a.getString(),b.getString()) == 0);
+		unsigned int w0[16];
+		unsigned int w1[16];
+		int count = constant_words(a,w0);
+		if(count == 0 || constant_words(b,w1) != count) return 0;
+		return (memcmp(w0,w1,sizeof(unsigned int) * count) == 0);
 	}
 }
 
 int Interpreter::find_constant(const Variable &value) {
 	unsigned int hash = 0;
-	if(constant_hash(value,hash) == 0) {
-		for(int i = 0; i < constants.size(); i++) {
-			if(constants[i].getType() == value.getType() && constants[i] == value) return i;
-		}
-		return -1;
-	}
+	if(constant_hash(value,hash) == 0) return -1;
 	// the index catches up with the table, and starts again after it shrank
 	if(constant_indexed > constants.size()) {
 		constant_slots.clear();
@@ -88,8 +108,7 @@ int Interpreter::find_constant(const Variable &value) {
 	}
 	// equal values were indexed in table order, so the first one found comes first
 	for(int i = (int)(hash & (unsigned int)mask); constant_slots[i]; i = (i + 1) & mask) {
-		const Variable &c = constants[constant_slots[i] - 1];
-		if(c.getType() == value.getType() && c == value) return constant_slots[i] - 1;
+		if(same_constant(constants[constant_slots[i] - 1],value)) return constant_slots[i] - 1;
 	}
 	return -1;
 }

@@ -544,7 +544,8 @@ int NameSpace::checkName(const char *n) const {
 	return (entry && is_own_entry(entry));
 }
 
-/* Equal literals share one entry of the interpreter's table.
+/* Literals of one type and the same bits share one entry of the
+ * interpreter's table.
  */
 int NameSpace::addConstant(const Variable &value) {
 	if(constants.size() >= MAX_RECORDS) Interpreter::error("NameSpace::addConstant(): maximum constants count per namespace is %d\n",(int)MAX_RECORDS);

@@ -131,13 +131,16 @@ const char *UserArray::getFunctionArgs(int number) {
 *
 \******************************************************************************/
 
-/*
+/* By the order that placed the keys: a key neither less nor greater is the
+ * same key. The tolerance of == would find a neighbour within 1e-6 that
+ * insertion had kept apart.
  */
 UserArray::Node *UserArray::find_entry(const Variable &key) const {
 	Node *n = entries.getRoot();
 	while(n) {
-		if(n->key == key) return n;
-		n = (key < n->key) ? n->left : n->right;
+		if(key < n->key) n = n->left;
+		else if(n->key < key) n = n->right;
+		else return n;
 	}
 	return NULL;
 }

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -224,6 +225,21 @@ TEST_F(ApiArray, MapStoresReplacesAndRemoves) {
 	m.clear();
 	EXPECT_EQ(m.size(),0);
 	EXPECT_EQ(run("count").getInt(),0);
+}
+
+// keys within 1e-6 of each other are two pairs, and find tells them apart
+TEST_F(ApiArray, MapFindTellsCloseFloatKeysApart) {
+	Velmora::ArrayMap m = map();
+	float one = 1.0f;
+	float near = nextafterf(nextafterf(one,2.0f),2.0f);
+	m.set(Value(near),Value("near"));
+	m.set(Value(one),Value("one"));
+	EXPECT_EQ(m.size(),2);
+	EXPECT_STREQ(m.find(Value(one)).getString(),"one");
+	EXPECT_STREQ(m.find(Value(near)).getString(),"near");
+	m.remove(Value(near));
+	EXPECT_EQ(m.find(Value(near)).getInt(),-1);
+	EXPECT_STREQ(m.find(Value(one)).getString(),"one");
 }
 
 TEST_F(ApiArray, MapFindWalksManyKeys) {

@@ -117,8 +117,12 @@ TEST_F(PropertyTest,ChildReadsThroughItsParent) {
 
 TEST_F(PropertyTest,OwnValuesComeAndGo) {
 	int friction = child->findParameter("friction");
+	// a value within 1e-6 of the parent's is still the child's own
 	child->setParameterFloat(friction,0.7f + 5e-7f);
-	EXPECT_EQ(child->getNumOwnParameters(),0) << "a value within 1e-6 stays inherited";
+	EXPECT_EQ(child->getNumOwnParameters(),6);
+	EXPECT_EQ(child->getParameterFloat(friction),0.7f + 5e-7f);
+	EXPECT_EQ(child->getCompare(),child);
+	child->setParameterFloat(friction,0.7f);
 	EXPECT_EQ(child->getCompare(),base);
 	child->setParameterFloat(friction,0.7f + 2e-6f);
 	EXPECT_EQ(child->getNumOwnParameters(),6);
@@ -139,6 +143,10 @@ TEST_F(PropertyTest,OwnValuesComeAndGo) {
 	EXPECT_EQ(child->getCompare(),base);
 	
 	int tint = child->findParameter("tint");
+	vec4 near_tint(0.1f,0.2f,0.3f,0.4f + 5e-7f);
+	child->setParameterColor(tint,near_tint);
+	EXPECT_EQ(child->getCompare(),child);
+	EXPECT_EQ(child->getParameterColor(tint).w,near_tint.w);
 	child->setParameterColor(tint,vec4(0.1f,0.2f,0.3f,0.4f));
 	EXPECT_EQ(child->getCompare(),base);
 	child->setParameterString(child->findParameter("label"),"stone");

@@ -61,6 +61,19 @@ TEST(ArrayTest,VectorMethods) {
 	run_cases(cases,(int)(sizeof(cases) / sizeof(cases[0])));
 }
 
+/* Keys that the map keeps apart are found apart: a lookup goes by the
+ * order that placed them, never by the tolerance of ==.
+ */
+TEST(ArrayTest,CloseFloatKeysAreFoundApart) {
+	static const Case cases[] = {
+		{ "read", "int m[];\nint f() { float one = 1.0; float near = one + 0.0000005; m[near] = 2; m[one] = 1; return m[one] * 10 + m[near] + m.size() * 100; }\n", "212" },
+		{ "check", "int m[];\nint f() { float one = 1.0; m[one + 0.0000005] = 2; return m.check(one) * 10 + m.size(); }\n", "1" },
+		{ "remove", "int m[];\nint f() { float one = 1.0; float near = one + 0.0000005; m[near] = 2; m[one] = 1; m.remove(one); int r = 0; foreachkey(float k; m) r = (k > one); return r * 10 + m.size(); }\n", "11" },
+		{ "compare", "int a[];\nint b[];\nint f() { float one = 1.0; a[one] = 1; b[one + 0.0000005] = 1; return a.compare(b); }\n", "0" },
+	};
+	run_cases(cases,(int)(sizeof(cases) / sizeof(cases[0])));
+}
+
 /* Map methods: keys stay in ascending order.
  */
 TEST(ArrayTest,MapMethods) {

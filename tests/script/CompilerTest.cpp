@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -247,14 +248,14 @@ TEST_F(CompilerTest, FibonacciThroughACallFromNativeCode) {
 	EXPECT_EQ(interpreter.getStack(),0);
 }
 
-/* A literal reuses the first constant of its type that compares equal to
- * it: ints and strings exactly, floats within the tolerance of ==.
+/* A literal reuses the first constant of its type with the same value,
+ * bit for bit; two spellings of one float are one constant.
  */
 TEST_F(CompilerTest, LiteralsShareTheFirstEqualConstant) {
 	struct { const char *name; const char *once; const char *twice; } table[] = {
 		{ "int", "int f() { int a = 7; return a; }\n", "int f() { int a = 7; int b = 7; return a + b; }\n" },
 		{ "string", "int f() { string s = \"x\"; return 1; }\n", "int f() { string s = \"x\"; string t = \"x\"; return 1; }\n" },
-		{ "float", "int f() { float a = 0.5; return 1; }\n", "int f() { float a = 0.5; float b = 0.5000001; return 1; }\n" },
+		{ "float", "int f() { float a = 0.5; return 1; }\n", "int f() { float a = 0.5; float b = 0.50; float c = 5e-1; return 1; }\n" },
 		{ "named constant", "enum { A = 7 };\nint f() { return A; }\n", "enum { A = 7 };\nint f() { int b = 7; return A + b; }\n" },
 	};
 	for(auto &row : table) {
@@ -271,6 +272,49 @@ TEST_F(CompilerTest, LiteralsShareTheFirstEqualConstant) {
 	Interpreter single;
 	ASSERT_EQ(load_source(single,"float f() { float a = 0.5; return a; }\n").ok,1);
 	EXPECT_EQ(apart.getNumConstants(),single.getNumConstants() + 1);
+}
+
+/* Two literals in one program each read as they would alone, however
+ * close they are: a later one never takes the value of an earlier one.
+ */
+TEST_F(CompilerTest, LiteralPairsKeepTheirOwnValues) {
+	struct Case { const char *first; const char *second; } cases[] = {
+		{ "1.0000005", "1.0" },
+		{ "1.0", "1.0000005" },
+		{ "0.0", "0.0000003" },
+		{ "0.0", "1e-9" },
+		{ "0.5", "0.5000001" },
+		{ "1e-6", "0.0" },
+		{ "100.0", "100.0000005" },
+		{ "1", "1.0" },
+		{ "1.0", "1" },
+		{ "\"1.0\"", "\"1.00\"" },
+	};
+	Interpreter reader;
+	reader.push_state();
+	for(const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.first) + " then " + c.second);
+		Interpreter interpreter;
+		Loaded loaded = load_source(interpreter,std::string("float first() { return ") + c.first + "; }\nfloat second() { return " + c.second + "; }\n");
+		ASSERT_EQ(loaded.ok,1) << loaded.log;
+		const char *literals[] = { c.first, c.second };
+		const char *functions[] = { "first", "second" };
+		for(int i = 0; i < 2; i++) {
+			Variable alone;
+			if(literals[i][0] == '"') alone.setString(std::string(literals[i] + 1,strlen(literals[i]) - 2).c_str());
+			else alone = reader.parse_expression_constant(literals[i]);
+			Variable got = interpreter.runFunction(functions[i]);
+			ASSERT_EQ(got.getType(),alone.getType()) << functions[i];
+			if(got.getType() == VARIABLE_FLOAT) {
+				float a = alone.getFloat();
+				float b = got.getFloat();
+				EXPECT_EQ(memcmp(&a,&b,sizeof(float)),0) << functions[i] << " gives " << b << " for " << literals[i];
+			} else {
+				EXPECT_EQ(std::string(got.getTypeInfo().get()),alone.getTypeInfo().get()) << functions[i];
+			}
+		}
+	}
+	reader.pop_state();
 }
 
 /* Operator functions get names that scripts cannot write but the class

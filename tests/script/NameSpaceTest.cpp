@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <thread>
@@ -135,6 +136,51 @@ TEST_F(NameSpaceTest, ConstantsAreShared) {
 	EXPECT_EQ(interpreter.getNumConstants(),3);
 	EXPECT_EQ(global->getNumConstants(),3);
 	EXPECT_EQ(child->getNumConstants(),0);
+}
+
+/* A value shares a constant only with one of its type holding the same
+ * bits in every word; the tolerance of == never makes two values one.
+ */
+TEST_F(NameSpaceTest, ConstantsAreSharedOnlyWhenEveryWordIsTheSame) {
+	auto f = [](float x) { Variable v; v.setFloat(x); return v; };
+	auto v3 = [](float z) { Variable v; v.setVec3(vec3(1.0f,2.0f,z)); return v; };
+	auto v4 = [](float w) { Variable v; v.setVec4(vec4(1.0f,2.0f,3.0f,w)); return v; };
+	auto q = [](float w) { Variable v; v.setQuat(quat::fromComponents(0.0f,0.0f,0.0f,w)); return v; };
+	auto m = [](float last) { mat4 a; a.m33 = last; Variable v; v.setMat4(a); return v; };
+	auto s = [](const char *text) { Variable v; v.setString(text); return v; };
+	struct Case { const char *name; Variable first; Variable second; int shared; } cases[] = {
+		{ "float within 1e-6", f(1.0000005f), f(1.0f), 0 },
+		{ "float above zero", f(0.0f), f(3e-7f), 0 },
+		{ "tiny float", f(0.0f), f(1e-9f), 0 },
+		{ "signed zero", f(0.0f), f(-0.0f), 0 },
+		{ "same float", f(0.25f), f(0.25f), 1 },
+		{ "int and float", Variable(1), f(1.0f), 0 },
+		{ "vec3 last word", v3(3.0f), v3(3.0000002f), 0 },
+		{ "same vec3", v3(3.0f), v3(3.0f), 1 },
+		{ "vec4 last word", v4(4.0f), v4(4.0000005f), 0 },
+		{ "same vec4", v4(4.0f), v4(4.0f), 1 },
+		{ "quat last word", q(1.0f), q(0.9999999f), 0 },
+		{ "mat4 last element", m(1.0f), m(1.0000001f), 0 },
+		{ "same mat4", m(1.0f), m(1.0f), 1 },
+		{ "vec3 and vec4", v3(0.0f), v4(0.0f), 0 },
+		{ "string case", s("abc"), s("ABC"), 0 },
+		{ "same string", s("abc"), s("abc"), 1 },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		NameSpace *scope = new NameSpace(global,NULL);
+		int a = scope->addConstant(c.first);
+		int b = scope->addConstant(c.second);
+		EXPECT_EQ(a == b,c.shared == 1);
+		// each index gives back the value that was added, word for word
+		const Variable &second = interpreter.getConstant(b);
+		EXPECT_EQ(second.getType(),c.second.getType());
+		if(second.getType() == VARIABLE_FLOAT) {
+			float want = c.second.getFloat();
+			float got = second.getFloat();
+			EXPECT_EQ(memcmp(&got,&want,sizeof(float)),0) << got << " " << want;
+		}
+	}
 }
 
 TEST_F(NameSpaceTest, RenamesKeepIndexes) {

@@ -27,6 +27,19 @@
 
 namespace world_test {
 
+// a box volume (sector, trigger) of size 2 that grows in 400 steps under
+// 1e-6 each: its faces must have moved with it
+template <class Volume> void expect_tiny_size_steps_move_the_faces() {
+	Volume volume(vec3(2.0f));
+	float size = 2.0f;
+	for(int i = 0; i < 400; i++) {
+		size += 5e-7f;
+		volume.setSize(vec3(size));
+	}
+	EXPECT_EQ(volume.getSize().x,size);
+	EXPECT_EQ(volume.inside(vec3(size * 0.5f - 2e-5f,0.0f,0.0f)),1);
+}
+
 // a node of the given kind whose local bounds and visible distance are set
 // by the test; it counts its update_position calls
 template <class Base> class Shaped : public Base {

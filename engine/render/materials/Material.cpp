@@ -12,6 +12,7 @@
  */
 
 #include <math.h>
+#include <string.h>
 
 #include "render/materials/Material.h"
 #include "script/Interpreter.h"
@@ -813,6 +814,17 @@ const char *Material::getParameterExpression(int num) const {
 
 #undef OWN_PARAMETER
 
+/* Only the parent's very value is inherited: a value within 1e-6 of it,
+ * such as a density of 5e-7 under 0, is a change of this material's own.
+ */
+static int same_value(const vec4 &a,const vec4 &b) {
+	return (memcmp(&a.x,&b.x,sizeof(float) * 4) == 0);
+}
+
+static int same_value(float a,float b) {
+	return (memcmp(&a,&b,sizeof(float)) == 0);
+}
+
 void Material::setParameter(int num,const vec4 &value) {
 	if(parameters.size() == 0) copy_parent_parameters();
 	if(num < 0 || num >= parameters.size()) {
@@ -826,7 +838,7 @@ void Material::setParameter(int num,const vec4 &value) {
 		int index = parent->findParameter(p.name.get());
 		if(index != -1) {
 			const vec4 &v = parent->getParameter(index);
-			inherited = (fabsf(v.x - value.x) < 1e-6f && fabsf(v.y - value.y) < 1e-6f && fabsf(v.z - value.z) < 1e-6f && fabsf(v.w - value.w) < 1e-6f);
+			inherited = same_value(v,value);
 		}
 	}
 	if(inherited) p.flags &= ~FLAG_OWN;
@@ -845,7 +857,7 @@ void Material::setParameterSlider(int num,float value) {
 	int inherited = 0;
 	if(parent) {
 		int index = parent->findParameter(p.name.get());
-		if(index != -1 && fabsf(parent->getParameterSlider(index) - value) < 1e-6f) inherited = 1;
+		if(index != -1 && same_value(parent->getParameterSlider(index),value)) inherited = 1;
 	}
 	if(inherited) p.flags &= ~FLAG_OWN;
 	else p.flags |= FLAG_OWN;

@@ -71,7 +71,8 @@ WorldSector::~WorldSector() {
 void WorldSector::setSize(const vec3 &s) {
 	vec3 old = size;
 	size = vec3(s.x > 0.0f ? s.x : 0.0f,s.y > 0.0f ? s.y : 0.0f,s.z > 0.0f ? s.z : 0.0f);
-	if(fabsf(size.x - old.x) < 1e-6f && fabsf(size.y - old.y) < 1e-6f && fabsf(size.z - old.z) < 1e-6f) return;
+	// exact: steps under 1e-6 would add up while the faces stayed behind
+	if(size.x == old.x && size.y == old.y && size.z == old.z) return;
 	update_bounds();
 	update_position();
 }

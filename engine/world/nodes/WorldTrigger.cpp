@@ -87,7 +87,8 @@ WorldTrigger::~WorldTrigger() {
 void WorldTrigger::setSize(const vec3 &s) {
 	vec3 old = size;
 	size = clamp_size(s);
-	if(fabsf(size.x - old.x) < 1e-6f && fabsf(size.y - old.y) < 1e-6f && fabsf(size.z - old.z) < 1e-6f) return;
+	// exact: steps under 1e-6 would add up while the faces stayed behind
+	if(size.x == old.x && size.y == old.y && size.z == old.z) return;
 	update_bounds();
 	update_position();
 }

@@ -153,12 +153,21 @@ TEST_F(MaterialTest,SettersDropWhatRepeatsTheParent) {
 	EXPECT_EQ(world.getNumChilds(),0);
 	
 	int color = copy->findParameter("color");
-	copy->setParameter(color,vec4(0.5f + 5e-7f,0.5f,0.5f,1.0f));
-	EXPECT_EQ(copy->getNumOwnParameters(),0) << "within 1e-6 of the parent";
-	EXPECT_EQ(copy->getNumParameters(),4);
+	// a value within 1e-6 of the parent's is still a change of its own
+	vec4 near(0.5f + 5e-7f,0.5f,0.5f,1.0f);
+	copy->setParameter(color,near);
+	EXPECT_EQ(copy->getNumOwnParameters(),4);
+	EXPECT_EQ(copy->getParameter(color).x,near.x);
 	copy->setParameter(color,vec4(0.5f + 1e-5f,0.5f,0.5f,1.0f));
 	EXPECT_EQ(copy->getNumOwnParameters(),4);
 	copy->setParameter(color,vec4(0.5f,0.5f,0.5f,1.0f));
+	EXPECT_EQ(copy->getNumOwnParameters(),0);
+	EXPECT_EQ(copy->getNumParameters(),4);
+	int slider = copy->findParameter("glow_scale");
+	ASSERT_NE(slider,-1);
+	copy->setParameterSlider(slider,2.0f + 5e-7f);
+	EXPECT_EQ(copy->getParameterSlider(slider),2.0f + 5e-7f);
+	copy->setParameterSlider(slider,2.0f);
 	EXPECT_EQ(copy->getNumOwnParameters(),0);
 	
 	int emission = copy->findState("emission");

@@ -93,6 +93,10 @@ TEST_F(WorldSectorTest,InsideTestsCountFacesInAndClampSizes) {
 	EXPECT_EQ(sector.getPlane(2).x,0.0f);
 }
 
+TEST_F(WorldSectorTest,TinySizeStepsMoveTheFaces) {
+	world_test::expect_tiny_size_steps_move_the_faces<WorldSector>();
+}
+
 TEST_F(WorldSectorTest,RotatedSectorSwapsItsExtents) {
 	WorldSector sector(vec3(10.0f,2.0f,2.0f));
 	sector.setWorldTransform(rotateY(90.0f));

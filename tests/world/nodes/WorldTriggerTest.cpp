@@ -84,6 +84,10 @@ TEST_F(WorldTriggerTest,InsideTestsAndContactMode) {
 	EXPECT_EQ(trigger.inside(none,0),1);
 }
 
+TEST_F(WorldTriggerTest,TinySizeStepsMoveTheFaces) {
+	world_test::expect_tiny_size_steps_move_the_faces<WorldTrigger>();
+}
+
 TEST_F(WorldTriggerTest,DegenerateSizesAndMirrorsHoldNothing) {
 	WorldTrigger flat(vec3(2.0f,0.0f,2.0f));
 	EXPECT_EQ(flat.inside(vec3(0.0f)),0);
