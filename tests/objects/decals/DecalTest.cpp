@@ -624,6 +624,59 @@ TEST_F(DecalTest,WorldFileAndHierarchyRoundTrips) {
 	delete object;
 }
 
+// a record without geometry has neither array in its element; loading it,
+// alone or under its node, is quiet
+TEST_F(DecalTest,WorldRecordsWithoutGeometryLoadQuietly) {
+	ObjectDecal empty;
+	empty.setMaterial(find("chalk"));
+	empty.setLifeTime(3.0f);
+	Xml saved("decal");
+	ASSERT_EQ(empty.saveWorld(&saved),1);
+	EXPECT_EQ(saved.isChild("vertex"),0);
+	EXPECT_EQ(saved.isChild("indices"),0);
+	
+	// hand-written elements: nothing, numbers only, vertices without triangles
+	Xml bare("decal");
+	Xml numbers("decal");
+	numbers.addChild("light_mask")->setIntData(5);
+	numbers.addChild("fade_time")->setFloatData(2.0f);
+	Xml points("decal");
+	const float vertex[14] = { 1, 2, 3, 0.5f, 0.5f, 1, 1, 0, 0, 1, 1, 0, 0, 1 };
+	Xml *v = points.addChild("vertex");
+	v->setIntArg("num_vertex",1);
+	v->setFloatArrayData(vertex,14);
+	struct Case { const char *what; const Xml *xml; int vertices; int light_mask; float life_time; Material *material; };
+	const Case cases[] = {
+		{ "saved without geometry", &saved, 0, -1, 3.0f, find("chalk") },
+		{ "no children", &bare, 0, -1, -1.0f, nullptr },
+		{ "numbers only", &numbers, 0, 5, -1.0f, nullptr },
+		{ "vertices without indices", &points, 1, -1, -1.0f, nullptr },
+	};
+	for(const Case &c : cases) {
+		ObjectDecal loaded;
+		std::string log = logOf([&] { EXPECT_EQ(loaded.loadWorld(c.xml),1) << c.what; });
+		EXPECT_EQ(log,"") << c.what;
+		EXPECT_EQ(loaded.getNumVertex(),c.vertices) << c.what;
+		EXPECT_EQ(loaded.getNumTriangles(),0) << c.what;
+		EXPECT_EQ(loaded.getLightMask(),c.light_mask) << c.what;
+		EXPECT_FLOAT_EQ(loaded.getLifeTime(),c.life_time) << c.what;
+		EXPECT_EQ(loaded.getMaterial(),c.material) << c.what;
+	}
+	
+	// the node's own element with such a record
+	DecalOrtho *node = above("paint");
+	Xml element("node");
+	ASSERT_EQ(node->saveWorld(&element),1);
+	element.addChild(new Xml(saved));
+	DecalOrtho *loaded = new DecalOrtho();
+	std::string log = logOf([&] { EXPECT_EQ(loaded->loadWorld(&element),1); });
+	EXPECT_EQ(log,"");
+	ASSERT_EQ(loaded->getNumObjectDecals(),1);
+	EXPECT_EQ(loaded->getObjectDecal(0)->getNumVertex(),0);
+	delete loaded;
+	delete node;
+}
+
 TEST_F(DecalTest,HostileSavedRecords) {
 	std::string cube = writeCube("cube.mesh");
 	ObjectMesh *object = new ObjectMesh(cube.c_str());
