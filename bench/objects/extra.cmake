@@ -1,5 +1,6 @@
 # Peers: meshoptimizer (vertex welding) and assimp (smooth normals and
 # tangents). The objects benchmark is built only when both are installed.
+# Bullet's dynamic AABB tree (decal triangles) is used when it is there.
 find_package(meshoptimizer QUIET)
 find_package(assimp QUIET)
 if(meshoptimizer_FOUND AND assimp_FOUND)
@@ -8,4 +9,15 @@ if(meshoptimizer_FOUND AND assimp_FOUND)
 else()
   message(STATUS "bench_${module}: meshoptimizer or assimp missing, not built")
   set_target_properties(bench_${module} PROPERTIES EXCLUDE_FROM_ALL ON)
+endif()
+find_package(PkgConfig QUIET)
+if(PkgConfig_FOUND)
+  pkg_check_modules(VELMORA_BENCH_BULLET QUIET bullet)
+endif()
+if(VELMORA_BENCH_BULLET_FOUND)
+  target_include_directories(bench_${module} SYSTEM PRIVATE ${VELMORA_BENCH_BULLET_INCLUDE_DIRS})
+  target_link_libraries(bench_${module} PRIVATE BulletCollision LinearMath)
+  target_compile_definitions(bench_${module} PRIVATE VELMORA_HAVE_BULLET=1)
+  # Bullet's own headers warn about their box classification at -O2
+  target_compile_options(bench_${module} PRIVATE -Wno-maybe-uninitialized)
 endif()
