@@ -1,4 +1,4 @@
-/* Dynamic mesh objects beside meshoptimizer and assimp.
+/* Dynamic mesh objects beside meshoptimizer and assimp, decals beside Bullet.
  *
  * Welding: 65,535 distinct vertices, each present 6 times with a jitter of
  * up to 5e-7 per position component (393,210 records): the object's sort
@@ -10,6 +10,9 @@
  * smooth-normal and tangent-space steps on the same triangles (imported from
  * OBJ text outside the timing). Counters: the mean angle in degrees between
  * each normal and the sheet's exact normal, and between the two tangents.
+ *
+ * Decal volumes over a large static mesh beside Bullet's btDbvt: see
+ * decals/DecalBench.cpp.
  *
  * At the end each peer's processor time is printed as a ratio to the
  * engine's (above 1: the engine is faster).
@@ -269,6 +272,7 @@ int main(int argc, char **argv) {
 	const char *pairs[][3] = {
 		{ "Weld 393k", "Weld/Velmora/iterations:3", "Weld/meshoptimizer/iterations:3" },
 		{ "Normals+tangents 100k", "Tangents/Velmora/iterations:5", "Tangents/assimp/iterations:5" },
+		{ "Decal triangles 10k", "DecalTriangles/Velmora/iterations:3", "DecalTriangles/btDbvt/iterations:3" },
 	};
 	for(auto &p : pairs) {
 		if(reporter.times.count(p[1]) && reporter.times.count(p[2])) printf("%-24s %14.2f\n", p[0], reporter.times[p[2]] / reporter.times[p[1]]);

@@ -1,14 +1,6 @@
 # The spatial trees beside Bullet's dynamic AABB tree and Boost.Geometry's
 # R-tree (header-only).
-find_package(PkgConfig QUIET)
-if(PkgConfig_FOUND)
-  pkg_check_modules(VELMORA_BENCH_BULLET QUIET bullet)
-endif()
-if(VELMORA_BENCH_BULLET_FOUND)
-  target_include_directories(bench_${module} SYSTEM PRIVATE ${VELMORA_BENCH_BULLET_INCLUDE_DIRS})
-  target_link_libraries(bench_${module} PRIVATE BulletCollision LinearMath)
-  target_compile_definitions(bench_${module} PRIVATE VELMORA_HAVE_BULLET=1)
-endif()
+velmora_bench_use_bullet(bench_${module})
 find_path(VELMORA_BENCH_BOOST_RTREE boost/geometry/index/rtree.hpp)
 if(VELMORA_BENCH_BOOST_RTREE)
   target_compile_definitions(bench_${module} PRIVATE VELMORA_HAVE_BOOST_RTREE=1)

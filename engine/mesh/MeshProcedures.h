@@ -161,6 +161,9 @@ template <class Vertex,class Triangle> void MeshCalculateTangent(Vertex *vertex,
 			if(fabsf(v.normal.z) >= 0.5f) t = vec3(1.0f,0.0f,0.0f);
 			else t = vec3(0.0f,0.0f,1.0f);
 			w = 1.0f;
+			// the fallback takes the perpendicular step twice: with a normal
+			// left unnormalised it carries the normal's squared length once more
+			t = cross(cross(v.normal,t),v.normal);
 		}
 		t = cross(cross(v.normal,t),v.normal);
 		if(normalize) {

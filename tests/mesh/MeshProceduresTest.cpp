@@ -85,6 +85,33 @@ TEST(MeshProcedures, OppositeHandednessGetsFallback) {
 	for(auto &x : v) EXPECT_NEAR(vec3(x.tangent.x, x.tangent.y, x.tangent.z).length(), 1.0f, 1e-5f);
 }
 
+// without normalising (decals, cloth) the fallback is made perpendicular to a
+// normal of any length twice, so it keeps (n . n) squared of its length
+TEST(MeshProcedures, FallbackWithoutNormalising) {
+	struct Case { vec3 normal; vec3 tangent; };
+	const Case cases[] = {
+		{ vec3(0, 0, 1), vec3(1, 0, 0) },
+		{ vec3(0, 0, 2), vec3(16, 0, 0) },
+		{ vec3(2, 0, 0), vec3(0, 0, 16) },
+		// n . t is not 0: the second step removes nothing more, it scales by n . n
+		{ vec3(1, 0, 1), vec3(2, 0, -2) },
+	};
+	for(const Case &c : cases) {
+		// corners on one line sharing one texture coordinate: no direction at all
+		std::vector<Mesh::Vertex> v = { vertex(0, 0, 0, 0, 0, c.normal), vertex(1, 0, 0, 0, 0, c.normal), vertex(2, 0, 0, 0, 0, c.normal) };
+		Mesh::Triangle tri;
+		tri.v[0] = 0; tri.v[1] = 1; tri.v[2] = 2;
+		MeshCalculateTangent(v.data(), 3, &tri, 1, 0);
+		for(auto &x : v) {
+			EXPECT_NEAR(x.tangent.x, c.tangent.x, 1e-5f) << c.normal.x << " " << c.normal.z;
+			EXPECT_NEAR(x.tangent.y, c.tangent.y, 1e-5f) << c.normal.x << " " << c.normal.z;
+			EXPECT_NEAR(x.tangent.z, c.tangent.z, 1e-5f) << c.normal.x << " " << c.normal.z;
+			EXPECT_EQ(x.tangent.w, 1.0f);
+			EXPECT_EQ(x.normal, c.normal) << "normals keep their length";
+		}
+	}
+}
+
 // triangles as sorted corner triples, rotation kept
 std::multiset<std::vector<int>> triangleSet(const std::vector<Mesh::Triangle> &tris) {
 	std::multiset<std::vector<int>> ret;

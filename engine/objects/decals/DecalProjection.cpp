@@ -51,15 +51,15 @@ struct Projection {
 	}
 };
 
+// only the triangles the mesh's own tree finds under the local frustum
 void add_mesh(ObjectDecal *decal,Mesh *mesh,int surface,const Projection &p) {
 	if(mesh == 0 || surface < 0 || surface >= mesh->getNumSurfaces()) return;
 	const Mesh::Vertex *vertex = mesh->getVertex(surface);
 	int num_vertex = mesh->getNumVertex(surface);
-	const Mesh::Triangle *triangles = mesh->getTriangles(surface);
-	// the surface's box first: most surfaces lie wholly outside
-	if(p.frustum.inside(mesh->getBoundBox(surface)) == 0) return;
-	for(int i = 0; i < mesh->getNumTriangles(surface); i++) {
-		const Mesh::Triangle &t = triangles[i];
+	VectorStack<Mesh::Triangle*,128> triangles;
+	mesh->getCollision(p.frustum,triangles,surface);
+	for(int i = 0; i < triangles.size(); i++) {
+		const Mesh::Triangle &t = *triangles[i];
 		vec3 pos[3];
 		vec3 normal[3];
 		int k = 0;

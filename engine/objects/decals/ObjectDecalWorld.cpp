@@ -51,8 +51,9 @@ int ObjectDecal::saveWorld(Xml *xml) const {
 int ObjectDecal::loadWorld(const Xml *xml) {
 	Vector<RenderVertex> rv;
 	Vector<Triangle> tr;
-	const Xml *x = xml->getChild("vertex");
-	if(x) {
+	// both arrays are written only when there is geometry
+	if(xml->isChild("vertex")) {
+		const Xml *x = xml->getChild("vertex");
 		int num = x->getIntArg("num_vertex");
 		Vector<float> data;
 		x->getFloatArrayData(data);
@@ -69,8 +70,8 @@ int ObjectDecal::loadWorld(const Xml *xml) {
 			rv[i].tangent = vec4(f[10],f[11],f[12],f[13]);
 		}
 	}
-	x = xml->getChild("indices");
-	if(x) {
+	if(xml->isChild("indices")) {
+		const Xml *x = xml->getChild("indices");
 		int num = x->getIntArg("num_indices");
 		Vector<int> data;
 		x->getIntArrayData(data);

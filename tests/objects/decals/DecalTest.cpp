@@ -70,8 +70,34 @@ class LoadingShader : public NULLShader {
 		int compile() override { return 1; }
 };
 
+// a static mesh whose triangle tree a test can replace before any query
+class TreeMesh : public RecordingMesh {
+	public:
+		// surface 0's tree becomes one leaf over every triangle whose centre lies outside the box
+		void leaveOut(const BoundBox &box) {
+			Surface &s = surfaces[0];
+			s.tree.clear();
+			s.leaves.clear();
+			for(int i = 0; i < s.num_triangles; i++) {
+				const Triangle &t = s.triangles[i];
+				vec3 centre = (s.cvertex[t.cv[0]] + s.cvertex[t.cv[1]] + s.cvertex[t.cv[2]]) * (1.0f / 3.0f);
+				if(box.inside(centre) == 0) s.leaves.append(&s.triangles[i]);
+			}
+			Node root;
+			root.bound_box = s.bound_box;
+			root.left = -1;
+			root.right = -1;
+			root.begin = 0;
+			root.end = s.leaves.size();
+			root.axis = 0;
+			root.split = 0.0f;
+			s.tree.append(root);
+		}
+};
+
 class DecalManager : public TestManager {
 	protected:
+		Mesh *create_mesh() const override { return new TreeMesh(); }
 		MeshDynamic *create_meshdynamic(int mode) const override { return new CountingMeshDynamic(mode); }
 		Shader *create_shader() const override { return new LoadingShader(); }
 };
@@ -141,6 +167,39 @@ class DecalTest : public ObjectMeshFixture {
 			std::string p = path(name);
 			EXPECT_EQ(mesh.save(p.c_str()),1);
 			return p;
+		}
+		// a flat sheet over -1..1 facing up, n x n quads, three corners a triangle
+		static std::vector<vec3> sheet(int n) {
+			std::vector<vec3> ret;
+			float step = 2.0f / n;
+			for(int y = 0; y < n; y++) for(int x = 0; x < n; x++) {
+				vec3 a(-1.0f + x * step,-1.0f + y * step,0.0f);
+				const vec3 q[4] = { a, a + vec3(step,0.0f,0.0f), a + vec3(step,step,0.0f), a + vec3(0.0f,step,0.0f) };
+				const int t[6] = { 0, 1, 2, 2, 3, 0 };
+				for(int k = 0; k < 6; k++) ret.push_back(q[t[k]]);
+			}
+			return ret;
+		}
+		std::string writeSheet(const char *name,const std::vector<vec3> &positions) {
+			std::vector<Mesh::Vertex> v(positions.size());
+			for(size_t i = 0; i < v.size(); i++) {
+				v[i].position = positions[i];
+				v[i].normal = vec3(0.0f,0.0f,1.0f);
+			}
+			Mesh mesh;
+			mesh.addTriangleSurface("sheet",v.data(),(int)v.size(),0);
+			std::string p = path(name);
+			EXPECT_EQ(mesh.save(p.c_str()),1);
+			return p;
+		}
+		static float area(const ObjectDecal *d) {
+			float ret = 0.0f;
+			const ObjectDecal::RenderVertex *v = d->getRenderVertices();
+			for(int i = 0; i < d->getNumTriangles(); i++) {
+				const unsigned short *t = d->getTriangles()[i].indices;
+				ret += length(cross(v[t[1]].xyz - v[t[0]].xyz,v[t[2]].xyz - v[t[0]].xyz)) * 0.5f;
+			}
+			return ret;
 		}
 		// an orthographic decal above the origin looking down, 0.4 wide
 		DecalOrtho *above(const char *material) {
@@ -384,6 +443,85 @@ TEST_F(DecalTest,DynamicMeshSurfacesTakeTheirOwnTriangles) {
 	delete object;
 }
 
+// a static mesh gives the triangles its tree finds: the same pieces as the
+// dynamic mesh, which walks all of its triangles, of the same sheet
+TEST_F(DecalTest,MeshTrianglesMatchAWalkOverAll) {
+	const std::vector<vec3> positions = sheet(16);
+	const mat4 placement = translate(0.1f,-0.05f,0.3f) * rotateZ(30.0f);
+	typedef std::vector<std::vector<float>> Pieces;
+	auto pieces = [&](Object *object) {
+		object->setWorldTransform(placement);
+		DecalOrtho *d = above("paint");
+		settle();
+		d->create();
+		Pieces ret;
+		EXPECT_EQ(d->getNumObjectDecals(),1);
+		if(d->getNumObjectDecals() == 1) {
+			const ObjectDecal *r = d->getObjectDecal(0);
+			EXPECT_NEAR(area(r),0.16f,1e-4f) << "the volume's whole cross-section";
+			for(int i = 0; i < r->getNumTriangles(); i++) {
+				std::vector<float> piece;
+				for(int k = 0; k < 3; k++) {
+					const ObjectDecal::RenderVertex &v = r->getRenderVertices()[r->getTriangles()[i].indices[k]];
+					const float f[7] = { v.xyz.x, v.xyz.y, v.xyz.z, v.texcoord.x, v.texcoord.y, v.texcoord.z, v.texcoord.w };
+					piece.insert(piece.end(),f,f + 7);
+				}
+				ret.push_back(piece);
+			}
+		}
+		delete d;
+		delete object;
+		return ret;
+	};
+	Pieces tree = pieces(new ObjectMesh(writeSheet("sheet.mesh",positions).c_str()));
+	ObjectMeshDynamic *dynamic = new ObjectMeshDynamic();
+	dynamic->addTriangles((int)positions.size() / 3);
+	for(const vec3 &p : positions) {
+		dynamic->addVertex(p);
+		dynamic->addNormal(vec3(0.0f,0.0f,1.0f));
+	}
+	dynamic->updateBounds();
+	Pieces all = pieces(dynamic);
+	ASSERT_GT(all.size(),8u);
+	ASSERT_EQ(tree.size(),all.size());
+	// the order follows the tree's leaves: match each piece once
+	std::vector<int> used(all.size(),0);
+	for(const std::vector<float> &a : tree) {
+		size_t j = 0;
+		for(; j < all.size(); j++) {
+			if(used[j]) continue;
+			size_t k = 0;
+			while(k < a.size() && fabsf(a[k] - all[j][k]) < 1e-4f) k++;
+			if(k == a.size()) break;
+		}
+		EXPECT_LT(j,all.size()) << "a piece the walk over all triangles does not make, at " << a[0] << " " << a[1];
+		if(j < all.size()) used[j] = 1;
+	}
+}
+
+// the tree alone decides which triangles are looked at: one that leaves
+// triangles out leaves a hole in the decal
+TEST_F(DecalTest,MeshTreeDecidesTheTriangles) {
+	ObjectMesh *object = new ObjectMesh(writeSheet("sheet.mesh",sheet(16)).c_str());
+	TreeMesh *mesh = dynamic_cast<TreeMesh*>(object->getMesh());
+	ASSERT_NE(mesh,nullptr);
+	// the four cells around the origin, 0.125 wide, well inside the 0.4 volume
+	mesh->leaveOut(BoundBox(vec3(-0.1f,-0.1f,-1.0f),vec3(0.1f,0.1f,1.0f)));
+	DecalOrtho *d = above("paint");
+	settle();
+	d->create();
+	ASSERT_EQ(d->getNumObjectDecals(),1);
+	const ObjectDecal *r = d->getObjectDecal(0);
+	EXPECT_NEAR(area(r),0.16f - 4.0f * 0.125f * 0.125f,1e-4f);
+	for(int i = 0; i < r->getNumTriangles(); i++) {
+		vec3 centre(0.0f);
+		for(int k = 0; k < 3; k++) centre += r->getRenderVertices()[r->getTriangles()[i].indices[k]].xyz * (1.0f / 3.0f);
+		EXPECT_FALSE(fabsf(centre.x) < 0.125f && fabsf(centre.y) < 0.125f) << "a piece from a left-out triangle at " << centre.x << " " << centre.y;
+	}
+	delete d;
+	delete object;
+}
+
 TEST_F(DecalTest,ProjectionOntoATerrain) {
 	std::string name = path("ground");
 	{
@@ -622,6 +760,59 @@ TEST_F(DecalTest,WorldFileAndHierarchyRoundTrips) {
 	EXPECT_EQ(d->getNumObjectDecals(),2) << "restored records join those the node owns";
 	delete d;
 	delete object;
+}
+
+// a record without geometry has neither array in its element; loading it,
+// alone or under its node, is quiet
+TEST_F(DecalTest,WorldRecordsWithoutGeometryLoadQuietly) {
+	ObjectDecal empty;
+	empty.setMaterial(find("chalk"));
+	empty.setLifeTime(3.0f);
+	Xml saved("decal");
+	ASSERT_EQ(empty.saveWorld(&saved),1);
+	EXPECT_EQ(saved.isChild("vertex"),0);
+	EXPECT_EQ(saved.isChild("indices"),0);
+	
+	// hand-written elements: nothing, numbers only, vertices without triangles
+	Xml bare("decal");
+	Xml numbers("decal");
+	numbers.addChild("light_mask")->setIntData(5);
+	numbers.addChild("fade_time")->setFloatData(2.0f);
+	Xml points("decal");
+	const float vertex[14] = { 1, 2, 3, 0.5f, 0.5f, 1, 1, 0, 0, 1, 1, 0, 0, 1 };
+	Xml *v = points.addChild("vertex");
+	v->setIntArg("num_vertex",1);
+	v->setFloatArrayData(vertex,14);
+	struct Case { const char *what; const Xml *xml; int vertices; int light_mask; float life_time; Material *material; };
+	const Case cases[] = {
+		{ "saved without geometry", &saved, 0, -1, 3.0f, find("chalk") },
+		{ "no children", &bare, 0, -1, -1.0f, nullptr },
+		{ "numbers only", &numbers, 0, 5, -1.0f, nullptr },
+		{ "vertices without indices", &points, 1, -1, -1.0f, nullptr },
+	};
+	for(const Case &c : cases) {
+		ObjectDecal loaded;
+		std::string log = logOf([&] { EXPECT_EQ(loaded.loadWorld(c.xml),1) << c.what; });
+		EXPECT_EQ(log,"") << c.what;
+		EXPECT_EQ(loaded.getNumVertex(),c.vertices) << c.what;
+		EXPECT_EQ(loaded.getNumTriangles(),0) << c.what;
+		EXPECT_EQ(loaded.getLightMask(),c.light_mask) << c.what;
+		EXPECT_FLOAT_EQ(loaded.getLifeTime(),c.life_time) << c.what;
+		EXPECT_EQ(loaded.getMaterial(),c.material) << c.what;
+	}
+	
+	// the node's own element with such a record
+	DecalOrtho *node = above("paint");
+	Xml element("node");
+	ASSERT_EQ(node->saveWorld(&element),1);
+	element.addChild(new Xml(saved));
+	DecalOrtho *loaded = new DecalOrtho();
+	std::string log = logOf([&] { EXPECT_EQ(loaded->loadWorld(&element),1); });
+	EXPECT_EQ(log,"");
+	ASSERT_EQ(loaded->getNumObjectDecals(),1);
+	EXPECT_EQ(loaded->getObjectDecal(0)->getNumVertex(),0);
+	delete loaded;
+	delete node;
 }
 
 TEST_F(DecalTest,HostileSavedRecords) {
