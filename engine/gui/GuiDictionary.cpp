@@ -89,12 +89,12 @@ int Gui::loadDictionary(const char *name) {
 			Log::error("Gui::loadDictionary(): unknown node \"%s\"\n",x->getName().get());
 			continue;
 		}
-		const Xml *src = x->getChild("src");
+		const Xml *src = x->isChild("src") ? x->getChild("src") : NULL;
 		if(src == NULL) {
 			Log::error("Gui::loadDictionary(): can't find message source\n");
 			continue;
 		}
-		const Xml *tr = x->getChild("tr");
+		const Xml *tr = x->isChild("tr") ? x->getChild("tr") : NULL;
 		if(tr == NULL) {
 			Log::error("Gui::loadDictionary(): can't find message translation\n");
 			continue;

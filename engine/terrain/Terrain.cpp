@@ -1,6 +1,8 @@
 /* Terrain: construction, settings, update and the surface tree.
  */
 
+#include <float.h>
+#include <math.h>
 #include <string.h>
 
 #include "base/Log.h"
@@ -94,6 +96,7 @@ void Terrain::clear() {
 	num_files_x = num_files_y = 0;
 	for(int i = 0; i < files.size(); i++) delete files[i];
 	files.clear();
+	file_names.clear();
 	heights_lock.unlock();
 }
 
@@ -210,7 +213,7 @@ int Terrain::create_surfaces(int sx,int sy,float s,float h) {
 		Log::error("Terrain::create_surfaces(): bad terrain size %dx%d maximum terrain size is %d\n",sx,sy,(int)MAX_SIZE);
 		return 0;
 	}
-	if(!(s > 0.0f && s < 1e30f) || !(h > 0.0f && h < 1e30f)) {
+	if(usable_scales(s,h) == 0) {
 		Log::error("Terrain::create_surfaces(): bad terrain step %g or height %g\n",s,h);
 		return 0;
 	}
@@ -227,7 +230,22 @@ int Terrain::create_surfaces(int sx,int sy,float s,float h) {
 	num_files_y = (num_surfaces_y - 1) / 16 + 1;
 	files.resize(num_files_x * num_files_y);
 	for(int i = 0; i < files.size(); i++) files[i] = new File();
+	file_names.resize(files.size());
+	for(int i = 0; i < file_names.size(); i++) file_names[i].clear();
 	return 1;
+}
+
+/* A normal step keeps its precision in every position i * step, and the cap
+ * keeps 65536 * step finite. A height is stored as v * (height / 32767) and
+ * written back as h * (32767 / height) to nearest: while that factor is
+ * finite, each rounding on the way is within 2^-22 of its value, so every
+ * v < 2^15 comes back within 2^-5 of itself; past it, heights would be
+ * written as 0 or 32767.
+ */
+int Terrain::usable_scales(float s,float h) {
+	if(!(s >= FLT_MIN && s < 1e30f)) return 0;
+	if(!(h > 0.0f && h < 1e30f)) return 0;
+	return isfinite(32767.0f / h);
 }
 
 void Terrain::set_surface(int col,int row,TerrainSurface *surface) {

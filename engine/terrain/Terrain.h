@@ -26,6 +26,7 @@
 
 #include "base/Base.h"
 #include "base/Allocator.h"
+#include "base/String.h"
 #include "base/Vector.h"
 #include "math/Mat4.h"
 #include "math/BoundBox.h"
@@ -208,6 +209,7 @@ class VELMORA_API Terrain {
 		int extract(const BoundBox &bb,int &x0,int &y0,int &x1,int &y1,Vector<float> &heights,Vector<char> &holes) const;
 		int save_file(const char *name,int file);
 		int save_file_locked(const char *name,int file);
+		static int usable_scales(float step,float height);
 		
 		TerrainMaterialBase *material;
 		float threshold;
@@ -236,6 +238,7 @@ class VELMORA_API Terrain {
 		int num_files_x;
 		int num_files_y;
 		Vector<File*> files;
+		Vector<String> file_names;		// the main file name each side file is open under
 		
 		TerrainLock heights_lock;
 		pthread_mutex_t collision_mutex;

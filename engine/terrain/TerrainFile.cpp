@@ -40,10 +40,6 @@ long long count_nodes(int x0,int y0,int x1,int y1) {
 	return 1;
 }
 
-int finite_positive(float v) {
-	return (v > 0.0f && v < 1e30f);
-}
-
 /* A complete file under a temporary name replaces the real one; the real
  * path is the temporary's without its suffix.
  */
@@ -88,7 +84,7 @@ int Terrain::load(const char *name) {
 	memcpy(&s,&header[3],sizeof(float));
 	memcpy(&h,&header[4],sizeof(float));
 	memcpy(&d,&header[5],sizeof(float));
-	if(finite_positive(s) == 0 || finite_positive(h) == 0) {
+	if(usable_scales(s,h) == 0) {
 		Log::error("Terrain::load(): bad step %g or height %g in \"%s\" file\n",s,h,name);
 		return 0;
 	}
@@ -120,6 +116,7 @@ int Terrain::load(const char *name) {
 	for(int i = 0; i < files.size(); i++) {
 		String side = side_name(name,i);
 		if(files[i]->open(side.get(),"rb") == 0) Log::error("Terrain::load(): can't open \"%s%04x\" file\n",name,i);
+		file_names[i] = name;
 	}
 	return 1;
 }
@@ -293,7 +290,7 @@ int Terrain::save(const char *name) {
 		return 0;
 	}
 	
-	// the side files that are missing or hold edits
+	// the side files that are missing, hold edits or belong to another name
 	for(int i = 0; i < files.size(); i++) {
 		if(save_file(name,i) == 0) ret = 0;
 	}
@@ -318,7 +315,8 @@ int Terrain::save_file_locked(const char *name,int f) {
 	int col1 = col0 + 16,row1 = row0 + 16;
 	if(col1 > num_surfaces_x) col1 = num_surfaces_x;
 	if(row1 > num_surfaces_y) row1 = num_surfaces_y;
-	if(files[f]->isOpened()) {
+	// under a new name every file is written: the old ones hold the heights
+	if(files[f]->isOpened() && file_names[f] == name) {
 		int modified = 0;
 		for(int r = row0; r < row1; r++) {
 			for(int c = col0; c < col1; c++) modified |= get_surface(c,r)->modified;
@@ -366,6 +364,7 @@ int Terrain::save_file_locked(const char *name,int f) {
 	delete file;
 	old->close();
 	if(old->open(side.get(),"rb") == 0) Log::error("Terrain::save(): can't open \"%s%04x\" file\n",name,f);
+	file_names[f] = name;
 	for(int r = row0; r < row1; r++) {
 		for(int c = col0; c < col1; c++) get_surface(c,r)->clear();
 	}

@@ -70,6 +70,8 @@ TEST_F(GuiDictionaryTest, LoadCases) {
 		EXPECT_EQ(result, c.result);
 		if(*c.message) EXPECT_TRUE(contains(log, c.message)) << log;
 		else EXPECT_EQ(log, "");
+		// a missing src or tr has its own message, not also a missing child's
+		EXPECT_FALSE(contains(log, "Xml::getChild()")) << log;
 		EXPECT_STREQ(gui.translate(c.src), c.tr);
 		// the missing tr is skipped
 		EXPECT_STREQ(gui.translate("a"), strcmp(c.name, "repeated src keeps the second") ? "a" : "2");

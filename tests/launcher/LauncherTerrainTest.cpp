@@ -1,7 +1,8 @@
 // Terrains through the launcher: a world whose terrain objects name a good
 // terrain, one with a wrong magic, one without its side file, one of a size
 // that is refused, and one element without a terrain; each logs its message
-// and the run ends cleanly.
+// and the run ends cleanly. A script's terrain whose height scale vanishes
+// is refused and its files stay.
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,9 @@ namespace {
 
 using namespace launcher_run;
 
-std::string header(int magic,int sx,int sy) {
+std::string header(int magic,int sx,int sy,float height = 10.0f) {
 	int words[6] = { magic, sx, sy, 0, 0, 0 };
-	float step = 1.0f,height = 10.0f,lod = 100.0f;
+	float step = 1.0f,lod = 100.0f;
 	memcpy(&words[3],&step,4);
 	memcpy(&words[4],&height,4);
 	memcpy(&words[5],&lod,4);
@@ -83,4 +84,36 @@ TEST_F(LauncherTerrainTest, BrokenTerrainsLogAndTheRunEnds) {
 	EXPECT_NE(text.find("Terrain::load(): bad terrain size in \"huge.ter\" file"),std::string::npos) << text;
 	EXPECT_NE(text.find("ObjectTerrain::loadWorld(): can't find terrain node"),std::string::npos) << text;
 	EXPECT_EQ(text.find("good.ter"),std::string::npos) << text;
+}
+
+/* Points read through a scale of 4.6e-41 would be saved as 0 and 32767: the
+ * script's terrain is refused with the message, and its save changes
+ * nothing.
+ */
+TEST_F(LauncherTerrainTest, AVanishingHeightScaleIsRefusedFromScripts) {
+	std::string main = header(0x33307274,257,257,4.6e-41f);
+	std::string side(132676,'\0');
+	const unsigned short values[2] = { 32575, 256 };
+	memcpy(&side[0],values,sizeof(values));
+	write_file(data + "vanishing.ter",main);
+	write_file(data + "vanishing.ter0000",side);
+	write_file(data + "core/velmora.cpp",
+		"ObjectTerrain t;\n"
+		"int init() {\n"
+		"	t = new ObjectTerrain(\"vanishing.ter\");\n"
+		"	t.setHeight(0,0,t.getHeight(0,0));\n"
+		"	log.message(\"saved %d\\n\",t.saveTerrain());\n"
+		"	return 1;\n"
+		"}\n"
+		"int update() { return 1; }\n"
+		"int shutdown() { return 1; }\n");
+	int status = run("quit");
+	ASSERT_TRUE(WIFEXITED(status)) << err();
+	EXPECT_EQ(WEXITSTATUS(status),0) << err();
+	std::string text = log();
+	EXPECT_NE(text.find("Terrain::load(): bad step 1 or height 4.60004e-41 in \"vanishing.ter\" file"),std::string::npos) << text;
+	EXPECT_NE(text.find("saved 0"),std::string::npos) << text;
+	EXPECT_NE(text.find("Terrain::save(): terrain is not loaded"),std::string::npos) << text;
+	EXPECT_TRUE(read_file(data + "vanishing.ter") == main);
+	EXPECT_TRUE(read_file(data + "vanishing.ter0000") == side);
 }

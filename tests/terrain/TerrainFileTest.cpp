@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <float.h>
+#include <math.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -70,7 +73,10 @@ TEST(TerrainFile, BytesOfOneLeaf) {
 // every stored value, from heights as a load makes them: a save writes each
 // one back, and a save after a load rewrites the same side file
 TEST(TerrainFile, SaveKeepsEveryStoredValue) {
-	const float scales[] = { 100.0f, 37.5f, 255.0f, 1000.0f, 12.3f, 3.0f };
+	// the smallest scale taken: 32767 / scale is finite from there on
+	float smallest = 32767.0f / FLT_MAX;
+	while(!std::isfinite(32767.0f / smallest)) smallest = nextafterf(smallest,1.0f);
+	const float scales[] = { 100.0f, 37.5f, 255.0f, 1000.0f, 12.3f, 3.0f, smallest, 2.0f * smallest, 32767.0f * FLT_MIN, 1e-20f, 9.9e29f };
 	for(float scale : scales) {
 		SCOPED_TRACE(scale);
 		Folder folder;
@@ -170,6 +176,14 @@ TEST(TerrainFile, RefusedMainFiles) {
 		{ mainFile(0x33307274,257,257,0.0f,1.0f,1.0f,1), "Terrain::load(): bad step 0 or height 1 in \"%s\" file\n" },
 		{ mainFile(0x33307274,257,257,1.0f,-2.0f,1.0f,1), "Terrain::load(): bad step 1 or height -2 in \"%s\" file\n" },
 		{ mainFile(0x33307274,257,257,NAN,1.0f,1.0f,1), "Terrain::load(): bad step nan or height 1 in \"%s\" file\n" },
+		// scales whose numbers break down: heights that would not come back
+		// from a save, a step below the normal floats
+		{ mainFile(0x33307274,257,257,1.0f,4.6e-41f,1.0f,1), "Terrain::load(): bad step 1 or height 4.60004e-41 in \"%s\" file\n" },
+		{ mainFile(0x33307274,257,257,1.0f,2.3e-41f,1.0f,1), "Terrain::load(): bad step 1 or height 2.29995e-41 in \"%s\" file\n" },
+		{ mainFile(0x33307274,257,257,1.0f,1e-36f,1.0f,1), "Terrain::load(): bad step 1 or height 1e-36 in \"%s\" file\n" },
+		{ mainFile(0x33307274,257,257,1.0f,nextafterf(32767.0f / FLT_MAX,0.0f),1.0f,1), "Terrain::load(): bad step 1 or height 9.62936e-35 in \"%s\" file\n" },
+		{ mainFile(0x33307274,257,257,1e-40f,1.0f,1.0f,1), "Terrain::load(): bad step 9.99995e-41 or height 1 in \"%s\" file\n" },
+		{ mainFile(0x33307274,257,257,nextafterf(FLT_MIN,0.0f),1.0f,1.0f,1), "Terrain::load(): bad step 1.17549e-38 or height 1 in \"%s\" file\n" },
 		{ mainFile(0x33307274,(1 << 30) + 1,257,1.0f,1.0f,1.0f,1),
 			"Terrain::create_surfaces(): bad terrain size 1073741825x257 maximum terrain size is 65537\nTerrain::load(): bad terrain size in \"%s\" file\n" },
 		{ mainFile(0x33307274,300,257,1.0f,1.0f,1.0f,1),
@@ -193,6 +207,90 @@ TEST(TerrainFile, RefusedMainFiles) {
 	std::string missing = folder.file("missing");
 	std::string log = logOf([&] { EXPECT_EQ(terrain.load(missing.c_str()),0); });
 	EXPECT_EQ(log,"Terrain::load(): can't open \"" + missing + "\" file\n");
+}
+
+/* A scale that reads its points as next to nothing would save them as 0 or
+ * 32767: the file is refused and stays as it was.
+ */
+TEST(TerrainFile, VanishingHeightScaleIsRefusedAndTheFilesStay) {
+	Folder folder;
+	std::string name = folder.file("t");
+	std::vector<unsigned char> main = mainFile(0x33307274,257,257,1.0f,4.6e-41f,1.0f,1);
+	writeFile(name,main.data(),main.size());
+	std::vector<unsigned char> side(132676,0);
+	side[0] = 32575 & 0xff;
+	side[1] = 32575 >> 8;
+	side[2] = 0;
+	side[3] = 1;
+	writeFile(name + "0000",side.data(),side.size());
+	RecordingTerrain terrain;
+	int ret = 1;
+	std::string log = logOf([&] { ret = terrain.load(name.c_str()); });
+	EXPECT_EQ(ret,0);
+	EXPECT_EQ(log,"Terrain::load(): bad step 1 or height 4.60004e-41 in \"" + name + "\" file\n");
+	EXPECT_FALSE(terrain.isLoaded());
+	log = logOf([&] { EXPECT_EQ(terrain.save(name.c_str()),0); });
+	EXPECT_EQ(log,"Terrain::save(): terrain is not loaded\n");
+	EXPECT_EQ(readFile(name),main);
+	EXPECT_EQ(readFile(name + "0000"),side);
+	// nor can such a terrain be made
+	log = logOf([&] { EXPECT_EQ(terrain.create(257,257,1.0f,4.6e-41f),0); });
+	EXPECT_EQ(log,"Terrain::create_surfaces(): bad terrain step 1 or height 4.60004e-41\n");
+	EXPECT_FALSE(terrain.isLoaded());
+}
+
+/* Under a new name the side files are written too, whether or not the
+ * leaves were edited; the copy then stands alone.
+ */
+TEST(TerrainFile, SaveUnderANewNameWritesEverySideFile) {
+	Folder folder;
+	std::string name = folder.file("t"),copy = folder.file("copy");
+	{
+		// two side files of 16 leaves each
+		RecordingTerrain terrain;
+		ASSERT_TRUE(terrain.create(8193,257,1.0f,50.0f));
+		for(int x = 0; x < 8193; x += 7) terrain.setHeight(x,x % 257,(float)(x % 50));
+		terrain.setHole(4100,3,1);
+		ASSERT_EQ(terrain.save(name.c_str()),1);
+	}
+	RecordingTerrain original;
+	ASSERT_EQ(original.load(name.c_str()),1);
+	RecordingTerrain terrain;
+	ASSERT_EQ(terrain.load(name.c_str()),1);
+	// the second file can't be made at first: the save says so, and the next
+	// save under the same name still writes it
+	ASSERT_EQ(mkdir((copy + "0001.tmp").c_str(),0700),0);
+	int ret = 1;
+	std::string log = logOf([&] { ret = terrain.save(copy.c_str()); });
+	EXPECT_EQ(ret,0);
+	EXPECT_EQ(log,"Terrain::save(): can't create \"" + copy + "0001\" file\n");
+	ASSERT_EQ(rmdir((copy + "0001.tmp").c_str()),0);
+	log = logOf([&] { ret = terrain.save(copy.c_str()); });
+	EXPECT_EQ(ret,1);
+	EXPECT_EQ(log,"");
+	EXPECT_EQ(readFile(copy + "0000"),readFile(name + "0000"));
+	EXPECT_EQ(readFile(copy + "0001"),readFile(name + "0001"));
+	
+	RecordingTerrain back;
+	log = logOf([&] { ret = back.load(copy.c_str()); });
+	EXPECT_EQ(ret,1);
+	EXPECT_EQ(log,"");
+	int wrong = 0;
+	for(int y = 0; y < 257; y++) {
+		for(int x = 0; x < 8193; x++) wrong += (back.getHeight(x,y) != original.getHeight(x,y) || back.getHole(x,y) != original.getHole(x,y));
+	}
+	EXPECT_EQ(wrong,0);
+	EXPECT_NEAR(back.getHeight(7,7),7.0f,50.0f / 32767.0f);
+	EXPECT_EQ(back.getHole(4100,3),1);
+	
+	// the terrain now reads and writes the copy; the original stays
+	std::vector<unsigned char> before = readFile(name + "0001");
+	terrain.setHeight(4097,1,20.0f);
+	ASSERT_EQ(terrain.save(copy.c_str()),1);
+	EXPECT_EQ(readFile(name + "0001"),before);
+	RecordingTerrain edited;
+	ASSERT_EQ(edited.load(copy.c_str()),1);
+	EXPECT_NEAR(edited.getHeight(4097,1),20.0f,50.0f / 32767.0f);
 }
 
 TEST(TerrainFile, MissingAndShortSideFiles) {

@@ -1,8 +1,9 @@
 // Writes seed files for the terrain fuzz target with the engine's own
-// writer: a single-leaf terrain with heights and holes, and a four-leaf one
-// whose side file is cut short.
+// writer: a single-leaf terrain with heights and holes, the same with a
+// vanishing height scale, and a four-leaf one whose side file is cut short.
 
 #include <stdio.h>
+#include <string.h>
 #include <math.h>
 #include <sys/stat.h>
 
@@ -45,5 +46,14 @@ int main(int argc,char **argv) {
 	four.setHeight(256,256,5.0f);
 	four.setLodDistance(30.0f);
 	seed(four,scratch,out + "/four.bin",1000);
+	
+	// the leaf again with a height scale below the normal floats: the
+	// loader refuses it, as its points would not come back from a save
+	std::string leaf = fuzz::read(out + "/leaf.bin");
+	if(leaf.size() >= 2 + 20) {
+		float vanishing = 4.6e-41f;
+		memcpy(&leaf[2 + 16],&vanishing,sizeof(float));
+		fuzz::write(out + "/vanishing.bin",leaf.data(),leaf.size());
+	}
 	return 0;
 }

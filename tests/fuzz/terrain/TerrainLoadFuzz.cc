@@ -1,7 +1,7 @@
 // libFuzzer target for the terrain's files: a main file and its first side
 // file are loaded; a loaded terrain is queried, clipped and drawn on the
-// do-nothing back end, saved and read back. A small terrain saved and read
-// again must keep its sizes and heights.
+// do-nothing back end, saved and read back. A small terrain saved under
+// another name and read again must keep its sizes and every height.
 
 #include <stdint.h>
 #include <stdlib.h>
@@ -78,18 +78,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data,size_t size) {
 		terrain.update();
 	}
 	
-	// a small terrain survives a save and a load
+	// a small terrain survives a save under another name and a load: every
+	// height read comes back as it was, the edited one and the others
 	if(sx <= 513 && sy <= 513) {
-		float before = terrain.getHeight(5,7);
-		terrain.setHeight(5,7,before);
+		const int points[][2] = { { 5, 7 }, { 0, 0 }, { 256, 256 }, { sx - 1, sy - 1 }, { 100, sy - 2 } };
+		float before[5];
+		for(int i = 0; i < 5; i++) before[i] = terrain.getHeight(points[i][0],points[i][1]);
+		terrain.setHeight(5,7,before[0]);
 		unlink(copy_name.c_str());
 		unlink((copy_name + "0000").c_str());
 		if(terrain.save(copy_name.c_str()) == 0) abort();
 		NULLTerrain copy;
 		if(copy.load(copy_name.c_str()) == 0) abort();
-		if(copy.getSizeX() != sx || copy.getSizeY() != sy || copy.getStep() != step) abort();
-		float after = copy.getHeight(5,7);
-		if(!(after >= before - terrain.getHeight() / 32767.0f * 1.01f && after <= before + terrain.getHeight() / 32767.0f * 1.01f)) abort();
+		if(copy.getSizeX() != sx || copy.getSizeY() != sy || copy.getStep() != step || copy.getHeight() != terrain.getHeight()) abort();
+		for(int i = 0; i < 5; i++) {
+			if(copy.getHeight(points[i][0],points[i][1]) != before[i]) abort();
+		}
 	}
 	return 0;
 }
