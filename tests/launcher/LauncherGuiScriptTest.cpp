@@ -10,6 +10,8 @@
 #include <math.h>
 #include <string.h>
 
+#include <initializer_list>
+
 #include "../engine/XServer.h"
 #include "LauncherRun.h"
 #include "image/Image.h"
@@ -112,9 +114,19 @@ int count(const std::string &text, const std::string &part) {
 	return ret;
 }
 
+// each line found in the log after the one before it
+void expectInOrder(const std::string &log, std::initializer_list<const char*> lines) {
+	size_t at = 0;
+	for(const char *line : lines) {
+		size_t found = log.find(line, at);
+		EXPECT_NE(found, std::string::npos) << line << "\n" << log;
+		if(found != std::string::npos) at = found;
+	}
+}
+
 // what the script's run must have logged, in order
 void expectRun(const std::string &log) {
-	const char *const lines[] = {
+	expectInOrder(log, {
 		"Test: classes WidgetVBox WidgetLabel WidgetHSlider WidgetButton WidgetEditLine",
 		"Test: root joined 1",
 		"Test: radio 001",
@@ -130,13 +142,7 @@ void expectRun(const std::string &log) {
 		"Test: children 4",
 		"GuiInterpreter::remove_user_interface(): can't find ",
 		"Test: shutdown after 10 frames",
-	};
-	size_t at = 0;
-	for(const char *line : lines) {
-		size_t found = log.find(line, at);
-		EXPECT_NE(found, std::string::npos) << line << "\n" << log;
-		if(found != std::string::npos) at = found;
-	}
+	});
 	EXPECT_EQ(count(log, "Test: not stopped"), 0) << log;
 	EXPECT_EQ(count(log, "can't find "), 1) << log;
 }
@@ -330,7 +336,7 @@ TEST_F(LauncherGuiScriptTest, TreeMembersReachItemsInsideAFoldedParent) {
 	int status = run_script();
 	ASSERT_TRUE(exited_with(status, 0)) << status << "\n" << err() << log();
 	std::string text = log();
-	const char *const lines[] = {
+	expectInOrder(text, {
 		"Test: rows 2 0 3",
 		"Test: read mid low 1 -1",
 		"Test: written deep 2 1",
@@ -342,13 +348,7 @@ TEST_F(LauncherGuiScriptTest, TreeMembersReachItemsInsideAFoldedParent) {
 		"Test: removed 0 0",
 		"WidgetTreeBox::getItemText(): bad item number 99",
 		"WidgetTreeBox::setItemSelected(): bad item number 2",
-	};
-	size_t at = 0;
-	for(const char *line : lines) {
-		size_t found = text.find(line, at);
-		EXPECT_NE(found, std::string::npos) << line << "\n" << text;
-		if(found != std::string::npos) at = found;
-	}
+	});
 	EXPECT_EQ(count(text, "Test: not stopped"), 0) << text;
 	EXPECT_EQ(count(text, "bad item number"), 2) << text;
 }
