@@ -167,7 +167,9 @@ void Xml::copy(const Xml &src) {
 	mark_changed();
 	name = src.name;
 	xml_own_args(args);
+	// the arguments are the source's, not added to the element's own
 	if(&src != this) {
+		args.clear();
 		for(int i = 0; i < src.args.size(); i++) args.append(src.args[i]);
 	}
 	data = src.data;

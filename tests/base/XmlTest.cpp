@@ -410,6 +410,47 @@ TEST(Xml, RemoveCopyAndClear) {
 	EXPECT_STREQ(second.getSubTree().get(), "<second><moved/></second>");
 }
 
+/* Copying into an element that already has arguments and children: the
+ * arguments become the source's, with their used marks, while the children
+ * are appended. The source's arguments used to be added after the element's
+ * own. Elements read from text and built by hand hold their arguments apart,
+ * so both are targets.
+ */
+TEST(Xml, CopyReplacesTheArgumentsAndAppendsTheChildren) {
+	LogLines log;
+	Xml src;
+	src.parse("<r u=\"1\" v=\"2\"><s>t</s></r>");
+	src.getArg("u");
+	const char *const targets[] = { "read", "built" };
+	for(const char *target : targets) {
+		SCOPED_TRACE(target);
+		Xml read;
+		read.parse("<old v=\"9\" w=\"8\"><kept/></old>");
+		Xml built("old");
+		built.setArg("v","9");
+		built.setArg("w","8");
+		built.addChild("kept");
+		Xml &xml = (strcmp(target,"read") == 0) ? read : built;
+		xml.copy(src);
+		// before the values are read, which marks them
+		log.clear();
+		xml.printUnusedData("copy");
+		EXPECT_EQ(log.count("unused argument \"v=2\""), 1) << log.all();
+		EXPECT_EQ(log.count("unused argument \"u=1\""), 0) << log.all();
+		EXPECT_EQ(log.count("unused argument \"w=8\""), 0) << log.all();
+		EXPECT_STREQ(xml.getName().get(), "r");
+		ASSERT_EQ(xml.getNumArgs(), 2);
+		EXPECT_STREQ(xml.getArgName(0).get(), "u");
+		EXPECT_STREQ(xml.getArgValue(0).get(), "1");
+		EXPECT_STREQ(xml.getArgName(1).get(), "v");
+		EXPECT_STREQ(xml.getArgValue(1).get(), "2");
+		EXPECT_EQ(xml.isArg("w"), 0);
+		ASSERT_EQ(xml.getNumChilds(), 2);
+		EXPECT_STREQ(xml.getChild(0)->getName().get(), "kept");
+		EXPECT_STREQ(xml.getChild(1)->getName().get(), "s");
+	}
+}
+
 TEST(Xml, ReadElementsOutliveAndChangeLikeAnyOther) {
 	// an element taken out of a read document outlives it, with its subtree
 	Xml *doc = new Xml();

@@ -10,6 +10,8 @@
 #include <math.h>
 #include <string.h>
 
+#include <initializer_list>
+
 #include "../engine/XServer.h"
 #include "LauncherRun.h"
 #include "image/Image.h"
@@ -112,9 +114,19 @@ int count(const std::string &text, const std::string &part) {
 	return ret;
 }
 
+// each line found in the log after the one before it
+void expectInOrder(const std::string &log, std::initializer_list<const char*> lines) {
+	size_t at = 0;
+	for(const char *line : lines) {
+		size_t found = log.find(line, at);
+		EXPECT_NE(found, std::string::npos) << line << "\n" << log;
+		if(found != std::string::npos) at = found;
+	}
+}
+
 // what the script's run must have logged, in order
 void expectRun(const std::string &log) {
-	const char *const lines[] = {
+	expectInOrder(log, {
 		"Test: classes WidgetVBox WidgetLabel WidgetHSlider WidgetButton WidgetEditLine",
 		"Test: root joined 1",
 		"Test: radio 001",
@@ -130,13 +142,7 @@ void expectRun(const std::string &log) {
 		"Test: children 4",
 		"GuiInterpreter::remove_user_interface(): can't find ",
 		"Test: shutdown after 10 frames",
-	};
-	size_t at = 0;
-	for(const char *line : lines) {
-		size_t found = log.find(line, at);
-		EXPECT_NE(found, std::string::npos) << line << "\n" << log;
-		if(found != std::string::npos) at = found;
-	}
+	});
 	EXPECT_EQ(count(log, "Test: not stopped"), 0) << log;
 	EXPECT_EQ(count(log, "can't find "), 1) << log;
 }
@@ -283,6 +289,68 @@ TEST_F(LauncherGuiScriptTest, TextEditorMembersFromAScript) {
 	};
 	for(const char *line : lines) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 	EXPECT_EQ(count(text, "is already defined"), 1) << text;
+}
+
+/* Tree items inside a folded parent keep their ids: after the fold and a
+ * layout every member that takes an id reaches them, as item and as parent,
+ * while an id that names no item, or no longer does, still stops the
+ * script. The members used to look for the id among the shown rows only.
+ */
+TEST_F(LauncherGuiScriptTest, TreeMembersReachItemsInsideAFoldedParent) {
+	make(
+		"WidgetTreeBox tree; int top; int mid; int low; int other; int frame = 0;\n"
+		"void missing_id() { tree.getItemText(99); log.message(\"Test: not stopped\\n\"); }\n"
+		"void removed_id() { tree.setItemSelected(low,1); log.message(\"Test: not stopped\\n\"); }\n"
+		"int init() {\n"
+		"	Gui gui = engine.getGui();\n"
+		"	tree = new WidgetTreeBox(gui);\n"
+		"	top = tree.addItem(\"top\"); mid = tree.addItem(\"mid\"); low = tree.addItem(\"low\"); other = tree.addItem(\"other\");\n"
+		"	tree.setItemParent(mid,top); tree.setItemParent(low,mid);\n"
+		"	tree.setItemHidden(top,1); tree.arrange();\n"
+		"	log.message(\"Test: rows %d %d %d\\n\",tree.getNumItems(),tree.getItem(0),tree.getItem(1));\n"
+		"	log.message(\"Test: read %s %s %d %d\\n\",tree.getItemText(mid),tree.getItemText(low),tree.getItemParent(low) == mid,tree.getItemTexture(low));\n"
+		"	tree.setItemText(low,\"deep\"); tree.setItemTexture(low,2); tree.setItemHidden(mid,1);\n"
+		"	log.message(\"Test: written %s %d %d\\n\",tree.getItemText(low),tree.getItemTexture(low),tree.isItemHidden(mid));\n"
+		"	log.message(\"Test: family %d %d %d %d\\n\",tree.getNumItemChilds(mid),tree.getItemChild(mid,0) == low,tree.isItemChild(top,low),tree.isItemChild(low,mid));\n"
+		"	tree.setItemSelected(low,1); tree.setCurrentItem(mid); tree.showItem(low);\n"
+		"	log.message(\"Test: chosen %d %d %d %s\\n\",tree.isItemSelected(low),tree.getSelectedItem(0) == low,tree.getCurrentItem() == mid,tree.getCurrentItemText());\n"
+		"	tree.removeItemChild(mid,low);\n"
+		"	log.message(\"Test: detached %d\\n\",tree.getItemParent(low));\n"
+		"	tree.addItemChild(mid,low); tree.arrange();\n"
+		"	tree.setItemParent(low,other); tree.arrange();\n"
+		"	log.message(\"Test: moved %d %d\\n\",tree.getItemParent(low) == other,tree.getNumItems());\n"
+		"	tree.setItemParent(low,mid); tree.arrange();\n"
+		"	log.message(\"Test: back %d %d\\n\",tree.getItemParent(low) == mid,tree.getNumItems());\n"
+		"	tree.removeItem(low);\n"
+		"	log.message(\"Test: removed %d %d\\n\",tree.getNumItemChilds(mid),tree.getNumSelectedItems());\n"
+		"	return 1;\n"
+		"}\n"
+		"int update() {\n"
+		"	if(++frame == 1) {\n"
+		"		engine.system.call(\"missing_id\"); engine.system.call(\"removed_id\");\n"
+		"		engine.console.run(\"quit\");\n"
+		"	}\n"
+		"	return 1;\n"
+		"}\n"
+		"int shutdown() { delete tree; return 1; }\n");
+	int status = run_script();
+	ASSERT_TRUE(exited_with(status, 0)) << status << "\n" << err() << log();
+	std::string text = log();
+	expectInOrder(text, {
+		"Test: rows 2 0 3",
+		"Test: read mid low 1 -1",
+		"Test: written deep 2 1",
+		"Test: family 1 1 1 0",
+		"Test: chosen 1 1 1 mid",
+		"Test: detached -1",
+		"Test: moved 1 3",
+		"Test: back 1 2",
+		"Test: removed 0 0",
+		"WidgetTreeBox::getItemText(): bad item number 99",
+		"WidgetTreeBox::setItemSelected(): bad item number 2",
+	});
+	EXPECT_EQ(count(text, "Test: not stopped"), 0) << text;
+	EXPECT_EQ(count(text, "bad item number"), 2) << text;
 }
 
 /* The interface's top-left corner in the screenshot against the committed

@@ -285,6 +285,19 @@ TEST_F(ObjectTest,ManagersClearSurfacesBeforeTheyDelete) {
 	EXPECT_EQ(engine.material_manager->removeMaterial("oak"),1);
 	EXPECT_EQ(object.getMaterial(0),nullptr);
 	EXPECT_EQ(object.getMaterial(1),find("wood"));
+	
+	// a child whose removal is refused stays, and so do its users
+	const char *library = engine.material_manager->getLibraryName(0);
+	ASSERT_EQ(engine.material_manager->inheritMaterial("wood",library,"pine"),1);
+	ASSERT_EQ(engine.material_manager->inheritMaterial("pine",library,"knot"),1);
+	find("knot")->setEditable(0);
+	object.setMaterial("pine",0);
+	object.setMaterial("knot",2);
+	logOf([&] { EXPECT_EQ(engine.material_manager->removeMaterial("pine"),1); });
+	EXPECT_EQ(object.getMaterial(0),nullptr);
+	EXPECT_EQ(object.getMaterial(2),find("knot"));
+	EXPECT_EQ(find("knot")->getParent(),find("wood"));
+	
 	object.setMaterial("stone",2);
 	EXPECT_EQ(engine.material_manager->clear(engine.material_manager->getLibraryName(0)),1);
 	EXPECT_EQ(object.getMaterial(1),nullptr);

@@ -108,11 +108,10 @@ template <class T> const ExternIndexCheck<T> selected_check = { "selected item",
  */
 const ExternIndexCheck<WidgetTreeBox> row_check = { "row", 1, 0, num_items<WidgetTreeBox> };
 
+// any item, shown or inside a folded parent: the rows hold only the shown
+// ones, while every item's text is non-null and a missing id's is null
 int tree_has(const WidgetTreeBox *tree,int id) {
-	for(int i = 0; i < tree->getNumItems(); i++) {
-		if(tree->getItem(i) == id) return 1;
-	}
-	return 0;
+	return tree->getItemText(id) != NULL;
 }
 
 void tree_check(const WidgetTreeBox *tree,const char *member,int id,int none = 0) {

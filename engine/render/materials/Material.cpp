@@ -193,6 +193,16 @@ int Material::remove_child(Material *material) {
 	return 0;
 }
 
+void Material::set_parent(Material *material) {
+	if(material == parent || material == this) return;
+	if(parent) parent->remove_child(this);
+	parent = material;
+	if(parent) parent->add_child(this);
+	// the shader caches and conditions came through the old chain
+	forget_sources(this);
+	update_conditions();
+}
+
 /*
  */
 void Material::setName(const char *n) {

@@ -121,6 +121,8 @@ class VELMORA_API Material : public Allocator<Material,64>, public Identifier<Ma
 		// tree
 		void add_child(Material *material);
 		int remove_child(Material *material);
+		// moves it under another parent; what it sets itself stays
+		void set_parent(Material *material);
 		Material *getParent() const { return parent; }
 		int getNumChilds() const { return childs.size(); }
 		Material *getChild(int num) const { return childs[num]; }

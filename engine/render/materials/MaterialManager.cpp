@@ -470,42 +470,44 @@ int MaterialManager::moveMaterial(const char *name,const char *library,const cha
 	return 1;
 }
 
-/* Whether a material and its whole subtree may go; the first refusal is
- * logged when asked.
+/* Whether the material itself may go; a refusal is logged.
  */
-int MaterialManager::is_removable(Material *material,int report) const {
+int MaterialManager::is_removable(Material *material) const {
 	const char *name = material->getName();
 	if(material->isEditable() == 0) {
-		if(report) Log::error("MaterialManager::removeMaterial(): can't remove non-editable \"%s\" material\n",name);
+		Log::error("MaterialManager::removeMaterial(): can't remove non-editable \"%s\" material\n",name);
 		return 0;
 	}
 	if(material->getParent() == 0) {
-		if(report) Log::error("MaterialManager::removeMaterial(): can't remove \"%s\" parent material\n",name);
+		Log::error("MaterialManager::removeMaterial(): can't remove \"%s\" parent material\n",name);
 		return 0;
 	}
 	int b = findMaterialLibrary(material);
 	if(b == -1) {
-		if(report) Log::error("MaterialManager::removeMaterial(): can't find current material library\n");
+		Log::error("MaterialManager::removeMaterial(): can't find current material library\n");
 		return 0;
 	}
 	if(libraries[b]->editable == 0) {
-		if(report) Log::error("MaterialManager::removeMaterial(): can't remove material from the non-editable library\n");
+		Log::error("MaterialManager::removeMaterial(): can't remove material from the non-editable library\n");
 		return 0;
-	}
-	for(int i = 0; i < material->getNumChilds(); i++) {
-		Material *child = material->getChild(i);
-		// unnamed copies belong to their objects
-		if(findMaterialLibrary(child) == -1) continue;
-		if(is_removable(child,report) == 0) return 0;
 	}
 	return 1;
 }
 
-void MaterialManager::remove_material(Material *material) {
+/* A descendant that may not go stays, with its own subtree, under the heir
+ * (the parent of the material first asked for), so that nothing is left
+ * under a freed parent. The heir lies ahead of it, so its library still
+ * loads. Descendants go before their users are released, so the users of
+ * one that stays keep it.
+ */
+void MaterialManager::remove_material(Material *material,Material *heir) {
 	Vector<Material*> childs;
 	for(int i = 0; i < material->getNumChilds(); i++) childs.append(material->getChild(i));
 	for(int i = 0; i < childs.size(); i++) {
-		if(findMaterialLibrary(childs[i]) != -1) remove_material(childs[i]);
+		// unnamed copies belong to their objects
+		if(findMaterialLibrary(childs[i]) == -1) continue;
+		if(is_removable(childs[i])) remove_material(childs[i],heir);
+		else childs[i]->set_parent(heir);
 	}
 	int b = findMaterialLibrary(material);
 	libraries[b]->materials.remove(findLibraryMaterial(b,material),1);
@@ -521,9 +523,8 @@ int MaterialManager::removeMaterial(const char *name) {
 		Log::error("MaterialManager::removeMaterial(): can't find \"%s\" material\n",name ? name : "");
 		return 0;
 	}
-	// the whole subtree is checked first, so a refusal removes nothing
-	if(is_removable(material,1) == 0) return 0;
-	remove_material(material);
+	if(is_removable(material) == 0) return 0;
+	remove_material(material,material->getParent());
 	return 1;
 }
 

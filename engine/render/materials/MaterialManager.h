@@ -82,8 +82,8 @@ class VELMORA_API MaterialManager {
 		MaterialManager(const MaterialManager&) = delete;
 		MaterialManager &operator=(const MaterialManager&) = delete;
 		
-		int is_removable(Material *material,int report) const;
-		void remove_material(Material *material);
+		int is_removable(Material *material) const;
+		void remove_material(Material *material,Material *heir);
 		void walk_shaders(int mode);
 		
 		Vector<Library*> libraries;

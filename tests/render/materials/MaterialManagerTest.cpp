@@ -218,7 +218,7 @@ TEST_F(MaterialManagerTest,EditingAndItsRefusals) {
 		{ [&]() { return manager->moveMaterial("mid",bp,"mid"); }, "MaterialManager::moveMaterial(): can't move material into the child library\n" },
 		{ [&]() { return manager->moveMaterial("mid",ap,"leaf"); }, "MaterialManager::moveMaterial(): new material name \"leaf\" is already defined\n" },
 		{ [&]() { return manager->removeMaterial("root"); }, "MaterialManager::removeMaterial(): can't remove \"root\" parent material\n" },
-		{ [&]() { return manager->removeMaterial("side"); }, "MaterialManager::removeMaterial(): can't remove material from the non-editable library\n" },
+		{ [&]() { return manager->removeMaterial("fixed"); }, "MaterialManager::removeMaterial(): can't remove material from the non-editable library\n" },
 		{ [&]() { return manager->clear(ap); }, "MaterialManager::clear(): can't clear \"" },
 	};
 	std::string before = names(0) + "|" + names(1) + "|" + names(2);
@@ -269,12 +269,67 @@ TEST_F(MaterialManagerTest,MoveGoesAheadOfItsChildren) {
 	EXPECT_EQ(names(1),"mid,other,leaf");
 }
 
-TEST_F(MaterialManagerTest,RemovalChecksTheSubtreeFirst) {
+/* A descendant whose removal is refused (not editable, or in a library that
+ * is not) stays with its own subtree and what it sets itself, under the
+ * parent of the material asked for, and the removal goes on; the library
+ * still loads back. A refused descendant used to stop the whole removal.
+ */
+TEST_F(MaterialManagerTest,RemovalGoesOnPastARefusedDescendant) {
+	a = library("a.mat",
+		"<material name=\"root\"/>"
+		"<material name=\"mid\" parent=\"root\"><options order=\"7\"/></material>"
+		"<material name=\"stuck\" parent=\"mid\" editable=\"0\"><options order=\"3\"/></material>"
+		"<material name=\"under\" parent=\"stuck\"/>"
+		"<material name=\"gone\" parent=\"mid\"/>"
+		"<material name=\"deep\" parent=\"gone\" editable=\"0\"/>\n");
+	std::string locked = library("locked.mat","<material name=\"far\" parent=\"gone\"/>\n","version=\"1.05\" editable=\"0\"");
+	ASSERT_EQ(manager->load(a.c_str()),1);
+	ASSERT_EQ(manager->load(locked.c_str()),1);
+	std::string log = logOf([&]() { EXPECT_EQ(manager->removeMaterial("mid"),1); });
+	EXPECT_EQ(log,
+		"MaterialManager::removeMaterial(): can't remove non-editable \"stuck\" material\n"
+		"MaterialManager::removeMaterial(): can't remove non-editable \"deep\" material\n"
+		"MaterialManager::removeMaterial(): can't remove material from the non-editable library\n");
+	EXPECT_EQ(names(0),"root,stuck,under,deep");
+	EXPECT_EQ(names(1),"far");
+	EXPECT_EQ(manager->isMaterial("mid"),0);
+	EXPECT_EQ(manager->isMaterial("gone"),0);
+	Material *root = manager->findMaterial("root");
+	struct Kept {
+		const char *name;
+		const char *parent;
+		int order;
+	};
+	const Kept kept[] = {
+		{ "stuck", "root", 3 },
+		{ "under", "stuck", 3 },
+		{ "deep", "root", 0 },
+		{ "far", "root", 0 },
+	};
+	for(const Kept &k : kept) {
+		Material *m = manager->findMaterial(k.name);
+		ASSERT_NE(m,nullptr) << k.name;
+		EXPECT_EQ(m->getParent(),manager->findMaterial(k.parent)) << k.name;
+		EXPECT_EQ(m->getOrder(),k.order) << k.name;
+	}
+	ASSERT_EQ(root->getNumChilds(),3);
+	EXPECT_STREQ(root->getChild(0)->getName(),"stuck");
+	EXPECT_STREQ(root->getChild(1)->getName(),"deep");
+	EXPECT_STREQ(root->getChild(2)->getName(),"far");
+	
+	// what stayed is written under its new parent and reads back
+	ASSERT_EQ(manager->save(a.c_str()),1);
+	delete engine.material_manager;
+	engine.material_manager = manager = new MaterialManager();
+	log = logOf([&]() { EXPECT_EQ(manager->load(a.c_str()),1); });
+	EXPECT_EQ(log.find("can't"),std::string::npos) << log;
+	EXPECT_EQ(names(0),"root,stuck,under,deep");
+	EXPECT_EQ(manager->findMaterial("deep")->getParent(),manager->findMaterial("root"));
+}
+
+TEST_F(MaterialManagerTest,ClearWaitsForTheLibrariesThatInherit) {
 	a = library("a.mat","<material name=\"root\"/><material name=\"mid\" parent=\"root\"/><material name=\"stuck\" parent=\"mid\" editable=\"0\"/>\n");
 	ASSERT_EQ(manager->load(a.c_str()),1);
-	std::string log = logOf([&]() { EXPECT_EQ(manager->removeMaterial("mid"),0); });
-	EXPECT_EQ(log,"MaterialManager::removeMaterial(): can't remove non-editable \"stuck\" material\n");
-	EXPECT_EQ(names(0),"root,mid,stuck");
 	
 	// a library is cleared once nothing depends on it
 	b = library("b.mat","<material name=\"kid\" parent=\"root\"/>\n");
