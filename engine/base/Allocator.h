@@ -29,6 +29,10 @@ template <class Type,int Num> class Allocator {
 		
 		static void *operator new(size_t size);
 		static void operator delete(void *ptr);
+		// a class-scope new hides the global placement form, which
+		// containers of pooled values still build them with
+		static inline void *operator new(size_t,void *place) { return place; }
+		static inline void operator delete(void*,void*) { }
 		
 		// live objects of the class and chunks holding them
 		static int getNumAllocations();

@@ -17,6 +17,7 @@
 #ifndef __VELMORA_VARIABLE_H__
 #define __VELMORA_VARIABLE_H__
 
+#include "base/Allocator.h"
 #include "base/Base.h"
 #include "base/String.h"
 #include "base/TypeInfo.h"
@@ -43,7 +44,7 @@ enum VariableType {
 
 /*
  */
-class Variable {
+class Variable : public Allocator<Variable,64> {
 		
 	public:
 		

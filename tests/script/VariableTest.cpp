@@ -805,3 +805,25 @@ TEST_F(BoundVariable, RestoreDoesNotGrab) {
 }
 
 } // namespace
+
+/* A value made on its own (node data, queued callback arguments) comes from
+ * the class's own pool; arrays of values and the ones built in place in
+ * containers do not.
+ */
+TEST(Variable, SingleValuesComeFromTheirPool) {
+	int live = Variable::getNumAllocations();
+	Variable *value = new Variable(7);
+	EXPECT_EQ(Variable::getNumAllocations(),live + 1);
+	EXPECT_GE(Variable::getNumChunks(),1);
+	Variable *values = new Variable[3];
+	EXPECT_EQ(Variable::getNumAllocations(),live + 1);
+	alignas(Variable) unsigned char room[sizeof(Variable)];
+	Variable *placed = new(room) Variable(3);
+	EXPECT_EQ(Variable::getNumAllocations(),live + 1);
+	EXPECT_EQ(placed->getInt(),3);
+	placed->~Variable();
+	delete [] values;
+	EXPECT_EQ(value->getInt(),7);
+	delete value;
+	EXPECT_EQ(Variable::getNumAllocations(),live);
+}
