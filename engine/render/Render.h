@@ -236,7 +236,7 @@ class Render {
 		RenderState *getState() const { return state; }
 		RenderRenderer *getRenderer() const { return renderer; }
 		
-		// shared meshes (made once the mesh module exists) and constant textures
+		// shared meshes and constant textures, made at the frame start
 		Mesh *getBoxMesh() const { return box_mesh; }
 		Mesh *getSphereMesh() const { return sphere_mesh; }
 		Mesh *getDodecahedronMesh() const { return dodecahedron_mesh; }
@@ -604,7 +604,7 @@ class Render {
 		int getQueryResult(Object *object);
 		// the object goes: its queries return to the free list
 		void releaseQuery(Object *object);
-		// the mesh of the query pass, made on first use once dynamic meshes exist
+		// the mesh of the query pass, made at the frame start or on first use
 		MeshDynamic *getQueryMesh();
 		int getNumQueries() const { return all_queries.size(); }
 		int getNumFreeQueries() const { return free_queries.size(); }
@@ -898,7 +898,7 @@ class Render {
 		// atlas records, element i with impostor pool element i
 		Vector<RenderImpostor> impostors;
 		
-		// made on first use once dynamic meshes exist
+		// made at the frame start or on first use
 		MeshDynamic *query_mesh;
 		
 		// per-frame counters

@@ -7,8 +7,8 @@
 
 #include "base/Log.h"
 #include "engine/Engine.h"
+#include "objects/Object.h"
 #include "objects/ObjectImpostor.h"
-#include "engine/Engine.h"
 #include "render/Render.h"
 #include "render/RenderManager.h"
 #include "render/RenderState.h"
@@ -149,12 +149,14 @@ void Render::create_textures() {
 	if(getImpostor() && impostor_textures.size() == 0) create_impostors();
 }
 
-/* Materials keep no deleted reflection map: the objects module clears them
- * here once it exists. After a lost context the frame renderer finds that a
- * material's map is no longer a reflection texture instead.
+/* Materials keep no deleted reflection map: a reflecting material would
+ * read its freed texture on the next frame. After a lost context the frame
+ * renderer finds that a material's map is no longer a reflection texture
+ * instead, without touching it.
  */
 void Render::delete_textures() {
 	release_textures(0);
+	Object::clearObjectReflections();
 }
 
 void Render::destroy_textures() {

@@ -175,7 +175,8 @@ int Render::loadWorld(const Xml *xml) {
 	return 1;
 }
 
-/*
+/* A NaN is never written: the file would hand it back to the renderer on
+ * every load. A colour with a NaN component is left out whole.
  */
 int Render::saveWorld(Xml *xml) const {
 	if(xml == NULL) return 0;
@@ -183,12 +184,12 @@ int Render::saveWorld(Xml *xml) const {
 		switch(key->kind) {
 			case KEY_FLOAT: {
 				float value = (this->*key->get_float)();
-				if(value != key->value) xml->addChild(key->name)->setFloatData(value);
+				if(value != key->value && isnan(value) == 0) xml->addChild(key->name)->setFloatData(value);
 				break;
 			}
 			case KEY_FLOAT_NEAR: {
 				float value = (this->*key->get_float)();
-				if(!(fabsf(value - key->value) < 1e-6f)) xml->addChild(key->name)->setFloatData(value);
+				if(fabsf(value - key->value) >= 1e-6f) xml->addChild(key->name)->setFloatData(value);
 				break;
 			}
 			case KEY_INT: {
@@ -204,8 +205,9 @@ int Render::saveWorld(Xml *xml) const {
 			case KEY_COLOR: {
 				const vec4 &c = this->*key->field;
 				const vec4 &d = key->color;
-				int differs = !(fabsf(c.x - d.x) < 1e-6f) || !(fabsf(c.y - d.y) < 1e-6f) || !(fabsf(c.z - d.z) < 1e-6f) || !(fabsf(c.w - 1.0f) < 1e-6f);
-				if(differs) xml->addChild(key->name)->setFloatArrayData(c.v,4);
+				int differs = fabsf(c.x - d.x) >= 1e-6f || fabsf(c.y - d.y) >= 1e-6f || fabsf(c.z - d.z) >= 1e-6f || fabsf(c.w - 1.0f) >= 1e-6f;
+				int nan = isnan(c.x) || isnan(c.y) || isnan(c.z) || isnan(c.w);
+				if(differs && nan == 0) xml->addChild(key->name)->setFloatArrayData(c.v,4);
 				break;
 			}
 			case KEY_STRING: {

@@ -136,3 +136,28 @@ TEST_F(LauncherRenderTest, SettingsFilesNeedALoadedWorld) {
 	EXPECT_NE(text.find("Render::loadSettings(): world is not loaded"), std::string::npos) << text;
 	EXPECT_FALSE(exists(data + "new.settings"));
 }
+
+/* A script can hand the renderer a NaN; saving the world leaves such a
+ * setting out, and a colour holding one, rather than write "nan" into the
+ * file.
+ */
+TEST_F(LauncherRenderTest, NaNSettingsAreNotWrittenToTheWorld) {
+	write_file(data + "w.world", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<world version=\"1.09\"/>\n");
+	write_file(data + "w.cpp",
+		"int init() {\n"
+		"	float zero = 0.0f;\n"
+		"	float nan = zero / zero;\n"
+		"	engine.render.setLightDistance(nan);\n"
+		"	engine.render.setHDRCrossAngle(nan);\n"
+		"	engine.render.setAmbientColor(vec4(nan,0.5f,0.0f,1.0f));\n"
+		"	engine.render.setDecalDistance(20.0f);\n"
+		"	return 1;\n"
+		"}\n");
+	ASSERT_TRUE(run("world_load w && world_save && quit")) << err();
+	std::string saved = read_file(data + "w.world");
+	EXPECT_NE(saved.find("<decal_distance>20</decal_distance>"), std::string::npos) << saved;
+	EXPECT_EQ(saved.find("light_distance"), std::string::npos) << saved;
+	EXPECT_EQ(saved.find("hdr_cross_angle"), std::string::npos) << saved;
+	EXPECT_EQ(saved.find("ambient_color"), std::string::npos) << saved;
+	EXPECT_EQ(saved.find("nan"), std::string::npos) << saved;
+}

@@ -298,6 +298,11 @@ TEST_F(RenderRootTest, WorldBlockKeepsOnlyWhatDiffers) {
 		{ [r]() { r->setHDRCrossShafts(6); }, "hdr_cross_shafts" },
 		{ [r]() { r->setComposite("my_composite"); }, "composite" },
 		{ [r]() { r->setHDRShaftEnabled(1); }, "hdr_shaft_enabled" },
+		// a NaN is never written, in a float, a near float or a colour
+		{ [r]() { r->setLightDistance(NAN); }, nullptr },
+		{ [r]() { r->setHDRCrossAngle(NAN); }, nullptr },
+		{ [r]() { r->setAmbientColor(vec4(NAN, 0.0f, 0.0f, 1.0f)); }, nullptr },
+		{ [r]() { r->setReflectionColor(vec4(0.5f, NAN, 1.0f, 1.0f)); }, nullptr },
 	};
 	for(const Case &c : cases) {
 		render->clear();

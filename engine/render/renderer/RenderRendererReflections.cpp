@@ -352,7 +352,9 @@ void RenderRenderer::render_reflection_cube(Vector<ObjectSurface*> &surfaces) {
 		int first = 0;
 		int count = 6;
 		int in_drawn = (texture && drawn.find(texture) != drawn.end());
-		if(update != 0 && texture && texture->getWidth() == size && render->isReflectionTexture(texture) && in_drawn == 0) {
+		// a material may still name a map freed with a lost context: only a
+		// live reflection texture is read
+		if(update != 0 && texture && render->isReflectionTexture(texture) && texture->getWidth() == size && in_drawn == 0) {
 			first = render->getReflectionFace(texture);
 			if(first < 0 || first > 5) first = 0;
 			count = (update < 1) ? 1 : ((update > 6) ? 6 : update);

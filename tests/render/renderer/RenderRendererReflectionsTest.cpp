@@ -3,10 +3,12 @@
 // which are skipped with their message and keep their texture, and
 // reflections that draw: cube faces spread over frames, a size the device
 // clamps, shared hierarchies, mirrors seen from behind and the post-material
-// ping-pong.
+// ping-pong; maps freed by a restart, a reload or a lost context are never
+// read again.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "engine/EngineExpression.h"
 #include "render/RecordingRender.h"
 #include "render/RenderScene.h"
+#include "render/RenderVariables.h"
 #include "render/Texture.h"
 #include "script/Interpreter.h"
 
@@ -354,6 +357,47 @@ TEST_F(ReflectionsTest, PostMaterialsPingPongBackToTheTexture) {
 		render->releaseTexture(m->getReflection2DTexture());
 		m->setReflection2DTexture(nullptr);
 	}
+}
+
+/* A restart or reload deletes the pooled maps and takes them from the
+ * materials; a lost context frees them and leaves the materials naming them.
+ * Either way an updating cube that kept its map across frames must not read
+ * the freed one on the next frame, but take a new map and draw all faces.
+ */
+TEST_F(ReflectionsTest, FreedMapsAreNeverReadAgain) {
+	const int hdr = render_hdr.get();
+	struct Case { const char *name; std::function<void()> drop; int cleared; };
+	const Case cases[] = {
+		{ "restart", [this]() { render_hdr.set(render_hdr.get() ? 0 : 1); render->render_restart(); }, 1 },
+		{ "reload", [this]() { render->render_reload(); }, 1 },
+		{ "lost context", [this]() { render->destroy(); }, 0 },
+	};
+	int serial = 0;
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::string name = "kept" + std::to_string(serial++);
+		loadMaterials(cube_mirror(name, "128,256", 0, 2, 0));
+		TestObject *o = object(name.c_str());
+		Vector<ObjectSurface*> list;
+		list.append(o->getObjectSurface(0));
+		Material *m = o->getObjectSurface(0)->getMaterialInherit();
+		
+		render->beginFrame();
+		EXPECT_EQ(cube_frame(list), (std::vector<int>{ 0, 1, 2, 3, 4, 5 })) << log;
+		render->endFrame();
+		ASSERT_NE(m->getReflectionCubeTexture(), nullptr);
+		
+		Texture *kept = m->getReflectionCubeTexture();
+		c.drop();
+		EXPECT_EQ(m->getReflectionCubeTexture(), c.cleared ? nullptr : kept);
+		
+		render->beginFrame();
+		EXPECT_EQ(cube_frame(list), (std::vector<int>{ 0, 1, 2, 3, 4, 5 })) << log;
+		render->endFrame();
+		ASSERT_NE(m->getReflectionCubeTexture(), nullptr);
+		EXPECT_EQ(render->getReflectionFace(m->getReflectionCubeTexture()), 0);
+	}
+	render_hdr.set(hdr);
 }
 
 } // namespace
