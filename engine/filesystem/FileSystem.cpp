@@ -5,7 +5,7 @@
  *   scan          - load_dir, load_file, mounting vlm and zip packages
  *   names         - get_name, is_file, the base-name indexes, isSafeName
  *   opening       - getFile (write and read branches), package members
- *   queries       - getMTime, getFileName, package lists
+ *   queries       - getMTime, getFileName, getFilePath, package lists
  *   console       - filesystem_info, filesystem_list, filesystem_reload
  * The background loader lives in FileSystemLoader.cpp.
  */
@@ -722,6 +722,16 @@ const char *FileSystem::getFileName(const char *name) const {
 	int number = find_data_file(get_name(name).get());
 	if(number == -1) return name;
 	return files[number].get();
+}
+
+String FileSystem::getFilePath(const char *name) {
+	String path = (engine.filesystem) ? String(engine.filesystem->getFileName(name)) : String(name);
+	if(Dir::isFile(path.get()) == 0 && engine.engine) {
+		String data = engine.engine->getDataPath();
+		data += name;
+		if(Dir::isFile(data.get())) return data;
+	}
+	return path;
 }
 
 int FileSystem::getNumFiles() const {

@@ -49,6 +49,10 @@ class FileSystem {
 		// the first matching data file's recorded name, else the name itself
 		const char *getFileName(const char *name) const;
 		
+		// the path a data name is kept under, for renames outside the file
+		// layer; the data directory's file when it is not recorded
+		static String getFilePath(const char *name);
+		
 		int getNumFiles() const;
 		const char *getFileName(int num) const;
 		

@@ -15,6 +15,7 @@
 #include "base/Log.h"
 #include "base/String.h"
 #include "filesystem/File.h"
+#include "filesystem/FileSystem.h"
 #include "terrain/Terrain.h"
 
 namespace {
@@ -38,6 +39,16 @@ long long count_nodes(int x0,int y0,int x1,int y1) {
 	if(split_x) return 1 + count_nodes(x0,y0,mx + 1,y1) * 2;
 	if(split_y) return 1 + count_nodes(x0,y0,x1,my + 1) * 2;
 	return 1;
+}
+
+/* The temporary file goes beside the real one: the file system knows no
+ * temporary name and would make it beside the program.
+ */
+String temp_path(const char *name,int side) {
+	String path = FileSystem::getFilePath(name);
+	String ret = (side < 0) ? path : side_name(path.get(),side);
+	ret += ".tmp";
+	return ret;
 }
 
 /* A complete file under a temporary name replaces the real one; the real
@@ -270,8 +281,7 @@ int Terrain::save(const char *name) {
 	heights_lock.unlock();
 	
 	// the main file
-	String temp = name;
-	temp += ".tmp";
+	String temp = temp_path(name,-1);
 	File file;
 	if(file.open(temp.get(),"wb") == 0) {
 		Log::error("Terrain::save(): can't create \"%s\" file\n",name);
@@ -327,8 +337,8 @@ int Terrain::save_file_locked(const char *name,int f) {
 		for(int c = col0; c < col1; c++) get_surface(c,r)->load();
 	}
 	String side = side_name(name,f);
-	String temp = side;
-	temp += ".tmp";
+	// a side file sits beside its main file, even when it is missing
+	String temp = temp_path(name,f);
 	File *file = new File();
 	if(file->open(temp.get(),"wb") == 0) {
 		delete file;

@@ -64,17 +64,6 @@ int check_root(const Xml &xml,const char *root) {
 	return xml.getName() == root && xml.isArg("version") && xml.getArg("version").size() > 0;
 }
 
-// the file path of a data name, for renames outside the file layer
-String get_file_path(const char *name) {
-	String path = (engine.filesystem) ? String(engine.filesystem->getFileName(name)) : String(name);
-	if(Dir::isFile(path.get()) == 0 && engine.engine) {
-		String data = engine.engine->getDataPath();
-		data += name;
-		if(Dir::isFile(data.get())) return data;
-	}
-	return path;
-}
-
 // a world name read from outside must stay inside the data directory
 int is_safe_name(const char *name) {
 	if(name == 0 || name[0] == '\0' || name[0] == '/' || name[0] == '\\') return 0;
@@ -317,7 +306,7 @@ int World::saveWorld() {
 		return 0;
 	}
 	
-	String path = get_file_path(file_name.get());
+	String path = FileSystem::getFilePath(file_name.get());
 	String backup = path;
 	backup += "_";
 	int backed_up = 0;

@@ -2,7 +2,7 @@
 // terrain, one with a wrong magic, one without its side file, one of a size
 // that is refused, and one element without a terrain; each logs its message
 // and the run ends cleanly. A script's terrain whose height scale vanishes
-// is refused and its files stay.
+// is refused and its files stay; an edited one is saved over its data files.
 
 #include <gtest/gtest.h>
 
@@ -116,4 +116,50 @@ TEST_F(LauncherTerrainTest, AVanishingHeightScaleIsRefusedFromScripts) {
 	EXPECT_NE(text.find("Terrain::save(): terrain is not loaded"),std::string::npos) << text;
 	EXPECT_TRUE(read_file(data + "vanishing.ter") == main);
 	EXPECT_TRUE(read_file(data + "vanishing.ter0000") == side);
+}
+
+/* A script's edit is saved over the data folder's files, through the
+ * temporary files, and nothing is left beside the program: with or without
+ * the side file at load, the data folder's terrain reads back the new height.
+ */
+TEST_F(LauncherTerrainTest, AScriptSaveWritesTheDataFiles) {
+	write_file(data + "edited.ter",read_file(data + "good.ter"));
+	write_file(data + "edited.ter0000",read_file(data + "good.ter0000"));
+	write_file(data + "sideless.ter",read_file(data + "good.ter"));
+	write_file(data + "core/velmora.cpp",
+		"ObjectTerrain edited;\n"
+		"ObjectTerrain sideless;\n"
+		"int init() {\n"
+		"	edited = new ObjectTerrain(\"edited.ter\");\n"
+		"	sideless = new ObjectTerrain(\"sideless.ter\");\n"
+		"	edited.setHeight(5,5,7.0f);\n"
+		"	sideless.setHeight(5,5,7.0f);\n"
+		"	log.message(\"saved %d %d\\n\",edited.saveTerrain(),sideless.saveTerrain());\n"
+		"	return 1;\n"
+		"}\n"
+		"int update() { return 1; }\n"
+		"int shutdown() { return 1; }\n");
+	int status = run("quit");
+	std::string bin = std::string(VELMORA_TEST_BINARY_DIR) + "/bin/";
+	std::string strays;
+	for(const char *name : { "edited.ter", "edited.ter0000", "edited.ter.tmp", "edited.ter0000.tmp",
+		"sideless.ter", "sideless.ter0000", "sideless.ter.tmp", "sideless.ter0000.tmp" }) {
+		// a stray file would be read by every later launch: it goes at once
+		if(exists(bin + name)) strays += std::string(" ") + name;
+		unlink((bin + name).c_str());
+	}
+	ASSERT_TRUE(WIFEXITED(status)) << err();
+	EXPECT_EQ(WEXITSTATUS(status),0) << err();
+	std::string text = log();
+	EXPECT_NE(text.find("saved 1 1"),std::string::npos) << text;
+	EXPECT_EQ(strays,"") << "beside the launcher";
+	for(const char *name : { "edited.ter", "sideless.ter" }) {
+		SCOPED_TRACE(name);
+		EXPECT_FALSE(exists(data + name + ".tmp"));
+		EXPECT_FALSE(exists(data + name + "0000.tmp"));
+		NULLTerrain saved;
+		ASSERT_EQ(saved.load((data + name).c_str()),1);
+		EXPECT_NEAR(saved.getHeight(5,5),7.0f,0.001f);
+		EXPECT_NEAR(saved.getHeight(6,5),0.0f,0.001f);
+	}
 }

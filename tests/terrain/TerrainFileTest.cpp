@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "common/LogCapture.h"
+#include "filesystem/FileSystem.h"
+#include "filesystem/FsTestUtil.h"
 #include "TerrainTestUtil.h"
 
 using namespace terrain_test;
@@ -291,6 +293,49 @@ TEST(TerrainFile, SaveUnderANewNameWritesEverySideFile) {
 	RecordingTerrain edited;
 	ASSERT_EQ(edited.load(copy.c_str()),1);
 	EXPECT_NEAR(edited.getHeight(4097,1),20.0f,50.0f / 32767.0f);
+}
+
+/* A data file is saved where the file system found it, through temporary
+ * files beside it: nothing lands in the program's folder, with or without
+ * the side file at load.
+ */
+TEST(TerrainFile, SaveOfADataFileWritesItInPlace) {
+	fstest::AppDir app("tersave");
+	for(const char *name : { "kept", "sideless" }) {
+		RecordingTerrain terrain;
+		ASSERT_TRUE(terrain.create(257,257,1.0f,10.0f));
+		ASSERT_EQ(terrain.save((app.data() + name).c_str()),1);
+	}
+	ASSERT_EQ(unlink((app.data() + "sideless0000").c_str()),0);
+	struct Mounted {
+		Mounted() { engine.filesystem = &fs; }
+		~Mounted() { engine.filesystem = nullptr; }
+		FileSystem fs;
+	};
+	auto exists = [](const std::string &path) { return access(path.c_str(),F_OK) == 0; };
+	{
+		Mounted mounted;
+		ASSERT_EQ(mounted.fs.init(nullptr),1);
+		for(const char *name : { "kept", "sideless" }) {
+			SCOPED_TRACE(name);
+			RecordingTerrain terrain;
+			int ret = 0;
+			logOf([&] { ret = terrain.load(name); });
+			ASSERT_EQ(ret,1);
+			terrain.setHeight(5,5,7.0f);
+			EXPECT_EQ(terrain.save(name),1);
+			for(const char *suffix : { "", "0000", ".tmp", "0000.tmp" }) {
+				EXPECT_FALSE(exists(app.path + name + suffix)) << suffix;
+			}
+			EXPECT_FALSE(exists(app.data() + name + ".tmp"));
+			EXPECT_FALSE(exists(app.data() + name + "0000.tmp"));
+		}
+	}
+	for(const char *name : { "kept", "sideless" }) {
+		RecordingTerrain back;
+		ASSERT_EQ(back.load((app.data() + name).c_str()),1);
+		EXPECT_NEAR(back.getHeight(5,5),7.0f,10.0f / 32767.0f) << name;
+	}
 }
 
 TEST(TerrainFile, MissingAndShortSideFiles) {
