@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <math.h>
 #include <stdio.h>
 
@@ -285,13 +287,21 @@ class LauncherDemoXdotoolTest : public LauncherDemoTest {
 		}
 		// the back-quote key toggles the console: it is tapped, shorter than
 		// the key's repeat delay, until a picture shows the console open or
-		// closed (a tap between two slow frames is missed)
-		bool toggle_console(int open, const std::string &name, Image &image) {
+		// closed (a tap between two slow frames is missed). The script places
+		// the HUD before the console's own update: a frame slow enough to
+		// take the tap and the picture's command together draws the console
+		// coming with the HUD still where it was. Pictures are taken until
+		// the HUD has followed (settled), or the console shows its old state,
+		// which asks for another tap; the test checks the last picture
+		bool toggle_console(int open, const std::string &name, Image &image, const std::function<bool(const Image &)> &settled) {
 			for(int i = 0; i < 6; i++) {
 				if(focus() != 0 || hold({ "grave" }, "0.4") != 0) return false;
-				if(grab(name, image) == false) return false;
-				int text = pixels_of(image, CONSOLE_TEXT, 0, 0, WIDTH, HEIGHT / 2);
-				if(open ? (text > 100) : (text < 20)) return true;
+				for(int j = 0; j < 10; j++) {
+					if(grab(name, image) == false) return false;
+					int text = pixels_of(image, CONSOLE_TEXT, 0, 0, WIDTH, HEIGHT / 2);
+					if(open ? (text <= 100) : (text >= 20)) break;
+					if(settled(image) || j == 9) return true;
+				}
 			}
 			return false;
 		}
@@ -405,11 +415,13 @@ TEST_F(LauncherDemoXdotoolTest, EscMouseLookAndTheConsoleFromXdotool) {
 	// corner; closed: back at the top
 	const int corner[4] = { WIDTH / 2, HEIGHT - 50, WIDTH, HEIGHT };
 	const int top[4] = { 0, 0, WIDTH / 2, 30 };
+	auto below = [&](const Image &image) { return pixels_of(image, HUD_DIMMED, corner[0], corner[1], corner[2], corner[3]) > 100; };
+	auto back = [&](const Image &image) { return pixels_of(image, HUD, top[0], top[1], top[2], top[3]) > 100; };
 	Image open;
-	ASSERT_TRUE(toggle_console(1, "console.tga", open)) << "the console did not open\n" << log();
+	ASSERT_TRUE(toggle_console(1, "console.tga", open, below)) << "the console did not open\n" << log();
 	EXPECT_GT(pixels_of(open, HUD_DIMMED, corner[0], corner[1], corner[2], corner[3]), 100) << "the HUD's line is not below the console";
 	Image closed;
-	ASSERT_TRUE(toggle_console(0, "closed.tga", closed)) << "the console did not close\n" << log();
+	ASSERT_TRUE(toggle_console(0, "closed.tga", closed, back)) << "the console did not close\n" << log();
 	EXPECT_GT(pixels_of(closed, HUD, top[0], top[1], top[2], top[3]), 100) << "the HUD's line is not at the top";
 	EXPECT_EQ(pixels_of(closed, HUD, corner[0], corner[1], corner[2], corner[3]), 0);
 	// a margin from the edges (the line used to touch the left one)
