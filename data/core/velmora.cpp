@@ -13,7 +13,8 @@
  *
  * The playable demo (the sections below init, update and shutdown): the
  * controls bound in the configuration on the first run, a start menu
- * (Play, Settings of video and sound, Quit; Esc brings it back), a HUD with
+ * (Play, Settings of shadows, post effects and the sound volume, Quit; Esc
+ * brings it back), a HUD with
  * the frame rate, the game clock and the world's messages, and the console
  * on its key. DEMO_WALK plays the world script's recorded walk through the
  * door for a fixed number of frames, logs where the actor stands, saves
@@ -137,7 +138,7 @@ int update() {
 	frames++;
 	if(engine.world.isLoaded()) world_frames++;
 	// a world that did not ask for the fixed clock at its load gets it now
-	if(world_frames == 1 && clock_set == 0) demo_clock();
+	if(world_frames == 1 && clock_set == 0) demo_world_loaded();
 	#ifdef DEMO_SCREENSHOT
 		// the grab happens at the end of the frame after the request
 		if(world_frames == DEMO_FRAMES) {
@@ -198,9 +199,8 @@ WidgetWindow settings_window;
 WidgetButton menu_buttons[0];
 WidgetCheckBox settings_shadows;
 WidgetCheckBox settings_post;
-WidgetCheckBox settings_vsync;
-WidgetHSlider settings_gamma;
 WidgetHSlider settings_volume;
+string settings_offered;		// the names of the settings, for the check run
 
 void demo_init() {
 	// tools that show only the GUI get none of the demo's
@@ -235,10 +235,12 @@ void demo_clock() {
 
 /* The world script calls this from its init: the clock is set before the
  * world's first step. A world that does not call it gets the clock from
- * its first frame on (update above).
+ * its first frame on (update above). A world's load resets the sound's
+ * settings too: the player's volume comes back here.
  */
 void demo_world_loaded() {
 	demo_clock();
+	settings_restore_volume();
 }
 
 void demo_update() {
@@ -332,7 +334,7 @@ void hud_update() {
 		hud_label.arrange();
 		hud_label.setPosition(gui.getWidth() - hud_label.getWidth() - 8,gui.getHeight() - hud_label.getHeight() - 8);
 	} else {
-		hud_label.setPosition(0,0);
+		hud_label.setPosition(8,8);
 	}
 	// the message lasts on the game clock, which the unattended runs fix
 	if(hud_text_time > 0.0) {
@@ -379,6 +381,7 @@ WidgetButton menu_button(Gui gui,WidgetWindow window,string text,string callback
 }
 
 WidgetCheckBox settings_check(Gui gui,string text,int checked,string callback) {
+	settings_offer(text);
 	WidgetCheckBox check = new WidgetCheckBox(gui,text);
 	check.setChecked(checked);
 	check.setCallback(GUI_CHANGED,callback);
@@ -387,6 +390,7 @@ WidgetCheckBox settings_check(Gui gui,string text,int checked,string callback) {
 }
 
 WidgetHSlider settings_slider(Gui gui,string text,int min,int max,int value,string callback) {
+	settings_offer(text);
 	settings_window.addChild(new WidgetLabel(gui,text),GUI_ALIGN_LEFT);
 	WidgetHSlider slider = new WidgetHSlider(gui,min,max,value);
 	slider.setWidth(220);
@@ -395,8 +399,14 @@ WidgetHSlider settings_slider(Gui gui,string text,int min,int max,int value,stri
 	return slider;
 }
 
+void settings_offer(string text) {
+	if(strlen(settings_offered)) settings_offered += ", ";
+	settings_offered += text;
+}
+
 void menu_init() {
 	Gui gui = engine.getGui();
+	settings_offered = "";
 	menu_window = new WidgetWindow(gui,"Velmora");
 	menu_window.setSpace(16,8);
 	menu_window.setFontSize(28);
@@ -404,16 +414,17 @@ void menu_init() {
 	menu_button(gui,menu_window,"Settings","menu_settings");
 	menu_button(gui,menu_window,"Quit","menu_quit");
 	
-	// the settings change console variables, which the configuration keeps
+	// only what acts at once: the window only logs a gamma and does not act
+	// on the vertical-sync flag, so neither is offered. The video settings
+	// are console variables, which the configuration keeps; the volume is
+	// kept there by this script.
 	settings_window = new WidgetWindow(gui,"Settings");
 	settings_window.setSpace(16,8);
 	settings_window.addChild(new WidgetLabel(gui,"Video"),GUI_ALIGN_LEFT);
 	settings_shadows = settings_check(gui,"Shadows",engine.console.getInt("render_force_no_shadows") == 0,"settings_changed");
 	settings_post = settings_check(gui,"Post effects",engine.console.getInt("render_skip_post_processing") == 0,"settings_changed");
-	settings_vsync = settings_check(gui,"Vertical sync",engine.console.getInt("video_vsync"),"settings_changed");
-	settings_gamma = settings_slider(gui,"Gamma",50,200,engine.console.getFloat("video_gamma") * 100.0,"settings_changed");
 	settings_window.addChild(new WidgetLabel(gui,"Sound"),GUI_ALIGN_LEFT);
-	settings_volume = settings_slider(gui,"Volume",0,100,engine.sound.getVolume() * 100.0,"settings_changed");
+	settings_volume = settings_slider(gui,"Volume",0,100,settings_saved_volume(),"settings_volume_changed");
 	menu_button(gui,settings_window,"Back","settings_back");
 }
 
@@ -425,12 +436,14 @@ int menu_shown() {
 	return gui.isChild(menu_window) || gui.isChild(settings_window);
 }
 
-/* The pointer is the menu's while it is up: mouse look is off.
+/* The pointer is the menu's while it is up: mouse look is off. No button
+ * is given the focus: a focused button is drawn lit, and the window would
+ * hand its focus to the one last clicked, lit beside the one under the
+ * pointer.
  */
 void menu_show() {
 	Gui gui = engine.getGui();
 	if(gui.isChild(menu_window) == 0) gui.addChild(menu_window,GUI_ALIGN_OVERLAP | GUI_ALIGN_CENTER);
-	menu_window.setFocus();
 	engine.controls.setMouseEnabled(0);
 	engine.app.setMouseGrab(0);
 	engine.app.setMouseShow(1);
@@ -438,9 +451,18 @@ void menu_show() {
 }
 
 void menu_hide() {
+	menu_remove(menu_window);
+	menu_remove(settings_window);
+}
+
+/* A window leaves the screen without the focus of the button that took it
+ * away: that button would stay lit when the window comes back.
+ */
+void menu_remove(WidgetWindow window) {
 	Gui gui = engine.getGui();
-	if(gui.isChild(menu_window)) gui.removeChild(menu_window);
-	if(gui.isChild(settings_window)) gui.removeChild(settings_window);
+	Widget focus = gui.getFocus();
+	if(focus != 0 && window.isChild(focus)) focus.removeFocus();
+	if(gui.isChild(window)) gui.removeChild(window);
 }
 
 /* Play starts the game, or goes on with it after Esc: the world hands the
@@ -460,7 +482,7 @@ void menu_play() {
 
 void menu_settings() {
 	Gui gui = engine.getGui();
-	if(gui.isChild(menu_window)) gui.removeChild(menu_window);
+	menu_remove(menu_window);
 	if(gui.isChild(settings_window) == 0) gui.addChild(settings_window,GUI_ALIGN_OVERLAP | GUI_ALIGN_CENTER);
 	log.message("Demo: settings\n");
 }
@@ -468,14 +490,29 @@ void menu_settings() {
 void settings_changed() {
 	engine.console.setInt("render_force_no_shadows",settings_shadows.isChecked() == 0);
 	engine.console.setInt("render_skip_post_processing",settings_post.isChecked() == 0);
-	engine.console.setInt("video_vsync",settings_vsync.isChecked());
-	engine.console.setFloat("video_gamma",settings_gamma.getValue() / 100.0);
+}
+
+/* The sound volume has no console variable: the configuration keeps it as
+ * "demo_volume", in percent, until the next run.
+ */
+int settings_saved_volume() {
+	if(engine.config.isExist("demo_volume") == 0) return 100;
+	return clamp(engine.config.getInt("demo_volume"),0,100);
+}
+
+void settings_volume_changed() {
+	engine.config.setInt("demo_volume",settings_volume.getValue());
 	engine.sound.setVolume(settings_volume.getValue() / 100.0);
+	log.message("Demo: volume %.2f\n",engine.sound.getVolume());
+}
+
+void settings_restore_volume() {
+	if(engine.config.isExist("demo_volume")) engine.sound.setVolume(settings_saved_volume() / 100.0);
+	log.message("Demo: volume %.2f\n",engine.sound.getVolume());
 }
 
 void settings_back() {
-	Gui gui = engine.getGui();
-	if(gui.isChild(settings_window)) gui.removeChild(settings_window);
+	menu_remove(settings_window);
 	menu_show();
 }
 
@@ -516,6 +553,7 @@ void menu_shutdown() {
 	void check_update() {
 		if(world_frames == 2) menu_show();
 		if(world_frames == 4) menu_buttons[1].runCallback(GUI_CLICKED);
+		if(world_frames == 5) log.message("Demo: settings offered: %s\n",settings_offered);
 		if(world_frames == 6) settings_shadows.setChecked(0);
 		if(world_frames == 7) {
 			log.message("Demo: shadows off %d\n",engine.console.getInt("render_force_no_shadows"));

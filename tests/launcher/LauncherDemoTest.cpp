@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <math.h>
 #include <stdio.h>
 
@@ -64,6 +66,8 @@ class LauncherDemoTest : public LauncherFixture {
 } // namespace
 
 /* The menu, the settings and Play: each step shows in the log in order, the
+ * settings offer only what acts at once (a gamma and a vertical sync the
+ * window does not apply used to be there), the
  * shadows check box turns its console variable, and the actor the player
  * got stands on the floor where the world put it, looking along the floor
  * as the start screen's camera does (along y, 18 degrees down), where it
@@ -73,11 +77,14 @@ TEST_F(LauncherDemoTest, MenuSettingsAndPlay) {
 	std::string text = demo("DEMO_CHECK");
 	size_t at = 0;
 	for(const char *step : { "Demo: the controls are bound", "Demo: the world is ready", "Demo: menu", "Demo: settings",
-		"Demo: shadows off 1", "Demo: menu", "Demo: playing", "Demo: the actor stands at", "Demo: shutdown after" }) {
+		"Demo: settings offered: ", "Demo: shadows off 1", "Demo: menu", "Demo: playing", "Demo: the actor stands at", "Demo: shutdown after" }) {
 		size_t next = text.find(step, at);
 		ASSERT_NE(next, std::string::npos) << step << "\n" << text;
 		at = next + 1;
 	}
+	// the log's line ends at its markup
+	size_t offered = text.find("Demo: settings offered: ") + 24;
+	EXPECT_EQ(text.substr(offered, text.find('<', offered) - offered), "Shadows, Post effects, Volume");
 	float x = 0.0f, y = 0.0f, z = 0.0f;
 	ASSERT_TRUE(actor(text, x, y, z)) << text;
 	EXPECT_NEAR(x, 5.5f, 0.05f);
@@ -237,6 +244,31 @@ class LauncherDemoXdotoolTest : public LauncherDemoTest {
 			}
 			return false;
 		}
+		// the demo started in a small window under the test's X server, the
+		// window found and focused; the launcher's terminal takes commands
+		void launch() {
+			video_app = "opengl";
+			display.clear();
+			// the driver's nameless lasting allocations are the render tests' concern
+			environment = { { "ASAN_OPTIONS", "detect_leaks=0" } };
+			pid = start({ "-video_mode", "-1", "-video_width", std::to_string(WIDTH), "-video_height", std::to_string(HEIGHT) }, &terminal);
+			ASSERT_TRUE(wait_log("Demo: update, frame 2")) << log() << err();
+			XTool search;
+			ASSERT_TRUE(search.start({ "xdotool", "search", "--sync", "--name", "Velmora" }));
+			for(int i = 0; i < 2000 && !search.poll_exit(); i++) usleep(10000);
+			id = search.output.substr(0, search.output.find('\n'));
+			ASSERT_FALSE(id.empty());
+			ASSERT_EQ(focus(), 0);
+		}
+		// the console's quit; the launcher's status
+		int quit() {
+			if(write(terminal, "quit\n", 5) != 5) return -1;
+			int status = finish(pid);
+			pid = -1;
+			close(terminal);
+			terminal = -1;
+			return status;
+		}
 		// without a window manager the test gives the window the focus, which
 		// takes the keys
 		int focus() { return x_run({ "xdotool", "windowfocus", "--sync", id }); }
@@ -255,19 +287,54 @@ class LauncherDemoXdotoolTest : public LauncherDemoTest {
 		}
 		// the back-quote key toggles the console: it is tapped, shorter than
 		// the key's repeat delay, until a picture shows the console open or
-		// closed (a tap between two slow frames is missed)
-		bool toggle_console(int open, const std::string &name, Image &image) {
+		// closed (a tap between two slow frames is missed). The script places
+		// the HUD before the console's own update: a frame slow enough to
+		// take the tap and the picture's command together draws the console
+		// coming with the HUD still where it was. Pictures are taken until
+		// the HUD has followed (settled), or the console shows its old state,
+		// which asks for another tap; the test checks the last picture
+		bool toggle_console(int open, const std::string &name, Image &image, const std::function<bool(const Image &)> &settled) {
 			for(int i = 0; i < 6; i++) {
 				if(focus() != 0 || hold({ "grave" }, "0.4") != 0) return false;
-				if(grab(name, image) == false) return false;
-				int text = pixels_of(image, CONSOLE_TEXT, 0, 0, WIDTH, HEIGHT / 2);
-				if(open ? (text > 100) : (text < 20)) return true;
+				for(int j = 0; j < 10; j++) {
+					if(grab(name, image) == false) return false;
+					int text = pixels_of(image, CONSOLE_TEXT, 0, 0, WIDTH, HEIGHT / 2);
+					if(open ? (text <= 100) : (text >= 20)) break;
+					if(settled(image) || j == 9) return true;
+				}
 			}
 			return false;
 		}
 		
-		// the middle of the menu's Play button: the menu is centred
-		const int PLAY_X = WIDTH / 2, PLAY_Y = HEIGHT / 2 - 24;
+		// the sound's volume the log has first or last, -1 without one
+		float logged_volume(bool first) {
+			std::string text = log();
+			size_t at = first ? text.find("Demo: volume ") : text.rfind("Demo: volume ");
+			float ret = -1.0f;
+			if(at == std::string::npos || sscanf(text.c_str() + at, "Demo: volume %f", &ret) != 1) return -1.0f;
+			return ret;
+		}
+		// which of the menu's buttons are lit: their frame left of the text
+		// turns from grey to blue
+		std::vector<bool> lit_buttons(const Image &image) {
+			std::vector<bool> ret;
+			for(int y : { PLAY_Y, SETTINGS_Y, QUIT_Y }) {
+				const unsigned char *p = image.getPixels() + (y * image.getWidth() + PLAY_X - 100) * 3;
+				ret.push_back(p[2] > p[0] + 45);
+			}
+			return ret;
+		}
+		
+		// the middle of the menu's buttons (Play, Settings, Quit): the menu is
+		// centred
+		const int PLAY_X = WIDTH / 2, PLAY_Y = HEIGHT / 2 - 24, SETTINGS_Y = HEIGHT / 2 + 13, QUIT_Y = HEIGHT / 2 + 51;
+		// the settings' window: the row of the volume slider, where its handle
+		// stands at 100, the left end of its track and its width; the middle
+		// of its Back button
+		const int VOLUME_Y = HEIGHT / 2 + 45, VOLUME_FULL_X = WIDTH / 2 + 101, VOLUME_LEFT = WIDTH / 2 - 110, VOLUME_WIDTH = 219;
+		const int BACK_Y = HEIGHT / 2 + 75;
+		// the slider's handle
+		const int HANDLE[3] = { 190, 200, 215 };
 		// the HUD line's colour, the GUI's default; its disabled colour, in
 		// which the GUI draws it while the console holds the focus; the
 		// console's text
@@ -295,18 +362,7 @@ class LauncherDemoXdotoolTest : public LauncherDemoTest {
 TEST_F(LauncherDemoXdotoolTest, EscMouseLookAndTheConsoleFromXdotool) {
 	if(!x_tool_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";
 	if(!server.start()) GTEST_SKIP() << "no X server can start here";
-	video_app = "opengl";
-	display.clear();
-	// the driver's nameless lasting allocations are the render tests' concern
-	environment.push_back({ "ASAN_OPTIONS", "detect_leaks=0" });
-	pid = start({ "-video_mode", "-1", "-video_width", std::to_string(WIDTH), "-video_height", std::to_string(HEIGHT) }, &terminal);
-	ASSERT_TRUE(wait_log("Demo: update, frame 2")) << log() << err();
-	XTool search;
-	ASSERT_TRUE(search.start({ "xdotool", "search", "--sync", "--name", "Velmora" }));
-	for(int i = 0; i < 2000 && !search.poll_exit(); i++) usleep(10000);
-	id = search.output.substr(0, search.output.find('\n'));
-	ASSERT_FALSE(id.empty());
-	ASSERT_EQ(focus(), 0);
+	ASSERT_NO_FATAL_FAILURE(launch());
 	
 	// w under the start menu, then Play: the actor stands where it was put
 	ASSERT_EQ(x_run({ "xdotool", "mousemove", "--window", id, "20", "20", "sleep", "0.5" }), 0);
@@ -330,6 +386,17 @@ TEST_F(LauncherDemoXdotoolTest, EscMouseLookAndTheConsoleFromXdotool) {
 	EXPECT_GT(paused[0].phi, played[0].phi + 5.0f) << "the mouse did not turn the view";
 	EXPECT_LT(paused[0].theta, played[0].theta - 5.0f) << "the up key did not reach the actor";
 	
+	// the menu back, the pointer on Quit: Quit alone is lit (Play, clicked
+	// last, used to be lit beside it)
+	ASSERT_EQ(x_run({ "xdotool", "mousemove", "--window", id, std::to_string(PLAY_X), std::to_string(QUIT_Y), "sleep", "1.0" }), 0);
+	Image menu;
+	std::vector<bool> lit;
+	for(int i = 0; i < 10 && (lit.empty() || !lit[2]); i++) {
+		ASSERT_TRUE(grab("menu.tga", menu)) << log();
+		lit = lit_buttons(menu);
+	}
+	EXPECT_EQ(lit, std::vector<bool>({ false, false, true })) << "Play, Settings, Quit";
+	
 	// under the menu neither the keys nor the mouse reach the actor
 	ASSERT_EQ(focus(), 0);
 	ASSERT_EQ(x_run({ "xdotool", "mousemove", "--window", id, "20", "20", "sleep", "0.5",
@@ -348,16 +415,76 @@ TEST_F(LauncherDemoXdotoolTest, EscMouseLookAndTheConsoleFromXdotool) {
 	// corner; closed: back at the top
 	const int corner[4] = { WIDTH / 2, HEIGHT - 50, WIDTH, HEIGHT };
 	const int top[4] = { 0, 0, WIDTH / 2, 30 };
+	auto below = [&](const Image &image) { return pixels_of(image, HUD_DIMMED, corner[0], corner[1], corner[2], corner[3]) > 100; };
+	auto back = [&](const Image &image) { return pixels_of(image, HUD, top[0], top[1], top[2], top[3]) > 100; };
 	Image open;
-	ASSERT_TRUE(toggle_console(1, "console.tga", open)) << "the console did not open\n" << log();
+	ASSERT_TRUE(toggle_console(1, "console.tga", open, below)) << "the console did not open\n" << log();
 	EXPECT_GT(pixels_of(open, HUD_DIMMED, corner[0], corner[1], corner[2], corner[3]), 100) << "the HUD's line is not below the console";
 	Image closed;
-	ASSERT_TRUE(toggle_console(0, "closed.tga", closed)) << "the console did not close\n" << log();
+	ASSERT_TRUE(toggle_console(0, "closed.tga", closed, back)) << "the console did not close\n" << log();
 	EXPECT_GT(pixels_of(closed, HUD, top[0], top[1], top[2], top[3]), 100) << "the HUD's line is not at the top";
 	EXPECT_EQ(pixels_of(closed, HUD, corner[0], corner[1], corner[2], corner[3]), 0);
+	// a margin from the edges (the line used to touch the left one)
+	EXPECT_EQ(pixels_of(closed, HUD, 0, 0, 6, 30), 0) << "the HUD's line touches the left edge";
+	EXPECT_EQ(pixels_of(closed, HUD, 0, 0, WIDTH / 2, 6), 0) << "the HUD's line touches the top edge";
 	
-	ASSERT_EQ(write(terminal, "quit\n", 5), 5);
+	int status = quit();
+	EXPECT_TRUE(exited_with(status, 0)) << status << "\n" << err();
+}
+
+/* The volume set in the settings is kept by the next run, like the video
+ * settings: the slider is dragged, Back and Quit are clicked, and the next
+ * run's sound has that volume after the world's load and its slider shows
+ * it (it used to be back at 100).
+ */
+TEST_F(LauncherDemoXdotoolTest, SettingsKeepTheVolumeFromXdotool) {
+	if(!x_tool_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+	if(!server.start()) GTEST_SKIP() << "no X server can start here";
+	ASSERT_NO_FATAL_FAILURE(launch());
+	EXPECT_NE(log().find("Demo: volume 1.00"), std::string::npos) << log();
+	
+	// the handle from 100 to about a third, held over a few slow frames
+	ASSERT_EQ(click(PLAY_X, SETTINGS_Y), 0);
+	ASSERT_TRUE(wait_log("Demo: settings")) << "Settings was not pressed\n" << log();
+	const int dropped = VOLUME_LEFT + VOLUME_WIDTH / 3;
+	ASSERT_EQ(x_run({ "xdotool", "mousemove", "--window", id, std::to_string(VOLUME_FULL_X), std::to_string(VOLUME_Y), "sleep", "1.0",
+		"mousedown", "1", "sleep", "1.0", "mousemove", "--window", id, std::to_string(PLAY_X), std::to_string(VOLUME_Y), "sleep", "1.0",
+		"mousemove", "--window", id, std::to_string(dropped), std::to_string(VOLUME_Y), "sleep", "1.0", "mouseup", "1", "sleep", "1.0" }), 0);
+	ASSERT_EQ(click(PLAY_X, BACK_Y), 0);
+	ASSERT_TRUE(wait_log("Demo: menu", 2)) << "Back was not pressed\n" << log();
+	float volume = logged_volume(false);
+	EXPECT_NEAR(volume, 0.33f, 0.1f) << log();
+	ASSERT_EQ(click(PLAY_X, QUIT_Y), 0);
 	int status = finish(pid);
 	pid = -1;
+	EXPECT_TRUE(exited_with(status, 0)) << status << "\n" << err();
+	close(terminal);
+	terminal = -1;
+	std::string config = read_file(save + "velmora.cfg");
+	char item[64];
+	snprintf(item, sizeof(item), "<item name=\"demo_volume\" type=\"int\">%d</item>", (int)lroundf(volume * 100.0f));
+	EXPECT_NE(config.find(item), std::string::npos) << item << "\n" << config;
+	
+	// the next run: the sound has the volume after the world's load, and the
+	// slider's handle stands where it was dropped
+	unlink((save + "log.html").c_str());
+	ASSERT_NO_FATAL_FAILURE(launch());
+	EXPECT_NEAR(logged_volume(true), volume, 0.006f) << log();
+	ASSERT_EQ(click(PLAY_X, SETTINGS_Y), 0);
+	ASSERT_TRUE(wait_log("Demo: settings")) << "Settings was not pressed\n" << log();
+	// the window grows out of the middle: grabbed until it is whole
+	int handle = 0, sum = 0;
+	for(int i = 0; i < 10 && handle == 0; i++) {
+		Image settings;
+		ASSERT_TRUE(grab("settings.tga", settings)) << log();
+		for(int x = VOLUME_LEFT; x < VOLUME_LEFT + VOLUME_WIDTH; x++) {
+			if(pixels_of(settings, HANDLE, x, VOLUME_Y, x + 1, VOLUME_Y + 1) == 0) continue;
+			handle++;
+			sum += x;
+		}
+	}
+	ASSERT_GT(handle, 0) << "no slider's handle";
+	EXPECT_NEAR(sum / handle, dropped, 12) << "the slider is not where it was left";
+	status = quit();
 	EXPECT_TRUE(exited_with(status, 0)) << status << "\n" << err();
 }
