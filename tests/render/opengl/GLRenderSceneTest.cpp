@@ -14,6 +14,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -454,6 +455,89 @@ TEST_F(GLRenderSceneTest,EveryScreenEffectDraws) {
 		}
 		EXPECT_GT(changed,0);
 	}
+}
+
+/* The glow is a halo of the glowing surfaces only: with a glowing sphere on
+ * the left and a plain lit one on the right, turning the glow on brightens
+ * the pixels beside the glowing sphere and leaves every pixel well away from
+ * it, the plain sphere included, as it was.
+ */
+TEST_F(GLRenderSceneTest,GlowHaloesOnlyTheGlowingSurface) {
+	ObjectMesh *glowing = new ObjectMesh(mesh_path.c_str());
+	nodes.emplace_back(glowing);
+	glowing->setMaterial("mesh_emission",0);
+	glowing->setWorldTransform(translate(-2.4f,0.0f,-6.0f));
+	ObjectMesh *plain = new ObjectMesh(mesh_path.c_str());
+	nodes.emplace_back(plain);
+	plain->setMaterial("mesh_grey",0);
+	plain->setWorldTransform(translate(2.4f,0.0f,-6.0f));
+	LightWorld *sun = new LightWorld(vec4(1.5f));
+	nodes.emplace_back(sun);
+	sun->setShadow(0);
+	sun->setWorldTransform(rotateY(-30.0f) * rotateX(20.0f));
+	engine.world->getSpatial()->update();
+	
+	effects({ 0, 0, 0, 0, 0, 0 });
+	Image off = frame();
+	effects({ 1, 0, 0, 0, 0, 0 });
+	Image on = frame();
+	ASSERT_EQ(on.getWidth(),WIDTH);
+	
+	// the glowing sphere's centre and radius on screen, from the frame
+	// without glow: the columns and rows where its red stands out
+	int left = WIDTH, right = -1, top = HEIGHT, bottom = -1;
+	for(int y = 0; y < HEIGHT; y++) {
+		for(int x = 0; x < WIDTH / 2; x++) {
+			if(pixelChannel(off,x,y,0) < 40) continue;
+			left = std::min(left,x); right = std::max(right,x);
+			top = std::min(top,y); bottom = std::max(bottom,y);
+		}
+	}
+	ASSERT_LT(left,right);
+	float cx = 0.5f * (left + right), cy = 0.5f * (top + bottom);
+	float radius = 0.5f * (right - left + 1);
+	ASSERT_GT(radius,8.0f);
+	// the plain sphere is lit well above the glow threshold
+	ASSERT_GT(pixelChannel(off,WIDTH - 40,HEIGHT / 2,0),60);
+	
+	int far_changed = 0, far = 0;
+	for(int y = 0; y < HEIGHT; y++) {
+		for(int x = 0; x < WIDTH; x++) {
+			float d = sqrtf((x - cx) * (x - cx) + (y - cy) * (y - cy));
+			if(d < radius + 20.0f) continue;
+			far++;
+			for(int k = 0; k < 3; k++) {
+				if(abs(pixelChannel(on,x,y,k) - pixelChannel(off,x,y,k)) > 1) {
+					far_changed++;
+					break;
+				}
+			}
+		}
+	}
+	EXPECT_GT(far,WIDTH * HEIGHT / 2);
+	EXPECT_EQ(far_changed,0) << "pixels away from the glowing sphere changed";
+	
+	// just outside its edge, left, right, above and below, the halo
+	const int sides[4][2] = { { -1, 0 }, { 1, 0 }, { 0, -1 }, { 0, 1 } };
+	for(const auto &side : sides) {
+		int x = (int)(cx + side[0] * (radius + 3.0f));
+		int y = (int)(cy + side[1] * (radius + 3.0f));
+		SCOPED_TRACE(std::to_string(x) + " " + std::to_string(y));
+		EXPECT_GT(pixelChannel(on,x,y,0),pixelChannel(off,x,y,0) + 10);
+	}
+	
+	// the material's glow scale is how much of it glows: a third of it
+	// gives a fainter halo
+	Material *material = engine.material_manager->findMaterial("mesh_emission");
+	ASSERT_NE(material,nullptr);
+	int id = material->findParameter("glow_scale");
+	ASSERT_NE(id,-1);
+	material->setParameterSlider(id,1.0f / 3.0f);
+	Image faint = frame();
+	material->setParameterSlider(id,1.0f);
+	int x = (int)(cx - radius - 3.0f), y = (int)cy;
+	EXPECT_LT(pixelChannel(faint,x,y,0),pixelChannel(on,x,y,0) - 5);
+	EXPECT_GT(pixelChannel(faint,x,y,0),pixelChannel(off,x,y,0));
 }
 
 /* Each kind of light, with shadows, in the forward and the deferred passes:
