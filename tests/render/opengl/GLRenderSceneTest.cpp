@@ -670,6 +670,33 @@ TEST_F(GLRenderSceneTest,CameraFilterTurnsTheFrameGrey) {
 	EXPECT_NEAR(pixelChannel(grey,x,y,1),pixelChannel(grey,x,y,2),2);
 }
 
+/* The final picture passes through the root's colour lookup: saturation 0
+ * turns the red sphere grey, brightness -1 leaves 0.15 of it, and the
+ * defaults change nothing.
+ */
+TEST_F(GLRenderSceneTest,ColourCorrectionShapesTheFinalPicture) {
+	scene();
+	static_cast<ObjectMesh*>(nodes[0].get())->setMaterial("mesh_red",0);
+	int x = WIDTH / 2 - 14, y = HEIGHT / 2;
+	Image plain = frame();
+	int red = pixelChannel(plain,x,y,0);
+	ASSERT_GT(red,pixelChannel(plain,x,y,1) + 60);
+	
+	render->setColorSaturation(0.0f);
+	Image grey = frame();
+	EXPECT_NEAR(pixelChannel(grey,x,y,0),pixelChannel(grey,x,y,1),2);
+	EXPECT_NEAR(pixelChannel(grey,x,y,1),pixelChannel(grey,x,y,2),2);
+	render->setColorSaturation(1.0f);
+	
+	render->setColorBrightness(-1.0f);
+	Image dark = frame();
+	EXPECT_NEAR(pixelChannel(dark,x,y,0),red * 0.15f,3.0f);
+	render->setColorBrightness(0.0f);
+	
+	Image again = frame();
+	for(int k = 0; k < 3; k++) EXPECT_NEAR(pixelChannel(again,x,y,k),pixelChannel(plain,x,y,k),1);
+}
+
 /* The preview of no material leaves the mid-grey background.
  */
 TEST_F(GLRenderSceneTest,MaterialPreviewWithoutMaterialIsMidGrey) {
