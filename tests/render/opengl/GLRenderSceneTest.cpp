@@ -133,6 +133,8 @@ class GLRenderSceneTest : public GLSceneTest {
 			gl_render_use_arb_blend_func_extended.set(blend_func_extended);
 			test_common::logOf([&]() { engine.render = new GLRender(); });
 			render = static_cast<GLRender*>(engine.render);
+			// the programs take the new root's defines, as a restart gives them
+			test_common::logOf([&]() { engine.material_manager->reloadShaders(); });
 			render->setAmbientColor(vec4(0.1f,0.1f,0.1f,1.0f));
 			render->setHDRLensEnabled(1);
 			render->setHDRShaftEnabled(1);
@@ -538,6 +540,72 @@ TEST_F(GLRenderSceneTest,GlowHaloesOnlyTheGlowingSurface) {
 	int x = (int)(cx - radius - 3.0f), y = (int)cy;
 	EXPECT_LT(pixelChannel(faint,x,y,0),pixelChannel(on,x,y,0) - 5);
 	EXPECT_GT(pixelChannel(faint,x,y,0),pixelChannel(off,x,y,0));
+}
+
+/* The air's extinction of a grey sphere seen straight down from 9 units
+ * above its top, with no light scattered in: each colour channel keeps
+ * exp(-beta x length) of the sphere's colour, beta the Rayleigh coefficient
+ * of that channel's wavelength (blue dimmed most, by the fourth power of the
+ * wavelength) and length the air's optical depth along the way: 9 in air of
+ * even density, 9 (1 - 1/e) when the air thins with height over 9 units and
+ * the camera stands one such height above the ground. Both shader paths.
+ */
+TEST_F(GLRenderSceneTest,ScatteringDimsEachChannelByItsOwnExtinction) {
+	ObjectMesh *object = new ObjectMesh(mesh_path.c_str());
+	nodes.emplace_back(object);
+	object->setMaterial("mesh_grey",0);
+	object->setWorldTransform(translate(0.0f,0.0f,-1.0f));
+	// a sun for the air only: it lights nothing
+	LightWorld *sun = new LightWorld(vec4(0.0f,0.0f,0.0f,1.0f));
+	nodes.emplace_back(sun);
+	sun->setShadow(0);
+	sun->setScattering(1);
+	sun->setWorldTransform(rotateX(40.0f));
+	engine.world->getSpatial()->update();
+	mat4 camera = lookAt(vec3(0.0f,0.0f,9.0f),vec3(0.0f),vec3(0.0f,1.0f,0.0f));
+	
+	const float n = 1.0003f, density = 2.545e25f, p = 0.035f, ray = 5000.0f;
+	const double lambda[3] = { 6.5e-7, 5.7e-7, 4.75e-7 };
+	struct Case { const char *name; float height; double length; int dual; };
+	const Case cases[] = {
+		{ "even air", 1e8f, 9.0, 1 },
+		{ "even air, two passes", 1e8f, 9.0, 0 },
+		{ "thinning air", 9.0f, 9.0 * (1.0 - exp(-1.0)), 1 },
+		{ "thinning air, two passes", 9.0f, 9.0 * (1.0 - exp(-1.0)), 0 },
+	};
+	auto air = [&](float height) {
+		render->setAmbientColor(vec4(1.0f));
+		render->setScatteringSunColor(vec4(0.0f));
+		render->setScatteringEnergy(0.0f);
+		render->setScatteringRefractive(n);
+		render->setScatteringDensity(density);
+		render->setScatteringDepolarization(p);
+		render->setScatteringRay(ray);
+		render->setScatteringMie(0.0f);
+		render->setScatteringRayHeight(height);
+		render->setScatteringMieHeight(height);
+		render->setScatteringGround(0.0f);
+		render->setScatteringPower(1.0f);
+	};
+	effects({ 0, 0, 0, 0, 0, 0 });
+	render->setAmbientColor(vec4(1.0f));
+	Image clear = frame("",camera);
+	int base[3];
+	for(int k = 0; k < 3; k++) base[k] = pixelChannel(clear,WIDTH / 2,HEIGHT / 2,k);
+	ASSERT_GT(base[2],100);
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		effects({ 0, 0, 0, 0, 0, 1 },c.dual);
+		air(c.height);
+		Image image = frame("",camera);
+		for(int k = 0; k < 3; k++) {
+			double n2 = (double)n * n - 1.0;
+			double l2 = lambda[k] * lambda[k];
+			double beta = 248.05023415027725 * n2 * n2 * (6.0 + 3.0 * p) / (3.0 * density * (6.0 - 7.0 * p)) * ray / (l2 * l2);
+			double expected = base[k] * exp(-beta * c.length);
+			EXPECT_NEAR(pixelChannel(image,WIDTH / 2,HEIGHT / 2,k),expected,3.0) << "channel " << k;
+		}
+	}
 }
 
 /* Each kind of light, with shadows, in the forward and the deferred passes:
