@@ -542,6 +542,53 @@ TEST_F(GLRenderSceneTest,GlowHaloesOnlyTheGlowingSurface) {
 	EXPECT_GT(pixelChannel(faint,x,y,0),pixelChannel(off,x,y,0));
 }
 
+/* Under HDR the glow is part of the frame the exposure scales: twice the
+ * exposure gives the halo twice the brightness it adds, as it gives the
+ * glowing sphere. The bloom is kept out by its threshold.
+ */
+TEST_F(GLRenderSceneTest,HDRExposesTheGlowWithTheFrame) {
+	ObjectMesh *glowing = new ObjectMesh(mesh_path.c_str());
+	nodes.emplace_back(glowing);
+	glowing->setMaterial("mesh_emission",0);
+	glowing->setWorldTransform(translate(0.0f,0.0f,-6.0f));
+	engine.world->getSpatial()->update();
+	auto shot = [&](int glow,float exposure) {
+		effects({ glow, 0, 1, 0, 0, 0 });
+		render->setHDRLensEnabled(0);
+		render->setHDRShaftEnabled(0);
+		render->setHDRThreshold(100.0f);
+		render->setHDRExposure(exposure);
+		// the frame's end moves the adapted luminance on to the next frame
+		frame();
+		render->endFrame();
+		return frame();
+	};
+	// just beside the sphere's left edge, and its centre
+	int x = 0, y = HEIGHT / 2;
+	Image probe = shot(0,1.0f);
+	for(int i = 0; i < WIDTH / 2; i++) {
+		if(pixelChannel(probe,i,y,0) > 4) {
+			x = i - 3;
+			break;
+		}
+	}
+	ASSERT_GT(x,0);
+	int added[2], centre[2];
+	const float exposures[2] = { 1.0f, 2.0f };
+	for(int i = 0; i < 2; i++) {
+		Image off = shot(0,exposures[i]);
+		Image on = shot(1,exposures[i]);
+		added[i] = pixelChannel(on,x,y,0) - pixelChannel(off,x,y,0);
+		centre[i] = pixelChannel(off,WIDTH / 2,y,2);
+	}
+	// the frame itself follows the exposure (blue, the channel that stays
+	// below white)
+	ASSERT_GT(centre[0],10);
+	EXPECT_NEAR(centre[1],2 * centre[0],3);
+	ASSERT_GT(added[0],3);
+	EXPECT_NEAR(added[1],2 * added[0],3) << added[0] << " " << added[1];
+}
+
 /* The air's extinction of a grey sphere seen straight down from 9 units
  * above its top, with no light scattered in: each colour channel keeps
  * exp(-beta x length) of the sphere's colour, beta the Rayleigh coefficient

@@ -31,12 +31,14 @@ void main() {
 		float blur = clamp((abs(depth - focal_distance.x) - focal_range.x) * blur_irange.x,0.0,1.0);
 		color.xyz = mix(color.xyz,texture2D(s_texture_5,s_texcoord_0).xyz,blur);
 	#endif
+	// the glow is of the frame's own brightness: exposed with it; the bloom
+	// is made from the exposed frame already
+	#ifdef GLOW
+		color.xyz += texture2D(s_texture_4,s_texcoord_0).xyz;
+	#endif
 	#ifdef HDR
 		color.xyz *= hdrScale(texture2D(s_texture_6,vec2(0.5)));
 		color.xyz += texture2D(s_texture_7,s_texcoord_0).xyz;
-	#endif
-	#ifdef GLOW
-		color.xyz += texture2D(s_texture_4,s_texcoord_0).xyz;
 	#endif
 	// the lookup holds the corrected colour of input x / 31 in texel x:
 	// read at the texel centres
