@@ -540,6 +540,12 @@ TEST_F(GLRenderSceneTest,GlowHaloesOnlyTheGlowingSurface) {
 	int x = (int)(cx - radius - 3.0f), y = (int)cy;
 	EXPECT_LT(pixelChannel(faint,x,y,0),pixelChannel(on,x,y,0) - 5);
 	EXPECT_GT(pixelChannel(faint,x,y,0),pixelChannel(off,x,y,0));
+	
+	// a material that keeps its glow out of the deferred buffer has none
+	material->setGlowMask(0);
+	Image masked = frame();
+	material->setGlowMask(1);
+	EXPECT_NEAR(pixelChannel(masked,x,y,0),pixelChannel(off,x,y,0),1);
 }
 
 /* Under HDR the glow is part of the frame the exposure scales: twice the
