@@ -548,9 +548,10 @@ TEST_F(GLRenderSceneTest,GlowHaloesOnlyTheGlowingSurface) {
 	EXPECT_NEAR(pixelChannel(masked,x,y,0),pixelChannel(off,x,y,0),1);
 }
 
-/* Under HDR the glow is part of the frame the exposure scales: twice the
- * exposure gives the halo twice the brightness it adds, as it gives the
- * glowing sphere. The bloom is kept out by its threshold.
+/* Under HDR the glow is part of the frame the exposure scales: an exposure
+ * that doubles the scale (the exposure is in linear light, the frame in
+ * display values) gives the halo twice the brightness it adds, as it gives
+ * the glowing sphere. The bloom is kept out by its threshold.
  */
 TEST_F(GLRenderSceneTest,HDRExposesTheGlowWithTheFrame) {
 	ObjectMesh *glowing = new ObjectMesh(mesh_path.c_str());
@@ -571,7 +572,8 @@ TEST_F(GLRenderSceneTest,HDRExposesTheGlowWithTheFrame) {
 	};
 	// just beside the sphere's left edge, and its centre
 	int x = 0, y = HEIGHT / 2;
-	Image probe = shot(0,1.0f);
+	const float exposures[2] = { 0.025f, 0.025f * powf(2.0f,2.2f) };
+	Image probe = shot(0,exposures[1]);
 	for(int i = 0; i < WIDTH / 2; i++) {
 		if(pixelChannel(probe,i,y,0) > 4) {
 			x = i - 3;
@@ -580,7 +582,6 @@ TEST_F(GLRenderSceneTest,HDRExposesTheGlowWithTheFrame) {
 	}
 	ASSERT_GT(x,0);
 	int added[2], centre[2];
-	const float exposures[2] = { 1.0f, 2.0f };
 	for(int i = 0; i < 2; i++) {
 		Image off = shot(0,exposures[i]);
 		Image on = shot(1,exposures[i]);
@@ -593,6 +594,59 @@ TEST_F(GLRenderSceneTest,HDRExposesTheGlowWithTheFrame) {
 	EXPECT_NEAR(centre[1],2 * centre[0],3);
 	ASSERT_GT(added[0],3);
 	EXPECT_NEAR(added[1],2 * added[0],3) << added[0] << " " << added[1];
+}
+
+/* HDR at its default exposure keeps a well-lit picture about as bright as
+ * it is without HDR: a grey sphere filling the view, lit by a bright
+ * ambient and the sun, once the eye has adapted to it, in both luminance
+ * modes. The bloom is kept out by its threshold.
+ */
+TEST_F(GLRenderSceneTest,HDRAtItsDefaultExposureKeepsTheBrightness) {
+	ObjectMesh *object = new ObjectMesh(mesh_path.c_str());
+	nodes.emplace_back(object);
+	object->setMaterial("mesh_grey",0);
+	object->setWorldTransform(translate(0.0f,0.0f,-1.3f));
+	LightWorld *sun = new LightWorld(vec4(0.3f));
+	nodes.emplace_back(sun);
+	sun->setShadow(0);
+	sun->setWorldTransform(rotateY(-40.0f) * rotateX(20.0f));
+	engine.world->getSpatial()->update();
+	// the eye adapts fully in one frame
+	engine.ifps = 1.0f;
+	auto mean = [](const Image &image) {
+		double sum = 0.0;
+		for(int y = 0; y < HEIGHT; y++) {
+			for(int x = 0; x < WIDTH; x++) {
+				for(int k = 0; k < 3; k++) sum += pixelChannel(image,x,y,k);
+			}
+		}
+		return sum / (WIDTH * HEIGHT * 3);
+	};
+	
+	effects({ 0, 0, 0, 0, 0, 0 });
+	render->setAmbientColor(vec4(0.7f,0.7f,0.7f,1.0f));
+	Image plain = frame();
+	ASSERT_EQ(plain.getWidth(),WIDTH);
+	// the sphere fills the view
+	ASSERT_GT(pixelChannel(plain,0,0,0),60);
+	double expected = mean(plain);
+	ASSERT_GT(expected,80.0);
+	ASSERT_LT(expected,160.0);
+	for(int mode : { 1, 2 }) {
+		SCOPED_TRACE(mode);
+		effects({ 0, 0, mode, 0, 0, 0 });
+		render->setAmbientColor(vec4(0.7f,0.7f,0.7f,1.0f));
+		render->setHDRLensEnabled(0);
+		render->setHDRShaftEnabled(0);
+		render->setHDRAdaptation(0.1f);
+		ASSERT_FLOAT_EQ(render->getHDRExposure(),0.15f);
+		frame();
+		render->endFrame();
+		Image image = frame();
+		double value = mean(image);
+		EXPECT_GT(value,expected * 0.8) << expected;
+		EXPECT_LT(value,expected * 1.25) << expected;
+	}
 }
 
 /* The air's extinction of a grey sphere seen straight down from 9 units
