@@ -286,3 +286,33 @@ TEST_F(GLDemoTest,GlowIsOnlyAroundTheLamp) {
 	}
 	EXPECT_GT(halo,20);
 }
+
+/* HDR keeps the demo's brightness: with it on, once the eye has adapted,
+ * the picture's mean grey is within 30 % of the picture's without it (the
+ * eye adapts to the frame before the camera's filter greys it). HDR used to
+ * turn the demo near black.
+ */
+TEST_F(GLDemoTest,HDRKeepsThePicturesBrightness) {
+	if(!server.start()) GTEST_SKIP() << "no X server can start here";
+	auto mean = [](const Image &image) {
+		double sum = 0.0;
+		for(int y = 0; y < HEIGHT; y++) {
+			for(int x = 0; x < WIDTH; x++) {
+				Pixel p = pixel(image,x,y);
+				sum += p.r + p.g + p.b;
+			}
+		}
+		return sum / (WIDTH * HEIGHT * 3);
+	};
+	Image plain = shoot();
+	ASSERT_EQ(plain.getWidth(),WIDTH);
+	double expected = mean(plain);
+	for(const char *mode : { "1", "2" }) {
+		SCOPED_TRACE(mode);
+		Image hdr = shoot({ "-console_command", std::string("render_hdr ") + mode + " && render_restart" });
+		ASSERT_EQ(hdr.getWidth(),WIDTH);
+		double value = mean(hdr);
+		EXPECT_GT(value,expected * 0.7) << expected;
+		EXPECT_LT(value,expected * 1.3) << expected;
+	}
+}
