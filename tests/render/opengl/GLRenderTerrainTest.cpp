@@ -131,37 +131,19 @@ TEST_F(GLRenderTerrainTest,HiddenTerrainOrTextureFails) {
 /* The screen effects that read the deferred depth see the ground, not open
  * sky: a sun disc aimed at the middle of the hills is not painted over them,
  * and depth of field focused on them keeps them sharp. Each picture is
- * compared with one without the effect over the ground in the middle of the
- * screen.
+ * compared with one without the effect over the ground.
  */
 TEST_F(GLRenderTerrainTest,DepthReadingEffectsSeeTheGround) {
 	ObjectTerrain *object = scene();
 	ASSERT_NE(object,nullptr);
-	const vec3 eye(0.0f,-95.0f,60.0f), target(0.0f,0.0f,8.0f);
 	auto setup = [&](int scattering) {
 		// the sun stands where the camera looks: below the horizon, behind the
-		// hills; the air itself is clear, so only the disc could show
-		LightWorld *sun = static_cast<LightWorld*>(nodes[1].get());
-		sun->setScattering(scattering);
-		vec3 d = normalize(target - eye);
-		vec3 x = normalize(cross(vec3(0.0f,0.0f,1.0f),d));
-		mat4 transform = mat4_identity;
-		transform.setColumn3(0,x);
-		transform.setColumn3(1,cross(d,x));
-		transform.setColumn3(2,d);
-		sun->setWorldTransform(transform);
-		render->setScatteringSunColor(vec4(1.0f));
-		render->setScatteringSun(1.0f);
-		render->setScatteringInnerAngle(10.0f);
-		render->setScatteringOuterAngle(20.0f);
-		render->setScatteringRay(0.0f);
-		render->setScatteringMie(0.0f);
-		render->setScatteringPower(1.0f);
+		// hills
+		sunDisc(static_cast<LightWorld*>(nodes[1].get()),vec3(0.0f,0.0f,8.0f) - vec3(0.0f,-95.0f,60.0f),scattering);
 		// in focus from the camera to well past the hills, the sky far out
 		render->setDOFFocalDistance(100.0f);
 		render->setDOFFocalRange(200.0f);
 		render->setDOFBlurRange(1.0f);
-		engine.world->getSpatial()->update();
 	};
 	effects({ 0, 0, 0, 0, 0, 0 });
 	setup(0);
@@ -179,18 +161,8 @@ TEST_F(GLRenderTerrainTest,DepthReadingEffectsSeeTheGround) {
 		effects(c.values);
 		setup(c.values[5]);
 		Image image = frame();
-		int changed = 0, ground = 0;
-		for(int y = HEIGHT / 2 - 15; y < HEIGHT / 2 + 15; y++) {
-			for(int x = WIDTH / 2 - 20; x < WIDTH / 2 + 20; x++) {
-				ground++;
-				for(int k = 0; k < 3; k++) {
-					if(abs(pixelChannel(image,x,y,k) - pixelChannel(plain,x,y,k)) > 2) {
-						changed++;
-						break;
-					}
-				}
-			}
-		}
+		int ground = 0;
+		int changed = changedPixels(image,plain,plain,&ground);
 		EXPECT_EQ(changed,0) << "of " << ground << " pixels of ground";
 	}
 }
