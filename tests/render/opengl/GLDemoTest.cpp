@@ -242,3 +242,77 @@ TEST_F(GLDemoTest,WarmedSmokeIsDrawn) {
 		EXPECT_GT(smoke.r + smoke.g + smoke.b,600) << p[0] << "," << p[1] << ": " << smoke.r << " " << smoke.g << " " << smoke.b;
 	}
 }
+
+/* The glow is a halo of the lamp alone: without it the picture is the same
+ * but for the lamp's surroundings. The whole frame used to glow, so that
+ * every part of the picture changed its tone with the glow.
+ */
+TEST_F(GLDemoTest,GlowIsOnlyAroundTheLamp) {
+	if(!server.start()) GTEST_SKIP() << "no X server can start here";
+	Image glow = shoot();
+	ASSERT_EQ(glow.getWidth(),WIDTH);
+	Image plain = shoot({ "-console_command", "render_glow 0 && render_restart" });
+	ASSERT_EQ(plain.getWidth(),WIDTH);
+	// the lamp: the brightest block of the glowing picture
+	int lamp_x = 0, lamp_y = 0, best = -1;
+	for(int y = 0; y < HEIGHT; y += 8) {
+		for(int x = 0; x < WIDTH; x += 8) {
+			Pixel p = pixel(glow,x,y);
+			int sum = p.r + p.g + p.b;
+			if(sum > best) { best = sum; lamp_x = x; lamp_y = y; }
+		}
+	}
+	ASSERT_GT(best,700);
+	// away from it nothing changed; beside it the halo brightens
+	int far = 0, changed = 0;
+	for(int y = 0; y < HEIGHT; y++) {
+		for(int x = 0; x < WIDTH; x++) {
+			int dx = x - lamp_x, dy = y - lamp_y;
+			if(dx * dx + dy * dy < 120 * 120) continue;
+			far++;
+			Pixel a = pixel(glow,x,y), b = pixel(plain,x,y);
+			changed += (abs(a.r - b.r) > 1 || abs(a.g - b.g) > 1 || abs(a.b - b.b) > 1);
+		}
+	}
+	EXPECT_GT(far,WIDTH * HEIGHT * 9 / 10);
+	EXPECT_EQ(changed,0) << "of " << far << " pixels away from the lamp at " << lamp_x << "," << lamp_y;
+	int halo = 0;
+	for(int dy = -80; dy <= 80; dy += 4) {
+		for(int dx = -80; dx <= 80; dx += 4) {
+			int x = std::min(std::max(lamp_x + dx,0),WIDTH - 1), y = std::min(std::max(lamp_y + dy,0),HEIGHT - 1);
+			Pixel a = pixel(glow,x,y), b = pixel(plain,x,y);
+			halo += (a.r + a.g + a.b > b.r + b.g + b.b + 6);
+		}
+	}
+	EXPECT_GT(halo,20);
+}
+
+/* HDR keeps the demo's brightness: with it on, once the eye has adapted,
+ * the picture's mean grey is within 30 % of the picture's without it (the
+ * eye adapts to the frame before the camera's filter greys it). HDR used to
+ * turn the demo near black.
+ */
+TEST_F(GLDemoTest,HDRKeepsThePicturesBrightness) {
+	if(!server.start()) GTEST_SKIP() << "no X server can start here";
+	auto mean = [](const Image &image) {
+		double sum = 0.0;
+		for(int y = 0; y < HEIGHT; y++) {
+			for(int x = 0; x < WIDTH; x++) {
+				Pixel p = pixel(image,x,y);
+				sum += p.r + p.g + p.b;
+			}
+		}
+		return sum / (WIDTH * HEIGHT * 3);
+	};
+	Image plain = shoot();
+	ASSERT_EQ(plain.getWidth(),WIDTH);
+	double expected = mean(plain);
+	for(const char *mode : { "1", "2" }) {
+		SCOPED_TRACE(mode);
+		Image hdr = shoot({ "-console_command", std::string("render_hdr ") + mode + " && render_restart" });
+		ASSERT_EQ(hdr.getWidth(),WIDTH);
+		double value = mean(hdr);
+		EXPECT_GT(value,expected * 0.7) << expected;
+		EXPECT_LT(value,expected * 1.3) << expected;
+	}
+}

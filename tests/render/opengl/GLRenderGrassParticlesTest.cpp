@@ -170,6 +170,38 @@ TEST_F(GLRenderGrassParticlesTest,GrassWithoutItsMaskFails) {
 	EXPECT_GT(against(frame(),"scene_grass.png").share,PIXEL_TOLERANCE);
 }
 
+/* The blades are in the deferred buffer: with the ground hidden, a sun disc
+ * aimed at the middle of the field is painted between the blades and not
+ * over them.
+ */
+TEST_F(GLRenderGrassParticlesTest,SunDiscIsNotPaintedOverTheBlades) {
+	ObjectGrass *field = grass("scenes/grass/mask.png");
+	ASSERT_NE(field,nullptr);
+	static_cast<Object*>(nodes[0].get())->setEnabled(0,0);
+	LightWorld *sun = static_cast<LightWorld*>(nodes[2].get());
+	sunDisc(sun,camera_target - camera_position,0);
+	// the first frame after the cells grew is not yet the steady one
+	frame();
+	Image plain = frame();
+	ASSERT_GT(field->getNumTriangles(0),0);
+	sunDisc(sun,camera_target - camera_position,1);
+	Image disc = frame();
+	int blades = 0;
+	int changed = changedPixels(disc,plain,plain,&blades);
+	EXPECT_GT(blades,WIDTH * HEIGHT / 20);
+	EXPECT_EQ(changed,0) << "of " << blades << " pixels of blades";
+	// between them the disc shows
+	int open = 0, lit = 0;
+	for(int y = 0; y < HEIGHT; y++) {
+		for(int x = 0; x < WIDTH; x++) {
+			if(pixelChannel(plain,x,y,0) + pixelChannel(plain,x,y,1) + pixelChannel(plain,x,y,2) >= 12) continue;
+			open++;
+			lit += (pixelChannel(disc,x,y,0) > 100);
+		}
+	}
+	EXPECT_GT(lit,200) << "of " << open;
+}
+
 TEST_F(GLRenderGrassParticlesTest,ParticlesMatchTheReference) {
 	camera_position = vec3(0.0f,-9.0f,3.0f);
 	camera_target = vec3(0.5f,0.0f,1.5f);

@@ -36,6 +36,7 @@
 #include "render/opengl/GLTestUtil.h"
 #include "render/opengl/GLWrapper.h"
 #include "world/editor/Editor.h"
+#include "world/lights/LightWorld.h"
 #include "world/World.h"
 #include "world/spatial/WorldSpatial.h"
 
@@ -169,6 +170,36 @@ TEST_F(GLRenderObjectScenesTest,WaterMatchesTheReference) {
 	expectReference(image,"scene_water.png");
 	hide({ "sea", "pond" });
 	EXPECT_GT(against(frame(),"scene_water.png").share,PIXEL_TOLERANCE);
+}
+
+/* The water is in the deferred buffer once it is drawn: a sun disc aimed
+ * at the sea is not painted over the sea or the pond.
+ */
+TEST_F(GLRenderObjectScenesTest,SunDiscIsNotPaintedOverTheWater) {
+	load("water");
+	if(HasFatalFailure()) return;
+	updateWater();
+	LightWorld *sun = dynamic_cast<LightWorld*>(node("sun"));
+	ASSERT_NE(sun,nullptr);
+	// on the sea a little below where the camera looks, low enough that the
+	// sun gives no volumetric light
+	vec3 view = normalize(-camera->getWorldTransform().getColumn3(2));
+	ASSERT_LT(view.z,-0.1f);
+	view = normalize(view - vec3(0.0f,0.0f,0.15f));
+	sunDisc(sun,view,0);
+	Image plain = frame();
+	ASSERT_EQ(plain.getWidth(),WIDTH);
+	sunDisc(sun,view,1);
+	Image disc = frame();
+	// the rows well below the horizon: sea, shore and pond
+	Image below = plain;
+	for(int y = 0; y < HEIGHT * 3 / 8; y++) {
+		for(int x = 0; x < WIDTH; x++) below.set2D(x,y,0,0,0,255);
+	}
+	int water = 0;
+	int changed = changedPixels(disc,plain,below,&water);
+	EXPECT_GT(water,WIDTH * HEIGHT / 2);
+	EXPECT_EQ(changed,0) << "of " << water << " pixels";
 }
 
 /* A frame of another size in between leaves the next picture as it was:

@@ -14,6 +14,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -132,6 +133,8 @@ class GLRenderSceneTest : public GLSceneTest {
 			gl_render_use_arb_blend_func_extended.set(blend_func_extended);
 			test_common::logOf([&]() { engine.render = new GLRender(); });
 			render = static_cast<GLRender*>(engine.render);
+			// the programs take the new root's defines, as a restart gives them
+			test_common::logOf([&]() { engine.material_manager->reloadShaders(); });
 			render->setAmbientColor(vec4(0.1f,0.1f,0.1f,1.0f));
 			render->setHDRLensEnabled(1);
 			render->setHDRShaftEnabled(1);
@@ -456,6 +459,262 @@ TEST_F(GLRenderSceneTest,EveryScreenEffectDraws) {
 	}
 }
 
+/* The glow is a halo of the glowing surfaces only: with a glowing sphere on
+ * the left and a plain lit one on the right, turning the glow on brightens
+ * the pixels beside the glowing sphere and leaves every pixel well away from
+ * it, the plain sphere included, as it was.
+ */
+TEST_F(GLRenderSceneTest,GlowHaloesOnlyTheGlowingSurface) {
+	ObjectMesh *glowing = new ObjectMesh(mesh_path.c_str());
+	nodes.emplace_back(glowing);
+	glowing->setMaterial("mesh_emission",0);
+	glowing->setWorldTransform(translate(-2.4f,0.0f,-6.0f));
+	ObjectMesh *plain = new ObjectMesh(mesh_path.c_str());
+	nodes.emplace_back(plain);
+	plain->setMaterial("mesh_grey",0);
+	plain->setWorldTransform(translate(2.4f,0.0f,-6.0f));
+	LightWorld *sun = new LightWorld(vec4(1.5f));
+	nodes.emplace_back(sun);
+	sun->setShadow(0);
+	sun->setWorldTransform(rotateY(-30.0f) * rotateX(20.0f));
+	engine.world->getSpatial()->update();
+	
+	effects({ 0, 0, 0, 0, 0, 0 });
+	Image off = frame();
+	effects({ 1, 0, 0, 0, 0, 0 });
+	Image on = frame();
+	ASSERT_EQ(on.getWidth(),WIDTH);
+	
+	// the glowing sphere's centre and radius on screen, from the frame
+	// without glow: the columns and rows where its red stands out
+	int left = WIDTH, right = -1, top = HEIGHT, bottom = -1;
+	for(int y = 0; y < HEIGHT; y++) {
+		for(int x = 0; x < WIDTH / 2; x++) {
+			if(pixelChannel(off,x,y,0) < 40) continue;
+			left = std::min(left,x); right = std::max(right,x);
+			top = std::min(top,y); bottom = std::max(bottom,y);
+		}
+	}
+	ASSERT_LT(left,right);
+	float cx = 0.5f * (left + right), cy = 0.5f * (top + bottom);
+	float radius = 0.5f * (right - left + 1);
+	ASSERT_GT(radius,8.0f);
+	// the plain sphere is lit well above the glow threshold
+	ASSERT_GT(pixelChannel(off,WIDTH - 40,HEIGHT / 2,0),60);
+	
+	int far_changed = 0, far = 0;
+	for(int y = 0; y < HEIGHT; y++) {
+		for(int x = 0; x < WIDTH; x++) {
+			float d = sqrtf((x - cx) * (x - cx) + (y - cy) * (y - cy));
+			if(d < radius + 20.0f) continue;
+			far++;
+			for(int k = 0; k < 3; k++) {
+				if(abs(pixelChannel(on,x,y,k) - pixelChannel(off,x,y,k)) > 1) {
+					far_changed++;
+					break;
+				}
+			}
+		}
+	}
+	EXPECT_GT(far,WIDTH * HEIGHT / 2);
+	EXPECT_EQ(far_changed,0) << "pixels away from the glowing sphere changed";
+	
+	// just outside its edge, left, right, above and below, the halo
+	const int sides[4][2] = { { -1, 0 }, { 1, 0 }, { 0, -1 }, { 0, 1 } };
+	for(const auto &side : sides) {
+		int x = (int)(cx + side[0] * (radius + 3.0f));
+		int y = (int)(cy + side[1] * (radius + 3.0f));
+		SCOPED_TRACE(std::to_string(x) + " " + std::to_string(y));
+		EXPECT_GT(pixelChannel(on,x,y,0),pixelChannel(off,x,y,0) + 10);
+	}
+	
+	// the material's glow scale is how much of it glows: a third of it
+	// gives a fainter halo
+	Material *material = engine.material_manager->findMaterial("mesh_emission");
+	ASSERT_NE(material,nullptr);
+	int id = material->findParameter("glow_scale");
+	ASSERT_NE(id,-1);
+	material->setParameterSlider(id,1.0f / 3.0f);
+	Image faint = frame();
+	material->setParameterSlider(id,1.0f);
+	int x = (int)(cx - radius - 3.0f), y = (int)cy;
+	EXPECT_LT(pixelChannel(faint,x,y,0),pixelChannel(on,x,y,0) - 5);
+	EXPECT_GT(pixelChannel(faint,x,y,0),pixelChannel(off,x,y,0));
+	
+	// a material that keeps its glow out of the deferred buffer has none
+	material->setGlowMask(0);
+	Image masked = frame();
+	material->setGlowMask(1);
+	EXPECT_NEAR(pixelChannel(masked,x,y,0),pixelChannel(off,x,y,0),1);
+}
+
+/* Under HDR the glow is part of the frame the exposure scales: an exposure
+ * that doubles the scale (the exposure is in linear light, the frame in
+ * display values) gives the halo twice the brightness it adds, as it gives
+ * the glowing sphere. The bloom is kept out by its threshold.
+ */
+TEST_F(GLRenderSceneTest,HDRExposesTheGlowWithTheFrame) {
+	ObjectMesh *glowing = new ObjectMesh(mesh_path.c_str());
+	nodes.emplace_back(glowing);
+	glowing->setMaterial("mesh_emission",0);
+	glowing->setWorldTransform(translate(0.0f,0.0f,-6.0f));
+	engine.world->getSpatial()->update();
+	auto shot = [&](int glow,float exposure) {
+		effects({ glow, 0, 1, 0, 0, 0 });
+		render->setHDRLensEnabled(0);
+		render->setHDRShaftEnabled(0);
+		render->setHDRThreshold(100.0f);
+		render->setHDRExposure(exposure);
+		// the frame's end moves the adapted luminance on to the next frame
+		frame();
+		render->endFrame();
+		return frame();
+	};
+	// just beside the sphere's left edge, and its centre
+	int x = 0, y = HEIGHT / 2;
+	const float exposures[2] = { 0.025f, 0.025f * powf(2.0f,2.2f) };
+	Image probe = shot(0,exposures[1]);
+	for(int i = 0; i < WIDTH / 2; i++) {
+		if(pixelChannel(probe,i,y,0) > 4) {
+			x = i - 3;
+			break;
+		}
+	}
+	ASSERT_GT(x,0);
+	int added[2], centre[2];
+	for(int i = 0; i < 2; i++) {
+		Image off = shot(0,exposures[i]);
+		Image on = shot(1,exposures[i]);
+		added[i] = pixelChannel(on,x,y,0) - pixelChannel(off,x,y,0);
+		centre[i] = pixelChannel(off,WIDTH / 2,y,2);
+	}
+	// the frame itself follows the exposure (blue, the channel that stays
+	// below white)
+	ASSERT_GT(centre[0],10);
+	EXPECT_NEAR(centre[1],2 * centre[0],3);
+	ASSERT_GT(added[0],3);
+	EXPECT_NEAR(added[1],2 * added[0],3) << added[0] << " " << added[1];
+}
+
+/* HDR at its default exposure keeps a well-lit picture about as bright as
+ * it is without HDR: a grey sphere filling the view, lit by a bright
+ * ambient and the sun, once the eye has adapted to it, in both luminance
+ * modes. The bloom is kept out by its threshold.
+ */
+TEST_F(GLRenderSceneTest,HDRAtItsDefaultExposureKeepsTheBrightness) {
+	ObjectMesh *object = new ObjectMesh(mesh_path.c_str());
+	nodes.emplace_back(object);
+	object->setMaterial("mesh_grey",0);
+	object->setWorldTransform(translate(0.0f,0.0f,-1.3f));
+	LightWorld *sun = new LightWorld(vec4(0.3f));
+	nodes.emplace_back(sun);
+	sun->setShadow(0);
+	sun->setWorldTransform(rotateY(-40.0f) * rotateX(20.0f));
+	engine.world->getSpatial()->update();
+	// the eye adapts fully in one frame
+	engine.ifps = 1.0f;
+	auto mean = [](const Image &image) {
+		double sum = 0.0;
+		for(int y = 0; y < HEIGHT; y++) {
+			for(int x = 0; x < WIDTH; x++) {
+				for(int k = 0; k < 3; k++) sum += pixelChannel(image,x,y,k);
+			}
+		}
+		return sum / (WIDTH * HEIGHT * 3);
+	};
+	
+	effects({ 0, 0, 0, 0, 0, 0 });
+	render->setAmbientColor(vec4(0.7f,0.7f,0.7f,1.0f));
+	Image plain = frame();
+	ASSERT_EQ(plain.getWidth(),WIDTH);
+	// the sphere fills the view
+	ASSERT_GT(pixelChannel(plain,0,0,0),60);
+	double expected = mean(plain);
+	ASSERT_GT(expected,80.0);
+	ASSERT_LT(expected,160.0);
+	for(int mode : { 1, 2 }) {
+		SCOPED_TRACE(mode);
+		effects({ 0, 0, mode, 0, 0, 0 });
+		render->setAmbientColor(vec4(0.7f,0.7f,0.7f,1.0f));
+		render->setHDRLensEnabled(0);
+		render->setHDRShaftEnabled(0);
+		render->setHDRAdaptation(0.1f);
+		ASSERT_FLOAT_EQ(render->getHDRExposure(),0.15f);
+		frame();
+		render->endFrame();
+		Image image = frame();
+		double value = mean(image);
+		EXPECT_GT(value,expected * 0.8) << expected;
+		EXPECT_LT(value,expected * 1.25) << expected;
+	}
+}
+
+/* The air's extinction of a grey sphere seen straight down from 9 units
+ * above its top, with no light scattered in: each colour channel keeps
+ * exp(-beta x length) of the sphere's colour, beta the Rayleigh coefficient
+ * of that channel's wavelength (blue dimmed most, by the fourth power of the
+ * wavelength) and length the air's optical depth along the way: 9 in air of
+ * even density, 9 (1 - 1/e) when the air thins with height over 9 units and
+ * the camera stands one such height above the ground. Both shader paths.
+ */
+TEST_F(GLRenderSceneTest,ScatteringDimsEachChannelByItsOwnExtinction) {
+	ObjectMesh *object = new ObjectMesh(mesh_path.c_str());
+	nodes.emplace_back(object);
+	object->setMaterial("mesh_grey",0);
+	object->setWorldTransform(translate(0.0f,0.0f,-1.0f));
+	// a sun for the air only: it lights nothing
+	LightWorld *sun = new LightWorld(vec4(0.0f,0.0f,0.0f,1.0f));
+	nodes.emplace_back(sun);
+	sun->setShadow(0);
+	sun->setScattering(1);
+	sun->setWorldTransform(rotateX(40.0f));
+	engine.world->getSpatial()->update();
+	mat4 camera = lookAt(vec3(0.0f,0.0f,9.0f),vec3(0.0f),vec3(0.0f,1.0f,0.0f));
+	
+	const float n = 1.0003f, density = 2.545e25f, p = 0.035f, ray = 5000.0f;
+	const double lambda[3] = { 6.5e-7, 5.7e-7, 4.75e-7 };
+	struct Case { const char *name; float height; double length; int dual; };
+	const Case cases[] = {
+		{ "even air", 1e8f, 9.0, 1 },
+		{ "even air, two passes", 1e8f, 9.0, 0 },
+		{ "thinning air", 9.0f, 9.0 * (1.0 - exp(-1.0)), 1 },
+		{ "thinning air, two passes", 9.0f, 9.0 * (1.0 - exp(-1.0)), 0 },
+	};
+	auto air = [&](float height) {
+		render->setAmbientColor(vec4(1.0f));
+		render->setScatteringSunColor(vec4(0.0f));
+		render->setScatteringEnergy(0.0f);
+		render->setScatteringRefractive(n);
+		render->setScatteringDensity(density);
+		render->setScatteringDepolarization(p);
+		render->setScatteringRay(ray);
+		render->setScatteringMie(0.0f);
+		render->setScatteringRayHeight(height);
+		render->setScatteringMieHeight(height);
+		render->setScatteringGround(0.0f);
+		render->setScatteringPower(1.0f);
+	};
+	effects({ 0, 0, 0, 0, 0, 0 });
+	render->setAmbientColor(vec4(1.0f));
+	Image clear = frame("",camera);
+	int base[3];
+	for(int k = 0; k < 3; k++) base[k] = pixelChannel(clear,WIDTH / 2,HEIGHT / 2,k);
+	ASSERT_GT(base[2],100);
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		effects({ 0, 0, 0, 0, 0, 1 },c.dual);
+		air(c.height);
+		Image image = frame("",camera);
+		for(int k = 0; k < 3; k++) {
+			double n2 = (double)n * n - 1.0;
+			double l2 = lambda[k] * lambda[k];
+			double beta = 248.05023415027725 * n2 * n2 * (6.0 + 3.0 * p) / (3.0 * density * (6.0 - 7.0 * p)) * ray / (l2 * l2);
+			double expected = base[k] * exp(-beta * c.length);
+			EXPECT_NEAR(pixelChannel(image,WIDTH / 2,HEIGHT / 2,k),expected,3.0) << "channel " << k;
+		}
+	}
+}
+
 /* Each kind of light, with shadows, in the forward and the deferred passes:
  * an omni light, a projector and a spot over a sphere on a flattened one.
  */
@@ -584,6 +843,33 @@ TEST_F(GLRenderSceneTest,CameraFilterTurnsTheFrameGrey) {
 	EXPECT_GT(pixelChannel(coloured,x,y,0),pixelChannel(coloured,x,y,1) + 30);
 	EXPECT_NEAR(pixelChannel(grey,x,y,0),pixelChannel(grey,x,y,1),2);
 	EXPECT_NEAR(pixelChannel(grey,x,y,1),pixelChannel(grey,x,y,2),2);
+}
+
+/* The final picture passes through the root's colour lookup: saturation 0
+ * turns the red sphere grey, brightness -1 leaves 0.15 of it, and the
+ * defaults change nothing.
+ */
+TEST_F(GLRenderSceneTest,ColourCorrectionShapesTheFinalPicture) {
+	scene();
+	static_cast<ObjectMesh*>(nodes[0].get())->setMaterial("mesh_red",0);
+	int x = WIDTH / 2 - 14, y = HEIGHT / 2;
+	Image plain = frame();
+	int red = pixelChannel(plain,x,y,0);
+	ASSERT_GT(red,pixelChannel(plain,x,y,1) + 60);
+	
+	render->setColorSaturation(0.0f);
+	Image grey = frame();
+	EXPECT_NEAR(pixelChannel(grey,x,y,0),pixelChannel(grey,x,y,1),2);
+	EXPECT_NEAR(pixelChannel(grey,x,y,1),pixelChannel(grey,x,y,2),2);
+	render->setColorSaturation(1.0f);
+	
+	render->setColorBrightness(-1.0f);
+	Image dark = frame();
+	EXPECT_NEAR(pixelChannel(dark,x,y,0),red * 0.15f,3.0f);
+	render->setColorBrightness(0.0f);
+	
+	Image again = frame();
+	for(int k = 0; k < 3; k++) EXPECT_NEAR(pixelChannel(again,x,y,k),pixelChannel(plain,x,y,k),1);
 }
 
 /* The preview of no material leaves the mid-grey background.

@@ -26,10 +26,12 @@
 #include "image/Image.h"
 #include "math/Transform.h"
 #include "render/materials/MaterialManager.h"
+#include "render/opengl/GLExt.h"
 #include "render/opengl/GLRender.h"
 #include "render/opengl/GLSceneFixture.h"
 #include "render/opengl/GLTestUtil.h"
 #include "render/opengl/GLWrapper.h"
+#include "render/RenderVariables.h"
 #include "terrain/ObjectTerrain.h"
 #include "terrain/Terrain.h"
 #include "world/editor/Editor.h"
@@ -46,12 +48,31 @@ enum {
 	HEIGHT = 120,
 };
 
+// the screen effects the renderer root copies when it is made
+ConsoleVariableClamp<int> *const effect_variables[] = { &render_glow, &render_dof, &render_hdr, &render_occlusion, &render_volumetric, &render_scattering };
+
 class GLRenderTerrainTest : public GLSceneTest {
 	protected:
 		void SetUp() override {
+			for(int i = 0; i < 6; i++) kept[i] = effect_variables[i]->get();
 			GLSceneTest::SetUp();
 			if(IsSkipped() || HasFatalFailure()) return;
 			loadLibraries({ "core/materials/render.mat", "core/materials/default.mat", "core/materials/terrain.mat" });
+		}
+		void TearDown() override {
+			GLSceneTest::TearDown();
+			for(int i = 0; i < 6; i++) effect_variables[i]->set(kept[i]);
+		}
+		
+		// a new root with these screen effects: glow, dof, hdr, occlusion,
+		// volumetric, scattering
+		void effects(const int (&values)[6]) {
+			delete engine.render;
+			for(int i = 0; i < 6; i++) effect_variables[i]->set(values[i]);
+			test_common::logOf([&]() { engine.render = new GLRender(); });
+			render = static_cast<GLRender*>(engine.render);
+			test_common::logOf([&]() { engine.material_manager->reloadShaders(); });
+			render->setAmbientColor(vec4(0.25f,0.25f,0.3f,1.0f));
 		}
 		
 		// the 128 x 128 terrain centred under the camera, lit by a low sun
@@ -75,6 +96,8 @@ class GLRenderTerrainTest : public GLSceneTest {
 			return frameRGB(perspective(60.0f,(float)WIDTH / HEIGHT,0.5f,1000.0f),modelview,WIDTH,HEIGHT);
 		}
 		Difference against(const Image &image) { return GLSceneTest::against(image,"scene_terrain.png"); }
+		
+		int kept[6];
 };
 
 } // namespace
@@ -103,4 +126,43 @@ TEST_F(GLRenderTerrainTest,HiddenTerrainOrTextureFails) {
 	object->setEnabled(0);
 	engine.world->getSpatial()->update();
 	EXPECT_GT(against(frame()).share,PIXEL_TOLERANCE);
+}
+
+/* The screen effects that read the deferred depth see the ground, not open
+ * sky: a sun disc aimed at the middle of the hills is not painted over them,
+ * and depth of field focused on them keeps them sharp. Each picture is
+ * compared with one without the effect over the ground.
+ */
+TEST_F(GLRenderTerrainTest,DepthReadingEffectsSeeTheGround) {
+	ObjectTerrain *object = scene();
+	ASSERT_NE(object,nullptr);
+	auto setup = [&](int scattering) {
+		// the sun stands where the camera looks: below the horizon, behind the
+		// hills
+		sunDisc(static_cast<LightWorld*>(nodes[1].get()),vec3(0.0f,0.0f,8.0f) - vec3(0.0f,-95.0f,60.0f),scattering);
+		// in focus from the camera to well past the hills, the sky far out
+		render->setDOFFocalDistance(100.0f);
+		render->setDOFFocalRange(200.0f);
+		render->setDOFBlurRange(1.0f);
+	};
+	effects({ 0, 0, 0, 0, 0, 0 });
+	setup(0);
+	Image plain = frame();
+	ASSERT_EQ(plain.getWidth(),WIDTH);
+	ASSERT_GT(pixelChannel(plain,WIDTH / 2,HEIGHT / 2,1),30);
+	
+	struct Case { const char *name; int values[6]; };
+	const Case cases[] = {
+		{ "scattering sun disc", { 0, 0, 0, 0, 0, 1 } },
+		{ "depth of field", { 0, 1, 0, 0, 0, 0 } },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		effects(c.values);
+		setup(c.values[5]);
+		Image image = frame();
+		int ground = 0;
+		int changed = changedPixels(image,plain,plain,&ground);
+		EXPECT_EQ(changed,0) << "of " << ground << " pixels of ground";
+	}
 }

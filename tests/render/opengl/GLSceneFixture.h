@@ -10,6 +10,7 @@
 #define VELMORA_TESTS_RENDER_OPENGL_GL_SCENE_FIXTURE_H
 
 #include <dlfcn.h>
+#include <math.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include "engine/Engine.h"
 #include "game/PropertyManager.h"
 #include "image/Image.h"
+#include "math/Transform.h"
 #include "mesh/Mesh.h"
 #include "physics/Physics.h"
 #include "render/materials/MaterialManager.h"
@@ -30,7 +32,9 @@
 #include "render/opengl/GLTestUtil.h"
 #include "render/opengl/GLWrapper.h"
 #include "world/editor/Editor.h"
+#include "world/lights/LightWorld.h"
 #include "world/Node.h"
+#include "world/spatial/WorldSpatial.h"
 #include "world/World.h"
 
 namespace gl_test {
@@ -116,6 +120,47 @@ class GLSceneTest : public GLContextTest {
 			Image image = frame(projection,modelview,width,height);
 			if(image.getFormat() != IMAGE_FORMAT_RGB8) image.convertToFormat(IMAGE_FORMAT_RGB8);
 			return image;
+		}
+		
+		// the sun turned to stand along `direction` from the camera, with a wide
+		// disc, in air that scatters nothing: with scattering on only the disc
+		// shows, wherever the deferred depth is open sky
+		void sunDisc(LightWorld *sun,const vec3 &direction,int scattering) {
+			vec3 d = normalize(direction);
+			vec3 x = normalize(cross(fabsf(d.z) < 0.9f ? vec3(0.0f,0.0f,1.0f) : vec3(1.0f,0.0f,0.0f),d));
+			mat4 transform = mat4_identity;
+			transform.setColumn3(0,x);
+			transform.setColumn3(1,cross(d,x));
+			transform.setColumn3(2,d);
+			sun->setWorldTransform(transform);
+			sun->setScattering(scattering);
+			render->setScatteringSunColor(vec4(1.0f));
+			render->setScatteringSun(1.0f);
+			render->setScatteringInnerAngle(10.0f);
+			render->setScatteringOuterAngle(20.0f);
+			render->setScatteringRay(0.0f);
+			render->setScatteringMie(0.0f);
+			render->setScatteringPower(1.0f);
+			engine.world->getSpatial()->update();
+		}
+		// how many pixels of `mask` (those not black in it) differ from one
+		// picture to the other by more than 2 in a channel
+		static int changedPixels(const Image &a,const Image &b,const Image &mask,int *counted = nullptr) {
+			int changed = 0, count = 0;
+			for(int y = 0; y < mask.getHeight(); y++) {
+				for(int x = 0; x < mask.getWidth(); x++) {
+					if(pixelChannel(mask,x,y,0) + pixelChannel(mask,x,y,1) + pixelChannel(mask,x,y,2) < 12) continue;
+					count++;
+					for(int k = 0; k < 3; k++) {
+						if(abs(pixelChannel(a,x,y,k) - pixelChannel(b,x,y,k)) > 2) {
+							changed++;
+							break;
+						}
+					}
+				}
+			}
+			if(counted) *counted = count;
+			return changed;
 		}
 		
 		// how far an RGB8 frame is from a committed reference

@@ -1,13 +1,18 @@
 ##version 150 compatibility
 // Grass blades: the blade texture cut at half alpha (less as the blade fades
 // out), darker at the root, lit by the ambient pass and the world light along
-// the ground normal.
+// the ground normal, and written into the deferred buffer with that normal
+// so that the screen effects see the blades.
+#include <core/shaders/common/deferred.h>
 #include <core/shaders/common/light.h>
 
 uniform sampler2D s_texture_0;
 uniform vec4 s_solid_color;
 uniform vec4 s_ambient_color;
+uniform vec4 s_depth_range;
+uniform mat4 s_modelview;
 uniform vec3 s_camera_position;
+uniform vec3 s_camera_direction;
 uniform vec4 diffuse_color;
 
 #ifdef LIGHT_WORLD
@@ -26,6 +31,11 @@ void main() {
 	
 	#ifdef WIREFRAME
 		gl_FragColor = s_solid_color;
+	#endif
+	
+	#ifdef DEFERRED
+		float depth = dot(s_texcoord_1 - s_camera_position,s_camera_direction) / s_depth_range.y;
+		gl_FragColor = deferredEncode(mat3(s_modelview) * s_texcoord_2,depth,0.0);
 	#endif
 	
 	#ifdef AMBIENT

@@ -16,6 +16,7 @@ uniform vec3 s_material_shading;
 uniform vec4 diffuse_color;
 uniform vec4 specular_color;
 uniform vec4 emission_color;
+uniform float glow_scale;
 
 #ifdef AMBIENT
 	uniform sampler2D s_texture_1;
@@ -84,8 +85,10 @@ void main() {
 	#ifdef DEFERRED
 		vec3 view_normal = mat3(s_modelview) * normal;
 		float depth = dot(position - s_camera_position,s_camera_direction) / s_depth_range.y;
+		// how much of this surface glows: its emission's strength, scaled;
+		// the glow pass takes that share of the lit colour
 		#ifdef EMISSION
-			float glow = dot(emission_color.xyz,vec3(0.333));
+			float glow = max(max(emission_color.x,max(emission_color.y,emission_color.z)),0.0) * glow_scale;
 		#else
 			float glow = 0.0;
 		#endif

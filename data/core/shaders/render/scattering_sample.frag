@@ -36,13 +36,18 @@ void main() {
 	vec3 position = deferredPosition(s_texcoord_0,depth,projection);
 	vec3 view = normalize(position);
 	
-	// optical depth through air that thins with height
+	// optical depth through air that thins with height: the betas hold the
+	// coefficient of each channel times z far in xyz and the air's density
+	// at the camera times log2(e) in w; the falloffs are in log2 units, so
+	// the mean density along a rising ray is (1 - 2^-f) / (f / log2(e))
 	float distance = depth;
 	float rise = dot(view,up_direction.xyz) * distance;
 	vec2 falloff = height_falloff.yz * rise;
-	vec2 thickness = distance * vec2(ray_beta.y,mie_beta.y);
-	thickness *= mix(vec2(1.0),(vec2(1.0) - exp2(-falloff)) / max(abs(falloff),vec2(1e-4)) * sign(falloff + 1e-6),step(vec2(1e-4),abs(falloff)));
-	vec3 extinction = exp2(-(ray_beta.x * thickness.x + mie_beta.x * thickness.y) * vec3(1.0,1.2,1.5));
+	vec2 thickness = distance * vec2(ray_beta.w,mie_beta.w);
+	// (1 at f = 0, where a level ray is taken as barely rising)
+	vec2 f = mix(falloff,vec2(1e-4),lessThan(abs(falloff),vec2(1e-4)));
+	thickness *= (vec2(1.0) - exp2(-f)) / f * 1.442695;
+	vec3 extinction = exp2(-(ray_beta.xyz * thickness.x + mie_beta.xyz * thickness.y));
 	extinction = pow(clamp(extinction,0.0,1.0),vec3(power.x));
 	
 	// the phase functions of molecules and haze, and the sun's disc

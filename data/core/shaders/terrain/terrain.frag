@@ -1,7 +1,9 @@
 ##version 150 compatibility
 // Terrain surfaces: the tiled surface texture chosen by height and slope
-// (or by the mask clip-map), lit by the ambient pass and the world light.
-// The normal comes from the surface's own slope.
+// (or by the mask clip-map), lit by the ambient pass and the world light,
+// and written into the deferred buffer so that the screen effects see the
+// ground. The normal comes from the surface's own slope.
+#include <core/shaders/common/deferred.h>
 #include <core/shaders/common/light.h>
 
 #ifdef USE_TEXTURE_ARRAY
@@ -17,7 +19,10 @@ uniform vec4 s_material_textures[16];
 uniform vec4 s_solid_color;
 uniform vec4 s_ambient_color;
 uniform vec4 s_viewport;
+uniform vec4 s_depth_range;
+uniform mat4 s_modelview;
 uniform vec3 s_camera_position;
+uniform vec3 s_camera_direction;
 uniform vec3 s_material_shading;
 uniform vec4 diffuse_color;
 uniform vec4 specular_color;
@@ -64,6 +69,12 @@ void main() {
 	
 	#ifdef WIREFRAME
 		gl_FragColor = s_solid_color;
+	#endif
+	
+	#ifdef DEFERRED
+		// the ground does not glow
+		float depth = dot(position - s_camera_position,s_camera_direction) / s_depth_range.y;
+		gl_FragColor = deferredEncode(mat3(s_modelview) * normal,depth,0.0);
 	#endif
 	
 	#ifdef AMBIENT

@@ -1,9 +1,17 @@
 ##version 150 compatibility
 // Water surfaces, positions relative to the camera: the deep colour seen
 // straight down turning into the sky's as the view grazes (Fresnel), a sun
-// glint from the world light.
+// glint from the world light. Drawn into the deferred buffer after it is lit
+// (the surface is post_deferred), so that the screen effects see it.
+#include <core/shaders/common/deferred.h>
+
 uniform vec4 s_solid_color;
 uniform vec4 s_ambient_color;
+uniform vec4 s_depth_range;
+uniform mat4 s_modelview;
+uniform vec3 s_camera_offset;
+uniform vec3 s_camera_position;
+uniform vec3 s_camera_direction;
 uniform vec4 water_color;
 uniform vec4 sky_color;
 uniform vec4 specular_color;
@@ -27,6 +35,11 @@ void main() {
 	
 	#ifdef WIREFRAME
 		gl_FragColor = s_solid_color;
+	#endif
+	
+	#ifdef DEFERRED
+		float depth = dot(s_texcoord_1 + s_camera_offset - s_camera_position,s_camera_direction) / s_depth_range.y;
+		gl_FragColor = deferredEncode(mat3(s_modelview) * normal,depth,0.0);
 	#endif
 	
 	#ifdef AMBIENT
