@@ -525,10 +525,11 @@ TEST_F(LauncherDemoXdotoolTest, SettingsKeepTheVolumeFromXdotool) {
 	ASSERT_GT(menu_capital, 0) << "no menu's title";
 	
 	// the settings' lines: the title, Video, Shadows, Post effects, Sound,
-	// Volume, Back; the window grows out of the middle: grabbed until it
-	// is whole
+	// Volume, Back; the window grows out of the middle, smaller meanwhile:
+	// grabbed once it has had the time to grow, and until it is whole
 	ASSERT_EQ(click(PLAY_X, SETTINGS_Y), 0);
 	ASSERT_TRUE(wait_log("Demo: settings")) << "Settings was not pressed\n" << log();
+	usleep(1000000);
 	Image settings;
 	std::vector<Box> lines;
 	for(int i = 0; i < 10 && lines.size() != 7; i++) {
