@@ -14,7 +14,8 @@
  * The playable demo (the sections below init, update and shutdown): the
  * controls bound in the configuration on the first run, a start menu
  * (Play, Settings of shadows, post effects and the sound volume, Quit; Esc
- * brings it back), a HUD with
+ * brings it back while playing, goes back from the settings and goes on
+ * with the game from the menu), a HUD with
  * the frame rate, the game clock and the world's messages, and the console
  * on its key. DEMO_WALK plays the world script's recorded walk through the
  * door for a fixed number of frames, logs where the actor stands, saves
@@ -200,6 +201,7 @@ WidgetButton menu_buttons[0];
 WidgetCheckBox settings_shadows;
 WidgetCheckBox settings_post;
 WidgetHSlider settings_volume;
+WidgetLabel settings_volume_value;	// the volume in percent, beside its slider
 string settings_offered;		// the names of the settings, for the check run
 
 void demo_init() {
@@ -213,7 +215,7 @@ void demo_init() {
 	hud_init();
 	menu_init();
 	#ifndef DEMO_UNATTENDED
-		menu_show();
+		menu_open();
 	#endif
 }
 
@@ -248,13 +250,9 @@ void demo_update() {
 		return;
 	#endif
 	hud_update();
-	// Esc brings the menu back while playing; the player lets go of the
-	// keys and the mouse until Play is pressed again
+	// Esc acts once per press
 	int escape = engine.app.getKeyState(APP_KEY_ESC);
-	if(escape && demo_escape == 0 && demo_playing && menu_shown() == 0) {
-		engine.world.call("demo_pause");
-		menu_show();
-	}
+	if(escape && demo_escape == 0) menu_escape();
 	demo_escape = escape;
 	#ifdef DEMO_WALK
 		walk_update();
@@ -380,22 +378,49 @@ WidgetButton menu_button(Gui gui,WidgetWindow window,string text,string callback
 	return button;
 }
 
-WidgetCheckBox settings_check(Gui gui,string text,int checked,string callback) {
+/* A heading of the settings, larger than the settings and apart from the
+ * group above it; the box below it holds its settings, indented.
+ */
+WidgetVBox settings_heading(Gui gui,string text) {
+	WidgetLabel heading = new WidgetLabel(gui,text);
+	heading.setFontSize(20);
+	settings_window.addChild(heading,GUI_ALIGN_LEFT);
+	WidgetVBox box = new WidgetVBox(gui,12,6);
+	settings_window.addChild(box,GUI_ALIGN_EXPAND);
+	return box;
+}
+
+/* The box's own drawing ends at its square: the label keeps a blank's width
+ * from it.
+ */
+WidgetCheckBox settings_check(Gui gui,WidgetVBox box,string text,int checked,string callback) {
 	settings_offer(text);
-	WidgetCheckBox check = new WidgetCheckBox(gui,text);
+	WidgetCheckBox check = new WidgetCheckBox(gui," " + text);
 	check.setChecked(checked);
 	check.setCallback(GUI_CHANGED,callback);
-	settings_window.addChild(check,GUI_ALIGN_LEFT);
+	box.addChild(check,GUI_ALIGN_LEFT);
 	return check;
 }
 
-WidgetHSlider settings_slider(Gui gui,string text,int min,int max,int value,string callback) {
+/* A slider in a row with its name before it and its value, in percent,
+ * after it; the slider writes the value into that label itself.
+ */
+WidgetHSlider settings_slider(Gui gui,WidgetVBox box,string text,int min,int max,int value,string callback) {
 	settings_offer(text);
-	settings_window.addChild(new WidgetLabel(gui,text),GUI_ALIGN_LEFT);
+	WidgetHBox row = new WidgetHBox(gui,8,0);
+	box.addChild(row,GUI_ALIGN_LEFT);
+	row.addChild(new WidgetLabel(gui,text),GUI_ALIGN_LEFT);
 	WidgetHSlider slider = new WidgetHSlider(gui,min,max,value);
-	slider.setWidth(220);
+	slider.setWidth(160);
 	slider.setCallback(GUI_CHANGED,callback);
-	settings_window.addChild(slider,GUI_ALIGN_EXPAND);
+	row.addChild(slider,GUI_ALIGN_LEFT);
+	// as wide as "100%", so that the row keeps its width
+	settings_volume_value = new WidgetLabel(gui,"100%");
+	settings_volume_value.arrange();
+	settings_volume_value.setWidth(settings_volume_value.getWidth());
+	row.addChild(settings_volume_value,GUI_ALIGN_LEFT);
+	slider.addAttach(settings_volume_value,"%d%%");
+	slider.setValue(value);
 	return slider;
 }
 
@@ -420,20 +445,13 @@ void menu_init() {
 	// kept there by this script.
 	settings_window = new WidgetWindow(gui,"Settings");
 	settings_window.setSpace(16,8);
-	settings_window.addChild(new WidgetLabel(gui,"Video"),GUI_ALIGN_LEFT);
-	settings_shadows = settings_check(gui,"Shadows",engine.console.getInt("render_force_no_shadows") == 0,"settings_changed");
-	settings_post = settings_check(gui,"Post effects",engine.console.getInt("render_skip_post_processing") == 0,"settings_changed");
-	settings_window.addChild(new WidgetLabel(gui,"Sound"),GUI_ALIGN_LEFT);
-	settings_volume = settings_slider(gui,"Volume",0,100,settings_saved_volume(),"settings_volume_changed");
+	settings_window.setFontSize(28);
+	WidgetVBox video = settings_heading(gui,"Video");
+	settings_shadows = settings_check(gui,video,"Shadows",engine.console.getInt("render_force_no_shadows") == 0,"settings_changed");
+	settings_post = settings_check(gui,video,"Post effects",engine.console.getInt("render_skip_post_processing") == 0,"settings_changed");
+	WidgetVBox sound = settings_heading(gui,"Sound");
+	settings_volume = settings_slider(gui,sound,"Volume",0,100,settings_saved_volume(),"settings_volume_changed");
 	menu_button(gui,settings_window,"Back","settings_back");
-}
-
-/* The menu or its settings are on the screen; they come and go by being
- * added to the GUI and removed from it.
- */
-int menu_shown() {
-	Gui gui = engine.getGui();
-	return gui.isChild(menu_window) || gui.isChild(settings_window);
 }
 
 /* The pointer is the menu's while it is up: mouse look is off. No button
@@ -448,6 +466,39 @@ void menu_show() {
 	engine.app.setMouseGrab(0);
 	engine.app.setMouseShow(1);
 	log.message("Demo: menu\n");
+}
+
+/* The menu as the game or the start shows it: the pointer is put below it
+ * when it lies on the menu, or the button under it would be lit before the
+ * player touched the mouse (mouse look leaves the pointer at the window's
+ * centre, on Settings).
+ */
+void menu_open() {
+	menu_show();
+	int x0 = menu_window.getPositionX();
+	int y0 = menu_window.getPositionY();
+	int x = engine.app.getMouseX() - x0;
+	int y = engine.app.getMouseY() - y0;
+	if(x < 0 || x >= menu_window.getWidth() || y < 0 || y >= menu_window.getHeight()) return;
+	y = min(y0 + menu_window.getHeight() + 24,engine.app.getHeight() - 1);
+	engine.app.setMouse(x0 + menu_window.getWidth() / 2,y);
+}
+
+/* Esc goes one step back: from the game to the menu, from the settings to
+ * the menu, and from the menu back to the game, as Play does. The start
+ * menu has no game to go back to.
+ */
+void menu_escape() {
+	Gui gui = engine.getGui();
+	if(gui.isChild(settings_window)) {
+		settings_back();
+	} else if(gui.isChild(menu_window)) {
+		if(demo_playing) menu_play();
+	} else if(demo_playing) {
+		// the player lets go of the keys and the mouse until Play
+		engine.world.call("demo_pause");
+		menu_open();
+	}
 }
 
 void menu_hide() {

@@ -77,9 +77,9 @@ int shutdown() {
 *
 \******************************************************************************/
 
-/* Called by the system script when Play is pressed: the actor takes the
- * engine's controls (keyboard and mouse, bound in the configuration) and
- * becomes the view.
+/* Called by the system script when Play is pressed, or Esc on the menu goes
+ * on with the game: the actor takes the engine's controls (keyboard and
+ * mouse, bound in the configuration) and becomes the view.
  */
 void demo_play() {
 	actor.setControls(engine.getControls());

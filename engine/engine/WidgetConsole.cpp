@@ -25,6 +25,10 @@
 static const float OPEN_TIME = 0.1f;
 static const float CLOSE_TIME = 0.2f;
 
+// the text and the input line keep this far from the screen's left edge
+// and from the scroll bar
+static const int TEXT_MARGIN = 8;
+
 /******************************************************************************\
 *
 * Lifecycle
@@ -43,7 +47,7 @@ WidgetConsole::WidgetConsole(Gui *gui,const char *font,int size) : Widget(WIDGET
 	root->setFlags(GUI_ALIGN_EXPAND);
 	root->setParent(this);
 	
-	text_column = new WidgetVBox(gui,0,0);
+	text_column = new WidgetVBox(gui,TEXT_MARGIN,0);
 	root->addChild(text_column,GUI_ALIGN_EXPAND);
 	
 	input_column = new WidgetVBox(gui,0,0);
@@ -270,7 +274,7 @@ void WidgetConsole::put_char(Line *&line,wchar_t c,int &escape) {
 		line = &new_line(kind);
 		return;
 	}
-	if(line->width > text_column->getWidth()) {
+	if(line->width > text_column->getWidth() - TEXT_MARGIN * 2) {
 		wrap_line(line,escape);
 		put_char(line,c,escape);
 		return;
@@ -378,7 +382,7 @@ void WidgetConsole::render() {
 		int num = first + i;
 		if(num < 0 || num >= lines.size()) continue;
 		const Line &line = getLine(num);
-		render_text(0,i * size,getColor(line.kind),line.text.get());
+		render_text(TEXT_MARGIN,i * size,getColor(line.kind),line.text.get());
 	}
 	
 	root->render(0,0,root->getWidth(),root->getHeight());

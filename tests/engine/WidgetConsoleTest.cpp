@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <string.h>
 
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "engine/WidgetConsole.h"
 #include "gui/widgets/WidgetEditLine.h"
 #include "gui/widgets/WidgetVScroll.h"
+#include "render/null/NULLFontTTF.h"
 #include "render/null/NULLGui.h"
 #include "EngineFakes.h"
 
@@ -31,6 +33,33 @@ std::string text_of(const WidgetConsole::Line &line) {
 	return ret;
 }
 
+// where the text of the console's lines is drawn
+struct Drawn { int x, y; std::string text; };
+
+// the do-nothing GUI whose TrueType fonts note the lines they draw
+class DrawingGui : public NULLGui {
+	public:
+		explicit DrawingGui(const char *path) : NULLGui(path) { }
+		Font *create_font(const char *name) const override {
+			if(name == nullptr || strstr(name, ".ttf") == nullptr) return NULLGui::create_font(name);
+			return new Recording(name, drawn);
+		}
+		mutable std::vector<Drawn> drawn;
+	private:
+		class Recording : public NULLFontTTF {
+			public:
+				Recording(const char *name, std::vector<Drawn> &drawn) : NULLFontTTF(name), drawn(drawn) { }
+				void puts(int x, int y, int size, const wchar_t *text) override {
+					std::string s;
+					for(; text && *text; text++) s += (char)*text;
+					drawn.push_back({ x, y, s });
+					NULLFontTTF::puts(x, y, size, text);
+				}
+			private:
+				std::vector<Drawn> &drawn;
+		};
+};
+
 class WidgetConsoleTest : public ConsoleFixture {
 	protected:
 		void SetUp() override {
@@ -38,7 +67,7 @@ class WidgetConsoleTest : public ConsoleFixture {
 			app = new FakeApp();
 			app->width = 640;
 			app->height = 480;
-			gui = new NULLGui((sourceDir() + "/data/core/gui/").c_str());
+			gui = new DrawingGui((sourceDir() + "/data/core/gui/").c_str());
 			gui->setSize(640, 480);
 			console->setGui(gui, (sourceDir() + "/data/core/gui/console.ttf").c_str(), 16);
 			widget = dynamic_cast<WidgetConsole*>(console->getScreen());
@@ -69,7 +98,8 @@ class WidgetConsoleTest : public ConsoleFixture {
 			for(int i = 0; i < widget->getNumLines(); i++) ret += text_of(widget->getLine(i)) + "\n";
 			return ret;
 		}
-		int column() const { return widget->getInputLine()->getParent()->getParent()->getParent()->getWidth(); }
+		// the text's column: as wide as the input line's, within the margins
+		int column() const { return widget->getInputLine()->getParent()->getParent()->getWidth(); }
 		
 		// the console's time moves by ifps; keys as the window holds them
 		void frame(float ifps) { gui->update(ifps); widget->arrange(); }
@@ -80,7 +110,7 @@ class WidgetConsoleTest : public ConsoleFixture {
 		std::string input() const { return widget->getInputLine()->getText(); }
 		
 		FakeApp *app = nullptr;
-		NULLGui *gui = nullptr;
+		DrawingGui *gui = nullptr;
 		WidgetConsole *widget = nullptr;
 };
 
@@ -163,6 +193,30 @@ TEST_F(WidgetConsoleTest, LongOutputWrapsAfterItsLastBreakOrWhereItOverflows) {
 		joined += lines[i];
 	}
 	EXPECT_EQ(joined + lines.back(), word);
+}
+
+/* The text and the input line keep a margin from the screen's left edge:
+ * they used to touch it.
+ */
+TEST_F(WidgetConsoleTest, TheTextKeepsAMarginFromTheLeftEdge) {
+	const int margin = 4;
+	std::string word(400, 'w');
+	widget->puts(Console::LEVEL_MESSAGE, String(("Demo: a line\n" + word + "\n").c_str()));
+	widget->setActivity(1);
+	frame(1.0f);
+	gui->drawn.clear();
+	widget->render();
+	int lines = 0;
+	for(const Drawn &d : gui->drawn) {
+		if(d.text != "Demo: a line" && d.text.find("www") != 0) continue;
+		lines++;
+		EXPECT_GE(d.x, margin) << d.text;
+	}
+	EXPECT_GE(lines, 3);
+	// the prompt, in the input row of the input column of the text column
+	int x = 0;
+	for(Widget *w = widget->getInputLine()->getParent(); w && w != widget; w = w->getParent()) x += w->getPositionX();
+	EXPECT_GE(x, margin);
 }
 
 TEST_F(WidgetConsoleTest, OutputContinuesTheOpenLineAndControlCharactersAct) {

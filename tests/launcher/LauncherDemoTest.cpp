@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <math.h>
@@ -285,6 +286,9 @@ class LauncherDemoXdotoolTest : public LauncherDemoTest {
 			args.insert(args.end(), { "sleep", "1.0" });
 			return x_run(args);
 		}
+		// Esc acts on each press: tapped, shorter than the key's repeat
+		// delay, so that a held key's repeats do not press it again
+		int tap_escape() { return hold({ "Escape" }, "0.4"); }
 		// the back-quote key toggles the console: it is tapped, shorter than
 		// the key's repeat delay, until a picture shows the console open or
 		// closed (a tap between two slow frames is missed). The script places
@@ -324,15 +328,76 @@ class LauncherDemoXdotoolTest : public LauncherDemoTest {
 			}
 			return ret;
 		}
+		// the menu's buttons as a picture taken once the menu has come and
+		// its buttons have faded in or out shows them
+		std::vector<bool> settled_lit_buttons() {
+			usleep(1500000);
+			Image menu;
+			if(grab("menu.tga", menu) == false) return {};
+			return lit_buttons(menu);
+		}
+		
+		// a rectangle of a picture, both ends inside
+		struct Box { int x0, y0, x1, y1; };
+		// the GUI's text in its default colour, and the white of a check box
+		static bool bright(const Image &image, int x, int y) {
+			const unsigned char *p = image.getPixels() + (y * image.getWidth() + x) * 3;
+			return p[2] >= 235 && p[0] >= 190;
+		}
+		// the runs of rows of an area that hold bright pixels: its lines of text
+		static std::vector<Box> text_lines(const Image &image, const Box &area) {
+			std::vector<Box> ret;
+			for(int y = area.y0; y <= area.y1; y++) {
+				bool text = false;
+				for(int x = area.x0; x <= area.x1 && !text; x++) text = bright(image, x, y);
+				if(text && !ret.empty() && ret.back().y1 == y - 1) ret.back().y1 = y;
+				else if(text) ret.push_back({ area.x0, y, area.x1, y });
+			}
+			return ret;
+		}
+		// the runs of columns of a line that hold bright pixels, each with the
+		// rows it covers: the line's glyphs (and a check box's square)
+		static std::vector<Box> glyphs(const Image &image, const Box &line) {
+			std::vector<Box> ret;
+			for(int x = line.x0; x <= line.x1; x++) {
+				int y0 = -1, y1 = -1;
+				for(int y = line.y0; y <= line.y1; y++) {
+					if(!bright(image, x, y)) continue;
+					if(y0 < 0) y0 = y;
+					y1 = y;
+				}
+				if(y0 < 0) continue;
+				if(!ret.empty() && ret.back().x1 == x - 1) {
+					Box &b = ret.back();
+					b.x1 = x;
+					b.y0 = std::min(b.y0, y0);
+					b.y1 = std::max(b.y1, y1);
+				} else {
+					ret.push_back({ x, y0, x, y1 });
+				}
+			}
+			return ret;
+		}
+		// the height of the first glyph of the first line of an area: the
+		// size of a title's capital
+		static int first_capital(const Image &image, const Box &area) {
+			std::vector<Box> lines = text_lines(image, area);
+			if(lines.empty()) return 0;
+			std::vector<Box> g = glyphs(image, lines[0]);
+			return g.empty() ? 0 : g[0].y1 - g[0].y0 + 1;
+		}
 		
 		// the middle of the menu's buttons (Play, Settings, Quit): the menu is
 		// centred
 		const int PLAY_X = WIDTH / 2, PLAY_Y = HEIGHT / 2 - 24, SETTINGS_Y = HEIGHT / 2 + 13, QUIT_Y = HEIGHT / 2 + 51;
-		// the settings' window: the row of the volume slider, where its handle
-		// stands at 100, the left end of its track and its width; the middle
-		// of its Back button
-		const int VOLUME_Y = HEIGHT / 2 + 45, VOLUME_FULL_X = WIDTH / 2 + 101, VOLUME_LEFT = WIDTH / 2 - 110, VOLUME_WIDTH = 219;
-		const int BACK_Y = HEIGHT / 2 + 75;
+		// the inside of the menu's window, below its frame
+		const Box MENU_AREA = { WIDTH / 2 - 128, HEIGHT / 2 - 86, WIDTH / 2 + 128, HEIGHT / 2 + 86 };
+		// the settings' window: its inside; the row of the volume slider,
+		// where its handle stands at 100, the left end of its track and its
+		// width; the middle of its Back button
+		const Box SETTINGS_AREA = { WIDTH / 2 - 174, HEIGHT / 2 - 124, WIDTH / 2 + 172, HEIGHT / 2 + 122 };
+		const int VOLUME_Y = HEIGHT / 2 + 52, VOLUME_FULL_X = WIDTH / 2 + 79, VOLUME_LEFT = WIDTH / 2 - 73, VOLUME_WIDTH = 160;
+		const int BACK_Y = HEIGHT / 2 + 89;
 		// the slider's handle
 		const int HANDLE[3] = { 190, 200, 215 };
 		// the HUD line's colour, the GUI's default; its disabled colour, in
@@ -357,7 +422,8 @@ class LauncherDemoXdotoolTest : public LauncherDemoTest {
  * that the keys reach the actor while it plays: they turn it at a rate,
  * however slowly the frames come. The console opened while playing leaves
  * the HUD's line in the bottom right corner, below it (it used to cover
- * the line), and the line is back at the top once the console is closed.
+ * the line), and the line is back at the top once the console is closed;
+ * the console's text keeps a margin from the screen's left edge.
  */
 TEST_F(LauncherDemoXdotoolTest, EscMouseLookAndTheConsoleFromXdotool) {
 	if(!x_tool_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";
@@ -378,7 +444,7 @@ TEST_F(LauncherDemoXdotoolTest, EscMouseLookAndTheConsoleFromXdotool) {
 	ASSERT_EQ(focus(), 0);
 	ASSERT_EQ(x_run({ "xdotool", "mousemove_relative", "--", "100", "0", "sleep", "1.0" }), 0);
 	ASSERT_EQ(hold({ "Up" }, "1.5"), 0);
-	ASSERT_EQ(hold({ "Escape" }, "1.0"), 0);
+	ASSERT_EQ(tap_escape(), 0);
 	ASSERT_TRUE(wait_log("Demo: paused at")) << "Esc did not bring the menu back\n" << log();
 	EXPECT_TRUE(wait_log("Demo: menu", 2)) << log();
 	std::vector<Actor> paused = actors(log(), "paused");
@@ -420,6 +486,10 @@ TEST_F(LauncherDemoXdotoolTest, EscMouseLookAndTheConsoleFromXdotool) {
 	Image open;
 	ASSERT_TRUE(toggle_console(1, "console.tga", open, below)) << "the console did not open\n" << log();
 	EXPECT_GT(pixels_of(open, HUD_DIMMED, corner[0], corner[1], corner[2], corner[3]), 100) << "the HUD's line is not below the console";
+	// the console's text and prompt keep a margin from the left edge (they
+	// used to touch it)
+	EXPECT_GT(pixels_of(open, CONSOLE_TEXT, 0, 0, WIDTH, HEIGHT / 2), 100);
+	EXPECT_EQ(pixels_of(open, CONSOLE_TEXT, 0, 0, 4, HEIGHT / 2), 0) << "the console's text touches the left edge";
 	Image closed;
 	ASSERT_TRUE(toggle_console(0, "closed.tga", closed, back)) << "the console did not close\n" << log();
 	EXPECT_GT(pixels_of(closed, HUD, top[0], top[1], top[2], top[3]), 100) << "the HUD's line is not at the top";
@@ -432,24 +502,72 @@ TEST_F(LauncherDemoXdotoolTest, EscMouseLookAndTheConsoleFromXdotool) {
 	EXPECT_TRUE(exited_with(status, 0)) << status << "\n" << err();
 }
 
-/* The volume set in the settings is kept by the next run, like the video
- * settings: the slider is dragged, Back and Quit are clicked, and the next
- * run's sound has that volume after the world's load and its slider shows
- * it (it used to be back at 100).
+/* The settings as a player reads them, and the volume kept by the next run.
+ * The window's title is as large as the menu's (it was the labels' size);
+ * the headings are larger than the settings below them and stand apart from
+ * the group above (they looked like one more setting); a check box's label
+ * keeps a blank from its square (it touched it); the volume shows its
+ * value in percent beside its slider (it showed none). The volume set
+ * there is kept by the next run, like the video settings: the slider is
+ * dragged, Back and Quit are clicked, and the next run's sound has that
+ * volume after the world's load and its slider shows it (it used to be
+ * back at 100).
  */
 TEST_F(LauncherDemoXdotoolTest, SettingsKeepTheVolumeFromXdotool) {
 	if(!x_tool_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";
 	if(!server.start()) GTEST_SKIP() << "no X server can start here";
 	ASSERT_NO_FATAL_FAILURE(launch());
 	EXPECT_NE(log().find("Demo: volume 1.00"), std::string::npos) << log();
+	usleep(1500000);
+	Image menu;
+	ASSERT_TRUE(grab("menu.tga", menu)) << log();
+	const int menu_capital = first_capital(menu, MENU_AREA);
+	ASSERT_GT(menu_capital, 0) << "no menu's title";
 	
-	// the handle from 100 to about a third, held over a few slow frames
+	// the settings' lines: the title, Video, Shadows, Post effects, Sound,
+	// Volume, Back; the window grows out of the middle, smaller meanwhile:
+	// grabbed once it has had the time to grow, and until it is whole
 	ASSERT_EQ(click(PLAY_X, SETTINGS_Y), 0);
 	ASSERT_TRUE(wait_log("Demo: settings")) << "Settings was not pressed\n" << log();
+	usleep(1000000);
+	Image settings;
+	std::vector<Box> lines;
+	for(int i = 0; i < 10 && lines.size() != 7; i++) {
+		ASSERT_TRUE(grab("settings.tga", settings)) << log();
+		lines = text_lines(settings, SETTINGS_AREA);
+	}
+	ASSERT_EQ(lines.size(), 7u);
+	EXPECT_NEAR(first_capital(settings, lines[0]), menu_capital, 2) << "the settings' title is not the menu's size";
+	std::vector<Box> video = glyphs(settings, lines[1]), shadows = glyphs(settings, lines[2]);
+	ASSERT_GE(video.size(), 1u);
+	ASSERT_GE(shadows.size(), 2u);
+	// the heading's V against the check box's label's S
+	EXPECT_GE(video[0].y1 - video[0].y0, shadows[1].y1 - shadows[1].y0 + 3) << "the heading is not larger than the settings";
+	EXPECT_GT(lines[4].y0 - lines[3].y1, lines[3].y0 - lines[2].y1 + 4) << "the Sound heading does not stand apart from the video settings";
+	EXPECT_GE(shadows[1].x0 - shadows[0].x1 - 1, 5) << "the check box's label touches its square";
+	// the value right of the slider's track
+	auto value = [&](const Image &image, const Box &line) {
+		std::vector<Box> ret;
+		for(const Box &g : glyphs(image, line)) {
+			if(g.x0 > VOLUME_LEFT + VOLUME_WIDTH) ret.push_back(g);
+		}
+		return ret;
+	};
+	std::vector<Box> full = value(settings, lines[5]);
+	EXPECT_GE(full.size(), 4u) << "the volume does not show 100%";
+	
+	// the handle from 100 to about a third, held over a few slow frames
 	const int dropped = VOLUME_LEFT + VOLUME_WIDTH / 3;
 	ASSERT_EQ(x_run({ "xdotool", "mousemove", "--window", id, std::to_string(VOLUME_FULL_X), std::to_string(VOLUME_Y), "sleep", "1.0",
 		"mousedown", "1", "sleep", "1.0", "mousemove", "--window", id, std::to_string(PLAY_X), std::to_string(VOLUME_Y), "sleep", "1.0",
 		"mousemove", "--window", id, std::to_string(dropped), std::to_string(VOLUME_Y), "sleep", "1.0", "mouseup", "1", "sleep", "1.0" }), 0);
+	// a value of two digits shows one glyph less, and ends further left
+	ASSERT_TRUE(grab("settings.tga", settings)) << log();
+	std::vector<Box> third = value(settings, lines[5]);
+	EXPECT_GE(third.size(), 3u) << "the volume does not show its value";
+	if(full.size() >= 4 && third.size() >= 3) {
+		EXPECT_LT(third.back().x1, full.back().x1 - 4) << "the volume's value did not change";
+	}
 	ASSERT_EQ(click(PLAY_X, BACK_Y), 0);
 	ASSERT_TRUE(wait_log("Demo: menu", 2)) << "Back was not pressed\n" << log();
 	float volume = logged_volume(false);
@@ -486,5 +604,57 @@ TEST_F(LauncherDemoXdotoolTest, SettingsKeepTheVolumeFromXdotool) {
 	ASSERT_GT(handle, 0) << "no slider's handle";
 	EXPECT_NEAR(sum / handle, dropped, 12) << "the slider is not where it was left";
 	status = quit();
+	EXPECT_TRUE(exited_with(status, 0)) << status << "\n" << err();
+}
+
+/* Esc as a player tries it first: on the start menu it does nothing (there
+ * is no game to go back to); on the settings it goes back to the menu; on
+ * the menu of a paused game it goes on with the game as Play does, the keys
+ * reaching the actor again (Esc did nothing on either). The menu opens with
+ * no button lit although the pointer lay on Settings: at the start, where
+ * the window came up under the pointer, and after Esc, where mouse look had
+ * left it at the window's centre (Settings was lit each time).
+ */
+TEST_F(LauncherDemoXdotoolTest, EscGoesBackAndTheMenuOpensWithNoButtonLitFromXdotool) {
+	if(!x_tool_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+	if(!server.start()) GTEST_SKIP() << "no X server can start here";
+	// the window comes up in the screen's top left corner: its Settings
+	// button there
+	ASSERT_EQ(x_run({ "xdotool", "mousemove", std::to_string(PLAY_X), std::to_string(SETTINGS_Y) }), 0);
+	ASSERT_NO_FATAL_FAILURE(launch());
+	EXPECT_EQ(settled_lit_buttons(), std::vector<bool>({ false, false, false })) << "at the start: Play, Settings, Quit";
+	
+	// Esc on the start menu: no game starts
+	ASSERT_EQ(tap_escape(), 0);
+	usleep(2000000);
+	EXPECT_EQ(log().find("Demo: playing at"), std::string::npos) << log();
+	
+	// Esc on the settings: back to the menu
+	ASSERT_EQ(click(PLAY_X, SETTINGS_Y), 0);
+	ASSERT_TRUE(wait_log("Demo: settings")) << "Settings was not pressed\n" << log();
+	ASSERT_EQ(tap_escape(), 0);
+	ASSERT_TRUE(wait_log("Demo: menu", 2)) << "Esc did not go back from the settings\n" << log();
+	
+	// Play, then Esc: the menu with none lit
+	ASSERT_EQ(click(PLAY_X, PLAY_Y), 0);
+	ASSERT_TRUE(wait_log("Demo: playing at")) << "Play was not pressed\n" << log();
+	ASSERT_EQ(focus(), 0);
+	ASSERT_EQ(tap_escape(), 0);
+	ASSERT_TRUE(wait_log("Demo: paused at")) << "Esc did not bring the menu back\n" << log();
+	ASSERT_TRUE(wait_log("Demo: menu", 3)) << log();
+	EXPECT_EQ(settled_lit_buttons(), std::vector<bool>({ false, false, false })) << "after Esc: Play, Settings, Quit";
+	
+	// Esc on the menu: the game goes on, and the up key turns the actor
+	ASSERT_EQ(tap_escape(), 0);
+	ASSERT_TRUE(wait_log("Demo: playing at", 2)) << "Esc did not go on with the game\n" << log();
+	ASSERT_EQ(hold({ "Up" }, "1.5"), 0);
+	ASSERT_EQ(tap_escape(), 0);
+	ASSERT_TRUE(wait_log("Demo: paused at", 2)) << "Esc did not bring the menu back\n" << log();
+	std::vector<Actor> paused = actors(log(), "paused");
+	ASSERT_EQ(paused.size(), 2u) << log();
+	EXPECT_LT(paused[1].theta, paused[0].theta - 5.0f) << "the up key did not reach the actor after Esc";
+	EXPECT_EQ(actors(log(), "playing").size(), 2u) << log();
+	
+	int status = quit();
 	EXPECT_TRUE(exited_with(status, 0)) << status << "\n" << err();
 }
