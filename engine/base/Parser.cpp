@@ -470,8 +470,13 @@ int Parser::readFloat(const char *text,float &value) const {
 	String token;
 	int ret = readToken(text,token);
 	if(token.size() == 0) error("Parser::readFloat(): can't read token\n");
-	for(int i = 0; i < token.size(); i++) {
-		if(strchr(".-+0123456789fFeE",token[i]) == NULL) error("Parser::readFloat(): unknown symbol '%c' in \"%s\" string\n",token[i],token.get());
+	// the words the formatter writes for an infinity or a NaN read back too
+	const char *word = token.get();
+	if(*word == '+' || *word == '-') word++;
+	if(strcmp(word,"inf") && strcmp(word,"INF") && strcmp(word,"nan") && strcmp(word,"NAN")) {
+		for(int i = 0; i < token.size(); i++) {
+			if(strchr(".-+0123456789fFeE",token[i]) == NULL) error("Parser::readFloat(): unknown symbol '%c' in \"%s\" string\n",token[i],token.get());
+		}
 	}
 	value = String::atof(token.get());
 	return ret;

@@ -590,6 +590,28 @@ int String::atoi(const char *s) {
 	return (int)value;
 }
 
+/* The formatter writes an infinity as "inf" and a NaN as "nan", or "INF" and
+ * "NAN" under "%G" and "%E", so those words read back as what was written;
+ * other spellings, and a word that only begins with one ("info"), are no
+ * number.
+ */
+static int atof_word(const char *s,const char *word) {
+	int lower = 1,upper = 1,i = 0;
+	// stops at the first byte that differs, so never reads past the text's end
+	for(; word[i] && (lower | upper); i++) {
+		lower &= (s[i] == word[i]);
+		upper &= (s[i] == to_upper(word[i]));
+	}
+	if((lower | upper) == 0) return 0;
+	char c = s[i];
+	if(is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') return 0;
+	return lower | upper;
+}
+
+/* Digits beyond any float's range are counted rather than multiplied in, so
+ * that an overlong run of digits under a negative exponent ("1000...0e-5000")
+ * keeps its value instead of turning into infinity times zero.
+ */
 float String::atof(const char *s) {
 	if(s == NULL) return 0.0f;
 	while(*s == ' ' || *s == '\t') s++;
@@ -599,8 +621,15 @@ float String::atof(const char *s) {
 		sign = -1.0L;
 		s++;
 	}
+	if(atof_word(s,"inf")) return (float)(sign * HUGE_VALL);
+	if(atof_word(s,"nan")) return (sign < 0.0L) ? -NAN : NAN;
 	long double value = 0.0L;
-	while(is_digit(*s)) value = value * 10.0L + (*s++ - '0');
+	int scale = 0;
+	while(is_digit(*s)) {
+		if(value < 1e4000L) value = value * 10.0L + (*s - '0');
+		else if(scale < 100000) scale++;
+		s++;
+	}
 	if(*s == '.') {
 		s++;
 		long double weight = 0.1L;
@@ -609,6 +638,7 @@ float String::atof(const char *s) {
 			weight *= 0.1L;
 		}
 	}
+	int exp = 0;
 	if(*s == 'e' || *s == 'E') {
 		s++;
 		int exp_sign = 1;
@@ -617,17 +647,16 @@ float String::atof(const char *s) {
 			exp_sign = -1;
 			s++;
 		}
-		if(is_digit(*s)) {
-			int exp = 0;
-			// far beyond the range of a float: stop counting before it overflows
-			while(is_digit(*s)) {
-				if(exp < 100000) exp = exp * 10 + (*s - '0');
-				s++;
-			}
-			// a zero stays zero even under a huge exponent
-			if(value != 0.0L) value *= powl(10.0L,(long double)(exp * exp_sign));
+		// far beyond the range of a float: stop counting before it overflows
+		while(is_digit(*s)) {
+			if(exp < 100000) exp = exp * 10 + (*s - '0');
+			s++;
 		}
+		exp *= exp_sign;
 	}
+	exp += scale;
+	// a zero stays zero even under a huge exponent
+	if(exp != 0 && value != 0.0L) value *= powl(10.0L,(long double)exp);
 	return (float)(value * sign);
 }
 

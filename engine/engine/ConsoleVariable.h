@@ -105,14 +105,14 @@ template <class Type> class ConsoleVariableClamp : public ConsoleVariable<Type> 
 		
 	protected:
 		// the upper bound wins for ints and the lower one for floats when
-		// a range is given upside down
+		// a range is given upside down; a NaN takes the lower bound
 		static int clamp(int v,int min,int max) {
 			if(v < min) v = min;
 			if(v > max) v = max;
 			return v;
 		}
 		static float clamp(float v,float min,float max) {
-			if(v < min) return min;
+			if(!(v >= min)) return min;
 			if(v > max) return max;
 			return v;
 		}

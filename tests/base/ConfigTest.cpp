@@ -242,6 +242,7 @@ TEST_F(ConfigTest, ValuesOutOfTheirFormAreKeptOrReported) {
 		"\t<item name=\"hex\" type=\"int\">0xffffffff</item>\n"
 		"\t<item name=\"limit\" type=\"int\">-2147483648</item>\n"
 		"\t<item name=\"huge\" type=\"float\">1e40</item>\n"
+		"\t<item name=\"word\" type=\"float\">-inf</item>\n"
 		"</config>\n");
 	console.clearLines();
 	Config config(path.c_str());
@@ -254,6 +255,9 @@ TEST_F(ConfigTest, ValuesOutOfTheirFormAreKeptOrReported) {
 	EXPECT_EQ(count("\"limit\" int item"), 0) << all();
 	EXPECT_EQ(count("Config::setFloat(): \"huge\" float item can't hold inf"), 1) << all();
 	EXPECT_EQ(config.isExist("huge"), 0);
+	// the word an infinity is written with is that infinity, refused alike
+	EXPECT_EQ(count("Config::setFloat(): \"word\" float item can't hold -inf"), 1) << all();
+	EXPECT_EQ(config.isExist("word"), 0);
 }
 
 TEST_F(ConfigTest, BinaryFileLoadsToo) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "base/Parser.h"
@@ -235,6 +236,18 @@ TEST(ParserTest,ReadNumbers) {
 	EXPECT_EQ(thrown([&] { p.readInt("1.5",i); }),"Parser::readInt(): unknown symbol '.' in \"1.5\" string\n");
 	EXPECT_EQ(thrown([&] { p.readInt("  ",i); }),"Parser::readInt(): can't read token\n");
 	EXPECT_EQ(thrown([&] { p.readFloat("1,5",f); }),"Parser::readFloat(): unknown symbol ',' in \"1,5\" string\n");
+	
+	// the words a float is printed with for an infinity or a NaN, and no others
+	EXPECT_EQ(p.readFloat(" inf x",f),4);
+	EXPECT_EQ(f,INFINITY);
+	EXPECT_EQ(p.readFloat("-INF",f),4);
+	EXPECT_EQ(f,-INFINITY);
+	EXPECT_EQ(p.readFloatArray("+inf nan",floats,2),8);
+	EXPECT_EQ(floats[0],INFINITY);
+	EXPECT_TRUE(std::isnan(floats[1]));
+	EXPECT_EQ(thrown([&] { p.readFloat("info",f); }),"Parser::readFloat(): unknown symbol 'i' in \"info\" string\n");
+	EXPECT_EQ(thrown([&] { p.readFloat("1inf",f); }),"Parser::readFloat(): unknown symbol 'i' in \"1inf\" string\n");
+	EXPECT_EQ(thrown([&] { p.readFloat("Inf",f); }),"Parser::readFloat(): unknown symbol 'I' in \"Inf\" string\n");
 	EXPECT_EQ(thrown([&] { p.readFloat("",f); }),"Parser::readFloat(): can't read token\n");
 	EXPECT_EQ(thrown([&] { p.readIntArray("1 2",ints,3); }),"Parser::readInt(): can't read token\n");
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -682,6 +683,91 @@ TEST(String, Atof) {
 	EXPECT_TRUE(std::isinf(String::atof("-1e50")));
 	EXPECT_EQ(String::atof("1e-99999"),0.0f);
 	EXPECT_EQ(String::atof(nullptr),0.0f);
+}
+
+/* The words the formatter writes for the values without a finite form read
+ * back as those values; a word that only begins with one is no number.
+ */
+TEST(String, AtofNonFinite) {
+	struct Case { const char *text; float value; };	// NAN: a NaN of the sign given
+	const Case cases[] = {
+		{ "inf", INFINITY },
+		{ "-inf", -INFINITY },
+		{ "+inf", INFINITY },
+		{ " \tinf", INFINITY },
+		{ "INF", INFINITY },
+		{ "-INF", -INFINITY },
+		{ "inf,", INFINITY },
+		{ "inf 5", INFINITY },
+		{ "nan", NAN },
+		{ "-nan", -NAN },
+		{ "NAN", NAN },
+		{ "-NAN", -NAN },
+		{ "Inf", 0.0f },	// neither spelling the formatter writes
+		{ "nAn", 0.0f },
+		{ "info", 0.0f },
+		{ "infinity", 0.0f },
+		{ "inf5", 0.0f },
+		{ "in", 0.0f },
+		{ "nano", 0.0f },
+		{ "--inf", 0.0f },
+		{ "- inf", 0.0f },
+		{ "\ninf", 0.0f },	// only blanks and tabs are skipped
+	};
+	for(const Case &c : cases) {
+		float value = String::atof(c.text);
+		if(std::isnan(c.value)) {
+			EXPECT_TRUE(std::isnan(value)) << "'" << c.text << "' gives " << value;
+			EXPECT_EQ(std::signbit(value),std::signbit(c.value)) << "'" << c.text << "'";
+		} else {
+			EXPECT_EQ(value,c.value) << "'" << c.text << "'";
+		}
+	}
+	// a text that ends inside a word is read no further than its end
+	for(const char *word : { "-inf","nan","INF","NaN" }) {
+		for(size_t n = 0; n < strlen(word); n++) {
+			std::unique_ptr<char[]> text(new char[n + 1]);
+			memcpy(text.get(),word,n);
+			text[n] = '\0';
+			EXPECT_EQ(String::atof(text.get()),0.0f) << word << " cut at " << n;
+		}
+	}
+	// a run of digits past any range keeps its value under a negative exponent
+	std::string ones = "1" + std::string(5000,'0');
+	EXPECT_EQ(String::atof((ones + "e-5000").c_str()),1.0f);
+	EXPECT_EQ(String::atof((ones + ".5e-4999").c_str()),10.0f);
+	EXPECT_TRUE(std::isinf(String::atof(ones.c_str())));
+	EXPECT_TRUE(std::isinf(String::atof(("-" + ones + "e-4000").c_str())));
+	
+	float a = 0.0f,b = 0.0f;
+	StringStack text("inf -inf");
+	EXPECT_EQ(text.scanf("%f %g",&a,&b),2);
+	EXPECT_EQ(a,INFINITY);
+	EXPECT_EQ(b,-INFINITY);
+}
+
+/* Whatever the formatter writes for a float, "%g", reads back as the float
+ * of those six digits: the same text again, and an infinity or a NaN as such.
+ */
+TEST(String, FloatTextsReadBack) {
+	const float values[] = {
+		INFINITY, -INFINITY, NAN, -NAN, 3.40282347e38f, -3.40282347e38f, 1.17549435e-38f, 1.4e-45f,
+		0.0f, -0.0f, 0.1f, 1e-7f, 1e6f, 123456789.0f, -2.5f,
+		String::atof("1e39"), String::atof("-1e39"), String::atof(("9" + std::string(60,'9')).c_str()),
+	};
+	for(float value : values) {
+		StringStack text = String::format("%g",(double)value);
+		float back = String::atof(text.get());
+		if(std::isnan(value)) {
+			EXPECT_TRUE(std::isnan(back)) << text.get();
+			EXPECT_EQ(std::signbit(back),std::signbit(value)) << text.get();
+			continue;
+		}
+		EXPECT_EQ(str(String::format("%g",(double)back)),str(text)) << value;
+		EXPECT_EQ(std::signbit(back),std::signbit(value)) << text.get();
+		if(std::isinf(value)) EXPECT_EQ(back,value) << text.get();
+		else EXPECT_TRUE(std::isfinite(back)) << text.get();
+	}
 }
 
 /******************************************************************************\

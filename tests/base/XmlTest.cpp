@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -903,6 +904,57 @@ TEST(XmlText, WhatIsReadSurvivesSaveAndLoad) {
 	Xml amp;
 	amp.parse("<a>&</a>");
 	EXPECT_EQ(amp.getNumChilds(), 0);
+}
+
+/* Floats in arguments and texts, one by one and as arrays, read back from a
+ * text or a binary file as they were set: an infinity, the infinity of a text
+ * past the float range and a NaN included.
+ */
+TEST(XmlText, FloatsWithoutAFiniteValueReadBack) {
+	TempDir dir;
+	LogLines log;
+	const float values[] = {
+		INFINITY, -INFINITY, NAN, String::atof("1e39"), String::atof("-123456789012345678901234567890123456789012"), 2.5f,
+	};
+	const std::string path = dir.file("floats.xml");
+	for(float value : values) {
+		for(int binary = 0; binary < 2; binary++) {
+			SCOPED_TRACE(std::string(String::format("%g", (double)value).get()) + (binary ? " binary" : " text"));
+			Xml xml("floats");
+			xml.setFloatArg("arg", value);
+			xml.addChild("data")->setFloatData(value);
+			const float array[4] = { 0.0f, value, 1.0f, value };
+			xml.setFloatArrayArg("array", array, 4);
+			xml.addChild("array")->setFloatArrayData(array, 4);
+			ASSERT_EQ(xml.save(path.c_str(), binary), 1);
+			Xml back;
+			ASSERT_EQ(back.load(path.c_str()), 1);
+			
+			std::vector<float> read;
+			read.push_back(back.getFloatArg("arg"));
+			read.push_back(back.getChild("data")->getFloatData());
+			float fixed[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+			EXPECT_EQ(back.getFloatArrayArg("array", fixed, 4), 1);
+			read.push_back(fixed[1]);
+			read.push_back(fixed[3]);
+			EXPECT_EQ(back.getChild("array")->getFloatArrayData(fixed, 4), 1);
+			read.push_back(fixed[1]);
+			read.push_back(fixed[3]);
+			Vector<float> vector;
+			EXPECT_EQ(back.getChild("array")->getFloatArrayData(vector), 1);
+			ASSERT_EQ(vector.size(), 4);
+			read.push_back(vector[3]);
+			EXPECT_EQ(back.getFloatArrayArg("array", vector), 1);
+			ASSERT_EQ(vector.size(), 4);
+			read.push_back(vector[1]);
+			EXPECT_EQ(fixed[2], 1.0f);
+			for(size_t i = 0; i < read.size(); i++) {
+				if(std::isnan(value)) EXPECT_TRUE(std::isnan(read[i])) << i;
+				else EXPECT_EQ(read[i], value) << i;
+			}
+		}
+	}
+	EXPECT_EQ(log.errors(), 0) << log.all();
 }
 
 /* Trees made by hand, and read from the binary form, are written so that

@@ -155,6 +155,8 @@ TEST(CommandLineTest, OptionTable) {
 		{ { "prog", "-video_width", "20000" }, 10, 10000, 1.0f, "opengl" },
 		{ { "prog", "-video_gamma", "9" }, 10, 0, 3.5f, "opengl" },
 		{ { "prog", "-video_gamma", "abc" }, 10, 0, 0.5f, "opengl" },
+		{ { "prog", "-video_gamma", "inf" }, 10, 0, 3.5f, "opengl" },
+		{ { "prog", "-video_gamma", "nan" }, 10, 0, 0.5f, "opengl" },
 		{ { "prog", "-video_mode", "nonsense" }, 0, 0, 1.0f, "opengl" },
 		// unknown options skip only themselves
 		{ { "prog", "-unknown", "-video_mode", "3" }, 3, 0, 1.0f, "opengl" },

@@ -110,6 +110,11 @@ TEST_F(ConsoleTest, LineTable) {
 		{ "", "con_test_string", "a string\ncon_test_string = \"value\"\n", 1, 0, "value" },
 		{ "", "con_test_string \"\"", "", 1, 0, "" },
 		{ "", "con_test_float", "a clamped float\ncon_test_float = 0.5\n", 1, 0, "value" },
+		// the words a float is printed with for an infinity or a NaN set it too,
+		// within the clamped range
+		{ "con_test_float inf", "con_test_float", "a clamped float\ncon_test_float = 1\n", 1, 0, "value" },
+		{ "con_test_float -inf", "con_test_float", "a clamped float\ncon_test_float = 0\n", 1, 0, "value" },
+		{ "con_test_float nan", "con_test_float", "a clamped float\ncon_test_float = 0\n", 1, 0, "value" },
 		// toggle
 		{ "", "toggle con_test_int", "con_test_int = 1\n", 1, 1, "value" },
 		{ "con_test_int 5", "toggle con_test_int", "con_test_int = 0\n", 1, 0, "value" },

@@ -325,6 +325,58 @@ TEST_F(PropertyTest,LibraryElement) {
 	delete copy;
 }
 
+/* A float parameter past the float range keeps its value and its range
+ * through the library element, and a colour its component, through the
+ * world element too: what is written as an infinity reads back as one.
+ */
+TEST_F(PropertyTest,InfiniteParametersReadBack) {
+	struct Case { const char *text; float value; };
+	const Case cases[] = {
+		{ "inf", INFINITY },
+		{ "-inf", -INFINITY },
+		{ "1e39", INFINITY },
+		{ "-99999999999999999999999999999999999999999", -INFINITY },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.text);
+		std::string v = c.text;
+		std::string name = std::string("far") + std::to_string(&c - cases);
+		ASSERT_EQ(loadPropertyLibrary("<?xml version=\"1.0\"?>\n<properties version=\"1.00\"><property name=\"" + name + "\">"
+			"<parameter name=\"reach\" type=\"float\" min=\"" + v + "\" max=\"" + v + "\">" + v + "</parameter>"
+			"<parameter name=\"glow\" type=\"color\">0 0 0 " + v + "</parameter></property></properties>\n"),1);
+		Property *far = engine.property_manager->findProperty(name.c_str());
+		ASSERT_NE(far,nullptr);
+		Xml saved("property");
+		ASSERT_EQ(far->save(&saved),1);
+		Xml text;
+		text.parse(saved.getSubTree().get());
+		Property *copy = new Property();
+		ASSERT_EQ(copy->load(&text),1) << saved.getSubTree().get();
+		int reach = copy->findParameter("reach");
+		int glow = copy->findParameter("glow");
+		ASSERT_TRUE(reach != -1 && glow != -1);
+		EXPECT_EQ(copy->getParameterFloat(reach),c.value) << saved.getSubTree().get();
+		EXPECT_EQ(copy->getParameterFloatMinValue(reach),c.value) << saved.getSubTree().get();
+		EXPECT_EQ(copy->getParameterFloatMaxValue(reach),c.value) << saved.getSubTree().get();
+		EXPECT_EQ(copy->getParameterColor(glow).w,c.value) << saved.getSubTree().get();
+		delete copy;
+		
+		Property *node = far->inherit(0);
+		node->setParameterFloat(reach,-c.value);
+		node->setParameterColor(glow,vec4(c.value,0.0f,0.0f,1.0f));
+		Xml world("property");
+		ASSERT_EQ(node->saveWorld(&world),1);
+		text.parse(world.getSubTree().get());
+		Property *loaded = far->inherit(0);
+		ASSERT_EQ(loaded->loadWorld(&text),1);
+		EXPECT_EQ(loaded->getParameterFloat(reach),-c.value) << world.getSubTree().get();
+		EXPECT_EQ(loaded->getParameterColor(glow).x,c.value) << world.getSubTree().get();
+		EXPECT_EQ(loaded->getParameterFloatMaxValue(reach),c.value);
+		delete loaded;
+		delete node;
+	}
+}
+
 /* An override that only hides an inherited entry keeps its copied lists:
  * the hidden flag lives in the copy, not in an own value.
  */

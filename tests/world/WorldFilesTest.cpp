@@ -397,6 +397,41 @@ TEST_F(WorldFilesTest,WorldSaveKeepsABackupAndUnbuiltBlocks) {
 	EXPECT_NE(saved.find("name=\"child\""),std::string::npos) << saved;
 }
 
+/* A distance or a position past the float range is written as an infinity
+ * and reads back as one, in the world file and in a node file.
+ */
+TEST_F(WorldFilesTest,InfiniteNumbersReadBackFromWorldAndNodeFiles) {
+	struct Case { const char *text; float value; };
+	const Case cases[] = {
+		{ "inf", INFINITY },
+		{ "1e39", INFINITY },
+		{ "99999999999999999999999999999999999999999", INFINITY },
+		{ "-inf", -INFINITY },
+	};
+	writeFile(path("w.cpp"),"int init() { return 1; }\n");
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.text);
+		writeFile(path("w.world"),std::string("<world version=\"1.09\">\n <distance>") + c.text + "</distance>\n"
+			" <editor>\n  <node type=\"NodeDummy\" name=\"far\"><transform>1 0 0 0 0 1 0 0 0 0 1 0 " + c.text + " 0 0 1</transform></node>\n"
+			" </editor>\n</world>\n");
+		std::string name = path("w");
+		ASSERT_EQ(world()->loadWorld(name.c_str()),1);
+		EXPECT_EQ(world()->getDistance(),c.value);
+		ASSERT_EQ(world()->saveWorld(),1);
+		ASSERT_EQ(world()->loadWorld(name.c_str()),1);
+		EXPECT_EQ(world()->getDistance(),c.value) << readFile(path("w.world"));
+		ASSERT_EQ(editor()->getNumNodes(),1);
+		Node *far = editor()->getNode(0);
+		EXPECT_EQ(far->getTransform().m03,c.value) << readFile(path("w.world"));
+		
+		ASSERT_EQ(world()->saveNode(path("far.node").c_str(),far),1);
+		std::unique_ptr<Node> node(world()->loadNode(path("far.node").c_str()));
+		ASSERT_TRUE(node);
+		EXPECT_EQ(node->getTransform().m03,c.value) << readFile(path("far.node"));
+		EXPECT_EQ(node->getTransform().m00,1.0f);
+	}
+}
+
 TEST_F(WorldFilesTest,UpdateRunsEachListedNodeOnceInTypeOrder) {
 	writeFile(path("w.cpp"),"int init() { return 1; }\n");
 	writeFile(path("w.world"),"<world version=\"1.09\"/>");

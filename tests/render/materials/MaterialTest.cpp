@@ -537,6 +537,56 @@ TEST_F(MaterialTest,WorldOverridesRoundTrip) {
 	delete copy;
 }
 
+/* Parameters past the float range are written as infinities and read back
+ * as such, in the library element and in the world's overrides: a vector
+ * "0 0 0 inf" stays that, a slider keeps its value and its range.
+ */
+TEST_F(MaterialTest,InfiniteParametersReadBack) {
+	struct Case { const char *text; float value; };
+	const Case cases[] = {
+		{ "inf", INFINITY },
+		{ "-inf", -INFINITY },
+		{ "1e39", INFINITY },
+		{ "-99999999999999999999999999999999999999999", -INFINITY },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.text);
+		std::string v = c.text;
+		Loaded loaded;
+		loadElement(loaded,"<material name=\"m\"><parameter name=\"far\">0 0 0 " + v + "</parameter>"
+			"<parameter name=\"range\" type=\"slider\" min=\"" + v + "\" max=\"" + v + "\">" + v + "</parameter></material>");
+		ASSERT_EQ(loaded.result,1) << loaded.log;
+		Xml xml("material");
+		loaded.material->save(&xml);
+		Loaded again;
+		loadElement(again,xml.getSubTree().get());
+		ASSERT_EQ(again.result,1) << again.log << xml.getSubTree().get();
+		Material *m = again.material;
+		int far = m->findParameter("far");
+		int range = m->findParameter("range");
+		ASSERT_TRUE(far != -1 && range != -1);
+		EXPECT_EQ(m->getParameter(far).x,0.0f);
+		EXPECT_EQ(m->getParameter(far).w,c.value) << xml.getSubTree().get();
+		EXPECT_EQ(m->getParameterSlider(range),c.value) << xml.getSubTree().get();
+		EXPECT_EQ(m->getParameterSliderMinValue(range),c.value);
+		EXPECT_EQ(m->getParameterSliderMaxValue(range),c.value);
+		
+		Material *copy = loaded.material->inherit();
+		copy->setParameter(far,vec4(1.0f,0.0f,0.0f,c.value));
+		copy->setParameterSlider(range,-c.value);
+		Xml world("surface");
+		ASSERT_EQ(copy->saveWorld(&world),1);
+		Xml text;
+		text.parse(world.getSubTree().get());
+		Material *other = loaded.material->inherit();
+		EXPECT_EQ(logOf([&]() { other->loadWorld(&text); }),"");
+		EXPECT_EQ(other->getParameter(far).w,c.value) << world.getSubTree().get();
+		EXPECT_EQ(other->getParameterSlider(range),-c.value) << world.getSubTree().get();
+		delete other;
+		delete copy;
+	}
+}
+
 TEST_F(MaterialTest,SavedStateRoundTripAndErrors) {
 	loadBase();
 	Material *child = find("child");

@@ -73,6 +73,10 @@ TEST(LibraryArrayArgument, FunctionsFillTheArrayThroughACompiledScript) {
 		{ "show(strsplit(\"  a,,b\\\\,c ,\", \", \", parts))", "2: string: \"a\"; string: \"b,c\";" },
 		{ "show(strsplit(\"\", \",\", parts))", "0:" },
 		{ "show(sscanf(\"10, 1F 2.5 word\", \"%d, %x %f %s\", parts))", "4: int: 10; int: 31; float: 2.5; string: \"word\";" },
+		// what string() writes for a float past the range reads back as that float
+		{ "show(sscanf(string(rcp(0.0f)) + \" \" + string(-1e30f * 1e30f) + \" \" + string(1e39), \"%f %g %e\", parts))",
+			"3: float: inf; float: -inf; float: inf;" },
+		{ "show(sscanf(\"INF nan info\", \"%f %f %f\", parts))", "3: float: inf; float: nan; float: 0;" },
 		{ "show(sscanf(\"a=5\", \"b=%d\", parts))", "0:" },
 		{ "show(sscanf(\"a=5\", \"a=%d;%d\", parts))", "1: int: 5;" },
 		{ "show(re_search(\"xaab\", \"(a+)(b)\", parts))", "has: string: \"aa\"; string: \"b\";" },

@@ -287,6 +287,9 @@ TEST(LibraryLanguage, ConversionsTestsAndErrors) {
 		{ "float(\"1e3\")", "float: 1000" },
 		{ "float(\"abc\")", "float: 0" },
 		{ "float(\"Inf\")", "float: 0" },
+		{ "float(\"INF\")", "float: inf" },	// only the exact word "inf" is the large value
+		{ "float(\" inf\")", "float: inf" },
+		{ "float(\"nan\")", "float: nan" },
 		{ "string(0.1)", "string: \"0.1\"" },
 		{ "string(1e20)", "string: \"1e+20\"" },
 		{ "string(vec3(1, 2, 3))", "string: \"1 2 3\"" },
