@@ -253,6 +253,14 @@ void App::keyPressUnicode(unsigned int key) {
 
 /*
  */
+int App::takeMouseMotion(int &dx,int &dy) {
+	dx = 0;
+	dy = 0;
+	return 0;
+}
+
+/*
+ */
 void App::setUpdateFunc(void (*func)()) {
 	state->update_func = func;
 }

@@ -159,6 +159,11 @@ class App {
 		virtual void keyRelease(unsigned int key);
 		virtual void keyPressUnicode(unsigned int key);
 		
+		// the pointer's movement since the last call, added up step by step
+		// from its motion events, the window's own warps adding nothing; 0 from
+		// a window that can't tell it apart from its position
+		virtual int takeMouseMotion(int &dx,int &dy);
+		
 		// names; each static buffer is overwritten by the next call
 		static const char *getKeyName(int key);
 		static const char *getMouseButtonName(int button);

@@ -65,6 +65,7 @@ class AppWindow : public App {
 		virtual int getMouseButton();
 		virtual int getMouseButtonState(int button);
 		virtual int clearMouseButtonState(int button);
+		virtual int takeMouseMotion(int &dx,int &dy);
 		
 		// keyboard
 		virtual int getKeyState(int key);
@@ -120,6 +121,8 @@ class AppWindow : public App {
 		void grab_pointer();
 		
 		// input
+		void mark_pointer(unsigned long serial,int x,int y);
+		void pass_marks(unsigned long serial);
 		void process_event(union _XEvent *event);
 		unsigned int translate_key(union _XEvent *event);
 		unsigned int lookup_char(union _XEvent *event);

@@ -153,6 +153,8 @@ void AppWindow::reapply_cursor() {
 void AppWindow::process_event(XEvent *event) {
 	AppWindowState *s = state;
 	
+	pass_marks(event->xany.serial);
+	
 	switch(event->type) {
 		
 		case KeyPress: {
@@ -222,6 +224,10 @@ void AppWindow::process_event(XEvent *event) {
 		case MotionNotify:
 			s->mouse_x = event->xmotion.x;
 			s->mouse_y = event->xmotion.y;
+			s->motion_x += s->mouse_x - s->pointer_x;
+			s->motion_y += s->mouse_y - s->pointer_y;
+			s->pointer_x = s->mouse_x;
+			s->pointer_y = s->mouse_y;
 			break;
 		
 		case FocusIn:
@@ -314,8 +320,51 @@ void AppWindow::setMouse(int x,int y) {
 	if(s->window == 0) return;
 	s->mouse_x = x;
 	s->mouse_y = y;
+	mark_pointer(NextRequest(s->display),x,y);
 	XWarpPointer(s->display,None,s->window,0,0,0,0,x,y);
 	XFlush(s->display);
+}
+
+int AppWindow::takeMouseMotion(int &dx,int &dy) {
+	AppWindowState *s = state;
+	dx = s->motion_x;
+	dy = s->motion_y;
+	s->motion_x = 0;
+	s->motion_y = 0;
+	return 1;
+}
+
+/* The motion of a warp is no movement of the mouse, but events of moves made
+ * before the server did the warp can still be on their way, and the warp's
+ * own event may come in the same read or later, or not at all when the
+ * pointer stood at the target. An event carries the serial of the last
+ * request the server had done when it made it: before a warp's serial the
+ * steps start from where the pointer stood before the warp, from it on at
+ * the warp's target. By its position alone the warp's event can't be told
+ * from a real move onto the target.
+ */
+void AppWindow::mark_pointer(unsigned long serial,int x,int y) {
+	AppWindowState *s = state;
+	// a server this far behind: the oldest warp is taken as done
+	if(s->num_marks == APP_WINDOW_MAX_MARKS) pass_marks(s->marks[0].serial);
+	AppWindowPointerMark &mark = s->marks[s->num_marks++];
+	mark.serial = serial;
+	mark.x = x;
+	mark.y = y;
+}
+
+void AppWindow::pass_marks(unsigned long serial) {
+	AppWindowState *s = state;
+	int num = 0;
+	// serials wrap: their difference tells the order
+	while(num < s->num_marks && (long)(serial - s->marks[num].serial) >= 0) {
+		s->pointer_x = s->marks[num].x;
+		s->pointer_y = s->marks[num].y;
+		num++;
+	}
+	if(num == 0) return;
+	s->num_marks -= num;
+	memmove(s->marks,s->marks + num,sizeof(AppWindowPointerMark) * s->num_marks);
 }
 
 void AppWindow::setMouseGrab(int grab) {

@@ -25,6 +25,16 @@ enum {
 	APP_WINDOW_DOUBLE_CLICK_DISTANCE = 3,	// pixels on each axis
 	APP_WINDOW_CLICK_RESET = 10000,		// moves a click out of any double click
 	APP_WINDOW_MAX_OTHER_EVENTS = 32,	// events tolerated while waiting for the selection
+	APP_WINDOW_MAX_MARKS = 16,		// pointer warps whose events may still come
+};
+
+/* From the request of this serial on, the pointer stood at x, y: a warp, or
+ * the position asked for a new window.
+ */
+struct AppWindowPointerMark {
+	unsigned long serial;
+	int x;
+	int y;
 };
 
 /*
@@ -75,6 +85,14 @@ struct AppWindowState {
 	
 	int mouse_x;
 	int mouse_y;
+	// mouse-look's motion: each motion event's step from where the pointer
+	// stood before it, summed until taken; the marks not yet passed by an event
+	int motion_x;
+	int motion_y;
+	int pointer_x;
+	int pointer_y;
+	int num_marks;
+	AppWindowPointerMark marks[APP_WINDOW_MAX_MARKS];
 	int buttons;
 	int released;
 	int grab;

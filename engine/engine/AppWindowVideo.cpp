@@ -232,7 +232,10 @@ int AppWindow::setVideoMode(int width,int height,int flags,int refresh) {
 	int root_x = 0;
 	int root_y = 0;
 	unsigned int buttons = 0;
+	// the motion of events from the old window is measured there
+	unsigned long serial = NextRequest(display);
 	XQueryPointer(display,s->window,&root_return,&child_return,&root_x,&root_y,&s->mouse_x,&s->mouse_y,&buttons);
+	mark_pointer(serial,s->mouse_x,s->mouse_y);
 	
 	// the new window takes the grab and the cursor that were asked for
 	int grab = s->grab;

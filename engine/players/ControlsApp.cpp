@@ -228,12 +228,21 @@ int ControlsApp::buttonRelease(int button) {
 void ControlsApp::update() {
 	App *app = engine.app;
 	if(app == NULL) return;
+	// taken in every frame, so what moved while mouse-look was off never turns the view later
+	int dx = 0;
+	int dy = 0;
+	int motion = app->takeMouseMotion(dx,dy);
 	if(mouse_enabled) {
-		int x = app->getMouseX();
-		int y = app->getMouseY();
+		// the position read after the warp below would lose the moves made
+		// between the window's read of its events and the warp; a window
+		// that adds up its events' steps loses none
+		if(motion == 0) {
+			dx = app->getMouseX() - old_mouse_x;
+			dy = app->getMouseY() - old_mouse_y;
+		}
 		float scale = 0.2f * mouse_sensitivity;
-		mouse_dx = scale * (float)(x - old_mouse_x);
-		mouse_dy = scale * (float)(y - old_mouse_y);
+		mouse_dx = scale * (float)dx;
+		mouse_dy = scale * (float)dy;
 		if(mouse_inverse) mouse_dy = -mouse_dy;
 		if(app->getMouseGrab()) app->setMouse(app->getWidth() / 2,app->getHeight() / 2);
 	} else if(mouse_set) {

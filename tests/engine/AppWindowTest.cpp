@@ -19,6 +19,7 @@
 #include "EngineFakes.h"
 #include "XServer.h"
 #include "engine/AppWindow.h"
+#include "players/ControlsApp.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
@@ -758,6 +759,172 @@ TEST_F(AppWindowTest, PointerWarpGrabAndExit) {
 	EXPECT_EQ(window->getMouseGrab(),1);
 	EXPECT_EQ(window->getMouseShow(),0);
 	EXPECT_EQ(XGrabPointer(control,other,False,0,GrabModeAsync,GrabModeAsync,None,None,CurrentTime),AlreadyGrabbed);
+}
+
+/* Mouse-look against the real pointer. The control connection moves the
+ * pointer, as a hand on the mouse does (each move one motion event), at
+ * chosen points of a frame: between the window's read of its events and
+ * the controls' warp back to the centre, or while the control connection
+ * holds the server so that the warp waits and a frame reads without its
+ * event. The controls' deltas must add up to the pointer's own movement,
+ * and the window must report the pointer where its events put it.
+ */
+class AppWindowMouseLookTest : public AppWindowTest {
+	protected:
+		enum Step {
+			MOVE,	// the pointer to the centre plus x, y
+			READ,	// the window's update: its events
+			LOOK,	// the controls' update: the deltas, then the warp
+			SYNC,	// both connections done
+			HOLD,	// the control connection grabs the server
+			FREE,	// and lets it go
+			AWAY,	// the focus to another window
+			BACK,	// the focus back to the window
+			POS,	// the window reports the pointer where it is
+		};
+		struct Action {
+			Step step;
+			int x;
+			int y;
+		};
+		
+		void SetUp() override {
+			AppWindowTest::SetUp();
+			if(IsSkipped() || HasFatalFailure()) return;
+			open();
+			other = make_other_window();
+			saved_app = engine.app;
+			engine.app = window;
+			controls = new ControlsApp();
+			// one pixel gives a delta of 1
+			controls->setMouseSensitivity(5.0f);
+		}
+		
+		void TearDown() override {
+			if(held) XUngrabServer(control);
+			delete controls;
+			controls = nullptr;
+			if(window) engine.app = saved_app;
+			AppWindowTest::TearDown();
+		}
+		
+		void run(const Action &a) {
+			int cx = window->getWidth() / 2;
+			int cy = window->getHeight() / 2;
+			switch(a.step) {
+				case MOVE:
+					XWarpPointer(control,None,win(),0,0,0,0,cx + a.x,cy + a.y);
+					XSync(control,False);
+					break;
+				case READ: window->doUpdate(); break;
+				case LOOK:
+					controls->update();
+					dx += controls->getMouseDX();
+					dy += controls->getMouseDY();
+					break;
+				case SYNC: sync(); break;
+				case HOLD:
+					XGrabServer(control);
+					XSync(control,False);
+					held = true;
+					break;
+				case FREE:
+					XUngrabServer(control);
+					XSync(control,False);
+					held = false;
+					break;
+				case AWAY:
+				case BACK:
+					XSetInputFocus(control,(a.step == AWAY) ? other : win(),RevertToParent,CurrentTime);
+					XSync(control,False);
+					break;
+				case POS: {
+					Window r,child;
+					int rx,ry,x,y;
+					unsigned int mask;
+					XQueryPointer(control,win(),&r,&child,&rx,&ry,&x,&y,&mask);
+					EXPECT_EQ(window->getMouseX(),x);
+					EXPECT_EQ(window->getMouseY(),y);
+					break;
+				}
+			}
+		}
+		
+		void run(const std::vector<Action> &actions) {
+			for(const Action &a : actions) run(a);
+		}
+		
+		// two whole frames: every event read, the last warp done
+		void settle() {
+			run({ { SYNC, 0, 0 }, { READ, 0, 0 }, { LOOK, 0, 0 }, { SYNC, 0, 0 }, { READ, 0, 0 }, { LOOK, 0, 0 }, { SYNC, 0, 0 } });
+		}
+		
+		ControlsApp *controls = nullptr;
+		App *saved_app = nullptr;
+		Window other = 0;
+		bool held = false;
+		float dx = 0.0f;
+		float dy = 0.0f;
+};
+
+TEST_F(AppWindowMouseLookTest, DeltasAddUpToThePointersMovement) {
+	struct Case {
+		const char *name;
+		int grab;
+		int look;
+		std::vector<Action> actions;
+		int dx;
+		int dy;
+	};
+	const Case cases[] = {
+		{ "a move in each frame", 1, 1,
+			{ { MOVE, 3, 2 }, { READ, 0, 0 }, { LOOK, 0, 0 }, { SYNC, 0, 0 }, { READ, 0, 0 }, { POS, 0, 0 }, { LOOK, 0, 0 },
+			{ MOVE, -4, 1 }, { READ, 0, 0 }, { POS, 0, 0 }, { LOOK, 0, 0 } },
+			-1, 3 },
+		// the move and the warp's own event arrive in the same read
+		{ "a move between the read and the warp", 1, 1,
+			{ { READ, 0, 0 }, { MOVE, 10, -6 }, { LOOK, 0, 0 }, { SYNC, 0, 0 }, { MOVE, 0, 7 } },
+			10, 1 },
+		// the read under the held server sees the move but not the warp's
+		// event, and the controls warp a second time before either is done
+		{ "a frame reads the move but not the warp", 1, 1,
+			{ { MOVE, 5, 0 }, { READ, 0, 0 }, { MOVE, 8, 0 }, { HOLD, 0, 0 }, { LOOK, 0, 0 }, { READ, 0, 0 }, { POS, 0, 0 },
+			{ LOOK, 0, 0 }, { FREE, 0, 0 }, { SYNC, 0, 0 }, { MOVE, 0, 4 } },
+			8, 4 },
+		// a real move onto the warp's target is a step like any other
+		{ "a move onto the centre before the warp", 1, 1,
+			{ { MOVE, 6, 0 }, { READ, 0, 0 }, { MOVE, 0, 0 }, { LOOK, 0, 0 }, { SYNC, 0, 0 } },
+			0, 0 },
+		// the focus elsewhere: the view turns by where the pointer went
+		{ "moves while the focus is away", 1, 1,
+			{ { AWAY, 0, 0 }, { MOVE, 20, 10 }, { MOVE, 30, -5 }, { BACK, 0, 0 }, { SYNC, 0, 0 }, { READ, 0, 0 }, { LOOK, 0, 0 } },
+			30, -5 },
+		// no grab, no mouse-look: the window reports the events' positions
+		{ "moves without the grab", 0, 0,
+			{ { MOVE, 10, -6 }, { READ, 0, 0 }, { POS, 0, 0 }, { LOOK, 0, 0 }, { MOVE, -70, 50 }, { SYNC, 0, 0 },
+			{ READ, 0, 0 }, { POS, 0, 0 }, { LOOK, 0, 0 } },
+			0, 0 },
+		{ "mouse-look without the grab", 0, 1,
+			{ { MOVE, 10, -6 }, { READ, 0, 0 }, { LOOK, 0, 0 }, { MOVE, -70, 50 }, { SYNC, 0, 0 }, { READ, 0, 0 }, { POS, 0, 0 },
+			{ LOOK, 0, 0 } },
+			-70, 50 },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		window->setMouseGrab(c.grab);
+		controls->setMouseEnabled(c.look);
+		run({ MOVE, 0, 0 });
+		settle();
+		dx = 0.0f;
+		dy = 0.0f;
+		run(c.actions);
+		settle();
+		EXPECT_EQ(dx,(float)c.dx);
+		EXPECT_EQ(dy,(float)c.dy);
+		controls->setMouseEnabled(0);
+		window->setMouseGrab(0);
+		if(HasFatalFailure()) return;
+	}
 }
 
 /******************************************************************************\

@@ -54,10 +54,19 @@ class FakeApp : public App {
 		void doSwap() override { }
 		void main() override { }
 		void exit() override { }
+		int takeMouseMotion(int &dx, int &dy) override {
+			if(counts_motion == 0) return App::takeMouseMotion(dx, dy);
+			dx = motion_x; dy = motion_y;
+			motion_x = 0; motion_y = 0;
+			return 1;
+		}
 		
 		int update = 0, grab = 0, show = 1;
 		int mouse_x = 0, mouse_y = 0;
 		int held[512] = {};
+		// a window that adds up its motion events' steps
+		int counts_motion = 0;
+		int motion_x = 0, motion_y = 0;
 };
 
 /*
@@ -301,6 +310,27 @@ TEST_F(ControlsAppTest, MouseDeltas) {
 	EXPECT_FLOAT_EQ(controls->getMouseDX(), 3.0f);
 	controls->update();
 	EXPECT_FLOAT_EQ(controls->getMouseDX(), 0.0f);
+}
+
+TEST_F(ControlsAppTest, MouseDeltasFromTheWindowsMotion) {
+	app.counts_motion = 1;
+	app.grab = 1;
+	// the motion made while mouse-look is off never turns the view later
+	app.motion_x = 40;
+	controls->update();
+	EXPECT_FLOAT_EQ(controls->getMouseDX(), 0.0f);
+	controls->setMouseEnabled(1);
+	// the deltas are the motion's, whatever the position says; the warp follows
+	app.mouse_x = 700; app.mouse_y = 10;
+	app.motion_x = 10; app.motion_y = -4;
+	controls->update();
+	EXPECT_FLOAT_EQ(controls->getMouseDX(), 2.0f);
+	EXPECT_FLOAT_EQ(controls->getMouseDY(), -0.8f);
+	EXPECT_EQ(app.mouse_x, 400);
+	EXPECT_EQ(app.mouse_y, 300);
+	controls->update();
+	EXPECT_FLOAT_EQ(controls->getMouseDX(), 0.0f);
+	EXPECT_FLOAT_EQ(controls->getMouseDY(), 0.0f);
 }
 
 TEST_F(ControlsAppTest, NamesAndRangeChecks) {
