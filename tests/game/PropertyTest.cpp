@@ -11,6 +11,7 @@
 
 #include "base/Buffer.h"
 #include "base/Xml.h"
+#include "common/FloatTexts.h"
 #include "common/LogCapture.h"
 #include "common/PropertyLibrary.h"
 #include "engine/Engine.h"
@@ -330,14 +331,8 @@ TEST_F(PropertyTest,LibraryElement) {
  * world element too: what is written as an infinity reads back as one.
  */
 TEST_F(PropertyTest,InfiniteParametersReadBack) {
-	struct Case { const char *text; float value; };
-	const Case cases[] = {
-		{ "inf", INFINITY },
-		{ "-inf", -INFINITY },
-		{ "1e39", INFINITY },
-		{ "-99999999999999999999999999999999999999999", -INFINITY },
-	};
-	for(const Case &c : cases) {
+	const auto &cases = test_common::infinite_float_texts;
+	for(const test_common::FloatText &c : cases) {
 		SCOPED_TRACE(c.text);
 		std::string v = c.text;
 		std::string name = std::string("far") + std::to_string(&c - cases);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "WorldFixture.h"
+#include "common/FloatTexts.h"
 #include "common/LogCapture.h"
 
 #include "base/Buffer.h"
@@ -401,15 +402,8 @@ TEST_F(WorldFilesTest,WorldSaveKeepsABackupAndUnbuiltBlocks) {
  * and reads back as one, in the world file and in a node file.
  */
 TEST_F(WorldFilesTest,InfiniteNumbersReadBackFromWorldAndNodeFiles) {
-	struct Case { const char *text; float value; };
-	const Case cases[] = {
-		{ "inf", INFINITY },
-		{ "1e39", INFINITY },
-		{ "99999999999999999999999999999999999999999", INFINITY },
-		{ "-inf", -INFINITY },
-	};
 	writeFile(path("w.cpp"),"int init() { return 1; }\n");
-	for(const Case &c : cases) {
+	for(const test_common::FloatText &c : test_common::infinite_float_texts) {
 		SCOPED_TRACE(c.text);
 		writeFile(path("w.world"),std::string("<world version=\"1.09\">\n <distance>") + c.text + "</distance>\n"
 			" <editor>\n  <node type=\"NodeDummy\" name=\"far\"><transform>1 0 0 0 0 1 0 0 0 0 1 0 " + c.text + " 0 0 1</transform></node>\n"

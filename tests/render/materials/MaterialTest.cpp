@@ -3,6 +3,7 @@
 // through a recording back end, slots, expressions and the saved forms.
 
 #include "MaterialTestUtil.h"
+#include "common/FloatTexts.h"
 
 #include "base/Buffer.h"
 #include "render/Texture.h"
@@ -542,14 +543,7 @@ TEST_F(MaterialTest,WorldOverridesRoundTrip) {
  * "0 0 0 inf" stays that, a slider keeps its value and its range.
  */
 TEST_F(MaterialTest,InfiniteParametersReadBack) {
-	struct Case { const char *text; float value; };
-	const Case cases[] = {
-		{ "inf", INFINITY },
-		{ "-inf", -INFINITY },
-		{ "1e39", INFINITY },
-		{ "-99999999999999999999999999999999999999999", -INFINITY },
-	};
-	for(const Case &c : cases) {
+	for(const test_common::FloatText &c : test_common::infinite_float_texts) {
 		SCOPED_TRACE(c.text);
 		std::string v = c.text;
 		Loaded loaded;
