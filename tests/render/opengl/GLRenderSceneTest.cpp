@@ -108,13 +108,27 @@ class GLRenderSceneTest : public GLSceneTest {
 			gl_render_use_arb_blend_func_extended.set(dual);
 		}
 		
+		// a sphere of the material, placed
+		ObjectMesh *addSphere(const char *material,const mat4 &transform) {
+			ObjectMesh *object = new ObjectMesh(mesh_path.c_str());
+			nodes.emplace_back(object);
+			object->setMaterial(material,0);
+			object->setWorldTransform(transform);
+			return object;
+		}
+		// a sun that casts no shadow; its z axis points toward it
+		LightWorld *addSun(const vec4 &color,const mat4 &transform) {
+			LightWorld *sun = new LightWorld(color);
+			nodes.emplace_back(sun);
+			sun->setShadow(0);
+			sun->setWorldTransform(transform);
+			return sun;
+		}
+		
 		// the grey sphere five units ahead, lit from the left by the sun, over a
 		// dim ambient
 		void scene(int deferred = 0) {
-			ObjectMesh *object = new ObjectMesh(mesh_path.c_str());
-			nodes.emplace_back(object);
-			object->setMaterial("mesh_grey",0);
-			object->setWorldTransform(translate(0.0f,0.0f,-5.0f));
+			addSphere("mesh_grey",translate(0.0f,0.0f,-5.0f));
 			LightWorld *sun = new LightWorld(vec4(1.0f));
 			nodes.emplace_back(sun);
 			sun->setShadow(0);
@@ -266,10 +280,7 @@ TEST_F(GLRenderSceneTest,EnvironmentTextureShowsOnTheSphere) {
 	render->setEnvironmentExposure(1.0f);
 	render->setAmbientColor(vec4(0.0f));
 	
-	ObjectMesh *object = new ObjectMesh(mesh_path.c_str());
-	nodes.emplace_back(object);
-	object->setMaterial("mesh_environment",0);
-	object->setWorldTransform(translate(0.0f,0.0f,-5.0f));
+	addSphere("mesh_environment",translate(0.0f,0.0f,-5.0f));
 	engine.world->getSpatial()->update();
 	Image image = frame();
 	
@@ -307,10 +318,7 @@ TEST_F(GLRenderSceneTest,ProbeBakedBesideABrightObjectLightsThatSide) {
 	const struct { int k; int axis; } bands[] = { { 1,1 }, { 2,2 }, { 3,0 } };
 	const vec3 sides[] = { vec3(1.0f,0.0f,0.0f), vec3(-1.0f,0.0f,0.0f), vec3(0.0f,1.0f,0.0f), vec3(0.0f,-1.0f,0.0f), vec3(0.0f,0.0f,1.0f), vec3(0.0f,0.0f,-1.0f) };
 	for(const vec3 &side : sides) {
-		ObjectMesh *object = new ObjectMesh(mesh_path.c_str());
-		nodes.emplace_back(object);
-		object->setMaterial("mesh_environment",0);
-		object->setWorldTransform(translate(side * 3.0f));
+		addSphere("mesh_environment",translate(side * 3.0f));
 		engine.world->getSpatial()->update();
 		
 		LightProb probe(vec4(1.0f),vec3(10.0f));
@@ -424,10 +432,7 @@ TEST_F(GLRenderSceneTest,EveryScreenEffectDraws) {
 	};
 	// up is z here, as the sun's effects take it: the camera looks along y
 	// at the glowing sphere, the sun stands ahead and high
-	ObjectMesh *object = new ObjectMesh(mesh_path.c_str());
-	nodes.emplace_back(object);
-	object->setMaterial("mesh_emission",0);
-	object->setWorldTransform(translate(0.0f,5.0f,0.0f));
+	addSphere("mesh_emission",translate(0.0f,5.0f,0.0f));
 	LightWorld *sun = new LightWorld(vec4(1.0f));
 	nodes.emplace_back(sun);
 	sun->setShadow(0);
@@ -465,18 +470,9 @@ TEST_F(GLRenderSceneTest,EveryScreenEffectDraws) {
  * it, the plain sphere included, as it was.
  */
 TEST_F(GLRenderSceneTest,GlowHaloesOnlyTheGlowingSurface) {
-	ObjectMesh *glowing = new ObjectMesh(mesh_path.c_str());
-	nodes.emplace_back(glowing);
-	glowing->setMaterial("mesh_emission",0);
-	glowing->setWorldTransform(translate(-2.4f,0.0f,-6.0f));
-	ObjectMesh *plain = new ObjectMesh(mesh_path.c_str());
-	nodes.emplace_back(plain);
-	plain->setMaterial("mesh_grey",0);
-	plain->setWorldTransform(translate(2.4f,0.0f,-6.0f));
-	LightWorld *sun = new LightWorld(vec4(1.5f));
-	nodes.emplace_back(sun);
-	sun->setShadow(0);
-	sun->setWorldTransform(rotateY(-30.0f) * rotateX(20.0f));
+	addSphere("mesh_emission",translate(-2.4f,0.0f,-6.0f));
+	addSphere("mesh_grey",translate(2.4f,0.0f,-6.0f));
+	addSun(vec4(1.5f),rotateY(-30.0f) * rotateX(20.0f));
 	engine.world->getSpatial()->update();
 	
 	effects({ 0, 0, 0, 0, 0, 0 });
@@ -554,10 +550,7 @@ TEST_F(GLRenderSceneTest,GlowHaloesOnlyTheGlowingSurface) {
  * the glowing sphere. The bloom is kept out by its threshold.
  */
 TEST_F(GLRenderSceneTest,HDRExposesTheGlowWithTheFrame) {
-	ObjectMesh *glowing = new ObjectMesh(mesh_path.c_str());
-	nodes.emplace_back(glowing);
-	glowing->setMaterial("mesh_emission",0);
-	glowing->setWorldTransform(translate(0.0f,0.0f,-6.0f));
+	addSphere("mesh_emission",translate(0.0f,0.0f,-6.0f));
 	engine.world->getSpatial()->update();
 	auto shot = [&](int glow,float exposure) {
 		effects({ glow, 0, 1, 0, 0, 0 });
@@ -602,14 +595,8 @@ TEST_F(GLRenderSceneTest,HDRExposesTheGlowWithTheFrame) {
  * modes. The bloom is kept out by its threshold.
  */
 TEST_F(GLRenderSceneTest,HDRAtItsDefaultExposureKeepsTheBrightness) {
-	ObjectMesh *object = new ObjectMesh(mesh_path.c_str());
-	nodes.emplace_back(object);
-	object->setMaterial("mesh_grey",0);
-	object->setWorldTransform(translate(0.0f,0.0f,-1.3f));
-	LightWorld *sun = new LightWorld(vec4(0.3f));
-	nodes.emplace_back(sun);
-	sun->setShadow(0);
-	sun->setWorldTransform(rotateY(-40.0f) * rotateX(20.0f));
+	addSphere("mesh_grey",translate(0.0f,0.0f,-1.3f));
+	addSun(vec4(0.3f),rotateY(-40.0f) * rotateX(20.0f));
 	engine.world->getSpatial()->update();
 	// the eye adapts fully in one frame
 	engine.ifps = 1.0f;
@@ -658,10 +645,7 @@ TEST_F(GLRenderSceneTest,HDRAtItsDefaultExposureKeepsTheBrightness) {
  * the camera stands one such height above the ground. Both shader paths.
  */
 TEST_F(GLRenderSceneTest,ScatteringDimsEachChannelByItsOwnExtinction) {
-	ObjectMesh *object = new ObjectMesh(mesh_path.c_str());
-	nodes.emplace_back(object);
-	object->setMaterial("mesh_grey",0);
-	object->setWorldTransform(translate(0.0f,0.0f,-1.0f));
+	addSphere("mesh_grey",translate(0.0f,0.0f,-1.0f));
 	// a sun for the air only: it lights nothing
 	LightWorld *sun = new LightWorld(vec4(0.0f,0.0f,0.0f,1.0f));
 	nodes.emplace_back(sun);
@@ -719,14 +703,8 @@ TEST_F(GLRenderSceneTest,ScatteringDimsEachChannelByItsOwnExtinction) {
  * an omni light, a projector and a spot over a sphere on a flattened one.
  */
 TEST_F(GLRenderSceneTest,EveryLightKindDraws) {
-	ObjectMesh *object = new ObjectMesh(mesh_path.c_str());
-	nodes.emplace_back(object);
-	object->setMaterial("mesh_grey",0);
-	object->setWorldTransform(translate(0.0f,0.0f,-5.0f));
-	ObjectMesh *ground = new ObjectMesh(mesh_path.c_str());
-	nodes.emplace_back(ground);
-	ground->setMaterial("mesh_grey",0);
-	ground->setWorldTransform(translate(0.0f,-3.0f,-6.0f) * scale(4.0f,1.0f,4.0f));
+	addSphere("mesh_grey",translate(0.0f,0.0f,-5.0f));
+	addSphere("mesh_grey",translate(0.0f,-3.0f,-6.0f) * scale(4.0f,1.0f,4.0f));
 	render->setAmbientColor(vec4(0.1f,0.1f,0.1f,1.0f));
 	struct Case { const char *name; int deferred; };
 	for(const Case &c : { Case{ "forward", 0 }, Case{ "deferred", 1 } }) {
@@ -791,10 +769,7 @@ TEST_F(GLRenderSceneTest,QueriedObjectsStayInViewAndLeaveBehindAWall) {
 	ASSERT_NE(render->getQueryMesh(),nullptr);
 	
 	// a thin wall that fills the view hides the sphere behind it
-	ObjectMesh *wall = new ObjectMesh(mesh_path.c_str());
-	nodes.emplace_back(wall);
-	wall->setMaterial("mesh_grey",0);
-	wall->setWorldTransform(translate(0.0f,0.0f,-2.0f) * scale(4.0f,4.0f,0.1f));
+	ObjectMesh *wall = addSphere("mesh_grey",translate(0.0f,0.0f,-2.0f) * scale(4.0f,4.0f,0.1f));
 	engine.world->getSpatial()->update();
 	for(int i = 0; i < 4; i++) frame();
 	EXPECT_EQ(listed(wall),1);
