@@ -27,6 +27,18 @@ static void int_func(Variable &ret,const Variable &v) {
 	else Interpreter::error("int(): can't convert %s to int\n",v.getTypeName().get());
 }
 
+/* Whether the text reads as a number with digits: blanks and tabs, a sign,
+ * then a digit or a point before one. The file readers' String::atof also
+ * takes the words "inf" and "nan"; a script's text without digits is 0, so
+ * that no infinity or NaN comes into its arithmetic from a word.
+ */
+static int has_number(const char *s) {
+	while(*s == ' ' || *s == '\t') s++;
+	if(*s == '+' || *s == '-') s++;
+	if(*s == '.') s++;
+	return (*s >= '0' && *s <= '9');
+}
+
 /* "inf" stands for the engine's large value, the magnitude of vec3_inf, not
  * the floating-point infinity.
  */
@@ -38,7 +50,7 @@ static void float_func(Variable &ret,const Variable &v) {
 		const char *s = v.getString();
 		if(strcmp(s,"inf") == 0) ret.setFloat(1e8f);
 		else if(strcmp(s,"-inf") == 0) ret.setFloat(-1e8f);
-		else ret.setFloat(String::atof(s));
+		else ret.setFloat(has_number(s) ? String::atof(s) : 0.0f);
 	}
 	else Interpreter::error("float(): can't convert %s to float\n",v.getTypeName().get());
 }

@@ -286,10 +286,16 @@ TEST(LibraryLanguage, ConversionsTestsAndErrors) {
 		{ "float(\"-inf\")", "float: -1e+08" },
 		{ "float(\"1e3\")", "float: 1000" },
 		{ "float(\"abc\")", "float: 0" },
+		// only the exact words are the large value; any other text without
+		// digits is 0, never an infinity or a NaN
 		{ "float(\"Inf\")", "float: 0" },
-		{ "float(\"INF\")", "float: inf" },	// only the exact word "inf" is the large value
-		{ "float(\" inf\")", "float: inf" },
-		{ "float(\"nan\")", "float: nan" },
+		{ "float(\"INF\")", "float: 0" },
+		{ "float(\" inf\")", "float: 0" },
+		{ "float(\"-INF\")", "float: 0" },
+		{ "float(\"nan\")", "float: 0" },
+		{ "float(\"-nan\")", "float: 0" },
+		{ "float(\" -.5e1x\")", "float: -5" },
+		{ "float(\"-.\")", "float: 0" },
 		{ "string(0.1)", "string: \"0.1\"" },
 		{ "string(1e20)", "string: \"1e+20\"" },
 		{ "string(vec3(1, 2, 3))", "string: \"1 2 3\"" },
