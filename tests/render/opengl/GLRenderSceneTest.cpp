@@ -24,6 +24,7 @@
 #include "math/Transform.h"
 #include "mesh/Mesh.h"
 #include "objects/ObjectMesh.h"
+#include "objects/decals/DecalOrtho.h"
 #include "objects/ObjectSurface.h"
 #include "render/RenderScene.h"
 #include "render/RenderState.h"
@@ -544,6 +545,51 @@ TEST_F(GLRenderSceneTest,GlowHaloesOnlyTheGlowingSurface) {
 	EXPECT_NEAR(pixelChannel(masked,x,y,0),pixelChannel(off,x,y,0),1);
 }
 
+/* A decal that does not glow, over a glowing sphere: where it is opaque
+ * the sphere's glow goes under it; where it is clear the sphere keeps its
+ * glow, so a wholly clear decal leaves the halo as it was.
+ */
+TEST_F(GLRenderSceneTest,ClearDecalKeepsTheGlowUnderIt) {
+	addSphere("mesh_emission",translate(0.0f,0.0f,-6.0f));
+	engine.world->getSpatial()->update();
+	effects({ 1, 0, 0, 0, 0, 0 });
+	Image bare = frame();
+	ASSERT_EQ(bare.getWidth(),WIDTH);
+	// just beside the sphere's left edge, in its halo
+	int x = 0, y = HEIGHT / 2;
+	for(int i = 0; i < WIDTH / 2; i++) {
+		if(pixelChannel(bare,i,y,0) > 200) {
+			x = i - 3;
+			break;
+		}
+	}
+	ASSERT_GT(x,0);
+	ASSERT_GT(pixelChannel(bare,x,y,0),10);
+	
+	Material *material = engine.material_manager->findMaterial("decal_base");
+	ASSERT_NE(material,nullptr);
+	int id = material->findParameter("diffuse_color");
+	ASSERT_NE(id,-1);
+	DecalOrtho *decal = new DecalOrtho(5.0f,3.0f,3.0f,"decal_base");
+	nodes.emplace_back(decal);
+	decal->setWorldTransform(translate(0.0f,0.0f,-3.0f));
+	engine.world->getSpatial()->update();
+	decal->create();
+	ASSERT_GT(decal->getNumObjectDecals(),0);
+	engine.world->getSpatial()->update();
+	
+	// opaque: the halo goes
+	material->setParameter(id,vec4(0.2f,0.2f,0.2f,1.0f));
+	Image opaque = frame();
+	EXPECT_LT(pixelChannel(opaque,x,y,0),pixelChannel(bare,x,y,0) - 5);
+	// clear: the frame is the bare one
+	material->setParameter(id,vec4(1.0f,1.0f,1.0f,0.0f));
+	Image clear = frame();
+	material->setParameter(id,vec4(1.0f));
+	EXPECT_EQ(changedPixels(bare,clear,bare),0);
+	EXPECT_NEAR(pixelChannel(clear,x,y,0),pixelChannel(bare,x,y,0),1);
+}
+
 /* Under HDR the glow is part of the frame the exposure scales: an exposure
  * that doubles the scale (the exposure is in linear light, the frame in
  * display values) gives the halo twice the brightness it adds, as it gives
@@ -636,16 +682,60 @@ TEST_F(GLRenderSceneTest,HDRAtItsDefaultExposureKeepsTheBrightness) {
 	}
 }
 
-/* The air's extinction of a grey sphere seen straight down from 9 units
- * above its top, with no light scattered in: each colour channel keeps
- * exp(-beta x length) of the sphere's colour, beta the Rayleigh coefficient
- * of that channel's wavelength (blue dimmed most, by the fourth power of the
- * wavelength) and length the air's optical depth along the way: 9 in air of
+/* The exposure scales the picture all the way down: a grey wall filling
+ * the view darkens as the exposure goes to 0, where it is black (a scale
+ * of 0 is a real scale, not an adapted luminance that was never written).
+ */
+TEST_F(GLRenderSceneTest,HDRDarkensTowardExposureZero) {
+	addSphere("mesh_grey",translate(0.0f,0.0f,-1.3f));
+	addSun(vec4(0.3f),rotateY(-40.0f) * rotateX(20.0f));
+	engine.world->getSpatial()->update();
+	engine.ifps = 1.0f;
+	auto mean = [](const Image &image) {
+		double sum = 0.0;
+		for(int y = 0; y < HEIGHT; y++) {
+			for(int x = 0; x < WIDTH; x++) {
+				for(int k = 0; k < 3; k++) sum += pixelChannel(image,x,y,k);
+			}
+		}
+		return sum / (WIDTH * HEIGHT * 3);
+	};
+	for(int mode : { 1, 2 }) {
+		SCOPED_TRACE(mode);
+		double means[3];
+		const float exposures[3] = { 0.0f, 0.001f, 0.15f };
+		for(int i = 0; i < 3; i++) {
+			effects({ 0, 0, mode, 0, 0, 0 });
+			render->setAmbientColor(vec4(0.7f,0.7f,0.7f,1.0f));
+			render->setHDRLensEnabled(0);
+			render->setHDRShaftEnabled(0);
+			render->setHDRThreshold(100.0f);
+			render->setHDRExposure(exposures[i]);
+			ASSERT_FLOAT_EQ(render->getHDRExposure(),exposures[i]);
+			frame();
+			render->endFrame();
+			means[i] = mean(frame());
+		}
+		EXPECT_LT(means[0],1.0) << means[1] << " " << means[2];
+		EXPECT_LT(means[0],means[1]);
+		EXPECT_LT(means[1],means[2]);
+		EXPECT_GT(means[2],60.0);
+	}
+}
+
+/* The air's extinction of a grey ground (a sphere flattened into a wide
+ * disc, its top at height 0) seen straight down from 9 units above, with
+ * no light scattered in: each colour channel keeps exp(-beta x length) of
+ * the ground's colour, beta the Rayleigh coefficient of that channel's
+ * wavelength (blue dimmed most, by the fourth power of the wavelength) and
+ * length the air's optical depth along the ray: at the centre 9 in air of
  * even density, 9 (1 - 1/e) when the air thins with height over 9 units and
- * the camera stands one such height above the ground. Both shader paths.
+ * the camera stands one such height above the ground; toward a corner the
+ * ray to the ground is longer than the depth, by the same factor in both.
+ * Both shader paths.
  */
 TEST_F(GLRenderSceneTest,ScatteringDimsEachChannelByItsOwnExtinction) {
-	addSphere("mesh_grey",translate(0.0f,0.0f,-1.0f));
+	addSphere("mesh_grey",translate(0.0f,0.0f,-1.0f) * scale(40.0f,40.0f,1.0f));
 	// a sun for the air only: it lights nothing
 	LightWorld *sun = new LightWorld(vec4(0.0f,0.0f,0.0f,1.0f));
 	nodes.emplace_back(sun);
@@ -678,23 +768,38 @@ TEST_F(GLRenderSceneTest,ScatteringDimsEachChannelByItsOwnExtinction) {
 		render->setScatteringGround(0.0f);
 		render->setScatteringPower(1.0f);
 	};
+	// the centre, and a pixel near a corner: the ray's length over the depth
+	// from the 60 degree view, widened to the frame's aspect
+	struct Pixel { int x, y; double stretch; };
+	auto at = [](int x,int y) {
+		double t = tan(30.0 * M_PI / 180.0);
+		double u = ((x + 0.5) / WIDTH * 2.0 - 1.0) * t * WIDTH / HEIGHT;
+		double v = ((y + 0.5) / HEIGHT * 2.0 - 1.0) * t;
+		return Pixel{ x, y, sqrt(1.0 + u * u + v * v) };
+	};
+	const Pixel pixels[2] = { at(WIDTH / 2,HEIGHT / 2), at(8,6) };
+	ASSERT_GT(pixels[1].stretch,1.2);
 	effects({ 0, 0, 0, 0, 0, 0 });
 	render->setAmbientColor(vec4(1.0f));
 	Image clear = frame("",camera);
-	int base[3];
-	for(int k = 0; k < 3; k++) base[k] = pixelChannel(clear,WIDTH / 2,HEIGHT / 2,k);
-	ASSERT_GT(base[2],100);
+	int base[2][3];
+	for(int i = 0; i < 2; i++) {
+		for(int k = 0; k < 3; k++) base[i][k] = pixelChannel(clear,pixels[i].x,pixels[i].y,k);
+		ASSERT_GT(base[i][2],100);
+	}
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.name);
 		effects({ 0, 0, 0, 0, 0, 1 },c.dual);
 		air(c.height);
 		Image image = frame("",camera);
-		for(int k = 0; k < 3; k++) {
-			double n2 = (double)n * n - 1.0;
-			double l2 = lambda[k] * lambda[k];
-			double beta = 248.05023415027725 * n2 * n2 * (6.0 + 3.0 * p) / (3.0 * density * (6.0 - 7.0 * p)) * ray / (l2 * l2);
-			double expected = base[k] * exp(-beta * c.length);
-			EXPECT_NEAR(pixelChannel(image,WIDTH / 2,HEIGHT / 2,k),expected,3.0) << "channel " << k;
+		for(int i = 0; i < 2; i++) {
+			for(int k = 0; k < 3; k++) {
+				double n2 = (double)n * n - 1.0;
+				double l2 = lambda[k] * lambda[k];
+				double beta = 248.05023415027725 * n2 * n2 * (6.0 + 3.0 * p) / (3.0 * density * (6.0 - 7.0 * p)) * ray / (l2 * l2);
+				double expected = base[i][k] * exp(-beta * c.length * pixels[i].stretch);
+				EXPECT_NEAR(pixelChannel(image,pixels[i].x,pixels[i].y,k),expected,3.0) << "pixel " << pixels[i].x << "," << pixels[i].y << " channel " << k;
+			}
 		}
 	}
 }

@@ -1,7 +1,8 @@
 /* Luminance values of the HDR chain. The logarithmic mode keeps log2 of the
  * luminance, the quadratic mode its square root; both decode to the
  * luminance itself. The adapted-luminance texture holds the kept value in
- * x and the exposure scale the composite applies in y.
+ * x, the exposure scale the composite applies in y, and in z a mark that
+ * the adaptation wrote it (a scale of 0 is a real one: exposure 0).
  */
 float hdrLuminance(vec3 color) {
 	return dot(color,vec3(0.2126,0.7152,0.0722));
@@ -23,8 +24,8 @@ float hdrDecode(float value) {
 	#endif
 }
 
-/* A texture that was never written reads 0 in y: no scaling.
+/* A texture that was never written reads 0 in z: no scaling.
  */
 float hdrScale(vec4 luminance) {
-	return (luminance.y > 0.0) ? luminance.y : 1.0;
+	return (luminance.z > 0.5) ? luminance.y : 1.0;
 }

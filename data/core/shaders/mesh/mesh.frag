@@ -92,6 +92,10 @@ void main() {
 		#else
 			float glow = 0.0;
 		#endif
+		// a decal's clear part leaves the surface under it, its glow included
+		#ifdef DECAL
+			if(diffuse.w < 0.5) discard;
+		#endif
 		gl_FragColor = deferredEncode(view_normal,depth,glow);
 	#endif
 	

@@ -19,5 +19,5 @@ void main() {
 	float value = mix(previous,average,clamp(interpolation.x,0.0,1.0));
 	float luminance = clamp(hdrDecode(value),exp2(min_luminance.x),exp2(max_luminance.x));
 	value = hdrEncode(luminance);
-	gl_FragColor = vec4(value,pow(max(exposure.x,0.0),1.0 / 2.2) / max(luminance,1e-4),0.0,1.0);
+	gl_FragColor = vec4(value,pow(max(exposure.x,0.0),1.0 / 2.2) / max(luminance,1e-4),1.0,1.0);
 }

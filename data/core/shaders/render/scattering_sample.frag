@@ -39,8 +39,10 @@ void main() {
 	// optical depth through air that thins with height: the betas hold the
 	// coefficient of each channel times z far in xyz and the air's density
 	// at the camera times log2(e) in w; the falloffs are in log2 units, so
-	// the mean density along a rising ray is (1 - 2^-f) / (f / log2(e))
-	float distance = depth;
+	// the mean density along a rising ray is (1 - 2^-f) / (f / log2(e));
+	// the ray's length is the distance to the point, in units of z far,
+	// which off the centre is longer than the depth
+	float distance = length(position) / projection.w;
 	float rise = dot(view,up_direction.xyz) * distance;
 	vec2 falloff = height_falloff.yz * rise;
 	vec2 thickness = distance * vec2(ray_beta.w,mie_beta.w);
