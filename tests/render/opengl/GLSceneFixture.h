@@ -84,8 +84,15 @@ class GLSceneTest : public GLContextTest {
 			GLContextTest::TearDown();
 		}
 		
-		// the mesh saved as `name` in a scratch folder of the test; its path
-		std::string saveMesh(Mesh &mesh,const char *name) {
+		// the mesh (static or skinned) saved as `name` in a scratch folder of
+		// the test; its path
+		template <class MeshType> std::string saveMesh(MeshType &mesh,const char *name) {
+			std::string path = scratchPath(name);
+			EXPECT_EQ(mesh.save(path.c_str()),1) << path;
+			return path;
+		}
+		// a file name in that folder, removed with it
+		std::string scratchPath(const char *name) {
 			if(scratch.empty()) {
 				char dir[] = "/tmp/velmora_gl_scene_XXXXXX";
 				if(mkdtemp(dir) == nullptr) ADD_FAILURE() << "no scratch folder";
@@ -93,7 +100,6 @@ class GLSceneTest : public GLContextTest {
 			}
 			std::string path = scratch + "/" + name;
 			scratch_files.push_back(path);
-			EXPECT_EQ(mesh.save(path.c_str()),1) << path;
 			return path;
 		}
 		

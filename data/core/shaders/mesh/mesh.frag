@@ -22,6 +22,17 @@ uniform float glow_scale;
 	uniform sampler2D s_texture_1;
 	uniform vec4 s_material_textures[16];
 #endif
+#ifdef AMBIENT && REFLECTION_2D
+	uniform sampler2D s_texture_6;
+	uniform mat4 s_material_reflection_transform;
+	uniform vec3 s_material_reflection_color;
+#endif
+#ifdef AMBIENT && REFLECTION_CUBE
+	uniform samplerCube s_texture_7;
+	uniform vec3 s_material_reflection_center;
+	uniform float s_material_reflection_radius;
+	uniform vec3 s_material_reflection_color;
+#endif
 #ifdef LIGHT_SPOT
 	uniform vec4 s_light_positions[4];
 	uniform vec4 s_light_colors[4];
@@ -69,7 +80,13 @@ varying vec3 s_texcoord_2;
 varying vec3 s_texcoord_3;
 
 void main() {
-	vec4 diffuse = texture2D(s_texture_0,s_texcoord_0.xy) * diffuse_color;
+	#ifdef DECAL
+		// projective coordinates across the decal's volume, its fade in z
+		vec4 diffuse = texture2D(s_texture_0,s_texcoord_0.xy / s_texcoord_0.w) * diffuse_color;
+		diffuse.w *= s_texcoord_0.z;
+	#else
+		vec4 diffuse = texture2D(s_texture_0,s_texcoord_0.xy) * diffuse_color;
+	#endif
 	#ifdef ALPHA_TEST
 		if(diffuse.w < 0.5) discard;
 	#endif
@@ -107,6 +124,16 @@ void main() {
 		vec3 color = diffuse.xyz * (s_ambient_color.xyz + light.xyz) + specular_color.xyz * light.w;
 		#ifdef EMISSION
 			color += emission_color.xyz;
+		#endif
+		#ifdef REFLECTION_2D
+			// the mirrored view drawn for this frame, where this point is on screen
+			color += texture2DProj(s_texture_6,s_material_reflection_transform * vec4(position,1.0)).xyz * s_material_reflection_color;
+		#endif
+		#ifdef REFLECTION_CUBE
+			// the cube drawn around the object, looked up from its centre toward
+			// the reflected ray at the object's scale
+			vec3 reflected = reflect(-view,normal) * s_material_reflection_radius + (position - s_material_reflection_center);
+			color += textureCube(s_texture_7,reflected).xyz * s_material_reflection_color;
 		#endif
 		gl_FragColor = vec4(color,diffuse.w);
 	#endif
