@@ -199,6 +199,11 @@ TEST_F(GLRenderLightingTest,OmniLightImageColoursByDirectionInItsOwnAxes) {
 		EXPECT_EQ(changedPixels(none,through_white,none,&counted),0);
 		EXPECT_GT(counted,WIDTH * HEIGHT / 2);
 		EXPECT_GT(pixelChannel(none,wall_x,y,0),60);
+		// nor does a file that is missing or no cube
+		for(const char *name : { "no_such_image", "core/textures/white.png" }) {
+			omni->setImageTextureName(name);
+			EXPECT_EQ(changedPixels(none,frame(),none),0) << name;
+		}
 		
 		omni->setImageTextureName(coloured.c_str());
 		Image ahead = frame();
