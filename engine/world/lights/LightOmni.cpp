@@ -7,6 +7,7 @@
 #include "base/Stream.h"
 #include "base/Xml.h"
 #include "render/Render.h"
+#include "render/Texture.h"
 #include "render/renderer/Visualizer.h"
 
 static FactoryCreator<Node,LightOmni> light_omni_creator(Node::LIGHT_OMNI);
@@ -47,6 +48,8 @@ void LightOmni::setImageTextureName(const char *name) {
 
 Texture *LightOmni::getImageTexture() const {
 	Texture *texture = (engine.render_manager) ? image_texture.get() : 0;
+	// a missing file leaves a 2D placeholder: the light shines white, not black
+	if(texture && texture->getType() != TEXTURE_CUBE) texture = 0;
 	if(texture == 0 && engine.render) texture = engine.render->getWhiteCubeTexture();
 	return texture;
 }

@@ -113,6 +113,9 @@ class GLSceneTest : public GLContextTest {
 		// one frame of the world at width x height; no error, nothing missing
 		Image frame(const mat4 &projection,const mat4 &modelview,int width,int height,const char *materials = "") {
 			Image image;
+			// the root's shared textures, which the engine's frames make first:
+			// a light without an image shines through the white one
+			render->create_resources();
 			std::string log = test_common::logOf([&]() {
 				render->renderImage(projection,modelview,image,width,height,materials,0);
 			});

@@ -169,6 +169,9 @@ TEST_F(GLWidgetPreviewTest,MaterialSpriteWithoutMaterialIsOpaqueGrey) {
  * grey, its light pass drawn by the library's omni-light shader.
  */
 TEST_F(GLWidgetPreviewTest,MaterialPreviewOfALibraryMaterial) {
+	// the root's shared textures, as the engine's frame makes them before
+	// its update draws the previews: the light shines through the white cube
+	engine.render->create_resources();
 	RenderManagedPtr<Mesh> mesh = manager->createMesh(mesh_path.c_str());
 	ASSERT_NE(mesh.get(),nullptr);
 	GLExt::setViewport(0,0,320,240);

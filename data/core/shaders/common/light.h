@@ -10,10 +10,13 @@ vec2 lightTerms(vec3 normal,vec3 light,vec3 view,vec4 shading) {
 	return vec2(diffuse * shading.x,specular * shading.y);
 }
 
-// attenuation within a sphere of radius 1 / iradius
-float lightAttenuation(vec3 direction,float iradius,float attenuation) {
-	float d = clamp(1.0 - dot(direction,direction) * iradius * iradius,0.0,1.0);
-	return pow(d,attenuation);
+/* Fall-off within a light's radius r: (1 - (d / r)^2) / attenuation, at
+ * most 1, so a smaller attenuation widens the fully lit core. iradius is
+ * 1 / (r sqrt(attenuation)) and iattenuation 1 / attenuation, as a spot
+ * batch has them bound.
+ */
+float lightAttenuation(vec3 direction,float iradius,float iattenuation) {
+	return clamp(iattenuation - dot(direction,direction) * iradius * iradius,0.0,1.0);
 }
 
 /* Depth of a point seen by an omni light's shadow faces: range from

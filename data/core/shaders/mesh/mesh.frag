@@ -20,6 +20,7 @@ uniform float glow_scale;
 
 #ifdef AMBIENT
 	uniform sampler2D s_texture_1;
+	uniform samplerCube s_texture_5;
 	uniform vec4 s_material_textures[16];
 #endif
 #ifdef AMBIENT && REFLECTION_2D
@@ -33,10 +34,15 @@ uniform float glow_scale;
 	uniform float s_material_reflection_radius;
 	uniform vec3 s_material_reflection_color;
 #endif
+#ifdef LIGHT_PROB || LIGHT_SPOT || LIGHT_OMNI || LIGHT_PROJ || LIGHT_WORLD
+	uniform float s_light_front;
+#endif
 #ifdef LIGHT_SPOT
 	uniform vec4 s_light_positions[4];
 	uniform vec4 s_light_colors[4];
 	uniform vec4 s_light_iradiuses;
+	uniform vec4 s_light_attenuations;
+	uniform vec4 s_material_shadings[4];
 #endif
 #ifdef LIGHT_PROB
 	uniform vec4 s_light_coefficients[9];
@@ -56,6 +62,7 @@ uniform float glow_scale;
 	uniform mat4 s_light_shadow_projections[4];
 #endif
 #ifdef LIGHT_OMNI
+	uniform samplerCube s_texture_2;
 	#ifdef USE_TEXTURE_ARRAY
 		uniform sampler2DArrayShadow s_texture_4;
 	#else
@@ -92,6 +99,13 @@ void main() {
 	#endif
 	vec3 position = s_texcoord_1;
 	vec3 normal = normalize(s_texcoord_2);
+	// the back faces of a two-sided surface: the light passes draw them on
+	// their own, the other passes with the front
+	#ifdef LIGHT_PROB || LIGHT_SPOT || LIGHT_OMNI || LIGHT_PROJ || LIGHT_WORLD
+		normal *= s_light_front;
+	#else
+		if(!gl_FrontFacing) normal = -normal;
+	#endif
 	vec3 view = normalize(s_camera_position - position);
 	vec4 shading = vec4(s_material_shading.xyz,0.0);
 	
@@ -121,7 +135,11 @@ void main() {
 		// a frame without deferred lights binds no light texture
 		vec4 light = vec4(0.0);
 		if(s_material_textures[1].x > 0.0) light = texture2D(s_texture_1,gl_FragCoord.xy * s_viewport.zw);
-		vec3 color = diffuse.xyz * (s_ambient_color.xyz + light.xyz) + specular_color.xyz * light.w;
+		// the material's scales, bound doubled here, as its forward lights have
+		// them; the environment's light at the normal
+		light *= vec4(shading.xxx,shading.y) * 0.5;
+		vec3 ambient = s_ambient_color.xyz + textureCube(s_texture_5,normal).xyz;
+		vec3 color = diffuse.xyz * (ambient + light.xyz) + specular_color.xyz * light.w;
 		#ifdef EMISSION
 			color += emission_color.xyz;
 		#endif
@@ -153,8 +171,8 @@ void main() {
 		vec3 color = vec3(0.0);
 		for(int i = 0; i < 4; i++) {
 			vec3 direction = s_light_positions[i].xyz - position;
-			float attenuation = lightAttenuation(direction,s_light_iradiuses[i],1.0);
-			vec2 terms = lightTerms(normal,normalize(direction),view,shading) * attenuation;
+			float attenuation = lightAttenuation(direction,s_light_iradiuses[i],s_light_attenuations[i]);
+			vec2 terms = lightTerms(normal,normalize(direction),view,s_material_shadings[i]) * attenuation;
 			color += s_light_colors[i].xyz * (diffuse.xyz * terms.x + specular_color.xyz * terms.y);
 		}
 		gl_FragColor = vec4(color,diffuse.w);
@@ -162,22 +180,24 @@ void main() {
 	
 	#ifdef LIGHT_OMNI
 		vec3 direction = s_light_position - position;
-		vec3 scaled = vec3(dot(direction,s_light_transform[0].xyz),dot(direction,s_light_transform[1].xyz),dot(direction,s_light_transform[2].xyz)) * s_light_iradius.xyz;
-		float attenuation = pow(clamp(1.0 - dot(scaled,scaled),0.0,1.0),1.0 / max(s_light_iradius.w * s_light_iradius.w,1e-6));
+		// the radii and the image lie along the light's own axes
+		vec3 local = vec3(dot(direction,s_light_transform[0].xyz),dot(direction,s_light_transform[1].xyz),dot(direction,s_light_transform[2].xyz));
+		float attenuation = lightAttenuation(local * s_light_iradius.xyz,s_light_iradius.w,s_light_iradius.w * s_light_iradius.w);
+		vec3 image = textureCube(s_texture_2,-local).xyz;
 		vec2 terms = lightTerms(normal,normalize(direction),view,shading) * attenuation;
 		#ifdef RECEIVE_SHADOW
 			vec3 d = position - s_light_shadow_offset;
 			d = vec3(dot(d,s_light_transform[0].xyz),dot(d,s_light_transform[1].xyz),dot(d,s_light_transform[2].xyz));
 			terms *= mix(s_light_shadow_iradius.y,1.0,lightOmniShadow(s_texture_4,d,s_light_shadow_depth_range,s_light_shadow_depth_bias.x));
 		#endif
-		gl_FragColor = vec4(s_light_color.xyz * (diffuse.xyz * terms.x + specular_color.xyz * terms.y),diffuse.w);
+		gl_FragColor = vec4(s_light_color.xyz * image * (diffuse.xyz * terms.x + specular_color.xyz * terms.y),diffuse.w);
 	#endif
 	
 	#ifdef LIGHT_PROJ
 		vec3 direction = s_light_position - position;
 		vec4 texcoord = s_light_projection * vec4(position,1.0);
 		vec3 image = (texcoord.w > 0.0) ? texture2DProj(s_texture_2,texcoord).xyz : vec3(0.0);
-		float attenuation = lightAttenuation(direction,s_light_iradius.x,1.0 / max(s_light_iradius.w * s_light_iradius.w,1e-6));
+		float attenuation = lightAttenuation(direction,s_light_iradius.x * s_light_iradius.w,s_light_iradius.w * s_light_iradius.w);
 		vec2 terms = lightTerms(normal,normalize(direction),view,shading) * attenuation;
 		#ifdef RECEIVE_SHADOW
 			vec4 t = s_light_shadow_projection * vec4(position,1.0);

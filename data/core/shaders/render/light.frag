@@ -15,6 +15,7 @@ uniform vec3 s_material_shading;
 	uniform vec4 s_light_colors[4];
 	uniform vec4 s_light_iradiuses;
 	uniform vec4 s_light_attenuations;
+	uniform vec4 s_material_shadings[4];
 #else
 	uniform vec3 s_light_position;
 	uniform vec3 s_light_direction;
@@ -31,8 +32,13 @@ uniform vec3 s_material_shading;
 	uniform vec4 s_light_shadow_offsets[4];
 #endif
 
-#ifdef OMNI || PROJ
+#ifdef OMNI
+	uniform samplerCube s_texture_2;
+#endif
+#ifdef PROJ
 	uniform sampler2D s_texture_2;
+#endif
+#ifdef OMNI || PROJ
 	uniform sampler2D s_texture_3;
 #endif
 #ifdef OMNI
@@ -69,17 +75,18 @@ void main() {
 	#ifdef SPOT
 		for(int i = 0; i < 4; i++) {
 			vec3 direction = s_light_positions[i].xyz - position;
-			float attenuation = lightAttenuation(direction,s_light_iradiuses[i],1.0);
-			vec2 terms = lightTerms(normal,normalize(direction),view,shading) * attenuation;
+			float attenuation = lightAttenuation(direction,s_light_iradiuses[i],s_light_attenuations[i]);
+			vec2 terms = lightTerms(normal,normalize(direction),view,s_material_shadings[i]) * attenuation;
 			color += vec4(s_light_colors[i].xyz * terms.x,dot(s_light_colors[i].xyz,vec3(0.333)) * terms.y);
 		}
 	#endif
 	
 	#ifdef OMNI
 		vec3 direction = s_light_position - position;
-		// the radii lie along the light's own axes
-		vec3 scaled = vec3(dot(direction,s_light_transform[0].xyz),dot(direction,s_light_transform[1].xyz),dot(direction,s_light_transform[2].xyz)) * s_light_iradius.xyz;
-		float attenuation = pow(clamp(1.0 - dot(scaled,scaled),0.0,1.0),1.0 / max(s_light_iradius.w * s_light_iradius.w,1e-6));
+		// the radii and the image lie along the light's own axes
+		vec3 local = vec3(dot(direction,s_light_transform[0].xyz),dot(direction,s_light_transform[1].xyz),dot(direction,s_light_transform[2].xyz));
+		float attenuation = lightAttenuation(local * s_light_iradius.xyz,s_light_iradius.w,s_light_iradius.w * s_light_iradius.w);
+		vec3 image = textureCube(s_texture_2,-local).xyz;
 		vec2 terms = lightTerms(normal,normalize(direction),view,shading) * attenuation;
 		#ifdef RECEIVE_SHADOW
 			vec3 shadow_direction = position - s_light_shadow_offset;
@@ -87,13 +94,13 @@ void main() {
 			float shadow = lightOmniShadow(s_texture_4,shadow_direction,s_light_shadow_depth_range,s_light_shadow_depth_bias.x);
 			terms *= mix(s_light_shadow_iradius.y,1.0,shadow);
 		#endif
-		color = vec4(s_light_color.xyz * terms.x,dot(s_light_color.xyz,vec3(0.333)) * terms.y);
+		color = vec4(s_light_color.xyz * image * terms.x,dot(s_light_color.xyz * image,vec3(0.333)) * terms.y);
 	#endif
 	
 	#ifdef PROJ
 		vec3 direction = s_light_position - position;
 		vec4 texcoord = s_light_projection * vec4(position,1.0);
-		float attenuation = lightAttenuation(direction,s_light_iradius.x,1.0 / max(s_light_iradius.w * s_light_iradius.w,1e-6));
+		float attenuation = lightAttenuation(direction,s_light_iradius.x * s_light_iradius.w,s_light_iradius.w * s_light_iradius.w);
 		vec3 image = (texcoord.w > 0.0) ? texture2DProj(s_texture_2,texcoord).xyz : vec3(0.0);
 		vec2 terms = lightTerms(normal,normalize(direction),view,shading) * attenuation;
 		#ifdef RECEIVE_SHADOW
