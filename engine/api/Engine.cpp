@@ -5,12 +5,15 @@
  * script host or the script calls.
  */
 
+#include <stdlib.h>
+
 #include "base/Log.h"
 #include "base/Singleton.h"
 #include "engine/App.h"
 #include "engine/Console.h"
 #include "engine/Engine.h"
 #include "engine/EngineInterpreter.h"
+#include "engine/EngineSignals.h"
 #include "api/Engine.h"
 #include "api/ScriptCalls.h"
 #include "api/Variable.h"
@@ -300,6 +303,8 @@ void Engine::shutdown() {
 	EngineInterface *ret = Singleton<EngineInterface>::get();
 	if(ret == NULL) ::Log::fatal("Velmora::Engine::shutdown(): is not initialized\n");
 	delete ret;
+	// a run that a termination signal ended keeps the status of a fatal end
+	if(EngineSignals::getQuit()) exit(1);
 }
 
 } /* namespace Velmora */

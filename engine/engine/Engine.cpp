@@ -1,15 +1,14 @@
-/* Engine: construction, start-up, shut-down, paths and fatal signals.
+/* Engine: construction, start-up, shut-down and paths.
  *
  * The frame steps and input are in EngineFrame.cpp, the on-screen messages
  * and dialogs in EngineMessages.cpp, the console commands in
- * EngineCommands.cpp.
+ * EngineCommands.cpp, the signal handler in EngineSignals.cpp.
  *
  * Subsystems are created in a fixed order and deleted in the reverse one;
  * every registry slot is null before its object exists and after it is gone.
  */
 
 #include <pthread.h>
-#include <signal.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -28,6 +27,7 @@
 #include "engine/EngineExpression.h"
 #include "engine/EngineInterpreter.h"
 #include "engine/EngineSettings.h"
+#include "engine/EngineSignals.h"
 #include "engine/EngineThreads.h"
 #include "engine/VideoMode.h"
 #include "filesystem/FileSystem.h"
@@ -63,33 +63,6 @@ ConsoleVariableClamp<int> data_icase("data_icase","ignore case in data directory
 extern const char *engine_icon_png[];
 extern const char *engine_logo_png[];
 
-/******************************************************************************\
-*
-* Fatal signals
-*
-\******************************************************************************/
-
-static const int engine_signals[] = {
-	SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGFPE, SIGKILL, SIGSEGV, SIGPIPE, SIGALRM, SIGTERM,
-};
-
-static const char *engine_signal_name(int signum) {
-	switch(signum) {
-		case 1: return "hangup";
-		case 2: return "interrupt";
-		case 3: return "quit";
-		case 4: return "illegal instruction";
-		case 6: return "abort";
-		case 8: return "floating point exception";
-		case 9: return "kill";
-		case 11: return "invalid memory reference";
-		case 13: return "broken pipe";
-		case 14: return "timer";
-		case 15: return "termination";
-	}
-	return NULL;
-}
-
 /* The splash draws whole frames of its own inside the render root's frame.
  */
 static void engine_splash_begin_frame() {
@@ -98,23 +71,6 @@ static void engine_splash_begin_frame() {
 
 static void engine_splash_end_frame() {
 	if(engine.render) engine.render->endFrame();
-}
-
-static void engine_set_signals(void (*handler)(int)) {
-	for(int i = 0; i < (int)(sizeof(engine_signals) / sizeof(engine_signals[0])); i++) {
-		signal(engine_signals[i],handler);
-	}
-}
-
-/* Log::fatal never waits long for the log's lock and falls back to a plain
- * write to the standard error, so a fault inside the log cannot hang here.
- */
-static void engine_signal_handler(int signum) {
-	engine_set_signals(SIG_IGN);
-	if(engine.app) engine.app->restoreVideoMode();
-	const char *name = engine_signal_name(signum);
-	if(name) Log::fatal("Received %s signal\n",name);
-	Log::fatal("Received signal %d\n",signum);
 }
 
 /******************************************************************************\
@@ -191,8 +147,7 @@ int Engine::init(int argc,char **argv,const char *home_name,const char *fs_arg) 
 	construct();
 	initialized = 1;
 	
-	// a signal that cannot be caught (kill) is simply not
-	engine_set_signals(engine_signal_handler);
+	EngineSignals::install();
 	
 	// arguments
 	args.clear();
@@ -493,6 +448,10 @@ void Engine::load_system_script(const char *caller) {
  */
 int Engine::shutdown() {
 	if(initialized == 0) return 1;
+	
+	// a termination request has reached its end: a second signal still ends
+	// the process at once, a slow shut-down does not
+	EngineSignals::stopWatchdog();
 	
 	// a screenshot asked for after the last frame (at start-up, say) is not
 	// lost: it shows one more frame, world and GUI, drawn for it

@@ -18,6 +18,7 @@
 #include "engine/EngineExpression.h"
 #include "engine/EngineInterpreter.h"
 #include "engine/EngineSettings.h"
+#include "engine/EngineSignals.h"
 #include "render/Render.h"
 #include "render/renderer/Visualizer.h"
 #include "render/RenderManager.h"
@@ -125,6 +126,14 @@ void Engine::main() {
  */
 void Engine::do_update() {
 	App *app = engine.app;
+	
+	// a termination signal ends the loop here, so that the normal shut-down
+	// restores the video mode and saves the settings
+	int signum = EngineSignals::takeQuit();
+	if(signum) {
+		Log::warning("Received %s signal\n",EngineSignals::getName(signum));
+		quit();
+	}
 	
 	// the splash has the screen: the logo waits out of sight
 	if(engine_splash_on()) {
