@@ -14,8 +14,8 @@
  * The playable demo (the sections below init, update and shutdown): the
  * controls bound in the configuration on the first run, a start menu
  * (Play, Settings of shadows, post effects and the sound volume, Quit; Esc
- * brings it back while playing, goes back from the settings and goes on
- * with the game from the menu), a HUD with
+ * brings it back while playing, which pauses the game, goes back from the
+ * settings and goes on with the game from the menu), a HUD with
  * the frame rate, the game clock and the world's messages, and the console
  * on its key. DEMO_WALK plays the world script's recorded walk through the
  * door for a fixed number of frames, logs where the actor stands, saves
@@ -403,17 +403,27 @@ WidgetCheckBox settings_check(Gui gui,WidgetVBox box,string text,int checked,str
 }
 
 /* A slider in a row with its name before it and its value, in percent,
- * after it; the slider writes the value into that label itself.
+ * after it; the slider writes the value into that label itself. The name
+ * lines up with the check boxes' labels above: it starts where their text
+ * does, past the square, with the same blank.
  */
 WidgetHSlider settings_slider(Gui gui,WidgetVBox box,string text,int min,int max,int value,string callback) {
 	settings_offer(text);
-	WidgetHBox row = new WidgetHBox(gui,8,0);
+	WidgetHBox row = new WidgetHBox(gui,0,0);
 	box.addChild(row,GUI_ALIGN_LEFT);
-	row.addChild(new WidgetLabel(gui,text),GUI_ALIGN_LEFT);
+	// a check box without a label is as wide as its square and the gap after it
+	WidgetCheckBox square = new WidgetCheckBox(gui,"");
+	square.arrange();
+	settings_gap(gui,row,square.getWidth());
+	delete square;
+	WidgetLabel name = new WidgetLabel(gui," " + text);
+	row.addChild(name,GUI_ALIGN_LEFT);
+	settings_gap(gui,row,8);
 	WidgetHSlider slider = new WidgetHSlider(gui,min,max,value);
 	slider.setWidth(160);
 	slider.setCallback(GUI_CHANGED,callback);
 	row.addChild(slider,GUI_ALIGN_LEFT);
+	settings_gap(gui,row,8);
 	// as wide as "100%", so that the row keeps its width
 	settings_volume_value = new WidgetLabel(gui,"100%");
 	settings_volume_value.arrange();
@@ -422,6 +432,14 @@ WidgetHSlider settings_slider(Gui gui,WidgetVBox box,string text,int min,int max
 	slider.addAttach(settings_volume_value,"%d%%");
 	slider.setValue(value);
 	return slider;
+}
+
+/* An empty stretch of a row.
+ */
+void settings_gap(Gui gui,WidgetHBox row,int width) {
+	WidgetLabel gap = new WidgetLabel(gui,"");
+	gap.setWidth(width);
+	row.addChild(gap,GUI_ALIGN_LEFT);
 }
 
 void settings_offer(string text) {
@@ -465,7 +483,7 @@ void menu_show() {
 	engine.controls.setMouseEnabled(0);
 	engine.app.setMouseGrab(0);
 	engine.app.setMouseShow(1);
-	log.message("Demo: menu\n");
+	log.message("Demo: menu, game time %.2f s\n",engine.game.getTime());
 }
 
 /* The menu as the game or the start shows it: the pointer is put below it
@@ -495,8 +513,11 @@ void menu_escape() {
 	} else if(gui.isChild(menu_window)) {
 		if(demo_playing) menu_play();
 	} else if(demo_playing) {
-		// the player lets go of the keys and the mouse until Play
+		// the player lets go of the keys and the mouse until Play, and the
+		// game waits: its clock stops, and with it the physics and every
+		// node that moves on the game's time
 		engine.world.call("demo_pause");
+		engine.game.setEnabled(0);
 		menu_open();
 	}
 }
@@ -516,12 +537,14 @@ void menu_remove(WidgetWindow window) {
 	if(gui.isChild(window)) gui.removeChild(window);
 }
 
-/* Play starts the game, or goes on with it after Esc: the world hands the
- * actor the controls, and the mouse turns the view (a world load switches
- * mouse look off, so it is switched on here).
+/* Play starts the game, or goes on with it after Esc from where it
+ * stopped: the world hands the actor the controls, and the mouse turns the
+ * view (a world load switches mouse look off, so it is switched on here).
  */
 void menu_play() {
 	menu_hide();
+	engine.game.setEnabled(1);
+	log.message("Demo: play, game time %.2f s\n",engine.game.getTime());
 	if(engine.world.isLoaded()) {
 		engine.world.call("demo_play");
 		demo_playing = 1;

@@ -185,6 +185,8 @@ void AppWindow::process_event(XEvent *event) {
 		case ButtonPress: {
 			const XButtonEvent &e = event->xbutton;
 			int button = app_window_button(e.button);
+			// a release earlier in this frame's events must not end the new press
+			s->released &= ~button;
 			if(button == APP_BUTTON_LEFT) {
 				unsigned int delta = (unsigned int)e.time - (unsigned int)s->last_click_time;
 				int dx = e.x - s->last_press_x;

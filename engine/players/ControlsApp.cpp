@@ -18,6 +18,8 @@ ControlsApp::ControlsApp() : Controls(CONTROLS_APP) {
 		keys[i] = 0;
 		buttons[i] = 0;
 	}
+	pressed_mask = 0;
+	released_mask = 0;
 	always_run = 0;
 	mouse_enabled = 0;
 	mouse_inverse = 0;
@@ -66,6 +68,25 @@ void ControlsApp::setMouseDY(float dy) {
 
 void ControlsApp::clear() {
 	for(int i = 0; i < CONTROLS_NUM_STATES; i++) states[i] = 0;
+	pressed_mask = 0;
+	released_mask = 0;
+}
+
+/* A release that comes before any update saw the press is held back until
+ * the update after the next, so that a quick tap at a low frame rate still
+ * counts for one frame.
+ */
+void ControlsApp::press_state(int state) {
+	unsigned int bit = 1u << state;
+	states[state] = 1;
+	pressed_mask |= bit;
+	released_mask &= ~bit;
+}
+
+void ControlsApp::release_state(int state) {
+	unsigned int bit = 1u << state;
+	if(pressed_mask & bit) released_mask |= bit;
+	else states[state] = 0;
 }
 
 /*
@@ -181,7 +202,7 @@ int ControlsApp::keyPress(unsigned int key) {
 	if(gui_key(key)) return 0;
 	if(app == NULL || app->getKeyState(key) == 0) return 0;
 	for(int i = 0; i < CONTROLS_NUM_STATES; i++) {
-		if(keys[i] == (int)key) states[i] = 1;
+		if(keys[i] == (int)key) press_state(i);
 	}
 	return 1;
 }
@@ -190,7 +211,7 @@ int ControlsApp::keyRelease(unsigned int key) {
 	if(key_release_func && key_release_func(key)) return 0;
 	if(state_event != -1 || console_active() || gui_key(key)) return 0;
 	for(int i = 0; i < CONTROLS_NUM_STATES; i++) {
-		if(keys[i] == (int)key) states[i] = 0;
+		if(keys[i] == (int)key) release_state(i);
 	}
 	return 1;
 }
@@ -199,7 +220,7 @@ int ControlsApp::buttonPress(int button) {
 	if(button_press_func && button_press_func(button)) return 0;
 	if(state_event != -1 || console_active() || gui_mouse()) return 0;
 	for(int i = 0; i < CONTROLS_NUM_STATES; i++) {
-		if(buttons[i] == button) states[i] = 1;
+		if(buttons[i] == button) press_state(i);
 	}
 	return 1;
 }
@@ -218,7 +239,7 @@ int ControlsApp::buttonRelease(int button) {
 	}
 	if(console_active() || gui_mouse()) return 0;
 	for(int i = 0; i < CONTROLS_NUM_STATES; i++) {
-		if(buttons[i] == button) states[i] = 0;
+		if(buttons[i] == button) release_state(i);
 	}
 	return 1;
 }
@@ -228,11 +249,22 @@ int ControlsApp::buttonRelease(int button) {
 void ControlsApp::update() {
 	App *app = engine.app;
 	if(app == NULL) return;
+	// the releases held back for the update before this one end now
+	for(int i = 0; i < CONTROLS_NUM_STATES; i++) {
+		unsigned int bit = 1u << i;
+		if((released_mask & bit) && (pressed_mask & bit) == 0) {
+			states[i] = 0;
+			released_mask &= ~bit;
+		}
+	}
+	pressed_mask = 0;
 	// taken in every frame, so what moved while mouse-look was off never turns the view later
 	int dx = 0;
 	int dy = 0;
 	int motion = app->takeMouseMotion(dx,dy);
-	if(mouse_enabled) {
+	// the open console has the mouse: the view stays and the pointer is left alone
+	int console = console_active();
+	if(mouse_enabled && console == 0) {
 		// the position read after the warp below would lose the moves made
 		// between the window's read of its events and the warp; a window
 		// that adds up its events' steps loses none
@@ -253,10 +285,11 @@ void ControlsApp::update() {
 	}
 	old_mouse_x = app->getMouseX();
 	old_mouse_y = app->getMouseY();
-	// the GUI may have taken over an input while its state was held
+	// the GUI or the console may have taken over an input while its state
+	// was held: the console swallows the release
 	for(int i = 0; i < CONTROLS_NUM_STATES; i++) {
-		if(buttons[i] && gui_mouse()) states[i] = 0;
-		if(keys[i] && gui_key((unsigned int)keys[i])) states[i] = 0;
+		if(buttons[i] && (console || gui_mouse())) states[i] = 0;
+		if(keys[i] && (console || gui_key((unsigned int)keys[i]))) states[i] = 0;
 	}
 }
 

@@ -1,8 +1,12 @@
 /* ControlsApp: the controls that follow the window's keyboard and mouse.
  *
  * Each state binds one key and one button; a bound press sets it to 1 and
- * the release to 0. The mouse gives scaled deltas once per frame. Bindings
- * and mouse settings live in the engine configuration between runs.
+ * the release to 0, though a press lasts for one update at least: a tap
+ * whose release comes before the next update still counts once. The mouse
+ * gives scaled deltas once per frame. While the console is open it has
+ * the keyboard and the mouse: no state is held and the view does not
+ * turn. Bindings and mouse settings live in the engine configuration
+ * between runs.
  */
 
 #ifndef __VELMORA_CONTROLS_APP_H__
@@ -76,8 +80,15 @@ class VELMORA_API ControlsApp : public Controls {
 		int gui_key(unsigned int key) const;
 		int gui_mouse() const;
 		
+		void press_state(int state);
+		void release_state(int state);
+		
 		int keys[CONTROLS_NUM_STATES];
 		int buttons[CONTROLS_NUM_STATES];
+		// one bit per state: pressed since the last update, and released
+		// before an update saw the press
+		unsigned int pressed_mask;
+		unsigned int released_mask;
 		int always_run;
 		int mouse_enabled;
 		int mouse_inverse;

@@ -140,6 +140,8 @@ void ControlsJoystick::updateEvents() {
 					if(state_buttons[i] == num) states[i] = 1;
 				}
 				buttons_mask |= bit;
+				// pressed again since its release: still held on the next frame
+				released_mask &= ~(int)bit;
 			} else {
 				for(int i = 0; i < CONTROLS_NUM_STATES; i++) {
 					if(i != pending_state && state_buttons[i] == num) state_buttons[i] = -1;

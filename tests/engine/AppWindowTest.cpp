@@ -695,6 +695,23 @@ TEST_F(AppWindowTest, WheelAndQuickButtonsLastOneFrame) {
 	window->doUpdate();
 	EXPECT_EQ(window->getMouseButton(),0);
 	
+	// pressed, released and pressed again in one frame: still held on the
+	// next, and its later release comes through (the early release used to
+	// end the new press and swallow its release)
+	calls.clear();
+	send_button(ButtonPress,3,2100,5,5);
+	send_button(ButtonRelease,3,2110,5,5);
+	send_button(ButtonPress,3,2120,5,5);
+	sync();
+	ASSERT_TRUE(pump([] { return codes('B').size() == 2; }));
+	window->doUpdate();
+	EXPECT_EQ(window->getMouseButton(),APP_BUTTON_RIGHT);
+	send_button(ButtonRelease,3,2500,5,5);
+	sync();
+	ASSERT_TRUE(pump([] { return codes('b').size() == 2; }));
+	window->doUpdate();
+	EXPECT_EQ(window->getMouseButton(),0);
+	
 	// the other buttons by their X numbers; a release of a button not held is dropped
 	struct Case {
 		unsigned int x_button;

@@ -62,6 +62,17 @@ class LauncherDemoTest : public LauncherFixture {
 			}
 			return ret;
 		}
+		
+		// the game clock the log has on its nth line that starts with the
+		// text (0 first), -1 without one
+		static float game_time(const std::string &text, const std::string &what, int nth) {
+			std::string key = "Demo: " + what + ", game time ";
+			size_t at = text.find(key);
+			for(int i = 0; i < nth && at != std::string::npos; i++) at = text.find(key, at + 1);
+			float ret = -1.0f;
+			if(at == std::string::npos || sscanf(text.c_str() + at + key.size(), "%f", &ret) != 1) return -1.0f;
+			return ret;
+		}
 };
 
 } // namespace
@@ -396,7 +407,7 @@ class LauncherDemoXdotoolTest : public LauncherDemoTest {
 		// where its handle stands at 100, the left end of its track and its
 		// width; the middle of its Back button
 		const Box SETTINGS_AREA = { WIDTH / 2 - 174, HEIGHT / 2 - 124, WIDTH / 2 + 172, HEIGHT / 2 + 122 };
-		const int VOLUME_Y = HEIGHT / 2 + 52, VOLUME_FULL_X = WIDTH / 2 + 79, VOLUME_LEFT = WIDTH / 2 - 73, VOLUME_WIDTH = 160;
+		const int VOLUME_Y = HEIGHT / 2 + 52, VOLUME_FULL_X = WIDTH / 2 + 90, VOLUME_LEFT = WIDTH / 2 - 62, VOLUME_WIDTH = 160;
 		const int BACK_Y = HEIGHT / 2 + 89;
 		// the slider's handle
 		const int HANDLE[3] = { 190, 200, 215 };
@@ -418,12 +429,15 @@ class LauncherDemoXdotoolTest : public LauncherDemoTest {
  * does not walk before Play; Play hands it the keys and the mouse, which
  * turns the view (mouse look used to stay off); Esc brings the menu back
  * (it used to do nothing), and there neither the keys nor the mouse reach
- * the actor; Play goes on from where it stopped. The turning keys show
+ * the actor; the game waits there: its clock stands still, and an actor
+ * that jumped just before stays in the air (the world went on, and he fell
+ * under the menu); Play goes on from where it stopped. The turning keys show
  * that the keys reach the actor while it plays: they turn it at a rate,
  * however slowly the frames come. The console opened while playing leaves
  * the HUD's line in the bottom right corner, below it (it used to cover
  * the line), and the line is back at the top once the console is closed;
- * the console's text keeps a margin from the screen's left edge.
+ * the console's text keeps a margin from the screen's left edge; the mouse
+ * moved while it is open does not turn the view (it did).
  */
 TEST_F(LauncherDemoXdotoolTest, EscMouseLookAndTheConsoleFromXdotool) {
 	if(!x_tool_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";
@@ -444,7 +458,10 @@ TEST_F(LauncherDemoXdotoolTest, EscMouseLookAndTheConsoleFromXdotool) {
 	ASSERT_EQ(focus(), 0);
 	ASSERT_EQ(x_run({ "xdotool", "mousemove_relative", "--", "100", "0", "sleep", "1.0" }), 0);
 	ASSERT_EQ(hold({ "Up" }, "1.5"), 0);
-	ASSERT_EQ(tap_escape(), 0);
+	// a jump, and Esc while the actor is in the air (Esc is held for less
+	// than the key's repeat delay, as a tap)
+	ASSERT_EQ(x_run({ "xdotool", "keydown", "space", "sleep", "0.25", "keydown", "Escape", "sleep", "0.35",
+		"keyup", "Escape", "space", "sleep", "1.0" }), 0);
 	ASSERT_TRUE(wait_log("Demo: paused at")) << "Esc did not bring the menu back\n" << log();
 	EXPECT_TRUE(wait_log("Demo: menu", 2)) << log();
 	std::vector<Actor> paused = actors(log(), "paused");
@@ -476,6 +493,12 @@ TEST_F(LauncherDemoXdotoolTest, EscMouseLookAndTheConsoleFromXdotool) {
 	EXPECT_NEAR(played[1].y, paused[0].y, 0.1f) << "the actor walked under the menu";
 	EXPECT_NEAR(played[1].phi, paused[0].phi, 0.5f) << "the mouse turned the view under the menu";
 	EXPECT_NEAR(played[1].theta, paused[0].theta, 0.5f) << "the up key turned the view under the menu";
+	// the game waited under the menu, a few seconds long: the clock where
+	// Esc stopped it, the actor where it was, in the air or not
+	float stopped = game_time(log(), "menu", 1), resumed = game_time(log(), "play", 1);
+	ASSERT_GT(stopped, 0.0f) << log();
+	EXPECT_NEAR(resumed, stopped, 0.011f) << "the game clock ran under the menu";
+	EXPECT_NEAR(played[1].z, paused[0].z, 0.02f) << "the actor moved under the menu";
 	
 	// the console open: the HUD's line is below it, in the bottom right
 	// corner; closed: back at the top
@@ -490,6 +513,8 @@ TEST_F(LauncherDemoXdotoolTest, EscMouseLookAndTheConsoleFromXdotool) {
 	// used to touch it)
 	EXPECT_GT(pixels_of(open, CONSOLE_TEXT, 0, 0, WIDTH, HEIGHT / 2), 100);
 	EXPECT_EQ(pixels_of(open, CONSOLE_TEXT, 0, 0, 4, HEIGHT / 2), 0) << "the console's text touches the left edge";
+	// the mouse moved while the console is open
+	ASSERT_EQ(x_run({ "xdotool", "mousemove_relative", "--", "100", "0", "sleep", "1.0" }), 0);
 	Image closed;
 	ASSERT_TRUE(toggle_console(0, "closed.tga", closed, back)) << "the console did not close\n" << log();
 	EXPECT_GT(pixels_of(closed, HUD, top[0], top[1], top[2], top[3]), 100) << "the HUD's line is not at the top";
@@ -497,6 +522,11 @@ TEST_F(LauncherDemoXdotoolTest, EscMouseLookAndTheConsoleFromXdotool) {
 	// a margin from the edges (the line used to touch the left one)
 	EXPECT_EQ(pixels_of(closed, HUD, 0, 0, 6, 30), 0) << "the HUD's line touches the left edge";
 	EXPECT_EQ(pixels_of(closed, HUD, 0, 0, WIDTH / 2, 6), 0) << "the HUD's line touches the top edge";
+	ASSERT_EQ(tap_escape(), 0);
+	ASSERT_TRUE(wait_log("Demo: paused at", 2)) << "Esc did not bring the menu back\n" << log();
+	paused = actors(log(), "paused");
+	ASSERT_EQ(paused.size(), 2u) << log();
+	EXPECT_NEAR(paused[1].phi, played[1].phi, 0.5f) << "the mouse turned the view under the console";
 	
 	int status = quit();
 	EXPECT_TRUE(exited_with(status, 0)) << status << "\n" << err();
@@ -506,7 +536,8 @@ TEST_F(LauncherDemoXdotoolTest, EscMouseLookAndTheConsoleFromXdotool) {
  * The window's title is as large as the menu's (it was the labels' size);
  * the headings are larger than the settings below them and stand apart from
  * the group above (they looked like one more setting); a check box's label
- * keeps a blank from its square (it touched it); the volume shows its
+ * keeps a blank from its square (it touched it), and the volume's name
+ * starts where the check boxes' labels do; the volume shows its
  * value in percent beside its slider (it showed none). The volume set
  * there is kept by the next run, like the video settings: the slider is
  * dragged, Back and Quit are clicked, and the next run's sound has that
@@ -545,6 +576,10 @@ TEST_F(LauncherDemoXdotoolTest, SettingsKeepTheVolumeFromXdotool) {
 	EXPECT_GE(video[0].y1 - video[0].y0, shadows[1].y1 - shadows[1].y0 + 3) << "the heading is not larger than the settings";
 	EXPECT_GT(lines[4].y0 - lines[3].y1, lines[3].y0 - lines[2].y1 + 4) << "the Sound heading does not stand apart from the video settings";
 	EXPECT_GE(shadows[1].x0 - shadows[0].x1 - 1, 5) << "the check box's label touches its square";
+	// the Volume's V under the label's S (it began between the square and the label)
+	std::vector<Box> name = glyphs(settings, lines[5]);
+	ASSERT_GE(name.size(), 1u);
+	EXPECT_NEAR(name[0].x0, shadows[1].x0, 1) << "the volume's name is not in line with the check boxes' labels";
 	// the value right of the slider's track
 	auto value = [&](const Image &image, const Box &line) {
 		std::vector<Box> ret;

@@ -100,6 +100,18 @@ TEST_F(ControlsJoystickTest,AButtonSetsItsStateForTheFrame) {
 	EXPECT_EQ(js.clearButton(-3),0);
 	EXPECT_EQ(js.clearButton(5),1);
 	EXPECT_EQ(js.getButton(5),0);
+	
+	// pressed, released and pressed again between two frames: held on the
+	// frame after too (the early release used to end it there)
+	event(1,1,3);
+	event(0,1,3);
+	event(1,1,3);
+	frame();
+	js.updateEvents();
+	frame();
+	js.updateEvents();
+	EXPECT_EQ(js.getState(CONTROLS_STATE_JUMP),1);
+	EXPECT_EQ(js.getButton(3),1);
 }
 
 TEST_F(ControlsJoystickTest,AxesAreScaledAndClamped) {

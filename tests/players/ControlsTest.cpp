@@ -6,11 +6,13 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 
 #include "base/Buffer.h"
 #include "base/Config.h"
 #include "engine/App.h"
+#include "engine/Console.h"
 #include "engine/Engine.h"
 #include "players/Controls.h"
 #include "players/ControlsApp.h"
@@ -222,6 +224,8 @@ TEST_F(ControlsAppTest, KeysSetAndClearTheirStates) {
 	press('w');
 	EXPECT_EQ(controls->getState(CONTROLS_STATE_FORWARD), 1);
 	EXPECT_EQ(controls->getState(CONTROLS_STATE_AUX_0), 1);
+	// a press a frame has seen ends with its release
+	controls->update();
 	release('w');
 	EXPECT_EQ(controls->getState(CONTROLS_STATE_FORWARD), 0);
 	EXPECT_EQ(controls->getState(CONTROLS_STATE_AUX_0), 0);
@@ -240,6 +244,7 @@ TEST_F(ControlsAppTest, ButtonsAndDoubleClickCapture) {
 	controls->setStateButton(CONTROLS_STATE_FIRE, APP_BUTTON_LEFT);
 	controls->buttonPress(APP_BUTTON_LEFT);
 	EXPECT_EQ(controls->getState(CONTROLS_STATE_FIRE), 1);
+	controls->update();
 	controls->buttonRelease(APP_BUTTON_LEFT);
 	EXPECT_EQ(controls->getState(CONTROLS_STATE_FIRE), 0);
 	
@@ -248,6 +253,56 @@ TEST_F(ControlsAppTest, ButtonsAndDoubleClickCapture) {
 	controls->buttonRelease(APP_BUTTON_DCLICK);
 	EXPECT_EQ(controls->getStateButton(CONTROLS_STATE_USE), APP_BUTTON_LEFT);
 	EXPECT_EQ(controls->getStateButton(CONTROLS_STATE_FIRE), 0);
+}
+
+/* A tap between two frames, as a slow frame rate sees a quick key press:
+ * the press and its release both come before the next update, and the
+ * state still lasts for that update's frame, then ends (it used to end at
+ * the release, and the frame never saw it). A press seen by an update ends
+ * at its release, and a press again before the update keeps the state.
+ */
+TEST_F(ControlsAppTest, ATapBetweenTwoFramesLastsOneFrame) {
+	controls->setStateKey(CONTROLS_STATE_JUMP, ' ');
+	controls->setStateButton(CONTROLS_STATE_FIRE, APP_BUTTON_LEFT);
+	struct Case { const char *name; std::function<void()> press, release; int state; };
+	const Case cases[] = {
+		{ "key", [&] { press(' '); }, [&] { release(' '); }, CONTROLS_STATE_JUMP },
+		{ "button", [&] { controls->buttonPress(APP_BUTTON_LEFT); }, [&] { controls->buttonRelease(APP_BUTTON_LEFT); }, CONTROLS_STATE_FIRE },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		c.press();
+		c.release();
+		controls->update();
+		EXPECT_EQ(controls->getState(c.state), 1) << "the tap was lost";
+		controls->update();
+		EXPECT_EQ(controls->getState(c.state), 0) << "the tap outlasted its frame";
+		controls->update();
+		EXPECT_EQ(controls->getState(c.state), 0);
+		
+		// two taps between the same two frames count once
+		c.press(); c.release(); c.press(); c.release();
+		controls->update();
+		EXPECT_EQ(controls->getState(c.state), 1);
+		controls->update();
+		EXPECT_EQ(controls->getState(c.state), 0);
+		
+		// tapped, then pressed and held before the update: held on
+		c.press(); c.release(); c.press();
+		controls->update();
+		controls->update();
+		EXPECT_EQ(controls->getState(c.state), 1) << "a held press ended";
+		c.release();
+		EXPECT_EQ(controls->getState(c.state), 0);
+	}
+	
+	// a player that cleared the tapped state keeps it cleared
+	press(' ');
+	release(' ');
+	controls->update();
+	EXPECT_EQ(controls->clearState(CONTROLS_STATE_JUMP), 1);
+	controls->update();
+	EXPECT_EQ(controls->getState(CONTROLS_STATE_JUMP), 0);
 }
 
 TEST_F(ControlsAppTest, AlwaysRunInvertsTheRunState) {
@@ -331,6 +386,71 @@ TEST_F(ControlsAppTest, MouseDeltasFromTheWindowsMotion) {
 	controls->update();
 	EXPECT_FLOAT_EQ(controls->getMouseDX(), 0.0f);
 	EXPECT_FLOAT_EQ(controls->getMouseDY(), 0.0f);
+}
+
+namespace {
+
+// the on-screen console, open or closed
+struct ConsoleStandIn : public ConsoleScreen {
+	int activity = 0;
+	void puts(int, const String &) override { }
+	void setColor(int, const vec4 &) override { }
+	void setPrompt(const char *) override { }
+	const char *getPromptText() const override { return ""; }
+	void setActivity(int a) override { activity = a; }
+	int getActivity() const override { return activity; }
+	void setLock(int) override { }
+	int getLock() const override { return 0; }
+	void addCmdHistory(const char *) override { }
+	int getNumCmdHistory() const override { return 0; }
+	const char *getCmdHistory(int) const override { return ""; }
+};
+
+} // namespace
+
+/* The open console has the keyboard and the mouse: moving the mouse
+ * neither turns the view nor is warped back (it turned the view while the
+ * player typed), and a key held when it opened lets go of its state,
+ * since the console takes the key's release (the player walked on while
+ * typing). Closed, the mouse turns the view again from where the pointer
+ * is then.
+ */
+TEST_F(ControlsAppTest, TheOpenConsoleHasTheMouseAndTheKeys) {
+	Console *saved_console = engine.console;
+	Console console;
+	ConsoleStandIn *screen = new ConsoleStandIn();
+	console.setScreen(screen);
+	engine.console = &console;
+	
+	controls->setStateKey(CONTROLS_STATE_FORWARD, 'w');
+	controls->setStateButton(CONTROLS_STATE_FIRE, APP_BUTTON_LEFT);
+	controls->setMouseEnabled(1);
+	app.grab = 1;
+	app.mouse_x = 400; app.mouse_y = 300;
+	controls->update();
+	press('w');
+	controls->buttonPress(APP_BUTTON_LEFT);
+	controls->update();
+	
+	screen->setActivity(1);
+	release('w');
+	controls->buttonRelease(APP_BUTTON_LEFT);
+	app.mouse_x = 500; app.mouse_y = 260;
+	controls->update();
+	EXPECT_FLOAT_EQ(controls->getMouseDX(), 0.0f) << "the mouse turned the view";
+	EXPECT_FLOAT_EQ(controls->getMouseDY(), 0.0f);
+	EXPECT_EQ(app.mouse_x, 500) << "the pointer was warped back";
+	EXPECT_EQ(app.mouse_y, 260);
+	EXPECT_EQ(controls->getState(CONTROLS_STATE_FORWARD), 0) << "the held key's state outlived the console";
+	EXPECT_EQ(controls->getState(CONTROLS_STATE_FIRE), 0);
+	
+	screen->setActivity(0);
+	app.mouse_x = 510;
+	controls->update();
+	EXPECT_FLOAT_EQ(controls->getMouseDX(), 2.0f);
+	EXPECT_EQ(app.mouse_x, 400);
+	
+	engine.console = saved_console;
 }
 
 TEST_F(ControlsAppTest, NamesAndRangeChecks) {
