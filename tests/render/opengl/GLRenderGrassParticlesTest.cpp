@@ -202,6 +202,86 @@ TEST_F(GLRenderGrassParticlesTest,SunDiscIsNotPaintedOverTheBlades) {
 	EXPECT_GT(lit,200) << "of " << open;
 }
 
+/* Every kind of light lights the blades, forward and deferred. The ground
+ * is hidden and the sun gone: the blades are what the ambient shows.
+ */
+TEST_F(GLRenderGrassParticlesTest,EveryLightKindLightsTheBlades) {
+	ObjectGrass *field = grass("scenes/grass/mask.png");
+	static_cast<Object*>(nodes[0].get())->setEnabled(0,0);
+	dropLast();
+	frame();
+	Image plain = frame();
+	ASSERT_GT(field->getNumTriangles(0),0);
+	for(int deferred = 0; deferred < 2; deferred++) {
+		for(const char *kind : { "spot", "omni", "proj", "world" }) {
+			SCOPED_TRACE(std::string(kind) + (deferred ? " deferred" : " forward"));
+			addLight(kind,vec3(0.0f,-10.0f,30.0f),100.0f,0,deferred);
+			int blades = 0;
+			int changed = changedPixels(frame(),plain,plain,&blades);
+			EXPECT_GT(blades,WIDTH * HEIGHT / 20);
+			EXPECT_GT(changed,blades / 2) << "of " << blades << " pixels of blades";
+			dropLast();
+		}
+	}
+}
+
+/* A plate held over the field shades the blades under every light that
+ * casts shadows, forward and deferred (a deferred projected light's shadow
+ * does not reach the blades yet: 0 pixels).
+ */
+TEST_F(GLRenderGrassParticlesTest,PlateShadesTheBlades) {
+	ObjectGrass *field = grass("scenes/grass/mask.png");
+	static_cast<Object*>(nodes[0].get())->setEnabled(0,0);
+	dropLast();
+	frame();
+	Image plain = frame();
+	ASSERT_GT(field->getNumTriangles(0),0);
+	addPlate("mesh_grey",vec3(0.0f,0.0f,40.0f),16.0f);
+	for(int deferred = 0; deferred < 2; deferred++) {
+		for(const char *kind : { "omni", "proj", "world" }) {
+			if(deferred && std::string(kind) == "proj") continue;
+			SCOPED_TRACE(std::string(kind) + (deferred ? " deferred" : " forward"));
+			Light *light = addLight(kind,vec3(0.0f,0.0f,90.0f),200.0f,0,deferred);
+			Image open = frame();
+			light->setShadow(1);
+			int blades = 0;
+			int changed = changedPixels(frame(),open,plain,&blades);
+			EXPECT_GT(changed,blades / 50) << "of " << blades << " pixels of blades";
+			dropLast();
+		}
+	}
+}
+
+/* The blades cast shadows on the ground, cut like the blades: letting the
+ * field cast changes the lit ground between them. Thin blades leave few
+ * pixels of shadow in the coarse maps of this small frame (world light:
+ * 4), so any change counts; without shadow shaders there is none.
+ */
+TEST_F(GLRenderGrassParticlesTest,BladesCastShadows) {
+	ObjectGrass *field = grass("scenes/grass/mask.png");
+	dropLast();
+	frame();
+	ASSERT_GT(field->getNumTriangles(0),0);
+	for(int deferred = 0; deferred < 2; deferred++) {
+		for(const char *kind : { "omni", "proj", "world" }) {
+			SCOPED_TRACE(std::string(kind) + (deferred ? " deferred" : " forward"));
+			Light *light = addLight(kind,vec3(0.0f,20.0f,40.0f),200.0f,1,deferred);
+			light->setWorldTransform(translate(0.0f,20.0f,40.0f) * rotateX(30.0f));
+			engine.world->getSpatial()->update();
+			int world = (std::string(kind) == "world");
+			if(world) field->setCastWorldShadow(0,0);
+			else field->setCastShadow(0,0);
+			Image bare = frame();
+			if(world) field->setCastWorldShadow(1,0);
+			else field->setCastShadow(1,0);
+			int lit = 0;
+			int changed = changedPixels(frame(),bare,bare,&lit);
+			EXPECT_GT(changed,2) << "of " << lit << " pixels";
+			dropLast();
+		}
+	}
+}
+
 TEST_F(GLRenderGrassParticlesTest,ParticlesMatchTheReference) {
 	camera_position = vec3(0.0f,-9.0f,3.0f);
 	camera_target = vec3(0.5f,0.0f,1.5f);

@@ -35,6 +35,7 @@
 #include "terrain/ObjectTerrain.h"
 #include "terrain/Terrain.h"
 #include "world/editor/Editor.h"
+#include "render/materials/Material.h"
 #include "world/lights/LightWorld.h"
 #include "world/World.h"
 #include "world/spatial/WorldSpatial.h"
@@ -75,14 +76,21 @@ class GLRenderTerrainTest : public GLSceneTest {
 			render->setAmbientColor(vec4(0.25f,0.25f,0.3f,1.0f));
 		}
 		
-		// the 128 x 128 terrain centred under the camera, lit by a low sun
-		ObjectTerrain *scene() {
+		// the 128 x 128 terrain centred under the camera, under the ambient
+		ObjectTerrain *ground() {
 			ObjectTerrain *object = new ObjectTerrain("scenes/terrain/terrain.ter");
 			nodes.emplace_back(object);
 			EXPECT_EQ(object->getNumSurfaces(),1);
 			object->setMaterial("terrain_base",0);
 			object->setDiffuseTextureName("scenes/terrain/tiles.png");
 			object->setWorldTransform(translate(-64.0f,-64.0f,0.0f));
+			render->setAmbientColor(vec4(0.25f,0.25f,0.3f,1.0f));
+			engine.world->getSpatial()->update();
+			return object;
+		}
+		// the same lit by a low sun
+		ObjectTerrain *scene() {
+			ObjectTerrain *object = ground();
 			LightWorld *sun = new LightWorld(vec4(1.0f,0.95f,0.85f,1.0f));
 			nodes.emplace_back(sun);
 			sun->setShadow(0);
@@ -164,5 +172,128 @@ TEST_F(GLRenderTerrainTest,DepthReadingEffectsSeeTheGround) {
 		int ground = 0;
 		int changed = changedPixels(image,plain,plain,&ground);
 		EXPECT_EQ(changed,0) << "of " << ground << " pixels of ground";
+	}
+}
+
+/* Every kind of light lights the ground, forward and deferred: over the
+ * ground that the ambient shows, a frame with the light differs from one
+ * without it.
+ */
+TEST_F(GLRenderTerrainTest,EveryLightKindLightsTheGround) {
+	ground();
+	Image plain = frame();
+	ASSERT_EQ(plain.getWidth(),WIDTH);
+	for(int deferred = 0; deferred < 2; deferred++) {
+		for(const char *kind : { "spot", "omni", "proj", "world" }) {
+			SCOPED_TRACE(std::string(kind) + (deferred ? " deferred" : " forward"));
+			addLight(kind,vec3(0.0f,-30.0f,40.0f),120.0f,0,deferred);
+			int ground = 0;
+			int changed = changedPixels(frame(),plain,plain,&ground);
+			EXPECT_GT(changed,ground / 2) << "of " << ground << " pixels of ground";
+			dropLast();
+		}
+	}
+}
+
+/* A plate held over the ground shades it under every light that casts
+ * shadows, forward and deferred: the frame with the light's shadow on
+ * differs from the one with it off under the plate.
+ */
+TEST_F(GLRenderTerrainTest,PlateShadesTheGround) {
+	ground();
+	addPlate("mesh_grey",vec3(0.0f,0.0f,45.0f),20.0f);
+	for(int deferred = 0; deferred < 2; deferred++) {
+		for(const char *kind : { "omni", "proj", "world" }) {
+			SCOPED_TRACE(std::string(kind) + (deferred ? " deferred" : " forward"));
+			Light *light = addLight(kind,vec3(0.0f,0.0f,80.0f),200.0f,0,deferred);
+			Image open = frame();
+			light->setShadow(1);
+			int ground = 0;
+			int changed = changedPixels(frame(),open,open,&ground);
+			EXPECT_GT(changed,ground / 100) << "of " << ground << " pixels of ground and plate";
+			dropLast();
+		}
+	}
+}
+
+/* The hills cast shadows themselves: under a low sun, turning its shadow on
+ * darkens the ground behind them, whichever pass lights it.
+ */
+TEST_F(GLRenderTerrainTest,HillsCastShadows) {
+	ground();
+	for(int deferred = 0; deferred < 2; deferred++) {
+		SCOPED_TRACE(deferred ? "deferred" : "forward");
+		Light *light = addLight("world",vec3(0.0f),0.0f,0,deferred);
+		// low over the far edge, looking back along the hills
+		light->setWorldTransform(rotateX(75.0f));
+		engine.world->getSpatial()->update();
+		Image open = frame();
+		light->setShadow(1);
+		int ground = 0;
+		int changed = changedPixels(frame(),open,open,&ground);
+		EXPECT_GT(changed,ground / 100) << "of " << ground << " lit pixels of ground";
+		dropLast();
+	}
+}
+
+/* The material's tiling repeats the surface texture's tiles across the
+ * ground: 2 and 32 repetitions give different pictures.
+ */
+TEST_F(GLRenderTerrainTest,TilingRepeatsTheTiles) {
+	ObjectTerrain *object = scene();
+	Material *material = object->getMaterialInherit(0);
+	ASSERT_NE(material,nullptr);
+	int tiling = material->findParameter("tiling");
+	ASSERT_NE(tiling,-1);
+	material->setParameterSlider(tiling,2.0f);
+	Image coarse = frame();
+	material->setParameterSlider(tiling,32.0f);
+	int ground = 0;
+	int changed = changedPixels(frame(),coarse,coarse,&ground);
+	EXPECT_GT(changed,ground / 4) << "of " << ground << " pixels of ground";
+}
+
+/* The normal texture bends the lit ground and the specular texture masks
+ * its highlights: each changes the sunlit picture. The textures are 4 x 4
+ * tiles like the diffuse one: ripples for the normal, black for the
+ * specular.
+ */
+TEST_F(GLRenderTerrainTest,NormalAndSpecularTexturesShow) {
+	ObjectTerrain *object = scene();
+	Material *material = object->getMaterialInherit(0);
+	ASSERT_NE(material,nullptr);
+	// a bright, broad highlight, so that its mask shows
+	material->setParameter(material->findParameter("specular_color"),vec4(1.0f));
+	material->setParameterSlider(material->findParameter("specular_power"),2.0f);
+	Image normal, specular;
+	ASSERT_TRUE(normal.create2D(256,256,IMAGE_FORMAT_RGB8));
+	ASSERT_TRUE(specular.create2D(256,256,IMAGE_FORMAT_RGB8));
+	for(int y = 0; y < 256; y++) {
+		for(int x = 0; x < 256; x++) {
+			float s = sinf(x * 0.4f);
+			vec3 n = normalize(vec3(s,0.0f,0.6f));
+			normal.set2D(x,y,(int)(n.x * 127.0f + 128.0f),(int)(n.y * 127.0f + 128.0f),(int)(n.z * 127.0f + 128.0f),255);
+			specular.set2D(x,y,0,0,0,255);
+		}
+	}
+	std::string normal_name = scratchPath("normal.png");
+	std::string specular_name = scratchPath("specular.png");
+	ASSERT_TRUE(normal.save(normal_name.c_str()));
+	ASSERT_TRUE(specular.save(specular_name.c_str()));
+	
+	Image plain = frame();
+	ASSERT_EQ(plain.getWidth(),WIDTH);
+	struct Case { const char *name; int (ObjectTerrain::*set)(const char*); const std::string *file; };
+	const Case cases[] = {
+		{ "normal", &ObjectTerrain::setNormalTextureName, &normal_name },
+		{ "specular", &ObjectTerrain::setSpecularTextureName, &specular_name },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		EXPECT_EQ((object->*c.set)(c.file->c_str()),1);
+		int ground = 0;
+		int changed = changedPixels(frame(),plain,plain,&ground);
+		EXPECT_GT(changed,ground / 200) << "of " << ground << " pixels of ground";
+		(object->*c.set)("");
 	}
 }

@@ -32,6 +32,10 @@
 #include "render/opengl/GLTestUtil.h"
 #include "render/opengl/GLWrapper.h"
 #include "world/editor/Editor.h"
+#include "objects/ObjectMesh.h"
+#include "world/lights/LightOmni.h"
+#include "world/lights/LightProj.h"
+#include "world/lights/LightSpot.h"
 #include "world/lights/LightWorld.h"
 #include "world/Node.h"
 #include "world/spatial/WorldSpatial.h"
@@ -101,6 +105,51 @@ class GLSceneTest : public GLContextTest {
 			std::string path = scratch + "/" + name;
 			scratch_files.push_back(path);
 			return path;
+		}
+		// a square plate of the material, `size` wide, facing up at `center`:
+		// a caster held over the ground
+		ObjectMesh *addPlate(const char *material,const vec3 &center,float size) {
+			if(plate_path.empty()) {
+				Mesh mesh;
+				const vec3 corners[6] = { vec3(-0.5f,-0.5f,0.0f), vec3(0.5f,-0.5f,0.0f), vec3(0.5f,0.5f,0.0f), vec3(-0.5f,-0.5f,0.0f), vec3(0.5f,0.5f,0.0f), vec3(-0.5f,0.5f,0.0f) };
+				Mesh::Vertex vertex[6];
+				for(int i = 0; i < 6; i++) {
+					vertex[i].position = corners[i];
+					vertex[i].normal = vec3(0.0f,0.0f,1.0f);
+					vertex[i].tangent = vec4(1.0f,0.0f,0.0f,1.0f);
+					vertex[i].texcoord = vec4(corners[i].x + 0.5f,corners[i].y + 0.5f,0.0f,0.0f);
+				}
+				mesh.addTriangleSurface("plate",vertex,6,1);
+				plate_path = saveMesh(mesh,"plate.mesh");
+			}
+			ObjectMesh *object = new ObjectMesh(plate_path.c_str());
+			nodes.emplace_back(object);
+			object->setMaterial(material,0);
+			object->setWorldTransform(translate(center) * scale(size,size,1.0f));
+			return object;
+		}
+		
+		// one light of each kind, by name ("spot", "omni", "proj", "world"), at
+		// `position` and shining down (a world light from straight above), of
+		// the given radius; in `nodes`, with its shadow and forward or deferred
+		Light *addLight(const char *kind,const vec3 &position,float radius,int shadow,int deferred) {
+			Light *light = nullptr;
+			std::string k = kind;
+			if(k == "spot") light = new LightSpot(vec4(1.0f),radius);
+			else if(k == "omni") light = new LightOmni(vec4(1.0f),vec3(radius),"");
+			else if(k == "proj") light = new LightProj(vec4(1.0f),radius,90.0f,"core/textures/white.png");
+			else light = new LightWorld(vec4(1.0f));
+			nodes.emplace_back(light);
+			light->setWorldTransform(translate(position));
+			light->setShadow(shadow);
+			light->setDeferred(deferred);
+			engine.world->getSpatial()->update();
+			return light;
+		}
+		// the last node made goes, and the world forgets it
+		void dropLast() {
+			nodes.pop_back();
+			engine.world->getSpatial()->update();
 		}
 		
 		// libraries named from the data root
@@ -188,6 +237,7 @@ class GLSceneTest : public GLContextTest {
 		char cwd[4096];
 		bool active = false;
 	private:
+		std::string plate_path;
 		std::string scratch;
 		std::vector<std::string> scratch_files;
 };

@@ -28,7 +28,12 @@ void main() {
 	float variant = floor(s_attribute_4.w * 255.0 + 0.5);
 	vec4 vertex = vec4(s_attribute_0.xyz + direction * ((corner.x - 0.5) * s_attribute_1.x) + normal * (corner.y * s_attribute_1.y),1.0);
 	vec3 position = vec3(dot(s_transform[0],vertex),dot(s_transform[1],vertex),dot(s_transform[2],vertex));
-	gl_Position = s_modelviewprojection * vec4(position - s_camera_offset,1.0);
+	#ifdef SHADOW_WORLD && USE_REPLICATION
+		// the geometry stage places the world position in each split
+		gl_Position = vec4(position,1.0);
+	#else
+		gl_Position = s_modelviewprojection * vec4(position - s_camera_offset,1.0);
+	#endif
 	
 	float fade = clamp((s_grass_distance.x - distance(position,s_camera_position)) * s_grass_distance.w + 1.0,0.0,1.0);
 	// one column a slot, one row a variant; the row is turned so the root is at the bottom

@@ -1,15 +1,22 @@
 ##version 150 compatibility
-// Terrain surfaces: the tiled surface texture chosen by height and slope
-// (or by the mask clip-map), lit by the ambient pass and the world light,
-// and written into the deferred buffer so that the screen effects see the
-// ground. The normal comes from the surface's own slope.
+// Terrain surfaces: the tiled surface textures (diffuse, normal, specular)
+// chosen by height and slope (or by the mask clip-map), written into the
+// deferred buffer so that the screen effects and the deferred lights see
+// the ground, lit by the ambient pass and every forward light with its
+// shadow. The normal comes from the surface's own slope, bent by the normal
+// texture; the object binds its surface textures for the ambient and the
+// light passes only, so the deferred buffer keeps the slope's normal.
 #include <core/shaders/common/deferred.h>
-#include <core/shaders/common/light.h>
+#include <core/shaders/terrain/light.h>
 
 #ifdef USE_TEXTURE_ARRAY
 	uniform sampler2DArray s_texture_0;
+	uniform sampler2DArray s_texture_1;
+	uniform sampler2DArray s_texture_2;
 #else
 	uniform sampler2D s_texture_0;
+	uniform sampler2D s_texture_1;
+	uniform sampler2D s_texture_2;
 #endif
 #ifdef MASK
 	uniform sampler2D s_texture_3;
@@ -23,29 +30,39 @@ uniform vec4 s_depth_range;
 uniform mat4 s_modelview;
 uniform vec3 s_camera_position;
 uniform vec3 s_camera_direction;
-uniform vec3 s_material_shading;
 uniform vec4 diffuse_color;
 uniform vec4 specular_color;
 uniform float tiling;
 
-#ifdef LIGHT_WORLD
-	uniform vec3 s_light_direction;
-	uniform vec4 s_light_color;
-#endif
-
 varying vec4 s_texcoord_0;
 varying vec3 s_texcoord_1;
+varying vec3 s_texcoord_2;
 
-// one tile of the surface texture at tiled coordinates
-vec3 tile(int index,vec2 uv) {
-	#ifdef USE_TEXTURE_ARRAY
-		return texture(s_texture_0,vec3(uv,float(index))).xyz;
-	#else
-		// a layer is the tile in column index / 4, row index % 4, padded by half a tile
-		vec2 cell = vec2(float(index / 4),float(index - (index / 4) * 4));
-		return texture2D(s_texture_0,(cell + 0.25 + fract(uv) * 0.5) * 0.25).xyz;
-	#endif
-}
+/* The surface texture's three tiles at tiled coordinates, weighted. The
+ * gradients are those of the unwrapped coordinates, so that the mip level
+ * does not jump at the tiles' edges.
+ */
+#ifdef USE_TEXTURE_ARRAY
+	vec4 surface(sampler2DArray map,vec2 uv,vec3 weights) {
+		vec2 dx = dFdx(uv), dy = dFdy(uv);
+		vec4 low = textureGrad(map,vec3(uv,0.0),dx,dy);
+		vec4 high = textureGrad(map,vec3(uv,5.0),dx,dy);
+		vec4 steep = textureGrad(map,vec3(uv,10.0),dx,dy);
+		return low * weights.x + high * weights.y + steep * weights.z;
+	}
+#else
+	// layer i is the tile in column i / 4, row i % 4, padded by half a tile
+	vec4 tile(sampler2D map,vec2 cell,vec2 uv,vec2 dx,vec2 dy) {
+		return textureGrad(map,(cell + 0.25 + fract(uv) * 0.5) * 0.25,dx,dy);
+	}
+	vec4 surface(sampler2D map,vec2 uv,vec3 weights) {
+		vec2 dx = dFdx(uv) * 0.125, dy = dFdy(uv) * 0.125;
+		vec4 low = tile(map,vec2(0.0,0.0),uv,dx,dy);
+		vec4 high = tile(map,vec2(1.0,1.0),uv,dx,dy);
+		vec4 steep = tile(map,vec2(2.0,2.0),uv,dx,dy);
+		return low * weights.x + high * weights.y + steep * weights.z;
+	}
+#endif
 
 void main() {
 	vec3 position = s_texcoord_1;
@@ -62,10 +79,28 @@ void main() {
 		vec3 weights = vec3((1.0 - high) * (1.0 - steep),high * (1.0 - steep),steep);
 	#endif
 	weights /= max(dot(weights,vec3(1.0)),1e-3);
-	vec3 color = tile(0,uv) * weights.x + tile(5,uv) * weights.y + tile(10,uv) * weights.z;
-	vec4 diffuse = vec4(color,1.0) * diffuse_color;
+	vec4 diffuse = vec4(surface(s_texture_0,uv,weights).xyz,1.0) * diffuse_color;
 	vec3 view = normalize(s_camera_position - position);
-	vec4 shading = vec4(s_material_shading.xyz,0.0);
+	
+	#ifdef AMBIENT || LIGHT_SPOT || LIGHT_OMNI || LIGHT_PROJ || LIGHT_WORLD
+		// a texture the object does not have reads as zero: a flat normal and
+		// the specular colour alone
+		vec4 bump = surface(s_texture_1,uv,weights);
+		vec4 gloss = surface(s_texture_2,uv,weights);
+		vec3 specular = specular_color.xyz;
+		if(dot(gloss,gloss) > 0.0) specular *= gloss.xyz;
+		if(dot(bump.xyz,bump.xyz) > 0.0) {
+			#ifdef USE_ARB_TEXTURE_SNORM
+				vec3 n = bump.xyz;
+			#else
+				vec3 n = bump.xyz * 2.0 - 1.0;
+			#endif
+			// the tangent frame: the terrain's x axis along the slope
+			vec3 tangent = normalize(s_texcoord_2 - normal * dot(normal,s_texcoord_2));
+			vec3 binormal = cross(normal,tangent);
+			normal = normalize(tangent * n.x + binormal * n.y + normal * n.z);
+		}
+	#endif
 	
 	#ifdef WIREFRAME
 		gl_FragColor = s_solid_color;
@@ -80,11 +115,10 @@ void main() {
 	#ifdef AMBIENT
 		vec4 light = vec4(0.0);
 		if(s_material_textures[12].x > 0.0) light = texture2D(s_texture_12,gl_FragCoord.xy * s_viewport.zw);
-		gl_FragColor = vec4(diffuse.xyz * (s_ambient_color.xyz + light.xyz) + specular_color.xyz * light.w,1.0);
+		gl_FragColor = vec4(diffuse.xyz * (s_ambient_color.xyz + light.xyz) + specular * light.w,1.0);
 	#endif
 	
-	#ifdef LIGHT_WORLD
-		vec2 terms = lightTerms(normal,normalize(s_light_direction),view,shading);
-		gl_FragColor = vec4(s_light_color.xyz * (diffuse.xyz * terms.x + specular_color.xyz * terms.y),1.0);
+	#ifdef LIGHT_SPOT || LIGHT_OMNI || LIGHT_PROJ || LIGHT_WORLD
+		gl_FragColor = vec4(terrainLight(position,normal,view,diffuse.xyz,specular),1.0);
 	#endif
 }

@@ -17,6 +17,7 @@ uniform vec4 s_terrain_surface_texcoord;
 
 varying vec4 s_texcoord_0;
 varying vec3 s_texcoord_1;
+varying vec3 s_texcoord_2;
 
 void main() {
 	vec4 a0 = s_attribute_0 + 32768.0;
@@ -42,7 +43,14 @@ void main() {
 	vertex.z = height * scale;
 	position = vec3(dot(row_0,vertex),dot(row_1,vertex),dot(row_2,vertex));
 	
-	gl_Position = s_modelviewprojection * vec4(position - s_camera_offset,1.0);
+	#ifdef SHADOW_WORLD && USE_REPLICATION
+		// the geometry stage places the world position in each split
+		gl_Position = vec4(position,1.0);
+	#else
+		gl_Position = s_modelviewprojection * vec4(position - s_camera_offset,1.0);
+	#endif
 	s_texcoord_0 = vec4(a0.xy * s_terrain_surface_texcoord.xy / 65536.0 + s_terrain_surface_texcoord.zw,vertex.z / max(s_terrain_surface_position.y,1e-6),0.0);
 	s_texcoord_1 = position;
+	// the terrain's x axis, along which the surface textures run
+	s_texcoord_2 = vec3(row_0.x,row_1.x,row_2.x);
 }
