@@ -185,6 +185,10 @@ int shutdown() {
 #ifdef DEMO_CHECK
 	#define DEMO_UNATTENDED
 #endif
+// the world script's recorded roam quits by itself
+#ifdef DEMO_ROAM
+	#define DEMO_UNATTENDED
+#endif
 
 int demo_playing;		// Play was pressed
 int demo_escape;		// the Esc key was down on the last frame

@@ -25,7 +25,7 @@ class LauncherDemoTest : public LauncherFixture {
 		void SetUp() override {
 			std::string source = sourceData();
 			make_root("/tmp/velmora-launcher-demo-XXXXXX", read_file(source + "core/velmora.cpp"));
-			for(const char *folder : { "gui", "materials", "shaders", "textures" }) {
+			for(const char *folder : { "gui", "materials", "properties", "shaders", "textures" }) {
 				ASSERT_EQ(symlink((source + "core/" + folder).c_str(), (data + "core/" + folder).c_str()), 0) << folder;
 			}
 			ASSERT_EQ(symlink((source + "demo").c_str(), (data + "demo").c_str()), 0);
@@ -133,6 +133,118 @@ TEST_F(LauncherDemoTest, RecordedWalkGoesThroughTheDoor) {
 	EXPECT_NEAR(x, -6.0f, 0.35f);
 	EXPECT_NEAR(y, 5.0f, 0.35f);
 	EXPECT_NEAR(z, 1.75f, 0.1f);
+}
+
+namespace {
+
+// a frame of the recorded roam as the log has it: the feet, the ground
+// under them and the eye's height over the feet
+struct Roam { int frame; float x, y, z, ground, eye; };
+
+std::vector<Roam> roam_frames(const std::string &text) {
+	std::vector<Roam> ret;
+	const std::string key = "Demo: roam ";
+	for(size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+		Roam r;
+		if(sscanf(text.c_str() + at, "Demo: roam %d %f %f %f ground %f eye %f", &r.frame, &r.x, &r.y, &r.z, &r.ground, &r.eye) == 6) ret.push_back(r);
+	}
+	return ret;
+}
+
+// the frame furthest below the ground among frames [from, to)
+const Roam &lowest(const std::vector<Roam> &frames, int from, int to) {
+	const Roam *ret = &frames[from];
+	for(int i = from; i < to; i++) {
+		if(frames[i].z - frames[i].ground < ret->z - ret->ground) ret = &frames[i];
+	}
+	return *ret;
+}
+
+} // namespace
+
+/* The recorded roam. Along the floor the actor walks, then walks on with
+ * crouch held: the eye sinks and the walk slows to half or less, and both
+ * come back when it is let go (crouch did nothing). Turned round, it runs
+ * off the floor's edge onto the hills and up them, always on their surface
+ * (it fell through them for ever, as they did not collide). Set a few
+ * metres from the world's southern edge, it runs into it and stops there
+ * (it walked off the hills and fell). Set outside the walls, it falls and
+ * is put back at the start, looking as it first did, and stands there
+ * (it fell for ever). Walking at the lamp, it stops at the lamp (it walked
+ * through it).
+ */
+TEST_F(LauncherDemoTest, RecordedRoamCrouchesClimbsTheHillsMeetsTheEdgeAndComesBack) {
+	std::string text = demo("DEMO_ROAM");
+	std::vector<Roam> frames = roam_frames(text);
+	ASSERT_GE(frames.size(), 1501u) << text;
+	for(int i = 0; i < (int)frames.size(); i++) ASSERT_EQ(frames[i].frame, i);
+	
+	{
+		SCOPED_TRACE("crouch");
+		// a second of the walk standing, then of the walk crouched, each
+		// once the speed and the height have settled
+		const Roam &stand = frames[180], &crouch = frames[300];
+		float standing = frames[120].x - stand.x, crouched = frames[240].x - crouch.x;
+		EXPECT_NEAR(frames[170].eye, 1.4f, 0.01f);
+		EXPECT_NEAR(frames[290].eye, 0.8f, 0.01f) << "the view did not lower";
+		EXPECT_NEAR(frames[359].eye, 1.4f, 0.01f) << "the actor did not stand up";
+		EXPECT_GT(standing, 1.5f);
+		EXPECT_LT(crouched, standing * 0.6f) << "the walk did not slow";
+		EXPECT_GT(crouched, 0.5f);
+		EXPECT_NEAR(crouch.z, 0.0f, 0.02f) << "the feet left the floor";
+	}
+	{
+		SCOPED_TRACE("the hills");
+		const Roam &low = lowest(frames, 360, 900);
+		EXPECT_GT(low.z, low.ground - 0.05f) << "frame " << low.frame << " at " << low.x << " " << low.y;
+		float far = 0.0f, high = 0.0f;
+		for(int i = 360; i < 900; i++) {
+			far = std::min(far, frames[i].y);
+			high = std::max(high, frames[i].ground);
+			EXPECT_LT(frames[i].z, frames[i].ground + 0.3f) << "frame " << i << ": off the ground";
+			if(frames[i].z >= frames[i].ground + 0.3f) break;
+		}
+		// well past the floor's edge at y = -8, up a hill
+		EXPECT_LT(far, -25.0f);
+		EXPECT_GT(high, 3.0f);
+	}
+	{
+		SCOPED_TRACE("the world's edge");
+		const Roam &low = lowest(frames, 900, 1200);
+		EXPECT_GT(low.z, low.ground - 0.05f) << "frame " << low.frame << " at " << low.x << " " << low.y;
+		float far = 0.0f;
+		for(int i = 900; i < 1200; i++) far = std::min(far, frames[i].y);
+		// the hills end at y = -64, the wall's face half a metre inside
+		EXPECT_GT(far, -63.5f);
+		EXPECT_LT(far, -63.0f) << "the run did not reach the edge";
+	}
+	{
+		SCOPED_TRACE("back at the start");
+		std::vector<Actor> back = actors(text, "fell below the world, back");
+		ASSERT_EQ(back.size(), 1u) << text;
+		EXPECT_NEAR(back[0].x, 5.5f, 0.01f);
+		EXPECT_NEAR(back[0].y, -5.3f, 0.01f);
+		EXPECT_NEAR(back[0].z, 0.0f, 0.01f);
+		EXPECT_NEAR(back[0].phi, -90.0f, 0.5f);
+		EXPECT_NEAR(back[0].theta, 18.0f, 0.5f);
+		float fell = 0.0f;
+		for(int i = 1200; i < 1400; i++) fell = std::min(fell, frames[i].z);
+		EXPECT_LT(fell, -10.0f);
+		const Roam &last = frames[1399];
+		EXPECT_NEAR(last.x, 5.5f, 0.05f);
+		EXPECT_NEAR(last.y, -5.3f, 0.05f);
+		EXPECT_NEAR(last.z, 0.0f, 0.02f) << "the actor does not stand at the start";
+		EXPECT_NE(text.find("Demo: message \"Back at the start\""), std::string::npos) << text;
+	}
+	{
+		SCOPED_TRACE("the lamp");
+		// set 2.5 m from the lamp's centre, its corners 0.81 m out along
+		// the walk and the capsule 0.3 m round
+		float near = 0.0f;
+		for(int i = 1400; i < 1501; i++) near = std::min(near, frames[i].x);
+		EXPECT_GT(near, -2.5f + 0.81f + 0.3f - 0.05f) << "the actor walked into the lamp";
+		EXPECT_LT(near, -1.0f) << "the walk did not reach the lamp";
+	}
 }
 
 /* The bindings are written on the first run; a player's change in the

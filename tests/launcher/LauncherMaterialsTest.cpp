@@ -23,7 +23,7 @@ class LauncherMaterialsTest : public launcher_run::LauncherFixture {
 			// the demo's own system script and the data it loads
 			std::string source = std::string(VELMORA_TEST_SOURCE_DIR) + "/data/core/";
 			make_root("/tmp/velmora-launcher-materials-XXXXXX", read_file(source + "velmora.cpp"));
-			for(const char *folder : { "gui", "materials", "shaders", "textures" }) {
+			for(const char *folder : { "gui", "materials", "properties", "shaders", "textures" }) {
 				ASSERT_EQ(symlink((source + folder).c_str(), (data + "core/" + folder).c_str()), 0) << folder;
 			}
 			// the world the script loads

@@ -37,7 +37,7 @@ class GLDemoTest : public scene_shot::SceneShotFixture {
 		void SetUp() override {
 			std::string source = sourcePath("data/");
 			make_root("/tmp/velmora-demo-XXXXXX",launcher_run::read_file(source + "core/velmora.cpp"));
-			for(const char *folder : { "gui", "materials", "shaders", "textures" }) {
+			for(const char *folder : { "gui", "materials", "properties", "shaders", "textures" }) {
 				ASSERT_EQ(symlink((source + "core/" + folder).c_str(),(data + "core/" + folder).c_str()),0) << folder;
 			}
 			// the demo's files, its world written by the test
