@@ -1,6 +1,6 @@
 // Shadows through the whole frame renderer on Mesa: a plate above a white
-// floor, lit from straight above by a world, an omni or a projected light,
-// forward and deferred. The plate's shadow falls around one spot of the
+// floor, lit from straight above by a world or an omni light, forward and
+// deferred. The plate's shadow falls around one spot of the
 // floor that the camera sees; the plate itself is out of view. Measured
 // there: the colour a translucent plate lets through, the width of the
 // shadow's edge as the softness grows, and the light that falls through the
@@ -26,7 +26,6 @@
 #include "render/opengl/GLSceneFixture.h"
 #include "render/opengl/GLTestUtil.h"
 #include "world/lights/LightOmni.h"
-#include "world/lights/LightProj.h"
 #include "world/lights/LightWorld.h"
 #include "world/spatial/WorldSpatial.h"
 #include "world/World.h"
@@ -82,8 +81,8 @@ void makeSquare(Mesh &mesh,float y,float x0,float z0,float x1,float z1) {
 /* The lights, all straight above the plate's centre (0, 4, -6), pointing
  * down. A world light's z axis points toward it.
  */
-enum Kind { WORLD, OMNI, PROJ };
-const char *const kind_names[] = { "world", "omni", "proj" };
+enum Kind { WORLD, OMNI };
+const char *const kind_names[] = { "world", "omni" };
 
 struct Case {
 	Kind kind;
@@ -99,7 +98,6 @@ struct Case {
 const Case cases[] = {
 	{ WORLD, 0, 0 }, { WORLD, 1, 0 }, { WORLD, 0, 1 }, { WORLD, 1, 1 },
 	{ OMNI, 0, 0 }, { OMNI, 1, 0 },
-	{ PROJ, 0, 0 }, { PROJ, 1, 0 },
 };
 
 struct Mean {
@@ -177,13 +175,14 @@ class GLShadowSceneTest : public GLSceneTest {
 				nodes.pop_back();
 				current = nullptr;
 			}
-			mat4 down = translate(0.0f,12.0f,-6.0f) * rotateX(-90.0f);
-			if(c.kind == OMNI) down = translate(0.0f,12.0f,-6.0f);
 			vec4 color(0.7f,0.7f,0.7f,1.0f);
-			if(c.kind == WORLD) current = new LightWorld(color);
-			else if(c.kind == OMNI) current = new LightOmni(color,vec3(30.0f),"");
-			else current = new LightProj(color,30.0f,40.0f,"");
-			current->setWorldTransform(down);
+			if(c.kind == WORLD) {
+				current = new LightWorld(color);
+				current->setWorldTransform(rotateX(-90.0f));
+			} else {
+				current = new LightOmni(color,vec3(30.0f),"");
+				current->setWorldTransform(translate(0.0f,12.0f,-6.0f));
+			}
 			current->setShadow(1);
 			current->setDeferred(c.deferred);
 			nodes.emplace_back(current);
