@@ -44,28 +44,3 @@ vec3 lightOmniFace(vec3 d) {
 	if(d.z > 0.0) return vec3(d.x / a.z,-d.y / a.z,4.0);
 	return vec3(-d.x / a.z,-d.y / a.z,5.0);
 }
-
-/* Shadow of an omni light: the depth map is an array of six layers, or
- * without texture arrays one texture of three columns and two rows whose
- * faces were drawn with a slightly wider view (a border of 1/32).
- */
-#ifdef USE_TEXTURE_ARRAY
-	float lightOmniShadow(sampler2DArrayShadow depth,vec3 direction,vec2 range,float bias) {
-		vec3 face = lightOmniFace(direction);
-		return texture(depth,vec4(face.xy * 0.5 + 0.5,face.z,lightOmniDepth(direction,range) - bias));
-	}
-#else
-	float lightOmniShadow(sampler2DShadow depth,vec3 direction,vec2 range,float bias) {
-		vec3 face = lightOmniFace(direction);
-		int f = int(face.z + 0.5);
-		vec2 cell = vec2(1.0,0.0);
-		if(f == 1) cell = vec2(1.0,1.0);
-		else if(f == 2) cell = vec2(2.0,1.0);
-		else if(f == 3) cell = vec2(0.0,1.0);
-		else if(f == 4) cell = vec2(0.0,0.0);
-		else if(f == 5) cell = vec2(2.0,0.0);
-		vec2 uv = face.xy * (31.0 / 32.0) * 0.5 + 0.5;
-		uv = (cell + uv) / vec2(3.0,2.0);
-		return texture(depth,vec3(uv,lightOmniDepth(direction,range) - bias));
-	}
-#endif

@@ -3,6 +3,7 @@
 // forward light passes. Light values here are in world space.
 #include <core/shaders/common/deferred.h>
 #include <core/shaders/common/light.h>
+#include <core/shaders/common/shadow.h>
 
 uniform sampler2D s_texture_0;
 uniform vec4 s_solid_color;
@@ -63,6 +64,7 @@ uniform float glow_scale;
 #endif
 #ifdef LIGHT_OMNI
 	uniform samplerCube s_texture_2;
+	uniform samplerCube s_texture_3;
 	#ifdef USE_TEXTURE_ARRAY
 		uniform sampler2DArrayShadow s_texture_4;
 	#else
@@ -71,12 +73,15 @@ uniform float glow_scale;
 #endif
 #ifdef LIGHT_PROJ
 	uniform sampler2D s_texture_2;
+	uniform sampler2D s_texture_3;
 	uniform sampler2DShadow s_texture_4;
 #endif
 #ifdef LIGHT_WORLD
 	#ifdef USE_REPLICATION
+		uniform sampler2DArray s_texture_3;
 		uniform sampler2DArrayShadow s_texture_4;
 	#else
+		uniform sampler2D s_texture_3;
 		uniform sampler2DShadow s_texture_4;
 	#endif
 #endif
@@ -188,9 +193,12 @@ void main() {
 		#ifdef RECEIVE_SHADOW
 			vec3 d = position - s_light_shadow_offset;
 			d = vec3(dot(d,s_light_transform[0].xyz),dot(d,s_light_transform[1].xyz),dot(d,s_light_transform[2].xyz));
-			terms *= mix(s_light_shadow_iradius.y,1.0,lightOmniShadow(s_texture_4,d,s_light_shadow_depth_range,s_light_shadow_depth_bias.x));
+			terms *= mix(s_light_shadow_iradius.y,1.0,shadowOmni(s_texture_4,d,s_light_shadow_depth_range,s_light_shadow_depth_bias.x,s_light_shadow_iradius.w));
 		#endif
 		gl_FragColor = vec4(s_light_color.xyz * image * (diffuse.xyz * terms.x + specular_color.xyz * terms.y),diffuse.w);
+		#ifdef RECEIVE_SHADOW && USE_TRANSLUCENT
+			gl_FragColor.xyz *= shadowTranslucent(shadowOmniColor(s_texture_3,d,s_light_shadow_depth_range,s_light_shadow_depth_bias.z,s_light_shadow_iradius.w),s_light_shadow_iradius.y).xyz;
+		#endif
 	#endif
 	
 	#ifdef LIGHT_PROJ
@@ -201,28 +209,23 @@ void main() {
 		vec2 terms = lightTerms(normal,normalize(direction),view,shading) * attenuation;
 		#ifdef RECEIVE_SHADOW
 			vec4 t = s_light_shadow_projection * vec4(position,1.0);
-			t.z -= s_light_shadow_depth_bias.x * t.w;
-			terms *= mix(s_light_shadow_iradius.y,1.0,textureProj(s_texture_4,t));
+			terms *= mix(s_light_shadow_iradius.y,1.0,shadowProj(s_texture_4,t,s_light_shadow_depth_bias.x,s_light_shadow_iradius.z));
 		#endif
 		gl_FragColor = vec4(s_light_color.xyz * image * (diffuse.xyz * terms.x + specular_color.xyz * terms.y),diffuse.w);
+		#ifdef RECEIVE_SHADOW && USE_TRANSLUCENT
+			gl_FragColor.xyz *= shadowTranslucent(shadowProjColor(s_texture_3,t,s_light_shadow_depth_bias.z,s_light_shadow_iradius.z),s_light_shadow_iradius.y).xyz;
+		#endif
 	#endif
 	
 	#ifdef LIGHT_WORLD
 		vec2 terms = lightTerms(normal,normalize(s_light_direction),view,shading);
 		#ifdef RECEIVE_WORLD_SHADOW
-			int split = 3;
-			for(int i = 3; i >= 0; i--) {
-				vec4 t = s_light_shadow_projections[i] * vec4(position,1.0);
-				if(all(greaterThan(t.xyz,vec3(0.0))) && all(lessThan(t.xyz,vec3(1.0)))) split = i;
-			}
-			vec4 t = s_light_shadow_projections[split] * vec4(position,1.0);
-			#ifdef USE_REPLICATION
-				float shadow = texture(s_texture_4,vec4(t.xy,float(split),t.z - s_light_shadow_depth_bias.x));
-			#else
-				float shadow = texture(s_texture_4,vec3(t.xy,t.z - s_light_shadow_depth_bias.x));
-			#endif
-			terms *= mix(s_light_shadow_iradius.y,1.0,shadow);
+			vec4 t = shadowWorldTexcoord(s_light_shadow_projections,position);
+			terms *= mix(s_light_shadow_iradius.y,1.0,shadowWorld(s_texture_4,t,s_light_shadow_depth_bias.x,s_light_shadow_iradius.z));
 		#endif
 		gl_FragColor = vec4(s_light_color.xyz * (diffuse.xyz * terms.x + specular_color.xyz * terms.y),diffuse.w);
+		#ifdef RECEIVE_WORLD_SHADOW && USE_TRANSLUCENT
+			gl_FragColor.xyz *= shadowTranslucent(shadowWorldColor(s_texture_3,t,s_light_shadow_depth_bias.z,s_light_shadow_iradius.z),s_light_shadow_iradius.y).xyz;
+		#endif
 	#endif
 }

@@ -4,6 +4,7 @@
 // space; a spot batch lights up to four lights at once.
 #include <core/shaders/common/deferred.h>
 #include <core/shaders/common/light.h>
+#include <core/shaders/common/shadow.h>
 
 uniform sampler2D s_texture_0;
 
@@ -38,10 +39,8 @@ uniform vec3 s_material_shading;
 #ifdef PROJ
 	uniform sampler2D s_texture_2;
 #endif
-#ifdef OMNI || PROJ
-	uniform sampler2D s_texture_3;
-#endif
 #ifdef OMNI
+	uniform samplerCube s_texture_3;
 	#ifdef USE_TEXTURE_ARRAY
 		uniform sampler2DArrayShadow s_texture_4;
 	#else
@@ -49,6 +48,7 @@ uniform vec3 s_material_shading;
 	#endif
 #endif
 #ifdef PROJ
+	uniform sampler2D s_texture_3;
 	uniform sampler2DShadow s_texture_4;
 #endif
 #ifdef WORLD
@@ -91,10 +91,13 @@ void main() {
 		#ifdef RECEIVE_SHADOW
 			vec3 shadow_direction = position - s_light_shadow_offset;
 			shadow_direction = vec3(dot(shadow_direction,s_light_transform[0].xyz),dot(shadow_direction,s_light_transform[1].xyz),dot(shadow_direction,s_light_transform[2].xyz));
-			float shadow = lightOmniShadow(s_texture_4,shadow_direction,s_light_shadow_depth_range,s_light_shadow_depth_bias.x);
+			float shadow = shadowOmni(s_texture_4,shadow_direction,s_light_shadow_depth_range,s_light_shadow_depth_bias.x,s_light_shadow_iradius.w);
 			terms *= mix(s_light_shadow_iradius.y,1.0,shadow);
 		#endif
 		color = vec4(s_light_color.xyz * image * terms.x,dot(s_light_color.xyz * image,vec3(0.333)) * terms.y);
+		#ifdef RECEIVE_SHADOW && USE_TRANSLUCENT
+			color *= shadowTranslucent(shadowOmniColor(s_texture_3,shadow_direction,s_light_shadow_depth_range,s_light_shadow_depth_bias.z,s_light_shadow_iradius.w),s_light_shadow_iradius.y);
+		#endif
 	#endif
 	
 	#ifdef PROJ
@@ -105,32 +108,25 @@ void main() {
 		vec2 terms = lightTerms(normal,normalize(direction),view,shading) * attenuation;
 		#ifdef RECEIVE_SHADOW
 			vec4 shadow_texcoord = s_light_shadow_projection * vec4(position,1.0);
-			shadow_texcoord.z -= s_light_shadow_depth_bias.x * shadow_texcoord.w;
-			float shadow = textureProj(s_texture_4,shadow_texcoord);
+			float shadow = shadowProj(s_texture_4,shadow_texcoord,s_light_shadow_depth_bias.x,s_light_shadow_iradius.z);
 			terms *= mix(s_light_shadow_iradius.y,1.0,shadow);
 		#endif
 		color = vec4(s_light_color.xyz * image * terms.x,dot(s_light_color.xyz * image,vec3(0.333)) * terms.y);
+		#ifdef RECEIVE_SHADOW && USE_TRANSLUCENT
+			color *= shadowTranslucent(shadowProjColor(s_texture_3,shadow_texcoord,s_light_shadow_depth_bias.z,s_light_shadow_iradius.z),s_light_shadow_iradius.y);
+		#endif
 	#endif
 	
 	#ifdef WORLD
 		vec2 terms = lightTerms(normal,normalize(s_light_direction),view,shading);
 		#ifdef RECEIVE_WORLD_SHADOW
-			// the nearest split whose map holds the point
-			int split = 3;
-			for(int i = 3; i >= 0; i--) {
-				vec4 t = s_light_shadow_projections[i] * vec4(position,1.0);
-				if(all(greaterThan(t.xyz,vec3(0.0))) && all(lessThan(t.xyz,vec3(1.0)))) split = i;
-			}
-			vec4 t = s_light_shadow_projections[split] * vec4(position,1.0);
-			float depth = t.z - s_light_shadow_depth_bias.x;
-			#ifdef USE_REPLICATION
-				float shadow = texture(s_texture_3,vec4(t.xy,float(split),depth));
-			#else
-				float shadow = texture(s_texture_3,vec3(t.xy,depth));
-			#endif
-			terms *= mix(s_light_shadow_iradius.y,1.0,shadow);
+			vec4 t = shadowWorldTexcoord(s_light_shadow_projections,position);
+			terms *= mix(s_light_shadow_iradius.y,1.0,shadowWorld(s_texture_3,t,s_light_shadow_depth_bias.x,s_light_shadow_iradius.z));
 		#endif
 		color = vec4(s_light_color.xyz * terms.x,dot(s_light_color.xyz,vec3(0.333)) * terms.y);
+		#ifdef RECEIVE_WORLD_SHADOW && USE_TRANSLUCENT
+			color *= shadowTranslucent(shadowWorldColor(s_texture_2,t,s_light_shadow_depth_bias.z,s_light_shadow_iradius.z),s_light_shadow_iradius.y);
+		#endif
 	#endif
 	
 	gl_FragColor = color;

@@ -5,6 +5,7 @@
  * textures and clip-maps).
  */
 #include <core/shaders/common/light.h>
+#include <core/shaders/common/shadow.h>
 
 #ifdef LIGHT_SPOT
 	uniform vec4 s_light_positions[4];
@@ -54,28 +55,15 @@
 		#ifdef LIGHT_OMNI
 			vec3 d = position - s_light_shadow_offset;
 			d = vec3(dot(d,s_light_transform[0].xyz),dot(d,s_light_transform[1].xyz),dot(d,s_light_transform[2].xyz));
-			float shadow = lightOmniShadow(s_texture_15,d,s_light_shadow_depth_range,s_light_shadow_depth_bias.x);
+			float shadow = shadowOmni(s_texture_15,d,s_light_shadow_depth_range,s_light_shadow_depth_bias.x,s_light_shadow_iradius.w);
 		#endif
 		#ifdef LIGHT_PROJ
 			vec4 t = s_light_shadow_projection * vec4(position,1.0);
-			t.z -= s_light_shadow_depth_bias.x * t.w;
-			float shadow = textureProj(s_texture_15,t);
+			float shadow = shadowProj(s_texture_15,t,s_light_shadow_depth_bias.x,s_light_shadow_iradius.z);
 		#endif
 		#ifdef LIGHT_WORLD
-			// the nearest split whose map holds the point; far ground past
-			// the last split is in the open
-			int split = -1;
-			for(int i = 3; i >= 0; i--) {
-				vec4 t = s_light_shadow_projections[i] * vec4(position,1.0);
-				if(all(greaterThan(t.xyz,vec3(0.0))) && all(lessThan(t.xyz,vec3(1.0)))) split = i;
-			}
-			if(split < 0) return 1.0;
-			vec4 t = s_light_shadow_projections[split] * vec4(position,1.0);
-			#ifdef USE_REPLICATION
-				float shadow = texture(s_texture_15,vec4(t.xy,float(split),t.z - s_light_shadow_depth_bias.x));
-			#else
-				float shadow = texture(s_texture_15,vec3(t.xy,t.z - s_light_shadow_depth_bias.x));
-			#endif
+			vec4 t = shadowWorldTexcoord(s_light_shadow_projections,position);
+			float shadow = shadowWorld(s_texture_15,t,s_light_shadow_depth_bias.x,s_light_shadow_iradius.z);
 		#endif
 		return mix(s_light_shadow_iradius.y,1.0,shadow);
 	}

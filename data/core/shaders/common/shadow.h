@@ -1,0 +1,186 @@
+/* Shadow lookups of the light passes, for every receiver of a light's maps.
+ * A depth map is compared over a disc of taps whose radius is the light's
+ * softness in map coordinates (s_light_shadow_iradius z, or w for an omni
+ * face's -1 to 1 coordinates); a radius of 0 takes one tap, the hard edge.
+ * The colour map of translucent casters holds the colour they let through
+ * and 1 - their depth in alpha: the light takes that colour where the point
+ * lies deeper than the caster by more than the bias, so an empty texel
+ * (white) changes nothing. Include light.h first (omni faces).
+ */
+
+// taps of a soft edge, spread evenly over a disc of radius 1
+vec2 shadowTap(int i) {
+	float r = sqrt((float(i) + 0.5) / 16.0);
+	float a = float(i) * 2.3999632;
+	return vec2(cos(a),sin(a)) * r;
+}
+
+// what one texel of a colour map lets through to a point of this depth
+vec3 shadowColorTap(vec4 color,float depth,float bias) {
+	return (depth - bias > 1.0 - color.w) ? color.xyz : vec3(1.0);
+}
+
+// the share of the light let through translucent casters, the shadow
+// ambient kept: colour in xyz, its mean in w for a grey term
+vec4 shadowTranslucent(vec3 color,float ambient) {
+	vec3 c = mix(vec3(ambient),vec3(1.0),color);
+	return vec4(c,dot(c,vec3(1.0 / 3.0)));
+}
+
+/******************************************************************************\
+*
+* Projected lights: texcoord is the shadow projection of the point
+*
+\******************************************************************************/
+
+float shadowProj(sampler2DShadow depth,vec4 texcoord,float bias,float radius) {
+	vec3 t = texcoord.xyz / texcoord.w;
+	t.z -= bias;
+	if(radius <= 0.0) return texture(depth,t);
+	float shadow = 0.0;
+	for(int i = 0; i < 16; i++) shadow += texture(depth,vec3(t.xy + shadowTap(i) * radius,t.z));
+	return shadow * (1.0 / 16.0);
+}
+
+vec3 shadowProjColor(sampler2D color,vec4 texcoord,float bias,float radius) {
+	vec3 t = texcoord.xyz / texcoord.w;
+	if(radius <= 0.0) return shadowColorTap(texture(color,t.xy),t.z,bias);
+	vec3 sum = vec3(0.0);
+	for(int i = 0; i < 16; i++) sum += shadowColorTap(texture(color,t.xy + shadowTap(i) * radius),t.z,bias);
+	return sum * (1.0 / 16.0);
+}
+
+/******************************************************************************\
+*
+* Omni lights: direction runs from the shadow offset to the point. Taps lie
+* around the direction at the radius in face coordinates, so that a soft
+* edge reaches over into the neighbouring faces.
+*
+\******************************************************************************/
+
+/* The depth map is an array of six layers, or without texture arrays one
+ * texture of three columns and two rows whose faces were drawn with a
+ * slightly wider view (a border of 1/32).
+ */
+#ifdef USE_TEXTURE_ARRAY
+	#define SHADOW_OMNI_DEPTH sampler2DArrayShadow
+	float shadowOmniTap(sampler2DArrayShadow depth,vec3 direction,vec2 range,float bias) {
+		vec3 face = lightOmniFace(direction);
+		return texture(depth,vec4(face.xy * 0.5 + 0.5,face.z,lightOmniDepth(direction,range) - bias));
+	}
+#else
+	#define SHADOW_OMNI_DEPTH sampler2DShadow
+	float shadowOmniTap(sampler2DShadow depth,vec3 direction,vec2 range,float bias) {
+		vec3 face = lightOmniFace(direction);
+		int f = int(face.z + 0.5);
+		vec2 cell = vec2(1.0,0.0);
+		if(f == 1) cell = vec2(1.0,1.0);
+		else if(f == 2) cell = vec2(2.0,1.0);
+		else if(f == 3) cell = vec2(0.0,1.0);
+		else if(f == 4) cell = vec2(0.0,0.0);
+		else if(f == 5) cell = vec2(2.0,0.0);
+		vec2 uv = face.xy * (31.0 / 32.0) * 0.5 + 0.5;
+		uv = (cell + uv) / vec2(3.0,2.0);
+		return texture(depth,vec3(uv,lightOmniDepth(direction,range) - bias));
+	}
+#endif
+
+// the direction of tap i
+vec3 shadowOmniDirection(vec3 direction,int i,float radius) {
+	vec3 a = abs(direction);
+	vec3 u = normalize(cross(direction,(a.x < a.y) ? vec3(1.0,0.0,0.0) : vec3(0.0,1.0,0.0)));
+	vec3 v = normalize(cross(direction,u));
+	vec2 tap = shadowTap(i) * radius * max(a.x,max(a.y,a.z));
+	return direction + u * tap.x + v * tap.y;
+}
+
+float shadowOmni(SHADOW_OMNI_DEPTH depth,vec3 direction,vec2 range,float bias,float radius) {
+	if(radius <= 0.0) return shadowOmniTap(depth,direction,range,bias);
+	float shadow = 0.0;
+	for(int i = 0; i < 16; i++) shadow += shadowOmniTap(depth,shadowOmniDirection(direction,i,radius),range,bias);
+	return shadow * (1.0 / 16.0);
+}
+
+// the colour map is a cube whose faces were drawn as the depth map's
+vec3 shadowOmniColor(samplerCube color,vec3 direction,vec2 range,float bias,float radius) {
+	if(radius <= 0.0) return shadowColorTap(texture(color,direction),lightOmniDepth(direction,range),bias);
+	vec3 sum = vec3(0.0);
+	for(int i = 0; i < 16; i++) {
+		vec3 d = shadowOmniDirection(direction,i,radius);
+		sum += shadowColorTap(texture(color,d),lightOmniDepth(d,range),bias);
+	}
+	return sum * (1.0 / 16.0);
+}
+
+/******************************************************************************\
+*
+* World lights: the nearest split whose map holds the point. Its maps are
+* layers, or the four cells of a 2 x 2 atlas, which a soft edge does not
+* leave.
+*
+\******************************************************************************/
+
+#ifdef USE_REPLICATION
+	#define SHADOW_WORLD_DEPTH sampler2DArrayShadow
+	#define SHADOW_WORLD_COLOR sampler2DArray
+	vec2 shadowWorldCoord(vec4 t,vec2 offset) {
+		return t.xy + offset;
+	}
+	float shadowWorldTap(sampler2DArrayShadow depth,vec4 t,vec2 offset,float z) {
+		return texture(depth,vec4(shadowWorldCoord(t,offset),t.w,z));
+	}
+	vec4 shadowWorldColorTap(sampler2DArray color,vec4 t,vec2 offset) {
+		return texture(color,vec3(shadowWorldCoord(t,offset),t.w));
+	}
+#else
+	#define SHADOW_WORLD_DEPTH sampler2DShadow
+	#define SHADOW_WORLD_COLOR sampler2D
+	vec2 shadowWorldCell(float split) {
+		return vec2(mod(split,2.0),floor(split * 0.5)) * 0.5;
+	}
+	vec2 shadowWorldCoord(vec4 t,vec2 offset) {
+		vec2 cell = shadowWorldCell(t.w);
+		return clamp(t.xy + offset,cell,cell + 0.5);
+	}
+	float shadowWorldTap(sampler2DShadow depth,vec4 t,vec2 offset,float z) {
+		return texture(depth,vec3(shadowWorldCoord(t,offset),z));
+	}
+	vec4 shadowWorldColorTap(sampler2D color,vec4 t,vec2 offset) {
+		return texture(color,shadowWorldCoord(t,offset));
+	}
+#endif
+
+/* Map coordinates x, y, depth z and the split in w. A split holds the point
+ * when it falls within the split's own layer or cell.
+ */
+vec4 shadowWorldTexcoord(mat4 projections[4],vec3 position) {
+	int split = 3;
+	for(int i = 3; i >= 0; i--) {
+		vec4 t = projections[i] * vec4(position,1.0);
+		#ifdef USE_REPLICATION
+			vec2 low = vec2(0.0);
+			vec2 high = vec2(1.0);
+		#else
+			vec2 low = shadowWorldCell(float(i));
+			vec2 high = low + 0.5;
+		#endif
+		if(all(greaterThan(t.xy,low)) && all(lessThan(t.xy,high)) && t.z > 0.0 && t.z < 1.0) split = i;
+	}
+	vec4 t = projections[split] * vec4(position,1.0);
+	return vec4(t.xyz,float(split));
+}
+
+float shadowWorld(SHADOW_WORLD_DEPTH depth,vec4 t,float bias,float radius) {
+	float z = t.z - bias;
+	if(radius <= 0.0) return shadowWorldTap(depth,t,vec2(0.0),z);
+	float shadow = 0.0;
+	for(int i = 0; i < 16; i++) shadow += shadowWorldTap(depth,t,shadowTap(i) * radius,z);
+	return shadow * (1.0 / 16.0);
+}
+
+vec3 shadowWorldColor(SHADOW_WORLD_COLOR color,vec4 t,float bias,float radius) {
+	if(radius <= 0.0) return shadowColorTap(shadowWorldColorTap(color,t,vec2(0.0)),t.z,bias);
+	vec3 sum = vec3(0.0);
+	for(int i = 0; i < 16; i++) sum += shadowColorTap(shadowWorldColorTap(color,t,shadowTap(i) * radius),t.z,bias);
+	return sum * (1.0 / 16.0);
+}

@@ -1,0 +1,345 @@
+// Shadows through the whole frame renderer on Mesa: a plate above a white
+// floor, lit from straight above by a world or an omni light, forward and
+// deferred. The plate's shadow falls around one spot of the
+// floor that the camera sees; the plate itself is out of view. Measured
+// there: the colour a translucent plate lets through, the width of the
+// shadow's edge as the softness grows, and the light that falls through the
+// holes of an alpha-tested plate.
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/LogCapture.h"
+#include "image/Image.h"
+#include "math/Transform.h"
+#include "mesh/Mesh.h"
+#include "objects/ObjectMesh.h"
+#include "render/RenderVariables.h"
+#include "render/materials/Material.h"
+#include "render/materials/MaterialManager.h"
+#include "render/opengl/GLRender.h"
+#include "render/opengl/GLSceneFixture.h"
+#include "render/opengl/GLTestUtil.h"
+#include "world/lights/LightOmni.h"
+#include "world/lights/LightWorld.h"
+#include "world/spatial/WorldSpatial.h"
+#include "world/World.h"
+
+extern ConsoleVariableClamp<int> gl_render_use_geometry_replication;
+
+using namespace gl_test;
+
+namespace {
+
+enum {
+	WIDTH = 160,
+	HEIGHT = 120,
+};
+
+/* Children of mesh_base for the plate: opaque red, red and half clear
+ * casting a translucent shadow, and white with alpha-tested holes (its
+ * texture HOLES is saved by the test).
+ */
+const char *const library_text =
+	"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+	"<materials version=\"1.05\">\n"
+	"\t<material name=\"shadow_red\" parent=\"mesh_base\">\n"
+	"\t\t<parameter name=\"diffuse_color\">1 0 0 1</parameter>\n"
+	"\t</material>\n"
+	"\t<material name=\"shadow_glass\" parent=\"mesh_base\">\n"
+	"\t\t<blend src=\"src_alpha\" dest=\"one_minus_src_alpha\"/>\n"
+	"\t\t<options cast_translucent=\"1\"/>\n"
+	"\t\t<parameter name=\"diffuse_color\">1 0 0 0.5</parameter>\n"
+	"\t</material>\n"
+	"\t<material name=\"shadow_holes\" parent=\"mesh_base\">\n"
+	"\t\t<options alpha_test=\"1\"/>\n"
+	"\t\t<texture name=\"diffuse\" unit=\"0\">HOLES</texture>\n"
+	"\t</material>\n"
+	"</materials>\n";
+
+/* A square in the plane y, from (x0, z0) to (x1, z1), facing up, its
+ * texture coordinates running from 0 to 1 across it.
+ */
+void makeSquare(Mesh &mesh,float y,float x0,float z0,float x1,float z1) {
+	auto vertex = [&](float x,float z) {
+		Mesh::Vertex v;
+		v.position = vec3(x,y,z);
+		v.normal = vec3(0.0f,1.0f,0.0f);
+		v.tangent = vec4(1.0f,0.0f,0.0f,1.0f);
+		v.texcoord = vec4((x - x0) / (x1 - x0),(z - z0) / (z1 - z0),0.0f,0.0f);
+		return v;
+	};
+	Mesh::Vertex v[6] = { vertex(x0,z0), vertex(x0,z1), vertex(x1,z0), vertex(x1,z0), vertex(x0,z1), vertex(x1,z1) };
+	mesh.addTriangleSurface("square",v,6,1);
+}
+
+/* The lights, all straight above the plate's centre (0, 4, -6), pointing
+ * down. A world light's z axis points toward it.
+ */
+enum Kind { WORLD, OMNI };
+const char *const kind_names[] = { "world", "omni" };
+
+struct Case {
+	Kind kind;
+	int deferred;
+	int replication;
+	std::string name() const {
+		return std::string(kind_names[kind]) + (deferred ? " deferred" : " forward") + (replication ? " replicated" : "");
+	}
+};
+
+// every light kind, forward and deferred; a world light also with its
+// splits drawn in one pass
+const Case cases[] = {
+	{ WORLD, 0, 0 }, { WORLD, 1, 0 }, { WORLD, 0, 1 }, { WORLD, 1, 1 },
+	{ OMNI, 0, 0 }, { OMNI, 1, 0 },
+};
+
+struct Mean {
+	float r, g, b;
+};
+
+class GLShadowSceneTest : public GLSceneTest {
+	protected:
+		void SetUp() override {
+			kept_translucent = render_translucent.get();
+			kept_replication = gl_render_use_geometry_replication.get();
+			GLSceneTest::SetUp();
+			if(IsSkipped() || HasFatalFailure()) return;
+			char dir[] = "/tmp/velmora_gl_shadow_XXXXXX";
+			ASSERT_NE(mkdtemp(dir),nullptr);
+			library_dir = dir;
+			library = library_dir + "/shadow.mat";
+			holes_path = library_dir + "/holes.tga";
+			// four bands across the plate, the second and fourth clear
+			Image holes;
+			holes.create2D(8,8);
+			unsigned char *p = holes.getPixels();
+			for(int y = 0; y < 8; y++) {
+				for(int x = 0; x < 8; x++, p += 4) {
+					p[0] = p[1] = p[2] = 255;
+					p[3] = ((x / 2) & 1) ? 0 : 255;
+				}
+			}
+			ASSERT_EQ(holes.save(holes_path.c_str()),1);
+			std::string text = library_text;
+			text.replace(text.find("HOLES"),5,holes_path);
+			FILE *file = fopen(library.c_str(),"wb");
+			ASSERT_NE(file,nullptr);
+			fputs(text.c_str(),file);
+			fclose(file);
+			loadLibraries({ "core/materials/render.mat", "core/materials/default.mat" });
+			ASSERT_EQ(engine.material_manager->load(library.c_str()),1);
+			
+			Mesh floor_mesh, plate_mesh;
+			makeSquare(floor_mesh,-2.0f,-8.0f,-16.0f,8.0f,0.0f);
+			makeSquare(plate_mesh,4.0f,-1.0f,-7.0f,1.0f,-5.0f);
+			floor = new ObjectMesh(saveMesh(floor_mesh,"floor.mesh").c_str());
+			nodes.emplace_back(floor);
+			floor->setMaterial("mesh_base",0);
+			plate = new ObjectMesh(saveMesh(plate_mesh,"plate.mesh").c_str());
+			nodes.emplace_back(plate);
+			plate->setMaterial("shadow_red",0);
+
+			ASSERT_EQ(engine.material_manager->findMaterial("shadow_glass")->getCastTranslucent(),1);
+		}
+		void TearDown() override {
+			GLSceneTest::TearDown();
+			render_translucent.set(kept_translucent);
+			gl_render_use_geometry_replication.set(kept_replication);
+			if(!library.empty()) unlink(library.c_str());
+			if(!holes_path.empty()) unlink(holes_path.c_str());
+			if(!library_dir.empty()) rmdir(library_dir.c_str());
+		}
+		
+		// a new root with translucent shadows and geometry replication on or
+		// off, its programs made anew as a restart makes them
+		void root(int translucent,int replication) {
+			delete engine.render;
+			render_translucent.set(translucent);
+			gl_render_use_geometry_replication.set(replication);
+			test_common::logOf([&]() { engine.render = new GLRender(); });
+			render = static_cast<GLRender*>(engine.render);
+			test_common::logOf([&]() { engine.material_manager->reloadShaders(); });
+			render->setAmbientColor(vec4(0.05f,0.05f,0.05f,1.0f));
+		}
+		
+		// the light of a case, in place of the last one
+		Light *light(const Case &c) {
+			if(current) {
+				nodes.pop_back();
+				current = nullptr;
+			}
+			vec4 color(0.7f,0.7f,0.7f,1.0f);
+			if(c.kind == WORLD) {
+				current = new LightWorld(color);
+				current->setWorldTransform(rotateX(-90.0f));
+			} else {
+				current = new LightOmni(color,vec3(30.0f),"");
+				current->setWorldTransform(translate(0.0f,12.0f,-6.0f));
+			}
+			current->setShadow(1);
+			current->setDeferred(c.deferred);
+			nodes.emplace_back(current);
+			engine.world->getSpatial()->update();
+			return current;
+		}
+		
+		Image frame() {
+			return GLSceneTest::frameRGB(perspective(60.0f,1.0f,0.1f,100.0f),mat4_identity,WIDTH,HEIGHT);
+		}
+		// the plate drawn with a material, or left out; surfaces take their
+		// object's material anew once a frame
+		Image frameWith(const char *material) {
+			plate->setEnabled(material != nullptr,0);
+			if(material) plate->setMaterial(material,0);
+			engine.frame++;
+			return frame();
+		}
+		
+		// the mean colour of the floor around the middle of the shadow, below
+		// the plate's centre
+		static Mean middle(const Image &image) {
+			Mean m = { 0.0f, 0.0f, 0.0f };
+			int n = 0;
+			for(int y = 92; y <= 98; y++) {
+				for(int x = 74; x <= 86; x++, n++) {
+					m.r += pixelChannel(image,x,y,0);
+					m.g += pixelChannel(image,x,y,1);
+					m.b += pixelChannel(image,x,y,2);
+				}
+			}
+			m.r /= n;
+			m.g /= n;
+			m.b /= n;
+			return m;
+		}
+		
+		ObjectMesh *floor = nullptr;
+		ObjectMesh *plate = nullptr;
+		Light *current = nullptr;
+		std::string library_dir, library, holes_path;
+		int kept_translucent = 0;
+		int kept_replication = 0;
+};
+
+} // namespace
+
+/* With translucent shadows on in the root and on the light, the half clear
+ * red plate lets the red through and half of the rest: the floor under it
+ * is red, lighter than under the opaque plate, which stays black. With
+ * either switch off no colour map is drawn, and the translucent plate,
+ * which the depth map leaves out, casts nothing.
+ */
+TEST_F(GLShadowSceneTest,TranslucentCasterTintsItsShadow) {
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name());
+		root(1,c.replication);
+		if(c.replication && render->getReplication() == 0) continue;
+		Light *l = light(c);
+		l->setTranslucent(1);
+		Mean lit = middle(frameWith(nullptr));
+		Mean opaque = middle(frameWith("shadow_red"));
+		Mean glass = middle(frameWith("shadow_glass"));
+		EXPECT_GT(lit.g,150.0f);
+		EXPECT_LT(opaque.g,lit.g * 0.2f);
+		EXPECT_LT(opaque.r,lit.r * 0.2f);
+		// red passes whole, green and blue about half
+		EXPECT_GT(glass.r,lit.r * 0.85f) << glass.r << " " << lit.r;
+		EXPECT_GT(glass.g,lit.g * 0.35f) << glass.g << " " << lit.g;
+		EXPECT_LT(glass.g,lit.g * 0.65f) << glass.g << " " << lit.g;
+		EXPECT_NEAR(glass.b,glass.g,3.0f);
+		
+		// the light's flag off: no colour map
+		l->setTranslucent(0);
+		Mean off = middle(frameWith("shadow_glass"));
+		EXPECT_NEAR(off.g,lit.g,3.0f);
+		// the root's switch off: the same
+		root(0,c.replication);
+		l->setTranslucent(1);
+		off = middle(frameWith("shadow_glass"));
+		EXPECT_NEAR(off.g,lit.g,3.0f);
+	}
+}
+
+/* A forward receiver whose material has receive_translucent off takes the
+ * fully lit colour map; the deferred lights light every pixel alike.
+ */
+TEST_F(GLShadowSceneTest,ForwardReceiverWithoutTranslucentOptionKeepsTheLight) {
+	root(1,0);
+	for(const Case &c : cases) {
+		if(c.deferred || c.replication) continue;
+		SCOPED_TRACE(c.name());
+		light(c)->setTranslucent(1);
+		Material *base = engine.material_manager->findMaterial("mesh_base");
+		Mean lit = middle(frameWith(nullptr));
+		base->setReceiveTranslucent(0);
+		Mean glass = middle(frameWith("shadow_glass"));
+		base->setReceiveTranslucent(1);
+		EXPECT_NEAR(glass.g,lit.g,3.0f);
+	}
+}
+
+/* The softness widens the shadow's edge: along the row through the
+ * shadow's middle the pixels between the shadow's and the floor's grey
+ * grow from a hard edge at softness 0 to a wide one at 16.
+ */
+TEST_F(GLShadowSceneTest,SoftnessWidensTheShadowEdge) {
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name());
+		root(0,c.replication);
+		if(c.replication && render->getReplication() == 0) continue;
+		Light *l = light(c);
+		Image lit = frameWith(nullptr);
+		int edges[2] = { 0, 0 };
+		Image images[2];
+		const float softness[2] = { 0.0f, 16.0f };
+		for(int i = 0; i < 2; i++) {
+			l->setShadowSoftness(softness[i]);
+			images[i] = frameWith("shadow_red");
+			Mean dark = middle(images[i]);
+			for(int x = 0; x < WIDTH; x++) {
+				int g = pixelChannel(images[i],x,95,1);
+				if(g > dark.g + 12.0f && g < pixelChannel(lit,x,95,1) - 12) edges[i]++;
+			}
+		}
+		// two edges of a pixel or two each when hard
+		EXPECT_LE(edges[0],6);
+		EXPECT_GE(edges[1],edges[0] + 8) << edges[0] << " " << edges[1];
+		EXPECT_GT(changedPixels(images[0],images[1],images[0]),100);
+	}
+}
+
+/* The clear bands of an alpha-tested plate let the light through in every
+ * shadow pass: of the floor that the solid plate shades, about half is lit
+ * under the plate with holes.
+ */
+TEST_F(GLShadowSceneTest,AlphaTestedCasterLetsLightThroughItsHoles) {
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name());
+		root(0,c.replication);
+		if(c.replication && render->getReplication() == 0) continue;
+		light(c)->setShadowSoftness(0.0f);
+		Image lit = frameWith(nullptr);
+		Image solid = frameWith("shadow_red");
+		Image holes = frameWith("shadow_holes");
+		float dark = middle(solid).g;
+		int shaded = 0, through = 0;
+		for(int y = 0; y < HEIGHT; y++) {
+			for(int x = 0; x < WIDTH; x++) {
+				float half = (dark + pixelChannel(lit,x,y,1)) * 0.5f;
+				if(pixelChannel(lit,x,y,1) < dark + 40.0f || pixelChannel(solid,x,y,1) >= half) continue;
+				shaded++;
+				if(pixelChannel(holes,x,y,1) >= half) through++;
+			}
+		}
+		EXPECT_GT(shaded,200);
+		EXPECT_GT(through,shaded / 4) << through << " of " << shaded;
+		EXPECT_LT(through,shaded * 3 / 4) << through << " of " << shaded;
+	}
+}
