@@ -287,7 +287,9 @@ class Render {
 		
 		// pools: emptied as a whole, with or without the GPU objects
 		void create_textures();
-		void delete_textures();
+		// keep_luminance keeps the adapted HDR luminance: new shaders or
+		// textures leave the eye's adaptation as it was
+		void delete_textures(int keep_luminance = 0);
 		void destroy_textures();
 		
 		/////////////////////////////////
@@ -692,7 +694,7 @@ class Render {
 		// the shared resource release of destroy_resources() and delete_resources()
 		void release_resources(int destroy);
 		// the pool release of destroy_textures() and delete_textures()
-		void release_textures(int destroy);
+		void release_textures(int destroy,int keep_luminance = 0);
 		
 		// one key of the world block, in read and write order
 		struct SettingKey;

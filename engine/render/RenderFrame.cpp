@@ -90,7 +90,7 @@ void Render::render_restart() {
 		if(state) state->flushRender();
 		if(engine.material_manager) engine.material_manager->reloadShaders();
 		delete_resources();
-		delete_textures();
+		delete_textures(1);
 	} else if(stereo_changed) {
 		if(state) state->flushRender();
 		if(engine.material_manager) engine.material_manager->reloadShaders();
@@ -101,7 +101,7 @@ void Render::render_restart() {
 		if(state) state->flushRender();
 		// named textures follow the new quality and colour space
 		if(engine.render_manager) engine.render_manager->reloadTextures();
-		delete_textures();
+		delete_textures(1);
 	}
 	
 	if(impostor != render_impostor.get() || hdr != render_hdr.get()) {
@@ -126,7 +126,7 @@ void Render::render_reload() {
 	if(state) state->flushRender();
 	if(engine.material_manager) engine.material_manager->reloadShaders();
 	delete_resources();
-	delete_textures();
+	delete_textures(1);
 	delete_queries();
 }
 
@@ -154,8 +154,8 @@ void Render::create_textures() {
  * renderer finds that a material's map is no longer a reflection texture
  * instead, without touching it.
  */
-void Render::delete_textures() {
-	release_textures(0);
+void Render::delete_textures(int keep_luminance) {
+	release_textures(0,keep_luminance);
 	Object::clearObjectReflections();
 }
 
@@ -166,7 +166,7 @@ void Render::destroy_textures() {
 /* Deletes pools 1 to 16, the luminance ring, then the rest, as the report
  * table lists them.
  */
-void Render::release_textures(int destroy) {
+void Render::release_textures(int destroy,int keep_luminance) {
 	for(int i = 0; i < NUM_POOLS; i++) {
 		const PoolInfo &info = pool_info[i];
 		if(info.textures) {
@@ -187,7 +187,7 @@ void Render::release_textures(int destroy) {
 			pool.clear();
 		}
 		// the ring comes after the HDR pool
-		if(info.textures == &Render::hdr_textures) {
+		if(info.textures == &Render::hdr_textures && keep_luminance == 0) {
 			for(int j = 0; j < hdr_luminance_textures.size(); j++) {
 				Vector<Texture*> &set = hdr_luminance_textures[j];
 				for(int k = 0; k < set.size(); k++) {

@@ -723,6 +723,52 @@ TEST_F(GLRenderSceneTest,HDRDarkensTowardExposureZero) {
 	}
 }
 
+/* New shaders or textures leave the eye's adaptation where it was: the
+ * frame right after a reload, or a restart with a changed shader feature,
+ * is exposed as the frame before it, not with a fresh, unadapted scale.
+ */
+TEST_F(GLRenderSceneTest,HDRFrameAfterNewShadersKeepsItsExposure) {
+	addSphere("mesh_grey",translate(0.0f,0.0f,-1.3f));
+	addSun(vec4(0.3f),rotateY(-40.0f) * rotateX(20.0f));
+	engine.world->getSpatial()->update();
+	engine.ifps = 1.0f;
+	auto mean = [](const Image &image) {
+		double sum = 0.0;
+		for(int y = 0; y < HEIGHT; y++) {
+			for(int x = 0; x < WIDTH; x++) {
+				for(int k = 0; k < 3; k++) sum += pixelChannel(image,x,y,k);
+			}
+		}
+		return sum / (WIDTH * HEIGHT * 3);
+	};
+	const char *const ways[] = { "reload", "restart" };
+	for(const char *way : ways) {
+		SCOPED_TRACE(way);
+		effects({ 0, 0, 1, 0, 0, 0 });
+		render->setAmbientColor(vec4(0.7f,0.7f,0.7f,1.0f));
+		render->setHDRLensEnabled(0);
+		render->setHDRShaftEnabled(0);
+		render->setHDRThreshold(100.0f);
+		render->setHDRExposure(0.05f);
+		frame();
+		render->endFrame();
+		double before = mean(frame());
+		render->endFrame();
+		test_common::logOf([&]() {
+			if(strcmp(way,"reload") == 0) render->render_reload();
+			else {
+				render_parallax.set(render_parallax.get() ? 0 : 1);
+				render->render_restart();
+				render_parallax.set(render_parallax.get() ? 0 : 1);
+			}
+		});
+		double after = mean(frame());
+		render->endFrame();
+		EXPECT_GT(before,5.0);
+		EXPECT_NEAR(after,before,2.0);
+	}
+}
+
 /* The air's extinction of a grey ground (a sphere flattened into a wide
  * disc, its top at height 0) seen straight down from 9 units above, with
  * no light scattered in: each colour channel keeps exp(-beta x length) of
