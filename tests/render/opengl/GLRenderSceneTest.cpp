@@ -184,6 +184,24 @@ class GLRenderSceneTest : public GLSceneTest {
 		Image frame(const char *materials = "",const mat4 &modelview = mat4_identity) {
 			return GLSceneTest::frame(perspective(60.0f,1.0f,0.1f,100.0f),modelview,WIDTH,HEIGHT,materials);
 		}
+		// a grey sphere filling the view in the sun, for the HDR tests; the
+		// eye adapts fully in one frame
+		void greySphereInTheSun() {
+			addSphere("mesh_grey",translate(0.0f,0.0f,-1.3f));
+			addSun(vec4(0.3f),rotateY(-40.0f) * rotateX(20.0f));
+			engine.world->getSpatial()->update();
+			engine.ifps = 1.0f;
+		}
+		// the mean of all channels of a frame
+		static double mean(const Image &image) {
+			double sum = 0.0;
+			for(int y = 0; y < HEIGHT; y++) {
+				for(int x = 0; x < WIDTH; x++) {
+					for(int k = 0; k < 3; k++) sum += pixelChannel(image,x,y,k);
+				}
+			}
+			return sum / (WIDTH * HEIGHT * 3);
+		}
 		
 		std::string mesh_path;
 		int kept[6];
@@ -641,20 +659,7 @@ TEST_F(GLRenderSceneTest,HDRExposesTheGlowWithTheFrame) {
  * modes. The bloom is kept out by its threshold.
  */
 TEST_F(GLRenderSceneTest,HDRAtItsDefaultExposureKeepsTheBrightness) {
-	addSphere("mesh_grey",translate(0.0f,0.0f,-1.3f));
-	addSun(vec4(0.3f),rotateY(-40.0f) * rotateX(20.0f));
-	engine.world->getSpatial()->update();
-	// the eye adapts fully in one frame
-	engine.ifps = 1.0f;
-	auto mean = [](const Image &image) {
-		double sum = 0.0;
-		for(int y = 0; y < HEIGHT; y++) {
-			for(int x = 0; x < WIDTH; x++) {
-				for(int k = 0; k < 3; k++) sum += pixelChannel(image,x,y,k);
-			}
-		}
-		return sum / (WIDTH * HEIGHT * 3);
-	};
+	greySphereInTheSun();
 	
 	effects({ 0, 0, 0, 0, 0, 0 });
 	render->setAmbientColor(vec4(0.7f,0.7f,0.7f,1.0f));
@@ -687,19 +692,7 @@ TEST_F(GLRenderSceneTest,HDRAtItsDefaultExposureKeepsTheBrightness) {
  * of 0 is a real scale, not an adapted luminance that was never written).
  */
 TEST_F(GLRenderSceneTest,HDRDarkensTowardExposureZero) {
-	addSphere("mesh_grey",translate(0.0f,0.0f,-1.3f));
-	addSun(vec4(0.3f),rotateY(-40.0f) * rotateX(20.0f));
-	engine.world->getSpatial()->update();
-	engine.ifps = 1.0f;
-	auto mean = [](const Image &image) {
-		double sum = 0.0;
-		for(int y = 0; y < HEIGHT; y++) {
-			for(int x = 0; x < WIDTH; x++) {
-				for(int k = 0; k < 3; k++) sum += pixelChannel(image,x,y,k);
-			}
-		}
-		return sum / (WIDTH * HEIGHT * 3);
-	};
+	greySphereInTheSun();
 	for(int mode : { 1, 2 }) {
 		SCOPED_TRACE(mode);
 		double means[3];
@@ -728,19 +721,7 @@ TEST_F(GLRenderSceneTest,HDRDarkensTowardExposureZero) {
  * is exposed as the frame before it, not with a fresh, unadapted scale.
  */
 TEST_F(GLRenderSceneTest,HDRFrameAfterNewShadersKeepsItsExposure) {
-	addSphere("mesh_grey",translate(0.0f,0.0f,-1.3f));
-	addSun(vec4(0.3f),rotateY(-40.0f) * rotateX(20.0f));
-	engine.world->getSpatial()->update();
-	engine.ifps = 1.0f;
-	auto mean = [](const Image &image) {
-		double sum = 0.0;
-		for(int y = 0; y < HEIGHT; y++) {
-			for(int x = 0; x < WIDTH; x++) {
-				for(int k = 0; k < 3; k++) sum += pixelChannel(image,x,y,k);
-			}
-		}
-		return sum / (WIDTH * HEIGHT * 3);
-	};
+	greySphereInTheSun();
 	const char *const ways[] = { "reload", "restart" };
 	for(const char *way : ways) {
 		SCOPED_TRACE(way);
