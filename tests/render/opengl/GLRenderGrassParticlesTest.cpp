@@ -282,6 +282,49 @@ TEST_F(GLRenderGrassParticlesTest,BladesCastShadows) {
 	}
 }
 
+/* An omni light's cube image colours the blades, forward and deferred.
+ */
+TEST_F(GLRenderGrassParticlesTest,OmniImageColoursTheBlades) {
+	ObjectGrass *field = grass("scenes/grass/mask.png");
+	static_cast<Object*>(nodes[0].get())->setEnabled(0,0);
+	dropLast();
+	frame();
+	ASSERT_GT(field->getNumTriangles(0),0);
+	expectOmniImageColours([&]() { return frame(); },vec3(0.0f,-10.0f,30.0f),100.0f);
+}
+
+/* The environment's light reaches the blades' ambient pass: with no other
+ * light, its constant red shows on them, and nothing of green or blue.
+ */
+TEST_F(GLRenderGrassParticlesTest,EnvironmentLightsTheBlades) {
+	ObjectGrass *field = grass("scenes/grass/mask.png");
+	static_cast<Object*>(nodes[0].get())->setEnabled(0,0);
+	dropLast();
+	render->setAmbientColor(vec4(0.25f,0.25f,0.3f,1.0f));
+	frame();
+	Image blades = frame();
+	ASSERT_GT(field->getNumTriangles(0),0);
+	render->setAmbientColor(vec4(0.0f));
+	vec3 coefficients[9];
+	for(vec3 &c : coefficients) c = vec3(0.0f);
+	coefficients[0] = vec3(2.0f,0.0f,0.0f);
+	render->setEnvironmentCoefficients(coefficients);
+	render->setEnvironmentExposure(1.0f);
+	Image lit = frame();
+	int count = 0, red = 0, other = 0;
+	for(int y = 0; y < HEIGHT; y++) {
+		for(int x = 0; x < WIDTH; x++) {
+			if(pixelChannel(blades,x,y,1) < 12) continue;
+			count++;
+			red += (pixelChannel(lit,x,y,0) > 10);
+			other += (pixelChannel(lit,x,y,1) > 2 || pixelChannel(lit,x,y,2) > 2);
+		}
+	}
+	EXPECT_GT(count,WIDTH * HEIGHT / 20);
+	EXPECT_GT(red,count - count / 50) << "of " << count;
+	EXPECT_EQ(other,0) << "of " << count;
+}
+
 TEST_F(GLRenderGrassParticlesTest,ParticlesMatchTheReference) {
 	camera_position = vec3(0.0f,-9.0f,3.0f);
 	camera_target = vec3(0.5f,0.0f,1.5f);

@@ -147,24 +147,6 @@ class GLRenderLightingTest : public GLSceneTest {
 		static std::string text(const vec3 &v) {
 			return std::to_string((int)v.x) + " " + std::to_string((int)v.y) + " " + std::to_string((int)v.z);
 		}
-		// a cube image of one colour per face, in the order +x, -x, +y, -y, +z, -z
-		std::string saveCube(const char *name,const int (&colors)[6][3]) {
-			Image image;
-			EXPECT_EQ(image.createCube(8,8,IMAGE_FORMAT_RGBA8,1,1),1);
-			for(int face = 0; face < 6; face++) {
-				for(int y = 0; y < 8; y++) {
-					for(int x = 0; x < 8; x++) image.setCube(x,y,face,colors[face][0],colors[face][1],colors[face][2],255);
-				}
-			}
-			std::string path = scratchPath(name);
-			EXPECT_EQ(image.save(path.c_str()),1) << path;
-			return path;
-		}
-		std::string scratchPath(const char *name) {
-			// the scratch folder is the meshes'
-			return square_path.substr(0,square_path.rfind('/') + 1) + name;
-		}
-		
 		std::string square_path, sphere_path;
 };
 

@@ -297,3 +297,69 @@ TEST_F(GLRenderTerrainTest,NormalAndSpecularTexturesShow) {
 		(object->*c.set)("");
 	}
 }
+
+/* Every light's attenuation falls off over the ground as over a mesh.
+ */
+TEST_F(GLRenderTerrainTest,AttenuationFallsOffAsOnMeshes) {
+	ground();
+	expectAttenuationAsOnMeshes([&]() { return frame(); },vec3(0.0f,-30.0f,40.0f),80.0f);
+}
+
+/* An omni light's cube image colours the ground, forward and deferred.
+ */
+TEST_F(GLRenderTerrainTest,OmniImageColoursTheGround) {
+	ground();
+	expectOmniImageColours([&]() { return frame(); },vec3(0.0f,-30.0f,40.0f),120.0f);
+}
+
+/* The environment's light reaches the ground's ambient pass: with no other
+ * light, the environment's constant red shows on all of it, and nothing of
+ * green or blue.
+ */
+TEST_F(GLRenderTerrainTest,EnvironmentLightsTheGround) {
+	ObjectTerrain *object = ground();
+	ASSERT_NE(object,nullptr);
+	render->setAmbientColor(vec4(0.0f));
+	Image dark = frame();
+	vec3 coefficients[9];
+	for(vec3 &c : coefficients) c = vec3(0.0f);
+	coefficients[0] = vec3(2.0f,0.0f,0.0f);
+	render->setEnvironmentCoefficients(coefficients);
+	render->setEnvironmentExposure(1.0f);
+	Image lit = frame();
+	int ground = 0, red = 0, other = 0;
+	for(int y = 0; y < HEIGHT; y++) {
+		for(int x = 0; x < WIDTH; x++) {
+			if(pixelChannel(lit,x,y,0) < 12) continue;
+			ground++;
+			red += (pixelChannel(lit,x,y,0) > pixelChannel(dark,x,y,0) + 10);
+			other += (pixelChannel(lit,x,y,1) > 2 || pixelChannel(lit,x,y,2) > 2);
+		}
+	}
+	EXPECT_GT(ground,WIDTH * HEIGHT / 2);
+	EXPECT_GT(red,ground - ground / 100) << "of " << ground;
+	EXPECT_EQ(other,0) << "of " << ground;
+}
+
+/* Under a sun straight overhead nothing of a height field shades the
+ * ground: the world light's shadow on or off gives the same picture,
+ * whichever split holds each point. Each split has its own part of the
+ * depth maps, so a point read through a split that does not hold it would
+ * take another split's depths and fall dark. Forward: the deferred world
+ * light reads its splits in a shader of its own.
+ */
+TEST_F(GLRenderTerrainTest,OverheadSunShadesNothingInAnySplit) {
+	ground();
+	for(float distance : { 60.0f, 150.0f }) {
+		render->setShadowDistance(distance);
+		SCOPED_TRACE(distance);
+		Light *light = addLight("world",vec3(0.0f),0.0f,0,0);
+		Image open = frame();
+		light->setShadow(1);
+		int ground = 0;
+		int changed = changedPixels(frame(),open,open,&ground);
+		EXPECT_GT(ground,WIDTH * HEIGHT / 2);
+		EXPECT_LT(changed,ground / 100) << "of " << ground << " lit pixels of ground";
+		dropLast();
+	}
+}

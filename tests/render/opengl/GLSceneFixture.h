@@ -14,6 +14,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -104,6 +106,20 @@ class GLSceneTest : public GLContextTest {
 			}
 			std::string path = scratch + "/" + name;
 			scratch_files.push_back(path);
+			return path;
+		}
+		// a cube image of one colour a face (+x, -x, +y, -y, +z, -z), saved in
+		// that folder; its path
+		std::string saveCube(const char *name,const int (&colors)[6][3]) {
+			Image image;
+			EXPECT_EQ(image.createCube(8,8,IMAGE_FORMAT_RGBA8,1,1),1);
+			for(int face = 0; face < 6; face++) {
+				for(int y = 0; y < 8; y++) {
+					for(int x = 0; x < 8; x++) image.setCube(x,y,face,colors[face][0],colors[face][1],colors[face][2],255);
+				}
+			}
+			std::string path = scratchPath(name);
+			EXPECT_EQ(image.save(path.c_str()),1) << path;
 			return path;
 		}
 		// a square plate of the material, `size` wide, facing up at `center`:
@@ -219,6 +235,82 @@ class GLSceneTest : public GLContextTest {
 			}
 			if(counted) *counted = count;
 			return changed;
+		}
+		
+		/* Attenuation as the mesh materials have it: the fall-off
+		 * 1 - (d / r)^2 divided by the attenuation and capped at 1. Without
+		 * ambient light, every light kind, forward and deferred: each pixel
+		 * lit at attenuation 0.5 is twice its light at 1, or, past the cap,
+		 * the light of a radius so large that the fall-off is 1 everywhere.
+		 * Pixels off that, of those lit.
+		 */
+		void expectAttenuationAsOnMeshes(const std::function<Image()> &frame,const vec3 &position,float radius) {
+			render->setAmbientColor(vec4(0.0f));
+			for(int deferred = 0; deferred < 2; deferred++) {
+				for(const char *kind : { "spot", "omni", "proj" }) {
+					SCOPED_TRACE(std::string(kind) + (deferred ? " deferred" : " forward"));
+					addLight(kind,position,1.0e4f,0,deferred);
+					Image full = frame();
+					dropLast();
+					Light *light = addLight(kind,position,radius,0,deferred);
+					Image one = frame();
+					light->setAttenuation(0.5f);
+					Image half = frame();
+					dropLast();
+					int lit = 0, off = 0, capped = 0;
+					for(int y = 0; y < full.getHeight(); y++) {
+						for(int x = 0; x < full.getWidth(); x++) {
+							if(pixelChannel(full,x,y,0) + pixelChannel(full,x,y,1) + pixelChannel(full,x,y,2) < 12) continue;
+							lit++;
+							int worst = 0;
+							for(int k = 0; k < 3; k++) {
+								int expected = std::min(2 * pixelChannel(one,x,y,k),pixelChannel(full,x,y,k));
+								capped += (k == 0 && expected < 2 * pixelChannel(one,x,y,k) - 4);
+								worst = std::max(worst,abs(pixelChannel(half,x,y,k) - expected));
+							}
+							off += (worst > 4);
+						}
+					}
+					EXPECT_GT(lit,1000);
+					// both sides of the cap are seen
+					EXPECT_GT(capped,lit / 20) << "of " << lit;
+					EXPECT_LT(capped,lit - lit / 20) << "of " << lit;
+					EXPECT_LT(off,lit / 100) << "of " << lit << " lit pixels";
+				}
+			}
+		}
+		
+		/* An omni light shines through its cube image in its own axes: the
+		 * ground below it takes the -z face's green, the ground aside the red
+		 * of the others, and no pixel the blue of the white light.
+		 */
+		void expectOmniImageColours(const std::function<Image()> &frame,const vec3 &position,float radius) {
+			const int faces[6][3] = { { 255, 0, 0 }, { 255, 0, 0 }, { 255, 0, 0 }, { 255, 0, 0 }, { 255, 0, 0 }, { 0, 255, 0 } };
+			std::string coloured = saveCube("faces.dds",faces);
+			render->setAmbientColor(vec4(0.0f));
+			for(int deferred = 0; deferred < 2; deferred++) {
+				SCOPED_TRACE(deferred ? "deferred" : "forward");
+				LightOmni *omni = static_cast<LightOmni*>(addLight("omni",position,radius,0,deferred));
+				Image white = frame();
+				omni->setImageTextureName(coloured.c_str());
+				Image image = frame();
+				int lit = 0, green = 0, red = 0, blue = 0;
+				for(int y = 0; y < white.getHeight(); y++) {
+					for(int x = 0; x < white.getWidth(); x++) {
+						if(pixelChannel(white,x,y,2) < 12) continue;
+						lit++;
+						int r = pixelChannel(image,x,y,0), g = pixelChannel(image,x,y,1), b = pixelChannel(image,x,y,2);
+						green += (g > 10 && r <= 2);
+						red += (r > 10 && g <= 2);
+						blue += (b > 2);
+					}
+				}
+				EXPECT_GT(lit,1000);
+				EXPECT_GT(green,lit / 20) << "of " << lit;
+				EXPECT_GT(red,lit / 20) << "of " << lit;
+				EXPECT_EQ(blue,0) << "of " << lit;
+				dropLast();
+			}
 		}
 		
 		// how far an RGB8 frame is from a committed reference

@@ -10,6 +10,9 @@
 
 uniform sampler2D s_texture_0;
 uniform sampler2D s_texture_12;
+#ifdef AMBIENT
+	uniform samplerCube s_texture_14;
+#endif
 uniform vec4 s_material_textures[16];
 uniform vec4 s_solid_color;
 uniform vec4 s_ambient_color;
@@ -41,10 +44,12 @@ void main() {
 	#endif
 	
 	#ifdef AMBIENT
-		// the deferred lights of this pixel, added up by the light passes
+		// the deferred lights of this pixel, added up by the light passes, and
+		// the environment's light at the ground's normal
 		vec4 light = vec4(0.0);
 		if(s_material_textures[12].x > 0.0) light = texture2D(s_texture_12,gl_FragCoord.xy * s_viewport.zw);
-		gl_FragColor = vec4(diffuse * (s_ambient_color.xyz + light.xyz),1.0);
+		vec3 ambient = s_ambient_color.xyz + textureCube(s_texture_14,normal).xyz;
+		gl_FragColor = vec4(diffuse * (ambient + light.xyz),1.0);
 	#endif
 	
 	#ifdef LIGHT_SPOT || LIGHT_OMNI || LIGHT_PROJ || LIGHT_WORLD

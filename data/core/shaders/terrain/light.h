@@ -1,8 +1,9 @@
 /* The forward light passes of the terrain and the grass: one light (or a
- * spot batch) with its attenuation, image and shadow, in world space. Both
- * materials put the light textures on the same units: the projected
- * light's image on 13, the shadow depth map on 15 (0 to 12 hold their own
- * textures and clip-maps).
+ * spot batch) with its attenuation, image and shadow, in world space, as
+ * the mesh materials light. Both materials put the light textures on the
+ * same units: the projected light's image or the omni light's cube on 13,
+ * the shadow depth map on 15 (0 to 12 hold their own textures and
+ * clip-maps).
  */
 #include <core/shaders/common/light.h>
 #include <core/shaders/common/shadow.h>
@@ -11,6 +12,7 @@
 	uniform vec4 s_light_positions[4];
 	uniform vec4 s_light_colors[4];
 	uniform vec4 s_light_iradiuses;
+	uniform vec4 s_light_attenuations;
 	uniform vec4 s_material_shadings[4];
 #endif
 #ifdef LIGHT_OMNI || LIGHT_PROJ || LIGHT_WORLD
@@ -29,6 +31,7 @@
 	uniform vec3 s_material_shading;
 #endif
 #ifdef LIGHT_OMNI
+	uniform samplerCube s_texture_13;
 	#ifdef USE_TEXTURE_ARRAY
 		uniform sampler2DArrayShadow s_texture_15;
 	#else
@@ -78,24 +81,25 @@ vec3 terrainLight(vec3 position,vec3 normal,vec3 view,vec3 diffuse,vec3 specular
 		// each light of the batch with its own scales
 		for(int i = 0; i < 4; i++) {
 			vec3 direction = s_light_positions[i].xyz - position;
-			float attenuation = lightAttenuation(direction,s_light_iradiuses[i],1.0);
+			float attenuation = lightAttenuation(direction,s_light_iradiuses[i],s_light_attenuations[i]);
 			vec2 terms = lightTerms(normal,normalize(direction),view,vec4(s_material_shadings[i].xyz,0.0)) * attenuation;
 			color += s_light_colors[i].xyz * (diffuse * terms.x + specular * terms.y);
 		}
 	#endif
 	#ifdef LIGHT_OMNI
 		vec3 direction = s_light_position - position;
-		// the radii lie along the light's own axes
-		vec3 scaled = vec3(dot(direction,s_light_transform[0].xyz),dot(direction,s_light_transform[1].xyz),dot(direction,s_light_transform[2].xyz)) * s_light_iradius.xyz;
-		float attenuation = pow(clamp(1.0 - dot(scaled,scaled),0.0,1.0),1.0 / max(s_light_iradius.w * s_light_iradius.w,1e-6));
+		// the radii and the image lie along the light's own axes
+		vec3 local = vec3(dot(direction,s_light_transform[0].xyz),dot(direction,s_light_transform[1].xyz),dot(direction,s_light_transform[2].xyz));
+		float attenuation = lightAttenuation(local * s_light_iradius.xyz,s_light_iradius.w,s_light_iradius.w * s_light_iradius.w);
+		vec3 image = textureCube(s_texture_13,-local).xyz;
 		vec2 terms = lightTerms(normal,normalize(direction),view,vec4(s_material_shading,0.0)) * attenuation;
-		color = s_light_color.xyz * (diffuse * terms.x + specular * terms.y);
+		color = s_light_color.xyz * image * (diffuse * terms.x + specular * terms.y);
 	#endif
 	#ifdef LIGHT_PROJ
 		vec3 direction = s_light_position - position;
 		vec4 texcoord = s_light_projection * vec4(position,1.0);
 		vec3 image = (texcoord.w > 0.0) ? texture2DProj(s_texture_13,texcoord).xyz : vec3(0.0);
-		float attenuation = lightAttenuation(direction,s_light_iradius.x,1.0 / max(s_light_iradius.w * s_light_iradius.w,1e-6));
+		float attenuation = lightAttenuation(direction,s_light_iradius.x * s_light_iradius.w,s_light_iradius.w * s_light_iradius.w);
 		vec2 terms = lightTerms(normal,normalize(direction),view,vec4(s_material_shading,0.0)) * attenuation;
 		color = s_light_color.xyz * image * (diffuse * terms.x + specular * terms.y);
 	#endif

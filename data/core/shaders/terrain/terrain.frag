@@ -22,6 +22,10 @@
 	uniform sampler2D s_texture_3;
 #endif
 uniform sampler2D s_texture_12;
+#ifdef AMBIENT
+	uniform samplerCube s_texture_14;
+	uniform vec3 s_material_shading;
+#endif
 uniform vec4 s_material_textures[16];
 uniform vec4 s_solid_color;
 uniform vec4 s_ambient_color;
@@ -113,9 +117,14 @@ void main() {
 	#endif
 	
 	#ifdef AMBIENT
+		// the deferred lights weighed by the material's scales (bound doubled
+		// here, as its forward lights have them); the environment's light at
+		// the normal
 		vec4 light = vec4(0.0);
 		if(s_material_textures[12].x > 0.0) light = texture2D(s_texture_12,gl_FragCoord.xy * s_viewport.zw);
-		gl_FragColor = vec4(diffuse.xyz * (s_ambient_color.xyz + light.xyz) + specular * light.w,1.0);
+		light *= vec4(s_material_shading.xxx,s_material_shading.y) * 0.5;
+		vec3 ambient = s_ambient_color.xyz + textureCube(s_texture_14,normal).xyz;
+		gl_FragColor = vec4(diffuse.xyz * (ambient + light.xyz) + specular * light.w,1.0);
 	#endif
 	
 	#ifdef LIGHT_SPOT || LIGHT_OMNI || LIGHT_PROJ || LIGHT_WORLD
