@@ -345,21 +345,23 @@ TEST_F(GLRenderTerrainTest,EnvironmentLightsTheGround) {
  * ground: the world light's shadow on or off gives the same picture,
  * whichever split holds each point. Each split has its own part of the
  * depth maps, so a point read through a split that does not hold it would
- * take another split's depths and fall dark. Forward: the deferred world
- * light reads its splits in a shader of its own.
+ * take another split's depths and fall dark; ground past the last split
+ * is in the open. Forward and deferred.
  */
 TEST_F(GLRenderTerrainTest,OverheadSunShadesNothingInAnySplit) {
 	ground();
-	for(float distance : { 60.0f, 150.0f }) {
-		render->setShadowDistance(distance);
-		SCOPED_TRACE(distance);
-		Light *light = addLight("world",vec3(0.0f),0.0f,0,0);
-		Image open = frame();
-		light->setShadow(1);
-		int ground = 0;
-		int changed = changedPixels(frame(),open,open,&ground);
-		EXPECT_GT(ground,WIDTH * HEIGHT / 2);
-		EXPECT_LT(changed,ground / 100) << "of " << ground << " lit pixels of ground";
-		dropLast();
+	for(int deferred = 0; deferred < 2; deferred++) {
+		for(float distance : { 60.0f, 150.0f }) {
+			render->setShadowDistance(distance);
+			SCOPED_TRACE(std::to_string(distance) + (deferred ? " deferred" : " forward"));
+			Light *light = addLight("world",vec3(0.0f),0.0f,0,deferred);
+			Image open = frame();
+			light->setShadow(1);
+			int ground = 0;
+			int changed = changedPixels(frame(),open,open,&ground);
+			EXPECT_GT(ground,WIDTH * HEIGHT / 2);
+			EXPECT_LT(changed,ground / 100) << "of " << ground << " lit pixels of ground";
+			dropLast();
+		}
 	}
 }

@@ -151,10 +151,11 @@ vec3 shadowOmniColor(samplerCube color,vec3 direction,vec2 range,float bias,floa
 #endif
 
 /* Map coordinates x, y, depth z and the split in w. A split holds the point
- * when it falls within the split's own layer or cell.
+ * when it falls within the split's own layer or cell; a point no split
+ * holds lies past the shadow distance, in the open (w -1).
  */
 vec4 shadowWorldTexcoord(mat4 projections[4],vec3 position) {
-	int split = 3;
+	int split = -1;
 	for(int i = 3; i >= 0; i--) {
 		vec4 t = projections[i] * vec4(position,1.0);
 		#ifdef USE_REPLICATION
@@ -166,11 +167,13 @@ vec4 shadowWorldTexcoord(mat4 projections[4],vec3 position) {
 		#endif
 		if(all(greaterThan(t.xy,low)) && all(lessThan(t.xy,high)) && t.z > 0.0 && t.z < 1.0) split = i;
 	}
+	if(split < 0) return vec4(0.0,0.0,0.0,-1.0);
 	vec4 t = projections[split] * vec4(position,1.0);
 	return vec4(t.xyz,float(split));
 }
 
 float shadowWorld(SHADOW_WORLD_DEPTH depth,vec4 t,float bias,float radius) {
+	if(t.w < 0.0) return 1.0;
 	float z = t.z - bias;
 	if(radius <= 0.0) return shadowWorldTap(depth,t,vec2(0.0),z);
 	float shadow = 0.0;
@@ -179,6 +182,7 @@ float shadowWorld(SHADOW_WORLD_DEPTH depth,vec4 t,float bias,float radius) {
 }
 
 vec3 shadowWorldColor(SHADOW_WORLD_COLOR color,vec4 t,float bias,float radius) {
+	if(t.w < 0.0) return vec3(1.0);
 	if(radius <= 0.0) return shadowColorTap(shadowWorldColorTap(color,t,vec2(0.0)),t.z,bias);
 	vec3 sum = vec3(0.0);
 	for(int i = 0; i < 16; i++) sum += shadowColorTap(shadowWorldColorTap(color,t,shadowTap(i) * radius),t.z,bias);
