@@ -25,6 +25,7 @@
 #include "mesh/Mesh.h"
 #include "objects/ObjectMesh.h"
 #include "objects/decals/DecalOrtho.h"
+#include "objects/sky/ObjectSky.h"
 #include "objects/ObjectSurface.h"
 #include "render/RenderScene.h"
 #include "render/RenderState.h"
@@ -480,6 +481,112 @@ TEST_F(GLRenderSceneTest,EveryScreenEffectDraws) {
 			for(int x = 0; x < WIDTH; x++) changed += (abs(pixelChannel(image,x,y,0) - pixelChannel(plain,x,y,0)) > 2);
 		}
 		EXPECT_GT(changed,0);
+	}
+}
+
+/* The sun's rays over a lit sky, an occluder just beside the sun's place
+ * on the screen: the volumetric shadow darkens the sky behind the occluder
+ * and leaves the sky on the sun's side as it was; the HDR shafts brighten the
+ * sky around the sun, less in the occluder's shadow. Over the black sky of
+ * the other tests neither shows in the sky at all.
+ */
+TEST_F(GLRenderSceneTest,SunRaysShowOverALitSky) {
+	loadLibraries({ "core/materials/sky.mat" });
+	ObjectSky *sky = new ObjectSky();
+	nodes.emplace_back(sky);
+	for(int i = 0; i < 3; i++) sky->setMaterial("sky_base",i);
+	sky->setEnabled(0,1);
+	sky->setEnabled(0,2);
+	sky->update(0.04f);
+	LightWorld *sun = new LightWorld(vec4(1.0f));
+	nodes.emplace_back(sun);
+	sun->setShadow(0);
+	sun->setScattering(1);
+	vec3 toward = normalize(vec3(0.3f,0.8f,0.45f));
+	sun->setWorldTransform(inverse(lookAt(vec3(0.0f),-toward,vec3(0.0f,0.0f,1.0f))));
+	engine.world->getSpatial()->update();
+	// looking up at the sun, a little beside it: sky fills the view
+	mat4 camera = lookAt(vec3(0.0f),vec3(0.2f,0.8f,0.55f),vec3(0.0f,0.0f,1.0f));
+	// the dome lies beyond the fixture's far plane
+	auto far = [&](const mat4 &modelview) {
+		return GLSceneTest::frame(perspective(60.0f,1.0f,0.1f,1000.0f),modelview,WIDTH,HEIGHT);
+	};
+	auto shot = [&](const int (&values)[6]) {
+		effects(values);
+		render->setHDRLensEnabled(0);
+		// the sky is the bright part: it alone feeds the shafts
+		render->setHDRThreshold(0.2f);
+		render->setHDRShaftColor(vec4(1.0f));
+		render->setHDRShaftThreshold(0.0f);
+		far(camera);
+		render->endFrame();
+		return far(camera);
+	};
+	// the sky's pixels: those the occluder, just beside the sun's place on
+	// the screen, doesn't cover
+	Image bare = shot({ 0, 0, 0, 0, 0, 0 });
+	addSphere("mesh_grey",translate(normalize(toward + vec3(0.15f,0.0f,0.0f)) * 8.0f));
+	engine.world->getSpatial()->update();
+	Image off = shot({ 0, 0, 0, 0, 0, 0 });
+	auto sum = [](const Image &image,int x,int y) {
+		return pixelChannel(image,x,y,0) + pixelChannel(image,x,y,1) + pixelChannel(image,x,y,2);
+	};
+	int sky_pixels = 0;
+	for(int y = 0; y < HEIGHT; y++) {
+		for(int x = 0; x < WIDTH; x++) sky_pixels += (sum(off,x,y) == sum(bare,x,y));
+	}
+	ASSERT_GT(sky_pixels,WIDTH * HEIGHT / 2);
+	// the occluder's widest row: the sun lies to its left, its shadow to the
+	// right
+	int row = 0, left = WIDTH, right = -1;
+	for(int y = 0; y < HEIGHT; y++) {
+		int l = WIDTH, r = -1;
+		for(int x = 0; x < WIDTH; x++) {
+			if(sum(off,x,y) != sum(bare,x,y)) { l = std::min(l,x); r = std::max(r,x); }
+		}
+		if(r - l > right - left) { row = y; left = l; right = r; }
+	}
+	ASSERT_GT(left,8);
+	ASSERT_LT(right,WIDTH - 8);
+	ASSERT_GT(sum(bare,WIDTH / 2,HEIGHT / 2),150);
+	struct Case { const char *name; int values[6]; int sign; int local; };
+	const Case cases[] = {
+		// the volumetric shadow falls only where the way to the sun crosses the
+		// occluder; the shafts add the whole bright sky toward the sun
+		{ "volumetric", { 0, 0, 0, 0, 1, 1 }, -1, 1 },
+		{ "hdr shafts", { 0, 0, 1, 0, 0, 0 }, 1, 0 },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Image plain = shot({ c.values[0], c.values[1], c.values[2], 0, 0, c.values[5] });
+		Image with = shot(c.values);
+		if(c.values[2]) {
+			render->setHDRShaftEnabled(0);
+			far(camera);
+			render->endFrame();
+			plain = far(camera);
+		}
+		int toward_rays = 0, away = 0, kept = 0;
+		for(int y = 0; y < HEIGHT; y++) {
+			for(int x = 0; x < WIDTH; x++) {
+				if(sum(off,x,y) != sum(bare,x,y)) continue;
+				int d = (sum(with,x,y) - sum(plain,x,y)) * c.sign;
+				kept += (abs(d) <= 3);
+				if(d > 12) toward_rays++;
+				else if(d < -12) away++;
+			}
+		}
+		printf("%s: %d sky pixels, %d changed the right way, %d the wrong way, %d kept\n",c.name,sky_pixels,toward_rays,away,kept);
+		EXPECT_GT(toward_rays,sky_pixels / 50);
+		EXPECT_EQ(away,0);
+		if(c.local) EXPECT_GT(kept,sky_pixels / 4);
+		// what the effect does beside the occluder: in its shadow the way
+		// to the sun is blocked, on the sun's side it is open
+		int shadowed = sum(with,right + 6,row) - sum(plain,right + 6,row);
+		int open = sum(with,left - 6,row) - sum(plain,left - 6,row);
+		printf("%s: beside the occluder %d in its shadow, %d on the sun's side\n",c.name,shadowed,open);
+		EXPECT_LT(shadowed,open - 3);
+		if(c.local) EXPECT_LE(abs(open),3);
 	}
 }
 
