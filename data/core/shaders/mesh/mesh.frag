@@ -191,8 +191,8 @@ void main() {
 		vec3 image = textureCube(s_texture_2,-local).xyz;
 		vec2 terms = lightTerms(normal,normalize(direction),view,shading) * attenuation;
 		#ifdef RECEIVE_SHADOW
+			// the shadow faces lie along the world's axes, not the light's
 			vec3 d = position - s_light_shadow_offset;
-			d = vec3(dot(d,s_light_transform[0].xyz),dot(d,s_light_transform[1].xyz),dot(d,s_light_transform[2].xyz));
 			terms *= mix(s_light_shadow_iradius.y,1.0,shadowOmni(s_texture_4,d,s_light_shadow_depth_range,s_light_shadow_depth_bias.x,s_light_shadow_iradius.w));
 		#endif
 		gl_FragColor = vec4(s_light_color.xyz * image * (diffuse.xyz * terms.x + specular_color.xyz * terms.y),diffuse.w);

@@ -34,6 +34,9 @@ uniform vec3 s_material_shading;
 #endif
 
 #ifdef OMNI
+	uniform vec4 modelview_x;
+	uniform vec4 modelview_y;
+	uniform vec4 modelview_z;
 	uniform samplerCube s_texture_2;
 #endif
 #ifdef PROJ
@@ -89,8 +92,10 @@ void main() {
 		vec3 image = textureCube(s_texture_2,-local).xyz;
 		vec2 terms = lightTerms(normal,normalize(direction),view,shading) * attenuation;
 		#ifdef RECEIVE_SHADOW
+			// the shadow faces lie along the world's axes: turn the view
+			// space direction back by the camera's rotation
 			vec3 shadow_direction = position - s_light_shadow_offset;
-			shadow_direction = vec3(dot(shadow_direction,s_light_transform[0].xyz),dot(shadow_direction,s_light_transform[1].xyz),dot(shadow_direction,s_light_transform[2].xyz));
+			shadow_direction = vec3(dot(shadow_direction,modelview_x.xyz),dot(shadow_direction,modelview_y.xyz),dot(shadow_direction,modelview_z.xyz));
 			float shadow = shadowOmni(s_texture_4,shadow_direction,s_light_shadow_depth_range,s_light_shadow_depth_bias.x,s_light_shadow_iradius.w);
 			terms *= mix(s_light_shadow_iradius.y,1.0,shadow);
 		#endif
