@@ -100,6 +100,7 @@ struct Case {
 const Case cases[] = {
 	{ WORLD, 0, 0 }, { WORLD, 1, 0 }, { WORLD, 0, 1 }, { WORLD, 1, 1 },
 	{ OMNI, 0, 0 }, { OMNI, 1, 0 },
+	{ PROJ, 0, 0 }, { PROJ, 1, 0 },
 };
 
 struct Mean {

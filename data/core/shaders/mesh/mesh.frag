@@ -209,11 +209,12 @@ void main() {
 		vec2 terms = lightTerms(normal,normalize(direction),view,shading) * attenuation;
 		#ifdef RECEIVE_SHADOW
 			vec4 t = s_light_shadow_projection * vec4(position,1.0);
-			terms *= mix(s_light_shadow_iradius.y,1.0,shadowProj(s_texture_4,t,s_light_shadow_depth_bias.x,s_light_shadow_iradius.z));
+			vec4 origin = s_light_shadow_projection * vec4(s_light_shadow_offset,1.0);
+			terms *= mix(s_light_shadow_iradius.y,1.0,shadowProj(s_texture_4,t,origin,s_light_shadow_depth_bias.x,s_light_shadow_iradius.z));
 		#endif
 		gl_FragColor = vec4(s_light_color.xyz * image * (diffuse.xyz * terms.x + specular_color.xyz * terms.y),diffuse.w);
 		#ifdef RECEIVE_SHADOW && USE_TRANSLUCENT
-			gl_FragColor.xyz *= shadowTranslucent(shadowProjColor(s_texture_3,t,s_light_shadow_depth_bias.z,s_light_shadow_iradius.z),s_light_shadow_iradius.y).xyz;
+			gl_FragColor.xyz *= shadowTranslucent(shadowProjColor(s_texture_3,t,origin,s_light_shadow_depth_bias.z,s_light_shadow_iradius.z),s_light_shadow_iradius.y).xyz;
 		#endif
 	#endif
 	

@@ -113,12 +113,13 @@ void main() {
 		vec2 terms = lightTerms(normal,normalize(direction),view,shading) * attenuation;
 		#ifdef RECEIVE_SHADOW
 			vec4 shadow_texcoord = s_light_shadow_projection * vec4(position,1.0);
-			float shadow = shadowProj(s_texture_4,shadow_texcoord,s_light_shadow_depth_bias.x,s_light_shadow_iradius.z);
+			vec4 shadow_origin = s_light_shadow_projection * vec4(s_light_shadow_offset,1.0);
+			float shadow = shadowProj(s_texture_4,shadow_texcoord,shadow_origin,s_light_shadow_depth_bias.x,s_light_shadow_iradius.z);
 			terms *= mix(s_light_shadow_iradius.y,1.0,shadow);
 		#endif
 		color = vec4(s_light_color.xyz * image * terms.x,dot(s_light_color.xyz * image,vec3(0.333)) * terms.y);
 		#ifdef RECEIVE_SHADOW && USE_TRANSLUCENT
-			color *= shadowTranslucent(shadowProjColor(s_texture_3,shadow_texcoord,s_light_shadow_depth_bias.z,s_light_shadow_iradius.z),s_light_shadow_iradius.y);
+			color *= shadowTranslucent(shadowProjColor(s_texture_3,shadow_texcoord,shadow_origin,s_light_shadow_depth_bias.z,s_light_shadow_iradius.z),s_light_shadow_iradius.y);
 		#endif
 	#endif
 	

@@ -59,7 +59,8 @@
 		#endif
 		#ifdef LIGHT_PROJ
 			vec4 t = s_light_shadow_projection * vec4(position,1.0);
-			float shadow = shadowProj(s_texture_15,t,s_light_shadow_depth_bias.x,s_light_shadow_iradius.z);
+			vec4 origin = s_light_shadow_projection * vec4(s_light_shadow_offset,1.0);
+			float shadow = shadowProj(s_texture_15,t,origin,s_light_shadow_depth_bias.x,s_light_shadow_iradius.z);
 		#endif
 		#ifdef LIGHT_WORLD
 			vec4 t = shadowWorldTexcoord(s_light_shadow_projections,position);
