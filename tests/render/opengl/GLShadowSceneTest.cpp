@@ -1,6 +1,6 @@
 // Shadows through the whole frame renderer on Mesa: a plate above a white
-// floor, lit from straight above by a world or an omni light, forward and
-// deferred. The plate's shadow falls around one spot of the
+// floor, lit from straight above by a world, an omni or a projected light,
+// forward and deferred. The plate's shadow falls around one spot of the
 // floor that the camera sees; the plate itself is out of view. Measured
 // there: the colour a translucent plate lets through, the width of the
 // shadow's edge as the softness grows, and the light that falls through the
@@ -26,6 +26,7 @@
 #include "render/opengl/GLSceneFixture.h"
 #include "render/opengl/GLTestUtil.h"
 #include "world/lights/LightOmni.h"
+#include "world/lights/LightProj.h"
 #include "world/lights/LightWorld.h"
 #include "world/spatial/WorldSpatial.h"
 #include "world/World.h"
@@ -79,10 +80,11 @@ void makeSquare(Mesh &mesh,float y,float x0,float z0,float x1,float z1) {
 }
 
 /* The lights, all straight above the plate's centre (0, 4, -6), pointing
- * down. A world light's z axis points toward it.
+ * down. A world light's z axis points toward it, a projected light looks
+ * along its -z.
  */
-enum Kind { WORLD, OMNI };
-const char *const kind_names[] = { "world", "omni" };
+enum Kind { WORLD, OMNI, PROJ };
+const char *const kind_names[] = { "world", "omni", "proj" };
 
 struct Case {
 	Kind kind;
@@ -98,6 +100,7 @@ struct Case {
 const Case cases[] = {
 	{ WORLD, 0, 0 }, { WORLD, 1, 0 }, { WORLD, 0, 1 }, { WORLD, 1, 1 },
 	{ OMNI, 0, 0 }, { OMNI, 1, 0 },
+	{ PROJ, 0, 0 }, { PROJ, 1, 0 },
 };
 
 struct Mean {
@@ -179,9 +182,12 @@ class GLShadowSceneTest : public GLSceneTest {
 			if(c.kind == WORLD) {
 				current = new LightWorld(color);
 				current->setWorldTransform(rotateX(-90.0f));
-			} else {
+			} else if(c.kind == OMNI) {
 				current = new LightOmni(color,vec3(30.0f),"");
 				current->setWorldTransform(translate(0.0f,12.0f,-6.0f));
+			} else {
+				current = new LightProj(color,30.0f,90.0f,"");
+				current->setWorldTransform(translate(0.0f,12.0f,-6.0f) * rotateX(-90.0f));
 			}
 			current->setShadow(1);
 			current->setDeferred(c.deferred);
@@ -341,5 +347,29 @@ TEST_F(GLShadowSceneTest,AlphaTestedCasterLetsLightThroughItsHoles) {
 		EXPECT_GT(shaded,200);
 		EXPECT_GT(through,shaded / 4) << through << " of " << shaded;
 		EXPECT_LT(through,shaded * 3 / 4) << through << " of " << shaded;
+	}
+}
+
+/* An omni light's shadow faces lie along the world's axes whatever the
+ * light's rotation: turned 90 degrees about x and 45 about z, a light with
+ * even radii and no image lights the floor as it did unturned, its shadow
+ * in the same place.
+ */
+TEST_F(GLShadowSceneTest,RotatedOmniLightCastsItsShadowInPlace) {
+	root(0,0);
+	for(const Case &c : cases) {
+		if(c.kind != OMNI) continue;
+		SCOPED_TRACE(c.name());
+		Light *l = light(c);
+		l->setShadowSoftness(0.0f);
+		Image lit = frameWith(nullptr);
+		Image upright = frameWith("shadow_red");
+		EXPECT_LT(middle(upright).g,middle(lit).g * 0.2f);
+		l->setWorldTransform(translate(0.0f,12.0f,-6.0f) * rotateZ(45.0f) * rotateX(90.0f));
+		engine.world->getSpatial()->update();
+		Image turned = frameWith("shadow_red");
+		int changed = changedPixels(upright,turned,lit);
+		EXPECT_LE(changed,10) << changed;
+		EXPECT_LT(middle(turned).g,middle(lit).g * 0.2f);
 	}
 }

@@ -29,24 +29,32 @@ vec4 shadowTranslucent(vec3 color,float ambient) {
 
 /******************************************************************************\
 *
-* Projected lights: texcoord is the shadow projection of the point
+* Projected lights: texcoord is the shadow projection of the point, origin
+* that of the shadow offset. The map's depth is far from linear (its near
+* plane lies at a thousandth of the radius), so the bias moves the point
+* toward the light by that share of its distance instead of lowering the
+* depth: the same bias then holds near the light and far from it.
 *
 \******************************************************************************/
 
-float shadowProj(sampler2DShadow depth,vec4 texcoord,float bias,float radius) {
-	vec3 t = texcoord.xyz / texcoord.w;
-	t.z -= bias;
+vec3 shadowProjCoord(vec4 texcoord,vec4 origin,float bias) {
+	vec4 t = mix(texcoord,origin,bias);
+	return t.xyz / t.w;
+}
+
+float shadowProj(sampler2DShadow depth,vec4 texcoord,vec4 origin,float bias,float radius) {
+	vec3 t = shadowProjCoord(texcoord,origin,bias);
 	if(radius <= 0.0) return texture(depth,t);
 	float shadow = 0.0;
 	for(int i = 0; i < 16; i++) shadow += texture(depth,vec3(t.xy + shadowTap(i) * radius,t.z));
 	return shadow * (1.0 / 16.0);
 }
 
-vec3 shadowProjColor(sampler2D color,vec4 texcoord,float bias,float radius) {
-	vec3 t = texcoord.xyz / texcoord.w;
-	if(radius <= 0.0) return shadowColorTap(texture(color,t.xy),t.z,bias);
+vec3 shadowProjColor(sampler2D color,vec4 texcoord,vec4 origin,float bias,float radius) {
+	vec3 t = shadowProjCoord(texcoord,origin,bias);
+	if(radius <= 0.0) return shadowColorTap(texture(color,t.xy),t.z,0.0);
 	vec3 sum = vec3(0.0);
-	for(int i = 0; i < 16; i++) sum += shadowColorTap(texture(color,t.xy + shadowTap(i) * radius),t.z,bias);
+	for(int i = 0; i < 16; i++) sum += shadowColorTap(texture(color,t.xy + shadowTap(i) * radius),t.z,0.0);
 	return sum * (1.0 / 16.0);
 }
 

@@ -191,8 +191,8 @@ void main() {
 		vec3 image = textureCube(s_texture_2,-local).xyz;
 		vec2 terms = lightTerms(normal,normalize(direction),view,shading) * attenuation;
 		#ifdef RECEIVE_SHADOW
+			// the shadow faces lie along the world's axes, not the light's
 			vec3 d = position - s_light_shadow_offset;
-			d = vec3(dot(d,s_light_transform[0].xyz),dot(d,s_light_transform[1].xyz),dot(d,s_light_transform[2].xyz));
 			terms *= mix(s_light_shadow_iradius.y,1.0,shadowOmni(s_texture_4,d,s_light_shadow_depth_range,s_light_shadow_depth_bias.x,s_light_shadow_iradius.w));
 		#endif
 		gl_FragColor = vec4(s_light_color.xyz * image * (diffuse.xyz * terms.x + specular_color.xyz * terms.y),diffuse.w);
@@ -209,11 +209,12 @@ void main() {
 		vec2 terms = lightTerms(normal,normalize(direction),view,shading) * attenuation;
 		#ifdef RECEIVE_SHADOW
 			vec4 t = s_light_shadow_projection * vec4(position,1.0);
-			terms *= mix(s_light_shadow_iradius.y,1.0,shadowProj(s_texture_4,t,s_light_shadow_depth_bias.x,s_light_shadow_iradius.z));
+			vec4 origin = s_light_shadow_projection * vec4(s_light_shadow_offset,1.0);
+			terms *= mix(s_light_shadow_iradius.y,1.0,shadowProj(s_texture_4,t,origin,s_light_shadow_depth_bias.x,s_light_shadow_iradius.z));
 		#endif
 		gl_FragColor = vec4(s_light_color.xyz * image * (diffuse.xyz * terms.x + specular_color.xyz * terms.y),diffuse.w);
 		#ifdef RECEIVE_SHADOW && USE_TRANSLUCENT
-			gl_FragColor.xyz *= shadowTranslucent(shadowProjColor(s_texture_3,t,s_light_shadow_depth_bias.z,s_light_shadow_iradius.z),s_light_shadow_iradius.y).xyz;
+			gl_FragColor.xyz *= shadowTranslucent(shadowProjColor(s_texture_3,t,origin,s_light_shadow_depth_bias.z,s_light_shadow_iradius.z),s_light_shadow_iradius.y).xyz;
 		#endif
 	#endif
 	

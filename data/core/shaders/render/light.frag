@@ -34,6 +34,9 @@ uniform vec3 s_material_shading;
 #endif
 
 #ifdef OMNI
+	uniform vec4 modelview_x;
+	uniform vec4 modelview_y;
+	uniform vec4 modelview_z;
 	uniform samplerCube s_texture_2;
 #endif
 #ifdef PROJ
@@ -89,8 +92,10 @@ void main() {
 		vec3 image = textureCube(s_texture_2,-local).xyz;
 		vec2 terms = lightTerms(normal,normalize(direction),view,shading) * attenuation;
 		#ifdef RECEIVE_SHADOW
+			// the shadow faces lie along the world's axes: turn the view
+			// space direction back by the camera's rotation
 			vec3 shadow_direction = position - s_light_shadow_offset;
-			shadow_direction = vec3(dot(shadow_direction,s_light_transform[0].xyz),dot(shadow_direction,s_light_transform[1].xyz),dot(shadow_direction,s_light_transform[2].xyz));
+			shadow_direction = vec3(dot(shadow_direction,modelview_x.xyz),dot(shadow_direction,modelview_y.xyz),dot(shadow_direction,modelview_z.xyz));
 			float shadow = shadowOmni(s_texture_4,shadow_direction,s_light_shadow_depth_range,s_light_shadow_depth_bias.x,s_light_shadow_iradius.w);
 			terms *= mix(s_light_shadow_iradius.y,1.0,shadow);
 		#endif
@@ -108,12 +113,13 @@ void main() {
 		vec2 terms = lightTerms(normal,normalize(direction),view,shading) * attenuation;
 		#ifdef RECEIVE_SHADOW
 			vec4 shadow_texcoord = s_light_shadow_projection * vec4(position,1.0);
-			float shadow = shadowProj(s_texture_4,shadow_texcoord,s_light_shadow_depth_bias.x,s_light_shadow_iradius.z);
+			vec4 shadow_origin = s_light_shadow_projection * vec4(s_light_shadow_offset,1.0);
+			float shadow = shadowProj(s_texture_4,shadow_texcoord,shadow_origin,s_light_shadow_depth_bias.x,s_light_shadow_iradius.z);
 			terms *= mix(s_light_shadow_iradius.y,1.0,shadow);
 		#endif
 		color = vec4(s_light_color.xyz * image * terms.x,dot(s_light_color.xyz * image,vec3(0.333)) * terms.y);
 		#ifdef RECEIVE_SHADOW && USE_TRANSLUCENT
-			color *= shadowTranslucent(shadowProjColor(s_texture_3,shadow_texcoord,s_light_shadow_depth_bias.z,s_light_shadow_iradius.z),s_light_shadow_iradius.y);
+			color *= shadowTranslucent(shadowProjColor(s_texture_3,shadow_texcoord,shadow_origin,s_light_shadow_depth_bias.z,s_light_shadow_iradius.z),s_light_shadow_iradius.y);
 		#endif
 	#endif
 	

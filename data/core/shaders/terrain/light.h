@@ -56,13 +56,14 @@
 #ifdef RECEIVE_SHADOW || RECEIVE_WORLD_SHADOW
 	float terrainShadow(vec3 position) {
 		#ifdef LIGHT_OMNI
+			// the shadow faces lie along the world's axes, not the light's
 			vec3 d = position - s_light_shadow_offset;
-			d = vec3(dot(d,s_light_transform[0].xyz),dot(d,s_light_transform[1].xyz),dot(d,s_light_transform[2].xyz));
 			float shadow = shadowOmni(s_texture_15,d,s_light_shadow_depth_range,s_light_shadow_depth_bias.x,s_light_shadow_iradius.w);
 		#endif
 		#ifdef LIGHT_PROJ
 			vec4 t = s_light_shadow_projection * vec4(position,1.0);
-			float shadow = shadowProj(s_texture_15,t,s_light_shadow_depth_bias.x,s_light_shadow_iradius.z);
+			vec4 origin = s_light_shadow_projection * vec4(s_light_shadow_offset,1.0);
+			float shadow = shadowProj(s_texture_15,t,origin,s_light_shadow_depth_bias.x,s_light_shadow_iradius.z);
 		#endif
 		#ifdef LIGHT_WORLD
 			vec4 t = shadowWorldTexcoord(s_light_shadow_projections,position);
