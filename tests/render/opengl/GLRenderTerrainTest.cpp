@@ -305,6 +305,62 @@ TEST_F(GLRenderTerrainTest,AttenuationFallsOffAsOnMeshes) {
 	expectAttenuationAsOnMeshes([&]() { return frame(); },vec3(0.0f,-30.0f,40.0f),80.0f);
 }
 
+/* The material's diffuse and specular scales weigh a deferred light on the
+ * ground as they weigh a forward one, for a world and an omni light: scale 0
+ * leaves the ground black (no ambient), a half scale halves each pixel's
+ * light, and the two paths agree at every scale.
+ */
+TEST_F(GLRenderTerrainTest,MaterialScalesWeighDeferredLightsAsForwardOnes) {
+	ObjectTerrain *object = ground();
+	object->setMaterial("terrain_grey",0);
+	render->setAmbientColor(vec4(0.0f));
+	Material *grey = engine.material_manager->findMaterial("terrain_grey");
+	ASSERT_NE(grey,nullptr);
+	int diffuse = grey->findParameter("diffuse_scale"), specular = grey->findParameter("specular_scale");
+	ASSERT_NE(diffuse,-1);
+	ASSERT_NE(specular,-1);
+	const float scales[3] = { 1.0f, 0.5f, 0.0f };
+	for(const char *kind : { "world", "omni" }) {
+		Image images[2][3];
+		for(int deferred = 0; deferred < 2; deferred++) {
+			SCOPED_TRACE(std::string(kind) + (deferred ? " deferred" : " forward"));
+			Light *light = addLight(kind,vec3(0.0f,-30.0f,40.0f),150.0f,0,deferred);
+			if(std::string(kind) == "world") light->setWorldTransform(rotateZ(30.0f) * rotateX(40.0f));
+			engine.world->getSpatial()->update();
+			for(int i = 0; i < 3; i++) {
+				grey->setParameterSlider(diffuse,scales[i]);
+				grey->setParameterSlider(specular,scales[i]);
+				images[deferred][i] = frame();
+			}
+			grey->setParameterSlider(diffuse,1.0f);
+			grey->setParameterSlider(specular,1.0f);
+			dropLast();
+			const Image &full = images[deferred][0];
+			int lit = 0, off = 0, left = 0;
+			for(int y = 0; y < full.getHeight(); y++) {
+				for(int x = 0; x < full.getWidth(); x++) {
+					int worst = 0, rest = 0;
+					for(int k = 0; k < 3; k++) {
+						worst = std::max(worst,abs(2 * pixelChannel(images[deferred][1],x,y,k) - pixelChannel(full,x,y,k)));
+						rest = std::max(rest,pixelChannel(images[deferred][2],x,y,k));
+					}
+					left += (rest > 2);
+					if(pixelChannel(full,x,y,0) + pixelChannel(full,x,y,1) + pixelChannel(full,x,y,2) < 12) continue;
+					lit++;
+					off += (worst > 4);
+				}
+			}
+			EXPECT_GT(lit,WIDTH * HEIGHT / 4);
+			EXPECT_LT(off,lit / 100) << "of " << lit << " lit pixels off half their light at scale 0.5";
+			EXPECT_EQ(left,0) << "pixels lit at scale 0";
+		}
+		for(int i = 0; i < 3; i++) {
+			int counted = 0;
+			EXPECT_LT(changedPixels(images[1][i],images[0][i],images[0][0],&counted),WIDTH * HEIGHT / 100) << kind << " scale " << scales[i] << ", of " << counted;
+		}
+	}
+}
+
 /* An omni light's cube image colours the ground, forward and deferred.
  */
 TEST_F(GLRenderTerrainTest,OmniImageColoursTheGround) {
