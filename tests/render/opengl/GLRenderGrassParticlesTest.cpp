@@ -226,8 +226,7 @@ TEST_F(GLRenderGrassParticlesTest,EveryLightKindLightsTheBlades) {
 }
 
 /* A plate held over the field shades the blades under every light that
- * casts shadows, forward and deferred (a deferred projected light's shadow
- * does not reach the blades yet: 0 pixels).
+ * casts shadows, forward and deferred.
  */
 TEST_F(GLRenderGrassParticlesTest,PlateShadesTheBlades) {
 	ObjectGrass *field = grass("scenes/grass/mask.png");
@@ -239,7 +238,6 @@ TEST_F(GLRenderGrassParticlesTest,PlateShadesTheBlades) {
 	addPlate("mesh_grey",vec3(0.0f,0.0f,40.0f),16.0f);
 	for(int deferred = 0; deferred < 2; deferred++) {
 		for(const char *kind : { "omni", "proj", "world" }) {
-			if(deferred && std::string(kind) == "proj") continue;
 			SCOPED_TRACE(std::string(kind) + (deferred ? " deferred" : " forward"));
 			Light *light = addLight(kind,vec3(0.0f,0.0f,90.0f),200.0f,0,deferred);
 			Image open = frame();
