@@ -84,6 +84,16 @@ class GLRenderGrassParticlesTest : public GLSceneTest {
 			}
 			return field;
 		}
+		// the masked field alone: its ground hidden, its sun gone; the first
+		// frame drawn
+		ObjectGrass *bladesAlone() {
+			ObjectGrass *field = grass("scenes/grass/mask.png");
+			static_cast<Object*>(nodes[0].get())->setEnabled(0,0);
+			dropLast();
+			frame();
+			EXPECT_GT(field->getNumTriangles(0),0);
+			return field;
+		}
 		void sun() {
 			LightWorld *sun = new LightWorld(vec4(1.0f,0.95f,0.85f,1.0f));
 			nodes.emplace_back(sun);
@@ -206,12 +216,8 @@ TEST_F(GLRenderGrassParticlesTest,SunDiscIsNotPaintedOverTheBlades) {
  * is hidden and the sun gone: the blades are what the ambient shows.
  */
 TEST_F(GLRenderGrassParticlesTest,EveryLightKindLightsTheBlades) {
-	ObjectGrass *field = grass("scenes/grass/mask.png");
-	static_cast<Object*>(nodes[0].get())->setEnabled(0,0);
-	dropLast();
-	frame();
+	bladesAlone();
 	Image plain = frame();
-	ASSERT_GT(field->getNumTriangles(0),0);
 	for(int deferred = 0; deferred < 2; deferred++) {
 		for(const char *kind : { "spot", "omni", "proj", "world" }) {
 			SCOPED_TRACE(std::string(kind) + (deferred ? " deferred" : " forward"));
@@ -229,12 +235,8 @@ TEST_F(GLRenderGrassParticlesTest,EveryLightKindLightsTheBlades) {
  * casts shadows, forward and deferred.
  */
 TEST_F(GLRenderGrassParticlesTest,PlateShadesTheBlades) {
-	ObjectGrass *field = grass("scenes/grass/mask.png");
-	static_cast<Object*>(nodes[0].get())->setEnabled(0,0);
-	dropLast();
-	frame();
+	bladesAlone();
 	Image plain = frame();
-	ASSERT_GT(field->getNumTriangles(0),0);
 	addPlate("mesh_grey",vec3(0.0f,0.0f,40.0f),16.0f);
 	for(int deferred = 0; deferred < 2; deferred++) {
 		for(const char *kind : { "omni", "proj", "world" }) {
@@ -283,11 +285,7 @@ TEST_F(GLRenderGrassParticlesTest,BladesCastShadows) {
 /* An omni light's cube image colours the blades, forward and deferred.
  */
 TEST_F(GLRenderGrassParticlesTest,OmniImageColoursTheBlades) {
-	ObjectGrass *field = grass("scenes/grass/mask.png");
-	static_cast<Object*>(nodes[0].get())->setEnabled(0,0);
-	dropLast();
-	frame();
-	ASSERT_GT(field->getNumTriangles(0),0);
+	bladesAlone();
 	expectOmniImageColours([&]() { return frame(); },vec3(0.0f,-10.0f,30.0f),100.0f);
 }
 
