@@ -306,6 +306,17 @@ void RenderRenderer::render_scene(RenderScene *scene,Texture *deferred_texture,T
 	state->setDeferredDepthTexture(old_depth);
 }
 
+/* The light pass of a light kind with fixed maps; 0 for the others.
+ */
+static int light_pass(const Light *light) {
+	switch(light->getType()) {
+		case Node::LIGHT_OMNI: return RENDER_PASS_LIGHT_OMNI;
+		case Node::LIGHT_PROJ: return RENDER_PASS_LIGHT_PROJ;
+		case Node::LIGHT_WORLD: return RENDER_PASS_LIGHT_WORLD;
+	}
+	return 0;
+}
+
 /*
  */
 void RenderRenderer::render_screen(RenderScene *scene,Texture *deferred_texture,TextureRender *deferred_target,int shadows) {
@@ -315,6 +326,14 @@ void RenderRenderer::render_screen(RenderScene *scene,Texture *deferred_texture,
 			scene->getLight(i)->setColorTexture(NULL);
 			scene->getLight(i)->setDepthTexture(NULL);
 		}
+	}
+	// the root makes the maps of a light without shadows on first use and
+	// resets the draw states as it does: inside a light pass that left its
+	// surfaces drawn without the depth test
+	for(int i = 0; i < scene->getNumLights(); i++) {
+		int pass = light_pass(scene->getLight(i));
+		render->getLightColorTexture(pass);
+		render->getLightDepthTexture(pass);
 	}
 	
 	Texture *light_texture = NULL;

@@ -231,6 +231,13 @@ TEST_F(GLRenderGrassParticlesTest,EveryLightKindLightsTheBlades) {
 	}
 }
 
+/* Every light's attenuation falls off over the blades as over a mesh.
+ */
+TEST_F(GLRenderGrassParticlesTest,AttenuationFallsOffAsOnMeshes) {
+	bladesAlone();
+	expectAttenuationAsOnMeshes([&]() { return frame(); },vec3(0.0f,-10.0f,30.0f),45.0f);
+}
+
 /* A plate held over the field shades the blades under every light that
  * casts shadows, forward and deferred.
  */
