@@ -129,6 +129,7 @@ class VELMORA_API ObjectTerrain : public Object {
 		int set_clipmap(const char *func,String &name,RenderManagedPtr<TextureClipmap> &ptr,const char *value,int flags);
 		int set_texture(String &name,RenderManagedPtr<Texture> &ptr,const char *value,int flags,int array_flags);
 		TextureClipmap *clipmap(const char *func,RenderManagedPtr<TextureClipmap> &ptr) const;
+		Texture *neutral_texture(int index);
 		Terrain *terrain_checked(const char *func) const;
 		int render_limited(int pass,const BoundSphere &bs,int textures);
 		
@@ -147,6 +148,8 @@ class VELMORA_API ObjectTerrain : public Object {
 		mutable RenderManagedPtr<TextureClipmap> diffuse_texture_clipmap;
 		String normal_texture_clipmap_name;
 		mutable RenderManagedPtr<TextureClipmap> normal_texture_clipmap;
+		// drawn in place of a surface texture the object has not
+		RenderManagedPtr<Texture> neutral_textures[3];
 		BoundBox bound_box;
 		BoundSphere bound_sphere;
 		BoundFrustum frustum;

@@ -8,10 +8,12 @@
 #include "render/RenderState.h"
 #include "render/Texture.h"
 #include "render/TextureClipmap.h"
+#include "render/RenderManager.h"
 #include "render/materials/Material.h"
 #include "render/renderer/RenderRenderer.h"
 #include "terrain/ObjectTerrain.h"
 #include "terrain/Terrain.h"
+#include "terrain/TerrainMaterial.h"
 #include "world/lights/Light.h"
 
 /*
@@ -187,9 +189,9 @@ void ObjectTerrain::set_texture_parameters(int pass) {
 	Texture *diffuse = diffuse_texture.get();
 	Texture *normal = normal_texture.get();
 	Texture *specular = specular_texture.get();
-	if(diffuse) state->setTexture(4,0,diffuse);
-	if(normal) state->setTexture(4,1,normal);
-	if(specular) state->setTexture(4,2,specular);
+	state->setTexture(4,0,(diffuse) ? diffuse : neutral_texture(0));
+	state->setTexture(4,1,(normal) ? normal : neutral_texture(1));
+	state->setTexture(4,2,(specular) ? specular : neutral_texture(2));
 	if(diffuse) {
 		id = state->findShaderParameter("s_terrain_texture_size",181);
 		float w = diffuse->getWidth() * 0.125f,h = diffuse->getHeight() * 0.125f;
@@ -198,6 +200,21 @@ void ObjectTerrain::set_texture_parameters(int pass) {
 	if(clipmaps[0]) state->setTextureClipmap(4,3,clipmaps[0]);
 	if(clipmaps[1]) state->setTextureClipmap(4,3,clipmaps[1]);
 	if(clipmaps[2]) state->setTextureClipmap(4,7,clipmaps[2]);
+}
+
+/* A surface texture the object lacks is drawn as white tiles (diffuse and
+ * specular: the material's colours alone) or flat ones (normal). Leaving
+ * the unit alone would show whatever an earlier draw left there, a shadow
+ * map or another terrain's tiles, which the shader can't tell apart.
+ */
+Texture *ObjectTerrain::neutral_texture(int index) {
+	static const char *names[3] = { "core/textures/terrain_white.png", "core/textures/terrain_flat.png", "core/textures/terrain_white.png" };
+	static const int flags[3][2] = { { 0x2001, 0xA001 }, { 0x2002, 0xA002 }, { 0x2000, 0xA000 } };
+	Texture *texture = neutral_textures[index].get();
+	if(texture || engine.render_manager == 0) return texture;
+	int arrays = (engine.render) ? engine.render->getTextureArray() : 0;
+	neutral_textures[index] = engine.render_manager->createTexture(names[index],flags[index][arrays != 0],terrain_texture_loader);
+	return neutral_textures[index].get();
 }
 
 /*

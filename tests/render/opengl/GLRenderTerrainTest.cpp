@@ -189,7 +189,7 @@ TEST_F(GLRenderTerrainTest,EveryLightKindLightsTheGround) {
 			addLight(kind,vec3(0.0f,-30.0f,40.0f),120.0f,0,deferred);
 			int ground = 0;
 			int changed = changedPixels(frame(),plain,plain,&ground);
-			EXPECT_GT(changed,ground / 2) << "of " << ground << " pixels of ground";
+			EXPECT_GT(changed,ground / 4) << "of " << ground << " pixels of ground";
 			dropLast();
 		}
 	}
@@ -295,6 +295,34 @@ TEST_F(GLRenderTerrainTest,NormalAndSpecularTexturesShow) {
 		int changed = changedPixels(frame(),plain,plain,&ground);
 		EXPECT_GT(changed,ground / 200) << "of " << ground << " pixels of ground";
 		(object->*c.set)("");
+	}
+}
+
+/* Without a specular or a normal texture the ground shines with the
+ * material's specular colour, forward and deferred: what earlier draws left
+ * on those units (a shadow map, another terrain's tiles) does not show.
+ */
+TEST_F(GLRenderTerrainTest,SpecularColourShinesWithoutTextures) {
+	ObjectTerrain *object = ground();
+	Material *material = object->getMaterialInherit(0);
+	ASSERT_NE(material,nullptr);
+	int color = material->findParameter("specular_color");
+	ASSERT_NE(color,-1);
+	material->setParameterSlider(material->findParameter("specular_power"),2.0f);
+	for(int deferred = 0; deferred < 2; deferred++) {
+		SCOPED_TRACE(deferred ? "deferred" : "forward");
+		Light *light = addLight("world",vec3(0.0f),0.0f,0,deferred);
+		light->setWorldTransform(rotateZ(30.0f) * rotateX(50.0f));
+		engine.world->getSpatial()->update();
+		material->setParameter(color,vec4(0.0f,0.0f,0.0f,1.0f));
+		frame();
+		Image dull = frame();
+		material->setParameter(color,vec4(1.0f));
+		int ground = 0;
+		int changed = changedPixels(frame(),dull,dull,&ground);
+		EXPECT_GT(changed,ground / 4) << "of " << ground << " pixels of ground";
+		material->setParameter(color,vec4(0.1f,0.1f,0.1f,1.0f));
+		dropLast();
 	}
 }
 

@@ -87,23 +87,18 @@ void main() {
 	vec3 view = normalize(s_camera_position - position);
 	
 	#ifdef AMBIENT || LIGHT_SPOT || LIGHT_OMNI || LIGHT_PROJ || LIGHT_WORLD
-		// a texture the object does not have reads as zero: a flat normal and
-		// the specular colour alone
+		// the object binds white or flat tiles for a texture it lacks
 		vec4 bump = surface(s_texture_1,uv,weights);
-		vec4 gloss = surface(s_texture_2,uv,weights);
-		vec3 specular = specular_color.xyz;
-		if(dot(gloss,gloss) > 0.0) specular *= gloss.xyz;
-		if(dot(bump.xyz,bump.xyz) > 0.0) {
-			#ifdef USE_ARB_TEXTURE_SNORM
-				vec3 n = bump.xyz;
-			#else
-				vec3 n = bump.xyz * 2.0 - 1.0;
-			#endif
-			// the tangent frame: the terrain's x axis along the slope
-			vec3 tangent = normalize(s_texcoord_2 - normal * dot(normal,s_texcoord_2));
-			vec3 binormal = cross(normal,tangent);
-			normal = normalize(tangent * n.x + binormal * n.y + normal * n.z);
-		}
+		vec3 specular = specular_color.xyz * surface(s_texture_2,uv,weights).xyz;
+		#ifdef USE_ARB_TEXTURE_SNORM
+			vec3 n = bump.xyz;
+		#else
+			vec3 n = bump.xyz * 2.0 - 1.0;
+		#endif
+		// the tangent frame: the terrain's x axis along the slope
+		vec3 tangent = normalize(s_texcoord_2 - normal * dot(normal,s_texcoord_2));
+		vec3 binormal = cross(normal,tangent);
+		normal = normalize(tangent * n.x + binormal * n.y + normal * n.z);
 	#endif
 	
 	#ifdef WIREFRAME
@@ -122,9 +117,10 @@ void main() {
 		// the normal
 		vec4 light = vec4(0.0);
 		if(s_material_textures[12].x > 0.0) light = texture2D(s_texture_12,gl_FragCoord.xy * s_viewport.zw);
-		light *= vec4(s_material_shading.xxx,s_material_shading.y) * 0.5;
+		vec3 highlight = deferredSpecular(light) * (s_material_shading.y * 0.5);
+		light.xyz *= s_material_shading.x * 0.5;
 		vec3 ambient = s_ambient_color.xyz + textureCube(s_texture_14,normal).xyz;
-		gl_FragColor = vec4(diffuse.xyz * (ambient + light.xyz) + specular * light.w,1.0);
+		gl_FragColor = vec4(diffuse.xyz * (ambient + light.xyz) + specular * highlight,1.0);
 	#endif
 	
 	#ifdef LIGHT_SPOT || LIGHT_OMNI || LIGHT_PROJ || LIGHT_WORLD
