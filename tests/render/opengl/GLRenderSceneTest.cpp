@@ -979,6 +979,40 @@ TEST_F(GLRenderSceneTest,EveryLightKindDraws) {
 	}
 }
 
+/* A coloured light's highlight keeps the light's colour when the light is
+ * deferred, as it has it forward: a red sun on the grey sphere leaves green
+ * and blue black, and the two paths draw the same sphere.
+ */
+TEST_F(GLRenderSceneTest,DeferredHighlightTakesTheLightsColour) {
+	addSphere("mesh_grey",translate(0.0f,0.0f,-3.0f));
+	render->setAmbientColor(vec4(0.0f));
+	Image images[2];
+	for(int deferred = 0; deferred < 2; deferred++) {
+		SCOPED_TRACE(deferred ? "deferred" : "forward");
+		// from a little left of the eye, so that the highlight faces it
+		LightWorld *sun = addSun(vec4(1.0f,0.0f,0.0f,1.0f),rotateY(-20.0f) * rotateX(10.0f));
+		sun->setDeferred(deferred);
+		engine.world->getSpatial()->update();
+		images[deferred] = frame();
+		ASSERT_EQ(images[deferred].getWidth(),WIDTH);
+		int highlight = 0, tinted = 0;
+		for(int y = 0; y < HEIGHT; y++) {
+			for(int x = 0; x < WIDTH; x++) {
+				highlight += (pixelChannel(images[deferred],x,y,0) > 200);
+				tinted += (pixelChannel(images[deferred],x,y,1) > 2 || pixelChannel(images[deferred],x,y,2) > 2);
+			}
+		}
+		EXPECT_GT(highlight,20);
+		EXPECT_EQ(tinted,0);
+		nodes.pop_back();
+	}
+	int apart = 0;
+	for(int y = 0; y < HEIGHT; y++) {
+		for(int x = 0; x < WIDTH; x++) apart += (abs(pixelChannel(images[0],x,y,0) - pixelChannel(images[1],x,y,0)) > 4);
+	}
+	EXPECT_LT(apart,WIDTH * HEIGHT / 200);
+}
+
 /* Objects tested with occlusion queries: one in plain view stays in the
  * picture; one behind a wall leaves the frame's lists once its query has
  * answered. The answers lag a frame or two behind.

@@ -13,6 +13,15 @@
  *   xyz the diffuse light, w the specular light
  */
 
+/* A light texture texel's specular light in the hue of its diffuse light:
+ * the texture keeps one specular value per pixel, and a light's highlight
+ * has the colour its diffuse light has. Grey where no diffuse light is.
+ */
+vec3 deferredSpecular(vec4 light) {
+	float level = dot(light.xyz,vec3(0.333));
+	return (level > 1e-4) ? light.xyz * (light.w / level) : vec3(light.w);
+}
+
 vec4 deferredEncode(vec3 normal,float depth,float glow) {
 	normal = normalize(normal);
 	// a normal turned away from the viewer is mirrored onto the front

@@ -142,9 +142,10 @@ void main() {
 		if(s_material_textures[1].x > 0.0) light = texture2D(s_texture_1,gl_FragCoord.xy * s_viewport.zw);
 		// the material's scales, bound doubled here, as its forward lights have
 		// them; the environment's light at the normal
-		light *= vec4(shading.xxx,shading.y) * 0.5;
+		vec3 highlight = deferredSpecular(light) * (shading.y * 0.5);
+		light.xyz *= shading.x * 0.5;
 		vec3 ambient = s_ambient_color.xyz + textureCube(s_texture_5,normal).xyz;
-		vec3 color = diffuse.xyz * (ambient + light.xyz) + specular_color.xyz * light.w;
+		vec3 color = diffuse.xyz * (ambient + light.xyz) + specular_color.xyz * highlight;
 		#ifdef EMISSION
 			color += emission_color.xyz;
 		#endif
