@@ -76,6 +76,10 @@ void main() {
 		vec3 inside = step(vec3(0.0),uvw) * step(uvw,vec3(1.0));
 		vec2 rim = smoothstep(vec2(0.0),vec2(0.1),uvw.xy) * smoothstep(vec2(0.0),vec2(0.1),1.0 - uvw.xy);
 		float alpha = cloud.y * clouds_opacity * inside.x * inside.y * inside.z * rim.x * rim.y;
+		#ifdef REFLECTION
+			// a reflection draws half the slices: each stands for two
+			alpha = 1.0 - (1.0 - alpha) * (1.0 - alpha);
+		#endif
 		vec3 color = mix(clouds_shade.xyz,clouds_light.xyz,cloud.x);
 		#ifdef INSCATTERING
 			// far clouds fade into the air in front of them
