@@ -26,6 +26,7 @@
 #include "image/Image.h"
 #include "math/Transform.h"
 #include "render/materials/MaterialManager.h"
+#include "render/null/NULLTextureClipmap.h"
 #include "render/opengl/GLExt.h"
 #include "render/opengl/GLRender.h"
 #include "render/opengl/GLSceneFixture.h"
@@ -447,5 +448,228 @@ TEST_F(GLRenderTerrainTest,OverheadSunShadesNothingInAnySplit) {
 			EXPECT_LT(changed,ground / 100) << "of " << ground << " lit pixels of ground";
 			dropLast();
 		}
+	}
+}
+
+/******************************************************************************\
+*
+* Clip-maps
+*
+\******************************************************************************/
+
+extern ConsoleVariableClamp<int> gl_render_use_arb_texture_array;
+
+namespace {
+
+/* The ground seen straight down from over its middle, where the clip-maps'
+ * windows centre: the camera's nadir is the terrain's u = 0.5, so the left
+ * half of the picture is the terrain's left half whatever the heights. The
+ * surface texture's tiles are plain: low red, high green, steep blue (or
+ * all white). Each case runs with the clip-map levels in one texture array
+ * and, without texture arrays, on a unit each.
+ */
+class GLRenderTerrainClipmapTest : public GLRenderTerrainTest {
+	protected:
+		void SetUp() override {
+			texture_array = gl_render_use_arb_texture_array.get();
+			GLRenderTerrainTest::SetUp();
+		}
+		void TearDown() override {
+			GLRenderTerrainTest::TearDown();
+			gl_render_use_arb_texture_array.set(texture_array);
+		}
+		
+		// a new root with or without texture arrays, all shaders made again
+		void layout(int array) {
+			gl_render_use_arb_texture_array.set(array);
+			effects({ 0, 0, 0, 0, 0, 0 });
+		}
+		
+		// the terrain with 4 x 4 plain tiles: red, green and blue for low, high
+		// and steep ground, or all white
+		ObjectTerrain *plainGround(int white) {
+			Image tiles;
+			EXPECT_TRUE(tiles.create2D(256,256,IMAGE_FORMAT_RGB8));
+			for(int y = 0; y < 256; y++) {
+				for(int x = 0; x < 256; x++) {
+					int c = x / 64, r = y / 64;
+					int on = (c == r && c < 3) ? 255 : 0;
+					if(white) tiles.set2D(x,y,255,255,255,255);
+					else tiles.set2D(x,y,(c == 0) ? on : 0,(c == 1) ? on : 0,(c == 2) ? on : 0,255);
+				}
+			}
+			std::string name = scratchPath((std::string("plain") + std::to_string(gl_render_use_arb_texture_array.get()) + ".png").c_str());
+			EXPECT_TRUE(tiles.save(name.c_str()));
+			ObjectTerrain *object = ground();
+			object->setDiffuseTextureName(name.c_str());
+			Material *material = object->getMaterialInherit(0);
+			material->setParameter(material->findParameter("specular_color"),vec4(0.0f,0.0f,0.0f,1.0f));
+			return object;
+		}
+		
+		// a 1024 x 1024 clip-map with a clip of 256 (windows of a quarter and a
+		// half of the terrain, then the whole of it), of one colour left of
+		// u = 0.5 and another right of it; its path
+		std::string saveClipmap(const char *name,const int (&left)[3],const int (&right)[3]) {
+			Image image;
+			EXPECT_TRUE(image.create2D(1024,1024,IMAGE_FORMAT_RGB8));
+			for(int y = 0; y < 1024; y++) {
+				for(int x = 0; x < 1024; x++) {
+					const int (&c)[3] = (x < 512) ? left : right;
+					image.set2D(x,y,c[0],c[1],c[2],255);
+				}
+			}
+			NULLTextureClipmap clipmap;
+			EXPECT_EQ(clipmap.create(image,256,0),1);
+			EXPECT_EQ(clipmap.getNumTextures(),3);
+			// named by the layout: the render manager keeps what it loaded
+			std::string file = std::string(name) + std::to_string(gl_render_use_arb_texture_array.get()) + ".clip";
+			std::string path = scratchPath(file.c_str());
+			scratchPath((file + "0000").c_str());
+			EXPECT_EQ(clipmap.save(path.c_str()),1);
+			return path;
+		}
+		
+		// a frame of the engine: the terrain writes its clip-maps' level counts
+		// into its material's states
+		Image frameDown() {
+			engine.frame++;
+			for(const auto &node : nodes) node->update(0.0f);
+			mat4 modelview = lookAt(vec3(0.0f,0.0f,200.0f),vec3(0.0f,0.0f,0.0f),vec3(0.0f,1.0f,0.0f));
+			// the picture's aspect is the renderer's to apply
+			return frameRGB(perspective(40.0f,1.0f,1.0f,1000.0f),modelview,WIDTH,HEIGHT);
+		}
+		
+		// the screen column of a point of the flat ground at world x
+		static int column(float x) { return WIDTH / 2 + (int)floorf(x / (200.0f * tanf(20.0f * (float)M_PI / 180.0f) * WIDTH / HEIGHT) * WIDTH / 2); }
+		
+		// pixels of a band, `rows` above and below the middle, whose channel
+		// `k` leads the others by 20
+		static int leading(const Image &image,int x0,int x1,int rows,int k,int *counted) {
+			int ret = 0;
+			*counted = 0;
+			for(int y = HEIGHT / 2 - rows; y < HEIGHT / 2 + rows; y++) {
+				for(int x = x0; x < x1; x++) {
+					(*counted)++;
+					int c = pixelChannel(image,x,y,k);
+					int rest = std::max(pixelChannel(image,x,y,(k + 1) % 3),pixelChannel(image,x,y,(k + 2) % 3));
+					ret += (c > rest + 20);
+				}
+			}
+			return ret;
+		}
+		
+		int texture_array;
+};
+
+} // namespace
+
+/* The mask clip-map weighs the tiles instead of height and slope: steep on
+ * the left half of the terrain and low on the right, every hill and valley
+ * shows blue on the left and red on the right.
+ */
+TEST_F(GLRenderTerrainClipmapTest,MaskClipmapChoosesTheTiles) {
+	for(int array = 1; array >= 0; array--) {
+		SCOPED_TRACE(array ? "texture array" : "a unit a level");
+		layout(array);
+		ObjectTerrain *object = plainGround(0);
+		std::string mask = saveClipmap("mask",{ 0, 0, 255 },{ 255, 0, 0 });
+		ASSERT_EQ(object->setMaskTextureClipmapName(mask.c_str()),1);
+		Image image = frameDown();
+		int left = 0, right = 0;
+		int blue = leading(image,column(-60.0f),column(-4.0f),HEIGHT / 4,2,&left);
+		int red = leading(image,column(4.0f),column(60.0f),HEIGHT / 4,0,&right);
+		EXPECT_GT(blue,left * 95 / 100) << "of " << left << " pixels on the left";
+		EXPECT_GT(red,right * 95 / 100) << "of " << right << " pixels on the right";
+		nodes.clear();
+	}
+}
+
+/* The diffuse clip-map colours the white tiles: red left of the middle,
+ * green right of it, read near the middle from the finest level's window,
+ * farther out from the next level's and at the edges from the last level,
+ * which hold the same colours. Under the ambient alone and with a sun.
+ */
+TEST_F(GLRenderTerrainClipmapTest,DiffuseClipmapColoursTheGroundFromEveryLevel) {
+	for(int array = 1; array >= 0; array--) {
+		layout(array);
+		ObjectTerrain *object = plainGround(1);
+		std::string diffuse = saveClipmap("diffuse",{ 255, 0, 0 },{ 0, 255, 0 });
+		ASSERT_EQ(object->setDiffuseTextureClipmapName(diffuse.c_str()),1);
+		for(int sun = 0; sun < 2; sun++) {
+			if(sun) {
+				Light *light = addLight("world",vec3(0.0f),0.0f,0,0);
+				light->setWorldTransform(rotateY(30.0f));
+				engine.world->getSpatial()->update();
+			}
+			Image image = frameDown();
+			// the level 0 window spans 16 units each side of the middle, level 1's
+			// 32; hills stand nearer the camera and show farther out
+			struct Band { const char *name; float x0, x1; int rows; };
+			const Band bands[] = { { "finest level", 3.0f, 12.0f, 9 }, { "second level", 20.0f, 28.0f, 20 }, { "last level", 40.0f, 60.0f, 30 } };
+			for(const Band &b : bands) {
+				SCOPED_TRACE(std::string(b.name) + (array ? ", texture array" : ", a unit a level") + (sun ? ", sun" : ""));
+				int left = 0, right = 0;
+				int red = leading(image,column(-b.x1),column(-b.x0),b.rows,0,&left);
+				int green = leading(image,column(b.x0),column(b.x1),b.rows,1,&right);
+				EXPECT_GT(red,left * 95 / 100) << "of " << left << " pixels on the left";
+				EXPECT_GT(green,right * 95 / 100) << "of " << right << " pixels on the right";
+			}
+		}
+		nodes.clear();
+	}
+}
+
+/* The normal clip-map gives the ground its normal: the left half tilted
+ * toward +x, the right half flat. Every forward light then shades the left
+ * half otherwise than the hills' own slopes do; under a sun each half is
+ * one even shade (the hills no longer show), the two halves apart.
+ */
+TEST_F(GLRenderTerrainClipmapTest,NormalClipmapShadesTheGround) {
+	for(int array = 1; array >= 0; array--) {
+		layout(array);
+		ObjectTerrain *object = plainGround(1);
+		render->setAmbientColor(vec4(0.0f));
+		// x and y unsigned: (0.6, 0, 0.8) and (0, 0, 1)
+		std::string normal = saveClipmap("normal",{ 204, 128, 230 },{ 128, 128, 255 });
+		for(const char *kind : { "spot", "omni", "proj", "world" }) {
+			SCOPED_TRACE(std::string(kind) + (array ? ", texture array" : ", a unit a level"));
+			Light *light = addLight(kind,vec3(-20.0f,0.0f,60.0f),300.0f,0,0);
+			if(std::string(kind) == "world") light->setWorldTransform(rotateY(-45.0f));
+			engine.world->getSpatial()->update();
+			ASSERT_EQ(object->setNormalTextureClipmapName(""),1);
+			Image slopes = frameDown();
+			ASSERT_EQ(object->setNormalTextureClipmapName(normal.c_str()),1);
+			Image image = frameDown();
+			Image left = image;
+			for(int y = 0; y < HEIGHT; y++) {
+				for(int x = column(-4.0f); x < WIDTH; x++) left.set2D(x,y,0,0,0,255);
+			}
+			int ground = 0;
+			int changed = changedPixels(image,slopes,left,&ground);
+			EXPECT_GT(changed,ground / 2) << "of " << ground << " lit pixels on the left";
+			if(std::string(kind) == "world") {
+				// each half within a few levels of its median
+				std::vector<int> halves[2];
+				for(int y = HEIGHT / 4; y < HEIGHT * 3 / 4; y++) {
+					for(int x = column(-60.0f); x < column(60.0f); x++) {
+						if(x >= column(-4.0f) && x < column(4.0f)) continue;
+						halves[x >= WIDTH / 2].push_back(pixelChannel(image,x,y,1));
+					}
+				}
+				int shades[2], off = 0, counted = 0;
+				for(int i = 0; i < 2; i++) {
+					std::vector<int> sorted = halves[i];
+					std::nth_element(sorted.begin(),sorted.begin() + sorted.size() / 2,sorted.end());
+					shades[i] = sorted[sorted.size() / 2];
+					for(int v : halves[i]) off += (abs(v - shades[i]) > 4);
+					counted += (int)halves[i].size();
+				}
+				EXPECT_GT(abs(shades[0] - shades[1]),20);
+				EXPECT_LT(off,counted / 20) << "of " << counted << " pixels off their half's shade";
+			}
+			dropLast();
+		}
+		nodes.clear();
 	}
 }

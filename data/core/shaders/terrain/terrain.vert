@@ -18,6 +18,9 @@ uniform vec4 s_terrain_surface_texcoord;
 varying vec4 s_texcoord_0;
 varying vec3 s_texcoord_1;
 varying vec3 s_texcoord_2;
+#ifdef NORMAL_CLIPMAP || NORMAL_CLIPMAP_LEVEL
+	varying vec3 s_texcoord_3;
+#endif
 
 void main() {
 	vec4 a0 = s_attribute_0 + 32768.0;
@@ -53,4 +56,8 @@ void main() {
 	s_texcoord_1 = position;
 	// the terrain's x axis, along which the surface textures run
 	s_texcoord_2 = vec3(row_0.x,row_1.x,row_2.x);
+	// and its z axis, the up of the normal clip-map's normals
+	#ifdef NORMAL_CLIPMAP || NORMAL_CLIPMAP_LEVEL
+		s_texcoord_3 = vec3(row_0.z,row_1.z,row_2.z);
+	#endif
 }
