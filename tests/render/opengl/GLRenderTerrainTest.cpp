@@ -559,6 +559,16 @@ class GLRenderTerrainClipmapTest : public GLRenderTerrainTest {
 			return ret;
 		}
 		
+		// the bands from x0 to x1 each side of the middle: all but 5 % of the
+		// left one led by channel `k_left`, of the right one by `k_right`
+		void expectHalves(const Image &image,float x0,float x1,int rows,int k_left,int k_right) {
+			int left = 0, right = 0;
+			int l = leading(image,column(-x1),column(-x0),rows,k_left,&left);
+			int r = leading(image,column(x0),column(x1),rows,k_right,&right);
+			EXPECT_GT(l,left * 95 / 100) << "of " << left << " pixels on the left";
+			EXPECT_GT(r,right * 95 / 100) << "of " << right << " pixels on the right";
+		}
+		
 		int texture_array;
 };
 
@@ -575,12 +585,8 @@ TEST_F(GLRenderTerrainClipmapTest,MaskClipmapChoosesTheTiles) {
 		ObjectTerrain *object = plainGround(0);
 		std::string mask = saveClipmap("mask",{ 0, 0, 255 },{ 255, 0, 0 });
 		ASSERT_EQ(object->setMaskTextureClipmapName(mask.c_str()),1);
-		Image image = frameDown();
-		int left = 0, right = 0;
-		int blue = leading(image,column(-60.0f),column(-4.0f),HEIGHT / 4,2,&left);
-		int red = leading(image,column(4.0f),column(60.0f),HEIGHT / 4,0,&right);
-		EXPECT_GT(blue,left * 95 / 100) << "of " << left << " pixels on the left";
-		EXPECT_GT(red,right * 95 / 100) << "of " << right << " pixels on the right";
+		// blue on the left, red on the right
+		expectHalves(frameDown(),4.0f,60.0f,HEIGHT / 4,2,0);
 		nodes.clear();
 	}
 }
@@ -609,11 +615,7 @@ TEST_F(GLRenderTerrainClipmapTest,DiffuseClipmapColoursTheGroundFromEveryLevel) 
 			const Band bands[] = { { "finest level", 3.0f, 12.0f, 9 }, { "second level", 20.0f, 28.0f, 20 }, { "last level", 40.0f, 60.0f, 30 } };
 			for(const Band &b : bands) {
 				SCOPED_TRACE(std::string(b.name) + (array ? ", texture array" : ", a unit a level") + (sun ? ", sun" : ""));
-				int left = 0, right = 0;
-				int red = leading(image,column(-b.x1),column(-b.x0),b.rows,0,&left);
-				int green = leading(image,column(b.x0),column(b.x1),b.rows,1,&right);
-				EXPECT_GT(red,left * 95 / 100) << "of " << left << " pixels on the left";
-				EXPECT_GT(green,right * 95 / 100) << "of " << right << " pixels on the right";
+				expectHalves(image,b.x0,b.x1,b.rows,0,1);
 			}
 		}
 		nodes.clear();
