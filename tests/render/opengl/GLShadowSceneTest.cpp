@@ -172,8 +172,9 @@ class GLShadowSceneTest : public GLSceneTest {
 			render->setAmbientColor(vec4(0.05f,0.05f,0.05f,1.0f));
 		}
 		
-		// the light of a case, in place of the last one
-		Light *light(const Case &c) {
+		// the light of a case, in place of the last one; a local light stands
+		// `height` over the plate's middle and reaches `radius`
+		Light *light(const Case &c,float height = 12.0f,float radius = 30.0f) {
 			if(current) {
 				nodes.pop_back();
 				current = nullptr;
@@ -183,11 +184,11 @@ class GLShadowSceneTest : public GLSceneTest {
 				current = new LightWorld(color);
 				current->setWorldTransform(rotateX(-90.0f));
 			} else if(c.kind == OMNI) {
-				current = new LightOmni(color,vec3(30.0f),"");
-				current->setWorldTransform(translate(0.0f,12.0f,-6.0f));
+				current = new LightOmni(color,vec3(radius),"");
+				current->setWorldTransform(translate(0.0f,height,-6.0f));
 			} else {
-				current = new LightProj(color,30.0f,90.0f,"");
-				current->setWorldTransform(translate(0.0f,12.0f,-6.0f) * rotateX(-90.0f));
+				current = new LightProj(color,radius,90.0f,"");
+				current->setWorldTransform(translate(0.0f,height,-6.0f) * rotateX(-90.0f));
 			}
 			current->setShadow(1);
 			current->setDeferred(c.deferred);
@@ -371,5 +372,22 @@ TEST_F(GLShadowSceneTest,RotatedOmniLightCastsItsShadowInPlace) {
 		int changed = changedPixels(upright,turned,lit);
 		EXPECT_LE(changed,10) << changed;
 		EXPECT_LT(middle(turned).g,middle(lit).g * 0.2f);
+	}
+}
+
+/* A caster near its receiver, seen from a light far above both, still
+ * shades it for every light kind: the bias keeps a surface from shading
+ * itself and no more, whatever the distance to the light.
+ */
+TEST_F(GLShadowSceneTest,FarLightKeepsTheShadowOfANearCaster) {
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name());
+		root(0,c.replication);
+		if(c.replication && render->getReplication() == 0) continue;
+		light(c,40.0f,80.0f);
+		Mean lit = middle(frameWith(nullptr));
+		Mean shaded = middle(frameWith("shadow_red"));
+		EXPECT_GT(lit.g,100.0f);
+		EXPECT_LT(shaded.g,lit.g * 0.2f) << shaded.g << " " << lit.g;
 	}
 }

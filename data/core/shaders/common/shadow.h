@@ -62,7 +62,9 @@ vec3 shadowProjColor(sampler2D color,vec4 texcoord,vec4 origin,float bias,float 
 *
 * Omni lights: direction runs from the shadow offset to the point. Taps lie
 * around the direction at the radius in face coordinates, so that a soft
-* edge reaches over into the neighbouring faces.
+* edge reaches over into the neighbouring faces. The faces' depth is as far
+* from linear as a projected light's, so the bias moves the point toward
+* the light by that share of its distance, as there.
 *
 \******************************************************************************/
 
@@ -74,7 +76,7 @@ vec3 shadowProjColor(sampler2D color,vec4 texcoord,vec4 origin,float bias,float 
 	#define SHADOW_OMNI_DEPTH sampler2DArrayShadow
 	float shadowOmniTap(sampler2DArrayShadow depth,vec3 direction,vec2 range,float bias) {
 		vec3 face = lightOmniFace(direction);
-		return texture(depth,vec4(face.xy * 0.5 + 0.5,face.z,lightOmniDepth(direction,range) - bias));
+		return texture(depth,vec4(face.xy * 0.5 + 0.5,face.z,lightOmniDepth(direction * (1.0 - bias),range)));
 	}
 #else
 	#define SHADOW_OMNI_DEPTH sampler2DShadow
@@ -89,7 +91,7 @@ vec3 shadowProjColor(sampler2D color,vec4 texcoord,vec4 origin,float bias,float 
 		else if(f == 5) cell = vec2(2.0,0.0);
 		vec2 uv = face.xy * (31.0 / 32.0) * 0.5 + 0.5;
 		uv = (cell + uv) / vec2(3.0,2.0);
-		return texture(depth,vec3(uv,lightOmniDepth(direction,range) - bias));
+		return texture(depth,vec3(uv,lightOmniDepth(direction * (1.0 - bias),range)));
 	}
 #endif
 
@@ -111,11 +113,11 @@ float shadowOmni(SHADOW_OMNI_DEPTH depth,vec3 direction,vec2 range,float bias,fl
 
 // the colour map is a cube whose faces were drawn as the depth map's
 vec3 shadowOmniColor(samplerCube color,vec3 direction,vec2 range,float bias,float radius) {
-	if(radius <= 0.0) return shadowColorTap(texture(color,direction),lightOmniDepth(direction,range),bias);
+	if(radius <= 0.0) return shadowColorTap(texture(color,direction),lightOmniDepth(direction * (1.0 - bias),range),0.0);
 	vec3 sum = vec3(0.0);
 	for(int i = 0; i < 16; i++) {
 		vec3 d = shadowOmniDirection(direction,i,radius);
-		sum += shadowColorTap(texture(color,d),lightOmniDepth(d,range),bias);
+		sum += shadowColorTap(texture(color,d),lightOmniDepth(d * (1.0 - bias),range),0.0);
 	}
 	return sum * (1.0 / 16.0);
 }
