@@ -237,6 +237,12 @@ void demo_clock() {
 		engine.game.setIFps(1.0 / 60.0);
 		engine.game.setSeed(1);
 	#endif
+	// the eye adapts to the first frame at once: these runs draw as fast as
+	// the machine can, and an eye adapting over the real time between their
+	// few frames would see another picture on every machine
+	#ifdef DEMO_UNATTENDED
+		engine.render.setHDRAdaptation(0.0);
+	#endif
 }
 
 /* The world script calls this from its init: the clock is set before the
