@@ -171,30 +171,39 @@ float ObjectTerrain::getLodDistance() const {
 *
 \******************************************************************************/
 
+/* The texture of surface texture `index` (0 diffuse, 1 normal, 2 specular)
+ * of that file, made through the tile loader with the flags of its kind.
+ */
+RenderManagedPtr<Texture> ObjectTerrain::create_texture(const char *name,int index) {
+	// sRGB, signed or plain, bilinear; anisotropy 1 with texture arrays
+	static const int flags[3][2] = { { 0x2001, 0xA001 }, { 0x2002, 0xA002 }, { 0x2000, 0xA000 } };
+	int arrays = (engine.render) ? engine.render->getTextureArray() : 0;
+	return engine.render_manager->createTexture(name,flags[index][arrays != 0],terrain_texture_loader);
+}
+
 /* A fresh handle replaces the old one; the texture loader always makes a
  * texture, so the setter never fails.
  */
-int ObjectTerrain::set_texture(String &name,RenderManagedPtr<Texture> &ptr,const char *value,int flags,int array_flags) {
+int ObjectTerrain::set_texture(String &name,RenderManagedPtr<Texture> &ptr,const char *value,int index) {
 	name = (value) ? value : "";
 	if(name.size() == 0 || engine.render_manager == 0) {
 		ptr = RenderManagedPtr<Texture>();
 		return 1;
 	}
-	int arrays = (engine.render) ? engine.render->getTextureArray() : 0;
-	ptr = engine.render_manager->createTexture(name.get(),(arrays) ? array_flags : flags,terrain_texture_loader);
+	ptr = create_texture(name.get(),index);
 	return 1;
 }
 
 int ObjectTerrain::setDiffuseTextureName(const char *name) {
-	return set_texture(diffuse_texture_name,diffuse_texture,name,0x2001,0xA001);
+	return set_texture(diffuse_texture_name,diffuse_texture,name,0);
 }
 
 int ObjectTerrain::setNormalTextureName(const char *name) {
-	return set_texture(normal_texture_name,normal_texture,name,0x2002,0xA002);
+	return set_texture(normal_texture_name,normal_texture,name,1);
 }
 
 int ObjectTerrain::setSpecularTextureName(const char *name) {
-	return set_texture(specular_texture_name,specular_texture,name,0x2000,0xA000);
+	return set_texture(specular_texture_name,specular_texture,name,2);
 }
 
 /* A clip-map is loaded when named; one that can't be loaded leaves no name.

@@ -127,7 +127,8 @@ class VELMORA_API ObjectTerrain : public Object {
 		void set_terrain(const char *name);
 		void set_material();
 		int set_clipmap(const char *func,String &name,RenderManagedPtr<TextureClipmap> &ptr,const char *value,int flags);
-		int set_texture(String &name,RenderManagedPtr<Texture> &ptr,const char *value,int flags,int array_flags);
+		RenderManagedPtr<Texture> create_texture(const char *name,int index);
+		int set_texture(String &name,RenderManagedPtr<Texture> &ptr,const char *value,int index);
 		TextureClipmap *clipmap(const char *func,RenderManagedPtr<TextureClipmap> &ptr) const;
 		Texture *neutral_texture(int index);
 		Terrain *terrain_checked(const char *func) const;
@@ -148,7 +149,7 @@ class VELMORA_API ObjectTerrain : public Object {
 		mutable RenderManagedPtr<TextureClipmap> diffuse_texture_clipmap;
 		String normal_texture_clipmap_name;
 		mutable RenderManagedPtr<TextureClipmap> normal_texture_clipmap;
-		// drawn in place of a surface texture the object has not
+		// drawn in place of a surface texture the object lacks
 		RenderManagedPtr<Texture> neutral_textures[3];
 		BoundBox bound_box;
 		BoundSphere bound_sphere;

@@ -8,12 +8,10 @@
 #include "render/RenderState.h"
 #include "render/Texture.h"
 #include "render/TextureClipmap.h"
-#include "render/RenderManager.h"
 #include "render/materials/Material.h"
 #include "render/renderer/RenderRenderer.h"
 #include "terrain/ObjectTerrain.h"
 #include "terrain/Terrain.h"
-#include "terrain/TerrainMaterial.h"
 #include "world/lights/Light.h"
 
 /*
@@ -209,11 +207,9 @@ void ObjectTerrain::set_texture_parameters(int pass) {
  */
 Texture *ObjectTerrain::neutral_texture(int index) {
 	static const char *names[3] = { "core/textures/terrain_white.png", "core/textures/terrain_flat.png", "core/textures/terrain_white.png" };
-	static const int flags[3][2] = { { 0x2001, 0xA001 }, { 0x2002, 0xA002 }, { 0x2000, 0xA000 } };
 	Texture *texture = neutral_textures[index].get();
 	if(texture || engine.render_manager == 0) return texture;
-	int arrays = (engine.render) ? engine.render->getTextureArray() : 0;
-	neutral_textures[index] = engine.render_manager->createTexture(names[index],flags[index][arrays != 0],terrain_texture_loader);
+	neutral_textures[index] = create_texture(names[index],index);
 	return neutral_textures[index].get();
 }
 
