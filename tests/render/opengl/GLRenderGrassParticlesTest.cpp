@@ -245,18 +245,8 @@ TEST_F(GLRenderGrassParticlesTest,PlateShadesTheBlades) {
 	bladesAlone();
 	Image plain = frame();
 	addPlate("mesh_grey",vec3(0.0f,0.0f,40.0f),16.0f);
-	for(int deferred = 0; deferred < 2; deferred++) {
-		for(const char *kind : { "omni", "proj", "world" }) {
-			SCOPED_TRACE(std::string(kind) + (deferred ? " deferred" : " forward"));
-			Light *light = addLight(kind,vec3(0.0f,0.0f,90.0f),200.0f,0,deferred);
-			Image open = frame();
-			light->setShadow(1);
-			int blades = 0;
-			int changed = changedPixels(frame(),open,plain,&blades);
-			EXPECT_GT(changed,blades / 50) << "of " << blades << " pixels of blades";
-			dropLast();
-		}
-	}
+	// of the blades' pixels
+	expectPlateShades([&]() { return frame(); },vec3(0.0f,0.0f,90.0f),200.0f,50,&plain);
 }
 
 /* The blades cast shadows on the ground, cut like the blades: letting the

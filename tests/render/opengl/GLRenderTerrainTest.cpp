@@ -203,18 +203,8 @@ TEST_F(GLRenderTerrainTest,EveryLightKindLightsTheGround) {
 TEST_F(GLRenderTerrainTest,PlateShadesTheGround) {
 	ground();
 	addPlate("mesh_grey",vec3(0.0f,0.0f,45.0f),20.0f);
-	for(int deferred = 0; deferred < 2; deferred++) {
-		for(const char *kind : { "omni", "proj", "world" }) {
-			SCOPED_TRACE(std::string(kind) + (deferred ? " deferred" : " forward"));
-			Light *light = addLight(kind,vec3(0.0f,0.0f,80.0f),200.0f,0,deferred);
-			Image open = frame();
-			light->setShadow(1);
-			int ground = 0;
-			int changed = changedPixels(frame(),open,open,&ground);
-			EXPECT_GT(changed,ground / 100) << "of " << ground << " pixels of ground and plate";
-			dropLast();
-		}
-	}
+	// of the pixels of ground and plate
+	expectPlateShades([&]() { return frame(); },vec3(0.0f,0.0f,80.0f),200.0f,100);
 }
 
 /* The hills cast shadows themselves: under a low sun, turning its shadow on
@@ -228,10 +218,8 @@ TEST_F(GLRenderTerrainTest,HillsCastShadows) {
 		// low over the far edge, looking back along the hills
 		light->setWorldTransform(rotateX(75.0f));
 		engine.world->getSpatial()->update();
-		Image open = frame();
-		light->setShadow(1);
 		int ground = 0;
-		int changed = changedPixels(frame(),open,open,&ground);
+		int changed = shadowChanges([&]() { return frame(); },light,nullptr,&ground);
 		EXPECT_GT(changed,ground / 100) << "of " << ground << " lit pixels of ground";
 		dropLast();
 	}

@@ -280,6 +280,33 @@ class GLSceneTest : public GLContextTest {
 			}
 		}
 		
+		// how many pixels turning the light's shadow on changes, of those
+		// `mask` shows (the frame without the shadow when none is given)
+		static int shadowChanges(const std::function<Image()> &frame,Light *light,const Image *mask,int *counted) {
+			Image open = frame();
+			light->setShadow(1);
+			Image shaded = frame();
+			return changedPixels(shaded,open,(mask) ? *mask : open,counted);
+		}
+		
+		/* A plate already placed between the lights and what they light shades
+		 * it: for each light kind that casts shadows, forward and deferred, at
+		 * `position`, turning the shadow on changes more than 1 / `share` of
+		 * the pixels counted (of `mask`, or of the frame without the shadow).
+		 */
+		void expectPlateShades(const std::function<Image()> &frame,const vec3 &position,float radius,int share,const Image *mask = nullptr) {
+			for(int deferred = 0; deferred < 2; deferred++) {
+				for(const char *kind : { "omni", "proj", "world" }) {
+					SCOPED_TRACE(std::string(kind) + (deferred ? " deferred" : " forward"));
+					Light *light = addLight(kind,position,radius,0,deferred);
+					int counted = 0;
+					int changed = shadowChanges(frame,light,mask,&counted);
+					EXPECT_GT(changed,counted / share) << "of " << counted << " pixels";
+					dropLast();
+				}
+			}
+		}
+		
 		/* An omni light shines through its cube image in its own axes: the
 		 * ground below it takes the -z face's green, the ground aside the red
 		 * of the others, and no pixel the blue of the white light.
