@@ -29,6 +29,7 @@
 #include "world/World.h"
 #include "world/spatial/WorldSpatial.h"
 #include "common/LogCapture.h"
+#include "common/PassFlags.h"
 #include "objects/ObjectMeshFixture.h"
 
 using namespace objects_test;
@@ -63,15 +64,7 @@ class SkyShader : public NULLShader {
 		std::map<std::string,std::vector<float>> values;
 };
 
-// the renderer's pass flags, reached through a pointer to member
-struct PassFlags : RenderRenderer {
-	static void set(RenderRenderer *renderer,int reflection,int viewport) {
-		unsigned char RenderRenderer::*r = &PassFlags::reflection;
-		unsigned char RenderRenderer::*v = &PassFlags::viewport;
-		renderer->*r = (unsigned char)reflection;
-		renderer->*v = (unsigned char)viewport;
-	}
-};
+using test_common::PassFlags;
 
 class ObjectSkyTest : public ObjectMeshFixture {
 	protected:

@@ -5,13 +5,13 @@
 #include <math.h>
 #include <stdlib.h>
 
+#include "common/PassFlags.h"
 #include "image/Image.h"
 #include "math/Transform.h"
 #include "objects/sky/Clouds.h"
 #include "objects/sky/ObjectSky.h"
 #include "render/opengl/GLSceneFixture.h"
 #include "render/opengl/GLTestUtil.h"
-#include "render/renderer/RenderRenderer.h"
 #include "world/spatial/WorldSpatial.h"
 
 using namespace gl_test;
@@ -23,23 +23,15 @@ enum {
 	HEIGHT = 120,
 };
 
-// the renderer's reflection flag, reached through a pointer to member
-struct ReflectionFlag : RenderRenderer {
-	static void set(RenderRenderer *renderer,int reflection) {
-		unsigned char RenderRenderer::*r = &ReflectionFlag::reflection;
-		renderer->*r = (unsigned char)reflection;
-	}
-};
-
 // a sky whose surfaces are drawn, when asked, as a reflection pass draws
 // them: the frame resets the flag, so it is set around the sky's own draw
 class ReflectedSky : public ObjectSky {
 	public:
 		int render(int pass,ObjectSurface *surface) override {
 			RenderRenderer *renderer = engine.render->getRenderer();
-			if(reflected) ReflectionFlag::set(renderer,1);
+			if(reflected) test_common::PassFlags::set(renderer,1,0);
 			int ret = ObjectSky::render(pass,surface);
-			ReflectionFlag::set(renderer,0);
+			test_common::PassFlags::set(renderer,0,0);
 			return ret;
 		}
 		int reflected = 0;
