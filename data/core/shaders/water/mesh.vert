@@ -13,10 +13,17 @@ uniform vec4 s_transform[3];
 
 varying vec3 s_texcoord_1;
 varying vec3 s_texcoord_2;
+#ifdef REFRACTION
+	varying vec3 s_texcoord_3;
+#endif
 
 void main() {
 	vec3 wave = waveHeight(s_attribute_0.xy);
 	vec4 vertex = vec4(s_attribute_0.xy,s_attribute_0.z + wave.x,1.0);
+	// the refraction pass draws the still mesh, as the plane's does
+	#ifdef REFRACTION
+		vertex.z = s_attribute_0.z;
+	#endif
 	vec3 normal = normalize(s_attribute_2.xyz) + vec3(-wave.y,-wave.z,0.0);
 	vec3 position = vec3(dot(s_transform[0],vertex),dot(s_transform[1],vertex),dot(s_transform[2],vertex));
 	normal = vec3(dot(s_transform[0].xyz,normal),dot(s_transform[1].xyz,normal),dot(s_transform[2].xyz,normal));
@@ -24,4 +31,7 @@ void main() {
 	gl_Position = s_modelviewprojection * vec4(position,1.0);
 	s_texcoord_1 = position;
 	s_texcoord_2 = normalize(normal);
+	#ifdef REFRACTION
+		s_texcoord_3 = vec3(s_attribute_0.xy,1.0);
+	#endif
 }

@@ -16,6 +16,9 @@ uniform vec4 s_transform[3];
 
 varying vec3 s_texcoord_1;
 varying vec3 s_texcoord_2;
+#ifdef REFRACTION
+	varying vec3 s_texcoord_3;
+#endif
 
 void main() {
 	mat4 projection = mat4(s_water_projection[0],s_water_projection[1],s_water_projection[2],s_water_projection[3]);
@@ -33,9 +36,19 @@ void main() {
 	vec3 origin = vec3(s_transform[0].w,s_transform[1].w,s_transform[2].w);
 	vec3 local = inverse(rotation) * (position + s_camera_offset - origin);
 	vec3 wave = waveHeight(local.xy);
-	position += n * wave.x;
+	// the refraction pass draws the still plane: lifted, the sparse low grid
+	// folds over at the crests and covers some water twice
+	#ifndef REFRACTION
+		position += n * wave.x;
+	#endif
 	
 	gl_Position = s_modelviewprojection * vec4(position,1.0);
 	s_texcoord_1 = position;
 	s_texcoord_2 = normalize(rotation * vec3(-wave.y,-wave.z,1.0));
+	// the object-space point for the waves' slope at each pixel; a line of
+	// the box that meets the plane behind the projector (above the horizon)
+	// makes a triangle folded over the water: it is cut away
+	#ifdef REFRACTION
+		s_texcoord_3 = vec3(local.xy,(abs(s) > 1e-6 && t >= 0.0) ? 1.0 : 0.0);
+	#endif
 }

@@ -1,0 +1,235 @@
+// The water plane and the water mesh through the whole frame renderer on
+// Mesa with the engine's own water material: every light kind lights them
+// and their shadows reach them, forward and deferred, and what lies under
+// them wavers with the waves through the refraction buffer.
+//
+// Both waters lie at z = 0 seen from above; the plane reaches the horizon,
+// the mesh is a square grid 10 m wide. Without a floor the background is
+// black, so the pixels not black are the water's.
+
+#include <math.h>
+#include <stdlib.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/LogCapture.h"
+#include "game/Game.h"
+#include "image/Image.h"
+#include "math/Transform.h"
+#include "mesh/Mesh.h"
+#include "objects/water/ObjectWater.h"
+#include "objects/water/ObjectWaterMesh.h"
+#include "render/materials/Material.h"
+#include "render/materials/MaterialManager.h"
+#include "render/opengl/GLRender.h"
+#include "render/opengl/GLSceneFixture.h"
+#include "render/opengl/GLTestUtil.h"
+#include "render/RenderVariables.h"
+#include "world/World.h"
+#include "world/spatial/WorldSpatial.h"
+
+using namespace gl_test;
+
+namespace {
+
+enum {
+	WIDTH = 160,
+	HEIGHT = 120,
+};
+
+class GLRenderWaterTest : public GLSceneTest {
+	protected:
+		void SetUp() override {
+			kept_refraction = render_refraction.get();
+			kept_skip = render_skip_refraction.get();
+			GLSceneTest::SetUp();
+			if(IsSkipped() || HasFatalFailure()) return;
+			loadLibraries({ "core/materials/render.mat", "core/materials/default.mat", "core/materials/water.mat" });
+			engine.game = &game;
+			render->setAmbientColor(vec4(0.25f,0.25f,0.3f,1.0f));
+		}
+		void TearDown() override {
+			GLSceneTest::TearDown();
+			render_refraction.set(kept_refraction);
+			render_skip_refraction.set(kept_skip);
+		}
+		
+		// the endless water plane or a water mesh, of the water material, with
+		// these four waves; updated, as the world does before a frame
+		Object *water(bool mesh,const vec4 (&waves)[4]) {
+			Object *object = nullptr;
+			if(mesh) {
+				ObjectWaterMesh *o = new ObjectWaterMesh(gridMesh().c_str());
+				o->setWave0(waves[0]);
+				o->setWave1(waves[1]);
+				o->setWave2(waves[2]);
+				o->setWave3(waves[3]);
+				object = o;
+			} else {
+				ObjectWater *o = new ObjectWater();
+				o->setWave0(waves[0]);
+				o->setWave1(waves[1]);
+				o->setWave2(waves[2]);
+				o->setWave3(waves[3]);
+				object = o;
+			}
+			nodes.emplace_back(object);
+			object->setMaterial("water_base",0);
+			object->setWorldTransform(mat4_identity);
+			engine.frame++;
+			object->update(0.0f);
+			engine.world->getSpatial()->update();
+			return object;
+		}
+		// a square grid of 16 x 16 cells, 10 m wide, facing up
+		std::string gridMesh() {
+			if(grid_path.empty()) {
+				const int n = 16;
+				std::vector<Mesh::Vertex> vertex;
+				for(int y = 0; y < n; y++) {
+					for(int x = 0; x < n; x++) {
+						const int corners[6][2] = { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 0 }, { 1, 1 }, { 0, 1 } };
+						for(const int (&c)[2] : corners) {
+							Mesh::Vertex v;
+							v.position = vec3(((x + c[0]) / (float)n - 0.5f) * 10.0f,((y + c[1]) / (float)n - 0.5f) * 10.0f,0.0f);
+							v.normal = vec3(0.0f,0.0f,1.0f);
+							v.tangent = vec4(1.0f,0.0f,0.0f,1.0f);
+							v.texcoord = vec4((x + c[0]) / (float)n,(y + c[1]) / (float)n,0.0f,0.0f);
+							vertex.push_back(v);
+						}
+					}
+				}
+				Mesh mesh;
+				mesh.addTriangleSurface("water",vertex.data(),(int)vertex.size(),1);
+				grid_path = saveMesh(mesh,"grid.mesh");
+			}
+			return grid_path;
+		}
+		// a new root with refraction on or off: it takes the variable when it
+		// is made
+		void remakeRoot(int refraction) {
+			delete engine.render;
+			render_refraction.set(refraction);
+			test_common::logOf([&]() { engine.render = new GLRender(); });
+			render = static_cast<GLRender*>(engine.render);
+			test_common::logOf([&]() { engine.material_manager->reloadShaders(); });
+			render->setAmbientColor(vec4(0.25f,0.25f,0.3f,1.0f));
+		}
+		// from above and in front, looking down at the middle of the water
+		Image frame() {
+			mat4 modelview = lookAt(vec3(0.0f,-6.0f,8.0f),vec3(0.0f,0.0f,0.0f),vec3(0.0f,0.0f,1.0f));
+			return frameRGB(perspective(60.0f,(float)WIDTH / HEIGHT,0.1f,500.0f),modelview,WIDTH,HEIGHT);
+		}
+		
+		Game game;
+		int kept_refraction = 1;
+		int kept_skip = 0;
+		std::string grid_path;
+};
+
+// gentle waves that leave the surface nearly flat
+const vec4 calm[4] = { vec4(0.2f,0.1f,1.2f,0.05f), vec4(-0.15f,0.3f,0.9f,0.03f), vec4(0.0f), vec4(0.0f) };
+
+} // namespace
+
+/* Every kind of light lights the water plane and the water mesh, forward
+ * and deferred: over the water that the ambient shows, a frame with the
+ * light differs from one without it.
+ */
+TEST_F(GLRenderWaterTest,EveryLightKindLightsTheWater) {
+	for(bool mesh : { false, true }) {
+		water(mesh,calm);
+		Image plain = frame();
+		ASSERT_EQ(plain.getWidth(),WIDTH);
+		for(int deferred = 0; deferred < 2; deferred++) {
+			for(const char *kind : { "spot", "omni", "proj", "world" }) {
+				SCOPED_TRACE(std::string(mesh ? "mesh " : "plane ") + kind + (deferred ? " deferred" : " forward"));
+				addLight(kind,vec3(0.0f,-2.0f,6.0f),40.0f,0,deferred);
+				int pixels = 0;
+				int changed = changedPixels(frame(),plain,plain,&pixels);
+				EXPECT_GT(pixels,WIDTH * HEIGHT / 4);
+				EXPECT_GT(changed,pixels / 4) << "of " << pixels << " pixels of water";
+				dropLast();
+			}
+		}
+		dropLast();
+	}
+}
+
+/* A plate held over the water shades it under every light that casts
+ * shadows, forward and deferred, on the plane and on the mesh. Only the
+ * water is counted, not the plate.
+ */
+TEST_F(GLRenderWaterTest,PlateShadesTheWater) {
+	for(bool mesh : { false, true }) {
+		SCOPED_TRACE(mesh ? "mesh" : "plane");
+		water(mesh,calm);
+		Image open = frame();
+		ASSERT_EQ(open.getWidth(),WIDTH);
+		// high enough that the camera sees the whole of the shadow under it
+		addPlate("mesh_grey",vec3(0.0f,0.0f,4.0f),3.0f);
+		engine.world->getSpatial()->update();
+		Image plated = frame();
+		// the water the plate leaves in sight
+		Image mask = open;
+		for(int y = 0; y < HEIGHT; y++) {
+			for(int x = 0; x < WIDTH; x++) {
+				for(int k = 0; k < 3; k++) {
+					if(abs(pixelChannel(plated,x,y,k) - pixelChannel(open,x,y,k)) > 2) mask.set2D(x,y,0,0,0,255);
+				}
+			}
+		}
+		expectPlateShades([&]() { return frame(); },vec3(0.0f,0.0f,8.0f),40.0f,50,&mask);
+		dropLast();
+		dropLast();
+	}
+}
+
+/* A striped floor 0.3 under the water seen at two moments of steep waves:
+ * the water itself is made black, so that all that changes is where the
+ * floor is seen. It moves with refraction on, and stays still with the
+ * root's refraction off or its pass skipped.
+ */
+TEST_F(GLRenderWaterTest,FloorUnderTheWaterWavers) {
+	// stripes 1 m wide across the view
+	for(int i = 0; i < 10; i++) {
+		ObjectMesh *stripe = addPlate(i % 2 ? "mesh_red" : "mesh_green",vec3(0.0f),1.0f);
+		stripe->setWorldTransform(translate(-4.5f + i,0.0f,-0.3f) * scale(1.0f,10.0f,1.0f));
+	}
+	const vec4 steep[4] = { vec4(1.0f,0.0f,4.0f,0.1f), vec4(0.0f,1.0f,3.0f,0.08f), vec4(0.0f), vec4(0.0f) };
+	// how many pixels of floor change from one moment to the other
+	auto moved = [&](int *floor) {
+		game.setTime(0.0f);
+		Image first = frame();
+		game.setTime(0.4f);
+		Image second = frame();
+		return changedPixels(second,first,first,floor);
+	};
+	for(bool mesh : { false, true }) {
+		SCOPED_TRACE(mesh ? "mesh" : "plane");
+		Object *object = water(mesh,steep);
+		Material *material = object->getMaterialInherit(0);
+		ASSERT_NE(material,nullptr);
+		material->setParameter(material->findParameter("water_color"),vec4(0.0f,0.0f,0.0f,1.0f));
+		material->setParameter(material->findParameter("sky_color"),vec4(0.0f,0.0f,0.0f,1.0f));
+		
+		int floor = 0;
+		int changed = moved(&floor);
+		EXPECT_GT(floor,WIDTH * HEIGHT / 4);
+		EXPECT_GT(changed,floor / 10) << "of " << floor << " pixels of floor";
+		
+		render_skip_refraction.set(1);
+		changed = moved(&floor);
+		EXPECT_EQ(changed,0) << "skipped: of " << floor << " pixels of floor";
+		render_skip_refraction.set(0);
+		
+		remakeRoot(0);
+		changed = moved(&floor);
+		EXPECT_EQ(changed,0) << "off: of " << floor << " pixels of floor";
+		remakeRoot(1);
+		dropLast();
+	}
+}
