@@ -37,9 +37,13 @@ ALSoundRenderer::SourceState::SourceState() : source(0), direct_filter(0), send_
 	
 }
 
+ALSoundRenderer::ZoneSlot::ZoneSlot() : reverb(0), ring(0.0f), gain(0.0f), fading(0) {
+	
+}
+
 /* Effects and slots in pairs, only with the filter and the standard reverb.
  */
-ALSoundRenderer::ALSoundRenderer(ALSound *s) : SoundRenderer(s), al_sound(s), render_time(0.0f),
+ALSoundRenderer::ALSoundRenderer(ALSound *s) : SoundRenderer(s), al_sound(s), render_time(0.0f), zone_time(0.0f),
 	listener_position(0.0f), listener_velocity(0.0f), listener_direction(0.0f,0.0f,-1.0f), listener_up(0.0f,1.0f,0.0f) {
 	if(al_sound->hasEFXFilter() && al_sound->hasEFXReverb()) {
 		for(int i = 0; i < al_sound->getMaxEffectSlots(); i++) {
@@ -48,6 +52,7 @@ ALSoundRenderer::ALSoundRenderer(ALSound *s) : SoundRenderer(s), al_sound(s), re
 			if(effect && slot && alIsEffect(effect) && alIsAuxiliaryEffectSlot(slot)) {
 				effects.append(effect);
 				effect_slots.append(slot);
+				zone_slots.append(ZoneSlot());
 			}
 		}
 	}
@@ -60,6 +65,7 @@ ALSoundRenderer::~ALSoundRenderer() {
 	sound_states.clear();
 	effects.destroy();
 	effect_slots.destroy();
+	zone_slots.destroy();
 }
 
 const ALSoundRenderer::SourceState *ALSoundRenderer::getSoundSourceState(const SoundSource *source) const {
@@ -82,6 +88,7 @@ const ALSoundRenderer::SourceState *ALSoundRenderer::getAmbientSourceState(const
  */
 void ALSoundRenderer::render() {
 	render_time += engine.ftime;
+	zone_time += engine.ftime;
 	if(render_time < RENDER_PERIOD) return;
 	render_time -= floorf(render_time * RENDER_RATE) * RENDER_PERIOD;
 	

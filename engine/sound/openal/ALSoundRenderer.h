@@ -68,6 +68,16 @@ class ALSoundRenderer : public SoundRenderer {
 		static void clampReverbParameters(float *values);
 		
 	private:
+		// the zone that holds a zone slot: a zone keeps its slot while its
+		// tail rings after its last voice, and a slot taken away fades out
+		struct ZoneSlot {
+			ZoneSlot();
+			SoundReverb *reverb;	// compared only: the zone may be gone
+			float ring;				// seconds the tail rings after the last voice
+			float gain;				// the slot's output level
+			int fading;				// also set for a pass once freed, while its effect goes
+		};
+		
 		void render_world();
 		void render_sound_sources();
 		void render_ambient_sources();
@@ -83,11 +93,13 @@ class ALSoundRenderer : public SoundRenderer {
 		void render_source_reverbs();
 		void render_listener_reverbs();
 		void render_environment_reverbs();
+		void take_zone_slots(const Vector<SoundReverb*> &chosen,const Map<SoundReverb*,int> &unchosen,float elapsed);
 		void release_filter(unsigned int &filter);
 		void set_effect(unsigned int effect,const float *values,float gain);
 		
 		ALSound *al_sound;
 		float render_time;
+		float zone_time;		// engine time since the last zone pass
 		vec3 listener_position;
 		vec3 listener_velocity;
 		vec3 listener_direction;
@@ -96,6 +108,7 @@ class ALSoundRenderer : public SoundRenderer {
 		SoundScene probe_scene;
 		Vector<unsigned int> effects;
 		Vector<unsigned int> effect_slots;
+		Vector<ZoneSlot> zone_slots;	// by pair, as effect_slots
 		Map<AmbientSource*,SourceState> ambient_states;
 		Map<SoundSource*,SourceState> sound_states;
 };

@@ -46,6 +46,9 @@ float clamp01(float v) {
 
 const float SMALL = 1e-6f;
 
+// seconds over which a slot taken from its zone falls silent
+const float ZONE_FADE = 0.1f;
+
 } // namespace
 
 /*
@@ -205,12 +208,21 @@ void ALSoundRenderer::render_listener_reverbs() {
 \******************************************************************************/
 
 /* The remaining slots go to the zones, other than the listener's, that hold
- * the most sources; equal counts in the order of the zones' addresses.
+ * the most sources; equal counts in the order of the zones' addresses. A
+ * zone keeps the slot it holds, so its reverb goes on where it rings; once
+ * its last voice stopped, it keeps it until its decay has run out, since a
+ * short sound's reverb outlasts the sound. A slot taken away fades out: an
+ * effect cut mid-waveform clicks.
  */
 void ALSoundRenderer::render_environment_reverbs() {
 	int sends = al_sound->getMaxAuxiliarySends();
+	float elapsed = zone_time;
+	zone_time = 0.0f;
 	if(sound_reverb.get() != 2 || sends <= 1) {
-		for(int i = 1; i < effect_slots.size(); i++) alAuxiliaryEffectSloti(effect_slots[i],AL_EFFECTSLOT_EFFECT,0);
+		for(int i = 1; i < effect_slots.size(); i++) {
+			alAuxiliaryEffectSloti(effect_slots[i],AL_EFFECTSLOT_EFFECT,0);
+			zone_slots[i] = ZoneSlot();
+		}
 		for(Map<SoundSource*,SourceState>::Iterator it = sound_states.begin(); it != sound_states.end(); ++it) {
 			if(sends > 1) dlalSource3i(it->data.source,AL_AUXILIARY_SEND_FILTER,0,1,0);
 			release_filter(it->data.send_1_filter);
@@ -236,30 +248,45 @@ void ALSoundRenderer::render_environment_reverbs() {
 		chosen.append(best->key);
 		counts.remove(best);
 	}
-	for(int j = 0; j < chosen.size(); j++) {
+	// what is left in the counts: zones with voices that got no slot
+	take_zone_slots(chosen,counts,elapsed);
+	for(int i = 1; i < effect_slots.size(); i++) {
+		ZoneSlot &zone = zone_slots[i];
+		unsigned int slot = effect_slots[i];
+		if(zone.reverb == 0) {
+			alAuxiliaryEffectSloti(slot,AL_EFFECTSLOT_EFFECT,0);
+			alAuxiliaryEffectSlotf(slot,AL_EFFECTSLOT_GAIN,0.0f);
+			continue;
+		}
+		int active = 0;
+		for(int j = 0; j < chosen.size() && active == 0; j++) active = (chosen[j] == zone.reverb);
+		if(active == 0) {
+			// ringing on, or fading out, with the effect it had
+			alAuxiliaryEffectSlotf(slot,AL_EFFECTSLOT_GAIN,zone.gain);
+			continue;
+		}
 		float values[NUM_VALUES];
-		getReverbParameters(chosen[j],values);
+		getReverbParameters(zone.reverb,values);
 		clampReverbParameters(values);
-		set_effect(effects[j + 1],values,values[SoundReverb::GAIN]);
-		alAuxiliaryEffectSloti(effect_slots[j + 1],AL_EFFECTSLOT_EFFECT,(ALint)effects[j + 1]);
-		alAuxiliaryEffectSlotf(effect_slots[j + 1],AL_EFFECTSLOT_GAIN,1.0f);
-	}
-	for(int i = chosen.size() + 1; i < effect_slots.size(); i++) {
-		alAuxiliaryEffectSloti(effect_slots[i],AL_EFFECTSLOT_EFFECT,0);
-		alAuxiliaryEffectSlotf(effect_slots[i],AL_EFFECTSLOT_GAIN,0.0f);
+		// the tail lasts its decay after the delayed late reverb begins
+		zone.ring = values[SoundReverb::DECAY_TIME] + values[SoundReverb::REFLECTION_DELAY] + values[SoundReverb::LATE_REVERB_DELAY];
+		set_effect(effects[i],values,values[SoundReverb::GAIN]);
+		alAuxiliaryEffectSloti(slot,AL_EFFECTSLOT_EFFECT,(ALint)effects[i]);
+		alAuxiliaryEffectSlotf(slot,AL_EFFECTSLOT_GAIN,1.0f);
 	}
 	for(Map<SoundSource*,SourceState>::Iterator it = sound_states.begin(); it != sound_states.end(); ++it) {
 		SourceState &state = it->data;
-		int j = -1;
-		for(int i = 0; i < chosen.size() && j == -1; i++) {
-			if(chosen[i] == state.reverb) j = i;
+		// a zone with a voice holds a slot only while it is chosen
+		int pair = -1;
+		for(int i = 1; i < effect_slots.size() && pair == -1 && state.reverb; i++) {
+			if(zone_slots[i].reverb == state.reverb && zone_slots[i].fading == 0) pair = i;
 		}
-		if(j == -1) {
+		if(pair == -1) {
 			dlalSource3i(state.source,AL_AUXILIARY_SEND_FILTER,0,1,0);
 			release_filter(state.send_1_filter);
 			continue;
 		}
-		unsigned int slot = effect_slots[j + 1];
+		unsigned int slot = effect_slots[pair];
 		if(state.send_1.x <= SMALL) {
 			dlalSource3i(state.source,AL_AUXILIARY_SEND_FILTER,(ALint)slot,1,0);
 			release_filter(state.send_1_filter);
@@ -271,5 +298,62 @@ void ALSoundRenderer::render_environment_reverbs() {
 		alFilterf(state.send_1_filter,AL_LOWPASS_GAIN,state.send_1.y);
 		alFilterf(state.send_1_filter,AL_LOWPASS_GAINHF,state.send_1.z);
 		dlalSource3i(state.source,AL_AUXILIARY_SEND_FILTER,(ALint)slot,1,(ALint)state.send_1_filter);
+	}
+}
+
+/* A chosen zone keeps its slot, or takes a free one, the lowest first;
+ * with none free it takes the ringing tail nearest its end, which fades out
+ * first, so the zone waits a few renders. A zone that has lost its voices
+ * rings until its tail has run out, then fades; one with voices that busier
+ * zones outnumber fades at once.
+ */
+void ALSoundRenderer::take_zone_slots(const Vector<SoundReverb*> &chosen,const Map<SoundReverb*,int> &unchosen,float elapsed) {
+	for(int i = 1; i < zone_slots.size(); i++) {
+		ZoneSlot &zone = zone_slots[i];
+		if(zone.reverb == 0) {
+			zone.fading = 0;
+			continue;
+		}
+		int active = 0;
+		for(int j = 0; j < chosen.size() && active == 0; j++) active = (chosen[j] == zone.reverb);
+		if(active) {
+			zone.fading = 0;
+			zone.gain = 1.0f;
+			continue;
+		}
+		if(zone.fading == 0) {
+			if(unchosen.find(zone.reverb) != unchosen.end()) zone.fading = 1;
+			else if((zone.ring -= elapsed) <= 0.0f) zone.fading = 1;
+		}
+		if(zone.fading && (zone.gain -= elapsed / ZONE_FADE) <= 0.0f) {
+			// free from the next pass on: a slot keeps its effect's state
+			// while it gets a new effect of the same type, the tail with it
+			zone = ZoneSlot();
+			zone.fading = 1;
+		}
+	}
+	for(int j = 0; j < chosen.size(); j++) {
+		int held = 0;
+		for(int i = 1; i < zone_slots.size() && held == 0; i++) held = (zone_slots[i].reverb == chosen[j]);
+		if(held) continue;
+		int free = -1;
+		int nearest = -1;
+		for(int i = 1; i < zone_slots.size() && free == -1; i++) {
+			const ZoneSlot &zone = zone_slots[i];
+			if(zone.reverb == 0 && zone.fading == 0) free = i;
+			else if(zone.fading == 0 && (nearest == -1 || zone.ring < zone_slots[nearest].ring)) {
+				int active = 0;
+				for(int k = 0; k < chosen.size() && active == 0; k++) active = (chosen[k] == zone.reverb);
+				if(active == 0) nearest = i;
+			}
+		}
+		if(free != -1) {
+			zone_slots[free].reverb = chosen[j];
+			zone_slots[free].gain = 1.0f;
+			zone_slots[free].ring = 0.0f;
+			zone_slots[free].fading = 0;
+		} else if(nearest != -1) {
+			zone_slots[nearest].fading = 1;
+		}
 	}
 }

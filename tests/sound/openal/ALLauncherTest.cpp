@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "../../launcher/LauncherRun.h"
+#include "sound/WaveRecording.h"
 
 using namespace launcher_run;
 
@@ -125,7 +126,7 @@ TEST_F(ALLauncherTest, waveScriptAmbientStopsIntoSilence) {
 	put32(16000);
 	for(int i = 0; i < 8000; i++) put16((unsigned short)(short)(16000.0 * sin(2.0 * M_PI * 440.0 * i / 8000.0)));
 	write_file(data + "tone.wav", tone);
-	write_file(root + "/alsoft.conf", "channels = stereo\nsample-type = int16\ndither = false\n[wave]\nfile = " + root + "/out.wav\n");
+	write_file(root + "/alsoft.conf", wave_recording::config(root + "/out.wav"));
 	environment = { { "ALSOFT_DRIVERS", "wave" }, { "ALSOFT_CONF", root + "/alsoft.conf" } };
 	int terminal = -1;
 	pid_t pid = start({}, &terminal, "openal");
@@ -146,23 +147,10 @@ TEST_F(ALLauncherTest, waveScriptAmbientStopsIntoSilence) {
 	EXPECT_EQ(WEXITSTATUS(status), 0) << text;
 	EXPECT_EQ(text.find("OpenAL error"), std::string::npos) << text;
 	
-	// the stereo frames after the header's 44 or more bytes: find "data"
-	std::string wave = read_file(root + "/out.wav");
-	size_t at = wave.find("data");
-	ASSERT_NE(at, std::string::npos);
-	ASSERT_EQ(wave.compare(0, 4, "RIFF"), 0);
-	unsigned frequency = (unsigned char)wave[24] | ((unsigned char)wave[25] << 8) | ((unsigned char)wave[26] << 16);
-	ASSERT_GT(frequency, 0u);
-	long frames = (long)(wave.size() - at - 8) / 4;
-	long first = -1, last = -1;
-	for(long i = 0; i < frames; i++) {
-		const char *f = wave.data() + at + 8 + i * 4;
-		if(f[0] || f[1] || f[2] || f[3]) {
-			if(first < 0) first = i;
-			last = i;
-		}
-	}
-	ASSERT_GE(first, 0) << "the ambient was heard";
-	EXPECT_GT((last - first) / (double)frequency, 1.2) << "heard until it stopped";
-	EXPECT_GT((frames - last) / (double)frequency, 0.3) << "then exact silence";
+	wave_recording::Recording wave = wave_recording::read(root + "/out.wav");
+	ASSERT_GT(wave.frequency, 0);
+	auto span = wave.span();
+	ASSERT_GE(span.first, 0) << "the ambient was heard";
+	EXPECT_GT(wave.seconds(span.second - span.first), 1.2f) << "heard until it stopped";
+	EXPECT_GT(wave.seconds((long)wave.left.size() - span.second), 0.3f) << "then exact silence";
 }

@@ -425,6 +425,89 @@ TEST_F(ALFourSlotsTest, BusiestZonesTakeTheSlots) {
 	EXPECT_EQ(ALExt::error(), 0);
 }
 
+namespace {
+
+// a slot's output level (the library does not tell a slot's effect)
+float slotGain(unsigned int slot) {
+	typedef void (*GetSlotf)(ALuint, ALenum, ALfloat*);
+	GetSlotf get = (GetSlotf)dlalGetProcAddress("alGetAuxiliaryEffectSlotf");
+	float gain = -1.0f;
+	if(get) get(slot, 0x0002, &gain);
+	return gain;
+}
+
+} // namespace
+
+/* A zone whose last voice has stopped keeps its slot while its tail rings,
+ * its decay and delays (1.018 s, renders of 0.04 s), then the slot fades out
+ * over 0.1 s.
+ */
+TEST_F(ALFourSlotsTest, ZoneKeepsItsSlotUntilItsDecayHasRunOut) {
+	writeFile(path("tone.wav"), wav(1, 8000, 2.0f));
+	SoundReverb zone(vec3(2.0f));
+	zone.setWorldTransform(translate(vec3(5.0f, 0.0f, 0.0f)));
+	zone.setDecayTime(1.0f);
+	SoundSource s(path("tone.wav").c_str(), 0);
+	s.setMaxDistance(50.0f);
+	s.setWorldTransform(translate(vec3(5.0f, 0.0f, 0.0f)));
+	s.play();
+	render();
+	unsigned int slot = renderer()->getEffectSlotID(1);
+	ASSERT_EQ(slotGain(slot), 1.0f);
+	s.stop();
+	std::vector<float> gains;
+	for(int i = 0; i < 30; i++) {
+		render();
+		gains.push_back(slotGain(slot));
+	}
+	for(int i = 0; i < 25; i++) EXPECT_EQ(gains[i], 1.0f) << i << ": rings on";
+	EXPECT_NEAR(gains[25], 0.6f, 1e-4f) << "fades";
+	EXPECT_NEAR(gains[26], 0.2f, 1e-4f);
+	for(int i = 27; i < 30; i++) EXPECT_EQ(gains[i], 0.0f) << i;
+	EXPECT_EQ(ALExt::error(), 0);
+}
+
+/* A zone that becomes the busiest keeps its slot, and so does the one it
+ * passed: moving a ringing reverb to another slot would cut it.
+ */
+TEST_F(ALFourSlotsTest, ZonesKeepTheirSlotsWhenTheirCountsChange) {
+	typedef void (*GetEffectf)(ALuint, ALenum, ALfloat*);
+	GetEffectf get = (GetEffectf)dlalGetProcAddress("alGetEffectf");
+	ASSERT_NE(get, nullptr);
+	writeFile(path("tone.wav"), wav(1, 8000, 2.0f));
+	// A with one source, B with two: B first; then A gets two more
+	std::vector<std::unique_ptr<SoundReverb>> zones;
+	std::vector<std::unique_ptr<SoundSource>> sources;
+	auto add = [&](int zone) {
+		sources.emplace_back(new SoundSource(path("tone.wav").c_str(), 0));
+		sources.back()->setMaxDistance(50.0f);
+		sources.back()->setWorldTransform(translate(vec3(5.0f * (zone + 1), 0.1f * sources.size(), 0.0f)));
+		sources.back()->play();
+	};
+	for(int i = 0; i < 2; i++) {
+		zones.emplace_back(new SoundReverb(vec3(2.0f)));
+		zones.back()->setWorldTransform(translate(vec3(5.0f * (i + 1), 0.0f, 0.0f)));
+		zones.back()->setDecayTime(1.0f + i);
+	}
+	add(0);
+	add(1);
+	add(1);
+	auto decay = [&](int pair) {
+		float value = 0.0f;
+		get(renderer()->getEffectID(pair), 0x0006, &value);
+		return value;
+	};
+	render();
+	EXPECT_EQ(decay(1), 2.0f) << "B, the busiest";
+	EXPECT_EQ(decay(2), 1.0f);
+	add(0);
+	add(0);
+	render();
+	EXPECT_EQ(decay(1), 2.0f) << "B keeps its slot";
+	EXPECT_EQ(decay(2), 1.0f) << "and A its own";
+	EXPECT_EQ(ALExt::error(), 0);
+}
+
 TEST_F(ALSoundTest, ShutdownClearsTheDeviceAndItsStrings) {
 	EXPECT_EQ(ALExt::isInitialized(), 1);
 	EXPECT_NE(ALExt::getVendor(), nullptr);

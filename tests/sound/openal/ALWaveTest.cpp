@@ -6,103 +6,31 @@
 #include <math.h>
 
 #include <chrono>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "sound/ALTestUtil.h"
+#include "sound/WaveRecording.h"
 #include "common/LogCapture.h"
 
 #include "engine/EngineThreads.h"
 #include "math/Transform.h"
 #include "sound/AmbientSource.h"
+#include "sound/SoundReverb.h"
 #include "sound/SoundSource.h"
 
 using namespace altest;
 using test_common::logOf;
+using wave_recording::Recording;
 
 namespace {
-
-struct Output {
-	int frequency = 0;
-	std::vector<short> left;
-	std::vector<short> right;
-	
-	// root mean square of a channel between two times in seconds
-	double rms(const std::vector<short> &channel, float from = 0.0f, float to = 1e9f) const {
-		size_t a = (size_t)(from * frequency), b = std::min(channel.size(), (size_t)(to * frequency));
-		double sum = 0.0;
-		size_t n = 0;
-		for(size_t i = a; i < b; i++, n++) sum += (double)channel[i] * channel[i];
-		return (n) ? sqrt(sum / n) : 0.0;
-	}
-	bool silent() const {
-		for(size_t i = 0; i < left.size(); i++) if(left[i] || right[i]) return false;
-		return true;
-	}
-	// first and last frame that is not silent
-	std::pair<long, long> span() const {
-		long first = -1, last = -1;
-		for(size_t i = 0; i < left.size(); i++) {
-			if(left[i] == 0 && right[i] == 0) continue;
-			if(first < 0) first = (long)i;
-			last = (long)i;
-		}
-		return { first, last };
-	}
-	// the longest run of silent frames inside the span
-	long longestGap() const {
-		auto s = span();
-		long run = 0, best = 0;
-		for(long i = s.first; i >= 0 && i <= s.second; i++) {
-			run = (left[i] == 0 && right[i] == 0) ? run + 1 : 0;
-			best = std::max(best, run);
-		}
-		return best;
-	}
-};
-
-// the RIFF chunks in order; the format chunk may be the extensible one
-Output readWave(const std::string &name) {
-	std::ifstream file(name, std::ios::binary);
-	std::stringstream s;
-	s << file.rdbuf();
-	std::string b = s.str();
-	Output out;
-	auto u32 = [&](size_t at) { return (unsigned)(unsigned char)b[at] | ((unsigned)(unsigned char)b[at + 1] << 8) | ((unsigned)(unsigned char)b[at + 2] << 16) | ((unsigned)(unsigned char)b[at + 3] << 24); };
-	if(b.size() < 12 || b.compare(0, 4, "RIFF") != 0) return out;
-	size_t at = 12;
-	int channels = 0;
-	while(at + 8 <= b.size()) {
-		std::string id = b.substr(at, 4);
-		size_t size = u32(at + 4);
-		if(id == "fmt ") {
-			channels = (unsigned char)b[at + 10];
-			out.frequency = (int)u32(at + 12);
-		} else if(id == "data" && channels == 2) {
-			size = std::min(size, b.size() - at - 8);
-			for(size_t i = 0; i + 4 <= size; i += 4) {
-				out.left.push_back((short)((unsigned char)b[at + 8 + i] | ((unsigned char)b[at + 9 + i] << 8)));
-				out.right.push_back((short)((unsigned char)b[at + 10 + i] | ((unsigned char)b[at + 11 + i] << 8)));
-			}
-		}
-		at += 8 + size + (size & 1);
-	}
-	return out;
-}
 
 class ALWaveTest : public ALFixture {
 	protected:
 		const char *driver() const override { return "wave"; }
 		void configure() override {
-			writeFile(path("alsoft.conf"),
-				"channels = stereo\n"
-				"sample-type = int16\n"
-				"dither = false\n"
-				"[wave]\n"
-				"file = " + path("out.wav") + "\n");
+			writeFile(path("alsoft.conf"), wave_recording::config(path("out.wav")));
 			setenv("ALSOFT_CONF", path("alsoft.conf").c_str(), 1);
 		}
 		// renders every 10 ms for the given seconds of wall time
@@ -114,10 +42,27 @@ class ALWaveTest : public ALFixture {
 				std::this_thread::sleep_for(std::chrono::milliseconds(10));
 			}
 		}
+		// a 0.1 s burst of a 440 Hz tone in a 6 m zone 10 m ahead, the
+		// listener outside it
+		std::unique_ptr<SoundReverb> burstZone(float decay) {
+			writeFile(path("burst.wav"), wav(1, 8000, 0.1f));
+			std::unique_ptr<SoundReverb> zone(new SoundReverb(vec3(6.0f)));
+			zone->setWorldTransform(translate(vec3(0.0f, 0.0f, -10.0f)));
+			zone->setGain(1.0f);
+			zone->setDecayTime(decay);
+			return zone;
+		}
+		std::unique_ptr<SoundSource> burst() {
+			std::unique_ptr<SoundSource> s(new SoundSource(path("burst.wav").c_str(), 0));
+			s->setMaxDistance(50.0f);
+			s->setWorldTransform(translate(vec3(0.0f, 0.0f, -10.0f)));
+			s->play();
+			return s;
+		}
 		// closes the device, which completes the file, and reads it
-		Output finish() {
+		Recording finish() {
 			close();
-			return readWave(path("out.wav"));
+			return wave_recording::read(path("out.wav"));
 		}
 };
 
@@ -141,7 +86,7 @@ TEST_F(ALWaveTest, wavePlayingSourcesAreHeardOthersGiveExactSilence) {
 			if(c.play) s.play();
 			play(0.3f);
 		}
-		Output out = finish();
+		Recording out = finish();
 		ASSERT_GT(out.frequency, 0);
 		ASSERT_GT(out.left.size(), 0u);
 		EXPECT_EQ(out.silent(), !c.heard) << out.rms(out.left);
@@ -157,7 +102,7 @@ TEST_F(ALWaveTest, waveSourcesArePlacedAroundTheListener) {
 		s.play();
 		play(0.3f);
 	}
-	Output out = finish();
+	Recording out = finish();
 	double left = out.rms(out.left), right = out.rms(out.right);
 	ASSERT_GT(left, 0.0);
 	EXPECT_GE(20.0 * log10(left / std::max(right, 1e-9)), 20.0) << left << " " << right;
@@ -188,7 +133,7 @@ TEST_F(ALWaveTest, waveStreamsLastTheirLengthAndLoopWithoutGaps) {
 		play(1.7f);
 	}
 	threads.stopSound();
-	Output out = finish();
+	Recording out = finish();
 	auto span = out.span();
 	ASSERT_GE(span.first, 0);
 	float seconds = (float)(span.second - span.first + 1) / out.frequency;
@@ -230,10 +175,113 @@ TEST_F(ALWaveTest, waveWallsSilenceSourcesBehindThem) {
 		play(0.5f);
 		sound_occlusion.set(1);
 	}
-	Output out = finish();
+	Recording out = finish();
 	ASSERT_GT(out.frequency, 0);
 	double behind = out.rms(out.left, off - 0.4f, off - 0.1f);
 	double open = out.rms(out.left, off + 0.2f, off + 0.45f);
 	EXPECT_GT(open, 100.0);
 	EXPECT_LT(behind, open * 0.01) << behind << " " << open;
+}
+
+/* A short sound's reverb rings on for the zone's decay after the sound has
+ * stopped, and at its end falls silent without a jump.
+ */
+TEST_F(ALWaveTest, waveZoneReverbRingsOutAfterAShortSound) {
+	struct Case { const char *name; float decay; };
+	const Case cases[] = {
+		{ "4 s decay", 4.0f },
+		{ "0.5 s decay", 0.5f },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		if(manager == nullptr) open();
+		{
+			std::unique_ptr<SoundReverb> zone = burstZone(c.decay);
+			std::unique_ptr<SoundSource> s = burst();
+			play(1.6f);
+		}
+		Recording out = finish();
+		auto span = out.span();
+		ASSERT_GE(span.first, 0) << "the burst was heard";
+		float start = out.seconds(span.first), end = out.seconds(span.second);
+		// the tail a tenth of a second after the burst, and over the next second
+		double tail[3];
+		for(int i = 0; i < 3; i++) tail[i] = out.rms(out.left, start + 0.2f + 0.3f * i, start + 0.5f + 0.3f * i);
+		std::string heard = "tail " + std::to_string(tail[0]) + " " + std::to_string(tail[1]) + " " + std::to_string(tail[2]) +
+			", sound for " + std::to_string(end - start) + " s";
+		if(c.decay > 2.0f) {
+			EXPECT_GT(end - start, 1.1f) << "rings on; " << heard;
+			EXPECT_GT(tail[2], 10.0) << heard;
+			// a 4 s decay falls by 60 dB over 4 s: about 4.5 dB every 0.3 s
+			for(int i = 0; i < 2; i++) {
+				double fall = 20.0 * log10(tail[i] / std::max(tail[i + 1], 1e-3));
+				EXPECT_GT(fall, 1.5) << i << ": " << heard;
+				EXPECT_LT(fall, 9.0) << i << ": " << heard;
+			}
+		} else {
+			EXPECT_GT(end - start, 0.45f) << "rings for its decay; " << heard;
+			EXPECT_LT(end - start, 1.2f) << "then falls silent; " << heard;
+		}
+		// into exact silence without a jump: the last 2 ms are quiet next to the tail
+		double before = out.rms(out.left, start + 0.12f, start + 0.2f);
+		EXPECT_GT(before, 100.0);
+		if(out.seconds((long)out.left.size()) - end > 0.1f) {
+			EXPECT_LT(out.rms(out.left, end - 0.002f, end + 0.001f), before * 0.02) << "no cut";
+			EXPECT_LT(out.largestStep(end - 0.002f, end + 0.001f), before * 0.1) << "no click";
+		}
+	}
+}
+
+namespace {
+
+// a device of two slots: the listener's and one for a zone
+class ALWaveTwoSlotsTest : public ALWaveTest {
+	protected:
+		void configure() override {
+			writeFile(path("alsoft.conf"), "slots = 2\n" + wave_recording::config(path("out.wav")));
+			setenv("ALSOFT_CONF", path("alsoft.conf").c_str(), 1);
+		}
+};
+
+} // namespace
+
+/* A zone whose sound has stopped gives its ringing slot up to a zone with a
+ * voice in it when no other slot is left: the tail fades out, it is not cut.
+ */
+TEST_F(ALWaveTwoSlotsTest, waveZoneSlotTakenAwayFadesOut) {
+	ASSERT_EQ(renderer()->getNumEffectSlots(), 2);
+	writeFile(path("silence.wav"), wav(1, 8000, 1.0f, 0.0f));
+	Recording out;
+	{
+		std::unique_ptr<SoundReverb> zone = burstZone(4.0f);
+		std::unique_ptr<SoundSource> s = burst();
+		play(0.4f);
+		// a silent voice in another zone, 10 m to the side
+		SoundReverb other(vec3(6.0f));
+		other.setWorldTransform(translate(vec3(10.0f, 0.0f, -10.0f)));
+		other.setDecayTime(2.0f);
+		SoundSource quiet(path("silence.wav").c_str(), 0);
+		quiet.setMaxDistance(50.0f);
+		quiet.setLoop(1);
+		quiet.setWorldTransform(translate(vec3(10.0f, 0.0f, -10.0f)));
+		quiet.play();
+		play(0.2f);
+		typedef void (*GetEffectf)(ALuint, ALenum, ALfloat*);
+		GetEffectf get = (GetEffectf)dlalGetProcAddress("alGetEffectf");
+		ASSERT_NE(get, nullptr);
+		float decay = 0.0f;
+		get(renderer()->getEffectID(1), 0x0006, &decay);
+		EXPECT_EQ(decay, 2.0f) << "the voice's zone has the slot";
+		play(0.6f);
+	}
+	out = finish();
+	auto span = out.span();
+	ASSERT_GE(span.first, 0);
+	float start = out.seconds(span.first), end = out.seconds(span.second);
+	double before = out.rms(out.left, start + 0.12f, start + 0.2f);
+	EXPECT_GT(before, 100.0);
+	EXPECT_GT(end - start, 0.3f) << "rang until the other zone took the slot";
+	EXPECT_LT(end - start, 1.0f) << "then fell silent";
+	EXPECT_LT(out.rms(out.left, end - 0.002f, end + 0.001f), before * 0.02) << "no cut";
+	EXPECT_LT(out.largestStep(end - 0.002f, end + 0.001f), before * 0.1) << "no click";
 }
