@@ -192,6 +192,7 @@ int shutdown() {
 
 int demo_playing;		// Play was pressed
 int demo_escape;		// the Esc key was down on the last frame
+int demo_restored;		// a saved state came back: the next frame hands it over
 
 // the HUD's lines and how long the message stays
 WidgetLabel hud_label;
@@ -215,6 +216,7 @@ void demo_init() {
 	#endif
 	demo_playing = 0;
 	demo_escape = 0;
+	demo_restored = 0;
 	controls_init();
 	hud_init();
 	menu_init();
@@ -260,6 +262,7 @@ void demo_update() {
 		return;
 	#endif
 	hud_update();
+	if(demo_restored) demo_restore();
 	// Esc acts once per press
 	int escape = engine.app.getKeyState(APP_KEY_ESC);
 	if(escape && demo_escape == 0) menu_escape();
@@ -530,6 +533,31 @@ void menu_escape() {
 		engine.game.setEnabled(0);
 		menu_open();
 	}
+}
+
+/* The world script calls this when a saved state has come back. The state
+ * is not whole yet (the controls' part comes after the world script's), so
+ * the next frame hands the game over.
+ */
+void demo_world_restored() {
+	demo_restored = 1;
+}
+
+/* A restored game runs or shows its menu: one saved under the menu has its
+ * clock stopped and comes back paused there, for Play to go on with (it
+ * came back with no menu and the clock standing still); any other is
+ * played on.
+ */
+void demo_restore() {
+	demo_restored = 0;
+	demo_playing = 1;
+	if(engine.game.isEnabled()) {
+		menu_play();
+		return;
+	}
+	menu_remove(settings_window);
+	engine.world.call("demo_pause");
+	menu_open();
 }
 
 void menu_hide() {

@@ -123,6 +123,18 @@ void demo_pause() {
 	demo_log_actor("paused");
 }
 
+/* A saved state has come back: the nodes and this script's variables, but
+ * not the editor's player. The actor is the view again, without the
+ * controls until the system script, on its next frame, plays the restored
+ * game or pauses it under the menu.
+ */
+int restore() {
+	engine.editor.setPlayer(actor);
+	actor.setControls(0);
+	engine.system.call("demo_world_restored");
+	return 1;
+}
+
 /* Where the actor stands and where it looks (the yaw and the pitch, in
  * degrees).
  */

@@ -185,8 +185,10 @@ void AppWindow::process_event(XEvent *event) {
 		case ButtonPress: {
 			const XButtonEvent &e = event->xbutton;
 			int button = app_window_button(e.button);
-			// a release earlier in this frame's events must not end the new press
-			s->released &= ~button;
+			// a release earlier in this frame's events must not end the new
+			// press; a double click sets no LEFT bit, so its press leaves an
+			// earlier release of LEFT standing (below)
+			if(button != APP_BUTTON_LEFT) s->released &= ~button;
 			if(button == APP_BUTTON_LEFT) {
 				unsigned int delta = (unsigned int)e.time - (unsigned int)s->last_click_time;
 				int dx = e.x - s->last_press_x;
@@ -200,6 +202,7 @@ void AppWindow::process_event(XEvent *event) {
 					buttonPress(APP_BUTTON_DCLICK);
 				} else {
 					s->last_click_time = (int)e.time;
+					s->released &= ~APP_BUTTON_LEFT;
 					s->buttons |= APP_BUTTON_LEFT;
 					buttonPress(APP_BUTTON_LEFT);
 				}
@@ -216,7 +219,9 @@ void AppWindow::process_event(XEvent *event) {
 			// wheel bits end in doSwap; a held bit leaves the mask next frame
 			int button = app_window_button(event->xbutton.button);
 			if(button == 0 || button == APP_BUTTON_UP || button == APP_BUTTON_DOWN) break;
-			if(s->buttons & button) {
+			// a bit already released this frame was not pressed again (the
+			// release of a double click whose first click ended this frame)
+			if((s->buttons & button) && (s->released & button) == 0) {
 				s->released |= button;
 				buttonRelease(button);
 			}

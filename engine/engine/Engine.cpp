@@ -449,9 +449,9 @@ void Engine::load_system_script(const char *caller) {
 int Engine::shutdown() {
 	if(initialized == 0) return 1;
 	
-	// a termination request has reached its end: a second signal still ends
-	// the process at once, a slow shut-down does not
-	EngineSignals::stopWatchdog();
+	// a termination signal, before the shut-down or during it, lets a slow
+	// shut-down finish: each step done below puts the watchdog back, so that
+	// it ends only one stuck in a step (a second signal still ends it at once)
 	
 	// a screenshot asked for after the last frame (at start-up, say) is not
 	// lost: it shows one more frame, world and GUI, drawn for it
@@ -464,18 +464,22 @@ int Engine::shutdown() {
 	
 	// the world's scripts end before the system script
 	if(engine.editor) engine.editor->shutdown();
+	EngineSignals::stepDone();
 	if(engine.world) engine.world->clear();
+	EngineSignals::stepDone();
 	
 	if(engine.interpreter) {
 		if(engine.interpreter->runFunction("shutdown",1) == 0) {
 			Log::error("Engine::shutdown(): system shutdown function return 0\n");
 		}
 	}
+	EngineSignals::stepDone();
 	
 	if(engine.threads) {
 		engine.threads->stopSound();
 		engine.threads->stopJobs();
 	}
+	EngineSignals::stepDone();
 	
 	delete engine.interpreter;
 	engine.interpreter = NULL;
@@ -507,6 +511,7 @@ int Engine::shutdown() {
 	engine.material_manager = NULL;
 	delete engine.game;
 	engine.game = NULL;
+	EngineSignals::stepDone();
 	
 	delete engine.sound_manager;
 	engine.sound_manager = NULL;
@@ -528,11 +533,13 @@ int Engine::shutdown() {
 	}
 	engine.app = NULL;
 	own_app = 0;
+	EngineSignals::stepDone();
 	
 	delete engine.render_manager;
 	engine.render_manager = NULL;
 	delete engine.config;
 	engine.config = NULL;
+	EngineSignals::stepDone();
 	delete engine.filesystem;
 	engine.filesystem = NULL;
 	delete engine.expression;
@@ -558,6 +565,7 @@ int Engine::shutdown() {
 	Log::shutdown();
 	Memory::shutdown();
 	
+	EngineSignals::stopWatchdog();
 	return 1;
 }
 

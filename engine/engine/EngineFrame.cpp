@@ -334,6 +334,9 @@ void Engine::render_messages() {
  */
 void Engine::do_swap() {
 	
+	// the frame's update and render are done: a slow frame is no stuck one
+	EngineSignals::frameDone();
+	
 	if(engine_splash_on()) return;
 	
 	if(grab_request) write_screenshot();

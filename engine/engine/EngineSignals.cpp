@@ -31,6 +31,8 @@ const int NUM_ENGINE_SIGNALS = (int)(sizeof(engine_signals) / sizeof(engine_sign
 std::atomic<int> quit_signal(0);
 // set when the frame loop took the request
 std::atomic<int> quit_taken(0);
+// set when the frame that took it has ended
+std::atomic<int> quit_frame_done(0);
 // the fatal signal being handled
 std::atomic<int> fatal_signal(0);
 // set while the alarm belongs to a request or to a fatal end
@@ -84,7 +86,7 @@ void engine_signal_handler(int signum) {
 		int none = 0;
 		if(quit_signal.compare_exchange_strong(none,signum)) {
 			watchdog.store(1);
-			alarm(EngineSignals::QUIT_SECONDS);
+			alarm(EngineSignals::STUCK_SECONDS);
 			errno = saved_errno;
 			return;
 		}
@@ -92,8 +94,8 @@ void engine_signal_handler(int signum) {
 		end_at_once(signum);
 	}
 	
-	// the watchdog: the loop did not take the request in time, or the fatal
-	// end below waits on a lock that the interrupted code holds
+	// the watchdog: nothing moved on since the request, or the fatal end
+	// below waits on a lock that the interrupted code holds
 	if(signum == SIGALRM && watchdog.load()) {
 		int fatal = fatal_signal.load();
 		end_at_once(fatal ? fatal : quit_signal.load());
@@ -107,7 +109,7 @@ void engine_signal_handler(int signum) {
 		if(engine_signals[i] != SIGALRM) signal(engine_signals[i],SIG_IGN);
 	}
 	watchdog.store(1);
-	alarm(EngineSignals::QUIT_SECONDS);
+	alarm(EngineSignals::FATAL_SECONDS);
 	if(engine.app) engine.app->restoreVideoMode();
 	const char *name = EngineSignals::getName(signum);
 	if(name) Log::fatal("Received %s signal\n",name);
@@ -157,6 +159,20 @@ int EngineSignals::takeQuit() {
 	int signum = quit_signal.load();
 	if(signum == 0 || quit_taken.exchange(1)) return 0;
 	return signum;
+}
+
+/* A loop that goes on with its frames after the one that took the request
+ * does not quit: its frames no longer hold the watchdog off.
+ */
+void EngineSignals::frameDone() {
+	if(quit_taken.load() && quit_frame_done.exchange(1)) return;
+	stepDone();
+}
+
+void EngineSignals::stepDone() {
+	// the alarm of a fatal end is left alone
+	if(watchdog.load() == 0 || fatal_signal.load()) return;
+	alarm(STUCK_SECONDS);
 }
 
 void EngineSignals::stopWatchdog() {

@@ -645,6 +645,38 @@ TEST_F(AppWindowTest, DoubleClickNeedsTheTimeAndThePlace) {
 	EXPECT_EQ(codes('B'),(std::vector<unsigned int>{ APP_BUTTON_LEFT, APP_BUTTON_DCLICK }));
 }
 
+/* A click's release and a double click's press in one frame: the double
+ * click sets no LEFT bit, so LEFT ends with the frame as the click's
+ * release says, and the double click's own release, in that frame or a
+ * later one, reports no second release of LEFT (LEFT used to stay held
+ * through the second click and be released for it).
+ */
+TEST_F(AppWindowTest, DoubleClickLeavesTheFirstReleaseStanding) {
+	open();
+	unsigned long time = 100000;
+	for(bool same_frame : { false, true }) {
+		SCOPED_TRACE(same_frame ? "second release in the same frame" : "second release a frame later");
+		calls.clear();
+		click(time,30,30);
+		send_button(ButtonPress,1,time + 100,30,30);
+		if(same_frame) send_button(ButtonRelease,1,time + 120,30,30);
+		sync();
+		ASSERT_TRUE(pump([] { return codes('B').size() == 2; })) << describe();
+		EXPECT_EQ(codes('B'),(std::vector<unsigned int>{ APP_BUTTON_LEFT, APP_BUTTON_DCLICK }));
+		window->doSwap();
+		window->doUpdate();
+		EXPECT_FALSE(window->getMouseButtonState(APP_BUTTON_LEFT));
+		if(!same_frame) send_button(ButtonRelease,1,time + 120,30,30);
+		// a middle press after it: every event before it has come
+		send_button(ButtonPress,2,time + 200,90,90);
+		sync();
+		ASSERT_TRUE(pump([] { return codes('B').size() == 3; })) << describe();
+		EXPECT_EQ(codes('b'),(std::vector<unsigned int>{ APP_BUTTON_LEFT, APP_BUTTON_DCLICK }));
+		window->clearMouseButtonState(APP_BUTTON_MIDDLE);
+		time += 100000;
+	}
+}
+
 TEST_F(AppWindowTest, DoubleClickThroughXdotool) {
 	if(!x_tool_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";
 	open();

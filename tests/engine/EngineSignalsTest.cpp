@@ -1,7 +1,8 @@
 // The engine's signal handler, each case in a child process of its own: a
 // termination signal only asks the frame loop to quit and starts the
-// watchdog; a second one, or the watchdog's alarm, ends the process at once;
-// the other signals stay fatal.
+// watchdog, which frames and shut-down steps put back; a second signal, or
+// the watchdog's alarm, ends the process at once; the other signals stay
+// fatal.
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ TEST_F(EngineSignalsTest, TerminationAsksTheLoopToQuit) {
 			raise(t.signum);
 			check(EngineSignals::getQuit() == t.signum, 3);
 			unsigned int left = alarm(0);
-			check(left > 0 && left <= EngineSignals::QUIT_SECONDS, 4);
+			check(left > 0 && left <= EngineSignals::STUCK_SECONDS, 4);
 			check(EngineSignals::takeQuit() == t.signum, 5);
 			check(EngineSignals::takeQuit() == 0, 6);
 			check(EngineSignals::getQuit() == t.signum, 7);
@@ -74,9 +75,9 @@ TEST_F(EngineSignalsTest, SecondSignalEndsAtOnce) {
 	}
 }
 
-/* The watchdog's alarm ends a process whose loop did not take the request;
- * once the shut-down has begun the alarm is off, and a second signal still
- * ends it at once.
+/* The watchdog's alarm ends a process that made no progress since the
+ * request; once the shut-down is over the alarm is off, and a second signal
+ * still ends it at once.
  */
 TEST_F(EngineSignalsTest, WatchdogEndsALoopThatDoesNotQuit) {
 	EXPECT_EXIT({
@@ -94,6 +95,39 @@ TEST_F(EngineSignalsTest, WatchdogEndsALoopThatDoesNotQuit) {
 		raise(SIGHUP);
 		_exit(0);
 	}, ::testing::ExitedWithCode(1), "Received hangup signal\n");
+}
+
+/* Progress puts the watchdog back to its full time (the alarm is set short
+ * before each step, as if the time had gone by): every frame that ends up
+ * to the one that took the request, but no frame after it, which a loop
+ * that does not quit runs; every shut-down step. Nothing is watched before
+ * a request or after the shut-down.
+ */
+TEST_F(EngineSignalsTest, FramesAndShutDownStepsPutTheWatchdogBack) {
+	const unsigned int full = EngineSignals::STUCK_SECONDS;
+	EXPECT_EXIT({
+		EngineSignals::install();
+		EngineSignals::frameDone();
+		EngineSignals::stepDone();
+		check(alarm(0) == 0, 2);
+		raise(SIGTERM);
+		alarm(1);
+		EngineSignals::frameDone();
+		check(alarm(1) == full, 3);
+		check(EngineSignals::takeQuit() == SIGTERM, 4);
+		EngineSignals::frameDone();
+		check(alarm(1) == full, 5);
+		EngineSignals::frameDone();
+		check(alarm(1) == 1, 6);
+		EngineSignals::stepDone();
+		check(alarm(1) == full, 7);
+		EngineSignals::stopWatchdog();
+		check(alarm(0) == 0, 8);
+		EngineSignals::stepDone();
+		EngineSignals::frameDone();
+		check(alarm(0) == 0, 9);
+		_exit(0);
+	}, ::testing::ExitedWithCode(0), "");
 }
 
 /* Without a request the other signals are fatal, the alarm among them, as

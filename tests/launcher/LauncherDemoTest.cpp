@@ -23,12 +23,7 @@ using namespace launcher_run;
 class LauncherDemoTest : public LauncherFixture {
 	protected:
 		void SetUp() override {
-			std::string source = sourceData();
-			make_root("/tmp/velmora-launcher-demo-XXXXXX", read_file(source + "core/velmora.cpp"));
-			for(const char *folder : { "gui", "materials", "properties", "shaders", "textures" }) {
-				ASSERT_EQ(symlink((source + "core/" + folder).c_str(), (data + "core/" + folder).c_str()), 0) << folder;
-			}
-			ASSERT_EQ(symlink((source + "demo").c_str(), (data + "demo").c_str()), 0);
+			make_demo_root("/tmp/velmora-launcher-demo-XXXXXX");
 		}
 		static std::string sourceData() { return std::string(VELMORA_TEST_SOURCE_DIR) + "/data/"; }
 		
@@ -354,12 +349,16 @@ class LauncherDemoXdotoolTest : public LauncherDemoTest {
 			}
 			return false;
 		}
+		// a console command typed on the launcher's terminal
+		bool type(const std::string &command) {
+			std::string line = command + "\n";
+			return write(terminal, line.data(), line.size()) == (ssize_t)line.size();
+		}
 		// a picture taken by a command typed on the terminal, in RGB8
 		bool grab(const std::string &name, Image &image) {
 			std::string file = save + "screenshots/" + name;
 			unlink(file.c_str());
-			std::string line = "video_grab " + name + "\n";
-			if(write(terminal, line.data(), line.size()) != (ssize_t)line.size()) return false;
+			if(!type("video_grab " + name)) return false;
 			for(int i = 0; i < 900 && !exists(file); i++) usleep(100000);
 			// loaded once it is written whole
 			for(int i = 0; i < 100; i++) {
@@ -386,7 +385,7 @@ class LauncherDemoXdotoolTest : public LauncherDemoTest {
 		}
 		// the console's quit; the launcher's status
 		int quit() {
-			if(write(terminal, "quit\n", 5) != 5) return -1;
+			if(!type("quit")) return -1;
 			int status = finish(pid);
 			pid = -1;
 			close(terminal);
@@ -801,6 +800,65 @@ TEST_F(LauncherDemoXdotoolTest, EscGoesBackAndTheMenuOpensWithNoButtonLitFromXdo
 	ASSERT_EQ(paused.size(), 2u) << log();
 	EXPECT_LT(paused[1].theta, paused[0].theta - 5.0f) << "the up key did not reach the actor after Esc";
 	EXPECT_EQ(actors(log(), "playing").size(), 2u) << log();
+	
+	int status = quit();
+	EXPECT_TRUE(exited_with(status, 0)) << status << "\n" << err();
+}
+
+/* A saved state comes back as it was saved. One saved under the menu (Esc)
+ * shows the menu, its clock stopped, and Play goes on from there (it came
+ * back with the clock stopped and no menu: only Esc and Play got the game
+ * going). One saved while playing comes back played, its clock running,
+ * although the menu was up when it was restored.
+ */
+TEST_F(LauncherDemoXdotoolTest, RestoredStateRunsOrShowsTheMenuFromXdotool) {
+	if(!x_tool_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+	if(!server.start()) GTEST_SKIP() << "no X server can start here";
+	ASSERT_NO_FATAL_FAILURE(launch());
+	
+	// Play, Esc, a state saved under the menu; Esc goes on with the game, and
+	// a state saved while playing
+	ASSERT_EQ(click(PLAY_X, PLAY_Y), 0);
+	ASSERT_TRUE(wait_log("Demo: playing at")) << "Play was not pressed\n" << log();
+	ASSERT_EQ(focus(), 0);
+	ASSERT_EQ(tap_escape(), 0);
+	ASSERT_TRUE(wait_log("Demo: menu", 2)) << "Esc did not bring the menu back\n" << log();
+	ASSERT_TRUE(type("state_save paused"));
+	ASSERT_TRUE(wait_log("world state to")) << log();
+	ASSERT_EQ(tap_escape(), 0);
+	ASSERT_TRUE(wait_log("Demo: playing at", 2)) << "Esc did not go on with the game\n" << log();
+	ASSERT_TRUE(type("state_save playing"));
+	ASSERT_TRUE(wait_log("world state to", 2)) << log();
+	
+	// the state saved under the menu, restored while playing: the menu on
+	// the screen over the clock where it stopped; Play goes on from there
+	ASSERT_TRUE(type("state_restore paused"));
+	ASSERT_TRUE(wait_log("world state from")) << log();
+	EXPECT_TRUE(wait_log("Demo: menu", 3, 30000)) << "no menu over the restored game\n" << log();
+	usleep(1500000);
+	Image menu;
+	ASSERT_TRUE(grab("restored.tga", menu)) << log();
+	EXPECT_EQ(text_lines(menu, MENU_AREA).size(), 4u) << "the menu's title, Play, Settings and Quit";
+	float stopped = game_time(log(), "menu", 1);
+	ASSERT_GT(stopped, 0.0f) << log();
+	EXPECT_NEAR(game_time(log(), "menu", 2), stopped, 0.011f) << log();
+	ASSERT_EQ(click(PLAY_X, PLAY_Y), 0);
+	ASSERT_TRUE(wait_log("Demo: playing at", 3)) << "Play was not pressed\n" << log();
+	EXPECT_NEAR(game_time(log(), "play", 2), stopped, 0.011f) << log();
+	
+	// the state saved while playing, restored under the menu: played on,
+	// with the clock running until Esc
+	ASSERT_EQ(focus(), 0);
+	ASSERT_EQ(tap_escape(), 0);
+	ASSERT_TRUE(wait_log("Demo: menu", 4)) << "Esc did not bring the menu back\n" << log();
+	ASSERT_TRUE(type("state_restore playing"));
+	ASSERT_TRUE(wait_log("world state from", 2)) << log();
+	EXPECT_TRUE(wait_log("Demo: playing at", 4, 30000)) << "the restored game was not played on\n" << log();
+	usleep(2000000);
+	ASSERT_EQ(focus(), 0);
+	ASSERT_EQ(tap_escape(), 0);
+	ASSERT_TRUE(wait_log("Demo: menu", 5)) << "Esc did not bring the menu back\n" << log();
+	EXPECT_GT(game_time(log(), "menu", 4), game_time(log(), "play", 3) + 0.5f) << "the restored clock stood still\n" << log();
 	
 	int status = quit();
 	EXPECT_TRUE(exited_with(status, 0)) << status << "\n" << err();

@@ -20,14 +20,7 @@ int count(const std::string &text, const std::string &part) {
 class LauncherMaterialsTest : public launcher_run::LauncherFixture {
 	protected:
 		void SetUp() override {
-			// the demo's own system script and the data it loads
-			std::string source = std::string(VELMORA_TEST_SOURCE_DIR) + "/data/core/";
-			make_root("/tmp/velmora-launcher-materials-XXXXXX", read_file(source + "velmora.cpp"));
-			for(const char *folder : { "gui", "materials", "properties", "shaders", "textures" }) {
-				ASSERT_EQ(symlink((source + folder).c_str(), (data + "core/" + folder).c_str()), 0) << folder;
-			}
-			// the world the script loads
-			ASSERT_EQ(symlink((source + "../demo").c_str(), (data + "demo").c_str()), 0);
+			make_demo_root("/tmp/velmora-launcher-materials-XXXXXX");
 			video_app = "opengl";
 			display.clear();
 			// the driver keeps allocations past the library's end (see the GUI tests)

@@ -62,6 +62,16 @@ class LauncherFixture : public ::testing::Test {
 			write_file(data + "core/velmora.cpp", system_script);
 			save = home + "/.Velmora Brisoma/";
 		}
+		// a root for the demo: its own system script, the engine's data it
+		// loads (the properties give the hills their collision) and its world
+		void make_demo_root(const char *pattern) {
+			std::string source = std::string(VELMORA_TEST_SOURCE_DIR) + "/data/";
+			make_root(pattern, read_file(source + "core/velmora.cpp"));
+			for(const char *folder : { "gui", "materials", "properties", "shaders", "textures" }) {
+				ASSERT_EQ(symlink((source + "core/" + folder).c_str(), (data + "core/" + folder).c_str()), 0) << folder;
+			}
+			ASSERT_EQ(symlink((source + "demo").c_str(), (data + "demo").c_str()), 0);
+		}
 		void TearDown() override {
 			if(root.empty()) return;
 			std::string command = "rm -rf '" + root + "'";
