@@ -701,6 +701,79 @@ TEST_F(GLRenderSceneTest,SunRaysShowOverALitSky) {
 	}
 }
 
+/* Looking a little down from where nothing lies under the horizon, with the
+ * sky's gradient and with the air's scattering of a low sun: the sky fills
+ * the view below the horizon with the horizon's colour, never the darker
+ * background. Each pixel under the horizon is as bright as the sky just
+ * above the horizon in the same direction (the scattered light changes
+ * round the horizon).
+ */
+TEST_F(GLRenderSceneTest,SkyFillsTheViewUnderTheHorizon) {
+	loadLibraries({ "core/materials/sky.mat" });
+	ObjectSky *sky = new ObjectSky();
+	nodes.emplace_back(sky);
+	for(int i = 0; i < 3; i++) sky->setMaterial("sky_base",i);
+	sky->setEnabled(0,1);
+	sky->setEnabled(0,2);
+	LightWorld *sun = new LightWorld(vec4(1.0f));
+	nodes.emplace_back(sun);
+	sun->setShadow(0);
+	sun->setScattering(1);
+	// overhead: the scattered light is the same all round the horizon
+	sun->setWorldTransform(mat4_identity);
+	engine.world->getSpatial()->update();
+	const mat4 projection = perspective(60.0f,1.0f,0.1f,1000.0f);
+	const mat4 camera = lookAt(vec3(0.0f),vec3(0.0f,1.0f,-0.25f),vec3(0.0f,0.0f,1.0f));
+	// each pixel's view direction
+	const mat4 unproject = inverse(projection * camera);
+	std::vector<vec3> direction;
+	for(int y = 0; y < HEIGHT; y++) {
+		for(int x = 0; x < WIDTH; x++) {
+			vec4 a = unproject * vec4((x + 0.5f) / WIDTH * 2.0f - 1.0f,1.0f - (y + 0.5f) / HEIGHT * 2.0f,-1.0f,1.0f);
+			vec4 b = unproject * vec4((x + 0.5f) / WIDTH * 2.0f - 1.0f,1.0f - (y + 0.5f) / HEIGHT * 2.0f,1.0f,1.0f);
+			direction.push_back(normalize(vec3(b.x,b.y,b.z) * (1.0f / b.w) - vec3(a.x,a.y,a.z) * (1.0f / a.w)));
+		}
+	}
+	auto sum = [](const Image &image,int i) {
+		return pixelChannel(image,i % WIDTH,i / WIDTH,0) + pixelChannel(image,i % WIDTH,i / WIDTH,1) + pixelChannel(image,i % WIDTH,i / WIDTH,2);
+	};
+	for(int scattering = 0; scattering < 2; scattering++) {
+		SCOPED_TRACE(scattering);
+		effects({ 0, 0, 0, 0, 0, scattering });
+		// the air of the earth: the sky's colours, not a haze of a few metres
+		render->setScatteringRay(1.0f);
+		render->setScatteringMie(1.0f);
+		render->setScatteringEnergy(1.0f);
+		render->setBackgroundColor(vec4(0.1f,0.1f,0.1f,1.0f));
+		engine.frame++;
+		sky->update(0.04f);
+		ASSERT_EQ(sky->getScattering(),scattering);
+		Image image = GLSceneTest::frame(projection,camera,WIDTH,HEIGHT);
+		// the sky just above the horizon, by the direction's azimuth
+		std::vector<std::pair<float,int>> horizon;
+		for(int i = 0; i < WIDTH * HEIGHT; i++) {
+			if(direction[i].z > 0.0f && direction[i].z < 0.01f) horizon.emplace_back(atan2f(direction[i].y,direction[i].x),sum(image,i));
+		}
+		ASSERT_GE(horizon.size(),(size_t)WIDTH);
+		// well clear of the background
+		for(const auto &h : horizon) ASSERT_GT(h.second,3 * 26 + 60);
+		int under = 0, background = 0, darker = 0;
+		for(int i = 0; i < WIDTH * HEIGHT; i++) {
+			if(direction[i].z > -0.01f) continue;
+			under++;
+			background += (abs(sum(image,i) - 3 * 26) <= 9);
+			float azimuth = atan2f(direction[i].y,direction[i].x);
+			auto nearest = std::min_element(horizon.begin(),horizon.end(),[&](const std::pair<float,int> &a,const std::pair<float,int> &b) {
+				return fabsf(a.first - azimuth) < fabsf(b.first - azimuth);
+			});
+			darker += (sum(image,i) < nearest->second - 6);
+		}
+		ASSERT_GT(under,WIDTH * HEIGHT / 2);
+		EXPECT_EQ(background,0) << "of " << under << " pixels under the horizon";
+		EXPECT_EQ(darker,0) << "of " << under << " pixels under the horizon";
+	}
+}
+
 /* The glow is a halo of the glowing surfaces only: with a glowing sphere on
  * the left and a plain lit one on the right, turning the glow on brightens
  * the pixels beside the glowing sphere and leaves every pixel well away from
