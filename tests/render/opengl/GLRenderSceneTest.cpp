@@ -151,6 +151,27 @@ class GLRenderSceneTest : public GLSceneTest {
 			return sun;
 		}
 		
+		// the sky's dome alone, of the library's material
+		ObjectSky *addDome() {
+			loadLibraries({ "core/materials/sky.mat" });
+			ObjectSky *sky = new ObjectSky();
+			nodes.emplace_back(sky);
+			for(int i = 0; i < 3; i++) sky->setMaterial("sky_base",i);
+			sky->setEnabled(0,1);
+			sky->setEnabled(0,2);
+			return sky;
+		}
+		// the near and far points of a pixel's ray; `unproject` is the inverse
+		// of projection x modelview
+		static void pixelRay(const mat4 &unproject,int x,int y,vec3 &near,vec3 &far) {
+			float nx = (x + 0.5f) / WIDTH * 2.0f - 1.0f;
+			float ny = 1.0f - (y + 0.5f) / HEIGHT * 2.0f;
+			vec4 a = unproject * vec4(nx,ny,-1.0f,1.0f);
+			vec4 b = unproject * vec4(nx,ny,1.0f,1.0f);
+			near = vec3(a.x,a.y,a.z) * (1.0f / a.w);
+			far = vec3(b.x,b.y,b.z) * (1.0f / b.w);
+		}
+		
 		// the grey sphere five units ahead, lit from the left by the sun, over a
 		// dim ambient
 		void scene(int deferred = 0) {
@@ -541,12 +562,8 @@ TEST_F(GLRenderSceneTest,OcclusionDarkensTheCreaseAndLeavesOpenGround) {
 		for(int k = 0; k < 3; k++) {
 			if(abs(pixelChannel(off,x,y,k) - pixelChannel(floor,x,y,k)) > 2) return false;
 		}
-		float nx = (x + 0.5f) / WIDTH * 2.0f - 1.0f;
-		float ny = 1.0f - (y + 0.5f) / HEIGHT * 2.0f;
-		vec4 a = unproject * vec4(nx,ny,-1.0f,1.0f);
-		vec4 b = unproject * vec4(nx,ny,1.0f,1.0f);
-		vec3 p = vec3(a.x,a.y,a.z) * (1.0f / a.w);
-		vec3 q = vec3(b.x,b.y,b.z) * (1.0f / b.w);
+		vec3 p, q;
+		pixelRay(unproject,x,y,p,q);
 		o = p + (q - p) * (p.z / (p.z - q.z));
 		return true;
 	};
@@ -602,12 +619,7 @@ TEST_F(GLRenderSceneTest,OcclusionDarkensTheCreaseAndLeavesOpenGround) {
  * the other tests neither shows in the sky at all.
  */
 TEST_F(GLRenderSceneTest,SunRaysShowOverALitSky) {
-	loadLibraries({ "core/materials/sky.mat" });
-	ObjectSky *sky = new ObjectSky();
-	nodes.emplace_back(sky);
-	for(int i = 0; i < 3; i++) sky->setMaterial("sky_base",i);
-	sky->setEnabled(0,1);
-	sky->setEnabled(0,2);
+	ObjectSky *sky = addDome();
 	sky->update(0.04f);
 	LightWorld *sun = new LightWorld(vec4(1.0f));
 	nodes.emplace_back(sun);
@@ -702,19 +714,13 @@ TEST_F(GLRenderSceneTest,SunRaysShowOverALitSky) {
 }
 
 /* Looking a little down from where nothing lies under the horizon, with the
- * sky's gradient and with the air's scattering of a low sun: the sky fills
+ * sky's gradient and with the air's scattering of the sun: the sky fills
  * the view below the horizon with the horizon's colour, never the darker
  * background. Each pixel under the horizon is as bright as the sky just
- * above the horizon in the same direction (the scattered light changes
- * round the horizon).
+ * above the horizon in the same direction.
  */
 TEST_F(GLRenderSceneTest,SkyFillsTheViewUnderTheHorizon) {
-	loadLibraries({ "core/materials/sky.mat" });
-	ObjectSky *sky = new ObjectSky();
-	nodes.emplace_back(sky);
-	for(int i = 0; i < 3; i++) sky->setMaterial("sky_base",i);
-	sky->setEnabled(0,1);
-	sky->setEnabled(0,2);
+	ObjectSky *sky = addDome();
 	LightWorld *sun = new LightWorld(vec4(1.0f));
 	nodes.emplace_back(sun);
 	sun->setShadow(0);
@@ -729,9 +735,9 @@ TEST_F(GLRenderSceneTest,SkyFillsTheViewUnderTheHorizon) {
 	std::vector<vec3> direction;
 	for(int y = 0; y < HEIGHT; y++) {
 		for(int x = 0; x < WIDTH; x++) {
-			vec4 a = unproject * vec4((x + 0.5f) / WIDTH * 2.0f - 1.0f,1.0f - (y + 0.5f) / HEIGHT * 2.0f,-1.0f,1.0f);
-			vec4 b = unproject * vec4((x + 0.5f) / WIDTH * 2.0f - 1.0f,1.0f - (y + 0.5f) / HEIGHT * 2.0f,1.0f,1.0f);
-			direction.push_back(normalize(vec3(b.x,b.y,b.z) * (1.0f / b.w) - vec3(a.x,a.y,a.z) * (1.0f / a.w)));
+			vec3 p, q;
+			pixelRay(unproject,x,y,p,q);
+			direction.push_back(normalize(q - p));
 		}
 	}
 	auto sum = [](const Image &image,int i) {
