@@ -91,6 +91,30 @@ void makeSphere(Mesh &mesh) {
 	mesh.addTriangleSurface("sphere",vertex.data(),(int)vertex.size(),1);
 }
 
+/* A unit cube about the origin, its normals outward.
+ */
+void makeBox(Mesh &mesh) {
+	std::vector<Mesh::Vertex> vertex;
+	for(int axis = 0; axis < 3; axis++) {
+		for(int side = -1; side <= 1; side += 2) {
+			vec3 n(0.0f), u(0.0f), v(0.0f);
+			n[axis] = (float)side;
+			u[(axis + 1) % 3] = 1.0f;
+			v = cross(n,u);
+			const float corners[6][2] = { { -1, -1 }, { 1, -1 }, { 1, 1 }, { -1, -1 }, { 1, 1 }, { -1, 1 } };
+			for(const auto &c : corners) {
+				Mesh::Vertex p;
+				p.position = (n + u * c[0] + v * c[1]) * 0.5f;
+				p.normal = n;
+				p.tangent = vec4(u,1.0f);
+				p.texcoord = vec4(c[0] * 0.5f + 0.5f,c[1] * 0.5f + 0.5f,0.0f,0.0f);
+				vertex.push_back(p);
+			}
+		}
+	}
+	mesh.addTriangleSurface("box",vertex.data(),(int)vertex.size(),1);
+}
+
 class GLRenderSceneTest : public GLSceneTest {
 	protected:
 		void SetUp() override {
@@ -125,6 +149,27 @@ class GLRenderSceneTest : public GLSceneTest {
 			sun->setShadow(0);
 			sun->setWorldTransform(transform);
 			return sun;
+		}
+		
+		// the sky's dome alone, of the library's material
+		ObjectSky *addDome() {
+			loadLibraries({ "core/materials/sky.mat" });
+			ObjectSky *sky = new ObjectSky();
+			nodes.emplace_back(sky);
+			for(int i = 0; i < 3; i++) sky->setMaterial("sky_base",i);
+			sky->setEnabled(0,1);
+			sky->setEnabled(0,2);
+			return sky;
+		}
+		// the near and far points of a pixel's ray; `unproject` is the inverse
+		// of projection x modelview
+		static void pixelRay(const mat4 &unproject,int x,int y,vec3 &near,vec3 &far) {
+			float nx = (x + 0.5f) / WIDTH * 2.0f - 1.0f;
+			float ny = 1.0f - (y + 0.5f) / HEIGHT * 2.0f;
+			vec4 a = unproject * vec4(nx,ny,-1.0f,1.0f);
+			vec4 b = unproject * vec4(nx,ny,1.0f,1.0f);
+			near = vec3(a.x,a.y,a.z) * (1.0f / a.w);
+			far = vec3(b.x,b.y,b.z) * (1.0f / b.w);
 		}
 		
 		// the grey sphere five units ahead, lit from the left by the sun, over a
@@ -453,6 +498,9 @@ TEST_F(GLRenderSceneTest,EveryScreenEffectDraws) {
 	// up is z here, as the sun's effects take it: the camera looks along y
 	// at the glowing sphere, the sun stands ahead and high
 	addSphere("mesh_emission",translate(0.0f,5.0f,0.0f));
+	// the ground it rests on: occlusion darkens the crease between them, and
+	// nothing of a lone convex sphere
+	addPlate("mesh_grey",vec3(0.0f,5.0f,-1.0f),20.0f);
 	LightWorld *sun = new LightWorld(vec4(1.0f));
 	nodes.emplace_back(sun);
 	sun->setShadow(0);
@@ -484,6 +532,86 @@ TEST_F(GLRenderSceneTest,EveryScreenEffectDraws) {
 	}
 }
 
+/* Ambient occlusion at full strength over a box standing on a wide floor:
+ * the crease along the box's base darkens, the open floor around it stays
+ * as it was, and a radius of 0, which reaches nothing, changes no pixel.
+ * Each floor pixel is told from the box's by a frame without the box, and
+ * placed on the floor by its ray.
+ */
+TEST_F(GLRenderSceneTest,OcclusionDarkensTheCreaseAndLeavesOpenGround) {
+	Mesh box;
+	makeBox(box);
+	std::string box_path = saveMesh(box,"box.mesh");
+	addPlate("mesh_grey",vec3(0.0f),60.0f);
+	addSun(vec4(0.6f),rotateZ(-30.0f) * rotateX(40.0f));
+	engine.world->getSpatial()->update();
+	const mat4 projection = perspective(60.0f,1.0f,0.1f,100.0f);
+	const mat4 camera = lookAt(vec3(0.0f,-7.0f,5.0f),vec3(0.0f,0.0f,0.5f),vec3(0.0f,0.0f,1.0f));
+	effects({ 0, 0, 0, 0, 0, 0 });
+	Image floor = frame("",camera);
+	ObjectMesh *object = new ObjectMesh(box_path.c_str());
+	nodes.emplace_back(object);
+	object->setMaterial("mesh_grey",0);
+	object->setWorldTransform(translate(0.0f,0.0f,1.0f) * scale(2.0f,2.0f,2.0f));
+	engine.world->getSpatial()->update();
+	Image off = frame("",camera);
+	
+	// where a pixel's ray meets the floor; false where the box covers it
+	const mat4 unproject = inverse(projection * camera);
+	auto onFloor = [&](int x,int y,vec3 &o) {
+		for(int k = 0; k < 3; k++) {
+			if(abs(pixelChannel(off,x,y,k) - pixelChannel(floor,x,y,k)) > 2) return false;
+		}
+		vec3 p, q;
+		pixelRay(unproject,x,y,p,q);
+		o = p + (q - p) * (p.z / (p.z - q.z));
+		return true;
+	};
+	// how much the floor's pixels that `inside` picks darken, in the red
+	// channel: on average and at most
+	struct Band { double mean; int most; int count; };
+	auto band = [&](const Image &on,const std::function<bool(const vec3&)> &inside) {
+		Band b = { 0.0, 0, 0 };
+		for(int y = 0; y < HEIGHT; y++) {
+			for(int x = 0; x < WIDTH; x++) {
+				vec3 o;
+				if(!onFloor(x,y,o) || !inside(o)) continue;
+				int dark = pixelChannel(off,x,y,0) - pixelChannel(on,x,y,0);
+				b.mean += dark;
+				b.most = std::max(b.most,abs(dark));
+				b.count++;
+			}
+		}
+		if(b.count) b.mean /= b.count;
+		return b;
+	};
+	// the open floor, 1.5 away from the box's foot (the square of 2 x 2 about
+	// the origin) and more; the strip along the foot of the face the camera sees
+	auto open_floor = [](const vec3 &o) { return std::max(fabsf(o.x),fabsf(o.y)) > 2.5f; };
+	auto crease_strip = [](const vec3 &o) { return fabsf(o.x) < 0.8f && o.y > -1.25f && o.y < -1.0f; };
+	
+	effects({ 0, 0, 0, 1, 0, 0 });
+	render->setOcclusionRadius(1.0f);
+	// at any share of the normal, taps in the floor's plane count nothing
+	for(float normal : { 0.0f, 0.25f, 0.5f }) {
+		SCOPED_TRACE(normal);
+		render->setOcclusionNormal(normal);
+		Image on = frame("",camera);
+		Band open = band(on,open_floor);
+		Band crease = band(on,crease_strip);
+		ASSERT_GT(open.count,WIDTH * HEIGHT / 4);
+		ASSERT_GT(crease.count,40);
+		EXPECT_LE(open.most,3) << "open floor darkened by " << open.mean << " on average";
+		EXPECT_GT(crease.mean,open.mean + 8.0) << "crease " << crease.mean << " open floor " << open.mean;
+	}
+	
+	// every pixel but the black sky's, as it was
+	render->setOcclusionRadius(0.0f);
+	int counted = 0;
+	EXPECT_EQ(changedPixels(frame("",camera),off,off,&counted),0) << "pixels changed at radius 0";
+	EXPECT_GT(counted,WIDTH * HEIGHT / 2);
+}
+
 /* The sun's rays over a lit sky, an occluder just beside the sun's place
  * on the screen: the volumetric shadow darkens the sky behind the occluder
  * and leaves the sky on the sun's side as it was; the HDR shafts brighten the
@@ -491,12 +619,7 @@ TEST_F(GLRenderSceneTest,EveryScreenEffectDraws) {
  * the other tests neither shows in the sky at all.
  */
 TEST_F(GLRenderSceneTest,SunRaysShowOverALitSky) {
-	loadLibraries({ "core/materials/sky.mat" });
-	ObjectSky *sky = new ObjectSky();
-	nodes.emplace_back(sky);
-	for(int i = 0; i < 3; i++) sky->setMaterial("sky_base",i);
-	sky->setEnabled(0,1);
-	sky->setEnabled(0,2);
+	ObjectSky *sky = addDome();
 	sky->update(0.04f);
 	LightWorld *sun = new LightWorld(vec4(1.0f));
 	nodes.emplace_back(sun);
@@ -587,6 +710,73 @@ TEST_F(GLRenderSceneTest,SunRaysShowOverALitSky) {
 		printf("%s: beside the occluder %d in its shadow, %d on the sun's side\n",c.name,shadowed,open);
 		EXPECT_LT(shadowed,open - 3);
 		if(c.local) EXPECT_LE(abs(open),3);
+	}
+}
+
+/* Looking a little down from where nothing lies under the horizon, with the
+ * sky's gradient and with the air's scattering of the sun: the sky fills
+ * the view below the horizon with the horizon's colour, never the darker
+ * background. Each pixel under the horizon is as bright as the sky just
+ * above the horizon in the same direction.
+ */
+TEST_F(GLRenderSceneTest,SkyFillsTheViewUnderTheHorizon) {
+	ObjectSky *sky = addDome();
+	LightWorld *sun = new LightWorld(vec4(1.0f));
+	nodes.emplace_back(sun);
+	sun->setShadow(0);
+	sun->setScattering(1);
+	// overhead: the scattered light is the same all round the horizon
+	sun->setWorldTransform(mat4_identity);
+	engine.world->getSpatial()->update();
+	const mat4 projection = perspective(60.0f,1.0f,0.1f,1000.0f);
+	const mat4 camera = lookAt(vec3(0.0f),vec3(0.0f,1.0f,-0.25f),vec3(0.0f,0.0f,1.0f));
+	// each pixel's view direction
+	const mat4 unproject = inverse(projection * camera);
+	std::vector<vec3> direction;
+	for(int y = 0; y < HEIGHT; y++) {
+		for(int x = 0; x < WIDTH; x++) {
+			vec3 p, q;
+			pixelRay(unproject,x,y,p,q);
+			direction.push_back(normalize(q - p));
+		}
+	}
+	auto sum = [](const Image &image,int i) {
+		return pixelChannel(image,i % WIDTH,i / WIDTH,0) + pixelChannel(image,i % WIDTH,i / WIDTH,1) + pixelChannel(image,i % WIDTH,i / WIDTH,2);
+	};
+	for(int scattering = 0; scattering < 2; scattering++) {
+		SCOPED_TRACE(scattering);
+		effects({ 0, 0, 0, 0, 0, scattering });
+		// the air of the earth: the sky's colours, not a haze of a few metres
+		render->setScatteringRay(1.0f);
+		render->setScatteringMie(1.0f);
+		render->setScatteringEnergy(1.0f);
+		render->setBackgroundColor(vec4(0.1f,0.1f,0.1f,1.0f));
+		engine.frame++;
+		sky->update(0.04f);
+		ASSERT_EQ(sky->getScattering(),scattering);
+		Image image = GLSceneTest::frame(projection,camera,WIDTH,HEIGHT);
+		// the sky just above the horizon, by the direction's azimuth
+		std::vector<std::pair<float,int>> horizon;
+		for(int i = 0; i < WIDTH * HEIGHT; i++) {
+			if(direction[i].z > 0.0f && direction[i].z < 0.01f) horizon.emplace_back(atan2f(direction[i].y,direction[i].x),sum(image,i));
+		}
+		ASSERT_GE(horizon.size(),(size_t)WIDTH);
+		// well clear of the background
+		for(const auto &h : horizon) ASSERT_GT(h.second,3 * 26 + 60);
+		int under = 0, background = 0, darker = 0;
+		for(int i = 0; i < WIDTH * HEIGHT; i++) {
+			if(direction[i].z > -0.01f) continue;
+			under++;
+			background += (abs(sum(image,i) - 3 * 26) <= 9);
+			float azimuth = atan2f(direction[i].y,direction[i].x);
+			auto nearest = std::min_element(horizon.begin(),horizon.end(),[&](const std::pair<float,int> &a,const std::pair<float,int> &b) {
+				return fabsf(a.first - azimuth) < fabsf(b.first - azimuth);
+			});
+			darker += (sum(image,i) < nearest->second - 6);
+		}
+		ASSERT_GT(under,WIDTH * HEIGHT / 2);
+		EXPECT_EQ(background,0) << "of " << under << " pixels under the horizon";
+		EXPECT_EQ(darker,0) << "of " << under << " pixels under the horizon";
 	}
 }
 

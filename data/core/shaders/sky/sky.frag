@@ -3,6 +3,7 @@
 //   dome: a gradient from the horizon to the zenith, or, with
 //     INSCATTERING, the sun's light scattered by air (Rayleigh) and haze
 //     (Mie) along the view ray through an atmosphere thinning with height;
+//     under the horizon, the horizon's colour;
 //   cloud slices: the density of the clouds image, lit by the light that
 //     reaches each cell;
 //   shadow: the clouds over the point seen in each pixel (from the deferred
@@ -60,6 +61,8 @@ void main() {
 	#ifdef SPHERE
 		vec3 direction = normalize(s_texcoord_0);
 		#ifdef INSCATTERING
+			// under the horizon the air looks as it does on the horizon
+			if(direction.z < 0.0) direction = (dot(direction.xy,direction.xy) > 1e-8) ? vec3(normalize(direction.xy),0.0) : vec3(1.0,0.0,0.0);
 			vec3 transmittance;
 			vec3 color = inscattering(direction,transmittance);
 		#else

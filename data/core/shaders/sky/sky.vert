@@ -25,13 +25,17 @@ varying vec3 s_texcoord_1;
 
 void main() {
 	#ifdef SPHERE
+		// the rim on the horizon drawn at the nadir instead: the lowest band
+		// closes the sky underneath, where the world may end before the view
+		// does and the background would show
+		vec3 point = (s_attribute_0.z > 1e-3) ? s_attribute_0.xyz : vec3(0.0,0.0,-1.0);
 		vec3 normal = cross(s_sky_tangent,s_sky_binormal);
-		vec3 direction = s_sky_tangent * s_attribute_0.x + s_sky_binormal * s_attribute_0.y + normal * s_attribute_0.z;
+		vec3 direction = s_sky_tangent * point.x + s_sky_binormal * point.y + normal * point.z;
 		gl_Position = s_modelviewprojection * vec4(direction * (s_depth_range.y * 0.5),1.0);
 		// behind everything drawn
 		gl_Position.z = gl_Position.w * 0.999999;
 		s_texcoord_0 = direction;
-		s_texcoord_1 = s_attribute_0.xyz;
+		s_texcoord_1 = point;
 	#endif
 	#ifdef CLOUDS
 		gl_Position = s_modelviewprojection * vec4(s_attribute_0.xyz,1.0);
