@@ -6,10 +6,12 @@
 // shadow's edge as the softness grows, and the light that falls through the
 // holes of an alpha-tested plate.
 
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "image/Image.h"
 #include "math/Transform.h"
 #include "mesh/Mesh.h"
+#include "mesh/MeshPrimitives.h"
 #include "objects/ObjectMesh.h"
 #include "render/RenderVariables.h"
 #include "render/materials/Material.h"
@@ -389,5 +392,149 @@ TEST_F(GLShadowSceneTest,FarLightKeepsTheShadowOfANearCaster) {
 		Mean shaded = middle(frameWith("shadow_red"));
 		EXPECT_GT(lit.g,100.0f);
 		EXPECT_LT(shaded.g,lit.g * 0.2f) << shaded.g << " " << lit.g;
+	}
+}
+
+namespace {
+
+/* The sun 45 degrees up toward +x over the floor, seen from 8 above it
+ * looking straight down: a post 3 high and 0.3 thick and a crate 1 high and
+ * 2.5 wide stand on the floor, their shadows falling toward -x. Feet are
+ * the middles of their bottoms.
+ */
+const vec3 post_foot(1.5f,-2.0f,-6.5f);
+const vec3 post_size(0.3f,3.0f,0.3f);
+const vec3 crate_foot(1.5f,-2.0f,-9.5f);
+const vec3 crate_size(2.5f,1.0f,2.5f);
+
+// a region of the floor's pixels: its green's mean and spread, the largest
+// step from a pixel to its neighbour, and how many are darker than a
+// threshold
+struct Region {
+	int pixels = 0;
+	int dark = 0;
+	float mean = 0.0f;
+	int low = 255, high = 0;
+	int step = 0;
+};
+
+class GLSunShadowTest : public GLShadowSceneTest {
+	protected:
+		void SetUp() override {
+			GLShadowSceneTest::SetUp();
+			if(IsSkipped() || HasFatalFailure()) return;
+			plate->setEnabled(0,0);
+			addBox("post.mesh",post_foot,post_size);
+			addBox("crate.mesh",crate_foot,crate_size);
+		}
+		void addBox(const char *name,const vec3 &foot,const vec3 &size) {
+			Mesh mesh;
+			MeshCreateBoxSurface(&mesh,size);
+			ObjectMesh *box = new ObjectMesh(saveMesh(mesh,name).c_str());
+			nodes.emplace_back(box);
+			box->setMaterial("mesh_base",0);
+			box->setWorldTransform(translate(foot + vec3(0.0f,size.y * 0.5f,0.0f)));
+		}
+		
+		// the case's sun at this shadow range and softness
+		void sun(const Case &c,float range,float softness) {
+			LightWorld *l = static_cast<LightWorld*>(light(c));
+			l->setWorldTransform(rotateZ(-45.0f) * rotateX(-90.0f));
+			l->setShadowRange(range);
+			l->setShadowSoftness(softness);
+			engine.world->getSpatial()->update();
+		}
+		Image sunFrame() {
+			engine.frame++;
+			return GLSceneTest::frameRGB(projection,modelview,WIDTH,HEIGHT);
+		}
+		
+		// the pixel a world point falls on
+		void pixelOf(const vec3 &p,int &x,int &y) const {
+			// the frame's x scale follows its width
+			vec4 c = projection * modelview * vec4(p,1.0f);
+			c.x *= (float)HEIGHT / WIDTH;
+			x = (int)floorf((c.x / c.w * 0.5f + 0.5f) * WIDTH);
+			y = (int)floorf((0.5f - c.y / c.w * 0.5f) * HEIGHT);
+		}
+		// the pixels of the floor (or the plane y) from x0 to x1 and z0 to z1
+		Region region(const Image &image,float x0,float z0,float x1,float z1,float threshold,float y = -2.0f) const {
+			int px0, py0, px1, py1;
+			pixelOf(vec3(x0,y,z1),px0,py1);
+			pixelOf(vec3(x1,y,z0),px1,py0);
+			Region r;
+			for(int py = py0 + 1; py < py1; py++) {
+				for(int px = px0 + 1; px < px1; px++) {
+					int g = pixelChannel(image,px,py,1);
+					r.pixels++;
+					r.dark += (g < threshold);
+					r.mean += g;
+					r.low = std::min(r.low,g);
+					r.high = std::max(r.high,g);
+					if(px > px0 + 1) r.step = std::max(r.step,abs(g - pixelChannel(image,px - 1,py,1)));
+					if(py > py0 + 1) r.step = std::max(r.step,abs(g - pixelChannel(image,px,py - 1,1)));
+				}
+			}
+			if(r.pixels) r.mean /= r.pixels;
+			return r;
+		}
+		// along the row through the post's middle from its -x side: the lit
+		// pixels of the floor before its shadow, and the shadow's length; and
+		// the length a shadow 3 long should have
+		void postShadow(const Image &image,float threshold,int &gap,int &length,int &expected) const {
+			int x, y, tip, row;
+			pixelOf(post_foot - vec3(post_size.x * 0.5f,0.0f,0.0f),x,y);
+			pixelOf(post_foot - vec3(post_size.x * 0.5f + post_size.y,0.0f,0.0f),tip,row);
+			expected = x - tip;
+			gap = length = 0;
+			for(x = x - 1; x >= 0 && pixelChannel(image,x,y,1) >= threshold; x--) gap++;
+			for(; x >= 0 && pixelChannel(image,x,y,1) < threshold; x--) length++;
+		}
+		
+		mat4 projection = perspective(60.0f,1.0f,0.1f,100.0f);
+		mat4 modelview = lookAt(vec3(1.5f,6.0f,-6.5f),vec3(1.5f,-2.0f,-6.5f),vec3(0.0f,0.0f,-1.0f));
+};
+
+} // namespace
+
+/* The sun's shadows start at their casters' feet whatever its shadow range,
+ * which sets the depth scale of its map: the post's shadow touches its foot
+ * and the low crate casts a band 1 wide beside it. The lit floor and the
+ * crate's top show no acne, and the crate's soft shadow is even inside.
+ */
+TEST_F(GLSunShadowTest,ShadowsStartAtTheirCastersFeet) {
+	for(const Case &c : cases) {
+		if(c.kind != WORLD) continue;
+		root(0,c.replication);
+		if(c.replication && render->getReplication() == 0) continue;
+		for(float range : { 100.0f, 1000.0f, 10000.0f }) {
+			for(float softness : { 0.0f, 1.0f, 4.0f }) {
+				SCOPED_TRACE(c.name() + " range " + std::to_string(range) + " softness " + std::to_string(softness));
+				sun(c,range,softness);
+				Image image = sunFrame();
+				Region open = region(image,3.6f,-10.5f,5.0f,-3.0f,0.0f);
+				float threshold = open.mean * 0.5f;
+				int gap, length, expected;
+				postShadow(image,threshold,gap,length,expected);
+				EXPECT_LE(gap,1);
+				EXPECT_NEAR(length,expected,2) << "gap " << gap;
+				// the crate's band from 0.1 short of its end to where the crate's
+				// top, nearer the camera, hides the floor
+				Region band = region(image,-0.65f,-10.5f,0.0f,-8.5f,threshold);
+				EXPECT_GT(band.pixels,100);
+				EXPECT_EQ(band.dark,band.pixels);
+				// even inside, away from the soft edges
+				Region inner = region(image,-0.55f,-10.2f,0.05f,-8.8f,threshold);
+				EXPECT_LE(inner.high - inner.low,3) << inner.low << " to " << inner.high;
+				// lit surfaces change smoothly (the sun's highlight) from pixel to
+				// pixel: the open floor and the crate's top
+				Region top = region(image,0.5f,-10.3f,2.5f,-8.7f,threshold,-1.0f);
+				for(const Region &r : { open, top }) {
+					EXPECT_GT(r.pixels,100);
+					EXPECT_EQ(r.dark,0);
+					EXPECT_LE(r.step,3);
+				}
+			}
+		}
 	}
 }

@@ -8,11 +8,18 @@
  * (white) changes nothing. Include light.h first (omni faces).
  */
 
-// taps of a soft edge, spread evenly over a disc of radius 1
+/* Taps of a soft edge, spread evenly over a disc of radius 1: tap i lies
+ * sqrt((i + 0.5) / 16) out, turned by i golden angles. A table, so that no
+ * tap pays for a root, a sine and a cosine.
+ */
+const vec2 shadow_taps[16] = vec2[16](
+	vec2(0.176777,0.000000),vec2(-0.225772,0.206826),vec2(0.034558,-0.393771),vec2(0.284571,0.371173),
+	vec2(-0.522223,-0.092374),vec2(0.494695,-0.314685),vec2(-0.165466,0.615525),vec2(-0.315562,-0.607594),
+	vec2(0.684642,0.250030),vec2(-0.712256,0.294009),vec2(0.343354,-0.733729),vec2(0.253731,0.808932),
+	vec2(-0.764746,-0.443186),vec2(0.897134,-0.197233),vec2(-0.547507,0.778772),vec2(-0.126487,-0.976090)
+);
 vec2 shadowTap(int i) {
-	float r = sqrt((float(i) + 0.5) / 16.0);
-	float a = float(i) * 2.3999632;
-	return vec2(cos(a),sin(a)) * r;
+	return shadow_taps[i];
 }
 
 // what one texel of a colour map lets through to a point of this depth
@@ -95,28 +102,33 @@ vec3 shadowProjColor(sampler2D color,vec4 texcoord,vec4 origin,float bias,float 
 	}
 #endif
 
-// the direction of tap i
-vec3 shadowOmniDirection(vec3 direction,int i,float radius) {
+/* Two directions across the point's, as long as the radius in the face's
+ * coordinates there: tap i turns the direction by u x + v y of its offset.
+ * Made once a point, not once a tap.
+ */
+mat2x3 shadowOmniFrame(vec3 direction,float radius) {
 	vec3 a = abs(direction);
 	vec3 u = normalize(cross(direction,(a.x < a.y) ? vec3(1.0,0.0,0.0) : vec3(0.0,1.0,0.0)));
 	vec3 v = normalize(cross(direction,u));
-	vec2 tap = shadowTap(i) * radius * max(a.x,max(a.y,a.z));
-	return direction + u * tap.x + v * tap.y;
+	float s = radius * max(a.x,max(a.y,a.z));
+	return mat2x3(u * s,v * s);
 }
 
 float shadowOmni(SHADOW_OMNI_DEPTH depth,vec3 direction,vec2 range,float bias,float radius) {
 	if(radius <= 0.0) return shadowOmniTap(depth,direction,range,bias);
+	mat2x3 frame = shadowOmniFrame(direction,radius);
 	float shadow = 0.0;
-	for(int i = 0; i < 16; i++) shadow += shadowOmniTap(depth,shadowOmniDirection(direction,i,radius),range,bias);
+	for(int i = 0; i < 16; i++) shadow += shadowOmniTap(depth,direction + frame * shadowTap(i),range,bias);
 	return shadow * (1.0 / 16.0);
 }
 
 // the colour map is a cube whose faces were drawn as the depth map's
 vec3 shadowOmniColor(samplerCube color,vec3 direction,vec2 range,float bias,float radius) {
 	if(radius <= 0.0) return shadowColorTap(texture(color,direction),lightOmniDepth(direction * (1.0 - bias),range),0.0);
+	mat2x3 frame = shadowOmniFrame(direction,radius);
 	vec3 sum = vec3(0.0);
 	for(int i = 0; i < 16; i++) {
-		vec3 d = shadowOmniDirection(direction,i,radius);
+		vec3 d = direction + frame * shadowTap(i);
 		sum += shadowColorTap(texture(color,d),lightOmniDepth(d * (1.0 - bias),range),0.0);
 	}
 	return sum * (1.0 / 16.0);
@@ -126,7 +138,10 @@ vec3 shadowOmniColor(samplerCube color,vec3 direction,vec2 range,float bias,floa
 *
 * World lights: the nearest split whose map holds the point. Its maps are
 * layers, or the four cells of a 2 x 2 atlas, which a soft edge does not
-* leave.
+* leave. A split's map is orthographic and its depth linear from a
+* thousandth of the shadow range to the range: the bias is scaled to the
+* map's texels, for unscaled it moved the point metres toward the light at
+* the default range.
 *
 \******************************************************************************/
 
@@ -160,11 +175,29 @@ vec3 shadowOmniColor(samplerCube color,vec3 direction,vec2 range,float bias,floa
 	}
 #endif
 
+/* What shadowWorldTexcoord found of the receiver for the lookups that
+ * follow. In z the map's depth units per unit of its coordinates across,
+ * so that the bias counts texels: the light's default of 2 (bound as
+ * 0.002) lowers the point by the depth a 45-degree slope climbs over two
+ * texels. The bias then follows the map's resolution whatever the shadow
+ * range, as a projected light's share of the distance does. In xy how the
+ * receiver's depth grows across the map: a tap of a soft edge, and the
+ * texels its filter reads, are compared that much nearer the light, so
+ * that a lit slope does not shade itself. The sign is not kept, since the
+ * deferred pass's neighbours may lie on another surface.
+ */
+vec3 shadow_world_receiver;
+
 /* Map coordinates x, y, depth z and the split in w. A split holds the point
  * when it falls within the split's own layer or cell; a point no split
- * holds lies past the shadow distance, in the open (w -1).
+ * holds lies past the shadow distance, in the open (w -1). It takes the
+ * position's derivatives: call it outside branches, before shadowWorld and
+ * shadowWorldColor.
  */
 vec4 shadowWorldTexcoord(mat4 projections[4],vec3 position) {
+	// before any branch: the neighbours' positions are needed
+	vec3 dx = dFdx(position);
+	vec3 dy = dFdy(position);
 	int split = -1;
 	for(int i = 3; i >= 0; i--) {
 		vec4 t = projections[i] * vec4(position,1.0);
@@ -178,21 +211,43 @@ vec4 shadowWorldTexcoord(mat4 projections[4],vec3 position) {
 		if(all(greaterThan(t.xy,low)) && all(lessThan(t.xy,high)) && t.z > 0.0 && t.z < 1.0) split = i;
 	}
 	if(split < 0) return vec4(0.0,0.0,0.0,-1.0);
-	vec4 t = projections[split] * vec4(position,1.0);
+	mat4 m = projections[split];
+	// rows: x across the map, z along the light
+	float scale = length(vec3(m[0][2],m[1][2],m[2][2])) / length(vec3(m[0][0],m[1][0],m[2][0]));
+	// the receiver's plane in the map: depth over x and y, no steeper than
+	// 4 along the light (about 76 degrees) lest the neighbours of a
+	// deferred pixel on another surface let the light through
+	dx = mat3(m) * dx;
+	dy = mat3(m) * dy;
+	float det = dx.x * dy.y - dx.y * dy.x;
+	vec2 n = vec2(dy.y * dx.z - dx.y * dy.z,dx.x * dy.z - dy.x * dx.z);
+	float l = length(n);
+	float steepest = 4.0 * scale;
+	vec2 slope = (l < steepest * abs(det)) ? n / det : n * (sign(det) * steepest / max(l,1e-30));
+	shadow_world_receiver = vec3(slope,scale);
+	vec4 t = m * vec4(position,1.0);
 	return vec4(t.xyz,float(split));
 }
 
 float shadowWorld(SHADOW_WORLD_DEPTH depth,vec4 t,float bias,float radius) {
 	if(t.w < 0.0) return 1.0;
-	float z = t.z - bias;
+	// a tap's filter reads the texels around it too, up to one texel up the
+	// receiver's slope
+	float texel = 1.0 / float(textureSize(depth,0).x);
+	vec2 slope = shadow_world_receiver.xy;
+	float z = t.z - bias * 1000.0 * texel * shadow_world_receiver.z - (abs(slope.x) + abs(slope.y)) * texel;
 	if(radius <= 0.0) return shadowWorldTap(depth,t,vec2(0.0),z);
 	float shadow = 0.0;
-	for(int i = 0; i < 16; i++) shadow += shadowWorldTap(depth,t,shadowTap(i) * radius,z);
+	for(int i = 0; i < 16; i++) {
+		vec2 offset = shadowTap(i) * radius;
+		shadow += shadowWorldTap(depth,t,offset,z - abs(dot(slope,offset)));
+	}
 	return shadow * (1.0 / 16.0);
 }
 
 vec3 shadowWorldColor(SHADOW_WORLD_COLOR color,vec4 t,float bias,float radius) {
 	if(t.w < 0.0) return vec3(1.0);
+	bias *= 1000.0 / float(textureSize(color,0).x) * shadow_world_receiver.z;
 	if(radius <= 0.0) return shadowColorTap(shadowWorldColorTap(color,t,vec2(0.0)),t.z,bias);
 	vec3 sum = vec3(0.0);
 	for(int i = 0; i < 16; i++) sum += shadowColorTap(shadowWorldColorTap(color,t,shadowTap(i) * radius),t.z,bias);
