@@ -31,6 +31,7 @@
 #include "terrain/ObjectParticles.h"
 #include "terrain/ObjectTerrain.h"
 #include "world/editor/Editor.h"
+#include "world/lights/LightProb.h"
 #include "world/lights/LightWorld.h"
 #include "world/World.h"
 #include "world/spatial/WorldSpatial.h"
@@ -228,6 +229,39 @@ TEST_F(GLRenderGrassParticlesTest,EveryLightKindLightsTheBlades) {
 			EXPECT_GT(changed,blades / 2) << "of " << blades << " pixels of blades";
 			dropLast();
 		}
+	}
+}
+
+/* A light probe around the field lights the blades, as it lights meshes:
+ * with the ground hidden and the sun gone, a probe of even light brightens
+ * them; one of red light alone adds red and nothing else.
+ */
+TEST_F(GLRenderGrassParticlesTest,LightProbeLightsTheBlades) {
+	bladesAlone();
+	Image plain = frame();
+	for(int red = 0; red < 2; red++) {
+		SCOPED_TRACE(red ? "red" : "white");
+		vec3 coefficients[9];
+		for(vec3 &c : coefficients) c = vec3(0.0f);
+		coefficients[0] = red ? vec3(2.0f,0.0f,0.0f) : vec3(2.0f);
+		LightProb *probe = new LightProb(vec4(1.0f),vec3(200.0f));
+		nodes.emplace_back(probe);
+		probe->setCoefficients(coefficients);
+		probe->setWorldTransform(translate(0.0f,0.0f,5.0f));
+		engine.world->getSpatial()->update();
+		Image lit = frame();
+		int blades = 0, other = 0;
+		int changed = changedPixels(lit,plain,plain,&blades);
+		for(int y = 0; y < HEIGHT && red; y++) {
+			for(int x = 0; x < WIDTH; x++) {
+				if(pixelChannel(plain,x,y,0) + pixelChannel(plain,x,y,1) + pixelChannel(plain,x,y,2) < 12) continue;
+				other += (abs(pixelChannel(lit,x,y,1) - pixelChannel(plain,x,y,1)) > 2 || abs(pixelChannel(lit,x,y,2) - pixelChannel(plain,x,y,2)) > 2);
+			}
+		}
+		EXPECT_GT(blades,WIDTH * HEIGHT / 20);
+		EXPECT_GT(changed,blades / 2) << "of " << blades << " pixels of blades";
+		EXPECT_EQ(other,0) << "of " << blades << " pixels of blades";
+		dropLast();
 	}
 }
 

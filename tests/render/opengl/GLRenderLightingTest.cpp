@@ -20,6 +20,7 @@
 #include "render/opengl/GLSceneFixture.h"
 #include "render/opengl/GLTestUtil.h"
 #include "world/lights/LightOmni.h"
+#include "world/lights/LightProb.h"
 #include "world/lights/LightProj.h"
 #include "world/lights/LightSpot.h"
 #include "world/lights/LightWorld.h"
@@ -146,6 +147,21 @@ class GLRenderLightingTest : public GLSceneTest {
 		}
 		static std::string text(const vec3 &v) {
 			return std::to_string((int)v.x) + " " + std::to_string((int)v.y) + " " + std::to_string((int)v.z);
+		}
+		// harmonics of a constant red and a blue first band along +y
+		static void redAndBlueAbove(vec3 (&coefficients)[9]) {
+			for(vec3 &c : coefficients) c = vec3(0.0f);
+			coefficients[0] = vec3(2.0f,0.0f,0.0f);
+			coefficients[1] = vec3(0.0f,0.0f,1.5f);
+		}
+		// a sphere lit by them, around its centre at (sx, sy): no blue where
+		// the normal faces the camera or points down, blue on the upper side
+		static void expectBlueAbove(const Image &lit,int sx,int sy) {
+			vec3 centre = rgb(lit,sx,sy);
+			EXPECT_LT(centre.z,6.0f) << text(centre);
+			vec3 top = rgb(lit,sx,sy - 20), bottom = rgb(lit,sx,sy + 20);
+			EXPECT_GT(top.z,bottom.z + 20.0f) << text(top) << " / " << text(bottom);
+			EXPECT_LT(bottom.z,4.0f) << text(bottom);
 		}
 		std::string square_path, sphere_path;
 };
@@ -349,9 +365,7 @@ TEST_F(GLRenderLightingTest,EnvironmentLightsTheAmbientPass) {
 	settle();
 	Image dark = frame();
 	vec3 coefficients[9];
-	for(vec3 &c : coefficients) c = vec3(0.0f);
-	coefficients[0] = vec3(2.0f,0.0f,0.0f);
-	coefficients[1] = vec3(0.0f,0.0f,1.5f);
+	redAndBlueAbove(coefficients);
 	render->setEnvironmentCoefficients(coefficients);
 	render->setEnvironmentExposure(1.0f);
 	Image lit = frame();
@@ -362,12 +376,31 @@ TEST_F(GLRenderLightingTest,EnvironmentLightsTheAmbientPass) {
 	const int sx = (int)(WIDTH * 0.5f * (1.0f + 0.8f / (3.0f * tanf(30.0f * (float)M_PI / 180.0f)))), sy = HEIGHT / 2;
 	vec3 centre = rgb(lit,sx,sy);
 	EXPECT_NEAR(centre.x,255.0f * 0.5f * 2.0f * 0.282095f,4.0f) << text(centre);
-	EXPECT_LT(centre.z,6.0f) << text(centre);
-	vec3 top = rgb(lit,sx,sy - 20), bottom = rgb(lit,sx,sy + 20);
-	EXPECT_GT(top.z,bottom.z + 20.0f) << text(top) << " / " << text(bottom);
-	EXPECT_LT(bottom.z,4.0f) << text(bottom);
+	expectBlueAbove(lit,sx,sy);
 	// the wall and the decal on it
 	vec3 wall = rgb(lit,column(-1.5f),HEIGHT / 2 + 40), decal = rgb(lit,column(-1.5f),HEIGHT / 2);
 	EXPECT_GT(wall.x,40.0f) << text(wall);
 	EXPECT_NEAR(decal.x,2.0f * wall.x,4.0f) << text(decal) << " / " << text(wall);
+}
+
+/* A light probe around a sphere lights it by its harmonics at each normal:
+ * the constant red everywhere, the first band's blue on the upper side and
+ * nothing on the lower. Without the probe the sphere is black.
+ */
+TEST_F(GLRenderLightingTest,LightProbeLightsByItsHarmonics) {
+	addMesh(sphere_path,"mesh_grey",translate(0.0f,0.0f,-3.0f) * scale(0.8f,0.8f,0.8f));
+	settle();
+	Image dark = frame();
+	vec3 coefficients[9];
+	redAndBlueAbove(coefficients);
+	LightProb *probe = keep(new LightProb(vec4(1.0f),vec3(20.0f)));
+	probe->setCoefficients(coefficients);
+	probe->setWorldTransform(translate(0.0f,0.0f,-3.0f));
+	settle();
+	Image lit = frame();
+	const int sx = WIDTH / 2, sy = HEIGHT / 2;
+	EXPECT_LT(rgb(dark,sx,sy).x,2.0f) << text(rgb(dark,sx,sy));
+	vec3 centre = rgb(lit,sx,sy);
+	EXPECT_GT(centre.x,40.0f) << text(centre);
+	expectBlueAbove(lit,sx,sy);
 }

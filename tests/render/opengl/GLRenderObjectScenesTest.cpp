@@ -248,6 +248,48 @@ TEST_F(GLRenderObjectScenesTest,GuiMatchesTheReference) {
 	EXPECT_GT(against(frame(),"scene_gui.png").share,PIXEL_TOLERANCE);
 }
 
+/* The panel and the screen are in the deferred buffer: a sun disc aimed
+ * at either is not painted over it. Their pixels are those that hiding
+ * them changes; the disc brightens a pixel by far more than the few steps
+ * by which the scattering's sun shifts the whole picture.
+ */
+TEST_F(GLRenderObjectScenesTest,SunDiscIsNotPaintedOverTheGui) {
+	load("gui");
+	if(HasFatalFailure()) return;
+	LightWorld *sun = dynamic_cast<LightWorld*>(node("sun"));
+	ASSERT_NE(sun,nullptr);
+	vec3 eye = camera->getWorldTransform().getColumn3(3);
+	for(const char *name : { "panel", "screen" }) {
+		SCOPED_TRACE(name);
+		Node *object = node(name);
+		vec3 direction = object->getWorldBoundSphere().getCenter() - eye;
+		sunDisc(sun,direction,0);
+		Image plain = frame();
+		ASSERT_EQ(plain.getWidth(),WIDTH);
+		object->setEnabled(0);
+		engine.world->getSpatial()->update();
+		Image hidden = frame();
+		object->setEnabled(1);
+		engine.world->getSpatial()->update();
+		sunDisc(sun,direction,1);
+		Image disc = frame();
+		int pixels = 0, brightened = 0;
+		for(int y = 0; y < HEIGHT; y++) {
+			for(int x = 0; x < WIDTH; x++) {
+				int shown = 0, up = 0;
+				for(int k = 0; k < 3; k++) {
+					shown |= (abs(pixelChannel(plain,x,y,k) - pixelChannel(hidden,x,y,k)) > 2);
+					up += pixelChannel(disc,x,y,k) - pixelChannel(plain,x,y,k);
+				}
+				pixels += shown;
+				brightened += (shown && up > 30);
+			}
+		}
+		EXPECT_GT(pixels,WIDTH * HEIGHT / 20);
+		EXPECT_EQ(brightened,0) << "of " << pixels << " pixels";
+	}
+}
+
 /* A lost context as the engine meets it: the renderer, the registered
  * device objects (the GUIs and the screen's render target among them) and
  * the materials release theirs; the next frames make them again and the

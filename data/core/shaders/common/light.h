@@ -44,3 +44,19 @@ vec3 lightOmniFace(vec3 d) {
 	if(d.z > 0.0) return vec3(d.x / a.z,-d.y / a.z,4.0);
 	return vec3(-d.x / a.z,-d.y / a.z,5.0);
 }
+
+#ifdef LIGHT_PROB
+	uniform vec4 s_light_coefficients[9];
+	
+	/* The light of the probes around a surface at its normal: their
+	 * second-order spherical harmonics, never below black.
+	 */
+	vec3 lightProb(vec3 n) {
+		vec3 sh = s_light_coefficients[0].xyz;
+		sh += s_light_coefficients[1].xyz * n.y + s_light_coefficients[2].xyz * n.z + s_light_coefficients[3].xyz * n.x;
+		sh += s_light_coefficients[4].xyz * (n.x * n.y) + s_light_coefficients[5].xyz * (n.y * n.z);
+		sh += s_light_coefficients[6].xyz * (3.0 * n.z * n.z - 1.0) + s_light_coefficients[7].xyz * (n.x * n.z);
+		sh += s_light_coefficients[8].xyz * (n.x * n.x - n.y * n.y);
+		return max(sh,vec3(0.0));
+	}
+#endif

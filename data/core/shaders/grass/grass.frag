@@ -1,10 +1,10 @@
 ##version 150 compatibility
 // Grass blades: the blade texture cut at half alpha (less as the blade fades
 // out), darker at the root, lit along the ground normal by the ambient pass
-// with the deferred lights and by every forward light with its shadow,
-// written into the deferred buffer with that normal so that the screen
-// effects and the deferred lights see the blades, and cut the same way in
-// the shadow maps. Blades do not shine.
+// with the deferred lights, by the light probes around the field and by
+// every forward light with its shadow, written into the deferred buffer with
+// that normal so that the screen effects and the deferred lights see the
+// blades, and cut the same way in the shadow maps. Blades do not shine.
 #include <core/shaders/common/deferred.h>
 #include <core/shaders/terrain/light.h>
 
@@ -50,6 +50,11 @@ void main() {
 		if(s_material_textures[12].x > 0.0) light = texture2D(s_texture_12,gl_FragCoord.xy * s_viewport.zw);
 		vec3 ambient = s_ambient_color.xyz + textureCube(s_texture_14,normal).xyz;
 		gl_FragColor = vec4(diffuse * (ambient + light.xyz),1.0);
+	#endif
+	
+	#ifdef LIGHT_PROB
+		// the probes around the field, along the ground's normal
+		gl_FragColor = vec4(diffuse * lightProb(normal),1.0);
 	#endif
 	
 	#ifdef LIGHT_SPOT || LIGHT_OMNI || LIGHT_PROJ || LIGHT_WORLD

@@ -12,6 +12,10 @@ uniform vec4 s_gui_transform[3];
 
 varying vec4 s_texcoord_0;
 varying vec4 s_texcoord_1;
+#ifdef DEFERRED
+	varying vec3 s_texcoord_2;
+	varying vec3 s_texcoord_3;
+#endif
 
 void main() {
 	vec4 vertex = vec4(s_attribute_0.xyz,1.0);
@@ -19,4 +23,9 @@ void main() {
 	gl_Position = s_modelviewprojection * vec4(position - s_camera_offset,1.0);
 	s_texcoord_0 = s_attribute_1;
 	s_texcoord_1 = s_attribute_2;
+	#ifdef DEFERRED
+		// the rectangle's normal: across its two axes
+		s_texcoord_2 = position;
+		s_texcoord_3 = cross(vec3(s_gui_transform[0].x,s_gui_transform[1].x,s_gui_transform[2].x),vec3(s_gui_transform[0].y,s_gui_transform[1].y,s_gui_transform[2].y));
+	#endif
 }

@@ -45,9 +45,6 @@ uniform float glow_scale;
 	uniform vec4 s_light_attenuations;
 	uniform vec4 s_material_shadings[4];
 #endif
-#ifdef LIGHT_PROB
-	uniform vec4 s_light_coefficients[9];
-#endif
 #ifdef LIGHT_OMNI || LIGHT_PROJ || LIGHT_WORLD
 	uniform vec3 s_light_position;
 	uniform vec3 s_light_direction;
@@ -163,14 +160,7 @@ void main() {
 	#endif
 	
 	#ifdef LIGHT_PROB
-		// second-order spherical harmonics of the probe
-		vec3 n = normal;
-		vec3 sh = s_light_coefficients[0].xyz;
-		sh += s_light_coefficients[1].xyz * n.y + s_light_coefficients[2].xyz * n.z + s_light_coefficients[3].xyz * n.x;
-		sh += s_light_coefficients[4].xyz * (n.x * n.y) + s_light_coefficients[5].xyz * (n.y * n.z);
-		sh += s_light_coefficients[6].xyz * (3.0 * n.z * n.z - 1.0) + s_light_coefficients[7].xyz * (n.x * n.z);
-		sh += s_light_coefficients[8].xyz * (n.x * n.x - n.y * n.y);
-		gl_FragColor = vec4(diffuse.xyz * max(sh,vec3(0.0)) * shading.x,diffuse.w);
+		gl_FragColor = vec4(diffuse.xyz * lightProb(normal) * shading.x,diffuse.w);
 	#endif
 	
 	#ifdef LIGHT_SPOT
