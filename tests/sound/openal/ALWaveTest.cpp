@@ -232,6 +232,62 @@ TEST_F(ALWaveTest, waveZoneReverbRingsOutAfterAShortSound) {
 	}
 }
 
+/* The listener's own reverb rings on when the listener walks out of its
+ * zone, for the zone's decay, and then falls silent without a jump: a 0.1 s
+ * burst heard from inside the zone, the listener gone out 0.4 s later.
+ */
+TEST_F(ALWaveTest, waveListenerReverbRingsOutWhenTheListenerLeaves) {
+	struct Case { const char *name; float decay; };
+	const Case cases[] = {
+		{ "4 s decay", 4.0f },
+		{ "1 s decay", 1.0f },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		if(manager == nullptr) open();
+		float left = 0.0f;
+		{
+			std::unique_ptr<SoundReverb> zone = burstZone(c.decay);
+			player->setWorldTransform(translate(vec3(0.0f, 0.0f, -8.0f)));
+			auto begin = std::chrono::steady_clock::now();
+			std::unique_ptr<SoundSource> s = burst();
+			play(0.4f);
+			player->setWorldTransform(translate(vec3(0.0f, 0.0f, 0.0f)));
+			left = std::chrono::duration<float>(std::chrono::steady_clock::now() - begin).count();
+			play(1.6f);
+		}
+		Recording out = finish();
+		auto span = out.span();
+		ASSERT_GE(span.first, 0) << "the burst was heard";
+		float start = out.seconds(span.first), end = out.seconds(span.second);
+		// the burst began with the recording's sound
+		left += start;
+		// the tail over the 0.3 s before the listener left, and over the 0.6 s after
+		double tail[3];
+		for(int i = 0; i < 3; i++) tail[i] = out.rms(out.left, left - 0.3f + 0.3f * i, left + 0.3f * i);
+		std::string heard = "tail " + std::to_string(tail[0]) + " " + std::to_string(tail[1]) + " " + std::to_string(tail[2]) +
+			", sound for " + std::to_string(end - start) + " s, the listener left at " + std::to_string(left - start) + " s";
+		EXPECT_GT(tail[0], 100.0) << heard;
+		if(c.decay > 2.0f) {
+			EXPECT_GT(end - left, 1.0f) << "rings on; " << heard;
+			// about 4.5 dB every 0.3 s, as inside the zone
+			for(int i = 0; i < 2; i++) {
+				double fall = 20.0 * log10(tail[i] / std::max(tail[i + 1], 1e-3));
+				EXPECT_GT(fall, 1.5) << i << ": " << heard;
+				EXPECT_LT(fall, 9.0) << i << ": " << heard;
+			}
+		} else {
+			EXPECT_GT(end - left, 0.6f) << "rings for its decay; " << heard;
+			EXPECT_LT(end - left, 1.4f) << "then falls silent; " << heard;
+		}
+		if(out.seconds((long)out.left.size()) - end > 0.1f) {
+			double before = out.rms(out.left, end - 0.3f, end - 0.2f);
+			EXPECT_LT(out.rms(out.left, end - 0.002f, end + 0.001f), std::max(before * 0.1, 2.0)) << "no cut; " << heard;
+			EXPECT_LT(out.largestStep(end - 0.002f, end + 0.001f), std::max(tail[0] * 0.02, 3.0)) << "no click; " << heard;
+		}
+	}
+}
+
 namespace {
 
 // a device of two slots: the listener's and one for a zone
