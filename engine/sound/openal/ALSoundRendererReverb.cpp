@@ -162,9 +162,11 @@ void ALSoundRenderer::render_listener_reverbs() {
 	ZoneSlot &last = zone_slots[0];
 	if(sound_reverb.get() == 0 || listener_scene.getNumReverbs() == 0) {
 		if(sound_reverb.get() && last.reverb) {
-			// silent once faded; its effect goes at the next pass
-			if(ring_out(last,zone_time) == 0) last = ZoneSlot();
-			alAuxiliaryEffectSlotf(slot,AL_EFFECTSLOT_GAIN,last.gain);
+			// the effect goes a fade's time after the slot fell silent: a
+			// mixer running late takes the fade and the removal at once
+			ring_out(last,zone_time);
+			if(last.gain <= -1.0f) last = ZoneSlot();
+			alAuxiliaryEffectSlotf(slot,AL_EFFECTSLOT_GAIN,(last.gain > 0.0f) ? last.gain : 0.0f);
 		} else {
 			alAuxiliaryEffectSloti(slot,AL_EFFECTSLOT_EFFECT,0);
 			last = ZoneSlot();

@@ -33,13 +33,19 @@ class ALWaveTest : public ALFixture {
 			writeFile(path("alsoft.conf"), wave_recording::config(path("out.wav")));
 			setenv("ALSOFT_CONF", path("alsoft.conf").c_str(), 1);
 		}
-		// renders every 10 ms for the given seconds of wall time
+		// renders every 10 ms for the given seconds of wall time, each frame
+		// as long as it took, so that the renderer keeps the recording's time
+		// on a loaded machine too
 		void play(float seconds) {
+			auto last = std::chrono::steady_clock::now();
+			auto end = last + std::chrono::milliseconds((int)(seconds * 1000.0f));
 			engine.ftime = 0.01f;
-			auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds((int)(seconds * 1000.0f));
-			while(std::chrono::steady_clock::now() < end) {
+			while(last < end) {
 				render();
 				std::this_thread::sleep_for(std::chrono::milliseconds(10));
+				auto now = std::chrono::steady_clock::now();
+				engine.ftime = std::chrono::duration<float>(now - last).count();
+				last = now;
 			}
 		}
 		// a 0.1 s burst of a 440 Hz tone in a 6 m zone 10 m ahead, the
@@ -58,6 +64,15 @@ class ALWaveTest : public ALFixture {
 			s->setWorldTransform(translate(vec3(0.0f, 0.0f, -10.0f)));
 			s->play();
 			return s;
+		}
+		// the rms of three windows 0.3 s apart of a 4 s decay, which falls by
+		// 60 dB over 4 s: about 4.5 dB a window
+		static void expectFourSecondDecay(const double tail[3], const std::string &heard) {
+			for(int i = 0; i < 2; i++) {
+				double fall = 20.0 * log10(tail[i] / std::max(tail[i + 1], 1e-3));
+				EXPECT_GT(fall, 1.5) << i << ": " << heard;
+				EXPECT_LT(fall, 9.0) << i << ": " << heard;
+			}
 		}
 		// closes the device, which completes the file, and reads it
 		Recording finish() {
@@ -212,12 +227,7 @@ TEST_F(ALWaveTest, waveZoneReverbRingsOutAfterAShortSound) {
 		if(c.decay > 2.0f) {
 			EXPECT_GT(end - start, 1.1f) << "rings on; " << heard;
 			EXPECT_GT(tail[2], 10.0) << heard;
-			// a 4 s decay falls by 60 dB over 4 s: about 4.5 dB every 0.3 s
-			for(int i = 0; i < 2; i++) {
-				double fall = 20.0 * log10(tail[i] / std::max(tail[i + 1], 1e-3));
-				EXPECT_GT(fall, 1.5) << i << ": " << heard;
-				EXPECT_LT(fall, 9.0) << i << ": " << heard;
-			}
+			expectFourSecondDecay(tail, heard);
 		} else {
 			EXPECT_GT(end - start, 0.45f) << "rings for its decay; " << heard;
 			EXPECT_LT(end - start, 1.2f) << "then falls silent; " << heard;
@@ -270,12 +280,7 @@ TEST_F(ALWaveTest, waveListenerReverbRingsOutWhenTheListenerLeaves) {
 		EXPECT_GT(tail[0], 100.0) << heard;
 		if(c.decay > 2.0f) {
 			EXPECT_GT(end - left, 1.0f) << "rings on; " << heard;
-			// about 4.5 dB every 0.3 s, as inside the zone
-			for(int i = 0; i < 2; i++) {
-				double fall = 20.0 * log10(tail[i] / std::max(tail[i + 1], 1e-3));
-				EXPECT_GT(fall, 1.5) << i << ": " << heard;
-				EXPECT_LT(fall, 9.0) << i << ": " << heard;
-			}
+			expectFourSecondDecay(tail, heard);
 		} else {
 			EXPECT_GT(end - left, 0.6f) << "rings for its decay; " << heard;
 			EXPECT_LT(end - left, 1.4f) << "then falls silent; " << heard;
