@@ -75,7 +75,7 @@ class ALSoundRenderer : public SoundRenderer {
 			ZoneSlot();
 			SoundReverb *reverb;	// compared only: the zone may be gone
 			float ring;				// seconds the tail rings after the last voice
-			float gain;				// the slot's output level
+			float gain;				// the slot's output level, below 0 while it waits silent
 			int fading;				// also set for a pass once freed, while its effect goes
 		};
 		

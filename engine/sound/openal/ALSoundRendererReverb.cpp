@@ -162,11 +162,8 @@ void ALSoundRenderer::render_listener_reverbs() {
 	ZoneSlot &last = zone_slots[0];
 	if(sound_reverb.get() == 0 || listener_scene.getNumReverbs() == 0) {
 		if(sound_reverb.get() && last.reverb) {
-			// the effect goes a fade's time after the slot fell silent: a
-			// mixer running late takes the fade and the removal at once
-			ring_out(last,zone_time);
-			if(last.gain <= -1.0f) last = ZoneSlot();
-			alAuxiliaryEffectSlotf(slot,AL_EFFECTSLOT_GAIN,(last.gain > 0.0f) ? last.gain : 0.0f);
+			if(ring_out(last,zone_time) == 0) last = ZoneSlot();
+			alAuxiliaryEffectSlotf(slot,AL_EFFECTSLOT_GAIN,clamp01(last.gain));
 		} else {
 			alAuxiliaryEffectSloti(slot,AL_EFFECTSLOT_EFFECT,0);
 			last = ZoneSlot();
@@ -277,7 +274,7 @@ void ALSoundRenderer::render_environment_reverbs() {
 		for(int j = 0; j < chosen.size() && active == 0; j++) active = (chosen[j] == zone.reverb);
 		if(active == 0) {
 			// ringing on, or fading out, with the effect it had
-			alAuxiliaryEffectSlotf(slot,AL_EFFECTSLOT_GAIN,zone.gain);
+			alAuxiliaryEffectSlotf(slot,AL_EFFECTSLOT_GAIN,clamp01(zone.gain));
 			continue;
 		}
 		float values[NUM_VALUES];
@@ -375,10 +372,13 @@ float ALSoundRenderer::ring_time(const float *values) {
 	return values[SoundReverb::DECAY_TIME] + values[SoundReverb::REFLECTION_DELAY] + values[SoundReverb::LATE_REVERB_DELAY];
 }
 
-/* A slot without input rings for its tail, then fades; 0 once silent.
+/* A slot without input rings for its tail, fades, then stays silent for
+ * a fade's time before its effect may go (0): a mixer running late takes
+ * several updates at once, and the fade and the removal together would cut.
+ * The gain goes below 0 meanwhile; the slot is given it clamped.
  */
 int ALSoundRenderer::ring_out(ZoneSlot &zone,float elapsed) {
 	if(zone.fading == 0 && (zone.ring -= elapsed) <= 0.0f) zone.fading = 1;
 	if(zone.fading) zone.gain -= elapsed / ZONE_FADE;
-	return (zone.gain > 0.0f);
+	return (zone.gain > -1.0f);
 }

@@ -326,7 +326,7 @@ TEST_F(ALWaveTwoSlotsTest, waveZoneSlotTakenAwayFadesOut) {
 		quiet.setLoop(1);
 		quiet.setWorldTransform(translate(vec3(10.0f, 0.0f, -10.0f)));
 		quiet.play();
-		play(0.2f);
+		play(0.3f);
 		typedef void (*GetEffectf)(ALuint, ALenum, ALfloat*);
 		GetEffectf get = (GetEffectf)dlalGetProcAddress("alGetEffectf");
 		ASSERT_NE(get, nullptr);
