@@ -130,6 +130,7 @@ void ALSoundRenderer::render_world() {
 		render_source_reverbs();
 		render_listener_reverbs();
 		render_environment_reverbs();
+		zone_time = 0.0f;
 	}
 	ALExt::error();
 }

@@ -69,12 +69,13 @@ class ALSoundRenderer : public SoundRenderer {
 		
 	private:
 		// the zone that holds a zone slot: a zone keeps its slot while its
-		// tail rings after its last voice, and a slot taken away fades out
+		// tail rings after its last voice, and a slot taken away fades out;
+		// for pair 0, the listener's last zone, while it rings out
 		struct ZoneSlot {
 			ZoneSlot();
 			SoundReverb *reverb;	// compared only: the zone may be gone
 			float ring;				// seconds the tail rings after the last voice
-			float gain;				// the slot's output level
+			float gain;				// the slot's output level, below 0 while it waits silent
 			int fading;				// also set for a pass once freed, while its effect goes
 		};
 		
@@ -94,12 +95,14 @@ class ALSoundRenderer : public SoundRenderer {
 		void render_listener_reverbs();
 		void render_environment_reverbs();
 		void take_zone_slots(const Vector<SoundReverb*> &chosen,const Map<SoundReverb*,int> &unchosen,float elapsed);
+		static float ring_time(const float *values);
+		static int ring_out(ZoneSlot &zone,float elapsed);
 		void release_filter(unsigned int &filter);
 		void set_effect(unsigned int effect,const float *values,float gain);
 		
 		ALSound *al_sound;
 		float render_time;
-		float zone_time;		// engine time since the last zone pass
+		float zone_time;		// engine time since the last reverb passes
 		vec3 listener_position;
 		vec3 listener_velocity;
 		vec3 listener_direction;
@@ -108,7 +111,7 @@ class ALSoundRenderer : public SoundRenderer {
 		SoundScene probe_scene;
 		Vector<unsigned int> effects;
 		Vector<unsigned int> effect_slots;
-		Vector<ZoneSlot> zone_slots;	// by pair, as effect_slots
+		Vector<ZoneSlot> zone_slots;	// by pair, as effect_slots, the listener's too
 		Map<AmbientSource*,SourceState> ambient_states;
 		Map<SoundSource*,SourceState> sound_states;
 };

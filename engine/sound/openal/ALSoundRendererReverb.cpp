@@ -154,11 +154,20 @@ void ALSoundRenderer::render_source_reverbs() {
 \******************************************************************************/
 
 /* Inner zones first: one that fully holds the listener hides the outer ones.
+ * A listener gone out of every zone hears its last zone's reverb ring out
+ * with the values it had, then fade: cut mid-waveform, it clicks.
  */
 void ALSoundRenderer::render_listener_reverbs() {
 	unsigned int slot = effect_slots[0];
+	ZoneSlot &last = zone_slots[0];
 	if(sound_reverb.get() == 0 || listener_scene.getNumReverbs() == 0) {
-		alAuxiliaryEffectSloti(slot,AL_EFFECTSLOT_EFFECT,0);
+		if(sound_reverb.get() && last.reverb) {
+			if(ring_out(last,zone_time) == 0) last = ZoneSlot();
+			alAuxiliaryEffectSlotf(slot,AL_EFFECTSLOT_GAIN,clamp01(last.gain));
+		} else {
+			alAuxiliaryEffectSloti(slot,AL_EFFECTSLOT_EFFECT,0);
+			last = ZoneSlot();
+		}
 		for(Map<SoundSource*,SourceState>::Iterator it = sound_states.begin(); it != sound_states.end(); ++it) {
 			dlalSource3i(it->data.source,AL_AUXILIARY_SEND_FILTER,0,0,0);
 			release_filter(it->data.send_0_filter);
@@ -184,6 +193,10 @@ void ALSoundRenderer::render_listener_reverbs() {
 	set_effect(effects[0],values,clamp01(values[SoundReverb::GAIN]) * w);
 	alAuxiliaryEffectSloti(slot,AL_EFFECTSLOT_EFFECT,(ALint)effects[0]);
 	alAuxiliaryEffectSlotf(slot,AL_EFFECTSLOT_GAIN,1.0f);
+	last.reverb = listener_scene.getReverb(0);
+	last.ring = ring_time(values);
+	last.gain = 1.0f;
+	last.fading = 0;
 	
 	for(Map<SoundSource*,SourceState>::Iterator it = sound_states.begin(); it != sound_states.end(); ++it) {
 		SourceState &state = it->data;
@@ -217,7 +230,6 @@ void ALSoundRenderer::render_listener_reverbs() {
 void ALSoundRenderer::render_environment_reverbs() {
 	int sends = al_sound->getMaxAuxiliarySends();
 	float elapsed = zone_time;
-	zone_time = 0.0f;
 	if(sound_reverb.get() != 2 || sends <= 1) {
 		for(int i = 1; i < effect_slots.size(); i++) {
 			alAuxiliaryEffectSloti(effect_slots[i],AL_EFFECTSLOT_EFFECT,0);
@@ -262,14 +274,13 @@ void ALSoundRenderer::render_environment_reverbs() {
 		for(int j = 0; j < chosen.size() && active == 0; j++) active = (chosen[j] == zone.reverb);
 		if(active == 0) {
 			// ringing on, or fading out, with the effect it had
-			alAuxiliaryEffectSlotf(slot,AL_EFFECTSLOT_GAIN,zone.gain);
+			alAuxiliaryEffectSlotf(slot,AL_EFFECTSLOT_GAIN,clamp01(zone.gain));
 			continue;
 		}
 		float values[NUM_VALUES];
 		getReverbParameters(zone.reverb,values);
 		clampReverbParameters(values);
-		// the tail lasts its decay after the delayed late reverb begins
-		zone.ring = values[SoundReverb::DECAY_TIME] + values[SoundReverb::REFLECTION_DELAY] + values[SoundReverb::LATE_REVERB_DELAY];
+		zone.ring = ring_time(values);
 		set_effect(effects[i],values,values[SoundReverb::GAIN]);
 		alAuxiliaryEffectSloti(slot,AL_EFFECTSLOT_EFFECT,(ALint)effects[i]);
 		alAuxiliaryEffectSlotf(slot,AL_EFFECTSLOT_GAIN,1.0f);
@@ -321,11 +332,8 @@ void ALSoundRenderer::take_zone_slots(const Vector<SoundReverb*> &chosen,const M
 			zone.gain = 1.0f;
 			continue;
 		}
-		if(zone.fading == 0) {
-			if(unchosen.find(zone.reverb) != unchosen.end()) zone.fading = 1;
-			else if((zone.ring -= elapsed) <= 0.0f) zone.fading = 1;
-		}
-		if(zone.fading && (zone.gain -= elapsed / ZONE_FADE) <= 0.0f) {
+		if(zone.fading == 0 && unchosen.find(zone.reverb) != unchosen.end()) zone.fading = 1;
+		if(ring_out(zone,elapsed) == 0) {
 			// free from the next pass on: a slot keeps its effect's state
 			// while it gets a new effect of the same type, the tail with it
 			zone = ZoneSlot();
@@ -356,4 +364,21 @@ void ALSoundRenderer::take_zone_slots(const Vector<SoundReverb*> &chosen,const M
 			zone_slots[nearest].fading = 1;
 		}
 	}
+}
+
+/* The tail lasts its decay after the delayed late reverb begins.
+ */
+float ALSoundRenderer::ring_time(const float *values) {
+	return values[SoundReverb::DECAY_TIME] + values[SoundReverb::REFLECTION_DELAY] + values[SoundReverb::LATE_REVERB_DELAY];
+}
+
+/* A slot without input rings for its tail, fades, then stays silent for
+ * a fade's time before its effect may go (0): a mixer running late takes
+ * several updates at once, and the fade and the removal together would cut.
+ * The gain goes below 0 meanwhile; the slot is given it clamped.
+ */
+int ALSoundRenderer::ring_out(ZoneSlot &zone,float elapsed) {
+	if(zone.fading == 0 && (zone.ring -= elapsed) <= 0.0f) zone.fading = 1;
+	if(zone.fading) zone.gain -= elapsed / ZONE_FADE;
+	return (zone.gain > -1.0f);
 }

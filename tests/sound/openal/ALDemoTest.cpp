@@ -78,9 +78,9 @@ class ALDemoTest : public LauncherFixture {
 } // namespace
 
 /* The hum at 110 Hz over the last seconds heard, from a place in view of
- * the lamp and from behind the pillar, the stack of crates and the door,
- * each about as far from the lamp: the lamp's own shell lets its hum out,
- * the others stop it.
+ * the lamp and from behind the pillar, the stack of crates, the door, the
+ * sphere and the box: the lamp's own shell lets its hum out, the others
+ * stop it.
  */
 TEST_F(ALDemoTest, waveLampHumIsHeardUnlessSomethingStandsBetween) {
 	struct Case { const char *name; const char *eye; bool heard; };
@@ -89,6 +89,8 @@ TEST_F(ALDemoTest, waveLampHumIsHeardUnlessSomethingStandsBetween) {
 		{ "behind the pillar", "4.3,3.1,1.5", false },
 		{ "behind the crates", "-6.45,5.9,1.2", false },
 		{ "behind the door", "7.2,-2.0,1.2", false },
+		{ "behind the sphere", "2.2,1.75,1.0", false },
+		{ "behind the box", "-4.2,4.8,1.0", false },
 	};
 	double heard = -200.0;
 	for(const Case &c : cases) {

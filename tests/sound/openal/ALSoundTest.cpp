@@ -467,6 +467,37 @@ TEST_F(ALFourSlotsTest, ZoneKeepsItsSlotUntilItsDecayHasRunOut) {
 	EXPECT_EQ(ALExt::error(), 0);
 }
 
+/* The listener's reverb rings on after the listener has left its zone, for
+ * the zone's decay and delays (1.018 s, renders of 0.04 s), then fades out
+ * over 0.1 s; back in a zone, it is whole again at once.
+ */
+TEST_F(ALSoundTest, ListenerReverbRingsOutAfterTheListenerLeaves) {
+	writeFile(path("tone.wav"), wav(1, 8000, 2.0f));
+	SoundReverb zone(vec3(4.0f));
+	zone.setDecayTime(1.0f);
+	SoundSource s(path("tone.wav").c_str(), 0);
+	s.setMaxDistance(50.0f);
+	s.play();
+	render();
+	unsigned int slot = renderer()->getEffectSlotID(0);
+	ASSERT_EQ(slotGain(slot), 1.0f);
+	player->setWorldTransform(translate(vec3(10.0f, 0.0f, 0.0f)));
+	std::vector<float> gains;
+	for(int i = 0; i < 30; i++) {
+		render();
+		gains.push_back(slotGain(slot));
+	}
+	EXPECT_EQ(renderer()->getListenerScene().getNumReverbs(), 0);
+	for(int i = 0; i < 25; i++) EXPECT_EQ(gains[i], 1.0f) << i << ": rings on";
+	EXPECT_NEAR(gains[25], 0.6f, 1e-4f) << "fades";
+	EXPECT_NEAR(gains[26], 0.2f, 1e-4f);
+	for(int i = 27; i < 30; i++) EXPECT_EQ(gains[i], 0.0f) << i;
+	player->setWorldTransform(translate(vec3(0.0f)));
+	render();
+	EXPECT_EQ(slotGain(slot), 1.0f);
+	EXPECT_EQ(ALExt::error(), 0);
+}
+
 /* A zone that becomes the busiest keeps its slot, and so does the one it
  * passed: moving a ringing reverb to another slot would cut it.
  */

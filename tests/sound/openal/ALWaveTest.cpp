@@ -33,13 +33,19 @@ class ALWaveTest : public ALFixture {
 			writeFile(path("alsoft.conf"), wave_recording::config(path("out.wav")));
 			setenv("ALSOFT_CONF", path("alsoft.conf").c_str(), 1);
 		}
-		// renders every 10 ms for the given seconds of wall time
+		// renders every 10 ms for the given seconds of wall time, each frame
+		// as long as it took, so that the renderer keeps the recording's time
+		// on a loaded machine too
 		void play(float seconds) {
+			auto last = std::chrono::steady_clock::now();
+			auto end = last + std::chrono::milliseconds((int)(seconds * 1000.0f));
 			engine.ftime = 0.01f;
-			auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds((int)(seconds * 1000.0f));
-			while(std::chrono::steady_clock::now() < end) {
+			while(last < end) {
 				render();
 				std::this_thread::sleep_for(std::chrono::milliseconds(10));
+				auto now = std::chrono::steady_clock::now();
+				engine.ftime = std::chrono::duration<float>(now - last).count();
+				last = now;
 			}
 		}
 		// a 0.1 s burst of a 440 Hz tone in a 6 m zone 10 m ahead, the
@@ -58,6 +64,15 @@ class ALWaveTest : public ALFixture {
 			s->setWorldTransform(translate(vec3(0.0f, 0.0f, -10.0f)));
 			s->play();
 			return s;
+		}
+		// the rms of three windows 0.3 s apart of a 4 s decay, which falls by
+		// 60 dB over 4 s: about 4.5 dB a window
+		static void expectFourSecondDecay(const double tail[3], const std::string &heard) {
+			for(int i = 0; i < 2; i++) {
+				double fall = 20.0 * log10(tail[i] / std::max(tail[i + 1], 1e-3));
+				EXPECT_GT(fall, 1.5) << i << ": " << heard;
+				EXPECT_LT(fall, 9.0) << i << ": " << heard;
+			}
 		}
 		// closes the device, which completes the file, and reads it
 		Recording finish() {
@@ -212,12 +227,7 @@ TEST_F(ALWaveTest, waveZoneReverbRingsOutAfterAShortSound) {
 		if(c.decay > 2.0f) {
 			EXPECT_GT(end - start, 1.1f) << "rings on; " << heard;
 			EXPECT_GT(tail[2], 10.0) << heard;
-			// a 4 s decay falls by 60 dB over 4 s: about 4.5 dB every 0.3 s
-			for(int i = 0; i < 2; i++) {
-				double fall = 20.0 * log10(tail[i] / std::max(tail[i + 1], 1e-3));
-				EXPECT_GT(fall, 1.5) << i << ": " << heard;
-				EXPECT_LT(fall, 9.0) << i << ": " << heard;
-			}
+			expectFourSecondDecay(tail, heard);
 		} else {
 			EXPECT_GT(end - start, 0.45f) << "rings for its decay; " << heard;
 			EXPECT_LT(end - start, 1.2f) << "then falls silent; " << heard;
@@ -228,6 +238,57 @@ TEST_F(ALWaveTest, waveZoneReverbRingsOutAfterAShortSound) {
 		if(out.seconds((long)out.left.size()) - end > 0.1f) {
 			EXPECT_LT(out.rms(out.left, end - 0.002f, end + 0.001f), before * 0.02) << "no cut";
 			EXPECT_LT(out.largestStep(end - 0.002f, end + 0.001f), before * 0.1) << "no click";
+		}
+	}
+}
+
+/* The listener's own reverb rings on when the listener walks out of its
+ * zone, for the zone's decay, and then falls silent without a jump: a 0.1 s
+ * burst heard from inside the zone, the listener gone out 0.4 s later.
+ */
+TEST_F(ALWaveTest, waveListenerReverbRingsOutWhenTheListenerLeaves) {
+	struct Case { const char *name; float decay; };
+	const Case cases[] = {
+		{ "4 s decay", 4.0f },
+		{ "1 s decay", 1.0f },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		if(manager == nullptr) open();
+		float left = 0.0f;
+		{
+			std::unique_ptr<SoundReverb> zone = burstZone(c.decay);
+			player->setWorldTransform(translate(vec3(0.0f, 0.0f, -8.0f)));
+			auto begin = std::chrono::steady_clock::now();
+			std::unique_ptr<SoundSource> s = burst();
+			play(0.4f);
+			player->setWorldTransform(translate(vec3(0.0f, 0.0f, 0.0f)));
+			left = std::chrono::duration<float>(std::chrono::steady_clock::now() - begin).count();
+			play(1.6f);
+		}
+		Recording out = finish();
+		auto span = out.span();
+		ASSERT_GE(span.first, 0) << "the burst was heard";
+		float start = out.seconds(span.first), end = out.seconds(span.second);
+		// the burst began with the recording's sound
+		left += start;
+		// the tail over the 0.3 s before the listener left, and over the 0.6 s after
+		double tail[3];
+		for(int i = 0; i < 3; i++) tail[i] = out.rms(out.left, left - 0.3f + 0.3f * i, left + 0.3f * i);
+		std::string heard = "tail " + std::to_string(tail[0]) + " " + std::to_string(tail[1]) + " " + std::to_string(tail[2]) +
+			", sound for " + std::to_string(end - start) + " s, the listener left at " + std::to_string(left - start) + " s";
+		EXPECT_GT(tail[0], 100.0) << heard;
+		if(c.decay > 2.0f) {
+			EXPECT_GT(end - left, 1.0f) << "rings on; " << heard;
+			expectFourSecondDecay(tail, heard);
+		} else {
+			EXPECT_GT(end - left, 0.6f) << "rings for its decay; " << heard;
+			EXPECT_LT(end - left, 1.4f) << "then falls silent; " << heard;
+		}
+		if(out.seconds((long)out.left.size()) - end > 0.1f) {
+			double before = out.rms(out.left, end - 0.3f, end - 0.2f);
+			EXPECT_LT(out.rms(out.left, end - 0.002f, end + 0.001f), std::max(before * 0.1, 2.0)) << "no cut; " << heard;
+			EXPECT_LT(out.largestStep(end - 0.002f, end + 0.001f), std::max(tail[0] * 0.02, 3.0)) << "no click; " << heard;
 		}
 	}
 }
@@ -265,7 +326,7 @@ TEST_F(ALWaveTwoSlotsTest, waveZoneSlotTakenAwayFadesOut) {
 		quiet.setLoop(1);
 		quiet.setWorldTransform(translate(vec3(10.0f, 0.0f, -10.0f)));
 		quiet.play();
-		play(0.2f);
+		play(0.3f);
 		typedef void (*GetEffectf)(ALuint, ALenum, ALfloat*);
 		GetEffectf get = (GetEffectf)dlalGetProcAddress("alGetEffectf");
 		ASSERT_NE(get, nullptr);
