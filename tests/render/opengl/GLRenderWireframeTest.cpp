@@ -129,7 +129,9 @@ class GLRenderWireframeTest : public GLSceneTest {
 		std::vector<unsigned char> frame() {
 			engine.frame++;
 			GLExt::setViewport(0,0,WIDTH,HEIGHT);
+			// as the engine's frame start: shared textures and impostor atlases
 			render->create_resources();
+			render->create_textures();
 			std::string log = test_common::logOf([&]() { render->renderWorld(); });
 			EXPECT_EQ(log.find("rror"),std::string::npos) << log;
 			EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
@@ -247,6 +249,14 @@ class GLRenderWireframeTest : public GLSceneTest {
 			}
 			engine.world->getSpatial()->update();
 		}
+		// the scene's objects of the type drawn as impostors past `distance`
+		void showAsImpostors(const char *type,float distance) {
+			for(int i = 0; i < engine.editor->getNumNodes(); i++) {
+				Node *node = engine.editor->getNode(i);
+				if(node->isObject() && strcmp(node->getTypeName(),type) == 0) node->setImpostor(1);
+			}
+			render->setImpostorDistance(distance);
+		}
 		
 		Interpreter *interpreter = nullptr;
 		int geometry = 1;
@@ -300,8 +310,7 @@ TEST_F(GLRenderWireframeTest,ShowDecalsOutlinesTheDecal) {
 /* Every shipped library, each material's wireframe program for every kind
  * of object: with the geometry stages in use it has one (its lines come
  * from it), without them it has only the vertex and fragment stages (the
- * polygon mode draws the lines). The impostors' card, which a picture here
- * cannot show (the atlas wants a window of other heights), is one of them.
+ * polygon mode draws the lines). The impostors' card is one of them.
  */
 TEST_F(GLRenderWireframeTest,EveryWireframeProgramHasAGeometryStageWhenInUse) {
 	const char *const libraries[] = {
@@ -341,29 +350,34 @@ TEST_F(GLRenderWireframeTest,EveryWireframeProgramHasAGeometryStageWhenInUse) {
  * are dense: their lines cover most of what they would fill.
  */
 TEST_F(GLRenderWireframeTest,EveryMaterialsWireframeDrawsLines) {
-	struct Case { const char *scene; std::vector<const char*> types; int grow; };
+	// past a nonzero impostor distance the objects shown are drawn as impostors
+	struct Case { const char *scene; std::vector<const char*> types; int grow; float impostor; };
 	const Case cases[] = {
 		// the hills' slopes turned almost edge-on to the eye keep some lines
 		// the polygon mode culls: 6 % more
-		{ "terrain", { "ObjectTerrain" }, 10 },
-		{ "grass", { "ObjectGrass" }, 5 },
-		{ "particles", { "ObjectParticles" }, 5 },
-		{ "volumes", { "ObjectBillboard", "ObjectVolumeBox", "ObjectVolumeSphere", "ObjectVolumeOmni", "ObjectVolumeProj", "ObjectMesh" }, 5 },
-		{ "water", { "ObjectWater", "ObjectWaterMesh" }, 5 },
-		{ "gui", { "ObjectGui", "ObjectGuiMesh" }, 5 },
+		{ "terrain", { "ObjectTerrain" }, 10, 0.0f },
+		{ "grass", { "ObjectGrass" }, 5, 0.0f },
+		{ "particles", { "ObjectParticles" }, 5, 0.0f },
+		{ "volumes", { "ObjectBillboard", "ObjectVolumeBox", "ObjectVolumeSphere", "ObjectVolumeOmni", "ObjectVolumeProj", "ObjectMesh" }, 5, 0.0f },
+		{ "water", { "ObjectWater", "ObjectWaterMesh" }, 5, 0.0f },
+		{ "gui", { "ObjectGui", "ObjectGuiMesh" }, 5, 0.0f },
+		// the haze's impostor card
+		{ "volumes", { "ObjectVolumeSphere" }, 5, 1.0f },
 	};
 	for(const Case &c : cases) {
 		loadScene(c.scene);
 		if(HasFatalFailure()) return;
 		for(const char *type : c.types) {
-			SCOPED_TRACE(std::string(c.scene) + ": " + type);
+			SCOPED_TRACE(std::string(c.scene) + ": " + type + ((c.impostor > 0.0f) ? " impostors" : ""));
 			showOnly(type);
+			if(c.impostor > 0.0f) showAsImpostors(type,c.impostor);
 			useGeometryStages(0);
 			Lines without = lines(render_show_triangles,2);
 			Lines all = lines(render_show_triangles,3);
 			useGeometryStages(1);
 			expectLines(lines(render_show_triangles,2),without,all,20,c.grow);
 		}
+		render->setImpostorDistance(1e8f);
 		engine.editor->setPlayer(nullptr);
 		engine.world->clear();
 	}
