@@ -14,7 +14,6 @@ uniform sampler2D s_texture_12;
 	uniform samplerCube s_texture_14;
 #endif
 uniform vec4 s_material_textures[16];
-uniform vec4 s_solid_color;
 uniform vec4 s_ambient_color;
 uniform vec4 s_viewport;
 uniform vec4 s_depth_range;
@@ -33,10 +32,6 @@ void main() {
 	vec3 diffuse = blade.xyz * diffuse_color.xyz * mix(0.6,1.0,s_texcoord_0.w);
 	vec3 position = s_texcoord_1;
 	vec3 normal = s_texcoord_2;
-	
-	#ifdef WIREFRAME
-		gl_FragColor = s_solid_color;
-	#endif
 	
 	#ifdef DEFERRED
 		float depth = dot(position - s_camera_position,s_camera_direction) / s_depth_range.y;

@@ -7,7 +7,6 @@
 #include <core/shaders/common/deferred.h>
 
 uniform sampler2D s_texture_4;
-uniform vec4 s_solid_color;
 
 varying vec4 s_texcoord_0;
 varying vec4 s_texcoord_1;
@@ -21,9 +20,7 @@ varying vec4 s_texcoord_1;
 #endif
 
 void main() {
-	#ifdef WIREFRAME
-		gl_FragColor = s_solid_color;
-	#elif DEFERRED
+	#ifdef DEFERRED
 		vec3 normal = s_texcoord_3;
 		if(dot(normal,s_camera_position - s_texcoord_2) < 0.0) normal = -normal;
 		float depth = dot(s_texcoord_2 - s_camera_position,s_camera_direction) / s_depth_range.y;

@@ -5,7 +5,6 @@
 #include <core/shaders/common/deferred.h>
 
 uniform sampler2D s_texture_4;
-uniform vec4 s_solid_color;
 uniform vec4 s_ambient_color;
 uniform vec4 diffuse_color;
 uniform float gui_brightness;
@@ -21,9 +20,7 @@ varying vec4 s_texcoord_0;
 #endif
 
 void main() {
-	#ifdef WIREFRAME
-		gl_FragColor = s_solid_color;
-	#elif DEFERRED
+	#ifdef DEFERRED
 		float depth = dot(s_texcoord_1 - s_camera_position,s_camera_direction) / s_depth_range.y;
 		gl_FragColor = deferredEncode(mat3(s_modelview) * s_texcoord_2,depth,0.0);
 	#else

@@ -6,7 +6,6 @@
 #include <core/shaders/common/shadow.h>
 
 uniform sampler2D s_texture_0;
-uniform vec4 s_solid_color;
 uniform vec4 s_ambient_color;
 uniform vec4 s_viewport;
 uniform vec4 s_depth_range;
@@ -110,10 +109,6 @@ void main() {
 	#endif
 	vec3 view = normalize(s_camera_position - position);
 	vec4 shading = vec4(s_material_shading.xyz,0.0);
-	
-	#ifdef WIREFRAME
-		gl_FragColor = s_solid_color;
-	#endif
 	
 	#ifdef DEFERRED
 		vec3 view_normal = mat3(s_modelview) * normal;

@@ -3,22 +3,17 @@
 #include <core/shaders/common/deferred.h>
 
 uniform sampler2D s_texture_0;
-uniform vec4 s_solid_color;
 
 varying vec2 s_texcoord_0;
 varying float s_texcoord_1;
 
 void main() {
-	#ifdef WIREFRAME
-		gl_FragColor = s_solid_color;
+	vec4 color = texture2D(s_texture_0,s_texcoord_0);
+	if(color.w < 0.5) discard;
+	#ifdef DEFERRED
+		// a picture has no normals of its own: it faces the viewer
+		gl_FragColor = deferredEncode(vec3(0.0,0.0,1.0),s_texcoord_1,0.0);
 	#else
-		vec4 color = texture2D(s_texture_0,s_texcoord_0);
-		if(color.w < 0.5) discard;
-		#ifdef DEFERRED
-			// a picture has no normals of its own: it faces the viewer
-			gl_FragColor = deferredEncode(vec3(0.0,0.0,1.0),s_texcoord_1,0.0);
-		#else
-			gl_FragColor = vec4(color.xyz,1.0);
-		#endif
+		gl_FragColor = vec4(color.xyz,1.0);
 	#endif
 }

@@ -10,7 +10,6 @@
 #include <core/shaders/terrain/light.h>
 #include <core/shaders/water/waves.h>
 
-uniform vec4 s_solid_color;
 uniform vec4 s_ambient_color;
 uniform vec4 s_depth_range;
 uniform mat4 s_modelview;
@@ -36,10 +35,6 @@ void main() {
 	if(dot(normal,view) < 0.0) normal = -normal;
 	float facing = clamp(dot(normal,view),0.0,1.0);
 	float fresnel = 0.02 + 0.98 * pow(1.0 - facing,5.0);
-	
-	#ifdef WIREFRAME
-		gl_FragColor = s_solid_color;
-	#endif
 	
 	#ifdef DEFERRED
 		float depth = dot(s_texcoord_1 + s_camera_offset - s_camera_position,s_camera_direction) / s_depth_range.y;
