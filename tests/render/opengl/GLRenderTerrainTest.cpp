@@ -30,9 +30,11 @@
 #include "render/opengl/GLExt.h"
 #include "render/opengl/GLRender.h"
 #include "render/opengl/GLSceneFixture.h"
+#include "render/opengl/GLShader.h"
 #include "render/opengl/GLTestUtil.h"
 #include "render/opengl/GLWrapper.h"
 #include "render/RenderVariables.h"
+#include "render/renderer/RenderRenderer.h"
 #include "terrain/ObjectTerrain.h"
 #include "terrain/Terrain.h"
 #include "world/editor/Editor.h"
@@ -312,6 +314,56 @@ TEST_F(GLRenderTerrainTest,SpecularColourShinesWithoutTextures) {
 		EXPECT_GT(changed,ground / 4) << "of " << ground << " pixels of ground";
 		material->setParameter(color,vec4(0.1f,0.1f,0.1f,1.0f));
 		dropLast();
+	}
+}
+
+/* A surface texture the object lacks costs nothing to draw: once the
+ * object's update has told its material which textures it has, the programs
+ * of the ambient and every light pass declare no sampler for a missing one
+ * (so nothing left on its unit can show either), and each texture set alone
+ * brings its own sampler back. The ground looks as it did with the white
+ * and flat stand-ins.
+ */
+TEST_F(GLRenderTerrainTest,MissingSurfaceTexturesAreNotRead) {
+	ObjectTerrain *object = scene();
+	Material *material = object->getMaterialInherit(0);
+	ASSERT_NE(material,nullptr);
+	object->setDiffuseTextureName("");
+	Image stand_ins = frame();
+	auto update = [&]() {
+		engine.frame++;
+		object->update(0.0f);
+	};
+	// the samplers of units 0 to 2 that the pass's program reads
+	auto samplers = [&](int pass) {
+		Shader *shader = material->getShader(pass,object->getType());
+		EXPECT_NE(shader,nullptr) << pass;
+		GLuint program = (shader) ? static_cast<GLShader*>(shader)->getProgramID() : 0;
+		std::string read;
+		for(const char *name : { "s_texture_0", "s_texture_1", "s_texture_2" }) {
+			if(program && glGetUniformLocation(program,name) != -1) read += name[10];
+		}
+		return read;
+	};
+	const int passes[] = { RENDER_PASS_AMBIENT, RENDER_PASS_LIGHT_SPOT, RENDER_PASS_LIGHT_OMNI, RENDER_PASS_LIGHT_PROJ, RENDER_PASS_LIGHT_WORLD };
+	update();
+	for(int pass : passes) EXPECT_EQ(samplers(pass),"") << "pass " << pass;
+	int ground = 0;
+	int changed = changedPixels(frame(),stand_ins,stand_ins,&ground);
+	EXPECT_LE(changed,ground / 200) << "of " << ground << " pixels of ground";
+	
+	struct Case { const char *name; int (ObjectTerrain::*set)(const char*); const char *read; };
+	const Case cases[] = {
+		{ "diffuse", &ObjectTerrain::setDiffuseTextureName, "0" },
+		{ "normal", &ObjectTerrain::setNormalTextureName, "1" },
+		{ "specular", &ObjectTerrain::setSpecularTextureName, "2" },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		(object->*c.set)("scenes/terrain/tiles.png");
+		update();
+		for(int pass : passes) EXPECT_EQ(samplers(pass),c.read) << "pass " << pass;
+		(object->*c.set)("");
 	}
 }
 
