@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Xml.h"
 #include "common/LogCapture.h"
 #include "image/Image.h"
 #include "math/Transform.h"
@@ -489,6 +490,57 @@ TEST_F(GLRenderTerrainTest,OverheadSunShadesNothingInAnySplit) {
 			dropLast();
 		}
 	}
+}
+
+/* The demo's hills, as its world places them, shade smoothly: under a low
+ * sun, seen from above without their tiles, a row of pixels brightens and
+ * darkens gradually across the triangles instead of stepping at every edge
+ * (the shade of flat triangles, a checker). Steps are neighbouring pixels
+ * 4 levels or more apart.
+ */
+TEST_F(GLRenderTerrainTest,DemoHillsShadeSmoothly) {
+	loadLibraries({ "core/materials/terrain.mat", "demo/demo.mat" });
+	Xml world;
+	ASSERT_EQ(world.load("demo/demo.world"),1);
+	const Xml *editor = world.getChild("editor");
+	ASSERT_NE(editor,nullptr);
+	const Xml *hills = nullptr;
+	for(int i = 0; i < editor->getNumChilds(); i++) {
+		const Xml *child = editor->getChild(i);
+		if(child->isArg("name") && child->getArg("name") == "hills") hills = child;
+	}
+	ASSERT_NE(hills,nullptr);
+	ObjectTerrain *object = new ObjectTerrain();
+	nodes.emplace_back(object);
+	test_common::logOf([&]() { object->loadWorld(hills); });
+	ASSERT_EQ(object->getNumSurfaces(),1);
+	// the shading alone: no tiles, no highlight, no ambient
+	object->setDiffuseTextureName("");
+	object->setMaterial("terrain_base",0);
+	Material *material = object->getMaterialInherit(0);
+	material->setParameter(material->findParameter("specular_color"),vec4(0.0f,0.0f,0.0f,1.0f));
+	render->setAmbientColor(vec4(0.0f));
+	LightWorld *sun = new LightWorld(vec4(1.0f));
+	nodes.emplace_back(sun);
+	sun->setShadow(0);
+	sun->setWorldTransform(rotateZ(30.0f) * rotateX(60.0f));
+	engine.frame++;
+	object->update(0.0f);
+	engine.world->getSpatial()->update();
+	// the hills north-east of the floor, 8 m across the picture
+	vec3 eye = object->getWorldTransform() * vec3(100.0f,100.0f,0.0f);
+	mat4 modelview = lookAt(eye + vec3(0.0f,0.0f,30.0f),eye,vec3(0.0f,1.0f,0.0f));
+	Image image = frameRGB(perspective(15.0f,(float)WIDTH / HEIGHT,1.0f,1000.0f),modelview,WIDTH,HEIGHT);
+	int lit = 0, steps = 0;
+	for(int y = 0; y < HEIGHT; y++) {
+		for(int x = 0; x + 1 < WIDTH; x++) {
+			int a = pixelChannel(image,x,y,1), b = pixelChannel(image,x + 1,y,1);
+			lit += (a > 8);
+			steps += (abs(a - b) >= 4);
+		}
+	}
+	EXPECT_GT(lit,WIDTH * HEIGHT / 2);
+	EXPECT_LT(steps,lit / 100) << "of " << lit << " lit pixels";
 }
 
 /******************************************************************************\
