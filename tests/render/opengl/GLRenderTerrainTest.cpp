@@ -496,7 +496,10 @@ TEST_F(GLRenderTerrainTest,OverheadSunShadesNothingInAnySplit) {
  * sun, seen from above without their tiles, a row of pixels brightens and
  * darkens gradually across the triangles instead of stepping at every edge
  * (the shade of flat triangles, a checker). Steps are neighbouring pixels
- * 4 levels or more apart.
+ * 4 levels or more apart. Over blocks of a few triangles the smooth ground
+ * is about as bright as the flat triangles' slopes make it (mirrored normals
+ * are 77 levels apart on average, these 12), so its normals lean the way
+ * the hills do.
  */
 TEST_F(GLRenderTerrainTest,DemoHillsShadeSmoothly) {
 	loadLibraries({ "core/materials/terrain.mat", "demo/demo.mat" });
@@ -524,13 +527,16 @@ TEST_F(GLRenderTerrainTest,DemoHillsShadeSmoothly) {
 	nodes.emplace_back(sun);
 	sun->setShadow(0);
 	sun->setWorldTransform(rotateZ(30.0f) * rotateX(60.0f));
-	engine.frame++;
-	object->update(0.0f);
 	engine.world->getSpatial()->update();
 	// the hills north-east of the floor, 8 m across the picture
 	vec3 eye = object->getWorldTransform() * vec3(100.0f,100.0f,0.0f);
 	mat4 modelview = lookAt(eye + vec3(0.0f,0.0f,30.0f),eye,vec3(0.0f,1.0f,0.0f));
-	Image image = frameRGB(perspective(15.0f,(float)WIDTH / HEIGHT,1.0f,1000.0f),modelview,WIDTH,HEIGHT);
+	auto picture = [&]() {
+		engine.frame++;
+		object->update(0.0f);
+		return frameRGB(perspective(15.0f,(float)WIDTH / HEIGHT,1.0f,1000.0f),modelview,WIDTH,HEIGHT);
+	};
+	Image image = picture();
 	int lit = 0, steps = 0;
 	for(int y = 0; y < HEIGHT; y++) {
 		for(int x = 0; x + 1 < WIDTH; x++) {
@@ -541,6 +547,24 @@ TEST_F(GLRenderTerrainTest,DemoHillsShadeSmoothly) {
 	}
 	EXPECT_GT(lit,WIDTH * HEIGHT / 2);
 	EXPECT_LT(steps,lit / 100) << "of " << lit << " lit pixels";
+	
+	// the flat triangles, block by block of 8 x 8 pixels
+	std::string normals = object->getNormalTextureClipmapName();
+	ASSERT_EQ(object->setNormalTextureClipmapName(""),1);
+	Image flat = picture();
+	ASSERT_EQ(object->setNormalTextureClipmapName(normals.c_str()),1);
+	int apart = 0, blocks = 0;
+	for(int by = 0; by + 8 <= HEIGHT; by += 8) {
+		for(int bx = 0; bx + 8 <= WIDTH; bx += 8) {
+			int sum = 0;
+			for(int y = by; y < by + 8; y++) {
+				for(int x = bx; x < bx + 8; x++) sum += pixelChannel(image,x,y,1) - pixelChannel(flat,x,y,1);
+			}
+			apart += abs(sum) / 64;
+			blocks++;
+		}
+	}
+	EXPECT_LT(apart,blocks * 25) << "levels apart over " << blocks << " blocks";
 }
 
 /******************************************************************************\
