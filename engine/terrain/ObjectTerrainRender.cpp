@@ -28,12 +28,23 @@ void ObjectTerrain::update(float ifps) {
 	if(getNumSurfaces()) {
 		Material *m = getMaterialInherit(0);
 		if(m) {
-			static const char *names[3] = { "mask", "diffuse", "normal" };
-			for(int i = 0; i < 3; i++) {
+			// the clip-maps' level counts, then whether each surface texture
+			// is there, so that the shaders read only what the object has;
+			// a state changes only when its value does, as a change makes the
+			// material choose its shaders again
+			static const char *names[6] = { "mask", "diffuse", "normal", "diffuse_texture", "normal_texture", "specular_texture" };
+			const String *textures[3] = { &diffuse_texture_name, &normal_texture_name, &specular_texture_name };
+			for(int i = 0; i < 6; i++) {
 				int id = m->findState(names[i],2 + i);
 				if(id == -1) continue;
-				TextureClipmap *c = clipmaps[i]->get();
-				m->setState(id,(c) ? c->getNumTextures() : 0);
+				int value = 0;
+				if(i < 3) {
+					TextureClipmap *c = clipmaps[i]->get();
+					value = (c) ? c->getNumTextures() : 0;
+				} else {
+					value = (textures[i - 3]->size() != 0);
+				}
+				if(m->getState(id) != value) m->setState(id,value);
 			}
 		}
 	}

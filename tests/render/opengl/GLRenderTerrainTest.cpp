@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Xml.h"
 #include "common/LogCapture.h"
 #include "image/Image.h"
 #include "math/Transform.h"
@@ -30,9 +31,11 @@
 #include "render/opengl/GLExt.h"
 #include "render/opengl/GLRender.h"
 #include "render/opengl/GLSceneFixture.h"
+#include "render/opengl/GLShader.h"
 #include "render/opengl/GLTestUtil.h"
 #include "render/opengl/GLWrapper.h"
 #include "render/RenderVariables.h"
+#include "render/renderer/RenderRenderer.h"
 #include "terrain/ObjectTerrain.h"
 #include "terrain/Terrain.h"
 #include "world/editor/Editor.h"
@@ -315,6 +318,56 @@ TEST_F(GLRenderTerrainTest,SpecularColourShinesWithoutTextures) {
 	}
 }
 
+/* A surface texture the object lacks costs nothing to draw: once the
+ * object's update has told its material which textures it has, the programs
+ * of the ambient and every light pass declare no sampler for a missing one
+ * (so nothing left on its unit can show either), and each texture set alone
+ * brings its own sampler back. The ground looks as it did with the white
+ * and flat stand-ins.
+ */
+TEST_F(GLRenderTerrainTest,MissingSurfaceTexturesAreNotRead) {
+	ObjectTerrain *object = scene();
+	Material *material = object->getMaterialInherit(0);
+	ASSERT_NE(material,nullptr);
+	object->setDiffuseTextureName("");
+	Image stand_ins = frame();
+	auto update = [&]() {
+		engine.frame++;
+		object->update(0.0f);
+	};
+	// the samplers of units 0 to 2 that the pass's program reads
+	auto samplers = [&](int pass) {
+		Shader *shader = material->getShader(pass,object->getType());
+		EXPECT_NE(shader,nullptr) << pass;
+		GLuint program = (shader) ? static_cast<GLShader*>(shader)->getProgramID() : 0;
+		std::string read;
+		for(const char *name : { "s_texture_0", "s_texture_1", "s_texture_2" }) {
+			if(program && glGetUniformLocation(program,name) != -1) read += name[10];
+		}
+		return read;
+	};
+	const int passes[] = { RENDER_PASS_AMBIENT, RENDER_PASS_LIGHT_SPOT, RENDER_PASS_LIGHT_OMNI, RENDER_PASS_LIGHT_PROJ, RENDER_PASS_LIGHT_WORLD };
+	update();
+	for(int pass : passes) EXPECT_EQ(samplers(pass),"") << "pass " << pass;
+	int ground = 0;
+	int changed = changedPixels(frame(),stand_ins,stand_ins,&ground);
+	EXPECT_LE(changed,ground / 200) << "of " << ground << " pixels of ground";
+	
+	struct Case { const char *name; int (ObjectTerrain::*set)(const char*); const char *read; };
+	const Case cases[] = {
+		{ "diffuse", &ObjectTerrain::setDiffuseTextureName, "0" },
+		{ "normal", &ObjectTerrain::setNormalTextureName, "1" },
+		{ "specular", &ObjectTerrain::setSpecularTextureName, "2" },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		(object->*c.set)("scenes/terrain/tiles.png");
+		update();
+		for(int pass : passes) EXPECT_EQ(samplers(pass),c.read) << "pass " << pass;
+		(object->*c.set)("");
+	}
+}
+
 /* Every light's attenuation falls off over the ground as over a mesh.
  */
 TEST_F(GLRenderTerrainTest,AttenuationFallsOffAsOnMeshes) {
@@ -437,6 +490,81 @@ TEST_F(GLRenderTerrainTest,OverheadSunShadesNothingInAnySplit) {
 			dropLast();
 		}
 	}
+}
+
+/* The demo's hills, as its world places them, shade smoothly: under a low
+ * sun, seen from above without their tiles, a row of pixels brightens and
+ * darkens gradually across the triangles instead of stepping at every edge
+ * (the shade of flat triangles, a checker). Steps are neighbouring pixels
+ * 4 levels or more apart. Over blocks of a few triangles the smooth ground
+ * is about as bright as the flat triangles' slopes make it (mirrored normals
+ * are 77 levels apart on average, these 12), so its normals lean the way
+ * the hills do.
+ */
+TEST_F(GLRenderTerrainTest,DemoHillsShadeSmoothly) {
+	loadLibraries({ "core/materials/terrain.mat", "demo/demo.mat" });
+	Xml world;
+	ASSERT_EQ(world.load("demo/demo.world"),1);
+	const Xml *editor = world.getChild("editor");
+	ASSERT_NE(editor,nullptr);
+	const Xml *hills = nullptr;
+	for(int i = 0; i < editor->getNumChilds(); i++) {
+		const Xml *child = editor->getChild(i);
+		if(child->isArg("name") && child->getArg("name") == "hills") hills = child;
+	}
+	ASSERT_NE(hills,nullptr);
+	ObjectTerrain *object = new ObjectTerrain();
+	nodes.emplace_back(object);
+	test_common::logOf([&]() { object->loadWorld(hills); });
+	ASSERT_EQ(object->getNumSurfaces(),1);
+	// the shading alone: no tiles, no highlight, no ambient
+	object->setDiffuseTextureName("");
+	object->setMaterial("terrain_base",0);
+	Material *material = object->getMaterialInherit(0);
+	material->setParameter(material->findParameter("specular_color"),vec4(0.0f,0.0f,0.0f,1.0f));
+	render->setAmbientColor(vec4(0.0f));
+	LightWorld *sun = new LightWorld(vec4(1.0f));
+	nodes.emplace_back(sun);
+	sun->setShadow(0);
+	sun->setWorldTransform(rotateZ(30.0f) * rotateX(60.0f));
+	engine.world->getSpatial()->update();
+	// the hills north-east of the floor, 8 m across the picture
+	vec3 eye = object->getWorldTransform() * vec3(100.0f,100.0f,0.0f);
+	mat4 modelview = lookAt(eye + vec3(0.0f,0.0f,30.0f),eye,vec3(0.0f,1.0f,0.0f));
+	auto picture = [&]() {
+		engine.frame++;
+		object->update(0.0f);
+		return frameRGB(perspective(15.0f,(float)WIDTH / HEIGHT,1.0f,1000.0f),modelview,WIDTH,HEIGHT);
+	};
+	Image image = picture();
+	int lit = 0, steps = 0;
+	for(int y = 0; y < HEIGHT; y++) {
+		for(int x = 0; x + 1 < WIDTH; x++) {
+			int a = pixelChannel(image,x,y,1), b = pixelChannel(image,x + 1,y,1);
+			lit += (a > 8);
+			steps += (abs(a - b) >= 4);
+		}
+	}
+	EXPECT_GT(lit,WIDTH * HEIGHT / 2);
+	EXPECT_LT(steps,lit / 100) << "of " << lit << " lit pixels";
+	
+	// the flat triangles, block by block of 8 x 8 pixels
+	std::string normals = object->getNormalTextureClipmapName();
+	ASSERT_EQ(object->setNormalTextureClipmapName(""),1);
+	Image flat = picture();
+	ASSERT_EQ(object->setNormalTextureClipmapName(normals.c_str()),1);
+	int apart = 0, blocks = 0;
+	for(int by = 0; by + 8 <= HEIGHT; by += 8) {
+		for(int bx = 0; bx + 8 <= WIDTH; bx += 8) {
+			int sum = 0;
+			for(int y = by; y < by + 8; y++) {
+				for(int x = bx; x < bx + 8; x++) sum += pixelChannel(image,x,y,1) - pixelChannel(flat,x,y,1);
+			}
+			apart += abs(sum) / 64;
+			blocks++;
+		}
+	}
+	EXPECT_LT(apart,blocks * 25) << "levels apart over " << blocks << " blocks";
 }
 
 /******************************************************************************\

@@ -7,17 +7,25 @@
 // surface's own slope (or the normal clip-map), bent by the normal texture.
 // The object binds its surface textures and clip-maps for the ambient and
 // the light passes only, so the deferred buffer keeps the slope's normal.
+// A surface texture the object lacks is not read at all (the variants
+// without DIFFUSE_TEXTURE, NORMAL_TEXTURE or SPECULAR_TEXTURE): white tiles
+// for the diffuse and specular ones, flat ones for the normal one.
 #include <core/shaders/common/deferred.h>
 #include <core/shaders/terrain/light.h>
 
 #ifdef USE_TEXTURE_ARRAY
-	uniform sampler2DArray s_texture_0;
-	uniform sampler2DArray s_texture_1;
-	uniform sampler2DArray s_texture_2;
+	#define SURFACE_SAMPLER sampler2DArray
 #else
-	uniform sampler2D s_texture_0;
-	uniform sampler2D s_texture_1;
-	uniform sampler2D s_texture_2;
+	#define SURFACE_SAMPLER sampler2D
+#endif
+#ifdef DIFFUSE_TEXTURE
+	uniform SURFACE_SAMPLER s_texture_0;
+#endif
+#ifdef NORMAL_TEXTURE
+	uniform SURFACE_SAMPLER s_texture_1;
+#endif
+#ifdef SPECULAR_TEXTURE
+	uniform SURFACE_SAMPLER s_texture_2;
 #endif
 // the mask or the diffuse clip-map from unit 3 (the diffuse one takes the
 // units when both are set), the normal clip-map from unit 7
@@ -191,7 +199,11 @@ void main() {
 		vec3 weights = vec3((1.0 - high) * (1.0 - steep),high * (1.0 - steep),steep);
 	#endif
 	weights /= max(dot(weights,vec3(1.0)),1e-3);
-	vec4 diffuse = vec4(surface(s_texture_0,uv,weights).xyz,1.0) * diffuse_color;
+	#ifdef DIFFUSE_TEXTURE
+		vec4 diffuse = vec4(surface(s_texture_0,uv,weights).xyz,1.0) * diffuse_color;
+	#else
+		vec4 diffuse = diffuse_color;
+	#endif
 	// the clip-map's colour over the whole terrain multiplies the tiles, so
 	// that their detail keeps its contrast under every tint
 	#ifdef DIFFUSE_CLIPMAP
@@ -202,18 +214,23 @@ void main() {
 	vec3 view = normalize(s_camera_position - position);
 	
 	#ifdef AMBIENT || LIGHT_SPOT || LIGHT_OMNI || LIGHT_PROJ || LIGHT_WORLD
-		// the object binds white or flat tiles for a texture it lacks
-		vec4 bump = surface(s_texture_1,uv,weights);
-		vec3 specular = specular_color.xyz * surface(s_texture_2,uv,weights).xyz;
-		#ifdef USE_ARB_TEXTURE_SNORM
-			vec3 n = bump.xyz;
+		#ifdef SPECULAR_TEXTURE
+			vec3 specular = specular_color.xyz * surface(s_texture_2,uv,weights).xyz;
 		#else
-			vec3 n = bump.xyz * 2.0 - 1.0;
+			vec3 specular = specular_color.xyz;
 		#endif
-		// the tangent frame: the terrain's x axis along the slope
-		vec3 tangent = normalize(s_texcoord_2 - normal * dot(normal,s_texcoord_2));
-		vec3 binormal = cross(normal,tangent);
-		normal = normalize(tangent * n.x + binormal * n.y + normal * n.z);
+		#ifdef NORMAL_TEXTURE
+			vec4 bump = surface(s_texture_1,uv,weights);
+			#ifdef USE_ARB_TEXTURE_SNORM
+				vec3 n = bump.xyz;
+			#else
+				vec3 n = bump.xyz * 2.0 - 1.0;
+			#endif
+			// the tangent frame: the terrain's x axis along the slope
+			vec3 tangent = normalize(s_texcoord_2 - normal * dot(normal,s_texcoord_2));
+			vec3 binormal = cross(normal,tangent);
+			normal = normalize(tangent * n.x + binormal * n.y + normal * n.z);
+		#endif
 	#endif
 	
 	#ifdef WIREFRAME
