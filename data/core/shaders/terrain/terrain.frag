@@ -73,7 +73,6 @@ uniform sampler2D s_texture_12;
 	uniform vec3 s_material_shading;
 #endif
 uniform vec4 s_material_textures[16];
-uniform vec4 s_solid_color;
 uniform vec4 s_ambient_color;
 uniform vec4 s_viewport;
 uniform vec4 s_depth_range;
@@ -231,10 +230,6 @@ void main() {
 			vec3 binormal = cross(normal,tangent);
 			normal = normalize(tangent * n.x + binormal * n.y + normal * n.z);
 		#endif
-	#endif
-	
-	#ifdef WIREFRAME
-		gl_FragColor = s_solid_color;
 	#endif
 	
 	#ifdef DEFERRED
