@@ -233,3 +233,50 @@ TEST_F(GLRenderWaterTest,FloorUnderTheWaterWavers) {
 		dropLast();
 	}
 }
+
+/* The bent picture stays on the water: beside a water mesh on steep waves,
+ * the ground looks the same with refraction on as with its pass skipped.
+ * Drawn as a still surface, the pass reached past the waved edge and pulled
+ * slivers of water out onto the ground there.
+ */
+TEST_F(GLRenderWaterTest,RefractionStaysOnTheWater) {
+	ObjectMesh *ground = addPlate("mesh_grey",vec3(0.0f),1.0f);
+	ground->setWorldTransform(translate(0.0f,0.0f,-0.3f) * scale(40.0f,40.0f,1.0f));
+	const vec4 steep[4] = { vec4(1.0f,0.0f,4.0f,0.1f), vec4(0.0f,1.0f,3.0f,0.08f), vec4(0.0f), vec4(0.0f) };
+	game.setTime(0.4f);
+	engine.world->getSpatial()->update();
+	// low over the ground, where the waves move the water's edge most
+	auto low = [&]() {
+		mat4 modelview = lookAt(vec3(0.0f,-9.0f,2.0f),vec3(0.0f,0.0f,0.0f),vec3(0.0f,0.0f,1.0f));
+		return frameRGB(perspective(60.0f,(float)WIDTH / HEIGHT,0.1f,500.0f),modelview,WIDTH,HEIGHT);
+	};
+	Image bare = low();
+	water(true,steep);
+	render_skip_refraction.set(1);
+	Image still = low();
+	render_skip_refraction.set(0);
+	Image bent = low();
+	auto differ = [](const Image &a,const Image &b,int x,int y) {
+		for(int k = 0; k < 3; k++) {
+			if(abs(pixelChannel(a,x,y,k) - pixelChannel(b,x,y,k)) > 2) return true;
+		}
+		return false;
+	};
+	int beside = 0, changed = 0, water_pixels = 0, bent_water = 0;
+	for(int y = 0; y < HEIGHT; y++) {
+		for(int x = 0; x < WIDTH; x++) {
+			if(differ(bare,still,x,y)) {
+				water_pixels++;
+				if(differ(still,bent,x,y)) bent_water++;
+				continue;
+			}
+			beside++;
+			if(differ(still,bent,x,y)) changed++;
+		}
+	}
+	EXPECT_GT(water_pixels,WIDTH * HEIGHT / 8);
+	EXPECT_GT(beside,WIDTH * HEIGHT / 10);
+	// the water itself still bends what it shows
+	EXPECT_GT(bent_water,0);
+	EXPECT_EQ(changed,0) << "of " << beside << " pixels of ground beside the water";
+}

@@ -20,10 +20,9 @@ varying vec3 s_texcoord_2;
 void main() {
 	vec3 wave = waveHeight(s_attribute_0.xy);
 	vec4 vertex = vec4(s_attribute_0.xy,s_attribute_0.z + wave.x,1.0);
-	// the refraction pass draws the still mesh, as the plane's does
-	#ifdef REFRACTION
-		vertex.z = s_attribute_0.z;
-	#endif
+	// the refraction pass draws the lifted mesh too: a still one reaches past
+	// the waved edge, and the bent picture there drew slivers of water on the
+	// ground beside it
 	vec3 normal = normalize(s_attribute_2.xyz) + vec3(-wave.y,-wave.z,0.0);
 	vec3 position = vec3(dot(s_transform[0],vertex),dot(s_transform[1],vertex),dot(s_transform[2],vertex));
 	normal = vec3(dot(s_transform[0].xyz,normal),dot(s_transform[1].xyz,normal),dot(s_transform[2].xyz,normal));
