@@ -6,11 +6,12 @@
 # folder of its own, tests/fuzz/<area>/, whose fuzz.cmake declares them with
 # velmora_fuzz_target() and whose targets file lists them for run.sh.
 
-option(VELMORA_FUZZ "Build the libFuzzer targets of the engine's readers (needs clang)" OFF)
+# (the option VELMORA_FUZZ is declared at the top, since the engine's objects
+# carry the fuzzers' coverage)
 
 # velmora_fuzz_target(name source...): one libFuzzer program on the engine.
 function(velmora_fuzz_target name)
-  add_executable(${name} ${ARGN} ${VELMORA_FUZZ_DIR}/FuzzLimits.cc)
+  add_executable(${name} ${ARGN} $<TARGET_OBJECTS:velmora_fuzz_limits>)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
   target_link_libraries(${name} PRIVATE velmora_static)
@@ -29,6 +30,10 @@ if(VELMORA_FUZZ AND NOT TARGET fuzz_image_seeds)
     message(FATAL_ERROR "VELMORA_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++ (tests/fuzz/run.sh does)")
   endif()
   set(VELMORA_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
+  # the limits every target links, compiled once for all of them
+  add_library(velmora_fuzz_limits OBJECT ${VELMORA_FUZZ_DIR}/FuzzLimits.cc)
+  target_compile_options(velmora_fuzz_limits PRIVATE -fsanitize=fuzzer,address)
+  target_include_directories(velmora_fuzz_limits PRIVATE ${CMAKE_SOURCE_DIR}/engine)
   foreach(codec tga hdr dds png jpg psd)
     velmora_fuzz_target(fuzz_image_${codec} ${VELMORA_FUZZ_DIR}/ImageLoadFuzz.cc)
     target_compile_definitions(fuzz_image_${codec} PRIVATE VELMORA_FUZZ_EXTENSION=".${codec}")
