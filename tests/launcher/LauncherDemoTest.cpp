@@ -835,10 +835,15 @@ TEST_F(LauncherDemoXdotoolTest, RestoredStateRunsOrShowsTheMenuFromXdotool) {
 	ASSERT_TRUE(type("state_restore paused"));
 	ASSERT_TRUE(wait_log("world state from")) << log();
 	EXPECT_TRUE(wait_log("Demo: menu", 3, 30000)) << "no menu over the restored game\n" << log();
-	usleep(1500000);
+	// a slow machine (the sanitizers) shows it some frames after the log
 	Image menu;
-	ASSERT_TRUE(grab("restored.tga", menu)) << log();
-	EXPECT_EQ(text_lines(menu, MENU_AREA).size(), 4u) << "the menu's title, Play, Settings and Quit";
+	size_t lines = 0;
+	for(int i = 0; i < 40 && lines != 4; i++) {
+		usleep(500000);
+		ASSERT_TRUE(grab("restored.tga", menu)) << log();
+		lines = text_lines(menu, MENU_AREA).size();
+	}
+	EXPECT_EQ(lines, 4u) << "the menu's title, Play, Settings and Quit";
 	float stopped = game_time(log(), "menu", 1);
 	ASSERT_GT(stopped, 0.0f) << log();
 	EXPECT_NEAR(game_time(log(), "menu", 2), stopped, 0.011f) << log();
