@@ -8,18 +8,33 @@
  * (white) changes nothing. Include light.h first (omni faces).
  */
 
-/* Taps of a soft edge, spread evenly over a disc of radius 1: tap i lies
- * sqrt((i + 0.5) / 16) out, turned by i golden angles. A table, so that no
+/* Taps of a soft edge over a disc of radius 1, in sets of 4, 8 and 16 (from
+ * 0, 4 and 12 in one table): 4 on a rotated grid; of 8 or 16, tap i lies
+ * sqrt((i + 0.5) / n) out, turned by i golden angles. A table, so that no
  * tap pays for a root, a sine and a cosine.
  */
-const vec2 shadow_taps[16] = vec2[16](
+const vec2 shadow_taps[28] = vec2[28](
+	vec2(0.25,0.75),vec2(0.75,-0.25),vec2(-0.25,-0.75),vec2(-0.75,0.25),
+	vec2(0.250000,0.000000),vec2(-0.319290,0.292496),vec2(0.048872,-0.556877),vec2(0.402444,0.524918),
+	vec2(-0.738535,-0.130636),vec2(0.699605,-0.445031),vec2(-0.234004,0.870484),vec2(-0.446271,-0.859268),
 	vec2(0.176777,0.000000),vec2(-0.225772,0.206826),vec2(0.034558,-0.393771),vec2(0.284571,0.371173),
 	vec2(-0.522223,-0.092374),vec2(0.494695,-0.314685),vec2(-0.165466,0.615525),vec2(-0.315562,-0.607594),
 	vec2(0.684642,0.250030),vec2(-0.712256,0.294009),vec2(0.343354,-0.733729),vec2(0.253731,0.808932),
 	vec2(-0.764746,-0.443186),vec2(0.897134,-0.197233),vec2(-0.547507,0.778772),vec2(-0.126487,-0.976090)
 );
-vec2 shadowTap(int i) {
-	return shadow_taps[i];
+
+/* How many taps an edge of this radius in texels takes: each tap's filter
+ * reads 2 x 2 texels, so taps a texel and a half apart leave no steps, and
+ * a narrow edge needs few. The same for every pixel of a draw, so the loop
+ * that takes them ends early everywhere.
+ */
+int shadowTaps(float texels) {
+	return (texels <= 1.5) ? 4 : ((texels <= 2.5) ? 8 : 16);
+}
+
+// tap i of the set of n
+vec2 shadowTap(int n,int i) {
+	return shadow_taps[n - 4 + i];
 }
 
 // what one texel of a colour map lets through to a point of this depth
@@ -52,17 +67,19 @@ vec3 shadowProjCoord(vec4 texcoord,vec4 origin,float bias) {
 float shadowProj(sampler2DShadow depth,vec4 texcoord,vec4 origin,float bias,float radius) {
 	vec3 t = shadowProjCoord(texcoord,origin,bias);
 	if(radius <= 0.0) return texture(depth,t);
+	int n = shadowTaps(radius * float(textureSize(depth,0).x));
 	float shadow = 0.0;
-	for(int i = 0; i < 16; i++) shadow += texture(depth,vec3(t.xy + shadowTap(i) * radius,t.z));
-	return shadow * (1.0 / 16.0);
+	for(int i = 0; i < n; i++) shadow += texture(depth,vec3(t.xy + shadowTap(n,i) * radius,t.z));
+	return shadow / float(n);
 }
 
 vec3 shadowProjColor(sampler2D color,vec4 texcoord,vec4 origin,float bias,float radius) {
 	vec3 t = shadowProjCoord(texcoord,origin,bias);
 	if(radius <= 0.0) return shadowColorTap(texture(color,t.xy),t.z,0.0);
+	int n = shadowTaps(radius * float(textureSize(color,0).x));
 	vec3 sum = vec3(0.0);
-	for(int i = 0; i < 16; i++) sum += shadowColorTap(texture(color,t.xy + shadowTap(i) * radius),t.z,0.0);
-	return sum * (1.0 / 16.0);
+	for(int i = 0; i < n; i++) sum += shadowColorTap(texture(color,t.xy + shadowTap(n,i) * radius),t.z,0.0);
+	return sum / float(n);
 }
 
 /******************************************************************************\
@@ -81,12 +98,18 @@ vec3 shadowProjColor(sampler2D color,vec4 texcoord,vec4 origin,float bias,float 
  */
 #ifdef USE_TEXTURE_ARRAY
 	#define SHADOW_OMNI_DEPTH sampler2DArrayShadow
+	float shadowOmniFaceSize(sampler2DArrayShadow depth) {
+		return float(textureSize(depth,0).x);
+	}
 	float shadowOmniTap(sampler2DArrayShadow depth,vec3 direction,vec2 range,float bias) {
 		vec3 face = lightOmniFace(direction);
 		return texture(depth,vec4(face.xy * 0.5 + 0.5,face.z,lightOmniDepth(direction * (1.0 - bias),range)));
 	}
 #else
 	#define SHADOW_OMNI_DEPTH sampler2DShadow
+	float shadowOmniFaceSize(sampler2DShadow depth) {
+		return float(textureSize(depth,0).x) / 3.0;
+	}
 	float shadowOmniTap(sampler2DShadow depth,vec3 direction,vec2 range,float bias) {
 		vec3 face = lightOmniFace(direction);
 		int f = int(face.z + 0.5);
@@ -117,9 +140,10 @@ mat2x3 shadowOmniFrame(vec3 direction,float radius) {
 float shadowOmni(SHADOW_OMNI_DEPTH depth,vec3 direction,vec2 range,float bias,float radius) {
 	if(radius <= 0.0) return shadowOmniTap(depth,direction,range,bias);
 	mat2x3 frame = shadowOmniFrame(direction,radius);
+	int n = shadowTaps(radius * shadowOmniFaceSize(depth) * 0.5);
 	float shadow = 0.0;
-	for(int i = 0; i < 16; i++) shadow += shadowOmniTap(depth,direction + frame * shadowTap(i),range,bias);
-	return shadow * (1.0 / 16.0);
+	for(int i = 0; i < n; i++) shadow += shadowOmniTap(depth,direction + frame * shadowTap(n,i),range,bias);
+	return shadow / float(n);
 }
 
 // the colour map is a cube whose faces were drawn as the depth map's
@@ -127,11 +151,12 @@ vec3 shadowOmniColor(samplerCube color,vec3 direction,vec2 range,float bias,floa
 	if(radius <= 0.0) return shadowColorTap(texture(color,direction),lightOmniDepth(direction * (1.0 - bias),range),0.0);
 	mat2x3 frame = shadowOmniFrame(direction,radius);
 	vec3 sum = vec3(0.0);
-	for(int i = 0; i < 16; i++) {
-		vec3 d = direction + frame * shadowTap(i);
+	int n = shadowTaps(radius * float(textureSize(color,0).x) * 0.5);
+	for(int i = 0; i < n; i++) {
+		vec3 d = direction + frame * shadowTap(n,i);
 		sum += shadowColorTap(texture(color,d),lightOmniDepth(d * (1.0 - bias),range),0.0);
 	}
-	return sum * (1.0 / 16.0);
+	return sum / float(n);
 }
 
 /******************************************************************************\
@@ -198,19 +223,21 @@ vec4 shadowWorldTexcoord(mat4 projections[4],vec3 position) {
 	// before any branch: the neighbours' positions are needed
 	vec3 dx = dFdx(position);
 	vec3 dy = dFdy(position);
-	int split = -1;
-	for(int i = 3; i >= 0; i--) {
-		vec4 t = projections[i] * vec4(position,1.0);
+	// the nearest split first: a loop, so that a block of pixels all in it
+	// tests no other
+	int split = 0;
+	for(; split < 4; split++) {
+		vec4 t = projections[split] * vec4(position,1.0);
 		#ifdef USE_REPLICATION
 			vec2 low = vec2(0.0);
 			vec2 high = vec2(1.0);
 		#else
-			vec2 low = shadowWorldCell(float(i));
+			vec2 low = shadowWorldCell(float(split));
 			vec2 high = low + 0.5;
 		#endif
-		if(all(greaterThan(t.xy,low)) && all(lessThan(t.xy,high)) && t.z > 0.0 && t.z < 1.0) split = i;
+		if(all(greaterThan(t.xy,low)) && all(lessThan(t.xy,high)) && t.z > 0.0 && t.z < 1.0) break;
 	}
-	if(split < 0) return vec4(0.0,0.0,0.0,-1.0);
+	if(split > 3) return vec4(0.0,0.0,0.0,-1.0);
 	mat4 m = projections[split];
 	// rows: x across the map, z along the light
 	float scale = length(vec3(m[0][2],m[1][2],m[2][2])) / length(vec3(m[0][0],m[1][0],m[2][0]));
@@ -237,19 +264,21 @@ float shadowWorld(SHADOW_WORLD_DEPTH depth,vec4 t,float bias,float radius) {
 	vec2 slope = shadow_world_receiver.xy;
 	float z = t.z - bias * 1000.0 * texel * shadow_world_receiver.z - (abs(slope.x) + abs(slope.y)) * texel;
 	if(radius <= 0.0) return shadowWorldTap(depth,t,vec2(0.0),z);
+	int n = shadowTaps(radius * float(textureSize(depth,0).x));
 	float shadow = 0.0;
-	for(int i = 0; i < 16; i++) {
-		vec2 offset = shadowTap(i) * radius;
+	for(int i = 0; i < n; i++) {
+		vec2 offset = shadowTap(n,i) * radius;
 		shadow += shadowWorldTap(depth,t,offset,z - abs(dot(slope,offset)));
 	}
-	return shadow * (1.0 / 16.0);
+	return shadow / float(n);
 }
 
 vec3 shadowWorldColor(SHADOW_WORLD_COLOR color,vec4 t,float bias,float radius) {
 	if(t.w < 0.0) return vec3(1.0);
 	bias *= 1000.0 / float(textureSize(color,0).x) * shadow_world_receiver.z;
 	if(radius <= 0.0) return shadowColorTap(shadowWorldColorTap(color,t,vec2(0.0)),t.z,bias);
+	int n = shadowTaps(radius * float(textureSize(color,0).x));
 	vec3 sum = vec3(0.0);
-	for(int i = 0; i < 16; i++) sum += shadowColorTap(shadowWorldColorTap(color,t,shadowTap(i) * radius),t.z,bias);
-	return sum * (1.0 / 16.0);
+	for(int i = 0; i < n; i++) sum += shadowColorTap(shadowWorldColorTap(color,t,shadowTap(n,i) * radius),t.z,bias);
+	return sum / float(n);
 }

@@ -92,29 +92,34 @@ varying vec3 s_texcoord_2;
 
 /* The surface texture's three tiles at tiled coordinates, weighted. The
  * gradients are those of the unwrapped coordinates, so that the mip level
- * does not jump at the tiles' edges.
+ * does not jump at the tiles' edges. Only tiles of some weight are read: a
+ * loop over them, since a block of pixels leaves a loop once none of them
+ * has a tile left, while both sides of a branch are run for all.
  */
 #ifdef USE_TEXTURE_ARRAY
-	vec4 surface(sampler2DArray map,vec2 uv,vec3 weights) {
-		vec2 dx = dFdx(uv), dy = dFdy(uv);
-		vec4 low = textureGrad(map,vec3(uv,0.0),dx,dy);
-		vec4 high = textureGrad(map,vec3(uv,5.0),dx,dy);
-		vec4 steep = textureGrad(map,vec3(uv,10.0),dx,dy);
-		return low * weights.x + high * weights.y + steep * weights.z;
+	vec4 surfaceTile(sampler2DArray map,int i,vec2 uv,vec2 dx,vec2 dy) {
+		return textureGrad(map,vec3(uv,float(i * 5)),dx,dy);
 	}
 #else
 	// layer i is the tile in column i / 4, row i % 4, padded by half a tile
-	vec4 tile(sampler2D map,vec2 cell,vec2 uv,vec2 dx,vec2 dy) {
-		return textureGrad(map,(cell + 0.25 + fract(uv) * 0.5) * 0.25,dx,dy);
-	}
-	vec4 surface(sampler2D map,vec2 uv,vec3 weights) {
-		vec2 dx = dFdx(uv) * 0.125, dy = dFdy(uv) * 0.125;
-		vec4 low = tile(map,vec2(0.0,0.0),uv,dx,dy);
-		vec4 high = tile(map,vec2(1.0,1.0),uv,dx,dy);
-		vec4 steep = tile(map,vec2(2.0,2.0),uv,dx,dy);
-		return low * weights.x + high * weights.y + steep * weights.z;
+	vec4 surfaceTile(sampler2D map,int i,vec2 uv,vec2 dx,vec2 dy) {
+		vec2 cell = vec2(float(i * 5 / 4),float(i * 5 % 4));
+		return textureGrad(map,(cell + 0.25 + fract(uv) * 0.5) * 0.25,dx * 0.125,dy * 0.125);
 	}
 #endif
+vec4 surface(SURFACE_SAMPLER map,vec2 uv,vec3 weights) {
+	vec2 dx = dFdx(uv), dy = dFdy(uv);
+	// low ground, high ground and steep ground are tiles 0, 5 and 10
+	int i = (weights.x > 0.0) ? 0 : ((weights.y > 0.0) ? 1 : 2);
+	int left = int(weights.x > 0.0) + int(weights.y > 0.0) + int(weights.z > 0.0);
+	vec4 sum = vec4(0.0);
+	for(;;) {
+		sum += surfaceTile(map,i,uv,dx,dy) * weights[i];
+		if(--left <= 0) break;
+		i = (i == 0 && weights.y > 0.0) ? 1 : 2;
+	}
+	return sum;
+}
 
 /* Clip-maps: every level but the last keeps a window of clip x clip texels
  * around the camera, stored toroidally in its texture; the last level holds
