@@ -75,16 +75,40 @@ ctest_with_retry() {
   return $status
 }
 
+build_suite() {
+  cmake --preset "$1" >/dev/null && cmake --build "$2" -j "$jobs"
+}
+
+# The sanitized build can start while the optimised pass's serial tests run:
+# they keep the cores only partly busy, and at the lowest priority the build
+# takes no more than they leave. It stays in this session (the scheduler
+# weighs a new session's processes as a group, whatever their priority) but
+# gets a process group of its own, to be stopped as one. Its output is shown
+# once it has ended.
+early_build=""
+start_early_build() {
+  stage "sanitize build, at low priority beside the serial tests"
+  set -m
+  nice -n 19 bash -c "$(declare -f build_suite); jobs=$jobs; build_suite sanitize build/sanitize" \
+    > build/sanitize-build.log 2>&1 &
+  early_build=$!
+  set +m
+}
+
+# run_suite PRESET DIR [BUILT [BESIDE]]: builds (unless BUILT) and tests a
+# preset; BESIDE is a command started once the parallel tests have passed.
 run_suite() {
-  local preset=$1 dir=$2 status=0
-  stage "$preset build"
-  cmake --preset "$preset" >/dev/null || return 1
-  cmake --build "$dir" -j "$jobs" || return 1
+  local preset=$1 dir=$2 built=${3:-} beside=${4:-} status=0
+  if [ -z "$built" ]; then
+    stage "$preset build"
+    build_suite "$preset" "$dir" || return 1
+  fi
   stage "$preset tests"
   rm -f "$dir/retried-tests.txt" "$dir/sanitizer-first-tries.txt"
   # the wave-writer, typed-input and stream-position tests run in real time
   # (the first two on a private X server): alone, after the rest
   ctest_with_retry "$dir" "$jobs" -E "$serial" || status=1
+  [ $status -eq 0 ] && [ -n "$beside" ] && $beside
   [ $status -eq 0 ] && { ctest_with_retry "$dir" 1 -R "$serial" || status=1; }
   local retried=0
   [ -f "$dir/retried-tests.txt" ] && retried=$(grep -c '^== .* passed on its second try' "$dir/retried-tests.txt")
@@ -98,12 +122,25 @@ run_suite() {
 
 status=0
 if [ "$mode" = all ] || [ "$mode" = release ]; then
-  run_suite test build/test || status=1
+  beside=""
+  [ "$mode" = all ] && beside=start_early_build
+  run_suite test build/test "" "$beside" || status=1
+fi
+sanitize_built=""
+if [ -n "$early_build" ]; then
+  if [ "$status" -ne 0 ]; then
+    kill -- "-$early_build" 2>/dev/null || true
+    wait "$early_build" 2>/dev/null || true
+  else
+    stage "sanitize build: waiting for it"
+    wait "$early_build" && sanitize_built=1 || status=1
+    cat build/sanitize-build.log
+  fi
 fi
 if [ "$status" -eq 0 ] && { [ "$mode" = all ] || [ "$mode" = sanitize ]; }; then
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-  run_suite sanitize build/sanitize || status=1
+  run_suite sanitize build/sanitize "$sanitize_built" || status=1
   unset ASAN_OPTIONS UBSAN_OPTIONS
 fi
 if [ "$status" -eq 0 ] && { [ "$mode" = all ] || [ "$mode" = fuzz ]; }; then
