@@ -17,6 +17,7 @@
 #include "base/Log.h"
 #include "base/Memory.h"
 #include "base/CRC32.h"
+#include "filesystem/FileSystem.h"
 #include "filesystem/Archiver.h"
 
 // "ar03"
@@ -229,6 +230,11 @@ int Archiver::writeFile(const char *name,const unsigned char *data,int size) {
 		return 0;
 	}
 	if(name == NULL) name = "";
+	// the file system drops a member whose name leaves the package's directory
+	if(FileSystem::isSafeName(name) == 0) {
+		Log::error("Archiver::writeFile(): unsafe \"%s\" file name\n",name);
+		return 0;
+	}
 	if(index.find(name) != index.end()) {
 		Log::error("Archiver::writeFile(): \"%s\" file is already defined in archive\n",name);
 		return 0;

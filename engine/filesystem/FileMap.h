@@ -11,6 +11,11 @@ class FileMap : public FileMemory {
 		// null when the file cannot be opened, is empty or cannot be mapped
 		static FileMap *create(const char *name);
 		
+		// a whole file of any size, for readers with 64-bit offsets: null as
+		// above; the bytes stay until unmap
+		static const unsigned char *map(const char *name,unsigned long long &size);
+		static void unmap(const unsigned char *data,unsigned long long size);
+		
 		virtual ~FileMap();
 		
 	private:

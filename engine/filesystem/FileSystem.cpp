@@ -12,7 +12,6 @@
 
 #include <string.h>
 #include <zlib.h>
-#include <minizip/unzip.h>
 
 #include "base/Log.h"
 #include "base/Memory.h"
@@ -26,12 +25,12 @@
 #include "filesystem/FileStdio.h"
 #include "filesystem/FileMemory.h"
 #include "filesystem/FileMap.h"
+#include "filesystem/ZipDirectory.h"
 #include "filesystem/FileSystem.h"
 
 enum {
 	// deflate never packs more than about 1032 bytes into one
 	ZIP_MAX_RATIO = 1100,
-	ZIP_NAME_SIZE = 4096,
 	// the traditional zip encryption header
 	ZIP_CRYPT_HEADER = 12,
 };
@@ -129,7 +128,7 @@ void FileSystem::clear() {
 	vlm_packages.clear();
 	vlm_index.clear();
 	for(int i = 0; i < zip_packages.size(); i++) {
-		if(zip_packages[i]->handle) unzClose((unzFile)zip_packages[i]->handle);
+		delete zip_packages[i]->zip;
 		delete zip_packages[i];
 	}
 	zip_packages.clear();
@@ -234,123 +233,38 @@ int FileSystem::load_vlm(const char *path,const char *extension) {
 	return 1;
 }
 
-/* minizip reads zip packages through these: the package is mapped once, so
- * every seek and read of a member is a copy from memory, not a system call.
- */
-struct ZipMemory {
-	FileMap *map;
-	const unsigned char *data;
-	unsigned long long size;
-	unsigned long long position;
-};
-
-static voidpf ZCALLBACK zip_memory_open(voidpf opaque,const void *name,int mode) {
-	if((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return NULL;
-	FileMap *map = FileMap::create((const char*)name);
-	if(map == NULL) return NULL;
-	ZipMemory *stream = new ZipMemory();
-	stream->map = map;
-	stream->size = (unsigned long long)map->getSize();
-	stream->data = map->getData();
-	stream->position = 0;
-	// the package keeps the stream to reach member bytes directly
-	if(opaque) *(void**)opaque = stream;
-	return stream;
-}
-
-static uLong ZCALLBACK zip_memory_read(voidpf opaque,voidpf s,void *buf,uLong size) {
-	ZipMemory *stream = (ZipMemory*)s;
-	if(stream->position >= stream->size) return 0;
-	unsigned long long left = stream->size - stream->position;
-	if((unsigned long long)size > left) size = (uLong)left;
-	memcpy(buf,stream->data + stream->position,size);
-	stream->position += size;
-	return size;
-}
-
-static uLong ZCALLBACK zip_memory_write(voidpf opaque,voidpf s,const void *buf,uLong size) {
-	return 0;
-}
-
-static ZPOS64_T ZCALLBACK zip_memory_tell(voidpf opaque,voidpf s) {
-	return (ZPOS64_T)((ZipMemory*)s)->position;
-}
-
-static long ZCALLBACK zip_memory_seek(voidpf opaque,voidpf s,ZPOS64_T offset,int origin) {
-	ZipMemory *stream = (ZipMemory*)s;
-	long long position = 0;
-	switch(origin) {
-		case ZLIB_FILEFUNC_SEEK_SET: position = (long long)offset; break;
-		case ZLIB_FILEFUNC_SEEK_CUR: position = (long long)stream->position + (long long)offset; break;
-		case ZLIB_FILEFUNC_SEEK_END: position = (long long)stream->size + (long long)offset; break;
-		default: return -1;
-	}
-	if(position < 0 || (unsigned long long)position > stream->size) return -1;
-	stream->position = (unsigned long long)position;
-	return 0;
-}
-
-static int ZCALLBACK zip_memory_close(voidpf opaque,voidpf s) {
-	ZipMemory *stream = (ZipMemory*)s;
-	delete stream->map;
-	delete stream;
-	return 0;
-}
-
-static int ZCALLBACK zip_memory_error(voidpf opaque,voidpf s) {
-	return 0;
-}
-
-/*
+/* The package's central directory is read from the mapped file; a member
+ * opens from its recorded entry without a walk.
  */
 int FileSystem::load_zip(const char *path,const char *extension) {
-	zlib_filefunc64_def functions;
-	functions.zopen64_file = zip_memory_open;
-	functions.zread_file = zip_memory_read;
-	functions.zwrite_file = zip_memory_write;
-	functions.ztell64_file = zip_memory_tell;
-	functions.zseek64_file = zip_memory_seek;
-	functions.zclose_file = zip_memory_close;
-	functions.zerror_file = zip_memory_error;
-	void *stream = NULL;
-	functions.opaque = &stream;
-	unzFile handle = unzOpen2_64(path,&functions);
-	if(handle == NULL || stream == NULL) {
-		if(handle) unzClose(handle);
+	ZipDirectory *zip = new ZipDirectory();
+	if(zip->open(path) == 0) {
+		delete zip;
 		Log::error("FileSystem::load_file(): can't open \"%s\" %s file\n",path,extension);
 		return 0;
 	}
 	ZipPackage *package = new ZipPackage();
 	filesystem_set_package_path(package->directory,package->path,path,icase);
-	package->handle = handle;
-	package->stream = stream;
-	package->size = (long long)((ZipMemory*)stream)->size;
+	package->zip = zip;
 	
 	int number = zip_packages.size();
 	zip_packages.append(package);
 	
-	char *name = (char*)Memory::allocate(ZIP_NAME_SIZE);
 	StringStack full;
-	int ret = unzGoToFirstFile(handle);
-	while(ret == UNZ_OK) {
-		unz_file_info64 info;
-		if(unzGetCurrentFileInfo64(handle,&info,name,ZIP_NAME_SIZE,NULL,0,NULL,0) != UNZ_OK) break;
-		name[ZIP_NAME_SIZE - 1] = '\0';
-		unz64_file_pos position;
-		if(unzGetFilePos64(handle,&position) != UNZ_OK) break;
-		if(isSafeName(name) == 0) {
+	for(int i = 0; i < zip->getNumEntries(); i++) {
+		const ZipDirectory::Entry &entry = zip->getEntry(i);
+		const char *name = entry.name.get();
+		// a NUL inside the stored name would make it another name
+		if(strlen(name) != (size_t)entry.name.size() || isSafeName(name) == 0) {
 			Log::warning("FileSystem::load_file(): unsafe \"%s\" file name in \"%s\" %s file\n",name,path,extension);
-		} else {
-			package->names.append(String(get_name(name).get()));
-			package->positions.append((unsigned long long)position.pos_in_zip_directory);
-			package->entries.append((unsigned long long)position.num_of_file);
-			full = package->directory;
-			full += package->names[package->names.size() - 1];
-			add_index(zip_index,full.get(),number,package->names.size() - 1);
+			continue;
 		}
-		ret = unzGoToNextFile(handle);
+		package->names.append(String(get_name(name).get()));
+		package->entries.append(i);
+		full = package->directory;
+		full += package->names[package->names.size() - 1];
+		add_index(zip_index,full.get(),number,package->names.size() - 1);
 	}
-	Memory::deallocate(name);
 	return 1;
 }
 
@@ -416,13 +330,16 @@ int FileSystem::find_data_file(const char *name) const {
 	return -1;
 }
 
-/* Member names come from outside: a name that is absolute or climbs out
- * with ".." would leave the data directory once written out.
+/* Member names come from outside: a name that is absolute (a leading '/' or
+ * '\\', a drive such as "C:" or "C:/") or climbs out with ".." would leave
+ * the data directory once written out. Any other ':' is part of a name, as
+ * it is for the file systems the engine runs on.
  */
 int FileSystem::isSafeName(const char *name) {
 	if(name == NULL || name[0] == '\0') return 0;
 	if(name[0] == '/' || name[0] == '\\') return 0;
-	if(strchr(name,':')) return 0;
+	int letter = ((name[0] | 0x20) >= 'a' && (name[0] | 0x20) <= 'z');
+	if(letter && name[1] == ':' && (name[2] == '\0' || name[2] == '/' || name[2] == '\\')) return 0;
 	const char *s = name;
 	while(*s) {
 		const char *e = s;
@@ -607,54 +524,41 @@ static int filesystem_unpack(z_stream *stream,int method,const unsigned char *sr
 	return (ret == Z_STREAM_END && stream->total_out == size);
 }
 
-/* A member is located and its local header checked by minizip; its bytes are
- * then taken straight from the mapped package and unpacked here, with one
- * inflate state that lives as long as the file system.
+/* A member's bytes are taken straight from the mapped package and unpacked
+ * here, with one inflate state that lives as long as the file system.
  */
 FileInterface *FileSystem::get_zip_file(int number,int member,const char *name) {
 	ZipPackage *package = zip_packages[number];
-	unzFile handle = (unzFile)package->handle;
+	const ZipDirectory *zip = package->zip;
+	const ZipDirectory::Entry &info = zip->getEntry(package->entries[member]);
 	const char *member_name = package->names[member].get();
 	const char *path = package->path.get();
 	
 	lock();
-	unz64_file_pos position;
-	position.pos_in_zip_directory = (ZPOS64_T)package->positions[member];
-	position.num_of_file = (ZPOS64_T)package->entries[member];
-	unz_file_info64 info;
-	if(unzGoToFilePos64(handle,&position) != UNZ_OK || unzGetCurrentFileInfo64(handle,&info,NULL,0,NULL,0,NULL,0) != UNZ_OK) {
-		unlock();
-		Log::error("FileSystem::getFile(): can't locate \"%s\" file in \"%s\" zip archive\n",member_name,path);
-		return NULL;
-	}
-	
 	// sizes are bounded by the package and by what deflate can produce before anything is allocated
-	unsigned long long size = info.uncompressed_size;
-	unsigned long long packed = info.compressed_size;
-	if(size > 0x7ffffffeULL || packed > (unsigned long long)package->size || size > packed * ZIP_MAX_RATIO + 64) {
+	unsigned long long size = info.uncompressed;
+	unsigned long long packed = info.compressed;
+	if(size > 0x7ffffffeULL || packed > zip->getSize() || size > packed * ZIP_MAX_RATIO + 64) {
 		unlock();
 		Log::error("FileSystem::getFile(): bad size of \"%s\" file in \"%s\" zip archive\n",member_name,path);
 		return NULL;
 	}
 	
 	int encrypted = (info.flag & 1);
-	int method = 0;
-	int level = 0;
-	if((encrypted && (key.size() == 0 || packed < ZIP_CRYPT_HEADER)) || unzOpenCurrentFile2(handle,&method,&level,1) != UNZ_OK) {
+	int method = info.method;
+	unsigned long long offset = 0;
+	if((encrypted && (key.size() == 0 || packed < ZIP_CRYPT_HEADER)) || zip->getDataOffset(package->entries[member],offset) == 0) {
 		unlock();
 		Log::error("FileSystem::getFile(): can't open \"%s\" file in \"%s\" zip archive\n",member_name,path);
 		return NULL;
 	}
-	unsigned long long offset = (unsigned long long)unzGetCurrentFileZStreamPos64(handle);
-	unzCloseCurrentFile(handle);
 	
-	const ZipMemory *stream = (const ZipMemory*)package->stream;
 	const char *error = NULL;
 	unsigned char *data = NULL;
-	if(offset > stream->size || packed > stream->size - offset) {
+	if(offset > zip->getSize() || packed > zip->getSize() - offset) {
 		error = "FileSystem::getFile(): can't read \"%s\" file in \"%s\" zip archive\n";
 	} else {
-		const unsigned char *src = stream->data + offset;
+		const unsigned char *src = zip->getData() + offset;
 		unsigned char *decrypted = NULL;
 		if(encrypted) {
 			// the traditional zip encryption: the keys run over the plain bytes
@@ -663,7 +567,7 @@ FileInterface *FileSystem::get_zip_file(int number,int member,const char *name) 
 			crypt.init(key.get());
 			for(unsigned long long i = 0; i < packed; i++) decrypted[i] = crypt.decode(src[i]);
 			// the header's last byte repeats the CRC's (or the time's) high byte: a wrong key shows here
-			unsigned char check = (info.flag & 8) ? (unsigned char)((info.dosDate >> 8) & 0xff) : (unsigned char)(info.crc >> 24);
+			unsigned char check = (info.flag & 8) ? (unsigned char)((info.time >> 8) & 0xff) : (unsigned char)(info.crc >> 24);
 			if(decrypted[ZIP_CRYPT_HEADER - 1] != check) error = "FileSystem::getFile(): can't open \"%s\" file in \"%s\" zip archive\n";
 			src = decrypted + ZIP_CRYPT_HEADER;
 			packed -= ZIP_CRYPT_HEADER;

@@ -26,6 +26,7 @@
 class Archiver;
 class Console;
 class EngineThreads;
+class ZipDirectory;
 
 // loader limits, read by update()
 extern ConsoleVariableClamp<int> filesystem_memory;
@@ -94,14 +95,10 @@ class FileSystem {
 		struct ZipPackage {
 			String directory;
 			String path;
-			void *handle;
+			ZipDirectory *zip;
 			Vector<String> names;
-			// the mapped package under the handle
-			void *stream;
-			// where each member's header lies, so a member opens without a walk
-			Vector<unsigned long long> positions;
-			Vector<unsigned long long> entries;
-			long long size;
+			// the directory's entry of each listed member
+			Vector<int> entries;
 		};
 		
 		struct FileThread {

@@ -22,38 +22,6 @@ struct Member {
 	std::string data;
 };
 
-// writes records field by field, so that a test can put any value in any field
-class RecordWriter : public Archiver {
-	public:
-		explicit RecordWriter(const char *key = nullptr) : Archiver(key) { }
-		
-		// a record whose fields are given as they are stored
-		int writeRecord(const char *name, int size, int length0, int length1, const std::string &data, int crc_delta = 0) {
-			try {
-				write_string(name);
-				write_int((unsigned int)size);
-				unsigned int seed = state;
-				write_int((unsigned int)length0);
-				write_int((unsigned int)length1);
-				write_int(CRC32::calculate(data.data(), (int)data.size()) + crc_delta);
-				write_data((const unsigned char*)data.data(), (int)data.size());
-				state = seed;
-			}
-			catch(const char *) {
-				return 0;
-			}
-			return 1;
-		}
-};
-
-std::string zpack(const std::string &data) {
-	uLongf size = compressBound(data.size());
-	std::string ret(size, '\0');
-	compress((Bytef*)&ret[0], &size, (const Bytef*)data.data(), data.size());
-	ret.resize(size);
-	return ret;
-}
-
 std::string readMember(Archiver &archiver, const std::string &name, bool *ok = nullptr) {
 	if(ok) *ok = false;
 	if(archiver.selectFile(name.c_str()) == 0) return "";

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <string.h>
 #include <unistd.h>
+#include <sys/stat.h>
+#include <zlib.h>
 
 #include <memory>
 #include <string>
@@ -93,6 +97,141 @@ size_t centralEntry(const std::string &bytes, size_t from = 0) {
 
 void put32(std::string &bytes, size_t pos, unsigned value) {
 	for(int i = 0; i < 4; i++) bytes[pos + i] = (char)(value >> (i * 8));
+}
+
+// one stored member of a hand-made zip: its first bytes, then `zeros` zero
+// bytes that stay a hole of the file
+struct FsZipMember {
+	std::string name;
+	std::string head;
+	unsigned long long zeros;
+};
+
+void fsZipPut(std::string &out, unsigned long long value, int bytes) {
+	for(int i = 0; i < bytes; i++) out += (char)(value >> (i * 8));
+}
+
+// CRC-32 of n zero bytes, by doubling a block of zeros
+unsigned long fsZipZeroCrc(unsigned long long n) {
+	unsigned long ret = 0;
+	unsigned long block = crc32(0, (const Bytef*)"", 1);
+	unsigned long long length = 1;
+	for(; n; n >>= 1) {
+		if(n & 1) ret = crc32_combine64(ret, block, (z_off64_t)length);
+		block = crc32_combine64(block, block, (z_off64_t)length);
+		length *= 2;
+	}
+	return ret;
+}
+
+// writes a zip of stored members at their offsets, so the zero tails are
+// never written; offsets past 4 GiB get zip64 extra fields and end records.
+// Returns the size of the file.
+unsigned long long fsZipWriteSparse(const std::string &path, const std::vector<FsZipMember> &members) {
+	int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+	EXPECT_GE(fd, 0) << path;
+	std::string central;
+	unsigned long long offset = 0;
+	for(const FsZipMember &m : members) {
+		unsigned long long size = m.head.size() + m.zeros;
+		unsigned long crc = crc32_combine64(crc32(0, (const Bytef*)m.head.data(), (uInt)m.head.size()), fsZipZeroCrc(m.zeros), (z_off64_t)m.zeros);
+		std::string local;
+		fsZipPut(local, 0x04034b50, 4);
+		fsZipPut(local, 10, 2);	// version needed
+		fsZipPut(local, 0, 2);	// flags
+		fsZipPut(local, 0, 2);	// stored
+		fsZipPut(local, 0x00210000, 4);	// 1980-01-01 00:00
+		fsZipPut(local, crc, 4);
+		fsZipPut(local, size, 4);
+		fsZipPut(local, size, 4);
+		fsZipPut(local, m.name.size(), 2);
+		fsZipPut(local, 0, 2);
+		local += m.name + m.head;
+		EXPECT_EQ(pwrite(fd, local.data(), local.size(), (off_t)offset), (ssize_t)local.size());
+		bool far = (offset >= 0xffffffffull);
+		fsZipPut(central, 0x02014b50, 4);
+		fsZipPut(central, 0x031e, 2);
+		fsZipPut(central, far ? 45 : 10, 2);
+		fsZipPut(central, 0, 2);
+		fsZipPut(central, 0, 2);
+		fsZipPut(central, 0x00210000, 4);
+		fsZipPut(central, crc, 4);
+		fsZipPut(central, size, 4);
+		fsZipPut(central, size, 4);
+		fsZipPut(central, m.name.size(), 2);
+		fsZipPut(central, far ? 12 : 0, 2);
+		fsZipPut(central, 0, 2);	// comment
+		fsZipPut(central, 0, 2);	// disk
+		fsZipPut(central, 0, 2);	// internal attributes
+		fsZipPut(central, 0644u << 16, 4);
+		fsZipPut(central, far ? 0xffffffffull : offset, 4);
+		central += m.name;
+		if(far) {
+			fsZipPut(central, 1, 2);
+			fsZipPut(central, 8, 2);
+			fsZipPut(central, offset, 8);
+		}
+		offset += local.size() - m.head.size() + size;
+	}
+	std::string end = central;
+	bool far = (offset >= 0xffffffffull);
+	if(far) {
+		unsigned long long record = offset + central.size();
+		fsZipPut(end, 0x06064b50, 4);
+		fsZipPut(end, 44, 8);
+		fsZipPut(end, 0x031e, 2);
+		fsZipPut(end, 45, 2);
+		fsZipPut(end, 0, 4);
+		fsZipPut(end, 0, 4);
+		fsZipPut(end, members.size(), 8);
+		fsZipPut(end, members.size(), 8);
+		fsZipPut(end, central.size(), 8);
+		fsZipPut(end, offset, 8);
+		fsZipPut(end, 0x07064b50, 4);
+		fsZipPut(end, 0, 4);
+		fsZipPut(end, record, 8);
+		fsZipPut(end, 1, 4);
+	}
+	fsZipPut(end, 0x06054b50, 4);
+	fsZipPut(end, 0, 2);
+	fsZipPut(end, 0, 2);
+	fsZipPut(end, members.size(), 2);
+	fsZipPut(end, members.size(), 2);
+	fsZipPut(end, central.size(), 4);
+	fsZipPut(end, far ? 0xffffffffull : offset, 4);
+	fsZipPut(end, 0, 2);
+	EXPECT_EQ(pwrite(fd, end.data(), end.size(), (off_t)offset), (ssize_t)end.size());
+	close(fd);
+	return offset + end.size();
+}
+
+// whether files here keep holes: a byte written 64 MiB in takes a block or so
+bool fsZipHolesWork(const std::string &dir) {
+	std::string probe = dir + "hole.probe";
+	int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+	if(fd < 0) return false;
+	bool ret = (pwrite(fd, "x", 1, 64 << 20) == 1);
+	struct stat st;
+	ret = ret && fstat(fd, &st) == 0 && (long long)st.st_blocks * 512 < (1 << 20);
+	close(fd);
+	unlink(probe.c_str());
+	return ret;
+}
+
+bool fsZipHaveUnzip() {
+	return run("command -v unzip >/dev/null 2>&1") == 0;
+}
+
+// what a shell command prints
+std::string fsZipOutput(const std::string &command) {
+	std::string ret;
+	FILE *pipe = popen(command.c_str(), "r");
+	if(pipe == nullptr) return ret;
+	char buf[4096];
+	size_t n;
+	while((n = fread(buf, 1, sizeof(buf), pipe)) > 0) ret.append(buf, n);
+	pclose(pipe);
+	return ret;
 }
 
 } // namespace
@@ -297,7 +436,7 @@ TEST_F(FsFixture, ZipPasswords) {
 
 TEST_F(FsFixture, HostileZipMembersEndInALoggedError) {
 	// the fields are changed in the central directory and the local header
-	// alike, so that the member gets past minizip's own consistency check
+	// alike, so that the two agree
 	enum { CRC = 0, PACKED = 4, SIZE = 8 };
 	struct Case {
 		const char *what;
@@ -376,8 +515,19 @@ TEST_F(FsFixture, MemberNamesThatEscapeAreNotListed) {
 	EXPECT_EQ(open("good.txt"), "good");
 	EXPECT_EQ(log.count("unsafe \"../evil.txt\" file name"), 1) << log.all();
 	
-	// the same for the engine's own packages
-	vlm("v.vlm", {{"../up.txt", "up"}, {"/abs.txt", "abs"}, {"fine.txt", "fine"}});
+	// the same for the engine's own packages; their writer refuses such names,
+	// so the records are written by hand
+	{
+		RecordWriter w;
+		ASSERT_EQ(w.create((app.data() + "v.vlm").c_str()), 1);
+		const char *const names[] = { "../up.txt", "/abs.txt", "fine.txt" };
+		const char *const texts[] = { "up", "abs", "fine" };
+		for(int i = 0; i < 3; i++) {
+			std::string packed = zpack(texts[i]);
+			ASSERT_EQ(w.writeRecord(names[i], (int)strlen(texts[i]), (int)packed.size(), (int)packed.size(), packed), 1);
+		}
+		w.close();
+	}
 	mount();
 	ASSERT_EQ(fs->getNumVlmPackages(), 1);
 	ASSERT_EQ(fs->getNumVlmPackageFiles(0), 1);
@@ -391,6 +541,149 @@ TEST_F(FsFixture, MemberNamesThatEscapeAreNotListed) {
 		{"../x", 0}, {"a/../../x", 0}, {"a/..", 0}, {"/etc/passwd", 0}, {"..\\x", 0}, {"c:/x", 0}, {"", 0},
 	};
 	for(const Case &c : cases) EXPECT_EQ(FileSystem::isSafeName(c.name), c.safe) << c.name;
+}
+
+// ':' is an ordinary character of a member name: only a root, a drive, a ".."
+// step or a NUL would leave the package's directory. The zip reader, the
+// engine's package writer and unzip agree on every name.
+TEST_F(FsFixture, MemberNamesKeepColonsAndRefuseOnlyEscapes) {
+	struct Case {
+		std::string name;
+		int safe;
+	};
+	const std::vector<Case> cases = {
+		{"a:b", 1}, {"12:30 notes.txt", 1}, {"dir/b:c", 1}, {":d", 1}, {"ef:", 1}, {"ab:/f", 1}, {"g/C:/h", 1},
+		{"a..b/i", 1}, {"..j", 1}, {"k/...", 1},
+		{"/etc/passwd", 0}, {"\\l", 0}, {"../m", 0}, {"n/../../o", 0}, {"p/..", 0}, {"..", 0}, {"..\\q", 0},
+		{"r\\..\\s", 0}, {"C:", 0}, {"e:", 0}, {"c:/t", 0}, {"D:\\u", 0}, {"", 0},
+	};
+	std::vector<std::string> safe;
+	std::vector<FsZipMember> members;
+	for(const Case &c : cases) {
+		EXPECT_EQ(FileSystem::isSafeName(c.name.c_str()), c.safe) << c.name;
+		if(c.safe) safe.push_back(c.name);
+		members.push_back({c.name, "member " + c.name, 0});
+	}
+	int unsafe = (int)(cases.size() - safe.size());
+	// a NUL inside a stored name would cut it to another name
+	members.push_back({std::string("v.txt\0../w", 10), "nul", 0});
+	
+	std::string package = app.data() + "names.zip";
+	fsZipWriteSparse(package, members);
+	mount();
+	ASSERT_EQ(fs->getNumZipPackages(), 1) << log.all();
+	std::vector<std::string> listed;
+	for(int i = 0; i < fs->getNumZipPackageFiles(0); i++) listed.push_back(fs->getZipPackageFileName(0, i));
+	EXPECT_EQ(listed, safe);
+	EXPECT_EQ(log.count("FileSystem::load_file(): unsafe"), unsafe + 1) << log.all();
+	EXPECT_EQ(log.count("unsafe \"v.txt\" file name"), 1) << log.all();
+	bool peer = fsZipHaveUnzip();
+	for(const std::string &name : safe) {
+		EXPECT_EQ(open(("data/" + name).c_str()), "member " + name) << name;
+		if(peer) {
+			EXPECT_EQ(fsZipOutput("unzip -p '" + package + "' '" + name + "' 2>/dev/null"), "member " + name) << name;
+		}
+	}
+	
+	// the engine's own packages: what the writer takes the file system lists
+	// and reads, what it would drop the writer refuses
+	unlink(package.c_str());
+	log.clear();
+	{
+		FileSystem *saved = engine.filesystem;
+		engine.filesystem = nullptr;
+		Archiver a;
+		ASSERT_EQ(a.create((app.data() + "names.vlm").c_str()), 1);
+		for(const Case &c : cases) {
+			EXPECT_EQ(a.writeFile(c.name.c_str(), (const unsigned char*)c.name.data(), (int)c.name.size()), c.safe) << c.name;
+		}
+		a.close();
+		engine.filesystem = saved;
+	}
+	EXPECT_EQ(log.count("Archiver::writeFile(): unsafe"), unsafe) << log.all();
+	EXPECT_EQ(log.count("Archiver::writeFile(): unsafe \"../m\" file name"), 1) << log.all();
+	mount();
+	ASSERT_EQ(fs->getNumVlmPackages(), 1);
+	listed.clear();
+	for(int i = 0; i < fs->getNumVlmPackageFiles(0); i++) listed.push_back(fs->getVlmPackageFileName(0, i));
+	EXPECT_EQ(listed, safe);
+	for(const std::string &name : safe) EXPECT_EQ(open(("data/" + name).c_str()), name) << name;
+}
+
+// Packages past 2 GiB (offsets above 2^31 in 32-bit fields) and past 4 GiB
+// (zip64 extra fields and end records). The large members are holes of a
+// sparse file; the members after them are read back, and unzip lists the
+// same names and sizes.
+TEST_F(FsFixture, PackagesPastTwoAndFourGigabytesRead) {
+	if(!fsZipHolesWork(app.path)) GTEST_SKIP() << "files here keep no holes";
+	struct Case {
+		const char *name;
+		int bigs;
+		unsigned long long big;
+		unsigned long long over;
+	};
+	const Case cases[] = {
+		{"two.zip", 2, 1200000000ull, 0x7fffffffull},
+		{"four.zip", 3, 1500000000ull, 0xffffffffull},
+	};
+	std::string mid = pattern(3000, 7);
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::vector<FsZipMember> members = {{"head.txt", "head", 0}};
+		for(int i = 0; i < c.bigs; i++) members.push_back({"big" + std::to_string(i) + ".bin", "BIG" + std::to_string(i), c.big});
+		members.push_back({"mid.bin", mid, 1 << 20});
+		members.push_back({"tail.txt", "the tail", 0});
+		std::string package = app.data() + c.name;
+		EXPECT_GT(fsZipWriteSparse(package, members), c.over);
+		struct stat st;
+		ASSERT_EQ(stat(package.c_str(), &st), 0);
+		EXPECT_LT((long long)st.st_blocks * 512, 1 << 22);
+		
+		log.clear();
+		mount();
+		ASSERT_EQ(fs->getNumZipPackages(), 1) << log.all();
+		ASSERT_EQ(fs->getNumZipPackageFiles(0), (int)members.size());
+		for(size_t i = 0; i < members.size(); i++) EXPECT_STREQ(fs->getZipPackageFileName(0, (int)i), members[i].name.c_str());
+		EXPECT_EQ(open("head.txt"), "head");
+		std::string got = open("mid.bin");
+		ASSERT_EQ(got.size(), mid.size() + (1 << 20));
+		EXPECT_EQ(got.compare(0, mid.size(), mid), 0);
+		EXPECT_EQ(got.find_first_not_of('\0', mid.size()), std::string::npos);
+		EXPECT_EQ(open("tail.txt"), "the tail");
+		EXPECT_EQ(log.errors(), 0) << log.all();
+		
+		if(fsZipHaveUnzip()) {
+			std::string listing = fsZipOutput("unzip -l '" + package + "' 2>/dev/null");
+			for(const FsZipMember &m : members) {
+				std::string line = std::to_string(m.head.size() + m.zeros) + "  1980-01-01 00:00   " + m.name + "\n";
+				EXPECT_NE(listing.find(line), std::string::npos) << line << listing;
+			}
+			EXPECT_EQ(fsZipOutput("unzip -p '" + package + "' tail.txt 2>/dev/null"), "the tail");
+		}
+		unlink(package.c_str());
+	}
+}
+
+// zip64 records as the zip tool writes them on request: the sizes in the
+// extra field, zip64 end records; deflated, stored and empty members
+TEST_F(FsFixture, Zip64RecordsOfTheZipToolRead) {
+	const std::vector<std::pair<std::string, std::string>> members = {
+		{"a.txt", pattern(5000, 3)}, {"b.bin", "stored bytes"}, {"dir/c:d.txt", "colon"}, {"empty.txt", ""},
+	};
+	zip("z64.zip", members, "-fz -n .bin");
+	std::string bytes = readFile(app.data() + "z64.zip");
+	ASSERT_NE(bytes.find(std::string("PK\x06\x06", 4)), std::string::npos);
+	mount();
+	ASSERT_EQ(fs->getNumZipPackages(), 1) << log.all();
+	EXPECT_EQ(fs->getNumZipPackageFiles(0), (int)members.size());
+	bool peer = fsZipHaveUnzip();
+	for(const auto &m : members) {
+		EXPECT_EQ(open(("data/" + m.first).c_str()), m.second) << m.first;
+		if(peer) {
+			EXPECT_EQ(fsZipOutput("unzip -p '" + app.data() + "z64.zip' '" + m.first + "' 2>/dev/null"), m.second) << m.first;
+		}
+	}
+	EXPECT_EQ(log.errors(), 0) << log.all();
 }
 
 TEST_F(FsFixture, DamagedVlmIsRefusedAndTheKeyIsNotLogged) {

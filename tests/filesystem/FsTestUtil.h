@@ -11,6 +11,7 @@
 #include <string.h>
 #include <unistd.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <fstream>
 #include <string>
@@ -19,6 +20,8 @@
 #include "engine/Engine.h"
 #include "engine/Console.h"
 #include "engine/EngineThreads.h"
+#include "base/CRC32.h"
+#include "filesystem/Archiver.h"
 
 namespace fstest {
 
@@ -65,6 +68,39 @@ inline std::string pattern(size_t size, unsigned seed) {
 		x = x * 1103515245u + 12345u;
 		ret[i] = (char)((i % 7 == 0) ? (x >> 24) : ('a' + (i + seed) % 26));
 	}
+	return ret;
+}
+
+// writes engine package records field by field, so that a test can put any
+// value in any field, names the writer refuses among them
+class RecordWriter : public Archiver {
+	public:
+		explicit RecordWriter(const char *key = nullptr) : Archiver(key) { }
+		
+		// a record whose fields are given as they are stored
+		int writeRecord(const char *name, int size, int length0, int length1, const std::string &data, int crc_delta = 0) {
+			try {
+				write_string(name);
+				write_int((unsigned int)size);
+				unsigned int seed = state;
+				write_int((unsigned int)length0);
+				write_int((unsigned int)length1);
+				write_int(CRC32::calculate(data.data(), (int)data.size()) + crc_delta);
+				write_data((const unsigned char*)data.data(), (int)data.size());
+				state = seed;
+			}
+			catch(const char *) {
+				return 0;
+			}
+			return 1;
+		}
+};
+
+inline std::string zpack(const std::string &data) {
+	uLongf size = compressBound(data.size());
+	std::string ret(size, '\0');
+	compress((Bytef*)&ret[0], &size, (const Bytef*)data.data(), data.size());
+	ret.resize(size);
 	return ret;
 }
 
