@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Seeds of the package targets: engine packages by the engine's writer, zip
-# packages by the zip tool (stored and deflated members, a folder, a comment).
+# packages by the zip tool (stored and deflated members, a folder, a comment,
+# zip64 records and a name with ':').
 # builds: fuzz_package_seeds
 set -euo pipefail
 "$1/bin/fuzz_package_seeds" "$2" 2>/dev/null
@@ -18,4 +19,6 @@ trap 'rm -rf "$work"' EXIT
   zip -q -0 "$out/stored.zip" world.xml empty.txt
   zip -q -9 -r "$out/deflated.zip" world.xml dir
   echo "a comment" | zip -q -z "$out/deflated.zip"
+  printf 'at half past\n' > '12:30 notes.txt'
+  zip -q -X -fz -r -n .txt "$out/zip64.zip" world.xml '12:30 notes.txt' dir
 )
