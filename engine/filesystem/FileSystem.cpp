@@ -478,9 +478,8 @@ FileInterface *FileSystem::get_vlm_file(int number,int member,const char *name) 
 	return new FileMemory(name,data,size,1);
 }
 
-/* Traditional zip encryption: the three keys run over the plain bytes. The
- * system minizip may be built without decryption, so it is done here on the
- * raw member.
+/* Traditional zip encryption: the three keys run over the plain bytes,
+ * decoded here from the member's raw bytes.
  */
 struct ZipCrypt {
 	unsigned int keys[3];
