@@ -84,12 +84,16 @@ class Convex {
 	private:
 		
 		int create_hull(float threshold);
+		int build_hull(int imax,int imin,int ithird,double rounding,int &close);
+		int check_hull(const Vector<dvec3> &points,double tolerance,int check_points) const;
 		
-		Triangle *add_triangle(int v0,int v1,int v2);
+		// careful: the normal from the corner opposite the longest edge
+		Triangle *add_triangle(int v0,int v1,int v2,int careful = 0);
 		void offer_points(Triangle *const *triangles,int num_triangles,const int *indices,int count);
 		
 		int create_edges(const Vector<Triangle*> &triangles);
-		int create_convex();
+		int find_visible(const dvec3 &p,double rounding,Vector<Triangle*> &visible);
+		int create_convex(double rounding,int &close);
 		int create_vertex();
 		int create_faces();
 		Face &append_face();
