@@ -5,7 +5,9 @@
  * so the threshold argument simplifies the hull. After the hull is built its
  * vertices are compacted and coplanar triangles are merged into convex
  * polygonal faces, over which the volume, the centre and the inertia tensor
- * are integrated.
+ * are integrated. A hull that does not hold its points (rounding beside
+ * near-duplicates) is built again with a careful visibility test; create
+ * gives 0 when that fails too.
  */
 
 #ifndef __VELMORA_CONVEX_H__
