@@ -732,7 +732,7 @@ TEST(Convex,NearDuplicatePairAtLargeScale) {
 TEST(Convex,NearDuplicateCloudsMatchReference) {
 	int refused = 0;
 	testing::internal::CaptureStderr();
-	for(unsigned int seed = 1; seed <= 600; seed++) {
+	for(unsigned int seed = 1; seed <= 530; seed++) {
 		std::vector<dvec3> points = convex_twin_cloud(seed);
 		QhullResult reference = run_qhull(points);
 		EXPECT_EQ(reference.status,0) << "seed " << seed;

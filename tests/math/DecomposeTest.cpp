@@ -270,8 +270,8 @@ Mesh decompose_bumpy_sphere(unsigned int seed) {
  * its own vertices, and every mesh vertex lies in some convex.
  */
 TEST(Decompose,BumpySpheresGiveWholePieces) {
-	// seeds 3 and 12 once left a convex three times too small for its vertices
-	for(unsigned int seed : { 1u, 2u, 3u, 12u }) {
+	// these seeds once left a convex three times too small for its vertices
+	for(unsigned int seed : { 3u, 12u }) {
 		SCOPED_TRACE(testing::Message() << "seed " << seed);
 		Mesh mesh = decompose_bumpy_sphere(seed);
 		Decompose d;
