@@ -909,14 +909,19 @@ struct TrailEntry {
 	int value;
 };
 
-/* Registers: group starts, group ends and loop marks in one array. Every change
- * goes on the trail so that backtracking restores what the failure point saw.
+/* Registers: group starts and ends of the last completed captures, the start
+ * of each group's capture in progress, and loop marks in one array. A group's
+ * start moves into its completed capture only when the group closes, so a
+ * back-reference inside a repeating group reads the previous turn's text. Every
+ * change goes on the trail so that backtracking restores what the failure
+ * point saw.
  */
 enum {
 	REG_STARTS = 0,
 	REG_ENDS = RE_NUM_REGS,
-	REG_LOOPS = RE_NUM_REGS * 2,
-	REG_COUNT = RE_NUM_REGS * 2 + RE_NUM_LOOP_REGS,
+	REG_OPENS = RE_NUM_REGS * 2,
+	REG_LOOPS = RE_NUM_REGS * 3,
+	REG_COUNT = RE_NUM_REGS * 3 + RE_NUM_LOOP_REGS,
 };
 
 struct Matcher {
@@ -1006,6 +1011,7 @@ struct Matcher {
 		for(int i = 0; i <= max_group; i++) {
 			regs[REG_STARTS + i] = -1;
 			regs[REG_ENDS + i] = -1;
+			regs[REG_OPENS + i] = -1;
 		}
 		for(int i = 0; i < num_loops; i++) regs[REG_LOOPS + i] = -1;
 		num_failures = 0;
@@ -1104,10 +1110,11 @@ template <int TRANSLATE> int Matcher::run(re_program *program,const unsigned cha
 				pc++;
 				continue;
 			case RC_START:
-				if(set_reg(REG_STARTS + ip[1],p) == 0) return -2;
+				if(set_reg(REG_OPENS + ip[1],p) == 0) return -2;
 				pc += 2;
 				continue;
 			case RC_STOP:
+				if(set_reg(REG_STARTS + ip[1],regs[REG_OPENS + ip[1]]) == 0) return -2;
 				if(set_reg(REG_ENDS + ip[1],p) == 0) return -2;
 				pc += 2;
 				continue;

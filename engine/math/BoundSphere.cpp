@@ -250,22 +250,40 @@ void BoundSphere::expandRadius(const BoundBox &box) {
 *
 \******************************************************************************/
 
-/* The radius scales by the largest column length, each column over all four
- * rows. An empty sphere stays empty: its radius keeps its sign.
+/* The square of the largest stretch of the matrix (its largest singular
+ * value), bounded from above: the largest column length is that only when the
+ * columns are orthogonal, and after a shear it falls short. The largest
+ * absolute row sum of M^T M (the columns taken over all four rows) is a bound
+ * that is exact for orthogonal columns, so a rotation with any scale of the
+ * axes keeps its radius; the trace of M^T M is one too, tighter for some
+ * shears.
+ */
+static double sphere_matrix_stretch2(const mat4 &m) {
+	double gram[3][3];
+	for(int i = 0; i < 3; i++) {
+		const float *a = m.mat + i * 4;
+		for(int j = i; j < 3; j++) {
+			const float *b = m.mat + j * 4;
+			gram[i][j] = gram[j][i] = (double)a[0] * b[0] + (double)a[1] * b[1] + (double)a[2] * b[2] + (double)a[3] * b[3];
+		}
+	}
+	double s = 0.0;
+	for(int i = 0; i < 3; i++) {
+		double sum = fabs(gram[i][0]) + fabs(gram[i][1]) + fabs(gram[i][2]);
+		if(s < sum) s = sum;
+	}
+	double trace = gram[0][0] + gram[1][1] + gram[2][2];
+	return (trace < s) ? trace : s;
+}
+
+/* An empty sphere stays empty: its radius keeps its sign.
  */
 void BoundSphere::setTransform(const mat4 &m) {
 	float x = center.x,y = center.y,z = center.z;
 	center.x = m.mat[0] * x + m.mat[4] * y + m.mat[8] * z + m.mat[12];
 	center.y = m.mat[1] * x + m.mat[5] * y + m.mat[9] * z + m.mat[13];
 	center.z = m.mat[2] * x + m.mat[6] * y + m.mat[10] * z + m.mat[14];
-	float s = 0.0f;
-	for(int c = 0; c < 3; c++) {
-		const float *col = m.mat + c * 4;
-		float l = col[0] * col[0] + col[1] * col[1] + col[2] * col[2] + col[3] * col[3];
-		if(s < l) s = l;
-	}
-	// the exact root: an estimate could leave the content outside the sphere
-	center.w *= sqrtf(s);
+	center.w *= (float)sqrt(sphere_matrix_stretch2(m));
 }
 
 BoundSphere operator*(const mat4 &m,const BoundSphere &s) {

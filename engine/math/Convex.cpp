@@ -18,6 +18,9 @@ static const double CONVEX_EPSILON = 1e-6;
 static const double CONVEX_VISIBLE = 1e-12;
 // insertions after the starting triangles before the hull gives up
 static const int CONVEX_MAX_INSERTIONS = 1000;
+// rounding of a plane distance, relative to the size of the cloud: the careful
+// rebuild takes a triangle as seeing a point only this far above it
+static const double CONVEX_ROUNDING = 1e-15;
 
 /******************************************************************************\
 *
@@ -103,6 +106,17 @@ int Convex::create(const vec3 *points,int count,float t) {
 	return create_hull(t);
 }
 
+static dvec3 convex_careful_normal(const dvec3 &a,const dvec3 &b,const dvec3 &c,dvec3 &origin);
+
+/* A triangle whose angle at its first corner is below 1e-3: the plane of the
+ * plain build, taken from that corner, may be off by more than the rounding.
+ */
+static inline int convex_is_needle(const dvec3 &a,const dvec3 &b,const dvec3 &c) {
+	dvec3 e1 = b - a;
+	dvec3 e2 = c - a;
+	return (length2(cross(e1,e2)) < 1e-6 * length2(e1) * length2(e2));
+}
+
 static inline double convex_distance(const Convex::Triangle *t,const dvec3 &p) {
 	return t->plane[0] * p.x + t->plane[1] * p.y + t->plane[2] * p.z + t->plane[3];
 }
@@ -161,6 +175,17 @@ void Convex::offer_points(Triangle *const *set,int num_set,const int *indices,in
 }
 
 /* Works on the points already copied into the vertex list.
+ *
+ * Near-duplicates a little above the merge tolerance make sliver triangles
+ * whose planes tilt far from the hull's surface; a triangle taken as seeing a
+ * point that lies a rounding below it then folds the hull, and later steps may
+ * insert points again or remove every triangle. So the hull is checked: every
+ * point inside every triangle's plane within the tolerance, a closed surface,
+ * a volume, or all points in one plane for an empty hull. A hull that fails
+ * the check is built again with the careful visibility test (a triangle sees
+ * only points clearly above it, the visible triangles join into one patch with
+ * one horizon loop, no point goes in twice); when that fails too the hull is
+ * cleared and the result is 0.
  */
 int Convex::create_hull(float t) {
 	
@@ -177,9 +202,6 @@ int Convex::create_hull(float t) {
 		vertex.clear();
 		return 0;
 	}
-	flags.resize(num_vertex);
-	// create_convex marks the candidates with its insertion count
-	memset(flags.get(),0,sizeof(int) * num_vertex);
 	
 	dvec3 min = dvec3_inf;
 	dvec3 max = -dvec3_inf;
@@ -222,16 +244,81 @@ int Convex::create_hull(float t) {
 		}
 	}
 	
+	// the size of the cloud scales the rounding of its plane distances
+	double size = fabs(min.x);
+	for(int i = 0; i < 3; i++) {
+		if(size < fabs(min[i])) size = fabs(min[i]);
+		if(size < fabs(max[i])) size = fabs(max[i]);
+	}
+	double rounding = CONVEX_ROUNDING * ((size > 1.0) ? size : 1.0);
+	
+	// points in one plane within the tolerance keep the plain build as it is:
+	// its hull is empty or flat
+	dvec3 normal = cross(vertex[imin] - vertex[imax],vertex[ithird] - vertex[imax]);
+	int flat = 1;
+	if(length2(normal) > 0.0) {
+		normal *= 1.0 / length(normal);
+		double offset = -dot(normal,vertex[imax]);
+		double tolerance = CONVEX_EPSILON + rounding * 4.0;
+		for(int i = 0; i < num_vertex && flat; i++) {
+			flat = (fabs(dot(normal,vertex[i]) + offset) <= tolerance);
+		}
+	}
+	if(flat) {
+		int close = 0;
+		if(build_hull(imax,imin,ithird,-1.0,close) <= 0) {
+			clear();
+			return 0;
+		}
+		return 1;
+	}
+	
+	Vector<dvec3> points = vertex;
+	for(int careful = 0; careful < 2; careful++) {
+		if(careful) {
+			// back to the sorted points
+			for(int i = 0; i < triangles.size(); i++) delete triangles[i];
+			triangles.clear();
+			edges.clear();
+			faces.clear();
+			volume = 0.0;
+			vertex = points;
+		}
+		int close = 0;
+		int ret = build_hull(imax,imin,ithird,careful ? rounding : -1.0,close);
+		if(ret == 0) {
+			clear();
+			return 0;
+		}
+		if(ret > 0 && check_hull(points,threshold + rounding * 4.0,close || careful)) return 1;
+	}
+	
+	Log::error("Convex::create(): can't build a hull that holds all %d points\n",points.size());
+	clear();
+	return 0;
+}
+
+/* One build from the sorted points. rounding < 0 keeps the plain visibility
+ * test, a rounding of 0 or more the careful one. 1 on success, 0 after the
+ * insertion limit, -1 when the hull is found inconsistent. close is set when
+ * a decision of the build came near the rounding (see create_convex).
+ */
+int Convex::build_hull(int imax,int imin,int ithird,double rounding,int &close) {
+	int num_vertex = vertex.size();
+	flags.resize(num_vertex);
+	// create_convex marks the candidates with its insertion count
+	memset(flags.get(),0,sizeof(int) * num_vertex);
+	
 	// two triangles of opposite winding: every point lies above one of them
-	Triangle *t0 = add_triangle(imax,imin,ithird);
-	Triangle *t1 = add_triangle(imax,ithird,imin);
+	Triangle *t0 = add_triangle(imax,imin,ithird,rounding >= 0.0);
+	Triangle *t1 = add_triangle(imax,ithird,imin,rounding >= 0.0);
 	Triangle *start[2] = { t0, t1 };
 	offer_points(start,2,NULL,num_vertex);
 	
-	if(create_convex() == 0 || create_vertex() == 0 || create_faces() == 0) {
-		clear();
-		return 0;
-	}
+	int ret = create_convex(rounding,close);
+	if(ret <= 0) return ret;
+	create_vertex();
+	create_faces();
 	
 	// divergence theorem with the field (x, 0, 0)
 	double sum = 0.0;
@@ -247,6 +334,71 @@ int Convex::create_hull(float t) {
 	}
 	volume = sum / 6.0;
 	
+	return 1;
+}
+
+/* The hull of points that are not all in one plane: every directed edge of
+ * the triangles has exactly one reverse (a closed surface), the volume is
+ * positive, and with points set no point lies more than the tolerance above a
+ * triangle's plane. Points within the largest ball about the vertices' mean
+ * that the planes leave free are inside already.
+ */
+int Convex::check_hull(const Vector<dvec3> &points,double tolerance,int check_points) const {
+	int num_triangles = triangles.size();
+	if(num_triangles == 0 || !(volume > 0.0)) return 0;
+	
+	// every directed edge once, and its reverse once
+	Vector<unsigned long long> keys;
+	keys.resize(num_triangles * 3);
+	for(int i = 0; i < num_triangles; i++) {
+		const Triangle *t = triangles[i];
+		for(int k = 0; k < 3; k++) {
+			unsigned long long v0 = (unsigned int)t->vertex[k];
+			unsigned long long v1 = (unsigned int)t->vertex[(k + 1) % 3];
+			keys[i * 3 + k] = (v0 << 32) | v1;
+		}
+	}
+	quick_sort(keys.get(),keys.size());
+	for(int i = 0; i < keys.size(); i++) {
+		if(i > 0 && keys[i] == keys[i - 1]) return 0;
+		unsigned long long reverse = (keys[i] << 32) | (keys[i] >> 32);
+		int lo = 0,hi = keys.size() - 1;
+		while(lo < hi) {
+			int mid = (lo + hi) / 2;
+			if(keys[mid] < reverse) lo = mid + 1;
+			else hi = mid;
+		}
+		if(keys[lo] != reverse) return 0;
+	}
+	
+	if(check_points == 0) return 1;
+	
+	// the planes, from the triangles' own vertices
+	Vector<dvec4> planes;
+	planes.resize(num_triangles);
+	dvec3 center(0.0);
+	for(int i = 0; i < vertex.size(); i++) center += vertex[i];
+	center *= 1.0 / vertex.size();
+	double inner = (double)MATH_INF;
+	for(int i = 0; i < num_triangles; i++) {
+		const Triangle *t = triangles[i];
+		dvec3 a;
+		dvec3 n = convex_careful_normal(vertex[t->vertex[0]],vertex[t->vertex[1]],vertex[t->vertex[2]],a);
+		double l = length(n);
+		if(l > 0.0) n *= 1.0 / l;
+		planes[i] = dvec4(n,-dot(n,a));
+		double depth = -(dot(n,center) + planes[i].w);
+		if(l > 0.0 && inner > depth) inner = depth;
+	}
+	double inner2 = (inner > 0.0) ? inner * inner : -1.0;
+	for(int i = 0; i < points.size(); i++) {
+		const dvec3 &p = points[i];
+		if(length2(p - center) < inner2) continue;
+		for(int j = 0; j < num_triangles; j++) {
+			const dvec4 &plane = planes[j];
+			if(plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.w > tolerance) return 0;
+		}
+	}
 	return 1;
 }
 
@@ -383,17 +535,35 @@ void Convex::sort_vertex(dvec3 *points,int count) {
 *
 \******************************************************************************/
 
-/*
+/* The normal of a triangle from the corner opposite its longest edge: the
+ * two short edges make the cross product of a needle accurate, where the
+ * long ones cancel in it. The corner is written to origin.
  */
-Convex::Triangle *Convex::add_triangle(int v0,int v1,int v2) {
+static dvec3 convex_careful_normal(const dvec3 &a,const dvec3 &b,const dvec3 &c,dvec3 &origin) {
+	double ab = length2(b - a);
+	double bc = length2(c - b);
+	double ca = length2(a - c);
+	if(bc >= ab && bc >= ca) {
+		origin = a;
+		return cross(b - a,c - a);
+	}
+	if(ca >= ab) {
+		origin = b;
+		return cross(c - b,a - b);
+	}
+	origin = c;
+	return cross(a - c,b - c);
+}
+
+Convex::Triangle *Convex::add_triangle(int v0,int v1,int v2,int careful) {
 	Triangle *t = new Triangle();
 	triangles.append(t);
 	t->vertex[0] = v0;
 	t->vertex[1] = v1;
 	t->vertex[2] = v2;
 	t->edge[0] = t->edge[1] = t->edge[2] = -1;
-	const dvec3 &p0 = vertex[v0];
-	dvec3 n = cross(vertex[v1] - p0,vertex[v2] - p0);
+	dvec3 p0 = vertex[v0];
+	dvec3 n = careful ? convex_careful_normal(vertex[v0],vertex[v1],vertex[v2],p0) : cross(vertex[v1] - p0,vertex[v2] - p0);
 	double l2 = length2(n);
 	n *= (l2 < 1e-8) ? 1e8 : 1.0 / sqrt(l2);
 	t->plane[0] = n.x;
@@ -403,11 +573,16 @@ Convex::Triangle *Convex::add_triangle(int v0,int v1,int v2) {
 	return t;
 }
 
-/*
+/* Farthest-point insertion. close is set when a triangle saw the point within
+ * the tolerance of its plane, or a new triangle is a needle: only then can
+ * rounding have turned a decision, and the hull's points are checked.
  */
-int Convex::create_convex() {
+int Convex::create_convex(double rounding,int &close) {
 	VectorStack<int,128> candidates;
 	VectorStack<Triangle*,128> visible;
+	// the points that went in, the starting three first
+	VectorStack<int,128> inserted;
+	for(int k = 0; k < 3 && triangles.size() > 0; k++) inserted.append(triangles[0]->vertex[k]);
 	
 	int insertions = 0;
 	for(;;) {
@@ -445,18 +620,33 @@ int Convex::create_convex() {
 		}
 		if(triangles.size() > 2 && best < threshold) return 1;
 		
+		// a point far above a hull that already holds it: the hull has folded
+		if(triangles.size() > 2) {
+			for(int i = 0; i < inserted.size(); i++) {
+				if(inserted[i] == best_point) return -1;
+			}
+		}
+		inserted.append(best_point);
+		
 		// the triangles that see the point
 		const dvec3 p = vertex[best_point];
 		visible.clear();
 		visible.append(triangles[best_triangle]);
 		triangles.removeFast(best_triangle);
-		for(int i = 0; i < triangles.size();) {
-			if(convex_distance(triangles[i],p) > -CONVEX_VISIBLE) {
-				visible.append(triangles[i]);
-				triangles.removeFast(i);
-			} else {
-				i++;
+		if(rounding < 0.0) {
+			for(int i = 0; i < triangles.size();) {
+				double distance = convex_distance(triangles[i],p);
+				close |= (fabs(distance) < CONVEX_EPSILON);
+				if(distance > -CONVEX_VISIBLE) {
+					visible.append(triangles[i]);
+					triangles.removeFast(i);
+				} else {
+					i++;
+				}
 			}
+		} else if(find_visible(p,rounding,visible) == 0) {
+			for(int i = 0; i < visible.size(); i++) triangles.append(visible[i]);
+			return -1;
 		}
 		
 		create_edges(visible);
@@ -470,10 +660,81 @@ int Convex::create_convex() {
 		int first_new = triangles.size();
 		for(int i = 0; i < edges.size(); i++) {
 			if(edges[i].count != 1) continue;
-			add_triangle(edges[i].vertex0,edges[i].vertex1,best_point);
+			Triangle *t = add_triangle(edges[i].vertex0,edges[i].vertex1,best_point,rounding >= 0.0);
+			close |= convex_is_needle(vertex[t->vertex[0]],vertex[t->vertex[1]],vertex[t->vertex[2]]);
 		}
 		offer_points(triangles.get() + first_new,triangles.size() - first_new,candidates.get(),candidates.size());
 	}
+}
+
+/* The careful visibility test: beside the seed triangle already in the set,
+ * the triangles that p lies more than the rounding above, joined to the set by
+ * an edge; each leaves the hull's list. 0 when their horizon is not one loop.
+ */
+int Convex::find_visible(const dvec3 &p,double rounding,Vector<Triangle*> &visible) {
+	VectorStack<Triangle*,128> seen;
+	for(int i = 0; i < triangles.size();) {
+		if(convex_distance(triangles[i],p) > rounding) {
+			seen.append(triangles[i]);
+			triangles.removeFast(i);
+		} else {
+			i++;
+		}
+	}
+	for(int grown = 1; grown;) {
+		grown = 0;
+		for(int i = 0; i < seen.size();) {
+			const Triangle *t = seen[i];
+			int joined = 0;
+			for(int j = 0; j < visible.size() && joined == 0; j++) {
+				const Triangle *v = visible[j];
+				int shared = 0;
+				for(int a = 0; a < 3; a++) {
+					for(int b = 0; b < 3; b++) shared += (t->vertex[a] == v->vertex[b]);
+				}
+				joined = (shared >= 2);
+			}
+			if(joined) {
+				visible.append(seen[i]);
+				seen.removeFast(i);
+				grown = 1;
+			} else {
+				i++;
+			}
+		}
+	}
+	for(int i = 0; i < seen.size(); i++) triangles.append(seen[i]);
+	
+	// the horizon: edges of one visible triangle, each vertex starting one and
+	// ending one, all in one loop
+	create_edges(visible);
+	int num_horizon = 0;
+	int first = -1;
+	for(int i = 0; i < edges.size(); i++) {
+		if(edges[i].count > 2) return 0;
+		if(edges[i].count != 1) continue;
+		num_horizon++;
+		first = i;
+		for(int j = 0; j < edges.size(); j++) {
+			if(j != i && edges[j].count == 1 && edges[j].vertex0 == edges[i].vertex0) return 0;
+		}
+	}
+	if(num_horizon < 3) return 0;
+	int length = 0;
+	int edge = first;
+	do {
+		int found = -1;
+		for(int j = 0; j < edges.size(); j++) {
+			if(edges[j].count == 1 && edges[j].vertex0 == edges[edge].vertex1) {
+				found = j;
+				break;
+			}
+		}
+		if(found < 0) return 0;
+		edge = found;
+		length++;
+	} while(edge != first && length <= num_horizon);
+	return (length == num_horizon);
 }
 
 /* Edges are matched in either direction by a linear search.

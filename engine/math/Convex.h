@@ -5,7 +5,9 @@
  * so the threshold argument simplifies the hull. After the hull is built its
  * vertices are compacted and coplanar triangles are merged into convex
  * polygonal faces, over which the volume, the centre and the inertia tensor
- * are integrated.
+ * are integrated. A hull that does not hold its points (rounding beside
+ * near-duplicates) is built again with a careful visibility test; create
+ * gives 0 when that fails too.
  */
 
 #ifndef __VELMORA_CONVEX_H__
@@ -84,12 +86,16 @@ class Convex {
 	private:
 		
 		int create_hull(float threshold);
+		int build_hull(int imax,int imin,int ithird,double rounding,int &close);
+		int check_hull(const Vector<dvec3> &points,double tolerance,int check_points) const;
 		
-		Triangle *add_triangle(int v0,int v1,int v2);
+		// careful: the normal from the corner opposite the longest edge
+		Triangle *add_triangle(int v0,int v1,int v2,int careful = 0);
 		void offer_points(Triangle *const *triangles,int num_triangles,const int *indices,int count);
 		
 		int create_edges(const Vector<Triangle*> &triangles);
-		int create_convex();
+		int find_visible(const dvec3 &p,double rounding,Vector<Triangle*> &visible);
+		int create_convex(double rounding,int &close);
 		int create_vertex();
 		int create_faces();
 		Face &append_face();

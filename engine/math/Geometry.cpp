@@ -29,34 +29,34 @@ int rayTriangleIntersection(const vec3 &p,const vec3 &direction,const vec3 &v0,c
 	return pointTriangleInside(p,v0,v1,v2,direction);
 }
 
-/* Slab test without a lower limit on the line parameter. A zero direction
- * component gives an infinite reciprocal: the slab is unbounded when p lies
- * strictly between its planes and empty otherwise.
+/* One slab of the line: the parameter range inside it, nearest first; 0 when
+ * the line misses the slab. A zero direction component (an infinite
+ * reciprocal of either sign) leaves the slab unbounded while p lies in it,
+ * its planes included: (max - p) times infinity would be NaN for p on a plane.
+ */
+static inline int ray_slab(float p,float idirection,float min,float max,float &near_t,float &far_t) {
+	if(fabsf(idirection) == INFINITY) {
+		if(p < min || p > max) return 0;
+		near_t = -INFINITY;
+		far_t = INFINITY;
+	} else if(idirection < 0.0f) {
+		near_t = (max - p) * idirection;
+		far_t = (min - p) * idirection;
+	} else {
+		near_t = (min - p) * idirection;
+		far_t = (max - p) * idirection;
+	}
+	return 1;
+}
+
+/* Slab test without a lower limit on the line parameter.
  */
 int irayBoundBoxIntersection(const vec3 &p,const vec3 &idirection,const vec3 &min,const vec3 &max) {
 	float near_x,far_x,near_y,far_y,near_z,far_z;
-	if(idirection.x < 0.0f) {
-		near_x = (max.x - p.x) * idirection.x;
-		far_x = (min.x - p.x) * idirection.x;
-	} else {
-		near_x = (min.x - p.x) * idirection.x;
-		far_x = (max.x - p.x) * idirection.x;
-	}
-	if(idirection.y < 0.0f) {
-		near_y = (max.y - p.y) * idirection.y;
-		far_y = (min.y - p.y) * idirection.y;
-	} else {
-		near_y = (min.y - p.y) * idirection.y;
-		far_y = (max.y - p.y) * idirection.y;
-	}
+	if(ray_slab(p.x,idirection.x,min.x,max.x,near_x,far_x) == 0) return 0;
+	if(ray_slab(p.y,idirection.y,min.y,max.y,near_y,far_y) == 0) return 0;
 	if(near_x > far_y || !(far_x >= near_y)) return 0;
-	if(idirection.z < 0.0f) {
-		near_z = (max.z - p.z) * idirection.z;
-		far_z = (min.z - p.z) * idirection.z;
-	} else {
-		near_z = (min.z - p.z) * idirection.z;
-		far_z = (max.z - p.z) * idirection.z;
-	}
+	if(ray_slab(p.z,idirection.z,min.z,max.z,near_z,far_z) == 0) return 0;
 	float near_xy = (near_x > near_y) ? near_x : near_y;
 	float far_xy = (far_x < far_y) ? far_x : far_y;
 	return (far_z >= near_xy && near_z <= far_xy);
@@ -73,13 +73,15 @@ vec3 triangleNormal(const vec3 &v0,const vec3 &v1,const vec3 &v2) {
 	return normalize(cross(v1 - v0,v2 - v0));
 }
 
-// Heron's formula; collinear vertices give 0 up to rounding
+// Heron's formula; for collinear vertices the product is 0 up to rounding,
+// which may take it below 0
 float triangleArea(const vec3 &v0,const vec3 &v1,const vec3 &v2) {
 	float la = length(v0 - v1);
 	float lb = length(v1 - v2);
 	float lc = length(v2 - v0);
 	float s = (la + lb + lc) * 0.5f;
-	return sqrtf(s * (s - lb) * (s - lc) * (s - la));
+	float product = s * (s - lb) * (s - lc) * (s - la);
+	return (product < 0.0f) ? 0.0f : sqrtf(product);
 }
 
 /* Distance from the plane when p projects inside, else to the nearest edge.

@@ -10,6 +10,11 @@
 #include "base/Memory.h"
 #include "base/RegExp.h"
 
+#ifdef VELMORA_HAVE_PCRE2
+	#define PCRE2_CODE_UNIT_WIDTH 8
+	#include <pcre2.h>
+#endif
+
 namespace {
 
 // RegExp sets the process-wide syntax to 35; the raw tests set their own
@@ -626,4 +631,108 @@ TEST(RegExpTest,TranslationTable) {
 	ASSERT_EQ(p.compile("Hello [A-C]+ (x)\\1"),nullptr);
 	EXPECT_EQ(p.search("say HELLO abC Xx!"),4);
 	EXPECT_EQ(p.match("hello CAB xX"),12);
+}
+
+/* A back-reference inside the group it names, while that group repeats, reads
+ * the group's last completed capture, not the start of the turn in progress.
+ */
+TEST(RegExpTest,BackReferenceInsideRepeatingGroup) {
+	SyntaxScope syntax(RegExpSyntax);
+	struct Case {
+		const char *pattern;
+		const char *text;
+		int start, end;				// whole match of a search, -1 for none
+		int group_start, group_end;	// group 1
+	};
+	const Case cases[] = {
+		// group 1 last captured "a", so b\1 needs "ba"
+		{ "^(a|b\\1)+$", "ab", -1, -1, -1, -1 },
+		{ "^(a|b\\1)+$", "aba", 0, 3, 1, 3 },
+		{ "^(a|b\\1)+$", "abab", -1, -1, -1, -1 },
+		{ "^(a|b\\1)+$", "abaaba", 0, 6, 4, 6 },
+		{ "(a|\\1b)+", "ab", 0, 1, 0, 1 },
+		{ "(a|\\1b)+", "aab", 0, 2, 1, 2 },
+		{ "^(xa|=?\\1a)+$", "xa=xaa", 0, 6, 2, 6 },
+		{ "^(a\\1?)+$", "aaa", 0, 3, 1, 3 },
+		{ "^(a\\1?)+$", "aaaa", 0, 4, 3, 4 },
+		{ "^(a\\1?)+$", "aaaaaa", 0, 6, 3, 6 },
+		// a repeat that backs off restores the capture the reference reads
+		{ "^(a|b\\1)+c$", "abac", 0, 4, 1, 3 },
+		{ "(a|b\\1)*b", "abb", 0, 2, 0, 1 },
+	};
+	for(const Case &c : cases) {
+		Program p;
+		ASSERT_EQ(p.compile(c.pattern),nullptr) << c.pattern;
+		re_marks marks;
+		int start = p.search(c.text,0,(int)strlen(c.text),&marks);
+		EXPECT_EQ(start,c.start) << c.pattern << " in " << c.text;
+		if(start < 0 || c.start < 0) continue;
+		EXPECT_EQ(marks.ends[0],c.end) << c.pattern << " in " << c.text;
+		EXPECT_EQ(marks.starts[1],c.group_start) << c.pattern << " in " << c.text;
+		EXPECT_EQ(marks.ends[1],c.group_end) << c.pattern << " in " << c.text;
+	}
+	
+	// the class gives the same answers
+	EXPECT_EQ(RegExp("^(a|b\\1)+$").match("ab"),0);
+	EXPECT_EQ(RegExp("^(xa|=?\\1a)+$").match("xa=xaa"),1);
+	RegExp re("(a|\\1b)+");
+	EXPECT_EQ(re.search("ab"),1);
+	EXPECT_EQ(group(re,0),"a");
+	EXPECT_STREQ(re.replace("ab","X").get(),"Xb");
+}
+
+/* Patterns in the language both share: every search gives the same match and
+ * the same captures as PCRE2.
+ */
+TEST(RegExpTest,BackReferencesAgreeWithPcre2) {
+#ifndef VELMORA_HAVE_PCRE2
+	GTEST_SKIP() << "PCRE2 is not installed";
+#else
+	SyntaxScope syntax(RegExpSyntax);
+	const char *patterns[] = {
+		"^(a|b\\1)+$", "(a|b\\1)+", "(a|\\1b)+", "^(xa|=?\\1a)+$", "(xa|=?\\1a)+",
+		"^(a\\1?)+$", "(a\\1?)+", "(a|b\\1|c)+", "((a)|b\\2)+", "(b|a\\1)*c",
+		"^((a)\\2|b)+$", "(ab|\\1c)+", "([ab]\\1?)+", "(a)\\1", "(a*)\\1",
+		"(a|b)*\\1", "((a|b)\\2)+", "(x(a|\\2b))+", "(a|b\\1)+c", "(.)\\1+",
+		"(a+|b\\1)+", "((a)|(b))+\\2\\3", "(a(b)?)+\\2", "([ab])([ab]\\1\\2)*",
+	};
+	const char *texts[] = {
+		"", "a", "ab", "ba", "aa", "aab", "aba", "abab", "ababa", "baa", "aaaa",
+		"aaaaaa", "xa=xaa", "xaxaa=xaaa", "abcab", "acabc", "aabba", "ababc",
+		"abcc", "bbab", "xaxab", "abba", "aabab", "aababb", "abac", "cbaac",
+	};
+	for(const char *pattern : patterns) {
+		Program p;
+		ASSERT_EQ(p.compile(pattern),nullptr) << pattern;
+		int error = 0;
+		PCRE2_SIZE offset = 0;
+		pcre2_code *code = pcre2_compile((PCRE2_SPTR)pattern,PCRE2_ZERO_TERMINATED,0,&error,&offset,NULL);
+		ASSERT_NE(code,nullptr) << pattern;
+		pcre2_match_data *data = pcre2_match_data_create_from_pattern(code,NULL);
+		int num_groups = (int)pcre2_get_ovector_count(data);
+		for(const char *text : texts) {
+			int size = (int)strlen(text);
+			int rc = pcre2_match(code,(PCRE2_SPTR)text,(PCRE2_SIZE)size,0,0,data,NULL);
+			re_marks marks;
+			int start = p.search(text,0,size,&marks);
+			std::string where = std::string(pattern) + " in \"" + text + "\"";
+			if(rc < 0) {
+				EXPECT_EQ(rc,PCRE2_ERROR_NOMATCH) << where;
+				EXPECT_EQ(start,-1) << where;
+				continue;
+			}
+			ASSERT_GE(start,0) << where;
+			const PCRE2_SIZE *ovector = pcre2_get_ovector_pointer(data);
+			for(int i = 0; i < num_groups; i++) {
+				// a group that took no part is unset on both sides
+				int s = (ovector[2 * i] == PCRE2_UNSET) ? -1 : (int)ovector[2 * i];
+				int e = (ovector[2 * i + 1] == PCRE2_UNSET) ? -1 : (int)ovector[2 * i + 1];
+				EXPECT_EQ(marks.starts[i],s) << where << " group " << i;
+				EXPECT_EQ(marks.ends[i],e) << where << " group " << i;
+			}
+		}
+		pcre2_match_data_free(data);
+		pcre2_code_free(code);
+	}
+#endif
 }

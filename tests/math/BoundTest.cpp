@@ -2,6 +2,8 @@
  * operands, shadows and portals.
  */
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "MathTestUtil.h"
@@ -275,6 +277,67 @@ TEST(MathBoundSphere, TransformScalesByTheLargestAxis) {
 	BoundSphere e;
 	e.setTransform(m);
 	EXPECT_EQ(e.isValid(),0);
+}
+
+/* A scale after a rotation shears: the largest column length is then no
+ * bound of the stretch. The sphere must hold the image of the sphere, whose
+ * farthest point lies the largest singular value times the radius away.
+ */
+static double boundSphereLargestStretch(const mat4 &m,vec3 *direction = nullptr) {
+	double g[3][3];
+	for(int i = 0; i < 3; i++) {
+		for(int j = 0; j < 3; j++) {
+			g[i][j] = 0.0;
+			for(int k = 0; k < 4; k++) g[i][j] += (double)m.mat[i * 4 + k] * m.mat[j * 4 + k];
+		}
+	}
+	double v[3] = { 1.0, 0.7, 0.3 };
+	double l = 0.0;
+	for(int it = 0; it < 200; it++) {
+		double w[3];
+		for(int i = 0; i < 3; i++) w[i] = g[i][0] * v[0] + g[i][1] * v[1] + g[i][2] * v[2];
+		l = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+		for(int i = 0; i < 3; i++) v[i] = w[i] / l;
+	}
+	if(direction) *direction = vec3((float)v[0],(float)v[1],(float)v[2]);
+	return std::sqrt(l);
+}
+
+TEST(MathBoundSphere, TransformHoldsShearedImages) {
+	MathRandom random(21);
+	int short_count = 0;
+	double worst = 1.0;
+	for(int i = 0; i < 500; i++) {
+		mat4 m = translate(random.vector3(-10.0f,10.0f)) * scale(random.vector3(0.2f,5.0f)) * mat4(random.rotation());
+		BoundSphere s(random.vector3(-3.0f,3.0f),random.uniform(0.5f,4.0f));
+		BoundSphere t = m * s;
+		vec3 stretched;
+		double exact = s.getRadius() * boundSphereLargestStretch(m,&stretched);
+		if(t.getRadius() < exact * (1.0 - 1e-5)) short_count++;
+		worst = std::min(worst,t.getRadius() / exact);
+		// an upper bound, not a wild one
+		EXPECT_LE(t.getRadius(),exact * 1.7321) << "matrix " << i;
+		// the box of a box and sphere holds the box's image as well
+		vec3 r(s.getRadius());
+		BoundBox b(s.getCenter() - r,s.getCenter() + r);
+		b.setTransform(s,m);
+		vec3 slack((float)exact * 1e-5f);
+		BoundBox wide(b.getMin() - slack,b.getMax() + slack);
+		for(int k = 0; k < 8; k++) {
+			vec3 d((k & 1) ? 1.0f : -1.0f,(k & 2) ? 1.0f : -1.0f,(k & 4) ? 1.0f : -1.0f);
+			if(k == 0) d = stretched;
+			vec3 p = m * (s.getCenter() + normalize(d) * s.getRadius());
+			EXPECT_TRUE(wide.inside(p)) << "matrix " << i << " direction " << k;
+		}
+	}
+	EXPECT_EQ(short_count,0) << "the smallest radius was " << worst << " of the image's";
+	// rotations with a uniform scale keep the exact radius
+	for(int i = 0; i < 50; i++) {
+		float k = random.uniform(0.1f,10.0f);
+		mat4 m = translate(random.vector3(-10.0f,10.0f)) * mat4(random.rotation()) * scale(k,k,k);
+		BoundSphere t = m * BoundSphere(vec3(1.0f,2.0f,3.0f),2.0f);
+		EXPECT_NEAR(t.getRadius(),2.0f * k,2.0f * k * 1e-5f);
+	}
 }
 
 TEST(MathBoundSphere, SegmentsAndCubeFaces) {

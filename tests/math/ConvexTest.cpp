@@ -647,3 +647,105 @@ TEST(Convex,SortVertexMatchesQuickSort) {
 		ASSERT_EQ(memcmp(points.data(),expected.data(),sizeof(dvec3) * points.size()),0) << "cloud " << i;
 	}
 }
+
+/******************************************************************************\
+*
+* Near-duplicate points at a large scale
+*
+\******************************************************************************/
+
+namespace {
+
+// a cloud at scale 1000 in which some points have a twin 2e-6 to 1e-5 away,
+// many of the points in one tilted plane, all rounded to floats as vertex data
+// is: the plane's points lie a rounding off it
+std::vector<dvec3> convex_twin_cloud(unsigned int seed) {
+	std::mt19937 engine(seed);
+	std::uniform_real_distribution<double> u(-1.0,1.0);
+	std::uniform_real_distribution<double> gap(2e-6,1e-5);
+	int count = 6 + (int)(engine() % 20);
+	dvec3 n(u(engine),u(engine),u(engine));
+	n *= 1.0 / length(n);
+	dvec3 a = (std::fabs(n.x) < 0.7) ? cross(n,dvec3(1.0,0.0,0.0)) : cross(n,dvec3(0.0,1.0,0.0));
+	a *= 1.0 / length(a);
+	dvec3 b = cross(n,a);
+	double offset = u(engine) * 400.0;
+	int planar = (int)(engine() % 3);
+	std::vector<dvec3> ret;
+	for(int i = 0; i < count; i++) {
+		dvec3 p(u(engine) * 1000.0,u(engine) * 1000.0,u(engine) * 1000.0);
+		if(planar && i % (planar + 1) != 0) p = n * offset + a * (u(engine) * 1000.0) + b * (u(engine) * 1000.0);
+		ret.push_back(dvec3((float)p.x,(float)p.y,(float)p.z));
+	}
+	int twins = 1 + (int)(engine() % 4);
+	for(int i = 0; i < twins; i++) {
+		const dvec3 &p = ret[engine() % count];
+		dvec3 d = a * u(engine) + b * u(engine);
+		if(engine() % 2) d += n * u(engine);
+		d *= gap(engine) / length(d);
+		ret.push_back(dvec3((float)(p.x + d.x),(float)(p.y + d.y),(float)(p.z + d.z)));
+	}
+	return ret;
+}
+
+// the largest distance of a point outside a face plane of the hull
+double convex_largest_outside(const Convex &c,const std::vector<dvec3> &points) {
+	double ret = -1e30;
+	for(int f = 0; f < c.getNumFaces(); f++) {
+		dvec3 n = face_normal(c,f);
+		n *= 1.0 / length(n);
+		double d = -dot(n,c.getVertex(c.getFaceVertex(f,0)));
+		for(const dvec3 &p : points) ret = std::max(ret,dot(n,p) + d);
+	}
+	return ret;
+}
+
+}
+
+/* A near-duplicate pair beside a nearly flat face: the hull is built, holds
+ * every point and has the reference volume.
+ */
+TEST(Convex,NearDuplicatePairAtLargeScale) {
+	const vec3 points[7] = {
+		vec3(737.49896240234375f,383.44229125976562f,-371.2703857421875f),
+		vec3(675.1893310546875f,383.44229125976562f,-516.3623046875f),
+		vec3(383.44232177734375f,383.44232177734375f,-1052.324462890625f),
+		vec3(306.35980224609375f,383.44232177734375f,-1123.060302734375f),
+		vec3(59.741401672363281f,692.84619140625f,-837.07470703125f),
+		vec3(243.35005187988281f,383.44232177734375f,-1169.061767578125f),
+		vec3(243.35003662109375f,383.44232177734375f,-1169.061767578125f),
+	};
+	std::vector<dvec3> doubles;
+	for(const vec3 &p : points) doubles.push_back(dvec3(p.x,p.y,p.z));
+	Convex convex;
+	ASSERT_EQ(convex.create(points,7,0.0f),1);
+	EXPECT_GE(convex.getNumVertex(),6);
+	EXPECT_GE(convex.getNumFaces(),5);
+	EXPECT_NEAR(convex.getVolume(),3296413.4,0.1);
+	EXPECT_LE(convex_largest_outside(convex,doubles),1e-4);
+}
+
+#ifdef VELMORA_HAVE_QHULL
+
+// Seeded clouds with near-duplicates: none is refused, each holds its points
+// and has the reference volume.
+TEST(Convex,NearDuplicateCloudsMatchReference) {
+	int refused = 0;
+	testing::internal::CaptureStderr();
+	for(unsigned int seed = 1; seed <= 530; seed++) {
+		std::vector<dvec3> points = convex_twin_cloud(seed);
+		QhullResult reference = run_qhull(points);
+		EXPECT_EQ(reference.status,0) << "seed " << seed;
+		Convex convex;
+		if(convex.create(points.data(),(int)points.size(),0.0f) == 0) {
+			refused++;
+			continue;
+		}
+		EXPECT_NEAR(convex.getVolume(),reference.volume,1e-7 * reference.volume) << "seed " << seed;
+		EXPECT_LE(convex_largest_outside(convex,points),1e-4) << "seed " << seed;
+	}
+	std::string errors = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(refused,0) << errors;
+}
+
+#endif

@@ -228,3 +228,86 @@ TEST(Decompose,ConvexCompare) {
 	EXPECT_EQ(Decompose::convex_compare(&a,&b),0);
 	EXPECT_EQ(Decompose::convex_compare(&a,&a),0);
 }
+
+namespace {
+
+/* A closed sphere of latitude and longitude bands at scale 1000 whose radius
+ * varies with seeded bumps; float vertices, so points of neighbouring
+ * triangles lie a rounding apart.
+ */
+Mesh decompose_bumpy_sphere(unsigned int seed) {
+	const int rings = 10;
+	const int segments = 14;
+	unsigned int state = seed * 2654435761u + 12345u;
+	auto next = [&state]() {
+		state = state * 1664525u + 1013904223u;
+		return (double)(state >> 8) / 16777216.0;
+	};
+	double bumps[rings + 1][segments];
+	for(int i = 0; i <= rings; i++) {
+		for(int j = 0; j < segments; j++) bumps[i][j] = 1000.0 * (0.75 + 0.5 * next());
+	}
+	auto point = [&](int i,int j) {
+		double theta = 3.14159265358979323846 * i / rings;
+		double phi = 2.0 * 3.14159265358979323846 * (j % segments) / segments;
+		double r = (i == 0 || i == rings) ? 1000.0 : bumps[i][j % segments];
+		return vec3((float)(r * std::sin(theta) * std::cos(phi)),(float)(r * std::sin(theta) * std::sin(phi)),(float)(r * std::cos(theta)));
+	};
+	Mesh mesh;
+	for(int i = 0; i < rings; i++) {
+		for(int j = 0; j < segments; j++) {
+			vec3 a = point(i,j),b = point(i + 1,j),c = point(i + 1,j + 1),d = point(i,j + 1);
+			if(i > 0) { mesh.push_back(a); mesh.push_back(b); mesh.push_back(d); }
+			if(i < rings - 1) { mesh.push_back(b); mesh.push_back(c); mesh.push_back(d); }
+		}
+	}
+	return mesh;
+}
+
+}
+
+/* Every convex of a bumpy sphere's decomposition has a volume, is the hull of
+ * its own vertices, and every mesh vertex lies in some convex.
+ */
+TEST(Decompose,BumpySpheresGiveWholePieces) {
+	// these seeds once left a convex three times too small for its vertices
+	for(unsigned int seed : { 3u, 12u }) {
+		SCOPED_TRACE(testing::Message() << "seed " << seed);
+		Mesh mesh = decompose_bumpy_sphere(seed);
+		Decompose d;
+		CaptureErrors errors;
+		int created = d.create(mesh.data(),(int)mesh.size(),4,0.0f,0.002f);
+		errors.text();
+		ASSERT_EQ(created,1);
+		ASSERT_GE(d.getNumConvexes(),1);
+		for(int i = 0; i < d.getNumConvexes(); i++) {
+			const Convex *c = d.getConvex(i);
+			EXPECT_GT(c->getVolume(),1.0) << "convex " << i;
+			Convex again;
+			ASSERT_EQ(again.create(c->getVertex(),c->getNumVertex(),0.0f),1) << "convex " << i;
+			EXPECT_NEAR(again.getVolume(),c->getVolume(),1e-6 * c->getVolume() + 1.0) << "convex " << i;
+		}
+		int outside = 0;
+		for(const vec3 &v : mesh) {
+			bool found = false;
+			for(int i = 0; i < d.getNumConvexes() && !found; i++) {
+				const Convex *c = d.getConvex(i);
+				bool in = true;
+				for(int f = 0; f < c->getNumFaces() && in; f++) {
+					const dvec3 &a = c->getVertex(c->getFaceVertex(f,0));
+					dvec3 n(0.0);
+					int num = c->getNumFaceVertex(f);
+					for(int k = 0; k < num; k++) {
+						const dvec3 &p = c->getVertex(c->getFaceVertex(f,k));
+						const dvec3 &q = c->getVertex(c->getFaceVertex(f,(k + 1) % num));
+						n += cross(p - a,q - a);
+					}
+					if(dot(n,dvec3(v.x,v.y,v.z) - a) > 1e-2 * length(n)) in = false;
+				}
+				found = in;
+			}
+			if(!found) outside++;
+		}
+		EXPECT_EQ(outside,0);
+	}
+}

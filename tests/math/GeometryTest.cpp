@@ -91,6 +91,69 @@ TEST(MathGeometry, LinesThroughBoxes) {
 	}
 }
 
+/* A line in a face or along an edge of the box meets it; a zero direction
+ * component of either sign leaves its slab unbounded while p lies in it,
+ * borders included.
+ */
+TEST(MathGeometry, LinesInBoxFacesAndEdges) {
+	const vec3 lo(0.0f),hi(1.0f);
+	struct Case { vec3 p; vec3 d; int hit; };
+	const Case cases[] = {
+		{ vec3(1.0f,0.5f,-5.0f), vec3(0.0f,0.0f,1.0f), 1 },		// in the face x = 1
+		{ vec3(0.0f,0.5f,-5.0f), vec3(0.0f,0.0f,1.0f), 1 },		// in the face x = 0
+		{ vec3(0.0f,0.0f,-5.0f), vec3(0.0f,0.0f,1.0f), 1 },		// along the edge x = y = 0
+		{ vec3(1.0f,1.0f,-5.0f), vec3(0.0f,0.0f,1.0f), 1 },		// along the edge x = y = 1
+		{ vec3(0.5f,1.0f,3.0f), vec3(0.0f,0.0f,-1.0f), 1 },
+		{ vec3(1.0f,0.5f,0.5f), vec3(0.0f,1.0f,0.0f), 1 },
+		{ vec3(1.0f,1.0f,1.0f), vec3(1.0f,0.0f,0.0f), 1 },		// along the edge y = z = 1
+		{ vec3(-2.0f,0.0f,1.0f), vec3(1.0f,0.0f,0.0f), 1 },
+		{ vec3(1.0f,1.0f,0.5f), vec3(0.0f,0.0f,0.0f), 1 },		// a corner's line of no direction
+		{ vec3(1.0f,0.5f,0.5f), vec3(0.0f,0.0f,0.0f), 1 },
+		{ vec3(1.5f,0.5f,0.5f), vec3(0.0f,0.0f,0.0f), 0 },
+		{ vec3(1.0001f,0.5f,-5.0f), vec3(0.0f,0.0f,1.0f), 0 },	// just outside the face
+		{ vec3(1.0f,1.0001f,-5.0f), vec3(0.0f,0.0f,1.0f), 0 },
+		{ vec3(-0.0001f,0.0f,-5.0f), vec3(0.0f,0.0f,1.0f), 0 },
+	};
+	for(const Case &c : cases) {
+		// every sign of every zero component
+		for(int signs = 0; signs < 8; signs++) {
+			vec3 d = c.d;
+			if((signs & 1) && d.x == 0.0f) d.x = -0.0f;
+			if((signs & 2) && d.y == 0.0f) d.y = -0.0f;
+			if((signs & 4) && d.z == 0.0f) d.z = -0.0f;
+			EXPECT_EQ(rayBoundBoxIntersection(c.p,d,lo,hi),c.hit) << describe(c.p) << " " << describe(d) << " signs " << signs;
+			vec3 id(1.0f / d.x,1.0f / d.y,1.0f / d.z);
+			EXPECT_EQ(irayBoundBoxIntersection(c.p,id,lo,hi),c.hit) << describe(c.p) << " " << describe(d) << " signs " << signs;
+		}
+	}
+}
+
+/* Collinear vertices have area 0, never NaN, whatever the rounding of the
+ * side lengths.
+ */
+TEST(MathGeometry, CollinearTrianglesHaveNoArea) {
+	EXPECT_EQ(triangleArea(vec3(0.0f,0.0f,0.0f),vec3(0.0f,1.0f,4.0f),vec3(0.0f,3.0f,12.0f)),0.0f);
+	int bad = 0;
+	int count = 0;
+	for(int x = -3; x <= 3; x++) {
+		for(int y = -3; y <= 3; y++) {
+			for(int z = 1; z <= 4; z++) {
+				vec3 d((float)x,(float)y,(float)z);
+				for(int a = 1; a <= 3; a++) {
+					for(int b = -3; b <= 3; b++) {
+						if(b == 0 || b == a) continue;
+						vec3 o((float)y,(float)z,(float)x);
+						float area = triangleArea(o,o + d * (float)a,o + d * (float)b);
+						count++;
+						if(!(area >= 0.0f && area < 1e-2f * length2(d) * (float)(a * a + b * b))) bad++;
+					}
+				}
+			}
+		}
+	}
+	EXPECT_EQ(bad,0) << "of " << count;
+}
+
 TEST(MathGeometry, NormalAndArea) {
 	EXPECT_TRUE(sameBits(triangleNormal(A,B,C),vec3(0.0f,0.0f,1.0f)));
 	EXPECT_TRUE(sameBits(triangleNormal(A,C,B),vec3(0.0f,0.0f,-1.0f)));

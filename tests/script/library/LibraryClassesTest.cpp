@@ -457,6 +457,22 @@ TEST_F(LibraryClassesTest, RegExpMembers) {
 	EXPECT_EQ(value_of(interpreter,"main"),"string: \"1 2 key 42 2 1 0 xZy-xZy|same||0\"");
 }
 
+// a back-reference inside its repeating group reads the group's last capture
+TEST_F(LibraryClassesTest, RegExpBackReferenceInRepeatingGroup) {
+	Interpreter interpreter;
+	ensure_library(interpreter);
+	Loaded loaded = load_source(interpreter,
+		"RegExp a = new RegExp(\"^(a|b\\\\1)+$\");\n"
+		"RegExp b = new RegExp(\"(a|\\\\1b)+\");\n"
+		"RegExp c = new RegExp(\"^(xa|=?\\\\1a)+$\");\n"
+		"string main() {\n"
+		"	int n = b.search(\"ab\");\n"
+		"	return format(\"%d %d %d %s %s %s\", a.match(\"ab\"), c.match(\"xa=xaa\"), n, b.getGroup(0), b.replace(\"ab\", \"X\"), re_replace(\"ab\", \"(a|\\\\1b)+\", \"Y\"));\n"
+		"}\n");
+	ASSERT_EQ(loaded.ok,1) << loaded.log;
+	EXPECT_EQ(value_of(interpreter,"main"),"string: \"0 1 1 a Xb Yb\"");
+}
+
 /******************************************************************************\
 *
 * Image
