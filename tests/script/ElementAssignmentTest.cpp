@@ -28,6 +28,17 @@ const char *const element_assignment_prelude =
 	"void init() { for(int i = 0; i < 4; i++) { a[i] = 0; b[i] = 0; } }\n"
 	"init();\n";
 
+// each case after the prelude, with the optimiser off and on
+template <size_t N> void element_assignment_check(const ElementAssignmentCase (&cases)[N]) {
+	for(const ElementAssignmentCase &c : cases) {
+		std::string source = std::string(element_assignment_prelude) + c.source;
+		for(int optimize = 0; optimize < 2; optimize++) {
+			SCOPED_TRACE(std::string(c.name) + (optimize ? " optimised" : " plain"));
+			EXPECT_EQ(script_cases::printed_by("element_assignment",source,optimize),c.expected);
+		}
+	}
+}
+
 } // namespace
 
 TEST(ElementAssignment, TheIndexOutlivesTheRightSide) {
@@ -47,13 +58,7 @@ TEST(ElementAssignment, TheIndexOutlivesTheRightSide) {
 			"13 12 11 10 | 0 0 5 0\n" },
 		{ "in a loop", "for(int i = 0; i < 4; i++) a[i] += h(i); show();\n", "1 2 3 4 | 0 0 0 0\n" },
 	};
-	for(const ElementAssignmentCase &c : cases) {
-		std::string source = std::string(element_assignment_prelude) + c.source;
-		for(int optimize = 0; optimize < 2; optimize++) {
-			SCOPED_TRACE(std::string(c.name) + (optimize ? " optimised" : " plain"));
-			EXPECT_EQ(script_cases::printed_by("element_assignment",source,optimize),c.expected);
-		}
-	}
+	element_assignment_check(cases);
 }
 
 TEST(ElementAssignment, EveryCompoundOperator) {
@@ -69,13 +74,7 @@ TEST(ElementAssignment, EveryCompoundOperator) {
 		{ "|=", "a[1] = 5; a[1] |= f(); show();\n", "0 15 0 0 | 0 0 5 0\n" },
 		{ "^=", "a[1] = 15; a[1] ^= f(); show();\n", "0 5 0 0 | 0 0 5 0\n" },
 	};
-	for(const ElementAssignmentCase &c : cases) {
-		std::string source = std::string(element_assignment_prelude) + c.source;
-		for(int optimize = 0; optimize < 2; optimize++) {
-			SCOPED_TRACE(std::string(c.name) + (optimize ? " optimised" : " plain"));
-			EXPECT_EQ(script_cases::printed_by("element_assignment",source,optimize),c.expected);
-		}
-	}
+	element_assignment_check(cases);
 }
 
 /* Vector components, components of array elements (two indices) and
@@ -96,11 +95,5 @@ TEST(ElementAssignment, VectorComponentsAndSwizzles) {
 		{ "element ++ and -- keep their element", "int i = 1; a[i]++; a[i + 1]--; va[1] = vec3(1, 2, 3); va[1][2]++; v[1]--; printf(\"%g %g\\n\", va[1].z, v.y); show();\n",
 			"4 -1\n0 1 -1 0 | 0 0 0 0\n" },
 	};
-	for(const ElementAssignmentCase &c : cases) {
-		std::string source = std::string(element_assignment_prelude) + c.source;
-		for(int optimize = 0; optimize < 2; optimize++) {
-			SCOPED_TRACE(std::string(c.name) + (optimize ? " optimised" : " plain"));
-			EXPECT_EQ(script_cases::printed_by("element_assignment",source,optimize),c.expected);
-		}
-	}
+	element_assignment_check(cases);
 }
