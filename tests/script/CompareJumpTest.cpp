@@ -72,11 +72,16 @@ TEST(CompareJump, NaNOperandsTakeTheWayOfTheComparisonsValue) {
 	}
 }
 
-/* Vectors with a NaN component equal nothing, themselves included; an int
- * loop counter against a float NaN bound never enters the loop.
+/* Constants against NaN; vectors with a NaN component equal nothing,
+ * themselves included; an int loop counter against a float NaN bound never
+ * enters the loop.
  */
 TEST(CompareJump, VectorsAndMixedOperandsWithNaN) {
 	struct Case { const char *name; const char *source; const char *expected; } cases[] = {
+		{ "constant operands",
+			"float z = 0.0; float n = z / z; if(1.0 >= n) printf(\"then\\n\"); else printf(\"else\\n\");\n"
+			"int c = 1.0 >= n; printf(\"%d\\n\", c); while(n < 1.0) { printf(\"entered\\n\"); break; }\n",
+			"else\n0\n" },
 		{ "vector equality",
 			"float z = 0.0; float n = z / z; vec3 v = vec3(n, 1, 2); vec3 w = vec3(1, 1, 2);\n"
 			"if(v == w) printf(\"eq\\n\"); else printf(\"not eq\\n\");\n"
