@@ -455,9 +455,15 @@ void Interpreter::parse_user_class(int class_id,const char *text,NameSpace *ns) 
 	if(found == -1 && member == "call" && *s == '(') {
 		s += read_group(s,group,'(',')');
 		s += expect_symbol(s,0);
-		emit(OP_POPX);
+		// the object waits in a local of its own, not in x: the arguments
+		// may call methods, which carry their results out through x; the
+		// local lets it go afterwards, so that it is collected as before
+		int object = ns->addVariable(VARIABLE_INT,-1,NULL);
+		emit(OP_POPV,object);
 		parse_class_function_dynamic_begin(group.get(),ns);
-		emit(OP_PUSHX);
+		emit(OP_PUSHV,object);
+		emit(OP_PUSHC,ns->addConstant(Variable(0)));
+		emit(OP_POPV,object);
 		parse_class_function_dynamic_end(group.get(),ns);
 		return;
 	}

@@ -530,6 +530,27 @@ static int read_assignment(const char *&s) {
 	return -1;
 }
 
+/* The index of v[i] op= e, on top of the stack, kept for the write: ++ and
+ * -- run nothing between the read and the write and keep it in x; any other
+ * operator keeps it in a local of its own (answered, else -1), since the
+ * right side may run code that uses x (a call, an element ++).
+ */
+static int keep_index(Interpreter *interpreter,int opcode,NameSpace *ns) {
+	if(opcode == OP_INC || opcode == OP_DEC) {
+		interpreter->emit(OP_POPX,OP_PUSHX);
+		return -1;
+	}
+	int key = ns->addVariable(VARIABLE_INT,-1,NULL);
+	interpreter->emit(OP_POPV,key,OP_PUSHV,key);
+	return key;
+}
+
+// the kept index again, for the write
+static void push_index(Interpreter *interpreter,int key) {
+	if(key != -1) interpreter->emit(OP_PUSHV,key);
+	else interpreter->emit(OP_PUSHX);
+}
+
 /* v = e, v op= e, v++; the same on a swizzle and on an element.
  */
 void Interpreter::parse_variable(int variable,const char *text,NameSpace *ns) {
@@ -600,11 +621,11 @@ void Interpreter::parse_variable(int variable,const char *text,NameSpace *ns) {
 			emit(OP_POPVE,variable);
 		} else {
 			parse_expression(index.get(),ns);
-			emit(OP_POPX,OP_PUSHX);
+			int key = keep_index(this,opcode,ns);
 			emit(OP_PUSHVE,variable);
-			if(opcode != OP_INC && opcode != OP_DEC) parse_expression(s,ns);
+			if(key != -1) parse_expression(s,ns);
 			emit(opcode);
-			emit(OP_PUSHX);
+			push_index(this,key);
 			emit(OP_POPVE,variable);
 		}
 		return;
@@ -685,14 +706,28 @@ void Interpreter::parse_user_array_variable(int array,const char *index,const ch
 			parse_expression(second.get(),ns);
 			emit(OP_POPY,OP_POPX,OP_PUSHY,OP_PUSHX);
 			emit(OP_POPUAVE,array);
-		} else {
+		} else if(opcode == OP_INC || opcode == OP_DEC) {
 			parse_expression(index,ns);
 			parse_expression(second.get(),ns);
 			emit(OP_POPY,OP_POPX,OP_PUSHY,OP_PUSHX);
 			emit(OP_PUSHUAVE,array);
-			if(opcode != OP_INC && opcode != OP_DEC) parse_expression(s,ns);
 			emit(opcode);
 			emit(OP_PUSHY,OP_PUSHX);
+			emit(OP_POPUAVE,array);
+		} else {
+			// both indices in locals of their own: the right side may run
+			// code that uses x and y (a call, an element ++)
+			parse_expression(index,ns);
+			int first_key = ns->addVariable(VARIABLE_INT,-1,NULL);
+			emit(OP_POPV,first_key);
+			parse_expression(second.get(),ns);
+			int second_key = ns->addVariable(VARIABLE_INT,-1,NULL);
+			emit(OP_POPV,second_key);
+			emit(OP_PUSHV,second_key,OP_PUSHV,first_key);
+			emit(OP_PUSHUAVE,array);
+			parse_expression(s,ns);
+			emit(opcode);
+			emit(OP_PUSHV,second_key,OP_PUSHV,first_key);
 			emit(OP_POPUAVE,array);
 		}
 		return;
@@ -706,12 +741,12 @@ void Interpreter::parse_user_array_variable(int array,const char *index,const ch
 		return;
 	}
 	parse_expression(index,ns);
-	emit(OP_POPX,OP_PUSHX);
+	int key = keep_index(this,opcode,ns);
 	if(swizzle != -1) emit(OP_PUSHUAVS,array,swizzle);
 	else emit(OP_PUSHUAV,array);
-	if(opcode != OP_INC && opcode != OP_DEC) parse_expression(s,ns);
+	if(key != -1) parse_expression(s,ns);
 	emit(opcode);
-	emit(OP_PUSHX);
+	push_index(this,key);
 	if(swizzle != -1) emit(OP_POPUAVS,array,swizzle);
 	else emit(OP_POPUAV,array);
 }

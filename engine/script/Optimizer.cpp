@@ -61,12 +61,15 @@ namespace {
 		return (opcode >= OP_EQ && opcode <= OP_GT);
 	}
 	
-	// the compare-and-jump of a comparison followed by jz or jnz
-	int get_fused_jump(int compare,int jump) {
-		static const int on_zero[] = { OP_JNE, OP_JEQ, OP_JGT, OP_JLT, OP_JGE, OP_JLE };
+	/* The compare-and-jump of a comparison followed by jnz: it runs the same
+	 * operator and jumps on its result. A comparison followed by jz has none:
+	 * the jump would need the negated test, and "not a >= b" is not "a < b"
+	 * when an operand is NaN, nor is "not a == b" a user class's own
+	 * operator!=. The machine's int steps run such pairs in one step anyway.
+	 */
+	int get_fused_jump(int compare) {
 		static const int on_nonzero[] = { OP_JEQ, OP_JNE, OP_JLE, OP_JGE, OP_JLT, OP_JGT };
-		int i = compare - OP_EQ;
-		return (jump == OP_JZ) ? on_zero[i] : on_nonzero[i];
+		return on_nonzero[compare - OP_EQ];
 	}
 	
 	/* The constant pushes on top of the stack, in push order.
@@ -349,12 +352,12 @@ void Interpreter::optimize_math(int from) {
 			}
 		}
 		
-		else if(opcode == OP_JZ || opcode == OP_JNZ) {
+		else if(opcode == OP_JNZ) {
 			// a comparison and the jump on its result become one instruction,
 			// unless something jumps straight to the conditional jump
 			if(previous != -1 && previous + 1 == address && targets[address] == 0 && is_comparison(code[previous])) {
 				int target = code[address + 1];
-				code[previous] = get_fused_jump(code[previous],opcode);
+				code[previous] = get_fused_jump(code[previous]);
 				code[address] = target;
 				code[address + 1] = OP_NOP;
 			}

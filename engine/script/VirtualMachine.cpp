@@ -647,25 +647,31 @@ void InterpreterVM::decode_loop(Interpreter::VMDecoded &d,const int *c,unsigned 
 	if(op[2] != OP_PUSHV && op[2] != OP_PUSHC) return;
 	int vc = (op[2] == OP_PUSHC);
 	if((unsigned int)op[3] >= (vc ? num_consts : num_vars)) return;
-	if((unsigned int)op[5] >= size) return;
+	// by operator, in the order of eq to gt and of jeq to jgt
+	static const int kinds[] = { K_LOOP_EQ_VV, K_LOOP_NE_VV, K_LOOP_LE_VV, K_LOOP_GE_VV, K_LOOP_LT_VV, K_LOOP_GT_VV };
+	static const int opposites[] = { K_LOOP_NE_VV, K_LOOP_EQ_VV, K_LOOP_GT_VV, K_LOOP_LT_VV, K_LOOP_GE_VV, K_LOOP_LE_VV };
 	int kind = -1;
-	switch(op[4]) {
-		case OP_JLT: kind = K_LOOP_LT_VV; break;
-		case OP_JGT: kind = K_LOOP_GT_VV; break;
-		case OP_JLE: kind = K_LOOP_LE_VV; break;
-		case OP_JGE: kind = K_LOOP_GE_VV; break;
-		case OP_JEQ: kind = K_LOOP_EQ_VV; break;
-		case OP_JNE: kind = K_LOOP_NE_VV; break;
-		default: return;
+	int target = op[5];
+	int next = (int)t + 6 + (op[6] == OP_NOP);
+	if(op[4] >= OP_JEQ && op[4] <= OP_JGT) {
+		kind = kinds[op[4] - OP_JEQ];
+	} else if(op[4] >= OP_EQ && op[4] <= OP_GT && op[5] == OP_JZ) {
+		// a comparison and jz, the test of while and for: on two ints (the
+		// only values the step takes) jumping when a < b is false is
+		// jumping when a >= b
+		kind = opposites[op[4] - OP_EQ];
+		target = op[6];
+		next = (int)t + 7;
 	}
+	if(kind == -1 || (unsigned int)target >= size) return;
 	if(vc) kind += K_LOOP_LT_VC - K_LOOP_LT_VV;
 	d.kind = kind;
 	d.sub = (int)t;
 	d.a = offset_of(d.a);
 	d.b = offset_of(op[1]);
 	d.e = offset_of(op[3]);
-	d.c = op[5];
-	d.next = (int)t + 6 + (op[6] == OP_NOP);
+	d.c = target;
+	d.next = next;
 }
 
 /* pushv, two more values and two operators of + - * %, then popv: the

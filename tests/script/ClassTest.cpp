@@ -128,6 +128,9 @@ TEST(ClassTest,ConstructorsAndMembers) {
 		{ "method named at run time",
 			"class P { int x; P() { x = 4; } int twice(int a) { return x * a; } };\n"
 			"int f() { P p = new P(); return p.call(\"twice\",3); }\n", "12" },
+		{ "method named at run time, a method call in its arguments",
+			"class P { int x; P(int a) { x = a; } int get() { int y = x + 0; return y; } int twice(int a) { return x * a; } };\n"
+			"int f() { P p = new P(4); P q = new P(3); return p.call(\"twice\",q.get()) * 100 + p.call(\"twice\",q.call(\"get\")); }\n", "1212" },
 		{ "member array method and assignment",
 			"class P { int a[0]; };\n"
 			"int b[2];\n"

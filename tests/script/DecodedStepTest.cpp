@@ -361,7 +361,7 @@ TEST(DecodedSteps, OperandsOutsideTheTablesFailAlike) {
 		{ OP_POPV, 3, 1, "int: 0 log: Interpreter::run(): bad variable 100000" },
 		{ OP_POPV, 4, 1, "int: 0 log: Interpreter::run(): bad variable 100000" },
 		{ OP_POPV, 5, 1, "int: 0 log: Interpreter::run(): bad variable 100000" },
-		{ OP_JGE, 0, 1, "int: 0 log: Interpreter::run(): bad address 0x000186a0" },
+		{ OP_JZ, 0, 1, "int: 0 log: Interpreter::run(): bad address 0x000186a0" },
 		{ OP_INCV, 0, 1, "int: 0 log: Interpreter::run(): bad variable 100000" },
 	};
 	for(const Damage &damage : damages) {
@@ -732,25 +732,30 @@ TEST(DecodedSteps, CompareJumpsTakeEveryKindOfValue) {
 	}
 }
 
-/* A compare-and-jump whose target is the code's end, or lies past it: the
- * jump is taken and fails where the instruction switch fails.
+/* A comparison and its conditional jump (jz after it, or the compare-and-
+ * jump of a jnz) whose target is the code's end, or lies past it: the jump
+ * is taken and fails where the instruction switch fails.
  */
 TEST(DecodedSteps, CompareJumpToTheCodeEndFailsAlike) {
 	ModeRestore restore;
-	const char *source = "int f() { int a = 7; int b = 3; if(a < b) return 1; if(a < 5) return 2; return 3; }\n";
-	for(int past = 0; past < 2; past++) {
-		for(int nth = 0; nth < 2; nth++) {
-			SCOPED_TRACE(std::to_string(past) + " " + std::to_string(nth));
+	const char *branches = "int f() { int a = 7; int b = 3; if(a < b) return 1; if(a < 5) return 2; return 3; }\n";
+	const char *loops = "int f() { int a = 7; int b = 3; do { a--; } while(a > b); do { b++; } while(b < 5); return a + b; }\n";
+	struct Jump { const char *source; int opcode; int nth; } jumps[] = {
+		{ branches, OP_JZ, 0 }, { branches, OP_JZ, 1 }, { loops, OP_JGT, 0 }, { loops, OP_JLT, 0 },
+	};
+	for(const Jump &jump : jumps) {
+		for(int past = 0; past < 2; past++) {
+			SCOPED_TRACE(std::string(jump.source) + std::to_string(jump.opcode) + " " + std::to_string(jump.nth) + " " + std::to_string(past));
 			std::string reference;
 			for(const Mode &mode : modes) {
 				SCOPED_TRACE(mode.name);
 				set_mode(mode);
 				Interpreter interpreter;
-				ASSERT_EQ(script_cases::load_text(interpreter,"decoded",source).ok,1);
+				ASSERT_EQ(script_cases::load_text(interpreter,"decoded",jump.source).ok,1);
 				int changed = 0;
 				int seen = 0;
 				for(int a = 0; a < interpreter.get_code_size(); a += interpreter.get_size(interpreter.get_code(a)) + 1) {
-					if(interpreter.get_code(a) == OP_JGE && seen++ == nth) {
+					if(interpreter.get_code(a) == jump.opcode && seen++ == jump.nth) {
 						interpreter.set_code(a + 1,interpreter.get_code_size() + past);
 						changed = 1;
 						break;

@@ -246,23 +246,27 @@ TEST(Optimizer, CallsWithAVariableArgumentStay) {
 	EXPECT_EQ(count_opcode(interpreter,OP_MUL),1);
 }
 
+/* A comparison and the jnz on its result fuse into the jump on the same
+ * operator; a comparison and jz stay apart, since no compare-and-jump tests
+ * "not a < b" (with a NaN operand that is not "a >= b").
+ */
 TEST(Optimizer, ComparisonAndConditionalJumpFuse) {
 	Interpreter interpreter;
 	register_functions(interpreter);
-	ScriptRun run = run_source(interpreter,"int a = 1; int b = 2; if(a < b) out(1); if(a == b) out(2);\n",1);
+	ScriptRun run = run_source(interpreter,"int a = 1; int b = 2; if(a < b) out(1); if(a == b) out(2); int n = 0; do { n++; } while(n < b); out(n);\n",1);
 	ASSERT_EQ(run.ok,1) << run.log;
-	EXPECT_EQ(run.output,"int: 1\n");
-	EXPECT_EQ(count_opcode(interpreter,OP_LT),0);
-	EXPECT_EQ(count_opcode(interpreter,OP_EQ),0);
-	EXPECT_EQ(count_opcode(interpreter,OP_JZ),0);
-	EXPECT_EQ(count_opcode(interpreter,OP_JGE),1);
-	EXPECT_EQ(count_opcode(interpreter,OP_JNE),1);
-	// the fused jump keeps its target and is followed by one nop
-	std::vector<int> ops = opcodes_of(interpreter,0,interpreter.get_code_size());
+	EXPECT_EQ(run.output,"int: 1\nint: 2\n");
+	EXPECT_EQ(count_opcode(interpreter,OP_LT),1);
+	EXPECT_EQ(count_opcode(interpreter,OP_EQ),1);
+	EXPECT_EQ(count_opcode(interpreter,OP_JZ),2);
+	EXPECT_EQ(count_opcode(interpreter,OP_JNZ),0);
+	EXPECT_EQ(count_opcode(interpreter,OP_JLT),1);
+	EXPECT_EQ(count_opcode(interpreter,OP_JGE) + count_opcode(interpreter,OP_JNE),0);
+	// the fused jump keeps its target (the loop's top) and is followed by one nop
 	for(int a = 0; a < interpreter.get_code_size(); a += interpreter.get_size(interpreter.get_code(a)) + 1) {
-		if(interpreter.get_code(a) == OP_JGE) {
+		if(interpreter.get_code(a) == OP_JLT) {
 			EXPECT_EQ(interpreter.get_code(a + 2),OP_NOP);
-			EXPECT_GT(interpreter.get_code(a + 1),a);
+			EXPECT_LT(interpreter.get_code(a + 1),a);
 		}
 	}
 }
@@ -361,7 +365,7 @@ TEST(Optimizer, LaterPassesKeepTheJumpTargets) {
 		"int a[3]; a[0] = 4; a[1] = 5; a[2] = 6;\n"
 		"int i = 1; int j = 2; int c = 1;\n"
 		"int k = 2 * 3 - 6;\n"
-		"if(i < j) out(a[c ? i : j]);\n"
+		"if(i > j || c) out(a[c ? i : j]);\n"
 		"c = 0; out(a[c ? i : j]); int m = a[k] + 4; out(m);\n";
 	Interpreter interpreter;
 	register_functions(interpreter);
@@ -373,7 +377,7 @@ TEST(Optimizer, LaterPassesKeepTheJumpTargets) {
 	// the reads the jumps land on stay apart; the one after a plain push is fused
 	EXPECT_EQ(count_opcode(interpreter,OP_PUSHUAV),2);
 	EXPECT_EQ(count_opcode(interpreter,OP_PUSHUAVV),1);
-	EXPECT_EQ(count_opcode(interpreter,OP_LT),0);
+	EXPECT_EQ(count_opcode(interpreter,OP_GT),0);
 }
 
 TEST(Optimizer, SwitchedOffLeavesTheCodeAsCompiled) {

@@ -67,6 +67,20 @@ template <class Load> void run_cases(const Case *cases,int num,Load load) {
 	}
 }
 
+// what the script prints while it loads (its top-level statements run), with
+// the optimiser on or off; a failed load gives "load failed: " and the log
+inline std::string printed_by(const std::string &prefix,const std::string &source,int optimize) {
+	Interpreter interpreter;
+	interpreter.setOptimize(optimize);
+	fflush(stdout);
+	testing::internal::CaptureStdout();
+	Loaded loaded = load_text(interpreter,prefix,source);
+	fflush(stdout);
+	std::string printed = testing::internal::GetCapturedStdout();
+	if(loaded.ok != 1) return "load failed: " + loaded.log;
+	return printed;
+}
+
 } // namespace script_cases
 
 #endif /* __VELMORA_TESTS_SCRIPT_CASE_UTIL_H__ */
