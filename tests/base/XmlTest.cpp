@@ -1732,9 +1732,9 @@ TEST(XmlText, SavedTextIsWellFormedAndReadsAlike) {
 		ASSERT_EQ(back.save(path.c_str()), 1);
 		EXPECT_EQ(readFile(path), text);
 		if(xmlLintFound() == 0) continue;
-		XmlLintResult check = xmlLint("--noout", path);
-		EXPECT_EQ(check.status, 0) << check.out << text;
+		// a document that is not well-formed fails with the parser's message
 		XmlLintResult canonical = xmlLint("--c14n", path);
+		EXPECT_EQ(canonical.status, 0) << canonical.out << text;
 		EXPECT_EQ(canonical.out, xmlC14n(&xml)) << text;
 	}
 	if(xmlLintFound() == 0) GTEST_SKIP() << "xmllint is not installed";
