@@ -105,7 +105,10 @@ void Xml::mark_changed() const {
 	}
 }
 
-void Xml::delete_childs() {
+/* Empties the child list: the children to delete go to pending, detached,
+ * so that none calls back into this list.
+ */
+void Xml::take_childs(Vector<Xml*> &pending) {
 	for(int i = 0; i < childs.size(); i++) {
 		Xml *child = childs[i];
 		// nothing of an unchanged arena subtree lies outside its arena
@@ -113,9 +116,24 @@ void Xml::delete_childs() {
 			if(child->holds_arena(this)) XmlArena::owner(child)->unref();
 			continue;
 		}
-		// detached first, so that the child does not call back into this list
 		child->set_parent(NULL);
-		delete child;
+		pending.append(child);
+	}
+	childs.clear();
+}
+
+/* A tree built in code may be deeper than any stack: each element is
+ * deleted once its children are taken out, from one loop.
+ */
+void Xml::delete_childs() {
+	if(childs.size() == 0) return;
+	Vector<Xml*> pending;
+	take_childs(pending);
+	while(pending.size()) {
+		Xml *xml = pending[pending.size() - 1];
+		pending.resize(pending.size() - 1);
+		xml->take_childs(pending);
+		delete xml;
 	}
 }
 
@@ -164,6 +182,40 @@ void Xml::clear() {
 /*
  */
 void Xml::copy(const Xml &src) {
+	// a source that holds this element would grow while it is copied: it is
+	// copied as it stands first
+	for(const Xml *xml = this; xml; xml = xml->parent) {
+		if(xml == &src) {
+			Xml before(src);
+			copy(before);
+			return;
+		}
+	}
+	copy_fields(src);
+	// level by level from a list, so that a tree of any depth is copied
+	struct Pending {
+		const Xml *src;
+		Xml *dest;
+	};
+	Vector<Pending> pending;
+	Pending top = { &src, this };
+	pending.append(top);
+	while(pending.size()) {
+		Pending p = pending[pending.size() - 1];
+		pending.resize(pending.size() - 1);
+		for(int i = 0; i < p.src->childs.size(); i++) {
+			const Xml *child = p.src->childs[i];
+			Xml *copy = new Xml();
+			copy->copy_fields(*child);
+			p.dest->addChild(copy);
+			Pending next = { child, copy };
+			if(child->childs.size()) pending.append(next);
+		}
+	}
+}
+
+// the element without its children
+void Xml::copy_fields(const Xml &src) {
 	mark_changed();
 	name = src.name;
 	xml_own_args(args);
@@ -174,9 +226,6 @@ void Xml::copy(const Xml &src) {
 	}
 	data = src.data;
 	raw_data = src.raw_data;
-	// the count is taken first: copying an element into itself must end
-	int num = src.childs.size();
-	for(int i = 0; i < num; i++) addChild(new Xml(*src.childs[i]));
 }
 
 /*
@@ -216,16 +265,17 @@ Xml *Xml::addChild(const char *n,const char *a) {
  */
 Xml *Xml::removeChild(Xml *child) {
 	if(child == NULL) return NULL;
-	for(int i = 0; i < childs.size(); i++) {
-		if(childs[i] == child) {
+	// a child anywhere below: its parent holds it, found by going up
+	Xml *owner = child->parent;
+	const Xml *xml = owner;
+	while(xml && xml != this) xml = xml->parent;
+	if(xml == NULL) return NULL;
+	for(int i = 0; i < owner->childs.size(); i++) {
+		if(owner->childs[i] == child) {
 			child->set_parent(NULL);
-			childs.remove(i,1);
+			owner->childs.remove(i,1);
 			return child;
 		}
-	}
-	for(int i = 0; i < childs.size(); i++) {
-		Xml *ret = childs[i]->removeChild(child);
-		if(ret) return ret;
 	}
 	return NULL;
 }
@@ -284,12 +334,41 @@ int Xml::isChild(const char *n) const {
  */
 int Xml::get_num_named_childs() const {
 	int ret = 0;
-	for(int i = 0; i < childs.size(); i++) {
-		const Xml *child = childs[i];
-		if(child->is_text() == 0) ret++;
-		ret += child->get_num_named_childs();
+	Vector<const Xml*> pending;
+	pending.append(this);
+	while(pending.size()) {
+		const Xml *xml = pending[pending.size() - 1];
+		pending.resize(pending.size() - 1);
+		for(int i = 0; i < xml->childs.size(); i++) {
+			const Xml *child = xml->childs[i];
+			if(child->is_text() == 0) ret++;
+			if(child->childs.size()) pending.append(child);
+		}
 	}
 	return ret;
+}
+
+/* Levels counted from this element, as the readers count them; from a
+ * list, without a call per level.
+ */
+int Xml::deeper_than(int levels) const {
+	struct Pending {
+		const Xml *xml;
+		int level;
+	};
+	Vector<Pending> pending;
+	Pending top = { this, 1 };
+	pending.append(top);
+	while(pending.size()) {
+		Pending p = pending[pending.size() - 1];
+		pending.resize(pending.size() - 1);
+		if(p.level > levels) return 1;
+		for(int i = 0; i < p.xml->childs.size(); i++) {
+			Pending next = { p.xml->childs[i], p.level + 1 };
+			if(next.xml->is_text() == 0) pending.append(next);
+		}
+	}
+	return 0;
 }
 
 // a named descendant makes its ancestor among the children named as well,
@@ -874,6 +953,18 @@ static int xml_has_text(const String &s) {
 
 void Xml::printUnusedData(const char *file) const {
 	if(file == NULL) file = "";
+	// in document order, from a list
+	Vector<const Xml*> pending;
+	pending.append(this);
+	while(pending.size()) {
+		const Xml *xml = pending[pending.size() - 1];
+		pending.resize(pending.size() - 1);
+		xml->print_unused_data(file);
+		for(int i = xml->childs.size() - 1; i >= 0; i--) pending.append(xml->childs[i]);
+	}
+}
+
+void Xml::print_unused_data(const char *file) const {
 	for(int i = 0; i < args.size(); i++) {
 		const Argument &arg = args[i];
 		if(arg.used) continue;
@@ -891,8 +982,5 @@ void Xml::printUnusedData(const char *file) const {
 		if(xml_has_text(raw_data)) {
 			Log::warning("Xml::printUnusedData(): unused raw data \"%s\" in %s node in \"%s\" file\n",raw_data.get(),node,file);
 		}
-	}
-	for(int i = 0; i < childs.size(); i++) {
-		childs[i]->printUnusedData(file);
 	}
 }

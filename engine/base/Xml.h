@@ -243,7 +243,7 @@ class Xml {
 	private:
 		
 		void write_args(Writer &out) const;
-		int write_text(Writer &out,int after_element) const;
+		int write_text(Writer &out,int after_empty) const;
 		void write_inline_childs(Writer &out) const;
 		int has_text_childs() const;
 		int write_formatted(Writer &out,int depth) const;
@@ -264,7 +264,13 @@ class Xml {
 		int holds_arena(const Xml *p) const;
 		void set_parent(Xml *p);
 		void mark_changed() const;
+		void take_childs(Vector<Xml*> &pending);
 		void delete_childs();
+		void copy_fields(const Xml &src);
+		void print_unused_data(const char *file) const;
+		// 1 when the tree holds more levels than that (text elements aside)
+		int deeper_than(int levels) const;
+		int check_document(const char *file) const;
 		
 		String name;
 		Vector<Argument> args;

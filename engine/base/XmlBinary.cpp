@@ -95,13 +95,22 @@ void write_index(const Stream &stream,int index,int width) {
 
 /*
  */
+/* Trees are walked in document order from a list, without a call per level:
+ * a tree built in code may be deeper than any stack.
+ */
 int Xml::get_tokens(Tokens &tokens) const {
-	add_token(tokens.names,tokens.names_index,name);
-	for(int i = 0; i < args.size(); i++) {
-		add_token(tokens.arg_names,tokens.arg_names_index,args[i].name);
-		add_token(tokens.arg_values,tokens.arg_values_index,args[i].value);
+	Vector<const Xml*> pending;
+	pending.append(this);
+	while(pending.size()) {
+		const Xml *xml = pending[pending.size() - 1];
+		pending.resize(pending.size() - 1);
+		add_token(tokens.names,tokens.names_index,xml->name);
+		for(int i = 0; i < xml->args.size(); i++) {
+			add_token(tokens.arg_names,tokens.arg_names_index,xml->args[i].name);
+			add_token(tokens.arg_values,tokens.arg_values_index,xml->args[i].value);
+		}
+		for(int i = xml->childs.size() - 1; i >= 0; i--) pending.append(xml->childs[i]);
 	}
-	for(int i = 0; i < childs.size(); i++) childs[i]->get_tokens(tokens);
 	return 1;
 }
 
@@ -119,31 +128,38 @@ int Xml::save_tokens(const Stream &stream,const Tokens &tokens) const {
  * drops what was written.
  */
 int Xml::save_tree(const Stream &stream,const Tokens &tokens) const {
-	if(args.size() > MAX_COUNT || childs.size() > MAX_COUNT) {
-		Log::error("Xml::save_tree(): \"%s\" node has %d arguments and %d childs, the binary form holds at most %d of each\n",name.get(),args.size(),childs.size(),(int)MAX_COUNT);
-		return 0;
-	}
 	int names_width = index_width(tokens.names.size());
 	int arg_names_width = index_width(tokens.arg_names.size());
 	int arg_values_width = index_width(tokens.arg_values.size());
-	write_index(stream,find_token(tokens.names,tokens.names_index,name),names_width);
-	stream.writeUShort((unsigned short)args.size());
-	for(int i = 0; i < args.size(); i++) {
-		write_index(stream,find_token(tokens.arg_names,tokens.arg_names_index,args[i].name),arg_names_width);
-		write_index(stream,find_token(tokens.arg_values,tokens.arg_values_index,args[i].value),arg_values_width);
-	}
-	if(data.size()) {
-		stream.writeUChar(1);
-		stream.writeString(data.get());
-	} else if(raw_data.size()) {
-		stream.writeUChar(2);
-		stream.writeString(raw_data.get());
-	} else {
-		stream.writeUChar(0);
-	}
-	stream.writeUShort((unsigned short)childs.size());
-	for(int i = 0; i < childs.size(); i++) {
-		if(childs[i]->save_tree(stream,tokens) == 0) return 0;
+	// a record is followed by its children's: document order
+	Vector<const Xml*> pending;
+	pending.append(this);
+	while(pending.size()) {
+		const Xml *xml = pending[pending.size() - 1];
+		pending.resize(pending.size() - 1);
+		const Vector<Argument> &args = xml->args;
+		const Vector<Xml*> &childs = xml->childs;
+		if(args.size() > MAX_COUNT || childs.size() > MAX_COUNT) {
+			Log::error("Xml::save_tree(): \"%s\" node has %d arguments and %d childs, the binary form holds at most %d of each\n",xml->name.get(),args.size(),childs.size(),(int)MAX_COUNT);
+			return 0;
+		}
+		write_index(stream,find_token(tokens.names,tokens.names_index,xml->name),names_width);
+		stream.writeUShort((unsigned short)args.size());
+		for(int i = 0; i < args.size(); i++) {
+			write_index(stream,find_token(tokens.arg_names,tokens.arg_names_index,args[i].name),arg_names_width);
+			write_index(stream,find_token(tokens.arg_values,tokens.arg_values_index,args[i].value),arg_values_width);
+		}
+		if(xml->data.size()) {
+			stream.writeUChar(1);
+			stream.writeString(xml->data.get());
+		} else if(xml->raw_data.size()) {
+			stream.writeUChar(2);
+			stream.writeString(xml->raw_data.get());
+		} else {
+			stream.writeUChar(0);
+		}
+		stream.writeUShort((unsigned short)childs.size());
+		for(int i = childs.size() - 1; i >= 0; i--) pending.append(childs[i]);
 	}
 	return 1;
 }
@@ -242,7 +258,6 @@ int Xml::load_tokens(BinaryReader &reader,Tokens &tokens) const {
 }
 
 int Xml::load_tree(BinaryReader &reader,const Tokens &tokens,int depth) {
-	if(depth >= MAX_DEPTH) error("Xml::load_tree(): xml nesting is deeper than %d levels",(int)MAX_DEPTH);
 	mark_changed();
 	name = tokens.names[reader.readIndex(tokens.names.size(),"name")];
 	// a nameless root would be a bare text that no text reader takes back
@@ -267,6 +282,9 @@ int Xml::load_tree(BinaryReader &reader,const Tokens &tokens,int depth) {
 	else if(tag != 0) error("Xml::load_tree(): bad data tag %d at byte %d",tag,reader.pos - 1);
 	
 	int num_childs = reader.readUShort();
+	// levels of elements are counted as the text reader counts them: a text
+	// may stand inside the deepest element
+	if(depth >= MAX_DEPTH && (name.size() || num_args || num_childs)) error("Xml::load_tree(): xml nesting is deeper than %d levels",(int)MAX_DEPTH);
 	// a child record takes at least its name, two counts and a tag
 	int child_size = index_width(tokens.names.size()) + 5;
 	if(num_childs * child_size > reader.left()) error("Xml::load_tree(): bad count %d of childs at byte %d",num_childs,reader.pos - 2);

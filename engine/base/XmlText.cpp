@@ -894,7 +894,13 @@ struct Xml::Writer {
 		LONG_TEXT = 1 << 16,
 	};
 	
-	Writer() : cur(NULL), end(NULL), first(NULL), last(NULL), done(0), next_size(FIRST_BLOCK) { }
+	// why a text could not be written whole
+	enum {
+		TOO_DEEP = 1,
+		TOO_LONG = 2,
+	};
+	
+	Writer() : cur(NULL), end(NULL), first(NULL), last(NULL), done(0), next_size(FIRST_BLOCK), levels(0), failed(0) { }
 	~Writer() {
 		while(first) {
 			Block *next = first->next;
@@ -910,7 +916,15 @@ struct Xml::Writer {
 	}
 	void grow(size_t n) {
 		size_t written = last ? (size_t)(cur - last->data) : 0;
-		if(done + written + n > 0x7fffffffu) Log::fatal("Xml::Writer::reserve(): %d bytes is too long\n",(int)(done + written + n));
+		if(failed & TOO_LONG) {
+			// nothing more is kept: the pieces go over the last block
+			if(last && (size_t)(end - last->data) >= n) {
+				cur = last->data;
+				return;
+			}
+		} else if(done + written + n > 0x7fffffffu) {
+			failed |= TOO_LONG;
+		}
 		size_t c = next_size;
 		if(next_size < LAST_BLOCK) next_size *= 2;
 		if(c < n) c = n;
@@ -928,6 +942,18 @@ struct Xml::Writer {
 		last = block;
 		cur = block->data;
 		end = block->data + c;
+	}
+	
+	/* Logs why the text is not whole, if it is not: the caller then gives
+	 * up what was written.
+	 */
+	int report(const char *func,const char *file) const {
+		if(failed == 0) return 0;
+		StringStack where;
+		if(file) where.printf(", \"%s\" file is not written",file);
+		if(failed & TOO_DEEP) Log::error("%s: xml nesting is deeper than %d levels%s\n",func,(int)MAX_DEPTH,where.get());
+		else Log::error("%s: the text is longer than 2 GB%s\n",func,where.get());
+		return 1;
 	}
 	
 	size_t total() const {
@@ -1065,6 +1091,22 @@ struct Xml::Writer {
 	// bytes of the blocks before the last
 	size_t done;
 	size_t next_size;
+	// elements open around the one being written
+	int levels;
+	int failed;
+};
+
+/* An element's level while it is written: the writer goes no deeper than
+ * the readers take, which bounds its recursion.
+ */
+struct XmlWriterLevel {
+	explicit XmlWriterLevel(Xml::Writer &writer) : out(writer) {
+		ok = (++out.levels <= Xml::MAX_DEPTH);
+		if(ok == 0) out.failed |= Xml::Writer::TOO_DEEP;
+	}
+	~XmlWriterLevel() { out.levels--; }
+	Xml::Writer &out;
+	int ok;
 };
 
 /* The element name as written, kept for the close tag: the blocks stay
@@ -1126,25 +1168,6 @@ static inline void write_close(Xml::Writer &out,const WrittenName &name,int line
 	out.cur = d + line;
 }
 
-/* Text the reader would take for indentation (only white space) or lose
- * after an empty-element tag (leading white space) starts with an entity:
- * "&nbsp;" for a blank, else a '&' that the reader drops.
- */
-static void write_data(Xml::Writer &out,const String &data,int after_element) {
-	if(data.size() == 0) return;
-	int keep = (has_text(data.get(),data.get() + data.size()) == 0);
-	if(after_element && is_space(data[0])) keep = 1;
-	if(keep == 0) {
-		out.encode(data);
-	} else if(data[0] == ' ') {
-		out.put("&nbsp;",6);
-		out.encode(data.get() + 1,(size_t)data.size() - 1);
-	} else {
-		out.put('&');
-		out.encode(data);
-	}
-}
-
 /* A section ends at the first "]]>": one inside the data splits it in two. */
 static void write_cdata(Xml::Writer &out,const String &raw) {
 	const char *s = raw.get();
@@ -1159,6 +1182,18 @@ static void write_cdata(Xml::Writer &out,const String &raw) {
 	}
 	out.put(s,(size_t)(end - s));
 	out.put("]]>",3);
+}
+
+/* Text the reader would take for indentation (only white space) or lose
+ * after an empty-element tag (leading white space) is written as a
+ * character data section, which the reader keeps as it stands.
+ */
+static void write_data(Xml::Writer &out,const String &data,int after_empty) {
+	if(data.size() == 0) return;
+	int keep = (has_text(data.get(),data.get() + data.size()) == 0);
+	if(after_empty && is_space(data[0])) keep = 1;
+	if(keep == 0) out.encode(data);
+	else write_cdata(out,data);
 }
 
 void Xml::write_args(Writer &out) const {
@@ -1184,9 +1219,9 @@ void Xml::write_args(Writer &out) const {
 	}
 }
 
-int Xml::write_text(Writer &out,int after_element) const {
+int Xml::write_text(Writer &out,int after_empty) const {
 	if(data_used == 0) data_used = 1;
-	write_data(out,data,after_element);
+	write_data(out,data,after_empty);
 	if(raw_data.size()) write_cdata(out,raw_data);
 	return 0;
 }
@@ -1195,12 +1230,18 @@ int Xml::write_text(Writer &out,int after_element) const {
  * sibling: indentation added there would become part of the text.
  */
 void Xml::write_inline_childs(Writer &out) const {
-	int after_element = 0;
+	// the reader passes over white space after an empty-element tag, not
+	// after a close tag
+	int after_empty = 0;
 	for(int i = 0; i < childs.size(); i++) {
 		const Xml *child = childs[i];
-		if(child->is_text()) child->write_text(out,after_element);
-		else child->write_compact(out);
-		after_element = (child->is_text() == 0);
+		if(child->is_text()) {
+			child->write_text(out,after_empty);
+			if(child->data.size() || child->raw_data.size()) after_empty = 0;
+		} else {
+			child->write_compact(out);
+			after_empty = (child->childs.size() == 0 && child->data.size() == 0 && child->raw_data.size() == 0);
+		}
 	}
 }
 
@@ -1230,6 +1271,8 @@ static inline void prefetch_ahead(const Xml *xml) {
 
 int Xml::write_formatted(Writer &out,int depth) const {
 	if(is_text()) return write_text(out,0);
+	XmlWriterLevel level(out);
+	if(level.ok == 0) return 1;
 	if(data_used == 0) data_used = 1;
 	int num = childs.size();
 	prefetch_ahead(this);
@@ -1277,6 +1320,8 @@ int Xml::write_formatted(Writer &out,int depth) const {
 
 int Xml::write_compact(Writer &out) const {
 	if(is_text()) return write_text(out,0);
+	XmlWriterLevel level(out);
+	if(level.ok == 0) return 1;
 	prefetch_ahead(this);
 	if(data_used == 0) data_used = 1;
 	int content = (childs.size() || data.size() || raw_data.size());
@@ -1306,6 +1351,7 @@ int Xml::write_compact(Writer &out) const {
 int Xml::get_formatted_sub_tree(String &out,int depth) const {
 	Writer writer;
 	int ret = write_formatted(writer,depth);
+	if(writer.report("Xml::get_formatted_sub_tree()",NULL)) return 0;
 	writer.appendTo(out);
 	return ret;
 }
@@ -1313,6 +1359,7 @@ int Xml::get_formatted_sub_tree(String &out,int depth) const {
 int Xml::get_sub_tree(String &out) const {
 	Writer writer;
 	int ret = write_compact(writer);
+	if(writer.report("Xml::get_sub_tree()",NULL)) return 0;
 	writer.appendTo(out);
 	return ret;
 }
@@ -1329,6 +1376,7 @@ StringStack Xml::getFormattedSubTree(const char *path) const {
 		else for(int i = 0; i < xml->childs.size(); i++) xml->childs[i]->write_formatted(writer,0);
 	}
 	StringStack ret;
+	if(writer.report("Xml::getFormattedSubTree()",NULL)) return ret;
 	writer.appendTo(ret);
 	return ret;
 }
@@ -1343,6 +1391,7 @@ StringStack Xml::getSubTree(const char *path) const {
 		else for(int i = 0; i < xml->childs.size(); i++) xml->childs[i]->write_compact(writer);
 	}
 	StringStack ret;
+	if(writer.report("Xml::getSubTree()",NULL)) return ret;
 	writer.appendTo(ret);
 	return ret;
 }
@@ -1392,10 +1441,26 @@ int Xml::load(const char *n) {
 	return ret;
 }
 
+/* What either reader would refuse is not written: a document without a
+ * root name, or one deeper than the readers go.
+ */
+int Xml::check_document(const char *file) const {
+	if(name.size() == 0) {
+		Log::error("Xml::save(): the root node has no name, \"%s\" file is not written\n",file);
+		return 0;
+	}
+	if(deeper_than(MAX_DEPTH)) {
+		Log::error("Xml::save(): xml nesting is deeper than %d levels, \"%s\" file is not written\n",(int)MAX_DEPTH,file);
+		return 0;
+	}
+	return 1;
+}
+
 /*
  */
 int Xml::save(const char *n,int binary) const {
 	if(n == NULL) n = "";
+	if(check_document(n) == 0) return 0;
 	Buffer buffer;
 	Writer text;
 	const void *bytes = NULL;
@@ -1417,6 +1482,7 @@ int Xml::save(const char *n,int binary) const {
 		static const char declaration[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
 		text.put(declaration,sizeof(declaration) - 1);
 		write_formatted(text,0);
+		if(text.report("Xml::save()",n)) return 0;
 		size = (int)text.total();
 	}
 	File file;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Config.h"
 #include "base/Memory.h"
 #include "base/Xml.h"
 #include "base/XmlScan.h"
@@ -886,7 +887,6 @@ TEST(XmlText, WhatIsReadSurvivesSaveAndLoad) {
 		"<\"br\">x</\"br\">",
 		"<a><br><\"br\"><b/></\"br\"></a>",
 		"<a><![CDATA[ ]]></a>",
-		"<\"\" k=\"v\"/>",
 	};
 	for(const char *text : texts) {
 		SCOPED_TRACE(text);
@@ -1628,6 +1628,288 @@ TEST(XmlBinary, LargeDocumentTextBinaryText) {
 	EXPECT_TRUE(a == c) << "texts differ";
 	EXPECT_LT(readFile(binary).size(), a.size());
 	EXPECT_EQ(log.lines(), 0) << log.all().substr(0, 500);
+}
+
+/******************************************************************************\
+*
+* Files other tools read
+*
+\******************************************************************************/
+
+// the peer's reading of a file: its exit status and what it printed
+struct XmlLintResult {
+	int status;
+	std::string out;
+};
+
+int xmlLintFound() {
+	static int found = (system("command -v xmllint >/dev/null 2>&1") == 0);
+	return found;
+}
+
+XmlLintResult xmlLint(const std::string &options, const std::string &path) {
+	XmlLintResult ret = { -1, std::string() };
+	std::string cmd = "xmllint " + options + " '" + path + "' 2>&1";
+	FILE *pipe = popen(cmd.c_str(), "r");
+	if(pipe == nullptr) return ret;
+	char buffer[4096];
+	size_t n;
+	while((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) ret.out.append(buffer, n);
+	ret.status = pclose(pipe);
+	return ret;
+}
+
+std::string xmlC14nText(const char *s, int size, int attribute) {
+	std::string ret;
+	for(int i = 0; i < size; i++) {
+		char c = s[i];
+		if(c == '&') ret += "&amp;";
+		else if(c == '<') ret += "&lt;";
+		else if(c == '>' && attribute == 0) ret += "&gt;";
+		else if(c == '"' && attribute) ret += "&quot;";
+		else if(c == '\t' && attribute) ret += "&#x9;";
+		else if(c == '\n' && attribute) ret += "&#xA;";
+		else if(c == '\r') ret += "&#xD;";
+		else ret += c;
+	}
+	return ret;
+}
+
+/* What a canonicalising peer prints for a tree: arguments in name order,
+ * every text where it stands, raw or not, empty elements with a close tag.
+ */
+std::string xmlC14n(const Xml *xml) {
+	const String &data = xml->getData();
+	if(xml->getName().size() == 0 && xml->getNumArgs() == 0 && xml->getNumChilds() == 0) return xmlC14nText(data.get(), data.size(), 0);
+	std::vector<std::pair<std::string, std::string>> args;
+	for(int i = 0; i < xml->getNumArgs(); i++) args.emplace_back(xml->getArgName(i).get(), xml->getArgValue(i).get());
+	std::sort(args.begin(), args.end());
+	std::string ret = "<" + std::string(xml->getName().get());
+	for(const auto &arg : args) ret += " " + arg.first + "=\"" + xmlC14nText(arg.second.data(), (int)arg.second.size(), 1) + "\"";
+	ret += ">";
+	if(xml->getNumChilds() == 0) ret += xmlC14nText(data.get(), data.size(), 0);
+	for(int i = 0; i < xml->getNumChilds(); i++) ret += xmlC14n(xml->getChild(i));
+	return ret + "</" + xml->getName().get() + ">";
+}
+
+/* Texts the reader would take for indentation, or lose after an empty tag,
+ * are saved so that the engine reads them back and a strict reader finds a
+ * well-formed document with the same elements, arguments and text.
+ */
+TEST(XmlText, SavedTextIsWellFormedAndReadsAlike) {
+	struct Case { const char *text; const char *data; };
+	const Case cases[] = {
+		{ "<a><b>x</b>\n y</a>", nullptr },
+		{ "<p>Hello <em>w</em> again</p>", nullptr },
+		{ "<a><b/> y<c/>\t z <d>u</d>\n</a>", nullptr },
+		{ "<a x=\"1\"><b/>&amp; &lt; &gt; &quot; &apos;<c/> x]]&gt;y</a>", nullptr },
+		{ "<a><![CDATA[x]]]]><![CDATA[>y]]><b/><![CDATA[ ]]></a>", nullptr },
+		{ "<a k=\" \" v=\"\">t</a>", nullptr },
+		{ "<item name=\"a\" type=\"string\"/>", " " },
+		{ "<item name=\"a\" type=\"string\"/>", "\t" },
+		{ "<item/>", "\n" },
+		{ "<item/>", " \t\n " },
+		{ "<item/>", "  lead and trail  " },
+		{ "<item/>", "\ttab\tinside\t" },
+		{ "<item/>", "a]]>b & <c>" },
+	};
+	TempDir dir;
+	std::string path = dir.file("case.xml");
+	for(const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.text) + (c.data ? std::string(" data \"") + c.data + "\"" : std::string()));
+		LogLines log;
+		Xml xml;
+		xml.parse(c.text);
+		if(c.data) xml.setData(c.data);
+		ASSERT_EQ(log.errors(), 0) << log.all();
+		ASSERT_EQ(xml.save(path.c_str()), 1);
+		std::string text = readFile(path);
+		EXPECT_EQ(text.find("&nbsp;"), std::string::npos) << text;
+		Xml back;
+		ASSERT_EQ(back.load(path.c_str()), 1) << text;
+		EXPECT_EQ(full(&back), full(&xml)) << text;
+		// saved again, the file stays what it was
+		ASSERT_EQ(back.save(path.c_str()), 1);
+		EXPECT_EQ(readFile(path), text);
+		if(xmlLintFound() == 0) continue;
+		// a document that is not well-formed fails with the parser's message
+		XmlLintResult canonical = xmlLint("--c14n", path);
+		EXPECT_EQ(canonical.status, 0) << canonical.out << text;
+		EXPECT_EQ(canonical.out, xmlC14n(&xml)) << text;
+	}
+	if(xmlLintFound() == 0) GTEST_SKIP() << "xmllint is not installed";
+}
+
+/* Blank configuration values: the file is well-formed and reads back. */
+TEST(XmlText, BlankConfigurationValuesAreWellFormed) {
+	TempDir dir;
+	std::string path = dir.file("velmora.cfg");
+	const char *values[] = { " ", "\t", "\n", "  x  ", "", "&nbsp;" };
+	{
+		Config config(path.c_str());
+		for(int i = 0; i < (int)(sizeof(values) / sizeof(values[0])); i++) config.setString(("v" + std::to_string(i)).c_str(), values[i]);
+		config.setInt("count", 3);
+	}
+	LogLines log;
+	Config config(path.c_str());
+	for(int i = 0; i < (int)(sizeof(values) / sizeof(values[0])); i++) {
+		EXPECT_STREQ(config.getString(("v" + std::to_string(i)).c_str()), values[i]) << i;
+	}
+	EXPECT_EQ(config.getInt("count"), 3);
+	EXPECT_EQ(log.errors(), 0) << log.all();
+	if(xmlLintFound() == 0) GTEST_SKIP() << "xmllint is not installed";
+	XmlLintResult check = xmlLint("--noout", path);
+	EXPECT_EQ(check.status, 0) << check.out << readFile(path);
+	for(int i = 0; i < (int)(sizeof(values) / sizeof(values[0])); i++) {
+		XmlLintResult value = xmlLint("--xpath 'string(/config/item[@name=\"v" + std::to_string(i) + "\"])'", path);
+		EXPECT_EQ(value.out, std::string(values[i]) + "\n") << i << "\n" << readFile(path);
+	}
+}
+
+/* Files written before blank texts were kept this way load as they did. */
+TEST(XmlText, FilesOfTheOldBlankFormStillLoad) {
+	struct Case { const char *text; const char *data; };
+	const Case cases[] = {
+		{ "<a><b>x</b>&\n y</a>", "x\n y" },
+		{ "<p>Hello <em>w</em>&nbsp;again</p>", "Hello w again" },
+		{ "<item name=\"a\" type=\"string\">&nbsp;</item>", " " },
+		{ "<item name=\"a\" type=\"string\">&\t</item>", "\t" },
+		{ "<a><b/>&nbsp;x<c/>&\t y </a>", " x\t y " },
+	};
+	TempDir dir;
+	std::string path = dir.file("old.xml");
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.text);
+		writeFile(path, c.text);
+		Xml xml;
+		ASSERT_EQ(xml.load(path.c_str()), 1);
+		std::string text;
+		for(int i = 0; i < xml.getNumChilds(); i++) {
+			const Xml *child = xml.getChild(i);
+			text += child->getNumChilds() ? child->getChild(0)->getData().get() : child->getData().get();
+		}
+		EXPECT_EQ(text, c.data);
+	}
+}
+
+/******************************************************************************\
+*
+* Depth
+*
+\******************************************************************************/
+
+/* One limit for both ways: what load refuses, save refuses too, in either
+ * form, and leaves the file as it was.
+ */
+TEST(XmlText, SaveRefusesWhatLoadRefuses) {
+	TempDir dir;
+	for(int binary = 0; binary < 2; binary++) {
+		SCOPED_TRACE(binary ? "binary" : "text");
+		std::string path = dir.file(binary ? "deep.bin" : "deep.xml");
+		Xml xml("a");
+		Xml *deep = &xml;
+		for(int i = 1; i < Xml::MAX_DEPTH; i++) deep = deep->addChild("a");
+		LogLines log;
+		ASSERT_EQ(xml.save(path.c_str(), binary), 1);
+		Xml back;
+		EXPECT_EQ(back.load(path.c_str()), 1);
+		EXPECT_EQ(dump(back), dump(xml));
+		// one level more
+		deep->addChild("b");
+		writeFile(path, "keep");
+		EXPECT_EQ(xml.save(path.c_str(), binary), 0);
+		EXPECT_EQ(log.count("Xml::save(): xml nesting is deeper than 1024 levels, \"" + path + "\" file is not written\n"), 1) << log.all();
+		EXPECT_EQ(readFile(path), "keep");
+		EXPECT_EQ(log.errors(), 1);
+	}
+	// the texts of a subtree are refused alike
+	Xml xml("a");
+	Xml *deep = &xml;
+	for(int i = 0; i < Xml::MAX_DEPTH + 5; i++) deep = deep->addChild("a");
+	deep->setData("x");
+	LogLines log;
+	EXPECT_STREQ(xml.getFormattedSubTree().get(), "");
+	EXPECT_STREQ(xml.getSubTree().get(), "");
+	EXPECT_EQ(log.count("Xml::getFormattedSubTree(): xml nesting is deeper than 1024 levels\n"), 1) << log.all().substr(0, 300);
+	EXPECT_EQ(log.count("Xml::getSubTree(): xml nesting is deeper than 1024 levels\n"), 1);
+}
+
+/* A tree built in code may be far deeper than any file: building, copying,
+ * tokenizing, saving and deleting it neither recurses per level nor ends the
+ * process.
+ */
+TEST(Xml, TreesOfAnyDepthCopyTokenizeSaveAndDelete) {
+	enum { DEPTH = 100000 };
+	TempDir dir;
+	LogLines log;
+	Xml *root = new Xml("root");
+	Xml *deep = root;
+	for(int i = 0; i < DEPTH; i++) {
+		deep = deep->addChild("n");
+		if(i % 1000 == 0) {
+			deep->setArg("k", "v");
+			deep->addChild("leaf")->setData(" ");
+		}
+	}
+	deep->setData("bottom");
+	
+	Xml *copy = new Xml(*root);
+	int levels = 0;
+	const Xml *walk = copy;
+	while(walk->getNumChilds()) {
+		walk = walk->getChild(walk->getNumChilds() - 1);
+		levels++;
+	}
+	EXPECT_EQ(levels, DEPTH);
+	EXPECT_STREQ(walk->getData().get(), "bottom");
+	
+	Xml::Tokens tokens;
+	EXPECT_EQ(copy->get_tokens(tokens), 1);
+	EXPECT_EQ(tokens.names.size(), 3);
+	EXPECT_EQ(tokens.arg_values.size(), 1);
+	
+	// copied into an element of its own, a subtree copies what it held before
+	Xml *low = const_cast<Xml*>(walk->getParent()->getParent());
+	low->getChild(0)->copy(*low);
+	EXPECT_EQ(low->getChild(0)->getNumChilds(), 2);
+	EXPECT_EQ(std::string(low->getChild(0)->getSubTree().get()), "<n><n>bottom</n><n><n>bottom</n></n></n>");
+	EXPECT_EQ(copy->get_num_named_childs(), DEPTH + 100 + 2);
+	
+	std::string path = dir.file("deep.xml");
+	EXPECT_EQ(root->save(path.c_str(), 0), 0);
+	EXPECT_EQ(root->save(path.c_str(), 1), 0);
+	EXPECT_STREQ(root->getSubTree().get(), "");
+	EXPECT_EQ(log.count("xml nesting is deeper than 1024 levels"), 3) << log.all().substr(0, 500);
+	
+	// a deep element taken out of its tree, and the trees themselves
+	Xml *part = root->removeChild(deep->getParent());
+	ASSERT_EQ(part, deep->getParent());
+	EXPECT_EQ(part->getParent(), nullptr);
+	delete part;
+	delete copy;
+	delete root;
+}
+
+/* A root element needs a name in either form: a document without one is no
+ * XML, and the binary reader refuses it.
+ */
+TEST(XmlBinary, SaveRefusesANamelessRoot) {
+	TempDir dir;
+	Xml roots[3];
+	roots[0].setArg("k", "v");
+	roots[1].addChild("child");
+	roots[2].setData("text");
+	for(int binary = 0; binary < 2; binary++) {
+		for(Xml &xml : roots) {
+			SCOPED_TRACE(binary);
+			std::string path = dir.file("nameless.xml");
+			writeFile(path, "keep");
+			LogLines log;
+			EXPECT_EQ(xml.save(path.c_str(), binary), 0);
+			EXPECT_EQ(log.count("Xml::save(): the root node has no name, \"" + path + "\" file is not written\n"), 1) << log.all();
+			EXPECT_EQ(readFile(path), "keep");
+		}
+	}
 }
 
 } // namespace

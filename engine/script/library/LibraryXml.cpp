@@ -19,11 +19,18 @@ namespace {
 
 /*
  */
+// from a list: a document built by a script may be deeper than any stack
 void forget_descendants(Xml *xml) {
-	for(int i = 0; i < xml->getNumChilds(); i++) {
-		Xml *child = xml->getChild(i);
-		Interpreter::removeExternObject(child);
-		forget_descendants(child);
+	VectorStack<Xml*,64> pending;
+	pending.append(xml);
+	while(pending.size()) {
+		Xml *parent = pending[pending.size() - 1];
+		pending.resize(pending.size() - 1);
+		for(int i = 0; i < parent->getNumChilds(); i++) {
+			Xml *child = parent->getChild(i);
+			Interpreter::removeExternObject(child);
+			if(child->getNumChilds()) pending.append(child);
+		}
 	}
 }
 

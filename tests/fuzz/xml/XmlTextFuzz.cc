@@ -29,18 +29,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		(void)sink;
 	}
 	
-	if(xml.save(text.c_str(), 0) == 0) abort();
-	Xml back;
-	if(back.load(text.c_str()) == 0) fuzz::difference("the saved text does not load", tree, fuzz::read(text));
-	if(fuzz::shape(back) != tree) fuzz::difference("text save and load", tree, fuzz::shape(back) + "\n--- text\n" + fuzz::read(text));
+	// a nameless root is no document: neither form writes it
+	int saved = xml.save(text.c_str(), 0);
+	if(saved != (xml.getName().size() != 0)) abort();
+	if(saved) {
+		Xml back;
+		if(back.load(text.c_str()) == 0) fuzz::difference("the saved text does not load", tree, fuzz::read(text));
+		if(fuzz::shape(back) != tree) fuzz::difference("text save and load", tree, fuzz::shape(back) + "\n--- text\n" + fuzz::read(text));
+	}
 	
 	Xml compact;
 	compact.parse(xml.getSubTree().get());
 	// an empty document parses to nothing, as it loads
 	if(fuzz::shape(compact) != tree) fuzz::difference("compact text", tree, fuzz::shape(compact));
 	
-	// a nameless root has no binary form
-	if(xml.getName().size() && xml.save(binary.c_str(), 1)) {
+	if(saved && xml.save(binary.c_str(), 1)) {
 		Xml loaded;
 		if(loaded.load(binary.c_str()) == 0) fuzz::difference("the saved binary form does not load", tree, "");
 		if(fuzz::shape(loaded) != tree) fuzz::difference("binary save and load", tree, fuzz::shape(loaded));

@@ -432,6 +432,32 @@ TEST_F(LibraryClassesTest, XmlChildOfADeletedDocument) {
 	EXPECT_TRUE(fails_with(interpreter,"use","object is NULL"));
 }
 
+/* A document built by a script far deeper than any file: saving refuses it
+ * with 0, its text is empty, and the interpreter deletes it at its end
+ * without running out of stack.
+ */
+TEST_F(LibraryClassesTest, XmlDocumentsOfAnyDepth) {
+	std::string path = temp_path("deep.xml");
+	{
+		Interpreter interpreter;
+		ensure_library(interpreter);
+		Loaded loaded = load_source(interpreter,
+			"string path = \"" + path + "\";\n"
+			"Xml doc = new Xml(\"root\");\n"
+			"Xml deep;\n"
+			"int build() { Xml x = doc; for(int i = 0; i < 100000; i++) x = x.addChild(\"n\"); deep = x; return 0; }\n"
+			"int save() { return doc.save(path) * 10 + doc.save(path, 1); }\n"
+			"int text() { return strlen(doc.getSubTree()) + strlen(doc.getFormattedSubTree()); }\n"
+			"int useDeep() { return deep.getNumChilds(); }\n");
+		ASSERT_EQ(loaded.ok,1) << loaded.log;
+		EXPECT_EQ(result_of(interpreter,"build"),"int: 0");
+		EXPECT_EQ(value_of(interpreter,"save"),"int: 0");
+		EXPECT_EQ(value_of(interpreter,"text"),"int: 0");
+		EXPECT_EQ(result_of(interpreter,"useDeep"),"int: 0");
+	}
+	EXPECT_NE(access(path.c_str(),F_OK),0);
+}
+
 /******************************************************************************\
 *
 * RegExp
