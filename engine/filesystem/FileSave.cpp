@@ -84,7 +84,7 @@ namespace {
 			int number = __sync_fetch_and_add(&counter,1);
 			temporary = path;
 			temporary += String::format(".%d.%d.tmp",(int)getpid(),number);
-			int fd = ::open(temporary.get(),O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,0666);
+			int fd = ::open(temporary.get(),O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,0666);
 			if(fd >= 0 || errno != EEXIST) return fd;
 		}
 		return -1;
@@ -337,7 +337,7 @@ int FileSave::commit(const char *backup_suffix) {
 	if(ret && in_place == 0 && backup_suffix) {
 		backup = target;
 		backup += backup_suffix;
-		ret = keep_backup(backup.get());
+		ret = FileSave::backup(target.get(),backup_suffix);
 		if(ret == 0) failed = backup.get();
 	}
 	if(ret && in_place == 0) {
@@ -375,19 +375,22 @@ const char *FileSave::getTarget() const {
  * previous file until the rename puts the new one there, and the backup's
  * name is replaced at once too.
  */
-int FileSave::keep_backup(const char *backup) {
+int FileSave::backup(const char *path,const char *suffix) {
+	if(path == NULL || suffix == NULL) return 0;
 	struct stat st;
-	if(lstat(target.get(),&st) != 0) return (errno == ENOENT);
+	if(lstat(path,&st) != 0) return (errno == ENOENT);
+	String backup = path;
+	backup += suffix;
 	String temp;
-	int fd = save_create(String(backup),temp);
+	int fd = save_create(backup,temp);
 	if(fd < 0) return 0;
 	::close(fd);
 	::unlink(temp.get());
-	int ret = save_link(target.get(),temp.get());
+	int ret = save_link(path,temp.get());
 	if(ret == 0 && (errno == EPERM || errno == EXDEV || errno == EMLINK || errno == ENOTSUP || errno == ENOSYS)) {
-		ret = save_copy(target.get(),temp.get());
+		ret = save_copy(path,temp.get());
 	}
-	if(ret && save_rename(temp.get(),backup) == 0) ret = 0;
+	if(ret && save_rename(temp.get(),backup.get()) == 0) ret = 0;
 	if(ret == 0) {
 		int error = errno;
 		::unlink(temp.get());

@@ -45,6 +45,10 @@ class FileSave : public File {
 		// the path that commit() replaces
 		const char *getTarget() const;
 		
+		// the file at the path kept under the path with the suffix added, that
+		// name replaced at once; 1 when there is no file to keep
+		static int backup(const char *path,const char *suffix);
+		
 		// a whole buffer saved under the name
 		static int save(const char *name,const void *data,int size,const char *backup_suffix = NULL);
 		
@@ -70,7 +74,6 @@ class FileSave : public File {
 		FileSave &operator=(const FileSave&) = delete;
 		
 		int open_path(const char *path);
-		int keep_backup(const char *backup);
 		
 		String target;
 		String temporary;
