@@ -535,8 +535,8 @@ int PropertyManager::loadWorld(const Xml *xml) {
 }
 
 int PropertyManager::saveWorld(Xml *xml) {
-	// a library that can't be written fails the save: the world would name
-	// a library that lost its contents
+	// a library that can't be written fails the save and is named: its edits
+	// are not on the disk (the file keeps its previous contents)
 	int ret = 1;
 	for(int i = 0; i < world_libraries.size(); i++) {
 		const char *library = world_libraries[i].get();
