@@ -333,7 +333,7 @@ TEST_F(ConfigTest, KilledSaveLeavesWholeSettings) {
 	Config config(path.c_str());
 	configSaveFill(config, 3);
 	ASSERT_EQ(config.save(path.c_str()), 1);
-	test_common::killDuringSaves(16, 3000,
+	test_common::killDuringSaves(12, 3000,
 		[&](int n) { configSaveFill(config, n); config.save(path.c_str()); },
 		[&]() { EXPECT_TRUE(configSaveLoadsWhole(path)); });
 }

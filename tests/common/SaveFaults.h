@@ -12,7 +12,10 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <time.h>
+#include <sched.h>
+#include <stdio.h>
 #include <unistd.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 
 #include <fstream>
@@ -103,6 +106,37 @@ template <class Save,class Check> int killDuringSaves(int kills,int max_us,Save 
 		check();
 	}
 	return hits;
+}
+
+// runs f() in a child with a small file system of its own mounted on the
+// (existing, empty) folder; the child's exit code is f's result (0 for
+// success), 77 when there are no rights to mount one
+template <class F> int onSmallDisk(const std::string &folder,const char *size,F &&f) {
+	pid_t pid = fork();
+	if(pid == 0) {
+		if(unshare(CLONE_NEWNS) != 0) _exit(77);
+		if(mount(nullptr,"/",nullptr,MS_REC | MS_PRIVATE,nullptr) != 0) _exit(77);
+		std::string options = std::string("size=") + size;
+		if(mount("tmpfs",folder.c_str(),"tmpfs",0,options.c_str()) != 0) _exit(77);
+		_exit(f());
+	}
+	int status = 0;
+	if(waitpid(pid,&status,0) != pid || WIFEXITED(status) == 0) return -1;
+	return WEXITSTATUS(status);
+}
+
+// takes every free block of the folder's file system with one file
+inline void fillDisk(const std::string &folder) {
+	std::string name = folder + "/filler";
+	FILE *file = fopen(name.c_str(),"wb");
+	if(file == NULL) return;
+	static const char block[4096] = { 0 };
+	setvbuf(file,NULL,_IONBF,0);
+	for(int size = 4096; size > 0; size /= 2) {
+		while(fwrite(block,1,(size_t)size,file) == (size_t)size) { }
+		clearerr(file);
+	}
+	fclose(file);
 }
 
 inline std::string saveFaultsRead(const std::string &path) {

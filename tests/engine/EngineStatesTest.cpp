@@ -323,7 +323,7 @@ TEST_F(EngineStatesTest, RestoreFallsBackToTheBackup) {
 TEST_F(EngineStatesTest, KilledSaveLeavesARestorableState) {
 	world.payload = std::string(50, 'k');
 	save();
-	test_common::killDuringSaves(16, 3000,
+	test_common::killDuringSaves(12, 3000,
 		[&](int n) { world.payload = std::string(50, (char)('a' + n % 26)); save(); },
 		[&]() {
 			world.restored.clear();

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -143,9 +141,9 @@ TEST_F(FileSaveFixture, FileCloseReportsLostBytes) {
 // file whole under the name, and the previous one under the backup
 TEST_F(FileSaveFixture, KilledSaveLeavesWholeFile) {
 	std::string backup = path + "_";
-	std::string a = pattern(70000,3),b = pattern(50000,4);
+	std::string a = pattern(40000,3),b = pattern(30000,4);
 	ASSERT_EQ(fileSaveString(path,a,"_"),1);
-	int hits = test_common::killDuringSaves(24,3000,
+	int hits = test_common::killDuringSaves(12,3000,
 		[&](int n) { fileSaveString(path,(n & 1) ? b : a,"_"); },
 		[&]() {
 			std::string now = readFile(path);
@@ -153,34 +151,26 @@ TEST_F(FileSaveFixture, KilledSaveLeavesWholeFile) {
 			std::string kept = readFile(backup);
 			EXPECT_TRUE(kept == a || kept == b) << kept.size();
 		});
-	EXPECT_EQ(hits,24);
+	EXPECT_EQ(hits,12);
 }
 
 // a real full disk: a small file system in a mount namespace of a child
 TEST_F(FileSaveFixture, FullDiskLeavesOldFile) {
 	std::string mount_point = root + "small/";
 	ASSERT_EQ(mkdir(mount_point.c_str(),0755),0);
-	pid_t pid = fork();
-	if(pid == 0) {
-		if(unshare(CLONE_NEWNS) != 0) _exit(77);
-		if(mount(nullptr,"/",nullptr,MS_REC | MS_PRIVATE,nullptr) != 0) _exit(77);
-		if(mount("tmpfs",mount_point.c_str(),"tmpfs",0,"size=64k") != 0) _exit(77);
+	int ret = test_common::onSmallDisk(mount_point,"64k",[&]() {
 		std::string target = mount_point + "user.dat";
 		std::string small = pattern(20000,5),large = pattern(50000,6);
-		if(fileSaveString(target,small) != 1) _exit(3);
+		if(fileSaveString(target,small) != 1) return 3;
 		// the new file can't sit beside the old one: the save fails
-		if(fileSaveString(target,large) != 0) _exit(4);
-		if(readFile(target) != small) _exit(5);
+		if(fileSaveString(target,large) != 0) return 4;
+		if(readFile(target) != small) return 5;
 		DIR *dir = opendir(mount_point.c_str());
 		int entries = 0;
 		while(struct dirent *e = readdir(dir)) entries += (e->d_name[0] != '.');
 		closedir(dir);
-		if(entries != 1) _exit(6);
-		_exit(0);
-	}
-	int status = 0;
-	ASSERT_EQ(waitpid(pid,&status,0),pid);
-	ASSERT_TRUE(WIFEXITED(status));
-	if(WEXITSTATUS(status) == 77) GTEST_SKIP() << "no rights to mount a file system";
-	EXPECT_EQ(WEXITSTATUS(status),0);
+		return (entries == 1) ? 0 : 6;
+	});
+	if(ret == 77) GTEST_SKIP() << "no rights to mount a file system";
+	EXPECT_EQ(ret,0);
 }

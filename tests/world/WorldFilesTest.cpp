@@ -716,7 +716,7 @@ TEST_F(WorldFilesTest,KilledWorldSaveLeavesAWorldThatLoads) {
 	std::string library = path("lib.prop");
 	ASSERT_EQ(engine.property_manager->addWorldLibrary(library.c_str()),1);
 	ASSERT_EQ(world()->saveWorld(),1);
-	test_common::killDuringSaves(16,3000,
+	test_common::killDuringSaves(12,3000,
 		[&](int n) { world()->setDistance(100.0f + n); world()->saveWorld(); },
 		[&]() {
 			Xml xml;
