@@ -19,12 +19,12 @@ namespace {
 
 const char *image_save_fault_extensions[] = { ".png", ".tga", ".dds", ".jpg", ".psd" };
 
-// a picture big enough that its bytes go out in several writes
-void imageSaveFaultPicture(Image &image,int seed) {
-	image.create2D(300,200,IMAGE_FORMAT_RGB8);
+// by default a picture big enough that its bytes go out in several writes
+void imageSaveFaultPicture(Image &image,int seed,int width = 300,int height = 200) {
+	image.create2D(width,height,IMAGE_FORMAT_RGB8);
 	unsigned char *pixels = image.getPixels();
 	unsigned int x = (unsigned int)seed * 2654435761u + 1u;
-	for(int i = 0; i < 300 * 200 * 3; i++) {
+	for(int i = 0; i < width * height * 3; i++) {
 		x = x * 1103515245u + 12345u;
 		pixels[i] = (unsigned char)(x >> 24);
 	}
@@ -32,15 +32,19 @@ void imageSaveFaultPicture(Image &image,int seed) {
 
 } // namespace
 
-// a full device: the save fails and says so, for every format
+// a full device: the save fails and says so, for every format, also when
+// the whole picture fits in one buffer that only the close writes out
 TEST(ImageSaveFault, FullDeviceIsReported) {
 	if(access("/dev/full",W_OK) != 0) GTEST_SKIP() << "no /dev/full";
 	Console console;
 	engine.console = &console;
-	Image image;
-	imageSaveFaultPicture(image,1);
-	for(const char *extension : image_save_fault_extensions) {
-		SCOPED_TRACE(extension);
+	Image large,small;
+	imageSaveFaultPicture(large,1);
+	imageSaveFaultPicture(small,1,8,8);
+	for(int i = 0; i < 10; i++) {
+		const char *extension = image_save_fault_extensions[i % 5];
+		const Image &image = (i < 5) ? small : large;
+		SCOPED_TRACE(std::string(extension) + ((i < 5) ? " small" : " large"));
 		// the writer picks the format by the name; the link leads to the device
 		char pattern[] = "/tmp/velmora-imgfull-XXXXXX";
 		ASSERT_NE(mkdtemp(pattern),nullptr);
