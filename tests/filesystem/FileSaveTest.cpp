@@ -14,16 +14,14 @@
 #include "FsTestUtil.h"
 #include "common/SaveFaults.h"
 
-using namespace fstest;
-
 namespace {
 
 struct FileSaveFixture : ::testing::Test {
 	void SetUp() override {
-		root = makeTempDir("filesave");
+		root = fstest::makeTempDir("filesave");
 		path = root + "user.dat";
 	}
-	void TearDown() override { removeTree(root); }
+	void TearDown() override { fstest::removeTree(root); }
 	
 	// every entry of the folder but the given ones
 	std::vector<std::string> fileSaveStrays(const std::vector<std::string> &known) const {
@@ -60,11 +58,11 @@ int fileSaveString(const std::string &path,const std::string &data,const char *s
 // a save replaces the file at once, keeps its rights and its link, and
 // leaves nothing beside it
 TEST_F(FileSaveFixture, ReplacesWholeFileKeepingRightsAndLinks) {
-	writeFile(path,"old");
+	fstest::writeFile(path,"old");
 	chmod(path.c_str(),0600);
-	std::string data = pattern(200000,1);
+	std::string data = fstest::pattern(200000,1);
 	ASSERT_EQ(fileSaveString(path,data),1);
-	EXPECT_TRUE(readFile(path) == data);
+	EXPECT_TRUE(fstest::readFile(path) == data);
 	struct stat st;
 	ASSERT_EQ(stat(path.c_str(),&st),0);
 	EXPECT_EQ(st.st_mode & 07777,0600u);
@@ -76,7 +74,7 @@ TEST_F(FileSaveFixture, ReplacesWholeFileKeepingRightsAndLinks) {
 	struct stat lst;
 	ASSERT_EQ(lstat(link.c_str(),&lst),0);
 	EXPECT_TRUE(S_ISLNK(lst.st_mode));
-	EXPECT_EQ(readFile(path),"through the link");
+	EXPECT_EQ(fstest::readFile(path),"through the link");
 	
 	// a device is written where it is
 	EXPECT_EQ(fileSaveString("/dev/null","bytes"),1);
@@ -84,19 +82,19 @@ TEST_F(FileSaveFixture, ReplacesWholeFileKeepingRightsAndLinks) {
 	
 	// the whole-buffer form, and a name in a folder that does not exist
 	EXPECT_EQ(FileSave::save(path.c_str(),"abc",3),1);
-	EXPECT_EQ(readFile(path),"abc");
+	EXPECT_EQ(fstest::readFile(path),"abc");
 	EXPECT_EQ(FileSave::save((root + "none/x.dat").c_str(),"abc",3),0);
 }
 
 // a save dropped without a commit leaves the old file and no new one
 TEST_F(FileSaveFixture, DroppedSaveLeavesOldFile) {
-	writeFile(path,"old");
+	fstest::writeFile(path,"old");
 	{
 		FileSave file;
 		ASSERT_EQ(file.openPath(path.c_str()),1);
 		file.write("new",1,3);
 	}
-	EXPECT_EQ(readFile(path),"old");
+	EXPECT_EQ(fstest::readFile(path),"old");
 	EXPECT_TRUE(fileSaveStrays({path}).empty());
 }
 
@@ -105,16 +103,16 @@ TEST_F(FileSaveFixture, DroppedSaveLeavesOldFile) {
 // temporary file is left
 TEST_F(FileSaveFixture, EveryFailingCallLeavesOldFileAndBackup) {
 	std::string backup = path + "_";
-	std::string data = pattern(150000,2);
-	writeFile(path,"first");
-	LogCapture log;
+	std::string data = fstest::pattern(150000,2);
+	fstest::writeFile(path,"first");
+	fstest::LogCapture log;
 	// the first, clean run counts the calls: the file is then data, its backup "first"
 	int tried = test_common::forEachSaveFault(
 		[&]() { return fileSaveString(path,data,"_"); },
 		[&]() {
-			EXPECT_TRUE(readFile(path) == data);
+			EXPECT_TRUE(fstest::readFile(path) == data);
 			// a backup made before the final rename failed holds the same file
-			std::string kept = readFile(backup);
+			std::string kept = fstest::readFile(backup);
 			EXPECT_TRUE(kept == "first" || kept == data);
 			EXPECT_TRUE(fileSaveStrays({path,backup}).empty());
 			EXPECT_EQ(log.count("FileSave::commit(): can't write"),1) << log.all();
@@ -123,8 +121,8 @@ TEST_F(FileSaveFixture, EveryFailingCallLeavesOldFileAndBackup) {
 	EXPECT_GE(tried,6);
 	// with no fault the backup takes the previous file
 	ASSERT_EQ(fileSaveString(path,"third","_"),1);
-	EXPECT_EQ(readFile(path),"third");
-	EXPECT_TRUE(readFile(backup) == data);
+	EXPECT_EQ(fstest::readFile(path),"third");
+	EXPECT_TRUE(fstest::readFile(backup) == data);
 }
 
 // File::close reports what fclose could not write
@@ -141,14 +139,14 @@ TEST_F(FileSaveFixture, FileCloseReportsLostBytes) {
 // file whole under the name, and the previous one under the backup
 TEST_F(FileSaveFixture, KilledSaveLeavesWholeFile) {
 	std::string backup = path + "_";
-	std::string a = pattern(40000,3),b = pattern(30000,4);
+	std::string a = fstest::pattern(40000,3),b = fstest::pattern(30000,4);
 	ASSERT_EQ(fileSaveString(path,a,"_"),1);
 	int hits = test_common::killDuringSaves(12,3000,
 		[&](int n) { fileSaveString(path,(n & 1) ? b : a,"_"); },
 		[&]() {
-			std::string now = readFile(path);
+			std::string now = fstest::readFile(path);
 			EXPECT_TRUE(now == a || now == b) << now.size();
-			std::string kept = readFile(backup);
+			std::string kept = fstest::readFile(backup);
 			EXPECT_TRUE(kept == a || kept == b) << kept.size();
 		});
 	EXPECT_EQ(hits,12);
@@ -160,11 +158,11 @@ TEST_F(FileSaveFixture, FullDiskLeavesOldFile) {
 	ASSERT_EQ(mkdir(mount_point.c_str(),0755),0);
 	int ret = test_common::onSmallDisk(mount_point,"64k",[&]() {
 		std::string target = mount_point + "user.dat";
-		std::string small = pattern(20000,5),large = pattern(50000,6);
+		std::string small = fstest::pattern(20000,5),large = fstest::pattern(50000,6);
 		if(fileSaveString(target,small) != 1) return 3;
 		// the new file can't sit beside the old one: the save fails
 		if(fileSaveString(target,large) != 0) return 4;
-		if(readFile(target) != small) return 5;
+		if(fstest::readFile(target) != small) return 5;
 		DIR *dir = opendir(mount_point.c_str());
 		int entries = 0;
 		while(struct dirent *e = readdir(dir)) entries += (e->d_name[0] != '.');
