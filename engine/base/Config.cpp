@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "base/Dir.h"
 #include "base/Log.h"
 #include "base/Xml.h"
 #include "base/Config.h"
@@ -51,13 +52,24 @@ int read_int(const char *s,const char *item) {
 
 /*
  */
-Config::Config(const char *n) {
+Config::Config(const char *n) : kept(0) {
 	name = n;
-	load(n);
+	if(load(n) || n == NULL || Dir::isFile(n) == 0) return;
+	// a file that can't be read still holds the user's settings: it is set
+	// aside before the defaults are saved under its name, never written over
+	String aside = n;
+	aside += ".bad";
+	if(Dir::rename(n,aside.get())) {
+		Log::warning("Config::Config(): can't read \"%s\" file, it is kept as \"%s\"\n",n,aside.get());
+	} else {
+		Log::error("Config::Config(): can't read \"%s\" file nor set it aside, it will not be saved\n",n);
+		kept = 1;
+		kept_name = n;
+	}
 }
 
 Config::~Config() {
-	save(name.get());
+	if(kept == 0 || name != kept_name) save(name.get());
 	items.clear();
 }
 

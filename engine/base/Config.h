@@ -32,7 +32,8 @@ class Config {
 			String string_value;
 		};
 		
-		// reads the file at once; a missing file leaves the configuration empty
+		// reads the file at once; a missing file leaves the configuration empty,
+		// one that can't be read is renamed to the name with ".bad" added
 		Config(const char *name);
 		// writes the file, whether or not anything changed
 		~Config();
@@ -67,6 +68,9 @@ class Config {
 		
 		String name;
 		Map<String,Item> items;
+		// an unreadable file that could not be set aside is never saved over
+		int kept;
+		String kept_name;
 };
 
 #endif /* __VELMORA_CONFIG_H__ */

@@ -22,6 +22,7 @@
 #include "base/XmlArena.h"
 #include "base/XmlScan.h"
 #include "filesystem/File.h"
+#include "filesystem/FileSave.h"
 
 /******************************************************************************\
 *
@@ -1485,21 +1486,18 @@ int Xml::save(const char *n,int binary) const {
 		if(text.report("Xml::save()",n)) return 0;
 		size = (int)text.total();
 	}
-	File file;
-	if(file.open(n,"wb") == 0) {
+	// a new file replaces the old one only once it is whole
+	FileSave file;
+	if(file.open(n) == 0) {
 		Log::error("Xml::save(): can't create \"%s\" file\n",n);
 		return 0;
 	}
-	int written = 0;
 	if(binary) {
-		written = (size > 0) ? file.write(bytes,1,(unsigned int)size) : 0;
+		if(size > 0) file.write(bytes,1,(unsigned int)size);
 	} else {
-		text.each([&file,&written](const char *s,size_t n) { written += file.write(s,1,(unsigned int)n); });
+		text.each([&file](const char *s,size_t n) { file.write(s,1,(unsigned int)n); });
 	}
-	int flushed = file.flush();
-	file.close();
-	// a full disk must not pass for a saved file
-	if(written != size || flushed != 1) {
+	if(file.commit() == 0) {
 		Log::error("Xml::save(): can't write \"%s\" file\n",n);
 		return 0;
 	}

@@ -18,6 +18,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineStates.h"
 #include "filesystem/File.h"
+#include "filesystem/FileSave.h"
 #include "image/Image.h"
 #include "render/Render.h"
 #include "world/World.h"
@@ -83,13 +84,6 @@ int EngineStateWorld::isSafeName(const char *name) {
 *
 \******************************************************************************/
 
-/* Gives the path back its previous file, when one was backed up.
- */
-static void engine_state_roll_back(const String &path,const String &backup,int backed_up) {
-	Dir::remove(path.get());
-	if(backed_up) Dir::rename(backup.get(),path.get());
-}
-
 /* The picture is the frame scaled to a fixed size; a failure is logged by the
  * image code and does not undo the saved state.
  */
@@ -135,48 +129,30 @@ void Engine::state_save(int argc,char **argv) {
 	String path = directory;
 	path += name;
 	path += ".save";
-	String backup = path;
-	backup += "_";
 	
-	int backed_up = 0;
-	if(Dir::isFile(path.get())) {
-		Dir::remove(backup.get());
-		backed_up = Dir::rename(path.get(),backup.get());
-	}
-	
+	// the new state replaces the old one only once it is whole and checked;
+	// the old one is then kept as the backup ("name.save_")
 	int saved = 0;
-	File file;
-	if(file.open(path.get(),"wb+") == 0) {
+	FileSave file;
+	if(file.openPath(path.get()) == 0) {
 		Log::error("Engine::state_save(): can't create \"%s\" file\n",path.get());
-		if(backed_up) Dir::rename(backup.get(),path.get());
 	} else if(engine_state_write(file,world) == 0) {
 		Log::error("Engine::state_save(): can't save \"%s\" world state\n",world->getName());
-		file.close();
-		engine_state_roll_back(path,backup,backed_up);
 	} else {
 		// the checksum covers what actually reached the file
 		int size = file.tell();
 		Vector<unsigned char> data;
 		data.resize((size > 0) ? size : 0);
 		int read = (size > 0 && file.flush() && file.seekSet(0)) ? file.read(data.get(),1,(unsigned int)size) : 0;
-		file.close();
-		if(size <= 0 || read != size || file.open(path.get(),"rb+") == 0) {
+		if(size <= 0 || read != size) {
 			Log::error("Engine::state_save(): can't open \"%s\" file\n",path.get());
-			engine_state_roll_back(path,backup,backed_up);
 		} else {
 			unsigned int crc = CRC32::calculate(data.get(),size);
-			// the four bytes sit in the stream's buffer: only the flush
-			// tells whether they reached the disk
-			int written = (file.seekSet(size) && file.writeUInt(crc) && file.flush());
-			file.close();
-			if(written == 0) {
-				Log::error("Engine::state_save(): can't write \"%s\" file\n",path.get());
-				engine_state_roll_back(path,backup,backed_up);
-			} else {
-				saved = 1;
-			}
+			if(file.seekSet(size) && file.writeUInt(crc) && file.commit("_")) saved = 1;
+			else Log::error("Engine::state_save(): can't write \"%s\" file\n",path.get());
 		}
 	}
+	file.discard();
 	
 	if(saved) engine_state_picture(directory,name);
 	else dialogError("Can't save state");
@@ -190,28 +166,29 @@ void Engine::state_save(int argc,char **argv) {
 *
 \******************************************************************************/
 
-/* Checks the frame and hands the rest to the world; 0 on any failure, after
- * logging it. The world is only reached once the checksum and the version hold.
+/* Checks the frame and hands the rest to the world; after logging a failure,
+ * -1 when the file is missing or unreadable, 0 when the world failed. The
+ * world is only reached once the checksum and the version hold.
  */
 static int engine_state_read(const String &path,EngineStateWorld *world) {
 	File file;
 	if(file.open(path.get(),"rb") == 0) {
 		Log::error("Engine::state_restore(): can't open \"%s\" file\n",path.get());
-		return 0;
+		return -1;
 	}
 	
 	// a file shorter than its checksum has nothing to check
 	int size = file.getSize() - (int)sizeof(unsigned int);
 	if(size < 0) {
 		Log::error("Engine::state_restore(): CRC error in \"%s\" file\n",path.get());
-		return 0;
+		return -1;
 	}
 	Vector<unsigned char> data;
 	data.resize(size);
 	unsigned int crc = 0;
 	if(file.read(data.get(),1,(unsigned int)size) != size || file.read(&crc,sizeof(crc),1) != 1 || crc != CRC32::calculate(data.get(),size)) {
 		Log::error("Engine::state_restore(): CRC error in \"%s\" file\n",path.get());
-		return 0;
+		return -1;
 	}
 	data.destroy();
 	
@@ -221,11 +198,11 @@ static int engine_state_read(const String &path,EngineStateWorld *world) {
 		version = file.readString();
 	} catch(const char *message) {
 		Log::error("%s",message);
-		return 0;
+		return -1;
 	}
 	if(version != engine_state_version) {
 		Log::error("Engine::state_restore(): bad version \"%s\" in \"%s\" file\n",version.get(),path.get());
-		return 0;
+		return -1;
 	}
 	
 	if(world->restoreState(file) == 0) {
@@ -264,6 +241,14 @@ void Engine::state_restore(int argc,char **argv) {
 		path += name;
 		path += ".save";
 		restored = engine_state_read(path,world);
+		// a state whose save was cut short: the previous one is its backup
+		String backup = path;
+		backup += "_";
+		if(restored < 0 && Dir::isFile(backup.get())) {
+			Log::warning("Engine::state_restore(): loading the backup \"%s\" file\n",backup.get());
+			restored = engine_state_read(backup,world);
+		}
+		if(restored < 0) restored = 0;
 	}
 	
 	if(restored) {

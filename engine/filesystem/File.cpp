@@ -53,9 +53,11 @@ int File::open(const char *name,const char *mode) {
 }
 
 int File::close() {
+	if(cell->file == NULL) return 1;
+	int ret = cell->file->close();
 	delete cell->file;
 	cell->file = NULL;
-	return 1;
+	return ret;
 }
 
 /*

@@ -20,6 +20,7 @@ class File : public Stream {
 		File &operator=(File &file);
 		
 		int open(const char *name,const char *mode);
+		// 0 when the back end could not close (a written file lost its last bytes)
 		int close();
 		
 		virtual int isOpened() const;
@@ -41,6 +42,9 @@ class File : public Stream {
 		virtual int write(const void *data,unsigned int size,unsigned int count) const;
 		
 	private:
+		
+		// a save puts its own back end under the file
+		friend class FileSave;
 		
 		File(const File&) = delete;
 		

@@ -21,6 +21,9 @@ class FileInterface {
 	public:
 		virtual ~FileInterface() { }
 		
+		// 0 when closing lost written bytes; the owner deletes the back end after it
+		virtual int close() { return 1; }
+		
 		virtual const char *getName() = 0;
 		virtual int getSize() = 0;
 		

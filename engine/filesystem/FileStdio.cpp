@@ -17,7 +17,14 @@ FileStdio::FileStdio(const char *name,FILE *file) : name(name), file(file) {
 }
 
 FileStdio::~FileStdio() {
-	fclose(file);
+	close();
+}
+
+int FileStdio::close() {
+	if(file == NULL) return 1;
+	int ret = (fclose(file) == 0);
+	file = NULL;
+	return ret;
 }
 
 /*

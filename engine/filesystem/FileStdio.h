@@ -14,6 +14,9 @@ class FileStdio : public FileInterface {
 		
 		virtual ~FileStdio();
 		
+		// fclose's result: buffered bytes that can't be written fail it
+		virtual int close();
+		
 		virtual const char *getName();
 		virtual int getSize();
 		

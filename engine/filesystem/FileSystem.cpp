@@ -356,6 +356,43 @@ int FileSystem::isSafeName(const char *name) {
 *
 \******************************************************************************/
 
+/* The places a written name goes, in the order they are tried: a data file
+ * of that name, the name beside the application, in the data directory, and
+ * the name as a path. Each record is the name to index once a file was made
+ * there (empty for none).
+ */
+void FileSystem::getWritePaths(const char *n,Vector<String> &paths,Vector<String> &records) {
+	if(n == NULL) return;
+	StringStack name = get_name(n);
+	if(name.size() == 0) return;
+	FileIndex::Iterator it = file_index.find(get_base_name(name.get()));
+	if(it != file_index.end()) {
+		const Vector<FileRef> &refs = it->data;
+		for(int i = 0; i < refs.size(); i++) {
+			const char *file = files[refs[i].package].get();
+			if(is_file(file,name.get()) == 0) continue;
+			paths.append(String(file));
+			records.append(String());
+		}
+	}
+	if(engine.engine) {
+		String path = engine.engine->getAppPath();
+		path += name.get();
+		paths.append(path);
+		records.append(String(name.get()));
+	}
+	String path = data_path.get();
+	path += name.get();
+	paths.append(path);
+	records.append(path);
+	paths.append(String(name.get()));
+	records.append(String());
+}
+
+void FileSystem::addWrittenFile(const char *record) {
+	if(record && record[0] && find_data_file(record) < 0) add_data_file(record);
+}
+
 /*
  */
 FileInterface *FileSystem::getFile(const char *n,const char *mode) {
@@ -365,34 +402,15 @@ FileInterface *FileSystem::getFile(const char *n,const char *mode) {
 	
 	// appending writes too
 	if(strchr(mode,'w') || strchr(mode,'+') || strchr(mode,'a')) {
-		FileIndex::Iterator it = file_index.find(get_base_name(name.get()));
-		if(it != file_index.end()) {
-			const Vector<FileRef> &refs = it->data;
-			for(int i = 0; i < refs.size(); i++) {
-				const char *file = files[refs[i].package].get();
-				if(is_file(file,name.get()) == 0) continue;
-				FileStdio *ret = FileStdio::create(file,mode);
-				if(ret) return ret;
-			}
-		}
-		StringStack path;
-		if(engine.engine) {
-			path = engine.engine->getAppPath();
-			path += name;
-			FileStdio *ret = FileStdio::create(path.get(),mode);
-			if(ret) {
-				add_data_file(name.get());
-				return ret;
-			}
-		}
-		path = data_path;
-		path += name;
-		FileStdio *ret = FileStdio::create(path.get(),mode);
-		if(ret) {
-			add_data_file(path.get());
+		Vector<String> paths,records;
+		getWritePaths(name.get(),paths,records);
+		for(int i = 0; i < paths.size(); i++) {
+			FileStdio *ret = FileStdio::create(paths[i].get(),mode);
+			if(ret == NULL) continue;
+			addWrittenFile(records[i].get());
 			return ret;
 		}
-		return FileStdio::create(name.get(),mode);
+		return NULL;
 	}
 	
 	// a file the background loader has finished

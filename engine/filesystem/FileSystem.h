@@ -44,6 +44,11 @@ class FileSystem {
 		// the caller owns the back end; null when nothing matches
 		FileInterface *getFile(const char *name,const char *mode);
 		
+		// where a written name goes, in the order getFile tries; a record is
+		// the name addWrittenFile indexes once a file is made there
+		void getWritePaths(const char *name,Vector<String> &paths,Vector<String> &records);
+		void addWrittenFile(const char *record);
+		
 		// -1 when no time is known (package members have none), 0 for an empty name
 		long long getMTime(const char *name) const;
 		

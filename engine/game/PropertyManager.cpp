@@ -535,12 +535,21 @@ int PropertyManager::loadWorld(const Xml *xml) {
 }
 
 int PropertyManager::saveWorld(Xml *xml) {
+	// a library that can't be written fails the save and is named: its edits
+	// are not on the disk (the file keeps its previous contents)
+	int ret = 1;
 	for(int i = 0; i < world_libraries.size(); i++) {
-		xml->addChild("library")->setData(world_libraries[i].get());
-		save(world_libraries[i].get());
+		const char *library = world_libraries[i].get();
+		xml->addChild("library")->setData(library);
+		int num = findLibrary(library);
+		if(num != -1 && libraries[num]->editable == 0) continue;
+		if(save(library) == 0) {
+			Log::error("PropertyManager::saveWorld(): can't save \"%s\" library\n",library);
+			ret = 0;
+		}
 	}
 	if(xml->getNumChilds() == 0) delete xml;
-	return 1;
+	return ret;
 }
 
 int PropertyManager::loadNode(const Xml *xml) {

@@ -10,6 +10,7 @@
  */
 
 #include "base/Log.h"
+#include "filesystem/FileSave.h"
 #include "image/ImageCodec.h"
 
 /*
@@ -515,8 +516,8 @@ int Image::save_dds(const char *name) const {
 	if(type == IMAGE_3D) header.caps2 = DDSCAPS2_VOLUME;
 	if(type == IMAGE_CUBE) header.caps2 = DDSCAPS2_CUBEMAP_ALL_FACES;
 	
-	File file;
-	if(file.open(name,"wb") == 0) {
+	FileSave file;
+	if(file.open(name) == 0) {
 		Log::error("Image::save_dds(): can't create \"%s\" file\n",name);
 		return 0;
 	}
@@ -543,6 +544,7 @@ int Image::save_dds(const char *name) const {
 	} else if(ret) {
 		ret = (file.write(data,1,(unsigned int)size) == (int)size);
 	}
+	if(ret) ret = file.commit();
 	if(ret == 0) {
 		Log::error("Image::save_dds(): can't write \"%s\" file\n",name);
 		return 0;

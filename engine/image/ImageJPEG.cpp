@@ -20,6 +20,7 @@
 #include <jerror.h>
 
 #include "base/Log.h"
+#include "filesystem/FileSave.h"
 #include "image/ImageCodec.h"
 
 /*
@@ -305,8 +306,8 @@ int Image::save_jpeg(const char *name,int quality) const {
 		return 0;
 	}
 	
-	File file;
-	if(file.open(name,"wb") == 0) {
+	FileSave file;
+	if(file.open(name) == 0) {
 		Log::error("Image::save_jpeg(): can't create \"%s\" file\n",name);
 		return 0;
 	}
@@ -316,5 +317,9 @@ int Image::save_jpeg(const char *name,int quality) const {
 	context->file = &file;
 	int ret = jpeg_encode(*this,*context,quality);
 	Memory::deallocate(context);
+	if(ret && file.commit() == 0) {
+		Log::error("Image::save_jpeg(): can't write \"%s\" file\n",name);
+		return 0;
+	}
 	return ret;
 }

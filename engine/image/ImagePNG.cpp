@@ -14,6 +14,7 @@
 #include <png.h>
 
 #include "base/Log.h"
+#include "filesystem/FileSave.h"
 #include "image/ImageCodec.h"
 
 /*
@@ -286,8 +287,8 @@ int Image::save_png(const char *name) const {
 		return 0;
 	}
 	
-	File file;
-	if(file.open(name,"wb") == 0) {
+	FileSave file;
+	if(file.open(name) == 0) {
 		Log::error("Image::save_png(): can't create \"%s\" file\n",name);
 		return 0;
 	}
@@ -296,5 +297,10 @@ int Image::save_png(const char *name) const {
 	context.func = "Image::save_png()";
 	context.name = name;
 	context.file = &file;
-	return png_encode(*this,context,color,depth);
+	if(png_encode(*this,context,color,depth) == 0) return 0;
+	if(file.commit() == 0) {
+		Log::error("Image::save_png(): can't write \"%s\" file\n",name);
+		return 0;
+	}
+	return 1;
 }

@@ -7,6 +7,7 @@
  */
 
 #include "base/Log.h"
+#include "filesystem/FileSave.h"
 #include "image/ImageCodec.h"
 
 /*
@@ -272,8 +273,8 @@ int Image::save_psd(const char *name) const {
 		return 0;
 	}
 	
-	File file;
-	if(file.open(name,"wb") == 0) {
+	FileSave file;
+	if(file.open(name) == 0) {
 		Log::error("Image::save_psd(): can't create \"%s\" file\n",name);
 		return 0;
 	}
@@ -311,6 +312,7 @@ int Image::save_psd(const char *name) const {
 	}
 	Memory::deallocate(buffer);
 	
+	if(ret) ret = file.commit();
 	if(ret == 0) {
 		Log::error("Image::save_psd(): can't write \"%s\" file\n",name);
 		return 0;

@@ -6,6 +6,7 @@
  */
 
 #include "base/Log.h"
+#include "filesystem/FileSave.h"
 #include "image/ImageCodec.h"
 
 /*
@@ -265,8 +266,8 @@ int Image::save_tga(const char *name) const {
 		return 0;
 	}
 	
-	File file;
-	if(file.open(name,"wb") == 0) {
+	FileSave file;
+	if(file.open(name) == 0) {
 		Log::error("Image::save_tga(): can't create \"%s\" file\n",name);
 		return 0;
 	}
@@ -301,6 +302,7 @@ int Image::save_tga(const char *name) const {
 		}
 		Memory::deallocate(buffer);
 	}
+	if(ret) ret = file.commit();
 	if(ret == 0) {
 		Log::error("Image::save_tga(): can't write \"%s\" file\n",name);
 		return 0;

@@ -15,6 +15,7 @@
 
 #include "base/Log.h"
 #include "filesystem/File.h"
+#include "filesystem/FileSave.h"
 #include "mesh/Mesh.h"
 
 /*
@@ -266,8 +267,8 @@ int Mesh::read_mesh(const char *name,int header_only) {
 /*
  */
 int Mesh::save_mesh(const char *name) const {
-	File file;
-	if(file.open(name,"wb") == 0) {
+	FileSave file;
+	if(file.open(name) == 0) {
 		Log::error("Mesh::save_mesh(): can't create \"%s\" file\n",name);
 		return 0;
 	}
@@ -348,6 +349,10 @@ int Mesh::save_mesh(const char *name) const {
 		}
 	}
 	
-	file.close();
+	// a failed write fails the commit, which leaves the old file
+	if(file.commit() == 0) {
+		Log::error("Mesh::save_mesh(): can't write \"%s\" file\n",name);
+		return 0;
+	}
 	return 1;
 }

@@ -16,6 +16,7 @@
 
 #include "base/Log.h"
 #include "filesystem/File.h"
+#include "filesystem/FileSave.h"
 #include "mesh/MeshSkinned.h"
 
 /*
@@ -401,8 +402,8 @@ static int has_bone_frames(const MeshSkinned::Animation &a,const char *func,cons
  */
 int MeshSkinned::save_smesh(const char *name) const {
 	if(has_bone_frames(animation,"MeshSkinned::save_smesh()",name) == 0) return 0;
-	File file;
-	if(file.open(name,"wb") == 0) {
+	FileSave file;
+	if(file.open(name) == 0) {
 		Log::error("MeshSkinned::save_smesh(): can't create \"%s\" file\n",name);
 		return 0;
 	}
@@ -460,7 +461,11 @@ int MeshSkinned::save_smesh(const char *name) const {
 			}
 		}
 	}
-	file.close();
+	// a failed write fails the commit, which leaves the old file
+	if(file.commit() == 0) {
+		Log::error("MeshSkinned::save_smesh(): can't write \"%s\" file\n",name);
+		return 0;
+	}
 	return 1;
 }
 
@@ -469,8 +474,8 @@ int MeshSkinned::save_smesh(const char *name) const {
  */
 int MeshSkinned::save_sanim(const char *name) const {
 	if(has_bone_frames(animation,"MeshSkinned::save_sanim()",name) == 0) return 0;
-	File file;
-	if(file.open(name,"wb") == 0) {
+	FileSave file;
+	if(file.open(name) == 0) {
 		Log::error("MeshSkinned::save_sanim(): can't create \"%s\" file\n",name);
 		return 0;
 	}
@@ -512,6 +517,10 @@ int MeshSkinned::save_sanim(const char *name) const {
 			}
 		}
 	}
-	file.close();
+	// a failed write fails the commit, which leaves the old file
+	if(file.commit() == 0) {
+		Log::error("MeshSkinned::save_sanim(): can't write \"%s\" file\n",name);
+		return 0;
+	}
 	return 1;
 }

@@ -31,6 +31,7 @@
 #include "base/Log.h"
 #include "base/Stream.h"
 #include "filesystem/File.h"
+#include "filesystem/FileSave.h"
 #include "script/Bytecode.h"
 #include "script/Interpreter.h"
 #include "script/NameSpace.h"
@@ -811,92 +812,24 @@ int Interpreter::restoreState(const Stream &stream) {
 *
 \******************************************************************************/
 
-/* The bytes go to a temporary file beside the cache, which is then renamed
- * over it: another engine may have the old cache mapped, and rewriting it
- * in place would cut the pages from under that reader. A cache that cannot
- * be written is removed, so that no truncated or stale one is left behind;
- * one whose folder takes no new file is skipped quietly. A device or pipe
- * is not a file that can be replaced: it is written in place and emptied
- * on failure, never removed.
+/* The cache is saved like every user file (FileSave): another engine may
+ * have the old cache mapped, and rewriting it in place would cut the pages
+ * from under that reader. A cache that cannot be written is removed, so
+ * that no stale one is left behind; one whose folder takes no new file is
+ * skipped quietly.
  */
-namespace {
-	
-	int write_all(int fd,const unsigned char *data,int size) {
-		while(size > 0) {
-			ssize_t done = ::write(fd,data,(size_t)size);
-			if(done < 0 && errno == EINTR) continue;
-			if(done <= 0) return 0;
-			data += done;
-			size -= (int)done;
-		}
-		return 1;
-	}
-	
-	// a new file beside target, named apart from every other writer's; -1 when none can be made
-	int open_temporary(const String &target,String &temporary) {
-		static volatile int counter = 0;
-		for(int i = 0; i < 16; i++) {
-			int number = __sync_fetch_and_add(&counter,1);
-			temporary = target;
-			temporary += String::format(".%d.%d.tmp",(int)getpid(),number);
-			int fd = ::open(temporary.get(),O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,0666);
-			if(fd >= 0 || errno != EEXIST) return fd;
-		}
-		return -1;
-	}
-	
-	// 1 when the bytes are wholly in target, which was replaced at once
-	int replace_file(const String &target,const struct stat *old,const Buffer &buffer,int &opened) {
-		String temporary;
-		int fd = open_temporary(target,temporary);
-		opened = (fd >= 0);
-		if(fd < 0) return 0;
-		// the cache keeps the access rights it had
-		int ret = (old == NULL || fchmod(fd,old->st_mode & 07777) == 0);
-		ret = ret && write_all(fd,buffer.getData(),buffer.getSize());
-		if(::close(fd) != 0) ret = 0;
-		if(ret && rename(temporary.get(),target.get()) != 0) ret = 0;
-		if(ret == 0) unlink(temporary.get());
-		return ret;
-	}
-	
-}
-
 int Interpreter::save_cache(const char *name,int length,unsigned int crc) {
 	Buffer buffer;
 	int saved = (buffer.writeInt(length) && buffer.writeUInt(crc) && save_state(buffer));
-	
-	struct stat old;
-	int exists = (stat(name,&old) == 0);
-	if(exists && S_ISREG(old.st_mode) == 0) {
-		File file;
-		if(file.open(name,"wb") == 0) return 0;
-		int ret = (saved && file.write(buffer.getData(),1,(unsigned int)buffer.getSize()) == buffer.getSize());
-		if(file.flush() == 0) ret = 0;
-		if(file.close() == 0) ret = 0;
-		if(ret == 0) {
-			Log::error("Interpreter::save_cache(): can't write \"%s\" file\n",name);
-			File empty;
-			if(empty.open(name,"wb")) empty.close();
-		}
-		return ret;
+	FileSave file;
+	if(file.openPath(name) == 0) return 0;
+	if(saved) {
+		file.write(buffer.getData(),1,(unsigned int)buffer.getSize());
+		if(file.commit()) return 1;
 	}
-	
-	// a link stays a link: the file it leads to is replaced
-	String target = name;
-	struct stat link;
-	if(exists && lstat(name,&link) == 0 && S_ISLNK(link.st_mode)) {
-		char *real = realpath(name,NULL);
-		if(real) target = real;
-		free(real);
-	}
-	
-	int opened = 0;
-	int ret = saved && replace_file(target,exists ? &old : NULL,buffer,opened);
-	if(ret == 0 && saved && opened == 0) return 0;
-	if(ret == 0) {
-		Log::error("Interpreter::save_cache(): can't write \"%s\" file\n",name);
-		if(exists) unlink(target.get());
-	}
-	return ret;
+	file.discard();
+	Log::error("Interpreter::save_cache(): can't write \"%s\" file\n",name);
+	struct stat st;
+	if(stat(file.getTarget(),&st) == 0 && S_ISREG(st.st_mode)) unlink(file.getTarget());
+	return 0;
 }

@@ -15,6 +15,7 @@
 #include "base/Log.h"
 #include "base/String.h"
 #include "filesystem/File.h"
+#include "filesystem/FileSave.h"
 #include "filesystem/FileSystem.h"
 #include "terrain/Terrain.h"
 
@@ -41,24 +42,10 @@ long long count_nodes(int x0,int y0,int x1,int y1) {
 	return 1;
 }
 
-/* The temporary file goes beside the real one: the file system knows no
- * temporary name and would make it beside the program.
- */
-String temp_path(const char *name,int side) {
+// the path a terrain file is saved under: beside the main file, even when missing
+String save_path(const char *name,int side) {
 	String path = FileSystem::getFilePath(name);
-	String ret = (side < 0) ? path : side_name(path.get(),side);
-	ret += ".tmp";
-	return ret;
-}
-
-/* A complete file under a temporary name replaces the real one; the real
- * path is the temporary's without its suffix.
- */
-int replace_file(const String &temp_path) {
-	String path = String::substr(temp_path.get(),0,temp_path.size() - 4);
-	if(Dir::rename(temp_path.get(),path.get())) return 1;
-	Dir::remove(temp_path.get());
-	return 0;
+	return (side < 0) ? path : side_name(path.get(),side);
 }
 
 } // namespace
@@ -280,23 +267,20 @@ int Terrain::save(const char *name) {
 	root->update();
 	heights_lock.unlock();
 	
-	// the main file
-	String temp = temp_path(name,-1);
-	File file;
-	if(file.open(temp.get(),"wb") == 0) {
+	// the main file replaces the old one only once it is whole
+	FileSave file;
+	if(file.openPath(save_path(name,-1).get()) == 0) {
 		Log::error("Terrain::save(): can't create \"%s\" file\n",name);
 		return 0;
 	}
-	String temp_path = file.getName();
 	int header[6] = { MAGIC, size_x, size_y, 0, 0, 0 };
 	memcpy(&header[3],&step,sizeof(float));
 	memcpy(&header[4],&height,sizeof(float));
 	memcpy(&header[5],&lod_distance,sizeof(float));
 	int ret = (file.write(header,sizeof(int),6) == 6 && root->save(file));
-	file.close();
-	if(ret == 0 || replace_file(temp_path) == 0) {
-		if(ret) Dir::remove(temp_path.get());
-		Log::error("Terrain::save(): can't create \"%s\" file\n",name);
+	if(ret == 0 || file.commit() == 0) {
+		file.discard();
+		Log::error("Terrain::save(): can't write \"%s\" file\n",name);
 		return 0;
 	}
 	
@@ -338,14 +322,12 @@ int Terrain::save_file_locked(const char *name,int f) {
 	}
 	String side = side_name(name,f);
 	// a side file sits beside its main file, even when it is missing
-	String temp = temp_path(name,f);
-	File *file = new File();
-	if(file->open(temp.get(),"wb") == 0) {
+	FileSave *file = new FileSave();
+	if(file->openPath(save_path(name,f).get()) == 0) {
 		delete file;
 		Log::error("Terrain::save(): can't create \"%s%04x\" file\n",name,f);
 		return 0;
 	}
-	String temp_path = file->getName();
 	// the records go into the new file; the old one stays open until it is replaced
 	File *old = files[f];
 	files[f] = file;
@@ -358,10 +340,9 @@ int Terrain::save_file_locked(const char *name,int f) {
 			if(ret && s->save() == 0) ret = 0;
 		}
 	}
-	file->close();
 	files[f] = old;
-	if(ret) ret = replace_file(temp_path);
-	else Dir::remove(temp_path.get());
+	if(ret) ret = file->commit();
+	else file->discard();
 	if(ret == 0) {
 		int i = 0;
 		for(int r = row0; r < row1; r++) {

@@ -29,6 +29,7 @@
 #include "sound/Sound.h"
 #include "physics/Physics.h"
 #include "filesystem/File.h"
+#include "filesystem/FileSave.h"
 #include "filesystem/FileSystem.h"
 #include "render/Render.h"
 #include "render/materials/MaterialManager.h"
@@ -108,13 +109,17 @@ int World::load_world(const char *n) {
 	
 	long long begin = Timer::getTime();
 	Xml xml;
-	if(xml.load(file_name.get()) == 0) {
-		Log::error("World::loadWorld(): can't open \"%s\" file\n",file_name.get());
-		return 0;
-	}
-	if(check_root(xml,"world") == 0) {
-		Log::error("World::loadWorld(): bad world file \"%s\"\n",file_name.get());
-		return 0;
+	int opened = xml.load(file_name.get());
+	if(opened == 0 || check_root(xml,"world") == 0) {
+		// a save cut short by a crash leaves the previous world as the backup
+		String backup = FileSystem::getFilePath(file_name.get());
+		backup += "_";
+		if(Dir::isFile(backup.get()) == 0 || xml.load(backup.get()) == 0 || check_root(xml,"world") == 0) {
+			if(opened == 0) Log::error("World::loadWorld(): can't open \"%s\" file\n",file_name.get());
+			else Log::error("World::loadWorld(): bad world file \"%s\"\n",file_name.get());
+			return 0;
+		}
+		Log::warning("World::loadWorld(): can't read \"%s\" file, loading its backup \"%s\"\n",file_name.get(),backup.get());
 	}
 	
 	loaded = 1;
@@ -306,15 +311,15 @@ int World::saveWorld() {
 		return 0;
 	}
 	
+	// the previous world is kept as the backup before the new one replaces
+	// it at once: either one is whole under the name at every moment
 	String path = FileSystem::getFilePath(file_name.get());
-	String backup = path;
-	backup += "_";
-	int backed_up = 0;
-	if(Dir::isFile(path.get())) backed_up = Dir::rename(path.get(),backup.get());
-	
-	if(xml.save(file_name.get()) == 0) {
+	if(FileSave::backup(path.get(),"_") == 0) {
+		Log::error("World::saveWorld(): can't keep \"%s_\" backup file\n",path.get());
+		return 0;
+	}
+	if(xml.save(path.get()) == 0) {
 		Log::error("World::saveWorld(): can't save \"%s\" file\n",file_name.get());
-		if(backed_up) Dir::rename(backup.get(),path.get());
 		return 0;
 	}
 	return 1;

@@ -15,6 +15,7 @@
 #include "base/Xml.h"
 #include "engine/Engine.h"
 #include "engine/Console.h"
+#include "common/SaveFaults.h"
 
 namespace {
 
@@ -67,6 +68,20 @@ struct ConfigTest : public testing::Test {
 };
 
 const char *header = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+
+// settings of a realistic size
+void configSaveFill(Config &config,int seed) {
+	for(int i = 0; i < 136; i++) {
+		std::string name = "item_" + std::to_string(i);
+		config.setString(name.c_str(), ("value " + std::to_string(i * 31 + seed)).c_str());
+	}
+}
+
+int configSaveLoadsWhole(const std::string &path) {
+	Xml xml;
+	if(xml.load(path.c_str()) == 0 || xml.getName() != "config") return 0;
+	return xml.getNumChilds() == 136;
+}
 
 TEST_F(ConfigTest, SavesItsItemsWhenDeleted) {
 	{
@@ -276,3 +291,49 @@ TEST_F(ConfigTest, BinaryFileLoadsToo) {
 }
 
 } // namespace
+
+// The shutdown save and what can go wrong with it.
+
+// a settings file that can't be read is kept under another name, byte for
+// byte, and the defaults go to a new file under its name
+TEST_F(ConfigTest, UnreadableFileIsSetAsideNotOverwritten) {
+	const std::string broken = "<config version=\"1.00\"><item name=\"a\" type=\"int\">1</item><item na";
+	write(broken);
+	{
+		Config config(path.c_str());
+		config.setInt("default", 7);
+	}
+	EXPECT_EQ(test_common::saveFaultsRead(path + ".bad"), broken);
+	Config again(path.c_str());
+	EXPECT_EQ(again.getInt("default"), 7);
+	EXPECT_EQ(count("Config::Config(): can't read"), 1);
+}
+
+// every failing call of the shutdown save leaves the previous settings whole
+TEST_F(ConfigTest, FailedSaveKeepsPreviousSettings) {
+	{
+		Config config(path.c_str());
+		configSaveFill(config, 1);
+	}
+	ASSERT_TRUE(configSaveLoadsWhole(path));
+	Config config(path.c_str());
+	configSaveFill(config, 2);
+	int tried = test_common::forEachSaveFault(
+		[&]() { return config.save(path.c_str()); },
+		[&]() {
+			EXPECT_TRUE(configSaveLoadsWhole(path));
+			EXPECT_EQ(count("Xml::save(): can't write"), 1);
+			console.clearLines();
+		});
+	EXPECT_GT(tried, 3);
+}
+
+// killed in the middle of its rewrite, the settings file is still whole
+TEST_F(ConfigTest, KilledSaveLeavesWholeSettings) {
+	Config config(path.c_str());
+	configSaveFill(config, 3);
+	ASSERT_EQ(config.save(path.c_str()), 1);
+	test_common::killDuringSaves(12, 3000,
+		[&](int n) { configSaveFill(config, n); config.save(path.c_str()); },
+		[&]() { EXPECT_TRUE(configSaveLoadsWhole(path)); });
+}

@@ -18,6 +18,7 @@
 #include "engine/EngineStates.h"
 #include "filesystem/File.h"
 #include "EngineFakes.h"
+#include "common/SaveFaults.h"
 
 namespace {
 
@@ -159,14 +160,15 @@ TEST_F(EngineStatesTest, FailedSaveRemovesItsFileAndRestoresTheBackup) {
 	save();
 	save();
 	std::string previous = read_file(state);
+	std::string kept = read_file(state + "_");
 	
 	world.fail_save = 1;
 	world.payload = "halfway";
 	std::string log = save();
 	EXPECT_NE(log.find("Engine::state_save(): can't save \"standin\" world state"), std::string::npos) << log;
 	EXPECT_EQ(app.dialogs, "Can't save state\n");
-	EXPECT_EQ(read_file(state), previous) << "the backup has its name back";
-	EXPECT_FALSE(exists(state + "_"));
+	EXPECT_EQ(read_file(state), previous) << "the previous state keeps its name";
+	EXPECT_EQ(read_file(state + "_"), kept) << "and the backup is left as it was";
 	
 	// without a previous file nothing is left behind
 	log = save("fresh");
@@ -275,4 +277,57 @@ TEST_F(EngineStatesTest, BadNamesWriteNothing) {
 	}
 	EXPECT_FALSE(exists(dir.path + "escape.save"));
 	EXPECT_FALSE(exists(dir.path + "save"));
+}
+
+// every failing write, sync, close, link or rename of a save (the backup's
+// among them) fails it and leaves the previous state restorable
+TEST_F(EngineStatesTest, EveryFailingCallLeavesThePreviousState) {
+	world.payload = std::string(50, 'p');
+	save();
+	world.payload = std::string(50, 'q');
+	int tried = test_common::forEachSaveFault(
+		[&]() {
+			app.dialogs.clear();
+			save();
+			return app.dialogs.empty() ? 1 : 0;
+		},
+		[&]() {
+			restore();
+			EXPECT_EQ(world.restored, world.payload);
+			EXPECT_EQ(app.dialogs, "Can't save state\n");
+			app.dialogs.clear();
+		});
+	EXPECT_GE(tried, 5);
+}
+
+// a state cut short under its name: the restore takes the backup
+TEST_F(EngineStatesTest, RestoreFallsBackToTheBackup) {
+	world.payload = "older";
+	save();
+	world.payload = "newer";
+	save();
+	std::string whole = read_file(state);
+	write_file(state, whole.substr(0, whole.size() / 2));
+	std::string log = restore();
+	EXPECT_EQ(world.restored, "older");
+	EXPECT_NE(log.find("Engine::state_restore(): loading the backup"), std::string::npos) << log;
+	EXPECT_EQ(app.dialogs, "");
+	// without its file the backup is taken too
+	unlink(state.c_str());
+	world.restored.clear();
+	restore();
+	EXPECT_EQ(world.restored, "older");
+}
+
+// a save killed at any moment leaves a state that restores
+TEST_F(EngineStatesTest, KilledSaveLeavesARestorableState) {
+	world.payload = std::string(50, 'k');
+	save();
+	test_common::killDuringSaves(12, 3000,
+		[&](int n) { world.payload = std::string(50, (char)('a' + n % 26)); save(); },
+		[&]() {
+			world.restored.clear();
+			restore();
+			EXPECT_EQ(world.restored.size(), 50u);
+		});
 }

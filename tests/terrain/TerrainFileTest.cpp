@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/LogCapture.h"
+#include "common/SaveFaults.h"
 #include "filesystem/FileSystem.h"
 #include "filesystem/FsTestUtil.h"
 #include "TerrainTestUtil.h"
@@ -259,14 +260,18 @@ TEST(TerrainFile, SaveUnderANewNameWritesEverySideFile) {
 	ASSERT_EQ(original.load(name.c_str()),1);
 	RecordingTerrain terrain;
 	ASSERT_EQ(terrain.load(name.c_str()),1);
-	// the second file can't be made at first: the save says so, and the next
-	// save under the same name still writes it
-	ASSERT_EQ(mkdir((copy + "0001.tmp").c_str(),0700),0);
+	// the second file can't be put in place at first (its rename fails after
+	// those of the main file and the first side file): the save says so,
+	// and the next save under the same name still writes it
 	int ret = 1;
-	std::string log = logOf([&] { ret = terrain.save(copy.c_str()); });
+	std::string log;
+	{
+		test_common::SaveFault fault(FileSave::CALL_RENAME,3,EIO);
+		log = logOf([&] { ret = terrain.save(copy.c_str()); });
+	}
 	EXPECT_EQ(ret,0);
-	EXPECT_EQ(log,"Terrain::save(): can't create \"" + copy + "0001\" file\n");
-	ASSERT_EQ(rmdir((copy + "0001.tmp").c_str()),0);
+	EXPECT_EQ(log,"FileSave::commit(): can't write \"" + copy + "0001\" file: Input/output error\n"
+		"Terrain::save(): can't create \"" + copy + "0001\" file\n");
 	log = logOf([&] { ret = terrain.save(copy.c_str()); });
 	EXPECT_EQ(ret,1);
 	EXPECT_EQ(log,"");
@@ -406,12 +411,16 @@ TEST(TerrainFile, FailedSaveKeepsEverything) {
 	ASSERT_EQ(terrain.save(name.c_str()),1);
 	std::vector<unsigned char> before = readFile(name + "0000");
 	terrain.setHeight(3,3,7.0f);
-	// a folder in the temporary file's place
-	ASSERT_EQ(mkdir((name + "0000.tmp").c_str(),0700),0);
+	// the side file's write fails (the main file's bytes go out first)
 	int ret = 1;
-	std::string log = logOf([&] { ret = terrain.save(name.c_str()); });
+	std::string log;
+	{
+		test_common::SaveFault fault(FileSave::CALL_WRITE,2,ENOSPC);
+		log = logOf([&] { ret = terrain.save(name.c_str()); });
+	}
 	EXPECT_EQ(ret,0);
-	EXPECT_EQ(log,"Terrain::save(): can't create \"" + name + "0000\" file\n");
+	EXPECT_EQ(log,"Terrain::save_surface(): can't write 0x0 surface into \"" + name + "0000\" file\n"
+		"Terrain::save(): can't create \"" + name + "0000\" file\n");
 	EXPECT_EQ(readFile(name + "0000"),before);
 	EXPECT_EQ(terrain.get_surface(0,0)->modified,1);
 	EXPECT_FLOAT_EQ(terrain.getHeight(3,3),7.0f);

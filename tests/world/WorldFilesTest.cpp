@@ -19,6 +19,7 @@
 #include "WorldFixture.h"
 #include "common/FloatTexts.h"
 #include "common/LogCapture.h"
+#include "common/SaveFaults.h"
 
 #include "base/Buffer.h"
 #include "base/Xml.h"
@@ -682,4 +683,57 @@ TEST_F(WorldFilesTest,NodeFileNamesTheNodeItCannotWrite) {
 	log = logOf([&] { EXPECT_EQ(world()->saveNodes(path("roots.node").c_str(),list),0); });
 	EXPECT_NE(log.find("Editor::save_node(): can't save \"NodeLayer\" node\n"),std::string::npos) << log;
 	EXPECT_NE(log.find("World::saveNodes(): can't save nodes\n"),std::string::npos) << log;
+}
+
+// a world library that can't be written fails the world's save with a
+// message naming it, and the library file keeps its last whole contents
+TEST_F(WorldFilesTest,WorldSaveReportsALibraryItCouldNotWrite) {
+	writeFile(path("w.cpp"),"int init() { return 1; }\n");
+	writeFile(path("w.world"),world_file);
+	std::string name = path("w");
+	ASSERT_EQ(world()->loadWorld(name.c_str()),1);
+	std::string library = path("lib.prop");
+	ASSERT_EQ(engine.property_manager->addWorldLibrary(library.c_str()),1);
+	std::string before = readFile(library);
+	ASSERT_FALSE(before.empty());
+	// the library now leads to a device that takes no byte
+	if(access("/dev/full",W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+	ASSERT_EQ(unlink(library.c_str()),0);
+	ASSERT_EQ(symlink("/dev/full",library.c_str()),0);
+	int ret = 1;
+	std::string log = logOf([&] { ret = world()->saveWorld(); });
+	EXPECT_EQ(ret,0);
+	EXPECT_NE(log.find("PropertyManager::saveWorld(): can't save \"" + library + "\" library"),std::string::npos) << log;
+	EXPECT_EQ(readFile(path("w.world")),world_file) << "the world is not saved over";
+}
+
+// a save killed at any moment leaves the world and its library loading
+TEST_F(WorldFilesTest,KilledWorldSaveLeavesAWorldThatLoads) {
+	writeFile(path("w.cpp"),"int init() { return 1; }\n");
+	writeFile(path("w.world"),world_file);
+	std::string name = path("w");
+	ASSERT_EQ(world()->loadWorld(name.c_str()),1);
+	std::string library = path("lib.prop");
+	ASSERT_EQ(engine.property_manager->addWorldLibrary(library.c_str()),1);
+	ASSERT_EQ(world()->saveWorld(),1);
+	test_common::killDuringSaves(12,3000,
+		[&](int n) { world()->setDistance(100.0f + n); world()->saveWorld(); },
+		[&]() {
+			Xml xml;
+			EXPECT_EQ(xml.load(library.c_str()),1);
+			EXPECT_EQ(logOf([&] { EXPECT_EQ(world()->loadWorld(name.c_str()),1); }).find("can't open"),std::string::npos);
+			EXPECT_EQ(editor()->getNumNodes(),2);
+		});
+}
+
+// a world file cut short under its name: the load takes the backup
+TEST_F(WorldFilesTest,LoadFallsBackToTheBackup) {
+	writeFile(path("w.cpp"),"int init() { return 1; }\n");
+	writeFile(path("w.world"),std::string(world_file).substr(0,60));
+	writeFile(path("w.world_"),world_file);
+	std::string name = path("w");
+	std::string log = logOf([&] { EXPECT_EQ(world()->loadWorld(name.c_str()),1); });
+	EXPECT_NE(log.find("loading its backup"),std::string::npos) << log;
+	EXPECT_EQ(world()->getDistance(),500.0f);
+	EXPECT_EQ(editor()->getNumNodes(),2);
 }
