@@ -481,6 +481,22 @@ void AppWindow::send_piece() {
 	XFlush(s->display);
 }
 
+// the next event, waited for until the deadline (microseconds); 0 after it
+int AppWindow::wait_event(XEvent &event,long long deadline) {
+	Display *display = state->display;
+	while(XPending(display) == 0) {
+		long long left = deadline - Timer::getTime();
+		if(left <= 0) return 0;
+		struct pollfd fd;
+		fd.fd = ConnectionNumber(display);
+		fd.events = POLLIN;
+		fd.revents = 0;
+		poll(&fd,1,(int)((left + 999) / 1000));
+	}
+	XNextEvent(display,&event);
+	return 1;
+}
+
 const char *AppWindow::getClipboard() {
 	AppWindowState *s = state;
 	if(s->window == 0) return "";
@@ -507,17 +523,7 @@ const char *AppWindow::getClipboard() {
 	int num_others = 0;
 	XEvent event;
 	for(;;) {
-		if(XPending(display) == 0) {
-			long long left = deadline - Timer::getTime();
-			if(left <= 0) return "";
-			struct pollfd fd;
-			fd.fd = ConnectionNumber(display);
-			fd.events = POLLIN;
-			fd.revents = 0;
-			poll(&fd,1,(int)((left + 999) / 1000));
-			continue;
-		}
-		XNextEvent(display,&event);
+		if(wait_event(event,deadline) == 0) return "";
 		if(event.type == SelectionNotify && event.xselection.requestor == s->window && event.xselection.selection == XA_PRIMARY) break;
 		// the window's own properties change as the answer is written
 		int own = (event.type == PropertyNotify && event.xproperty.window == s->window);
@@ -541,25 +547,14 @@ const char *AppWindow::getClipboard() {
  */
 const char *AppWindow::receive_pieces(unsigned long property,long long deadline) {
 	AppWindowState *s = state;
-	Display *display = s->display;
 	int num_others = 0;
 	XEvent event;
 	for(;;) {
-		if(XPending(display) == 0) {
-			long long left = deadline - Timer::getTime();
-			if(left <= 0) {
-				Log::error("AppWindow::getClipboard(): the selection's owner stopped sending\n");
-				s->paste_size = 0;
-				return "";
-			}
-			struct pollfd fd;
-			fd.fd = ConnectionNumber(display);
-			fd.events = POLLIN;
-			fd.revents = 0;
-			poll(&fd,1,(int)((left + 999) / 1000));
-			continue;
+		if(wait_event(event,deadline) == 0) {
+			Log::error("AppWindow::getClipboard(): the selection's owner stopped sending\n");
+			s->paste_size = 0;
+			return "";
 		}
-		XNextEvent(display,&event);
 		if(event.type == PropertyNotify && event.xproperty.window == s->window) {
 			if(event.xproperty.atom != property || event.xproperty.state != PropertyNewValue) continue;
 			size_t size = 0;
