@@ -239,9 +239,14 @@ def main():
     spin.frame(0, 16, 16, 32, FILL, EDGE, 2)
     spin.polygon([(4, 22), (12, 22), (8, 27)], BLACK)
     images["gui_spinbox.png"] = spin
+    # the editor's halves are stretched across the whole field, so an edge
+    # column would widen into a band over the text and the caret: edges run
+    # along the length only (the edit line's border frames its ends)
     ed = Canvas(32, 32)
-    ed.frame(0, 0, 16, 32, (255, 255, 255, 60), EDGE, 2)
-    ed.frame(16, 0, 32, 32, (255, 255, 255, 110), EDGE, 2)
+    for x0, fill in ((0, (255, 255, 255, 60)), (16, (255, 255, 255, 110))):
+        ed.rect(x0, 0, x0 + 16, 32, fill)
+        ed.rect(x0, 0, x0 + 16, 1, EDGE)
+        ed.rect(x0, 31, x0 + 16, 32, EDGE)
     images["gui_editor.png"] = ed
     white = Canvas(4, 4)
     white.rect(0, 0, 4, 4, WHITE)

@@ -1,6 +1,7 @@
 /* AppWindow: construction, the stored state, the frame loop, title and icon.
  */
 
+#include <stdlib.h>
 #include <string.h>
 
 #include "base/Log.h"
@@ -82,6 +83,8 @@ AppWindow::~AppWindow() {
 	
 	delete [] s->icon;
 	delete [] s->clipboard;
+	free(s->paste);
+	free(s->send_text);
 	delete s;
 }
 

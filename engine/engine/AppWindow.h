@@ -127,7 +127,12 @@ class AppWindow : public App {
 		unsigned int translate_key(union _XEvent *event);
 		unsigned int lookup_char(union _XEvent *event);
 		void reapply_cursor();
-		const char *get_window_property(unsigned long window,unsigned long property);
+		unsigned long read_property(unsigned long window,unsigned long property,int remove,size_t &size);
+		int paste_append(const unsigned char *data,size_t size);
+		int wait_event(union _XEvent &event,long long deadline);
+		const char *receive_pieces(unsigned long property,long long deadline);
+		void send_selection(union _XEvent *event);
+		void send_piece();
 		
 		AppWindowState *state;
 };

@@ -1,6 +1,7 @@
 /* AppWindow: events, key translation, the mouse and the clipboard.
  */
 
+#include <stdlib.h>
 #include <string.h>
 #include <poll.h>
 
@@ -279,29 +280,15 @@ void AppWindow::process_event(XEvent *event) {
 			s->height = event->xconfigure.height;
 			break;
 		
-		case SelectionRequest: {
-			const XSelectionRequestEvent &request = event->xselectionrequest;
-			// obsolete requestors name no property: the target stands for it
-			Atom property = (request.property != None) ? request.property : request.target;
-			XEvent notify;
-			memset(&notify,0,sizeof(notify));
-			notify.xselection.type = SelectionNotify;
-			notify.xselection.send_event = True;
-			notify.xselection.display = request.display;
-			notify.xselection.requestor = request.requestor;
-			notify.xselection.selection = request.selection;
-			notify.xselection.target = request.target;
-			notify.xselection.time = request.time;
-			notify.xselection.property = None;
-			if(request.target == XA_STRING || request.target == s->text_atom) {
-				const char *text = (s->clipboard) ? s->clipboard : "";
-				XChangeProperty(s->display,request.requestor,property,request.target,8,PropModeReplace,(const unsigned char*)text,(int)strlen(text));
-				notify.xselection.property = property;
-			}
-			XSendEvent(s->display,request.requestor,False,NoEventMask,&notify);
-			XFlush(s->display);
+		case SelectionRequest:
+			send_selection(event);
 			break;
-		}
+		
+		case PropertyNotify:
+			// a reader took the last piece of the selection sent to it
+			if(s->send_text && event->xproperty.window == s->send_requestor && event->xproperty.atom == s->send_property &&
+				event->xproperty.state == PropertyDelete) send_piece();
+			break;
 		
 		case ClientMessage:
 			if(event->xclient.format == 32 && (Atom)event->xclient.data.l[0] == s->delete_atom) exit();
@@ -430,6 +417,86 @@ void AppWindow::setClipboard(const char *text) {
 	XFlush(s->display);
 }
 
+/* A text larger than a piece goes in pieces: the reader's property first
+ * names the size, and each deletion of it asks for the next piece, until an
+ * empty one ends the transfer. One reader at a time: a new one takes over.
+ */
+void AppWindow::send_selection(XEvent *event) {
+	AppWindowState *s = state;
+	const XSelectionRequestEvent &request = event->xselectionrequest;
+	// obsolete requestors name no property: the target stands for it
+	Atom property = (request.property != None) ? request.property : request.target;
+	XEvent notify;
+	memset(&notify,0,sizeof(notify));
+	notify.xselection.type = SelectionNotify;
+	notify.xselection.send_event = True;
+	notify.xselection.display = request.display;
+	notify.xselection.requestor = request.requestor;
+	notify.xselection.selection = request.selection;
+	notify.xselection.target = request.target;
+	notify.xselection.time = request.time;
+	notify.xselection.property = None;
+	if(request.target == XA_STRING || request.target == s->text_atom) {
+		const char *text = (s->clipboard) ? s->clipboard : "";
+		size_t length = strlen(text);
+		if(length <= APP_WINDOW_SEND_PIECE) {
+			XChangeProperty(s->display,request.requestor,property,request.target,8,PropModeReplace,(const unsigned char*)text,(int)length);
+			notify.xselection.property = property;
+		} else {
+			char *copy = (char*)malloc(length);
+			if(copy) {
+				if(s->send_text && s->send_requestor != request.requestor) XSelectInput(s->display,s->send_requestor,NoEventMask);
+				free(s->send_text);
+				memcpy(copy,text,length);
+				s->send_text = copy;
+				s->send_size = length;
+				s->send_offset = 0;
+				s->send_requestor = request.requestor;
+				s->send_property = property;
+				s->send_target = request.target;
+				XSelectInput(s->display,request.requestor,PropertyChangeMask);
+				long size = (long)length;
+				XChangeProperty(s->display,request.requestor,property,s->incr_atom,32,PropModeReplace,(const unsigned char*)&size,1);
+				notify.xselection.property = property;
+			}
+		}
+	}
+	XSendEvent(s->display,request.requestor,False,NoEventMask,&notify);
+	XFlush(s->display);
+}
+
+void AppWindow::send_piece() {
+	AppWindowState *s = state;
+	size_t piece = s->send_size - s->send_offset;
+	if(piece > APP_WINDOW_SEND_PIECE) piece = APP_WINDOW_SEND_PIECE;
+	XChangeProperty(s->display,s->send_requestor,s->send_property,s->send_target,8,PropModeReplace,
+		(const unsigned char*)s->send_text + s->send_offset,(int)piece);
+	s->send_offset += piece;
+	if(piece == 0) {
+		XSelectInput(s->display,s->send_requestor,NoEventMask);
+		free(s->send_text);
+		s->send_text = NULL;
+		s->send_requestor = 0;
+	}
+	XFlush(s->display);
+}
+
+// the next event, waited for until the deadline (microseconds); 0 after it
+int AppWindow::wait_event(XEvent &event,long long deadline) {
+	Display *display = state->display;
+	while(XPending(display) == 0) {
+		long long left = deadline - Timer::getTime();
+		if(left <= 0) return 0;
+		struct pollfd fd;
+		fd.fd = ConnectionNumber(display);
+		fd.events = POLLIN;
+		fd.revents = 0;
+		poll(&fd,1,(int)((left + 999) / 1000));
+	}
+	XNextEvent(display,&event);
+	return 1;
+}
+
 const char *AppWindow::getClipboard() {
 	AppWindowState *s = state;
 	if(s->window == 0) return "";
@@ -437,7 +504,13 @@ const char *AppWindow::getClipboard() {
 	
 	Window owner = XGetSelectionOwner(display,XA_PRIMARY);
 	if(owner == s->window) return (s->clipboard) ? s->clipboard : "";
-	if(owner == None) return get_window_property(s->root,XA_CUT_BUFFER0);
+	s->paste_size = 0;
+	s->paste_cut = 0;
+	size_t size = 0;
+	if(owner == None) {
+		read_property(s->root,XA_CUT_BUFFER0,0,size);
+		return (s->paste_size) ? s->paste : "";
+	}
 	
 	// owners refuse a request without a property: the selection's own name
 	// is the property the text is written to
@@ -450,60 +523,123 @@ const char *AppWindow::getClipboard() {
 	int num_others = 0;
 	XEvent event;
 	for(;;) {
-		if(XPending(display) == 0) {
-			long long left = deadline - Timer::getTime();
-			if(left <= 0) return "";
-			struct pollfd fd;
-			fd.fd = ConnectionNumber(display);
-			fd.events = POLLIN;
-			fd.revents = 0;
-			poll(&fd,1,(int)((left + 999) / 1000));
-			continue;
-		}
-		XNextEvent(display,&event);
+		if(wait_event(event,deadline) == 0) return "";
 		if(event.type == SelectionNotify && event.xselection.requestor == s->window && event.xselection.selection == XA_PRIMARY) break;
+		// the window's own properties change as the answer is written
+		int own = (event.type == PropertyNotify && event.xproperty.window == s->window);
 		process_event(&event);
-		if(++num_others >= APP_WINDOW_MAX_OTHER_EVENTS) return "";
+		if(own == 0 && ++num_others >= APP_WINDOW_MAX_OTHER_EVENTS) return "";
 		if(s->window == 0) return "";
 	}
 	
 	if(event.xselection.property == None) return "";
-	return get_window_property(event.xselection.requestor,event.xselection.property);
+	Atom property = event.xselection.property;
+	// the property is deleted once read: for a transfer in pieces that
+	// asks the owner for the first one
+	Atom type = read_property(s->window,property,1,size);
+	if(type == s->incr_atom) return receive_pieces(property,Timer::getTime() + (long long)CLIPBOARD_TIMEOUT * 1000);
+	return (s->paste_size) ? s->paste : "";
 }
 
-const char *AppWindow::get_window_property(unsigned long window,unsigned long property) {
+/* The owner writes each piece to the property and waits for its deletion;
+ * an empty piece ends the transfer. Text past the limit is read and
+ * dropped, so that the owner is not left waiting.
+ */
+const char *AppWindow::receive_pieces(unsigned long property,long long deadline) {
 	AppWindowState *s = state;
-	static char buffer[APP_WINDOW_CLIPBOARD_SIZE];
-	buffer[0] = '\0';
-	
-	Atom type = None;
-	int format = 0;
-	unsigned long num_items = 0;
-	unsigned long num_bytes = 0;
-	unsigned char *data = NULL;
-	
-	// the size first, then the whole text in one piece
-	if(XGetWindowProperty(s->display,window,property,0,0,False,AnyPropertyType,&type,&format,&num_items,&num_bytes,&data) != Success) return buffer;
-	if(data) XFree(data);
-	data = NULL;
-	if(num_bytes == 0) return buffer;
-	// a transfer in pieces carries a size here, not text
-	if(type == s->incr_atom) return buffer;
-	
-	long length = (long)((num_bytes + 3) / 4);
-	if(XGetWindowProperty(s->display,window,property,0,length,False,AnyPropertyType,&type,&format,&num_items,&num_bytes,&data) != Success) {
-		if(data) XFree(data);
-		return buffer;
+	int num_others = 0;
+	XEvent event;
+	for(;;) {
+		if(wait_event(event,deadline) == 0) {
+			Log::error("AppWindow::getClipboard(): the selection's owner stopped sending\n");
+			s->paste_size = 0;
+			return "";
+		}
+		if(event.type == PropertyNotify && event.xproperty.window == s->window) {
+			if(event.xproperty.atom != property || event.xproperty.state != PropertyNewValue) continue;
+			size_t size = 0;
+			if(read_property(s->window,property,1,size) == None) {
+				s->paste_size = 0;
+				return "";
+			}
+			if(size == 0) break;
+			deadline = Timer::getTime() + (long long)CLIPBOARD_TIMEOUT * 1000;
+			continue;
+		}
+		process_event(&event);
+		if(++num_others >= APP_WINDOW_MAX_OTHER_EVENTS || s->window == 0) {
+			s->paste_size = 0;
+			return "";
+		}
 	}
-	if(data == NULL) return buffer;
-	
-	// items of format 16 and 32 arrive as shorts and longs
-	unsigned long size = num_items;
-	if(format == 16) size *= sizeof(short);
-	else if(format == 32) size *= sizeof(long);
-	if(size > APP_WINDOW_CLIPBOARD_SIZE - 1) size = APP_WINDOW_CLIPBOARD_SIZE - 1;
-	memcpy(buffer,data,size);
-	buffer[size] = '\0';
-	XFree(data);
-	return buffer;
+	return (s->paste_size) ? s->paste : "";
+}
+
+/* Appends text to the paste; past the limit the text is cut after its last
+ * whole character. Returns 0 once the limit is reached.
+ */
+int AppWindow::paste_append(const unsigned char *data,size_t size) {
+	AppWindowState *s = state;
+	if(s->paste_cut) return 0;
+	int cut = 0;
+	if(size > APP_WINDOW_PASTE_LIMIT - s->paste_size) {
+		size = APP_WINDOW_PASTE_LIMIT - s->paste_size;
+		cut = 1;
+	}
+	if(s->paste_size + size + 1 > s->paste_capacity) {
+		size_t capacity = (s->paste_capacity) ? s->paste_capacity : 4096;
+		while(capacity < s->paste_size + size + 1) capacity *= 2;
+		char *grown = (char*)realloc(s->paste,capacity);
+		if(grown == NULL) return 0;
+		s->paste = grown;
+		s->paste_capacity = capacity;
+	}
+	memcpy(s->paste + s->paste_size,data,size);
+	s->paste_size += size;
+	if(cut) {
+		// back to the start of the last character, kept only when whole
+		size_t start = s->paste_size;
+		while(start > 0 && ((unsigned char)s->paste[start - 1] & 0xc0) == 0x80 && s->paste_size - start < 3) start--;
+		if(start > 0) {
+			unsigned char lead = (unsigned char)s->paste[start - 1];
+			size_t need = (lead < 0x80) ? 1 : (lead >= 0xf0) ? 4 : (lead >= 0xe0) ? 3 : (lead >= 0xc0) ? 2 : 1;
+			if(s->paste_size - (start - 1) < need) s->paste_size = start - 1;
+		}
+		s->paste_cut = 1;
+		Log::error("AppWindow::getClipboard(): the selection is longer than %d bytes, the rest is left out\n",(int)APP_WINDOW_PASTE_LIMIT);
+	}
+	s->paste[s->paste_size] = '\0';
+	return cut == 0;
+}
+
+/* Appends a property's text to the paste, reading it in pieces of any
+ * size; returns its type, None when it can't be read. With remove the
+ * property is deleted once read whole. size is the length it had.
+ */
+unsigned long AppWindow::read_property(unsigned long window,unsigned long property,int remove,size_t &size) {
+	AppWindowState *s = state;
+	size = 0;
+	Atom type = None;
+	long offset = 0;
+	for(;;) {
+		int format = 0;
+		unsigned long num_items = 0;
+		unsigned long bytes_after = 0;
+		unsigned char *data = NULL;
+		if(XGetWindowProperty(s->display,window,property,offset,APP_WINDOW_PROPERTY_PIECE,remove ? True : False,AnyPropertyType,
+			&type,&format,&num_items,&bytes_after,&data) != Success) {
+			if(data) XFree(data);
+			return None;
+		}
+		// a transfer in pieces carries a size here, not text; text is of 8 bits
+		if(type != s->incr_atom && format == 8 && data) {
+			size += num_items;
+			paste_append(data,num_items);
+		}
+		if(data) XFree(data);
+		if(bytes_after == 0 || format != 8 || num_items == 0) break;
+		offset += (long)(num_items / 4);
+	}
+	if(s->paste) s->paste[s->paste_size] = '\0';
+	return type;
 }

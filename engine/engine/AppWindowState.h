@@ -20,7 +20,9 @@
 enum {
 	APP_WINDOW_TITLE_SIZE = 1024,
 	APP_WINDOW_MAX_PENDING = 64,
-	APP_WINDOW_CLIPBOARD_SIZE = 4096,
+	APP_WINDOW_PASTE_LIMIT = 64 << 20,	// bytes taken from another program's selection
+	APP_WINDOW_PROPERTY_PIECE = 1 << 18,	// 32-bit units read from a property at once
+	APP_WINDOW_SEND_PIECE = 1 << 16,	// bytes of a selection sent at once; more goes in pieces
 	APP_WINDOW_DOUBLE_CLICK_TIME = 399,	// milliseconds of X server time
 	APP_WINDOW_DOUBLE_CLICK_DISTANCE = 3,	// pixels on each axis
 	APP_WINDOW_CLICK_RESET = 10000,		// moves a click out of any double click
@@ -108,6 +110,19 @@ struct AppWindowState {
 	
 	int done;
 	char *clipboard;
+	// the text last read from another program's selection
+	char *paste;
+	size_t paste_size;
+	size_t paste_capacity;
+	int paste_cut;
+	// the selection sent in pieces to one reader at a time: its window and
+	// property, the text and how much of it went
+	Window send_requestor;
+	Atom send_property;
+	Atom send_target;
+	char *send_text;
+	size_t send_size;
+	size_t send_offset;
 	
 	// the window's colormap, freed with the window
 	Colormap colormap;

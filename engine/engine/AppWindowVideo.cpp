@@ -132,7 +132,8 @@ int AppWindow::setVideoMode(int width,int height,int flags,int refresh) {
 		s->colormap = XCreateColormap(display,s->root,visual,AllocNone);
 		attributes.colormap = s->colormap;
 		attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-			EnterWindowMask | LeaveWindowMask | PointerMotionMask | StructureNotifyMask | FocusChangeMask;
+			EnterWindowMask | LeaveWindowMask | PointerMotionMask | StructureNotifyMask | FocusChangeMask |
+			PropertyChangeMask;
 		unsigned long mask = 0;
 		if(flags & APP_FLAG_FULLSCREEN) {
 			attributes.background_pixel = 0;

@@ -26,6 +26,7 @@ int Gui::mouse_grab = 0;
 Widget *Gui::overlapped_focus = NULL;
 Vector<Widget*> Gui::permanent_focus;
 Widget *Gui::previous_focus = NULL;
+Widget *Gui::key_moved_focus = NULL;
 Map<String,Font*> Gui::fonts;
 Map<String,Gui::Skin*> Gui::skins;
 FontWrap *Gui::font_wrap = NULL;

@@ -230,6 +230,11 @@ class Gui {
 		static void setPermanentFocus(Widget *widget);
 		static void removePermanentFocus(Widget *widget);
 		static Widget *getPermanentFocus();
+		// the widget that a key being handled gave the focus to (Tab): the
+		// key moved the focus and acts on nothing else, so that widget
+		// takes no part of it; null between keys
+		static void setKeyMovedFocus(Widget *widget);
+		static int isKeyMovedFocus(const Widget *widget);
 		
 		// mouse, cursor, tooltip
 		int getMouseX() const;
@@ -344,6 +349,7 @@ class Gui {
 		static Widget *overlapped_focus;
 		static Vector<Widget*> permanent_focus;
 		static Widget *previous_focus;
+		static Widget *key_moved_focus;
 		static Map<String,Font*> fonts;
 		static Map<String,Skin*> skins;
 		static FontWrap *font_wrap;

@@ -115,6 +115,12 @@ void Gui::removePermanentFocus(Widget *widget) {
 	}
 }
 
+void Gui::setKeyMovedFocus(Widget *widget) { key_moved_focus = widget; }
+
+int Gui::isKeyMovedFocus(const Widget *widget) {
+	return (widget != NULL && widget == key_moved_focus);
+}
+
 Widget *Gui::getPermanentFocus() {
 	int num = permanent_focus.size();
 	return num ? permanent_focus[num - 1] : NULL;
@@ -161,11 +167,13 @@ void Gui::set_tooltip(int x,int y,const char *text) {
  */
 int Gui::keyPress(unsigned int key) const {
 	if(key_press_func && key_press_func(key)) return 1;
+	key_moved_focus = NULL;
 	if(root) root->keyPress(key);
 	for(Set<Gui*>::Iterator it = instances.begin(); it != instances.end(); ++it) {
 		const Gui *gui = it->key;
 		if(gui != this && gui->root) gui->root->keyPress(key);
 	}
+	key_moved_focus = NULL;
 	return 0;
 }
 
@@ -201,6 +209,9 @@ void Gui::update(float ifps) {
 /*
  */
 void Gui::render(int x,int y,int buttons,int show) {
+	
+	// a key walk that did not pass through keyPress() ends with the frame
+	key_moved_focus = NULL;
 	
 	// mouse
 	mouse_x = x;

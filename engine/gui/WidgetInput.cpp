@@ -325,6 +325,7 @@ int Widget::keyPress(unsigned int key) {
 			if(seen && w != this) break;
 			if(w->isEnabled()) {
 				w->setFocus();
+				Gui::setKeyMovedFocus(w);
 				break;
 			}
 			if(w == this) break;

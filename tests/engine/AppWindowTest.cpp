@@ -1326,6 +1326,42 @@ TEST_F(AppWindowTest, SelectionOfAnotherClientIsReadBack) {
 	owner.stop();
 }
 
+/* Long selections arrive whole both ways: 3,000 two-byte characters, and
+ * texts that go in pieces, the one xclip sends above its own piece size
+ * and the one the window sends to a reader. They used to be cut at 4,095
+ * bytes inside a character, and a text in pieces brought nothing.
+ */
+TEST_F(AppWindowTest, LongSelectionsArriveWholeBothWays) {
+	if(!x_tool_exists("xclip")) GTEST_SKIP() << "xclip is not installed";
+	open();
+	std::string umlauts;
+	for(int i = 0; i < 3000; i++) umlauts += "\xc3\xbc";
+	std::string lines;
+	for(int i = 0; lines.size() < 1200 * 1024; i++) lines += "line " + std::to_string(i) + " \xc3\xbc of a long paste\n";
+	for(const std::string *text : { &umlauts, &lines }) {
+		XTool owner;
+		ASSERT_TRUE(owner.start({ "xclip", "-i", "-selection", "primary", "-quiet" },*text));
+		long long deadline = x_now_ms() + 10000;
+		while(XGetSelectionOwner(control,XA_PRIMARY) == None && x_now_ms() < deadline) usleep(5000);
+		ASSERT_NE(XGetSelectionOwner(control,XA_PRIMARY),(Window)None);
+		std::string got = window->getClipboard();
+		EXPECT_EQ(got.size(),text->size());
+		EXPECT_TRUE(got == *text);
+		owner.stop();
+		XSetSelectionOwner(control,XA_PRIMARY,None,CurrentTime);
+		sync();
+	}
+	// the window's own long text, read by another program while the frames run
+	std::string sent = lines.substr(0,300 * 1024) + umlauts;
+	window->setClipboard(sent.c_str());
+	XTool reader;
+	ASSERT_TRUE(reader.start({ "xclip", "-o", "-selection", "primary" }));
+	ASSERT_TRUE(pump([&reader] { return reader.poll_exit(); },20000));
+	EXPECT_EQ(reader.exit_code,0);
+	EXPECT_EQ(reader.output.size(),sent.size());
+	EXPECT_TRUE(reader.output == sent);
+}
+
 TEST_F(AppWindowTest, WithoutOwnerTheCutBufferIsRead) {
 	open();
 	ASSERT_EQ(XGetSelectionOwner(control,XA_PRIMARY),(Window)None);
@@ -1333,14 +1369,12 @@ TEST_F(AppWindowTest, WithoutOwnerTheCutBufferIsRead) {
 	sync();
 	EXPECT_STREQ(window->getClipboard(),"cut text");
 	
-	// at most 4095 bytes come back
+	// a long text comes back whole (it used to be cut to 4095 bytes)
 	std::string long_text(5000,'x');
-	long_text[4094] = 'y';
+	long_text[4999] = 'y';
 	XStoreBytes(control,long_text.data(),(int)long_text.size());
 	sync();
-	std::string text = window->getClipboard();
-	EXPECT_EQ(text.size(),4095u);
-	EXPECT_EQ(text.back(),'y');
+	EXPECT_EQ(std::string(window->getClipboard()),long_text);
 	
 	XDeleteProperty(control,root,XA_CUT_BUFFER0);
 	sync();

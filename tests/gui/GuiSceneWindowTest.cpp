@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -390,8 +391,7 @@ TEST_F(GuiSceneWindowTest, LargeAndCutClipboards) {
 	for(int i = 0; text4k.size() < 4000; i++) text4k += "line " + std::to_string(i) + " of a paste\n";
 	text4k.resize(4000);
 	dir.write("4k.txt",text4k);
-	// a selection of 1 MB comes in pieces, which the window does not take:
-	// the paste brings nothing and breaks nothing
+	// a selection of 1 MB comes in pieces: the line takes what fits
 	std::string big;
 	for(int i = 0; big.size() < 1024 * 1024; i++) big += "line " + std::to_string(i) + " of a long paste\n";
 	dir.write("big.txt",big);
@@ -429,9 +429,10 @@ TEST_F(GuiSceneWindowTest, LargeAndCutClipboards) {
 	
 	ASSERT_EQ(scene.finish(true),0);
 	// "line WidgetEditLine x y w h " then the text: "abc" and the first
-	// lines of the paste, line breaks dropped, 1024 characters in all
+	// lines of the long paste, line breaks dropped, 1024 characters in all
+	// (the long paste used to bring nothing, the next one filled the line)
 	std::string line = scene.line_of("line");
-	size_t at = line.find(" abcline 0 of a paste");
+	size_t at = line.find(" abcline 0 of a long pasteline 1 of a long paste");
 	ASSERT_NE(at,std::string::npos) << line.substr(0,200);
 	EXPECT_EQ(line.size() - at - 1,1024u);
 	// the editor: its two lines and the whole paste, each line break a "|"
@@ -444,6 +445,122 @@ TEST_F(GuiSceneWindowTest, LargeAndCutClipboards) {
 	EXPECT_TRUE(contains(text,"one") && contains(text,"two")) << text.substr(0,200);
 	std::string pass = scene.line_of("pass");
 	EXPECT_TRUE(contains(pass," hiddenok")) << pass;
+}
+
+/* 3,000 "ü" (6,000 bytes) from another program: the editor takes them all,
+ * the line what its capacity of 1,024 characters leaves, whole characters
+ * only. The text used to be cut at 4,095 bytes, inside a character, which
+ * came out as a stray "À".
+ */
+TEST_F(GuiSceneWindowTest, LongNonAsciiPasteArrivesWhole) {
+	TempDir dir;
+	std::string umlauts;
+	for(int i = 0; i < 3000; i++) umlauts += "\xc3\xbc";
+	dir.write("u.txt",umlauts);
+	ASSERT_EQ(x_run({ "xclip", "-i", "-selection", "primary", dir("u.txt") }),0);
+	Scene scene(home.path,with(gl,{ "-scene", "lists", "-wait" }));
+	ASSERT_TRUE(scene.wait_for("ready")) << scene.output;
+	std::string id = window();
+	ASSERT_FALSE(id.empty());
+	ASSERT_NO_FATAL_FAILURE(focus(scene,id,"line",100,126,nullptr));
+	xdo({ "key", "End", "sleep", "0.1" });
+	ASSERT_NO_FATAL_FAILURE(change(scene,"line",{ "key", "ctrl+v" }));
+	// the editor: a press right of "two" puts the caret at its end
+	ASSERT_NO_FATAL_FAILURE(focus(scene,id,"text",197,175,"line"));
+	ASSERT_NO_FATAL_FAILURE(change(scene,"text",{ "key", "ctrl+v" }));
+	ASSERT_EQ(scene.finish(true),0);
+	std::string line = scene.line_of("line");
+	std::string text = scene.line_of("text");
+	std::string line_text = "abc";
+	for(int i = 0; i < 1021; i++) line_text += "\xc3\xbc";
+	auto ends_with = [](const std::string &a,const std::string &b) { return a.size() >= b.size() && a.compare(a.size() - b.size(),b.size(),b) == 0; };
+	EXPECT_TRUE(ends_with(line," " + line_text)) << line.substr(0,100) << " ... " << line.size();
+	EXPECT_TRUE(ends_with(text," one|two" + umlauts)) << text.substr(0,100) << " ... " << text.size();
+}
+
+/* A click pressed and released within one frame of a slow renderer places
+ * the caret where a held click would: at the start, left of the text, so
+ * that a typed "X" comes first. The caret used to stay at the end.
+ */
+TEST_F(GuiSceneWindowTest, QuickClickPlacesTheCaret) {
+	Scene scene(home.path,with(gl,{ "-scene", "lists", "-wait", "-slow", "150" }));
+	ASSERT_TRUE(scene.wait_for("ready")) << scene.output;
+	std::string id = window();
+	ASSERT_FALSE(id.empty());
+	ASSERT_NO_FATAL_FAILURE(focus(scene,id,"line",100,126,nullptr));
+	move(id,2,126);
+	ASSERT_TRUE(scene.frame()) << scene.output;
+	xdo({ "click", "1" });
+	ASSERT_TRUE(scene.frame()) << scene.output;
+	ASSERT_NO_FATAL_FAILURE(change(scene,"line",{ "type", "X" }));
+	ASSERT_EQ(scene.finish(true),0);
+	EXPECT_TRUE(contains(scene.line_of("line")," Xabc")) << scene.line_of("line");
+}
+
+/* The ends of a focused edit line, in pictures of the real window: the
+ * first character of a short text stands on the field's background, not
+ * under a white band, and the caret at the end of a text longer than the
+ * field blinks there. The stretched skin painted opaque white bands at
+ * both ends, in the focused text's own colour.
+ */
+TEST_F(GuiSceneWindowTest, EditLineEndsShowTextAndCaret) {
+	if(!x_tool_exists("import")) GTEST_SKIP() << "import is not installed";
+	TempDir dir;
+	dir.write("long.txt","0123456789abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+	Scene scene(home.path,with(gl,{ "-scene", "lists", "-wait" }));
+	ASSERT_TRUE(scene.wait_for("ready")) << scene.output;
+	int x = 0, y = 0, w = 0, h = 0;
+	ASSERT_EQ(sscanf(scene.line_of("line").c_str(),"line WidgetEditLine %d %d %d %d",&x,&y,&w,&h),4) << scene.line_of("line");
+	std::string id = window();
+	ASSERT_FALSE(id.empty());
+	ASSERT_NO_FATAL_FAILURE(focus(scene,id,"line",x + w / 2,y + h / 2,nullptr));
+	xdo({ "key", "Home", "sleep", "0.1" });
+	ASSERT_TRUE(scene.frame()) << scene.output;
+	auto shot = [&](Image &image) {
+		std::string file = dir("shot.png");
+		ASSERT_EQ(x_run({ "import", "-window", id, file }),0);
+		ASSERT_TRUE(image.load(file.c_str()));
+		ASSERT_TRUE(image.convertToFormat(IMAGE_FORMAT_RGB8));
+	};
+	// the pixels of columns [x0, x1) inside the field's frame
+	auto columns = [&](const Image &image,int x0,int x1) {
+		std::vector<int> px;
+		for(int j = y + 3; j < y + h - 3; j++) {
+			for(int i = x0; i < x1; i++) {
+				const unsigned char *p = image.getPixels() + (j * image.getWidth() + i) * 3;
+				px.push_back(std::min(std::min(p[0],p[1]),p[2]) * 1000 + std::max(std::max(p[0],p[1]),p[2]));
+			}
+		}
+		return px;
+	};
+	// "abc" at the start: the first character's strokes and the background
+	// between them both show in the field's first columns
+	Image first;
+	ASSERT_NO_FATAL_FAILURE(shot(first));
+	int text = 0, ground = 0;
+	for(int v : columns(first,x + 2,x + 9)) {
+		if(v / 1000 >= 230) text++;
+		if(v % 1000 <= 180) ground++;
+	}
+	EXPECT_GT(text,3);
+	EXPECT_GT(ground,10);
+	// a text longer than the field, the caret at its end: the last columns
+	// change as it blinks
+	ASSERT_EQ(x_run({ "xclip", "-i", "-selection", "primary", dir("long.txt") }),0);
+	ASSERT_NO_FATAL_FAILURE(change(scene,"line",{ "key", "End", "sleep", "0.1", "key", "ctrl+v" }));
+	std::vector<std::vector<int>> ends;
+	for(int i = 0; i < 8; i++) {
+		Image image;
+		ASSERT_NO_FATAL_FAILURE(shot(image));
+		ends.push_back(columns(image,x + w - 12,x + w - 1));
+		pause(90);
+	}
+	int changed = 0;
+	for(size_t i = 1; i < ends.size(); i++) {
+		for(size_t k = 0; k < ends[i].size(); k++) changed += (ends[i][k] != ends[0][k]);
+	}
+	EXPECT_GT(changed,5);
+	ASSERT_EQ(scene.finish(true),0);
 }
 
 TEST_F(GuiSceneWindowTest, DraggingTheWindow) {

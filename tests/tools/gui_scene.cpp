@@ -2,14 +2,15 @@
 // widgets on a 640 x 480 screen GUI, runs 2 s of GUI time and prints the
 // layout table.
 //
-//   gui_scene -scene NAME [-grab FILE] [-wait] [engine arguments...]
+//   gui_scene -scene NAME [-grab FILE] [-wait] [-slow MS] [engine arguments...]
 //
 // Table: one line per widget under the root, pre-order: name (data string,
 // "-" without one), type name, position, size and its text if any (a scroll
 // box's: its across and down scroll values). -grab
 // takes a screenshot first. -wait prints the table, "ready", then a line
 // "callback NAME GUI_..." per change, click, double click, focus-in or pointer leave of a
-// named widget until SIGTERM, and the table again at the end. A SIGUSR1
+// named widget until SIGTERM, and the table again at the end; -slow pauses
+// MS milliseconds after each of those frames, as a slow renderer would. A SIGUSR1
 // during the wait asks for a line "frame" once a whole frame has run after it.
 //
 // Scenes: "layout", "boxes", "split", "lists", "controls", "values",
@@ -27,7 +28,9 @@
 #include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -433,12 +436,14 @@ int main(int argc,char **argv) {
 	const char *filter = NULL;
 	const char *image = NULL;
 	int wait = 0;
+	int slow = 0;
 	// the demo's system script without its world: the scene is the GUI alone
 	std::vector<std::string> args = { argv[0], "-video_mode", "0", "-extern_define", "DEMO_NO_WORLD" };
 	for(int i = 1; i < argc; i++) {
 		if(strcmp(argv[i],"-scene") == 0 && i + 1 < argc) scene = argv[++i];
 		else if(strcmp(argv[i],"-grab") == 0 && i + 1 < argc) grab = argv[++i];
 		else if(strcmp(argv[i],"-wait") == 0) wait = 1;
+		else if(strcmp(argv[i],"-slow") == 0 && i + 1 < argc) slow = atoi(argv[++i]);
 		else if(strcmp(argv[i],"-path") == 0 && i + 1 < argc) path = argv[++i];
 		else if(strcmp(argv[i],"-filter") == 0 && i + 1 < argc) filter = argv[++i];
 		else if(strcmp(argv[i],"-image") == 0 && i + 1 < argc) image = argv[++i];
@@ -447,7 +452,7 @@ int main(int argc,char **argv) {
 	if(scene == NULL || (strcmp(scene,"layout") && strcmp(scene,"boxes") && strcmp(scene,"split") && strcmp(scene,"lists") &&
 		strcmp(scene,"controls") && strcmp(scene,"values") && strcmp(scene,"gizmo") && strcmp(scene,"window") && strcmp(scene,"message") &&
 		strcmp(scene,"file") && strcmp(scene,"image") && strcmp(scene,"dialogs"))) {
-		fprintf(stderr,"usage: gui_scene -scene layout|boxes|split|lists|controls|values|gizmo|window|message|file|image|dialogs [-grab FILE] [-wait] [-path DIR] [-filter TEXT] [-image FILE] [engine arguments...]\n");
+		fprintf(stderr,"usage: gui_scene -scene layout|boxes|split|lists|controls|values|gizmo|window|message|file|image|dialogs [-grab FILE] [-wait] [-slow MS] [-path DIR] [-filter TEXT] [-image FILE] [engine arguments...]\n");
 		return 1;
 	}
 	std::vector<char*> engine_argv;
@@ -517,6 +522,8 @@ int main(int argc,char **argv) {
 		while(stop == 0) {
 			sig_atomic_t ask = asked;
 			if(run_frame() == 0) break;
+			// a slow renderer's frames: the input of a pause comes in one frame
+			if(slow > 0) usleep((useconds_t)slow * 1000);
 			if(ask != answered) {
 				printf("frame\n");
 				fflush(stdout);

@@ -299,7 +299,7 @@ static int follow_edge(int delta,int slack) {
 	return 0;
 }
 
-void WidgetWindow::drag(int W,int H,int x0,int y0,int bw) {
+void WidgetWindow::drag(int W,int H,int x0,int y0,int keep) {
 	int buttons = gui->getMouseButton() & (APP_BUTTON_LEFT | APP_BUTTON_MIDDLE | APP_BUTTON_RIGHT);
 	if(buttons == 0) Gui::setMouseGrab(0);
 	int grab = Gui::getMouseGrab();
@@ -334,8 +334,8 @@ void WidgetWindow::drag(int W,int H,int x0,int y0,int bw) {
 	}
 	int aw = arranged_width;
 	int ah = arranged_height;
-	position_x = min_int(W - bw,max_int(grab_x,x0 + bw - aw));
-	position_y = min_int(H - bw,max_int(grab_y,y0 + bw - ah));
+	position_x = min_int(W - keep,max_int(grab_x,x0 + keep - aw));
+	position_y = min_int(H - keep,max_int(grab_y,y0 + keep - ah));
 	grab = Gui::getMouseGrab();
 	if(grab == 0 || grab == 2) {
 		if(abs(position_x) < snap_distance) position_x = 0;
@@ -425,9 +425,11 @@ void WidgetWindow::render(int x0,int y0,int x1,int y1) {
 	int aw = arranged_width;
 	int ah = arranged_height;
 	
-	// keep a strip of the frame inside the area
-	position_x = min_int(W - bw,max_int(position_x,x0 + bw - aw));
-	position_y = min_int(H - bw,max_int(position_y,y0 + bw - ah));
+	// keep a strip of the frame inside the area; a sizeable window's is
+	// wider than its resize bands, so that it can still be dragged back
+	int keep = bw + (sizeable ? RESIZE_BAND : 0);
+	position_x = min_int(W - keep,max_int(position_x,x0 + keep - aw));
+	position_y = min_int(H - keep,max_int(position_y,y0 + keep - ah));
 	if(float_amount > 1e-6f) {
 		float min_x, min_y, max_x, max_y;
 		transform_bounds(min_x,min_y,max_x,max_y);
@@ -436,7 +438,7 @@ void WidgetWindow::render(int x0,int y0,int x1,int y1) {
 		target = min_int(H - to_int(max_y),max_int(position_y,y0 - to_int(min_y)));
 		position_y += to_int((target - position_y) * float_amount);
 	}
-	if(isFocused() && Gui::getMouseGrab()) drag(W,H,x0,y0,bw);
+	if(isFocused() && Gui::getMouseGrab()) drag(W,H,x0,y0,keep);
 	aw = arranged_width;
 	ah = arranged_height;
 	
@@ -520,11 +522,11 @@ void WidgetWindow::render(int x0,int y0,int x1,int y1) {
 	focus = Gui::getFocus();
 	int reach = (focus && focus->isChild(this)) || (over && over->isChild(this));
 	if(sizeable && isEnabled() && Gui::getMouseGrab() == 0 && reach && mouse_x >= 0 && mouse_x < aw && mouse_y >= 0 && mouse_y < ah) {
-		if(mouse_x <= 5) mode |= EDGE_LEFT;
-		else if(mouse_x >= aw - 6) mode |= EDGE_RIGHT;
+		if(mouse_x < RESIZE_BAND) mode |= EDGE_LEFT;
+		else if(mouse_x >= aw - RESIZE_BAND) mode |= EDGE_RIGHT;
 		if(collapsed == 0) {
-			if(mouse_y <= 5) mode |= EDGE_TOP;
-			else if(mouse_y >= ah - 6) mode |= EDGE_BOTTOM;
+			if(mouse_y < RESIZE_BAND) mode |= EDGE_TOP;
+			else if(mouse_y >= ah - RESIZE_BAND) mode |= EDGE_BOTTOM;
 		}
 		if(mode == EDGE_TOP || mode == EDGE_BOTTOM) gui->setMouseCursor(GUI_CURSOR_HEIGHT);
 		else if(mode == EDGE_LEFT || mode == EDGE_RIGHT) gui->setMouseCursor(GUI_CURSOR_WIDTH);

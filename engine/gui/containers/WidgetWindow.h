@@ -69,13 +69,15 @@ class WidgetWindow : public Widget {
 		
 		// resize modes of the mouse grab
 		enum {
+			// the width of the edge bands that resize a sizeable window
+			RESIZE_BAND = 6,
 			EDGE_TOP = 0x10,
 			EDGE_BOTTOM = 0x20,
 			EDGE_LEFT = 0x40,
 			EDGE_RIGHT = 0x80,
 		};
 		
-		void drag(int W,int H,int x0,int y0,int bw);
+		void drag(int W,int H,int x0,int y0,int keep);
 		void update_transform(int W,int H);
 		
 		int moveable;

@@ -751,6 +751,7 @@ int WidgetDialogFile::keyPress(unsigned int key) {
 		if(app->clearKeyState(APP_KEY_TAB)) {
 			if(focus == name_editline) t->list_box->setFocus();
 			else name_editline->setFocus();
+			Gui::setKeyMovedFocus(Gui::getFocus());
 		} else if(app->clearKeyState(APP_KEY_RETURN)) {
 			if(focus == t->scroll_box || focus == t->list_box) files_double_clicked();
 		} else if(name_editline->isFocused() == 0 && app->clearKeyState(APP_KEY_BACKSPACE)) {

@@ -249,6 +249,24 @@ void WidgetEditLine::expand(int w,int h) {
 	}
 }
 
+// the character boundary nearest to the mouse
+int WidgetEditLine::get_mouse_index() {
+	int n = get_num_chars();
+	int best = 0;
+	int best_distance = 0x7fffffff;
+	int pos = text_offset + gui->getBorderWidth() / 2;
+	for(int i = 0; i <= n; i++) {
+		int d = mouse_x - pos;
+		if(d < 0) d = -d;
+		if(d < best_distance) {
+			best_distance = d;
+			best = i;
+		}
+		if(i < n) pos += get_text_size(get_text(i));
+	}
+	return best;
+}
+
 void WidgetEditLine::checkCallbacks(int x,int y) {
 	if(gui == NULL) return;
 	int margin = get_text_space_size();
@@ -279,27 +297,17 @@ void WidgetEditLine::checkCallbacks(int x,int y) {
 	buttons = gui->getMouseButton();
 	if(Gui::getMouseGrab()) {
 		if(buttons & APP_BUTTON_LEFT) {
-			int n = get_num_chars();
-			int best = 0;
-			int best_distance = 0x7fffffff;
-			int pos = text_offset + bw / 2;
-			for(int i = 0; i <= n; i++) {
-				int d = mouse_x - pos;
-				if(d < 0) d = -d;
-				if(d < best_distance) {
-					best_distance = d;
-					best = i;
-				}
-				if(i < n) pos += get_text_size(get_text(i));
-			}
-			cursor = best;
+			cursor = get_mouse_index();
 			if(selection == -1) selection = cursor;
 		} else {
 			if(Gui::getMouseGrab() == 2 && mouse_x >= 0 && mouse_x < arranged_width && mouse_y >= 0 && mouse_y < arranged_height) runCallback(GUI_CLICKED);
 			Gui::setMouseGrab(0);
 		}
 	} else if(buttons & APP_BUTTON_LEFT) {
-		selection = -1;
+		// the press places the caret itself: a click released within the
+		// frame has no held frame after it
+		cursor = get_mouse_index();
+		selection = cursor;
 		Gui::setMouseGrab(2);
 	}
 	// the wheel steps an attached spin box
@@ -334,7 +342,7 @@ int WidgetEditLine::getKeyActivity(unsigned int key) const {
 }
 
 int WidgetEditLine::keyPress(unsigned int key) {
-	if(gui == NULL || isEnabled() == 0 || isFocused() == 0) return Widget::keyPress(key);
+	if(gui == NULL || isEnabled() == 0 || isFocused() == 0 || Gui::isKeyMovedFocus(this)) return Widget::keyPress(key);
 	int shift = key_state(APP_KEY_SHIFT);
 	int ctrl = key_state(APP_KEY_CTRL);
 	int alt = key_state(APP_KEY_ALT);

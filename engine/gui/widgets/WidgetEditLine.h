@@ -55,6 +55,7 @@ class WidgetEditLine : public Widget {
 		// the shown character: a bullet in password mode
 		wchar_t get_text(int index) const;
 		int get_width(int from,int to);
+		int get_mouse_index();
 		int get_num_chars() const { return chars.size() - 1; }
 		void insert_char(wchar_t c);
 		void remove_char(int index);

@@ -417,7 +417,7 @@ void WidgetEditText::split_line(int keep_indent) {
 }
 
 int WidgetEditText::keyPress(unsigned int key) {
-	if(gui == NULL || isEnabled() == 0 || isFocused() == 0) return Widget::keyPress(key);
+	if(gui == NULL || isEnabled() == 0 || isFocused() == 0 || Gui::isKeyMovedFocus(this)) return Widget::keyPress(key);
 	int shift = key_state(APP_KEY_SHIFT);
 	int ctrl = key_state(APP_KEY_CTRL);
 	int alt = key_state(APP_KEY_ALT);
@@ -458,7 +458,9 @@ int WidgetEditText::keyPress(unsigned int key) {
 		return Widget::keyPress(key);
 	} else if(editable) {
 		int typed = (key >= 32 && (key < 256 || key > 287));
-		int gate = (key == APP_KEY_BACKSPACE || key == APP_KEY_DELETE || key == APP_KEY_RETURN || key == APP_KEY_TAB || typed);
+		// a Tab already taken (it moved the focus) is no edit
+		int tab = (key == APP_KEY_TAB && key_state(APP_KEY_TAB));
+		int gate = (key == APP_KEY_BACKSPACE || key == APP_KEY_DELETE || key == APP_KEY_RETURN || tab || typed);
 		if(gate == 0) gate = (shift && key_state(APP_KEY_INSERT)) || (ctrl && key_state('v'));
 		if(gate) {
 			int edit = 1;

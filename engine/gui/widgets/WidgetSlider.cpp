@@ -21,7 +21,7 @@ static float clamp01(float v) {
 /*
  */
 WidgetSlider::WidgetSlider(int type,Gui *gui,int min,int max,int v) : Widget(type,gui),
-	vertical(type == WIDGET_VSLIDER), button_size(0), min_value(0), max_value(0), grab_offset(0), value(0), dragging(0) {
+	vertical(type == WIDGET_VSLIDER), button_size(0), min_value(0), max_value(0), grab_offset(0), grab_mouse(0), grab_still(0), value(0), dragging(0) {
 	Texture *skin = get_skin();
 	int W = skin ? skin->getWidth() : 0;
 	int H = skin ? skin->getHeight() : 0;
@@ -147,8 +147,9 @@ void WidgetSlider::checkCallbacks(int x,int y) {
 	int buttons = gui->getMouseButton();
 	if(Gui::getMouseGrab()) {
 		if(buttons & APP_BUTTON_LEFT) {
+			if(mouse != grab_mouse) grab_still = 0;
 			// a button that fills its length keeps the value
-			if(travel > 0) v = widget_value_truncate(min_value + 0.5L + (long double)(mouse - grab_offset) * range / travel);
+			if(travel > 0 && grab_still == 0) v = widget_value_truncate(min_value + 0.5L + (long double)(mouse - grab_offset) * range / travel);
 			if(vertical) {
 				show(this,0,pos,0,1);
 				show(this,0,pos + button_size,0,1);
@@ -163,12 +164,14 @@ void WidgetSlider::checkCallbacks(int x,int y) {
 		}
 	} else if(buttons & APP_BUTTON_LEFT) {
 		if(mouse >= pos && mouse < pos + button_size) {
-			grab_offset = mouse - 1 - pos;
+			grab_offset = mouse - pos;
 		} else {
 			int half = button_size / 2;
 			if(travel > 0) v = (long long)(mouse - half) * range / travel + min_value;
 			grab_offset = half;
 		}
+		grab_mouse = mouse;
+		grab_still = 1;
 		Gui::setMouseGrab(1);
 		dragging = 1;
 	}

@@ -50,6 +50,10 @@ class WidgetSlider : public Widget {
 		int min_value;
 		int max_value;
 		int grab_offset;
+		// where the press was, until the mouse first leaves it: a press
+		// held still is no drag and keeps the value
+		int grab_mouse;
+		int grab_still;
 		int value;
 		int dragging;
 };

@@ -2,6 +2,7 @@
 // edge resizing, fold, the perspective float, the dialog's outcome and keys.
 
 #include <math.h>
+#include <algorithm>
 #include "render/Texture.h"
 #include "gui/containers/WidgetWindow.h"
 #include "gui/dialogs/WidgetDialogMessage.h"
@@ -64,6 +65,38 @@ TEST_F(WindowTest, FrameStripStaysInsideTheArea) {
 		settle();
 		EXPECT_EQ(w->getPositionX(), c.ex) << c.x;
 		EXPECT_EQ(w->getPositionY(), c.ey) << c.y;
+	}
+}
+
+/* A sizeable window pushed off the area, to either corner, keeps a strip
+ * wider than its resize bands: a drag by the middle of that strip moves the
+ * window back instead of resizing it. The strip used to be the frame's
+ * border alone, nearly all of it in the bands.
+ */
+TEST_F(WindowTest, SizeableWindowOffTheAreaDragsBack) {
+	struct Case { int x, y; } cases[] = { { -5000, -5000 }, { 5000, 5000 }, { -5000, 5000 } };
+	for(const Case &c : cases) {
+		WidgetWindow *w = place(new WidgetWindow(gui, "win"));
+		content(w, 200, 100);
+		w->setSizeable(1);
+		settle();
+		int width = w->getWidth(), height = w->getHeight();
+		w->setPosition(c.x, c.y);
+		settle();
+		// the part still inside, and its middle
+		int x0 = std::max(w->getPositionX(), 0), x1 = std::min(w->getPositionX() + width, 640);
+		int y0 = std::max(w->getPositionY(), 0), y1 = std::min(w->getPositionY() + height, 480);
+		EXPECT_GT(x1 - x0, 2 * 6) << c.x;
+		EXPECT_GT(y1 - y0, 2 * 6) << c.y;
+		int x = (x0 + x1) / 2, y = (y0 + y1) / 2;
+		int dx = (c.x < 0) ? 150 : -150, dy = (c.y < 0) ? 120 : -120;
+		int px = w->getPositionX(), py = w->getPositionY();
+		drag(x, y, dx, dy);
+		EXPECT_EQ(w->getWidth(), width) << c.x << " " << c.y;
+		EXPECT_EQ(w->getHeight(), height) << c.x << " " << c.y;
+		EXPECT_EQ(w->getPositionX(), px + dx) << c.x << " " << c.y;
+		EXPECT_EQ(w->getPositionY(), py + dy) << c.x << " " << c.y;
+		gui->removeChild(w);
 	}
 }
 

@@ -1,6 +1,7 @@
 // The text editor: lines, selection, keys, clipboard, mouse, tokens and
 // colour codes, bad line indices and a 10,000-line text.
 
+#include "gui/widgets/WidgetEditLine.h"
 #include "gui/widgets/WidgetEditText.h"
 #include "gui/containers/WidgetScrollBox.h"
 #include "gui/WidgetHarness.h"
@@ -157,6 +158,46 @@ TEST_F(EditTextTest, TabStillReachesTheAccelerators) {
 	EXPECT_STREQ(edit->getText(), "\tabcd\nefgh");
 	EXPECT_EQ(Gui::getFocus(), (Widget*)edit);
 	EXPECT_EQ(callsText(), "edit CLICKED;");
+}
+
+/* One Tab press acts on one widget: it moves the focus from an edit line to
+ * the next one or to the editor, and the newly focused widget, reached later
+ * in the same walk over the children, neither types the Tab nor reports a
+ * key. The editor used to gain a tab character with a change and a key
+ * callback, the next edit line a key callback.
+ */
+TEST_F(EditTextTest, TabFromAnEditLineOnlyMovesTheFocus) {
+	gui->removeChild(edit);
+	WidgetEditLine *first = new WidgetEditLine(gui, "one");
+	WidgetEditLine *second = new WidgetEditLine(gui, "two");
+	gui->addChild(first, GUI_ALIGN_LEFT | GUI_ALIGN_TOP);
+	gui->addChild(second, GUI_ALIGN_LEFT | GUI_ALIGN_TOP);
+	gui->addChild(edit, GUI_ALIGN_LEFT | GUI_ALIGN_TOP);
+	watch(second, "second", { GUI_CHANGED, GUI_KEY_PRESSED });
+	watch(edit, "edit", { GUI_CHANGED, GUI_KEY_PRESSED });
+	first->setNextFocus(second);
+	second->setNextFocus(edit);
+	// the line the Tab was pressed in reports it, as it reports any key
+	struct Case { WidgetEditLine *from; Widget *to; const char *calls; } cases[] = {
+		{ first, second, "" }, { second, edit, "second KEY_PRESSED;" },
+	};
+	for(const Case &c : cases) {
+		c.from->setFocus();
+		frame(-1, -1);
+		calls.clear();
+		key(APP_KEY_TAB);
+		frame(-1, -1);
+		EXPECT_EQ(Gui::getFocus(), c.to);
+		EXPECT_EQ(callsText(), c.calls);
+	}
+	EXPECT_STREQ(second->getText(), "two");
+	EXPECT_STREQ(edit->getText(), "abcd\nefgh");
+	// the next Tab, pressed in the editor, goes into its text
+	key(APP_KEY_TAB);
+	EXPECT_STREQ(edit->getText(), "\tabcd\nefgh");
+	EXPECT_EQ(Gui::getFocus(), (Widget*)edit);
+	delete second;
+	delete first;
 }
 
 TEST_F(EditTextTest, MouseAndWheel) {

@@ -76,27 +76,50 @@ TEST_F(slider, ClampsAndRanges) {
 }
 
 TEST_F(slider, HoldingTheButtonAndClickingTheTrack) {
-	// holding the button still: travel 400 keeps 50, travel 200 gives 51
-	struct Case { int travel, min, max, value, after; };
+	// a press on the button held still and released changes nothing, on
+	// either slider, whatever the travel per value; a move then drags it
+	// (the value used to step by one or more at the first held frame)
+	struct Case { int vertical, travel, min, max, value, moved; };
 	const Case cases[] = {
-		{ 400, 0, 100, 50, 50 },
-		{ 200, 0, 100, 50, 51 },
-		{ 100, 0, 1000, 500, 510 },
+		{ 0, 400, 0, 100, 50, 60 },
+		{ 0, 200, 0, 100, 50, 60 },
+		{ 0, 100, 0, 1000, 500, 600 },
+		{ 1, 200, 0, 100, 50, 60 },
+		{ 1, 100, 0, 1000, 500, 600 },
+		{ 1, 150, -7, 93, 20, 30 },
 	};
 	for(const Case &c : cases) {
-		WidgetHSlider *s = place(new WidgetHSlider(gui, c.min, c.max, c.value));
-		s->setWidth(c.travel + s->getButtonWidth());
+		SCOPED_TRACE(testing::Message() << c.vertical << " " << c.travel << " " << c.max);
+		WidgetSlider *s = nullptr;
+		if(c.vertical) {
+			WidgetVSlider *v = place(new WidgetVSlider(gui, c.min, c.max, c.value));
+			v->setHeight(c.travel + v->getButtonHeight());
+			s = v;
+		} else {
+			WidgetHSlider *h = place(new WidgetHSlider(gui, c.min, c.max, c.value));
+			h->setWidth(c.travel + h->getButtonWidth());
+			s = h;
+		}
 		settle();
+		watch(s, "s", { GUI_CHANGED, GUI_CLICKED });
 		int pos = c.travel * (c.value - c.min) / (c.max - c.min);
-		frame(pos, 1, APP_BUTTON_LEFT);
+		auto at = [&](int along, int buttons) { if(c.vertical) frame(1, along, buttons); else frame(along, 1, buttons); };
+		at(pos + 1, APP_BUTTON_LEFT);
 		EXPECT_TRUE(s->isDragging());
-		frame(pos, 1, APP_BUTTON_LEFT);
-		EXPECT_EQ(s->getValue(), c.after) << c.travel;
-		watch(s, "s", { GUI_CLICKED });
-		// the release anywhere ends the drag with CLICKED
-		frame(600, 400, 0);
+		at(pos + 1, APP_BUTTON_LEFT);
+		at(pos + 1, APP_BUTTON_LEFT);
+		EXPECT_EQ(s->getValue(), c.value);
+		// the release anywhere ends the drag with CLICKED alone
+		at(600, 0);
 		EXPECT_EQ(callsText(), "s CLICKED;");
 		EXPECT_FALSE(s->isDragging());
+		EXPECT_EQ(s->getValue(), c.value);
+		// a drag by a tenth of the travel moves the value by a tenth of the range
+		at(pos + 1, APP_BUTTON_LEFT);
+		at(pos + 1 + c.travel / 10, APP_BUTTON_LEFT);
+		EXPECT_EQ(s->getValue(), c.moved);
+		at(pos + 1 + c.travel / 10, 0);
+		EXPECT_EQ(callsText(), "s CHANGED;s CLICKED;");
 		gui->removeChild(s);
 	}
 	// a press on the track centres the button on the mouse
