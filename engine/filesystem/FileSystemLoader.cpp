@@ -29,6 +29,13 @@ enum {
 	LOADER_SPIN = 100,
 };
 
+/* The main thread advances the engine's frame counter while this thread
+ * and consumers on others read it.
+ */
+static inline int loader_frame() {
+	return __atomic_load_n(&engine.frame,__ATOMIC_RELAXED);
+}
+
 /*
  */
 int FileSystem::loadFile(const char *n,int priority,float weight) {
@@ -58,7 +65,7 @@ int FileSystem::loadFile(const char *n,int priority,float weight) {
 	FileThread thread;
 	thread.path = files[number];
 	thread.priority = priority;
-	thread.frame = engine.frame;
+	thread.frame = loader_frame();
 	thread.weight = weight;
 	queue.append(String(name.get()),thread);
 	unlock();
@@ -78,7 +85,7 @@ int FileSystem::forceFile(const char *n) {
 		return 0;
 	}
 	it->data.priority = 1000000;
-	it->data.frame = engine.frame;
+	it->data.frame = loader_frame();
 	unlock();
 	return 1;
 }
@@ -94,7 +101,7 @@ int FileSystem::checkFile(const char *n) const {
 	else {
 		Map<String,FileThread>::Iterator it = queue.find(name);
 		if(it != queue.end()) {
-			it->data.frame = engine.frame;
+			it->data.frame = loader_frame();
 			ret = 1;
 		} else if(cache.find(name) != cache.end()) {
 			ret = 1;
@@ -181,7 +188,7 @@ void FileSystem::update() {
 	
 	// the highest priority, then the newest request, then the largest weight,
 	// then the first name
-	int frame = engine.frame;
+	int frame = loader_frame();
 	Map<String,FileThread>::Iterator it = queue.begin();
 	int priority = it->data.priority;
 	for(; it != queue.end(); ++it) {
@@ -283,7 +290,7 @@ void FileSystem::console_thread() {
 	lock();
 	if(current_name.size()) Log::message("%s is processed\n",current_name.get());
 	for(Map<String,FileThread>::Iterator it = queue.begin(); it != queue.end(); ++it) {
-		Log::message("%s is queued %d %d\n",it->key.get(),it->data.priority,engine.frame - it->data.frame);
+		Log::message("%s is queued %d %d\n",it->key.get(),it->data.priority,loader_frame() - it->data.frame);
 	}
 	for(Map<String,FileThread>::Iterator it = cache.begin(); it != cache.end(); ++it) {
 		Log::message("%s is loaded\n",it->key.get());

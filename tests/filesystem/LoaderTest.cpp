@@ -235,3 +235,42 @@ TEST_F(LoaderFixture, ThreadLoadsAndIsJoinedBeforeTheFileSystemGoes) {
 	engine.threads = nullptr;
 	EXPECT_EQ(log.errors(), 0) << log.all();
 }
+
+/* The engine advances its frame counter, wrap included, while the loader
+ * thread ages the queue with it: five files are taken and queued again
+ * every frame, so the thread is always choosing among them.
+ */
+TEST_F(LoaderFixture, FrameAdvancesWhileTheThreadAgesTheQueue) {
+	const std::vector<std::string> names = {"a.dds", "b.dds", "c.dds", "d.dds", "e.dds"};
+	writeFile(app.data() + "e.dds", "data of e.dds");
+	mount();
+	EngineThreads threads;
+	engine.threads = &threads;
+	const int wrap = 0x40000000;
+	const int frames = 120;
+	engine.frame = wrap - frames / 2;
+	ASSERT_EQ(threads.runFileSystem(), 1);
+	for(const std::string &n : names) ASSERT_EQ(fs->loadFile(n.c_str(), 0, 0.0f), 1);
+	int taken = 0;
+	for(int frame = 0; frame < frames; frame++) {
+		app.core->do_update();
+		ASSERT_GE(engine.frame, 0);
+		ASSERT_LT(engine.frame, wrap);
+		for(const std::string &n : names) {
+			if(fs->validateFile(n.c_str()) == 0) continue;
+			File f;
+			ASSERT_EQ(f.open(n.c_str(), "rb"), 1);
+			EXPECT_EQ(f.getSize(), 13);
+			f.close();
+			taken++;
+			EXPECT_EQ(fs->loadFile(n.c_str(), frame % 3, 0.0f), 1);
+		}
+		std::this_thread::sleep_for(std::chrono::microseconds(300));
+	}
+	EXPECT_EQ(engine.frame, frames / 2);
+	EXPECT_GT(taken, 0);
+	fs.reset();
+	engine.filesystem = nullptr;
+	engine.threads = nullptr;
+	EXPECT_EQ(log.errors(), 0) << log.all();
+}
