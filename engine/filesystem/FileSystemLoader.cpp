@@ -86,6 +86,7 @@ int FileSystem::forceFile(const char *n) {
 	}
 	it->data.priority = 1000000;
 	it->data.frame = loader_frame();
+	it->data.forced = 1;
 	unlock();
 	return 1;
 }
@@ -179,8 +180,14 @@ void FileSystem::update() {
 		return;
 	}
 	
+	// forced files go first and load whatever the cache holds: their
+	// consumers spin until they are cached
+	int forced = 0;
+	Map<String,FileThread>::Iterator it;
+	for(it = queue.begin(); it != queue.end() && forced == 0; ++it) forced = it->data.forced;
+	
 	// a full cache waits until consumers take files out
-	if(get_cache_size() / 1048576 >= filesystem_memory.get()) {
+	if(forced == 0 && get_cache_size() / 1048576 >= filesystem_memory.get()) {
 		unlock();
 		Timer::usleep(LOADER_IDLE);
 		return;
@@ -189,14 +196,16 @@ void FileSystem::update() {
 	// the highest priority, then the newest request, then the largest weight,
 	// then the first name
 	int frame = loader_frame();
-	Map<String,FileThread>::Iterator it = queue.begin();
-	int priority = it->data.priority;
-	for(; it != queue.end(); ++it) {
-		if(priority < it->data.priority) priority = it->data.priority;
+	int priority = 0;
+	int found = 0;
+	for(it = queue.begin(); it != queue.end(); ++it) {
+		if(it->data.forced != forced) continue;
+		if(found == 0 || priority < it->data.priority) priority = it->data.priority;
+		found = 1;
 	}
 	long long age = -1;
 	for(it = queue.begin(); it != queue.end(); ++it) {
-		if(it->data.priority != priority) continue;
+		if(it->data.forced != forced || it->data.priority != priority) continue;
 		long long a = (long long)frame - it->data.frame;
 		if(age == -1 || a < age) age = a;
 	}
@@ -204,7 +213,7 @@ void FileSystem::update() {
 	Map<String,FileThread>::Iterator chosen;
 	float weight = -1000000.0f;
 	for(it = queue.begin(); it != queue.end(); ++it) {
-		if(it->data.priority != priority || (long long)frame - it->data.frame != age) continue;
+		if(it->data.forced != forced || it->data.priority != priority || (long long)frame - it->data.frame != age) continue;
 		if(first == queue.end()) first = it;
 		if(it->data.weight > weight) {
 			weight = it->data.weight;

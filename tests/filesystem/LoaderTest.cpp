@@ -274,3 +274,55 @@ TEST_F(LoaderFixture, FrameAdvancesWhileTheThreadAgesTheQueue) {
 	engine.threads = nullptr;
 	EXPECT_EQ(log.errors(), 0) << log.all();
 }
+
+/* A consumer that forces a file spins until it is cached: that ends even
+ * while a big file fills the cache unopened, and whatever else is queued.
+ * Files merely queued still wait for room.
+ */
+TEST_F(LoaderFixture, ForcedFileLoadsWhileTheCacheIsFull) {
+	// sparse: a cache full at the lowest limit without writing the bytes
+	filesystem_memory.set(16);
+	writeFile(app.data() + "big.bin", "");
+	ASSERT_EQ(truncate((app.data() + "big.bin").c_str(), 16 << 20), 0);
+	writeFile(app.data() + "one.bin", "1");
+	mount();
+	EngineThreads threads;
+	engine.threads = &threads;
+	ASSERT_EQ(threads.runFileSystem(), 1);
+	auto wait = [&](const char *name) {
+		auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+		while(fs->validateFile(name) == 0 && std::chrono::steady_clock::now() < deadline) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+		return fs->validateFile(name);
+	};
+	ASSERT_EQ(fs->loadFile("big.bin", 0, 0.0f), 1);
+	ASSERT_EQ(wait("big.bin"), 1);
+	ASSERT_EQ(fs->loadFile("a.dds", 7, 0.0f), 1);
+	ASSERT_EQ(fs->loadFile("one.bin", 0, 0.0f), 1);
+	ASSERT_EQ(fs->forceFile("one.bin"), 1);
+	EXPECT_EQ(wait("one.bin"), 1) << "the forced wait never ended";
+	EXPECT_EQ(fs->validateFile("a.dds"), 0) << "a file not forced waits for room";
+	File f;
+	ASSERT_EQ(f.open("one.bin", "rb"), 1);
+	EXPECT_EQ(f.getc(), '1');
+	f.close();
+	ASSERT_EQ(f.open("big.bin", "rb"), 1);
+	EXPECT_EQ(f.getSize(), 16 << 20);
+	f.close();
+	EXPECT_EQ(wait("a.dds"), 1) << "room again once the big file is taken";
+	fs.reset();
+	engine.filesystem = nullptr;
+	engine.threads = nullptr;
+	EXPECT_EQ(log.errors(), 0) << log.all();
+}
+
+TEST_F(LoaderFixture, ForcedFileGoesBeforeAnyPriority) {
+	ASSERT_EQ(fs->loadFile("a.dds", 2000000, 0.0f), 1);
+	ASSERT_EQ(fs->loadFile("b.dds", 0, 0.0f), 1);
+	ASSERT_EQ(fs->loadFile("c.dds", 0, 0.0f), 1);
+	EXPECT_EQ(fs->forceFile("c.dds"), 1);
+	engine.frame = 301;
+	EXPECT_EQ(fs->forceFile("b.dds"), 1);
+	EXPECT_EQ(drain({"a.dds", "b.dds", "c.dds"}), std::vector<std::string>({"b.dds", "c.dds", "a.dds"}));
+}
