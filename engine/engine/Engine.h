@@ -74,7 +74,7 @@ struct EngineRegistry {
 	EngineExpression *expression;
 	EngineInterpreter *interpreter;
 	
-	int frame;		// incremented once per update
+	int frame;		// advanced once per update by the main thread; other threads read it atomically
 	float fps;		// frames per second
 	float ifps;		// seconds per frame
 	float ftime;	// frame time in seconds

@@ -143,8 +143,11 @@ void Engine::do_update() {
 	
 	update_time = Timer::getFloatTime();
 	
-	engine.frame++;
-	if(engine.frame >= FRAME_WRAP) engine.frame = 0;
+	// the file system's loader thread reads the counter as it runs: one
+	// atomic store of the wrapped value, so it never sees the value past it
+	int frame = engine.frame + 1;
+	if(frame >= FRAME_WRAP) frame = 0;
+	__atomic_store_n(&engine.frame,frame,__ATOMIC_RELAXED);
 	
 	if(app) {
 		engine.fps = app->getFps();

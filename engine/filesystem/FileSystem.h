@@ -107,13 +107,15 @@ class FileSystem {
 		};
 		
 		struct FileThread {
-			FileThread() : priority(0), frame(0), weight(0.0f), data(0), size(0) { }
+			FileThread() : priority(0), frame(0), weight(0.0f), data(0), size(0), forced(0) { }
 			String path;
 			int priority;
 			int frame;
 			float weight;
 			unsigned char *data;
 			int size;
+			// forceFile: its consumer spins until it is cached
+			int forced;
 		};
 		
 	private:

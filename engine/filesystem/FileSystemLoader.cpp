@@ -29,6 +29,13 @@ enum {
 	LOADER_SPIN = 100,
 };
 
+/* The main thread advances the engine's frame counter while this thread
+ * and consumers on others read it.
+ */
+static inline int loader_frame() {
+	return __atomic_load_n(&engine.frame,__ATOMIC_RELAXED);
+}
+
 /*
  */
 int FileSystem::loadFile(const char *n,int priority,float weight) {
@@ -58,7 +65,7 @@ int FileSystem::loadFile(const char *n,int priority,float weight) {
 	FileThread thread;
 	thread.path = files[number];
 	thread.priority = priority;
-	thread.frame = engine.frame;
+	thread.frame = loader_frame();
 	thread.weight = weight;
 	queue.append(String(name.get()),thread);
 	unlock();
@@ -78,7 +85,8 @@ int FileSystem::forceFile(const char *n) {
 		return 0;
 	}
 	it->data.priority = 1000000;
-	it->data.frame = engine.frame;
+	it->data.frame = loader_frame();
+	it->data.forced = 1;
 	unlock();
 	return 1;
 }
@@ -94,7 +102,7 @@ int FileSystem::checkFile(const char *n) const {
 	else {
 		Map<String,FileThread>::Iterator it = queue.find(name);
 		if(it != queue.end()) {
-			it->data.frame = engine.frame;
+			it->data.frame = loader_frame();
 			ret = 1;
 		} else if(cache.find(name) != cache.end()) {
 			ret = 1;
@@ -172,8 +180,14 @@ void FileSystem::update() {
 		return;
 	}
 	
+	// forced files go first and load whatever the cache holds: their
+	// consumers spin until they are cached
+	int forced = 0;
+	Map<String,FileThread>::Iterator it;
+	for(it = queue.begin(); it != queue.end() && forced == 0; ++it) forced = it->data.forced;
+	
 	// a full cache waits until consumers take files out
-	if(get_cache_size() / 1048576 >= filesystem_memory.get()) {
+	if(forced == 0 && get_cache_size() / 1048576 >= filesystem_memory.get()) {
 		unlock();
 		Timer::usleep(LOADER_IDLE);
 		return;
@@ -181,15 +195,17 @@ void FileSystem::update() {
 	
 	// the highest priority, then the newest request, then the largest weight,
 	// then the first name
-	int frame = engine.frame;
-	Map<String,FileThread>::Iterator it = queue.begin();
-	int priority = it->data.priority;
-	for(; it != queue.end(); ++it) {
-		if(priority < it->data.priority) priority = it->data.priority;
+	int frame = loader_frame();
+	int priority = 0;
+	int found = 0;
+	for(it = queue.begin(); it != queue.end(); ++it) {
+		if(it->data.forced != forced) continue;
+		if(found == 0 || priority < it->data.priority) priority = it->data.priority;
+		found = 1;
 	}
 	long long age = -1;
 	for(it = queue.begin(); it != queue.end(); ++it) {
-		if(it->data.priority != priority) continue;
+		if(it->data.forced != forced || it->data.priority != priority) continue;
 		long long a = (long long)frame - it->data.frame;
 		if(age == -1 || a < age) age = a;
 	}
@@ -197,7 +213,7 @@ void FileSystem::update() {
 	Map<String,FileThread>::Iterator chosen;
 	float weight = -1000000.0f;
 	for(it = queue.begin(); it != queue.end(); ++it) {
-		if(it->data.priority != priority || (long long)frame - it->data.frame != age) continue;
+		if(it->data.forced != forced || it->data.priority != priority || (long long)frame - it->data.frame != age) continue;
 		if(first == queue.end()) first = it;
 		if(it->data.weight > weight) {
 			weight = it->data.weight;
@@ -283,7 +299,7 @@ void FileSystem::console_thread() {
 	lock();
 	if(current_name.size()) Log::message("%s is processed\n",current_name.get());
 	for(Map<String,FileThread>::Iterator it = queue.begin(); it != queue.end(); ++it) {
-		Log::message("%s is queued %d %d\n",it->key.get(),it->data.priority,engine.frame - it->data.frame);
+		Log::message("%s is queued %d %d\n",it->key.get(),it->data.priority,loader_frame() - it->data.frame);
 	}
 	for(Map<String,FileThread>::Iterator it = cache.begin(); it != cache.end(); ++it) {
 		Log::message("%s is loaded\n",it->key.get());

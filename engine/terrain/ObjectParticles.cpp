@@ -165,13 +165,24 @@ void ObjectParticles::update_position() {
 
 /*
  */
-void ObjectParticles::update(float ifps) {
-	if(needUpdate() == 0) return;
+int ObjectParticles::getCameraPosition(vec3 &camera) {
 	Player *player = (engine.editor) ? engine.editor->getPlayer() : 0;
 	if(player == 0 && engine.game) player = engine.game->getPlayer();
-	if(player && isLodEnabled(0)) {
-		vec3 camera = player->getIModelview().getColumn3(3);
-		particles->update(camera,(engine.game) ? engine.game->getIFps() : 0.0f);
+	if(player == 0) return 0;
+	camera = player->getIModelview().getColumn3(3);
+	return 1;
+}
+
+void ObjectParticles::update(float ifps) {
+	vec3 camera;
+	int found = getCameraPosition(camera);
+	update(ifps,(found) ? &camera : 0);
+}
+
+void ObjectParticles::update(float ifps,const vec3 *camera) {
+	if(needUpdate() == 0) return;
+	if(camera && isLodEnabled(0)) {
+		particles->update(*camera,(engine.game) ? engine.game->getIFps() : 0.0f);
 		children_pending = 1;
 	}
 	Node::update(ifps);

@@ -170,6 +170,13 @@ class VELMORA_API ObjectParticles : public Object {
 		
 		// Node and Object
 		virtual void update(float ifps);
+		// the step of a world job: the camera position was taken on the main
+		// thread before the jobs started (getCameraPosition), null without a
+		// camera player
+		void update(float ifps,const vec3 *camera);
+		// the camera player's eye: the editor's player, else the game's; 0
+		// without one
+		static int getCameraPosition(vec3 &camera);
 		virtual void flush(float ifps);
 		virtual int isWorldBounds() const { return 1; }
 		virtual const BoundBox &getBoundBox() const;

@@ -20,6 +20,7 @@
 #include "game/Game.h"
 #include "render/Render.h"
 #include "render/renderer/Visualizer.h"
+#include "terrain/ObjectParticles.h"
 
 /*
  */
@@ -187,7 +188,13 @@ namespace {
 struct WorldUpdateJob : public EngineJobBase {
 	Node *node;
 	float ifps;
-	virtual void process() { node->update(ifps); }
+	// taken before the jobs started; null without a camera player
+	const vec3 *camera;
+	virtual void process() {
+		ObjectParticles *particles = dynamic_cast<ObjectParticles*>(node);
+		if(particles) particles->update(ifps,camera);
+		else node->update(ifps);
+	}
 };
 
 } // namespace
@@ -220,12 +227,18 @@ void World::update() {
 	// particle nodes go to the job threads when there are processors for them
 	int cpus = (world_cpu_count > 0) ? world_cpu_count : SystemInfo::getCPUCount();
 	Vector<WorldUpdateJob> jobs;
+	vec3 camera;
 	if(cpus >= 2 && engine.threads) {
+		// the main thread moves the players while the jobs run: the jobs see
+		// the camera where it stood before, as on one processor, where
+		// particles update before players
+		const vec3 *job_camera = (ObjectParticles::getCameraPosition(camera)) ? &camera : 0;
 		for(int i = 0; i < update_nodes.size();) {
 			if(update_nodes[i]->getType() == Node::OBJECT_PARTICLES) {
 				WorldUpdateJob job;
 				job.node = update_nodes[i];
 				job.ifps = ifps;
+				job.camera = job_camera;
 				jobs.append(job);
 				update_nodes.removeFast(i);
 				continue;

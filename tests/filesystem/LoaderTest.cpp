@@ -235,3 +235,94 @@ TEST_F(LoaderFixture, ThreadLoadsAndIsJoinedBeforeTheFileSystemGoes) {
 	engine.threads = nullptr;
 	EXPECT_EQ(log.errors(), 0) << log.all();
 }
+
+/* The engine advances its frame counter, wrap included, while the loader
+ * thread ages the queue with it: five files are taken and queued again
+ * every frame, so the thread is always choosing among them.
+ */
+TEST_F(LoaderFixture, FrameAdvancesWhileTheThreadAgesTheQueue) {
+	const std::vector<std::string> names = {"a.dds", "b.dds", "c.dds", "d.dds", "e.dds"};
+	writeFile(app.data() + "e.dds", "data of e.dds");
+	mount();
+	EngineThreads threads;
+	engine.threads = &threads;
+	const int wrap = 0x40000000;
+	const int frames = 120;
+	engine.frame = wrap - frames / 2;
+	ASSERT_EQ(threads.runFileSystem(), 1);
+	for(const std::string &n : names) ASSERT_EQ(fs->loadFile(n.c_str(), 0, 0.0f), 1);
+	int taken = 0;
+	for(int frame = 0; frame < frames; frame++) {
+		app.core->do_update();
+		ASSERT_GE(engine.frame, 0);
+		ASSERT_LT(engine.frame, wrap);
+		for(const std::string &n : names) {
+			if(fs->validateFile(n.c_str()) == 0) continue;
+			File f;
+			ASSERT_EQ(f.open(n.c_str(), "rb"), 1);
+			EXPECT_EQ(f.getSize(), 13);
+			f.close();
+			taken++;
+			EXPECT_EQ(fs->loadFile(n.c_str(), frame % 3, 0.0f), 1);
+		}
+		std::this_thread::sleep_for(std::chrono::microseconds(300));
+	}
+	EXPECT_EQ(engine.frame, frames / 2);
+	EXPECT_GT(taken, 0);
+	fs.reset();
+	engine.filesystem = nullptr;
+	engine.threads = nullptr;
+	EXPECT_EQ(log.errors(), 0) << log.all();
+}
+
+/* A consumer that forces a file spins until it is cached: that ends even
+ * while a big file fills the cache unopened, and whatever else is queued.
+ * Files merely queued still wait for room.
+ */
+TEST_F(LoaderFixture, ForcedFileLoadsWhileTheCacheIsFull) {
+	// sparse: a cache full at the lowest limit without writing the bytes
+	filesystem_memory.set(16);
+	writeFile(app.data() + "big.bin", "");
+	ASSERT_EQ(truncate((app.data() + "big.bin").c_str(), 16 << 20), 0);
+	writeFile(app.data() + "one.bin", "1");
+	mount();
+	EngineThreads threads;
+	engine.threads = &threads;
+	ASSERT_EQ(threads.runFileSystem(), 1);
+	auto wait = [&](const char *name) {
+		auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+		while(fs->validateFile(name) == 0 && std::chrono::steady_clock::now() < deadline) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+		return fs->validateFile(name);
+	};
+	ASSERT_EQ(fs->loadFile("big.bin", 0, 0.0f), 1);
+	ASSERT_EQ(wait("big.bin"), 1);
+	ASSERT_EQ(fs->loadFile("a.dds", 7, 0.0f), 1);
+	ASSERT_EQ(fs->loadFile("one.bin", 0, 0.0f), 1);
+	ASSERT_EQ(fs->forceFile("one.bin"), 1);
+	EXPECT_EQ(wait("one.bin"), 1) << "the forced wait never ended";
+	EXPECT_EQ(fs->validateFile("a.dds"), 0) << "a file not forced waits for room";
+	File f;
+	ASSERT_EQ(f.open("one.bin", "rb"), 1);
+	EXPECT_EQ(f.getc(), '1');
+	f.close();
+	ASSERT_EQ(f.open("big.bin", "rb"), 1);
+	EXPECT_EQ(f.getSize(), 16 << 20);
+	f.close();
+	EXPECT_EQ(wait("a.dds"), 1) << "room again once the big file is taken";
+	fs.reset();
+	engine.filesystem = nullptr;
+	engine.threads = nullptr;
+	EXPECT_EQ(log.errors(), 0) << log.all();
+}
+
+TEST_F(LoaderFixture, ForcedFileGoesBeforeAnyPriority) {
+	ASSERT_EQ(fs->loadFile("a.dds", 2000000, 0.0f), 1);
+	ASSERT_EQ(fs->loadFile("b.dds", 0, 0.0f), 1);
+	ASSERT_EQ(fs->loadFile("c.dds", 0, 0.0f), 1);
+	EXPECT_EQ(fs->forceFile("c.dds"), 1);
+	engine.frame = 301;
+	EXPECT_EQ(fs->forceFile("b.dds"), 1);
+	EXPECT_EQ(drain({"a.dds", "b.dds", "c.dds"}), std::vector<std::string>({"b.dds", "c.dds", "a.dds"}));
+}

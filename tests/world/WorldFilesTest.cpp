@@ -27,13 +27,17 @@
 #include "filesystem/File.h"
 #include "gui/Splash.h"
 #include "math/Transform.h"
+#include "players/Controls.h"
 #include "players/Player.h"
+#include "players/PlayerSpectator.h"
 #include "render/materials/Material.h"
 #include "render/null/NULLAppWindow.h"
 #include "render/null/NULLGui.h"
+#include "render/null/NULLParticles.h"
 #include "render/null/NULLRenderManager.h"
 #include "render/RenderManager.h"
 #include "render/materials/MaterialManager.h"
+#include "terrain/ObjectParticles.h"
 #include "world/NodeDummy.h"
 #include "world/NodeLayer.h"
 #include "world/NodeReference.h"
@@ -460,6 +464,77 @@ TEST_F(WorldFilesTest,UpdateRunsEachListedNodeOnceInTypeOrder) {
 	engine.threads = nullptr;
 	threads->stopJobs();
 	delete threads;
+}
+
+namespace {
+
+// a particle system that keeps the camera position of its last step
+class WorldJobCameraParticles : public NULLParticles {
+	public:
+		void update(const vec3 &camera,float ifps) override {
+			seen = camera;
+			NULLParticles::update(camera,ifps);
+		}
+		vec3 seen = vec3(-1.0f);
+};
+
+class WorldJobCameraManager : public NULLRenderManager {
+	protected:
+		Particles *create_particles() const override { return new WorldJobCameraParticles(); }
+};
+
+} // namespace
+
+/* Particle nodes step on the job threads while the main thread updates the
+ * other nodes, the moving camera player among them: every job sees the
+ * camera where it stood before this frame's node updates, as a frame on one
+ * processor does (particles sort before players).
+ */
+TEST_F(WorldFilesTest,ParticleJobsSeeTheCameraOfTheFrameStart) {
+	writeFile(path("w.cpp"),"int init() { return 1; }\n");
+	writeFile(path("w.world"),"<world version=\"1.09\"/>");
+	ASSERT_EQ(world()->loadWorld(path("w").c_str()),1);
+	WorldJobCameraManager manager;
+	engine.render_manager = &manager;
+	engine.game = nullptr;
+	engine.ifps = 1.0f / 60.0f;
+	EngineThreads *threads = new EngineThreads(4);
+	engine.threads = threads;
+	Controls *controls = Controls::createControls(CONTROLS_DUMMY);
+	controls->setState(CONTROLS_STATE_FORWARD,1);
+	{
+		PlayerSpectator player;
+		player.setControls(controls);
+		player.setCollision(0);
+		editor()->setPlayer(&player);
+		std::vector<std::unique_ptr<ObjectParticles>> systems;
+		for(int i = 0; i < 8; i++) systems.emplace_back(new ObjectParticles());
+		for(int cpus : { 1, 4 }) {
+			SCOPED_TRACE(cpus);
+			World::setCPUCount(cpus);
+			for(int frame = 0; frame < 8; frame++) {
+				engine.frame++;
+				vec3 before = player.getIModelview().getColumn3(3);
+				world()->addUpdateNode(&player);
+				for(auto &system : systems) world()->addUpdateNode(system.get());
+				world()->update();
+				vec3 after = player.getIModelview().getColumn3(3);
+				ASSERT_GT(length(after - before),0.0f) << "the player moved in the world update";
+				for(auto &system : systems) {
+					const vec3 &seen = static_cast<WorldJobCameraParticles*>(system->getParticles())->seen;
+					EXPECT_EQ(seen.x,before.x);
+					EXPECT_EQ(seen.y,before.y);
+					EXPECT_EQ(seen.z,before.z);
+				}
+			}
+		}
+		editor()->setPlayer(nullptr);
+	}
+	World::setCPUCount(0);
+	engine.threads = nullptr;
+	threads->stopJobs();
+	delete threads;
+	delete controls;
 }
 
 TEST_F(WorldFilesTest,WorldLibrariesFollowTheWorld) {
