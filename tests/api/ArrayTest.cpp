@@ -21,7 +21,7 @@
 
 namespace {
 
-typedef Velmora::Variable Value;
+typedef Velmora::Variable ArrayValue;
 
 using api_test::raised;
 
@@ -97,12 +97,12 @@ TEST_F(ApiArray, VectorReadsFindsAndEditsTheScriptsArray) {
 	Velmora::ArrayVector v = vec();
 	EXPECT_EQ(v.size(),3);
 	EXPECT_EQ(v.get(0).getInt(),5);
-	EXPECT_EQ(v.find(Value(7)),1);
-	EXPECT_EQ(v.find(Value(9)),-1);
-	EXPECT_EQ(v.find(Value(5.0f)),0);
+	EXPECT_EQ(v.find(ArrayValue(7)),1);
+	EXPECT_EQ(v.find(ArrayValue(9)),-1);
+	EXPECT_EQ(v.find(ArrayValue(5.0f)),0);
 	
-	v.set(2,Value("x"));
-	v.append(Value(1.5f));
+	v.set(2,ArrayValue("x"));
+	v.append(ArrayValue(1.5f));
 	EXPECT_EQ(std::string(run("show").getStringSafe()),"int: 5;int: 7;string: \"x\";float: 1.5;");
 	
 	v.remove(1);
@@ -114,11 +114,11 @@ TEST_F(ApiArray, VectorReadsFindsAndEditsTheScriptsArray) {
 TEST_F(ApiArray, VectorInsertsBeforeAPosition) {
 	run("fill");
 	Velmora::ArrayVector v = vec();
-	v.append(0,Value(1));
+	v.append(0,ArrayValue(1));
 	EXPECT_EQ(std::string(run("show").getStringSafe()),"int: 1;int: 5;int: 7;int: 7;");
 	// at the size: the end
-	v.append(4,Value(2));
-	v.append(2,Value(3));
+	v.append(4,ArrayValue(2));
+	v.append(2,ArrayValue(3));
 	EXPECT_EQ(std::string(run("show").getStringSafe()),"int: 1;int: 5;int: 3;int: 7;int: 7;int: 2;");
 }
 
@@ -130,7 +130,7 @@ TEST_F(ApiArray, VectorResizeFillsNewStorageWithZero) {
 		EXPECT_EQ(v.get(i).getType(),0);
 		EXPECT_EQ(v.get(i).getInt(),0);
 	}
-	v.set(39,Value(8));
+	v.set(39,ArrayValue(8));
 	v.resize(10);
 	EXPECT_EQ(run("count").getInt(),1000);
 	// within the storage the slot comes back as it was
@@ -143,7 +143,7 @@ TEST_F(ApiArray, CopiedHandlesAddressOneArray) {
 	Velmora::ArrayVector b(a);
 	Velmora::ArrayVector c;
 	c = a;
-	a.append(Value(4));
+	a.append(ArrayValue(4));
 	EXPECT_EQ(b.size(),1);
 	EXPECT_EQ(c.get(0).getInt(),4);
 	
@@ -151,9 +151,9 @@ TEST_F(ApiArray, CopiedHandlesAddressOneArray) {
 	Velmora::ArrayMap n(m);
 	Velmora::ArrayMap o;
 	o = n;
-	m.set(Value(1),Value(2));
+	m.set(ArrayValue(1),ArrayValue(2));
 	EXPECT_EQ(o.size(),1);
-	EXPECT_EQ(n.find(Value(1)).getInt(),2);
+	EXPECT_EQ(n.find(ArrayValue(1)).getInt(),2);
 }
 
 TEST_F(ApiArray, VectorIndexesOutsideTheArrayAreRefused) {
@@ -166,9 +166,9 @@ TEST_F(ApiArray, VectorIndexesOutsideTheArrayAreRefused) {
 	} cases[] = {
 		{ "get -1", [&]() { v.get(-1); }, "Velmora::ArrayVector::get(): bad array index -1\n" },
 		{ "get size", [&]() { v.get(3); }, "Velmora::ArrayVector::get(): bad array index 3\n" },
-		{ "set size", [&]() { v.set(3,Value(1)); }, "Velmora::ArrayVector::set(): bad array index 3\n" },
-		{ "insert past the end", [&]() { v.append(4,Value(1)); }, "Velmora::ArrayVector::append(): bad array index 4\n" },
-		{ "insert -1", [&]() { v.append(-1,Value(1)); }, "Velmora::ArrayVector::append(): bad array index -1\n" },
+		{ "set size", [&]() { v.set(3,ArrayValue(1)); }, "Velmora::ArrayVector::set(): bad array index 3\n" },
+		{ "insert past the end", [&]() { v.append(4,ArrayValue(1)); }, "Velmora::ArrayVector::append(): bad array index 4\n" },
+		{ "insert -1", [&]() { v.append(-1,ArrayValue(1)); }, "Velmora::ArrayVector::append(): bad array index -1\n" },
 		{ "remove size", [&]() { v.remove(3); }, "Velmora::ArrayVector::remove(): bad array index 3\n" },
 	};
 	for(const auto &c : cases) {
@@ -182,9 +182,9 @@ TEST(ApiArrayHandle, HandlesWithoutAnArrayAreRefused) {
 	Velmora::ArrayVector v;
 	Velmora::ArrayMap m;
 	EXPECT_EQ(raised([&]() { v.size(); }),"Velmora::ArrayVector::size(): array is NULL\n");
-	EXPECT_EQ(raised([&]() { v.append(Value(1)); }),"Velmora::ArrayVector::append(): array is NULL\n");
-	EXPECT_EQ(raised([&]() { m.get(Value(1)); }),"Velmora::ArrayMap::get(): array is NULL\n");
-	EXPECT_EQ(raised([&]() { m.find(Value(1)); }),"Velmora::ArrayMap::find(): array is NULL\n");
+	EXPECT_EQ(raised([&]() { v.append(ArrayValue(1)); }),"Velmora::ArrayVector::append(): array is NULL\n");
+	EXPECT_EQ(raised([&]() { m.get(ArrayValue(1)); }),"Velmora::ArrayMap::get(): array is NULL\n");
+	EXPECT_EQ(raised([&]() { m.find(ArrayValue(1)); }),"Velmora::ArrayMap::find(): array is NULL\n");
 }
 
 /******************************************************************************\
@@ -195,11 +195,11 @@ TEST(ApiArrayHandle, HandlesWithoutAnArrayAreRefused) {
 
 TEST_F(ApiArray, MapGetAddsAnAbsentKeyAndFindDoesNot) {
 	Velmora::ArrayMap m = map();
-	const Value &got = m.get(Value("a"));
+	const ArrayValue &got = m.get(ArrayValue("a"));
 	EXPECT_EQ(got.getType(),0);
 	EXPECT_EQ(got.getInt(),0);
 	EXPECT_EQ(m.size(),1);
-	const Value &found = m.find(Value("b"));
+	const ArrayValue &found = m.find(ArrayValue("b"));
 	EXPECT_EQ(found.getInt(),-1);
 	EXPECT_EQ(m.size(),1);
 	EXPECT_EQ(&got,&found);
@@ -208,20 +208,20 @@ TEST_F(ApiArray, MapGetAddsAnAbsentKeyAndFindDoesNot) {
 
 TEST_F(ApiArray, MapStoresReplacesAndRemoves) {
 	Velmora::ArrayMap m = map();
-	m.set(Value(3),Value("three"));
-	m.append(Value(1),Value("one"));
-	m.set(Value(2),Value(2.5f));
-	m.append(Value(3),Value("THREE"));
+	m.set(ArrayValue(3),ArrayValue("three"));
+	m.append(ArrayValue(1),ArrayValue("one"));
+	m.set(ArrayValue(2),ArrayValue(2.5f));
+	m.append(ArrayValue(3),ArrayValue("THREE"));
 	EXPECT_EQ(m.size(),3);
-	EXPECT_STREQ(m.get(Value(3)).getString(),"THREE");
-	EXPECT_STREQ(m.find(Value(1)).getString(),"one");
-	EXPECT_EQ(m.find(Value(2)).getFloat(),2.5f);
+	EXPECT_STREQ(m.get(ArrayValue(3)).getString(),"THREE");
+	EXPECT_STREQ(m.find(ArrayValue(1)).getString(),"one");
+	EXPECT_EQ(m.find(ArrayValue(2)).getFloat(),2.5f);
 	// a float key equal to an int key names the same pair
-	EXPECT_STREQ(m.find(Value(1.0f)).getString(),"one");
-	m.remove(Value(2));
-	m.remove(Value(9));
+	EXPECT_STREQ(m.find(ArrayValue(1.0f)).getString(),"one");
+	m.remove(ArrayValue(2));
+	m.remove(ArrayValue(9));
 	EXPECT_EQ(m.size(),2);
-	EXPECT_EQ(m.find(Value(2)).getInt(),-1);
+	EXPECT_EQ(m.find(ArrayValue(2)).getInt(),-1);
 	m.clear();
 	EXPECT_EQ(m.size(),0);
 	EXPECT_EQ(run("count").getInt(),0);
@@ -232,22 +232,22 @@ TEST_F(ApiArray, MapFindTellsCloseFloatKeysApart) {
 	Velmora::ArrayMap m = map();
 	float one = 1.0f;
 	float near = nextafterf(nextafterf(one,2.0f),2.0f);
-	m.set(Value(near),Value("near"));
-	m.set(Value(one),Value("one"));
+	m.set(ArrayValue(near),ArrayValue("near"));
+	m.set(ArrayValue(one),ArrayValue("one"));
 	EXPECT_EQ(m.size(),2);
-	EXPECT_STREQ(m.find(Value(one)).getString(),"one");
-	EXPECT_STREQ(m.find(Value(near)).getString(),"near");
-	m.remove(Value(near));
-	EXPECT_EQ(m.find(Value(near)).getInt(),-1);
-	EXPECT_STREQ(m.find(Value(one)).getString(),"one");
+	EXPECT_STREQ(m.find(ArrayValue(one)).getString(),"one");
+	EXPECT_STREQ(m.find(ArrayValue(near)).getString(),"near");
+	m.remove(ArrayValue(near));
+	EXPECT_EQ(m.find(ArrayValue(near)).getInt(),-1);
+	EXPECT_STREQ(m.find(ArrayValue(one)).getString(),"one");
 }
 
 TEST_F(ApiArray, MapFindWalksManyKeys) {
 	Velmora::ArrayMap m = map();
-	for(int i = 0; i < 100; i++) m.set(Value((i * 37) % 100),Value(i));
+	for(int i = 0; i < 100; i++) m.set(ArrayValue((i * 37) % 100),ArrayValue(i));
 	for(int i = 0; i < 100; i++) {
-		EXPECT_EQ(m.find(Value((i * 37) % 100)).getInt(),i);
+		EXPECT_EQ(m.find(ArrayValue((i * 37) % 100)).getInt(),i);
 	}
-	EXPECT_EQ(m.find(Value(100)).getInt(),-1);
+	EXPECT_EQ(m.find(ArrayValue(100)).getInt(),-1);
 	EXPECT_EQ(m.size(),100);
 }

@@ -122,12 +122,12 @@ namespace {
  * by their slot: called slot by slot after the two destructor slots, the
  * probe must see them in their order.
  */
-struct SlotProbe : public Velmora::Controls {
+struct ControlsApiSlotProbe : public Velmora::Controls {
 	std::vector<std::string> calls;
 	void setMouseDX(float) override { calls.push_back("setMouseDX"); }
 	void setMouseDY(float) override { calls.push_back("setMouseDY"); }
-	float getMouseDX() const override { const_cast<SlotProbe*>(this)->calls.push_back("getMouseDX"); return 0.0f; }
-	float getMouseDY() const override { const_cast<SlotProbe*>(this)->calls.push_back("getMouseDY"); return 0.0f; }
+	float getMouseDX() const override { const_cast<ControlsApiSlotProbe*>(this)->calls.push_back("getMouseDX"); return 0.0f; }
+	float getMouseDY() const override { const_cast<ControlsApiSlotProbe*>(this)->calls.push_back("getMouseDY"); return 0.0f; }
 	void setState(int,int) override { calls.push_back("setState"); }
 	int getState(int) override { calls.push_back("getState"); return 0; }
 	int clearState(int) override { calls.push_back("clearState"); return 0; }
@@ -139,7 +139,7 @@ TEST(ApiControlsTest, OperationsKeepTheirSlots) {
 	const std::vector<std::string> order = {
 		"setMouseDX", "setMouseDY", "getMouseDX", "getMouseDY", "setState", "getState", "clearState",
 	};
-	SlotProbe probe;
+	ControlsApiSlotProbe probe;
 	Velmora::Controls *c = &probe;
 	// the probe ignores its arguments: ints in the integer registers and a
 	// float in the first vector register cover every operation
@@ -169,14 +169,14 @@ TEST(ApiControlsTest, OperationsKeepTheirSlots) {
 namespace {
 
 Velmora::Controls *host_controls = nullptr;
-std::vector<int> seen_equal;
+std::vector<int> controls_api_seen_equal;
 
 Velmora::Controls *get_controls() { return host_controls; }
 
 // every wrapper that arrives is new and the host's to release
 int controls_state(Velmora::Controls *controls, int state) {
 	if(controls == nullptr) return -1;
-	seen_equal.push_back(host_controls != nullptr && *controls == *host_controls && controls != host_controls);
+	controls_api_seen_equal.push_back(host_controls != nullptr && *controls == *host_controls && controls != host_controls);
 	int ret = controls->getState(state);
 	Velmora::Controls::release(controls);
 	return ret;
@@ -186,7 +186,7 @@ class ControlsValueTest : public api_test::ExportFixture {
 	protected:
 		void SetUp() override {
 			ExportFixture::SetUp();
-			seen_equal.clear();
+			controls_api_seen_equal.clear();
 		}
 		void TearDown() override {
 			for(Velmora::ExternFunctionBase *f : functions) delete f;
@@ -216,7 +216,7 @@ TEST_F(ControlsValueTest, ControlsCrossAsTheEngineControlsBehindTheWrapper) {
 	
 	// the script reads what the host set, through the engine's own class
 	EXPECT_EQ(api_test::ExportFixture::run_int(*h, "read"), 304) << output();
-	EXPECT_EQ(seen_equal, (std::vector<int>{ 1 }));
+	EXPECT_EQ(controls_api_seen_equal, (std::vector<int>{ 1 }));
 	EXPECT_EQ(api_test::ExportFixture::run_int(*h, "clear"), 3) << output();
 	EXPECT_EQ(host_controls->getState(CONTROLS_STATE_JUMP), 0);
 	EXPECT_EQ(api_test::ExportFixture::run_int(*h, "none"), -1);

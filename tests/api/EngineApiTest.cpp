@@ -37,8 +37,8 @@ namespace {
 
 /* The engine's directories with a tiny system script.
  */
-struct EngineDirs : public api_test::EngineDirs {
-	EngineDirs() : api_test::EngineDirs("api_system.cpp",
+struct EngineApiEngineDirs : public api_test::EngineDirs {
+	EngineApiEngineDirs() : api_test::EngineDirs("api_system.cpp",
 		"int init() { return 1; }\n"
 		"int shutdown() { return 1; }\n"
 		"int update() { return 1; }\n"
@@ -123,7 +123,7 @@ TEST(EngineApiDeathTest, MisuseIsFatal) {
 /* The second init needs a running engine: it is started for real.
  */
 TEST(EngineApiDeathTest, SecondInitIsFatal) {
-	EngineDirs dirs;
+	EngineApiEngineDirs dirs;
 	EXPECT_EXIT({
 		child_setup(dirs);
 		Argv args(dirs.arguments());
@@ -146,7 +146,7 @@ TEST(EngineApiDeathTest, SecondInitIsFatal) {
  * so the final get is the expected fatal end.
  */
 TEST(EngineApiDeathTest, EngineRunsUntilQuitThenShutsDown) {
-	EngineDirs dirs;
+	EngineApiEngineDirs dirs;
 	EXPECT_EXIT({
 		child_setup(dirs);
 		Argv args(dirs.arguments());
@@ -185,7 +185,7 @@ TEST(EngineApiDeathTest, EngineRunsUntilQuitThenShutsDown) {
  * drives it through the host's operations and leaves it to the host.
  */
 TEST(EngineApiDeathTest, EngineRunsInTheHostWindow) {
-	EngineDirs dirs;
+	EngineApiEngineDirs dirs;
 	EXPECT_EXIT({
 		child_setup(dirs);
 		HostWindow *host = new HostWindow();
@@ -245,7 +245,7 @@ class RefusingWindow : public HostWindow {
 };
 
 TEST(EngineApiDeathTest, RefusedVideoModeShowsTheEngineDialog) {
-	EngineDirs dirs;
+	EngineApiEngineDirs dirs;
 	EXPECT_EXIT({
 		child_setup(dirs);
 		RefusingWindow *host = new RefusingWindow();

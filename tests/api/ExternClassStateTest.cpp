@@ -33,26 +33,26 @@ using testing::HasSubstr;
 namespace {
 
 /* A counter with a label; the scripts make them. */
-struct Counter {
+struct ExternClassStateCounter {
 	static int alive;
 	int value;
 	std::string label;
-	Counter(int value, const char *label) : value(value), label(label ? label : "") { alive++; }
-	~Counter() { alive--; }
+	ExternClassStateCounter(int value, const char *label) : value(value), label(label ? label : "") { alive++; }
+	~ExternClassStateCounter() { alive--; }
 	int get() const { return value; }
 	void set(int v) { value = v; }
 	int length() const { return (int)label.size(); }
 };
-int Counter::alive = 0;
+int ExternClassStateCounter::alive = 0;
 
-Counter *make_counter(int value) { return new Counter(value, "made"); }
+ExternClassStateCounter *make_counter(int value) { return new ExternClassStateCounter(value, "made"); }
 
 /* Writes the value and the label through the stream it is given. */
-class CounterClass : public Velmora::ExternClass<Counter> {
+class CounterClass : public Velmora::ExternClass<ExternClassStateCounter> {
 	public:
 		int isSaveRestoreState() const override { return 1; }
 		void saveState(Velmora::Ptr<Velmora::Stream> stream, void *object) const override {
-			const Counter *c = static_cast<const Counter*>(object);
+			const ExternClassStateCounter *c = static_cast<const ExternClassStateCounter*>(object);
 			counters.push_back(stream.getCounter());
 			stream->writeInt(c->value);
 			stream->writeString(c->label.c_str());
@@ -64,7 +64,7 @@ class CounterClass : public Velmora::ExternClass<Counter> {
 			int value = stream->readInt();
 			std::string label = stream->readString();
 			if(label == "lost") return nullptr;
-			return new Counter(value, label.c_str());
+			return new ExternClassStateCounter(value, label.c_str());
 		}
 		mutable int saves = 0;
 		mutable int restores = 0;
@@ -78,7 +78,7 @@ class Managed : public Velmora::ExternFunctionBase {
 	public:
 		Managed() : ExternFunctionBase(1, "") { }
 		Velmora::Variable run(const Velmora::Variable *args) override {
-			return Velmora::Variable(typeid(Counter*), new Counter(args[0].getInt(), "managed"), 1, 1);
+			return Velmora::Variable(typeid(ExternClassStateCounter*), new ExternClassStateCounter(args[0].getInt(), "managed"), 1, 1);
 		}
 };
 
@@ -121,7 +121,7 @@ class ForgetfulClass : public Velmora::ExternClass<Lamp> {
 /* Engine images and streams handed between host and scripts. */
 Velmora::Image *host_image = nullptr;
 Velmora::Stream *host_stream = nullptr;
-std::vector<int> seen_equal;
+std::vector<int> extern_class_state_seen_equal;
 
 Velmora::Image *get_image() { return host_image; }
 Velmora::Stream *get_stream() { return host_stream; }
@@ -129,7 +129,7 @@ Velmora::Stream *get_stream() { return host_stream; }
 // every wrapper that arrives is new and the host's to release
 int image_width(Velmora::Image *image) {
 	if(image == nullptr) return -1;
-	seen_equal.push_back(host_image != nullptr && *image == *host_image && image != host_image);
+	extern_class_state_seen_equal.push_back(host_image != nullptr && *image == *host_image && image != host_image);
 	int ret = image->getWidth();
 	Velmora::Image::release(image);
 	return ret;
@@ -166,13 +166,13 @@ class ExternClassStateTest : public api_test::ExportFixture {
 	protected:
 		void SetUp() override {
 			ExportFixture::SetUp();
-			Counter::alive = 0;
-			seen_equal.clear();
+			ExternClassStateCounter::alive = 0;
+			extern_class_state_seen_equal.clear();
 			counters.addConstructor(make_counter);
 			counters.addConstructor<int, const char*>();
-			counters.addFunction("get", &Counter::get);
-			counters.addFunction("set", &Counter::set);
-			counters.addFunction("length", &Counter::length);
+			counters.addFunction("get", &ExternClassStateCounter::get);
+			counters.addFunction("set", &ExternClassStateCounter::set);
+			counters.addFunction("length", &ExternClassStateCounter::length);
 			lamps_class.addFunction("getId", &Lamp::getId);
 			forgetful.addFunction("forgotten", &Lamp::getId);
 			spots.addBaseClass(&forgetful);
@@ -212,7 +212,7 @@ TEST_F(ExternClassStateTest, ConstructedObjectsComeBackThroughTheHostsHooks) {
 		"int dropPlain() { a = 0; return 1; }\n");
 	ASSERT_TRUE(h) << output();
 	ASSERT_EQ(run(*h, "make"), 1);
-	EXPECT_EQ(Counter::alive, 2);
+	EXPECT_EQ(ExternClassStateCounter::alive, 2);
 	
 	Buffer buffer;
 	ASSERT_EQ(h->saveState(buffer), 1) << output();
@@ -228,14 +228,14 @@ TEST_F(ExternClassStateTest, ConstructedObjectsComeBackThroughTheHostsHooks) {
 	EXPECT_EQ(buffer.tell(), buffer.getSize());
 	
 	// the objects of before are gone, their saved twins took their places
-	EXPECT_EQ(Counter::alive, 2);
+	EXPECT_EQ(ExternClassStateCounter::alive, 2);
 	EXPECT_EQ(run(*h, "sum"), 5 + 700 + 50000);
 	ExternClassObjects *t = tables(*h, "Counter");
 	ASSERT_NE(t, nullptr);
 	EXPECT_EQ(t->get_num_constructed_objects(), 3);
 	EXPECT_EQ(t->get_constructed_object(2), nullptr);
-	Counter *plain = static_cast<Counter*>(t->get_constructed_object(0));
-	Counter *owned = static_cast<Counter*>(t->get_constructed_object(1));
+	ExternClassStateCounter *plain = static_cast<ExternClassStateCounter*>(t->get_constructed_object(0));
+	ExternClassStateCounter *owned = static_cast<ExternClassStateCounter*>(t->get_constructed_object(1));
 	ASSERT_NE(plain, nullptr);
 	ASSERT_NE(owned, nullptr);
 	EXPECT_EQ(plain->label, "plain");
@@ -245,11 +245,11 @@ TEST_F(ExternClassStateTest, ConstructedObjectsComeBackThroughTheHostsHooks) {
 	
 	// only the managed one dies with its last reference
 	ASSERT_EQ(run(*h, "dropManaged"), 1);
-	EXPECT_EQ(Counter::alive, 1);
+	EXPECT_EQ(ExternClassStateCounter::alive, 1);
 	ASSERT_EQ(run(*h, "dropPlain"), 1);
-	EXPECT_EQ(Counter::alive, 1);
+	EXPECT_EQ(ExternClassStateCounter::alive, 1);
 	h.reset();
-	EXPECT_EQ(Counter::alive, 0);
+	EXPECT_EQ(ExternClassStateCounter::alive, 0);
 }
 
 TEST_F(ExternClassStateTest, AStreamTheHostKeepsOutlivesTheSave) {
@@ -280,14 +280,14 @@ TEST_F(ExternClassStateTest, ObjectsTheHooksDoNotMakeComeBackEmpty) {
 	buffer.seekSet(0);
 	ASSERT_EQ(h->restoreState(buffer), 1) << output();
 	EXPECT_EQ(counters.restores, 2);
-	EXPECT_EQ(Counter::alive, 1);
+	EXPECT_EQ(ExternClassStateCounter::alive, 1);
 	// both values that pointed to the lost one read as null
 	EXPECT_EQ(run(*h, "nulls"), 2101);
 	ExternClassObjects *t = tables(*h, "Counter");
 	EXPECT_EQ(t->get_num_constructed_objects(), 2);
 	EXPECT_EQ(t->get_constructed_object(0), nullptr);
 	h.reset();
-	EXPECT_EQ(Counter::alive, 0);
+	EXPECT_EQ(ExternClassStateCounter::alive, 0);
 }
 
 /******************************************************************************\
@@ -357,7 +357,7 @@ TEST_F(ExternClassStateTest, ImagesCrossAsTheEngineImageBehindTheWrapper) {
 	
 	// the script sees the engine image through the engine's own class
 	EXPECT_EQ(run(*h, "widths"), 707) << output();
-	EXPECT_EQ(seen_equal, (std::vector<int>{ 1 }));
+	EXPECT_EQ(extern_class_state_seen_equal, (std::vector<int>{ 1 }));
 	EXPECT_EQ(run(*h, "none"), -1);
 	
 	// both forms by hand: the value holds the engine image, and taking it out

@@ -93,7 +93,7 @@ void touch() { touched++; }
 Velmora::Variable echo(const Velmora::Variable &v) { return v; }
 const char *nothing() { return NULL; }
 
-struct Counter {
+struct InterpreterCounter {
 	int base = 0;
 	int next(int step) { base += step; return base; }
 	int peek() const { return base; }
@@ -140,7 +140,7 @@ TEST_F(InterpreterExportTest, DefaultsFillTheArgumentsACallLeavesOut) {
 }
 
 TEST_F(InterpreterExportTest, NativeFunctionsConvertArgumentsAndResults) {
-	Counter counter;
+	InterpreterCounter counter;
 	std::unique_ptr<Velmora::ExternFunctionBase> functions[] = {
 		std::unique_ptr<Velmora::ExternFunctionBase>(Velmora::MakeExternFunction(host_add)),
 		std::unique_ptr<Velmora::ExternFunctionBase>(Velmora::MakeExternFunction(greet)),
@@ -148,8 +148,8 @@ TEST_F(InterpreterExportTest, NativeFunctionsConvertArgumentsAndResults) {
 		std::unique_ptr<Velmora::ExternFunctionBase>(Velmora::MakeExternFunction(touch)),
 		std::unique_ptr<Velmora::ExternFunctionBase>(Velmora::MakeExternFunction(echo)),
 		std::unique_ptr<Velmora::ExternFunctionBase>(Velmora::MakeExternFunction(nothing)),
-		std::unique_ptr<Velmora::ExternFunctionBase>(Velmora::MakeExternObjectFunction(&counter, &Counter::next, "1")),
-		std::unique_ptr<Velmora::ExternFunctionBase>(Velmora::MakeExternObjectFunction(&counter, &Counter::peek)),
+		std::unique_ptr<Velmora::ExternFunctionBase>(Velmora::MakeExternObjectFunction(&counter, &InterpreterCounter::next, "1")),
+		std::unique_ptr<Velmora::ExternFunctionBase>(Velmora::MakeExternObjectFunction(&counter, &InterpreterCounter::peek)),
 	};
 	const char *names[] = { "add", "greet", "grow", "touch", "echo", "nothing", "next", "peek" };
 	for(int i = 0; i < 8; i++) Velmora::Interpreter::addExternFunction(names[i], functions[i].get());

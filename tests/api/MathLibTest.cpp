@@ -14,8 +14,8 @@ namespace {
 
 namespace V = Velmora;
 
-::mat4 engine(const V::mat4 &m) { return ::mat4(m.mat); }
-::vec3 engine(const V::vec3 &v) { return ::vec3(v.x,v.y,v.z); }
+::mat4 mathLibEngine(const V::mat4 &m) { return ::mat4(m.mat); }
+::vec3 mathLibEngine(const V::vec3 &v) { return ::vec3(v.x,v.y,v.z); }
 
 void expect_matrix(const V::mat4 &m,const ::mat4 &expected,float epsilon = 0.0f) {
 	for(int i = 0; i < 16; i++) {
@@ -162,14 +162,14 @@ TEST(ApiMath, MatrixSumsProductsAndScaling) {
 	
 	V::mat4 a = sample();
 	V::mat4 b = V::rotate(V::vec3(0.0f,1.0f,0.0f),20.0f);
-	expect_matrix(a * b,engine(a) * engine(b));
+	expect_matrix(a * b,mathLibEngine(a) * mathLibEngine(b));
 	V::mat4 c = a;
 	c *= b;
-	expect_matrix(c,engine(a) * engine(b));
+	expect_matrix(c,mathLibEngine(a) * mathLibEngine(b));
 	
 	// points take the translation, vectors take w
 	V::vec3 p = a * V::vec3(1.0f,2.0f,3.0f);
-	::vec3 ep = engine(a) * ::vec3(1.0f,2.0f,3.0f);
+	::vec3 ep = mathLibEngine(a) * ::vec3(1.0f,2.0f,3.0f);
 	EXPECT_NEAR(p.x,ep.x,1e-5f);
 	EXPECT_NEAR(p.y,ep.y,1e-5f);
 	EXPECT_NEAR(p.z,ep.z,1e-5f);
@@ -177,25 +177,25 @@ TEST(ApiMath, MatrixSumsProductsAndScaling) {
 	EXPECT_EQ(moved.x,6.0f);
 	EXPECT_EQ(moved.z,8.0f);
 	V::vec4 v = a * V::vec4(1.0f,2.0f,3.0f,0.0f);
-	::vec4 ev = engine(a) * ::vec4(1.0f,2.0f,3.0f,0.0f);
+	::vec4 ev = mathLibEngine(a) * ::vec4(1.0f,2.0f,3.0f,0.0f);
 	EXPECT_EQ(v.x,ev.x);
 	EXPECT_EQ(v.w,ev.w);
 }
 
 TEST(ApiMath, MatrixOperationsAgreeWithTheEngine) {
 	V::mat4 a = sample();
-	expect_matrix(V::rotation(a),::rotation(engine(a)));
+	expect_matrix(V::rotation(a),::rotation(mathLibEngine(a)));
 	EXPECT_EQ(V::rotation(a).mat[12],0.0f);
-	expect_matrix(V::transpose(a),::transpose(engine(a)));
-	expect_matrix(V::inverse(a),::inverse(engine(a)));
-	expect_matrix(V::inverse3(a),::inverse3(engine(a)));
+	expect_matrix(V::transpose(a),::transpose(mathLibEngine(a)));
+	expect_matrix(V::inverse(a),::inverse(mathLibEngine(a)));
+	expect_matrix(V::inverse3(a),::inverse3(mathLibEngine(a)));
 	expect_matrix(V::rotate(V::vec3(1.0f,1.0f,0.0f),33.0f),::rotate(::vec3(1.0f,1.0f,0.0f),33.0f));
 	
 	V::vec3 eye(1.0f,2.0f,3.0f);
 	V::vec3 target(0.0f,0.0f,0.0f);
 	V::vec3 up(0.0f,0.0f,1.0f);
-	expect_matrix(V::lookAt(eye,target,up),::lookAt(engine(eye),engine(target),engine(up)));
-	expect_matrix(V::setTo(eye,target,up),::setTo(engine(eye),engine(target),engine(up)));
+	expect_matrix(V::lookAt(eye,target,up),::lookAt(mathLibEngine(eye),mathLibEngine(target),mathLibEngine(up)));
+	expect_matrix(V::setTo(eye,target,up),::setTo(mathLibEngine(eye),mathLibEngine(target),mathLibEngine(up)));
 	expect_matrix(V::perspective(60.0f,1.5f,0.1f,100.0f),::perspective(60.0f,1.5f,0.1f,100.0f));
 	expect_matrix(V::frustum(-1.0f,2.0f,-3.0f,4.0f,0.5f,50.0f),::frustum(-1.0f,2.0f,-3.0f,4.0f,0.5f,50.0f));
 	expect_matrix(V::ortho(-1.0f,2.0f,-3.0f,4.0f,0.5f,50.0f),::ortho(-1.0f,2.0f,-3.0f,4.0f,0.5f,50.0f));
@@ -215,7 +215,7 @@ TEST(ApiMath, Transpose3KeepsTheTranslation) {
 	EXPECT_EQ(t.mat[3],0.25f);
 	EXPECT_EQ(t.mat[1],a.mat[4]);
 	EXPECT_EQ(t.mat[8],a.mat[2]);
-	expect_matrix(t,::transpose3(engine(a)));
+	expect_matrix(t,::transpose3(mathLibEngine(a)));
 }
 
 /******************************************************************************\

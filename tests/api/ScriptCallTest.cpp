@@ -397,7 +397,7 @@ namespace {
  * by their slot: called slot by slot after the two destructor slots, the
  * probe must see them in their order.
  */
-class SlotProbe : public Velmora::Engine {
+class ScriptCallSlotProbe : public Velmora::Engine {
 	public:
 		std::vector<std::string> calls;
 		Velmora::Variable result;
@@ -472,7 +472,7 @@ TEST(ScriptCallSlotTest, OperationsKeepTheirSlots) {
 	for(const std::string &s : script_slots("Editor",true)) order.push_back(s);
 	ASSERT_EQ(order.size(),61u);
 	
-	SlotProbe probe;
+	ScriptCallSlotProbe probe;
 	Velmora::Engine *e = &probe;
 	// every operation takes at most pointers and ints, which the probe ignores
 	typedef void (*Slot)(Velmora::Engine*,const char*,const void*,const void*,const void*,const void*,const void*,const void*,const void*,const void*);
@@ -502,8 +502,8 @@ namespace {
 
 /* The directories of a running engine, with the script of the calls.
  */
-struct EngineDirs : public api_test::EngineDirs {
-	EngineDirs() : api_test::EngineDirs("calls_system.cpp",system_script(false) +
+struct ScriptCallEngineDirs : public api_test::EngineDirs {
+	ScriptCallEngineDirs() : api_test::EngineDirs("calls_system.cpp",system_script(false) +
 		"int shutdown() { return 1; }\n"
 		"int render() { return 1; }\n") { }
 };
@@ -514,7 +514,7 @@ struct EngineDirs : public api_test::EngineDirs {
  * system script and refuses the world's and the editor's. It runs in a child:
  * the engine claims the process-wide registry.
  */
-static void call_through_the_interface(const EngineDirs &dirs) {
+static void call_through_the_interface(const ScriptCallEngineDirs &dirs) {
 	api_test::child_setup(dirs);
 	api_test::Argv args(dirs.arguments("calls_test"));
 	Velmora::Engine *e = Velmora::Engine::init(VELMORA_VERSION,args.argc(),args.argv(),"velmora_calls_test",nullptr);
@@ -555,7 +555,7 @@ static void call_through_the_interface(const EngineDirs &dirs) {
 }
 
 TEST(ScriptCallEngineDeathTest, InterfaceCallsTheSystemScript) {
-	EngineDirs dirs;
+	ScriptCallEngineDirs dirs;
 	EXPECT_EXIT(call_through_the_interface(dirs),testing::ExitedWithCode(0),"");
 }
 

@@ -23,7 +23,7 @@ namespace V = Velmora;
 
 namespace {
 
-typedef Velmora::Variable Value;
+typedef Velmora::Variable VariableValue;
 
 using api_test::raised;
 
@@ -83,18 +83,18 @@ TEST(ApiVariable, ConstructorsSetTagsAndNames) {
 	V::mat4 m;
 	m.mat[12] = 5.0f;
 	const struct {
-		Value value;
+		VariableValue value;
 		int type;
 		const char *name;
 	} cases[] = {
-		{ Value(), 0, "int" },
-		{ Value(7), 0, "int" },
-		{ Value(2.5f), 1, "float" },
-		{ Value(V::vec3(1.0f,2.0f,3.0f)), 2, "vec3" },
-		{ Value(V::vec4(1.0f,2.0f,3.0f,4.0f)), 3, "vec4" },
-		{ Value(m), 4, "mat4" },
-		{ Value(V::quat(0.0f,0.0f,0.0f,1.0f)), 5, "quat" },
-		{ Value("text"), 6, "string" },
+		{ VariableValue(), 0, "int" },
+		{ VariableValue(7), 0, "int" },
+		{ VariableValue(2.5f), 1, "float" },
+		{ VariableValue(V::vec3(1.0f,2.0f,3.0f)), 2, "vec3" },
+		{ VariableValue(V::vec4(1.0f,2.0f,3.0f,4.0f)), 3, "vec4" },
+		{ VariableValue(m), 4, "mat4" },
+		{ VariableValue(V::quat(0.0f,0.0f,0.0f,1.0f)), 5, "quat" },
+		{ VariableValue("text"), 6, "string" },
 	};
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -102,28 +102,28 @@ TEST(ApiVariable, ConstructorsSetTagsAndNames) {
 		EXPECT_STREQ(c.value.getTypeName(),c.name);
 		EXPECT_EQ(&c.value.get(),&c.value);
 	}
-	EXPECT_EQ(Value().getInt(),0);
+	EXPECT_EQ(VariableValue().getInt(),0);
 }
 
 TEST(ApiVariable, GettersConvertLikeTheScript) {
-	EXPECT_EQ(Value(2.7f).getInt(),2);
-	EXPECT_EQ(Value(-2.7f).getInt(),-2);
-	EXPECT_EQ(Value(3).getFloat(),3.0f);
-	EXPECT_EQ(Value().getString(),nullptr);
-	EXPECT_STREQ(Value("abc").getString(),"abc");
+	EXPECT_EQ(VariableValue(2.7f).getInt(),2);
+	EXPECT_EQ(VariableValue(-2.7f).getInt(),-2);
+	EXPECT_EQ(VariableValue(3).getFloat(),3.0f);
+	EXPECT_EQ(VariableValue().getString(),nullptr);
+	EXPECT_STREQ(VariableValue("abc").getString(),"abc");
 	
-	Value v3(V::vec3(1.0f,-2.0f,3.5f));
+	VariableValue v3(V::vec3(1.0f,-2.0f,3.5f));
 	EXPECT_EQ(v3.getVec3().x,1.0f);
 	EXPECT_EQ(v3.getVec3().y,-2.0f);
 	EXPECT_EQ(v3.getVec3().z,3.5f);
-	Value v4(V::vec4(1.0f,2.0f,3.0f,4.0f));
+	VariableValue v4(V::vec4(1.0f,2.0f,3.0f,4.0f));
 	EXPECT_EQ(v4.getVec4().w,4.0f);
-	Value q(V::quat(0.1f,0.2f,0.3f,0.9f));
+	VariableValue q(V::quat(0.1f,0.2f,0.3f,0.9f));
 	EXPECT_EQ(q.getQuat().x,0.1f);
 	EXPECT_EQ(q.getQuat().w,0.9f);
 	float elements[16];
 	for(int i = 0; i < 16; i++) elements[i] = (float)i;
-	Value m(V::mat4(elements,0));
+	VariableValue m(V::mat4(elements,0));
 	for(int i = 0; i < 16; i++) EXPECT_EQ(m.getMat4().mat[i],(float)i);
 	
 	// references point into the value itself
@@ -137,26 +137,26 @@ TEST(ApiVariable, GettersRaiseWithTheValuesTypeAndLeaveItAlone) {
 		std::function<void()> get;
 		const char *message;
 	} cases[] = {
-		{ "string of int 1", []() { Value(1).getString(); }, "Variable::getStringSafe(): can't convert int to string\n" },
-		{ "int of string", []() { Value("1").getInt(); }, "Variable::getIntSafe(): can't convert string to int\n" },
-		{ "float of vec3", []() { Value(V::vec3()).getFloat(); }, "Variable::getFloatSafe(): can't convert vec3 to float\n" },
-		{ "vec3 of vec4", []() { Value(V::vec4()).getVec3(); }, "Variable::getVec3Safe(): can't convert vec4 to vec3\n" },
-		{ "vec4 of quat", []() { Value(V::quat()).getVec4(); }, "Variable::getVec4Safe(): can't convert quat to vec4\n" },
-		{ "mat4 of int", []() { Value(0).getMat4(); }, "Variable::getMat4Safe(): can't convert int to mat4\n" },
-		{ "quat of vec4", []() { Value(V::vec4()).getQuat(); }, "Variable::getQuatSafe(): can't convert vec4 to quat\n" },
-		{ "vec3 of float", []() { Value(1.0f).getVec3(); }, "Variable::getVec3Safe(): can't convert float to vec3\n" },
+		{ "string of int 1", []() { VariableValue(1).getString(); }, "Variable::getStringSafe(): can't convert int to string\n" },
+		{ "int of string", []() { VariableValue("1").getInt(); }, "Variable::getIntSafe(): can't convert string to int\n" },
+		{ "float of vec3", []() { VariableValue(V::vec3()).getFloat(); }, "Variable::getFloatSafe(): can't convert vec3 to float\n" },
+		{ "vec3 of vec4", []() { VariableValue(V::vec4()).getVec3(); }, "Variable::getVec3Safe(): can't convert vec4 to vec3\n" },
+		{ "vec4 of quat", []() { VariableValue(V::quat()).getVec4(); }, "Variable::getVec4Safe(): can't convert quat to vec4\n" },
+		{ "mat4 of int", []() { VariableValue(0).getMat4(); }, "Variable::getMat4Safe(): can't convert int to mat4\n" },
+		{ "quat of vec4", []() { VariableValue(V::vec4()).getQuat(); }, "Variable::getQuatSafe(): can't convert vec4 to quat\n" },
+		{ "vec3 of float", []() { VariableValue(1.0f).getVec3(); }, "Variable::getVec3Safe(): can't convert float to vec3\n" },
 	};
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.name);
 		EXPECT_EQ(raised(c.get),c.message);
 	}
-	Value v("kept");
+	VariableValue v("kept");
 	EXPECT_NE(raised([&]() { v.getInt(); }),"<none>");
 	EXPECT_STREQ(v.getString(),"kept");
 }
 
 TEST(ApiVariable, SettersReplaceTheContents) {
-	Value v("first");
+	VariableValue v("first");
 	v.setInt(4);
 	EXPECT_EQ(v.getType(),0);
 	EXPECT_EQ(v.getInt(),4);
@@ -180,14 +180,14 @@ TEST(ApiVariable, SettersReplaceTheContents) {
 }
 
 TEST(ApiVariable, CopiesOwnTheirContents) {
-	Value a("one");
-	Value b(a);
-	Value c;
+	VariableValue a("one");
+	VariableValue b(a);
+	VariableValue c;
 	c = a;
-	Value d;
+	VariableValue d;
 	d.set(a);
 	a.setString("two");
-	for(const Value *v : { &b, &c, &d }) {
+	for(const VariableValue *v : { &b, &c, &d }) {
 		EXPECT_STREQ(v->getString(),"one");
 		EXPECT_NE(v->getString(),a.getString());
 	}
@@ -198,7 +198,7 @@ TEST(ApiVariable, CopiesOwnTheirContents) {
 	// engine values cross in both directions as copies
 	::Variable inner;
 	inner.setString("inner");
-	Value from(inner);
+	VariableValue from(inner);
 	inner.setInt(1);
 	EXPECT_STREQ(from.getString(),"inner");
 	EXPECT_EQ(from.get_variable().getType(),VARIABLE_STRING);
@@ -211,9 +211,9 @@ TEST(ApiVariable, CopiesOwnTheirContents) {
 \******************************************************************************/
 
 TEST(ApiVariable, OperatorsAreTheScriptsAndLeaveTheOperands) {
-	Value a(7);
-	Value b(2);
-	Value r = a + b;
+	VariableValue a(7);
+	VariableValue b(2);
+	VariableValue r = a + b;
 	EXPECT_EQ(r.getType(),0);
 	EXPECT_EQ(r.getInt(),9);
 	EXPECT_EQ((a - b).getInt(),5);
@@ -224,20 +224,20 @@ TEST(ApiVariable, OperatorsAreTheScriptsAndLeaveTheOperands) {
 	EXPECT_EQ(b.getInt(),2);
 	
 	// mixed numbers give a float
-	Value f = Value(1.5f) * Value(2);
+	VariableValue f = VariableValue(1.5f) * VariableValue(2);
 	EXPECT_EQ(f.getType(),1);
 	EXPECT_FLOAT_EQ(f.getFloat(),3.0f);
-	Value v = Value(V::vec3(1.0f,2.0f,3.0f)) * Value(2.0f);
+	VariableValue v = VariableValue(V::vec3(1.0f,2.0f,3.0f)) * VariableValue(2.0f);
 	EXPECT_EQ(v.getType(),2);
 	EXPECT_FLOAT_EQ(v.getVec3().z,6.0f);
-	Value s = Value("a") + Value("b");
+	VariableValue s = VariableValue("a") + VariableValue("b");
 	EXPECT_STREQ(s.getString(),"ab");
 	
-	EXPECT_EQ(Value(1) == Value(1.0f),1);
-	EXPECT_EQ(Value(1.0f) == Value(1.0000001f),1);
-	EXPECT_EQ(Value(1) != Value(2),1);
-	EXPECT_EQ(Value("x") == Value("x"),1);
-	EXPECT_EQ(Value("x") != Value("x"),0);
+	EXPECT_EQ(VariableValue(1) == VariableValue(1.0f),1);
+	EXPECT_EQ(VariableValue(1.0f) == VariableValue(1.0000001f),1);
+	EXPECT_EQ(VariableValue(1) != VariableValue(2),1);
+	EXPECT_EQ(VariableValue("x") == VariableValue("x"),1);
+	EXPECT_EQ(VariableValue("x") != VariableValue("x"),0);
 }
 
 TEST(ApiVariable, OperatorErrorsAreTheScripts) {
@@ -246,11 +246,11 @@ TEST(ApiVariable, OperatorErrorsAreTheScripts) {
 		std::function<void()> run;
 		const char *message;
 	} cases[] = {
-		{ "string - int", []() { Value("a") - Value(1); }, "Variable::sub(): bad operands string and int\n" },
-		{ "int / 0", []() { Value(1) / Value(0); }, "Variable::div(): division by zero\n" },
-		{ "int % 0", []() { Value(1) % Value(0); }, "Variable::mod(): division by zero\n" },
-		{ "vec3 == string", []() { (void)(Value(V::vec3()) == Value("a")); }, "Variable::operator==(): bad operands vec3 and string\n" },
-		{ "vec3 != string", []() { (void)(Value(V::vec3()) != Value("a")); }, "Variable::operator!=(): bad operands vec3 and string\n" },
+		{ "string - int", []() { VariableValue("a") - VariableValue(1); }, "Variable::sub(): bad operands string and int\n" },
+		{ "int / 0", []() { VariableValue(1) / VariableValue(0); }, "Variable::div(): division by zero\n" },
+		{ "int % 0", []() { VariableValue(1) % VariableValue(0); }, "Variable::mod(): division by zero\n" },
+		{ "vec3 == string", []() { (void)(VariableValue(V::vec3()) == VariableValue("a")); }, "Variable::operator==(): bad operands vec3 and string\n" },
+		{ "vec3 != string", []() { (void)(VariableValue(V::vec3()) != VariableValue("a")); }, "Variable::operator!=(): bad operands vec3 and string\n" },
 	};
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -269,55 +269,55 @@ TEST(ApiVariable, ObjectsNeedACurrentInterpreter) {
 	Interpreter::set(NULL);
 	Thing thing;
 	const char *message = "Variable::setExternClassObject(): interpreter is NULL\n";
-	Value v(3);
+	VariableValue v(3);
 	EXPECT_EQ(raised([&]() { v.setExternClassObject(typeid(Thing*),&thing); }),message);
 	EXPECT_EQ(raised([&]() { v.setExternClassObject("Thing",&thing); }),message);
 	EXPECT_EQ(v.getInt(),3);
 	// a refused constructor leaves nothing behind
-	EXPECT_EQ(raised([&]() { Value w(typeid(Thing*),&thing,1,1); }),message);
-	EXPECT_EQ(raised([&]() { Value w("Thing",&thing,1,1); }),message);
+	EXPECT_EQ(raised([&]() { VariableValue w(typeid(Thing*),&thing,1,1); }),message);
+	EXPECT_EQ(raised([&]() { VariableValue w("Thing",&thing,1,1); }),message);
 	EXPECT_EQ(raised([&]() { v.getExternClassType(); }),"Variable::getExternClassType(): can't get type from int\n");
 	Interpreter::set(saved);
 }
 
 TEST_F(VariableScript, ObjectsGoInAndComeOutByIdentityAndName) {
 	Thing thing;
-	Value a(typeid(Thing*),&thing);
+	VariableValue a(typeid(Thing*),&thing);
 	EXPECT_EQ(a.getType(),8);
 	EXPECT_STREQ(a.getTypeName(),"extern class");
 	EXPECT_EQ(a.getExternClassObject(typeid(Thing*)),&thing);
 	EXPECT_TRUE(a.getExternClassType() == typeid(Thing*));
 	
-	Value b("Thing",&thing);
+	VariableValue b("Thing",&thing);
 	EXPECT_EQ(b.getExternClassObject(typeid(Thing*)),&thing);
 	// one object, one slot: both values name the same object
 	EXPECT_EQ(a == b,1);
 	
-	Value c;
+	VariableValue c;
 	c.setExternClassObject("Thing",&thing);
-	Value d(c);
+	VariableValue d(c);
 	EXPECT_EQ(d.getExternClassObject(typeid(Thing*)),&thing);
 	
 	// the integer 0 is the null object
-	EXPECT_EQ(Value().getExternClassObject(typeid(Thing*)),nullptr);
+	EXPECT_EQ(VariableValue().getExternClassObject(typeid(Thing*)),nullptr);
 }
 
 TEST_F(VariableScript, ObjectErrorsNameTheTypes) {
 	Thing thing;
 	std::string stranger = typeid(Stranger*).name();
-	EXPECT_EQ(raised([&]() { Value v(typeid(Stranger*),&thing); }),"Variable::setExternClassObject(): can't find " + stranger + " extern class\n");
-	EXPECT_EQ(raised([&]() { Value v("Nothing",&thing); }),"Variable::setExternClassObject(): can't find Nothing extern class\n");
-	Value a(typeid(Thing*),&thing);
+	EXPECT_EQ(raised([&]() { VariableValue v(typeid(Stranger*),&thing); }),"Variable::setExternClassObject(): can't find " + stranger + " extern class\n");
+	EXPECT_EQ(raised([&]() { VariableValue v("Nothing",&thing); }),"Variable::setExternClassObject(): can't find Nothing extern class\n");
+	VariableValue a(typeid(Thing*),&thing);
 	EXPECT_EQ(raised([&]() { a.getExternClassObject(typeid(Stranger*)); }),"Variable::getExternClassObject(): can't convert extern class to " + stranger + "\n");
-	EXPECT_EQ(raised([&]() { Value(1).getExternClassObject(typeid(Thing*)); }),"Variable::getExternClassObject(): can't convert int to " + std::string(typeid(Thing*).name()) + "\n");
-	EXPECT_EQ(raised([&]() { Value("x").getExternClassType(); }),"Variable::getExternClassType(): can't get type from string\n");
+	EXPECT_EQ(raised([&]() { VariableValue(1).getExternClassObject(typeid(Thing*)); }),"Variable::getExternClassObject(): can't convert int to " + std::string(typeid(Thing*).name()) + "\n");
+	EXPECT_EQ(raised([&]() { VariableValue("x").getExternClassType(); }),"Variable::getExternClassType(): can't get type from string\n");
 }
 
 TEST_F(VariableScript, ManagedObjectsBelongToTheScripts) {
 	Thing *thing = new Thing();
 	{
-		Value v(typeid(Thing*),thing,1,1);
-		Value copy(v);
+		VariableValue v(typeid(Thing*),thing,1,1);
+		VariableValue copy(v);
 		EXPECT_EQ(Thing::alive,1);
 	}
 	// the last script reference went with the values
@@ -326,17 +326,17 @@ TEST_F(VariableScript, ManagedObjectsBelongToTheScripts) {
 	// appended alone, the object stays until the interpreter is cleared
 	Thing *kept = new Thing();
 	{
-		Value v(typeid(Thing*),kept,1,0);
+		VariableValue v(typeid(Thing*),kept,1,0);
 	}
 	EXPECT_EQ(Thing::alive,1);
 }
 
 TEST_F(VariableScript, UserClassInstancesReportTheirTag) {
 	::Variable made = interpreter->runFunction("make");
-	Value v(made);
+	VariableValue v(made);
 	EXPECT_EQ(v.getType(),7);
 	EXPECT_STREQ(v.getTypeName(),"user class");
-	Value copy(v);
+	VariableValue copy(v);
 	EXPECT_EQ(copy == v,1);
 	EXPECT_EQ(raised([&]() { v.getInt(); }),"Variable::getIntSafe(): can't convert user class to int\n");
 }
@@ -352,10 +352,10 @@ TEST(ApiVariable, SharedResultIsOneValueThatTheNextResultOverwrites) {
 	elements.append(::Variable(10));
 	elements.append(::Variable(20));
 	Velmora::ArrayVector vector(&elements);
-	const Value &first = vector.get(0);
+	const VariableValue &first = vector.get(0);
 	EXPECT_EQ(&first,&Velmora::get_result());
 	EXPECT_EQ(first.getInt(),10);
-	const Value &second = vector.get(1);
+	const VariableValue &second = vector.get(1);
 	EXPECT_EQ(&second,&first);
 	EXPECT_EQ(first.getInt(),20);
 }

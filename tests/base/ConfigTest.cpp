@@ -67,7 +67,7 @@ struct ConfigTest : public testing::Test {
 	Console console;
 };
 
-const char *header = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+const char *configHeader = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
 
 // settings of a realistic size
 void configSaveFill(Config &config,int seed) {
@@ -94,7 +94,7 @@ TEST_F(ConfigTest, SavesItsItemsWhenDeleted) {
 		config.setString("empty", "");
 		EXPECT_EQ(config.getBool("b"), 7);
 	}
-	EXPECT_EQ(read(), std::string(header) +
+	EXPECT_EQ(read(), std::string(configHeader) +
 		"<config version=\"1.00\">\n"
 		"\t<item name=\"b\" type=\"bool\">1</item>\n"
 		"\t<item name=\"console_num_history\" type=\"int\">16</item>\n"
@@ -116,7 +116,7 @@ TEST_F(ConfigTest, SavesItsItemsWhenDeleted) {
 }
 
 TEST_F(ConfigTest, BadItemsAreSkippedOneByOne) {
-	write(std::string(header) +
+	write(std::string(configHeader) +
 		"<config version=\"2.00\">\n"
 		"\t<item name=\"a\" type=\"bool\">TRUE</item>\n"
 		"\t<item name=\"d\" type=\"double\">1.5</item>\n"
@@ -251,7 +251,7 @@ TEST_F(ConfigTest, ValuesOutOfTheirFormAreKeptOrReported) {
 		EXPECT_STREQ(config.getString("tab"), "\t");
 		EXPECT_FLOAT_EQ(config.getFloat("kept"), 2.5f);
 	}
-	write(std::string(header) + "<config version=\"1.00\">\n"
+	write(std::string(configHeader) + "<config version=\"1.00\">\n"
 		"\t<item name=\"big\" type=\"int\">99999999999</item>\n"
 		"\t<item name=\"small\" type=\"int\">-99999999999</item>\n"
 		"\t<item name=\"hex\" type=\"int\">0xffffffff</item>\n"

@@ -22,7 +22,7 @@
 
 namespace {
 
-std::string readFile(const std::string &path) {
+std::string logReadFile(const std::string &path) {
 	std::ifstream file(path,std::ios::binary);
 	std::stringstream s;
 	s << file.rdbuf();
@@ -68,13 +68,13 @@ class LogTest : public ::testing::Test {
 };
 
 // Runs body in a child with stdout and stderr sent to files; returns the wait status.
-struct ChildResult {
+struct LogChildResult {
 	int status;
 	std::string out;
 	std::string err;
 };
 
-template <class Body> ChildResult runChild(const std::string &directory,Body body) {
+template <class Body> LogChildResult logRunChild(const std::string &directory,Body body) {
 	std::string out = directory + "/stdout.txt";
 	std::string err = directory + "/stderr.txt";
 	fflush(stdout);
@@ -86,11 +86,11 @@ template <class Body> ChildResult runChild(const std::string &directory,Body bod
 		body();
 		_exit(0);
 	}
-	ChildResult ret;
+	LogChildResult ret;
 	ret.status = -1;
 	waitpid(pid,&ret.status,0);
-	ret.out = readFile(out);
-	ret.err = readFile(err);
+	ret.out = logReadFile(out);
+	ret.err = logReadFile(err);
 	unlink(out.c_str());
 	unlink(err.c_str());
 	return ret;
@@ -100,7 +100,7 @@ bool exitedWith(int status,int code) {
 	return WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
 
-const char *const header[] = {
+const char *const logHeader[] = {
 	"<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>",
 	"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">",
 	"<html><head>",
@@ -141,10 +141,10 @@ TEST_F(LogTest, FileIsWellFormedXhtml) {
 	EXPECT_EQ(Log::shutdown(),1);
 	EXPECT_EQ(testing::internal::GetCapturedStdout(),"Shutdown\n");
 	
-	std::string log = readFile(path);
+	std::string log = logReadFile(path);
 	std::istringstream in(log);
 	std::string line;
-	for(const char *expected : header) {
+	for(const char *expected : logHeader) {
 		ASSERT_TRUE(std::getline(in,line));
 		EXPECT_EQ(line,expected);
 	}
@@ -205,7 +205,7 @@ TEST_F(LogTest, EntriesAreEscapedAndStamped) {
 	testing::internal::GetCapturedStdout();
 	testing::internal::GetCapturedStderr();
 	
-	std::string log = readFile(path);
+	std::string log = logReadFile(path);
 	std::vector<std::string> divs = entries(log);
 	ASSERT_EQ(divs.size(),sizeof(cases) / sizeof(cases[0]));
 	for(size_t i = 0; i < divs.size(); i++) {
@@ -226,7 +226,7 @@ TEST_F(LogTest, EntriesAreFlushedAtOnce) {
 	ASSERT_EQ(Log::init(path.c_str()),1);
 	testing::internal::CaptureStdout();
 	Log::message("flushed\n");
-	std::string log = readFile(path);
+	std::string log = logReadFile(path);
 	EXPECT_NE(log.find("flushed</div>\n"),std::string::npos);
 	Log::shutdown();
 	testing::internal::GetCapturedStdout();
@@ -319,7 +319,7 @@ TEST_F(LogTest, EntriesFromManyThreadsDoNotInterleave) {
 	Log::shutdown();
 	testing::internal::GetCapturedStdout();
 	
-	std::vector<std::string> divs = entries(readFile(path));
+	std::vector<std::string> divs = entries(logReadFile(path));
 	ASSERT_EQ(divs.size(),200u);
 	static const std::regex entry("<div class=\"m\">T thread [0-3] entry [0-9]+<br/>T more</div>");
 	for(const std::string &div : divs) EXPECT_TRUE(std::regex_match(div,entry)) << div;
@@ -374,7 +374,7 @@ TEST_F(LogTest, EntryFromAnEchoTargetDoesNotDeadlock) {
 	Log::shutdown();
 	testing::internal::GetCapturedStdout();
 	// the file holds the outer entry only, whole
-	std::vector<std::string> divs = entries(readFile(path));
+	std::vector<std::string> divs = entries(logReadFile(path));
 	ASSERT_EQ(divs.size(),1u);
 	EXPECT_EQ(divs[0],"<div class=\"m\">T outer</div>");
 }
@@ -391,7 +391,7 @@ TEST_F(LogTest, FatalExitsWithStatusOne) {
 
 TEST_F(LogTest, FatalWithEngineAndLogFile) {
 	std::string log_path = path;
-	ChildResult r = runChild(directory,[&]() {
+	LogChildResult r = logRunChild(directory,[&]() {
 		Engine *e = new Engine();
 		engine.engine = e;
 		if(Log::init(log_path.c_str()) == 0) _exit(2);
@@ -404,7 +404,7 @@ TEST_F(LogTest, FatalWithEngineAndLogFile) {
 		"\nVelmora fatal error\nfirst problem\nsecond problem\ncan't go on 7 <x>\n");
 	EXPECT_EQ(r.out,"Shutdown\n");
 	
-	std::string log = readFile(path);
+	std::string log = logReadFile(path);
 	const std::string tail = "</div>\n</body></html>\n";
 	ASSERT_GE(log.size(),tail.size());
 	EXPECT_EQ(log.substr(log.size() - tail.size()),tail);
@@ -414,7 +414,7 @@ TEST_F(LogTest, FatalWithEngineAndLogFile) {
 }
 
 TEST_F(LogTest, FatalWithoutEngineOrLogFile) {
-	ChildResult r = runChild(directory,[]() {
+	LogChildResult r = logRunChild(directory,[]() {
 		Log::fatal("alone %s %d%%\n","here",3);
 	});
 	EXPECT_TRUE(exitedWith(r.status,1)) << r.status;
@@ -424,7 +424,7 @@ TEST_F(LogTest, FatalWithoutEngineOrLogFile) {
 
 TEST_F(LogTest, FatalFollowsTheEngineFormatter) {
 	// no padding for strings; a length modifier ends the text
-	ChildResult r = runChild(directory,[]() {
+	LogChildResult r = logRunChild(directory,[]() {
 		Log::fatal("v%5s|%-3d|%5.2f|%ld tail",(const char*)"x",7,3.14159,5L);
 	});
 	EXPECT_TRUE(exitedWith(r.status,1));
@@ -432,7 +432,7 @@ TEST_F(LogTest, FatalFollowsTheEngineFormatter) {
 	
 	// a very long text is cut, not overrun
 	std::string big(20000,'y');
-	r = runChild(directory,[&]() { Log::fatal("%s",big.c_str()); });
+	r = logRunChild(directory,[&]() { Log::fatal("%s",big.c_str()); });
 	EXPECT_TRUE(exitedWith(r.status,1));
 	EXPECT_GT(r.err.size(),1000u);
 	EXPECT_LT(r.err.size(),big.size());
@@ -440,7 +440,7 @@ TEST_F(LogTest, FatalFollowsTheEngineFormatter) {
 
 TEST_F(LogTest, FatalFromAnEchoTargetDoesNotDeadlock) {
 	std::string log_path = path;
-	ChildResult r = runChild(directory,[&]() {
+	LogChildResult r = logRunChild(directory,[&]() {
 		if(Log::init(log_path.c_str()) == 0) _exit(2);
 		FILE *hooked = HookStream::open();
 		HookStream::hook = [](const std::string&) { Log::fatal("from the echo\n"); };
@@ -451,7 +451,7 @@ TEST_F(LogTest, FatalFromAnEchoTargetDoesNotDeadlock) {
 	EXPECT_TRUE(exitedWith(r.status,1)) << r.status;
 	EXPECT_EQ(r.err,"\nVelmora fatal error\nfrom the echo\n");
 	
-	std::string log = readFile(path);
+	std::string log = logReadFile(path);
 	std::vector<std::string> divs = entries(log);
 	ASSERT_EQ(divs.size(),2u);
 	EXPECT_EQ(divs[0],"<div class=\"m\">T outer</div>");

@@ -210,30 +210,30 @@ TEST(Map, SequentialInsertsAndRemovesStayBalanced) {
 	EXPECT_EQ(s.getRoot(), nullptr);
 }
 
-struct Counted {
+struct MapCounted {
 	static int live;
-	Counted() { live++; }
-	Counted(const Counted &) { live++; }
-	Counted &operator=(const Counted &) { return *this; }
-	~Counted() { live--; }
+	MapCounted() { live++; }
+	MapCounted(const MapCounted &) { live++; }
+	MapCounted &operator=(const MapCounted &) { return *this; }
+	~MapCounted() { live--; }
 };
-int Counted::live = 0;
+int MapCounted::live = 0;
 
 TEST(Map, NodesReleaseKeysAndData) {
-	Counted::live = 0;
+	MapCounted::live = 0;
 	{
-		Map<int, Counted> m;
-		for(int i = 0; i < 100; i++) m.append(i, Counted());
-		EXPECT_EQ(Counted::live, 100);
+		Map<int, MapCounted> m;
+		for(int i = 0; i < 100; i++) m.append(i, MapCounted());
+		EXPECT_EQ(MapCounted::live, 100);
 		for(int i = 0; i < 50; i++) m.remove(i * 2);
-		EXPECT_EQ(Counted::live, 50);
-		Map<int, Counted> copy(m);
-		EXPECT_EQ(Counted::live, 100);
+		EXPECT_EQ(MapCounted::live, 50);
+		Map<int, MapCounted> copy(m);
+		EXPECT_EQ(MapCounted::live, 100);
 		copy.clear();
-		EXPECT_EQ(Counted::live, 50);
+		EXPECT_EQ(MapCounted::live, 50);
 		EXPECT_EQ(copy.size(), 0);
 	}
-	EXPECT_EQ(Counted::live, 0);
+	EXPECT_EQ(MapCounted::live, 0);
 }
 
 }

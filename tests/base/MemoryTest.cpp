@@ -38,19 +38,19 @@ namespace {
 *
 \******************************************************************************/
 
-std::string readFile(const std::string &path) {
+std::string memoryReadFile(const std::string &path) {
 	std::ifstream file(path,std::ios::binary);
 	std::stringstream s;
 	s << file.rdbuf();
 	return s.str();
 }
 
-struct TempDir {
-	TempDir() {
+struct MemoryTempDir {
+	MemoryTempDir() {
 		char dir[] = "/tmp/velmora-memory-XXXXXX";
 		if(mkdtemp(dir)) path = dir;
 	}
-	~TempDir() {
+	~MemoryTempDir() {
 		if(path.empty()) return;
 		std::string command = "rm -rf '" + path + "'";
 		if(system(command.c_str())) { }
@@ -85,25 +85,25 @@ class LogCapture {
 		}
 		std::vector<std::string> finish() {
 			Log::shutdown();
-			return logEntries(readFile(path),"m");
+			return logEntries(memoryReadFile(path),"m");
 		}
 	private:
-		TempDir dir;
+		MemoryTempDir dir;
 		std::string path;
 };
 
 // Runs body in a child that opens a log file first. A child that does not end
 // within the deadline is killed and reported as hung.
-struct ChildResult {
+struct MemoryChildResult {
 	bool finished = false;
 	int status = 0;
 	std::string err;
 	std::string log;
 };
 
-ChildResult runChild(const std::function<void()> &body) {
-	ChildResult ret;
-	TempDir dir;
+MemoryChildResult memoryRunChild(const std::function<void()> &body) {
+	MemoryChildResult ret;
+	MemoryTempDir dir;
 	std::string log = dir.path + "/log.html";
 	std::string err = dir.path + "/stderr.txt";
 	fflush(stdout);
@@ -132,12 +132,12 @@ ChildResult runChild(const std::function<void()> &body) {
 		kill(pid,SIGKILL);
 		waitpid(pid,&ret.status,0);
 	}
-	ret.err = readFile(err);
-	ret.log = readFile(log);
+	ret.err = memoryReadFile(err);
+	ret.log = memoryReadFile(log);
 	return ret;
 }
 
-void expectFatal(const ChildResult &result,const std::string &message) {
+void expectFatal(const MemoryChildResult &result,const std::string &message) {
 	ASSERT_TRUE(result.finished) << "the child hung";
 	ASSERT_TRUE(WIFEXITED(result.status)) << "status " << result.status;
 	EXPECT_EQ(WEXITSTATUS(result.status),1);
@@ -1551,14 +1551,14 @@ TEST(MemoryFatal,EndsTheProcessWithAClosedLog) {
 	};
 	for(const FatalCase &c : cases) {
 		SCOPED_TRACE(c.name);
-		expectFatal(runChild(c.body),c.message);
+		expectFatal(memoryRunChild(c.body),c.message);
 	}
 }
 
 // The fatal path runs with the allocator's mutex released: another thread
 // waiting for the allocator gets it, and the process still ends at once.
 TEST(MemoryFatal,FatalWhileAnotherThreadAllocates) {
-	ChildResult result = runChild([] {
+	MemoryChildResult result = memoryRunChild([] {
 		Memory::init();
 		void *ptr = Memory::allocate(300);
 		Memory::deallocate(ptr);
@@ -1577,7 +1577,7 @@ TEST(MemoryFatal,FatalWhileAnotherThreadAllocates) {
 // the cleared header catches a second release of a system block (under the
 // sanitizers the read of freed memory is reported first)
 TEST(MemoryFatal,SystemBlockReleasedTwice) {
-	ChildResult result = runChild([] {
+	MemoryChildResult result = memoryRunChild([] {
 		Memory::shutdown();
 		void *ptr = Memory::allocate(100);
 		Memory::deallocate(ptr);

@@ -36,7 +36,7 @@ extern "C" void *dlopen(const char *name,int mode) {
 	return next(name,mode);
 }
 
-static std::string read_file(const std::string &name) {
+static std::string system_info_read_file(const std::string &name) {
 	std::ifstream file(name);
 	std::stringstream s;
 	s << file.rdbuf();
@@ -99,7 +99,7 @@ TEST(SystemInfo, ReportsTheBuildAndTheMachine) {
 	EXPECT_EQ(std::string(SystemInfo::getSystemInfo()),std::string(name.sysname) + " " + name.release + " " + name.machine);
 	
 	// memory and processor count as /proc tells them
-	std::istringstream meminfo(read_file("/proc/meminfo"));
+	std::istringstream meminfo(system_info_read_file("/proc/meminfo"));
 	std::string line;
 	int total = -1;
 	while(std::getline(meminfo,line)) {
@@ -109,7 +109,7 @@ TEST(SystemInfo, ReportsTheBuildAndTheMachine) {
 		}
 	}
 	EXPECT_EQ(SystemInfo::getSystemMemory(),total);
-	std::istringstream cpuinfo(read_file("/proc/cpuinfo"));
+	std::istringstream cpuinfo(system_info_read_file("/proc/cpuinfo"));
 	int processors = 0;
 	while(std::getline(cpuinfo,line)) {
 		if(line.compare(0,9,"processor") == 0) processors++;
@@ -279,11 +279,11 @@ TEST(SystemInfo, UnderVirtualDisplayTheAdapterIsTheRenderer) {
 	waitpid(pid,&status,0);
 	ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 	
-	std::istringstream out(read_file(out_name));
+	std::istringstream out(system_info_read_file(out_name));
 	std::string gpu,memory;
 	std::getline(out,gpu);
 	std::getline(out,memory);
-	std::string err = read_file(err_name);
+	std::string err = system_info_read_file(err_name);
 	unlink(out_name.c_str());
 	unlink(err_name.c_str());
 	
@@ -337,12 +337,12 @@ TEST(SystemInfo, MissingOpenGLLibraryIsAnError) {
 	}
 	int status = 0;
 	waitpid(pid,&status,0);
-	std::istringstream out(read_file(out_name));
+	std::istringstream out(system_info_read_file(out_name));
 	std::string gpu,memory;
 	std::getline(out,gpu);
 	std::getline(out,memory);
-	std::string log = read_file(log_name);
-	std::string err = read_file(err_name);
+	std::string log = system_info_read_file(log_name);
+	std::string err = system_info_read_file(err_name);
 	unlink(out_name.c_str());
 	unlink(log_name.c_str());
 	unlink(err_name.c_str());

@@ -652,7 +652,7 @@ enum ExitPath {
 // reachable from a global, so that leak checks at the child's exit stay quiet
 Terminal *child_terminals[2];
 
-void runChild(int slave,ExitPath path) {
+void terminalRunChild(int slave,ExitPath path) {
 	int null = open("/dev/null",O_WRONLY);
 	dup2(slave,0);
 	dup2(slave,1);
@@ -700,7 +700,7 @@ TEST(TerminalExit, ModeComesBackOnEveryPath) {
 		fflush(stderr);
 		pid_t pid = fork();
 		ASSERT_GE(pid,0);
-		if(pid == 0) runChild(slave,c.path);
+		if(pid == 0) terminalRunChild(slave,c.path);
 		
 		int status = 0;
 		pid_t ret = -1;

@@ -186,23 +186,23 @@ TEST(Vector, ElementsLiveInEverySlotAndDieWithTheStorage) {
 
 // Owns a heap value and counts copies, moves and destructions, so that a
 // growth that copies, a lost element or a double release shows.
-struct Counted {
+struct VectorCounted {
 	static int live;
 	static int copies;
 	static int moves;
 	int *value;
-	Counted() : value(nullptr) { live++; }
-	explicit Counted(int v) : value(new int(v)) { live++; }
-	Counted(const Counted &c) : value(c.value ? new int(*c.value) : nullptr) { live++; copies++; }
-	Counted(Counted &&c) : value(c.value) { c.value = nullptr; live++; moves++; }
-	Counted &operator=(const Counted &c) {
+	VectorCounted() : value(nullptr) { live++; }
+	explicit VectorCounted(int v) : value(new int(v)) { live++; }
+	VectorCounted(const VectorCounted &c) : value(c.value ? new int(*c.value) : nullptr) { live++; copies++; }
+	VectorCounted(VectorCounted &&c) : value(c.value) { c.value = nullptr; live++; moves++; }
+	VectorCounted &operator=(const VectorCounted &c) {
 		if(this == &c) return *this;
 		delete value;
 		value = c.value ? new int(*c.value) : nullptr;
 		copies++;
 		return *this;
 	}
-	Counted &operator=(Counted &&c) {
+	VectorCounted &operator=(VectorCounted &&c) {
 		if(this == &c) return *this;
 		delete value;
 		value = c.value;
@@ -210,12 +210,12 @@ struct Counted {
 		moves++;
 		return *this;
 	}
-	~Counted() { delete value; live--; }
+	~VectorCounted() { delete value; live--; }
 	static void reset() { live = 0; copies = 0; moves = 0; }
 };
-int Counted::live = 0;
-int Counted::copies = 0;
-int Counted::moves = 0;
+int VectorCounted::live = 0;
+int VectorCounted::copies = 0;
+int VectorCounted::moves = 0;
 
 template <class V> std::vector<int> counted_values(const V &v) {
 	std::vector<int> ret;
@@ -228,32 +228,32 @@ TEST(Vector, GrowthMovesTheElements) {
 	struct Case { int appends; int moves; };
 	const Case cases[] = { {1, 0}, {2, 0}, {3, 2}, {7, 8}, {15, 22}, {40, 52} };
 	for(const Case &c : cases) {
-		Counted::reset();
+		VectorCounted::reset();
 		{
-			Vector<Counted> v;
+			Vector<VectorCounted> v;
 			std::vector<int> expected;
 			for(int i = 0; i < c.appends; i++) {
-				Counted item(i * 3);
+				VectorCounted item(i * 3);
 				v.append(item);
 				expected.push_back(i * 3);
 			}
-			EXPECT_EQ(Counted::copies, c.appends) << c.appends;	// each appended value, once
-			EXPECT_EQ(Counted::moves, c.moves) << c.appends;
+			EXPECT_EQ(VectorCounted::copies, c.appends) << c.appends;	// each appended value, once
+			EXPECT_EQ(VectorCounted::moves, c.moves) << c.appends;
 			EXPECT_EQ(counted_values(v), expected) << c.appends;
-			EXPECT_EQ(Counted::live, v.getCapacity()) << c.appends;
+			EXPECT_EQ(VectorCounted::live, v.getCapacity()) << c.appends;
 		}
-		EXPECT_EQ(Counted::live, 0) << c.appends;
+		EXPECT_EQ(VectorCounted::live, 0) << c.appends;
 	}
 }
 
 TEST(Vector, GrowthKeepsEveryElementAndTheAppendedOwnElement) {
 	// allocate, reserve and an append of an element of the full storage all move
-	Counted::reset();
+	VectorCounted::reset();
 	{
-		Vector<Counted> v;
+		Vector<VectorCounted> v;
 		v.allocate(2);
-		v.append(Counted(1));
-		v.append(Counted(2));
+		v.append(VectorCounted(1));
+		v.append(VectorCounted(2));
 		ASSERT_EQ(v.getCapacity(), 2);
 		v.append(v[0]);	// the source is moved out while the storage grows
 		v.append(v[2]);
@@ -262,10 +262,10 @@ TEST(Vector, GrowthKeepsEveryElementAndTheAppendedOwnElement) {
 		EXPECT_EQ(v.getCapacity(), 20);
 		v.allocate(30);
 		EXPECT_EQ(counted_values(v), (std::vector<int>{1, 2, 1, 1}));
-		Vector<Counted> copy(v);
+		Vector<VectorCounted> copy(v);
 		EXPECT_EQ(counted_values(copy), (std::vector<int>{1, 2, 1, 1}));
 	}
-	EXPECT_EQ(Counted::live, 0);
+	EXPECT_EQ(VectorCounted::live, 0);
 
 	Vector<String> s;
 	s.append(String("a text that lives on the heap"));
@@ -283,22 +283,22 @@ TEST(Vector, MoveTakesOwnedStorageAndMovesBorrowedElements) {
 	const Case cases[] = { {OWNED, 5}, {INNER, 3}, {INNER_GROWN, 9}, {EMPTY, 0} };
 	for(const Case &c : cases) {
 		for(int assign = 0; assign < 2; assign++) {
-			Counted::reset();
+			VectorCounted::reset();
 			{
-				Vector<Counted> owned;
-				VectorStack<Counted, 4> inner;
-				Vector<Counted> &source = (c.source == OWNED || c.source == EMPTY) ? owned : inner;
+				Vector<VectorCounted> owned;
+				VectorStack<VectorCounted, 4> inner;
+				Vector<VectorCounted> &source = (c.source == OWNED || c.source == EMPTY) ? owned : inner;
 				std::vector<int> expected;
 				for(int i = 0; i < c.count; i++) {
-					source.append(Counted(i + 10));
+					source.append(VectorCounted(i + 10));
 					expected.push_back(i + 10);
 				}
 				int was_owned = source.isOwned();
-				const Counted *storage = source.get();
-				int copies = Counted::copies;
-				auto check = [&](Vector<Counted> &dest, int extra_copies) {
+				const VectorCounted *storage = source.get();
+				int copies = VectorCounted::copies;
+				auto check = [&](Vector<VectorCounted> &dest, int extra_copies) {
 					EXPECT_EQ(counted_values(dest), expected) << c.source << " " << assign;
-					EXPECT_EQ(Counted::copies, copies + extra_copies) << c.source << " " << assign;
+					EXPECT_EQ(VectorCounted::copies, copies + extra_copies) << c.source << " " << assign;
 					EXPECT_EQ(source.size(), 0) << c.source << " " << assign;
 					if(was_owned) {
 						EXPECT_EQ(dest.get(), storage);
@@ -310,24 +310,24 @@ TEST(Vector, MoveTakesOwnedStorageAndMovesBorrowedElements) {
 						EXPECT_EQ(source.getCapacity(), 4);
 					}
 					// self-move changes nothing
-					Vector<Counted> &alias = dest;
+					Vector<VectorCounted> &alias = dest;
 					dest = std::move(alias);
 					EXPECT_EQ(counted_values(dest), expected);
 				};
 				if(assign) {
-					Vector<Counted> dest;
-					dest.append(Counted(99));	// released or overwritten
+					Vector<VectorCounted> dest;
+					dest.append(VectorCounted(99));	// released or overwritten
 					dest = std::move(source);
 					check(dest, 1);
 				} else {
-					Vector<Counted> dest(std::move(source));
+					Vector<VectorCounted> dest(std::move(source));
 					check(dest, 0);
 				}
 				// the emptied source takes new elements
-				source.append(Counted(7));
+				source.append(VectorCounted(7));
 				EXPECT_EQ(counted_values(source), std::vector<int>{7});
 			}
-			EXPECT_EQ(Counted::live, 0) << c.source << " " << assign;
+			EXPECT_EQ(VectorCounted::live, 0) << c.source << " " << assign;
 		}
 	}
 }

@@ -60,14 +60,14 @@ struct LogLines {
 	Console console;
 };
 
-struct TempDir {
-	TempDir() {
+struct XmlTempDir {
+	XmlTempDir() {
 		char pattern[] = "/tmp/velmora-xml-XXXXXX";
 		const char *dir = mkdtemp(pattern);
 		EXPECT_NE(dir, nullptr);
 		path = std::string(dir ? dir : "/tmp") + "/";
 	}
-	~TempDir() {
+	~XmlTempDir() {
 		std::string cmd = "rm -rf '" + path + "'";
 		if(path.compare(0, 17, "/tmp/velmora-xml-") == 0 && system(cmd.c_str()) != 0) { }
 	}
@@ -80,7 +80,7 @@ void writeFile(const std::string &path, const std::string &data) {
 	out.write(data.data(), (std::streamsize)data.size());
 }
 
-std::string readFile(const std::string &path) {
+std::string xmlReadFile(const std::string &path) {
 	std::ifstream in(path, std::ios::binary);
 	return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
@@ -862,11 +862,11 @@ std::string full(const Xml *xml) {
 
 // the tree after a save and a load, in the text form or the binary one
 std::string reloaded(const Xml &xml, int binary) {
-	TempDir dir;
+	XmlTempDir dir;
 	std::string path = dir.file("round.xml");
 	EXPECT_EQ(xml.save(path.c_str(), binary), 1);
 	Xml back;
-	EXPECT_EQ(back.load(path.c_str()), 1) << readFile(path);
+	EXPECT_EQ(back.load(path.c_str()), 1) << xmlReadFile(path);
 	return full(&back);
 }
 
@@ -911,7 +911,7 @@ TEST(XmlText, WhatIsReadSurvivesSaveAndLoad) {
  * past the float range and a NaN included.
  */
 TEST(XmlText, FloatsWithoutAFiniteValueReadBack) {
-	TempDir dir;
+	XmlTempDir dir;
 	LogLines log;
 	const float values[] = {
 		INFINITY, -INFINITY, NAN, String::atof("1e39"), String::atof("-123456789012345678901234567890123456789012"), 2.5f,
@@ -1015,7 +1015,7 @@ TEST(XmlText, EveryByteToEncodeInLongTextsReadsBack) {
 }
 
 TEST(XmlText, MalformedFilesNameTheFile) {
-	TempDir dir;
+	XmlTempDir dir;
 	struct Case { const char *text; const char *message; };
 	const Case cases[] = {
 		{ "<a></b>", "Xml::do_parse(): bad xml close tag \"</b>\" must be \"</a>\"" },
@@ -1062,7 +1062,7 @@ TEST(XmlText, DeepNestingIsAReaderError) {
 	xml.parse(text.c_str());
 	EXPECT_EQ(log.count("Xml::do_parse(): xml nesting is deeper than 1024 levels\n"), 1) << log.all().substr(0, 200);
 	
-	TempDir dir;
+	XmlTempDir dir;
 	std::string path = dir.file("deep.xml");
 	writeFile(path, text);
 	log.clear();
@@ -1084,7 +1084,7 @@ TEST(XmlText, DeepNestingIsAReaderError) {
 }
 
 TEST(XmlText, LoadAndSaveFiles) {
-	TempDir dir;
+	XmlTempDir dir;
 	LogLines log;
 	std::string path = dir.file("doc.xml");
 	
@@ -1108,7 +1108,7 @@ TEST(XmlText, LoadAndSaveFiles) {
 	Xml tree("config", "version=\"1.00\"");
 	tree.addChild("item", "name=\"a\" type=\"int\"")->setData("5");
 	EXPECT_EQ(tree.save(path.c_str()), 1);
-	EXPECT_EQ(readFile(path),
+	EXPECT_EQ(xmlReadFile(path),
 		"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
 		"<config version=\"1.00\">\n"
 		"\t<item name=\"a\" type=\"int\">5</item>\n"
@@ -1222,7 +1222,7 @@ TEST(XmlText, WriterOutputMatchesTheCommittedText) {
 	LogLines log;
 	Xml root;
 	VariedTree().build(root);
-	std::string expected = readFile(std::string(VELMORA_TEST_SOURCE_DIR) + "/tests/base/data/xml_writer_reference.txt");
+	std::string expected = xmlReadFile(std::string(VELMORA_TEST_SOURCE_DIR) + "/tests/base/data/xml_writer_reference.txt");
 	ASSERT_GT(expected.size(), 100000u);
 	std::string got = writerOutput(root);
 	size_t at = 0;
@@ -1366,10 +1366,10 @@ TEST(XmlText, PiecesAcrossBlockEdgesAndLongTexts) {
 	root.get_formatted_sub_tree(out, 0);
 	EXPECT_TRUE(std::string(out.get(), (size_t)out.size()) == formatted);
 	EXPECT_TRUE(std::string(root.getSubTree().get()) == compact);
-	TempDir dir;
+	XmlTempDir dir;
 	std::string path = dir.file("blocks.xml");
 	ASSERT_EQ(root.save(path.c_str()), 1);
-	EXPECT_TRUE(readFile(path) == "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + formatted);
+	EXPECT_TRUE(xmlReadFile(path) == "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + formatted);
 	// after text already in the string
 	String after("head");
 	root.get_formatted_sub_tree(after, 0);
@@ -1404,7 +1404,7 @@ Bin validBinary() {
 }
 
 TEST(XmlBinary, LayoutAndIndexWidths) {
-	TempDir dir;
+	XmlTempDir dir;
 	std::string path = dir.file("w.bin");
 	LogLines log;
 	for(int n : { 255, 256 }) {
@@ -1421,7 +1421,7 @@ TEST(XmlBinary, LayoutAndIndexWidths) {
 			if(n < 256) expected.u8(i); else expected.u16(i);
 			expected.u8(0).u16(0);
 		}
-		EXPECT_EQ(readFile(path), expected.b) << n;
+		EXPECT_EQ(xmlReadFile(path), expected.b) << n;
 		Xml back;
 		EXPECT_EQ(back.load(path.c_str()), 1);
 		EXPECT_EQ(dump(back), dump(xml));
@@ -1430,7 +1430,7 @@ TEST(XmlBinary, LayoutAndIndexWidths) {
 }
 
 TEST(XmlBinary, RoundTripKeepsTheTreeAndClearsMarks) {
-	TempDir dir;
+	XmlTempDir dir;
 	std::string path = dir.file("t.bin");
 	LogLines log;
 	std::string big(5000, 'x');
@@ -1483,10 +1483,10 @@ TEST(XmlBinary, TextElementsSaveAndLoadBackUnchanged) {
 	xml.addChild("kept")->addChild("");
 	xml.addChild("")->setData("t");
 	xml.addChild("raw")->setRawData("r <d>");
-	TempDir dir;
+	XmlTempDir dir;
 	std::string path = dir.file("empty.bin");
 	ASSERT_EQ(xml.save(path.c_str(), 1), 1);
-	std::string bytes = readFile(path);
+	std::string bytes = xmlReadFile(path);
 	const char names[] = "xml0\x04\0\0\0\x05\0\0\0root\0\x01\0\0\0\0\x05\0\0\0kept\0\x04\0\0\0raw\0";
 	EXPECT_EQ(bytes.substr(0, sizeof(names) - 1), std::string(names, sizeof(names) - 1));
 	Xml loaded;
@@ -1499,11 +1499,11 @@ TEST(XmlBinary, TextElementsSaveAndLoadBackUnchanged) {
 	EXPECT_EQ(everything(&loaded), everything(&xml));
 	// and saved again, the same bytes
 	ASSERT_EQ(loaded.save(path.c_str(), 1), 1);
-	EXPECT_EQ(readFile(path), bytes);
+	EXPECT_EQ(xmlReadFile(path), bytes);
 }
 
 TEST(XmlBinary, DamagedFilesAreLoggedErrors) {
-	TempDir dir;
+	XmlTempDir dir;
 	std::string path = dir.file("bad.bin");
 	
 	// the valid file loads; every shorter prefix of it fails cleanly
@@ -1570,7 +1570,7 @@ TEST(XmlBinary, DamagedFilesAreLoggedErrors) {
 }
 
 TEST(XmlBinary, SaveRefusesMoreThanTheCountsHold) {
-	TempDir dir;
+	XmlTempDir dir;
 	std::string path = dir.file("many.bin");
 	writeFile(path, "keep");
 	LogLines log;
@@ -1579,14 +1579,14 @@ TEST(XmlBinary, SaveRefusesMoreThanTheCountsHold) {
 	EXPECT_EQ(xml.save(path.c_str(), 1), 0);
 	EXPECT_EQ(log.count("Xml::save_tree(): \"root\" node has 0 arguments and 65536 childs, the binary form holds at most 65535 of each\n"), 1) << log.all();
 	// the file was not touched
-	EXPECT_EQ(readFile(path), "keep");
+	EXPECT_EQ(xmlReadFile(path), "keep");
 }
 
 /* A world-like document of 10,000 elements goes text -> binary -> text and
  * comes back as the same text.
  */
 TEST(XmlBinary, LargeDocumentTextBinaryText) {
-	TempDir dir;
+	XmlTempDir dir;
 	LogLines log;
 	Xml world("world", "version=\"1.00\"");
 	int count = 1;
@@ -1622,11 +1622,11 @@ TEST(XmlBinary, LargeDocumentTextBinaryText) {
 	ASSERT_EQ(second.load(binary.c_str()), 1);
 	ASSERT_EQ(second.save(text_b.c_str()), 1);
 	EXPECT_GE(world.get_num_named_childs() + 1, 10000);
-	std::string a = readFile(text_a);
-	std::string c = readFile(text_b);
+	std::string a = xmlReadFile(text_a);
+	std::string c = xmlReadFile(text_b);
 	EXPECT_GT(a.size(), 500000u);
 	EXPECT_TRUE(a == c) << "texts differ";
-	EXPECT_LT(readFile(binary).size(), a.size());
+	EXPECT_LT(xmlReadFile(binary).size(), a.size());
 	EXPECT_EQ(log.lines(), 0) << log.all().substr(0, 500);
 }
 

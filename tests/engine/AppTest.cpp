@@ -115,16 +115,16 @@ TEST(AppTest, CurrentApp) {
 
 namespace {
 
-std::vector<std::string> calls;
-void on_update() { calls.push_back("update"); }
-void on_update_other() { calls.push_back("update other"); }
-void on_render() { calls.push_back("render"); }
-void on_swap() { calls.push_back("swap"); }
-void on_button_press(int b) { calls.push_back("button press " + std::to_string(b)); }
-void on_button_release(int b) { calls.push_back("button release " + std::to_string(b)); }
-void on_key_press(unsigned int k) { calls.push_back("key press " + std::to_string(k)); }
-void on_key_release(unsigned int k) { calls.push_back("key release " + std::to_string(k)); }
-void on_key_unicode(unsigned int k) { calls.push_back("unicode " + std::to_string(k)); }
+std::vector<std::string> appCalls;
+void app_on_update() { appCalls.push_back("update"); }
+void on_update_other() { appCalls.push_back("update other"); }
+void app_on_render() { appCalls.push_back("render"); }
+void app_on_swap() { appCalls.push_back("swap"); }
+void app_on_button_press(int b) { appCalls.push_back("button press " + std::to_string(b)); }
+void app_on_button_release(int b) { appCalls.push_back("button release " + std::to_string(b)); }
+void app_on_key_press(unsigned int k) { appCalls.push_back("key press " + std::to_string(k)); }
+void app_on_key_release(unsigned int k) { appCalls.push_back("key release " + std::to_string(k)); }
+void on_key_unicode(unsigned int k) { appCalls.push_back("unicode " + std::to_string(k)); }
 
 void report_all(App &app) {
 	app.update();
@@ -141,29 +141,29 @@ void report_all(App &app) {
 
 TEST(AppTest, EngineFunctions) {
 	FakeApp app;
-	calls.clear();
+	appCalls.clear();
 	// nothing installed: nothing happens
 	report_all(app);
-	EXPECT_TRUE(calls.empty());
+	EXPECT_TRUE(appCalls.empty());
 	
-	app.setUpdateFunc(on_update);
-	app.setRenderFunc(on_render);
-	app.setSwapFunc(on_swap);
-	app.setButtonPressFunc(on_button_press);
-	app.setButtonReleaseFunc(on_button_release);
-	app.setKeyPressFunc(on_key_press);
-	app.setKeyReleaseFunc(on_key_release);
+	app.setUpdateFunc(app_on_update);
+	app.setRenderFunc(app_on_render);
+	app.setSwapFunc(app_on_swap);
+	app.setButtonPressFunc(app_on_button_press);
+	app.setButtonReleaseFunc(app_on_button_release);
+	app.setKeyPressFunc(app_on_key_press);
+	app.setKeyReleaseFunc(app_on_key_release);
 	app.setKeyPressUnicodeFunc(on_key_unicode);
 	report_all(app);
-	EXPECT_EQ(calls, (std::vector<std::string>{ "update", "render", "swap", "button press 4", "button release 1",
+	EXPECT_EQ(appCalls, (std::vector<std::string>{ "update", "render", "swap", "button press 4", "button release 1",
 		"key press 276", "key release 97", "unicode 1046" }));
 	
-	calls.clear();
+	appCalls.clear();
 	app.setUpdateFunc(on_update_other);
 	app.setRenderFunc(nullptr);
 	app.update();
 	app.render();
-	EXPECT_EQ(calls, std::vector<std::string>{ "update other" });
+	EXPECT_EQ(appCalls, std::vector<std::string>{ "update other" });
 }
 
 /******************************************************************************\

@@ -41,25 +41,25 @@ struct Call {
 	bool operator==(const Call &c) const { return kind == c.kind && code == c.code; }
 };
 
-std::vector<Call> calls;
+std::vector<Call> appWindowCalls;
 int updates = 0;
 
-void on_update() { updates++; }
-void on_button_press(int b) { calls.push_back({ 'B', (unsigned int)b }); }
-void on_button_release(int b) { calls.push_back({ 'b', (unsigned int)b }); }
-void on_key_press(unsigned int k) { calls.push_back({ 'K', k }); }
-void on_key_release(unsigned int k) { calls.push_back({ 'k', k }); }
-void on_unicode(unsigned int k) { calls.push_back({ 'U', k }); }
+void app_window_on_update() { updates++; }
+void app_window_on_button_press(int b) { appWindowCalls.push_back({ 'B', (unsigned int)b }); }
+void app_window_on_button_release(int b) { appWindowCalls.push_back({ 'b', (unsigned int)b }); }
+void app_window_on_key_press(unsigned int k) { appWindowCalls.push_back({ 'K', k }); }
+void app_window_on_key_release(unsigned int k) { appWindowCalls.push_back({ 'k', k }); }
+void app_window_on_unicode(unsigned int k) { appWindowCalls.push_back({ 'U', k }); }
 
 std::vector<unsigned int> codes(char kind) {
 	std::vector<unsigned int> ret;
-	for(const Call &c : calls) if(c.kind == kind) ret.push_back(c.code);
+	for(const Call &c : appWindowCalls) if(c.kind == kind) ret.push_back(c.code);
 	return ret;
 }
 
 std::string describe() {
 	std::string ret;
-	for(const Call &c : calls) ret += std::string(1,c.kind) + std::to_string(c.code) + " ";
+	for(const Call &c : appWindowCalls) ret += std::string(1,c.kind) + std::to_string(c.code) + " ";
 	return ret;
 }
 
@@ -100,7 +100,7 @@ class AppWindowTest : public ConsoleFixture {
 	protected:
 		void SetUp() override {
 			ConsoleFixture::SetUp();
-			calls.clear();
+			appWindowCalls.clear();
 			updates = 0;
 			x_errors = 0;
 			if(!x_tool_exists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
@@ -127,12 +127,12 @@ class AppWindowTest : public ConsoleFixture {
 		// a window with the recording functions installed that never blocks
 		AppWindow *open(int width = 320,int height = 240,int flags = APP_FLAG_DESTROY | APP_FLAG_RESIZABLE,AppWindow *w = nullptr) {
 			window = w ? w : new AppWindow();
-			window->setUpdateFunc(on_update);
-			window->setButtonPressFunc(on_button_press);
-			window->setButtonReleaseFunc(on_button_release);
-			window->setKeyPressFunc(on_key_press);
-			window->setKeyReleaseFunc(on_key_release);
-			window->setKeyPressUnicodeFunc(on_unicode);
+			window->setUpdateFunc(app_window_on_update);
+			window->setButtonPressFunc(app_window_on_button_press);
+			window->setButtonReleaseFunc(app_window_on_button_release);
+			window->setKeyPressFunc(app_window_on_key_press);
+			window->setKeyReleaseFunc(app_window_on_key_release);
+			window->setKeyPressUnicodeFunc(app_window_on_unicode);
 			window->setUpdate(1);
 			EXPECT_EQ(window->setVideoMode(width,height,flags,0),1);
 			sync();
@@ -330,7 +330,7 @@ TEST_F(AppWindowTest, InitialStateBeforeAnyWindow) {
 	EXPECT_EQ(window->getFocus(),0);
 	EXPECT_STREQ(window->getClipboard(),"");
 	// without a window nothing runs, not even the engine's update
-	window->setUpdateFunc(on_update);
+	window->setUpdateFunc(app_window_on_update);
 	window->doUpdate();
 	window->doRender();
 	window->doSwap();
@@ -595,7 +595,7 @@ TEST_F(AppWindowTest, DoubleClickNeedsTheTimeAndThePlace) {
 	};
 	unsigned long time = 100000;
 	for(const Case &c : cases) {
-		calls.clear();
+		appWindowCalls.clear();
 		click(time,50,50);
 		click(time + c.delay,50 + c.dx,50 + c.dy);
 		sync();
@@ -607,7 +607,7 @@ TEST_F(AppWindowTest, DoubleClickNeedsTheTimeAndThePlace) {
 	}
 	
 	// a third quick click starts a new pair
-	calls.clear();
+	appWindowCalls.clear();
 	click(time,10,10);
 	click(time + 100,10,10);
 	click(time + 200,10,10);
@@ -618,14 +618,14 @@ TEST_F(AppWindowTest, DoubleClickNeedsTheTimeAndThePlace) {
 	
 	// the double click lasts until the swap, which releases it
 	EXPECT_TRUE(window->getMouseButtonState(APP_BUTTON_DCLICK));
-	calls.clear();
+	appWindowCalls.clear();
 	window->doSwap();
 	EXPECT_EQ(codes('b'),(std::vector<unsigned int>{ APP_BUTTON_DCLICK }));
 	EXPECT_FALSE(window->getMouseButtonState(APP_BUTTON_DCLICK));
 	
 	// a cleared left button does not pair with the next click
 	time += 100000;
-	calls.clear();
+	appWindowCalls.clear();
 	click(time,10,10);
 	sync();
 	ASSERT_TRUE(pump([] { return codes('B').size() == 1; }));
@@ -637,7 +637,7 @@ TEST_F(AppWindowTest, DoubleClickNeedsTheTimeAndThePlace) {
 	EXPECT_EQ(codes('B'),(std::vector<unsigned int>{ APP_BUTTON_LEFT, APP_BUTTON_LEFT }));
 	
 	// the server's clock wraps: the difference is taken unsigned
-	calls.clear();
+	appWindowCalls.clear();
 	click(0xffffff00ul,10,10);
 	click(0x00000010ul,10,10);
 	sync();
@@ -656,7 +656,7 @@ TEST_F(AppWindowTest, DoubleClickLeavesTheFirstReleaseStanding) {
 	unsigned long time = 100000;
 	for(bool same_frame : { false, true }) {
 		SCOPED_TRACE(same_frame ? "second release in the same frame" : "second release a frame later");
-		calls.clear();
+		appWindowCalls.clear();
 		click(time,30,30);
 		send_button(ButtonPress,1,time + 100,30,30);
 		if(same_frame) send_button(ButtonRelease,1,time + 120,30,30);
@@ -689,13 +689,13 @@ TEST_F(AppWindowTest, DoubleClickThroughXdotool) {
 	window->doSwap();
 	
 	// 4 pixels apart
-	calls.clear();
+	appWindowCalls.clear();
 	ASSERT_EQ(x_run({ "xdotool", "mousemove", "--window", id, "100", "100", "click", "1", "mousemove", "--window", id, "104", "100", "click", "1" }),0);
 	ASSERT_TRUE(pump([] { return codes('B').size() == 2; })) << describe();
 	EXPECT_EQ(codes('B'),(std::vector<unsigned int>{ APP_BUTTON_LEFT, APP_BUTTON_LEFT }));
 	
 	// more than 400 ms apart (the delay only ever grows)
-	calls.clear();
+	appWindowCalls.clear();
 	ASSERT_EQ(x_run({ "xdotool", "mousemove", "--window", id, "200", "150", "click", "--repeat", "2", "--delay", "450", "1" }),0);
 	ASSERT_TRUE(pump([] { return codes('B').size() == 2; })) << describe();
 	EXPECT_EQ(codes('B'),(std::vector<unsigned int>{ APP_BUTTON_LEFT, APP_BUTTON_LEFT }));
@@ -717,7 +717,7 @@ TEST_F(AppWindowTest, WheelAndQuickButtonsLastOneFrame) {
 	EXPECT_EQ(window->getMouseButton(),0);
 	
 	// a button pressed and released in one frame is held until the next
-	calls.clear();
+	appWindowCalls.clear();
 	send_button(ButtonPress,3,2000,5,5);
 	send_button(ButtonRelease,3,2010,5,5);
 	sync();
@@ -730,7 +730,7 @@ TEST_F(AppWindowTest, WheelAndQuickButtonsLastOneFrame) {
 	// pressed, released and pressed again in one frame: still held on the
 	// next, and its later release comes through (the early release used to
 	// end the new press and swallow its release)
-	calls.clear();
+	appWindowCalls.clear();
 	send_button(ButtonPress,3,2100,5,5);
 	send_button(ButtonRelease,3,2110,5,5);
 	send_button(ButtonPress,3,2120,5,5);
@@ -754,7 +754,7 @@ TEST_F(AppWindowTest, WheelAndQuickButtonsLastOneFrame) {
 		{ 7, APP_BUTTON_AUX_1 }, { 8, APP_BUTTON_AUX_2 }, { 9, APP_BUTTON_AUX_3 },
 	};
 	for(const Case &c : cases) {
-		calls.clear();
+		appWindowCalls.clear();
 		send_button(ButtonPress,c.x_button,3000,7,7);
 		sync();
 		ASSERT_TRUE(pump([] { return codes('B').size() == 1; }));
@@ -762,7 +762,7 @@ TEST_F(AppWindowTest, WheelAndQuickButtonsLastOneFrame) {
 		EXPECT_TRUE(window->getMouseButtonState(c.bit));
 		window->clearMouseButtonState(c.bit);
 	}
-	calls.clear();
+	appWindowCalls.clear();
 	send_button(ButtonPress,10,4000,7,7);
 	send_button(ButtonRelease,2,4001,7,7);
 	send_button(ButtonPress,1,100000,7,7);
@@ -1021,7 +1021,7 @@ TEST_F(AppWindowTest, KeyTranslationAndCharacters) {
 	
 	for(size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++) {
 		const Case &c = cases[i];
-		calls.clear();
+		appWindowCalls.clear();
 		send_key(KeyPress,keycodes[i],c.modifiers);
 		send_key(KeyRelease,keycodes[i],c.modifiers);
 		// a marker key ends the frame's events: everything before it is seen
@@ -1034,7 +1034,7 @@ TEST_F(AppWindowTest, KeyTranslationAndCharacters) {
 		if(c.key) expected.push_back({ 'k', c.key });
 		expected.push_back({ 'U', 'z' });
 		expected.push_back({ 'K', 'z' });
-		EXPECT_EQ(calls,expected) << "keysym 0x" << std::hex << c.sym << ": " << describe();
+		EXPECT_EQ(appWindowCalls,expected) << "keysym 0x" << std::hex << c.sym << ": " << describe();
 	}
 }
 
@@ -1053,16 +1053,16 @@ TEST_F(AppWindowTest, ShiftedKeyAndKeypadDigitThroughXdotool) {
 	EXPECT_EQ(std::find(pressed.begin(),pressed.end(),(unsigned int)APP_KEY_END),pressed.end()) << describe();
 	
 	// without Num Lock the same key is the END key
-	calls.clear();
+	appWindowCalls.clear();
 	ASSERT_EQ(x_run({ "xdotool", "key", "Num_Lock" }),0);
 	ASSERT_TRUE(pump([] { return codes('k').size() == 1; })) << describe();
-	calls.clear();
+	appWindowCalls.clear();
 	send_key(KeyPress,keycode(XK_KP_End));
 	sync();
 	ASSERT_TRUE(pump([] { return codes('K').size() == 1; })) << describe();
-	EXPECT_EQ(calls,(std::vector<Call>{ { 'U', APP_KEY_END }, { 'K', APP_KEY_END } })) << describe();
+	EXPECT_EQ(appWindowCalls,(std::vector<Call>{ { 'U', APP_KEY_END }, { 'K', APP_KEY_END } })) << describe();
 	
-	calls.clear();
+	appWindowCalls.clear();
 	ASSERT_EQ(x_run({ "xdotool", "key", "A" }),0);
 	ASSERT_TRUE(pump([] {
 		std::vector<unsigned int> keys = codes('k');
@@ -1083,7 +1083,7 @@ TEST_F(AppWindowTest, AutoRepeatKeepsTheKeyHeld) {
 	ASSERT_TRUE(pump([this] { return window->getKeyState('a') == 1; }));
 	
 	// repeats: a release and a press within one frame
-	calls.clear();
+	appWindowCalls.clear();
 	for(int i = 0; i < 3; i++) {
 		send_key(KeyRelease,a);
 		send_key(KeyPress,a);
@@ -1119,7 +1119,7 @@ TEST_F(AppWindowTest, SixtyFifthReleaseInAFrameClearsAtOnce) {
 	sync();
 	ASSERT_TRUE(pump([this] { return window->getKeyState('c') == 1; }));
 	
-	calls.clear();
+	appWindowCalls.clear();
 	for(int i = 0; i < 64; i++) send_key(KeyRelease,b);
 	send_key(KeyRelease,c);
 	sync();
@@ -1138,7 +1138,7 @@ TEST_F(AppWindowTest, LosingFocusReleasesHeldKeys) {
 	ASSERT_EQ(x_run({ "xdotool", "keydown", "a", "keydown", "Shift_L" }),0);
 	ASSERT_TRUE(pump([this] { return window->getKeyState('a') && window->getKeyState(APP_KEY_SHIFT); })) << describe();
 	
-	calls.clear();
+	appWindowCalls.clear();
 	ASSERT_EQ(x_run({ "xdotool", "windowfocus", "--sync", std::to_string(other) }),0);
 	ASSERT_TRUE(pump([this] { return window->getFocus() == 0; }));
 	// ascending order of the codes
@@ -1151,7 +1151,7 @@ TEST_F(AppWindowTest, LosingFocusReleasesHeldKeys) {
 	send_key(KeyPress,keycode(XK_d));
 	sync();
 	ASSERT_TRUE(pump([this] { return window->getKeyState('d') == 1; }));
-	calls.clear();
+	appWindowCalls.clear();
 	ASSERT_EQ(x_run({ "xdotool", "windowfocus", "--sync", id }),0);
 	ASSERT_TRUE(pump([this] { return window->getFocus() == 1; }));
 	EXPECT_EQ(window->getKeyState('d'),0);

@@ -24,10 +24,10 @@
 namespace {
 
 // what the probes and the scripts saw, in order
-std::vector<std::string> events;
+std::vector<std::string> engineInterpreterEvents;
 
 int note(const char *text) {
-	events.push_back(std::string("script.") + text);
+	engineInterpreterEvents.push_back(std::string("script.") + text);
 	return 0;
 }
 
@@ -35,22 +35,22 @@ int note(const char *text) {
  */
 struct Probe : public EngineInterpreterBase {
 	Probe(EngineInterpreter *host, const char *name) : EngineInterpreterBase(host), name(name) { }
-	~Probe() override { events.push_back(name + ".delete"); }
+	~Probe() override { engineInterpreterEvents.push_back(name + ".delete"); }
 	
-	void clear() override { events.push_back(name + ".clear"); }
-	void begin() override { events.push_back(name + ".begin"); }
-	void end() override { events.push_back(name + ".end"); }
-	int run() override { events.push_back(name + ".run"); return run_result; }
-	int run(const Stream &) override { events.push_back(name + ".run_stream"); return run_result; }
-	int loadWorld() override { events.push_back(name + ".loadWorld"); return result; }
-	int saveWorld() override { events.push_back(name + ".saveWorld"); return result; }
+	void clear() override { engineInterpreterEvents.push_back(name + ".clear"); }
+	void begin() override { engineInterpreterEvents.push_back(name + ".begin"); }
+	void end() override { engineInterpreterEvents.push_back(name + ".end"); }
+	int run() override { engineInterpreterEvents.push_back(name + ".run"); return run_result; }
+	int run(const Stream &) override { engineInterpreterEvents.push_back(name + ".run_stream"); return run_result; }
+	int loadWorld() override { engineInterpreterEvents.push_back(name + ".loadWorld"); return result; }
+	int saveWorld() override { engineInterpreterEvents.push_back(name + ".saveWorld"); return result; }
 	int saveState(const Stream &stream) override {
-		events.push_back(name + ".saveState");
+		engineInterpreterEvents.push_back(name + ".saveState");
 		stream.writeInt(0x1234);
 		return result;
 	}
 	int restoreState(const Stream &stream) override {
-		events.push_back(name + ".restoreState");
+		engineInterpreterEvents.push_back(name + ".restoreState");
 		return (stream.readInt() == 0x1234) ? result : 0;
 	}
 	
@@ -81,7 +81,7 @@ class EngineInterpreterTest : public ConsoleFixture {
 		void SetUp() override {
 			ConsoleFixture::SetUp();
 			saved = Interpreter::get();
-			events.clear();
+			engineInterpreterEvents.clear();
 		}
 		void TearDown() override {
 			EngineInterpreter::clearExterns();
@@ -106,7 +106,7 @@ class EngineInterpreterTest : public ConsoleFixture {
 		// the events without the begin and end calls
 		static std::vector<std::string> calls() {
 			std::vector<std::string> ret;
-			for(const std::string &e : events) {
+			for(const std::string &e : engineInterpreterEvents) {
 				if(e.find(".begin") == std::string::npos && e.find(".end") == std::string::npos) ret.push_back(e);
 			}
 			return ret;
@@ -308,17 +308,17 @@ TEST_F(EngineInterpreterTest, RunFunctionResults) {
 TEST_F(EngineInterpreterTest, BindingsRunAroundTheFunctionInsideBeginAndEnd) {
 	ProbedHost host;
 	ASSERT_EQ(load(host, "int update() { note(\"update\"); return 3; }\n"), 1);
-	events.clear();
+	engineInterpreterEvents.clear();
 	EXPECT_EQ(host.runFunction("update", 1), 3);
-	EXPECT_EQ(joined(events), "a.begin b.begin a.run b.run script.update a.run b.run a.end b.end ");
+	EXPECT_EQ(joined(engineInterpreterEvents), "a.begin b.begin a.run b.run script.update a.run b.run a.end b.end ");
 	
 	// without the flag only the function runs
-	events.clear();
+	engineInterpreterEvents.clear();
 	EXPECT_EQ(host.runFunction("update", 0), 3);
 	EXPECT_EQ(joined(calls()), "script.update ");
 	
 	// a binding that fails makes the result 0 whatever the function returned
-	events.clear();
+	engineInterpreterEvents.clear();
 	host.second->run_result = 0;
 	EXPECT_EQ(host.runFunction("update", 1), 0);
 	EXPECT_EQ(joined(calls()), "a.run b.run script.update a.run b.run ");
@@ -335,20 +335,20 @@ TEST_F(EngineInterpreterTest, RunFunctionWithAStreamPrefersTheOneArgumentForm) {
 		"int restore() { note(\"restore0\"); return 4; }\n"
 		"string other(Stream s) { note(\"other\"); return \"x\"; }\n"), 1);
 	Buffer buffer;
-	events.clear();
+	engineInterpreterEvents.clear();
 	EXPECT_EQ(host.runFunction("save", buffer, 1), 1);
 	EXPECT_EQ(joined(calls()), "a.run_stream b.run_stream script.save1 a.run_stream b.run_stream ");
 	EXPECT_EQ(buffer.getSize(), 3);
 	
-	events.clear();
+	engineInterpreterEvents.clear();
 	EXPECT_EQ(host.runFunction("restore", buffer, 0), 4);
 	EXPECT_EQ(joined(calls()), "script.restore0 ");
 	
-	events.clear();
+	engineInterpreterEvents.clear();
 	EXPECT_EQ(host.runFunction("other", buffer, 0), -1);
 	EXPECT_EQ(joined(calls()), "script.other ");
 	
-	events.clear();
+	engineInterpreterEvents.clear();
 	EXPECT_EQ(host.runFunction("missing", buffer, 0), -1);
 	EXPECT_TRUE(calls().empty());
 }
@@ -356,12 +356,12 @@ TEST_F(EngineInterpreterTest, RunFunctionWithAStreamPrefersTheOneArgumentForm) {
 TEST_F(EngineInterpreterTest, RunWaitsResumesTheWaitingCode) {
 	ProbedHost host;
 	ASSERT_EQ(load(host, "int update() { note(\"before\"); wait 1; note(\"after\"); return 1; }\n"), 1);
-	events.clear();
+	engineInterpreterEvents.clear();
 	host.runFunction("update", 0);
 	EXPECT_EQ(joined(calls()), "script.before ");
-	events.clear();
+	engineInterpreterEvents.clear();
 	EXPECT_NE(host.runWaits(), 0);
-	EXPECT_EQ(joined(events), "a.begin b.begin script.after a.end b.end ");
+	EXPECT_EQ(joined(engineInterpreterEvents), "a.begin b.begin script.after a.end b.end ");
 }
 
 /******************************************************************************\
@@ -373,9 +373,9 @@ TEST_F(EngineInterpreterTest, RunWaitsResumesTheWaitingCode) {
 TEST_F(EngineInterpreterTest, ClearDropsTheProgramAndKeepsTheHost) {
 	ProbedHost host;
 	ASSERT_EQ(load(host, "int init() { return 2; }\n"), 1);
-	events.clear();
+	engineInterpreterEvents.clear();
 	host.clear();
-	EXPECT_EQ(joined(events), "a.begin b.begin a.clear b.clear a.end b.end ");
+	EXPECT_EQ(joined(engineInterpreterEvents), "a.begin b.begin a.clear b.clear a.end b.end ");
 	EXPECT_EQ(host.runFunction("init", 0), -1);
 	// and it loads again, with its exports still registered
 	ASSERT_EQ(load(host, "int init() { note(\"again\"); return 6; }\n"), 1);
@@ -388,9 +388,9 @@ TEST_F(EngineInterpreterTest, DeletingRunsTheScriptDestructorsInsideBeginAndEnd)
 		ASSERT_EQ(load(host,
 			"class Item { ~Item() { note(\"destructor\"); } };\n"
 			"Item item = new Item();\n"), 1);
-		events.clear();
+		engineInterpreterEvents.clear();
 	}
-	EXPECT_EQ(joined(events), "a.begin b.begin script.destructor a.end b.end a.delete b.delete ");
+	EXPECT_EQ(joined(engineInterpreterEvents), "a.begin b.begin script.destructor a.end b.end a.delete b.delete ");
 }
 
 /******************************************************************************\
@@ -403,15 +403,15 @@ TEST_F(EngineInterpreterTest, WorldWalksStopAtTheFirstFailingBinding) {
 	ProbedHost host;
 	EXPECT_EQ(host.loadWorld(), 1);
 	EXPECT_EQ(joined(calls()), "a.loadWorld b.loadWorld ");
-	events.clear();
+	engineInterpreterEvents.clear();
 	EXPECT_EQ(host.saveWorld(), 1);
-	EXPECT_EQ(joined(events), "a.begin b.begin a.saveWorld b.saveWorld a.end b.end ");
+	EXPECT_EQ(joined(engineInterpreterEvents), "a.begin b.begin a.saveWorld b.saveWorld a.end b.end ");
 	
 	host.first->result = 0;
-	events.clear();
+	engineInterpreterEvents.clear();
 	EXPECT_EQ(host.loadWorld(), 0);
 	EXPECT_EQ(joined(calls()), "a.loadWorld ");
-	events.clear();
+	engineInterpreterEvents.clear();
 	EXPECT_EQ(host.saveWorld(), 0);
 	EXPECT_EQ(joined(calls()), "a.saveWorld ");
 }
@@ -420,7 +420,7 @@ TEST_F(EngineInterpreterTest, SavedStatesHoldTheInterpreterThenTheBindings) {
 	ProbedHost host;
 	ASSERT_EQ(load(host, "int counter = 5;\nint get() { return counter; }\nvoid set(int v) { counter = v; }\n"), 1);
 	Buffer buffer;
-	events.clear();
+	engineInterpreterEvents.clear();
 	ASSERT_EQ(host.saveState(buffer), 1);
 	EXPECT_EQ(joined(calls()), "a.saveState b.saveState ");
 	// the bindings' blocks come last, in binding order
@@ -435,7 +435,7 @@ TEST_F(EngineInterpreterTest, SavedStatesHoldTheInterpreterThenTheBindings) {
 	EXPECT_EQ(host.runFunction("get", 0), 9);
 	
 	buffer.seekSet(0);
-	events.clear();
+	engineInterpreterEvents.clear();
 	ASSERT_EQ(host.restoreState(buffer), 1);
 	EXPECT_EQ(joined(calls()), "a.restoreState b.restoreState ");
 	EXPECT_EQ(host.runFunction("get", 0), 5);
@@ -443,11 +443,11 @@ TEST_F(EngineInterpreterTest, SavedStatesHoldTheInterpreterThenTheBindings) {
 	// a failing binding stops the walk and the result is 0
 	host.first->result = 0;
 	buffer.seekSet(0);
-	events.clear();
+	engineInterpreterEvents.clear();
 	EXPECT_EQ(host.restoreState(buffer), 0);
 	EXPECT_EQ(joined(calls()), "a.restoreState ");
 	Buffer other;
-	events.clear();
+	engineInterpreterEvents.clear();
 	EXPECT_EQ(host.saveState(other), 0);
 	EXPECT_EQ(joined(calls()), "a.saveState ");
 	
@@ -456,7 +456,7 @@ TEST_F(EngineInterpreterTest, SavedStatesHoldTheInterpreterThenTheBindings) {
 	Buffer garbage;
 	garbage.writeInt(77);
 	garbage.seekSet(0);
-	events.clear();
+	engineInterpreterEvents.clear();
 	clear();
 	EXPECT_EQ(host.restoreState(garbage), 0);
 	EXPECT_TRUE(calls().empty()) << joined(calls());

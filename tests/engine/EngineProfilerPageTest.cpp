@@ -22,7 +22,7 @@ int index_of(Profiler *profiler,const char *name) {
 	return -1;
 }
 
-std::string text_of(Profiler *profiler,const char *name) {
+std::string engine_profiler_page_text_of(Profiler *profiler,const char *name) {
 	WidgetProfiler *widget = profiler->getWidget();
 	for(int i = 0; i < widget->getNumCounters(); i++) {
 		if(widget->getCounter(i)->name == name) return widget->getCounter(i)->text.get();
@@ -51,8 +51,8 @@ TEST(EngineProfilerPageTest, PhysicsPageShowsIslandsAndTimes) {
 		e->do_update();
 		e->do_render();
 		e->do_swap();
-		EXPECT_EQ(text_of(engine.profiler,"PIslands: "),c.islands) << c.page;
-		EXPECT_EQ(text_of(engine.profiler,"PSimulation: "),c.simulation) << c.page;
+		EXPECT_EQ(engine_profiler_page_text_of(engine.profiler,"PIslands: "),c.islands) << c.page;
+		EXPECT_EQ(engine_profiler_page_text_of(engine.profiler,"PSimulation: "),c.simulation) << c.page;
 	}
 	// every page leads with the physics step's time, charted in cyan
 	int physics_row = index_of(engine.profiler,"Physics: ");
@@ -60,12 +60,12 @@ TEST(EngineProfilerPageTest, PhysicsPageShowsIslandsAndTimes) {
 	EXPECT_LT(physics_row,index_of(engine.profiler,"Present: "));
 	const WidgetProfiler::Counter *counter = engine.profiler->getWidget()->getCounter(physics_row);
 	EXPECT_FLOAT_EQ(counter->value,engine.physics->getPhysicsTime() * 1000.0f);
-	EXPECT_EQ(text_of(engine.profiler,"Physics: ").substr(text_of(engine.profiler,"Physics: ").size() - 2),"ms");
+	EXPECT_EQ(engine_profiler_page_text_of(engine.profiler,"Physics: ").substr(engine_profiler_page_text_of(engine.profiler,"Physics: ").size() - 2),"ms");
 	EXPECT_EQ(counter->color.x,0.0f);
 	EXPECT_EQ(counter->color.y,1.0f);
 	EXPECT_EQ(counter->color.z,1.0f);
 	for(const char *name : { "PBodies: ", "PJoints: ", "PContacts: ", "PBroad: ", "PNarrow: ", "PUpdate: ", "PResponse: ", "PIntegrate: " }) {
-		EXPECT_NE(text_of(engine.profiler,name),"none") << name;
+		EXPECT_NE(engine_profiler_page_text_of(engine.profiler,name),"none") << name;
 	}
 	
 	show_profiler.set(saved);

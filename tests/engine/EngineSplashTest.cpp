@@ -19,9 +19,9 @@ int record_character(unsigned int key) {
 	return 1;
 }
 // what reaches the controls, seen through their first hooks
-std::vector<int> events;
-int record_key(unsigned int key) { events.push_back((int)key); return 1; }
-int record_button(int button) { events.push_back(-button); return 1; }
+std::vector<int> engineSplashEvents;
+int record_key(unsigned int key) { engineSplashEvents.push_back((int)key); return 1; }
+int record_button(int button) { engineSplashEvents.push_back(-button); return 1; }
 
 TEST(EngineSplashTest, StepsAndInputRestWhileTheSplashIsOn) {
 	NULLAppWindow *app = new NULLAppWindow();
@@ -40,7 +40,7 @@ TEST(EngineSplashTest, StepsAndInputRestWhileTheSplashIsOn) {
 	engine.controls->setButtonPressFunc(record_button);
 	engine.controls->setButtonReleaseFunc(record_button);
 	characters.clear();
-	events.clear();
+	engineSplashEvents.clear();
 	
 	engine.splash->setEnabled(1);
 	int frame = engine.frame;
@@ -53,7 +53,7 @@ TEST(EngineSplashTest, StepsAndInputRestWhileTheSplashIsOn) {
 	e->key_press_unicode('w');
 	e->key_release('w');
 	e->button_release(APP_BUTTON_LEFT);
-	EXPECT_TRUE(events.empty());
+	EXPECT_TRUE(engineSplashEvents.empty());
 	EXPECT_TRUE(characters.empty());
 	
 	engine.splash->setEnabled(0);
@@ -65,7 +65,7 @@ TEST(EngineSplashTest, StepsAndInputRestWhileTheSplashIsOn) {
 	e->key_press_unicode(96);
 	e->key_release('w');
 	e->button_release(APP_BUTTON_LEFT);
-	EXPECT_EQ(events,(std::vector<int>{ 'w', -APP_BUTTON_LEFT, 'w', -APP_BUTTON_LEFT }));
+	EXPECT_EQ(engineSplashEvents,(std::vector<int>{ 'w', -APP_BUTTON_LEFT, 'w', -APP_BUTTON_LEFT }));
 	EXPECT_EQ(characters,std::vector<unsigned int>{ 'w' });
 	
 	delete engine.controls;

@@ -22,14 +22,14 @@
 
 namespace {
 
-std::string read_file(const std::string &name) {
+std::string engine_states_read_file(const std::string &name) {
 	std::ifstream file(name, std::ios::binary);
 	std::stringstream s;
 	s << file.rdbuf();
 	return s.str();
 }
 
-void write_file(const std::string &name, const std::string &text) {
+void engine_states_write_file(const std::string &name, const std::string &text) {
 	std::ofstream file(name, std::ios::binary);
 	file << text;
 }
@@ -143,13 +143,13 @@ TEST_F(EngineStatesTest, SaveWritesTheFrameAndKeepsOneBackup) {
 	world.payload = "first";
 	save();
 	std::string body = std::string("\x04\0\0\0" "0.4\0", 8) + std::string("\x06\0\0\0" "first\0", 10);
-	EXPECT_EQ(read_file(state), framed(body));
+	EXPECT_EQ(engine_states_read_file(state), framed(body));
 	EXPECT_FALSE(exists(state + "_"));
 	
 	world.payload = "second";
 	save();
-	EXPECT_EQ(read_file(state + "_"), framed(body)) << "the first save is the backup";
-	EXPECT_NE(read_file(state).find("second"), std::string::npos);
+	EXPECT_EQ(engine_states_read_file(state + "_"), framed(body)) << "the first save is the backup";
+	EXPECT_NE(engine_states_read_file(state).find("second"), std::string::npos);
 	EXPECT_EQ(app.stops, 2);
 	EXPECT_EQ(app.starts, 2);
 	EXPECT_EQ(app.dialogs, "");
@@ -159,16 +159,16 @@ TEST_F(EngineStatesTest, FailedSaveRemovesItsFileAndRestoresTheBackup) {
 	world.payload = "good";
 	save();
 	save();
-	std::string previous = read_file(state);
-	std::string kept = read_file(state + "_");
+	std::string previous = engine_states_read_file(state);
+	std::string kept = engine_states_read_file(state + "_");
 	
 	world.fail_save = 1;
 	world.payload = "halfway";
 	std::string log = save();
 	EXPECT_NE(log.find("Engine::state_save(): can't save \"standin\" world state"), std::string::npos) << log;
 	EXPECT_EQ(app.dialogs, "Can't save state\n");
-	EXPECT_EQ(read_file(state), previous) << "the previous state keeps its name";
-	EXPECT_EQ(read_file(state + "_"), kept) << "and the backup is left as it was";
+	EXPECT_EQ(engine_states_read_file(state), previous) << "the previous state keeps its name";
+	EXPECT_EQ(engine_states_read_file(state + "_"), kept) << "and the backup is left as it was";
 	
 	// without a previous file nothing is left behind
 	log = save("fresh");
@@ -183,7 +183,7 @@ TEST_F(EngineStatesTest, FailedSaveRemovesItsFileAndRestoresTheBackup) {
 TEST_F(EngineStatesTest, AChecksumThatCannotBeWrittenFailsTheSave) {
 	world.payload = "full";
 	save();
-	std::string previous = read_file(state);
+	std::string previous = engine_states_read_file(state);
 	ASSERT_GT(previous.size(), 4u);
 	pid_t pid = fork();
 	ASSERT_NE(pid, -1);
@@ -200,7 +200,7 @@ TEST_F(EngineStatesTest, AChecksumThatCannotBeWrittenFailsTheSave) {
 	ASSERT_EQ(waitpid(pid, &status, 0), pid);
 	ASSERT_TRUE(WIFEXITED(status));
 	EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not report the lost checksum";
-	EXPECT_EQ(read_file(state), previous) << "the backup has its name back";
+	EXPECT_EQ(engine_states_read_file(state), previous) << "the backup has its name back";
 	EXPECT_FALSE(exists(state + "_"));
 }
 
@@ -221,7 +221,7 @@ TEST_F(EngineStatesTest, RestoreReadsTheWorldBackAndReleasesTheMouse) {
 TEST_F(EngineStatesTest, RefusedStatesLeaveTheWorldAndPutTheMouseBack) {
 	world.payload = "kept";
 	save();
-	std::string good = read_file(state);
+	std::string good = engine_states_read_file(state);
 	std::string world_part = good.substr(8, good.size() - 12);
 	std::string flipped = good;
 	flipped[3] ^= 1;
@@ -248,7 +248,7 @@ TEST_F(EngineStatesTest, RefusedStatesLeaveTheWorldAndPutTheMouseBack) {
 	};
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.what);
-		if(c.name == nullptr) write_file(state, c.file);
+		if(c.name == nullptr) engine_states_write_file(state, c.file);
 		app.grab = 1;
 		app.show = 0;
 		app.dialogs.clear();
@@ -306,8 +306,8 @@ TEST_F(EngineStatesTest, RestoreFallsBackToTheBackup) {
 	save();
 	world.payload = "newer";
 	save();
-	std::string whole = read_file(state);
-	write_file(state, whole.substr(0, whole.size() / 2));
+	std::string whole = engine_states_read_file(state);
+	engine_states_write_file(state, whole.substr(0, whole.size() / 2));
 	std::string log = restore();
 	EXPECT_EQ(world.restored, "older");
 	EXPECT_NE(log.find("Engine::state_restore(): loading the backup"), std::string::npos) << log;

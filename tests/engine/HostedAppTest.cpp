@@ -73,14 +73,14 @@ class HostWithClipboard : public HostWindow {
 };
 
 std::vector<std::string> engine_calls;
-void on_update() { engine_calls.push_back("update"); }
-void on_render() { engine_calls.push_back("render"); }
-void on_swap() { engine_calls.push_back("swap"); }
-void on_button_press(int b) { engine_calls.push_back("press " + std::to_string(b)); }
-void on_button_release(int b) { engine_calls.push_back("release " + std::to_string(b)); }
-void on_key_press(unsigned int k) { engine_calls.push_back("key " + std::to_string(k)); }
-void on_key_release(unsigned int k) { engine_calls.push_back("keyup " + std::to_string(k)); }
-void on_unicode(unsigned int k) { engine_calls.push_back("char " + std::to_string(k)); }
+void hosted_app_on_update() { engine_calls.push_back("update"); }
+void hosted_app_on_render() { engine_calls.push_back("render"); }
+void hosted_app_on_swap() { engine_calls.push_back("swap"); }
+void hosted_app_on_button_press(int b) { engine_calls.push_back("press " + std::to_string(b)); }
+void hosted_app_on_button_release(int b) { engine_calls.push_back("release " + std::to_string(b)); }
+void hosted_app_on_key_press(unsigned int k) { engine_calls.push_back("key " + std::to_string(k)); }
+void hosted_app_on_key_release(unsigned int k) { engine_calls.push_back("keyup " + std::to_string(k)); }
+void hosted_app_on_unicode(unsigned int k) { engine_calls.push_back("char " + std::to_string(k)); }
 
 /******************************************************************************\
 *
@@ -186,14 +186,14 @@ TEST(HostedAppTest, FramesAndInputReachTheEngine) {
 	HostWindow host;
 	::App *app = ::App::get();
 	engine_calls.clear();
-	app->setUpdateFunc(on_update);
-	app->setRenderFunc(on_render);
-	app->setSwapFunc(on_swap);
-	app->setButtonPressFunc(on_button_press);
-	app->setButtonReleaseFunc(on_button_release);
-	app->setKeyPressFunc(on_key_press);
-	app->setKeyReleaseFunc(on_key_release);
-	app->setKeyPressUnicodeFunc(on_unicode);
+	app->setUpdateFunc(hosted_app_on_update);
+	app->setRenderFunc(hosted_app_on_render);
+	app->setSwapFunc(hosted_app_on_swap);
+	app->setButtonPressFunc(hosted_app_on_button_press);
+	app->setButtonReleaseFunc(hosted_app_on_button_release);
+	app->setKeyPressFunc(hosted_app_on_key_press);
+	app->setKeyReleaseFunc(hosted_app_on_key_release);
+	app->setKeyPressUnicodeFunc(hosted_app_on_unicode);
 	
 	// one frame as the engine drives it: through the adapter into the host and back
 	app->doUpdate();

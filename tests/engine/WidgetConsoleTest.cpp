@@ -27,7 +27,7 @@ namespace {
 
 std::string sourceDir() { return VELMORA_TEST_SOURCE_DIR; }
 
-std::string text_of(const WidgetConsole::Line &line) {
+std::string widget_console_text_of(const WidgetConsole::Line &line) {
 	std::string ret;
 	for(int i = 0; i < line.text.size() && line.text[i]; i++) ret += (char)line.text[i];
 	return ret;
@@ -84,7 +84,7 @@ class WidgetConsoleTest : public ConsoleFixture {
 		// every kept line's text, and the lines holding text
 		std::vector<std::string> texts() const {
 			std::vector<std::string> ret;
-			for(int i = 0; i < widget->getNumLines(); i++) ret.push_back(text_of(widget->getLine(i)));
+			for(int i = 0; i < widget->getNumLines(); i++) ret.push_back(widget_console_text_of(widget->getLine(i)));
 			return ret;
 		}
 		int advance(const std::string &s) {
@@ -95,7 +95,7 @@ class WidgetConsoleTest : public ConsoleFixture {
 		// the whole output, a line feed after each line
 		std::string screen() const {
 			std::string ret;
-			for(int i = 0; i < widget->getNumLines(); i++) ret += text_of(widget->getLine(i)) + "\n";
+			for(int i = 0; i < widget->getNumLines(); i++) ret += widget_console_text_of(widget->getLine(i)) + "\n";
 			return ret;
 		}
 		// the text's column: as wide as the input line's, within the margins
@@ -131,7 +131,7 @@ TEST_F(WidgetConsoleTest, PendingOutputArrivesAsMessagesAndTheDefaultsStand) {
 	console->setGui(gui, (sourceDir() + "/data/core/gui/console.ttf").c_str(), 16);
 	widget = dynamic_cast<WidgetConsole*>(console->getScreen());
 	ASSERT_NE(widget, nullptr);
-	EXPECT_EQ(text_of(widget->getLine(0)), "before");
+	EXPECT_EQ(widget_console_text_of(widget->getLine(0)), "before");
 	EXPECT_EQ(widget->getLine(0).kind, Console::LEVEL_MESSAGE);
 	EXPECT_EQ(console->getNumLines(), 0);
 	EXPECT_EQ(widget->getType(), WIDGET_EXTEND);
@@ -237,7 +237,7 @@ TEST_F(WidgetConsoleTest, OutputContinuesTheOpenLineAndControlCharactersAct) {
 		int first = widget->getNumLines() - 1;
 		for(const Step &s : c.steps) widget->puts(s.kind, String(s.text));
 		std::vector<std::string> lines;
-		for(int i = first; i < widget->getNumLines(); i++) lines.push_back(text_of(widget->getLine(i)));
+		for(int i = first; i < widget->getNumLines(); i++) lines.push_back(widget_console_text_of(widget->getLine(i)));
 		EXPECT_EQ(lines, c.lines) << c.lines[0];
 		EXPECT_EQ(widget->getLine(first).kind, c.kind) << c.lines[0];
 		EXPECT_EQ(widget->getLine(first).width, advance(c.measured)) << c.lines[0];
@@ -275,8 +275,8 @@ TEST_F(WidgetConsoleTest, OutputOfOtherThreadsWaitsForTheNextUpdate) {
 TEST_F(WidgetConsoleTest, ManyLinesStayAtTheBoundWithTheViewAtTheEnd) {
 	for(int i = 0; i < 100000; i++) widget->puts(Console::LEVEL_MESSAGE, String::format("line %d\n", i));
 	ASSERT_EQ(widget->getNumLines(), (int)WidgetConsole::MAX_LINES);
-	EXPECT_EQ(text_of(widget->getLine(widget->getNumLines() - 2)), "line 99999");
-	EXPECT_EQ(text_of(widget->getLine(0)), "line " + std::to_string(100000 - WidgetConsole::MAX_LINES + 1));
+	EXPECT_EQ(widget_console_text_of(widget->getLine(widget->getNumLines() - 2)), "line 99999");
+	EXPECT_EQ(widget_console_text_of(widget->getLine(0)), "line " + std::to_string(100000 - WidgetConsole::MAX_LINES + 1));
 	EXPECT_EQ(widget->getScroll()->getValue(), widget->getNumLines() - widget->getNumVisibleLines());
 	EXPECT_EQ(widget->getScroll()->getObjectSize(), (int)WidgetConsole::MAX_LINES);
 

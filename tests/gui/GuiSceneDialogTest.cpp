@@ -12,7 +12,7 @@ using namespace gui_test;
 namespace {
 
 // everything the scene writes, the log included
-std::string runScene(const std::string &home, const std::string &args) {
+std::string guiSceneDialogRunScene(const std::string &home, const std::string &args) {
 	std::string command = "HOME='" + home + "' '" VELMORA_GUI_SCENE "' -video_app null -sound_app null " + args + " 2>&1";
 	std::string output;
 	FILE *pipe = popen(command.c_str(), "r");
@@ -44,16 +44,16 @@ TEST(GuiSceneDialogs, FileListing) {
 	ASSERT_EQ(mkfifo(tree("pipe").c_str(), 0644), 0);
 	ASSERT_EQ(symlink("loop", tree("loop").c_str()), 0);
 	std::string root = tree.path + "/";
-	std::string all = runScene(home.path, "-scene file -path '" + root + "'");
+	std::string all = guiSceneDialogRunScene(home.path, "-scene file -path '" + root + "'");
 	std::vector<std::string> expected = { "Alpha/", "zeta/", "X.PNG", "_u.png", "a.png", "b.txt" };
 	EXPECT_EQ(linesOf(all, "item "), expected) << all;
 	EXPECT_EQ(linesOf(all, "path "), std::vector<std::string>{ root });
 	EXPECT_EQ(linesOf(all, "tabs "), std::vector<std::string>{ root + ";" + root });
 	EXPECT_TRUE(contains(all, "dialog WidgetDialog ")) << all;
-	std::string png = runScene(home.path, "-scene file -filter .png -path '" + root + "'");
+	std::string png = guiSceneDialogRunScene(home.path, "-scene file -filter .png -path '" + root + "'");
 	expected = { "Alpha/", "zeta/", "X.PNG", "_u.png", "a.png" };
 	EXPECT_EQ(linesOf(png, "item "), expected) << png;
-	std::string upper = runScene(home.path, "-scene file -filter .PNG -path '" + root + "'");
+	std::string upper = guiSceneDialogRunScene(home.path, "-scene file -filter .PNG -path '" + root + "'");
 	expected = { "Alpha/", "zeta/" };
 	EXPECT_EQ(linesOf(upper, "item "), expected) << upper;
 }
@@ -63,11 +63,11 @@ TEST(GuiSceneDialogs, ImageOfAFileAndAMissingOne) {
 	Image image;
 	ASSERT_TRUE(image.create2D(10, 10, IMAGE_FORMAT_RGB8));
 	ASSERT_TRUE(image.save(dir("x.png").c_str()));
-	std::string shown = runScene(home.path, "-scene image -image '" + dir("x.png") + "'");
+	std::string shown = guiSceneDialogRunScene(home.path, "-scene image -image '" + dir("x.png") + "'");
 	EXPECT_TRUE(contains(shown, " x.png (300.0b)\n")) << shown;
 	EXPECT_TRUE(contains(shown, " 2D RGB8\n")) << shown;
 	EXPECT_TRUE(contains(shown, " 10x10 1\n")) << shown;
-	std::string missing = runScene(home.path, "-scene image -image nope.png");
+	std::string missing = guiSceneDialogRunScene(home.path, "-scene image -image nope.png");
 	EXPECT_TRUE(contains(missing, "WidgetDialogImage::setTexture(): can't open \"nope.png\" image")) << missing;
 	EXPECT_FALSE(contains(missing, "(300.0b)"));
 }

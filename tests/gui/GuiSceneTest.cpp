@@ -11,7 +11,7 @@ const char *const LOGO = "- WidgetSprite 0 416 512 64";
 
 // the table lines of a scene: the lines that start with a widget name and
 // type, after the engine's logo
-std::vector<std::string> runScene(const std::string &scene, const std::string &home) {
+std::vector<std::string> guiSceneRunScene(const std::string &scene, const std::string &home) {
 	std::string command = "HOME='" + home + "' '" VELMORA_GUI_SCENE "' -video_app null -sound_app null -scene " + scene + " 2>/dev/null";
 	std::vector<std::string> lines;
 	FILE *pipe = popen(command.c_str(), "r");
@@ -32,7 +32,7 @@ std::vector<std::string> runScene(const std::string &scene, const std::string &h
 
 TEST(GuiScene, LayoutTable) {
 	TempDir home;
-	std::vector<std::string> lines = runScene("layout", home.path);
+	std::vector<std::string> lines = guiSceneRunScene("layout", home.path);
 	std::vector<std::string> expected = {
 		"v WidgetVBox 0 0 640 480",
 		"a WidgetVBox 4 4 632 217",
@@ -47,20 +47,20 @@ TEST(GuiScene, LayoutTable) {
 
 TEST(GuiScene, SplitAndBoxes) {
 	TempDir home;
-	std::vector<std::string> split = runScene("split", home.path);
+	std::vector<std::string> split = guiSceneRunScene("split", home.path);
 	ASSERT_EQ(split.size(), 3u);
 	EXPECT_EQ(split[0], "split WidgetVPaned 0 0 640 480");
 	// the gain is halved: 480 - 8 - 100 over two
 	EXPECT_EQ(split[1], "top WidgetVBox 0 0 640 236");
 	EXPECT_EQ(split[2], "bottom WidgetVBox 0 244 640 236");
-	std::vector<std::string> boxes = runScene("boxes", home.path);
+	std::vector<std::string> boxes = guiSceneRunScene("boxes", home.path);
 	EXPECT_GE(boxes.size(), 20u);
 	std::string all;
 	for(auto &l : boxes) all += l + "\n";
 	EXPECT_TRUE(contains(all, "scroll WidgetScrollBox"));
 	EXPECT_TRUE(contains(all, "content WidgetVBox"));
 	EXPECT_TRUE(contains(all, "tabs WidgetTabBox"));
-	std::vector<std::string> lists = runScene("lists", home.path);
+	std::vector<std::string> lists = guiSceneRunScene("lists", home.path);
 	ASSERT_EQ(lists.size(), 6u);
 	EXPECT_TRUE(contains(lists[5], "text WidgetEditText") && contains(lists[5], " one|two"));
 	EXPECT_TRUE(contains(lists[0], "combo WidgetComboBox") && contains(lists[0], " alpha"));
@@ -75,7 +75,7 @@ TEST(GuiScene, SplitAndBoxes) {
 
 TEST(GuiScene, ControlsTable) {
 	TempDir home;
-	std::vector<std::string> lines = runScene("controls", home.path);
+	std::vector<std::string> lines = guiSceneRunScene("controls", home.path);
 	std::vector<std::string> expected = {
 		"caption WidgetLabel 0 0 55 14 Caption",
 		"push WidgetButton 0 14 55 22 Push",
@@ -94,7 +94,7 @@ TEST(GuiScene, ControlsTable) {
 
 TEST(GuiScene, ValuesTable) {
 	TempDir home;
-	std::vector<std::string> lines = runScene("values", home.path);
+	std::vector<std::string> lines = guiSceneRunScene("values", home.path);
 	std::string all;
 	for(auto &l : lines) all += l + "\n";
 	EXPECT_TRUE(contains(all, "slider WidgetHSlider 0 0 200 ")) << all;
@@ -108,7 +108,7 @@ TEST(GuiScene, ValuesTable) {
 
 TEST(GuiScene, GizmoTable) {
 	TempDir home;
-	std::vector<std::string> lines = runScene("gizmo", home.path);
+	std::vector<std::string> lines = guiSceneRunScene("gizmo", home.path);
 	ASSERT_EQ(lines.size(), 1u);
 	EXPECT_EQ(lines[0], "gizmo WidgetExtend 192 112 256 256 0.000 0.000 0.000");
 }
@@ -258,13 +258,13 @@ namespace {
 
 TEST(GuiScene, WindowAndEngineMessageDialog) {
 	TempDir home;
-	std::vector<std::string> win = runScene("window", home.path);
+	std::vector<std::string> win = guiSceneRunScene("window", home.path);
 	ASSERT_EQ(win.size(), 2u);
 	EXPECT_TRUE(contains(win[0], "win WidgetWindow 100 100 ")) << win[0];
 	EXPECT_TRUE(contains(win[0], " win")) << win[0];
 	EXPECT_TRUE(contains(win[1], "content WidgetVBox ") && contains(win[1], " 200 100")) << win[1];
 	// the engine's dialog sits centred on the root with the logged line
-	std::vector<std::string> message = runScene("message", home.path);
+	std::vector<std::string> message = guiSceneRunScene("message", home.path);
 	ASSERT_GE(message.size(), 4u);
 	EXPECT_TRUE(contains(message[0], "- WidgetDialog ") && contains(message[0], " Notice")) << message[0];
 	int x = 0, y = 0, w = 0, h = 0;

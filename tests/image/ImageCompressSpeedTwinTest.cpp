@@ -19,9 +19,9 @@ void image_single_fit_sse(const unsigned char *values, const unsigned char *pale
 
 namespace {
 
-unsigned read16(const unsigned char *p) { return p[0] | (p[1] << 8); }
-unsigned read32(const unsigned char *p) { return p[0] | (p[1] << 8) | (p[2] << 16) | ((unsigned)p[3] << 24); }
-unsigned long long read48(const unsigned char *p) { return read32(p) | ((unsigned long long)read16(p + 4) << 32); }
+unsigned imageCompressSpeedTwinRead16(const unsigned char *p) { return p[0] | (p[1] << 8); }
+unsigned imageCompressSpeedTwinRead32(const unsigned char *p) { return p[0] | (p[1] << 8) | (p[2] << 16) | ((unsigned)p[3] << 24); }
+unsigned long long read48(const unsigned char *p) { return imageCompressSpeedTwinRead32(p) | ((unsigned long long)imageCompressSpeedTwinRead16(p + 4) << 32); }
 
 int weighted(const int *a, const int *b) {
 	int dr = a[0] - b[0], dg = a[1] - b[1], db = a[2] - b[2];
@@ -312,9 +312,9 @@ TEST(ImageCompressEncoder, IndicesAreDiffusedOverTheChosenPair) {
 		int texels[16][3];
 		randomBlock(rng, round % 3, texels);
 		std::vector<unsigned char> block = encodeColourBlock(texels);
-		unsigned c0 = read16(&block[0]), c1 = read16(&block[2]);
+		unsigned c0 = imageCompressSpeedTwinRead16(&block[0]), c1 = imageCompressSpeedTwinRead16(&block[2]);
 		ASSERT_GE(c0, c1);
-		EXPECT_EQ(read32(&block[4]), referenceDiffusion(texels, c0, c1));
+		EXPECT_EQ(imageCompressSpeedTwinRead32(&block[4]), referenceDiffusion(texels, c0, c1));
 	}
 	
 	// blocks of a photograph-like picture, through the whole image walk
@@ -330,9 +330,9 @@ TEST(ImageCompressEncoder, IndicesAreDiffusedOverTheChosenPair) {
 				for(int c = 0; c < 3; c++) texels[k][c] = p[c];
 			}
 			const unsigned char *block = image.getPixels() + (by * 16 + bx) * 8;
-			unsigned c0 = read16(block), c1 = read16(block + 2);
+			unsigned c0 = imageCompressSpeedTwinRead16(block), c1 = imageCompressSpeedTwinRead16(block + 2);
 			ASSERT_GE(c0, c1) << bx << " " << by;
-			EXPECT_EQ(read32(block + 4), referenceDiffusion(texels, c0, c1)) << bx << " " << by;
+			EXPECT_EQ(imageCompressSpeedTwinRead32(block + 4), referenceDiffusion(texels, c0, c1)) << bx << " " << by;
 		}
 	}
 }
@@ -359,11 +359,11 @@ TEST(ImageCompressEncoder, NearlyUniformBlocksFollowTheFarthestPair) {
 		std::vector<unsigned char> block = encodeColourBlock(texels);
 		if(c.uniform) {
 			EXPECT_EQ(word, c.word);
-			EXPECT_EQ(read16(&block[0]), c.word);
-			EXPECT_EQ(read16(&block[2]), c.word);
-			EXPECT_EQ(read32(&block[4]), 0u);
+			EXPECT_EQ(imageCompressSpeedTwinRead16(&block[0]), c.word);
+			EXPECT_EQ(imageCompressSpeedTwinRead16(&block[2]), c.word);
+			EXPECT_EQ(imageCompressSpeedTwinRead32(&block[4]), 0u);
 		} else {
-			EXPECT_GT(read16(&block[0]), read16(&block[2]));
+			EXPECT_GT(imageCompressSpeedTwinRead16(&block[0]), imageCompressSpeedTwinRead16(&block[2]));
 		}
 	}
 	
@@ -382,9 +382,9 @@ TEST(ImageCompressEncoder, NearlyUniformBlocksFollowTheFarthestPair) {
 		if(farthestPairPacksEqual(texels, &word) == false) continue;
 		uniform++;
 		std::vector<unsigned char> block = encodeColourBlock(texels);
-		ASSERT_EQ(read16(&block[0]), word) << round;
-		ASSERT_EQ(read16(&block[2]), word) << round;
-		ASSERT_EQ(read32(&block[4]), 0u) << round;
+		ASSERT_EQ(imageCompressSpeedTwinRead16(&block[0]), word) << round;
+		ASSERT_EQ(imageCompressSpeedTwinRead16(&block[2]), word) << round;
+		ASSERT_EQ(imageCompressSpeedTwinRead32(&block[4]), 0u) << round;
 	}
 	EXPECT_GT(uniform, 50);
 }
@@ -399,8 +399,8 @@ TEST(ImageCompressEncoder, EndpointsComeFromTheSearchAroundTheFarthestPair) {
 		std::vector<unsigned char> block = encodeColourBlock(texels);
 		unsigned c0, c1;
 		referenceEndpoints(texels, &c0, &c1);
-		ASSERT_EQ(read16(&block[0]), c0);
-		ASSERT_EQ(read16(&block[2]), c1);
+		ASSERT_EQ(imageCompressSpeedTwinRead16(&block[0]), c0);
+		ASSERT_EQ(imageCompressSpeedTwinRead16(&block[2]), c1);
 	}
 	Image photo;
 	imagetest::makePhoto(photo, 64, 64, 3, 4);
@@ -415,8 +415,8 @@ TEST(ImageCompressEncoder, EndpointsComeFromTheSearchAroundTheFarthestPair) {
 		unsigned c0, c1;
 		referenceEndpoints(texels, &c0, &c1);
 		const unsigned char *block = image.getPixels() + n * 8;
-		ASSERT_EQ(read16(block), c0) << n;
-		ASSERT_EQ(read16(block + 2), c1) << n;
+		ASSERT_EQ(imageCompressSpeedTwinRead16(block), c0) << n;
+		ASSERT_EQ(imageCompressSpeedTwinRead16(block + 2), c1) << n;
 	}
 }
 
@@ -465,7 +465,7 @@ TEST(ImageCompressDecoder, BlocksDecodeToTheirPalettes) {
 				// four-colour blocks only: the result has no alpha channel
 				for(size_t i = 0; i < image.getSize(); i += 8) {
 					unsigned char *b = image.getPixels() + i;
-					if(read16(b) < read16(b + 2)) { std::swap(b[0], b[2]); std::swap(b[1], b[3]); }
+					if(imageCompressSpeedTwinRead16(b) < imageCompressSpeedTwinRead16(b + 2)) { std::swap(b[0], b[2]); std::swap(b[1], b[3]); }
 				}
 			}
 			Image compressed = image;
@@ -492,8 +492,8 @@ TEST(ImageCompressDecoder, BlocksDecodeToTheirPalettes) {
 						} else {
 							const unsigned char *colour = (format == IMAGE_FORMAT_DXT1) ? b : b + 8;
 							int p[4][4];
-							colourPalette(read16(colour), read16(colour + 2), format != IMAGE_FORMAT_DXT1, p);
-							memcpy(expected, p[(read32(colour + 4) >> (2 * k)) & 3], sizeof(expected));
+							colourPalette(imageCompressSpeedTwinRead16(colour), imageCompressSpeedTwinRead16(colour + 2), format != IMAGE_FORMAT_DXT1, p);
+							memcpy(expected, p[(imageCompressSpeedTwinRead32(colour + 4) >> (2 * k)) & 3], sizeof(expected));
 							if(format == IMAGE_FORMAT_DXT3) expected[3] = ((b[k / 2] >> ((k & 1) * 4)) & 15) * 17;
 							if(format == IMAGE_FORMAT_DXT5) {
 								int p8[8];

@@ -10,8 +10,8 @@ using imagetest::logOf;
 
 namespace {
 
-unsigned read16(const unsigned char *p) { return p[0] | (p[1] << 8); }
-unsigned read32(const unsigned char *p) { return p[0] | (p[1] << 8) | (p[2] << 16) | ((unsigned)p[3] << 24); }
+unsigned imageCompressRead16(const unsigned char *p) { return p[0] | (p[1] << 8); }
+unsigned imageCompressRead32(const unsigned char *p) { return p[0] | (p[1] << 8) | (p[2] << 16) | ((unsigned)p[3] << 24); }
 
 void writeColourBlock(unsigned char *b, unsigned c0, unsigned c1, unsigned indices) {
 	b[0] = c0 & 255; b[1] = c0 >> 8; b[2] = c1 & 255; b[3] = c1 >> 8;
@@ -28,9 +28,9 @@ TEST(ImageCompress, UniformColourBlock) {
 	ASSERT_EQ(image.getFormat(), IMAGE_FORMAT_DXT1);
 	ASSERT_EQ(image.getSize(), 8u);
 	const unsigned char *b = image.getPixels();
-	EXPECT_EQ(read16(b), 0xcb26u);
-	EXPECT_EQ(read16(b + 2), 0xcb26u);
-	EXPECT_EQ(read32(b + 4), 0u);
+	EXPECT_EQ(imageCompressRead16(b), 0xcb26u);
+	EXPECT_EQ(imageCompressRead16(b + 2), 0xcb26u);
+	EXPECT_EQ(imageCompressRead32(b + 4), 0u);
 	ASSERT_EQ(image.decompress(), 1);
 	// every texel opaque: the result drops its alpha
 	EXPECT_EQ(image.getFormat(), IMAGE_FORMAT_RGB8);
@@ -253,9 +253,9 @@ TEST(ImageCompress, BlockRewritesBetweenColourAndSingleChannel) {
 	// c0 keeps a green field at least that of c1 in every block
 	for(int i = 0; i < 4; i++) {
 		unsigned char *b = image.getPixels() + 8 * i;
-		unsigned c0 = read16(b), c1 = read16(b + 2);
+		unsigned c0 = imageCompressRead16(b), c1 = imageCompressRead16(b + 2);
 		if(((c0 >> 5) & 63) < ((c1 >> 5) & 63)) { unsigned t = c0; c0 = c1; c1 = t; }
-		writeColourBlock(b, c0, c1, read32(b + 4));
+		writeColourBlock(b, c0, c1, imageCompressRead32(b + 4));
 	}
 	Image original = image;
 	ASSERT_EQ(image.convertToFormat(IMAGE_FORMAT_ATI1), 1);
@@ -263,8 +263,8 @@ TEST(ImageCompress, BlockRewritesBetweenColourAndSingleChannel) {
 	ASSERT_EQ(image.convertToFormat(IMAGE_FORMAT_DXT1), 1);
 	for(int i = 0; i < 4; i++) {
 		const unsigned char *a = original.getPixels() + 8 * i, *b = image.getPixels() + 8 * i;
-		EXPECT_EQ((read16(a) >> 5) & 63, (read16(b) >> 5) & 63) << i;
-		EXPECT_EQ((read16(a + 2) >> 5) & 63, (read16(b + 2) >> 5) & 63) << i;
+		EXPECT_EQ((imageCompressRead16(a) >> 5) & 63, (imageCompressRead16(b) >> 5) & 63) << i;
+		EXPECT_EQ((imageCompressRead16(a + 2) >> 5) & 63, (imageCompressRead16(b + 2) >> 5) & 63) << i;
 	}
 	
 	// a four-colour block whose green rises from c0 to c1 keeps its greens
@@ -299,7 +299,7 @@ TEST(ImageCompress, BlockRewritesBetweenColourAndSingleChannel) {
 	ASSERT_EQ(dxt5.convertToFormat(IMAGE_FORMAT_DXT5), 1);
 	EXPECT_EQ(dxt5.getSize(), 16u);
 	EXPECT_EQ(dxt5.getPixels()[0], 255);
-	EXPECT_EQ(read16(dxt5.getPixels() + 8), 0xf800u);
+	EXPECT_EQ(imageCompressRead16(dxt5.getPixels() + 8), 0xf800u);
 }
 
 TEST(ImageCompress, TwoColourBlocksKeepBothColours) {
@@ -312,8 +312,8 @@ TEST(ImageCompress, TwoColourBlocksKeepBothColours) {
 		else image.set2D(i % 4, i / 4, 0, 0, 0, 0);
 	}
 	ASSERT_EQ(image.compress(0), 1);
-	EXPECT_EQ(read16(image.getPixels()), 0xffffu);
-	EXPECT_EQ(read16(image.getPixels() + 2), 0x0000u);
+	EXPECT_EQ(imageCompressRead16(image.getPixels()), 0xffffu);
+	EXPECT_EQ(imageCompressRead16(image.getPixels() + 2), 0x0000u);
 	ASSERT_EQ(image.decompress(), 1);
 	for(int i = 0; i < 16; i++) {
 		Image::Pixel p = image.get2D(i % 4, i / 4);

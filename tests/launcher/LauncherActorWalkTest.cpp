@@ -20,7 +20,7 @@ namespace {
 
 using namespace launcher_run;
 
-const char *walk_world =
+const char *launcher_actor_walk_walk_world =
 	"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
 	"<world version=\"1.09\">\n"
 	" <editor>\n"
@@ -85,7 +85,7 @@ TEST_P(LauncherActorWalkTest, StandsWalksAndJumpsFromXdotoolKeys) {
 	if(!x_tool_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";
 	if(!server.start()) GTEST_SKIP() << "no X server can start here";
 	make_root("/tmp/velmora-launcher-walk-XXXXXX", idle_script);
-	write_file(data + "w.world", walk_world);
+	write_file(data + "w.world", launcher_actor_walk_walk_world);
 	char script[4096];
 	snprintf(script, sizeof(script), walk_script, GetParam());
 	write_file(data + "w.cpp", script);

@@ -16,9 +16,9 @@ namespace {
 
 using namespace launcher_run;
 
-std::string sourceData() { return std::string(VELMORA_TEST_SOURCE_DIR) + "/data/"; }
+std::string launcherConsoleSourceData() { return std::string(VELMORA_TEST_SOURCE_DIR) + "/data/"; }
 
-bool exited_with(int status, int code) {
+bool launcher_console_exited_with(int status, int code) {
 	return WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
 
@@ -51,7 +51,7 @@ class LauncherConsoleTest : public LauncherFixture {
 			}
 			if(!server.start()) GTEST_SKIP() << "no X server can start here";
 			make_root("/tmp/velmora-launcher-console-XXXXXX", idle_script);
-			std::string gui = sourceData() + "core/gui";
+			std::string gui = launcherConsoleSourceData() + "core/gui";
 			ASSERT_EQ(symlink(gui.c_str(), (data + "core/gui").c_str()), 0);
 			video_app = "opengl";
 			display.clear();
@@ -86,7 +86,7 @@ TEST_F(LauncherConsoleTest, TypedCommandsRunInTheOpenConsole) {
 	EXPECT_EQ(x_run({ "xdotool", "key", "Return" }), 0);
 	
 	int status = finish(pid);
-	ASSERT_TRUE(exited_with(status, 0)) << status << "\n" << err();
+	ASSERT_TRUE(launcher_console_exited_with(status, 0)) << status << "\n" << err();
 	EXPECT_NE(log().find("Velmora~# quit"), std::string::npos) << log();
 	
 	int before = text_pixels(closed);

@@ -12,13 +12,13 @@ namespace {
 
 using namespace launcher_run;
 
-int count(const std::string &text, const std::string &part) {
+int launcherControlsCount(const std::string &text, const std::string &part) {
 	int ret = 0;
 	for(size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ret++;
 	return ret;
 }
 
-bool exited_with(int status, int code) {
+bool launcher_controls_exited_with(int status, int code) {
 	return WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
 
@@ -72,14 +72,14 @@ class LauncherControlsTest : public LauncherFixture { };
 TEST_F(LauncherControlsTest, BindingsKeptInTheConfigurationOfOneHome) {
 	make_root("/tmp/velmora-launcher-controls-XXXXXX", first_script);
 	int status = finish(start({ "-console_command", "quit" }));
-	ASSERT_TRUE(exited_with(status, 0)) << status << "\n" << err();
+	ASSERT_TRUE(launcher_controls_exited_with(status, 0)) << status << "\n" << err();
 	std::string text = log();
-	EXPECT_EQ(count(text, "name 3: key RIGHT"), 1) << text;
-	EXPECT_EQ(count(text, "name 5: button RIGHT"), 1) << text;
-	EXPECT_EQ(count(text, "name 6: empty"), 1) << text;
-	EXPECT_EQ(count(text, "pad: button a"), 1) << text;
+	EXPECT_EQ(launcherControlsCount(text, "name 3: key RIGHT"), 1) << text;
+	EXPECT_EQ(launcherControlsCount(text, "name 5: button RIGHT"), 1) << text;
+	EXPECT_EQ(launcherControlsCount(text, "name 6: empty"), 1) << text;
+	EXPECT_EQ(launcherControlsCount(text, "pad: button a"), 1) << text;
 	// states outside 0-31 reach nothing: no delta, no type, no state
-	EXPECT_EQ(count(text, "after: 1 0 0"), 1) << text;
+	EXPECT_EQ(launcherControlsCount(text, "after: 1 0 0"), 1) << text;
 	std::string config = read_file(save + "velmora.cfg");
 	EXPECT_EQ(item(config, "controls_key_3"), "267");
 	EXPECT_EQ(item(config, "controls_button_5"), "4");
@@ -89,10 +89,10 @@ TEST_F(LauncherControlsTest, BindingsKeptInTheConfigurationOfOneHome) {
 	// the second run reads them back and unbinds state 3
 	write_file(data + "core/velmora.cpp", second_script);
 	status = finish(start({ "-console_command", "quit" }));
-	ASSERT_TRUE(exited_with(status, 0)) << status << "\n" << err();
+	ASSERT_TRUE(launcher_controls_exited_with(status, 0)) << status << "\n" << err();
 	text = log();
-	EXPECT_EQ(count(text, "read: 267 4 1 key RIGHT or button"), 0) << text;
-	EXPECT_EQ(count(text, "read: 267 4 1 key RIGHT"), 1) << text;
+	EXPECT_EQ(launcherControlsCount(text, "read: 267 4 1 key RIGHT or button"), 0) << text;
+	EXPECT_EQ(launcherControlsCount(text, "read: 267 4 1 key RIGHT"), 1) << text;
 	config = read_file(save + "velmora.cfg");
 	EXPECT_EQ(item(config, "controls_key_3"), "");
 	EXPECT_EQ(item(config, "controls_button_5"), "4");
@@ -163,7 +163,7 @@ TEST_F(LauncherControlsInputTest, KeysButtonsAndMouseFromXdotool) {
 	ASSERT_EQ(x_run({ "xdotool", "mousemove", "--window", id, "100", "100", "sleep", "0.3" }), 0);
 	ASSERT_EQ(x_run({ "xdotool", "keydown", "w", "sleep", "0.4" }), 0);
 	EXPECT_TRUE(wait_log("forward 1")) << log();
-	EXPECT_EQ(count(log(), "forward 0"), 0);
+	EXPECT_EQ(launcherControlsCount(log(), "forward 0"), 0);
 	ASSERT_EQ(x_run({ "xdotool", "keyup", "w", "sleep", "0.3" }), 0);
 	EXPECT_TRUE(wait_log("forward 0")) << log();
 	// swallowed by the script's key callback
@@ -178,8 +178,8 @@ TEST_F(LauncherControlsInputTest, KeysButtonsAndMouseFromXdotool) {
 	ASSERT_EQ(write(terminal, "quit\n", 5), 5);
 	int status = finish(pid);
 	close(terminal);
-	EXPECT_TRUE(exited_with(status, 0)) << status << "\n" << err();
-	EXPECT_EQ(count(log(), "jump 1"), 0) << log();
+	EXPECT_TRUE(launcher_controls_exited_with(status, 0)) << status << "\n" << err();
+	EXPECT_EQ(launcherControlsCount(log(), "jump 1"), 0) << log();
 	// the relative move came in one frame
-	EXPECT_EQ(count(log(), "delta 5 -2"), 1) << log();
+	EXPECT_EQ(launcherControlsCount(log(), "delta 5 -2"), 1) << log();
 }

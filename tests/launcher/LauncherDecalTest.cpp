@@ -9,7 +9,7 @@ namespace {
 
 using namespace launcher_run;
 
-const char *system_script =
+const char *launcher_decal_system_script =
 	"int init() {\n"
 	"	DecalProj d = new DecalProj(2.0,45.0,1.0,\"no such material\");\n"
 	"	log.message(\"proj %g %d %g\\n\",d.getZNear(),d.getType(),d.getRadius());\n"
@@ -28,7 +28,7 @@ const char *system_script =
 class LauncherDecalTest : public launcher_run::LauncherFixture {
 	protected:
 		void SetUp() override {
-			make_root("/tmp/velmora-decal-XXXXXX", system_script);
+			make_root("/tmp/velmora-decal-XXXXXX", launcher_decal_system_script);
 		}
 };
 

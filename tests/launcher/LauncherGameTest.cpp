@@ -10,7 +10,7 @@ namespace {
 
 using namespace launcher_run;
 
-const char *system_script =
+const char *launcher_game_system_script =
 	"int init() {\n"
 	"	engine.properties.load(\"t.prop\");\n"
 	"	engine.properties.load(\"bad.prop\");\n"
@@ -39,13 +39,13 @@ const char *t_prop =
 	" <property name=\"gravel\" parent=\"stone\"/>\n"
 	"</properties>\n";
 
-const char *world_script =
+const char *launcher_game_world_script =
 	"int init() {\n"
 	"	log.message(\"world scale %g libraries %d\\n\",engine.game.getScale(),engine.properties.getNumWorldLibraries());\n"
 	"	return 1;\n"
 	"}\n";
 
-const char *world_file =
+const char *launcher_game_world_file =
 	"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
 	"<world version=\"1.09\">\n"
 	" <properties><library>w.prop</library></properties>\n"
@@ -56,15 +56,15 @@ const char *world_file =
 class LauncherGameTest : public launcher_run::LauncherFixture {
 	protected:
 		void SetUp() override {
-			make_root("/tmp/velmora-game-XXXXXX", system_script);
+			make_root("/tmp/velmora-game-XXXXXX", launcher_game_system_script);
 			mkdir((data + "sub").c_str(), 0755);
 			write_file(data + "t.prop", t_prop);
 			write_file(data + "bad.prop", "<?xml version=\"1.0\"?>\n<materials version=\"1.00\"/>\n");
 			write_file(data + "sub/ba.prop", "<?xml version=\"1.0\"?>\n<properties version=\"1.00\"><property name=\"ba\"/></properties>\n");
 			write_file(data + "a.prop", "<?xml version=\"1.0\"?>\n<properties version=\"1.00\"><property name=\"a\"/></properties>\n");
 			write_file(data + "w.prop", "<?xml version=\"1.0\"?>\n<properties version=\"1.00\"><property name=\"w\"/></properties>\n");
-			write_file(data + "g.cpp", world_script);
-			write_file(data + "g.world", world_file);
+			write_file(data + "g.cpp", launcher_game_world_script);
+			write_file(data + "g.world", launcher_game_world_file);
 		}
 };
 

@@ -14,7 +14,7 @@ namespace {
 
 using namespace launcher_run;
 
-const char *world_file =
+const char *launcher_grass_particles_world_file =
 	"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
 	"<world version=\"1.09\">\n"
 	" <editor>\n"
@@ -27,7 +27,7 @@ class LauncherGrassParticlesTest : public launcher_run::LauncherFixture {
 	protected:
 		void SetUp() override {
 			make_root("/tmp/velmora-grass-XXXXXX",idle_script);
-			write_file(data + "lawn.world",world_file);
+			write_file(data + "lawn.world",launcher_grass_particles_world_file);
 			write_file(data + "lawn.cpp","int init() { return 1; }\nint shutdown() { return 1; }\n");
 		}
 		void copy(const char *name) {

@@ -20,9 +20,9 @@ namespace {
 
 using namespace launcher_run;
 
-std::string sourceData() { return std::string(VELMORA_TEST_SOURCE_DIR) + "/data/"; }
+std::string launcherGuiScriptSourceData() { return std::string(VELMORA_TEST_SOURCE_DIR) + "/data/"; }
 
-bool exited_with(int status, int code) {
+bool launcher_gui_script_exited_with(int status, int code) {
 	return WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
 
@@ -40,7 +40,7 @@ const char *ui_file =
 	"	</vbox>\n"
 	"</ui>\n";
 
-const char *system_script =
+const char *launcher_gui_script_system_script =
 	"WidgetVBox root; WidgetLabel label; WidgetHSlider slider; WidgetButton button; WidgetEditLine edit;\n"
 	"UserInterface ui;\n"
 	"WidgetSprite sprite;\n"
@@ -98,7 +98,7 @@ class LauncherGuiScriptTest : public LauncherFixture {
 	protected:
 		void make(const std::string &script) {
 			make_root("/tmp/velmora-launcher-guiscript-XXXXXX", script);
-			std::string gui = sourceData() + "core/gui";
+			std::string gui = launcherGuiScriptSourceData() + "core/gui";
 			ASSERT_EQ(symlink(gui.c_str(), (data + "core/gui").c_str()), 0);
 			write_file(data + "test.ui", ui_file);
 		}
@@ -108,7 +108,7 @@ class LauncherGuiScriptTest : public LauncherFixture {
 		XServer server;
 };
 
-int count(const std::string &text, const std::string &part) {
+int launcherGuiScriptCount(const std::string &text, const std::string &part) {
 	int ret = 0;
 	for(size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ret++;
 	return ret;
@@ -143,8 +143,8 @@ void expectRun(const std::string &log) {
 		"GuiInterpreter::remove_user_interface(): can't find ",
 		"Test: shutdown after 10 frames",
 	});
-	EXPECT_EQ(count(log, "Test: not stopped"), 0) << log;
-	EXPECT_EQ(count(log, "can't find "), 1) << log;
+	EXPECT_EQ(launcherGuiScriptCount(log, "Test: not stopped"), 0) << log;
+	EXPECT_EQ(launcherGuiScriptCount(log, "can't find "), 1) << log;
 }
 
 /* A picture as RGB rows, as the image loader gives them.
@@ -170,9 +170,9 @@ Picture readPicture(const std::string &name) {
 /*
  */
 TEST_F(LauncherGuiScriptTest, HeadlessInterfaceCallbacksCommandsAndErrors) {
-	make(system_script);
+	make(launcher_gui_script_system_script);
 	int status = run_script();
-	ASSERT_TRUE(exited_with(status, 0)) << status << "\n" << err() << log();
+	ASSERT_TRUE(launcher_gui_script_exited_with(status, 0)) << status << "\n" << err() << log();
 	expectRun(log());
 }
 
@@ -209,7 +209,7 @@ TEST_F(LauncherGuiScriptTest, UnloadablePictureNamesShowThePlaceholder) {
 		"}\n"
 		"int shutdown() { return 1; }\n");
 	int status = run_script();
-	ASSERT_TRUE(exited_with(status, 0)) << status << "\n" << err() << log();
+	ASSERT_TRUE(launcher_gui_script_exited_with(status, 0)) << status << "\n" << err() << log();
 	std::string text = log();
 	EXPECT_NE(text.find("Test: picture 0 sprite 2x2 [] icon 1x1"), std::string::npos) << text;
 	EXPECT_NE(text.find("Test: picture 1 sprite 2x2 [no/such/picture.png] icon 1x1"), std::string::npos) << text;
@@ -238,7 +238,7 @@ TEST_F(LauncherGuiScriptTest, TextEditorDecodesEachLineOnItsOwn) {
 		"int update() { return 1; }\n"
 		"int shutdown() { return 1; }\n");
 	int status = run_script();
-	ASSERT_TRUE(exited_with(status, 0)) << status << "\n" << err() << log();
+	ASSERT_TRUE(launcher_gui_script_exited_with(status, 0)) << status << "\n" << err() << log();
 	std::string text = log();
 	EXPECT_NE(text.find("Test: cut 2 1"), std::string::npos) << text;
 	EXPECT_NE(text.find("Test: zero ab|c|1"), std::string::npos) << text;
@@ -275,7 +275,7 @@ TEST_F(LauncherGuiScriptTest, TextEditorMembersFromAScript) {
 		"int update() { return 1; }\n"
 		"int shutdown() { return 1; }\n");
 	int status = run_script();
-	ASSERT_TRUE(exited_with(status, 0)) << status << "\n" << err() << log();
+	ASSERT_TRUE(launcher_gui_script_exited_with(status, 0)) << status << "\n" << err() << log();
 	std::string text = log();
 	const char *const lines[] = {
 		"Test: new 1 []",
@@ -288,7 +288,7 @@ TEST_F(LauncherGuiScriptTest, TextEditorMembersFromAScript) {
 		"Test: tokens 1 1 0 0.866667",
 	};
 	for(const char *line : lines) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
-	EXPECT_EQ(count(text, "is already defined"), 1) << text;
+	EXPECT_EQ(launcherGuiScriptCount(text, "is already defined"), 1) << text;
 }
 
 /* Tree items inside a folded parent keep their ids: after the fold and a
@@ -334,7 +334,7 @@ TEST_F(LauncherGuiScriptTest, TreeMembersReachItemsInsideAFoldedParent) {
 		"}\n"
 		"int shutdown() { delete tree; return 1; }\n");
 	int status = run_script();
-	ASSERT_TRUE(exited_with(status, 0)) << status << "\n" << err() << log();
+	ASSERT_TRUE(launcher_gui_script_exited_with(status, 0)) << status << "\n" << err() << log();
 	std::string text = log();
 	expectInOrder(text, {
 		"Test: rows 2 0 3",
@@ -349,8 +349,8 @@ TEST_F(LauncherGuiScriptTest, TreeMembersReachItemsInsideAFoldedParent) {
 		"WidgetTreeBox::getItemText(): bad item number 99",
 		"WidgetTreeBox::setItemSelected(): bad item number 2",
 	});
-	EXPECT_EQ(count(text, "Test: not stopped"), 0) << text;
-	EXPECT_EQ(count(text, "bad item number"), 2) << text;
+	EXPECT_EQ(launcherGuiScriptCount(text, "Test: not stopped"), 0) << text;
+	EXPECT_EQ(launcherGuiScriptCount(text, "bad item number"), 2) << text;
 }
 
 /* The interface's top-left corner in the screenshot against the committed
@@ -358,7 +358,7 @@ TEST_F(LauncherGuiScriptTest, TreeMembersReachItemsInsideAFoldedParent) {
  */
 TEST_F(LauncherGuiScriptTest, OpenGLScreenshotShowsTheInterface) {
 	if(!server.start()) GTEST_SKIP() << "no X server can start here";
-	std::string script = system_script;
+	std::string script = launcher_gui_script_system_script;
 	script.replace(script.find("int grab = 0;"), strlen("int grab = 0;"), "int grab = 1;");
 	make(script);
 	video_app = "opengl";
@@ -366,7 +366,7 @@ TEST_F(LauncherGuiScriptTest, OpenGLScreenshotShowsTheInterface) {
 	// the driver keeps allocations past the library's end (see the GUI tests)
 	environment.push_back({"ASAN_OPTIONS", "detect_leaks=0"});
 	int status = finish(start({ "-video_mode", "-1", "-video_width", "640", "-video_height", "480" }));
-	ASSERT_TRUE(exited_with(status, 0)) << status << "\n" << err() << log();
+	ASSERT_TRUE(launcher_gui_script_exited_with(status, 0)) << status << "\n" << err() << log();
 	expectRun(log());
 	
 	Picture shot = readPicture(save + "screenshots/00000.tga");

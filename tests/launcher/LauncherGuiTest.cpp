@@ -14,15 +14,15 @@ namespace {
 
 using namespace launcher_run;
 
-std::string sourceData() { return std::string(VELMORA_TEST_SOURCE_DIR) + "/data/"; }
+std::string launcherGuiSourceData() { return std::string(VELMORA_TEST_SOURCE_DIR) + "/data/"; }
 
-int count(const std::string &text, const std::string &part) {
+int launcherGuiCount(const std::string &text, const std::string &part) {
 	int ret = 0;
 	for(size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ret++;
 	return ret;
 }
 
-bool exited_with(int status, int code) {
+bool launcher_gui_exited_with(int status, int code) {
 	return WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
 
@@ -31,7 +31,7 @@ class LauncherGuiTest : public LauncherFixture {
 		// the test's data gets the engine's GUI folder
 		void make(const std::string &script) {
 			make_root("/tmp/velmora-launcher-gui-XXXXXX", script);
-			std::string gui = sourceData() + "core/gui";
+			std::string gui = launcherGuiSourceData() + "core/gui";
 			ASSERT_EQ(symlink(gui.c_str(), (data + "core/gui").c_str()), 0);
 		}
 		int run(const std::string &command, const std::vector<std::string> &extra = {}) {
@@ -80,9 +80,9 @@ Corner readCorner(const std::string &name) {
 
 // the log carries no complaint of the fonts or the GUI
 void expectNoGuiErrors(const std::string &log) {
-	EXPECT_EQ(count(log, "FontTTF"), 0) << log;
-	EXPECT_EQ(count(log, "Gui::"), 0) << log;
-	EXPECT_EQ(count(log, "core/gui/"), 0) << log;
+	EXPECT_EQ(launcherGuiCount(log, "FontTTF"), 0) << log;
+	EXPECT_EQ(launcherGuiCount(log, "Gui::"), 0) << log;
+	EXPECT_EQ(launcherGuiCount(log, "core/gui/"), 0) << log;
 }
 
 }
@@ -90,15 +90,15 @@ void expectNoGuiErrors(const std::string &log) {
 /*
  */
 TEST_F(LauncherGuiTest, HeadlessStartMakesTheGuiWithoutComplaint) {
-	make(read_file(sourceData() + "core/velmora.cpp"));
+	make(read_file(launcherGuiSourceData() + "core/velmora.cpp"));
 	int status = run("quit");
-	ASSERT_TRUE(exited_with(status, 0)) << status << "\n" << err();
+	ASSERT_TRUE(launcher_gui_exited_with(status, 0)) << status << "\n" << err();
 	expectNoGuiErrors(log());
 	// a missing GUI folder is reported, and the engine still runs
 	ASSERT_EQ(unlink((data + "core/gui").c_str()), 0);
 	status = run("quit");
-	ASSERT_TRUE(exited_with(status, 0)) << status << "\n" << err();
-	EXPECT_EQ(count(log(), "FontTTF::FontTTF(): can't open \"core/gui/font.ttf\" file"), 1) << log();
+	ASSERT_TRUE(launcher_gui_exited_with(status, 0)) << status << "\n" << err();
+	EXPECT_EQ(launcherGuiCount(log(), "FontTTF::FontTTF(): can't open \"core/gui/font.ttf\" file"), 1) << log();
 }
 
 TEST_F(LauncherGuiTest, ProfilerRowsInTheScreenshot) {
@@ -113,9 +113,9 @@ TEST_F(LauncherGuiTest, ProfilerRowsInTheScreenshot) {
 	environment.push_back({"ASAN_OPTIONS", "detect_leaks=0"});
 	
 	// an earlier run keeps show_profiler 1 in the configuration
-	ASSERT_TRUE(exited_with(run("show_profiler 1 && quit"), 0)) << err();
+	ASSERT_TRUE(launcher_gui_exited_with(run("show_profiler 1 && quit"), 0)) << err();
 	EXPECT_NE(read_file(save + "velmora.cfg").find("<item name=\"show_profiler\" type=\"int\">1</item>"), std::string::npos);
-	ASSERT_TRUE(exited_with(run("video_grab && quit"), 0)) << err();
+	ASSERT_TRUE(launcher_gui_exited_with(run("video_grab && quit"), 0)) << err();
 	Corner on = readCorner(save + "screenshots/00000.tga");
 	EXPECT_EQ(on.width, 1280);
 	EXPECT_GT(on.yellow, 20);
@@ -124,20 +124,20 @@ TEST_F(LauncherGuiTest, ProfilerRowsInTheScreenshot) {
 	EXPECT_EQ(on.elsewhere, 0);
 	expectNoGuiErrors(log());
 	
-	ASSERT_TRUE(exited_with(run("show_profiler 0 && video_grab && quit"), 0)) << err();
+	ASSERT_TRUE(launcher_gui_exited_with(run("show_profiler 0 && video_grab && quit"), 0)) << err();
 	Corner off = readCorner(save + "screenshots/00001.tga");
 	EXPECT_EQ(off.width, 1280);
 	EXPECT_EQ(off.yellow + off.green + off.red + off.elsewhere, 0);
 	
 	// on again, through a video restart that replaces the context
-	ASSERT_TRUE(exited_with(run("show_profiler 1 && quit"), 0)) << err();
-	ASSERT_TRUE(exited_with(run("video_restart && video_grab && quit", { "-video_mode", "-1", "-video_width", "1001", "-video_height", "601" }), 0)) << err();
+	ASSERT_TRUE(launcher_gui_exited_with(run("show_profiler 1 && quit"), 0)) << err();
+	ASSERT_TRUE(launcher_gui_exited_with(run("video_restart && video_grab && quit", { "-video_mode", "-1", "-video_width", "1001", "-video_height", "601" }), 0)) << err();
 	Corner restarted = readCorner(save + "screenshots/00002.tga");
 	EXPECT_EQ(restarted.width, 1001);
 	EXPECT_EQ(restarted.height, 601);
 	EXPECT_GT(restarted.yellow, 20);
 	EXPECT_GT(restarted.green, 20);
 	EXPECT_GT(restarted.red, 20);
-	EXPECT_EQ(count(log(), "OpenGL error:"), 0) << log();
+	EXPECT_EQ(launcherGuiCount(log(), "OpenGL error:"), 0) << log();
 	expectNoGuiErrors(log());
 }

@@ -134,7 +134,7 @@ const char *limits_script =
 	"	return 1;\n"
 	"}\n";
 
-const char *empty_world =
+const char *launcher_joints_empty_world =
 	"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
 	"<world version=\"1.09\">\n"
 	"</world>\n";
@@ -142,7 +142,7 @@ const char *empty_world =
 }
 
 TEST_F(LauncherJointsTest, AHingeLimitFromMinus180ActsOnlyOutside) {
-	write_file(data + "l.world", empty_world);
+	write_file(data + "l.world", launcher_joints_empty_world);
 	write_file(data + "l.cpp", limits_script);
 	int status = run("world_load l");
 	std::string text = log();

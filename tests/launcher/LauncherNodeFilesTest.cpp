@@ -28,7 +28,7 @@ const char *unknown_script =
 	"	return 1;\n"
 	"}\n";
 
-const char *empty_world =
+const char *launcher_node_files_empty_world =
 	"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
 	"<world version=\"1.09\">\n"
 	"</world>\n";
@@ -57,7 +57,7 @@ class LauncherNodeFilesTest : public LauncherFixture {
 		}
 };
 
-bool exited_ok(int status) {
+bool launcher_node_files_exited_ok(int status) {
 	return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -67,7 +67,7 @@ TEST_F(LauncherNodeFilesTest, UnknownTypesAreNamedByEditorAndFactory) {
 	write_file(data + "odd.world", unknown_world);
 	write_file(data + "odd.cpp", unknown_script);
 	write_file(data + "odd.node", "<nodes version=\"1.09\"><node type=\"NodeFancy\"/></nodes>\n");
-	ASSERT_TRUE(exited_ok(run("world_load odd && world_quit && quit"))) << err();
+	ASSERT_TRUE(launcher_node_files_exited_ok(run("world_load odd && world_quit && quit"))) << err();
 	std::string text = log();
 	const char *expected[] = {
 		"Node::createNode(): unknown node type name \"NodeFancy\"",
@@ -82,9 +82,9 @@ TEST_F(LauncherNodeFilesTest, UnknownTypesAreNamedByEditorAndFactory) {
 }
 
 TEST_F(LauncherNodeFilesTest, SavingANullNodeDropsTheCachedFile) {
-	write_file(data + "cache.world", empty_world);
+	write_file(data + "cache.world", launcher_node_files_empty_world);
 	write_file(data + "cache.cpp", cache_script);
-	ASSERT_TRUE(exited_ok(run("world_load cache && world_quit && quit"))) << err();
+	ASSERT_TRUE(launcher_node_files_exited_ok(run("world_load cache && world_quit && quit"))) << err();
 	std::string text = log();
 	EXPECT_NE(text.find("names first first second saved 0"), std::string::npos) << text;
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-void write_file(const std::string &name, const std::string &text) {
+void launcher_null_renderer_write_file(const std::string &name, const std::string &text) {
 	std::ofstream file(name, std::ios::binary);
 	file << text;
 }
@@ -28,8 +28,8 @@ TEST(LauncherNullRendererTest, BrokenGraphicsLibraryIsNeverOpened) {
 	mkdir((root + "/lib").c_str(), 0755);
 	mkdir((root + "/data").c_str(), 0755);
 	mkdir((root + "/data/core").c_str(), 0755);
-	write_file(root + "/data/core/velmora.cpp", "int init() { return 1; }\nint update() { return 1; }\nint shutdown() { return 1; }\n");
-	write_file(root + "/lib/libGL.so.1", "not a library\n");
+	launcher_null_renderer_write_file(root + "/data/core/velmora.cpp", "int init() { return 1; }\nint update() { return 1; }\nint shutdown() { return 1; }\n");
+	launcher_null_renderer_write_file(root + "/lib/libGL.so.1", "not a library\n");
 	
 	pid_t pid = fork();
 	if(pid == 0) {

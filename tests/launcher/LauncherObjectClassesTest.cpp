@@ -14,7 +14,7 @@ using namespace launcher_run;
 
 namespace {
 
-const char *script =
+const char *launcherObjectClassesScript =
 	"ObjectTerrain t;\n"
 	"int init() {\n"
 	"	t = new ObjectTerrain(\"hills.ter\");\n"
@@ -48,7 +48,7 @@ const char *script =
 class LauncherObjectClassesTest : public LauncherFixture {
 	protected:
 		void SetUp() override {
-			make_root("/tmp/velmora-objectclasses-XXXXXX", script);
+			make_root("/tmp/velmora-objectclasses-XXXXXX", launcherObjectClassesScript);
 			NULLTerrain hills(257,257,1.0f,10.0f);
 			ASSERT_EQ(hills.save((data + "hills.ter").c_str()),1);
 		}

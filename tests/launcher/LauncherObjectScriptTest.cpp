@@ -22,7 +22,7 @@ const char *library =
 	" <material name=\"moss\" parent=\"stone\"/>\n"
 	"</materials>\n";
 
-const char *script =
+const char *launcherObjectScriptScript =
 	"ObjectMeshDynamic d;\n"
 	"int init() {\n"
 	"	int loaded = engine.materials.load(\"test.mat\");\n"
@@ -45,7 +45,7 @@ const char *script =
 class LauncherObjectScriptTest : public LauncherFixture {
 	protected:
 		void SetUp() override {
-			make_root("/tmp/velmora-objectscript-XXXXXX", script);
+			make_root("/tmp/velmora-objectscript-XXXXXX", launcherObjectScriptScript);
 			write_file(data + "test.mat", library);
 		}
 };

@@ -11,7 +11,7 @@ namespace {
 
 using namespace launcher_run;
 
-int count(const std::string &text, const std::string &part) {
+int launcherOpenGLCount(const std::string &text, const std::string &part) {
 	int ret = 0;
 	for(size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ret++;
 	return ret;
@@ -67,7 +67,7 @@ class LauncherOpenGLTest : public launcher_run::LauncherFixture {
 		XServer server;
 };
 
-bool exited_with(int status, int code) {
+bool launcher_open_gl_exited_with(int status, int code) {
 	return WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
 
@@ -78,19 +78,19 @@ bool exited_with(int status, int code) {
 TEST_F(LauncherOpenGLTest, StartsOnOpenGLAndWritesABlackScreenshot) {
 	if(!server.start()) GTEST_SKIP() << "no X server can start here";
 	int status = run({ "-console_command", "video_grab && quit" });
-	ASSERT_TRUE(exited_with(status, 0)) << status << "\n" << err();
+	ASSERT_TRUE(launcher_open_gl_exited_with(status, 0)) << status << "\n" << err();
 	std::string text = log();
-	for(const char *line : { "OpenGL vendor:", "OpenGL renderer:", "OpenGL version:" }) EXPECT_EQ(count(text, line), 1) << line;
-	EXPECT_EQ(count(text, "Found required"), 17) << text;
-	EXPECT_EQ(count(text, "OpenGL error:"), 0) << text;
+	for(const char *line : { "OpenGL vendor:", "OpenGL renderer:", "OpenGL version:" }) EXPECT_EQ(launcherOpenGLCount(text, line), 1) << line;
+	EXPECT_EQ(launcherOpenGLCount(text, "Found required"), 17) << text;
+	EXPECT_EQ(launcherOpenGLCount(text, "OpenGL error:"), 0) << text;
 	checkShot("00000.tga", 1280, 720);
 }
 
 TEST_F(LauncherOpenGLTest, VideoRestartReplacesTheContext) {
 	if(!server.start()) GTEST_SKIP() << "no X server can start here";
 	int status = run({ "-video_mode", "-1", "-video_width", "1001", "-video_height", "601", "-console_command", "video_restart && video_grab && quit" });
-	ASSERT_TRUE(exited_with(status, 0)) << status << "\n" << err();
-	EXPECT_EQ(count(log(), "OpenGL error:"), 0);
+	ASSERT_TRUE(launcher_open_gl_exited_with(status, 0)) << status << "\n" << err();
+	EXPECT_EQ(launcherOpenGLCount(log(), "OpenGL error:"), 0);
 	checkShot("00000.tga", 1001, 601);
 }
 
@@ -119,8 +119,8 @@ TEST_F(LauncherOpenGLTest, LostContextRebuildsBetweenFrames) {
 	EXPECT_EQ(write(terminal, typed.data(), typed.size()), (ssize_t)typed.size());
 	int status = finish(pid);
 	close(terminal);
-	ASSERT_TRUE(exited_with(status, 0)) << status << "\n" << err();
-	EXPECT_EQ(count(log(), "OpenGL error:"), 0) << log();
+	ASSERT_TRUE(launcher_open_gl_exited_with(status, 0)) << status << "\n" << err();
+	EXPECT_EQ(launcherOpenGLCount(log(), "OpenGL error:"), 0) << log();
 	checkShot("00000.tga", 1001, 601);
 }
 
@@ -151,12 +151,12 @@ TEST_F(LauncherOpenGLTest, MinimalScriptRunsAlikeOnBothBackEnds) {
 		std::vector<std::string> args = c.args;
 		args.insert(args.end(), { "-console_command", "video_grab minimal.tga" });
 		int status = run(args);
-		ASSERT_TRUE(exited_with(status, 0)) << status << "\n" << err() << log();
+		ASSERT_TRUE(launcher_open_gl_exited_with(status, 0)) << status << "\n" << err() << log();
 		std::string text = log();
-		EXPECT_EQ(count(text, "FRAME5"), 1) << text;
+		EXPECT_EQ(launcherOpenGLCount(text, "FRAME5"), 1) << text;
 		// the quit asked for in frame 10 runs with the next frame's console
 		// commands, whose script update still comes
-		EXPECT_EQ(count(text, "frames 11<"), 1) << text;
+		EXPECT_EQ(launcherOpenGLCount(text, "frames 11<"), 1) << text;
 		if(c.grabs) checkShot("minimal.tga", 1280, 720);
 	}
 }
@@ -166,6 +166,6 @@ TEST_F(LauncherOpenGLTest, BrokenLibraryEndsTheStart) {
 	mkdir(lib.c_str(), 0755);
 	write_file(lib + "/libGL.so.1", "not a library");
 	int status = run({ "-console_command", "quit" }, lib);
-	EXPECT_TRUE(exited_with(status, 1)) << status;
+	EXPECT_TRUE(launcher_open_gl_exited_with(status, 1)) << status;
 	EXPECT_NE(err().find("Can't initialize OpenGL wrapper"), std::string::npos) << err();
 }

@@ -56,7 +56,7 @@ class LauncherSectorsTest : public launcher_run::LauncherFixture {
 		}
 };
 
-bool exited_with(int status, int code) {
+bool launcher_sectors_exited_with(int status, int code) {
 	return WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
 
@@ -64,7 +64,7 @@ bool exited_with(int status, int code) {
 
 TEST_F(LauncherSectorsTest, RoomsLoadAndSaveBack) {
 	int status = run("world_load rooms && world_save && quit");
-	ASSERT_TRUE(exited_with(status, 0)) << err();
+	ASSERT_TRUE(launcher_sectors_exited_with(status, 0)) << err();
 	std::string text = log();
 	EXPECT_NE(text.find("Editor::load_world(): can't load \"WorldOccluderMesh\" node"), std::string::npos) << text;
 	EXPECT_NE(text.find("WorldOccluderMesh::loadWorld(): bad index 3 of 3 vertices"), std::string::npos) << text;
@@ -106,7 +106,7 @@ TEST_F(LauncherSectorsTest, LightsLoadClampedAndSaveBack) {
 		" </editor>\n"
 		"</world>\n");
 	int status = run("world_load lights && world_save && quit");
-	ASSERT_TRUE(exited_with(status, 0)) << err();
+	ASSERT_TRUE(launcher_sectors_exited_with(status, 0)) << err();
 	std::string text = log();
 	EXPECT_FALSE(std::regex_search(text, std::regex("class=\"e\"[^\n]*(World|Editor|Node|Light)"))) << text;
 	std::string saved = read_file(data + "lights.world");

@@ -32,7 +32,7 @@ class LauncherSoundTest : public launcher_run::LauncherFixture {
 		}
 };
 
-bool exited_with(int status, int code) {
+bool launcher_sound_exited_with(int status, int code) {
 	return WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
 
@@ -40,7 +40,7 @@ bool exited_with(int status, int code) {
 
 TEST_F(LauncherSoundTest, SilentBackEndAndItsReport) {
 	int status = run("sound_manager_info && quit");
-	ASSERT_TRUE(exited_with(status, 0)) << err();
+	ASSERT_TRUE(launcher_sound_exited_with(status, 0)) << err();
 	std::string text = out();
 	size_t heading = text.find("---- Sound ----\n");
 	ASSERT_NE(heading, std::string::npos) << text;
@@ -56,7 +56,7 @@ TEST_F(LauncherSoundTest, SilentBackEndAndItsReport) {
 
 TEST_F(LauncherSoundTest, UnknownSoundAppFallsBack) {
 	int status = run("quit", "direct_sound");
-	ASSERT_TRUE(exited_with(status, 0)) << err();
+	ASSERT_TRUE(launcher_sound_exited_with(status, 0)) << err();
 	EXPECT_NE(err().find("Engine::init(): unknown sound app \"direct_sound\""), std::string::npos) << err();
 	EXPECT_NE(out().find("---- Sound ----\n"), std::string::npos) << out();
 }
@@ -71,7 +71,7 @@ TEST_F(LauncherSoundTest, WorldFilesKeepChangedSoundSettingsOnly) {
 		" </sound>\n"
 		"</world>\n");
 	int status = run("world_load w && world_save && quit");
-	ASSERT_TRUE(exited_with(status, 0)) << err();
+	ASSERT_TRUE(launcher_sound_exited_with(status, 0)) << err();
 	std::string sound = saved_sound();
 	EXPECT_NE(sound.find("<scale>2</scale>"), std::string::npos) << sound;
 	EXPECT_NE(sound.find("<velocity>400</velocity>"), std::string::npos) << sound;
@@ -81,7 +81,7 @@ TEST_F(LauncherSoundTest, WorldFilesKeepChangedSoundSettingsOnly) {
 	
 	write_file(data + "w.world", "<world version=\"1.09\"/>\n");
 	status = run("world_load w && world_save && quit");
-	ASSERT_TRUE(exited_with(status, 0)) << err();
+	ASSERT_TRUE(launcher_sound_exited_with(status, 0)) << err();
 	sound = saved_sound();
 	EXPECT_TRUE(sound == "<sound/>" || sound == "<sound></sound>") << read_file(data + "w.world");
 }

@@ -39,7 +39,7 @@ class LauncherStateTest : public launcher_run::LauncherFixture {
 		std::string state;
 };
 
-bool exited_with(int status, int code) {
+bool launcher_state_exited_with(int status, int code) {
 	return WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
 
@@ -47,7 +47,7 @@ bool exited_with(int status, int code) {
 
 TEST_F(LauncherStateTest, SaveTwiceKeepsBackupAndPicture) {
 	int status = run("state_save && world_load w && state_save && state_save && quit");
-	ASSERT_TRUE(exited_with(status, 0)) << err();
+	ASSERT_TRUE(launcher_state_exited_with(status, 0)) << err();
 	std::string text = log();
 	EXPECT_NE(text.find("Engine::state_save(): world is not loaded"), std::string::npos) << text;
 	EXPECT_EQ(text.find("Engine::state_save(): can"), std::string::npos) << text;
@@ -69,9 +69,9 @@ TEST_F(LauncherStateTest, SaveTwiceKeepsBackupAndPicture) {
 }
 
 TEST_F(LauncherStateTest, RestoreBringsTheWorldBack) {
-	ASSERT_TRUE(exited_with(run("world_load w && state_save && quit"), 0)) << err();
+	ASSERT_TRUE(launcher_state_exited_with(run("world_load w && state_save && quit"), 0)) << err();
 	int status = run("world_load w && state_restore && state_save after && quit");
-	ASSERT_TRUE(exited_with(status, 0)) << err();
+	ASSERT_TRUE(launcher_state_exited_with(status, 0)) << err();
 	std::string text = log();
 	EXPECT_EQ(text.find("Engine::state_restore()"), std::string::npos) << text;
 	EXPECT_NE(text.find("Restoring \"w\" world state"), std::string::npos) << text;
@@ -79,7 +79,7 @@ TEST_F(LauncherStateTest, RestoreBringsTheWorldBack) {
 }
 
 TEST_F(LauncherStateTest, DamagedStatesAreRefusedAndTheEngineRunsOn) {
-	ASSERT_TRUE(exited_with(run("world_load w && state_save && quit"), 0)) << err();
+	ASSERT_TRUE(launcher_state_exited_with(run("world_load w && state_save && quit"), 0)) << err();
 	std::string good = read_file(state);
 	ASSERT_GT(good.size(), 12u);
 	std::string body = good.substr(0, good.size() - 4);
@@ -111,7 +111,7 @@ TEST_F(LauncherStateTest, DamagedStatesAreRefusedAndTheEngineRunsOn) {
 		std::string after = save + "save/after.save";
 		remove(after.c_str());
 		int status = run("world_load w && " + c.command + " && state_save after && quit");
-		ASSERT_TRUE(exited_with(status, 0)) << err();
+		ASSERT_TRUE(launcher_state_exited_with(status, 0)) << err();
 		std::string text = log();
 		EXPECT_NE(text.find(c.message), std::string::npos) << text;
 		// the engine's dialog shows on the screen GUI, not the window's own

@@ -24,7 +24,7 @@ std::string header(int magic,int sx,int sy,float height = 10.0f) {
 	return std::string((const char*)words,sizeof(words)) + std::string(24,'\0');
 }
 
-const char *world_file =
+const char *launcher_terrain_world_file =
 	"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
 	"<world version=\"1.09\">\n"
 	" <editor>\n"
@@ -40,7 +40,7 @@ class LauncherTerrainTest : public launcher_run::LauncherFixture {
 	protected:
 		void SetUp() override {
 			make_root("/tmp/velmora-terrain-XXXXXX",idle_script);
-			write_file(data + "ground.world",world_file);
+			write_file(data + "ground.world",launcher_terrain_world_file);
 			write_file(data + "ground.cpp","int init() { return 1; }\nint shutdown() { return 1; }\n");
 			NULLTerrain good(257,257,1.0f,10.0f);
 			good.setHeight(5,5,3.0f);

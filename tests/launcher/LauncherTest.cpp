@@ -26,7 +26,7 @@ class LauncherTest : public launcher_run::LauncherFixture {
 		}
 };
 
-bool exited_with(int status, int code) {
+bool launcher_exited_with(int status, int code) {
 	return WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
 
@@ -36,7 +36,7 @@ bool exited_with(int status, int code) {
  */
 TEST_F(LauncherTest, QuitFromTheCommandLineEndsCleanly) {
 	int status = run({ "-console_command", "quit" });
-	EXPECT_TRUE(exited_with(status, 0)) << status << "\n" << err();
+	EXPECT_TRUE(launcher_exited_with(status, 0)) << status << "\n" << err();
 	std::string text = log();
 	EXPECT_NE(text.find("Velmora engine "), std::string::npos);
 	EXPECT_NE(text.find("---- Interpreter ----"), std::string::npos);
@@ -52,17 +52,17 @@ TEST_F(LauncherTest, QuitFromTheCommandLineEndsCleanly) {
 }
 
 TEST_F(LauncherTest, SecondRunReadsTheSavedConfiguration) {
-	ASSERT_TRUE(exited_with(run({ "-console_command", "quit", "-video_gamma", "2" }), 0)) << err();
+	ASSERT_TRUE(launcher_exited_with(run({ "-console_command", "quit", "-video_gamma", "2" }), 0)) << err();
 	std::string config = read_file(save + "velmora.cfg");
 	EXPECT_NE(config.find("video_gamma"), std::string::npos);
-	ASSERT_TRUE(exited_with(run({ "-console_command", "quit" }), 0)) << err();
+	ASSERT_TRUE(launcher_exited_with(run({ "-console_command", "quit" }), 0)) << err();
 	EXPECT_NE(log().find("Set 2.00 gamma value"), std::string::npos);
 }
 
 TEST_F(LauncherTest, UnavailableBackEndsFallBack) {
 	int status = run({ "-console_command", "quit", "-video_app", "direct3d11", "-sound_app", "beeper" });
 	// the fallback is OpenGL, which needs the display this test has not
-	EXPECT_TRUE(exited_with(status, 0) || err().find("can't open display") != std::string::npos) << status << "\n" << err();
+	EXPECT_TRUE(launcher_exited_with(status, 0) || err().find("can't open display") != std::string::npos) << status << "\n" << err();
 	std::string text = log();
 	EXPECT_NE(text.find("Engine::init(): this binary is built without Direct3D11 support"), std::string::npos);
 	EXPECT_NE(text.find("Engine::init(): unknown sound app \"beeper\""), std::string::npos) << text;
@@ -73,18 +73,18 @@ TEST_F(LauncherTest, UnavailableBackEndsFallBack) {
 }
 
 TEST_F(LauncherTest, NewAdapterResetsVideoSettingsButNotTheCommandLine) {
-	ASSERT_TRUE(exited_with(run({ "-console_command", "quit", "-video_gamma", "2" }), 0)) << err();
+	ASSERT_TRUE(launcher_exited_with(run({ "-console_command", "quit", "-video_gamma", "2" }), 0)) << err();
 	std::string config = read_file(save + "velmora.cfg");
 	size_t at = config.find("Unknown GPU");
 	ASSERT_NE(at, std::string::npos) << config;
 	config.replace(at, 11, "Older GPU");
 	write_file(save + "velmora.cfg", config);
-	ASSERT_TRUE(exited_with(run({ "-console_command", "quit", "-video_gamma", "1.5" }), 0)) << err();
+	ASSERT_TRUE(launcher_exited_with(run({ "-console_command", "quit", "-video_gamma", "1.5" }), 0)) << err();
 	std::string text = log();
 	EXPECT_NE(text.find("clear video settings for \"Unknown GPU\""), std::string::npos) << text;
 	EXPECT_NE(text.find("Set 1.50 gamma value"), std::string::npos);
 	// the same adapter again: the saved value stays
-	ASSERT_TRUE(exited_with(run({ "-console_command", "quit" }), 0)) << err();
+	ASSERT_TRUE(launcher_exited_with(run({ "-console_command", "quit" }), 0)) << err();
 	EXPECT_EQ(log().find("clear video settings"), std::string::npos);
 	EXPECT_NE(log().find("Set 1.50 gamma value"), std::string::npos);
 }
@@ -94,7 +94,7 @@ TEST_F(LauncherTest, EngineCommandsReloadAndListTheSystemScript) {
 	std::string analysis = root + "/analysis.txt";
 	int status = run({ "-console_command",
 		"system_reload && system_disassemble " + listing + " && system_analyze " + analysis + " && memory_info && quit" });
-	EXPECT_TRUE(exited_with(status, 0)) << status << "\n" << err();
+	EXPECT_TRUE(launcher_exited_with(status, 0)) << status << "\n" << err();
 	std::string text = log();
 	// the reload runs shutdown, then init again
 	size_t first = text.find("script init");
@@ -110,7 +110,7 @@ TEST_F(LauncherTest, EngineCommandsReloadAndListTheSystemScript) {
 
 TEST_F(LauncherTest, MissingSystemScriptIsFatal) {
 	int status = run({ "-console_command", "quit", "-system_script", "core/none.cpp" });
-	EXPECT_TRUE(exited_with(status, 1)) << status;
+	EXPECT_TRUE(launcher_exited_with(status, 1)) << status;
 	EXPECT_NE(err().find("Engine::init(): can't load \"core/none.cpp\" system script\n"), std::string::npos) << err();
 	EXPECT_NE(log().find("can't load"), std::string::npos);
 }
@@ -118,7 +118,7 @@ TEST_F(LauncherTest, MissingSystemScriptIsFatal) {
 TEST_F(LauncherTest, InitReturningZeroIsFatal) {
 	write_file(root + "/data/core/zero.cpp", "int init() { return 0; }\n");
 	int status = run({ "-console_command", "quit", "-system_script", "core/zero.cpp" });
-	EXPECT_TRUE(exited_with(status, 1)) << status;
+	EXPECT_TRUE(launcher_exited_with(status, 1)) << status;
 	EXPECT_NE(err().find("Engine::init(): system init function return 0 in \"core/zero.cpp\" file\n"), std::string::npos) << err();
 	// only the default script has a cache
 	struct stat st;
@@ -136,7 +136,7 @@ TEST_F(LauncherTest, FatalSignalIsLoggedWithItsName) {
 	ASSERT_TRUE(running) << err();
 	kill(pid, SIGSEGV);
 	int status = finish(pid);
-	EXPECT_TRUE(exited_with(status, 1)) << status;
+	EXPECT_TRUE(launcher_exited_with(status, 1)) << status;
 	EXPECT_NE(err().find("Received invalid memory reference signal\n"), std::string::npos) << err();
 	EXPECT_NE(log().find("Received invalid memory reference signal"), std::string::npos);
 }

@@ -23,24 +23,24 @@
 
 namespace {
 
-std::string read_file(const std::string &name) {
+std::string launcher_triggers_read_file(const std::string &name) {
 	std::ifstream file(name, std::ios::binary);
 	std::stringstream s;
 	s << file.rdbuf();
 	return s.str();
 }
 
-void write_file(const std::string &name, const std::string &text) {
+void launcher_triggers_write_file(const std::string &name, const std::string &text) {
 	std::ofstream file(name, std::ios::binary);
 	file << text;
 }
 
-bool exists(const std::string &name) {
+bool launcherTriggersExists(const std::string &name) {
 	struct stat st;
 	return stat(name.c_str(), &st) == 0;
 }
 
-const char *system_script =
+const char *launcher_triggers_system_script =
 	"int init() { return 1; }\n"
 	"int update() { return 1; }\n"
 	"int shutdown() { return 1; }\n";
@@ -119,12 +119,12 @@ class LauncherTriggersTest : public ::testing::Test {
 			mkdir(home.c_str(), 0755);
 			mkdir(data.c_str(), 0755);
 			mkdir((data + "core").c_str(), 0755);
-			write_file(data + "core/velmora.cpp", system_script);
-			write_file(data + "anim.cpp", anim_script);
-			write_file(data + "anim.world", anim_file);
-			write_file(data + "track.spline", track_bytes());
-			write_file(data + "wrong.spline", std::string("sp01\0\0\0\0", 8));
-			write_file(data + "rock.node", "<nodes version=\"1.09\"><node type=\"WorldOccluder\"><size>1 1 1</size></node></nodes>\n");
+			launcher_triggers_write_file(data + "core/velmora.cpp", launcher_triggers_system_script);
+			launcher_triggers_write_file(data + "anim.cpp", anim_script);
+			launcher_triggers_write_file(data + "anim.world", anim_file);
+			launcher_triggers_write_file(data + "track.spline", track_bytes());
+			launcher_triggers_write_file(data + "wrong.spline", std::string("sp01\0\0\0\0", 8));
+			launcher_triggers_write_file(data + "rock.node", "<nodes version=\"1.09\"><node type=\"WorldOccluder\"><size>1 1 1</size></node></nodes>\n");
 			save = home + "/.Velmora Brisoma/";
 		}
 		void TearDown() override {
@@ -163,8 +163,8 @@ class LauncherTriggersTest : public ::testing::Test {
 			return status;
 		}
 		
-		std::string log() const { return read_file(save + "log.html"); }
-		std::string err() const { return read_file(root + "/stderr"); }
+		std::string log() const { return launcher_triggers_read_file(save + "log.html"); }
+		std::string err() const { return launcher_triggers_read_file(root + "/stderr"); }
 		
 		std::string root;
 		std::string home;
@@ -172,7 +172,7 @@ class LauncherTriggersTest : public ::testing::Test {
 		std::string save;
 };
 
-bool exited_with(int status, int code) {
+bool launcher_triggers_exited_with(int status, int code) {
 	return WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
 
@@ -180,12 +180,12 @@ bool exited_with(int status, int code) {
 
 TEST_F(LauncherTriggersTest, AnimatedNodesLoadAndSaveBack) {
 	int status = run("world_load anim && world_save && quit");
-	ASSERT_TRUE(exited_with(status, 0)) << err();
+	ASSERT_TRUE(launcher_triggers_exited_with(status, 0)) << err();
 	std::string text = log();
 	EXPECT_NE(text.find("Spline::load_spline(): wrong magic 0x31307073 in \"wrong.spline\" file"), std::string::npos) << text;
 	EXPECT_EQ(text.find("\"track.spline\""), std::string::npos) << "the good track loads quietly\n" << text;
-	std::string saved = read_file(data + "anim.world");
-	ASSERT_TRUE(exists(data + "anim.world_"));
+	std::string saved = launcher_triggers_read_file(data + "anim.world");
+	ASSERT_TRUE(launcherTriggersExists(data + "anim.world_"));
 	for(const char *kept : { "type=\"WorldTrigger\"", "<size>2 3 4</size>", "<contact>1</contact>", "<enter_callback>on_enter</enter_callback>",
 		"<leave_callback>on_leave</leave_callback>", "type=\"WorldTransform\"", "<spline>track.spline</spline>", "<loop>1</loop>",
 		"<speed>2</speed>", "<state>0</state>", "<radius>0.5</radius>", "name=\"rider\"", "<spline>wrong.spline</spline>",

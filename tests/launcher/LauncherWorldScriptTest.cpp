@@ -40,7 +40,7 @@ const char *query_script =
 	"}\n";
 
 // a gate and a walker of the given type and size that starts left of it
-std::string walk_world(const char *type, const char *radius) {
+std::string launcher_world_script_walk_world(const char *type, const char *radius) {
 	return std::string(
 		"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
 		"<world version=\"1.09\">\n"
@@ -58,9 +58,9 @@ std::string walk_world(const char *type, const char *radius) {
 		"</world>\n";
 }
 
-const std::string trip_world = walk_world("WorldExpression", "0.5");
+const std::string trip_world = launcher_world_script_walk_world("WorldExpression", "0.5");
 // the same walk with a light, whose membership goes by its centre
-const std::string light_trip_world = walk_world("LightOmni", "1 1 1");
+const std::string light_trip_world = launcher_world_script_walk_world("LightOmni", "1 1 1");
 
 const char *trip_script =
 	"Node walker;\n"
@@ -84,7 +84,7 @@ class LauncherWorldScriptTest : public LauncherFixture {
 		std::string walk_through(const std::string &world);
 };
 
-bool exited_ok(int status) {
+bool launcher_world_script_exited_ok(int status) {
 	return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -93,7 +93,7 @@ bool exited_ok(int status) {
 TEST_F(LauncherWorldScriptTest, ConstantsQueriesAndABadQueryAtShutdown) {
 	write_file(data + "q.world", query_world);
 	write_file(data + "q.cpp", query_script);
-	ASSERT_TRUE(exited_ok(run("world_load q && world_quit && quit"))) << err();
+	ASSERT_TRUE(launcher_world_script_exited_ok(run("world_load q && world_quit && quit"))) << err();
 	std::string text = log();
 	EXPECT_NE(text.find("constants 6 45"), std::string::npos) << text;
 	EXPECT_NE(text.find("queries 2 1 2"), std::string::npos) << text;
@@ -114,7 +114,7 @@ std::string LauncherWorldScriptTest::walk_through(const std::string &world) {
 	}
 	std::string typed = "quit\n";
 	EXPECT_EQ(write(terminal, typed.data(), typed.size()), (ssize_t)typed.size());
-	EXPECT_TRUE(exited_ok(finish(pid))) << err();
+	EXPECT_TRUE(launcher_world_script_exited_ok(finish(pid))) << err();
 	close(terminal);
 	return log();
 }
@@ -133,7 +133,7 @@ TEST_F(LauncherWorldScriptTest, WorldFileCallbacksSeeTheMovedNode) {
 TEST_F(LauncherWorldScriptTest, RestoredStateKeepsTheCallbacks) {
 	write_file(data + "trip.world", trip_world);
 	write_file(data + "trip.cpp", trip_script);
-	ASSERT_TRUE(exited_ok(run("world_load trip && state_save && quit"))) << err();
+	ASSERT_TRUE(launcher_world_script_exited_ok(run("world_load trip && state_save && quit"))) << err();
 	int terminal = -1;
 	pid_t pid = start({ "-console_command", "state_restore" }, &terminal);
 	bool left = false;
@@ -143,7 +143,7 @@ TEST_F(LauncherWorldScriptTest, RestoredStateKeepsTheCallbacks) {
 	}
 	std::string typed = "quit\n";
 	EXPECT_EQ(write(terminal, typed.data(), typed.size()), (ssize_t)typed.size());
-	EXPECT_TRUE(exited_ok(finish(pid))) << err();
+	EXPECT_TRUE(launcher_world_script_exited_ok(finish(pid))) << err();
 	close(terminal);
 	std::string text = log();
 	EXPECT_NE(text.find("Restoring \"trip\" world state"), std::string::npos) << text;
@@ -195,7 +195,7 @@ const char *expression_script =
 TEST_F(LauncherWorldScriptTest, ExpressionNodeSeesItsNodeAndTheGameClock) {
 	write_file(data + "e.world", expression_world);
 	write_file(data + "e.cpp", expression_script);
-	ASSERT_TRUE(exited_ok(run("world_load e"))) << err();
+	ASSERT_TRUE(launcher_world_script_exited_ok(run("world_load e"))) << err();
 	std::string text = log();
 	// once the clock has run, "time" is its time: doubled, twice the game's
 	EXPECT_NE(text.find("expr thinker holder 2 second 1 1 1 1"), std::string::npos) << text;

@@ -11,11 +11,11 @@ namespace {
 
 using namespace launcher_run;
 
-const char *world_script =
+const char *launcher_world_world_script =
 	"int init() { log.message(\"basic world init\\n\"); return 1; }\n"
 	"int shutdown() { log.message(\"basic world shutdown\\n\"); return 1; }\n";
 
-const char *world_file =
+const char *launcher_world_world_file =
 	"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
 	"<world version=\"1.09\">\n"
 	" <editor>\n"
@@ -51,14 +51,14 @@ class LauncherWorldTest : public launcher_run::LauncherFixture {
 	protected:
 		void SetUp() override {
 			make_root("/tmp/velmora-world-XXXXXX", idle_script);
-			write_file(data + "basic.cpp", world_script);
-			write_file(data + "basic.world", world_file);
+			write_file(data + "basic.cpp", launcher_world_world_script);
+			write_file(data + "basic.world", launcher_world_world_file);
 			write_file(data + "layer.node", layer_file);
 			write_file(data + "reference.node", reference_file);
 		}
 };
 
-bool exited_with(int status, int code) {
+bool launcher_world_exited_with(int status, int code) {
 	return WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
 
@@ -66,7 +66,7 @@ bool exited_with(int status, int code) {
 
 TEST_F(LauncherWorldTest, LoadSaveTwiceAndQuit) {
 	int status = run("world_load basic && world_save && world_save && world_quit && quit");
-	ASSERT_TRUE(exited_with(status, 0)) << err();
+	ASSERT_TRUE(launcher_world_exited_with(status, 0)) << err();
 	std::string text = log();
 	EXPECT_TRUE(std::regex_search(text, std::regex("Loading \"[^\"]*basic\\.world\" [0-9]+ms"))) << text;
 	EXPECT_NE(text.find("Saving \"basic.world\""), std::string::npos) << text;
@@ -96,7 +96,7 @@ TEST_F(LauncherWorldTest, SelfReferencingNodeFileFailsAndTheEngineRunsOn) {
 		" <node type=\"NodeReference\"><reference>reference.node</reference></node>\n"
 		"</nodes>\n");
 	int status = run("world_load basic && world_quit && quit");
-	ASSERT_TRUE(exited_with(status, 0)) << err();
+	ASSERT_TRUE(launcher_world_exited_with(status, 0)) << err();
 	std::string text = log();
 	EXPECT_NE(text.find("NodeReference::setNodeName(): can't load \"reference.node\" node"), std::string::npos) << text;
 	EXPECT_NE(text.find("basic world init"), std::string::npos) << text;
@@ -105,7 +105,7 @@ TEST_F(LauncherWorldTest, SelfReferencingNodeFileFailsAndTheEngineRunsOn) {
 TEST_F(LauncherWorldTest, WorldFileWithoutVersionIsRefused) {
 	write_file(data + "basic.world", "<world><editor/></world>\n");
 	int status = run("world_load basic && quit");
-	ASSERT_TRUE(exited_with(status, 0)) << err();
+	ASSERT_TRUE(launcher_world_exited_with(status, 0)) << err();
 	std::string text = log();
 	EXPECT_NE(text.find("World::loadWorld(): bad world file \"basic.world\""), std::string::npos) << text;
 	// the engine's dialog shows on the screen GUI, not the window's own
@@ -121,7 +121,7 @@ TEST_F(LauncherWorldTest, EditorScriptFollowsTheWorld) {
 		"int world_shutdown() { log.message(\"editor world_shutdown\\n\"); return 1; }\n"
 		"int shutdown() { log.message(\"editor shutdown\\n\"); return 1; }\n");
 	int status = run("editor_load && world_load basic && world_save && world_quit && editor_quit && editor_quit && quit");
-	ASSERT_TRUE(exited_with(status, 0)) << err();
+	ASSERT_TRUE(launcher_world_exited_with(status, 0)) << err();
 	std::string text = log();
 	size_t last = 0;
 	for(const char *line : { "editor init", "basic world init", "editor world_save", "Saving \"basic.world\"", "editor world_shutdown", "basic world shutdown", "editor shutdown", "Editor::editor_quit(): editor is not loaded" }) {
@@ -133,7 +133,7 @@ TEST_F(LauncherWorldTest, EditorScriptFollowsTheWorld) {
 
 TEST_F(LauncherWorldTest, MissingEditorScriptShowsTheDialog) {
 	int status = run("editor_load && quit");
-	ASSERT_TRUE(exited_with(status, 0)) << err();
+	ASSERT_TRUE(launcher_world_exited_with(status, 0)) << err();
 	EXPECT_NE(log().find("Editor::editor_load(): can't load \"core/editor/editor.cpp\" editor script"), std::string::npos) << log();
 	// the engine's dialog shows on the screen GUI, not the window's own
 	EXPECT_EQ(err().find("Can't load editor"), std::string::npos) << err();
@@ -141,7 +141,7 @@ TEST_F(LauncherWorldTest, MissingEditorScriptShowsTheDialog) {
 
 TEST_F(LauncherWorldTest, AnalyzeAndDisassembleNeedTheirScripts) {
 	int status = run("world_analyze && editor_disassemble && world_load basic && world_disassemble " + root + "/world.txt && quit");
-	ASSERT_TRUE(exited_with(status, 0)) << err();
+	ASSERT_TRUE(launcher_world_exited_with(status, 0)) << err();
 	std::string text = log();
 	EXPECT_NE(text.find("World::world_analyze(): world is not loaded"), std::string::npos) << text;
 	EXPECT_NE(text.find("Editor::editor_disassemble(): editor is not loaded"), std::string::npos) << text;

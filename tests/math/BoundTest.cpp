@@ -27,7 +27,7 @@ class BoundKernels : public ::testing::TestWithParam<int> {
 		}
 };
 
-static const char *const kernel_names[] = { "Generic", "SSE", "SSE3" };
+static const char *const bound_kernel_names[] = { "Generic", "SSE", "SSE3" };
 
 static ::testing::AssertionResult sphereIs(const BoundSphere &s,const vec3 &center,float radius,float tolerance = 1e-5f) {
 	if(near(s.getCenter(),center,tolerance) && std::fabs(s.getRadius() - radius) <= tolerance) return ::testing::AssertionSuccess();
@@ -139,7 +139,7 @@ TEST_P(BoundKernels, BoxOfPoints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels,BoundKernels,::testing::Values(0,1,2),
-	[](const ::testing::TestParamInfo<int> &info) { return std::string(kernel_names[info.param]); });
+	[](const ::testing::TestParamInfo<int> &info) { return std::string(bound_kernel_names[info.param]); });
 
 TEST(MathBoundSphere, TestsOnBorders) {
 	const BoundSphere s(vec3(1.0f,2.0f,3.0f),2.0f);

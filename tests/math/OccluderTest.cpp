@@ -56,8 +56,8 @@ float buffer_depth(float s,float n,float f) {
 	return (float)(100.0 * (1.0 - z_ndc));
 }
 
-struct Camera {
-	Camera() {
+struct OccluderCamera {
+	OccluderCamera() {
 		projection = perspective(60.0f,2.0f,1.0f,1000.0f);
 		eye = vec3(3.0f,-2.0f,5.0f);
 		modelview = lookAt(eye,vec3(20.0f,30.0f,-4.0f),vec3(0.0f,0.0f,1.0f));
@@ -89,7 +89,7 @@ struct Camera {
 
 // A quad covering the view hides what lies behind it, not what is in front.
 TEST(Occluder,QuadCoveringTheView) {
-	Camera camera;
+	OccluderCamera camera;
 	Occluder occluder(camera.projection,camera.modelview);
 	const vec3 quad[4] = { camera.at(50.0f,-1000.0f,-1000.0f), camera.at(50.0f,1000.0f,-1000.0f), camera.at(50.0f,1000.0f,1000.0f), camera.at(50.0f,-1000.0f,1000.0f) };
 	const unsigned short indices[6] = { 0, 1, 2, 0, 2, 3 };
@@ -185,7 +185,7 @@ TEST(Occluder,BoxBehindTheCamera) {
 
 // The transform of the next occluders and tests; the plane stays in world space.
 TEST(Occluder,Transform) {
-	Camera camera;
+	OccluderCamera camera;
 	Occluder occluder(camera.projection,camera.modelview);
 	// a unit quad in its own space, placed across the view 40 ahead
 	const vec3 quad[4] = { vec3(-1.0f,-1.0f,0.0f), vec3(1.0f,-1.0f,0.0f), vec3(1.0f,1.0f,0.0f), vec3(-1.0f,1.0f,0.0f) };

@@ -7,7 +7,7 @@
 
 namespace {
 
-const double PI = 3.14159265358979323846;
+const double SH_BASIS_PI = 3.14159265358979323846;
 
 }
 
@@ -39,12 +39,12 @@ TEST(SHBasis,LegendrePolynomials) {
 
 TEST(SHBasis,KnownValues) {
 	SHBasis sh;
-	const double y00 = 1.0 / (2.0 * std::sqrt(PI));
+	const double y00 = 1.0 / (2.0 * std::sqrt(SH_BASIS_PI));
 	for(double a = -3.0; a < 3.0; a += 0.7) {
 		for(double p = 0.0; p < 3.1; p += 0.5) {
 			EXPECT_NEAR(sh.get(0,0,a,p),y00,1e-12);
 			// the first band: sqrt(3 / 4 pi) times -x, z and -y of the direction
-			double k = std::sqrt(3.0 / (4.0 * PI));
+			double k = std::sqrt(3.0 / (4.0 * SH_BASIS_PI));
 			EXPECT_NEAR(sh.get(1,1,a,p),-k * std::sin(p) * std::cos(a),1e-12);
 			EXPECT_NEAR(sh.get(1,0,a,p),k * std::cos(p),1e-12);
 			EXPECT_NEAR(sh.get(1,-1,a,p),-k * std::sin(p) * std::sin(a),1e-12);
@@ -85,7 +85,7 @@ TEST(SHBasis,Orthonormal) {
 	const int count = bands * bands;
 	std::vector<double> gram(count * count,0.0);
 	const int np = 180,na = 360;
-	const double dp = PI / np,da = 2.0 * PI / na;
+	const double dp = SH_BASIS_PI / np,da = 2.0 * SH_BASIS_PI / na;
 	std::vector<double> y(count);
 	for(int i = 0; i < np; i++) {
 		double p = (i + 0.5) * dp;

@@ -11,12 +11,12 @@
 
 namespace {
 
-const double PI = 3.14159265358979323846;
+const double SCISSOR_PI = 3.14159265358979323846;
 const float ZNEAR = 0.1f;
 const float ZFAR = 100.0f;
 
-struct Camera {
-	Camera() {
+struct ScissorCamera {
+	ScissorCamera() {
 		projection = perspective(60.0f,4.0f / 3.0f,ZNEAR,ZFAR);
 		modelview = lookAt(vec3(1.0f,2.0f,10.0f),vec3(0.0f,0.0f,0.0f),vec3(0.1f,1.0f,0.0f));
 		// the scissor clips at this view distance, a little beyond the near plane
@@ -50,7 +50,7 @@ struct Rect {
 	double x0 = 1e30,x1 = -1e30,y0 = 1e30,y1 = -1e30,z0 = 1e30,z1 = -1e30;
 	int count = 0;
 	
-	void add(const Camera &camera,double x,double y,double z) {
+	void add(const ScissorCamera &camera,double x,double y,double z) {
 		if(z > -camera.clip) return;
 		Dvec4 q = transform(camera.projection,x,y,z);
 		double nx = q.x / std::fabs(q.w),ny = q.y / std::fabs(q.w),nz = q.z / std::fabs(q.w);
@@ -67,13 +67,13 @@ struct Rect {
 	}
 };
 
-std::string describe(const Scissor &s) {
+std::string scissorDescribe(const Scissor &s) {
 	char buf[256];
 	snprintf(buf,sizeof(buf),"scissor x %.5f..%.5f y %.5f..%.5f z %.5f..%.5f",s.getX(),s.getX() + s.getWidth(),s.getY(),s.getY() + s.getHeight(),s.getZNear(),s.getZFar());
 	return buf;
 }
 
-std::string describe(const Rect &r) {
+std::string scissorDescribe(const Rect &r) {
 	char buf[256];
 	snprintf(buf,sizeof(buf),"brute   x %.5f..%.5f y %.5f..%.5f z %.5f..%.5f",r.x0,r.x1,r.y0,r.y1,r.z0,r.z1);
 	return buf;
@@ -84,7 +84,7 @@ std::string describe(const Rect &r) {
 	double v[6] = { s.getX(), s.getX() + s.getWidth(), s.getY(), s.getY() + s.getHeight(), s.getZNear(), s.getZFar() };
 	double e[6] = { r.x0, r.x1, r.y0, r.y1, r.z0, r.z1 };
 	for(int i = 0; i < 6; i++) {
-		if(!(std::fabs(v[i] - e[i]) <= tolerance)) return ::testing::AssertionFailure() << "bound " << i << "\n" << describe(s) << "\n" << describe(r);
+		if(!(std::fabs(v[i] - e[i]) <= tolerance)) return ::testing::AssertionFailure() << "bound " << i << "\n" << scissorDescribe(s) << "\n" << scissorDescribe(r);
 	}
 	return ::testing::AssertionSuccess();
 }
@@ -94,21 +94,21 @@ std::string describe(const Rect &r) {
 	if(s.getX() <= r.x0 + tolerance && s.getX() + s.getWidth() >= r.x1 - tolerance &&
 		s.getY() <= r.y0 + tolerance && s.getY() + s.getHeight() >= r.y1 - tolerance &&
 		s.getZNear() <= r.z0 + tolerance && s.getZFar() >= r.z1 - tolerance) return ::testing::AssertionSuccess();
-	return ::testing::AssertionFailure() << "\n" << describe(s) << "\n" << describe(r);
+	return ::testing::AssertionFailure() << "\n" << scissorDescribe(s) << "\n" << scissorDescribe(r);
 }
 
 // points of the unit sphere on a latitude-longitude grid
 void sphere_samples(const std::function<void(double,double,double)> &f,int rings = 240) {
 	for(int i = 0; i <= rings; i++) {
-		double p = PI * i / rings;
+		double p = SCISSOR_PI * i / rings;
 		for(int j = 0; j < rings * 2; j++) {
-			double a = PI * j / rings;
+			double a = SCISSOR_PI * j / rings;
 			f(std::sin(p) * std::cos(a),std::sin(p) * std::sin(a),std::cos(p));
 		}
 	}
 }
 
-Rect brute_ellipsoid(const Camera &camera,const mat4 &transform,const vec3 &radius) {
+Rect brute_ellipsoid(const ScissorCamera &camera,const mat4 &transform,const vec3 &radius) {
 	mat4 m = camera.modelview * transform;
 	Rect r;
 	sphere_samples([&](double x,double y,double z) {
@@ -169,7 +169,7 @@ TEST(Scissor,StateAndSetters) {
 }
 
 TEST(Scissor,Portals) {
-	Camera camera;
+	ScissorCamera camera;
 	Scissor s;
 	s.set(camera.projection,camera.modelview);
 	EXPECT_EQ(s.addPortal(NULL,0),0);
@@ -209,7 +209,7 @@ namespace {
  * space: a grid on each face, and the exact crossings of the edges with the
  * clip plane.
  */
-Rect brute_box(const Camera &camera,const mat4 &light) {
+Rect brute_box(const ScissorCamera &camera,const mat4 &light) {
 	mat4 m = camera.modelview * inverse(light);
 	Rect r;
 	const int n = 120;
@@ -250,7 +250,7 @@ Rect brute_box(const Camera &camera,const mat4 &light) {
 // Box and frustum volumes: wholly in view, partly off screen, through the
 // near plane, and a light frustum.
 TEST(Scissor,BoxVolumes) {
-	Camera camera;
+	ScissorCamera camera;
 	struct Case { const char *name; mat4 volume; };
 	const Case cases[] = {
 		{ "centred box", translate(0.0f,0.0f,0.0f) * scale(1.0f,1.0f,1.0f) },
@@ -279,7 +279,7 @@ TEST(Scissor,BoxVolumes) {
 }
 
 TEST(Scissor,BoxVolumeMisses) {
-	Camera camera;
+	ScissorCamera camera;
 	Scissor s;
 	s.set(camera.projection,camera.modelview);
 	// wholly between the camera and the near plane, wholly behind the camera
@@ -306,7 +306,7 @@ TEST(Scissor,BoxVolumeMisses) {
  * their surface; through the near plane the scissor still holds it.
  */
 TEST(Scissor,Spheres) {
-	Camera camera;
+	ScissorCamera camera;
 	struct Case { const char *name; vec3 center; float radius; bool exact; };
 	const Case cases[] = {
 		{ "at the target", vec3(0.0f,0.0f,0.0f), 1.0f, true },
@@ -341,7 +341,7 @@ TEST(Scissor,Spheres) {
 }
 
 TEST(Scissor,SphereSpecialCases) {
-	Camera camera;
+	ScissorCamera camera;
 	Scissor s;
 	s.set(camera.projection,camera.modelview);
 	// around the eye: the whole view, the depth range still narrowed
@@ -373,7 +373,7 @@ TEST(Scissor,SphereSpecialCases) {
 }
 
 TEST(Scissor,Ellipsoids) {
-	Camera camera;
+	ScissorCamera camera;
 	struct Case { const char *name; mat4 transform; vec3 radius; };
 	const Case cases[] = {
 		{ "long along x", translate(0.0f,0.0f,0.0f), vec3(3.0f,0.5f,1.0f) },

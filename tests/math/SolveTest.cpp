@@ -98,10 +98,10 @@ TEST_P(SolveKernels, DeterminantOfTheInput) {
 	EXPECT_NEAR(luDeterminant(m3,3,sign),6.0f,1e-5f);
 }
 
-static const char *const kernel_names[] = { "Generic", "SSE", "SSE3" };
+static const char *const solve_kernel_names[] = { "Generic", "SSE", "SSE3" };
 
 INSTANTIATE_TEST_SUITE_P(Kernels,SolveKernels,::testing::Values(0,1,2),
-	[](const ::testing::TestParamInfo<int> &info) { return std::string(kernel_names[info.param]); });
+	[](const ::testing::TestParamInfo<int> &info) { return std::string(solve_kernel_names[info.param]); });
 
 /******************************************************************************\
 *

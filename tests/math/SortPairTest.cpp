@@ -8,7 +8,7 @@
 
 namespace {
 
-int compare_int(const int &a, const int &b) {
+int sort_pair_compare_int(const int &a, const int &b) {
 	return (a > b) - (a < b);
 }
 
@@ -25,7 +25,7 @@ TEST(SortPair, ValuesFollowKeys) {
 			}
 			std::vector<int> expected = keys;
 			std::sort(expected.begin(), expected.end(), std::greater<int>());
-			quick_double_sort_2(keys.data(), values.data(), count, compare_int);
+			quick_double_sort_2(keys.data(), values.data(), count, sort_pair_compare_int);
 			EXPECT_EQ(keys, expected) << count << " " << shape;
 			for(int i = 0; i < count; i++) ASSERT_EQ(values[i], keys[i] * 7 + 1) << count << " " << shape << " at " << i;
 		}
@@ -95,7 +95,7 @@ TEST(SortPair, EqualKeysEndWhereThePartitionsLeaveThem) {
 		std::vector<int> pair_keys = keys;
 		std::vector<int> index(row.count);
 		for(int i = 0; i < row.count; i++) index[i] = i;
-		quick_double_sort_2(pair_keys.data(), index.data(), row.count, compare_int);
+		quick_double_sort_2(pair_keys.data(), index.data(), row.count, sort_pair_compare_int);
 		std::vector<std::pair<int, int> > records(row.count);
 		for(int i = 0; i < row.count; i++) records[i] = std::make_pair(keys[i], i);
 		quick_sort(records.data(), row.count, [](const std::pair<int, int> &a, const std::pair<int, int> &b) -> int { return a.first < b.first; });

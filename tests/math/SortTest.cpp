@@ -37,7 +37,7 @@ std::vector<int> make(Order order, int count, unsigned int seed = 1) {
 
 const char *names[] = {"random", "sorted", "reversed", "equal", "organ pipe", "sawtooth", "few values"};
 
-int compare_int(const int &a, const int &b) {
+int sort_compare_int(const int &a, const int &b) {
 	return (a > b) - (a < b);
 }
 
@@ -67,7 +67,7 @@ TEST(Sort, QuickSort2Descending) {
 			std::vector<int> v = make((Order)order, count, 9);
 			std::vector<int> expected = v;
 			std::sort(expected.begin(), expected.end(), std::greater<int>());
-			quick_sort_2(v.data(), count, quick_sort_2_function_compare<int, int (*)(const int&, const int&)>(compare_int));
+			quick_sort_2(v.data(), count, quick_sort_2_function_compare<int, int (*)(const int&, const int&)>(sort_compare_int));
 			ASSERT_EQ(v, expected) << names[order] << " " << count;
 		}
 	}

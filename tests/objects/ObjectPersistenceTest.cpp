@@ -44,7 +44,7 @@ class ObjectPersistenceTest : public ObjectLibraries {
 };
 
 // every setting of a surface, for comparing two objects
-std::vector<float> settingsOf(const Object &o,int i) {
+std::vector<float> objectPersistenceSettingsOf(const Object &o,int i) {
 	return {
 		(float)o.isEnabled(i), (float)o.isHidden(i), (float)o.getParent(i), (float)o.getSurfaceFlags(i),
 		(float)o.getLightMask(i), (float)o.getDecalMask(i), (float)o.getIntersectionMask(i),
@@ -85,7 +85,7 @@ void changeEverything(Object &o) {
 
 void expectChanged(Object &o) {
 	std::vector<float> expected = { 0, 1, 2, 127 - 1 - 2 - 16 - 64, 5, 6, 7, 8, 9, 0, 3, 2.5f, 100.0f, 1, 1 };
-	EXPECT_EQ(settingsOf(o,0),expected);
+	EXPECT_EQ(objectPersistenceSettingsOf(o,0),expected);
 	ASSERT_NE(o.getMaterial(0),nullptr);
 	EXPECT_EQ(o.getMaterial(0)->getOrder(),7);
 	EXPECT_STREQ(o.getMaterialName(0),"stone");
@@ -96,7 +96,7 @@ void expectChanged(Object &o) {
 	EXPECT_EQ(o.isMaterialInherited(1),0);
 	EXPECT_STREQ(o.getPropertyName(2),"crate");
 	std::vector<float> d = defaults;
-	EXPECT_EQ(settingsOf(o,2)[0],1.0f);
+	EXPECT_EQ(objectPersistenceSettingsOf(o,2)[0],1.0f);
 }
 
 /******************************************************************************\
@@ -167,7 +167,7 @@ TEST_F(ObjectPersistenceTest,SwappedElementsMatchByName) {
 	std::string log = logOf([&] { ASSERT_EQ(loaded.loadWorld(&swapped),1); });
 	EXPECT_NE(log.find("Object::loadWorld(): different surface names \"b\" \"a\""),std::string::npos) << log;
 	EXPECT_EQ(log.find("different surface names"),log.rfind("different surface names")) << "one warning";
-	for(int i = 0; i < 2; i++) EXPECT_EQ(settingsOf(loaded,i),settingsOf(object,i)) << i;
+	for(int i = 0; i < 2; i++) EXPECT_EQ(objectPersistenceSettingsOf(loaded,i),objectPersistenceSettingsOf(object,i)) << i;
 }
 
 TEST_F(ObjectPersistenceTest,PatternElementSetsEverySetting) {
@@ -179,7 +179,7 @@ TEST_F(ObjectPersistenceTest,PatternElementSetsEverySetting) {
 	for(int i = 0; i < 3; i++) {
 		std::vector<float> expected = defaults;
 		expected[3] = 127 - 2;
-		EXPECT_EQ(settingsOf(object,i),expected) << i;
+		EXPECT_EQ(objectPersistenceSettingsOf(object,i),expected) << i;
 		EXPECT_EQ(object.getMaterial(i),nullptr);
 	}
 }
@@ -267,7 +267,7 @@ TEST_F(ObjectPersistenceTest,StateMessages) {
 	two.setLightMask(9,0);
 	std::string log = logOf([&] { EXPECT_EQ(two.restoreState(buffer),0); });
 	EXPECT_NE(log.find("Object::restoreState(): bad surfaces number\n"),std::string::npos);
-	for(int i = 0; i < 2; i++) EXPECT_EQ(settingsOf(two,i),defaults) << i;
+	for(int i = 0; i < 2; i++) EXPECT_EQ(objectPersistenceSettingsOf(two,i),defaults) << i;
 	
 	// a parent outside the surfaces is stored as none; an unknown body type
 	// and an inherited material that is not found fail

@@ -27,7 +27,7 @@ using namespace scene_test;
 
 namespace {
 
-const float IFPS = 1.0f / 60.0f;
+const float PHYSICS_RENDER_THREADS_IFPS = 1.0f / 60.0f;
 
 // the reads of its world bounds on the drawing thread while the job runs
 struct BoundsWatch {
@@ -125,7 +125,7 @@ class PhysicsRenderThreadsTest : public SceneFixture {
 		// joined and flushed at the swap
 		void frame() {
 			refresh();
-			game->setIFps(IFPS);
+			game->setIFps(PHYSICS_RENDER_THREADS_IFPS);
 			watch.job = 1;
 			physics->runUpdate();
 			render->beginFrame();

@@ -20,14 +20,14 @@ using test_common::logOf;
 
 namespace {
 
-const float IFPS = 1.0f / 60.0f;
+const float PHYSICS_SCENE_CONTACTS_IFPS = 1.0f / 60.0f;
 
 class Contacts : public SceneFixture {
 	protected:
 		// one step's contact work on every island, without the integration
 		void step() {
 			gather();
-			for(int i = 0; i < scene->getNumIslands(); i++) scene->getCollision(i,IFPS);
+			for(int i = 0; i < scene->getNumIslands(); i++) scene->getCollision(i,PHYSICS_SCENE_CONTACTS_IFPS);
 			scene->restoreContacts();
 			for(int i = 0; i < scene->getNumIslands(); i++) {
 				for(int j = 0; j < scene->getNumContacts(i); j++) PhysicsSolver::update(scene->getContacts(i)[j],6.0f);
@@ -113,7 +113,7 @@ TEST_F(Contacts,UnsolvedIslandAndSolvingOrder) {
 	// frozen after the narrow phase, which wakes the parties of new contacts
 	gather();
 	ASSERT_EQ(scene->getNumIslands(),1);
-	scene->getCollision(0,IFPS);
+	scene->getCollision(0,PHYSICS_SCENE_CONTACTS_IFPS);
 	a->setFrozen(1);
 	b->setFrozen(1);
 	scene->restoreContacts();
@@ -190,7 +190,7 @@ TEST_F(Contacts,ShapeMovedIntoTheObjectAndBack) {
 		Shape *shape = body->getShape(0);
 		if(position_only) shape->setTransform(vec3(0.3f,0.7f,-0.2f));
 		else shape->setTransform(translate(vec3(0.3f,0.7f,-0.2f)) * rotateY(17.0f));
-		shape->setVelocity(vec3(1.5f,-2.0f,0.25f),IFPS);
+		shape->setVelocity(vec3(1.5f,-2.0f,0.25f),PHYSICS_SCENE_CONTACTS_IFPS);
 		mat4 transform = shape->getTransform();
 		vec3 velocity = shape->getVelocity();
 		int identity = shape->isIdentity();
@@ -199,7 +199,7 @@ TEST_F(Contacts,ShapeMovedIntoTheObjectAndBack) {
 		ASSERT_EQ(scene->getNumIslands(),1);
 		ASSERT_EQ(scene->getNumCollisions(0),1);
 		int calls = object->calls;
-		scene->getCollision(0,IFPS);
+		scene->getCollision(0,PHYSICS_SCENE_CONTACTS_IFPS);
 		EXPECT_EQ(object->calls,calls + 1);
 		// the box asked for is the shape's box in the object's space
 		vec3 center = (object->asked.getMin() + object->asked.getMax()) * 0.5f;

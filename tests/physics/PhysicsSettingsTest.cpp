@@ -15,7 +15,7 @@
 
 namespace {
 
-std::vector<std::string> childNames(const Xml *xml) {
+std::vector<std::string> physicsSettingsChildNames(const Xml *xml) {
 	std::vector<std::string> names;
 	for(int i = 0; i < xml->getNumChilds(); i++) names.push_back(xml->getChild(i)->getName().get());
 	return names;
@@ -122,7 +122,7 @@ TEST(PhysicsSettings, WorldElementWritesWhatChanged) {
 		c.change(p);
 		Xml xml("physics");
 		EXPECT_EQ(p.saveWorld(&xml), 1);
-		EXPECT_EQ(childNames(&xml), c.children);
+		EXPECT_EQ(physicsSettingsChildNames(&xml), c.children);
 	}
 	Physics disabled;
 	disabled.setEnabled(0);

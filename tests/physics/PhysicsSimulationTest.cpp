@@ -20,7 +20,7 @@ using namespace scene_test;
 
 namespace {
 
-const float IFPS = 1.0f / 60.0f;
+const float PHYSICS_SIMULATION_IFPS = 1.0f / 60.0f;
 
 // the sanitizer tree runs the same scenes for a quarter of the time
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -40,7 +40,7 @@ class PhysicsSimulationTest : public SceneFixture {
 			saved_physics = engine.physics;
 			engine.physics = new Physics(4);
 			engine.game = new Game();
-			engine.game->setIFps(IFPS);
+			engine.game->setIFps(PHYSICS_SIMULATION_IFPS);
 			player = new Player();
 			engine.game->setPlayer(player);
 		}

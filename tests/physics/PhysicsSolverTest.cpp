@@ -19,7 +19,7 @@
 
 namespace {
 
-const float IFPS = 1.0f / 60.0f;
+const float PHYSICS_SOLVER_IFPS = 1.0f / 60.0f;
 
 class Solver : public testing::Test {
 	protected:
@@ -75,7 +75,7 @@ TEST_F(Solver,BiasFromDepth) {
 	for(const Case &k : cases) {
 		SCOPED_TRACE(k.depth);
 		PhysicsContact c = contact(body,nullptr,vec3_zero,k.depth);
-		PhysicsSolver::update(&c,0.1f / IFPS);
+		PhysicsSolver::update(&c,0.1f / PHYSICS_SOLVER_IFPS);
 		EXPECT_NEAR(c.bias,k.bias,1e-5f);
 	}
 }

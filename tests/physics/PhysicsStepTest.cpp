@@ -25,7 +25,7 @@ using namespace scene_test;
 
 namespace {
 
-const float IFPS = 1.0f / 60.0f;
+const float PHYSICS_STEP_IFPS = 1.0f / 60.0f;
 
 // a joint that counts its responses
 class CountingJoint : public Joint {
@@ -104,7 +104,7 @@ TEST_F(PhysicsStepTest, WholeStepsOfTheFrameTimeAndTheRemainder) {
 	Physics *physics = engine.physics;
 	// no player: nothing at all
 	engine.game->setPlayer(nullptr);
-	frame(10.0f * IFPS);
+	frame(10.0f * PHYSICS_STEP_IFPS);
 	EXPECT_EQ(physics->getTime(), 0.0f);
 	EXPECT_EQ(physics->getFrame(), 0);
 	EXPECT_EQ(physics->getPhysicsTime(), 0.0f);
@@ -131,15 +131,15 @@ TEST_F(PhysicsStepTest, WholeStepsOfTheFrameTimeAndTheRemainder) {
 		SCOPED_TRACE(c.what);
 		physics->setScale(c.scale);
 		physics->setEnabled(c.enabled);
-		physics->setTime(c.start * IFPS);
+		physics->setTime(c.start * PHYSICS_STEP_IFPS);
 		int before = physics->getFrame();
-		frame(c.frame * IFPS);
+		frame(c.frame * PHYSICS_STEP_IFPS);
 		EXPECT_EQ(physics->getFrame() - before, c.steps);
-		EXPECT_NEAR(physics->getTime() / IFPS, c.left, 1e-3f);
+		EXPECT_NEAR(physics->getTime() / PHYSICS_STEP_IFPS, c.left, 1e-3f);
 	}
 	// disabled: the next frame adds nothing and runs nothing
 	int before = physics->getFrame();
-	frame(5.0f * IFPS);
+	frame(5.0f * PHYSICS_STEP_IFPS);
 	EXPECT_EQ(physics->getFrame(), before);
 }
 
@@ -152,10 +152,10 @@ TEST_F(PhysicsStepTest, ASlowStepDropsTheBacklog) {
 	Physics *physics = engine.physics;
 	// disabled: no frame time is added, the stored steps run
 	physics->setEnabled(0);
-	physics->setTime(5.5f * IFPS);
+	physics->setTime(5.5f * PHYSICS_STEP_IFPS);
 	physics->update();
 	EXPECT_EQ(physics->getFrame(), 1) << "one step past the budget, then no more";
-	EXPECT_NEAR(physics->getTime() / IFPS, 0.5f, 1e-3f) << "the remainder of a step is kept";
+	EXPECT_NEAR(physics->getTime() / PHYSICS_STEP_IFPS, 0.5f, 1e-3f) << "the remainder of a step is kept";
 }
 
 // The profiler's update, response and integrate lines each show their own
@@ -168,7 +168,7 @@ TEST_F(PhysicsStepTest, EachPhaseFeedsItsOwnTimer) {
 	refresh();
 	Physics *physics = engine.physics;
 	physics->setTime(0.0f);
-	frame(IFPS);
+	frame(PHYSICS_STEP_IFPS);
 	ASSERT_EQ(physics->getFrame(), 1);
 	EXPECT_GE(physics->getUpdateTime(), 0.1f * 0.002f);
 	EXPECT_GE(physics->getResponseTime(), 0.1f * 0.008f);
@@ -218,12 +218,12 @@ TEST_F(PhysicsStepTest, AJointOfThreeIterationsAnswersThreeAndThreeTimes) {
 	joint->setNumIterations(3);
 	engine.physics->setGravity(vec3(0.0f, 0.0f, -1.0f));
 	refresh();
-	frame(IFPS);
+	frame(PHYSICS_STEP_IFPS);
 	ASSERT_EQ(engine.physics->getNumJoints(), 1);
 	EXPECT_EQ(joint->responses, 6);
 	engine.physics->setNumIterations(2);
 	joint->responses = 0;
-	frame(IFPS);
+	frame(PHYSICS_STEP_IFPS);
 	EXPECT_EQ(joint->responses, 12);
 }
 
@@ -237,7 +237,7 @@ TEST_F(PhysicsStepTest, ASphereDroppedOnAFloorRestsFrozen) {
 	refresh();
 	int frozen_at = -1;
 	for(int i = 1; i <= 300 && frozen_at == -1; i++) {
-		frame(IFPS);
+		frame(PHYSICS_STEP_IFPS);
 		engine.physics->flush();
 		if(ball->isFrozen()) frozen_at = i;
 	}
@@ -265,14 +265,14 @@ TEST_F(PhysicsStepTest, JobZeroRunsOnTheCallerJobOneOnAJobThread) {
 	joint(bodies[0], c);
 	refresh();
 	ASSERT_TRUE(engine.physics->hasUpdate());
-	frame(IFPS);
+	frame(PHYSICS_STEP_IFPS);
 	unsigned long self = (unsigned long)pthread_self();
 	EXPECT_EQ(bodies[0]->threads, std::set<unsigned long>({ self }));
 	ASSERT_EQ(bodies[1]->threads.size(), 1u);
 	EXPECT_NE(*bodies[1]->threads.begin(), self);
 	// the whole update as a job
 	bodies[0]->threads.clear();
-	engine.game->setIFps(IFPS);
+	engine.game->setIFps(PHYSICS_STEP_IFPS);
 	engine.physics->runUpdate();
 	engine.physics->waitUpdate();
 	ASSERT_EQ(bodies[0]->threads.size(), 1u);

@@ -25,7 +25,7 @@
 
 namespace {
 
-const float FRAME = 1.0f / 60.0f;
+const float PLAYER_ACTOR_MOVE_FRAME = 1.0f / 60.0f;
 
 class PlayerActorMoveTest : public world_test::WorldFixture {
 	protected:
@@ -54,8 +54,8 @@ class PlayerActorMoveTest : public world_test::WorldFixture {
 		}
 		// one engine frame: the player, then the physics
 		void frame() {
-			engine.game->setIFps(FRAME);
-			actor->updateControls(FRAME);
+			engine.game->setIFps(PLAYER_ACTOR_MOVE_FRAME);
+			actor->updateControls(PLAYER_ACTOR_MOVE_FRAME);
 			// the world's update moves the spatial trees before the physics
 			engine.world->getSpatial()->update();
 			engine.physics->update();
@@ -113,8 +113,8 @@ TEST_F(PlayerActorMoveTest, JumpAddsTheTakeOffSpeedAndLands) {
 	ASSERT_EQ(actor->getGround(),1);
 	controls->setState(CONTROLS_STATE_JUMP,1);
 	float before = rigid()->getLinearVelocity().z;
-	engine.game->setIFps(FRAME);
-	actor->updateControls(FRAME);
+	engine.game->setIFps(PLAYER_ACTOR_MOVE_FRAME);
+	actor->updateControls(PLAYER_ACTOR_MOVE_FRAME);
 	EXPECT_NEAR(rigid()->getLinearVelocity().z - before,sqrtf(9.8f),1e-3f);
 	engine.physics->update();
 	engine.physics->flush();
@@ -135,7 +135,7 @@ TEST_F(PlayerActorMoveTest, VelocityTurnsWithTheViewOnTheGroundOnly) {
 	ASSERT_GT(rigid()->getLinearVelocity().x,1.5f);
 	// a quarter turn right on the ground: the motion follows to -y
 	controls->setMouseDX(90.0f);
-	actor->updateControls(FRAME);
+	actor->updateControls(PLAYER_ACTOR_MOVE_FRAME);
 	controls->setMouseDX(0.0f);
 	vec3 v = rigid()->getLinearVelocity();
 	EXPECT_LT(v.y,-1.0f);
@@ -147,7 +147,7 @@ TEST_F(PlayerActorMoveTest, VelocityTurnsWithTheViewOnTheGroundOnly) {
 	ASSERT_EQ(actor->getGround(),0);
 	rigid()->setLinearVelocity(vec3(2.0f,0.0f,0.0f));
 	controls->setMouseDX(90.0f);
-	actor->updateControls(FRAME);
+	actor->updateControls(PLAYER_ACTOR_MOVE_FRAME);
 	controls->setMouseDX(0.0f);
 	v = rigid()->getLinearVelocity();
 	EXPECT_GT(v.x,1.0f);

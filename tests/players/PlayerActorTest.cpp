@@ -30,7 +30,7 @@ using test_common::logOf;
 
 namespace {
 
-const float FRAME = 1.0f / 60.0f;
+const float PLAYER_ACTOR_FRAME = 1.0f / 60.0f;
 
 class PlayerActorTest : public scene_test::SceneFixture {
 	protected:
@@ -117,13 +117,13 @@ TEST_F(PlayerActorTest, KinematicFallRunsSubStepsAndRestsOnTheFloor) {
 	actor->updateControls(0.05f);
 	float g = -engine.physics->getGravity().z;
 	EXPECT_NEAR(actor->getVelocity().z,-g * 0.05f,1e-4f);
-	float drop = g * FRAME * FRAME * (1.0f + 2.0f + 3.0f);
+	float drop = g * PLAYER_ACTOR_FRAME * PLAYER_ACTOR_FRAME * (1.0f + 2.0f + 3.0f);
 	EXPECT_NEAR(actor->getPosition().z,5.0f - drop,1e-4f);
 	
 	floor();
 	stand(0.0f);
 	for(int i = 0; i < 30; i++) {
-		actor->updateControls(FRAME);
+		actor->updateControls(PLAYER_ACTOR_FRAME);
 		EXPECT_EQ(actor->getGround(),1) << "frame " << i;
 		EXPECT_NEAR(actor->getPosition().z,0.0f,0.02f);
 	}
@@ -139,7 +139,7 @@ TEST_F(PlayerActorTest, WallBesideTheCapsuleIsACeilingContact) {
 	dummy(vec3(1.25f,0.0f,1.0f),vec3(2.0f,4.0f,2.0f));
 	refresh();
 	stand(0.0f);
-	actor->updateControls(FRAME);
+	actor->updateControls(PLAYER_ACTOR_FRAME);
 	EXPECT_EQ(actor->getCeiling(),1);
 	EXPECT_EQ(actor->getGround(),1);
 	// pushed out of the wall
@@ -179,7 +179,7 @@ TEST_F(PlayerActorTest, ContactScanTellsFloorStepEdgeAndWall) {
 		contacts.append(contact);
 		body->addContacts(contacts);
 		ASSERT_EQ(body->getNumContacts(),1);
-		actor->updateControls(FRAME);
+		actor->updateControls(PLAYER_ACTOR_FRAME);
 		EXPECT_EQ(actor->getGround(),c.ground) << c.what;
 		EXPECT_EQ(actor->getCeiling(),c.ceiling) << c.what;
 	}
@@ -189,20 +189,20 @@ TEST_F(PlayerActorTest, JumpNeedsGroundAndBeginsForOneUpdate) {
 	floor();
 	stand(3.0f);
 	controls->setState(CONTROLS_STATE_JUMP,1);
-	actor->updateControls(FRAME);
+	actor->updateControls(PLAYER_ACTOR_FRAME);
 	EXPECT_EQ(actor->getState(PLAYER_ACTOR_STATE_JUMP),PLAYER_ACTOR_STATE_DISABLED);
 	stand(0.0f);
 	controls->setState(CONTROLS_STATE_JUMP,0);
-	actor->updateControls(FRAME);
+	actor->updateControls(PLAYER_ACTOR_FRAME);
 	ASSERT_EQ(actor->getGround(),1);
 	controls->setState(CONTROLS_STATE_JUMP,1);
-	actor->updateControls(FRAME);
+	actor->updateControls(PLAYER_ACTOR_FRAME);
 	EXPECT_EQ(actor->getState(PLAYER_ACTOR_STATE_JUMP),PLAYER_ACTOR_STATE_BEGIN);
 	// the take-off speed sqrt(19.6 * 0.5), less one sub-step of gravity
-	EXPECT_NEAR(actor->getVelocity().z,sqrtf(9.8f) - 9.8f * FRAME,1e-3f);
-	actor->updateControls(FRAME);
+	EXPECT_NEAR(actor->getVelocity().z,sqrtf(9.8f) - 9.8f * PLAYER_ACTOR_FRAME,1e-3f);
+	actor->updateControls(PLAYER_ACTOR_FRAME);
 	EXPECT_EQ(actor->getState(PLAYER_ACTOR_STATE_JUMP),PLAYER_ACTOR_STATE_ENABLED);
-	EXPECT_NEAR(actor->getStateTime(PLAYER_ACTOR_STATE_JUMP),FRAME,1e-6f);
+	EXPECT_NEAR(actor->getStateTime(PLAYER_ACTOR_STATE_JUMP),PLAYER_ACTOR_FRAME,1e-6f);
 	EXPECT_EQ(actor->getGround(),0);
 	EXPECT_GT(actor->getPosition().z,0.04f);
 	// outside the thirteen reads 0
@@ -213,14 +213,14 @@ TEST_F(PlayerActorTest, JumpNeedsGroundAndBeginsForOneUpdate) {
 TEST_F(PlayerActorTest, JumpWithoutAnAccelerationStepStaysFinite) {
 	floor();
 	struct { const char *name; float acceleration; float ifps; } cases[] = {
-		{ "acceleration 0", 0.0f, FRAME },
+		{ "acceleration 0", 0.0f, PLAYER_ACTOR_FRAME },
 		{ "zero frame", 4.0f, 0.0f },
 	};
 	for(const auto &c : cases) {
 		stand(0.0f);
 		actor->setVelocity(vec3(0.0f));
 		controls->setState(CONTROLS_STATE_JUMP,0);
-		actor->updateControls(FRAME);
+		actor->updateControls(PLAYER_ACTOR_FRAME);
 		ASSERT_EQ(actor->getGround(),1) << c.name;
 		actor->setAcceleration(c.acceleration);
 		controls->setState(CONTROLS_STATE_JUMP,1);
@@ -229,7 +229,7 @@ TEST_F(PlayerActorTest, JumpWithoutAnAccelerationStepStaysFinite) {
 		controls->setState(CONTROLS_STATE_JUMP,0);
 		float top = 0.0f;
 		for(int i = 0; i < 60; i++) {
-			actor->updateControls(FRAME);
+			actor->updateControls(PLAYER_ACTOR_FRAME);
 			ASSERT_TRUE(isfinite(actor->getPosition().z)) << c.name;
 			if(actor->getPosition().z > top) top = actor->getPosition().z;
 		}
@@ -255,23 +255,23 @@ TEST_F(PlayerActorTest, OpposingStatesCancelAndLosingControlsFreezesPitchTurns) 
 	stand(0.0f);
 	controls->setState(CONTROLS_STATE_FORWARD,1);
 	controls->setState(CONTROLS_STATE_TURN_UP,1);
-	actor->updateControls(FRAME);
+	actor->updateControls(PLAYER_ACTOR_FRAME);
 	EXPECT_EQ(actor->getState(PLAYER_ACTOR_STATE_FORWARD),PLAYER_ACTOR_STATE_BEGIN);
 	controls->setState(CONTROLS_STATE_BACKWARD,1);
-	actor->updateControls(FRAME);
+	actor->updateControls(PLAYER_ACTOR_FRAME);
 	EXPECT_EQ(actor->getState(PLAYER_ACTOR_STATE_FORWARD),PLAYER_ACTOR_STATE_END);
 	EXPECT_EQ(actor->getState(PLAYER_ACTOR_STATE_BACKWARD),PLAYER_ACTOR_STATE_DISABLED);
-	actor->updateControls(FRAME);
+	actor->updateControls(PLAYER_ACTOR_FRAME);
 	EXPECT_EQ(actor->getState(PLAYER_ACTOR_STATE_FORWARD),PLAYER_ACTOR_STATE_DISABLED);
 	// what speed there was is damped away; the held pair adds none
-	for(int i = 0; i < 60; i++) actor->updateControls(FRAME);
+	for(int i = 0; i < 60; i++) actor->updateControls(PLAYER_ACTOR_FRAME);
 	float x = actor->getPosition().x;
-	for(int i = 0; i < 10; i++) actor->updateControls(FRAME);
+	for(int i = 0; i < 10; i++) actor->updateControls(PLAYER_ACTOR_FRAME);
 	EXPECT_LT(fabsf(actor->getPosition().x - x),1e-4f);
 	int up = actor->getState(PLAYER_ACTOR_STATE_TURN_UP);
 	EXPECT_EQ(up,PLAYER_ACTOR_STATE_ENABLED);
 	actor->setControls(0);
-	actor->updateControls(FRAME);
+	actor->updateControls(PLAYER_ACTOR_FRAME);
 	EXPECT_EQ(actor->getState(PLAYER_ACTOR_STATE_TURN_UP),up);
 	EXPECT_EQ(actor->getState(PLAYER_ACTOR_STATE_BACKWARD),PLAYER_ACTOR_STATE_DISABLED);
 }
@@ -321,7 +321,7 @@ TEST_F(PlayerActorTest, StateRoundTripIntoAFreshActor) {
 	actor->setCollisionHeight(1.2f);
 	actor->setPhiAngle(40.0f);
 	controls->setState(CONTROLS_STATE_FORWARD,1);
-	for(int i = 0; i < 5; i++) actor->updateControls(FRAME);
+	for(int i = 0; i < 5; i++) actor->updateControls(PLAYER_ACTOR_FRAME);
 	Buffer state;
 	ASSERT_EQ(actor->saveState(state),1);
 	PlayerActor back;
@@ -341,7 +341,7 @@ TEST_F(PlayerActorTest, StateRoundTripIntoAFreshActor) {
 	EXPECT_EQ(back.getBody()->getType(),(int)Body::BODY_RIGID);
 	EXPECT_EQ(back.getShape()->getBody(),back.getBody());
 	EXPECT_EQ(back.getBody()->getObject() != nullptr,true);
-	back.updateControls(FRAME);
+	back.updateControls(PLAYER_ACTOR_FRAME);
 }
 
 TEST_F(PlayerActorTest, FailedOrForeignRestoreKeepsTheBodies) {
@@ -382,9 +382,9 @@ TEST_F(PlayerActorTest, FailedOrForeignRestoreKeepsTheBodies) {
 	logOf([&] { EXPECT_EQ(actor->restoreState(late),0); });
 	EXPECT_EQ(actor->getShape()->getBody(),actor->getBody());
 	stand(0.0f);
-	actor->updateControls(FRAME);
+	actor->updateControls(PLAYER_ACTOR_FRAME);
 	actor->setPhysical(1);
-	actor->updateControls(FRAME);
+	actor->updateControls(PLAYER_ACTOR_FRAME);
 	EXPECT_EQ(actor->getShape()->getBody(),actor->getBody());
 }
 
@@ -406,13 +406,13 @@ TEST_F(PlayerActorTest, ControlsRunOnceAnEngineFrameThoughTheWorldUpdatesAgain) 
 	stand(0.0f);
 	controls->setState(CONTROLS_STATE_FORWARD,1);
 	engine.frame = 10;
-	actor->update(FRAME);
+	actor->update(PLAYER_ACTOR_FRAME);
 	// the world resets the frames of the nodes the renderer saw and updates them
 	actor->setFrame(engine.frame - 1);
-	actor->update(FRAME);
+	actor->update(PLAYER_ACTOR_FRAME);
 	EXPECT_EQ(actor->getState(PLAYER_ACTOR_STATE_FORWARD),PLAYER_ACTOR_STATE_BEGIN);
 	engine.frame = 11;
-	actor->update(FRAME);
+	actor->update(PLAYER_ACTOR_FRAME);
 	EXPECT_EQ(actor->getState(PLAYER_ACTOR_STATE_FORWARD),PLAYER_ACTOR_STATE_ENABLED);
-	EXPECT_FLOAT_EQ(actor->getStateTime(PLAYER_ACTOR_STATE_FORWARD),FRAME);
+	EXPECT_FLOAT_EQ(actor->getStateTime(PLAYER_ACTOR_STATE_FORWARD),PLAYER_ACTOR_FRAME);
 }

@@ -20,7 +20,7 @@ using test_common::logOf;
 
 namespace {
 
-bool same(const mat4 &a,const mat4 &b) {
+bool playerCameraSame(const mat4 &a,const mat4 &b) {
 	for(int i = 0; i < 16; i++) {
 		if(fabsf(a.mat[i] - b.mat[i]) > 1e-5f) return false;
 	}
@@ -66,9 +66,9 @@ TEST(PlayerCameraTest, WorldElementsWrittenOnlyWhenTheyDiffer) {
 	ASSERT_EQ(loaded.loadWorld(&xml),1);
 	EXPECT_EQ(loaded.isControlled(),0);
 	EXPECT_EQ(loaded.getUp(),vec3(1.0f,0.0f,0.0f));
-	EXPECT_TRUE(same(loaded.getOffset(),translate(0.0f,0.0f,-2.0f)));
+	EXPECT_TRUE(playerCameraSame(loaded.getOffset(),translate(0.0f,0.0f,-2.0f)));
 	// the projection is left alone by "up" and "offset"
-	EXPECT_TRUE(same(loaded.getProjection(),perspective(60.0f,1.0f,0.1f,10000.0f)));
+	EXPECT_TRUE(playerCameraSame(loaded.getProjection(),perspective(60.0f,1.0f,0.1f,10000.0f)));
 }
 
 TEST(PlayerCameraTest, UpdateRunsTheControlsOncePerFrame) {
@@ -122,10 +122,10 @@ TEST(PlayerCameraTest, StateRoundTripKeepsADirectProjection) {
 	EXPECT_EQ(buffer.tell(),buffer.getSize());
 	EXPECT_EQ(restored.getFov(),45.0f);
 	EXPECT_EQ(restored.getZFar(),50.0f);
-	EXPECT_TRUE(same(restored.getProjection(),scale(2.0f,2.0f,2.0f)));
-	EXPECT_TRUE(same(restored.getIModelview(),translate(1.0f,2.0f,3.0f)));
+	EXPECT_TRUE(playerCameraSame(restored.getProjection(),scale(2.0f,2.0f,2.0f)));
+	EXPECT_TRUE(playerCameraSame(restored.getIModelview(),translate(1.0f,2.0f,3.0f)));
 	EXPECT_EQ(restored.getUp(),vec3(0.0f,1.0f,0.0f));
-	EXPECT_TRUE(same(restored.getOffset(),translate(0.0f,0.0f,-1.0f)));
+	EXPECT_TRUE(playerCameraSame(restored.getOffset(),translate(0.0f,0.0f,-1.0f)));
 	EXPECT_EQ(restored.getVelocity(),vec3(1.0f,2.0f,3.0f));
 	EXPECT_STREQ(restored.getMaterials(),"post_a,post_b");
 	EXPECT_EQ(restored.isControlled(),0);
@@ -133,7 +133,7 @@ TEST(PlayerCameraTest, StateRoundTripKeepsADirectProjection) {
 	
 	// the copy keeps the direct projection too
 	std::unique_ptr<PlayerDummy> copy(player.clone());
-	EXPECT_TRUE(same(copy->getProjection(),scale(2.0f,2.0f,2.0f)));
+	EXPECT_TRUE(playerCameraSame(copy->getProjection(),scale(2.0f,2.0f,2.0f)));
 	EXPECT_EQ(copy->getControls(),controls);
 	EXPECT_EQ(copy->isControlled(),0);
 	EXPECT_EQ(copy->getUp(),vec3(0.0f,1.0f,0.0f));

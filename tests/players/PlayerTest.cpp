@@ -11,7 +11,7 @@
 
 namespace {
 
-bool same(const mat4 &a,const mat4 &b) {
+bool playerSame(const mat4 &a,const mat4 &b) {
 	for(int i = 0; i < 16; i++) {
 		if(fabsf(a.mat[i] - b.mat[i]) > 1e-5f) return false;
 	}
@@ -22,7 +22,7 @@ bool same(const mat4 &a,const mat4 &b) {
 
 TEST(PlayerTest, LensIsBoundedAndRebuildsTheProjection) {
 	PlayerDummy player;
-	EXPECT_TRUE(same(player.getProjection(),perspective(60.0f,1.0f,0.1f,10000.0f)));
+	EXPECT_TRUE(playerSame(player.getProjection(),perspective(60.0f,1.0f,0.1f,10000.0f)));
 	struct Case { float fov, znear, zfar, want_fov, want_znear, want_zfar; };
 	const Case cases[] = {
 		{ 200.0f, 0.5f, 100.0f, 180.0f, 0.5f, 100.0f },
@@ -41,25 +41,25 @@ TEST(PlayerTest, LensIsBoundedAndRebuildsTheProjection) {
 	player.setFov(45.0f);
 	player.setZNear(0.2f);
 	player.setZFar(50.0f);
-	EXPECT_TRUE(same(player.getProjection(),perspective(45.0f,1.0f,0.2f,50.0f)));
+	EXPECT_TRUE(playerSame(player.getProjection(),perspective(45.0f,1.0f,0.2f,50.0f)));
 	// a projection set directly stays until the lens changes
 	player.setProjection(mat4_identity);
 	player.setWorldTransform(translate(1.0f,2.0f,3.0f));
-	EXPECT_TRUE(same(player.getProjection(),mat4_identity));
+	EXPECT_TRUE(playerSame(player.getProjection(),mat4_identity));
 	player.setFov(45.0f);
-	EXPECT_TRUE(same(player.getProjection(),perspective(45.0f,1.0f,0.2f,50.0f)));
+	EXPECT_TRUE(playerSame(player.getProjection(),perspective(45.0f,1.0f,0.2f,50.0f)));
 }
 
 TEST(PlayerTest, ViewFollowsTheNode) {
 	PlayerDummy player;
 	mat4 m = translate(1.0f,2.0f,3.0f) * rotateX(30.0f);
 	player.setModelview(translate(5.0f,0.0f,0.0f));
-	EXPECT_TRUE(same(player.getIModelview(),translate(-5.0f,0.0f,0.0f)));
+	EXPECT_TRUE(playerSame(player.getIModelview(),translate(-5.0f,0.0f,0.0f)));
 	player.setWorldTransform(m);
-	EXPECT_TRUE(same(player.getIModelview(),m));
+	EXPECT_TRUE(playerSame(player.getIModelview(),m));
 	mat4 im;
 	inverse(im,m);
-	EXPECT_TRUE(same(player.getModelview(),im));
+	EXPECT_TRUE(playerSame(player.getModelview(),im));
 }
 
 TEST(PlayerTest, WorldElements) {
@@ -83,7 +83,7 @@ TEST(PlayerTest, WorldElements) {
 	EXPECT_EQ(player->getZNear(),0.5f);
 	EXPECT_EQ(player->getZFar(),200.0f);
 	EXPECT_STREQ(player->getMaterials(),"post_a,post_b");
-	EXPECT_TRUE(same(player->getProjection(),perspective(75.0f,1.0f,0.5f,200.0f)));
+	EXPECT_TRUE(playerSame(player->getProjection(),perspective(75.0f,1.0f,0.5f,200.0f)));
 	
 	std::unique_ptr<Node> copy(player->clone());
 	Player *cloned = dynamic_cast<Player*>(copy.get());

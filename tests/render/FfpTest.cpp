@@ -15,7 +15,7 @@
 namespace {
 
 // A back end that records what reaches it.
-class RecordingFfp : public Ffp {
+class FfpRecordingFfp : public Ffp {
 	public:
 		struct Batch {
 			bool lines;
@@ -54,7 +54,7 @@ class FfpTest : public ::testing::Test {
 	protected:
 		void SetUp() override {
 			ASSERT_EQ(Ffp::get(), nullptr) << "an instance was left over";
-			ffp = new RecordingFfp();
+			ffp = new FfpRecordingFfp();
 		}
 		void TearDown() override {
 			delete ffp;
@@ -78,7 +78,7 @@ class FfpTest : public ::testing::Test {
 			return ffp->batches.back().indices;
 		}
 		
-		RecordingFfp *ffp = nullptr;
+		FfpRecordingFfp *ffp = nullptr;
 };
 
 struct Color { int r, g, b, a; };
@@ -115,21 +115,21 @@ Ffp::Vertex make_vertex(float x) {
 
 TEST(FfpInstanceTest, GetFollowsTheInstance) {
 	EXPECT_EQ(Ffp::get(), nullptr);
-	RecordingFfp *ffp = new RecordingFfp();
+	FfpRecordingFfp *ffp = new FfpRecordingFfp();
 	EXPECT_EQ(Ffp::get(), ffp);
 	// both queues start empty
 	EXPECT_EQ(ffp->getNumVertex(), 0);
 	EXPECT_EQ(ffp->getNumIndices(), 0);
-	EXPECT_EQ(RecordingFfp::vertexCapacity(), 0);
-	EXPECT_EQ(RecordingFfp::indicesCapacity(), 0);
+	EXPECT_EQ(FfpRecordingFfp::vertexCapacity(), 0);
+	EXPECT_EQ(FfpRecordingFfp::indicesCapacity(), 0);
 	ffp->addVertex(1.0f, 2.0f, 3.0f);
 	delete ffp;
 	EXPECT_EQ(Ffp::get(), nullptr);
 	
 	// a new instance starts from empty queues again
-	ffp = new RecordingFfp();
+	ffp = new FfpRecordingFfp();
 	EXPECT_EQ(ffp->getNumVertex(), 0);
-	EXPECT_EQ(RecordingFfp::vertexCapacity(), 0);
+	EXPECT_EQ(FfpRecordingFfp::vertexCapacity(), 0);
 	delete ffp;
 }
 
@@ -137,9 +137,9 @@ TEST(FfpInstanceTest, ASecondInstanceTakesOverWithoutFreeingTheQueues) {
 	// either deletion order must leave no dangling queue and no leak
 	for(bool newest_first : { false, true }) {
 		SCOPED_TRACE(newest_first ? "newest deleted first" : "oldest deleted first");
-		RecordingFfp *first = new RecordingFfp();
+		FfpRecordingFfp *first = new FfpRecordingFfp();
 		testing::internal::CaptureStderr();
-		RecordingFfp *second = new RecordingFfp();
+		FfpRecordingFfp *second = new FfpRecordingFfp();
 		std::string log = testing::internal::GetCapturedStderr();
 		EXPECT_NE(log.find("Ffp::Ffp(): another instance exists"), std::string::npos) << log;
 		EXPECT_EQ(Ffp::get(), second);
@@ -150,7 +150,7 @@ TEST(FfpInstanceTest, ASecondInstanceTakesOverWithoutFreeingTheQueues) {
 		for(int i = 0; i < 3; i++) first->addVertex((float)i, 0.0f, 0.0f);
 		EXPECT_EQ(second->getNumVertex(), 3);
 		
-		RecordingFfp *survivor = newest_first ? first : second;
+		FfpRecordingFfp *survivor = newest_first ? first : second;
 		delete (newest_first ? second : first);
 		EXPECT_EQ(Ffp::get(), newest_first ? nullptr : second);
 		survivor->endTriangles();
@@ -237,8 +237,8 @@ TEST_F(FfpTest, EndCanBeRepeatedAndBeginEmptiesTheQueues) {
 	EXPECT_EQ(ffp->getNumVertex(), 0);
 	EXPECT_EQ(ffp->getNumIndices(), 0);
 	// the storage stays for the next batch
-	EXPECT_EQ(RecordingFfp::vertexCapacity(), 1024);
-	EXPECT_EQ(RecordingFfp::indicesCapacity(), 1024);
+	EXPECT_EQ(FfpRecordingFfp::vertexCapacity(), 1024);
+	EXPECT_EQ(FfpRecordingFfp::indicesCapacity(), 1024);
 	ffp->endTriangles();
 	EXPECT_EQ(ffp->batches.size(), 2u);
 	
@@ -438,19 +438,19 @@ TEST_F(FfpTest, GroupIndicesCountFromTheCurrentVertex) {
 TEST_F(FfpTest, QueuesGrowAndKeepWhatWasQueued) {
 	ffp->beginTriangles();
 	for(int i = 0; i < 1024; i++) ffp->addIndex(i % 7);
-	EXPECT_EQ(RecordingFfp::indicesCapacity(), 1024);
+	EXPECT_EQ(FfpRecordingFfp::indicesCapacity(), 1024);
 	ffp->addIndex(6);
-	EXPECT_EQ(RecordingFfp::indicesCapacity(), 2048);
+	EXPECT_EQ(FfpRecordingFfp::indicesCapacity(), 2048);
 	
 	for(int i = 0; i < 1024; i++) ffp->addVertex((float)i, 0.0f, 0.0f);
-	EXPECT_EQ(RecordingFfp::vertexCapacity(), 1024);
+	EXPECT_EQ(FfpRecordingFfp::vertexCapacity(), 1024);
 	ffp->addVertex(1024.0f, 0.0f, 0.0f);
 	ffp->setColor(1, 2, 3, 4);
-	EXPECT_EQ(RecordingFfp::vertexCapacity(), 2048);
+	EXPECT_EQ(FfpRecordingFfp::vertexCapacity(), 2048);
 	
 	ffp->endTriangles();
 	ASSERT_EQ(ffp->batches.size(), 1u);
-	const RecordingFfp::Batch &batch = ffp->batches[0];
+	const FfpRecordingFfp::Batch &batch = ffp->batches[0];
 	ASSERT_EQ(batch.indices.size(), 1025u);
 	for(int i = 0; i < 1025; i++) ASSERT_EQ(batch.indices[i], i < 1024 ? i % 7 : 6) << i;
 	ASSERT_EQ(batch.vertex.size(), 1025u);
@@ -469,13 +469,13 @@ TEST(FfpGrowthTest, ManyVerticesAtOnceGrowToTwiceCapacityPlusCount) {
 	};
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.first);
-		RecordingFfp ffp;
+		FfpRecordingFfp ffp;
 		std::vector<Ffp::Vertex> source(c.first + c.then);
 		for(size_t i = 0; i < source.size(); i++) source[i] = make_vertex((float)i);
 		ffp.addVertex(source.data(), c.first);
-		EXPECT_EQ(RecordingFfp::vertexCapacity(), c.capacity_after_first);
+		EXPECT_EQ(FfpRecordingFfp::vertexCapacity(), c.capacity_after_first);
 		ffp.addVertex(source.data() + c.first, c.then);
-		EXPECT_EQ(RecordingFfp::vertexCapacity(), c.capacity_after_then);
+		EXPECT_EQ(FfpRecordingFfp::vertexCapacity(), c.capacity_after_then);
 		ASSERT_EQ(ffp.getNumVertex(), c.first + c.then);
 		ffp.addIndex(0);
 		ffp.endTriangles();
@@ -560,7 +560,7 @@ TEST_F(FfpTest, TheIndexQueueStopsAtItsLimit) {
 	ffp->addVertex(0.0f, 0.0f, 0.0f);
 	for(int i = 0; i < Ffp::MAX_INDICES; i++) ffp->addIndex(0);
 	EXPECT_EQ(ffp->getNumIndices(), Ffp::MAX_INDICES);
-	EXPECT_EQ(RecordingFfp::indicesCapacity(), Ffp::MAX_INDICES);
+	EXPECT_EQ(FfpRecordingFfp::indicesCapacity(), Ffp::MAX_INDICES);
 	
 	// a full queue still draws; one more index spoils it, and only once is it said
 	ffp->endTriangles();

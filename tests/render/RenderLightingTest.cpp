@@ -500,7 +500,7 @@ struct Quad {
 	Texture *texture;
 };
 
-class RecordingFfp : public NULLFfp {
+class RenderLightingRecordingFfp : public NULLFfp {
 	public:
 		std::vector<Quad> quads;
 	protected:
@@ -517,7 +517,7 @@ class RenderDisplayTest : public RenderLightingTest {
 	protected:
 		void SetUp() override {
 			RenderLightingTest::SetUp();
-			ffp.reset(new RecordingFfp());
+			ffp.reset(new RenderLightingRecordingFfp());
 			// ineligible textures take no index
 			render->getReflectionCubeTexture(16);
 			render->getShadowDepthWorldTexture(16);
@@ -536,7 +536,7 @@ class RenderDisplayTest : public RenderLightingTest {
 			render->renderWorld();
 			return ffp->quads;
 		}
-		std::unique_ptr<RecordingFfp> ffp;
+		std::unique_ptr<RenderLightingRecordingFfp> ffp;
 		std::vector<Texture*> textures;
 };
 

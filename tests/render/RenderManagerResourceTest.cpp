@@ -74,7 +74,7 @@ class CountingManager : public NULLRenderManager {
 		Texture *create_texture() const override { return new CountingTexture(); }
 };
 
-class TestRender : public NULLRender {
+class RenderManagerResourceTestRender : public NULLRender {
 	public:
 		int getGPUMemory() const override { return gpu_memory; }
 		int getTextures() const override { return quality; }
@@ -128,7 +128,7 @@ class RenderManagerResourceTest : public ::testing::Test {
 			fs.reset(new FileSystem());
 			engine.filesystem = fs.get();
 			ASSERT_EQ(fs->init(nullptr),1);
-			render = new TestRender();
+			render = new RenderManagerResourceTestRender();
 			engine.render = render;
 			manager = new CountingManager();
 			engine.render_manager = manager;
@@ -138,7 +138,7 @@ class RenderManagerResourceTest : public ::testing::Test {
 		fstest::AppDir app;
 		fstest::LogCapture log;
 		std::unique_ptr<FileSystem> fs;
-		TestRender *render = nullptr;
+		RenderManagerResourceTestRender *render = nullptr;
 		CountingManager *manager = nullptr;
 		EngineRegistry saved;
 };

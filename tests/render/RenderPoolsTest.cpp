@@ -34,7 +34,7 @@ class TestQuery : public NULLQuery {
 };
 
 // keeps the first texel of every level of the image it is made from
-class RecordingTexture : public NULLTexture {
+class RenderPoolsRecordingTexture : public NULLTexture {
 	public:
 		int create(Image &image, int flags) override {
 			levels.clear();
@@ -50,7 +50,7 @@ class RecordingTexture : public NULLTexture {
 class TestManager : public NULLRenderManager {
 	protected:
 		Query *create_query() const override { return new TestQuery(); }
-		Texture *create_texture() const override { return new RecordingTexture(); }
+		Texture *create_texture() const override { return new RenderPoolsRecordingTexture(); }
 };
 
 class RenderPoolsTest : public RenderRootTest {
@@ -219,7 +219,7 @@ TEST_F(RenderPoolsTest, MipmapTexturePaintsTwelveLevels) {
 	ASSERT_NE(texture, nullptr);
 	EXPECT_EQ(texture->getNumMipmaps(), 13);
 	EXPECT_EQ(texture->getFlags() & 0xff800, 0xA000);
-	const std::vector<std::vector<int>> &levels = static_cast<RecordingTexture*>(texture)->levels;
+	const std::vector<std::vector<int>> &levels = static_cast<RenderPoolsRecordingTexture*>(texture)->levels;
 	ASSERT_EQ(levels.size(), 13u);
 	EXPECT_EQ(levels[0], std::vector<int>({ 255, 0, 0, 255 }));
 	EXPECT_EQ(levels[5], std::vector<int>({ 0, 255, 255, 255 }));

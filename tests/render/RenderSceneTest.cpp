@@ -35,9 +35,9 @@ using namespace world_test;
 namespace {
 
 // a node class with a unit box around its position
-template <class Base> class Boxed : public Base {
+template <class Base> class RenderSceneBoxed : public Base {
 	public:
-		template <class... A> explicit Boxed(A... a) : Base(a...), box(vec3(-0.5f),vec3(0.5f)), sphere(box) { this->update_world_position(); }
+		template <class... A> explicit RenderSceneBoxed(A... a) : Base(a...), box(vec3(-0.5f),vec3(0.5f)), sphere(box) { this->update_world_position(); }
 		const BoundBox &getBoundBox() const override { return box; }
 		const BoundSphere &getBoundSphere() const override { return sphere; }
 		float getMaxDistance() const override { return max_distance; }
@@ -47,7 +47,7 @@ template <class Base> class Boxed : public Base {
 };
 
 // an object of unit-box surfaces with the per-surface settings the gathering reads
-class SurfaceObject : public Boxed<Object> {
+class SurfaceObject : public RenderSceneBoxed<Object> {
 	public:
 		struct Surface {
 			Material *material = nullptr;
@@ -55,7 +55,7 @@ class SurfaceObject : public Boxed<Object> {
 			int mask = 1;
 			WorldSector *sector = nullptr;
 		};
-		explicit SurfaceObject(int num) : Boxed<Object>(OBJECT_MESH), surfaces(num) { }
+		explicit SurfaceObject(int num) : RenderSceneBoxed<Object>(OBJECT_MESH), surfaces(num) { }
 		int getNumSurfaces() const override { return (int)surfaces.size(); }
 		int isEnabled(int s) const override { return surfaces[s].enabled; }
 		Material *getMaterial(int s) const override { return surfaces[s].material; }
@@ -161,16 +161,16 @@ TEST_F(RenderSceneTest,DistanceLimitsAreInclusive) {
 	auto lightListed = [](RenderScene &s,Node *n) { return has(s.getLights(),n); };
 	auto objectListed = [](RenderScene &s,Node *n) { return has(s.getObjects(),n); };
 	const std::vector<Case> cases = {
-		{ "light", [](RenderSceneTest *t) -> Node* { return t->add<Boxed<Light>>(vec3(0.0f,50.0f,0.0f),Node::LIGHT_OMNI); },
+		{ "light", [](RenderSceneTest *t) -> Node* { return t->add<RenderSceneBoxed<Light>>(vec3(0.0f,50.0f,0.0f),Node::LIGHT_OMNI); },
 			[](Render *r,float d) { r->setLightDistance(d); }, lightListed },
-		{ "light max distance", [](RenderSceneTest *t) -> Node* { return t->add<Boxed<Light>>(vec3(0.0f,50.0f,0.0f),Node::LIGHT_OMNI); },
+		{ "light max distance", [](RenderSceneTest *t) -> Node* { return t->add<RenderSceneBoxed<Light>>(vec3(0.0f,50.0f,0.0f),Node::LIGHT_OMNI); },
 			[](Render *,float) { }, lightListed },
 		{ "object", [](RenderSceneTest *t) -> Node* { return t->addObject(vec3(1.0f,40.0f,0.0f)); },
 			[](Render *r,float d) { r->setObjectDistance(d); }, objectListed },
 		{ "object max distance", [](RenderSceneTest *t) -> Node* { return t->addObject(vec3(1.0f,40.0f,0.0f)); },
 			[](Render *,float) { }, objectListed },
 		{ "decal node", [](RenderSceneTest *t) -> Node* {
-				auto *decal = t->add<Boxed<Decal>>(vec3(0.0f,30.0f,1.0f),Node::DECAL_PROJ);
+				auto *decal = t->add<RenderSceneBoxed<Decal>>(vec3(0.0f,30.0f,1.0f),Node::DECAL_PROJ);
 				new ObjectDecal(decal,nullptr,0,&t->material);
 				return decal;
 			},
@@ -185,7 +185,7 @@ TEST_F(RenderSceneTest,DistanceLimitsAreInclusive) {
 		for(int farther = 0; farther < 2; farther++) {
 			float limit = farther ? nextafterf(d,0.0f) : d;
 			if(own) {
-				if(auto *l = dynamic_cast<Boxed<Light>*>(node)) l->max_distance = limit;
+				if(auto *l = dynamic_cast<RenderSceneBoxed<Light>*>(node)) l->max_distance = limit;
 				if(auto *o = dynamic_cast<SurfaceObject*>(node)) o->max_distance = limit;
 			} else c.limit(render,limit);
 			gather();
@@ -230,10 +230,10 @@ TEST_F(RenderSceneTest,ImpostorsBeyondTheirDistance) {
 }
 
 TEST_F(RenderSceneTest,BlackLightsAndTheSun) {
-	Boxed<Light> *black = add<Boxed<Light>>(vec3(0.0f,10.0f,0.0f),Node::LIGHT_OMNI);
+	RenderSceneBoxed<Light> *black = add<RenderSceneBoxed<Light>>(vec3(0.0f,10.0f,0.0f),Node::LIGHT_OMNI);
 	black->setColor(vec4(0.0f,0.0f,0.0f,1.0f));
-	Boxed<LightWorld> *plain_sun = add<Boxed<LightWorld>>(vec3(0.0f,11.0f,0.0f));
-	Boxed<LightWorld> *sun = add<Boxed<LightWorld>>(vec3(0.0f,12.0f,0.0f));
+	RenderSceneBoxed<LightWorld> *plain_sun = add<RenderSceneBoxed<LightWorld>>(vec3(0.0f,11.0f,0.0f));
+	RenderSceneBoxed<LightWorld> *sun = add<RenderSceneBoxed<LightWorld>>(vec3(0.0f,12.0f,0.0f));
 	sun->setColor(vec4(0.0f,0.0f,0.0f,1.0f));
 	sun->setScattering(1);
 	gather();
@@ -245,7 +245,7 @@ TEST_F(RenderSceneTest,BlackLightsAndTheSun) {
 }
 
 TEST_F(RenderSceneTest,DeferredOrForward) {
-	Boxed<Light> *light = add<Boxed<Light>>(vec3(0.0f,20.0f,0.0f),Node::LIGHT_OMNI);
+	RenderSceneBoxed<Light> *light = add<RenderSceneBoxed<Light>>(vec3(0.0f,20.0f,0.0f),Node::LIGHT_OMNI);
 	float d = distance(light);
 	struct Case { int deferred, force, flag; float deferred_distance; bool is_deferred; };
 	const Case cases[] = {
@@ -268,10 +268,10 @@ TEST_F(RenderSceneTest,DeferredOrForward) {
 }
 
 TEST_F(RenderSceneTest,ProbesAndExcludedNodesAreNeverListed) {
-	add<Boxed<LightProb>>(vec3(0.0f,5.0f,0.0f));
+	add<RenderSceneBoxed<LightProb>>(vec3(0.0f,5.0f,0.0f));
 	SurfaceObject *object = addObject(vec3(0.0f,20.0f,0.0f));
 	SurfaceObject *hidden = addObject(vec3(0.0f,40.0f,0.0f));
-	Boxed<WorldOccluder> *wall = add<Boxed<WorldOccluder>>(vec3(0.0f,10.0f,0.0f));
+	RenderSceneBoxed<WorldOccluder> *wall = add<RenderSceneBoxed<WorldOccluder>>(vec3(0.0f,10.0f,0.0f));
 	wall->setSize(vec3(50.0f,1.0f,50.0f));
 	gather();
 	EXPECT_EQ(scene.getNumLights(),0) << "probes never enter the lists";
@@ -326,7 +326,7 @@ TEST_F(RenderSceneTest,ReflectionMasksFilterSurfacesAndDecals) {
 	SurfaceObject *object = addObject(vec3(0.0f,20.0f,0.0f),3);
 	object->surfaces[1].mask = 2;
 	object->surfaces[2].material = &masked;
-	Boxed<Decal> *decal = add<Boxed<Decal>>(vec3(1.0f,20.0f,0.0f),Node::DECAL_ORTHO);
+	RenderSceneBoxed<Decal> *decal = add<RenderSceneBoxed<Decal>>(vec3(1.0f,20.0f,0.0f),Node::DECAL_ORTHO);
 	ObjectDecal *kept = new ObjectDecal(decal,nullptr,0,&material);
 	ObjectDecal *dropped = new ObjectDecal(decal,nullptr,0,&masked);
 	ObjectDecal *on_surface = new ObjectDecal(nullptr,object,0,&masked);
@@ -374,7 +374,7 @@ TEST_F(RenderSceneTest,OneNodeGathering) {
 	engine.world->getSpatial()->update();
 	SurfaceObject *bare = addObject(vec3(0.0f,20.0f,0.0f));
 	bare->setMaterial(nullptr);
-	add<Boxed<Light>>(vec3(0.0f,20.0f,0.0f),Node::LIGHT_OMNI);
+	add<RenderSceneBoxed<Light>>(vec3(0.0f,20.0f,0.0f),Node::LIGHT_OMNI);
 	engine.world->getSpatial()->update();
 	scene.getIntersection(bare);
 	EXPECT_EQ(scene.getNumObjects(),0);
@@ -383,9 +383,9 @@ TEST_F(RenderSceneTest,OneNodeGathering) {
 	EXPECT_EQ(scene.getNumDecals(),0);
 	
 	SurfaceObject *object = addObject(vec3(0.0f,-20.0f,0.0f));
-	Boxed<Light> *light = add<Boxed<Light>>(vec3(0.0f,-20.5f,0.0f),Node::LIGHT_SPOT);
-	add<Boxed<LightProb>>(vec3(0.0f,-20.0f,0.0f));
-	add<Boxed<Light>>(vec3(0.0f,-200.0f,0.0f),Node::LIGHT_OMNI);
+	RenderSceneBoxed<Light> *light = add<RenderSceneBoxed<Light>>(vec3(0.0f,-20.5f,0.0f),Node::LIGHT_SPOT);
+	add<RenderSceneBoxed<LightProb>>(vec3(0.0f,-20.0f,0.0f));
+	add<RenderSceneBoxed<Light>>(vec3(0.0f,-200.0f,0.0f),Node::LIGHT_OMNI);
 	engine.world->getSpatial()->update();
 	scene.getIntersection(object);
 	EXPECT_EQ(scene.getNumObjects(),1) << "behind the camera: no frustum test";
@@ -398,7 +398,7 @@ TEST_F(RenderSceneTest,OneNodeGathering) {
 
 TEST_F(RenderSceneTest,WithoutARootNothingIsGathered) {
 	addObject(vec3(0.0f,20.0f,0.0f));
-	add<Boxed<Light>>(vec3(0.0f,20.0f,0.0f),Node::LIGHT_OMNI);
+	add<RenderSceneBoxed<Light>>(vec3(0.0f,20.0f,0.0f),Node::LIGHT_OMNI);
 	engine.render = nullptr;
 	gather();
 	engine.render = render;
@@ -408,12 +408,12 @@ TEST_F(RenderSceneTest,WithoutARootNothingIsGathered) {
 }
 
 TEST_F(RenderSceneTest,SpotLightRuns) {
-	std::vector<Boxed<Light>*> spots;
+	std::vector<RenderSceneBoxed<Light>*> spots;
 	for(int i = 0; i < 6; i++) {
-		spots.push_back(add<Boxed<Light>>(vec3((float)i,20.0f,0.0f),Node::LIGHT_SPOT));
+		spots.push_back(add<RenderSceneBoxed<Light>>(vec3((float)i,20.0f,0.0f),Node::LIGHT_SPOT));
 	}
 	spots[5]->setLightMask(2);
-	Boxed<Light> *omni = add<Boxed<Light>>(vec3(0.0f,20.0f,0.0f),Node::LIGHT_OMNI);
+	RenderSceneBoxed<Light> *omni = add<RenderSceneBoxed<Light>>(vec3(0.0f,20.0f,0.0f),Node::LIGHT_OMNI);
 	gather();
 	Vector<Light*> &lights = scene.getLights();
 	ASSERT_EQ(lights.size(),7);

@@ -27,9 +27,9 @@ using namespace world_test;
 
 namespace {
 
-template <class Base> class Boxed : public Base {
+template <class Base> class RenderSortBoxed : public Base {
 	public:
-		template <class... A> explicit Boxed(A... a) : Base(a...), box(vec3(-0.5f),vec3(0.5f)), sphere(box) { this->update_world_position(); }
+		template <class... A> explicit RenderSortBoxed(A... a) : Base(a...), box(vec3(-0.5f),vec3(0.5f)), sphere(box) { this->update_world_position(); }
 		const BoundBox &getBoundBox() const override { return box; }
 		const BoundSphere &getBoundSphere() const override { return sphere; }
 		BoundBox box;
@@ -38,7 +38,7 @@ template <class Base> class Boxed : public Base {
 
 // surfaces with their own material, geometry number, distance and sequence;
 // create reports a fixed run length and records its calls
-class SortObject : public Boxed<Object> {
+class SortObject : public RenderSortBoxed<Object> {
 	public:
 		struct Surface {
 			Material *material = nullptr;
@@ -46,7 +46,7 @@ class SortObject : public Boxed<Object> {
 			float distance = 0.0f;
 			int sequence = 0;
 		};
-		explicit SortObject(int num) : Boxed<Object>(OBJECT_MESH), surfaces(num) { }
+		explicit SortObject(int num) : RenderSortBoxed<Object>(OBJECT_MESH), surfaces(num) { }
 		int getNumSurfaces() const override { return (int)surfaces.size(); }
 		int isEnabled(int) const override { return 1; }
 		Material *getMaterial(int s) const override { return surfaces[s].material; }
@@ -202,7 +202,7 @@ TEST_F(RenderSortTest,NewerDecalsAreDrawnOverOlderOnes) {
 
 TEST_F(RenderSortTest,LightsByKindMaskAndSpotGroups) {
 	auto light = [&](int type,float x,int mask) {
-		Light *l = add<Boxed<Light>>(vec3(x,0.0f,0.0f),type);
+		Light *l = add<RenderSortBoxed<Light>>(vec3(x,0.0f,0.0f),type);
 		l->setLightMask(mask);
 		return l;
 	};
@@ -213,7 +213,7 @@ TEST_F(RenderSortTest,LightsByKindMaskAndSpotGroups) {
 	Light *omni2 = light(Node::LIGHT_OMNI,0.0f,2);
 	Light *omni1 = light(Node::LIGHT_OMNI,5.0f,1);
 	Light *proj = light(Node::LIGHT_PROJ,0.0f,1);
-	Light *sun = add<Boxed<LightWorld>>(vec3(0.0f));
+	Light *sun = add<RenderSortBoxed<LightWorld>>(vec3(0.0f));
 	Light *lone = light(Node::LIGHT_SPOT,0.0f,4);
 	Light *far = light(Node::LIGHT_SPOT,2e4f,4);
 	
@@ -239,7 +239,7 @@ TEST_F(RenderSortTest,ProbesLargestFirst) {
 	Vector<Light*> list;
 	const float sizes[] = { 1.0f, 3.0f, 2.0f };
 	for(float size : sizes) {
-		LightProb *p = add<Boxed<LightProb>>(vec3(0.0f));
+		LightProb *p = add<RenderSortBoxed<LightProb>>(vec3(0.0f));
 		p->setRadius(vec3(size,size * 0.5f,size * 2.0f));
 		list.append(p);
 	}

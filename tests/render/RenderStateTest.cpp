@@ -24,7 +24,7 @@ typedef RenderStateMaterialHooks::Slot Slot;
 typedef std::tuple<int, int, Texture *> Bind;
 
 // keeps the cache like a device back end would and records every texture bind
-class RecordingState : public RenderState {
+class RenderStateRecordingState : public RenderState {
 	public:
 		std::vector<Bind> binds;
 		
@@ -83,7 +83,7 @@ class RenderStateMaterial : public testing::Test {
 		}
 		void TearDown() override { RenderState::setMaterialHooks(nullptr); }
 		
-		RecordingState state;
+		RenderStateRecordingState state;
 		NULLTexture tex[8];
 		
 		Slot image(int stage, int unit, int i) { return Slot{ RENDER_MATERIAL_TEXTURE_IMAGE, stage, unit, &tex[i] }; }
@@ -91,7 +91,7 @@ class RenderStateMaterial : public testing::Test {
 };
 
 TEST(RenderStateTest, ConstructedAtTheResetValues) {
-	RecordingState state;
+	RenderStateRecordingState state;
 	EXPECT_EQ(state.getScissorTest(), 0);
 	EXPECT_EQ(state.getBufferMask(), 63);
 	EXPECT_EQ(state.getDepthFunc(), 0);
@@ -113,7 +113,7 @@ TEST(RenderStateTest, ConstructedAtTheResetValues) {
 }
 
 TEST(RenderStateTest, ClearStatesKeepsWindingAndDeferredTextures) {
-	RecordingState state;
+	RenderStateRecordingState state;
 	NULLTexture color, depth, light, bound;
 	int dummy = 0;
 	state.setScissorTest(0.0f, 0.0f, 0.5f, 0.5f);
@@ -164,7 +164,7 @@ TEST(RenderStateTest, ClearStatesKeepsWindingAndDeferredTextures) {
 
 TEST(RenderStateTest, FrameBoundariesForgetTheDeferredTextures) {
 	for(int end = 0; end < 2; end++) {
-		RecordingState state;
+		RenderStateRecordingState state;
 		NULLTexture color, depth, light;
 		state.setDeferredColorTexture(&color);
 		state.setDeferredDepthTexture(&depth);
@@ -180,7 +180,7 @@ TEST(RenderStateTest, FrameBoundariesForgetTheDeferredTextures) {
 }
 
 TEST(RenderStateTest, CodesReadBackSignExtended) {
-	RecordingState state;
+	RenderStateRecordingState state;
 	state.setDepthFunc(-1);
 	EXPECT_EQ(state.getDepthFunc(), -1);
 	state.setBufferMask(63);
@@ -188,7 +188,7 @@ TEST(RenderStateTest, CodesReadBackSignExtended) {
 }
 
 TEST(RenderStateTest, TextureTableLookupOutsideTheTableIsRefused) {
-	RecordingState state;
+	RenderStateRecordingState state;
 	const int bad[][2] = { { -1, 0 }, { 6, 0 }, { 0, -1 }, { 0, 16 }, { 100, 100 } };
 	for(const auto &b : bad) {
 		Texture *ret = reinterpret_cast<Texture *>(1);
@@ -228,7 +228,7 @@ class ForwardShader : public Shader {
 };
 
 TEST(RenderStateTest, ShaderParametersGoToTheCurrentShader) {
-	RecordingState state;
+	RenderStateRecordingState state;
 	EXPECT_EQ(state.findShaderParameter("color"), -1);
 	EXPECT_EQ(state.findShaderParameter("bones", 2), -1);
 	
@@ -357,7 +357,7 @@ TEST_F(RenderStateMaterial, DeferredTexturesComeFromTheCacheWithFallbacks) {
 	NULLTexture color, depth, light, fallback;
 	Texture *expected[] = { nullptr, &color, &depth, &light };
 	for(const Case &c : cases) {
-		RecordingState s;
+		RenderStateRecordingState s;
 		s.setDeferredColorTexture(c.color ? &color : nullptr);
 		s.setDeferredDepthTexture(c.depth ? &depth : nullptr);
 		s.setDeferredLightTexture(c.light ? &light : nullptr);
@@ -426,7 +426,7 @@ TEST_F(RenderStateMaterialRoot, EachKindBindsItsTexture) {
 	};
 	for(const Case &c : cases) {
 		if(c.expect == nullptr && c.type != RENDER_MATERIAL_TEXTURE_PROCEDURAL) ADD_FAILURE() << c.name << ": the root made no texture";
-		RecordingState s;
+		RenderStateRecordingState s;
 		s.setDeferredColorTexture(&color);
 		FakeMaterial m;
 		m.slots.push_back(Slot{ c.type, 4, 5, c.slot });
@@ -434,7 +434,7 @@ TEST_F(RenderStateMaterialRoot, EachKindBindsItsTexture) {
 		EXPECT_EQ(s.getTexture(4, 5), c.expect) << c.name;
 	}
 	// a cached deferred light texture wins over the fallback
-	RecordingState s;
+	RenderStateRecordingState s;
 	s.setDeferredLightTexture(&light);
 	FakeMaterial m;
 	m.slots.push_back(Slot{ RENDER_MATERIAL_TEXTURE_DEFERRED_LIGHT, 4, 0, nullptr });
@@ -446,7 +446,7 @@ TEST_F(RenderStateMaterialRoot, EachKindBindsItsTexture) {
 
 TEST(RenderStateTest, MaterialWithoutHooksIsOnlyCached) {
 	RenderState::setMaterialHooks(nullptr);
-	RecordingState state;
+	RenderStateRecordingState state;
 	FakeMaterial m;
 	m.slots.push_back(Slot{ RENDER_MATERIAL_TEXTURE_IMAGE, 4, 0, nullptr });
 	state.setMaterial(1, m.ptr());

@@ -33,7 +33,7 @@ unsigned int crc(const std::string &key) {
 	return CRC32::calculate(key.data(), (int)key.size());
 }
 
-std::string entry(const std::string &data, unsigned int magic = 0x31306373u) {
+std::string shaderCacheEntry(const std::string &data, unsigned int magic = 0x31306373u) {
 	return u32(magic) + u32((unsigned int)data.size()) + data;
 }
 
@@ -116,7 +116,7 @@ TEST_F(ShaderCacheTest, EntriesThenTheIndexThenTheCount) {
 	ASSERT_EQ(save("a", "first"), 1);
 	ASSERT_EQ(save("b", ""), 1);
 	ASSERT_EQ(save("a", std::string("se\0cond", 7)), 1);
-	std::string expected = entry("first") + entry("") + entry(std::string("se\0cond", 7))
+	std::string expected = shaderCacheEntry("first") + shaderCacheEntry("") + shaderCacheEntry(std::string("se\0cond", 7))
 		+ record("a", 0) + record("b", 13) + record("a", 21) + u32(3);
 	EXPECT_EQ(contents(), expected);
 	EXPECT_EQ(u32(crc("a")), u32(0xe8b7be43u)) << "the key's CRC-32";
@@ -138,12 +138,12 @@ TEST_F(ShaderCacheTest, AStoreTooShortForACountStartsAgain) {
 	setContents("xyz");
 	EXPECT_EQ(load("a"), "<null>");
 	ASSERT_EQ(save("a", "p"), 1);
-	EXPECT_EQ(contents(), entry("p") + record("a", 0) + u32(1));
+	EXPECT_EQ(contents(), shaderCacheEntry("p") + record("a", 0) + u32(1));
 	EXPECT_EQ(load("a"), "p");
 }
 
 TEST_F(ShaderCacheTest, DamagedStoresAreRefusedWithTheirMessages) {
-	const std::string good = entry("data") + record("k", 0) + u32(1);
+	const std::string good = shaderCacheEntry("data") + record("k", 0) + u32(1);
 	struct Case {
 		const char *what;
 		std::string bytes;
@@ -153,14 +153,14 @@ TEST_F(ShaderCacheTest, DamagedStoresAreRefusedWithTheirMessages) {
 	const std::string indices = "Shader::load_cache(): can't read indices from \"%s\" file\n";
 	const std::string cache = "Shader::load_cache(): can't read cache from \"%s\" file\n";
 	const Case cases[] = {
-		{ "a count beyond the file", entry("data") + record("k", 0) + u32(3), indices, true },
-		{ "a huge count", entry("data") + record("k", 0) + u32(0xffffffffu), indices, true },
+		{ "a count beyond the file", shaderCacheEntry("data") + record("k", 0) + u32(3), indices, true },
+		{ "a huge count", shaderCacheEntry("data") + record("k", 0) + u32(0xffffffffu), indices, true },
 		{ "a count with no room for its records", u32(1), indices, false },
-		{ "an offset inside the index", entry("data") + record("k", 12) + u32(1), cache, false },
-		{ "an offset past the end", entry("data") + record("k", 0x7ffffff0u) + u32(1), cache, false },
-		{ "a size past the index", entry("data").substr(0, 4) + u32(1000) + "data" + record("k", 0) + u32(1), cache, false },
-		{ "a negative size", entry("data").substr(0, 4) + u32(0xfffffff0u) + "data" + record("k", 0) + u32(1), cache, false },
-		{ "a wrong magic", entry("data", 0x31306372u) + record("k", 0) + u32(1), "Shader::load_cache(): wrong magic 0x31306372 in \"%s\" file\n", false },
+		{ "an offset inside the index", shaderCacheEntry("data") + record("k", 12) + u32(1), cache, false },
+		{ "an offset past the end", shaderCacheEntry("data") + record("k", 0x7ffffff0u) + u32(1), cache, false },
+		{ "a size past the index", shaderCacheEntry("data").substr(0, 4) + u32(1000) + "data" + record("k", 0) + u32(1), cache, false },
+		{ "a negative size", shaderCacheEntry("data").substr(0, 4) + u32(0xfffffff0u) + "data" + record("k", 0) + u32(1), cache, false },
+		{ "a wrong magic", shaderCacheEntry("data", 0x31306372u) + record("k", 0) + u32(1), "Shader::load_cache(): wrong magic 0x31306372 in \"%s\" file\n", false },
 	};
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.what);

@@ -75,14 +75,14 @@ class TestShader : public Shader {
 		int lookups = 0;
 };
 
-struct Loaded {
+struct ShaderLoaded {
 	bool ok = false;
 	std::string text;
 	std::string log;
 };
 
-Loaded load(const TestShader &shader,const char *src,const char *defines) {
-	Loaded ret;
+ShaderLoaded load(const TestShader &shader,const char *src,const char *defines) {
+	ShaderLoaded ret;
 	testing::internal::CaptureStderr();
 	char *text = shader.load(src,defines);
 	ret.log = testing::internal::GetCapturedStderr();
@@ -94,7 +94,7 @@ Loaded load(const TestShader &shader,const char *src,const char *defines) {
 	return ret;
 }
 
-std::string readFile(const std::string &path) {
+std::string shaderReadFile(const std::string &path) {
 	std::ifstream file(path,std::ios::binary);
 	std::stringstream s;
 	s << file.rdbuf();
@@ -110,7 +110,7 @@ std::string lines(const std::string &s) {
 	return ret;
 }
 
-bool contains(const std::string &s,const std::string &part) {
+bool shaderContains(const std::string &s,const std::string &part) {
 	return s.find(part) != std::string::npos;
 }
 
@@ -187,7 +187,7 @@ TEST(ShaderTest, TextSourceIsPreprocessedWithoutAFile) {
 	// a one-line program: the newline makes it the text, and no such file exists
 	const char *src = "void main() { gl_Position = vec4(0.0); }\n";
 	EXPECT_STREQ(shader.get_name(src), "memory");
-	Loaded out = load(shader,src,NULL);
+	ShaderLoaded out = load(shader,src,NULL);
 	ASSERT_TRUE(out.ok) << out.log;
 	EXPECT_EQ(out.text, "void main() { gl_Position = vec4(0.0); }\n");
 	EXPECT_EQ(out.log, "");
@@ -228,7 +228,7 @@ TEST(ShaderTest, DefinesSelectConditionalSections) {
 	TestShader shader;
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.defines ? c.defines : "(null)");
-		Loaded out = load(shader,src,c.defines);
+		ShaderLoaded out = load(shader,src,c.defines);
 		ASSERT_TRUE(out.ok) << out.log;
 		EXPECT_EQ(lines(out.text), c.expected);
 		EXPECT_EQ(out.log, "");
@@ -263,7 +263,7 @@ TEST(ShaderTest, LeadingBlanksAreDropped) {
 	};
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.src);
-		Loaded out = load(shader,c.src,NULL);
+		ShaderLoaded out = load(shader,c.src,NULL);
 		ASSERT_TRUE(out.ok) << out.log;
 		EXPECT_EQ(out.text, c.expected);
 	}
@@ -273,12 +273,12 @@ TEST_F(ShaderFiles, FileSourceIsReadWholeAndPreprocessed) {
 	std::string path = write("mesh.shader","// comment\n#ifdef FRAGMENT\nfragment\n#else\nvertex\n#endif\n\ttail\n");
 	TestShader shader;
 	EXPECT_STREQ(shader.get_name(path.c_str()), path.c_str());
-	Loaded out = load(shader,path.c_str(),"FRAGMENT");
+	ShaderLoaded out = load(shader,path.c_str(),"FRAGMENT");
 	ASSERT_TRUE(out.ok) << out.log;
-	EXPECT_TRUE(contains(out.text,"fragment\n"));
-	EXPECT_FALSE(contains(out.text,"vertex"));
-	EXPECT_TRUE(contains(out.text,"tail\n"));
-	EXPECT_FALSE(contains(out.text,"comment"));
+	EXPECT_TRUE(shaderContains(out.text,"fragment\n"));
+	EXPECT_FALSE(shaderContains(out.text,"vertex"));
+	EXPECT_TRUE(shaderContains(out.text,"tail\n"));
+	EXPECT_FALSE(shaderContains(out.text,"comment"));
 	EXPECT_NE(out.text[0], '\n');
 	
 	// an empty file is an empty stage
@@ -291,7 +291,7 @@ TEST_F(ShaderFiles, FileSourceIsReadWholeAndPreprocessed) {
 TEST_F(ShaderFiles, MissingFileIsLoggedAndGivesNull) {
 	TestShader shader;
 	std::string path = directory + "/missing.shader";
-	Loaded out = load(shader,path.c_str(),"VERTEX");
+	ShaderLoaded out = load(shader,path.c_str(),"VERTEX");
 	EXPECT_FALSE(out.ok);
 	EXPECT_EQ(out.log, "Shader::load(): can't open \"" + path + "\" file\n");
 	
@@ -315,10 +315,10 @@ TEST_F(ShaderFiles, MalformedSourceFailsWithThePreprocessorsMessage) {
 	};
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.src);
-		Loaded out = load(shader,c.src.c_str(),"VERTEX");
+		ShaderLoaded out = load(shader,c.src.c_str(),"VERTEX");
 		EXPECT_FALSE(out.ok);
-		EXPECT_TRUE(contains(out.log,"Parser::")) << out.log;
-		EXPECT_TRUE(contains(out.log,"\"" + c.name + "\"")) << out.log;
+		EXPECT_TRUE(shaderContains(out.log,"Parser::")) << out.log;
+		EXPECT_TRUE(shaderContains(out.log,"\"" + c.name + "\"")) << out.log;
 	}
 }
 
@@ -378,12 +378,12 @@ TEST_F(ShaderFiles, SaveWritesTheTextAndLogsItsName) {
 	testing::internal::CaptureStdout();
 	EXPECT_EQ(shader.save(path.c_str(),"void main() { }\n"), 1);
 	std::string out = testing::internal::GetCapturedStdout();
-	EXPECT_TRUE(contains(out,"Saving \"" + path + "\"\n")) << out;
-	EXPECT_EQ(readFile(path), "void main() { }\n");
+	EXPECT_TRUE(shaderContains(out,"Saving \"" + path + "\"\n")) << out;
+	EXPECT_EQ(shaderReadFile(path), "void main() { }\n");
 	
 	// an existing file is replaced
 	EXPECT_EQ(shader.save(path.c_str(),"x"), 1);
-	EXPECT_EQ(readFile(path), "x");
+	EXPECT_EQ(shaderReadFile(path), "x");
 	
 	std::string bad = directory + "/no/such/dir/out.glsl";
 	testing::internal::CaptureStderr();
@@ -394,7 +394,7 @@ TEST_F(ShaderFiles, SaveWritesTheTextAndLogsItsName) {
 TEST_F(ShaderFiles, ExportWritesTheStageWithoutItsKeywordLine) {
 	TestShader shader;
 	// the stage text as a back end holds it after preprocessing
-	Loaded stage = load(shader,"export out.glsl\nvoid main() { }\n",NULL);
+	ShaderLoaded stage = load(shader,"export out.glsl\nvoid main() { }\n",NULL);
 	ASSERT_TRUE(stage.ok);
 	std::vector<char> text(stage.text.begin(),stage.text.end());
 	text.push_back('\0');
@@ -403,7 +403,7 @@ TEST_F(ShaderFiles, ExportWritesTheStageWithoutItsKeywordLine) {
 	testing::internal::GetCapturedStdout();
 	// what is saved is what goes on to be compiled
 	EXPECT_STREQ(text.data(), "\nvoid main() { }\n");
-	EXPECT_EQ(readFile(directory + "/out.glsl"), "\nvoid main() { }\n");
+	EXPECT_EQ(shaderReadFile(directory + "/out.glsl"), "\nvoid main() { }\n");
 	
 	// no keyword: nothing to do, and success
 	char plain[] = "void main() { }\n";
@@ -430,7 +430,7 @@ TEST_F(ShaderFiles, ExportNamesMayNotLeaveTheDataDirectory) {
 		testing::internal::CaptureStderr();
 		EXPECT_EQ(shader.export_stage(text.data()), 0);
 		std::string log = testing::internal::GetCapturedStderr();
-		EXPECT_TRUE(contains(log,std::string("Shader::save(): refused \"") + name + "\" file")) << log;
+		EXPECT_TRUE(shaderContains(log,std::string("Shader::save(): refused \"") + name + "\" file")) << log;
 		// the keyword line is gone all the same: it is no shader code
 		EXPECT_STREQ(text.data(), "\nvoid main() { }\n");
 	}
@@ -442,7 +442,7 @@ TEST_F(ShaderFiles, ExportNamesMayNotLeaveTheDataDirectory) {
 	testing::internal::CaptureStdout();
 	EXPECT_EQ(shader.export_stage(text), 1);
 	testing::internal::GetCapturedStdout();
-	EXPECT_EQ(readFile(directory + "/sub/a..b.glsl"), "\nx\n");
+	EXPECT_EQ(shaderReadFile(directory + "/sub/a..b.glsl"), "\nx\n");
 }
 
 /******************************************************************************\

@@ -44,7 +44,7 @@ long fileSize(const std::string &name) {
 	return size;
 }
 
-std::vector<unsigned char> readFile(const std::string &name) {
+std::vector<unsigned char> textureClipmapReadFile(const std::string &name) {
 	std::vector<unsigned char> data;
 	FILE *file = fopen(name.c_str(), "rb");
 	if(file == nullptr) return data;
@@ -395,9 +395,9 @@ TEST_F(TextureClipmapFiles, SavingUnderTheLoadedNameRewritesOnlyChangedSideFiles
 	TextureClipmap clipmap;
 	ASSERT_EQ(clipmap.load(name.c_str(), 0), 1);
 	// an unchanged side file is left alone: its bytes are not even read
-	std::vector<unsigned char> before = readFile(name + "0000");
+	std::vector<unsigned char> before = textureClipmapReadFile(name + "0000");
 	ASSERT_EQ(clipmap.save(name.c_str()), 1);
-	EXPECT_EQ(readFile(name + "0000"), before);
+	EXPECT_EQ(textureClipmapReadFile(name + "0000"), before);
 	
 	ASSERT_EQ(clipmap.setColor(1000, 1000, vec4(0.0f, 0.0f, 1.0f, 0.0f)), 1);
 	ASSERT_EQ(clipmap.save(name.c_str()), 1);
@@ -564,7 +564,7 @@ TEST_F(TextureClipmapFiles, DamagedMainFilesFailCleanly) {
 TEST_F(TextureClipmapFiles, ShortSideFileReportsTheTileAndGoesOn) {
 	std::string name = saved("short.clip");
 	// cut the side file inside its first tile
-	std::vector<unsigned char> side = readFile(name + "0000");
+	std::vector<unsigned char> side = textureClipmapReadFile(name + "0000");
 	side.resize(1000);
 	writeFile(name + "0000", side);
 	TextureClipmap clipmap;

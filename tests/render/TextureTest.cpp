@@ -53,7 +53,7 @@ class DescTexture : public Texture {
 };
 
 // an Ffp that keeps every triangle batch it is given
-class RecordingFfp : public Ffp {
+class TextureRecordingFfp : public Ffp {
 	public:
 		struct Batch {
 			std::vector<Ffp::Vertex> vertex;
@@ -81,7 +81,7 @@ class RecordingFfp : public Ffp {
 
 struct Corner { float x, y, s, t, p, q; };
 
-void expectBatch(const RecordingFfp::Batch &batch, const std::vector<Corner> &corners, const std::vector<unsigned short> &indices) {
+void expectBatch(const TextureRecordingFfp::Batch &batch, const std::vector<Corner> &corners, const std::vector<unsigned short> &indices) {
 	ASSERT_EQ(batch.vertex.size(), corners.size());
 	EXPECT_EQ(batch.indices, indices);
 	for(size_t i = 0; i < corners.size(); i++) {
@@ -286,13 +286,13 @@ class TextureDrawTest : public testing::Test {
 			// the back end's drawer would take the calls otherwise
 			NULLExt::shutdown();
 			ASSERT_EQ(Ffp::get(), nullptr);
-			ffp = new RecordingFfp();
+			ffp = new TextureRecordingFfp();
 			ASSERT_EQ(Ffp::get(), ffp);
 		}
 		void TearDown() override {
 			delete ffp;
 		}
-		RecordingFfp *ffp = nullptr;
+		TextureRecordingFfp *ffp = nullptr;
 		DescTexture texture;
 };
 

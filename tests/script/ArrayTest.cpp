@@ -25,12 +25,12 @@ namespace {
 
 using namespace script_cases;
 
-Loaded load_source(Interpreter &interpreter,const std::string &source) {
+Loaded array_load_source(Interpreter &interpreter,const std::string &source) {
 	return load_text(interpreter,"array",source);
 }
 
-void run_cases(const Case *cases,int num) {
-	script_cases::run_cases(cases,num,load_source);
+void array_run_cases(const Case *cases,int num) {
+	script_cases::run_cases(cases,num,array_load_source);
 }
 
 }
@@ -58,7 +58,7 @@ TEST(ArrayTest,VectorMethods) {
 		{ "sort", "int a[0];\nint f() { a.append(3); a.append(1); a.append(2); a.sort(); return a[0] * 100 + a[1] * 10 + a[2]; }\n", "123" },
 		{ "sort of one", "int a[0];\nint f() { a.append(3); a.sort(); return a[0]; }\n", "3" },
 	};
-	run_cases(cases,(int)(sizeof(cases) / sizeof(cases[0])));
+	array_run_cases(cases,(int)(sizeof(cases) / sizeof(cases[0])));
 }
 
 /* Keys that the map keeps apart are found apart: a lookup goes by the
@@ -71,7 +71,7 @@ TEST(ArrayTest,CloseFloatKeysAreFoundApart) {
 		{ "remove", "int m[];\nint f() { float one = 1.0; float near = one + 0.0000005; m[near] = 2; m[one] = 1; m.remove(one); int r = 0; foreachkey(float k; m) r = (k > one); return r * 10 + m.size(); }\n", "11" },
 		{ "compare", "int a[];\nint b[];\nint f() { float one = 1.0; a[one] = 1; b[one + 0.0000005] = 1; return a.compare(b); }\n", "0" },
 	};
-	run_cases(cases,(int)(sizeof(cases) / sizeof(cases[0])));
+	array_run_cases(cases,(int)(sizeof(cases) / sizeof(cases[0])));
 }
 
 /* Map methods: keys stay in ascending order.
@@ -89,7 +89,7 @@ TEST(ArrayTest,MapMethods) {
 		{ "compare", "int a[];\nint b[];\nint f() { a[1] = 2; b[1] = 2; int r = a.compare(b); b[1] = 3; return r * 10 + a.compare(b); }\n", "10" },
 		{ "copy", "int a[];\nint b[];\nint f() { a[1] = 2; a[5] = 6; b[9] = 9; b.copy(a); return b.size() * 10 + b.check(9); }\n", "20" },
 	};
-	run_cases(cases,(int)(sizeof(cases) / sizeof(cases[0])));
+	array_run_cases(cases,(int)(sizeof(cases) / sizeof(cases[0])));
 }
 
 /* Bad indexes, wrong kinds and changes inside foreach are script errors
@@ -113,7 +113,7 @@ TEST(ArrayTest,Errors) {
 		{ "copy between kinds", "int a[1];\nint m[];\nint f() { a.copy(m); return 0; }\n", "log: UserArray::getVector(): is not a vector array\n" },
 		{ "bad size", "int f() { int n = -3; int a[n]; return 0; }\n", "log: UserArray::constructor(): bad array size -3\n" },
 	};
-	run_cases(cases,(int)(sizeof(cases) / sizeof(cases[0])));
+	array_run_cases(cases,(int)(sizeof(cases) / sizeof(cases[0])));
 }
 
 /* The loop body may change the array it walks.
@@ -127,14 +127,14 @@ TEST(ArrayTest,ForEach) {
 		{ "map value removed inside", "int m[];\nint f() { for(int i = 0; i < 6; i++) m[i] = i; int s = 0; foreach(int v; m) { m.remove(v); m.remove(v + 1); s += v; } return s * 10 + m.size(); }\n", "60" },
 		{ "map cleared inside", "int m[];\nint f() { m[1] = 1; m[2] = 2; int n = 0; foreach(int v; m) { m.clear(); n++; } return n; }\n", "1" },
 	};
-	run_cases(cases,(int)(sizeof(cases) / sizeof(cases[0])));
+	array_run_cases(cases,(int)(sizeof(cases) / sizeof(cases[0])));
 }
 
 /* Sorting large sorted and reversed vectors completes and orders them.
  */
 TEST(ArrayTest,SortLarge) {
 	Interpreter interpreter;
-	Loaded loaded = load_source(interpreter,
+	Loaded loaded = array_load_source(interpreter,
 		"int a[0];\n"
 		"int sorted() { for(int i = 1; i < a.size(); i++) { if(a[i] < a[i - 1]) return 0; } return a.size(); }\n"
 		"int up() { a.clear(); for(int i = 0; i < 100000; i++) a.append(i); a.sort(); return sorted(); }\n"
@@ -161,7 +161,7 @@ TEST(ArrayTest,MethodTable) {
 	}
 	EXPECT_EQ(message,"UserArray::getFunction(): can't find \"size\" function with 2 arguments\n");
 	Interpreter interpreter;
-	Loaded loaded = load_source(interpreter,"int a[1];\nint f() { return a.size(1); }\n");
+	Loaded loaded = array_load_source(interpreter,"int a[1];\nint f() { return a.size(1); }\n");
 	EXPECT_EQ(loaded.ok,0);
 	EXPECT_NE(loaded.log.find("can't find \"size\" function with 1 arguments"),std::string::npos) << loaded.log;
 }
@@ -635,5 +635,5 @@ TEST(ArrayTest,DenseMapValues) {
 		{ "walk with removals", "int m[];\nint f() { for(int i = 299; i >= 0; i--) m[i] = i; int s = 0; foreach(int v; m) { m.remove(v + 1); s += v; } return s * 1000 + m.size(); }\n", "22350150" },
 		{ "walk with a change of form", "int m[];\nint f() { for(int i = 299; i >= 0; i--) m[i] = i; int s = 0; foreachkey(int k; m) { if(k == 10) m[-5] = 0; s += k; } return s * 1000 + m.size(); }\n", "44850301" },
 	};
-	run_cases(cases,(int)(sizeof(cases) / sizeof(cases[0])));
+	array_run_cases(cases,(int)(sizeof(cases) / sizeof(cases[0])));
 }

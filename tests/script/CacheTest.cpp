@@ -32,7 +32,7 @@ int cache_add(int a,int b) { return a + b; }
 int cache_sub(int a,int b) { return a - b; }
 int cache_neg(int a) { return -a; }
 
-std::string temp_path(const std::string &name) {
+std::string cache_temp_path(const std::string &name) {
 	return testing::TempDir() + "velmora_cache_" + std::to_string(getpid()) + "_" + name;
 }
 
@@ -42,7 +42,7 @@ long long mtime_ns(const std::string &path) {
 	return (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
 }
 
-const char *SOURCE =
+const char *CACHE_SOURCE =
 	"enum { BASE = 100 };\n"
 	"int counter = 3;\n"
 	"string name = \"cache\";\n"
@@ -58,9 +58,9 @@ const char *RESULT = "int: 142";
 /* An interpreter with two native functions; `second` names the second one,
  * so that tests can build engines whose bindings differ.
  */
-struct Engine {
+struct CacheEngine {
 	Interpreter interpreter;
-	explicit Engine(const char *second = "sub",int extra = 0) {
+	explicit CacheEngine(const char *second = "sub",int extra = 0) {
 		interpreter.addExternFunction("add",MakeExternFunction(cache_add));
 		interpreter.addExternFunction(second,MakeExternFunction(cache_sub));
 		if(extra) interpreter.addExternFunction("neg",MakeExternFunction(cache_neg));
@@ -84,9 +84,9 @@ struct Engine {
 class CacheTest : public ::testing::Test {
 	protected:
 		void SetUp() override {
-			source = temp_path("main.cpp");
-			cache = temp_path("main.cache");
-			write_file(source,SOURCE);
+			source = cache_temp_path("main.cpp");
+			cache = cache_temp_path("main.cache");
+			write_file(source,CACHE_SOURCE);
 			std::remove(cache.c_str());
 		}
 		void TearDown() override {
@@ -106,7 +106,7 @@ class CacheTest : public ::testing::Test {
 \******************************************************************************/
 
 TEST_F(CacheTest, SecondLoadUsesTheCacheAndGivesTheSameListing) {
-	Engine first;
+	CacheEngine first;
 	ASSERT_EQ(first.load(source,cache),1);
 	EXPECT_EQ(first.run("main"),RESULT);
 	std::string listing = first.interpreter.disassemble().get();
@@ -115,7 +115,7 @@ TEST_F(CacheTest, SecondLoadUsesTheCacheAndGivesTheSameListing) {
 	long long written = mtime_ns(cache);
 	
 	usleep(20000);
-	Engine second;
+	CacheEngine second;
 	std::string log;
 	ASSERT_EQ(second.load(source,cache,&log),1);
 	EXPECT_EQ(log,"");
@@ -127,37 +127,37 @@ TEST_F(CacheTest, SecondLoadUsesTheCacheAndGivesTheSameListing) {
 }
 
 TEST_F(CacheTest, OneChangedCharacterRecompiles) {
-	Engine first;
+	CacheEngine first;
 	ASSERT_EQ(first.load(source,cache),1);
 	std::string old_bytes = read_file(cache);
 	
-	std::string changed = SOURCE;
+	std::string changed = CACHE_SOURCE;
 	changed.replace(changed.find("counter = 3"),11,"counter = 4");
 	write_file(source,changed);
-	Engine second;
+	CacheEngine second;
 	ASSERT_EQ(second.load(source,cache),1);
 	EXPECT_EQ(second.run("main"),"int: 144");
 	EXPECT_NE(read_file(cache),old_bytes);
 	
 	// and the rewritten cache serves the source without it
 	std::remove(source.c_str());
-	Engine third;
+	CacheEngine third;
 	ASSERT_EQ(third.load(source,cache),1);
 	EXPECT_EQ(third.run("main"),"int: 144");
 }
 
 TEST_F(CacheTest, CacheAloneLoadsWithoutTheSource) {
-	Engine first;
+	CacheEngine first;
 	ASSERT_EQ(first.load(source,cache),1);
 	std::string listing = first.interpreter.disassemble().get();
 	std::remove(source.c_str());
 	
-	Engine named;
+	CacheEngine named;
 	ASSERT_EQ(named.load(source,cache),1);
 	EXPECT_EQ(named.run("main"),RESULT);
 	EXPECT_EQ(std::string(named.interpreter.disassemble().get()),listing);
 	
-	Engine unnamed;
+	CacheEngine unnamed;
 	ASSERT_EQ(unnamed.load("",cache),1);
 	EXPECT_EQ(unnamed.run("main"),RESULT);
 }
@@ -173,13 +173,13 @@ TEST_F(CacheTest, OtherBindingsAreRefusedByTheSignature) {
 	};
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.name);
-		write_file(source,SOURCE);
+		write_file(source,CACHE_SOURCE);
 		std::remove(cache.c_str());
-		Engine writer;
+		CacheEngine writer;
 		ASSERT_EQ(writer.load(source,cache),1);
 		std::string bytes = read_file(cache);
 		
-		Engine other(c.second,c.extra);
+		CacheEngine other(c.second,c.extra);
 		std::string log;
 		ASSERT_EQ(other.load(source,cache,&log),1);
 		EXPECT_NE(log.find(c.message),std::string::npos) << log;
@@ -188,11 +188,11 @@ TEST_F(CacheTest, OtherBindingsAreRefusedByTheSignature) {
 		
 		// the rewritten cache now matches the other engine
 		std::remove(source.c_str());
-		Engine again(c.second,c.extra);
+		CacheEngine again(c.second,c.extra);
 		ASSERT_EQ(again.load(source,cache,&log),1) << log;
 		
 		// and the first engine refuses it without a source
-		Engine refused;
+		CacheEngine refused;
 		ASSERT_EQ(refused.load(source,cache,&log),0);
 		EXPECT_NE(log.find("Interpreter::load(): can't restore interpreter from"),std::string::npos) << log;
 		EXPECT_EQ(refused.interpreter.getGlobalNameSpace(),nullptr);
@@ -212,7 +212,7 @@ TEST_F(CacheTest, OtherBindingsAreRefusedByTheSignature) {
  * sanitizers).
  */
 TEST_F(CacheTest, DamagedCachesFallBackToTheSource) {
-	Engine writer;
+	CacheEngine writer;
 	ASSERT_EQ(writer.load(source,cache),1);
 	const std::string good = read_file(cache);
 	ASSERT_GT(good.size(),64u);
@@ -243,7 +243,7 @@ TEST_F(CacheTest, DamagedCachesFallBackToTheSource) {
 		
 		// with the source: a logged failure, then the compiled program
 		write_file(cache,bad);
-		Engine engine;
+		CacheEngine engine;
 		std::string log;
 		ASSERT_EQ(engine.load(source,cache,&log),1) << log;
 		ASSERT_NE(log.find("Interpreter::restore_state(): "),std::string::npos) << log;
@@ -253,7 +253,7 @@ TEST_F(CacheTest, DamagedCachesFallBackToTheSource) {
 		// without the source, for a part of the cases: a clean failure
 		if(i % 10 == 0) {
 			write_file(cache,bad);
-			Engine alone;
+			CacheEngine alone;
 			ASSERT_EQ(alone.load("",cache,&log),0) << log;
 			ASSERT_NE(log.find("Interpreter::restore_state(): "),std::string::npos) << log;
 			ASSERT_EQ(alone.interpreter.getGlobalNameSpace(),nullptr);
@@ -267,7 +267,7 @@ TEST_F(CacheTest, DamagedCachesFallBackToTheSource) {
  */
 TEST_F(CacheTest, FailedCacheWriteLeavesNoCache) {
 	if(access("/dev/full",W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-	Engine engine;
+	CacheEngine engine;
 	std::string log;
 	// the write must fail loudly, and the device is never removed
 	ASSERT_EQ(engine.load(source,"/dev/full",&log),1);
@@ -285,7 +285,7 @@ namespace {
 
 // a program whose cache spans several pages
 std::string large_source() {
-	std::string text = SOURCE;
+	std::string text = CACHE_SOURCE;
 	for(int i = 0; i < 300; i++) {
 		text += "int filler" + std::to_string(i) + "(int a) { int b = a * " + std::to_string(i) + "; return b + " + std::to_string(i + 1) + "; }\n";
 	}
@@ -340,7 +340,7 @@ std::string describe(int status) {
  */
 TEST_F(CacheTest, MappedCacheSurvivesAnotherSave) {
 	write_file(source,large_source());
-	Engine writer;
+	CacheEngine writer;
 	ASSERT_EQ(writer.load(source,cache),1);
 	const std::string old_bytes = read_file(cache);
 	ASSERT_GT(old_bytes.size(),(size_t)getpagesize() * 3);
@@ -352,8 +352,8 @@ TEST_F(CacheTest, MappedCacheSurvivesAnotherSave) {
 		CHILD_EXPECT(map != MAP_FAILED);
 		close(fd);
 		
-		write_file(source,SOURCE);
-		Engine other;
+		write_file(source,CACHE_SOURCE);
+		CacheEngine other;
 		CHILD_EXPECT(other.load(source,cache) == 1);
 		CHILD_EXPECT(other.run("main") == std::string(RESULT));
 		std::string new_bytes = read_file(cache);
@@ -374,7 +374,7 @@ TEST_F(CacheTest, MappedCacheSurvivesAnotherSave) {
  * cache and its temporary file; the load itself succeeds.
  */
 TEST_F(CacheTest, FailedReplaceLeavesNeitherCacheNorTemporary) {
-	Engine writer;
+	CacheEngine writer;
 	ASSERT_EQ(writer.load(source,cache),1);
 	ASSERT_GT(read_file(cache).size(),64u);
 	
@@ -384,7 +384,7 @@ TEST_F(CacheTest, FailedReplaceLeavesNeitherCacheNorTemporary) {
 		signal(SIGXFSZ,SIG_IGN);
 		struct rlimit limit = { 2048, 2048 };
 		CHILD_EXPECT(setrlimit(RLIMIT_FSIZE,&limit) == 0);
-		Engine engine;
+		CacheEngine engine;
 		std::string log;
 		CHILD_EXPECT(engine.load(source,cache,&log) == 1);
 		CHILD_EXPECT(log.find("Interpreter::save_cache(): can't write \"" + cache + "\" file") != std::string::npos);
@@ -400,13 +400,13 @@ TEST_F(CacheTest, FailedReplaceLeavesNeitherCacheNorTemporary) {
  * link stays one: the file it leads to is replaced.
  */
 TEST_F(CacheTest, ReplacedCacheKeepsItsRightsAndItsLink) {
-	std::string real = temp_path("real.cache");
+	std::string real = cache_temp_path("real.cache");
 	std::remove(real.c_str());
 	write_file(real,"old");
 	ASSERT_EQ(chmod(real.c_str(),0640),0);
 	ASSERT_EQ(symlink(real.c_str(),cache.c_str()),0);
 	
-	Engine writer;
+	CacheEngine writer;
 	ASSERT_EQ(writer.load(source,cache),1);
 	struct stat st;
 	ASSERT_EQ(lstat(cache.c_str(),&st),0);
@@ -416,7 +416,7 @@ TEST_F(CacheTest, ReplacedCacheKeepsItsRightsAndItsLink) {
 	EXPECT_GT(read_file(real).size(),256u);
 	EXPECT_EQ(beside(real),std::vector<std::string>{ real.substr(real.rfind('/') + 1) });
 	
-	Engine reader;
+	CacheEngine reader;
 	std::string log;
 	ASSERT_EQ(reader.load(source,cache,&log),1);
 	EXPECT_EQ(log,"");

@@ -27,7 +27,7 @@ namespace {
 using namespace step_modes;
 
 // the result and everything logged (message, stack dump, call stack)
-std::string outcome(Interpreter &interpreter,const char *function) {
+std::string callStepOutcome(Interpreter &interpreter,const char *function) {
 	testing::internal::CaptureStderr();
 	Variable ret = interpreter.runFunction(function);
 	std::string log = testing::internal::GetCapturedStderr();
@@ -38,7 +38,7 @@ std::string outcome(Interpreter &interpreter,const char *function) {
 
 // three runs of f: the later ones find the steps decoded and kept; with a
 // profiler, each function's count of calls follows
-std::string run_in(const Mode &mode,const std::string &source,int profiled) {
+std::string call_step_run_in(const Mode &mode,const std::string &source,int profiled) {
 	set_mode(mode);
 	Interpreter interpreter;
 	script_cases::Loaded loaded = script_cases::load_text(interpreter,"calls",source);
@@ -46,7 +46,7 @@ std::string run_in(const Mode &mode,const std::string &source,int profiled) {
 	Analyzer analyzer(&interpreter);
 	if(profiled) interpreter.setAnalyzer(&analyzer);
 	std::string ret;
-	for(int i = 0; i < 3; i++) ret += ((i) ? " / " : "") + outcome(interpreter,"f");
+	for(int i = 0; i < 3; i++) ret += ((i) ? " / " : "") + callStepOutcome(interpreter,"f");
 	if(profiled) {
 		NameSpace *global = interpreter.getGlobalNameSpace();
 		for(int i = 0; i < global->getNumFunctions(); i++) {
@@ -60,7 +60,7 @@ std::string run_in(const Mode &mode,const std::string &source,int profiled) {
 }
 
 // expected: how the first run's result (or its error) starts, or NULL
-void expect_alike(const script_cases::Case *cases,int num,int profiled = 0) {
+void call_step_expect_alike(const script_cases::Case *cases,int num,int profiled = 0) {
 	ModeRestore restore;
 	for(int i = 0; i < num; i++) {
 		const script_cases::Case &c = cases[i];
@@ -68,7 +68,7 @@ void expect_alike(const script_cases::Case *cases,int num,int profiled = 0) {
 		std::string reference;
 		for(const Mode &mode : modes) {
 			SCOPED_TRACE(mode.name);
-			std::string ret = run_in(mode,c.source,profiled);
+			std::string ret = call_step_run_in(mode,c.source,profiled);
 			if(&mode == &modes[0]) reference = ret;
 			else EXPECT_EQ(ret,reference);
 			if(c.expected) { EXPECT_EQ(ret.substr(0,strlen(c.expected)),c.expected); }
@@ -215,7 +215,7 @@ const script_cases::Case call_cases[] = {
 };
 
 TEST(CallSteps, AgreeWithTheInstructionSwitch) {
-	expect_alike(call_cases,(int)(sizeof(call_cases) / sizeof(call_cases[0])));
+	call_step_expect_alike(call_cases,(int)(sizeof(call_cases) / sizeof(call_cases[0])));
 }
 
 // with the profiler attached every call goes the long way and is counted alike
@@ -228,10 +228,10 @@ TEST(CallSteps, ProfiledCallsAgree) {
 			"int fib(int n) { if(n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"
 			"int f() { return fib(12) * 1000 + even(10); }\n", NULL },
 	};
-	expect_alike(cases,1,1);
+	call_step_expect_alike(cases,1,1);
 	// the count follows the calls: fib(12) makes 465 calls in each of three runs
 	ModeRestore restore;
-	std::string ret = run_in(modes[0],cases[0].source,1);
+	std::string ret = call_step_run_in(modes[0],cases[0].source,1);
 	EXPECT_NE(ret.find(" fib=1395"),std::string::npos) << ret;
 	EXPECT_NE(ret.find(" f=3"),std::string::npos) << ret;
 }
@@ -310,7 +310,7 @@ TEST(CallSteps, CalleeEntriesChangedByHandAgree) {
 			interpreter.set_code(entry,change.words[0]);
 			interpreter.set_code(entry + 1,(change.words[1] == OTHER) ? other : (change.words[1] == N) ? n : change.words[1]);
 			std::string ret;
-			for(int i = 0; i < 2; i++) ret += outcome(interpreter,"f") + " depth " + std::to_string(interpreter.getStack()) + "; ";
+			for(int i = 0; i < 2; i++) ret += callStepOutcome(interpreter,"f") + " depth " + std::to_string(interpreter.getStack()) + "; ";
 			if(&mode == &modes[0]) reference = ret;
 			else EXPECT_EQ(ret,reference);
 			if(change.expected) { EXPECT_EQ(ret,change.expected); }
@@ -407,7 +407,7 @@ TEST(CallSteps, FollowLoadsAndRestores) {
 	}
 }
 
-std::string thread_goes_on_alike(const char *source,int before,int after) {
+std::string call_step_thread_goes_on_alike(const char *source,int before,int after) {
 	return step_modes::thread_goes_on_alike("calls",source,before,after);
 }
 
@@ -425,7 +425,7 @@ TEST(CallSteps, WaitRightAfterEntryGoesOnAlike) {
 		"int start() { thread(\"worker\"); return 0; }\n"
 		"int get_total() { return total * 10 + ticks; }\n";
 	// fib(6..9): 8, 13, 21, 34
-	EXPECT_EQ(thread_goes_on_alike(source,2,8),"81321344");
+	EXPECT_EQ(call_step_thread_goes_on_alike(source,2,8),"81321344");
 }
 
 } // namespace

@@ -21,38 +21,38 @@
 namespace {
 
 // what the scripts' note() calls saw, in order
-std::vector<int> notes;
+std::vector<int> classNotes;
 
-int note(int value) {
-	notes.push_back(value);
+int classNote(int value) {
+	classNotes.push_back(value);
 	return 0;
 }
 
 using namespace script_cases;
 
-std::string temp_path(const std::string &name) {
+std::string class_temp_path(const std::string &name) {
 	return script_cases::temp_path("class",name);
 }
 
-Loaded load_source(Interpreter &interpreter,const std::string &source) {
-	interpreter.addExternFunction("note",MakeExternFunction(note));
+Loaded class_load_source(Interpreter &interpreter,const std::string &source) {
+	interpreter.addExternFunction("note",MakeExternFunction(classNote));
 	return load_text(interpreter,"class",source);
 }
 
-void run_cases(const Case *cases,int num) {
-	script_cases::run_cases(cases,num,load_source);
+void class_run_cases(const Case *cases,int num) {
+	script_cases::run_cases(cases,num,class_load_source);
 }
 
 // the logged load error must contain the message
 void expect_load_error(const char *source,const char *message) {
 	SCOPED_TRACE(source);
 	Interpreter interpreter;
-	Loaded loaded = load_source(interpreter,source);
+	Loaded loaded = class_load_source(interpreter,source);
 	EXPECT_EQ(loaded.ok,0);
 	EXPECT_NE(loaded.log.find(message),std::string::npos) << loaded.log;
 }
 
-const char *const shapes =
+const char *const classShapes =
 	"class Shape {\n"
 	"	int id;\n"
 	"	Shape() { id = 1; }\n"
@@ -139,14 +139,14 @@ TEST(ClassTest,ConstructorsAndMembers) {
 			"class P { private: int x; public: P() { x = 5; } int get() { return x; } };\n"
 			"int f() { P p = new P(); return p.get(); }\n", "5" },
 	};
-	run_cases(cases,sizeof(cases) / sizeof(cases[0]));
+	class_run_cases(cases,sizeof(cases) / sizeof(cases[0]));
 }
 
 /* A derived override runs through a base reference, also two levels down,
  * and through a base method calling the overridden one.
  */
 TEST(ClassTest,VirtualDispatch) {
-	std::string s = shapes;
+	std::string s = classShapes;
 	static const Case cases[] = {
 		{ "override through a base reference", "int f() { Shape s = new Square(3); return s.area(); }\n", "9" },
 		{ "base method calls the override", "int f() { Shape s = new Square(4); return s.name(); }\n", "116" },
@@ -158,7 +158,7 @@ TEST(ClassTest,VirtualDispatch) {
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.name);
 		Interpreter interpreter;
-		Loaded loaded = load_source(interpreter,s + c.source);
+		Loaded loaded = class_load_source(interpreter,s + c.source);
 		ASSERT_EQ(loaded.ok,1) << loaded.log;
 		EXPECT_EQ(result_of(interpreter,"f"),c.expected);
 	}
@@ -195,7 +195,7 @@ TEST(ClassTest,NamesSeenFromADerivedClass) {
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.name);
 		Interpreter interpreter;
-		Loaded loaded = load_source(interpreter,std::string(scopes) + c.source);
+		Loaded loaded = class_load_source(interpreter,std::string(scopes) + c.source);
 		ASSERT_EQ(loaded.ok,1) << loaded.log;
 		EXPECT_EQ(result_of(interpreter,"f"),c.expected);
 	}
@@ -223,7 +223,7 @@ TEST(ClassTest,Operators) {
 			"class M { int v[4]; int __get__(M m,int i) { return m.v[i]; } void __set__(M m,int i,int value) { m.v[i] = value; } };\n"
 			"int f() { M m = new M(); m[2] = 6; return m[2]; }\n", "6" },
 	};
-	run_cases(cases,sizeof(cases) / sizeof(cases[0]));
+	class_run_cases(cases,sizeof(cases) / sizeof(cases[0]));
 }
 
 /* clear runs every destructor once, derived before base; a destructor that
@@ -238,22 +238,22 @@ TEST(ClassTest,DestructorsOnClear) {
 		"Bad bad = new Bad();\n"
 		"D d2 = new D(2);\n"
 		"int f() { return 0; }\n";
-	notes.clear();
+	classNotes.clear();
 	Interpreter interpreter;
-	Loaded loaded = load_source(interpreter,source);
+	Loaded loaded = class_load_source(interpreter,source);
 	ASSERT_EQ(loaded.ok,1) << loaded.log;
-	EXPECT_TRUE(notes.empty());
+	EXPECT_TRUE(classNotes.empty());
 	testing::internal::CaptureStderr();
 	interpreter.clear();
 	std::string log = testing::internal::GetCapturedStderr();
 	// last class first: Bad (fails after its first note), then the D
 	// destructors, then those of their B parts
 	std::vector<int> expected = { -1, 1, 2, 101, 102 };
-	EXPECT_EQ(notes,expected);
+	EXPECT_EQ(classNotes,expected);
 	EXPECT_NE(log.find("UserArray"),std::string::npos) << log;
-	notes.clear();
+	classNotes.clear();
 	interpreter.clear();
-	EXPECT_TRUE(notes.empty());
+	EXPECT_TRUE(classNotes.empty());
 }
 
 /* An object whose last reference goes is destroyed by the next collection,
@@ -265,21 +265,21 @@ TEST(ClassTest,GarbageAndDelete) {
 		"int drop() { T t = new T(1); t = 0; return 0; }\n"
 		"int keep() { T t = new T(2); T u = t; t = 0; return 0; }\n"
 		"int kill() { T t = new T(3); delete t; note(30); return 0; }\n";
-	notes.clear();
+	classNotes.clear();
 	Interpreter interpreter;
-	Loaded loaded = load_source(interpreter,source);
+	Loaded loaded = class_load_source(interpreter,source);
 	ASSERT_EQ(loaded.ok,1) << loaded.log;
 	EXPECT_EQ(result_of(interpreter,"drop"),"0");
-	EXPECT_EQ(notes,std::vector<int>({ 1 }));
-	notes.clear();
+	EXPECT_EQ(classNotes,std::vector<int>({ 1 }));
+	classNotes.clear();
 	EXPECT_EQ(result_of(interpreter,"kill"),"0");
-	EXPECT_EQ(notes,std::vector<int>({ 3, 30 }));
-	notes.clear();
+	EXPECT_EQ(classNotes,std::vector<int>({ 3, 30 }));
+	classNotes.clear();
 	// another reference keeps it alive until clear
 	EXPECT_EQ(result_of(interpreter,"keep"),"0");
-	EXPECT_TRUE(notes.empty());
+	EXPECT_TRUE(classNotes.empty());
 	interpreter.clear();
-	EXPECT_EQ(notes,std::vector<int>({ 2 }));
+	EXPECT_EQ(classNotes,std::vector<int>({ 2 }));
 }
 
 /* delete runs the derived destructor, then the base part's; a method that
@@ -291,39 +291,39 @@ TEST(ClassTest,DeleteDerivedAndSelf) {
 		"class D : B { D(int i) { id = i; } ~D() { note(id); } void kill() { delete this; } };\n"
 		"int both() { D d = new D(4); delete d; return 0; }\n"
 		"int self() { D d = new D(5); d.kill(); return 0; }\n";
-	notes.clear();
+	classNotes.clear();
 	Interpreter interpreter;
-	Loaded loaded = load_source(interpreter,source);
+	Loaded loaded = class_load_source(interpreter,source);
 	ASSERT_EQ(loaded.ok,1) << loaded.log;
 	EXPECT_EQ(result_of(interpreter,"both"),"0");
-	EXPECT_EQ(notes,std::vector<int>({ 4, 104 }));
-	notes.clear();
+	EXPECT_EQ(classNotes,std::vector<int>({ 4, 104 }));
+	classNotes.clear();
 	EXPECT_EQ(result_of(interpreter,"self"),"log: UserClass::get_object(): object is NULL\n");
-	EXPECT_EQ(notes,std::vector<int>({ 5, 105 }));
-	notes.clear();
+	EXPECT_EQ(classNotes,std::vector<int>({ 5, 105 }));
+	classNotes.clear();
 	interpreter.clear();
-	EXPECT_TRUE(notes.empty());
+	EXPECT_TRUE(classNotes.empty());
 }
 
 /* A program restored from the compiled cache dispatches and runs its
  * operators and destructors like the compiled one.
  */
 TEST(ClassTest,RestoredFromCache) {
-	std::string source = std::string(shapes) +
+	std::string source = std::string(classShapes) +
 		"class V { int x; V(int a) { x = a; } int operator+(V a,V b) { return a.x + b.x; } ~V() { note(x); } };\n"
 		"V kept = new V(7);\n"
 		"int f() { Shape s = new Big(); V a = new V(1); return s.name() * 10 + (a + kept); }\n";
-	std::string path = temp_path("cached.cpp");
-	std::string cache = temp_path("cached.cache");
+	std::string path = class_temp_path("cached.cpp");
+	std::string cache = class_temp_path("cached.cache");
 	{
 		std::ofstream file(path,std::ios::binary);
 		file << source;
 	}
 	for(int pass = 0; pass < 2; pass++) {
 		SCOPED_TRACE(pass);
-		notes.clear();
+		classNotes.clear();
 		Interpreter interpreter;
-		interpreter.addExternFunction("note",MakeExternFunction(note));
+		interpreter.addExternFunction("note",MakeExternFunction(classNote));
 		testing::internal::CaptureStderr();
 		int ok = interpreter.load(path.c_str(),cache.c_str());
 		std::string log = testing::internal::GetCapturedStderr();
@@ -331,7 +331,7 @@ TEST(ClassTest,RestoredFromCache) {
 		EXPECT_EQ(result_of(interpreter,"f"),"2008");
 		interpreter.clear();
 		// slot order: the global object was made first
-		EXPECT_EQ(notes,std::vector<int>({ 7, 1 }));
+		EXPECT_EQ(classNotes,std::vector<int>({ 7, 1 }));
 	}
 	std::remove(path.c_str());
 	std::remove(cache.c_str());
@@ -371,7 +371,7 @@ TEST(ClassTest,CompileErrors) {
  */
 TEST(ClassTest,MissingConstructorAtRunTime) {
 	Interpreter interpreter;
-	Loaded loaded = load_source(interpreter,
+	Loaded loaded = class_load_source(interpreter,
 		"class P { int x; P(int a) { x = a; } };\n"
 		"int f() { P p = new(\"P\",1,2); return 0; }\n"
 		"int g() { P p = new P(4); return p.x; }\n");

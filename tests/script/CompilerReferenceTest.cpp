@@ -24,7 +24,7 @@ namespace {
 
 const std::string data_dir = std::string(VELMORA_TEST_SOURCE_DIR) + "/tests/script_data/";
 
-std::string temp_path(const std::string &name) {
+std::string compiler_reference_temp_path(const std::string &name) {
 	return testing::TempDir() + "velmora_reference_" + std::to_string(getpid()) + "_" + name;
 }
 
@@ -61,13 +61,13 @@ std::string large_program() {
 	return s;
 }
 
-struct Loaded {
+struct CompilerReferenceLoaded {
 	int ok;
 	std::string log;
 };
 
-Loaded load(Interpreter &interpreter,const std::string &source,const char *cache) {
-	std::string path = temp_path("main.cpp");
+CompilerReferenceLoaded compilerReferenceLoad(Interpreter &interpreter,const std::string &source,const char *cache) {
+	std::string path = compiler_reference_temp_path("main.cpp");
 	write_file(path,source);
 	testing::internal::CaptureStderr();
 	int ok = interpreter.load(path.c_str(),cache);
@@ -75,7 +75,7 @@ Loaded load(Interpreter &interpreter,const std::string &source,const char *cache
 	std::remove(path.c_str());
 	// the temporary folder changes from run to run
 	for(size_t at; (at = log.find(path)) != std::string::npos; ) log.replace(at,path.size(),"main.cpp");
-	return Loaded { ok, log };
+	return CompilerReferenceLoaded { ok, log };
 }
 
 class CompilerReferenceTest : public ::testing::Test {
@@ -93,8 +93,8 @@ TEST_F(CompilerReferenceTest, LargeProgramCompilesToTheReferenceCode) {
 		SCOPED_TRACE(optimize);
 		Interpreter interpreter;
 		interpreter.setOptimize(optimize);
-		std::string cache = temp_path("cache.bin");
-		Loaded loaded = load(interpreter,source,cache.c_str());
+		std::string cache = compiler_reference_temp_path("cache.bin");
+		CompilerReferenceLoaded loaded = compilerReferenceLoad(interpreter,source,cache.c_str());
 		ASSERT_EQ(loaded.ok,1) << loaded.log;
 		compare(interpreter.disassemble().get(),optimize ? "large_optimized.txt" : "large.txt");
 		// the cache holds the code, the constants and every scope's records
@@ -141,7 +141,7 @@ TEST_F(CompilerReferenceTest, FaultsAcrossTheProgramGiveTheReferenceMessages) {
 			text += "\n";
 		}
 		Interpreter interpreter;
-		Loaded loaded = load(interpreter,text,NULL);
+		CompilerReferenceLoaded loaded = compilerReferenceLoad(interpreter,text,NULL);
 		messages += "fault " + std::to_string(i) + " at line " + std::to_string(at + 1) + ": " + std::to_string(loaded.ok) + "\n" + loaded.log;
 	}
 	compare(messages,"large_faults.txt");

@@ -39,27 +39,27 @@ struct CompilerCounter {
 
 namespace {
 
-std::string temp_path(const std::string &name) {
+std::string compiler_temp_path(const std::string &name) {
 	return testing::TempDir() + "velmora_compiler_" + std::to_string(getpid()) + "_" + name;
 }
 
-struct Loaded {
+struct CompilerLoaded {
 	int ok;
 	std::string log;
 };
 
 // writes the source to a temporary file and loads it, capturing the log
-Loaded load_source(Interpreter &interpreter,const std::string &source,const std::string &name = "main.cpp") {
-	std::string path = temp_path(name);
+CompilerLoaded compiler_load_source(Interpreter &interpreter,const std::string &source,const std::string &name = "main.cpp") {
+	std::string path = compiler_temp_path(name);
 	write_file(path,source);
 	testing::internal::CaptureStderr();
 	int ok = interpreter.load(path.c_str(),NULL);
 	std::string log = testing::internal::GetCapturedStderr();
 	std::remove(path.c_str());
-	return Loaded { ok, log };
+	return CompilerLoaded { ok, log };
 }
 
-std::string result_of(Interpreter &interpreter,const char *function) {
+std::string compiler_result_of(Interpreter &interpreter,const char *function) {
 	testing::internal::CaptureStderr();
 	Variable ret = interpreter.runFunction(function);
 	std::string log = testing::internal::GetCapturedStderr();
@@ -68,13 +68,13 @@ std::string result_of(Interpreter &interpreter,const char *function) {
 }
 
 // the load failed with the message at the line of main.cpp
-void expect_error_at(const Loaded &loaded,int line,const std::string &message) {
+void expect_error_at(const CompilerLoaded &loaded,int line,const std::string &message) {
 	EXPECT_EQ(loaded.ok,0);
-	std::string expected = temp_path("main.cpp") + ":" + std::to_string(line) + ": " + message;
+	std::string expected = compiler_temp_path("main.cpp") + ":" + std::to_string(line) + ": " + message;
 	EXPECT_NE(loaded.log.find(expected),std::string::npos) << loaded.log << "expected: " << expected;
 }
 
-int add2(int a,int b) { return a + b; }
+int compilerAdd2(int a,int b) { return a + b; }
 int twice(int a) { return a * 2; }
 int world_load(const char *name) { return (int)strlen(name); }
 
@@ -161,9 +161,9 @@ TEST_F(CompilerTest, ProgramsComputeTheExpectedResults) {
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.name);
 		Interpreter interpreter;
-		Loaded loaded = load_source(interpreter,c.source);
+		CompilerLoaded loaded = compiler_load_source(interpreter,c.source);
 		ASSERT_EQ(loaded.ok,1) << loaded.log;
-		EXPECT_EQ(result_of(interpreter,"main"),c.result);
+		EXPECT_EQ(compiler_result_of(interpreter,"main"),c.result);
 	}
 }
 
@@ -184,9 +184,9 @@ TEST_F(CompilerTest, DeclarationsSeeClassesDeclaredAnywhereInTheBlock) {
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.name);
 		Interpreter interpreter;
-		Loaded loaded = load_source(interpreter,c.source);
+		CompilerLoaded loaded = compiler_load_source(interpreter,c.source);
 		ASSERT_EQ(loaded.ok,1) << loaded.log;
-		EXPECT_EQ(result_of(interpreter,"main"),c.result);
+		EXPECT_EQ(compiler_result_of(interpreter,"main"),c.result);
 		// the record order gives the function ids of the code
 		EXPECT_STREQ(interpreter.getGlobalNameSpace()->getFunctionRecord(0).name.get(),c.first);
 	}
@@ -196,7 +196,7 @@ TEST_F(CompilerTest, DeclarationsSeeClassesDeclaredAnywhereInTheBlock) {
 	for(int i = 0; i < 256; i++) source += std::string((i) ? ", " : "") + "int a" + std::to_string(i);
 	source += ");\nint h() { return 1); }\n";
 	Interpreter interpreter;
-	Loaded loaded = load_source(interpreter,source);
+	CompilerLoaded loaded = compiler_load_source(interpreter,source);
 	expect_error_at(loaded,2,"Parser::readBlock(): some errors with count of '(' and ')' symbols\n");
 }
 
@@ -220,10 +220,10 @@ TEST_F(CompilerTest, PrototypesHeldBackByTheScanKeepTheirOrder) {
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.name);
 		Interpreter interpreter;
-		Loaded loaded = load_source(interpreter,c.source);
+		CompilerLoaded loaded = compiler_load_source(interpreter,c.source);
 		if(c.line == 0) {
 			ASSERT_EQ(loaded.ok,1) << loaded.log;
-			EXPECT_EQ(result_of(interpreter,"main"),c.expected);
+			EXPECT_EQ(compiler_result_of(interpreter,"main"),c.expected);
 			continue;
 		}
 		expect_error_at(loaded,c.line,c.expected);
@@ -235,7 +235,7 @@ TEST_F(CompilerTest, PrototypesHeldBackByTheScanKeepTheirOrder) {
  */
 TEST_F(CompilerTest, FibonacciThroughACallFromNativeCode) {
 	Interpreter interpreter;
-	Loaded loaded = load_source(interpreter,
+	CompilerLoaded loaded = compiler_load_source(interpreter,
 		"int fib(int n) {\n"
 		"	if(n < 2) return n;\n"
 		"	return fib(n - 1) + fib(n - 2);\n"
@@ -261,16 +261,16 @@ TEST_F(CompilerTest, LiteralsShareTheFirstEqualConstant) {
 	for(auto &row : table) {
 		SCOPED_TRACE(row.name);
 		Interpreter once;
-		ASSERT_EQ(load_source(once,row.once).ok,1);
+		ASSERT_EQ(compiler_load_source(once,row.once).ok,1);
 		Interpreter twice;
-		ASSERT_EQ(load_source(twice,row.twice).ok,1);
+		ASSERT_EQ(compiler_load_source(twice,row.twice).ok,1);
 		EXPECT_EQ(once.getNumConstants(),twice.getNumConstants());
 	}
 	// nearby floats beyond the tolerance stay apart, and 0.5 reads back as 0.5
 	Interpreter apart;
-	ASSERT_EQ(load_source(apart,"float f() { float a = 0.5; float b = 0.5001; return a + b; }\n").ok,1);
+	ASSERT_EQ(compiler_load_source(apart,"float f() { float a = 0.5; float b = 0.5001; return a + b; }\n").ok,1);
 	Interpreter single;
-	ASSERT_EQ(load_source(single,"float f() { float a = 0.5; return a; }\n").ok,1);
+	ASSERT_EQ(compiler_load_source(single,"float f() { float a = 0.5; return a; }\n").ok,1);
 	EXPECT_EQ(apart.getNumConstants(),single.getNumConstants() + 1);
 }
 
@@ -295,7 +295,7 @@ TEST_F(CompilerTest, LiteralPairsKeepTheirOwnValues) {
 	for(const Case &c : cases) {
 		SCOPED_TRACE(std::string(c.first) + " then " + c.second);
 		Interpreter interpreter;
-		Loaded loaded = load_source(interpreter,std::string("float first() { return ") + c.first + "; }\nfloat second() { return " + c.second + "; }\n");
+		CompilerLoaded loaded = compiler_load_source(interpreter,std::string("float first() { return ") + c.first + "; }\nfloat second() { return " + c.second + "; }\n");
 		ASSERT_EQ(loaded.ok,1) << loaded.log;
 		const char *literals[] = { c.first, c.second };
 		const char *functions[] = { "first", "second" };
@@ -322,7 +322,7 @@ TEST_F(CompilerTest, LiteralPairsKeepTheirOwnValues) {
  */
 TEST_F(CompilerTest, OperatorFunctionNames) {
 	Interpreter interpreter;
-	Loaded loaded = load_source(interpreter,
+	CompilerLoaded loaded = compiler_load_source(interpreter,
 		"int operator<<(int a, int b) { return a * 10 + b; }\n"
 		"int operator>=(int a, int b) { return a - b; }\n"
 		"int operator<(int a, int b);\n"
@@ -340,13 +340,13 @@ TEST_F(CompilerTest, OperatorFunctionNames) {
  */
 TEST_F(CompilerTest, TopLevelCodeRunsOnceAtLoad) {
 	Interpreter interpreter;
-	Loaded loaded = load_source(interpreter,
+	CompilerLoaded loaded = compiler_load_source(interpreter,
 		"int runs = 0;\n"
 		"runs = count() + 1;\n"
 		"int count() { return runs + 10; }\n"
 		"int main() { return runs; }\n");
 	ASSERT_EQ(loaded.ok,1) << loaded.log;
-	EXPECT_EQ(result_of(interpreter,"main"),"int: 11");
+	EXPECT_EQ(compiler_result_of(interpreter,"main"),"int: 11");
 	EXPECT_EQ(interpreter.getStack(),0);
 }
 
@@ -426,9 +426,9 @@ TEST_F(CompilerTest, ListingsMatchTheGoldenFiles) {
 		SCOPED_TRACE(c.name);
 		Interpreter interpreter;
 		interpreter.addExternFunction("twice",MakeExternFunction(twice));
-		interpreter.addExternFunction("add2",MakeExternFunction(add2));
+		interpreter.addExternFunction("add2",MakeExternFunction(compilerAdd2));
 		interpreter.setOptimize(0);	// the code as the compiler emits it
-		Loaded loaded = load_source(interpreter,c.source);
+		CompilerLoaded loaded = compiler_load_source(interpreter,c.source);
 		ASSERT_EQ(loaded.ok,1) << loaded.log;
 		std::string listing = interpreter.disassemble().get();
 		std::string path = golden_path(c.name);
@@ -444,12 +444,12 @@ TEST_F(CompilerTest, ListingsMatchTheGoldenFiles) {
 TEST_F(CompilerTest, ReloadsGiveTheListingsOfFreshLoads) {
 	Interpreter interpreter;
 	interpreter.addExternFunction("twice",MakeExternFunction(twice));
-	interpreter.addExternFunction("add2",MakeExternFunction(add2));
+	interpreter.addExternFunction("add2",MakeExternFunction(compilerAdd2));
 	interpreter.setOptimize(0);
 	for(int round = 0; round < 2; round++) {
 		for(const ListingCase &c : listing_cases) {
 			SCOPED_TRACE(std::string(c.name) + " in round " + std::to_string(round));
-			Loaded loaded = load_source(interpreter,c.source);
+			CompilerLoaded loaded = compiler_load_source(interpreter,c.source);
 			ASSERT_EQ(loaded.ok,1) << loaded.log;
 			EXPECT_EQ(std::string(interpreter.disassemble().get()),read_file(golden_path(c.name)));
 		}
@@ -521,7 +521,7 @@ TEST_F(CompilerTest, BadSourcesReportTheirMessageAtFileAndLine) {
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.name);
 		Interpreter interpreter;
-		Loaded loaded = load_source(interpreter,c.source);
+		CompilerLoaded loaded = compiler_load_source(interpreter,c.source);
 		expect_error_at(loaded,c.line,c.message);
 		EXPECT_EQ(interpreter.getGlobalNameSpace(),(NameSpace*)NULL);
 		EXPECT_EQ(interpreter.get_code_size(),0);
@@ -542,7 +542,7 @@ TEST_F(CompilerTest, LateErrorsAreReportedWithoutPosition) {
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.name);
 		Interpreter interpreter;
-		Loaded loaded = load_source(interpreter,c.source);
+		CompilerLoaded loaded = compiler_load_source(interpreter,c.source);
 		EXPECT_EQ(loaded.ok,0);
 		EXPECT_NE(loaded.log.find(c.message),std::string::npos) << loaded.log;
 		EXPECT_EQ(loaded.log.find("main.cpp:"),std::string::npos) << loaded.log;
@@ -556,7 +556,7 @@ TEST_F(CompilerTest, LateErrorsAreReportedWithoutPosition) {
  * quotes that line.
  */
 TEST_F(CompilerTest, ErrorPositionsAfterIncludes) {
-	std::string header = temp_path("header.h");
+	std::string header = compiler_temp_path("header.h");
 	write_file(header,
 		"// helpers\n"
 		"int helper(int a) {\n"
@@ -565,17 +565,17 @@ TEST_F(CompilerTest, ErrorPositionsAfterIncludes) {
 		"	}\n"
 		"	return 0;\n"
 		"}\n");
-	std::string clean = temp_path("clean.h");
+	std::string clean = compiler_temp_path("clean.h");
 	write_file(clean,"int helper(int a) {\n	return a;\n}\n");
 	
 	struct Case { std::string source; std::string file; int line; std::string quoted; } cases[] = {
 		{ "int x = 1;\n#include <" + header + ">\nint y = 2;\n", header, 4, "return a +;" },
-		{ "int x = 1;\n\n#include <" + clean + ">\n\nint y = 2;\nwhile(y) {\n	y--;\n	y = y y;\n}\n", temp_path("main.cpp"), 8, "y = y y;" },
+		{ "int x = 1;\n\n#include <" + clean + ">\n\nint y = 2;\nwhile(y) {\n	y--;\n	y = y y;\n}\n", compiler_temp_path("main.cpp"), 8, "y = y y;" },
 	};
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.file);
 		Interpreter interpreter;
-		Loaded loaded = load_source(interpreter,c.source);
+		CompilerLoaded loaded = compiler_load_source(interpreter,c.source);
 		EXPECT_EQ(loaded.ok,0);
 		std::string expected = c.file + ":" + std::to_string(c.line) + ": ";
 		EXPECT_NE(loaded.log.find(expected),std::string::npos) << loaded.log;
@@ -596,7 +596,7 @@ TEST_F(CompilerTest, TooManyVariablesInAScope) {
 	source.reserve(65536 * 12);
 	for(int i = 0; i < 65536; i++) source += "x = f().x;\n";
 	Interpreter interpreter;
-	Loaded loaded = load_source(interpreter,source);
+	CompilerLoaded loaded = compiler_load_source(interpreter,source);
 	EXPECT_EQ(loaded.ok,0);
 	EXPECT_NE(loaded.log.find("main.cpp:65538: NameSpace::addVariable(): maximum variable count per namespace is 65536\n"),std::string::npos) << loaded.log.substr(0,400);
 	EXPECT_EQ(interpreter.getGlobalNameSpace(),(NameSpace*)NULL);
@@ -621,9 +621,9 @@ TEST_F(CompilerTest, DeepNesting) {
 	chain += "else x = 0;\nint main() { return x; }\n";
 	{
 		Interpreter interpreter;
-		Loaded loaded = load_source(interpreter,chain);
+		CompilerLoaded loaded = compiler_load_source(interpreter,chain);
 		ASSERT_EQ(loaded.ok,1) << loaded.log.substr(0,300);
-		EXPECT_EQ(result_of(interpreter,"main"),"int: 10");
+		EXPECT_EQ(compiler_result_of(interpreter,"main"),"int: 10");
 	}
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.depth);
@@ -635,7 +635,7 @@ TEST_F(CompilerTest, DeepNesting) {
 		source += (c.open[0] == '{') ? inner : "x = " + inner + ";";
 		source += "\n";
 		Interpreter interpreter;
-		Loaded loaded = load_source(interpreter,source);
+		CompilerLoaded loaded = compiler_load_source(interpreter,source);
 		if(c.message == NULL) {
 			EXPECT_EQ(loaded.ok,1) << loaded.log.substr(0,300);
 		} else {
@@ -655,8 +655,8 @@ TEST_F(CompilerTest, DeepNesting) {
  */
 TEST_F(CompilerTest, MissingFilesAndBadArguments) {
 	Interpreter interpreter;
-	std::string missing = temp_path("missing.cpp");
-	std::string cache = temp_path("missing.cache");
+	std::string missing = compiler_temp_path("missing.cpp");
+	std::string cache = compiler_temp_path("missing.cache");
 	struct Case { const char *name; const char *cache; std::string message; } cases[] = {
 		{ missing.c_str(), NULL, "Interpreter::load(): can't open \"" + missing + "\" file\n" },
 		{ missing.c_str(), cache.c_str(), "Interpreter::load(): can't open \"" + cache + "\" file\n" },
@@ -677,15 +677,15 @@ TEST_F(CompilerTest, MissingFilesAndBadArguments) {
  * compile writes a fresh one; a cache alone is restored or fails the load.
  */
 TEST_F(CompilerTest, CacheFilesFallBackToTheSource) {
-	std::string cache = temp_path("program.cache");
+	std::string cache = compiler_temp_path("program.cache");
 	write_file(cache,std::string("\x10\0\0\0\x20\0\0\0garbage",15));
 	Interpreter interpreter;
-	std::string path = temp_path("program.cpp");
+	std::string path = compiler_temp_path("program.cpp");
 	write_file(path,"int main() { return 7; }\n");
 	testing::internal::CaptureStderr();
 	EXPECT_EQ(interpreter.load(path.c_str(),cache.c_str()),1);
 	testing::internal::GetCapturedStderr();
-	EXPECT_EQ(result_of(interpreter,"main"),"int: 7");
+	EXPECT_EQ(compiler_result_of(interpreter,"main"),"int: 7");
 	
 	// the garbage was replaced: the cache alone now brings the program back
 	std::remove(path.c_str());
@@ -695,7 +695,7 @@ TEST_F(CompilerTest, CacheFilesFallBackToTheSource) {
 		EXPECT_EQ(alone.load(path.c_str(),cache.c_str()),1);
 		std::string log = testing::internal::GetCapturedStderr();
 		EXPECT_EQ(log,"");
-		EXPECT_EQ(result_of(alone,"main"),"int: 7");
+		EXPECT_EQ(compiler_result_of(alone,"main"),"int: 7");
 	}
 	
 	// a header that matches the preprocessed text, over a body that cannot be
@@ -730,23 +730,23 @@ TEST_F(CompilerTest, CacheFilesFallBackToTheSource) {
 TEST_F(CompilerTest, LoadStartsCleanAndLeavesTheDefinesAsTheyWere) {
 	Interpreter interpreter;
 	interpreter.setDefine("ENGINE_VALUE","40",NULL);
-	Loaded loaded = load_source(interpreter,"");
+	CompilerLoaded loaded = compiler_load_source(interpreter,"");
 	ASSERT_EQ(loaded.ok,1) << loaded.log;
 	EXPECT_EQ(std::string(interpreter.disassemble().get()),"0x00000000: pushc    int: 0\n0x00000002: ret\n");
 	EXPECT_EQ(interpreter.isDefined("__VERSION__"),0);
 	EXPECT_EQ(interpreter.isDefined("NDEBUG"),0);
 	
-	loaded = load_source(interpreter,
+	loaded = compiler_load_source(interpreter,
 		"#define LOCAL 2\n"
 		"string version() { return __VERSION__; }\n"
 		"int main() { return ENGINE_VALUE + LOCAL; }\n");
 	ASSERT_EQ(loaded.ok,1) << loaded.log;
-	EXPECT_EQ(result_of(interpreter,"main"),"int: 42");
-	EXPECT_EQ(result_of(interpreter,"version"),"string: \"2.31\"");
+	EXPECT_EQ(compiler_result_of(interpreter,"main"),"int: 42");
+	EXPECT_EQ(compiler_result_of(interpreter,"version"),"string: \"2.31\"");
 	EXPECT_EQ(interpreter.isDefined("LOCAL"),0);
 	EXPECT_EQ(interpreter.isDefined("ENGINE_VALUE"),1);
 	
-	loaded = load_source(interpreter,"int other() { return 1; }\n");
+	loaded = compiler_load_source(interpreter,"int other() { return 1; }\n");
 	ASSERT_EQ(loaded.ok,1) << loaded.log;
 	EXPECT_EQ(interpreter.isFunction("main",0),0);
 	EXPECT_EQ(interpreter.isFunction("other",0),1);
@@ -756,7 +756,7 @@ TEST_F(CompilerTest, LoadStartsCleanAndLeavesTheDefinesAsTheyWere) {
  */
 TEST_F(CompilerTest, UnusedVariablesAreWarnedAbout) {
 	Interpreter interpreter;
-	Loaded loaded = load_source(interpreter,
+	CompilerLoaded loaded = compiler_load_source(interpreter,
 		"int used = 1;\n"
 		"int unused;\n"
 		"namespace n { int quiet; }\n"
@@ -792,11 +792,11 @@ TEST_F(CompilerTest, RegisteredFunctionsAndDescriptors) {
 		interpreter.addExternLibrary("engine");
 		interpreter.addExternLibrary("engine.world");
 		interpreter.addExternFunction("engine.world.load",MakeExternFunction(world_load));
-		interpreter.addExternFunction("add2",MakeExternFunction(add2,c.descriptor));
-		Loaded loaded = load_source(interpreter,c.source);
+		interpreter.addExternFunction("add2",MakeExternFunction(compilerAdd2,c.descriptor));
+		CompilerLoaded loaded = compiler_load_source(interpreter,c.source);
 		if(strncmp(c.result,"int:",4) == 0) {
 			ASSERT_EQ(loaded.ok,1) << loaded.log;
-			EXPECT_EQ(result_of(interpreter,"main"),c.result);
+			EXPECT_EQ(compiler_result_of(interpreter,"main"),c.result);
 		} else {
 			EXPECT_EQ(loaded.ok,0);
 			EXPECT_NE(loaded.log.find(c.result),std::string::npos) << loaded.log;
@@ -833,7 +833,7 @@ TEST_F(CompilerTest, FormatArgumentsAreCounted) {
 		Interpreter interpreter;
 		// the library has its own format: a binding of another name
 		interpreter.addExternFunction("report",new FormatFunction());
-		Loaded loaded = load_source(interpreter,std::string("string text = \"%d\";\nvoid never() {\n\t") + c.call + ";\n}\n");
+		CompilerLoaded loaded = compiler_load_source(interpreter,std::string("string text = \"%d\";\nvoid never() {\n\t") + c.call + ";\n}\n");
 		if(c.message == NULL) {
 			EXPECT_EQ(loaded.ok,1) << loaded.log;
 		} else {
@@ -845,7 +845,7 @@ TEST_F(CompilerTest, FormatArgumentsAreCounted) {
 	// the library's format is checked the same way
 	{
 		Interpreter interpreter;
-		Loaded loaded = load_source(interpreter,"void never() {\n\tformat(\"%d\", 1, 2);\n}\n");
+		CompilerLoaded loaded = compiler_load_source(interpreter,"void never() {\n\tformat(\"%d\", 1, 2);\n}\n");
 		EXPECT_EQ(loaded.ok,0);
 		EXPECT_NE(loaded.log.find("main.cpp:2: Interpreter::parse_args(): too many arguments for format \"%d\"\n"),std::string::npos) << loaded.log;
 	}
@@ -854,7 +854,7 @@ TEST_F(CompilerTest, FormatArgumentsAreCounted) {
 	Interpreter interpreter;
 	ExternFunctionBase *any = MakeExternFunction(twice,"...");
 	interpreter.addExternFunction("any",any);
-	Loaded loaded = load_source(interpreter,"int x = any(1);\n");
+	CompilerLoaded loaded = compiler_load_source(interpreter,"int x = any(1);\n");
 	EXPECT_EQ(loaded.ok,0);
 	EXPECT_NE(loaded.log.find("Interpreter::parse_args(): bad variable-length argument\n"),std::string::npos) << loaded.log;
 }
@@ -865,11 +865,11 @@ TEST_F(CompilerTest, RegisteredVariables) {
 	static int limit = 3;
 	Interpreter interpreter;
 	interpreter.addExternVariable("LIMIT",new ExternVariable<int>(&limit));
-	Loaded loaded = load_source(interpreter,"int main() { int s = 0; switch(3) { case LIMIT: s = 1; } return s * 10 + LIMIT; }\n");
+	CompilerLoaded loaded = compiler_load_source(interpreter,"int main() { int s = 0; switch(3) { case LIMIT: s = 1; } return s * 10 + LIMIT; }\n");
 	ASSERT_EQ(loaded.ok,1) << loaded.log;
-	EXPECT_EQ(result_of(interpreter,"main"),"int: 13");
+	EXPECT_EQ(compiler_result_of(interpreter,"main"),"int: 13");
 	
-	loaded = load_source(interpreter,"int a;\nLIMIT = 4;\n");
+	loaded = compiler_load_source(interpreter,"int a;\nLIMIT = 4;\n");
 	EXPECT_EQ(loaded.ok,0);
 	EXPECT_NE(loaded.log.find("main.cpp:2: Interpreter::parse(): extern variables is readonly\n"),std::string::npos) << loaded.log;
 }
@@ -885,7 +885,7 @@ TEST_F(CompilerTest, BoundObjects) {
 	counters->addFunction("add",&CompilerCounter::add);
 	interpreter.addExternClass("Counter",counters);
 	
-	Loaded loaded = load_source(interpreter,
+	CompilerLoaded loaded = compiler_load_source(interpreter,
 		"Counter c = new Counter(5);\n"
 		"c.add(10);\n"
 		"Counter(c).add(100);\n"
@@ -895,8 +895,8 @@ TEST_F(CompilerTest, BoundObjects) {
 		"int main() { Counter d = c; return d.get() + Counter(d).get() * 1000; }\n"
 		"int dynamic() { return named.call(\"add\", 2) + named.get(); }\n");
 	ASSERT_EQ(loaded.ok,1) << loaded.log;
-	EXPECT_EQ(result_of(interpreter,"main"),"int: 115115");
-	EXPECT_EQ(result_of(interpreter,"dynamic"),"int: 18");
+	EXPECT_EQ(compiler_result_of(interpreter,"main"),"int: 115115");
+	EXPECT_EQ(compiler_result_of(interpreter,"dynamic"),"int: 18");
 	
 	struct Case { const char *source; const char *message; } cases[] = {
 		{ "Counter c = new Counter(1);\nint x = c.get().value;\n", "Parser::expectSymbol(): bad '.' symbol expecting end of string\n" },
@@ -904,7 +904,7 @@ TEST_F(CompilerTest, BoundObjects) {
 		{ "Counter c = new Counter(1);\nint x = c.m.n;\n", "Interpreter::parse_expression(): unknown operation 0xffffffff in \"c.m.n\" expression\n" },
 	};
 	for(const Case &c : cases) {
-		loaded = load_source(interpreter,c.source);
+		loaded = compiler_load_source(interpreter,c.source);
 		EXPECT_EQ(loaded.ok,0);
 		EXPECT_NE(loaded.log.find(std::string("main.cpp:2: ") + c.message),std::string::npos) << loaded.log;
 	}

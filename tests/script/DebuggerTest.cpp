@@ -252,7 +252,7 @@ class PtyDebugger : public ::testing::Test {
 /* f stops with 40 on the value stack (the left operand of its call), then
  * ns::h stops inside a namespace.
  */
-const char *SOURCE =
+const char *DEBUGGER_SOURCE =
 	"int g = 5;\n"
 	"float fl = 1.5;\n"
 	"string s = \"two words\";\n"
@@ -284,7 +284,7 @@ int stop_address(const Session &s,int n) {
 \******************************************************************************/
 
 TEST_F(PtyDebugger, StopsAtBreakpointAndShowsVariables) {
-	ASSERT_TRUE(load(SOURCE));
+	ASSERT_TRUE(load(DEBUGGER_SOURCE));
 	Session s = run("main",{
 		{ STOP, "info loc a g fl s v ns::inner deep\nlist\nrun\n" },
 		{ STOP, "list\nrun\n" },
@@ -353,7 +353,7 @@ TEST_F(PtyDebugger, RunWithCountPassesThatManyBreakpoints) {
 }
 
 TEST_F(PtyDebugger, CommandsAndTheirMessages) {
-	ASSERT_TRUE(load(SOURCE));
+	ASSERT_TRUE(load(DEBUGGER_SOURCE));
 	Session s = run("main",{
 		{ STOP,
 			"help\nh\ncalls\nstack\ndasm\ndasm 20\nfoo  bar\ninfo\ni\n\"\"\n \t \n"
@@ -397,7 +397,7 @@ TEST_F(PtyDebugger, CommandsAndTheirMessages) {
 }
 
 TEST_F(PtyDebugger, CompletionOffersVisibleNamesWithAndWithoutTheirPath) {
-	ASSERT_TRUE(load(SOURCE));
+	ASSERT_TRUE(load(DEBUGGER_SOURCE));
 	Session s = run("main",{
 		{ STOP, "r\n" },
 		{ STOP, "info ns::i\t\nrun\n" },
@@ -494,7 +494,7 @@ TEST_F(PtyDebugger, InfoWalksIntoArrayElementsAndObjectMembers) {
 \******************************************************************************/
 
 TEST_F(PtyDebugger, BreakpointsPassSilentlyWhenInputIsNoTerminal) {
-	ASSERT_TRUE(load(SOURCE));
+	ASSERT_TRUE(load(DEBUGGER_SOURCE));
 	int null_in = open("/dev/null",O_RDONLY);
 	int pipe_out[2];
 	ASSERT_GE(null_in,0);
@@ -554,7 +554,7 @@ TEST_F(PtyDebugger, ScriptErrorInACommandRestoresTheTerminal) {
 }
 
 TEST_F(PtyDebugger, HangUpLetsTheScriptGoOn) {
-	ASSERT_TRUE(load(SOURCE));
+	ASSERT_TRUE(load(DEBUGGER_SOURCE));
 	Session s = run("main",{ { STOP, "" } },true);
 	EXPECT_FALSE(s.timed_out);
 	EXPECT_EQ(s.result,"int: 59") << "the stops end when the input does";

@@ -45,7 +45,7 @@ int call_back(int n) {
 }
 
 // the result's type and value, and the first line of what was logged
-std::string outcome(Interpreter &interpreter,const char *function) {
+std::string decodedStepOutcome(Interpreter &interpreter,const char *function) {
 	testing::internal::CaptureStderr();
 	Variable ret = interpreter.runFunction(function);
 	std::string log = testing::internal::GetCapturedStderr();
@@ -55,15 +55,15 @@ std::string outcome(Interpreter &interpreter,const char *function) {
 }
 
 // two runs: the second finds the steps decoded by the first
-std::string run_in(const Mode &mode,const char *source,const char *function = "f") {
+std::string decoded_step_run_in(const Mode &mode,const char *source,const char *function = "f") {
 	set_mode(mode);
 	Interpreter interpreter;
 	interpreter.addExternFunction("compile_and_run",MakeExternFunction(compile_and_run));
 	interpreter.addExternFunction("call_back",MakeExternFunction(call_back));
 	script_cases::Loaded loaded = script_cases::load_text(interpreter,"decoded",source);
 	if(loaded.ok == 0) return "load failed: " + loaded.log;
-	std::string first = outcome(interpreter,function);
-	return first + " / " + outcome(interpreter,function);
+	std::string first = decodedStepOutcome(interpreter,function);
+	return first + " / " + decodedStepOutcome(interpreter,function);
 }
 
 /* Each fused site sees values of every kind in turn (ints, floats,
@@ -184,7 +184,7 @@ TEST(DecodedSteps, AgreeWithTheInstructionSwitch) {
 		std::string reference;
 		for(const Mode &mode : modes) {
 			SCOPED_TRACE(mode.name);
-			std::string ret = run_in(mode,c.source);
+			std::string ret = decoded_step_run_in(mode,c.source);
 			if(&mode == &modes[0]) reference = ret;
 			else EXPECT_EQ(ret,reference);
 			if(c.expected) { EXPECT_EQ(ret,c.expected); }
@@ -371,7 +371,7 @@ TEST(DecodedSteps, OperandsOutsideTheTablesFailAlike) {
 			set_mode(mode);
 			Interpreter interpreter;
 			ASSERT_EQ(script_cases::load_text(interpreter,"decoded",source).ok,1);
-			EXPECT_EQ(outcome(interpreter,"f"),"int: 5");
+			EXPECT_EQ(decodedStepOutcome(interpreter,"f"),"int: 5");
 			int seen = 0;
 			int changed = 0;
 			for(int a = 0; a < interpreter.get_code_size(); a += interpreter.get_size(interpreter.get_code(a)) + 1) {
@@ -382,12 +382,12 @@ TEST(DecodedSteps, OperandsOutsideTheTablesFailAlike) {
 				}
 			}
 			ASSERT_EQ(changed,1);
-			EXPECT_EQ(outcome(interpreter,"f"),damage.expected);
+			EXPECT_EQ(decodedStepOutcome(interpreter,"f"),damage.expected);
 		}
 	}
 }
 
-std::string thread_goes_on_alike(const char *source,int before,int after) {
+std::string decoded_step_thread_goes_on_alike(const char *source,int before,int after) {
 	return step_modes::thread_goes_on_alike("decoded",source,before,after);
 }
 
@@ -403,7 +403,7 @@ TEST(DecodedSteps, StateSavedMidCallGoesOnAlike) {
 		"int worker() { for(int i = 0; i < 4; i++) { total += walk(i + 2); ticks++; wait 0; } return 0; }\n"
 		"int start() { thread(\"worker\"); return 0; }\n"
 		"int get_total() { return total * 100 + ticks; }\n";
-	EXPECT_EQ(thread_goes_on_alike(source,3,12),"3604");
+	EXPECT_EQ(decoded_step_thread_goes_on_alike(source,3,12),"3604");
 }
 
 /* A thread waits inside a recursive function of int, float and vec3
@@ -419,7 +419,7 @@ TEST(DecodedSteps, WaitInsideARecursionGoesOnAlike) {
 		"int start() { thread(\"worker\"); return 0; }\n"
 		"int get_total() { return total * 10 + ticks; }\n";
 	// dive gives 27, 46 and 79; three ticks
-	EXPECT_EQ(thread_goes_on_alike(source,2,8),"2746793");
+	EXPECT_EQ(decoded_step_thread_goes_on_alike(source,2,8),"2746793");
 }
 
 /* The loop and chain steps: results and whole error reports (message, stack
@@ -445,7 +445,7 @@ std::string run_full(const Mode &mode,const std::string &source) {
 }
 
 // expected: the first line of the result (the error's first line), or NULL
-void expect_alike(const script_cases::Case *cases,int num) {
+void decoded_step_expect_alike(const script_cases::Case *cases,int num) {
 	for(int i = 0; i < num; i++) {
 		const script_cases::Case &c = cases[i];
 		SCOPED_TRACE(c.name);
@@ -593,7 +593,7 @@ TEST(DecodedSteps, ChainStepsTakeEveryKindOfValue) {
 	std::vector<std::string> sources;
 	for(const script_cases::Case &c : cases) sources.push_back(std::string(functions) + c.source);
 	for(size_t i = 0; i < sources.size(); i++) all.push_back({ cases[i].name, sources[i].c_str(), cases[i].expected });
-	expect_alike(all.data(),(int)all.size());
+	decoded_step_expect_alike(all.data(),(int)all.size());
 }
 
 /* An operator with an int constant on the stack's top (x % 7, x & 15, a
@@ -632,7 +632,7 @@ TEST(DecodedSteps, ConstantOperatorsTakeEveryKindOfValue) {
 	std::vector<std::string> sources;
 	for(const script_cases::Case &c : cases) sources.push_back(std::string(functions) + c.source);
 	for(size_t i = 0; i < sources.size(); i++) all.push_back({ cases[i].name, sources[i].c_str(), cases[i].expected });
-	expect_alike(all.data(),(int)all.size());
+	decoded_step_expect_alike(all.data(),(int)all.size());
 }
 
 /* Every test a loop step runs after its counter, with a variable and a
@@ -668,7 +668,7 @@ TEST(DecodedSteps, LoopStepsTestLikeTheJumps) {
 			"int base = 3;\n"
 			"int f() { int s = 0; for(int i = 0; i < 6; i++) { int k = compile_and_run(i); s = s * 3 + k % 5; s = s - (i - k); } return s; }\n", NULL },
 	};
-	expect_alike(cases,(int)(sizeof(cases) / sizeof(cases[0])));
+	decoded_step_expect_alike(cases,(int)(sizeof(cases) / sizeof(cases[0])));
 }
 
 /* The compare-and-jump steps (two variables, or a variable and a constant)
@@ -720,12 +720,12 @@ TEST(DecodedSteps, CompareJumpsTakeEveryKindOfValue) {
 		std::string reference;
 		for(const Mode &mode : modes) {
 			SCOPED_TRACE(mode.name);
-			std::string ret = run_in(mode,source.c_str());
+			std::string ret = decoded_step_run_in(mode,source.c_str());
 			if(&mode == &modes[2]) reference = ret;
 		}
 		for(const Mode &mode : modes) {
 			SCOPED_TRACE(mode.name);
-			EXPECT_EQ(run_in(mode,source.c_str()),reference);
+			EXPECT_EQ(decoded_step_run_in(mode,source.c_str()),reference);
 		}
 		EXPECT_NE(reference.rfind("load failed:",0),0u) << reference;
 		if(c.expected) { EXPECT_EQ(reference,std::string(c.expected) + " / " + c.expected); }
@@ -762,8 +762,8 @@ TEST(DecodedSteps, CompareJumpToTheCodeEndFailsAlike) {
 					}
 				}
 				ASSERT_EQ(changed,1);
-				std::string ret = outcome(interpreter,"f");
-				ret += " / " + outcome(interpreter,"f");
+				std::string ret = decodedStepOutcome(interpreter,"f");
+				ret += " / " + decodedStepOutcome(interpreter,"f");
 				if(&mode == &modes[0]) reference = ret;
 				else EXPECT_EQ(ret,reference);
 			}
@@ -788,7 +788,7 @@ TEST(DecodedSteps, FusedStoreToABadVariableFailsAlike) {
 			set_mode(mode);
 			Interpreter interpreter;
 			ASSERT_EQ(script_cases::load_text(interpreter,"decoded",source).ok,1);
-			std::string good = outcome(interpreter,"f");
+			std::string good = decodedStepOutcome(interpreter,"f");
 			EXPECT_TRUE(good == "int: 26" || good == "int: -16") << good;
 			int changed = 0;
 			for(int a = 0; a + 2 < interpreter.get_code_size(); a += interpreter.get_size(interpreter.get_code(a)) + 1) {
@@ -800,7 +800,7 @@ TEST(DecodedSteps, FusedStoreToABadVariableFailsAlike) {
 				}
 			}
 			ASSERT_EQ(changed,1);
-			EXPECT_EQ(outcome(interpreter,"f"),"int: 0 log: Interpreter::run(): bad variable 100000");
+			EXPECT_EQ(decodedStepOutcome(interpreter,"f"),"int: 0 log: Interpreter::run(): bad variable 100000");
 		}
 	}
 }
@@ -886,7 +886,7 @@ TEST(DecodedSteps, StateSavedInsideALoopGoesOnAlike) {
 		"	return 0; }\n"
 		"int start() { thread(\"worker\"); return 0; }\n"
 		"int get_total() { return total * 1000 + int(v.x * 100.0 + v.y * 10.0 + v.z); }\n";
-	thread_goes_on_alike(source,4,12);
+	decoded_step_thread_goes_on_alike(source,4,12);
 }
 
 } // namespace

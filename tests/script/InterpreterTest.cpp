@@ -26,13 +26,13 @@ namespace {
 
 using test_common::raised;
 
-template <class F> std::string logged(F f) {
+template <class F> std::string interpreterLogged(F f) {
 	testing::internal::CaptureStderr();
 	f();
 	return testing::internal::GetCapturedStderr();
 }
 
-std::string text(const String &s) { return std::string(s.get()); }
+std::string interpreterText(const String &s) { return std::string(s.get()); }
 
 int one(int a) { return a; }
 int two(int a,int b) { return a + b; }
@@ -144,7 +144,7 @@ TEST_F(InterpreterTest, RunsNestTooDeepIsAnErrorThatChangesNothing) {
 	// clearing still works and leaves the current interpreter alone
 	Interpreter::set(&a);
 	c.pushStack(Variable(1));
-	EXPECT_EQ(logged([&]() { c.clear(); }),"");
+	EXPECT_EQ(interpreterLogged([&]() { c.clear(); }),"");
 	EXPECT_EQ(c.getStack(),0);
 	EXPECT_EQ(Interpreter::get(),&a);
 }
@@ -237,12 +237,12 @@ TEST_F(InterpreterTest, ReportedErrorsDumpAndEmptyTheStack) {
 	Variable s;
 	s.setString("x");
 	a.pushStack(s);
-	EXPECT_EQ(text(a.stackDump()),"0x0000: string: \"x\"\n0x0001: int: 1\n");
-	EXPECT_EQ(text(a.callStack()),"");
-	std::string log = logged([&]() { a.get_error("Variable::add(): bad operands int and string\n"); });
+	EXPECT_EQ(interpreterText(a.stackDump()),"0x0000: string: \"x\"\n0x0001: int: 1\n");
+	EXPECT_EQ(interpreterText(a.callStack()),"");
+	std::string log = interpreterLogged([&]() { a.get_error("Variable::add(): bad operands int and string\n"); });
 	EXPECT_EQ(log,"Variable::add(): bad operands int and string\nStack dump:\n0x0000: string: \"x\"\n0x0001: int: 1\n");
 	EXPECT_EQ(a.getStack(),0);
-	log = logged([&]() { a.get_error("second\n"); });
+	log = interpreterLogged([&]() { a.get_error("second\n"); });
 	EXPECT_EQ(log,"second\n");
 	a.pop_state();
 }
@@ -325,14 +325,14 @@ TEST_F(InterpreterTest, OverloadsNeedDifferentArgumentCounts) {
 	// the built-in library's functions come first; its names are taken
 	int base = a.getNumExternFunctions();
 	ExternFunctionBase *library = MakeExternFunction(one);
-	EXPECT_EQ(logged([&]() { a.addExternFunction("abs",library); }),"Interpreter::addExternFunction(): \"abs\" function with 1 arguments is already defined\n");
+	EXPECT_EQ(interpreterLogged([&]() { a.addExternFunction("abs",library); }),"Interpreter::addExternFunction(): \"abs\" function with 1 arguments is already defined\n");
 	delete library;
 	EXPECT_EQ(a.getNumExternFunctions(),base);
 	
 	a.addExternFunction("twist",MakeExternFunction(one));
 	a.addExternFunction("twist",MakeExternFunction(two));
 	ExternFunctionBase *third = MakeExternFunction(one);
-	EXPECT_EQ(logged([&]() { a.addExternFunction("twist",third); }),"Interpreter::addExternFunction(): \"twist\" function with 1 arguments is already defined\n");
+	EXPECT_EQ(interpreterLogged([&]() { a.addExternFunction("twist",third); }),"Interpreter::addExternFunction(): \"twist\" function with 1 arguments is already defined\n");
 	delete third;	// a refused binding stays the caller's
 	EXPECT_EQ(a.getNumExternFunctions(),base + 2);
 	EXPECT_EQ(a.get_extern_function("twist",1),base);
@@ -352,9 +352,9 @@ TEST_F(InterpreterTest, DefaultArgumentsAcceptFewerArguments) {
 	EXPECT_EQ(a.get_extern_function("bound",2),base);
 	EXPECT_EQ(a.get_extern_function("bound",5),base);
 	ExternFunctionBase *f = (ExternFunctionBase*)1;
-	EXPECT_EQ(logged([&]() { f = a.getExternFunction("bound",2); }),"Interpreter::getExternFunction(): can't find \"bound\" extern function with 2 arguments\n");
+	EXPECT_EQ(interpreterLogged([&]() { f = a.getExternFunction("bound",2); }),"Interpreter::getExternFunction(): can't find \"bound\" extern function with 2 arguments\n");
 	EXPECT_EQ(f,nullptr);
-	EXPECT_EQ(logged([&]() { f = a.getExternFunction("clip",2); }),"Interpreter::getExternFunction(): can't find \"clip\" extern function\n");
+	EXPECT_EQ(interpreterLogged([&]() { f = a.getExternFunction("clip",2); }),"Interpreter::getExternFunction(): can't find \"clip\" extern function\n");
 	EXPECT_EQ(f,nullptr);
 	// the first overload with defaults wins when no count matches
 	a.addExternFunction("bound",MakeExternFunction(one));
@@ -372,13 +372,13 @@ TEST_F(InterpreterTest, TheLeadingDoubleColonOnlyHelpsTheScriptLookups) {
 	EXPECT_EQ(a.get_extern_variable("::time"),base);
 	EXPECT_EQ(a.is_extern_variable("::time"),1);
 	ExternVariableBase *v = (ExternVariableBase*)1;
-	EXPECT_EQ(logged([&]() { v = a.getExternVariable("::time"); }),"Interpreter::getExternVariable(): can't find \"::time\" extern variable\n");
+	EXPECT_EQ(interpreterLogged([&]() { v = a.getExternVariable("::time"); }),"Interpreter::getExternVariable(): can't find \"::time\" extern variable\n");
 	EXPECT_EQ(v,nullptr);
 	EXPECT_NE(a.getExternVariable("time"),nullptr);
 	EXPECT_EQ(raised([&]() { a.get_extern_variable("date"); }),"Interpreter::get_extern_variable(): can't find \"date\" variable\n");
 	
 	ExternVariableBase *again = MakeExternConstant<int>(1);
-	EXPECT_EQ(logged([&]() { a.addExternVariable("time",again); }),"Interpreter::addExternVariable(): \"time\" variable is already defined\n");
+	EXPECT_EQ(interpreterLogged([&]() { a.addExternVariable("time",again); }),"Interpreter::addExternVariable(): \"time\" variable is already defined\n");
 	delete again;
 	
 	a.addExternFunction("one",MakeExternFunction(one));
@@ -388,7 +388,7 @@ TEST_F(InterpreterTest, TheLeadingDoubleColonOnlyHelpsTheScriptLookups) {
 	a.addExternLibrary("engine.render");
 	EXPECT_EQ(a.is_extern_library("engine.render"),1);
 	EXPECT_EQ(a.is_extern_library("::engine.render"),0);
-	EXPECT_EQ(logged([&]() { a.addExternLibrary("engine.render"); }),"Interpreter::addExternLibrary(): \"engine.render\" library is already defined\n");
+	EXPECT_EQ(interpreterLogged([&]() { a.addExternLibrary("engine.render"); }),"Interpreter::addExternLibrary(): \"engine.render\" library is already defined\n");
 }
 
 /* The compiler's tests answer for every registered name, plain or with "::",
@@ -430,10 +430,10 @@ TEST_F(InterpreterTest, ClassesAreUniqueByNameAndByType) {
 	int base = a.getNumExternClasses();
 	a.addExternClass("Widget",MakeExternClass<IWidget>());
 	ExternClassBase *same_type = MakeExternClass<IWidget>();
-	EXPECT_EQ(logged([&]() { a.addExternClass("Gadget",same_type); }),"Interpreter::addExternClass(): \"Gadget\" class is already defined\n");
+	EXPECT_EQ(interpreterLogged([&]() { a.addExternClass("Gadget",same_type); }),"Interpreter::addExternClass(): \"Gadget\" class is already defined\n");
 	delete same_type;
 	ExternClassBase *same_name = MakeExternClass<IOther>();
-	EXPECT_EQ(logged([&]() { a.addExternClass("Widget",same_name); }),"Interpreter::addExternClass(): \"Widget\" class is already defined\n");
+	EXPECT_EQ(interpreterLogged([&]() { a.addExternClass("Widget",same_name); }),"Interpreter::addExternClass(): \"Widget\" class is already defined\n");
 	a.addExternClass("Other",same_name);
 	
 	EXPECT_EQ(a.getNumExternClasses(),base + 2);
@@ -449,19 +449,19 @@ TEST_F(InterpreterTest, ClassesAreUniqueByNameAndByType) {
 	EXPECT_STREQ(a.getExternClassName(base),"Widget");
 	
 	ExternClassBase *c = (ExternClassBase*)1;
-	EXPECT_EQ(logged([&]() { c = a.getExternClass(-1); }),"Interpreter::getExternClass(): bad type -1\n");
+	EXPECT_EQ(interpreterLogged([&]() { c = a.getExternClass(-1); }),"Interpreter::getExternClass(): bad type -1\n");
 	EXPECT_EQ(c,nullptr);
-	EXPECT_EQ(logged([&]() { c = a.getExternClass("Nothing"); }),"Interpreter::getExternClass(): can't find \"Nothing\" extern class\n");
+	EXPECT_EQ(interpreterLogged([&]() { c = a.getExternClass("Nothing"); }),"Interpreter::getExternClass(): can't find \"Nothing\" extern class\n");
 	EXPECT_EQ(c,nullptr);
 	const char *name = "x";
-	EXPECT_EQ(logged([&]() { name = a.getExternClassName(base + 2); }),"Interpreter::getExternClassName(): bad type " + std::to_string(base + 2) + "\n");
+	EXPECT_EQ(interpreterLogged([&]() { name = a.getExternClassName(base + 2); }),"Interpreter::getExternClassName(): bad type " + std::to_string(base + 2) + "\n");
 	EXPECT_EQ(name,nullptr);
 }
 
 TEST_F(InterpreterTest, ExternInfoListsTheSectionsThatHaveEntries) {
 	Interpreter a;
 	// the built-in library fills every section: new entries go at their ends
-	std::string library = text(a.getExternInfo());
+	std::string library = interpreterText(a.getExternInfo());
 	size_t functions = library.find("\n// functions\n");
 	size_t classes = library.find("\n// classes\n");
 	ASSERT_EQ(library.rfind("// variables\n",0),0u);
@@ -474,13 +474,13 @@ TEST_F(InterpreterTest, ExternInfoListsTheSectionsThatHaveEntries) {
 	
 	a.addExternFunction("two",MakeExternFunction(two));
 	a.addExternFunction("none",MakeExternFunction(none));
-	EXPECT_EQ(text(a.getExternInfo()),variables_part + functions_part + "int two(int,int);\nvoid none();\n" + classes_part);
+	EXPECT_EQ(interpreterText(a.getExternInfo()),variables_part + functions_part + "int two(int,int);\nvoid none();\n" + classes_part);
 	a.addExternVariable("K",MakeExternConstant<int>(3));
 	a.addExternClass("Widget",MakeExternClass<IWidget>());
-	EXPECT_EQ(text(a.getExternInfo()),variables_part + "int K;\n" + functions_part + "int two(int,int);\nvoid none();\n" + classes_part + "class Widget {\n};\n");
+	EXPECT_EQ(interpreterText(a.getExternInfo()),variables_part + "int K;\n" + functions_part + "int two(int,int);\nvoid none();\n" + classes_part + "class Widget {\n};\n");
 	// bindings belong to their interpreter: a new one lists the library alone
 	Interpreter fresh;
-	EXPECT_EQ(text(fresh.getExternInfo()),library);
+	EXPECT_EQ(interpreterText(fresh.getExternInfo()),library);
 }
 
 TEST_F(InterpreterTest, TheInterpreterDeletesEveryBindingItStored) {
@@ -490,7 +490,7 @@ TEST_F(InterpreterTest, TheInterpreterDeletesEveryBindingItStored) {
 		a.addExternFunction("f",new CountedFunction(0));
 		a.addExternFunction("f",new CountedFunction(1));
 		CountedFunction *refused = new CountedFunction(1);
-		logged([&]() { a.addExternFunction("f",refused); });
+		interpreterLogged([&]() { a.addExternFunction("f",refused); });
 		EXPECT_EQ(deleted_functions,0);
 		delete refused;
 		EXPECT_EQ(deleted_functions,1);

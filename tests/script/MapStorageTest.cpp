@@ -21,7 +21,7 @@ namespace {
 
 using namespace script_cases;
 
-Loaded load_source(Interpreter &interpreter,const std::string &source) {
+Loaded map_storage_load_source(Interpreter &interpreter,const std::string &source) {
 	return load_text(interpreter,"map_storage",source);
 }
 
@@ -297,7 +297,7 @@ TEST(MapStorageTest,KeyKindsMoveTheMapAlong) {
 		{ "missing key in a variable", "int m[];\nint f() { for(int i = 0; i < 300; i++) m[i * 7 % 301] = i; int k = 301; return m[k]; }\n", "log: UserArray::push(): uninitialized key\n" },
 		{ "large keys", "int m[];\nint f() { m[2147483647] = 1; m[-2147483647 - 1] = 2; m[0] = 3; int r = 0; foreach(int v; m) r = r * 10 + v; return r; }\n", "231" },
 	};
-	script_cases::run_cases(cases,(int)(sizeof(cases) / sizeof(cases[0])),load_source);
+	script_cases::run_cases(cases,(int)(sizeof(cases) / sizeof(cases[0])),map_storage_load_source);
 }
 
 /* Values that are strings, vectors and objects live through inserts, shifts
@@ -309,7 +309,7 @@ TEST(MapStorageTest,ValuesOfEveryKind) {
 		{ "vectors", "vec3 m[];\nint f() { for(int i = 0; i < 200; i++) m[i] = vec3(i,0,0); m[7].y = 3; return int(m[199].x) * 10 + int(m[7].y); }\n", "1993" },
 		{ "objects deleted", "int gone = 0;\nclass A { ~A() { gone++; } };\nA m[];\nint f() { for(int i = 0; i < 100; i++) m[i] = new A(); m.delete(); return gone * 10 + m.size(); }\n", "1000" },
 	};
-	script_cases::run_cases(cases,(int)(sizeof(cases) / sizeof(cases[0])),load_source);
+	script_cases::run_cases(cases,(int)(sizeof(cases) / sizeof(cases[0])),map_storage_load_source);
 }
 
 /* Random script steps on an int map, a second map for copies, swaps and

@@ -30,10 +30,10 @@ namespace {
 using namespace script_cases;
 
 // what the scripts' note() calls saw, in order
-std::vector<int> notes;
+std::vector<int> methodCallNotes;
 
-int note(int value) {
-	notes.push_back(value);
+int methodCallNote(int value) {
+	methodCallNotes.push_back(value);
 	return value;
 }
 
@@ -45,8 +45,8 @@ int reenter(int value) {
 	return ret.getInt();
 }
 
-Loaded load_source(Interpreter &interpreter,const std::string &source) {
-	interpreter.addExternFunction("note",MakeExternFunction(note));
+Loaded method_call_load_source(Interpreter &interpreter,const std::string &source) {
+	interpreter.addExternFunction("note",MakeExternFunction(methodCallNote));
 	interpreter.addExternFunction("reenter",MakeExternFunction(reenter));
 	return load_text(interpreter,"method",source);
 }
@@ -79,25 +79,25 @@ void run_note_cases(const NoteCase *cases,int num) {
 		for(int steps = 0; steps < 2; steps++) {
 			SCOPED_TRACE(std::string(cases[i].name) + (steps ? " (plain steps)" : " (decoded steps)"));
 			InterpreterVM::plain_steps = steps;
-			notes.clear();
+			methodCallNotes.clear();
 			{
 				Interpreter interpreter;
-				Loaded loaded = load_source(interpreter,cases[i].source);
+				Loaded loaded = method_call_load_source(interpreter,cases[i].source);
 				ASSERT_EQ(loaded.ok,1) << loaded.log;
-				notes.clear();
+				methodCallNotes.clear();
 				EXPECT_EQ(result_of(interpreter,"f"),cases[i].expected);
-				EXPECT_EQ(notes,cases[i].during);
-				notes.clear();
+				EXPECT_EQ(methodCallNotes,cases[i].during);
+				methodCallNotes.clear();
 				interpreter.clear();
-				EXPECT_EQ(notes,cases[i].at_clear);
+				EXPECT_EQ(methodCallNotes,cases[i].at_clear);
 			}
 			{
 				Interpreter interpreter;
-				Loaded loaded = load_source(interpreter,cases[i].source);
+				Loaded loaded = method_call_load_source(interpreter,cases[i].source);
 				ASSERT_EQ(loaded.ok,1) << loaded.log;
 				logs[steps] = full_log_of(interpreter);
 			}
-			notes.clear();
+			methodCallNotes.clear();
 		}
 		InterpreterVM::plain_steps = plain;
 		EXPECT_EQ(logs[0],logs[1]) << cases[i].name;
@@ -274,9 +274,9 @@ TEST(MethodCallTest, NativeCallbacksReenter) {
 		"int mode = 0;\n"
 		"int inner(int a) { if(mode == 0) return g.add(a); return h.add(a); }\n"
 		"int f() { mode = 0; int x = g.outer(5); mode = 1; int y = g.outer(7); return (x - 16000) * 100000 + (y - 17000) * 100 + h.get() - 27; }\n";
-	notes.clear();
+	methodCallNotes.clear();
 	Interpreter interpreter;
-	Loaded loaded = load_source(interpreter,source);
+	Loaded loaded = method_call_load_source(interpreter,source);
 	ASSERT_EQ(loaded.ok,1) << loaded.log;
 	// g: 10 -> outer +1 = 11, inner adds 5 -> 16 returns 16: x = 16016
 	// g: 16 -> 17, inner on h: 27 returns 27: y = 17027
@@ -305,7 +305,7 @@ enum Natives { NATIVES_BOUND, NATIVES_OF_LOAD, NATIVES_WITH_SNAPSHOT };
 testing::AssertionResult restore_state(Interpreter &interpreter,Buffer &buffer,Natives natives) {
 	if(natives == NATIVES_WITH_SNAPSHOT) interpreter.addExternFunction("snapshot",MakeExternFunction(snapshot));
 	if(natives != NATIVES_BOUND) {
-		interpreter.addExternFunction("note",MakeExternFunction(note));
+		interpreter.addExternFunction("note",MakeExternFunction(methodCallNote));
 		interpreter.addExternFunction("reenter",MakeExternFunction(reenter));
 	}
 	buffer.seekSet(0);
@@ -332,7 +332,7 @@ TEST(MethodCallTest, StateSavedInsideAMethod) {
 	snapshot_buffer = &buffer;
 	Interpreter first;
 	first.addExternFunction("snapshot",MakeExternFunction(snapshot));
-	Loaded loaded = load_source(first,source);
+	Loaded loaded = method_call_load_source(first,source);
 	ASSERT_EQ(loaded.ok,1) << loaded.log;
 	EXPECT_EQ(result_of(first,"g"),"1");
 	EXPECT_EQ(result_of(first,"f"),"805500");
@@ -440,7 +440,7 @@ void run_wait_cases(const WaitCase *cases,int num) {
 			SCOPED_TRACE(std::string(cases[i].name) + (steps ? " (plain steps)" : " (decoded steps)"));
 			InterpreterVM::plain_steps = steps;
 			Interpreter interpreter;
-			Loaded loaded = load_source(interpreter,cases[i].source);
+			Loaded loaded = method_call_load_source(interpreter,cases[i].source);
 			ASSERT_EQ(loaded.ok,1) << loaded.log;
 			std::vector<std::string> results;
 			for(const std::string &step : cases[i].steps) {
@@ -525,7 +525,7 @@ TEST(MethodCallTest, StateSavedWhileAMethodWaits) {
 	std::string source = std::string(waiter) +
 		"C c = new C(3);\nC d = new C(8);\nint r = 0;\nint f() { r = c.run(); return r; }\nint check() { return c.get() * 100000 + d.get() * 100 + r; }\n";
 	Interpreter first;
-	Loaded loaded = load_source(first,source);
+	Loaded loaded = method_call_load_source(first,source);
 	ASSERT_EQ(loaded.ok,1) << loaded.log;
 	EXPECT_EQ(result_of(first,"f"),"4");
 	Buffer buffer;
@@ -554,10 +554,10 @@ void run_subset_cases(const NoteCase *cases,int num) {
 			UserClass::member_subsets = (mode == 0);
 			run_note_cases(&cases[i],1);
 			Interpreter interpreter;
-			Loaded loaded = load_source(interpreter,cases[i].source);
+			Loaded loaded = method_call_load_source(interpreter,cases[i].source);
 			ASSERT_EQ(loaded.ok,1) << loaded.log;
 			logs[mode] = full_log_of(interpreter);
-			notes.clear();
+			methodCallNotes.clear();
 		}
 		UserClass::member_subsets = subsets;
 		EXPECT_EQ(logs[0],logs[1]) << cases[i].name;
@@ -684,7 +684,7 @@ TEST(MethodCallTest, StateSavedAfterAShortMethod) {
 		snapshot_buffer = &buffer;
 		Interpreter first;
 		first.addExternFunction("snapshot",MakeExternFunction(snapshot));
-		Loaded loaded = load_source(first,source);
+		Loaded loaded = method_call_load_source(first,source);
 		ASSERT_EQ(loaded.ok,1) << loaded.log;
 		EXPECT_EQ(result_of(first,"g"),"1");
 		EXPECT_EQ(result_of(first,"f"),"779");
@@ -733,7 +733,7 @@ TEST(MethodCallTest, CallSitesSeeSeveralClasses) {
 		int plain = InterpreterVM::plain_steps;
 		InterpreterVM::plain_steps = steps;
 		Interpreter interpreter;
-		Loaded loaded = load_source(interpreter,s + "int f() { B x = new B(); via(x); via(x); Q q = new Q(); return via(q); }\n");
+		Loaded loaded = method_call_load_source(interpreter,s + "int f() { B x = new B(); via(x); via(x); Q q = new Q(); return via(q); }\n");
 		InterpreterVM::plain_steps = plain;
 		ASSERT_EQ(loaded.ok,1) << loaded.log;
 		InterpreterVM::plain_steps = steps;
@@ -761,7 +761,7 @@ TEST(MethodCallTest, CallSitesAfterTheProgramChanges) {
 		SCOPED_TRACE(mode ? "full entering" : "members named");
 		UserClass::member_subsets = (mode == 0);
 		Interpreter interpreter;
-		Loaded loaded = load_source(interpreter,first);
+		Loaded loaded = method_call_load_source(interpreter,first);
 		ASSERT_EQ(loaded.ok,1) << loaded.log;
 		EXPECT_EQ(result_of(interpreter,"f"),"4017");
 		

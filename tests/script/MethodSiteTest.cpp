@@ -27,10 +27,10 @@ namespace {
 
 using namespace script_cases;
 
-std::vector<int> notes;
+std::vector<int> methodSiteNotes;
 
-int note(int value) {
-	notes.push_back(value);
+int methodSiteNote(int value) {
+	methodSiteNotes.push_back(value);
 	return value;
 }
 
@@ -44,13 +44,13 @@ int save() {
 	return interpreter->saveState(*saved_state);
 }
 
-Loaded load_source(Interpreter &interpreter,const std::string &source) {
-	interpreter.addExternFunction("note",MakeExternFunction(note));
+Loaded method_site_load_source(Interpreter &interpreter,const std::string &source) {
+	interpreter.addExternFunction("note",MakeExternFunction(methodSiteNote));
 	interpreter.addExternFunction("save",MakeExternFunction(save));
 	return load_text(interpreter,"site",source);
 }
 
-std::string bytes_of(const Buffer &buffer) {
+std::string method_site_bytes_of(const Buffer &buffer) {
 	return std::string((const char*)buffer.getData(),buffer.getSize());
 }
 
@@ -96,27 +96,27 @@ Outcome run_mode(const std::string &source,int steps,int subsets) {
 	Outcome out;
 	{
 		Interpreter interpreter;
-		Loaded loaded = load_source(interpreter,source);
+		Loaded loaded = method_site_load_source(interpreter,source);
 		EXPECT_EQ(loaded.ok,1) << loaded.log;
-		notes.clear();
+		methodSiteNotes.clear();
 		out.result = result_of(interpreter,"f");
-		out.during = notes;
+		out.during = methodSiteNotes;
 		Buffer buffer;
-		if(interpreter.saveState(buffer)) out.state = bytes_of(buffer);
-		notes.clear();
+		if(interpreter.saveState(buffer)) out.state = method_site_bytes_of(buffer);
+		methodSiteNotes.clear();
 		interpreter.clear();
-		out.at_clear = notes;
+		out.at_clear = methodSiteNotes;
 	}
 	{
 		Interpreter interpreter;
-		Loaded loaded = load_source(interpreter,source);
+		Loaded loaded = method_site_load_source(interpreter,source);
 		EXPECT_EQ(loaded.ok,1) << loaded.log;
 		testing::internal::CaptureStderr();
 		Variable ret = interpreter.runFunction("f");
 		std::string log = testing::internal::GetCapturedStderr();
 		out.log = std::regex_replace(log,std::regex("0x[0-9a-f]{8,}"),"0x#") + "|" + ret.getTypeInfo().get();
 	}
-	notes.clear();
+	methodSiteNotes.clear();
 	return out;
 }
 
@@ -146,7 +146,7 @@ void run_site_cases(const SiteCase *cases,int num) {
 	}
 }
 
-const char *const shapes =
+const char *const methodSiteShapes =
 	"class P {\n"
 	"	int x0; int x1; int x2; int x3; int x4; int x5;\n"
 	"	P(int a) { x0 = a; x1 = 1; x2 = 2; x3 = 3; x4 = 4; x5 = 5; }\n"
@@ -164,7 +164,7 @@ const char *const shapes =
 	"int call_step(P o) { return o.step(1); }\n";
 
 TEST(MethodSiteTest, ShapesOfCalls) {
-	std::string p = shapes;
+	std::string p = methodSiteShapes;
 	SiteCase cases[] = {
 		{ "a loop of calls",
 			p + "int f() { P o = new P(0); int s = 0; for(int i = 0; i < 6; i++) s += o.step(1); return s * 100 + o.sum(); }\n",
@@ -237,7 +237,7 @@ TEST(MethodSiteTest, ShapesOfCalls) {
  * where the instructions would.
  */
 TEST(MethodSiteTest, DestructorsOfValuesLeftOnTheStack) {
-	std::string p = shapes;
+	std::string p = methodSiteShapes;
 	const char *holder =
 		"class H { int id; H(int i) { id = i; } ~H() { note(1000 + id); } };\n"
 		"int deep(int a,int b,int c,int d,int e,H h,int g,int i,int j,int k) { return a + k; }\n"
@@ -279,7 +279,7 @@ TEST(MethodSiteTest, DestructorsOfValuesLeftOnTheStack) {
  * must be checked and moved as with more.
  */
 TEST(MethodSiteTest, OneArgument) {
-	std::string p = shapes;
+	std::string p = methodSiteShapes;
 	const char *holder =
 		"class H { int id; H(int i) { id = i; } ~H() { note(1000 + id); } };\n"
 		"class K { int x0; int x1; K() { x0 = 0; x1 = 1; }\n"
@@ -314,7 +314,7 @@ TEST(MethodSiteTest, OneArgument) {
  * and on another.
  */
 TEST(MethodSiteTest, StaleValuesAndEntriesBetweenCalls) {
-	std::string p = shapes;
+	std::string p = methodSiteShapes;
 	const char *generator =
 		"class G { int x0; int x5; G(int a) { x0 = a; x5 = 5; }\n"
 		"	int step(int a) { x0 += a; return x0 + x5; }\n"
@@ -365,7 +365,7 @@ TEST(MethodSiteTest, StatesAndCodeChangingBetweenCalls) {
 		saved_state = &buffer;
 		{
 			Interpreter first;
-			Loaded loaded = load_source(first,source);
+			Loaded loaded = method_site_load_source(first,source);
 			ASSERT_EQ(loaded.ok,1) << loaded.log;
 			results[mode] = result_of(first,"f");
 			results[mode] += " " + result_of(first,"h");
@@ -378,7 +378,7 @@ TEST(MethodSiteTest, StatesAndCodeChangingBetweenCalls) {
 		saved_state = nullptr;
 		{
 			Interpreter second;
-			second.addExternFunction("note",MakeExternFunction(note));
+			second.addExternFunction("note",MakeExternFunction(methodSiteNote));
 			second.addExternFunction("save",MakeExternFunction(save));
 			buffer.seekSet(0);
 			testing::internal::CaptureStderr();
@@ -388,7 +388,7 @@ TEST(MethodSiteTest, StatesAndCodeChangingBetweenCalls) {
 			results[mode] += " " + result_of(second,"h");
 			Buffer after;
 			ASSERT_EQ(second.saveState(after),1);
-			states[mode] = bytes_of(after);
+			states[mode] = method_site_bytes_of(after);
 			// the program compiled again, the method replaced by one of the
 			// same size (the native functions stay bound)
 			std::string changed = source;
@@ -424,14 +424,14 @@ TEST(MethodSiteTest, ShortCallsWhileAMethodOfTheObjectWaits) {
 		SCOPED_TRACE(mode);
 		SiteMode site_mode(mode & 1,(mode & 2) == 0);
 		Interpreter interpreter;
-		Loaded loaded = load_source(interpreter,source);
+		Loaded loaded = method_site_load_source(interpreter,source);
 		ASSERT_EQ(loaded.ok,1) << loaded.log;
 		unsigned int before = InterpreterVM::method_steps;
 		results[mode].push_back(result_of(interpreter,"f"));
 		results[mode].push_back(result_of(interpreter,"g"));
 		Buffer buffer;
 		testing::internal::CaptureStderr();
-		if(interpreter.saveState(buffer)) states[mode] = bytes_of(buffer);
+		if(interpreter.saveState(buffer)) states[mode] = method_site_bytes_of(buffer);
 		std::string saving = testing::internal::GetCapturedStderr();
 		EXPECT_FALSE(states[mode].empty()) << saving;
 		testing::internal::CaptureStderr();

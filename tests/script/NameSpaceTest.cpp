@@ -22,7 +22,7 @@ namespace {
 
 using test_common::raised;
 
-template <class F> std::string logged(F f) {
+template <class F> std::string nameSpaceLogged(F f) {
 	testing::internal::CaptureStderr();
 	f();
 	return testing::internal::GetCapturedStderr();
@@ -563,16 +563,16 @@ TEST_F(NameSpaceTest, CheckAfterLoading) {
 	NameSpace *body = n->getFunctionRecord(bytecodeIndex(id)).body;
 	
 	std::string message;
-	std::string log = logged([&] { message = raised([&] { n->check(); }); });
+	std::string log = nameSpaceLogged([&] { message = raised([&] { n->check(); }); });
 	EXPECT_EQ(log,"NameSpace::check(): unused variable \"n::quiet\"\n");
 	EXPECT_EQ(message,"NameSpace::check(): function \"n::f\" with 1 arguments is not defined\n");
 	
-	log = logged([&] { message = raised([&] { body->check(); }); });
+	log = nameSpaceLogged([&] { message = raised([&] { body->check(); }); });
 	EXPECT_EQ(log,"NameSpace::check(): unused variable \"a0\" in \"n::f\" function\n");
 	EXPECT_EQ(message,"<none>");
 	
 	n->getFunctionRecord(bytecodeIndex(id)).address = 10;
-	log = logged([&] { message = raised([&] { n->check(); }); });
+	log = nameSpaceLogged([&] { message = raised([&] { n->check(); }); });
 	EXPECT_EQ(message,"<none>");
 }
 

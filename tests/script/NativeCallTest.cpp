@@ -14,13 +14,13 @@
 
 namespace {
 
-template <class F> std::string logged(F f) {
+template <class F> std::string nativeCallLogged(F f) {
 	testing::internal::CaptureStderr();
 	f();
 	return testing::internal::GetCapturedStderr();
 }
 
-std::string info(const Variable &v) { return std::string(v.getTypeInfo().get()); }
+std::string nativeCallInfo(const Variable &v) { return std::string(v.getTypeInfo().get()); }
 
 // the log starts with the message (a report may follow it)
 ::testing::AssertionResult starts(const std::string &log,const std::string &message) {
@@ -85,7 +85,7 @@ int callback_missing() {
 int callback_deeper(int n) {
 	return Interpreter::get()->runFunction("deeper",1,"int",&n).getInt();
 }
-int add2(int a,int b) { return a * 10 + b; }
+int nativeCallAdd2(int a,int b) { return a * 10 + b; }
 
 } // namespace
 
@@ -99,7 +99,7 @@ TEST_F(NativeCall, FibOfTwentyThroughANativeCall) {
 	ASSERT_TRUE(load(fib_source));
 	int n = 20;
 	Variable ret = in->runFunction("fib",1,"int",&n);
-	EXPECT_EQ(info(ret),"int: 6765");
+	EXPECT_EQ(nativeCallInfo(ret),"int: 6765");
 	EXPECT_EQ(in->getStack(),0);
 	EXPECT_EQ(Interpreter::get(),saved);
 }
@@ -120,29 +120,29 @@ TEST_F(NativeCall, MissingFunctionsAndBadArgumentsGiveTheirMessagesAndZero) {
 	for(auto &row : table) {
 		Variable ret(1);
 		const void *first = (strncmp(row.types,"float",5) == 0) ? (const void*)&x : (const void*)&a;
-		std::string log = logged([&] { ret = in->runFunction(row.name,row.count,row.types,first,&b); });
-		EXPECT_EQ(info(ret),"int: 0") << row.types;
+		std::string log = nativeCallLogged([&] { ret = in->runFunction(row.name,row.count,row.types,first,&b); });
+		EXPECT_EQ(nativeCallInfo(ret),"int: 0") << row.types;
 		EXPECT_TRUE(starts(log,row.message)) << row.types;
 		EXPECT_EQ(in->getStack(),0);
 		EXPECT_EQ(Interpreter::get(),saved);
 	}
 	// the call without arguments too
 	Variable ret(1);
-	std::string log = logged([&] { ret = in->runFunction("update"); });
-	EXPECT_EQ(info(ret),"int: 0");
+	std::string log = nativeCallLogged([&] { ret = in->runFunction("update"); });
+	EXPECT_EQ(nativeCallInfo(ret),"int: 0");
 	EXPECT_EQ(log,"Interpreter::runFunction(): can't find \"update\" function\n");
 	// and the good call: an int and a copy of a value, white space allowed
 	ret = in->runFunction("f",2," int, *",&a,&b);
-	EXPECT_EQ(info(ret),"int: 34");
+	EXPECT_EQ(nativeCallInfo(ret),"int: 34");
 }
 
 TEST_F(NativeCall, NothingLoadedIsReportedAndAnswersZero) {
 	Variable ret(1);
-	std::string log = logged([&] { ret = in->runFunction("init"); });
-	EXPECT_EQ(info(ret),"int: 0");
+	std::string log = nativeCallLogged([&] { ret = in->runFunction("init"); });
+	EXPECT_EQ(nativeCallInfo(ret),"int: 0");
 	EXPECT_EQ(log,"Interpreter::runFunction(): global namespace is NULL\n");
 	int answer = 1;
-	log = logged([&] { answer = in->isFunction("init",0); });
+	log = nativeCallLogged([&] { answer = in->isFunction("init",0); });
 	EXPECT_EQ(answer,0);
 	EXPECT_EQ(log,"Interpreter::isFunction(): global namespace is NULL\n");
 	EXPECT_EQ(Interpreter::get(),saved);
@@ -158,27 +158,27 @@ TEST_F(NativeCall, EveryBuiltInTypeOfArgumentConverts) {
 	quat q;
 	Variable qv;
 	qv.setQuat(q);
-	EXPECT_EQ(info(in->runFunction("echo",1,"int",&i)),"int: 5");
-	EXPECT_EQ(info(in->runFunction("echo",1,"void",&i)),"int: 5");
-	EXPECT_EQ(info(in->runFunction("echo",1,"float",&f)),"float: 2.5");
-	EXPECT_EQ(info(in->runFunction("echo",1,"vec3",&v3)),"vec3: 1 2 3");
-	EXPECT_EQ(info(in->runFunction("echo",1,"vec4",&v4)),"vec4: 1 2 3 4");
-	EXPECT_EQ(info(in->runFunction("echo",1,"quat",&q)),info(qv));
-	EXPECT_EQ(info(in->runFunction("echo",1,"string","text")),"string: \"text\"");
+	EXPECT_EQ(nativeCallInfo(in->runFunction("echo",1,"int",&i)),"int: 5");
+	EXPECT_EQ(nativeCallInfo(in->runFunction("echo",1,"void",&i)),"int: 5");
+	EXPECT_EQ(nativeCallInfo(in->runFunction("echo",1,"float",&f)),"float: 2.5");
+	EXPECT_EQ(nativeCallInfo(in->runFunction("echo",1,"vec3",&v3)),"vec3: 1 2 3");
+	EXPECT_EQ(nativeCallInfo(in->runFunction("echo",1,"vec4",&v4)),"vec4: 1 2 3 4");
+	EXPECT_EQ(nativeCallInfo(in->runFunction("echo",1,"quat",&q)),nativeCallInfo(qv));
+	EXPECT_EQ(nativeCallInfo(in->runFunction("echo",1,"string","text")),"string: \"text\"");
 	// null pointers of built-in types give int 0
-	EXPECT_EQ(info(in->runFunction("echo",1,"float",(float*)NULL)),"int: 0");
-	EXPECT_EQ(info(in->runFunction("echo",1,"*",(Variable*)NULL)),"int: 0");
+	EXPECT_EQ(nativeCallInfo(in->runFunction("echo",1,"float",(float*)NULL)),"int: 0");
+	EXPECT_EQ(nativeCallInfo(in->runFunction("echo",1,"*",(Variable*)NULL)),"int: 0");
 }
 
 TEST_F(NativeCall, NativeFunctionsAreCalledByTheirExactCount) {
-	in->addExternFunction("add2",MakeExternFunction(add2));
+	in->addExternFunction("add2",MakeExternFunction(nativeCallAdd2));
 	ASSERT_TRUE(load("int dummy() { return 0; }\n"));
 	Variable a(1);
 	Variable b(2);
-	EXPECT_EQ(info(in->runFunction("add2",2,"*,*",&a,&b)),"int: 12");
+	EXPECT_EQ(nativeCallInfo(in->runFunction("add2",2,"*,*",&a,&b)),"int: 12");
 	Variable ret(1);
-	std::string log = logged([&] { ret = in->runFunction("add2"); });
-	EXPECT_EQ(info(ret),"int: 0");
+	std::string log = nativeCallLogged([&] { ret = in->runFunction("add2"); });
+	EXPECT_EQ(nativeCallInfo(ret),"int: 0");
 	EXPECT_TRUE(starts(log,"Interpreter::get_extern_function(): can't find \"add2\" function with 0 arguments"));
 	EXPECT_EQ(in->getStack(),0);
 }
@@ -190,7 +190,7 @@ TEST_F(NativeCall, BoundObjectsPassAsValuesTheScriptDoesNotOwn) {
 	ASSERT_TRUE(load("int value(Widget w, int x) { return w.getValue() + x; }\n"));
 	NWidget widget(40);
 	int x = 2;
-	EXPECT_EQ(info(in->runFunction("value",2,"Widget,int",&widget,&x)),"int: 42");
+	EXPECT_EQ(nativeCallInfo(in->runFunction("value",2,"Widget,int",&widget,&x)),"int: 42");
 	in->clear();
 	// still ours after the script's objects went
 	EXPECT_EQ(widget.getValue(),40);
@@ -205,8 +205,8 @@ TEST_F(NativeCall, RecursionBelowTheEntryKeepsTheEntrysLocals) {
 		"	return r + n;\n"
 		"}\n"));
 	int n = 10;
-	EXPECT_EQ(info(in->runFunction("sum",1,"int",&n)),"int: 55");
-	EXPECT_EQ(info(in->runFunction("sum",1,"int",&n)),"int: 55");
+	EXPECT_EQ(nativeCallInfo(in->runFunction("sum",1,"int",&n)),"int: 55");
+	EXPECT_EQ(nativeCallInfo(in->runFunction("sum",1,"int",&n)),"int: 55");
 }
 
 /******************************************************************************\
@@ -222,11 +222,11 @@ TEST_F(NativeCall, ACallbackRunsInANestedRunAndTheCallerGoesOn) {
 		"int twice(int x) { return x * 2; }\n"
 		"int outer() { int a = 5; int b = callback_twice(3); return a * 100 + b; }\n"
 		"int failing() { int a = 5; return a * 1000 + callback_missing(); }\n"));
-	EXPECT_EQ(info(in->runFunction("outer")),"int: 506");
+	EXPECT_EQ(nativeCallInfo(in->runFunction("outer")),"int: 506");
 	// a failed nested call is reported; the running script keeps its values
 	Variable ret;
-	std::string log = logged([&] { ret = in->runFunction("failing"); });
-	EXPECT_EQ(info(ret),"int: 5100");
+	std::string log = nativeCallLogged([&] { ret = in->runFunction("failing"); });
+	EXPECT_EQ(nativeCallInfo(ret),"int: 5100");
 	EXPECT_NE(log.find("Interpreter::runFunction(): can't find \"missing\" function\n"),std::string::npos);
 	EXPECT_EQ(in->getStack(),0);
 }
@@ -236,7 +236,7 @@ TEST_F(NativeCall, RunawayNestingThroughNativesIsAnErrorNotACrash) {
 	ASSERT_TRUE(load("int deeper(int n) { return callback_deeper(n + 1) + 1; }\n"));
 	int n = 0;
 	Variable ret;
-	std::string log = logged([&] { ret = in->runFunction("deeper",1,"int",&n); });
+	std::string log = nativeCallLogged([&] { ret = in->runFunction("deeper",1,"int",&n); });
 	EXPECT_NE(log.find("too many nested runs"),std::string::npos);
 	EXPECT_EQ(ret.getType(),VARIABLE_INT);
 	EXPECT_EQ(in->getStack(),0);
@@ -245,21 +245,21 @@ TEST_F(NativeCall, RunawayNestingThroughNativesIsAnErrorNotACrash) {
 	// and the interpreter still answers
 	ASSERT_TRUE(load(fib_source));
 	n = 10;
-	EXPECT_EQ(info(in->runFunction("fib",1,"int",&n)),"int: 55");
+	EXPECT_EQ(nativeCallInfo(in->runFunction("fib",1,"int",&n)),"int: 55");
 }
 
 TEST_F(NativeCall, RunawayRecursionInTheScriptIsReported) {
 	ASSERT_TRUE(load("int down(int n) { return down(n + 1); }\nint wide(int n) { int a = 1; int b = 2; int c = 3; int d = 4; int e = 5; int f = 6; int g = 7; int h = 8; return wide(n) + a + b + c + d + e + f + g + h; }\n"));
 	int n = 0;
 	Variable ret(1);
-	std::string log = logged([&] { ret = in->runFunction("down",1,"int",&n); });
-	EXPECT_EQ(info(ret),"int: 0");
+	std::string log = nativeCallLogged([&] { ret = in->runFunction("down",1,"int",&n); });
+	EXPECT_EQ(nativeCallInfo(ret),"int: 0");
 	EXPECT_TRUE(starts(log,"Interpreter::run(): too many nested calls\n"));
 	EXPECT_NE(log.find("down()"),std::string::npos);
-	log = logged([&] { ret = in->runFunction("wide",1,"int",&n); });
+	log = nativeCallLogged([&] { ret = in->runFunction("wide",1,"int",&n); });
 	EXPECT_TRUE(starts(log,"Interpreter::run(): stack overflow\n"));
 	// the next call starts clean
-	log = logged([&] { ret = in->runFunction("down",1,"int",&n); });
+	log = nativeCallLogged([&] { ret = in->runFunction("down",1,"int",&n); });
 	EXPECT_TRUE(starts(log,"Interpreter::run(): too many nested calls\n"));
 	EXPECT_EQ(in->getStack(),0);
 }
@@ -268,7 +268,7 @@ TEST_F(NativeCall, WaitReturnsTheWaitedValueAndClosesTheGroup) {
 	ASSERT_TRUE(load(
 		"int inner() { wait 7; return 8; }\n"
 		"int outer() { int r = inner(); return r + 1; }\n"));
-	EXPECT_EQ(info(in->runFunction("outer")),"int: 7");
+	EXPECT_EQ(nativeCallInfo(in->runFunction("outer")),"int: 7");
 	const Vector<int> &waits = in->get_waits();
 	ASSERT_EQ(waits.size(),5);
 	EXPECT_EQ(waits[1],-1);
@@ -284,7 +284,7 @@ TEST_F(NativeCall, WaitReturnsTheWaitedValueAndClosesTheGroup) {
 \******************************************************************************/
 
 TEST_F(NativeCall, IsFunctionKnowsScriptAndNativeFunctionsByCount) {
-	in->addExternFunction("add2",MakeExternFunction(add2));
+	in->addExternFunction("add2",MakeExternFunction(nativeCallAdd2));
 	ASSERT_TRUE(load(fib_source));
 	EXPECT_EQ(in->isFunction("fib",1),1);
 	EXPECT_EQ(in->isFunction("fib",2),0);
@@ -297,19 +297,19 @@ TEST_F(NativeCall, IsFunctionKnowsScriptAndNativeFunctionsByCount) {
 
 TEST_F(NativeCall, VariablesAreReadAndWrittenByName) {
 	ASSERT_TRUE(load("int counter = 3;\nint get() { return counter; }\n"));
-	EXPECT_EQ(info(in->getVariable("counter")),"int: 3");
+	EXPECT_EQ(nativeCallInfo(in->getVariable("counter")),"int: 3");
 	in->setVariable("counter",Variable(9));
-	EXPECT_EQ(info(in->runFunction("get")),"int: 9");
-	std::string log = logged([&] { EXPECT_EQ(info(in->getVariable("nothing")),"int: 0"); });
+	EXPECT_EQ(nativeCallInfo(in->runFunction("get")),"int: 9");
+	std::string log = nativeCallLogged([&] { EXPECT_EQ(nativeCallInfo(in->getVariable("nothing")),"int: 0"); });
 	EXPECT_EQ(log,"Interpreter::getVariable(): unknown variable \"nothing\"\n");
-	log = logged([&] { EXPECT_EQ(info(in->getVariable("nothing[2]")),"int: 0"); });
+	log = nativeCallLogged([&] { EXPECT_EQ(nativeCallInfo(in->getVariable("nothing[2]")),"int: 0"); });
 	EXPECT_EQ(log,"Interpreter::getVariable(): unknown variable \"nothing\"\n");
-	log = logged([&] { in->setVariable("nothing",Variable(1)); });
+	log = nativeCallLogged([&] { in->setVariable("nothing",Variable(1)); });
 	EXPECT_EQ(log,"Interpreter::setVariable(): unknown variable \"nothing\"\n");
 	in->clear();
-	log = logged([&] { in->getVariable("counter"); });
+	log = nativeCallLogged([&] { in->getVariable("counter"); });
 	EXPECT_EQ(log,"Interpreter::getVariable(): interpreter is not loaded\n");
-	log = logged([&] { in->setVariable("counter",Variable(1)); });
+	log = nativeCallLogged([&] { in->setVariable("counter",Variable(1)); });
 	EXPECT_EQ(log,"Interpreter::setVariable(): interpreter is not loaded\n");
 }
 
@@ -320,7 +320,7 @@ TEST_F(NativeCall, VariablesAreReadAndWrittenByName) {
 \******************************************************************************/
 
 TEST_F(NativeCall, ScriptCallsByNameAndDelete) {
-	in->addExternFunction("add2",MakeExternFunction(add2));
+	in->addExternFunction("add2",MakeExternFunction(nativeCallAdd2));
 	ExternClass<NWidget> *widgets = MakeExternClass<NWidget>();
 	widgets->add_constructor(MakeExternClassConstructor<NWidget,int>());
 	widgets->addFunction("getValue",&NWidget::getValue);
@@ -334,13 +334,13 @@ TEST_F(NativeCall, ScriptCallsByNameAndDelete) {
 		"int byname() { Widget w = new(\"Widget\", 8); return w.call(\"getValue\"); }\n"
 		"int nothing() { delete 0; return 1; }\n"
 		"int badfloat() { float f = 1.5; delete f; return 1; }\n"));
-	EXPECT_EQ(info(in->runFunction("script")),"int: 123");
-	EXPECT_EQ(info(in->runFunction("native")),"int: 45");
-	EXPECT_EQ(info(in->runFunction("widget")),"int: 7");
-	EXPECT_EQ(info(in->runFunction("byname")),"int: 8");
-	EXPECT_EQ(info(in->runFunction("nothing")),"int: 1");
-	std::string log = logged([&] { in->runFunction("missing"); });
+	EXPECT_EQ(nativeCallInfo(in->runFunction("script")),"int: 123");
+	EXPECT_EQ(nativeCallInfo(in->runFunction("native")),"int: 45");
+	EXPECT_EQ(nativeCallInfo(in->runFunction("widget")),"int: 7");
+	EXPECT_EQ(nativeCallInfo(in->runFunction("byname")),"int: 8");
+	EXPECT_EQ(nativeCallInfo(in->runFunction("nothing")),"int: 1");
+	std::string log = nativeCallLogged([&] { in->runFunction("missing"); });
 	EXPECT_TRUE(starts(log,"Interpreter::run(): can't find \"nothing\" function with 1 arguments\n"));
-	log = logged([&] { in->runFunction("badfloat"); });
+	log = nativeCallLogged([&] { in->runFunction("badfloat"); });
 	EXPECT_TRUE(starts(log,"Interpreter::run(): \"float: 1.5\" is not a suitable class\n"));
 }

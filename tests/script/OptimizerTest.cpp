@@ -55,7 +55,7 @@ void register_functions(Interpreter &interpreter) {
 	if(interpreter.is_extern_function("sin") == 0) interpreter.addExternFunction("sin",MakeExternFunction(pure_sin));
 }
 
-std::string temp_path() {
+std::string optimizer_temp_path() {
 	return testing::TempDir() + "velmora_optimizer_" + std::to_string(getpid()) + ".cpp";
 }
 
@@ -67,7 +67,7 @@ struct ScriptRun {
 
 // loads (and so runs) the source with the optimiser on or off
 ScriptRun run_source(Interpreter &interpreter,const std::string &source,int optimize) {
-	std::string path = temp_path();
+	std::string path = optimizer_temp_path();
 	{
 		std::ofstream file(path,std::ios::binary);
 		file << source;

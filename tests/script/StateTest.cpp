@@ -68,9 +68,9 @@ StateShape *state_as_shape(StateBox *box) { return box; }
  * so that its signature differs, and `box_hooks` 0 leaves Box without state
  * hooks.
  */
-struct Engine {
+struct StateEngine {
 	Interpreter interpreter;
-	explicit Engine(int extra = 0,int box_hooks = 1) {
+	explicit StateEngine(int extra = 0,int box_hooks = 1) {
 		ExternClass<StateProbe> *probes = MakeExternClassSaveRestoreState<StateProbe>(ExternClassSaveState<StateProbe>,ExternClassRestoreState<StateProbe>);
 		probes->add_constructor(MakeExternClassConstructor<StateProbe,int>());
 		probes->addFunction("get",&StateProbe::get);
@@ -99,7 +99,7 @@ struct Engine {
 	}
 };
 
-const char *SOURCE =
+const char *STATE_SOURCE =
 	"int counter = 5;\n"
 	"string text = \"short\";\n"
 	"Probe probe = new Probe(7);\n"
@@ -117,15 +117,15 @@ const char *SOURCE =
 	"int text_length() { return strlen_of(text); }\n"
 	"int strlen_of(string s) { return 0; }\n";
 
-std::string temp_path(const std::string &name) {
+std::string state_temp_path(const std::string &name) {
 	return testing::TempDir() + "velmora_state_" + std::to_string(getpid()) + "_" + name;
 }
 
-int load(Engine &engine) {
-	std::string path = temp_path("main.cpp");
+int stateLoad(StateEngine &engine) {
+	std::string path = state_temp_path("main.cpp");
 	{
 		std::ofstream file(path,std::ios::binary | std::ios::trunc);
-		file << SOURCE;
+		file << STATE_SOURCE;
 	}
 	testing::internal::CaptureStderr();
 	int ret = engine.interpreter.load(path.c_str(),NULL);
@@ -135,7 +135,7 @@ int load(Engine &engine) {
 	return ret;
 }
 
-std::string bytes_of(const Buffer &buffer) {
+std::string state_bytes_of(const Buffer &buffer) {
 	return std::string((const char*)buffer.getData(),(size_t)buffer.getSize());
 }
 
@@ -159,8 +159,8 @@ void fill(Buffer &buffer,const std::string &bytes) {
  * interpreter that never loaded the script.
  */
 TEST(StateTest, RunningProgramRoundTrips) {
-	Engine first;
-	ASSERT_EQ(load(first),1);
+	StateEngine first;
+	ASSERT_EQ(stateLoad(first),1);
 	EXPECT_EQ(first.run("bump"),"int: 6");
 	EXPECT_EQ(first.run("bump"),"int: 7");
 	std::string long_text(5000,'q');
@@ -176,7 +176,7 @@ TEST(StateTest, RunningProgramRoundTrips) {
 	ASSERT_EQ(saved,1) << log;
 	std::string listing = first.interpreter.disassemble().get();
 	
-	Engine second;
+	StateEngine second;
 	buffer.seekSet(0);
 	testing::internal::CaptureStderr();
 	int restored = second.interpreter.restoreState(buffer);
@@ -218,14 +218,14 @@ TEST(StateTest, RunningProgramRoundTrips) {
  * back as null, never as a dangling object.
  */
 TEST(StateTest, ObjectsWithoutHooksComeBackAsNull) {
-	Engine first(0,0);
-	ASSERT_EQ(load(first),1);
+	StateEngine first(0,0);
+	ASSERT_EQ(stateLoad(first),1);
 	Buffer buffer;
 	ASSERT_EQ(first.interpreter.saveState(buffer),1);
 	
 	// the Box binding has no state hooks: its constructed object is lost,
 	// and the Shape slot that held it restores empty
-	Engine second(0,0);
+	StateEngine second(0,0);
 	buffer.seekSet(0);
 	ASSERT_EQ(second.interpreter.restoreState(buffer),1);
 	ExternClassObjects *boxes = static_cast<ExternClassObjects*>(second.interpreter.getExternClass("Box"));
@@ -244,8 +244,8 @@ TEST(StateTest, ObjectsWithoutHooksComeBackAsNull) {
 
 TEST(StateTest, FailedWriteReportsFailure) {
 	if(access("/dev/full",W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-	Engine engine;
-	ASSERT_EQ(load(engine),1);
+	StateEngine engine;
+	ASSERT_EQ(stateLoad(engine),1);
 	// larger than any stdio buffer, so the device refuses a write before the end
 	std::string big(70000,'x');
 	Variable value;
@@ -265,13 +265,13 @@ TEST(StateTest, FailedWriteReportsFailure) {
 }
 
 TEST(StateTest, OtherBindingsFailAndClear) {
-	Engine first;
-	ASSERT_EQ(load(first),1);
+	StateEngine first;
+	ASSERT_EQ(stateLoad(first),1);
 	Buffer buffer;
 	ASSERT_EQ(first.interpreter.saveState(buffer),1);
 	
-	Engine other(1);
-	ASSERT_EQ(load(other),1);
+	StateEngine other(1);
+	ASSERT_EQ(stateLoad(other),1);
 	buffer.seekSet(0);
 	testing::internal::CaptureStderr();
 	int restored = other.interpreter.restoreState(buffer);
@@ -288,14 +288,14 @@ TEST(StateTest, OtherBindingsFailAndClear) {
  * (the suite runs under the sanitizers too).
  */
 TEST(StateTest, DamagedStatesFailCleanly) {
-	Engine first;
-	ASSERT_EQ(load(first),1);
+	StateEngine first;
+	ASSERT_EQ(stateLoad(first),1);
 	Buffer buffer;
 	ASSERT_EQ(first.interpreter.saveState(buffer),1);
-	const std::string good = bytes_of(buffer);
+	const std::string good = state_bytes_of(buffer);
 	ASSERT_GT(good.size(),64u);
 	
-	Engine second;
+	StateEngine second;
 	std::mt19937 random(1214);
 	for(int i = 0; i < 1000; i++) {
 		std::string bad = good;
@@ -338,8 +338,8 @@ TEST(StateTest, DamagedStatesFailCleanly) {
 
 namespace {
 
-int load_text(Interpreter &interpreter,const char *source,std::string &log) {
-	std::string path = temp_path("objects.cpp");
+int state_load_text(Interpreter &interpreter,const char *source,std::string &log) {
+	std::string path = state_temp_path("objects.cpp");
 	{
 		std::ofstream file(path,std::ios::binary | std::ios::trunc);
 		file << source;
@@ -381,7 +381,7 @@ TEST(StateTest, ScriptObjectsRoundTrip) {
 		"int get_ticks() { return ticks; }\n";
 	Interpreter first;
 	std::string log;
-	ASSERT_EQ(load_text(first,source,log),1) << log;
+	ASSERT_EQ(state_load_text(first,source,log),1) << log;
 	EXPECT_EQ(call(first,"fill"),"int: 2");
 	EXPECT_EQ(call(first,"start"),"int: 0");
 	EXPECT_EQ(call(first,"get_ticks"),"int: 1");
@@ -419,7 +419,7 @@ TEST(StateTest, ScriptObjectsRoundTrip) {
 	EXPECT_EQ(call(second,"get_ticks"),"int: 2") << log;
 	
 	// damaged copies of this state fail cleanly in the pieces of every kind
-	const std::string good = bytes_of(buffer);
+	const std::string good = state_bytes_of(buffer);
 	std::mt19937 random(777);
 	for(int i = 0; i < 1000; i++) {
 		std::string bad = good;
@@ -449,7 +449,7 @@ TEST(StateTest, OverlongScopeTextIsRefusedAtSave) {
 	std::string source = "int f(string s = \"" + std::string(5000,'a') + "\") { return 1; }\nint main() { return f(); }\n";
 	Interpreter interpreter;
 	std::string log;
-	if(load_text(interpreter,source.c_str(),log) != 1) GTEST_SKIP() << "the compiler refuses the source: " << log;
+	if(state_load_text(interpreter,source.c_str(),log) != 1) GTEST_SKIP() << "the compiler refuses the source: " << log;
 	Buffer buffer;
 	testing::internal::CaptureStderr();
 	int saved = interpreter.saveState(buffer);
@@ -477,7 +477,7 @@ TEST(StateTest, ScriptHooksRunAfterTheState) {
 		"int get_restored() { return restored; }\n";
 	Interpreter first;
 	std::string log;
-	ASSERT_EQ(load_text(first,source,log),1) << log;
+	ASSERT_EQ(state_load_text(first,source,log),1) << log;
 	Buffer buffer;
 	testing::internal::CaptureStderr();
 	int saved = first.saveState(buffer);
@@ -512,7 +512,7 @@ TEST(StateTest, StreamHookAppendsAfterTheState) {
 		"int get_got() { return got; }\n";
 	Interpreter first;
 	std::string log;
-	ASSERT_EQ(load_text(first,source,log),1) << log;
+	ASSERT_EQ(state_load_text(first,source,log),1) << log;
 	if(first.is_extern_class("Stream") == 0) GTEST_SKIP() << "no Stream class in the built-in library";
 	Buffer buffer;
 	testing::internal::CaptureStderr();

@@ -21,7 +21,7 @@ namespace {
 
 using test_common::raised;
 
-std::string info(const Variable &v) {
+std::string variableOperatorsInfo(const Variable &v) {
 	return v.getTypeInfo().get();
 }
 
@@ -209,21 +209,21 @@ TEST(VariableOperators, TableOfCases) {
 		{ U(), "<=", U(), "int: 1" },
 	};
 	for(const OperatorCase &c : cases) {
-		std::string where = info(c.left) + " " + c.op + " " + info(c.right);
-		std::string left = info(c.left);
-		std::string right = info(c.right);
+		std::string where = variableOperatorsInfo(c.left) + " " + c.op + " " + variableOperatorsInfo(c.right);
+		std::string left = variableOperatorsInfo(c.left);
+		std::string right = variableOperatorsInfo(c.right);
 		Variable result;
 		std::string message = raised([&] { result = apply(c.left,c.op,c.right); });
 		EXPECT_EQ(message, "<none>") << where;
-		EXPECT_EQ(info(result), c.result) << where;
+		EXPECT_EQ(variableOperatorsInfo(result), c.result) << where;
 		// the value forms leave both operands alone
-		EXPECT_EQ(info(c.left), left) << where;
-		EXPECT_EQ(info(c.right), right) << where;
+		EXPECT_EQ(variableOperatorsInfo(c.left), left) << where;
+		EXPECT_EQ(variableOperatorsInfo(c.right), right) << where;
 		// the in-place forms give the same result
 		if(c.op.size() == 1 && strchr("+-*/%",c.op[0])) {
 			Variable in_place(c.left);
 			apply_in_place(in_place,c.op,c.right);
-			EXPECT_EQ(info(in_place), c.result) << where;
+			EXPECT_EQ(variableOperatorsInfo(in_place), c.result) << where;
 		}
 	}
 }
@@ -279,14 +279,14 @@ TEST(VariableOperators, BadOperandsRaiseAndLeaveTheOperandsAlone) {
 		{ F(8.0f), ">>", I(1), "Variable::operator>>(): bad operands float and int\n" },
 	};
 	for(const Case &c : cases) {
-		std::string where = info(c.left) + " " + c.op + " " + info(c.right);
-		std::string left = info(c.left);
-		std::string right = info(c.right);
+		std::string where = variableOperatorsInfo(c.left) + " " + c.op + " " + variableOperatorsInfo(c.right);
+		std::string left = variableOperatorsInfo(c.left);
+		std::string right = variableOperatorsInfo(c.right);
 		EXPECT_EQ(raised([&] { (void)apply(c.left,c.op,c.right); }), c.message) << where;
 		Variable in_place(c.left);
 		EXPECT_EQ(raised([&] { apply_in_place(in_place,c.op,c.right); }), c.message) << where;
-		EXPECT_EQ(info(in_place), left) << where;
-		EXPECT_EQ(info(c.right), right) << where;
+		EXPECT_EQ(variableOperatorsInfo(in_place), left) << where;
+		EXPECT_EQ(variableOperatorsInfo(c.right), right) << where;
 	}
 }
 
@@ -326,11 +326,11 @@ TEST(VariableOperators, RotationsByQuaternionsAndMatrices) {
 TEST(VariableOperators, StringAppendedToItself) {
 	Variable s = S("ab");
 	s.add(s);
-	EXPECT_EQ(info(s), "string: \"abab\"");
+	EXPECT_EQ(variableOperatorsInfo(s), "string: \"abab\"");
 	s = S("0123456789");
 	s.add(s);
 	s.add(s);
-	EXPECT_EQ(info(s), "string: \"0123456789012345678901234567890123456789\"");
+	EXPECT_EQ(variableOperatorsInfo(s), "string: \"0123456789012345678901234567890123456789\"");
 }
 
 TEST(VariableOperators, UserClassOperatorsGoThroughTheInterpreter) {
@@ -360,23 +360,23 @@ TEST(VariableOperators, UserClassOperatorsGoThroughTheInterpreter) {
 	ASSERT_EQ(p.getType(), VARIABLE_USER_CLASS);
 	Variable sum = p;
 	EXPECT_EQ(raised([&] { sum.add(I(1)); }), "<none>");
-	EXPECT_EQ(info(sum), "int: 4");
+	EXPECT_EQ(variableOperatorsInfo(sum), "int: 4");
 	Variable out;
 	EXPECT_EQ(raised([&] { p.getElement(out,I(2)); }), "<none>");
-	EXPECT_EQ(info(out), "int: 32");
+	EXPECT_EQ(variableOperatorsInfo(out), "int: 32");
 	EXPECT_EQ(raised([&] { p.setElement(I(1),I(5)); }), "<none>");
 	p.getElement(out,I(0));
-	EXPECT_EQ(info(out), "int: 60");
+	EXPECT_EQ(variableOperatorsInfo(out), "int: 60");
 	
 	// a class without the operator is refused, the values stay as they were
 	Variable q = interpreter.runFunction("make_q");
 	ASSERT_EQ(q.getType(), VARIABLE_USER_CLASS);
-	std::string before = info(q);
+	std::string before = variableOperatorsInfo(q);
 	EXPECT_EQ(raised([&] { q.add(I(1)); }), "Interpreter::user_class_operator(): can't find operator \"operator+\" in \"Q\" class\n");
-	EXPECT_EQ(info(q), before);
+	EXPECT_EQ(variableOperatorsInfo(q), before);
 	Variable untouched;
 	EXPECT_EQ(raised([&] { q.getElement(untouched,I(0)); }), "Interpreter::user_class_operator(): can't find operator \"get\" in \"Q\" class\n");
-	EXPECT_EQ(info(untouched), "int: 0");
+	EXPECT_EQ(variableOperatorsInfo(untouched), "int: 0");
 	EXPECT_EQ(raised([&] { q.setElement(I(0),I(1)); }), "Interpreter::user_class_operator(): can't find operator \"set\" in \"Q\" class\n");
 	Interpreter::set(previous);
 	
@@ -385,12 +385,12 @@ TEST(VariableOperators, UserClassOperatorsGoThroughTheInterpreter) {
 	previous = Interpreter::set(&empty);
 	Variable u = U();
 	u.setClassType(0x10000);
-	before = info(u);
+	before = variableOperatorsInfo(u);
 	EXPECT_NE(raised([&] { u.add(I(1)); }), "<none>");
-	EXPECT_EQ(info(u), before);
+	EXPECT_EQ(variableOperatorsInfo(u), before);
 	Variable none;
 	EXPECT_NE(raised([&] { u.getElement(none,I(0)); }), "<none>");
-	EXPECT_EQ(info(none), "int: 0");
+	EXPECT_EQ(variableOperatorsInfo(none), "int: 0");
 	EXPECT_NE(raised([&] { u.setElement(I(0),I(1)); }), "<none>");
 	Interpreter::set(previous);
 }
@@ -435,8 +435,8 @@ TEST(VariableOperators, UnaryOperators) {
 	for(const Case &c : cases) {
 		Variable v(c.value);
 		std::string message = raised([&] { (v.*c.op)(); });
-		EXPECT_EQ(message, "<none>") << info(c.value);
-		EXPECT_EQ(info(v), c.result) << info(c.value);
+		EXPECT_EQ(message, "<none>") << variableOperatorsInfo(c.value);
+		EXPECT_EQ(variableOperatorsInfo(v), c.result) << variableOperatorsInfo(c.value);
 	}
 	// negation leaves the fourth word of a vec3 alone
 	Variable n(with_w);
@@ -459,7 +459,7 @@ TEST(VariableOperators, UnaryOperators) {
 	for(const Bad &c : bad) {
 		Variable v(c.value);
 		EXPECT_EQ(raised([&] { (v.*c.op)(); }), c.message);
-		EXPECT_EQ(info(v), info(c.value));
+		EXPECT_EQ(variableOperatorsInfo(v), variableOperatorsInfo(c.value));
 	}
 }
 
@@ -492,7 +492,7 @@ TEST(VariableOperators, SwizzleReads) {
 		Variable out;
 		out.setString("old");
 		c.value.getSwizzle(out,c.code);
-		EXPECT_EQ(info(out), c.result) << info(c.value);
+		EXPECT_EQ(variableOperatorsInfo(out), c.result) << variableOperatorsInfo(c.value);
 	}
 	// a vec3 result has a zero fourth word
 	Variable out;
@@ -501,7 +501,7 @@ TEST(VariableOperators, SwizzleReads) {
 	// the destination may be the value itself
 	Variable v = V4(1.0f,2.0f,3.0f,4.0f);
 	v.getSwizzle(v,swizzle("wzyx"));
-	EXPECT_EQ(info(v), "vec4: 4 3 2 1");
+	EXPECT_EQ(variableOperatorsInfo(v), "vec4: 4 3 2 1");
 	
 	struct Bad {
 		Variable value;
@@ -522,7 +522,7 @@ TEST(VariableOperators, SwizzleReads) {
 	for(const Bad &c : bad) {
 		Variable out(5);
 		EXPECT_EQ(raised([&] { c.value.getSwizzle(out,c.code); }), c.message);
-		EXPECT_EQ(info(out), "int: 5");
+		EXPECT_EQ(variableOperatorsInfo(out), "int: 5");
 	}
 }
 
@@ -549,13 +549,13 @@ TEST(VariableOperators, SwizzleWrites) {
 	for(const Case &c : cases) {
 		Variable target(c.target);
 		std::string message = raised([&] { target.setSwizzle(c.code,c.value); });
-		EXPECT_EQ(message, "<none>") << info(c.target);
-		EXPECT_EQ(info(target), c.result) << info(c.target);
+		EXPECT_EQ(message, "<none>") << variableOperatorsInfo(c.target);
+		EXPECT_EQ(variableOperatorsInfo(target), c.result) << variableOperatorsInfo(c.target);
 	}
 	// the source may be the target itself
 	Variable v = V4(1.0f,2.0f,3.0f,4.0f);
 	v.setSwizzle(swizzle("wzyx"),v);
-	EXPECT_EQ(info(v), "vec4: 4 3 2 1");
+	EXPECT_EQ(variableOperatorsInfo(v), "vec4: 4 3 2 1");
 	
 	struct Bad {
 		Variable target;
@@ -580,7 +580,7 @@ TEST(VariableOperators, SwizzleWrites) {
 	for(const Bad &c : bad) {
 		Variable target(c.target);
 		EXPECT_EQ(raised([&] { target.setSwizzle(c.code,c.value); }), c.message);
-		EXPECT_EQ(info(target), info(c.target));
+		EXPECT_EQ(variableOperatorsInfo(target), variableOperatorsInfo(c.target));
 	}
 }
 
@@ -612,15 +612,15 @@ TEST(VariableOperators, ElementReads) {
 	for(const Case &c : cases) {
 		Variable out;
 		c.value.getElement(out,I(c.index));
-		EXPECT_EQ(info(out), c.result) << info(c.value) << "[" << c.index << "]";
+		EXPECT_EQ(variableOperatorsInfo(out), c.result) << variableOperatorsInfo(c.value) << "[" << c.index << "]";
 	}
 	// the virtual machine reads the index from the slot it writes
 	Variable slot(2);
 	V3(1.0f,2.0f,3.0f).getElement(slot,slot);
-	EXPECT_EQ(info(slot), "float: 3");
+	EXPECT_EQ(variableOperatorsInfo(slot), "float: 3");
 	Variable self = V4(5.0f,6.0f,7.0f,8.0f);
 	self.getElement(self,I(1));
-	EXPECT_EQ(info(self), "float: 6");
+	EXPECT_EQ(variableOperatorsInfo(self), "float: 6");
 	
 	struct Bad {
 		Variable value;
@@ -641,7 +641,7 @@ TEST(VariableOperators, ElementReads) {
 	for(const Bad &c : bad) {
 		Variable out(9);
 		EXPECT_EQ(raised([&] { c.value.getElement(out,c.index); }), c.message);
-		EXPECT_EQ(info(out), "int: 9");
+		EXPECT_EQ(variableOperatorsInfo(out), "int: 9");
 	}
 }
 
@@ -665,8 +665,8 @@ TEST(VariableOperators, ElementWrites) {
 	for(const Case &c : cases) {
 		Variable target(c.target);
 		std::string message = raised([&] { target.setElement(I(c.index),c.value); });
-		EXPECT_EQ(message, "<none>") << info(c.target);
-		EXPECT_EQ(info(target), c.result) << info(c.target);
+		EXPECT_EQ(message, "<none>") << variableOperatorsInfo(c.target);
+		EXPECT_EQ(variableOperatorsInfo(target), c.result) << variableOperatorsInfo(c.target);
 	}
 	// a zero byte shortens nothing: the string keeps its three bytes
 	Variable s = S("abc");
@@ -674,7 +674,7 @@ TEST(VariableOperators, ElementWrites) {
 	EXPECT_EQ(s.getType(), VARIABLE_STRING);
 	Variable out;
 	s.getElement(out,I(2));
-	EXPECT_EQ(info(out), "int: 99");
+	EXPECT_EQ(variableOperatorsInfo(out), "int: 99");
 	
 	struct Bad {
 		Variable target;
@@ -694,7 +694,7 @@ TEST(VariableOperators, ElementWrites) {
 	for(const Bad &c : bad) {
 		Variable target(c.target);
 		EXPECT_EQ(raised([&] { target.setElement(c.index,c.value); }), c.message);
-		EXPECT_EQ(info(target), info(c.target));
+		EXPECT_EQ(variableOperatorsInfo(target), variableOperatorsInfo(c.target));
 	}
 }
 

@@ -29,7 +29,7 @@ namespace {
 
 using test_common::raised;
 
-std::string info(const Variable &v) {
+std::string variableInfo(const Variable &v) {
 	return v.getTypeInfo().get();
 }
 
@@ -251,7 +251,7 @@ TEST(Variable, ConstructionAndSetTypeDefaults) {
 		v.setVec4(vec4(5.0f,6.0f,7.0f,8.0f));
 		v.setType(c.type);
 		EXPECT_EQ(v.getType(), c.type);
-		EXPECT_EQ(info(v), c.info) << "type " << c.type;
+		EXPECT_EQ(variableInfo(v), c.info) << "type " << c.type;
 	}
 	v.setType(VARIABLE_EXTERN_CLASS);
 	EXPECT_EQ(v.getExternClassID(), -1);
@@ -265,17 +265,17 @@ TEST(Variable, ConstructionAndSetTypeDefaults) {
 TEST(Variable, SettersStoreTagAndPayload) {
 	Variable v;
 	v.setFloat(-2.5f);
-	EXPECT_EQ(info(v), "float: -2.5");
+	EXPECT_EQ(variableInfo(v), "float: -2.5");
 	v.setVec3(vec3(1.0f,2.0f,3.0f));
-	EXPECT_EQ(info(v), "vec3: 1 2 3");
+	EXPECT_EQ(variableInfo(v), "vec3: 1 2 3");
 	v.setVec4(vec4(1.0f,2.0f,3.0f,4.0f));
-	EXPECT_EQ(info(v), "vec4: 1 2 3 4");
+	EXPECT_EQ(variableInfo(v), "vec4: 1 2 3 4");
 	v.setQuat(quat::fromComponents(0.5f,0.25f,0.125f,1.0f));
-	EXPECT_EQ(info(v), "quat: 0.5 0.25 0.125 1");
+	EXPECT_EQ(variableInfo(v), "quat: 0.5 0.25 0.125 1");
 	v.setString(String("text"));
-	EXPECT_EQ(info(v), "string: \"text\"");
+	EXPECT_EQ(variableInfo(v), "string: \"text\"");
 	v.setString((const char*)nullptr);
-	EXPECT_EQ(info(v), "string: \"\"");
+	EXPECT_EQ(variableInfo(v), "string: \"\"");
 	v.setUserClass(3,4,5);
 	EXPECT_EQ(v.getType(), VARIABLE_USER_CLASS);
 	EXPECT_EQ(v.getUserClassID(), 3);
@@ -288,7 +288,7 @@ TEST(Variable, SettersStoreTagAndPayload) {
 	EXPECT_EQ(v.getUserClassInstance(), -1);
 	v.setInt(7);
 	v.setClassType(9);
-	EXPECT_EQ(info(v), "int: 7");
+	EXPECT_EQ(variableInfo(v), "int: 7");
 }
 
 TEST(Variable, Vec3KeepsItsFourthWord) {
@@ -352,11 +352,11 @@ TEST(Variable, CopyTakesEveryType) {
 	values[7].setUserClass(-1,-1,-1);
 	for(const Variable &v : values) {
 		Variable copy(v);
-		EXPECT_EQ(info(copy), info(v));
+		EXPECT_EQ(variableInfo(copy), variableInfo(v));
 		Variable target;
 		target.setString("old");
 		target.set(v);
-		EXPECT_EQ(info(target), info(v));
+		EXPECT_EQ(variableInfo(target), variableInfo(v));
 	}
 }
 
@@ -444,8 +444,8 @@ TEST(Variable, TypedGettersRefuseOtherTypes) {
 	};
 	for(auto &c : cases) EXPECT_EQ(c.message, c.expected);
 	// nothing changed
-	EXPECT_EQ(info(v4), "vec4: 0 0 0 0");
-	EXPECT_EQ(info(i1), "int: 1");
+	EXPECT_EQ(variableInfo(v4), "vec4: 0 0 0 0");
+	EXPECT_EQ(variableInfo(i1), "int: 1");
 }
 
 /******************************************************************************\
@@ -460,17 +460,17 @@ TEST(Variable, PrintableForms) {
 	for(int i = 0; i < 16; i++) m[i] = (float)i;
 	v.setMat4(mat4(m));
 	// one bracket per column of the storage order
-	EXPECT_EQ(info(v), "mat4: (0 1 2 3) (4 5 6 7) (8 9 10 11) (12 13 14 15)");
+	EXPECT_EQ(variableInfo(v), "mat4: (0 1 2 3) (4 5 6 7) (8 9 10 11) (12 13 14 15)");
 	v.setFloat(1e-7f);
-	EXPECT_EQ(info(v), "float: 1e-07");
+	EXPECT_EQ(variableInfo(v), "float: 1e-07");
 	v.setInt(INT_MIN);
-	EXPECT_EQ(info(v), "int: -2147483648");
+	EXPECT_EQ(variableInfo(v), "int: -2147483648");
 	
 	// a, tab, double quote, b, backslash
 	v.setString("a\t\"b\\");
-	EXPECT_EQ(info(v), "string: \"a\\t\\\"b\\\\\"");
+	EXPECT_EQ(variableInfo(v), "string: \"a\\t\\\"b\\\\\"");
 	v.setString("\a\b\n\v\f\r\x01\xff");
-	EXPECT_EQ(info(v), "string: \"\\a\\b\\n\\v\\f\\r\x01\xff\"");
+	EXPECT_EQ(variableInfo(v), "string: \"\\a\\b\\n\\v\\f\\r\x01\xff\"");
 	
 	EXPECT_STREQ(v.getTypeName().get(), "string");
 	EXPECT_STREQ(Variable::getTypeName(VARIABLE_EXTERN_CLASS), "extern class");
@@ -511,7 +511,7 @@ TEST(Variable, EveryTypeRoundTripsThroughAStream) {
 		Variable restored;
 		restored.restoreState(buffer);
 		EXPECT_EQ(restored.getType(), i);
-		EXPECT_EQ(info(restored), info(values[i])) << "type " << i;
+		EXPECT_EQ(variableInfo(restored), variableInfo(values[i])) << "type " << i;
 		EXPECT_EQ(buffer.tell(), sizes[i]);
 	}
 	
@@ -541,7 +541,7 @@ TEST(Variable, RestoreReusesHoldersAndKeepsTheFourthWord) {
 	saved.saveState(buffer);
 	buffer.seekSet(0);
 	target.restoreState(buffer);
-	EXPECT_EQ(info(target), "vec3: 1 2 3");
+	EXPECT_EQ(variableInfo(target), "vec3: 1 2 3");
 	EXPECT_EQ(target.getVec3().w, 7.0f);
 	
 	// a string restored into a value that had one keeps its holder
@@ -573,7 +573,7 @@ TEST(Variable, StreamErrors) {
 		Variable v;
 		v.setString("kept");
 		EXPECT_EQ(raised([&] { v.restoreState(in); }), "Variable::restoreState(): unknown type of variable " + std::to_string(tag) + "\n");
-		EXPECT_EQ(info(v), "string: \"kept\"");
+		EXPECT_EQ(variableInfo(v), "string: \"kept\"");
 	}
 	
 	// strings of any saved length come back
@@ -705,17 +705,17 @@ TEST_F(BoundVariable, ObjectsByTypeAndBase) {
 		"Variable::setExternClassObject(): can't find " + std::string(typeid(int*).name()) + " extern class\n");
 	EXPECT_EQ(raised([&] { u.setExternClassObject("Missing",&object); }),
 		"Variable::setExternClassObject(): can't find Missing extern class\n");
-	EXPECT_EQ(info(u), "int: 0");
+	EXPECT_EQ(variableInfo(u), "int: 0");
 }
 
 TEST_F(BoundVariable, ConstructedAndManagedObjects) {
 	VariableTestNode *object = new VariableTestNode{ 3 };
 	Variable v(TypeInfo(typeid(VariableTestNode*)),object);
 	EXPECT_EQ(v.isExternClass(), 0);
-	EXPECT_EQ(info(v), "Node " + pointer(object) + " external " + words(v));
+	EXPECT_EQ(variableInfo(v), "Node " + pointer(object) + " external " + words(v));
 	v.appendExternClass();
 	EXPECT_EQ(v.isExternClass(), 1);
-	EXPECT_EQ(info(v), "Node " + pointer(object) + " internal " + words(v));
+	EXPECT_EQ(variableInfo(v), "Node " + pointer(object) + " internal " + words(v));
 	EXPECT_EQ(raised([&] { v.appendExternClass(); }), "Variable::appendExternClass(): object is already constructed\n");
 	v.removeExternClass();
 	EXPECT_EQ(v.isExternClass(), 0);
@@ -744,7 +744,7 @@ TEST_F(BoundVariable, TagChecksOfObjectOperations) {
 	EXPECT_EQ(raised([&] { f.isExternClass(); }), "Variable::isExternClass(): can't check float\n");
 	EXPECT_EQ(raised([&] { f.getExternClassType(); }), "Variable::getExternClassType(): can't get type from float\n");
 	EXPECT_EQ(raised([&] { f.setExternClassType("Node"); }), "Variable::setExternClassType(): can't convert float to Node\n");
-	EXPECT_EQ(info(f), "float: 1");
+	EXPECT_EQ(variableInfo(f), "float: 1");
 }
 
 TEST_F(BoundVariable, RelabelledObjectMovesItsReference) {
@@ -786,7 +786,7 @@ TEST_F(BoundVariable, ComparisonsOfObjects) {
 	EXPECT_EQ(vc.getExternClassSlot(), va.getExternClassSlot());
 	EXPECT_EQ(va == vc, 0);
 	EXPECT_EQ(va.getExternClassObject(TypeInfo(typeid(VariableTestNode*))), nullptr);
-	EXPECT_EQ(info(va), "Node " + pointer(nullptr) + " external " + words(va));
+	EXPECT_EQ(variableInfo(va), "Node " + pointer(nullptr) + " external " + words(va));
 }
 
 TEST_F(BoundVariable, RestoreDoesNotGrab) {

@@ -21,13 +21,13 @@ namespace {
 
 using test_common::raised;
 
-template <class F> std::string logged(F f) {
+template <class F> std::string virtualMachineLogged(F f) {
 	testing::internal::CaptureStderr();
 	f();
 	return testing::internal::GetCapturedStderr();
 }
 
-std::string text(const String &s) { return std::string(s.get()); }
+std::string virtualMachineText(const String &s) { return std::string(s.get()); }
 
 /* A program assembled by hand: the interpreter is current for the test, the
  * global scope holds the constants, variables and functions.
@@ -144,7 +144,7 @@ TEST_F(Disassembler, LengthsFollowTheOperandListsAndBadOpcodesRaise) {
 
 TEST_F(Disassembler, EmptyProgramIsLoggedAndGivesNoText) {
 	std::string listing;
-	std::string log = logged([&] { listing = text(in->disassemble()); });
+	std::string log = virtualMachineLogged([&] { listing = virtualMachineText(in->disassemble()); });
 	EXPECT_EQ(listing,"");
 	EXPECT_NE(log.find("Interpreter::disassemble(): empty program\n"),std::string::npos);
 }
@@ -152,7 +152,7 @@ TEST_F(Disassembler, EmptyProgramIsLoggedAndGivesNoText) {
 TEST_F(Disassembler, ConstantAndReturnListInTheFixedColumns) {
 	in->emit(OP_PUSHC,constant(5));
 	in->emit(OP_RET);
-	EXPECT_EQ(text(in->disassemble()),"0x00000000: pushc    int: 5\n0x00000002: ret\n");
+	EXPECT_EQ(virtualMachineText(in->disassemble()),"0x00000000: pushc    int: 5\n0x00000002: ret\n");
 }
 
 TEST_F(Disassembler, EveryOperandKindHasItsField) {
@@ -184,7 +184,7 @@ TEST_F(Disassembler, EveryOperandKindHasItsField) {
 	for(auto &row : table) {
 		int at = here();
 		for(size_t i = 0; i < row.words.size(); i++) in->emit(row.words[i]);
-		EXPECT_EQ(text(in->disassemble(at,at + 1)),String::format("0x%08x: %s",at,row.line).get());
+		EXPECT_EQ(virtualMachineText(in->disassemble(at,at + 1)),String::format("0x%08x: %s",at,row.line).get());
 	}
 }
 
@@ -195,7 +195,7 @@ TEST_F(Disassembler, FunctionStartsAndEndsAreMarked) {
 	for(int i = 0; i < 40; i++) in->emit(OP_NOP);
 	in->emit(OP_PUSHC,constant(1));
 	in->emit(OP_RET);
-	std::string listing = text(in->disassemble(39,here()));
+	std::string listing = virtualMachineText(in->disassemble(39,here()));
 	EXPECT_EQ(listing,"0x00000027: nop\n\na::f()\n0x00000028: pushc    int: 1\n\n0x0000002a: ret\n");
 }
 
@@ -205,8 +205,8 @@ TEST_F(Disassembler, OneInstructionWhateverItsLengthAndYieldTakesTwoWords) {
 	in->emit(OP_FORLS,x,x,0);
 	in->emit(OP_YIELD,f);
 	in->emit(OP_POP);
-	EXPECT_EQ(text(in->disassemble(0,1)),"0x00000000: forls    x += x 0x00000000\n");
-	EXPECT_EQ(text(in->disassemble(4,here())),"0x00000004: yield\n0x00000006: pop\n");
+	EXPECT_EQ(virtualMachineText(in->disassemble(0,1)),"0x00000000: forls    x += x 0x00000000\n");
+	EXPECT_EQ(virtualMachineText(in->disassemble(4,here())),"0x00000004: yield\n0x00000006: pop\n");
 }
 
 TEST_F(Disassembler, CorruptWordEndsTheListingWithWhatCameBefore) {
@@ -214,14 +214,14 @@ TEST_F(Disassembler, CorruptWordEndsTheListingWithWhatCameBefore) {
 	in->emit(0x77);
 	in->emit(OP_RET);
 	std::string listing;
-	std::string log = logged([&] { listing = text(in->disassemble()); });
+	std::string log = virtualMachineLogged([&] { listing = virtualMachineText(in->disassemble()); });
 	EXPECT_EQ(listing,"0x00000000: pushc    int: 2\n");
 	EXPECT_NE(log.find("Interpreter::disassemble(): unknown opcode 0x77 at 0x00000002 address\n"),std::string::npos);
 	// an instruction cut short by the end of the code is no better
 	Program::TearDown();
 	Program::SetUp();
 	in->emit(OP_PUSHC);
-	log = logged([&] { listing = text(in->disassemble()); });
+	log = virtualMachineLogged([&] { listing = virtualMachineText(in->disassemble()); });
 	EXPECT_EQ(listing,"");
 	EXPECT_NE(log.find("at 0x00000000 address"),std::string::npos);
 }
@@ -229,10 +229,10 @@ TEST_F(Disassembler, CorruptWordEndsTheListingWithWhatCameBefore) {
 TEST_F(Disassembler, StackDumpListsTheTopFirst) {
 	in->pushStack()->setInt(1);
 	in->pushStack()->setString("two");
-	EXPECT_EQ(text(in->stackDump()),"0x0000: string: \"two\"\n0x0001: int: 1\n");
+	EXPECT_EQ(virtualMachineText(in->stackDump()),"0x0000: string: \"two\"\n0x0001: int: 1\n");
 	in->popStack();
 	in->popStack();
-	EXPECT_EQ(text(in->stackDump()),"");
+	EXPECT_EQ(virtualMachineText(in->stackDump()),"");
 }
 
 /******************************************************************************\
@@ -487,7 +487,7 @@ TEST_F(VirtualMachine, NativeFunctionsPopTheirArgumentsAndPushTheResult) {
 	in->emit(OP_PUSHC,constant(21),OP_CALLEF,twice,OP_RET);
 	in->run(0);
 	EXPECT_EQ(pop_int(),42);
-	EXPECT_EQ(text(in->disassemble(2,3)),"0x00000002: callef   twice\n");
+	EXPECT_EQ(virtualMachineText(in->disassemble(2,3)),"0x00000002: callef   twice\n");
 }
 
 /******************************************************************************\
@@ -503,7 +503,7 @@ TEST_F(VirtualMachine, RunawayRecursionIsAnErrorAndTheDepthsUnwind) {
 	EXPECT_EQ(raised([&] { in->run(3); }),"Interpreter::run(): too many nested calls\n");
 	EXPECT_EQ(record(f).depth,0);
 	// the error left a call stack naming the function, innermost first
-	std::string calls = text(in->callStack());
+	std::string calls = virtualMachineText(in->callStack());
 	EXPECT_EQ(calls.substr(0,24),"00: 0x00000000 forever()");
 	// the interpreter still runs
 	in->get_error("report\n");
@@ -744,7 +744,7 @@ TEST(CompiledProgram, ListingsAndResultsMatchTheGoldenOnes) {
 		Interpreter in;
 		in.setOptimize(0);	// the code as the compiler emits it
 		ASSERT_TRUE(in.load(path.c_str(),NULL)) << row.name;
-		EXPECT_EQ(text(in.disassemble()),row.listing) << row.name;
+		EXPECT_EQ(virtualMachineText(in.disassemble()),row.listing) << row.name;
 		Variable ret;
 		if(row.argument[0]) {
 			int value = atoi(row.argument + 4);

@@ -15,7 +15,7 @@ using namespace launcher_run;
 namespace {
 
 // 16-bit mono PCM of the given length at 8 kHz, silent
-std::string wav(float seconds) {
+std::string soundLauncherWav(float seconds) {
 	std::string b;
 	auto put32 = [&](unsigned v) { for(int i = 0; i < 4; i++) b.push_back((char)((v >> (8 * i)) & 0xff)); };
 	auto put16 = [&](unsigned v) { for(int i = 0; i < 2; i++) b.push_back((char)((v >> (8 * i)) & 0xff)); };
@@ -89,7 +89,7 @@ class SoundLauncherTest : public LauncherFixture {
 
 TEST_F(SoundLauncherTest, SystemScriptSeesTheSoundClasses) {
 	make_root("/tmp/velmora-soundlauncher-XXXXXX", SCRIPT);
-	write_file(data + "tone.wav", wav(2.0f));
+	write_file(data + "tone.wav", soundLauncherWav(2.0f));
 	int status = run("quit");
 	std::string text = out() + err();
 	ASSERT_TRUE(WIFEXITED(status)) << text;
@@ -113,7 +113,7 @@ TEST_F(SoundLauncherTest, SystemScriptSeesTheSoundClasses) {
 
 TEST_F(SoundLauncherTest, WorldSourcesAndZonesSaveBack) {
 	make_root("/tmp/velmora-soundlauncher-XXXXXX", idle_script);
-	write_file(data + "tone.wav", wav(2.0f));
+	write_file(data + "tone.wav", soundLauncherWav(2.0f));
 	write_file(data + "snd.cpp", "int init() { return 1; }\nint shutdown() { return 1; }\n");
 	write_file(data + "snd.world", WORLD);
 	int status = run("world_load snd && world_save && quit");

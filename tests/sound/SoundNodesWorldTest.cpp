@@ -20,7 +20,7 @@ using test_common::logOf;
 
 namespace {
 
-void writeFile(const std::string &name, const std::string &text) {
+void soundNodesWorldWriteFile(const std::string &name, const std::string &text) {
 	std::ofstream file(name, std::ios::binary);
 	file << text;
 }
@@ -32,7 +32,7 @@ class SoundNodesWorldTest : public SoundNodesFixture {
 			char pattern[] = "/tmp/velmora-soundnodes-XXXXXX";
 			ASSERT_NE(mkdtemp(pattern), nullptr);
 			dir = pattern;
-			writeFile(path("w.cpp"), "int init() { return 1; }\n");
+			soundNodesWorldWriteFile(path("w.cpp"), "int init() { return 1; }\n");
 		}
 		void TearDown() override {
 			engine.world->clear();
@@ -42,7 +42,7 @@ class SoundNodesWorldTest : public SoundNodesFixture {
 		}
 		std::string path(const char *name) const { return dir + "/" + name; }
 		int load(const std::string &nodes) {
-			writeFile(path("w.world"), "<world version=\"1.09\">\n<editor>\n" + nodes + "</editor>\n</world>\n");
+			soundNodesWorldWriteFile(path("w.world"), "<world version=\"1.09\">\n<editor>\n" + nodes + "</editor>\n</world>\n");
 			return engine.world->loadWorld(path("w").c_str());
 		}
 		// the node elements of the saved world, by name

@@ -20,7 +20,7 @@ using test_common::logOf;
 
 namespace {
 
-void writeFile(const std::string &name, const std::string &text) {
+void soundWorldWriteFile(const std::string &name, const std::string &text) {
 	std::ofstream file(name, std::ios::binary);
 	file << text;
 }
@@ -42,7 +42,7 @@ class SoundWorldTest : public world_test::WorldFixture {
 			char pattern[] = "/tmp/velmora-soundworld-XXXXXX";
 			ASSERT_NE(mkdtemp(pattern), nullptr);
 			dir = pattern;
-			writeFile(path("w.cpp"), "int init() { return 1; }\n");
+			soundWorldWriteFile(path("w.cpp"), "int init() { return 1; }\n");
 		}
 		void TearDown() override {
 			engine.world->clear();
@@ -57,7 +57,7 @@ class SoundWorldTest : public world_test::WorldFixture {
 		std::string path(const char *name) const { return dir + "/" + name; }
 		// loads w.world with the given blocks
 		int load(const std::string &blocks) {
-			writeFile(path("w.world"), "<world version=\"1.09\">\n" + blocks + "</world>\n");
+			soundWorldWriteFile(path("w.world"), "<world version=\"1.09\">\n" + blocks + "</world>\n");
 			return engine.world->loadWorld(path("w").c_str());
 		}
 		// the saved world's sound element
@@ -107,7 +107,7 @@ TEST_F(SoundWorldTest, WorldStateCarriesTheSoundRecord) {
 	char cwd[4096];
 	ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
 	ASSERT_EQ(chdir(dir.c_str()), 0);
-	writeFile(path("w.world"), "<world version=\"1.09\"><sound><doppler>3</doppler></sound></world>\n");
+	soundWorldWriteFile(path("w.world"), "<world version=\"1.09\"><sound><doppler>3</doppler></sound></world>\n");
 	ASSERT_EQ(engine.world->loadWorld("w"), 1);
 	sound()->update(0.25f);
 	std::string state = path("state");
@@ -131,7 +131,7 @@ TEST_F(SoundWorldTest, WorldStateCarriesTheSoundRecord) {
 
 TEST_F(SoundWorldTest, SettingsFiles) {
 	std::string good = path("good.settings");
-	writeFile(good, "<settings version=\"1.00\"><render/><sound><volume>0.5</volume></sound></settings>\n");
+	soundWorldWriteFile(good, "<settings version=\"1.00\"><render/><sound><volume>0.5</volume></sound></settings>\n");
 	
 	// before a world both operations refuse, even with the file there
 	std::string log = logOf([&] {
@@ -161,7 +161,7 @@ TEST_F(SoundWorldTest, SettingsFiles) {
 		SCOPED_TRACE(c.name);
 		sound()->clear();
 		std::string name = path(c.name);
-		if(c.text) writeFile(name, c.text);
+		if(c.text) soundWorldWriteFile(name, c.text);
 		std::string out = logOf([&] { EXPECT_EQ(sound()->loadSettings(name.c_str()), c.result); });
 		if(c.message) {
 			char expected[1024];

@@ -47,7 +47,7 @@ class NodePersistenceTest : public WorldFixture {
 		std::string dir;
 };
 
-void expectMat(const mat4 &a,const mat4 &b) {
+void nodePersistenceExpectMat(const mat4 &a,const mat4 &b) {
 	for(int i = 0; i < 16; i++) EXPECT_NEAR(a.mat[i],b.mat[i],1e-5f) << "element " << i;
 }
 
@@ -124,7 +124,7 @@ TEST_F(NodePersistenceTest,ElementWithoutTransformKeepsTheLocalMatrix) {
 	Xml xml("node","type=NodeDummy name=kept");
 	ASSERT_EQ(node.loadWorld(&xml),1);
 	EXPECT_STREQ(node.getName(),"kept");
-	expectMat(node.getWorldTransform(),translate(11.0f,2.0f,3.0f));
+	nodePersistenceExpectMat(node.getWorldTransform(),translate(11.0f,2.0f,3.0f));
 }
 
 TEST_F(NodePersistenceTest,MissingLibraryPropertyLoadsWithoutProperty) {
@@ -194,8 +194,8 @@ TEST_F(NodePersistenceTest,StateRoundTrip) {
 	EXPECT_EQ(restored.getData()->getInt(),7);
 	ASSERT_NE(restored.getProperty(),nullptr);
 	EXPECT_STREQ(getTestParameter(restored.getProperty(),"friction"),"0.25");
-	expectMat(restored.getTransform(),translate(1.0f,2.0f,3.0f) * rotateY(30.0f));
-	expectMat(restored.getIWorldTransform(),inverse(restored.getWorldTransform()));
+	nodePersistenceExpectMat(restored.getTransform(),translate(1.0f,2.0f,3.0f) * rotateY(30.0f));
+	nodePersistenceExpectMat(restored.getIWorldTransform(),inverse(restored.getWorldTransform()));
 	EXPECT_EQ(buffer.tell(),buffer.getSize());
 }
 
@@ -242,7 +242,7 @@ TEST_F(NodePersistenceTest,CloneBecomesASiblingWithItsSubtree) {
 	EXPECT_STREQ(clone->getChild(0)->getName(),"first");
 	EXPECT_STREQ(clone->getChild(1)->getName(),"second");
 	EXPECT_NE(clone->getChild(0),node->getChild(0));
-	expectMat(clone->getChild(1)->getWorldTransform(),translate(2.0f,1.0f,0.0f));
+	nodePersistenceExpectMat(clone->getChild(1)->getWorldTransform(),translate(2.0f,1.0f,0.0f));
 	// the clone's children go with it
 	Vector<Node*> all;
 	clone->getHierarchy(all);

@@ -24,7 +24,7 @@ namespace {
 
 class NodeTest : public WorldFixture { };
 
-void expectMat(const mat4 &a,const mat4 &b) {
+void nodeExpectMat(const mat4 &a,const mat4 &b) {
 	for(int i = 0; i < 16; i++) EXPECT_NEAR(a.mat[i],b.mat[i],1e-5f) << "element " << i;
 }
 
@@ -48,7 +48,7 @@ TEST_F(NodeTest,NewNodeDefaults) {
 	EXPECT_STREQ(node.getTypeName(),"WorldSector");
 	EXPECT_EQ(node.isWorld(),1);
 	EXPECT_EQ(node.isObject(),0);
-	expectMat(node.getWorldTransform(),mat4());
+	nodeExpectMat(node.getWorldTransform(),mat4());
 }
 
 TEST_F(NodeTest,IdsWrapAtTheEndOfTheRange) {
@@ -195,11 +195,11 @@ TEST_F(NodeTest,AttachFormsKeepLocalOrWorldMatrix) {
 		EXPECT_EQ(child.getParent(),c.to_q ? (Node*)&q : nullptr);
 		EXPECT_EQ(p.getNumChilds(),0);
 		EXPECT_EQ(q.getNumChilds(),c.to_q ? 1 : 0);
-		expectMat(child.getWorldTransform(),c.world);
-		expectMat(child.getTransform(),c.local);
-		expectMat(child.getIWorldTransform(),inverse(c.world));
+		nodeExpectMat(child.getWorldTransform(),c.world);
+		nodeExpectMat(child.getTransform(),c.local);
+		nodeExpectMat(child.getIWorldTransform(),inverse(c.world));
 		// the subtree follows
-		expectMat(grandchild.getWorldTransform(),c.world * translate(0.0f,1.0f,0.0f));
+		nodeExpectMat(grandchild.getWorldTransform(),c.world * translate(0.0f,1.0f,0.0f));
 	}
 }
 
@@ -214,7 +214,7 @@ TEST_F(NodeTest,AttachingAnExistingChildOrAStrangerChangesNothing) {
 	other.setWorldTransform(translate(5.0f,0.0f,0.0f));
 	p.removeChild(&other);
 	p.removeWorldChild(&other);
-	expectMat(other.getWorldTransform(),translate(5.0f,0.0f,0.0f));
+	nodeExpectMat(other.getWorldTransform(),translate(5.0f,0.0f,0.0f));
 	EXPECT_EQ(p.getNumChilds(),2);
 }
 
@@ -247,7 +247,7 @@ TEST_F(NodeTest,AttachingUnderItselfOrADescendantIsRefused) {
 		EXPECT_EQ(a.getNumChilds(),1);
 		EXPECT_EQ(grandchild.getNumChilds(),0);
 		EXPECT_EQ(root.getNumChilds(),1);
-		expectMat(a.getWorldTransform(),translate(1.0f,2.0f,3.0f));
+		nodeExpectMat(a.getWorldTransform(),translate(1.0f,2.0f,3.0f));
 	}
 }
 
@@ -282,7 +282,7 @@ TEST_F(NodeTest,DeletingANodeLeavesItsChildrenAsRoots) {
 		child.setTransform(translate(0.0f,1.0f,0.0f));
 	}
 	EXPECT_EQ(child.getParent(),nullptr);
-	expectMat(child.getWorldTransform(),translate(1.0f,1.0f,0.0f));
+	nodeExpectMat(child.getWorldTransform(),translate(1.0f,1.0f,0.0f));
 	// a node with a parent first takes its local matrix as world matrix
 	TestNode top(Node::WORLD_SECTOR),grandchild(Node::WORLD_SECTOR);
 	top.setTransform(translate(10.0f,0.0f,0.0f));
@@ -292,11 +292,11 @@ TEST_F(NodeTest,DeletingANodeLeavesItsChildrenAsRoots) {
 		middle.setTransform(translate(0.0f,2.0f,0.0f));
 		middle.addChild(&grandchild);
 		grandchild.setTransform(translate(0.0f,0.0f,3.0f));
-		expectMat(grandchild.getWorldTransform(),translate(10.0f,2.0f,3.0f));
+		nodeExpectMat(grandchild.getWorldTransform(),translate(10.0f,2.0f,3.0f));
 	}
 	EXPECT_EQ(top.getNumChilds(),0);
 	EXPECT_EQ(grandchild.getParent(),nullptr);
-	expectMat(grandchild.getWorldTransform(),translate(0.0f,2.0f,3.0f));
+	nodeExpectMat(grandchild.getWorldTransform(),translate(0.0f,2.0f,3.0f));
 }
 
 TEST_F(NodeTest,TreeQueries) {
@@ -441,11 +441,11 @@ TEST_F(NodeTest,PhysicsFlushLeavesBodyObjectsInPlace) {
 	engine.physics->setFlush(1);
 	parent.setTransform(translate(4.0f,0.0f,0.0f));
 	engine.physics->setFlush(0);
-	expectMat(plain.getWorldTransform(),translate(4.0f,0.0f,0.0f));
-	expectMat(without_body.getWorldTransform(),translate(4.0f,0.0f,0.0f));
-	expectMat(with_body.getWorldTransform(),mat4());
+	nodeExpectMat(plain.getWorldTransform(),translate(4.0f,0.0f,0.0f));
+	nodeExpectMat(without_body.getWorldTransform(),translate(4.0f,0.0f,0.0f));
+	nodeExpectMat(with_body.getWorldTransform(),mat4());
 	parent.setTransform(translate(5.0f,0.0f,0.0f));
-	expectMat(with_body.getWorldTransform(),translate(5.0f,0.0f,0.0f));
+	nodeExpectMat(with_body.getWorldTransform(),translate(5.0f,0.0f,0.0f));
 }
 
 TEST_F(NodeTest,FlushAfterUpdateInOneFrameRefilesNothing) {

@@ -9,8 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -370,17 +373,49 @@ TEST_F(WorldFilesTest,WorldStateRoundTripAndHostileStates) {
 	ASSERT_EQ(world()->getNumUpdateNodes(),1);
 	EXPECT_EQ(world()->getUpdateNode(0),r);
 	
-	// every cut of the state is refused and leaves a cleared world
-	for(size_t size = 0; size < fixed.size(); size += (size < 24) ? 1 : 29) {
+	// every cut of the state is refused and leaves a cleared world. A cut
+	// past the header builds a script interpreter anew, and the script's
+	// state is one block of most of the size: the state is cut at every byte
+	// of its header, then in long steps (a prime number of bytes, to fall
+	// anywhere in a field), closing in by halves wherever the refusal's
+	// message changes, so that every part is cut at its last byte and its
+	// first four.
+	std::map<size_t,std::string> refusals;
+	auto cut = [&](size_t size) {
+		if(refusals.count(size)) return;
 		writeFile(state,fixed.substr(0,size));
 		File file;
 		ASSERT_EQ(file.open(state.c_str(),"rb"),1);
 		int ret = 1;
-		logOf([&] { ret = world()->restoreState(file); });
+		std::string log = logOf([&] { ret = world()->restoreState(file); });
 		EXPECT_EQ(ret,0) << "cut at " << size;
 		EXPECT_EQ(world()->isLoaded(),0);
 		EXPECT_EQ(editor()->getNumNodes(),0);
+		log.erase(std::remove_if(log.begin(),log.end(),[](char c) { return c >= '0' && c <= '9'; }),log.end());
+		refusals[size] = log;
+	};
+	std::function<void(size_t,size_t)> closeIn = [&](size_t begin,size_t end) {
+		if(end - begin < 2 || refusals[begin] == refusals[end]) return;
+		size_t middle = (begin + end) / 2;
+		cut(middle);
+		closeIn(begin,middle);
+		closeIn(middle,end);
+	};
+	for(size_t size = 0; size < 24; size++) cut(size);
+	std::vector<size_t> walk;
+	for(size_t size = 23; size < fixed.size(); size += 461) walk.push_back(size);
+	walk.push_back(fixed.size() - 1);
+	for(size_t size : walk) cut(size);
+	for(size_t i = 1; i < walk.size(); i++) closeIn(walk[i - 1],walk[i]);
+	std::vector<size_t> starts;
+	for(auto it = refusals.begin(); std::next(it) != refusals.end(); ++it) {
+		auto next = std::next(it);
+		if(next->first == it->first + 1 && next->second != it->second) starts.push_back(next->first);
 	}
+	for(size_t start : starts) {
+		for(size_t size = start + 1; size < start + 4 && size < fixed.size(); size++) cut(size);
+	}
+	ASSERT_FALSE(HasFatalFailure());
 	// the relative name with ".." is refused as well
 	std::string climbing = fixed;
 	climbing.replace(4,2,"..");

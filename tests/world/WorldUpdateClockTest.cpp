@@ -22,7 +22,7 @@ namespace {
 using namespace world_test;
 
 // a node that keeps the frame time of its last update
-class Recorder : public NodeDummy {
+class WorldUpdateClockRecorder : public NodeDummy {
 	public:
 		void update(float ifps) override {
 			seen = ifps;
@@ -57,7 +57,7 @@ TEST_F(WorldUpdateClockTest, NodesUpdateWithTheGameClock) {
 		engine.game = game;
 		engine.ifps = 0.004f;
 		engine.frame++;
-		Recorder node;
+		WorldUpdateClockRecorder node;
 		engine.world->addUpdateNode(&node);
 		engine.world->update();
 		EXPECT_FLOAT_EQ(node.seen,c.expected);
@@ -84,7 +84,7 @@ TEST_F(WorldUpdateClockTest, LoadAndRestoreUpdateWithTheGameClock) {
 	Game game;
 	engine.game = &game;
 	engine.ifps = 0.004f;
-	Recorder node;
+	WorldUpdateClockRecorder node;
 	ASSERT_EQ(engine.world->loadWorld(base.c_str()),1);
 	EXPECT_FLOAT_EQ(node.seen,0.02f) << "load";
 	

@@ -27,7 +27,7 @@
 
 namespace {
 
-std::string sourceDir() { return VELMORA_TEST_SOURCE_DIR; }
+std::string guiInterpreterSourceDir() { return VELMORA_TEST_SOURCE_DIR; }
 
 /* A console and a do-nothing screen GUI; hosts made by a test go before
  * them. A frame is the GUI's update and render followed by the system
@@ -38,7 +38,7 @@ class GuiScriptTest : public ConsoleFixture {
 		void SetUp() override {
 			ConsoleFixture::SetUp();
 			saved = Interpreter::get();
-			gui = new NULLGui((sourceDir() + "/data/core/gui/").c_str());
+			gui = new NULLGui((guiInterpreterSourceDir() + "/data/core/gui/").c_str());
 			gui->setSize(640, 480);
 			engine.gui = gui;
 		}
@@ -99,7 +99,7 @@ class GuiScriptTest : public ConsoleFixture {
 		
 		NULLGui *gui = nullptr;
 		std::vector<EngineInterpreter*> hosts;
-		TempDir dir;
+		::TempDir dir;
 		int loads = 0;
 		Interpreter *saved = nullptr;
 };

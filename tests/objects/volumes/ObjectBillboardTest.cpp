@@ -21,7 +21,7 @@ namespace {
 typedef ObjectMeshFixture ObjectBillboardTest;
 
 // materials are compared by pointer only
-Material *material(int n) { return reinterpret_cast<Material*>((size_t)(0x1000 * n)); }
+Material *objectBillboardMaterial(int n) { return reinterpret_cast<Material*>((size_t)(0x1000 * n)); }
 
 MeshDynamic *sharedMesh(RenderManager *manager,RenderManagedPtr<MeshDynamic> &keep) {
 	keep = manager->createMeshDynamic(1,"object_billboard");
@@ -46,7 +46,7 @@ TEST_F(ObjectBillboardTest,RunsOfOneMaterialDrawOnce) {
 			if(kind) objects.emplace_back(new ObjectBillboard());
 			else objects.emplace_back(new ObjectDummy());
 			billboards += (kind != 0);
-			chain.add(objects.back().get(),0,kind ? material(kind) : material(1));
+			chain.add(objects.back().get(),0,kind ? objectBillboardMaterial(kind) : objectBillboardMaterial(1));
 		}
 		std::vector<int> counts = chain.draw([](ObjectSurface *s) { return s->object->render(0,s); });
 		EXPECT_EQ(counts,c.counts);
@@ -73,7 +73,7 @@ TEST_F(ObjectBillboardTest,FullBatchesFlushBeforeTheNextQuad) {
 		Chain chain;
 		for(int i = 0; i < c.num; i++) {
 			objects.emplace_back(new ObjectBillboard());
-			chain.add(objects.back().get(),0,material(1));
+			chain.add(objects.back().get(),0,objectBillboardMaterial(1));
 		}
 		int dips = render->getNumDips();
 		std::vector<int> counts = chain.draw([](ObjectSurface *s) { return s->object->render(0,s); });
@@ -117,7 +117,7 @@ TEST_F(ObjectBillboardTest,TheCullModeComesBack) {
 	state->setPolygonCull(2);
 	ObjectBillboard b;
 	Chain chain;
-	chain.add(&b,0,material(1));
+	chain.add(&b,0,objectBillboardMaterial(1));
 	EXPECT_EQ(b.render(0,chain.records[0]),1);
 	EXPECT_EQ(state->getPolygonCull(),2);
 }

@@ -27,7 +27,7 @@ struct Settings {
 	std::function<Object*()> object;
 };
 
-template <class T> Settings settingsOf(T *v) {
+template <class T> Settings objectVolumeFadeSettingsOf(T *v) {
 	return Settings {
 		[v](float a,float b,float c) { v->setVisibleDistance(a); v->setFadeDistance(b); v->setFadeAttenuation(c); },
 		[v]() { return vec3(v->getVisibleDistance(),v->getFadeDistance(),v->getFadeAttenuation()); },
@@ -42,7 +42,7 @@ TEST_F(ObjectVolumeFadeTest,BoundsAndWorldKeysAlikeOnEveryVolume) {
 	std::unique_ptr<ObjectVolumeSphere> sphere(new ObjectVolumeSphere());
 	std::unique_ptr<ObjectVolumeOmni> omni(new ObjectVolumeOmni());
 	std::unique_ptr<ObjectVolumeProj> proj(new ObjectVolumeProj());
-	const Settings all[] = { settingsOf(box.get()), settingsOf(sphere.get()), settingsOf(omni.get()), settingsOf(proj.get()) };
+	const Settings all[] = { objectVolumeFadeSettingsOf(box.get()), objectVolumeFadeSettingsOf(sphere.get()), objectVolumeFadeSettingsOf(omni.get()), objectVolumeFadeSettingsOf(proj.get()) };
 	struct Case { float in[3]; float out[3]; };
 	const Case cases[] = {
 		{ { 5.0f, 2.0f, 1.5f }, { 5.0f, 2.0f, 1.5f } },

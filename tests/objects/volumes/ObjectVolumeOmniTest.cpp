@@ -37,7 +37,7 @@ class ObjectVolumeOmniTest : public ObjectMeshFixture {
 		RenderManagedPtr<MeshDynamic> keep;
 };
 
-Material *material(int n) { return reinterpret_cast<Material*>((size_t)(0x1000 * n)); }
+Material *objectVolumeOmniMaterial(int n) { return reinterpret_cast<Material*>((size_t)(0x1000 * n)); }
 
 TEST_F(ObjectVolumeOmniTest,SkirtAndIntensity) {
 	struct Case { const char *name; vec3 eye; float size, attenuation, visible, fade_distance, fade_attenuation; int vertices; float intensity; } cases[] = {
@@ -59,7 +59,7 @@ TEST_F(ObjectVolumeOmniTest,SkirtAndIntensity) {
 		v.setFadeDistance(c.fade_distance);
 		v.setFadeAttenuation(c.fade_attenuation);
 		Chain chain;
-		chain.add(&v,0,material(1));
+		chain.add(&v,0,objectVolumeOmniMaterial(1));
 		EXPECT_EQ(v.render(0,chain.records[0]),1);
 		MeshDynamic *m = mesh();
 		ASSERT_NE(m,nullptr);
@@ -114,10 +114,10 @@ TEST_F(ObjectVolumeOmniTest,RunsDrawOnceAndBehindStillCounts) {
 	ObjectVolumeOmni a, b, behind, other;
 	behind.setWorldTransform(rotateX(180.0f));
 	Chain chain;
-	chain.add(&a,0,material(1));
-	chain.add(&behind,0,material(1));
-	chain.add(&b,0,material(1));
-	chain.add(&other,0,material(2));
+	chain.add(&a,0,objectVolumeOmniMaterial(1));
+	chain.add(&behind,0,objectVolumeOmniMaterial(1));
+	chain.add(&b,0,objectVolumeOmniMaterial(1));
+	chain.add(&other,0,objectVolumeOmniMaterial(2));
 	int dips = render->getNumDips();
 	std::vector<int> counts = chain.draw([](ObjectSurface *s) { return s->object->render(0,s); });
 	EXPECT_EQ(counts,std::vector<int>({ 3, 1 }));

@@ -36,7 +36,7 @@ class ObjectVolumeProjTest : public ObjectMeshFixture {
 		RenderManagedPtr<MeshDynamic> keep;
 };
 
-Material *material(int n) { return reinterpret_cast<Material*>((size_t)(0x1000 * n)); }
+Material *objectVolumeProjMaterial(int n) { return reinterpret_cast<Material*>((size_t)(0x1000 * n)); }
 
 TEST_F(ObjectVolumeProjTest,SlicesAndClamps) {
 	EXPECT_NEAR(ObjectVolumeProj::getGrowth(0.2f,60.0f),1.11547f,1e-5f);
@@ -82,7 +82,7 @@ TEST_F(ObjectVolumeProjTest,SlicesFaceTheCameraAndScroll) {
 	ObjectVolumeProj v(0.01f,1.0f,60.0f);
 	v.setWorldTransform(mat4_identity);
 	Chain chain;
-	chain.add(&v,0,material(1));
+	chain.add(&v,0,objectVolumeProjMaterial(1));
 	EXPECT_EQ(v.render(0,chain.records[0]),1);
 	MeshDynamic *m = mesh();
 	ASSERT_NE(m,nullptr);
@@ -128,9 +128,9 @@ TEST_F(ObjectVolumeProjTest,RunsDrawOnceAndFadedAddNothing) {
 	faded.setFadeDistance(1.0f);
 	for(ObjectVolumeProj *v : { &a, &b, &faded }) v->setWorldTransform(mat4_identity);
 	Chain chain;
-	chain.add(&a,0,material(1));
-	chain.add(&faded,0,material(1));
-	chain.add(&b,0,material(1));
+	chain.add(&a,0,objectVolumeProjMaterial(1));
+	chain.add(&faded,0,objectVolumeProjMaterial(1));
+	chain.add(&b,0,objectVolumeProjMaterial(1));
 	int dips = render->getNumDips();
 	EXPECT_EQ(chain.draw([](ObjectSurface *s) { return s->object->render(0,s); }),std::vector<int>({ 3 }));
 	EXPECT_EQ(render->getNumDips() - dips,1);

@@ -26,7 +26,7 @@ using test_common::logOf;
 
 namespace {
 
-const float IFPS = 1.0f / 60.0f;
+const float BODY_CLOTH_IFPS = 1.0f / 60.0f;
 
 class ClothTest : public SceneFixture {
 	protected:
@@ -77,9 +77,9 @@ class ClothTest : public SceneFixture {
 			return new BodyCloth(object);
 		}
 		void step(BodyCloth *cloth) {
-			cloth->update(IFPS);
-			cloth->response(IFPS);
-			cloth->integrate(IFPS);
+			cloth->update(BODY_CLOTH_IFPS);
+			cloth->response(BODY_CLOTH_IFPS);
+			cloth->integrate(BODY_CLOTH_IFPS);
 		}
 		// a cloth read from a world element, bound to an object without linking
 		BodyCloth *fromXml(const std::string &inner) {
@@ -240,7 +240,7 @@ TEST_F(ClothTest,LinearPassClosesTheStretchByRestitution) {
 	BodyCloth *cloth = fromXml("<particles num_particles=\"2\">0 0 0 0.5 2 0 0 0.5</particles>"
 		"<linear num_linear=\"1\"><indices>0 1</indices><lengths>1</lengths></linear>");
 	cloth->setLinearRestitution(0.5f);
-	cloth->response(IFPS);
+	cloth->response(BODY_CLOTH_IFPS);
 	// half the stretch closed, a quarter at each end
 	EXPECT_NEAR(cloth->getParticlePosition(0).x,0.25f,1e-6f);
 	EXPECT_NEAR(cloth->getParticlePosition(1).x,1.75f,1e-6f);
@@ -248,7 +248,7 @@ TEST_F(ClothTest,LinearPassClosesTheStretchByRestitution) {
 	cloth->setParticlePosition(0,vec3_zero);
 	cloth->setParticlePosition(1,vec3(2.0f,0.0f,0.0f));
 	cloth->setParticleMass(0,0.0f);
-	cloth->response(IFPS);
+	cloth->response(BODY_CLOTH_IFPS);
 	EXPECT_EQ(cloth->getParticlePosition(0),vec3_zero);
 	EXPECT_NEAR(cloth->getParticlePosition(1).x,1.5f,1e-6f);
 	// both ends pinned: never corrected
@@ -256,7 +256,7 @@ TEST_F(ClothTest,LinearPassClosesTheStretchByRestitution) {
 	cloth->setParticlePosition(1,vec3(2.0f,0.0f,0.0f));
 	cloth->setParticlePinned(0,1);
 	cloth->setParticlePinned(1,1);
-	cloth->response(IFPS);
+	cloth->response(BODY_CLOTH_IFPS);
 	EXPECT_EQ(cloth->getParticlePosition(1),vec3(2.0f,0.0f,0.0f));
 }
 
@@ -271,7 +271,7 @@ TEST_F(ClothTest,TearingAtTheThreshold) {
 		cloth->setLinearThreshold(0.5f);
 		cloth->setLinearRestitution(1e-5f);
 		cloth->setParticlePosition(1,vec3(c.x,0.0f,0.0f));
-		cloth->response(IFPS);
+		cloth->response(BODY_CLOTH_IFPS);
 		EXPECT_EQ(cloth->getNumParticles(),c.particles) << c.x;
 		// a free copy without triangles takes no link
 		EXPECT_EQ(cloth->getNumLinearJoints(),c.particles == 2 ? 1 : 0) << c.x;
@@ -280,7 +280,7 @@ TEST_F(ClothTest,TearingAtTheThreshold) {
 	BodyCloth *never = fromXml("<particles num_particles=\"2\">0 0 0 0.5 1 0 0 0.5</particles>"
 		"<linear num_linear=\"1\"><indices>0 1</indices><lengths>1</lengths></linear>");
 	never->setParticlePosition(1,vec3(1e6f,0.0f,0.0f));
-	never->response(IFPS);
+	never->response(BODY_CLOTH_IFPS);
 	EXPECT_EQ(never->getNumParticles(),2);
 }
 
@@ -585,11 +585,11 @@ TEST_F(ClothTest,AngularPassTurnsTheBendTowardsTheRestAngle) {
 		return acosf(std::max(-1.0f,std::min(1.0f,dot(n1,n2))));
 	};
 	// flat: nothing to correct
-	cloth->response(IFPS);
+	cloth->response(BODY_CLOTH_IFPS);
 	EXPECT_EQ(cloth->getParticlePosition(3),vec3(0.5f,-1.0f,0.0f));
 	cloth->setParticlePosition(3,vec3(0.5f,-1.0f,0.5f));
 	float before = angle();
-	cloth->response(IFPS);
+	cloth->response(BODY_CLOTH_IFPS);
 	float after = angle();
 	EXPECT_GT(after,before);
 	EXPECT_LT(after,3.14159274f);

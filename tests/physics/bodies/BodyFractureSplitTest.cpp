@@ -40,7 +40,7 @@ float plane_distance(const vec4 &plane,const vec3 &p) {
 
 // six faces around the origin, each a grid of cells x cells quads; two
 // surfaces "a" (the x faces) and "b"
-ObjectMeshDynamic *cube(int cells = 1) {
+ObjectMeshDynamic *bodyFractureSplitCube(int cells = 1) {
 	ObjectMeshDynamic *object = new ObjectMeshDynamic();
 	for(int axis = 0; axis < 3; axis++) {
 		for(int side = 0; side < 2; side++) {
@@ -287,7 +287,7 @@ TEST(MeshTriangulate,LoopsAreCoveredEdgeForEdge) {
 }
 
 TEST_F(BodyFractureSplitTest,ClippedPartsAreClosedAndCappedOutward) {
-	ObjectMeshDynamic *object = cube(2);
+	ObjectMeshDynamic *object = bodyFractureSplitCube(2);
 	BodyFracture *body = breakable(object);
 	const vec4 planes[] = {
 		vec4(1.0f,0.0f,0.0f,0.1f),
@@ -343,7 +343,7 @@ TEST_F(BodyFractureSplitTest,ClippedPartsAreClosedAndCappedOutward) {
 }
 
 TEST_F(BodyFractureSplitTest,CutPointsWeldAndTheCapTakesItsOwnSurface) {
-	ObjectMeshDynamic *object = cube();
+	ObjectMeshDynamic *object = bodyFractureSplitCube();
 	BodyFracture *body = breakable(object);
 	// a material of the body that the source's last surface lacks
 	body->setMaterial("stone");
@@ -370,7 +370,7 @@ TEST_F(BodyFractureSplitTest,CutPointsWithinAMillionthWeldIntoOneCapVertex) {
 	// the cube with every triangle on vertices of its own, and one corner
 	// of one triangle moved 4e-7 along x: the two crossings of that face's
 	// diagonal differ by less than 1e-6, not by nothing
-	std::unique_ptr<ObjectMeshDynamic> whole(cube());
+	std::unique_ptr<ObjectMeshDynamic> whole(bodyFractureSplitCube());
 	std::unique_ptr<ObjectMeshDynamic> object(new ObjectMeshDynamic());
 	int moved = -1;
 	for(int s = 0; s < whole->getNumSurfaces(); s++) {
@@ -426,7 +426,7 @@ TEST_F(BodyFractureSplitTest,ASliceThroughTheMiddleMakesTwoHalvesAtRest) {
 		{ mat4_identity, vec3(0.0f,0.0f,0.0f), vec3(0.0f,0.0f,3.0f) },
 	};
 	for(const auto &c : cases) {
-		ObjectMeshDynamic *object = cube();
+		ObjectMeshDynamic *object = bodyFractureSplitCube();
 		object->setWorldTransform(c.transform);
 		BodyFracture *body = breakable(object);
 		body->getBodyRigid()->setLinearVelocity(vec3(3.0f,0.0f,0.0f));
@@ -488,7 +488,7 @@ TEST_F(BodyFractureSplitTest,RefusedSplitsLeaveTheBodyWhole) {
 		{ "crack without the game", [](BodyFracture *b) { b->setThreshold(0.0f); }, [](BodyFracture *b) { Game *g = engine.game; engine.game = 0; int ret = b->createCrackPieces(vec3_zero,vec3(0,0,1),4,2,0.1f); engine.game = g; return ret; } },
 	};
 	for(const Case &c : cases) {
-		ObjectMeshDynamic *object = cube();
+		ObjectMeshDynamic *object = bodyFractureSplitCube();
 		BodyFracture *body = breakable(object);
 		c.prepare(body);
 		int broken = body->isBroken();
@@ -523,7 +523,7 @@ TEST_F(BodyFractureSplitTest,RefusedSplitsLeaveTheBodyWhole) {
 TEST_F(BodyFractureSplitTest,PiecesBeyondSixteenBitIndicesAreRefused) {
 	// 6 x 64 x 64 quads share 25350 vertices; one side of a slice unshares
 	// them into more than 65536
-	ObjectMeshDynamic *object = cube(64);
+	ObjectMeshDynamic *object = bodyFractureSplitCube(64);
 	BodyFracture *body = breakable(object);
 	EXPECT_EQ(body->createSlicePieces(vec3(0.0f,0.0f,-0.45f),vec3(0.0f,0.0f,1.0f)),0);
 	EXPECT_EQ(body->isBroken(),0);
@@ -535,7 +535,7 @@ TEST_F(BodyFractureSplitTest,ShattersRepeatFromTheGameSeed) {
 	unsigned int hashes[2];
 	for(int run = 0; run < 2; run++) {
 		game.setSeed(1234);
-		ObjectMeshDynamic *object = cube();
+		ObjectMeshDynamic *object = bodyFractureSplitCube();
 		BodyFracture *body = breakable(object);
 		ASSERT_EQ(body->createShatterPieces(8),1);
 		int num = body->getNumChilds();
@@ -557,7 +557,7 @@ TEST_F(BodyFractureSplitTest,ShattersRepeatFromTheGameSeed) {
 	EXPECT_EQ(hashes[0],hashes[1]);
 	// another seed lays out other cells
 	game.setSeed(99);
-	ObjectMeshDynamic *object = cube();
+	ObjectMeshDynamic *object = bodyFractureSplitCube();
 	BodyFracture *body = breakable(object);
 	ASSERT_EQ(body->createShatterPieces(8),1);
 	EXPECT_NE(hashPieces(body),hashes[0]);
@@ -578,7 +578,7 @@ TEST_F(BodyFractureSplitTest,CracksCutSectorsAndRings) {
 	for(const auto &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.cuts << " cuts, " << c.rings << " rings of " << c.step);
 		game.setSeed(c.seed);
-		ObjectMeshDynamic *object = cube(c.cells);
+		ObjectMeshDynamic *object = bodyFractureSplitCube(c.cells);
 		BodyFracture *body = breakable(object);
 		ASSERT_EQ(body->createCrackPieces(c.point,c.normal,c.cuts,c.rings,c.step),1);
 		int num = body->getNumChilds();
@@ -612,7 +612,7 @@ TEST_F(BodyFractureSplitTest,CracksOfManyLayoutsCloseEveryPiece) {
 		int rings = run % 6;
 		float step = random.getFloat(0.03f,0.3f);
 		SCOPED_TRACE(testing::Message() << "run " << run);
-		ObjectMeshDynamic *object = cube(cells);
+		ObjectMeshDynamic *object = bodyFractureSplitCube(cells);
 		BodyFracture *body = breakable(object);
 		body->setThreshold(0.0001f);
 		if(body->createCrackPieces(point,normal,cuts,rings,step) == 0) {

@@ -32,7 +32,7 @@ class BodyJointsTest : public PhysicsRoot {
 		TestJointCreator creator;
 };
 
-int countChildren(const Xml *xml, const char *name) {
+int bodyJointsCountChildren(const Xml *xml, const char *name) {
 	int n = 0;
 	for(int i = 0; i < xml->getNumChilds(); i++) n += (xml->getChild(i)->getName() == name);
 	return n;
@@ -138,8 +138,8 @@ TEST_F(BodyJointsTest, AJointSavedAThenBIsWrittenInBOnlyAndReloadsOnce) {
 		ids[1] = b.getID();
 		ids[2] = joint->getID();
 	}
-	EXPECT_EQ(countChildren(world.getChild(0), "joint"), 0);
-	ASSERT_EQ(countChildren(world.getChild(1), "joint"), 1);
+	EXPECT_EQ(bodyJointsCountChildren(world.getChild(0), "joint"), 0);
+	ASSERT_EQ(bodyJointsCountChildren(world.getChild(1), "joint"), 1);
 	const Xml *j = world.getChild(1)->getChild("joint");
 	EXPECT_EQ(j->getChild("body_0")->getIntData(), ids[0]);
 	EXPECT_EQ(j->getChild("body_1")->getIntData(), ids[1]);

@@ -37,7 +37,7 @@ using namespace objects_test;
 
 namespace {
 
-const float IFPS = 1.0f / 60.0f;
+const float BODY_RAG_DOLL_DROP_IFPS = 1.0f / 60.0f;
 
 class BodyRagDollDropTest : public ObjectMeshFixture {
 	protected:
@@ -132,10 +132,10 @@ class BodyRagDollDropTest : public ObjectMeshFixture {
 			float x = 0.0f;
 			for(int i = 0; i < 180; i++) {
 				if(walking) {
-					x += IFPS;
+					x += BODY_RAG_DOLL_DROP_IFPS;
 					object->setWorldTransform(translate(x,0.0f,5.0f));
 				}
-				engine.game->setIFps(IFPS);
+				engine.game->setIFps(BODY_RAG_DOLL_DROP_IFPS);
 				ragdoll->updateBones();
 				engine.physics->update();
 				engine.physics->flush();
@@ -176,7 +176,7 @@ class BodyRagDollDropTest : public ObjectMeshFixture {
 			ragdoll->setMass(10.0f);
 			engine.world->getSpatial()->update();
 			for(int i = 0; i < 240; i++) {
-				engine.game->setIFps(IFPS);
+				engine.game->setIFps(BODY_RAG_DOLL_DROP_IFPS);
 				ragdoll->updateBones();
 				engine.physics->update();
 			}
@@ -263,7 +263,7 @@ TEST_F(BodyRagDollDropTest,AWholeFractureBodyFallsThroughItsInnerBody) {
 	body->setDensity(1.0f);
 	engine.world->getSpatial()->update();
 	for(int i = 0; i < 120; i++) {
-		engine.game->setIFps(IFPS);
+		engine.game->setIFps(BODY_RAG_DOLL_DROP_IFPS);
 		engine.physics->update();
 		engine.physics->flush();
 	}
@@ -287,7 +287,7 @@ TEST_F(BodyRagDollDropTest,FrameBasedAnimatedBonesCarryASimulatedOne) {
 	ragdoll->setBoneFrameBased(2,0);
 	engine.world->getSpatial()->update();
 	engine.game->setEnabled(1);
-	engine.game->setIFps(IFPS);
+	engine.game->setIFps(BODY_RAG_DOLL_DROP_IFPS);
 	ragdoll->updateBones();
 	engine.physics->update();
 	mat4 start[2] = { ragdoll->getBoneTransform(0), ragdoll->getBoneTransform(1) };
@@ -296,9 +296,9 @@ TEST_F(BodyRagDollDropTest,FrameBasedAnimatedBonesCarryASimulatedOne) {
 	// the object walks along x at one unit a second
 	float x = 0.0f;
 	for(int i = 0; i < 120; i++) {
-		x += IFPS;
+		x += BODY_RAG_DOLL_DROP_IFPS;
 		object->setWorldTransform(translate(x,0.0f,5.0f));
-		engine.game->setIFps(IFPS);
+		engine.game->setIFps(BODY_RAG_DOLL_DROP_IFPS);
 		ragdoll->updateBones();
 		engine.physics->update();
 		engine.physics->flush();
@@ -343,7 +343,7 @@ TEST_F(BodyRagDollDropTest,FrameBasedJointGapIsNotFromItsIterations) {
 	const struct { const char *name; vec3 gap; vec3 expected; float tolerance; } cases[] = {
 		{ "standing, 16 iterations", hang(16,0,0.0f), standing, 5e-3f },
 		{ "walking, 16 iterations", hang(16,1,0.0f), walking, 5e-3f },
-		{ "walking trails four steps' travel", vec3(walking.x,0.0f,0.0f), vec3(-4.0f * IFPS,0.0f,0.0f), 2e-3f },
+		{ "walking trails four steps' travel", vec3(walking.x,0.0f,0.0f), vec3(-4.0f * BODY_RAG_DOLL_DROP_IFPS,0.0f,0.0f), 2e-3f },
 		{ "standing does not trail", vec3(standing.x,standing.y,0.0f), vec3_zero, 1e-3f },
 		{ "walking sags as standing", vec3(0.0f,0.0f,walking.z), vec3(0.0f,0.0f,standing.z), 2e-3f },
 	};

@@ -19,7 +19,7 @@ using namespace body_test;
 
 namespace {
 
-const float IFPS = 1.0f / 60.0f;
+const float BODY_RIGID_IFPS = 1.0f / 60.0f;
 
 // an object of one surface carrying the given property
 class SurfaceObject : public Object {
@@ -40,13 +40,13 @@ class BodyRigidTest : public PhysicsRoot {
 			if(batch.size()) body->addContacts(batch);
 			Vector<PhysicsContact> records;
 			body->restoreContacts(records);
-			body->update(IFPS);
+			body->update(BODY_RIGID_IFPS);
 			// what a solver would do for a resting body
 			if(stop) {
 				body->setLinearVelocity(vec3_zero);
 				body->setAngularVelocity(vec3_zero);
 			}
-			body->integrate(IFPS);
+			body->integrate(BODY_RIGID_IFPS);
 			body->saveContacts(records);
 		}
 };
@@ -134,16 +134,16 @@ TEST_F(BodyRigidTest, UpdateAppliesGravityAndDampingThenIntegrates) {
 	BodyRigid body;
 	body.addShape(new ShapeSphere(1.0f));
 	body.setLinearDamping(0.5f);
-	body.update(IFPS);
-	float v = -9.81f * IFPS * expf(-IFPS * 0.5f);
+	body.update(BODY_RIGID_IFPS);
+	float v = -9.81f * BODY_RIGID_IFPS * expf(-BODY_RIGID_IFPS * 0.5f);
 	EXPECT_NEAR(body.getLinearVelocity().z, v, 1e-6f);
 	EXPECT_EQ(body.getForce(), vec3_zero) << "forces are spent by the update";
-	body.integrate(IFPS);
-	EXPECT_NEAR(body.getTransform().m23, v * IFPS, 1e-7f);
+	body.integrate(BODY_RIGID_IFPS);
+	EXPECT_NEAR(body.getTransform().m23, v * BODY_RIGID_IFPS, 1e-7f);
 	// the velocity limits: the global one when lower
 	engine.physics->setMaxLinearVelocity(5.0f);
 	body.setLinearVelocity(vec3(30.0f, 40.0f, 0.0f));
-	body.integrate(IFPS);
+	body.integrate(BODY_RIGID_IFPS);
 	EXPECT_NEAR(length(body.getLinearVelocity()), 5.0f, 1e-5f);
 }
 
@@ -345,9 +345,9 @@ TEST_F(BodyRigidTest, TransformModes) {
 	body.setVelocityTransform(translate(0.1f, 0.0f, 0.0f));
 	EXPECT_NEAR(body.getLinearVelocity().x, 6.0f, 1e-4f);
 	EXPECT_NEAR(length(body.getAngularVelocity()), 0.0f, 1e-6f);
-	body.integrate(IFPS);
+	body.integrate(BODY_RIGID_IFPS);
 	EXPECT_EQ(body.getTransform(), translate(0.1f, 0.0f, 0.0f));
-	body.integrate(IFPS);
+	body.integrate(BODY_RIGID_IFPS);
 	EXPECT_NEAR(body.getTransform().m03, 0.2f, 1e-5f);
 	
 	// a turn about z from an orientation already turned about x

@@ -24,7 +24,7 @@ using test_common::logOf;
 namespace {
 
 // the twelve triangles of a unit cube at the corner
-std::vector<vec3> cube(const vec3 &corner) {
+std::vector<vec3> bodyShapesFromMeshCube(const vec3 &corner) {
 	const int faces[6][4] = { { 0, 2, 3, 1 }, { 4, 5, 7, 6 }, { 0, 1, 5, 4 }, { 2, 6, 7, 3 }, { 0, 4, 6, 2 }, { 1, 3, 7, 5 } };
 	std::vector<vec3> out;
 	for(const auto &f : faces) {
@@ -42,7 +42,7 @@ class BodyShapesFromMesh : public ObjectMeshFixture {
 			const char *names[2] = { "near", "far" };
 			for(int i = 0; i < 2; i++) {
 				std::vector<Mesh::Vertex> v;
-				for(const vec3 &p : cube(vec3(3.0f * i, 0.0f, 0.0f))) {
+				for(const vec3 &p : bodyShapesFromMeshCube(vec3(3.0f * i, 0.0f, 0.0f))) {
 					Mesh::Vertex vertex;
 					vertex.position = p;
 					vertex.normal = vec3(0.0f, 0.0f, 1.0f);
@@ -70,8 +70,8 @@ TEST_F(BodyShapesFromMesh, StaticMeshEnabledSurfacesOnly) {
 	ASSERT_NE(object->getMesh(), nullptr);
 	BodyRigid *body = new BodyRigid(object);
 	body->addShape(new ShapeBox(vec3(1.0f)));
-	std::vector<vec3> both = cube(vec3_zero), near = cube(vec3_zero);
-	for(const vec3 &p : cube(vec3(3.0f, 0.0f, 0.0f))) both.push_back(p);
+	std::vector<vec3> both = bodyShapesFromMeshCube(vec3_zero), near = bodyShapesFromMeshCube(vec3_zero);
+	for(const vec3 &p : bodyShapesFromMeshCube(vec3(3.0f, 0.0f, 0.0f))) both.push_back(p);
 	
 	ASSERT_EQ(body->createShapes(4, 0.01f, 0.01f), 1);
 	int n = hulls(both);
@@ -100,7 +100,7 @@ TEST_F(BodyShapesFromMesh, StaticMeshEnabledSurfacesOnly) {
 
 TEST_F(BodyShapesFromMesh, DynamicMeshEveryTriangle) {
 	ObjectMeshDynamic *object = new ObjectMeshDynamic();
-	std::vector<vec3> points = cube(vec3_zero);
+	std::vector<vec3> points = bodyShapesFromMeshCube(vec3_zero);
 	for(size_t i = 0; i < points.size(); i++) {
 		object->addVertex(points[i]);
 		object->addIndex((unsigned short)i);
@@ -137,7 +137,7 @@ TEST_F(BodyShapesFromMesh, ConvexHullOfEachMeshKind) {
 	ObjectMesh *mesh = new ObjectMesh(writeCubes().c_str());
 	ASSERT_NE(mesh->getMesh(), nullptr);
 	ObjectMeshDynamic *dynamic = new ObjectMeshDynamic();
-	std::vector<vec3> points = cube(vec3_zero);
+	std::vector<vec3> points = bodyShapesFromMeshCube(vec3_zero);
 	for(size_t i = 0; i < points.size(); i++) {
 		dynamic->addVertex(points[i]);
 		dynamic->addIndex((unsigned short)i);

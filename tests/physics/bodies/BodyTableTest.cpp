@@ -35,15 +35,15 @@ template <class F> long slotOf(F f) {
 }
 
 // the protected hooks are named through a kind
-struct Kind : public Body {
+struct BodyTableKind : public Body {
 	static std::vector<Slot> hooks() {
 		return {
-			{ "update_object", slotOf(&Kind::update_object) },
-			{ "update_enabled", slotOf(&Kind::update_enabled) },
-			{ "update_transform", slotOf(&Kind::update_transform) },
-			{ "update_shapes", slotOf(&Kind::update_shapes) },
-			{ "update_joints", slotOf(&Kind::update_joints) },
-			{ "update_bounds", slotOf(&Kind::update_bounds) },
+			{ "update_object", slotOf(&BodyTableKind::update_object) },
+			{ "update_enabled", slotOf(&BodyTableKind::update_enabled) },
+			{ "update_transform", slotOf(&BodyTableKind::update_transform) },
+			{ "update_shapes", slotOf(&BodyTableKind::update_shapes) },
+			{ "update_joints", slotOf(&BodyTableKind::update_joints) },
+			{ "update_bounds", slotOf(&BodyTableKind::update_bounds) },
 		};
 	}
 };
@@ -103,7 +103,7 @@ TEST(BodyTable, TheInnerBodyQueriesFollowTheDestructor) {
 		{ "saveHierarchy", slotOf(&Body::saveHierarchy) },
 		{ "restoreHierarchy", slotOf(&Body::restoreHierarchy) },
 	};
-	for(const Slot &hook : Kind::hooks()) slots.push_back(hook);
+	for(const Slot &hook : BodyTableKind::hooks()) slots.push_back(hook);
 	// the destructor's two entries (complete and deleting) come first
 	for(size_t i = 0; i < slots.size(); i++) {
 		EXPECT_EQ(slots[i].slot, (long)i + 2) << slots[i].name;

@@ -20,7 +20,7 @@ using namespace scene_test;
 
 namespace {
 
-const float IFPS = 1.0f / 60.0f;
+const float BODY_WATER_THREADS_IFPS = 1.0f / 60.0f;
 
 class BodyWaterThreads : public SceneFixture {
 	protected:
@@ -80,7 +80,7 @@ class BodyWaterThreads : public SceneFixture {
 			}
 			refresh();
 			for(int i = 0; i < 200; i++) {
-				engine.game->setIFps(IFPS);
+				engine.game->setIFps(BODY_WATER_THREADS_IFPS);
 				engine.physics->update();
 			}
 			uint64_t hash = 1469598103934665603ull;

@@ -19,7 +19,7 @@ using test_common::logOf;
 
 namespace {
 
-int countChildren(const Xml *xml, const char *name) {
+int bodyWorldCountChildren(const Xml *xml, const char *name) {
 	int n = 0;
 	for(int i = 0; i < xml->getNumChilds(); i++) n += (xml->getChild(i)->getName() == name);
 	return n;
@@ -56,7 +56,7 @@ TEST(BodyWorld, ShapesAndBadShapeChildren) {
 	// saved: one shape child each, the transform only on the moved one
 	Xml saved("body");
 	EXPECT_EQ(body->saveWorld(&saved), 1);
-	ASSERT_EQ(countChildren(&saved, "shape"), 2);
+	ASSERT_EQ(bodyWorldCountChildren(&saved, "shape"), 2);
 	const Xml *first = saved.getChild("shape");
 	EXPECT_TRUE(first->isArg("transform"));
 	EXPECT_EQ(first->getArg("type"), "ShapeBox");

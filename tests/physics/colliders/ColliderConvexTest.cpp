@@ -17,7 +17,7 @@
 
 namespace {
 
-ShapeConvex *cube(float half) {
+ShapeConvex *colliderConvexCube(float half) {
 	vec3 points[8];
 	for(int i = 0; i < 8; i++) points[i] = vec3((i & 1) ? half : -half, (i & 2) ? half : -half, (i & 4) ? half : -half);
 	ShapeConvex *convex = new ShapeConvex();
@@ -25,7 +25,7 @@ ShapeConvex *cube(float half) {
 	return convex;
 }
 
-void expectVec(const vec3 &v, const vec3 &expected, float eps = 1e-5f) {
+void colliderConvexExpectVec(const vec3 &v, const vec3 &expected, float eps = 1e-5f) {
 	EXPECT_NEAR(v.x, expected.x, eps);
 	EXPECT_NEAR(v.y, expected.y, eps);
 	EXPECT_NEAR(v.z, expected.z, eps);
@@ -35,7 +35,7 @@ void expectVec(const vec3 &v, const vec3 &expected, float eps = 1e-5f) {
 
 TEST(ColliderConvex, Spheres) {
 	Collider::init();
-	std::unique_ptr<ShapeConvex> convex(cube(1.0f));
+	std::unique_ptr<ShapeConvex> convex(colliderConvexCube(1.0f));
 	convex->setTransform(mat4_identity);
 	struct Case { const char *what; vec3 center; float radius; int contacts; vec3 normal; float depth; };
 	const Case cases[] = {
@@ -51,14 +51,14 @@ TEST(ColliderConvex, Spheres) {
 		ASSERT_EQ(contacts.size(), c.contacts) << c.what;
 		if(c.contacts == 0) continue;
 		SCOPED_TRACE(c.what);
-		expectVec(contacts[0].normal, c.normal);
+		colliderConvexExpectVec(contacts[0].normal, c.normal);
 		EXPECT_NEAR(contacts[0].depth, c.depth, 1e-5f);
 	}
 }
 
 TEST(ColliderConvex, HullsAgainstBoxesAndHulls) {
 	Collider::init();
-	std::unique_ptr<ShapeConvex> a(cube(0.5f)), b(cube(0.5f));
+	std::unique_ptr<ShapeConvex> a(colliderConvexCube(0.5f)), b(colliderConvexCube(0.5f));
 	ShapeBox box(vec3(1.0f));
 	a->setTransform(mat4_identity);
 	// resting 0.1 deep on a box and on a hull of the same shape
@@ -83,7 +83,7 @@ TEST(ColliderConvex, HullsAgainstBoxesAndHulls) {
 
 TEST(ColliderConvex, TrianglesAndCapsules) {
 	Collider::init();
-	std::unique_ptr<ShapeConvex> convex(cube(0.5f));
+	std::unique_ptr<ShapeConvex> convex(colliderConvexCube(0.5f));
 	vec3 v[3] = { vec3(-3, -3, 0), vec3(3, -3, 0), vec3(0, 3, 0) };
 	const vec3 *p[3] = { &v[0], &v[1], &v[2] };
 	char flags[3] = { 1, 1, 1 };
@@ -99,7 +99,7 @@ TEST(ColliderConvex, TrianglesAndCapsules) {
 	ASSERT_EQ(contacts.size(), 4);
 	for(int i = 0; i < contacts.size(); i++) {
 		EXPECT_NEAR(contacts[i].depth, 0.1f, 1e-5f);
-		expectVec(contacts[i].normal, vec3(0, 0, 1));
+		colliderConvexExpectVec(contacts[i].normal, vec3(0, 0, 1));
 	}
 	// a capsule lying on the top face
 	ShapeCapsule capsule(0.25f, 0.6f);
@@ -110,7 +110,7 @@ TEST(ColliderConvex, TrianglesAndCapsules) {
 	ASSERT_GE(contacts.size(), 1);
 	for(int i = 0; i < contacts.size(); i++) {
 		EXPECT_NEAR(contacts[i].depth, 0.05f, 1e-5f);
-		expectVec(contacts[i].normal, vec3(0, 0, -1));
+		colliderConvexExpectVec(contacts[i].normal, vec3(0, 0, -1));
 	}
 }
 
@@ -133,7 +133,7 @@ TEST(ColliderConvex, HullsWithoutFacesGiveNothing) {
 	ShapeSphere sphere(1.0f);
 	ShapeCapsule capsule(0.5f, 1.0f);
 	ShapeBox box(vec3(1.0f));
-	std::unique_ptr<ShapeConvex> full(cube(0.5f));
+	std::unique_ptr<ShapeConvex> full(colliderConvexCube(0.5f));
 	vec3 v[3] = { vec3(-3, -3, 0), vec3(3, -3, 0), vec3(0, 3, 0) };
 	const vec3 *p[3] = { &v[0], &v[1], &v[2] };
 	char flags[3] = { 1, 1, 1 };

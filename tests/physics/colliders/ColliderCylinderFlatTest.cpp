@@ -14,7 +14,7 @@
 
 namespace {
 
-std::set<int> idsOf(const Vector<Shape::Contact> &contacts) {
+std::set<int> colliderCylinderFlatIdsOf(const Vector<Shape::Contact> &contacts) {
 	std::set<int> ids;
 	for(int i = 0; i < contacts.size(); i++) ids.insert(contacts[i].id);
 	return ids;
@@ -31,7 +31,7 @@ TEST(ColliderCylinderFlat, CylinderOnABox) {
 	cylinder.setTransform(vec3(0.0f, 0.0f, 1.4f));
 	Vector<Shape::Contact> contacts;
 	cylinder_box_collider_func(&cylinder, &box, contacts, 0.01f);
-	EXPECT_EQ(idsOf(contacts), std::set<int>({ 8, 9, 10, 11 }));
+	EXPECT_EQ(colliderCylinderFlatIdsOf(contacts), std::set<int>({ 8, 9, 10, 11 }));
 	for(int i = 0; i < contacts.size(); i++) {
 		EXPECT_NEAR(contacts[i].depth, 0.1f, 1e-5f);
 		EXPECT_NEAR(contacts[i].normal.z, 1.0f, 1e-5f);
@@ -40,7 +40,7 @@ TEST(ColliderCylinderFlat, CylinderOnABox) {
 	cylinder.setTransform(translate(vec3(0.0f, 0.0f, 1.4f)) * rotateX(90.0f));
 	contacts.clear();
 	cylinder_box_collider_func(&cylinder, &box, contacts, 0.01f);
-	EXPECT_EQ(idsOf(contacts), std::set<int>({ 11, 15 }));
+	EXPECT_EQ(colliderCylinderFlatIdsOf(contacts), std::set<int>({ 11, 15 }));
 	for(int i = 0; i < contacts.size(); i++) EXPECT_NEAR(contacts[i].depth, 0.1f, 1e-5f);
 	// beyond a cap plane: nothing, though the bounds overlap
 	cylinder.setTransform(vec3(0.0f, 0.0f, 1.51f));
@@ -80,7 +80,7 @@ TEST(ColliderCylinderFlat, CylinderOnACylinder) {
 	b.setTransform(vec3(0.0f, 0.0f, 1.4f));
 	Vector<Shape::Contact> contacts;
 	cylinder_cylinder_collider_func(&a, &b, contacts, 0.01f);
-	EXPECT_EQ(idsOf(contacts), std::set<int>({ 0, 1, 2, 3 }));
+	EXPECT_EQ(colliderCylinderFlatIdsOf(contacts), std::set<int>({ 0, 1, 2, 3 }));
 	for(int i = 0; i < contacts.size(); i++) {
 		EXPECT_NEAR(contacts[i].depth, 0.1f, 1e-5f);
 		EXPECT_NEAR(contacts[i].normal.z, -1.0f, 1e-5f);
@@ -90,7 +90,7 @@ TEST(ColliderCylinderFlat, CylinderOnACylinder) {
 	c.setTransform(vec3(1.9f, 0.0f, 0.0f));
 	contacts.clear();
 	cylinder_cylinder_collider_func(&a, &c, contacts, 0.01f);
-	EXPECT_EQ(idsOf(contacts), std::set<int>({ 2, 6 }));
+	EXPECT_EQ(colliderCylinderFlatIdsOf(contacts), std::set<int>({ 2, 6 }));
 	for(int i = 0; i < contacts.size(); i++) EXPECT_NEAR(contacts[i].depth, 0.1f, 1e-4f);
 	// apart: nothing
 	c.setTransform(vec3(2.1f, 0.0f, 0.0f));

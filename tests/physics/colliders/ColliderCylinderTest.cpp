@@ -14,7 +14,7 @@
 
 namespace {
 
-void expectVec(const vec3 &v, const vec3 &expected, float eps = 1e-5f) {
+void colliderCylinderExpectVec(const vec3 &v, const vec3 &expected, float eps = 1e-5f) {
 	EXPECT_NEAR(v.x, expected.x, eps);
 	EXPECT_NEAR(v.y, expected.y, eps);
 	EXPECT_NEAR(v.z, expected.z, eps);
@@ -48,7 +48,7 @@ TEST(ColliderCylinder, SphereCases) {
 		EXPECT_TRUE(std::isfinite(contacts[0].normal.x) && std::isfinite(contacts[0].normal.z)) << c.what;
 		EXPECT_NEAR(length(contacts[0].normal), 1.0f, 1e-5f) << c.what;
 		SCOPED_TRACE(c.what);
-		expectVec(contacts[0].normal, c.normal, 1e-3f);
+		colliderCylinderExpectVec(contacts[0].normal, c.normal, 1e-3f);
 		EXPECT_NEAR(contacts[0].depth, c.depth, 1e-4f) << c.what;
 		EXPECT_EQ(contacts[0].id, 4);
 	}
@@ -58,7 +58,7 @@ TEST(ColliderCylinder, SphereCases) {
 	Vector<Shape::Contact> contacts;
 	Collider::shapeShape(&sphere, nullptr, &cylinder, contacts, 0.01f);
 	ASSERT_EQ(contacts.size(), 1);
-	expectVec(contacts[0].normal, vec3(1, 0, 0));
+	colliderCylinderExpectVec(contacts[0].normal, vec3(1, 0, 0));
 }
 
 TEST(ColliderCylinder, SweptSphere) {
@@ -92,7 +92,7 @@ TEST(ColliderCylinder, Capsules) {
 	Collider::shapeShape(&cylinder, nullptr, &capsule, contacts, 0.01f);
 	ASSERT_GE(contacts.size(), 1);
 	for(int i = 0; i < contacts.size(); i++) {
-		expectVec(contacts[i].normal, vec3(0, 0, -1));
+		colliderCylinderExpectVec(contacts[i].normal, vec3(0, 0, -1));
 		EXPECT_NEAR(contacts[i].depth, 0.05f, 1e-5f);
 		EXPECT_TRUE(contacts[i].id == 0 || contacts[i].id == 17 || contacts[i].id == 18) << contacts[i].id;
 	}
@@ -102,7 +102,7 @@ TEST(ColliderCylinder, Capsules) {
 	Collider::shapeShape(&cylinder, nullptr, &capsule, contacts, 0.01f);
 	ASSERT_GE(contacts.size(), 1);
 	for(int i = 0; i < contacts.size(); i++) {
-		expectVec(contacts[i].normal, vec3(-1, 0, 0));
+		colliderCylinderExpectVec(contacts[i].normal, vec3(-1, 0, 0));
 		EXPECT_NEAR(contacts[i].depth, 0.05f, 1e-5f);
 	}
 }

@@ -24,13 +24,13 @@ class ColliderTest : public testing::Test {
 		void SetUp() override { Collider::init(); }
 };
 
-void expectVec(const vec3 &v, const vec3 &expected, float eps = 1e-5f) {
+void colliderExpectVec(const vec3 &v, const vec3 &expected, float eps = 1e-5f) {
 	EXPECT_NEAR(v.x, expected.x, eps);
 	EXPECT_NEAR(v.y, expected.y, eps);
 	EXPECT_NEAR(v.z, expected.z, eps);
 }
 
-std::set<int> idsOf(const Vector<Shape::Contact> &contacts) {
+std::set<int> colliderIdsOf(const Vector<Shape::Contact> &contacts) {
 	std::set<int> ids;
 	for(int i = 0; i < contacts.size(); i++) ids.insert(contacts[i].id);
 	return ids;
@@ -74,7 +74,7 @@ TEST_F(ColliderTest, ReversedPairNegatesAndStamps) {
 	Collider::shapeShape(&sphere, object, &capsule, contacts, 0.01f);
 	ASSERT_EQ(contacts.size(), 1);
 	// from the capsule towards the sphere
-	expectVec(contacts[0].normal, vec3(1.0f, 0.0f, 0.0f));
+	colliderExpectVec(contacts[0].normal, vec3(1.0f, 0.0f, 0.0f));
 	EXPECT_NEAR(contacts[0].depth, 0.3f, 1e-5f);
 	EXPECT_EQ(contacts[0].shape0, &sphere);
 	EXPECT_EQ(contacts[0].shape1, &capsule);
@@ -82,7 +82,7 @@ TEST_F(ColliderTest, ReversedPairNegatesAndStamps) {
 	EXPECT_EQ(contacts[0].surface, -1);
 	Collider::shapeShape(&capsule, object, &sphere, contacts, 0.01f);
 	ASSERT_EQ(contacts.size(), 2);
-	expectVec(contacts[1].normal, vec3(-1.0f, 0.0f, 0.0f));
+	colliderExpectVec(contacts[1].normal, vec3(-1.0f, 0.0f, 0.0f));
 	EXPECT_EQ(contacts[1].shape0, &capsule);
 	// every unordered pair has exactly one order in the table
 	for(int a = 0; a < 5; a++) {
@@ -141,8 +141,8 @@ TEST_F(ColliderTest, ClosestPoints) {
 	vec3 p, q;
 	// an X in a plane meets at its crossing
 	getClosestPointsOnLineAndLine(vec3(-1, -1, 0), vec3(1, 1, 0), vec3(-1, 1, 0), vec3(1, -1, 0), p, q);
-	expectVec(p, vec3(0.0f));
-	expectVec(q, vec3(0.0f));
+	colliderExpectVec(p, vec3(0.0f));
+	colliderExpectVec(q, vec3(0.0f));
 	// parallel and overlapping: a pair of ends
 	getClosestPointsOnLineAndLine(vec3(0, 0, 0), vec3(2, 0, 0), vec3(0.5f, 1, 0), vec3(3, 1, 0), p, q);
 	EXPECT_EQ(length(p - q), 1.0f);
@@ -180,12 +180,12 @@ TEST_F(ColliderTest, LinesOverFaces) {
 	vec3 r0, r1;
 	// wholly over the triangle: its projection
 	getClosestLineOnTriangle(vec3(0.5f, 0.5f, 1), vec3(1.5f, 0.5f, 2), tri.p, tri.plane, r0, r1);
-	expectVec(r0, vec3(0.5f, 0.5f, 0));
-	expectVec(r1, vec3(1.5f, 0.5f, 0));
+	colliderExpectVec(r0, vec3(0.5f, 0.5f, 0));
+	colliderExpectVec(r1, vec3(1.5f, 0.5f, 0));
 	// crossing the hypotenuse: clipped there
 	getClosestLineOnTriangle(vec3(1, 1, 1), vec3(5, 1, 1), tri.p, tri.plane, r0, r1);
-	expectVec(r0, vec3(1, 1, 0));
-	expectVec(r1, vec3(3, 1, 0));
+	colliderExpectVec(r0, vec3(1, 1, 0));
+	colliderExpectVec(r1, vec3(3, 1, 0));
 	// wholly outside: one point on the nearest edge
 	getClosestLineOnTriangle(vec3(-2, 1, 0.5f), vec3(-2, 2, 0.5f), tri.p, tri.plane, r0, r1);
 	EXPECT_EQ(r0, r1);
@@ -193,12 +193,12 @@ TEST_F(ColliderTest, LinesOverFaces) {
 	// a disc: a chord inside comes back swapped
 	vec4 disc(0, 0, 1, 0);
 	getClosestLineOnCircle(vec3(-0.5f, 0, 1), vec3(0.5f, 0, 1), vec3(0.0f), disc, 1.0f, r0, r1);
-	expectVec(r0, vec3(0.5f, 0, 0));
-	expectVec(r1, vec3(-0.5f, 0, 0));
+	colliderExpectVec(r0, vec3(0.5f, 0, 0));
+	colliderExpectVec(r1, vec3(-0.5f, 0, 0));
 	// a chord through the rim is cut there
 	getClosestLineOnCircle(vec3(-3, 0, 1), vec3(3, 0, 1), vec3(0.0f), disc, 1.0f, r0, r1);
-	expectVec(r0, vec3(1, 0, 0));
-	expectVec(r1, vec3(-1, 0, 0));
+	colliderExpectVec(r0, vec3(1, 0, 0));
+	colliderExpectVec(r1, vec3(-1, 0, 0));
 	EXPECT_TRUE(pointCircleInside(vec3(0.1f, 0, 100), vec3(0.0f), vec3(0, 0, 1), 1.0f));
 	EXPECT_FALSE(pointCircleInside(vec3(1.1f, 0, 0), vec3(0.0f), vec3(0, 0, 1), 1.0f));
 	getClosestPointOnCircle(vec3(0, 0, 5), vec3(0.0f), vec3(0, 0, 1), 1.0f, r0);
@@ -206,11 +206,11 @@ TEST_F(ColliderTest, LinesOverFaces) {
 	vec3 line, circle;
 	getClosestPointsOnLineAndCircle(vec3(3, 0, 2), vec3(3, 0, 2), vec3(0.0f), vec3(0, 0, 1), 1.0f, line, circle);
 	EXPECT_EQ(line, vec3(3, 0, 2));
-	expectVec(circle, vec3(1, 0, 0));
+	colliderExpectVec(circle, vec3(1, 0, 0));
 	// a segment above the rim, along the axis
 	getClosestPointsOnLineAndCircle(vec3(2, 0, -1), vec3(2, 0, 1), vec3(0.0f), vec3(0, 0, 1), 1.0f, line, circle);
-	expectVec(line, vec3(2, 0, 0), 1e-3f);
-	expectVec(circle, vec3(1, 0, 0), 1e-3f);
+	colliderExpectVec(line, vec3(2, 0, 0), 1e-3f);
+	colliderExpectVec(circle, vec3(1, 0, 0), 1e-3f);
 }
 
 TEST_F(ColliderTest, SphereSphere) {
@@ -229,7 +229,7 @@ TEST_F(ColliderTest, SphereSphere) {
 	sphereSphereCollider(vec3(1.5f, 0, 0), 1.0f, vec3(0.0f), 1.0f, 0, contacts);
 	ASSERT_EQ(contacts.size(), 1);
 	EXPECT_NEAR(contacts[0].depth, 0.5f, 1e-6f);
-	expectVec(contacts[0].point, vec3(0.75f, 0, 0));
+	colliderExpectVec(contacts[0].point, vec3(0.75f, 0, 0));
 	// a gap of 1 closed at 30 per second lands beyond the step; at 120 within it
 	const float ifps = 1.0f / 60.0f;
 	contacts.clear();
@@ -239,8 +239,8 @@ TEST_F(ColliderTest, SphereSphere) {
 	ASSERT_EQ(contacts.size(), 1);
 	EXPECT_NEAR(contacts[0].time, 1.0f / 120.0f, 1e-6f);
 	EXPECT_EQ(contacts[0].depth, 0.0f);
-	expectVec(contacts[0].normal, vec3(1, 0, 0));
-	expectVec(contacts[0].point, vec3(1.5f, 0, 0));
+	colliderExpectVec(contacts[0].normal, vec3(1, 0, 0));
+	colliderExpectVec(contacts[0].point, vec3(1.5f, 0, 0));
 	// apart or side by side: nothing
 	contacts.clear();
 	sphereSphereCollider(vec3(3, 0, 0), vec3(60, 0, 0), 1.0f, vec3(0.0f), vec3(0.0f), 1.0f, 0, contacts, ifps);
@@ -290,7 +290,7 @@ TEST_F(ColliderTest, SphereTriangle) {
 	sphereTriangleCollider(vec3(0, 0, 0.5f), 1.0f, tri.p, tri.flags, tri.plane, 3, 0, contacts);
 	ASSERT_EQ(contacts.size(), 1);
 	EXPECT_EQ(contacts[0].id, 3 * 16 + 15);
-	expectVec(contacts[0].point, vec3(0, 0, -0.5f));
+	colliderExpectVec(contacts[0].point, vec3(0, 0, -0.5f));
 	EXPECT_NEAR(contacts[0].depth, 0.5f, 1e-6f);
 	// exactly a radius away: only a swept contact, only when approaching
 	contacts.clear();
@@ -305,7 +305,7 @@ TEST_F(ColliderTest, SphereTriangle) {
 	contacts.clear();
 	sphereTriangleCollider(vec3(0, -2.5f, 0.3f), 1.0f, tri.p, tri.flags, tri.plane, 1, 0, contacts);
 	ASSERT_EQ(contacts.size(), 1);
-	expectVec(contacts[0].normal, normalize(vec3(0, -0.5f, 0.3f)));
+	colliderExpectVec(contacts[0].normal, normalize(vec3(0, -0.5f, 0.3f)));
 	tri.flags[2] = 0;
 	contacts.clear();
 	sphereTriangleCollider(vec3(0, -2.5f, 0.3f), 1.0f, tri.p, tri.flags, tri.plane, 1, 0, contacts);
@@ -322,7 +322,7 @@ TEST_F(ColliderTest, SphereTriangle) {
 	sphereTriangleCollider(vec3(0, 0, 3), vec3(0, 0, -300), 1.0f, tri.p, tri.flags, tri.plane, 0, 0, contacts, 0.01f);
 	ASSERT_EQ(contacts.size(), 1);
 	EXPECT_NEAR(contacts[0].time, 2.0f / 300.0f, 1e-6f);
-	expectVec(contacts[0].point, vec3(0.0f));
+	colliderExpectVec(contacts[0].point, vec3(0.0f));
 }
 
 TEST_F(ColliderTest, CapsulePairs) {
@@ -344,7 +344,7 @@ TEST_F(ColliderTest, CapsulePairs) {
 	Vector<Shape::Contact> contacts;
 	capsule_capsule_collider_func(&a, &b, contacts, 0.01f);
 	if(d <= 0.9999f) {
-		EXPECT_EQ(idsOf(contacts), std::set<int>({ -1 }));
+		EXPECT_EQ(colliderIdsOf(contacts), std::set<int>({ -1 }));
 	} else {
 		EXPECT_EQ(contacts.size(), 4);
 	}
@@ -352,9 +352,9 @@ TEST_F(ColliderTest, CapsulePairs) {
 	b.setTransform(translate(vec3(0.0f, 0.9f, 0)) * rotateY(90.0f));
 	contacts.clear();
 	capsule_capsule_collider_func(&a, &b, contacts, 0.01f);
-	EXPECT_EQ(idsOf(contacts), std::set<int>({ 0, 1, 2, 3 }));
+	EXPECT_EQ(colliderIdsOf(contacts), std::set<int>({ 0, 1, 2, 3 }));
 	for(int i = 0; i < contacts.size(); i++) {
-		expectVec(contacts[i].normal, vec3(0, -1, 0));
+		colliderExpectVec(contacts[i].normal, vec3(0, -1, 0));
 		EXPECT_NEAR(contacts[i].depth, 0.1f, 1e-5f);
 	}
 	// a sphere beyond an end meets the cap sphere
@@ -364,7 +364,7 @@ TEST_F(ColliderTest, CapsulePairs) {
 	capsule_sphere_collider_func(&a, &sphere, contacts, 0.01f);
 	ASSERT_EQ(contacts.size(), 1);
 	EXPECT_NEAR(contacts[0].depth, 0.2f, 1e-5f);
-	expectVec(contacts[0].normal, vec3(-1, 0, 0));
+	colliderExpectVec(contacts[0].normal, vec3(-1, 0, 0));
 }
 
 TEST_F(ColliderTest, CapsuleTriangle) {
@@ -400,7 +400,7 @@ TEST_F(ColliderTest, BoxSphere) {
 	// inside, equal penetration on X and Y: X wins
 	boxSphereCollider(&box, vec3(0.5f, 0.5f, 0.0f), 0.25f, 3, contacts);
 	ASSERT_EQ(contacts.size(), 1);
-	expectVec(contacts[0].normal, vec3(-1, 0, 0));
+	colliderExpectVec(contacts[0].normal, vec3(-1, 0, 0));
 	EXPECT_NEAR(contacts[0].depth, 0.75f, 1e-6f);
 	EXPECT_EQ(contacts[0].point, vec3(0.5f, 0.5f, 0.0f));
 	EXPECT_EQ(contacts[0].id, 3);
@@ -409,7 +409,7 @@ TEST_F(ColliderTest, BoxSphere) {
 	boxSphereCollider(&box, vec3(1.5f, 0, 0), 0.5f, 0, contacts);
 	ASSERT_EQ(contacts.size(), 1);
 	EXPECT_EQ(contacts[0].depth, 0.0f);
-	expectVec(contacts[0].normal, vec3(-1, 0, 0));
+	colliderExpectVec(contacts[0].normal, vec3(-1, 0, 0));
 	// outside within 1e-3 of the box: none, a limit of the method
 	contacts.clear();
 	boxSphereCollider(&box, vec3(1.0005f, 0, 0), 0.5f, 0, contacts);
@@ -435,21 +435,21 @@ TEST_F(ColliderTest, BoxCapsule) {
 	// lying flat: the first sample is at an end, the other end gets its own
 	Vector<Shape::Contact> contacts;
 	box_capsule_collider_func(&box, &capsule, contacts, 0.01f);
-	EXPECT_EQ(idsOf(contacts), std::set<int>({ 0, 16 * 4 + 2 }));
+	EXPECT_EQ(colliderIdsOf(contacts), std::set<int>({ 0, 16 * 4 + 2 }));
 	for(int i = 0; i < contacts.size(); i++) {
-		expectVec(contacts[i].normal, vec3(0, 0, -1));
+		colliderExpectVec(contacts[i].normal, vec3(0, 0, -1));
 		EXPECT_NEAR(contacts[i].depth, 0.1f, 1e-5f);
 	}
 	// crossing the face's edge: the part over the face is cut at the edge
 	capsule.setTransform(translate(vec3(1.5f, 0, 1.4f)) * rotateY(90.0f));
 	contacts.clear();
 	box_capsule_collider_func(&box, &capsule, contacts, 0.01f);
-	EXPECT_EQ(idsOf(contacts), std::set<int>({ 0, 16 * 4 + 2 }));
+	EXPECT_EQ(colliderIdsOf(contacts), std::set<int>({ 0, 16 * 4 + 2 }));
 	// standing upright on the face: the end samples coincide with the first
 	capsule.setTransform(vec3(0, 0, 2.4f));
 	contacts.clear();
 	box_capsule_collider_func(&box, &capsule, contacts, 0.01f);
-	EXPECT_EQ(idsOf(contacts), std::set<int>({ 0 }));
+	EXPECT_EQ(colliderIdsOf(contacts), std::set<int>({ 0 }));
 }
 
 TEST_F(ColliderTest, BoxTriangle) {
@@ -466,10 +466,10 @@ TEST_F(ColliderTest, BoxTriangle) {
 	// keeps the box face: its four corners against the triangle
 	box.setTransform(vec3(0, 0, 0.4f));
 	box_triangle_collider_func(&box, tri.p, tri.flags, tri.plane, 1, 0, contacts, 0.01f);
-	EXPECT_EQ(idsOf(contacts), std::set<int>({ (1 << 12) | (5 << 4) | 3, (1 << 12) | (5 << 4) | 4, (1 << 12) | (5 << 4) | 5, (1 << 12) | (5 << 4) | 6 }));
+	EXPECT_EQ(colliderIdsOf(contacts), std::set<int>({ (1 << 12) | (5 << 4) | 3, (1 << 12) | (5 << 4) | 4, (1 << 12) | (5 << 4) | 5, (1 << 12) | (5 << 4) | 6 }));
 	for(int i = 0; i < contacts.size(); i++) {
 		EXPECT_NEAR(contacts[i].depth, 0.1f, 1e-5f);
-		expectVec(contacts[i].normal, vec3(0, 0, 1));
+		colliderExpectVec(contacts[i].normal, vec3(0, 0, 1));
 	}
 	// turned a little, the triangle's normal is the best axis: the corners below it
 	box.setTransform(translate(vec3(0, 0, 0.45f)) * rotateX(5.0f));
@@ -496,7 +496,7 @@ TEST_F(ColliderTest, BoxTriangle) {
 	ASSERT_EQ(contacts.size(), 3);
 	for(int i = 0; i < contacts.size(); i++) {
 		EXPECT_NEAR(contacts[i].depth, 0.05f, 1e-5f);
-		expectVec(contacts[i].normal, vec3(0, 0, 1));
+		colliderExpectVec(contacts[i].normal, vec3(0, 0, 1));
 	}
 }
 
@@ -535,6 +535,6 @@ TEST_F(ColliderTest, BoxBox) {
 	box_box_collider_func(&a, &b, contacts, 0.01f);
 	ASSERT_GE(contacts.size(), 1);
 	EXPECT_LT(contacts[0].id, 0);
-	expectVec(contacts[0].normal, vec3(0, 0, -1), 1e-4f);
+	colliderExpectVec(contacts[0].normal, vec3(0, 0, -1), 1e-4f);
 	EXPECT_NEAR(contacts[0].depth, std::sqrt(2.0f) - 1.3f, 1e-4f);
 }

@@ -22,7 +22,7 @@ using test_common::logOf;
 
 namespace {
 
-const float IFPS = 1.0f / 60.0f;
+const float JOINT_BALL_IFPS = 1.0f / 60.0f;
 
 // the rows and impulse pairs reached from a test
 class ToolJoint : public Joint {
@@ -88,7 +88,7 @@ TEST_F(Joints,BreakingAtTheForceLimit) {
 		int calls = 0;
 		joint->setBrokenCallback(new CountingCallback(&calls));
 		joint->setMaxForce(10.0f);
-		joint->add_position_impulse(vec3(k.length,0.0f,0.0f),IFPS);
+		joint->add_position_impulse(vec3(k.length,0.0f,0.0f),JOINT_BALL_IFPS);
 		EXPECT_EQ(joint->isBroken() != 0,k.broken != 0);
 		if(k.broken) {
 			EXPECT_EQ(b0->getLinearVelocity(),vec3_zero);
@@ -102,7 +102,7 @@ TEST_F(Joints,BreakingAtTheForceLimit) {
 		engine.physics->run_callbacks();
 		EXPECT_EQ(calls,k.broken);
 		// broken: nothing more is applied
-		joint->add_position_impulse(vec3(0.01f,0.0f,0.0f),IFPS);
+		joint->add_position_impulse(vec3(0.01f,0.0f,0.0f),JOINT_BALL_IFPS);
 		if(k.broken) {
 			EXPECT_EQ(b1->getLinearVelocity(),vec3_zero);
 		}
@@ -118,7 +118,7 @@ TEST_F(Joints,MissingRigidEnd) {
 	fixed->addJoint(joint);
 	joint->setAnchor0(vec3(0.0f,1.0f,0.0f));
 	joint->update_anchors();
-	joint->add_position_impulse(vec3(1.0f,0.0f,0.0f),IFPS);
+	joint->add_position_impulse(vec3(1.0f,0.0f,0.0f),JOINT_BALL_IFPS);
 	// -P at the anchor offset of end 0 only
 	EXPECT_LT(length(b0->getLinearVelocity() - vec3(-0.5f,0.0f,0.0f)),1e-6f);
 	EXPECT_LT(length(b0->getAngularVelocity() - cross(vec3(0.0f,1.0f,0.0f),vec3(-1.0f,0.0f,0.0f))),1e-6f);
@@ -139,13 +139,13 @@ TEST_F(Joints,SpringTargetWraps) {
 		ToolJoint *joint = new ToolJoint();
 		b0->addJoint(joint);
 		b1->addJoint(joint);
-		joint->response_angular_spring(targets[i],100.0f,vec3(0.0f,0.0f,1.0f),mat3_identity,IFPS);
+		joint->response_angular_spring(targets[i],100.0f,vec3(0.0f,0.0f,1.0f),mat3_identity,JOINT_BALL_IFPS);
 		results[i] = b1->getAngularVelocity();
 	}
 	EXPECT_GT(length(results[0]),0.0f);
 	EXPECT_LT(length(results[0] - results[1]),1e-6f);
 	// the twist 0 is 10 degrees above the target: end 1 turns on
-	EXPECT_NEAR(results[0].z,10.0f * 100.0f * 0.017453292f * IFPS,1e-5f);
+	EXPECT_NEAR(results[0].z,10.0f * 100.0f * 0.017453292f * JOINT_BALL_IFPS,1e-5f);
 }
 
 TEST(JointAngles,WrappedRanges) {
@@ -213,9 +213,9 @@ TEST_F(Joints,BallRecords) {
 	ball->setAngularLimitFrom(-40.0f);
 	ball->setAngularLimitTo(60.0f);
 	b1->setLinearVelocity(vec3(1.0f,0.0f,0.0f));
-	ball->accumulate(IFPS);
-	ball->update(IFPS);
-	ball->response(IFPS);
+	ball->accumulate(JOINT_BALL_IFPS);
+	ball->update(JOINT_BALL_IFPS);
+	ball->response(JOINT_BALL_IFPS);
 	
 	// the world element, the state and the scene give the same next warm start
 	Xml xml("joint");
@@ -243,14 +243,14 @@ TEST_F(Joints,BallRecords) {
 	
 	// the snapshot carries the warm start: the same impulse reaches the bodies
 	vec3 v0 = b0->getLinearVelocity();
-	ball->accumulate(IFPS);
+	ball->accumulate(JOINT_BALL_IFPS);
 	vec3 warm = b0->getLinearVelocity() - v0;
 	EXPECT_GT(length(warm),0.0f);
 	ball->clear();
 	snapshot.seekSet(0);
 	ASSERT_EQ(ball->restoreScene(snapshot),1);
 	v0 = b0->getLinearVelocity();
-	ball->accumulate(IFPS);
+	ball->accumulate(JOINT_BALL_IFPS);
 	EXPECT_LT(length((b0->getLinearVelocity() - v0) - warm),1e-6f);
 	
 	// a cut state changes nothing

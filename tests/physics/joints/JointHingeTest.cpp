@@ -21,7 +21,7 @@ using namespace scene_test;
 
 namespace {
 
-const float IFPS = 1.0f / 60.0f;
+const float JOINT_HINGE_IFPS = 1.0f / 60.0f;
 
 class Hinge : public SceneFixture {
 	protected:
@@ -119,9 +119,9 @@ TEST_F(Hinge,Records) {
 	hinge->setAngularVelocity(1.0f);
 	b1->setLinearVelocity(vec3(0.0f,1.0f,0.5f));
 	b1->setAngularVelocity(vec3(0.5f,0.0f,0.0f));
-	hinge->accumulate(IFPS);
-	hinge->update(IFPS);
-	hinge->response(IFPS);
+	hinge->accumulate(JOINT_HINGE_IFPS);
+	hinge->update(JOINT_HINGE_IFPS);
+	hinge->response(JOINT_HINGE_IFPS);
 	Buffer state;
 	ASSERT_EQ(hinge->saveState(state),1);
 	Buffer snapshot;
@@ -136,7 +136,7 @@ TEST_F(Hinge,Records) {
 	auto warm = [&](Joint *joint) {
 		vec3 v0 = b0->getLinearVelocity();
 		vec3 w0 = b0->getAngularVelocity();
-		joint->accumulate(IFPS);
+		joint->accumulate(JOINT_HINGE_IFPS);
 		vec3 ret[2] = { b0->getLinearVelocity() - v0, b0->getAngularVelocity() - w0 };
 		b0->setLinearVelocity(v0);
 		b0->setAngularVelocity(w0);

@@ -30,7 +30,7 @@ using test_common::logOf;
 
 namespace {
 
-const float IFPS = 1.0f / 60.0f;
+const float JOINT_PIN_IFPS = 1.0f / 60.0f;
 
 class PinTest : public SceneFixture {
 	protected:
@@ -76,7 +76,7 @@ class PinTest : public SceneFixture {
 		void run(int steps) {
 			refresh();
 			for(int i = 0; i < steps; i++) {
-				engine.game->setIFps(IFPS);
+				engine.game->setIFps(JOINT_PIN_IFPS);
 				engine.physics->update();
 			}
 		}
@@ -241,8 +241,8 @@ TEST_F(PinTest,RecordsAndBadEntries) {
 	ASSERT_EQ(skipped->loadWorld(&odd),1);
 	holder->addJoint(skipped);
 	c->addJoint(skipped);
-	skipped->accumulate(IFPS);
-	skipped->integrate(IFPS);
+	skipped->accumulate(JOINT_PIN_IFPS);
+	skipped->integrate(JOINT_PIN_IFPS);
 	skipped->updateMesh();
 	EXPECT_EQ(c->getNumParticles(),9);
 	// a ragdoll holder without a skinned mesh pins nothing
@@ -251,7 +251,7 @@ TEST_F(PinTest,RecordsAndBadEntries) {
 	JointPin *on_ragdoll = new JointPin(ragdoll,c,vec3_zero,vec3(10.0f));
 	EXPECT_EQ(on_ragdoll->get_body_ragdoll(),ragdoll);
 	vec3 p = c->getParticlePosition(1);
-	on_ragdoll->accumulate(IFPS);
+	on_ragdoll->accumulate(JOINT_PIN_IFPS);
 	EXPECT_EQ(c->isParticlePinned(1),0);
 	EXPECT_EQ(c->getParticlePosition(1),p);
 }

@@ -34,7 +34,7 @@ using namespace scene_test;
 
 namespace {
 
-const float IFPS = 1.0f / 60.0f;
+const float JOINT_RECORDS_BYTES_IFPS = 1.0f / 60.0f;
 
 std::string hex(const Buffer &buffer) {
 	std::string ret;
@@ -165,7 +165,7 @@ class JointRecordsBytes : public SceneFixture {
 		}
 };
 
-struct Kind {
+struct JointRecordsBytesKind {
 	const char *name;
 	std::function<Joint*(Body*,Body*)> make;
 	std::function<void(Joint*)> settings;
@@ -174,7 +174,7 @@ struct Kind {
 } // namespace
 
 TEST_F(JointRecordsBytes,MatchTheCommittedCopies) {
-	const Kind kinds[] = {
+	const JointRecordsBytesKind kinds[] = {
 		{ "hinge", [](Body *b0,Body *b1) -> Joint* { return new JointHinge(b0,b1); }, [](Joint *j) {
 			JointHinge *h = static_cast<JointHinge*>(j);
 			h->setAxis1(vec3(0.0f,1.0f,1.0f));
@@ -253,7 +253,7 @@ TEST_F(JointRecordsBytes,MatchTheCommittedCopies) {
 	};
 	const char *write = getenv("VELMORA_WRITE_JOINT_RECORDS");
 	std::string folder = std::string(VELMORA_TEST_SOURCE_DIR) + "/tests/physics/data/joint_records/";
-	for(const Kind &kind : kinds) {
+	for(const JointRecordsBytesKind &kind : kinds) {
 		for(int changed = 0; changed < 2; changed++) {
 			std::string name = std::string(kind.name) + (changed ? "_changed" : "_made") + ".txt";
 			SCOPED_TRACE(name);
@@ -265,10 +265,10 @@ TEST_F(JointRecordsBytes,MatchTheCommittedCopies) {
 				joint->setNumIterations(3);
 				joint->setLinearRestitution(0.3f);
 				joint->setAngularSoftness(0.1f);
-				joint->accumulate(IFPS);
-				joint->update(IFPS);
-				joint->response(IFPS);
-				joint->response(IFPS);
+				joint->accumulate(JOINT_RECORDS_BYTES_IFPS);
+				joint->update(JOINT_RECORDS_BYTES_IFPS);
+				joint->response(JOINT_RECORDS_BYTES_IFPS);
+				joint->response(JOINT_RECORDS_BYTES_IFPS);
 			}
 			FieldBuffer state,snapshot;
 			std::string got = records(joint,state,snapshot);

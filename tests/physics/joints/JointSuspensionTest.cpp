@@ -19,7 +19,7 @@ using namespace scene_test;
 
 namespace {
 
-const float IFPS = 1.0f / 60.0f;
+const float JOINT_SUSPENSION_IFPS = 1.0f / 60.0f;
 
 class Suspension : public SceneFixture {
 	protected:
@@ -98,7 +98,7 @@ TEST_F(Suspension,WheelLockedAndSpun) {
 	auto warm = [&]() {
 		vec3 v0 = body->getLinearVelocity();
 		vec3 w0 = body->getAngularVelocity();
-		joint->accumulate(IFPS);
+		joint->accumulate(JOINT_SUSPENSION_IFPS);
 		vec3 dv = body->getLinearVelocity() - v0;
 		vec3 dw = body->getAngularVelocity() - w0;
 		body->setLinearVelocity(v0);

@@ -19,7 +19,7 @@ using namespace scene_test;
 
 namespace {
 
-const float IFPS = 1.0f / 60.0f;
+const float JOINT_THREADS_IFPS = 1.0f / 60.0f;
 
 class JointThreads : public SceneFixture {
 	protected:
@@ -73,7 +73,7 @@ class JointThreads : public SceneFixture {
 			refresh();
 			vec3 start = links.back()->getTransform().getColumn3(3);
 			for(int i = 0; i < 300; i++) {
-				engine.game->setIFps(IFPS);
+				engine.game->setIFps(JOINT_THREADS_IFPS);
 				engine.physics->update();
 			}
 			// the chains swing

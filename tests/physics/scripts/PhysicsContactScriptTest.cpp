@@ -38,7 +38,7 @@ using test_common::logOf;
 
 namespace {
 
-const float IFPS = 1.0f / 60.0f;
+const float PHYSICS_CONTACT_SCRIPT_IFPS = 1.0f / 60.0f;
 
 const char *script =
 	"int calls = 0;\n"
@@ -120,7 +120,7 @@ class PhysicsContactScriptTest : public WorldFixture {
 		}
 		// one physics frame, then the host's entry runs the queued callbacks
 		std::string step() {
-			engine.game->setIFps(IFPS);
+			engine.game->setIFps(PHYSICS_CONTACT_SCRIPT_IFPS);
 			return logOf([&] {
 				engine.physics->update();
 				engine.physics->flush();
@@ -183,7 +183,7 @@ TEST_F(PhysicsContactScriptTest,ContactReportedTwiceGivesOneCall) {
 	watch("on_contact");
 	int total = 0,idle = 0;
 	for(int frame = 0; frame < 40; frame++) {
-		engine.game->setIFps(IFPS);
+		engine.game->setIFps(PHYSICS_CONTACT_SCRIPT_IFPS);
 		engine.physics->update();
 		engine.physics->flush();
 		engine.physics->run_callbacks();
@@ -332,7 +332,7 @@ class PhysicsContactKillTest : public PhysicsContactScriptTest {
 		// the physics frame, the records waiting for the script, then the
 		// host's entry runs them
 		std::string frame(int *queued,int *most_records) {
-			engine.game->setIFps(IFPS);
+			engine.game->setIFps(PHYSICS_CONTACT_SCRIPT_IFPS);
 			return logOf([&] {
 				engine.physics->update();
 				engine.physics->flush();
@@ -418,7 +418,7 @@ TEST_F(PhysicsContactKillTest,DroppedRecordsSkipNoOtherRecord) {
 	};
 	int frame = 0;
 	for(; frame < 60 && (frame < 10 || !settled()); frame++) {
-		engine.game->setIFps(IFPS);
+		engine.game->setIFps(PHYSICS_CONTACT_SCRIPT_IFPS);
 		engine.physics->update();
 		engine.physics->flush();
 		engine.physics->run_callbacks();

@@ -15,7 +15,7 @@ namespace {
 
 const float PI = 3.14159265f;
 
-void expectVec(const vec3 &v, const vec3 &expected, float eps = 1e-5f) {
+void shapeKindsExpectVec(const vec3 &v, const vec3 &expected, float eps = 1e-5f) {
 	EXPECT_NEAR(v.x, expected.x, eps);
 	EXPECT_NEAR(v.y, expected.y, eps);
 	EXPECT_NEAR(v.z, expected.z, eps);
@@ -34,8 +34,8 @@ void checkSegments(const Shape &shape, const SegmentCase *cases, int count) {
 		vec3 point(7.0f), normal(7.0f);
 		EXPECT_EQ(shape.getIntersection(c.p0, c.p1, point, normal), c.hit) << shape.getTypeName() << " case " << i;
 		if(c.hit) {
-			expectVec(point, c.point);
-			expectVec(normal, c.normal);
+			shapeKindsExpectVec(point, c.point);
+			shapeKindsExpectVec(normal, c.normal);
 		} else {
 			// a miss writes nothing
 			EXPECT_EQ(point, vec3(7.0f));
@@ -55,16 +55,16 @@ TEST(ShapeSphere, DerivedData) {
 	sphere.setRadius(2.0f);
 	sphere.setMass(5.0f);
 	EXPECT_NEAR(sphere.getVolume(), 4.0f / 3.0f * PI * 8.0f, 1e-4f);
-	expectVec(sphere.getArea(), vec3(4.0f * PI));
+	shapeKindsExpectVec(sphere.getArea(), vec3(4.0f * PI));
 	mat3 inertia = sphere.getInertia();
-	expectVec(inertia.getDiagonal(), vec3(0.4f * 5.0f * 4.0f));
+	shapeKindsExpectVec(inertia.getDiagonal(), vec3(0.4f * 5.0f * 4.0f));
 	EXPECT_EQ(inertia.m01, 0.0f);
 	// a rotated placement still leaves a pure translation
 	sphere.setTransform(translate(vec3(1.0f, 2.0f, 3.0f)) * rotateY(40.0f));
 	EXPECT_TRUE(sphere.isIdentity());
 	EXPECT_EQ(sphere.getTransform(), translate(vec3(1.0f, 2.0f, 3.0f)));
-	expectVec(sphere.getCenter(), vec3(1.0f, 2.0f, 3.0f));
-	expectVec(sphere.getBoundBox().getMin(), vec3(-1.0f, 0.0f, 1.0f));
+	shapeKindsExpectVec(sphere.getCenter(), vec3(1.0f, 2.0f, 3.0f));
+	shapeKindsExpectVec(sphere.getBoundBox().getMin(), vec3(-1.0f, 0.0f, 1.0f));
 	EXPECT_FLOAT_EQ(sphere.getBoundSphere().getRadius(), 2.0f);
 }
 
@@ -86,14 +86,14 @@ TEST(ShapeSphere, BuoyancyAndSweep) {
 	const vec4 plane(0.0f, 0.0f, -1.0f, 0.0f);
 	vec3 center(9.0f);
 	EXPECT_NEAR(sphere.getBuoyancy(plane, center), 2.0f / 3.0f * PI, 1e-4f);
-	expectVec(center, vec3(0.0f, 0.0f, -0.375f));
+	shapeKindsExpectVec(center, vec3(0.0f, 0.0f, -0.375f));
 	sphere.setTransform(vec3(0.0f, 0.0f, 2.0f));
 	center = vec3(9.0f);
 	EXPECT_EQ(sphere.getBuoyancy(plane, center), 0.0f);
 	EXPECT_EQ(center, vec3(9.0f));
 	sphere.setTransform(vec3(0.0f, 0.0f, -5.0f));
 	EXPECT_NEAR(sphere.getBuoyancy(plane, center), 4.0f / 3.0f * PI, 1e-4f);
-	expectVec(center, vec3(0.0f, 0.0f, -5.0f));
+	shapeKindsExpectVec(center, vec3(0.0f, 0.0f, -5.0f));
 	// a zero radius submerges nothing and leaves the centre
 	sphere.setRadius(0.0f);
 	center = vec3(9.0f);
@@ -117,13 +117,13 @@ TEST(ShapeCapsule, DerivedData) {
 	EXPECT_EQ(capsule.half_height, 0.0f);
 	capsule.setHeight(2.0f);
 	capsule.setTransform(mat4_identity);
-	expectVec(capsule.point0, vec3(0.0f, 0.0f, -1.0f));
-	expectVec(capsule.point1, vec3(0.0f, 0.0f, 1.0f));
-	expectVec(capsule.getBoundBox().getMin(), vec3(-1.0f - 1e-6f, -1.0f - 1e-6f, -2.0f - 1e-6f), 1e-7f);
-	expectVec(capsule.getBoundBox().getMax(), vec3(1.0f + 1e-6f, 1.0f + 1e-6f, 2.0f + 1e-6f), 1e-7f);
+	shapeKindsExpectVec(capsule.point0, vec3(0.0f, 0.0f, -1.0f));
+	shapeKindsExpectVec(capsule.point1, vec3(0.0f, 0.0f, 1.0f));
+	shapeKindsExpectVec(capsule.getBoundBox().getMin(), vec3(-1.0f - 1e-6f, -1.0f - 1e-6f, -2.0f - 1e-6f), 1e-7f);
+	shapeKindsExpectVec(capsule.getBoundBox().getMax(), vec3(1.0f + 1e-6f, 1.0f + 1e-6f, 2.0f + 1e-6f), 1e-7f);
 	EXPECT_FLOAT_EQ(capsule.getBoundSphere().getRadius(), 2.0f);
 	EXPECT_NEAR(capsule.getVolume(), PI * (4.0f / 3.0f + 2.0f), 1e-4f);
-	expectVec(capsule.getArea(), vec3(4.0f + PI, 4.0f + PI, PI));
+	shapeKindsExpectVec(capsule.getArea(), vec3(4.0f + PI, 4.0f + PI, PI));
 	// a lying capsule's box follows its axis
 	capsule.setTransform(rotateY(90.0f));
 	EXPECT_NEAR(capsule.getBoundBox().getMax().x, 2.0f, 1e-5f);
@@ -134,7 +134,7 @@ TEST(ShapeCapsule, Inertia) {
 	// with zero height it is a sphere; with zero radius it has no inertia
 	ShapeCapsule capsule(1.0f, 0.0f);
 	capsule.setMass(2.0f);
-	expectVec(capsule.getInertia().getDiagonal(), vec3(0.8f));
+	shapeKindsExpectVec(capsule.getInertia().getDiagonal(), vec3(0.8f));
 	capsule.setRadius(0.0f);
 	mat3 zero = capsule.getInertia();
 	for(int i = 0; i < 9; i++) EXPECT_EQ(zero.get()[i / 3 * 4 + i % 3], 0.0f);
@@ -172,7 +172,7 @@ TEST(ShapeCapsule, SegmentsAndBuoyancy) {
 	vec3 center(9.0f);
 	float volume = capsule.getBuoyancy(vec4(0.0f, 0.0f, -1.0f, 0.0f), center);
 	EXPECT_NEAR(volume, capsule.getVolume() * 0.5f, 1e-5f);
-	expectVec(center, vec3(0.0f, 0.0f, -1.0f));
+	shapeKindsExpectVec(center, vec3(0.0f, 0.0f, -1.0f));
 	// no extent along the normal: nothing, and the centre is left alone
 	capsule.setRadius(0.0f);
 	capsule.setTransform(rotateY(90.0f));
@@ -189,17 +189,17 @@ TEST(ShapeCylinder, DerivedData) {
 	cylinder.setRadius(1.0f);
 	cylinder.setHeight(2.0f);
 	cylinder.setTransform(mat4_identity);
-	expectVec(cylinder.point0, vec3(0.0f, 0.0f, -1.0f));
-	expectVec(cylinder.point1, vec3(0.0f, 0.0f, 1.0f));
+	shapeKindsExpectVec(cylinder.point0, vec3(0.0f, 0.0f, -1.0f));
+	shapeKindsExpectVec(cylinder.point1, vec3(0.0f, 0.0f, 1.0f));
 	EXPECT_EQ(cylinder.plane0, vec4(0.0f, 0.0f, -1.0f, -1.0f));
 	EXPECT_EQ(cylinder.plane1, vec4(0.0f, 0.0f, 1.0f, -1.0f));
-	expectVec(cylinder.getBoundBox().getMin(), vec3(-1.0f - 1e-6f), 1e-7f);
-	expectVec(cylinder.getBoundBox().getMax(), vec3(1.0f + 1e-6f), 1e-7f);
+	shapeKindsExpectVec(cylinder.getBoundBox().getMin(), vec3(-1.0f - 1e-6f), 1e-7f);
+	shapeKindsExpectVec(cylinder.getBoundBox().getMax(), vec3(1.0f + 1e-6f), 1e-7f);
 	EXPECT_FLOAT_EQ(cylinder.getBoundSphere().getRadius(), std::sqrt(5.0f));
 	EXPECT_NEAR(cylinder.getVolume(), 2.0f * PI, 1e-5f);
-	expectVec(cylinder.getArea(), vec3(4.0f, 4.0f, PI));
+	shapeKindsExpectVec(cylinder.getArea(), vec3(4.0f, 4.0f, PI));
 	cylinder.setMass(3.0f);
-	expectVec(cylinder.getInertia().getDiagonal(), vec3(3.0f * (4.0f / 12.0f + 0.25f), 3.0f * (4.0f / 12.0f + 0.25f), 1.5f));
+	shapeKindsExpectVec(cylinder.getInertia().getDiagonal(), vec3(3.0f * (4.0f / 12.0f + 0.25f), 3.0f * (4.0f / 12.0f + 0.25f), 1.5f));
 }
 
 TEST(ShapeCylinder, SegmentsAndBuoyancy) {
@@ -216,7 +216,7 @@ TEST(ShapeCylinder, SegmentsAndBuoyancy) {
 	checkSegments(cylinder, cases, 6);
 	vec3 center(9.0f);
 	EXPECT_NEAR(cylinder.getBuoyancy(vec4(0.0f, 0.0f, -1.0f, 0.0f), center), PI, 1e-5f);
-	expectVec(center, vec3(0.0f, 0.0f, -1.0f));
+	shapeKindsExpectVec(center, vec3(0.0f, 0.0f, -1.0f));
 	cylinder.setRadius(0.0f);
 	cylinder.setTransform(rotateX(90.0f));
 	center = vec3(9.0f);
@@ -226,22 +226,22 @@ TEST(ShapeCylinder, SegmentsAndBuoyancy) {
 
 TEST(ShapeBox, DerivedData) {
 	ShapeBox box(vec3(2.0f, -1.0f, 4.0f));
-	expectVec(box.getSize(), vec3(2.0f, 0.0f, 4.0f));
-	expectVec(box.half_size, vec3(1.0f, 0.0f, 2.0f));
+	shapeKindsExpectVec(box.getSize(), vec3(2.0f, 0.0f, 4.0f));
+	shapeKindsExpectVec(box.half_size, vec3(1.0f, 0.0f, 2.0f));
 	EXPECT_FLOAT_EQ(box.half_diagonal, std::sqrt(5.0f));
 	box.setSize(vec3(2.0f));
 	box.setTransform(mat4_identity);
-	expectVec(box.corners[0], vec3(-1, -1, -1));
-	expectVec(box.corners[5], vec3(1, -1, 1));
-	expectVec(box.corners[6], vec3(-1, 1, 1));
-	expectVec(box.corners[7], vec3(1, 1, 1));
+	shapeKindsExpectVec(box.corners[0], vec3(-1, -1, -1));
+	shapeKindsExpectVec(box.corners[5], vec3(1, -1, 1));
+	shapeKindsExpectVec(box.corners[6], vec3(-1, 1, 1));
+	shapeKindsExpectVec(box.corners[7], vec3(1, 1, 1));
 	EXPECT_EQ(box.planes[0], vec4(1, 0, 0, -1));
 	EXPECT_EQ(box.planes[5], vec4(0, 0, -1, -1));
-	expectVec(box.getBoundBox().getMin(), vec3(-1.0f - 1e-6f), 1e-7f);
+	shapeKindsExpectVec(box.getBoundBox().getMin(), vec3(-1.0f - 1e-6f), 1e-7f);
 	EXPECT_FLOAT_EQ(box.getBoundSphere().getRadius(), std::sqrt(3.0f));
 	EXPECT_FLOAT_EQ(box.getVolume(), 8.0f);
 	box.setMass(3.0f);
-	expectVec(box.getInertia().getDiagonal(), vec3(8.0f * 3.0f / 12.0f));
+	shapeKindsExpectVec(box.getInertia().getDiagonal(), vec3(8.0f * 3.0f / 12.0f));
 	// every corner lies on three planes and inside the other three, after any placement
 	box.setSize(vec3(1.0f, 2.0f, 3.0f));
 	box.setTransform(translate(vec3(1.0f, -2.0f, 0.5f)) * rotate(vec3(1.0f, 2.0f, 3.0f), 50.0f));
@@ -258,7 +258,7 @@ TEST(ShapeBox, DerivedData) {
 	for(int f = 0; f < 6; f++) {
 		const int *c = ShapeBox::faces[f];
 		vec3 n = normalize(cross(box.corners[c[1]] - box.corners[c[0]], box.corners[c[2]] - box.corners[c[0]]));
-		expectVec(n, vec3(box.planes[f]));
+		shapeKindsExpectVec(n, vec3(box.planes[f]));
 	}
 }
 
@@ -279,8 +279,8 @@ TEST(ShapeBox, SegmentsStayBetweenTheEnds) {
 	box.setTransform(translate(vec3(5.0f, 0.0f, 0.0f)) * rotateZ(90.0f));
 	vec3 point, normal;
 	ASSERT_TRUE(box.getIntersection(vec3(5.0f, 5.0f, 0.0f), vec3(5.0f, 0.0f, 0.0f), point, normal));
-	expectVec(point, vec3(5.0f, 1.0f, 0.0f));
-	expectVec(normal, vec3(0.0f, 1.0f, 0.0f));
+	shapeKindsExpectVec(point, vec3(5.0f, 1.0f, 0.0f));
+	shapeKindsExpectVec(normal, vec3(0.0f, 1.0f, 0.0f));
 }
 
 TEST(ShapeBox, Buoyancy) {
@@ -295,7 +295,7 @@ TEST(ShapeBox, Buoyancy) {
 	for(const Case &c : cases) {
 		vec3 center;
 		EXPECT_NEAR(box.getBuoyancy(c.plane, center), c.volume, 1e-5f);
-		expectVec(center, c.center);
+		shapeKindsExpectVec(center, c.center);
 	}
 	vec3 center;
 	EXPECT_EQ(box.getBuoyancy(vec4(0, 0, -1, -5), center), 0.0f);
@@ -303,7 +303,7 @@ TEST(ShapeBox, Buoyancy) {
 	for(float angle : { 15.0f, 45.0f, 80.0f }) {
 		box.setTransform(rotateZ(angle));
 		EXPECT_NEAR(box.getBuoyancy(vec4(0, 0, -1, 0), center), 4.0f, 1e-5f);
-		expectVec(center, vec3(0.0f, 0.0f, -0.5f));
+		shapeKindsExpectVec(center, vec3(0.0f, 0.0f, -0.5f));
 	}
 }
 
@@ -312,7 +312,7 @@ TEST(Shape, BuoyancyHelpers) {
 	vec3 a(0, 0, 0), b(0, 1, 0), c(1, 0, 0), apex(0, 0, 1);
 	vec3 sum(1.0f, 1.0f, 1.0f);
 	EXPECT_NEAR(box.get_buoyancy(a, b, c, apex, sum), 1.0f / 6.0f, 1e-6f);
-	expectVec(sum, vec3(1.0f) + vec3(0.25f) * (1.0f / 6.0f));
+	shapeKindsExpectVec(sum, vec3(1.0f) + vec3(0.25f) * (1.0f / 6.0f));
 	// a triangle out of the liquid adds nothing; a corner on the plane counts as out
 	sum = vec3(1.0f);
 	EXPECT_EQ(box.get_buoyancy(-1.0f, 0.0f, -2.0f, a, b, c, apex, sum), 0.0f);
@@ -362,13 +362,13 @@ TEST(Shape, FreeShapesStandAtTheIdentity) {
 			{ vec3(-3, 3, 0), vec3(3, 3, 0), 0, vec3(), vec3() },
 		};
 		checkSegments(*c.shape, segments, 3);
-		expectVec(c.shape->getBoundBox().getMax(), c.bound_max, 1e-7f);
-		expectVec(c.shape->getBoundBox().getMin(), -c.bound_max, 1e-7f);
+		shapeKindsExpectVec(c.shape->getBoundBox().getMax(), c.bound_max, 1e-7f);
+		shapeKindsExpectVec(c.shape->getBoundBox().getMin(), -c.bound_max, 1e-7f);
 	}
-	expectVec(box.corners[0], vec3(-1, -1, -1));
-	expectVec(box.corners[7], vec3(1, 1, 1));
+	shapeKindsExpectVec(box.corners[0], vec3(-1, -1, -1));
+	shapeKindsExpectVec(box.corners[7], vec3(1, 1, 1));
 	EXPECT_EQ(box.planes[0], vec4(1, 0, 0, -1));
-	expectVec(capsule.point0, vec3(0, 0, -1));
-	expectVec(capsule.point1, vec3(0, 0, 1));
+	shapeKindsExpectVec(capsule.point0, vec3(0, 0, -1));
+	shapeKindsExpectVec(capsule.point1, vec3(0, 0, 1));
 	EXPECT_EQ(cylinder.plane1, vec4(0, 0, 1, -1));
 }

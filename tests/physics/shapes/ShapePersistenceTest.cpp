@@ -42,7 +42,7 @@ ShapeConvex *unitCube(Body *body) {
 	return convex;
 }
 
-std::vector<std::string> childNames(const Xml *xml) {
+std::vector<std::string> shapePersistenceChildNames(const Xml *xml) {
 	std::vector<std::string> names;
 	for(int i = 0; i < xml->getNumChilds(); i++) names.push_back(xml->getChild(i)->getName().get());
 	return names;
@@ -65,18 +65,18 @@ TEST(ShapePersistence, DefaultElements) {
 		EXPECT_EQ(xml.getNumArgs(), 2) << c.shape->getTypeName();
 		EXPECT_STREQ(xml.getArg("type").get(), c.shape->getTypeName());
 		EXPECT_EQ(xml.getIntArg("id"), c.shape->getID());
-		EXPECT_EQ(childNames(&xml), c.children) << c.shape->getTypeName();
+		EXPECT_EQ(shapePersistenceChildNames(&xml), c.children) << c.shape->getTypeName();
 	}
 	ShapeConvex *convex = unitCube(&body);
 	Xml xml("shape");
 	convex->saveWorld(&xml);
 	EXPECT_EQ(xml.getNumArgs(), 2);
-	EXPECT_EQ(childNames(&xml), (std::vector<std::string>{ "vertex", "faces" }));
+	EXPECT_EQ(shapePersistenceChildNames(&xml), (std::vector<std::string>{ "vertex", "faces" }));
 	// a free shape adds its position
 	ShapeSphere free_sphere(1.0f);
 	Xml free_xml("shape");
 	free_sphere.saveWorld(&free_xml);
-	EXPECT_EQ(childNames(&free_xml), (std::vector<std::string>{ "radius", "transform" }));
+	EXPECT_EQ(shapePersistenceChildNames(&free_xml), (std::vector<std::string>{ "radius", "transform" }));
 	const Xml *t = free_xml.getChild("transform");
 	EXPECT_TRUE(t->getBoolArg("identity"));
 	float p[3] = { 1, 1, 1 };

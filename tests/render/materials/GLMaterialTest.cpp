@@ -13,7 +13,7 @@
 
 namespace {
 
-class GLManager : public NULLRenderManager {
+class GLMaterialGLManager : public NULLRenderManager {
 	protected:
 		Shader *create_shader() const override { return new GLShader(); }
 };
@@ -25,7 +25,7 @@ class GLMaterialTest : public gl_test::GLContextTest {
 			if(IsSkipped() || HasFatalFailure()) return;
 			saved = engine;
 			engine.render = nullptr;
-			engine.render_manager = new GLManager();
+			engine.render_manager = new GLMaterialGLManager();
 			engine.material_manager = new MaterialManager();
 			// stage files are named relative to the library
 			ASSERT_EQ(getcwd(cwd,sizeof(cwd)) != nullptr,true);

@@ -27,7 +27,7 @@ namespace {
 const char *const libraries[] = { "core/materials/render.mat", "core/materials/default.mat" };
 
 // every program made, so that each entry's program can be looked at
-class GLManager : public NULLRenderManager {
+class GLRenderLibraryGLManager : public NULLRenderManager {
 	public:
 		mutable std::vector<GLShader*> made;
 	protected:
@@ -57,7 +57,7 @@ class GLRenderLibraryTest : public gl_test::GLContextTest {
 			saved = engine;
 			engine.console = nullptr;
 			engine.render = nullptr;
-			manager = new GLManager();
+			manager = new GLRenderLibraryGLManager();
 			engine.render_manager = manager;
 			engine.material_manager = new MaterialManager();
 			toggles[0] = gl_render_use_geometry_replication.get();
@@ -108,7 +108,7 @@ class GLRenderLibraryTest : public gl_test::GLContextTest {
 			}
 		}
 		
-		GLManager *manager = nullptr;
+		GLRenderLibraryGLManager *manager = nullptr;
 		EngineRegistry saved;
 		int toggles[6];
 		char cwd[4096];

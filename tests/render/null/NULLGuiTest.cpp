@@ -20,7 +20,7 @@
 
 namespace {
 
-std::string guiDir() { return std::string(VELMORA_TEST_SOURCE_DIR) + "/data/core/gui/"; }
+std::string nullGuiGuiDir() { return std::string(VELMORA_TEST_SOURCE_DIR) + "/data/core/gui/"; }
 
 class RecordingMaterial : public GuiMaterialBase {
 	public:
@@ -32,9 +32,9 @@ class RecordingMaterial : public GuiMaterialBase {
 TEST(NULLGuiTest, MadeByTheFactoryWithDoNothingResources) {
 	RenderManager *manager = new NULLRenderManager();
 	App *app = manager->createApp();
-	std::unique_ptr<Gui> gui(manager->createGui(guiDir().c_str()));
+	std::unique_ptr<Gui> gui(manager->createGui(nullGuiGuiDir().c_str()));
 	ASSERT_NE(dynamic_cast<NULLGui*>(gui.get()),nullptr);
-	EXPECT_STREQ(gui->getResourceName(),guiDir().c_str());
+	EXPECT_STREQ(gui->getResourceName(),nullGuiGuiDir().c_str());
 	EXPECT_NE(dynamic_cast<NULLFontTTF*>(gui->getFont()),nullptr);
 	NULLTexture *white = dynamic_cast<NULLTexture*>(gui->getTexture(Gui::TEXTURE_WHITE));
 	ASSERT_NE(white,nullptr);
@@ -63,7 +63,7 @@ TEST(NULLGuiTest, MadeByTheFactoryWithDoNothingResources) {
 TEST(NULLGuiTest, LaysOutAndMeasuresHeadless) {
 	NULLAppWindow *app = new NULLAppWindow();
 	{
-		NULLGui gui(guiDir().c_str());
+		NULLGui gui(nullGuiGuiDir().c_str());
 		Font *font = gui.getFont();
 		ASSERT_NE(font,nullptr);
 		int w = 0, h = 0;

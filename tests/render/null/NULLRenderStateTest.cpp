@@ -154,7 +154,7 @@ TEST(NULLRenderStateTest, ClearStatesResetsEverythingButTheWinding) {
 }
 
 // counts the unbinds clearTextures sends through the slot
-class CountingState : public NULLRenderState {
+class NULLRenderStateCountingState : public NULLRenderState {
 	public:
 		int calls = 0;
 		void setTexture(int stage, int unit, Texture *texture) override {
@@ -165,7 +165,7 @@ class CountingState : public NULLRenderState {
 };
 
 TEST(NULLRenderStateTest, ClearTexturesUnbindsEveryBoundUnit) {
-	CountingState state;
+	NULLRenderStateCountingState state;
 	NULLTexture t;
 	const int bound[][2] = { { 0, 0 }, { 1, 7 }, { 4, 15 }, { 5, 0 }, { 5, 15 } };
 	for(const auto &b : bound) state.NULLRenderState::setTexture(b[0], b[1], &t);

@@ -28,8 +28,8 @@ using scene_shot::pixel;
 using scene_shot::sourcePath;
 
 enum {
-	WIDTH = 1280,
-	HEIGHT = 720,
+	GL_DEMO_WIDTH = 1280,
+	GL_DEMO_HEIGHT = 720,
 };
 
 class GLDemoTest : public scene_shot::SceneShotFixture {
@@ -59,7 +59,7 @@ class GLDemoTest : public scene_shot::SceneShotFixture {
 		Image shoot(const std::vector<std::string> &extra = {},const std::string &mode = "DEMO_SCREENSHOT",const std::string &picture = "demo") {
 			std::vector<std::string> args = { "-extern_define", mode };
 			args.insert(args.end(),extra.begin(),extra.end());
-			Image image = run(data + "demo/demo.world",WIDTH,HEIGHT,args,picture);
+			Image image = run(data + "demo/demo.world",GL_DEMO_WIDTH,GL_DEMO_HEIGHT,args,picture);
 			// nothing missing but the configuration of a first run
 			std::string text = log();
 			for(size_t at = text.find("can't open"); at != std::string::npos; at = text.find("can't open",at + 1)) {
@@ -95,11 +95,11 @@ const int POND[4][2] = { { 793, 556 }, { 900, 556 }, { 814, 612 }, { 936, 612 } 
 TEST_F(GLDemoTest,PictureMatchesTheReference) {
 	if(!server.start()) GTEST_SKIP() << "no X server can start here";
 	Image image = shoot();
-	ASSERT_EQ(image.getWidth(),WIDTH);
-	ASSERT_EQ(image.getHeight(),HEIGHT);
+	ASSERT_EQ(image.getWidth(),GL_DEMO_WIDTH);
+	ASSERT_EQ(image.getHeight(),GL_DEMO_HEIGHT);
 	// a little in from the edges: a wisp of cloud may touch the very corner
 	Pixel left = pixel(image,40,4);
-	Pixel right = pixel(image,WIDTH - 41,4);
+	Pixel right = pixel(image,GL_DEMO_WIDTH - 41,4);
 	EXPECT_EQ(left.r,right.r);
 	EXPECT_EQ(left.b,right.b);
 	EXPECT_GT(left.b,left.r + 40);
@@ -108,7 +108,7 @@ TEST_F(GLDemoTest,PictureMatchesTheReference) {
 	EXPECT_GT(hills.g,hills.b + 10);
 	Pixel smoke = pixel(image,SMOKE_X,SMOKE_Y);
 	EXPECT_GT(smoke.r + smoke.g + smoke.b,600);
-	Pixel centre = pixel(image,WIDTH / 2,HEIGHT / 2 - 20);
+	Pixel centre = pixel(image,GL_DEMO_WIDTH / 2,GL_DEMO_HEIGHT / 2 - 20);
 	EXPECT_GT(centre.r,centre.g + 60);
 	EXPECT_GT(centre.r,centre.b + 60);
 	for(const int *p : POND) {
@@ -132,7 +132,7 @@ TEST_F(GLDemoTest,SunShadowDarkensTheFloor) {
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.name);
 		Image image = shoot(c.args);
-		ASSERT_EQ(image.getWidth(),WIDTH);
+		ASSERT_EQ(image.getWidth(),GL_DEMO_WIDTH);
 		Pixel shadow = pixel(image,SHADOW_X,SHADOW_Y);
 		Pixel lit = pixel(image,LIT_X,LIT_Y);
 		int s = shadow.r + shadow.g + shadow.b;
@@ -157,12 +157,12 @@ TEST_F(GLDemoTest,PostProcessingIsPartOfThePicture) {
 	ASSERT_NE(world.find(post),std::string::npos);
 	
 	Image skipped = shoot({ "-console_command", "render_skip_post_processing 1" });
-	ASSERT_EQ(skipped.getWidth(),WIDTH);
+	ASSERT_EQ(skipped.getWidth(),GL_DEMO_WIDTH);
 	EXPECT_GT(offReference(skipped),scene_shot::PIXEL_TOLERANCE);
 	
 	world.replace(world.find(post),post.size(),"");
 	Image plain = shoot();
-	ASSERT_EQ(plain.getWidth(),WIDTH);
+	ASSERT_EQ(plain.getWidth(),GL_DEMO_WIDTH);
 	EXPECT_GT(offReference(plain),scene_shot::PIXEL_TOLERANCE);
 }
 
@@ -175,8 +175,8 @@ TEST_F(GLDemoTest,PostProcessingIsPartOfThePicture) {
 TEST_F(GLDemoTest,WalkOpensTheDoor) {
 	if(!server.start()) GTEST_SKIP() << "no X server can start here";
 	Image image = shoot({},"DEMO_WALK","demo_walk");
-	ASSERT_EQ(image.getWidth(),WIDTH);
-	ASSERT_EQ(image.getHeight(),HEIGHT);
+	ASSERT_EQ(image.getWidth(),GL_DEMO_WIDTH);
+	ASSERT_EQ(image.getHeight(),GL_DEMO_HEIGHT);
 	std::string text = log();
 	EXPECT_NE(text.find("Demo: the door opens"),std::string::npos) << text;
 	size_t at = text.find("Demo: the actor stands at ");
@@ -188,9 +188,9 @@ TEST_F(GLDemoTest,WalkOpensTheDoor) {
 	EXPECT_GT(y,-1.5f);
 	EXPECT_NEAR(z,0.0f,0.15f);
 	// the message's text, in the GUI's default colour, around the centre
-	int left = WIDTH, right = -1, high = HEIGHT, low = -1;
-	for(int py = HEIGHT / 2 - 60; py < HEIGHT / 2 + 60; py++) {
-		for(int px = 0; px < WIDTH; px++) {
+	int left = GL_DEMO_WIDTH, right = -1, high = GL_DEMO_HEIGHT, low = -1;
+	for(int py = GL_DEMO_HEIGHT / 2 - 60; py < GL_DEMO_HEIGHT / 2 + 60; py++) {
+		for(int px = 0; px < GL_DEMO_WIDTH; px++) {
 			Pixel p = pixel(image,px,py);
 			if(abs(p.r - 221) > 8 || abs(p.g - 221) > 8 || abs(p.b - 255) > 8) continue;
 			left = std::min(left,px);
@@ -200,8 +200,8 @@ TEST_F(GLDemoTest,WalkOpensTheDoor) {
 		}
 	}
 	ASSERT_GT(right - left,100) << "no message";
-	EXPECT_NEAR((left + right) / 2,WIDTH / 2,8) << left << ".." << right;
-	EXPECT_NEAR((high + low) / 2,HEIGHT / 2,8) << high << ".." << low;
+	EXPECT_NEAR((left + right) / 2,GL_DEMO_WIDTH / 2,8) << left << ".." << right;
+	EXPECT_NEAR((high + low) / 2,GL_DEMO_HEIGHT / 2,8) << high << ".." << low;
 	if(!updating()) { EXPECT_GT(offReference(image),scene_shot::PIXEL_TOLERANCE) << "the walk's picture is not the still one"; }
 	expectReference(image,"demo_walk");
 }
@@ -213,12 +213,12 @@ TEST_F(GLDemoTest,WalkOpensTheDoor) {
 TEST_F(GLDemoTest,PlayOpensOnTheStartScreensView) {
 	if(!server.start()) GTEST_SKIP() << "no X server can start here";
 	Image image = shoot({},"DEMO_CHECK","demo_play");
-	ASSERT_EQ(image.getWidth(),WIDTH);
-	ASSERT_EQ(image.getHeight(),HEIGHT);
+	ASSERT_EQ(image.getWidth(),GL_DEMO_WIDTH);
+	ASSERT_EQ(image.getHeight(),GL_DEMO_HEIGHT);
 	// the sky in the top right corner, the floor at the bottom
-	Pixel sky = pixel(image,WIDTH - 200,10);
+	Pixel sky = pixel(image,GL_DEMO_WIDTH - 200,10);
 	EXPECT_GT(sky.b,sky.r + 60) << sky.r << " " << sky.g << " " << sky.b;
-	Pixel floor = pixel(image,WIDTH / 2,HEIGHT - 100);
+	Pixel floor = pixel(image,GL_DEMO_WIDTH / 2,GL_DEMO_HEIGHT - 100);
 	EXPECT_LT(abs(floor.r - floor.b),30) << floor.r << " " << floor.g << " " << floor.b;
 	expectReference(image,"demo_play");
 }
@@ -236,7 +236,7 @@ TEST_F(GLDemoTest,WarmedSmokeIsDrawn) {
 	if(at != std::string::npos) world.replace(at,cold.size(),warm);
 	ASSERT_NE(world.find(warm),std::string::npos);
 	Image image = shoot();
-	ASSERT_EQ(image.getWidth(),WIDTH);
+	ASSERT_EQ(image.getWidth(),GL_DEMO_WIDTH);
 	for(const int *p : { SMOKE, PLUME }) {
 		Pixel smoke = pixel(image,p[0],p[1]);
 		EXPECT_GT(smoke.r + smoke.g + smoke.b,600) << p[0] << "," << p[1] << ": " << smoke.r << " " << smoke.g << " " << smoke.b;
@@ -250,13 +250,13 @@ TEST_F(GLDemoTest,WarmedSmokeIsDrawn) {
 TEST_F(GLDemoTest,GlowIsOnlyAroundTheLamp) {
 	if(!server.start()) GTEST_SKIP() << "no X server can start here";
 	Image glow = shoot();
-	ASSERT_EQ(glow.getWidth(),WIDTH);
+	ASSERT_EQ(glow.getWidth(),GL_DEMO_WIDTH);
 	Image plain = shoot({ "-console_command", "render_glow 0 && render_restart" });
-	ASSERT_EQ(plain.getWidth(),WIDTH);
+	ASSERT_EQ(plain.getWidth(),GL_DEMO_WIDTH);
 	// the lamp: the brightest block of the glowing picture
 	int lamp_x = 0, lamp_y = 0, best = -1;
-	for(int y = 0; y < HEIGHT; y += 8) {
-		for(int x = 0; x < WIDTH; x += 8) {
+	for(int y = 0; y < GL_DEMO_HEIGHT; y += 8) {
+		for(int x = 0; x < GL_DEMO_WIDTH; x += 8) {
 			Pixel p = pixel(glow,x,y);
 			int sum = p.r + p.g + p.b;
 			if(sum > best) { best = sum; lamp_x = x; lamp_y = y; }
@@ -265,8 +265,8 @@ TEST_F(GLDemoTest,GlowIsOnlyAroundTheLamp) {
 	ASSERT_GT(best,700);
 	// away from it nothing changed; beside it the halo brightens
 	int far = 0, changed = 0;
-	for(int y = 0; y < HEIGHT; y++) {
-		for(int x = 0; x < WIDTH; x++) {
+	for(int y = 0; y < GL_DEMO_HEIGHT; y++) {
+		for(int x = 0; x < GL_DEMO_WIDTH; x++) {
 			int dx = x - lamp_x, dy = y - lamp_y;
 			if(dx * dx + dy * dy < 120 * 120) continue;
 			far++;
@@ -274,12 +274,12 @@ TEST_F(GLDemoTest,GlowIsOnlyAroundTheLamp) {
 			changed += (abs(a.r - b.r) > 1 || abs(a.g - b.g) > 1 || abs(a.b - b.b) > 1);
 		}
 	}
-	EXPECT_GT(far,WIDTH * HEIGHT * 9 / 10);
+	EXPECT_GT(far,GL_DEMO_WIDTH * GL_DEMO_HEIGHT * 9 / 10);
 	EXPECT_EQ(changed,0) << "of " << far << " pixels away from the lamp at " << lamp_x << "," << lamp_y;
 	int halo = 0;
 	for(int dy = -80; dy <= 80; dy += 4) {
 		for(int dx = -80; dx <= 80; dx += 4) {
-			int x = std::min(std::max(lamp_x + dx,0),WIDTH - 1), y = std::min(std::max(lamp_y + dy,0),HEIGHT - 1);
+			int x = std::min(std::max(lamp_x + dx,0),GL_DEMO_WIDTH - 1), y = std::min(std::max(lamp_y + dy,0),GL_DEMO_HEIGHT - 1);
 			Pixel a = pixel(glow,x,y), b = pixel(plain,x,y);
 			halo += (a.r + a.g + a.b > b.r + b.g + b.b + 6);
 		}
@@ -296,21 +296,21 @@ TEST_F(GLDemoTest,HDRKeepsThePicturesBrightness) {
 	if(!server.start()) GTEST_SKIP() << "no X server can start here";
 	auto mean = [](const Image &image) {
 		double sum = 0.0;
-		for(int y = 0; y < HEIGHT; y++) {
-			for(int x = 0; x < WIDTH; x++) {
+		for(int y = 0; y < GL_DEMO_HEIGHT; y++) {
+			for(int x = 0; x < GL_DEMO_WIDTH; x++) {
 				Pixel p = pixel(image,x,y);
 				sum += p.r + p.g + p.b;
 			}
 		}
-		return sum / (WIDTH * HEIGHT * 3);
+		return sum / (GL_DEMO_WIDTH * GL_DEMO_HEIGHT * 3);
 	};
 	Image plain = shoot();
-	ASSERT_EQ(plain.getWidth(),WIDTH);
+	ASSERT_EQ(plain.getWidth(),GL_DEMO_WIDTH);
 	double expected = mean(plain);
 	for(const char *mode : { "1", "2" }) {
 		SCOPED_TRACE(mode);
 		Image hdr = shoot({ "-console_command", std::string("render_hdr ") + mode + " && render_restart" });
-		ASSERT_EQ(hdr.getWidth(),WIDTH);
+		ASSERT_EQ(hdr.getWidth(),GL_DEMO_WIDTH);
 		double value = mean(hdr);
 		EXPECT_GT(value,expected * 0.7) << expected;
 		EXPECT_LT(value,expected * 1.3) << expected;

@@ -20,7 +20,7 @@ struct TestFfp : public GLFfp {
 	using GLFfp::render_screen;
 };
 
-std::string str(long long v) { return std::to_string(v); }
+std::string glFfpStr(long long v) { return std::to_string(v); }
 
 // a batch of n vertices with the indices 0, 1, 2, 0, 1, 2, ... of count k
 struct Batch {
@@ -36,10 +36,10 @@ void draw(TestFfp &ffp,Batch &b) {
 	ffp.render_triangles(b.vertex.data(),(int)b.vertex.size(),b.indices.data(),(int)b.indices.size());
 }
 
-const std::string array = str(GL_ARRAY_BUFFER);
-const std::string element = str(GL_ELEMENT_ARRAY_BUFFER);
-const std::string unsync = str(GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
-const std::string invalidate = str(GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
+const std::string array = glFfpStr(GL_ARRAY_BUFFER);
+const std::string element = glFfpStr(GL_ELEMENT_ARRAY_BUFFER);
+const std::string unsync = glFfpStr(GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+const std::string invalidate = glFfpStr(GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
 
 TEST(GLFfp, EmptyBatchMakesNothing) {
 	Recorder recorder;
@@ -64,16 +64,16 @@ TEST(GLFfp, RingGrowsForABatchOverHalfOfIt) {
 		std::vector<std::string> data = recorder.gl.find("glBufferData " + array);
 		// the ring's first storage, the full-screen triangle, and the growth
 		ASSERT_GE(data.size(),2u);
-		EXPECT_EQ(data[0],"glBufferData " + array + " 32768 " + str(GL_STREAM_DRAW));
-		EXPECT_EQ(data[1],"glBufferData " + array + " 96 " + str(GL_STATIC_DRAW));
+		EXPECT_EQ(data[0],"glBufferData " + array + " 32768 " + glFfpStr(GL_STREAM_DRAW));
+		EXPECT_EQ(data[1],"glBufferData " + array + " 96 " + glFfpStr(GL_STATIC_DRAW));
 		if(c.capacity != 1024) {
 			ASSERT_EQ(data.size(),3u);
-			EXPECT_EQ(data[2],"glBufferData " + array + " " + str(c.capacity * 32) + " " + str(GL_STREAM_DRAW));
+			EXPECT_EQ(data[2],"glBufferData " + array + " " + glFfpStr(c.capacity * 32) + " " + glFfpStr(GL_STREAM_DRAW));
 		} else {
 			EXPECT_EQ(data.size(),2u);
 		}
 		EXPECT_EQ(recorder.gl.find("glMapBufferRange " + array),
-			(std::vector<std::string>{ "glMapBufferRange " + array + " 0 " + str(c.n * 32) + " " + unsync }));
+			(std::vector<std::string>{ "glMapBufferRange " + array + " 0 " + glFfpStr(c.n * 32) + " " + unsync }));
 	}
 }
 
@@ -97,7 +97,7 @@ TEST(GLFfp, RingWrapsWithInvalidation) {
 	// at vertex offset 0 the indices go in as they are
 	std::vector<std::string> draws = recorder.gl.find("glDrawRangeElements");
 	ASSERT_EQ(draws.size(),3u);
-	EXPECT_EQ(draws[2],"glDrawRangeElements " + str(GL_TRIANGLES) + " 0 1200 9 " + str(GL_UNSIGNED_SHORT) + " 24");
+	EXPECT_EQ(draws[2],"glDrawRangeElements " + glFfpStr(GL_TRIANGLES) + " 0 1200 9 " + glFfpStr(GL_UNSIGNED_SHORT) + " 24");
 	std::vector<unsigned short> stored = recorder.gl.shorts(3,12,9);
 	EXPECT_EQ(stored,b3.indices);
 }
@@ -120,7 +120,7 @@ TEST(GLFfp, SecondBatchIsRebased) {
 		"glUnmapBuffer " + array,
 		"glMapBufferRange " + element + " 12 12 " + unsync,
 		"glUnmapBuffer " + element,
-		"glDrawRangeElements " + str(GL_LINES) + " 100 104 6 " + str(GL_UNSIGNED_SHORT) + " 12",
+		"glDrawRangeElements " + glFfpStr(GL_LINES) + " 100 104 6 " + glFfpStr(GL_UNSIGNED_SHORT) + " 12",
 		"glBindVertexArray 0" }));
 	EXPECT_EQ(recorder.gl.shorts(3,6,6),(std::vector<unsigned short>{ 100, 101, 102, 102, 103, 100 }));
 	
@@ -251,7 +251,7 @@ TEST(GLFfp, ScreenTriangleRebindsAfterwards) {
 	ffp.render_screen();
 	std::vector<std::string> tail(recorder.gl.calls.end() - 4,recorder.gl.calls.end());
 	EXPECT_EQ(tail,(std::vector<std::string>{
-		"glBindVertexArray 4", "glBindBuffer " + array + " 5", "glDrawArrays " + str(GL_TRIANGLES) + " 0 3", "glBindVertexArray 0" }));
+		"glBindVertexArray 4", "glBindBuffer " + array + " 5", "glDrawArrays " + glFfpStr(GL_TRIANGLES) + " 0 3", "glBindVertexArray 0" }));
 	const std::vector<unsigned char> &storage = recorder.gl.buffers[5];
 	ASSERT_EQ(storage.size(),96u);
 	Ffp::Vertex v[3];
@@ -265,7 +265,7 @@ TEST(GLFfp, ScreenTriangleRebindsAfterwards) {
 	recorder.gl.calls.clear();
 	ffp.render_screen();
 	EXPECT_EQ(recorder.gl.calls,(std::vector<std::string>{
-		"glBindVertexArray 4", "glBindBuffer " + array + " 5", "glDrawArrays " + str(GL_TRIANGLES) + " 0 3",
+		"glBindVertexArray 4", "glBindBuffer " + array + " 5", "glDrawArrays " + glFfpStr(GL_TRIANGLES) + " 0 3",
 		"glBindVertexArray 1", "glBindBuffer " + array + " 2" }));
 	ffp.disable();
 }

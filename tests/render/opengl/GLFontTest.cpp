@@ -19,10 +19,10 @@ using test_common::logOf;
 
 namespace {
 
-std::string sourcePath(const std::string &name) { return std::string(VELMORA_TEST_SOURCE_DIR) + "/" + name; }
-std::string fontPath() { return sourcePath("data/core/gui/font.ttf"); }
+std::string glFontSourcePath(const std::string &name) { return std::string(VELMORA_TEST_SOURCE_DIR) + "/" + name; }
+std::string fontPath() { return glFontSourcePath("data/core/gui/font.ttf"); }
 
-static std::string num(long long v) { return std::to_string(v); }
+static std::string glFontNum(long long v) { return std::to_string(v); }
 
 // the texture and state calls of the fonts, recorded
 struct FontGL {
@@ -35,26 +35,26 @@ struct FontGL {
 		dlglGetIntegerv = [](GLenum name,GLint *value) { *value = (name == GL_MAX_TEXTURE_SIZE) ? max_size : 0; };
 		dlglGenTextures = [](GLsizei n,GLuint *names) {
 			for(int i = 0; i < n; i++) names[i] = ++FakeGL::current->next_name;
-			FakeGL::current->log("glGenTextures " + num(n));
+			FakeGL::current->log("glGenTextures " + glFontNum(n));
 		};
-		dlglBindTexture = [](GLenum target,GLuint name) { FakeGL::current->log("glBindTexture " + num(target) + " " + num(name)); };
-		dlglTexParameteri = [](GLenum target,GLenum name,GLint value) { FakeGL::current->log("glTexParameteri " + num(target) + " " + num(name) + " " + num(value)); };
+		dlglBindTexture = [](GLenum target,GLuint name) { FakeGL::current->log("glBindTexture " + glFontNum(target) + " " + glFontNum(name)); };
+		dlglTexParameteri = [](GLenum target,GLenum name,GLint value) { FakeGL::current->log("glTexParameteri " + glFontNum(target) + " " + glFontNum(name) + " " + glFontNum(value)); };
 		dlglTexImage2D = [](GLenum target,GLint level,GLint internal,GLsizei w,GLsizei h,GLint border,GLenum format,GLenum type,const void *) {
-			FakeGL::current->log("glTexImage2D " + num(target) + " " + num(level) + " " + num(internal) + " " + num(w) + " " + num(h) + " " + num(border) + " " + num(format) + " " + num(type));
+			FakeGL::current->log("glTexImage2D " + glFontNum(target) + " " + glFontNum(level) + " " + glFontNum(internal) + " " + glFontNum(w) + " " + glFontNum(h) + " " + glFontNum(border) + " " + glFontNum(format) + " " + glFontNum(type));
 		};
 		dlglTexSubImage2D = [](GLenum,GLint,GLint x,GLint y,GLsizei w,GLsizei h,GLenum format,GLenum type,const void *) {
-			FakeGL::current->log("glTexSubImage2D " + num(x) + " " + num(y) + " " + num(w) + " " + num(h) + " " + num(format) + " " + num(type));
+			FakeGL::current->log("glTexSubImage2D " + glFontNum(x) + " " + glFontNum(y) + " " + glFontNum(w) + " " + glFontNum(h) + " " + glFontNum(format) + " " + glFontNum(type));
 		};
-		dlglPixelStorei = [](GLenum name,GLint value) { FakeGL::current->log("glPixelStorei " + num(name) + " " + num(value)); };
-		dlglPushClientAttrib = [](GLbitfield bits) { FakeGL::current->log("glPushClientAttrib " + num(bits)); };
+		dlglPixelStorei = [](GLenum name,GLint value) { FakeGL::current->log("glPixelStorei " + glFontNum(name) + " " + glFontNum(value)); };
+		dlglPushClientAttrib = [](GLbitfield bits) { FakeGL::current->log("glPushClientAttrib " + glFontNum(bits)); };
 		dlglPopClientAttrib = []() { FakeGL::current->log("glPopClientAttrib"); };
-		dlglPushAttrib = [](GLbitfield bits) { FakeGL::current->log("glPushAttrib " + num(bits)); };
+		dlglPushAttrib = [](GLbitfield bits) { FakeGL::current->log("glPushAttrib " + glFontNum(bits)); };
 		dlglPopAttrib = []() { FakeGL::current->log("glPopAttrib"); };
-		dlglDepthMask = [](GLboolean flag) { FakeGL::current->log("glDepthMask " + num(flag)); };
-		dlglBlendFunc = [](GLenum src,GLenum dest) { FakeGL::current->log("glBlendFunc " + num(src) + " " + num(dest)); };
+		dlglDepthMask = [](GLboolean flag) { FakeGL::current->log("glDepthMask " + glFontNum(flag)); };
+		dlglBlendFunc = [](GLenum src,GLenum dest) { FakeGL::current->log("glBlendFunc " + glFontNum(src) + " " + glFontNum(dest)); };
 		dlglIsTexture = [](GLuint name) -> GLboolean { return name != 0; };
 		dlglDeleteTextures = [](GLsizei n,const GLuint *names) {
-			for(int i = 0; i < n; i++) FakeGL::current->log("glDeleteTextures " + num(names[i]));
+			for(int i = 0; i < n; i++) FakeGL::current->log("glDeleteTextures " + glFontNum(names[i]));
 		};
 	}
 };
@@ -332,7 +332,7 @@ TEST_F(GLFontTest, TextureFonts) {
 	// an image that failed never makes a texture, and draws nothing
 	{
 		std::string log = logOf([&]() {
-			GLFontTexture font(sourcePath("data/core/gui/missing_font.png").c_str());
+			GLFontTexture font(glFontSourcePath("data/core/gui/missing_font.png").c_str());
 			font.puts(10,10,16,"abc");
 			font.printf(16,"%s","abc");
 		});

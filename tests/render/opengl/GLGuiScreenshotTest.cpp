@@ -38,31 +38,31 @@ using test_common::logOf;
 namespace {
 
 enum {
-	WIDTH = 320,
-	HEIGHT = 240,
+	GL_GUI_SCREENSHOT_WIDTH = 320,
+	GL_GUI_SCREENSHOT_HEIGHT = 240,
 	// a channel may differ this much
-	CHANNEL_TOLERANCE = 2,
+	GL_GUI_SCREENSHOT_CHANNEL_TOLERANCE = 2,
 };
 // pixels beyond the channel tolerance, per thousand
-const double PIXEL_TOLERANCE = 0.001;
+const double GL_GUI_SCREENSHOT_PIXEL_TOLERANCE = 0.001;
 
-std::string sourcePath(const std::string &name) { return std::string(VELMORA_TEST_SOURCE_DIR) + "/" + name; }
-std::string guiDir() { return sourcePath("data/core/gui/"); }
-std::string referencePath(const std::string &name) { return sourcePath("tests/render/opengl/references/" + name); }
+std::string glGuiScreenshotSourcePath(const std::string &name) { return std::string(VELMORA_TEST_SOURCE_DIR) + "/" + name; }
+std::string glGuiScreenshotGuiDir() { return glGuiScreenshotSourcePath("data/core/gui/"); }
+std::string glGuiScreenshotReferencePath(const std::string &name) { return glGuiScreenshotSourcePath("tests/render/opengl/references/" + name); }
 
 // the back buffer, top row first
-void readFrame(Image &image) {
-	ASSERT_TRUE(image.create2D(WIDTH,HEIGHT,IMAGE_FORMAT_RGB8,1,1));
+void glGuiScreenshotReadFrame(Image &image) {
+	ASSERT_TRUE(image.create2D(GL_GUI_SCREENSHOT_WIDTH,GL_GUI_SCREENSHOT_HEIGHT,IMAGE_FORMAT_RGB8,1,1));
 	dlglPixelStorei(GL_PACK_ALIGNMENT,1);
-	dlglReadPixels(0,0,WIDTH,HEIGHT,GL_RGB,GL_UNSIGNED_BYTE,image.getPixels());
+	dlglReadPixels(0,0,GL_GUI_SCREENSHOT_WIDTH,GL_GUI_SCREENSHOT_HEIGHT,GL_RGB,GL_UNSIGNED_BYTE,image.getPixels());
 	ASSERT_TRUE(image.flip());
 }
 
 // the share of pixels beyond the channel tolerance, and the largest difference
-struct Difference { double share; int largest; };
+struct GLGuiScreenshotDifference { double share; int largest; };
 
-Difference compare(const Image &a,const Image &b) {
-	Difference d = { 1.0, 255 };
+GLGuiScreenshotDifference compare(const Image &a,const Image &b) {
+	GLGuiScreenshotDifference d = { 1.0, 255 };
 	if(a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight() || a.getFormat() != b.getFormat()) return d;
 	const unsigned char *p = a.getPixels();
 	const unsigned char *q = b.getPixels();
@@ -72,7 +72,7 @@ Difference compare(const Image &a,const Image &b) {
 	for(int i = 0; i < n; i++) {
 		int worst = 0;
 		for(int c = 0; c < 3; c++) worst = std::max(worst,abs((int)p[i * 3 + c] - (int)q[i * 3 + c]));
-		if(worst > CHANNEL_TOLERANCE) over++;
+		if(worst > GL_GUI_SCREENSHOT_CHANNEL_TOLERANCE) over++;
 		d.largest = std::max(d.largest,worst);
 	}
 	d.share = (double)over / n;
@@ -80,8 +80,8 @@ Difference compare(const Image &a,const Image &b) {
 }
 
 // compares the frame with its reference, or writes the reference when asked
-void expectReference(const Image &frame,const std::string &name) {
-	std::string path = referencePath(name);
+void glGuiScreenshotExpectReference(const Image &frame,const std::string &name) {
+	std::string path = glGuiScreenshotReferencePath(name);
 	const char *update = getenv("VELMORA_UPDATE_REFERENCES");
 	if(update && strcmp(update,"1") == 0) {
 		ASSERT_TRUE(frame.save(path.c_str())) << path;
@@ -90,18 +90,18 @@ void expectReference(const Image &frame,const std::string &name) {
 	Image reference;
 	ASSERT_TRUE(reference.load(path.c_str())) << path;
 	if(reference.getFormat() != IMAGE_FORMAT_RGB8) ASSERT_TRUE(reference.convertToFormat(IMAGE_FORMAT_RGB8));
-	Difference d = compare(frame,reference);
-	if(d.share > PIXEL_TOLERANCE) {
+	GLGuiScreenshotDifference d = compare(frame,reference);
+	if(d.share > GL_GUI_SCREENSHOT_PIXEL_TOLERANCE) {
 		std::string failed = std::string(VELMORA_TEST_BINARY_DIR) + "/failed_" + name;
 		frame.save(failed.c_str());
-		ADD_FAILURE() << name << ": " << d.share * 100.0 << " % of the pixels differ by more than " << CHANNEL_TOLERANCE
+		ADD_FAILURE() << name << ": " << d.share * 100.0 << " % of the pixels differ by more than " << GL_GUI_SCREENSHOT_CHANNEL_TOLERANCE
 			<< " (largest " << d.largest << "); the frame is in " << failed;
 	}
 	testing::Test::RecordProperty(name + "_largest_difference",d.largest);
 }
 
 void clearFrame(float r,float g,float b) {
-	GLExt::setViewport(0,0,WIDTH,HEIGHT);
+	GLExt::setViewport(0,0,GL_GUI_SCREENSHOT_WIDTH,GL_GUI_SCREENSHOT_HEIGHT);
 	dlglClearColor(r,g,b,1.0f);
 	dlglClearStencil(0);
 	dlglClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -134,7 +134,7 @@ class GLGuiScreenshotTest : public GLContextTest {
 		void SetUp() override {
 			GLContextTest::SetUp();
 			if(IsSkipped() || HasFatalFailure()) return;
-			gui.reset(new GLGui(guiDir().c_str()));
+			gui.reset(new GLGui(glGuiScreenshotGuiDir().c_str()));
 		}
 		void TearDown() override {
 			gui.reset();
@@ -144,7 +144,7 @@ class GLGuiScreenshotTest : public GLContextTest {
 		// one frame of GUI drawing between the font's bracket
 		void frame(const std::function<void()> &draw,float r = 0.15f,float g = 0.2f,float b = 0.25f) {
 			clearFrame(r,g,b);
-			gui->enable(WIDTH,HEIGHT);
+			gui->enable(GL_GUI_SCREENSHOT_WIDTH,GL_GUI_SCREENSHOT_HEIGHT);
 			draw();
 			gui->disable();
 		}
@@ -179,8 +179,8 @@ TEST_F(GLGuiScreenshotTest, TextPage) {
 	std::unique_ptr<Font> cells(gui->create_font(cell_path.c_str()));
 	Image image;
 	frame([&]() { drawTextPage(gui.get(),cells.get()); });
-	readFrame(image);
-	expectReference(image,"gui_text.png");
+	glGuiScreenshotReadFrame(image);
+	glGuiScreenshotExpectReference(image,"gui_text.png");
 	EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
 	
 	// after a lost context the same page is drawn again from the kept glyphs
@@ -188,17 +188,17 @@ TEST_F(GLGuiScreenshotTest, TextPage) {
 	cells->destroy();
 	frame([&]() { drawTextPage(gui.get(),cells.get()); });
 	Image again;
-	readFrame(again);
-	expectReference(again,"gui_text.png");
+	glGuiScreenshotReadFrame(again);
+	glGuiScreenshotExpectReference(again,"gui_text.png");
 	
 	// the tolerance is tight: one line without its shadow fails it
 	frame([&]() { drawTextPage(gui.get(),cells.get(),0); });
 	Image plain;
-	readFrame(plain);
+	glGuiScreenshotReadFrame(plain);
 	Image reference;
-	ASSERT_TRUE(reference.load(referencePath("gui_text.png").c_str()));
+	ASSERT_TRUE(reference.load(glGuiScreenshotReferencePath("gui_text.png").c_str()));
 	ASSERT_TRUE(reference.convertToFormat(IMAGE_FORMAT_RGB8));
-	EXPECT_GT(compare(plain,reference).share,PIXEL_TOLERANCE);
+	EXPECT_GT(compare(plain,reference).share,GL_GUI_SCREENSHOT_PIXEL_TOLERANCE);
 	remove(cell_path.c_str());
 }
 
@@ -220,47 +220,47 @@ TEST_F(GLGuiScreenshotTest, NestedStencilClips) {
 		gui->stencil_ref_incr_begin();
 		quad(20,40,300,200,white);
 		gui->stencil_ref_end();
-		quad(0,0,WIDTH,HEIGHT,red);
+		quad(0,0,GL_GUI_SCREENSHOT_WIDTH,GL_GUI_SCREENSHOT_HEIGHT,red);
 		// inner region: a square across the band's edge, clipped by it
 		gui->stencil_begin();
 		gui->stencil_ref_incr_begin();
 		quad(200,10,310,120,white);
 		gui->stencil_ref_end();
-		quad(0,0,WIDTH,HEIGHT,green);
+		quad(0,0,GL_GUI_SCREENSHOT_WIDTH,GL_GUI_SCREENSHOT_HEIGHT,green);
 		// a stripe taken back out of the inner region
 		gui->stencil_ref_decr_begin();
-		quad(240,0,260,HEIGHT,white);
+		quad(240,0,260,GL_GUI_SCREENSHOT_HEIGHT,white);
 		gui->stencil_ref_end();
-		quad(0,0,WIDTH,HEIGHT,blue);
+		quad(0,0,GL_GUI_SCREENSHOT_WIDTH,GL_GUI_SCREENSHOT_HEIGHT,blue);
 		gui->stencil_end();
 		// back in the outer region only
-		quad(0,150,WIDTH,170,white);
+		quad(0,150,GL_GUI_SCREENSHOT_WIDTH,170,white);
 		gui->stencil_end();
 		// no region: everywhere
-		quad(0,220,WIDTH,230,green);
+		quad(0,220,GL_GUI_SCREENSHOT_WIDTH,230,green);
 	});
-	readFrame(image);
-	expectReference(image,"gui_stencil.png");
+	glGuiScreenshotReadFrame(image);
+	glGuiScreenshotExpectReference(image,"gui_stencil.png");
 	EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
 }
 
 /* The splash draws its own frames; each is read back before the swap.
  */
 static Image *splash_frame = nullptr;
-static void read_splash_frame() { if(splash_frame) readFrame(*splash_frame); }
+static void read_splash_frame() { if(splash_frame) glGuiScreenshotReadFrame(*splash_frame); }
 
 TEST_F(GLGuiScreenshotTest, SplashAndLoadingScreens) {
 	Splash::setFrameFunctions([]() { clearFrame(0.0f,0.0f,0.0f); },read_splash_frame);
 	{
 		Splash splash(gui.get());
-		splash.setSplash(referencePath("splash_test.png").c_str(),32);
+		splash.setSplash(glGuiScreenshotReferencePath("splash_test.png").c_str(),32);
 		splash.setEnabled(1);
 		for(int progress : { 0, 50, 100 }) {
 			Image image;
 			splash_frame = &image;
 			splash.renderSplash(progress);
 			splash_frame = nullptr;
-			expectReference(image,"gui_splash_" + std::to_string(progress) + ".png");
+			glGuiScreenshotExpectReference(image,"gui_splash_" + std::to_string(progress) + ".png");
 		}
 		splash.setEnabled(0);
 		// without an image: the loading screen
@@ -269,7 +269,7 @@ TEST_F(GLGuiScreenshotTest, SplashAndLoadingScreens) {
 		splash_frame = &image;
 		splash.renderWorld(50);
 		splash_frame = nullptr;
-		expectReference(image,"gui_loading_50.png");
+		glGuiScreenshotExpectReference(image,"gui_loading_50.png");
 		splash.setEnabled(0);
 	}
 	Splash::setFrameFunctions(nullptr,nullptr);
@@ -287,7 +287,7 @@ TEST_F(GLGuiScreenshotTest, ProfilerWithFixedFigures) {
 	const float blue[4] = { 0.0f, 0.0f, 1.0f, 1.0f };
 	Image image;
 	{
-		Profiler profiler(gui.get(),(guiDir() + "font.ttf").c_str(),13);
+		Profiler profiler(gui.get(),(glGuiScreenshotGuiDir() + "font.ttf").c_str(),13);
 		profiler.setEnabled(1);
 		profiler.setCharts(1);
 		// 40 frames of figures that follow a pattern
@@ -307,26 +307,26 @@ TEST_F(GLGuiScreenshotTest, ProfilerWithFixedFigures) {
 			profiler.setValue("System: ","Mb",12.5f,0.0f);
 			frame([&]() { gui->render(0,0,0,0); },0.0f,0.0f,0.0f);
 		}
-		readFrame(image);
+		glGuiScreenshotReadFrame(image);
 		profiler.setEnabled(0);
 	}
 	WidgetProfiler::setTimeFunction(nullptr);
-	expectReference(image,"gui_profiler.png");
+	glGuiScreenshotExpectReference(image,"gui_profiler.png");
 }
 
 TEST_F(GLGuiScreenshotTest, CursorAtTheMouse) {
 	Image image;
 	// the GUI draws its cursor when the window's own is hidden
 	frame([&]() { gui->render(100,80,0,1); });
-	readFrame(image);
-	expectReference(image,"gui_cursor.png");
+	glGuiScreenshotReadFrame(image);
+	glGuiScreenshotExpectReference(image,"gui_cursor.png");
 	// another cell of the atlas at another place
 	frame([&]() {
 		gui->setMouseCursor(GUI_CURSOR_MOVE);
 		gui->render(250,180,0,1);
 	});
-	readFrame(image);
-	expectReference(image,"gui_cursor_move.png");
+	glGuiScreenshotReadFrame(image);
+	glGuiScreenshotExpectReference(image,"gui_cursor_move.png");
 }
 
 /* Widgets on the OpenGL GUI, driven by scripted mouse frames: an open
@@ -378,8 +378,8 @@ TEST_F(GLWidgetPictureTest, ComboListAndTree) {
 	settle(300,230);
 	EXPECT_TRUE(combo->isOpened());
 	Image image;
-	readFrame(image);
-	expectReference(image,"gui_widgets_lists.png");
+	glGuiScreenshotReadFrame(image);
+	glGuiScreenshotExpectReference(image,"gui_widgets_lists.png");
 	for(Widget *w : std::vector<Widget*>{ combo, tree, list }) {
 		gui->removeChild(w);
 		delete w;
@@ -413,8 +413,8 @@ TEST_F(GLWidgetPictureTest, MenuEditorAndClippedLine) {
 	// resting on the entry with the sub-menu opens it
 	settle(30,10 + 14 + 8);
 	Image image;
-	readFrame(image);
-	expectReference(image,"gui_widgets_text.png");
+	glGuiScreenshotReadFrame(image);
+	glGuiScreenshotExpectReference(image,"gui_widgets_text.png");
 	gui->removeChild(menu);
 	if(gui->isChild(sub)) gui->removeChild(sub);
 	delete menu;

@@ -18,7 +18,7 @@ using test_common::logOf;
 
 namespace {
 
-static std::string num(long long v) { return std::to_string(v); }
+static std::string glGuiNum(long long v) { return std::to_string(v); }
 
 // records the state calls of the GUI on top of the live driver
 struct StateRecorder {
@@ -26,19 +26,19 @@ struct StateRecorder {
 	FakeGL &gl = recorder.gl;
 	StateRecorder() {
 		dlglColorMask = [](GLboolean r,GLboolean g,GLboolean b,GLboolean a) {
-			FakeGL::current->log("glColorMask " + num(r) + " " + num(g) + " " + num(b) + " " + num(a));
+			FakeGL::current->log("glColorMask " + glGuiNum(r) + " " + glGuiNum(g) + " " + glGuiNum(b) + " " + glGuiNum(a));
 		};
-		dlglBlendFunc = [](GLenum src,GLenum dest) { FakeGL::current->log("glBlendFunc " + num(src) + " " + num(dest)); };
-		dlglClear = [](GLbitfield mask) { FakeGL::current->log("glClear " + num(mask)); };
-		dlglStencilFunc = [](GLenum func,GLint ref,GLuint mask) { FakeGL::current->log("glStencilFunc " + num(func) + " " + num(ref) + " " + num(mask)); };
-		dlglStencilOp = [](GLenum a,GLenum b,GLenum c) { FakeGL::current->log("glStencilOp " + num(a) + " " + num(b) + " " + num(c)); };
+		dlglBlendFunc = [](GLenum src,GLenum dest) { FakeGL::current->log("glBlendFunc " + glGuiNum(src) + " " + glGuiNum(dest)); };
+		dlglClear = [](GLbitfield mask) { FakeGL::current->log("glClear " + glGuiNum(mask)); };
+		dlglStencilFunc = [](GLenum func,GLint ref,GLuint mask) { FakeGL::current->log("glStencilFunc " + glGuiNum(func) + " " + glGuiNum(ref) + " " + glGuiNum(mask)); };
+		dlglStencilOp = [](GLenum a,GLenum b,GLenum c) { FakeGL::current->log("glStencilOp " + glGuiNum(a) + " " + glGuiNum(b) + " " + glGuiNum(c)); };
 	}
 };
 
 class CountingMaterial : public GuiMaterialBase {
 	public:
-		void setBufferMask(int mask) override { calls.push_back("mask " + num(mask)); }
-		void setBlendFunc(int src,int dest) override { calls.push_back("blend " + num(src) + " " + num(dest)); }
+		void setBufferMask(int mask) override { calls.push_back("mask " + glGuiNum(mask)); }
+		void setBlendFunc(int src,int dest) override { calls.push_back("blend " + glGuiNum(src) + " " + glGuiNum(dest)); }
 		std::vector<std::string> calls;
 };
 

@@ -41,8 +41,8 @@ using namespace gl_test;
 namespace {
 
 enum {
-	WIDTH = 160,
-	HEIGHT = 120,
+	GL_RENDER_GRASS_PARTICLES_WIDTH = 160,
+	GL_RENDER_GRASS_PARTICLES_HEIGHT = 120,
 };
 
 class GLRenderGrassParticlesTest : public GLSceneTest {
@@ -160,7 +160,7 @@ class GLRenderGrassParticlesTest : public GLSceneTest {
 		}
 		Image frame() {
 			mat4 modelview = lookAt(camera_position,camera_target,vec3(0.0f,0.0f,1.0f));
-			return frameRGB(perspective(60.0f,(float)WIDTH / HEIGHT,0.1f,1000.0f),modelview,WIDTH,HEIGHT);
+			return frameRGB(perspective(60.0f,(float)GL_RENDER_GRASS_PARTICLES_WIDTH / GL_RENDER_GRASS_PARTICLES_HEIGHT,0.1f,1000.0f),modelview,GL_RENDER_GRASS_PARTICLES_WIDTH,GL_RENDER_GRASS_PARTICLES_HEIGHT);
 		}
 		
 		vec3 camera_position = vec3(0.0f,-40.0f,30.0f);
@@ -199,12 +199,12 @@ TEST_F(GLRenderGrassParticlesTest,SunDiscIsNotPaintedOverTheBlades) {
 	Image disc = frame();
 	int blades = 0;
 	int changed = changedPixels(disc,plain,plain,&blades);
-	EXPECT_GT(blades,WIDTH * HEIGHT / 20);
+	EXPECT_GT(blades,GL_RENDER_GRASS_PARTICLES_WIDTH * GL_RENDER_GRASS_PARTICLES_HEIGHT / 20);
 	EXPECT_EQ(changed,0) << "of " << blades << " pixels of blades";
 	// between them the disc shows
 	int open = 0, lit = 0;
-	for(int y = 0; y < HEIGHT; y++) {
-		for(int x = 0; x < WIDTH; x++) {
+	for(int y = 0; y < GL_RENDER_GRASS_PARTICLES_HEIGHT; y++) {
+		for(int x = 0; x < GL_RENDER_GRASS_PARTICLES_WIDTH; x++) {
 			if(pixelChannel(plain,x,y,0) + pixelChannel(plain,x,y,1) + pixelChannel(plain,x,y,2) >= 12) continue;
 			open++;
 			lit += (pixelChannel(disc,x,y,0) > 100);
@@ -225,7 +225,7 @@ TEST_F(GLRenderGrassParticlesTest,EveryLightKindLightsTheBlades) {
 			addLight(kind,vec3(0.0f,-10.0f,30.0f),100.0f,0,deferred);
 			int blades = 0;
 			int changed = changedPixels(frame(),plain,plain,&blades);
-			EXPECT_GT(blades,WIDTH * HEIGHT / 20);
+			EXPECT_GT(blades,GL_RENDER_GRASS_PARTICLES_WIDTH * GL_RENDER_GRASS_PARTICLES_HEIGHT / 20);
 			EXPECT_GT(changed,blades / 2) << "of " << blades << " pixels of blades";
 			dropLast();
 		}
@@ -252,13 +252,13 @@ TEST_F(GLRenderGrassParticlesTest,LightProbeLightsTheBlades) {
 		Image lit = frame();
 		int blades = 0, other = 0;
 		int changed = changedPixels(lit,plain,plain,&blades);
-		for(int y = 0; y < HEIGHT && red; y++) {
-			for(int x = 0; x < WIDTH; x++) {
+		for(int y = 0; y < GL_RENDER_GRASS_PARTICLES_HEIGHT && red; y++) {
+			for(int x = 0; x < GL_RENDER_GRASS_PARTICLES_WIDTH; x++) {
 				if(pixelChannel(plain,x,y,0) + pixelChannel(plain,x,y,1) + pixelChannel(plain,x,y,2) < 12) continue;
 				other += (abs(pixelChannel(lit,x,y,1) - pixelChannel(plain,x,y,1)) > 2 || abs(pixelChannel(lit,x,y,2) - pixelChannel(plain,x,y,2)) > 2);
 			}
 		}
-		EXPECT_GT(blades,WIDTH * HEIGHT / 20);
+		EXPECT_GT(blades,GL_RENDER_GRASS_PARTICLES_WIDTH * GL_RENDER_GRASS_PARTICLES_HEIGHT / 20);
 		EXPECT_GT(changed,blades / 2) << "of " << blades << " pixels of blades";
 		EXPECT_EQ(other,0) << "of " << blades << " pixels of blades";
 		dropLast();
@@ -339,15 +339,15 @@ TEST_F(GLRenderGrassParticlesTest,EnvironmentLightsTheBlades) {
 	render->setEnvironmentExposure(1.0f);
 	Image lit = frame();
 	int count = 0, red = 0, other = 0;
-	for(int y = 0; y < HEIGHT; y++) {
-		for(int x = 0; x < WIDTH; x++) {
+	for(int y = 0; y < GL_RENDER_GRASS_PARTICLES_HEIGHT; y++) {
+		for(int x = 0; x < GL_RENDER_GRASS_PARTICLES_WIDTH; x++) {
 			if(pixelChannel(blades,x,y,1) < 12) continue;
 			count++;
 			red += (pixelChannel(lit,x,y,0) > 10);
 			other += (pixelChannel(lit,x,y,1) > 2 || pixelChannel(lit,x,y,2) > 2);
 		}
 	}
-	EXPECT_GT(count,WIDTH * HEIGHT / 20);
+	EXPECT_GT(count,GL_RENDER_GRASS_PARTICLES_WIDTH * GL_RENDER_GRASS_PARTICLES_HEIGHT / 20);
 	EXPECT_GT(red,count - count / 50) << "of " << count;
 	EXPECT_EQ(other,0) << "of " << count;
 }

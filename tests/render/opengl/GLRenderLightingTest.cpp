@@ -32,8 +32,8 @@ using namespace gl_test;
 namespace {
 
 enum {
-	WIDTH = 160,
-	HEIGHT = 120,
+	GL_RENDER_LIGHTING_WIDTH = 160,
+	GL_RENDER_LIGHTING_HEIGHT = 120,
 };
 
 struct Path { const char *name; int deferred; };
@@ -41,7 +41,7 @@ const Path paths[] = { { "forward", 0 }, { "deferred", 1 } };
 
 /* A unit square in the xy plane facing +z; texture coordinates across it.
  */
-void makeSquare(Mesh &mesh) {
+void glRenderLightingMakeSquare(Mesh &mesh) {
 	const vec3 corners[4] = { vec3(-1.0f,-1.0f,0.0f), vec3(1.0f,-1.0f,0.0f), vec3(1.0f,1.0f,0.0f), vec3(-1.0f,1.0f,0.0f) };
 	const int order[6] = { 0, 1, 2, 2, 3, 0 };
 	std::vector<Mesh::Vertex> vertex;
@@ -58,7 +58,7 @@ void makeSquare(Mesh &mesh) {
 
 /* A unit sphere, its normals outward.
  */
-void makeSphere(Mesh &mesh) {
+void glRenderLightingMakeSphere(Mesh &mesh) {
 	const int rings = 16, segments = 24;
 	std::vector<Mesh::Vertex> vertex;
 	auto add = [&](int ring,int segment) {
@@ -86,8 +86,8 @@ class GLRenderLightingTest : public GLSceneTest {
 			if(IsSkipped() || HasFatalFailure()) return;
 			loadLibraries({ "core/materials/render.mat", "core/materials/default.mat" });
 			Mesh square, sphere;
-			makeSquare(square);
-			makeSphere(sphere);
+			glRenderLightingMakeSquare(square);
+			glRenderLightingMakeSphere(sphere);
 			square_path = saveMesh(square,"square.mesh");
 			sphere_path = saveMesh(sphere,"sphere.mesh");
 			render->setAmbientColor(vec4(0.0f));
@@ -136,11 +136,11 @@ class GLRenderLightingTest : public GLSceneTest {
 		static void settle() { engine.world->getSpatial()->update(); }
 		
 		Image frame(const mat4 &modelview = mat4_identity) {
-			return GLSceneTest::frame(perspective(60.0f,1.0f,0.1f,100.0f),modelview,WIDTH,HEIGHT);
+			return GLSceneTest::frame(perspective(60.0f,1.0f,0.1f,100.0f),modelview,GL_RENDER_LIGHTING_WIDTH,GL_RENDER_LIGHTING_HEIGHT);
 		}
 		// the screen column of a point of the wall (z = -4) at x
 		static int column(float x) {
-			return (int)(WIDTH * 0.5f * (1.0f + x / (4.0f * tanf(30.0f * (float)M_PI / 180.0f))));
+			return (int)(GL_RENDER_LIGHTING_WIDTH * 0.5f * (1.0f + x / (4.0f * tanf(30.0f * (float)M_PI / 180.0f))));
 		}
 		static vec3 rgb(const Image &image,int x,int y) {
 			return vec3((float)pixelChannel(image,x,y,0),(float)pixelChannel(image,x,y,1),(float)pixelChannel(image,x,y,2));
@@ -183,7 +183,7 @@ TEST_F(GLRenderLightingTest,OmniLightImageColoursByDirectionInItsOwnAxes) {
 	addWall();
 	addDecal(-1.5f);
 	settle();
-	const int wall_x = column(1.0f), decal_x = column(-1.5f), y = HEIGHT / 2;
+	const int wall_x = column(1.0f), decal_x = column(-1.5f), y = GL_RENDER_LIGHTING_HEIGHT / 2;
 	for(const Path &path : paths) {
 		SCOPED_TRACE(path.name);
 		LightOmni *omni = addLight(new LightOmni(vec4(1.0f),vec3(8.0f),""),translate(0.0f,0.0f,-1.0f),path.deferred);
@@ -195,7 +195,7 @@ TEST_F(GLRenderLightingTest,OmniLightImageColoursByDirectionInItsOwnAxes) {
 		Image through_white = frame();
 		int counted = 0;
 		EXPECT_EQ(changedPixels(none,through_white,none,&counted),0);
-		EXPECT_GT(counted,WIDTH * HEIGHT / 2);
+		EXPECT_GT(counted,GL_RENDER_LIGHTING_WIDTH * GL_RENDER_LIGHTING_HEIGHT / 2);
 		EXPECT_GT(pixelChannel(none,wall_x,y,0),60);
 		// nor does a file that is missing or no cube
 		for(const char *name : { "no_such_image", "core/textures/white.png" }) {
@@ -229,7 +229,7 @@ TEST_F(GLRenderLightingTest,OmniLightImageColoursByDirectionInItsOwnAxes) {
 TEST_F(GLRenderLightingTest,EachSpotOfABatchHasItsOwnScales) {
 	addWall();
 	settle();
-	const int xs[2] = { column(-1.5f), column(1.5f) }, y = HEIGHT / 2;
+	const int xs[2] = { column(-1.5f), column(1.5f) }, y = GL_RENDER_LIGHTING_HEIGHT / 2;
 	for(const Path &path : paths) {
 		SCOPED_TRACE(path.name);
 		Image dark = frame();
@@ -266,7 +266,7 @@ TEST_F(GLRenderLightingTest,AttenuationWidensTheLitCoreOfEveryLight) {
 	const float r = 2.0f * sqrtf(2.0f);
 	const vec4 color(0.4f,0.4f,0.4f,1.0f);
 	const mat4 at = translate(0.0f,0.0f,-2.0f);
-	const int x = WIDTH / 2, y = HEIGHT / 2;
+	const int x = GL_RENDER_LIGHTING_WIDTH / 2, y = GL_RENDER_LIGHTING_HEIGHT / 2;
 	struct Kind { const char *name; Light *(*make)(float,const vec4&); };
 	const Kind kinds[] = {
 		{ "spot", [](float r,const vec4 &c) -> Light* { return new LightSpot(c,r); } },
@@ -302,7 +302,7 @@ TEST_F(GLRenderLightingTest,MaterialScalesWeighDeferredLightsAsForwardOnes) {
 	int diffuse = grey->findParameter("diffuse_scale"), specular = grey->findParameter("specular_scale");
 	ASSERT_NE(diffuse,-1);
 	ASSERT_NE(specular,-1);
-	const int x = WIDTH / 2, y = HEIGHT / 2;
+	const int x = GL_RENDER_LIGHTING_WIDTH / 2, y = GL_RENDER_LIGHTING_HEIGHT / 2;
 	int values[2][3];
 	const float scales[3] = { 1.0f, 0.5f, 0.0f };
 	for(const Path &path : paths) {
@@ -344,7 +344,7 @@ TEST_F(GLRenderLightingTest,TwoSidedBackIsLitAsTheFront) {
 			drop(1);
 		}
 		int counted = 0;
-		const int x = WIDTH / 2, y = HEIGHT / 2;
+		const int x = GL_RENDER_LIGHTING_WIDTH / 2, y = GL_RENDER_LIGHTING_HEIGHT / 2;
 		EXPECT_EQ(changedPixels(sides[0],sides[1],sides[0],&counted),0) << pixelChannel(sides[0],x,y,0) << " " << pixelChannel(sides[1],x,y,0);
 		EXPECT_GT(counted,1000);
 		EXPECT_GT(pixelChannel(sides[0],x,y,0),60);
@@ -371,14 +371,14 @@ TEST_F(GLRenderLightingTest,EnvironmentLightsTheAmbientPass) {
 	Image lit = frame();
 	
 	int counted = 0;
-	EXPECT_GT(changedPixels(dark,lit,lit,&counted),WIDTH * HEIGHT / 2);
+	EXPECT_GT(changedPixels(dark,lit,lit,&counted),GL_RENDER_LIGHTING_WIDTH * GL_RENDER_LIGHTING_HEIGHT / 2);
 	// the sphere: its centre's normal faces the camera, y 0
-	const int sx = (int)(WIDTH * 0.5f * (1.0f + 0.8f / (3.0f * tanf(30.0f * (float)M_PI / 180.0f)))), sy = HEIGHT / 2;
+	const int sx = (int)(GL_RENDER_LIGHTING_WIDTH * 0.5f * (1.0f + 0.8f / (3.0f * tanf(30.0f * (float)M_PI / 180.0f)))), sy = GL_RENDER_LIGHTING_HEIGHT / 2;
 	vec3 centre = rgb(lit,sx,sy);
 	EXPECT_NEAR(centre.x,255.0f * 0.5f * 2.0f * 0.282095f,4.0f) << text(centre);
 	expectBlueAbove(lit,sx,sy);
 	// the wall and the decal on it
-	vec3 wall = rgb(lit,column(-1.5f),HEIGHT / 2 + 40), decal = rgb(lit,column(-1.5f),HEIGHT / 2);
+	vec3 wall = rgb(lit,column(-1.5f),GL_RENDER_LIGHTING_HEIGHT / 2 + 40), decal = rgb(lit,column(-1.5f),GL_RENDER_LIGHTING_HEIGHT / 2);
 	EXPECT_GT(wall.x,40.0f) << text(wall);
 	EXPECT_NEAR(decal.x,2.0f * wall.x,4.0f) << text(decal) << " / " << text(wall);
 }
@@ -398,7 +398,7 @@ TEST_F(GLRenderLightingTest,LightProbeLightsByItsHarmonics) {
 	probe->setWorldTransform(translate(0.0f,0.0f,-3.0f));
 	settle();
 	Image lit = frame();
-	const int sx = WIDTH / 2, sy = HEIGHT / 2;
+	const int sx = GL_RENDER_LIGHTING_WIDTH / 2, sy = GL_RENDER_LIGHTING_HEIGHT / 2;
 	EXPECT_LT(rgb(dark,sx,sy).x,2.0f) << text(rgb(dark,sx,sy));
 	vec3 centre = rgb(lit,sx,sy);
 	EXPECT_GT(centre.x,40.0f) << text(centre);

@@ -43,8 +43,8 @@ using namespace gl_test;
 namespace {
 
 enum {
-	WIDTH = 160,
-	HEIGHT = 120,
+	GL_RENDER_MESH_MATERIALS_WIDTH = 160,
+	GL_RENDER_MESH_MATERIALS_HEIGHT = 120,
 };
 
 // a w x h rectangle in the xy plane around the origin, facing +z, its
@@ -106,13 +106,13 @@ class GLRenderMeshMaterialsTest : public GLSceneTest {
 		}
 		Image frame(const mat4 &modelview = mat4_identity) {
 			engine.frame++;
-			return GLSceneTest::frame(perspective(60.0f,1.0f,0.1f,100.0f),modelview,WIDTH,HEIGHT);
+			return GLSceneTest::frame(perspective(60.0f,1.0f,0.1f,100.0f),modelview,GL_RENDER_MESH_MATERIALS_WIDTH,GL_RENDER_MESH_MATERIALS_HEIGHT);
 		}
 		// every pixel counts
 		static Image everything() {
 			Image mask;
-			mask.create2D(WIDTH,HEIGHT,IMAGE_FORMAT_RGB8);
-			memset(mask.getPixels(),255,WIDTH * HEIGHT * 3);
+			mask.create2D(GL_RENDER_MESH_MATERIALS_WIDTH,GL_RENDER_MESH_MATERIALS_HEIGHT,IMAGE_FORMAT_RGB8);
+			memset(mask.getPixels(),255,GL_RENDER_MESH_MATERIALS_WIDTH * GL_RENDER_MESH_MATERIALS_HEIGHT * 3);
 			return mask;
 		}
 		
@@ -282,7 +282,7 @@ TEST_F(GLRenderMeshMaterialsTest,DecalsFillTheirVolumeOnce) {
 	material->setImageTextureName(material->findTexture("diffuse"),stripes_path.c_str());
 	
 	// pixels per unit at the wall, five units away (the field of view is vertical)
-	const float scale = HEIGHT * 0.5f / tanf(30.0f * (float)M_PI / 180.0f) / 5.0f;
+	const float scale = GL_RENDER_MESH_MATERIALS_HEIGHT * 0.5f / tanf(30.0f * (float)M_PI / 180.0f) / 5.0f;
 	struct Case { const char *name; int kind; float half; };
 	const Case cases[] = {
 		// 2 wide, from 3 units before the wall
@@ -312,10 +312,10 @@ TEST_F(GLRenderMeshMaterialsTest,DecalsFillTheirVolumeOnce) {
 		Image shot = frame();
 		
 		int half = (int)(c.half * scale);
-		Stripes s = stripes(shot,HEIGHT / 2,WIDTH / 2 - half + 2,WIDTH / 2 + half - 3,200,40);
+		Stripes s = stripes(shot,GL_RENDER_MESH_MATERIALS_HEIGHT / 2,GL_RENDER_MESH_MATERIALS_WIDTH / 2 - half + 2,GL_RENDER_MESH_MATERIALS_WIDTH / 2 + half - 3,200,40);
 		EXPECT_EQ(s.runs,4);
-		EXPECT_NEAR(s.first,WIDTH / 2 - half,3);
-		EXPECT_NEAR(s.last,WIDTH / 2 + half - 1,3);
+		EXPECT_NEAR(s.first,GL_RENDER_MESH_MATERIALS_WIDTH / 2 - half,3);
+		EXPECT_NEAR(s.last,GL_RENDER_MESH_MATERIALS_WIDTH / 2 + half - 1,3);
 		
 		nodes.pop_back();
 		engine.world->getSpatial()->update();
@@ -329,7 +329,7 @@ TEST_F(GLRenderMeshMaterialsTest,DecalsFillTheirVolumeOnce) {
 TEST_F(GLRenderMeshMaterialsTest,DecalsFadeOverTheirFadeTime) {
 	add(new ObjectMesh(rectangleMesh(12.0f,12.0f).c_str()),"mesh_grey",translate(0.0f,0.0f,-5.0f));
 	render->setAmbientColor(vec4(0.4f,0.4f,0.4f,1.0f));
-	const int x = WIDTH / 2, y = HEIGHT / 2;
+	const int x = GL_RENDER_MESH_MATERIALS_WIDTH / 2, y = GL_RENDER_MESH_MATERIALS_HEIGHT / 2;
 	for(int lit : { 0, 1, 2 }) {
 		SCOPED_TRACE(lit);
 		if(lit) {
@@ -401,8 +401,8 @@ TEST_F(GLRenderMeshMaterialsTest,ReflectiveFloorShowsTheWall) {
 	auto count_red = [&](const Image &image) {
 		int red = 0;
 		floor_pixels = 0;
-		for(int y = 0; y < HEIGHT; y++) {
-			for(int x = 0; x < WIDTH; x++) {
+		for(int y = 0; y < GL_RENDER_MESH_MATERIALS_HEIGHT; y++) {
+			for(int x = 0; x < GL_RENDER_MESH_MATERIALS_WIDTH; x++) {
 				int r = pixelChannel(off,x,y,0), g = pixelChannel(off,x,y,1);
 				if(r < 40 || abs(r - g) > 4) continue;
 				floor_pixels++;
@@ -420,6 +420,6 @@ TEST_F(GLRenderMeshMaterialsTest,ReflectiveFloorShowsTheWall) {
 		int red = count_red(on);
 		EXPECT_GT(red,floor_pixels / 4) << red << " of " << floor_pixels;
 		// the wall seen directly stays as it was
-		EXPECT_NEAR(pixelChannel(on,WIDTH / 2,5,0),pixelChannel(off,WIDTH / 2,5,0),2);
+		EXPECT_NEAR(pixelChannel(on,GL_RENDER_MESH_MATERIALS_WIDTH / 2,5,0),pixelChannel(off,GL_RENDER_MESH_MATERIALS_WIDTH / 2,5,0),2);
 	}
 }

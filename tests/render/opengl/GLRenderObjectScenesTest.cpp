@@ -45,8 +45,8 @@ using namespace gl_test;
 namespace {
 
 enum {
-	WIDTH = 160,
-	HEIGHT = 120,
+	GL_RENDER_OBJECT_SCENES_WIDTH = 160,
+	GL_RENDER_OBJECT_SCENES_HEIGHT = 120,
 };
 
 class GLRenderObjectScenesTest : public GLSceneTest {
@@ -121,7 +121,7 @@ class GLRenderObjectScenesTest : public GLSceneTest {
 			gui->addChild(button,GUI_ALIGN_CENTER);
 			widgets.emplace_back(button);
 		}
-		Image frame(int width = WIDTH,int height = HEIGHT) {
+		Image frame(int width = GL_RENDER_OBJECT_SCENES_WIDTH,int height = GL_RENDER_OBJECT_SCENES_HEIGHT) {
 			mat4 projection = perspective(camera->getFov(),(float)width / height,camera->getZNear(),camera->getZFar());
 			return frameRGB(projection,inverse(camera->getWorldTransform()),width,height);
 		}
@@ -153,7 +153,7 @@ TEST_F(GLRenderObjectScenesTest,VolumesMatchTheReference) {
 	load("volumes");
 	if(HasFatalFailure()) return;
 	Image image = frame();
-	ASSERT_EQ(image.getWidth(),WIDTH);
+	ASSERT_EQ(image.getWidth(),GL_RENDER_OBJECT_SCENES_WIDTH);
 	expectReference(image,"scene_volumes.png");
 	hide({ "fog", "haze", "shaft", "lamp", "spark_0", "spark_1", "spark_2", "post" });
 	EXPECT_GT(against(frame(),"scene_volumes.png").share,PIXEL_TOLERANCE);
@@ -166,7 +166,7 @@ TEST_F(GLRenderObjectScenesTest,WaterMatchesTheReference) {
 	if(HasFatalFailure()) return;
 	updateWater();
 	Image image = frame();
-	ASSERT_EQ(image.getWidth(),WIDTH);
+	ASSERT_EQ(image.getWidth(),GL_RENDER_OBJECT_SCENES_WIDTH);
 	expectReference(image,"scene_water.png");
 	hide({ "sea", "pond" });
 	EXPECT_GT(against(frame(),"scene_water.png").share,PIXEL_TOLERANCE);
@@ -188,17 +188,17 @@ TEST_F(GLRenderObjectScenesTest,SunDiscIsNotPaintedOverTheWater) {
 	view = normalize(view - vec3(0.0f,0.0f,0.15f));
 	sunDisc(sun,view,0);
 	Image plain = frame();
-	ASSERT_EQ(plain.getWidth(),WIDTH);
+	ASSERT_EQ(plain.getWidth(),GL_RENDER_OBJECT_SCENES_WIDTH);
 	sunDisc(sun,view,1);
 	Image disc = frame();
 	// the rows well below the horizon: sea, shore and pond
 	Image below = plain;
-	for(int y = 0; y < HEIGHT * 3 / 8; y++) {
-		for(int x = 0; x < WIDTH; x++) below.set2D(x,y,0,0,0,255);
+	for(int y = 0; y < GL_RENDER_OBJECT_SCENES_HEIGHT * 3 / 8; y++) {
+		for(int x = 0; x < GL_RENDER_OBJECT_SCENES_WIDTH; x++) below.set2D(x,y,0,0,0,255);
 	}
 	int water = 0;
 	int changed = changedPixels(disc,plain,below,&water);
-	EXPECT_GT(water,WIDTH * HEIGHT / 2);
+	EXPECT_GT(water,GL_RENDER_OBJECT_SCENES_WIDTH * GL_RENDER_OBJECT_SCENES_HEIGHT / 2);
 	EXPECT_EQ(changed,0) << "of " << water << " pixels";
 }
 
@@ -212,11 +212,11 @@ TEST_F(GLRenderObjectScenesTest,WaterFramesDoNotCarryOver) {
 	if(HasFatalFailure()) return;
 	updateWater();
 	Image first = frame();
-	ASSERT_EQ(first.getWidth(),WIDTH);
-	Image large = frame(WIDTH * 3,HEIGHT * 3);
-	ASSERT_EQ(large.getWidth(),WIDTH * 3);
+	ASSERT_EQ(first.getWidth(),GL_RENDER_OBJECT_SCENES_WIDTH);
+	Image large = frame(GL_RENDER_OBJECT_SCENES_WIDTH * 3,GL_RENDER_OBJECT_SCENES_HEIGHT * 3);
+	ASSERT_EQ(large.getWidth(),GL_RENDER_OBJECT_SCENES_WIDTH * 3);
 	Image second = frame();
-	ASSERT_EQ(second.getWidth(),WIDTH);
+	ASSERT_EQ(second.getWidth(),GL_RENDER_OBJECT_SCENES_WIDTH);
 	Difference d = compare(first,second);
 	EXPECT_EQ(d.share,0.0) << "largest difference " << d.largest;
 }
@@ -242,7 +242,7 @@ TEST_F(GLRenderObjectScenesTest,GuiMatchesTheReference) {
 		screen->update(1.0f);
 	}
 	Image image = frame();
-	ASSERT_EQ(image.getWidth(),WIDTH);
+	ASSERT_EQ(image.getWidth(),GL_RENDER_OBJECT_SCENES_WIDTH);
 	expectReference(image,"scene_gui.png");
 	hide({ "panel", "screen" });
 	EXPECT_GT(against(frame(),"scene_gui.png").share,PIXEL_TOLERANCE);
@@ -265,7 +265,7 @@ TEST_F(GLRenderObjectScenesTest,SunDiscIsNotPaintedOverTheGui) {
 		vec3 direction = object->getWorldBoundSphere().getCenter() - eye;
 		sunDisc(sun,direction,0);
 		Image plain = frame();
-		ASSERT_EQ(plain.getWidth(),WIDTH);
+		ASSERT_EQ(plain.getWidth(),GL_RENDER_OBJECT_SCENES_WIDTH);
 		object->setEnabled(0);
 		engine.world->getSpatial()->update();
 		Image hidden = frame();
@@ -274,8 +274,8 @@ TEST_F(GLRenderObjectScenesTest,SunDiscIsNotPaintedOverTheGui) {
 		sunDisc(sun,direction,1);
 		Image disc = frame();
 		int pixels = 0, brightened = 0;
-		for(int y = 0; y < HEIGHT; y++) {
-			for(int x = 0; x < WIDTH; x++) {
+		for(int y = 0; y < GL_RENDER_OBJECT_SCENES_HEIGHT; y++) {
+			for(int x = 0; x < GL_RENDER_OBJECT_SCENES_WIDTH; x++) {
 				int shown = 0, up = 0;
 				for(int k = 0; k < 3; k++) {
 					shown |= (abs(pixelChannel(plain,x,y,k) - pixelChannel(hidden,x,y,k)) > 2);
@@ -285,7 +285,7 @@ TEST_F(GLRenderObjectScenesTest,SunDiscIsNotPaintedOverTheGui) {
 				brightened += (shown && up > 30);
 			}
 		}
-		EXPECT_GT(pixels,WIDTH * HEIGHT / 20);
+		EXPECT_GT(pixels,GL_RENDER_OBJECT_SCENES_WIDTH * GL_RENDER_OBJECT_SCENES_HEIGHT / 20);
 		EXPECT_EQ(brightened,0) << "of " << pixels << " pixels";
 	}
 }

@@ -59,13 +59,13 @@ ConsoleVariableClamp<int> *const features[] = { &render_glow, &render_dof, &rend
 namespace {
 
 enum {
-	WIDTH = 160,
-	HEIGHT = 120,
+	GL_RENDER_SCENE_WIDTH = 160,
+	GL_RENDER_SCENE_HEIGHT = 120,
 };
 
 /* A unit sphere of latitude and longitude bands, its normals outward.
  */
-void makeSphere(Mesh &mesh) {
+void glRenderSceneMakeSphere(Mesh &mesh) {
 	const int rings = 16, segments = 24;
 	auto point = [](int ring,int segment) {
 		float theta = (float)M_PI * ring / rings;
@@ -124,7 +124,7 @@ class GLRenderSceneTest : public GLSceneTest {
 			if(IsSkipped() || HasFatalFailure()) return;
 			loadLibraries({ "core/materials/render.mat", "core/materials/default.mat" });
 			Mesh sphere;
-			makeSphere(sphere);
+			glRenderSceneMakeSphere(sphere);
 			mesh_path = saveMesh(sphere,"sphere.mesh");
 		}
 		void TearDown() override {
@@ -164,8 +164,8 @@ class GLRenderSceneTest : public GLSceneTest {
 		// the near and far points of a pixel's ray; `unproject` is the inverse
 		// of projection x modelview
 		static void pixelRay(const mat4 &unproject,int x,int y,vec3 &near,vec3 &far) {
-			float nx = (x + 0.5f) / WIDTH * 2.0f - 1.0f;
-			float ny = 1.0f - (y + 0.5f) / HEIGHT * 2.0f;
+			float nx = (x + 0.5f) / GL_RENDER_SCENE_WIDTH * 2.0f - 1.0f;
+			float ny = 1.0f - (y + 0.5f) / GL_RENDER_SCENE_HEIGHT * 2.0f;
 			vec4 a = unproject * vec4(nx,ny,-1.0f,1.0f);
 			vec4 b = unproject * vec4(nx,ny,1.0f,1.0f);
 			near = vec3(a.x,a.y,a.z) * (1.0f / a.w);
@@ -228,7 +228,7 @@ class GLRenderSceneTest : public GLSceneTest {
 			render->setScatteringMie(2000.0f);
 		}
 		Image frame(const char *materials = "",const mat4 &modelview = mat4_identity) {
-			return GLSceneTest::frame(perspective(60.0f,1.0f,0.1f,100.0f),modelview,WIDTH,HEIGHT,materials);
+			return GLSceneTest::frame(perspective(60.0f,1.0f,0.1f,100.0f),modelview,GL_RENDER_SCENE_WIDTH,GL_RENDER_SCENE_HEIGHT,materials);
 		}
 		// a grey sphere filling the view in the sun, for the HDR tests; the
 		// eye adapts fully in one frame
@@ -241,12 +241,12 @@ class GLRenderSceneTest : public GLSceneTest {
 		// the mean of all channels of a frame
 		static double mean(const Image &image) {
 			double sum = 0.0;
-			for(int y = 0; y < HEIGHT; y++) {
-				for(int x = 0; x < WIDTH; x++) {
+			for(int y = 0; y < GL_RENDER_SCENE_HEIGHT; y++) {
+				for(int x = 0; x < GL_RENDER_SCENE_WIDTH; x++) {
 					for(int k = 0; k < 3; k++) sum += pixelChannel(image,x,y,k);
 				}
 			}
-			return sum / (WIDTH * HEIGHT * 3);
+			return sum / (GL_RENDER_SCENE_WIDTH * GL_RENDER_SCENE_HEIGHT * 3);
 		}
 		
 		std::string mesh_path;
@@ -262,12 +262,12 @@ class GLRenderSceneTest : public GLSceneTest {
 TEST_F(GLRenderSceneTest,LitSphereMatchesTheReference) {
 	scene();
 	Image image = frame();
-	ASSERT_EQ(image.getWidth(),WIDTH);
-	ASSERT_EQ(image.getHeight(),HEIGHT);
+	ASSERT_EQ(image.getWidth(),GL_RENDER_SCENE_WIDTH);
+	ASSERT_EQ(image.getHeight(),GL_RENDER_SCENE_HEIGHT);
 	// the sky stays black, the sphere is lit where it faces the sun
 	EXPECT_LT(pixelChannel(image,2,2,0),8);
-	int lit = pixelChannel(image,WIDTH / 2 - 14,HEIGHT / 2,0);
-	int dark = pixelChannel(image,WIDTH / 2 + 14,HEIGHT / 2,0);
+	int lit = pixelChannel(image,GL_RENDER_SCENE_WIDTH / 2 - 14,GL_RENDER_SCENE_HEIGHT / 2,0);
+	int dark = pixelChannel(image,GL_RENDER_SCENE_WIDTH / 2 + 14,GL_RENDER_SCENE_HEIGHT / 2,0);
 	EXPECT_GT(lit,dark + 40) << lit << " " << dark;
 	expectReference(image,"scene_lit_sphere.png");
 }
@@ -349,16 +349,16 @@ TEST_F(GLRenderSceneTest,EnvironmentTextureShowsOnTheSphere) {
 	engine.world->getSpatial()->update();
 	Image image = frame();
 	
-	ASSERT_EQ(image.getWidth(),WIDTH);
+	ASSERT_EQ(image.getWidth(),GL_RENDER_SCENE_WIDTH);
 	EXPECT_LT(pixelChannel(image,2,2,0),8);
-	int centre = pixelChannel(image,WIDTH / 2,HEIGHT / 2,0);
+	int centre = pixelChannel(image,GL_RENDER_SCENE_WIDTH / 2,GL_RENDER_SCENE_HEIGHT / 2,0);
 	EXPECT_GT(centre,150) << "the environment's red is missing";
-	EXPECT_LT(pixelChannel(image,WIDTH / 2,HEIGHT / 2,1),8);
+	EXPECT_LT(pixelChannel(image,GL_RENDER_SCENE_WIDTH / 2,GL_RENDER_SCENE_HEIGHT / 2,1),8);
 	// the blue follows the normal's y: the top of the sphere is blue and the
 	// bottom is not, on the front (+Z) face of the cube and near the poles
 	for(int offset : { 14, 19 }) {
-		int top = pixelChannel(image,WIDTH / 2,HEIGHT / 2 - offset,2);
-		int bottom = pixelChannel(image,WIDTH / 2,HEIGHT / 2 + offset,2);
+		int top = pixelChannel(image,GL_RENDER_SCENE_WIDTH / 2,GL_RENDER_SCENE_HEIGHT / 2 - offset,2);
+		int bottom = pixelChannel(image,GL_RENDER_SCENE_WIDTH / 2,GL_RENDER_SCENE_HEIGHT / 2 + offset,2);
 		EXPECT_GT(top,bottom + 40) << offset << ": " << top << " " << bottom;
 		EXPECT_LT(bottom,8) << offset;
 	}
@@ -468,10 +468,10 @@ TEST_F(GLRenderSceneTest,MaterialPassBindsTheRenderersTextures) {
 TEST_F(GLRenderSceneTest,DeferredLitSphereMatchesTheReference) {
 	scene(1);
 	Image image = frame();
-	ASSERT_EQ(image.getWidth(),WIDTH);
+	ASSERT_EQ(image.getWidth(),GL_RENDER_SCENE_WIDTH);
 	EXPECT_LT(pixelChannel(image,2,2,0),8);
-	int lit = pixelChannel(image,WIDTH / 2 - 14,HEIGHT / 2,0);
-	int dark = pixelChannel(image,WIDTH / 2 + 14,HEIGHT / 2,0);
+	int lit = pixelChannel(image,GL_RENDER_SCENE_WIDTH / 2 - 14,GL_RENDER_SCENE_HEIGHT / 2,0);
+	int dark = pixelChannel(image,GL_RENDER_SCENE_WIDTH / 2 + 14,GL_RENDER_SCENE_HEIGHT / 2,0);
 	EXPECT_GT(lit,dark + 40) << lit << " " << dark;
 	EXPECT_EQ(render->getNumLights(),1);
 	expectReference(image,"scene_deferred_sphere.png");
@@ -519,14 +519,14 @@ TEST_F(GLRenderSceneTest,EveryScreenEffectDraws) {
 		// two frames: the second reads what the first adapted
 		frame("",camera);
 		Image image = frame("",camera);
-		ASSERT_EQ(image.getWidth(),WIDTH);
-		int center = pixelChannel(image,WIDTH / 2 - 14,HEIGHT / 2,0) + pixelChannel(image,WIDTH / 2 - 14,HEIGHT / 2,1);
-		int corner = pixelChannel(image,2,HEIGHT - 3,0) + pixelChannel(image,2,HEIGHT - 3,1);
+		ASSERT_EQ(image.getWidth(),GL_RENDER_SCENE_WIDTH);
+		int center = pixelChannel(image,GL_RENDER_SCENE_WIDTH / 2 - 14,GL_RENDER_SCENE_HEIGHT / 2,0) + pixelChannel(image,GL_RENDER_SCENE_WIDTH / 2 - 14,GL_RENDER_SCENE_HEIGHT / 2,1);
+		int corner = pixelChannel(image,2,GL_RENDER_SCENE_HEIGHT - 3,0) + pixelChannel(image,2,GL_RENDER_SCENE_HEIGHT - 3,1);
 		EXPECT_NE(center,corner);
 		// the effect changed the picture
 		int changed = 0;
-		for(int y = 0; y < HEIGHT; y++) {
-			for(int x = 0; x < WIDTH; x++) changed += (abs(pixelChannel(image,x,y,0) - pixelChannel(plain,x,y,0)) > 2);
+		for(int y = 0; y < GL_RENDER_SCENE_HEIGHT; y++) {
+			for(int x = 0; x < GL_RENDER_SCENE_WIDTH; x++) changed += (abs(pixelChannel(image,x,y,0) - pixelChannel(plain,x,y,0)) > 2);
 		}
 		EXPECT_GT(changed,0);
 	}
@@ -572,8 +572,8 @@ TEST_F(GLRenderSceneTest,OcclusionDarkensTheCreaseAndLeavesOpenGround) {
 	struct Band { double mean; int most; int count; };
 	auto band = [&](const Image &on,const std::function<bool(const vec3&)> &inside) {
 		Band b = { 0.0, 0, 0 };
-		for(int y = 0; y < HEIGHT; y++) {
-			for(int x = 0; x < WIDTH; x++) {
+		for(int y = 0; y < GL_RENDER_SCENE_HEIGHT; y++) {
+			for(int x = 0; x < GL_RENDER_SCENE_WIDTH; x++) {
 				vec3 o;
 				if(!onFloor(x,y,o) || !inside(o)) continue;
 				int dark = pixelChannel(off,x,y,0) - pixelChannel(on,x,y,0);
@@ -599,7 +599,7 @@ TEST_F(GLRenderSceneTest,OcclusionDarkensTheCreaseAndLeavesOpenGround) {
 		Image on = frame("",camera);
 		Band open = band(on,open_floor);
 		Band crease = band(on,crease_strip);
-		ASSERT_GT(open.count,WIDTH * HEIGHT / 4);
+		ASSERT_GT(open.count,GL_RENDER_SCENE_WIDTH * GL_RENDER_SCENE_HEIGHT / 4);
 		ASSERT_GT(crease.count,40);
 		EXPECT_LE(open.most,3) << "open floor darkened by " << open.mean << " on average";
 		EXPECT_GT(crease.mean,open.mean + 8.0) << "crease " << crease.mean << " open floor " << open.mean;
@@ -609,7 +609,7 @@ TEST_F(GLRenderSceneTest,OcclusionDarkensTheCreaseAndLeavesOpenGround) {
 	render->setOcclusionRadius(0.0f);
 	int counted = 0;
 	EXPECT_EQ(changedPixels(frame("",camera),off,off,&counted),0) << "pixels changed at radius 0";
-	EXPECT_GT(counted,WIDTH * HEIGHT / 2);
+	EXPECT_GT(counted,GL_RENDER_SCENE_WIDTH * GL_RENDER_SCENE_HEIGHT / 2);
 }
 
 /* The sun's rays over a lit sky, an occluder just beside the sun's place
@@ -632,7 +632,7 @@ TEST_F(GLRenderSceneTest,SunRaysShowOverALitSky) {
 	mat4 camera = lookAt(vec3(0.0f),vec3(0.2f,0.8f,0.55f),vec3(0.0f,0.0f,1.0f));
 	// the dome lies beyond the fixture's far plane
 	auto far = [&](const mat4 &modelview) {
-		return GLSceneTest::frame(perspective(60.0f,1.0f,0.1f,1000.0f),modelview,WIDTH,HEIGHT);
+		return GLSceneTest::frame(perspective(60.0f,1.0f,0.1f,1000.0f),modelview,GL_RENDER_SCENE_WIDTH,GL_RENDER_SCENE_HEIGHT);
 	};
 	auto shot = [&](const int (&values)[6]) {
 		effects(values);
@@ -655,23 +655,23 @@ TEST_F(GLRenderSceneTest,SunRaysShowOverALitSky) {
 		return pixelChannel(image,x,y,0) + pixelChannel(image,x,y,1) + pixelChannel(image,x,y,2);
 	};
 	int sky_pixels = 0;
-	for(int y = 0; y < HEIGHT; y++) {
-		for(int x = 0; x < WIDTH; x++) sky_pixels += (sum(off,x,y) == sum(bare,x,y));
+	for(int y = 0; y < GL_RENDER_SCENE_HEIGHT; y++) {
+		for(int x = 0; x < GL_RENDER_SCENE_WIDTH; x++) sky_pixels += (sum(off,x,y) == sum(bare,x,y));
 	}
-	ASSERT_GT(sky_pixels,WIDTH * HEIGHT / 2);
+	ASSERT_GT(sky_pixels,GL_RENDER_SCENE_WIDTH * GL_RENDER_SCENE_HEIGHT / 2);
 	// the occluder's widest row: the sun lies to its left, its shadow to the
 	// right
-	int row = 0, left = WIDTH, right = -1;
-	for(int y = 0; y < HEIGHT; y++) {
-		int l = WIDTH, r = -1;
-		for(int x = 0; x < WIDTH; x++) {
+	int row = 0, left = GL_RENDER_SCENE_WIDTH, right = -1;
+	for(int y = 0; y < GL_RENDER_SCENE_HEIGHT; y++) {
+		int l = GL_RENDER_SCENE_WIDTH, r = -1;
+		for(int x = 0; x < GL_RENDER_SCENE_WIDTH; x++) {
 			if(sum(off,x,y) != sum(bare,x,y)) { l = std::min(l,x); r = std::max(r,x); }
 		}
 		if(r - l > right - left) { row = y; left = l; right = r; }
 	}
 	ASSERT_GT(left,8);
-	ASSERT_LT(right,WIDTH - 8);
-	ASSERT_GT(sum(bare,WIDTH / 2,HEIGHT / 2),150);
+	ASSERT_LT(right,GL_RENDER_SCENE_WIDTH - 8);
+	ASSERT_GT(sum(bare,GL_RENDER_SCENE_WIDTH / 2,GL_RENDER_SCENE_HEIGHT / 2),150);
 	struct Case { const char *name; int values[6]; int sign; int local; };
 	const Case cases[] = {
 		// the volumetric shadow falls only where the way to the sun crosses the
@@ -690,8 +690,8 @@ TEST_F(GLRenderSceneTest,SunRaysShowOverALitSky) {
 			plain = far(camera);
 		}
 		int toward_rays = 0, away = 0, kept = 0;
-		for(int y = 0; y < HEIGHT; y++) {
-			for(int x = 0; x < WIDTH; x++) {
+		for(int y = 0; y < GL_RENDER_SCENE_HEIGHT; y++) {
+			for(int x = 0; x < GL_RENDER_SCENE_WIDTH; x++) {
 				if(sum(off,x,y) != sum(bare,x,y)) continue;
 				int d = (sum(with,x,y) - sum(plain,x,y)) * c.sign;
 				kept += (abs(d) <= 3);
@@ -733,15 +733,15 @@ TEST_F(GLRenderSceneTest,SkyFillsTheViewUnderTheHorizon) {
 	// each pixel's view direction
 	const mat4 unproject = inverse(projection * camera);
 	std::vector<vec3> direction;
-	for(int y = 0; y < HEIGHT; y++) {
-		for(int x = 0; x < WIDTH; x++) {
+	for(int y = 0; y < GL_RENDER_SCENE_HEIGHT; y++) {
+		for(int x = 0; x < GL_RENDER_SCENE_WIDTH; x++) {
 			vec3 p, q;
 			pixelRay(unproject,x,y,p,q);
 			direction.push_back(normalize(q - p));
 		}
 	}
 	auto sum = [](const Image &image,int i) {
-		return pixelChannel(image,i % WIDTH,i / WIDTH,0) + pixelChannel(image,i % WIDTH,i / WIDTH,1) + pixelChannel(image,i % WIDTH,i / WIDTH,2);
+		return pixelChannel(image,i % GL_RENDER_SCENE_WIDTH,i / GL_RENDER_SCENE_WIDTH,0) + pixelChannel(image,i % GL_RENDER_SCENE_WIDTH,i / GL_RENDER_SCENE_WIDTH,1) + pixelChannel(image,i % GL_RENDER_SCENE_WIDTH,i / GL_RENDER_SCENE_WIDTH,2);
 	};
 	for(int scattering = 0; scattering < 2; scattering++) {
 		SCOPED_TRACE(scattering);
@@ -754,17 +754,17 @@ TEST_F(GLRenderSceneTest,SkyFillsTheViewUnderTheHorizon) {
 		engine.frame++;
 		sky->update(0.04f);
 		ASSERT_EQ(sky->getScattering(),scattering);
-		Image image = GLSceneTest::frame(projection,camera,WIDTH,HEIGHT);
+		Image image = GLSceneTest::frame(projection,camera,GL_RENDER_SCENE_WIDTH,GL_RENDER_SCENE_HEIGHT);
 		// the sky just above the horizon, by the direction's azimuth
 		std::vector<std::pair<float,int>> horizon;
-		for(int i = 0; i < WIDTH * HEIGHT; i++) {
+		for(int i = 0; i < GL_RENDER_SCENE_WIDTH * GL_RENDER_SCENE_HEIGHT; i++) {
 			if(direction[i].z > 0.0f && direction[i].z < 0.01f) horizon.emplace_back(atan2f(direction[i].y,direction[i].x),sum(image,i));
 		}
-		ASSERT_GE(horizon.size(),(size_t)WIDTH);
+		ASSERT_GE(horizon.size(),(size_t)GL_RENDER_SCENE_WIDTH);
 		// well clear of the background
 		for(const auto &h : horizon) ASSERT_GT(h.second,3 * 26 + 60);
 		int under = 0, background = 0, darker = 0;
-		for(int i = 0; i < WIDTH * HEIGHT; i++) {
+		for(int i = 0; i < GL_RENDER_SCENE_WIDTH * GL_RENDER_SCENE_HEIGHT; i++) {
 			if(direction[i].z > -0.01f) continue;
 			under++;
 			background += (abs(sum(image,i) - 3 * 26) <= 9);
@@ -774,7 +774,7 @@ TEST_F(GLRenderSceneTest,SkyFillsTheViewUnderTheHorizon) {
 			});
 			darker += (sum(image,i) < nearest->second - 6);
 		}
-		ASSERT_GT(under,WIDTH * HEIGHT / 2);
+		ASSERT_GT(under,GL_RENDER_SCENE_WIDTH * GL_RENDER_SCENE_HEIGHT / 2);
 		EXPECT_EQ(background,0) << "of " << under << " pixels under the horizon";
 		EXPECT_EQ(darker,0) << "of " << under << " pixels under the horizon";
 	}
@@ -795,13 +795,13 @@ TEST_F(GLRenderSceneTest,GlowHaloesOnlyTheGlowingSurface) {
 	Image off = frame();
 	effects({ 1, 0, 0, 0, 0, 0 });
 	Image on = frame();
-	ASSERT_EQ(on.getWidth(),WIDTH);
+	ASSERT_EQ(on.getWidth(),GL_RENDER_SCENE_WIDTH);
 	
 	// the glowing sphere's centre and radius on screen, from the frame
 	// without glow: the columns and rows where its red stands out
-	int left = WIDTH, right = -1, top = HEIGHT, bottom = -1;
-	for(int y = 0; y < HEIGHT; y++) {
-		for(int x = 0; x < WIDTH / 2; x++) {
+	int left = GL_RENDER_SCENE_WIDTH, right = -1, top = GL_RENDER_SCENE_HEIGHT, bottom = -1;
+	for(int y = 0; y < GL_RENDER_SCENE_HEIGHT; y++) {
+		for(int x = 0; x < GL_RENDER_SCENE_WIDTH / 2; x++) {
 			if(pixelChannel(off,x,y,0) < 40) continue;
 			left = std::min(left,x); right = std::max(right,x);
 			top = std::min(top,y); bottom = std::max(bottom,y);
@@ -812,11 +812,11 @@ TEST_F(GLRenderSceneTest,GlowHaloesOnlyTheGlowingSurface) {
 	float radius = 0.5f * (right - left + 1);
 	ASSERT_GT(radius,8.0f);
 	// the plain sphere is lit well above the glow threshold
-	ASSERT_GT(pixelChannel(off,WIDTH - 40,HEIGHT / 2,0),60);
+	ASSERT_GT(pixelChannel(off,GL_RENDER_SCENE_WIDTH - 40,GL_RENDER_SCENE_HEIGHT / 2,0),60);
 	
 	int far_changed = 0, far = 0;
-	for(int y = 0; y < HEIGHT; y++) {
-		for(int x = 0; x < WIDTH; x++) {
+	for(int y = 0; y < GL_RENDER_SCENE_HEIGHT; y++) {
+		for(int x = 0; x < GL_RENDER_SCENE_WIDTH; x++) {
 			float d = sqrtf((x - cx) * (x - cx) + (y - cy) * (y - cy));
 			if(d < radius + 20.0f) continue;
 			far++;
@@ -828,7 +828,7 @@ TEST_F(GLRenderSceneTest,GlowHaloesOnlyTheGlowingSurface) {
 			}
 		}
 	}
-	EXPECT_GT(far,WIDTH * HEIGHT / 2);
+	EXPECT_GT(far,GL_RENDER_SCENE_WIDTH * GL_RENDER_SCENE_HEIGHT / 2);
 	EXPECT_EQ(far_changed,0) << "pixels away from the glowing sphere changed";
 	
 	// just outside its edge, left, right, above and below, the halo
@@ -869,10 +869,10 @@ TEST_F(GLRenderSceneTest,ClearDecalKeepsTheGlowUnderIt) {
 	engine.world->getSpatial()->update();
 	effects({ 1, 0, 0, 0, 0, 0 });
 	Image bare = frame();
-	ASSERT_EQ(bare.getWidth(),WIDTH);
+	ASSERT_EQ(bare.getWidth(),GL_RENDER_SCENE_WIDTH);
 	// just beside the sphere's left edge, in its halo
-	int x = 0, y = HEIGHT / 2;
-	for(int i = 0; i < WIDTH / 2; i++) {
+	int x = 0, y = GL_RENDER_SCENE_HEIGHT / 2;
+	for(int i = 0; i < GL_RENDER_SCENE_WIDTH / 2; i++) {
 		if(pixelChannel(bare,i,y,0) > 200) {
 			x = i - 3;
 			break;
@@ -925,10 +925,10 @@ TEST_F(GLRenderSceneTest,HDRExposesTheGlowWithTheFrame) {
 		return frame();
 	};
 	// just beside the sphere's left edge, and its centre
-	int x = 0, y = HEIGHT / 2;
+	int x = 0, y = GL_RENDER_SCENE_HEIGHT / 2;
 	const float exposures[2] = { 0.025f, 0.025f * powf(2.0f,2.2f) };
 	Image probe = shot(0,exposures[1]);
-	for(int i = 0; i < WIDTH / 2; i++) {
+	for(int i = 0; i < GL_RENDER_SCENE_WIDTH / 2; i++) {
 		if(pixelChannel(probe,i,y,0) > 4) {
 			x = i - 3;
 			break;
@@ -940,7 +940,7 @@ TEST_F(GLRenderSceneTest,HDRExposesTheGlowWithTheFrame) {
 		Image off = shot(0,exposures[i]);
 		Image on = shot(1,exposures[i]);
 		added[i] = pixelChannel(on,x,y,0) - pixelChannel(off,x,y,0);
-		centre[i] = pixelChannel(off,WIDTH / 2,y,2);
+		centre[i] = pixelChannel(off,GL_RENDER_SCENE_WIDTH / 2,y,2);
 	}
 	// the frame itself follows the exposure (blue, the channel that stays
 	// below white)
@@ -961,7 +961,7 @@ TEST_F(GLRenderSceneTest,HDRAtItsDefaultExposureKeepsTheBrightness) {
 	effects({ 0, 0, 0, 0, 0, 0 });
 	render->setAmbientColor(vec4(0.7f,0.7f,0.7f,1.0f));
 	Image plain = frame();
-	ASSERT_EQ(plain.getWidth(),WIDTH);
+	ASSERT_EQ(plain.getWidth(),GL_RENDER_SCENE_WIDTH);
 	// the sphere fills the view
 	ASSERT_GT(pixelChannel(plain,0,0,0),60);
 	double expected = mean(plain);
@@ -1097,11 +1097,11 @@ TEST_F(GLRenderSceneTest,ScatteringDimsEachChannelByItsOwnExtinction) {
 	struct Pixel { int x, y; double stretch; };
 	auto at = [](int x,int y) {
 		double t = tan(30.0 * M_PI / 180.0);
-		double u = ((x + 0.5) / WIDTH * 2.0 - 1.0) * t * WIDTH / HEIGHT;
-		double v = ((y + 0.5) / HEIGHT * 2.0 - 1.0) * t;
+		double u = ((x + 0.5) / GL_RENDER_SCENE_WIDTH * 2.0 - 1.0) * t * GL_RENDER_SCENE_WIDTH / GL_RENDER_SCENE_HEIGHT;
+		double v = ((y + 0.5) / GL_RENDER_SCENE_HEIGHT * 2.0 - 1.0) * t;
 		return Pixel{ x, y, sqrt(1.0 + u * u + v * v) };
 	};
-	const Pixel pixels[2] = { at(WIDTH / 2,HEIGHT / 2), at(8,6) };
+	const Pixel pixels[2] = { at(GL_RENDER_SCENE_WIDTH / 2,GL_RENDER_SCENE_HEIGHT / 2), at(8,6) };
 	ASSERT_GT(pixels[1].stretch,1.2);
 	effects({ 0, 0, 0, 0, 0, 0 });
 	render->setAmbientColor(vec4(1.0f));
@@ -1155,11 +1155,11 @@ TEST_F(GLRenderSceneTest,EveryLightKindDraws) {
 		}
 		engine.world->getSpatial()->update();
 		Image image = frame();
-		ASSERT_EQ(image.getWidth(),WIDTH);
+		ASSERT_EQ(image.getWidth(),GL_RENDER_SCENE_WIDTH);
 		EXPECT_GE(render->getNumLights(),3);
 		EXPECT_GE(render->getNumShadows(),1);
 		int lit = 0;
-		for(int x = 0; x < WIDTH; x += 4) lit += pixelChannel(image,x,HEIGHT / 2,0) + pixelChannel(image,x,HEIGHT / 2,1) + pixelChannel(image,x,HEIGHT / 2,2);
+		for(int x = 0; x < GL_RENDER_SCENE_WIDTH; x += 4) lit += pixelChannel(image,x,GL_RENDER_SCENE_HEIGHT / 2,0) + pixelChannel(image,x,GL_RENDER_SCENE_HEIGHT / 2,1) + pixelChannel(image,x,GL_RENDER_SCENE_HEIGHT / 2,2);
 		EXPECT_GT(lit,0);
 		// the sphere's shadow falls on the ground
 		expectReference(image,std::string("scene_lights_") + c.name + ".png");
@@ -1184,10 +1184,10 @@ TEST_F(GLRenderSceneTest,DeferredHighlightTakesTheLightsColour) {
 		sun->setDeferred(deferred);
 		engine.world->getSpatial()->update();
 		images[deferred] = frame();
-		ASSERT_EQ(images[deferred].getWidth(),WIDTH);
+		ASSERT_EQ(images[deferred].getWidth(),GL_RENDER_SCENE_WIDTH);
 		int highlight = 0, tinted = 0;
-		for(int y = 0; y < HEIGHT; y++) {
-			for(int x = 0; x < WIDTH; x++) {
+		for(int y = 0; y < GL_RENDER_SCENE_HEIGHT; y++) {
+			for(int x = 0; x < GL_RENDER_SCENE_WIDTH; x++) {
 				highlight += (pixelChannel(images[deferred],x,y,0) > 200);
 				tinted += (pixelChannel(images[deferred],x,y,1) > 2 || pixelChannel(images[deferred],x,y,2) > 2);
 			}
@@ -1197,10 +1197,10 @@ TEST_F(GLRenderSceneTest,DeferredHighlightTakesTheLightsColour) {
 		nodes.pop_back();
 	}
 	int apart = 0;
-	for(int y = 0; y < HEIGHT; y++) {
-		for(int x = 0; x < WIDTH; x++) apart += (abs(pixelChannel(images[0],x,y,0) - pixelChannel(images[1],x,y,0)) > 4);
+	for(int y = 0; y < GL_RENDER_SCENE_HEIGHT; y++) {
+		for(int x = 0; x < GL_RENDER_SCENE_WIDTH; x++) apart += (abs(pixelChannel(images[0],x,y,0) - pixelChannel(images[1],x,y,0)) > 4);
 	}
-	EXPECT_LT(apart,WIDTH * HEIGHT / 200);
+	EXPECT_LT(apart,GL_RENDER_SCENE_WIDTH * GL_RENDER_SCENE_HEIGHT / 200);
 }
 
 /* Objects tested with occlusion queries: one in plain view stays in the
@@ -1213,7 +1213,7 @@ TEST_F(GLRenderSceneTest,QueriedObjectsStayInViewAndLeaveBehindAWall) {
 	scene();
 	ObjectMesh *sphere = static_cast<ObjectMesh*>(nodes[0].get());
 	Image plain = frame();
-	int x = WIDTH / 2 - 14, y = HEIGHT / 2;
+	int x = GL_RENDER_SCENE_WIDTH / 2 - 14, y = GL_RENDER_SCENE_HEIGHT / 2;
 	ASSERT_GT(pixelChannel(plain,x,y,0),40);
 	sphere->setQuery(1);
 	// whether the frame renderer kept an object's surfaces in its last frame
@@ -1257,10 +1257,10 @@ TEST_F(GLRenderSceneTest,FadeEndsAreBlackAndWhite) {
 		SCOPED_TRACE(c.fade);
 		render->setFadeColor(c.fade);
 		Image image = frame();
-		ASSERT_EQ(image.getWidth(),WIDTH);
+		ASSERT_EQ(image.getWidth(),GL_RENDER_SCENE_WIDTH);
 		int wrong = 0;
-		for(int y = 0; y < HEIGHT; y++) {
-			for(int x = 0; x < WIDTH; x++) {
+		for(int y = 0; y < GL_RENDER_SCENE_HEIGHT; y++) {
+			for(int x = 0; x < GL_RENDER_SCENE_WIDTH; x++) {
 				for(int k = 0; k < 3; k++) wrong += (abs(pixelChannel(image,x,y,k) - c.value) > 1);
 			}
 		}
@@ -1277,7 +1277,7 @@ TEST_F(GLRenderSceneTest,CameraFilterTurnsTheFrameGrey) {
 	static_cast<ObjectMesh*>(nodes[0].get())->setMaterial("mesh_red",0);
 	Image coloured = frame();
 	Image grey = frame("post_filter_grey");
-	int x = WIDTH / 2 - 14, y = HEIGHT / 2;
+	int x = GL_RENDER_SCENE_WIDTH / 2 - 14, y = GL_RENDER_SCENE_HEIGHT / 2;
 	EXPECT_GT(pixelChannel(coloured,x,y,0),pixelChannel(coloured,x,y,1) + 30);
 	EXPECT_NEAR(pixelChannel(grey,x,y,0),pixelChannel(grey,x,y,1),2);
 	EXPECT_NEAR(pixelChannel(grey,x,y,1),pixelChannel(grey,x,y,2),2);
@@ -1290,7 +1290,7 @@ TEST_F(GLRenderSceneTest,CameraFilterTurnsTheFrameGrey) {
 TEST_F(GLRenderSceneTest,ColourCorrectionShapesTheFinalPicture) {
 	scene();
 	static_cast<ObjectMesh*>(nodes[0].get())->setMaterial("mesh_red",0);
-	int x = WIDTH / 2 - 14, y = HEIGHT / 2;
+	int x = GL_RENDER_SCENE_WIDTH / 2 - 14, y = GL_RENDER_SCENE_HEIGHT / 2;
 	Image plain = frame();
 	int red = pixelChannel(plain,x,y,0);
 	ASSERT_GT(red,pixelChannel(plain,x,y,1) + 60);
@@ -1314,7 +1314,7 @@ TEST_F(GLRenderSceneTest,ColourCorrectionShapesTheFinalPicture) {
  */
 TEST_F(GLRenderSceneTest,MaterialPreviewWithoutMaterialIsMidGrey) {
 	Mesh sphere;
-	makeSphere(sphere);
+	glRenderSceneMakeSphere(sphere);
 	GLExt::setViewport(0,0,320,240);
 	std::string log = test_common::logOf([&]() {
 		render->renderMaterial(perspective(60.0f,1.0f,0.1f,100.0f),translate(0.0f,0.0f,-3.0f),nullptr,&sphere);

@@ -49,8 +49,8 @@ using namespace gl_test;
 namespace {
 
 enum {
-	WIDTH = 160,
-	HEIGHT = 120,
+	GL_RENDER_TERRAIN_WIDTH = 160,
+	GL_RENDER_TERRAIN_HEIGHT = 120,
 };
 
 // the screen effects the renderer root copies when it is made
@@ -105,7 +105,7 @@ class GLRenderTerrainTest : public GLSceneTest {
 		}
 		Image frame() {
 			mat4 modelview = lookAt(vec3(0.0f,-95.0f,60.0f),vec3(0.0f,0.0f,8.0f),vec3(0.0f,0.0f,1.0f));
-			return frameRGB(perspective(60.0f,(float)WIDTH / HEIGHT,0.5f,1000.0f),modelview,WIDTH,HEIGHT);
+			return frameRGB(perspective(60.0f,(float)GL_RENDER_TERRAIN_WIDTH / GL_RENDER_TERRAIN_HEIGHT,0.5f,1000.0f),modelview,GL_RENDER_TERRAIN_WIDTH,GL_RENDER_TERRAIN_HEIGHT);
 		}
 		Difference against(const Image &image) { return GLSceneTest::against(image,"scene_terrain.png"); }
 		
@@ -120,10 +120,10 @@ class GLRenderTerrainTest : public GLSceneTest {
 TEST_F(GLRenderTerrainTest,TerrainMatchesTheReference) {
 	ObjectTerrain *object = scene();
 	Image image = frame();
-	ASSERT_EQ(image.getWidth(),WIDTH);
+	ASSERT_EQ(image.getWidth(),GL_RENDER_TERRAIN_WIDTH);
 	EXPECT_LT(pixelChannel(image,2,2,1),8);
-	EXPECT_LT(pixelChannel(image,WIDTH - 3,2,1),8);
-	EXPECT_GT(pixelChannel(image,WIDTH / 2,HEIGHT / 2,1),30);
+	EXPECT_LT(pixelChannel(image,GL_RENDER_TERRAIN_WIDTH - 3,2,1),8);
+	EXPECT_GT(pixelChannel(image,GL_RENDER_TERRAIN_WIDTH / 2,GL_RENDER_TERRAIN_HEIGHT / 2,1),30);
 	EXPECT_GT(object->getNumTriangles(0),0);
 	expectReference(image,"scene_terrain.png");
 }
@@ -160,8 +160,8 @@ TEST_F(GLRenderTerrainTest,DepthReadingEffectsSeeTheGround) {
 	effects({ 0, 0, 0, 0, 0, 0 });
 	setup(0);
 	Image plain = frame();
-	ASSERT_EQ(plain.getWidth(),WIDTH);
-	ASSERT_GT(pixelChannel(plain,WIDTH / 2,HEIGHT / 2,1),30);
+	ASSERT_EQ(plain.getWidth(),GL_RENDER_TERRAIN_WIDTH);
+	ASSERT_GT(pixelChannel(plain,GL_RENDER_TERRAIN_WIDTH / 2,GL_RENDER_TERRAIN_HEIGHT / 2,1),30);
 	
 	struct Case { const char *name; int values[6]; };
 	const Case cases[] = {
@@ -186,7 +186,7 @@ TEST_F(GLRenderTerrainTest,DepthReadingEffectsSeeTheGround) {
 TEST_F(GLRenderTerrainTest,EveryLightKindLightsTheGround) {
 	ground();
 	Image plain = frame();
-	ASSERT_EQ(plain.getWidth(),WIDTH);
+	ASSERT_EQ(plain.getWidth(),GL_RENDER_TERRAIN_WIDTH);
 	for(int deferred = 0; deferred < 2; deferred++) {
 		for(const char *kind : { "spot", "omni", "proj", "world" }) {
 			SCOPED_TRACE(std::string(kind) + (deferred ? " deferred" : " forward"));
@@ -274,7 +274,7 @@ TEST_F(GLRenderTerrainTest,NormalAndSpecularTexturesShow) {
 	ASSERT_TRUE(specular.save(specular_name.c_str()));
 	
 	Image plain = frame();
-	ASSERT_EQ(plain.getWidth(),WIDTH);
+	ASSERT_EQ(plain.getWidth(),GL_RENDER_TERRAIN_WIDTH);
 	struct Case { const char *name; int (ObjectTerrain::*set)(const char*); const std::string *file; };
 	const Case cases[] = {
 		{ "normal", &ObjectTerrain::setNormalTextureName, &normal_name },
@@ -420,13 +420,13 @@ TEST_F(GLRenderTerrainTest,MaterialScalesWeighDeferredLightsAsForwardOnes) {
 					off += (worst > 4);
 				}
 			}
-			EXPECT_GT(lit,WIDTH * HEIGHT / 4);
+			EXPECT_GT(lit,GL_RENDER_TERRAIN_WIDTH * GL_RENDER_TERRAIN_HEIGHT / 4);
 			EXPECT_LT(off,lit / 100) << "of " << lit << " lit pixels off half their light at scale 0.5";
 			EXPECT_EQ(left,0) << "pixels lit at scale 0";
 		}
 		for(int i = 0; i < 3; i++) {
 			int counted = 0;
-			EXPECT_LT(changedPixels(images[1][i],images[0][i],images[0][0],&counted),WIDTH * HEIGHT / 100) << kind << " scale " << scales[i] << ", of " << counted;
+			EXPECT_LT(changedPixels(images[1][i],images[0][i],images[0][0],&counted),GL_RENDER_TERRAIN_WIDTH * GL_RENDER_TERRAIN_HEIGHT / 100) << kind << " scale " << scales[i] << ", of " << counted;
 		}
 	}
 }
@@ -454,15 +454,15 @@ TEST_F(GLRenderTerrainTest,EnvironmentLightsTheGround) {
 	render->setEnvironmentExposure(1.0f);
 	Image lit = frame();
 	int ground = 0, red = 0, other = 0;
-	for(int y = 0; y < HEIGHT; y++) {
-		for(int x = 0; x < WIDTH; x++) {
+	for(int y = 0; y < GL_RENDER_TERRAIN_HEIGHT; y++) {
+		for(int x = 0; x < GL_RENDER_TERRAIN_WIDTH; x++) {
 			if(pixelChannel(lit,x,y,0) < 12) continue;
 			ground++;
 			red += (pixelChannel(lit,x,y,0) > pixelChannel(dark,x,y,0) + 10);
 			other += (pixelChannel(lit,x,y,1) > 2 || pixelChannel(lit,x,y,2) > 2);
 		}
 	}
-	EXPECT_GT(ground,WIDTH * HEIGHT / 2);
+	EXPECT_GT(ground,GL_RENDER_TERRAIN_WIDTH * GL_RENDER_TERRAIN_HEIGHT / 2);
 	EXPECT_GT(red,ground - ground / 100) << "of " << ground;
 	EXPECT_EQ(other,0) << "of " << ground;
 }
@@ -485,7 +485,7 @@ TEST_F(GLRenderTerrainTest,OverheadSunShadesNothingInAnySplit) {
 			light->setShadow(1);
 			int ground = 0;
 			int changed = changedPixels(frame(),open,open,&ground);
-			EXPECT_GT(ground,WIDTH * HEIGHT / 2);
+			EXPECT_GT(ground,GL_RENDER_TERRAIN_WIDTH * GL_RENDER_TERRAIN_HEIGHT / 2);
 			EXPECT_LT(changed,ground / 100) << "of " << ground << " lit pixels of ground";
 			dropLast();
 		}
@@ -534,18 +534,18 @@ TEST_F(GLRenderTerrainTest,DemoHillsShadeSmoothly) {
 	auto picture = [&]() {
 		engine.frame++;
 		object->update(0.0f);
-		return frameRGB(perspective(15.0f,(float)WIDTH / HEIGHT,1.0f,1000.0f),modelview,WIDTH,HEIGHT);
+		return frameRGB(perspective(15.0f,(float)GL_RENDER_TERRAIN_WIDTH / GL_RENDER_TERRAIN_HEIGHT,1.0f,1000.0f),modelview,GL_RENDER_TERRAIN_WIDTH,GL_RENDER_TERRAIN_HEIGHT);
 	};
 	Image image = picture();
 	int lit = 0, steps = 0;
-	for(int y = 0; y < HEIGHT; y++) {
-		for(int x = 0; x + 1 < WIDTH; x++) {
+	for(int y = 0; y < GL_RENDER_TERRAIN_HEIGHT; y++) {
+		for(int x = 0; x + 1 < GL_RENDER_TERRAIN_WIDTH; x++) {
 			int a = pixelChannel(image,x,y,1), b = pixelChannel(image,x + 1,y,1);
 			lit += (a > 8);
 			steps += (abs(a - b) >= 4);
 		}
 	}
-	EXPECT_GT(lit,WIDTH * HEIGHT / 2);
+	EXPECT_GT(lit,GL_RENDER_TERRAIN_WIDTH * GL_RENDER_TERRAIN_HEIGHT / 2);
 	EXPECT_LT(steps,lit / 100) << "of " << lit << " lit pixels";
 	
 	// the flat triangles, block by block of 8 x 8 pixels
@@ -554,8 +554,8 @@ TEST_F(GLRenderTerrainTest,DemoHillsShadeSmoothly) {
 	Image flat = picture();
 	ASSERT_EQ(object->setNormalTextureClipmapName(normals.c_str()),1);
 	int apart = 0, blocks = 0;
-	for(int by = 0; by + 8 <= HEIGHT; by += 8) {
-		for(int bx = 0; bx + 8 <= WIDTH; bx += 8) {
+	for(int by = 0; by + 8 <= GL_RENDER_TERRAIN_HEIGHT; by += 8) {
+		for(int bx = 0; bx + 8 <= GL_RENDER_TERRAIN_WIDTH; bx += 8) {
 			int sum = 0;
 			for(int y = by; y < by + 8; y++) {
 				for(int x = bx; x < bx + 8; x++) sum += pixelChannel(image,x,y,1) - pixelChannel(flat,x,y,1);
@@ -653,18 +653,18 @@ class GLRenderTerrainClipmapTest : public GLRenderTerrainTest {
 			for(const auto &node : nodes) node->update(0.0f);
 			mat4 modelview = lookAt(vec3(0.0f,0.0f,200.0f),vec3(0.0f,0.0f,0.0f),vec3(0.0f,1.0f,0.0f));
 			// the picture's aspect is the renderer's to apply
-			return frameRGB(perspective(40.0f,1.0f,1.0f,1000.0f),modelview,WIDTH,HEIGHT);
+			return frameRGB(perspective(40.0f,1.0f,1.0f,1000.0f),modelview,GL_RENDER_TERRAIN_WIDTH,GL_RENDER_TERRAIN_HEIGHT);
 		}
 		
 		// the screen column of a point of the flat ground at world x
-		static int column(float x) { return WIDTH / 2 + (int)floorf(x / (200.0f * tanf(20.0f * (float)M_PI / 180.0f) * WIDTH / HEIGHT) * WIDTH / 2); }
+		static int column(float x) { return GL_RENDER_TERRAIN_WIDTH / 2 + (int)floorf(x / (200.0f * tanf(20.0f * (float)M_PI / 180.0f) * GL_RENDER_TERRAIN_WIDTH / GL_RENDER_TERRAIN_HEIGHT) * GL_RENDER_TERRAIN_WIDTH / 2); }
 		
 		// pixels of a band, `rows` above and below the middle, whose channel
 		// `k` leads the others by 20
 		static int leading(const Image &image,int x0,int x1,int rows,int k,int *counted) {
 			int ret = 0;
 			*counted = 0;
-			for(int y = HEIGHT / 2 - rows; y < HEIGHT / 2 + rows; y++) {
+			for(int y = GL_RENDER_TERRAIN_HEIGHT / 2 - rows; y < GL_RENDER_TERRAIN_HEIGHT / 2 + rows; y++) {
 				for(int x = x0; x < x1; x++) {
 					(*counted)++;
 					int c = pixelChannel(image,x,y,k);
@@ -702,7 +702,7 @@ TEST_F(GLRenderTerrainClipmapTest,MaskClipmapChoosesTheTiles) {
 		std::string mask = saveClipmap("mask",{ 0, 0, 255 },{ 255, 0, 0 });
 		ASSERT_EQ(object->setMaskTextureClipmapName(mask.c_str()),1);
 		// blue on the left, red on the right
-		expectHalves(frameDown(),4.0f,60.0f,HEIGHT / 4,2,0);
+		expectHalves(frameDown(),4.0f,60.0f,GL_RENDER_TERRAIN_HEIGHT / 4,2,0);
 		nodes.clear();
 	}
 }
@@ -760,8 +760,8 @@ TEST_F(GLRenderTerrainClipmapTest,NormalClipmapShadesTheGround) {
 			ASSERT_EQ(object->setNormalTextureClipmapName(normal.c_str()),1);
 			Image image = frameDown();
 			Image left = image;
-			for(int y = 0; y < HEIGHT; y++) {
-				for(int x = column(-4.0f); x < WIDTH; x++) left.set2D(x,y,0,0,0,255);
+			for(int y = 0; y < GL_RENDER_TERRAIN_HEIGHT; y++) {
+				for(int x = column(-4.0f); x < GL_RENDER_TERRAIN_WIDTH; x++) left.set2D(x,y,0,0,0,255);
 			}
 			int ground = 0;
 			int changed = changedPixels(image,slopes,left,&ground);
@@ -769,10 +769,10 @@ TEST_F(GLRenderTerrainClipmapTest,NormalClipmapShadesTheGround) {
 			if(std::string(kind) == "world") {
 				// each half within a few levels of its median
 				std::vector<int> halves[2];
-				for(int y = HEIGHT / 4; y < HEIGHT * 3 / 4; y++) {
+				for(int y = GL_RENDER_TERRAIN_HEIGHT / 4; y < GL_RENDER_TERRAIN_HEIGHT * 3 / 4; y++) {
 					for(int x = column(-60.0f); x < column(60.0f); x++) {
 						if(x >= column(-4.0f) && x < column(4.0f)) continue;
-						halves[x >= WIDTH / 2].push_back(pixelChannel(image,x,y,1));
+						halves[x >= GL_RENDER_TERRAIN_WIDTH / 2].push_back(pixelChannel(image,x,y,1));
 					}
 				}
 				int shades[2], off = 0, counted = 0;

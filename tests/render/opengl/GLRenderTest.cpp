@@ -37,7 +37,7 @@ const char *fake_version = "4.5 Fake";
 const char *fake_extensions = "";
 int fake_units = 32;
 
-std::string str(double v) {
+std::string glRenderStr(double v) {
 	char buf[64];
 	snprintf(buf,sizeof(buf),"%g",v);
 	return buf;
@@ -105,7 +105,7 @@ class GLRenderTest : public testing::Test {
 				if(name == GL_MAX_DRAW_BUFFERS) *value = 8;
 			};
 			dlglFinish = []() { FakeGL::current->log("glFinish"); };
-			dlglPolygonOffset = [](GLfloat factor,GLfloat units) { FakeGL::current->log("glPolygonOffset " + str(factor) + " " + str(units)); };
+			dlglPolygonOffset = [](GLfloat factor,GLfloat units) { FakeGL::current->log("glPolygonOffset " + glRenderStr(factor) + " " + glRenderStr(units)); };
 			dlglScissor = [](GLint x,GLint y,GLsizei w,GLsizei h) {
 				FakeGL::current->log("glScissor " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h));
 			};

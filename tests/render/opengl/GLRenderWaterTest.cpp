@@ -36,8 +36,8 @@ using namespace gl_test;
 namespace {
 
 enum {
-	WIDTH = 160,
-	HEIGHT = 120,
+	GL_RENDER_WATER_WIDTH = 160,
+	GL_RENDER_WATER_HEIGHT = 120,
 };
 
 class GLRenderWaterTest : public GLSceneTest {
@@ -121,7 +121,7 @@ class GLRenderWaterTest : public GLSceneTest {
 		// from above and in front, looking down at the middle of the water
 		Image frame() {
 			mat4 modelview = lookAt(vec3(0.0f,-6.0f,8.0f),vec3(0.0f,0.0f,0.0f),vec3(0.0f,0.0f,1.0f));
-			return frameRGB(perspective(60.0f,(float)WIDTH / HEIGHT,0.1f,500.0f),modelview,WIDTH,HEIGHT);
+			return frameRGB(perspective(60.0f,(float)GL_RENDER_WATER_WIDTH / GL_RENDER_WATER_HEIGHT,0.1f,500.0f),modelview,GL_RENDER_WATER_WIDTH,GL_RENDER_WATER_HEIGHT);
 		}
 		
 		Game game;
@@ -143,14 +143,14 @@ TEST_F(GLRenderWaterTest,EveryLightKindLightsTheWater) {
 	for(bool mesh : { false, true }) {
 		water(mesh,calm);
 		Image plain = frame();
-		ASSERT_EQ(plain.getWidth(),WIDTH);
+		ASSERT_EQ(plain.getWidth(),GL_RENDER_WATER_WIDTH);
 		for(int deferred = 0; deferred < 2; deferred++) {
 			for(const char *kind : { "spot", "omni", "proj", "world" }) {
 				SCOPED_TRACE(std::string(mesh ? "mesh " : "plane ") + kind + (deferred ? " deferred" : " forward"));
 				addLight(kind,vec3(0.0f,-2.0f,6.0f),40.0f,0,deferred);
 				int pixels = 0;
 				int changed = changedPixels(frame(),plain,plain,&pixels);
-				EXPECT_GT(pixels,WIDTH * HEIGHT / 4);
+				EXPECT_GT(pixels,GL_RENDER_WATER_WIDTH * GL_RENDER_WATER_HEIGHT / 4);
 				EXPECT_GT(changed,pixels / 4) << "of " << pixels << " pixels of water";
 				dropLast();
 			}
@@ -168,15 +168,15 @@ TEST_F(GLRenderWaterTest,PlateShadesTheWater) {
 		SCOPED_TRACE(mesh ? "mesh" : "plane");
 		water(mesh,calm);
 		Image open = frame();
-		ASSERT_EQ(open.getWidth(),WIDTH);
+		ASSERT_EQ(open.getWidth(),GL_RENDER_WATER_WIDTH);
 		// high enough that the camera sees the whole of the shadow under it
 		addPlate("mesh_grey",vec3(0.0f,0.0f,4.0f),3.0f);
 		engine.world->getSpatial()->update();
 		Image plated = frame();
 		// the water the plate leaves in sight
 		Image mask = open;
-		for(int y = 0; y < HEIGHT; y++) {
-			for(int x = 0; x < WIDTH; x++) {
+		for(int y = 0; y < GL_RENDER_WATER_HEIGHT; y++) {
+			for(int x = 0; x < GL_RENDER_WATER_WIDTH; x++) {
 				for(int k = 0; k < 3; k++) {
 					if(abs(pixelChannel(plated,x,y,k) - pixelChannel(open,x,y,k)) > 2) mask.set2D(x,y,0,0,0,255);
 				}
@@ -218,7 +218,7 @@ TEST_F(GLRenderWaterTest,FloorUnderTheWaterWavers) {
 		
 		int floor = 0;
 		int changed = moved(&floor);
-		EXPECT_GT(floor,WIDTH * HEIGHT / 4);
+		EXPECT_GT(floor,GL_RENDER_WATER_WIDTH * GL_RENDER_WATER_HEIGHT / 4);
 		EXPECT_GT(changed,floor / 10) << "of " << floor << " pixels of floor";
 		
 		render_skip_refraction.set(1);
@@ -248,7 +248,7 @@ TEST_F(GLRenderWaterTest,RefractionStaysOnTheWater) {
 	// low over the ground, where the waves move the water's edge most
 	auto low = [&]() {
 		mat4 modelview = lookAt(vec3(0.0f,-9.0f,2.0f),vec3(0.0f,0.0f,0.0f),vec3(0.0f,0.0f,1.0f));
-		return frameRGB(perspective(60.0f,(float)WIDTH / HEIGHT,0.1f,500.0f),modelview,WIDTH,HEIGHT);
+		return frameRGB(perspective(60.0f,(float)GL_RENDER_WATER_WIDTH / GL_RENDER_WATER_HEIGHT,0.1f,500.0f),modelview,GL_RENDER_WATER_WIDTH,GL_RENDER_WATER_HEIGHT);
 	};
 	Image bare = low();
 	water(true,steep);
@@ -263,8 +263,8 @@ TEST_F(GLRenderWaterTest,RefractionStaysOnTheWater) {
 		return false;
 	};
 	int beside = 0, changed = 0, water_pixels = 0, bent_water = 0;
-	for(int y = 0; y < HEIGHT; y++) {
-		for(int x = 0; x < WIDTH; x++) {
+	for(int y = 0; y < GL_RENDER_WATER_HEIGHT; y++) {
+		for(int x = 0; x < GL_RENDER_WATER_WIDTH; x++) {
 			if(differ(bare,still,x,y)) {
 				water_pixels++;
 				if(differ(still,bent,x,y)) bent_water++;
@@ -274,8 +274,8 @@ TEST_F(GLRenderWaterTest,RefractionStaysOnTheWater) {
 			if(differ(still,bent,x,y)) changed++;
 		}
 	}
-	EXPECT_GT(water_pixels,WIDTH * HEIGHT / 8);
-	EXPECT_GT(beside,WIDTH * HEIGHT / 10);
+	EXPECT_GT(water_pixels,GL_RENDER_WATER_WIDTH * GL_RENDER_WATER_HEIGHT / 8);
+	EXPECT_GT(beside,GL_RENDER_WATER_WIDTH * GL_RENDER_WATER_HEIGHT / 10);
 	// the water itself still bends what it shows
 	EXPECT_GT(bent_water,0);
 	EXPECT_EQ(changed,0) << "of " << beside << " pixels of ground beside the water";

@@ -45,14 +45,14 @@ using namespace gl_test;
 namespace {
 
 enum {
-	WIDTH = 320,
-	HEIGHT = 240,
+	GL_RENDER_WIREFRAME_WIDTH = 320,
+	GL_RENDER_WIREFRAME_HEIGHT = 240,
 };
 
 // the pixels an overlay turned white, one flag a pixel
 typedef std::vector<char> Lines;
 
-int count(const Lines &lines) {
+int glRenderWireframeCount(const Lines &lines) {
 	int n = 0;
 	for(char c : lines) n += c;
 	return n;
@@ -128,16 +128,16 @@ class GLRenderWireframeTest : public GLSceneTest {
 		 */
 		std::vector<unsigned char> frame() {
 			engine.frame++;
-			GLExt::setViewport(0,0,WIDTH,HEIGHT);
+			GLExt::setViewport(0,0,GL_RENDER_WIREFRAME_WIDTH,GL_RENDER_WIREFRAME_HEIGHT);
 			// as the engine's frame start: shared textures and impostor atlases
 			render->create_resources();
 			render->create_textures();
 			std::string log = test_common::logOf([&]() { render->renderWorld(); });
 			EXPECT_EQ(log.find("rror"),std::string::npos) << log;
 			EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
-			std::vector<unsigned char> rgb(WIDTH * HEIGHT * 3);
+			std::vector<unsigned char> rgb(GL_RENDER_WIREFRAME_WIDTH * GL_RENDER_WIREFRAME_HEIGHT * 3);
 			dlglPixelStorei(GL_PACK_ALIGNMENT,1);
-			dlglReadPixels(0,0,WIDTH,HEIGHT,GL_RGB,GL_UNSIGNED_BYTE,rgb.data());
+			dlglReadPixels(0,0,GL_RENDER_WIREFRAME_WIDTH,GL_RENDER_WIREFRAME_HEIGHT,GL_RGB,GL_UNSIGNED_BYTE,rgb.data());
 			return rgb;
 		}
 		// the pixels the display of `variable` at `level` turns white
@@ -146,8 +146,8 @@ class GLRenderWireframeTest : public GLSceneTest {
 			variable.set(level);
 			std::vector<unsigned char> shown = frame();
 			variable.set(0);
-			Lines ret(WIDTH * HEIGHT,0);
-			for(int i = 0; i < WIDTH * HEIGHT; i++) {
+			Lines ret(GL_RENDER_WIREFRAME_WIDTH * GL_RENDER_WIREFRAME_HEIGHT,0);
+			for(int i = 0; i < GL_RENDER_WIREFRAME_WIDTH * GL_RENDER_WIREFRAME_HEIGHT; i++) {
 				bool white = true, was_white = true;
 				for(int k = 0; k < 3; k++) {
 					white &= (shown[i * 3 + k] == 255);
@@ -169,7 +169,7 @@ class GLRenderWireframeTest : public GLSceneTest {
 				kept += (with[i] && without[i]);
 				on += (with[i] && all[i]);
 			}
-			int a = count(with), b = count(without);
+			int a = glRenderWireframeCount(with), b = glRenderWireframeCount(without);
 			std::string counts = std::to_string(a) + " pixels with the geometry stages, " + std::to_string(b) + " without, " +
 				std::to_string(kept) + " in both, " + std::to_string(on) + " on a line";
 			EXPECT_GE(b,at_least) << counts;
@@ -283,8 +283,8 @@ TEST_F(GLRenderWireframeTest,ShowTrianglesDrawsLinesAtEachLevel) {
 		// where the strips, in their triangles' planes, keep them
 		expectLines(with[level],without[level],without[3],100,(level == 1) ? 25 : 5);
 		if(level > 1) {
-			EXPECT_GT(count(without[level]),count(without[level - 1]));
-			EXPECT_GT(count(with[level]),count(with[level - 1]));
+			EXPECT_GT(glRenderWireframeCount(without[level]),glRenderWireframeCount(without[level - 1]));
+			EXPECT_GT(glRenderWireframeCount(with[level]),glRenderWireframeCount(with[level - 1]));
 		}
 	}
 }

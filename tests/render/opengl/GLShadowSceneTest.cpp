@@ -41,8 +41,8 @@ using namespace gl_test;
 namespace {
 
 enum {
-	WIDTH = 160,
-	HEIGHT = 120,
+	GL_SHADOW_SCENE_WIDTH = 160,
+	GL_SHADOW_SCENE_HEIGHT = 120,
 };
 
 /* Children of mesh_base for the plate: opaque red, red and half clear
@@ -69,7 +69,7 @@ const char *const library_text =
 /* A square in the plane y, from (x0, z0) to (x1, z1), facing up, its
  * texture coordinates running from 0 to 1 across it.
  */
-void makeSquare(Mesh &mesh,float y,float x0,float z0,float x1,float z1) {
+void glShadowSceneMakeSquare(Mesh &mesh,float y,float x0,float z0,float x1,float z1) {
 	auto vertex = [&](float x,float z) {
 		Mesh::Vertex v;
 		v.position = vec3(x,y,z);
@@ -89,7 +89,7 @@ void makeSquare(Mesh &mesh,float y,float x0,float z0,float x1,float z1) {
 enum Kind { WORLD, OMNI, PROJ };
 const char *const kind_names[] = { "world", "omni", "proj" };
 
-struct Case {
+struct GLShadowSceneCase {
 	Kind kind;
 	int deferred;
 	int replication;
@@ -100,7 +100,7 @@ struct Case {
 
 // every light kind, forward and deferred; a world light also with its
 // splits drawn in one pass
-const Case cases[] = {
+const GLShadowSceneCase glShadowSceneCases[] = {
 	{ WORLD, 0, 0 }, { WORLD, 1, 0 }, { WORLD, 0, 1 }, { WORLD, 1, 1 },
 	{ OMNI, 0, 0 }, { OMNI, 1, 0 },
 	{ PROJ, 0, 0 }, { PROJ, 1, 0 },
@@ -143,8 +143,8 @@ class GLShadowSceneTest : public GLSceneTest {
 			ASSERT_EQ(engine.material_manager->load(library.c_str()),1);
 			
 			Mesh floor_mesh, plate_mesh;
-			makeSquare(floor_mesh,-2.0f,-8.0f,-16.0f,8.0f,0.0f);
-			makeSquare(plate_mesh,4.0f,-1.0f,-7.0f,1.0f,-5.0f);
+			glShadowSceneMakeSquare(floor_mesh,-2.0f,-8.0f,-16.0f,8.0f,0.0f);
+			glShadowSceneMakeSquare(plate_mesh,4.0f,-1.0f,-7.0f,1.0f,-5.0f);
 			floor = new ObjectMesh(saveMesh(floor_mesh,"floor.mesh").c_str());
 			nodes.emplace_back(floor);
 			floor->setMaterial("mesh_base",0);
@@ -177,7 +177,7 @@ class GLShadowSceneTest : public GLSceneTest {
 		
 		// the light of a case, in place of the last one; a local light stands
 		// `height` over the plate's middle and reaches `radius`
-		Light *light(const Case &c,float height = 12.0f,float radius = 30.0f) {
+		Light *light(const GLShadowSceneCase &c,float height = 12.0f,float radius = 30.0f) {
 			if(current) {
 				nodes.pop_back();
 				current = nullptr;
@@ -201,7 +201,7 @@ class GLShadowSceneTest : public GLSceneTest {
 		}
 		
 		Image frame() {
-			return GLSceneTest::frameRGB(perspective(60.0f,1.0f,0.1f,100.0f),mat4_identity,WIDTH,HEIGHT);
+			return GLSceneTest::frameRGB(perspective(60.0f,1.0f,0.1f,100.0f),mat4_identity,GL_SHADOW_SCENE_WIDTH,GL_SHADOW_SCENE_HEIGHT);
 		}
 		// the plate drawn with a material, or left out; surfaces take their
 		// object's material anew once a frame
@@ -247,7 +247,7 @@ class GLShadowSceneTest : public GLSceneTest {
  * which the depth map leaves out, casts nothing.
  */
 TEST_F(GLShadowSceneTest,TranslucentCasterTintsItsShadow) {
-	for(const Case &c : cases) {
+	for(const GLShadowSceneCase &c : glShadowSceneCases) {
 		SCOPED_TRACE(c.name());
 		root(1,c.replication);
 		if(c.replication && render->getReplication() == 0) continue;
@@ -282,7 +282,7 @@ TEST_F(GLShadowSceneTest,TranslucentCasterTintsItsShadow) {
  */
 TEST_F(GLShadowSceneTest,ForwardReceiverWithoutTranslucentOptionKeepsTheLight) {
 	root(1,0);
-	for(const Case &c : cases) {
+	for(const GLShadowSceneCase &c : glShadowSceneCases) {
 		if(c.deferred || c.replication) continue;
 		SCOPED_TRACE(c.name());
 		light(c)->setTranslucent(1);
@@ -300,7 +300,7 @@ TEST_F(GLShadowSceneTest,ForwardReceiverWithoutTranslucentOptionKeepsTheLight) {
  * grow from a hard edge at softness 0 to a wide one at 16.
  */
 TEST_F(GLShadowSceneTest,SoftnessWidensTheShadowEdge) {
-	for(const Case &c : cases) {
+	for(const GLShadowSceneCase &c : glShadowSceneCases) {
 		SCOPED_TRACE(c.name());
 		root(0,c.replication);
 		if(c.replication && render->getReplication() == 0) continue;
@@ -313,7 +313,7 @@ TEST_F(GLShadowSceneTest,SoftnessWidensTheShadowEdge) {
 			l->setShadowSoftness(softness[i]);
 			images[i] = frameWith("shadow_red");
 			Mean dark = middle(images[i]);
-			for(int x = 0; x < WIDTH; x++) {
+			for(int x = 0; x < GL_SHADOW_SCENE_WIDTH; x++) {
 				int g = pixelChannel(images[i],x,95,1);
 				if(g > dark.g + 12.0f && g < pixelChannel(lit,x,95,1) - 12) edges[i]++;
 			}
@@ -330,7 +330,7 @@ TEST_F(GLShadowSceneTest,SoftnessWidensTheShadowEdge) {
  * under the plate with holes.
  */
 TEST_F(GLShadowSceneTest,AlphaTestedCasterLetsLightThroughItsHoles) {
-	for(const Case &c : cases) {
+	for(const GLShadowSceneCase &c : glShadowSceneCases) {
 		SCOPED_TRACE(c.name());
 		root(0,c.replication);
 		if(c.replication && render->getReplication() == 0) continue;
@@ -340,8 +340,8 @@ TEST_F(GLShadowSceneTest,AlphaTestedCasterLetsLightThroughItsHoles) {
 		Image holes = frameWith("shadow_holes");
 		float dark = middle(solid).g;
 		int shaded = 0, through = 0;
-		for(int y = 0; y < HEIGHT; y++) {
-			for(int x = 0; x < WIDTH; x++) {
+		for(int y = 0; y < GL_SHADOW_SCENE_HEIGHT; y++) {
+			for(int x = 0; x < GL_SHADOW_SCENE_WIDTH; x++) {
 				float half = (dark + pixelChannel(lit,x,y,1)) * 0.5f;
 				if(pixelChannel(lit,x,y,1) < dark + 40.0f || pixelChannel(solid,x,y,1) >= half) continue;
 				shaded++;
@@ -361,7 +361,7 @@ TEST_F(GLShadowSceneTest,AlphaTestedCasterLetsLightThroughItsHoles) {
  */
 TEST_F(GLShadowSceneTest,RotatedOmniLightCastsItsShadowInPlace) {
 	root(0,0);
-	for(const Case &c : cases) {
+	for(const GLShadowSceneCase &c : glShadowSceneCases) {
 		if(c.kind != OMNI) continue;
 		SCOPED_TRACE(c.name());
 		Light *l = light(c);
@@ -383,7 +383,7 @@ TEST_F(GLShadowSceneTest,RotatedOmniLightCastsItsShadowInPlace) {
  * itself and no more, whatever the distance to the light.
  */
 TEST_F(GLShadowSceneTest,FarLightKeepsTheShadowOfANearCaster) {
-	for(const Case &c : cases) {
+	for(const GLShadowSceneCase &c : glShadowSceneCases) {
 		SCOPED_TRACE(c.name());
 		root(0,c.replication);
 		if(c.replication && render->getReplication() == 0) continue;
@@ -437,7 +437,7 @@ class GLSunShadowTest : public GLShadowSceneTest {
 		}
 		
 		// the case's sun at this shadow range and softness
-		void sun(const Case &c,float range,float softness) {
+		void sun(const GLShadowSceneCase &c,float range,float softness) {
 			LightWorld *l = static_cast<LightWorld*>(light(c));
 			l->setWorldTransform(rotateZ(-45.0f) * rotateX(-90.0f));
 			l->setShadowRange(range);
@@ -446,16 +446,16 @@ class GLSunShadowTest : public GLShadowSceneTest {
 		}
 		Image sunFrame() {
 			engine.frame++;
-			return GLSceneTest::frameRGB(projection,modelview,WIDTH,HEIGHT);
+			return GLSceneTest::frameRGB(projection,modelview,GL_SHADOW_SCENE_WIDTH,GL_SHADOW_SCENE_HEIGHT);
 		}
 		
 		// the pixel a world point falls on
 		void pixelOf(const vec3 &p,int &x,int &y) const {
 			// the frame's x scale follows its width
 			vec4 c = projection * modelview * vec4(p,1.0f);
-			c.x *= (float)HEIGHT / WIDTH;
-			x = (int)floorf((c.x / c.w * 0.5f + 0.5f) * WIDTH);
-			y = (int)floorf((0.5f - c.y / c.w * 0.5f) * HEIGHT);
+			c.x *= (float)GL_SHADOW_SCENE_HEIGHT / GL_SHADOW_SCENE_WIDTH;
+			x = (int)floorf((c.x / c.w * 0.5f + 0.5f) * GL_SHADOW_SCENE_WIDTH);
+			y = (int)floorf((0.5f - c.y / c.w * 0.5f) * GL_SHADOW_SCENE_HEIGHT);
 		}
 		// the pixels of the floor (or the plane y) from x0 to x1 and z0 to z1
 		Region region(const Image &image,float x0,float z0,float x1,float z1,float threshold,float y = -2.0f) const {
@@ -503,7 +503,7 @@ class GLSunShadowTest : public GLShadowSceneTest {
  * crate's top show no acne, and the crate's soft shadow is even inside.
  */
 TEST_F(GLSunShadowTest,ShadowsStartAtTheirCastersFeet) {
-	for(const Case &c : cases) {
+	for(const GLShadowSceneCase &c : glShadowSceneCases) {
 		if(c.kind != WORLD) continue;
 		root(0,c.replication);
 		if(c.replication && render->getReplication() == 0) continue;

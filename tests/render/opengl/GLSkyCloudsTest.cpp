@@ -19,8 +19,8 @@ using namespace gl_test;
 namespace {
 
 enum {
-	WIDTH = 160,
-	HEIGHT = 120,
+	GL_SKY_CLOUDS_WIDTH = 160,
+	GL_SKY_CLOUDS_HEIGHT = 120,
 };
 
 // a sky whose surfaces are drawn, when asked, as a reflection pass draws
@@ -76,7 +76,7 @@ class GLSkyCloudsTest : public GLSceneTest {
 		Image frame() {
 			engine.world->getSpatial()->update();
 			mat4 modelview = lookAt(vec3(0.0f,0.0f,0.0f),vec3(0.0f,1.0f,1.0f),vec3(0.0f,0.0f,1.0f));
-			return frameRGB(perspective(60.0f,(float)WIDTH / HEIGHT,1.0f,20000.0f),modelview,WIDTH,HEIGHT);
+			return frameRGB(perspective(60.0f,(float)GL_SKY_CLOUDS_WIDTH / GL_SKY_CLOUDS_HEIGHT,1.0f,20000.0f),modelview,GL_SKY_CLOUDS_WIDTH,GL_SKY_CLOUDS_HEIGHT);
 		}
 		
 		// how far the picture is from the background, summed over its pixels
@@ -84,15 +84,15 @@ class GLSkyCloudsTest : public GLSceneTest {
 		static double lift(const Image &image,const Image &background,int *covered) {
 			double sum = 0.0;
 			*covered = 0;
-			for(int y = 0; y < HEIGHT; y++) {
-				for(int x = 0; x < WIDTH; x++) {
+			for(int y = 0; y < GL_SKY_CLOUDS_HEIGHT; y++) {
+				for(int x = 0; x < GL_SKY_CLOUDS_WIDTH; x++) {
 					int d = 0;
 					for(int k = 0; k < 3; k++) d += pixelChannel(image,x,y,k) - pixelChannel(background,x,y,k);
 					sum += d;
 					if(d > 3 * 16) (*covered)++;
 				}
 			}
-			return sum / (WIDTH * HEIGHT * 3);
+			return sum / (GL_SKY_CLOUDS_WIDTH * GL_SKY_CLOUDS_HEIGHT * 3);
 		}
 };
 
@@ -112,7 +112,7 @@ TEST_F(GLSkyCloudsTest,ReflectedCloudsAreAsThickAsSeenDirectly) {
 	double direct_lift = lift(direct,background,&direct_covered);
 	double reflected_lift = lift(reflected,background,&reflected_covered);
 	// the clouds show: a good part of the picture, well over the background
-	ASSERT_GT(direct_covered,WIDTH * HEIGHT / 10);
+	ASSERT_GT(direct_covered,GL_SKY_CLOUDS_WIDTH * GL_SKY_CLOUDS_HEIGHT / 10);
 	ASSERT_GT(direct_lift,10.0);
 	EXPECT_NEAR(reflected_lift,direct_lift,direct_lift * 0.1) << "reflected " << reflected_lift << " direct " << direct_lift;
 	EXPECT_NEAR(reflected_covered,direct_covered,direct_covered / 10) << "reflected " << reflected_covered << " direct " << direct_covered;

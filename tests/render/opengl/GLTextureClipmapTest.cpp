@@ -24,7 +24,7 @@ struct TestClipmap : public GLTextureClipmap {
 	using GLTextureClipmap::get_texture;
 };
 
-GLTexture *entry(TestClipmap &clipmap,int i) {
+GLTexture *glTextureClipmapEntry(TestClipmap &clipmap,int i) {
 	return static_cast<GLTexture*>(clipmap.get_texture(i));
 }
 
@@ -43,36 +43,36 @@ TEST_F(GLTextureClipmapTest, Layouts) {
 		TestClipmap clipmap;
 		ASSERT_EQ(clipmap.create(4096,4096,256,TEXTURE_CLIPMAP_FORMAT_RGBA8,TEXTURE_CLIPMAP_DEVICE_ARRAY),1);
 		ASSERT_EQ(clipmap.getNumTextures(),5);
-		ASSERT_NE(entry(clipmap,0),nullptr);
-		ASSERT_NE(entry(clipmap,1),nullptr);
-		EXPECT_EQ(entry(clipmap,2),nullptr);
-		EXPECT_EQ(entry(clipmap,0)->getType(),TEXTURE_2D_ARRAY);
-		EXPECT_EQ(entry(clipmap,0)->getNumLayers(),4);
-		EXPECT_EQ(entry(clipmap,0)->getWidth(),256);
-		EXPECT_EQ(entry(clipmap,1)->getType(),TEXTURE_2D);
-		EXPECT_GT(entry(clipmap,1)->getNumMipmaps(),1);
-		EXPECT_EQ(clipmap.getMemoryUsage(),entry(clipmap,0)->getMemoryUsage() + entry(clipmap,1)->getMemoryUsage());
+		ASSERT_NE(glTextureClipmapEntry(clipmap,0),nullptr);
+		ASSERT_NE(glTextureClipmapEntry(clipmap,1),nullptr);
+		EXPECT_EQ(glTextureClipmapEntry(clipmap,2),nullptr);
+		EXPECT_EQ(glTextureClipmapEntry(clipmap,0)->getType(),TEXTURE_2D_ARRAY);
+		EXPECT_EQ(glTextureClipmapEntry(clipmap,0)->getNumLayers(),4);
+		EXPECT_EQ(glTextureClipmapEntry(clipmap,0)->getWidth(),256);
+		EXPECT_EQ(glTextureClipmapEntry(clipmap,1)->getType(),TEXTURE_2D);
+		EXPECT_GT(glTextureClipmapEntry(clipmap,1)->getNumMipmaps(),1);
+		EXPECT_EQ(clipmap.getMemoryUsage(),glTextureClipmapEntry(clipmap,0)->getMemoryUsage() + glTextureClipmapEntry(clipmap,1)->getMemoryUsage());
 		
 		clipmap.bind(4);
-		EXPECT_EQ(boundOn(4,binding_2d_array),entry(clipmap,0)->getTextureID());
-		EXPECT_EQ(boundOn(5,GL_TEXTURE_BINDING_2D),entry(clipmap,1)->getTextureID());
+		EXPECT_EQ(boundOn(4,binding_2d_array),glTextureClipmapEntry(clipmap,0)->getTextureID());
+		EXPECT_EQ(boundOn(5,GL_TEXTURE_BINDING_2D),glTextureClipmapEntry(clipmap,1)->getTextureID());
 		clipmap.unbind(4);
 		
 		clipmap.set_flags(TEXTURE_FILTER_POINT,TEXTURE_FILTER_TRILINEAR);
-		EXPECT_EQ(entry(clipmap,0)->getFlags(),TEXTURE_FILTER_POINT);
-		EXPECT_EQ(entry(clipmap,1)->getFlags(),TEXTURE_FILTER_TRILINEAR);
+		EXPECT_EQ(glTextureClipmapEntry(clipmap,0)->getFlags(),TEXTURE_FILTER_POINT);
+		EXPECT_EQ(glTextureClipmapEntry(clipmap,1)->getFlags(),TEXTURE_FILTER_TRILINEAR);
 	}
 	{
 		TestClipmap clipmap;
 		ASSERT_EQ(clipmap.create(4096,4096,256,TEXTURE_CLIPMAP_FORMAT_RGBA8,0),1);
-		for(int i = 0; i < 5; i++) ASSERT_NE(entry(clipmap,i),nullptr) << i;
-		EXPECT_EQ(entry(clipmap,5),nullptr);
+		for(int i = 0; i < 5; i++) ASSERT_NE(glTextureClipmapEntry(clipmap,i),nullptr) << i;
+		EXPECT_EQ(glTextureClipmapEntry(clipmap,5),nullptr);
 		for(int i = 0; i < 4; i++) {
-			EXPECT_EQ(entry(clipmap,i)->getType(),TEXTURE_2D);
-			EXPECT_EQ(entry(clipmap,i)->getWidth(),256);
+			EXPECT_EQ(glTextureClipmapEntry(clipmap,i)->getType(),TEXTURE_2D);
+			EXPECT_EQ(glTextureClipmapEntry(clipmap,i)->getWidth(),256);
 		}
 		clipmap.bind(4);
-		for(int i = 0; i < 5; i++) EXPECT_EQ(boundOn(4 + i,GL_TEXTURE_BINDING_2D),entry(clipmap,i)->getTextureID());
+		for(int i = 0; i < 5; i++) EXPECT_EQ(boundOn(4 + i,GL_TEXTURE_BINDING_2D),glTextureClipmapEntry(clipmap,i)->getTextureID());
 		clipmap.unbind(4);
 		
 		// the last level takes a whole image
@@ -81,7 +81,7 @@ TEST_F(GLTextureClipmapTest, Layouts) {
 		memset(last.getPixels(),0x7f,last.getSize(0));
 		clipmap.copy_texture(4,last);
 		Image back;
-		ASSERT_EQ(entry(clipmap,4)->getImage(back),1);
+		ASSERT_EQ(glTextureClipmapEntry(clipmap,4)->getImage(back),1);
 		EXPECT_EQ(back.getPixels()[0],0x7f);
 		EXPECT_EQ(back.getPixels()[back.getSize(0) - 1],0x7f);
 	}
@@ -94,7 +94,7 @@ TEST_F(GLTextureClipmapTest, CompressedBlocksIntoUncompressedLevels) {
 		TestClipmap clipmap;
 		int flags = (array) ? TEXTURE_CLIPMAP_DEVICE_ARRAY : 0;
 		ASSERT_EQ(clipmap.create(1024,1024,256,TEXTURE_CLIPMAP_FORMAT_DXT1,flags),1);
-		GLTexture *level = entry(clipmap,0);
+		GLTexture *level = glTextureClipmapEntry(clipmap,0);
 		ASSERT_NE(level,nullptr);
 		EXPECT_EQ(level->isCompressedFormat(),0);
 		
@@ -107,7 +107,7 @@ TEST_F(GLTextureClipmapTest, CompressedBlocksIntoUncompressedLevels) {
 		ASSERT_EQ(expected.decompress(),1);
 		
 		int layer = (array) ? 1 : 0;
-		if(!array) level = entry(clipmap,1);
+		if(!array) level = glTextureClipmapEntry(clipmap,1);
 		clipmap.copy_texture(1,32,48,block);
 		
 		Image back;
@@ -147,8 +147,8 @@ TEST_F(GLTextureClipmapTest, KeptATIDataWithoutRGTCAreDecompressed) {
 		int flags = TEXTURE_CLIPMAP_ATI | ((device) ? TEXTURE_CLIPMAP_DEVICE_ATI : 0);
 		ASSERT_EQ(clipmap.create(1024,1024,256,TEXTURE_CLIPMAP_FORMAT_ATI1,flags),1);
 		for(int i = 0; i < clipmap.getNumTextures(); i++) {
-			ASSERT_NE(entry(clipmap,i),nullptr) << i;
-			EXPECT_EQ(entry(clipmap,i)->isCompressedFormat(),device) << i;
+			ASSERT_NE(glTextureClipmapEntry(clipmap,i),nullptr) << i;
+			EXPECT_EQ(glTextureClipmapEntry(clipmap,i)->isCompressedFormat(),device) << i;
 		}
 	}
 	EXPECT_EQ(GLExt::error(),0);
@@ -157,21 +157,21 @@ TEST_F(GLTextureClipmapTest, KeptATIDataWithoutRGTCAreDecompressed) {
 TEST_F(GLTextureClipmapTest, LostContextRebuildsWithoutDeleting) {
 	TestClipmap clipmap;
 	ASSERT_EQ(clipmap.create(1024,1024,256,TEXTURE_CLIPMAP_FORMAT_RGBA8,0),1);
-	GLuint old_name = entry(clipmap,0)->getTextureID();
+	GLuint old_name = glTextureClipmapEntry(clipmap,0)->getTextureID();
 	ASSERT_NE(old_name,0u);
 	{
 		CallCounter<decltype(dlglDeleteTextures)> deletes(dlglDeleteTextures);
 		clipmap.destroy();
 		EXPECT_EQ(deletes.count,0);
 	}
-	ASSERT_NE(entry(clipmap,0),nullptr);
-	EXPECT_NE(entry(clipmap,0)->getTextureID(),0u);
-	EXPECT_NE(entry(clipmap,0)->getTextureID(),old_name);
+	ASSERT_NE(glTextureClipmapEntry(clipmap,0),nullptr);
+	EXPECT_NE(glTextureClipmapEntry(clipmap,0)->getTextureID(),0u);
+	EXPECT_NE(glTextureClipmapEntry(clipmap,0)->getTextureID(),old_name);
 	EXPECT_NE(dlglIsTexture(old_name),0);
 	dlglDeleteTextures(1,&old_name);
 	
 	clipmap.clear();
-	EXPECT_EQ(entry(clipmap,0),nullptr);
+	EXPECT_EQ(glTextureClipmapEntry(clipmap,0),nullptr);
 	EXPECT_EQ(clipmap.getMemoryUsage(),0);
 }
 

@@ -28,8 +28,8 @@ using namespace gl_test;
 namespace {
 
 enum {
-	WIDTH = 160,
-	HEIGHT = 120,
+	GL_TRANSPARENT_OVER_SKY_WIDTH = 160,
+	GL_TRANSPARENT_OVER_SKY_HEIGHT = 120,
 };
 
 class GLTransparentOverSkyTest : public GLSceneTest {
@@ -60,7 +60,7 @@ class GLTransparentOverSkyTest : public GLSceneTest {
 		Image frame() {
 			engine.world->getSpatial()->update();
 			mat4 modelview = lookAt(vec3(0.0f,0.0f,0.0f),vec3(0.0f,6.0f,1.0f),vec3(0.0f,0.0f,1.0f));
-			return frameRGB(perspective(60.0f,(float)WIDTH / HEIGHT,0.1f,1000.0f),modelview,WIDTH,HEIGHT);
+			return frameRGB(perspective(60.0f,(float)GL_TRANSPARENT_OVER_SKY_WIDTH / GL_TRANSPARENT_OVER_SKY_HEIGHT,0.1f,1000.0f),modelview,GL_TRANSPARENT_OVER_SKY_WIDTH,GL_TRANSPARENT_OVER_SKY_HEIGHT);
 		}
 		
 		// a picture without and with the object; how many pixels it changed
@@ -69,8 +69,8 @@ class GLTransparentOverSkyTest : public GLSceneTest {
 			Object *o = make();
 			Image with = frame();
 			int changed = 0;
-			for(int y = 0; y < HEIGHT; y++) {
-				for(int x = 0; x < WIDTH; x++) {
+			for(int y = 0; y < GL_TRANSPARENT_OVER_SKY_HEIGHT; y++) {
+				for(int x = 0; x < GL_TRANSPARENT_OVER_SKY_WIDTH; x++) {
 					for(int k = 0; k < 3; k++) {
 						if(abs(pixelChannel(with,x,y,k) - pixelChannel(without,x,y,k)) > 2) {
 							changed++;
@@ -91,13 +91,13 @@ class GLTransparentOverSkyTest : public GLSceneTest {
 		}
 };
 
-struct Case {
+struct GLTransparentOverSkyCase {
 	const char *name;
 	std::function<Object*(GLTransparentOverSkyTest*)> make;
 };
 
 // each 6 units ahead of the camera, where the view looks a little up
-const Case cases[] = {
+const GLTransparentOverSkyCase glTransparentOverSkyCases[] = {
 	{ "smoke", [](GLTransparentOverSkyTest *t) -> Object* {
 		ObjectParticles *o = new ObjectParticles();
 		t->keep(o,vec3(0.0f,6.0f,0.5f));
@@ -144,10 +144,10 @@ const Case cases[] = {
  * background: whole, not cut where the sky is behind it.
  */
 TEST_F(GLTransparentOverSkyTest,BlendedSurfacesShowWholeOverTheSky) {
-	for(const Case &c : cases) {
+	for(const GLTransparentOverSkyCase &c : glTransparentOverSkyCases) {
 		SCOPED_TRACE(c.name);
 		int background = changedBy([&]() { return c.make(this); });
-		EXPECT_GT(background,WIDTH * HEIGHT / 100);
+		EXPECT_GT(background,GL_TRANSPARENT_OVER_SKY_WIDTH * GL_TRANSPARENT_OVER_SKY_HEIGHT / 100);
 		ObjectSky *o = sky();
 		int over_sky = changedBy([&]() { return c.make(this); });
 		EXPECT_GT(over_sky,background * 8 / 10) << "of " << background << " over the background";

@@ -37,7 +37,7 @@ using namespace gl_test;
 
 namespace {
 
-std::string sourcePath(const std::string &name) { return std::string(VELMORA_TEST_SOURCE_DIR) + "/" + name; }
+std::string glWidgetPreviewSourcePath(const std::string &name) { return std::string(VELMORA_TEST_SOURCE_DIR) + "/" + name; }
 
 // red, green, blue, alpha of a pixel of an RGBA8 picture, top row first
 struct Texel { int r, g, b, a; };
@@ -47,7 +47,7 @@ Texel texel(const Image &image,int x,int y) {
 }
 
 // a unit octahedron refined twice, pushed onto the sphere
-void makeSphere(Mesh &mesh) {
+void glWidgetPreviewMakeSphere(Mesh &mesh) {
 	std::vector<Mesh::Vertex> vertex;
 	const vec3 corners[6] = { vec3(1,0,0), vec3(-1,0,0), vec3(0,1,0), vec3(0,-1,0), vec3(0,0,1), vec3(0,0,-1) };
 	const int faces[8][3] = { {0,2,4}, {2,1,4}, {1,3,4}, {3,0,4}, {2,0,5}, {1,2,5}, {3,1,5}, {0,3,5} };
@@ -78,10 +78,10 @@ class GLWidgetPreviewTest : public GLSceneTest {
 			if(IsSkipped() || HasFatalFailure()) return;
 			engine.render->setAmbientColor(vec4(0.1f,0.1f,0.1f,1.0f));
 			loadLibraries({ "core/materials/render.mat", "core/materials/default.mat" });
-			gui.reset(new GLGui(sourcePath("data/core/gui/").c_str()));
+			gui.reset(new GLGui(glWidgetPreviewSourcePath("data/core/gui/").c_str()));
 			gui->setSize(320,240);
 			Mesh sphere;
-			makeSphere(sphere);
+			glWidgetPreviewMakeSphere(sphere);
 			mesh_path = saveMesh(sphere,"sphere.mesh");
 		}
 		void TearDown() override {

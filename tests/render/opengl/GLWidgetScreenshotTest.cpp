@@ -51,19 +51,19 @@ using namespace gl_test;
 namespace {
 
 enum {
-	WIDTH = 320,
-	HEIGHT = 240,
-	CHANNEL_TOLERANCE = 2,
+	GL_WIDGET_SCREENSHOT_WIDTH = 320,
+	GL_WIDGET_SCREENSHOT_HEIGHT = 240,
+	GL_WIDGET_SCREENSHOT_CHANNEL_TOLERANCE = 2,
 };
-const double PIXEL_TOLERANCE = 0.001;
+const double GL_WIDGET_SCREENSHOT_PIXEL_TOLERANCE = 0.001;
 
-std::string sourcePath(const std::string &name) { return std::string(VELMORA_TEST_SOURCE_DIR) + "/" + name; }
-std::string referencePath(const std::string &name) { return sourcePath("tests/render/opengl/references/" + name); }
+std::string glWidgetScreenshotSourcePath(const std::string &name) { return std::string(VELMORA_TEST_SOURCE_DIR) + "/" + name; }
+std::string glWidgetScreenshotReferencePath(const std::string &name) { return glWidgetScreenshotSourcePath("tests/render/opengl/references/" + name); }
 
-void readFrame(Image &image) {
-	ASSERT_TRUE(image.create2D(WIDTH,HEIGHT,IMAGE_FORMAT_RGB8,1,1));
+void glWidgetScreenshotReadFrame(Image &image) {
+	ASSERT_TRUE(image.create2D(GL_WIDGET_SCREENSHOT_WIDTH,GL_WIDGET_SCREENSHOT_HEIGHT,IMAGE_FORMAT_RGB8,1,1));
 	dlglPixelStorei(GL_PACK_ALIGNMENT,1);
-	dlglReadPixels(0,0,WIDTH,HEIGHT,GL_RGB,GL_UNSIGNED_BYTE,image.getPixels());
+	dlglReadPixels(0,0,GL_WIDGET_SCREENSHOT_WIDTH,GL_WIDGET_SCREENSHOT_HEIGHT,GL_RGB,GL_UNSIGNED_BYTE,image.getPixels());
 	ASSERT_TRUE(image.flip());
 }
 
@@ -76,13 +76,13 @@ double differing(const Image &a,const Image &b) {
 	for(int i = 0; i < n; i++) {
 		int worst = 0;
 		for(int c = 0; c < 3; c++) worst = std::max(worst,abs((int)p[i * 3 + c] - (int)q[i * 3 + c]));
-		if(worst > CHANNEL_TOLERANCE) over++;
+		if(worst > GL_WIDGET_SCREENSHOT_CHANNEL_TOLERANCE) over++;
 	}
 	return (double)over / n;
 }
 
-void expectReference(const Image &frame,const std::string &name) {
-	std::string path = referencePath(name);
+void glWidgetScreenshotExpectReference(const Image &frame,const std::string &name) {
+	std::string path = glWidgetScreenshotReferencePath(name);
 	const char *update = getenv("VELMORA_UPDATE_REFERENCES");
 	if(update && strcmp(update,"1") == 0) {
 		ASSERT_TRUE(frame.save(path.c_str())) << path;
@@ -92,7 +92,7 @@ void expectReference(const Image &frame,const std::string &name) {
 	ASSERT_TRUE(reference.load(path.c_str())) << path;
 	if(reference.getFormat() != IMAGE_FORMAT_RGB8) ASSERT_TRUE(reference.convertToFormat(IMAGE_FORMAT_RGB8));
 	double share = differing(frame,reference);
-	if(share > PIXEL_TOLERANCE) {
+	if(share > GL_WIDGET_SCREENSHOT_PIXEL_TOLERANCE) {
 		std::string failed = std::string(VELMORA_TEST_BINARY_DIR) + "/failed_" + name;
 		frame.save(failed.c_str());
 		ADD_FAILURE() << name << ": " << share * 100.0 << " % of the pixels differ; the frame is in " << failed;
@@ -123,8 +123,8 @@ class GLWidgetScreenshotTest : public GLContextTest {
 		void SetUp() override {
 			GLContextTest::SetUp();
 			if(IsSkipped() || HasFatalFailure()) return;
-			gui.reset(new GLGui(sourcePath("data/core/gui/").c_str()));
-			gui->setSize(WIDTH,HEIGHT);
+			gui.reset(new GLGui(glWidgetScreenshotSourcePath("data/core/gui/").c_str()));
+			gui->setSize(GL_WIDGET_SCREENSHOT_WIDTH,GL_WIDGET_SCREENSHOT_HEIGHT);
 		}
 		void TearDown() override {
 			for(auto it = owned.rbegin(); it != owned.rend(); ++it) delete *it;
@@ -141,11 +141,11 @@ class GLWidgetScreenshotTest : public GLContextTest {
 		}
 		// one GUI frame over a dark background
 		void frame(int x,int y,int buttons,float ifps = 0.05f) {
-			GLExt::setViewport(0,0,WIDTH,HEIGHT);
+			GLExt::setViewport(0,0,GL_WIDGET_SCREENSHOT_WIDTH,GL_WIDGET_SCREENSHOT_HEIGHT);
 			dlglClearColor(0.15f,0.2f,0.25f,1.0f);
 			dlglClearStencil(0);
 			dlglClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-			gui->enable(WIDTH,HEIGHT);
+			gui->enable(GL_WIDGET_SCREENSHOT_WIDTH,GL_WIDGET_SCREENSHOT_HEIGHT);
 			gui->update(ifps);
 			gui->render(x,y,buttons,0);
 			gui->disable();
@@ -191,8 +191,8 @@ TEST_F(GLWidgetScreenshotTest, Controls) {
 	canvas->setTextPosition(t,vec3(70,10,0));
 	settle();
 	Image image;
-	readFrame(image);
-	expectReference(image,"widgets_controls.png");
+	glWidgetScreenshotReadFrame(image);
+	glWidgetScreenshotExpectReference(image,"widgets_controls.png");
 	EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
 }
 
@@ -247,7 +247,7 @@ TEST_F(GLWidgetScreenshotTest, MenuButtonsReadInEveryState) {
 	for(const Case &c : cases) {
 		boxes.push_back(Box{ -100 - c.button->getMouseX(), -100 - c.button->getMouseY(), c.button->getWidth(), c.button->getHeight() });
 		const Box &b = boxes.back();
-		ASSERT_TRUE(b.x >= 0 && b.y >= 0 && b.x + b.w <= WIDTH && b.y + b.h <= HEIGHT) << c.text << " lies off the screen";
+		ASSERT_TRUE(b.x >= 0 && b.y >= 0 && b.x + b.w <= GL_WIDGET_SCREENSHOT_WIDTH && b.y + b.h <= GL_WIDGET_SCREENSHOT_HEIGHT) << c.text << " lies off the screen";
 	}
 	// the text's brightest pixel against the fill left of the text
 	auto expectReadable = [&](const Image &image,const Box &b,double least,const char *state) {
@@ -255,7 +255,7 @@ TEST_F(GLWidgetScreenshotTest, MenuButtonsReadInEveryState) {
 		int tx = fx, ty = fy, best = -1;
 		for(int y = b.y + 3; y < b.y + b.h - 3; y++) {
 			for(int x = b.x + 3; x < b.x + b.w - 3; x++) {
-				const unsigned char *p = image.getPixels() + (y * WIDTH + x) * 3;
+				const unsigned char *p = image.getPixels() + (y * GL_WIDGET_SCREENSHOT_WIDTH + x) * 3;
 				int sum = p[0] + p[1] + p[2];
 				if(sum > best) { best = sum; tx = x; ty = y; }
 			}
@@ -264,15 +264,15 @@ TEST_F(GLWidgetScreenshotTest, MenuButtonsReadInEveryState) {
 	};
 	settle(boxes[1].x + boxes[1].w / 2,boxes[1].y + boxes[1].h / 2);
 	Image image;
-	readFrame(image);
-	expectReference(image,"widgets_menu.png");
+	glWidgetScreenshotReadFrame(image);
+	glWidgetScreenshotExpectReference(image,"widgets_menu.png");
 	for(size_t i = 0; i < boxes.size(); i++) expectReadable(image,boxes[i],cases[i].least,cases[i].text);
 	
 	// held down under the mouse: the pressed look with the highlight over it
 	const Box &held = boxes[0];
 	for(int i = 0; i < 4; i++) frame(held.x + held.w / 2,held.y + held.h / 2,APP_BUTTON_LEFT,1.0f);
 	Image pressed;
-	readFrame(pressed);
+	glWidgetScreenshotReadFrame(pressed);
 	EXPECT_GT(differing(image,pressed),0.0);
 	expectReadable(pressed,held,4.5,"held down");
 	frame(-100,-100,0,1.0f);
@@ -301,20 +301,20 @@ TEST_F(GLWidgetScreenshotTest, SpritesTileAndTurnOver) {
 	}
 	settle();
 	Image image;
-	readFrame(image);
-	expectReference(image,"widgets_sprites.png");
+	glWidgetScreenshotReadFrame(image);
+	glWidgetScreenshotExpectReference(image,"widgets_sprites.png");
 	// texture coordinates 0..2 repeat the picture: both halves of a row agree
 	int x0 = plain->getPositionX() + row->getPositionX();
 	int y0 = plain->getPositionY() + row->getPositionY();
-	Pixel a = readPixel(x0 + 8,HEIGHT - 1 - (y0 + 8));
-	Pixel b = readPixel(tiled->getPositionX() + row->getPositionX() + 8,HEIGHT - 1 - (y0 + 8));
-	Pixel c = readPixel(tiled->getPositionX() + row->getPositionX() + 40,HEIGHT - 1 - (y0 + 8));
+	Pixel a = readPixel(x0 + 8,GL_WIDGET_SCREENSHOT_HEIGHT - 1 - (y0 + 8));
+	Pixel b = readPixel(tiled->getPositionX() + row->getPositionX() + 8,GL_WIDGET_SCREENSHOT_HEIGHT - 1 - (y0 + 8));
+	Pixel c = readPixel(tiled->getPositionX() + row->getPositionX() + 40,GL_WIDGET_SCREENSHOT_HEIGHT - 1 - (y0 + 8));
 	EXPECT_EQ(a.r,b.r);
 	EXPECT_EQ(b.r,c.r);
 	EXPECT_EQ(b.b,c.b);
 	// turned over: the top-left corner shows the picture's bottom-left
-	Pixel d = readPixel(flipped->getPositionX() + row->getPositionX() + 8,HEIGHT - 1 - (y0 + 8));
-	Pixel e = readPixel(x0 + 8,HEIGHT - 1 - (y0 + 56));
+	Pixel d = readPixel(flipped->getPositionX() + row->getPositionX() + 8,GL_WIDGET_SCREENSHOT_HEIGHT - 1 - (y0 + 8));
+	Pixel e = readPixel(x0 + 8,GL_WIDGET_SCREENSHOT_HEIGHT - 1 - (y0 + 56));
 	EXPECT_EQ(d.r,e.r);
 	EXPECT_EQ(d.g,e.g);
 	EXPECT_NE(d.b,a.b);
@@ -336,16 +336,16 @@ TEST_F(GLWidgetScreenshotTest, ValueControlsAtRestAndHighlighted) {
 	WidgetSpinBox *spin = add(new WidgetSpinBox(gui.get(),0,10,5));
 	settle();
 	Image rest;
-	readFrame(rest);
-	expectReference(rest,"widgets_values.png");
+	glWidgetScreenshotReadFrame(rest);
+	glWidgetScreenshotExpectReference(rest,"widgets_values.png");
 	// the mouse over the scroll bar and the slider pressed: highlights
 	spin->setFocus();
 	settle(hs->getPositionX() + 100,hs->getPositionY() + 2);
 	h->setFocus();
 	frame(-100,-100,0,1.0f);
 	Image lit;
-	readFrame(lit);
-	expectReference(lit,"widgets_values_lit.png");
+	glWidgetScreenshotReadFrame(lit);
+	glWidgetScreenshotExpectReference(lit,"widgets_values_lit.png");
 	EXPECT_GT(differing(rest,lit),0.0);
 }
 
@@ -365,8 +365,8 @@ TEST_F(GLWidgetScreenshotTest, Gizmos) {
 	}
 	settle();
 	Image image;
-	readFrame(image);
-	expectReference(image,"widgets_gizmos.png");
+	glWidgetScreenshotReadFrame(image);
+	glWidgetScreenshotExpectReference(image,"widgets_gizmos.png");
 	// the translator mid-drag along X with its label
 	WidgetManipulatorTranslator *t = static_cast<WidgetManipulatorTranslator*>(gizmos[0]);
 	vec2 c = t->transform_point(vec3(-5.0f,0.0f,0.0f));
@@ -378,8 +378,8 @@ TEST_F(GLWidgetScreenshotTest, Gizmos) {
 	frame((int)to.x,(int)to.y,1);
 	frame((int)to.x,(int)to.y,1);
 	Image drag;
-	readFrame(drag);
-	expectReference(drag,"widgets_gizmo_drag.png");
+	glWidgetScreenshotReadFrame(drag);
+	glWidgetScreenshotExpectReference(drag,"widgets_gizmo_drag.png");
 	EXPECT_GT(t->getTransform().getColumn3(3).x,-5.0f);
 	frame((int)to.x,(int)to.y,0);
 }
@@ -387,7 +387,7 @@ TEST_F(GLWidgetScreenshotTest, Gizmos) {
 // the YUV frame on layer 0 reaches the screen converted to RGB, its
 // limited-range values expanded
 TEST_F(GLWidgetScreenshotTest, VideoFramesConvertWhileDrawn) {
-	WidgetSpriteVideo *video = add(new WidgetSpriteVideo(gui.get(),sourcePath("tests/gui/data/halves.ogv").c_str()),GUI_ALIGN_LEFT | GUI_ALIGN_TOP);
+	WidgetSpriteVideo *video = add(new WidgetSpriteVideo(gui.get(),glWidgetScreenshotSourcePath("tests/gui/data/halves.ogv").c_str()),GUI_ALIGN_LEFT | GUI_ALIGN_TOP);
 	ASSERT_TRUE(video->hasVideo());
 	video->play();
 	for(int i = 0; i < 5; i++) frame(-100,-100,0,0.04f);
@@ -415,7 +415,7 @@ TEST_F(GLWidgetScreenshotTest, VideoFramesConvertWhileDrawn) {
 			const unsigned char *t = yuv.getPixels() + (y * w + x) * 3;
 			float Y = (t[0] - 16.0f) / 219.0f, U = (t[1] - 128.0f) / 224.0f, V = (t[2] - 128.0f) / 224.0f;
 			float rgb[3] = { Y + 1.402f * V, Y - 0.71414f * V - 0.34414f * U, Y + 1.772f * U };
-			Pixel p = readPixel(video->getPositionX() + x,HEIGHT - 1 - (video->getPositionY() + y));
+			Pixel p = readPixel(video->getPositionX() + x,GL_WIDGET_SCREENSHOT_HEIGHT - 1 - (video->getPositionY() + y));
 			int got[3] = { p.r, p.g, p.b };
 			for(int c = 0; c < 3; c++) {
 				int want = (int)(std::min(std::max(rgb[c],0.0f),1.0f) * 255.0f + 0.5f);

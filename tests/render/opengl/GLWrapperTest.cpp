@@ -31,7 +31,7 @@ std::string probe(const std::string &dir) {
 	return ret;
 }
 
-size_t count(const std::string &text,const std::string &part) {
+size_t glWrapperCount(const std::string &text,const std::string &part) {
 	size_t ret = 0;
 	for(size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part,pos + 1)) ret++;
 	return ret;
@@ -40,14 +40,14 @@ size_t count(const std::string &text,const std::string &part) {
 TEST(GLWrapper, MissingEntryPointWarnsAndLaterCallLogs) {
 	std::string out = probe(VELMORA_TEST_GL_STUB_DIR);
 	EXPECT_TRUE(contains(out,"Loading \"libGL.so.1\"...\n")) << out;
-	EXPECT_EQ(count(out,"can't find"),1u) << out;
+	EXPECT_EQ(glWrapperCount(out,"can't find"),1u) << out;
 	EXPECT_TRUE(contains(out,"GLWrapper::init(): can't find \"glClear\" function in \"libGL.so.1\" library\n")) << out;
 	EXPECT_TRUE(contains(out,"init 1\n")) << out;
 	// the call does nothing and says so once
 	EXPECT_TRUE(contains(out,"cleared\n")) << out;
-	EXPECT_EQ(count(out,"GLWrapper: \"glClear\" is missing from \"libGL.so.1\", the call does nothing\n"),1u) << out;
+	EXPECT_EQ(glWrapperCount(out,"GLWrapper: \"glClear\" is missing from \"libGL.so.1\", the call does nothing\n"),1u) << out;
 	// one close for two shutdowns, and the pointers stay
-	EXPECT_EQ(count(out,"Close \"libGL.so.1\"\n"),1u) << out;
+	EXPECT_EQ(glWrapperCount(out,"Close \"libGL.so.1\"\n"),1u) << out;
 	EXPECT_TRUE(contains(out,"kept 1\n")) << out;
 }
 

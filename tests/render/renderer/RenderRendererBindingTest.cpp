@@ -24,9 +24,9 @@ namespace {
 
 // surfaces with the test's materials; drawing notes the surface and returns
 // how many chained surfaces it took
-class TestObject : public Object {
+class RenderRendererBindingTestObject : public Object {
 	public:
-		TestObject(const std::string &n, std::vector<Material*> list) : Object(Node::OBJECT_DUMMY), name(n), materials(list) {
+		RenderRendererBindingTestObject(const std::string &n, std::vector<Material*> list) : Object(Node::OBJECT_DUMMY), name(n), materials(list) {
 			update_surfaces();
 		}
 		int getNumSurfaces() const override { return (int)materials.size(); }
@@ -240,7 +240,7 @@ class BinderTest : public BindingTest {
 };
 
 TEST_F(BinderTest, ChainedSurfacesOfOneObjectBindOnce) {
-	TestObject object("o", { material("a"), material("a") });
+	RenderRendererBindingTestObject object("o", { material("a"), material("a") });
 	object.setWorldTransform(translate(1.0f, 2.0f, 3.0f));
 	ObjectSurface *s0 = object.getObjectSurface(0);
 	ObjectSurface *s1 = object.getObjectSurface(1);
@@ -267,7 +267,7 @@ TEST_F(BinderTest, ChainedSurfacesOfOneObjectBindOnce) {
 	EXPECT_EQ(shader->count("s_material_shading"), 1);
 	
 	// another object on the chain gets its transform, nothing else
-	TestObject other("p", { material("a") });
+	RenderRendererBindingTestObject other("p", { material("a") });
 	ObjectSurface *t0 = other.getObjectSurface(0);
 	t0->prev = s1;
 	shader->uploads.clear();
@@ -313,7 +313,7 @@ TEST_F(BinderTest, StatesDerivedFromTheMaterial) {
 }
 
 TEST_F(BinderTest, SortedSceneCountsItsChanges) {
-	TestObject object("o", { material("a1"), material("a1"), material("a2"), material("b") });
+	RenderRendererBindingTestObject object("o", { material("a1"), material("a1"), material("a2"), material("b") });
 	Vector<ObjectSurface*> list;
 	for(int i = 0; i < 4; i++) list.append(object.getObjectSurface(i));
 	ASSERT_EQ(list[0]->getShader(4), list[2]->getShader(4)) << "children share their parent's program";
@@ -326,9 +326,9 @@ TEST_F(BinderTest, SortedSceneCountsItsChanges) {
 }
 
 TEST_F(BinderTest, ChainHeadsDrawForTheirFollowers) {
-	TestObject object("o", { material("a"), material("a"), material("a"), material("a") });
+	RenderRendererBindingTestObject object("o", { material("a"), material("a"), material("a"), material("a") });
 	object.chain = 2;
-	TestObject other("p", { material("b") });
+	RenderRendererBindingTestObject other("p", { material("b") });
 	Vector<ObjectSurface*> list;
 	for(int i = 0; i < 4; i++) list.append(object.getObjectSurface(i));
 	list.append(other.getObjectSurface(0));
@@ -346,7 +346,7 @@ TEST_F(BinderTest, ChainHeadsDrawForTheirFollowers) {
 \******************************************************************************/
 
 TEST_F(BinderTest, WireframeModes) {
-	TestObject object("o", { material("a") });
+	RenderRendererBindingTestObject object("o", { material("a") });
 	Vector<ObjectSurface*> list;
 	list.append(object.getObjectSurface(0));
 	struct Case { int mode; std::vector<std::string> states; };
@@ -373,7 +373,7 @@ TEST_F(BinderTest, QueuedVisualizerSurfacesDrawAloneWithTheirWireframeShader) {
 	visualizer.setEnabled(1);
 	engine.visualizer = &visualizer;
 	// surface 1 has no wireframe shader; surface 0 is chained to surface 2
-	TestObject object("o", { material("a"), material("b"), material("a1") });
+	RenderRendererBindingTestObject object("o", { material("a"), material("b"), material("a1") });
 	object.chain = 3;
 	ObjectSurface *first = object.getObjectSurface(0);
 	first->next = object.getObjectSurface(2);
@@ -402,7 +402,7 @@ TEST_F(BinderTest, ReflectionsOffDrawBlackAndKeepTheMaterials) {
 	labels()[render->getBlackCubeTexture()] = "black cube";
 	mirror->setReflection2DTexture(own_2d);
 	mirror->setReflectionCubeTexture(own_cube);
-	TestObject object("o", { mirror });
+	RenderRendererBindingTestObject object("o", { mirror });
 	Vector<ObjectSurface*> list;
 	list.append(object.getObjectSurface(0));
 	
@@ -438,8 +438,8 @@ TEST_F(BinderTest, ReflectionsOffDrawBlackAndKeepTheMaterials) {
 
 TEST_F(BinderTest, HiddenObjectsLeaveTheFrameAndAreQueriedAgain) {
 	loadMaterials(std::string("<material name=\"render_query\"><shader pass=\"deferred\" ") + shader_attributes + "/></material>\n");
-	TestObject hidden("h", { material("a"), material("b") });
-	TestObject seen("s", { material("a") });
+	RenderRendererBindingTestObject hidden("h", { material("a"), material("b") });
+	RenderRendererBindingTestObject seen("s", { material("a") });
 	hidden.setQuery(1);
 	seen.setQuery(1);
 	RenderScene &scene = *renderer->getScene();
@@ -507,13 +507,13 @@ TEST_F(BinderTest, PredicatesLookForShadersAndOptions) {
 		"<shader pass=\"refraction\" " + shader_attributes + "/></material>\n");
 	RenderScene &scene = *renderer->getScene();
 	scene.clear();
-	TestObject plain("o", { material("a") });
+	RenderRendererBindingTestObject plain("o", { material("a") });
 	scene.getOpacitySurfaces().append(plain.getObjectSurface(0));
 	EXPECT_EQ(renderer->get_auxiliary_surfaces(&scene), 0);
 	EXPECT_EQ(renderer->get_refraction_surfaces(&scene), 0);
 	EXPECT_EQ(renderer->get_up_sample_surfaces(&scene), 0);
 	EXPECT_EQ(renderer->get_emission_glow_surfaces(&scene), 0);
-	TestObject special("s", { material("aux"), material("glass") });
+	RenderRendererBindingTestObject special("s", { material("aux"), material("glass") });
 	scene.getTransparentSurfaces().append(special.getObjectSurface(0));
 	EXPECT_EQ(renderer->get_auxiliary_surfaces(&scene), 1);
 	EXPECT_EQ(renderer->get_refraction_surfaces(&scene), 0) << "only the transparent list counts";

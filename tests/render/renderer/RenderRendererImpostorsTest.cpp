@@ -23,9 +23,9 @@ using namespace recording_test;
 
 namespace {
 
-class TestObject : public Object {
+class RenderRendererImpostorsTestObject : public Object {
 	public:
-		TestObject() : Object(Node::OBJECT_DUMMY) { update_surfaces(); }
+		RenderRendererImpostorsTestObject() : Object(Node::OBJECT_DUMMY) { update_surfaces(); }
 		int getNumSurfaces() const override { return 0; }
 		Material *getMaterial(int) const override { return NULL; }
 		int render(int, ObjectSurface *) override { return 1; }
@@ -102,7 +102,7 @@ class ImpostorsTest : public RecordingFixture {
 			renderer->setProjection(perspective(60.0f, 1.0f, 0.1f, 1000.0f));
 			renderer->setModelview(translate(0.0f, 0.0f, -20.0f));
 			for(int i = 0; i < 5; i++) {
-				objects.emplace_back(new TestObject());
+				objects.emplace_back(new RenderRendererImpostorsTestObject());
 				objects.back()->setWorldTransform(translate((float)i, 0.0f, 0.0f));
 				impostors.emplace_back(new ObjectImpostor(objects.back().get()));
 			}
@@ -149,7 +149,7 @@ class ImpostorsTest : public RecordingFixture {
 		}
 		int flipped = 0;
 		std::unique_ptr<FpsApp> app;
-		std::vector<std::unique_ptr<TestObject>> objects;
+		std::vector<std::unique_ptr<RenderRendererImpostorsTestObject>> objects;
 		std::vector<std::unique_ptr<ObjectImpostor>> impostors;
 		std::string log;
 };

@@ -28,9 +28,9 @@ using namespace recording_test;
 namespace {
 
 // a unit box with one surface per material
-class TestObject : public Object {
+class RenderRendererReflectionsTestObject : public Object {
 	public:
-		explicit TestObject(std::vector<Material*> list) : Object(Node::OBJECT_DUMMY), materials(list) {
+		explicit RenderRendererReflectionsTestObject(std::vector<Material*> list) : Object(Node::OBJECT_DUMMY), materials(list) {
 			box.set(vec3(-1.0f), vec3(1.0f));
 			sphere.set(box);
 			update_surfaces();
@@ -97,9 +97,9 @@ class ReflectionsTest : public RecordingFixture {
 			RecordingFixture::TearDown();
 		}
 		// an object five units ahead with one surface of the material
-		TestObject *object(const char *name, const vec3 &position = vec3(0.0f, 0.0f, -5.0f)) {
-			objects.emplace_back(new TestObject({ material(name) }));
-			TestObject *o = objects.back().get();
+		RenderRendererReflectionsTestObject *object(const char *name, const vec3 &position = vec3(0.0f, 0.0f, -5.0f)) {
+			objects.emplace_back(new RenderRendererReflectionsTestObject({ material(name) }));
+			RenderRendererReflectionsTestObject *o = objects.back().get();
 			o->setWorldTransform(translate(position));
 			return o;
 		}
@@ -116,7 +116,7 @@ class ReflectionsTest : public RecordingFixture {
 		}
 		
 		Interpreter *saved_interpreter = nullptr;
-		std::vector<std::unique_ptr<TestObject>> objects;
+		std::vector<std::unique_ptr<RenderRendererReflectionsTestObject>> objects;
 		std::string log;
 };
 
@@ -174,7 +174,7 @@ TEST_F(ReflectionsTest, UnreadableMaterialsAreSkippedWithTheirMessage) {
 	for(const Case &c : cases) {
 		std::string name = "mirror" + std::to_string(serial++);
 		loadMaterials("<material name=\"" + name + "\">" + c.body + "</material>\n");
-		TestObject object({ material(name.c_str()) });
+		RenderRendererReflectionsTestObject object({ material(name.c_str()) });
 		ObjectSurface *surface = object.getObjectSurface(0);
 		Material *m = surface->getMaterialInherit();
 		ASSERT_NE(m, nullptr);
@@ -219,7 +219,7 @@ TEST_F(ReflectionsTest, CubeFacesSpreadOverFrames) {
 		SCOPED_TRACE(c.update);
 		std::string name = "cube" + std::to_string(serial++);
 		loadMaterials(cube_mirror(name, "128,256", 0, c.update, 0));
-		TestObject *o = object(name.c_str());
+		RenderRendererReflectionsTestObject *o = object(name.c_str());
 		Vector<ObjectSurface*> list;
 		list.append(o->getObjectSurface(0));
 		Texture *first = nullptr;
@@ -244,7 +244,7 @@ TEST_F(ReflectionsTest, CubeFacesSpreadOverFrames) {
 TEST_F(ReflectionsTest, ClampedSizeTakesANewTextureEachFrame) {
 	render->max_texture_size = 256;
 	loadMaterials(cube_mirror("big", "128,1024", 1, 2, 0));
-	TestObject *o = object("big");
+	RenderRendererReflectionsTestObject *o = object("big");
 	Vector<ObjectSurface*> list;
 	list.append(o->getObjectSurface(0));
 	Material *m = o->getObjectSurface(0)->getMaterialInherit();
@@ -258,7 +258,7 @@ TEST_F(ReflectionsTest, ClampedSizeTakesANewTextureEachFrame) {
 	
 	// a size the device has keeps its texture and turns its faces
 	loadMaterials(cube_mirror("small", "128,1024", 0, 2, 0));
-	TestObject *s = object("small");
+	RenderRendererReflectionsTestObject *s = object("small");
 	Vector<ObjectSurface*> small;
 	small.append(s->getObjectSurface(0));
 	EXPECT_EQ(cube_frame(small), (std::vector<int>{ 0, 1, 2, 3, 4, 5 }));
@@ -271,8 +271,8 @@ TEST_F(ReflectionsTest, ClampedSizeTakesANewTextureEachFrame) {
  */
 TEST_F(ReflectionsTest, SharedHierarchyDrawsOneReflection) {
 	loadMaterials(cube_mirror("shared", "128,256", 0, 0, 1));
-	TestObject *parent = object("shared");
-	TestObject *child = object("shared", vec3(2.0f, 0.0f, -5.0f));
+	RenderRendererReflectionsTestObject *parent = object("shared");
+	RenderRendererReflectionsTestObject *child = object("shared", vec3(2.0f, 0.0f, -5.0f));
 	parent->addChild(child);
 	Vector<ObjectSurface*> list;
 	list.append(parent->getObjectSurface(0));
@@ -303,7 +303,7 @@ TEST_F(ReflectionsTest, MirrorSeenFromBehindGetsNoTexture) {
 		SCOPED_TRACE(std::string(c.material) + " " + std::to_string(c.camera));
 		// the mirror lies in z = -5 facing +z; the camera stands on the z axis
 		renderer->setModelview(translate(0.0f, 0.0f, -c.camera));
-		TestObject *o = object(c.material);
+		RenderRendererReflectionsTestObject *o = object(c.material);
 		ObjectSurface *surface = o->getObjectSurface(0);
 		Vector<ObjectSurface*> list;
 		list.append(surface);
@@ -333,7 +333,7 @@ TEST_F(ReflectionsTest, PostMaterialsPingPongBackToTheTexture) {
 	};
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.material);
-		TestObject *o = object(c.material);
+		RenderRendererReflectionsTestObject *o = object(c.material);
 		ObjectSurface *surface = o->getObjectSurface(0);
 		Vector<ObjectSurface*> list;
 		list.append(surface);
@@ -377,7 +377,7 @@ TEST_F(ReflectionsTest, FreedMapsAreNeverReadAgain) {
 		SCOPED_TRACE(c.name);
 		std::string name = "kept" + std::to_string(serial++);
 		loadMaterials(cube_mirror(name, "128,256", 0, 2, 0));
-		TestObject *o = object(name.c_str());
+		RenderRendererReflectionsTestObject *o = object(name.c_str());
 		Vector<ObjectSurface*> list;
 		list.append(o->getObjectSurface(0));
 		Material *m = o->getObjectSurface(0)->getMaterialInherit();

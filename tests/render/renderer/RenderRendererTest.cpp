@@ -139,7 +139,7 @@ TEST_F(RenderRendererTest, OverlayDrawsWithTheVisualizersCameraAndEmptiesIt) {
 
 namespace {
 
-const vec4 white(1.0f, 1.0f, 1.0f, 1.0f);
+const vec4 renderRendererWhite(1.0f, 1.0f, 1.0f, 1.0f);
 
 // two surfaces whose switches and levels of detail the test sets
 class TwoSurfaceObject : public Object {
@@ -178,14 +178,14 @@ TEST_F(RenderRendererTest, QueuedSurfacesDrawWhenTheyStillExistAndShow) {
 	TwoSurfaceObject *deleted = new TwoSurfaceObject();
 	const vec4 red(1.0f, 0.0f, 0.0f, 1.0f);
 	visualizer->renderObjectSurface(&shown, 1, red);
-	visualizer->renderObjectSurface(&shown, 99, white);
-	visualizer->renderObjectSurface(&shown, -2, white);
-	visualizer->renderObjectSurface(deleted, 0, white);
-	visualizer->renderObjectSurface(nullptr, 0, white);
-	visualizer->renderObjectSurface(&disabled, -1, white);
-	visualizer->renderObjectSurface(&lod_hidden, -1, white);
+	visualizer->renderObjectSurface(&shown, 99, renderRendererWhite);
+	visualizer->renderObjectSurface(&shown, -2, renderRendererWhite);
+	visualizer->renderObjectSurface(deleted, 0, renderRendererWhite);
+	visualizer->renderObjectSurface(nullptr, 0, renderRendererWhite);
+	visualizer->renderObjectSurface(&disabled, -1, renderRendererWhite);
+	visualizer->renderObjectSurface(&lod_hidden, -1, renderRendererWhite);
 	visualizer->renderObject(&shown, vec4(0.0f, 1.0f, 0.0f, 1.0f));
-	visualizer->renderObject(nullptr, white);
+	visualizer->renderObject(nullptr, renderRendererWhite);
 	delete deleted;
 	EXPECT_EQ(visualizer->getNumObjectSurfaces(), 9);
 	

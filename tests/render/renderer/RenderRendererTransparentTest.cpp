@@ -24,9 +24,9 @@ using namespace recording_test;
 namespace {
 
 // one surface per material, named by its material
-class TestObject : public Object {
+class RenderRendererTransparentTestObject : public Object {
 	public:
-		explicit TestObject(std::vector<Material*> list) : Object(Node::OBJECT_DUMMY), materials(list) { update_surfaces(); }
+		explicit RenderRendererTransparentTestObject(std::vector<Material*> list) : Object(Node::OBJECT_DUMMY), materials(list) { update_surfaces(); }
 		int getNumSurfaces() const override { return (int)materials.size(); }
 		Material *getMaterial(int surface) const override { return materials[surface]; }
 		int render(int, ObjectSurface *) override { return 1; }
@@ -87,14 +87,14 @@ class TransparentTest : public RecordingFixture {
 			std::vector<Material*> list;
 			for(const char *n : names) list.push_back(material(n));
 			delete object;
-			object = new TestObject(list);
+			object = new RenderRendererTransparentTestObject(list);
 			RenderScene &s = *renderer->getScene();
 			s.clear();
 			for(size_t i = 0; i < names.size(); i++) s.getTransparentSurfaces().append(object->getObjectSurface((int)i));
 			trace().clear();
 			return s;
 		}
-		TestObject *object = nullptr;
+		RenderRendererTransparentTestObject *object = nullptr;
 };
 
 TEST_F(TransparentTest, BatchesFollowBlendLightAndOptions) {

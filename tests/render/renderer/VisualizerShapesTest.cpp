@@ -19,7 +19,7 @@ using namespace visualizer_test;
 
 namespace {
 
-const vec4 white(1.0f, 1.0f, 1.0f, 1.0f);
+const vec4 visualizerShapesWhite(1.0f, 1.0f, 1.0f, 1.0f);
 
 class VisualizerShapesTest : public VisualizerFixture { };
 
@@ -31,29 +31,29 @@ TEST_F(VisualizerShapesTest, LineAndTriangleCounts) {
 	struct Case { const char *name; std::function<void(Visualizer*)> draw; int lines; int triangles; };
 	const mat4 m = translate(1.0f, 2.0f, -20.0f) * rotateY(30.0f);
 	const std::vector<Case> cases = {
-		{ "sphere", [&](Visualizer *v) { v->renderSphere(m, 1.0f, white); }, 96, 0 },
-		{ "ellipsoid", [&](Visualizer *v) { v->renderEllipsoid(m, vec3(1.0f, 2.0f, 3.0f), white); }, 96, 0 },
-		{ "cylinder", [&](Visualizer *v) { v->renderCylinder(m, 1.0f, 2.0f, white); }, 72, 0 },
-		{ "capsule", [&](Visualizer *v) { v->renderCapsule(m, 1.0f, 2.0f, white); }, 132, 0 },
-		{ "box", [&](Visualizer *v) { v->renderBox(m, vec3(1.0f, 2.0f, 3.0f), white); }, 12, 0 },
-		{ "solid box", [&](Visualizer *v) { v->renderSolidBox(m, vec3(1.0f), white); }, 12, 12 },
-		{ "solid sphere", [&](Visualizer *v) { v->renderSolidSphere(m, 1.0f, white); }, 16 * 3 * 2 + 16 * 14 * 4, 16 * 2 + 16 * 14 * 2 },
-		{ "frustum", [&](Visualizer *v) { v->renderFrustum(m, perspective(45.0f, 1.0f, 1.0f, 10.0f), white); }, 12, 0 },
-		{ "cone 180", [&](Visualizer *v) { v->renderCone(m, 1.0f, 180.0f, white); }, 96, 0 },
-		{ "cone 45", [&](Visualizer *v) { v->renderCone(m, 1.0f, 45.0f, white); }, 100, 0 },
-		{ "cone 120", [&](Visualizer *v) { v->renderCone(m, 1.0f, 120.0f, white); }, 132, 0 },
-		{ "sector 360", [&](Visualizer *v) { v->renderSector(m, 1.0f, 360.0f, white); }, 32, 0 },
-		{ "sector 90", [&](Visualizer *v) { v->renderSector(m, 1.0f, 90.0f, white); }, 34, 0 },
-		{ "vector from = to", [&](Visualizer *v) { v->renderVector(vec3(0.0f, 0.0f, -10.0f), vec3(0.0f, 0.0f, -10.0f), white); }, 0, 0 },
-		{ "short vector", [&](Visualizer *v) { v->renderVector(vec3(0.0f, 0.0f, -10.0f), vec3(0.0f, 0.01f, -10.0f), white); }, 1, 0 },
-		{ "vector", [&](Visualizer *v) { v->renderVector(vec3(0.0f, 0.0f, -10.0f), vec3(0.0f, 5.0f, -10.0f), white); }, 1, 32 },
-		{ "vector behind the camera", [&](Visualizer *v) { v->renderVector(vec3(0.0f, 0.0f, 10.0f), vec3(0.0f, 5.0f, 10.0f), white); }, 1, 32 },
-		{ "direction", [&](Visualizer *v) { v->renderDirection(vec3(0.0f, 0.0f, -10.0f), vec3(0.0f, 1.0f, 0.0f), white); }, 1, 32 },
-		{ "bound box", [&](Visualizer *v) { v->renderBoundBox(BoundBox(vec3(0.0f), vec3(1.0f)), white); }, 12, 0 },
-		{ "empty bound box", [&](Visualizer *v) { v->renderBoundBox(empty, white); }, 0, 0 },
-		{ "bound sphere", [&](Visualizer *v) { v->renderBoundSphere(BoundSphere(vec3(0.0f), 1.0f), white); }, 96, 0 },
-		{ "bound sphere of radius 0", [&](Visualizer *v) { v->renderBoundSphere(BoundSphere(vec3(0.0f), 0.0f), white); }, 0, 0 },
-		{ "null node bound box", [&](Visualizer *v) { v->renderNodeBoundBox(NULL, white); v->renderNodeBoundSphere(NULL, white); }, 0, 0 },
+		{ "sphere", [&](Visualizer *v) { v->renderSphere(m, 1.0f, visualizerShapesWhite); }, 96, 0 },
+		{ "ellipsoid", [&](Visualizer *v) { v->renderEllipsoid(m, vec3(1.0f, 2.0f, 3.0f), visualizerShapesWhite); }, 96, 0 },
+		{ "cylinder", [&](Visualizer *v) { v->renderCylinder(m, 1.0f, 2.0f, visualizerShapesWhite); }, 72, 0 },
+		{ "capsule", [&](Visualizer *v) { v->renderCapsule(m, 1.0f, 2.0f, visualizerShapesWhite); }, 132, 0 },
+		{ "box", [&](Visualizer *v) { v->renderBox(m, vec3(1.0f, 2.0f, 3.0f), visualizerShapesWhite); }, 12, 0 },
+		{ "solid box", [&](Visualizer *v) { v->renderSolidBox(m, vec3(1.0f), visualizerShapesWhite); }, 12, 12 },
+		{ "solid sphere", [&](Visualizer *v) { v->renderSolidSphere(m, 1.0f, visualizerShapesWhite); }, 16 * 3 * 2 + 16 * 14 * 4, 16 * 2 + 16 * 14 * 2 },
+		{ "frustum", [&](Visualizer *v) { v->renderFrustum(m, perspective(45.0f, 1.0f, 1.0f, 10.0f), visualizerShapesWhite); }, 12, 0 },
+		{ "cone 180", [&](Visualizer *v) { v->renderCone(m, 1.0f, 180.0f, visualizerShapesWhite); }, 96, 0 },
+		{ "cone 45", [&](Visualizer *v) { v->renderCone(m, 1.0f, 45.0f, visualizerShapesWhite); }, 100, 0 },
+		{ "cone 120", [&](Visualizer *v) { v->renderCone(m, 1.0f, 120.0f, visualizerShapesWhite); }, 132, 0 },
+		{ "sector 360", [&](Visualizer *v) { v->renderSector(m, 1.0f, 360.0f, visualizerShapesWhite); }, 32, 0 },
+		{ "sector 90", [&](Visualizer *v) { v->renderSector(m, 1.0f, 90.0f, visualizerShapesWhite); }, 34, 0 },
+		{ "vector from = to", [&](Visualizer *v) { v->renderVector(vec3(0.0f, 0.0f, -10.0f), vec3(0.0f, 0.0f, -10.0f), visualizerShapesWhite); }, 0, 0 },
+		{ "short vector", [&](Visualizer *v) { v->renderVector(vec3(0.0f, 0.0f, -10.0f), vec3(0.0f, 0.01f, -10.0f), visualizerShapesWhite); }, 1, 0 },
+		{ "vector", [&](Visualizer *v) { v->renderVector(vec3(0.0f, 0.0f, -10.0f), vec3(0.0f, 5.0f, -10.0f), visualizerShapesWhite); }, 1, 32 },
+		{ "vector behind the camera", [&](Visualizer *v) { v->renderVector(vec3(0.0f, 0.0f, 10.0f), vec3(0.0f, 5.0f, 10.0f), visualizerShapesWhite); }, 1, 32 },
+		{ "direction", [&](Visualizer *v) { v->renderDirection(vec3(0.0f, 0.0f, -10.0f), vec3(0.0f, 1.0f, 0.0f), visualizerShapesWhite); }, 1, 32 },
+		{ "bound box", [&](Visualizer *v) { v->renderBoundBox(BoundBox(vec3(0.0f), vec3(1.0f)), visualizerShapesWhite); }, 12, 0 },
+		{ "empty bound box", [&](Visualizer *v) { v->renderBoundBox(empty, visualizerShapesWhite); }, 0, 0 },
+		{ "bound sphere", [&](Visualizer *v) { v->renderBoundSphere(BoundSphere(vec3(0.0f), 1.0f), visualizerShapesWhite); }, 96, 0 },
+		{ "bound sphere of radius 0", [&](Visualizer *v) { v->renderBoundSphere(BoundSphere(vec3(0.0f), 0.0f), visualizerShapesWhite); }, 0, 0 },
+		{ "null node bound box", [&](Visualizer *v) { v->renderNodeBoundBox(NULL, visualizerShapesWhite); v->renderNodeBoundSphere(NULL, visualizerShapesWhite); }, 0, 0 },
 	};
 	for(const Case &c : cases) {
 		c.draw(visualizer);
@@ -62,7 +62,7 @@ TEST_F(VisualizerShapesTest, LineAndTriangleCounts) {
 }
 
 TEST_F(VisualizerShapesTest, SectorArcEndsAtHalfTheOpening) {
-	visualizer->renderSector(mat4_identity, 2.0f, 90.0f, white);
+	visualizer->renderSector(mat4_identity, 2.0f, 90.0f, visualizerShapesWhite);
 	drawCounts();
 	std::vector<Ffp::Vertex> v = recorder().lineVertices();
 	ASSERT_EQ(v.size(), 68u);
@@ -82,7 +82,7 @@ TEST_F(VisualizerShapesTest, SectorArcEndsAtHalfTheOpening) {
 }
 
 TEST_F(VisualizerShapesTest, ConeBaseLiesOnTheSphereOfItsSlant) {
-	visualizer->renderCone(mat4_identity, 2.0f, 45.0f, white);
+	visualizer->renderCone(mat4_identity, 2.0f, 45.0f, visualizerShapesWhite);
 	drawCounts();
 	std::vector<Ffp::Vertex> v = recorder().lineVertices();
 	ASSERT_EQ(v.size(), 200u);
@@ -96,7 +96,7 @@ TEST_F(VisualizerShapesTest, ConeBaseLiesOnTheSphereOfItsSlant) {
 
 TEST_F(VisualizerShapesTest, FrustumCornersAreTheProjectionsVolume) {
 	mat4 projection = perspective(90.0f, 1.0f, 1.0f, 10.0f);
-	visualizer->renderFrustum(translate(0.0f, 0.0f, 5.0f), projection, white);
+	visualizer->renderFrustum(translate(0.0f, 0.0f, 5.0f), projection, visualizerShapesWhite);
 	drawCounts();
 	std::vector<Ffp::Vertex> v = recorder().lineVertices();
 	ASSERT_EQ(v.size(), 24u);
@@ -111,7 +111,7 @@ TEST_F(VisualizerShapesTest, FrustumCornersAreTheProjectionsVolume) {
 
 TEST_F(VisualizerShapesTest, SolidSphereIsCentredOnTheTranslation) {
 	for(float radius : { 0.5f, 1.0f, 3.0f }) {
-		visualizer->renderSolidSphere(translate(4.0f, -2.0f, 7.0f), radius, white);
+		visualizer->renderSolidSphere(translate(4.0f, -2.0f, 7.0f), radius, visualizerShapesWhite);
 		drawCounts();
 		std::vector<Ffp::Vertex> v = recorder().lineVertices();
 		ASSERT_FALSE(v.empty());
@@ -130,7 +130,7 @@ TEST_F(VisualizerShapesTest, SolidSphereIsCentredOnTheTranslation) {
 }
 
 TEST_F(VisualizerShapesTest, BoxEdgesFollowTheTransform) {
-	visualizer->renderBoundBox(BoundBox(vec3(1.0f, 2.0f, 3.0f), vec3(3.0f, 6.0f, 4.0f)), white);
+	visualizer->renderBoundBox(BoundBox(vec3(1.0f, 2.0f, 3.0f), vec3(3.0f, 6.0f, 4.0f)), visualizerShapesWhite);
 	drawCounts();
 	std::vector<Ffp::Vertex> v = recorder().lineVertices();
 	ASSERT_EQ(v.size(), 24u);
@@ -178,7 +178,7 @@ TEST_F(VisualizerShapesTest, ObjectSurfaceBoundsInWorldSpace) {
 		SurfaceBoxes object(c.world);
 		object.setWorldTransform(translate(10.0f, 0.0f, -20.0f));
 		recorder().batches.clear();
-		visualizer->renderObjectSurfaceBoundBox(&object, c.surface, white);
+		visualizer->renderObjectSurfaceBoundBox(&object, c.surface, visualizerShapesWhite);
 		visualizer->renderPrimitives();
 		std::vector<Ffp::Vertex> lines = recorder().lineVertices();
 		ASSERT_EQ(lines.size(), 24u);
@@ -194,7 +194,7 @@ TEST_F(VisualizerShapesTest, ObjectSurfaceBoundsInWorldSpace) {
 			EXPECT_NEAR(max[k], c.max[k], 1e-4f) << k;
 		}
 		recorder().batches.clear();
-		visualizer->renderObjectSurfaceBoundSphere(&object, c.surface, white);
+		visualizer->renderObjectSurfaceBoundSphere(&object, c.surface, visualizerShapesWhite);
 		visualizer->renderPrimitives();
 		lines = recorder().lineVertices();
 		ASSERT_EQ(lines.size(), 192u);
@@ -203,8 +203,8 @@ TEST_F(VisualizerShapesTest, ObjectSurfaceBoundsInWorldSpace) {
 		sum *= 1.0f / lines.size();
 		for(int k = 0; k < 3; k++) EXPECT_NEAR(sum[k], c.center[k], 1e-3f) << k;
 	}
-	visualizer->renderObjectSurfaceBoundBox(NULL, 0, white);
-	visualizer->renderObjectSurfaceBoundSphere(NULL, 0, white);
+	visualizer->renderObjectSurfaceBoundBox(NULL, 0, visualizerShapesWhite);
+	visualizer->renderObjectSurfaceBoundSphere(NULL, 0, visualizerShapesWhite);
 	EXPECT_EQ(drawCounts(), std::make_pair(0, 0)) << "a null object draws nothing";
 }
 

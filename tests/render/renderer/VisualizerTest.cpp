@@ -22,7 +22,7 @@ using namespace visualizer_test;
 
 namespace {
 
-const vec4 white(1.0f, 1.0f, 1.0f, 1.0f);
+const vec4 visualizerWhite(1.0f, 1.0f, 1.0f, 1.0f);
 
 class VisualizerTest : public VisualizerFixture { };
 
@@ -36,22 +36,22 @@ TEST_F(VisualizerTest, DisabledAddsNothingAndGettersLeaveTheirOutputs) {
 	Node node(Node::NODE_DUMMY);
 	setPerspective();
 	std::vector<std::pair<const char*, std::function<void(Visualizer*)>>> adders = {
-		{ "line 2D", [](Visualizer *v) { v->renderLine2D(vec3(0.0f), vec3(1.0f), white); } },
-		{ "line 3D", [](Visualizer *v) { v->renderLine3D(vec3(0.0f), vec3(1.0f), white); } },
-		{ "triangle 2D", [](Visualizer *v) { v->renderTriangle2D(vec3(0.0f), vec3(1.0f), vec3(2.0f), white); } },
-		{ "triangle 3D", [](Visualizer *v) { v->renderTriangle3D(vec3(0.0f), vec3(1.0f), vec3(2.0f), white); } },
-		{ "quad 2D", [](Visualizer *v) { v->renderQuad2D(vec3(0.0f), vec3(1.0f), vec3(2.0f), vec3(3.0f), white); } },
-		{ "quad 3D", [](Visualizer *v) { v->renderQuad3D(vec3(0.0f), vec3(1.0f), vec3(2.0f), vec3(3.0f), white); } },
-		{ "point 2D", [](Visualizer *v) { v->renderPoint2D(vec3(0.5f), 0.1f, white); } },
-		{ "point 3D", [](Visualizer *v) { v->renderPoint3D(vec3(0.0f, 0.0f, -5.0f), 0.1f, white); } },
-		{ "scissor", [](Visualizer *v) { v->renderScissor(0.25f, 0.25f, 0.5f, 0.5f, white); } },
-		{ "object surface", [](Visualizer *v) { v->renderObjectSurface(reinterpret_cast<Object*>(16), 0, white); } },
-		{ "box", [](Visualizer *v) { v->renderBox(mat4_identity, vec3(1.0f), white); } },
-		{ "solid sphere", [](Visualizer *v) { v->renderSolidSphere(mat4_identity, 1.0f, white); } },
-		{ "vector", [](Visualizer *v) { v->renderVector(vec3(0.0f, 0.0f, -10.0f), vec3(0.0f, 5.0f, -10.0f), white); } },
-		{ "cone", [](Visualizer *v) { v->renderCone(mat4_identity, 1.0f, 45.0f, white); } },
-		{ "box handler", [&node](Visualizer *v) { v->renderBoxHandler(&node, vec3(1.0f), white); } },
-		{ "sphere handler", [&node](Visualizer *v) { v->renderSphereHandler(&node, 1.0f, white); } },
+		{ "line 2D", [](Visualizer *v) { v->renderLine2D(vec3(0.0f), vec3(1.0f), visualizerWhite); } },
+		{ "line 3D", [](Visualizer *v) { v->renderLine3D(vec3(0.0f), vec3(1.0f), visualizerWhite); } },
+		{ "triangle 2D", [](Visualizer *v) { v->renderTriangle2D(vec3(0.0f), vec3(1.0f), vec3(2.0f), visualizerWhite); } },
+		{ "triangle 3D", [](Visualizer *v) { v->renderTriangle3D(vec3(0.0f), vec3(1.0f), vec3(2.0f), visualizerWhite); } },
+		{ "quad 2D", [](Visualizer *v) { v->renderQuad2D(vec3(0.0f), vec3(1.0f), vec3(2.0f), vec3(3.0f), visualizerWhite); } },
+		{ "quad 3D", [](Visualizer *v) { v->renderQuad3D(vec3(0.0f), vec3(1.0f), vec3(2.0f), vec3(3.0f), visualizerWhite); } },
+		{ "point 2D", [](Visualizer *v) { v->renderPoint2D(vec3(0.5f), 0.1f, visualizerWhite); } },
+		{ "point 3D", [](Visualizer *v) { v->renderPoint3D(vec3(0.0f, 0.0f, -5.0f), 0.1f, visualizerWhite); } },
+		{ "scissor", [](Visualizer *v) { v->renderScissor(0.25f, 0.25f, 0.5f, 0.5f, visualizerWhite); } },
+		{ "object surface", [](Visualizer *v) { v->renderObjectSurface(reinterpret_cast<Object*>(16), 0, visualizerWhite); } },
+		{ "box", [](Visualizer *v) { v->renderBox(mat4_identity, vec3(1.0f), visualizerWhite); } },
+		{ "solid sphere", [](Visualizer *v) { v->renderSolidSphere(mat4_identity, 1.0f, visualizerWhite); } },
+		{ "vector", [](Visualizer *v) { v->renderVector(vec3(0.0f, 0.0f, -10.0f), vec3(0.0f, 5.0f, -10.0f), visualizerWhite); } },
+		{ "cone", [](Visualizer *v) { v->renderCone(mat4_identity, 1.0f, 45.0f, visualizerWhite); } },
+		{ "box handler", [&node](Visualizer *v) { v->renderBoxHandler(&node, vec3(1.0f), visualizerWhite); } },
+		{ "sphere handler", [&node](Visualizer *v) { v->renderSphereHandler(&node, 1.0f, visualizerWhite); } },
 	};
 	node.setWorldTransform(translate(0.0f, 0.0f, -10.0f));
 	visualizer->setEnabled(0);
@@ -59,7 +59,7 @@ TEST_F(VisualizerTest, DisabledAddsNothingAndGettersLeaveTheirOutputs) {
 		a.second(visualizer);
 		EXPECT_EQ(visualizer->getNumPrimitives(), 0) << a.first;
 	}
-	visualizer->renderMessage(vec3(0.0f), "text", white, 0);
+	visualizer->renderMessage(vec3(0.0f), "text", visualizerWhite, 0);
 	EXPECT_EQ(visualizer->getNumMessages(), 0);
 	
 	// the camera setters are ignored
@@ -71,10 +71,10 @@ TEST_F(VisualizerTest, DisabledAddsNothingAndGettersLeaveTheirOutputs) {
 	
 	// handlers and object surfaces of an enabled frame are hidden, outputs untouched
 	visualizer->setEnabled(1);
-	visualizer->renderBoxHandler(&node, vec3(1.0f), white);
-	visualizer->renderObjectSurface(reinterpret_cast<Object*>(16), 3, white);
+	visualizer->renderBoxHandler(&node, vec3(1.0f), visualizerWhite);
+	visualizer->renderObjectSurface(reinterpret_cast<Object*>(16), 3, visualizerWhite);
 	visualizer->clear();
-	visualizer->renderObjectSurface(reinterpret_cast<Object*>(16), 3, white);
+	visualizer->renderObjectSurface(reinterpret_cast<Object*>(16), 3, visualizerWhite);
 	ASSERT_EQ(visualizer->getNumHandlers(), 1);
 	visualizer->setEnabled(0);
 	EXPECT_EQ(visualizer->getNumHandlers(), 0);
@@ -94,10 +94,10 @@ TEST_F(VisualizerTest, DisabledDrawingEmptiesEveryListAndDrawsNothing) {
 	setPerspective();
 	recorder();
 	FontGui &g = fontGui();
-	visualizer->renderLine3D(vec3(0.0f), vec3(1.0f), white);
-	visualizer->renderTriangle2D(vec3(0.0f), vec3(1.0f), vec3(2.0f), white);
-	visualizer->renderObjectSurface(reinterpret_cast<Object*>(16), 0, white);
-	visualizer->renderMessage(vec3(0.0f, 0.0f, -5.0f), "text", white, 0);
+	visualizer->renderLine3D(vec3(0.0f), vec3(1.0f), visualizerWhite);
+	visualizer->renderTriangle2D(vec3(0.0f), vec3(1.0f), vec3(2.0f), visualizerWhite);
+	visualizer->renderObjectSurface(reinterpret_cast<Object*>(16), 0, visualizerWhite);
+	visualizer->renderMessage(vec3(0.0f, 0.0f, -5.0f), "text", visualizerWhite, 0);
 	visualizer->setEnabled(0);
 	visualizer->renderPrimitives();
 	visualizer->renderMessages();
@@ -131,7 +131,7 @@ TEST_F(VisualizerTest, ColourComponentsBecomeBytesByFloor) {
 }
 
 TEST_F(VisualizerTest, ScissorOutlineHasItsOriginAtTheBottomLeft) {
-	visualizer->renderScissor(0.25f, 0.25f, 0.5f, 0.5f, white);
+	visualizer->renderScissor(0.25f, 0.25f, 0.5f, 0.5f, visualizerWhite);
 	drawCounts();
 	std::vector<Ffp::Vertex> v = recorder().lineVertices();
 	ASSERT_EQ(v.size(), 8u);
@@ -146,8 +146,8 @@ TEST_F(VisualizerTest, ScissorOutlineHasItsOriginAtTheBottomLeft) {
 }
 
 TEST_F(VisualizerTest, QuadsAndPointsAddTwoTrianglesWithOneKey) {
-	visualizer->renderQuad2D(vec3(0.0f, 0.0f, 0.1f), vec3(1.0f, 0.0f, 0.2f), vec3(1.0f, 1.0f, 0.3f), vec3(0.0f, 1.0f, 0.4f), white);
-	visualizer->renderPoint2D(vec3(0.5f, 0.5f, 0.9f), 0.1f, white);
+	visualizer->renderQuad2D(vec3(0.0f, 0.0f, 0.1f), vec3(1.0f, 0.0f, 0.2f), vec3(1.0f, 1.0f, 0.3f), vec3(0.0f, 1.0f, 0.4f), visualizerWhite);
+	visualizer->renderPoint2D(vec3(0.5f, 0.5f, 0.9f), 0.1f, visualizerWhite);
 	EXPECT_EQ(visualizer->getNumPrimitives(), 4);
 	drawCounts();
 	ASSERT_EQ(recorder().batches.size(), 1u);
@@ -171,7 +171,7 @@ TEST_F(VisualizerTest, QuadsAndPointsAddTwoTrianglesWithOneKey) {
 \******************************************************************************/
 
 TEST_F(VisualizerTest, LinesDrawInBatchesOf1024) {
-	for(int i = 0; i < 2500; i++) visualizer->renderLine3D(vec3((float)i, 0.0f, 0.0f), vec3((float)i, 1.0f, 0.0f), white);
+	for(int i = 0; i < 2500; i++) visualizer->renderLine3D(vec3((float)i, 0.0f, 0.0f), vec3((float)i, 1.0f, 0.0f), visualizerWhite);
 	EXPECT_EQ(visualizer->getNumPrimitives(), 5000);
 	drawCounts();
 	std::vector<int> lines;
@@ -212,7 +212,7 @@ TEST_F(VisualizerTest, TrianglesDrawFarthestFirstInBatchesOf1024) {
 	// 2500 triangles: 1024, 1024, 452 per draw, all of them sorted
 	for(int i = 0; i < 2500; i++) {
 		float z = -(float)((i * 7919) % 2500);
-		visualizer->renderTriangle3D(vec3(0.0f, 0.0f, z), vec3(1.0f, 0.0f, z), vec3(0.0f, 1.0f, z), white);
+		visualizer->renderTriangle3D(vec3(0.0f, 0.0f, z), vec3(1.0f, 0.0f, z), vec3(0.0f, 1.0f, z), visualizerWhite);
 	}
 	drawCounts();
 	std::vector<int> sizes;
@@ -250,10 +250,10 @@ TEST_F(VisualizerTest, EqualKeysSortInNLogN) {
 
 TEST_F(VisualizerTest, WorldThenScreenEachTrianglesBeforeLines) {
 	setPerspective();
-	visualizer->renderLine2D(vec3(0.0f), vec3(1.0f), white);
-	visualizer->renderTriangle2D(vec3(0.0f), vec3(1.0f), vec3(0.5f), white);
-	visualizer->renderLine3D(vec3(0.0f, 0.0f, -2.0f), vec3(1.0f, 0.0f, -2.0f), white);
-	visualizer->renderTriangle3D(vec3(0.0f, 0.0f, -2.0f), vec3(1.0f, 0.0f, -2.0f), vec3(0.0f, 1.0f, -2.0f), white);
+	visualizer->renderLine2D(vec3(0.0f), vec3(1.0f), visualizerWhite);
+	visualizer->renderTriangle2D(vec3(0.0f), vec3(1.0f), vec3(0.5f), visualizerWhite);
+	visualizer->renderLine3D(vec3(0.0f, 0.0f, -2.0f), vec3(1.0f, 0.0f, -2.0f), visualizerWhite);
+	visualizer->renderTriangle3D(vec3(0.0f, 0.0f, -2.0f), vec3(1.0f, 0.0f, -2.0f), vec3(0.0f, 1.0f, -2.0f), visualizerWhite);
 	drawCounts();
 	const auto &b = recorder().batches;
 	ASSERT_EQ(b.size(), 4u);
@@ -275,7 +275,7 @@ TEST_F(VisualizerTest, WorldThenScreenEachTrianglesBeforeLines) {
 }
 
 TEST_F(VisualizerTest, ScreenPrimitivesOnlySkipTheWorldSetup) {
-	visualizer->renderLine2D(vec3(0.0f), vec3(1.0f), white);
+	visualizer->renderLine2D(vec3(0.0f), vec3(1.0f), visualizerWhite);
 	drawCounts();
 	EXPECT_FALSE(render->logging->has("depth 4"));
 	EXPECT_TRUE(render->logging->has("depth 0"));
@@ -309,7 +309,7 @@ TEST_F(VisualizerTest, CameraAndScale) {
 
 TEST_F(VisualizerTest, PointBillboardFacesTheCamera) {
 	visualizer->setModelview(rotateY(90.0f));
-	visualizer->renderPoint3D(vec3(0.0f), 1.0f, white);
+	visualizer->renderPoint3D(vec3(0.0f), 1.0f, visualizerWhite);
 	drawCounts();
 	ASSERT_EQ(recorder().batches.size(), 1u);
 	const auto &v = recorder().batches[0].vertex;
@@ -328,9 +328,9 @@ TEST_F(VisualizerTest, HandlersAreReadableForOneFrame) {
 	setPerspective();
 	Node node(Node::NODE_DUMMY);
 	node.setWorldTransform(translate(1.0f, 2.0f, -10.0f));
-	visualizer->renderBoxHandler(&node, vec3(1.0f), white);
-	visualizer->renderBoxHandler(NULL, vec3(1.0f), white);
-	visualizer->renderSphereHandler(NULL, 1.0f, white);
+	visualizer->renderBoxHandler(&node, vec3(1.0f), visualizerWhite);
+	visualizer->renderBoxHandler(NULL, vec3(1.0f), visualizerWhite);
+	visualizer->renderSphereHandler(NULL, 1.0f, visualizerWhite);
 	EXPECT_EQ(visualizer->getNumHandlers(), 0);
 	visualizer->clear();
 	ASSERT_EQ(visualizer->getNumHandlers(), 1);
@@ -346,7 +346,7 @@ TEST_F(VisualizerTest, HandlersAreReadableForOneFrame) {
 	EXPECT_EQ(visualizer->getNumHandlers(), 0);
 	// a node behind the camera still records a grip, of size 0
 	node.setWorldTransform(translate(0.0f, 0.0f, 10.0f));
-	visualizer->renderBoxHandler(&node, vec3(1.0f), white);
+	visualizer->renderBoxHandler(&node, vec3(1.0f), visualizerWhite);
 	visualizer->clear();
 	ASSERT_EQ(visualizer->getNumHandlers(), 1);
 	visualizer->getHandler(0, size);
@@ -376,7 +376,7 @@ TEST_F(VisualizerTest, HandlerSeenAlongItsAxisShowsOneBrightFace) {
 	}
 	
 	// the bevelled box: the end square, four edge rectangles, four corners
-	visualizer->renderSphereHandler(&node, 2.0f, white);
+	visualizer->renderSphereHandler(&node, 2.0f, visualizerWhite);
 	EXPECT_EQ(drawCounts(), std::make_pair(0, 2 + 4 * 2 + 4));
 	visualizer->clear();
 	ASSERT_EQ(visualizer->getNumHandlers(), 2);
@@ -397,10 +397,10 @@ TEST_F(VisualizerTest, MessagesCentreOnTheirPointAndSkipThoseBehind) {
 	RecordingFont *font = fontGui().font();
 	ASSERT_NE(font, nullptr);
 	fontGui().setDefaultSize(20);
-	visualizer->renderMessage(vec3(0.0f, 0.0f, 10.0f), "behind", white, 0);
-	visualizer->renderMessage(vec3(0.0f, 0.0f, 0.0f), "on the plane", white, 0);
+	visualizer->renderMessage(vec3(0.0f, 0.0f, 10.0f), "behind", visualizerWhite, 0);
+	visualizer->renderMessage(vec3(0.0f, 0.0f, 0.0f), "on the plane", visualizerWhite, 0);
 	visualizer->renderMessage(vec3(0.0f, 0.0f, -10.0f), "ahead", vec4(1.0f, 0.5f, 0.0f, 1.0f), 1);
-	visualizer->renderMessage(vec3(0.0f, 0.0f, -10.0f), NULL, white, 0);
+	visualizer->renderMessage(vec3(0.0f, 0.0f, -10.0f), NULL, visualizerWhite, 0);
 	EXPECT_EQ(visualizer->getNumMessages(), 4);
 	visualizer->renderMessages();
 	EXPECT_EQ(visualizer->getNumMessages(), 0);
@@ -428,9 +428,9 @@ TEST_F(VisualizerTest, MessagesCentreOnTheirPointAndSkipThoseBehind) {
 \******************************************************************************/
 
 TEST_F(VisualizerTest, ClearEmptiesTheListsEnabledOrNot) {
-	visualizer->renderLine3D(vec3(0.0f), vec3(1.0f), white);
-	visualizer->renderObjectSurface(reinterpret_cast<Object*>(16), -1, white);
-	visualizer->renderMessage(vec3(0.0f), "m", white, 0);
+	visualizer->renderLine3D(vec3(0.0f), vec3(1.0f), visualizerWhite);
+	visualizer->renderObjectSurface(reinterpret_cast<Object*>(16), -1, visualizerWhite);
+	visualizer->renderMessage(vec3(0.0f), "m", visualizerWhite, 0);
 	int surface = 0;
 	vec4 color;
 	EXPECT_EQ(visualizer->getObjectSurface(0, surface, color), reinterpret_cast<Object*>(16));
@@ -495,7 +495,7 @@ TEST_F(VisualizerTest, LinesFromManyThreadsAreDrawnExactlyOnce) {
 	std::vector<std::thread> threads;
 	for(int t = 0; t < num_threads; t++) {
 		threads.emplace_back([this, t, num_lines]() {
-			for(int i = 0; i < num_lines; i++) visualizer->renderLine3D(vec3((float)t, (float)i, 0.0f), vec3((float)t, (float)i, 1.0f), white);
+			for(int i = 0; i < num_lines; i++) visualizer->renderLine3D(vec3((float)t, (float)i, 0.0f), vec3((float)t, (float)i, 1.0f), visualizerWhite);
 		});
 	}
 	// the world frame tests the count while the jobs add
@@ -538,8 +538,8 @@ TEST_F(VisualizerTest, CameraMovesWhileJobsAddShapes) {
 	for(int t = 0; t < num_threads; t++) {
 		threads.emplace_back([this, num_shapes]() {
 			for(int i = 0; i < num_shapes; i++) {
-				visualizer->renderVector(vec3(0.0f, 0.0f, -10.0f), vec3(0.0f, 3.0f, -10.0f), white);
-				visualizer->renderPoint3D(vec3(0.0f, 0.0f, -5.0f), 0.1f, white);
+				visualizer->renderVector(vec3(0.0f, 0.0f, -10.0f), vec3(0.0f, 3.0f, -10.0f), visualizerWhite);
+				visualizer->renderPoint3D(vec3(0.0f, 0.0f, -5.0f), 0.1f, visualizerWhite);
 			}
 		});
 	}

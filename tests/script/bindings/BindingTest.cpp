@@ -25,7 +25,7 @@ namespace {
 
 using test_common::raised;
 
-std::string text(const String &s) { return std::string(s.get()); }
+std::string bindingText(const String &s) { return std::string(s.get()); }
 
 // every call of a native function below is recorded here
 struct Calls {
@@ -162,7 +162,7 @@ TEST_F(BindingTest, ArgumentsArriveInOrderAndTheResultTakesTheLastSlot) {
 	ASSERT_EQ(last->getType(),VARIABLE_FLOAT);
 	EXPECT_EQ(last->getFloat(),1.0f + 5.0f + 5.0f);
 	EXPECT_EQ(interpreter.getStackSlot(0).getInt(),99);
-	EXPECT_EQ(text(f->get_info("f")),"float f(vec3,vec3,int);\n");
+	EXPECT_EQ(bindingText(f->get_info("f")),"float f(vec3,vec3,int);\n");
 	EXPECT_EQ(f->get_num_args(),3);
 	delete f;
 }
@@ -174,7 +174,7 @@ TEST_F(BindingTest, WithoutArgumentsTheResultTakesANewSlot) {
 	ASSERT_EQ(interpreter.getStack(),1);
 	EXPECT_EQ(interpreter.topStack()->getType(),VARIABLE_INT);
 	EXPECT_EQ(interpreter.topStack()->getInt(),0);
-	EXPECT_EQ(text(f->get_info("nothing")),"void nothing();\n");
+	EXPECT_EQ(bindingText(f->get_info("nothing")),"void nothing();\n");
 	delete f;
 }
 
@@ -219,8 +219,8 @@ TEST_F(BindingTest, ZeroIsNullForStringsAndObjectsAndOneIsAnError) {
 	push({ Variable(1) });
 	EXPECT_EQ(raised([&]() { g->run(&interpreter); }),std::string("Variable::getExternClassObject(): can't convert int to ") + typeid(BindGadget*).name() + "\n");
 	EXPECT_EQ(calls.count,2);
-	EXPECT_EQ(text(g->get_info("g")),std::string("int g(") + typeid(const BindGadget*).name() + ");\n");
-	EXPECT_EQ(text(g->get_info("g")),"int g(PK10BindGadget);\n");
+	EXPECT_EQ(bindingText(g->get_info("g")),std::string("int g(") + typeid(const BindGadget*).name() + ");\n");
+	EXPECT_EQ(bindingText(g->get_info("g")),"int g(PK10BindGadget);\n");
 	delete s;
 	delete g;
 }
@@ -270,9 +270,9 @@ TEST_F(BindingTest, NarrowIntegerTypesPrintAsIntAndKeepTheirBits) {
 	push({ Variable(65) });
 	c->run(&interpreter);
 	EXPECT_EQ(interpreter.popStack()->getInt(),65);
-	EXPECT_EQ(text(u->get_info("u")),"int u(int);\n");
-	EXPECT_EQ(text(s->get_info("s")),"int s(int);\n");
-	EXPECT_EQ(text(c->get_info("c")),"int c(int);\n");
+	EXPECT_EQ(bindingText(u->get_info("u")),"int u(int);\n");
+	EXPECT_EQ(bindingText(s->get_info("s")),"int s(int);\n");
+	EXPECT_EQ(bindingText(c->get_info("c")),"int c(int);\n");
 	delete u;
 	delete s;
 	delete c;
@@ -283,7 +283,7 @@ TEST_F(BindingTest, StringsMatricesQuaternionsAndArraysRoundTrip) {
 	push({ string_value("hello") });
 	str->run(&interpreter);
 	EXPECT_STREQ(interpreter.popStack()->getString(),"hello");
-	EXPECT_EQ(text(str->get_info("s")),"string s(string);\n");
+	EXPECT_EQ(bindingText(str->get_info("s")),"string s(string);\n");
 	
 	ExternFunctionBase *up = MakeExternFunction(upper_string);
 	push({ string_value("abc") });
@@ -292,13 +292,13 @@ TEST_F(BindingTest, StringsMatricesQuaternionsAndArraysRoundTrip) {
 	push({ Variable(0) });
 	up->run(&interpreter);
 	EXPECT_STREQ(interpreter.popStack()->getString(),"");
-	EXPECT_EQ(text(up->get_info("up")),"string up(string);\n");
+	EXPECT_EQ(bindingText(up->get_info("up")),"string up(string);\n");
 	
 	ExternFunctionBase *ss = MakeExternFunction(stack_string);
 	push({ Variable(4) });
 	ss->run(&interpreter);
 	EXPECT_STREQ(interpreter.popStack()->getString(),"n4");
-	EXPECT_EQ(text(ss->get_info("ss")),"11StringStack ss(int);\n");
+	EXPECT_EQ(bindingText(ss->get_info("ss")),"11StringStack ss(int);\n");
 	
 	ExternFunctionBase *rs = MakeExternFunction(ref_string);
 	rs->run(&interpreter);
@@ -313,7 +313,7 @@ TEST_F(BindingTest, StringsMatricesQuaternionsAndArraysRoundTrip) {
 	ASSERT_EQ(r->getType(),VARIABLE_MAT4);
 	EXPECT_EQ(r->getMat4().m00,2.0f);
 	EXPECT_EQ(r->getMat4().m33,2.0f);
-	EXPECT_EQ(text(m->get_info("m")),"mat4 m(mat4,float);\n");
+	EXPECT_EQ(bindingText(m->get_info("m")),"mat4 m(mat4,float);\n");
 	
 	ExternFunctionBase *m3 = MakeExternFunction(pass_mat3);
 	mat4 src(1.0f);
@@ -326,7 +326,7 @@ TEST_F(BindingTest, StringsMatricesQuaternionsAndArraysRoundTrip) {
 	EXPECT_EQ(r->getMat4().m00,1.0f);
 	EXPECT_EQ(r->getMat4().m03,0.0f);
 	EXPECT_EQ(r->getMat4().m33,1.0f);
-	EXPECT_EQ(text(m3->get_info("m3")),"4mat3 m3(4mat3);\n");
+	EXPECT_EQ(bindingText(m3->get_info("m3")),"4mat3 m3(4mat3);\n");
 	
 	ExternFunctionBase *q = MakeExternFunction(pass_quat);
 	Variable qv;
@@ -336,13 +336,13 @@ TEST_F(BindingTest, StringsMatricesQuaternionsAndArraysRoundTrip) {
 	r = interpreter.popStack();
 	ASSERT_EQ(r->getType(),VARIABLE_QUAT);
 	EXPECT_EQ(r->getQuat().z,1.0f);
-	EXPECT_EQ(text(q->get_info("q")),"quat q(quat);\n");
+	EXPECT_EQ(bindingText(q->get_info("q")),"quat q(quat);\n");
 	
 	ExternFunctionBase *v4 = MakeExternFunction(pass_vec4);
 	push({ vec4_value(1,2,3,4) });
 	v4->run(&interpreter);
 	EXPECT_EQ(interpreter.popStack()->getVec4().w,4.0f);
-	EXPECT_EQ(text(v4->get_info("v4")),"vec4 v4(vec4);\n");
+	EXPECT_EQ(bindingText(v4->get_info("v4")),"vec4 v4(vec4);\n");
 	
 	ExternFunctionBase *fa = MakeExternFunction(sum_floats);
 	push({ vec3_value(1,2,3) });
@@ -353,13 +353,13 @@ TEST_F(BindingTest, StringsMatricesQuaternionsAndArraysRoundTrip) {
 	EXPECT_EQ(interpreter.popStack()->getFloat(),-1.0f);
 	push({ string_value("x") });
 	EXPECT_EQ(raised([&]() { fa->run(&interpreter); }),"Variable::getFloatArray(): can't convert string to const float*\n");
-	EXPECT_EQ(text(fa->get_info("fa")),"float fa(float[]);\n");
+	EXPECT_EQ(bindingText(fa->get_info("fa")),"float fa(float[]);\n");
 	
 	ExternFunctionBase *pv = MakeExternFunction(pass_variable);
 	push({ string_value("any") });
 	pv->run(&interpreter);
 	EXPECT_STREQ(interpreter.popStack()->getString(),"any");
-	EXPECT_EQ(text(pv->get_info("pv")),"variable pv(variable);\n");
+	EXPECT_EQ(bindingText(pv->get_info("pv")),"variable pv(variable);\n");
 	
 	EXPECT_EQ(interpreter.getStack(),0);
 	for(ExternFunctionBase *b : { str,up,ss,rs,m,m3,q,v4,fa,pv }) delete b;
@@ -367,7 +367,7 @@ TEST_F(BindingTest, StringsMatricesQuaternionsAndArraysRoundTrip) {
 
 TEST_F(BindingTest, ObjectResultsEnterTheTableOnceAndNullDoesNotGrowIt) {
 	ExternFunctionBase *f = MakeExternFunction(gadget_result);
-	EXPECT_EQ(text(f->get_info("gadget")),"P10BindGadget gadget(int);\n");
+	EXPECT_EQ(bindingText(f->get_info("gadget")),"P10BindGadget gadget(int);\n");
 	
 	push({ Variable(1) });
 	f->run(&interpreter);
@@ -398,7 +398,7 @@ TEST_F(BindingTest, ObjectResultsEnterTheTableOnceAndNullDoesNotGrowIt) {
 	push({ first });
 	id->run(&interpreter);
 	EXPECT_EQ(interpreter.popStack()->getInt(),1);
-	EXPECT_EQ(text(id->get_info("id")),"int id(10BindGadget);\n");
+	EXPECT_EQ(bindingText(id->get_info("id")),"int id(10BindGadget);\n");
 	// a reference parameter needs a live object
 	push({ Variable(0) });
 	EXPECT_EQ(raised([&]() { id->run(&interpreter); }),"Variable::getExternClassObject(): P10BindGadget object is NULL\n");
@@ -420,7 +420,7 @@ TEST_F(BindingTest, ObjectResultsEnterTheTableOnceAndNullDoesNotGrowIt) {
 TEST_F(BindingTest, RetFunctionWritesIntoTheSlotOfItsLastArgument) {
 	ExternFunctionBase *f = MakeExternRetFunction(ret_concat);
 	EXPECT_EQ(f->get_num_args(),2);
-	EXPECT_EQ(text(f->get_info("concat")),"Variable concat(variable,variable);\n");
+	EXPECT_EQ(bindingText(f->get_info("concat")),"Variable concat(variable,variable);\n");
 	push({ string_value("a"),Variable(7) });
 	Variable *last = &interpreter.getStackSlot(0);
 	f->run(&interpreter);
@@ -438,11 +438,11 @@ TEST_F(BindingTest, RetFunctionWritesIntoTheSlotOfItsLastArgument) {
 	s->run(&interpreter);
 	EXPECT_EQ(calls.log[1],"four");
 	EXPECT_EQ(interpreter.popStack()->getInt(),4);
-	EXPECT_EQ(text(s->get_info("len")),"Variable len(string);\n");
+	EXPECT_EQ(bindingText(s->get_info("len")),"Variable len(string);\n");
 	delete s;
 	
 	ExternFunctionBase *n = MakeExternRetFunction(ret_nothing);
-	EXPECT_EQ(text(n->get_info("n")),"Variable n();\n");
+	EXPECT_EQ(bindingText(n->get_info("n")),"Variable n();\n");
 	n->run(&interpreter);
 	EXPECT_EQ(interpreter.getStack(),1);
 	interpreter.popStack();
@@ -460,7 +460,7 @@ TEST_F(BindingTest, ObjectFunctionsCallTheirObject) {
 	ExternFunctionBase *noise = MakeExternObjectFunction<Clock>(&clock,&Clock::noise);
 	ExternFunctionBase *kind = MakeExternObjectFunction<Clock>(&clock,&Clock::kind);
 	ExternFunctionBase *tick = MakeExternObjectFunction<Clock>(&clock,&Clock::tick);
-	EXPECT_EQ(text(noise->get_info("noise")),"float noise(float,float,float);\n");
+	EXPECT_EQ(bindingText(noise->get_info("noise")),"float noise(float,float,float);\n");
 	
 	push({ float_value(1.0f),Variable(2),float_value(0.5f) });
 	noise->run(&interpreter);
@@ -530,7 +530,7 @@ TEST_F(BindingTest, VariablesAreLiveViewsAndClonesShareTheVariable) {
 	float time = 1.0f;
 	ExternVariableBase *v = new ExternVariable<float>(&time);
 	ExternVariableBase *c = v->clone();
-	EXPECT_EQ(text(v->get_info("time")),"float time;\n");
+	EXPECT_EQ(bindingText(v->get_info("time")),"float time;\n");
 	v->push(&interpreter);
 	EXPECT_EQ(interpreter.popStack()->getFloat(),1.0f);
 	time = 2.5f;
@@ -543,19 +543,19 @@ TEST_F(BindingTest, VariablesAreLiveViewsAndClonesShareTheVariable) {
 	delete c;
 	
 	ExternVariableBase *m = new ExternVariable<mat4>(&mat4_identity);
-	EXPECT_EQ(text(m->get_info("mat4_identity")),"mat4 mat4_identity;\n");
+	EXPECT_EQ(bindingText(m->get_info("mat4_identity")),"mat4 mat4_identity;\n");
 	m->push(&interpreter);
 	EXPECT_EQ(interpreter.popStack()->getMat4().m33,1.0f);
 	delete m;
 	
 	ExternVariableBase *v4 = new ExternVariable<vec4>(&vec4_one);
-	EXPECT_EQ(text(v4->get_info("vec4_one")),"vec4 vec4_one;\n");
+	EXPECT_EQ(bindingText(v4->get_info("vec4_one")),"vec4 vec4_one;\n");
 	delete v4;
 }
 
 TEST_F(BindingTest, ElementsReplaceTheIndexAndSwizzlesPushOneValue) {
 	ExternVariableBase *one = new ExternVariable<vec3>(&vec3_one);
-	EXPECT_EQ(text(one->get_info("vec3_one")),"vec3 vec3_one;\n");
+	EXPECT_EQ(bindingText(one->get_info("vec3_one")),"vec3 vec3_one;\n");
 	
 	interpreter.pushStack(Variable(1));
 	one->push_element(&interpreter);
@@ -578,7 +578,7 @@ TEST_F(BindingTest, ElementsReplaceTheIndexAndSwizzlesPushOneValue) {
 	interpreter.popStack();
 	
 	ExternVariableBase *k = MakeExternConstant<int>(2);
-	EXPECT_EQ(text(k->get_info("IMAGE_2D")),"int IMAGE_2D;\n");
+	EXPECT_EQ(bindingText(k->get_info("IMAGE_2D")),"int IMAGE_2D;\n");
 	k->push(&interpreter);
 	EXPECT_EQ(interpreter.popStack()->getInt(),2);
 	interpreter.pushStack(Variable(0));

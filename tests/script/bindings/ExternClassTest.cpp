@@ -48,9 +48,9 @@ namespace {
 
 using test_common::raised;
 
-std::string text(const String &s) { return std::string(s.get()); }
+std::string externClassText(const String &s) { return std::string(s.get()); }
 
-template <class F> std::string logged(F f) {
+template <class F> std::string externClassLogged(F f) {
 	testing::internal::CaptureStderr();
 	f();
 	return testing::internal::GetCapturedStderr();
@@ -132,16 +132,16 @@ class ExternClassTest : public ::testing::Test {
 \******************************************************************************/
 
 TEST_F(ExternClassTest, DuplicateConstructorsAndFunctionsAreRefused) {
-	std::string log = logged([&]() { widgets->add_constructor(MakeExternClassConstructor<XWidget,int>(",1")); });
+	std::string log = externClassLogged([&]() { widgets->add_constructor(MakeExternClassConstructor<XWidget,int>(",1")); });
 	EXPECT_EQ(log,"ExternClass::add_constructor(): constructor with 1 arguments is already defined\n");
 	EXPECT_EQ(widgets->get_num_constructors(),2);
 	EXPECT_STREQ(widgets->get_constructor_args(1).get(),"");
 	
-	log = logged([&]() { widgets->addFunction("getValue",&XWidget::which); });
+	log = externClassLogged([&]() { widgets->addFunction("getValue",&XWidget::which); });
 	EXPECT_EQ(log,"ExternClass::add_function(): \"getValue\" function with 0 arguments is already defined\n");
 	
 	// an own function after the base with an inherited name and count is refused too
-	log = logged([&]() { buttons->addFunction("setValue",&XWidget::setValue); });
+	log = externClassLogged([&]() { buttons->addFunction("setValue",&XWidget::setValue); });
 	EXPECT_EQ(log,"ExternClass::add_function(): \"setValue\" function with 1 arguments is already defined\n");
 	EXPECT_EQ(buttons->get_num_functions(),4);
 }
@@ -177,17 +177,17 @@ TEST_F(ExternClassTest, PrototypesNameTheBasesByTheirScriptNames) {
 	t->addBaseClass(buttons);
 	t->addBaseClass(widgets);
 	interpreter->addExternClass("Toggle",t);
-	EXPECT_EQ(text(t->get_info("Toggle")),"class Toggle : Button, Widget {\n\tToggle(P4XGui,string);\n\tint isToggled();\n};\n");
-	EXPECT_EQ(text(widgets->get_info("Widget")),"class Widget {\n\tWidget();\n\tWidget(int);\n\tint getValue();\n\tvoid setValue(int);\n\tint which();\n};\n");
+	EXPECT_EQ(externClassText(t->get_info("Toggle")),"class Toggle : Button, Widget {\n\tToggle(P4XGui,string);\n\tint isToggled();\n};\n");
+	EXPECT_EQ(externClassText(widgets->get_info("Widget")),"class Widget {\n\tWidget();\n\tWidget(int);\n\tint getValue();\n\tvoid setValue(int);\n\tint which();\n};\n");
 	// inherited functions are shown by their base
-	EXPECT_EQ(text(buttons->get_info("Button")),"class Button : Widget {\n\tButton(int);\n\tint isToggled();\n};\n");
+	EXPECT_EQ(externClassText(buttons->get_info("Button")),"class Button : Widget {\n\tButton(int);\n\tint isToggled();\n};\n");
 }
 
 TEST_F(ExternClassTest, AddBaseClassRefusesItselfAndRepeats) {
 	int n = widgets->get_num_functions();
-	EXPECT_EQ(logged([&]() { widgets->addBaseClass(widgets); }),"ExternClass::addBaseClass(): it the same class\n");
+	EXPECT_EQ(externClassLogged([&]() { widgets->addBaseClass(widgets); }),"ExternClass::addBaseClass(): it the same class\n");
 	EXPECT_EQ(widgets->get_num_functions(),n);
-	std::string log = logged([&]() { buttons->addBaseClass(widgets); });
+	std::string log = externClassLogged([&]() { buttons->addBaseClass(widgets); });
 	EXPECT_EQ(log,"ExternClass::addBaseClass(): " + std::string(String::format("%p",(void*)widgets).get()) + " base class is already defined\n");
 	EXPECT_EQ(buttons->get_num_functions(),4);
 }
@@ -244,7 +244,7 @@ TEST_F(ExternClassTest, MembersRunOnTheObjectAndInheritedOnesThroughTheBases) {
 	EXPECT_EQ(call(w,"twice",{ Variable(1) }).getInt(),19);
 	ExternClass<XWidget> *made = MakeExternClass<XWidget>();
 	made->add_constructor(MakeExternClassConstructor(make_widget));
-	EXPECT_EQ(text(made->get_info("Made")),"class Made {\n\tMade(int);\n};\n");
+	EXPECT_EQ(externClassText(made->get_info("Made")),"class Made {\n\tMade(int);\n};\n");
 	int slot = made->run_constructor(0,(interpreter->pushStack(Variable(3)),interpreter));
 	EXPECT_EQ(static_cast<XWidget*>(made->get_object(slot,made->get_instance(slot)))->value,300);
 	delete made;

@@ -18,15 +18,15 @@
 
 namespace {
 
-template <class F> std::string logged(F f) {
+template <class F> std::string expressionLogged(F f) {
 	testing::internal::CaptureStderr();
 	f();
 	return testing::internal::GetCapturedStderr();
 }
 
-std::string info(const Variable &v) { return v.getTypeInfo().get(); }
+std::string expressionInfo(const Variable &v) { return v.getTypeInfo().get(); }
 
-int load(Interpreter &interpreter,const std::string &source,std::string *log = nullptr) {
+int expressionLoad(Interpreter &interpreter,const std::string &source,std::string *log = nullptr) {
 	std::string path = testing::TempDir() + "velmora_expression_" + std::to_string(getpid()) + ".cpp";
 	{
 		std::ofstream file(path,std::ios::binary);
@@ -64,14 +64,14 @@ TEST_F(ExpressionTest, ValuesOfExpressionsAndBlocks) {
 	for(int variant = 0; variant < 3; variant++) {
 		Interpreter interpreter;
 		if(variant > 0) {
-			ASSERT_EQ(load(interpreter,"int main() { return 0; }\n"),1);
+			ASSERT_EQ(expressionLoad(interpreter,"int main() { return 0; }\n"),1);
 		}
 		if(variant == 2) interpreter.setOptimize(0);
 		for(const Case &c : cases) {
 			SCOPED_TRACE(std::string(c.name) + " variant " + std::to_string(variant));
 			int index = interpreter.addExpression(c.text);
 			ASSERT_GE(index,0);
-			EXPECT_EQ(info(interpreter.runExpression(index)),c.result);
+			EXPECT_EQ(expressionInfo(interpreter.runExpression(index)),c.result);
 			EXPECT_EQ(interpreter.getStack(),0);
 		}
 	}
@@ -85,29 +85,29 @@ TEST_F(ExpressionTest, BlockVariablesByName) {
 	int index = interpreter.addExpression("{ int a; return a * 2; }");
 	ASSERT_GE(index,0);
 	interpreter.setExpressionVariable(index,"a",Variable(21));
-	EXPECT_EQ(info(interpreter.runExpression(index)),"int: 42");
-	EXPECT_EQ(info(interpreter.runExpression(index)),"int: 42");
-	EXPECT_EQ(info(interpreter.getExpressionVariable(index,"a")),"int: 21");
+	EXPECT_EQ(expressionInfo(interpreter.runExpression(index)),"int: 42");
+	EXPECT_EQ(expressionInfo(interpreter.runExpression(index)),"int: 42");
+	EXPECT_EQ(expressionInfo(interpreter.getExpressionVariable(index,"a")),"int: 21");
 	
 	int reset = interpreter.addExpression("{ int a = 1; a++; return a; }");
 	interpreter.setExpressionVariable(reset,"a",Variable(40));
-	EXPECT_EQ(info(interpreter.runExpression(reset)),"int: 2");
-	EXPECT_EQ(info(interpreter.runExpression(reset)),"int: 2");
-	EXPECT_EQ(info(interpreter.getExpressionVariable(reset,"a")),"int: 2");
+	EXPECT_EQ(expressionInfo(interpreter.runExpression(reset)),"int: 2");
+	EXPECT_EQ(expressionInfo(interpreter.runExpression(reset)),"int: 2");
+	EXPECT_EQ(expressionInfo(interpreter.getExpressionVariable(reset,"a")),"int: 2");
 	
 	// the first block keeps its own a
-	EXPECT_EQ(info(interpreter.runExpression(index)),"int: 42");
+	EXPECT_EQ(expressionInfo(interpreter.runExpression(index)),"int: 42");
 	
-	std::string log = logged([&] { EXPECT_EQ(info(interpreter.getExpressionVariable(index,"b")),"int: 0"); });
+	std::string log = expressionLogged([&] { EXPECT_EQ(expressionInfo(interpreter.getExpressionVariable(index,"b")),"int: 0"); });
 	EXPECT_EQ(log,"Interpreter::getExpressionVariable(): unknown variable \"b\"\n");
-	log = logged([&] { interpreter.setExpressionVariable(index,"b",Variable(1)); });
+	log = expressionLogged([&] { interpreter.setExpressionVariable(index,"b",Variable(1)); });
 	EXPECT_EQ(log,"Interpreter::setExpressionVariable(): unknown variable \"b\"\n");
 	
 	// a plain expression has no scope to ask
 	int plain = interpreter.addExpression("1 + 2");
-	log = logged([&] { interpreter.setExpressionVariable(plain,"a",Variable(1)); });
+	log = expressionLogged([&] { interpreter.setExpressionVariable(plain,"a",Variable(1)); });
 	EXPECT_EQ(log,"Interpreter::setExpressionVariable(): unknown variable \"a\"\n");
-	log = logged([&] { EXPECT_EQ(info(interpreter.getExpressionVariable(plain,"a")),"int: 0"); });
+	log = expressionLogged([&] { EXPECT_EQ(expressionInfo(interpreter.getExpressionVariable(plain,"a")),"int: 0"); });
 	EXPECT_EQ(log,"Interpreter::getExpressionVariable(): unknown variable \"a\"\n");
 }
 
@@ -115,15 +115,15 @@ TEST_F(ExpressionTest, BlockVariablesByName) {
  */
 TEST_F(ExpressionTest, SeesTheRunningScript) {
 	Interpreter interpreter;
-	ASSERT_EQ(load(interpreter,"int g = 2;\nint twice(int v) { return v * 2; }\nint bump() { g++; return g; }\n"),1);
+	ASSERT_EQ(expressionLoad(interpreter,"int g = 2;\nint twice(int v) { return v * 2; }\nint bump() { g++; return g; }\n"),1);
 	int index = interpreter.addExpression("twice(g) + 1");
 	ASSERT_GE(index,0);
-	EXPECT_EQ(info(interpreter.runExpression(index)),"int: 5");
+	EXPECT_EQ(expressionInfo(interpreter.runExpression(index)),"int: 5");
 	interpreter.runFunction("bump");
-	EXPECT_EQ(info(interpreter.runExpression(index)),"int: 7");
+	EXPECT_EQ(expressionInfo(interpreter.runExpression(index)),"int: 7");
 	int block = interpreter.addExpression("{ int k; return g * 10 + k; }");
 	interpreter.setExpressionVariable(block,"k",Variable(4));
-	EXPECT_EQ(info(interpreter.runExpression(block)),"int: 34");
+	EXPECT_EQ(expressionInfo(interpreter.runExpression(block)),"int: 34");
 }
 
 /* A compile error logs the text and the message on two lines, adds nothing,
@@ -131,7 +131,7 @@ TEST_F(ExpressionTest, SeesTheRunningScript) {
  */
 TEST_F(ExpressionTest, CompileErrorsKeepTheWaits) {
 	Interpreter interpreter;
-	ASSERT_EQ(load(interpreter,"int n = 0;\nint update() { wait 1; n = 9; return 0; }\n"),1);
+	ASSERT_EQ(expressionLoad(interpreter,"int n = 0;\nint update() { wait 1; n = 9; return 0; }\n"),1);
 	interpreter.runFunction("update");
 	int waits = interpreter.get_waits().size();
 	ASSERT_GT(waits,0);
@@ -141,7 +141,7 @@ TEST_F(ExpressionTest, CompileErrorsKeepTheWaits) {
 	const char *bad[] = { "1 +", "{ int a; return a * ; }", "{ return 1; ", "nosuchname + 1" };
 	for(const char *text : bad) {
 		SCOPED_TRACE(text);
-		std::string log = logged([&] { EXPECT_EQ(interpreter.addExpression(text),-1); });
+		std::string log = expressionLogged([&] { EXPECT_EQ(interpreter.addExpression(text),-1); });
 		ASSERT_EQ(log.compare(0,strlen(text) + 1,std::string(text) + "\n"),0) << log;
 		EXPECT_GT(log.size(),strlen(text) + 1);
 		EXPECT_EQ(log.back(),'\n');
@@ -154,7 +154,7 @@ TEST_F(ExpressionTest, CompileErrorsKeepTheWaits) {
 	EXPECT_EQ(interpreter.getVariable("n").getInt(),9);
 	int index = interpreter.addExpression("n + 1");
 	EXPECT_EQ(index,count);
-	EXPECT_EQ(info(interpreter.runExpression(index)),"int: 10");
+	EXPECT_EQ(expressionInfo(interpreter.runExpression(index)),"int: 10");
 }
 
 /* A goto inside a block reaches its label; a missing label is a compile
@@ -164,12 +164,12 @@ TEST_F(ExpressionTest, GotoInsideABlock) {
 	Interpreter interpreter;
 	int index = interpreter.addExpression("{ int n = 0; again: n++; if(n < 4) goto again; return n; }");
 	ASSERT_GE(index,0);
-	EXPECT_EQ(info(interpreter.runExpression(index)),"int: 4");
+	EXPECT_EQ(expressionInfo(interpreter.runExpression(index)),"int: 4");
 	int code = interpreter.get_code_size();
-	std::string log = logged([&] { EXPECT_EQ(interpreter.addExpression("{ goto nowhere; return 1; }"),-1); });
+	std::string log = expressionLogged([&] { EXPECT_EQ(interpreter.addExpression("{ goto nowhere; return 1; }"),-1); });
 	EXPECT_NE(log.find("Interpreter::addExpression(): can't find \"nowhere\" label\n"),std::string::npos) << log;
 	EXPECT_EQ(interpreter.get_code_size(),code);
-	EXPECT_EQ(info(interpreter.runExpression(index)),"int: 4");
+	EXPECT_EQ(expressionInfo(interpreter.runExpression(index)),"int: 4");
 }
 
 /* Removing marks the entry; the index stays taken and bad indices are
@@ -179,21 +179,21 @@ TEST_F(ExpressionTest, RemovedAndBadIndices) {
 	Interpreter interpreter;
 	int index = interpreter.addExpression("1 + 2");
 	ASSERT_EQ(index,0);
-	EXPECT_EQ(logged([&] { interpreter.removeExpression(index); }),"");
-	EXPECT_EQ(logged([&] { interpreter.removeExpression(index); }),"Interpreter::removeExpression(): expression is already removed\n");
-	std::string log = logged([&] { EXPECT_EQ(info(interpreter.runExpression(index)),"int: 0"); });
+	EXPECT_EQ(expressionLogged([&] { interpreter.removeExpression(index); }),"");
+	EXPECT_EQ(expressionLogged([&] { interpreter.removeExpression(index); }),"Interpreter::removeExpression(): expression is already removed\n");
+	std::string log = expressionLogged([&] { EXPECT_EQ(expressionInfo(interpreter.runExpression(index)),"int: 0"); });
 	EXPECT_EQ(log,"Interpreter::runExpression(): expression is removed\n");
 	EXPECT_EQ(interpreter.addExpression("4"),1);
 	
 	for(int bad : { -1, 2, 1000 }) {
 		SCOPED_TRACE(bad);
-		log = logged([&] { EXPECT_EQ(info(interpreter.runExpression(bad)),"int: 0"); });
+		log = expressionLogged([&] { EXPECT_EQ(expressionInfo(interpreter.runExpression(bad)),"int: 0"); });
 		EXPECT_EQ(log,"Interpreter::runExpression(): bad expression index " + std::to_string(bad) + "\n");
-		log = logged([&] { interpreter.removeExpression(bad); });
+		log = expressionLogged([&] { interpreter.removeExpression(bad); });
 		EXPECT_EQ(log,"Interpreter::removeExpression(): bad expression index " + std::to_string(bad) + "\n");
-		log = logged([&] { interpreter.setExpressionVariable(bad,"a",Variable(1)); });
+		log = expressionLogged([&] { interpreter.setExpressionVariable(bad,"a",Variable(1)); });
 		EXPECT_NE(log.find("bad expression index"),std::string::npos);
-		log = logged([&] { interpreter.getExpressionVariable(bad,"a"); });
+		log = expressionLogged([&] { interpreter.getExpressionVariable(bad,"a"); });
 		EXPECT_NE(log.find("bad expression index"),std::string::npos);
 	}
 	
@@ -212,9 +212,9 @@ TEST_F(ExpressionTest, CountsTheStackFromItsDepthAtEntry) {
 	interpreter.push_state();
 	interpreter.pushStack(Variable(100));
 	interpreter.pushStack(Variable(200));
-	EXPECT_EQ(info(interpreter.runExpression(index)),"int: 3");
+	EXPECT_EQ(expressionInfo(interpreter.runExpression(index)),"int: 3");
 	EXPECT_EQ(interpreter.getStack(),2);
-	std::string log = logged([&] { EXPECT_EQ(info(interpreter.runExpression(failing)),"int: 0"); });
+	std::string log = expressionLogged([&] { EXPECT_EQ(expressionInfo(interpreter.runExpression(failing)),"int: 0"); });
 	EXPECT_EQ(log.compare(0,34,"Variable::div(): division by zero\n"),0) << log;
 	ASSERT_EQ(interpreter.getStack(),2);
 	EXPECT_EQ(interpreter.topStack()->getInt(),200);
@@ -231,7 +231,7 @@ TEST_F(ExpressionTest, ScriptClass) {
 	// the built-in library registers it when it is switched on
 	if(interpreter.is_extern_class("Expression") == 0) InterpreterLibraryExpressionClass(&interpreter);
 	std::string log;
-	int ok = load(interpreter,
+	int ok = expressionLoad(interpreter,
 		"int plain() { Expression e = new Expression(\"1 + 2\"); return e.run(); }\n"
 		"int inside() { Expression e = new Expression(\"{ int x; return x * 2; }\", \"x\"); return 1 + e.run(20); }\n"
 		"int two() { Expression e = new Expression(\"{ int x; int y; return x * 10 + y; }\", \"x,y\"); return e.run(1, 2); }\n"
@@ -253,8 +253,8 @@ TEST_F(ExpressionTest, ScriptClass) {
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.function);
 		Variable ret;
-		std::string text = logged([&] { ret = interpreter.runFunction(c.function); });
-		EXPECT_EQ(info(ret),c.result);
+		std::string text = expressionLogged([&] { ret = interpreter.runFunction(c.function); });
+		EXPECT_EQ(expressionInfo(ret),c.result);
 		if(c.message) EXPECT_NE(text.find(c.message),std::string::npos) << text;
 		else EXPECT_EQ(text,"");
 		EXPECT_EQ(interpreter.getStack(),0);
@@ -291,11 +291,11 @@ TEST_F(ExpressionTest, NativeObject) {
 		ASSERT_GE(index,0);
 		Variable half;
 		half.setFloat(2.5f);
-		EXPECT_EQ(info(e.run_1(half)),"float: 5");
+		EXPECT_EQ(expressionInfo(e.run_1(half)),"float: 5");
 		EXPECT_EQ(e.saveState(buffer),1);
 	}
 	// the destructor removed it
-	EXPECT_EQ(logged([&] { interpreter.removeExpression(index); }),"Interpreter::removeExpression(): expression is already removed\n");
+	EXPECT_EQ(expressionLogged([&] { interpreter.removeExpression(index); }),"Interpreter::removeExpression(): expression is already removed\n");
 	
 	buffer.seekSet(0);
 	Expression restored;
@@ -310,7 +310,7 @@ TEST_F(ExpressionTest, NativeObject) {
 	damaged.writeInt(-5);
 	damaged.seekSet(0);
 	Expression broken;
-	EXPECT_EQ(logged([&] { EXPECT_EQ(broken.restoreState(damaged),0); }),"Expression::restoreState(): bad number of names -5\n");
+	EXPECT_EQ(expressionLogged([&] { EXPECT_EQ(broken.restoreState(damaged),0); }),"Expression::restoreState(): bad number of names -5\n");
 	EXPECT_EQ(broken.getIndex(),-1);
 	
 	// the restored object would remove the already removed record again on

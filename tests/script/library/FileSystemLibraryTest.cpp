@@ -23,11 +23,11 @@ using namespace fstest;
 namespace {
 
 // the built-in library, for an interpreter built without it
-void ensure_library(Interpreter &interpreter) {
+void file_system_library_ensure_library(Interpreter &interpreter) {
 	if(interpreter.is_extern_function("format") == 0) InterpreterInitLibrary(&interpreter);
 }
 
-struct Loaded {
+struct FileSystemLibraryLoaded {
 	int ok;
 	std::string log;
 };
@@ -50,13 +50,13 @@ class FileSystemLibraryTest : public ::testing::Test {
 			Interpreter::set(saved);
 		}
 		
-		Loaded load(Interpreter &interpreter,const std::string &source) {
+		FileSystemLibraryLoaded load(Interpreter &interpreter,const std::string &source) {
 			std::string path = app.path + "main.cpp";
 			writeFile(path,source);
 			testing::internal::CaptureStderr();
 			int ok = interpreter.load(path.c_str(),NULL);
 			std::string log = testing::internal::GetCapturedStderr();
-			return Loaded { ok, log };
+			return FileSystemLibraryLoaded { ok, log };
 		}
 		
 		std::string result_of(Interpreter &interpreter,const char *function) {
@@ -76,11 +76,11 @@ class FileSystemLibraryTest : public ::testing::Test {
 
 TEST_F(FileSystemLibraryTest, ScriptsListAndResolveTheDataFiles) {
 	Interpreter interpreter;
-	ensure_library(interpreter);
+	file_system_library_ensure_library(interpreter);
 	// the script host registers the "engine" prefix before the modules
 	interpreter.addExternLibrary("engine");
 	FileSystemInterpreter::init(&interpreter);
-	Loaded loaded = load(interpreter,
+	FileSystemLibraryLoaded loaded = load(interpreter,
 		"string list() {\n"
 		"	string s = \"\";\n"
 		"	for(int i = 0; i < engine.filesystem.getNumFiles(); i++) s += engine.filesystem.getFileName(i) + \";\";\n"
@@ -138,7 +138,7 @@ TEST_F(FileSystemLibraryTest, ScriptsListAndResolveTheDataFiles) {
  */
 TEST_F(FileSystemLibraryTest, RegistersFifteenFunctions) {
 	Interpreter interpreter;
-	ensure_library(interpreter);
+	file_system_library_ensure_library(interpreter);
 	int before = interpreter.getNumExternFunctions();
 	FileSystemInterpreter::init(&interpreter);
 	EXPECT_EQ(interpreter.getNumExternFunctions() - before,15);

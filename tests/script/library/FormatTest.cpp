@@ -15,14 +15,14 @@
 
 namespace {
 
-std::string temp_path(const std::string &name) {
+std::string format_temp_path(const std::string &name) {
 	return testing::TempDir() + "velmora_format_" + std::to_string(getpid()) + "_" + name;
 }
 
 // loads the source and runs main(): the typed result, or "log: " and the log
-std::string run(const std::string &source) {
+std::string formatRun(const std::string &source) {
 	Interpreter *saved = Interpreter::get();
-	std::string path = temp_path("main.cpp");
+	std::string path = format_temp_path("main.cpp");
 	{
 		std::ofstream file(path,std::ios::binary);
 		file << source;
@@ -66,7 +66,7 @@ TEST(Format, ConversionsThroughScripts) {
 	};
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.call);
-		std::string got = run(std::string("string main() { return ") + c.call + "; }\n");
+		std::string got = formatRun(std::string("string main() { return ") + c.call + "; }\n");
 		if(strncmp(c.result,"log:",4) == 0) EXPECT_NE(got.find(c.result + 5),std::string::npos) << got;
 		else EXPECT_EQ(got,c.result);
 	}
@@ -92,7 +92,7 @@ TEST(Format, NonLiteralFormatsAreCheckedAgainstTheirValues) {
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.body);
 		std::string source = std::string(helpers) + "int main() { fmt = \"" + c.format + "\"; " + c.body + " }\n";
-		std::string got = run(source);
+		std::string got = formatRun(source);
 		if(strncmp(c.result,"log:",4) == 0) EXPECT_NE(got.find(c.result + 5),std::string::npos) << got;
 		else EXPECT_EQ(got,c.result);
 	}

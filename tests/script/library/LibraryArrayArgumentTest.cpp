@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string temp_path(const std::string &name) {
+std::string library_array_argument_temp_path(const std::string &name) {
 	return testing::TempDir() + "velmora_array_argument_" + std::to_string(getpid()) + "_" + name;
 }
 
@@ -35,9 +35,9 @@ const char *globals =
 
 // runs "string main() { return EXPR; }" and gives the result's text, or the
 // log of the failure prefixed with "log: "
-std::string eval(const std::string &expression) {
+std::string libraryArrayArgumentEval(const std::string &expression) {
 	Interpreter *saved = Interpreter::get();
-	std::string path = temp_path("main.cpp");
+	std::string path = library_array_argument_temp_path("main.cpp");
 	{
 		std::ofstream file(path,std::ios::binary);
 		file << globals << "string main() { stale(); return " << expression << "; }\n";
@@ -86,7 +86,7 @@ TEST(LibraryArrayArgument, FunctionsFillTheArrayThroughACompiledScript) {
 	};
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.expression);
-		std::string got = eval(c.expression);
+		std::string got = libraryArrayArgumentEval(c.expression);
 		if(strncmp(c.result,"log:",4) == 0) {
 			EXPECT_NE(got.find(c.result + 5),std::string::npos) << got;
 		} else if(strncmp(c.result,"has:",4) == 0) {
@@ -105,7 +105,7 @@ TEST(LibraryArrayArgument, FunctionsFillTheArrayThroughACompiledScript) {
  */
 TEST(LibraryArrayArgument, AccessorsCheckTheId) {
 	Interpreter *saved = Interpreter::get();
-	std::string path = temp_path("ids.cpp");
+	std::string path = library_array_argument_temp_path("ids.cpp");
 	{
 		std::ofstream file(path,std::ios::binary);
 		file << "int v[2];\nint m[];\nint main() { m[1] = 7; return 0; }\n";

@@ -21,37 +21,37 @@
 
 namespace {
 
-std::string temp_path(const std::string &name) {
+std::string library_classes_temp_path(const std::string &name) {
 	return testing::TempDir() + "velmora_libclasses_" + std::to_string(getpid()) + "_" + name;
 }
 
-void write_file(const std::string &path,const std::string &text) {
+void library_classes_write_file(const std::string &path,const std::string &text) {
 	std::ofstream file(path,std::ios::binary);
 	file << text;
 }
 
 // the built-in library, for an interpreter built without it
-void ensure_library(Interpreter &interpreter) {
+void library_classes_ensure_library(Interpreter &interpreter) {
 	if(interpreter.is_extern_function("format") == 0) InterpreterInitLibrary(&interpreter);
 }
 
-struct Loaded {
+struct LibraryClassesLoaded {
 	int ok;
 	std::string log;
 };
 
-Loaded load_source(Interpreter &interpreter,const std::string &source) {
-	std::string path = temp_path("main.cpp");
-	write_file(path,source);
+LibraryClassesLoaded library_classes_load_source(Interpreter &interpreter,const std::string &source) {
+	std::string path = library_classes_temp_path("main.cpp");
+	library_classes_write_file(path,source);
 	testing::internal::CaptureStderr();
 	int ok = interpreter.load(path.c_str(),NULL);
 	std::string log = testing::internal::GetCapturedStderr();
 	std::remove(path.c_str());
-	return Loaded { ok, log };
+	return LibraryClassesLoaded { ok, log };
 }
 
 // the value as "type: value", or "log: " and what the call logged
-std::string result_of(Interpreter &interpreter,const char *function) {
+std::string library_classes_result_of(Interpreter &interpreter,const char *function) {
 	testing::internal::CaptureStderr();
 	Variable ret = interpreter.runFunction(function);
 	std::string log = testing::internal::GetCapturedStderr();
@@ -69,7 +69,7 @@ std::string value_of(Interpreter &interpreter,const char *function) {
 
 // true when the call failed with a log that holds the message
 ::testing::AssertionResult fails_with(Interpreter &interpreter,const char *function,const std::string &message) {
-	std::string r = result_of(interpreter,function);
+	std::string r = library_classes_result_of(interpreter,function);
 	if(r.compare(0,5,"log: ") == 0 && r.find(message) != std::string::npos) return ::testing::AssertionSuccess();
 	return ::testing::AssertionFailure() << function << " gave " << r << ", expected " << message;
 }
@@ -90,10 +90,10 @@ class LibraryClassesTest : public ::testing::Test {
 \******************************************************************************/
 
 TEST_F(LibraryClassesTest, FileRoundTripsEveryStreamForm) {
-	std::string path = temp_path("round.bin");
+	std::string path = library_classes_temp_path("round.bin");
 	Interpreter interpreter;
-	ensure_library(interpreter);
-	Loaded loaded = load_source(interpreter,
+	library_classes_ensure_library(interpreter);
+	LibraryClassesLoaded loaded = library_classes_load_source(interpreter,
 		"string path = \"" + path + "\";\n"
 		"int main() {\n"
 		"	File f = new File(path, \"wb\");\n"
@@ -133,7 +133,7 @@ TEST_F(LibraryClassesTest, FileRoundTripsEveryStreamForm) {
 		"	return bad;\n"
 		"}\n");
 	ASSERT_EQ(loaded.ok,1) << loaded.log;
-	EXPECT_EQ(result_of(interpreter,"main"),"int: 0");
+	EXPECT_EQ(library_classes_result_of(interpreter,"main"),"int: 0");
 	std::remove(path.c_str());
 }
 
@@ -141,10 +141,10 @@ TEST_F(LibraryClassesTest, FileRoundTripsEveryStreamForm) {
  * "read" resizes it to the size and gives 0 past a short read.
  */
 TEST_F(LibraryClassesTest, FileRoundTripsBytesThroughArrays) {
-	std::string path = temp_path("bytes.bin");
+	std::string path = library_classes_temp_path("bytes.bin");
 	Interpreter interpreter;
-	ensure_library(interpreter);
-	Loaded loaded = load_source(interpreter,
+	library_classes_ensure_library(interpreter);
+	LibraryClassesLoaded loaded = library_classes_load_source(interpreter,
 		"string path = \"" + path + "\";\n"
 		"int out[0];\n"
 		"int in[0];\n"
@@ -166,7 +166,7 @@ TEST_F(LibraryClassesTest, FileRoundTripsBytesThroughArrays) {
 		"	return s + format(\" | %d\", in.size());\n"
 		"}\n");
 	ASSERT_EQ(loaded.ok,1) << loaded.log;
-	std::string r = result_of(interpreter,"main");
+	std::string r = library_classes_result_of(interpreter,"main");
 	EXPECT_EQ(r,"string: \"1 6 2 1: 1 255 7 255 0 | 0 4 0 0 | 0\"");
 	std::remove(path.c_str());
 }
@@ -175,14 +175,14 @@ TEST_F(LibraryClassesTest, FileRoundTripsBytesThroughArrays) {
  * run past the end of the data.
  */
 TEST_F(LibraryClassesTest, FileErrors) {
-	std::string path = temp_path("short.bin");
-	write_file(path,"abc");
+	std::string path = library_classes_temp_path("short.bin");
+	library_classes_write_file(path,"abc");
 	Interpreter interpreter;
-	ensure_library(interpreter);
-	Loaded loaded = load_source(interpreter,
+	library_classes_ensure_library(interpreter);
+	LibraryClassesLoaded loaded = library_classes_load_source(interpreter,
 		"string path = \"" + path + "\";\n"
-		"File missing = new File(\"" + temp_path("missing/none.bin") + "\", \"rb\");\n"
-		"int opened() { return missing.isOpened() * 10 + missing.open(\"" + temp_path("missing/none.bin") + "\", \"rb\"); }\n"
+		"File missing = new File(\"" + library_classes_temp_path("missing/none.bin") + "\", \"rb\");\n"
+		"int opened() { return missing.isOpened() * 10 + missing.open(\"" + library_classes_temp_path("missing/none.bin") + "\", \"rb\"); }\n"
 		"int size() { return missing.getSize(); }\n"
 		"int name() { missing.getName(); return 0; }\n"
 		"int close() { missing.close(); return 0; }\n"
@@ -201,7 +201,7 @@ TEST_F(LibraryClassesTest, FileErrors) {
 		"int writeNegative() { File f = new File(path, \"rb\"); return f.write(bytes, -2); }\n"
 		"int readClosed() { return missing.read(bytes, 1); }\n");
 	ASSERT_EQ(loaded.ok,1) << loaded.log;
-	EXPECT_EQ(result_of(interpreter,"opened"),"int: 0");
+	EXPECT_EQ(library_classes_result_of(interpreter,"opened"),"int: 0");
 	struct Case { const char *function; const char *message; } cases[] = {
 		{ "size", "File::getSize(): file is not opened\n" },
 		{ "name", "File::getName(): file is not opened\n" },
@@ -219,9 +219,9 @@ TEST_F(LibraryClassesTest, FileErrors) {
 		{ "token", "Stream::readToken(): can't read token\n" },
 	};
 	for(const Case &c : cases) EXPECT_TRUE(fails_with(interpreter,c.function,c.message));
-	EXPECT_EQ(result_of(interpreter,"end"),"int: 0");
+	EXPECT_EQ(library_classes_result_of(interpreter,"end"),"int: 0");
 	// a read-only file keeps the position inside it: the rest is empty
-	EXPECT_EQ(result_of(interpreter,"pastGets"),"int: 1");
+	EXPECT_EQ(library_classes_result_of(interpreter,"pastGets"),"int: 1");
 	std::remove(path.c_str());
 }
 
@@ -232,13 +232,13 @@ TEST_F(LibraryClassesTest, FileErrors) {
 \******************************************************************************/
 
 TEST_F(LibraryClassesTest, DirListsAndChecksIndexes) {
-	std::string dir = temp_path("dir/");
+	std::string dir = library_classes_temp_path("dir/");
 	mkdir(dir.c_str(),0755);
 	mkdir((dir + "sub").c_str(),0755);
-	write_file(dir + "a.txt","a");
+	library_classes_write_file(dir + "a.txt","a");
 	Interpreter interpreter;
-	ensure_library(interpreter);
-	Loaded loaded = load_source(interpreter,
+	library_classes_ensure_library(interpreter);
+	LibraryClassesLoaded loaded = library_classes_load_source(interpreter,
 		"Dir d = new Dir(\"" + dir + "\");\n"
 		"Dir closed = new Dir();\n"
 		"string list() { return format(\"%d %d %s %s %s\", d.getNumDirs(), d.getNumFiles(), d.getDirName(0), d.getFileName(0), d.getName()); }\n"
@@ -250,14 +250,14 @@ TEST_F(LibraryClassesTest, DirListsAndChecksIndexes) {
 		"int closedFiles() { closed.getNumFiles(); return 0; }\n"
 		"int closedClose() { closed.close(); return 0; }\n");
 	ASSERT_EQ(loaded.ok,1) << loaded.log;
-	EXPECT_EQ(result_of(interpreter,"list"),"string: \"1 1 " + dir + "sub/ " + dir + "a.txt " + dir + "\"");
+	EXPECT_EQ(library_classes_result_of(interpreter,"list"),"string: \"1 1 " + dir + "sub/ " + dir + "a.txt " + dir + "\"");
 	EXPECT_TRUE(fails_with(interpreter,"again","Dir::open(): directory is already opened\n"));
 	EXPECT_TRUE(fails_with(interpreter,"badDir","Dir::getDirName(): bad directory number -1\n"));
 	EXPECT_TRUE(fails_with(interpreter,"badFile","Dir::getFileName(): bad file number 1\n"));
 	EXPECT_TRUE(fails_with(interpreter,"closedName","Dir::getName(): directory is not opened\n"));
 	EXPECT_TRUE(fails_with(interpreter,"closedFiles","Dir::getNumFiles(): directory is not opened\n"));
 	EXPECT_TRUE(fails_with(interpreter,"closedClose","Dir::close(): directory is not opened\n"));
-	EXPECT_EQ(result_of(interpreter,"reopen"),"int: 1");
+	EXPECT_EQ(library_classes_result_of(interpreter,"reopen"),"int: 1");
 	std::remove((dir + "a.txt").c_str());
 	rmdir((dir + "sub").c_str());
 	rmdir(dir.c_str());
@@ -296,8 +296,8 @@ TEST_F(LibraryClassesTest, SocketServerAndClientExchangeStrings) {
 	int port = free_port();
 	ASSERT_GT(port,0);
 	Interpreter interpreter;
-	ensure_library(interpreter);
-	Loaded loaded = load_source(interpreter,
+	library_classes_ensure_library(interpreter);
+	LibraryClassesLoaded loaded = library_classes_load_source(interpreter,
 		"int port = " + std::to_string(port) + ";\n"
 		"string main() {\n"
 		"	Socket server = new Socket(port);\n"
@@ -327,7 +327,7 @@ TEST_F(LibraryClassesTest, SocketServerAndClientExchangeStrings) {
 		"int reopen() { Socket s = new Socket(port); s.open(port); return 0; }\n"
 		"int read() { Socket s = new Socket(); s.readInt(); return 0; }\n");
 	ASSERT_EQ(loaded.ok,1) << loaded.log;
-	EXPECT_EQ(result_of(interpreter,"main"),"string: \"ping pong|42-end|127.0.0.1|2\"");
+	EXPECT_EQ(library_classes_result_of(interpreter,"main"),"string: \"ping pong|42-end|127.0.0.1|2\"");
 	struct Case { const char *function; const char *message; } cases[] = {
 		{ "self", "Socket::accept(): bad socket\n" },
 		{ "busy", "Socket::accept(): socket is not closed\n" },
@@ -349,8 +349,8 @@ TEST_F(LibraryClassesTest, SocketServerAndClientExchangeStrings) {
 
 TEST_F(LibraryClassesTest, XmlMembers) {
 	Interpreter interpreter;
-	ensure_library(interpreter);
-	Loaded loaded = load_source(interpreter,
+	library_classes_ensure_library(interpreter);
+	LibraryClassesLoaded loaded = library_classes_load_source(interpreter,
 		"Xml doc = new Xml(\"root\", \"a=\\\"1\\\" b=\\\"x y\\\"\");\n"
 		"string main() {\n"
 		"	Xml c = doc.addChild(\"item\", \"k=\\\"v\\\"\");\n"
@@ -376,7 +376,7 @@ TEST_F(LibraryClassesTest, XmlMembers) {
 	EXPECT_TRUE(fails_with(interpreter,"minus","Xml::getChild(): bad child number\n"));
 	EXPECT_TRUE(fails_with(interpreter,"past","Xml::getChild(): bad child number\n"));
 	EXPECT_TRUE(fails_with(interpreter,"real","Xml::getChild(): unknown type of argument (float)\n"));
-	EXPECT_NE(result_of(interpreter,"missing").find("Xml::getChild(): can't find \"nothing\" child"),std::string::npos);
+	EXPECT_NE(library_classes_result_of(interpreter,"missing").find("Xml::getChild(): can't find \"nothing\" child"),std::string::npos);
 }
 
 /* Children that a script keeps: the document deletes them on clear, parse
@@ -385,8 +385,8 @@ TEST_F(LibraryClassesTest, XmlMembers) {
  */
 TEST_F(LibraryClassesTest, XmlChildrenAfterTheirDocumentFreedThem) {
 	Interpreter interpreter;
-	ensure_library(interpreter);
-	Loaded loaded = load_source(interpreter,
+	library_classes_ensure_library(interpreter);
+	LibraryClassesLoaded loaded = library_classes_load_source(interpreter,
 		"Xml doc = new Xml(\"root\");\n"
 		"Xml kept;\n"
 		"Xml grand;\n"
@@ -405,30 +405,30 @@ TEST_F(LibraryClassesTest, XmlChildrenAfterTheirDocumentFreedThem) {
 		"int parse() { kept = doc.addChild(\"a\"); doc.parse(\"<x><y/></x>\"); return kept.getNumChilds() * 10 + (doc.find(\"y\") != 0); }\n"
 		"int clearChild() { Xml c = doc.addChild(\"e\"); c.addChild(\"f\"); c.clear(); return doc.getNumChilds() * 10 + c.getNumChilds(); }\n");
 	ASSERT_EQ(loaded.ok,1) << loaded.log;
-	EXPECT_EQ(result_of(interpreter,"build"),"int: 11");
-	EXPECT_EQ(result_of(interpreter,"useKept"),"int: 1");
-	EXPECT_EQ(result_of(interpreter,"clear"),"int: 0");
+	EXPECT_EQ(library_classes_result_of(interpreter,"build"),"int: 11");
+	EXPECT_EQ(library_classes_result_of(interpreter,"useKept"),"int: 1");
+	EXPECT_EQ(library_classes_result_of(interpreter,"clear"),"int: 0");
 	EXPECT_TRUE(fails_with(interpreter,"useKept","object is NULL"));
 	EXPECT_TRUE(fails_with(interpreter,"useGrand","object is NULL"));
-	EXPECT_EQ(result_of(interpreter,"useRemoved"),"string: \"c1\"");
+	EXPECT_EQ(library_classes_result_of(interpreter,"useRemoved"),"string: \"c1\"");
 	// the cleared child leaves its parent and is the script's from then on
-	EXPECT_EQ(result_of(interpreter,"clearChild"),"int: 0");
+	EXPECT_EQ(library_classes_result_of(interpreter,"clearChild"),"int: 0");
 	// parsing deletes no node: a kept child stays usable
-	EXPECT_EQ(result_of(interpreter,"parse"),"int: 1");
-	EXPECT_EQ(result_of(interpreter,"useKept"),"int: 0");
+	EXPECT_EQ(library_classes_result_of(interpreter,"parse"),"int: 1");
+	EXPECT_EQ(library_classes_result_of(interpreter,"useKept"),"int: 0");
 }
 
 /* A document deleted by its script: values of its children read as null.
  */
 TEST_F(LibraryClassesTest, XmlChildOfADeletedDocument) {
 	Interpreter interpreter;
-	ensure_library(interpreter);
-	Loaded loaded = load_source(interpreter,
+	library_classes_ensure_library(interpreter);
+	LibraryClassesLoaded loaded = library_classes_load_source(interpreter,
 		"Xml kept;\n"
 		"int make() { Xml doc = new Xml(\"root\"); kept = doc.addChild(\"a\"); delete doc; return 0; }\n"
 		"int use() { return kept.getNumChilds(); }\n");
 	ASSERT_EQ(loaded.ok,1) << loaded.log;
-	EXPECT_EQ(result_of(interpreter,"make"),"int: 0");
+	EXPECT_EQ(library_classes_result_of(interpreter,"make"),"int: 0");
 	EXPECT_TRUE(fails_with(interpreter,"use","object is NULL"));
 }
 
@@ -466,8 +466,8 @@ TEST_F(LibraryClassesTest, XmlDocumentsOfAnyDepth) {
 
 TEST_F(LibraryClassesTest, RegExpMembers) {
 	Interpreter interpreter;
-	ensure_library(interpreter);
-	Loaded loaded = load_source(interpreter,
+	library_classes_ensure_library(interpreter);
+	LibraryClassesLoaded loaded = library_classes_load_source(interpreter,
 		"RegExp r = new RegExp(\"([a-z]+)=([0-9]+)\");\n"
 		"RegExp g = new RegExp(\"x(b+)y\");\n"
 		"RegExp e = new RegExp();\n"
@@ -477,7 +477,7 @@ TEST_F(LibraryClassesTest, RegExpMembers) {
 		"		r.match(\"a=1\"), r.match(\"a=1;\"), g.replace(\"xbby-xby\", \"Z\"), e.replace(\"same\", \"Z\"), r.getGroup(5), e.compile(\"(\"));\n"
 		"}\n");
 	ASSERT_EQ(loaded.ok,1) << loaded.log;
-	std::string r = result_of(interpreter,"main");
+	std::string r = library_classes_result_of(interpreter,"main");
 	EXPECT_NE(r.find("RegExp::getGroup(): bad group number 5"),std::string::npos) << r;
 	EXPECT_NE(r.find("RegExp::compile(): can't compile \"(\" pattern"),std::string::npos) << r;
 	EXPECT_EQ(value_of(interpreter,"main"),"string: \"1 2 key 42 2 1 0 xZy-xZy|same||0\"");
@@ -507,8 +507,8 @@ TEST_F(LibraryClassesTest, RegExpBackReferenceInRepeatingGroup) {
 
 TEST_F(LibraryClassesTest, ImagePixelsAndConversions) {
 	Interpreter interpreter;
-	ensure_library(interpreter);
-	Loaded loaded = load_source(interpreter,
+	library_classes_ensure_library(interpreter);
+	LibraryClassesLoaded loaded = library_classes_load_source(interpreter,
 		"Image image = new Image();\n"
 		"string main() {\n"
 		"	image.create2D(4, 4, IMAGE_FORMAT_RGBA8);\n"
@@ -531,17 +531,17 @@ TEST_F(LibraryClassesTest, ImagePixelsAndConversions) {
 		"	int a = c.combine(); string f = c.getFormatName(); int b = c.decombine();\n"
 		"	return format(\"%d %s %d %s %s\", a, f, b, c.getFormatName(), string(c.get2D(0, 0))); }\n");
 	ASSERT_EQ(loaded.ok,1) << loaded.log;
-	EXPECT_EQ(result_of(interpreter,"main"),"string: \"1 4 0 0 0 0 1 0 127 1 0 1 0 1\"");
-	EXPECT_EQ(result_of(interpreter,"half"),"string: \"-2.5 0.25 100 1\"");
-	EXPECT_EQ(result_of(interpreter,"floats"),"string: \"-2.5 7 0 1\"");
-	EXPECT_EQ(result_of(interpreter,"shorts"),"string: \"1 0 1 1\"");
+	EXPECT_EQ(library_classes_result_of(interpreter,"main"),"string: \"1 4 0 0 0 0 1 0 127 1 0 1 0 1\"");
+	EXPECT_EQ(library_classes_result_of(interpreter,"half"),"string: \"-2.5 0.25 100 1\"");
+	EXPECT_EQ(library_classes_result_of(interpreter,"floats"),"string: \"-2.5 7 0 1\"");
+	EXPECT_EQ(library_classes_result_of(interpreter,"shorts"),"string: \"1 0 1 1\"");
 	// the default filter is written with the constant's name
-	EXPECT_EQ(result_of(interpreter,"mipmaps"),"int: 113");
+	EXPECT_EQ(library_classes_result_of(interpreter,"mipmaps"),"int: 113");
 	EXPECT_TRUE(fails_with(interpreter,"mixed","Image::get2D(): unknown type of arguments (int,float)\n"));
 	EXPECT_TRUE(fails_with(interpreter,"mixed3","Image::get3D(): unknown type of arguments (int,int,float)\n"));
 	EXPECT_TRUE(fails_with(interpreter,"combined","Image::vec4_to_pixel(): unknown image format \""));
 	EXPECT_TRUE(fails_with(interpreter,"empty","Image::get2D(): image is not loaded\n"));
-	std::string r = result_of(interpreter,"combine");
+	std::string r = library_classes_result_of(interpreter,"combine");
 	EXPECT_EQ(r.substr(0,17),"string: \"1 R5G6B5") << r;
 	EXPECT_NE(r.find(" 1 RGB8 1 1 1 1\""),std::string::npos) << r;
 }

@@ -18,15 +18,15 @@
 
 namespace {
 
-std::string temp_path(const std::string &name) {
+std::string library_temp_path(const std::string &name) {
 	return testing::TempDir() + "velmora_library_" + std::to_string(getpid()) + "_" + name;
 }
 
 // runs "main() { return EXPR; }" and gives the typed result, or the log of
 // the failure (of the compile or of the run) prefixed with "log: "
-std::string eval(const std::string &expression,const std::string &globals = "") {
+std::string libraryEval(const std::string &expression,const std::string &globals = "") {
 	Interpreter *saved = Interpreter::get();
-	std::string path = temp_path("main.cpp");
+	std::string path = library_temp_path("main.cpp");
 	{
 		std::ofstream file(path,std::ios::binary);
 		file << globals << "\nint main() { return " << expression << "; }\n";
@@ -52,16 +52,16 @@ std::string eval(const std::string &expression,const std::string &globals = "") 
 	return ret;
 }
 
-struct Case {
+struct LibraryCase {
 	const char *expression;
 	const char *result;		// the typed value, or a message that the log must hold
 };
 
-void check(const Case *cases,int count,const std::string &globals = "") {
+void check(const LibraryCase *cases,int count,const std::string &globals = "") {
 	for(int i = 0; i < count; i++) {
-		const Case &c = cases[i];
+		const LibraryCase &c = cases[i];
 		SCOPED_TRACE(c.expression);
-		std::string got = eval(c.expression,globals);
+		std::string got = libraryEval(c.expression,globals);
 		if(strncmp(c.result,"log:",4) == 0) {
 			EXPECT_NE(got.find(c.result + 5),std::string::npos) << got;
 		} else {
@@ -81,7 +81,7 @@ void check(const Case *cases,int count,const std::string &globals = "") {
 \******************************************************************************/
 
 TEST(LibraryMath, ScalarsAndVectors) {
-	static const Case cases[] = {
+	static const LibraryCase cases[] = {
 		{ "sign(0)", "float: 1" },
 		{ "sign(-0.0)", "float: 1" },
 		{ "sign(-3)", "float: -1" },
@@ -139,7 +139,7 @@ TEST(LibraryMath, ScalarsAndVectors) {
 }
 
 TEST(LibraryMath, RandomIntegersStayInTheirRange) {
-	std::string got = eval("check()",
+	std::string got = libraryEval("check()",
 		"int check() { srand(7); int seen = 0; for(int i = 0; i < 200; i++) { int r = rand(0, 10); if(r < 0 || r > 9 || !is_int(r)) return -1; seen |= 1 << r; } return seen; }");
 	EXPECT_EQ(got,"int: 1023");
 }
@@ -151,7 +151,7 @@ TEST(LibraryMath, RandomIntegersStayInTheirRange) {
 \******************************************************************************/
 
 TEST(LibraryString, SearchAndRewrite) {
-	static const Case cases[] = {
+	static const LibraryCase cases[] = {
 		{ "substr(\"abc\", -1, 3)", "string: \" ab\"" },
 		{ "substr(\"abc\", 1, 5)", "string: \"bc   \"" },
 		{ "substr(\"abc\", 1)", "string: \"bc\"" },
@@ -213,7 +213,7 @@ TEST(LibraryString, ScanAndSplit) {
 TEST(LibrarySystem, PathsAndDates) {
 	setenv("TZ","UTC",1);
 	tzset();
-	static const Case cases[] = {
+	static const LibraryCase cases[] = {
 		{ "dirname(\"name\") + \"|\" + basename(\"name\")", "string: \"|name\"" },
 		{ "dirname(\"a\\\\b/c\") + \"|\" + basename(\"a\\\\b/c\")", "string: \"a\\\\b/|c\"" },
 		{ "dirname(\"a\\\\b\") + \"|\" + basename(\"a\\\\b\")", "string: \"a\\\\|b\"" },
@@ -236,7 +236,7 @@ TEST(LibrarySystem, PathsAndDates) {
 	
 	// the date of now, against the C library's own reading in UTC
 	time_t before = time(NULL);
-	std::string got = eval("date(\"%Y-%02M-%02D %02h|%a %b\")");
+	std::string got = libraryEval("date(\"%Y-%02M-%02D %02h|%a %b\")");
 	struct tm t;
 	gmtime_r(&before,&t);
 	static const char *days[] = { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
@@ -249,7 +249,7 @@ TEST(LibrarySystem, PathsAndDates) {
 }
 
 TEST(LibrarySystem, FilesAndDirectories) {
-	std::string dir = temp_path("dir");
+	std::string dir = library_temp_path("dir");
 	std::string file = dir + "/f.txt";
 	std::string globals = "string dir = \"" + dir + "\"; string file = \"" + file + "\";";
 	struct Step { const char *expression; const char *result; } steps[] = {
@@ -265,7 +265,7 @@ TEST(LibrarySystem, FilesAndDirectories) {
 	};
 	for(const Step &s : steps) {
 		SCOPED_TRACE(s.expression);
-		EXPECT_EQ(eval(s.expression,globals),s.result);
+		EXPECT_EQ(libraryEval(s.expression,globals),s.result);
 	}
 	rmdir(dir.c_str());
 }
@@ -277,7 +277,7 @@ TEST(LibrarySystem, FilesAndDirectories) {
 \******************************************************************************/
 
 TEST(LibraryLanguage, ConversionsTestsAndErrors) {
-	static const Case cases[] = {
+	static const LibraryCase cases[] = {
 		{ "int(-2.9)", "int: -2" },
 		{ "int(\" 0x1F\")", "int: 31" },
 		{ "int(\"12abc\")", "int: 12" },

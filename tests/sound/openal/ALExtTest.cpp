@@ -24,7 +24,7 @@ const int GIVE_UP = 10000;
 ALenum endless_error() { return (++calls > GIVE_UP) ? AL_NO_ERROR : AL_INVALID_VALUE; }
 ALCenum endless_context_error(ALCdevice*) { return (++calls > GIVE_UP) ? 0 : 0xA004; }
 
-int count(const std::string &text, const std::string &line) {
+int alExtCount(const std::string &text, const std::string &line) {
 	int ret = 0;
 	for(size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + line.size())) ret++;
 	return ret;
@@ -51,7 +51,7 @@ TEST(ALExtDrain, StopsAfterSixtyFourErrors) {
 		EXPECT_EQ(result, 1) << c.what;
 		// the first read, then one after each of the 64 logged errors
 		EXPECT_EQ(calls, 65) << c.what;
-		EXPECT_EQ(count(log, c.line), 64) << c.what;
+		EXPECT_EQ(alExtCount(log, c.line), 64) << c.what;
 		EXPECT_EQ(log.size(), 64 * strlen(c.line)) << c.what;
 	}
 	dlalGetError = saved;

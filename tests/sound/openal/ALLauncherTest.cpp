@@ -19,7 +19,7 @@ namespace {
 
 class ALLauncherTest : public LauncherFixture { };
 
-size_t count(const std::string &text, const std::string &what) {
+size_t alLauncherCount(const std::string &text, const std::string &what) {
 	size_t n = 0;
 	for(size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
 	return n;
@@ -97,7 +97,7 @@ TEST_F(ALLauncherTest, BrokenLibrariesRunSilent) {
 		EXPECT_EQ(WEXITSTATUS(status), 0) << text;
 		EXPECT_NE(text.find(c.expected), std::string::npos) << text;
 		EXPECT_NE(text.find("---- Sound ----\nNULL\n"), std::string::npos) << text;
-		EXPECT_EQ(count(text, c.warning), c.warnings) << text;
+		EXPECT_EQ(alLauncherCount(text, c.warning), c.warnings) << text;
 		EXPECT_EQ(text.find("Maximum sources"), std::string::npos) << text;
 		TearDown();
 		root.clear();

@@ -25,9 +25,9 @@ namespace {
 
 // a node with a local box that joins sectors by its bounds (the base rule),
 // or by its centre when asked
-class BoxNode : public Node {
+class WorldSectorBoxNode : public Node {
 	public:
-		explicit BoxNode(const vec3 &half,int by_center = 0) : Node(WORLD_EXPRESSION), box(-half,half), sphere(box), by_center(by_center) { update_world_position(); }
+		explicit WorldSectorBoxNode(const vec3 &half,int by_center = 0) : Node(WORLD_EXPRESSION), box(-half,half), sphere(box), by_center(by_center) { update_world_position(); }
 		virtual const BoundBox &getBoundBox() const { return box; }
 		virtual const BoundSphere &getBoundSphere() const { return sphere; }
 		void moveTo(const vec3 &p) { setWorldTransform(translate(p)); }
@@ -42,7 +42,7 @@ class BoxNode : public Node {
 		int by_center;
 };
 
-std::vector<Node*> nodesOf(const WorldSector *s) {
+std::vector<Node*> worldSectorNodesOf(const WorldSector *s) {
 	std::vector<Node*> ret;
 	for(int i = 0; i < s->getNumNodes(); i++) ret.push_back(s->getNode(i));
 	return ret;
@@ -127,17 +127,17 @@ TEST_F(WorldSectorTest,NodesJoinAndLeaveByBoundsOrByCentre) {
 	};
 	WorldSector sector(vec3(10.0f));
 	for(const Case &c : cases) {
-		BoxNode node(vec3(1.0f),c.by_center);
+		WorldSectorBoxNode node(vec3(1.0f),c.by_center);
 		update();
 		ASSERT_EQ(node.getWorldSector(),&sector) << c.name << ": starts inside";
 		node.moveTo(c.position);
 		update();
 		EXPECT_EQ(node.getWorldSector(),c.in ? &sector : nullptr) << c.name;
-		EXPECT_EQ(nodesOf(&sector).size(),c.in ? 1u : 0u) << c.name;
+		EXPECT_EQ(worldSectorNodesOf(&sector).size(),c.in ? 1u : 0u) << c.name;
 		node.moveTo(vec3(0.0f));
 		update();
 		EXPECT_EQ(node.getWorldSector(),&sector) << c.name << ": back in";
-		EXPECT_EQ(nodesOf(&sector).size(),1u) << c.name << ": listed once";
+		EXPECT_EQ(worldSectorNodesOf(&sector).size(),1u) << c.name << ": listed once";
 	}
 	EXPECT_EQ(sector.getNumNodes(),0);
 }
@@ -146,33 +146,33 @@ TEST_F(WorldSectorTest,NestedSectorsKeepOrTakeTheNode) {
 	// in A, then B appears inside A around the node: it stays in A
 	{
 		WorldSector a(vec3(10.0f));
-		BoxNode node(vec3(0.5f));
+		WorldSectorBoxNode node(vec3(0.5f));
 		update();
 		ASSERT_EQ(node.getWorldSector(),&a);
 		WorldSector b(vec3(2.0f));
 		update();
 		EXPECT_EQ(node.getWorldSector(),&a);
-		EXPECT_EQ(nodesOf(&a),std::vector<Node*>{ &node });
+		EXPECT_EQ(worldSectorNodesOf(&a),std::vector<Node*>{ &node });
 		EXPECT_EQ(b.getNumNodes(),0);
 	}
 	// in B, then A appears around B: it moves to A
 	{
 		WorldSector b(vec3(2.0f));
-		BoxNode node(vec3(0.5f));
+		WorldSectorBoxNode node(vec3(0.5f));
 		update();
 		ASSERT_EQ(node.getWorldSector(),&b);
 		WorldSector a(vec3(10.0f));
 		update();
 		EXPECT_EQ(node.getWorldSector(),&a);
 		EXPECT_EQ(b.getNumNodes(),0);
-		EXPECT_EQ(nodesOf(&a),std::vector<Node*>{ &node });
+		EXPECT_EQ(worldSectorNodesOf(&a),std::vector<Node*>{ &node });
 	}
 }
 
 TEST_F(WorldSectorTest,RotatedSectorHoldsByItsOwnVolume) {
 	WorldSector sector(vec3(10.0f,2.0f,2.0f));
 	sector.setWorldTransform(rotateY(90.0f));
-	BoxNode node(vec3(0.5f));
+	WorldSectorBoxNode node(vec3(0.5f));
 	node.moveTo(vec3(0.0f,0.0f,4.0f));
 	update();
 	EXPECT_EQ(node.getWorldSector(),&sector);
@@ -184,7 +184,7 @@ TEST_F(WorldSectorTest,RotatedSectorHoldsByItsOwnVolume) {
 
 TEST_F(WorldSectorTest,MovingASectorRefreshesNodesAndPortals) {
 	WorldSector sector(vec3(10.0f));
-	BoxNode node(vec3(0.5f));
+	WorldSectorBoxNode node(vec3(0.5f));
 	WorldPortal portal(2.0f,2.0f);
 	update();
 	ASSERT_EQ(node.getWorldSector(),&sector);
@@ -246,7 +246,7 @@ TEST_F(WorldSectorTest,PortalsJoinEverySectorHoldingAllCorners) {
 TEST_F(WorldSectorTest,DeletingLeavesNoDanglingLink) {
 	auto *sector = new WorldSector(vec3(10.0f));
 	auto *portal = new WorldPortal();
-	auto *node = new BoxNode(vec3(0.5f));
+	auto *node = new WorldSectorBoxNode(vec3(0.5f));
 	update();
 	ASSERT_EQ(node->getWorldSector(),sector);
 	ASSERT_EQ(portal->getNumWorldSectors(),1);
@@ -267,12 +267,12 @@ TEST_F(WorldSectorTest,DeletingLeavesNoDanglingLink) {
 
 TEST_F(WorldSectorTest,ListsRemoveTheFirstOfEqualEntries) {
 	WorldSector sector(vec3(0.0f));
-	BoxNode n0(vec3(0.5f)),n1(vec3(0.5f));
+	WorldSectorBoxNode n0(vec3(0.5f)),n1(vec3(0.5f));
 	sector.addNode(&n0);
 	sector.addNode(&n1);
 	sector.addNode(&n0);
 	sector.removeNode(&n0);
-	EXPECT_EQ(nodesOf(&sector),(std::vector<Node*>{ &n1, &n0 }));
+	EXPECT_EQ(worldSectorNodesOf(&sector),(std::vector<Node*>{ &n1, &n0 }));
 	sector.removeNode(nullptr);
 	EXPECT_EQ(sector.getNumNodes(),2);
 	sector.removeNode(&n1);

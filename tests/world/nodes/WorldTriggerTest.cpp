@@ -22,9 +22,9 @@ using namespace world_test;
 namespace {
 
 // a node with a local box that joins triggers by its bounds, or by its centre
-class BoxNode : public Node {
+class WorldTriggerBoxNode : public Node {
 	public:
-		explicit BoxNode(const vec3 &half,int by_center = 0) : Node(WORLD_EXPRESSION), box(-half,half), sphere(box), by_center(by_center) { update_world_position(); }
+		explicit WorldTriggerBoxNode(const vec3 &half,int by_center = 0) : Node(WORLD_EXPRESSION), box(-half,half), sphere(box), by_center(by_center) { update_world_position(); }
 		virtual const BoundBox &getBoundBox() const { return box; }
 		virtual const BoundSphere &getBoundSphere() const { return sphere; }
 		void moveTo(const vec3 &p) { setWorldTransform(translate(p)); }
@@ -39,7 +39,7 @@ class BoxNode : public Node {
 		int by_center;
 };
 
-std::vector<Node*> nodesOf(const WorldTrigger *t) {
+std::vector<Node*> worldTriggerNodesOf(const WorldTrigger *t) {
 	std::vector<Node*> ret;
 	for(int i = 0; i < t->getNumNodes(); i++) ret.push_back(t->getNode(i));
 	return ret;
@@ -104,35 +104,35 @@ TEST_F(WorldTriggerTest,NodesEnterAndLeaveOnBothSides) {
 	WorldTrigger *a = new WorldTrigger(vec3(4.0f));
 	WorldTrigger *b = new WorldTrigger(vec3(4.0f));
 	b->setWorldTransform(translate(1.0f,0.0f,0.0f));
-	BoxNode *node = new BoxNode(vec3(0.25f));
+	WorldTriggerBoxNode *node = new WorldTriggerBoxNode(vec3(0.25f));
 	node->moveTo(vec3(10.0f,0.0f,0.0f));
 	update();
 	EXPECT_TRUE(triggersOf(node).empty());
 	node->moveTo(vec3(0.5f,0.0f,0.0f));
 	update();
 	ASSERT_EQ(triggersOf(node).size(),2u);
-	EXPECT_EQ(nodesOf(a),std::vector<Node*>{ node });
-	EXPECT_EQ(nodesOf(b),std::vector<Node*>{ node });
+	EXPECT_EQ(worldTriggerNodesOf(a),std::vector<Node*>{ node });
+	EXPECT_EQ(worldTriggerNodesOf(b),std::vector<Node*>{ node });
 	// the trigger never lists itself nor another trigger
 	EXPECT_TRUE(triggersOf(a).empty());
 	node->moveTo(vec3(-1.5f,0.0f,0.0f));
 	update();
 	EXPECT_EQ(triggersOf(node),std::vector<WorldTrigger*>{ a });
-	EXPECT_TRUE(nodesOf(b).empty());
+	EXPECT_TRUE(worldTriggerNodesOf(b).empty());
 	// a trigger that moves away lets the resting node go at the update
 	a->setWorldTransform(translate(20.0f,0.0f,0.0f));
 	update();
 	EXPECT_TRUE(triggersOf(node).empty());
-	EXPECT_TRUE(nodesOf(a).empty());
+	EXPECT_TRUE(worldTriggerNodesOf(a).empty());
 	// and one that grows over a resting node takes it in at once
 	b->setSize(vec3(8.0f));
 	EXPECT_EQ(triggersOf(node),std::vector<WorldTrigger*>{ b });
 	// a deleted node leaves; a deleted trigger leaves its nodes without it
-	BoxNode *other = new BoxNode(vec3(0.25f));
+	WorldTriggerBoxNode *other = new WorldTriggerBoxNode(vec3(0.25f));
 	update();
-	EXPECT_EQ(nodesOf(b),(std::vector<Node*>{ node, other }));
+	EXPECT_EQ(worldTriggerNodesOf(b),(std::vector<Node*>{ node, other }));
 	delete node;
-	EXPECT_EQ(nodesOf(b),std::vector<Node*>{ other });
+	EXPECT_EQ(worldTriggerNodesOf(b),std::vector<Node*>{ other });
 	delete b;
 	EXPECT_TRUE(triggersOf(other).empty());
 	delete other;
@@ -141,36 +141,36 @@ TEST_F(WorldTriggerTest,NodesEnterAndLeaveOnBothSides) {
 
 TEST_F(WorldTriggerTest,CentreMembership) {
 	WorldTrigger trigger(vec3(2.0f));
-	BoxNode big(vec3(5.0f),1);
+	WorldTriggerBoxNode big(vec3(5.0f),1);
 	update();
 	EXPECT_EQ(triggersOf(&big),std::vector<WorldTrigger*>{ &trigger }) << "its centre is inside";
-	BoxNode boxed(vec3(5.0f),0);
+	WorldTriggerBoxNode boxed(vec3(5.0f),0);
 	update();
 	EXPECT_TRUE(triggersOf(&boxed).empty()) << "its box is not";
 }
 
 TEST_F(WorldTriggerTest,TargetNodesAdmitAndDropLastFirst) {
 	WorldTrigger trigger(vec3(4.0f));
-	BoxNode n1(vec3(0.25f)),n2(vec3(0.25f)),n3(vec3(0.25f));
+	WorldTriggerBoxNode n1(vec3(0.25f)),n2(vec3(0.25f)),n3(vec3(0.25f));
 	update();
-	ASSERT_EQ(nodesOf(&trigger),(std::vector<Node*>{ &n1, &n2, &n3 }));
+	ASSERT_EQ(worldTriggerNodesOf(&trigger),(std::vector<Node*>{ &n1, &n2, &n3 }));
 	Set<Node*> only;
 	only.append(&n2);
 	trigger.setTargetNodes(only);
-	EXPECT_EQ(nodesOf(&trigger),std::vector<Node*>{ &n2 });
+	EXPECT_EQ(worldTriggerNodesOf(&trigger),std::vector<Node*>{ &n2 });
 	EXPECT_TRUE(triggersOf(&n1).empty());
 	EXPECT_TRUE(triggersOf(&n3).empty());
 	EXPECT_EQ(trigger.isTargetNode(&n1),0);
 	EXPECT_EQ(trigger.isTargetNode(&n2),1);
 	// no one enters by a new set; a non-target neither enters nor leaves
 	trigger.setTargetNodes(Set<Node*>());
-	EXPECT_EQ(nodesOf(&trigger),std::vector<Node*>{ &n2 });
+	EXPECT_EQ(worldTriggerNodesOf(&trigger),std::vector<Node*>{ &n2 });
 	trigger.setTargetNodes(only);
 	n1.moveTo(vec3(0.1f,0.0f,0.0f));
 	update();
 	EXPECT_TRUE(triggersOf(&n1).empty());
 	// a deleted target leaves the set
-	BoxNode *gone = new BoxNode(vec3(0.25f));
+	WorldTriggerBoxNode *gone = new WorldTriggerBoxNode(vec3(0.25f));
 	Set<Node*> two;
 	two.append(&n2);
 	two.append(gone);
@@ -178,7 +178,7 @@ TEST_F(WorldTriggerTest,TargetNodesAdmitAndDropLastFirst) {
 	delete gone;
 	EXPECT_EQ(trigger.getTargetNodes().size(),1);
 	// a set emptied by deletions admits no one rather than everyone
-	BoxNode *last = new BoxNode(vec3(0.25f));
+	WorldTriggerBoxNode *last = new WorldTriggerBoxNode(vec3(0.25f));
 	Set<Node*> lone;
 	lone.append(last);
 	trigger.setTargetNodes(lone);
@@ -220,7 +220,7 @@ TEST_F(WorldTriggerTest,PersistenceAndCopies) {
 	EXPECT_EQ(copy->getTargetNodes().size(),0);
 	delete copy;
 	// targets by id: missing ids are skipped
-	BoxNode target(vec3(0.25f));
+	WorldTriggerBoxNode target(vec3(0.25f));
 	Buffer hierarchy;
 	hierarchy.writeInt(2);
 	hierarchy.writeInt(target.getID());
@@ -246,9 +246,9 @@ TEST_F(WorldTriggerTest,PersistenceAndCopies) {
 namespace {
 
 // records what it is handed, by its own label
-struct Recorder : public WorldTriggerCallbackBase {
-	Recorder(std::vector<std::pair<int,Node*>> *log,int label,int *alive = nullptr) : log(log), label(label), alive(alive) { if(alive) *alive = 1; }
-	~Recorder() override { if(alive) *alive = 0; }
+struct WorldTriggerRecorder : public WorldTriggerCallbackBase {
+	WorldTriggerRecorder(std::vector<std::pair<int,Node*>> *log,int label,int *alive = nullptr) : log(log), label(label), alive(alive) { if(alive) *alive = 1; }
+	~WorldTriggerRecorder() override { if(alive) *alive = 0; }
 	void operator()(Node *node) override { log->push_back({ label, node }); }
 	std::vector<std::pair<int,Node*>> *log;
 	int label;
@@ -260,9 +260,9 @@ struct Recorder : public WorldTriggerCallbackBase {
 TEST_F(WorldTriggerTest,EventsAreQueuedAndDispatchedEnterBeforeLeave) {
 	std::vector<std::pair<int,Node*>> log;
 	WorldTrigger *trigger = new WorldTrigger(vec3(4.0f));
-	trigger->setEnterCallback(new Recorder(&log,1));
-	trigger->setLeaveCallback(new Recorder(&log,2));
-	BoxNode a(vec3(0.25f)),b(vec3(0.25f));
+	trigger->setEnterCallback(new WorldTriggerRecorder(&log,1));
+	trigger->setLeaveCallback(new WorldTriggerRecorder(&log,2));
+	WorldTriggerBoxNode a(vec3(0.25f)),b(vec3(0.25f));
 	update();
 	a.moveTo(vec3(10.0f,0.0f,0.0f));
 	update();
@@ -274,7 +274,7 @@ TEST_F(WorldTriggerTest,EventsAreQueuedAndDispatchedEnterBeforeLeave) {
 	EXPECT_EQ(log[2],std::make_pair(2,(Node*)&a));
 	log.clear();
 	// target nodes drop the excluded, last first
-	BoxNode c(vec3(0.25f));
+	WorldTriggerBoxNode c(vec3(0.25f));
 	update();
 	engine.world->run_world_trigger_callbacks();
 	log.clear();
@@ -289,21 +289,21 @@ TEST_F(WorldTriggerTest,EventsAreQueuedAndDispatchedEnterBeforeLeave) {
 	// a replaced callback object is gone with its queued calls
 	trigger->setTargetNodes(Set<Node*>());
 	int alive = 0;
-	trigger->setEnterCallback(new Recorder(&log,3,&alive));
+	trigger->setEnterCallback(new WorldTriggerRecorder(&log,3,&alive));
 	b.moveTo(vec3(0.1f,0.0f,0.0f));
 	update();
-	trigger->setEnterCallback(new Recorder(&log,4));
+	trigger->setEnterCallback(new WorldTriggerRecorder(&log,4));
 	EXPECT_EQ(alive,0);
 	engine.world->run_world_trigger_callbacks();
 	EXPECT_TRUE(log.empty());
 	// a deleted node and a deleted trigger leave nothing queued
-	BoxNode *gone = new BoxNode(vec3(0.25f));
+	WorldTriggerBoxNode *gone = new WorldTriggerBoxNode(vec3(0.25f));
 	update();
 	delete gone;
 	engine.world->run_world_trigger_callbacks();
 	for(const auto &entry : log) EXPECT_NE(entry.second,(Node*)gone);
 	log.clear();
-	BoxNode *late = new BoxNode(vec3(0.25f));
+	WorldTriggerBoxNode *late = new WorldTriggerBoxNode(vec3(0.25f));
 	update();
 	delete trigger;
 	engine.world->run_world_trigger_callbacks();

@@ -315,9 +315,9 @@ TEST_F(WorldInterpreterTest,StateRecordRoundTripAndRefusals) {
 namespace {
 
 // records the nodes the world hands it
-class Recorder : public WorldTriggerCallbackBase {
+class WorldInterpreterRecorder : public WorldTriggerCallbackBase {
 	public:
-		explicit Recorder(std::vector<std::string> *names) : names(names) { }
+		explicit WorldInterpreterRecorder(std::vector<std::string> *names) : names(names) { }
 		virtual void operator()(Node *node) { names->push_back(node->getName()); }
 	private:
 		std::vector<std::string> *names;
@@ -328,7 +328,7 @@ class Recorder : public WorldTriggerCallbackBase {
 TEST_F(WorldInterpreterTest,TargetNodesQueueLeavesLastFirst) {
 	WorldTrigger trigger(vec3(4.0f));
 	std::vector<std::string> left;
-	trigger.setLeaveCallback(new Recorder(&left));
+	trigger.setLeaveCallback(new WorldInterpreterRecorder(&left));
 	Mover a("a"),b("b"),c("c");
 	a.moveTo(vec3(0.0f));
 	b.moveTo(vec3(0.1f,0.0f,0.0f));

@@ -26,7 +26,7 @@ class WorldSpatialModelTest : public WorldFixture { };
 
 typedef std::set<Node*> NodeSet;
 
-template <class T> NodeSet asSet(const Vector<T*> &v) {
+template <class T> NodeSet worldSpatialModelAsSet(const Vector<T*> &v) {
 	NodeSet s;
 	for(int i = 0; i < v.size(); i++) {
 		EXPECT_TRUE(s.insert(v[i]).second) << "a node returned twice";
@@ -248,14 +248,14 @@ TEST_F(WorldSpatialModelTest,QueriesEqualBruteForceOverManyFrames) {
 				}
 				num_box += (int)ref_box.size();
 				EXPECT_EQ(spatial()->getIntersection(box,type,found),ref_box.empty() ? 0 : 1);
-				EXPECT_EQ(asSet(found),ref_box);
+				EXPECT_EQ(worldSpatialModelAsSet(found),ref_box);
 				spatial()->getIntersection(sphere,type,found);
-				EXPECT_EQ(asSet(found),ref_sphere);
+				EXPECT_EQ(worldSpatialModelAsSet(found),ref_sphere);
 				if(type == -1) {
 					spatial()->getIntersection(box,found);
-					EXPECT_EQ(asSet(found),ref_box);
+					EXPECT_EQ(worldSpatialModelAsSet(found),ref_box);
 					spatial()->getIntersection(sphere,found);
-					EXPECT_EQ(asSet(found),ref_sphere);
+					EXPECT_EQ(worldSpatialModelAsSet(found),ref_sphere);
 				}
 			}
 			
@@ -274,11 +274,11 @@ TEST_F(WorldSpatialModelTest,QueriesEqualBruteForceOverManyFrames) {
 				if(node->isCollider() && d == TEST && sphere.inside(p->bound_sphere) && sphere.inside(p->bound_box)) ref_sphere_colliders.insert(node);
 			}
 			spatial()->getIntersection(box,objects);
-			EXPECT_EQ(asSet(objects),ref_objects);
+			EXPECT_EQ(worldSpatialModelAsSet(objects),ref_objects);
 			spatial()->getCollision(box,objects);
-			EXPECT_EQ(asSet(objects),ref_colliders);
+			EXPECT_EQ(worldSpatialModelAsSet(objects),ref_colliders);
 			spatial()->getCollision(sphere,objects);
-			EXPECT_EQ(asSet(objects),ref_sphere_colliders);
+			EXPECT_EQ(worldSpatialModelAsSet(objects),ref_sphere_colliders);
 			
 			// frustums, with and without a distance
 			vec3 eye(range(-400.0f,400.0f),range(-400.0f,400.0f),range(1.0f,30.0f));
@@ -318,18 +318,18 @@ TEST_F(WorldSpatialModelTest,QueriesEqualBruteForceOverManyFrames) {
 				num_frustum += (int)ref_frustum.size();
 				num_distance += (int)ref_distance.size();
 				spatial()->getIntersection(frustum,type,found);
-				EXPECT_EQ(asSet(found),ref_frustum);
+				EXPECT_EQ(worldSpatialModelAsSet(found),ref_frustum);
 				spatial()->getIntersection(frustum,eye,distance,type,found);
-				EXPECT_EQ(asSet(found),ref_distance);
+				EXPECT_EQ(worldSpatialModelAsSet(found),ref_distance);
 				if(type == -1) {
 					spatial()->getIntersection(frustum,eye,distance,found);
-					EXPECT_EQ(asSet(found),ref_distance);
+					EXPECT_EQ(worldSpatialModelAsSet(found),ref_distance);
 					NodeSet ref_objects_distance;
 					for(Node *node : ref_distance) {
 						if(node->isObject()) ref_objects_distance.insert(node);
 					}
 					spatial()->getIntersection(frustum,eye,distance,objects);
-					EXPECT_EQ(asSet(objects),ref_objects_distance);
+					EXPECT_EQ(worldSpatialModelAsSet(objects),ref_objects_distance);
 				}
 			}
 			
@@ -348,9 +348,9 @@ TEST_F(WorldSpatialModelTest,QueriesEqualBruteForceOverManyFrames) {
 			}
 			num_segment += (int)ref_segment.size();
 			spatial()->getIntersection(p0,p1,objects);
-			EXPECT_EQ(asSet(objects),ref_segment);
+			EXPECT_EQ(worldSpatialModelAsSet(objects),ref_segment);
 			spatial()->getCollision(p0,p1,objects);
-			EXPECT_EQ(asSet(objects),ref_segment_colliders);
+			EXPECT_EQ(worldSpatialModelAsSet(objects),ref_segment_colliders);
 		}
 		if(HasFailure()) break;
 	}

@@ -52,7 +52,7 @@ class WorldSpatialTest : public WorldFixture {
 		std::vector<std::unique_ptr<Node> > nodes;
 };
 
-std::set<Node*> asSet(const Vector<Node*> &v) {
+std::set<Node*> worldSpatialAsSet(const Vector<Node*> &v) {
 	std::set<Node*> s;
 	for(int i = 0; i < v.size(); i++) s.insert(v[i]);
 	return s;
@@ -287,9 +287,9 @@ TEST_F(WorldSpatialTest,TypedQueriesVisitTheTreesOfTheType) {
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.type);
 		EXPECT_EQ(spatial()->getIntersection(box,c.type,found),c.expected.empty() ? 0 : 1);
-		EXPECT_EQ(asSet(found),c.expected);
+		EXPECT_EQ(worldSpatialAsSet(found),c.expected);
 		spatial()->getIntersection(BoundSphere(vec3(0.0f),20.0f),c.type,found);
-		EXPECT_EQ(asSet(found),c.expected);
+		EXPECT_EQ(worldSpatialAsSet(found),c.expected);
 	}
 }
 
