@@ -1713,7 +1713,7 @@ TEST(XmlText, SavedTextIsWellFormedAndReadsAlike) {
 		{ "<item/>", "\ttab\tinside\t" },
 		{ "<item/>", "a]]>b & <c>" },
 	};
-	TempDir dir;
+	XmlTempDir dir;
 	std::string path = dir.file("case.xml");
 	for(const Case &c : cases) {
 		SCOPED_TRACE(std::string(c.text) + (c.data ? std::string(" data \"") + c.data + "\"" : std::string()));
@@ -1723,14 +1723,14 @@ TEST(XmlText, SavedTextIsWellFormedAndReadsAlike) {
 		if(c.data) xml.setData(c.data);
 		ASSERT_EQ(log.errors(), 0) << log.all();
 		ASSERT_EQ(xml.save(path.c_str()), 1);
-		std::string text = readFile(path);
+		std::string text = xmlReadFile(path);
 		EXPECT_EQ(text.find("&nbsp;"), std::string::npos) << text;
 		Xml back;
 		ASSERT_EQ(back.load(path.c_str()), 1) << text;
 		EXPECT_EQ(full(&back), full(&xml)) << text;
 		// saved again, the file stays what it was
 		ASSERT_EQ(back.save(path.c_str()), 1);
-		EXPECT_EQ(readFile(path), text);
+		EXPECT_EQ(xmlReadFile(path), text);
 		if(xmlLintFound() == 0) continue;
 		// a document that is not well-formed fails with the parser's message
 		XmlLintResult canonical = xmlLint("--c14n", path);
@@ -1742,7 +1742,7 @@ TEST(XmlText, SavedTextIsWellFormedAndReadsAlike) {
 
 /* Blank configuration values: the file is well-formed and reads back. */
 TEST(XmlText, BlankConfigurationValuesAreWellFormed) {
-	TempDir dir;
+	XmlTempDir dir;
 	std::string path = dir.file("velmora.cfg");
 	const char *values[] = { " ", "\t", "\n", "  x  ", "", "&nbsp;" };
 	{
@@ -1759,10 +1759,10 @@ TEST(XmlText, BlankConfigurationValuesAreWellFormed) {
 	EXPECT_EQ(log.errors(), 0) << log.all();
 	if(xmlLintFound() == 0) GTEST_SKIP() << "xmllint is not installed";
 	XmlLintResult check = xmlLint("--noout", path);
-	EXPECT_EQ(check.status, 0) << check.out << readFile(path);
+	EXPECT_EQ(check.status, 0) << check.out << xmlReadFile(path);
 	for(int i = 0; i < (int)(sizeof(values) / sizeof(values[0])); i++) {
 		XmlLintResult value = xmlLint("--xpath 'string(/config/item[@name=\"v" + std::to_string(i) + "\"])'", path);
-		EXPECT_EQ(value.out, std::string(values[i]) + "\n") << i << "\n" << readFile(path);
+		EXPECT_EQ(value.out, std::string(values[i]) + "\n") << i << "\n" << xmlReadFile(path);
 	}
 }
 
@@ -1776,7 +1776,7 @@ TEST(XmlText, FilesOfTheOldBlankFormStillLoad) {
 		{ "<item name=\"a\" type=\"string\">&\t</item>", "\t" },
 		{ "<a><b/>&nbsp;x<c/>&\t y </a>", " x\t y " },
 	};
-	TempDir dir;
+	XmlTempDir dir;
 	std::string path = dir.file("old.xml");
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.text);
@@ -1802,7 +1802,7 @@ TEST(XmlText, FilesOfTheOldBlankFormStillLoad) {
  * form, and leaves the file as it was.
  */
 TEST(XmlText, SaveRefusesWhatLoadRefuses) {
-	TempDir dir;
+	XmlTempDir dir;
 	for(int binary = 0; binary < 2; binary++) {
 		SCOPED_TRACE(binary ? "binary" : "text");
 		std::string path = dir.file(binary ? "deep.bin" : "deep.xml");
@@ -1819,7 +1819,7 @@ TEST(XmlText, SaveRefusesWhatLoadRefuses) {
 		writeFile(path, "keep");
 		EXPECT_EQ(xml.save(path.c_str(), binary), 0);
 		EXPECT_EQ(log.count("Xml::save(): xml nesting is deeper than 1024 levels, \"" + path + "\" file is not written\n"), 1) << log.all();
-		EXPECT_EQ(readFile(path), "keep");
+		EXPECT_EQ(xmlReadFile(path), "keep");
 		EXPECT_EQ(log.errors(), 1);
 	}
 	// the texts of a subtree are refused alike
@@ -1840,7 +1840,7 @@ TEST(XmlText, SaveRefusesWhatLoadRefuses) {
  */
 TEST(Xml, TreesOfAnyDepthCopyTokenizeSaveAndDelete) {
 	enum { DEPTH = 100000 };
-	TempDir dir;
+	XmlTempDir dir;
 	LogLines log;
 	Xml *root = new Xml("root");
 	Xml *deep = root;
@@ -1894,7 +1894,7 @@ TEST(Xml, TreesOfAnyDepthCopyTokenizeSaveAndDelete) {
  * XML, and the binary reader refuses it.
  */
 TEST(XmlBinary, SaveRefusesANamelessRoot) {
-	TempDir dir;
+	XmlTempDir dir;
 	Xml roots[3];
 	roots[0].setArg("k", "v");
 	roots[1].addChild("child");
@@ -1907,7 +1907,7 @@ TEST(XmlBinary, SaveRefusesANamelessRoot) {
 			LogLines log;
 			EXPECT_EQ(xml.save(path.c_str(), binary), 0);
 			EXPECT_EQ(log.count("Xml::save(): the root node has no name, \"" + path + "\" file is not written\n"), 1) << log.all();
-			EXPECT_EQ(readFile(path), "keep");
+			EXPECT_EQ(xmlReadFile(path), "keep");
 		}
 	}
 }

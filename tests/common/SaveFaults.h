@@ -16,6 +16,9 @@
 #include <stdio.h>
 #include <unistd.h>
 #include <sys/mount.h>
+// the mount header's BLOCK_SIZE would rename engine enums in the files
+// compiled after this one
+#undef BLOCK_SIZE
 #include <sys/wait.h>
 
 #include <fstream>

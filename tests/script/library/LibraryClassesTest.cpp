@@ -437,11 +437,11 @@ TEST_F(LibraryClassesTest, XmlChildOfADeletedDocument) {
  * without running out of stack.
  */
 TEST_F(LibraryClassesTest, XmlDocumentsOfAnyDepth) {
-	std::string path = temp_path("deep.xml");
+	std::string path = library_classes_temp_path("deep.xml");
 	{
 		Interpreter interpreter;
-		ensure_library(interpreter);
-		Loaded loaded = load_source(interpreter,
+		library_classes_ensure_library(interpreter);
+		LibraryClassesLoaded loaded = library_classes_load_source(interpreter,
 			"string path = \"" + path + "\";\n"
 			"Xml doc = new Xml(\"root\");\n"
 			"Xml deep;\n"
@@ -450,10 +450,10 @@ TEST_F(LibraryClassesTest, XmlDocumentsOfAnyDepth) {
 			"int text() { return strlen(doc.getSubTree()) + strlen(doc.getFormattedSubTree()); }\n"
 			"int useDeep() { return deep.getNumChilds(); }\n");
 		ASSERT_EQ(loaded.ok,1) << loaded.log;
-		EXPECT_EQ(result_of(interpreter,"build"),"int: 0");
+		EXPECT_EQ(library_classes_result_of(interpreter,"build"),"int: 0");
 		EXPECT_EQ(value_of(interpreter,"save"),"int: 0");
 		EXPECT_EQ(value_of(interpreter,"text"),"int: 0");
-		EXPECT_EQ(result_of(interpreter,"useDeep"),"int: 0");
+		EXPECT_EQ(library_classes_result_of(interpreter,"useDeep"),"int: 0");
 	}
 	EXPECT_NE(access(path.c_str(),F_OK),0);
 }
@@ -486,8 +486,8 @@ TEST_F(LibraryClassesTest, RegExpMembers) {
 // a back-reference inside its repeating group reads the group's last capture
 TEST_F(LibraryClassesTest, RegExpBackReferenceInRepeatingGroup) {
 	Interpreter interpreter;
-	ensure_library(interpreter);
-	Loaded loaded = load_source(interpreter,
+	library_classes_ensure_library(interpreter);
+	LibraryClassesLoaded loaded = library_classes_load_source(interpreter,
 		"RegExp a = new RegExp(\"^(a|b\\\\1)+$\");\n"
 		"RegExp b = new RegExp(\"(a|\\\\1b)+\");\n"
 		"RegExp c = new RegExp(\"^(xa|=?\\\\1a)+$\");\n"
