@@ -14,7 +14,7 @@
 #include "engine/ConsoleCommand.h"
 #include "engine/Engine.h"
 #include "engine/EngineAnalyzer.h"
-#include "filesystem/File.h"
+#include "filesystem/FileSave.h"
 #include "math/Sort.h"
 
 namespace {
@@ -182,11 +182,8 @@ void EngineAnalyzer::engine_analyze(int argc,char **argv) {
 	getReport(report);
 	const char *name = (argc > 1) ? argv[1] : NULL;
 	if(name) {
-		File file;
-		if(file.open(name,"wb")) {
-			file.write(report.get(),1,report.size());
-			file.close();
-		} else {
+		// a report that can't be written whole leaves the previous one
+		if(FileSave::save(name,report.get(),report.size()) == 0) {
 			Log::error("EngineAnalyzer::engine_analyze(): can't create \"%s\" file\n",name);
 			if(engine.engine) engine.engine->dialogError("Can't create file");
 		}

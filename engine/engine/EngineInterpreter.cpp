@@ -16,7 +16,7 @@
 #include "engine/Console.h"
 #include "engine/Engine.h"
 #include "engine/EngineInterpreter.h"
-#include "filesystem/File.h"
+#include "filesystem/FileSave.h"
 #include "filesystem/FileSystemInterpreter.h"
 #include "game/GameInterpreter.h"
 #include "gui/scripts/GuiInterpreter.h"
@@ -399,11 +399,8 @@ static void write_listing(const String &text,const char *path,const char *func) 
 	App *app = App::get();
 	if(app) app->stopFps();
 	if(path) {
-		File file;
-		if(file.open(path,"wb")) {
-			file.puts(text.get());
-			file.close();
-		} else {
+		// a listing that can't be written whole leaves the previous one
+		if(FileSave::save(path,text.get(),text.size()) == 0) {
 			Log::error("Interpreter::%s(): can't create \"%s\" file\n",func,path);
 			if(engine.engine) engine.engine->dialogError("Can't create file");
 		}

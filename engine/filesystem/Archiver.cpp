@@ -208,7 +208,7 @@ int Archiver::create(const char *name) {
 		Log::error("Archiver::create(): archiver in use\n");
 		return 0;
 	}
-	if(name == NULL || file.open(name,"wb") == 0) {
+	if(name == NULL || file.open(name) == 0) {
 		Log::error("Archiver::create() can't create \"%s\" file\n",name ? name : "");
 		return 0;
 	}
@@ -216,6 +216,8 @@ int Archiver::create(const char *name) {
 	state = ARCHIVER_SEED;
 	if(file.writeInt(ARCHIVER_MAGIC) == 0) {
 		Log::error("Archiver::create() can't create \"%s\" file\n",name);
+		file.discard();
+		mode = MODE_CLOSED;
 		close();
 		return 0;
 	}
@@ -285,14 +287,23 @@ int Archiver::writeFile(const char *name,const unsigned char *data,int size) {
 
 /*
  */
-void Archiver::close() {
+int Archiver::close() {
 	state = ARCHIVER_SEED;
-	if(mode != MODE_CLOSED) file.close();
+	int ret = 1;
+	if(mode == MODE_WRITE) {
+		String name = file.getTarget();
+		// a failed write fails the commit, which keeps the previous package
+		ret = file.commit();
+		if(ret == 0) Log::error("Archiver::close(): can't write \"%s\" file\n",name.get());
+	} else if(mode != MODE_CLOSED) {
+		file.close();
+	}
 	mode = MODE_CLOSED;
 	files.destroy();
 	index.clear();
 	selected = -1;
 	file_size = 0;
+	return ret;
 }
 
 /******************************************************************************\
@@ -309,7 +320,7 @@ int Archiver::load(const char *name) {
 		Log::error("Archiver::load(): %s\n","archiver in use");
 		return 0;
 	}
-	if(name == NULL || file.open(name,"rb") == 0) {
+	if(name == NULL || file.File::open(name,"rb") == 0) {
 		Log::error("Archiver::load() can't open \"%s\" file\n",name ? name : "");
 		return 0;
 	}

@@ -13,7 +13,7 @@
 #include "base/String.h"
 #include "base/Vector.h"
 #include "base/Map.h"
-#include "filesystem/File.h"
+#include "filesystem/FileSave.h"
 
 class Archiver {
 	public:
@@ -23,7 +23,9 @@ class Archiver {
 		// writing
 		int create(const char *name);
 		int writeFile(const char *name,const unsigned char *data,int size);
-		void close();
+		// a written package replaces the file under its name only here, once
+		// it is whole; 0 when it could not be written (the old file stays)
+		int close();
 		
 		// reading
 		int load(const char *name);
@@ -71,7 +73,7 @@ class Archiver {
 	protected:
 		
 		int mode;
-		File file;
+		FileSave file;
 		String key;
 		unsigned int state;
 		Vector<ArchiverFile> files;

@@ -8,6 +8,7 @@
 #include "base/Parser.h"
 #include "base/String.h"
 #include "filesystem/File.h"
+#include "filesystem/FileSave.h"
 #include "render/Shader.h"
 
 /*
@@ -291,14 +292,15 @@ int Shader::save(const char *name,const char *text) const {
 	if(name == NULL) name = "";
 	if(text == NULL) text = "";
 	Log::message("Saving \"%s\"\n",name);
-	File file;
-	if(name[0] == '\0' || file.open(name,"wb") == 0) {
+	FileSave file;
+	if(name[0] == '\0' || file.open(name) == 0) {
 		Log::error("Shader::save(): can't open \"%s\" file\n",name);
 		return 0;
 	}
 	int length = (int)strlen(text);
-	int ret = (length == 0 || file.write(text,1,(unsigned int)length) == length);
-	file.close();
+	if(length > 0) file.write(text,1,(unsigned int)length);
+	// a failed write fails the commit; the previous file stays as it was
+	int ret = file.commit();
 	if(ret == 0) Log::error("Shader::save(): can't write \"%s\" file\n",name);
 	return ret;
 }

@@ -14,6 +14,7 @@
 
 #include "base/Log.h"
 #include "filesystem/File.h"
+#include "filesystem/FileSave.h"
 #include "image/Image.h"
 #include "render/Texture.h"
 #include "render/TextureClipmap.h"
@@ -328,8 +329,9 @@ int TextureClipmap::load_tile(Tile &tile) {
 	return 1;
 }
 
-int TextureClipmap::save_tile(Tile &tile) {
+int TextureClipmap::save_tile(Tile &tile,File *into) {
 	File *file = (tile.file >= 0 && tile.file < files.size()) ? files[tile.file] : NULL;
+	if(file && into) file = into;
 	if(file == NULL || file->isOpened() == 0 || tile.image == NULL) return 0;
 	int size = get_tile_size();
 	if(tile.slot < 0 || tile.slot >= FILE_TILES || file->seekSet(tile.slot * size) == 0 || file->write(tile.image->getPixels(),1,(unsigned int)size) != size) {
@@ -488,15 +490,21 @@ int TextureClipmap::save_file(const char *name,int index) {
 	}
 	file->close();
 	
-	if(file->open(get_file_name(name,index).get(),"wb") == 0) {
+	// the previous side file stays under its name until the new one is whole
+	FileSave side;
+	if(side.open(get_file_name(name,index).get()) == 0) {
 		Log::error("TextureClipmap::save(): can't create \"%s%04x\" file\n",name,index);
 		keep_tiles(first,end);
 		return 0;
 	}
 	for(int i = first; i < end; i++) {
-		if(save_tile(*all_tiles[i]) == 0) ret = 0;
+		if(save_tile(*all_tiles[i],&side) == 0) ret = 0;
 	}
-	file->close();
+	if(side.commit() == 0) {
+		Log::error("TextureClipmap::save(): can't write \"%s%04x\" file\n",name,index);
+		keep_tiles(first,end);
+		return 0;
+	}
 	
 	if(file->open(get_file_name(name,index).get(),"rb") == 0) {
 		Log::error("TextureClipmap::save(): can't open \"%s%04x\" file\n",name,index);
@@ -524,8 +532,8 @@ int TextureClipmap::save(const char *name) {
 	}
 	if(name == NULL) name = "";
 	
-	File file;
-	if(file.open(name,"wb") == 0) {
+	FileSave file;
+	if(file.open(name) == 0) {
 		Log::error("TextureClipmap::save(): can't create \"%s\" file\n",name);
 		return 0;
 	}
@@ -534,12 +542,10 @@ int TextureClipmap::save(const char *name) {
 	float c[4] = { color.x, color.y, color.z, color.w };
 	int num_mipmaps = image->getNumMipmaps();
 	if(file.write(header,sizeof(int),5) != 5 || file.write(c,sizeof(float),4) != 4 || file.write(&num_mipmaps,sizeof(int),1) != 1 ||
-		file.write(image->getPixels(),1,(unsigned int)image->getSize()) != (int)image->getSize()) {
+		file.write(image->getPixels(),1,(unsigned int)image->getSize()) != (int)image->getSize() || file.commit() == 0) {
 		Log::error("TextureClipmap::save(): can't write last mipmap into \"%s\" file\n",name);
-		file.close();
 		return 0;
 	}
-	file.close();
 	
 	// side files that failed are reported, the others are still written
 	int ret = 1;

@@ -199,7 +199,8 @@ class TextureClipmap {
 		
 		int get_tile_size() const;
 		int load_tile(Tile &tile);
-		int save_tile(Tile &tile);
+		// into the given file, or the tile's own side file
+		int save_tile(Tile &tile,File *into = NULL);
 		void fill_color(Image &image) const;
 		void get_color_bytes(const vec4 &c,unsigned char *bytes) const;
 		

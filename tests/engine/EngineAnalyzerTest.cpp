@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "EngineFakes.h"
+#include "common/SaveFaults.h"
 #include "engine/EngineAnalyzer.h"
 
 using testing::HasSubstr;
@@ -335,4 +336,29 @@ TEST(EngineAnalyzerThreadTest, BracketsFromSeveralThreads) {
 		EXPECT_EQ(f->start.size(),0);
 		EXPECT_GE(f->total,0);
 	}
+}
+
+// a report that can't be written whole is reported and the previous report
+// stays whole under its name
+TEST_F(EngineAnalyzerTest, FailedReportKeepsThePreviousFile) {
+	AnalyzerApp app;
+	Engine detached;
+	engine.app = &app;
+	engine.engine = &detached;
+	TempDir dir;
+	std::string path = dir.file("report.txt");
+	std::string command = "engine_analyze \"" + path + "\"";
+	execute(command.c_str());
+	std::string before = test_common::saveFaultsRead(path);
+	EXPECT_EQ(before,header);
+	int tried = test_common::forEachSaveFault(
+		[&]() {
+			std::string out = execute(command.c_str());
+			return (out.find("EngineAnalyzer::engine_analyze(): can't create \"" + path + "\" file\n") == std::string::npos) ? 1 : 0;
+		},
+		[&]() { EXPECT_EQ(test_common::saveFaultsRead(path),before); });
+	EXPECT_GE(tried,4);
+	EXPECT_EQ(app.dialogs.size(),(size_t)tried);
+	engine.app = nullptr;
+	engine.engine = nullptr;
 }

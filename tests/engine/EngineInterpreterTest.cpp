@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "EngineFakes.h"
+#include "common/SaveFaults.h"
 #include "base/Buffer.h"
 #include "engine/EngineInterpreter.h"
 #include "script/EngineInterpreterBase.h"
@@ -501,6 +502,27 @@ TEST_F(EngineInterpreterTest, ListingsGoToAFileOrTheConsole) {
 	clear();
 	host.analyze(bad.c_str());
 	EXPECT_NE(output().find("Interpreter::analyze(): can't create \"" + bad + "\" file\n"), std::string::npos) << output();
+	EXPECT_EQ(app.isFps(), 1);
+}
+
+// a listing that can't be written whole is reported and the previous
+// listing stays whole under its name
+TEST_F(EngineInterpreterTest, FailedListingKeepsThePreviousFile) {
+	FakeApp app;
+	EngineInterpreter host;
+	ASSERT_EQ(load(host, "int f() { return 1; }\n"), 1);
+	std::string path = dir.file("code.txt");
+	host.disassemble(path.c_str());
+	std::string before = test_common::saveFaultsRead(path);
+	ASSERT_FALSE(before.empty());
+	int tried = test_common::forEachSaveFault(
+		[&]() {
+			clear();
+			host.disassemble(path.c_str());
+			return (output().find("Interpreter::disassemble(): can't create \"" + path + "\" file\n") == std::string::npos) ? 1 : 0;
+		},
+		[&]() { EXPECT_EQ(test_common::saveFaultsRead(path), before); });
+	EXPECT_GE(tried, 4);
 	EXPECT_EQ(app.isFps(), 1);
 }
 

@@ -12,6 +12,7 @@
 #include "base/CRC32.h"
 #include "filesystem/Archiver.h"
 #include "FsTestUtil.h"
+#include "common/SaveFaults.h"
 
 using namespace fstest;
 
@@ -315,4 +316,23 @@ TEST_F(ArchiverFixture, DamagedNames) {
 	writeFile(path, magic + std::string(3000, '\x55'));
 	EXPECT_EQ(a.load(path.c_str()), 0);
 	EXPECT_EQ(log.count("Archiver::load(): "), 1) << log.all();
+}
+
+// a package that can't be written whole is reported by close() and the
+// previous package stays whole under its name
+TEST_F(ArchiverFixture, FailedWriteKeepsThePreviousPackage) {
+	writePackage(sampleMembers());
+	std::string before = test_common::saveFaultsRead(path);
+	int tried = test_common::forEachSaveFault(
+		[&]() {
+			Archiver a;
+			int ret = a.create(path.c_str());
+			for(const Member &m : sampleMembers()) {
+				if(ret) ret = a.writeFile(m.name.c_str(), (const unsigned char*)m.data.data(), (int)m.data.size());
+			}
+			return a.close() & ret;
+		},
+		[&]() { EXPECT_EQ(test_common::saveFaultsRead(path), before); });
+	EXPECT_GE(tried, 4);
+	EXPECT_GE(log.count(("Archiver::close(): can't write \"" + path + "\" file").c_str()), 1);
 }

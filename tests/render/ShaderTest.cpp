@@ -19,6 +19,7 @@
 #include "base/Memory.h"
 #include "base/String.h"
 #include "render/Shader.h"
+#include "common/SaveFaults.h"
 
 namespace {
 
@@ -389,6 +390,27 @@ TEST_F(ShaderFiles, SaveWritesTheTextAndLogsItsName) {
 	testing::internal::CaptureStderr();
 	EXPECT_EQ(shader.save(bad.c_str(),"x"), 0);
 	EXPECT_EQ(testing::internal::GetCapturedStderr(), "Shader::save(): can't open \"" + bad + "\" file\n");
+}
+
+// a stage that can't be written whole is reported and the previous file
+// stays whole under its name
+TEST_F(ShaderFiles, FailedSaveKeepsThePreviousFile) {
+	TestShader shader;
+	std::string path = directory + "/kept.glsl";
+	std::string text(40000,'x');
+	testing::internal::CaptureStdout();
+	ASSERT_EQ(shader.save(path.c_str(),text.c_str()), 1);
+	int tried = test_common::forEachSaveFault(
+		[&]() {
+			testing::internal::CaptureStderr();
+			int ret = shader.save(path.c_str(),text.c_str());
+			std::string log = testing::internal::GetCapturedStderr();
+			if(ret == 0) EXPECT_TRUE(contains(log,"Shader::save(): can't write \"" + path + "\" file\n")) << log;
+			return ret;
+		},
+		[&]() { EXPECT_EQ(readFile(path), text); });
+	testing::internal::GetCapturedStdout();
+	EXPECT_GE(tried, 4);
 }
 
 TEST_F(ShaderFiles, ExportWritesTheStageWithoutItsKeywordLine) {

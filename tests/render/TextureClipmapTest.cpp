@@ -21,6 +21,7 @@
 #include "render/TextureClipmap.h"
 
 #include "common/LogCapture.h"
+#include "common/SaveFaults.h"
 #include "render/RenderTestUtil.h"
 
 // readable failures for the vector types
@@ -372,6 +373,29 @@ TEST_F(TextureClipmapFiles, MissingSideFileShowsTheFillColour) {
 	std::string log = logOf([&] { EXPECT_EQ(clipmap.load(name.c_str(), 0), 1); });
 	EXPECT_EQ(log, "TextureClipmap::load(): can't open \"" + name + "0000\" file\n");
 	EXPECT_EQ(clipmap.getColor(700, 300), vec4(0.0f, 1.0f, 0.0f, 1.0f));
+}
+
+// a main or side file that can't be written whole is reported and the
+// previous files stay whole under their names
+TEST_F(TextureClipmapFiles, FailedSaveKeepsThePreviousFiles) {
+	Image small = patternImage(512, 512);
+	std::string name = dir("f.clip");
+	auto save = [&]() {
+		TextureClipmap clipmap;
+		EXPECT_EQ(clipmap.create(small, 256, 0), 1);
+		int ret = 0;
+		std::string log = logOf([&] { ret = clipmap.save(name.c_str()); });
+		if(ret == 0) EXPECT_NE(log.find("TextureClipmap::save(): can't write"), std::string::npos) << log;
+		return ret;
+	};
+	ASSERT_EQ(save(), 1);
+	std::vector<unsigned char> main = readFile(name);
+	std::vector<unsigned char> side = readFile(name + "0000");
+	int tried = test_common::forEachSaveFault(save, [&]() {
+		EXPECT_EQ(readFile(name), main);
+		EXPECT_EQ(readFile(name + "0000"), side);
+	});
+	EXPECT_GE(tried, 8);
 }
 
 TEST_F(TextureClipmapFiles, SavingUnderANewNameWritesEverySideFile) {

@@ -6,6 +6,7 @@
 
 #include "base/Log.h"
 #include "filesystem/File.h"
+#include "filesystem/FileSave.h"
 #include "world/nodes/Spline.h"
 
 #define SPLINE_MAGIC ('s' | ('p' << 8) | ('0' << 16) | ('2' << 24))
@@ -290,8 +291,8 @@ int Spline::load(const char *name) {
 /*
  */
 int Spline::save_spline(const char *name) {
-	File file;
-	if(file.open(name,"wb") == 0) {
+	FileSave file;
+	if(file.open(name) == 0) {
 		Log::error("Spline::save_spline(): can't create \"%s\" file\n",name);
 		return 0;
 	}
@@ -317,7 +318,8 @@ int Spline::save_spline(const char *name) {
 			else ok &= file.writeFloat(values[j]);
 		}
 	}
-	file.close();
+	// the old track stays under the name until the new one is whole
+	if(ok) ok = file.commit();
 	if(ok == 0) {
 		Log::error("Spline::save_spline(): can't write \"%s\" file\n",name);
 		return 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/LogCapture.h"
+#include "common/SaveFaults.h"
 #include "world/nodes/Spline.h"
 
 namespace {
@@ -319,3 +320,23 @@ TEST_F(SplineTest,TruncatedAndOversizedFilesAreRefused) {
 }
 
 } // namespace
+
+// each failing write, sync, close or rename is reported and leaves the
+// previous track whole under its name
+TEST_F(SplineTest,FailedSaveKeepsPreviousTrack) {
+	Spline spline;
+	makeLine(spline);
+	for(int i = 0; i < 300; i++) spline.addFrame();
+	std::string name = path("track.spline");
+	ASSERT_EQ(spline.save(name.c_str()),1);
+	std::string before = readBytes(name);
+	int tried = test_common::forEachSaveFault(
+		[&]() {
+			int ret = 1;
+			std::string log = logOf([&] { ret = spline.save(name.c_str()); });
+			if(ret == 0) EXPECT_NE(log.find("Spline::save_spline(): can't write \"" + name + "\" file\n"),std::string::npos) << log;
+			return ret;
+		},
+		[&]() { EXPECT_EQ(readBytes(name),before); });
+	EXPECT_GE(tried,4);
+}
