@@ -408,7 +408,7 @@ TEST_F(ShaderFiles, FailedSaveKeepsThePreviousFile) {
 			if(ret == 0) EXPECT_TRUE(contains(log,"Shader::save(): can't write \"" + path + "\" file\n")) << log;
 			return ret;
 		},
-		[&]() { EXPECT_EQ(readFile(path), text); });
+		[&]() { EXPECT_EQ(shaderReadFile(path), text); });
 	testing::internal::GetCapturedStdout();
 	EXPECT_GE(tried, 4);
 }

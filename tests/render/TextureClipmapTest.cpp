@@ -389,11 +389,11 @@ TEST_F(TextureClipmapFiles, FailedSaveKeepsThePreviousFiles) {
 		return ret;
 	};
 	ASSERT_EQ(save(), 1);
-	std::vector<unsigned char> main = readFile(name);
-	std::vector<unsigned char> side = readFile(name + "0000");
+	std::vector<unsigned char> main = textureClipmapReadFile(name);
+	std::vector<unsigned char> side = textureClipmapReadFile(name + "0000");
 	int tried = test_common::forEachSaveFault(save, [&]() {
-		EXPECT_EQ(readFile(name), main);
-		EXPECT_EQ(readFile(name + "0000"), side);
+		EXPECT_EQ(textureClipmapReadFile(name), main);
+		EXPECT_EQ(textureClipmapReadFile(name + "0000"), side);
 	});
 	EXPECT_GE(tried, 8);
 }
