@@ -14,14 +14,14 @@ function(velmora_fuzz_target name)
   add_executable(${name} ${ARGN} $<TARGET_OBJECTS:velmora_fuzz_limits>)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
-  target_link_libraries(${name} PRIVATE velmora_static)
+  target_link_libraries(${name} PRIVATE velmora_shared)
   target_include_directories(${name} PRIVATE ${VELMORA_FUZZ_DIR})
 endfunction()
 
 # velmora_fuzz_seeds(name source...): a plain program that writes seed files.
 function(velmora_fuzz_seeds name)
   add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE velmora_static)
+  target_link_libraries(${name} PRIVATE velmora_shared)
   target_include_directories(${name} PRIVATE ${VELMORA_FUZZ_DIR})
 endfunction()
 

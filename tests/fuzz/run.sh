@@ -86,7 +86,9 @@ for s in "$fuzzdir"/*/seeds.sh; do
   [ -f "$s" ] && bash "$s" "$build" "$seeds"
 done
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
+# the targets load the engine as a shared library: its thread blocks are
+# found without the runtime's tracking (see tests/CMakeLists.txt)
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 mkdir -p "$build/fuzz-findings"
 

@@ -829,11 +829,16 @@ TEST_F(LauncherDemoXdotoolTest, RestoredStateRunsOrShowsTheMenuFromXdotool) {
 	ASSERT_TRUE(wait_log("Demo: playing at", 2)) << "Esc did not go on with the game\n" << log();
 	ASSERT_TRUE(type("state_save playing"));
 	ASSERT_TRUE(wait_log("world state to", 2)) << log();
+	// a save that failed (a full disk) shows here, not as a menu missing
+	// after the restore
+	usleep(500000);
+	ASSERT_EQ(log().find("Engine::state_save()"), std::string::npos) << log();
+	ASSERT_EQ(log().find("FileSave::"), std::string::npos) << log();
 	
 	// the state saved under the menu, restored while playing: the menu on
 	// the screen over the clock where it stopped; Play goes on from there
 	ASSERT_TRUE(type("state_restore paused"));
-	ASSERT_TRUE(wait_log("world state from")) << log();
+	ASSERT_TRUE(wait_log("Restoring \"")) << log();
 	EXPECT_TRUE(wait_log("Demo: menu", 3, 30000)) << "no menu over the restored game\n" << log();
 	// a slow machine (the sanitizers) shows it some frames after the log
 	Image menu;
@@ -857,7 +862,7 @@ TEST_F(LauncherDemoXdotoolTest, RestoredStateRunsOrShowsTheMenuFromXdotool) {
 	ASSERT_EQ(tap_escape(), 0);
 	ASSERT_TRUE(wait_log("Demo: menu", 4)) << "Esc did not bring the menu back\n" << log();
 	ASSERT_TRUE(type("state_restore playing"));
-	ASSERT_TRUE(wait_log("world state from", 2)) << log();
+	ASSERT_TRUE(wait_log("Restoring \"", 2)) << log();
 	EXPECT_TRUE(wait_log("Demo: playing at", 4, 30000)) << "the restored game was not played on\n" << log();
 	usleep(2000000);
 	ASSERT_EQ(focus(), 0);

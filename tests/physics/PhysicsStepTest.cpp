@@ -63,7 +63,8 @@ class PhasedBody : public BodyRigid {
 			BodyRigid::update(ifps);
 		}
 		void response(float ifps) override {
-			std::this_thread::sleep_for(std::chrono::milliseconds(8));
+			// far longer than the update, which a loaded machine may stretch
+			std::this_thread::sleep_for(std::chrono::milliseconds(40));
 			BodyRigid::response(ifps);
 		}
 		void integrate(float ifps) override {
@@ -171,10 +172,10 @@ TEST_F(PhysicsStepTest, EachPhaseFeedsItsOwnTimer) {
 	frame(PHYSICS_STEP_IFPS);
 	ASSERT_EQ(physics->getFrame(), 1);
 	EXPECT_GE(physics->getUpdateTime(), 0.1f * 0.002f);
-	EXPECT_GE(physics->getResponseTime(), 0.1f * 0.008f);
+	EXPECT_GE(physics->getResponseTime(), 0.1f * 0.040f);
 	EXPECT_LT(physics->getUpdateTime(), physics->getResponseTime()) << "the iterations are not preparation";
 	EXPECT_GE(physics->getIntegrateTime(), 0.1f * 0.016f);
-	EXPECT_GE(physics->getSimulationTime(), 0.1f * 0.026f);
+	EXPECT_GE(physics->getSimulationTime(), 0.1f * 0.058f);
 }
 
 TEST_F(PhysicsStepTest, ShuffleAndDivision) {

@@ -16,7 +16,7 @@ add_test(NAME render.GLWrapper.LibraryHasNoOpenGLLink
           -P ${CMAKE_CURRENT_LIST_DIR}/check_no_libgl.cmake)
 
 add_executable(gl_loader_probe ${CMAKE_CURRENT_LIST_DIR}/stub/GLLoaderProbe.cc)
-target_link_libraries(gl_loader_probe PRIVATE velmora_static)
+target_link_libraries(gl_loader_probe PRIVATE ${VELMORA_TOOL_ENGINE})
 add_dependencies(render_tests gl_loader_probe)
 target_compile_definitions(render_tests PRIVATE
   VELMORA_TEST_GL_LOADER_PROBE="$<TARGET_FILE:gl_loader_probe>")
