@@ -73,6 +73,15 @@ vec3 triangleNormal(const vec3 &v0,const vec3 &v1,const vec3 &v2) {
 	return normalize(cross(v1 - v0,v2 - v0));
 }
 
+// in double: the squares of any finite float neither overflow nor vanish
+int unitVector(vec3 &ret,const vec3 &v) {
+	double x = v.x,y = v.y,z = v.z;
+	double length = sqrt(x * x + y * y + z * z);
+	if(!(length > 0.0) || !isfinite(length)) return 0;
+	ret = vec3((float)(x / length),(float)(y / length),(float)(z / length));
+	return 1;
+}
+
 // Heron's formula; for collinear vertices the product is 0 up to rounding,
 // which may take it below 0
 float triangleArea(const vec3 &v0,const vec3 &v1,const vec3 &v2) {

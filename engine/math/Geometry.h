@@ -19,6 +19,9 @@ int rayBoundBoxIntersection(const vec3 &p,const vec3 &direction,const vec3 &min,
 int irayBoundBoxIntersection(const vec3 &p,const vec3 &idirection,const vec3 &min,const vec3 &max);
 
 vec3 triangleNormal(const vec3 &v0,const vec3 &v1,const vec3 &v2);
+// v scaled to unit length at any magnitude (normalize() scales a very short
+// vector by 1e8 instead); 0 and ret untouched when v is zero or not finite
+int unitVector(vec3 &ret,const vec3 &v);
 float triangleArea(const vec3 &v0,const vec3 &v1,const vec3 &v2);
 float pointTriangleDistance(const vec3 &p,const vec3 &v0,const vec3 &v1,const vec3 &v2,const vec4 &plane);
 // u weights v1, v weights v2; only meaningful for p inside the triangle

@@ -224,3 +224,24 @@ TEST(MathGeometry, OrthoBasis) {
 		EXPECT_TRUE(near(cross(b1,b2),n,1e-5f));
 	}
 }
+
+// normalize() keeps the 1e8 rule for very short vectors; unitVector is for
+// normals, which must be unit length at every scale
+TEST(MathGeometry, UnitVectorAtEveryScale) {
+	const float scales[] = { 1e-30f, 1e-20f, 1e-10f, 1e-5f, 1e-4f, 1.0f, 1e5f, 1e18f, 3e38f };
+	const vec3 directions[] = { vec3(1.0f,0.0f,0.0f), vec3(0.0f,-1.0f,0.0f), vec3(0.36f,-0.48f,0.8f), vec3(1.0f,1.0f,1.0f) };
+	for(float scale : scales) {
+		for(const vec3 &d : directions) {
+			vec3 u;
+			ASSERT_EQ(unitVector(u,d * scale),1) << scale;
+			EXPECT_NEAR(length(u),1.0f,1e-6f) << scale;
+			EXPECT_NEAR(dot(u,d) / length(d),1.0f,1e-6f) << scale;
+		}
+	}
+	const vec3 refused[] = { vec3(0.0f), vec3(INFINITY,0.0f,0.0f), vec3(0.0f,NAN,1.0f) };
+	for(const vec3 &v : refused) {
+		vec3 u(7.0f);
+		EXPECT_EQ(unitVector(u,v),0);
+		EXPECT_TRUE(sameBits(u,vec3(7.0f)));
+	}
+}
