@@ -329,6 +329,10 @@ class VELMORA_API Object : public Node {
 		// the 8 corners and 36 indices of the query box, in view space
 		void get_query_geometry(const mat4 &modelview,vec3 *points,unsigned short *indices) const;
 		
+		// the plane of a segment hit with a unit normal, the same plane;
+		// 0 when its normal has no direction
+		static int unit_plane(vec4 &plane);
+		
 	private:
 		
 		void set_flag(int flag,int enable,int surface);

@@ -139,7 +139,8 @@ int ObjectMesh::getIntersection(const vec3 &p0,const vec3 &p1,int surface) const
 
 int ObjectMesh::getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec4 &plane,int &triangle,int surface) const {
 	Mesh *mesh = getMesh();
-	return mesh ? mesh->getIntersection(p0,p1,point,plane,triangle,surface) : 0;
+	if(mesh == 0 || mesh->getIntersection(p0,p1,point,plane,triangle,surface) == 0) return 0;
+	return unit_plane(plane);
 }
 
 int ObjectMesh::getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec3 &normal,vec4 &texcoord,int surface) const {

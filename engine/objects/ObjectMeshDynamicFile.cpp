@@ -550,11 +550,12 @@ int ObjectMeshDynamic::find_intersection(const vec3 &p0,const vec3 &p1,vec3 &poi
 		if(rayTriangleIntersection(p0,d,v0,v1,v2) == 0) continue;
 		// a plane-parallel segment has no crossing parameter
 		if(I == 0.0f) continue;
+		// nor has a triangle without a direction a plane
+		vec3 normal;
+		if(unitVector(normal,n) == 0) continue;
 		best = w / I;
 		point = p0 + d * best;
-		float l2 = n.length2();
-		float k = (l2 < 1e-8f) ? 1e8f : 1.0f / sqrtf(l2);
-		plane = vec4(n * k,-dot(n,v0) * k);
+		plane = vec4(normal,-dot(normal,v0));
 		triangle = i / 3;
 	}
 	return (best < 1.0f);
@@ -575,9 +576,9 @@ int ObjectMeshDynamic::getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point
 	const RenderVertex &c = v[indices[2]];
 	float s,t;
 	pointTriangleCoordinates(point,a.position,b.position,c.position,s,t);
-	normal = a.normal + (b.normal - a.normal) * s + (c.normal - a.normal) * t;
-	float l2 = normal.length2();
-	normal *= (l2 < 1e-8f) ? 1e8f : 1.0f / sqrtf(l2);
+	// vertex normals that cancel out leave the triangle's own
+	vec3 n = a.normal + (b.normal - a.normal) * s + (c.normal - a.normal) * t;
+	if(unitVector(normal,n) == 0) normal = vec3(plane.x,plane.y,plane.z);
 	texcoord = a.texcoord + (b.texcoord - a.texcoord) * s + (c.texcoord - a.texcoord) * t;
 	return 1;
 }

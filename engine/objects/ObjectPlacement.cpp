@@ -6,6 +6,7 @@
 #include "base/VectorStack.h"
 #include "engine/Engine.h"
 #include "math/BoundFrustum.h"
+#include "math/Geometry.h"
 #include "math/Simd.h"
 #include "mesh/MeshDynamic.h"
 #include "objects/Object.h"
@@ -104,6 +105,20 @@ int Object::getCollision(const vec3 &p0,const vec3 &p1,Vector<int> &list) const 
 		if(segment_inside(getBoundBox(i),p0,p1)) list.append(i);
 	}
 	return list.size() != 0;
+}
+
+/* The meshes keep triangle planes as long as the triangle is large, or
+ * scaled up when very short; a hit is reported with a unit normal.
+ */
+int Object::unit_plane(vec4 &plane) {
+	vec3 n(plane.x,plane.y,plane.z);
+	vec3 normal;
+	if(unitVector(normal,n) == 0) return 0;
+	// the length along the unit normal, without squaring a short one
+	float length = dot(normal,n);
+	if(!(length > 0.0f)) return 0;
+	plane = vec4(normal,plane.w / length);
+	return 1;
 }
 
 /******************************************************************************\

@@ -169,6 +169,10 @@ Node::~Node() {
 	delete name;
 	name = 0;
 	
+	// the children's state is read while the ancestors are still above them:
+	// a child under a disabled ancestor comes back once it is a root
+	int enabled = isEnabled();
+	
 	// as removeChild, without refreshing the dying node's enabled state
 	if(parent) {
 		parent->detach(this);
@@ -178,9 +182,9 @@ Node::~Node() {
 	// the children stay where they are, as roots
 	for(int i = 0; i < childs.size(); i++) {
 		Node *child = childs[i];
-		int enabled = child->isEnabled();
+		int was_enabled = enabled && (child->flags & FLAG_ENABLED);
 		child->parent = 0;
-		child->refresh_enabled(enabled);
+		child->refresh_enabled(was_enabled);
 	}
 	childs.destroy();
 	

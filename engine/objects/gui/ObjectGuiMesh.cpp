@@ -139,7 +139,8 @@ int ObjectGuiMesh::getIntersection(const vec3 &p0,const vec3 &p1,int s) const {
 
 int ObjectGuiMesh::getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec4 &plane,int &triangle,int s) const {
 	Mesh *m = getMesh();
-	return m ? m->getIntersection(p0,p1,point,plane,triangle,s) : 0;
+	if(m == 0 || m->getIntersection(p0,p1,point,plane,triangle,s) == 0) return 0;
+	return unit_plane(plane);
 }
 
 int ObjectGuiMesh::getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec3 &normal,vec4 &texcoord,int s) const {
