@@ -86,6 +86,12 @@ int SoundFileVorbis::load(const char *name) {
 		return 0;
 	}
 	info = ov_info(&vorbis,-1);
+	// the header's rate is 32 bits unsigned; the engine's rates are ints
+	if(info == NULL || info->rate > INT_MAX) {
+		Log::error("SoundFileVorbis::load(): can't open too high frequency in \"%s\" file\n",name);
+		release();
+		return 0;
+	}
 	// the length comes from the file: formed in 64 bits and capped at the
 	// largest whole number of frames an int holds
 	long long frame_size = (info && info->channels > 0) ? (long long)info->channels * 2 : 0;
@@ -126,7 +132,38 @@ float SoundFileVorbis::getTime() const {
 	return (float)ov_time_tell(const_cast<OggVorbis_File*>(&vorbis));
 }
 
-/*
+/* Vorbis orders the channels of 3 to 8 channel streams its own way (centre
+ * second, LFE last); the multichannel upload formats take the wave order.
+ * Output channel i comes from Vorbis channel order[i].
+ */
+static const unsigned char vorbis_wave_order[9][8] = {
+	{ 0 },
+	{ 0 },
+	{ 0, 1 },
+	{ 0, 2, 1 },
+	{ 0, 1, 2, 3 },
+	{ 0, 2, 1, 3, 4 },
+	{ 0, 2, 1, 5, 3, 4 },
+	{ 0, 2, 1, 6, 5, 3, 4 },
+	{ 0, 2, 1, 7, 5, 6, 3, 4 },
+};
+
+static void vorbis_reorder(unsigned char *data,long bytes,int channels) {
+	if(channels < 3 || channels > 8) return;
+	const unsigned char *order = vorbis_wave_order[channels];
+	int frame_size = channels * 2;
+	unsigned char frame[16];
+	for(long i = 0; i + frame_size <= bytes; i += frame_size) {
+		memcpy(frame,data + i,(size_t)frame_size);
+		for(int c = 0; c < channels; c++) {
+			data[i + c * 2 + 0] = frame[order[c] * 2 + 0];
+			data[i + c * 2 + 1] = frame[order[c] * 2 + 1];
+		}
+	}
+}
+
+/* ov_read gives whole frames of the logical stream it read from, whose
+ * channel count a chained file may change.
  */
 int SoundFileVorbis::read(unsigned char *data,unsigned int size) {
 	if(file == NULL) return 0;
@@ -137,6 +174,8 @@ int SoundFileVorbis::read(unsigned char *data,unsigned int size) {
 		int stream = 0;
 		long ret = ov_read(&vorbis,(char*)data + done,(int)left,0,2,1,&stream);
 		if(ret <= 0) break;
+		const vorbis_info *current = ov_info(&vorbis,stream);
+		if(current) vorbis_reorder(data + done,ret,current->channels);
 		done += (unsigned int)ret;
 	}
 	return (int)done;

@@ -110,11 +110,15 @@ void SoundFileWav::read_header() {
 	}
 	
 	if(found) {
-		// data_offset + data_size stays within int
+		// the bytes that are there: a writer to a pipe claims 0xFFFFFFFF,
+		// a cut file claims what it lost; data_offset + data_size stays
+		// within int
 		long long offset = file->tell();
 		if(offset < 0) offset = 0;
 		long long size = data_chunk;
+		if(size > file_size - offset) size = file_size - offset;
 		if(size > INT_MAX - offset) size = INT_MAX - offset;
+		if(size < 0) size = 0;
 		data_offset = (int)offset;
 		data_size = (int)size;
 	}
@@ -123,6 +127,10 @@ void SoundFileWav::read_header() {
 	if(format != WAV_FORMAT_PCM) throw "can`t open compressed waveform data";
 	if(bits != 16) throw "can't open not 16 bits per sample format";
 	if(frequency == 0) throw "can't open zero frequency format";
+	if(frequency > INT_MAX) throw "can't open too high frequency format";
+	// whole frames only: the sound library refuses a buffer that ends
+	// inside one
+	data_size -= data_size % (channels * 2);
 	if(data_size == 0 || data_offset == 0) throw "can't find data chunk";
 }
 

@@ -41,7 +41,7 @@ class SoundFileWav : public SoundFile {
 		unsigned int byte_rate;
 		unsigned short block_align;
 		unsigned short bits;
-		int data_size;
+		int data_size;					// whole frames the file holds, at most the chunk's claim
 		int data_offset;
 };
 

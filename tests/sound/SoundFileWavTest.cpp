@@ -98,6 +98,10 @@ TEST(SoundFileWav, RefusedFiles) {
 		{ "no-data.wav", riff({ chunk("fmt ", fmt16), chunk("LIST", pcm(10)) }), nullptr, "can't find data chunk" },
 		{ "empty-data.wav", riff({ chunk("fmt ", fmt16), chunk("data", Bytes()) }), nullptr, "can't find data chunk" },
 		{ "zero-frequency.wav", riff({ chunk("fmt ", fmtPayload(1, 2, 0, 16)), chunk("data", data) }), nullptr, "can't open zero frequency format" },
+		// rates an int does not hold
+		{ "frequency-2^31.wav", riff({ chunk("fmt ", fmtPayload(1, 1, 1u << 31, 16)), chunk("data", data) }), nullptr, "can't open too high frequency format" },
+		{ "frequency-3e9.wav", riff({ chunk("fmt ", fmtPayload(1, 2, 3000000000u, 16)), chunk("data", data) }), nullptr, "can't open too high frequency format" },
+		{ "frequency-max.wav", riff({ chunk("fmt ", fmtPayload(1, 2, 0xFFFFFFFFu, 16)), chunk("data", data) }), nullptr, "can't open too high frequency format" },
 		// 8 + 0xFFFFFFF8 wraps onto the chunk's own header in 32 bits
 		{ "junk-back.wav", riff({ chunk("fmt ", fmt16), claimedChunk("JUNK", 0xFFFFFFF8u, pcm(16)), chunk("data", data) }), nullptr, "can't find data chunk" },
 		{ "junk-past-end.wav", riff({ chunk("fmt ", fmt16), claimedChunk("JUNK", 4096, pcm(16)), chunk("data", data) }), nullptr, "can't find data chunk" },
@@ -147,25 +151,62 @@ TEST(SoundFileWav, ChoosesByName) {
 	}
 }
 
-// a data chunk that claims more than the file holds gives what is there
+// the size is the whole frames that are there: a data chunk may claim more
+// than the file holds (a writer to a pipe claims 0xFFFFFFFF), or end inside
+// a frame
 TEST(SoundFileWav, DataLongerThanFile) {
 	TempDir dir;
-	Bytes data = pcm(100);
-	std::string path = dir("long.wav");
-	writeBytes(path, riff({ chunk("fmt ", fmtPayload(1, 2, 44100, 16)), claimedChunk("data", 0xFFFFFFF0u, data) }));
-	SoundFile *file = SoundFile::load(path.c_str());
+	struct Case { const char *name; unsigned channels; unsigned claimed; size_t present; int size; };
+	const Case cases[] = {
+		{ "claims 0xFFFFFFF0", 2, 0xFFFFFFF0u, 100, 100 },
+		{ "claims 0xFFFFFFFF", 1, 0xFFFFFFFFu, 100, 100 },
+		{ "claims 2^31", 2, 0x80000000u, 100, 100 },
+		{ "claims a byte more", 2, 101, 100, 100 },
+		{ "claims a frame more", 2, 104, 100, 100 },
+		{ "ends inside a frame", 2, 0xFFFFFFFFu, 102, 100 },
+		{ "says it ends inside a frame", 2, 103, 103, 100 },
+		{ "mono, an odd byte", 1, 101, 101, 100 },
+		{ "claims less, a chunk follows", 2, 40, 100, 40 },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Bytes data = pcm(c.present);
+		std::string path = dir("long.wav");
+		writeBytes(path, riff({ chunk("fmt ", fmtPayload(1, c.channels, 44100, 16)), claimedChunk("data", c.claimed, data) }));
+		SoundFile *file = nullptr;
+		EXPECT_EQ(loadError(path, &file), "");
+		ASSERT_NE(file, nullptr);
+		EXPECT_EQ(file->getSize(), c.size);
+		
+		unsigned char buffer[4096];
+		int got = 0;
+		std::string log = logOf([&] { got = file->read(buffer, sizeof(buffer)); });
+		EXPECT_EQ(got, c.size);
+		EXPECT_EQ(Bytes(buffer, buffer + got), Bytes(data.begin(), data.begin() + c.size));
+		EXPECT_EQ(log, "");
+		EXPECT_EQ(file->read(buffer, sizeof(buffer)), 0);
+		EXPECT_FLOAT_EQ(file->getTime(), (float)c.size / (c.channels * 2 * 44100));
+		// the end of the data, and times past it, stay on whole frames
+		EXPECT_NE(file->setTime(1000.0f), 0);
+		EXPECT_EQ(file->read(buffer, sizeof(buffer)), 0);
+		EXPECT_NE(file->setTime(0.0f), 0);
+		EXPECT_EQ(file->read(buffer, sizeof(buffer)), c.size);
+		delete file;
+	}
+}
+
+// what ffmpeg writes to a pipe: the length of the samples written
+TEST(SoundFileWav, PipedWaveHasItsOwnLength) {
+	if(!haveProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+	TempDir dir;
+	std::string path = dir("piped.wav");
+	std::string cmd = "ffmpeg -v error -nostdin -f lavfi -i 'sine=frequency=440:sample_rate=44100:duration=0.5' -ac 2 -c:a pcm_s16le -f wav pipe: > '" + path + "'";
+	ASSERT_EQ(run(cmd), 0) << cmd;
+	SoundFile *file = nullptr;
+	EXPECT_EQ(loadError(path, &file), "");
 	ASSERT_NE(file, nullptr);
-	EXPECT_GT(file->getSize(), 0) << "the claim stays within int";
-	EXPECT_EQ((long long)file->getSize() + static_cast<SoundFileWav*>(file)->getDataOffset(), (long long)INT_MAX);
-	
-	unsigned char buffer[4096];
-	int got = 0;
-	std::string log = logOf([&] { got = file->read(buffer, sizeof(buffer)); });
-	EXPECT_EQ(got, 100);
-	EXPECT_EQ(Bytes(buffer, buffer + 100), data);
-	EXPECT_EQ(log, "SoundFileWav::read(): can't read 4096 bytes from \"" + path + "\" file\n");
-	logOf([&] { got = file->read(buffer, sizeof(buffer)); });
-	EXPECT_EQ(got, 0);
+	EXPECT_EQ(file->getSize(), 88200);
+	EXPECT_FLOAT_EQ((float)file->getSize() / (file->getNumChannels() * 2 * file->getFrequency()), 0.5f);
 	delete file;
 }
 

@@ -103,8 +103,10 @@ ALSampleStatic::~ALSampleStatic() {
 *
 \******************************************************************************/
 
-/* Half a second of 16-bit samples a chunk, sized in 64 bits: a chunk too
- * large for an int fails the load.
+/* Half a second of 16-bit samples a chunk, in whole frames (the library
+ * refuses a buffer that ends inside one), and never more than the file's
+ * whole PCM, so an absurd rate in a small file takes no more memory than the
+ * file. Sized in 64 bits: a chunk too large for an int fails the load.
  */
 ALSampleStream::ALSampleStream(const char *name) : file(0), length(0.0f), memory(0), chunk_size(0), chunk(0), loop(0), ended(0), format(0), source(0) {
 	buffers[0] = 0;
@@ -122,7 +124,10 @@ ALSampleStream::ALSampleStream(const char *name) : file(0), length(0.0f), memory
 		file = 0;
 		return;
 	}
-	long long size = (long long)file->getFrequency() * (long long)file->getNumChannels();
+	long long frame_size = (long long)file->getNumChannels() * 2;
+	long long size = ((long long)file->getFrequency() + 1) / 2 * frame_size;
+	long long whole = ((long long)file->getSize() + frame_size - 1) / frame_size * frame_size;
+	if(whole > 0 && size > whole) size = whole;
 	if(size <= 0 || size > INT_MAX / 2) {
 		Log::error("ALSampleStream::ALSampleStream(): bad chunk size in \"%s\" file\n",name);
 		delete file;
