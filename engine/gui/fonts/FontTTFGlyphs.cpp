@@ -5,6 +5,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include "base/Log.h"
 #include "gui/fonts/FontTTFGlyphs.h"
@@ -12,7 +13,7 @@
 /*
  */
 FontTTFGlyphs::FontTTFGlyphs(FT_FaceRec_ *f,int s) : face(f), outline(0), size(s), space(s / 2), spacing(2), digits(0),
-	texture_width(0), texture_height(0), pen_x(0), pen_y(0), row_height(s), table(NULL) {
+	texture_width(0), texture_height(0), pen_x(0), pen_y(0), row_height(s), table(NULL), refused(NULL) {
 	table = new Glyph*[NUM_GLYPHS];
 	memset(table,0,sizeof(Glyph*) * NUM_GLYPHS);
 	if(face == NULL) return;
@@ -32,6 +33,7 @@ FontTTFGlyphs::~FontTTFGlyphs() {
 		delete table[i];
 	}
 	delete [] table;
+	delete [] refused;
 }
 
 /*
@@ -57,11 +59,55 @@ static short to_short(long value) {
 
 /*
  */
+void FontTTFGlyphs::get_page_size(int &width,int &height) const {
+	width = next_power_of_two(16 * size);
+	height = next_power_of_two(8 * size);
+	if(width > MAX_TEXTURE_SIZE) width = MAX_TEXTURE_SIZE;
+	if(height > MAX_TEXTURE_SIZE) height = MAX_TEXTURE_SIZE;
+}
+
+/* The bitmap size of a loaded glyph before it is rendered: the outline's
+ * box in whole pixels, as the rasteriser covers it.
+ */
+static void get_bitmap_size(FT_GlyphSlot slot,long &width,long &height) {
+	if(slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+		FT_BBox box;
+		FT_Outline_Get_CBox(&slot->outline,&box);
+		width = (long)(((box.xMax + 63) >> 6) - (box.xMin >> 6));
+		height = (long)(((box.yMax + 63) >> 6) - (box.yMin >> 6));
+	} else if(slot->format == FT_GLYPH_FORMAT_BITMAP) {
+		width = (long)slot->bitmap.width;
+		height = (long)slot->bitmap.rows;
+	} else {
+		width = (long)((slot->metrics.width + 63) >> 6);
+		height = (long)((slot->metrics.height + 63) >> 6);
+	}
+}
+
+/*
+ */
 FontTTFGlyphs::Glyph *FontTTFGlyphs::get_glyph(wchar_t c) {
 	if(c < 0 || c > 0xffff) return NULL;
 	if(table[c]) return table[c];
+	if(refused && (refused[c >> 3] & (1 << (c & 7)))) return NULL;
 	if(face == NULL || set_char_size() == 0) return NULL;
-	if(FT_Load_Char(face,(FT_ULong)c,FT_LOAD_RENDER)) return NULL;
+	if(FT_Load_Char(face,(FT_ULong)c,FT_LOAD_DEFAULT)) return NULL;
+	
+	// a glyph no texture can hold is refused before it is rendered: a
+	// crafted outline can ask for a bitmap of gigabytes
+	long need_width = 0;
+	long need_height = 0;
+	get_bitmap_size(face->glyph,need_width,need_height);
+	if(need_width > MAX_TEXTURE_SIZE - 2 * spacing || need_height > MAX_TEXTURE_SIZE - 2 * spacing) {
+		Log::error("FontTTFGlyphs::get_glyph(): %d char of %dx%d pixels doesn't fit %dx%d texture\n",(int)c,to_short(need_width),to_short(need_height),MAX_TEXTURE_SIZE,MAX_TEXTURE_SIZE);
+		if(refused == NULL) {
+			refused = new unsigned char[NUM_GLYPHS / 8];
+			memset(refused,0,NUM_GLYPHS / 8);
+		}
+		refused[c >> 3] |= (unsigned char)(1 << (c & 7));
+		return NULL;
+	}
+	if(FT_Render_Glyph(face->glyph,FT_RENDER_MODE_NORMAL)) return NULL;
 	
 	FT_GlyphSlot slot = face->glyph;
 	const FT_Bitmap &bitmap = slot->bitmap;
@@ -78,20 +124,18 @@ FontTTFGlyphs::Glyph *FontTTFGlyphs::get_glyph(wchar_t c) {
 	g->advance_x = to_short(slot->advance.x >> 6);
 	g->advance_y = to_short(slot->advance.y >> 6);
 	
-	// the row and texture tests also take the bitmap's own size, so that no
-	// bitmap reaches past a row's end or a texture's bottom
+	// the row and texture tests take the bitmap's own size when it is larger
+	// than the nominal one, and the spacing kept after it, so that a glyph
+	// that fits a texture is never cut
 	int need_x = (width > size) ? width : size;
 	int need_y = (height > size) ? height : size;
-	if(need_x + pen_x > texture_width) {
+	if(pen_x + need_x + spacing > texture_width) {
 		pen_x = spacing;
 		pen_y += row_height + spacing;
 		row_height = size;
 	}
-	if(pen_y + need_y > texture_height) {
-		texture_width = next_power_of_two(16 * size);
-		texture_height = next_power_of_two(8 * size);
-		if(texture_width > MAX_TEXTURE_SIZE) texture_width = MAX_TEXTURE_SIZE;
-		if(texture_height > MAX_TEXTURE_SIZE) texture_height = MAX_TEXTURE_SIZE;
+	if(pen_y + need_y + spacing > texture_height) {
+		get_page_size(texture_width,texture_height);
 		pen_x = spacing;
 		pen_y = spacing;
 		row_height = size;
@@ -100,12 +144,16 @@ FontTTFGlyphs::Glyph *FontTTFGlyphs::get_glyph(wchar_t c) {
 			return NULL;
 		}
 	}
-	// a bitmap larger than a whole texture (the back end may have lowered
-	// its size) is cut to what fits
+	// a bitmap larger than this size's texture (or one the back end made
+	// smaller) is cut: its top left part stays where it belongs
 	if(width > texture_width - pen_x - spacing) width = texture_width - pen_x - spacing;
-	if(height > texture_height - pen_y - spacing) height = texture_height - pen_y - spacing;
+	if(height > texture_height - pen_y - spacing) {
+		int cut = texture_height - pen_y - spacing;
+		if(cut < 0) cut = 0;
+		g->y = to_short(g->y - (height - cut));
+		height = cut;
+	}
 	if(width < 0) width = 0;
-	if(height < 0) height = 0;
 	g->width = (short)width;
 	g->height = (short)height;
 	

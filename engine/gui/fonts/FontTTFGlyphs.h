@@ -88,12 +88,15 @@ class FontTTFGlyphs {
 		int pen_y;
 		int row_height;			// the tallest bitmap of the current row, at least size
 		Glyph **table;
+		unsigned char *refused;		// bit per character too large for a texture; made on the first
 		
 	private:
 		FontTTFGlyphs(const FontTTFGlyphs&) = delete;
 		FontTTFGlyphs &operator=(const FontTTFGlyphs&) = delete;
 		
 		int set_char_size();
+		// the texture size of this pixel size
+		void get_page_size(int &width,int &height) const;
 		void make_digits();
 };
 

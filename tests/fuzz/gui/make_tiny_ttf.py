@@ -42,7 +42,7 @@ def cmap(segments):
     return struct.pack(">HHHHI", 0, 1, 3, 1, 12) + sub
 
 
-def font(glyphs, segments, advance=600):
+def font(glyphs, segments, advance=600, em=1000):
     glyf = b""
     loca = []
     for g in glyphs:
@@ -51,7 +51,7 @@ def font(glyphs, segments, advance=600):
     loca.append(len(glyf) // 2)
     n = len(glyphs)
     tables = {
-        b"head": struct.pack(">IIIIHHQQhhhhHHhhh", 0x00010000, 0x00010000, 0, 0x5F0F3CF5, 0x000B, 1000,
+        b"head": struct.pack(">IIIIHHQQhhhhHHhhh", 0x00010000, 0x00010000, 0, 0x5F0F3CF5, 0x000B, em,
                              0, 0, 0, -200, advance, 800, 0, 8, 2, 0, 0),
         b"hhea": struct.pack(">IhhhHhhhhhhhhhhhH", 0x00010000, 800, -200, 0, advance, 0, 0, advance,
                              1, 0, 0, 0, 0, 0, 0, 0, n),
@@ -82,8 +82,12 @@ square = glyph([(50, 0), (50, 700), (450, 700), (450, 0)])
 triangle = glyph([(0, 0), (250, 700), (500, 0)])
 bar = glyph([(200, -150), (200, 750), (300, 750), (300, -150)])
 wide = glyph([(0, 0), (0, 300), (4000, 300), (4000, 0)])
+# at 16 units to the em: 1000 pixels a side per pixel of size
+giant = glyph([(-8000, -8000), (-8000, 8000), (8000, 8000), (8000, -8000)])
 
 with open("corpus/fuzz_gui_ttf/tiny.ttf", "wb") as f:
     f.write(font([b"", square, triangle, bar], [(0x30, 0x39, 1), (0x41, 0x5A, 2), (0x7C, 0x7C, 3)]))
 with open("corpus/fuzz_gui_ttf/wide.ttf", "wb") as f:
     f.write(font([b"", wide, square], [(0x20, 0x20, 1), (0x61, 0x7A, 2), (0xE9, 0xE9, 1)], 4100))
+with open("corpus/fuzz_gui_ttf/giant.ttf", "wb") as f:
+    f.write(font([b"", square, giant], [(0x41, 0x5A, 1), (0x61, 0x7A, 2)], 300, 16))
