@@ -103,7 +103,9 @@ struct Support {
 			point = cylinder->center + a * ((ad >= 0.0f) ? cylinder->half_height : -cylinder->half_height);
 			vec3 across = d - a * ad;
 			float l2 = length2(across);
-			if(l2 > 1e-12f) point += across * (cylinder->radius / sqrtf(l2));
+			// the search's directions are not unit length: a short one across
+			// the axis still picks its rim point
+			if(l2 > 1e-12f * length2(d)) point += across * (cylinder->radius / sqrtf(l2));
 			// the rim's reach is r |across|; the dot of a rim point with d loses
 			// it to cancellation when d runs along the axis
 			return dot(cylinder->center,d) + cylinder->half_height * fabsf(ad) + cylinder->radius * sqrtf(l2);
@@ -127,7 +129,9 @@ struct Support {
 
 /* Whether two support-mapped shapes share a point: the simplex search for
  * the origin in their difference (A - B). Touching within float noise or an
- * undecided search counts as sharing.
+ * undecided search counts as sharing; so does a direction the search takes
+ * for separating that the shapes' extents along it do not confirm (in float
+ * a flat difference, such as two coaxial cylinders', can look apart).
  */
 static vec3 difference_support(const Support &A,const Support &B,const vec3 &d) {
 	vec3 pa,pb;
@@ -211,6 +215,13 @@ static int simplex_tetrahedron(vec3 *s,int &num,vec3 &d) {
 	return 1;
 }
 
+// along d, A ends before B begins
+static int apart_along(const Support &A,const Support &B,const vec3 &d) {
+	vec3 u;
+	if(unitVector(u,d) == 0) return 0;
+	return (Support::overlap(B,A,u) < 0.0f);
+}
+
 static int shapes_overlap(const Support &A,const Support &B,const vec3 &start) {
 	vec3 d = (length2(start) > 1e-12f) ? start : vec3(1.0f,0.0f,0.0f);
 	vec3 s[4];
@@ -220,7 +231,7 @@ static int shapes_overlap(const Support &A,const Support &B,const vec3 &start) {
 	for(int iteration = 0; iteration < 64; iteration++) {
 		if(length2(d) < 1e-20f) return 1;
 		vec3 p = difference_support(A,B,d);
-		if(dot(p,d) < 0.0f) return 0;
+		if(dot(p,d) < 0.0f) return !apart_along(A,B,d);
 		s[num++] = p;
 		int inside = 0;
 		if(num == 2) inside = simplex_line(s,num,d);
