@@ -39,6 +39,21 @@ static inline vec3 normalize_guarded(const vec3 &v) {
 	return v * Math::rsqrtf(length2(v));
 }
 
+/* The edge contacts' normal: between the second shape's best plane normal and
+ * the reverse of the cylinder's. Planes that face the same way within
+ * rounding leave no direction: 0.
+ */
+static inline int normal_between(const vec3 &N,const vec3 &n,vec3 &ret) {
+	vec3 v = N - n;
+	float l2 = length2(v);
+	if(l2 >= 1e-8f) {
+		ret = normalize_guarded(v);
+		return 1;
+	}
+	if(!(l2 >= 1e-12f)) return 0;
+	return unitVector(ret,v);
+}
+
 /* How deep the cylinder reaches below a plane.
  */
 static float cylinder_depth(const ShapeCylinder *cylinder,const vec3 &m,float e) {
@@ -510,7 +525,8 @@ static void cylinder_flat_collider(const ShapeCylinder *cylinder,const FlatShape
 	const vec4 &face_plane = flat.getPlane(face);
 	vec3 N = vec3(face_plane);
 	vec3 n = vec3(best);
-	vec3 m = (flat.triangle) ? N : normalize_guarded(N - n);
+	vec3 m = N;
+	int has_m = (flat.triangle) ? 1 : normal_between(N,n,m);
 	vec3 R[8];
 	rim_points(cylinder,N,R);
 	CylinderContacts out = { &contacts, flat.triangle != 0, key, best_index, first };
@@ -569,7 +585,7 @@ static void cylinder_flat_collider(const ShapeCylinder *cylinder,const FlatShape
 	
 	// the face's edges against the caps and the side
 	int count = flat.getFaceCount(face);
-	for(int k = 0; k < count; k++) {
+	for(int k = 0; k < count && has_m; k++) {
 		const vec3 &P = flat.getCorner(flat.getFaceCorner(face,k));
 		const vec3 &Q = flat.getCorner(flat.getFaceCorner(face,(k + 1 == count) ? 0 : k + 1));
 		cylinder_edge_contacts(cylinder,best,P,Q,m,N,flat.triangle == 0,k,out);
@@ -690,7 +706,8 @@ void cylinder_cylinder_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::C
 	if(indexA == -1 || indexB == -1) return;
 	vec3 nA = vec3(bestA);
 	vec3 nB = vec3(bestB);
-	vec3 m = normalize_guarded(nB - nA);
+	vec3 m;
+	int has_m = normal_between(nB,nA,m);
 	vec3 RA[8],RB[8];
 	rim_points(A,nB,RA);
 	rim_points(B,-nA,RB);
@@ -698,7 +715,7 @@ void cylinder_cylinder_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::C
 	cylinder_rim_contacts(B,bestB,indexB,RA,8,nB,contacts);
 	static const int edges[3][2][2] = { { { 0, 1 }, { 2, 3 } }, { { 4, 5 }, { 6, 7 } }, { { 2, 6 }, { 3, 7 } } };
 	CylinderContacts out = { &contacts, 0, 0, 0, 0 };
-	for(int k = 0; k < 2; k++) {
+	for(int k = 0; k < 2 && has_m; k++) {
 		cylinder_edge_contacts(A,bestA,RB[edges[indexB][k][0]],RB[edges[indexB][k][1]],m,nB,1,k,out);
 	}
 	
