@@ -62,6 +62,25 @@ static inline int same_point(const vec3 &a,const vec3 &b) {
 	return (fabsf(a.x - b.x) < 1e-6f && fabsf(a.y - b.y) < 1e-6f && fabsf(a.z - b.z) < 1e-6f);
 }
 
+/* A separation measured along an unnormalised edge axis L, over L's length,
+ * and L as a unit normal. Near-parallel edges make L very short: the guarded
+ * reciprocal square root (1e8 below 1e-8) would scale both wrongly there, and
+ * a wrong axis could win with a normal far from unit length. Longer axes keep
+ * the float steps, so that simulations replay as before. 0 for a zero L.
+ */
+static inline int unit_edge_axis(const vec3 &L,float &s,vec3 &normal) {
+	float l2 = length2(L);
+	if(l2 >= 1e-8f) {
+		float r = Math::rsqrtf(l2);
+		s *= r;
+		normal = L * r;
+		return 1;
+	}
+	if(unitVector(normal,L) == 0) return 0;
+	s = (float)(s / sqrt((double)L.x * L.x + (double)L.y * L.y + (double)L.z * L.z));
+	return 1;
+}
+
 // the axis of least penetration: X, then Y when smaller, then Z when below both
 static inline int least_axis(const float *p) {
 	int axis = (p[1] < p[0]) ? 1 : 0;
@@ -414,12 +433,12 @@ static void box_triangle(Shape *shape,const vec3 **vertices,const char *flags,co
 			}
 			if(s > 0.0f) return;
 			if(flags[j] == 0) continue;
-			float r = Math::rsqrtf(length2(L));
-			s *= r;
+			vec3 unit;
+			if(unit_edge_axis(normal,s,unit) == 0) continue;
 			if(s > best) {
 				best = s;
 				code = 6 + 3 * j + k;
-				best_normal = normal * r;
+				best_normal = unit;
 			}
 		}
 	}
@@ -538,12 +557,12 @@ void box_box_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &c
 			for(int n = 0; n < 3; n++) rb += hB.v[n] * fabsf(R[0][n] * L.x + R[1][n] * L.y + R[2][n] * L.z);
 			float s = fabsf(tl) - ra - rb;
 			if(s > 0.0f) return;
-			float r = Math::rsqrtf(length2(L));
-			s *= r;
+			vec3 unit;
+			if(unit_edge_axis(L,s,unit) == 0) continue;
 			if(s > best) {
 				best = s;
 				code = 12 + i + 3 * j;
-				edge_normal = (tl <= 0.0f) ? -L * r : L * r;
+				edge_normal = (tl <= 0.0f) ? -unit : unit;
 			}
 		}
 	}

@@ -36,6 +36,20 @@ static inline vec3 normalize_safe(const vec3 &v) {
 	return (l2 < 1e-8f) ? v * 1e8f : v * (1.0f / sqrtf(l2));
 }
 
+/* The crossing contacts' normal: between B's face normal and the reverse of
+ * A's. Faces that face the same way within rounding leave no direction: 0.
+ */
+static inline int normal_between(const vec3 &nB,const vec3 &nA,vec3 &ret) {
+	vec3 v = nB - nA;
+	float l2 = length2(v);
+	if(l2 >= 1e-8f) {
+		ret = v * (1.0f / sqrtf(l2));
+		return 1;
+	}
+	if(!(l2 >= 1e-12f)) return 0;
+	return unitVector(ret,v);
+}
+
 static inline int convex_empty(const ShapeConvex *convex) {
 	return (convex->getNumFaces() == 0 || convex->getNumVertex() == 0 || convex->getWorldVertex() == 0);
 }
@@ -377,7 +391,8 @@ static void convex_solid_collider(const ShapeConvex *A,const ConvexSolid &B,Vect
 	const vec4 &planeB = B.getPlane(fB);
 	vec3 nA = vec3(planeA);
 	vec3 nB = vec3(planeB);
-	vec3 navg = normalize_safe(nB - nA);
+	vec3 navg;
+	int has_navg = normal_between(nB,nA,navg);
 	if(B.box) {
 		for(int k = 0; k < 4; k++) {
 			int corner = box_face_corners[fB][k];
@@ -408,7 +423,7 @@ static void convex_solid_collider(const ShapeConvex *A,const ConvexSolid &B,Vect
 			if(Collider::pointPolygonInside(v,B.convex->getWorldVertex(),face.vertex,face.num_vertex,nB) && convex_inside(B.convex,v)) addShapeContact(NB + m,v,nB,0.0f,d,contacts);
 		}
 	}
-	for(int q = 0; q < countB; q++) {
+	for(int q = 0; q < countB && has_navg; q++) {
 		const vec3 &start = B.getVertex(B.getFaceVertex(fB,q));
 		const vec3 &end = B.getVertex(B.getFaceVertex(fB,(q + 1 == countB) ? 0 : q + 1));
 		vec3 e = end - start;

@@ -9,6 +9,7 @@
 #include "physics/shapes/ShapeCapsule.h"
 #include "physics/shapes/ShapeCylinder.h"
 #include "physics/shapes/ShapeSphere.h"
+#include "math/Geometry.h"
 
 /*
  */
@@ -46,7 +47,11 @@ void cylinderSphereCollider(const ShapeCylinder *cylinder,const vec3 &center,flo
 		return;
 	}
 	if(rho > r && t > -h && t < h) {
-		vec3 n = q * (1.0f / rho);
+		// a cylinder of radius 0 leaves rho as small as the centre's offset;
+		// below 1e-18 its float square is denormal and has lost its digits
+		vec3 n;
+		if(rho >= 1e-18f) n = q * (1.0f / rho);
+		else if(unitVector(n,q) == 0) return;
 		addShapeContact(id,center - n * radius,-n,0.0f,radius - (rho - r),contacts);
 		return;
 	}

@@ -39,6 +39,21 @@ static inline vec3 normalize_guarded(const vec3 &v) {
 	return v * Math::rsqrtf(length2(v));
 }
 
+/* The edge contacts' normal: between the second shape's best plane normal and
+ * the reverse of the cylinder's. Planes that face the same way within
+ * rounding leave no direction: 0.
+ */
+static inline int normal_between(const vec3 &N,const vec3 &n,vec3 &ret) {
+	vec3 v = N - n;
+	float l2 = length2(v);
+	if(l2 >= 1e-8f) {
+		ret = normalize_guarded(v);
+		return 1;
+	}
+	if(!(l2 >= 1e-12f)) return 0;
+	return unitVector(ret,v);
+}
+
 /* How deep the cylinder reaches below a plane.
  */
 static float cylinder_depth(const ShapeCylinder *cylinder,const vec3 &m,float e) {
@@ -103,7 +118,9 @@ struct Support {
 			point = cylinder->center + a * ((ad >= 0.0f) ? cylinder->half_height : -cylinder->half_height);
 			vec3 across = d - a * ad;
 			float l2 = length2(across);
-			if(l2 > 1e-12f) point += across * (cylinder->radius / sqrtf(l2));
+			// the search's directions are not unit length: a short one across
+			// the axis still picks its rim point
+			if(l2 > 1e-12f * length2(d)) point += across * (cylinder->radius / sqrtf(l2));
 			// the rim's reach is r |across|; the dot of a rim point with d loses
 			// it to cancellation when d runs along the axis
 			return dot(cylinder->center,d) + cylinder->half_height * fabsf(ad) + cylinder->radius * sqrtf(l2);
@@ -127,7 +144,9 @@ struct Support {
 
 /* Whether two support-mapped shapes share a point: the simplex search for
  * the origin in their difference (A - B). Touching within float noise or an
- * undecided search counts as sharing.
+ * undecided search counts as sharing; so does a direction the search takes
+ * for separating that the shapes' extents along it do not confirm (in float
+ * a flat difference, such as two coaxial cylinders', can look apart).
  */
 static vec3 difference_support(const Support &A,const Support &B,const vec3 &d) {
 	vec3 pa,pb;
@@ -211,6 +230,13 @@ static int simplex_tetrahedron(vec3 *s,int &num,vec3 &d) {
 	return 1;
 }
 
+// along d, A ends before B begins
+static int apart_along(const Support &A,const Support &B,const vec3 &d) {
+	vec3 u;
+	if(unitVector(u,d) == 0) return 0;
+	return (Support::overlap(B,A,u) < 0.0f);
+}
+
 static int shapes_overlap(const Support &A,const Support &B,const vec3 &start) {
 	vec3 d = (length2(start) > 1e-12f) ? start : vec3(1.0f,0.0f,0.0f);
 	vec3 s[4];
@@ -220,7 +246,7 @@ static int shapes_overlap(const Support &A,const Support &B,const vec3 &start) {
 	for(int iteration = 0; iteration < 64; iteration++) {
 		if(length2(d) < 1e-20f) return 1;
 		vec3 p = difference_support(A,B,d);
-		if(dot(p,d) < 0.0f) return 0;
+		if(dot(p,d) < 0.0f) return !apart_along(A,B,d);
 		s[num++] = p;
 		int inside = 0;
 		if(num == 2) inside = simplex_line(s,num,d);
@@ -499,7 +525,8 @@ static void cylinder_flat_collider(const ShapeCylinder *cylinder,const FlatShape
 	const vec4 &face_plane = flat.getPlane(face);
 	vec3 N = vec3(face_plane);
 	vec3 n = vec3(best);
-	vec3 m = (flat.triangle) ? N : normalize_guarded(N - n);
+	vec3 m = N;
+	int has_m = (flat.triangle) ? 1 : normal_between(N,n,m);
 	vec3 R[8];
 	rim_points(cylinder,N,R);
 	CylinderContacts out = { &contacts, flat.triangle != 0, key, best_index, first };
@@ -558,7 +585,7 @@ static void cylinder_flat_collider(const ShapeCylinder *cylinder,const FlatShape
 	
 	// the face's edges against the caps and the side
 	int count = flat.getFaceCount(face);
-	for(int k = 0; k < count; k++) {
+	for(int k = 0; k < count && has_m; k++) {
 		const vec3 &P = flat.getCorner(flat.getFaceCorner(face,k));
 		const vec3 &Q = flat.getCorner(flat.getFaceCorner(face,(k + 1 == count) ? 0 : k + 1));
 		cylinder_edge_contacts(cylinder,best,P,Q,m,N,flat.triangle == 0,k,out);
@@ -679,7 +706,8 @@ void cylinder_cylinder_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::C
 	if(indexA == -1 || indexB == -1) return;
 	vec3 nA = vec3(bestA);
 	vec3 nB = vec3(bestB);
-	vec3 m = normalize_guarded(nB - nA);
+	vec3 m;
+	int has_m = normal_between(nB,nA,m);
 	vec3 RA[8],RB[8];
 	rim_points(A,nB,RA);
 	rim_points(B,-nA,RB);
@@ -687,7 +715,7 @@ void cylinder_cylinder_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::C
 	cylinder_rim_contacts(B,bestB,indexB,RA,8,nB,contacts);
 	static const int edges[3][2][2] = { { { 0, 1 }, { 2, 3 } }, { { 4, 5 }, { 6, 7 } }, { { 2, 6 }, { 3, 7 } } };
 	CylinderContacts out = { &contacts, 0, 0, 0, 0 };
-	for(int k = 0; k < 2; k++) {
+	for(int k = 0; k < 2 && has_m; k++) {
 		cylinder_edge_contacts(A,bestA,RB[edges[indexB][k][0]],RB[edges[indexB][k][1]],m,nB,1,k,out);
 	}
 	
