@@ -12,6 +12,7 @@
 
 #include "physics/colliders/Collider.h"
 #include "base/VectorStack.h"
+#include "engine/Engine.h"
 #include "math/Math.h"
 #include "mesh/Mesh.h"
 #include "mesh/MeshSkinned.h"
@@ -19,6 +20,7 @@
 #include "objects/ObjectMesh.h"
 #include "objects/ObjectMeshDynamic.h"
 #include "objects/ObjectMeshSkinned.h"
+#include "physics/Physics.h"
 #include "terrain/ObjectTerrain.h"
 #include "terrain/Terrain.h"
 
@@ -317,12 +319,25 @@ int Collider::pointPolygonInside(const vec3 &point,const vec3 *vertices,const un
 	return 1;
 }
 
-/* Half a radius per sample; a zero radius or an undefined speed gives one
- * sample, and the count is capped so that a fast point costs bounded work.
+/* Half a radius per sample. A body moves no faster than the speed limit, so
+ * the count that speed needs bounds the work: a sphere beyond it (a velocity
+ * set between steps, or a query) is sampled as at the limit, and never more
+ * coarsely than a fixed count. Without a physics root only the ceiling
+ * bounds the count, which a zero radius also meets. A velocity that is not
+ * finite has no path, and even its first sample (centre + velocity x 0) is
+ * not a number: nothing is sampled.
  */
 int Collider::getSweptSamples(const vec3 &velocity,float radius,float ifps) {
-	float n = 2.0f * length(velocity) * ifps / radius;
+	if(!isfinite(velocity.x) || !isfinite(velocity.y) || !isfinite(velocity.z)) return 0;
+	float speed = length(velocity);
+	float n = 2.0f * speed * ifps / radius;
 	if(!(n >= 1.0f)) return 1;
+	const Physics *physics = engine.physics;
+	if(physics && speed > physics->getMaxLinearVelocity()) {
+		float limit = 2.0f * physics->getMaxLinearVelocity() * ifps / radius;
+		if(!(limit >= (float)FAST_SWEPT_SAMPLES)) limit = (float)FAST_SWEPT_SAMPLES;
+		if(n > limit) n = limit;
+	}
 	if(n >= (float)MAX_SWEPT_SAMPLES) return MAX_SWEPT_SAMPLES;
 	return (int)n;
 }

@@ -65,9 +65,13 @@ class VELMORA_API Collider {
 		// seen from the tip of the normal; points within the tolerance outside count as inside
 		static int pointPolygonInside(const vec3 &point,const vec3 *vertices,const unsigned short *indices,int count,const vec3 &normal);
 		
-		// samples of a sweep over the step: the path in steps of half the radius, at most MAX_SWEPT_SAMPLES
+		// samples of a sweep over the step: the path in steps of half the radius;
+		// beyond the physics speed limit as at the limit, or FAST_SWEPT_SAMPLES
+		// where that is more; never more than MAX_SWEPT_SAMPLES; none for a
+		// velocity that is not finite
 		enum {
-			MAX_SWEPT_SAMPLES = 256,
+			FAST_SWEPT_SAMPLES = 256,
+			MAX_SWEPT_SAMPLES = 65536,
 		};
 		static int getSweptSamples(const vec3 &velocity,float radius,float ifps);
 		

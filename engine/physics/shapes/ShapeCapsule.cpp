@@ -6,6 +6,7 @@
 #include "physics/shapes/ShapeCapsule.h"
 #include "base/Stream.h"
 #include "base/Xml.h"
+#include "math/Geometry.h"
 #include "engine/Engine.h"
 #include "render/renderer/Visualizer.h"
 
@@ -105,23 +106,32 @@ float ShapeCapsule::cap_intersection(const vec3 &p0,const vec3 &d,const vec3 &c)
 	if(cc < 1e-6f) return -1.0f;
 	vec3 g = p0 - c;
 	float b = dot(g,d);
-	float dd = b * b + cc * (radius * radius - length2(g));
+	// B^2 + C (r^2 - |g|^2) as C r^2 - |g x d|^2: no cancellation, and never
+	// positive for a zero radius
+	float dd = cc * radius * radius - length2(cross(g,d));
 	if(dd < 1e-6f) return -1.0f;
 	float t = -(b + sqrtf(dd)) / cc;
 	if(t < 0.0f || t > 1.0f) return -1.0f;
 	return t;
 }
 
-float ShapeCapsule::intersection(const vec3 &p0,const vec3 &p1,vec3 &normal_center) const {
+/* The normal is the offset of the hit from the axis or the cap centre, taken
+ * before the point is formed, at unit length; where the radius is below the
+ * coordinates' precision it points against the segment's motion.
+ */
+float ShapeCapsule::intersection(const vec3 &p0,const vec3 &p1,vec3 &normal) const {
 	vec3 d = p1 - p0;
 	vec3 f = p0 - center;
 	const vec3 &a = axis;
-	float c = length2(d);
 	float e = dot(a,d);
-	float ff = c - e * e;
 	float h = dot(f,a);
-	float i = dot(f,d) - e * h;
-	float disc = i * i - (length2(f) - h * h - radius * radius) * ff;
+	// the parts across the axis are taken apart before any squaring: |d|^2 - E^2
+	// and |f|^2 - H^2 cancel to noise for a segment along the axis
+	vec3 dp = d - a * e;
+	vec3 fp = f - a * h;
+	float ff = length2(dp);
+	float i = dot(fp,dp);
+	float disc = ff * radius * radius - length2(cross(fp,dp));
 	vec3 cap;
 	if(disc < 1e-6f) {
 		cap = (e < 0.0f) ? point1 : point0;
@@ -129,26 +139,28 @@ float ShapeCapsule::intersection(const vec3 &p0,const vec3 &p1,vec3 &normal_cent
 		float t = -(i + sqrtf(disc)) / ff;
 		float k = h + e * t;
 		if(t >= 0.0f && t <= 1.0f && fabsf(k) < half_height) {
-			normal_center = center + a * k;
+			if(unitVector(normal,fp + dp * t) == 0) unitVector(normal,-dp);
 			return t;
 		}
 		cap = (k <= 0.0f) ? point0 : point1;
 	}
-	normal_center = cap;
-	return cap_intersection(p0,d,cap);
+	float t = cap_intersection(p0,d,cap);
+	if(t < 0.0f) return t;
+	if(unitVector(normal,(p0 - cap) + d * t) == 0) unitVector(normal,-d);
+	return t;
 }
 
 int ShapeCapsule::getIntersection(const vec3 &p0,const vec3 &p1) const {
-	vec3 c;
-	return (intersection(p0,p1,c) >= 0.0f);
+	vec3 n;
+	return (intersection(p0,p1,n) >= 0.0f);
 }
 
 int ShapeCapsule::getIntersection(const vec3 &p0,const vec3 &p1,vec3 &ret_point,vec3 &ret_normal) const {
-	vec3 c;
-	float t = intersection(p0,p1,c);
+	vec3 n;
+	float t = intersection(p0,p1,n);
 	if(t < 0.0f) return 0;
 	ret_point = p0 + (p1 - p0) * t;
-	ret_normal = (ret_point - c) * (1.0f / radius);
+	ret_normal = n;
 	return 1;
 }
 

@@ -68,8 +68,8 @@ class VELMORA_API ShapeCapsule : public Shape, public Allocator<ShapeCapsule,64>
 		
 	private:
 		
-		// the hit's t and the centre its normal points from, or -1
-		float intersection(const vec3 &p0,const vec3 &p1,vec3 &normal_center) const;
+		// the hit's t and its unit normal, or -1
+		float intersection(const vec3 &p0,const vec3 &p1,vec3 &normal) const;
 		float cap_intersection(const vec3 &p0,const vec3 &d,const vec3 &c) const;
 };
 

@@ -6,6 +6,7 @@
 #include "physics/shapes/ShapeCylinder.h"
 #include "base/Stream.h"
 #include "base/Xml.h"
+#include "math/Geometry.h"
 #include "engine/Engine.h"
 #include "render/renderer/Visualizer.h"
 
@@ -95,10 +96,16 @@ float ShapeCylinder::intersection(const vec3 &p0,const vec3 &p1,vec3 &normal) co
 	vec3 f = p0 - center;
 	const vec3 &a = axis;
 	float e = dot(a,d);
-	float ff = length2(d) - e * e;
 	float h = dot(f,a);
-	float i = dot(f,d) - e * h;
-	float disc = i * i - ff * (length2(f) - h * h - radius * radius);
+	// the parts across the axis are taken apart before any squaring: |d|^2 - E^2
+	// and |f|^2 - H^2 cancel to noise for a segment along the axis
+	vec3 dp = d - a * e;
+	vec3 fp = f - a * h;
+	float ff = length2(dp);
+	float i = dot(fp,dp);
+	// I^2 - F (|fp|^2 - r^2) written as F r^2 - |fp x dp|^2: never positive
+	// for a zero radius
+	float disc = ff * radius * radius - length2(cross(fp,dp));
 	int upper;
 	if(disc < 1e-6f) {
 		upper = (e < 0.0f);
@@ -106,8 +113,9 @@ float ShapeCylinder::intersection(const vec3 &p0,const vec3 &p1,vec3 &normal) co
 		float t = -(i + sqrtf(disc)) / ff;
 		float k = h + e * t;
 		if(t >= 0.0f && t <= 1.0f && fabsf(k) < half_height) {
-			vec3 point = p0 + d * t;
-			normal = (point - (center + a * k)) * (1.0f / radius);
+			// the offset from the axis, or against the motion across it where
+			// the radius is below the coordinates' precision
+			if(unitVector(normal,fp + dp * t) == 0) unitVector(normal,-dp);
 			return t;
 		}
 		upper = (k > 0.0f);
@@ -115,7 +123,7 @@ float ShapeCylinder::intersection(const vec3 &p0,const vec3 &p1,vec3 &normal) co
 	const vec3 &c = (upper) ? point1 : point0;
 	// a segment parallel to the caps never crosses one
 	if(e == 0.0f) return -1.0f;
-	float t = (dot(c,a) - dot(p0,a)) / e;
+	float t = dot(c - p0,a) / e;
 	if(!(t >= 0.0f && t <= 1.0f)) return -1.0f;
 	vec3 q = p0 + d * t;
 	if(length2(q - c) > radius * radius) return -1.0f;

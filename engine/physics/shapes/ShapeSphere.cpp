@@ -6,6 +6,7 @@
 #include "physics/shapes/ShapeSphere.h"
 #include "base/Stream.h"
 #include "base/Xml.h"
+#include "math/Geometry.h"
 #include "engine/Engine.h"
 #include "render/renderer/Visualizer.h"
 
@@ -87,7 +88,9 @@ float ShapeSphere::intersection(const vec3 &p0,const vec3 &p1) const {
 	if(a < 1e-6f) return -1.0f;
 	vec3 f = p0 - center;
 	float l = dot(d,f);
-	float n = l * l + (radius * radius - length2(f)) * a;
+	// L^2 + (r^2 - |f|^2) A as A r^2 - |f x d|^2: no cancellation, and never
+	// positive for a zero radius
+	float n = a * radius * radius - length2(cross(f,d));
 	if(n < 1e-6f) return -1.0f;
 	float t = -(l + sqrtf(n)) / a;
 	if(t < 0.0f || t > 1.0f) return -1.0f;
@@ -98,11 +101,16 @@ int ShapeSphere::getIntersection(const vec3 &p0,const vec3 &p1) const {
 	return (intersection(p0,p1) >= 0.0f);
 }
 
+/* The normal is the hit's offset from the centre, taken before the point is
+ * formed, at unit length; where the radius is below the coordinates'
+ * precision it points against the segment's motion.
+ */
 int ShapeSphere::getIntersection(const vec3 &p0,const vec3 &p1,vec3 &ret_point,vec3 &ret_normal) const {
 	float t = intersection(p0,p1);
 	if(t < 0.0f) return 0;
-	ret_point = p0 + (p1 - p0) * t;
-	ret_normal = (ret_point - center) * (1.0f / radius);
+	vec3 d = p1 - p0;
+	ret_point = p0 + d * t;
+	if(unitVector(ret_normal,(p0 - center) + d * t) == 0) unitVector(ret_normal,-d);
 	return 1;
 }
 

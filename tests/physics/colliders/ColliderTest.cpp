@@ -119,11 +119,11 @@ TEST_F(ColliderTest, SweptSamples) {
 	const Case cases[] = {
 		{ vec3(0.0f), 1.0f, 0.01f, 1 },
 		{ vec3(0.0f), 0.0f, 0.01f, 1 },			// 0 / 0
-		{ vec3(10.0f, 0, 0), 0.0f, 0.01f, 256 },	// zero radius: the cap
-		{ vec3(inf, 0, 0), 1.0f, 0.01f, 256 },
-		{ vec3(nan, 0, 0), 1.0f, 0.01f, 1 },
+		{ vec3(10.0f, 0, 0), 0.0f, 0.01f, Collider::MAX_SWEPT_SAMPLES },	// zero radius: the cap
+		{ vec3(inf, 0, 0), 1.0f, 0.01f, 0 },		// no path
+		{ vec3(nan, 0, 0), 1.0f, 0.01f, 0 },
 		{ vec3(100.0f, 0, 0), 1.0f, 0.01f, 2 },
-		{ vec3(1e9f, 0, 0), 1.0f, 0.01f, 256 },
+		{ vec3(1e9f, 0, 0), 1.0f, 0.01f, Collider::MAX_SWEPT_SAMPLES },
 		{ vec3(149.0f, 0, 0), 1.0f, 0.01f, 2 },
 		{ vec3(300.0f, 0, 0), 0.5f, 0.01f, 12 },
 	};
