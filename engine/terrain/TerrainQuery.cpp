@@ -154,9 +154,12 @@ vec3 Terrain::getNormal(float x,float y) const {
 	float h00 = grid_height(i,j),h10 = grid_height(i + 1,j);
 	float h01 = grid_height(i,j + 1),h11 = grid_height(i + 1,j + 1);
 	vec3 n;
-	if(fy > fx) n = vec3(-(h11 - h01),h00 - h01,step) * step;
-	else n = vec3(h00 - h10,-(h11 - h10),step) * step;
-	return normalize(n);
+	if(fy > fx) n = vec3(-(h11 - h01),h00 - h01,step);
+	else n = vec3(h00 - h10,-(h11 - h10),step);
+	// unit length at every step: fine grids make the face normal short
+	vec3 ret(0.0f,0.0f,0.0f);
+	unitVector(ret,n);
+	return ret;
 }
 
 /******************************************************************************\
@@ -197,8 +200,63 @@ void sort_children(const TerrainSurface *s,const vec3 &p,int *order) {
 	}
 }
 
+/* The segment's line seen along itself: every grid point is moved so that
+ * the line becomes the origin of its first two coordinates, and its third
+ * coordinate is the line parameter there. A grid point comes out the same
+ * in every cell and triangle that uses it.
+ */
+struct SegmentFrame {
+	vec3 p0;
+	int kx,ky,kz;
+	float sx,sy,sz;
+	
+	void set(const vec3 &start,const vec3 &end) {
+		p0 = start;
+		vec3 dir = end - start;
+		vec3 a(fabsf(dir.x),fabsf(dir.y),fabsf(dir.z));
+		kz = (a.x > a.y) ? ((a.x > a.z) ? 0 : 2) : ((a.y > a.z) ? 1 : 2);
+		kx = (kz + 1) % 3;
+		ky = (kx + 1) % 3;
+		// a line running down its main axis would mirror the triangles
+		if(dir[kz] < 0.0f) {
+			int k = kx;
+			kx = ky;
+			ky = k;
+		}
+		sx = dir[kx] / dir[kz];
+		sy = dir[ky] / dir[kz];
+		sz = 1.0f / dir[kz];
+	}
+	vec3 place(float x,float y,float h) const {
+		vec3 p = vec3(x,y,h) - p0;
+		return vec3(p[kx] - sx * p[kz],p[ky] - sy * p[kz],sz * p[kz]);
+	}
+};
+
+/* Which side of the edge p -> q the line passes: not negative for any edge
+ * of an upper face the line crosses, corners counter-clockwise from above.
+ * Swapping the ends negates the value exactly, so two triangles that share
+ * an edge never both leave the line to the other.
+ */
+inline float segment_edge(const vec3 &p,const vec3 &q) {
+	return p.y * q.x - p.x * q.y;
+}
+
+/* The line parameter where it enters the upper face of the triangle a, b, c
+ * (counter-clockwise from above), borders included; 0 when it misses it or
+ * meets its lower face.
+ */
+inline int segment_triangle(const vec3 &a,const vec3 &b,const vec3 &c,float e_ab,float e_bc,float e_ca,float &t) {
+	if(e_ab < 0.0f || e_bc < 0.0f || e_ca < 0.0f) return 0;
+	float det = e_ab + e_bc + e_ca;
+	if(!(det > 0.0f)) return 0;
+	t = (e_bc * a.z + e_ca * b.z + e_ab * c.z) / det;
+	return 1;
+}
+
 /* The march through one leaf: a sample per grid step of horizontal travel,
- * each testing the 3 x 3 cells around it.
+ * each testing the 3 x 3 cells around it. Both triangles of a cell are
+ * tested and only crossings on the segment count, so the nearest one wins.
  */
 int leaf_intersection(TerrainSurface *s,const vec3 &p0,const vec3 &p1,int skip_holes,RayHit &hit) {
 	s->load();
@@ -211,6 +269,8 @@ int leaf_intersection(TerrainSurface *s,const vec3 &p0,const vec3 &p1,int skip_h
 	float increment = (hlen2 < 1e-8f) ? step * 1e8f : step / sqrtf(hlen2);
 	float len2 = dot(dir,dir);
 	if(!(len2 > 0.0f)) return 0;
+	SegmentFrame frame;
+	frame.set(a,b);
 	const BoundSphere &sphere = s->getBoundSphere();
 	vec3 n = normalize(dir);
 	float t = dot((sphere.getCenter() - n * sphere.getRadius()) - p0,p1 - p0) / len2;
@@ -227,25 +287,29 @@ int leaf_intersection(TerrainSurface *s,const vec3 &p0,const vec3 &p1,int skip_h
 			int ix = (int)gx,iy = (int)gy;
 			for(int cy = iy - 1; cy <= iy + 1; cy++) {
 				if(cy < 0 || cy + 1 > 256) continue;
+				float y0 = (float)(cy) * step,y1 = (float)(cy + 1) * step;
 				for(int cx = ix - 1; cx <= ix + 1; cx++) {
 					if(cx < 0 || cx + 1 > 256) continue;
 					int i00 = cy * 257 + cx;
 					if(skip_holes && holes && (holes[i00] || holes[i00 + 1] || holes[i00 + 257] || holes[i00 + 258])) continue;
-					vec3 P00(cx * step,cy * step,heights[i00]);
-					vec3 P10((cx + 1) * step,cy * step,heights[i00 + 1]);
-					vec3 P01(cx * step,(cy + 1) * step,heights[i00 + 257]);
-					vec3 P11((cx + 1) * step,(cy + 1) * step,heights[i00 + 258]);
-					vec3 N;
-					if(rayTriangleIntersection(a,dir,P00,P11,P10)) N = cross(P10 - P00,P11 - P00);
-					else if(rayTriangleIntersection(a,dir,P00,P01,P11)) N = cross(P11 - P00,P01 - P00);
-					else continue;
-					if(dot(dir,N) > 0.0f) continue;
-					N = normalize(N);
-					float d = -dot(N,P00);
-					float nd = dot(N,dir);
-					if(nd == 0.0f) continue;
-					float param = -(dot(N,a) + d) / nd;
-					if(param >= 0.0f && param <= 1.0f && param <= u) {
+					float x0 = (float)(cx) * step,x1 = (float)(cx + 1) * step;
+					vec3 P00 = frame.place(x0,y0,heights[i00]);
+					vec3 P10 = frame.place(x1,y0,heights[i00 + 1]);
+					vec3 P01 = frame.place(x0,y1,heights[i00 + 257]);
+					vec3 P11 = frame.place(x1,y1,heights[i00 + 258]);
+					float diagonal = segment_edge(P00,P11);
+					// (P00, P10, P11) and (P00, P11, P01) share the diagonal
+					for(int k = 0; k < 2; k++) {
+						float param;
+						int found = (k == 0) ?
+							segment_triangle(P00,P10,P11,segment_edge(P00,P10),segment_edge(P10,P11),-diagonal,param) :
+							segment_triangle(P00,P11,P01,diagonal,segment_edge(P11,P01),segment_edge(P01,P00),param);
+						if(found == 0 || !(param >= 0.0f && param <= 1.0f && param <= u)) continue;
+						float h00 = heights[i00],h10 = heights[i00 + 1],h01 = heights[i00 + 257],h11 = heights[i00 + 258];
+						vec3 N;
+						if(k == 0) N = cross(vec3(step,0.0f,h10 - h00),vec3(step,step,h11 - h00));
+						else N = cross(vec3(step,step,h11 - h00),vec3(0.0f,step,h01 - h00));
+						if(unitVector(N,N) == 0) continue;
 						hit.point = a + dir * param + offset;
 						hit.plane = vec4(N,-dot(N,hit.point));
 						u = param;
