@@ -2,3 +2,4 @@
 # libqhull-dev).
 velmora_test_peer(QHULL qhull_r libqhull_r/libqhull_r.h
   "libqhull_r not found: the convex hull reference tests are skipped")
+velmora_test_optimised(SortTest.cpp)
