@@ -22,6 +22,16 @@ vec3 triangleNormal(const vec3 &v0,const vec3 &v1,const vec3 &v2);
 // v scaled to unit length at any magnitude (normalize() scales a very short
 // vector by 1e8 instead); 0 and ret untouched when v is zero or not finite
 int unitVector(vec3 &ret,const vec3 &v);
+// the float steps where they give unit length (a squared length from 1e-8),
+// so that results there keep their bits, and unitVector below
+inline int unitVectorFloat(vec3 &ret,const vec3 &v) {
+	float l2 = length2(v);
+	if(l2 >= 1e-8f && l2 <= 3.4e38f) {
+		ret = v * (1.0f / sqrtf(l2));
+		return 1;
+	}
+	return unitVector(ret,v);
+}
 float triangleArea(const vec3 &v0,const vec3 &v1,const vec3 &v2);
 float pointTriangleDistance(const vec3 &p,const vec3 &v0,const vec3 &v1,const vec3 &v2,const vec4 &plane);
 // u weights v1, v weights v2; only meaningful for p inside the triangle

@@ -41,13 +41,8 @@ static inline vec3 normalize_safe(const vec3 &v) {
  */
 static inline int normal_between(const vec3 &nB,const vec3 &nA,vec3 &ret) {
 	vec3 v = nB - nA;
-	float l2 = length2(v);
-	if(l2 >= 1e-8f) {
-		ret = v * (1.0f / sqrtf(l2));
-		return 1;
-	}
-	if(!(l2 >= 1e-12f)) return 0;
-	return unitVector(ret,v);
+	if(!(length2(v) >= 1e-12f)) return 0;
+	return unitVectorFloat(ret,v);
 }
 
 static inline int convex_empty(const ShapeConvex *convex) {

@@ -45,13 +45,8 @@ static inline vec3 normalize_guarded(const vec3 &v) {
  */
 static inline int normal_between(const vec3 &N,const vec3 &n,vec3 &ret) {
 	vec3 v = N - n;
-	float l2 = length2(v);
-	if(l2 >= 1e-8f) {
-		ret = normalize_guarded(v);
-		return 1;
-	}
-	if(!(l2 >= 1e-12f)) return 0;
-	return unitVector(ret,v);
+	if(!(length2(v) >= 1e-12f)) return 0;
+	return unitVectorFloat(ret,v);
 }
 
 /* How deep the cylinder reaches below a plane.

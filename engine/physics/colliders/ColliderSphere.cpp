@@ -8,19 +8,6 @@
 #include "physics/shapes/ShapeSphere.h"
 #include "math/Geometry.h"
 
-/* A swept contact's normal spans the radius (or the sum of two) at the touch.
- * Below 1e-4 the guarded float scaling would leave it far from unit length:
- * tiny spheres take the exact one. 0 for a zero vector.
- */
-static inline int sphere_unit_normal(const vec3 &v,vec3 &ret) {
-	float l2 = length2(v);
-	if(l2 >= 1e-8f) {
-		ret = v * (1.0f / sqrtf(l2));
-		return 1;
-	}
-	return unitVector(ret,v);
-}
-
 /*
  */
 void sphereSphereCollider(const vec3 &center0,float radius0,const vec3 &center1,float radius1,int id,Vector<Shape::Contact> &contacts) {
@@ -63,7 +50,9 @@ void sphereSphereCollider(const vec3 &center0,const vec3 &velocity0,float radius
 	vec3 c1 = center1 + velocity1 * t;
 	vec3 e = c0 - c1;
 	vec3 normal;
-	if(sphere_unit_normal(e,normal) == 0) return;
+	// a swept contact's normal spans the radii at the touch: tiny spheres
+	// need the exact unit length
+	if(unitVectorFloat(normal,e) == 0) return;
 	addShapeContact(id,c1 + e * 0.5f,normal,t,0.0f,contacts);
 }
 
@@ -169,7 +158,7 @@ void sphereTriangleCollider(const vec3 &center,const vec3 &velocity,float radius
 	if(!(t < ifps)) return;
 	c = center + velocity * t;
 	vec3 normal;
-	if(sphere_unit_normal(c - x,normal) == 0) return;
+	if(unitVectorFloat(normal,c - x) == 0) return;
 	addTriangleContact(id,c - normal * radius,normal,t,0.0f,first,contacts);
 }
 
