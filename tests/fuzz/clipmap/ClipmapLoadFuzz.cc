@@ -1,8 +1,9 @@
 // libFuzzer target of the clip-map files: a main file and its first side file
 // are loaded on the do-nothing back end. A loaded clip-map of a few tiles
 // streams its windows, reads and edits texels and rectangles, lets tiles
-// leave memory, changes its format or is refilled, and is saved under another name and read again: every texel
-// of level 0 and the whole last level must come back as they were.
+// leave memory, changes its format or is refilled, outlives a lost rendering
+// context, and is saved under another name and read again: every texel of
+// level 0 and the whole last level must come back as they were.
 
 #include <math.h>
 #include <stdint.h>
@@ -104,6 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if(patch.create2D(40, 24, IMAGE_FORMAT_RGBA8, 1) == 0) abort();
 	memset(patch.getPixels(), 0x7f, patch.getSize());
 	clipmap.setImage(248, 8, patch);
+	// a lost rendering context: everything is sent again at the next move
+	clipmap.destroy();
 	if(clipmap.setTexCoord(vec2(0.25f, 0.75f)) == 0) abort();
 	
 	// a save under another name and a load give back every texel
