@@ -268,6 +268,16 @@ Texture *Gui::createTexture(const char **resource) const {
 	return create_texture(image);
 }
 
+/* Sizes beyond every font draw nothing, bounded or not; bounded, the
+ * widgets' layout arithmetic on them cannot overflow.
+ */
+static int resource_size(int size) {
+	const int limit = 1 << 16;
+	if(size > limit) return limit;
+	if(size < -limit) return -limit;
+	return size;
+}
+
 /*
  */
 int Gui::parse_resource(const char *name) {
@@ -289,7 +299,7 @@ int Gui::parse_resource(const char *name) {
 			if(x->isArg("fade_in")) setFadeInSpeed(x->getFloatArg("fade_in"));
 			if(x->isArg("fade_out")) setFadeOutSpeed(x->getFloatArg("fade_out"));
 		} else if(node == "default") {
-			if(x->isArg("size")) setDefaultSize(x->getIntArg("size"));
+			if(x->isArg("size")) setDefaultSize(resource_size(x->getIntArg("size")));
 			if(x->isArg("color")) setDefaultColor(getColor(x->getArg("color").get()));
 			if(x->isArg("alpha")) setDefaultAlpha(x->getFloatArg("alpha"));
 		} else if(node == "focused") {
@@ -302,7 +312,7 @@ int Gui::parse_resource(const char *name) {
 			if(x->isArg("color")) setTransparentColor(getColor(x->getArg("color").get()));
 			if(x->isArg("alpha")) setTransparentAlpha(x->getFloatArg("alpha"));
 		} else if(node == "tooltip") {
-			if(x->isArg("size")) setTooltipSize(x->getIntArg("size"));
+			if(x->isArg("size")) setTooltipSize(resource_size(x->getIntArg("size")));
 			if(x->isArg("color")) setTooltipColor(getColor(x->getArg("color").get()));
 			if(x->isArg("alpha")) setTooltipAlpha(x->getFloatArg("alpha"));
 			if(x->isArg("time")) setTooltipTime(x->getFloatArg("time"));

@@ -7,6 +7,7 @@
 #include "base/Memory.h"
 #include "base/Resource.h"
 #include "render/Texture.h"
+#include "gui/widgets/WidgetEditLine.h"
 #include "GuiTestUtil.h"
 
 using namespace gui_test;
@@ -85,6 +86,36 @@ TEST_F(GuiResourceTest, EveryAttributeApplies) {
 	EXPECT_NEAR(gui.getTooltipColor().w, 128 / 255.0f, 1e-6f);
 	EXPECT_FLOAT_EQ(gui.getTooltipAlpha(), 0.75f);
 	EXPECT_FLOAT_EQ(gui.getTooltipTime(), 2.0f);
+}
+
+// sizes no font can draw stay sizes no font can draw, bounded so that the
+// widgets' arithmetic on them does not overflow: an edit line is four
+// times the default size wide, not a wrapped product
+TEST_F(GuiResourceTest, SizesBeyondEveryFontAreBounded) {
+	struct Case {
+		const char *name;
+		const char *elements;
+		int size;
+		int tooltip;
+	};
+	const Case cases[] = {
+		{ "largest", "<default size=\"2147483647\"/><tooltip size=\"2147483647\"/>", 65536, 65536 },
+		{ "product wraps to 0", "<default size=\"1073741824\"/>", 65536, 12 },
+		{ "most negative", "<default size=\"-2147483648\"/><tooltip size=\"-2147483648\"/>", -65536, -65536 },
+		{ "beyond the fonts, kept", "<default size=\"40000\"/><tooltip size=\"-3\"/>", 40000, -3 },
+		{ "the bound itself", "<default size=\"65536\"/><tooltip size=\"-65536\"/>", 65536, -65536 },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		TempDir dir;
+		dir.write("gui.rc", std::string("<resource version=\"1\">") + c.elements + "</resource>");
+		TestGui gui;
+		EXPECT_EQ(logOf([&] { EXPECT_EQ(gui.parse_resource(dir("gui.rc").c_str()), 1); }), "");
+		EXPECT_EQ(gui.getDefaultSize(), c.size);
+		EXPECT_EQ(gui.getTooltipSize(), c.tooltip);
+		WidgetEditLine line(&gui, "");
+		EXPECT_EQ(line.getWidth(), (c.size > 0) ? 4 * c.size : 0);
+	}
 }
 
 TEST_F(GuiResourceTest, ConstructorDefaultsAndClamps) {

@@ -1,0 +1,2 @@
+export out.glsl
+void main() { }

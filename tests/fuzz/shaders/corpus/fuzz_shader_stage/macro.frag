@@ -1,0 +1,3 @@
+#define NAME sub/x.glsl
+export NAME
+#include "missing.h"

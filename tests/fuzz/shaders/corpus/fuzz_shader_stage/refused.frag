@@ -1,0 +1,2 @@
+export
+xexport 	 /tmp/velmora-escape.glslexport ~/x
