@@ -102,14 +102,17 @@ int ObjectSky::setDensityImageName(const char *name) {
 	Image image;
 	const char *error = 0;
 	const char *what = density_image_name.get();
+	// the shape first: it is checked from the sizes alone, while the format
+	// conversion visits every texel, and a short file may describe a huge
+	// image of zeros
 	if(image.load(density_image_name.get()) == 0) {
 		error = "load";
-	} else if(image.getFormat() != IMAGE_FORMAT_RGB8 && image.convertToFormat(IMAGE_FORMAT_RGB8) == 0) {
-		error = "convert";
-		what = image.getFormatName();
 	} else if(image.getType() != IMAGE_3D && image.convertToType(IMAGE_3D) == 0) {
 		error = "convert";
 		what = image.getTypeName();
+	} else if(image.getFormat() != IMAGE_FORMAT_RGB8 && image.convertToFormat(IMAGE_FORMAT_RGB8) == 0) {
+		error = "convert";
+		what = image.getFormatName();
 	}
 	if(error) {
 		Log::error("ObjectSky::setDensityImage(): can't %s \"%s\" image\n",error,what);

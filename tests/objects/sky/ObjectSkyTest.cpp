@@ -584,4 +584,75 @@ TEST_F(ObjectSkyTest,StateWithoutCloudsKeepsTheNameUnloaded) {
 	EXPECT_FALSE(ObjectSky::getClouds()->isCreated());
 }
 
+TEST_F(ObjectSkyTest,DensityImagesBecomeRGB8Volumes) {
+	// images as files of the engine's writers; a volume is a strip of square
+	// slices or a stored 3D image; 0 as width marks a refused image
+	// with a marker, texel (1, 1) of the second slice is (200, 100, 50)
+	struct Case { const char *file; int type; int width, height, depth; int format; int marker; int volume[3]; const char *message; };
+	const Case cases[] = {
+		{ "strip.png", IMAGE_2D, 4, 16, 1, IMAGE_FORMAT_RGB8, 1, { 4, 4, 4 }, nullptr },
+		{ "grey.tga", IMAGE_2D, 2, 6, 1, IMAGE_FORMAT_R8, 0, { 2, 2, 3 }, nullptr },
+		{ "one.tga", IMAGE_2D, 1, 1, 1, IMAGE_FORMAT_RGBA8, 0, { 1, 1, 1 }, nullptr },
+		{ "deep.png", IMAGE_2D, 3, 9, 1, IMAGE_FORMAT_RGBA16, 1, { 3, 3, 3 }, nullptr },
+		{ "volume.dds", IMAGE_3D, 4, 4, 3, IMAGE_FORMAT_RGBA8, 0, { 4, 4, 3 }, nullptr },
+		{ "blocks.dds", IMAGE_2D, 4, 8, 1, IMAGE_FORMAT_DXT1, 0, { 4, 4, 2 }, nullptr },
+		{ "odd.png", IMAGE_2D, 4, 6, 1, IMAGE_FORMAT_RGB8, 0, { 0, 0, 0 }, "can't convert \"2D\" image" },
+		{ "cube.dds", IMAGE_CUBE, 4, 4, 1, IMAGE_FORMAT_RGBA8, 0, { 0, 0, 0 }, "can't convert \"Cube\" image" },
+	};
+	ObjectSky::create_clouds();
+	ObjectSky sky;
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.file);
+		Image image;
+		if(c.type == IMAGE_3D) ASSERT_EQ(image.create3D(c.width,c.height,c.depth,c.format,1,1),1);
+		else if(c.type == IMAGE_CUBE) ASSERT_EQ(image.createCube(c.width,c.height,c.format,1,1),1);
+		else ASSERT_EQ(image.create2D(c.width,c.height,IMAGE_FORMAT_RGBA8,1,1),1);
+		if(c.type == IMAGE_2D) {
+			if(c.marker) image.set2D(1,c.width + 1,200,100,50,255);
+			if(c.format == IMAGE_FORMAT_DXT1) ASSERT_EQ(image.compress(IMAGE_FORMAT_DXT1),1);
+			else ASSERT_EQ(image.convertToFormat(c.format),1);
+		}
+		std::string name = path(c.file);
+		ASSERT_EQ(image.save(name.c_str()),1);
+		int ret = -1;
+		std::string log = test_common::logOf([&] { ret = sky.setDensityImageName(name.c_str()); });
+		const Image *density = ObjectSky::getClouds()->getDensityImage();
+		if(c.message) {
+			EXPECT_EQ(ret,0);
+			EXPECT_NE(log.find(std::string("ObjectSky::setDensityImage(): ") + c.message),std::string::npos) << log;
+			EXPECT_STREQ(sky.getDensityImageName(),"");
+			EXPECT_EQ(density,nullptr);
+			continue;
+		}
+		EXPECT_EQ(ret,1) << log;
+		ASSERT_NE(density,nullptr);
+		EXPECT_EQ(density->getType(),IMAGE_3D);
+		EXPECT_EQ(density->getFormat(),IMAGE_FORMAT_RGB8);
+		EXPECT_EQ(density->getWidth(),c.volume[0]);
+		EXPECT_EQ(density->getHeight(),c.volume[1]);
+		EXPECT_EQ(density->getDepth(),c.volume[2]);
+		if(c.marker) {
+			Image::Pixel p = density->get3D(1,1,1);
+			EXPECT_EQ(p.i.r,200);
+			EXPECT_EQ(p.i.g,100);
+			EXPECT_EQ(p.i.b,50);
+		}
+	}
+	
+	// a short file that describes a big image of zeros whose rows can't be
+	// cut into square slices: refused from its sizes, before any texel is
+	// converted
+	std::string name = path("short.tga");
+	const unsigned char header[18] = { 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x08, 0x01, 0x08, 8, 0x20 };
+	FILE *file = fopen(name.c_str(),"wb");
+	ASSERT_NE(file,nullptr);
+	ASSERT_EQ(fwrite(header,1,sizeof(header),file),sizeof(header));
+	fclose(file);
+	int ret = -1;
+	std::string log = test_common::logOf([&] { ret = sky.setDensityImageName(name.c_str()); });
+	EXPECT_EQ(ret,0);
+	EXPECT_NE(log.find("ObjectSky::setDensityImage(): can't convert \"2D\" image"),std::string::npos) << log;
+	EXPECT_EQ(ObjectSky::getClouds()->getDensityImage(),nullptr);
+}
+
 } // namespace
