@@ -37,6 +37,13 @@ std::vector<int> make(Order order, int count, unsigned int seed = 1) {
 
 const char *names[] = {"random", "sorted", "reversed", "equal", "organ pipe", "sawtooth", "few values"};
 
+// the reference order through a lambda: its sort is this file's own, built
+// optimised, not one shared with test files built without optimisation
+void sortReference(std::vector<int> &v, bool descending = false) {
+	if(descending) std::sort(v.begin(), v.end(), [](int a, int b) { return a > b; });
+	else std::sort(v.begin(), v.end(), [](int a, int b) { return a < b; });
+}
+
 int sort_compare_int(const int &a, const int &b) {
 	return (a > b) - (a < b);
 }
@@ -48,13 +55,13 @@ TEST(Sort, QuickSortAllOrders) {
 		for(int count = 2; count <= 70; count++) {
 			std::vector<int> v = make((Order)order, count, count);
 			std::vector<int> expected = v;
-			std::sort(expected.begin(), expected.end());
+			sortReference(expected);
 			quick_sort(v.data(), count, quick_sort_default_compare<int>());
 			ASSERT_EQ(v, expected) << names[order] << " " << count;
 		}
 		std::vector<int> v = make((Order)order, 1000000);
 		std::vector<int> expected = v;
-		std::sort(expected.begin(), expected.end());
+		sortReference(expected);
 		quick_sort(v.data(), (int)v.size(), quick_sort_default_compare<int>());
 		ASSERT_EQ(v, expected) << names[order];
 	}
@@ -66,7 +73,7 @@ TEST(Sort, QuickSort2Descending) {
 		for(int count : {2, 3, 17, 1000000}) {
 			std::vector<int> v = make((Order)order, count, 9);
 			std::vector<int> expected = v;
-			std::sort(expected.begin(), expected.end(), std::greater<int>());
+			sortReference(expected, true);
 			quick_sort_2(v.data(), count, quick_sort_2_function_compare<int, int (*)(const int&, const int&)>(sort_compare_int));
 			ASSERT_EQ(v, expected) << names[order] << " " << count;
 		}
@@ -124,7 +131,7 @@ TEST(Sort, MiddlePivotKiller) {
 	}
 	v[slots[lo]] = value--;
 	std::vector<int> expected = v;
-	std::sort(expected.begin(), expected.end());
+	sortReference(expected);
 	quick_sort(v.data(), count, quick_sort_default_compare<int>());
 	ASSERT_EQ(v, expected);
 }
