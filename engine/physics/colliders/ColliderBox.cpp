@@ -321,7 +321,7 @@ static void box_triangle_contacts(const ShapeBox *box,const vec3 **vertices,cons
 		for(int m = 0; m < 8; m++) {
 			const vec3 &corner = box->corners[m];
 			float delta = dot(n,corner) + plane.w;
-			if(delta <= 0.0f && pointTriangleInside(corner,*vertices[0],*vertices[1],*vertices[2],n)) {
+			if(delta <= 0.0f && Collider::triangleInside(corner,vertices,n)) {
 				addTriangleContact(collider_id(key,12,256 | m),corner,n,0.0f,-delta,first,contacts);
 			}
 		}
@@ -340,7 +340,7 @@ static void box_triangle_contacts(const ShapeBox *box,const vec3 **vertices,cons
 		for(int i = 0; i < 4; i++) {
 			const vec3 &corner = box->corners[box_face_corners[f][i]];
 			float delta = dot(n,corner) + plane.w;
-			if(delta <= 0.0f && pointTriangleInside(corner,*vertices[0],*vertices[1],*vertices[2],n)) {
+			if(delta <= 0.0f && Collider::triangleInside(corner,vertices,n)) {
 				addTriangleContact(collider_id(key,12,(f << 4) | (3 + i)),corner,n,0.0f,-delta,first,contacts);
 			}
 		}
