@@ -1,14 +1,17 @@
-// Shapes resting on a flat terrain with a corner, rim or end exactly over a
-// line two triangles share: one of the two must take the point, as the same
-// shape a little to the side gets it from one.
+// Shapes resting on a flat terrain or mesh with a corner, rim or end exactly
+// over a line or a point that triangles share: one of them must take the
+// point, and none may push the shape through, as the same shape a little to
+// the side gets it.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "math/Transform.h"
+#include "mesh/Mesh.h"
 #include "physics/colliders/Collider.h"
 #include "physics/shapes/ShapeBox.h"
 #include "physics/shapes/ShapeConvex.h"
@@ -117,5 +120,65 @@ TEST(ColliderSharedEdges,LowestPointOnAGridLine) {
 			if(std::sqrt(dx * dx + dy * dy) < 1e-3f * L && n.z > 0.999f && std::fabs(contact.depth - depth) < tolerance) found = 1;
 		}
 		EXPECT_EQ(found,1) << contacts.size() << " contacts, none at the lowest point";
+	}
+}
+
+/* A box turned about the vertical, pressed into a flat mesh with a bottom
+ * corner exactly on a grid point or a cell's diagonal. Some triangles there
+ * only touch the box at that corner; their inner edges are not flagged, so
+ * no edge axis takes them. The box rests: no contact may reach deeper than
+ * it is pressed in, or push it down.
+ */
+TEST(ColliderSharedEdges,BoxCornerOnAMeshVertexOrDiagonal) {
+	Collider::init();
+	const float depths[] = { 0.4f, 0.008f };
+	const float levels[] = { 0.0f, 37.9f };
+	mat4 rotation = rotateZ(30.0f);
+	ShapeBox box(vec3(8.0f,5.6f,4.0f));
+	vec3 corners[4];
+	for(int i = 0; i < 4; i++) corners[i] = rotation * vec3((i & 1) ? 4.0f : -4.0f,(i & 2) ? 2.8f : -2.8f,0.0f);
+	for(float level : levels) {
+		// cells 236 .. 268 of a unit grid, split as the terrain splits them
+		std::vector<Mesh::Vertex> vertex;
+		const int n = 32;
+		for(int y = 0; y < n; y++) {
+			for(int x = 0; x < n; x++) {
+				vec3 a((float)(x + 236),(float)(y + 236),level);
+				vec3 p[6] = { a, a + vec3(1,0,0), a + vec3(1,1,0), a + vec3(1,1,0), a + vec3(0,1,0), a };
+				for(const vec3 &q : p) {
+					Mesh::Vertex v;
+					v.position = q;
+					v.normal = vec3(0.0f,0.0f,1.0f);
+					vertex.push_back(v);
+				}
+			}
+		}
+		Mesh mesh;
+		mesh.addTriangleSurface("grid",vertex.data(),(int)vertex.size(),0);
+		int wrong = 0,checked = 0;
+		for(float depth : depths) {
+			// six grid points, then three points on diagonals
+			const float diagonal[3] = { 0.546555f, 0.25f, 0.8125f };
+			for(int target = 0; target < 9; target++) {
+				for(const vec3 &corner : corners) {
+					vec3 point((float)(250 + target),(float)(253 - target / 2),0.0f);
+					if(target >= 6) point = vec3(252.0f + diagonal[target - 6],252.0f + diagonal[target - 6],0.0f);
+					vec3 center(point.x - corner.x,point.y - corner.y,level + 2.0f - depth);
+					box.setTransform(translate(center) * rotation);
+					Vector<Shape::Contact> contacts;
+					Collider::shapeMesh(&box,&mesh,0,contacts,0.01f);
+					checked++;
+					float deepest = 0.0f,lowest = 1.0f;
+					for(int i = 0; i < contacts.size(); i++) {
+						deepest = std::max(deepest,contacts[i].depth);
+						lowest = std::min(lowest,contacts[i].normal.z);
+					}
+					if(contacts.size() == 0 || deepest > 1.02f * depth + 1e-4f || lowest < 0.0f) {
+						if(wrong++ == 0) ADD_FAILURE() << "level " << level << " depth " << depth << ", corner on (" << point.x << ", " << point.y << "): " << contacts.size() << " contacts, deepest " << deepest << ", lowest normal z " << lowest;
+					}
+				}
+			}
+		}
+		EXPECT_EQ(wrong,0) << "of " << checked << " at level " << level;
 	}
 }
