@@ -319,6 +319,34 @@ int Collider::pointPolygonInside(const vec3 &point,const vec3 *vertices,const un
 	return 1;
 }
 
+/* Which side of the edge a -> b the point lies on, seen along the normal.
+ * The ends are taken in one fixed order whichever way a triangle runs along
+ * the edge, so the triangle on its other side gets exactly the negated value.
+ */
+static inline float edge_side(const vec3 &a,const vec3 &b,const vec3 &point,const vec3 &normal) {
+	int swap = (a.x != b.x) ? (a.x > b.x) : ((a.y != b.y) ? (a.y > b.y) : (a.z > b.z));
+	if(swap) return -dot(cross(a - b,point - b),normal);
+	return dot(cross(b - a,point - a),normal);
+}
+
+/* The plain test first; in float it can leave a point on a shared edge to
+ * neither triangle, which the edge sides above cannot: two triangles that
+ * share an edge and a normal never both reject a point on it.
+ */
+int Collider::triangleInside(const vec3 &point,const vec3 **vertices,const vec3 &normal) {
+	const vec3 &v0 = *vertices[0];
+	const vec3 &v1 = *vertices[1];
+	const vec3 &v2 = *vertices[2];
+	if(pointTriangleInside(point,v0,v1,v2,normal)) return 1;
+	float s0 = edge_side(v0,v1,point,normal);
+	float s1 = edge_side(v1,v2,point,normal);
+	float s2 = edge_side(v2,v0,point,normal);
+	// either winding about the normal; a degenerate triangle has no inside
+	if(s0 >= 0.0f && s1 >= 0.0f && s2 >= 0.0f) return (s0 + s1 + s2 > 0.0f);
+	if(s0 <= 0.0f && s1 <= 0.0f && s2 <= 0.0f) return (s0 + s1 + s2 < 0.0f);
+	return 0;
+}
+
 /* Half a radius per sample. A body moves no faster than the speed limit, so
  * the count that speed needs bounds the work: a sphere beyond it (a velocity
  * set between steps, or a query) is sampled as at the limit, and never more

@@ -65,6 +65,10 @@ class VELMORA_API Collider {
 		// seen from the tip of the normal; points within the tolerance outside count as inside
 		static int pointPolygonInside(const vec3 &point,const vec3 *vertices,const unsigned short *indices,int count,const vec3 &normal);
 		
+		// 1 when the point, seen along the normal, lies inside the triangle or on
+		// its border; a point on an edge two triangles share is inside one of them
+		static int triangleInside(const vec3 &point,const vec3 **vertices,const vec3 &normal);
+		
 		// samples of a sweep over the step: the path in steps of half the radius;
 		// beyond the physics speed limit as at the limit, or FAST_SWEPT_SAMPLES
 		// where that is more; never more than MAX_SWEPT_SAMPLES; none for a

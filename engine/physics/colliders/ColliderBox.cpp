@@ -321,7 +321,7 @@ static void box_triangle_contacts(const ShapeBox *box,const vec3 **vertices,cons
 		for(int m = 0; m < 8; m++) {
 			const vec3 &corner = box->corners[m];
 			float delta = dot(n,corner) + plane.w;
-			if(delta <= 0.0f && pointTriangleInside(corner,*vertices[0],*vertices[1],*vertices[2],n)) {
+			if(delta <= 0.0f && Collider::triangleInside(corner,vertices,n)) {
 				addTriangleContact(collider_id(key,12,256 | m),corner,n,0.0f,-delta,first,contacts);
 			}
 		}
@@ -340,7 +340,7 @@ static void box_triangle_contacts(const ShapeBox *box,const vec3 **vertices,cons
 		for(int i = 0; i < 4; i++) {
 			const vec3 &corner = box->corners[box_face_corners[f][i]];
 			float delta = dot(n,corner) + plane.w;
-			if(delta <= 0.0f && pointTriangleInside(corner,*vertices[0],*vertices[1],*vertices[2],n)) {
+			if(delta <= 0.0f && Collider::triangleInside(corner,vertices,n)) {
 				addTriangleContact(collider_id(key,12,(f << 4) | (3 + i)),corner,n,0.0f,-delta,first,contacts);
 			}
 		}
@@ -384,6 +384,8 @@ static void box_triangle(Shape *shape,const vec3 **vertices,const char *flags,co
 	float best = -1e8f;
 	int code = -1;
 	vec3 best_normal;
+	// the largest separation over every axis, flagged or not
+	float gap = -1e8f;
 	for(int k = 0; k < 3; k++) {
 		float mn = l[0].v[k],mx = l[0].v[k];
 		for(int j = 1; j < 3; j++) {
@@ -402,6 +404,7 @@ static void box_triangle(Shape *shape,const vec3 **vertices,const char *flags,co
 			continue;
 		}
 		if(s > 0.0f) return;
+		if(s > gap) gap = s;
 		if(s > best) {
 			best = s;
 			code = c;
@@ -432,9 +435,13 @@ static void box_triangle(Shape *shape,const vec3 **vertices,const char *flags,co
 				continue;
 			}
 			if(s > 0.0f) return;
-			if(flags[j] == 0) continue;
 			vec3 unit;
+			if(flags[j] == 0) {
+				if(unit_edge_axis(normal,s,unit) && s > gap) gap = s;
+				continue;
+			}
 			if(unit_edge_axis(normal,s,unit) == 0) continue;
+			if(s > gap) gap = s;
 			if(s > best) {
 				best = s;
 				code = 6 + 3 * j + k;
@@ -452,7 +459,12 @@ static void box_triangle(Shape *shape,const vec3 **vertices,const char *flags,co
 	// against the triangle clipped by its sides, else the triangle clipped by
 	// the sides of the face turned towards it
 	if(contacts.size() == num) box_triangle_clip_box(box,vertices,plane,key,first,contacts);
-	if(contacts.size() == num) {
+	// but a triangle that only touches the box (at a corner on its corner or
+	// edge) overlaps it along some axis by no more than the rounding of their
+	// positions: the triangle's clip would push the box through it
+	const vec3 &c = box->center;
+	float touch = -1e-6f * fmaxf(1.0f,fmaxf(fabsf(c.x),fmaxf(fabsf(c.y),fabsf(c.z))));
+	if(contacts.size() == num && !(gap > touch)) {
 		int g = 0;
 		for(int i = 1; i < 6; i++) {
 			if(dot(vec3(box->planes[i]),n) < dot(vec3(box->planes[g]),n)) g = i;

@@ -83,7 +83,7 @@ static void capsule_triangle(Shape *shape,const vec3 **vertices,const char *flag
 		float df = dot(normal,f) + plane.w;
 		const vec3 &deep = (de < df) ? e : f;
 		float d = (de < df) ? de : df;
-		if(d < radius && (de >= 0.0f || df >= 0.0f) && pointTriangleInside(deep - normal * d,*vertices[0],*vertices[1],*vertices[2],normal)) {
+		if(d < radius && (de >= 0.0f || df >= 0.0f) && Collider::triangleInside(deep - normal * d,vertices,normal)) {
 			addTriangleContact(collider_id(key,8,79),deep - normal * radius,normal,0.0f,radius - d,first,contacts);
 		}
 	}

@@ -615,7 +615,7 @@ static void convex_triangle(Shape *shape,const vec3 **vertices,const char *flags
 		for(int m = 0; m < face.num_vertex && dot(nf,n) <= 0.0f; m++) {
 			const vec3 &v = vc[face.vertex[m]];
 			float delta = dot(n,v) + plane.w;
-			if(delta <= 0.0f && pointTriangleInside(v,*vertices[0],*vertices[1],*vertices[2],n)) {
+			if(delta <= 0.0f && Collider::triangleInside(v,vertices,n)) {
 				addTriangleContact(collider_id(c8,4,(3 + m) & 15),v,n,0.0f,-delta,first,contacts);
 			}
 		}
@@ -623,7 +623,7 @@ static void convex_triangle(Shape *shape,const vec3 **vertices,const char *flags
 		for(int m = 0; m < N; m++) {
 			const vec3 &v = vc[m];
 			float delta = dot(n,v) + plane.w;
-			if(delta <= 0.0f && pointTriangleInside(v,*vertices[0],*vertices[1],*vertices[2],n)) {
+			if(delta <= 0.0f && Collider::triangleInside(v,vertices,n)) {
 				addTriangleContact(collider_id(c8,4,m & 15),v,n,0.0f,-delta,first,contacts);
 			}
 		}

@@ -573,7 +573,7 @@ static void cylinder_flat_collider(const ShapeCylinder *cylinder,const FlatShape
 			const ShapeConvex::Face &f = flat.convex->getFace(face);
 			inside = (depth >= 1e-6f && Collider::pointPolygonInside(R[j],flat.convex->getWorldVertex(),f.vertex,f.num_vertex,N));
 		} else {
-			inside = (depth >= 0.0f && pointTriangleInside(R[j],*flat.triangle[0],*flat.triangle[1],*flat.triangle[2],N));
+			inside = (depth >= 0.0f && Collider::triangleInside(R[j],flat.triangle,N));
 		}
 		if(inside) out.add(base + j,R[j],N,depth);
 	}

@@ -62,7 +62,7 @@ void sphereSphereCollider(const vec3 &center0,const vec3 &velocity0,float radius
 static int sphere_triangle_feature(const vec3 &center,float radius,float dist,const vec3 **vertices,const char *flags,const vec4 &plane,vec3 &normal,float &distance) {
 	vec3 n = vec3(plane);
 	vec3 q = center - n * dist;
-	if(pointTriangleInside(q,*vertices[0],*vertices[1],*vertices[2],n)) {
+	if(Collider::triangleInside(q,vertices,n)) {
 		normal = n;
 		distance = dist;
 		return 1;
@@ -127,7 +127,7 @@ void sphereTriangleCollider(const vec3 &center,const vec3 &velocity,float radius
 	if(dist + vn * ifps > limit) return;
 	float t = (radius - dist) / vn;
 	vec3 c = center + velocity * t;
-	if(pointTriangleInside(c,*vertices[0],*vertices[1],*vertices[2],n)) {
+	if(Collider::triangleInside(c,vertices,n)) {
 		addTriangleContact(id,c - n * radius,n,t,0.0f,first,contacts);
 		return;
 	}
