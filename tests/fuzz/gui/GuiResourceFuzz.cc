@@ -15,6 +15,7 @@
 #include <string>
 
 #include "FuzzFiles.h"
+#include "FuzzGui.h"
 #include "render/null/NULLFfp.h"
 #include "render/null/NULLTexture.h"
 #include "image/Image.h"
@@ -24,43 +25,6 @@
 #include "gui/UserInterface.h"
 
 namespace {
-
-// measures half the size per character and the size in height, as a face would
-class GuiResourceFont : public Font {
-	public:
-		void destroy() override { }
-		void enable(int, int) override { }
-		void disable() override { }
-		void setColor(const float *) override { }
-		void setColor(float, float, float, float) override { }
-		void setOutline(int) override { }
-		int getSize(int size, wchar_t) override { return size / 2; }
-		void getSize(int size, const char *text, int &w, int &h) override { w = (int)strlen(text ? text : "") * (size / 2); h = size; }
-		void getSize(int size, const wchar_t *text, int &w, int &h) override { w = (int)wcslen(text ? text : L"") * (size / 2); h = size; }
-		void puts(int, const char *) override { }
-		void puts(int, const wchar_t *) override { }
-		void printf(int, const char *, ...) override { }
-		void vprintf(int, const char *, va_list) override { }
-		void puts(int, int, int, const char *) override { }
-		void puts(int, int, int, const wchar_t *) override { }
-		void printf(int, int, int, const char *, ...) override { }
-		void vprintf(int, int, int, const char *, va_list) override { }
-};
-
-class GuiResourceGui : public Gui {
-	public:
-		Font *create_font(const char *) const override { return new GuiResourceFont(); }
-		Texture *create_texture(Image &image) const override { return new NULLTexture(image, 0x81070); }
-		void set_buffer_mask(int) override { }
-		void set_blend_func(int, int) override { }
-		void stencil_begin() override { }
-		void stencil_end() override { }
-		void stencil_enable() override { }
-		void stencil_disable() override { }
-		void stencil_ref_incr_begin() override { }
-		void stencil_ref_decr_begin() override { }
-		void stencil_ref_end() override { }
-};
 
 NULLFfp *gui_resource_ffp = nullptr;
 std::string gui_resource_folder;
@@ -91,7 +55,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	fuzz::write(gui_resource_folder + "gui.rc", data, size);
-	GuiResourceGui *gui = new GuiResourceGui();
+	fuzz::StandInGui *gui = new fuzz::StandInGui(0);
 	gui->setResourceName(gui_resource_folder.c_str());
 	gui->load_resources();
 	gui->setSize(640, 480);

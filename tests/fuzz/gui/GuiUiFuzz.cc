@@ -9,6 +9,7 @@
 #include <string>
 
 #include "FuzzFiles.h"
+#include "FuzzGui.h"
 #include "render/null/NULLFfp.h"
 #include "render/null/NULLTexture.h"
 #include "image/Image.h"
@@ -19,51 +20,15 @@
 
 namespace {
 
-class UiFont : public Font {
-	public:
-		void destroy() override { }
-		void enable(int, int) override { }
-		void disable() override { }
-		void setColor(const float *) override { }
-		void setColor(float, float, float, float) override { }
-		void setOutline(int) override { }
-		int getSize(int, wchar_t) override { return 8; }
-		void getSize(int size, const char *text, int &w, int &h) override { w = (int)strlen(text ? text : "") * 8; h = size; }
-		void getSize(int size, const wchar_t *text, int &w, int &h) override { w = (int)wcslen(text ? text : L"") * 8; h = size; }
-		void puts(int, const char *) override { }
-		void puts(int, const wchar_t *) override { }
-		void printf(int, const char *, ...) override { }
-		void vprintf(int, const char *, va_list) override { }
-		void puts(int, int, int, const char *) override { }
-		void puts(int, int, int, const wchar_t *) override { }
-		void printf(int, int, int, const char *, ...) override { }
-		void vprintf(int, int, int, const char *, va_list) override { }
-};
-
-class UiGui : public Gui {
-	public:
-		Font *create_font(const char *) const override { return new UiFont(); }
-		Texture *create_texture(Image &image) const override { return new NULLTexture(image, 0x81070); }
-		void set_buffer_mask(int) override { }
-		void set_blend_func(int, int) override { }
-		void stencil_begin() override { }
-		void stencil_end() override { }
-		void stencil_enable() override { }
-		void stencil_disable() override { }
-		void stencil_ref_incr_begin() override { }
-		void stencil_ref_decr_begin() override { }
-		void stencil_ref_end() override { }
-};
-
 NULLFfp *ffp = nullptr;
-UiGui *gui = nullptr;
+fuzz::StandInGui *gui = nullptr;
 std::string path;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 	ffp = new NULLFfp();
-	gui = new UiGui();
+	gui = new fuzz::StandInGui();
 	gui->setSize(640, 480);
 	path = fuzz::path("test.ui");
 	return 0;
