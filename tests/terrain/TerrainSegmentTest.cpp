@@ -222,22 +222,9 @@ double terrainSegmentNoise(int x,int y,unsigned int seed) {
 	return h / 4294967296.0;
 }
 
-// every height of every leaf at one level, written straight into the leaves
-void terrainSegmentLevel(Terrain &terrain,float level) {
-	int cols = (terrain.getSizeX() - 1) / 256,rows = (terrain.getSizeY() - 1) / 256;
-	for(int row = 0; row < rows; row++) {
-		for(int col = 0; col < cols; col++) {
-			TerrainSurface *s = terrain.get_surface(col,row);
-			s->setHeight(0,0,level);
-			std::fill(s->heights,s->heights + Terrain::SURFACE_POINTS,level);
-		}
-	}
-	terrain.update();
-}
-
 void terrainSegmentFlat(Terrain &terrain,int size,float step,float level) {
 	ASSERT_TRUE(terrain.create(size,size,step,1.0f));
-	terrainSegmentLevel(terrain,level);
+	terrain_test::level(terrain,level);
 }
 
 } // namespace
@@ -282,7 +269,7 @@ TEST(TerrainSegment, SharedEdgesLetNothingThrough) {
 			std::uniform_real_distribution<float> unit(0.0f,1.0f);
 			for(int k = 0; k < 12; k++) {
 				float level = 0.05f + 0.9f * unit(rng);
-				terrainSegmentLevel(terrain,level);
+				terrain_test::level(terrain,level);
 				// the shape of the smallest case, along this line
 				vec3 p0((float)(line.x0 * step),(float)(line.y0 * step),level + 0.180651963f);
 				vec3 p1((float)(line.x1 * step),(float)(line.y1 * step),level - 0.249471746f);

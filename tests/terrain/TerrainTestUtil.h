@@ -275,6 +275,20 @@ inline void fractal(Terrain &terrain,unsigned int seed) {
 	}
 }
 
+// every height of every leaf at one level, written straight into the leaves
+// (setHeight would round each through the height scale)
+inline void level(Terrain &terrain,float level) {
+	int cols = (terrain.getSizeX() - 1) / 256,rows = (terrain.getSizeY() - 1) / 256;
+	for(int row = 0; row < rows; row++) {
+		for(int col = 0; col < cols; col++) {
+			TerrainSurface *s = terrain.get_surface(col,row);
+			s->setHeight(0,0,level);
+			std::fill(s->heights,s->heights + Terrain::SURFACE_POINTS,level);
+		}
+	}
+	terrain.update();
+}
+
 } // namespace terrain_test
 
 #endif /* VELMORA_TESTS_TERRAIN_UTIL_H */

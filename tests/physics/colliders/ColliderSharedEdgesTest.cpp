@@ -18,21 +18,9 @@
 #include "physics/shapes/ShapeCylinder.h"
 #include "render/null/NULLTerrain.h"
 #include "terrain/Terrain.h"
+#include "terrain/TerrainTestUtil.h"
 
 namespace {
-
-// every height of every leaf at one level
-void colliderSharedEdgesLevel(Terrain &terrain,float level) {
-	int cols = (terrain.getSizeX() - 1) / 256,rows = (terrain.getSizeY() - 1) / 256;
-	for(int row = 0; row < rows; row++) {
-		for(int col = 0; col < cols; col++) {
-			TerrainSurface *s = terrain.get_surface(col,row);
-			s->setHeight(0,0,level);
-			std::fill(s->heights,s->heights + Terrain::SURFACE_POINTS,level);
-		}
-	}
-	terrain.update();
-}
 
 enum ColliderSharedEdgesKind {
 	COLLIDER_SHARED_EDGES_CYLINDER,			// radius L, height L, upright
@@ -97,7 +85,7 @@ TEST(ColliderSharedEdges,LowestPointOnAGridLine) {
 		SCOPED_TRACE(c.name);
 		NULLTerrain terrain;
 		ASSERT_TRUE(terrain.create(513,513,c.step,300.0f));
-		colliderSharedEdgesLevel(terrain,c.level);
+		terrain_test::level(terrain,c.level);
 		float L = c.ratio * c.step;
 		float depth = c.depth * L;
 		mat4 rotation;
