@@ -14,6 +14,7 @@
 #include <string>
 
 #include "FuzzFiles.h"
+#include "FuzzGui.h"
 #include "render/null/NULLFfp.h"
 #include "render/null/NULLTexture.h"
 #include "image/Image.h"
@@ -102,19 +103,10 @@ class FuzzFont : public Font {
 		unsigned sink = 0;
 };
 
-class FuzzGui : public Gui {
+// the stand-in GUI, with the font under test
+class FuzzGui : public fuzz::StandInGui {
 	public:
 		Font *create_font(const char *) const override { return new FuzzFont(); }
-		Texture *create_texture(Image &image) const override { return new NULLTexture(image, 0x81070); }
-		void set_buffer_mask(int) override { }
-		void set_blend_func(int, int) override { }
-		void stencil_begin() override { }
-		void stencil_end() override { }
-		void stencil_enable() override { }
-		void stencil_disable() override { }
-		void stencil_ref_incr_begin() override { }
-		void stencil_ref_decr_begin() override { }
-		void stencil_ref_end() override { }
 };
 
 NULLFfp *ffp = nullptr;
