@@ -9,13 +9,13 @@
 
 #include <string>
 
-#include "ClipmapFuzzInput.h"
+#include "FuzzFilePair.h"
 #include "FuzzFiles.h"
 #include "image/Image.h"
 #include "render/null/NULLTextureClipmap.h"
 
 static void write_seed(const std::string &out, const std::string &main, const std::string &side) {
-	std::string input = fuzz_clipmap::join(main, side);
+	std::string input = fuzz::joinPair<4>(main, side);
 	fuzz::write(out, input.data(), input.size());
 }
 

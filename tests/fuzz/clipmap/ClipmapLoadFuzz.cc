@@ -11,7 +11,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "ClipmapFuzzInput.h"
+#include "FuzzFilePair.h"
 #include "FuzzFiles.h"
 #include "image/Image.h"
 #include "render/null/NULLTextureClipmap.h"
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	std::string main, side;
-	fuzz_clipmap::split(data, size, main, side);
+	fuzz::splitPair<4>(data, size, main, side);
 	remove_files();
 	fuzz::write(main_name, main.data(), main.size());
 	fuzz::write(main_name + "0000", side.data(), side.size());

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "FuzzFiles.h"
-#include "TerrainFuzzInput.h"
+#include "FuzzFilePair.h"
 #include "render/null/NULLTerrain.h"
 
 static void seed(NULLTerrain &terrain,const std::string &scratch,const std::string &out,size_t side_limit) {
@@ -18,7 +18,7 @@ static void seed(NULLTerrain &terrain,const std::string &scratch,const std::stri
 	std::string main = fuzz::read(scratch);
 	std::string side = fuzz::read(scratch + "0000");
 	if(side.size() > side_limit) side.resize(side_limit);
-	std::string input = fuzz_terrain::join(main,side);
+	std::string input = fuzz::joinPair<2>(main,side);
 	fuzz::write(out,input.data(),input.size());
 	remove(scratch.c_str());
 	remove((scratch + "0000").c_str());

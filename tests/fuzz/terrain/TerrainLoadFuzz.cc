@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "FuzzFiles.h"
-#include "TerrainFuzzInput.h"
+#include "FuzzFilePair.h"
 #include "math/BoundFrustum.h"
 #include "math/Occluder.h"
 #include "math/Transform.h"
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc,char ***argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data,size_t size) {
 	std::string main,side;
-	fuzz_terrain::split(data,size,main,side);
+	fuzz::splitPair<2>(data,size,main,side);
 	fuzz::write(main_name,main.data(),main.size());
 	fuzz::write(main_name + "0000",side.data(),side.size());
 	
