@@ -126,8 +126,13 @@ void PlayerPersecutor::set_look_at() {
 	guard = 0;
 }
 
+/* Without a live target the eye, view and target point mean nothing (a new
+ * persecutor has them all zero): the leash and angle are kept for later and
+ * the node keeps the transform it was given.
+ */
 void PlayerPersecutor::setDistance(float d) {
 	distance = clampf(d,min_distance,max_distance);
+	if(is_target() == 0) return;
 	position = point - direction * distance;
 	set_look_at();
 }
@@ -135,6 +140,7 @@ void PlayerPersecutor::setDistance(float d) {
 void PlayerPersecutor::setThetaAngle(float angle) {
 	float a = clampf(angle,min_theta_angle,max_theta_angle);
 	held_theta = a;
+	if(is_target() == 0) return;
 	direction = quat(cross(getUp(),direction),a - getThetaAngle()) * direction;
 	position = point - direction * distance;
 	set_look_at();

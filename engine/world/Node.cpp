@@ -9,6 +9,7 @@
  *   frame       - update, flush, velocities and the base hooks
  */
 
+#include <math.h>
 #include <string.h>
 
 #include "world/Node.h"
@@ -29,6 +30,18 @@
 #include "objects/Object.h"
 #include "physics/bodies/Body.h"
 #include "physics/Physics.h"
+
+namespace {
+	
+	int is_finite(const mat4 &m) {
+		for(int i = 0; i < 16; i++) {
+			if(isfinite(m[i]) == 0) return 0;
+		}
+		return 1;
+	}
+	
+}
+
 
 /******************************************************************************\
 *
@@ -499,11 +512,19 @@ void Node::setTransform(const mat4 &m) {
 	update_transform();
 }
 
+/* A parent scaled to zero (people hide groups that way) has no inverse: the
+ * child then keeps its local transform and follows the parent, rather than
+ * taking NaN into its transform and every file it is saved to.
+ */
 void Node::setWorldTransform(const mat4 &m) {
-	world_transform = m;
+	if(parent && is_finite(parent->iworld_transform) == 0) {
+		mul(world_transform,parent->world_transform,transform);
+	} else {
+		world_transform = m;
+		if(parent) mul(transform,parent->iworld_transform,world_transform);
+		else transform = world_transform;
+	}
 	inverse(iworld_transform,world_transform);
-	if(parent) mul(transform,parent->iworld_transform,world_transform);
-	else transform = world_transform;
 	update_childs();
 	position->setTransform();
 	update_transform();

@@ -137,3 +137,25 @@ TEST_F(PersecutorTest, PersistenceKeepsSettingsAndTarget) {
 	logOf([&] { ret = orphan.restoreHierarchy(buffer); });
 	EXPECT_EQ(ret,0);
 }
+
+TEST_F(PersecutorTest, SettersWithoutATargetKeepTheTransform) {
+	struct Case { const char *name; void (*set)(PlayerPersecutor *); float distance; };
+	const Case cases[] = {
+		{ "distance 2", [](PlayerPersecutor *p) { p->setDistance(2.0f); }, 2.0f },
+		{ "distance 4", [](PlayerPersecutor *p) { p->setDistance(4.0f); }, 4.0f },
+		{ "distance 9 (clamped)", [](PlayerPersecutor *p) { p->setDistance(9.0f); }, 4.0f },
+		{ "theta 10", [](PlayerPersecutor *p) { p->setThetaAngle(10.0f); }, 4.0f },
+		{ "phi 30", [](PlayerPersecutor *p) { p->setPhiAngle(30.0f); }, 4.0f },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		PlayerPersecutor p;
+		mat4 place = translate(1.0f,2.0f,3.0f) * rotateZ(30.0f);
+		p.setTransform(place);
+		c.set(&p);
+		for(int i = 0; i < 16; i++) EXPECT_EQ(p.getTransform()[i],place[i]) << i;
+		EXPECT_EQ(p.getIModelview().getColumn3(3),vec3(1.0f,2.0f,3.0f));
+		EXPECT_FLOAT_EQ(p.getDistance(),c.distance);
+	}
+}
+

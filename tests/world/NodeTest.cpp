@@ -203,6 +203,42 @@ TEST_F(NodeTest,AttachFormsKeepLocalOrWorldMatrix) {
 	}
 }
 
+/* A parent scaled to zero (or past the float range towards it) has no
+ * inverse: a child placed in world space under it keeps its local matrix.
+ */
+TEST_F(NodeTest,ChildOfASingularParentKeepsAFiniteLocalMatrix) {
+	const mat4 t = translate(0.0f,0.0f,3.0f) * rotateX(30.0f);
+	const mat4 w = translate(5.0f,6.0f,7.0f);
+	struct Case { const char *name; mat4 parent; };
+	const Case cases[] = {
+		{ "zero", mat4(0.0f) },
+		{ "zero with a translation", translate(1.0f,2.0f,3.0f) * scale(0.0f,0.0f,0.0f) },
+		{ "one axis flat", scale(1.0f,0.0f,1.0f) },
+		{ "below the float range", scale(1e-30f,1e-30f,1e-30f) },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		for(int form = 0; form < 3; form++) {
+			SCOPED_TRACE(form);
+			TestNode p(Node::WORLD_SECTOR),child(Node::WORLD_SECTOR),other(Node::WORLD_SECTOR);
+			p.setWorldTransform(c.parent);
+			if(form == 0) {
+				p.addChild(&child);
+				child.setTransform(t);
+				child.setWorldTransform(w);
+			} else {
+				other.addChild(&child);
+				child.setTransform(t);
+				if(form == 1) p.addWorldChild(&child);
+				else child.setWorldParent(&p);
+			}
+			ASSERT_EQ(child.getParent(),(Node*)&p);
+			nodeExpectMat(child.getTransform(),t);
+			nodeExpectMat(child.getWorldTransform(),c.parent * t);
+		}
+	}
+}
+
 TEST_F(NodeTest,AttachingAnExistingChildOrAStrangerChangesNothing) {
 	TestNode p(Node::WORLD_SECTOR),a(Node::WORLD_SECTOR),b(Node::WORLD_SECTOR),other(Node::WORLD_SECTOR);
 	p.addChild(&a);

@@ -466,6 +466,46 @@ TEST_F(WorldFilesTest,InfiniteNumbersReadBackFromWorldAndNodeFiles) {
 	}
 }
 
+/* A group hidden by a zero scale: the players under it stay finite through
+ * load, update, save and a state round trip, and no NaN reaches the file.
+ */
+TEST_F(WorldFilesTest,NodesUnderAParentScaledToZeroSaveNoNaN) {
+	writeFile(path("w.cpp"),"int init() { return 1; }\n");
+	const char *kinds[] = { "PlayerActor", "PlayerPersecutor", "PlayerSpectator", "PlayerDummy", "NodeDummy" };
+	for(const char *kind : kinds) {
+		SCOPED_TRACE(kind);
+		writeFile(path("w.world"),std::string("<world version=\"1.09\"><editor><node type=\"NodeDummy\" name=\"p\">"
+			"<transform>0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1</transform><node type=\"") + kind + "\"/></node></editor></world>\n");
+		std::string name = path("w");
+		ASSERT_EQ(world()->loadWorld(name.c_str()),1);
+		ASSERT_EQ(editor()->getNumNodes(),2);
+		for(int frame = 0; frame < 3; frame++) {
+			engine.frame++;
+			for(int i = 0; i < editor()->getNumNodes(); i++) {
+				Node *node = editor()->getNode(i);
+				if(node->isPlayer()) static_cast<Player*>(node)->updateControls(1.0f / 60.0f);
+			}
+		}
+		for(int i = 0; i < editor()->getNumNodes(); i++) {
+			Node *node = editor()->getNode(i);
+			Buffer state;
+			ASSERT_EQ(node->saveState(state),1);
+			state.seekSet(0);
+			ASSERT_EQ(node->restoreState(state),1);
+			const mat4 &m = node->getWorldTransform();
+			for(int j = 0; j < 3; j++) EXPECT_TRUE(isfinite(m[12 + j])) << i << " " << j;
+		}
+		ASSERT_EQ(world()->saveWorld(),1);
+		std::string saved = readFile(path("w.world"));
+		EXPECT_EQ(saved.find("nan"),std::string::npos) << saved;
+		ASSERT_EQ(world()->loadWorld(name.c_str()),1);
+		for(int i = 0; i < editor()->getNumNodes(); i++) {
+			const mat4 &m = editor()->getNode(i)->getTransform();
+			for(int j = 0; j < 16; j++) EXPECT_TRUE(isfinite(m[j])) << i << " " << j;
+		}
+	}
+}
+
 TEST_F(WorldFilesTest,UpdateRunsEachListedNodeOnceInTypeOrder) {
 	writeFile(path("w.cpp"),"int init() { return 1; }\n");
 	writeFile(path("w.world"),"<world version=\"1.09\"/>");
