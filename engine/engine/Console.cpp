@@ -850,6 +850,14 @@ void Console::get_completion(const char *word,int length,Vector<String> &candida
 *
 \******************************************************************************/
 
+/* The initial command belongs to the start whose command line gave it: kept
+ * in the configuration, it would run again at every later start (a "quit"
+ * given once would end each of them at once).
+ */
+static int is_start_only(const char *name) {
+	return strcmp(name,"console_command") == 0;
+}
+
 /*
  */
 void Console::load_config() {
@@ -858,7 +866,7 @@ void Console::load_config() {
 	
 	for(VariableMap::Iterator it = variables.begin(); it != variables.end(); ++it) {
 		const char *name = it->key.get();
-		if(config->isExist(name) == 0) continue;
+		if(config->isExist(name) == 0 || is_start_only(name)) continue;
 		const Variable &v = it->data;
 		if(v.int_variable) v.int_variable->set(config->getInt(name));
 		else if(v.float_variable) v.float_variable->set(config->getFloat(name));
@@ -881,6 +889,11 @@ void Console::save_config() {
 	for(VariableMap::Iterator it = variables.begin(); it != variables.end(); ++it) {
 		const char *name = it->key.get();
 		const Variable &v = it->data;
+		if(is_start_only(name)) {
+			// an item an earlier run left is dropped too
+			if(config->isExist(name)) config->remove(name);
+			continue;
+		}
 		if(v.int_variable) config->setInt(name,v.int_variable->get());
 		else if(v.float_variable) config->setFloat(name,v.float_variable->get());
 		else if(v.string_variable) config->setString(name,v.string_variable->get().get());

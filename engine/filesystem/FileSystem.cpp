@@ -278,7 +278,9 @@ int FileSystem::load_zip(const char *path,const char *extension) {
  */
 StringStack FileSystem::get_name(const char *name) const {
 	StringStack ret(name ? name : "");
-	if(icase) ret.lower();
+	// an absolute path (the save path in the user's home, a file the user
+	// chose) names no data file: it keeps its case
+	if(icase && ret.get()[0] != '/') ret.lower();
 	return ret;
 }
 

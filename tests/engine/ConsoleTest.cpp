@@ -617,6 +617,40 @@ TEST_F(ConsoleTest, SavedValuesAreCheckedWhenRestored) {
 	engine.console = console;
 }
 
+/* A command given on one start's command line runs on that start only: the
+ * configuration neither keeps it nor gives back one an earlier run left.
+ */
+TEST_F(ConsoleTest, InitialCommandIsNotKeptBetweenRuns) {
+	TempDir dir;
+	Config config(dir.file("velmora.cfg").c_str());
+	engine.console = nullptr;
+	delete console;
+	engine.config = &config;
+	console = new Console();
+	engine.console = console;
+	console_command.set(String("quit"));
+	con_test_int.set(4);
+	engine.console = nullptr;
+	delete console;
+	EXPECT_EQ(config.isExist("console_command"), 0);
+	EXPECT_EQ(config.getInt("con_test_int"), 4);
+	
+	// a configuration written before holds one
+	config.setString("console_command", "quit");
+	console_command.set(String());
+	con_test_int.set(0);
+	console = new Console();
+	engine.console = console;
+	EXPECT_STREQ(console_command.get().get(), "");
+	EXPECT_EQ(con_test_int.get(), 4);
+	engine.console = nullptr;
+	delete console;
+	EXPECT_EQ(config.isExist("console_command"), 0);
+	engine.config = nullptr;
+	console = new Console();
+	engine.console = console;
+}
+
 /******************************************************************************\
 *
 * Terminal

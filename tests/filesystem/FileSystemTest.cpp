@@ -404,6 +404,29 @@ TEST_F(FsFixture, IgnoreCaseLowersRecordedAndRequestedNames) {
 	EXPECT_EQ(log.count("FileSystem::getFile(): can't open \"data/tex/lower.txt\" file"), 1) << log.all();
 }
 
+/* The save path lies in the user's home and keeps its capitals: with names
+ * lower-cased, the configuration, the log and the saves are still written
+ * and read where they are.
+ */
+TEST_F(FsFixture, IgnoreCaseKeepsAbsolutePaths) {
+	data_icase.set(1);
+	mkdir((app.path + "Save Dir").c_str(), 0755);
+	mount();
+	std::string name = app.path + "Save Dir/Velmora.CFG";
+	File f;
+	ASSERT_EQ(f.open(name.c_str(), "wb"), 1) << log.all();
+	ASSERT_EQ(f.write("kept", 1, 4), 4);
+	f.close();
+	EXPECT_EQ(readFile(name), "kept");
+	EXPECT_EQ(open(name.c_str()), "kept");
+	// names in the data still fold
+	file("Tex/Lower.txt", "disk");
+	zip("Z.zip", {{"Dir/Member.TXT", "zip member"}});
+	mount();
+	EXPECT_EQ(open("DIR/member.txt"), "zip member");
+	EXPECT_EQ(log.errors(), 0) << log.all();
+}
+
 TEST_F(FsFixture, ZipPasswords) {
 	zip("secret.zip", {{"s.txt", pattern(5000, 2)}, {"stored.txt", "stored secret"}}, "-P zipkey");
 	zip("open.zip", {{"o.txt", "no password"}});
