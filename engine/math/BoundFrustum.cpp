@@ -486,24 +486,30 @@ int BoundFrustum::insidePortals(const BoundFrustum &frustum) const {
 *
 \******************************************************************************/
 
-/* The sphere slides along -direction, away from the light, and is tested
- * where its path crosses each plane.
+/* The sphere slides along -direction, away from the light, without end. Its
+ * path reaches the volume when the ray of its center has a stretch inside
+ * every plane pushed out by the radius: clipped against each plane in turn.
+ * Near an edge that passes a little more than the swept sphere itself, never
+ * less.
  */
 int BoundFrustum::insideShadow(const vec3 &direction,const BoundSphere &sphere) const {
 	if(sphere.isValid() == 0) return 0;
 	vec3 center = sphere.getCenter();
 	float radius = sphere.getRadius();
 	if(inside_planes(center,radius)) return 1;
+	double from = 0.0;
+	double to = INFINITY;
 	for(int i = 0; i < 6; i++) {
 		const vec4 &plane = planes[i];
-		double t = (double)plane.x * direction.x + (double)plane.y * direction.y + (double)plane.z * direction.z;
-		if(fabs(t) < 1e-6) continue;
-		double k = -plane_distance(plane,center) / t;
-		if(k > radius) continue;
-		vec3 moved((float)(center.x + direction.x * k),(float)(center.y + direction.y * k),(float)(center.z + direction.z * k));
-		if(inside_planes(moved,radius)) return 1;
+		// distance at the start and its change per unit of travel
+		double d = plane_distance(plane,center) + radius;
+		double t = -((double)plane.x * direction.x + (double)plane.y * direction.y + (double)plane.z * direction.z);
+		if(t > 0.0) from = std::max(from,-d / t);
+		else if(t < 0.0) to = std::min(to,-d / t);
+		else if(d < 0.0) return 0;
+		if(from > to) return 0;
 	}
-	return 0;
+	return 1;
 }
 
 /* A truncated square pyramid from the near side of the sphere to the end of

@@ -1,5 +1,6 @@
 /* Frusta against a double-precision reference built from the same matrices:
- * cameras far from the origin and projections without a finite far plane.
+ * cameras far from the origin, projections without a finite far plane, and
+ * casters whose shadow is swept along a directional light.
  */
 
 #include <algorithm>
@@ -69,6 +70,66 @@ static double frustumRefDepth(const FrustumRefVolume &v,const vec3 &point) {
 		if(v.used[i]) ret = std::min(ret,frustumRefPlane(v,i,p));
 	}
 	return ret;
+}
+
+/* Distance from a point to the closed volume (all six planes used): the
+ * nearest of the face projections that stay inside and the twelve edges.
+ */
+static double frustumRefDistance(const FrustumRefVolume &v,const double *p) {
+	double d[6];
+	bool inside = true;
+	for(int i = 0; i < 6; i++) {
+		d[i] = frustumRefPlane(v,i,p);
+		inside = inside && d[i] >= 0.0;
+	}
+	if(inside) return 0.0;
+	double best = std::numeric_limits<double>::infinity();
+	for(int i = 0; i < 6; i++) {
+		if(d[i] >= 0.0) continue;
+		double q[3] = { p[0] - v.planes[i][0] * d[i], p[1] - v.planes[i][1] * d[i], p[2] - v.planes[i][2] * d[i] };
+		bool on_face = true;
+		for(int j = 0; j < 6 && on_face; j++) on_face = (j == i || frustumRefPlane(v,j,q) >= -1e-9);
+		if(on_face) best = std::min(best,-d[i]);
+	}
+	for(int i = 0; i < 8; i++) {
+		for(int bit = 1; bit < 8; bit <<= 1) {
+			if(i & bit) continue;
+			const double *a = v.corners[i];
+			const double *b = v.corners[i | bit];
+			double e[3] = { b[0] - a[0], b[1] - a[1], b[2] - a[2] };
+			double t = ((p[0] - a[0]) * e[0] + (p[1] - a[1]) * e[1] + (p[2] - a[2]) * e[2]) / (e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+			t = std::min(1.0,std::max(0.0,t));
+			double x = p[0] - a[0] - e[0] * t,y = p[1] - a[1] - e[1] * t,z = p[2] - a[2] - e[2] * t;
+			best = std::min(best,std::sqrt(x * x + y * y + z * z));
+		}
+	}
+	return best;
+}
+
+/* How far the sphere swept from its place along -direction (away from the
+ * light, without end) stays from the volume at its closest: the distance
+ * along a line to a convex volume is convex, so a golden-section search
+ * finds its least value. Negative when the swept sphere reaches the volume.
+ */
+static double frustumRefSweepGap(const FrustumRefVolume &v,const vec3 &direction,const vec3 &center,float radius,double reach) {
+	auto gap = [&](double s) {
+		double p[3] = { center.x - direction.x * s, center.y - direction.y * s, center.z - direction.z * s };
+		return frustumRefDistance(v,p) - radius;
+	};
+	const double g = 0.5 * (std::sqrt(5.0) - 1.0);
+	double a = 0.0,b = reach;
+	double x1 = b - g * (b - a),x2 = a + g * (b - a);
+	double f1 = gap(x1),f2 = gap(x2);
+	for(int i = 0; i < 60; i++) {
+		if(f1 < f2) {
+			b = x2; x2 = x1; f2 = f1;
+			x1 = b - g * (b - a); f1 = gap(x1);
+		} else {
+			a = x1; x1 = x2; f1 = f2;
+			x2 = a + g * (b - a); f2 = gap(x2);
+		}
+	}
+	return std::min(std::min(f1,f2),gap(0.0));
 }
 
 /******************************************************************************\
@@ -209,4 +270,77 @@ TEST(MathBoundFrustumReference, CamerasFarFromTheOrigin) {
 	EXPECT_EQ(boxes_hidden,0) << "of " << visible << " visible boxes";
 	EXPECT_EQ(spheres_hidden,0) << "of " << visible << " visible spheres";
 	EXPECT_EQ(hidden_seen,0) << "of " << hidden << " hidden points";
+}
+
+/******************************************************************************\
+*
+* Shadows of a directional light
+*
+\******************************************************************************/
+
+/* The issue's caster: above the view, its shadow falls down into it. Swept
+ * along the light it enters the view with room to spare, yet no single
+ * plane crossing shows it.
+ */
+TEST(MathBoundFrustumReference, ShadowFallingIntoTheViewFromAbove) {
+	BoundFrustum f(perspective(90.0f,1.0f,1.0f,100.0f),mat4_identity);
+	const vec3 direction = normalize(vec3(0.1f,1.0f,-0.5f));
+	const BoundSphere caster(vec3(2.25f,14.5f,-7.0f),1.0f);
+	FrustumRefVolume reference = frustumRefVolume(perspective(90.0f,1.0f,1.0f,100.0f),mat4_identity);
+	ASSERT_LT(frustumRefSweepGap(reference,direction,caster.getCenter(),caster.getRadius(),1000.0),-0.2);
+	EXPECT_EQ(f.insideShadow(direction,caster),1);
+	// the light on the other side: the shadow goes up and away
+	EXPECT_EQ(f.insideShadow(-direction,caster),0);
+}
+
+/* Seeded views and casters near the edges of their volumes, against the
+ * reference sweep: every caster whose swept sphere reaches the view is kept;
+ * the test may keep a few that pass close by an edge, never one far off.
+ */
+TEST(MathBoundFrustumReference, ShadowsSweptAlongTheLight) {
+	MathRandom random(2025);
+	int reaching = 0,dropped = 0,missing = 0,kept_near = 0,kept_far = 0;
+	for(int k = 0; k < 60; k++) {
+		float fov = random.uniform(30.0f,120.0f);
+		float aspect = random.uniform(0.5f,2.0f);
+		float znear = random.uniform(0.1f,2.0f);
+		float zfar = random.uniform(20.0f,200.0f);
+		mat4 projection = perspective(fov,aspect,znear,zfar);
+		vec3 eye = random.vector3(-10.0f,10.0f);
+		vec3 forward = random.unit3();
+		vec3 up = random.unit3();
+		if(length(cross(forward,up)) < 0.2f) continue;
+		mat4 view = lookAt(eye,eye + forward,up);
+		BoundFrustum f(projection,view);
+		FrustumRefVolume reference = frustumRefVolume(projection,view);
+		for(int i = 0; i < 60; i++) {
+			// a point on one of the twelve edges, pushed off by up to three radii
+			int a = (int)random.uniform(0.0f,7.999f);
+			int bit = 1 << (int)random.uniform(0.0f,2.999f);
+			const double *p0 = reference.corners[a & ~bit];
+			const double *p1 = reference.corners[a | bit];
+			double t = random.uniform(0.0f,1.0f);
+			float radius = random.uniform(0.05f,3.0f);
+			vec3 center = vec3((float)(p0[0] + (p1[0] - p0[0]) * t),(float)(p0[1] + (p1[1] - p0[1]) * t),(float)(p0[2] + (p1[2] - p0[2]) * t));
+			center += random.unit3() * random.uniform(0.0f,3.0f * radius);
+			vec3 direction = random.unit3();
+			double gap = frustumRefSweepGap(reference,direction,center,radius,10.0 * (zfar + 30.0));
+			double slack = 1e-4 * (1.0 + radius);
+			int kept = f.insideShadow(direction,BoundSphere(center,radius));
+			if(gap < -slack) {
+				reaching++;
+				if(kept == 0) dropped++;
+			} else if(gap > slack) {
+				missing++;
+				if(kept && gap <= 10.0 * radius) kept_near++;
+				if(kept && gap > 10.0 * radius) kept_far++;
+			}
+		}
+	}
+	EXPECT_GT(reaching,1000);
+	EXPECT_GT(missing,500);
+	EXPECT_EQ(dropped,0) << "of " << reaching << " casters whose shadow reaches the view";
+	EXPECT_EQ(kept_far,0) << "of " << missing << " casters whose shadow misses the view";
+	RecordProperty("kept_near_an_edge",kept_near);
+	RecordProperty("missing",missing);
 }
