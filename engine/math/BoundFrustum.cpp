@@ -9,6 +9,10 @@
  * double precision.
  */
 
+#include <cmath>
+#include <algorithm>
+#include <utility>
+
 #include "math/BoundFrustum.h"
 #include "math/BoundSphere.h"
 #include "math/BoundBox.h"
@@ -50,6 +54,43 @@ static inline vec3 box_corner(const vec3 &min,const vec3 &max,int i) {
 	return vec3((i & 1) ? max.x : min.x,(i & 2) ? max.y : min.y,(i & 4) ? max.z : min.z);
 }
 
+/* Column-major 4x4 matrices in double: m x (x, y, z, w) and the inverse by
+ * Gauss-Jordan elimination (a singular matrix gives non-finite elements, as
+ * in float).
+ */
+static void frustum_mul_point(double *ret,const double *m,const double *v) {
+	for(int r = 0; r < 4; r++) ret[r] = m[r] * v[0] + m[4 + r] * v[1] + m[8 + r] * v[2] + m[12 + r] * v[3];
+}
+
+static void frustum_inverse(double *ret,const double *m) {
+	// Gauss-Jordan on the rows of [m | identity], largest pivot first
+	double a[4][8];
+	for(int r = 0; r < 4; r++) {
+		for(int c = 0; c < 4; c++) {
+			a[r][c] = m[c * 4 + r];
+			a[r][4 + c] = (r == c) ? 1.0 : 0.0;
+		}
+	}
+	for(int c = 0; c < 4; c++) {
+		int pivot = c;
+		for(int r = c + 1; r < 4; r++) {
+			if(fabs(a[r][c]) > fabs(a[pivot][c])) pivot = r;
+		}
+		for(int k = 0; k < 8; k++) std::swap(a[c][k],a[pivot][k]);
+		double ip = 1.0 / a[c][c];
+		for(int k = 0; k < 8; k++) a[c][k] *= ip;
+		for(int r = 0; r < 4; r++) {
+			if(r == c) continue;
+			double f = a[r][c];
+			if(f == 0.0) continue;
+			for(int k = 0; k < 8; k++) a[r][k] -= f * a[c][k];
+		}
+	}
+	for(int r = 0; r < 4; r++) {
+		for(int c = 0; c < 4; c++) ret[c * 4 + r] = a[r][4 + c];
+	}
+}
+
 /******************************************************************************\
 *
 * Construction
@@ -72,35 +113,50 @@ BoundFrustum::~BoundFrustum() {
 	
 }
 
-/*
+/* The volume is built in double precision from the float elements. A
+ * camera far from the origin puts its translation into the product, where
+ * the near and far planes come from nearly equal rows: in single precision
+ * they moved by about ulp(offset) x far / (2 near).
  */
 void BoundFrustum::set(const mat4 &projection,const mat4 &modelview) {
 	valid = 1;
-	mat4 m = projection * modelview;
+	double p[16],mv[16],imv[16],ip[16];
+	for(int i = 0; i < 16; i++) {
+		p[i] = projection.mat[i];
+		mv[i] = modelview.mat[i];
+	}
+	frustum_inverse(imv,mv);
+	frustum_inverse(ip,p);
 	
-	camera = inverse(modelview).getColumn3(3);
+	camera = vec3((float)imv[12],(float)imv[13],(float)imv[14]);
 	
-	// the corners of the clip cube taken back to world space
-	mat4 im = inverse(m);
+	// the corners of the clip cube taken back to camera space, then to world space
 	for(int i = 0; i < 8; i++) {
-		vec4 p = im * vec4((i & 1) ? 1.0f : -1.0f,(i & 2) ? 1.0f : -1.0f,(i & 4) ? 1.0f : -1.0f,1.0f);
-		float iw = 1.0f / p.w;
-		points[i] = vec3(p.x * iw,p.y * iw,p.z * iw);
+		double c[4] = { (i & 1) ? 1.0 : -1.0, (i & 2) ? 1.0 : -1.0, (i & 4) ? 1.0 : -1.0, 1.0 };
+		double e[4],w[4];
+		frustum_mul_point(e,ip,c);
+		frustum_mul_point(w,imv,e);
+		double iw = 1.0 / w[3];
+		points[i] = vec3((float)(w[0] * iw),(float)(w[1] * iw),(float)(w[2] * iw));
 	}
 	
-	vec4 r0 = m.getRow(0);
-	vec4 r1 = m.getRow(1);
-	vec4 r2 = m.getRow(2);
-	vec4 r3 = m.getRow(3);
-	planes[0] = r3 + r0;
-	planes[1] = r3 - r0;
-	planes[2] = r3 + r1;
-	planes[3] = r3 - r1;
-	planes[4] = r3 + r2;
-	planes[5] = r3 - r2;
+	// planes in camera space from the projection's rows, then taken to world
+	// space as row vectors: (a, b, c, d) x modelview
 	for(int i = 0; i < 6; i++) {
-		vec4 &p = planes[i];
-		p *= 1.0f / sqrtf(p.x * p.x + p.y * p.y + p.z * p.z);
+		int row = i >> 1;
+		double sign = (i & 1) ? -1.0 : 1.0;
+		double e[4],w[4];
+		for(int j = 0; j < 4; j++) e[j] = p[j * 4 + 3] + sign * p[j * 4 + row];
+		for(int j = 0; j < 4; j++) w[j] = e[0] * mv[j * 4 + 0] + e[1] * mv[j * 4 + 1] + e[2] * mv[j * 4 + 2] + e[3] * mv[j * 4 + 3];
+		double length2 = w[0] * w[0] + w[1] * w[1] + w[2] * w[2];
+		// a plane the projection cannot hold (no finite far plane) holds
+		// everything: the volume is culled by the other planes
+		if(length2 > 0.0 && std::isfinite(length2) && std::isfinite(w[3])) {
+			double ilength = 1.0 / sqrt(length2);
+			planes[i] = vec4((float)(w[0] * ilength),(float)(w[1] * ilength),(float)(w[2] * ilength),(float)(w[3] * ilength));
+		} else {
+			planes[i] = vec4(0.0f,0.0f,0.0f,1.0f);
+		}
 	}
 	
 	transpose_planes(tplanes,planes);
@@ -430,24 +486,30 @@ int BoundFrustum::insidePortals(const BoundFrustum &frustum) const {
 *
 \******************************************************************************/
 
-/* The sphere slides along -direction, away from the light, and is tested
- * where its path crosses each plane.
+/* The sphere slides along -direction, away from the light, without end. Its
+ * path reaches the volume when the ray of its center has a stretch inside
+ * every plane pushed out by the radius: clipped against each plane in turn.
+ * Near an edge that passes a little more than the swept sphere itself, never
+ * less.
  */
 int BoundFrustum::insideShadow(const vec3 &direction,const BoundSphere &sphere) const {
 	if(sphere.isValid() == 0) return 0;
 	vec3 center = sphere.getCenter();
 	float radius = sphere.getRadius();
 	if(inside_planes(center,radius)) return 1;
+	double from = 0.0;
+	double to = INFINITY;
 	for(int i = 0; i < 6; i++) {
 		const vec4 &plane = planes[i];
-		double t = (double)plane.x * direction.x + (double)plane.y * direction.y + (double)plane.z * direction.z;
-		if(fabs(t) < 1e-6) continue;
-		double k = -plane_distance(plane,center) / t;
-		if(k > radius) continue;
-		vec3 moved((float)(center.x + direction.x * k),(float)(center.y + direction.y * k),(float)(center.z + direction.z * k));
-		if(inside_planes(moved,radius)) return 1;
+		// distance at the start and its change per unit of travel
+		double d = plane_distance(plane,center) + radius;
+		double t = -((double)plane.x * direction.x + (double)plane.y * direction.y + (double)plane.z * direction.z);
+		if(t > 0.0) from = std::max(from,-d / t);
+		else if(t < 0.0) to = std::min(to,-d / t);
+		else if(d < 0.0) return 0;
+		if(from > to) return 0;
 	}
-	return 0;
+	return 1;
 }
 
 /* A truncated square pyramid from the near side of the sphere to the end of

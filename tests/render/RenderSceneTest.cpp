@@ -396,6 +396,38 @@ TEST_F(RenderSceneTest,OneNodeGathering) {
 	EXPECT_EQ(scene.getNumDeferredLights(),0);
 }
 
+/* The renderer's own frustum gathers what it draws: with a projection that
+ * has no finite far plane, and with a camera far from the origin whose far
+ * plane lies 100 ahead.
+ */
+TEST_F(RenderSceneTest,RendererFrustumGathersWhatItDraws) {
+	mat4 infinite = perspective(60.0f,1.5f,0.01f,100.0f);
+	infinite.m22 = -1.0f;
+	infinite.m23 = -0.02f;
+	const vec3 far_eye(10000.0f,-60000.0f,5000.0f);
+	struct Case { const char *name; mat4 projection; vec3 eye; vec3 seen; vec3 hidden; };
+	const Case cases[] = {
+		{ "far / near 1e8", perspective(60.0f,1.5f,0.01f,1e6f), vec3(0.0f), vec3(0.0f,10.0f,0.0f), vec3(0.0f,-10.0f,0.0f) },
+		{ "infinite far plane", infinite, vec3(0.0f), vec3(0.0f,10.0f,0.0f), vec3(30.0f,10.0f,0.0f) },
+		{ "camera far from the origin", perspective(60.0f,1.0f,0.01f,100.0f), far_eye, far_eye + vec3(0.0f,98.4f,0.0f), far_eye + vec3(0.0f,101.0f,0.0f) },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		SurfaceObject *seen = addObject(c.seen);
+		SurfaceObject *hidden = addObject(c.hidden);
+		engine.world->getSpatial()->update();
+		renderer->setProjection(c.projection);
+		renderer->setModelview(lookAt(c.eye,c.eye + vec3(0.0f,1.0f,0.0f),vec3(0.0f,0.0f,1.0f)));
+		BoundFrustum frustum(renderer->getBoundFrustum());
+		Occluder occluder(renderer->getOccluder());
+		scene.getIntersection(frustum,occluder,Vector<Node*>());
+		EXPECT_TRUE(has(scene.getObjects(),seen));
+		EXPECT_FALSE(has(scene.getObjects(),hidden));
+		EXPECT_TRUE(hasSurface(seen,0));
+		nodes.clear();
+	}
+}
+
 TEST_F(RenderSceneTest,WithoutARootNothingIsGathered) {
 	addObject(vec3(0.0f,20.0f,0.0f));
 	add<RenderSceneBoxed<Light>>(vec3(0.0f,20.0f,0.0f),Node::LIGHT_OMNI);

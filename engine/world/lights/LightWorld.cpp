@@ -64,7 +64,8 @@ static vec3 normalize_guarded(const vec3 &v) {
 }
 
 /* The renderer's near and far distances come from its perspective
- * projection.
+ * projection; one without a finite far plane (far / near above about 2e7 in
+ * float, or infinite) leaves the shadow distance as the only limit.
  */
 void LightWorld::updateMatrices() {
 	Render *render = engine.render;
@@ -74,7 +75,7 @@ void LightWorld::updateMatrices() {
 	float a = p.mat[10];
 	float b = p.mat[14];
 	float znear = b / (a - 1.0f);
-	float zfar = b / (a + 1.0f);
+	float zfar = (fabsf(a + 1.0f) < 1e-6f) ? INFINITY : b / (a + 1.0f);
 	updateMatrices(znear,zfar,p,renderer->getIModelview(),render->getShadowDistance(),render->getShadowWorldSize(getShadowSize()));
 }
 
@@ -93,14 +94,15 @@ void LightWorld::updateMatrices(float n,float zfar,const mat4 &projection,const 
 	
 	mat4 iprojection = inverse(projection);
 	vec3 corners[8];
+	vec3 edges[4];
 	for(int i = 0; i < 8; i++) {
 		vec4 c((i & 1) ? 1.0f : -1.0f,(i & 2) ? 1.0f : -1.0f,(i & 4) ? 1.0f : -1.0f,1.0f);
 		vec4 r;
 		mul(r,iprojection,c);
 		corners[i] = vec3(r.x / r.w,r.y / r.w,r.z / r.w);
+		// a far corner at infinity (w at or past 0) is a direction: the edge's own
+		if(i >= 4) edges[i - 4] = normalize_guarded((r.w > 0.0f) ? corners[i] - corners[i - 4] : vec3(r.x,r.y,r.z));
 	}
-	vec3 edges[4];
-	for(int k = 0; k < 4; k++) edges[k] = normalize_guarded(corners[k + 4] - corners[k]);
 	
 	for(int i = 0; i < getShadowNumSplits(); i++) {
 		float num = (float)getShadowNumSplits();

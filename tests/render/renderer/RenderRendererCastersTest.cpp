@@ -184,6 +184,36 @@ TEST_F(CastersTest, WorldSplitsKeepDeepCastersInTheFinestSplit) {
 	EXPECT_EQ(casters(0), std::vector<std::string>({ "deep", "far" }));
 }
 
+/* A caster above the view whose shadow falls into it over the top and near
+ * planes: its sphere, swept along the light, enters the view well inside
+ * every plane, though no single plane crossing shows it.
+ */
+TEST_F(CastersTest, WorldCasterWhoseShadowFallsIntoTheView) {
+	render->replication = 0;
+	mat4 projection = perspective(90.0f, 1.0f, 1.0f, 100.0f);
+	renderer->setProjection(projection);
+	renderer->setModelview(mat4_identity);
+	LightWorld *light = keep(new LightWorld(vec4(1.0f)));
+	// the light's z axis points towards the light
+	vec3 direction = normalize(vec3(0.1f, 1.0f, -0.5f));
+	light->setWorldTransform(inverse(lookAt(vec3(0.0f), -direction, vec3(0.0f, 0.0f, 1.0f))));
+	light->setShadowNumSplits(1);
+	light->updateMatrices(1.0f, 100.0f, projection, mat4_identity, 100.0f, 1024);
+	// a box whose bounding sphere has radius 1
+	object("above", vec3(2.25f, 14.5f, -7.0f), 1.0f / sqrtf(3.0f));
+	// beside the view, its shadow passes by on the right
+	CasterObject *beside = object("beside", vec3(30.0f, 14.5f, -7.0f), 1.0f / sqrtf(3.0f));
+	settle();
+	renderer->set_light_world_parameters(light);
+	Vector<Node*> exclude;
+	renderer->get_light_world_shadow_surfaces(light, exclude);
+	EXPECT_EQ(casters(0), std::vector<std::string>({ "above" }));
+	// the split found both: the shadow test tells them apart
+	int found = 0;
+	for(int i = 0; i < open->objects(0).size(); i++) found += (open->objects(0)[i] == beside);
+	EXPECT_EQ(found, 1);
+}
+
 const char *lit_materials =
 	"<material name=\"lit\"><options cast_shadow=\"1\" receive_shadow=\"1\"/>"
 	"<shader pass=\"light_prob\" vertex=\"a.vert\" fragment=\"a.frag\"/>"

@@ -20,6 +20,7 @@
 #include "math/Transform.h"
 #include "render/null/NULLRender.h"
 #include "render/null/NULLRenderManager.h"
+#include "render/renderer/RenderRenderer.h"
 #include "world/lights/LightOmni.h"
 #include "world/lights/LightProb.h"
 #include "world/lights/LightProj.h"
@@ -483,6 +484,46 @@ TEST_F(LightTest,LightsJoinSectorsByTheirCentreButTheWorldLightNever) {
 * World light
 *
 \******************************************************************************/
+
+/* The renderer's camera with a projection that has no finite far plane (far
+ * / near above about 2e7) gets the splits of the same camera with a far plane
+ * beyond the shadow distance: its far corners lie at infinity, along the
+ * same edges.
+ */
+TEST_F(LightTest,WorldLightCascadeWithoutAFarPlane) {
+	NULLRenderManager *manager = new NULLRenderManager();
+	engine.render_manager = manager;
+	NULLRender *render = new NULLRender();
+	engine.render = render;
+	const float n = 0.5f;
+	const mat4 modelview = lookAt(vec3(3.0f,-7.0f,2.0f),vec3(20.0f,30.0f,0.0f),vec3(0.0f,0.0f,1.0f));
+	mat4 infinite = perspective(60.0f,1.5f,n,400.0f);
+	infinite.m22 = -1.0f;
+	infinite.m23 = -2.0f * n;
+	const mat4 projections[2] = { perspective(60.0f,1.5f,n,1e8f), infinite };
+	render->setShadowDistance(200.0f);
+	for(const mat4 &projection : projections) {
+		LightWorld light,reference;
+		for(LightWorld *l : { &light, &reference }) {
+			l->setWorldTransform(rotateX(-60.0f) * rotateZ(20.0f));
+			l->setShadowNumSplits(3);
+		}
+		render->getRenderer()->setProjection(projection);
+		render->getRenderer()->setModelview(modelview);
+		light.updateMatrices();
+		reference.updateMatrices(n,400.0f,perspective(60.0f,1.5f,n,400.0f),inverse(modelview),200.0f,render->getShadowWorldSize(light.getShadowSize()));
+		for(int i = 0; i < 3; i++) {
+			for(int j = 0; j < 16; j++) {
+				EXPECT_NEAR(light.getProjections()[i].mat[j],reference.getProjections()[i].mat[j],1e-5f) << i << " " << j;
+				EXPECT_NEAR(light.getModelviews()[i].mat[j],reference.getModelviews()[i].mat[j],1e-2f) << i << " " << j;
+			}
+		}
+	}
+	delete render;
+	engine.render = nullptr;
+	delete manager;
+	engine.render_manager = nullptr;
+}
 
 TEST_F(LightTest,WorldLightCascade) {
 	LightWorld light;
