@@ -14,6 +14,7 @@
 namespace {
 
 const float STEP = 0.04f;
+const double STEP_SPAN = 0.04;
 const float CONTACT_OFFSET = 0.001f;
 const float PI = 3.14159265358979323846f;
 const float DEG2RAD = PI / 180.0f;
@@ -25,6 +26,14 @@ inline vec3 normalize8(const vec3 &v) {
 }
 
 inline vec3 point_of(const mat4 &m,const vec3 &p) { vec3 r; return mul(r,m,p); }
+
+// a schedule counter of hours gathers rounding of nanoseconds: within a
+// microsecond of zero it is zero, so boundaries on whole sub-steps fall as in
+// exact arithmetic
+inline double count_down(double left,double span) {
+	double r = left - span;
+	return (fabs(r) < 1e-6) ? 0.0 : r;
+}
 
 // counts from floats: a damaged state or a wild parameter must neither
 // overflow the conversion nor ask for an endless spawn in one sub-step
@@ -248,25 +257,28 @@ void Particles::update(const vec3 &camera,float ifps) {
 	
 	do {
 		float step = (time < STEP) ? time : STEP;
+		// the counters of hours take the sub-step at its nominal length: 0.04
+		// in float is a hair short, which would move whole-second boundaries
+		double span = (time < STEP) ? (double)time : STEP_SPAN;
 		
 		// schedule
-		if(delay_left >= 0.0f) {
-			delay_left -= step;
+		if(delay_left >= 0.0) {
+			delay_left = count_down(delay_left,span);
 		} else {
-			duration_left -= step;
-			if(duration_left < 0.0f) {
-				period_left -= step;
-				if(period_left < 0.0f) {
+			duration_left = count_down(duration_left,span);
+			if(duration_left < 0.0) {
+				period_left = count_down(period_left,span);
+				if(period_left < 0.0) {
 					period_left = period_mean + random.getFloat(-period_spread,period_spread);
 					duration_left = duration_mean + random.getFloat(-duration_spread,duration_spread);
 				}
 			}
 		}
-		int emits = (emitter_enabled && delay_left < 0.0f && duration_left > 0.0f);
-		float I = spawn_scale * spawn_rate * fade * step + spawn_accumulator;
-		int n = to_count(I);
-		spawn_accumulator = I - (float)n;
-		if(!(spawn_accumulator < 1.0f)) spawn_accumulator = 0.0f;
+		int emits = (emitter_enabled && delay_left < 0.0 && duration_left > 0.0);
+		double I = (double)(spawn_scale * spawn_rate * fade * step) + spawn_accumulator;
+		int n = to_count((float)I);
+		spawn_accumulator = I - (double)n;
+		if(!(spawn_accumulator < 1.0)) spawn_accumulator = 0.0;
 		if(emits) {
 			spawn_particles(n,fade,step);
 			if(world) world->setEmitterEnabled(1);
@@ -348,8 +360,8 @@ void Particles::update(const vec3 &camera,float ifps) {
 			p.growth *= gf;
 			p.angle += p.rotation * step;
 			p.radius += p.growth * step;
-			p.life -= step;
-			if(p.radius > 0.0f && p.life > 0.0f) new_particles->append(p);
+			p.life -= span;
+			if(p.radius > 0.0f && p.life > 0.0) new_particles->append(p);
 		}
 		time -= STEP;
 		Vector<Particle> *swap = particles;
