@@ -557,6 +557,39 @@ TEST_F(BodyWaterTest,AbsorptionDrainsTheFirstRowAndColumn) {
 	}
 }
 
+TEST_F(BodyWaterTest,FiniteAtEveryCellSizeAndDepth) {
+	// fine cells over deep water put the waves past one cell a step
+	struct Case { float cell; float depth; float ifps; int points; };
+	const Case cases[] = {
+		{ 0.1f, 10.0f, 1.0f / 60.0f, 16 },
+		{ 0.1f, 1.0f, 1.0f / 60.0f, 16 },
+		{ 0.5f, 0.2f, 1.0f / 60.0f, 12 },
+		{ 0.02f, 100.0f, 1.0f / 60.0f, 12 },
+		{ 0.01f, 1000.0f, 1.0f / 10.0f, 12 },
+		{ 2.0f, 50.0f, 1.0f / 30.0f, 12 },
+	};
+	for(const Case &c : cases) {
+		BodyWater *body = water(c.points,c.points,c.cell);
+		body->setDepth(c.depth);
+		float stir = 0.01f * c.depth;
+		body->addParticleHeight(vec3(0.3f * c.cell,-0.2f * c.cell,0.0f),stir);
+		float worst = 0.0f;
+		for(int i = 0; i < 600; i++) {
+			body->response(c.ifps);
+			for(int p = 0; p < body->getNumPoints(); p++) {
+				float h = body->getHeight(p);
+				worst = (std::isfinite(h) && std::isfinite(worst)) ? fmaxf(worst,fabsf(h)) : NAN;
+			}
+		}
+		EXPECT_TRUE(std::isfinite(worst)) << c.cell << " m cells " << c.depth << " m deep";
+		// no wave outgrows the stir that raised it
+		EXPECT_LE(worst,stir) << c.cell << " m cells " << c.depth << " m deep";
+		int n = 0;
+		double sum = sumHeights(body,n);
+		EXPECT_NEAR(sum,body->getVolume() * n,1e-3 * stir * n) << c.cell << " m cells " << c.depth << " m deep";
+	}
+}
+
 /******************************************************************************\
 *
 * Coupling
