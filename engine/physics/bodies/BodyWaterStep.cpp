@@ -192,28 +192,13 @@ void BodyWater::step(float ifps,float g) {
 				v[p] = grid_sample(v0,w,h,x2,y1);
 			}
 		}
-		// continuity, then the mean height held at the volume
-		float sum = 0.0f;
-		int n = 0;
+		// continuity
 		for(int i = 1; i < h - 1; i++) {
 			for(int j = 1; j < w - 1; j++) {
 				int p = i * w + j;
 				if(use[p] == 0) continue;
 				d[p] = d[p] * (1.0f + ex * (u[p - 1] - u[p]) + ey * (v[p - w] - v[p]));
 				hh[p] = d[p] + b[p];
-				sum += hh[p];
-				n++;
-			}
-		}
-		if(n > 0) {
-			float delta = volume - sum / (float)n;
-			for(int i = 1; i < h - 1; i++) {
-				for(int j = 1; j < w - 1; j++) {
-					int p = i * w + j;
-					if(use[p] == 0) continue;
-					d[p] += delta;
-					hh[p] += delta;
-				}
 			}
 		}
 	}
@@ -221,6 +206,34 @@ void BodyWater::step(float ifps,float g) {
 	if(absorption) {
 		for(int i = 0; i < h; i++) d[i * w + 1] = hh[i * w + 1] = 0.0f;
 		for(int j = 0; j < w; j++) d[w + j] = hh[w + j] = 0.0f;
+	}
+	
+	if(h >= 3) {
+		// the mean height of the free points held at the volume, once the
+		// open edges are pinned: their drained columns must not count in the
+		// mean, or the correction lifts the pool by their depth
+		int first = absorption ? 2 : 1;
+		float sum = 0.0f;
+		int n = 0;
+		for(int i = first; i < h - 1; i++) {
+			for(int j = first; j < w - 1; j++) {
+				int p = i * w + j;
+				if(use[p] == 0) continue;
+				sum += hh[p];
+				n++;
+			}
+		}
+		if(n > 0) {
+			float delta = volume - sum / (float)n;
+			for(int i = first; i < h - 1; i++) {
+				for(int j = first; j < w - 1; j++) {
+					int p = i * w + j;
+					if(use[p] == 0) continue;
+					d[p] += delta;
+					hh[p] += delta;
+				}
+			}
+		}
 	}
 	
 	// pressure gradient
