@@ -363,7 +363,9 @@ class Particles {
 		// draws mean + [-spread, spread) until at least 1e-6, a bounded number of times
 		float draw_positive(float mean,float spread) const;
 		
-		void reflect(Particle &p,const vec3 &hit,const vec3 &normal,float restitution,float roughness);
+		// lag: how far the frame's throw trails the stored velocity, in seconds
+		// of gravity; span: the frame's simulated time
+		void reflect(Particle &p,const vec3 &hit,const vec3 &normal,float restitution,float roughness,float lag,float span);
 		
 		Random random;
 		ParticlesWorldBase *world;

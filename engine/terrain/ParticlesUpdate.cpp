@@ -199,22 +199,46 @@ void Particles::spawn_particles(int count,float fade,float step) {
 
 /*
  */
-void Particles::reflect(Particle &p,const vec3 &hit,const vec3 &n,float rest,float rough) {
-	float vn = dot(p.velocity,n);
-	vec3 u = p.velocity;
-	p.velocity = p.velocity + n * (-(1.0f + rest) * vn);
-	if(rough > 1e-6f) {
-		vec3 a = normalize8(cross(n,p.velocity));
-		vec3 b = normalize8(cross(a,p.velocity));
-		float speed = length(p.velocity);
-		float g = rough * speed;
-		p.velocity = p.velocity + a * (random.getFloat(-0.5f,0.5f) * g);
-		p.velocity = p.velocity + b * (random.getFloat(-0.5f,0.5f) * g);
-		p.velocity = normalize8(p.velocity) * speed;
+/* Over a frame the sub-steps carry a particle along a throw whose velocity
+ * trails the stored one by gravity x lag. The bounce is solved on that throw:
+ * back along it to the plane, reflected there, forward again for the time
+ * left. The end of a long frame lies deep past the plane and fast; placing it
+ * out again with that speed, as a straight path would, gives energy at every
+ * bounce. A bounce never leaves the particle more energy, kinetic and along
+ * gravity, than it came with.
+ */
+void Particles::reflect(Particle &p,const vec3 &hit,const vec3 &n,float rest,float rough,float lag,float span) {
+	vec3 w = p.velocity + gravity * lag;
+	float before = 0.5f * length2(w) - dot(gravity,p.position);
+	// the time since the throw met the plane: the earlier root of
+	// z - wn t + gn t^2 / 2 = 0, no longer than the frame
+	float z = dot(n,p.position - hit);
+	float wn = dot(n,w);
+	float tr = 0.0f;
+	if(z < 0.0f && wn < 0.0f) {
+		float disc = wn * wn - 2.0f * dot(n,gravity) * z;
+		tr = -2.0f * z / (sqrtf((disc > 0.0f) ? disc : 0.0f) - wn);
+		if(!(tr <= span)) tr = span;
 	}
-	float tr = length(p.position - hit) / length(u);
-	p.position = hit + p.velocity * tr + n * CONTACT_OFFSET;
-	p.velocity = p.velocity + gravity * tr;
+	vec3 contact = p.position - w * tr + gravity * (0.5f * tr * tr);
+	vec3 u = w - gravity * tr;
+	float vn = dot(u,n);
+	if(vn < 0.0f) u = u + n * (-(1.0f + rest) * vn);
+	if(rough > 1e-6f) {
+		vec3 a = normalize8(cross(n,u));
+		vec3 b = normalize8(cross(a,u));
+		float speed = length(u);
+		float g = rough * speed;
+		u = u + a * (random.getFloat(-0.5f,0.5f) * g);
+		u = u + b * (random.getFloat(-0.5f,0.5f) * g);
+		u = normalize8(u) * speed;
+	}
+	p.position = contact + u * tr + gravity * (0.5f * tr * tr) + n * CONTACT_OFFSET;
+	w = u + gravity * tr;
+	float room = 2.0f * (before + dot(gravity,p.position));
+	float l2 = length2(w);
+	if(0.5f * l2 > 0.5f * room) w = (room > 0.0f) ? w * sqrtf(room / l2) : vec3(0.0f,0.0f,0.0f);
+	p.velocity = w - gravity * lag;
 }
 
 /*
@@ -255,8 +279,14 @@ void Particles::update(const vec3 &camera,float ifps) {
 		world->getForces(bound_box,world_mask,world_forces);
 	}
 	
+	// the frame's moment of its sub-steps: the throw that the sub-steps follow
+	// over the frame trails the stored velocity by gravity x lag
+	double elapsed = 0.0;
+	double moment = 0.0;
 	do {
 		float step = (time < STEP) ? time : STEP;
+		elapsed += step;
+		moment += elapsed * step;
 		// the counters of hours take the sub-step at its nominal length: 0.04
 		// in float is a hair short, which would move whole-second boundaries
 		double span = (time < STEP) ? (double)time : STEP_SPAN;
@@ -368,6 +398,8 @@ void Particles::update(const vec3 &camera,float ifps) {
 		particles = new_particles;
 		new_particles = swap;
 	} while(time > 0.0f);
+	float lag = (elapsed > 0.0) ? (float)(moment / elapsed - elapsed * 0.5) : 0.0f;
+	float span = (float)elapsed;
 	
 	// deflectors
 	for(int j = 0; j < deflectors.size(); j++) {
@@ -395,7 +427,7 @@ void Particles::update(const vec3 &camera,float ifps) {
 				c.velocity = p.velocity;
 				new_contacts->append(c);
 				if(clipping == 0) {
-					reflect(p,h,n,df.restitution * restitution,df.roughness * roughness);
+					reflect(p,h,n,df.restitution * restitution,df.roughness * roughness,lag,span);
 					continue;
 				}
 			}
@@ -422,7 +454,7 @@ void Particles::update(const vec3 &camera,float ifps) {
 				particles->removeFast(i);
 				i--;
 			} else {
-				reflect(p,wc.point,wc.normal,wc.restitution * restitution,wc.roughness * roughness);
+				reflect(p,wc.point,wc.normal,wc.restitution * restitution,wc.roughness * roughness,lag,span);
 			}
 		}
 	}

@@ -597,3 +597,76 @@ TEST(Particles, LongScheduleAndLifeKeepTheirTime) {
 		}
 	}
 }
+
+namespace {
+
+/* A particle dropped from 1.6 m with a slight sideways drift onto a wide
+ * reflector at z = 0, stepped for 30 s. What each flight could reach, from
+ * the positions alone: three frames around a top lie on one throw, the vertex
+ * of the parabola through them is its apex, and the sideways speed adds the
+ * height it would buy were it turned up.
+ */
+const double PARTICLES_DROP = 1.6;
+const double PARTICLES_DRIFT = 0.5;
+
+std::vector<double> particlesBounceReaches(int fps,float restitution,float roughness) {
+	TestParticles p;
+	quiet(p);
+	p.setGravity(vec3(0.0f,0.0f,-9.81f));
+	p.setRestitution(1.0f);
+	p.setRoughness(1.0f);
+	int d = p.addDeflector();
+	p.setDeflectorSize(d,vec3(1e4f,1e4f,0.0f));
+	p.setDeflectorRestitution(d,restitution);
+	p.setDeflectorRoughness(d,roughness);
+	p.inject(vec3(0.0f,0.0f,(float)PARTICLES_DROP),vec3((float)PARTICLES_DRIFT,0.0f,0.0f),1e6f);
+	std::vector<vec3> x;
+	float ifps = 1.0f / (float)fps;
+	for(int i = 0; i < 30 * fps; i++) {
+		p.update(vec3(0.0f,0.0f,0.0f),ifps);
+		if(p.getNumParticles() != 1) break;
+		x.push_back(p.getParticlePosition(0));
+	}
+	std::vector<double> reaches;
+	for(size_t i = 1; i + 1 < x.size(); i++) {
+		double z0 = x[i - 1].z, z1 = x[i].z, z2 = x[i + 1].z;
+		if(!(z1 > z0 && z1 >= z2)) continue;
+		double curve = z2 - 2.0 * z1 + z0;
+		double apex = (curve < 0.0) ? z1 - (z2 - z0) * (z2 - z0) / (8.0 * curve) : z1;
+		double vx = (x[i + 1].x - x[i - 1].x) * 0.5 / (double)ifps;
+		double vy = (x[i + 1].y - x[i - 1].y) * 0.5 / (double)ifps;
+		reaches.push_back(apex + (vx * vx + vy * vy) / (2.0 * 9.81));
+	}
+	return reaches;
+}
+
+}
+
+TEST(Particles, BouncesNeverGainEnergy) {
+	// restitution 1 keeps the drop height at every frame rate; below 1 the
+	// first rebound reaches e^2 of it; a rough bounce turns speed aside but
+	// never adds any
+	struct Case { int fps; float restitution; float roughness; };
+	const Case cases[] = {
+		{ 7, 1.0f, 0.0f }, { 24, 1.0f, 0.0f }, { 60, 1.0f, 0.0f }, { 144, 1.0f, 0.0f },
+		{ 7, 0.425f, 0.0f }, { 60, 0.425f, 0.0f },
+		{ 7, 1.0f, 1.0f }, { 60, 1.0f, 1.0f },
+	};
+	const double side = PARTICLES_DRIFT * PARTICLES_DRIFT / (2.0 * 9.81);
+	const double start = PARTICLES_DROP + side;
+	for(const Case &c : cases) {
+		std::vector<double> reaches = particlesBounceReaches(c.fps,c.restitution,c.roughness);
+		ASSERT_GE(reaches.size(),1u) << c.fps << " fps";
+		double e2 = (double)c.restitution * c.restitution;
+		if(c.roughness > 0.0f) {
+			for(double r : reaches) ASSERT_LE(r,start + 0.01) << c.fps << " fps, rough";
+		} else if(c.restitution < 1.0f) {
+			EXPECT_NEAR(reaches[0],e2 * PARTICLES_DROP + side,0.01) << c.fps << " fps, restitution " << c.restitution;
+		} else {
+			ASSERT_GE(reaches.size(),10u) << c.fps << " fps";
+			for(size_t i = 0; i < reaches.size(); i++) {
+				ASSERT_NEAR(reaches[i],start,0.01) << c.fps << " fps, flight " << i;
+			}
+		}
+	}
+}
