@@ -237,7 +237,7 @@ void Particles::reflect(Particle &p,const vec3 &hit,const vec3 &n,float rest,flo
 	w = u + gravity * tr;
 	float room = 2.0f * (before + dot(gravity,p.position));
 	float l2 = length2(w);
-	if(0.5f * l2 > 0.5f * room) w = (room > 0.0f) ? w * sqrtf(room / l2) : vec3(0.0f,0.0f,0.0f);
+	if(l2 > room) w = (room > 0.0f) ? w * sqrtf(room / l2) : vec3(0.0f,0.0f,0.0f);
 	p.velocity = w - gravity * lag;
 }
 

@@ -535,22 +535,6 @@ TEST(Particles, SortLeavesSettledRangesAsTheyStand) {
 	}
 }
 
-namespace {
-
-// remembers whether the emitter emitted in the last sub-step
-class ParticlesEmitterWatch : public ParticlesWorldBase {
-	public:
-		int emitting = 0;
-		int setEmitterEnabled(int e) override { emitting = e; return 1; }
-		int getFields(const BoundBox&,int,Vector<Field> &out) override { out.clear(); return 0; }
-		int getForces(const BoundBox&,int,Vector<Force> &out) override { out.clear(); return 0; }
-		int getIntersection(const vec3&,const vec3&,Contact&) override { return 0; }
-		int getCollision(const vec3&,const vec3&,float,Vector<Contact>&,float) override { return 0; }
-		int getRandomPoint(vec3&,vec3&,vec3&) override { return 0; }
-};
-
-}
-
 TEST(Particles, LongScheduleAndLifeKeepTheirTime) {
 	// a ten-hour emission and a ten-hour life: small frame steps on large
 	// counters must not drift; the end is watched to the frame at low rates,
@@ -565,7 +549,7 @@ TEST(Particles, LongScheduleAndLifeKeepTheirTime) {
 	};
 	const double duration = 36000.0;
 	for(const Case &c : cases) {
-		ParticlesEmitterWatch world;
+		FakeWorld world;
 		TestParticles p;
 		quiet(p);
 		p.setSpawnRate(0.0f);
@@ -581,9 +565,10 @@ TEST(Particles, LongScheduleAndLifeKeepTheirTime) {
 		double death = -1.0;
 		long frames = (long)(c.watch / frame + 0.5);
 		for(long i = 0; i < frames && end < 0.0; i++) {
+			world.enabled.clear();
 			p.update(vec3(0.0f,0.0f,0.0f),ifps);
 			now += frame;
-			if(world.emitting == 0) end = now - frame;
+			if(world.enabled.back() == 0) end = now - frame;
 			if(death < 0.0 && p.getNumParticles() == 0) death = now - frame;
 		}
 		if(c.to_the_end) {
