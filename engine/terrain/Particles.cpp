@@ -48,8 +48,8 @@ const float Particles::MAX_WARMING_TIME = 60.0f;
  */
 Particles::Particles() : world(0), update_count(0), type(TYPE_BILLBOARD), warming(1), depth_sort(0),
 	variation_x(0), variation_y(0), intersection(0), collision(0), clipping(0),
-	spawn_rate(20.0f), spawn_accumulator(0.0f), spawn_scale(1.0f), spawn_threshold(0.0f),
-	delay_left(0.0f), period_left(-1.0f), duration_left(-1.0f),
+	spawn_rate(20.0f), spawn_accumulator(0.0), spawn_scale(1.0f), spawn_threshold(0.0f),
+	delay_left(0.0), period_left(-1.0), duration_left(-1.0),
 	emitter_enabled(0), emitter_continuous(0) {
 	particles = &particle_lists[0];
 	new_particles = &particle_lists[1];
@@ -228,8 +228,9 @@ int Particles::saveState(const Stream &stream) const {
 	StateWriter w(stream);
 	w.u32(random.getSeed());
 	w.i32(update_count);
-	w.f32(delay_left); w.f32(period_left); w.f32(duration_left);
-	w.f32(spawn_accumulator);
+	// the state keeps its float fields
+	w.f32((float)delay_left); w.f32((float)period_left); w.f32((float)duration_left);
+	w.f32((float)spawn_accumulator);
 	w.u8(type); w.u8(warming); w.u8(depth_sort); w.u8(variation_x);
 	w.u8(variation_y); w.u8(intersection); w.u8(collision); w.u8(clipping);
 	w.f32(spawn_rate); w.f32(spawn_scale); w.f32(spawn_threshold);
@@ -262,7 +263,7 @@ int Particles::saveState(const Stream &stream) const {
 	for(int i = 0; i < particles->size(); i++) {
 		const Particle &p = (*particles)[i];
 		w.v3(p.position); w.v3(p.parameter); w.v3(p.velocity); w.v3(p.emitter_velocity);
-		w.f32(p.angle); w.f32(p.rotation); w.f32(p.radius); w.f32(p.growth); w.f32(p.life); w.f32(p.ilife);
+		w.f32(p.angle); w.f32(p.rotation); w.f32(p.radius); w.f32(p.growth); w.f32((float)p.life); w.f32(p.ilife);
 		w.u8(p.variation);
 	}
 	w.v3(bound_box.getMin()); w.v3(bound_box.getMax());

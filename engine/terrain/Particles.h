@@ -105,7 +105,8 @@ class Particles {
 			float rotation;
 			float radius;
 			float growth;
-			float life;
+			// seconds left, counted down by every sub-step: double for long lives
+			double life;
 			float ilife;
 			int variation;
 		};
@@ -286,10 +287,10 @@ class Particles {
 		const vec3 &getGravity() const { return gravity; }
 		
 		// schedule, for tests and tools
-		float getDelayLeft() const { return delay_left; }
-		float getPeriodLeft() const { return period_left; }
-		float getDurationLeft() const { return duration_left; }
-		float getSpawnAccumulator() const { return spawn_accumulator; }
+		double getDelayLeft() const { return delay_left; }
+		double getPeriodLeft() const { return period_left; }
+		double getDurationLeft() const { return duration_left; }
+		double getSpawnAccumulator() const { return spawn_accumulator; }
 		int getUpdateCount() const { return update_count; }
 		
 		// forces
@@ -332,7 +333,7 @@ class Particles {
 		const vec3 &getParticleOldPosition(int num) const { return (*particles)[num].old_position; }
 		const vec3 &getParticleVelocity(int num) const { return (*particles)[num].velocity; }
 		float getParticleRadius(int num) const { return (*particles)[num].radius; }
-		float getParticleLife(int num) const { return (*particles)[num].life; }
+		float getParticleLife(int num) const { return (float)(*particles)[num].life; }
 		const Particle &getParticle(int num) const { return (*particles)[num]; }
 		
 		// contacts of the previous update
@@ -362,7 +363,9 @@ class Particles {
 		// draws mean + [-spread, spread) until at least 1e-6, a bounded number of times
 		float draw_positive(float mean,float spread) const;
 		
-		void reflect(Particle &p,const vec3 &hit,const vec3 &normal,float restitution,float roughness);
+		// lag: how far the frame's throw trails the stored velocity, in seconds
+		// of gravity; span: the frame's simulated time
+		void reflect(Particle &p,const vec3 &hit,const vec3 &normal,float restitution,float roughness,float lag,float span);
 		
 		Random random;
 		ParticlesWorldBase *world;
@@ -378,12 +381,14 @@ class Particles {
 		int clipping;
 		
 		float spawn_rate;
-		float spawn_accumulator;
+		// the schedule runs for hours in steps of milliseconds: in float the
+		// steps would round away on the large counters
+		double spawn_accumulator;
 		float spawn_scale;
 		float spawn_threshold;
-		float delay_left;
-		float period_left;
-		float duration_left;
+		double delay_left;
+		double period_left;
+		double duration_left;
 		
 		int world_mask;
 		float world_mass;

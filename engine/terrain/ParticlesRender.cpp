@@ -29,7 +29,7 @@ const unsigned char texcoords[12][4][2] = {
 };
 
 inline unsigned short age_of(const Particles::Particle &p) {
-	float a = floorf(p.life * p.ilife * 65535.0f + 0.5f);
+	float a = floorf((float)p.life * p.ilife * 65535.0f + 0.5f);
 	if(!(a > 0.0f)) a = 0.0f;
 	if(a > 65535.0f) a = 65535.0f;
 	return (unsigned short)(65535 - (int)a);

@@ -14,6 +14,7 @@
 namespace {
 
 const float STEP = 0.04f;
+const double STEP_SPAN = 0.04;
 const float CONTACT_OFFSET = 0.001f;
 const float PI = 3.14159265358979323846f;
 const float DEG2RAD = PI / 180.0f;
@@ -25,6 +26,14 @@ inline vec3 normalize8(const vec3 &v) {
 }
 
 inline vec3 point_of(const mat4 &m,const vec3 &p) { vec3 r; return mul(r,m,p); }
+
+// a schedule counter of hours gathers rounding of nanoseconds: within a
+// microsecond of zero it is zero, so boundaries on whole sub-steps fall as in
+// exact arithmetic
+inline double count_down(double left,double span) {
+	double r = left - span;
+	return (fabs(r) < 1e-6) ? 0.0 : r;
+}
 
 // counts from floats: a damaged state or a wild parameter must neither
 // overflow the conversion nor ask for an endless spawn in one sub-step
@@ -190,22 +199,46 @@ void Particles::spawn_particles(int count,float fade,float step) {
 
 /*
  */
-void Particles::reflect(Particle &p,const vec3 &hit,const vec3 &n,float rest,float rough) {
-	float vn = dot(p.velocity,n);
-	vec3 u = p.velocity;
-	p.velocity = p.velocity + n * (-(1.0f + rest) * vn);
-	if(rough > 1e-6f) {
-		vec3 a = normalize8(cross(n,p.velocity));
-		vec3 b = normalize8(cross(a,p.velocity));
-		float speed = length(p.velocity);
-		float g = rough * speed;
-		p.velocity = p.velocity + a * (random.getFloat(-0.5f,0.5f) * g);
-		p.velocity = p.velocity + b * (random.getFloat(-0.5f,0.5f) * g);
-		p.velocity = normalize8(p.velocity) * speed;
+/* Over a frame the sub-steps carry a particle along a throw whose velocity
+ * trails the stored one by gravity x lag. The bounce is solved on that throw:
+ * back along it to the plane, reflected there, forward again for the time
+ * left. The end of a long frame lies deep past the plane and fast; placing it
+ * out again with that speed, as a straight path would, gives energy at every
+ * bounce. A bounce never leaves the particle more energy, kinetic and along
+ * gravity, than it came with.
+ */
+void Particles::reflect(Particle &p,const vec3 &hit,const vec3 &n,float rest,float rough,float lag,float span) {
+	vec3 w = p.velocity + gravity * lag;
+	float before = 0.5f * length2(w) - dot(gravity,p.position);
+	// the time since the throw met the plane: the earlier root of
+	// z - wn t + gn t^2 / 2 = 0, no longer than the frame
+	float z = dot(n,p.position - hit);
+	float wn = dot(n,w);
+	float tr = 0.0f;
+	if(z < 0.0f && wn < 0.0f) {
+		float disc = wn * wn - 2.0f * dot(n,gravity) * z;
+		tr = -2.0f * z / (sqrtf((disc > 0.0f) ? disc : 0.0f) - wn);
+		if(!(tr <= span)) tr = span;
 	}
-	float tr = length(p.position - hit) / length(u);
-	p.position = hit + p.velocity * tr + n * CONTACT_OFFSET;
-	p.velocity = p.velocity + gravity * tr;
+	vec3 contact = p.position - w * tr + gravity * (0.5f * tr * tr);
+	vec3 u = w - gravity * tr;
+	float vn = dot(u,n);
+	if(vn < 0.0f) u = u + n * (-(1.0f + rest) * vn);
+	if(rough > 1e-6f) {
+		vec3 a = normalize8(cross(n,u));
+		vec3 b = normalize8(cross(a,u));
+		float speed = length(u);
+		float g = rough * speed;
+		u = u + a * (random.getFloat(-0.5f,0.5f) * g);
+		u = u + b * (random.getFloat(-0.5f,0.5f) * g);
+		u = normalize8(u) * speed;
+	}
+	p.position = contact + u * tr + gravity * (0.5f * tr * tr) + n * CONTACT_OFFSET;
+	w = u + gravity * tr;
+	float room = 2.0f * (before + dot(gravity,p.position));
+	float l2 = length2(w);
+	if(l2 > room) w = (room > 0.0f) ? w * sqrtf(room / l2) : vec3(0.0f,0.0f,0.0f);
+	p.velocity = w - gravity * lag;
 }
 
 /*
@@ -246,27 +279,36 @@ void Particles::update(const vec3 &camera,float ifps) {
 		world->getForces(bound_box,world_mask,world_forces);
 	}
 	
+	// the frame's moment of its sub-steps: the throw that the sub-steps follow
+	// over the frame trails the stored velocity by gravity x lag
+	double elapsed = 0.0;
+	double moment = 0.0;
 	do {
 		float step = (time < STEP) ? time : STEP;
+		elapsed += step;
+		moment += elapsed * step;
+		// the counters of hours take the sub-step at its nominal length: 0.04
+		// in float is a hair short, which would move whole-second boundaries
+		double span = (time < STEP) ? (double)time : STEP_SPAN;
 		
 		// schedule
-		if(delay_left >= 0.0f) {
-			delay_left -= step;
+		if(delay_left >= 0.0) {
+			delay_left = count_down(delay_left,span);
 		} else {
-			duration_left -= step;
-			if(duration_left < 0.0f) {
-				period_left -= step;
-				if(period_left < 0.0f) {
+			duration_left = count_down(duration_left,span);
+			if(duration_left < 0.0) {
+				period_left = count_down(period_left,span);
+				if(period_left < 0.0) {
 					period_left = period_mean + random.getFloat(-period_spread,period_spread);
 					duration_left = duration_mean + random.getFloat(-duration_spread,duration_spread);
 				}
 			}
 		}
-		int emits = (emitter_enabled && delay_left < 0.0f && duration_left > 0.0f);
-		float I = spawn_scale * spawn_rate * fade * step + spawn_accumulator;
-		int n = to_count(I);
-		spawn_accumulator = I - (float)n;
-		if(!(spawn_accumulator < 1.0f)) spawn_accumulator = 0.0f;
+		int emits = (emitter_enabled && delay_left < 0.0 && duration_left > 0.0);
+		double I = (double)(spawn_scale * spawn_rate * fade * step) + spawn_accumulator;
+		int n = to_count((float)I);
+		spawn_accumulator = I - (double)n;
+		if(!(spawn_accumulator < 1.0)) spawn_accumulator = 0.0;
 		if(emits) {
 			spawn_particles(n,fade,step);
 			if(world) world->setEmitterEnabled(1);
@@ -348,14 +390,16 @@ void Particles::update(const vec3 &camera,float ifps) {
 			p.growth *= gf;
 			p.angle += p.rotation * step;
 			p.radius += p.growth * step;
-			p.life -= step;
-			if(p.radius > 0.0f && p.life > 0.0f) new_particles->append(p);
+			p.life -= span;
+			if(p.radius > 0.0f && p.life > 0.0) new_particles->append(p);
 		}
 		time -= STEP;
 		Vector<Particle> *swap = particles;
 		particles = new_particles;
 		new_particles = swap;
 	} while(time > 0.0f);
+	float lag = (elapsed > 0.0) ? (float)(moment / elapsed - elapsed * 0.5) : 0.0f;
+	float span = (float)elapsed;
 	
 	// deflectors
 	for(int j = 0; j < deflectors.size(); j++) {
@@ -383,7 +427,7 @@ void Particles::update(const vec3 &camera,float ifps) {
 				c.velocity = p.velocity;
 				new_contacts->append(c);
 				if(clipping == 0) {
-					reflect(p,h,n,df.restitution * restitution,df.roughness * roughness);
+					reflect(p,h,n,df.restitution * restitution,df.roughness * roughness,lag,span);
 					continue;
 				}
 			}
@@ -410,7 +454,7 @@ void Particles::update(const vec3 &camera,float ifps) {
 				particles->removeFast(i);
 				i--;
 			} else {
-				reflect(p,wc.point,wc.normal,wc.restitution * restitution,wc.roughness * roughness);
+				reflect(p,wc.point,wc.normal,wc.restitution * restitution,wc.roughness * roughness,lag,span);
 			}
 		}
 	}

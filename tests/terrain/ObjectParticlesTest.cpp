@@ -287,7 +287,8 @@ TEST_F(ObjectParticlesTest, StatesRoundTripAndDamagedOnesFail) {
 		const Particles::Particle &e = o->getParticles()->getParticle(i);
 		EXPECT_EQ(memcmp(&a.position.x,&e.position.x,12),0);
 		EXPECT_EQ(memcmp(&a.velocity.x,&e.velocity.x,12),0);
-		EXPECT_EQ(a.life,e.life);
+		// the state keeps a life in float
+		EXPECT_EQ(a.life,(double)(float)e.life);
 		EXPECT_EQ(a.radius,e.radius);
 	}
 	// cut short

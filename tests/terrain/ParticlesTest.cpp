@@ -330,11 +330,25 @@ TEST(Particles, StateRoundTripIsBitExact) {
 	memset(&a[20],0,4);
 	memset(&c[20],0,4);
 	EXPECT_EQ(a,c);
-	// both go on alike
+	// both go on alike; a life counts down finer than its stored float, so
+	// the lives may part in their last bit
 	p.setSpawnRate(p.getSpawnRate());
 	p.update(vec3(0.0f,0.0f,0.0f),0.03f);
 	q.update(vec3(0.0f,0.0f,0.0f),0.03f);
-	EXPECT_EQ(save(p),save(q));
+	std::vector<unsigned char> x = save(p);
+	std::vector<unsigned char> y = save(q);
+	ASSERT_EQ(x.size(),y.size());
+	ASSERT_EQ(p.getNumParticles(),q.getNumParticles());
+	size_t particles_at = x.size() - 40 - 73 * (size_t)p.getNumParticles();
+	for(int i = 0; i < p.getNumParticles(); i++) {
+		size_t life_at = particles_at + 73 * (size_t)i + 64;
+		float lx,ly;
+		memcpy(&lx,&x[life_at],4);
+		memcpy(&ly,&y[life_at],4);
+		EXPECT_FLOAT_EQ(lx,ly) << i;
+		memcpy(&y[life_at],&x[life_at],4);
+	}
+	EXPECT_EQ(x,y);
 }
 
 TEST(Particles, DamagedStatesFailCleanly) {
@@ -517,6 +531,127 @@ TEST(Particles, SortLeavesSettledRangesAsTheyStand) {
 			ASSERT_TRUE(d[i].index >= 0 && d[i].index < row.count && seen[d[i].index]++ == 0) << "shape " << row.shape << " at " << i;
 			if(i > 0) ASSERT_GE(d[i - 1].distance,d[i].distance) << "shape " << row.shape << " at " << i;
 			if(row.shape == EQUAL || row.shape == IN_ORDER) ASSERT_EQ(d[i].index,i) << "shape " << row.shape << ", " << row.count << " distances";
+		}
+	}
+}
+
+TEST(Particles, LongScheduleAndLifeKeepTheirTime) {
+	// a ten-hour emission and a ten-hour life: small frame steps on large
+	// counters must not drift; the end is watched to the frame at low rates,
+	// the counters at high ones
+	struct Case { int fps; double watch; int to_the_end; };
+	const Case cases[] = {
+		{ 7, 36010.0, 1 },
+		{ 24, 36010.0, 1 },
+		{ 60, 600.0, 0 },
+		{ 144, 600.0, 0 },
+		{ 240, 600.0, 0 },
+	};
+	const double duration = 36000.0;
+	for(const Case &c : cases) {
+		FakeWorld world;
+		TestParticles p;
+		quiet(p);
+		p.setSpawnRate(0.0f);
+		p.setWorld(&world);
+		p.setDuration((float)duration,0.0f);
+		p.setPeriod(1e8f,0.0f);
+		p.setEmitterEnabled(1);
+		p.inject(vec3(0.0f,0.0f,0.0f),vec3(0.0f,0.0f,0.0f),(float)duration);
+		float ifps = 1.0f / (float)c.fps;
+		double frame = (double)ifps;
+		double now = 0.0;
+		double end = -1.0;
+		double death = -1.0;
+		long frames = (long)(c.watch / frame + 0.5);
+		for(long i = 0; i < frames && end < 0.0; i++) {
+			world.enabled.clear();
+			p.update(vec3(0.0f,0.0f,0.0f),ifps);
+			now += frame;
+			if(world.enabled.back() == 0) end = now - frame;
+			if(death < 0.0 && p.getNumParticles() == 0) death = now - frame;
+		}
+		if(c.to_the_end) {
+			EXPECT_NEAR(end,duration,frame) << c.fps << " fps";
+			EXPECT_NEAR(death,duration,frame) << c.fps << " fps";
+		} else {
+			EXPECT_EQ(end,-1.0) << c.fps << " fps";
+			EXPECT_NEAR(p.getDurationLeft(),duration - now,frame) << c.fps << " fps";
+			ASSERT_EQ(p.getNumParticles(),1) << c.fps << " fps";
+			EXPECT_NEAR(p.getParticleLife(0),duration - now,frame) << c.fps << " fps";
+		}
+	}
+}
+
+namespace {
+
+/* A particle dropped from 1.6 m with a slight sideways drift onto a wide
+ * reflector at z = 0, stepped for 30 s. What each flight could reach, from
+ * the positions alone: three frames around a top lie on one throw, the vertex
+ * of the parabola through them is its apex, and the sideways speed adds the
+ * height it would buy were it turned up.
+ */
+const double PARTICLES_DROP = 1.6;
+const double PARTICLES_DRIFT = 0.5;
+
+std::vector<double> particlesBounceReaches(int fps,float restitution,float roughness) {
+	TestParticles p;
+	quiet(p);
+	p.setGravity(vec3(0.0f,0.0f,-9.81f));
+	p.setRestitution(1.0f);
+	p.setRoughness(1.0f);
+	int d = p.addDeflector();
+	p.setDeflectorSize(d,vec3(1e4f,1e4f,0.0f));
+	p.setDeflectorRestitution(d,restitution);
+	p.setDeflectorRoughness(d,roughness);
+	p.inject(vec3(0.0f,0.0f,(float)PARTICLES_DROP),vec3((float)PARTICLES_DRIFT,0.0f,0.0f),1e6f);
+	std::vector<vec3> x;
+	float ifps = 1.0f / (float)fps;
+	for(int i = 0; i < 30 * fps; i++) {
+		p.update(vec3(0.0f,0.0f,0.0f),ifps);
+		if(p.getNumParticles() != 1) break;
+		x.push_back(p.getParticlePosition(0));
+	}
+	std::vector<double> reaches;
+	for(size_t i = 1; i + 1 < x.size(); i++) {
+		double z0 = x[i - 1].z, z1 = x[i].z, z2 = x[i + 1].z;
+		if(!(z1 > z0 && z1 >= z2)) continue;
+		double curve = z2 - 2.0 * z1 + z0;
+		double apex = (curve < 0.0) ? z1 - (z2 - z0) * (z2 - z0) / (8.0 * curve) : z1;
+		double vx = (x[i + 1].x - x[i - 1].x) * 0.5 / (double)ifps;
+		double vy = (x[i + 1].y - x[i - 1].y) * 0.5 / (double)ifps;
+		reaches.push_back(apex + (vx * vx + vy * vy) / (2.0 * 9.81));
+	}
+	return reaches;
+}
+
+}
+
+TEST(Particles, BouncesNeverGainEnergy) {
+	// restitution 1 keeps the drop height at every frame rate; below 1 the
+	// first rebound reaches e^2 of it; a rough bounce turns speed aside but
+	// never adds any
+	struct Case { int fps; float restitution; float roughness; };
+	const Case cases[] = {
+		{ 7, 1.0f, 0.0f }, { 24, 1.0f, 0.0f }, { 60, 1.0f, 0.0f }, { 144, 1.0f, 0.0f },
+		{ 7, 0.425f, 0.0f }, { 60, 0.425f, 0.0f },
+		{ 7, 1.0f, 1.0f }, { 60, 1.0f, 1.0f },
+	};
+	const double side = PARTICLES_DRIFT * PARTICLES_DRIFT / (2.0 * 9.81);
+	const double start = PARTICLES_DROP + side;
+	for(const Case &c : cases) {
+		std::vector<double> reaches = particlesBounceReaches(c.fps,c.restitution,c.roughness);
+		ASSERT_GE(reaches.size(),1u) << c.fps << " fps";
+		double e2 = (double)c.restitution * c.restitution;
+		if(c.roughness > 0.0f) {
+			for(double r : reaches) ASSERT_LE(r,start + 0.01) << c.fps << " fps, rough";
+		} else if(c.restitution < 1.0f) {
+			EXPECT_NEAR(reaches[0],e2 * PARTICLES_DROP + side,0.01) << c.fps << " fps, restitution " << c.restitution;
+		} else {
+			ASSERT_GE(reaches.size(),10u) << c.fps << " fps";
+			for(size_t i = 0; i < reaches.size(); i++) {
+				ASSERT_NEAR(reaches[i],start,0.01) << c.fps << " fps, flight " << i;
+			}
 		}
 	}
 }

@@ -149,6 +149,11 @@ class VELMORA_API BodyWater : public Body, public Allocator<BodyWater,64> {
 		virtual void update_bounds();
 		
 	private:
+		// the most a wave may cross of a cell in one step of the explicit
+		// scheme, and the most steps one response takes
+		static const float MAX_COURANT;
+		static const int MAX_SUBSTEPS = 16;
+		
 		static float at(const Vector<float> &a,int num) { return (num >= 0 && num < a.size()) ? a[num] : 0.0f; }
 		
 		// the grid's arrays sized for W x H points, all zero
@@ -156,6 +161,8 @@ class VELMORA_API BodyWater : public Body, public Allocator<BodyWater,64> {
 		void clear_grid();
 		// vertices at the grid positions with z = height
 		void place_vertices();
+		// one explicit step of the water by ifps under gravity g
+		void step(float ifps,float g);
 		// the camera position: the editor's player, else the game's
 		int get_camera(vec3 &camera) const;
 		// a grid size a reader may take
@@ -190,6 +197,10 @@ class VELMORA_API BodyWater : public Body, public Allocator<BodyWater,64> {
 		Vector<float> old_heights;
 		Vector<float> old_velocity_x;
 		Vector<float> old_velocity_y;
+		
+		// the surface before a response that takes sub-steps
+		Vector<float> start_depths;
+		Vector<float> start_heights;
 		
 		Vector<Contact> contacts;
 		Vector<char> usage;

@@ -9,6 +9,7 @@
  */
 
 #include <math.h>
+#include <string.h>
 
 #include "base/VectorStack.h"
 #include "engine/Engine.h"
@@ -109,6 +110,8 @@ inline int cell_bound(float v,int add,int n) {
 *
 \******************************************************************************/
 
+const float BodyWater::MAX_COURANT = 0.5f;
+
 void BodyWater::response(float ifps) {
 	Object *object = getObject();
 	if(object == 0 || need_update() == 0) return;
@@ -116,6 +119,45 @@ void BodyWater::response(float ifps) {
 	int h = size_y;
 	if(w < 2 || h < 2) return;
 	float g = (engine.physics) ? engine.physics->getGravity().length() : 9.81f;
+	
+	// the explicit scheme holds only while a wave crosses less than a cell a
+	// step: deep water on fine cells takes sub-steps, and past their bound the
+	// waves are slowed instead
+	float deepest = 0.0f;
+	for(int p = 0; p < w * h; p++) {
+		if(usage[p] && depths[p] > deepest) deepest = depths[p];
+	}
+	float cell = (step_x < step_y) ? step_x : step_y;
+	float courant = sqrtf(g * liquidity * deepest) * ifps / cell;
+	int num = 1;
+	if(courant > MAX_COURANT) {
+		float n = ceilf(courant / MAX_COURANT);
+		num = (n < (float)MAX_SUBSTEPS) ? (int)n : MAX_SUBSTEPS;
+		float per = courant / (float)num;
+		if(per > MAX_COURANT) g *= (MAX_COURANT / per) * (MAX_COURANT / per);
+	}
+	if(num == 1) {
+		step(ifps,g);
+	} else {
+		// the old surface stays the one before the whole step: the render
+		// refresh blends across it
+		start_heights.resize(w * h);
+		start_depths.resize(w * h);
+		memcpy(start_heights.get(),heights.get(),sizeof(float) * w * h);
+		memcpy(start_depths.get(),depths.get(),sizeof(float) * w * h);
+		for(int i = 0; i < num; i++) step(ifps / (float)num,g);
+		memcpy(old_heights.get(),start_heights.get(),sizeof(float) * w * h);
+		memcpy(old_depths.get(),start_depths.get(),sizeof(float) * w * h);
+	}
+	
+	const float *hh = heights.get();
+	for(int p = 0; p < w * h; p++) vertices[p].z = hh[p];
+	update_bounds();
+}
+
+void BodyWater::step(float ifps,float g) {
+	int w = size_x;
+	int h = size_y;
 	float ex = ifps / step_x;
 	float ey = ifps / step_y;
 	
@@ -150,28 +192,13 @@ void BodyWater::response(float ifps) {
 				v[p] = grid_sample(v0,w,h,x2,y1);
 			}
 		}
-		// continuity, then the mean height held at the volume
-		float sum = 0.0f;
-		int n = 0;
+		// continuity
 		for(int i = 1; i < h - 1; i++) {
 			for(int j = 1; j < w - 1; j++) {
 				int p = i * w + j;
 				if(use[p] == 0) continue;
 				d[p] = d[p] * (1.0f + ex * (u[p - 1] - u[p]) + ey * (v[p - w] - v[p]));
 				hh[p] = d[p] + b[p];
-				sum += hh[p];
-				n++;
-			}
-		}
-		if(n > 0) {
-			float delta = volume - sum / (float)n;
-			for(int i = 1; i < h - 1; i++) {
-				for(int j = 1; j < w - 1; j++) {
-					int p = i * w + j;
-					if(use[p] == 0) continue;
-					d[p] += delta;
-					hh[p] += delta;
-				}
 			}
 		}
 	}
@@ -179,6 +206,34 @@ void BodyWater::response(float ifps) {
 	if(absorption) {
 		for(int i = 0; i < h; i++) d[i * w + 1] = hh[i * w + 1] = 0.0f;
 		for(int j = 0; j < w; j++) d[w + j] = hh[w + j] = 0.0f;
+	}
+	
+	if(h >= 3) {
+		// the mean height of the free points held at the volume, once the
+		// open edges are pinned: their drained columns must not count in the
+		// mean, or the correction lifts the pool by their depth
+		int first = absorption ? 2 : 1;
+		float sum = 0.0f;
+		int n = 0;
+		for(int i = first; i < h - 1; i++) {
+			for(int j = first; j < w - 1; j++) {
+				int p = i * w + j;
+				if(use[p] == 0) continue;
+				sum += hh[p];
+				n++;
+			}
+		}
+		if(n > 0) {
+			float delta = volume - sum / (float)n;
+			for(int i = first; i < h - 1; i++) {
+				for(int j = first; j < w - 1; j++) {
+					int p = i * w + j;
+					if(use[p] == 0) continue;
+					d[p] += delta;
+					hh[p] += delta;
+				}
+			}
+		}
 	}
 	
 	// pressure gradient
@@ -207,9 +262,6 @@ void BodyWater::response(float ifps) {
 			if(use[p]) v[p] -= ky * (hh[p + w] - hh[p]);
 		}
 	}
-	
-	for(int p = 0; p < w * h; p++) vertices[p].z = hh[p];
-	update_bounds();
 }
 
 /******************************************************************************\

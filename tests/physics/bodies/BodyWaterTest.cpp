@@ -557,6 +557,72 @@ TEST_F(BodyWaterTest,AbsorptionDrainsTheFirstRowAndColumn) {
 	}
 }
 
+TEST_F(BodyWaterTest,FiniteAtEveryCellSizeAndDepth) {
+	// fine cells over deep water put the waves past one cell a step
+	struct Case { float cell; float depth; float ifps; int points; };
+	const Case cases[] = {
+		{ 0.1f, 10.0f, 1.0f / 60.0f, 16 },
+		{ 0.1f, 1.0f, 1.0f / 60.0f, 16 },
+		{ 0.5f, 0.2f, 1.0f / 60.0f, 12 },
+		{ 0.02f, 100.0f, 1.0f / 60.0f, 12 },
+		{ 0.01f, 1000.0f, 1.0f / 10.0f, 12 },
+		{ 2.0f, 50.0f, 1.0f / 30.0f, 12 },
+	};
+	for(const Case &c : cases) {
+		BodyWater *body = water(c.points,c.points,c.cell);
+		body->setDepth(c.depth);
+		float stir = 0.01f * c.depth;
+		body->addParticleHeight(vec3(0.3f * c.cell,-0.2f * c.cell,0.0f),stir);
+		float worst = 0.0f;
+		for(int i = 0; i < 600; i++) {
+			body->response(c.ifps);
+			for(int p = 0; p < body->getNumPoints(); p++) {
+				float h = body->getHeight(p);
+				worst = (std::isfinite(h) && std::isfinite(worst)) ? fmaxf(worst,fabsf(h)) : NAN;
+			}
+		}
+		EXPECT_TRUE(std::isfinite(worst)) << c.cell << " m cells " << c.depth << " m deep";
+		// no wave outgrows the stir that raised it
+		EXPECT_LE(worst,stir) << c.cell << " m cells " << c.depth << " m deep";
+		int n = 0;
+		double sum = sumHeights(body,n);
+		EXPECT_NEAR(sum,body->getVolume() * n,1e-3 * stir * n) << c.cell << " m cells " << c.depth << " m deep";
+	}
+}
+
+TEST_F(BodyWaterTest,AbsorptionKeepsTheLevel) {
+	// a deep pool, stirred, with open edges: the waves leave, the water stays
+	struct Case { int points; float cell; float depth; };
+	const Case cases[] = {
+		{ 16, 2.0f, 48.7f },
+		{ 12, 0.5f, 2.0f },
+	};
+	for(const Case &c : cases) {
+		BodyWater *body = water(c.points,c.points,c.cell);
+		body->setDepth(c.depth);
+		body->setAbsorption(1);
+		int centre = (c.points / 2) * c.points + c.points / 2;
+		float start = body->getHeight(centre);
+		for(int i = 0; i < 600; i++) {
+			if(i % 60 == 0) {
+				body->addParticleHeight(vec3(0.3f * c.cell,-0.2f * c.cell,0.0f),0.02f * c.depth);
+				body->addParticleVelocity(vec3(-0.3f * c.cell,0.4f * c.cell,0.0f),vec3(1.0f,-0.5f,0.0f));
+			}
+			body->response(1.0f / 60.0f);
+		}
+		// let the last waves run out
+		for(int i = 0; i < 1200; i++) body->response(1.0f / 60.0f);
+		float worst = 0.0f;
+		for(int p = 0; p < body->getNumPoints(); p++) {
+			if(body->getUsage(p) == 0) continue;
+			float h = body->getHeight(p);
+			worst = (std::isfinite(h) && std::isfinite(worst)) ? fmaxf(worst,fabsf(h - start)) : NAN;
+		}
+		// what is left is the last ripple, not a rise
+		EXPECT_LE(worst,0.01f * c.depth) << c.depth << " m pool, level " << body->getHeight(centre);
+	}
+}
+
 /******************************************************************************\
 *
 * Coupling
