@@ -16,6 +16,7 @@
 #include <float.h>
 #include <math.h>
 
+#include "base/Log.h"
 #include "base/VectorStack.h"
 #include "engine/Engine.h"
 #include "game/Game.h"
@@ -84,6 +85,24 @@ void delete_objects(Vector<ObjectMeshDynamic*,int> &objects) {
 	objects.clear();
 }
 
+/* Three points that differ by more than the merge tolerance: a hull refused
+ * on fewer is a part without volume, on more a failure.
+ */
+int has_three_points(const dvec3 *points,int count) {
+	if(count <= 3) return 0;
+	Vector<dvec3> sorted;
+	sorted.resize(count);
+	for(int i = 0; i < count; i++) sorted[i] = points[i];
+	Convex::sort_vertex(sorted.get(),count);
+	int distinct = 1;
+	for(int i = 1, last = 0; i < count && distinct < 3; i++) {
+		if(Convex::vertex_compare(sorted[i],sorted[last]) == 0) continue;
+		last = i;
+		distinct++;
+	}
+	return (distinct >= 3);
+}
+
 } // namespace
 
 /******************************************************************************\
@@ -93,9 +112,10 @@ void delete_objects(Vector<ObjectMeshDynamic*,int> &objects) {
 \******************************************************************************/
 
 /* Vertices on the plane go to the negative side; points are merged by the
- * hull's tolerance.
+ * hull's tolerance. 0 when the hull of a part with points enough for one was
+ * refused: that part is empty, not too small.
  */
-void BodyFracture::clip_convex(const Convex &src,const vec4 &plane,Convex *positive,Convex *negative) const {
+int BodyFracture::clip_convex(const Convex &src,const vec4 &plane,Convex *positive,Convex *negative) const {
 	VectorStack<dvec3,1024> points[2];
 	for(int f = 0; f < src.getNumFaces(); f++) {
 		int count = src.getNumFaceVertex(f);
@@ -117,8 +137,13 @@ void BodyFracture::clip_convex(const Convex &src,const vec4 &plane,Convex *posit
 			}
 		}
 	}
-	if(positive) positive->create(points[0].get(),points[0].size(),error);
-	if(negative) negative->create(points[1].get(),points[1].size(),error);
+	int ret = 1;
+	Convex *outputs[2] = { positive, negative };
+	for(int k = 0; k < 2; k++) {
+		if(outputs[k] == 0) continue;
+		if(outputs[k]->create(points[k].get(),points[k].size(),error) == 0 && has_three_points(points[k].get(),points[k].size())) ret = 0;
+	}
+	return ret;
 }
 
 /* Triangles are split into polygons of whole vertices added as fans, so no
@@ -434,7 +459,12 @@ int BodyFracture::createShatterPieces(int num) {
 				if(plane_value(plane,to_vec3(cell.getVertex(k))) <= 0.0f) crossed = 1;
 			}
 			if(crossed == 0) continue;
-			clip_convex(cell,plane,&clipped,0);
+			// a cell whose hull was refused would go missing from the pieces
+			if(clip_convex(cell,plane,&clipped,0) == 0) {
+				Log::error("BodyFracture::createShatterPieces(): can't create convex hull of a cell\n");
+				ok = 0;
+				break;
+			}
 			if(clipped.getVolume() < threshold || !(clipped.getVolume() > 0.0)) {
 				dropped = 1;
 				break;
@@ -442,6 +472,7 @@ int BodyFracture::createShatterPieces(int num) {
 			cell = clipped;
 			planes.append(plane);
 		}
+		if(ok == 0) break;
 		if(dropped || planes.size() == 0 || !(cell.getVolume() > threshold)) continue;
 		ObjectMeshDynamic *result = new ObjectMeshDynamic();
 		ok = clip_object(object,planes[0],result,0);

@@ -78,6 +78,42 @@ ObjectMeshDynamic *bodyFractureSplitCube(int cells = 1) {
 	return object;
 }
 
+// a sphere of rings every 180 / (stacks + 1) degrees between two poles, each
+// ring of the given segments; one surface "a"
+ObjectMeshDynamic *bodyFractureSplitSphere(int segments,int stacks,float radius) {
+	ObjectMeshDynamic *object = new ObjectMeshDynamic();
+	const float pi = 3.14159265358979323846f;
+	auto add = [&](const vec3 &n) {
+		object->addVertex(n * radius);
+		object->addNormal(n);
+		object->addTexCoord(vec4(n.x,n.y,n.x,n.y));
+	};
+	add(vec3(0.0f,0.0f,-1.0f));
+	for(int j = 1; j <= stacks; j++) {
+		float phi = pi * ((float)j / (stacks + 1) - 0.5f);
+		for(int i = 0; i < segments; i++) {
+			float theta = 2.0f * pi * i / segments;
+			add(vec3(cosf(phi) * cosf(theta),cosf(phi) * sinf(theta),sinf(phi)));
+		}
+	}
+	add(vec3(0.0f,0.0f,1.0f));
+	int top = 1 + stacks * segments;
+	auto ring = [&](int j,int i) { return (unsigned short)(1 + (j - 1) * segments + i % segments); };
+	for(int i = 0; i < segments; i++) {
+		for(unsigned short index : { (unsigned short)0, ring(1,i + 1), ring(1,i) }) object->addIndex(index);
+		for(unsigned short index : { (unsigned short)top, ring(stacks,i), ring(stacks,i + 1) }) object->addIndex(index);
+		for(int j = 1; j < stacks; j++) {
+			unsigned short q[4] = { ring(j,i), ring(j,i + 1), ring(j + 1,i + 1), ring(j + 1,i) };
+			const int t[6] = { 0, 1, 2, 2, 3, 0 };
+			for(int k = 0; k < 6; k++) object->addIndex(q[t[k]]);
+		}
+	}
+	object->addSurface("a");
+	object->updateSurfaces();
+	object->updateBounds();
+	return object;
+}
+
 // the triangles of a mesh with its vertices welded by position, within the
 // millionth by which cap points are welded
 struct Welded {
@@ -628,4 +664,54 @@ TEST_F(BodyFractureSplitTest,CracksOfManyLayoutsCloseEveryPiece) {
 		EXPECT_NEAR(volume,1.0f,1e-4f);
 		delete object;
 	}
+}
+
+TEST_F(BodyFractureSplitTest,ShattersOfACoarseSphereAtErrorZeroKeepItsVolume) {
+	// a sphere of 14 segments and radius 199 at error 0: every cell's hull
+	// is built, and the pieces hold the body's volume
+	for(unsigned int seed : { 1131u, 7u, 2024u }) {
+		SCOPED_TRACE(testing::Message() << "seed " << seed);
+		game.setSeed(seed);
+		std::unique_ptr<ObjectMeshDynamic> object(bodyFractureSplitSphere(14,8,199.0f));
+		BodyFracture *body = breakable(object.get());
+		body->setError(0.0f);
+		body->setThreshold(3.83f);
+		double volume = body->getShapeConvex()->getVolume();
+		ASSERT_GT(volume,3e7);
+		std::string log = logOf([&] { EXPECT_EQ(body->createShatterPieces(20),1); });
+		EXPECT_EQ(log,"");
+		double sum = 0.0;
+		for(int i = 0; i < body->getNumChilds(); i++) sum += static_cast<BodyFracture*>(body->getChild(i))->getShapeConvex()->getVolume();
+		EXPECT_NEAR(sum,volume,volume * 1e-4) << body->getNumChilds() << " pieces";
+	}
+}
+
+TEST_F(BodyFractureSplitTest,ClippedHullsThatCannotBeBuiltAreReported) {
+	// 1002 points on a unit sphere, all hull vertices; a plane near the
+	// bottom leaves more above it than a hull may take in
+	std::vector<dvec3> points;
+	const double golden = 3.14159265358979323846 * (3.0 - sqrt(5.0));
+	for(int i = 0; i < 1002; i++) {
+		double z = 1.0 - (i + 0.5) * 2.0 / 1002;
+		double r = sqrt(1.0 - z * z);
+		points.push_back(dvec3(r * cos(golden * i),r * sin(golden * i),z));
+	}
+	Convex sphere;
+	ASSERT_EQ(sphere.create(points.data(),(int)points.size(),0.0f),1);
+	ASSERT_EQ(sphere.getNumVertex(),1002);
+	ObjectMeshDynamic *object = bodyFractureSplitCube();
+	BodyFracture *body = breakable(object);
+	body->setError(0.0f);
+	Convex positive,negative;
+	int ret = -1;
+	std::string log = logOf([&] { ret = body->clip_convex(sphere,vec4(0.0f,0.0f,1.0f,0.95f),&positive,&negative); });
+	EXPECT_EQ(ret,0);
+	EXPECT_NE(log,"");
+	EXPECT_EQ(positive.getVolume(),0.0);
+	EXPECT_GT(negative.getVolume(),0.0);
+	// a part with no points is empty, not refused
+	EXPECT_EQ(body->clip_convex(sphere,vec4(0.0f,0.0f,1.0f,-2.0f),&positive,&negative),1);
+	EXPECT_EQ(positive.getVolume(),0.0);
+	EXPECT_NEAR(negative.getVolume(),sphere.getVolume(),1e-9);
+	delete object;
 }
