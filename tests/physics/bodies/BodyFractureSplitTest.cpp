@@ -114,6 +114,68 @@ ObjectMeshDynamic *bodyFractureSplitSphere(int segments,int stacks,float radius)
 	return object;
 }
 
+/* A piece and its next cutting plane as written out in hex floats: "plane"
+ * a b c d; "surfaces" n, then "surface" name first last (in triangles);
+ * "vertices" n, then "v" x y z "n" x y z "t" four "g" four; "indices" n,
+ * then one index a line.
+ */
+ObjectMeshDynamic *bodyFractureSplitRead(const std::string &path,vec4 &plane) {
+	FILE *file = fopen(path.c_str(),"r");
+	if(file == nullptr) return nullptr;
+	ObjectMeshDynamic *object = new ObjectMeshDynamic();
+	char word[64];
+	std::vector<std::pair<std::string,int>> surfaces;
+	std::vector<int> indices;
+	auto number = [&]() {
+		char text[64] = { 0 };
+		if(fscanf(file,"%63s",text) != 1) return 0.0f;
+		return strtof(text,nullptr);
+	};
+	while(fscanf(file,"%63s",word) == 1) {
+		std::string w = word;
+		if(w == "plane") {
+			for(int i = 0; i < 4; i++) plane[i] = number();
+		} else if(w == "surface") {
+			char name[64] = { 0 };
+			int first = 0,last = 0;
+			if(fscanf(file,"%63s %d %d",name,&first,&last) != 3) break;
+			surfaces.push_back(std::make_pair(std::string(name),last));
+		} else if(w == "v") {
+			RenderVertex v;
+			for(int i = 0; i < 3; i++) v.position[i] = number();
+			if(fscanf(file,"%63s",word) != 1) break;
+			for(int i = 0; i < 3; i++) v.normal[i] = number();
+			if(fscanf(file,"%63s",word) != 1) break;
+			for(int i = 0; i < 4; i++) v.texcoord[i] = number();
+			if(fscanf(file,"%63s",word) != 1) break;
+			for(int i = 0; i < 4; i++) v.tangent[i] = number();
+			v.position.w = 0.0f;
+			v.normal.w = v.position.z;
+			object->getMesh()->addVertexArray(&v,1);
+		} else if(w == "indices") {
+			int count = 0;
+			if(fscanf(file,"%d",&count) != 1) break;
+			for(int i = 0; i < count; i++) {
+				int index = 0;
+				if(fscanf(file,"%d",&index) != 1) break;
+				indices.push_back(index);
+			}
+		} else if(w == "surfaces" || w == "vertices") {
+			int count = 0;
+			if(fscanf(file,"%d",&count) != 1) break;
+		}
+	}
+	fclose(file);
+	size_t next = 0;
+	for(const auto &s : surfaces) {
+		for(; next < indices.size() && next < (size_t)s.second * 3; next++) object->addIndex((unsigned short)indices[next]);
+		object->addSurface(s.first.c_str());
+	}
+	object->updateSurfaces();
+	object->updateBounds();
+	return object;
+}
+
 // the triangles of a mesh with its vertices welded by position, within the
 // millionth by which cap points are welded
 struct Welded {
@@ -714,4 +776,77 @@ TEST_F(BodyFractureSplitTest,ClippedHullsThatCannotBeBuiltAreReported) {
 	EXPECT_EQ(positive.getVolume(),0.0);
 	EXPECT_NEAR(negative.getVolume(),sphere.getVolume(),1e-9);
 	delete object;
+}
+
+TEST_F(BodyFractureSplitTest,CapsCloseWhereCutPointsLieJustApart) {
+	// a closed piece of a shatter and its next plane: two of the cut points
+	// lie 1.6e-6 apart, just beyond the weld
+	vec4 plane;
+	std::unique_ptr<ObjectMeshDynamic> object(bodyFractureSplitRead(std::string(VELMORA_TEST_SOURCE_DIR) + "/tests/physics/data/fracture_cut_cap_near_points.txt",plane));
+	ASSERT_TRUE(object != nullptr);
+	ASSERT_EQ(object->getNumIndices(),603);
+	ASSERT_EQ(openEdges(object.get()),"");
+	BodyFracture *body = breakable(object.get());
+	ObjectMeshDynamic positive,negative;
+	ASSERT_EQ(body->clip_object(object.get(),plane,&positive,&negative),1);
+	EXPECT_EQ(openEdges(&positive),"");
+	EXPECT_EQ(openEdges(&negative),"");
+	EXPECT_NEAR(meshVolume(&positive) + meshVolume(&negative),meshVolume(object.get()),1e-6f);
+}
+
+TEST_F(BodyFractureSplitTest,ShatteredUnitCubeAtErrorZeroIsClosedAndWhole) {
+	// thirty cells of a unit cube at error 0: every piece's cut faces are
+	// capped, so the pieces' meshes hold the cube
+	game.setSeed(4);
+	std::unique_ptr<ObjectMeshDynamic> object(bodyFractureSplitCube());
+	BodyFracture *body = breakable(object.get());
+	body->setError(0.0f);
+	body->setThreshold(1e-7f);
+	ASSERT_EQ(body->createShatterPieces(30),1);
+	EXPECT_GE(body->getNumChilds(),20);
+	double volume = 0.0;
+	for(int i = 0; i < body->getNumChilds(); i++) {
+		const ObjectMeshDynamic *mesh = static_cast<const ObjectMeshDynamic*>(body->getPiece(i));
+		EXPECT_EQ(openEdges(mesh),"") << i;
+		double hull = static_cast<BodyFracture*>(body->getChild(i))->getShapeConvex()->getVolume();
+		EXPECT_NEAR(meshVolume(mesh),hull,1e-5) << i;
+		volume += meshVolume(mesh);
+	}
+	EXPECT_NEAR(volume,1.0,1e-5);
+}
+
+TEST_F(BodyFractureSplitTest,SplitsOfConvexBodiesAtAllSizesAreClosedAndWhole) {
+	// cubes and coarse spheres from 0.008 to 537 across, shattered or
+	// cracked at the default error: every piece is closed and the pieces'
+	// meshes hold the body's
+	Random random(165);
+	for(int run = 0; run < 32; run++) {
+		float size = 0.008f * powf(537.0f / 0.008f,random.getFloat(0.0f,1.0f));
+		int sphere = run % 2;
+		int crack = (run % 4) >= 2;
+		SCOPED_TRACE(testing::Message() << "run " << run << ", size " << size << (sphere ? ", sphere" : ", cube") << (crack ? ", crack" : ", shatter"));
+		game.setSeed(3000 + run);
+		std::unique_ptr<ObjectMeshDynamic> object(sphere ? bodyFractureSplitSphere(6 + run % 9,3 + run % 6,0.5f) : bodyFractureSplitCube(1 + run % 3));
+		for(int i = 0; i < object->getNumVertex(); i++) object->setVertex(i,object->getVertex(i) * size);
+		object->updateBounds();
+		double whole = meshVolume(object.get());
+		BodyFracture *body = breakable(object.get());
+		body->setThreshold(0.0f);
+		int ret = 0;
+		if(crack) {
+			vec3 point = vec3(random.getFloat(-0.2f,0.2f),random.getFloat(-0.2f,0.2f),random.getFloat(-0.2f,0.2f)) * size;
+			vec3 normal(random.getFloat(-1.0f,1.0f),random.getFloat(-1.0f,1.0f),random.getFloat(-1.0f,1.0f));
+			ret = body->createCrackPieces(point,normal,3 + run % 6,run % 4,size * random.getFloat(0.05f,0.3f));
+		} else {
+			ret = body->createShatterPieces(4 + run % 37);
+		}
+		ASSERT_EQ(ret,1);
+		double volume = 0.0;
+		for(int i = 0; i < body->getNumChilds(); i++) {
+			const ObjectMeshDynamic *mesh = static_cast<const ObjectMeshDynamic*>(body->getPiece(i));
+			EXPECT_EQ(openEdges(mesh),"") << i;
+			volume += meshVolume(mesh);
+		}
+		EXPECT_NEAR(volume,whole,whole * 1e-4);
+	}
 }
