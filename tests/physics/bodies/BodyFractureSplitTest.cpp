@@ -334,6 +334,8 @@ TEST(MeshTriangulate,LoopsAreCoveredEdgeForEdge) {
 		// within a hair of corner 1 and of each other
 		vec3(1,1e-7f,0), vec3(1 - 1e-7f,0,0),
 		vec3(3,0,0), vec3(4,0,0), vec3(3,1,0),
+		// within a hair of corner 3
+		vec3(1e-7f,1,0),
 	};
 	const int num_points = sizeof(points) / sizeof(points[0]);
 	std::vector<RenderVertex> v(num_points);
@@ -382,6 +384,24 @@ TEST(MeshTriangulate,LoopsAreCoveredEdgeForEdge) {
 	t.create(v.data(),num_points,chain,3,vec3(0,0,1));
 	EXPECT_EQ(t.getNumTriangles(),0);
 	EXPECT_EQ(t.getNumOpenEdges(),3);
+	// a border broken by a hair, at 9 and 1 (and 13 and 3), is closed across
+	// the gap, in whatever order its edges come
+	const struct { const char *name; std::vector<int> edges; } broken[] = {
+		{ "in order", { 0,9, 1,2, 2,3, 3,0 } },
+		{ "walked from the middle", { 2,3, 0,9, 1,2, 3,0 } },
+		{ "two gaps", { 0,9, 1,2, 2,13, 3,0 } },
+	};
+	for(const auto &c : broken) {
+		SCOPED_TRACE(c.name);
+		t.create(v.data(),num_points,c.edges.data(),(int)c.edges.size() / 2,vec3(0,0,1));
+		EXPECT_EQ(t.getNumOpenEdges(),0);
+		float area = 0.0f;
+		for(int i = 0; i < t.getNumTriangles(); i++) {
+			const int *k = t.getTriangle(i).v;
+			area += cross(points[k[1]] - points[k[0]],points[k[2]] - points[k[0]]).z * 0.5f;
+		}
+		EXPECT_NEAR(area,1.0f,1e-5f);
+	}
 }
 
 TEST_F(BodyFractureSplitTest,ClippedPartsAreClosedAndCappedOutward) {
