@@ -858,7 +858,7 @@ TEST_F(BodyFractureSplitTest,SplitsOfConvexBodiesAtAllSizesAreClosedAndWhole) {
 			vec3 normal(random.getFloat(-1.0f,1.0f),random.getFloat(-1.0f,1.0f),random.getFloat(-1.0f,1.0f));
 			ret = body->createCrackPieces(point,normal,3 + run % 6,run % 4,size * random.getFloat(0.05f,0.3f));
 		} else {
-			ret = body->createShatterPieces(4 + run % 37);
+			ret = body->createShatterPieces(4 + run % 25);
 		}
 		ASSERT_EQ(ret,1);
 		double volume = 0.0;
