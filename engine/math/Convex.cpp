@@ -4,8 +4,10 @@
  * and faces; mass properties; comparisons.
  */
 
+#include <float.h>
 #include <string.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/Log.h"
@@ -18,6 +20,8 @@ static const double CONVEX_EPSILON = 1e-6;
 static const double CONVEX_VISIBLE = 1e-12;
 // insertions after the starting triangles before the hull gives up
 static const int CONVEX_MAX_INSERTIONS = 1000;
+// times a hull that misses points grows on before it is built again
+static const int CONVEX_REPAIRS = 2;
 // rounding of a plane distance, relative to the size of the cloud: the careful
 // rebuild takes a triangle as seeing a point only this far above it
 static const double CONVEX_ROUNDING = 1e-15;
@@ -159,6 +163,10 @@ void Convex::offer_points(Triangle *const *set,int num_set,const int *indices,in
 			for(int j = 0; j < BLOCK; j++) {
 				distances[j] = n0 * xs[j] + n1 * ys[j] + n2 * zs[j] + n3;
 			}
+			// a triangle's own corners lie on its plane, whatever the rounding
+			for(int j = 0; j < size; j++) {
+				if(ids[j] == t->vertex[0] || ids[j] == t->vertex[1] || ids[j] == t->vertex[2]) distances[j] = 0.0;
+			}
 			int num = 0;
 			for(int j = 0; j < size; j++) {
 				kept[num].distance = distances[j];
@@ -180,12 +188,14 @@ void Convex::offer_points(Triangle *const *set,int num_set,const int *indices,in
  * whose planes tilt far from the hull's surface; a triangle taken as seeing a
  * point that lies a rounding below it then folds the hull, and later steps may
  * insert points again or remove every triangle. So the hull is checked: every
- * point inside every triangle's plane within the tolerance, a closed surface,
- * a volume, or all points in one plane for an empty hull. A hull that fails
- * the check is built again with the careful visibility test (a triangle sees
- * only points clearly above it, the visible triangles join into one patch with
- * one horizon loop, no point goes in twice); when that fails too the hull is
- * cleared and the result is 0.
+ * point inside every triangle's plane within the tolerance and the plane's
+ * rounding, a closed surface, a volume, or all points in one plane for an
+ * empty hull. A hull that misses points grows on with every point offered
+ * again (a point dropped beside a steep sliver may lie above a later
+ * triangle); one that still fails is built again with the careful visibility
+ * test (a triangle sees only points clearly above it, the visible triangles
+ * join into one patch with one horizon loop, no point goes in twice); when
+ * that fails too the hull is cleared and the result is 0.
  */
 int Convex::create_hull(float t) {
 	
@@ -270,6 +280,7 @@ int Convex::create_hull(float t) {
 			clear();
 			return 0;
 		}
+		finish_hull();
 		return 1;
 	}
 	
@@ -285,12 +296,23 @@ int Convex::create_hull(float t) {
 			vertex = points;
 		}
 		int close = 0;
-		int ret = build_hull(imax,imin,ithird,careful ? rounding : -1.0,close);
+		double visible = careful ? rounding : -1.0;
+		int ret = build_hull(imax,imin,ithird,visible,close);
+		// a point dropped beside a steep sliver may lie above a later
+		// triangle: every point is offered to every triangle again and the
+		// hull grows on
+		for(int repair = 0; ret > 0; repair++) {
+			if(check_hull(points,threshold + rounding * 4.0,close || careful)) {
+				finish_hull();
+				return 1;
+			}
+			if(repair == CONVEX_REPAIRS) break;
+			ret = grow_hull(visible,close);
+		}
 		if(ret == 0) {
 			clear();
 			return 0;
 		}
-		if(ret > 0 && check_hull(points,threshold + rounding * 4.0,close || careful)) return 1;
 	}
 	
 	Log::error("Convex::create(): can't build a hull that holds all %d points\n",points.size());
@@ -315,8 +337,22 @@ int Convex::build_hull(int imax,int imin,int ithird,double rounding,int &close) 
 	Triangle *start[2] = { t0, t1 };
 	offer_points(start,2,NULL,num_vertex);
 	
-	int ret = create_convex(rounding,close);
-	if(ret <= 0) return ret;
+	return create_convex(rounding,close);
+}
+
+/* Every point offered again to every triangle of a grown hull, then the
+ * growth goes on: the result of create_convex.
+ */
+int Convex::grow_hull(double rounding,int &close) {
+	memset(flags.get(),0,sizeof(int) * flags.size());
+	for(int i = 0; i < triangles.size(); i++) triangles[i]->points.clear();
+	offer_points(triangles.get(),triangles.size(),NULL,vertex.size());
+	return create_convex(rounding,close);
+}
+
+/* The vertices compacted, the faces merged and the volume of the faces.
+ */
+void Convex::finish_hull() {
 	create_vertex();
 	create_faces();
 	
@@ -333,8 +369,6 @@ int Convex::build_hull(int imax,int imin,int ithird,double rounding,int &close) 
 		}
 	}
 	volume = sum / 6.0;
-	
-	return 1;
 }
 
 /* The hull of points that are not all in one plane: every directed edge of
@@ -345,7 +379,15 @@ int Convex::build_hull(int imax,int imin,int ithird,double rounding,int &close) 
  */
 int Convex::check_hull(const Vector<dvec3> &points,double tolerance,int check_points) const {
 	int num_triangles = triangles.size();
-	if(num_triangles == 0 || !(volume > 0.0)) return 0;
+	if(num_triangles == 0) return 0;
+	double sum = 0.0;
+	for(int i = 0; i < num_triangles; i++) {
+		const dvec3 &a = vertex[triangles[i]->vertex[0]];
+		const dvec3 &b = vertex[triangles[i]->vertex[1]];
+		const dvec3 &c = vertex[triangles[i]->vertex[2]];
+		sum += cross(b - a,c - a).x * (a.x + b.x + c.x);
+	}
+	if(!(sum > 0.0)) return 0;
 	
 	// every directed edge once, and its reverse once
 	Vector<unsigned long long> keys;
@@ -373,21 +415,37 @@ int Convex::check_hull(const Vector<dvec3> &points,double tolerance,int check_po
 	
 	if(check_points == 0) return 1;
 	
-	// the planes, from the triangles' own vertices
+	// the planes, from the triangles' own vertices, each with the tolerance
+	// and its rounding: a sliver's plane turns by the rounding of its cross
+	// product over its length
+	double extent = 0.0;
+	for(int i = 0; i < points.size(); i++) {
+		for(int k = 0; k < 3; k++) extent = std::max(extent,fabs(points[i][k]));
+	}
 	Vector<dvec4> planes;
+	Vector<double> slack;
 	planes.resize(num_triangles);
+	slack.resize(num_triangles);
 	dvec3 center(0.0);
 	for(int i = 0; i < vertex.size(); i++) center += vertex[i];
 	center *= 1.0 / vertex.size();
 	double inner = (double)MATH_INF;
 	for(int i = 0; i < num_triangles; i++) {
 		const Triangle *t = triangles[i];
+		const dvec3 &v0 = vertex[t->vertex[0]];
+		const dvec3 &v1 = vertex[t->vertex[1]];
+		const dvec3 &v2 = vertex[t->vertex[2]];
 		dvec3 a;
-		dvec3 n = convex_careful_normal(vertex[t->vertex[0]],vertex[t->vertex[1]],vertex[t->vertex[2]],a);
+		dvec3 n = convex_careful_normal(v0,v1,v2,a);
 		double l = length(n);
-		if(l > 0.0) n *= 1.0 / l;
+		double longest = std::max(length2(v1 - v0),std::max(length2(v2 - v1),length2(v0 - v2)));
+		slack[i] = tolerance;
+		if(l > 0.0) {
+			n *= 1.0 / l;
+			slack[i] += 8.0 * DBL_EPSILON * longest * extent / l;
+		}
 		planes[i] = dvec4(n,-dot(n,a));
-		double depth = -(dot(n,center) + planes[i].w);
+		double depth = -(dot(n,center) + planes[i].w) - slack[i];
 		if(l > 0.0 && inner > depth) inner = depth;
 	}
 	double inner2 = (inner > 0.0) ? inner * inner : -1.0;
@@ -396,7 +454,10 @@ int Convex::check_hull(const Vector<dvec3> &points,double tolerance,int check_po
 		if(length2(p - center) < inner2) continue;
 		for(int j = 0; j < num_triangles; j++) {
 			const dvec4 &plane = planes[j];
-			if(plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.w > tolerance) return 0;
+			if(plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.w <= slack[j]) continue;
+			// a sliver's own corners may round off its plane
+			const int *v = triangles[j]->vertex;
+			if(v[0] != i && v[1] != i && v[2] != i) return 0;
 		}
 	}
 	return 1;
@@ -555,6 +616,10 @@ static dvec3 convex_careful_normal(const dvec3 &a,const dvec3 &b,const dvec3 &c,
 	return cross(a - c,b - c);
 }
 
+/* Every plane with a normal has a unit normal: a sliver's cross product may
+ * be far below 1e-4 in a large cloud, and the whole of a small one's, yet its
+ * distances are compared with the tolerance as lengths.
+ */
 Convex::Triangle *Convex::add_triangle(int v0,int v1,int v2,int careful) {
 	Triangle *t = new Triangle();
 	triangles.append(t);
@@ -565,7 +630,7 @@ Convex::Triangle *Convex::add_triangle(int v0,int v1,int v2,int careful) {
 	dvec3 p0 = vertex[v0];
 	dvec3 n = careful ? convex_careful_normal(vertex[v0],vertex[v1],vertex[v2],p0) : cross(vertex[v1] - p0,vertex[v2] - p0);
 	double l2 = length2(n);
-	n *= (l2 < 1e-8) ? 1e8 : 1.0 / sqrt(l2);
+	if(l2 > 0.0) n *= 1.0 / sqrt(l2);
 	t->plane[0] = n.x;
 	t->plane[1] = n.y;
 	t->plane[2] = n.z;
@@ -580,9 +645,11 @@ Convex::Triangle *Convex::add_triangle(int v0,int v1,int v2,int careful) {
 int Convex::create_convex(double rounding,int &close) {
 	VectorStack<int,128> candidates;
 	VectorStack<Triangle*,128> visible;
-	// the points that went in, the starting three first
+	// the points that went in: the corners of the triangles first
 	VectorStack<int,128> inserted;
-	for(int k = 0; k < 3 && triangles.size() > 0; k++) inserted.append(triangles[0]->vertex[k]);
+	for(int i = 0; i < triangles.size(); i++) {
+		for(int k = 0; k < 3; k++) inserted.append(triangles[i]->vertex[k]);
+	}
 	
 	int insertions = 0;
 	for(;;) {

@@ -87,6 +87,8 @@ class Convex {
 		
 		int create_hull(float threshold);
 		int build_hull(int imax,int imin,int ithird,double rounding,int &close);
+		int grow_hull(double rounding,int &close);
+		void finish_hull();
 		int check_hull(const Vector<dvec3> &points,double tolerance,int check_points) const;
 		
 		// careful: the normal from the corner opposite the longest edge

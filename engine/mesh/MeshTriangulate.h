@@ -138,6 +138,8 @@ template <class Vertex> class MeshTriangulate {
  * corner left to the end makes a sliver); where no proper ear is left (points
  * on one line, a loop crossing itself) the corner turning most the loop's way
  * is cut, so every loop ends in its number of points less two triangles.
+ * Chains that end a hair from where one starts are joined there (see
+ * join_chains).
  */
 template <class Vertex> class MeshTriangulateLoops {
 	public:
@@ -185,6 +187,8 @@ template <class Vertex> class MeshTriangulateLoops {
 			}
 			vec3 t,b;
 			orthoBasis(normal.v,t.v,b.v);
+			chain_points.clear();
+			chain_begin.clear();
 			Vector<int> loop;
 			for(int e = 0; e < num_edges; e++) {
 				if(alive[e] == 0) continue;
@@ -207,14 +211,96 @@ template <class Vertex> class MeshTriangulateLoops {
 					v = edges[o * 2 + 1];
 				}
 				if(closed == 0) {
-					num_open += loop.size();
+					chain_begin.append(chain_points.size());
+					for(int i = 0; i < loop.size(); i++) chain_points.append(loop[i]);
+					chain_points.append(v);
 					continue;
 				}
 				cut_ears(vertices,loop,t,b);
 			}
+			if(chain_begin.size()) join_chains(vertices,num_vertex,t,b);
 		}
 		
 	private:
+		
+		/* Chains that close no loop by themselves: each goes on at the start of
+		 * the chain that begins where it ends, else at the start nearest its
+		 * end (its own among them) within a ten-thousandth of the points'
+		 * extent; a border broken by a hair is thus closed across the gap and
+		 * cut into ears. What stays open counts as open edges.
+		 */
+		void join_chains(const Vertex *vertices,int num_vertex,const vec3 &t,const vec3 &b) {
+			vec3 min = vertices[0].position;
+			vec3 max = min;
+			for(int i = 1; i < num_vertex; i++) {
+				min = ::min(min,vertices[i].position);
+				max = ::max(max,vertices[i].position);
+			}
+			float gap = (max - min).length() * 1e-4f;
+			float gap2 = gap * gap;
+			int num_chains = chain_begin.size();
+			Vector<unsigned char> used;
+			used.resize(num_chains);
+			for(int i = 0; i < num_chains; i++) used[i] = 0;
+			// chains that no other chain runs into go first, so that a
+			// chain walked from its middle is joined from its beginning
+			Vector<int> order;
+			for(int pass = 0; pass < 2; pass++) {
+				for(int c = 0; c < num_chains; c++) {
+					int head = 1;
+					for(int d = 0; d < num_chains && head; d++) {
+						head = (d == c || chain_end(d) != chain_points[chain_begin[c]]);
+					}
+					if(head != pass) order.append(c);
+				}
+			}
+			Vector<int> loop;
+			for(int k = 0; k < num_chains; k++) {
+				int c = order[k];
+				if(used[c]) continue;
+				used[c] = 1;
+				loop.clear();
+				append_chain(loop,c,0);
+				while(1) {
+					int end = loop[loop.size() - 1];
+					const vec3 &p = vertices[end].position;
+					// a loop needs three points to close on its own start
+					int found = -1;
+					float best = (loop.size() >= 3) ? (vertices[loop[0]].position - p).length2() : 1e30f;
+					for(int d = 0; d < num_chains && best > 0.0f; d++) {
+						if(used[d]) continue;
+						float l2 = (vertices[chain_points[chain_begin[d]]].position - p).length2();
+						if(l2 < best || chain_points[chain_begin[d]] == end) {
+							best = (chain_points[chain_begin[d]] == end) ? 0.0f : l2;
+							found = d;
+						}
+					}
+					if(best > gap2) {
+						num_open += loop.size() - 1;
+						break;
+					}
+					if(found < 0) {
+						// closed on its own start
+						if(end == loop[0]) loop.resize(loop.size() - 1);
+						cut_ears(vertices,loop,t,b);
+						break;
+					}
+					used[found] = 1;
+					append_chain(loop,found,chain_points[chain_begin[found]] == end);
+				}
+			}
+		}
+		
+		int chain_end(int chain) const {
+			int end = (chain + 1 < chain_begin.size()) ? chain_begin[chain + 1] : chain_points.size();
+			return chain_points[end - 1];
+		}
+		
+		void append_chain(Vector<int> &loop,int chain,int skip_first) {
+			int begin = chain_begin[chain];
+			int end = (chain + 1 < chain_begin.size()) ? chain_begin[chain + 1] : chain_points.size();
+			for(int i = begin + skip_first; i < end; i++) loop.append(chain_points[i]);
+		}
 		
 		void cut_ears(const Vertex *vertices,const Vector<int> &loop,const vec3 &t,const vec3 &b) {
 			int num = loop.size();
@@ -310,6 +396,9 @@ template <class Vertex> class MeshTriangulateLoops {
 		
 		Vector<Triangle> triangles;
 		int num_open;
+		// open chains, each with its last point, one after another
+		Vector<int> chain_points;
+		Vector<int> chain_begin;
 };
 
 #endif /* __VELMORA_MESH_TRIANGULATE_H__ */

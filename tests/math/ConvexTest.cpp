@@ -117,6 +117,7 @@ dvec3 face_normal(const Convex &c,int face) {
 struct QhullResult {
 	std::set<Key> vertices;
 	double volume = 0.0;
+	double area = 0.0;
 	int status = -1;
 };
 
@@ -141,6 +142,7 @@ QhullResult run_qhull(const std::vector<dvec3> &points) {
 		}
 		qh_getarea(qh,qh->facet_list);
 		ret.volume = qh->totvol;
+		ret.area = qh->totarea;
 	}
 	qh_freeqhull(qh,!qh_ALL);
 	int curlong,totlong;
@@ -600,7 +602,8 @@ TEST(Convex,LargeCloudsKeepTheirOrder) {
 		{ CLOUD_CUBE, 40000, 3, 0.0f, 17226259960508565576ULL },
 		{ CLOUD_CUBE, 40000, 4, 0.02f, 16046814223675284635ULL },
 		{ CLOUD_GRID, 5000, 5, 0.0f, 12393356216041817424ULL },
-		{ CLOUD_JITTER, 5000, 6, 0.0f, 10833497239795703578ULL },
+		// sliver planes are unit planes, not scaled by 1e8: other near-duplicates stay
+		{ CLOUD_JITTER, 5000, 6, 0.0f, 6000985263559990037ULL },
 		{ CLOUD_SLABS, 20000, 7, 0.0f, 438055319751316385ULL },
 	};
 	for(const Case &c : cases) {
@@ -746,6 +749,171 @@ TEST(Convex,NearDuplicateCloudsMatchReference) {
 	}
 	std::string errors = testing::internal::GetCapturedStderr();
 	EXPECT_EQ(refused,0) << errors;
+}
+
+#endif
+
+namespace {
+
+// points of a cut through a sphere of 14 segments and radius 199; three of
+// them lie within 1e-6 of one line, so the hull has a needle face
+const dvec3 convex_sphere_cut[12] = {
+	dvec3(15.895287736091458,124.70419311523438,152.43862915039062),
+	dvec3(-15.144804000854492,-66.353721618652344,186.99366760253906),
+	dvec3(-43.607723236083984,-191.05792236328125,34.555034637451172),
+	dvec3(-43.607723236083984,-191.05792236328125,-34.555034637451172),
+	dvec3(-68.060134887695312,8.3349625961434519e-15,-186.99366760253906),
+	dvec3(-39.35977875789721,4.8201826852221776e-15,-192.0543152257523),
+	dvec3(-79.751335144042969,100.00501251220703,152.43862915039062),
+	dvec3(-67.171824507304962,106.06298118141996,-152.43862915039062),
+	dvec3(-64.359423644085027,91.987902134542949,-160.67104906710654),
+	dvec3(-61.350977782740927,76.93169180264411,-169.47732365863735),
+	dvec3(-79.751335144042969,-100.00501251220703,152.43862915039062),
+	dvec3(-195.97132873535156,2.3999565559157908e-14,-34.555034637451172),
+};
+
+/* The points of a hull cut by a plane as fracture pieces make them: the
+ * vertices on the positive side, and where a face edge crosses the plane (the
+ * sides taken from float copies) the crossing worked in doubles.
+ */
+std::vector<dvec3> convex_cut(const Convex &c,const dvec3 &n,double offset) {
+	std::vector<dvec3> ret;
+	auto side = [&](const dvec3 &p) {
+		return (double)((float)n.x * (float)p.x + (float)n.y * (float)p.y + (float)n.z * (float)p.z + (float)offset);
+	};
+	for(int f = 0; f < c.getNumFaces(); f++) {
+		int num = c.getNumFaceVertex(f);
+		for(int i = 0; i < num; i++) {
+			const dvec3 &a = c.getVertex(c.getFaceVertex(f,i));
+			const dvec3 &b = c.getVertex(c.getFaceVertex(f,(i + 1) % num));
+			double da = side(a);
+			double db = side(b);
+			if(da > 0.0) ret.push_back(a);
+			if((da > 0.0) != (db > 0.0)) ret.push_back(a + (b - a) * (da / (da - db)));
+		}
+	}
+	return ret;
+}
+
+// the vertices of a sphere of the given segments, rounded to floats
+std::vector<dvec3> convex_sphere_vertices(int segments,double radius) {
+	std::vector<dvec3> ret;
+	int stacks = segments / 2 + 2;
+	for(int j = 0; j <= stacks; j++) {
+		double phi = 3.14159265358979323846 * ((double)j / stacks - 0.5);
+		for(int i = 0; i < segments; i++) {
+			double theta = 2.0 * 3.14159265358979323846 * i / segments;
+			dvec3 p(std::cos(phi) * std::cos(theta),std::cos(phi) * std::sin(theta),std::sin(phi));
+			p *= radius;
+			ret.push_back(dvec3((float)p.x,(float)p.y,(float)p.z));
+			if(j == 0 || j == stacks) break;
+		}
+	}
+	return ret;
+}
+
+}
+
+/* The cut of a coarse sphere with a needle face builds at error 0 as at
+ * 0.01: all twelve points are vertices.
+ */
+TEST(Convex,NeedleFaceOfASphereCut) {
+	std::vector<dvec3> points(convex_sphere_cut,convex_sphere_cut + 12);
+	for(float error : { 0.0f, 0.01f }) {
+		SCOPED_TRACE(testing::Message() << "error " << error);
+		Convex convex;
+		ASSERT_EQ(convex.create(points.data(),12,error),1);
+		if(error == 0.0f) {
+			EXPECT_EQ(convex.getNumVertex(),12);
+		}
+		EXPECT_NEAR(convex.getVolume(),7054682.36,0.01);
+		EXPECT_TRUE(well_formed(convex,points,1e-5));
+	}
+}
+
+#ifdef VELMORA_HAVE_QHULL
+
+/* Seeded spreads at sizes from 0.01 to 1000, at error 0 and 0.01: random
+ * boxes and balls, and coarse spheres cut again and again by random planes,
+ * whose crossings lie nearly on the old edges. Every hull is built, holds its
+ * points within its threshold and has the reference volume less at most the
+ * threshold's layer over its surface.
+ */
+TEST(Convex,SpreadsAtAllSizesMatchReference) {
+	std::mt19937 engine(2026);
+	std::uniform_real_distribution<double> u(-1.0,1.0);
+	int num_cases = 0;
+	int refused = 0;
+	for(int run = 0; run < 480; run++) {
+		double size = std::pow(10.0,-2.0 + 5.0 * (u(engine) * 0.5 + 0.5));
+		float error = (run % 8 < 4) ? 0.0f : 0.01f;
+		std::vector<std::vector<dvec3>> clouds;
+		if(run % 4 == 3) {
+			// points a hair outside the edges of a coarse sphere: needle faces
+			int segments = 6 + (int)(engine() % 12);
+			std::vector<dvec3> cloud = convex_sphere_vertices(segments,size);
+			int count = (int)cloud.size();
+			for(int i = 0; i < 12; i++) {
+				int a = 1 + (int)(engine() % (count - 2 - segments));
+				int b = (engine() % 2) ? a + 1 : a + segments;
+				double t = 0.2 + 0.6 * (u(engine) * 0.5 + 0.5);
+				dvec3 p = cloud[a] + (cloud[b] - cloud[a]) * t;
+				double lift = 1e-6 * (1.5 + 4.0 * (u(engine) * 0.5 + 0.5));
+				cloud.push_back(p + p * (lift / length(p)));
+			}
+			clouds.push_back(cloud);
+		} else if(run % 4 != 2) {
+			int count = 5 + (int)(engine() % 40);
+			std::vector<dvec3> cloud;
+			while((int)cloud.size() < count) {
+				dvec3 p(u(engine),u(engine),u(engine));
+				if(run % 4 == 1 && length2(p) > 1.0) continue;
+				p *= size;
+				cloud.push_back(dvec3((float)p.x,(float)p.y,(float)p.z));
+			}
+			clouds.push_back(cloud);
+		} else {
+			std::vector<dvec3> cloud = convex_sphere_vertices(6 + (int)(engine() % 12),size);
+			for(int cut = 0; cut < 6; cut++) {
+				clouds.push_back(cloud);
+				Convex hull;
+				if(hull.create(cloud.data(),(int)cloud.size(),error) == 0) break;
+				dvec3 n(u(engine),u(engine),u(engine));
+				n *= 1.0 / length(n);
+				// through a point of the middle half of the hull along n
+				dvec3 min,max;
+				hull.getBoundBox(min,max);
+				dvec3 centre = (min + max) * 0.5 + (max - min) * (u(engine) * 0.25);
+				cloud = convex_cut(hull,n,-dot(n,centre));
+			}
+		}
+		for(size_t k = 0; k < clouds.size(); k++) {
+			const std::vector<dvec3> &points = clouds[k];
+			SCOPED_TRACE(testing::Message() << "run " << run << " cloud " << k << ", size " << size << ", error " << error);
+			QhullResult reference = run_qhull(points);
+			if(reference.status != 0 || !(reference.volume > 1e-9 * size * size * size)) continue;
+			num_cases++;
+			dvec3 min(1e30),max(-1e30);
+			for(const dvec3 &p : points) {
+				min = ::min(min,p);
+				max = ::max(max,p);
+			}
+			double threshold = 1e-6 + 0.5 * length(max - min) * error;
+			Convex convex;
+			if(convex.create(points.data(),(int)points.size(),error) == 0) {
+				ADD_FAILURE() << "refused";
+				refused++;
+				continue;
+			}
+			EXPECT_LE(convex.getVolume(),reference.volume * (1.0 + 1e-9));
+			EXPECT_GE(convex.getVolume(),reference.volume * (1.0 - 1e-9) - reference.area * threshold);
+			// faces merge triangles whose normals agree within 1e-6, so a
+			// face's plane may tilt by that much over the size
+			EXPECT_LE(convex_largest_outside(convex,points),threshold + 1e-6 * size);
+		}
+	}
+	EXPECT_EQ(refused,0);
+	EXPECT_GT(num_cases,1000);
 }
 
 #endif

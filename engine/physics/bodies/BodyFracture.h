@@ -61,8 +61,8 @@ class VELMORA_API BodyFracture : public Body, public Allocator<BodyFracture,64> 
 		int createCrackPieces(const vec3 &point,const vec3 &normal,int num_cuts,int num_rings,float step);
 		
 		// the parts on the positive (value > 0) and negative side of a
-		// plane; either output may be null
-		void clip_convex(const Convex &src,const vec4 &plane,Convex *positive,Convex *negative) const;
+		// plane; either output may be null; 0 when a part's hull was refused
+		int clip_convex(const Convex &src,const vec4 &plane,Convex *positive,Convex *negative) const;
 		// the cut faces are capped; 0 when an output would need more
 		// vertices than 16-bit indices reach
 		int clip_object(const ObjectMeshDynamic *src,const vec4 &plane,ObjectMeshDynamic *positive,ObjectMeshDynamic *negative) const;

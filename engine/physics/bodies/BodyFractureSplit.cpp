@@ -16,11 +16,13 @@
 #include <float.h>
 #include <math.h>
 
+#include "base/Log.h"
 #include "base/VectorStack.h"
 #include "engine/Engine.h"
 #include "game/Game.h"
 #include "math/Convex.h"
 #include "math/Geometry.h"
+#include "math/Sort.h"
 #include "mesh/MeshTriangulate.h"
 #include "objects/ObjectDummy.h"
 #include "objects/ObjectMeshDynamic.h"
@@ -84,6 +86,75 @@ void delete_objects(Vector<ObjectMeshDynamic*,int> &objects) {
 	objects.clear();
 }
 
+/* Three points that differ by more than the merge tolerance: a hull refused
+ * on fewer is a part without volume, on more a failure.
+ */
+int has_three_points(const dvec3 *points,int count) {
+	if(count <= 3) return 0;
+	Vector<dvec3> sorted;
+	sorted.resize(count);
+	for(int i = 0; i < count; i++) sorted[i] = points[i];
+	Convex::sort_vertex(sorted.get(),count);
+	int distinct = 1;
+	for(int i = 1, last = 0; i < count && distinct < 3; i++) {
+		if(Convex::vertex_compare(sorted[i],sorted[last]) == 0) continue;
+		last = i;
+		distinct++;
+	}
+	return (distinct >= 3);
+}
+
+/* Cut points within a millionth in every coordinate are one, and so is every
+ * chain of them: a crossing within a millionth of two others that are not
+ * within it of each other must join both, or the cap's border breaks there.
+ * The points of a chain become its first in input order; remap gets each
+ * point's distinct index, in order of first use. Returns the distinct count.
+ */
+int weld_cut_points(RenderVertex *points,int num,int *remap) {
+	if(num <= 0) return 0;
+	Vector<int> order;
+	Vector<int> root;
+	order.resize(num);
+	root.resize(num);
+	for(int i = 0; i < num; i++) {
+		order[i] = i;
+		root[i] = i;
+	}
+	quick_sort(order.get(),num,[points](int a,int b) { return points[a].position.x < points[b].position.x; });
+	auto find = [&root](int i) {
+		while(root[i] != i) {
+			root[i] = root[root[i]];
+			i = root[i];
+		}
+		return i;
+	};
+	// neighbours in x follow each other in the order
+	for(int i = 0; i < num; i++) {
+		const vec3 &a = points[order[i]].position;
+		for(int j = i + 1; j < num; j++) {
+			const vec3 &b = points[order[j]].position;
+			if(b.x - a.x > 1e-6f) break;
+			if(MeshCoordinateVertexCompare(points[order[i]],points[order[j]]) != 0) continue;
+			int ra = find(order[i]);
+			int rb = find(order[j]);
+			if(ra < rb) root[rb] = ra;
+			else root[ra] = rb;
+		}
+	}
+	Vector<int> index;
+	index.resize(num);
+	int ret = 0;
+	for(int i = 0; i < num; i++) {
+		int r = find(i);
+		if(r == i) {
+			index[i] = ret;
+			points[ret++] = points[i];
+		}
+		remap[i] = index[r];
+	}
+	return ret;
+}
+
 } // namespace
 
 /******************************************************************************\
@@ -93,9 +164,10 @@ void delete_objects(Vector<ObjectMeshDynamic*,int> &objects) {
 \******************************************************************************/
 
 /* Vertices on the plane go to the negative side; points are merged by the
- * hull's tolerance.
+ * hull's tolerance. 0 when the hull of a part with points enough for one was
+ * refused: that part is empty, not too small.
  */
-void BodyFracture::clip_convex(const Convex &src,const vec4 &plane,Convex *positive,Convex *negative) const {
+int BodyFracture::clip_convex(const Convex &src,const vec4 &plane,Convex *positive,Convex *negative) const {
 	VectorStack<dvec3,1024> points[2];
 	for(int f = 0; f < src.getNumFaces(); f++) {
 		int count = src.getNumFaceVertex(f);
@@ -117,8 +189,13 @@ void BodyFracture::clip_convex(const Convex &src,const vec4 &plane,Convex *posit
 			}
 		}
 	}
-	if(positive) positive->create(points[0].get(),points[0].size(),error);
-	if(negative) negative->create(points[1].get(),points[1].size(),error);
+	int ret = 1;
+	Convex *outputs[2] = { positive, negative };
+	for(int k = 0; k < 2; k++) {
+		if(outputs[k] == 0) continue;
+		if(outputs[k]->create(points[k].get(),points[k].size(),error) == 0 && has_three_points(points[k].get(),points[k].size())) ret = 0;
+	}
+	return ret;
 }
 
 /* Triangles are split into polygons of whole vertices added as fans, so no
@@ -141,6 +218,13 @@ int BodyFracture::clip_object(const ObjectMeshDynamic *src,const vec4 &plane,Obj
 	int num_indices = src->getNumIndices();
 	int num_surfaces = src->getNumSurfaces();
 	VectorStack<RenderVertex,1024> cut;
+	// where the outputs hold each border point, to move it onto its welded point
+	struct BorderVertex {
+		int output;
+		int vertex;
+		int cut;
+	};
+	Vector<BorderVertex> border_vertices;
 	// a vertex within rounding of the plane lies on it: a crossing a hair
 	// from a vertex would round onto it and pinch the cap there
 	float scale = 1.0f;
@@ -158,6 +242,8 @@ int BodyFracture::clip_object(const ObjectMeshDynamic *src,const vec4 &plane,Obj
 			for(int k = 0; k < 3; k++) index[k] = src->getIndex(t * 3 + k);
 			if(index[0] >= num_vertex || index[1] >= num_vertex || index[2] >= num_vertex) continue;
 			RenderVertex polygons[2][4];
+			// the border point a polygon vertex is, or -1
+			int borders[2][4];
 			int counts[2] = { 0, 0 };
 			RenderVertex border[2];
 			for(int k = 0; k < 3; k++) {
@@ -165,15 +251,19 @@ int BodyFracture::clip_object(const ObjectMeshDynamic *src,const vec4 &plane,Obj
 				const RenderVertex &v1 = vertex[index[(k + 1) % 3]];
 				float d0 = side_value(plane,v0.position,on_plane);
 				float d1 = side_value(plane,v1.position,on_plane);
-				if(d0 > 0.0f) polygons[0][counts[0]++] = v0;
-				else polygons[1][counts[1]++] = v0;
+				int side = (d0 > 0.0f) ? 0 : 1;
+				borders[side][counts[side]] = -1;
+				polygons[side][counts[side]++] = v0;
 				if((d0 > 0.0f) != (d1 > 0.0f)) {
 					RenderVertex p = crossing(v0,v1,d0,d1);
-					polygons[0][counts[0]++] = p;
-					polygons[1][counts[1]++] = p;
-					border[(d0 > 0.0f) ? 0 : 1] = p;
+					for(int j = 0; j < 2; j++) {
+						borders[j][counts[j]] = side;
+						polygons[j][counts[j]++] = p;
+					}
+					border[side] = p;
 				}
 			}
+			int first_cut = cut.size();
 			if(counts[0] && counts[1]) {
 				cut.append(border[0]);
 				cut.append(border[1]);
@@ -184,6 +274,11 @@ int BodyFracture::clip_object(const ObjectMeshDynamic *src,const vec4 &plane,Obj
 				if(o->getNumVertex() + counts[k] > ObjectMeshDynamic::MAX_VERTEX) {
 					ret = 0;
 					continue;
+				}
+				for(int i = 0; i < counts[k]; i++) {
+					if(borders[k][i] < 0) continue;
+					BorderVertex b = { k, o->getNumVertex() + i, first_cut + borders[k][i] };
+					border_vertices.append(b);
 				}
 				o->addFan(counts[k]);
 				o->getMesh()->addVertexArray(polygons[k],counts[k]);
@@ -209,7 +304,13 @@ int BodyFracture::clip_object(const ObjectMeshDynamic *src,const vec4 &plane,Obj
 	remap.resize(num_cut);
 	// points within a millionth are one: crossings of one edge worked from
 	// triangles of their own vertices round apart, and the border must close
-	int num_points = MeshWeld(points.get(),num_cut,remap.get(),MeshCoordinateVertexCompare<RenderVertex>);
+	int num_points = weld_cut_points(points.get(),num_cut,remap.get());
+	// the sides' border points go where the cap's are: slivers between points
+	// of one chain fold flat, and the sides meet the cap edge for edge
+	for(int i = 0; i < border_vertices.size(); i++) {
+		const BorderVertex &b = border_vertices[i];
+		outputs[b.output]->setVertex(b.vertex,points[remap[b.cut]].position);
+	}
 	MeshTriangulateLoops<RenderVertex> triangulate;
 	if(num_points > 2) triangulate.create(points.get(),num_points,remap.get(),num_cut / 2,n);
 	if(triangulate.getNumTriangles() > 0) {
@@ -434,7 +535,12 @@ int BodyFracture::createShatterPieces(int num) {
 				if(plane_value(plane,to_vec3(cell.getVertex(k))) <= 0.0f) crossed = 1;
 			}
 			if(crossed == 0) continue;
-			clip_convex(cell,plane,&clipped,0);
+			// a cell whose hull was refused would go missing from the pieces
+			if(clip_convex(cell,plane,&clipped,0) == 0) {
+				Log::error("BodyFracture::createShatterPieces(): can't create convex hull of a cell\n");
+				ok = 0;
+				break;
+			}
 			if(clipped.getVolume() < threshold || !(clipped.getVolume() > 0.0)) {
 				dropped = 1;
 				break;
@@ -442,6 +548,7 @@ int BodyFracture::createShatterPieces(int num) {
 			cell = clipped;
 			planes.append(plane);
 		}
+		if(ok == 0) break;
 		if(dropped || planes.size() == 0 || !(cell.getVolume() > threshold)) continue;
 		ObjectMeshDynamic *result = new ObjectMeshDynamic();
 		ok = clip_object(object,planes[0],result,0);

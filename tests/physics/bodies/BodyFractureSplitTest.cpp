@@ -78,6 +78,104 @@ ObjectMeshDynamic *bodyFractureSplitCube(int cells = 1) {
 	return object;
 }
 
+// a sphere of rings every 180 / (stacks + 1) degrees between two poles, each
+// ring of the given segments; one surface "a"
+ObjectMeshDynamic *bodyFractureSplitSphere(int segments,int stacks,float radius) {
+	ObjectMeshDynamic *object = new ObjectMeshDynamic();
+	const float pi = 3.14159265358979323846f;
+	auto add = [&](const vec3 &n) {
+		object->addVertex(n * radius);
+		object->addNormal(n);
+		object->addTexCoord(vec4(n.x,n.y,n.x,n.y));
+	};
+	add(vec3(0.0f,0.0f,-1.0f));
+	for(int j = 1; j <= stacks; j++) {
+		float phi = pi * ((float)j / (stacks + 1) - 0.5f);
+		for(int i = 0; i < segments; i++) {
+			float theta = 2.0f * pi * i / segments;
+			add(vec3(cosf(phi) * cosf(theta),cosf(phi) * sinf(theta),sinf(phi)));
+		}
+	}
+	add(vec3(0.0f,0.0f,1.0f));
+	int top = 1 + stacks * segments;
+	auto ring = [&](int j,int i) { return (unsigned short)(1 + (j - 1) * segments + i % segments); };
+	for(int i = 0; i < segments; i++) {
+		for(unsigned short index : { (unsigned short)0, ring(1,i + 1), ring(1,i) }) object->addIndex(index);
+		for(unsigned short index : { (unsigned short)top, ring(stacks,i), ring(stacks,i + 1) }) object->addIndex(index);
+		for(int j = 1; j < stacks; j++) {
+			unsigned short q[4] = { ring(j,i), ring(j,i + 1), ring(j + 1,i + 1), ring(j + 1,i) };
+			const int t[6] = { 0, 1, 2, 2, 3, 0 };
+			for(int k = 0; k < 6; k++) object->addIndex(q[t[k]]);
+		}
+	}
+	object->addSurface("a");
+	object->updateSurfaces();
+	object->updateBounds();
+	return object;
+}
+
+/* A piece and its next cutting plane as written out in hex floats: "plane"
+ * a b c d; "surfaces" n, then "surface" name first last (in triangles);
+ * "vertices" n, then "v" x y z "n" x y z "t" four "g" four; "indices" n,
+ * then one index a line.
+ */
+ObjectMeshDynamic *bodyFractureSplitRead(const std::string &path,vec4 &plane) {
+	FILE *file = fopen(path.c_str(),"r");
+	if(file == nullptr) return nullptr;
+	ObjectMeshDynamic *object = new ObjectMeshDynamic();
+	char word[64];
+	std::vector<std::pair<std::string,int>> surfaces;
+	std::vector<int> indices;
+	auto number = [&]() {
+		char text[64] = { 0 };
+		if(fscanf(file,"%63s",text) != 1) return 0.0f;
+		return strtof(text,nullptr);
+	};
+	while(fscanf(file,"%63s",word) == 1) {
+		std::string w = word;
+		if(w == "plane") {
+			for(int i = 0; i < 4; i++) plane[i] = number();
+		} else if(w == "surface") {
+			char name[64] = { 0 };
+			int first = 0,last = 0;
+			if(fscanf(file,"%63s %d %d",name,&first,&last) != 3) break;
+			surfaces.push_back(std::make_pair(std::string(name),last));
+		} else if(w == "v") {
+			RenderVertex v;
+			for(int i = 0; i < 3; i++) v.position[i] = number();
+			if(fscanf(file,"%63s",word) != 1) break;
+			for(int i = 0; i < 3; i++) v.normal[i] = number();
+			if(fscanf(file,"%63s",word) != 1) break;
+			for(int i = 0; i < 4; i++) v.texcoord[i] = number();
+			if(fscanf(file,"%63s",word) != 1) break;
+			for(int i = 0; i < 4; i++) v.tangent[i] = number();
+			v.position.w = 0.0f;
+			v.normal.w = v.position.z;
+			object->getMesh()->addVertexArray(&v,1);
+		} else if(w == "indices") {
+			int count = 0;
+			if(fscanf(file,"%d",&count) != 1) break;
+			for(int i = 0; i < count; i++) {
+				int index = 0;
+				if(fscanf(file,"%d",&index) != 1) break;
+				indices.push_back(index);
+			}
+		} else if(w == "surfaces" || w == "vertices") {
+			int count = 0;
+			if(fscanf(file,"%d",&count) != 1) break;
+		}
+	}
+	fclose(file);
+	size_t next = 0;
+	for(const auto &s : surfaces) {
+		for(; next < indices.size() && next < (size_t)s.second * 3; next++) object->addIndex((unsigned short)indices[next]);
+		object->addSurface(s.first.c_str());
+	}
+	object->updateSurfaces();
+	object->updateBounds();
+	return object;
+}
+
 // the triangles of a mesh with its vertices welded by position, within the
 // millionth by which cap points are welded
 struct Welded {
@@ -236,6 +334,8 @@ TEST(MeshTriangulate,LoopsAreCoveredEdgeForEdge) {
 		// within a hair of corner 1 and of each other
 		vec3(1,1e-7f,0), vec3(1 - 1e-7f,0,0),
 		vec3(3,0,0), vec3(4,0,0), vec3(3,1,0),
+		// within a hair of corner 3
+		vec3(1e-7f,1,0),
 	};
 	const int num_points = sizeof(points) / sizeof(points[0]);
 	std::vector<RenderVertex> v(num_points);
@@ -284,6 +384,24 @@ TEST(MeshTriangulate,LoopsAreCoveredEdgeForEdge) {
 	t.create(v.data(),num_points,chain,3,vec3(0,0,1));
 	EXPECT_EQ(t.getNumTriangles(),0);
 	EXPECT_EQ(t.getNumOpenEdges(),3);
+	// a border broken by a hair, at 9 and 1 (and 13 and 3), is closed across
+	// the gap, in whatever order its edges come
+	const struct { const char *name; std::vector<int> edges; } broken[] = {
+		{ "in order", { 0,9, 1,2, 2,3, 3,0 } },
+		{ "walked from the middle", { 2,3, 0,9, 1,2, 3,0 } },
+		{ "two gaps", { 0,9, 1,2, 2,13, 3,0 } },
+	};
+	for(const auto &c : broken) {
+		SCOPED_TRACE(c.name);
+		t.create(v.data(),num_points,c.edges.data(),(int)c.edges.size() / 2,vec3(0,0,1));
+		EXPECT_EQ(t.getNumOpenEdges(),0);
+		float area = 0.0f;
+		for(int i = 0; i < t.getNumTriangles(); i++) {
+			const int *k = t.getTriangle(i).v;
+			area += cross(points[k[1]] - points[k[0]],points[k[2]] - points[k[0]]).z * 0.5f;
+		}
+		EXPECT_NEAR(area,1.0f,1e-5f);
+	}
 }
 
 TEST_F(BodyFractureSplitTest,ClippedPartsAreClosedAndCappedOutward) {
@@ -627,5 +745,128 @@ TEST_F(BodyFractureSplitTest,CracksOfManyLayoutsCloseEveryPiece) {
 		}
 		EXPECT_NEAR(volume,1.0f,1e-4f);
 		delete object;
+	}
+}
+
+TEST_F(BodyFractureSplitTest,ShattersOfACoarseSphereAtErrorZeroKeepItsVolume) {
+	// a sphere of 14 segments and radius 199 at error 0: every cell's hull
+	// is built, and the pieces hold the body's volume
+	for(unsigned int seed : { 1131u, 7u, 2024u }) {
+		SCOPED_TRACE(testing::Message() << "seed " << seed);
+		game.setSeed(seed);
+		std::unique_ptr<ObjectMeshDynamic> object(bodyFractureSplitSphere(14,8,199.0f));
+		BodyFracture *body = breakable(object.get());
+		body->setError(0.0f);
+		body->setThreshold(3.83f);
+		double volume = body->getShapeConvex()->getVolume();
+		ASSERT_GT(volume,3e7);
+		std::string log = logOf([&] { EXPECT_EQ(body->createShatterPieces(20),1); });
+		EXPECT_EQ(log,"");
+		double sum = 0.0;
+		for(int i = 0; i < body->getNumChilds(); i++) sum += static_cast<BodyFracture*>(body->getChild(i))->getShapeConvex()->getVolume();
+		EXPECT_NEAR(sum,volume,volume * 1e-4) << body->getNumChilds() << " pieces";
+	}
+}
+
+TEST_F(BodyFractureSplitTest,ClippedHullsThatCannotBeBuiltAreReported) {
+	// 1002 points on a unit sphere, all hull vertices; a plane near the
+	// bottom leaves more above it than a hull may take in
+	std::vector<dvec3> points;
+	const double golden = 3.14159265358979323846 * (3.0 - sqrt(5.0));
+	for(int i = 0; i < 1002; i++) {
+		double z = 1.0 - (i + 0.5) * 2.0 / 1002;
+		double r = sqrt(1.0 - z * z);
+		points.push_back(dvec3(r * cos(golden * i),r * sin(golden * i),z));
+	}
+	Convex sphere;
+	ASSERT_EQ(sphere.create(points.data(),(int)points.size(),0.0f),1);
+	ASSERT_EQ(sphere.getNumVertex(),1002);
+	ObjectMeshDynamic *object = bodyFractureSplitCube();
+	BodyFracture *body = breakable(object);
+	body->setError(0.0f);
+	Convex positive,negative;
+	int ret = -1;
+	std::string log = logOf([&] { ret = body->clip_convex(sphere,vec4(0.0f,0.0f,1.0f,0.95f),&positive,&negative); });
+	EXPECT_EQ(ret,0);
+	EXPECT_NE(log,"");
+	EXPECT_EQ(positive.getVolume(),0.0);
+	EXPECT_GT(negative.getVolume(),0.0);
+	// a part with no points is empty, not refused
+	EXPECT_EQ(body->clip_convex(sphere,vec4(0.0f,0.0f,1.0f,-2.0f),&positive,&negative),1);
+	EXPECT_EQ(positive.getVolume(),0.0);
+	EXPECT_NEAR(negative.getVolume(),sphere.getVolume(),1e-9);
+	delete object;
+}
+
+TEST_F(BodyFractureSplitTest,CapsCloseWhereCutPointsLieJustApart) {
+	// a closed piece of a shatter and its next plane: two of the cut points
+	// lie 1.6e-6 apart, just beyond the weld
+	vec4 plane;
+	std::unique_ptr<ObjectMeshDynamic> object(bodyFractureSplitRead(std::string(VELMORA_TEST_SOURCE_DIR) + "/tests/physics/data/fracture_cut_cap_near_points.txt",plane));
+	ASSERT_TRUE(object != nullptr);
+	ASSERT_EQ(object->getNumIndices(),603);
+	ASSERT_EQ(openEdges(object.get()),"");
+	BodyFracture *body = breakable(object.get());
+	ObjectMeshDynamic positive,negative;
+	ASSERT_EQ(body->clip_object(object.get(),plane,&positive,&negative),1);
+	EXPECT_EQ(openEdges(&positive),"");
+	EXPECT_EQ(openEdges(&negative),"");
+	EXPECT_NEAR(meshVolume(&positive) + meshVolume(&negative),meshVolume(object.get()),1e-6f);
+}
+
+TEST_F(BodyFractureSplitTest,ShatteredUnitCubeAtErrorZeroIsClosedAndWhole) {
+	// thirty cells of a unit cube at error 0: every piece's cut faces are
+	// capped, so the pieces' meshes hold the cube
+	game.setSeed(4);
+	std::unique_ptr<ObjectMeshDynamic> object(bodyFractureSplitCube());
+	BodyFracture *body = breakable(object.get());
+	body->setError(0.0f);
+	body->setThreshold(1e-7f);
+	ASSERT_EQ(body->createShatterPieces(30),1);
+	EXPECT_GE(body->getNumChilds(),20);
+	double volume = 0.0;
+	for(int i = 0; i < body->getNumChilds(); i++) {
+		const ObjectMeshDynamic *mesh = static_cast<const ObjectMeshDynamic*>(body->getPiece(i));
+		EXPECT_EQ(openEdges(mesh),"") << i;
+		double hull = static_cast<BodyFracture*>(body->getChild(i))->getShapeConvex()->getVolume();
+		EXPECT_NEAR(meshVolume(mesh),hull,1e-5) << i;
+		volume += meshVolume(mesh);
+	}
+	EXPECT_NEAR(volume,1.0,1e-5);
+}
+
+TEST_F(BodyFractureSplitTest,SplitsOfConvexBodiesAtAllSizesAreClosedAndWhole) {
+	// cubes and coarse spheres from 0.008 to 537 across, shattered or
+	// cracked at the default error: every piece is closed and the pieces'
+	// meshes hold the body's
+	Random random(165);
+	for(int run = 0; run < 32; run++) {
+		float size = 0.008f * powf(537.0f / 0.008f,random.getFloat(0.0f,1.0f));
+		int sphere = run % 2;
+		int crack = (run % 4) >= 2;
+		SCOPED_TRACE(testing::Message() << "run " << run << ", size " << size << (sphere ? ", sphere" : ", cube") << (crack ? ", crack" : ", shatter"));
+		game.setSeed(3000 + run);
+		std::unique_ptr<ObjectMeshDynamic> object(sphere ? bodyFractureSplitSphere(6 + run % 9,3 + run % 6,0.5f) : bodyFractureSplitCube(1 + run % 3));
+		for(int i = 0; i < object->getNumVertex(); i++) object->setVertex(i,object->getVertex(i) * size);
+		object->updateBounds();
+		double whole = meshVolume(object.get());
+		BodyFracture *body = breakable(object.get());
+		body->setThreshold(0.0f);
+		int ret = 0;
+		if(crack) {
+			vec3 point = vec3(random.getFloat(-0.2f,0.2f),random.getFloat(-0.2f,0.2f),random.getFloat(-0.2f,0.2f)) * size;
+			vec3 normal(random.getFloat(-1.0f,1.0f),random.getFloat(-1.0f,1.0f),random.getFloat(-1.0f,1.0f));
+			ret = body->createCrackPieces(point,normal,3 + run % 6,run % 4,size * random.getFloat(0.05f,0.3f));
+		} else {
+			ret = body->createShatterPieces(4 + run % 25);
+		}
+		ASSERT_EQ(ret,1);
+		double volume = 0.0;
+		for(int i = 0; i < body->getNumChilds(); i++) {
+			const ObjectMeshDynamic *mesh = static_cast<const ObjectMeshDynamic*>(body->getPiece(i));
+			EXPECT_EQ(openEdges(mesh),"") << i;
+			volume += meshVolume(mesh);
+		}
+		EXPECT_NEAR(volume,whole,whole * 1e-4);
 	}
 }
