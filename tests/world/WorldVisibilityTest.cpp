@@ -175,3 +175,93 @@ TEST_F(WorldVisibilityTest,CameraInARoomWithoutOpenPortals) {
 	EXPECT_EQ(look(vec3(4.0f,40.0f,0.0f),vec3(-10.0f,40.0f,0.0f)),(std::set<Node*>{ c.get() }));
 	EXPECT_EQ(look(vec3(0.0f,40.0f,0.0f),vec3(10.0f,40.0f,0.0f)),(std::set<Node*>{ c.get() }));
 }
+
+namespace {
+
+// rotateY(90) with its rounding removed: the window lies exactly on x = 0
+mat4 visibilityEntryQuarterTurn() {
+	mat4 m = rotateY(90.0f);
+	for(int i = 0; i < 16; i++) m.mat[i] = roundf(m.mat[i]);
+	return m;
+}
+
+/* Seen from outside: A = [0,2]^3 opens to the outside by a 2 x 2 door on
+ * y = 2; B = [0,2]^2 x [2,4] sits on it, joined by a thin hatch at z = 2,
+ * and opens by a small window on x = 0. The order of making A and B decides
+ * which of them the tree pass meets first.
+ */
+class WorldVisibilityEntryTest : public WorldFixture {
+	protected:
+		void build(int b_first) {
+			WorldSector *first = new WorldSector(vec3(2.0f));
+			WorldSector *second = new WorldSector(vec3(2.0f));
+			a.reset(b_first ? first : second);
+			b.reset(b_first ? second : first);
+			a->setWorldTransform(translate(1.0f,1.0f,1.0f));
+			b->setWorldTransform(translate(1.0f,1.0f,3.0f));
+			door.reset(new WorldPortal(2.0f,2.0f));
+			door->setWorldTransform(translate(1.0f,2.0f,1.0f) * rotateX(90.0f));
+			hatch.reset(new WorldPortal(1.8f,0.05f));
+			hatch->setWorldTransform(translate(1.0f,1.0f,2.0f));
+			window.reset(new WorldPortal(0.1f,0.1f));
+			window->setWorldTransform(translate(0.0f,1.0f,3.0f) * visibilityEntryQuarterTurn());
+			thing.reset(new Thing(Node::WORLD_EXPRESSION,vec3(0.1f)));
+			thing->setWorldTransform(translate(1.0f,1.0f,1.0f));
+			spatial()->update();
+			ASSERT_EQ(door->getNumWorldSectors(),1);
+			ASSERT_EQ(hatch->getNumWorldSectors(),2);
+			ASSERT_EQ(window->getNumWorldSectors(),1);
+			ASSERT_EQ(window->getWorldSector(0),b.get());
+			ASSERT_EQ(thing->getWorldSector(),a.get());
+		}
+		void TearDown() override {
+			thing.reset();
+			window.reset();
+			hatch.reset();
+			door.reset();
+			a.reset();
+			b.reset();
+			WorldFixture::TearDown();
+		}
+		std::set<Node*> look(const vec3 &eye,const vec3 &target) {
+			BoundFrustum frustum(perspective(90.0f,1.0f,0.1f,100.0f),lookAt(eye,target,vec3(0.0f,0.0f,1.0f)));
+			Vector<Node*> result;
+			engine.world->getIntersection(frustum,result);
+			return setOf(result);
+		}
+		std::unique_ptr<WorldSector> a,b;
+		std::unique_ptr<WorldPortal> door,hatch,window;
+		std::unique_ptr<Thing> thing;
+};
+
+} // namespace
+
+// a sector's entry through its own opening does not depend on what a failed
+// branch of another sector's trace left in its lists
+TEST_F(WorldVisibilityEntryTest,AnOutdoorSectorIsEnteredThroughItsOpeningWhateverTracedItBefore) {
+	struct Case { vec3 eye; int window_enabled; int b_seen; };
+	const Case cases[] = {
+		{ vec3(1.0f,5.0f,3.0f), 1, 1 },
+		{ vec3(1.0f,5.0f,3.0f), 0, 0 },
+		{ vec3(1.0f,6.0f,2.5f), 1, 1 },
+		{ vec3(1.5f,4.0f,3.5f), 1, 1 },
+		{ vec3(-1.0f,5.0f,3.0f), 1, 1 },
+	};
+	for(int b_first = 0; b_first < 2; b_first++) {
+		build(b_first);
+		for(const Case &c : cases) {
+			window->setEnabled(c.window_enabled);
+			std::set<Node*> seen = look(c.eye,vec3(1.0f,1.0f,1.0f));
+			SCOPED_TRACE(testing::Message() << "B first " << b_first << ", eye " << c.eye.x << " " << c.eye.y << " " << c.eye.z << ", window " << c.window_enabled);
+			EXPECT_TRUE(seen.count(a.get())) << "A's door is in full view";
+			EXPECT_EQ((int)seen.count(b.get()),c.b_seen) << "B's window is in view";
+			EXPECT_FALSE(seen.count(thing.get())) << "drawn as A's node";
+			EXPECT_EQ(a->getNumTraceWorldPortals(),1);
+			if(a->getNumTraceWorldPortals() == 1) EXPECT_EQ(a->getTraceWorldPortal(0),door.get()) << "A is clipped by its door alone";
+			if(c.b_seen) {
+				EXPECT_EQ(b->getNumTraceWorldPortals(),1);
+				if(b->getNumTraceWorldPortals() == 1) EXPECT_EQ(b->getTraceWorldPortal(0),window.get());
+			}
+		}
+	}
+}

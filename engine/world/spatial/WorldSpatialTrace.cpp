@@ -156,13 +156,17 @@ void WorldSpatial::trace_outdoor(int outdoor,Vector<Node*> &result) {
 			sector->clearTraceNodes();
 			sector->clearTraceWorldPortals();
 			sector->sortWorldPortals(camera);
+			WorldEntry entry = { sector, 0 };
 			for(int j = 0; j < sector->getNumWorldPortals(); j++) {
 				WorldPortal *portal = sector->getWorldPortal(j);
 				if(portal->isEnabled() == 0 || is_visited(portal) || portal->getNumWorldSectors() != 1) continue;
-				if(sector->getNumTraceWorldPortals()) set_visited(portal);
-				else sector->addTraceWorldPortal(portal);
+				if(entry.portal) set_visited(portal);
+				else {
+					entry.portal = portal;
+					sector->addTraceWorldPortal(portal);
+				}
 			}
-			if(sector->getNumTraceWorldPortals()) entry_sectors.append(sector);
+			if(entry.portal) entry_sectors.append(entry);
 			else sectors.append(sector);
 		} else if(type == Node::WORLD_PORTAL) {
 			continue;
@@ -172,15 +176,21 @@ void WorldSpatial::trace_outdoor(int outdoor,Vector<Node*> &result) {
 		}
 	}
 	
+	// a sector that an earlier sector's branch failed to reach holds that
+	// branch's trace list: it is entered with its own portal again
 	for(int i = 0; i < entry_sectors.size(); i++) {
-		WorldSector *sector = entry_sectors[i];
-		WorldPortal *portal = sector->getTraceWorldPortal(0);
+		WorldSector *sector = entry_sectors[i].sector;
+		WorldPortal *portal = entry_sectors[i].portal;
 		if(is_visited(sector) || is_visited(portal)) continue;
 		set_visited(portal);
 		if(portal->getWorldBoundSphere().inside(camera)) {
+			sector->clearTraceNodes();
 			sector->clearTraceWorldPortals();
 			trace_indoor(sector,outdoor,result);
 		} else if(frustum.addPortal(portal->getPoints(),portal->getNumPoints())) {
+			sector->clearTraceNodes();
+			sector->clearTraceWorldPortals();
+			sector->addTraceWorldPortal(portal);
 			trace_indoor(sector,outdoor,result);
 			frustum.removePortal();
 		}
