@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -264,4 +266,212 @@ TEST_F(WorldVisibilityEntryTest,AnOutdoorSectorIsEnteredThroughItsOpeningWhateve
 			}
 		}
 	}
+}
+
+namespace {
+
+/* Random small layouts seen from outside, against the definition worked out
+ * in double: a box is visible when a point of its surface lies in the
+ * frustum and the straight line to it crosses every sector wall inside an
+ * enabled portal that joins that sector on that face; the sector of every
+ * visible box must be returned. Points whose line passes within a margin of
+ * a wall's or a portal's rim are left out, so that the definition is tested
+ * only where it is clear.
+ */
+struct VisibilityRoom {
+	double min[3],max[3];
+};
+
+struct VisibilityOpening {
+	int axis;
+	double value;
+	double min[3],max[3];	// the rectangle, the axis component unused
+	int rooms[2];		// the rooms it joins, -1 for none
+	int enabled;
+};
+
+// what a straight line from eye to p meets: 1 passes, 0 blocked, -1 too near a rim
+int visibilityLineCrosses(const double eye[3],const double p[3],const std::vector<VisibilityRoom> &rooms,const std::vector<VisibilityOpening> &openings) {
+	const double margin = 1e-3;
+	for(int r = 0; r < (int)rooms.size(); r++) {
+		for(int axis = 0; axis < 3; axis++) {
+			for(int side = 0; side < 2; side++) {
+				double v = side ? rooms[r].max[axis] : rooms[r].min[axis];
+				if((eye[axis] - v) * (p[axis] - v) >= 0.0) continue;
+				double t = (v - eye[axis]) / (p[axis] - eye[axis]);
+				double q[3];
+				for(int k = 0; k < 3; k++) q[k] = eye[k] + (p[k] - eye[k]) * t;
+				int on_wall = 1,near_rim = 0;
+				for(int k = 0; k < 3; k++) {
+					if(k == axis) continue;
+					if(q[k] < rooms[r].min[k] - margin || q[k] > rooms[r].max[k] + margin) on_wall = 0;
+					else if(q[k] < rooms[r].min[k] + margin || q[k] > rooms[r].max[k] - margin) near_rim = 1;
+				}
+				if(on_wall == 0) continue;
+				if(near_rim) return -1;
+				int through = 0;
+				for(const VisibilityOpening &o : openings) {
+					if(o.enabled == 0 || o.axis != axis || o.value != v || (o.rooms[0] != r && o.rooms[1] != r)) continue;
+					int in = 1;
+					for(int k = 0; k < 3; k++) {
+						if(k == axis) continue;
+						if(q[k] < o.min[k] - margin || q[k] > o.max[k] + margin) in = 0;
+						else if(q[k] < o.min[k] + margin || q[k] > o.max[k] - margin) return -1;
+					}
+					through |= in;
+				}
+				if(through == 0) return 0;
+			}
+		}
+	}
+	return 1;
+}
+
+// a quarter turn about x (axis 1, the portal in xz) or y (axis 0, in yz) without rounding
+mat4 visibilityRandomFacing(int axis) {
+	mat4 m;
+	if(axis == 0) m = rotateY(90.0f);
+	else if(axis == 1) m = rotateX(90.0f);
+	for(int i = 0; i < 16; i++) m.mat[i] = roundf(m.mat[i]);
+	return m;
+}
+
+class WorldVisibilityRandomTest : public WorldFixture {
+};
+
+} // namespace
+
+TEST_F(WorldVisibilityRandomTest,RandomLayoutsFromOutsideHideNothingVisible) {
+	std::mt19937 random(2026);
+	auto uniform = [&](double lo,double hi) { return std::uniform_real_distribution<double>(lo,hi)(random); };
+	const double base[3] = { 10.0, -20.0, 5.0 };
+	int visible = 0,missed = 0;
+	for(int layout = 0; layout < 400; layout++) {
+		// A, B on top of it, and C beside it in half the layouts
+		std::vector<VisibilityRoom> rooms = {
+			{ { 0.0, 0.0, 0.0 }, { 2.0, 2.0, 2.0 } },
+			{ { 0.0, 0.0, 2.0 }, { 2.0, 2.0, 4.0 } },
+		};
+		if(layout & 1) rooms.push_back({ { 2.0, 0.0, 0.0 }, { 4.0, 2.0, 2.0 } });
+		std::vector<VisibilityOpening> openings;
+		auto opening = [&](int room,int axis,int side,int other) {
+			VisibilityOpening o;
+			o.axis = axis;
+			o.value = side ? rooms[room].max[axis] : rooms[room].min[axis];
+			for(int k = 0; k < 3; k++) {
+				if(k == axis) continue;
+				double extent = rooms[room].max[k] - rooms[room].min[k];
+				double size = (uniform(0.0,1.0) < 0.3) ? uniform(0.05,0.2) : uniform(0.2,extent);
+				o.min[k] = rooms[room].min[k] + uniform(0.0,extent - size);
+				o.max[k] = o.min[k] + size;
+			}
+			o.min[axis] = o.max[axis] = o.value;
+			o.rooms[0] = room;
+			o.rooms[1] = other;
+			o.enabled = uniform(0.0,1.0) < 0.85;
+			openings.push_back(o);
+		};
+		opening(0,2,1,1);
+		if(rooms.size() == 3) opening(0,0,1,2);
+		for(int r = 0; r < (int)rooms.size(); r++) {
+			int count = (int)uniform(0.0,3.0);
+			for(int i = 0; i < count; i++) {
+				int axis = (int)uniform(0.0,3.0);
+				int side = (int)uniform(0.0,2.0);
+				// shared faces take no openings to the outside
+				if(axis == 2 && ((r == 0 && side == 1) || (r == 1 && side == 0))) continue;
+				if(axis == 0 && rooms.size() == 3 && ((r == 0 && side == 1) || (r == 2 && side == 0))) continue;
+				opening(r,axis,side,-1);
+			}
+		}
+		
+		std::vector<std::unique_ptr<WorldSector>> sectors;
+		for(const VisibilityRoom &room : rooms) {
+			sectors.emplace_back(new WorldSector(vec3(float(room.max[0] - room.min[0]),float(room.max[1] - room.min[1]),float(room.max[2] - room.min[2]))));
+			sectors.back()->setWorldTransform(translate(float(base[0] + (room.min[0] + room.max[0]) * 0.5),float(base[1] + (room.min[1] + room.max[1]) * 0.5),float(base[2] + (room.min[2] + room.max[2]) * 0.5)));
+		}
+		std::vector<std::unique_ptr<WorldPortal>> portals;
+		for(const VisibilityOpening &o : openings) {
+			int u = (o.axis == 0) ? 2 : 0;
+			int v = (o.axis == 2) ? 1 : (o.axis == 0) ? 1 : 2;
+			portals.emplace_back(new WorldPortal(float(o.max[u] - o.min[u]),float(o.max[v] - o.min[v])));
+			double c[3];
+			for(int k = 0; k < 3; k++) c[k] = base[k] + (o.min[k] + o.max[k]) * 0.5;
+			portals.back()->setWorldTransform(translate(float(c[0]),float(c[1]),float(c[2])) * visibilityRandomFacing(o.axis));
+		}
+		std::vector<std::unique_ptr<Thing>> things;
+		std::vector<double> halves;
+		for(const VisibilityRoom &room : rooms) {
+			double half = uniform(0.05,0.3);
+			double c[3];
+			for(int k = 0; k < 3; k++) c[k] = uniform(room.min[k] + half + 0.05,room.max[k] - half - 0.05);
+			things.emplace_back(new Thing(Node::WORLD_EXPRESSION,vec3(float(half))));
+			things.back()->setWorldTransform(translate(float(base[0] + c[0]),float(base[1] + c[1]),float(base[2] + c[2])));
+			halves.push_back(half);
+		}
+		spatial()->update();
+		for(size_t i = 0; i < openings.size(); i++) {
+			ASSERT_EQ(portals[i]->getNumWorldSectors(),(openings[i].rooms[1] == -1) ? 1 : 2) << "layout " << layout << " opening " << i;
+		}
+		for(size_t i = 0; i < things.size(); i++) ASSERT_EQ(things[i]->getWorldSector(),sectors[i].get());
+		// disabled portals keep the links they made
+		for(size_t i = 0; i < openings.size(); i++) portals[i]->setEnabled(openings[i].enabled);
+		spatial()->update();
+		
+		for(int view = 0; view < 8; view++) {
+			double eye[3];
+			int outdoors;
+			do {
+				for(int k = 0; k < 3; k++) eye[k] = uniform(-3.0,7.0);
+				outdoors = 1;
+				for(const VisibilityRoom &room : rooms) {
+					int in = 1;
+					for(int k = 0; k < 3; k++) in &= (eye[k] > room.min[k] - 0.2 && eye[k] < room.max[k] + 0.2);
+					if(in) outdoors = 0;
+				}
+			} while(outdoors == 0);
+			const VisibilityRoom &aim = rooms[(int)uniform(0.0,(double)rooms.size())];
+			vec3 target(float(base[0] + uniform(aim.min[0],aim.max[0])),float(base[1] + uniform(aim.min[1],aim.max[1])),float(base[2] + uniform(aim.min[2],aim.max[2])));
+			vec3 camera(float(base[0] + eye[0]),float(base[1] + eye[1]),float(base[2] + eye[2]));
+			for(int k = 0; k < 3; k++) eye[k] = double(camera[k]) - base[k];
+			vec3 dir = normalize(target - camera);
+			vec3 up = (fabsf(dir.z) > 0.95f) ? vec3(0.0f,1.0f,0.0f) : vec3(0.0f,0.0f,1.0f);
+			BoundFrustum frustum(perspective(90.0f,1.0f,0.1f,100.0f),lookAt(camera,target,up));
+			Vector<Node*> result;
+			engine.world->getIntersection(frustum,result);
+			std::set<Node*> seen = setOf(result);
+			
+			for(size_t i = 0; i < things.size(); i++) {
+				vec3 centre = things[i]->getWorldBoundSphere().getCenter();
+				double c[3] = { double(centre.x) - base[0], double(centre.y) - base[1], double(centre.z) - base[2] };
+				double h = halves[i];
+				int clear = 0;
+				for(int face = 0; face < 6 && clear == 0; face++) {
+					for(int a = 0; a < 5 && clear == 0; a++) {
+						for(int b = 0; b < 5 && clear == 0; b++) {
+							double p[3];
+							int axis = face / 2;
+							p[axis] = c[axis] + ((face & 1) ? h : -h);
+							p[(axis + 1) % 3] = c[(axis + 1) % 3] + h * (a / 2.0 - 1.0);
+							p[(axis + 2) % 3] = c[(axis + 2) % 3] + h * (b / 2.0 - 1.0);
+							if(frustum.inside(vec3(float(base[0] + p[0]),float(base[1] + p[1]),float(base[2] + p[2]))) == 0) continue;
+							clear = (visibilityLineCrosses(eye,p,rooms,openings) == 1);
+						}
+					}
+				}
+				if(clear == 0) continue;
+				visible++;
+				if(seen.count(sectors[i].get()) == 0) {
+					missed++;
+					ADD_FAILURE() << "layout " << layout << " view " << view << ": the box in sector " << i << " is visible, its sector not returned";
+				}
+			}
+		}
+		things.clear();
+		portals.clear();
+		sectors.clear();
+		spatial()->update();
+	}
+	EXPECT_GT(visible,200) << "the table sees enough boxes to mean something";
+	EXPECT_EQ(missed,0) << "of " << visible << " visible boxes";
 }
