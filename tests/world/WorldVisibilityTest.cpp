@@ -336,12 +336,12 @@ mat4 visibilityRandomFacing(int axis) {
 	return m;
 }
 
-class WorldVisibilityRandomTest : public WorldFixture {
+class WorldVisibilityLayoutTest : public WorldFixture {
 };
 
 } // namespace
 
-TEST_F(WorldVisibilityRandomTest,RandomLayoutsFromOutsideHideNothingVisible) {
+TEST_F(WorldVisibilityLayoutTest,RandomLayoutsFromOutsideHideNothingVisible) {
 	std::mt19937 random(2026);
 	auto uniform = [&](double lo,double hi) { return std::uniform_real_distribution<double>(lo,hi)(random); };
 	const double base[3] = { 10.0, -20.0, 5.0 };
@@ -474,4 +474,36 @@ TEST_F(WorldVisibilityRandomTest,RandomLayoutsFromOutsideHideNothingVisible) {
 	}
 	EXPECT_GT(visible,200) << "the table sees enough boxes to mean something";
 	EXPECT_EQ(missed,0) << "of " << visible << " visible boxes";
+}
+
+/* R holds the camera and sees S through P0; S's side wall has two openings
+ * P1 and P2 into T, both out of view. A spot light in T shines through P1
+ * only: the later branch through P2, which also failed, must not take it
+ * away from S.
+ */
+TEST_F(WorldVisibilityLayoutTest,HiddenLightsOfASectorBehindTwoFailedPortalsKeepTheirOwnPath) {
+	WorldSector r(vec3(10.0f));
+	r.setWorldTransform(translate(5.0f,0.0f,0.0f));
+	WorldSector s(vec3(10.0f));
+	s.setWorldTransform(translate(15.0f,0.0f,0.0f));
+	WorldSector t(vec3(10.0f));
+	t.setWorldTransform(translate(15.0f,10.0f,0.0f));
+	WorldPortal p0(2.0f,2.0f);
+	p0.setWorldTransform(translate(10.0f,0.0f,0.0f) * visibilityRandomFacing(0));
+	WorldPortal p1(2.0f,2.0f);
+	p1.setWorldTransform(translate(12.0f,5.0f,0.0f) * visibilityRandomFacing(1));
+	WorldPortal p2(2.0f,2.0f);
+	p2.setWorldTransform(translate(18.0f,5.0f,0.0f) * visibilityRandomFacing(1));
+	Thing spot(Node::LIGHT_SPOT,vec3(0.5f));
+	spot.setWorldTransform(translate(12.0f,7.0f,0.0f));
+	spatial()->update();
+	ASSERT_EQ(p1.getNumWorldSectors(),2);
+	ASSERT_EQ(p2.getNumWorldSectors(),2);
+	ASSERT_EQ(spot.getWorldSector(),&t);
+	BoundFrustum frustum(perspective(60.0f,1.0f,0.1f,1000.0f),lookAt(vec3(2.0f,0.0f,0.0f),vec3(20.0f,0.0f,0.0f),vec3(0.0f,0.0f,1.0f)));
+	Vector<Node*> result;
+	engine.world->getIntersection(frustum,result);
+	EXPECT_EQ(setOf(result),(std::set<Node*>{ &r, &s }));
+	EXPECT_EQ(s.getNumTraceNodes(),1);
+	if(s.getNumTraceNodes() == 1) EXPECT_EQ(s.getTraceNode(0),&spot);
 }

@@ -69,6 +69,13 @@ int WorldSpatial::getIntersection(const BoundFrustum &bf,Vector<Node*> &result) 
 		for(int depth = 0; depth < 4; depth++) {
 			for(int i = 0; i < invisible_indoor.size(); i++) {
 				const WorldInvisible &r = invisible_indoor[i];
+				// a later failed branch into the same hidden sector rewrote
+				// its trace list: its path is the record's own again
+				if(depth == 0 && is_visited(r.hidden_sector) == 0) {
+					r.hidden_sector->clearTraceWorldPortals();
+					for(int j = 0; j < r.sector->getNumTraceWorldPortals(); j++) r.hidden_sector->addTraceWorldPortal(r.sector->getTraceWorldPortal(j));
+					r.hidden_sector->addTraceWorldPortal(r.portal);
+				}
 				trace_invisible_indoor(r.sector,r.portal,r.hidden_sector,depth);
 			}
 		}
