@@ -180,9 +180,12 @@ TEST_F(WorldVisibilityTest,CameraInARoomWithoutOpenPortals) {
 
 namespace {
 
-// rotateY(90) with its rounding removed: the window lies exactly on x = 0
-mat4 visibilityEntryQuarterTurn() {
-	mat4 m = rotateY(90.0f);
+// a portal facing along x (rotateY(90), in yz), y (rotateX(90), in xz) or z,
+// without the rounding of the turn: its corners lie exactly on a face
+mat4 visibilityQuarterTurn(int axis) {
+	mat4 m;
+	if(axis == 0) m = rotateY(90.0f);
+	else if(axis == 1) m = rotateX(90.0f);
 	for(int i = 0; i < 16; i++) m.mat[i] = roundf(m.mat[i]);
 	return m;
 }
@@ -206,7 +209,7 @@ class WorldVisibilityEntryTest : public WorldFixture {
 			hatch.reset(new WorldPortal(1.8f,0.05f));
 			hatch->setWorldTransform(translate(1.0f,1.0f,2.0f));
 			window.reset(new WorldPortal(0.1f,0.1f));
-			window->setWorldTransform(translate(0.0f,1.0f,3.0f) * visibilityEntryQuarterTurn());
+			window->setWorldTransform(translate(0.0f,1.0f,3.0f) * visibilityQuarterTurn(0));
 			thing.reset(new Thing(Node::WORLD_EXPRESSION,vec3(0.1f)));
 			thing->setWorldTransform(translate(1.0f,1.0f,1.0f));
 			spatial()->update();
@@ -327,15 +330,6 @@ int visibilityLineCrosses(const double eye[3],const double p[3],const std::vecto
 	return 1;
 }
 
-// a quarter turn about x (axis 1, the portal in xz) or y (axis 0, in yz) without rounding
-mat4 visibilityRandomFacing(int axis) {
-	mat4 m;
-	if(axis == 0) m = rotateY(90.0f);
-	else if(axis == 1) m = rotateX(90.0f);
-	for(int i = 0; i < 16; i++) m.mat[i] = roundf(m.mat[i]);
-	return m;
-}
-
 class WorldVisibilityLayoutTest : public WorldFixture {
 };
 
@@ -397,7 +391,7 @@ TEST_F(WorldVisibilityLayoutTest,RandomLayoutsFromOutsideHideNothingVisible) {
 			portals.emplace_back(new WorldPortal(float(o.max[u] - o.min[u]),float(o.max[v] - o.min[v])));
 			double c[3];
 			for(int k = 0; k < 3; k++) c[k] = base[k] + (o.min[k] + o.max[k]) * 0.5;
-			portals.back()->setWorldTransform(translate(float(c[0]),float(c[1]),float(c[2])) * visibilityRandomFacing(o.axis));
+			portals.back()->setWorldTransform(translate(float(c[0]),float(c[1]),float(c[2])) * visibilityQuarterTurn(o.axis));
 		}
 		std::vector<std::unique_ptr<Thing>> things;
 		std::vector<double> halves;
@@ -489,11 +483,11 @@ TEST_F(WorldVisibilityLayoutTest,HiddenLightsOfASectorBehindTwoFailedPortalsKeep
 	WorldSector t(vec3(10.0f));
 	t.setWorldTransform(translate(15.0f,10.0f,0.0f));
 	WorldPortal p0(2.0f,2.0f);
-	p0.setWorldTransform(translate(10.0f,0.0f,0.0f) * visibilityRandomFacing(0));
+	p0.setWorldTransform(translate(10.0f,0.0f,0.0f) * visibilityQuarterTurn(0));
 	WorldPortal p1(2.0f,2.0f);
-	p1.setWorldTransform(translate(12.0f,5.0f,0.0f) * visibilityRandomFacing(1));
+	p1.setWorldTransform(translate(12.0f,5.0f,0.0f) * visibilityQuarterTurn(1));
 	WorldPortal p2(2.0f,2.0f);
-	p2.setWorldTransform(translate(18.0f,5.0f,0.0f) * visibilityRandomFacing(1));
+	p2.setWorldTransform(translate(18.0f,5.0f,0.0f) * visibilityQuarterTurn(1));
 	Thing spot(Node::LIGHT_SPOT,vec3(0.5f));
 	spot.setWorldTransform(translate(12.0f,7.0f,0.0f));
 	spatial()->update();
