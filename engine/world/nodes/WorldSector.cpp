@@ -115,6 +115,7 @@ void WorldSector::update_bounds() {
 	// a point on a face, and the corners of a portal placed there, land a
 	// few roundings of the largest coordinate off it after the transforms
 	tolerance = extent * (SECTOR_TOLERANCE * FLT_EPSILON);
+	if(!(tolerance <= FLT_MAX)) tolerance = 0.0f;
 	for(int i = 0; i < 6; i++) {
 		const vec3 &a = corners[sector_faces[i][0]];
 		const vec3 &b = corners[sector_faces[i][1]];
