@@ -253,13 +253,24 @@ vec3 Spline::getAngularVelocity(float time,int loop) const {
 	get_frames(time,loop,frame0,frame1);
 	float d = frames[frame1].time - frames[frame0].time;
 	if(!(d > 0.0f)) return zero_vec3;
-	quat r = frames[frame0].rotation * inverse(frames[frame1].rotation);
-	vec3 axis;
-	float angle;
-	r.get(axis,angle);
+	// the turn q0 q1^-1 in double, the inverse's positive scale left out:
+	// its axis keeps unit length however small the turn, and its angle comes
+	// from the vector part, which keeps its digits where w rounds to 1
+	const quat &a = frames[frame0].rotation;
+	const quat &b = frames[frame1].rotation;
+	double ax = a.x,ay = a.y,az = a.z,aw = a.w;
+	double bx = -b.x,by = -b.y,bz = -b.z,bw = b.w;
+	double x = aw * bx + ax * bw + ay * bz - az * by;
+	double y = aw * by - ax * bz + ay * bw + az * bx;
+	double z = aw * bz + ax * by - ay * bx + az * bw;
+	double w = aw * bw - ax * bx - ay * by - az * bz;
+	double s = sqrt(x * x + y * y + z * z);
 	// no turn has no axis
-	if(angle == 0.0f || !isfinite(axis.x + axis.y + axis.z)) return zero_vec3;
-	return axis * (angle / d);
+	if(!(s > 0.0) || !isfinite(s + w)) return zero_vec3;
+	double angle = atan2(s,w) * (360.0 / M_PI);
+	if(angle > 180.0) angle -= 360.0;
+	double k = angle / (s * (double)d);
+	return vec3((float)(x * k),(float)(y * k),(float)(z * k));
 }
 
 vec3 Spline::getLinearVelocity(float time,int loop) const {

@@ -2,6 +2,7 @@
  * the trace queries, persistence and debug drawing.
  */
 
+#include <float.h>
 #include <math.h>
 
 #include "world/nodes/WorldSector.h"
@@ -20,6 +21,9 @@
  */
 static FactoryCreator<Node,WorldSector> world_sector_creator(Node::WORLD_SECTOR);
 
+// roundings of the largest corner coordinate a point may lie off a face
+#define SECTOR_TOLERANCE	16.0f
+
 // corner rows of the faces +x, -x, +y, -y, +z, -z; the first three give the plane
 static const int sector_faces[6][4] = {
 	{ 2, 1, 5, 6 },
@@ -32,13 +36,13 @@ static const int sector_faces[6][4] = {
 
 /*
  */
-WorldSector::WorldSector() : Node(WORLD_SECTOR), size(0.0f) {
+WorldSector::WorldSector() : Node(WORLD_SECTOR), size(0.0f), tolerance(0.0f) {
 	for(int i = 0; i < 8; i++) corners[i] = vec3(0.0f);
 	for(int i = 0; i < 6; i++) planes[i] = vec4(0.0f,0.0f,0.0f,1.0f);
 	setSize(vec3(1.0f));
 }
 
-WorldSector::WorldSector(const vec3 &s) : Node(WORLD_SECTOR), size(0.0f) {
+WorldSector::WorldSector(const vec3 &s) : Node(WORLD_SECTOR), size(0.0f), tolerance(0.0f) {
 	for(int i = 0; i < 8; i++) corners[i] = vec3(0.0f);
 	for(int i = 0; i < 6; i++) planes[i] = vec4(0.0f,0.0f,0.0f,1.0f);
 	setSize(s);
@@ -101,10 +105,17 @@ void WorldSector::update_bounds() {
 	corners[6] = vec3( h.x, h.y, h.z);
 	corners[7] = vec3(-h.x, h.y, h.z);
 	const mat4 &m = getWorldTransform();
+	float extent = 0.0f;
 	for(int i = 0; i < 8; i++) {
 		vec3 p = corners[i];
 		mul(corners[i],m,p);
+		float l = length(corners[i]);
+		if(l > extent) extent = l;
 	}
+	// a point on a face, and the corners of a portal placed there, land a
+	// few roundings of the largest coordinate off it after the transforms
+	tolerance = extent * (SECTOR_TOLERANCE * FLT_EPSILON);
+	if(!(tolerance <= FLT_MAX)) tolerance = 0.0f;
 	for(int i = 0; i < 6; i++) {
 		const vec3 &a = corners[sector_faces[i][0]];
 		const vec3 &b = corners[sector_faces[i][1]];
@@ -117,7 +128,10 @@ void WorldSector::update_bounds() {
 			planes[i] = vec4(n.x,n.y,n.z,-dot(n,a));
 		}
 	}
+	// the bounds hold all the inside tests accept, so that a portal or node
+	// on a face finds the sector among the candidates that touch its own box
 	bound_box.set(corners,8);
+	if(tolerance > 0.0f) bound_box.set(bound_box.getMin() - vec3(tolerance),bound_box.getMax() + vec3(tolerance));
 	bound_sphere.set(bound_box);
 	update_world_position();
 }
@@ -130,21 +144,23 @@ void WorldSector::update_bounds() {
 
 /*
  */
-static inline int inside_planes(const vec4 *planes,const vec3 &p) {
+static inline int inside_planes(const vec4 *planes,const vec3 &p,float tolerance) {
 	for(int i = 0; i < 6; i++) {
 		const vec4 &pl = planes[i];
-		if(pl.x * p.x + pl.y * p.y + pl.z * p.z + pl.w < 0.0f) return 0;
+		// a collapsed face holds nothing, however near
+		if(pl.w == -1.0f && pl.x == 0.0f && pl.y == 0.0f && pl.z == 0.0f) return 0;
+		if(pl.x * p.x + pl.y * p.y + pl.z * p.z + pl.w < -tolerance) return 0;
 	}
 	return 1;
 }
 
 int WorldSector::inside(const vec3 &point) const {
-	return inside_planes(planes,point);
+	return inside_planes(planes,point,tolerance);
 }
 
 int WorldSector::inside(const vec3 *points,int count) const {
 	for(int i = 0; i < count; i++) {
-		if(inside_planes(planes,points[i]) == 0) return 0;
+		if(inside_planes(planes,points[i],tolerance) == 0) return 0;
 	}
 	return 1;
 }
@@ -161,7 +177,7 @@ int WorldSector::inside(const BoundBox &box,const mat4 &transform) const {
 	vec3 points[8];
 	box.getPoints(points,8);
 	for(int i = 0; i < 8; i++) {
-		if(inside_planes(local,points[i]) == 0) return 0;
+		if(inside_planes(local,points[i],tolerance) == 0) return 0;
 	}
 	return 1;
 }

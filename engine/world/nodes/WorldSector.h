@@ -115,6 +115,8 @@ class VELMORA_API WorldSector : public Node {
 		vec3 size;
 		vec3 corners[8];
 		vec4 planes[6];
+		// how far outside a face a point may round and still count as on it
+		float tolerance;
 		BoundBox bound_box;
 		BoundSphere bound_sphere;
 		Vector<Node*> nodes;

@@ -25,6 +25,7 @@
 #include "world/nodes/WorldTrigger.h"
 #include "base/Set.h"
 #include "game/Property.h"
+#include "math/Geometry.h"
 #include "math/Mat3.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
@@ -64,10 +65,12 @@ Node *node_get_child(Node *n,int index) {
 /* Decomposition: R is the orthonormalised upper 3x3 and S = R^T M the scale
  * and shear left after it; every setter keeps the translation.
  */
+// unit length however short the vector (a node scaled down, a direction
+// given short); zero stays zero
 inline vec3 normalize_safe(const vec3 &v) {
-	float q = dot(v,v);
-	if(q < 1e-8f) return v * 1e8f;
-	return v * (1.0f / sqrtf(q));
+	vec3 ret = v;
+	unitVectorFloat(ret,v);
+	return ret;
 }
 
 struct Decomposed {

@@ -249,6 +249,13 @@ class VELMORA_API WorldSpatial {
 			WorldSector *hidden_sector;
 		};
 		
+		// an outdoor sector and the nearest outdoor portal it is entered by,
+		// kept apart from its trace list, which other sectors' branches rewrite
+		struct WorldEntry {
+			WorldSector *sector;
+			WorldPortal *portal;
+		};
+		
 		// the visibility traces; a node is visited when its position holds the frame
 		int is_visited(const Node *node) const;
 		void set_visited(const Node *node);
@@ -262,7 +269,7 @@ class VELMORA_API WorldSpatial {
 		BoundFrustum frustum;
 		Vector<Node*> nodes;
 		Vector<Node*> sectors;
-		Vector<WorldSector*> entry_sectors;
+		Vector<WorldEntry> entry_sectors;
 		Vector<WorldInvisible> invisible_indoor;
 		Vector<WorldInvisible> invisible_outdoor;
 		

@@ -69,6 +69,13 @@ int WorldSpatial::getIntersection(const BoundFrustum &bf,Vector<Node*> &result) 
 		for(int depth = 0; depth < 4; depth++) {
 			for(int i = 0; i < invisible_indoor.size(); i++) {
 				const WorldInvisible &r = invisible_indoor[i];
+				// a later failed branch into the same hidden sector rewrote
+				// its trace list: its path is the record's own again
+				if(depth == 0 && is_visited(r.hidden_sector) == 0) {
+					r.hidden_sector->clearTraceWorldPortals();
+					for(int j = 0; j < r.sector->getNumTraceWorldPortals(); j++) r.hidden_sector->addTraceWorldPortal(r.sector->getTraceWorldPortal(j));
+					r.hidden_sector->addTraceWorldPortal(r.portal);
+				}
 				trace_invisible_indoor(r.sector,r.portal,r.hidden_sector,depth);
 			}
 		}
@@ -156,13 +163,17 @@ void WorldSpatial::trace_outdoor(int outdoor,Vector<Node*> &result) {
 			sector->clearTraceNodes();
 			sector->clearTraceWorldPortals();
 			sector->sortWorldPortals(camera);
+			WorldEntry entry = { sector, 0 };
 			for(int j = 0; j < sector->getNumWorldPortals(); j++) {
 				WorldPortal *portal = sector->getWorldPortal(j);
 				if(portal->isEnabled() == 0 || is_visited(portal) || portal->getNumWorldSectors() != 1) continue;
-				if(sector->getNumTraceWorldPortals()) set_visited(portal);
-				else sector->addTraceWorldPortal(portal);
+				if(entry.portal) set_visited(portal);
+				else {
+					entry.portal = portal;
+					sector->addTraceWorldPortal(portal);
+				}
 			}
-			if(sector->getNumTraceWorldPortals()) entry_sectors.append(sector);
+			if(entry.portal) entry_sectors.append(entry);
 			else sectors.append(sector);
 		} else if(type == Node::WORLD_PORTAL) {
 			continue;
@@ -172,15 +183,21 @@ void WorldSpatial::trace_outdoor(int outdoor,Vector<Node*> &result) {
 		}
 	}
 	
+	// a sector that an earlier sector's branch failed to reach holds that
+	// branch's trace list: it is entered with its own portal again
 	for(int i = 0; i < entry_sectors.size(); i++) {
-		WorldSector *sector = entry_sectors[i];
-		WorldPortal *portal = sector->getTraceWorldPortal(0);
+		WorldSector *sector = entry_sectors[i].sector;
+		WorldPortal *portal = entry_sectors[i].portal;
 		if(is_visited(sector) || is_visited(portal)) continue;
 		set_visited(portal);
 		if(portal->getWorldBoundSphere().inside(camera)) {
+			sector->clearTraceNodes();
 			sector->clearTraceWorldPortals();
 			trace_indoor(sector,outdoor,result);
 		} else if(frustum.addPortal(portal->getPoints(),portal->getNumPoints())) {
+			sector->clearTraceNodes();
+			sector->clearTraceWorldPortals();
+			sector->addTraceWorldPortal(portal);
 			trace_indoor(sector,outdoor,result);
 			frustum.removePortal();
 		}

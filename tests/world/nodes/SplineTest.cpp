@@ -8,6 +8,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,35 @@ quat q4(float x,float y,float z,float w) {
 	quat q;
 	q.x = x; q.y = y; q.z = z; q.w = w;
 	return q;
+}
+
+/* The turn from key q0 to key q1 as an angular velocity over d, in double
+ * through rotation matrices: R = R0 R1^T, its skew part is sin(angle) times
+ * the axis and its trace 1 + 2 cos(angle).
+ */
+void splineMatrix(const quat &q,double m[3][3]) {
+	double x = q.x,y = q.y,z = q.z,w = q.w;
+	double l = sqrt(x * x + y * y + z * z + w * w);
+	x /= l; y /= l; z /= l; w /= l;
+	m[0][0] = 1 - 2 * (y * y + z * z); m[0][1] = 2 * (x * y - z * w); m[0][2] = 2 * (x * z + y * w);
+	m[1][0] = 2 * (x * y + z * w); m[1][1] = 1 - 2 * (x * x + z * z); m[1][2] = 2 * (y * z - x * w);
+	m[2][0] = 2 * (x * z - y * w); m[2][1] = 2 * (y * z + x * w); m[2][2] = 1 - 2 * (x * x + y * y);
+}
+
+void splineReferenceVelocity(const quat &q0,const quat &q1,double d,double ret[3]) {
+	double a[3][3],b[3][3],r[3][3];
+	splineMatrix(q0,a);
+	splineMatrix(q1,b);
+	for(int i = 0; i < 3; i++) {
+		for(int j = 0; j < 3; j++) {
+			r[i][j] = 0.0;
+			for(int k = 0; k < 3; k++) r[i][j] += a[i][k] * b[j][k];
+		}
+	}
+	double v[3] = { (r[2][1] - r[1][2]) * 0.5, (r[0][2] - r[2][0]) * 0.5, (r[1][0] - r[0][1]) * 0.5 };
+	double s = sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+	double angle = atan2(s,(r[0][0] + r[1][1] + r[2][2] - 1.0) * 0.5) * 180.0 / M_PI;
+	for(int i = 0; i < 3; i++) ret[i] = (s > 0.0) ? v[i] / s * angle / d : 0.0;
 }
 
 class SplineTest : public testing::Test {
@@ -119,6 +150,42 @@ TEST_F(SplineTest,EqualKeyTimesGiveFactorZeroAndNoWrap) {
 			vec3 w = spline.getAngularVelocity(t,loop);
 			EXPECT_TRUE(std::isfinite(w.x + w.y + w.z));
 		}
+	}
+}
+
+// a turn too small for w to tell keeps its axis at unit length and its
+// angle from the vector part
+TEST_F(SplineTest,AngularVelocityOfTinyAndLargeTurns) {
+	struct Case { const char *name; quat q0,q1; float d; };
+	std::vector<Case> cases = {
+		{ "5e-5 about z", q4(0.0f,0.0f,0.0f,1.0f), q4(0.0f,0.0f,5e-5f,0.99999994f), 1.0f },
+		{ "5e-5 about z, back", q4(0.0f,0.0f,5e-5f,0.99999994f), q4(0.0f,0.0f,0.0f,1.0f), 1.0f },
+		{ "1e-6 about a slant", q4(0.0f,0.0f,0.0f,1.0f), q4(3e-7f,-6e-7f,-2.6e-7f,1.0f), 0.5f },
+		{ "quarter turn about z", q4(0.0f,0.0f,0.0f,1.0f), q4(0.0f,0.0f,0.70710677f,0.70710677f), 2.0f },
+		{ "170 degrees about a slant", q4(0.0f,0.0f,0.0f,1.0f), q4(0.57357645f,0.57357645f,-0.57357645f,0.08715574f), 1.0f },
+		{ "the long way round", q4(0.0f,0.0f,0.0f,1.0f), q4(0.0f,0.0f,0.70710677f,-0.70710677f), 1.0f },
+		{ "keys of length 2", q4(0.0f,0.0f,0.0f,2.0f), q4(0.0f,2e-4f,0.0f,2.0f), 1.0f },
+	};
+	// random keys a tiny turn apart
+	std::mt19937 random(165);
+	std::uniform_real_distribution<float> unit(-1.0f,1.0f);
+	for(int i = 0; i < 64; i++) {
+		quat q0 = normalize(q4(unit(random),unit(random),unit(random),unit(random)));
+		float angle = powf(10.0f,-5.0f + 4.0f * (unit(random) + 1.0f) * 0.5f);
+		quat turn(normalize(vec3(unit(random),unit(random),unit(random))),angle);
+		cases.push_back({ "random keys a tiny turn apart", q0, q0 * turn, 1.0f + unit(random) * 0.5f });
+	}
+	for(const Case &c : cases) {
+		Spline spline;
+		spline.setNumFrames(2);
+		spline.setFrameTime(1,c.d);
+		spline.setFrameRotation(0,c.q0);
+		spline.setFrameRotation(1,c.q1);
+		vec3 w = spline.getAngularVelocity(c.d * 0.5f,0);
+		double ref[3];
+		splineReferenceVelocity(c.q0,c.q1,c.d,ref);
+		double l = sqrt(ref[0] * ref[0] + ref[1] * ref[1] + ref[2] * ref[2]);
+		for(int i = 0; i < 3; i++) EXPECT_NEAR(w[i],ref[i],l * 1e-3 + 1e-12) << c.name << " (" << ref[0] << ", " << ref[1] << ", " << ref[2] << ") component " << i;
 	}
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,58 @@ TEST_F(WorldSectorTest,PortalsJoinEverySectorHoldingAllCorners) {
 	portal.setSize(-1.0f,2.0f);
 	EXPECT_EQ(portal.getWidth(),0.0f);
 	EXPECT_EQ(portal.getHeight(),2.0f);
+}
+
+/* Two sectors share the face x = 0 of a frame M, a portal lies on it, and a
+ * node fills the first sector exactly. Every corner on a face, up to the
+ * rounding of the transforms and sizes, counts as inside; a portal moved
+ * off the face by far more than that rounding does not.
+ */
+TEST_F(WorldSectorTest,CornersOnASharedFaceJoinBothSectorsWhereverTheyStand) {
+	struct Case { const char *name; int rotated; float position; };
+	const Case cases[] = {
+		{ "rotateY(90) at the origin", -1, 0.0f },
+		{ "random float positions", 0, 100.0f },
+		{ "rotated at random", 1, 100.0f },
+		{ "rotated at random, far out", 1, 5000.0f },
+	};
+	std::mt19937 random(165);
+	auto uniform = [&](float lo,float hi) { return std::uniform_real_distribution<float>(lo,hi)(random); };
+	const int trials = 200;
+	for(const Case &c : cases) {
+		int both = 0,node_in = 0,off = 0;
+		for(int i = 0; i < trials; i++) {
+			mat4 m = rotateY(90.0f);
+			if(c.rotated >= 0) {
+				m = translate(uniform(-c.position,c.position),uniform(-c.position,c.position),uniform(-c.position,c.position));
+				if(c.rotated) m = m * rotate(normalize(vec3(uniform(-1.0f,1.0f),uniform(-1.0f,1.0f),uniform(0.1f,1.0f))),uniform(-180.0f,180.0f));
+			}
+			vec3 size_a(uniform(0.5f,10.0f),uniform(0.5f,10.0f),uniform(0.5f,10.0f));
+			float size_b = uniform(0.5f,10.0f);
+			// a quarter of the portals fill the whole face, corners on its edges
+			float width = (i % 4 == 0) ? size_a.z : size_a.z * uniform(0.1f,1.0f);
+			float height = (i % 4 == 0) ? size_a.y : size_a.y * uniform(0.1f,1.0f);
+			vec3 offset(0.0f,(size_a.y - height) * uniform(-0.5f,0.5f),(size_a.z - width) * uniform(-0.5f,0.5f));
+			WorldSector a(size_a);
+			a.setWorldTransform(m * translate(-size_a.x * 0.5f,0.0f,0.0f));
+			WorldSector b(vec3(size_b,size_a.y,size_a.z));
+			b.setWorldTransform(m * translate(size_b * 0.5f,0.0f,0.0f));
+			WorldPortal portal(width,height);
+			portal.setWorldTransform(m * translate(offset) * rotateY(90.0f));
+			WorldSectorBoxNode node(size_a * 0.5f);
+			node.setWorldTransform(a.getWorldTransform());
+			update();
+			both += (portal.getNumWorldSectors() == 2);
+			node_in += (node.getWorldSector() == &a);
+			// far beyond the rounding into B: B's alone
+			portal.setWorldTransform(m * translate(offset + vec3(1e-3f * std::max(1.0f,c.position / 100.0f),0.0f,0.0f)) * rotateY(90.0f));
+			update();
+			off += (sectorsOf(&portal) == std::vector<WorldSector*>{ &b });
+		}
+		EXPECT_EQ(both,trials) << c.name << ": portals joining both sectors";
+		EXPECT_EQ(node_in,trials) << c.name << ": nodes filling the first sector";
+		EXPECT_EQ(off,trials) << c.name << ": portals off the face";
+	}
 }
 
 TEST_F(WorldSectorTest,DeletingLeavesNoDanglingLink) {

@@ -155,6 +155,18 @@ TEST_F(WorldScriptApiTest,NodeMethodsAndCheckedIndices) {
 	EXPECT_EQ(call(h,"bone"),"string: \"||WorldTransformBone\"");
 }
 
+// a node scaled down to 1e-5, or a direction of length 1e-6, still gives
+// and takes directions of unit length
+TEST_F(WorldScriptApiTest,DirectionsOfTinyNodesHaveUnitLength) {
+	EngineInterpreter *h = host(
+		"string tiny(float scale,float length) { NodeDummy n = new NodeDummy(); n.setScale(vec3(scale,scale,scale)); vec3 a = n.getDirection() + vec3(0.0,0.0,0.0); n.setDirection(vec3(0.0,length,0.0)); vec3 b = n.getDirection() + vec3(0.0,0.0,0.0); vec3 s = n.getScale() / scale; delete n; return format(\"%.4f %.4f %.4f|%.4f %.4f %.4f|%.4f %.4f %.4f\",a.x,a.y,a.z,b.x,b.y,b.z,s.x,s.y,s.z); }\n"
+		"string t1() { return tiny(1.0,1.0); }\n"
+		"string t2() { return tiny(1e-5,1.0); }\n"
+		"string t3() { return tiny(1.0,1e-6); }\n"
+		"string t4() { return tiny(1e-5,1e-6); }\n");
+	for(const char *f : { "t1", "t2", "t3", "t4" }) EXPECT_EQ(call(h,f),"string: \"0.0000 0.0000 -1.0000|0.0000 1.0000 0.0000|1.0000 1.0000 1.0000\"") << f;
+}
+
 TEST_F(WorldScriptApiTest,RegistryOwnsWhatScriptsHandIt) {
 	EngineInterpreter *h = host(
 		"int add() { NodeDummy n = new NodeDummy(); n.setName(\"given\"); NodeDummy c = new NodeDummy(); c.setParent(n); return engine.editor.addNode(n); }\n"
