@@ -156,6 +156,14 @@ TEST_F(GameTest,ClockKeepsTheFrameAfterLongUptimes) {
 	game->setIFps(1.0f / 144.0f);
 	game->update();
 	EXPECT_GT((double)game->getTime(),131072.0);
+	// the time within its day keeps the fraction that a float of days loses
+	struct Case { double time, day; } cases[] = {
+		{ 0.0, 0.0 }, { 86399.75, 86399.75 }, { 86400.0, 0.0 }, { 864000.0 + 1.0 / 3.0, 1.0 / 3.0 },
+	};
+	for(const Case &c : cases) {
+		game->setTime(c.time);
+		EXPECT_NEAR(game->getDayTime(),c.day,1e-9) << c.time;
+	}
 }
 
 TEST_F(GameTest,FrameLimiter) {

@@ -33,6 +33,15 @@ class Wheel : public SceneFixture {
 			free_bodies.push_back(body);
 			return body;
 		}
+		// a wheel under a chassis high above the ground, its motor at 4 rad/s
+		JointWheel *motorWheel() {
+			BodyRigid *chassis = rigid(vec3(0.0f,0.0f,50.0f));
+			BodyRigid *body = wheelBody(vec3(0.0f,0.0f,49.0f));
+			JointWheel *wheel = new JointWheel(chassis,body,vec3(0.0f,0.0f,49.0f),vec3(0.0f,0.0f,1.0f),vec3(1.0f,0.0f,0.0f));
+			wheel->setAngularVelocity(4.0f);
+			wheel->setAngularTorque(1000.0f);
+			return wheel;
+		}
 };
 
 } // namespace
@@ -52,11 +61,8 @@ TEST(WheelSlip,Ratio) {
 }
 
 TEST_F(Wheel,NoGroundOnlyTheMotor) {
-	BodyRigid *chassis = rigid(vec3(0.0f,0.0f,50.0f));
-	BodyRigid *body = wheelBody(vec3(0.0f,0.0f,49.0f));
-	JointWheel *wheel = new JointWheel(chassis,body,vec3(0.0f,0.0f,49.0f),vec3(0.0f,0.0f,1.0f),vec3(1.0f,0.0f,0.0f));
-	wheel->setAngularVelocity(4.0f);
-	wheel->setAngularTorque(1000.0f);
+	JointWheel *wheel = motorWheel();
+	BodyRigid *chassis = wheel->getBodyRigid0();
 	wheel->update(1.0f / 60.0f);
 	vec3 v = chassis->getLinearVelocity();
 	wheel->response(1.0f / 60.0f);
@@ -89,11 +95,7 @@ TEST_F(Wheel,NoGroundOnlyTheMotor) {
  * frame: a second at 144 frames turns a wheel of 4 rad/s by 229.18 degrees.
  */
 TEST_F(Wheel,SpinKeepsTurningAfterLongUptimes) {
-	BodyRigid *chassis = rigid(vec3(0.0f,0.0f,50.0f));
-	BodyRigid *body = wheelBody(vec3(0.0f,0.0f,49.0f));
-	JointWheel *wheel = new JointWheel(chassis,body,vec3(0.0f,0.0f,49.0f),vec3(0.0f,0.0f,1.0f),vec3(1.0f,0.0f,0.0f));
-	wheel->setAngularVelocity(4.0f);
-	wheel->setAngularTorque(1000.0f);
+	JointWheel *wheel = motorWheel();
 	wheel->update(1.0f / 60.0f);
 	wheel->response(1.0f / 60.0f);
 	float speed = wheel->getCurrentAngularVelocity();
