@@ -83,7 +83,7 @@ EngineExpression::EngineExpression() : time(0.0f), node(NULL), interpreter(NULL)
 	i->addExternFunction("getParent",MakeExternObjectFunction(this,&EngineExpression::getParent));
 	i->addExternFunction("getNumChilds",MakeExternObjectFunction(this,&EngineExpression::getNumChilds));
 	i->addExternFunction("getChild",MakeExternObjectFunction(this,&EngineExpression::getChild));
-	time = game ? game->getTime() : 0.0f;
+	time = game ? (float)game->getDayTime() : 0.0f;
 }
 
 EngineExpression::~EngineExpression() {
@@ -201,7 +201,7 @@ mat4 EngineExpression::runExpressionMat4(int id) {
 /*
  */
 void EngineExpression::update() {
-	if(engine.game) time = engine.game->getTime();
+	if(engine.game) time = (float)engine.game->getDayTime();
 }
 
 /******************************************************************************\

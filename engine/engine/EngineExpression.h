@@ -48,7 +48,8 @@ class EngineExpression {
 		vec4 runExpressionVec4(int id);
 		mat4 runExpressionMat4(int id);
 		
-		// once a frame: the game time of the frame
+		// once a frame: the game time of the frame, within its day, so that
+		// the float keeps its fraction after days of play
 		void update();
 		
 		// the node whose expression runs, null outside such a run; its

@@ -330,7 +330,7 @@ int WidgetConsole::isChild(const Widget *widget) const {
 	return root->isChild(widget);
 }
 
-void WidgetConsole::setTime(float t) {
+void WidgetConsole::setTime(double t) {
 	root->setTime(t);
 }
 

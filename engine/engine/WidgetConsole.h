@@ -80,7 +80,7 @@ class WidgetConsole : public Widget, public ConsoleScreen {
 		
 		// Widget
 		virtual int isChild(const Widget *widget) const;
-		virtual void setTime(float time);
+		virtual void setTime(double time);
 		virtual void update(float ifps);
 		virtual void checkCallbacks(int x,int y);
 		virtual int keyPress(unsigned int key);

@@ -39,6 +39,10 @@ float Game::getFTime() const {
 	return engine.ftime * scale;
 }
 
+double Game::getDayTime() const {
+	return fmod(time,86400.0);
+}
+
 void Game::setScale(float s) {
 	if(!(s <= 16.0f)) s = 16.0f;
 	if(s < 0.0f) s = 0.0f;
@@ -106,7 +110,7 @@ void Game::clear() {
 	ifps = -1.0f;
 	ftime = -1.0f;
 	scale = 1.0f;
-	time = 0.0f;
+	time = 0.0;
 	random.store(0);
 	set_noise_seed(0);
 	player = 0;
@@ -153,7 +157,7 @@ int Game::saveState(const Stream &stream) const {
 	stream.writeUChar((unsigned char)enabled);
 	stream.writeFloat(ifps);
 	stream.writeFloat(scale);
-	stream.writeFloat(time);
+	stream.writeFloat((float)time);
 	stream.writeUInt(random.load());
 	stream.writeUInt(noise_seed);
 	Player *editor_player = (engine.editor) ? engine.editor->getPlayer() : 0;

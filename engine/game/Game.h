@@ -44,9 +44,14 @@ class VELMORA_API Game {
 		void setScale(float scale);
 		float getScale() const { return scale; }
 		
-		// the accumulated game time; set directly where a clock is staged
-		void setTime(float time) { this->time = time; }
-		float getTime() const { return time; }
+		// the accumulated game time; set directly where a clock is staged.
+		// A double: a frame of 1/240 s still adds to it after weeks
+		void setTime(double time) { this->time = time; }
+		double getTime() const { return time; }
+		// the game time within its day, for readers that hand it on as a float
+		// (shaders, expressions) and need its fraction; a day is whole minutes
+		// and hours, so motions whose period divides it do not jump
+		double getDayTime() const;
 		
 		// the random state word: every draw changes it
 		void setSeed(unsigned int seed) { random.store(seed); }
@@ -92,7 +97,7 @@ class VELMORA_API Game {
 		float ifps;
 		float ftime;
 		float scale;
-		float time;
+		double time;
 		
 		// draws may come from job threads: the word advances atomically
 		std::atomic<unsigned int> random;

@@ -43,7 +43,7 @@ void game_set_ftime(float ftime) { get_game()->setFTime(ftime); }
 float game_get_ftime() { return get_game()->getFTime(); }
 void game_set_scale(float scale) { get_game()->setScale(scale); }
 float game_get_scale() { return get_game()->getScale(); }
-float game_get_time() { return get_game()->getTime(); }
+float game_get_time() { return (float)get_game()->getTime(); }
 void game_set_seed(unsigned int seed) { get_game()->setSeed(seed); }
 unsigned int game_get_seed() { return get_game()->getSeed(); }
 

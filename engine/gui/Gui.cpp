@@ -61,7 +61,7 @@ static const char *skin_names[Gui::NUM_SKIN_TEXTURES] = {
 
 /*
  */
-Gui::Gui() : material(NULL), time(0.0f), width(1024), height(768),
+Gui::Gui() : material(NULL), time(0.0), width(1024), height(768),
 	expose_speed(6.0f), fade_in_speed(8.0f), fade_out_speed(4.0f), default_size(14),
 	default_alpha(1.0f), focused_alpha(1.0f), disabled_alpha(0.8f), transparent_alpha(0.8f),
 	tooltip_size(12), tooltip_alpha(0.95f), tooltip_time(0.4f), tooltip_x(0), tooltip_y(0),
@@ -422,7 +422,7 @@ float Gui::getTooltipAlpha() const { return tooltip_alpha; }
 void Gui::setTooltipTime(float t) { tooltip_time = t; }
 float Gui::getTooltipTime() const { return tooltip_time; }
 
-float Gui::getTime() const { return time; }
+double Gui::getTime() const { return time; }
 Font *Gui::getFont() const { return font; }
 FontWrap *Gui::getFontWrap() const { return font_wrap; }
 FontRich *Gui::getFontRich() const { return font_rich; }

@@ -192,7 +192,8 @@ class Gui {
 		void setTooltipTime(float time);
 		float getTooltipTime() const;
 		
-		float getTime() const;
+		// the GUI clock, in double: a frame still adds to it after weeks
+		double getTime() const;
 		Font *getFont() const;
 		FontWrap *getFontWrap() const;
 		FontRich *getFontRich() const;
@@ -289,7 +290,7 @@ class Gui {
 		GuiMaterialBase *material;
 		String resource_name;
 		
-		float time;
+		double time;
 		int width;
 		int height;
 		

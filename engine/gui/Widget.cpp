@@ -177,7 +177,7 @@ void Widget::replaceChild(Widget *new_widget,Widget *old_widget,int f) { (void)n
 int Widget::isChild(const Widget *widget) const { return widget == this; }
 int Widget::getNumChilds() const { return 0; }
 Widget *Widget::getChild(int num) const { (void)num; return NULL; }
-void Widget::setTime(float time) { expose_time = time; }
+void Widget::setTime(double time) { expose_time = time; }
 void Widget::update(float ifps) { (void)ifps; }
 void Widget::arrange() { }
 void Widget::expand(int w,int h) { (void)w; (void)h; }

@@ -133,7 +133,7 @@ class Widget {
 		virtual int isChild(const Widget *widget) const;
 		virtual int getNumChilds() const;
 		virtual Widget *getChild(int num) const;
-		virtual void setTime(float time);
+		virtual void setTime(double time);
 		virtual void update(float ifps);
 		virtual void checkCallbacks(int x,int y);
 		virtual int keyPress(unsigned int key);
@@ -153,7 +153,7 @@ class Widget {
 		void check_clicked_callbacks(int x,int y);
 		
 		// fades and colours
-		float get_fade(float time,int on) const;
+		float get_fade(double time,int on) const;
 		float get_clicked_fade() const;
 		float get_selection_fade() const;
 		float get_expose() const;
@@ -226,8 +226,8 @@ class Widget {
 		friend class WidgetDialog;
 		
 		// rewrites a fade stamp so that an interrupted fade turns where it is
-		float fade_on(float stamp) const;
-		float fade_off(float stamp) const;
+		double fade_on(double stamp) const;
+		double fade_off(double stamp) const;
 		
 		struct Slot {
 			WidgetCallbackBase *callback;
@@ -258,9 +258,9 @@ class Widget {
 		int mouse_y;
 		int mouse_over;
 		int selected;
-		float expose_time;
-		float focus_time;
-		float selection_time;
+		double expose_time;
+		double focus_time;
+		double selection_time;
 		Font *font;
 		int font_size;
 		vec4 font_color;

@@ -22,9 +22,9 @@ static float clamp01(float v) {
 	return v;
 }
 
-float Widget::get_fade(float time,int on) const {
+float Widget::get_fade(double time,int on) const {
 	if(gui == NULL || isEnabled() == 0) return 0.0f;
-	float now = gui->getTime();
+	double now = gui->getTime();
 	float v = on ? gui->getFadeInSpeed() * (now - time) : 1.0f - gui->getFadeOutSpeed() * (now - time);
 	return clamp01(v);
 }
@@ -280,7 +280,7 @@ void Widget::render() {
 	if(gui->getMouseButton() != 0) tooltip_armed = 0;
 	else if(Gui::getMouseGrab() == 0 && mouse_over == 0) tooltip_armed = 1;
 	int follow = isExpanded() && (type == WIDGET_LISTBOX || type == WIDGET_TREEBOX || type == WIDGET_EDITTEXT);
-	float now = gui->getTime();
+	double now = gui->getTime();
 	if(tooltip_armed && mouse_over && now - focus_time > gui->getTooltipTime()) {
 		if(follow || tooltip_y == -1000000) {
 			int w = 0;

@@ -100,16 +100,16 @@ void Widget::run_callback(int id,Widget *widget) {
 
 /*
  */
-float Widget::fade_on(float stamp) const {
-	float now = gui->getTime();
-	float t = stamp + 1.0f / gui->getFadeOutSpeed() - now;
-	return now - ((t > 0.0f) ? t : 0.0f);
+double Widget::fade_on(double stamp) const {
+	double now = gui->getTime();
+	double t = stamp + 1.0f / gui->getFadeOutSpeed() - now;
+	return now - ((t > 0.0) ? t : 0.0);
 }
 
-float Widget::fade_off(float stamp) const {
-	float now = gui->getTime();
-	float t = stamp + 1.0f / gui->getFadeInSpeed() - now;
-	return now - ((t > 0.0f) ? t : 0.0f);
+double Widget::fade_off(double stamp) const {
+	double now = gui->getTime();
+	double t = stamp + 1.0f / gui->getFadeInSpeed() - now;
+	return now - ((t > 0.0) ? t : 0.0);
 }
 
 int Widget::isFocused() const {
@@ -156,7 +156,7 @@ void Widget::setPermanentFocus() {
  */
 void Widget::check_default_callbacks(int x,int y) {
 	if(gui == NULL) return;
-	float now = gui->getTime();
+	double now = gui->getTime();
 	int buttons = gui->getMouseButton();
 	int down = buttons & 7;
 	int grab = Gui::getMouseGrab();

@@ -172,7 +172,7 @@ void SortSurfaceTransparent(Vector<ObjectSurface*> &surfaces,const vec3 &camera)
 
 void SortDecalShader(Vector<ObjectDecal*> &decals,int pass) {
 	typedef DecalShaderCompare C;
-	float time = engine.game ? engine.game->getTime() : 0.0f;
+	double time = engine.game ? engine.game->getTime() : 0.0;
 	int num = decals.size();
 	prepare_scratch<C>(num);
 	for(int i = 0; i < num; i++) {
@@ -180,7 +180,7 @@ void SortDecalShader(Vector<ObjectDecal*> &decals,int pass) {
 		C::Compare &c = C::compares[i];
 		c.order = d->getMaterial() ? d->getMaterial()->getOrder() : 0;
 		c.shader = get_shader_word(d->getShader(pass),d->getMaterial());
-		c.age = time - d->getInitTime();
+		c.age = (float)(time - d->getInitTime());
 	}
 	if(num > 1) quick_double_sort_2(C::pointers.get(),decals.get(),num,C());
 }

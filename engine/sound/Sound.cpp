@@ -98,7 +98,7 @@ float Sound::getScale() const {
 	return scale;
 }
 
-float Sound::getTime() const {
+double Sound::getTime() const {
 	return time;
 }
 
@@ -284,7 +284,7 @@ int Sound::saveWorld(Xml *xml) const {
 int Sound::saveState(const Stream &stream) const {
 	stream.writeUChar((unsigned char)enabled);
 	stream.writeFloat(scale);
-	stream.writeFloat(time);
+	stream.writeFloat((float)time);
 	stream.writeFloat(volume);
 	stream.writeFloat(doppler);
 	stream.writeFloat(velocity);

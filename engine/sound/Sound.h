@@ -40,7 +40,8 @@ class Sound {
 		int isEnabled() const;
 		void setScale(float scale);
 		float getScale() const;
-		float getTime() const;
+		// the sound clock, in double: a frame still adds to it after weeks
+		double getTime() const;
 		void setVolume(float volume);
 		float getVolume() const;
 		void setDoppler(float doppler);
@@ -107,7 +108,7 @@ class Sound {
 		
 		int enabled;
 		float scale;
-		float time;
+		double time;
 		float volume;
 		float doppler;
 		float velocity;

@@ -33,8 +33,8 @@ float clamp_low(float value,float low) {
 }
 
 // the root's clock and scale; a source outside an engine sees a stopped clock
-float get_clock() {
-	return (engine.sound) ? engine.sound->getTime() : 0.0f;
+double get_clock() {
+	return (engine.sound) ? engine.sound->getTime() : 0.0;
 }
 
 float get_scale() {
@@ -231,8 +231,8 @@ void SoundSource::setTime(float t) {
 }
 
 float SoundSource::getTime() const {
-	if(state != 0) return time;
-	return (get_clock() - time) * pitch * get_scale();
+	if(state != 0) return (float)time;
+	return (float)((get_clock() - time) * pitch * get_scale());
 }
 
 float SoundSource::getLength() const {

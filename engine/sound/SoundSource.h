@@ -115,7 +115,8 @@ class VELMORA_API SoundSource : public Node {
 		float cone_outer_gain;
 		float cone_outer_gain_hf;
 		int state;
-		float time;
+		// a stamp of the sound clock while playing, so a double as the clock is
+		double time;
 		mutable SoundManagedPtr<SampleStatic> sample_static;
 		mutable SoundManagedPtr<SampleStream> sample_stream;
 		BoundBox bound_box;

@@ -200,6 +200,33 @@ TEST_F(EngineExpressionTest, TimeIsTheGameTimeOfTheFrame) {
 	engine.game = nullptr;
 }
 
+/* After long uptimes "time" still moves with the frames: 10 s of frames at
+ * 144 and 240 a second move it 10 s, from 10 hours, 36.4 hours (2^17 s) and
+ * 10 days of game time.
+ */
+TEST_F(EngineExpressionTest, TimeKeepsTheFrameAfterLongUptimes) {
+	Game game;
+	engine.game = &game;
+	EngineExpression timed;
+	int id = timed.addExpression("time");
+	ASSERT_GE(id,0);
+	for(double uptime : { 36000.0, 131072.0, 864000.0 }) {
+		for(int fps : { 144, 240 }) {
+			game.setTime(uptime + 0.1);
+			game.setIFps(1.0f / (float)fps);
+			timed.update();
+			float start = timed.runExpressionFloat(id);
+			for(int i = 0; i < 10 * fps; i++) {
+				game.update();
+				timed.update();
+			}
+			double advanced = (double)timed.runExpressionFloat(id) - start;
+			EXPECT_NEAR(advanced,10.0,1e-2) << uptime << " s at " << fps << " fps";
+		}
+	}
+	engine.game = nullptr;
+}
+
 /* "noise" and "random" are the game's: the same noise for the same point,
  * and draws inside [from, to) that advance the game's random state.
  */

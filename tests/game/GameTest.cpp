@@ -134,6 +134,38 @@ TEST_F(GameTest,ScaleAndFrameTime) {
 	EXPECT_FLOAT_EQ(game->getTime(),0.02f);
 }
 
+/* The clock after long uptimes: 10 s of frames at a fixed own ifps advance
+ * it 10 s, from 10 hours, 36.4 hours (2^17 s) and 10 days of game time.
+ */
+TEST_F(GameTest,ClockKeepsTheFrameAfterLongUptimes) {
+	const double uptimes[] = { 36000.0, 131072.0, 864000.0 };
+	const int rates[] = { 7, 60, 144, 240 };
+	for(double uptime : uptimes) {
+		for(int fps : rates) {
+			game->setTime(uptime);
+			game->setIFps(1.0f / (float)fps);
+			int frames = 10 * fps;
+			for(int i = 0; i < frames; i++) game->update();
+			double expected = frames * (double)(1.0f / (float)fps);
+			double advanced = (double)game->getTime() - uptime;
+			EXPECT_NEAR(advanced,expected,expected * 1e-3) << uptime << " s at " << fps << " fps";
+		}
+	}
+	// one frame of 1/144 s at 2^17 s moves the clock
+	game->setTime(131072.0);
+	game->setIFps(1.0f / 144.0f);
+	game->update();
+	EXPECT_GT((double)game->getTime(),131072.0);
+	// the time within its day keeps the fraction that a float of days loses
+	struct Case { double time, day; } cases[] = {
+		{ 0.0, 0.0 }, { 86399.75, 86399.75 }, { 86400.0, 0.0 }, { 864000.0 + 1.0 / 3.0, 1.0 / 3.0 },
+	};
+	for(const Case &c : cases) {
+		game->setTime(c.time);
+		EXPECT_NEAR(game->getDayTime(),c.day,1e-9) << c.time;
+	}
+}
+
 TEST_F(GameTest,FrameLimiter) {
 	game->setFTime(0.02f);
 	// a frame that already took longer returns at once

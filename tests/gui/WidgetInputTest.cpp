@@ -273,6 +273,64 @@ TEST_F(InputTest, TooltipAtTheEdges) {
 	EXPECT_FALSE(drawn);
 }
 
+/* The GUI clock after long uptimes: 10 s of frames advance it 10 s, from
+ * 10 hours, 36.4 hours (2^17 s) and 10 days.
+ */
+TEST_F(InputTest, ClockKeepsTheFrameAfterLongUptimes) {
+	const double uptimes[] = { 36000.0, 131072.0, 864000.0 };
+	const int rates[] = { 7, 60, 144, 240 };
+	for(double uptime : uptimes) {
+		gui->update((float)(uptime - (double)gui->getTime()));
+		for(int fps : rates) {
+			double start = gui->getTime();
+			float ifps = 1.0f / (float)fps;
+			int frames = 10 * fps;
+			for(int i = 0; i < frames; i++) gui->update(ifps);
+			double expected = frames * (double)ifps;
+			double advanced = (double)gui->getTime() - start;
+			EXPECT_NEAR(advanced, expected, expected * 1e-3) << uptime << " s at " << fps << " fps";
+		}
+	}
+}
+
+/* After long uptimes the mouse over a widget still fades its focus in at the
+ * fade-in speed, and its tooltip still appears after the tooltip time.
+ */
+TEST_F(InputTest, FadesAndTooltipsMoveAfterLongUptimes) {
+	const double uptimes[] = { 36000.0, 131072.0, 864000.0 };
+	const float ifps = 1.0f / 144.0f;
+	FixedFont *font = static_cast<FixedFont*>(gui->getFont());
+	auto tipDrawn = [&] {
+		bool drawn = false;
+		for(const auto &d : font->draws) drawn |= (d.text == L"tip");
+		font->draws.clear();
+		return drawn;
+	};
+	b->setTooltip("tip");
+	for(double uptime : uptimes) {
+		SCOPED_TRACE(testing::Message() << uptime << " s");
+		frame(-100, -100, 0, (float)(uptime - (double)gui->getTime()));
+		frame(-100, -100, 0, 1.0f);
+		font->draws.clear();
+		// a fades in over 1 / 8 s
+		frame(5, 5, 0, ifps);
+		EXPECT_EQ(a->mouse_over, 1);
+		float first = a->get_clicked_fade();
+		for(int i = 0; i < 8; i++) frame(5, 5, 0, ifps);
+		EXPECT_NEAR(a->get_clicked_fade() - first, 8.0f * 8.0f * ifps, 0.01f);
+		// b's tooltip after 0.4 s at rest, not before
+		frame(5, 25, 0, ifps);
+		for(int i = 0; i < 50; i++) frame(5, 25, 0, ifps);
+		EXPECT_FALSE(tipDrawn()) << "at 0.35 s";
+		int shown = 0;
+		for(int i = 0; i < 10 && shown == 0; i++) {
+			frame(5, 25, 0, ifps);
+			shown = tipDrawn() ? i + 51 : 0;
+		}
+		EXPECT_NEAR(shown, 58, 1) << "frames to the tooltip";
+	}
+}
+
 TEST_F(InputTest, BadCallbackIds) {
 	struct Case { int id; } cases[] = { { -1 }, { 11 }, { 1000000 } };
 	for(const Case &c : cases) {

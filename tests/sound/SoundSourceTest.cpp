@@ -182,6 +182,56 @@ TEST_F(SoundSourceTest, UpdateStopsOrWrapsAtTheEnd) {
 	EXPECT_NEAR(t, 0.5f, 1e-5f);
 }
 
+/* The sound clock after long uptimes: 10 s of frames advance it 10 s, from
+ * 10 hours, 36.4 hours (2^17 s) and 10 days.
+ */
+TEST_F(SoundSourceTest, ClockKeepsTheFrameAfterLongUptimes) {
+	const float uptimes[] = { 36000.0f, 131072.0f, 864000.0f };
+	const int rates[] = { 7, 60, 144, 240 };
+	for(float uptime : uptimes) {
+		for(int fps : rates) {
+			sound()->clear();
+			step(uptime);
+			float ifps = 1.0f / (float)fps;
+			int frames = 10 * fps;
+			for(int i = 0; i < frames; i++) step(ifps);
+			double expected = frames * (double)ifps;
+			double advanced = (double)sound()->getTime() - uptime;
+			EXPECT_NEAR(advanced, expected, expected * 1e-3) << uptime << " s at " << fps << " fps";
+		}
+	}
+}
+
+/* A one-shot sample of 2 s played after long uptimes plays through in 2 s
+ * and then stops.
+ */
+TEST_F(SoundSourceTest, OneShotEndsOnTimeAfterLongUptimes) {
+	const float uptimes[] = { 36000.0f, 131072.0f, 864000.0f };
+	const int rates[] = { 60, 144, 240 };
+	for(float uptime : uptimes) {
+		for(int fps : rates) {
+			SCOPED_TRACE(testing::Message() << uptime << " s at " << fps << " fps");
+			sound()->clear();
+			step(uptime);
+			SoundSource s("two.wav", 0);
+			s.play();
+			float ifps = 1.0f / (float)fps;
+			int frames = 0;
+			while(s.isPlaying() && frames < 8 * fps) {
+				step(ifps);
+				frames++;
+				s.update(ifps);
+				if(frames == fps) {
+					EXPECT_NEAR(s.getTime(), 1.0f, 1e-3f);
+				}
+			}
+			double ended = frames * (double)ifps;
+			EXPECT_EQ(s.isStopped(), 1) << "after " << ended << " s";
+			EXPECT_NEAR(ended, 2.0, 2e-3 + ifps) << "ends after " << ended << " s";
+		}
+	}
+}
+
 /******************************************************************************\
 *
 * Ambient sources

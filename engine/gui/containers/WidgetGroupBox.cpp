@@ -35,7 +35,7 @@ int WidgetGroupBox::getNumChilds() const { return box->getNumChilds(); }
 Widget *WidgetGroupBox::getChild(int num) const { return box->getChild(num); }
 int WidgetGroupBox::getKeyActivity(unsigned int key) const { return box->getKeyActivity(key); }
 
-void WidgetGroupBox::setTime(float time) {
+void WidgetGroupBox::setTime(double time) {
 	box->setTime(time);
 	Widget::setTime(time);
 }

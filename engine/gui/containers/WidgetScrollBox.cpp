@@ -60,7 +60,7 @@ int WidgetScrollBox::isChild(const Widget *widget) const {
 	return widget == this || hscroll->isChild(widget) || vscroll->isChild(widget) || box->isChild(widget);
 }
 
-void WidgetScrollBox::setTime(float time) {
+void WidgetScrollBox::setTime(double time) {
 	box->setTime(time);
 	Widget::setTime(time);
 }

@@ -53,7 +53,7 @@ class WidgetScrollBox : public Widget {
 		virtual int isChild(const Widget *widget) const;
 		virtual int getNumChilds() const;
 		virtual Widget *getChild(int num) const;
-		virtual void setTime(float time);
+		virtual void setTime(double time);
 		virtual void update(float ifps);
 		virtual void checkCallbacks(int x,int y);
 		virtual int keyPress(unsigned int key);

@@ -133,7 +133,7 @@ Widget *WidgetTabBox::getChild(int num) const {
 	return is_valid(current_tab) ? tabs[current_tab]->page->getChild(num) : NULL;
 }
 
-void WidgetTabBox::setTime(float time) {
+void WidgetTabBox::setTime(double time) {
 	for(int i = 0; i < tabs.size(); i++) tabs[i]->page->setTime(time);
 	Widget::setTime(time);
 }
@@ -203,7 +203,7 @@ void WidgetTabBox::expand(int w,int h) {
 void WidgetTabBox::checkCallbacks(int x,int y) {
 	Widget *old_focus = Gui::getFocus();
 	check_default_callbacks(x,y);
-	float now = gui->getTime();
+	double now = gui->getTime();
 	Widget *permanent = Gui::getPermanentFocus();
 	int under = -1;
 	if(isEnabled() == 0 || (isFocused() == 0 && Gui::getMouseGrab()) || (permanent && permanent->isChild(this) == 0)) {
@@ -316,7 +316,7 @@ void WidgetTabBox::render(int x0,int y0,int x1,int y1) {
 	int ox = bw / 2;
 	int oy = bh / 2 + tab_height;
 	if(is_valid(current_tab)) {
-		float now = gui->getTime();
+		double now = gui->getTime();
 		float k = gui->getExposeSpeed() * (now - switch_time);
 		k *= k;
 		WidgetVBox *page = tabs[current_tab]->page;

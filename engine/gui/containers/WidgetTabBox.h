@@ -36,7 +36,7 @@ class WidgetTabBox : public Widget {
 		virtual int isChild(const Widget *widget) const;
 		virtual int getNumChilds() const;
 		virtual Widget *getChild(int num) const;
-		virtual void setTime(float time);
+		virtual void setTime(double time);
 		virtual void update(float ifps);
 		virtual void checkCallbacks(int x,int y);
 		virtual int keyPress(unsigned int key);
@@ -53,7 +53,7 @@ class WidgetTabBox : public Widget {
 			int width;
 			int height;
 			int selected;
-			float selection_time;
+			double selection_time;
 			WidgetVBox *page;
 		};
 		
@@ -62,7 +62,7 @@ class WidgetTabBox : public Widget {
 		
 		int space_x;
 		int space_y;
-		float switch_time;
+		double switch_time;
 		int current_tab;
 		int previous_tab;
 		Vector<Tab*> tabs;

@@ -182,7 +182,7 @@ void WidgetVBox::raise(Widget *widget) {
 
 /*
  */
-void WidgetVBox::setTime(float time) {
+void WidgetVBox::setTime(double time) {
 	for(int i = 0; i < childs.size(); i++) {
 		if(childs[i]->isHidden() == 0) childs[i]->setTime(time);
 	}

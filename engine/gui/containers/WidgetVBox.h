@@ -32,7 +32,7 @@ class WidgetVBox : public Widget {
 		// null outside 0 to getNumChilds() - 1
 		virtual int getNumChilds() const;
 		virtual Widget *getChild(int num) const;
-		virtual void setTime(float time);
+		virtual void setTime(double time);
 		virtual void update(float ifps);
 		virtual void checkCallbacks(int x,int y);
 		virtual int keyPress(unsigned int key);

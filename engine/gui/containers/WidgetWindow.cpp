@@ -58,7 +58,7 @@ int WidgetWindow::getNumChilds() const { return box->getNumChilds(); }
 Widget *WidgetWindow::getChild(int num) const { return box->getChild(num); }
 int WidgetWindow::getKeyActivity(unsigned int key) const { return box->getKeyActivity(key); }
 
-void WidgetWindow::setTime(float time) {
+void WidgetWindow::setTime(double time) {
 	box->setTime(time);
 	Widget::setTime(time);
 }

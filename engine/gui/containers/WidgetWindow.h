@@ -44,7 +44,7 @@ class WidgetWindow : public Widget {
 		virtual int isChild(const Widget *widget) const;
 		virtual int getNumChilds() const;
 		virtual Widget *getChild(int num) const;
-		virtual void setTime(float time);
+		virtual void setTime(double time);
 		virtual void update(float ifps);
 		virtual void checkCallbacks(int x,int y);
 		virtual int keyPress(unsigned int key);
@@ -94,7 +94,7 @@ class WidgetWindow : public Widget {
 		int size_width;
 		int size_height;
 		int collapsed;
-		float collapse_time;
+		double collapse_time;
 		float blend;
 		float float_amount;
 		mat4 transform;

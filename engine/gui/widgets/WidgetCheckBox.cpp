@@ -47,7 +47,7 @@ int WidgetCheckBox::is_grouped(const WidgetCheckBox *box) const {
 }
 
 void WidgetCheckBox::setChecked(int state) {
-	float now = gui ? gui->getTime() : 0.0f;
+	double now = gui ? gui->getTime() : 0.0;
 	if(group.size() == 0) {
 		if(state == checked) return;
 		checked = state;

@@ -39,7 +39,7 @@ class WidgetCheckBox : public Widget {
 		
 		String text;
 		int checked;
-		float check_time;
+		double check_time;
 		Vector<WidgetCheckBox*> group;
 };
 

@@ -107,7 +107,7 @@ void WidgetComboBox::checkCallbacks(int x,int y) {
 		open_time = -100000000.0f;
 		return;
 	}
-	float now = gui->getTime();
+	double now = gui->getTime();
 	int buttons = gui->getMouseButton();
 	if((buttons & APP_BUTTON_DCLICK) && x >= 0 && x < arranged_width && y >= 0 && y < arranged_height) {
 		gui->setMouseButton(buttons & ~APP_BUTTON_DCLICK);

@@ -62,7 +62,7 @@ class WidgetComboBox : public Widget {
 		
 		WidgetItemImage icons;
 		int opened;
-		float open_time;
+		double open_time;
 		int current;
 		Vector<Item> item_list;
 		int item_width;

@@ -129,7 +129,7 @@ void WidgetScroll::checkCallbacks(int x,int y) {
 	int old = value;
 	long long v = value;
 	int mouse = vertical ? mouse_y : mouse_x;
-	float now = gui->getTime();
+	double now = gui->getTime();
 	int buttons = gui->getMouseButton();
 	if(Gui::getMouseGrab()) {
 		if((buttons & APP_BUTTON_LEFT) == 0) {

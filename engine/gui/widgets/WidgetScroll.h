@@ -56,7 +56,7 @@ class WidgetScroll : public Widget {
 		int grab_offset;
 		int value;
 		int press_zone;
-		float repeat_time;
+		double repeat_time;
 };
 
 #endif /* __VELMORA_WIDGET_SCROLL_H__ */

@@ -62,7 +62,7 @@ void WidgetSpinBox::checkCallbacks(int x,int y) {
 	}
 	int old = value;
 	long long v = value;
-	float now = gui->getTime();
+	double now = gui->getTime();
 	int buttons = gui->getMouseButton();
 	if(Gui::getMouseGrab()) {
 		if(buttons & APP_BUTTON_LEFT) {

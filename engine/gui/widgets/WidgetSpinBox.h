@@ -38,7 +38,7 @@ class WidgetSpinBox : public Widget {
 		int max_value;
 		int value;
 		int direction;
-		float repeat_time;
+		double repeat_time;
 };
 
 #endif /* __VELMORA_WIDGET_SPIN_BOX_H__ */

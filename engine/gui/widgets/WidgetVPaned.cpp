@@ -127,7 +127,7 @@ Widget *WidgetVPaned::getChild(int num) const {
 	return childs[num];
 }
 
-void WidgetVPaned::setTime(float time) {
+void WidgetVPaned::setTime(double time) {
 	for(int i = 0; i < childs.size(); i++) childs[i]->setTime(time);
 	Widget::setTime(time);
 }

@@ -90,7 +90,7 @@ void Decal::clear() {
 }
 
 void Decal::create() {
-	float time = engine.game ? engine.game->getTime() : 0.0f;
+	double time = engine.game ? engine.game->getTime() : 0.0;
 	for(int i = 0; i < object_decals.size(); i++) {
 		ObjectDecal *decal = object_decals[i];
 		decal->setInitTime(time);

@@ -23,19 +23,19 @@
 /*
  */
 ObjectDecal::ObjectDecal() : light_mask(-1), surface(-1), object(0), decal(0), frame(-1),
-	init_time(0.0f), life_time(-1.0f), fade_time(1.0f), need_update(0), need_remove(0),
+	init_time(0.0), life_time(-1.0f), fade_time(1.0f), need_update(0), need_remove(0),
 	material(0), pass(-1), shader(0), prev(0), next(0) {
 	
 }
 
 ObjectDecal::ObjectDecal(Object *o,int s) : light_mask(-1), surface(s), object(o), decal(0), frame(-1),
-	init_time(0.0f), life_time(-1.0f), fade_time(1.0f), need_update(0), need_remove(0),
+	init_time(0.0), life_time(-1.0f), fade_time(1.0f), need_update(0), need_remove(0),
 	material(0), pass(-1), shader(0), prev(0), next(0) {
 	
 }
 
 ObjectDecal::ObjectDecal(Decal *d,Object *o,int s,Material *m) : light_mask(-1), surface(s), object(o), decal(d), frame(-1),
-	init_time(0.0f), life_time(-1.0f), fade_time(0.0f), need_update(0), need_remove(0),
+	init_time(0.0), life_time(-1.0f), fade_time(0.0f), need_update(0), need_remove(0),
 	material(m), pass(-1), shader(0), prev(0), next(0) {
 	if(engine.game) init_time = engine.game->getTime();
 	if(decal) decal->addObjectDecal(this);
@@ -57,7 +57,7 @@ void ObjectDecal::update() {
 		updateTransform();
 	}
 	if(life_time >= 0.0f) {
-		float time = (engine.game ? engine.game->getTime() : 0.0f) - init_time;
+		float time = (float)((engine.game ? engine.game->getTime() : 0.0) - init_time);
 		if(time > life_time + fade_time) {
 			for(int i = 0; i < render_vertices.size(); i++) render_vertices[i].texcoord.z = 0.0f;
 			need_remove = 1;
@@ -354,7 +354,7 @@ int ObjectDecal::saveState(const Stream &stream) const {
 	}
 	stream.writeInt(frame);
 	stream.writeInt(light_mask);
-	const float times[3] = { init_time, life_time, fade_time };
+	const float times[3] = { (float)init_time, life_time, fade_time };
 	stream.writeFloatArray(times,3);
 	stream.writeUChar((unsigned char)need_update);
 	stream.writeUChar((unsigned char)need_remove);

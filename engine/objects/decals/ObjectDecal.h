@@ -86,8 +86,8 @@ class VELMORA_API ObjectDecal : public Allocator<ObjectDecal,64> {
 		
 		// game times: created at, visible for, then fading for; a negative
 		// life lasts for ever, a negative fade is 0
-		void setInitTime(float time) { init_time = time; }
-		float getInitTime() const { return init_time; }
+		void setInitTime(double time) { init_time = time; }
+		double getInitTime() const { return init_time; }
 		void setLifeTime(float time) { life_time = time; }
 		float getLifeTime() const { return life_time; }
 		void setFadeTime(float time) { fade_time = (time < 0.0f) ? 0.0f : time; }
@@ -137,7 +137,8 @@ class VELMORA_API ObjectDecal : public Allocator<ObjectDecal,64> {
 		Object *object;
 		Decal *decal;
 		int frame;
-		float init_time;
+		// the game clock's precision: ages stay exact after days
+		double init_time;
 		float life_time;
 		float fade_time;
 		int need_update;

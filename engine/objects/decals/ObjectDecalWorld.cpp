@@ -15,7 +15,7 @@
  */
 int ObjectDecal::saveWorld(Xml *xml) const {
 	if(light_mask != -1) xml->addChild("light_mask")->setIntData(light_mask);
-	if(init_time != 0.0f) xml->addChild("init_time")->setFloatData(init_time);
+	if(init_time != 0.0) xml->addChild("init_time")->setFloatData((float)init_time);
 	if(life_time != -1.0f) xml->addChild("life_time")->setFloatData(life_time);
 	if(fade_time != 1.0f) xml->addChild("fade_time")->setFloatData(fade_time);
 	if(render_vertices.size()) {

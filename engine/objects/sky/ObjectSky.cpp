@@ -238,6 +238,10 @@ void ObjectSky::update(float ifps) {
 		for(int i = 0; i < 3; i++) {
 			if(size[i] > 0.0f) density_offset[i] += ifps * density_velocity[i] / size[i];
 		}
+		// the image repeats across whole widths and heights: x and y keep only
+		// their fraction, so that a frame's small step still adds after days
+		density_offset.x = fmodf(density_offset.x,1.0f);
+		density_offset.y = fmodf(density_offset.y,1.0f);
 		clouds->setHumidity(humidity);
 		clouds->setTransition(transition);
 		clouds->setExtinction(extinction);

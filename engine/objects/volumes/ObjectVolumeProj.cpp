@@ -214,9 +214,10 @@ void ObjectVolumeProj::create_mesh(ObjectVolumeProj *drawer,MeshDynamic *m) {
 		num_triangles = 0;
 		return;
 	}
-	float time = engine.game ? engine.game->getTime() : 0.0f;
-	float x = time * velocity / (float)n;
-	float f = x - floorf(x);
+	// the phase in double: the game time keeps its fraction after days
+	double time = engine.game ? engine.game->getTime() : 0.0;
+	double x = time * velocity / (double)n;
+	float f = (float)(x - floor(x));
 	// a time or speed far out of range scrolls nothing
 	if(!(f >= 0.0f && f < 1.0f)) f = 0.0f;
 	float e = powf(u,f);

@@ -51,9 +51,6 @@ static const int frustum_edges[12][2] = {
 	{ 0, 4 }, { 1, 5 }, { 2, 6 }, { 3, 7 },
 };
 
-static float game_time() {
-	return engine.game ? engine.game->getTime() : 0.0f;
-}
 
 static float plane_value(const vec4 &plane,const vec3 &p) {
 	return plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.w;
@@ -90,13 +87,21 @@ void ObjectWater::update_bounds() {
 
 float ObjectWater::getHeight(const vec3 &point) const {
 	vec3 p = inverse(getWorldTransform()) * point;
-	float t = game_time();
-	float h = p.z;
+	return p.z - get_wave_height(waves,p);
+}
+
+double ObjectWater::get_wave_time() {
+	return engine.game ? engine.game->getDayTime() : 0.0;
+}
+
+float ObjectWater::get_wave_height(const vec4 *waves,const vec3 &p) {
+	double t = get_wave_time();
+	double h = 0.0;
 	for(int i = 0; i < 4; i++) {
 		const vec4 &w = waves[i];
-		h -= w.w * sinf((w.x * p.x - w.y * p.y + t) * w.z);
+		h += w.w * sin(((double)(w.x * p.x - w.y * p.y) + t) * w.z);
 	}
-	return h;
+	return (float)h;
 }
 
 const char *ObjectWater::getSurfaceName(int surface) const {
@@ -447,7 +452,7 @@ void ObjectWater::render_surface(int pass) {
 	id = state->findShaderParameter("s_water_waves",SLOT_WAVES);
 	if(id != -1) state->setShaderParameterFloatArray(id,&waves[0].x,4,4);
 	id = state->findShaderParameter("s_water_time",SLOT_TIME);
-	if(id != -1) state->setShaderParameterFloat1(id,game_time());
+	if(id != -1) state->setShaderParameterFloat1(id,(float)get_wave_time());
 	state->flushStates();
 	int triangles = grid->render(0);
 	surface_triangles = triangles;

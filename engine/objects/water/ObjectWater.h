@@ -73,6 +73,11 @@ class VELMORA_API ObjectWater : public Object {
 		static void update_materials(Object *object);
 		// a grid of n x n cells into a mesh
 		static void create_grid(MeshDynamic *mesh,int n);
+		// the waves' time: the game time within its day, which the shaders
+		// take as a float and which keeps its fraction there
+		static double get_wave_time();
+		// the lift of four waves at an object-space point; phases in double
+		static float get_wave_height(const vec4 *waves,const vec3 &point);
 		
 		// the camera-centred frame of the renderer's view
 		struct Frame {

@@ -97,13 +97,7 @@ void ObjectWaterMesh::setWave(int num,const vec4 &wave) {
 
 float ObjectWaterMesh::getHeight(const vec3 &point) const {
 	vec3 p = inverse(getWorldTransform()) * point;
-	float t = engine.game ? engine.game->getTime() : 0.0f;
-	float h = p.z;
-	for(int i = 0; i < 4; i++) {
-		const vec4 &w = waves[i];
-		h -= w.w * sinf((w.x * p.x - w.y * p.y + t) * w.z);
-	}
-	return h;
+	return p.z - ObjectWater::get_wave_height(waves,p);
 }
 
 MeshDynamic *ObjectWaterMesh::getMeshUnique(int mode) {
@@ -519,7 +513,7 @@ int ObjectWaterMesh::render(int pass,ObjectSurface *surface) {
 	id = state->findShaderParameter("s_water_waves",SLOT_WAVES);
 	if(id != -1) state->setShaderParameterFloatArray(id,&waves[0].x,4,4);
 	id = state->findShaderParameter("s_water_time",SLOT_TIME);
-	if(id != -1) state->setShaderParameterFloat1(id,engine.game ? engine.game->getTime() : 0.0f);
+	if(id != -1) state->setShaderParameterFloat1(id,(float)ObjectWater::get_wave_time());
 	state->flushStates();
 	int triangles = mesh->render(1);
 	render->addTriangles(triangles);

@@ -249,7 +249,8 @@ void JointWheel::integrate(float ifps) {
 	BodyRigid *b0 = getBodyRigid0();
 	BodyRigid *b1 = getBodyRigid1();
 	if(b0 == 0 || b1 == 0) return;
-	wheel_angle += ifps * current_angular_velocity * 57.2957764f;
+	// within one turn, so that a frame's step still adds after hours of driving
+	wheel_angle = fmodf(wheel_angle + ifps * current_angular_velocity * 57.2957764f,360.0f);
 	const mat4 &t0 = b0->getTransform();
 	world_axis_0 = unit(mat3(t0) * axis_00);
 	vec3 a = mat3(wheel_transform) * axis_11;

@@ -208,10 +208,11 @@ TEST_F(scroll, ArrowRepeatsAndWheel) {
 	WidgetVScroll *s = place(new WidgetVScroll(gui, 1000, 10, 1, 0));
 	s->setHeight(200);
 	settle();
-	// the down arrow held half a second at 60 frames a second: four steps
+	// the down arrow held just under half a second at 60 frames a second:
+	// four steps (at half a second the next repeat is due on the frame)
 	frame(1, 195, APP_BUTTON_LEFT, 0.0f);
 	EXPECT_EQ(s->getPressZone(), 2);
-	for(int i = 0; i < 30; i++) frame(1, 195, APP_BUTTON_LEFT, 1.0f / 60.0f);
+	for(int i = 0; i < 29; i++) frame(1, 195, APP_BUTTON_LEFT, 1.0f / 60.0f);
 	EXPECT_EQ(s->getValue(), 4);
 	frame(1, 195, 0);
 	EXPECT_EQ(s->getPressZone(), 0);
@@ -273,10 +274,11 @@ TEST_F(spinbox, StepsRepeatsAndWheel) {
 	frame(1, 8, 0);
 	EXPECT_EQ(s->getValue(), 9);
 	EXPECT_EQ(callsText(), "s CHANGED;s CLICKED;");
-	// held inside: a step every 0.1 s after the first 0.2 s
+	// held inside: a step every 0.1 s after the first 0.2 s; just under half
+	// a second, as at half a second the next repeat is due on the frame
 	s->setValue(0);
 	frame(1, 2, APP_BUTTON_LEFT, 0.0f);
-	for(int i = 0; i < 30; i++) frame(1, 2, APP_BUTTON_LEFT, 1.0f / 60.0f);
+	for(int i = 0; i < 29; i++) frame(1, 2, APP_BUTTON_LEFT, 1.0f / 60.0f);
 	EXPECT_EQ(s->getValue(), 4);
 	// dragged just below the box: twice the rate
 	for(int i = 0; i < 30; i++) frame(1, 16, APP_BUTTON_LEFT, 1.0f / 60.0f);

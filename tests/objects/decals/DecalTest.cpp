@@ -647,6 +647,41 @@ TEST_F(DecalTest,Kinds) {
 	}
 }
 
+/* A decal of life 5 s made after long uptimes is removed 5 s later, at 144
+ * and 240 frames a second; the start lies between two whole frames.
+ */
+TEST_F(DecalTest,LifeEndsOnTimeAfterLongUptimes) {
+	std::string cube = writeCube("cube.mesh");
+	ObjectMesh *object = new ObjectMesh(cube.c_str());
+	const double uptimes[] = { 36000.0, 131072.0, 864000.0 };
+	const int rates[] = { 144, 240 };
+	for(double uptime : uptimes) {
+		for(int fps : rates) {
+			SCOPED_TRACE(testing::Message() << uptime << " s at " << fps << " fps");
+			DecalOrtho *d = above("chalk");
+			d->setLifeTime(5.0f);
+			d->setFadeTime(0.0f);
+			game.setTime(uptime + 1.0 / 3.0);
+			game.setIFps(1.0f / (float)fps);
+			settle();
+			d->create();
+			ASSERT_EQ(d->getNumObjectDecals(),1);
+			int frames = 0;
+			while(frames < 8 * fps) {
+				game.update();
+				engine.frame++;
+				frames++;
+				if(d->getObjectDecal(0)->needRemove()) break;
+			}
+			double removed = frames * (double)(1.0f / (float)fps);
+			EXPECT_NEAR(removed,5.0,5e-3 + 1.0 / fps) << "removed after " << removed << " s";
+			delete d;
+		}
+	}
+	game.setIFps(-1.0f);
+	delete object;
+}
+
 TEST_F(DecalTest,NodeListOperations) {
 	std::string cube = writeCube("cube.mesh");
 	ObjectMesh *object = new ObjectMesh(cube.c_str());

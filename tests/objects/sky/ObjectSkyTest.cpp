@@ -584,6 +584,29 @@ TEST_F(ObjectSkyTest,StateWithoutCloudsKeepsTheNameUnloaded) {
 	EXPECT_FALSE(ObjectSky::getClouds()->isCreated());
 }
 
+/* After days of scrolling the clouds still scroll by the frame: 1 s of
+ * frames at 240 a second moves the sampled place by a tenth and a fifth of
+ * the image.
+ */
+TEST_F(ObjectSkyTest,CloudsScrollAfterLongUptimes) {
+	ObjectSky *sky = new ObjectSky();
+	sky->setMaterial("bare",1);
+	sky->setSize(vec3(100.0f,50.0f,0.0f));
+	sky->setDensityVelocity(vec3(10.0f,10.0f,0.0f));
+	engine.frame++;
+	sky->update(864000.0f);
+	vec3 start = sky->getDensityOffset();
+	for(int i = 0; i < 240; i++) {
+		engine.frame++;
+		sky->update(1.0f / 240.0f);
+	}
+	// whole images apart sample the same place
+	vec3 moved = sky->getDensityOffset() - start;
+	EXPECT_NEAR(moved.x - floorf(moved.x + 0.5f),0.1f,1e-4f);
+	EXPECT_NEAR(moved.y - floorf(moved.y + 0.5f),0.2f,1e-4f);
+	delete sky;
+}
+
 TEST_F(ObjectSkyTest,DensityImagesBecomeRGB8Volumes) {
 	// images as files of the engine's writers; a volume is a strip of square
 	// slices or a stored 3D image; 0 as width marks a refused image

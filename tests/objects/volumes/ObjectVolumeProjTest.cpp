@@ -121,6 +121,31 @@ TEST_F(ObjectVolumeProjTest,SlicesFaceTheCameraAndScroll) {
 	engine.game = nullptr;
 }
 
+/* With a velocity of one slice count a second the slices scroll through one
+ * spacing a second: after long uptimes of whole seconds they stand as they
+ * do at the same fraction of a second.
+ */
+TEST_F(ObjectVolumeProjTest,ScrollKeepsItsPhaseAfterLongUptimes) {
+	camera(vec3(10.0f,0.0f,0.5f));
+	ObjectVolumeProj v(0.01f,1.0f,60.0f);
+	v.setWorldTransform(mat4_identity);
+	v.setVelocity((float)ObjectVolumeProj::getNumSlices(0.01f,1.0f,60.0f,v.getStep()));
+	Game game;
+	engine.game = &game;
+	auto first = [&](double time) {
+		game.setTime(time);
+		Chain chain;
+		chain.add(&v,0,objectVolumeProjMaterial(1));
+		v.render(0,chain.records[0]);
+		return ((const ObjectVolumeProj::Vertex*)mesh()->getVertex())[0].texcoord[3];
+	};
+	float expected = first(0.3);
+	for(double uptime : { 36000.0, 131072.0, 864000.0 }) {
+		EXPECT_NEAR(first(uptime + 0.3),expected,2e-7f) << uptime;
+	}
+	engine.game = nullptr;
+}
+
 TEST_F(ObjectVolumeProjTest,RunsDrawOnceAndFadedAddNothing) {
 	camera(vec3(10.0f,0.0f,0.5f));
 	ObjectVolumeProj a, b, faded;

@@ -10,6 +10,7 @@
 #include "game/Game.h"
 #include "mesh/MeshDynamic.h"
 #include "objects/water/ObjectWater.h"
+#include "objects/water/ObjectWaterMesh.h"
 #include "render/RenderState.h"
 #include "render/renderer/RenderRenderer.h"
 #include "math/Transform.h"
@@ -88,6 +89,35 @@ TEST_F(ObjectWaterTest,HeightAndBounds) {
 	engine.game = nullptr;
 	EXPECT_EQ(water.getSurfaceName(2),nullptr);
 	EXPECT_EQ(water.getNumTriangles(2),0);
+}
+
+/* After long uptimes the waves still move with the frames: 2.5 s later the
+ * surface at y stands where it stood at y - 2.5 (a wave (0, 1, 1, 1) lifts
+ * by -sin(t - y)), for the plane and the mesh alike.
+ */
+TEST_F(ObjectWaterTest,WavesMoveAfterLongUptimes) {
+	Game game;
+	engine.game = &game;
+	ObjectWater plane;
+	ObjectWaterMesh mesh;
+	Object *waters[] = { &plane, &mesh };
+	plane.setWave0(vec4(0.0f,1.0f,1.0f,1.0f));
+	mesh.setWave0(vec4(0.0f,1.0f,1.0f,1.0f));
+	auto height = [&](int i,float y) {
+		return (i == 0) ? plane.getHeight(vec3(0.0f,y,0.0f)) : mesh.getHeight(vec3(0.0f,y,0.0f));
+	};
+	const double uptimes[] = { 36000.0, 131072.0, 864000.0 };
+	for(double uptime : uptimes) {
+		for(int i = 0; i < 2; i++) {
+			waters[i]->setWorldTransform(mat4_identity);
+			game.setTime(uptime + 0.1);
+			game.setIFps(1.0f / 144.0f);
+			float before = height(i,-2.5f);
+			for(int f = 0; f < 360; f++) game.update();
+			EXPECT_NEAR(height(i,0.0f),before,2.5e-3f) << uptime << " s, water " << i;
+		}
+	}
+	engine.game = nullptr;
 }
 
 TEST_F(ObjectWaterTest,OrderAboveAndUnder) {

@@ -33,6 +33,15 @@ class Wheel : public SceneFixture {
 			free_bodies.push_back(body);
 			return body;
 		}
+		// a wheel under a chassis high above the ground, its motor at 4 rad/s
+		JointWheel *motorWheel() {
+			BodyRigid *chassis = rigid(vec3(0.0f,0.0f,50.0f));
+			BodyRigid *body = wheelBody(vec3(0.0f,0.0f,49.0f));
+			JointWheel *wheel = new JointWheel(chassis,body,vec3(0.0f,0.0f,49.0f),vec3(0.0f,0.0f,1.0f),vec3(1.0f,0.0f,0.0f));
+			wheel->setAngularVelocity(4.0f);
+			wheel->setAngularTorque(1000.0f);
+			return wheel;
+		}
 };
 
 } // namespace
@@ -52,11 +61,8 @@ TEST(WheelSlip,Ratio) {
 }
 
 TEST_F(Wheel,NoGroundOnlyTheMotor) {
-	BodyRigid *chassis = rigid(vec3(0.0f,0.0f,50.0f));
-	BodyRigid *body = wheelBody(vec3(0.0f,0.0f,49.0f));
-	JointWheel *wheel = new JointWheel(chassis,body,vec3(0.0f,0.0f,49.0f),vec3(0.0f,0.0f,1.0f),vec3(1.0f,0.0f,0.0f));
-	wheel->setAngularVelocity(4.0f);
-	wheel->setAngularTorque(1000.0f);
+	JointWheel *wheel = motorWheel();
+	BodyRigid *chassis = wheel->getBodyRigid0();
 	wheel->update(1.0f / 60.0f);
 	vec3 v = chassis->getLinearVelocity();
 	wheel->response(1.0f / 60.0f);
@@ -83,6 +89,35 @@ TEST_F(Wheel,NoGroundOnlyTheMotor) {
 	ASSERT_EQ(loaded.restoreState(state),1);
 	EXPECT_EQ(loaded.getWheelWidth(),0.3f);
 	EXPECT_EQ(loaded.getCurrentAngularVelocity(),wheel->getCurrentAngularVelocity());
+}
+
+/* The spin angle of a wheel driven for hours or days still turns by every
+ * frame: a second at 144 frames turns a wheel of 4 rad/s by 229.18 degrees.
+ */
+TEST_F(Wheel,SpinKeepsTurningAfterLongUptimes) {
+	JointWheel *wheel = motorWheel();
+	wheel->update(1.0f / 60.0f);
+	wheel->response(1.0f / 60.0f);
+	float speed = wheel->getCurrentAngularVelocity();
+	ASSERT_NEAR(speed,4.0f,1e-4f);
+	// the spin angle is the third of the five current values, after the
+	// mask, three axes, sixteen parameters and the wheel's transform
+	auto angle = [&] {
+		Buffer state;
+		wheel->saveState(state);
+		float values[5];
+		state.seekSet(4 + 9 * 4 + 16 * 4 + 16 * 4);
+		state.readFloatArray(values,5);
+		return values[2];
+	};
+	for(float uptime : { 36000.0f, 131072.0f, 864000.0f }) {
+		wheel->integrate(uptime);
+		float start = angle();
+		for(int i = 0; i < 144; i++) wheel->integrate(1.0f / 144.0f);
+		double turned = fmod((double)angle() - start + 720.0,360.0);
+		double expected = fmod(144 * (double)(1.0f / 144.0f) * speed * 57.2957764,360.0);
+		EXPECT_NEAR(turned,expected,0.23) << uptime;
+	}
 }
 
 TEST_F(Wheel,ChassisSettlesAndDrives) {
