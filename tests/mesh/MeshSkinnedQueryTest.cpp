@@ -118,9 +118,9 @@ TEST(MeshSkinnedQuery, SegmentsThroughSharedEdgesHit) {
 	vec4 plane, texcoord;
 	int triangle = -1;
 	EXPECT_EQ(square.getIntersection(p0, p1, 0), 1);
-	ASSERT_EQ(square.getIntersection(p0, p1, point, plane, triangle, 0), 1);
+	EXPECT_EQ(square.getIntersection(p0, p1, point, plane, triangle, 0), 1);
 	EXPECT_NEAR(length(point - vec3(0.2515f, 0.2515f, 0.0f)), 0.0f, 1e-4f);
-	ASSERT_EQ(square.getIntersection(p0, p1, point, normal, texcoord, 0), 1);
+	EXPECT_EQ(square.getIntersection(p0, p1, point, normal, texcoord, 0), 1);
 	EXPECT_NEAR(length(point - vec3(0.2515f, 0.2515f, 0.0f)), 0.0f, 1e-4f);
 	
 	std::unique_ptr<MeshSkinned> mesh;
