@@ -176,6 +176,17 @@ SegmentGridMisses segmentGridCampaign(unsigned seed,int num_grids,int num_segmen
 	return misses;
 }
 
+// the three forms of a surface's segment query, surface 0
+template <class Query>
+int segmentGridSurfaceHit(Query &query,const SegmentGrid::Segment &s,int form,vec3 &at) {
+	vec3 normal;
+	vec4 plane,texcoord;
+	int triangle = -1;
+	if(form == 0) return query.getIntersection(s.p0,s.p1,0);
+	if(form == 1) return query.getIntersection(s.p0,s.p1,at,plane,triangle,0);
+	return query.getIntersection(s.p0,s.p1,at,normal,texcoord,0);
+}
+
 } // namespace test_common
 
 #endif /* VELMORA_TESTS_COMMON_SEGMENT_GRIDS_H */

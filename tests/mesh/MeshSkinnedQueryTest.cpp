@@ -114,7 +114,7 @@ TEST(MeshSkinnedQuery, SegmentsThroughSharedEdgesHit) {
 	MeshSkinned square;
 	skinnedGridSurface(square, { vec3(0, 0, 0), vec3(1, 0, 0), vec3(1, 1, 0), vec3(0, 1, 0) }, { 0, 1, 2, 0, 2, 3 });
 	const vec3 p0(0.648f, -0.162f, 0.27f), p1(-0.214f, 0.737f, -0.317f);
-	vec3 point, normal;
+	vec3 point(9.0f), normal;
 	vec4 plane, texcoord;
 	int triangle = -1;
 	EXPECT_EQ(square.getIntersection(p0, p1, 0), 1);
@@ -129,11 +129,7 @@ TEST(MeshSkinnedQuery, SegmentsThroughSharedEdgesHit) {
 			mesh.reset(new MeshSkinned());
 			skinnedGridSurface(*mesh, grid.placed, grid.indices);
 		},
-		[&](const test_common::SegmentGrid::Segment &s, int form, vec3 &at) {
-			if(form == 0) return mesh->getIntersection(s.p0, s.p1, 0);
-			if(form == 1) return mesh->getIntersection(s.p0, s.p1, at, plane, triangle, 0);
-			return mesh->getIntersection(s.p0, s.p1, at, normal, texcoord, 0);
-		});
+		[&](const test_common::SegmentGrid::Segment &s, int form, vec3 &at) { return test_common::segmentGridSurfaceHit(*mesh, s, form, at); });
 	EXPECT_EQ(misses.total, 48 * 64);
 	for(int form = 0; form < 3; form++) EXPECT_EQ(misses.forms[form], 0) << form << " " << misses.first;
 }

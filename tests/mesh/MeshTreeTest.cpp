@@ -67,9 +67,6 @@ TEST(MeshTree, RandomSegmentsAgreeWithBruteForce) {
  */
 TEST(MeshTree, SegmentsThroughSharedEdgesHit) {
 	Mesh mesh;
-	vec3 normal;
-	vec4 plane, texcoord;
-	int triangle = -1;
 	test_common::SegmentGridMisses misses = test_common::segmentGridCampaign(1652, 48, 64,
 		[&](const test_common::SegmentGrid &grid) {
 			std::vector<Mesh::Vertex> v;
@@ -77,11 +74,7 @@ TEST(MeshTree, SegmentsThroughSharedEdgesHit) {
 			mesh.clear();
 			mesh.addTriangleSurface("grid", v.data(), (int)v.size(), 0);
 		},
-		[&](const test_common::SegmentGrid::Segment &s, int form, vec3 &at) {
-			if(form == 0) return mesh.getIntersection(s.p0, s.p1, 0);
-			if(form == 1) return mesh.getIntersection(s.p0, s.p1, at, plane, triangle, 0);
-			return mesh.getIntersection(s.p0, s.p1, at, normal, texcoord, 0);
-		});
+		[&](const test_common::SegmentGrid::Segment &s, int form, vec3 &at) { return test_common::segmentGridSurfaceHit(mesh, s, form, at); });
 	EXPECT_EQ(misses.total, 48 * 64);
 	for(int form = 0; form < 3; form++) EXPECT_EQ(misses.forms[form], 0) << form << " " << misses.first;
 }

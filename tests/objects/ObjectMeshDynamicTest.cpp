@@ -660,9 +660,6 @@ TEST_F(ObjectMeshDynamicTest,ClothBodiesRefillTheMeshOnceAFrame) {
  */
 TEST_F(ObjectMeshDynamicTest,SegmentsThroughSharedEdgesHit) {
 	std::unique_ptr<ObjectMeshDynamic> object;
-	vec3 normal;
-	vec4 plane,texcoord;
-	int triangle = -1;
 	test_common::SegmentGridMisses misses = test_common::segmentGridCampaign(1653,48,64,
 		[&](const test_common::SegmentGrid &grid) {
 			object.reset(new ObjectMeshDynamic());
@@ -674,11 +671,7 @@ TEST_F(ObjectMeshDynamicTest,SegmentsThroughSharedEdgesHit) {
 			for(int i : grid.indices) object->addIndex((unsigned short)i);
 			object->addSurface("grid");
 		},
-		[&](const test_common::SegmentGrid::Segment &s,int form,vec3 &at) {
-			if(form == 0) return object->getIntersection(s.p0,s.p1,0);
-			if(form == 1) return object->getIntersection(s.p0,s.p1,at,plane,triangle,0);
-			return object->getIntersection(s.p0,s.p1,at,normal,texcoord,0);
-		});
+		[&](const test_common::SegmentGrid::Segment &s,int form,vec3 &at) { return test_common::segmentGridSurfaceHit(*object,s,form,at); });
 	EXPECT_EQ(misses.total,48 * 64);
 	for(int form = 0; form < 3; form++) EXPECT_EQ(misses.forms[form],0) << form << " " << misses.first;
 }
