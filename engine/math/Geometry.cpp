@@ -25,8 +25,24 @@ int pointTriangleInside(const vec3 &p,const vec3 &v0,const vec3 &v1,const vec3 &
 	return pointTriangleInside(p,v0,v1,v2,cross(v1 - v0,v2 - v0));
 }
 
+/* The corners in the line's frame: the edge sides are all of one sign when
+ * the line passes through, borders included; their sum, twice the area seen
+ * down the line, is 0 for a direction along the triangle or a degenerate
+ * one. A test from a corner of each triangle instead could leave a line
+ * through a shared edge to neither of the two triangles by rounding alone.
+ */
 int rayTriangleIntersection(const vec3 &p,const vec3 &direction,const vec3 &v0,const vec3 &v1,const vec3 &v2) {
-	return pointTriangleInside(p,v0,v1,v2,direction);
+	LineFrame frame;
+	if(frame.set(p,direction) == 0) return 0;
+	vec3 a = frame.place(v0);
+	vec3 b = frame.place(v1);
+	vec3 c = frame.place(v2);
+	float e0 = lineEdgeSide(a,b);
+	float e1 = lineEdgeSide(b,c);
+	float e2 = lineEdgeSide(c,a);
+	if(e0 >= 0.0f && e1 >= 0.0f && e2 >= 0.0f) return (e0 + e1 + e2 > 0.0f);
+	if(e0 <= 0.0f && e1 <= 0.0f && e2 <= 0.0f) return (e0 + e1 + e2 < 0.0f);
+	return 0;
 }
 
 /* One slab of the line: the parameter range inside it, nearest first; 0 when

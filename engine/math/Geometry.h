@@ -13,6 +13,49 @@
 int pointTriangleInside(const vec3 &p,const vec3 &v0,const vec3 &v1,const vec3 &v2);
 int pointTriangleInside(const vec3 &p,const vec3 &v0,const vec3 &v1,const vec3 &v2,const vec3 &n);
 
+/* The line through p along a direction, seen down itself: place() moves a
+ * point so that the line becomes the origin of its first two coordinates,
+ * and its third is the line parameter there. A point comes out the same in
+ * every triangle that uses it, and lineEdgeSide of an edge's placed ends
+ * swaps sign exactly with them, so two triangles that share an edge never
+ * both let the line pass beside it.
+ */
+struct LineFrame {
+	// 0 for a zero direction
+	int set(const vec3 &start,const vec3 &direction) {
+		p = start;
+		vec3 a(fabsf(direction.x),fabsf(direction.y),fabsf(direction.z));
+		kz = (a.x > a.y) ? ((a.x > a.z) ? 0 : 2) : ((a.y > a.z) ? 1 : 2);
+		kx = (kz + 1) % 3;
+		ky = (kx + 1) % 3;
+		// a line running down its main axis would mirror the triangles
+		if(direction[kz] < 0.0f) {
+			int k = kx;
+			kx = ky;
+			ky = k;
+		}
+		if(direction[kz] == 0.0f) return 0;
+		sx = direction[kx] / direction[kz];
+		sy = direction[ky] / direction[kz];
+		sz = 1.0f / direction[kz];
+		return 1;
+	}
+	vec3 place(const vec3 &v) const {
+		vec3 q = v - p;
+		return vec3(q[kx] - sx * q[kz],q[ky] - sy * q[kz],sz * q[kz]);
+	}
+	vec3 p;
+	int kx,ky,kz;
+	float sx,sy,sz;
+};
+
+// the side of the placed edge a -> b that the line passes; negated exactly
+// for b -> a
+inline float lineEdgeSide(const vec3 &a,const vec3 &b) {
+	return a.y * b.x - a.x * b.y;
+}
+
+// the line through the triangle, either side facing it; watertight over shared edges
 int rayTriangleIntersection(const vec3 &p,const vec3 &direction,const vec3 &v0,const vec3 &v1,const vec3 &v2);
 int rayBoundBoxIntersection(const vec3 &p,const vec3 &direction,const vec3 &min,const vec3 &max);
 // idirection is the component-wise reciprocal of the direction

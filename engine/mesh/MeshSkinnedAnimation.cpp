@@ -117,7 +117,11 @@ void MeshSkinned::setNumLayers(int count) {
 	Instance *i = instance();
 	if(count < 0) count = 0;
 	if(count > 32767) count = 32767;
+	// the storage past the count still holds layers removed or cut off
+	// before, with their poses: the new ones start from default frames
+	int old = i->layers.size();
 	i->layers.resize(count);
+	for(int j = old; j < i->layers.size(); j++) i->layers[j] = Layer();
 	for(int j = 0; j < i->layers.size(); j++) reset_layer(i->layers[j]);
 	i->layer = 0;
 	if(i->layers.size()) i->layers[0].weight = 1.0f;
@@ -251,12 +255,18 @@ void MeshSkinned::setFrame(float time,int from,int to) {
 	if(time >= 0.0f && time == time) {
 		int range = e - f;
 		float floor_time = floorf(time);
-		// very large times lose their fraction: they play the first frame of the range
-		long long ft = (floor_time < 1e15f) ? (long long)floor_time : 0;
-		long long ct = (long long)ceilf(time < 1e15f ? time : 0.0f);
-		const Frame *fa = a->frames[f + (int)(ft % range)];
-		const Frame *fb = a->frames[f + (int)(ct % range)];
-		float k = time - floor_time;
+		// every float is a whole double and fmod is exact, so the frame is
+		// right at any time; an infinite one has no frame in the range and
+		// plays its first
+		int ia = 0,ib = 0;
+		float k = 0.0f;
+		if(time < INFINITY) {
+			ia = (int)fmod((double)floor_time,(double)range);
+			ib = (int)fmod((double)ceilf(time),(double)range);
+			k = time - floor_time;
+		}
+		const Frame *fa = a->frames[f + ia];
+		const Frame *fb = a->frames[f + ib];
 		for(int i = 0; i < num_map; i++) {
 			int h = a->bone_map[i];
 			if(h < 0 || h >= num_bones) continue;
@@ -514,7 +524,10 @@ void MeshSkinned::setNumBuffers(int count) {
 	if(count < 0) count = 0;
 	if(count > 32767) count = 32767;
 	int num_bones = animation.bones.size();
+	// as with layers: buffers past the old count start empty
+	int old = inst->buffers.size();
 	inst->buffers.resize(count);
+	for(int j = old; j < inst->buffers.size(); j++) inst->buffers[j] = Buffer();
 	for(int j = 0; j < inst->buffers.size(); j++) {
 		Buffer &b = inst->buffers[j];
 		int old = b.frames.size();

@@ -295,10 +295,21 @@ namespace {
 			min = ::min(p0,p1);
 			max = ::max(p0,p1);
 		}
-		// the boxes overlap, then the line meets the node's box
+		/* The boxes overlap, then the line meets the node's box. The box is
+		 * grown by a margin over the rounding of the tests: a line through an
+		 * edge or a corner that triangles of two leaves share may pass just
+		 * outside the box of the leaf whose triangle takes it.
+		 */
 		int enter(const Mesh::Node &node) const {
-			const vec3 &node_min = node.bound_box.getMin();
-			const vec3 &node_max = node.bound_box.getMax();
+			const vec3 &box_min = node.bound_box.getMin();
+			const vec3 &box_max = node.bound_box.getMax();
+			float reach = 0.0f;
+			for(int k = 0; k < 3; k++) {
+				reach = fmaxf(reach,fmaxf(fabsf(box_min[k] - p0[k]),fabsf(box_max[k] - p0[k])));
+			}
+			vec3 margin(reach * 1e-5f);
+			vec3 node_min = box_min - margin;
+			vec3 node_max = box_max + margin;
 			if(!(node_max.x >= min.x && node_max.y >= min.y && node_max.z >= min.z &&
 				max.x >= node_min.x && max.y >= node_min.y && max.z >= node_min.z)) return 0;
 			return irayBoundBoxIntersection(p0,idirection,node_min,node_max);

@@ -119,7 +119,9 @@ void ObjectMeshSkinned::update(float ifps) {
 		// a time no arithmetic can bring back starts over
 		if(!isfinite(time)) time = 0.0f;
 		if(time > last) {
-			if(loop) time = time - last * floorf(time / last);
+			// time - last x floor(time / last), in double where it is exact:
+			// in float a large time wraps to a wrong frame
+			if(loop) time = (float)fmod((double)time,(double)last);
 			else stop();
 		}
 		if(state == STATE_PLAY) {

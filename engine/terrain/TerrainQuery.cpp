@@ -200,51 +200,10 @@ void sort_children(const TerrainSurface *s,const vec3 &p,int *order) {
 	}
 }
 
-/* The segment's line seen along itself: every grid point is moved so that
- * the line becomes the origin of its first two coordinates, and its third
- * coordinate is the line parameter there. A grid point comes out the same
- * in every cell and triangle that uses it.
- */
-struct SegmentFrame {
-	vec3 p0;
-	int kx,ky,kz;
-	float sx,sy,sz;
-	
-	void set(const vec3 &start,const vec3 &end) {
-		p0 = start;
-		vec3 dir = end - start;
-		vec3 a(fabsf(dir.x),fabsf(dir.y),fabsf(dir.z));
-		kz = (a.x > a.y) ? ((a.x > a.z) ? 0 : 2) : ((a.y > a.z) ? 1 : 2);
-		kx = (kz + 1) % 3;
-		ky = (kx + 1) % 3;
-		// a line running down its main axis would mirror the triangles
-		if(dir[kz] < 0.0f) {
-			int k = kx;
-			kx = ky;
-			ky = k;
-		}
-		sx = dir[kx] / dir[kz];
-		sy = dir[ky] / dir[kz];
-		sz = 1.0f / dir[kz];
-	}
-	vec3 place(float x,float y,float h) const {
-		vec3 p = vec3(x,y,h) - p0;
-		return vec3(p[kx] - sx * p[kz],p[ky] - sy * p[kz],sz * p[kz]);
-	}
-};
-
-/* Which side of the edge p -> q the line passes: not negative for any edge
- * of an upper face the line crosses, corners counter-clockwise from above.
- * Swapping the ends negates the value exactly, so two triangles that share
- * an edge never both leave the line to the other.
- */
-inline float segment_edge(const vec3 &p,const vec3 &q) {
-	return p.y * q.x - p.x * q.y;
-}
-
 /* The line parameter where it enters the upper face of the triangle a, b, c
  * (counter-clockwise from above), borders included; 0 when it misses it or
- * meets its lower face.
+ * meets its lower face. The edge sides (lineEdgeSide) of an upper face that
+ * the line crosses are none negative.
  */
 inline int segment_triangle(const vec3 &a,const vec3 &b,const vec3 &c,float e_ab,float e_bc,float e_ca,float &t) {
 	if(e_ab < 0.0f || e_bc < 0.0f || e_ca < 0.0f) return 0;
@@ -269,8 +228,9 @@ int leaf_intersection(TerrainSurface *s,const vec3 &p0,const vec3 &p1,int skip_h
 	float increment = (hlen2 < 1e-8f) ? step * 1e8f : step / sqrtf(hlen2);
 	float len2 = dot(dir,dir);
 	if(!(len2 > 0.0f)) return 0;
-	SegmentFrame frame;
-	frame.set(a,b);
+	// every grid point comes out the same in each cell and triangle that uses it
+	LineFrame frame;
+	frame.set(a,dir);
 	const BoundSphere &sphere = s->getBoundSphere();
 	vec3 n = normalize(dir);
 	float t = dot((sphere.getCenter() - n * sphere.getRadius()) - p0,p1 - p0) / len2;
@@ -293,17 +253,17 @@ int leaf_intersection(TerrainSurface *s,const vec3 &p0,const vec3 &p1,int skip_h
 					int i00 = cy * 257 + cx;
 					if(skip_holes && holes && (holes[i00] || holes[i00 + 1] || holes[i00 + 257] || holes[i00 + 258])) continue;
 					float x0 = (float)(cx) * step,x1 = (float)(cx + 1) * step;
-					vec3 P00 = frame.place(x0,y0,heights[i00]);
-					vec3 P10 = frame.place(x1,y0,heights[i00 + 1]);
-					vec3 P01 = frame.place(x0,y1,heights[i00 + 257]);
-					vec3 P11 = frame.place(x1,y1,heights[i00 + 258]);
-					float diagonal = segment_edge(P00,P11);
+					vec3 P00 = frame.place(vec3(x0,y0,heights[i00]));
+					vec3 P10 = frame.place(vec3(x1,y0,heights[i00 + 1]));
+					vec3 P01 = frame.place(vec3(x0,y1,heights[i00 + 257]));
+					vec3 P11 = frame.place(vec3(x1,y1,heights[i00 + 258]));
+					float diagonal = lineEdgeSide(P00,P11);
 					// (P00, P10, P11) and (P00, P11, P01) share the diagonal
 					for(int k = 0; k < 2; k++) {
 						float param;
 						int found = (k == 0) ?
-							segment_triangle(P00,P10,P11,segment_edge(P00,P10),segment_edge(P10,P11),-diagonal,param) :
-							segment_triangle(P00,P11,P01,diagonal,segment_edge(P11,P01),segment_edge(P01,P00),param);
+							segment_triangle(P00,P10,P11,lineEdgeSide(P00,P10),lineEdgeSide(P10,P11),-diagonal,param) :
+							segment_triangle(P00,P11,P01,diagonal,lineEdgeSide(P11,P01),lineEdgeSide(P01,P00),param);
 						if(found == 0 || !(param >= 0.0f && param <= 1.0f && param <= u)) continue;
 						float h00 = heights[i00],h10 = heights[i00 + 1],h01 = heights[i00 + 257],h11 = heights[i00 + 258];
 						vec3 N;

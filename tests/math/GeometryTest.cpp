@@ -1,6 +1,8 @@
 /* Geometry tests on triangles, lines and boxes.
  */
 
+#include <vector>
+
 #include "MathTestUtil.h"
 
 static const vec3 A(0.0f,0.0f,0.0f),B(1.0f,0.0f,0.0f),C(0.0f,1.0f,0.0f);
@@ -65,6 +67,58 @@ TEST(MathGeometry, LinesThroughTriangles) {
 		if(std::fabs(margin) < 1e-3f) continue;
 		EXPECT_EQ(rayTriangleIntersection(p,d,v0,v1,v2),margin > 0.0f ? 1 : 0);
 	}
+}
+
+/* A line through a point of an edge that two triangles share, or through
+ * a vertex of a fan, passes through one of them at least: edges and
+ * vertices count as inside, and rounding must not slip the line between
+ * neighbours. Folded pairs, far from the origin, at several sizes.
+ */
+static int geometrySharedEdgeMisses(MathRandom &random,int count,std::string &first) {
+	int misses = 0;
+	for(int i = 0; i < count; i++) {
+		float size = std::pow(2.0f,random.uniform(-6.0f,6.0f));
+		vec3 offset = (i % 2) ? random.vector3(-1000.0f,1000.0f) : vec3(0.0f);
+		// a fan of triangles around a centre; each pair of neighbours shares
+		// an edge and lies on either side of it, seen along the line
+		const int num = 3 + i % 5;
+		vec3 centre = offset + random.vector3(-size,size);
+		vec3 normal = random.unit3();
+		vec3 b1,b2;
+		orthoBasis(&normal.x,&b1.x,&b2.x);
+		std::vector<vec3> rim(num);
+		for(int k = 0; k < num; k++) {
+			float angle = (k + random.uniform(0.3f,0.7f)) * 2.0f * (float)M_PI / num;
+			float fold = random.uniform(-0.1f,0.1f);
+			rim[k] = centre + (b1 * cosf(angle) + b2 * sinf(angle) + normal * fold) * size * random.uniform(0.5f,2.0f);
+		}
+		// through the centre, or a point of one spoke
+		int spoke = random.uniform(0.0f,1.0f) < 0.25f ? -1 : (int)random.uniform(0.0f,(float)num - 0.01f);
+		vec3 q = centre;
+		if(spoke >= 0) q = centre + (rim[spoke] - centre) * random.uniform(0.0f,1.0f);
+		vec3 d = random.unit3();
+		if(std::fabs(dot(d,normal)) < 0.5f) d = normal;
+		vec3 p = q - d * (size * random.uniform(0.5f,20.0f));
+		d = d * random.uniform(0.1f,100.0f);
+		int hits = 0;
+		for(int k = 0; k < num; k++) {
+			// both orientations of the fan
+			if(i % 3) hits += rayTriangleIntersection(p,d,centre,rim[k],rim[(k + 1) % num]);
+			else hits += rayTriangleIntersection(p,d,rim[(k + 1) % num],rim[k],centre);
+		}
+		if(hits == 0 && misses++ == 0) first = describe(p) + " " + describe(d) + " " + std::to_string(i);
+	}
+	return misses;
+}
+
+TEST(MathGeometry, LinesThroughSharedEdgesMeetATriangle) {
+	// the unit square cut along its diagonal, a segment across the diagonal
+	const vec3 p0(0.648f,-0.162f,0.27f),p1(-0.214f,0.737f,-0.317f);
+	const vec3 D(1.0f,1.0f,0.0f);
+	EXPECT_GE(rayTriangleIntersection(p0,p1 - p0,A,B,D) + rayTriangleIntersection(p0,p1 - p0,A,D,C),1);
+	MathRandom random(165);
+	std::string first;
+	EXPECT_EQ(geometrySharedEdgeMisses(random,4000,first),0) << first;
 }
 
 TEST(MathGeometry, LinesThroughBoxes) {

@@ -1,7 +1,10 @@
 // Instances, layers, animations by name, evaluation, bone overrides,
 // pose buffers and saved state.
 
+#include <float.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include "MeshSkinnedTestUtil.h"
 #include "base/Buffer.h"
@@ -237,6 +240,108 @@ TEST(MeshSkinnedAnimation, Buffers) {
 	one.removeBuffer(0);
 	EXPECT_EQ(one.getNumBuffers(), 2);
 	EXPECT_EQ(one.addBuffer(), 2);
+}
+
+// one root bone at x per frame
+void animationFramesAlongX(MeshSkinned &mesh, const std::vector<float> &xs) {
+	mesh.addBone("root", -1);
+	for(float x : xs) {
+		MeshSkinned::Frame f = frame(x, 0.0f, 0.0f);
+		mesh.addFrame(&f);
+	}
+}
+
+float animationLayerX(const MeshSkinned &mesh) {
+	return mesh.getFrameBoneTransform(0).m03;
+}
+
+/* Layers and buffers that a resize brings back are new ones: default
+ * frames, not the pose of the layer or buffer that once stood there. The
+ * reused instance of another owner gets no layer pose of the last one.
+ */
+TEST(MeshSkinnedAnimation, GrownLayersAndBuffersStartDefault) {
+	MeshSkinned mesh;
+	animationFramesAlongX(mesh, { 2.0f });
+	mesh.addInstance();
+	auto poseLayer1 = [&] {
+		mesh.setNumLayers(2);
+		mesh.setLayer(1);
+		mesh.setFrame(0.0f, -1, -1);
+		ASSERT_EQ(animationLayerX(mesh), 2.0f);
+	};
+	struct Case {
+		const char *name;
+		std::function<void()> grow;
+	};
+	const Case cases[] = {
+		{ "cut to one and grown", [&] { mesh.setNumLayers(1); mesh.setNumLayers(2); } },
+		{ "cut to none and grown", [&] { mesh.setNumLayers(0); mesh.setNumLayers(2); } },
+		{ "removed and grown", [&] { mesh.removeLayer(1); mesh.setNumLayers(2); } },
+		{ "instance reused", [&] { mesh.removeInstance(0); ASSERT_EQ(mesh.addInstance(), 0); mesh.setNumLayers(2); } },
+	};
+	for(const Case &c : cases) {
+		poseLayer1();
+		c.grow();
+		mesh.setLayer(1);
+		EXPECT_EQ(animationLayerX(mesh), 0.0f) << c.name;
+		EXPECT_EQ(mesh.isFrameBoneTransform(0), 0) << c.name;
+		// with layer 1 the only active one, half way from its default pose to frame 0
+		mesh.setWeight(1.0f);
+		mesh.setLayer(0);
+		mesh.setWeight(0.0f);
+		mesh.setLayer(1);
+		mesh.setFrame(-0.5f, 0, -1);
+		EXPECT_NEAR(mesh.getBoneTransform(0).m03, 1.0f, 1e-6f) << c.name;
+	}
+	// an existing layer keeps its pose through the reset
+	poseLayer1();
+	mesh.setNumLayers(3);
+	mesh.setLayer(1);
+	EXPECT_EQ(animationLayerX(mesh), 2.0f);
+	
+	// a buffer grown back holds default frames, as a fresh one: the saved
+	// states agree
+	MeshSkinned fresh, grown;
+	for(MeshSkinned *m : { &fresh, &grown }) {
+		animationFramesAlongX(*m, { 2.0f });
+		m->addInstance();
+		m->setNumBuffers(2);
+	}
+	grown.getBuffer(1, 0);
+	grown.setNumBuffers(1);
+	grown.setNumBuffers(2);
+	Buffer a, b;
+	fresh.saveState(a);
+	grown.saveState(b);
+	ASSERT_EQ(a.getSize(), b.getSize());
+	EXPECT_EQ(memcmp(a.getData(), b.getData(), a.getSize()), 0);
+}
+
+/* floor(time) mod range at any float time: whole floats up to the largest
+ * and the first frame for an infinite time.
+ */
+TEST(MeshSkinnedAnimation, LargeTimesPickTheirFrame) {
+	MeshSkinned mesh;
+	animationFramesAlongX(mesh, { 0.0f, 1.0f, 2.0f });
+	mesh.addInstance();
+	struct { float time; float x; } cases[] = {
+		{ 16777216.0f, 1.0f },			// 2^24
+		{ 1099511627776.0f, 1.0f },		// 2^40
+		{ 100000000376832.0f, 0.0f },		// the float nearest 1e14 + 2
+		{ 999999986991104.0f, 2.0f },		// the float nearest 1e15
+		{ 5000000136282112.0f, 1.0f },		// the float nearest 5e15
+		{ 1152921504606846976.0f, 1.0f },	// 2^60
+		{ 1.0000000200408773e20f, 2.0f },	// the float nearest 1e20, past any 64-bit integer
+		{ FLT_MAX, 0.0f },			// (2^24 - 1) x 2^104, and 2^24 = 1 mod 3
+		{ INFINITY, 0.0f },
+	};
+	for(auto &c : cases) {
+		mesh.setFrame(c.time);
+		EXPECT_EQ(mesh.getBoneTransform(0).m03, c.x) << c.time;
+	}
+	// the fraction still interpolates below 2^23
+	mesh.setFrame(4194305.5f);
+	EXPECT_EQ(mesh.getBoneTransform(0).m03, 1.0f);
 }
 
 TEST(MeshSkinnedAnimation, StateRoundTrip) {

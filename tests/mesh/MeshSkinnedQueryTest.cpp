@@ -2,6 +2,9 @@
 // GPU packing, bounds and intersections.
 
 #include "MeshSkinnedTestUtil.h"
+#include "common/SegmentGrids.h"
+
+#include <memory>
 
 using namespace meshtest;
 
@@ -91,6 +94,44 @@ TEST(MeshSkinnedQuery, Bounds) {
 	EXPECT_TRUE(mesh.getBoundSphere().isValid());
 	EXPECT_TRUE(mesh.getBoundBox(0).isValid());
 	EXPECT_TRUE(mesh.getBoundSphere(0).isValid());
+}
+
+// one bone at rest, every corner of the triangles on it
+void skinnedGridSurface(MeshSkinned &mesh, const std::vector<vec3> &corners, const std::vector<int> &indices) {
+	mesh.addBone("root", -1);
+	MeshSkinned::Frame f;
+	mesh.addFrame(&f);
+	std::vector<MeshSkinned::Vertex> v;
+	for(int i : indices) v.push_back(skinnedVertex(corners[i].x, corners[i].y, corners[i].z, 0, 1.0f));
+	mesh.addTriangleSurface("grid", v.data(), (int)v.size(), 0);
+	mesh.addInstance();
+}
+
+/* A segment through an edge or a corner that triangles share hits them,
+ * in all three forms: it can not pass between two neighbours.
+ */
+TEST(MeshSkinnedQuery, SegmentsThroughSharedEdgesHit) {
+	MeshSkinned square;
+	skinnedGridSurface(square, { vec3(0, 0, 0), vec3(1, 0, 0), vec3(1, 1, 0), vec3(0, 1, 0) }, { 0, 1, 2, 0, 2, 3 });
+	const vec3 p0(0.648f, -0.162f, 0.27f), p1(-0.214f, 0.737f, -0.317f);
+	vec3 point(9.0f), normal;
+	vec4 plane, texcoord;
+	int triangle = -1;
+	EXPECT_EQ(square.getIntersection(p0, p1, 0), 1);
+	EXPECT_EQ(square.getIntersection(p0, p1, point, plane, triangle, 0), 1);
+	EXPECT_NEAR(length(point - vec3(0.2515f, 0.2515f, 0.0f)), 0.0f, 1e-4f);
+	EXPECT_EQ(square.getIntersection(p0, p1, point, normal, texcoord, 0), 1);
+	EXPECT_NEAR(length(point - vec3(0.2515f, 0.2515f, 0.0f)), 0.0f, 1e-4f);
+	
+	std::unique_ptr<MeshSkinned> mesh;
+	test_common::SegmentGridMisses misses = test_common::segmentGridCampaign(1651, 48, 64,
+		[&](const test_common::SegmentGrid &grid) {
+			mesh.reset(new MeshSkinned());
+			skinnedGridSurface(*mesh, grid.placed, grid.indices);
+		},
+		[&](const test_common::SegmentGrid::Segment &s, int form, vec3 &at) { return test_common::segmentGridSurfaceHit(*mesh, s, form, at); });
+	EXPECT_EQ(misses.total, 48 * 64);
+	for(int form = 0; form < 3; form++) EXPECT_EQ(misses.forms[form], 0) << form << " " << misses.first;
 }
 
 TEST(MeshSkinnedQuery, Intersections) {

@@ -6,6 +6,7 @@
 
 #include "MeshTestUtil.h"
 #include "mesh/MeshPrimitives.h"
+#include "common/SegmentGrids.h"
 
 using namespace meshtest;
 
@@ -59,6 +60,23 @@ TEST(MeshTree, RandomSegmentsAgreeWithBruteForce) {
 	}
 	EXPECT_GT(hits, 500);
 	EXPECT_EQ(any_agree, 10000);
+}
+
+/* A segment through an edge or a corner that triangles share hits them,
+ * in all three forms, through the tree's leaves as well.
+ */
+TEST(MeshTree, SegmentsThroughSharedEdgesHit) {
+	Mesh mesh;
+	test_common::SegmentGridMisses misses = test_common::segmentGridCampaign(1652, 48, 64,
+		[&](const test_common::SegmentGrid &grid) {
+			std::vector<Mesh::Vertex> v;
+			for(int i : grid.indices) v.push_back(vertex(grid.placed[i].x, grid.placed[i].y, grid.placed[i].z));
+			mesh.clear();
+			mesh.addTriangleSurface("grid", v.data(), (int)v.size(), 0);
+		},
+		[&](const test_common::SegmentGrid::Segment &s, int form, vec3 &at) { return test_common::segmentGridSurfaceHit(mesh, s, form, at); });
+	EXPECT_EQ(misses.total, 48 * 64);
+	for(int form = 0; form < 3; form++) EXPECT_EQ(misses.forms[form], 0) << form << " " << misses.first;
 }
 
 TEST(MeshTree, HitAtSegmentEnd) {

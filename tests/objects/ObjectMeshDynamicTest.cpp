@@ -7,11 +7,13 @@
 
 #include <math.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ObjectMeshFixture.h"
 #include "common/LogCapture.h"
+#include "common/SegmentGrids.h"
 
 #include "base/Buffer.h"
 #include "base/Xml.h"
@@ -651,4 +653,25 @@ TEST_F(ObjectMeshDynamicTest,ClothBodiesRefillTheMeshOnceAFrame) {
 	engine.editor->setPlayer(nullptr);
 	delete clone;
 	delete object;
+}
+
+/* A segment through an edge or a corner that triangles share hits them,
+ * in all three forms.
+ */
+TEST_F(ObjectMeshDynamicTest,SegmentsThroughSharedEdgesHit) {
+	std::unique_ptr<ObjectMeshDynamic> object;
+	test_common::SegmentGridMisses misses = test_common::segmentGridCampaign(1653,48,64,
+		[&](const test_common::SegmentGrid &grid) {
+			object.reset(new ObjectMeshDynamic());
+			for(const vec3 &p : grid.placed) {
+				object->addVertex(p);
+				object->addNormal(vec3(0.0f,0.0f,1.0f));
+				object->addTexCoord(vec4(0.0f));
+			}
+			for(int i : grid.indices) object->addIndex((unsigned short)i);
+			object->addSurface("grid");
+		},
+		[&](const test_common::SegmentGrid::Segment &s,int form,vec3 &at) { return test_common::segmentGridSurfaceHit(*object,s,form,at); });
+	EXPECT_EQ(misses.total,48 * 64);
+	for(int form = 0; form < 3; form++) EXPECT_EQ(misses.forms[form],0) << form << " " << misses.first;
 }

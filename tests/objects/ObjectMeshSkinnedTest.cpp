@@ -188,6 +188,31 @@ TEST_F(ObjectMeshSkinnedTest,PlaybackTable) {
 	EXPECT_EQ(empty.getNumFrames(),0);
 }
 
+/* Looping wraps a time of any size to its place in the animation: whole
+ * multiples of N - 1 come off exactly.
+ */
+TEST_F(ObjectMeshSkinnedTest,LoopingWrapsLargeTimesExactly) {
+	std::string name = writeSkinned("walk.smesh",{ "root" },4);
+	ObjectMeshSkinned object(name.c_str());
+	object.setLoop(1);
+	object.play();
+	// N = 4 frames: the time wraps modulo 3
+	struct { float time; float wrapped; } cases[] = {
+		{ 7000000.5f, 1.5f },
+		{ 25000000.0f, 1.0f },
+		{ 50000000.0f, 2.0f },
+		{ 4000000000.0f, 1.0f },
+		{ 10000000000.0f, 1.0f },
+		{ 1.5e38f, 1.0f },	// the float is 150000000274887787888901997140572635136, 1 mod 3
+	};
+	for(auto &c : cases) {
+		object.setTime(c.time);
+		step(object,0.0f);
+		EXPECT_EQ(object.getTime(),c.wrapped) << c.time;
+		EXPECT_EQ(object.getFrameTime(),c.wrapped) << c.time;
+	}
+}
+
 TEST_F(ObjectMeshSkinnedTest,UnknownStoredStateStaysUntilStop) {
 	std::string name = writeSkinned("walk.smesh",{ "root" },5);
 	ObjectMeshSkinned object(name.c_str());

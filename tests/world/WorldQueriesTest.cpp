@@ -9,12 +9,16 @@
 #include <vector>
 
 #include "common/PropertyLibrary.h"
+#include "common/SegmentGrids.h"
 #include "WorldFixture.h"
 
 #include "base/Xml.h"
 #include "game/Property.h"
 #include "render/materials/Material.h"
 #include "math/Transform.h"
+#include "mesh/Mesh.h"
+#include "objects/ObjectMesh.h"
+#include "render/RenderManager.h"
 #include "render/null/NULLAppWindow.h"
 #include "render/null/NULLRenderManager.h"
 #include "world/NodeDummy.h"
@@ -243,6 +247,19 @@ class DrawnTerrain : public ObjectTerrain {
 		Material *material = nullptr;
 };
 
+// a static mesh object whose surfaces all take part in intersections
+class HittableMesh : public ObjectMesh {
+	public:
+		HittableMesh(const char *name,Material *material,Property *property) : ObjectMesh(name), material(material), property(property) { }
+		using ObjectMesh::getIntersection;
+		int getIntersection(int) const override { return 1; }
+		int getIntersectionMask(int) const override { return ~0; }
+		Material *getMaterial(int) const override { return material; }
+		Property *getProperty(int) const override { return property; }
+		Material *material;
+		Property *property;
+};
+
 } // namespace
 
 TEST_F(WorldQueriesTest,PickingTakesDrawnSurfacesAndGrips) {
@@ -331,5 +348,47 @@ TEST_F(WorldQueriesTest,PickingTakesTerrainHolesAsSolid) {
 		EXPECT_EQ(engine.editor->getIntersection(p0,p1,point,normal,surface),&ground);
 		EXPECT_NEAR(point.z,0.0f,1e-3f);
 	}
+	engine.render_manager = nullptr;
+}
+
+/* A segment through an edge or a corner that triangles of a placed mesh
+ * object share hits it, in the first-hit and both nearest-hit forms.
+ */
+TEST_F(WorldQueriesTest,SegmentsThroughSharedEdgesHit) {
+	NULLRenderManager manager;
+	engine.render_manager = &manager;
+	render_manager_load_meshes.set(1);
+	terrain_test::Folder folder;
+	std::unique_ptr<HittableMesh> object;
+	int num = 0;
+	test_common::SegmentGridMisses misses = test_common::segmentGridCampaign(1654,48,64,
+		[&](const test_common::SegmentGrid &grid) {
+			std::vector<Mesh::Vertex> v(grid.indices.size());
+			for(size_t i = 0; i < v.size(); i++) {
+				v[i].position = grid.local[grid.indices[i]];
+				v[i].normal = vec3(0.0f,0.0f,1.0f);
+				v[i].texcoord = vec4(0.0f);
+			}
+			Mesh mesh;
+			mesh.addTriangleSurface("grid",v.data(),(int)v.size(),0);
+			std::string name = folder.file("grid" + std::to_string(num++) + ".mesh");
+			EXPECT_EQ(mesh.save(name.c_str()),1);
+			object.reset();
+			object.reset(new HittableMesh(name.c_str(),&material,property));
+			object->setWorldTransform(grid.transform);
+			engine.world->getSpatial()->update();
+		},
+		[&](const test_common::SegmentGrid::Segment &s,int form,vec3 &at) {
+			vec3 normal;
+			vec4 texcoord;
+			int surface = -1;
+			if(form == 0) return (int)(engine.world->getIntersection(s.p0,s.p1,1,surface) == object.get());
+			if(form == 1) return (int)(engine.world->getIntersection(s.p0,s.p1,1,at,normal,surface) == object.get());
+			return (int)(engine.world->getIntersection(s.p0,s.p1,1,at,normal,texcoord,surface) == object.get());
+		});
+	object.reset();
+	EXPECT_EQ(misses.total,48 * 64);
+	for(int form = 0; form < 3; form++) EXPECT_EQ(misses.forms[form],0) << form << " " << misses.first;
+	render_manager_load_meshes.set(0);
 	engine.render_manager = nullptr;
 }

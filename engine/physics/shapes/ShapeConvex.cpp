@@ -18,6 +18,7 @@
 #include "base/Xml.h"
 #include "engine/Engine.h"
 #include "math/Convex.h"
+#include "math/Geometry.h"
 #include "math/Simd.h"
 #include "math/Sort.h"
 #include "mesh/Mesh.h"
@@ -351,8 +352,32 @@ int ShapeConvex::getIntersection(const vec3 &p0,const vec3 &p1) const {
 	return getIntersection(p0,p1,point,normal);
 }
 
+/* Whether the line passes through the face loop, edges included: the
+ * loop's edge sides in the line's frame are all of one sign. Two faces that
+ * share an edge get exactly opposite sides there, so a segment through the
+ * edge enters one of them, which the tolerance of the point test alone
+ * does not promise far from the origin or on large faces.
+ */
+static int line_face_inside(const LineFrame &frame,const vec3 *vertex,const unsigned short *indices,int count) {
+	if(count < 3) return 0;
+	float positive = 0.0f,negative = 0.0f;
+	vec3 first = frame.place(vertex[indices[0]]);
+	vec3 v0 = first;
+	for(int i = 0; i < count; i++) {
+		vec3 v1 = (i + 1 == count) ? first : frame.place(vertex[indices[i + 1]]);
+		float side = lineEdgeSide(v0,v1);
+		if(side > 0.0f) positive += side;
+		else if(side < 0.0f) negative += side;
+		else if(side != 0.0f) return 0;	// not a number
+		v0 = v1;
+	}
+	return (positive > 0.0f && negative == 0.0f) || (negative < 0.0f && positive == 0.0f);
+}
+
 int ShapeConvex::getIntersection(const vec3 &p0,const vec3 &p1,vec3 &ret_point,vec3 &ret_normal) const {
 	vec3 d = p1 - p0;
+	LineFrame frame;
+	int framed = frame.set(p0,d);
 	for(int i = 0; i < faces.size() && i < world_planes.size(); i++) {
 		const vec4 &plane = world_planes[i];
 		vec3 n = vec3(plane);
@@ -362,7 +387,8 @@ int ShapeConvex::getIntersection(const vec3 &p0,const vec3 &p1,vec3 &ret_point,v
 			if(f == 0.0f) continue;
 			vec3 x = p0 + d * (-s0 / f);
 			const Face &face = faces[i];
-			if(Collider::pointPolygonInside(x,world_vertex.get(),face.vertex,face.num_vertex,n)) {
+			if(Collider::pointPolygonInside(x,world_vertex.get(),face.vertex,face.num_vertex,n) ||
+				(framed && line_face_inside(frame,world_vertex.get(),face.vertex,face.num_vertex))) {
 				ret_point = x;
 				ret_normal = n;
 				return 1;

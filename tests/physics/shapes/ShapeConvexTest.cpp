@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -268,4 +269,46 @@ TEST(Collider, PointPolygonInside) {
 	}
 	// seen from the other side the loop runs clockwise: the inside is empty
 	EXPECT_EQ(Collider::pointPolygonInside(vec3(0.5f, 0.5f, 0), square, loop, 4, vec3(0, 0, -1)), 0);
+}
+
+/* A segment that enters the hull through an edge or a corner, where two or
+ * three faces meet, hits it: the faces can not all let it pass by rounding.
+ * The unit cube turned and moved far from the origin.
+ */
+TEST(ShapeConvex, SegmentsThroughEdgesAndCornersHit) {
+	Xml *xml = cubeElement(-0.5f);
+	ShapeConvex convex;
+	ASSERT_EQ(convex.loadWorld(xml), 1);
+	delete xml;
+	std::mt19937 random(165);
+	auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+	int misses = 0, total = 0;
+	std::string first;
+	for(int g = 0; g < 64; g++) {
+		vec3 offset = (g % 2) ? vec3(uniform(-1000, 1000), uniform(-1000, 1000), uniform(-1000, 1000)) : vec3(0.0f);
+		vec3 axis(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1));
+		mat4 transform = translate(offset) * mat4(quat(normalize(axis + vec3(0.01f)), (g % 4 < 2) ? 0.0f : uniform(-180, 180)));
+		convex.setTransform(transform);
+		for(int k = 0; k < 64; k++) {
+			// two faces at +-0.5 meet along the free axis; a corner pins it too
+			int free = k % 3, a1 = (free + 1) % 3, a2 = (free + 2) % 3;
+			int corner = (k % 5 == 0);
+			vec3 local, inward;
+			local[a1] = (k & 4) ? 0.5f : -0.5f;
+			local[a2] = (k & 8) ? 0.5f : -0.5f;
+			local[free] = corner ? ((k & 16) ? 0.5f : -0.5f) : uniform(-0.45f, 0.45f);
+			inward[a1] = -local[a1] * uniform(0.4f, 2.0f);
+			inward[a2] = -local[a2] * uniform(0.4f, 2.0f);
+			inward[free] = corner ? -local[free] * uniform(0.4f, 2.0f) : uniform(-0.3f, 0.3f);
+			vec3 q = transform * local;
+			vec3 d = mat3(transform) * inward;
+			vec3 p0 = q - d * 3.0f, p1 = q + d * 3.0f;
+			vec3 point, normal;
+			total++;
+			if(convex.getIntersection(p0, p1, point, normal) && length(point - q) < 1e-3f && convex.getIntersection(p0, p1)) continue;
+			if(misses++ == 0) first = std::to_string(g) + " " + std::to_string(k);
+		}
+	}
+	EXPECT_EQ(total, 64 * 64);
+	EXPECT_EQ(misses, 0) << first;
 }
