@@ -21,9 +21,12 @@ varying vec2 s_texcoord_0;
 void main() {
 	vec2 texcoord = s_texcoord_0;
 	#ifdef REFRACTION
-		// the refraction buffer holds offsets around one half
+		// the refraction buffer holds view-space offsets around one half:
+		// a tenth of the height per unit both ways, so the bend is the
+		// same across as up and down at any shape of the view
 		vec4 refraction = texture2D(s_texture_3,s_texcoord_0);
-		texcoord += (refraction.xy - 0.5 * refraction.w) * 0.1;
+		vec2 size = vec2(textureSize(s_texture_0,0));
+		texcoord += (refraction.xy - 0.5 * refraction.w) * vec2(size.y / size.x,1.0) * 0.1;
 	#endif
 	vec4 color = texture2D(s_texture_0,texcoord);
 	#ifdef DOF
