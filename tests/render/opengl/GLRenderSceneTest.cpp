@@ -236,6 +236,26 @@ class GLRenderSceneTest : public GLSceneTest {
 		Image frame(const char *materials = "",const mat4 &modelview = mat4_identity) {
 			return GLSceneTest::frame(perspective(60.0f,1.0f,0.1f,100.0f),modelview,GL_RENDER_SCENE_WIDTH,GL_RENDER_SCENE_HEIGHT,materials);
 		}
+		// the scene of the screen effects; its camera. Up is z here, as the
+		// sun's effects take it: the camera looks along y at the glowing
+		// sphere, the sun stands ahead and high
+		mat4 screenEffectsScene() {
+			addSphere("mesh_emission",translate(0.0f,5.0f,0.0f));
+			// the ground it rests on: occlusion darkens the crease between
+			// them, and nothing of a lone convex sphere
+			addPlate("mesh_grey",vec3(0.0f,5.0f,-1.0f),20.0f);
+			LightWorld *sun = new LightWorld(vec4(1.0f));
+			nodes.emplace_back(sun);
+			sun->setShadow(0);
+			sun->setDeferred(1);
+			// the sun of the air: only such a light scatters and casts
+			// volumetric shadows
+			sun->setScattering(1);
+			vec3 toward = normalize(vec3(0.3f,0.8f,0.45f));
+			sun->setWorldTransform(inverse(lookAt(vec3(0.0f),-toward,vec3(0.0f,0.0f,1.0f))));
+			engine.world->getSpatial()->update();
+			return lookAt(vec3(0.0f),vec3(0.0f,1.0f,0.0f),vec3(0.0f,0.0f,1.0f));
+		}
 		// a grey sphere filling the view in the sun, for the HDR tests; the
 		// eye adapts fully in one frame
 		void greySphereInTheSun() {
@@ -502,22 +522,7 @@ TEST_F(GLRenderSceneTest,EveryScreenEffectDraws) {
 		{ "scattering in two passes", { 0, 0, 0, 0, 0, 1 }, 0 },
 		{ "all", { 1, 2, 2, 1, 1, 1 }, 1 },
 	};
-	// up is z here, as the sun's effects take it: the camera looks along y
-	// at the glowing sphere, the sun stands ahead and high
-	addSphere("mesh_emission",translate(0.0f,5.0f,0.0f));
-	// the ground it rests on: occlusion darkens the crease between them, and
-	// nothing of a lone convex sphere
-	addPlate("mesh_grey",vec3(0.0f,5.0f,-1.0f),20.0f);
-	LightWorld *sun = new LightWorld(vec4(1.0f));
-	nodes.emplace_back(sun);
-	sun->setShadow(0);
-	sun->setDeferred(1);
-	// the sun of the air: only such a light scatters and casts volumetric shadows
-	sun->setScattering(1);
-	vec3 toward = normalize(vec3(0.3f,0.8f,0.45f));
-	sun->setWorldTransform(inverse(lookAt(vec3(0.0f),-toward,vec3(0.0f,0.0f,1.0f))));
-	engine.world->getSpatial()->update();
-	mat4 camera = lookAt(vec3(0.0f),vec3(0.0f,1.0f,0.0f),vec3(0.0f,0.0f,1.0f));
+	mat4 camera = screenEffectsScene();
 	effects({ 0, 0, 0, 0, 0, 0 });
 	Image plain = frame("",camera);
 	for(const Case &c : cases) {
@@ -553,19 +558,7 @@ TEST_F(GLRenderSceneTest,MultisampledBuffersDrawThePlainPicture) {
 		{ "every effect", { 1, 2, 2, 1, 1, 1 }, "" },
 		{ "glow, depth of field and edges", { 1, 1, 0, 0, 0, 0 }, "post_filter_edges" },
 	};
-	// the scene of the screen effects: a glowing sphere on the ground, the
-	// sun deferred and scattering
-	addSphere("mesh_emission",translate(0.0f,5.0f,0.0f));
-	addPlate("mesh_grey",vec3(0.0f,5.0f,-1.0f),20.0f);
-	LightWorld *sun = new LightWorld(vec4(1.0f));
-	nodes.emplace_back(sun);
-	sun->setShadow(0);
-	sun->setDeferred(1);
-	sun->setScattering(1);
-	vec3 toward = normalize(vec3(0.3f,0.8f,0.45f));
-	sun->setWorldTransform(inverse(lookAt(vec3(0.0f),-toward,vec3(0.0f,0.0f,1.0f))));
-	engine.world->getSpatial()->update();
-	mat4 camera = lookAt(vec3(0.0f),vec3(0.0f,1.0f,0.0f),vec3(0.0f,0.0f,1.0f));
+	mat4 camera = screenEffectsScene();
 	ASSERT_EQ(window->setVideoMode(320,240,APP_FLAG_MULTISAMPLE | APP_FLAG_MULTISAMPLE_2,0),1);
 	ASSERT_EQ(window->getMultisample(),2);
 	for(const Case &c : cases) {
