@@ -129,6 +129,12 @@ class VELMORA_API Engine {
 		int isFirstFrame() const;
 		void setFirstFrame(int first);
 		
+		// when the window reports that its rendering context was replaced,
+		// every GPU object is dropped to be made again in the new one: at
+		// each update, and at once after a video mode is set, before the
+		// next message can draw into the new context; 1 when it did
+		int checkContext();
+		
 		// the window's frame loop
 		int isDone() const;
 		void doUpdate();

@@ -122,6 +122,22 @@ void Engine::main() {
 *
 \******************************************************************************/
 
+/* Every GPU object of the replaced context is forgotten and made again in
+ * the current one; the frame after it is not timed.
+ */
+int Engine::checkContext() {
+	App *app = engine.app;
+	if(app == NULL || app->needDestroy() == 0) return 0;
+	app->stopFps();
+	if(engine.gui) engine.gui->destroy(1);
+	if(engine.render) engine.render->destroy();
+	if(engine.render_manager) engine.render_manager->destroy();
+	if(engine.material_manager) engine.material_manager->destroy();
+	app->startFps();
+	first_frame = 1;
+	return 1;
+}
+
 /*
  */
 void Engine::do_update() {
@@ -168,16 +184,8 @@ void Engine::do_update() {
 	
 	if(engine.console) engine.console->update();
 	
-	// a replaced rendering context: the frame after it is not timed
-	if(app && app->needDestroy()) {
-		app->stopFps();
-		if(engine.gui) engine.gui->destroy(1);
-		if(engine.render) engine.render->destroy();
-		if(engine.render_manager) engine.render_manager->destroy();
-		if(engine.material_manager) engine.material_manager->destroy();
-		app->startFps();
-		first_frame = 1;
-	}
+	// a context replaced by a host or a window that changed its mode
+	checkContext();
 	
 	if(engine.render) engine.render->beginFrame();
 	if(profiler) profiler->begin("Update: ",profiler_green);

@@ -111,7 +111,7 @@ int VideoMode::set_mode(App *app) {
 	int height = getHeight();
 	int flags = getFlags();
 	
-	if(app->setVideoMode(width,height,flags,video_refresh.get()) == 0) {
+	if(apply_mode(app,width,height,flags,video_refresh.get()) == 0) {
 		Log::error("Engine::video_restart(): can't set %s video mode\n",app->getVideoModeName());
 		dialog_error(app,"Can't set video mode");
 		
@@ -119,10 +119,10 @@ int VideoMode::set_mode(App *app) {
 		int done = 0;
 		if(video_refresh.get() != 0) {
 			video_refresh = 0;
-			done = app->setVideoMode(width,height,flags,0);
+			done = apply_mode(app,width,height,flags,0);
 			if(done == 0) Log::error("Engine::video_restart(): can't set %s video mode\n",app->getVideoModeName());
 		}
-		if(done == 0 && app->setVideoMode(640,480,APP_FLAG_DESTROY,0) == 0) {
+		if(done == 0 && apply_mode(app,640,480,APP_FLAG_DESTROY,0) == 0) {
 			Log::fatal("Engine::video_restart(): can't set %s video mode\n",app->getVideoModeName());
 		}
 	}
@@ -140,6 +140,17 @@ int VideoMode::set_mode(App *app) {
 	video_multisample = samples;
 	video_fullscreen = (flags_obtained & APP_FLAG_FULLSCREEN) ? 1 : 0;
 	return 1;
+}
+
+/* A mode that replaced the rendering context leaves no GPU object of the
+ * old one in use, not even until the next update: the next logged line
+ * reaches the console, whose font uploads a new glyph at once, and the
+ * message dialog and later queued commands draw too.
+ */
+int VideoMode::apply_mode(App *app,int width,int height,int flags,int refresh) {
+	int ret = app->setVideoMode(width,height,flags,refresh);
+	if(engine.engine) engine.engine->checkContext();
+	return ret;
 }
 
 void VideoMode::set_gamma(App *app) {

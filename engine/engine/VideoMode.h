@@ -48,6 +48,7 @@ class VideoMode {
 		
 	private:
 		static int set_mode(App *app);
+		static int apply_mode(App *app,int width,int height,int flags,int refresh);
 		static void set_gamma(App *app);
 		static void dialog_error(App *app,const char *title);
 };

@@ -141,3 +141,35 @@ TEST_F(LauncherGuiTest, ProfilerRowsInTheScreenshot) {
 	EXPECT_EQ(launcherGuiCount(log(), "OpenGL error:"), 0) << log();
 	expectNoGuiErrors(log());
 }
+
+/* Two video restarts a few frames apart, with text logged between them: the
+ * console measures every new line as it is logged, and the gamma message of
+ * the second restart brought glyphs that went into a font page of the
+ * replaced context ("OpenGL error: invalid operation"). A restart now drops
+ * the GPU side before anything can draw into the new context.
+ */
+TEST_F(LauncherGuiTest, VideoRestartsAtTwoFramesLeaveNoOpenGLError) {
+	if(!server.start()) GTEST_SKIP() << "no X server can start here";
+	make(
+		"int frame;\n"
+		"int init() { return 1; }\n"
+		"int update() {\n"
+		"	frame++;\n"
+		"	if(frame == 3) engine.console.run(\"video_restart\");\n"
+		"	if(frame == 5) log.message(\"Between the restarts\\n\");\n"
+		"	if(frame == 7) engine.console.run(\"video_restart\");\n"
+		"	if(frame == 9) engine.console.run(\"video_grab && quit\");\n"
+		"	return 1;\n"
+		"}\n"
+		"int shutdown() { return 1; }\n");
+	video_app = "opengl";
+	display.clear();
+	int status = finish(start({ "-video_mode", "-1", "-video_width", "320", "-video_height", "180" }));
+	ASSERT_TRUE(launcher_gui_exited_with(status, 0)) << status << "\n" << err();
+	std::string text = log();
+	// the start-up's gamma and one per restart
+	EXPECT_EQ(launcherGuiCount(text, "Set 1.00 gamma value"), 3) << text;
+	EXPECT_EQ(launcherGuiCount(text, "OpenGL error"), 0) << text;
+	EXPECT_EQ(readCorner(save + "screenshots/00000.tga").width, 320);
+	expectNoGuiErrors(text);
+}

@@ -13,6 +13,7 @@
 #include "MaterialTestUtil.h"
 #include "render/RenderVariables.h"
 #include "render/renderer/RenderRenderer.h"
+#include "render/opengl/GLAppWindow.h"
 #include "render/opengl/GLRender.h"
 #include "render/opengl/GLShader.h"
 #include "render/opengl/GLTestUtil.h"
@@ -24,7 +25,7 @@ extern ConsoleVariableClamp<int> gl_render_use_arb_geometry_shader4;
 
 namespace {
 
-const char *const libraries[] = { "core/materials/render.mat", "core/materials/default.mat" };
+const char *const libraries[] = { "core/materials/render.mat", "core/materials/default.mat", "core/materials/sky.mat" };
 
 // every program made, so that each entry's program can be looked at
 class GLRenderLibraryGLManager : public NULLRenderManager {
@@ -47,6 +48,8 @@ struct Toggles {
 	int geometry_shader;
 	int hdr;
 	int dof;
+	// the window's samples: the screen buffers are multisampled with it
+	int samples;
 };
 
 class GLRenderLibraryTest : public gl_test::GLContextTest {
@@ -99,6 +102,8 @@ class GLRenderLibraryTest : public gl_test::GLContextTest {
 			gl_render_use_arb_geometry_shader4.set(t.geometry_shader);
 			render_hdr.set(t.hdr);
 			render_dof.set(t.dof);
+			int flags = (t.samples == 2) ? (APP_FLAG_MULTISAMPLE | APP_FLAG_MULTISAMPLE_2) : 0;
+			ASSERT_EQ(window->setVideoMode(320,240,flags,0),1);
 			material_test::logOf([&]() { engine.render = new GLRender(); });
 		}
 		void load() {
@@ -122,12 +127,13 @@ class GLRenderLibraryTest : public gl_test::GLContextTest {
  */
 TEST_F(GLRenderLibraryTest,EveryShaderEntryBuildsUnderEachToggleSet) {
 	const Toggles cases[] = {
-		{ "defaults", 0, 1, 1, 1, 0, 0 },
-		{ "hdr 2, dof 2", 0, 1, 1, 1, 2, 2 },
-		{ "replication", 1, 1, 1, 1, 0, 0 },
-		{ "no texture arrays", 0, 0, 1, 1, 0, 0 },
-		{ "no dual-source blending", 0, 1, 0, 1, 0, 0 },
-		{ "no geometry shaders", 0, 1, 1, 0, 0, 0 },
+		{ "defaults", 0, 1, 1, 1, 0, 0, 0 },
+		{ "hdr 2, dof 2", 0, 1, 1, 1, 2, 2, 0 },
+		{ "replication", 1, 1, 1, 1, 0, 0, 0 },
+		{ "no texture arrays", 0, 0, 1, 1, 0, 0, 0 },
+		{ "no dual-source blending", 0, 1, 0, 1, 0, 0, 0 },
+		{ "no geometry shaders", 0, 1, 1, 0, 0, 0, 0 },
+		{ "multisampled buffers", 0, 1, 1, 1, 2, 2, 2 },
 	};
 	for(const Toggles &t : cases) {
 		SCOPED_TRACE(t.name);
@@ -137,6 +143,7 @@ TEST_F(GLRenderLibraryTest,EveryShaderEntryBuildsUnderEachToggleSet) {
 		EXPECT_EQ(strstr(defines.get(),"USE_REPLICATION") != nullptr,t.replication != 0) << defines.get();
 		EXPECT_EQ(strstr(defines.get(),"USE_TEXTURE_ARRAY") != nullptr,t.texture_array != 0) << defines.get();
 		EXPECT_EQ(strstr(defines.get(),"USE_ARB_BLEND_FUNC_EXTENDED") != nullptr,t.blend_func_extended != 0) << defines.get();
+		EXPECT_EQ(strstr(defines.get(),"MULTISAMPLE_2") != nullptr,t.samples == 2) << defines.get();
 		load();
 		MaterialManager *materials = engine.material_manager;
 		int entries = 0;
@@ -169,7 +176,7 @@ TEST_F(GLRenderLibraryTest,EveryShaderEntryBuildsUnderEachToggleSet) {
  * shader of the pass it is drawn with.
  */
 TEST_F(GLRenderLibraryTest,HoldsEveryMaterialTheRendererLooksUp) {
-	start({ "defaults", 0, 1, 1, 1, 0, 0 });
+	start({ "defaults", 0, 1, 1, 1, 0, 0, 0 });
 	load();
 	MaterialManager *materials = engine.material_manager;
 	struct Case { const char *name; int pass; };

@@ -32,6 +32,7 @@
 #include "render/RenderVariables.h"
 #include "render/materials/Material.h"
 #include "render/materials/MaterialManager.h"
+#include "render/opengl/GLAppWindow.h"
 #include "render/opengl/GLExt.h"
 #include "render/opengl/GLRender.h"
 #include "render/opengl/GLSceneFixture.h"
@@ -50,6 +51,7 @@
 #include "world/spatial/WorldSpatial.h"
 
 extern ConsoleVariableClamp<int> gl_render_use_arb_blend_func_extended;
+extern ConsoleVariableClamp<int> gl_render_use_arb_texture_multisample;
 
 using namespace gl_test;
 
@@ -120,6 +122,7 @@ class GLRenderSceneTest : public GLSceneTest {
 		void SetUp() override {
 			for(int i = 0; i < 6; i++) kept[i] = features[i]->get();
 			dual = gl_render_use_arb_blend_func_extended.get();
+			texture_multisample = gl_render_use_arb_texture_multisample.get();
 			GLSceneTest::SetUp();
 			if(IsSkipped() || HasFatalFailure()) return;
 			loadLibraries({ "core/materials/render.mat", "core/materials/default.mat" });
@@ -132,6 +135,7 @@ class GLRenderSceneTest : public GLSceneTest {
 			GLSceneTest::TearDown();
 			for(int i = 0; i < 6; i++) features[i]->set(kept[i]);
 			gl_render_use_arb_blend_func_extended.set(dual);
+			gl_render_use_arb_texture_multisample.set(texture_multisample);
 		}
 		
 		// a sphere of the material, placed
@@ -187,11 +191,13 @@ class GLRenderSceneTest : public GLSceneTest {
 			engine.world->getSpatial()->update();
 		}
 		// a new root with these screen effects: glow, dof, hdr, occlusion,
-		// volumetric, scattering
-		void effects(const int (&values)[6],int blend_func_extended = 1) {
+		// volumetric, scattering; the old root writes its toggles back as it
+		// goes, so they are set after it
+		void effects(const int (&values)[6],int blend_func_extended = 1,int multisample_textures = 1) {
 			delete engine.render;
 			for(int i = 0; i < 6; i++) features[i]->set(values[i]);
 			gl_render_use_arb_blend_func_extended.set(blend_func_extended);
+			gl_render_use_arb_texture_multisample.set(multisample_textures);
 			test_common::logOf([&]() { engine.render = new GLRender(); });
 			render = static_cast<GLRender*>(engine.render);
 			// the programs take the new root's defines, as a restart gives them
@@ -230,6 +236,26 @@ class GLRenderSceneTest : public GLSceneTest {
 		Image frame(const char *materials = "",const mat4 &modelview = mat4_identity) {
 			return GLSceneTest::frame(perspective(60.0f,1.0f,0.1f,100.0f),modelview,GL_RENDER_SCENE_WIDTH,GL_RENDER_SCENE_HEIGHT,materials);
 		}
+		// the scene of the screen effects; its camera. Up is z here, as the
+		// sun's effects take it: the camera looks along y at the glowing
+		// sphere, the sun stands ahead and high
+		mat4 screenEffectsScene() {
+			addSphere("mesh_emission",translate(0.0f,5.0f,0.0f));
+			// the ground it rests on: occlusion darkens the crease between
+			// them, and nothing of a lone convex sphere
+			addPlate("mesh_grey",vec3(0.0f,5.0f,-1.0f),20.0f);
+			LightWorld *sun = new LightWorld(vec4(1.0f));
+			nodes.emplace_back(sun);
+			sun->setShadow(0);
+			sun->setDeferred(1);
+			// the sun of the air: only such a light scatters and casts
+			// volumetric shadows
+			sun->setScattering(1);
+			vec3 toward = normalize(vec3(0.3f,0.8f,0.45f));
+			sun->setWorldTransform(inverse(lookAt(vec3(0.0f),-toward,vec3(0.0f,0.0f,1.0f))));
+			engine.world->getSpatial()->update();
+			return lookAt(vec3(0.0f),vec3(0.0f,1.0f,0.0f),vec3(0.0f,0.0f,1.0f));
+		}
 		// a grey sphere filling the view in the sun, for the HDR tests; the
 		// eye adapts fully in one frame
 		void greySphereInTheSun() {
@@ -252,6 +278,7 @@ class GLRenderSceneTest : public GLSceneTest {
 		std::string mesh_path;
 		int kept[6];
 		int dual = 1;
+		int texture_multisample = 1;
 };
 
 } // namespace
@@ -495,22 +522,7 @@ TEST_F(GLRenderSceneTest,EveryScreenEffectDraws) {
 		{ "scattering in two passes", { 0, 0, 0, 0, 0, 1 }, 0 },
 		{ "all", { 1, 2, 2, 1, 1, 1 }, 1 },
 	};
-	// up is z here, as the sun's effects take it: the camera looks along y
-	// at the glowing sphere, the sun stands ahead and high
-	addSphere("mesh_emission",translate(0.0f,5.0f,0.0f));
-	// the ground it rests on: occlusion darkens the crease between them, and
-	// nothing of a lone convex sphere
-	addPlate("mesh_grey",vec3(0.0f,5.0f,-1.0f),20.0f);
-	LightWorld *sun = new LightWorld(vec4(1.0f));
-	nodes.emplace_back(sun);
-	sun->setShadow(0);
-	sun->setDeferred(1);
-	// the sun of the air: only such a light scatters and casts volumetric shadows
-	sun->setScattering(1);
-	vec3 toward = normalize(vec3(0.3f,0.8f,0.45f));
-	sun->setWorldTransform(inverse(lookAt(vec3(0.0f),-toward,vec3(0.0f,0.0f,1.0f))));
-	engine.world->getSpatial()->update();
-	mat4 camera = lookAt(vec3(0.0f),vec3(0.0f,1.0f,0.0f),vec3(0.0f,0.0f,1.0f));
+	mat4 camera = screenEffectsScene();
 	effects({ 0, 0, 0, 0, 0, 0 });
 	Image plain = frame("",camera);
 	for(const Case &c : cases) {
@@ -529,6 +541,48 @@ TEST_F(GLRenderSceneTest,EveryScreenEffectDraws) {
 			for(int x = 0; x < GL_RENDER_SCENE_WIDTH; x++) changed += (abs(pixelChannel(image,x,y,0) - pixelChannel(plain,x,y,0)) > 2);
 		}
 		EXPECT_GT(changed,0);
+	}
+}
+
+/* In a multisampled window the deferred buffer is multisampled too, and
+ * every pass that reads it (the deferred lights' sample, glow, depth of
+ * field, occlusion, volumetric light, scattering, the composite and a
+ * camera's edge filter) draws the picture it draws from a plain buffer,
+ * but for antialiased edges. They read the multisampled texture as a plain
+ * one, which gave black: the picture came out ghosted and over-bright.
+ */
+TEST_F(GLRenderSceneTest,MultisampledBuffersDrawThePlainPicture) {
+	struct Case { const char *name; int values[6]; const char *materials; };
+	const Case cases[] = {
+		{ "deferred light", { 0, 0, 0, 0, 0, 0 }, "" },
+		{ "every effect", { 1, 2, 2, 1, 1, 1 }, "" },
+		{ "glow, depth of field and edges", { 1, 1, 0, 0, 0, 0 }, "post_filter_edges" },
+	};
+	mat4 camera = screenEffectsScene();
+	ASSERT_EQ(window->setVideoMode(320,240,APP_FLAG_MULTISAMPLE | APP_FLAG_MULTISAMPLE_2,0),1);
+	ASSERT_EQ(window->getMultisample(),2);
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Image pictures[2];
+		for(int multisampled = 0; multisampled < 2; multisampled++) {
+			effects(c.values,1,multisampled);
+			String defines;
+			render->getShaderDefines(defines);
+			EXPECT_EQ(strstr(defines.get(),"USE_ARB_TEXTURE_MULTISAMPLE") != nullptr,multisampled != 0) << defines.get();
+			// two frames: the second reads what the first adapted
+			frame(c.materials,camera);
+			pictures[multisampled] = frame(c.materials,camera);
+			ASSERT_EQ(pictures[multisampled].getWidth(),GL_RENDER_SCENE_WIDTH);
+		}
+		int off = 0;
+		for(int y = 0; y < GL_RENDER_SCENE_HEIGHT; y++) {
+			for(int x = 0; x < GL_RENDER_SCENE_WIDTH; x++) {
+				int worst = 0;
+				for(int k = 0; k < 3; k++) worst = std::max(worst,abs(pixelChannel(pictures[0],x,y,k) - pixelChannel(pictures[1],x,y,k)));
+				off += (worst > 32);
+			}
+		}
+		EXPECT_LT(off,GL_RENDER_SCENE_WIDTH * GL_RENDER_SCENE_HEIGHT / 100) << "of " << GL_RENDER_SCENE_WIDTH * GL_RENDER_SCENE_HEIGHT << " pixels";
 	}
 }
 

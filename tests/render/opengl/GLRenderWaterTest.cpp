@@ -10,6 +10,7 @@
 #include <math.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,12 +25,15 @@
 #include "objects/water/ObjectWaterMesh.h"
 #include "render/materials/Material.h"
 #include "render/materials/MaterialManager.h"
+#include "render/opengl/GLAppWindow.h"
 #include "render/opengl/GLRender.h"
 #include "render/opengl/GLSceneFixture.h"
 #include "render/opengl/GLTestUtil.h"
 #include "render/RenderVariables.h"
 #include "world/World.h"
 #include "world/spatial/WorldSpatial.h"
+
+extern ConsoleVariableClamp<int> gl_render_use_arb_texture_multisample;
 
 using namespace gl_test;
 
@@ -45,6 +49,7 @@ class GLRenderWaterTest : public GLSceneTest {
 		void SetUp() override {
 			kept_refraction = render_refraction.get();
 			kept_skip = render_skip_refraction.get();
+			kept_multisample = gl_render_use_arb_texture_multisample.get();
 			GLSceneTest::SetUp();
 			if(IsSkipped() || HasFatalFailure()) return;
 			loadLibraries({ "core/materials/render.mat", "core/materials/default.mat", "core/materials/water.mat" });
@@ -55,6 +60,7 @@ class GLRenderWaterTest : public GLSceneTest {
 			GLSceneTest::TearDown();
 			render_refraction.set(kept_refraction);
 			render_skip_refraction.set(kept_skip);
+			gl_render_use_arb_texture_multisample.set(kept_multisample);
 		}
 		
 		// the endless water plane or a water mesh, of the water material, with
@@ -108,11 +114,12 @@ class GLRenderWaterTest : public GLSceneTest {
 			}
 			return grid_path;
 		}
-		// a new root with refraction on or off: it takes the variable when it
-		// is made
-		void remakeRoot(int refraction) {
+		// a new root with refraction on or off: it takes the variables when it
+		// is made, and the old one writes its toggles back as it goes
+		void remakeRoot(int refraction,int multisample_textures = 1) {
 			delete engine.render;
 			render_refraction.set(refraction);
+			gl_render_use_arb_texture_multisample.set(multisample_textures);
 			test_common::logOf([&]() { engine.render = new GLRender(); });
 			render = static_cast<GLRender*>(engine.render);
 			test_common::logOf([&]() { engine.material_manager->reloadShaders(); });
@@ -127,6 +134,7 @@ class GLRenderWaterTest : public GLSceneTest {
 		Game game;
 		int kept_refraction = 1;
 		int kept_skip = 0;
+		int kept_multisample = 1;
 		std::string grid_path;
 };
 
@@ -279,4 +287,44 @@ TEST_F(GLRenderWaterTest,RefractionStaysOnTheWater) {
 	// the water itself still bends what it shows
 	EXPECT_GT(bent_water,0);
 	EXPECT_EQ(changed,0) << "of " << beside << " pixels of ground beside the water";
+}
+
+/* In a multisampled window the refraction buffer is multisampled too: the
+ * floor under steep waves is bent as with a plain buffer, but for the
+ * antialiased edges. Read as a plain texture it gave no offset at all.
+ */
+TEST_F(GLRenderWaterTest,MultisampledRefractionBendsAsThePlainOne) {
+	for(int i = 0; i < 10; i++) {
+		ObjectMesh *stripe = addPlate(i % 2 ? "mesh_red" : "mesh_green",vec3(0.0f),1.0f);
+		stripe->setWorldTransform(translate(-4.5f + i,0.0f,-0.3f) * scale(1.0f,10.0f,1.0f));
+	}
+	const vec4 steep[4] = { vec4(1.0f,0.0f,4.0f,0.1f), vec4(0.0f,1.0f,3.0f,0.08f), vec4(0.0f), vec4(0.0f) };
+	water(true,steep);
+	game.setTime(0.4f);
+	engine.world->getSpatial()->update();
+	ASSERT_EQ(window->setVideoMode(320,240,APP_FLAG_MULTISAMPLE | APP_FLAG_MULTISAMPLE_2,0),1);
+	Image pictures[2];
+	for(int multisampled = 0; multisampled < 2; multisampled++) {
+		remakeRoot(1,multisampled);
+		pictures[multisampled] = frame();
+		ASSERT_EQ(pictures[multisampled].getWidth(),GL_RENDER_WATER_WIDTH);
+	}
+	render_skip_refraction.set(1);
+	Image still = frame();
+	render_skip_refraction.set(0);
+	int off = 0, bent = 0;
+	for(int y = 0; y < GL_RENDER_WATER_HEIGHT; y++) {
+		for(int x = 0; x < GL_RENDER_WATER_WIDTH; x++) {
+			int worst = 0, moved = 0;
+			for(int k = 0; k < 3; k++) {
+				worst = std::max(worst,abs(pixelChannel(pictures[0],x,y,k) - pixelChannel(pictures[1],x,y,k)));
+				moved = std::max(moved,abs(pixelChannel(pictures[0],x,y,k) - pixelChannel(still,x,y,k)));
+			}
+			off += (worst > 32);
+			bent += (moved > 32);
+		}
+	}
+	// the plain buffer bends the floor, and the multisampled one alike
+	EXPECT_GT(bent,GL_RENDER_WATER_WIDTH * GL_RENDER_WATER_HEIGHT / 50);
+	EXPECT_LT(off,GL_RENDER_WATER_WIDTH * GL_RENDER_WATER_HEIGHT / 100) << "of " << bent << " bent pixels";
 }

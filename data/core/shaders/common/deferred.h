@@ -13,6 +13,52 @@
  *   xyz the diffuse light, w the specular light
  */
 
+/* The deferred, auxiliary and refraction textures are multisampled like the
+ * window where multisampled textures can be sampled: they are then no plain
+ * 2D textures, so their readers declare them as DEFERRED_SAMPLER and read
+ * them through these. deferredRead and deferredFetch take one whole texel
+ * (its first sample: depths and normals of two surfaces must not be mixed),
+ * deferredAverage the mean of its samples, for values that blend like
+ * colours. The texel is the one a point-sampled, clamped texture would give.
+ */
+#ifdef USE_ARB_TEXTURE_MULTISAMPLE && !MULTISAMPLE_0
+	#define DEFERRED_SAMPLER sampler2DMS
+	#ifdef MULTISAMPLE_8
+		#define DEFERRED_SAMPLES 8
+	#elif MULTISAMPLE_4
+		#define DEFERRED_SAMPLES 4
+	#else
+		#define DEFERRED_SAMPLES 2
+	#endif
+	ivec2 deferredTexel(sampler2DMS s,vec2 texcoord) {
+		ivec2 size = textureSize(s);
+		return clamp(ivec2(floor(texcoord * vec2(size))),ivec2(0),size - 1);
+	}
+	vec4 deferredFetch(sampler2DMS s,ivec2 texel) {
+		return texelFetch(s,texel,0);
+	}
+	vec4 deferredRead(sampler2DMS s,vec2 texcoord) {
+		return texelFetch(s,deferredTexel(s,texcoord),0);
+	}
+	vec4 deferredAverage(sampler2DMS s,vec2 texcoord) {
+		ivec2 texel = deferredTexel(s,texcoord);
+		vec4 sum = vec4(0.0);
+		for(int i = 0; i < DEFERRED_SAMPLES; i++) sum += texelFetch(s,texel,i);
+		return sum / float(DEFERRED_SAMPLES);
+	}
+#else
+	#define DEFERRED_SAMPLER sampler2D
+	vec4 deferredFetch(sampler2D s,ivec2 texel) {
+		return texelFetch(s,texel,0);
+	}
+	vec4 deferredRead(sampler2D s,vec2 texcoord) {
+		return texture2D(s,texcoord);
+	}
+	vec4 deferredAverage(sampler2D s,vec2 texcoord) {
+		return texture2D(s,texcoord);
+	}
+#endif
+
 /* A light texture texel's specular light in the hue of its diffuse light:
  * the texture keeps one specular value per pixel, and a light's highlight
  * has the colour its diffuse light has. Grey where no diffuse light is.

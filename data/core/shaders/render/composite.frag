@@ -5,8 +5,8 @@
 #include <core/shaders/common/hdr.h>
 
 uniform sampler2D s_texture_0;
-uniform sampler2D s_texture_1;
-uniform sampler2D s_texture_3;
+uniform DEFERRED_SAMPLER s_texture_1;
+uniform DEFERRED_SAMPLER s_texture_3;
 uniform sampler2D s_texture_4;
 uniform sampler2D s_texture_5;
 uniform sampler2D s_texture_6;
@@ -21,13 +21,16 @@ varying vec2 s_texcoord_0;
 void main() {
 	vec2 texcoord = s_texcoord_0;
 	#ifdef REFRACTION
-		// the refraction buffer holds offsets around one half
-		vec4 refraction = texture2D(s_texture_3,s_texcoord_0);
-		texcoord += (refraction.xy - 0.5 * refraction.w) * 0.1;
+		// the refraction buffer holds view-space offsets around one half:
+		// a tenth of the height per unit both ways, so the bend is the
+		// same across as up and down at any shape of the view
+		vec4 refraction = deferredAverage(s_texture_3,s_texcoord_0);
+		vec2 size = vec2(textureSize(s_texture_0,0));
+		texcoord += (refraction.xy - 0.5 * refraction.w) * vec2(size.y / size.x,1.0) * 0.1;
 	#endif
 	vec4 color = texture2D(s_texture_0,texcoord);
 	#ifdef DOF
-		float depth = deferredDepth(texture2D(s_texture_1,s_texcoord_0));
+		float depth = deferredDepth(deferredRead(s_texture_1,s_texcoord_0));
 		float blur = clamp((abs(depth - focal_distance.x) - focal_range.x) * blur_irange.x,0.0,1.0);
 		color.xyz = mix(color.xyz,texture2D(s_texture_5,s_texcoord_0).xyz,blur);
 	#endif

@@ -4,7 +4,7 @@
 #include <core/shaders/common/deferred.h>
 
 uniform sampler2D s_texture_0;
-uniform sampler2D s_texture_1;
+uniform DEFERRED_SAMPLER s_texture_1;
 uniform vec4 focal_distance;
 uniform vec4 focal_range;
 uniform vec4 blur_irange;
@@ -13,7 +13,7 @@ varying vec2 s_texcoord_0;
 
 void main() {
 	vec3 color = texture2D(s_texture_0,s_texcoord_0).xyz;
-	float depth = deferredDepth(texture2D(s_texture_1,s_texcoord_0));
+	float depth = deferredDepth(deferredRead(s_texture_1,s_texcoord_0));
 	float blur = clamp((abs(depth - focal_distance.x) - focal_range.x) * blur_irange.x,0.0,1.0);
 	gl_FragColor = vec4(color,blur);
 }

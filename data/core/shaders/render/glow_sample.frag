@@ -5,14 +5,14 @@
 #include <core/shaders/common/deferred.h>
 
 uniform sampler2D s_texture_0;
-uniform sampler2D s_texture_1;
+uniform DEFERRED_SAMPLER s_texture_1;
 uniform vec4 threshold;
 uniform vec4 multiplier;
 
 varying vec2 s_texcoord_0;
 
 void main() {
-	float glow = max(deferredGlow(texture2D(s_texture_1,s_texcoord_0)),0.0);
+	float glow = max(deferredGlow(deferredAverage(s_texture_1,s_texcoord_0)),0.0);
 	vec3 color = texture2D(s_texture_0,s_texcoord_0).xyz * glow;
 	gl_FragColor = vec4(max(color - threshold.xyz,vec3(0.0)) * multiplier.xyz,1.0);
 }

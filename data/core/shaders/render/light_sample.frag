@@ -3,11 +3,11 @@
 // and the linear depth.
 #include <core/shaders/common/deferred.h>
 
-uniform sampler2D s_texture_0;
+uniform DEFERRED_SAMPLER s_texture_0;
 
 varying vec2 s_texcoord_0;
 
 void main() {
-	vec4 deferred = texture2D(s_texture_0,s_texcoord_0);
+	vec4 deferred = deferredRead(s_texture_0,s_texcoord_0);
 	gl_FragColor = vec4(deferredNormal(deferred),deferredDepth(deferred));
 }

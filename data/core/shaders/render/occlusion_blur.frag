@@ -4,7 +4,7 @@
 #include <core/shaders/common/deferred.h>
 
 uniform sampler2D s_texture_0;
-uniform sampler2D s_texture_1;
+uniform DEFERRED_SAMPLER s_texture_1;
 uniform vec4 s_viewport;
 uniform vec4 threshold;
 uniform vec4 ambient;
@@ -13,7 +13,7 @@ uniform vec4 power;
 varying vec2 s_texcoord_0;
 
 void main() {
-	float depth = deferredDepth(texture2D(s_texture_1,s_texcoord_0));
+	float depth = deferredDepth(deferredRead(s_texture_1,s_texcoord_0));
 	vec2 d = s_viewport.zw * 2.0;
 	float sum = 0.0;
 	float weight = 0.0;

@@ -5,11 +5,11 @@
 // four, and depths paired with the wrong rays bent flat ground into steps.
 #include <core/shaders/common/deferred.h>
 
-uniform sampler2D s_texture_0;
+uniform DEFERRED_SAMPLER s_texture_0;
 
 varying vec2 s_texcoord_0;
 
 void main() {
-	vec4 deferred = texelFetch(s_texture_0,ivec2(gl_FragCoord.xy) * 2,0);
+	vec4 deferred = deferredFetch(s_texture_0,ivec2(gl_FragCoord.xy) * 2);
 	gl_FragColor = vec4(deferredNormal(deferred),deferredDepth(deferred));
 }

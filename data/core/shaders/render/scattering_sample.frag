@@ -10,7 +10,7 @@
 // multiplies the frame with.
 #include <core/shaders/common/deferred.h>
 
-uniform sampler2D s_texture_0;
+uniform DEFERRED_SAMPLER s_texture_0;
 uniform vec4 power;
 uniform vec4 sun_color;
 uniform vec4 sun_angle;
@@ -32,7 +32,7 @@ varying vec2 s_texcoord_0;
 #endif
 
 void main() {
-	float depth = deferredDepth(texture2D(s_texture_0,s_texcoord_0));
+	float depth = deferredDepth(deferredRead(s_texture_0,s_texcoord_0));
 	vec3 position = deferredPosition(s_texcoord_0,depth,projection);
 	vec3 view = normalize(position);
 	

@@ -2,11 +2,11 @@
 // The sky where nothing stands in front: 1 there, 0 on every surface.
 #include <core/shaders/common/deferred.h>
 
-uniform sampler2D s_texture_0;
+uniform DEFERRED_SAMPLER s_texture_0;
 
 varying vec2 s_texcoord_0;
 
 void main() {
-	float depth = deferredDepth(texture2D(s_texture_0,s_texcoord_0));
+	float depth = deferredDepth(deferredRead(s_texture_0,s_texcoord_0));
 	gl_FragColor = vec4((depth >= 0.999) ? 1.0 : 0.0);
 }

@@ -8,6 +8,7 @@
 //     reaches each cell;
 //   shadow: the clouds over the point seen in each pixel (from the deferred
 //     depth) darken it through the alpha, which multiplies the destination.
+#include <core/shaders/common/deferred.h>
 
 uniform sampler3D s_texture_0;
 uniform vec4 s_viewport;
@@ -32,7 +33,7 @@ uniform vec4 shadow_layer;
 	uniform vec3 s_sky_mie_dash;
 #endif
 #ifdef SHADOW
-	uniform sampler2D s_texture_1;
+	uniform DEFERRED_SAMPLER s_texture_1;
 	uniform vec3 s_sky_tangent;
 	uniform vec3 s_sky_binormal;
 #endif
@@ -95,7 +96,7 @@ void main() {
 	#endif
 	
 	#ifdef SHADOW
-		float depth = texture2D(s_texture_1,gl_FragCoord.xy * s_viewport.zw).z;
+		float depth = deferredDepth(deferredRead(s_texture_1,gl_FragCoord.xy * s_viewport.zw));
 		float along = dot(s_texcoord_1,s_camera_direction);
 		float alpha = 1.0;
 		if(depth < 0.999 && along > 0.0) {
