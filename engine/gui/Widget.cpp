@@ -62,7 +62,7 @@ Widget::~Widget() {
 		for(int i = 0; i < GUI_NUM_CALLBACKS; i++) {
 			if(callbacks[i].callback == NULL) continue;
 			// a pair queued for another widget goes with its object
-			gui->remove_callback(callbacks[i].callback);
+			gui->remove_callback(callbacks[i].callback,this);
 			delete callbacks[i].callback;
 			callbacks[i].callback = NULL;
 		}

@@ -289,6 +289,7 @@ class Widget {
 		Widget *focus_namer_next[2];
 		
 		int child_index;				// place in the parent box's child list
+		Vector<int> queued_callbacks;	// entries of the Gui's callback queue that name it or that it queued
 		
 		static long long num_visits;
 		

@@ -98,6 +98,33 @@ TEST_F(LifetimeTest, KeyPressDoesNotSearchTheBoxPerChild) {
 	delete box;
 }
 
+TEST_F(LifetimeTest, QueuedCallbacksGoWithTheirWidgetsWithoutASearch) {
+	// every label queues its GUI_SHOW when added; all die before the queue runs
+	WidgetVBox *box = new WidgetVBox(gui);
+	gui->addChild(box);
+	std::vector<Widget*> labels;
+	int runs = 0;
+	for(int i = 0; i < lifetimeCount; i++) {
+		labels.push_back(new WidgetLabel(gui, "label"));
+		labels.back()->setCallback(GUI_SHOW, makeCallback([&runs](Widget *) { runs++; }));
+	}
+	Widget::clearNumVisits();
+	for(Widget *w : labels) box->addChild(w);
+	// queued once each: a second show of the same pair is not queued again
+	labels[0]->runCallback(GUI_SHOW);
+	for(int i = 0; i < lifetimeCount; i += 2) delete labels[i];
+	// an odd label drops its callback object, and with it its queued entry
+	labels[1]->setCallback(GUI_SHOW, nullptr);
+	EXPECT_LE(Widget::getNumVisits(), lifetimeBound);
+	frame(-100, -100);
+	EXPECT_EQ(runs, lifetimeCount / 2 - 1);
+	// the next frame runs nothing again
+	frame(-100, -100);
+	EXPECT_EQ(runs, lifetimeCount / 2 - 1);
+	for(int i = 1; i < lifetimeCount; i += 2) delete labels[i];
+	delete box;
+}
+
 TEST_F(LifetimeTest, DeletedWidgetLeavesNoTabLinks) {
 	// a, b, c of the test Gui, d of a second Gui, e of none
 	TestGui other;
