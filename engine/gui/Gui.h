@@ -83,9 +83,13 @@ class Gui {
 			Texture *textures[NUM_SKIN_TEXTURES];
 		};
 		
+		// an emptied entry (null callback) is skipped; owner is the widget
+		// whose slot queued it when that is not the widget itself
 		struct Callback {
 			WidgetCallbackBase *callback;
 			Widget *widget;
+			Widget *owner;
+			int listed;			// the widget lists the entry: it is of this Gui
 		};
 		
 		Gui();
@@ -217,7 +221,7 @@ class Gui {
 		WidgetVBox *getRoot() const;
 		
 		// deferred callbacks: each (callback, widget) pair once, run after drawing
-		void add_callback(WidgetCallbackBase *callback,Widget *widget);
+		void add_callback(WidgetCallbackBase *callback,Widget *widget,Widget *owner = NULL);
 		
 		// focus, shared by every GUI
 		static void setFocus(Widget *widget);
@@ -279,7 +283,8 @@ class Gui {
 		Gui &operator=(const Gui&) = delete;
 		
 		// drops the queued pairs of a callback object that is being deleted
-		void remove_callback(WidgetCallbackBase *callback);
+		void remove_callback(WidgetCallbackBase *callback,Widget *owner);
+		void drop_callback(int num);
 		
 		// sends the current transform to the material or the device
 		void send_transform();

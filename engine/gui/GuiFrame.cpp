@@ -26,22 +26,41 @@ void Gui::add_child(Widget *widget) {
 
 void Gui::remove_child(Widget *widget) {
 	widgets.remove(widget);
-	// the list may be running: the running index follows the entries it passed
-	for(int i = callbacks.size() - 1; i >= 0; i--) {
-		if(callbacks[i].widget != widget) continue;
-		callbacks.remove(i,1);
-		if(i <= callbacks_index) callbacks_index--;
-	}
+	// the entries of the widget's deferred callbacks go with it
+	Vector<int> &queued = widget->queued_callbacks;
+	while(queued.size()) drop_callback(queued[queued.size() - 1]);
 	if(overlapped_focus == widget) overlapped_focus = NULL;
 	if(mouse_sprite && static_cast<Widget*>(mouse_sprite) == widget) mouse_sprite = NULL;
 }
 
-void Gui::remove_callback(WidgetCallbackBase *callback) {
-	for(int i = callbacks.size() - 1; i >= 0; i--) {
-		if(callbacks[i].callback != callback) continue;
-		callbacks.remove(i,1);
-		if(i <= callbacks_index) callbacks_index--;
+void Gui::remove_callback(WidgetCallbackBase *callback,Widget *owner) {
+	Vector<int> &queued = owner->queued_callbacks;
+	for(int i = queued.size() - 1; i >= 0; i--) {
+		Widget::num_visits++;
+		if(callbacks[queued[i]].callback == callback) drop_callback(queued[i]);
 	}
+}
+
+/* The list may be running: an entry is emptied in place, not taken out, so
+ * the places of the others and the running index stay.
+ */
+void Gui::drop_callback(int num) {
+	Callback &c = callbacks[num];
+	Widget *parties[2] = { c.owner, c.listed ? c.widget : NULL };
+	for(int i = 0; i < 2; i++) {
+		if(parties[i] == NULL) continue;
+		Vector<int> &queued = parties[i]->queued_callbacks;
+		for(int j = queued.size() - 1; j >= 0; j--) {
+			Widget::num_visits++;
+			if(queued[j] != num) continue;
+			queued.remove(j,1);
+			break;
+		}
+	}
+	c.callback = NULL;
+	c.widget = NULL;
+	c.owner = NULL;
+	c.listed = 0;
 }
 
 int Gui::is_child(Widget *widget) const {
@@ -58,14 +77,31 @@ WidgetVBox *Gui::getRoot() const { return root; }
 
 /*
  */
-void Gui::add_callback(WidgetCallbackBase *callback,Widget *widget) {
-	for(int i = 0; i < callbacks.size(); i++) {
-		if(callbacks[i].callback == callback && callbacks[i].widget == widget) return;
+void Gui::add_callback(WidgetCallbackBase *callback,Widget *widget,Widget *owner) {
+	// each pair once: a widget of this Gui lists the entries that name it
+	int listed = (widget && widget->gui == this);
+	if(listed) {
+		const Vector<int> &queued = widget->queued_callbacks;
+		for(int i = 0; i < queued.size(); i++) {
+			Widget::num_visits++;
+			const Callback &c = callbacks[queued[i]];
+			if(c.callback == callback && c.widget == widget) return;
+		}
+	} else {
+		for(int i = 0; i < callbacks.size(); i++) {
+			Widget::num_visits++;
+			if(callbacks[i].callback == callback && callbacks[i].widget == widget) return;
+		}
 	}
 	Callback c;
 	c.callback = callback;
 	c.widget = widget;
+	c.owner = (owner && owner != widget && owner->gui == this) ? owner : NULL;
+	c.listed = listed;
+	int num = callbacks.size();
 	callbacks.append(c);
+	if(c.owner) c.owner->queued_callbacks.append(num);
+	if(listed) widget->queued_callbacks.append(num);
 }
 
 /******************************************************************************\
@@ -252,7 +288,12 @@ void Gui::render(int x,int y,int buttons,int show) {
 	// callback run in this pass, and a widget that dies takes its entries along
 	for(callbacks_index = 0; callbacks_index < callbacks.size(); callbacks_index++) {
 		Callback c = callbacks[callbacks_index];
-		c.callback->operator()(c.widget);
+		if(c.callback) c.callback->operator()(c.widget);
+	}
+	for(int i = 0; i < callbacks.size(); i++) {
+		const Callback &c = callbacks[i];
+		if(c.owner) c.owner->queued_callbacks.clear();
+		if(c.listed) c.widget->queued_callbacks.clear();
 	}
 	callbacks.clear();
 	callbacks_index = -1;

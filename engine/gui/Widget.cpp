@@ -21,6 +21,8 @@ static const char *type_names[] = {
 	"WidgetExtend",
 };
 
+long long Widget::num_visits = 0;
+
 /*
  */
 Widget::Widget(int type,Gui *gui) : type(type), gui(gui), parent(NULL), flags(0), enabled(1),
@@ -28,7 +30,12 @@ Widget::Widget(int type,Gui *gui) : type(type), gui(gui), parent(NULL), flags(0)
 	width(0), height(0), arranged_width(0), arranged_height(0), mouse_x(0), mouse_y(0),
 	mouse_over(0), selected(0), expose_time(-1e8f), focus_time(-1e8f), selection_time(-1e8f),
 	font(NULL), font_size(0), font_color(0.0f,0.0f,0.0f,0.0f), font_outline(0), font_wrapped(0),
-	font_rich(0), drag_widget(NULL), tooltip_armed(1), tooltip_x(0), tooltip_y(0) {
+	font_rich(0), drag_widget(NULL), tooltip_armed(1), tooltip_x(0), tooltip_y(0), child_index(-1) {
+	for(int i = 0; i < 2; i++) {
+		focus_namers[i] = NULL;
+		focus_namer_prev[i] = NULL;
+		focus_namer_next[i] = NULL;
+	}
 	for(int i = 0; i < GUI_NUM_CALLBACKS; i++) {
 		Slot &s = callbacks[i];
 		s.callback = NULL;
@@ -55,7 +62,7 @@ Widget::~Widget() {
 		for(int i = 0; i < GUI_NUM_CALLBACKS; i++) {
 			if(callbacks[i].callback == NULL) continue;
 			// a pair queued for another widget goes with its object
-			gui->remove_callback(callbacks[i].callback);
+			gui->remove_callback(callbacks[i].callback,this);
 			delete callbacks[i].callback;
 			callbacks[i].callback = NULL;
 		}
@@ -72,12 +79,12 @@ Widget::~Widget() {
 	// no Tab link and no remembered focus may point at a dead widget
 	if(Gui::getPreviousFocus() == this) Gui::previous_focus = NULL;
 	if(Gui::getOverlappedFocus() == this) Gui::setOverlappedFocus(NULL);
-	// Tab links are one-way: any widget of any Gui may still name this one
-	for(Set<Gui*>::Iterator it = Gui::instances.begin(); it != Gui::instances.end(); ++it) {
-		Gui *g = it->key;
-		for(Set<Widget*>::Iterator w = g->widgets.begin(); w != g->widgets.end(); ++w) {
-			if(w->key->next_focus == this) w->key->next_focus = NULL;
-			if(w->key->previous_focus == this) w->key->previous_focus = NULL;
+	// Tab links are one-way: the widgets that name this one are listed here
+	for(int kind = 0; kind < 2; kind++) {
+		set_focus_link(kind,NULL);
+		while(focus_namers[kind]) {
+			num_visits++;
+			focus_namers[kind]->set_focus_link(kind,NULL);
 		}
 	}
 	if(parent) {
@@ -142,8 +149,26 @@ int Widget::is_removed() const {
 }
 
 void Widget::setNextFocus(Widget *widget) {
-	next_focus = widget;
-	if(widget) widget->previous_focus = this;
+	set_focus_link(0,widget);
+	if(widget) widget->set_focus_link(1,this);
+}
+
+void Widget::set_focus_link(int kind,Widget *widget) {
+	Widget *&link = kind ? previous_focus : next_focus;
+	if(link == widget) return;
+	if(link) {
+		if(focus_namer_prev[kind]) focus_namer_prev[kind]->focus_namer_next[kind] = focus_namer_next[kind];
+		else link->focus_namers[kind] = focus_namer_next[kind];
+		if(focus_namer_next[kind]) focus_namer_next[kind]->focus_namer_prev[kind] = focus_namer_prev[kind];
+		focus_namer_prev[kind] = NULL;
+		focus_namer_next[kind] = NULL;
+	}
+	link = widget;
+	if(widget) {
+		focus_namer_next[kind] = widget->focus_namers[kind];
+		if(focus_namer_next[kind]) focus_namer_next[kind]->focus_namer_prev[kind] = this;
+		widget->focus_namers[kind] = this;
+	}
 }
 
 /*

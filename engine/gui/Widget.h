@@ -124,6 +124,11 @@ class Widget {
 		const Attach *getAttach(int num) const;
 		int isAttached(const Widget *widget) const;
 		
+		// other widgets looked at by the bookkeeping of Tab links and child
+		// lists; it must stay in proportion to the widgets made and removed
+		static long long getNumVisits() { return num_visits; }
+		static void clearNumVisits() { num_visits = 0; }
+		
 		// the 22 virtual operations besides the destructor
 		virtual void addAttach(Widget *widget,const char *format = 0,int multiplier = 1,int flags = 0);
 		virtual void removeAttach(Widget *widget);
@@ -213,6 +218,7 @@ class Widget {
 	protected:
 		
 		friend class Gui;
+		friend class WidgetChildList;
 		// containers set the parent links and read the states of their children
 		friend class WidgetVBox;
 		friend class WidgetHBox;
@@ -276,7 +282,21 @@ class Widget {
 		Vector<int> accel_callbacks;
 		Vector<Attach> attaches;
 		
+		// Tab links are one-way: each widget lists the widgets whose next (0)
+		// or previous (1) link names it, so that it clears them when it dies
+		Widget *focus_namers[2];
+		Widget *focus_namer_prev[2];
+		Widget *focus_namer_next[2];
+		
+		int child_index;				// place in the parent box's child list
+		Vector<int> queued_callbacks;	// entries of the Gui's callback queue that name it or that it queued
+		
+		static long long num_visits;
+		
 	private:
+		
+		void set_focus_link(int kind,Widget *widget);
+		
 		Widget(const Widget&) = delete;
 		Widget &operator=(const Widget&) = delete;
 };

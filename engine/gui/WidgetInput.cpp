@@ -37,7 +37,7 @@ void Widget::setCallback(int id,WidgetCallbackBase *callback) {
 	if(check_id(id,"setCallback") == 0) return;
 	Slot &s = callbacks[id];
 	if(s.callback != callback) {
-		if(gui && s.callback) gui->remove_callback(s.callback);
+		if(gui && s.callback) gui->remove_callback(s.callback,this);
 		delete s.callback;
 		s.callback = callback;
 	}
@@ -89,7 +89,7 @@ void Widget::runCallback(int id) {
 void Widget::run_callback(int id,Widget *widget) {
 	if(check_id(id,"run_callback") == 0) return;
 	const Slot &s = callbacks[id];
-	if(gui && s.callback && s.enabled) gui->add_callback(s.callback,widget);
+	if(gui && s.callback && s.enabled) gui->add_callback(s.callback,widget,this);
 }
 
 /******************************************************************************\

@@ -213,6 +213,16 @@ TEST_F(GuiFrameTest, DeferredCallbacks) {
 	delete e;
 	logOf([&] { gui.render(0, 0, 0, 0); });
 	EXPECT_TRUE(ran.empty());
+	
+	// and the pairs it queued for other widgets
+	ProbeWidget *f = new ProbeWidget(&gui, nullptr, "f");
+	f->setCallback(GUI_CLICKED, makeCallback([&](Widget *) { ran.push_back("clicked:f"); }));
+	f->run_callback(GUI_CLICKED, b);
+	f->run_callback(GUI_CLICKED, a);
+	a->run_callback(GUI_CLICKED, a);
+	delete f;
+	logOf([&] { gui.render(0, 0, 0, 0); });
+	EXPECT_EQ(ran, (std::vector<std::string>{ "clicked:a" }));
 	delete a;
 	delete b;
 }

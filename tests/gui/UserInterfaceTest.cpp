@@ -292,3 +292,24 @@ TEST_F(ui, WindowsAndDialogs) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ui, UnloadLooksAtFewWidgetsPerWidget) {
+	// labels in one box, each naming the next for Tab, then the whole file deleted
+	const int count = 2000;
+	std::string body = "<vbox name=\"box\">";
+	for(int i = 0; i < count; i++) {
+		body += "<label name=\"l" + std::to_string(i) + "\" next=\"l" + std::to_string((i + 1) % count) + "\"><text>x</text></label>";
+	}
+	UserInterface *u = load(body + "</vbox>");
+	ASSERT_EQ(u->getNumWidgets(), count + 1);
+	EXPECT_EQ(u->getWidget(count)->getNextFocus(), u->getWidget(1));
+	Widget::clearNumVisits();
+	u->clear();
+	// a search per widget would be about count * count / 2
+	EXPECT_LE(Widget::getNumVisits(), 8LL * count);
+	EXPECT_EQ(u->getNumWidgets(), 0);
+}
+
+} // namespace

@@ -53,8 +53,7 @@ int WidgetVBox::find_removed(const Widget *widget) const {
 
 void WidgetVBox::addChild(Widget *widget,int f) {
 	if(widget == NULL || widget == this || widget->isChild(this)) return;
-	for(int i = 0; i < childs.size(); i++) {
-		if(childs[i] != widget) continue;
+	if(childs.contains(widget)) {
 		widget->setFlags(f);
 		widget->raise(widget);
 		return;
@@ -64,10 +63,12 @@ void WidgetVBox::addChild(Widget *widget,int f) {
 		// re-added while fading out
 		removed_childs.remove(removed,1);
 		widget->set_removed(0);
-		if(widget->parent == this) widget->parent = NULL;
 	}
-	childs.append(widget);
+	// a parent link naming this box without a place in its list is stale
+	if(widget->parent == this) widget->parent = NULL;
+	// the widget leaves its old box before it takes its place here
 	widget->setParent(this);
+	childs.append(widget);
 	widget->setFlags(f);
 	if(gui) widget->setTime(gui->getTime());
 	widget->runCallback(GUI_SHOW);
@@ -94,14 +95,7 @@ void WidgetVBox::removeChild(Widget *widget) {
 		removed_childs.remove(removed,1);
 		return;
 	}
-	int index = -1;
-	for(int i = 0; i < childs.size(); i++) {
-		if(childs[i] == widget) {
-			index = i;
-			break;
-		}
-	}
-	if(index < 0) {
+	if(childs.contains(widget) == 0) {
 		for(int i = 0; i < childs.size(); i++) childs[i]->removeChild(widget);
 		return;
 	}
@@ -111,30 +105,28 @@ void WidgetVBox::removeChild(Widget *widget) {
 		removed_childs.append(widget);
 	}
 	if(widget->parent == this) widget->parent = NULL;
-	childs.remove(index,1);
+	childs.remove(widget);
 }
 
 void WidgetVBox::replaceChild(Widget *new_widget,Widget *old_widget,int f) {
 	if(new_widget == NULL || old_widget == NULL || new_widget == old_widget) return;
-	for(int i = 0; i < childs.size(); i++) {
-		if(childs[i] != old_widget) continue;
+	int i = childs.find(old_widget);
+	if(i >= 0) {
 		if(new_widget == this || new_widget->isChild(this)) return;
 		// the new child leaves its old container before it takes the place
-		for(int j = 0; j < childs.size(); j++) {
-			if(childs[j] == new_widget) {
-				childs.remove(j,1);
-				if(j < i) i--;
-				break;
+		if(childs.contains(new_widget)) {
+			childs.remove(new_widget);
+			i = childs.find(old_widget);
+		} else {
+			Widget *p = new_widget->parent;
+			if(p && p != this) {
+				new_widget->parent = NULL;
+				p->removeChild(new_widget);
 			}
 		}
-		childs[i] = new_widget;
+		childs.set(i,new_widget);
 		old_widget->setParent(NULL);
 		if(old_widget->parent == this) old_widget->parent = NULL;
-		Widget *p = new_widget->parent;
-		if(p && p != this) {
-			new_widget->parent = NULL;
-			p->removeChild(new_widget);
-		}
 		new_widget->parent = this;
 		new_widget->setFlags(f);
 		return;
@@ -163,13 +155,9 @@ Widget *WidgetVBox::getChild(int num) const {
 }
 
 void WidgetVBox::raise(Widget *widget) {
-	if(widget && widget->isOverlapped()) {
-		for(int i = 0; i < childs.size(); i++) {
-			if(childs[i] != widget) continue;
-			childs.remove(i,1);
-			childs.append(widget);
-			break;
-		}
+	if(widget && widget->isOverlapped() && childs.contains(widget)) {
+		childs.remove(widget);
+		childs.append(widget);
 	}
 	if(parent) parent->raise(this);
 }
@@ -216,9 +204,7 @@ int WidgetVBox::keyPress(unsigned int key) {
 		Widget *w = list[i];
 		if(childs.size() == 0) break;
 		if(w->isHidden() || (w->isOverlapped() && focus && w->isChild(focus))) continue;
-		int alive = 0;
-		for(int j = 0; j < childs.size() && alive == 0; j++) alive = (childs[j] == w);
-		if(alive) w->keyPress(key);
+		if(childs.contains(w)) w->keyPress(key);
 	}
 	return Widget::keyPress(key);
 }

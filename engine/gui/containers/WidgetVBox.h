@@ -10,6 +10,7 @@
 #define __VELMORA_WIDGET_VBOX_H__
 
 #include "gui/Widget.h"
+#include "gui/containers/WidgetChildList.h"
 
 /*
  */
@@ -59,7 +60,7 @@ class WidgetVBox : public Widget {
 		int space_x;
 		int space_y;
 		int background;
-		Vector<Widget*> childs;
+		WidgetChildList childs;
 		Vector<Widget*> render_list;
 		Vector<Widget*> removed_childs;
 };

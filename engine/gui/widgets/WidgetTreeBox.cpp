@@ -148,7 +148,7 @@ int WidgetTreeBox::isItemHidden(int id) const {
 void WidgetTreeBox::setItemParent(int id,int parent) {
 	Item *item = get(id);
 	if(item == NULL || parent == id || item->parent == parent) return;
-	if(parent != -1 && (get(parent) == NULL || isItemChild(id,parent))) return;
+	if(parent != -1 && (get(parent) == NULL || (item->childs.size() && isItemChild(id,parent)))) return;
 	if(parent == -1) removeItemChild(item->parent,id);
 	else addItemChild(parent,id);
 	layout_dirty = 1;
@@ -185,8 +185,9 @@ void WidgetTreeBox::addItemChild(int parent,int child) {
 	Item *p = get(parent);
 	Item *c = get(child);
 	if(p == NULL || c == NULL || c->parent == parent) return;
-	// a cycle would hang every walk up the tree
-	if(parent == child || isItemChild(child,parent)) return;
+	// a cycle would hang every walk up the tree; an item without children
+	// has no descendant, so a new item joins a long chain without a walk
+	if(parent == child || (c->childs.size() && isItemChild(child,parent))) return;
 	if(c->parent != -1) removeItemChild(c->parent,child);
 	c->parent = parent;
 	insert_sorted(p->childs,child);
@@ -272,26 +273,40 @@ int WidgetTreeBox::getItemLineRows(int id) {
 
 /*
  */
-void WidgetTreeBox::layout_childs(int parent,int depth,const Vector<int> &ids) {
-	Item *p = get(parent);
+void WidgetTreeBox::layout_childs(int parent,int depth) {
+	// an explicit stack: a chain of items can be deeper than the call stack
+	struct Level {
+		Item *item;		// whose children are being laid out
+		int next;		// the next child to lay out
+		int row;		// the item's own row
+		int before;		// the rows before its first child
+	};
 	int fs = getFontSize();
-	for(int i = 0; i < p->childs.size(); i++) {
-		int id = p->childs[i];
+	Vector<Level> stack;
+	Level top = { get(parent), 0, -1, 0 };
+	stack.append(top);
+	while(stack.size()) {
+		Level &level = stack[stack.size() - 1];
+		Item *p = level.item;
+		if(level.next == p->childs.size()) {
+			// the line reaches the last shown child
+			if(stack.size() > 1) p->line_rows = (rows.size() > level.before) ? p->line_rows - level.row - 1 : -1;
+			stack.remove(stack.size() - 1,1);
+			continue;
+		}
+		int id = p->childs[level.next++];
 		Item *item = get(id);
 		if(item == NULL) continue;
-		item->offset_x = depth * fs;
+		item->offset_x = (depth + stack.size() - 1) * fs;
 		int row = rows.size();
 		p->line_rows = row;
 		rows.append(id);
-		if(item->childs.size() && item->hidden == 0) {
-			item->line_rows = -1;
-			int before = rows.size();
-			layout_childs(id,depth + 1,ids);
-			item->line_rows = (rows.size() > before) ? item->line_rows - row - 1 : -1;
-		} else {
-			item->line_rows = -1;
-		}
+		item->line_rows = -1;
 		if(content_width < item->text_width + item->offset_x) content_width = item->text_width + item->offset_x;
+		if(item->childs.size() && item->hidden == 0) {
+			Level child = { item, 0, row, rows.size() };
+			stack.append(child);
+		}
 	}
 }
 
@@ -310,7 +325,7 @@ void WidgetTreeBox::update_layout() {
 		item->line_rows = -1;
 		if(item->childs.size() && item->hidden == 0) {
 			int before = rows.size();
-			layout_childs(ids[i],2,ids);
+			layout_childs(ids[i],2);
 			item->line_rows = (rows.size() > before) ? item->line_rows - row - 1 : -1;
 		}
 		if(content_width < item->text_width + item->offset_x) content_width = item->text_width + item->offset_x;

@@ -91,7 +91,7 @@ class WidgetTreeBox : public Widget {
 		int get_row(int id) const;
 		int get_row_height() const { return icons.getRowHeight(getFontSize()); }
 		void update_layout();
-		void layout_childs(int parent,int depth,const Vector<int> &ids);
+		void layout_childs(int parent,int depth);
 		
 		int editable;
 		int multi_selection;

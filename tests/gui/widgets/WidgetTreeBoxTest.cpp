@@ -2,6 +2,7 @@
 // removal, keys, clicks on markers and the Alt drag of an editable tree.
 
 #include "gui/widgets/WidgetTreeBox.h"
+#include "gui/containers/WidgetScrollBox.h"
 #include "gui/WidgetHarness.h"
 
 using namespace gui_test;
@@ -133,6 +134,45 @@ TEST_F(TreeBoxTest, AltDragReparents) {
 	app->keys.clear();
 	EXPECT_EQ(tree->getItemParent(d), b);
 	EXPECT_EQ(callsText(), "tree DRAG_DROP;");
+}
+
+class TreeBoxChainTest : public WidgetTest { };
+
+// a chain of items far deeper than the call stack could follow, built from
+// the top (each new item under the one before, as scripts do) or from the bottom
+TEST_F(TreeBoxChainTest, ChainDeeperThanTheStackLaysOut) {
+	const int count = 100000;
+	for(bool from_top : { true, false }) {
+		SCOPED_TRACE(from_top ? "from the top" : "from the bottom");
+		WidgetScrollBox *scroll = new WidgetScrollBox(gui);
+		scroll->setWidth(200);
+		scroll->setHeight(100);
+		WidgetTreeBox *tree = new WidgetTreeBox(gui);
+		for(int i = 0; i < count; i++) {
+			int id = tree->addItem("item");
+			if(from_top && i > 0) tree->addItemChild(id - 1, id);
+		}
+		if(from_top == false) {
+			for(int i = count - 1; i > 0; i--) tree->addItemChild(i - 1, i);
+		}
+		scroll->addChild(tree, GUI_ALIGN_EXPAND);
+		gui->addChild(scroll);
+		frame(10, 10);
+		ASSERT_EQ(tree->getNumItems(), count);
+		EXPECT_EQ(tree->getItem(count - 1), count - 1);
+		EXPECT_EQ(tree->getItemLineRows(0), 0);
+		EXPECT_EQ(tree->getItemLineRows(count - 2), 0);
+		EXPECT_EQ(tree->getItemLineRows(count - 1), -1);
+		EXPECT_TRUE(tree->isItemChild(0, count - 1));
+		// folded halfway down: the rows end there
+		tree->setItemHidden(count / 2, 1);
+		frame(10, 10);
+		EXPECT_EQ(tree->getNumItems(), count / 2 + 1);
+		EXPECT_EQ(tree->getItemLineRows(count / 2), -1);
+		gui->removeChild(scroll);
+		delete tree;
+		delete scroll;
+	}
 }
 
 } // namespace
