@@ -2,6 +2,7 @@
  */
 
 #include "math/Quat.h"
+#include "math/Geometry.h"
 
 /*
  */
@@ -84,18 +85,19 @@ mat3 quat::getMat3() const {
 	return ret;
 }
 
-/* The angle lies in (-180, 180]; the identity gives a zero axis.
+/* The angle lies in (-180, 180]; the identity gives a zero axis. The axis
+ * keeps unit length however small the turn, and the angle comes from the
+ * vector part, which keeps its digits where w rounds to 1.
  */
 void quat::get(vec3 &axis,float &angle) const {
-	float k = Math::rsqrtf(x * x + y * y + z * z);
-	axis.x = x * k;
-	axis.y = y * k;
-	axis.z = z * k;
-	float c = w;
-	if(c < -1.0f) c = -1.0f;
-	else if(c > 1.0f) c = 1.0f;
-	angle = atan2f(sqrtf(1.0f - c * c),c) * 114.591552734375f;
-	if(angle > 180.0f) angle -= 360.0f;
+	vec3 v(x,y,z);
+	axis = vec3_zero;
+	unitVectorFloat(axis,v);
+	double s = sqrt((double)x * x + (double)y * y + (double)z * z);
+	double a = atan2(s,(double)w) * (360.0 / M_PI);
+	// wrapped as rounded to float: a half turn stays 180
+	if((float)a > 180.0f) a -= 360.0;
+	angle = (float)a;
 }
 
 /* The twist about a unit axis: the swing that carries the rotated axis back
