@@ -151,19 +151,30 @@ TEST(MathQuat, AxisAndAngleOfTinyAndOrdinaryTurns) {
 	}
 }
 
-// the twist read-out goes through the same angle
+// the twist read-out keeps the digits of tiny twists, and the rounding of
+// the swing it removes, which turns about another axis, adds no twist
 TEST(MathQuat, TwistAngleOfTinyTurns) {
 	const vec3 z(0.0f,0.0f,1.0f);
-	struct Case { quat q; float angle; float tolerance; };
+	const vec3 slant(0.0f,0.70710677f,0.70710677f);
+	const vec3 skew = normalize(vec3(0.3f,-0.8f,0.52f));
+	struct Case { quat q; vec3 axis; float angle; float tolerance; };
 	const Case cases[] = {
-		{ quat(z,0.001f), 0.001f, 1e-8f },
-		{ quat(z,-0.004f), -0.004f, 4e-8f },
-		{ quat(z,0.03f), 0.03f, 3e-7f },
-		{ quat(z,0.002f) * quat(vec3(1.0f,0.0f,0.0f),40.0f), 0.002f, 2e-5f },	// swing after the twist
-		{ quat(vec3(0.0f,1.0f,0.0f),20.0f) * quat(z,-0.01f), -0.01f, 1e-4f },
+		{ quat(z,0.001f), z, 0.001f, 1e-8f },
+		{ quat(z,-0.004f), z, -0.004f, 4e-8f },
+		{ quat(z,0.03f), z, 0.03f, 3e-7f },
+		{ quat(z,0.002f) * quat(vec3(1.0f,0.0f,0.0f),40.0f), z, 0.002f, 2e-5f },	// swing after the twist
+		{ quat(vec3(0.0f,1.0f,0.0f),20.0f) * quat(z,-0.01f), z, -0.01f, 1e-4f },
+		{ quat(), slant, 0.0f, 1e-9f },
+		{ quat(), skew, 0.0f, 1e-9f },
+		{ quat(), vec3(0.749736488f,0.115969487f,0.651495576f), 0.0f, 1e-9f },
+		{ quat(), vec3(0.575396419f,-0.41099748f,0.707106769f), 0.0f, 1e-9f },
+		{ quat(vec3(1.0f,0.0f,0.0f),0.01f), z, 0.0f, 1e-9f },	// a swing alone
+		{ quat(vec3(1.0f,1.0f,0.0f),30.0f), z, 0.0f, 1e-5f },
+		{ quat(cross(skew,vec3(1.0f,0.0f,0.0f)),0.5f), skew, 0.0f, 1e-5f },
+		{ quat(skew,0.005f), skew, 0.005f, 5e-7f },
 	};
 	for(const Case &c : cases) {
-		EXPECT_NEAR(c.q.getAngle(z),c.angle,c.tolerance) << describe(c.q);
+		EXPECT_NEAR(c.q.getAngle(c.axis),c.angle,c.tolerance) << describe(c.q) << " about " << describe(c.axis);
 	}
 }
 
