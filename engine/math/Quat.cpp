@@ -2,6 +2,7 @@
  */
 
 #include "math/Quat.h"
+#include "math/Geometry.h"
 
 /*
  */
@@ -84,44 +85,50 @@ mat3 quat::getMat3() const {
 	return ret;
 }
 
-/* The angle lies in (-180, 180]; the identity gives a zero axis.
+/* Twice the angle a in radians, in degrees within (-180, 180], wrapped as
+ * rounded to float: a half turn stays 180.
  */
-void quat::get(vec3 &axis,float &angle) const {
-	float k = Math::rsqrtf(x * x + y * y + z * z);
-	axis.x = x * k;
-	axis.y = y * k;
-	axis.z = z * k;
-	float c = w;
-	if(c < -1.0f) c = -1.0f;
-	else if(c > 1.0f) c = 1.0f;
-	angle = atan2f(sqrtf(1.0f - c * c),c) * 114.591552734375f;
-	if(angle > 180.0f) angle -= 360.0f;
+static float half_turns_wrapped(double a) {
+	a *= 360.0 / M_PI;
+	if((float)a > 180.0f) a -= 360.0;
+	else if(!((float)a > -180.0f)) a += 360.0;
+	return (float)a;
 }
 
-/* The twist about a unit axis: the swing that carries the rotated axis back
- * onto itself is removed, and the rest is a rotation about the axis.
+/* The angle lies in (-180, 180]; the identity gives a zero axis. The axis
+ * keeps unit length however small the turn, and the angle comes from the
+ * vector part, which keeps its digits where w rounds to 1.
+ */
+void quat::get(vec3 &axis,float &angle) const {
+	vec3 v(x,y,z);
+	axis = vec3_zero;
+	unitVectorFloat(axis,v);
+	double s = sqrt((double)x * x + (double)y * y + (double)z * z);
+	angle = half_turns_wrapped(atan2(s,(double)w));
+}
+
+/* The twist about a unit axis: q is the swing that carries the axis to its
+ * rotated place after a rotation about the axis. That rotation's angle is
+ * read from q's vector part along the axis and w, as the swing adds nothing
+ * along the axis and scales both alike; no product that would round the
+ * swing into a twist.
  */
 float quat::getAngle(const vec3 &axis) const {
 	vec3 r;
 	mul(r,*this,axis);
 	vec3 m = axis + r;
 	m *= Math::rsqrtf(length2(m));
-	float d = dot(m,axis);
-	vec3 u;
-	float angle;
-	if(fabsf(d) <= MATH_EPSILON) {
-		// the axis is turned onto its opposite: no swing to remove
+	if(fabsf(dot(m,axis)) <= MATH_EPSILON) {
+		// the axis is turned onto its opposite: the swing is a half turn
+		// whose axis is not defined, the angle of q itself stands
+		vec3 u;
+		float angle;
 		get(u,angle);
-	} else {
-		vec3 v = cross(m,axis);
-		quat s = fromComponents(v.x,v.y,v.z,d);
-		quat t;
-		mul(t,s,*this);
-		t.normalize();
-		t.get(u,angle);
+		if(dot(u,axis) < 0.0f) return -angle;
+		return angle;
 	}
-	if(dot(u,axis) < 0.0f) return -angle;
-	return angle;
+	double along = (double)x * axis.x + (double)y * axis.y + (double)z * axis.z;
+	return half_turns_wrapped(atan2(along,(double)w));
 }
 
 quat &quat::normalize() {

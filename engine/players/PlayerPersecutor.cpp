@@ -115,8 +115,11 @@ float PlayerPersecutor::getPhiAngle() const {
 	}
 	vec3 w = normalize(horizontal(rotation(target) * held_direction,up));
 	vec3 d = normalize(horizontal(direction,up));
-	float phi = acosf(clampf(dot(w,d),-1.0f,1.0f)) * RAD2DEG;
-	if(dot(up,cross(w,d)) < 0.0f) phi = -phi;
+	// from the sine and cosine together: the cosine alone rounds to 1 for
+	// turns of a few hundredths of a degree
+	float s = dot(up,cross(w,d));
+	float phi = atan2f(fabsf(s),dot(w,d)) * RAD2DEG;
+	if(s < 0.0f) phi = -phi;
 	return phi;
 }
 

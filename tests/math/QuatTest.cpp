@@ -1,6 +1,8 @@
 /* Quaternions: conventions, conversions, read-outs and interpolation.
  */
 
+#include <vector>
+
 #include "MathTestUtil.h"
 
 static const float r2 = 0.70710678f;
@@ -100,6 +102,79 @@ TEST(MathQuat, AxisAndAngleReadOut) {
 		EXPECT_NEAR(angle,c.angle,1e-4f);
 		EXPECT_LE(angle,180.0f);
 		EXPECT_GT(angle,-180.0f);
+	}
+}
+
+/* The axis and angle of a quaternion in double: the vector part over its
+ * length, and twice the angle whose tangent is |vector part| / w.
+ */
+static void quatReferenceAxisAngle(const quat &q,double axis[3],double &angle) {
+	double s = sqrt((double)q.x * q.x + (double)q.y * q.y + (double)q.z * q.z);
+	double v[3] = { q.x, q.y, q.z };
+	for(int i = 0; i < 3; i++) axis[i] = (s > 0.0) ? v[i] / s : 0.0;
+	angle = atan2(s,(double)q.w) * 360.0 / M_PI;
+	if(angle > 180.0) angle -= 360.0;
+}
+
+// turns too small for w to tell: the axis keeps unit length and the angle
+// comes from the vector part, not from w rounded to 1
+TEST(MathQuat, AxisAndAngleOfTinyAndOrdinaryTurns) {
+	struct Case { const char *name; quat q; };
+	std::vector<Case> cases = {
+		{ "5e-5 about z", quat::fromComponents(0.0f,0.0f,5e-5f,0.99999994f) },
+		{ "1e-6 about a slant", quat::fromComponents(3e-7f,-6e-7f,-2.6e-7f,1.0f) },
+		{ "0.001 degrees about y", quat(vec3(0.0f,1.0f,0.0f),0.001f) },
+		{ "-0.01 degrees about x", quat(vec3(1.0f,0.0f,0.0f),-0.01f) },
+		{ "0.0115 degrees about a slant", quat(vec3(1.0f,2.0f,-2.0f),0.0115f) },
+		{ "0.1 degrees about a slant", quat(vec3(-3.0f,1.0f,2.0f),0.1f) },
+		{ "1 degree about z", quat(vec3(0.0f,0.0f,1.0f),1.0f) },
+		{ "a tiny turn the other sign round", quat::fromComponents(0.0f,-2e-6f,0.0f,-1.0f) },
+		{ "the smallest vector part", quat::fromComponents(1e-45f,0.0f,0.0f,1.0f) },
+		{ "quarter turn", quat(vec3(0.0f,0.0f,1.0f),90.0f) },
+		{ "170 degrees about a slant", quat(vec3(1.0f,1.0f,-1.0f),170.0f) },
+		{ "-135 degrees", quat(vec3(0.0f,1.0f,0.0f),-135.0f) },
+	};
+	MathRandom random(165);
+	for(int i = 0; i < 64; i++) {
+		float angle = powf(10.0f,random.uniform(-5.0f,0.0f)) * ((i & 1) ? -1.0f : 1.0f);
+		cases.push_back({ "random tiny turn", quat(random.unit3(),angle) });
+	}
+	for(const Case &c : cases) {
+		vec3 axis;
+		float angle;
+		c.q.get(axis,angle);
+		double ref_axis[3],ref_angle;
+		quatReferenceAxisAngle(c.q,ref_axis,ref_angle);
+		EXPECT_NEAR(length(axis),1.0f,1e-6f) << c.name;
+		for(int i = 0; i < 3; i++) EXPECT_NEAR(axis[i],ref_axis[i],1e-6) << c.name << " component " << i;
+		EXPECT_NEAR(angle,ref_angle,fabs(ref_angle) * 1e-5 + 1e-12) << c.name;
+	}
+}
+
+// the twist read-out keeps the digits of tiny twists, and the rounding of
+// the swing it removes, which turns about another axis, adds no twist
+TEST(MathQuat, TwistAngleOfTinyTurns) {
+	const vec3 z(0.0f,0.0f,1.0f);
+	const vec3 slant(0.0f,0.70710677f,0.70710677f);
+	const vec3 skew = normalize(vec3(0.3f,-0.8f,0.52f));
+	struct Case { quat q; vec3 axis; float angle; float tolerance; };
+	const Case cases[] = {
+		{ quat(z,0.001f), z, 0.001f, 1e-8f },
+		{ quat(z,-0.004f), z, -0.004f, 4e-8f },
+		{ quat(z,0.03f), z, 0.03f, 3e-7f },
+		{ quat(z,0.002f) * quat(vec3(1.0f,0.0f,0.0f),40.0f), z, 0.002f, 2e-5f },	// swing after the twist
+		{ quat(vec3(0.0f,1.0f,0.0f),20.0f) * quat(z,-0.01f), z, -0.01f, 1e-4f },
+		{ quat(), slant, 0.0f, 1e-9f },
+		{ quat(), skew, 0.0f, 1e-9f },
+		{ quat(), vec3(0.749736488f,0.115969487f,0.651495576f), 0.0f, 1e-9f },
+		{ quat(), vec3(0.575396419f,-0.41099748f,0.707106769f), 0.0f, 1e-9f },
+		{ quat(vec3(1.0f,0.0f,0.0f),0.01f), z, 0.0f, 1e-9f },	// a swing alone
+		{ quat(vec3(1.0f,1.0f,0.0f),30.0f), z, 0.0f, 1e-5f },
+		{ quat(cross(skew,vec3(1.0f,0.0f,0.0f)),0.5f), skew, 0.0f, 1e-5f },
+		{ quat(skew,0.005f), skew, 0.005f, 5e-7f },
+	};
+	for(const Case &c : cases) {
+		EXPECT_NEAR(c.q.getAngle(c.axis),c.angle,c.tolerance) << describe(c.q) << " about " << describe(c.axis);
 	}
 }
 

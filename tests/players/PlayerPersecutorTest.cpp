@@ -88,6 +88,26 @@ TEST_F(PersecutorTest, TurnsInBoundedSteps) {
 	EXPECT_NEAR(eyeDistance(),4.0f,1e-3f);
 }
 
+// A fixed camera reads how far the target has turned from the held view from
+// the sine and cosine together: the cosine alone rounds to 1 and reads turns
+// below about 0.02 degrees as none, so a slowly turning target was not
+// followed until the offset had grown.
+TEST_F(PersecutorTest, FixedViewReadsTinyTurnsOfTheTarget) {
+	const float turns[] = { 0.001f, -0.004f, 0.0083f, -0.02f, 0.05f, 1.0f, -10.0f, 30.0f };
+	for(float turn : turns) {
+		target->setWorldTransform(mat4_identity);
+		persecutor->setTarget(0);
+		persecutor->setFixed(1);
+		persecutor->setWorldTransform(translate(0.0f,-4.0f,0.0f));
+		persecutor->setTarget(target);
+		persecutor->updateControls(0.0f);
+		EXPECT_NEAR(persecutor->getPhiAngle(),0.0f,1e-5f) << turn;
+		target->setWorldTransform(rotateZ(turn));
+		// the float transforms hold a turn to about 1e-7 radians
+		EXPECT_NEAR(persecutor->getPhiAngle(),-turn,fabsf(turn) * 1e-4f + 2e-5f) << turn;
+	}
+}
+
 TEST_F(PersecutorTest, ADeletedTargetIsNone) {
 	persecutor->setTarget(target);
 	EXPECT_EQ(persecutor->getTarget(),target);

@@ -527,7 +527,9 @@ void BodyRagDoll::updateBones() {
 						vec3 a;
 						float angle;
 						d.get(a,angle);
-						b.angular_velocity = mat3(A) * (a * (angle * fps * 0.017453292f));
+						// d turns the previous pose into the new one in world
+						// axes: its axis is already a world axis
+						b.angular_velocity = a * (angle * fps * 0.017453292f);
 					} else b.angular_velocity = vec3_zero;
 				} else {
 					b.linear_velocity = vec3_zero;

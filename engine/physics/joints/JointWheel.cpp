@@ -257,10 +257,11 @@ void JointWheel::integrate(float ifps) {
 	float x = clampf(current_linear_distance,-linear_drive.limit_to,-linear_drive.limit_from);
 	vec3 c = t0 * getAnchor0() + world_axis_0 * (x - linear_drive.target);
 	mat4 spin = rotate(axis_11,-wheel_angle);
-	// the arc cosine's argument is kept within -1..1 against rounding
-	float cosine = clampf(dot(unit(a),axis_10),-1.0f,1.0f);
+	// the angle from its sine and cosine together: the cosine alone rounds
+	// to 1 for tilts of a few hundredths of a degree
 	vec3 turn = cross(a,axis_10);
-	mat4 align = (length2(turn) > 1e-12f) ? rotate(unit(turn),acosf(cosine) * 57.2957764f) : mat4_identity;
+	float sine = length(turn);
+	mat4 align = (length2(turn) > 1e-12f) ? rotate(unit(turn),atan2f(sine,dot(a,axis_10)) * 57.2957764f) : mat4_identity;
 	mat4 m = mat4(mat3(t0));
 	m.setColumn3(3,c);
 	b1->setTransform(m * align * wheel_transform * spin);

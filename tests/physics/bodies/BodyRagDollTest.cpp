@@ -45,7 +45,8 @@ struct SharedVertex {
 
 class BodyRagDollTest : public ObjectMeshFixture {
 	protected:
-		std::string writeRig(const char *name,const std::vector<BoneBox> &boxes,const std::vector<SharedVertex> &shared = {}) {
+		// with root_turns, one frame per rotation of the root bone instead
+		std::string writeRig(const char *name,const std::vector<BoneBox> &boxes,const std::vector<SharedVertex> &shared = {},const std::vector<quat> &root_turns = {}) {
 			MeshSkinned mesh;
 			std::vector<MeshSkinned::Frame> frames(boxes.size());
 			float x = 0.0f;
@@ -56,9 +57,16 @@ class BodyRagDollTest : public ObjectMeshFixture {
 				starts.push_back(x);
 				x += boxes[i].length;
 			}
-			mesh.addFrame(frames.data());
-			frames[0].position.x = 1.0f;
-			mesh.addFrame(frames.data());
+			if(root_turns.size()) {
+				for(const quat &q : root_turns) {
+					frames[0].rotation = q;
+					mesh.addFrame(frames.data());
+				}
+			} else {
+				mesh.addFrame(frames.data());
+				frames[0].position.x = 1.0f;
+				mesh.addFrame(frames.data());
+			}
 			for(size_t i = 0; i < boxes.size(); i++) {
 				std::vector<MeshSkinned::Vertex> v;
 				vec3 lo(starts[i],0.0f,0.0f);
@@ -333,6 +341,57 @@ TEST_F(BodyRagDollTest,AnimatedBonesFollowTheAnimationWithMatchingVelocity) {
 	ragdoll->accumulate(0.01f);
 	EXPECT_EQ(root->getLinearVelocity(),vec3_zero);
 	EXPECT_EQ(ragdoll->getBoneTransform(0),before);
+	delete object;
+	engine.game = nullptr;
+}
+
+// An animated bone turned at a steady rate about an axis asks its body for
+// that rate about that axis in world axes: the turn between the two world
+// poses is already in world axes, whatever the object's orientation, and
+// turns too small for w to show keep a unit axis and their angle.
+TEST_F(BodyRagDollTest,AnimatedBonesTurnAtTheRateOfTheAnimation) {
+	struct Case { const char *name; mat4 world; vec3 axis; double rate; float hz; };
+	const mat4 slant = translate(2.0f,-1.0f,0.5f) * rotate(vec3(1.0f,-2.0f,0.5f),37.0f);
+	std::vector<Case> cases;
+	const double rates[] = { 0.0, 0.5, -0.5, 2.0, 30.0, -90.0, 720.0 };
+	const vec3 axes[] = { vec3(0.0f,0.0f,1.0f), vec3(0.3f,-0.8f,0.52f) };
+	for(double rate : rates) {
+		for(const vec3 &axis : axes) {
+			cases.push_back({ "an object at the identity, 60 Hz", mat4_identity, axis, rate, 60.0f });
+			cases.push_back({ "an object at a slant, 60 Hz", slant, axis, rate, 60.0f });
+			cases.push_back({ "an object at a slant, 240 Hz", slant, axis, rate, 240.0f });
+		}
+	}
+	// frame 0 the rest pose, frame i + 1 the turn of case i
+	std::vector<quat> turns(1,quat());
+	for(const Case &c : cases) turns.push_back(quat(c.axis,(float)(c.rate / c.hz)));
+	std::string name = writeRig("turns.smesh",{ { "root", 2.0f }, { "upper", 2.0f }, { "lower", 0.2f } },{},turns);
+	Game game;
+	engine.game = &game;
+	game.setEnabled(1);
+	ObjectMeshSkinned *object = new ObjectMeshSkinned(name.c_str());
+	BodyRagDoll *ragdoll = new BodyRagDoll(object);
+	ASSERT_EQ(ragdoll->createBones(0.0f,0.0f,0),1);
+	BodyRigid *root = static_cast<BodyRigid*>(ragdoll->getBoneBody(0));
+	for(size_t n = 0; n < cases.size(); n++) {
+		const Case &c = cases[n];
+		game.setIFps(1.0f / c.hz);
+		object->setWorldTransform(c.world);
+		object->setFrame(0.0f);
+		ragdoll->updateBones();
+		object->setFrame((float)(n + 1));
+		ragdoll->updateBones();
+		ragdoll->accumulate(1.0f / c.hz);
+		// the turn's axis in world axes
+		double a[3];
+		for(int i = 0; i < 3; i++) a[i] = (double)c.world.mat[i] * c.axis.x + (double)c.world.mat[4 + i] * c.axis.y + (double)c.world.mat[8 + i] * c.axis.z;
+		double l = sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+		double k = c.rate * M_PI / 180.0 / l;
+		// the float matrices hold the turn to about 1e-7 radians a step
+		double tolerance = fabs(c.rate) * M_PI / 180.0 * 1e-4 + 4e-7 * c.hz;
+		vec3 w = root->getAngularVelocity();
+		for(int i = 0; i < 3; i++) EXPECT_NEAR(w[i],a[i] * k,tolerance) << c.name << ", " << c.rate << " degrees/s about " << c.axis.x << " " << c.axis.y << " " << c.axis.z << ", component " << i;
+	}
 	delete object;
 	engine.game = nullptr;
 }

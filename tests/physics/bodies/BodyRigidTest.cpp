@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "physics/BodyTestUtil.h"
 #include "base/Xml.h"
@@ -368,6 +369,38 @@ TEST_F(BodyRigidTest, TransformModes) {
 	body.setTransform(translate(0.0f, 4.0f, 0.0f));
 	EXPECT_EQ(body.getNumContacts(), 0);
 	EXPECT_EQ(body.getLinearVelocity(), vec3_zero);
+}
+
+// A body turned from outside at a steady rate takes that rate as its angular
+// velocity, for turns too small for w to show as well as for fast ones: the
+// axis keeps unit length and the angle comes from the vector part.
+TEST_F(BodyRigidTest, VelocityTransformTurnRates) {
+	struct Case { const char *name; mat4 start; vec3 axis; double rate; float hz; };
+	const mat4 slant = rotate(vec3(1.0f, -2.0f, 0.5f), 37.0f) * translate(1.0f, 2.0f, -3.0f);
+	std::vector<Case> cases;
+	const double rates[] = { 0.0, 0.5, -0.5, 0.6, 2.0, 30.0, -90.0, 720.0, 6000.0 };
+	const vec3 axes[] = { vec3(0.0f, 0.0f, 1.0f), vec3(1.0f, 0.0f, 0.0f), vec3(0.3f, -0.8f, 0.52f) };
+	for(double rate : rates) {
+		for(const vec3 &axis : axes) {
+			cases.push_back({ "from the identity at 60 Hz", mat4_identity, axis, rate, 60.0f });
+			cases.push_back({ "from a slant at 60 Hz", slant, axis, rate, 60.0f });
+			cases.push_back({ "from a slant at 240 Hz", slant, axis, rate, 240.0f });
+		}
+	}
+	for(const Case &c : cases) {
+		engine.physics->setIFps(1.0f / c.hz);
+		BodyRigid body;
+		body.addShape(new ShapeBox(vec3(1.0f)));
+		body.setTransform(c.start);
+		body.setVelocityTransform(rotate(c.axis, (float)(c.rate / c.hz)) * c.start);
+		double l = sqrt((double)c.axis.x * c.axis.x + (double)c.axis.y * c.axis.y + (double)c.axis.z * c.axis.z);
+		double k = c.rate * M_PI / 180.0 / l;
+		double ref[3] = { c.axis.x * k, c.axis.y * k, c.axis.z * k };
+		// the float matrices hold the turn to about 1e-7 radians a step
+		double tolerance = fabs(c.rate) * M_PI / 180.0 * 1e-4 + 4e-7 * c.hz;
+		vec3 w = body.getAngularVelocity();
+		for(int i = 0; i < 3; i++) EXPECT_NEAR(w[i], ref[i], tolerance) << c.name << ", " << c.rate << " degrees/s about " << c.axis.x << " " << c.axis.y << " " << c.axis.z << ", component " << i;
+	}
 }
 
 // A contact with an object's surface scales the shape's friction and

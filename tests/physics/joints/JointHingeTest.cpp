@@ -101,6 +101,33 @@ TEST_F(Hinge,AngleMeasurement) {
 	EXPECT_EQ(hinge->getCurrentAngularVelocity(),0.0f);
 }
 
+// turns too small for w to show are measured from the vector part, not
+// rounded to 0 or to the next step of w
+TEST_F(Hinge,TinyAngleMeasurement) {
+	const mat4 slant = rotate(vec3(1.0f,-2.0f,0.5f),37.0f);
+	struct Case { const char *name; mat4 start; int turn_body; float angle; } cases[] = {
+		{ "0.001 degrees of body 0", mat4_identity, 0, 0.001f },
+		{ "-0.005 degrees of body 1", mat4_identity, 1, -0.005f },
+		{ "0.0115 degrees of body 0", mat4_identity, 0, 0.0115f },
+		{ "0.05 degrees of body 1", mat4_identity, 1, 0.05f },
+		{ "0.3 degrees of body 0", mat4_identity, 0, 0.3f },
+		{ "0.002 degrees of body 0 at a slant", slant, 0, 0.002f },
+		{ "-0.02 degrees of body 1 at a slant", slant, 1, -0.02f },
+		{ "0.3 degrees of body 1 at a slant", slant, 1, 0.3f },
+	};
+	for(const Case &k : cases) {
+		BodyRigid *b0 = rigidAt(k.start);
+		BodyRigid *b1 = rigidAt(k.start * translate(vec3(2.0f,0.0f,0.0f)));
+		JointHinge *hinge = new JointHinge(b0,b1,k.start * vec3(1.0f,0.0f,0.0f),mat3(k.start) * vec3(0.0f,0.0f,1.0f));
+		Body *turned = (k.turn_body) ? (Body*)b1 : (Body*)b0;
+		setTransform(turned,turned->getTransform() * rotateZ(k.angle));
+		float expected = (k.turn_body) ? -k.angle : k.angle;
+		// the float matrices hold a turn to about 1e-7 radians
+		EXPECT_NEAR(hinge->getCurrentAngularAngle(),expected,fabsf(k.angle) * 1e-3f + 2e-5f) << k.name;
+		reset();
+	}
+}
+
 TEST_F(Hinge,Records) {
 	BodyRigid *b0 = rigidAt(mat4_identity);
 	BodyRigid *b1 = rigidAt(translate(vec3(2.0f,0.0f,0.0f)));

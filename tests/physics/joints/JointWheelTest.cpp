@@ -120,6 +120,27 @@ TEST_F(Wheel,SpinKeepsTurningAfterLongUptimes) {
 	}
 }
 
+// The wheel body is turned so that its own axis lies on the chassis' wheel
+// axis, also when the two are a tiny angle apart: that angle comes from the
+// sine and the cosine together, not from the cosine alone, which rounds to 1.
+TEST_F(Wheel,WheelAxisIsAlignedWithTheChassis) {
+	const float tilts[] = { 0.001f, -0.005f, 0.01f, 0.02f, 0.05f, 0.3f, 1.0f, 30.0f };
+	const vec3 about[] = { vec3(0.0f,0.0f,1.0f), vec3(0.0f,1.0f,1.0f) };
+	for(float tilt : tilts) {
+		for(const vec3 &turn : about) {
+			BodyRigid *chassis = rigid(vec3(0.0f,0.0f,50.0f));
+			BodyRigid *body = wheelBody(vec3(0.0f,0.0f,49.0f));
+			JointWheel *wheel = new JointWheel(chassis,body,vec3(0.0f,0.0f,49.0f),vec3(0.0f,0.0f,1.0f),vec3(1.0f,0.0f,0.0f));
+			wheel->setAxis11(rotate3(turn,tilt) * vec3(1.0f,0.0f,0.0f));
+			wheel->integrate(1.0f / 60.0f);
+			vec3 axis = mat3(body->getTransform()) * wheel->getAxis11();
+			vec3 want = mat3(chassis->getTransform()) * wheel->getAxis10();
+			for(int i = 0; i < 3; i++) EXPECT_NEAR(axis[i],want[i],3e-7f) << tilt << " degrees about " << turn.x << " " << turn.y << " " << turn.z << ", component " << i;
+			reset();
+		}
+	}
+}
+
 TEST_F(Wheel,ChassisSettlesAndDrives) {
 	// ground: a fixed body with a wide box whose top is at z = 0; wheels of
 	// 20 kg, whose spin the tire's reaction does not throw about
