@@ -273,7 +273,7 @@ unsigned int hashPieces(const BodyFracture *body) {
 
 /* Cut points as a slice leaves them: the border of a square (a box's slice)
  * or a circle (a sphere's), each crossing met by the two triangles of its
- * edge, the second copy equal or a few tenths of a millionth off; some
+ * edge, the second copy equal or up to 0.85 millionths off; some
  * crossings in chains whose ends are beyond the weld, some pairs just beyond
  * it. On the plane through point along normal, u and v spanning it; the
  * coordinate across the plane wanders by rounding only. Shuffled.
@@ -312,7 +312,8 @@ std::vector<RenderVertex> bodyFractureSplitCutPoints(int square,int count,const 
 			case 2: add(p + u * 7e-7f); add(p + u * 1.4e-6f); break;
 			// beyond the weld
 			case 3: add(p + v * 2e-6f); break;
-			default: add(p - off); break;
+			// near a corner of the weld's reach, on every side in turn
+			default: add(p + vec3((i & 8) ? 8.5e-7f : -8.5e-7f,(i & 16) ? 8.5e-7f : -8.5e-7f,(i & 32) ? 8.5e-7f : -8.5e-7f)); break;
 		}
 	}
 	for(int i = (int)ret.size() - 1; i > 0; i--) std::swap(ret[i],ret[random.getInt(0,i + 1)]);
@@ -333,18 +334,16 @@ int bodyFractureSplitWeldAllPairs(std::vector<RenderVertex> &points,std::vector<
 			root[std::max(a,b)] = std::min(a,b);
 		}
 	}
-	std::vector<int> index(num);
+	std::map<int,int> first_use;
+	std::vector<RenderVertex> distinct;
 	remap.assign(num,-1);
-	int ret = 0;
 	for(int i = 0; i < num; i++) {
-		int r = find(i);
-		if(r == i) {
-			index[i] = ret;
-			points[ret++] = points[i];
-		}
-		remap[i] = index[r];
+		auto found = first_use.emplace(find(i),(int)distinct.size());
+		if(found.second) distinct.push_back(points[found.first->first]);
+		remap[i] = found.first->second;
 	}
-	return ret;
+	std::copy(distinct.begin(),distinct.end(),points.begin());
+	return (int)distinct.size();
 }
 
 class BodyFractureSplitTest : public ObjectMeshFixture {
