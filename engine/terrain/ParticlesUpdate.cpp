@@ -205,11 +205,13 @@ void Particles::spawn_particles(int count,float fade,float step) {
  * left. The end of a long frame lies deep past the plane and fast; placing it
  * out again with that speed, as a straight path would, gives energy at every
  * bounce. A bounce never leaves the particle more energy, kinetic and along
- * gravity, than it came with.
+ * gravity, than it came with. The height it gains is worked from the move
+ * itself, not from positions: at altitude their floats are too coarse for
+ * the energy of a slow particle.
  */
 void Particles::reflect(Particle &p,const vec3 &hit,const vec3 &n,float rest,float rough,float lag,float span) {
 	vec3 w = p.velocity + gravity * lag;
-	float before = 0.5f * length2(w) - dot(gravity,p.position);
+	float before = length2(w);
 	// the time since the throw met the plane: the earlier root of
 	// z - wn t + gn t^2 / 2 = 0, no longer than the frame
 	float z = dot(n,p.position - hit);
@@ -234,8 +236,10 @@ void Particles::reflect(Particle &p,const vec3 &hit,const vec3 &n,float rest,flo
 		u = normalize8(u) * speed;
 	}
 	p.position = contact + u * tr + gravity * (0.5f * tr * tr) + n * CONTACT_OFFSET;
+	// the move from the position in: back to the contact, out again
+	vec3 move = (u - w) * tr + gravity * (tr * tr) + n * CONTACT_OFFSET;
 	w = u + gravity * tr;
-	float room = 2.0f * (before + dot(gravity,p.position));
+	float room = before + 2.0f * dot(gravity,move);
 	float l2 = length2(w);
 	if(l2 > room) w = (room > 0.0f) ? w * sqrtf(room / l2) : vec3(0.0f,0.0f,0.0f);
 	p.velocity = w - gravity * lag;

@@ -53,6 +53,7 @@ class TestParticles : public NULLParticles {
 			p.ilife = 1.0f / life;
 			particles->append(p);
 		}
+		using Particles::reflect;
 };
 
 // a quiet system: no warming, no spread, seeded
@@ -651,6 +652,38 @@ TEST(Particles, BouncesNeverGainEnergy) {
 			ASSERT_GE(reaches.size(),10u) << c.fps << " fps";
 			for(size_t i = 0; i < reaches.size(); i++) {
 				ASSERT_NEAR(reaches[i],start,0.01) << c.fps << " fps, flight " << i;
+			}
+		}
+	}
+}
+
+TEST(Particles, BouncesLeaveAtTheSameSpeedAtAnyHeight) {
+	// one bounce on a level reflector at heights where the heights' floats
+	// are coarse: the particle on the plane or 2^-9 m past it (exact at every
+	// height), so only where the bounce happens differs
+	const float heights[] = { 0.0f, 1e3f, 8e3f, 3e4f };
+	const float speeds[] = { 0.1f, 0.2f, 0.3f, 0.5f, 1.0f, 2.0f, 5.0f };
+	const float restitutions[] = { 1.0f, 0.425f };
+	const float depths[] = { 0.0f, 1.0f / 512.0f };
+	const float span = 1.0f / 60.0f;
+	TestParticles p;
+	quiet(p);
+	p.setGravity(vec3(0.0f,0.0f,-9.81f));
+	p.inject(vec3(0.0f,0.0f,0.0f),vec3(0.0f,0.0f,0.0f));
+	for(float speed : speeds) {
+		for(float restitution : restitutions) {
+			for(float depth : depths) {
+				SCOPED_TRACE(testing::Message() << speed << " m/s, restitution " << restitution << ", " << depth << " m past");
+				vec3 level;
+				for(float height : heights) {
+					Particles::Particle particle = p.getParticle(0);
+					particle.position = vec3(0.0f,0.0f,height - depth);
+					particle.velocity = vec3(0.3f * speed,0.0f,-speed);
+					p.reflect(particle,vec3(0.0f,0.0f,height),vec3(0.0f,0.0f,1.0f),restitution,0.0f,span * 0.5f,span);
+					if(height == 0.0f) level = particle.velocity;
+					EXPECT_NEAR(length(particle.velocity),length(level),length(level) * 1e-5f) << "at " << height << " m";
+					EXPECT_NEAR(particle.velocity.z,level.z,length(level) * 1e-5f) << "at " << height << " m";
+				}
 			}
 		}
 	}

@@ -27,6 +27,7 @@
 #include "objects/ObjectDummy.h"
 #include "objects/ObjectMeshDynamic.h"
 #include "physics/bodies/BodyFracture.h"
+#include "physics/bodies/BodyFractureSplit.h"
 #include "physics/bodies/BodyRigid.h"
 
 typedef ObjectMeshDynamic::RenderVertex RenderVertex;
@@ -104,23 +105,43 @@ int has_three_points(const dvec3 *points,int count) {
 	return (distinct >= 3);
 }
 
-/* Cut points within a millionth in every coordinate are one, and so is every
- * chain of them: a crossing within a millionth of two others that are not
- * within it of each other must join both, or the cap's border breaks there.
- * The points of a chain become its first in input order; remap gets each
- * point's distinct index, in order of first use. Returns the distinct count.
+} // namespace
+
+/* The points are sorted along a line of the plane and each is compared with
+ * those that follow it within the weld's reach along that line. The line
+ * lies at no simple angle to the plane's axes: a cut across an axis leaves
+ * every point with one coordinate, a box's slice whole sides with another,
+ * and a scan along such a coordinate would compare all of them with all.
  */
-int weld_cut_points(RenderVertex *points,int num,int *remap) {
+int BodyFractureWeldCutPoints(RenderVertex *points,int num,int *remap,const vec3 &normal,long long *comparisons) {
+	if(comparisons) *comparisons = 0;
 	if(num <= 0) return 0;
+	vec3 tangent,binormal;
+	orthoBasis(normal.v,tangent.v,binormal.v);
+	double line[3];
+	double reach = 0.0;
+	for(int k = 0; k < 3; k++) {
+		line[k] = (double)tangent.v[k] * 0.5403023058681398 + (double)binormal.v[k] * 0.8414709848078965;
+		reach += fabs(line[k]);
+	}
 	Vector<int> order;
 	Vector<int> root;
+	Vector<double> key;
 	order.resize(num);
 	root.resize(num);
+	key.resize(num);
+	double scale = 0.0;
 	for(int i = 0; i < num; i++) {
 		order[i] = i;
 		root[i] = i;
+		const vec3 &p = points[i].position;
+		key[i] = line[0] * p.x + line[1] * p.y + line[2] * p.z;
+		for(int k = 0; k < 3; k++) scale = fmax(scale,fabs(p.v[k]));
 	}
-	quick_sort(order.get(),num,[points](int a,int b) { return points[a].position.x < points[b].position.x; });
+	// points within 1e-6 (as floats subtract) in each coordinate are within
+	// this along the line, with room for the keys' rounding
+	reach = reach * (1e-6f * (1.0 + 1e-6)) + scale * 1e-14;
+	quick_sort(order.get(),num,[&key](int a,int b) { return key[a] < key[b]; });
 	auto find = [&root](int i) {
 		while(root[i] != i) {
 			root[i] = root[root[i]];
@@ -128,12 +149,12 @@ int weld_cut_points(RenderVertex *points,int num,int *remap) {
 		}
 		return i;
 	};
-	// neighbours in x follow each other in the order
+	long long compared = 0;
 	for(int i = 0; i < num; i++) {
-		const vec3 &a = points[order[i]].position;
+		double a = key[order[i]];
 		for(int j = i + 1; j < num; j++) {
-			const vec3 &b = points[order[j]].position;
-			if(b.x - a.x > 1e-6f) break;
+			if(key[order[j]] - a > reach) break;
+			compared++;
 			if(MeshCoordinateVertexCompare(points[order[i]],points[order[j]]) != 0) continue;
 			int ra = find(order[i]);
 			int rb = find(order[j]);
@@ -141,6 +162,7 @@ int weld_cut_points(RenderVertex *points,int num,int *remap) {
 			else root[ra] = rb;
 		}
 	}
+	if(comparisons) *comparisons = compared;
 	Vector<int> index;
 	index.resize(num);
 	int ret = 0;
@@ -154,8 +176,6 @@ int weld_cut_points(RenderVertex *points,int num,int *remap) {
 	}
 	return ret;
 }
-
-} // namespace
 
 /******************************************************************************\
 *
@@ -304,7 +324,7 @@ int BodyFracture::clip_object(const ObjectMeshDynamic *src,const vec4 &plane,Obj
 	remap.resize(num_cut);
 	// points within a millionth are one: crossings of one edge worked from
 	// triangles of their own vertices round apart, and the border must close
-	int num_points = weld_cut_points(points.get(),num_cut,remap.get());
+	int num_points = BodyFractureWeldCutPoints(points.get(),num_cut,remap.get(),n);
 	// the sides' border points go where the cap's are: slivers between points
 	// of one chain fold flat, and the sides meet the cap edge for edge
 	for(int i = 0; i < border_vertices.size(); i++) {

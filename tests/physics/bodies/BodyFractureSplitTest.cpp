@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <string.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "mesh/MeshTriangulate.h"
 #include "objects/ObjectMeshDynamic.h"
 #include "physics/bodies/BodyFracture.h"
+#include "physics/bodies/BodyFractureSplit.h"
 #include "physics/bodies/BodyRigid.h"
 
 using namespace objects_test;
@@ -267,6 +269,81 @@ unsigned int hashPieces(const BodyFracture *body) {
 		mix(&mass,4);
 	}
 	return h;
+}
+
+/* Cut points as a slice leaves them: the border of a square (a box's slice)
+ * or a circle (a sphere's), each crossing met by the two triangles of its
+ * edge, the second copy equal or up to 0.85 millionths off; some
+ * crossings in chains whose ends are beyond the weld, some pairs just beyond
+ * it. On the plane through point along normal, u and v spanning it; the
+ * coordinate across the plane wanders by rounding only. Shuffled.
+ */
+std::vector<RenderVertex> bodyFractureSplitCutPoints(int square,int count,const vec3 &point,const vec3 &u,const vec3 &v,unsigned int seed) {
+	Random random(seed);
+	std::vector<RenderVertex> ret;
+	auto add = [&](const vec3 &p) {
+		RenderVertex r;
+		memset((void*)&r,0,sizeof(r));
+		r.position = p;
+		// crossings round by an ulp or two across the plane
+		for(int k = 0; k < 3; k++) {
+			for(int n = random.getInt(-2,3); n != 0; n += (n > 0) ? -1 : 1) r.position[k] = nextafterf(r.position[k],(n > 0) ? 1e9f : -1e9f);
+		}
+		ret.push_back(r);
+	};
+	for(int i = 0; i < count; i++) {
+		float s = 0.0f,t = 0.0f;
+		if(square) {
+			float a = -0.5f + (float)(i / 4) / (float)(count / 4);
+			const float sides[4][2] = { { a, -0.5f }, { 0.5f, a }, { -a, 0.5f }, { -0.5f, -a } };
+			s = sides[i % 4][0];
+			t = sides[i % 4][1];
+		} else {
+			s = 0.4f * cosf(6.2831853f * i / count);
+			t = 0.4f * sinf(6.2831853f * i / count);
+		}
+		vec3 p = point + u * s + v * t;
+		add(p);
+		const vec3 off(4e-7f,-3e-7f,2e-7f);
+		switch(i % 5) {
+			case 0: add(p); break;
+			case 1: add(p + off); break;
+			// a chain: its ends 1.4e-6 apart
+			case 2: add(p + u * 7e-7f); add(p + u * 1.4e-6f); break;
+			// beyond the weld
+			case 3: add(p + v * 2e-6f); break;
+			// near a corner of the weld's reach, on every side in turn
+			default: add(p + vec3((i & 8) ? 8.5e-7f : -8.5e-7f,(i & 16) ? 8.5e-7f : -8.5e-7f,(i & 32) ? 8.5e-7f : -8.5e-7f)); break;
+		}
+	}
+	for(int i = (int)ret.size() - 1; i > 0; i--) std::swap(ret[i],ret[random.getInt(0,i + 1)]);
+	return ret;
+}
+
+// the weld by its definition: every pair within a millionth joined, a chain
+// taken whole as its first point, distinct points in order of first use
+int bodyFractureSplitWeldAllPairs(std::vector<RenderVertex> &points,std::vector<int> &remap) {
+	int num = (int)points.size();
+	std::vector<int> root(num);
+	for(int i = 0; i < num; i++) root[i] = i;
+	std::function<int(int)> find = [&](int i) { return (root[i] == i) ? i : (root[i] = find(root[i])); };
+	for(int i = 0; i < num; i++) {
+		for(int j = i + 1; j < num; j++) {
+			if(MeshCoordinateVertexCompare(points[i],points[j]) != 0) continue;
+			int a = find(i),b = find(j);
+			root[std::max(a,b)] = std::min(a,b);
+		}
+	}
+	std::map<int,int> first_use;
+	std::vector<RenderVertex> distinct;
+	remap.assign(num,-1);
+	for(int i = 0; i < num; i++) {
+		auto found = first_use.emplace(find(i),(int)distinct.size());
+		if(found.second) distinct.push_back(points[found.first->first]);
+		remap[i] = found.first->second;
+	}
+	std::copy(distinct.begin(),distinct.end(),points.begin());
+	return (int)distinct.size();
 }
 
 class BodyFractureSplitTest : public ObjectMeshFixture {
@@ -869,4 +946,39 @@ TEST_F(BodyFractureSplitTest,SplitsOfConvexBodiesAtAllSizesAreClosedAndWhole) {
 		}
 		EXPECT_NEAR(volume,whole,whole * 1e-4);
 	}
+}
+
+TEST(BodyFractureSplit,CutPointsWeldInNearLinearWorkOnAnyPlane) {
+	// a cut across an axis leaves every point with the same coordinate
+	// along it, and a box's slice whole sides with one along another: the
+	// weld's scan must still stop near each point, and weld as all pairs do
+	const float r = 0.70710678f;
+	const struct { const char *name; vec3 normal,u,v; } planes[] = {
+		{ "x = c", vec3(1.0f,0.0f,0.0f), vec3(0.0f,1.0f,0.0f), vec3(0.0f,0.0f,1.0f) },
+		{ "y = c", vec3(0.0f,-1.0f,0.0f), vec3(0.0f,0.0f,1.0f), vec3(1.0f,0.0f,0.0f) },
+		{ "z = c", vec3(0.0f,0.0f,1.0f), vec3(1.0f,0.0f,0.0f), vec3(0.0f,1.0f,0.0f) },
+		{ "diagonal", vec3(0.0f,r,r), vec3(1.0f,0.0f,0.0f), vec3(0.0f,r,-r) },
+	};
+	for(const auto &plane : planes) {
+		for(int square = 0; square < 2; square++) {
+			SCOPED_TRACE(testing::Message() << plane.name << (square ? ", square" : ", circle"));
+			std::vector<RenderVertex> points = bodyFractureSplitCutPoints(square,800,plane.normal * 0.1f,plane.u,plane.v,77 + square);
+			std::vector<RenderVertex> expected = points;
+			std::vector<int> expected_remap;
+			int expected_num = bodyFractureSplitWeldAllPairs(expected,expected_remap);
+			int num = (int)points.size();
+			std::vector<int> remap(num,-1);
+			long long comparisons = -1;
+			int welded = BodyFractureWeldCutPoints(points.data(),num,remap.data(),plane.normal,&comparisons);
+			EXPECT_LT(comparisons,20LL * num);
+			ASSERT_EQ(welded,expected_num);
+			EXPECT_LT(welded,num * 3 / 4);
+			EXPECT_EQ(remap,expected_remap);
+			for(int i = 0; i < welded; i++) ASSERT_EQ(points[i].position,expected[i].position) << i;
+		}
+	}
+	// nothing to weld
+	long long comparisons = -1;
+	EXPECT_EQ(BodyFractureWeldCutPoints(nullptr,0,nullptr,vec3(1.0f,0.0f,0.0f),&comparisons),0);
+	EXPECT_EQ(comparisons,0);
 }
