@@ -22,16 +22,6 @@ bool launcher_controls_exited_with(int status, int code) {
 	return WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
 
-// the configuration item of a name, "" when absent
-std::string item(const std::string &config, const std::string &name) {
-	std::string key = "<item name=\"" + name + "\"";
-	size_t at = config.find(key);
-	if(at == std::string::npos) return std::string();
-	size_t begin = config.find('>', at);
-	size_t end = config.find('<', begin);
-	return config.substr(begin + 1, end - begin - 1);
-}
-
 constexpr const char *first_script =
 	"int init() {\n"
 	"	engine.controls.setStateKey(3,267);\n"
@@ -81,10 +71,10 @@ TEST_F(LauncherControlsTest, BindingsKeptInTheConfigurationOfOneHome) {
 	// states outside 0-31 reach nothing: no delta, no type, no state
 	EXPECT_EQ(launcherControlsCount(text, "after: 1 0 0"), 1) << text;
 	std::string config = read_file(save + "velmora.cfg");
-	EXPECT_EQ(item(config, "controls_key_3"), "267");
-	EXPECT_EQ(item(config, "controls_button_5"), "4");
-	EXPECT_EQ(item(config, "controls_always_run"), "1");
-	EXPECT_EQ(item(config, "controls_mouse_sensitivity"), "2.5");
+	EXPECT_EQ(config_item(config, "controls_key_3"), "267");
+	EXPECT_EQ(config_item(config, "controls_button_5"), "4");
+	EXPECT_EQ(config_item(config, "controls_always_run"), "1");
+	EXPECT_EQ(config_item(config, "controls_mouse_sensitivity"), "2.5");
 	
 	// the second run reads them back and unbinds state 3
 	write_file(data + "core/velmora.cpp", second_script);
@@ -94,8 +84,8 @@ TEST_F(LauncherControlsTest, BindingsKeptInTheConfigurationOfOneHome) {
 	EXPECT_EQ(launcherControlsCount(text, "read: 267 4 1 key RIGHT or button"), 0) << text;
 	EXPECT_EQ(launcherControlsCount(text, "read: 267 4 1 key RIGHT"), 1) << text;
 	config = read_file(save + "velmora.cfg");
-	EXPECT_EQ(item(config, "controls_key_3"), "");
-	EXPECT_EQ(item(config, "controls_button_5"), "4");
+	EXPECT_EQ(config_item(config, "controls_key_3"), "");
+	EXPECT_EQ(config_item(config, "controls_button_5"), "4");
 }
 
 namespace {

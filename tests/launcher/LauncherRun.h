@@ -35,6 +35,16 @@ inline void write_file(const std::string &name, const std::string &text) {
 	file << text;
 }
 
+// the value of a configuration item of a name, "" when absent
+inline std::string config_item(const std::string &config, const std::string &name) {
+	std::string key = "<item name=\"" + name + "\"";
+	size_t at = config.find(key);
+	if(at == std::string::npos) return std::string();
+	size_t begin = config.find('>', at);
+	size_t end = config.find('<', begin);
+	return config.substr(begin + 1, end - begin - 1);
+}
+
 inline bool exists(const std::string &name) {
 	struct stat st;
 	return stat(name.c_str(), &st) == 0;

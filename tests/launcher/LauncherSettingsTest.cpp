@@ -13,16 +13,6 @@ bool launcher_settings_exited_with(int status, int code) {
 	return WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
 
-// the configuration item of a name, "<none>" when absent
-std::string launcherSettingsItem(const std::string &config, const std::string &name) {
-	std::string key = "<item name=\"" + name + "\"";
-	size_t at = config.find(key);
-	if(at == std::string::npos) return "<none>";
-	size_t begin = config.find('>', at);
-	size_t end = config.find('<', begin);
-	return config.substr(begin + 1, end - begin - 1);
-}
-
 // quits by itself on its fifth frame
 constexpr const char *launcher_settings_script =
 	"int frames = 0;\n"
@@ -45,13 +35,13 @@ TEST_F(LauncherSettingsTest, IgnoringCaseKeepsTheConfigurationWritable) {
 	make_root("/tmp/velmora-launcher-settings-XXXXXX", launcher_settings_script);
 	int status = finish(start({ "-console_command", "data_icase 1 && quit" }));
 	ASSERT_TRUE(launcher_settings_exited_with(status, 0)) << status << "\n" << err();
-	EXPECT_EQ(launcherSettingsItem(read_file(save + "velmora.cfg"), "data_icase"), "1");
+	EXPECT_EQ(config_item(read_file(save + "velmora.cfg"), "data_icase"), "1");
 	
 	status = finish(start({ "-console_command", "data_icase 0 && video_gamma 2 && quit" }));
 	ASSERT_TRUE(launcher_settings_exited_with(status, 0)) << status << "\n" << err();
 	std::string config = read_file(save + "velmora.cfg");
-	EXPECT_EQ(launcherSettingsItem(config, "data_icase"), "0") << config;
-	EXPECT_EQ(launcherSettingsItem(config, "video_gamma"), "2") << config;
+	EXPECT_EQ(config_item(config, "data_icase"), "0") << config;
+	EXPECT_EQ(config_item(config, "video_gamma"), "2") << config;
 	EXPECT_EQ(err().find("can't create"), std::string::npos) << err();
 	EXPECT_EQ(log().find("can't create"), std::string::npos) << log();
 }
@@ -67,6 +57,6 @@ TEST_F(LauncherSettingsTest, InitialCommandRunsOnTheStartThatGaveIt) {
 	ASSERT_TRUE(launcher_settings_exited_with(status, 0)) << status << "\n" << err();
 	EXPECT_NE(log().find("frame 5"), std::string::npos) << log();
 	std::string config = read_file(save + "velmora.cfg");
-	EXPECT_EQ(launcherSettingsItem(config, "console_command"), "<none>") << config;
-	EXPECT_EQ(launcherSettingsItem(config, "video_gamma"), "1.5") << config;
+	EXPECT_EQ(config.find("\"console_command\""), std::string::npos) << config;
+	EXPECT_EQ(config_item(config, "video_gamma"), "1.5") << config;
 }
