@@ -23,7 +23,6 @@
 #include "render/RenderVariables.h"
 #include "render/materials/Material.h"
 #include "render/materials/MaterialManager.h"
-#include "render/null/NULLShader.h"
 #include "render/renderer/RenderRenderer.h"
 #include "world/lights/LightWorld.h"
 #include "world/World.h"
@@ -31,6 +30,7 @@
 #include "common/LogCapture.h"
 #include "common/PassFlags.h"
 #include "objects/ObjectMeshFixture.h"
+#include "objects/ParameterShader.h"
 
 using namespace objects_test;
 
@@ -41,27 +41,6 @@ class SkyRender : public TestRender {
 	public:
 		int getScattering() const override { return scattering; }
 		int scattering = 1;
-};
-
-// a program that has the parameters it is given and keeps what they got
-class SkyShader : public NULLShader {
-	public:
-		explicit SkyShader(std::vector<std::string> list) : names(list) { }
-		int findParameter(int slot) override { (void)slot; return -1; }
-		int findParameter(const char *name) override {
-			for(size_t i = 0; i < names.size(); i++) if(names[i] == name) return (int)i;
-			return -1;
-		}
-		int findParameter(const char *name,int slot) override {
-			int id = findParameter(name);
-			if(id != -1) slots[name] = slot;
-			return id;
-		}
-		void setParameterFloat(int index,const float *value,int size) override { values[names[index]] = std::vector<float>(value,value + size); }
-		void setParameterFloatArray(int index,const float *value,int size,int num) override { values[names[index]] = std::vector<float>(value,value + size * num); }
-		std::vector<std::string> names;
-		std::map<std::string,int> slots;
-		std::map<std::string,std::vector<float>> values;
 };
 
 using test_common::PassFlags;
@@ -466,7 +445,7 @@ TEST_F(ObjectSkyTest,ShaderParameters) {
 	ASSERT_EQ(sky->getScattering(),1);
 	std::vector<std::string> names = { "s_sky_tangent", "s_sky_binormal", "s_sky_modelview", "s_sky_imodelview", "s_sky_texcoord", "s_sky_modelviewprojection" };
 	for(int i = 0; i < SkyScattering::NUM_PARAMETERS; i++) names.push_back(SkyScattering::getName(i));
-	SkyShader shader(names);
+	ParameterShader shader(names);
 	render->getState()->setShader(&shader);
 	Chain chain;
 	for(int i = 0; i < 3; i++) chain.add(sky,i);

@@ -19,15 +19,23 @@
 #include "objects/water/ObjectWater.h"
 #include "objects/water/ObjectWaterMesh.h"
 #include "render/RenderState.h"
-#include "render/null/NULLShader.h"
 #include "render/renderer/RenderRenderer.h"
 #include "math/Transform.h"
 #include "common/LogCapture.h"
 #include "objects/ObjectMeshFixture.h"
+#include "objects/ParameterShader.h"
 
 using namespace objects_test;
 
 namespace {
+
+// the midnights the water tests cross: the first day's, the tenth and the eleventh
+const double water_midnights[] = { 86400.0, 864000.0, 950400.0 };
+
+// waves of all kinds: time alone, along x and y, fast and slow
+const vec4 water_midnight_waves[4] = {
+	vec4(0.0f,0.0f,1.3f,0.5f), vec4(0.2f,0.1f,1.2f,0.05f), vec4(-0.15f,0.3f,0.9f,0.03f), vec4(1.0f,0.0f,4.0f,0.1f),
+};
 
 class ObjectWaterTest : public ObjectMeshFixture {
 	protected:
@@ -47,6 +55,33 @@ class ObjectWaterTest : public ObjectMeshFixture {
 			ObjectMeshFixture::TearDown();
 		}
 		RenderManagedPtr<MeshDynamic> keep;
+};
+
+// a plane and a mesh in place on the midnight waves, and a game clock
+class ObjectWaterMidnightTest : public ObjectWaterTest {
+	protected:
+		void SetUp() override {
+			ObjectWaterTest::SetUp();
+			engine.game = &game;
+			plane.reset(new ObjectWater());
+			mesh.reset(new ObjectWaterMesh());
+			plane->setWorldTransform(mat4_identity);
+			mesh->setWorldTransform(mat4_identity);
+			for(int i = 0; i < 4; i++) {
+				plane->setWave(i,water_midnight_waves[i]);
+				mesh->setWave(i,water_midnight_waves[i]);
+			}
+		}
+		void TearDown() override {
+			// a test's own program goes with it
+			render->getState()->setShader(nullptr);
+			plane.reset();
+			mesh.reset();
+			ObjectWaterTest::TearDown();
+		}
+		Game game;
+		std::unique_ptr<ObjectWater> plane;
+		std::unique_ptr<ObjectWaterMesh> mesh;
 };
 
 int bits(int mask) {
@@ -128,34 +163,15 @@ TEST_F(ObjectWaterTest,WavesMoveAfterLongUptimes) {
 	engine.game = nullptr;
 }
 
-// the midnights the water tests cross: the first day's, the tenth and the eleventh
-const double water_midnights[] = { 86400.0, 864000.0, 950400.0 };
-
-// waves of all kinds: time alone, along x and y, fast and slow
-const vec4 water_midnight_waves[4] = {
-	vec4(0.0f,0.0f,1.3f,0.5f), vec4(0.2f,0.1f,1.2f,0.05f), vec4(-0.15f,0.3f,0.9f,0.03f), vec4(1.0f,0.0f,4.0f,0.1f),
-};
-
 /* Across midnight, on the first day and after ten, the surface at a point
  * moves on each frame of 1/240 s by no more than the waves' top speed allows
  * and stays on the waves of the whole game time, for the plane and the mesh.
  * The time within the day jumped each wave's phase there by 86400 f: the
  * wave (0, 0, 1.3, 0.5) by 1.78 rad, the height by up to 0.49.
  */
-TEST_F(ObjectWaterTest,WavesRunOnAcrossMidnight) {
-	Game game;
-	engine.game = &game;
-	ObjectWater plane;
-	ObjectWaterMesh mesh;
-	plane.setWorldTransform(mat4_identity);
-	mesh.setWorldTransform(mat4_identity);
+TEST_F(ObjectWaterMidnightTest,WavesRunOnAcrossMidnight) {
 	double speed = 0.0;
-	for(int i = 0; i < 4; i++) {
-		const vec4 &w = water_midnight_waves[i];
-		plane.setWave(i,w);
-		mesh.setWave(i,w);
-		speed += fabs((double)w.w * w.z);
-	}
+	for(const vec4 &w : water_midnight_waves) speed += fabs((double)w.w * w.z);
 	const vec3 point(1.5f,-2.0f,0.25f);
 	auto analytic = [&](double t) {
 		double h = 0.0;
@@ -166,7 +182,7 @@ TEST_F(ObjectWaterTest,WavesRunOnAcrossMidnight) {
 	for(double midnight : water_midnights) {
 		for(int i = 0; i < 2; i++) {
 			SCOPED_TRACE(std::to_string(midnight) + " s, " + (i ? "mesh" : "plane"));
-			auto height = [&]() { return (i == 0) ? plane.getHeight(point) : mesh.getHeight(point); };
+			auto height = [&]() { return (i == 0) ? plane->getHeight(point) : mesh->getHeight(point); };
 			game.setTime(midnight - 1.0);
 			game.setIFps(ifps);
 			float last = height();
@@ -183,49 +199,18 @@ TEST_F(ObjectWaterTest,WavesRunOnAcrossMidnight) {
 			EXPECT_LT(worst_off,1e-5);
 		}
 	}
-	engine.game = nullptr;
 }
-
-// a program that has the water's wave parameters and keeps what they got
-class WaterPhasesShader : public NULLShader {
-	public:
-		int findParameter(int slot) override { (void)slot; return -1; }
-		int findParameter(const char *name) override {
-			for(size_t i = 0; i < names.size(); i++) if(names[i] == name) return (int)i;
-			return -1;
-		}
-		int findParameter(const char *name,int slot) override {
-			int id = findParameter(name);
-			if(id != -1) slots[name] = slot;
-			return id;
-		}
-		void setParameterFloat(int index,const float *value,int size) override { values[names[index]] = std::vector<float>(value,value + size); }
-		void setParameterFloatArray(int index,const float *value,int size,int num) override { values[names[index]] = std::vector<float>(value,value + size * num); }
-		std::vector<std::string> names = { "s_water_waves", "s_water_time", "s_water_phases" };
-		std::map<std::string,int> slots;
-		std::map<std::string,std::vector<float>> values;
-};
 
 /* The shaders get each wave's time term f t wrapped to one turn, from the
  * whole game time: just before, at and after midnight, on the first day and
  * after ten, the plane and the mesh hand on fmod(f t, 2 pi).
  */
-TEST_F(ObjectWaterTest,ShadersGetPhasesOfTheWholeTime) {
-	Game game;
-	engine.game = &game;
-	ObjectWater plane;
-	ObjectWaterMesh mesh;
-	plane.setWorldTransform(mat4_identity);
-	mesh.setWorldTransform(mat4_identity);
-	for(int i = 0; i < 4; i++) {
-		plane.setWave(i,water_midnight_waves[i]);
-		mesh.setWave(i,water_midnight_waves[i]);
-	}
+TEST_F(ObjectWaterMidnightTest,ShadersGetPhasesOfTheWholeTime) {
 	Chain chain;
-	chain.add(&plane,0);
-	chain.add(&mesh,0);
+	chain.add(plane.get(),0);
+	chain.add(mesh.get(),0);
 	view(vec3(0.0f,0.0f,2.0f),vec3(10.0f,0.0f,0.0f),vec3(0.0f,0.0f,1.0f));
-	WaterPhasesShader shader;
+	ParameterShader shader({ "s_water_waves", "s_water_time", "s_water_phases" });
 	render->getState()->setShader(&shader);
 	const double offsets[] = { -0.5, -1.0 / 240.0, 0.0, 1.0 / 240.0, 0.5 };
 	for(double midnight : water_midnights) {
@@ -235,7 +220,7 @@ TEST_F(ObjectWaterTest,ShadersGetPhasesOfTheWholeTime) {
 			for(int k = 0; k < 2; k++) {
 				SCOPED_TRACE(std::to_string(t) + " s, " + (k ? "mesh" : "plane"));
 				shader.values.clear();
-				EXPECT_EQ(k ? mesh.render(4,chain.records[1]) : plane.render(4,chain.records[0]),1);
+				EXPECT_EQ(k ? mesh->render(4,chain.records[1]) : plane->render(4,chain.records[0]),1);
 				const std::vector<float> &phases = shader.values["s_water_phases"];
 				ASSERT_EQ(phases.size(),4u);
 				// past each one's own parameters, clear of the plane's volume
@@ -247,8 +232,6 @@ TEST_F(ObjectWaterTest,ShadersGetPhasesOfTheWholeTime) {
 			}
 		}
 	}
-	render->getState()->setShader(nullptr);
-	engine.game = nullptr;
 }
 
 TEST_F(ObjectWaterTest,OrderAboveAndUnder) {
