@@ -242,6 +242,12 @@ void ObjectSky::update(float ifps) {
 		// their fraction, so that a frame's small step still adds after days
 		density_offset.x = fmodf(density_offset.x,1.0f);
 		density_offset.y = fmodf(density_offset.y,1.0f);
+		// the layers repeat across the image's depth; the clouds read the
+		// layer as trunc(layer + z) wrapped to it, so the sum keeps its sign
+		// and is wrapped to one depth (without an image z is not read)
+		const Image *image = clouds->getDensityImage();
+		float depth = (image && image->getDepth() > 0) ? (float)image->getDepth() : 1.0f;
+		density_offset.z = fmodf((float)density_layer + density_offset.z,depth) - (float)density_layer;
 		clouds->setHumidity(humidity);
 		clouds->setTransition(transition);
 		clouds->setExtinction(extinction);

@@ -94,14 +94,33 @@ double ObjectWater::get_wave_time() {
 	return engine.game ? engine.game->getDayTime() : 0.0;
 }
 
+void ObjectWater::get_wave_phases(const vec4 *waves,double *phases) {
+	double t = engine.game ? engine.game->getTime() : 0.0;
+	for(int i = 0; i < 4; i++) phases[i] = fmod(t * waves[i].z,6.283185307179586);
+}
+
 float ObjectWater::get_wave_height(const vec4 *waves,const vec3 &p) {
-	double t = get_wave_time();
+	double phases[4];
+	get_wave_phases(waves,phases);
 	double h = 0.0;
 	for(int i = 0; i < 4; i++) {
 		const vec4 &w = waves[i];
-		h += w.w * sin(((double)(w.x * p.x - w.y * p.y) + t) * w.z);
+		h += w.w * sin((double)(w.x * p.x - w.y * p.y) * w.z + phases[i]);
 	}
 	return (float)h;
+}
+
+void ObjectWater::set_wave_parameters(RenderState *state,const vec4 *waves,int waves_slot,int time_slot,int phases_slot) {
+	int id = state->findShaderParameter("s_water_waves",waves_slot);
+	if(id != -1) state->setShaderParameterFloatArray(id,&waves[0].x,4,4);
+	id = state->findShaderParameter("s_water_time",time_slot);
+	if(id != -1) state->setShaderParameterFloat1(id,(float)get_wave_time());
+	id = state->findShaderParameter("s_water_phases",phases_slot);
+	if(id != -1) {
+		double phases[4];
+		get_wave_phases(waves,phases);
+		state->setShaderParameterFloat4(id,(float)phases[0],(float)phases[1],(float)phases[2],(float)phases[3]);
+	}
 }
 
 const char *ObjectWater::getSurfaceName(int surface) const {
@@ -449,10 +468,7 @@ void ObjectWater::render_surface(int pass) {
 		vec3 v = D * (renderer->getZFar() / renderer->getZNear());
 		state->setShaderParameterFloat3(id,v.x,v.y,v.z);
 	}
-	id = state->findShaderParameter("s_water_waves",SLOT_WAVES);
-	if(id != -1) state->setShaderParameterFloatArray(id,&waves[0].x,4,4);
-	id = state->findShaderParameter("s_water_time",SLOT_TIME);
-	if(id != -1) state->setShaderParameterFloat1(id,(float)get_wave_time());
+	set_wave_parameters(state,waves,SLOT_WAVES,SLOT_TIME,SLOT_PHASES);
 	state->flushStates();
 	int triangles = grid->render(0);
 	surface_triangles = triangles;

@@ -14,6 +14,7 @@
 #include "render/RenderResource.h"
 
 class MeshDynamic;
+class RenderState;
 
 /*
  */
@@ -73,11 +74,16 @@ class VELMORA_API ObjectWater : public Object {
 		static void update_materials(Object *object);
 		// a grid of n x n cells into a mesh
 		static void create_grid(MeshDynamic *mesh,int n);
-		// the waves' time: the game time within its day, which the shaders
-		// take as a float and which keeps its fraction there
+		// the game time within its day, handed to the shaders as a float
+		// that keeps its fraction there
 		static double get_wave_time();
+		// each wave's time term f t from the whole game time, wrapped to one
+		// turn in double: the day time would jump at midnight by 86400 f
+		static void get_wave_phases(const vec4 *waves,double *phases);
 		// the lift of four waves at an object-space point; phases in double
 		static float get_wave_height(const vec4 *waves,const vec3 &point);
+		// the waves, the day time and the wrapped phases into the shader
+		static void set_wave_parameters(RenderState *state,const vec4 *waves,int waves_slot,int time_slot,int phases_slot);
 		
 		// the camera-centred frame of the renderer's view
 		struct Frame {
@@ -100,6 +106,7 @@ class VELMORA_API ObjectWater : public Object {
 			SLOT_DIRECTION,
 			SLOT_WAVES,
 			SLOT_TIME,
+			SLOT_PHASES,
 			SLOT_VOLUME_PROJECTION = 180,
 			SLOT_VOLUME_PLANE,
 		};

@@ -48,6 +48,7 @@ enum {
 	SLOT_DIRECTION,
 	SLOT_WAVES,
 	SLOT_TIME,
+	SLOT_PHASES,
 };
 
 static MeshDynamic *create_mesh(int mode) {
@@ -510,10 +511,7 @@ int ObjectWaterMesh::render(int pass,ObjectSurface *surface) {
 		vec3 v = D * (renderer->getZFar() / renderer->getZNear());
 		state->setShaderParameterFloat3(id,v.x,v.y,v.z);
 	}
-	id = state->findShaderParameter("s_water_waves",SLOT_WAVES);
-	if(id != -1) state->setShaderParameterFloatArray(id,&waves[0].x,4,4);
-	id = state->findShaderParameter("s_water_time",SLOT_TIME);
-	if(id != -1) state->setShaderParameterFloat1(id,(float)ObjectWater::get_wave_time());
+	ObjectWater::set_wave_parameters(state,waves,SLOT_WAVES,SLOT_TIME,SLOT_PHASES);
 	state->flushStates();
 	int triangles = mesh->render(1);
 	render->addTriangles(triangles);

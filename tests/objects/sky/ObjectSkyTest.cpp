@@ -23,7 +23,6 @@
 #include "render/RenderVariables.h"
 #include "render/materials/Material.h"
 #include "render/materials/MaterialManager.h"
-#include "render/null/NULLShader.h"
 #include "render/renderer/RenderRenderer.h"
 #include "world/lights/LightWorld.h"
 #include "world/World.h"
@@ -31,6 +30,7 @@
 #include "common/LogCapture.h"
 #include "common/PassFlags.h"
 #include "objects/ObjectMeshFixture.h"
+#include "objects/ParameterShader.h"
 
 using namespace objects_test;
 
@@ -41,27 +41,6 @@ class SkyRender : public TestRender {
 	public:
 		int getScattering() const override { return scattering; }
 		int scattering = 1;
-};
-
-// a program that has the parameters it is given and keeps what they got
-class SkyShader : public NULLShader {
-	public:
-		explicit SkyShader(std::vector<std::string> list) : names(list) { }
-		int findParameter(int slot) override { (void)slot; return -1; }
-		int findParameter(const char *name) override {
-			for(size_t i = 0; i < names.size(); i++) if(names[i] == name) return (int)i;
-			return -1;
-		}
-		int findParameter(const char *name,int slot) override {
-			int id = findParameter(name);
-			if(id != -1) slots[name] = slot;
-			return id;
-		}
-		void setParameterFloat(int index,const float *value,int size) override { values[names[index]] = std::vector<float>(value,value + size); }
-		void setParameterFloatArray(int index,const float *value,int size,int num) override { values[names[index]] = std::vector<float>(value,value + size * num); }
-		std::vector<std::string> names;
-		std::map<std::string,int> slots;
-		std::map<std::string,std::vector<float>> values;
 };
 
 using test_common::PassFlags;
@@ -466,7 +445,7 @@ TEST_F(ObjectSkyTest,ShaderParameters) {
 	ASSERT_EQ(sky->getScattering(),1);
 	std::vector<std::string> names = { "s_sky_tangent", "s_sky_binormal", "s_sky_modelview", "s_sky_imodelview", "s_sky_texcoord", "s_sky_modelviewprojection" };
 	for(int i = 0; i < SkyScattering::NUM_PARAMETERS; i++) names.push_back(SkyScattering::getName(i));
-	SkyShader shader(names);
+	ParameterShader shader(names);
 	render->getState()->setShader(&shader);
 	Chain chain;
 	for(int i = 0; i < 3; i++) chain.add(sky,i);
@@ -584,27 +563,63 @@ TEST_F(ObjectSkyTest,StateWithoutCloudsKeepsTheNameUnloaded) {
 	EXPECT_FALSE(ObjectSky::getClouds()->isCreated());
 }
 
-/* After days of scrolling the clouds still scroll by the frame: 1 s of
- * frames at 240 a second moves the sampled place by a tenth and a fifth of
- * the image.
+/* After days of scrolling the clouds still scroll by the frame: 2 s of
+ * frames at 240 a second move the sampled place by a fifth and two fifths
+ * of the image. The layers scroll too: each frame the clouds sample the layer
+ * of the exact scroll, trunc(layer + z) wrapped to the image's depth of 5,
+ * forwards and backwards, from 27.8 h (where a float z ran 1.9 times fast)
+ * and from 10 days (where it stood still).
  */
 TEST_F(ObjectSkyTest,CloudsScrollAfterLongUptimes) {
-	ObjectSky *sky = new ObjectSky();
-	sky->setMaterial("bare",1);
-	sky->setSize(vec3(100.0f,50.0f,0.0f));
-	sky->setDensityVelocity(vec3(10.0f,10.0f,0.0f));
-	engine.frame++;
-	sky->update(864000.0f);
-	vec3 start = sky->getDensityOffset();
-	for(int i = 0; i < 240; i++) {
+	// a strip of five square slices: a 4 x 4 x 5 density image
+	Image strip;
+	ASSERT_EQ(strip.create2D(4,20,IMAGE_FORMAT_RGBA8,1,1),1);
+	ASSERT_EQ(strip.convertToFormat(IMAGE_FORMAT_RGB8),1);
+	std::string name = path("layers.png");
+	ASSERT_EQ(strip.save(name.c_str()),1);
+	struct Case { float velocity; int layer; float uptime; } cases[] = {
+		{ 10.0f, 0, 864000.0f },
+		{ 10.0f, 2, 100000.0f },
+		{ -7.5f, 3, 864000.0f },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(std::to_string(c.velocity) + " " + std::to_string(c.layer) + " " + std::to_string(c.uptime));
+		ObjectSky *sky = new ObjectSky();
+		sky->setMaterial("bare",1);
+		ASSERT_EQ(sky->setDensityImageName(name.c_str()),1);
+		ASSERT_EQ(ObjectSky::getClouds()->getDensityImage()->getDepth(),5);
+		sky->setSize(vec3(100.0f,50.0f,10.0f));
+		sky->setDensityVelocity(vec3(10.0f,10.0f,c.velocity));
+		sky->setDensityLayer(c.layer);
 		engine.frame++;
-		sky->update(1.0f / 240.0f);
+		sky->update(c.uptime);
+		vec3 start = sky->getDensityOffset();
+		// the exact scroll in layers, with the frame's own step
+		const float ifps = 1.0f / 240.0f;
+		const double step = ifps * c.velocity / 10.0f;
+		double exact = (double)c.layer + (double)c.uptime * c.velocity / 10.0;
+		int wrong = 0, checked = 0;
+		for(int i = 0; i < 480; i++) {
+			engine.frame++;
+			sky->update(ifps);
+			exact += step;
+			// a frame whose crossing float rounding may shift is not judged
+			if(fabs(exact - floor(exact + 0.5)) < 1e-3) continue;
+			int expected = (int)fmod(fmod(trunc(exact),5.0) + 5.0,5.0);
+			int sampled = (int)fmod(fmod(trunc((double)ObjectSky::getClouds()->getDensityOffset().z),5.0) + 5.0,5.0);
+			checked++;
+			wrong += (sampled != expected);
+		}
+		EXPECT_GT(checked,400);
+		EXPECT_EQ(wrong,0) << "of " << checked << " frames";
+		// whole images apart sample the same place
+		vec3 moved = sky->getDensityOffset() - start;
+		EXPECT_NEAR(moved.x - floorf(moved.x + 0.5f),0.2f,1e-4f);
+		EXPECT_NEAR(moved.y - floorf(moved.y + 0.5f),0.4f,1e-4f);
+		delete sky;
 	}
-	// whole images apart sample the same place
-	vec3 moved = sky->getDensityOffset() - start;
-	EXPECT_NEAR(moved.x - floorf(moved.x + 0.5f),0.1f,1e-4f);
-	EXPECT_NEAR(moved.y - floorf(moved.y + 0.5f),0.2f,1e-4f);
-	delete sky;
+	ObjectSky sky;
+	sky.setDensityImageName("");
 }
 
 TEST_F(ObjectSkyTest,DensityImagesBecomeRGB8Volumes) {

@@ -1,9 +1,16 @@
 // Water planes on the do-nothing back end: the shared grids, the wave
-// height and its signs, the sort order above and under the water, the
-// volume polygons where the frustum meets the water, drawing that restores
-// the cull mode and skips water out of view, and persistence.
+// height and its signs, the waves and the shaders' phases across midnight,
+// the sort order above and under the water, the volume polygons where the
+// frustum meets the water, drawing that restores the cull mode and skips
+// water out of view, and persistence.
 
+#include <math.h>
+
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/Buffer.h"
 #include "base/Xml.h"
@@ -16,10 +23,19 @@
 #include "math/Transform.h"
 #include "common/LogCapture.h"
 #include "objects/ObjectMeshFixture.h"
+#include "objects/ParameterShader.h"
 
 using namespace objects_test;
 
 namespace {
+
+// the midnights the water tests cross: the first day's, the tenth and the eleventh
+const double water_midnights[] = { 86400.0, 864000.0, 950400.0 };
+
+// waves of all kinds: time alone, along x and y, fast and slow
+const vec4 water_midnight_waves[4] = {
+	vec4(0.0f,0.0f,1.3f,0.5f), vec4(0.2f,0.1f,1.2f,0.05f), vec4(-0.15f,0.3f,0.9f,0.03f), vec4(1.0f,0.0f,4.0f,0.1f),
+};
 
 class ObjectWaterTest : public ObjectMeshFixture {
 	protected:
@@ -39,6 +55,33 @@ class ObjectWaterTest : public ObjectMeshFixture {
 			ObjectMeshFixture::TearDown();
 		}
 		RenderManagedPtr<MeshDynamic> keep;
+};
+
+// a plane and a mesh in place on the midnight waves, and a game clock
+class ObjectWaterMidnightTest : public ObjectWaterTest {
+	protected:
+		void SetUp() override {
+			ObjectWaterTest::SetUp();
+			engine.game = &game;
+			plane.reset(new ObjectWater());
+			mesh.reset(new ObjectWaterMesh());
+			plane->setWorldTransform(mat4_identity);
+			mesh->setWorldTransform(mat4_identity);
+			for(int i = 0; i < 4; i++) {
+				plane->setWave(i,water_midnight_waves[i]);
+				mesh->setWave(i,water_midnight_waves[i]);
+			}
+		}
+		void TearDown() override {
+			// a test's own program goes with it
+			render->getState()->setShader(nullptr);
+			plane.reset();
+			mesh.reset();
+			ObjectWaterTest::TearDown();
+		}
+		Game game;
+		std::unique_ptr<ObjectWater> plane;
+		std::unique_ptr<ObjectWaterMesh> mesh;
 };
 
 int bits(int mask) {
@@ -118,6 +161,77 @@ TEST_F(ObjectWaterTest,WavesMoveAfterLongUptimes) {
 		}
 	}
 	engine.game = nullptr;
+}
+
+/* Across midnight, on the first day and after ten, the surface at a point
+ * moves on each frame of 1/240 s by no more than the waves' top speed allows
+ * and stays on the waves of the whole game time, for the plane and the mesh.
+ * The time within the day jumped each wave's phase there by 86400 f: the
+ * wave (0, 0, 1.3, 0.5) by 1.78 rad, the height by up to 0.49.
+ */
+TEST_F(ObjectWaterMidnightTest,WavesRunOnAcrossMidnight) {
+	double speed = 0.0;
+	for(const vec4 &w : water_midnight_waves) speed += fabs((double)w.w * w.z);
+	const vec3 point(1.5f,-2.0f,0.25f);
+	auto analytic = [&](double t) {
+		double h = 0.0;
+		for(const vec4 &w : water_midnight_waves) h += w.w * sin(((double)w.x * point.x - (double)w.y * point.y + t) * w.z);
+		return point.z - h;
+	};
+	const float ifps = 1.0f / 240.0f;
+	for(double midnight : water_midnights) {
+		for(int i = 0; i < 2; i++) {
+			SCOPED_TRACE(std::to_string(midnight) + " s, " + (i ? "mesh" : "plane"));
+			auto height = [&]() { return (i == 0) ? plane->getHeight(point) : mesh->getHeight(point); };
+			game.setTime(midnight - 1.0);
+			game.setIFps(ifps);
+			float last = height();
+			double worst_step = 0.0, worst_off = 0.0;
+			for(int f = 0; f < 480; f++) {
+				game.update();
+				float h = height();
+				worst_step = std::max(worst_step,fabs((double)h - last));
+				worst_off = std::max(worst_off,fabs(h - analytic(game.getTime())));
+				last = h;
+			}
+			EXPECT_GT(game.getTime(),midnight + 0.99);
+			EXPECT_LE(worst_step,speed * ifps + 1e-5);
+			EXPECT_LT(worst_off,1e-5);
+		}
+	}
+}
+
+/* The shaders get each wave's time term f t wrapped to one turn, from the
+ * whole game time: just before, at and after midnight, on the first day and
+ * after ten, the plane and the mesh hand on fmod(f t, 2 pi).
+ */
+TEST_F(ObjectWaterMidnightTest,ShadersGetPhasesOfTheWholeTime) {
+	Chain chain;
+	chain.add(plane.get(),0);
+	chain.add(mesh.get(),0);
+	view(vec3(0.0f,0.0f,2.0f),vec3(10.0f,0.0f,0.0f),vec3(0.0f,0.0f,1.0f));
+	ParameterShader shader({ "s_water_waves", "s_water_time", "s_water_phases" });
+	render->getState()->setShader(&shader);
+	const double offsets[] = { -0.5, -1.0 / 240.0, 0.0, 1.0 / 240.0, 0.5 };
+	for(double midnight : water_midnights) {
+		for(double offset : offsets) {
+			double t = midnight + offset;
+			game.setTime(t);
+			for(int k = 0; k < 2; k++) {
+				SCOPED_TRACE(std::to_string(t) + " s, " + (k ? "mesh" : "plane"));
+				shader.values.clear();
+				EXPECT_EQ(k ? mesh->render(4,chain.records[1]) : plane->render(4,chain.records[0]),1);
+				const std::vector<float> &phases = shader.values["s_water_phases"];
+				ASSERT_EQ(phases.size(),4u);
+				// past each one's own parameters, clear of the plane's volume
+				EXPECT_EQ(shader.slots["s_water_phases"],k ? 178 : 179);
+				for(int i = 0; i < 4; i++) {
+					double expected = fmod(t * water_midnight_waves[i].z,2.0 * M_PI);
+					EXPECT_NEAR(remainder(phases[i] - expected,2.0 * M_PI),0.0,1e-5) << "wave " << i;
+				}
+			}
+		}
+	}
 }
 
 TEST_F(ObjectWaterTest,OrderAboveAndUnder) {
