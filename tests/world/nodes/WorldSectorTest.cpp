@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -293,6 +294,48 @@ TEST_F(WorldSectorTest,CornersOnASharedFaceJoinBothSectorsWhereverTheyStand) {
 		EXPECT_EQ(both,trials) << c.name << ": portals joining both sectors";
 		EXPECT_EQ(node_in,trials) << c.name << ": nodes filling the first sector";
 		EXPECT_EQ(off,trials) << c.name << ": portals off the face";
+	}
+}
+
+/* A 10 m sector anywhere up to x = 1e5, turned or not, and thin boxes at
+ * its +x face. A box or centre outside the face, however near, is seen from
+ * outdoors and must stay outdoors; one that fills the sector or stands on
+ * the face from inside joins it. Gaps under the rounding of a turned box's
+ * own placement (an ulp or two of x) say nothing and are left out.
+ */
+TEST_F(WorldSectorTest,NodesOutsideAFaceStayOutWhereverTheSectorStands) {
+	const float positions[] = { 0.0f, 1e3f, 1e4f, 1e5f };
+	const float gaps[] = { 0.005f, 0.05f, 0.1f };
+	const mat4 turn = rotate(normalize(vec3(1.0f,2.0f,3.0f)),37.0f);
+	for(float x : positions) {
+		for(int rotated = 0; rotated < 2; rotated++) {
+			SCOPED_TRACE(testing::Message() << "sector at x = " << x << (rotated ? ", turned" : ""));
+			mat4 frame = translate(x,0.0f,0.0f);
+			if(rotated) frame = frame * turn;
+			WorldSector sector(vec3(10.0f));
+			sector.setWorldTransform(frame);
+			for(float gap : gaps) {
+				if(rotated && gap < 2.0f * x * FLT_EPSILON) continue;
+				// 2 cm thick, the near side gap outside the face
+				WorldSectorBoxNode box(vec3(0.01f,0.5f,0.5f));
+				box.setWorldTransform(frame * translate(5.0f + gap + 0.01f,1.0f,-2.0f));
+				WorldSectorBoxNode centre(vec3(0.5f),1);
+				centre.setWorldTransform(frame * translate(5.0f + gap,-1.0f,2.0f));
+				update();
+				EXPECT_EQ(box.getWorldSector(),nullptr) << "box " << gap << " m outside";
+				EXPECT_EQ(centre.getWorldSector(),nullptr) << "centre " << gap << " m outside";
+			}
+			WorldSectorBoxNode filling(vec3(5.0f));
+			filling.setWorldTransform(frame);
+			WorldSectorBoxNode on_face(vec3(0.01f,0.5f,0.5f));
+			on_face.setWorldTransform(frame * translate(4.99f,1.0f,-2.0f));
+			WorldSectorBoxNode centre(vec3(0.5f),1);
+			centre.setWorldTransform(frame * translate(4.5f,-1.0f,2.0f));
+			update();
+			EXPECT_EQ(filling.getWorldSector(),&sector) << "box filling the sector";
+			EXPECT_EQ(on_face.getWorldSector(),&sector) << "box on the face from inside";
+			EXPECT_EQ(centre.getWorldSector(),&sector) << "centre inside";
+		}
 	}
 }
 
