@@ -245,10 +245,11 @@ TEST_F(WorldSectorTest,PortalsJoinEverySectorHoldingAllCorners) {
 	EXPECT_EQ(portal.getHeight(),2.0f);
 }
 
-/* Two sectors share the face x = 0 of a frame M, a portal lies on it, and a
- * node fills the first sector exactly. Every corner on a face, up to the
- * rounding of the transforms and sizes, counts as inside; a portal moved
- * off the face by far more than that rounding does not.
+/* Two sectors share the face x = 0 of a frame M, a portal lies on it, a
+ * node fills the first sector exactly and a thin one stands on the face
+ * from inside. Every corner on a face, up to the rounding of the transforms
+ * and sizes, counts as inside; a portal moved off the face by far more than
+ * that rounding does not.
  */
 TEST_F(WorldSectorTest,CornersOnASharedFaceJoinBothSectorsWhereverTheyStand) {
 	struct Case { const char *name; int rotated; float position; };
@@ -262,7 +263,7 @@ TEST_F(WorldSectorTest,CornersOnASharedFaceJoinBothSectorsWhereverTheyStand) {
 	auto uniform = [&](float lo,float hi) { return std::uniform_real_distribution<float>(lo,hi)(random); };
 	const int trials = 200;
 	for(const Case &c : cases) {
-		int both = 0,node_in = 0,off = 0;
+		int both = 0,node_in = 0,on_face = 0,off = 0;
 		for(int i = 0; i < trials; i++) {
 			mat4 m = rotateY(90.0f);
 			if(c.rotated >= 0) {
@@ -283,9 +284,13 @@ TEST_F(WorldSectorTest,CornersOnASharedFaceJoinBothSectorsWhereverTheyStand) {
 			portal.setWorldTransform(m * translate(offset) * rotateY(90.0f));
 			WorldSectorBoxNode node(size_a * 0.5f);
 			node.setWorldTransform(a.getWorldTransform());
+			// 2 cm thick against the shared face from inside A
+			WorldSectorBoxNode thin(vec3(0.01f,height * 0.5f,width * 0.5f));
+			thin.setWorldTransform(m * translate(offset - vec3(0.01f,0.0f,0.0f)));
 			update();
 			both += (portal.getNumWorldSectors() == 2);
 			node_in += (node.getWorldSector() == &a);
+			on_face += (thin.getWorldSector() == &a);
 			// far beyond the rounding into B: B's alone
 			portal.setWorldTransform(m * translate(offset + vec3(1e-3f * std::max(1.0f,c.position / 100.0f),0.0f,0.0f)) * rotateY(90.0f));
 			update();
@@ -293,6 +298,7 @@ TEST_F(WorldSectorTest,CornersOnASharedFaceJoinBothSectorsWhereverTheyStand) {
 		}
 		EXPECT_EQ(both,trials) << c.name << ": portals joining both sectors";
 		EXPECT_EQ(node_in,trials) << c.name << ": nodes filling the first sector";
+		EXPECT_EQ(on_face,trials) << c.name << ": thin nodes on the face inside the first sector";
 		EXPECT_EQ(off,trials) << c.name << ": portals off the face";
 	}
 }
