@@ -195,6 +195,14 @@ mat4 visibilityQuarterTurn(int axis) {
  * and opens by a small window on x = 0. The order of making A and B decides
  * which of them the tree pass meets first.
  */
+// what the world returns for a camera at eye looking at target, z up
+std::set<Node*> visibilitySeen(float fov,float far,const vec3 &eye,const vec3 &target) {
+	BoundFrustum frustum(perspective(fov,1.0f,0.1f,far),lookAt(eye,target,vec3(0.0f,0.0f,1.0f)));
+	Vector<Node*> result;
+	engine.world->getIntersection(frustum,result);
+	return setOf(result);
+}
+
 class WorldVisibilityEntryTest : public WorldFixture {
 	protected:
 		void build(int b_first) {
@@ -228,12 +236,7 @@ class WorldVisibilityEntryTest : public WorldFixture {
 			b.reset();
 			WorldFixture::TearDown();
 		}
-		std::set<Node*> look(const vec3 &eye,const vec3 &target) {
-			BoundFrustum frustum(perspective(90.0f,1.0f,0.1f,100.0f),lookAt(eye,target,vec3(0.0f,0.0f,1.0f)));
-			Vector<Node*> result;
-			engine.world->getIntersection(frustum,result);
-			return setOf(result);
-		}
+		std::set<Node*> look(const vec3 &eye,const vec3 &target) { return visibilitySeen(90.0f,100.0f,eye,target); }
 		std::unique_ptr<WorldSector> a,b;
 		std::unique_ptr<WorldPortal> door,hatch,window;
 		std::unique_ptr<Thing> thing;
@@ -500,4 +503,55 @@ TEST_F(WorldVisibilityLayoutTest,HiddenLightsOfASectorBehindTwoFailedPortalsKeep
 	EXPECT_EQ(setOf(result),(std::set<Node*>{ &r, &s }));
 	EXPECT_EQ(s.getNumTraceNodes(),1);
 	if(s.getNumTraceNodes() == 1) EXPECT_EQ(s.getTraceNode(0),&spot);
+}
+
+namespace {
+
+/* A closed 10 m room far out at x = 1e5, its only opening on the far -x
+ * face; a sign (joins by its box) and a lamp (by its centre) hang 5 cm
+ * outside its +x wall, and a yard node stands further out.
+ */
+class WorldVisibilityFarWallTest : public WorldFixture {
+	protected:
+		void SetUp() override {
+			WorldFixture::SetUp();
+			room.reset(new WorldSector(vec3(10.0f)));
+			room->setWorldTransform(translate(1e5f,0.0f,0.0f));
+			opening.reset(new WorldPortal(2.0f,2.0f));
+			opening->setWorldTransform(translate(1e5f - 5.0f,3.0f,0.0f) * visibilityQuarterTurn(0));
+			sign.reset(new Thing(Node::WORLD_EXPRESSION,vec3(0.01f,0.5f,0.5f)));
+			sign->setWorldTransform(translate(1e5f + 5.06f,-3.0f,0.0f));
+			lamp.reset(new Thing(Node::LIGHT_OMNI,vec3(0.01f,0.2f,0.2f)));
+			lamp->setWorldTransform(translate(1e5f + 5.05f,-3.0f,2.0f));
+			yard.reset(new Thing(Node::WORLD_EXPRESSION,vec3(1.0f)));
+			yard->setWorldTransform(translate(1e5f + 30.0f,0.0f,0.0f));
+			spatial()->update();
+			ASSERT_EQ(opening->getNumWorldSectors(),1);
+		}
+		void TearDown() override {
+			yard.reset();
+			lamp.reset();
+			sign.reset();
+			opening.reset();
+			room.reset();
+			WorldFixture::TearDown();
+		}
+		std::set<Node*> look(const vec3 &eye,const vec3 &target) { return visibilitySeen(60.0f,1000.0f,eye,target); }
+		std::unique_ptr<WorldSector> room;
+		std::unique_ptr<WorldPortal> opening;
+		std::unique_ptr<Thing> sign,lamp,yard;
+};
+
+} // namespace
+
+TEST_F(WorldVisibilityFarWallTest,WhatHangsOutsideAFarWallIsSeenFromOutdoors) {
+	EXPECT_EQ(sign->getWorldSector(),nullptr);
+	EXPECT_EQ(lamp->getWorldSector(),nullptr);
+	// the opening is out of line with the wall: only the outdoor pass shows them
+	std::set<Node*> seen = look(vec3(1e5f + 20.0f,-3.0f,0.0f),vec3(1e5f,-3.0f,0.0f));
+	EXPECT_EQ(seen.count(sign.get()),1u) << "sign on the wall";
+	EXPECT_EQ(seen.count(lamp.get()),1u) << "lamp on the wall";
+	// a camera standing 5 cm outside the wall is outdoors and sees the yard
+	seen = look(vec3(1e5f + 5.05f,0.0f,0.0f),vec3(1e5f + 30.0f,0.0f,0.0f));
+	EXPECT_EQ(seen.count(yard.get()),1u) << "yard from just outside the wall";
 }

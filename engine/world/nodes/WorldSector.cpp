@@ -6,6 +6,7 @@
 #include <math.h>
 
 #include "world/nodes/WorldSector.h"
+#include "math/DVec.h"
 #include "world/nodes/WorldPortal.h"
 #include "world/World.h"
 #include "engine/Engine.h"
@@ -34,17 +35,26 @@ static const int sector_faces[6][4] = {
 	{ 3, 0, 1, 2 },
 };
 
+// a point of a node's local space in world space, without rounding
+static inline dvec3 sector_world_point(const mat4 &m,const vec3 &p) {
+	return dvec3((double)m.m00 * p.x + (double)m.m01 * p.y + (double)m.m02 * p.z + (double)m.m03,
+		(double)m.m10 * p.x + (double)m.m11 * p.y + (double)m.m12 * p.z + (double)m.m13,
+		(double)m.m20 * p.x + (double)m.m21 * p.y + (double)m.m22 * p.z + (double)m.m23);
+}
+
 /*
  */
 WorldSector::WorldSector() : Node(WORLD_SECTOR), size(0.0f), tolerance(0.0f) {
 	for(int i = 0; i < 8; i++) corners[i] = vec3(0.0f);
 	for(int i = 0; i < 6; i++) planes[i] = vec4(0.0f,0.0f,0.0f,1.0f);
+	for(int i = 0; i < 6; i++) for(int j = 0; j < 4; j++) exact_planes[i][j] = (j == 3) ? 1.0 : 0.0;
 	setSize(vec3(1.0f));
 }
 
 WorldSector::WorldSector(const vec3 &s) : Node(WORLD_SECTOR), size(0.0f), tolerance(0.0f) {
 	for(int i = 0; i < 8; i++) corners[i] = vec3(0.0f);
 	for(int i = 0; i < 6; i++) planes[i] = vec4(0.0f,0.0f,0.0f,1.0f);
+	for(int i = 0; i < 6; i++) for(int j = 0; j < 4; j++) exact_planes[i][j] = (j == 3) ? 1.0 : 0.0;
 	setSize(s);
 }
 
@@ -106,8 +116,10 @@ void WorldSector::update_bounds() {
 	corners[7] = vec3(-h.x, h.y, h.z);
 	const mat4 &m = getWorldTransform();
 	float extent = 0.0f;
+	dvec3 exact[8];
 	for(int i = 0; i < 8; i++) {
 		vec3 p = corners[i];
+		exact[i] = sector_world_point(m,p);
 		mul(corners[i],m,p);
 		float l = length(corners[i]);
 		if(l > extent) extent = l;
@@ -127,6 +139,20 @@ void WorldSector::update_bounds() {
 			n = n * (1.0f / l);
 			planes[i] = vec4(n.x,n.y,n.z,-dot(n,a));
 		}
+		double *e = exact_planes[i];
+		const dvec3 &ea = exact[sector_faces[i][0]];
+		dvec3 en = cross(exact[sector_faces[i][1]] - ea,exact[sector_faces[i][2]] - ea);
+		double el = length(en);
+		if(l < 1e-6f || el == 0.0) {
+			e[0] = e[1] = e[2] = 0.0;
+			e[3] = -1.0;
+		} else {
+			en = en * (1.0 / el);
+			e[0] = en.x;
+			e[1] = en.y;
+			e[2] = en.z;
+			e[3] = -dot(en,ea);
+		}
 	}
 	// the bounds hold all the inside tests accept, so that a portal or node
 	// on a face finds the sector among the candidates that touch its own box
@@ -142,25 +168,47 @@ void WorldSector::update_bounds() {
 *
 \******************************************************************************/
 
-/*
+/* Each distance is taken in double from the float inputs, so the tests
+ * round nothing of their own. A lone point (the camera, a node's centre) is
+ * held only by the face itself. The corners of a portal on a face, and those
+ * of a node's box, may land the rounding of the transforms (tolerance) off
+ * it. A box is taken only when it also reaches past every face plane into
+ * the sector: a box lying outside a face, however near, is seen from
+ * outdoors and stays outdoors.
  */
-static inline int inside_planes(const vec4 *planes,const vec3 &p,float tolerance) {
+static inline int sector_collapsed(const double *pl) {
+	return pl[3] == -1.0 && pl[0] == 0.0 && pl[1] == 0.0 && pl[2] == 0.0;
+}
+
+static inline double sector_distance(const double *pl,const dvec3 &p) {
+	return pl[0] * p.x + pl[1] * p.y + pl[2] * p.z + pl[3];
+}
+
+static int sector_inside(const double (*planes)[4],const dvec3 *points,int count,double margin,int reach) {
 	for(int i = 0; i < 6; i++) {
-		const vec4 &pl = planes[i];
+		const double *pl = planes[i];
 		// a collapsed face holds nothing, however near
-		if(pl.w == -1.0f && pl.x == 0.0f && pl.y == 0.0f && pl.z == 0.0f) return 0;
-		if(pl.x * p.x + pl.y * p.y + pl.z * p.z + pl.w < -tolerance) return 0;
+		if(sector_collapsed(pl)) return 0;
+		double farthest = -DBL_MAX;
+		for(int j = 0; j < count; j++) {
+			double d = sector_distance(pl,points[j]);
+			if(d < -margin) return 0;
+			if(!(d <= farthest)) farthest = d;
+		}
+		if(reach && farthest <= 0.0) return 0;
 	}
 	return 1;
 }
 
 int WorldSector::inside(const vec3 &point) const {
-	return inside_planes(planes,point,tolerance);
+	dvec3 p(point.x,point.y,point.z);
+	return sector_inside(exact_planes,&p,1,0.0,0);
 }
 
 int WorldSector::inside(const vec3 *points,int count) const {
 	for(int i = 0; i < count; i++) {
-		if(inside_planes(planes,points[i],tolerance) == 0) return 0;
+		dvec3 p(points[i].x,points[i].y,points[i].z);
+		if(sector_inside(exact_planes,&p,1,tolerance,0) == 0) return 0;
 	}
 	return 1;
 }
@@ -168,18 +216,17 @@ int WorldSector::inside(const vec3 *points,int count) const {
 int WorldSector::inside(const BoundBox &box) const {
 	vec3 points[8];
 	box.getPoints(points,8);
-	return inside(points,8);
+	dvec3 exact[8];
+	for(int i = 0; i < 8; i++) exact[i] = dvec3(points[i].x,points[i].y,points[i].z);
+	return sector_inside(exact_planes,exact,8,tolerance,1);
 }
 
 int WorldSector::inside(const BoundBox &box,const mat4 &transform) const {
-	vec4 local[6];
-	for(int i = 0; i < 6; i++) mul(local[i],planes[i],transform);
 	vec3 points[8];
 	box.getPoints(points,8);
-	for(int i = 0; i < 8; i++) {
-		if(inside_planes(local,points[i],tolerance) == 0) return 0;
-	}
-	return 1;
+	dvec3 exact[8];
+	for(int i = 0; i < 8; i++) exact[i] = sector_world_point(transform,points[i]);
+	return sector_inside(exact_planes,exact,8,tolerance,1);
 }
 
 /******************************************************************************\

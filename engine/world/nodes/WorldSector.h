@@ -42,7 +42,9 @@ class VELMORA_API WorldSector : public Node {
 		const vec3 *getCorners() const { return corners; }
 		const vec4 &getPlane(int index) const { return planes[index]; }
 		
-		// inside tests; points on a face count as inside
+		// inside tests; points on a face count as inside; a list of points
+		// (portal corners) and a box's corners may lie up to the rounding of
+		// the transforms off a face, and a box must reach into the sector
 		int inside(const vec3 &point) const;
 		int inside(const vec3 *points,int count) const;
 		int inside(const BoundBox &box) const;
@@ -115,8 +117,12 @@ class VELMORA_API WorldSector : public Node {
 		vec3 size;
 		vec3 corners[8];
 		vec4 planes[6];
-		// how far outside a face a point may round and still count as on it
+		// how far outside a face a portal or box corner may round and still
+		// count as on it
 		float tolerance;
+		// the face planes from the transform and size in double, so that the
+		// inside tests add no rounding of their own
+		double exact_planes[6][4];
 		BoundBox bound_box;
 		BoundSphere bound_sphere;
 		Vector<Node*> nodes;

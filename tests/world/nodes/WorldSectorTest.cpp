@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -244,10 +245,11 @@ TEST_F(WorldSectorTest,PortalsJoinEverySectorHoldingAllCorners) {
 	EXPECT_EQ(portal.getHeight(),2.0f);
 }
 
-/* Two sectors share the face x = 0 of a frame M, a portal lies on it, and a
- * node fills the first sector exactly. Every corner on a face, up to the
- * rounding of the transforms and sizes, counts as inside; a portal moved
- * off the face by far more than that rounding does not.
+/* Two sectors share the face x = 0 of a frame M, a portal lies on it, a
+ * node fills the first sector exactly and a thin one stands on the face
+ * from inside. Every corner on a face, up to the rounding of the transforms
+ * and sizes, counts as inside; a portal moved off the face by far more than
+ * that rounding does not.
  */
 TEST_F(WorldSectorTest,CornersOnASharedFaceJoinBothSectorsWhereverTheyStand) {
 	struct Case { const char *name; int rotated; float position; };
@@ -261,7 +263,7 @@ TEST_F(WorldSectorTest,CornersOnASharedFaceJoinBothSectorsWhereverTheyStand) {
 	auto uniform = [&](float lo,float hi) { return std::uniform_real_distribution<float>(lo,hi)(random); };
 	const int trials = 200;
 	for(const Case &c : cases) {
-		int both = 0,node_in = 0,off = 0;
+		int both = 0,node_in = 0,on_face = 0,off = 0;
 		for(int i = 0; i < trials; i++) {
 			mat4 m = rotateY(90.0f);
 			if(c.rotated >= 0) {
@@ -282,9 +284,13 @@ TEST_F(WorldSectorTest,CornersOnASharedFaceJoinBothSectorsWhereverTheyStand) {
 			portal.setWorldTransform(m * translate(offset) * rotateY(90.0f));
 			WorldSectorBoxNode node(size_a * 0.5f);
 			node.setWorldTransform(a.getWorldTransform());
+			// 2 cm thick against the shared face from inside A
+			WorldSectorBoxNode thin(vec3(0.01f,height * 0.5f,width * 0.5f));
+			thin.setWorldTransform(m * translate(offset - vec3(0.01f,0.0f,0.0f)));
 			update();
 			both += (portal.getNumWorldSectors() == 2);
 			node_in += (node.getWorldSector() == &a);
+			on_face += (thin.getWorldSector() == &a);
 			// far beyond the rounding into B: B's alone
 			portal.setWorldTransform(m * translate(offset + vec3(1e-3f * std::max(1.0f,c.position / 100.0f),0.0f,0.0f)) * rotateY(90.0f));
 			update();
@@ -292,7 +298,50 @@ TEST_F(WorldSectorTest,CornersOnASharedFaceJoinBothSectorsWhereverTheyStand) {
 		}
 		EXPECT_EQ(both,trials) << c.name << ": portals joining both sectors";
 		EXPECT_EQ(node_in,trials) << c.name << ": nodes filling the first sector";
+		EXPECT_EQ(on_face,trials) << c.name << ": thin nodes on the face inside the first sector";
 		EXPECT_EQ(off,trials) << c.name << ": portals off the face";
+	}
+}
+
+/* A 10 m sector anywhere up to x = 1e5, turned or not, and thin boxes at
+ * its +x face. A box or centre outside the face, however near, is seen from
+ * outdoors and must stay outdoors; one that fills the sector or stands on
+ * the face from inside joins it. Gaps under the rounding of a turned box's
+ * own placement (an ulp or two of x) say nothing and are left out.
+ */
+TEST_F(WorldSectorTest,NodesOutsideAFaceStayOutWhereverTheSectorStands) {
+	const float positions[] = { 0.0f, 1e3f, 1e4f, 1e5f };
+	const float gaps[] = { 0.005f, 0.05f, 0.1f };
+	const mat4 turn = rotate(normalize(vec3(1.0f,2.0f,3.0f)),37.0f);
+	for(float x : positions) {
+		for(int rotated = 0; rotated < 2; rotated++) {
+			SCOPED_TRACE(testing::Message() << "sector at x = " << x << (rotated ? ", turned" : ""));
+			mat4 frame = translate(x,0.0f,0.0f);
+			if(rotated) frame = frame * turn;
+			WorldSector sector(vec3(10.0f));
+			sector.setWorldTransform(frame);
+			for(float gap : gaps) {
+				if(rotated && gap < 2.0f * x * FLT_EPSILON) continue;
+				// 2 cm thick, the near side gap outside the face
+				WorldSectorBoxNode box(vec3(0.01f,0.5f,0.5f));
+				box.setWorldTransform(frame * translate(5.0f + gap + 0.01f,1.0f,-2.0f));
+				WorldSectorBoxNode centre(vec3(0.5f),1);
+				centre.setWorldTransform(frame * translate(5.0f + gap,-1.0f,2.0f));
+				update();
+				EXPECT_EQ(box.getWorldSector(),nullptr) << "box " << gap << " m outside";
+				EXPECT_EQ(centre.getWorldSector(),nullptr) << "centre " << gap << " m outside";
+			}
+			WorldSectorBoxNode filling(vec3(5.0f));
+			filling.setWorldTransform(frame);
+			WorldSectorBoxNode on_face(vec3(0.01f,0.5f,0.5f));
+			on_face.setWorldTransform(frame * translate(4.99f,1.0f,-2.0f));
+			WorldSectorBoxNode centre(vec3(0.5f),1);
+			centre.setWorldTransform(frame * translate(4.5f,-1.0f,2.0f));
+			update();
+			EXPECT_EQ(filling.getWorldSector(),&sector) << "box filling the sector";
+			EXPECT_EQ(on_face.getWorldSector(),&sector) << "box on the face from inside";
+			EXPECT_EQ(centre.getWorldSector(),&sector) << "centre inside";
+		}
 	}
 }
 
