@@ -164,6 +164,10 @@ TEST_F(LauncherGuiTest, VideoRestartsAtTwoFramesLeaveNoOpenGLError) {
 		"int shutdown() { return 1; }\n");
 	video_app = "opengl";
 	display.clear();
+	// the driver keeps allocations of its own across a restart that have no
+	// module name left once the library is closed: nothing a suppression
+	// matches (the engine's own leaks are checked in the headless runs)
+	environment.push_back({"ASAN_OPTIONS", "detect_leaks=0"});
 	int status = finish(start({ "-video_mode", "-1", "-video_width", "320", "-video_height", "180" }));
 	ASSERT_TRUE(launcher_gui_exited_with(status, 0)) << status << "\n" << err();
 	std::string text = log();
