@@ -214,6 +214,14 @@ inline mat4 transpose(const mat4 &m) { mat4 ret; return transpose(ret,m); }
 inline mat4 transpose3(const mat4 &m) { mat4 ret; return transpose3(ret,m); }
 inline mat4 inverse(const mat4 &m) { mat4 ret; return inverse(ret,m); }
 inline mat4 inverse3(const mat4 &m) { mat4 ret; return inverse3(ret,m); }
+
+// 1 when no entry is NaN or infinite (a singular matrix's inverse has some)
+inline int isFinite(const mat4 &m) {
+	for(int i = 0; i < 16; i++) {
+		if(isfinite(m[i]) == 0) return 0;
+	}
+	return 1;
+}
 inline mat4 orthonormalize(const mat4 &m) { mat4 ret; return orthonormalize(ret,m); }
 
 /******************************************************************************\

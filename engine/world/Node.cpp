@@ -31,17 +31,6 @@
 #include "physics/bodies/Body.h"
 #include "physics/Physics.h"
 
-namespace {
-	
-	int is_finite(const mat4 &m) {
-		for(int i = 0; i < 16; i++) {
-			if(isfinite(m[i]) == 0) return 0;
-		}
-		return 1;
-	}
-	
-}
-
 
 /******************************************************************************\
 *
@@ -517,7 +506,7 @@ void Node::setTransform(const mat4 &m) {
  * taking NaN into its transform and every file it is saved to.
  */
 void Node::setWorldTransform(const mat4 &m) {
-	if(parent && is_finite(parent->iworld_transform) == 0) {
+	if(parent && isFinite(parent->iworld_transform) == 0) {
 		mul(world_transform,parent->world_transform,transform);
 	} else {
 		world_transform = m;

@@ -15,14 +15,6 @@ static vec3 normalize_safe(const vec3 &v) {
 	return v * (1.0f / sqrtf(l));
 }
 
-static int is_finite(const mat4 &m) {
-	const float *v = m.get();
-	for(int i = 0; i < 16; i++) {
-		if(!isfinite(v[i])) return 0;
-	}
-	return 1;
-}
-
 /*
  */
 WidgetManipulator::WidgetManipulator(Gui *gui) : Widget(WIDGET_EXTEND,gui), return_focus(NULL), size(128), step(1e-6f),
@@ -233,7 +225,7 @@ void WidgetManipulator::render_label(const vec2 &end,const char *text) {
 }
 
 void WidgetManipulator::set_drag_transform(const mat4 &m) {
-	if(is_finite(m)) transform = m;
+	if(isFinite(m)) transform = m;
 }
 
 void WidgetManipulator::give_focus_back() {
