@@ -114,6 +114,7 @@ class AppWindow : public App {
 		AppWindow &operator=(const AppWindow&) = delete;
 		
 		// video
+		void create_input();
 		void destroy_input();
 		void restore_screen_size();
 		void destroy_window(unsigned long window,unsigned long colormap);
@@ -127,6 +128,10 @@ class AppWindow : public App {
 		unsigned int translate_key(union _XEvent *event);
 		unsigned int lookup_char(union _XEvent *event);
 		void reapply_cursor();
+		void release_buttons();
+		void remember_taken_key(union _XEvent *event);
+		int is_taken_key(union _XEvent *event);
+		void forget_taken_key(unsigned int keycode);
 		unsigned long read_property(unsigned long window,unsigned long property,int remove,size_t &size);
 		int paste_append(const unsigned char *data,size_t size);
 		int wait_event(union _XEvent &event,long long deadline);

@@ -17,17 +17,25 @@
 
 /*
  */
+static int app_window_types_character(KeySym key) {
+	if((key >= XK_KP_0 && key <= XK_KP_9) || key == XK_KP_Decimal || key == XK_KP_Separator) return 1;
+	if((key >= 0x20 && key <= 0x7e) || (key >= 0xa0 && key <= 0xff)) return 1;
+	// a keysym that stands for a Unicode character
+	return (key >= 0x1000100 && key <= 0x110ffff);
+}
+
 unsigned int AppWindow::translate_key(XEvent *event) {
 	// the keysym without modifiers: letters lower-case, symbols unshifted
 	KeySym key = XkbKeycodeToKeysym(state->display,event->xkey.keycode,0,0);
 	
-	// with Num Lock the keypad types digits, which have no key code; without
-	// it the same keys move the cursor
+	// with Num Lock the keypad types digits and the decimal key its point or
+	// comma (or the layout's own digits), which have no key code; without
+	// it the same keys move the cursor and delete
 	if(IsKeypadKey(key)) {
 		unsigned int modifiers = 0;
 		KeySym typed = NoSymbol;
 		if(XkbLookupKeySym(state->display,event->xkey.keycode,event->xkey.state,&modifiers,&typed) &&
-			((typed >= XK_KP_0 && typed <= XK_KP_9) || typed == XK_KP_Decimal)) return 0;
+			app_window_types_character(typed)) return 0;
 	}
 	
 	if(key < 256) {
@@ -106,10 +114,10 @@ unsigned int AppWindow::lookup_char(XEvent *event) {
 		return (length > 0) ? (unsigned char)buffer[0] : 0;
 	}
 	
-	XSetICFocus(s->input_context);
-	int length = Xutf8LookupString(s->input_context,&event->xkey,buffer,sizeof(buffer),NULL,NULL);
-	XUnsetICFocus(s->input_context);
-	if(length <= 0) return 0;
+	// a composed text longer than the buffer is dropped, as a key that types nothing
+	Status status = 0;
+	int length = Xutf8LookupString(s->input_context,&event->xkey,buffer,sizeof(buffer),NULL,&status);
+	if(length <= 0 || status == XBufferOverflow) return 0;
 	
 	// the first character of the UTF-8 text; a truncated sequence gives nothing
 	const unsigned char *b = (const unsigned char*)buffer;
@@ -145,6 +153,55 @@ static int app_window_button(unsigned int button) {
 	return buttons[button - 1];
 }
 
+// every held button not yet released is released, in the order of the bits;
+// a later release of it is then one of a button not held and is dropped
+void AppWindow::release_buttons() {
+	AppWindowState *s = state;
+	int held = s->buttons & ~s->released;
+	s->buttons = 0;
+	s->released = 0;
+	for(int bit = 1; held; bit <<= 1) {
+		if((held & bit) == 0) continue;
+		held &= ~bit;
+		buttonRelease(bit);
+	}
+}
+
+void AppWindow::remember_taken_key(XEvent *event) {
+	AppWindowState *s = state;
+	// a server that never hands them back: the oldest goes
+	if(s->num_taken == APP_WINDOW_MAX_TAKEN) {
+		memmove(s->taken,s->taken + 1,sizeof(AppWindowTakenKey) * (APP_WINDOW_MAX_TAKEN - 1));
+		s->num_taken--;
+	}
+	AppWindowTakenKey &taken = s->taken[s->num_taken++];
+	taken.type = event->type;
+	taken.keycode = event->xkey.keycode;
+	taken.time = event->xkey.time;
+}
+
+// 1 when the event is the copy of a taken one, which is then forgotten
+int AppWindow::is_taken_key(XEvent *event) {
+	AppWindowState *s = state;
+	for(int i = 0; i < s->num_taken; i++) {
+		const AppWindowTakenKey &taken = s->taken[i];
+		if(taken.type != event->type || taken.keycode != event->xkey.keycode || taken.time != event->xkey.time) continue;
+		s->num_taken--;
+		memmove(s->taken + i,s->taken + i + 1,sizeof(AppWindowTakenKey) * (s->num_taken - i));
+		return 1;
+	}
+	return 0;
+}
+
+void AppWindow::forget_taken_key(unsigned int keycode) {
+	AppWindowState *s = state;
+	int num = 0;
+	for(int i = 0; i < s->num_taken; i++) {
+		if(s->taken[i].keycode != keycode) s->taken[num++] = s->taken[i];
+	}
+	s->num_taken = num;
+}
+
 void AppWindow::reapply_cursor() {
 	int show = state->show;
 	state->show = !show;
@@ -156,27 +213,53 @@ void AppWindow::process_event(XEvent *event) {
 	
 	pass_marks(event->xany.serial);
 	
+	// the input method's own events (a server's messages) end here; it may
+	// also take key events, see below, and rewrite the one it took
+	int is_key = (event->type == KeyPress || event->type == KeyRelease);
+	XEvent original;
+	if(is_key) original = *event;
+	int taken = XFilterEvent(event,None);
+	if(taken && is_key == 0) return;
+	if(taken) event = &original;
+	
 	switch(event->type) {
 		
 		case KeyPress: {
+			// the input method takes dead keys and the keys of a compose
+			// sequence; its text comes as a key event without a key code.
+			// A taken key types nothing but keeps its key code for the controls
 			unsigned int key = translate_key(event);
-			// a release followed by a press of the same key is an auto-repeat
-			for(int i = 0; i < s->num_pending; i++) {
-				if(s->pending[i] == (int)key) s->pending[i] = 0;
+			int copy = (taken == 0 && is_taken_key(event));
+			if(copy == 0) {
+				// a release followed by a press of the same key is an auto-repeat
+				for(int i = 0; i < s->num_pending; i++) {
+					if(s->pending[i] == (int)key) s->pending[i] = 0;
+				}
+				if(key < APP_NUM_KEYS) s->keys[key] = 1;
 			}
-			if(key < APP_NUM_KEYS) s->keys[key] = 1;
-			if((key >= APP_KEY_ESC && key < APP_NUM_KEYS) || key == ' ') {
-				keyPressUnicode(key);
-			} else {
-				unsigned int code = lookup_char(event);
-				if(code) keyPressUnicode(code);
+			if(taken == 0) {
+				if((key >= APP_KEY_ESC && key < APP_NUM_KEYS) || key == ' ') {
+					keyPressUnicode(key);
+				} else {
+					unsigned int code = lookup_char(event);
+					if(code) keyPressUnicode(code);
+				}
 			}
-			if(key) keyPress(key);
+			if(key && copy == 0) keyPress(key);
+			if(key && taken) remember_taken_key(event);
 			break;
 		}
 		
 		case KeyRelease: {
 			unsigned int key = translate_key(event);
+			if(taken == 0) {
+				int copy = is_taken_key(event);
+				// the key is up: nothing of it comes back any more
+				forget_taken_key(event->xkey.keycode);
+				if(copy) break;
+			} else if(key) {
+				remember_taken_key(event);
+			}
 			if(s->num_pending < APP_WINDOW_MAX_PENDING) s->pending[s->num_pending++] = (int)key;
 			else if(key < APP_NUM_KEYS) s->keys[key] = 0;
 			if(key) keyRelease(key);
@@ -239,22 +322,26 @@ void AppWindow::process_event(XEvent *event) {
 			break;
 		
 		case FocusIn:
+			// buttons stay: the click that brought the focus was reported,
+			// and its release still comes to this window
 			s->focus = 1;
 			s->focus_lost = 0;
-			s->buttons = 0;
 			memset(s->keys,0,sizeof(s->keys));
+			if(s->input_context) XSetICFocus(s->input_context);
 			reapply_cursor();
 			break;
 		
 		case FocusOut:
-			// keys held while the focus goes would otherwise never be released
+			// keys and buttons held while the focus goes would otherwise
+			// never be released
 			s->focus = 0;
 			s->focus_lost = 1;
-			s->buttons = 0;
 			for(int i = 0; i < APP_NUM_KEYS; i++) {
 				if(s->keys[i]) keyRelease(i);
 			}
 			memset(s->keys,0,sizeof(s->keys));
+			release_buttons();
+			if(s->input_context) XUnsetICFocus(s->input_context);
 			reapply_cursor();
 			break;
 		

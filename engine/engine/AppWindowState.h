@@ -28,6 +28,7 @@ enum {
 	APP_WINDOW_CLICK_RESET = 10000,		// moves a click out of any double click
 	APP_WINDOW_MAX_OTHER_EVENTS = 32,	// events tolerated while waiting for the selection
 	APP_WINDOW_MAX_MARKS = 16,		// pointer warps whose events may still come
+	APP_WINDOW_MAX_TAKEN = 16,		// key events an input method server may still hand back
 };
 
 /* From the request of this serial on, the pointer stood at x, y: a warp, or
@@ -37,6 +38,16 @@ struct AppWindowPointerMark {
 	unsigned long serial;
 	int x;
 	int y;
+};
+
+/* A key event the input method took after its key code was reported: an
+ * input method server hands back a copy of what it does not use, and the
+ * copy must not report the key a second time.
+ */
+struct AppWindowTakenKey {
+	int type;
+	unsigned int keycode;
+	Time time;
 };
 
 /*
@@ -84,6 +95,8 @@ struct AppWindowState {
 	
 	XIM input_method;
 	XIC input_context;
+	int num_taken;
+	AppWindowTakenKey taken[APP_WINDOW_MAX_TAKEN];
 	
 	int mouse_x;
 	int mouse_y;

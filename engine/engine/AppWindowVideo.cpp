@@ -1,6 +1,7 @@
 /* AppWindow: video modes, screen sizes and placement.
  */
 
+#include <locale.h>
 #include <string.h>
 
 #include "base/Log.h"
@@ -18,12 +19,57 @@ static char app_window_class_name[] = "App";
 
 /*
  */
+/* The input method composes dead keys and compose sequences by the table of
+ * the user's character type, as other X programs do (the C locale's table
+ * knows Latin-1 only). The process itself stays in its locale: the method
+ * keeps what it was opened with. Without an input method characters come
+ * from XLookupString, Latin-1 only.
+ */
+void AppWindow::create_input() {
+	AppWindowState *s = state;
+	
+	// a host that chose a character type keeps it
+	const char *current = setlocale(LC_CTYPE,NULL);
+	int user = 0;
+	if(current && (strcmp(current,"C") == 0 || strcmp(current,"POSIX") == 0)) {
+		user = (setlocale(LC_CTYPE,"") != NULL);
+		if(user && XSupportsLocale() == False) {
+			setlocale(LC_CTYPE,"C");
+			user = 0;
+		}
+	}
+	
+	// the user's input method server, else the library's own composing;
+	// the context takes no resource names: the method reads no resource
+	// database, and the library never frees those copies
+	static const char *const modifiers[] = { "", "@im=none" };
+	for(int i = 0; i < 2 && s->input_context == NULL; i++) {
+		if(XSetLocaleModifiers(modifiers[i]) == NULL) continue;
+		s->input_method = XOpenIM(s->display,NULL,app_window_class_name,app_window_class_name);
+		if(s->input_method == NULL) continue;
+		s->input_context = XCreateIC(s->input_method,
+			XNClientWindow,s->window,
+			XNFocusWindow,s->window,
+			XNInputStyle,XIMPreeditNothing | XIMStatusNothing,
+			(void*)NULL);
+		if(s->input_context == NULL) {
+			XCloseIM(s->input_method);
+			s->input_method = NULL;
+		}
+	}
+	if(user) setlocale(LC_CTYPE,"C");
+	
+	// keys sent to a window that never gets the focus compose as well
+	if(s->input_context) XSetICFocus(s->input_context);
+}
+
 void AppWindow::destroy_input() {
 	AppWindowState *s = state;
 	if(s->input_context) XDestroyIC(s->input_context);
 	s->input_context = NULL;
 	if(s->input_method) XCloseIM(s->input_method);
 	s->input_method = NULL;
+	s->num_taken = 0;
 }
 
 void AppWindow::restore_screen_size() {
@@ -175,21 +221,7 @@ int AppWindow::setVideoMode(int width,int height,int flags,int refresh) {
 			XFree(class_hint);
 		}
 		
-		// without an input method characters come from XLookupString, Latin-1 only;
-		// the context takes no resource names: the method reads no resource
-		// database, and the library never frees those copies
-		s->input_method = XOpenIM(display,NULL,app_window_class_name,app_window_class_name);
-		if(s->input_method) {
-			s->input_context = XCreateIC(s->input_method,
-				XNClientWindow,s->window,
-				XNFocusWindow,s->window,
-				XNInputStyle,XIMPreeditNothing | XIMStatusNothing,
-				(void*)NULL);
-			if(s->input_context == NULL) {
-				XCloseIM(s->input_method);
-				s->input_method = NULL;
-			}
-		}
+		create_input();
 		
 		AppWindowContext context = { display, &s->window };
 		do_create(&context);

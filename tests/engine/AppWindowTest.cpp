@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <locale.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <utility>
@@ -25,6 +28,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <X11/XKBlib.h>
 #include <X11/extensions/Xrandr.h>
 
 namespace {
@@ -112,11 +116,8 @@ class AppWindowTest : public ConsoleFixture {
 		}
 		
 		void TearDown() override {
-			if(window) {
-				window->restoreVideoMode();
-				delete window;
-				window = nullptr;
-			}
+			close_window();
+			restore_locale_environment();
 			if(control) XCloseDisplay(control);
 			control = nullptr;
 			if(old_handler) XSetErrorHandler(old_handler);
@@ -299,6 +300,65 @@ class AppWindowTest : public ConsoleFixture {
 			return ret;
 		}
 		
+		// the keyboard layout of the server, before the window opens (its
+		// connection then reads the new layout); false without setxkbmap
+		bool set_layout(const std::vector<std::string> &args) {
+			std::vector<std::string> command = { "setxkbmap" };
+			command.insert(command.end(),args.begin(),args.end());
+			if(x_run(command) != 0) return false;
+			// the control connection reads the layout anew
+			XCloseDisplay(control);
+			control = XOpenDisplay(server.display.c_str());
+			root = DefaultRootWindow(control);
+			return control != nullptr;
+		}
+		
+		// the key and modifiers that type the keysym on the current layout
+		bool find_key(KeySym sym,KeyCode &code,unsigned int &modifiers) {
+			code = XKeysymToKeycode(control,sym);
+			if(code == 0) return false;
+			unsigned int level3 = XkbKeysymToModifiers(control,XK_ISO_Level3_Shift);
+			const unsigned int states[] = { 0, ShiftMask, level3, ShiftMask | level3 };
+			for(unsigned int state : states) {
+				unsigned int consumed = 0;
+				KeySym typed = NoSymbol;
+				if(XkbLookupKeySym(control,code,state,&consumed,&typed) && typed == sym) {
+					modifiers = state;
+					return true;
+				}
+			}
+			return false;
+		}
+		
+		// the environment's locale variables, put back at the end
+		void set_locale_environment(const char *all,const char *ctype) {
+			for(const char *name : { "LC_ALL", "LC_CTYPE", "LANG", "XMODIFIERS" }) {
+				if(saved_environment.count(name) == 0) {
+					const char *value = getenv(name);
+					saved_environment[name] = std::make_pair(value != nullptr,value ? std::string(value) : std::string());
+				}
+				unsetenv(name);
+			}
+			if(all) setenv("LC_ALL",all,1);
+			if(ctype) setenv("LC_CTYPE",ctype,1);
+		}
+		
+		void restore_locale_environment() {
+			for(const auto &variable : saved_environment) {
+				if(variable.second.first) setenv(variable.first.c_str(),variable.second.second.c_str(),1);
+				else unsetenv(variable.first.c_str());
+			}
+			saved_environment.clear();
+		}
+		
+		void close_window() {
+			if(window == nullptr) return;
+			window->restoreVideoMode();
+			delete window;
+			window = nullptr;
+		}
+		
+		std::map<std::string,std::pair<bool,std::string>> saved_environment;
 		XServer server;
 		Display *control = nullptr;
 		Window root = 0;
@@ -1156,6 +1216,174 @@ TEST_F(AppWindowTest, LosingFocusReleasesHeldKeys) {
 	ASSERT_TRUE(pump([this] { return window->getFocus() == 1; }));
 	EXPECT_EQ(window->getKeyState('d'),0);
 	EXPECT_TRUE(codes('k').empty()) << describe();
+}
+
+TEST_F(AppWindowTest, LosingFocusReleasesHeldButtons) {
+	open();
+	Window other = make_other_window();
+	XSetInputFocus(control,win(),RevertToParent,CurrentTime);
+	sync();
+	ASSERT_TRUE(pump([this] { return window->getFocus() == 1; }));
+	
+	// held: left, middle and a wheel step of this frame; the right button
+	// was pressed and released already
+	send_button(ButtonPress,1,1000,5,5);
+	send_button(ButtonPress,2,1010,5,5);
+	send_button(ButtonPress,3,1020,5,5);
+	send_button(ButtonRelease,3,1030,5,5);
+	send_button(ButtonPress,4,1040,5,5);
+	sync();
+	ASSERT_TRUE(pump([] { return codes('B').size() == 4; })) << describe();
+	appWindowCalls.clear();
+	XSetInputFocus(control,other,RevertToParent,CurrentTime);
+	sync();
+	ASSERT_TRUE(pump([this] { return window->getFocus() == 0; }));
+	EXPECT_EQ(codes('b'),(std::vector<unsigned int>{ APP_BUTTON_LEFT, APP_BUTTON_MIDDLE, APP_BUTTON_UP })) << describe();
+	EXPECT_EQ(window->getMouseButton(),0);
+	
+	// their own releases come later, there or back in the window: nothing
+	// is released twice, and the next click is whole
+	appWindowCalls.clear();
+	window->doSwap();
+	send_button(ButtonRelease,1,1100,5,5);
+	send_button(ButtonRelease,2,1110,5,5);
+	send_button(ButtonPress,1,5000,5,5);
+	send_button(ButtonRelease,1,5010,5,5);
+	sync();
+	ASSERT_TRUE(pump([] { return codes('b').size() >= 1; })) << describe();
+	EXPECT_EQ(appWindowCalls,(std::vector<Call>{ { 'B', APP_BUTTON_LEFT }, { 'b', APP_BUTTON_LEFT } })) << describe();
+	
+	// a click that brings the focus: pressed before the focus comes, its
+	// release after it still ends the press
+	appWindowCalls.clear();
+	send_button(ButtonPress,1,9000,5,5);
+	sync();
+	ASSERT_TRUE(pump([] { return codes('B').size() == 1; })) << describe();
+	XSetInputFocus(control,win(),RevertToParent,CurrentTime);
+	sync();
+	ASSERT_TRUE(pump([this] { return window->getFocus() == 1; }));
+	EXPECT_EQ(window->getMouseButton(),APP_BUTTON_LEFT);
+	send_button(ButtonRelease,1,9100,5,5);
+	sync();
+	ASSERT_TRUE(pump([] { return codes('b').size() == 1; })) << describe();
+	EXPECT_EQ(codes('b'),(std::vector<unsigned int>{ APP_BUTTON_LEFT })) << describe();
+	window->doUpdate();
+	EXPECT_EQ(window->getMouseButton(),0);
+}
+
+/* The keypad's decimal key under Num Lock types what the layout gives it:
+ * a point, a comma or the layout's own separator, and the digits of some
+ * layouts are their own script's. They have no key code, as the keypad's
+ * digits; without Num Lock the keys delete and move.
+ */
+TEST_F(AppWindowTest, KeypadTypesTheLayoutsCharactersUnderNumLock) {
+	if(!x_tool_exists("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
+	struct Case {
+		std::vector<std::string> layout;
+		KeySym key;					// the key's keysym without Num Lock
+		unsigned int without;		// its key code without Num Lock
+		unsigned int with;			// the character with it
+	};
+	const Case cases[] = {
+		{ { "us" }, XK_KP_Delete, APP_KEY_DELETE, '.' },
+		{ { "de" }, XK_KP_Delete, APP_KEY_DELETE, ',' },
+		{ { "ru" }, XK_KP_Delete, APP_KEY_DELETE, ',' },
+		{ { "us", "-option", "kpdl:dotoss" }, XK_KP_Delete, APP_KEY_DELETE, '.' },
+		{ { "us", "-option", "kpdl:commaoss" }, XK_KP_Delete, APP_KEY_DELETE, ',' },
+		{ { "us", "-option", "kpdl:momayyezoss" }, XK_KP_Delete, APP_KEY_DELETE, 0x66b },
+		{ { "ir", "-variant", "pes_keypad" }, XK_KP_End, APP_KEY_END, 0x6f1 },
+	};
+	for(const Case &c : cases) {
+		std::string name = c.layout[0] + (c.layout.size() > 2 ? " " + c.layout[2] : std::string());
+		ASSERT_TRUE(set_layout(c.layout)) << name;
+		KeyCode code = keycode(c.key);
+		unsigned int num_lock = XkbKeysymToModifiers(control,XK_Num_Lock);
+		ASSERT_NE(code,0) << name;
+		ASSERT_NE(num_lock,0u) << name;
+		open();
+		
+		appWindowCalls.clear();
+		send_key(KeyPress,code,num_lock);
+		send_key(KeyRelease,code,num_lock);
+		send_key(KeyPress,code);
+		send_key(KeyRelease,code);
+		sync();
+		ASSERT_TRUE(pump([] { return codes('k').size() == 1; })) << name << ": " << describe();
+		EXPECT_EQ(appWindowCalls,(std::vector<Call>{ { 'U', c.with }, { 'U', c.without }, { 'K', c.without }, { 'k', c.without } }))
+			<< name << ": " << describe();
+		close_window();
+	}
+}
+
+/* Dead keys and compose sequences compose through the input method, with
+ * the table of the user's character type; the keys keep their key codes.
+ * Each sequence ends with a plain x, which types itself.
+ */
+TEST_F(AppWindowTest, DeadKeysAndComposeSequencesCompose) {
+	if(!x_tool_exists("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
+	struct Case {
+		std::vector<std::string> layout;
+		const char *ctype;
+		std::vector<KeySym> keys;
+		std::vector<unsigned int> typed;
+		std::vector<unsigned int> pressed;	// key codes
+	};
+	const Case cases[] = {
+		{ { "de" }, "C.UTF-8", { XK_dead_circumflex, XK_e }, { 0xea }, { 'e' } },
+		{ { "de" }, "C.UTF-8", { XK_dead_acute, XK_e }, { 0xe9 }, { 'e' } },
+		{ { "de" }, "C.UTF-8", { XK_dead_circumflex, XK_space }, { '^' }, { ' ' } },
+		{ { "fr" }, "C.UTF-8", { XK_dead_diaeresis, XK_o }, { 0xf6 }, { 'o' } },
+		// the dead circumflex is shifted 6 here: the key's code is 6's
+		{ { "us", "-variant", "intl" }, "C.UTF-8", { XK_dead_circumflex, XK_e }, { 0xea }, { '6', 'e' } },
+		{ { "us", "-variant", "intl" }, "C.UTF-8", { XK_dead_acute, XK_c }, { 0x107 }, { 'c' } },
+		{ { "us", "-option", "compose:ralt" }, "C.UTF-8", { XK_Multi_key, XK_o, XK_c }, { 0xa9 }, { 'o', 'c' } },
+		{ { "us", "-option", "compose:ralt" }, "C.UTF-8", { XK_Multi_key, XK_equal, XK_e }, { 0x20ac }, { '=', 'e' } },
+		// the C locale's table is Latin-1's
+		{ { "de" }, "C", { XK_dead_circumflex, XK_e }, { 0xea }, { 'e' } },
+	};
+	for(const Case &c : cases) {
+		std::string name = c.layout.back() + " " + c.ctype + " " + XKeysymToString(c.keys[0]);
+		ASSERT_TRUE(set_layout(c.layout)) << name;
+		set_locale_environment(nullptr,c.ctype);
+		open();
+		// the process keeps its own locale
+		EXPECT_STREQ(setlocale(LC_CTYPE,NULL),"C") << name;
+		
+		appWindowCalls.clear();
+		std::vector<KeySym> keys = c.keys;
+		keys.push_back(XK_x);
+		for(KeySym sym : keys) {
+			KeyCode code = 0;
+			unsigned int modifiers = 0;
+			ASSERT_TRUE(find_key(sym,code,modifiers)) << name << ": " << XKeysymToString(sym);
+			send_key(KeyPress,code,modifiers);
+			send_key(KeyRelease,code,modifiers);
+		}
+		sync();
+		ASSERT_TRUE(pump([] { return !codes('k').empty() && codes('k').back() == 'x'; })) << name << ": " << describe();
+		std::vector<unsigned int> typed = c.typed;
+		typed.push_back('x');
+		std::vector<unsigned int> pressed = c.pressed;
+		pressed.push_back('x');
+		EXPECT_EQ(codes('U'),typed) << name << ": " << describe();
+		EXPECT_EQ(codes('K'),pressed) << name << ": " << describe();
+		EXPECT_EQ(codes('k'),pressed) << name << ": " << describe();
+		close_window();
+	}
+}
+
+TEST_F(AppWindowTest, DeadKeyThroughXdotool) {
+	if(!x_tool_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+	if(!x_tool_exists("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
+	ASSERT_TRUE(set_layout({ "de" }));
+	set_locale_environment(nullptr,"C.UTF-8");
+	open();
+	XSetInputFocus(control,win(),RevertToParent,CurrentTime);
+	sync();
+	ASSERT_TRUE(pump([this] { return window->getFocus() == 1; }));
+	ASSERT_EQ(x_run({ "xdotool", "key", "dead_circumflex", "e", "dead_acute", "a", "x" }),0);
+	ASSERT_TRUE(pump([] { return !codes('U').empty() && codes('U').back() == 'x'; })) << describe();
+	EXPECT_EQ(codes('U'),(std::vector<unsigned int>{ 0xea, 0xe1, 'x' })) << describe();
 }
 
 /******************************************************************************\
