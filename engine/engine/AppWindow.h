@@ -126,7 +126,7 @@ class AppWindow : public App {
 		void pass_marks(unsigned long serial);
 		void process_event(union _XEvent *event);
 		unsigned int translate_key(union _XEvent *event);
-		unsigned int lookup_char(union _XEvent *event);
+		void type_text(union _XEvent *event);
 		void reapply_cursor();
 		void release_buttons();
 		void remember_taken_key(union _XEvent *event);

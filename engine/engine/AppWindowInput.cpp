@@ -104,36 +104,42 @@ unsigned int AppWindow::translate_key(XEvent *event) {
 	return 0;
 }
 
-unsigned int AppWindow::lookup_char(XEvent *event) {
+void AppWindow::type_text(XEvent *event) {
 	AppWindowState *s = state;
 	char buffer[64];
 	
 	// without an input context: Latin-1 only
 	if(s->input_context == NULL) {
 		int length = XLookupString(&event->xkey,buffer,sizeof(buffer),NULL,NULL);
-		return (length > 0) ? (unsigned char)buffer[0] : 0;
+		if(length > 0 && buffer[0]) keyPressUnicode((unsigned char)buffer[0]);
+		return;
 	}
 	
-	// a composed text longer than the buffer is dropped, as a key that types nothing
+	// a composed text or an input method's commit can be longer than the
+	// buffer: it is asked for again with room for all of it
 	Status status = 0;
+	char *text = buffer;
 	int length = Xutf8LookupString(s->input_context,&event->xkey,buffer,sizeof(buffer),NULL,&status);
-	if(length <= 0 || status == XBufferOverflow) return 0;
+	if(status == XBufferOverflow && length > 0) {
+		text = new char[length];
+		length = Xutf8LookupString(s->input_context,&event->xkey,text,length,NULL,&status);
+		if(status == XBufferOverflow) length = 0;
+	}
 	
-	// the first character of the UTF-8 text; a truncated sequence gives nothing
-	const unsigned char *b = (const unsigned char*)buffer;
-	if(b[0] >= 0xf0) {
-		if(length < 4) return 0;
-		return ((b[0] & 7u) << 18) | ((b[1] & 63u) << 12) | ((b[2] & 63u) << 6) | (b[3] & 63u);
+	// every character of the UTF-8 text; a truncated sequence ends it
+	const unsigned char *b = (const unsigned char*)text;
+	for(int i = 0; i < length;) {
+		int size = (b[i] >= 0xf0) ? 4 : (b[i] >= 0xe0) ? 3 : (b[i] >= 0xc0) ? 2 : 1;
+		if(i + size > length) break;
+		unsigned int code = b[i];
+		if(size == 4) code = ((b[i] & 7u) << 18) | ((b[i + 1] & 63u) << 12) | ((b[i + 2] & 63u) << 6) | (b[i + 3] & 63u);
+		else if(size == 3) code = ((b[i] & 15u) << 12) | ((b[i + 1] & 63u) << 6) | (b[i + 2] & 63u);
+		else if(size == 2) code = ((b[i] & 31u) << 6) | (b[i + 1] & 63u);
+		if(code) keyPressUnicode(code);
+		i += size;
 	}
-	if(b[0] >= 0xe0) {
-		if(length < 3) return 0;
-		return ((b[0] & 15u) << 12) | ((b[1] & 63u) << 6) | (b[2] & 63u);
-	}
-	if(b[0] >= 0xc0) {
-		if(length < 2) return 0;
-		return ((b[0] & 31u) << 6) | (b[1] & 63u);
-	}
-	return b[0];
+	
+	if(text != buffer) delete [] text;
 }
 
 /******************************************************************************\
@@ -241,8 +247,7 @@ void AppWindow::process_event(XEvent *event) {
 				if((key >= APP_KEY_ESC && key < APP_NUM_KEYS) || key == ' ') {
 					keyPressUnicode(key);
 				} else {
-					unsigned int code = lookup_char(event);
-					if(code) keyPressUnicode(code);
+					type_text(event);
 				}
 			}
 			if(key && copy == 0) keyPress(key);

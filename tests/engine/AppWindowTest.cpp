@@ -117,7 +117,7 @@ class AppWindowTest : public ConsoleFixture {
 		
 		void TearDown() override {
 			close_window();
-			restore_locale_environment();
+			restore_environment();
 			if(control) XCloseDisplay(control);
 			control = nullptr;
 			if(old_handler) XSetErrorHandler(old_handler);
@@ -330,20 +330,26 @@ class AppWindowTest : public ConsoleFixture {
 			return false;
 		}
 		
-		// the environment's locale variables, put back at the end
-		void set_locale_environment(const char *all,const char *ctype) {
-			for(const char *name : { "LC_ALL", "LC_CTYPE", "LANG", "XMODIFIERS" }) {
-				if(saved_environment.count(name) == 0) {
-					const char *value = getenv(name);
-					saved_environment[name] = std::make_pair(value != nullptr,value ? std::string(value) : std::string());
-				}
-				unsetenv(name);
+		// an environment variable (null unsets it), put back at the end
+		void set_environment(const char *name,const char *value) {
+			if(saved_environment.count(name) == 0) {
+				const char *old = getenv(name);
+				saved_environment[name] = std::make_pair(old != nullptr,old ? std::string(old) : std::string());
 			}
-			if(all) setenv("LC_ALL",all,1);
-			if(ctype) setenv("LC_CTYPE",ctype,1);
+			if(value) setenv(name,value,1);
+			else unsetenv(name);
 		}
 		
-		void restore_locale_environment() {
+		// the character type the window's input method is to follow, and no
+		// input method server but the one named
+		void use_ctype(const char *ctype,const char *modifiers = nullptr) {
+			set_environment("LC_ALL",nullptr);
+			set_environment("LANG",nullptr);
+			set_environment("LC_CTYPE",ctype);
+			set_environment("XMODIFIERS",modifiers);
+		}
+		
+		void restore_environment() {
 			for(const auto &variable : saved_environment) {
 				if(variable.second.first) setenv(variable.first.c_str(),variable.second.second.c_str(),1);
 				else unsetenv(variable.first.c_str());
@@ -1324,27 +1330,30 @@ TEST_F(AppWindowTest, DeadKeysAndComposeSequencesCompose) {
 	struct Case {
 		std::vector<std::string> layout;
 		const char *ctype;
+		const char *modifiers;				// XMODIFIERS
 		std::vector<KeySym> keys;
 		std::vector<unsigned int> typed;
 		std::vector<unsigned int> pressed;	// key codes
 	};
 	const Case cases[] = {
-		{ { "de" }, "C.UTF-8", { XK_dead_circumflex, XK_e }, { 0xea }, { 'e' } },
-		{ { "de" }, "C.UTF-8", { XK_dead_acute, XK_e }, { 0xe9 }, { 'e' } },
-		{ { "de" }, "C.UTF-8", { XK_dead_circumflex, XK_space }, { '^' }, { ' ' } },
-		{ { "fr" }, "C.UTF-8", { XK_dead_diaeresis, XK_o }, { 0xf6 }, { 'o' } },
+		{ { "de" }, "C.UTF-8", nullptr, { XK_dead_circumflex, XK_e }, { 0xea }, { 'e' } },
+		{ { "de" }, "C.UTF-8", nullptr, { XK_dead_acute, XK_e }, { 0xe9 }, { 'e' } },
+		{ { "de" }, "C.UTF-8", nullptr, { XK_dead_circumflex, XK_space }, { '^' }, { ' ' } },
+		{ { "fr" }, "C.UTF-8", nullptr, { XK_dead_diaeresis, XK_o }, { 0xf6 }, { 'o' } },
 		// the dead circumflex is shifted 6 here: the key's code is 6's
-		{ { "us", "-variant", "intl" }, "C.UTF-8", { XK_dead_circumflex, XK_e }, { 0xea }, { '6', 'e' } },
-		{ { "us", "-variant", "intl" }, "C.UTF-8", { XK_dead_acute, XK_c }, { 0x107 }, { 'c' } },
-		{ { "us", "-option", "compose:ralt" }, "C.UTF-8", { XK_Multi_key, XK_o, XK_c }, { 0xa9 }, { 'o', 'c' } },
-		{ { "us", "-option", "compose:ralt" }, "C.UTF-8", { XK_Multi_key, XK_equal, XK_e }, { 0x20ac }, { '=', 'e' } },
+		{ { "us", "-variant", "intl" }, "C.UTF-8", nullptr, { XK_dead_circumflex, XK_e }, { 0xea }, { '6', 'e' } },
+		{ { "us", "-variant", "intl" }, "C.UTF-8", nullptr, { XK_dead_acute, XK_c }, { 0x107 }, { 'c' } },
+		{ { "us", "-option", "compose:ralt" }, "C.UTF-8", nullptr, { XK_Multi_key, XK_o, XK_c }, { 0xa9 }, { 'o', 'c' } },
+		{ { "us", "-option", "compose:ralt" }, "C.UTF-8", nullptr, { XK_Multi_key, XK_equal, XK_e }, { 0x20ac }, { '=', 'e' } },
+		// an input method server that is not there: the library composes
+		{ { "de" }, "C.UTF-8", "@im=absent", { XK_dead_circumflex, XK_e }, { 0xea }, { 'e' } },
 		// the C locale's table is Latin-1's
-		{ { "de" }, "C", { XK_dead_circumflex, XK_e }, { 0xea }, { 'e' } },
+		{ { "de" }, "C", nullptr, { XK_dead_circumflex, XK_e }, { 0xea }, { 'e' } },
 	};
 	for(const Case &c : cases) {
 		std::string name = c.layout.back() + " " + c.ctype + " " + XKeysymToString(c.keys[0]);
 		ASSERT_TRUE(set_layout(c.layout)) << name;
-		set_locale_environment(nullptr,c.ctype);
+		use_ctype(c.ctype,c.modifiers);
 		open();
 		// the process keeps its own locale
 		EXPECT_STREQ(setlocale(LC_CTYPE,NULL),"C") << name;
@@ -1372,11 +1381,44 @@ TEST_F(AppWindowTest, DeadKeysAndComposeSequencesCompose) {
 	}
 }
 
+/* A compose sequence can type a text of many characters, longer than a
+ * first look at it holds: every character arrives, in order.
+ */
+TEST_F(AppWindowTest, ComposedTextArrivesWhole) {
+	if(!x_tool_exists("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
+	std::string long_text;
+	for(int i = 0; i < 100; i++) long_text += "\xd0\xb6";
+	std::string path = testing::TempDir() + "app_window_compose_" + std::to_string(getpid());
+	FILE *file = fopen(path.c_str(),"w");
+	ASSERT_NE(file,nullptr);
+	fprintf(file,"include \"%%L\"\n<Multi_key> <a> <b> : \"\xce\xb1\xce\xb2\xce\xb3\"\n<Multi_key> <l> <l> : \"%s\"\n",long_text.c_str());
+	ASSERT_EQ(fclose(file),0);
+	set_environment("XCOMPOSEFILE",path.c_str());
+	use_ctype("C.UTF-8");
+	ASSERT_TRUE(set_layout({ "us", "-option", "compose:ralt" }));
+	open();
+	unlink(path.c_str());
+	
+	for(KeySym sym : { XK_Multi_key, XK_a, XK_b, XK_Multi_key, XK_l, XK_l, XK_x }) {
+		KeyCode code = 0;
+		unsigned int modifiers = 0;
+		ASSERT_TRUE(find_key(sym,code,modifiers)) << XKeysymToString(sym);
+		send_key(KeyPress,code,modifiers);
+		send_key(KeyRelease,code,modifiers);
+	}
+	sync();
+	ASSERT_TRUE(pump([] { return !codes('k').empty() && codes('k').back() == 'x'; })) << describe();
+	std::vector<unsigned int> expected = { 0x3b1, 0x3b2, 0x3b3 };
+	expected.insert(expected.end(),100,0x436);
+	expected.push_back('x');
+	EXPECT_EQ(codes('U'),expected) << describe();
+}
+
 TEST_F(AppWindowTest, DeadKeyThroughXdotool) {
 	if(!x_tool_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";
 	if(!x_tool_exists("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
 	ASSERT_TRUE(set_layout({ "de" }));
-	set_locale_environment(nullptr,"C.UTF-8");
+	use_ctype("C.UTF-8");
 	open();
 	XSetInputFocus(control,win(),RevertToParent,CurrentTime);
 	sync();
