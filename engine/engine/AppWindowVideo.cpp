@@ -116,9 +116,10 @@ int AppWindow::setVideoMode(int width,int height,int flags,int refresh) {
 	s->flags = flags;
 	Log::message("Set %s video mode\n",getVideoModeName());
 	
-	// nothing held carries over into the new window
-	s->buttons = 0;
-	s->released = 0;
+	// nothing held carries over into the new window; a button's release
+	// would come to the new window as one of a button not held, so it ends
+	// here. A key's release comes to the focused window as ever
+	release_buttons();
 	s->num_pending = 0;
 	memset(s->keys,0,sizeof(s->keys));
 	

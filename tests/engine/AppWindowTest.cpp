@@ -1277,6 +1277,26 @@ TEST_F(AppWindowTest, LosingFocusReleasesHeldButtons) {
 	EXPECT_EQ(window->getMouseButton(),0);
 }
 
+TEST_F(AppWindowTest, ModeChangeReleasesHeldButtons) {
+	open();
+	send_button(ButtonPress,1,1000,5,5);
+	send_button(ButtonPress,3,1010,5,5);
+	sync();
+	ASSERT_TRUE(pump([] { return codes('B').size() == 2; })) << describe();
+	appWindowCalls.clear();
+	ASSERT_EQ(window->setVideoMode(400,300,APP_FLAG_DESTROY,0),1);
+	EXPECT_EQ(codes('b'),(std::vector<unsigned int>{ APP_BUTTON_LEFT, APP_BUTTON_RIGHT })) << describe();
+	EXPECT_EQ(window->getMouseButton(),0);
+	// their releases in the new window are of buttons no longer held
+	sync();
+	send_button(ButtonRelease,1,1100,5,5);
+	send_button(ButtonRelease,3,1110,5,5);
+	send_button(ButtonPress,2,1200,5,5);
+	sync();
+	ASSERT_TRUE(pump([] { return codes('B').size() == 1; })) << describe();
+	EXPECT_EQ(codes('b').size(),2u) << describe();
+}
+
 /* The keypad's decimal key under Num Lock types what the layout gives it:
  * a point, a comma or the layout's own separator, and the digits of some
  * layouts are their own script's. They have no key code, as the keypad's
