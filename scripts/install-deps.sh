@@ -19,7 +19,7 @@ packages=(
   libqhull-dev qhull-bin
   libbullet-dev libboost-dev
   liblua5.4-dev libluajit-5.1-dev
-  xvfb libgl1 libgl1-mesa-dri xdotool xclip
+  xvfb libgl1 libgl1-mesa-dri xdotool xclip x11-xkb-utils
   libsquish-dev libstb-dev
   imagemagick
   vorbis-tools sox ffmpeg
