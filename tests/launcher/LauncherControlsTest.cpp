@@ -8,6 +8,8 @@
 #include "../engine/XServer.h"
 #include "LauncherRun.h"
 
+#include <X11/Xlib.h>
+
 namespace {
 
 using namespace launcher_run;
@@ -127,6 +129,13 @@ class LauncherControlsInputTest : public LauncherFixture {
 			}
 			return false;
 		}
+		bool wait_count(const std::string &text, int count, int ms = 20000) {
+			for(int t = 0; t < ms; t += 50) {
+				if(launcherControlsCount(log(), text) >= count) return true;
+				usleep(50000);
+			}
+			return false;
+		}
 		XServer server;
 };
 
@@ -162,6 +171,21 @@ TEST_F(LauncherControlsInputTest, KeysButtonsAndMouseFromXdotool) {
 	EXPECT_TRUE(wait_log("fire 1")) << log();
 	ASSERT_EQ(x_run({ "xdotool", "mouseup", "1", "sleep", "0.3" }), 0);
 	EXPECT_TRUE(wait_log("fire 0")) << log();
+	// the focus goes to another window while the button is held: the state
+	// ends then, and the button's own release later changes nothing
+	ASSERT_EQ(x_run({ "xdotool", "mousedown", "1", "sleep", "0.4" }), 0);
+	EXPECT_TRUE(wait_count("fire 1", 2)) << log();
+	Display *other_display = XOpenDisplay(server.display.c_str());
+	ASSERT_NE(other_display, nullptr);
+	Window other = XCreateSimpleWindow(other_display, DefaultRootWindow(other_display), 600, 600, 50, 50, 0, 0, 0);
+	XMapWindow(other_display, other);
+	XSync(other_display, False);
+	XSetInputFocus(other_display, other, RevertToParent, CurrentTime);
+	XSync(other_display, False);
+	EXPECT_TRUE(wait_count("fire 0", 2)) << log();
+	ASSERT_EQ(x_run({ "xdotool", "mouseup", "1", "sleep", "0.3" }), 0);
+	XCloseDisplay(other_display);
+	ASSERT_EQ(x_run({ "xdotool", "windowfocus", "--sync", id, "sleep", "0.3" }), 0);
 	ASSERT_EQ(x_run({ "xdotool", "mousemove_relative", "--", "10", "4", "sleep", "0.4" }), 0);
 	EXPECT_TRUE(wait_log("delta 5 -2")) << log();
 	
@@ -170,6 +194,8 @@ TEST_F(LauncherControlsInputTest, KeysButtonsAndMouseFromXdotool) {
 	close(terminal);
 	EXPECT_TRUE(launcher_controls_exited_with(status, 0)) << status << "\n" << err();
 	EXPECT_EQ(launcherControlsCount(log(), "jump 1"), 0) << log();
+	EXPECT_EQ(launcherControlsCount(log(), "fire 1"), 2) << log();
+	EXPECT_EQ(launcherControlsCount(log(), "fire 0"), 2) << log();
 	// the relative move came in one frame
 	EXPECT_EQ(launcherControlsCount(log(), "delta 5 -2"), 1) << log();
 }
