@@ -384,6 +384,57 @@ TEST_F(GuiSceneWindowTest, TypingAndPastingInTheLists) {
 	EXPECT_TRUE(contains(scene.line_of("text")," one!|two")) << scene.line_of("text");
 }
 
+namespace {
+
+// the locale variables the scene inherits, put back at the end
+struct GuiSceneWindowLocale {
+	GuiSceneWindowLocale(const char *ctype) {
+		for(const char *name : { "LC_ALL", "LC_CTYPE", "LANG", "XMODIFIERS" }) {
+			const char *value = getenv(name);
+			saved.push_back({ name, value != nullptr, value ? value : "" });
+			unsetenv(name);
+		}
+		setenv("LC_CTYPE",ctype,1);
+	}
+	~GuiSceneWindowLocale() {
+		for(const Saved &s : saved) {
+			if(s.set) setenv(s.name.c_str(),s.value.c_str(),1);
+			else unsetenv(s.name.c_str());
+		}
+	}
+	struct Saved {
+		std::string name;
+		bool set;
+		std::string value;
+	};
+	std::vector<Saved> saved;
+};
+
+}
+
+/* A German layout in a UTF-8 character type: the keypad's decimal key under
+ * Num Lock types its comma into the line (it used to delete the next
+ * character), and a dead circumflex then e types one letter, ê.
+ */
+TEST_F(GuiSceneWindowTest, KeypadCommaAndDeadKeyInTheLineOnAGermanLayout) {
+	if(!x_tool_exists("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
+	ASSERT_EQ(x_run({ "setxkbmap", "-layout", "de" }),0);
+	GuiSceneWindowLocale locale("C.UTF-8");
+	Scene scene(home.path,with(gl,{ "-scene", "lists", "-wait" }));
+	ASSERT_TRUE(scene.wait_for("ready")) << scene.output;
+	std::string id = window();
+	ASSERT_FALSE(id.empty());
+	
+	// "abc": the caret before c
+	ASSERT_NO_FATAL_FAILURE(focus(scene,id,"line",100,126,nullptr));
+	xdo({ "key", "End", "sleep", "0.1", "key", "Left", "sleep", "0.1" });
+	ASSERT_NO_FATAL_FAILURE(change(scene,"line",{ "key", "KP_Separator" }));
+	ASSERT_NO_FATAL_FAILURE(change(scene,"line",{ "key", "dead_circumflex", "e" }));
+	
+	ASSERT_EQ(scene.finish(true),0);
+	EXPECT_TRUE(contains(scene.line_of("line")," ab,\xc3\xaa" "c")) << scene.line_of("line");
+}
+
 TEST_F(GuiSceneWindowTest, LargeAndCutClipboards) {
 	TempDir dir;
 	// 4,000 bytes of lines: the editor takes them all, the line its capacity
