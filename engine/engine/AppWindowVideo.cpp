@@ -17,8 +17,6 @@ static char app_window_class_name[] = "App";
 *
 \******************************************************************************/
 
-/*
- */
 /* The input method composes dead keys and compose sequences by the table of
  * the user's character type, as other X programs do (the C locale's table
  * knows Latin-1 only). The process itself stays in its locale: the method
@@ -63,6 +61,8 @@ void AppWindow::create_input() {
 	if(s->input_context) XSetICFocus(s->input_context);
 }
 
+/*
+ */
 void AppWindow::destroy_input() {
 	AppWindowState *s = state;
 	if(s->input_context) XDestroyIC(s->input_context);
