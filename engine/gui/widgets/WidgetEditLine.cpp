@@ -80,6 +80,8 @@ void WidgetEditLine::setText(const char *str) {
 		int len = String::utf8ToUnicode(s,code);
 		if(len <= 0) break;
 		s += len;
+		// a decoded zero (an overlong encoding) would end the text written back
+		if(code == 0) continue;
 		chars.append(code);
 	}
 	chars.append(0);

@@ -2,6 +2,7 @@
 // password mode and the mouse.
 
 #include <climits>
+#include <cstring>
 
 #include "gui/widgets/WidgetEditLine.h"
 #include "gui/WidgetHarness.h"
@@ -64,6 +65,29 @@ TEST_F(EditLineTest, SizeTextAndCapacity) {
 	EXPECT_EQ(line->getCapacity(), 0);
 	key('q');
 	EXPECT_STREQ(line->getText(), "");
+}
+
+/* An overlong encoding of zero decoded into the characters ended the text
+ * written back at the next edit: the field showed what followed, getText
+ * lost it and what was typed after it. It is dropped, as a paste drops it,
+ * and takes no room of the capacity.
+ */
+TEST_F(EditLineTest, DecodedZeroIsDropped) {
+	struct Case { const char *in; int capacity; int cursor; const char *out; } cases[] = {
+		{ "ab\xC0\x80" "cd", 1024, 4, "abcdx" },
+		{ "\xC0\x80", 1024, 0, "x" },
+		{ "\xE0\x80\x80" "z\xC0\x80", 1024, 1, "zx" },
+		{ "a\xC0\x80\xC0\x80" "bcd", 3, 3, "abc" },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.in);
+		line->setCapacity(c.capacity);
+		line->setText(c.in);
+		EXPECT_EQ(line->getCursor(), c.cursor);
+		key('x');
+		EXPECT_STREQ(line->getText(), c.out);
+		EXPECT_EQ(line->getCursor(), (int)strlen(c.out) < c.capacity ? (int)strlen(c.out) : c.capacity);
+	}
 }
 
 TEST_F(EditLineTest, KeysSelectionAndClipboard) {
