@@ -181,25 +181,24 @@ void WidgetVBox::setTime(double time) {
 
 /* A callback may remove children, delete them or move them: the walk goes
  * over a copy and updates a child only while it is still under the box.
- * Where the list no longer matches the copy, a widget of this Gui that is
- * gone from it (deleted) is not looked at; a living one is a child when it
- * is in the list, or, only after a widget was put into another list, when
- * the search finds it deeper. A search per child made such a frame cost
- * the square of the children.
+ * Where the list no longer matches the copy and all children are of this
+ * Gui, a widget gone from the Gui (deleted) is not looked at; a living one
+ * is a child when it is in the list, or, only after a widget was put into
+ * another list, when the search finds it deeper. A search per child made
+ * such a frame cost the square of the children.
  */
 void WidgetVBox::update(float ifps) {
 	Vector<Widget*> list = childs;
 	// widgets of another Gui (or of none) can not be told alive: searched
-	Vector<char> tracked;
-	tracked.resize(list.size());
-	for(int i = 0; i < list.size(); i++) tracked[i] = (gui && list[i]->getGui() == gui);
+	int tracked = (gui != NULL);
+	for(int i = 0; tracked && i < list.size(); i++) tracked = (list[i]->getGui() == gui);
 	long long adds = WidgetChildList::getNumAdds();
 	long long own_adds = childs.getNumOwnAdds();
 	for(int i = 0; i < list.size(); i++) {
 		Widget *w = list[i];
 		int alive = (i < childs.size() && childs[i] == w);
 		if(alive == 0) {
-			if(tracked[i] == 0) alive = isChild(w);
+			if(tracked == 0) alive = isChild(w);
 			else if(gui->is_child(w) == 0) alive = 0;
 			else if(childs.contains(w)) alive = 1;
 			else if(WidgetChildList::getNumAdds() - adds != childs.getNumOwnAdds() - own_adds) alive = isChild(w);
