@@ -179,6 +179,21 @@ void WidgetVBox::setTime(double time) {
 	expose_time = time;
 }
 
+// all the listed widgets are of this Gui, which knows the living ones
+int WidgetVBox::is_tracked(const Vector<Widget*> &list) const {
+	if(gui == NULL) return 0;
+	for(int i = 0; i < list.size(); i++) {
+		if(list[i]->getGui() != gui) return 0;
+	}
+	return 1;
+}
+
+// a widget of this Gui listed as child num at the start of a pass, deleted since
+int WidgetVBox::is_deleted(Widget *widget,int num) const {
+	if(num < childs.size() && childs[num] == widget) return 0;
+	return (gui->is_child(widget) == 0);
+}
+
 /* A callback may remove children, delete them or move them: the walk goes
  * over a copy and updates a child only while it is still under the box.
  * Where the list no longer matches the copy and all children are of this
@@ -190,8 +205,7 @@ void WidgetVBox::setTime(double time) {
 void WidgetVBox::update(float ifps) {
 	Vector<Widget*> list = childs;
 	// widgets of another Gui (or of none) can not be told alive: searched
-	int tracked = (gui != NULL);
-	for(int i = 0; tracked && i < list.size(); i++) tracked = (list[i]->getGui() == gui);
+	int tracked = is_tracked(list);
 	long long adds = WidgetChildList::getNumAdds();
 	long long own_adds = childs.getNumOwnAdds();
 	for(int i = 0; i < list.size(); i++) {
@@ -199,7 +213,7 @@ void WidgetVBox::update(float ifps) {
 		int alive = (i < childs.size() && childs[i] == w);
 		if(alive == 0) {
 			if(tracked == 0) alive = isChild(w);
-			else if(gui->is_child(w) == 0) alive = 0;
+			else if(is_deleted(w,i)) alive = 0;
 			else if(childs.contains(w)) alive = 1;
 			else if(WidgetChildList::getNumAdds() - adds != childs.getNumOwnAdds() - own_adds) alive = isChild(w);
 		}
@@ -212,16 +226,23 @@ void WidgetVBox::checkCallbacks(int x,int y) {
 	mouse_y = y;
 }
 
+/* A child's key handling may delete the children after it: where all
+ * children are of this Gui, one gone from the Gui is passed over before
+ * anything of it is read.
+ */
 int WidgetVBox::keyPress(unsigned int key) {
 	Widget *focus = Gui::getFocus();
 	Vector<Widget*> list = childs;
+	int tracked = is_tracked(list);
 	for(int i = 0; i < list.size(); i++) {
 		Widget *w = list[i];
+		if(tracked && is_deleted(w,i)) continue;
 		if(w->isHidden() == 0 && w->isOverlapped() && focus && w->isChild(focus)) w->keyPress(key);
 	}
 	for(int i = 0; i < list.size(); i++) {
 		Widget *w = list[i];
 		if(childs.size() == 0) break;
+		if(tracked && is_deleted(w,i)) continue;
 		if(w->isHidden() || (w->isOverlapped() && focus && w->isChild(focus))) continue;
 		if(childs.contains(w)) w->keyPress(key);
 	}

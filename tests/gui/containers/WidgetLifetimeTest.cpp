@@ -184,6 +184,13 @@ class LifetimeProbe : public Widget {
 			action = nullptr;
 			if(run) run();
 		}
+		int keyPress(unsigned int key) override {
+			updated.push_back(num);
+			std::function<void()> run = action;
+			action = nullptr;
+			if(run) run();
+			return Widget::keyPress(key);
+		}
 		std::function<void()> action;
 		int num;
 		std::vector<int> &updated;
@@ -242,6 +249,35 @@ TEST_F(LifetimeTest, UpdateAfterACallbackChangedTheBoxDoesNotSearchPerChild) {
 		for(LifetimeProbe *p : probes) delete p;
 		for(LifetimeProbe *p : added) delete p;
 		delete inner;
+		delete box;
+	}
+}
+
+/* A child's key handling deletes the children after it (or every other
+ * one): the box passes the key on to the survivors only, and reads nothing
+ * of the deleted ones.
+ */
+TEST_F(LifetimeTest, KeyPressAfterAChildDeletedItsSiblings) {
+	for(int step : { 1, 2 }) {
+		SCOPED_TRACE(step == 1 ? "all later children" : "every other later child");
+		WidgetVBox *box = new WidgetVBox(gui);
+		std::vector<int> pressed;
+		std::vector<LifetimeProbe*> probes;
+		for(int i = 0; i < 8; i++) {
+			probes.push_back(new LifetimeProbe(gui, i, pressed));
+			box->addChild(probes.back());
+		}
+		probes[0]->action = [&] {
+			for(int i = 1; i < 8; i += step) {
+				delete probes[i];
+				probes[i] = nullptr;
+			}
+		};
+		box->keyPress(APP_KEY_DOWN);
+		std::vector<int> expected = { 0 };
+		for(int i = 2; step == 2 && i < 8; i += 2) expected.push_back(i);
+		EXPECT_EQ(pressed, expected);
+		for(LifetimeProbe *p : probes) delete p;
 		delete box;
 	}
 }
