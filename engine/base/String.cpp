@@ -911,7 +911,9 @@ int String::utf8ToUnicode(const char *s,wchar_t *dest,int size) {
 	if(s != NULL) {
 		while(*s && ret < size - 1) {
 			s += utf8ToUnicode(s,dest[ret]);
-			ret++;
+			// a decoded zero (an overlong encoding) would end the wide text
+			// before the count given back
+			if(dest[ret] != 0) ret++;
 		}
 	}
 	dest[ret] = 0;

@@ -299,7 +299,8 @@ void WidgetConsole::puts(int kind,const String &text) {
 		wchar_t code = 0;
 		int n = String::utf8ToUnicode(s,code);
 		if(n < 1) n = 1;
-		chars.append(code);
+		// a decoded zero would end the line's text: the rest never showed
+		if(code != 0) chars.append(code);
 		s += n;
 	}
 	

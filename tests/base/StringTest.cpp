@@ -960,6 +960,9 @@ TEST(String, Utf8DecodeMany) {
 		{ "h\xC3\xA9llo", 1, {} },
 		{ "", 4, {} },
 		{ "a\xE0\xA4", 4, { 'a', 0x900 } },
+		// an overlong zero is dropped: it would end the wide text before the count
+		{ "a\xC0\x80" "b\xE0\x80\x80", 4, { 'a', 'b' } },
+		{ "\xC0\x80\xC0\x80x", 2, { 'x' } },
 	};
 	for(const Case &c : cases) {
 		std::vector<wchar_t> dest(c.size + 1,(wchar_t)0x5a5a);

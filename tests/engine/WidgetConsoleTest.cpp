@@ -252,6 +252,9 @@ TEST_F(WidgetConsoleTest, OutputContinuesTheOpenLineAndControlCharactersAct) {
 	ASSERT_EQ(line.text.size(), 4);
 	EXPECT_EQ(line.text[0], (wchar_t)0xe9);
 	EXPECT_EQ(line.text[1], L't');
+	// an overlong zero is dropped: it ended the line's text, and what followed never showed
+	widget->puts(Console::LEVEL_TEXT, String("\na\xc0\x80" "b\xe0\x80\x80" "c\n"));
+	EXPECT_EQ(widget_console_text_of(widget->getLine(widget->getNumLines() - 2)), "abc");
 }
 
 TEST_F(WidgetConsoleTest, OutputOfOtherThreadsWaitsForTheNextUpdate) {

@@ -15,7 +15,7 @@
  */
 class WidgetChildList {
 	public:
-		WidgetChildList() : num_holes(0) { }
+		WidgetChildList() : num_holes(0), num_own_adds(0) { }
 		
 		int size() const { compact(); return list.size(); }
 		Widget *operator[](int num) const { compact(); return list[num]; }
@@ -37,13 +37,22 @@ class WidgetChildList {
 		void append(Widget *widget) {
 			widget->child_index = list.size();
 			list.append(widget);
+			num_adds++;
+			num_own_adds++;
 		}
 		// puts a widget in the place of a child
 		void set(int num,Widget *widget) {
 			compact();
 			list[num] = widget;
 			widget->child_index = num;
+			num_adds++;
+			num_own_adds++;
 		}
+		
+		// widgets put into any child list, and into this one: a widget can
+		// only come under a box through an addition
+		static long long getNumAdds() { return num_adds; }
+		long long getNumOwnAdds() const { return num_own_adds; }
 		// takes a child out; the others keep their order
 		void remove(Widget *widget) {
 			if(contains(widget) == 0) return;
@@ -73,6 +82,9 @@ class WidgetChildList {
 		
 		mutable Vector<Widget*> list;
 		mutable int num_holes;
+		long long num_own_adds;
+		
+		static long long num_adds;
 };
 
 #endif /* __VELMORA_WIDGET_CHILD_LIST_H__ */

@@ -44,6 +44,8 @@ void WidgetVBox::setSpace(int x,int y) {
 
 /*
  */
+long long WidgetChildList::num_adds = 0;
+
 int WidgetVBox::find_removed(const Widget *widget) const {
 	for(int i = 0; i < removed_childs.size(); i++) {
 		if(removed_childs[i] == widget) return i;
@@ -177,14 +179,45 @@ void WidgetVBox::setTime(double time) {
 	expose_time = time;
 }
 
-void WidgetVBox::update(float ifps) {
-	// a callback may remove children: walk a copy, and while the list is
-	// unchanged skip the search, which made a frame quadratic
-	Vector<Widget*> list = childs;
+// all the listed widgets are of this Gui, which knows the living ones
+int WidgetVBox::is_tracked(const Vector<Widget*> &list) const {
+	if(gui == NULL) return 0;
 	for(int i = 0; i < list.size(); i++) {
-		int alive = (i < childs.size() && childs[i] == list[i]);
-		if(alive == 0) alive = isChild(list[i]);
-		if(alive && list[i]->isHidden() == 0) list[i]->update(ifps);
+		if(list[i]->getGui() != gui) return 0;
+	}
+	return 1;
+}
+
+// a widget of this Gui listed as child num at the start of a pass, deleted since
+int WidgetVBox::is_deleted(Widget *widget,int num) const {
+	if(num < childs.size() && childs[num] == widget) return 0;
+	return (gui->is_child(widget) == 0);
+}
+
+/* A callback may remove children, delete them or move them: the walk goes
+ * over a copy and updates a child only while it is still under the box.
+ * Where the list no longer matches the copy and all children are of this
+ * Gui, a widget gone from the Gui (deleted) is not looked at; a living one
+ * is a child when it is in the list, or, only after a widget was put into
+ * another list, when the search finds it deeper. A search per child made
+ * such a frame cost the square of the children.
+ */
+void WidgetVBox::update(float ifps) {
+	Vector<Widget*> list = childs;
+	// widgets of another Gui (or of none) can not be told alive: searched
+	int tracked = is_tracked(list);
+	long long adds = WidgetChildList::getNumAdds();
+	long long own_adds = childs.getNumOwnAdds();
+	for(int i = 0; i < list.size(); i++) {
+		Widget *w = list[i];
+		int alive = (i < childs.size() && childs[i] == w);
+		if(alive == 0) {
+			if(tracked == 0) alive = isChild(w);
+			else if(is_deleted(w,i)) alive = 0;
+			else if(childs.contains(w)) alive = 1;
+			else if(WidgetChildList::getNumAdds() - adds != childs.getNumOwnAdds() - own_adds) alive = isChild(w);
+		}
+		if(alive && w->isHidden() == 0) w->update(ifps);
 	}
 }
 
@@ -193,16 +226,23 @@ void WidgetVBox::checkCallbacks(int x,int y) {
 	mouse_y = y;
 }
 
+/* A child's key handling may delete the children after it: where all
+ * children are of this Gui, one gone from the Gui is passed over before
+ * anything of it is read.
+ */
 int WidgetVBox::keyPress(unsigned int key) {
 	Widget *focus = Gui::getFocus();
 	Vector<Widget*> list = childs;
+	int tracked = is_tracked(list);
 	for(int i = 0; i < list.size(); i++) {
 		Widget *w = list[i];
+		if(tracked && is_deleted(w,i)) continue;
 		if(w->isHidden() == 0 && w->isOverlapped() && focus && w->isChild(focus)) w->keyPress(key);
 	}
 	for(int i = 0; i < list.size(); i++) {
 		Widget *w = list[i];
 		if(childs.size() == 0) break;
+		if(tracked && is_deleted(w,i)) continue;
 		if(w->isHidden() || (w->isOverlapped() && focus && w->isChild(focus))) continue;
 		if(childs.contains(w)) w->keyPress(key);
 	}

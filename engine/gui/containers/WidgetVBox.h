@@ -56,6 +56,8 @@ class WidgetVBox : public Widget {
 		void render_childs(int background,int x0,int y0,int x1,int y1);
 		void render_removed_childs(int x0,int y0,int x1,int y1);
 		int find_removed(const Widget *widget) const;
+		int is_tracked(const Vector<Widget*> &list) const;
+		int is_deleted(Widget *widget,int num) const;
 		
 		int space_x;
 		int space_y;

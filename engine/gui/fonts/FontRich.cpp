@@ -163,7 +163,8 @@ void FontRich::parse_text(Gui *gui,const Glyph &base,const char *str) {
 		if(*s != '<') {
 			wchar_t code = 0;
 			s += String::utf8ToUnicode(s,code);
-			add_glyph(style,code);
+			// a decoded zero (an overlong encoding) would end the run it is drawn in
+			if(code != 0) add_glyph(style,code);
 			continue;
 		}
 		

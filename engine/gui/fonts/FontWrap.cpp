@@ -83,6 +83,8 @@ void FontWrap::parse(Font *font,int size,const vec4 &color,const char *str,int &
 		}
 		wchar_t code = 0;
 		s += String::utf8ToUnicode(s,code);
+		// a decoded zero (an overlong encoding) would end the run it is drawn in
+		if(code == 0) continue;
 		Glyph g;
 		g.code = code;
 		g.color = current;

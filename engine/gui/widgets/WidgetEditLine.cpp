@@ -34,6 +34,8 @@ static int is_typed(unsigned int key) {
 
 /*
  */
+long long WidgetEditLine::num_steps = 0;
+
 WidgetEditLine::WidgetEditLine(Gui *gui,const char *str) : Widget(WIDGET_EDITLINE,gui), editable(1), password(0),
 	validator(GUI_VALIDATOR_ANY), background(1), text_offset(0), capacity(0), cursor(0), cursor_x(0), selection(-1) {
 	setWidth(getFontSize() * 4);
@@ -80,6 +82,8 @@ void WidgetEditLine::setText(const char *str) {
 		int len = String::utf8ToUnicode(s,code);
 		if(len <= 0) break;
 		s += len;
+		// a decoded zero (an overlong encoding) would end the text written back
+		if(code == 0) continue;
 		chars.append(code);
 	}
 	chars.append(0);
@@ -137,7 +141,39 @@ int WidgetEditLine::get_width(int from,int to) {
 void WidgetEditLine::insert_char(wchar_t c) {
 	chars.append(0);
 	for(int i = chars.size() - 1; i > cursor; i--) chars[i] = chars[i - 1];
+	num_steps += chars.size() - cursor;
 	chars[cursor++] = c;
+}
+
+/* The clipboard at the cursor, each character taken when below the capacity
+ * and accepted by the validator. Where the validator does not read the text
+ * (any text, unsigned numbers) the taken characters go in with one move of
+ * the rest of the line; the others go in one at a time, as each one's
+ * validation reads the ones before it.
+ */
+void WidgetEditLine::paste(const char *clip) {
+	int bulk = (validator == GUI_VALIDATOR_ANY || validator == GUI_VALIDATOR_UINT);
+	Vector<wchar_t> run;
+	while(clip && *clip) {
+		wchar_t c;
+		int len = String::utf8ToUnicode(clip,c);
+		if(len <= 0) break;
+		clip += len;
+		if(c == 10 || c == 13 || c == 0) continue;
+		if(bulk) {
+			if(get_num_chars() + run.size() < capacity && gui->validate(validator,chars.get(),cursor,(unsigned int)c)) run.append(c);
+		} else if(get_num_chars() < capacity && gui->validate(validator,chars.get(),cursor,(unsigned int)c)) {
+			insert_char(c);
+		}
+	}
+	int num = run.size();
+	if(num == 0) return;
+	int size = chars.size();
+	chars.resize(size + num);
+	for(int i = size - 1; i >= cursor; i--) chars[i + num] = chars[i];
+	for(int i = 0; i < num; i++) chars[cursor + i] = run[i];
+	num_steps += size - cursor + num;
+	cursor += num;
 }
 
 void WidgetEditLine::remove_char(int index) {
@@ -401,15 +437,7 @@ int WidgetEditLine::keyPress(unsigned int key) {
 			}
 			if(removed == 0) {
 				if((shift && clear_key_state(APP_KEY_INSERT)) || (ctrl && clear_key_state('v'))) {
-					const char *clip = app ? app->getClipboard() : NULL;
-					while(clip && *clip) {
-						wchar_t c;
-						int len = String::utf8ToUnicode(clip,c);
-						if(len <= 0) break;
-						clip += len;
-						if(c == 10 || c == 13 || c == 0) continue;
-						if(get_num_chars() < capacity && gui->validate(validator,chars.get(),cursor,(unsigned int)c)) insert_char(c);
-					}
+					paste(app ? app->getClipboard() : NULL);
 				} else if(is_typed(key) && get_num_chars() < capacity && gui->validate(validator,chars.get(),cursor,key)) {
 					insert_char((wchar_t)key);
 				}

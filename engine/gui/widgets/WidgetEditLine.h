@@ -42,6 +42,11 @@ class WidgetEditLine : public Widget {
 		String getSelectionText() const;
 		void clearSelectionText();
 		
+		// characters moved by the editing: a paste must move the rest of
+		// the line once, not once per character
+		static long long getNumSteps() { return num_steps; }
+		static void clearNumSteps() { num_steps = 0; }
+		
 		virtual void checkCallbacks(int x,int y);
 		virtual int keyPress(unsigned int key);
 		virtual int getKeyActivity(unsigned int key) const;
@@ -58,6 +63,7 @@ class WidgetEditLine : public Widget {
 		int get_mouse_index();
 		int get_num_chars() const { return chars.size() - 1; }
 		void insert_char(wchar_t c);
+		void paste(const char *clip);
 		void remove_char(int index);
 		void commit();
 		
@@ -77,6 +83,8 @@ class WidgetEditLine : public Widget {
 		int cursor;
 		int cursor_x;
 		int selection;
+		
+		static long long num_steps;
 };
 
 #endif /* __VELMORA_WIDGET_EDIT_LINE_H__ */

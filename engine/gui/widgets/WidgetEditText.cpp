@@ -28,6 +28,8 @@ static int clamp(int v,int lo,int hi) {
 
 /*
  */
+long long WidgetEditText::num_steps = 0;
+
 WidgetEditText::WidgetEditText(Gui *gui,const char *str) : Widget(WIDGET_EDITTEXT,gui), text_width(0), text_width_size(0),
 	text_width_font(NULL), text_width_dirty(1), editable(1), background(1),
 	show_cursor(0), cursor_position(0), cursor_line(0), selection_position(-1), selection_line(0) {
@@ -207,10 +209,10 @@ void WidgetEditText::clearSelectionText() {
 	if(fl == ll) {
 		if(lp > fp) lines[fl]->remove(fp,lp - fp);
 	} else {
-		for(int l = ll - 1; l > fl; l--) {
-			delete lines[l];
-			lines.remove(l,1);
-		}
+		// the lines between go in one move of the later lines
+		for(int l = fl + 1; l < ll; l++) delete lines[l];
+		num_steps += lines.size() - fl;
+		lines.remove(fl + 1,ll - fl - 1);
 		ll = fl + 1;
 		Line *first = lines[fl];
 		Line *last = lines[ll];
@@ -265,15 +267,18 @@ int WidgetEditText::get_line_size(int line,int count) {
 	int tab = 0;
 	int x = 0;
 	const Line &l = *lines[line];
-	for(int i = 0; i < count; i++) {
-		if(l[i] == 9) {
-			if(tab == 0) tab = get_tab_size();
-			x = (x / tab + 1) * tab;
-		} else {
-			x += get_text_size(l[i]);
-		}
-	}
+	for(int i = 0; i < count; i++) x = advance(x,l[i],tab);
 	return x;
+}
+
+// x after one more character; tab is the tab stop, measured at the first tab
+int WidgetEditText::advance(int x,wchar_t c,int &tab) {
+	num_steps++;
+	if(c == 9) {
+		if(tab == 0) tab = get_tab_size();
+		return (x / tab + 1) * tab;
+	}
+	return x + get_text_size(c);
 }
 
 /******************************************************************************\
@@ -359,13 +364,18 @@ void WidgetEditText::place_cursor() {
 	int n = get_length(cursor_line);
 	int best = 0;
 	int distance = 1000000;
+	// the boundaries in one walk: x is get_line_size(cursor_line,i)
+	const Line &l = *lines[cursor_line];
+	int x = 0;
+	int tab = 0;
 	for(int i = 0; i <= n; i++) {
-		int d = mouse_x - get_line_size(cursor_line,i);
+		int d = mouse_x - x;
 		if(d < 0) d = -d;
 		if(d < distance) {
 			distance = d;
 			best = i;
 		}
+		if(i < n) x = advance(x,l[i],tab);
 	}
 	cursor_position = best;
 	if(selection_position == -1) {
@@ -414,6 +424,50 @@ void WidgetEditText::split_line(int keep_indent) {
 	lines[cursor_line + 1] = next;
 	cursor_line++;
 	cursor_position = indent;
+}
+
+/* The clipboard at the cursor, ending as if typed one character at a time
+ * (a line feed splits the line, CR and a decoded zero are dropped), but the
+ * rest of the line moves once and the later lines move once.
+ */
+void WidgetEditText::paste(const char *clip) {
+	Line chars;
+	while(clip && *clip) {
+		wchar_t c;
+		int len = String::utf8ToUnicode(clip,c);
+		if(len <= 0) break;
+		clip += len;
+		if(c != 13 && c != 0) chars.append(c);
+	}
+	if(chars.size() == 0) return;
+	Line *line = lines[cursor_line];
+	Line tail;
+	for(int i = cursor_position; i < line->size() - 1; i++) tail.append((*line)[i]);
+	line->resize(cursor_position);
+	Vector<Line*> added;
+	for(int i = 0; i < chars.size(); i++) {
+		num_steps++;
+		if(chars[i] == 10) {
+			line->append(0);
+			line = new Line();
+			added.append(line);
+		} else {
+			line->append(chars[i]);
+		}
+	}
+	cursor_position = line->size();
+	for(int i = 0; i < tail.size(); i++) line->append(tail[i]);
+	line->append(0);
+	num_steps += tail.size();
+	int num = added.size();
+	if(num) {
+		int old = lines.size();
+		lines.resize(old + num);
+		for(int i = old - 1; i > cursor_line; i--) lines[i + num] = lines[i];
+		for(int i = 0; i < num; i++) lines[cursor_line + 1 + i] = added[i];
+		num_steps += old - cursor_line;
+		cursor_line += num;
+	}
 }
 
 int WidgetEditText::keyPress(unsigned int key) {
@@ -500,15 +554,7 @@ int WidgetEditText::keyPress(unsigned int key) {
 						cursor_position = pos;
 					}
 				} else if((shift && clear_key_state(APP_KEY_INSERT)) || (ctrl && clear_key_state('v'))) {
-					const char *clip = app ? app->getClipboard() : NULL;
-					while(clip && *clip) {
-						wchar_t c;
-						int len = String::utf8ToUnicode(clip,c);
-						if(len <= 0) break;
-						clip += len;
-						if(c == 10) split_line(0);
-						else if(c != 13 && c != 0) insert_char(c);
-					}
+					paste(app ? app->getClipboard() : NULL);
 				} else if(key == APP_KEY_RETURN) {
 					split_line(1);
 				} else if(key == APP_KEY_TAB) {

@@ -56,6 +56,11 @@ class WidgetEditText : public Widget {
 		int get_line_size(int line,int count);
 		void update_text();
 		
+		// characters measured and characters or lines moved by the editing: it
+		// must grow with the text an operation touches, not with its square
+		static long long getNumSteps() { return num_steps; }
+		static void clearNumSteps() { num_steps = 0; }
+		
 		virtual void checkCallbacks(int x,int y);
 		virtual int keyPress(unsigned int key);
 		virtual int getKeyActivity(unsigned int key) const;
@@ -75,6 +80,8 @@ class WidgetEditText : public Widget {
 		void clamp_positions();
 		void insert_char(wchar_t c);
 		void split_line(int keep_indent);
+		void paste(const char *clip);
+		int advance(int x,wchar_t c,int &tab);
 		void remove_selection() { selection_position = -1; selection_line = 0; }
 		void place_cursor();
 		
@@ -94,6 +101,8 @@ class WidgetEditText : public Widget {
 		int cursor_line;
 		int selection_position;
 		int selection_line;
+		
+		static long long num_steps;
 };
 
 #endif /* __VELMORA_WIDGET_EDIT_TEXT_H__ */

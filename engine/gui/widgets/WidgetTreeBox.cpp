@@ -16,7 +16,18 @@ static void insert_sorted(Vector<int> &v,int value) {
 	v[pos] = value;
 }
 
-static void remove_value(Vector<int> &v,int value) {
+template <class Items> static void drop_ids(Vector<int> &v,const Items &items,long long &steps) {
+	int num = 0;
+	steps += v.size();
+	for(int i = 0; i < v.size(); i++) {
+		if(items.find(v[i]) != items.end()) v[num++] = v[i];
+	}
+	v.resize(num);
+}
+
+static void remove_value(Vector<int> &v,int value,long long &steps) {
+	// the look and the move of the later ids
+	steps += v.size();
 	for(int i = 0; i < v.size(); i++) {
 		if(v[i] == value) {
 			v.remove(i,1);
@@ -27,8 +38,10 @@ static void remove_value(Vector<int> &v,int value) {
 
 /*
  */
+long long WidgetTreeBox::num_steps = 0;
+
 WidgetTreeBox::WidgetTreeBox(Gui *gui) : Widget(WIDGET_TREEBOX,gui), editable(0), multi_selection(0), current(-1),
-	next_id(0), layout_dirty(1), content_width(0), content_height(0) {
+	next_id(0), num_removed(0), layout_dirty(1), content_width(0), content_height(0) {
 	
 }
 
@@ -41,7 +54,21 @@ WidgetTreeBox::Item *WidgetTreeBox::get(int id) const {
 	return (it == item_map.end()) ? NULL : it->data;
 }
 
+void WidgetTreeBox::drop_removed() const {
+	if(num_removed == 0) return;
+	drop_ids(rows,item_map,num_steps);
+	drop_ids(selection,item_map,num_steps);
+	num_removed = 0;
+}
+
+void WidgetTreeBox::drop_removed_childs(Item *item) const {
+	if(item == NULL || item->removed_childs == 0) return;
+	drop_ids(item->childs,item_map,num_steps);
+	item->removed_childs = 0;
+}
+
 int WidgetTreeBox::get_row(int id) const {
+	drop_removed();
 	for(int i = 0; i < rows.size(); i++) {
 		if(rows[i] == id) return i;
 	}
@@ -65,6 +92,7 @@ int WidgetTreeBox::addItem(const char *text,int texture) {
 	item->parent = -1;
 	item->offset_x = 0;
 	item->line_rows = -1;
+	item->removed_childs = 0;
 	int h;
 	get_text_size(item->text.get(),item->text_width,h);
 	int id = next_id++;
@@ -77,15 +105,17 @@ int WidgetTreeBox::addItem(const char *text,int texture) {
 void WidgetTreeBox::removeItem(int id) {
 	Item *item = get(id);
 	if(item == NULL) return;
-	if(item->parent != -1) removeItemChild(item->parent,id);
+	// its id leaves the lists at their next read: a search here made
+	// removing many items cost the square of their number
+	Item *p = get(item->parent);
+	if(p) p->removed_childs++;
 	for(int i = 0; i < item->childs.size(); i++) {
 		Item *c = get(item->childs[i]);
 		if(c) c->parent = -1;
 	}
 	item_map.remove(id);
 	delete item;
-	remove_value(rows,id);
-	remove_value(selection,id);
+	num_removed++;
 	// the current item goes with it: none is current
 	if(current == id) current = -1;
 	layout_dirty = 1;
@@ -97,11 +127,13 @@ void WidgetTreeBox::clear() {
 	next_id = 0;
 	rows.clear();
 	selection.clear();
+	num_removed = 0;
 	current = -1;
 	layout_dirty = 1;
 }
 
 int WidgetTreeBox::getItem(int row) const {
+	drop_removed();
 	if(row < 0 || row >= rows.size()) return -1;
 	return rows[row];
 }
@@ -161,11 +193,13 @@ int WidgetTreeBox::getItemParent(int id) const {
 
 int WidgetTreeBox::getNumItemChilds(int id) const {
 	Item *item = get(id);
+	drop_removed_childs(item);
 	return item ? item->childs.size() : 0;
 }
 
 int WidgetTreeBox::getItemChild(int id,int num) const {
 	Item *item = get(id);
+	drop_removed_childs(item);
 	if(item == NULL || num < 0 || num >= item->childs.size()) return -1;
 	return item->childs[num];
 }
@@ -185,6 +219,7 @@ void WidgetTreeBox::addItemChild(int parent,int child) {
 	Item *p = get(parent);
 	Item *c = get(child);
 	if(p == NULL || c == NULL || c->parent == parent) return;
+	drop_removed_childs(p);
 	// a cycle would hang every walk up the tree; an item without children
 	// has no descendant, so a new item joins a long chain without a walk
 	if(parent == child || (c->childs.size() && isItemChild(child,parent))) return;
@@ -198,6 +233,8 @@ void WidgetTreeBox::removeItemChild(int parent,int child) {
 	Item *p = get(parent);
 	Item *c = get(child);
 	if(p == NULL || c == NULL) return;
+	drop_removed_childs(p);
+	num_steps += p->childs.size();
 	for(int i = 0; i < p->childs.size(); i++) {
 		if(p->childs[i] != child) continue;
 		p->childs.remove(i,1);
@@ -224,11 +261,12 @@ void WidgetTreeBox::setItemSelected(int id,int s) {
 	Item *item = get(id);
 	if(item == NULL) return;
 	s = (s != 0);
+	drop_removed();
 	if(s && selection.size() == 0) current = id;
 	if(item->selected == s) return;
 	item->selected = s;
 	if(s) insert_sorted(selection,id);
-	else remove_value(selection,id);
+	else remove_value(selection,id,num_steps);
 	runCallback(GUI_CHANGED);
 }
 
@@ -238,6 +276,7 @@ int WidgetTreeBox::isItemSelected(int id) const {
 }
 
 int WidgetTreeBox::getSelectedItem(int num) const {
+	drop_removed();
 	if(num < 0 || num >= selection.size()) return -1;
 	return selection[num];
 }
@@ -311,11 +350,15 @@ void WidgetTreeBox::layout_childs(int parent,int depth) {
 }
 
 void WidgetTreeBox::update_layout() {
+	drop_removed();
 	rows.clear();
 	content_width = 0;
 	int fs = getFontSize();
 	Vector<int> ids;
-	for(Map<int,Item*>::Iterator it = item_map.begin(); it != item_map.end(); ++it) ids.append(it->key);
+	for(Map<int,Item*>::Iterator it = item_map.begin(); it != item_map.end(); ++it) {
+		drop_removed_childs(it->data);
+		ids.append(it->key);
+	}
 	for(int i = 0; i < ids.size(); i++) {
 		Item *item = get(ids[i]);
 		if(item->parent != -1) continue;

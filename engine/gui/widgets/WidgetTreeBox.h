@@ -28,7 +28,7 @@ class WidgetTreeBox : public Widget {
 		int addItem(const char *text,int texture = -1);
 		void removeItem(int id);
 		void clear();
-		int getNumItems() const { return rows.size(); }
+		int getNumItems() const { drop_removed(); return rows.size(); }
 		int getItem(int row) const;
 		void setItemText(int id,const char *text);
 		const char *getItemText(int id) const;
@@ -50,7 +50,7 @@ class WidgetTreeBox : public Widget {
 		const char *getCurrentItemText() const;
 		void setItemSelected(int id,int selected);
 		int isItemSelected(int id) const;
-		int getNumSelectedItems() const { return selection.size(); }
+		int getNumSelectedItems() const { drop_removed(); return selection.size(); }
 		int getSelectedItem(int num) const;
 		void clearSelection();
 		void showItem(int id);
@@ -63,6 +63,11 @@ class WidgetTreeBox : public Widget {
 		const Image &getImage() const { return icons.getImage(); }
 		void setResource(const char **resource) { icons.setResource(gui,resource); }
 		const char **getResource() const { return icons.getResource(); }
+		
+		// ids looked at or moved by the bookkeeping of rows, selection and
+		// children: it must grow with the items removed, not with their square
+		static long long getNumSteps() { return num_steps; }
+		static void clearNumSteps() { num_steps = 0; }
 		
 		virtual void checkCallbacks(int x,int y);
 		virtual int keyPress(unsigned int key);
@@ -85,9 +90,12 @@ class WidgetTreeBox : public Widget {
 			int text_width;
 			int line_rows;
 			Vector<int> childs;
+			int removed_childs;		// ids of removed items still in childs
 		};
 		
 		Item *get(int id) const;
+		void drop_removed() const;
+		void drop_removed_childs(Item *item) const;
 		int get_row(int id) const;
 		int get_row_height() const { return icons.getRowHeight(getFontSize()); }
 		void update_layout();
@@ -99,12 +107,17 @@ class WidgetTreeBox : public Widget {
 		int current;
 		int next_id;
 		Map<int,Item*> item_map;
-		Vector<int> rows;
+		// a removed item leaves its id in rows, the selection and its parent's
+		// childs; the next read drops them all in one pass
+		mutable Vector<int> rows;
 		Vector<Item*> row_items;		// the items of rows, filled by the layout
-		Vector<int> selection;
+		mutable Vector<int> selection;
+		mutable int num_removed;
 		int layout_dirty;
 		int content_width;
 		int content_height;
+		
+		static long long num_steps;
 };
 
 #endif /* __VELMORA_WIDGET_TREE_BOX_H__ */

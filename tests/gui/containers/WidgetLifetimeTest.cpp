@@ -2,6 +2,8 @@
 // and neither deleting widgets nor adding them to a box looks at every
 // other widget. Costs are counted in widgets looked at, never timed.
 
+#include <functional>
+
 #include "gui/containers/WidgetVBox.h"
 #include "gui/widgets/WidgetLabel.h"
 #include "gui/WidgetHarness.h"
@@ -161,6 +163,122 @@ TEST_F(LifetimeTest, DeletedWidgetLeavesNoTabLinks) {
 		}
 		// the survivors die in turn without touching the dead one
 		for(int i = 0; i < 5; i++) delete w[i];
+	}
+}
+
+// searches that looked at a probe
+long long lifetimeSearches = 0;
+
+// a child that counts the searches looking at it and notes its updates; an
+// update runs the probe's action once
+class LifetimeProbe : public Widget {
+	public:
+		LifetimeProbe(Gui *gui, int num, std::vector<int> &updated) : Widget(WIDGET_EXTEND, gui), num(num), updated(updated) { }
+		int isChild(const Widget *widget) const override {
+			lifetimeSearches++;
+			return Widget::isChild(widget);
+		}
+		void update(float) override {
+			updated.push_back(num);
+			std::function<void()> run = action;
+			action = nullptr;
+			if(run) run();
+		}
+		int keyPress(unsigned int key) override {
+			updated.push_back(num);
+			std::function<void()> run = action;
+			action = nullptr;
+			if(run) run();
+			return Widget::keyPress(key);
+		}
+		std::function<void()> action;
+		int num;
+		std::vector<int> &updated;
+};
+
+/* A callback in the first child's update changes the box: the update goes
+ * on with the children still under the box, each looked up without a
+ * search of the box (a search per child made the frame quadratic), except
+ * where a child may have gone deeper into it.
+ */
+TEST_F(LifetimeTest, UpdateAfterACallbackChangedTheBoxDoesNotSearchPerChild) {
+	struct Case { const char *name; int action; bool bounded; };
+	// 0 deletes every other later child, 1 removes the later children and
+	// keeps them, 2 replaces them with new ones, 3 moves them into a box
+	// inside, 4 deletes them all
+	const Case cases[] = {
+		{ "every other later child deleted", 0, true },
+		{ "later children removed, kept alive", 1, true },
+		{ "later children replaced by new ones", 2, true },
+		{ "later children moved into a box inside", 3, false },
+		{ "later children deleted", 4, true },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		WidgetVBox *box = new WidgetVBox(gui);
+		WidgetVBox *inner = new WidgetVBox(gui);
+		std::vector<int> updated;
+		std::vector<LifetimeProbe*> probes;
+		for(int i = 0; i < lifetimeCount; i++) {
+			probes.push_back(new LifetimeProbe(gui, i, updated));
+			box->addChild(probes.back());
+		}
+		box->addChild(inner);
+		std::vector<LifetimeProbe*> added;
+		probes[0]->action = [&] {
+			for(int i = 1; i < lifetimeCount; i++) {
+				if(c.action == 0 && i % 2) { delete probes[i]; probes[i] = nullptr; }
+				if(c.action == 1 || c.action == 2) box->removeChild(probes[i]);
+				if(c.action == 3) inner->addChild(probes[i]);
+				if(c.action == 4) { delete probes[i]; probes[i] = nullptr; }
+			}
+			for(int i = 0; c.action == 2 && i < lifetimeCount; i++) {
+				added.push_back(new LifetimeProbe(gui, lifetimeCount + i, updated));
+				box->addChild(added.back());
+			}
+		};
+		lifetimeSearches = 0;
+		box->update(0.0f);
+		if(c.bounded) EXPECT_LE(lifetimeSearches, lifetimeBound);
+		// who was updated, in order: the survivors once; the moved ones by
+		// this walk and again by the inner box, as before
+		std::vector<int> expected = { 0 };
+		for(int i = 2; c.action == 0 && i < lifetimeCount; i += 2) expected.push_back(i);
+		for(int pass = 0; c.action == 3 && pass < 2; pass++) for(int i = 1; i < lifetimeCount; i++) expected.push_back(i);
+		EXPECT_EQ(updated, expected);
+		for(LifetimeProbe *p : probes) delete p;
+		for(LifetimeProbe *p : added) delete p;
+		delete inner;
+		delete box;
+	}
+}
+
+/* A child's key handling deletes the children after it (or every other
+ * one): the box passes the key on to the survivors only, and reads nothing
+ * of the deleted ones.
+ */
+TEST_F(LifetimeTest, KeyPressAfterAChildDeletedItsSiblings) {
+	for(int step : { 1, 2 }) {
+		SCOPED_TRACE(step == 1 ? "all later children" : "every other later child");
+		WidgetVBox *box = new WidgetVBox(gui);
+		std::vector<int> pressed;
+		std::vector<LifetimeProbe*> probes;
+		for(int i = 0; i < 8; i++) {
+			probes.push_back(new LifetimeProbe(gui, i, pressed));
+			box->addChild(probes.back());
+		}
+		probes[0]->action = [&] {
+			for(int i = 1; i < 8; i += step) {
+				delete probes[i];
+				probes[i] = nullptr;
+			}
+		};
+		box->keyPress(APP_KEY_DOWN);
+		std::vector<int> expected = { 0 };
+		for(int i = 2; step == 2 && i < 8; i += 2) expected.push_back(i);
+		EXPECT_EQ(pressed, expected);
+		for(LifetimeProbe *p : probes) delete p;
+		delete box;
 	}
 }
 

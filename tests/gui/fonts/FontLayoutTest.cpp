@@ -87,6 +87,10 @@ TEST_F(FontLayoutTest, WrapCases) {
 		{ "utf-8", "\xc3\xa9\xe0\xa0\x80", 16, 0, 16, 16, "", [](const FontWrap &w) {
 			EXPECT_EQ(wrapText(w), std::wstring(L"\x00e9\x0800"));
 		} },
+		// a decoded zero would end the run drawn with it: what follows showed nothing
+		{ "overlong zeros dropped", "a\xc0\x80" "b\xe0\x80\x80", 16, 0, 16, 16, "", [](const FontWrap &w) {
+			EXPECT_EQ(wrapText(w), std::wstring(L"ab"));
+		} },
 	};
 	FontWrap wrap;
 	for(const Case &c : cases) {
@@ -195,6 +199,7 @@ TEST_F(FontLayoutTest, RichCases) {
 		} },
 		{ "font self-closed", "<font size=30/>big", 16, 0, 24, 30, "", [](const FontRich &r) { EXPECT_EQ(r.getGlyph(0).size, 30); } },
 		{ "quoted value with escaped quote", "<font face=\"a\\\"b.ttf\">a</font>", 16, 0, 8, 16, "", nullptr },
+		{ "overlong zeros dropped", "a\xc0\x80" "b\xe0\x80\x80", 16, 0, 16, 16, "", [](const FontRich &r) { EXPECT_EQ(richText(r), L"ab"); } },
 	};
 	FontRich &rich = *gui.getFontRich();
 	for(const Case &c : cases) {

@@ -2,6 +2,7 @@
 // password mode and the mouse.
 
 #include <climits>
+#include <cstring>
 
 #include "gui/widgets/WidgetEditLine.h"
 #include "gui/WidgetHarness.h"
@@ -64,6 +65,29 @@ TEST_F(EditLineTest, SizeTextAndCapacity) {
 	EXPECT_EQ(line->getCapacity(), 0);
 	key('q');
 	EXPECT_STREQ(line->getText(), "");
+}
+
+/* An overlong encoding of zero decoded into the characters ended the text
+ * written back at the next edit: the field showed what followed, getText
+ * lost it and what was typed after it. It is dropped, as a paste drops it,
+ * and takes no room of the capacity.
+ */
+TEST_F(EditLineTest, DecodedZeroIsDropped) {
+	struct Case { const char *in; int capacity; int cursor; const char *out; } cases[] = {
+		{ "ab\xC0\x80" "cd", 1024, 4, "abcdx" },
+		{ "\xC0\x80", 1024, 0, "x" },
+		{ "\xE0\x80\x80" "z\xC0\x80", 1024, 1, "zx" },
+		{ "a\xC0\x80\xC0\x80" "bcd", 3, 3, "abc" },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.in);
+		line->setCapacity(c.capacity);
+		line->setText(c.in);
+		EXPECT_EQ(line->getCursor(), c.cursor);
+		key('x');
+		EXPECT_STREQ(line->getText(), c.out);
+		EXPECT_EQ(line->getCursor(), (int)strlen(c.out) < c.capacity ? (int)strlen(c.out) : c.capacity);
+	}
 }
 
 TEST_F(EditLineTest, KeysSelectionAndClipboard) {
@@ -150,6 +174,46 @@ TEST_F(EditLineTest, MouseClicks) {
 	EXPECT_EQ(line->getKeyActivity('a'), 1);
 	EXPECT_EQ(line->getKeyActivity(APP_KEY_UP), 0);
 	EXPECT_EQ(line->getKeyActivity(APP_KEY_LEFT), 1);
+}
+
+/* A paste ends as if each character were typed in turn (capacity and
+ * validator per character), but where the validator does not read the text
+ * the rest of the line moves once for the whole paste, not once per
+ * character.
+ */
+TEST_F(EditLineTest, PasteMovesTheRestOfTheLineOnce) {
+	struct Case { const char *name; int validator, capacity; const char *text; int cursor; const char *clip, *out; int out_cursor; } cases[] = {
+		{ "any text into the middle", GUI_VALIDATOR_ANY, 1024, "abcd", 2, "XY\r\nZ", "abXYZcd", 5 },
+		{ "up to the capacity", GUI_VALIDATOR_ANY, 6, "abcd", 1, "XYZ", "aXYbcd", 3 },
+		{ "full already", GUI_VALIDATOR_ANY, 4, "abcd", 2, "XY", "abcd", 2 },
+		{ "wide characters and a decoded zero", GUI_VALIDATOR_ANY, 1024, "ab", 1, "\xc3\xa9\xc0\x80\xe2\x82\xac", "a\xc3\xa9\xe2\x82\xac" "b", 3 },
+		{ "digits only", GUI_VALIDATOR_UINT, 1024, "12", 1, "3x4-5", "13452", 4 },
+		{ "a minus only in front", GUI_VALIDATOR_INT, 1024, "12", 0, "-3-", "-312", 2 },
+		{ "one point", GUI_VALIDATOR_FLOAT, 1024, "1", 1, ".5.", "1.5", 3 },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		line->setValidator(c.validator);
+		line->setCapacity(c.capacity);
+		line->setText(c.text);
+		line->setCursor(c.cursor);
+		app->setClipboard(c.clip);
+		key('v', { APP_KEY_CTRL });
+		EXPECT_STREQ(line->getText(), c.out);
+		EXPECT_EQ(line->getCursor(), c.out_cursor);
+	}
+	// a long paste into the middle of a long line
+	const int n = 20000;
+	line->setValidator(GUI_VALIDATOR_ANY);
+	line->setCapacity(4 * n);
+	line->setText(std::string(n, 'a').c_str());
+	line->setCursor(n / 2);
+	app->setClipboard(std::string(n, 'b').c_str());
+	WidgetEditLine::clearNumSteps();
+	key('v', { APP_KEY_CTRL });
+	EXPECT_LE(WidgetEditLine::getNumSteps(), 4LL * n);
+	EXPECT_EQ(std::string(line->getText()), std::string(n / 2, 'a') + std::string(n, 'b') + std::string(n / 2, 'a'));
+	EXPECT_EQ(line->getCursor(), n / 2 + n);
 }
 
 } // namespace

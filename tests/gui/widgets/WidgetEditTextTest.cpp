@@ -420,4 +420,203 @@ TEST_F(EditTextTest, TenThousandLinesInAScrollBox) {
 	delete scroll;
 }
 
+/* A click puts the cursor on the boundary i whose get_line_size(line, i)
+ * lies nearest to the mouse, the first of two equally near. Advances of
+ * different widths, tabs to their stops and the characters of colour codes
+ * all count; the click is compared with that definition at every x.
+ */
+TEST_F(EditTextTest, ClickTakesTheNearestBoundary) {
+	font()->advances = { { L'i', 3 }, { L'W', 13 }, { L'm', 11 }, { 9, 20 } };
+	const char *texts[] = { "", "a", "iWm", "\tab\tc", "ii\tWW\tm", "a\t\t", "\x1b[31mred\x1b[0m", "WiWiWiWiWiWiWi" };
+	for(const char *text : texts) {
+		SCOPED_TRACE(text);
+		edit->setText((std::string("first\n") + text).c_str());
+		frame(-1, -1);
+		int n = (int)edit->getLineText(1).size();
+		for(int x = 0; x < edit->getWidth(); x++) {
+			int expected = 0;
+			int distance = 1000000;
+			for(int i = 0; i <= n; i++) {
+				int d = std::abs(x - edit->get_line_size(1, i));
+				if(d < distance) {
+					distance = d;
+					expected = i;
+				}
+			}
+			edit->setCursor(0, 0);
+			frame(x, 14 + 5, APP_BUTTON_LEFT);
+			frame(x, 14 + 5, 0);
+			ASSERT_EQ(edit->getCursorLine(), 1) << x;
+			ASSERT_EQ(edit->getCursorPosition(), expected) << x;
+		}
+	}
+}
+
+// The lines as wide strings, pasted into one character at a time: the way
+// a paste has always ended, whatever it costs.
+struct EditTextModel {
+	std::vector<std::wstring> lines;
+	int line = 0;
+	int pos = 0;
+	
+	EditTextModel(const char *ascii, int l, int p) {
+		lines.push_back(L"");
+		for(const char *s = ascii; *s; s++) {
+			if(*s == '\n') lines.push_back(L"");
+			else lines.back() += (wchar_t)*s;
+		}
+		line = l;
+		pos = std::min(p, (int)lines[line].size());
+	}
+	void paste(const char *clip) {
+		while(*clip) {
+			wchar_t c;
+			int len = String::utf8ToUnicode(clip, c);
+			if(len <= 0) break;
+			clip += len;
+			if(c == 10) {
+				lines.insert(lines.begin() + line + 1, lines[line].substr(pos));
+				lines[line].resize(pos);
+				line++;
+				pos = 0;
+			} else if(c != 13 && c != 0) {
+				lines[line].insert(lines[line].begin() + pos, c);
+				pos++;
+			}
+		}
+	}
+	std::string text() const {
+		std::string ret;
+		for(size_t i = 0; i < lines.size(); i++) ret += (i ? "\n" : "") + std::string(String::unicodeToUtf8(lines[i].c_str()).get());
+		return ret;
+	}
+};
+
+TEST_F(EditTextTest, PasteEndsAsCharacterByCharacter) {
+	struct Case { const char *name; const char *text; int line, pos; const char *clip; } cases[] = {
+		{ "into a line", "abcdef", 0, 3, "XY" },
+		{ "lines into the middle", "one\ntwo\nthree", 1, 1, "a\nbb\n\nccc" },
+		{ "ending in a line feed", "one\ntwo", 0, 3, "x\n" },
+		{ "only line feeds", "ab", 0, 1, "\n\n\n" },
+		{ "CR, LF and a decoded zero dropped", "ab\ncd", 1, 2, "1\r\n2\xc0\x80" "3\r" },
+		{ "wide characters and a cut sequence", "ab", 0, 0, "\xc3\xa9\n\xe2\x82\xac\xe2\x82" },
+		{ "at the start of the text", "x\ny", 0, 0, "p\nq" },
+		{ "at the end of the text", "x\ny", 1, 1, "p\nq" },
+		{ "an empty clipboard", "x", 0, 1, "" },
+		{ "a column past the end of the line", "long line\nab", 1, 9, "Z\nW" },
+	};
+	watch(edit, "edit", { GUI_CHANGED });
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		edit->setText(c.text);
+		// Down keeps the column, so the cursor may stand past the line's end
+		edit->setCursor(c.pos, c.line - 1 < 0 ? 0 : c.line - 1);
+		if(c.line > 0) key(APP_KEY_DOWN);
+		frame(-1, -1);
+		callsText();
+		EditTextModel model(c.text, c.line, c.pos);
+		model.paste(c.clip);
+		app->setClipboard(c.clip);
+		key('v', { APP_KEY_CTRL });
+		frame(-1, -1);
+		EXPECT_EQ(std::string(edit->getText()), model.text());
+		ASSERT_EQ(edit->getNumLines(), (int)model.lines.size());
+		EXPECT_EQ(edit->getCursorLine(), model.line);
+		EXPECT_EQ(edit->getCursorPosition(), model.pos);
+		EXPECT_EQ(edit->getSelectionPosition(), -1);
+		EXPECT_EQ(callsText(), "edit CHANGED;");
+	}
+}
+
+TEST_F(EditTextTest, DeleteOfASelectionAcrossLines) {
+	struct Case { const char *name; const char *text; int cl, cp, sl, sp; const char *out; int ol, op; } cases[] = {
+		{ "forward over middle lines", "aa\nbb\ncc\ndd\nee", 1, 1, 3, 1, "aa\nbd\nee", 1, 1 },
+		{ "backward over middle lines", "aa\nbb\ncc\ndd\nee", 3, 1, 1, 1, "aa\nbd\nee", 1, 1 },
+		{ "two neighbouring lines", "abc\ndef", 0, 1, 1, 2, "af", 0, 1 },
+		{ "the whole text", "ab\ncd\nef", 0, 0, 2, 2, "", 0, 0 },
+		{ "to the end of the last line", "ab\ncd\nef", 0, 2, 2, 2, "ab", 0, 2 },
+		{ "from the start of the first line", "ab\ncd\nef", 0, 0, 1, 0, "cd\nef", 0, 0 },
+	};
+	watch(edit, "edit", { GUI_CHANGED });
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		edit->setText(c.text);
+		edit->setCursor(c.cp, c.cl);
+		edit->setSelection(c.sp, c.sl);
+		frame(-1, -1);
+		callsText();
+		key(APP_KEY_DELETE);
+		frame(-1, -1);
+		EXPECT_STREQ(edit->getText(), c.out);
+		EXPECT_EQ(edit->getCursorLine(), c.ol);
+		EXPECT_EQ(edit->getCursorPosition(), c.op);
+		EXPECT_EQ(edit->getSelectionPosition(), -1);
+		EXPECT_EQ(callsText(), "edit CHANGED;");
+	}
+}
+
+/* Work at the sizes people paste: a click on one long line, a paste into
+ * the middle of a long line, a paste of many lines into the middle of many
+ * lines, and the Delete of a selection over half the lines. Each is run at
+ * a size and at ten times it: the work (characters measured, characters
+ * and lines moved) must grow ten times, not a hundred.
+ */
+const int editTextSize = 2000;
+
+class EditTextWorkTest : public EditTextTest {
+	protected:
+		long long work(int kind, int n);
+};
+
+long long EditTextWorkTest::work(int kind, int n) {
+	std::string line(n, 'a');
+	std::string lines;
+	for(int i = 0; i < n; i++) lines += (i ? "\n" : "") + std::string("abcdefghi");
+	std::string clip;
+	if(kind == 1) clip = std::string(n, 'b');
+	for(int i = 0; kind == 2 && i < n; i++) clip += "klmnopqrs\n";
+	edit->setText(kind <= 1 ? line.c_str() : lines.c_str());
+	frame(-1, -1);
+	app->setClipboard(clip.c_str());
+	WidgetEditText::clearNumSteps();
+	if(kind == 0) {
+		// boundaries at 24 and 32: the nearer one, 4 characters in
+		frame(30, 5, APP_BUTTON_LEFT);
+		frame(30, 5, 0);
+		EXPECT_EQ(edit->getCursorPosition(), 4);
+	} else if(kind == 1) {
+		edit->setCursor(n / 2, 0);
+		key('v', { APP_KEY_CTRL });
+		EXPECT_EQ(std::string(edit->getText()), line.substr(0, n / 2) + clip + line.substr(n / 2));
+		EXPECT_EQ(edit->getCursorPosition(), n / 2 + n);
+	} else if(kind == 2) {
+		edit->setCursor(3, n / 2);
+		key('v', { APP_KEY_CTRL });
+		size_t at = (size_t)(n / 2) * 10 + 3;
+		EXPECT_EQ(std::string(edit->getText()), lines.substr(0, at) + clip + lines.substr(at));
+		EXPECT_EQ(edit->getNumLines(), 2 * n);
+		EXPECT_EQ(edit->getCursorLine(), n / 2 + n);
+		EXPECT_EQ(edit->getCursorPosition(), 0);
+	} else {
+		edit->setCursor(1, n / 4);
+		edit->setSelection(2, 3 * n / 4);
+		key(APP_KEY_DELETE);
+		size_t from = (size_t)(n / 4) * 10 + 1, to = (size_t)(3 * n / 4) * 10 + 2;
+		EXPECT_EQ(std::string(edit->getText()), lines.substr(0, from) + lines.substr(to));
+		EXPECT_EQ(edit->getNumLines(), n - (3 * n / 4 - n / 4));
+	}
+	return WidgetEditText::getNumSteps();
+}
+
+TEST_F(EditTextWorkTest, GrowsWithTheText) {
+	const char *names[] = { "click on a long line", "paste into a long line", "paste of many lines", "delete of half the lines" };
+	for(int kind = 0; kind < 4; kind++) {
+		SCOPED_TRACE(names[kind]);
+		long long small = work(kind, editTextSize);
+		long long large = work(kind, editTextSize * 10);
+		EXPECT_GT(small, 0);
+		EXPECT_LE(large, 15 * small) << small;
+	}
+}
+
 } // namespace

@@ -136,6 +136,66 @@ TEST_F(TreeBoxTest, AltDragReparents) {
 	EXPECT_EQ(callsText(), "tree DRAG_DROP;");
 }
 
+/* Removing many items looks at each id a few times: a search of the rows,
+ * the selection and the parent's children per removal made it cost the
+ * square of the items. The survivors keep their order and the counts and
+ * rows read after the removals are those of the items left.
+ */
+class TreeBoxRemovalTest : public WidgetTest { };
+
+const int treeBoxRemovalCount = 2000;
+
+TEST_F(TreeBoxRemovalTest, LooksAtFewIdsPerItem) {
+	struct Case { const char *name; bool under_root; int order; };
+	// order 0 first to last, 1 last to first, 2 odd ids, then the rest
+	const Case cases[] = {
+		{ "top-level items first to last", false, 0 },
+		{ "top-level items last to first", false, 1 },
+		{ "selected children of one root, first to last", true, 0 },
+		{ "selected children of one root, every other", true, 2 },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		WidgetTreeBox *tree = new WidgetTreeBox(gui);
+		tree->setMultiSelection(1);
+		int root = c.under_root ? tree->addItem("root") : -1;
+		std::vector<int> ids;
+		for(int i = 0; i < treeBoxRemovalCount; i++) {
+			ids.push_back(tree->addItem("item"));
+			if(c.under_root) {
+				tree->addItemChild(root, ids.back());
+				tree->setItemSelected(ids.back(), 1);
+			}
+		}
+		tree->arrange();
+		WidgetTreeBox::clearNumSteps();
+		if(c.order == 0) for(int id : ids) tree->removeItem(id);
+		if(c.order == 1) for(int i = treeBoxRemovalCount - 1; i >= 0; i--) tree->removeItem(ids[i]);
+		if(c.order == 2) {
+			for(int i = 1; i < treeBoxRemovalCount; i += 2) tree->removeItem(ids[i]);
+			int half = treeBoxRemovalCount / 2;
+			ASSERT_EQ(tree->getNumItemChilds(root), c.under_root ? half : 0);
+			ASSERT_EQ(tree->getNumSelectedItems(), half);
+			ASSERT_EQ(tree->getNumItems(), half + 1);
+			for(int i = 0; i < half; i++) {
+				ASSERT_EQ(tree->getItemChild(root, i), ids[2 * i]);
+				ASSERT_EQ(tree->getSelectedItem(i), ids[2 * i]);
+				ASSERT_EQ(tree->getItem(i + 1), ids[2 * i]);
+			}
+			for(int i = 0; i < treeBoxRemovalCount; i += 2) tree->removeItem(ids[i]);
+		}
+		EXPECT_EQ(tree->getNumItems(), c.under_root ? 1 : 0);
+		EXPECT_EQ(tree->getNumSelectedItems(), 0);
+		EXPECT_EQ(tree->getNumItemChilds(root), 0);
+		EXPECT_LE(WidgetTreeBox::getNumSteps(), 8LL * treeBoxRemovalCount);
+		// the root's fold marker and line went with its children
+		tree->arrange();
+		EXPECT_EQ(tree->getItemLineRows(root), -1);
+		EXPECT_EQ(tree->getItem(0), root);
+		delete tree;
+	}
+}
+
 class TreeBoxChainTest : public WidgetTest { };
 
 // a chain of items far deeper than the call stack could follow, built from
