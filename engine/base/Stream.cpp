@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "base/Parser.h"
 #include "base/Stream.h"
 
 // the plain and Little forms are host order, which must be the stored little-endian order
@@ -181,8 +182,8 @@ const char *Stream::readLine() const {
 	return read_line_buffer;
 }
 
-/* A quoted token ends at a quote whose preceding stored character is not a
- * backslash; escapes are kept as they are. A token longer than the buffer ends
+/* A quoted token ends at a quote that no backslash escapes (an escaped
+ * backslash does not escape it); escapes are kept as they are. A token longer than the buffer ends
  * there and its rest stays in the stream.
  */
 int Stream::readToken(char *str,int size) const {
@@ -196,7 +197,7 @@ int Stream::readToken(char *str,int size) const {
 	if(c == '"') {
 		while(length < size - 1) {
 			if(read(&c,1,1) != 1) break;
-			if(c == '"' && (length == 0 || str[length - 1] != '\\')) break;
+			if(c == '"' && Parser::isEscaped(str,str + length) == 0) break;
 			str[length++] = (char)c;
 		}
 	} else if(size > 1) {
