@@ -733,7 +733,8 @@ TEST_F(CompilerTest, CacheFilesFallBackToTheSource) {
 		parser.setDefine("__VERSION__","\"2.31\"",NULL);
 		char *text = parser.load(path.c_str());
 		ASSERT_NE(text,(char*)NULL);
-		int header[2] = { (int)strlen(text), (int)CRC32::calculate(text,(int)strlen(text)) };
+		unsigned int header[5] = { (unsigned int)Interpreter::CACHE_MAGIC, Interpreter::getCompilerIdentity(), interpreter.get_cache_options(),
+			(unsigned int)strlen(text), CRC32::calculate(text,(int)strlen(text)) };
 		Memory::deallocate(text);
 		write_file(cache,std::string((const char*)header,sizeof(header)) + "garbage");
 	}
