@@ -182,9 +182,9 @@ const char *Stream::readLine() const {
 	return read_line_buffer;
 }
 
-/* A quoted token ends at a quote that no backslash escapes (an escaped
- * backslash does not escape it); escapes are kept as they are. A token longer than the buffer ends
- * there and its rest stays in the stream.
+/* A quoted token ends at a quote that no backslash escapes (one after an
+ * escaped backslash ends it); escapes are kept as they are. A token longer
+ * than the buffer ends there and its rest stays in the stream.
  */
 int Stream::readToken(char *str,int size) const {
 	if(str == NULL || size <= 0) return 0;

@@ -300,7 +300,7 @@ class VELMORA_API Interpreter {
 		// options and the text it was made from; the state follows
 		int read_cache_header(const Stream &stream,unsigned int &options,int &length,unsigned int &crc) const;
 		unsigned int get_cache_options() const { return (optimize_enabled) ? 1 : 0; }
-		// a hash of the script core's sources, taken when the engine was built
+		// a hash of the script compiler's sources, taken when the engine was built
 		static unsigned int getCompilerIdentity();
 		
 		NameSpace *getGlobalNameSpace() const { return global_namespace; }
