@@ -28,11 +28,6 @@ static inline int is_name_char(int c) {
 	return (is_name_begin(c) || (c >= '0' && c <= '9'));
 }
 
-// a quote is escaped when the character before it in the text is a backslash
-static inline int is_escaped(const char *text,const char *s) {
-	return (s > text && s[-1] == '\\');
-}
-
 /******************************************************************************\
 *
 * Parser
@@ -274,7 +269,7 @@ template <int COPY> int Parser::read_block(const char *text,String *out,char ope
 		s++;
 		depth = 1;
 		if(open == '(' && (s - 1 == text || s[-2] != '\'')) parens = 1;
-		if((open == '"' || open == '\'') && is_escaped(text,s - 1) == 0) quote = open;
+		if((open == '"' || open == '\'') && isEscaped(text,s - 1) == 0) quote = open;
 	}
 	const char *begin = s;
 	/* Outside quotes only a few characters change the state: runs of others
@@ -295,7 +290,7 @@ template <int COPY> int Parser::read_block(const char *text,String *out,char ope
 		}
 		int c = *s;
 		if(quote) {
-			if(c == quote && is_escaped(text,s) == 0) {
+			if(c == quote && isEscaped(text,s) == 0) {
 				quote = 0;
 				if(c == close) {
 					if(COPY) out->append(begin,(int)(s - begin));
@@ -304,7 +299,7 @@ template <int COPY> int Parser::read_block(const char *text,String *out,char ope
 			}
 			continue;
 		}
-		if((c == '"' || c == '\'') && is_escaped(text,s) == 0) {
+		if((c == '"' || c == '\'') && isEscaped(text,s) == 0) {
 			quote = c;
 			continue;
 		}
@@ -347,10 +342,10 @@ int Parser::readArea(const char *text,String &out) const {
 	for(; *s; s++) {
 		int c = *s;
 		if(quote) {
-			if(c == quote && is_escaped(text,s) == 0) quote = 0;
+			if(c == quote && isEscaped(text,s) == 0) quote = 0;
 			continue;
 		}
-		if((c == '"' || c == '\'') && is_escaped(text,s) == 0) {
+		if((c == '"' || c == '\'') && isEscaped(text,s) == 0) {
 			quote = c;
 			continue;
 		}
@@ -419,7 +414,7 @@ int Parser::readString(const char *text,String &out) const {
 	s++;
 	for(; *s; s++) {
 		int c = *s;
-		if(c == '"' && is_escaped(text,s) == 0) {
+		if(c == '"' && isEscaped(text,s) == 0) {
 			s++;
 			break;
 		}
@@ -548,7 +543,7 @@ int Parser::parse_string(const char *text,String &out) const {
 	}
 	if(text[0] == '"') {
 		const char *s = text + 1;
-		while(*s && (*s != '"' || s[-1] == '\\')) s++;
+		while(*s && (*s != '"' || isEscaped(text + 1,s))) s++;
 		if(*s) s++;
 		out.append(text,(int)(s - text));
 		return (int)(s - text);

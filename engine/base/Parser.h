@@ -87,6 +87,18 @@ class Parser {
 		
 		int parse_string(const char *text,String &out) const;
 		
+		// 1 when the character at s is escaped: an odd run of backslashes
+		// stands right before it (counted back no further than begin), so the
+		// quote after an escaped backslash ends its literal
+		static inline int isEscaped(const char *begin,const char *s) {
+			int run = 0;
+			while(s > begin && s[-1] == '\\') {
+				s--;
+				run++;
+			}
+			return (run & 1);
+		}
+		
 	private:
 		
 		struct Context;

@@ -74,11 +74,11 @@ static int constant_length(const char *s) {
 	return 0;
 }
 
-// a string runs to the next double quote not preceded by a backslash, or to the end
+// a string runs to the next double quote that no backslash escapes, or to the end
 static int string_length(const char *s) {
 	if(s[0] != '"') return 0;
 	const char *e = s + 1;
-	while(*e && (*e != '"' || e[-1] == '\\')) e++;
+	while(*e && (*e != '"' || Parser::isEscaped(s + 1,e))) e++;
 	if(*e) e++;
 	return (int)(e - s);
 }
@@ -353,7 +353,8 @@ char *Parser::preprocessor(const char *text,const char *name) {
 				if(*s) s += 2;
 			} else if(c == '"') {
 				clean.append(*s++);
-				while(*s && (*s != '"' || s[-1] == '\\')) {
+				const char *literal = s;
+				while(*s && (*s != '"' || isEscaped(literal,s))) {
 					if(*s == '\n') lines.append(clean.getSize());
 					clean.append(*s++);
 				}

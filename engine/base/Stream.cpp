@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "base/Parser.h"
 #include "base/Stream.h"
 
 // the plain and Little forms are host order, which must be the stored little-endian order
@@ -181,9 +182,9 @@ const char *Stream::readLine() const {
 	return read_line_buffer;
 }
 
-/* A quoted token ends at a quote whose preceding stored character is not a
- * backslash; escapes are kept as they are. A token longer than the buffer ends
- * there and its rest stays in the stream.
+/* A quoted token ends at a quote that no backslash escapes (one after an
+ * escaped backslash ends it); escapes are kept as they are. A token longer
+ * than the buffer ends there and its rest stays in the stream.
  */
 int Stream::readToken(char *str,int size) const {
 	if(str == NULL || size <= 0) return 0;
@@ -196,7 +197,7 @@ int Stream::readToken(char *str,int size) const {
 	if(c == '"') {
 		while(length < size - 1) {
 			if(read(&c,1,1) != 1) break;
-			if(c == '"' && (length == 0 || str[length - 1] != '\\')) break;
+			if(c == '"' && Parser::isEscaped(str,str + length) == 0) break;
 			str[length++] = (char)c;
 		}
 	} else if(size > 1) {

@@ -348,12 +348,16 @@ static void split_list(Interpreter *interpreter,const char *text,Vector<String> 
 static int find_key_separator(const char *s) {
 	int parens = 0;
 	int quote = 0;
+	const char *literal = s;
 	for(const char *c = s; *c; c++) {
 		if(quote) {
-			if(*c == quote && (c == s || c[-1] != '\\')) quote = 0;
+			if(*c == quote && Parser::isEscaped(literal,c) == 0) quote = 0;
 			continue;
 		}
-		if(*c == '"' || *c == '\'') quote = *c;
+		if(*c == '"' || *c == '\'') {
+			quote = *c;
+			literal = c + 1;
+		}
 		else if(*c == '(' || *c == '[' || *c == '{') parens++;
 		else if(*c == ')' || *c == ']' || *c == '}') parens--;
 		else if(*c == ':' && parens == 0) {

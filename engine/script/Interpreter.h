@@ -285,13 +285,23 @@ class VELMORA_API Interpreter {
 		// hooks and are what the compiled-script cache holds
 		enum {
 			STATE_MAGIC = 0x32333269,	// "i232"
+			CACHE_MAGIC = 0x31637376,	// "vsc1"
+			CACHE_HEADER_SIZE = 20,
 		};
 		int save_state(const Stream &stream);
 		int restore_state(const Stream &stream);
 		int saveState(const Stream &stream);
 		int restoreState(const Stream &stream);
-		// the cache file: length and CRC-32 of the preprocessed text, then the state
+		// the cache file: its magic, the compiler that made it, the code options
+		// (bit 0: optimised), the length and CRC-32 of the preprocessed text,
+		// then the state
 		int save_cache(const char *name,int length,unsigned int crc);
+		// 1 when this compiler made the cache (magic and identity), with the
+		// options and the text it was made from; the state follows
+		int read_cache_header(const Stream &stream,unsigned int &options,int &length,unsigned int &crc) const;
+		unsigned int get_cache_options() const { return (optimize_enabled) ? 1 : 0; }
+		// a hash of the script compiler's sources, taken when the engine was built
+		static unsigned int getCompilerIdentity();
 		
 		NameSpace *getGlobalNameSpace() const { return global_namespace; }
 		int getNumNameSpaces() const { return namespaces.size(); }

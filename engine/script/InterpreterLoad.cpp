@@ -20,10 +20,25 @@
 #include "script/Variable.h"
 
 /* The compiled-script cache: its header, then the interpreter state
- * (InterpreterState.cpp), which verifies what it reads.
+ * (InterpreterState.cpp), which verifies what it reads. With the source at
+ * hand a cache is used only when it was made by this compiler, with these
+ * code options, from this very text; else it is stale and compiled afresh.
+ * A cache alone must at least come from this compiler: the code of another
+ * may run differently.
  */
 static int restore_cache(Interpreter *interpreter,File &file) {
 	return interpreter->restore_state(file);
+}
+
+static int restore_cache_alone(Interpreter *interpreter,File &file,const char *name) {
+	unsigned int options = 0;
+	int length = 0;
+	unsigned int crc = 0;
+	if(interpreter->read_cache_header(file,options,length,crc) == 0) {
+		Log::error("Interpreter::load(): \"%s\" is not a cache of this compiler\n",name);
+		return 0;
+	}
+	return restore_cache(interpreter,file);
 }
 
 /******************************************************************************\
@@ -156,9 +171,11 @@ int Interpreter::load(const char *name,const char *cache) {
 				if(cache) {
 					File file;
 					if(file.open(cache,"rb")) {
-						int cache_length = file.readInt();
-						unsigned int cache_crc = file.readUInt();
-						if(cache_length == length && cache_crc == crc && restore_cache(this,file) == 0) {
+						unsigned int cache_options = 0;
+						int cache_length = 0;
+						unsigned int cache_crc = 0;
+						int fresh = (read_cache_header(file,cache_options,cache_length,cache_crc) && cache_options == get_cache_options());
+						if(fresh && cache_length == length && cache_crc == crc && restore_cache(this,file) == 0) {
 							// a failed restore leaves nothing behind but the source
 							// map, which the compile below reports its errors with
 							Parser sources(parser);
@@ -171,18 +188,14 @@ int Interpreter::load(const char *name,const char *cache) {
 			} else {
 				File file;
 				if(cache == NULL || file.open(cache,"rb") == 0) error("Interpreter::load(): can't open \"%s\" file\n",name);
-				file.readInt();
-				file.readUInt();
-				int restored = restore_cache(this,file);
+				int restored = restore_cache_alone(this,file,cache);
 				file.close();
 				if(restored == 0) error("Interpreter::load(): can't restore interpreter from \"%s\" file\n",cache);
 			}
 		} else if(cache) {
 			File file;
 			if(file.open(cache,"rb") == 0) error("Interpreter::load(): can't open \"%s\" file\n",cache);
-			file.readInt();
-			file.readUInt();
-			int restored = restore_cache(this,file);
+			int restored = restore_cache_alone(this,file,cache);
 			file.close();
 			if(restored == 0) error("Interpreter::load(): can't restore interpreter from \"%s\" file\n",cache);
 		} else {

@@ -37,6 +37,7 @@
 #include "script/NameSpace.h"
 #include "script/Variable.h"
 #include "script/bindings/ExternBase.h"
+#include "script/CompilerIdentity.h"
 
 	#include "script/UserArray.h"
 	#include "script/UserClass.h"
@@ -812,6 +813,23 @@ int Interpreter::restoreState(const Stream &stream) {
 *
 \******************************************************************************/
 
+/* A cache made by another build of the compiler (an older one wrote no
+ * magic or identity at all) may hold code that this one would not emit, so
+ * it is never restored.
+ */
+unsigned int Interpreter::getCompilerIdentity() {
+	return VELMORA_SCRIPT_COMPILER_IDENTITY;
+}
+
+int Interpreter::read_cache_header(const Stream &stream,unsigned int &options,int &length,unsigned int &crc) const {
+	// a short file reads zeros, which match no magic (nor the state after it)
+	if(stream.readInt() != CACHE_MAGIC || stream.readUInt() != getCompilerIdentity()) return 0;
+	options = stream.readUInt();
+	length = stream.readInt();
+	crc = stream.readUInt();
+	return 1;
+}
+
 /* The cache is saved like every user file (FileSave): another engine may
  * have the old cache mapped, and rewriting it in place would cut the pages
  * from under that reader. A cache that cannot be written is removed, so
@@ -820,7 +838,8 @@ int Interpreter::restoreState(const Stream &stream) {
  */
 int Interpreter::save_cache(const char *name,int length,unsigned int crc) {
 	Buffer buffer;
-	int saved = (buffer.writeInt(length) && buffer.writeUInt(crc) && save_state(buffer));
+	int saved = (buffer.writeInt(CACHE_MAGIC) && buffer.writeUInt(getCompilerIdentity()) && buffer.writeUInt(get_cache_options()) &&
+		buffer.writeInt(length) && buffer.writeUInt(crc) && save_state(buffer));
 	FileSave file;
 	if(file.openPath(name) == 0) return 0;
 	if(saved) {

@@ -105,6 +105,10 @@ TEST(ParserTest,ReadBlock) {
 		{ "x = f(a; b); y", 0, ';', "x = f(a; b)", 12 },
 		// an escaped quote does not end the string
 		{ "(\"a\\\")\") x", '(', ')', "\"a\\\")\"", 8 },
+		// an even run of backslashes does not: the literal ends at the quote
+		{ "(\"a\\\\\") x", '(', ')', "\"a\\\\\"", 7 },
+		{ "('\\\\', ')') x", '(', ')', "'\\\\', ')'", 11 },
+		{ "\"a\\\\\" b", '"', '"', "a\\\\", 5 },
 		// a quote as the opener: reading starts inside the string
 		{ "\"ab,c\" d", '"', '"', "ab,c", 6 },
 		// the end of the text ends the block without error
@@ -133,6 +137,7 @@ TEST(ParserTest,ReadArea) {
 		{ "a = { 1 };", "a = { 1 }", 9 },
 		{ "for(i = 0; i < n; i++) x;", "for(i = 0; i < n; i++) x;", 25 },
 		{ "s = \"};\"; t;", "s = \"};\";", 9 },
+		{ "s = \"a\\\\\"; t;", "s = \"a\\\\\";", 10 },
 		{ "{ a { b } c } d", "{ a { b } c }", 13 },
 		{ "tail", "tail", 4 },
 	};
@@ -178,8 +183,9 @@ TEST(ParserTest,ReadStringAndToken) {
 		{ "ab cd", "ab", 2 },
 		{ "\"open", "open", 5 },
 		{ "\"\" x", "", 2 },
-		// an escaped backslash before the closing quote leaves the string open
-		{ "\"a\\\\\" b\" c", "a\\\" b", 8 },
+		// an escaped backslash before the closing quote ends the string there
+		{ "\"a\\\\\" b\" c", "a\\", 5 },
+		{ "\"a\\\\\\\"\" c", "a\\\"", 7 },
 	};
 	for(const ReadCase &c : strings) {
 		EXPECT_EQ(p.readString(c.text,out),c.consumed) << c.text;
@@ -275,6 +281,7 @@ TEST(ParserTest,ParseString) {
 		// an escaped single quote is read as the 3-character form
 		{ "'\\''", "'\\'", 3 },
 		{ "\"ab\\\"c\" d", "\"ab\\\"c\"", 7 },
+		{ "\"a\\\\\" b\"", "\"a\\\\\"", 5 },
 		{ "\"open", "\"open", 5 },
 		{ "'ab'", "", 0 },
 		{ " \"x\"", "", 0 },

@@ -133,6 +133,11 @@ TEST(PreprocessorTest,TextTable) {
 		{ "", "a\r\nb\r\n", "a\nb\n" },
 		{ "", "s = \"/* no */ // no\";\n", "s = \"/* no */ // no\";\n" },
 		{ "", "#ifdef X\n\"#endif\" '#'\n#endif\nok\n", "\nok\n" },
+		// a literal ending in an escaped backslash ends at its quote
+		{ "", "s = \"a\\\\\"; // \"c\n", "s = \"a\\\\\"; \n" },
+		{ "", "#ifdef X\n\"a\\\\\"\n#endif\nok\n", "\nok\n" },
+		{ "", "#define A 1\n\"a\\\\\" A '\\\\' A\n", "\n\"a\\\\\" 1 '\\\\' 1\n" },
+		{ "", "#define F(a, b) a - b\nF(\"a\\\\\", \"y)\")\n", "\n\"a\\\\\" - \"y)\"\n" },
 		{ "", "#define L 1 + \\\n 2\nL\n", "\n1 +  2\n" },
 		{ "", "#define A 1\n#undef A\nA\n", "\n\nA\n" },
 		{ "", "#ifdef X\n#define A 1\n#undef B\n#endif\nA\n", "\nA\n" },

@@ -288,6 +288,23 @@ TEST(Stream, ReadTokens) {
 	}
 }
 
+/* A quoted token ends at a quote after an even run of backslashes (an
+ * escaped backslash); an odd run escapes the quote. Escapes are kept.
+ */
+TEST(Stream, ReadTokenEndsAfterAnEscapedBackslash) {
+	struct Case { const char *text; const char *first; const char *second; } cases[] = {
+		{ "\"a\\\\\" b", "a\\\\", "b" },
+		{ "\"a\\\\\\\"c\" d", "a\\\\\\\"c", "d" },
+		{ "\"\\\\\\\\\" e", "\\\\\\\\", "e" },
+		{ "\"\\\"\" f", "\\\"", "f" },
+	};
+	for(const Case &c : cases) {
+		TestStream s(c.text);
+		EXPECT_STREQ(s.readToken(), c.first) << c.text;
+		EXPECT_STREQ(s.readToken(), c.second) << c.text;
+	}
+}
+
 TEST(Stream, ReadTokenLimits) {
 	char buffer[4];
 	TestStream s("abcdef \"unterminated");

@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "base/CRC32.h"
+#include "base/Memory.h"
+#include "base/Parser.h"
 #include "common/TextFiles.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
@@ -200,6 +203,89 @@ TEST_F(CacheTest, OtherBindingsAreRefusedByTheSignature) {
 	}
 }
 
+namespace {
+
+// the length and CRC-32 of a source's preprocessed text, as a load takes them
+void cache_text_of(const std::string &path,int &length,unsigned int &crc) {
+	Parser parser;
+	parser.setDefine("__VERSION__","\"2.31\"",NULL);
+	char *text = parser.load(path.c_str());
+	ASSERT_NE(text,(char*)NULL);
+	length = (int)strlen(text);
+	crc = CRC32::calculate(text,length);
+	Memory::deallocate(text);
+}
+
+std::string cache_words(std::initializer_list<unsigned int> words) {
+	std::string bytes;
+	for(unsigned int w : words) {
+		for(int i = 0; i < 4; i++) bytes += (char)((w >> (i * 8)) & 0xff);
+	}
+	return bytes;
+}
+
+}
+
+/* A cache records the compiler that made it and the code options it was
+ * compiled with. One made by an older build (no such record), by another
+ * compiler, with other options or in a newer format is stale even when its
+ * text header matches the source: the program is compiled afresh and the
+ * cache rewritten. Each stale cache here holds another program, which
+ * answers 1 where the source answers 2, so the answer tells which one ran.
+ * A cache alone is restored only when this compiler made it.
+ */
+TEST_F(CacheTest, CacheOfAnotherCompilerIsCompiledAfresh) {
+	write_file(source,"int main() { return 1; }\n");
+	CacheEngine other;
+	ASSERT_EQ(other.load(source,cache),1);
+	const std::string other_state = read_file(cache).substr(Interpreter::CACHE_HEADER_SIZE);
+	
+	write_file(source,"int main() { return 2; }\n");
+	int length = 0;
+	unsigned int crc = 0;
+	cache_text_of(source,length,crc);
+	std::remove(cache.c_str());
+	CacheEngine fresh;
+	ASSERT_EQ(fresh.load(source,cache),1);
+	const std::string fresh_bytes = read_file(cache);
+	
+	const unsigned int magic = Interpreter::CACHE_MAGIC;
+	const unsigned int identity = Interpreter::getCompilerIdentity();
+	const unsigned int options = fresh.interpreter.get_cache_options();
+	const std::string text = cache_words({ (unsigned int)length, crc });
+	struct Case { const char *name; std::string header; int stale; int alone; } cases[] = {
+		{ "older build", text, 1, 0 },
+		{ "other compiler", cache_words({ magic, identity + 1, options }) + text, 1, 0 },
+		{ "other options", cache_words({ magic, identity, options ^ 1 }) + text, 1, 1 },
+		{ "newer format", cache_words({ magic + (1 << 24), identity, options }) + text, 1, 0 },
+		{ "this compiler", cache_words({ magic, identity, options }) + text, 0, 1 },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		const std::string stale = c.header + other_state;
+		write_file(cache,stale);
+		CacheEngine engine;
+		std::string log;
+		ASSERT_EQ(engine.load(source,cache,&log),1) << log;
+		EXPECT_EQ(log,"");
+		EXPECT_EQ(engine.run("main"),c.stale ? "int: 2" : "int: 1");
+		EXPECT_TRUE(read_file(cache) == (c.stale ? fresh_bytes : stale));
+		
+		// without the source
+		write_file(cache,stale);
+		CacheEngine alone;
+		EXPECT_EQ(alone.load("",cache,&log),c.alone) << log;
+		if(c.alone) {
+			EXPECT_EQ(alone.run("main"),"int: 1");
+		} else {
+			EXPECT_NE(log.find("Interpreter::load(): \"" + cache + "\" is not a cache of this compiler\n"),std::string::npos) << log;
+			EXPECT_NE(log.find("Interpreter::load(): can't restore interpreter from \"" + cache + "\" file\n"),std::string::npos) << log;
+			EXPECT_EQ(alone.interpreter.getGlobalNameSpace(),nullptr);
+		}
+		EXPECT_TRUE(read_file(cache) == stale);
+	}
+}
+
 /******************************************************************************\
 *
 * Damaged caches
@@ -217,6 +303,7 @@ TEST_F(CacheTest, DamagedCachesFallBackToTheSource) {
 	const std::string good = read_file(cache);
 	ASSERT_GT(good.size(),64u);
 	
+	const size_t header = Interpreter::CACHE_HEADER_SIZE;
 	std::mt19937 random(20261214);
 	const int count = 1000;
 	int fallbacks = 0;
@@ -225,18 +312,18 @@ TEST_F(CacheTest, DamagedCachesFallBackToTheSource) {
 		int kind = i % 3;
 		if(kind == 0) {
 			// truncation anywhere after the header
-			bad.resize(8 + random() % (good.size() - 8));
+			bad.resize(header + random() % (good.size() - header));
 		} else if(kind == 1) {
 			// one to three flipped bits after the header
 			int flips = 1 + random() % 3;
 			for(int j = 0; j < flips; j++) {
-				size_t at = 8 + random() % (good.size() - 8);
+				size_t at = header + random() % (good.size() - header);
 				bad[at] = (char)(bad[at] ^ (1 << (random() % 8)));
 			}
 		} else {
 			// junk after the valid header
-			bad.resize(8 + random() % 64);
-			for(size_t j = 8; j < bad.size(); j++) bad[j] = (char)random();
+			bad.resize(header + random() % 64);
+			for(size_t j = header; j < bad.size(); j++) bad[j] = (char)random();
 		}
 		if(bad == good) continue;
 		SCOPED_TRACE("case " + std::to_string(i));

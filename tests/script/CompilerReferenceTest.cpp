@@ -97,10 +97,12 @@ TEST_F(CompilerReferenceTest, LargeProgramCompilesToTheReferenceCode) {
 		CompilerReferenceLoaded loaded = compilerReferenceLoad(interpreter,source,cache.c_str());
 		ASSERT_EQ(loaded.ok,1) << loaded.log;
 		compare(interpreter.disassemble().get(),optimize ? "large_optimized.txt" : "large.txt");
-		// the cache holds the code, the constants and every scope's records
+		// the cache holds the code, the constants and every scope's records;
+		// the compiler's identity in its header changes with every build
 		std::string bytes = read_file(cache);
 		std::remove(cache.c_str());
-		ASSERT_FALSE(bytes.empty());
+		ASSERT_GT(bytes.size(),(size_t)Interpreter::CACHE_HEADER_SIZE);
+		bytes.replace(4,4,4,'\0');
 		compare(bytes,optimize ? "large_optimized.cache" : "large.cache");
 	}
 }

@@ -167,6 +167,33 @@ TEST_F(CompilerTest, ProgramsComputeTheExpectedResults) {
 	}
 }
 
+/* A literal whose last character is an escaped backslash ends at its
+ * closing quote: only an odd run of backslashes escapes a quote. Each
+ * reader that walks past literals (statements, blocks, arguments, map
+ * keys, the declaration scan and the preprocessor) is crossed once.
+ */
+TEST_F(CompilerTest, LiteralsEndingInAnEscapedBackslash) {
+	struct Case { const char *name; const char *source; const char *result; } cases[] = {
+		{ "statement", R"(string s = "a\\"; string main() { return s + "|" + strlen(s); })", R"(string: "a\\|2")" },
+		{ "three backslashes escape the quote", R"(string main() { return "\\\"" + "|"; })", R"(string: "\\\"|")" },
+		{ "two escaped backslashes", R"(string main() { return "\\\\" + strlen("\\\\"); })", R"(string: "\\\\2")" },
+		{ "inside a conditional", "#ifndef NOTHING\n" R"(string s = "a\\";)" "\n#endif\nstring main() { return s; }", R"(string: "a\\")" },
+		{ "character constant", R"(int c = '\\'; string main() { return "x" + c + "'"; })", R"(string: "x92'")" },
+		{ "arguments", R"(int count(string a, string b) { return strlen(a) * 10 + strlen(b); } int main() { return count("\\", "(,]"); })", "int: 13" },
+		{ "block", R"(int main() { if(1) { string s = "}\\"; return strlen(s); } return 0; })", "int: 2" },
+		{ "declaration scan", R"(string s = "{\\"; int main() { return later(); } int later() { return strlen(s); })", "int: 2" },
+		{ "map key", R"(int m[] = ("a\\" : 1, "b:" : 2); int main() { return m["a\\"] * 10 + m["b:"]; })", "int: 12" },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Interpreter interpreter;
+		CompilerLoaded loaded = compiler_load_source(interpreter,c.source);
+		EXPECT_EQ(loaded.ok,1) << loaded.log;
+		if(loaded.ok != 1) continue;
+		EXPECT_EQ(compiler_result_of(interpreter,"main"),c.result);
+	}
+}
+
 /* Declarations are gathered before the statements: a class or a namespace
  * declared anywhere in a block is known to every function declared in it,
  * before or after it, and a fault of a group is found before any
@@ -706,7 +733,8 @@ TEST_F(CompilerTest, CacheFilesFallBackToTheSource) {
 		parser.setDefine("__VERSION__","\"2.31\"",NULL);
 		char *text = parser.load(path.c_str());
 		ASSERT_NE(text,(char*)NULL);
-		int header[2] = { (int)strlen(text), (int)CRC32::calculate(text,(int)strlen(text)) };
+		unsigned int header[5] = { (unsigned int)Interpreter::CACHE_MAGIC, Interpreter::getCompilerIdentity(), interpreter.get_cache_options(),
+			(unsigned int)strlen(text), CRC32::calculate(text,(int)strlen(text)) };
 		Memory::deallocate(text);
 		write_file(cache,std::string((const char*)header,sizeof(header)) + "garbage");
 	}

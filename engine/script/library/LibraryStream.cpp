@@ -139,7 +139,7 @@ void stream_write_vec4(Stream *stream,const vec4 &v) {
 
 mat4 stream_read_mat4(Stream *stream) {
 	STREAM_CHECK("readMat4")
-	mat4 ret(1.0f);
+	mat4 ret = mat4_identity;
 	stream->readFloatArray(ret.mat,16);
 	return ret;
 }

@@ -134,7 +134,7 @@ vec4 xml_get_vec4_data(Xml *xml) {
 	return ret;
 }
 mat4 xml_get_mat4_data(Xml *xml) {
-	mat4 ret(1.0f);
+	mat4 ret = mat4_identity;
 	xml->getFloatArrayData(ret.mat,16);
 	return ret;
 }
@@ -161,7 +161,7 @@ vec4 xml_get_vec4_arg(Xml *xml,const char *name) {
 	return ret;
 }
 mat4 xml_get_mat4_arg(Xml *xml,const char *name) {
-	mat4 ret(1.0f);
+	mat4 ret = mat4_identity;
 	xml->getFloatArrayArg(name,ret.mat,16);
 	return ret;
 }

@@ -22,11 +22,11 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 	cache = fuzz::path("cached.cache");
 	atexit([]() { unlink(source.c_str()); unlink(cache.c_str()); });
 	fuzz::write(source, program, sizeof(program) - 1);
-	// the header of a real cache of the source: its length and checksum
+	// the header of a real cache of the source: its compiler, options, length and checksum
 	Interpreter interpreter;
 	if(interpreter.load(source.c_str(), cache.c_str()) == 0) abort();
-	header = fuzz::read(cache).substr(0, 8);
-	if(header.size() != 8) abort();
+	header = fuzz::read(cache).substr(0, Interpreter::CACHE_HEADER_SIZE);
+	if(header.size() != (size_t)Interpreter::CACHE_HEADER_SIZE) abort();
 	return 0;
 }
 

@@ -57,8 +57,8 @@ int main(int argc, char **argv) {
 			continue;
 		}
 		std::string bytes = fuzz::read(cache);
-		if(bytes.size() > 8) {
-			std::string state = std::string(1, '\0') + bytes.substr(8);
+		if(bytes.size() > (size_t)Interpreter::CACHE_HEADER_SIZE) {
+			std::string state = std::string(1, '\0') + bytes.substr(Interpreter::CACHE_HEADER_SIZE);
 			fuzz::write(cache_dir + name + ".state", state.data(), state.size());
 		}
 		if(interpreter.isFunction("init", 0)) interpreter.runFunction("init");

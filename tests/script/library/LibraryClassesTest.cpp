@@ -137,6 +137,32 @@ TEST_F(LibraryClassesTest, FileRoundTripsEveryStreamForm) {
 	std::remove(path.c_str());
 }
 
+/* A stream that ends inside a value: what was read goes over the start value
+ * (zeros, (0, 0, 0, 1), the identity matrix), the rest keeps it.
+ */
+TEST_F(LibraryClassesTest, FileShortReadsKeepTheStartValues) {
+	std::string path = library_classes_temp_path("short.bin");
+	Interpreter interpreter;
+	library_classes_ensure_library(interpreter);
+	LibraryClassesLoaded loaded = library_classes_load_source(interpreter,
+		"string path = \"" + path + "\";\n"
+		"int write() { File f = new File(path, \"wb\"); f.writeFloat(1.5); f.writeFloat(2.5); f.close(); return 1; }\n"
+		"string vec3Read() { File f = new File(path, \"rb\"); return string(f.readVec3()); }\n"
+		"string vec4Read() { File f = new File(path, \"rb\"); return string(f.readVec4()); }\n"
+		"string quatRead() { File f = new File(path, \"rb\"); return string(f.readQuat()); }\n"
+		"string mat4Read() { File f = new File(path, \"rb\"); return string(f.readMat4()); }\n");
+	ASSERT_EQ(loaded.ok,1) << loaded.log;
+	ASSERT_EQ(library_classes_result_of(interpreter,"write"),"int: 1");
+	struct Case { const char *function; const char *expected; } cases[] = {
+		{ "vec3Read", "string: \"1.5 2.5 0\"" },
+		{ "vec4Read", "string: \"1.5 2.5 0 1\"" },
+		{ "quatRead", "string: \"1.5 2.5 0 1\"" },
+		{ "mat4Read", "string: \"1.5 2.5 0 0 0 1 0 0 0 0 1 0 0 0 0 1\"" },
+	};
+	for(const Case &c : cases) EXPECT_EQ(value_of(interpreter,c.function),c.expected) << c.function;
+	std::remove(path.c_str());
+}
+
 /* Bytes through script arrays: "write" pads or cuts the array to the size,
  * "read" resizes it to the size and gives 0 past a short read.
  */
@@ -377,6 +403,39 @@ TEST_F(LibraryClassesTest, XmlMembers) {
 	EXPECT_TRUE(fails_with(interpreter,"past","Xml::getChild(): bad child number\n"));
 	EXPECT_TRUE(fails_with(interpreter,"real","Xml::getChild(): unknown type of argument (float)\n"));
 	EXPECT_NE(library_classes_result_of(interpreter,"missing").find("Xml::getChild(): can't find \"nothing\" child"),std::string::npos);
+}
+
+/* Data and attributes with fewer numbers than the value holds: what is
+ * there goes over the start value, the rest keeps it.
+ */
+TEST_F(LibraryClassesTest, XmlShortValuesKeepTheStartValues) {
+	Interpreter interpreter;
+	library_classes_ensure_library(interpreter);
+	LibraryClassesLoaded loaded = library_classes_load_source(interpreter,
+		"Xml doc = new Xml(\"root\", \"v=\\\"1.5 2.5\\\"\");\n"
+		"int init() { doc.setData(\"1.5 2.5\"); return 1; }\n"
+		"string vec3Data() { return string(doc.getVec3Data()); }\n"
+		"string vec4Data() { return string(doc.getVec4Data()); }\n"
+		"string quatData() { return string(doc.getQuatData()); }\n"
+		"string mat4Data() { return string(doc.getMat4Data()); }\n"
+		"string vec3Arg() { return string(doc.getVec3Arg(\"v\")); }\n"
+		"string vec4Arg() { return string(doc.getVec4Arg(\"v\")); }\n"
+		"string quatArg() { return string(doc.getQuatArg(\"v\")); }\n"
+		"string mat4Arg() { return string(doc.getMat4Arg(\"v\")); }\n");
+	ASSERT_EQ(loaded.ok,1) << loaded.log;
+	ASSERT_EQ(library_classes_result_of(interpreter,"init"),"int: 1");
+	const char *matrix = "string: \"1.5 2.5 0 0 0 1 0 0 0 0 1 0 0 0 0 1\"";
+	struct Case { const char *function; const char *expected; } cases[] = {
+		{ "vec3Data", "string: \"1.5 2.5 0\"" },
+		{ "vec4Data", "string: \"1.5 2.5 0 1\"" },
+		{ "quatData", "string: \"1.5 2.5 0 1\"" },
+		{ "mat4Data", matrix },
+		{ "vec3Arg", "string: \"1.5 2.5 0\"" },
+		{ "vec4Arg", "string: \"1.5 2.5 0 1\"" },
+		{ "quatArg", "string: \"1.5 2.5 0 1\"" },
+		{ "mat4Arg", matrix },
+	};
+	for(const Case &c : cases) EXPECT_EQ(value_of(interpreter,c.function),c.expected) << c.function;
 }
 
 /* Children that a script keeps: the document deletes them on clear, parse
