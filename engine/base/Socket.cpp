@@ -28,6 +28,9 @@ namespace {
 // one system call moves at most this much, so that byte counts stay in range
 const unsigned long long SOCKET_CHUNK = 1u << 30;
 
+// the host lookup's buffer grows up to this for long hosts-file lines
+const unsigned int SOCKET_MAX_LOOKUP = 1u << 24;
+
 SocketData *socket_make() {
 	SocketData *data = (SocketData*)Memory::allocate(sizeof(SocketData));
 	memset(data,0,sizeof(SocketData));
@@ -56,16 +59,37 @@ int socket_resolve(const char *host,struct in_addr &address) {
 	if(host == NULL || host[0] == '\0') return 0;
 	if(socket_is_reserved_invalid(host)) return 0;
 	
-	// the reentrant form of the classic lookup: the same answer, no shared result
+	// the reentrant form of the classic lookup: the same answer, no shared
+	// result. Its buffer holds a whole hosts-file line and every address of
+	// the name: "too small" is no answer, a larger buffer is
 	struct hostent entry;
-	struct hostent *result = NULL;
-	char buffer[8192];
-	int error = 0;
-	if(gethostbyname_r(host,&entry,buffer,sizeof(buffer),&result,&error) != 0) return 0;
-	if(result == NULL || result->h_addrtype != AF_INET || result->h_length != (int)sizeof(address)) return 0;
-	if(result->h_addr_list == NULL || result->h_addr_list[0] == NULL) return 0;
-	memcpy(&address,result->h_addr_list[0],sizeof(address));
-	return 1;
+	char small[8192];
+	char *buffer = small;
+	unsigned int size = sizeof(small);
+	int ret = 0;
+	for(;;) {
+		struct hostent *result = NULL;
+		int error = 0;
+		int status = gethostbyname_r(host,&entry,buffer,size,&result,&error);
+		if(status == ERANGE && size < SOCKET_MAX_LOOKUP) {
+			if(buffer != small) Memory::deallocate(buffer);
+			size *= 2;
+			buffer = (char*)Memory::allocate(size);
+			if(buffer == NULL) {
+				buffer = small;
+				break;
+			}
+			continue;
+		}
+		if(status != 0 || result == NULL) break;
+		if(result->h_addrtype != AF_INET || result->h_length != (int)sizeof(address)) break;
+		if(result->h_addr_list == NULL || result->h_addr_list[0] == NULL) break;
+		memcpy(&address,result->h_addr_list[0],sizeof(address));
+		ret = 1;
+		break;
+	}
+	if(buffer != small) Memory::deallocate(buffer);
+	return ret;
 }
 
 } // namespace

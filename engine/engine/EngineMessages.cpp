@@ -17,6 +17,8 @@
 enum {
 	// the list keeps at most one more than this
 	MAX_MESSAGES = 32,
+	// bytes of the error text; beyond, the oldest lines go down to half
+	MAX_ERROR_TEXT = 64 * 1024,
 };
 
 /*
@@ -71,9 +73,18 @@ void Engine::add_message(const char *text) {
 	messages.append(m);
 }
 
+/* An error logged every frame never lets the text empty itself: the oldest
+ * whole lines go, so the newest errors stay and the log keeps every line.
+ */
 void Engine::add_error(const char *text) {
 	error_text += text;
 	error_frame = engine.frame;
+	int size = error_text.size();
+	if(size <= MAX_ERROR_TEXT) return;
+	int cut = size - MAX_ERROR_TEXT / 2;
+	const char *line = strchr(error_text.get() + cut - 1,'\n');
+	if(line && line[1] != '\0') cut = (int)(line - error_text.get()) + 1;
+	error_text.remove(0,cut);
 }
 
 void Engine::flush_pending() {

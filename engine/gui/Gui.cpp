@@ -10,6 +10,7 @@
 #include "base/Memory.h"
 #include "image/Image.h"
 #include "render/Texture.h"
+#include "script/Interpreter.h"
 #include "gui/Gui.h"
 #include "gui/fonts/Font.h"
 #include "gui/GuiMaterialBase.h"
@@ -92,6 +93,10 @@ Gui::Gui() : material(NULL), time(0.0), width(1024), height(768),
 /*
  */
 Gui::~Gui() {
+	
+	// script values that refer to the GUI read as null from now on; a GUI
+	// object deletes its own behind the scripts' backs
+	Interpreter::removeExternObject(this);
 	
 	instances.remove(this);
 	

@@ -32,7 +32,8 @@ class MeshSkinned {
 	public:
 		
 		struct Frame {
-			Frame() : position(0.0f,0.0f,0.0f,1.0f), rotation(0.0f,0.0f,0.0f,1.0f) { }
+			// the rotation's default is the identity: its four-float constructor takes an axis and an angle
+			Frame() : position(0.0f,0.0f,0.0f,1.0f), rotation() { }
 			vec4 position;		// relative to the parent, uniform scale in w
 			quat rotation;
 		};

@@ -207,10 +207,15 @@ float World::get_ifps() const {
 
 void World::update() {
 	
-	if(loaded == 0) return;
-	
 	int frame = engine.frame;
 	int previous = frame - 1;
+	
+	// nodes are made and deleted without a world too: their pointers must
+	// not pile up in the set nor dangle in the list until a world loads
+	if(loaded == 0) {
+		purge(frame,frame,previous);
+		return;
+	}
 	
 	purge(frame,previous,frame);
 	

@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <thread>
@@ -95,6 +102,77 @@ TEST(Socket, UnresolvableHostLeavesTheSocketClosed) {
 		EXPECT_EQ(socket.open(host,80),0);
 		EXPECT_EQ(socket.isOpened(),0);
 		EXPECT_EQ(socket.getPort(),-1);
+	}
+}
+
+/* The address each name resolves to ("-" when none), looked up in a child
+ * process that sees the given text as /etc/hosts in a mount namespace of its
+ * own, so the machine's file is never touched. "skip" when this machine
+ * gives no such namespace.
+ */
+std::string socketResolveWithHosts(const std::string &hosts, const std::vector<std::string> &names) {
+	char path[] = "/tmp/velmora-hosts-XXXXXX";
+	int file = mkstemp(path);
+	if(file == -1) return "no temporary file";
+	bool written = (write(file, hosts.data(), hosts.size()) == (ssize_t)hosts.size());
+	close(file);
+	int channel[2];
+	if(written == false || pipe(channel) != 0) {
+		unlink(path);
+		return "no temporary file";
+	}
+	pid_t child = fork();
+	if(child == 0) {
+		close(channel[0]);
+		alarm(60);
+		struct stat st;
+		if(stat("/etc/hosts", &st) != 0) _exit(77);
+		if(unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) _exit(77);
+		if(mount(NULL, "/", NULL, MS_REC | MS_PRIVATE, NULL) != 0) _exit(77);
+		if(mount(path, "/etc/hosts", NULL, MS_BIND, NULL) != 0) _exit(77);
+		std::string out;
+		for(const std::string &name : names) {
+			Socket socket;
+			out += (socket.open(name.c_str(), 80) == 1) ? socket.getHost() : "-";
+			out += " ";
+			socket.close();
+		}
+		ssize_t n = write(channel[1], out.data(), out.size());
+		_exit(n == (ssize_t)out.size() ? 0 : 1);
+	}
+	close(channel[1]);
+	std::string out;
+	char buffer[256];
+	for(ssize_t n; child > 0 && (n = read(channel[0], buffer, sizeof(buffer))) > 0;) out.append(buffer, n);
+	close(channel[0]);
+	int status = 0;
+	if(child > 0) waitpid(child, &status, 0);
+	unlink(path);
+	if(child <= 0) return "no child";
+	if(WIFEXITED(status) && WEXITSTATUS(status) == 77) return "skip";
+	if(WIFEXITED(status) == 0 || WEXITSTATUS(status) != 0) return "child failed " + std::to_string(status);
+	return out;
+}
+
+// a hosts file with a line longer than any fixed buffer, or a name on many
+// lines (all its addresses come back), resolves as the classic lookup does
+TEST(Socket, LongHostsFileLinesResolve) {
+	std::string aliases = "127.0.0.3 long.test";
+	for(int i = 0; i < 478; i++) aliases += " alias" + std::to_string(i) + ".long.test";
+	ASSERT_GT(aliases.size(), 4096u);
+	std::string many;
+	for(int i = 0; i < 700; i++) many += "127.0." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250) + " many.test\n";
+	// every name asked is in its file: no lookup goes past the file to a server
+	const struct { const char *what; std::string hosts; std::vector<std::string> names; std::string expected; } cases[] = {
+		{ "short file", "127.0.0.4 small.test\n", { "small.test" }, "127.0.0.4 " },
+		{ "long line first", aliases + "\n127.0.0.4 small.test\n", { "small.test", "alias477.long.test" }, "127.0.0.4 127.0.0.3 " },
+		{ "a name on 700 lines", many + "127.0.0.4 small.test\n", { "many.test", "small.test" }, "127.0.1.1 127.0.0.4 " },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		std::string got = socketResolveWithHosts(c.hosts, c.names);
+		if(got == "skip") GTEST_SKIP() << "no mount namespace here";
+		EXPECT_EQ(got, c.expected);
 	}
 }
 

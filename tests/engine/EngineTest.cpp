@@ -114,6 +114,36 @@ TEST(EngineTest, ErrorTextGathersAndRemembersItsFrame) {
 	EXPECT_STREQ(e.getError(),"");
 }
 
+// an error logged every frame for good keeps a bounded text, which still
+// starts with a whole line and ends with the newest error
+TEST(EngineTest, ErrorTextRepeatedEveryFrameStaysBounded) {
+	const size_t bound = 256 * 1024;
+	Engine e;
+	for(int frame = 1; frame <= 50000; frame++) {
+		engine.frame = frame;
+		e.error("EngineInterpreter::runFunction(): can't find \"update\" function %d\n",frame);
+	}
+	e.error("Engine::saveState(): can't save \"state\" file\n");
+	engine.frame = 0;
+	std::string text = e.getError();
+	EXPECT_LE(text.size(),bound);
+	EXPECT_EQ(text.find("EngineInterpreter::runFunction(): "),0u) << text.substr(0,80);
+	const std::string last = "function 50000\nEngine::saveState(): can't save \"state\" file\n";
+	ASSERT_GE(text.size(),last.size());
+	EXPECT_EQ(text.substr(text.size() - last.size()),last);
+	EXPECT_EQ(e.getErrorFrame(),50000);
+	
+	// one line longer than the whole bound keeps its end
+	e.clearError();
+	std::string longest(2 * bound,'x');
+	longest += "end\n";
+	e.error("%s",longest.c_str());
+	text = e.getError();
+	EXPECT_LE(text.size(),bound);
+	ASSERT_GE(text.size(),4u);
+	EXPECT_EQ(text.substr(text.size() - 4),"end\n");
+}
+
 TEST(EngineTest, OtherThreadsReachTheListThroughTheMainThread) {
 	Engine e;
 	std::thread other([&]() {

@@ -154,6 +154,43 @@ TEST(MeshSkinnedFile, AnimationFile) {
 	Memory::deallocate(f);
 }
 
+// a frame that nothing sets is the identity pose, exactly: no turn and unit scale
+TEST(MeshSkinnedFile, UnsetFramesAreTheIdentity) {
+	TempDir dir;
+	MeshSkinned mesh;
+	buildChain(mesh, 1, 1);
+	ASSERT_TRUE(mesh.save(dir("one.sanim").c_str()));
+	// frame 0 of the one bone: its flags, four position and four rotation codes;
+	// with the rotation bits off the frame keeps the default rotation
+	Bytes b = readBytes(dir("one.sanim"));
+	ASSERT_EQ(b[b.size() - 17], 255);
+	b[b.size() - 17] = 0x0f;
+	b.resize(b.size() - 8);
+	writeBytes(dir("still.sanim"), b);
+	MeshSkinned still;
+	ASSERT_TRUE(still.load(dir("still.sanim").c_str()));
+	MeshSkinned bare;
+	bare.addBone("root", -1);
+	
+	MeshSkinned::Frame *loaded = still.getFrame(0);
+	MeshSkinned::Frame *unset = bare.getFrame(0);
+	const struct { const char *what; MeshSkinned::Frame frame; } cases[] = {
+		{ "new frame", MeshSkinned::Frame() },
+		{ "frame of a mesh without frames", unset[0] },
+		{ "file frame without rotation", loaded[0] },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		EXPECT_EQ(c.frame.rotation.x, 0.0f);
+		EXPECT_EQ(c.frame.rotation.y, 0.0f);
+		EXPECT_EQ(c.frame.rotation.z, 0.0f);
+		EXPECT_EQ(c.frame.rotation.w, 1.0f);
+		EXPECT_EQ(c.frame.position.w, 1.0f);
+	}
+	Memory::deallocate(loaded);
+	Memory::deallocate(unset);
+}
+
 TEST(MeshSkinnedFile, Extensions) {
 	TempDir dir;
 	MeshSkinned mesh;

@@ -321,6 +321,26 @@ TEST_F(ObjectScriptApiTest,SkinnedMeshNumbersInsideAndOutside) {
 	EXPECT_EQ(call(h,"transform"),"string: \"2\"");
 }
 
+// a GUI object's GUI goes with the object: the script's reference to it
+// reads as null and its slot is used again
+TEST_F(ObjectScriptApiTest,GuiOfADeletedGuiObjectReadsAsNull) {
+	std::string gui_path = std::string(VELMORA_TEST_SOURCE_DIR) + "/data/core/gui/";
+	EngineInterpreter *h = host(std::string(
+		"string cycle() {\n"
+		"	ObjectGui o = new ObjectGui(2.0,1.0,\"") + gui_path + "\");\n"
+		"	Gui g = o.getGui();\n"
+		"	int before = (g != 0);\n"
+		"	delete o;\n"
+		"	return format(\"%d %d\",before,g == 0);\n"
+		"}\n");
+	EXPECT_EQ(call(h,"cycle"),"string: \"1 1\"");
+	ExternClassBase *gui = h->getInterpreter()->getExternClass("Gui");
+	ASSERT_NE(gui,nullptr);
+	int slots = gui->get_num_objects();
+	for(int i = 0; i < 10; i++) call(h,"cycle");
+	EXPECT_EQ(gui->get_num_objects(),slots);
+}
+
 TEST_F(ObjectScriptApiTest,GeometryObjectClasses) {
 	std::string gui_path = std::string(VELMORA_TEST_SOURCE_DIR) + "/data/core/gui/";
 	std::string script = std::string(

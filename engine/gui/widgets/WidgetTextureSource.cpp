@@ -4,6 +4,7 @@
 #include "render/Texture.h"
 #include "gui/Gui.h"
 #include "gui/widgets/WidgetTextureSource.h"
+#include "script/Interpreter.h"
 
 /*
  */
@@ -12,6 +13,9 @@ WidgetTextureSource::WidgetTextureSource() : resource(NULL), texture(NULL), owne
 }
 
 WidgetTextureSource::~WidgetTextureSource() {
+	// scripts reach the image of a sprite layer or an icon: their values
+	// read as null once the layer or the widget is gone
+	Interpreter::removeExternObject(&image);
 	release();
 }
 

@@ -15,6 +15,7 @@
 #include "physics/PhysicsCallbacks.h"
 #include "physics/shapes/Shape.h"
 #include "render/renderer/Visualizer.h"
+#include "script/Interpreter.h"
 #include "world/editor/Editor.h"
 #include "world/World.h"
 
@@ -42,6 +43,9 @@ Body::Body(int type) : Instance<Body>(this), object(0), type((signed char)type),
 }
 
 Body::~Body() {
+	// script values that refer to the body read as null from now on; its
+	// object deletes it behind the scripts' backs
+	Interpreter::removeExternObject(this);
 	// queued script contacts that name this body are never followed
 	PhysicsBodyContactCallback::removeBody(this);
 	if(engine.physics) {

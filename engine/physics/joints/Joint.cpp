@@ -12,6 +12,7 @@
 #include "physics/bodies/Body.h"
 #include "physics/joints/Joint.h"
 #include "physics/Physics.h"
+#include "script/Interpreter.h"
 
 /*
  */
@@ -41,6 +42,9 @@ Joint::Joint(int type) : Instance<Joint>(this), error(0.0f), type((signed char)t
 }
 
 Joint::~Joint() {
+	// script values that refer to the joint read as null from now on; its
+	// bodies delete it behind the scripts' backs
+	Interpreter::removeExternObject(this);
 	if(engine.physics) engine.physics->remove_joint(this);
 	delete name;
 	name = 0;

@@ -21,6 +21,7 @@
 #include "base/Stream.h"
 #include "base/String.h"
 #include "base/Xml.h"
+#include "script/Interpreter.h"
 
 /******************************************************************************\
 *
@@ -58,6 +59,9 @@ Shape::Shape(int type) : Instance<Shape>(this), type((signed char)type), enabled
 }
 
 Shape::~Shape() {
+	// script values that refer to the shape read as null from now on; its
+	// body deletes it behind the scripts' backs
+	Interpreter::removeExternObject(this);
 	delete name;
 	name = 0;
 	if(body) {

@@ -291,6 +291,27 @@ TEST_F(GuiScriptTest, WidgetsFromCode) {
 	EXPECT_EQ(gui->getNumChilds(), 0);
 }
 
+// the image of a sprite layer or an icon goes with the layer or the widget:
+// the script's reference to it reads as null
+TEST_F(GuiScriptTest, ImagesOfDeletedLayersAndWidgetsReadAsNull) {
+	EngineInterpreter *h = host(
+		"string run() {\n"
+		"	Gui gui = engine.getGui();\n"
+		"	WidgetSprite s = new WidgetSprite(gui);\n"
+		"	s.addLayer();\n"
+		"	Image first = s.getImage();\n"
+		"	Image second = s.getLayerImage(1);\n"
+		"	WidgetIcon icon = new WidgetIcon(gui);\n"
+		"	Image own = icon.getImage();\n"
+		"	string ret = format(\"%d%d%d \",first != 0,second != 0,own != 0);\n"
+		"	s.removeLayer(1);\n"
+		"	ret += format(\"%d%d \",first == 0,second == 0);\n"
+		"	delete s; delete icon;\n"
+		"	return ret + format(\"%d%d\",first == 0,own == 0);\n"
+		"}\n");
+	EXPECT_EQ(run(h, "run"), "string: \"111 01 11\"");
+}
+
 /******************************************************************************\
 *
 * Bad arguments

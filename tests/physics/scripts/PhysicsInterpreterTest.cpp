@@ -26,6 +26,7 @@
 #include "physics/scripts/PhysicsInterpreter.h"
 #include "physics/shapes/ShapeSphere.h"
 #include "script/Interpreter.h"
+#include "script/bindings/ExternBase.h"
 #include "script/Variable.h"
 #include "script/library/Builtins.h"
 #include "world/scripts/WorldInterpreter.h"
@@ -283,6 +284,34 @@ TEST_F(PhysicsInterpreterTest,ForceFieldClassesCheckTheirIndices) {
 		EXPECT_NE(r.find(c.message),std::string::npos) << c.function << ": " << r;
 	}
 	call(h,"drop");
+}
+
+// a body, its shape and its joint handed over to an object go with the
+// object: the script's references to them read as null, a new body is not
+// one of them, and the slots they held are used again
+TEST_F(PhysicsInterpreterTest,ReferencesToPhysicsDeletedWithTheirObjectReadAsNull) {
+	EngineInterpreter *h = host(
+		"string cycle() {\n"
+		"	ObjectDummy o = new ObjectDummy();\n"
+		"	BodyRigid b = new BodyRigid(o);\n"
+		"	ShapeBox s = new ShapeBox(b,vec3(1,1,1));\n"
+		"	BodyRigid other = new BodyRigid();\n"
+		"	JointBall j = new JointBall(b,other);\n"
+		"	class_remove(b); class_remove(s); class_remove(j);\n"
+		"	delete o;\n"
+		"	BodyRigid n = new BodyRigid();\n"
+		"	n.setLinearDamping(0.25);\n"
+		"	string ret = format(\"%d %d %d %d %d %g\",b == 0,s == 0,j == 0,n == b,other.getNumJoints(),n.getLinearDamping());\n"
+		"	delete n; delete other;\n"
+		"	return ret;\n"
+		"}\n");
+	EXPECT_EQ(call(h,"cycle"),"string: \"1 1 1 0 0 0.25\"");
+	struct { const char *name; int slots; } classes[] = { { "BodyRigid", 0 }, { "ShapeBox", 0 }, { "JointBall", 0 } };
+	for(auto &c : classes) c.slots = h->getInterpreter()->getExternClass(c.name)->get_num_objects();
+	for(int i = 0; i < 20; i++) call(h,"cycle");
+	for(const auto &c : classes) {
+		EXPECT_EQ(h->getInterpreter()->getExternClass(c.name)->get_num_objects(),c.slots) << c.name;
+	}
 }
 
 // a library hit fills four elements, a body or shape hit two, a miss empties
