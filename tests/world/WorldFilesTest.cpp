@@ -697,8 +697,8 @@ TEST_F(WorldFilesTest,WorldAndMaterialsKeepThePointInACommaLocale) {
 		"</world>\n");
 	std::string name = path("w");
 	const std::regex decimal_comma("[0-9],[0-9]");
-	for(int round = 0; round < 2; round++) {
-		SCOPED_TRACE(round);
+	// a failed check ends the round, never the test: the manager is on the stack
+	auto round_trip = [&]() {
 		ASSERT_EQ(world()->loadWorld(name.c_str()),1);
 		EXPECT_FLOAT_EQ(world()->getDistance(),1250.5f);
 		Node *node = editor()->getNodeByName("n");
@@ -726,6 +726,10 @@ TEST_F(WorldFilesTest,WorldAndMaterialsKeepThePointInACommaLocale) {
 		EXPECT_FALSE(std::regex_search(material_text,decimal_comma)) << material_text;
 		EXPECT_NE(world_text.find("0.5 -1.25 2.75 1"),std::string::npos) << world_text;
 		EXPECT_NE(material_text.find("1 0.5 0.25 1"),std::string::npos) << material_text;
+	};
+	for(int round = 0; round < 2; round++) {
+		SCOPED_TRACE(round);
+		round_trip();
 		world()->clear();
 	}
 	engine.material_manager = nullptr;
