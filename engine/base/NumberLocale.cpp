@@ -1,5 +1,5 @@
-/* NumberLocale: switching a thread's locale costs two thread-local stores,
- * far less than the conversion it guards.
+/* NumberLocale: switching a thread's locale and back costs a few
+ * nanoseconds, far less than the conversion it guards.
  */
 
 #include <stdio.h>
@@ -9,20 +9,10 @@
 /* The C locale with no base is the C library's built-in object: it is made
  * once and needs no freeing.
  */
-static locale_t number_locale_c() {
-	static const locale_t locale = newlocale(LC_ALL_MASK,"C",(locale_t)0);
-	return locale;
-}
-
-/*
- */
-NumberLocale::NumberLocale() : saved((locale_t)0) {
-	locale_t c = number_locale_c();
-	if(c != (locale_t)0) saved = uselocale(c);
-}
-
-NumberLocale::~NumberLocale() {
-	if(saved != (locale_t)0) uselocale(saved);
+locale_t NumberLocale::switch_thread() {
+	static const locale_t c = newlocale(LC_ALL_MASK,"C",(locale_t)0);
+	if(c == (locale_t)0) return (locale_t)0;
+	return uselocale(c);
 }
 
 /*

@@ -18,8 +18,18 @@
 
 class NumberLocale {
 	public:
-		NumberLocale();
-		~NumberLocale();
+		// switches the calling thread now, or, given 0, at the first enter()
+		explicit NumberLocale(int now = 1) : saved((locale_t)0) {
+			if(now) enter();
+		}
+		~NumberLocale() {
+			if(saved != (locale_t)0) uselocale(saved);
+		}
+		
+		// switches the calling thread unless it is already switched
+		void enter() {
+			if(saved == (locale_t)0) saved = switch_thread();
+		}
 		
 		// the C library's calls of the same names, each inside a NumberLocale
 		static int snprintf(char *dest,size_t size,const char *format,...) VELMORA_PRINTF(3,4);
@@ -30,7 +40,11 @@ class NumberLocale {
 		NumberLocale(const NumberLocale&) = delete;
 		NumberLocale &operator=(const NumberLocale&) = delete;
 		
-		// the thread's locale before, null when the C locale was not to be had
+		// the C locale for the calling thread; its locale before, or null
+		// when the C locale was not to be had
+		static locale_t switch_thread();
+		
+		// the thread's locale before, null while not switched
 		locale_t saved;
 };
 

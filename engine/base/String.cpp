@@ -424,6 +424,8 @@ int String::vprintf(const char *format,va_list args) {
 	if(format == NULL) return 0;
 	char conversion[MAX_CONVERSION + 4];
 	char scratch[SCRATCH_SIZE];
+	// the thread switches to the C locale once, at the first float
+	NumberLocale point(0);
 	const char *s = format;
 	while(*s) {
 		if(*s != '%') {
@@ -447,7 +449,8 @@ int String::vprintf(const char *format,va_list args) {
 		if(strchr("cdiouxX",c)) {
 			ret = ::snprintf(scratch,sizeof(scratch),conversion,va_arg(args,int));
 		} else if(strchr("fgGeE",c)) {
-			ret = NumberLocale::snprintf(scratch,sizeof(scratch),conversion,va_arg(args,double));
+			point.enter();
+			ret = ::snprintf(scratch,sizeof(scratch),conversion,va_arg(args,double));
 		} else if(c == 'p') {
 			ret = ::snprintf(scratch,sizeof(scratch),conversion,va_arg(args,void*));
 		} else if(c == 's') {
