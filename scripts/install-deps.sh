@@ -54,5 +54,6 @@ fi
 if ! locale -a 2>/dev/null | grep -qx 'de_DE.utf8'; then
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8 ||
+    echo "install-deps: can't generate de_DE.UTF-8; the locale tests will be skipped" >&2
 fi
