@@ -1,6 +1,6 @@
 // A host program that takes the user's locale before it starts the engine,
-// as every GTK or Qt program does: with a comma as the decimal point, the
-// settings one start writes keep the point and the next start reads them.
+// as desktop programs do: with a comma as the decimal point, the settings
+// one start writes keep the point and the next start reads them.
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "api/Engine.h"
 #include "base/Config.h"
 #include "common/CommaLocale.h"
+#include "common/TextFiles.h"
 #include "engine/Console.h"
 #include "engine/Engine.h"
 
@@ -25,13 +24,6 @@ using api_test::child_setup;
 using testing::ExitedWithCode;
 
 namespace {
-
-std::string host_locale_read(const std::string &name) {
-	std::ifstream file(name,std::ios::binary);
-	std::stringstream s;
-	s << file.rdbuf();
-	return s.str();
-}
 
 // the user's locale taken as a host takes it
 void host_locale_take(const std::string &name) {
@@ -70,7 +62,7 @@ TEST(HostLocaleDeathTest, SettingsKeepThePointFromStartToStart) {
 		_exit(3);
 	},ExitedWithCode(3),"");
 	
-	std::string config = host_locale_read(dirs.home + "/.velmora_host_locale/velmora.cfg");
+	std::string config = read_file(dirs.home + "/.velmora_host_locale/velmora.cfg");
 	EXPECT_NE(config.find("<item name=\"video_gamma\" type=\"float\">1.25</item>"),std::string::npos) << config;
 	EXPECT_NE(config.find("<item name=\"host_x\" type=\"float\">1.5</item>"),std::string::npos) << config;
 	
