@@ -28,6 +28,7 @@ packages=(
   libmeshoptimizer-dev libembree-dev libassimp-dev
   libsdl2-ttf-dev libpango1.0-dev
   libimgui-dev
+  locales
 )
 
 # The sanitized test pass and the fuzz targets need clang and its sanitizer runtimes.
@@ -46,4 +47,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update
   $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# The locale tests run the engine under a locale whose decimal point is a
+# comma, as a host program that takes the user's locale does.
+if ! locale -a 2>/dev/null | grep -qx 'de_DE.utf8'; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8 ||
+    echo "install-deps: can't generate de_DE.UTF-8; the locale tests will be skipped" >&2
 fi

@@ -14,6 +14,7 @@
 
 #include "base/Log.h"
 #include "base/Mutex.h"
+#include "base/NumberLocale.h"
 #include "base/String.h"
 #include "base/Terminal.h"
 #include "engine/Engine.h"
@@ -41,7 +42,8 @@ static __thread int log_inside = 0;
 
 /* The engine formatter's rules into a fixed buffer, without heap memory:
  * flags, width and precision from "0123456789.-#", no length modifiers,
- * strings appended as they are, and an unknown conversion ends the text.
+ * strings appended as they are, an unknown conversion ends the text, and
+ * floats have a point whatever locale the host has set.
  */
 static void log_vformat(char *dest,size_t size,const char *format,va_list args) {
 	size_t length = 0;
@@ -81,7 +83,7 @@ static void log_vformat(char *dest,size_t size,const char *format,va_list args) 
 			int ret = snprintf(scratch,sizeof(scratch),spec,va_arg(args,int));
 			if(ret > 0) append(scratch,((size_t)ret < sizeof(scratch)) ? ret : sizeof(scratch) - 1);
 		} else if(strchr("fgGeE",c)) {
-			int ret = snprintf(scratch,sizeof(scratch),spec,va_arg(args,double));
+			int ret = NumberLocale::snprintf(scratch,sizeof(scratch),spec,va_arg(args,double));
 			if(ret > 0) append(scratch,((size_t)ret < sizeof(scratch)) ? ret : sizeof(scratch) - 1);
 		} else if(c == 'p') {
 			int ret = snprintf(scratch,sizeof(scratch),spec,va_arg(args,void*));

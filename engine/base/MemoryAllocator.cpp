@@ -25,6 +25,7 @@
 #include "base/Log.h"
 #include "base/Memory.h"
 #include "base/MemoryAllocator.h"
+#include "base/NumberLocale.h"
 
 /******************************************************************************\
 *
@@ -1542,7 +1543,8 @@ class Allocator::Text {
 			va_list args;
 			va_start(args,format);
 			char buffer[256];
-			int size = vsnprintf(buffer,sizeof(buffer),format,args);
+			// numbers with a point whatever locale the host has set
+			int size = NumberLocale::vsnprintf(buffer,sizeof(buffer),format,args);
 			va_end(args);
 			if(size < 0) return;
 			if((size_t)size >= sizeof(buffer)) size = sizeof(buffer) - 1;

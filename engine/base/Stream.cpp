@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "base/NumberLocale.h"
 #include "base/Parser.h"
 #include "base/Stream.h"
 
@@ -237,7 +238,8 @@ int Stream::printf(const char *format,...) const {
 	char buffer[TEXT_BUFFER_SIZE];
 	va_list args;
 	va_start(args,format);
-	int ret = vsnprintf(buffer,sizeof(buffer),format,args);
+	// numbers with a point whatever locale the host has set
+	int ret = NumberLocale::vsnprintf(buffer,sizeof(buffer),format,args);
 	va_end(args);
 	if(ret < 0) return 0;
 	return puts(buffer);

@@ -17,6 +17,7 @@
 
 #include "base/Memory.h"
 #include "base/Log.h"
+#include "base/NumberLocale.h"
 #include "base/String.h"
 
 const String String::null;
@@ -404,6 +405,7 @@ String operator+(const char *s0,const String &s1) {
 
 /* The formatter passes each conversion to the C library through a bounded
  * scratch buffer, so a huge width or precision is cut at 1023 characters.
+ * Floats are written with a point whatever locale the host has set.
  * A conversion with more than MAX_CONVERSION flag and width bytes, an unsupported
  * conversion character, or a format that ends inside a conversion (a lone '%'
  * or '%' and flags at the very end) stops the output there: nothing of the
@@ -422,6 +424,8 @@ int String::vprintf(const char *format,va_list args) {
 	if(format == NULL) return 0;
 	char conversion[MAX_CONVERSION + 4];
 	char scratch[SCRATCH_SIZE];
+	// the thread switches to the C locale once, at the first float
+	NumberLocale point(0);
 	const char *s = format;
 	while(*s) {
 		if(*s != '%') {
@@ -445,6 +449,7 @@ int String::vprintf(const char *format,va_list args) {
 		if(strchr("cdiouxX",c)) {
 			ret = ::snprintf(scratch,sizeof(scratch),conversion,va_arg(args,int));
 		} else if(strchr("fgGeE",c)) {
+			point.enter();
 			ret = ::snprintf(scratch,sizeof(scratch),conversion,va_arg(args,double));
 		} else if(c == 'p') {
 			ret = ::snprintf(scratch,sizeof(scratch),conversion,va_arg(args,void*));

@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "base/NumberLocale.h"
 #include "engine/Engine.h"
 #include "gui/fonts/Font.h"
 #include "gui/Gui.h"
@@ -47,7 +48,7 @@ String Render::getMemoryLabel(int bytes) {
 	float value = 0.0f;
 	const char *unit = "";
 	get_memory(bytes,value,unit);
-	snprintf(label,sizeof(label),"%.1f%s",value,unit);
+	NumberLocale::snprintf(label,sizeof(label),"%.1f%s",value,unit);
 	return String(label);
 }
 
@@ -146,7 +147,7 @@ void Render::show_textures() {
 			get_memory(texture->getMemoryUsage(),memory,unit);
 			const char *format = texture->getFormatName();
 			char label[256];
-			snprintf(label,sizeof(label),"%s\n%s\n%dx%d\n%.1f%s",pools[i].label,format ? format : "",texture->getWidth(),texture->getHeight(),memory,unit);
+			NumberLocale::snprintf(label,sizeof(label),"%s\n%s\n%dx%d\n%.1f%s",pools[i].label,format ? format : "",texture->getWidth(),texture->getHeight(),memory,unit);
 			print_label(font,width,height,(cell % size) * width / size + width / 64,(cell / size) * height / size + height / 64,label);
 		}
 	}

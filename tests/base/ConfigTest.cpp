@@ -15,6 +15,7 @@
 #include "base/Xml.h"
 #include "engine/Engine.h"
 #include "engine/Console.h"
+#include "common/CommaLocale.h"
 #include "common/SaveFaults.h"
 
 namespace {
@@ -199,6 +200,30 @@ TEST_F(ConfigTest, ValuesKeepTheirForm) {
 	EXPECT_STREQ(config.getString("inner"), "  a b  ");
 	EXPECT_EQ(config.getInt("neg"), -12);
 	EXPECT_STREQ(config.getString("t"), "now a string");
+}
+
+/* A host in a locale whose decimal point is a comma: the file holds points
+ * and the second start reads the values back.
+ */
+TEST_F(ConfigTest, FloatsKeepThePointInACommaLocale) {
+	COMMA_LOCALE_SCOPE(locale);
+	{
+		Config config(path.c_str());
+		config.setFloat("video_gamma", 1.25f);
+		config.setFloat("x", 1.5f);
+		config.setFloat("small", -1e-7f);
+	}
+	std::string text = read();
+	EXPECT_NE(text.find(">1.25</item>"), std::string::npos) << text;
+	EXPECT_NE(text.find(">1.5</item>"), std::string::npos) << text;
+	EXPECT_NE(text.find(">-1e-07</item>"), std::string::npos) << text;
+	EXPECT_EQ(text.find(','), std::string::npos) << text;
+	int before = errors();
+	Config config(path.c_str());
+	EXPECT_FLOAT_EQ(config.getFloat("video_gamma"), 1.25f);
+	EXPECT_FLOAT_EQ(config.getFloat("x"), 1.5f);
+	EXPECT_FLOAT_EQ(config.getFloat("small"), -1e-7f);
+	EXPECT_EQ(errors(), before) << all();
 }
 
 TEST_F(ConfigTest, NamesWithQuotesAndBracketsRoundTrip) {

@@ -19,6 +19,7 @@
 #include "base/Log.h"
 #include "engine/Engine.h"
 #include "engine/Console.h"
+#include "common/CommaLocale.h"
 
 namespace {
 
@@ -436,6 +437,29 @@ TEST_F(LogTest, FatalFollowsTheEngineFormatter) {
 	EXPECT_TRUE(exitedWith(r.status,1));
 	EXPECT_GT(r.err.size(),1000u);
 	EXPECT_LT(r.err.size(),big.size());
+}
+
+/* A host in a comma locale: the log's numbers keep the point, in the file
+ * and on the fatal path's own formatter.
+ */
+TEST_F(LogTest, NumbersKeepThePointInACommaLocale) {
+	std::string log_path = path;
+	LogChildResult r = logRunChild(directory,[&]() {
+		test_common::CommaLocale locale;
+		if(locale.name().empty()) _exit(3);
+		if(Log::init(log_path.c_str()) == 0) _exit(2);
+		Log::message("gamma %g\n",1.25);
+		Log::warning("scale %.2f\n",0.5);
+		Log::fatal("at %g %e\n",-2.5,1.0);
+	});
+	if(exitedWith(r.status,3)) GTEST_SKIP() << "no locale with a ',' decimal point: scripts/install-deps.sh generates de_DE.UTF-8";
+	EXPECT_TRUE(exitedWith(r.status,1)) << r.status;
+	EXPECT_EQ(r.out,"gamma 1.25\nShutdown\n");
+	EXPECT_EQ(r.err,"scale 0.50\n\nVelmora fatal error\nat -2.5 1.000000e+00\n");
+	std::vector<std::string> divs = entries(logReadFile(path));
+	ASSERT_EQ(divs.size(),3u);
+	EXPECT_EQ(divs[0],"<div class=\"m\">T gamma 1.25</div>");
+	EXPECT_EQ(divs[2],"<div class=\"f\">T at -2.5 1.000000e+00</div>");
 }
 
 TEST_F(LogTest, FatalFromAnEchoTargetDoesNotDeadlock) {

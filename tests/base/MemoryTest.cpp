@@ -29,6 +29,7 @@
 #include "base/Log.h"
 #include "base/Memory.h"
 #include "base/MemoryAllocator.h"
+#include "common/CommaLocale.h"
 
 namespace {
 
@@ -954,6 +955,20 @@ TEST_F(MemoryAllocatorTest,DumpOfFreshAllocator) {
 		"Fixed  128:       0/0           0.0/0.0Kb\n",
 		"Memory usage: none\n",
 	}));
+}
+
+// a host in a comma locale: the reports keep the point
+TEST_F(MemoryAllocatorTest,ReportsKeepThePointInACommaLocale) {
+	COMMA_LOCALE_SCOPE(locale);
+	std::vector<void*> blocks = { allocator->allocate(1048576), allocator->allocate(524288) };
+	EXPECT_EQ(info(),(std::vector<std::string>{ "Memory usage: 1.5Mb\n", "Allocations:  2\n" }));
+	for(void *ptr : blocks) release(ptr);
+	void *block = allocator->allocate(1536);
+	EXPECT_EQ(info(),(std::vector<std::string>{ "Memory usage: 1.5Kb\n", "Allocations:  1\n" }));
+	std::vector<std::string> lines = dump();
+	ASSERT_FALSE(lines.empty());
+	EXPECT_EQ(lines[0],"Fixed    4:       0/0           0.0/0.0Kb\n");
+	release(block);
 }
 
 TEST_F(MemoryAllocatorTest,DumpMapsAllocatedChunks) {

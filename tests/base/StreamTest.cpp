@@ -9,6 +9,7 @@
 
 #include "base/Buffer.h"
 #include "base/Stream.h"
+#include "common/CommaLocale.h"
 
 using namespace std::string_literals;
 
@@ -329,6 +330,14 @@ TEST(Stream, PutsAndPrintf) {
 	std::string big(5000, 'z');
 	EXPECT_EQ(t.printf("%s", big.c_str()), 1);
 	EXPECT_EQ(t.output.size(), 4095u);
+}
+
+// a host in a comma locale: what a stream is given to write keeps the point
+TEST(Stream, PrintfKeepsThePointInACommaLocale) {
+	COMMA_LOCALE_SCOPE(locale);
+	TestStream s;
+	EXPECT_EQ(s.printf("%g %.2f %e %ld", 1.5, -0.25, 2.0, 7L), 1);
+	EXPECT_EQ(s.output, "1.5 -0.25 2.000000e+00 7");
 }
 
 }

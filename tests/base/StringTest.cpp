@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/String.h"
+#include "common/CommaLocale.h"
 
 namespace {
 
@@ -768,6 +769,43 @@ TEST(String, FloatTextsReadBack) {
 		if(std::isinf(value)) EXPECT_EQ(back,value) << text.get();
 		else EXPECT_TRUE(std::isfinite(back)) << text.get();
 	}
+}
+
+/* A host program that takes the user's locale, with a comma as its decimal
+ * point: the engine's numbers keep the point both ways, and the host's own
+ * C library calls keep the host's comma.
+ */
+TEST(String, NumbersKeepThePointInACommaLocale) {
+	COMMA_LOCALE_SCOPE(locale);
+	struct Case { const char *format; double value; const char *expected; };
+	const Case cases[] = {
+		{ "%g", 0.1, "0.1" },
+		{ "%g", 1.25, "1.25" },
+		{ "%g", 1e-7, "1e-07" },
+		{ "%g", -2.5e6, "-2.5e+06" },
+		{ "%f", 1.5, "1.500000" },
+		{ "%.3f", -0.125, "-0.125" },
+		{ "%08.3f", 3.5, "0003.500" },
+		{ "%e", 1.0, "1.000000e+00" },
+		{ "%E", 0.5, "5.000000E-01" },
+		{ "%G", 1e20, "1E+20" },
+		{ "%#g", 2.0, "2.00000" },
+		{ "%.0f", 2.0, "2" },
+	};
+	for(const Case &c : cases) {
+		EXPECT_STREQ(String::format(c.format,c.value).get(),c.expected) << c.format << " in " << locale.name();
+		String s;
+		s.printf(("[" + std::string(c.format) + " %d]").c_str(),c.value,7);
+		EXPECT_EQ(str(s),"[" + std::string(c.expected) + " 7]") << c.format;
+	}
+	EXPECT_FLOAT_EQ(String::atof("1.25"),1.25f);
+	EXPECT_FLOAT_EQ(String::atof("1,25"),1.0f);
+	float a = 0.0f, b = 0.0f;
+	EXPECT_EQ(String("0.5 -1.25e2").scanf("%f %f",&a,&b),2);
+	EXPECT_FLOAT_EQ(a,0.5f);
+	EXPECT_FLOAT_EQ(b,-125.0f);
+	// the host's own formatting is left as the host set it
+	EXPECT_EQ(fmt("%g",1.5),"1,5");
 }
 
 /******************************************************************************\

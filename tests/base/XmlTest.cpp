@@ -19,6 +19,7 @@
 #include "base/XmlScan.h"
 #include "engine/Engine.h"
 #include "engine/Console.h"
+#include "common/CommaLocale.h"
 
 namespace {
 
@@ -299,6 +300,42 @@ TEST(Xml, ArraySettersWriteTheNumberTexts) {
 	xml.setStringArrayData(strings);
 	EXPECT_EQ(xml.getStringArrayData(read), 1);
 	EXPECT_STREQ(read[0].get(), "a<b");
+}
+
+/* A host in a comma locale: number texts keep the point, read back whole,
+ * and arrays of them are no longer split at their decimal commas.
+ */
+TEST(Xml, NumbersKeepThePointInACommaLocale) {
+	COMMA_LOCALE_SCOPE(locale);
+	LogLines log;
+	Xml xml("n");
+	xml.setFloatData(0.1f);
+	EXPECT_STREQ(xml.getData().get(), "0.1");
+	EXPECT_FLOAT_EQ(xml.getFloatData(), 0.1f);
+	xml.setFloatArg("f", -1.25f);
+	EXPECT_STREQ(xml.getArg("f").get(), "-1.25");
+	EXPECT_FLOAT_EQ(xml.getFloatArg("f"), -1.25f);
+	
+	const float floats[] = { 0.5f, 1.25f, -2.0f };
+	xml.setFloatArrayArg("a", floats, 3);
+	EXPECT_STREQ(xml.getArg("a").get(), "0.5 1.25 -2");
+	float back[3] = { 0.0f, 0.0f, 0.0f };
+	EXPECT_EQ(xml.getFloatArrayArg("a", back, 3), 1);
+	for(int i = 0; i < 3; i++) EXPECT_FLOAT_EQ(back[i], floats[i]) << i;
+	xml.setFloatArrayData(floats, 3);
+	EXPECT_STREQ(xml.getData().get(), "0.5 1.25 -2");
+	
+	// through a text file and back
+	Xml *child = xml.addChild("c");
+	child->setFloatData(3.75f);
+	Xml again;
+	again.parse(xml.getSubTree().get());
+	EXPECT_EQ(again.getSubTree().find(','), -1) << again.getSubTree().get();
+	EXPECT_EQ(again.getFloatArrayArg("a", back, 3), 1);
+	EXPECT_FLOAT_EQ(back[1], 1.25f);
+	ASSERT_NE(again.getChild("c"), nullptr);
+	EXPECT_FLOAT_EQ(again.getChild("c")->getFloatData(), 3.75f);
+	EXPECT_EQ(log.lines(), 0) << log.all();
 }
 
 TEST(Xml, FindPaths) {

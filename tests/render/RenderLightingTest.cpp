@@ -15,6 +15,7 @@
 #include "RenderRootUtil.h"
 #include "RenderTestUtil.h"
 #include "renderer/VisualizerTestUtil.h"
+#include "common/CommaLocale.h"
 #include "common/CubeTexels.h"
 #include "common/LogCapture.h"
 #include "image/Image.h"
@@ -664,6 +665,22 @@ TEST_F(RenderDisplayTest, LabelsNameThePoolFormatSizeAndMemory) {
 	EXPECT_EQ(font->texts[15].y, height / 64);
 	
 	NULLExt::setViewport(saved[0], saved[1], saved[2], saved[3]);
+	engine.gui = nullptr;
+	delete gui;
+}
+
+// a host in a comma locale: the sizes on the labels keep the point
+TEST_F(RenderDisplayTest, LabelsKeepThePointInACommaLocale) {
+	COMMA_LOCALE_SCOPE(locale);
+	EXPECT_STREQ(Render::getMemoryLabel(64).get(), "64.0b");
+	EXPECT_STREQ(Render::getMemoryLabel(1536).get(), "1.5Kb");
+	EXPECT_STREQ(Render::getMemoryLabel(1572864).get(), "1.5Mb");
+	visualizer_test::FontGui *gui = nullptr;
+	test_common::logOf([&]() { gui = new visualizer_test::FontGui(); });
+	engine.gui = gui;
+	page(1);
+	ASSERT_EQ(gui->font()->texts.size(), 16u);
+	EXPECT_EQ(gui->font()->texts[0].text, "Glow\nRGBA16F\n8x8\n512.0b");
 	engine.gui = nullptr;
 	delete gui;
 }

@@ -15,11 +15,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "WorldFixture.h"
+#include "common/CommaLocale.h"
 #include "common/FloatTexts.h"
 #include "common/LogCapture.h"
 #include "common/SaveFaults.h"
@@ -673,6 +675,63 @@ TEST_F(WorldFilesTest,WorldLibrariesFollowTheWorld) {
 	ASSERT_EQ(world()->getNumUpdateNodes(),1);
 	EXPECT_EQ(world()->getUpdateNode(0),held);
 	world()->clear();
+	engine.material_manager = nullptr;
+}
+
+/* A host in a comma locale: the world and its material library are written
+ * with points and read back with the same numbers, save after save.
+ */
+TEST_F(WorldFilesTest,WorldAndMaterialsKeepThePointInACommaLocale) {
+	COMMA_LOCALE_SCOPE(locale);
+	MaterialManager manager;
+	engine.material_manager = &manager;
+	std::string library = path("lib.mat");
+	writeFile(library,"<materials version=\"1.05\"><material name=\"stone\">"
+		"<parameter name=\"color\" type=\"color\">1 0.5 0.25 1</parameter>"
+		"<parameter name=\"glow\" type=\"slider\" min=\"-1.5\" max=\"4.25\">2.5</parameter>"
+		"</material></materials>\n");
+	writeFile(path("w.cpp"),"int init() { return 1; }\n");
+	writeFile(path("w.world"),"<world version=\"1.09\">\n <materials><library>" + library + "</library></materials>\n"
+		" <distance>1250.5</distance>\n"
+		" <editor><node type=\"NodeDummy\" name=\"n\"><transform>1 0 0 0 0 1 0 0 0 0 1 0 0.5 -1.25 2.75 1</transform></node></editor>\n"
+		"</world>\n");
+	std::string name = path("w");
+	const std::regex decimal_comma("[0-9],[0-9]");
+	// a failed check ends the round, never the test: the manager is on the stack
+	auto round_trip = [&]() {
+		ASSERT_EQ(world()->loadWorld(name.c_str()),1);
+		EXPECT_FLOAT_EQ(world()->getDistance(),1250.5f);
+		Node *node = editor()->getNodeByName("n");
+		ASSERT_NE(node,nullptr);
+		EXPECT_FLOAT_EQ(node->getTransform().m03,0.5f);
+		EXPECT_FLOAT_EQ(node->getTransform().m13,-1.25f);
+		EXPECT_FLOAT_EQ(node->getTransform().m23,2.75f);
+		Material *stone = manager.findMaterial("stone");
+		ASSERT_NE(stone,nullptr);
+		int color = stone->findParameter("color");
+		int glow = stone->findParameter("glow");
+		ASSERT_NE(color,-1);
+		ASSERT_NE(glow,-1);
+		EXPECT_FLOAT_EQ(stone->getParameter(color).y,0.5f);
+		EXPECT_FLOAT_EQ(stone->getParameter(color).z,0.25f);
+		EXPECT_FLOAT_EQ(stone->getParameterSlider(glow),2.5f);
+		EXPECT_FLOAT_EQ(stone->getParameterSliderMinValue(glow),-1.5f);
+		EXPECT_FLOAT_EQ(stone->getParameterSliderMaxValue(glow),4.25f);
+		
+		std::string log = logOf([&] { ASSERT_EQ(world()->saveWorld(),1); });
+		EXPECT_EQ(log.find("rror"),std::string::npos) << log;
+		std::string world_text = readFile(path("w.world"));
+		std::string material_text = readFile(library);
+		EXPECT_FALSE(std::regex_search(world_text,decimal_comma)) << world_text;
+		EXPECT_FALSE(std::regex_search(material_text,decimal_comma)) << material_text;
+		EXPECT_NE(world_text.find("0.5 -1.25 2.75 1"),std::string::npos) << world_text;
+		EXPECT_NE(material_text.find("1 0.5 0.25 1"),std::string::npos) << material_text;
+	};
+	for(int round = 0; round < 2; round++) {
+		SCOPED_TRACE(round);
+		round_trip();
+		world()->clear();
+	}
 	engine.material_manager = nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include FT_FREETYPE_H
 
 #include "base/Log.h"
+#include "base/NumberLocale.h"
 #include "filesystem/File.h"
 #include "gui/fonts/FontTTFFace.h"
 
@@ -103,7 +104,7 @@ void FontTTFFace::render(int x,int y,int size,const unsigned char *color,const c
 }
 
 void FontTTFFace::render(int x,int y,int size,const unsigned char *color,const char *format,va_list args) {
-	vsnprintf(format_buffer,sizeof(format_buffer),format ? format : "",args);
+	NumberLocale::vsnprintf(format_buffer,sizeof(format_buffer),format ? format : "",args);
 	format_buffer[sizeof(format_buffer) - 1] = '\0';
 	render(x,y,size,color,(const char*)format_buffer);
 }

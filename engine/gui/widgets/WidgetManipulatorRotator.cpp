@@ -4,6 +4,7 @@
 #include <math.h>
 #include <stdio.h>
 
+#include "base/NumberLocale.h"
 #include "math/Transform.h"
 #include "gui/Gui.h"
 #include "gui/widgets/WidgetManipulatorRotator.h"
@@ -212,9 +213,9 @@ void WidgetManipulatorRotator::render() {
 		char text[96] = "";
 		if(handle >= 1) {
 			float angle = get_ring_angle();
-			if(handle == 1) snprintf(text,sizeof(text),"%.1f 0.0 0.0",angle);
-			else if(handle == 2) snprintf(text,sizeof(text),"0.0 %.1f 0.0",angle);
-			else snprintf(text,sizeof(text),"0.0 0.0 %.1f",angle);
+			if(handle == 1) NumberLocale::snprintf(text,sizeof(text),"%.1f 0.0 0.0",angle);
+			else if(handle == 2) NumberLocale::snprintf(text,sizeof(text),"0.0 %.1f 0.0",angle);
+			else NumberLocale::snprintf(text,sizeof(text),"0.0 0.0 %.1f",angle);
 		}
 		int w = 0;
 		int h = 0;

@@ -4,6 +4,7 @@
 #include <math.h>
 #include <stdio.h>
 
+#include "base/NumberLocale.h"
 #include "math/Mat3.h"
 #include "math/Transform.h"
 #include "gui/Gui.h"
@@ -137,15 +138,15 @@ void WidgetManipulatorScaler::render() {
 		mat3 m = inverse(orthonormalize(r)) * r;
 		char text[64];
 		if(handle == 0 || handle == 6) {
-			snprintf(text,sizeof(text),"%.3f",m.m00);
+			NumberLocale::snprintf(text,sizeof(text),"%.3f",m.m00);
 			render_label(p[0],text);
 		}
 		if(handle == 1 || handle == 6) {
-			snprintf(text,sizeof(text),"%.3f",m.m11);
+			NumberLocale::snprintf(text,sizeof(text),"%.3f",m.m11);
 			render_label(p[1],text);
 		}
 		if(handle == 2 || handle == 6) {
-			snprintf(text,sizeof(text),"%.3f",m.m22);
+			NumberLocale::snprintf(text,sizeof(text),"%.3f",m.m22);
 			render_label(p[2],text);
 		}
 	}

@@ -4,6 +4,7 @@
 #include <math.h>
 #include <stdio.h>
 
+#include "base/NumberLocale.h"
 #include "math/Transform.h"
 #include "gui/Gui.h"
 #include "gui/widgets/WidgetManipulatorTranslator.h"
@@ -151,15 +152,15 @@ void WidgetManipulatorTranslator::render() {
 		vec3 start = start_transform.getColumn3(3);
 		char text[64];
 		if(handle == 0 || handle == 8 || handle == 7) {
-			snprintf(text,sizeof(text),"%.3f",center.x - start.x);
+			NumberLocale::snprintf(text,sizeof(text),"%.3f",center.x - start.x);
 			render_label(p[0],text);
 		}
 		if(handle == 1 || handle == 6 || handle == 8) {
-			snprintf(text,sizeof(text),"%.3f",center.y - start.y);
+			NumberLocale::snprintf(text,sizeof(text),"%.3f",center.y - start.y);
 			render_label(p[1],text);
 		}
 		if(handle == 2 || handle == 7 || handle == 6) {
-			snprintf(text,sizeof(text),"%.3f",center.z - start.z);
+			NumberLocale::snprintf(text,sizeof(text),"%.3f",center.z - start.z);
 			render_label(p[2],text);
 		}
 	}

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "base/NumberLocale.h"
 #include "gui/Widget.h"
 #include "gui/widgets/WidgetEditLine.h"
 #include "gui/widgets/WidgetValue.h"
@@ -62,7 +63,8 @@ String widget_value_format_int(const char *format,int value) {
 String widget_value_format_double(const char *format,double value) {
 	char buf[512];
 	if(widget_value_check_format(format,1) == 0) format = "%g";
-	snprintf(buf,sizeof(buf),format,value);
+	// a point whatever locale the host has set: edit lines read it back
+	NumberLocale::snprintf(buf,sizeof(buf),format,value);
 	return String(buf);
 }
 

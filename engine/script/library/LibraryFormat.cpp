@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "base/NumberLocale.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
 #include "script/bindings/ExternFunction.h"
@@ -26,12 +27,13 @@ static void next_value(int count,int used,const char *format) {
 	if(used >= count) Interpreter::error("InterpreterFormatFunction(): bad arguments for \"%s\" string\n",format);
 }
 
-/* The C library formats the numbers: the flags "+" and " " are accepted
- * here. One conversion gives at most 1023 characters; a larger width is cut.
+/* The C library formats the numbers, with a point whatever locale the host
+ * has set: the flags "+" and " " are accepted here. One conversion gives at
+ * most 1023 characters; a larger width is cut.
  */
 template <class T> static void append_number(StringStack &ret,const String &spec,T value) {
 	char buffer[1024];
-	snprintf(buffer,sizeof(buffer),spec.get(),value);
+	NumberLocale::snprintf(buffer,sizeof(buffer),spec.get(),value);
 	ret += buffer;
 }
 

@@ -12,6 +12,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "base/NumberLocale.h"
 #include "math/MathLib.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
@@ -33,7 +34,7 @@ static void vec3_func(Variable &ret,const Variable &v) {
 	else if(type == VARIABLE_VEC4) ret.setVec3(vec3(v.getVec4()));
 	else if(type == VARIABLE_STRING) {
 		float f[3];
-		if(sscanf(v.getString(),"%f %f %f",&f[0],&f[1],&f[2]) != 3) Interpreter::error("vec3(): can't convert %s to vec3\n",v.getTypeName().get());
+		if(NumberLocale::sscanf(v.getString(),"%f %f %f",&f[0],&f[1],&f[2]) != 3) Interpreter::error("vec3(): can't convert %s to vec3\n",v.getTypeName().get());
 		ret.setVec3(vec3(f[0],f[1],f[2]));
 	}
 	else Interpreter::error("vec3(): can't convert %s to vec3\n",v.getTypeName().get());
@@ -50,7 +51,7 @@ static void vec4_func(Variable &ret,const Variable &v) {
 	else if(type == VARIABLE_VEC4) ret.setVec4(vec4(v.getVec4()));
 	else if(type == VARIABLE_STRING) {
 		float f[4];
-		if(sscanf(v.getString(),"%f %f %f %f",&f[0],&f[1],&f[2],&f[3]) != 4) Interpreter::error("vec4(): can't convert %s to vec4\n",v.getTypeName().get());
+		if(NumberLocale::sscanf(v.getString(),"%f %f %f %f",&f[0],&f[1],&f[2],&f[3]) != 4) Interpreter::error("vec4(): can't convert %s to vec4\n",v.getTypeName().get());
 		ret.setVec4(vec4(f[0],f[1],f[2],f[3]));
 	}
 	else Interpreter::error("vec4(): can't convert %s to vec4\n",v.getTypeName().get());
@@ -76,7 +77,7 @@ static void mat4_func(Variable &ret,const Variable &v) {
 	else if(type == VARIABLE_STRING) {
 		mat4 m;
 		float *f = &m.m00;
-		if(sscanf(v.getString(),"%f %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f",
+		if(NumberLocale::sscanf(v.getString(),"%f %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f",
 			&f[0],&f[1],&f[2],&f[3],&f[4],&f[5],&f[6],&f[7],&f[8],&f[9],&f[10],&f[11],&f[12],&f[13],&f[14],&f[15]) != 16) {
 			Interpreter::error("mat4(): can't convert %s to mat4\n",v.getTypeName().get());
 		}
@@ -103,7 +104,7 @@ static void quat_func(Variable &ret,const Variable &v) {
 	else if(type == VARIABLE_QUAT) ret.setQuat(quat(v.getQuat()));
 	else if(type == VARIABLE_STRING) {
 		float f[4];
-		if(sscanf(v.getString(),"%f %f %f %f",&f[0],&f[1],&f[2],&f[3]) != 4) Interpreter::error("quat(): can't convert %s to quat\n",v.getTypeName().get());
+		if(NumberLocale::sscanf(v.getString(),"%f %f %f %f",&f[0],&f[1],&f[2],&f[3]) != 4) Interpreter::error("quat(): can't convert %s to quat\n",v.getTypeName().get());
 		ret.setQuat(quat::fromComponents(f[0],f[1],f[2],f[3]));
 	}
 	else Interpreter::error("quat(): can't convert %s to quat\n",v.getTypeName().get());

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "common/CommaLocale.h"
 #include "common/LogCapture.h"
 #include "gui/fonts/FontTTFFace.h"
 #include "gui/GuiTestUtil.h"
@@ -19,7 +20,7 @@ class RecordingGlyphs : public FontTTFGlyphs {
 		
 		RecordingGlyphs(FT_FaceRec_ *face, int size) : FontTTFGlyphs(face, size) { }
 		void destroy() override { }
-		void render(int, int, const unsigned char *, const char *) override { }
+		void render(int, int, const unsigned char *, const char *text) override { texts.push_back(text); }
 		void render(int, int, const unsigned char *, const wchar_t *) override { }
 		
 		void setSpace(int s) { space = s; }
@@ -28,6 +29,7 @@ class RecordingGlyphs : public FontTTFGlyphs {
 		
 		std::vector<std::pair<int, int>> textures;
 		std::vector<Upload> uploads;
+		std::vector<std::string> texts;
 		bool fail = false;
 		
 	protected:
@@ -52,6 +54,14 @@ class RecordingFace : public FontTTFFace {
 };
 
 std::string fontPath() { return sourceDir() + "/data/core/gui/font.ttf"; }
+
+// the face's formatted text, as the fonts' printf hands it on
+void fontTTFPrintf(FontTTFFace &face, int size, const char *format, ...) {
+	va_list args;
+	va_start(args, format);
+	face.render(0, 0, size, nullptr, format, args);
+	va_end(args);
+}
 
 class FontTTFTest : public GuiTest { };
 
@@ -277,6 +287,15 @@ TEST_F(FontTTFTest, QuadsAndOutline) {
 	EXPECT_LE(a->y, 20);
 	EXPECT_GE(a->y, 20 - 1);
 	EXPECT_GE(a->height, 12);
+}
+
+// a host in a comma locale: formatted text keeps the point
+TEST_F(FontTTFTest, FormattedTextKeepsThePointInACommaLocale) {
+	COMMA_LOCALE_SCOPE(locale);
+	RecordingFace face(fontPath().c_str());
+	fontTTFPrintf(face, 14, "FPS: %.1f %g %d", 59.5, 0.25, 3);
+	ASSERT_EQ(face.glyphs(14)->texts.size(), 1u);
+	EXPECT_EQ(face.glyphs(14)->texts[0], "FPS: 59.5 0.25 3");
 }
 
 TEST_F(FontTTFTest, DestroyMakesGlyphSetsAgain) {

@@ -8,6 +8,7 @@
 #include "gui/widgets/WidgetManipulatorRotator.h"
 #include "gui/widgets/WidgetManipulatorScaler.h"
 #include "gui/WidgetHarness.h"
+#include "common/CommaLocale.h"
 
 using namespace gui_test;
 
@@ -215,6 +216,32 @@ TEST_F(manipulator, ScalerTurnsItsAxesAndScales) {
 	std::string calls = callsText();
 	EXPECT_TRUE(contains(calls, "s CLICKED;")) << calls;
 	EXPECT_EQ(s->getBasis(), mat4());
+}
+
+// a host in a comma locale: the scale and the angle the gizmos show keep the point
+TEST_F(manipulator, LabelsKeepThePointInACommaLocale) {
+	COMMA_LOCALE_SCOPE(locale);
+	Open<WidgetManipulatorScaler> *s = place(new Open<WidgetManipulatorScaler>(gui), vec3(0.0f, 0.0f, -10.0f));
+	settle();
+	float px = 128.0f / s->scale;
+	vec2 c = s->screen_center;
+	drag(vec2(c.x - 100.0f, c.y), vec2(c.x - 100.0f - 2.0f * px, c.y), 1);
+	EXPECT_NEAR(s->getTransform().m00, 1.2f, 0.01f);
+	EXPECT_TRUE(drew("1.200") || drew("1.199") || drew("1.201"));
+	
+	Open<WidgetManipulatorRotator> *r = place(new Open<WidgetManipulatorRotator>(gui), vec3(6.0f, 2.0f, 8.0f));
+	s->setHidden(1);
+	r->setStep(15.0f);
+	settle();
+	float rad = r->scale;
+	auto ring = [&](float deg) {
+		float t = deg * 3.14159265f / 180.0f;
+		return r->transform_point(vec3(0.0f, rad * sinf(t), rad * cosf(t)));
+	};
+	drag(ring(5.0f), ring(25.0f), 1);
+	EXPECT_TRUE(drew("15.0 0.0 0.0") || drew("-15.0 0.0 0.0"));
+	FixedFont *font = static_cast<FixedFont*>(gui->getFont());
+	for(auto &d : font->draws) EXPECT_EQ(d.text.find(L','), std::wstring::npos) << std::string(d.text.begin(), d.text.end());
 }
 
 TEST_F(manipulator, EdgeOnPlanesStayFinite) {

@@ -12,6 +12,7 @@
 #include "gui/widgets/WidgetSpinBox.h"
 #include "gui/widgets/WidgetValue.h"
 #include "gui/WidgetHarness.h"
+#include "common/CommaLocale.h"
 
 using namespace gui_test;
 
@@ -372,6 +373,30 @@ TEST_F(attach, TextToValue) {
 	line->addAttach(label);
 	std::string log = test_common::logOf([&] { line->setText("3"); });
 	EXPECT_TRUE(contains(log, "WidgetEditLine::update_attaches(): can't handle attach to WidgetLabel")) << log;
+}
+
+/* A host in a comma locale: a slider writes its value into a line with a
+ * point, and the line, reading it back, leaves the value as it was.
+ */
+TEST_F(attach, NumbersKeepThePointInACommaLocale) {
+	COMMA_LOCALE_SCOPE(locale);
+	struct Case { const char *format; int value; const char *text; };
+	const Case cases[] = {
+		{ "%.2f", 150, "1.50" },
+		{ "%g", 125, "1.25" },
+		{ "%e", -50, "-5.000000e-01" },
+	};
+	for(const Case &c : cases) {
+		WidgetHSlider *s = make(new WidgetHSlider(gui, -1000, 1000, 0));
+		WidgetEditLine *line = make(new WidgetEditLine(gui, ""));
+		s->addAttach(line, c.format, 100, 0);
+		line->addAttach(s, c.format, 100, 0);
+		s->setValue(c.value);
+		EXPECT_STREQ(line->getText(), c.text) << c.format;
+		EXPECT_EQ(s->getValue(), c.value) << c.format;
+		line->setText("2.75");
+		EXPECT_EQ(s->getValue(), 275) << c.format;
+	}
 }
 
 TEST_F(attach, LineStepsItsSpinBox) {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "common/CommaLocale.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
 #include "script/library/Builtins.h"
@@ -310,4 +311,32 @@ TEST(LibraryLanguage, ConversionsTestsAndErrors) {
 		{ "strstr(extern_info(), \"vec3_zero\") >= 0", "int: 1" },
 	};
 	CHECK_CASES(cases,"int f(int a) { return a; }");
+}
+
+/******************************************************************************\
+*
+* A host in a comma locale
+*
+\******************************************************************************/
+
+/* A host program that takes the user's locale, with a comma as its decimal
+ * point: numbers turn into texts with a point and texts with points into
+ * numbers, as in any other locale. A comma stays no decimal point.
+ */
+TEST(LibraryLocale, NumbersKeepThePointInACommaLocale) {
+	COMMA_LOCALE_SCOPE(locale);
+	static const LibraryCase cases[] = {
+		{ "\"\" + 1.5", "string: \"1.5\"" },
+		{ "string(0.1) + \" \" + vec3(0.5, -1.25, 2)", "string: \"0.1 0.5 -1.25 2\"" },
+		{ "format(\"%f %g %.2e\", 1.5, 0.25, 1250)", "string: \"1.500000 0.25 1.25e+03\"" },
+		{ "float(\"1.5\")", "float: 1.5" },
+		{ "float(\"1,5\")", "float: 1" },
+		{ "float(\"\" + 2.75)", "float: 2.75" },
+		{ "vec3(\"1.5 2.5 3.5\")", "vec3: 1.5 2.5 3.5" },
+		{ "vec4(\"0.5 1.5 -2.5 4\")", "vec4: 0.5 1.5 -2.5 4" },
+		{ "quat(\"0 0 0.5 0.75\")", "quat: 0 0 0.5 0.75" },
+		{ "mat4(\"1 0 0 0 0 1 0 0 0 0 1 0 0.5 1.5 2.5 1\")[12]", "float: 0.5" },
+		{ "vec3(\"\" + vec3(0.25, 0.5, 0.75))", "vec3: 0.25 0.5 0.75" },
+	};
+	CHECK_CASES(cases);
 }
