@@ -1,9 +1,12 @@
 /* ZipDirectory: the central directory of a zip package.
  */
 
+#include <errno.h>
+#include <fcntl.h>
 #include <string.h>
+#include <unistd.h>
+#include <sys/stat.h>
 
-#include "filesystem/FileMap.h"
 #include "filesystem/ZipDirectory.h"
 
 enum {
@@ -19,6 +22,10 @@ enum {
 	ZIP64_END_SIZE = 56,
 	ZIP64_LOCATOR_SIZE = 20,
 	ZIP_COMMENT_SIZE = 0xffff,
+	// the directory is parsed through a window of this size
+	ZIP_WINDOW = 1 << 20,
+	// one positioned read moves at most this much
+	ZIP_READ_LIMIT = 1 << 30,
 };
 
 // a 32-bit field with this value is held in the zip64 extra field
@@ -38,7 +45,7 @@ static inline unsigned long long zip_u64(const unsigned char *p) {
 
 /*
  */
-ZipDirectory::ZipDirectory() : data(NULL), size(0) {
+ZipDirectory::ZipDirectory() : descriptor(-1), size(0), window_offset(0) {
 	
 }
 
@@ -50,8 +57,15 @@ ZipDirectory::~ZipDirectory() {
  */
 int ZipDirectory::open(const char *name) {
 	close();
-	data = FileMap::map(name,size);
-	if(data == NULL) return 0;
+	if(name == NULL) return 0;
+	descriptor = ::open(name,O_RDONLY | O_CLOEXEC);
+	if(descriptor < 0) return 0;
+	struct stat st;
+	if(fstat(descriptor,&st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+		close();
+		return 0;
+	}
+	size = (unsigned long long)st.st_size;
 	if(read_directory() == 0) {
 		close();
 		return 0;
@@ -60,10 +74,43 @@ int ZipDirectory::open(const char *name) {
 }
 
 void ZipDirectory::close() {
-	FileMap::unmap(data,size);
-	data = NULL;
+	if(descriptor >= 0) ::close(descriptor);
+	descriptor = -1;
 	size = 0;
 	entries.destroy();
+	window.destroy();
+	window_offset = 0;
+}
+
+/*
+ */
+int ZipDirectory::read(unsigned long long offset,unsigned char *dest,unsigned long long length) const {
+	unsigned long long done = 0;
+	while(done < length) {
+		unsigned long long part = length - done;
+		if(part > ZIP_READ_LIMIT) part = ZIP_READ_LIMIT;
+		ssize_t ret = pread(descriptor,dest + done,(size_t)part,(off_t)(offset + done));
+		if(ret < 0 && errno == EINTR) continue;
+		if(ret <= 0) return 0;
+		done += (unsigned long long)ret;
+	}
+	return 1;
+}
+
+const unsigned char *ZipDirectory::fetch(unsigned long long offset,unsigned int length) {
+	if(offset > size || size - offset < length) return NULL;
+	if(offset >= window_offset && offset - window_offset <= (unsigned long long)window.size() && (unsigned long long)window.size() - (offset - window_offset) >= length) {
+		return window.get() + (offset - window_offset);
+	}
+	unsigned long long bytes = (length > ZIP_WINDOW) ? length : ZIP_WINDOW;
+	if(bytes > size - offset) bytes = size - offset;
+	window.resize((int)bytes);
+	window_offset = offset;
+	if(read(offset,window.get(),bytes) == 0) {
+		window.clear();
+		return NULL;
+	}
+	return window.get();
 }
 
 /*
@@ -73,11 +120,15 @@ int ZipDirectory::read_directory() {
 	if(size < ZIP_END_SIZE) return 0;
 	unsigned long long end = size - ZIP_END_SIZE;
 	unsigned long long first = (end > ZIP_COMMENT_SIZE) ? end - ZIP_COMMENT_SIZE : 0;
-	while(zip_u32(data + end) != ZIP_END_SIGNATURE) {
+	// one read holds every place of the end record and the zip64 locator in front of it
+	unsigned long long start = (first > ZIP64_LOCATOR_SIZE) ? first - ZIP64_LOCATOR_SIZE : 0;
+	const unsigned char *tail = fetch(start,(unsigned int)(size - start));
+	if(tail == NULL) return 0;
+	while(zip_u32(tail + (end - start)) != ZIP_END_SIGNATURE) {
 		if(end == first) return 0;
 		end--;
 	}
-	const unsigned char *e = data + end;
+	const unsigned char *e = tail + (end - start);
 	unsigned long long number = zip_u16(e + 10);
 	unsigned long long directory_size = zip_u32(e + 12);
 	unsigned long long directory_offset = zip_u32(e + 16);
@@ -86,16 +137,21 @@ int ZipDirectory::read_directory() {
 	unsigned long long record = end;
 	
 	// zip64 end records, found through the locator just before the end record
-	if(end >= ZIP64_LOCATOR_SIZE && zip_u32(data + end - ZIP64_LOCATOR_SIZE) == ZIP64_LOCATOR_SIGNATURE) {
-		const unsigned char *l = data + end - ZIP64_LOCATOR_SIZE;
+	if(end >= ZIP64_LOCATOR_SIZE && zip_u32(tail + (end - ZIP64_LOCATOR_SIZE - start)) == ZIP64_LOCATOR_SIGNATURE) {
+		const unsigned char *l = tail + (end - ZIP64_LOCATOR_SIZE - start);
 		unsigned long long position = zip_u64(l + 8);
-		if(position <= end - ZIP64_LOCATOR_SIZE && end - ZIP64_LOCATOR_SIZE - position >= ZIP64_END_SIZE && zip_u32(data + position) == ZIP64_END_SIGNATURE) {
-			const unsigned char *z = data + position;
-			if(zip_u32(l + 4) != 0 || zip_u32(z + 16) != 0 || zip_u32(z + 20) != 0 || zip_u64(z + 24) != zip_u64(z + 32)) return 0;
-			number = zip_u64(z + 32);
-			directory_size = zip_u64(z + 40);
-			directory_offset = zip_u64(z + 48);
-			record = position;
+		unsigned int locator_disk = zip_u32(l + 4);
+		if(position <= end - ZIP64_LOCATOR_SIZE && end - ZIP64_LOCATOR_SIZE - position >= ZIP64_END_SIZE) {
+			// the locator's bytes are not used past this fetch
+			const unsigned char *z = fetch(position,ZIP64_END_SIZE);
+			if(z == NULL) return 0;
+			if(zip_u32(z) == ZIP64_END_SIGNATURE) {
+				if(locator_disk != 0 || zip_u32(z + 16) != 0 || zip_u32(z + 20) != 0 || zip_u64(z + 24) != zip_u64(z + 32)) return 0;
+				number = zip_u64(z + 32);
+				directory_size = zip_u64(z + 40);
+				directory_offset = zip_u64(z + 48);
+				record = position;
+			}
 		}
 	}
 	
@@ -106,13 +162,15 @@ int ZipDirectory::read_directory() {
 	unsigned long long position = directory_offset + shift;
 	for(unsigned long long i = 0; i < number; i++) {
 		if(size - position < ZIP_CENTRAL_SIZE) break;
-		const unsigned char *c = data + position;
-		if(zip_u32(c) != ZIP_CENTRAL_SIGNATURE) break;
+		const unsigned char *c = fetch(position,ZIP_CENTRAL_SIZE);
+		if(c == NULL || zip_u32(c) != ZIP_CENTRAL_SIGNATURE) break;
 		unsigned int name_size = zip_u16(c + 28);
 		unsigned int extra_size = zip_u16(c + 30);
 		unsigned int comment_size = zip_u16(c + 32);
 		unsigned long long record_size = (unsigned long long)ZIP_CENTRAL_SIZE + name_size + extra_size + comment_size;
 		if(size - position < record_size) break;
+		c = fetch(position,(unsigned int)record_size);
+		if(c == NULL) break;
 		
 		Entry entry;
 		entry.name.append((const char*)c + ZIP_CENTRAL_SIZE,(int)name_size);
@@ -148,6 +206,7 @@ int ZipDirectory::read_directory() {
 		entries.append(entry);
 		position += record_size;
 	}
+	window.destroy();
 	return 1;
 }
 
@@ -165,19 +224,13 @@ const ZipDirectory::Entry &ZipDirectory::getEntry(int number) const {
  */
 int ZipDirectory::getDataOffset(int number,unsigned long long &offset) const {
 	const Entry &entry = entries[number];
-	if(entry.offset > size || size - entry.offset < ZIP_LOCAL_SIZE) return 0;
-	const unsigned char *l = data + entry.offset;
+	unsigned char l[ZIP_LOCAL_SIZE];
+	if(entry.offset > size || size - entry.offset < ZIP_LOCAL_SIZE || read(entry.offset,l,ZIP_LOCAL_SIZE) == 0) return 0;
 	// the local header repeats the method; its sizes may be left to a data
 	// descriptor after the bytes
 	if(zip_u32(l) != ZIP_LOCAL_SIGNATURE || zip_u16(l + 8) != (unsigned int)entry.method) return 0;
 	offset = entry.offset + ZIP_LOCAL_SIZE + zip_u16(l + 26) + zip_u16(l + 28);
 	return 1;
-}
-
-/*
- */
-const unsigned char *ZipDirectory::getData() const {
-	return data;
 }
 
 unsigned long long ZipDirectory::getSize() const {
