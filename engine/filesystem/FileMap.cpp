@@ -14,6 +14,9 @@
 enum {
 	// reads up to this size go through the buffer
 	FILEMAP_BUFFER = 32768,
+	// a read away from the buffer (after a seek) fills only this much: a
+	// reader that jumps about takes a few bytes at each place
+	FILEMAP_JUMP = 4096,
 	// one positioned read moves at most this much
 	FILEMAP_READ_LIMIT = 1 << 30,
 };
@@ -77,13 +80,17 @@ int FileMap::read_at(unsigned char *dest,long long offset,int length) {
 	return done;
 }
 
-int FileMap::fill() {
+int FileMap::fill(int wanted) {
 	if(buffer == NULL) {
 		buffer_capacity = (size < FILEMAP_BUFFER) ? size : FILEMAP_BUFFER;
 		buffer = (unsigned char*)Memory::allocate((unsigned int)buffer_capacity);
 	}
+	// reading on from the buffer fills it whole
+	int length = (position == buffer_offset + buffer_length) ? buffer_capacity : FILEMAP_JUMP;
+	if(length < wanted) length = wanted;
+	if(length > buffer_capacity) length = buffer_capacity;
 	long long left = (long long)size - position;
-	int length = (left < buffer_capacity) ? (int)left : buffer_capacity;
+	if(left < length) length = (int)left;
 	buffer_offset = position;
 	buffer_length = 0;
 	if(length > 0) buffer_length = read_at(buffer,position,length);
@@ -100,7 +107,7 @@ int FileMap::getc() {
 	// the buffer may hold bytes past an end found since it was filled
 	if(position >= size) return -1;
 	if(position < buffer_offset || position >= buffer_offset + buffer_length) {
-		if(fill() == 0) return -1;
+		if(fill(1) == 0) return -1;
 	}
 	return buffer[position++ - buffer_offset];
 }
@@ -163,7 +170,7 @@ int FileMap::read(void *data,unsigned int item_size,unsigned int count) {
 		int got = read_at(dest + done,position,(int)rest);
 		position += got;
 		done += (unsigned long long)got;
-	} else if(rest > 0 && fill() > 0) {
+	} else if(rest > 0 && fill((int)rest) > 0) {
 		unsigned long long part = (unsigned long long)buffer_length;
 		if(part > rest) part = rest;
 		memcpy(dest + done,buffer,(size_t)part);

@@ -51,8 +51,9 @@ class FileMap : public FileInterface {
 		void set_position(long long offset);
 		// the bytes at offset, up to length, from the disk: fewer at the end
 		int read_at(unsigned char *dest,long long offset,int length);
-		// refills the buffer at the position; the number of bytes buffered
-		int fill();
+		// refills the buffer at the position with at least wanted bytes (fewer
+		// at the end); the number of bytes buffered
+		int fill(int wanted);
 		
 		String name;
 		int descriptor;

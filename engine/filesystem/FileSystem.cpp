@@ -548,7 +548,7 @@ struct ZipCrypt {
  * (the package may have been made shorter since it was mounted) or do not
  * unpack; -1 when the password does not fit.
  */
-static int filesystem_unpack(const ZipDirectory *zip,const ZipDirectory::Entry &info,unsigned long long offset,unsigned long long packed,const char *password,z_stream *stream,unsigned char *dest,unsigned long long size) {
+static int filesystem_unpack(ZipDirectory *zip,const ZipDirectory::Entry &info,unsigned long long offset,unsigned long long packed,const char *password,z_stream *stream,unsigned char *dest,unsigned long long size) {
 	ZipCrypt crypt;
 	if(password) {
 		unsigned char header[ZIP_CRYPT_HEADER];
@@ -598,7 +598,7 @@ static int filesystem_unpack(const ZipDirectory *zip,const ZipDirectory::Entry &
  */
 FileInterface *FileSystem::get_zip_file(int number,int member,const char *name) {
 	ZipPackage *package = zip_packages[number];
-	const ZipDirectory *zip = package->zip;
+	ZipDirectory *zip = package->zip;
 	const ZipDirectory::Entry &info = zip->getEntry(package->entries[member]);
 	const char *member_name = package->names[member].get();
 	const char *path = package->path.get();

@@ -24,6 +24,8 @@ enum {
 	ZIP_COMMENT_SIZE = 0xffff,
 	// the directory is parsed through a window of this size
 	ZIP_WINDOW = 1 << 20,
+	// a member's local header is read with this many bytes from its start
+	ZIP_HEAD = 4096,
 	// one positioned read moves at most this much
 	ZIP_READ_LIMIT = 1 << 30,
 };
@@ -45,7 +47,7 @@ static inline unsigned long long zip_u64(const unsigned char *p) {
 
 /*
  */
-ZipDirectory::ZipDirectory() : descriptor(-1), size(0), window_offset(0) {
+ZipDirectory::ZipDirectory() : descriptor(-1), size(0), window_offset(0), head_offset(0) {
 	
 }
 
@@ -80,21 +82,36 @@ void ZipDirectory::close() {
 	entries.destroy();
 	window.destroy();
 	window_offset = 0;
+	head.destroy();
+	head_offset = 0;
 }
 
 /*
  */
-int ZipDirectory::read(unsigned long long offset,unsigned char *dest,unsigned long long length) const {
+unsigned long long ZipDirectory::read_some(unsigned long long offset,unsigned char *dest,unsigned long long length) const {
 	unsigned long long done = 0;
 	while(done < length) {
 		unsigned long long part = length - done;
 		if(part > ZIP_READ_LIMIT) part = ZIP_READ_LIMIT;
 		ssize_t ret = pread(descriptor,dest + done,(size_t)part,(off_t)(offset + done));
 		if(ret < 0 && errno == EINTR) continue;
-		if(ret <= 0) return 0;
+		if(ret <= 0) break;
 		done += (unsigned long long)ret;
 	}
-	return 1;
+	return done;
+}
+
+int ZipDirectory::read(unsigned long long offset,unsigned char *dest,unsigned long long length) {
+	// what the last local header's read brought along
+	if(offset >= head_offset && offset - head_offset < (unsigned long long)head.size()) {
+		unsigned long long part = (unsigned long long)head.size() - (offset - head_offset);
+		if(part > length) part = length;
+		memcpy(dest,head.get() + (offset - head_offset),(size_t)part);
+		dest += part;
+		offset += part;
+		length -= part;
+	}
+	return (read_some(offset,dest,length) == length);
 }
 
 const unsigned char *ZipDirectory::fetch(unsigned long long offset,unsigned int length) {
@@ -222,10 +239,18 @@ const ZipDirectory::Entry &ZipDirectory::getEntry(int number) const {
 
 /*
  */
-int ZipDirectory::getDataOffset(int number,unsigned long long &offset) const {
+int ZipDirectory::getDataOffset(int number,unsigned long long &offset) {
 	const Entry &entry = entries[number];
-	unsigned char l[ZIP_LOCAL_SIZE];
-	if(entry.offset > size || size - entry.offset < ZIP_LOCAL_SIZE || read(entry.offset,l,ZIP_LOCAL_SIZE) == 0) return 0;
+	head.clear();
+	if(entry.offset > size || size - entry.offset < ZIP_LOCAL_SIZE) return 0;
+	// the header and, in the same read, the first bytes after it: all of a small member
+	unsigned long long length = size - entry.offset;
+	if(length > ZIP_HEAD) length = ZIP_HEAD;
+	head.resize((int)length);
+	head_offset = entry.offset;
+	head.resize((int)read_some(entry.offset,head.get(),length));
+	if(head.size() < ZIP_LOCAL_SIZE) return 0;
+	const unsigned char *l = head.get();
 	// the local header repeats the method; its sizes may be left to a data
 	// descriptor after the bytes
 	if(zip_u32(l) != ZIP_LOCAL_SIGNATURE || zip_u16(l + 8) != (unsigned int)entry.method) return 0;

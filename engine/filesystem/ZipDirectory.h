@@ -6,7 +6,7 @@
  * open like any other. Every field taken from the package is checked against
  * its size before it is used. Bytes are read with positioned reads, so a
  * package made shorter on disk while it is mounted gives failed reads, not a
- * fault.
+ * fault. Members are read by one thread at a time (the file system's lock).
  */
 
 #ifndef __VELMORA_ZIP_DIRECTORY_H__
@@ -44,12 +44,13 @@ class ZipDirectory {
 		const Entry &getEntry(int number) const;
 		
 		// where the entry's bytes start, past its local header: 0 when that
-		// header is missing or does not match the entry
-		int getDataOffset(int number,unsigned long long &offset) const;
+		// header is missing or does not match the entry. The first bytes
+		// after the header come with it, so a small member takes one read
+		int getDataOffset(int number,unsigned long long &offset);
 		
 		// 1 when all length bytes at offset were read; 0 when the package
 		// ends before them (it may have been made shorter since it was opened)
-		int read(unsigned long long offset,unsigned char *dest,unsigned long long length) const;
+		int read(unsigned long long offset,unsigned char *dest,unsigned long long length);
 		
 		// the size at open
 		unsigned long long getSize() const;
@@ -62,6 +63,8 @@ class ZipDirectory {
 		int read_directory();
 		// length bytes at offset through the window; null when they cannot be read
 		const unsigned char *fetch(unsigned long long offset,unsigned int length);
+		// up to length bytes at offset from the disk: fewer at the end
+		unsigned long long read_some(unsigned long long offset,unsigned char *dest,unsigned long long length) const;
 		
 		int descriptor;
 		unsigned long long size;
@@ -70,6 +73,10 @@ class ZipDirectory {
 		// the part of the package being parsed
 		Vector<unsigned char> window;
 		unsigned long long window_offset;
+		
+		// the last local header read and the bytes after it
+		Vector<unsigned char> head;
+		unsigned long long head_offset;
 };
 
 #endif /* __VELMORA_ZIP_DIRECTORY_H__ */

@@ -4,8 +4,10 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/Memory.h"
 #include "filesystem/File.h"
@@ -150,6 +152,40 @@ TEST_F(FileFixture, FileForwardsAndMovesItsBackEnd) {
 	EXPECT_EQ(f.getc(), -1);
 	f.close();
 	EXPECT_EQ(f.open((root + "missing").c_str(), "rb"), 0);
+}
+
+// plain files are read in portions: reads of every size, after seeks
+// forward and back, within what was read and past it, give the file's bytes
+TEST_F(FileFixture, ReadsOfAnySizeAfterAnySeekGiveTheFilesBytes) {
+	const std::string whole = pattern(300000, 8);
+	writeFile(path, whole);
+	File f;
+	ASSERT_EQ(f.open(path.c_str(), "rb"), 1);
+	struct Step {
+		int seek;	// -1: read on
+		int size;
+	};
+	const Step steps[] = {
+		{-1, 1}, {-1, 10}, {5, 3}, {-1, 5000}, {-1, 40000}, {100000, 1}, {-1, 4095}, {-1, 4097},
+		{99990, 20}, {200000, 32767}, {-1, 32768}, {-1, 1}, {0, 300000}, {299990, 100}, {150000, 70000},
+		{4096, 4096}, {10, 8000}, {299999, 1},
+	};
+	std::vector<char> got(300000);
+	for(const Step &s : steps) {
+		SCOPED_TRACE(std::to_string(s.seek) + " " + std::to_string(s.size));
+		if(s.seek >= 0) EXPECT_EQ(f.seekSet(s.seek), 1);
+		int at = f.tell();
+		int expect = std::min(s.size, (int)whole.size() - at);
+		EXPECT_EQ(f.read(got.data(), 1, (unsigned)s.size), expect);
+		EXPECT_TRUE(std::string(got.data(), expect) == whole.substr(at, expect));
+		EXPECT_EQ(f.tell(), at + expect);
+		if(at + expect < (int)whole.size()) {
+			EXPECT_EQ(f.getc(), (unsigned char)whole[at + expect]);
+			EXPECT_EQ(f.seekCur(-1), 1);
+		}
+	}
+	EXPECT_EQ(f.getSize(), 300000);
+	f.close();
 }
 
 // A file made shorter on disk while it is open, as an editor saving in
