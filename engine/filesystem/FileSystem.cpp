@@ -384,6 +384,18 @@ void FileSystem::getWritePaths(const char *n,Vector<String> &paths,Vector<String
 	if(n == NULL) return;
 	StringStack name = get_name(n);
 	if(name.size() == 0) return;
+	// the file a read open of the name takes goes first: the name as a path,
+	// then the data-relative path, before the first scanned match, which may
+	// be a copy in another data folder
+	StringStack relative = data_relative_path;
+	relative += name;
+	if(Dir::isFile(name.get())) {
+		paths.append(String(name.get()));
+		records.append(String());
+	} else if(Dir::isFile(relative.get())) {
+		paths.append(String(relative.get()));
+		records.append(String(relative.get()));
+	}
 	FileIndex::Iterator it = file_index.find(get_base_name(name.get()));
 	if(it != file_index.end()) {
 		const Vector<FileRef> &refs = it->data;

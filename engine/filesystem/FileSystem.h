@@ -44,8 +44,9 @@ class FileSystem {
 		// the caller owns the back end; null when nothing matches
 		FileInterface *getFile(const char *name,const char *mode);
 		
-		// where a written name goes, in the order getFile tries; a record is
-		// the name addWrittenFile indexes once a file is made there
+		// where a written name goes, in the order getFile tries: the plain file
+		// a read open of the name takes first; a record is the name
+		// addWrittenFile indexes once a file is made there
 		void getWritePaths(const char *name,Vector<String> &paths,Vector<String> &records);
 		void addWrittenFile(const char *record);
 		

@@ -18,6 +18,7 @@
 #include "base/Memory.h"
 #include "filesystem/Archiver.h"
 #include "filesystem/File.h"
+#include "filesystem/FileSave.h"
 #include "filesystem/FileSystem.h"
 #include "FsTestUtil.h"
 
@@ -829,6 +830,48 @@ TEST_F(FsFixture, TimeAndPathOfANameAreThoseOfTheFileAReadOpenTakes) {
 		EXPECT_EQ(open(c.name), c.expect);
 		EXPECT_EQ(fs->getMTime(c.name), strcmp(c.expect, c.asked) == 0 ? 1500000000LL : 1100000000LL);
 		EXPECT_STREQ(FileSystem::getFilePath(c.name).get(), (std::string("data/") + c.expect).c_str());
+	}
+	EXPECT_EQ(log.errors(), 0) << log.all();
+}
+
+/* One name, two data files: a copy in another data folder (scanned first)
+ * and the file at the path asked. A write by the name, plain or through a
+ * save, changes the file the next read open takes; the copy stays.
+ */
+TEST_F(FsFixture, WritesByNameChangeTheFileAReadOpenTakes) {
+	struct Case {
+		const char *name;
+		const char *asked;	// below data/
+		const char *copy;
+		bool save;
+	};
+	const Case cases[] = {
+		{"x.bin", "x.bin", "a/x.bin", false},
+		{"x.bin", "x.bin", "a/x.bin", true},
+		{"demo/w.world", "demo/w.world", "backup/demo/w.world", false},
+		{"demo/w.world", "demo/w.world", "backup/demo/w.world", true},
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.name) + (c.save ? " saved" : " written"));
+		run("rm -rf '" + app.data() + "'");
+		file(c.asked, "old");
+		file(c.copy, "copy");
+		mount();
+		ASSERT_EQ(open(c.name), "old");
+		if(c.save) {
+			FileSave f;
+			ASSERT_EQ(f.open(c.name), 1);
+			EXPECT_EQ(f.puts("new"), 1);
+			EXPECT_EQ(f.commit(), 1);
+		} else {
+			File f;
+			ASSERT_EQ(f.open(c.name, "wb"), 1);
+			EXPECT_EQ(f.puts("new"), 1);
+			EXPECT_EQ(f.close(), 1);
+		}
+		EXPECT_EQ(open(c.name), "new");
+		EXPECT_EQ(readFile(app.data() + c.asked), "new");
+		EXPECT_EQ(readFile(app.data() + c.copy), "copy");
 	}
 	EXPECT_EQ(log.errors(), 0) << log.all();
 }
