@@ -60,22 +60,27 @@ int FileMap::getSize() {
 
 /*
  */
-int FileMap::read_at(unsigned char *dest,long long offset,int length) {
-	int done = 0;
+unsigned long long FileMap::readAt(int descriptor,unsigned char *dest,unsigned long long length,unsigned long long offset) {
+	unsigned long long done = 0;
 	while(done < length) {
-		int part = length - done;
+		unsigned long long part = length - done;
 		if(part > FILEMAP_READ_LIMIT) part = FILEMAP_READ_LIMIT;
 		ssize_t ret = pread(descriptor,dest + done,(size_t)part,(off_t)(offset + done));
 		if(ret < 0 && errno == EINTR) continue;
-		if(ret <= 0) {
-			// the file was made shorter since it was opened (or cannot be
-			// read on): it ends here
-			long long end = offset + done;
-			if(end < size) size = (int)end;
-			if(position > size) position = size;
-			break;
-		}
-		done += (int)ret;
+		if(ret <= 0) break;
+		done += (unsigned long long)ret;
+	}
+	return done;
+}
+
+int FileMap::read_at(unsigned char *dest,long long offset,int length) {
+	int done = (int)readAt(descriptor,dest,(unsigned long long)length,(unsigned long long)offset);
+	if(done < length) {
+		// the file was made shorter since it was opened (or cannot be read
+		// on): it ends here
+		long long end = offset + done;
+		if(end < size) size = (int)end;
+		if(position > size) position = size;
 	}
 	return done;
 }

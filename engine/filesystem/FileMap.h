@@ -23,6 +23,10 @@ class FileMap : public FileInterface {
 		// empty or larger than an int holds
 		static FileMap *create(const char *name);
 		
+		// up to length bytes at offset of an open descriptor, with positioned
+		// reads: fewer when the file ends first or cannot be read on
+		static unsigned long long readAt(int descriptor,unsigned char *dest,unsigned long long length,unsigned long long offset);
+		
 		virtual ~FileMap();
 		
 		virtual const char *getName();

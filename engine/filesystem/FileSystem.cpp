@@ -561,7 +561,7 @@ struct ZipCrypt {
  * unpack; -1 when the password does not fit.
  */
 static int filesystem_unpack(ZipDirectory *zip,const ZipDirectory::Entry &info,unsigned long long offset,unsigned long long packed,const char *password,z_stream *stream,unsigned char *dest,unsigned long long size) {
-	ZipCrypt crypt;
+	ZipCrypt crypt = ZipCrypt();
 	if(password) {
 		unsigned char header[ZIP_CRYPT_HEADER];
 		if(packed < ZIP_CRYPT_HEADER || zip->read(offset,header,ZIP_CRYPT_HEADER) == 0) return 0;
@@ -584,7 +584,7 @@ static int filesystem_unpack(ZipDirectory *zip,const ZipDirectory::Entry &info,u
 	// one spare byte tells a member that is too long from an exact one
 	stream->next_out = dest;
 	stream->avail_out = (uInt)(size + 1);
-	unsigned int portion_size = (packed < ZIP_PORTION) ? (unsigned int)packed : ZIP_PORTION;
+	unsigned int portion_size = (packed < ZIP_PORTION) ? (unsigned int)packed : (unsigned int)ZIP_PORTION;
 	unsigned char *portion = (unsigned char*)Memory::allocate(portion_size ? portion_size : 1);
 	int ret = Z_OK;
 	for(unsigned long long done = 0; done < packed && ret == Z_OK; ) {

@@ -1,12 +1,12 @@
 /* ZipDirectory: the central directory of a zip package.
  */
 
-#include <errno.h>
 #include <fcntl.h>
 #include <string.h>
 #include <unistd.h>
 #include <sys/stat.h>
 
+#include "filesystem/FileMap.h"
 #include "filesystem/ZipDirectory.h"
 
 enum {
@@ -26,8 +26,6 @@ enum {
 	ZIP_WINDOW = 1 << 20,
 	// a member's local header is read with this many bytes from its start
 	ZIP_HEAD = 4096,
-	// one positioned read moves at most this much
-	ZIP_READ_LIMIT = 1 << 30,
 };
 
 // a 32-bit field with this value is held in the zip64 extra field
@@ -88,19 +86,6 @@ void ZipDirectory::close() {
 
 /*
  */
-unsigned long long ZipDirectory::read_some(unsigned long long offset,unsigned char *dest,unsigned long long length) const {
-	unsigned long long done = 0;
-	while(done < length) {
-		unsigned long long part = length - done;
-		if(part > ZIP_READ_LIMIT) part = ZIP_READ_LIMIT;
-		ssize_t ret = pread(descriptor,dest + done,(size_t)part,(off_t)(offset + done));
-		if(ret < 0 && errno == EINTR) continue;
-		if(ret <= 0) break;
-		done += (unsigned long long)ret;
-	}
-	return done;
-}
-
 int ZipDirectory::read(unsigned long long offset,unsigned char *dest,unsigned long long length) {
 	// what the last local header's read brought along
 	if(offset >= head_offset && offset - head_offset < (unsigned long long)head.size()) {
@@ -111,7 +96,7 @@ int ZipDirectory::read(unsigned long long offset,unsigned char *dest,unsigned lo
 		offset += part;
 		length -= part;
 	}
-	return (read_some(offset,dest,length) == length);
+	return (FileMap::readAt(descriptor,dest,length,offset) == length);
 }
 
 const unsigned char *ZipDirectory::fetch(unsigned long long offset,unsigned int length) {
@@ -119,7 +104,7 @@ const unsigned char *ZipDirectory::fetch(unsigned long long offset,unsigned int 
 	if(offset >= window_offset && offset - window_offset <= (unsigned long long)window.size() && (unsigned long long)window.size() - (offset - window_offset) >= length) {
 		return window.get() + (offset - window_offset);
 	}
-	unsigned long long bytes = (length > ZIP_WINDOW) ? length : ZIP_WINDOW;
+	unsigned long long bytes = (length > ZIP_WINDOW) ? length : (unsigned long long)ZIP_WINDOW;
 	if(bytes > size - offset) bytes = size - offset;
 	window.resize((int)bytes);
 	window_offset = offset;
@@ -248,7 +233,7 @@ int ZipDirectory::getDataOffset(int number,unsigned long long &offset) {
 	if(length > ZIP_HEAD) length = ZIP_HEAD;
 	head.resize((int)length);
 	head_offset = entry.offset;
-	head.resize((int)read_some(entry.offset,head.get(),length));
+	head.resize((int)FileMap::readAt(descriptor,head.get(),length,entry.offset));
 	if(head.size() < ZIP_LOCAL_SIZE) return 0;
 	const unsigned char *l = head.get();
 	// the local header repeats the method; its sizes may be left to a data

@@ -63,8 +63,6 @@ class ZipDirectory {
 		int read_directory();
 		// length bytes at offset through the window; null when they cannot be read
 		const unsigned char *fetch(unsigned long long offset,unsigned int length);
-		// up to length bytes at offset from the disk: fewer at the end
-		unsigned long long read_some(unsigned long long offset,unsigned char *dest,unsigned long long length) const;
 		
 		int descriptor;
 		unsigned long long size;

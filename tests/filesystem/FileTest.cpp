@@ -173,7 +173,9 @@ TEST_F(FileFixture, ReadsOfAnySizeAfterAnySeekGiveTheFilesBytes) {
 	std::vector<char> got(300000);
 	for(const Step &s : steps) {
 		SCOPED_TRACE(std::to_string(s.seek) + " " + std::to_string(s.size));
-		if(s.seek >= 0) EXPECT_EQ(f.seekSet(s.seek), 1);
+		if(s.seek >= 0) {
+			EXPECT_EQ(f.seekSet(s.seek), 1);
+		}
 		int at = f.tell();
 		int expect = std::min(s.size, (int)whole.size() - at);
 		EXPECT_EQ(f.read(got.data(), 1, (unsigned)s.size), expect);

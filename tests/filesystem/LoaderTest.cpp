@@ -348,7 +348,9 @@ TEST_F(LoaderFixture, BackgroundLoadReadsTheFileTheForegroundOpenReads) {
 		File f;
 		if(f.open(name, "rb") == 0) return std::string("<null>");
 		std::string ret(f.getSize(), '\0');
-		if(ret.size()) EXPECT_EQ(f.read(&ret[0], 1, (unsigned)ret.size()), (int)ret.size());
+		if(ret.size()) {
+			EXPECT_EQ(f.read(&ret[0], 1, (unsigned)ret.size()), (int)ret.size());
+		}
 		f.close();
 		return ret;
 	};
@@ -389,7 +391,9 @@ TEST_F(LoaderFixture, FileCutToNothingWhileLoadedIsCachedWholeOrEmpty) {
 		File f;
 		ASSERT_EQ(f.open("big.bin", "rb"), 1);
 		std::string got(f.getSize(), '\0');
-		if(got.size()) EXPECT_EQ(f.read(&got[0], 1, (unsigned)got.size()), (int)got.size());
+		if(got.size()) {
+			EXPECT_EQ(f.read(&got[0], 1, (unsigned)got.size()), (int)got.size());
+		}
 		f.close();
 		if(got.size() && got != whole) partial++;
 	}

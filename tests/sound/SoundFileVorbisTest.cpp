@@ -252,7 +252,9 @@ TEST(SoundFileVorbis, StreamRewrittenShorterEndsEarly) {
 		while((got = file->read(buffer.data(), (unsigned)buffer.size())) > 0) total += got;
 		EXPECT_LE(total, c.bytes);
 		// a file longer than what was read before the cut ends early
-		if(bytes.size() > 64 * 1024) EXPECT_LT(total, c.bytes * 9 / 10);
+		if(bytes.size() > 64 * 1024) {
+			EXPECT_LT(total, c.bytes * 9 / 10);
+		}
 		EXPECT_EQ(file->read(buffer.data(), (unsigned)buffer.size()), 0);
 		delete file;
 	}
