@@ -24,8 +24,10 @@ enum {
 	ZIP_COMMENT_SIZE = 0xffff,
 	// the directory is parsed through a window of this size
 	ZIP_WINDOW = 1 << 20,
-	// a member's local header is read with this many bytes from its start
+	// a member's local header is read with this many bytes from its start,
+	// or with this many when the member follows the last one read
 	ZIP_HEAD = 4096,
+	ZIP_ONWARD = 65536,
 };
 
 // a 32-bit field with this value is held in the zip64 extra field
@@ -226,16 +228,23 @@ const ZipDirectory::Entry &ZipDirectory::getEntry(int number) const {
  */
 int ZipDirectory::getDataOffset(int number,unsigned long long &offset) {
 	const Entry &entry = entries[number];
-	head.clear();
-	if(entry.offset > size || size - entry.offset < ZIP_LOCAL_SIZE) return 0;
-	// the header and, in the same read, the first bytes after it: all of a small member
-	unsigned long long length = size - entry.offset;
-	if(length > ZIP_HEAD) length = ZIP_HEAD;
-	head.resize((int)length);
-	head_offset = entry.offset;
-	head.resize((int)FileMap::readAt(descriptor,head.get(),length,entry.offset));
-	if(head.size() < ZIP_LOCAL_SIZE) return 0;
-	const unsigned char *l = head.get();
+	if(entry.offset > size || size - entry.offset < ZIP_LOCAL_SIZE) {
+		head.clear();
+		return 0;
+	}
+	// the header and, in the same read, the bytes after it: all of a small
+	// member, and of the next ones when members are read in file order
+	unsigned long long head_end = head_offset + (unsigned long long)head.size();
+	if(entry.offset < head_offset || head_end < ZIP_LOCAL_SIZE || entry.offset > head_end - ZIP_LOCAL_SIZE) {
+		int onward = (head.size() && entry.offset >= head_offset && entry.offset <= head_end + ZIP_HEAD);
+		unsigned long long length = size - entry.offset;
+		if(length > (unsigned long long)(onward ? ZIP_ONWARD : ZIP_HEAD)) length = onward ? ZIP_ONWARD : ZIP_HEAD;
+		head.resize((int)length);
+		head_offset = entry.offset;
+		head.resize((int)FileMap::readAt(descriptor,head.get(),length,entry.offset));
+		if(head.size() < ZIP_LOCAL_SIZE) return 0;
+	}
+	const unsigned char *l = head.get() + (entry.offset - head_offset);
 	// the local header repeats the method; its sizes may be left to a data
 	// descriptor after the bytes
 	if(zip_u32(l) != ZIP_LOCAL_SIGNATURE || zip_u16(l + 8) != (unsigned int)entry.method) return 0;
