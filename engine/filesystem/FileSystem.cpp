@@ -33,6 +33,8 @@ enum {
 	ZIP_MAX_RATIO = 1100,
 	// the traditional zip encryption header
 	ZIP_CRYPT_HEADER = 12,
+	// a member's packed bytes are read and unpacked in portions of this size
+	ZIP_PORTION = 65536,
 };
 
 /******************************************************************************\
@@ -332,6 +334,21 @@ int FileSystem::find_data_file(const char *name) const {
 	return -1;
 }
 
+/*
+ */
+String FileSystem::get_read_path(const char *name,const String &recorded) const {
+	StringStack relative = data_relative_path;
+	relative += name;
+	const char *paths[2] = { name, relative.get() };
+	for(int i = 0; i < 2; i++) {
+		FileInterface *file = FileMap::create(paths[i]);
+		if(file == NULL) continue;
+		delete file;
+		return String(paths[i]);
+	}
+	return recorded;
+}
+
 /* Member names come from outside: a name that is absolute (a leading '/' or
  * '\\', a drive such as "C:" or "C:/") or climbs out with ".." would leave
  * the data directory once written out. Any other ':' is part of a name, as
@@ -367,6 +384,18 @@ void FileSystem::getWritePaths(const char *n,Vector<String> &paths,Vector<String
 	if(n == NULL) return;
 	StringStack name = get_name(n);
 	if(name.size() == 0) return;
+	// the file a read open of the name takes goes first: the name as a path,
+	// then the data-relative path, before the first scanned match, which may
+	// be a copy in another data folder
+	StringStack relative = data_relative_path;
+	relative += name;
+	if(Dir::isFile(name.get())) {
+		paths.append(String(name.get()));
+		records.append(String());
+	} else if(Dir::isFile(relative.get())) {
+		paths.append(String(relative.get()));
+		records.append(String(relative.get()));
+	}
 	FileIndex::Iterator it = file_index.find(get_base_name(name.get()));
 	if(it != file_index.end()) {
 		const Vector<FileRef> &refs = it->data;
@@ -525,30 +554,63 @@ struct ZipCrypt {
 	}
 };
 
-// inflates or copies a member; 1 when exactly size bytes came out
-static int filesystem_unpack(z_stream *stream,int method,const unsigned char *src,unsigned long long src_size,unsigned char *dest,unsigned long long size) {
-	if(method == 0) {
-		if(src_size != size) return 0;
-		memcpy(dest,src,(size_t)size);
+/* Reads a member's packed bytes from the package in portions, decrypts them
+ * when a password is given, and inflates or copies them into size bytes at
+ * dest: 1 when exactly size bytes came out; 0 when the bytes cannot be read
+ * (the package may have been made shorter since it was mounted) or do not
+ * unpack; -1 when the password does not fit.
+ */
+static int filesystem_unpack(ZipDirectory *zip,const ZipDirectory::Entry &info,unsigned long long offset,unsigned long long packed,const char *password,z_stream *stream,unsigned char *dest,unsigned long long size) {
+	ZipCrypt crypt = ZipCrypt();
+	if(password) {
+		unsigned char header[ZIP_CRYPT_HEADER];
+		if(packed < ZIP_CRYPT_HEADER || zip->read(offset,header,ZIP_CRYPT_HEADER) == 0) return 0;
+		crypt.init(password);
+		for(int i = 0; i < ZIP_CRYPT_HEADER; i++) header[i] = crypt.decode(header[i]);
+		// the header's last byte repeats the CRC's (or the time's) high byte: a wrong key shows here
+		unsigned char check = (info.flag & 8) ? (unsigned char)((info.time >> 8) & 0xff) : (unsigned char)(info.crc >> 24);
+		if(header[ZIP_CRYPT_HEADER - 1] != check) return -1;
+		offset += ZIP_CRYPT_HEADER;
+		packed -= ZIP_CRYPT_HEADER;
+	}
+	
+	if(info.method == 0) {
+		if(packed != size || zip->read(offset,dest,size) == 0) return 0;
+		if(password) for(unsigned long long i = 0; i < size; i++) dest[i] = crypt.decode(dest[i]);
 		return 1;
 	}
-	if(method != Z_DEFLATED || src_size > 0xffffffffULL) return 0;
+	if(info.method != Z_DEFLATED || packed > 0xffffffffULL || stream == NULL) return 0;
 	if(inflateReset(stream) != Z_OK) return 0;
-	stream->next_in = (Bytef*)src;
-	stream->avail_in = (uInt)src_size;
 	// one spare byte tells a member that is too long from an exact one
 	stream->next_out = dest;
 	stream->avail_out = (uInt)(size + 1);
-	int ret = inflate(stream,Z_FINISH);
+	unsigned int portion_size = (packed < ZIP_PORTION) ? (unsigned int)packed : (unsigned int)ZIP_PORTION;
+	unsigned char *portion = (unsigned char*)Memory::allocate(portion_size ? portion_size : 1);
+	int ret = Z_OK;
+	for(unsigned long long done = 0; done < packed && ret == Z_OK; ) {
+		unsigned int length = (packed - done < portion_size) ? (unsigned int)(packed - done) : portion_size;
+		if(zip->read(offset + done,portion,length) == 0) {
+			ret = Z_DATA_ERROR;
+			break;
+		}
+		if(password) for(unsigned int i = 0; i < length; i++) portion[i] = crypt.decode(portion[i]);
+		done += length;
+		stream->next_in = portion;
+		stream->avail_in = length;
+		ret = inflate(stream,Z_NO_FLUSH);
+		// input left over with the output full: the member is too long
+		if(ret == Z_OK && stream->avail_in != 0) ret = Z_DATA_ERROR;
+	}
+	Memory::deallocate(portion);
 	return (ret == Z_STREAM_END && stream->total_out == size);
 }
 
-/* A member's bytes are taken straight from the mapped package and unpacked
- * here, with one inflate state that lives as long as the file system.
+/* A member's bytes are read from the package and unpacked here, with one
+ * inflate state that lives as long as the file system.
  */
 FileInterface *FileSystem::get_zip_file(int number,int member,const char *name) {
 	ZipPackage *package = zip_packages[number];
-	const ZipDirectory *zip = package->zip;
+	ZipDirectory *zip = package->zip;
 	const ZipDirectory::Entry &info = zip->getEntry(package->entries[member]);
 	const char *member_name = package->names[member].get();
 	const char *path = package->path.get();
@@ -564,7 +626,6 @@ FileInterface *FileSystem::get_zip_file(int number,int member,const char *name) 
 	}
 	
 	int encrypted = (info.flag & 1);
-	int method = info.method;
 	unsigned long long offset = 0;
 	if((encrypted && (key.size() == 0 || packed < ZIP_CRYPT_HEADER)) || zip->getDataOffset(package->entries[member],offset) == 0) {
 		unlock();
@@ -577,35 +638,17 @@ FileInterface *FileSystem::get_zip_file(int number,int member,const char *name) 
 	if(offset > zip->getSize() || packed > zip->getSize() - offset) {
 		error = "FileSystem::getFile(): can't read \"%s\" file in \"%s\" zip archive\n";
 	} else {
-		const unsigned char *src = zip->getData() + offset;
-		unsigned char *decrypted = NULL;
-		if(encrypted) {
-			// the traditional zip encryption: the keys run over the plain bytes
-			decrypted = (unsigned char*)Memory::allocate((unsigned int)packed);
-			ZipCrypt crypt;
-			crypt.init(key.get());
-			for(unsigned long long i = 0; i < packed; i++) decrypted[i] = crypt.decode(src[i]);
-			// the header's last byte repeats the CRC's (or the time's) high byte: a wrong key shows here
-			unsigned char check = (info.flag & 8) ? (unsigned char)((info.time >> 8) & 0xff) : (unsigned char)(info.crc >> 24);
-			if(decrypted[ZIP_CRYPT_HEADER - 1] != check) error = "FileSystem::getFile(): can't open \"%s\" file in \"%s\" zip archive\n";
-			src = decrypted + ZIP_CRYPT_HEADER;
-			packed -= ZIP_CRYPT_HEADER;
+		data = (unsigned char*)Memory::allocate((unsigned int)size + 1);
+		if(inflate_stream == NULL && info.method == Z_DEFLATED) {
+			z_stream *z = (z_stream*)Memory::allocate(sizeof(z_stream));
+			memset(z,0,sizeof(z_stream));
+			if(inflateInit2(z,-MAX_WBITS) == Z_OK) inflate_stream = z;
+			else Memory::deallocate(z);
 		}
-		if(error == NULL) {
-			data = (unsigned char*)Memory::allocate((unsigned int)size + 1);
-			if(inflate_stream == NULL) {
-				z_stream *z = (z_stream*)Memory::allocate(sizeof(z_stream));
-				memset(z,0,sizeof(z_stream));
-				if(inflateInit2(z,-MAX_WBITS) == Z_OK) inflate_stream = z;
-				else Memory::deallocate(z);
-			}
-			if(inflate_stream == NULL || filesystem_unpack((z_stream*)inflate_stream,method,src,packed,data,size) == 0) {
-				error = "FileSystem::getFile(): can't read \"%s\" file in \"%s\" zip archive\n";
-			} else if(crc32(0L,data,(uInt)size) != (uLong)info.crc) {
-				error = "FileSystem::getFile(): CRC error in \"%s\" file in \"%s\" zip archive\n";
-			}
-		}
-		if(decrypted) Memory::deallocate(decrypted);
+		int ret = filesystem_unpack(zip,info,offset,packed,encrypted ? key.get() : NULL,(z_stream*)inflate_stream,data,size);
+		if(ret < 0) error = "FileSystem::getFile(): can't open \"%s\" file in \"%s\" zip archive\n";
+		else if(ret == 0) error = "FileSystem::getFile(): can't read \"%s\" file in \"%s\" zip archive\n";
+		else if(crc32(0L,data,(uInt)size) != (uLong)info.crc) error = "FileSystem::getFile(): CRC error in \"%s\" file in \"%s\" zip archive\n";
 	}
 	unlock();
 	
@@ -631,6 +674,12 @@ long long FileSystem::getMTime(const char *n) const {
 	if(name.size() == 0) return 0;
 	long long ret = Dir::getMTime(name.get());
 	if(ret != -1) return ret;
+	// the file a read open takes: the data-relative path before the first
+	// scanned match, which may be a copy in another data folder
+	StringStack relative = data_relative_path;
+	relative += name;
+	ret = Dir::getMTime(relative.get());
+	if(ret != -1) return ret;
 	int number = find_data_file(name.get());
 	if(number == -1) return -1;
 	ret = Dir::getMTime(files[number].get());
@@ -648,7 +697,17 @@ const char *FileSystem::getFileName(const char *name) const {
 }
 
 String FileSystem::getFilePath(const char *name) {
-	String path = (engine.filesystem) ? String(engine.filesystem->getFileName(name)) : String(name);
+	FileSystem *filesystem = engine.filesystem;
+	if(filesystem && name && name[0]) {
+		// the file a read open takes, as getFile looks: the name as a path and
+		// the data-relative path before the first scanned match
+		StringStack n = filesystem->get_name(name);
+		if(Dir::isFile(n.get())) return String(n.get());
+		StringStack relative = filesystem->data_relative_path;
+		relative += n;
+		if(Dir::isFile(relative.get())) return String(relative.get());
+	}
+	String path = (filesystem) ? String(filesystem->getFileName(name)) : String(name);
 	if(Dir::isFile(path.get()) == 0 && engine.engine) {
 		String data = engine.engine->getDataPath();
 		data += name;

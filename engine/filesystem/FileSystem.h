@@ -44,19 +44,22 @@ class FileSystem {
 		// the caller owns the back end; null when nothing matches
 		FileInterface *getFile(const char *name,const char *mode);
 		
-		// where a written name goes, in the order getFile tries; a record is
-		// the name addWrittenFile indexes once a file is made there
+		// where a written name goes, in the order getFile tries: the plain file
+		// a read open of the name takes first; a record is the name
+		// addWrittenFile indexes once a file is made there
 		void getWritePaths(const char *name,Vector<String> &paths,Vector<String> &records);
 		void addWrittenFile(const char *record);
 		
-		// -1 when no time is known (package members have none), 0 for an empty name
+		// of the plain file a read open of the name takes; -1 when no time is
+		// known (package members have none), 0 for an empty name
 		long long getMTime(const char *name) const;
 		
 		// the first matching data file's recorded name, else the name itself
 		const char *getFileName(const char *name) const;
 		
 		// the path a data name is kept under, for renames outside the file
-		// layer; the data directory's file when it is not recorded
+		// layer: the plain file a read open of the name takes; the data
+		// directory's file when it is not recorded
 		static String getFilePath(const char *name);
 		
 		int getNumFiles() const;
@@ -143,6 +146,10 @@ class FileSystem {
 		
 		void add_data_file(const char *name);
 		int find_data_file(const char *name) const;
+		// the plain file a read open takes for the name, whose first matching
+		// data file is recorded: the name as a path and the data-relative path
+		// go first, as in getFile
+		String get_read_path(const char *name,const String &recorded) const;
 		
 		FileInterface *get_zip_file(int package,int member,const char *name);
 		FileInterface *get_vlm_file(int package,int member,const char *name);

@@ -45,6 +45,9 @@ int FileSystem::loadFile(const char *n,int priority,float weight) {
 	// package members are never loaded in the background
 	int number = find_data_file(name.get());
 	if(number == -1) return 0;
+	// the file a read open of the name takes, not merely the first scanned
+	// match: a copy kept in another data folder must not stand in for it
+	String path = get_read_path(name.get(),files[number]);
 	
 	lock();
 	if(current_name.size() && current_name == name) {
@@ -63,7 +66,7 @@ int FileSystem::loadFile(const char *n,int priority,float weight) {
 		return 0;
 	}
 	FileThread thread;
-	thread.path = files[number];
+	thread.path = path;
 	thread.priority = priority;
 	thread.frame = loader_frame();
 	thread.weight = weight;

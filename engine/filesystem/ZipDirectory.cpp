@@ -1,7 +1,10 @@
 /* ZipDirectory: the central directory of a zip package.
  */
 
+#include <fcntl.h>
 #include <string.h>
+#include <unistd.h>
+#include <sys/stat.h>
 
 #include "filesystem/FileMap.h"
 #include "filesystem/ZipDirectory.h"
@@ -19,6 +22,12 @@ enum {
 	ZIP64_END_SIZE = 56,
 	ZIP64_LOCATOR_SIZE = 20,
 	ZIP_COMMENT_SIZE = 0xffff,
+	// the directory is parsed through a window of this size
+	ZIP_WINDOW = 1 << 20,
+	// a member's local header is read with this many bytes from its start,
+	// or with this many when the member follows the last one read
+	ZIP_HEAD = 4096,
+	ZIP_ONWARD = 65536,
 };
 
 // a 32-bit field with this value is held in the zip64 extra field
@@ -38,7 +47,7 @@ static inline unsigned long long zip_u64(const unsigned char *p) {
 
 /*
  */
-ZipDirectory::ZipDirectory() : data(NULL), size(0) {
+ZipDirectory::ZipDirectory() : descriptor(-1), size(0), window_offset(0), head_offset(0) {
 	
 }
 
@@ -50,8 +59,15 @@ ZipDirectory::~ZipDirectory() {
  */
 int ZipDirectory::open(const char *name) {
 	close();
-	data = FileMap::map(name,size);
-	if(data == NULL) return 0;
+	if(name == NULL) return 0;
+	descriptor = ::open(name,O_RDONLY | O_CLOEXEC);
+	if(descriptor < 0) return 0;
+	struct stat st;
+	if(fstat(descriptor,&st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+		close();
+		return 0;
+	}
+	size = (unsigned long long)st.st_size;
 	if(read_directory() == 0) {
 		close();
 		return 0;
@@ -60,10 +76,45 @@ int ZipDirectory::open(const char *name) {
 }
 
 void ZipDirectory::close() {
-	FileMap::unmap(data,size);
-	data = NULL;
+	if(descriptor >= 0) ::close(descriptor);
+	descriptor = -1;
 	size = 0;
 	entries.destroy();
+	window.destroy();
+	window_offset = 0;
+	head.destroy();
+	head_offset = 0;
+}
+
+/*
+ */
+int ZipDirectory::read(unsigned long long offset,unsigned char *dest,unsigned long long length) {
+	// what the last local header's read brought along
+	if(offset >= head_offset && offset - head_offset < (unsigned long long)head.size()) {
+		unsigned long long part = (unsigned long long)head.size() - (offset - head_offset);
+		if(part > length) part = length;
+		memcpy(dest,head.get() + (offset - head_offset),(size_t)part);
+		dest += part;
+		offset += part;
+		length -= part;
+	}
+	return (FileMap::readAt(descriptor,dest,length,offset) == length);
+}
+
+const unsigned char *ZipDirectory::fetch(unsigned long long offset,unsigned int length) {
+	if(offset > size || size - offset < length) return NULL;
+	if(offset >= window_offset && offset - window_offset <= (unsigned long long)window.size() && (unsigned long long)window.size() - (offset - window_offset) >= length) {
+		return window.get() + (offset - window_offset);
+	}
+	unsigned long long bytes = (length > ZIP_WINDOW) ? length : (unsigned long long)ZIP_WINDOW;
+	if(bytes > size - offset) bytes = size - offset;
+	window.resize((int)bytes);
+	window_offset = offset;
+	if(read(offset,window.get(),bytes) == 0) {
+		window.clear();
+		return NULL;
+	}
+	return window.get();
 }
 
 /*
@@ -73,11 +124,15 @@ int ZipDirectory::read_directory() {
 	if(size < ZIP_END_SIZE) return 0;
 	unsigned long long end = size - ZIP_END_SIZE;
 	unsigned long long first = (end > ZIP_COMMENT_SIZE) ? end - ZIP_COMMENT_SIZE : 0;
-	while(zip_u32(data + end) != ZIP_END_SIGNATURE) {
+	// one read holds every place of the end record and the zip64 locator in front of it
+	unsigned long long start = (first > ZIP64_LOCATOR_SIZE) ? first - ZIP64_LOCATOR_SIZE : 0;
+	const unsigned char *tail = fetch(start,(unsigned int)(size - start));
+	if(tail == NULL) return 0;
+	while(zip_u32(tail + (end - start)) != ZIP_END_SIGNATURE) {
 		if(end == first) return 0;
 		end--;
 	}
-	const unsigned char *e = data + end;
+	const unsigned char *e = tail + (end - start);
 	unsigned long long number = zip_u16(e + 10);
 	unsigned long long directory_size = zip_u32(e + 12);
 	unsigned long long directory_offset = zip_u32(e + 16);
@@ -86,16 +141,21 @@ int ZipDirectory::read_directory() {
 	unsigned long long record = end;
 	
 	// zip64 end records, found through the locator just before the end record
-	if(end >= ZIP64_LOCATOR_SIZE && zip_u32(data + end - ZIP64_LOCATOR_SIZE) == ZIP64_LOCATOR_SIGNATURE) {
-		const unsigned char *l = data + end - ZIP64_LOCATOR_SIZE;
+	if(end >= ZIP64_LOCATOR_SIZE && zip_u32(tail + (end - ZIP64_LOCATOR_SIZE - start)) == ZIP64_LOCATOR_SIGNATURE) {
+		const unsigned char *l = tail + (end - ZIP64_LOCATOR_SIZE - start);
 		unsigned long long position = zip_u64(l + 8);
-		if(position <= end - ZIP64_LOCATOR_SIZE && end - ZIP64_LOCATOR_SIZE - position >= ZIP64_END_SIZE && zip_u32(data + position) == ZIP64_END_SIGNATURE) {
-			const unsigned char *z = data + position;
-			if(zip_u32(l + 4) != 0 || zip_u32(z + 16) != 0 || zip_u32(z + 20) != 0 || zip_u64(z + 24) != zip_u64(z + 32)) return 0;
-			number = zip_u64(z + 32);
-			directory_size = zip_u64(z + 40);
-			directory_offset = zip_u64(z + 48);
-			record = position;
+		unsigned int locator_disk = zip_u32(l + 4);
+		if(position <= end - ZIP64_LOCATOR_SIZE && end - ZIP64_LOCATOR_SIZE - position >= ZIP64_END_SIZE) {
+			// the locator's bytes are not used past this fetch
+			const unsigned char *z = fetch(position,ZIP64_END_SIZE);
+			if(z == NULL) return 0;
+			if(zip_u32(z) == ZIP64_END_SIGNATURE) {
+				if(locator_disk != 0 || zip_u32(z + 16) != 0 || zip_u32(z + 20) != 0 || zip_u64(z + 24) != zip_u64(z + 32)) return 0;
+				number = zip_u64(z + 32);
+				directory_size = zip_u64(z + 40);
+				directory_offset = zip_u64(z + 48);
+				record = position;
+			}
 		}
 	}
 	
@@ -106,13 +166,15 @@ int ZipDirectory::read_directory() {
 	unsigned long long position = directory_offset + shift;
 	for(unsigned long long i = 0; i < number; i++) {
 		if(size - position < ZIP_CENTRAL_SIZE) break;
-		const unsigned char *c = data + position;
-		if(zip_u32(c) != ZIP_CENTRAL_SIGNATURE) break;
+		const unsigned char *c = fetch(position,ZIP_CENTRAL_SIZE);
+		if(c == NULL || zip_u32(c) != ZIP_CENTRAL_SIGNATURE) break;
 		unsigned int name_size = zip_u16(c + 28);
 		unsigned int extra_size = zip_u16(c + 30);
 		unsigned int comment_size = zip_u16(c + 32);
 		unsigned long long record_size = (unsigned long long)ZIP_CENTRAL_SIZE + name_size + extra_size + comment_size;
 		if(size - position < record_size) break;
+		c = fetch(position,(unsigned int)record_size);
+		if(c == NULL) break;
 		
 		Entry entry;
 		entry.name.append((const char*)c + ZIP_CENTRAL_SIZE,(int)name_size);
@@ -148,6 +210,7 @@ int ZipDirectory::read_directory() {
 		entries.append(entry);
 		position += record_size;
 	}
+	window.destroy();
 	return 1;
 }
 
@@ -163,21 +226,30 @@ const ZipDirectory::Entry &ZipDirectory::getEntry(int number) const {
 
 /*
  */
-int ZipDirectory::getDataOffset(int number,unsigned long long &offset) const {
+int ZipDirectory::getDataOffset(int number,unsigned long long &offset) {
 	const Entry &entry = entries[number];
-	if(entry.offset > size || size - entry.offset < ZIP_LOCAL_SIZE) return 0;
-	const unsigned char *l = data + entry.offset;
+	if(entry.offset > size || size - entry.offset < ZIP_LOCAL_SIZE) {
+		head.clear();
+		return 0;
+	}
+	// the header and, in the same read, the bytes after it: all of a small
+	// member, and of the next ones when members are read in file order
+	unsigned long long head_end = head_offset + (unsigned long long)head.size();
+	if(entry.offset < head_offset || head_end < ZIP_LOCAL_SIZE || entry.offset > head_end - ZIP_LOCAL_SIZE) {
+		int onward = (head.size() && entry.offset >= head_offset && entry.offset <= head_end + ZIP_HEAD);
+		unsigned long long length = size - entry.offset;
+		if(length > (unsigned long long)(onward ? ZIP_ONWARD : ZIP_HEAD)) length = onward ? ZIP_ONWARD : ZIP_HEAD;
+		head.resize((int)length);
+		head_offset = entry.offset;
+		head.resize((int)FileMap::readAt(descriptor,head.get(),length,entry.offset));
+		if(head.size() < ZIP_LOCAL_SIZE) return 0;
+	}
+	const unsigned char *l = head.get() + (entry.offset - head_offset);
 	// the local header repeats the method; its sizes may be left to a data
 	// descriptor after the bytes
 	if(zip_u32(l) != ZIP_LOCAL_SIGNATURE || zip_u16(l + 8) != (unsigned int)entry.method) return 0;
 	offset = entry.offset + ZIP_LOCAL_SIZE + zip_u16(l + 26) + zip_u16(l + 28);
 	return 1;
-}
-
-/*
- */
-const unsigned char *ZipDirectory::getData() const {
-	return data;
 }
 
 unsigned long long ZipDirectory::getSize() const {

@@ -18,6 +18,7 @@
 #include "base/Memory.h"
 #include "filesystem/Archiver.h"
 #include "filesystem/File.h"
+#include "filesystem/FileSave.h"
 #include "filesystem/FileSystem.h"
 #include "FsTestUtil.h"
 
@@ -762,4 +763,115 @@ TEST_F(FsFixture, ConsoleCommands) {
 	EXPECT_EQ(log.all(), "2 files\ndata/v.vlm 1 files\ndata/p.zip 2 files\n");
 	EXPECT_EQ(open("b.txt"), "b");
 	EXPECT_EQ(open("m2"), "2");
+}
+
+/* A package rewritten on disk as its first 200 bytes while it is mounted (cp
+ * of a smaller one, an editor saving in place): a member that no longer lies
+ * whole in the file gives null with its message, one that still does reads.
+ */
+TEST_F(FsFixture, PackagesMadeShorterWhileMountedGiveNullForMembersPastTheEnd) {
+	const std::vector<std::pair<std::string, std::string>> members = {
+		{"a.txt", "first"}, {"big.bin", pattern(300000, 4)}, {"z.txt", "last"},
+	};
+	struct Case {
+		const char *package;
+		const char *big_message;
+		const char *last_message;
+	};
+	const Case cases[] = {
+		{"p.zip", "FileSystem::getFile(): can't read \"big.bin\" file in \"data/p.zip\" zip archive", "FileSystem::getFile(): can't open \"z.txt\" file in \"data/p.zip\" zip archive"},
+		{"p.vlm", "FileSystem::getFile(): can't read \"big.bin\" file in \"data/p.vlm\" vlm archive", "FileSystem::getFile(): can't read \"z.txt\" file in \"data/p.vlm\" vlm archive"},
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.package);
+		run("rm -rf '" + app.data() + "'");
+		if(strstr(c.package, ".zip")) zip(c.package, members);
+		else vlm(c.package, members);
+		mount();
+		std::string path = app.data() + c.package;
+		std::string bytes = readFile(path);
+		ASSERT_GT(bytes.size(), 65536u);
+		// written in place: the mounted package's file becomes shorter
+		writeFile(path, bytes.substr(0, 200));
+		log.clear();
+		EXPECT_EQ(open("big.bin"), "<null>");
+		EXPECT_EQ(log.count(c.big_message), 1) << log.all();
+		EXPECT_EQ(open("z.txt"), "<null>");
+		EXPECT_EQ(log.count(c.last_message), 1) << log.all();
+		EXPECT_EQ(open("a.txt"), "first") << log.all();
+	}
+}
+
+/* One name, two data files: a backup folder's copy inside the data folder
+ * (scanned first) and the file at the path asked. The modification time and
+ * the path a save keeps are those of the file a read open takes.
+ */
+TEST_F(FsFixture, TimeAndPathOfANameAreThoseOfTheFileAReadOpenTakes) {
+	struct Case {
+		const char *name;
+		const char *asked;	// below data/
+		const char *copy;
+		const char *expect;	// the one of the two a read open takes
+	};
+	const Case cases[] = {
+		{"demo/w.world", "demo/w.world", "backup/demo/w.world", "demo/w.world"},
+		{"x.bin", "x.bin", "a/x.bin", "x.bin"},
+		// a name only: the first scanned match, for the read as for the rest
+		{"w.world", "demo/w.world", "backup/demo/w.world", "backup/demo/w.world"},
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		run("rm -rf '" + app.data() + "'");
+		file(c.asked, c.asked);
+		file(c.copy, c.copy);
+		ASSERT_EQ(run("touch -d @1500000000 '" + app.data() + c.asked + "'"), 0);
+		ASSERT_EQ(run("touch -d @1100000000 '" + app.data() + c.copy + "'"), 0);
+		mount();
+		EXPECT_EQ(open(c.name), c.expect);
+		EXPECT_EQ(fs->getMTime(c.name), strcmp(c.expect, c.asked) == 0 ? 1500000000LL : 1100000000LL);
+		EXPECT_STREQ(FileSystem::getFilePath(c.name).get(), (std::string("data/") + c.expect).c_str());
+	}
+	EXPECT_EQ(log.errors(), 0) << log.all();
+}
+
+/* One name, two data files: a copy in another data folder (scanned first)
+ * and the file at the path asked. A write by the name, plain or through a
+ * save, changes the file the next read open takes; the copy stays.
+ */
+TEST_F(FsFixture, WritesByNameChangeTheFileAReadOpenTakes) {
+	struct Case {
+		const char *name;
+		const char *asked;	// below data/
+		const char *copy;
+		bool save;
+	};
+	const Case cases[] = {
+		{"x.bin", "x.bin", "a/x.bin", false},
+		{"x.bin", "x.bin", "a/x.bin", true},
+		{"demo/w.world", "demo/w.world", "backup/demo/w.world", false},
+		{"demo/w.world", "demo/w.world", "backup/demo/w.world", true},
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.name) + (c.save ? " saved" : " written"));
+		run("rm -rf '" + app.data() + "'");
+		file(c.asked, "old");
+		file(c.copy, "copy");
+		mount();
+		ASSERT_EQ(open(c.name), "old");
+		if(c.save) {
+			FileSave f;
+			ASSERT_EQ(f.open(c.name), 1);
+			EXPECT_EQ(f.puts("new"), 1);
+			EXPECT_EQ(f.commit(), 1);
+		} else {
+			File f;
+			ASSERT_EQ(f.open(c.name, "wb"), 1);
+			EXPECT_EQ(f.puts("new"), 1);
+			EXPECT_EQ(f.close(), 1);
+		}
+		EXPECT_EQ(open(c.name), "new");
+		EXPECT_EQ(readFile(app.data() + c.asked), "new");
+		EXPECT_EQ(readFile(app.data() + c.copy), "copy");
+	}
+	EXPECT_EQ(log.errors(), 0) << log.all();
 }

@@ -4,8 +4,10 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/Memory.h"
 #include "filesystem/File.h"
@@ -150,4 +152,119 @@ TEST_F(FileFixture, FileForwardsAndMovesItsBackEnd) {
 	EXPECT_EQ(f.getc(), -1);
 	f.close();
 	EXPECT_EQ(f.open((root + "missing").c_str(), "rb"), 0);
+}
+
+// plain files are read in portions: reads of every size, after seeks
+// forward and back, within what was read and past it, give the file's bytes
+TEST_F(FileFixture, ReadsOfAnySizeAfterAnySeekGiveTheFilesBytes) {
+	const std::string whole = pattern(300000, 8);
+	writeFile(path, whole);
+	File f;
+	ASSERT_EQ(f.open(path.c_str(), "rb"), 1);
+	struct Step {
+		int seek;	// -1: read on
+		int size;
+	};
+	const Step steps[] = {
+		{-1, 1}, {-1, 10}, {5, 3}, {-1, 5000}, {-1, 40000}, {100000, 1}, {-1, 4095}, {-1, 4097},
+		{99990, 20}, {200000, 32767}, {-1, 32768}, {-1, 1}, {0, 300000}, {299990, 100}, {150000, 70000},
+		{4096, 4096}, {10, 8000}, {299999, 1},
+	};
+	std::vector<char> got(300000);
+	for(const Step &s : steps) {
+		SCOPED_TRACE(std::to_string(s.seek) + " " + std::to_string(s.size));
+		if(s.seek >= 0) {
+			EXPECT_EQ(f.seekSet(s.seek), 1);
+		}
+		int at = f.tell();
+		int expect = std::min(s.size, (int)whole.size() - at);
+		EXPECT_EQ(f.read(got.data(), 1, (unsigned)s.size), expect);
+		EXPECT_TRUE(std::string(got.data(), expect) == whole.substr(at, expect));
+		EXPECT_EQ(f.tell(), at + expect);
+		if(at + expect < (int)whole.size()) {
+			EXPECT_EQ(f.getc(), (unsigned char)whole[at + expect]);
+			EXPECT_EQ(f.seekCur(-1), 1);
+		}
+	}
+	EXPECT_EQ(f.getSize(), 300000);
+	f.close();
+}
+
+// A file made shorter on disk while it is open, as an editor saving in
+// place, cp or truncate do: reads end at the new end, which becomes the
+// file's size, in every way of reading; nothing past it is touched.
+TEST_F(FileFixture, FileCutShortWhileOpenReadsToItsNewEnd) {
+	enum { ONE_READ, ITEMS, GETC };
+	struct Case {
+		const char *what;
+		int cut;
+		int how;
+	};
+	const Case cases[] = {
+		{"one read", 4096, ONE_READ},
+		{"4-byte items, a partial one at the end", 4094, ITEMS},
+		{"byte by byte", 4096, GETC},
+		{"cut to nothing", 0, ONE_READ},
+		{"cut far in", 700001, ONE_READ},
+		{"cut far in, items", 700001, ITEMS},
+	};
+	const std::string whole = pattern(1 << 20, 5);
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		writeFile(path, whole);
+		File f;
+		ASSERT_EQ(f.open(path.c_str(), "rb"), 1);
+		EXPECT_EQ(f.getSize(), 1 << 20);
+		ASSERT_EQ(truncate(path.c_str(), c.cut), 0);
+		
+		std::string got(whole.size(), '\0');
+		int bytes = 0;
+		if(c.how == ONE_READ) {
+			bytes = f.read(&got[0], 1, (unsigned)whole.size());
+		} else if(c.how == ITEMS) {
+			bytes = f.read(&got[0], 4, (unsigned)whole.size() / 4) * 4;
+		} else {
+			int ch;
+			while((ch = f.getc()) != -1) got[bytes++] = (char)ch;
+		}
+		EXPECT_EQ(bytes, c.cut / (c.how == ITEMS ? 4 : 1) * (c.how == ITEMS ? 4 : 1));
+		got.resize(bytes);
+		EXPECT_TRUE(got == whole.substr(0, bytes));
+		EXPECT_EQ(f.tell(), c.cut);
+		EXPECT_EQ(f.getSize(), c.cut);
+		EXPECT_EQ(f.eof(), 1);
+		EXPECT_EQ(f.getc(), -1);
+		EXPECT_EQ(f.read(&got[0], 1, 1), 0);
+		// the shorter file reads the same again from its start
+		EXPECT_EQ(f.seekSet(0), 1);
+		std::string again(c.cut, '\0');
+		if(c.cut) {
+			EXPECT_EQ(f.read(&again[0], 1, (unsigned)c.cut), c.cut);
+		}
+		EXPECT_TRUE(again == whole.substr(0, c.cut));
+		f.close();
+	}
+}
+
+// cut while a read is under way: what comes is the file's start, read
+// whole, and the file then ends where the reads stopped
+TEST_F(FileFixture, FileCutShortBetweenReadsEndsWhereTheReadsStop) {
+	const std::string whole = pattern(1 << 20, 6);
+	for(int cut : {0, 50, 4096, 300000}) {
+		SCOPED_TRACE(cut);
+		writeFile(path, whole);
+		File f;
+		ASSERT_EQ(f.open(path.c_str(), "rb"), 1);
+		std::string got(whole.size(), '\0');
+		ASSERT_EQ(f.read(&got[0], 1, 100), 100);
+		ASSERT_EQ(truncate(path.c_str(), cut), 0);
+		int bytes = 100 + f.read(&got[100], 1, (unsigned)whole.size() - 100);
+		EXPECT_LT(bytes, (int)whole.size());
+		got.resize(bytes);
+		EXPECT_TRUE(got == whole.substr(0, bytes));
+		EXPECT_EQ(f.getSize(), bytes);
+		EXPECT_EQ(f.eof(), 1);
+		EXPECT_EQ(f.getc(), -1);
+		f.close();
+	}
 }

@@ -326,3 +326,78 @@ TEST_F(LoaderFixture, ForcedFileGoesBeforeAnyPriority) {
 	EXPECT_EQ(fs->forceFile("b.dds"), 1);
 	EXPECT_EQ(drain({"a.dds", "b.dds", "c.dds"}), std::vector<std::string>({"b.dds", "c.dds", "a.dds"}));
 }
+
+/* One name, two data files: a backup folder's copy inside the data folder
+ * (scanned first) and the file at the path asked. The background load reads
+ * what the foreground open reads; names that only match one file still load.
+ */
+TEST_F(LoaderFixture, BackgroundLoadReadsTheFileTheForegroundOpenReads) {
+	struct Case {
+		const char *name;
+		std::vector<std::pair<std::string, std::string>> files;	// below data/, in any order
+		const char *expect;
+	};
+	const std::vector<Case> cases = {
+		{"demo/textures/rock.dds", {{"demo/textures/rock.dds", "current"}, {"backup/demo/textures/rock.dds", "backup"}}, "current"},
+		{"data/demo/textures/rock.dds", {{"demo/textures/rock.dds", "current"}, {"backup/demo/textures/rock.dds", "backup"}}, "current"},
+		{"x.bin", {{"x.bin", "top"}, {"a/x.bin", "inner"}}, "top"},
+		{"rock.dds", {{"demo/textures/rock.dds", "only"}}, "only"},
+		{"textures/rock.dds", {{"demo/textures/rock.dds", "only"}}, "only"},
+	};
+	auto read = [](const char *name) {
+		File f;
+		if(f.open(name, "rb") == 0) return std::string("<null>");
+		std::string ret(f.getSize(), '\0');
+		if(ret.size()) {
+			EXPECT_EQ(f.read(&ret[0], 1, (unsigned)ret.size()), (int)ret.size());
+		}
+		f.close();
+		return ret;
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		run("rm -rf '" + app.data() + "'");
+		for(const auto &file : c.files) writeFile(app.data() + file.first, file.second);
+		mount();
+		EXPECT_EQ(read(c.name), c.expect);
+		ASSERT_EQ(fs->loadFile(c.name, 0, 0.0f), 1);
+		fs->update();
+		ASSERT_EQ(fs->validateFile(c.name), 1);
+		EXPECT_EQ(read(c.name), c.expect);
+	}
+	EXPECT_EQ(log.errors(), 0) << log.all();
+}
+
+/* A 4 MiB file queued and cut to nothing on disk while the loader reads it,
+ * after delays from 0 to 9.5 ms: the loader survives every round and caches
+ * the file whole or with no bytes, never a part of it.
+ */
+TEST_F(LoaderFixture, FileCutToNothingWhileLoadedIsCachedWholeOrEmpty) {
+	const std::string whole = pattern(4 << 20, 9);
+	const std::string path = app.data() + "big.bin";
+	writeFile(path, whole);
+	mount();
+	int partial = 0;
+	int rounds = 0;
+	for(int delay = 0; delay < 10000; delay += 500, rounds++) {
+		SCOPED_TRACE(delay);
+		writeFile(path, whole);
+		ASSERT_EQ(fs->loadFile("big.bin", 0, 0.0f), 1);
+		std::thread loader([this] { fs->update(); });
+		std::this_thread::sleep_for(std::chrono::microseconds(delay));
+		EXPECT_EQ(truncate(path.c_str(), 0), 0);
+		loader.join();
+		ASSERT_EQ(fs->validateFile("big.bin"), 1);
+		File f;
+		ASSERT_EQ(f.open("big.bin", "rb"), 1);
+		std::string got(f.getSize(), '\0');
+		if(got.size()) {
+			EXPECT_EQ(f.read(&got[0], 1, (unsigned)got.size()), (int)got.size());
+		}
+		f.close();
+		if(got.size() && got != whole) partial++;
+	}
+	EXPECT_EQ(rounds, 20);
+	EXPECT_EQ(partial, 0);
+	EXPECT_EQ(log.errors(), 0) << log.all();
+}

@@ -213,3 +213,49 @@ TEST(SoundFileVorbis, RefusesRatesOutsideInt) {
 		EXPECT_EQ(log, "SoundFileVorbis::load(): can't open too high frequency in \"" + path + "\" file\n");
 	}
 }
+
+// a playing stream's file rewritten on disk as its first bytes (an editor
+// saving in place, cp): the decoder reads what is left and then ends. The
+// committed tone is read whole at once, so only a longer file shows where
+// the reads stop.
+TEST(SoundFileVorbis, StreamRewrittenShorterEndsEarly) {
+	TempDir dir;
+	struct Case {
+		const char *what;
+		std::string source;
+		size_t cut;
+		int bytes;	// decoded bytes of the whole file
+	};
+	std::vector<Case> cases = {
+		{ "tone cut to 4 KiB", dataPath("tone.ogg"), 4096, 176400 },
+		{ "tone cut to nothing", dataPath("tone.ogg"), 0, 176400 },
+	};
+	if(haveProgram("ffmpeg")) {
+		std::string noise = dir("noise.ogg");
+		std::string cmd = "ffmpeg -v error -nostdin -f lavfi -i 'anoisesrc=d=10:c=white:r=44100:a=0.5' -ac 2 -c:a libvorbis -y '" + noise + "'";
+		if(run(cmd) == 0) cases.push_back({ "noise cut to 88 KiB", noise, 88 * 1024, 10 * 44100 * 4 });
+	}
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		Bytes bytes = readBytes(c.source);
+		ASSERT_GT(bytes.size(), c.cut);
+		std::string path = dir("music.ogg");
+		writeBytes(path, bytes);
+		SoundFile *file = SoundFile::load(path.c_str());
+		ASSERT_NE(file, nullptr);
+		EXPECT_EQ(file->getSize(), c.bytes);
+		Bytes buffer(44100);
+		int total = file->read(buffer.data(), 4000);
+		EXPECT_EQ(total, 4000);
+		writeBytes(path, Bytes(bytes.begin(), bytes.begin() + c.cut));
+		int got;
+		while((got = file->read(buffer.data(), (unsigned)buffer.size())) > 0) total += got;
+		EXPECT_LE(total, c.bytes);
+		// a file longer than what was read before the cut ends early
+		if(bytes.size() > 64 * 1024) {
+			EXPECT_LT(total, c.bytes * 9 / 10);
+		}
+		EXPECT_EQ(file->read(buffer.data(), (unsigned)buffer.size()), 0);
+		delete file;
+	}
+}

@@ -252,3 +252,31 @@ TEST(SoundFileWav, TimeAndBytes) {
 	EXPECT_EQ(file->getTime(), 0.0f);
 	delete file;
 }
+
+// a playing stream's file rewritten on disk as its first 88 KiB (an editor
+// saving in place, cp): the bytes still there come, then each read logs that
+// it can't read and gives nothing, so the stream ends
+TEST(SoundFileWav, StreamRewrittenShorterReadsWhatIsLeftThenNothing) {
+	TempDir dir;
+	Bytes data = pcm(44100 * 4 * 2);
+	std::string path = dir("music.wav");
+	Bytes whole = riff({ chunk("fmt ", fmtPayload(1, 2, 44100, 16)), chunk("data", data) });
+	writeBytes(path, whole);
+	SoundFile *file = SoundFile::load(path.c_str());
+	ASSERT_NE(file, nullptr);
+	Bytes chunk(88200);
+	EXPECT_EQ(file->read(chunk.data(), 88200), 88200);
+	
+	const int cut = 88 * 1024;
+	writeBytes(path, Bytes(whole.begin(), whole.begin() + cut));
+	const int left = cut - 44 - 88200;
+	int got = 0;
+	std::string log = logOf([&] { got = file->read(chunk.data(), 88200); });
+	EXPECT_EQ(got, left);
+	EXPECT_TRUE(Bytes(chunk.begin(), chunk.begin() + left) == Bytes(data.begin() + 88200, data.begin() + 88200 + left));
+	EXPECT_NE(log.find("SoundFileWav::read(): can't read 88200 bytes from \"" + path + "\" file"), std::string::npos) << log;
+	log = logOf([&] { got = file->read(chunk.data(), 88200); });
+	EXPECT_EQ(got, 0);
+	EXPECT_NE(log.find("can't read"), std::string::npos) << log;
+	delete file;
+}
