@@ -2,6 +2,7 @@
  * ambient and sound sources.
  */
 
+#include <float.h>
 #include <math.h>
 
 #include "base/Log.h"
@@ -43,7 +44,7 @@ ALSoundRenderer::ZoneSlot::ZoneSlot() : reverb(0), ring(0.0f), gain(0.0f), fadin
 
 /* Effects and slots in pairs, only with the filter and the standard reverb.
  */
-ALSoundRenderer::ALSoundRenderer(ALSound *s) : SoundRenderer(s), al_sound(s), render_time(0.0f), zone_time(0.0f),
+ALSoundRenderer::ALSoundRenderer(ALSound *s) : SoundRenderer(s), al_sound(s), render_time(0.0f), zone_time(0.0f), render_clock(-DBL_MAX),
 	listener_position(0.0f), listener_velocity(0.0f), listener_direction(0.0f,0.0f,-1.0f), listener_up(0.0f,1.0f,0.0f) {
 	if(al_sound->hasEFXFilter() && al_sound->hasEFXReverb()) {
 		for(int i = 0; i < al_sound->getMaxEffectSlots(); i++) {
@@ -133,6 +134,7 @@ void ALSoundRenderer::render_world() {
 		zone_time = 0.0f;
 	}
 	ALExt::error();
+	render_clock = sound->getTime();
 }
 
 /*
@@ -222,6 +224,21 @@ void ALSoundRenderer::remove_ambient_source(AmbientSource *source) {
 	ambient_states.remove(it);
 }
 
+/* A source set playing since the last render gets a voice at this one, if
+ * it is heard: until then its end is not the clock's.
+ */
+template <class Source> int ALSoundRenderer::is_starting(const Source *source) const {
+	return (source->isPlaying() && sound->isEnabled() && source->get_start_clock() >= render_clock);
+}
+
+int ALSoundRenderer::has_ambient_source(const AmbientSource *source) const {
+	return (getAmbientSourceState(source) || is_starting(source));
+}
+
+int ALSoundRenderer::has_sound_source(const SoundSource *source) const {
+	return (getSoundSourceState(source) || is_starting(source));
+}
+
 /******************************************************************************\
 *
 * Voices
@@ -229,10 +246,13 @@ void ALSoundRenderer::remove_ambient_source(AmbientSource *source) {
 \******************************************************************************/
 
 /* A bound sample counts as used, so the budget never deletes what a voice
- * plays.
+ * plays. A source set playing since the last render starts where it was
+ * set: the clock has run on by up to a frame, which may be the whole of a
+ * short sound.
  */
 template <class Source> void ALSoundRenderer::play_source(Source *source,SourceState &state) {
 	unsigned int id = state.source;
+	if(is_starting(source)) source->setTime(source->get_start_time());
 	ALSampleStatic *sample = dynamic_cast<ALSampleStatic*>(source->getSampleStatic());
 	ALSampleStream *stream = dynamic_cast<ALSampleStream*>(source->getSampleStream());
 	if(sample) {

@@ -186,6 +186,78 @@ TEST_F(ALSoundTest, AmbientSourcesShareThePoolAndStopWithTheRoot) {
 	EXPECT_EQ(ambients[0]->isPlaying(), 1);
 }
 
+/* A sound played just before a long frame: its voice starts where play()
+ * left it however far the clock ran in the frame, and while the device plays
+ * it the clock's end is not its end; one that no render took ends on the
+ * clock.
+ */
+TEST_F(ALSoundTest, VoicesStartWherePlayedAndEndWithTheDevice) {
+	writeFile(path("short.wav"), wav(1, 8000, 0.1f));
+	writeFile(path("long.wav"), wav(1, 8000, 2.0f));
+	// the short ones are then followed to the device's end
+	struct Case { const char *name; bool ambient; bool longer; float frame; float next; };
+	const Case cases[] = {
+		{ "a short sound, 60 ms frames", false, false, 0.06f, 0.04f },
+		{ "a short sound, 143 ms frames", false, false, 0.143f, 0.143f },
+		{ "a short ambient, 60 ms frames", true, false, 0.06f, 0.04f },
+		{ "a short ambient, 143 ms frames", true, false, 0.143f, 0.143f },
+		// the clock runs past the end in one frame; the device has played little
+		{ "a long sound, then a 2.5 s frame", false, true, 0.04f, 2.5f },
+		{ "a long ambient, then a 2.5 s frame", true, true, 0.04f, 2.5f },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::string sample = path((c.longer) ? "long.wav" : "short.wav");
+		std::unique_ptr<SoundSource> s;
+		std::unique_ptr<AmbientSource> a;
+		if(c.ambient) {
+			a.reset(new AmbientSource(sample.c_str(), 0));
+			a->play();
+		} else {
+			s.reset(new SoundSource(sample.c_str(), 0));
+			s->setMaxDistance(10.0f);
+			s->setWorldTransform(translate(vec3(0.0f, 0.0f, -2.0f)));
+			s->play();
+		}
+		auto state = [&] { return (c.ambient) ? renderer()->getAmbientSourceState(a.get()) : renderer()->getSoundSourceState(s.get()); };
+		auto playing = [&] { return (c.ambient) ? a->isPlaying() : s->isPlaying(); };
+		auto position = [&] { return (c.ambient) ? a->getTime() : s->getTime(); };
+		engine.ftime = c.frame;
+		render();
+		ASSERT_TRUE(playing()) << "not ended before its voice started";
+		ASSERT_NE(state(), nullptr);
+		EXPECT_LT(sourceFloat(state()->source, AL_SEC_OFFSET), 0.02f) << "started where played";
+		EXPECT_LT(position(), 0.02f);
+		engine.ftime = c.next;
+		render();
+		ASSERT_TRUE(playing()) << "the device plays it still";
+		ASSERT_NE(state(), nullptr);
+		EXPECT_LT(position(), 1.0f) << "the position follows the device";
+		if(c.longer) continue;
+		// the device's end ends the source and frees its voice
+		auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+		while(playing() && std::chrono::steady_clock::now() < deadline) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+			engine.ftime = 0.04f;
+			render();
+		}
+		EXPECT_FALSE(playing());
+		EXPECT_EQ(state(), nullptr);
+	}
+	
+	// out of reach: no render takes it, and it ends on the clock
+	SoundSource far(path("short.wav").c_str(), 0);
+	far.setMaxDistance(10.0f);
+	far.setWorldTransform(translate(vec3(0.0f, 0.0f, -20.0f)));
+	far.play();
+	engine.ftime = 0.06f;
+	render();
+	EXPECT_TRUE(far.isPlaying());
+	render();
+	EXPECT_TRUE(far.isStopped()) << "0.12 s of clock past a 0.1 s sound";
+	EXPECT_EQ(renderer()->getSoundSourceState(&far), nullptr);
+}
+
 /******************************************************************************\
 *
 * Samples
@@ -230,10 +302,11 @@ TEST_F(ALSoundTest, StreamPositionsFollowTheDecoder) {
 	render();
 	ASSERT_NE(renderer()->getSoundSourceState(&s), nullptr);
 	ALSampleStream *stream = static_cast<ALSampleStream*>(s.getSampleStream());
-	// the frame moved the clock 0.04 s before the render started the voice
-	EXPECT_NEAR(stream->getTime(), 4.04f, 1e-3f) << "two half-second chunks queued";
+	// the frame moved the clock 0.04 s before the render started the voice,
+	// which starts where play() left the source all the same
+	EXPECT_NEAR(stream->getTime(), 4.0f, 1e-3f) << "two half-second chunks queued";
 	EXPECT_TRUE(engine.sound->isPlayingStream(stream));
-	EXPECT_NEAR(s.getTime(), 3.04f, 0.05f);
+	EXPECT_NEAR(s.getTime(), 3.0f, 0.01f);
 	float start = s.getTime();
 	auto before = std::chrono::steady_clock::now();
 	std::this_thread::sleep_for(std::chrono::milliseconds(200));
