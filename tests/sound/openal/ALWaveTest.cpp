@@ -220,7 +220,7 @@ TEST_P(ALWaveFrameTest, waveZoneReverbRingsOutAfterAShortSound) {
 		{ "0.5 s decay", 0.5f, 1.2f },
 	};
 	for(const Case &c : cases) {
-		// the long decay's shape does not hang on the frame rate: heard at 10 ms
+		// the long decay's shape does not depend on the frame rate: heard at 10 ms
 		if(c.decay > 2.0f && GetParam() != 10) continue;
 		SCOPED_TRACE(c.name);
 		if(manager == nullptr) open();
