@@ -67,6 +67,7 @@ ALSoundRenderer::~ALSoundRenderer() {
 	effects.destroy();
 	effect_slots.destroy();
 	zone_slots.destroy();
+	starting.destroy();
 }
 
 const ALSoundRenderer::SourceState *ALSoundRenderer::getSoundSourceState(const SoundSource *source) const {
@@ -124,6 +125,11 @@ void ALSoundRenderer::render() {
 	render_world();
 }
 
+/* New voices start together at the end, with their parameters, filters and
+ * sends in place: a mixer that runs in between would play them silent, or
+ * dry without their reverb, for as long as the main thread takes to get
+ * there, the whole of a short sound on a loaded machine.
+ */
 void ALSoundRenderer::render_world() {
 	render_ambient_sources();
 	render_sound_sources();
@@ -133,6 +139,8 @@ void ALSoundRenderer::render_world() {
 		render_environment_reverbs();
 		zone_time = 0.0f;
 	}
+	for(int i = 0; i < starting.size(); i++) dlalSourcePlay(starting[i]);
+	starting.clear();
 	ALExt::error();
 	render_clock = sound->getTime();
 }
@@ -157,7 +165,7 @@ void ALSoundRenderer::render_sound_sources() {
 			sound_states.append(source,state);
 			SourceState &s = sound_states.find(source)->data;
 			play_source(source,s);
-			if(update_source(source,s)) set_sound_source_parameters(source,sound_states.find(source)->data);
+			set_sound_source_parameters(source,s);
 		}
 	}
 	Vector<SoundSource*> removed;
@@ -192,7 +200,7 @@ void ALSoundRenderer::render_ambient_sources() {
 			ambient_states.append(source,state);
 			SourceState &s = ambient_states.find(source)->data;
 			play_source(source,s);
-			if(update_source(source,s)) set_ambient_source_parameters(source,ambient_states.find(source)->data);
+			set_ambient_source_parameters(source,s);
 		}
 	}
 	Vector<AmbientSource*> removed;
@@ -248,7 +256,7 @@ int ALSoundRenderer::has_sound_source(const SoundSource *source) const {
 /* A bound sample counts as used, so the budget never deletes what a voice
  * plays. A source set playing since the last render starts where it was
  * set: the clock has run on by up to a frame, which may be the whole of a
- * short sound.
+ * short sound. The voice starts at the end of the render.
  */
 template <class Source> void ALSoundRenderer::play_source(Source *source,SourceState &state) {
 	unsigned int id = state.source;
@@ -272,7 +280,7 @@ template <class Source> void ALSoundRenderer::play_source(Source *source,SourceS
 		add_sample_stream(stream);
 		state.sample_stream = stream;
 	}
-	dlalSourcePlay(id);
+	starting.append(id);
 }
 
 /* A stream is unqueued and unregistered under the sound lock, so no refill
@@ -280,6 +288,9 @@ template <class Source> void ALSoundRenderer::play_source(Source *source,SourceS
  */
 template <class Source> void ALSoundRenderer::stop_source(Source *source,SourceState &state) {
 	unsigned int id = state.source;
+	for(int i = 0; i < starting.size(); i++) {
+		if(starting[i] == id) starting.remove(i--,1);
+	}
 	dlalSourceStop(id);
 	if(state.sample_static) {
 		dlalSourcei(id,AL_BUFFER,0);

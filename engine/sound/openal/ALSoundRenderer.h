@@ -118,6 +118,7 @@ class ALSoundRenderer : public SoundRenderer {
 		Vector<ZoneSlot> zone_slots;	// by pair, as effect_slots, the listener's too
 		Map<AmbientSource*,SourceState> ambient_states;
 		Map<SoundSource*,SourceState> sound_states;
+		Vector<unsigned int> starting;	// voices set up in this render, started at its end
 };
 
 #endif /* __VELMORA_AL_SOUND_RENDERER_H__ */

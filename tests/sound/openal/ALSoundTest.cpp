@@ -46,6 +46,31 @@ vec3 sourceVec(unsigned int source, ALenum param) {
 	return vec3(v[0], v[1], v[2]);
 }
 
+// the calls a render makes on voices, in order: starts, and the gains and
+// sends set on them
+struct ALSoundCall { unsigned int source; ALenum param; ALint slot; ALint send; };
+std::vector<ALSoundCall> alSoundCalls;
+void (*alSoundPlayNext)(ALuint) = nullptr;
+void (*alSoundSourcefNext)(ALuint, ALenum, ALfloat) = nullptr;
+void (*alSoundSource3iNext)(ALuint, ALenum, ALint, ALint, ALint) = nullptr;
+
+const ALenum ALSOUND_PLAY = 0;
+
+void alSoundPlay(ALuint source) {
+	alSoundCalls.push_back({ source, ALSOUND_PLAY, 0, 0 });
+	alSoundPlayNext(source);
+}
+
+void alSoundSourcef(ALuint source, ALenum param, ALfloat value) {
+	if(param == AL_GAIN) alSoundCalls.push_back({ source, param, 0, 0 });
+	alSoundSourcefNext(source, param, value);
+}
+
+void alSoundSource3i(ALuint source, ALenum param, ALint v0, ALint v1, ALint v2) {
+	if(param == AL_AUXILIARY_SEND_FILTER) alSoundCalls.push_back({ source, param, v0, v1 });
+	alSoundSource3iNext(source, param, v0, v1, v2);
+}
+
 } // namespace
 
 /******************************************************************************\
@@ -256,6 +281,62 @@ TEST_F(ALSoundTest, VoicesStartWherePlayedAndEndWithTheDevice) {
 	render();
 	EXPECT_TRUE(far.isStopped()) << "0.12 s of clock past a 0.1 s sound";
 	EXPECT_EQ(renderer()->getSoundSourceState(&far), nullptr);
+}
+
+/* A new voice starts once its gain and its sends are set, in the same
+ * render: a mixer that ran in between would play it silent (a pooled voice
+ * waits at gain 0), or dry, without its zone's reverb, on a loaded machine
+ * for the whole of a short sound.
+ */
+TEST_F(ALSoundTest, VoicesStartWithTheirGainAndSends) {
+	writeFile(path("tone.wav"), wav(1, 8000, 2.0f));
+	SoundReverb zone(vec3(6.0f));
+	zone.setWorldTransform(translate(vec3(0.0f, 0.0f, -10.0f)));
+	SoundSource s(path("tone.wav").c_str(), 0);
+	s.setMaxDistance(50.0f);
+	s.setWorldTransform(translate(vec3(0.0f, 0.0f, -10.0f)));
+	AmbientSource a(path("tone.wav").c_str(), 0);
+	alSoundPlayNext = dlalSourcePlay;
+	alSoundSourcefNext = dlalSourcef;
+	alSoundSource3iNext = dlalSource3i;
+	dlalSourcePlay = alSoundPlay;
+	dlalSourcef = alSoundSourcef;
+	dlalSource3i = alSoundSource3i;
+	alSoundCalls.clear();
+	s.play();
+	a.play();
+	render();
+	dlalSourcePlay = alSoundPlayNext;
+	dlalSourcef = alSoundSourcefNext;
+	dlalSource3i = alSoundSource3iNext;
+	ASSERT_NE(renderer()->getSoundSourceState(&s), nullptr);
+	ASSERT_NE(renderer()->getAmbientSourceState(&a), nullptr);
+	unsigned int voice = renderer()->getSoundSourceState(&s)->source;
+	unsigned int ambient = renderer()->getAmbientSourceState(&a)->source;
+	// the last call on each voice, and whether its gain and its zone's send
+	// came before it
+	struct Case { const char *name; unsigned int source; bool zone; };
+	const Case cases[] = {
+		{ "a sound in a zone", voice, true },
+		{ "an ambient", ambient, false },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		int play = -1, gain = -1, send = -1;
+		for(int i = 0; i < (int)alSoundCalls.size(); i++) {
+			const ALSoundCall &call = alSoundCalls[i];
+			if(call.source != c.source) continue;
+			if(call.param == ALSOUND_PLAY) play = i;
+			if(call.param == AL_GAIN) gain = i;
+			if(call.param == AL_AUXILIARY_SEND_FILTER && call.send == 1 && call.slot != 0) send = i;
+		}
+		ASSERT_GE(play, 0) << "started";
+		EXPECT_GT(play, gain) << "started before its gain was set";
+		if(c.zone) {
+			ASSERT_GE(send, 0) << "no send to the zone's slot";
+			EXPECT_GT(play, send) << "started before its zone's send was set";
+		}
+	}
 }
 
 /******************************************************************************\
