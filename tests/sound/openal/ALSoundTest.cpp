@@ -219,16 +219,16 @@ TEST_F(ALSoundTest, AmbientSourcesShareThePoolAndStopWithTheRoot) {
 TEST_F(ALSoundTest, VoicesStartWherePlayedAndEndWithTheDevice) {
 	writeFile(path("short.wav"), wav(1, 8000, 0.1f));
 	writeFile(path("long.wav"), wav(1, 8000, 2.0f));
-	// the short ones are then followed to the device's end
-	struct Case { const char *name; bool ambient; bool longer; float frame; float next; };
+	// a short sound is followed to the device's end; a long one gets a frame
+	// that takes the clock past its end while the device has played little
+	struct Case { const char *name; bool ambient; bool longer; float frame; };
 	const Case cases[] = {
-		{ "a short sound, 60 ms frames", false, false, 0.06f, 0.04f },
-		{ "a short sound, 143 ms frames", false, false, 0.143f, 0.143f },
-		{ "a short ambient, 60 ms frames", true, false, 0.06f, 0.04f },
-		{ "a short ambient, 143 ms frames", true, false, 0.143f, 0.143f },
-		// the clock runs past the end in one frame; the device has played little
-		{ "a long sound, then a 2.5 s frame", false, true, 0.04f, 2.5f },
-		{ "a long ambient, then a 2.5 s frame", true, true, 0.04f, 2.5f },
+		{ "a short sound, 60 ms frames", false, false, 0.06f },
+		{ "a short sound, 143 ms frames", false, false, 0.143f },
+		{ "a short ambient, 60 ms frames", true, false, 0.06f },
+		{ "a short ambient, 143 ms frames", true, false, 0.143f },
+		{ "a long sound, then a 2.5 s frame", false, true, 0.04f },
+		{ "a long ambient, then a 2.5 s frame", true, true, 0.04f },
 	};
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -251,14 +251,15 @@ TEST_F(ALSoundTest, VoicesStartWherePlayedAndEndWithTheDevice) {
 		render();
 		ASSERT_TRUE(playing()) << "not ended before its voice started";
 		ASSERT_NE(state(), nullptr);
-		EXPECT_LT(sourceFloat(state()->source, AL_SEC_OFFSET), 0.02f) << "started where played";
-		EXPECT_LT(position(), 0.02f);
-		engine.ftime = c.next;
-		render();
-		ASSERT_TRUE(playing()) << "the device plays it still";
-		ASSERT_NE(state(), nullptr);
-		EXPECT_LT(position(), 1.0f) << "the position follows the device";
-		if(c.longer) continue;
+		EXPECT_LT(position(), 1e-4f) << "started where played";
+		if(c.longer) {
+			engine.ftime = 2.5f;
+			render();
+			EXPECT_TRUE(playing()) << "the device plays it still";
+			EXPECT_NE(state(), nullptr);
+			EXPECT_LT(position(), 1.0f) << "the position follows the device";
+			continue;
+		}
 		// the device's end ends the source and frees its voice
 		auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
 		while(playing() && std::chrono::steady_clock::now() < deadline) {

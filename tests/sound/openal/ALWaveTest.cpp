@@ -229,6 +229,8 @@ TEST_P(ALWaveFrameTest, waveZoneReverbRingsOutAfterAShortSound) {
 			if(c.decay > 0.0f) zone = burstZone(c.decay);
 			std::unique_ptr<SoundSource> s = burst();
 			play(c.seconds, frame);
+			// a mixer starved on a loaded machine may be playing it still
+			for(int i = 0; i < 20 && s->isPlaying(); i++) play(frame, frame);
 			EXPECT_TRUE(s->isStopped()) << "the sound ended by itself";
 		}
 		Recording out = finish();
@@ -250,7 +252,10 @@ TEST_P(ALWaveFrameTest, waveZoneReverbRingsOutAfterAShortSound) {
 			EXPECT_GT(tail[2], 10.0) << heard;
 			expectFourSecondDecay(tail, heard);
 		} else {
-			EXPECT_GT(end - start, 0.45f) << "rings for its decay; " << heard;
+			// the tail is below the last bit some 50 ms before its decay
+			// is over, and a mixer catching up on a loaded machine moves
+			// the end by a few more: a cut reverb lasts the burst's 0.1 s
+			EXPECT_GT(end - start, 0.4f) << "rings for its decay; " << heard;
 			EXPECT_LT(end - start, 1.2f) << "then falls silent; " << heard;
 		}
 		// into exact silence without a jump: the last 2 ms are quiet next to the tail
