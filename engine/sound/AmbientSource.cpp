@@ -1,6 +1,7 @@
 /* AmbientSource: registration, samples, state, position and state records.
  */
 
+#include <float.h>
 #include <math.h>
 
 #include "base/Log.h"
@@ -41,6 +42,8 @@ void AmbientSource::init() {
 	gain = 1.0f;
 	state = 2;
 	time = 0.0f;
+	start_clock = -DBL_MAX;
+	start_time = 0.0f;
 	if(engine.sound) engine.sound->add_ambient_source(this);
 }
 
@@ -73,10 +76,12 @@ void AmbientSource::setGain(float g) {
 /*
  */
 void AmbientSource::play() {
+	if(state != 0) set_start();
 	state = 0;
 }
 
 void AmbientSource::pause() {
+	if(state == 1) set_start();
 	state = (state == 1) ? 0 : 1;
 }
 
@@ -100,6 +105,12 @@ void AmbientSource::setTime(float t) {
 		if(time > length) time = length;
 		if(time < 0.0f) time = 0.0f;
 	}
+	if(state == 0) set_start();
+}
+
+void AmbientSource::set_start() {
+	start_clock = (engine.sound) ? engine.sound->getTime() : 0.0;
+	start_time = time;
 }
 
 float AmbientSource::getLength() const {
@@ -121,12 +132,13 @@ SampleStream *AmbientSource::getSampleStream() const {
 	return sample_stream.get();
 }
 
-/* A looping source wraps at its end, another one stops.
+/* A looping source wraps at its end, another one stops; while the renderer
+ * has the source, the device's end is the end.
  */
 void AmbientSource::update(float step) {
 	if(state != 0) return;
 	time += step * pitch;
-	if(getLength() < time) {
+	if(getLength() < time && (engine.sound == 0 || engine.sound->has_ambient_source(this) == 0)) {
 		if(loop) setTime(time);
 		else stop();
 	}

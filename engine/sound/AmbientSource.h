@@ -49,6 +49,10 @@ class VELMORA_API AmbientSource {
 		SampleStatic *getSampleStatic() const;
 		SampleStream *getSampleStream() const;
 		
+		// the clock and the position when the source was last set playing
+		double get_start_clock() const { return start_clock; }
+		float get_start_time() const { return start_time; }
+		
 		// the root's clock step, while sound is enabled
 		void update(float step);
 		
@@ -61,6 +65,7 @@ class VELMORA_API AmbientSource {
 		
 		void init();
 		void set_sample(const char *name,int stream);
+		void set_start();
 		
 		String sample_name;
 		int stream;
@@ -69,6 +74,10 @@ class VELMORA_API AmbientSource {
 		float gain;
 		int state;
 		float time;
+		// a voice started after the clock stamp starts at that position, not
+		// where the clock has taken the source since
+		double start_clock;
+		float start_time;
 		mutable SoundManagedPtr<SampleStatic> sample_static;
 		mutable SoundManagedPtr<SampleStream> sample_stream;
 };

@@ -188,6 +188,10 @@ void Sound::stop_sound_source(SoundSource *source) {
 	renderer->remove_sound_source(source);
 }
 
+int Sound::has_sound_source(const SoundSource *source) const {
+	return renderer->has_sound_source(source);
+}
+
 void Sound::add_ambient_source(AmbientSource *source) {
 	ambient_sources.append(source);
 }
@@ -199,6 +203,10 @@ void Sound::remove_ambient_source(AmbientSource *source) {
 
 void Sound::stop_ambient_source(AmbientSource *source) {
 	renderer->remove_ambient_source(source);
+}
+
+int Sound::has_ambient_source(const AmbientSource *source) const {
+	return renderer->has_ambient_source(source);
 }
 
 void Sound::get_sound_sources(Vector<SoundSource*> &sources) const {

@@ -62,9 +62,11 @@ class Sound {
 		void add_sound_source(SoundSource *source);
 		void remove_sound_source(SoundSource *source);
 		void stop_sound_source(SoundSource *source);
+		int has_sound_source(const SoundSource *source) const;
 		void add_ambient_source(AmbientSource *source);
 		void remove_ambient_source(AmbientSource *source);
 		void stop_ambient_source(AmbientSource *source);
+		int has_ambient_source(const AmbientSource *source) const;
 		void get_sound_sources(Vector<SoundSource*> &sources) const;
 		void get_ambient_sources(Vector<AmbientSource*> &sources) const;
 		

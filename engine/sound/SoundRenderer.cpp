@@ -24,6 +24,14 @@ void SoundRenderer::remove_sound_source(SoundSource *source) {
 	
 }
 
+int SoundRenderer::has_ambient_source(const AmbientSource *source) const {
+	return 0;
+}
+
+int SoundRenderer::has_sound_source(const SoundSource *source) const {
+	return 0;
+}
+
 /*
  */
 void SoundRenderer::get_sound_sources(Vector<SoundSource*> &sources) const {

@@ -27,6 +27,11 @@ class SoundRenderer {
 		virtual void remove_ambient_source(AmbientSource *source);
 		virtual void remove_sound_source(SoundSource *source);
 		
+		// the renderer has the source: a voice plays it, or one starts at the
+		// next render; the device then decides where the source ends
+		virtual int has_ambient_source(const AmbientSource *source) const;
+		virtual int has_sound_source(const SoundSource *source) const;
+		
 		// the root's registries
 		void get_sound_sources(Vector<SoundSource*> &sources) const;
 		void get_ambient_sources(Vector<AmbientSource*> &sources) const;

@@ -7,6 +7,7 @@
  *   storage       - world element and state record
  */
 
+#include <float.h>
 #include <math.h>
 
 #include "base/Log.h"
@@ -88,6 +89,8 @@ void SoundSource::init() {
 	cone_outer_gain_hf = 1.0f;
 	state = 2;
 	time = 0.0f;
+	start_clock = -DBL_MAX;
+	start_time = 0.0f;
 	if(engine.sound) engine.sound->add_sound_source(this);
 	update_bounds();
 }
@@ -226,7 +229,9 @@ void SoundSource::setTime(float t) {
 	if(state == 0) {
 		float scale = get_scale();
 		if(scale == 0.0f) scale = 1.0f;
-		time = get_clock() - time / (scale * pitch);
+		start_clock = get_clock();
+		start_time = (float)time;
+		time = start_clock - time / (scale * pitch);
 	}
 }
 
@@ -260,13 +265,15 @@ SampleStream *SoundSource::getSampleStream() const {
 *
 \******************************************************************************/
 
-/* The end of the sample: a looping source wraps, another one stops.
+/* The end of the sample: a looping source wraps, another one stops. A voice
+ * starts up to a frame after play() and its device may lag the clock, so
+ * while the renderer has the source the device's end is the end.
  */
 void SoundSource::update(float ifps) {
 	if(needUpdate() == 0) return;
 	if(state == 0) {
 		float position = getTime();
-		if(getLength() < position) {
+		if(getLength() < position && (engine.sound == 0 || engine.sound->has_sound_source(this) == 0)) {
 			if(loop) setTime(position);
 			else stop();
 		}

@@ -73,6 +73,10 @@ class VELMORA_API SoundSource : public Node {
 		SampleStatic *getSampleStatic() const;
 		SampleStream *getSampleStream() const;
 		
+		// the clock and the position of the last setTime while playing
+		double get_start_clock() const { return start_clock; }
+		float get_start_time() const { return start_time; }
+		
 		virtual void update(float ifps);
 		
 		virtual int isWorldBounds() const;
@@ -117,6 +121,10 @@ class VELMORA_API SoundSource : public Node {
 		int state;
 		// a stamp of the sound clock while playing, so a double as the clock is
 		double time;
+		// the clock and the position of the last setTime while playing: a voice
+		// started after it starts there, not where the clock has gone since
+		double start_clock;
+		float start_time;
 		mutable SoundManagedPtr<SampleStatic> sample_static;
 		mutable SoundManagedPtr<SampleStream> sample_stream;
 		BoundBox bound_box;

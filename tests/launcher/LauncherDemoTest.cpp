@@ -609,7 +609,20 @@ TEST_F(LauncherDemoXdotoolTest, EscMouseLookAndTheConsoleFromXdotool) {
 	float stopped = game_time(log(), "menu", 1), resumed = game_time(log(), "play", 1);
 	ASSERT_GT(stopped, 0.0f) << log();
 	EXPECT_NEAR(resumed, stopped, 0.011f) << "the game clock ran under the menu";
-	EXPECT_NEAR(played[1].z, paused[0].z, 0.02f) << "the actor moved under the menu";
+	// A frame slow enough to take the jump and Esc together (a loaded
+	// machine) starts the jump before the pause: the log has the actor
+	// still on the floor, read before that frame's physics flush, and the
+	// flush shows the body ahead by its velocity over the time left of a
+	// physics step, at most the jump's speed (2 g 0.5 m) for 1/60 s. Under
+	// the menu it moves no further.
+	float rise = played[1].z - paused[0].z;
+	if(fabsf(paused[0].z - played[0].z) < 0.02f) {
+		const float jump_step = sqrtf(2.0f * 9.8f * 0.5f) / 60.0f;
+		EXPECT_GT(rise, -0.02f) << "the actor moved under the menu";
+		EXPECT_LT(rise, jump_step + 0.02f) << "the actor moved under the menu";
+	} else {
+		EXPECT_NEAR(rise, 0.0f, 0.02f) << "the actor moved under the menu";
+	}
 	
 	// the console open: the HUD's line is below it, in the bottom right
 	// corner; closed: back at the top

@@ -21,6 +21,7 @@
 #include "render/materials/Material.h"
 #include "players/Player.h"
 #include "sound/Sound.h"
+#include "sound/SoundSource.h"
 #include "sound/openal/ALSound.h"
 #include "sound/openal/ALSoundManager.h"
 #include "sound/openal/ALSoundRenderer.h"
@@ -172,11 +173,15 @@ class ALFixture : public world_test::WorldFixture {
 		std::string path(const char *name) const { return dir + "/" + name; }
 		ALSound *sound() const { return static_cast<ALSound*>(engine.sound); }
 		ALSoundRenderer *renderer() const { return static_cast<ALSoundRenderer*>(engine.sound->getRenderer()); }
-		// one render: the clock, the node updates, then the renderer
+		// one frame: the clock, the node updates (the world's update gives
+		// them to the sound sources in view), then the renderer
 		void render() {
 			engine.frame++;
 			engine.sound->update(engine.ftime);
 			spatial()->update();
+			Vector<SoundSource*> sources;
+			engine.sound->get_sound_sources(sources);
+			for(int i = 0; i < sources.size(); i++) sources[i]->update(engine.ifps);
 			engine.sound->renderWorld();
 		}
 		ALSoundManager *manager = nullptr;

@@ -2,6 +2,7 @@
  * ambient and sound sources.
  */
 
+#include <float.h>
 #include <math.h>
 
 #include "base/Log.h"
@@ -43,7 +44,7 @@ ALSoundRenderer::ZoneSlot::ZoneSlot() : reverb(0), ring(0.0f), gain(0.0f), fadin
 
 /* Effects and slots in pairs, only with the filter and the standard reverb.
  */
-ALSoundRenderer::ALSoundRenderer(ALSound *s) : SoundRenderer(s), al_sound(s), render_time(0.0f), zone_time(0.0f),
+ALSoundRenderer::ALSoundRenderer(ALSound *s) : SoundRenderer(s), al_sound(s), render_time(0.0f), zone_time(0.0f), render_clock(-DBL_MAX),
 	listener_position(0.0f), listener_velocity(0.0f), listener_direction(0.0f,0.0f,-1.0f), listener_up(0.0f,1.0f,0.0f) {
 	if(al_sound->hasEFXFilter() && al_sound->hasEFXReverb()) {
 		for(int i = 0; i < al_sound->getMaxEffectSlots(); i++) {
@@ -66,6 +67,7 @@ ALSoundRenderer::~ALSoundRenderer() {
 	effects.destroy();
 	effect_slots.destroy();
 	zone_slots.destroy();
+	starting.destroy();
 }
 
 const ALSoundRenderer::SourceState *ALSoundRenderer::getSoundSourceState(const SoundSource *source) const {
@@ -123,6 +125,11 @@ void ALSoundRenderer::render() {
 	render_world();
 }
 
+/* New voices start together at the end, with their parameters, filters and
+ * sends in place: a mixer that runs in between would play them silent, or
+ * dry without their reverb, for as long as the main thread takes to get
+ * there, the whole of a short sound on a loaded machine.
+ */
 void ALSoundRenderer::render_world() {
 	render_ambient_sources();
 	render_sound_sources();
@@ -132,7 +139,10 @@ void ALSoundRenderer::render_world() {
 		render_environment_reverbs();
 		zone_time = 0.0f;
 	}
+	for(int i = 0; i < starting.size(); i++) dlalSourcePlay(starting[i]);
+	starting.clear();
 	ALExt::error();
+	render_clock = sound->getTime();
 }
 
 /*
@@ -155,7 +165,7 @@ void ALSoundRenderer::render_sound_sources() {
 			sound_states.append(source,state);
 			SourceState &s = sound_states.find(source)->data;
 			play_source(source,s);
-			if(update_source(source,s)) set_sound_source_parameters(source,sound_states.find(source)->data);
+			set_sound_source_parameters(source,s);
 		}
 	}
 	Vector<SoundSource*> removed;
@@ -190,7 +200,7 @@ void ALSoundRenderer::render_ambient_sources() {
 			ambient_states.append(source,state);
 			SourceState &s = ambient_states.find(source)->data;
 			play_source(source,s);
-			if(update_source(source,s)) set_ambient_source_parameters(source,ambient_states.find(source)->data);
+			set_ambient_source_parameters(source,s);
 		}
 	}
 	Vector<AmbientSource*> removed;
@@ -222,6 +232,21 @@ void ALSoundRenderer::remove_ambient_source(AmbientSource *source) {
 	ambient_states.remove(it);
 }
 
+/* A source set playing since the last render gets a voice at this one, if
+ * it is heard: until then its end is not the clock's.
+ */
+template <class Source> int ALSoundRenderer::is_starting(const Source *source) const {
+	return (source->isPlaying() && sound->isEnabled() && source->get_start_clock() >= render_clock);
+}
+
+int ALSoundRenderer::has_ambient_source(const AmbientSource *source) const {
+	return (getAmbientSourceState(source) || is_starting(source));
+}
+
+int ALSoundRenderer::has_sound_source(const SoundSource *source) const {
+	return (getSoundSourceState(source) || is_starting(source));
+}
+
 /******************************************************************************\
 *
 * Voices
@@ -229,10 +254,13 @@ void ALSoundRenderer::remove_ambient_source(AmbientSource *source) {
 \******************************************************************************/
 
 /* A bound sample counts as used, so the budget never deletes what a voice
- * plays.
+ * plays. A source set playing since the last render starts where it was
+ * set: the clock has run on by up to a frame, which may be the whole of a
+ * short sound. The voice starts at the end of the render.
  */
 template <class Source> void ALSoundRenderer::play_source(Source *source,SourceState &state) {
 	unsigned int id = state.source;
+	if(is_starting(source)) source->setTime(source->get_start_time());
 	ALSampleStatic *sample = dynamic_cast<ALSampleStatic*>(source->getSampleStatic());
 	ALSampleStream *stream = dynamic_cast<ALSampleStream*>(source->getSampleStream());
 	if(sample) {
@@ -252,7 +280,7 @@ template <class Source> void ALSoundRenderer::play_source(Source *source,SourceS
 		add_sample_stream(stream);
 		state.sample_stream = stream;
 	}
-	dlalSourcePlay(id);
+	starting.append(id);
 }
 
 /* A stream is unqueued and unregistered under the sound lock, so no refill
@@ -260,6 +288,9 @@ template <class Source> void ALSoundRenderer::play_source(Source *source,SourceS
  */
 template <class Source> void ALSoundRenderer::stop_source(Source *source,SourceState &state) {
 	unsigned int id = state.source;
+	for(int i = 0; i < starting.size(); i++) {
+		if(starting[i] == id) starting.remove(i--,1);
+	}
 	dlalSourceStop(id);
 	if(state.sample_static) {
 		dlalSourcei(id,AL_BUFFER,0);

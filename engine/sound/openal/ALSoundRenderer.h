@@ -50,6 +50,8 @@ class ALSoundRenderer : public SoundRenderer {
 		
 		virtual void remove_ambient_source(AmbientSource *source);
 		virtual void remove_sound_source(SoundSource *source);
+		virtual int has_ambient_source(const AmbientSource *source) const;
+		virtual int has_sound_source(const SoundSource *source) const;
 		
 		// what the renderer holds, for reports and tests
 		float getRenderTime() const { return render_time; }
@@ -83,6 +85,7 @@ class ALSoundRenderer : public SoundRenderer {
 		void render_sound_sources();
 		void render_ambient_sources();
 		
+		template <class Source> int is_starting(const Source *source) const;
 		template <class Source> void play_source(Source *source,SourceState &state);
 		template <class Source> void stop_source(Source *source,SourceState &state);
 		// 0 when the source stopped itself and its state is gone
@@ -103,6 +106,7 @@ class ALSoundRenderer : public SoundRenderer {
 		ALSound *al_sound;
 		float render_time;
 		float zone_time;		// engine time since the last reverb passes
+		double render_clock;	// the sound clock at the last render
 		vec3 listener_position;
 		vec3 listener_velocity;
 		vec3 listener_direction;
@@ -114,6 +118,7 @@ class ALSoundRenderer : public SoundRenderer {
 		Vector<ZoneSlot> zone_slots;	// by pair, as effect_slots, the listener's too
 		Map<AmbientSource*,SourceState> ambient_states;
 		Map<SoundSource*,SourceState> sound_states;
+		Vector<unsigned int> starting;	// voices set up in this render, started at its end
 };
 
 #endif /* __VELMORA_AL_SOUND_RENDERER_H__ */

@@ -46,6 +46,31 @@ vec3 sourceVec(unsigned int source, ALenum param) {
 	return vec3(v[0], v[1], v[2]);
 }
 
+// the calls a render makes on voices, in order: starts, and the gains and
+// sends set on them
+struct ALSoundCall { unsigned int source; ALenum param; ALint slot; ALint send; };
+std::vector<ALSoundCall> alSoundCalls;
+void (*alSoundPlayNext)(ALuint) = nullptr;
+void (*alSoundSourcefNext)(ALuint, ALenum, ALfloat) = nullptr;
+void (*alSoundSource3iNext)(ALuint, ALenum, ALint, ALint, ALint) = nullptr;
+
+const ALenum ALSOUND_PLAY = 0;
+
+void alSoundPlay(ALuint source) {
+	alSoundCalls.push_back({ source, ALSOUND_PLAY, 0, 0 });
+	alSoundPlayNext(source);
+}
+
+void alSoundSourcef(ALuint source, ALenum param, ALfloat value) {
+	if(param == AL_GAIN) alSoundCalls.push_back({ source, param, 0, 0 });
+	alSoundSourcefNext(source, param, value);
+}
+
+void alSoundSource3i(ALuint source, ALenum param, ALint v0, ALint v1, ALint v2) {
+	if(param == AL_AUXILIARY_SEND_FILTER) alSoundCalls.push_back({ source, param, v0, v1 });
+	alSoundSource3iNext(source, param, v0, v1, v2);
+}
+
 } // namespace
 
 /******************************************************************************\
@@ -186,6 +211,135 @@ TEST_F(ALSoundTest, AmbientSourcesShareThePoolAndStopWithTheRoot) {
 	EXPECT_EQ(ambients[0]->isPlaying(), 1);
 }
 
+/* A sound played just before a long frame: its voice starts where play()
+ * left it however far the clock ran in the frame, and while the device plays
+ * it the clock's end is not its end; one that no render took ends on the
+ * clock.
+ */
+TEST_F(ALSoundTest, VoicesStartWherePlayedAndEndWithTheDevice) {
+	writeFile(path("short.wav"), wav(1, 8000, 0.1f));
+	writeFile(path("long.wav"), wav(1, 8000, 2.0f));
+	// a short sound is followed to the device's end; a long one gets a frame
+	// that takes the clock past its end while the device has played little
+	struct Case { const char *name; bool ambient; bool longer; float frame; };
+	const Case cases[] = {
+		{ "a short sound, 60 ms frames", false, false, 0.06f },
+		{ "a short sound, 143 ms frames", false, false, 0.143f },
+		{ "a short ambient, 60 ms frames", true, false, 0.06f },
+		{ "a short ambient, 143 ms frames", true, false, 0.143f },
+		{ "a long sound, then a 2.5 s frame", false, true, 0.04f },
+		{ "a long ambient, then a 2.5 s frame", true, true, 0.04f },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::string sample = path((c.longer) ? "long.wav" : "short.wav");
+		std::unique_ptr<SoundSource> s;
+		std::unique_ptr<AmbientSource> a;
+		if(c.ambient) {
+			a.reset(new AmbientSource(sample.c_str(), 0));
+			a->play();
+		} else {
+			s.reset(new SoundSource(sample.c_str(), 0));
+			s->setMaxDistance(10.0f);
+			s->setWorldTransform(translate(vec3(0.0f, 0.0f, -2.0f)));
+			s->play();
+		}
+		auto state = [&] { return (c.ambient) ? renderer()->getAmbientSourceState(a.get()) : renderer()->getSoundSourceState(s.get()); };
+		auto playing = [&] { return (c.ambient) ? a->isPlaying() : s->isPlaying(); };
+		auto position = [&] { return (c.ambient) ? a->getTime() : s->getTime(); };
+		engine.ftime = c.frame;
+		render();
+		ASSERT_TRUE(playing()) << "not ended before its voice started";
+		ASSERT_NE(state(), nullptr);
+		EXPECT_LT(position(), 1e-4f) << "started where played";
+		if(c.longer) {
+			engine.ftime = 2.5f;
+			render();
+			EXPECT_TRUE(playing()) << "the device plays it still";
+			EXPECT_NE(state(), nullptr);
+			EXPECT_LT(position(), 1.0f) << "the position follows the device";
+			continue;
+		}
+		// the device's end ends the source and frees its voice
+		auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+		while(playing() && std::chrono::steady_clock::now() < deadline) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+			engine.ftime = 0.04f;
+			render();
+		}
+		EXPECT_FALSE(playing());
+		EXPECT_EQ(state(), nullptr);
+	}
+	
+	// out of reach: no render takes it, and it ends on the clock
+	SoundSource far(path("short.wav").c_str(), 0);
+	far.setMaxDistance(10.0f);
+	far.setWorldTransform(translate(vec3(0.0f, 0.0f, -20.0f)));
+	far.play();
+	engine.ftime = 0.06f;
+	render();
+	EXPECT_TRUE(far.isPlaying());
+	render();
+	EXPECT_TRUE(far.isStopped()) << "0.12 s of clock past a 0.1 s sound";
+	EXPECT_EQ(renderer()->getSoundSourceState(&far), nullptr);
+}
+
+/* A new voice starts once its gain and its sends are set, in the same
+ * render: a mixer that ran in between would play it silent (a pooled voice
+ * waits at gain 0), or dry, without its zone's reverb, on a loaded machine
+ * for the whole of a short sound.
+ */
+TEST_F(ALSoundTest, VoicesStartWithTheirGainAndSends) {
+	writeFile(path("tone.wav"), wav(1, 8000, 2.0f));
+	SoundReverb zone(vec3(6.0f));
+	zone.setWorldTransform(translate(vec3(0.0f, 0.0f, -10.0f)));
+	SoundSource s(path("tone.wav").c_str(), 0);
+	s.setMaxDistance(50.0f);
+	s.setWorldTransform(translate(vec3(0.0f, 0.0f, -10.0f)));
+	AmbientSource a(path("tone.wav").c_str(), 0);
+	alSoundPlayNext = dlalSourcePlay;
+	alSoundSourcefNext = dlalSourcef;
+	alSoundSource3iNext = dlalSource3i;
+	dlalSourcePlay = alSoundPlay;
+	dlalSourcef = alSoundSourcef;
+	dlalSource3i = alSoundSource3i;
+	alSoundCalls.clear();
+	s.play();
+	a.play();
+	render();
+	dlalSourcePlay = alSoundPlayNext;
+	dlalSourcef = alSoundSourcefNext;
+	dlalSource3i = alSoundSource3iNext;
+	ASSERT_NE(renderer()->getSoundSourceState(&s), nullptr);
+	ASSERT_NE(renderer()->getAmbientSourceState(&a), nullptr);
+	unsigned int voice = renderer()->getSoundSourceState(&s)->source;
+	unsigned int ambient = renderer()->getAmbientSourceState(&a)->source;
+	// the last call on each voice, and whether its gain and its zone's send
+	// came before it
+	struct Case { const char *name; unsigned int source; bool zone; };
+	const Case cases[] = {
+		{ "a sound in a zone", voice, true },
+		{ "an ambient", ambient, false },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		int play = -1, gain = -1, send = -1;
+		for(int i = 0; i < (int)alSoundCalls.size(); i++) {
+			const ALSoundCall &call = alSoundCalls[i];
+			if(call.source != c.source) continue;
+			if(call.param == ALSOUND_PLAY) play = i;
+			if(call.param == AL_GAIN) gain = i;
+			if(call.param == AL_AUXILIARY_SEND_FILTER && call.send == 1 && call.slot != 0) send = i;
+		}
+		ASSERT_GE(play, 0) << "started";
+		EXPECT_GT(play, gain) << "started before its gain was set";
+		if(c.zone) {
+			ASSERT_GE(send, 0) << "no send to the zone's slot";
+			EXPECT_GT(play, send) << "started before its zone's send was set";
+		}
+	}
+}
+
 /******************************************************************************\
 *
 * Samples
@@ -230,10 +384,11 @@ TEST_F(ALSoundTest, StreamPositionsFollowTheDecoder) {
 	render();
 	ASSERT_NE(renderer()->getSoundSourceState(&s), nullptr);
 	ALSampleStream *stream = static_cast<ALSampleStream*>(s.getSampleStream());
-	// the frame moved the clock 0.04 s before the render started the voice
-	EXPECT_NEAR(stream->getTime(), 4.04f, 1e-3f) << "two half-second chunks queued";
+	// the frame moved the clock 0.04 s before the render started the voice,
+	// which starts where play() left the source all the same
+	EXPECT_NEAR(stream->getTime(), 4.0f, 1e-3f) << "two half-second chunks queued";
 	EXPECT_TRUE(engine.sound->isPlayingStream(stream));
-	EXPECT_NEAR(s.getTime(), 3.04f, 0.05f);
+	EXPECT_NEAR(s.getTime(), 3.0f, 0.01f);
 	float start = s.getTime();
 	auto before = std::chrono::steady_clock::now();
 	std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -33,32 +33,32 @@ class ALWaveTest : public ALFixture {
 			writeFile(path("alsoft.conf"), wave_recording::config(path("out.wav")));
 			setenv("ALSOFT_CONF", path("alsoft.conf").c_str(), 1);
 		}
-		// renders every 10 ms for the given seconds of wall time, each frame
-		// as long as it took, so that the renderer keeps the recording's time
-		// on a loaded machine too
-		void play(float seconds) {
+		// renders a frame every given seconds (10 ms unless said) for the
+		// given seconds of wall time, each frame as long as it took, so that
+		// the renderer keeps the recording's time on a loaded machine too
+		void play(float seconds, float frame = 0.01f) {
 			auto last = std::chrono::steady_clock::now();
 			auto end = last + std::chrono::milliseconds((int)(seconds * 1000.0f));
-			engine.ftime = 0.01f;
+			engine.ftime = frame;
 			while(last < end) {
 				render();
-				std::this_thread::sleep_for(std::chrono::milliseconds(10));
+				std::this_thread::sleep_for(std::chrono::microseconds((int)(frame * 1e6f)));
 				auto now = std::chrono::steady_clock::now();
 				engine.ftime = std::chrono::duration<float>(now - last).count();
 				last = now;
 			}
 		}
-		// a 0.1 s burst of a 440 Hz tone in a 6 m zone 10 m ahead, the
-		// listener outside it
+		// a 6 m zone 10 m ahead, the listener outside it
 		std::unique_ptr<SoundReverb> burstZone(float decay) {
-			writeFile(path("burst.wav"), wav(1, 8000, 0.1f));
 			std::unique_ptr<SoundReverb> zone(new SoundReverb(vec3(6.0f)));
 			zone->setWorldTransform(translate(vec3(0.0f, 0.0f, -10.0f)));
 			zone->setGain(1.0f);
 			zone->setDecayTime(decay);
 			return zone;
 		}
+		// a 0.1 s burst of a 440 Hz tone 10 m ahead, played
 		std::unique_ptr<SoundSource> burst() {
+			writeFile(path("burst.wav"), wav(1, 8000, 0.1f));
 			std::unique_ptr<SoundSource> s(new SoundSource(path("burst.wav").c_str(), 0));
 			s->setMaxDistance(50.0f);
 			s->setWorldTransform(translate(vec3(0.0f, 0.0f, -10.0f)));
@@ -198,27 +198,50 @@ TEST_F(ALWaveTest, waveWallsSilenceSourcesBehindThem) {
 	EXPECT_LT(behind, open * 0.01) << behind << " " << open;
 }
 
-/* A short sound's reverb rings on for the zone's decay after the sound has
- * stopped, and at its end falls silent without a jump.
+namespace {
+
+// frames of one length in milliseconds, from 240 fps to 7 fps: a voice starts
+// at a render, up to a frame after play(), and a long frame passes the end
+// of a short sound by far
+class ALWaveFrameTest : public ALWaveTest, public testing::WithParamInterface<int> { };
+
+} // namespace
+
+/* A short sound is heard whole at every frame rate, and its zone's reverb
+ * rings on for the zone's decay after the sound has stopped, and at its end
+ * falls silent without a jump.
  */
-TEST_F(ALWaveTest, waveZoneReverbRingsOutAfterAShortSound) {
-	struct Case { const char *name; float decay; };
+TEST_P(ALWaveFrameTest, waveZoneReverbRingsOutAfterAShortSound) {
+	float frame = (float)GetParam() * 0.001f;
+	struct Case { const char *name; float decay; float seconds; };
 	const Case cases[] = {
-		{ "4 s decay", 4.0f },
-		{ "0.5 s decay", 0.5f },
+		{ "no zone", 0.0f, 0.5f },
+		{ "4 s decay", 4.0f, 1.6f },
+		{ "0.5 s decay", 0.5f, 1.2f },
 	};
 	for(const Case &c : cases) {
+		// the long decay's shape does not depend on the frame rate: heard at 10 ms
+		if(c.decay > 2.0f && GetParam() != 10) continue;
 		SCOPED_TRACE(c.name);
 		if(manager == nullptr) open();
 		{
-			std::unique_ptr<SoundReverb> zone = burstZone(c.decay);
+			std::unique_ptr<SoundReverb> zone;
+			if(c.decay > 0.0f) zone = burstZone(c.decay);
 			std::unique_ptr<SoundSource> s = burst();
-			play(1.6f);
+			play(c.seconds, frame);
+			// a mixer starved on a loaded machine may be playing it still
+			for(int i = 0; i < 20 && s->isPlaying(); i++) play(frame, frame);
+			EXPECT_TRUE(s->isStopped()) << "the sound ended by itself";
 		}
 		Recording out = finish();
 		auto span = out.span();
 		ASSERT_GE(span.first, 0) << "the burst was heard";
 		float start = out.seconds(span.first), end = out.seconds(span.second);
+		if(c.decay == 0.0f) {
+			EXPECT_NEAR(end - start, 0.1f, 0.005f) << "the whole burst";
+			EXPECT_LT(out.longestGap(), out.frequency / 1000) << "without a gap";
+			continue;
+		}
 		// the tail a tenth of a second after the burst, and over the next second
 		double tail[3];
 		for(int i = 0; i < 3; i++) tail[i] = out.rms(out.left, start + 0.2f + 0.3f * i, start + 0.5f + 0.3f * i);
@@ -229,18 +252,24 @@ TEST_F(ALWaveTest, waveZoneReverbRingsOutAfterAShortSound) {
 			EXPECT_GT(tail[2], 10.0) << heard;
 			expectFourSecondDecay(tail, heard);
 		} else {
-			EXPECT_GT(end - start, 0.45f) << "rings for its decay; " << heard;
+			// the tail is below the last bit some 50 ms before its decay
+			// is over, and a mixer catching up on a loaded machine moves
+			// the end by a few more: a cut reverb lasts the burst's 0.1 s
+			EXPECT_GT(end - start, 0.4f) << "rings for its decay; " << heard;
 			EXPECT_LT(end - start, 1.2f) << "then falls silent; " << heard;
 		}
 		// into exact silence without a jump: the last 2 ms are quiet next to the tail
 		double before = out.rms(out.left, start + 0.12f, start + 0.2f);
-		EXPECT_GT(before, 100.0);
+		EXPECT_GT(before, 100.0) << heard;
 		if(out.seconds((long)out.left.size()) - end > 0.1f) {
 			EXPECT_LT(out.rms(out.left, end - 0.002f, end + 0.001f), before * 0.02) << "no cut";
 			EXPECT_LT(out.largestStep(end - 0.002f, end + 0.001f), before * 0.1) << "no click";
 		}
 	}
 }
+
+INSTANTIATE_TEST_SUITE_P(Frames, ALWaveFrameTest, testing::Values(4, 10, 33, 60, 100, 143),
+	[](const testing::TestParamInfo<int> &info) { return std::to_string(info.param) + "ms"; });
 
 /* The listener's own reverb rings on when the listener walks out of its
  * zone, for the zone's decay, and then falls silent without a jump: a 0.1 s
