@@ -316,3 +316,54 @@ TEST_F(GLDemoTest,HDRKeepsThePicturesBrightness) {
 		EXPECT_LT(value,expected * 1.3) << expected;
 	}
 }
+
+/* A driver that lists no instancing extension but has instancing in its
+ * core (GL 4.5 with extensions up to 2007): the meshes draw their copies
+ * by the rule the shaders read the instance number by, and the picture is
+ * the reference. Two of the stacked crates and the smoke pillar used to
+ * vanish, every copy being drawn as the first.
+ */
+TEST_F(GLDemoTest,InstancesOnADriverListingNoInstancingExtension) {
+	if(!server.start()) GTEST_SKIP() << "no X server can start here";
+	if(updating()) GTEST_SKIP() << "the reference is being made";
+	environment.push_back({ "MESA_EXTENSION_MAX_YEAR", "2007" });
+	Image image = shoot();
+	ASSERT_EQ(image.getWidth(),GL_DEMO_WIDTH);
+	expectReference(image,"demo");
+}
+
+/* Multisampling on drivers short of it: without multisampled textures the
+ * window draws what plain render targets draw with the same samples (the
+ * screen's depth and stencil used to be a multisampled texture, and 81 %
+ * of the picture was lost); eight samples past a limit of four draw what
+ * four draw, and the log says so (the picture used to be black).
+ */
+TEST_F(GLDemoTest,MultisamplingOnDriversShortOfIt) {
+	if(!server.start()) GTEST_SKIP() << "no X server can start here";
+	auto fresh = [&]() { ASSERT_EQ(system(("rm -rf '" + save + "'").c_str()),0); };
+	
+	Image plain = shoot({ "-video_multisample", "1", "-console_command", "gl_render_use_arb_texture_multisample 0 && render_restart" });
+	ASSERT_EQ(plain.getWidth(),GL_DEMO_WIDTH);
+	fresh();
+	environment.push_back({ "MESA_GL_VERSION_OVERRIDE", "3.1" });
+	environment.push_back({ "MESA_GLSL_VERSION_OVERRIDE", "150" });
+	environment.push_back({ "MESA_EXTENSION_OVERRIDE", "-GL_ARB_texture_multisample" });
+	Image lesser = shoot({ "-video_multisample", "1" });
+	environment.resize(environment.size() - 3);
+	ASSERT_EQ(lesser.getWidth(),GL_DEMO_WIDTH);
+	EXPECT_NE(log().find("OpenGL version:  3.1"),std::string::npos);
+	EXPECT_LE(scene_shot::difference(lesser,plain),scene_shot::PIXEL_TOLERANCE);
+	
+	fresh();
+	Image four = shoot({ "-video_multisample", "2" });
+	ASSERT_EQ(four.getWidth(),GL_DEMO_WIDTH);
+	fresh();
+	Image eight = shoot({ "-video_multisample", "3" });
+	ASSERT_EQ(eight.getWidth(),GL_DEMO_WIDTH);
+	std::string text = log();
+	if(text.find("8 samples are more than the driver allows, using 4") == std::string::npos) {
+		EXPECT_EQ(text.find("more than the driver allows"),std::string::npos) << text;
+		return;
+	}
+	EXPECT_LE(scene_shot::difference(eight,four),scene_shot::PIXEL_TOLERANCE);
+}
