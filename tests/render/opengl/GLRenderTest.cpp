@@ -138,6 +138,13 @@ class GLRenderTest : public testing::Test {
 			recorder.gl.calls.clear();
 			return render;
 		}
+		// the renderer gone and the strings forgotten, for the next make
+		void unmake() {
+			delete render;
+			render = nullptr;
+			engine.render = nullptr;
+			GLExt::shutdown();
+		}
 		std::string output(std::function<void()> f) {
 			fflush(stdout);
 			testing::internal::CaptureStdout();
@@ -233,10 +240,7 @@ TEST_F(GLRenderTest, DriverTheShadersCannotRunOnEndsTheProcess) {
 		std::string out = output([&] { make(); });
 		EXPECT_EQ(count(out,"Found required"),17) << out;
 		EXPECT_EQ(render->getShadingLanguage(),150);
-		delete render;
-		render = nullptr;
-		engine.render = nullptr;
-		GLExt::shutdown();
+		unmake();
 	}
 }
 
@@ -259,10 +263,7 @@ TEST_F(GLRenderTest, DualSourceBlendingNeedsItsShadingLanguage) {
 		String defines;
 		render->getShaderDefines(defines);
 		EXPECT_EQ(std::string(defines.get()).find("USE_ARB_BLEND_FUNC_EXTENDED") != std::string::npos,c.used == 1) << defines.get();
-		delete render;
-		render = nullptr;
-		engine.render = nullptr;
-		GLExt::shutdown();
+		unmake();
 	}
 }
 
