@@ -200,7 +200,7 @@ TEST_F(GLAppWindowTest, SamplesPastTheDriversLimitAreLowered) {
 	GLAppWindow window;
 	std::string log = logOf([&] { ASSERT_EQ(window.setVideoMode(320,240,APP_FLAG_MULTISAMPLE_8,0),1); });
 	GLint limit = 0;
-	dlglGetIntegerv(0x8D57,&limit);	// GL_MAX_SAMPLES
+	dlglGetIntegerv(GL_MAX_SAMPLES,&limit);
 	ASSERT_GE(limit,2);
 	int used = window.getMultisample();
 	EXPECT_GE(used,2);
