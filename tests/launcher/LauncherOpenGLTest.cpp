@@ -161,6 +161,39 @@ TEST_F(LauncherOpenGLTest, MinimalScriptRunsAlikeOnBothBackEnds) {
 	}
 }
 
+/* A driver the shaders cannot run on, below the shading language 1.50 or
+ * with a core context, is refused at the start with a message naming what
+ * is missing and a failed exit, as a missing required extension is. Such
+ * drivers used to start and draw a white or black picture, and exit 0.
+ */
+TEST_F(LauncherOpenGLTest, DriverTheShadersCannotRunOnEndsTheStart) {
+	if(!server.start()) GTEST_SKIP() << "no X server can start here";
+	struct Case {
+		const char *version;
+		const char *shading;
+		const char *message;
+	};
+	const Case cases[] = {
+		{ "3.1", "140", "required shading language 1.50 is not supported, the driver has 1.40" },
+		{ "3.0", "130", "required shading language 1.50 is not supported, the driver has 1.30" },
+		{ "3.3FC", nullptr, "required compatibility profile is not supported, the driver gave a core profile context" },
+		{ "4.5FC", nullptr, "required compatibility profile is not supported, the driver gave a core profile context" },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.version);
+		environment.push_back({ "MESA_GL_VERSION_OVERRIDE", c.version });
+		if(c.shading) environment.push_back({ "MESA_GLSL_VERSION_OVERRIDE", c.shading });
+		int status = run({ "-console_command", "video_grab && quit" });
+		environment.resize(environment.size() - ((c.shading) ? 2 : 1));
+		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
+		std::string text = log();
+		EXPECT_EQ(launcherOpenGLCount(text, c.message), 1) << text;
+		EXPECT_EQ(launcherOpenGLCount(text, "can't compile"), 0);
+		EXPECT_EQ(launcherOpenGLCount(text, "OpenGL error"), 0);
+		EXPECT_FALSE(exists(save + "screenshots/00000.tga"));
+	}
+}
+
 TEST_F(LauncherOpenGLTest, BrokenLibraryEndsTheStart) {
 	std::string lib = root + "/lib";
 	mkdir(lib.c_str(), 0755);

@@ -16,13 +16,34 @@ struct GLAppWindowState {
 	XVisualInfo *visual;
 	GLXContext context;
 	int lost;
+	// the driver's sample limit, -1 before a context told it
+	int max_samples;
 };
+
+/* Render targets take renderbuffers and, where the driver has them,
+ * multisampled colour and depth textures: the smallest limit of those.
+ */
+static int gl_app_window_max_samples() {
+	GLint value = 0;
+	dlglGetIntegerv(GL_MAX_SAMPLES,&value);
+	int ret = value;
+	if(GLExt::hasTextureMultisample()) {
+		const GLenum names[2] = { GL_MAX_COLOR_TEXTURE_SAMPLES, GL_MAX_DEPTH_TEXTURE_SAMPLES };
+		for(int i = 0; i < 2; i++) {
+			value = 0;
+			dlglGetIntegerv(names[i],&value);
+			if(value < ret) ret = value;
+		}
+	}
+	return ret;
+}
 
 /*
  */
 GLAppWindow::GLAppWindow() {
 	gl_state = new GLAppWindowState;
 	memset(gl_state,0,sizeof(GLAppWindowState));
+	gl_state->max_samples = -1;
 	setTitle("GLAppWindow");
 }
 
@@ -43,6 +64,19 @@ int GLAppWindow::needDestroy() {
 	int ret = gl_state->lost;
 	gl_state->lost = 0;
 	return ret;
+}
+
+int GLAppWindow::getMultisample() {
+	int samples = AppWindow::getMultisample();
+	if(gl_state == 0 || gl_state->max_samples < 0) return samples;
+	return clampSamples(samples,gl_state->max_samples);
+}
+
+int GLAppWindow::clampSamples(int samples,int limit) {
+	for(int count = 8; count >= 2; count /= 2) {
+		if(count <= samples && count <= limit) return count;
+	}
+	return 0;
 }
 
 /******************************************************************************\
@@ -73,7 +107,9 @@ void *GLAppWindow::do_visual(AppWindowContext *context) {
 	attributes[num++] = 24;
 	attributes[num++] = GLX_STENCIL_SIZE;
 	attributes[num++] = 8;
-	int samples = getMultisample();
+	// the visual asks for the mode's own count: the X server, not the
+	// driver's render-target limit, decides whether it can be had
+	int samples = AppWindow::getMultisample();
 	if((getFlags() & APP_FLAG_MULTISAMPLE) && samples) {
 		attributes[num++] = GLX_SAMPLE_BUFFERS;
 		attributes[num++] = 1;
@@ -127,6 +163,13 @@ void GLAppWindow::do_create(AppWindowContext *context) {
 	dlglClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 	
 	if(GLExt::init() == 0) throw "GLExt::init(): failed";
+	
+	// more samples than the driver allows would leave every target incomplete
+	s->max_samples = gl_app_window_max_samples();
+	int samples = AppWindow::getMultisample();
+	if(getMultisample() < samples) {
+		Log::warning("GLAppWindow::do_create(): %d samples are more than the driver allows, using %d\n",samples,getMultisample());
+	}
 	
 	GLExt::setViewport(0,0,getWidth(),getHeight());
 	GLExt::setMultisample(getMultisample());

@@ -29,6 +29,12 @@ class GLAppWindow : public AppWindow {
 		// 1 once after the context was replaced
 		virtual int needDestroy();
 		
+		// the sample count of the mode, lowered to the largest the driver
+		// allows once a context has told it
+		virtual int getMultisample();
+		// the largest of 8, 4 and 2 within both; 0 when none is
+		static int clampSamples(int samples,int limit);
+		
 	protected:
 		
 		virtual void *do_visual(AppWindowContext *context);

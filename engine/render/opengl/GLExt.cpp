@@ -149,6 +149,41 @@ int GLExt::checkExtension(const char *extension) {
 	return (strstr(extensions,extension) != 0);
 }
 
+int GLExt::parseVersion(const char *s) {
+	int major = 0;
+	int minor = 0;
+	if(s == 0 || sscanf(s,"%d.%d",&major,&minor) != 2) return 0;
+	return major * 10 + minor;
+}
+
+int GLExt::getVersionNumber() {
+	return parseVersion(version);
+}
+
+/* The minor part has two digits ("1.50"); a lone digit counts as tens.
+ */
+int GLExt::parseShadingLanguage(const char *s) {
+	if(s == 0 || *s < '0' || *s > '9') return 0;
+	int major = 0;
+	while(*s >= '0' && *s <= '9' && major < 100) major = major * 10 + (*s++ - '0');
+	if(*s++ != '.' || *s < '0' || *s > '9') return 0;
+	int minor = (*s++ - '0') * 10;
+	if(*s >= '0' && *s <= '9') minor += *s - '0';
+	return major * 100 + minor;
+}
+
+int GLExt::getShadingLanguageNumber() {
+	return parseShadingLanguage(shading_language);
+}
+
+int GLExt::hasDrawInstanced() {
+	return (getVersionNumber() > 30 || checkExtension("GL_ARB_draw_instanced"));
+}
+
+int GLExt::hasTextureMultisample() {
+	return (getVersionNumber() > 31 || checkExtension("GL_ARB_texture_multisample"));
+}
+
 /******************************************************************************\
 *
 * Viewport and multisampling

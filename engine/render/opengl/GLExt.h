@@ -57,6 +57,21 @@ class GLExt {
 		// longer one; 0 without an extension string
 		static int checkExtension(const char *extension);
 		
+		// the version as major * 10 + minor ("4.5 Mesa" is 45), 0 when it
+		// does not read as "%d.%d"
+		static int getVersionNumber();
+		static int parseVersion(const char *version);
+		// the shading language as major * 100 + minor ("1.50" is 150, "4.6"
+		// is 460), 0 when absent or unreadable
+		static int getShadingLanguageNumber();
+		static int parseShadingLanguage(const char *version);
+		
+		// capabilities decided in one place for the renderer and the
+		// classes that use them: in the core above 3.0 and 3.1, else by
+		// their extensions
+		static int hasDrawInstanced();
+		static int hasTextureMultisample();
+		
 		// logs and empties the error queue; 1 when anything was logged
 		static int error();
 		

@@ -55,10 +55,16 @@ GLFrameBuffer::GLFrameBuffer(int width,int height,int flags) : width(width), hei
 			break;
 		}
 	}
-	if(flags & 0x80) depth_id = make_renderbuffer(GL_DEPTH_COMPONENT16,GL_DEPTH_ATTACHMENT,2);
-	else if(flags & 0x100) depth_id = make_renderbuffer(GL_DEPTH_COMPONENT24,GL_DEPTH_ATTACHMENT,4);
-	else if(flags & 0x200) depth_id = make_renderbuffer(GL_DEPTH_COMPONENT32F,GL_DEPTH_ATTACHMENT,4);
-	if(flags & 0x400) stencil_id = make_renderbuffer(GL_STENCIL_INDEX8,GL_STENCIL_ATTACHMENT,1);
+	// a stencil with a 24-bit or float depth is one packed renderbuffer
+	if(is_packed()) {
+		if(flags & 0x100) depth_id = make_renderbuffer(GL_DEPTH24_STENCIL8,GL_DEPTH_STENCIL_ATTACHMENT,4);
+		else depth_id = make_renderbuffer(GL_DEPTH32F_STENCIL8,GL_DEPTH_STENCIL_ATTACHMENT,8);
+	} else {
+		if(flags & 0x80) depth_id = make_renderbuffer(GL_DEPTH_COMPONENT16,GL_DEPTH_ATTACHMENT,2);
+		else if(flags & 0x100) depth_id = make_renderbuffer(GL_DEPTH_COMPONENT24,GL_DEPTH_ATTACHMENT,4);
+		else if(flags & 0x200) depth_id = make_renderbuffer(GL_DEPTH_COMPONENT32F,GL_DEPTH_ATTACHMENT,4);
+		if(flags & 0x400) stencil_id = make_renderbuffer(GL_STENCIL_INDEX8,GL_STENCIL_ATTACHMENT,1);
+	}
 	
 	glBindFramebuffer(GL_FRAMEBUFFER,(GLuint)old_framebuffer);
 }
@@ -159,7 +165,7 @@ void GLFrameBuffer::attach_depth() {
 		if(texture == NULL || is_multisampled(texture) == 0) return;
 	} else if(texture == NULL) {
 		glFramebufferRenderbuffer(GL_FRAMEBUFFER,GL_DEPTH_ATTACHMENT,GL_RENDERBUFFER,depth_id);
-		glFramebufferRenderbuffer(GL_FRAMEBUFFER,GL_STENCIL_ATTACHMENT,GL_RENDERBUFFER,stencil_id);
+		glFramebufferRenderbuffer(GL_FRAMEBUFFER,GL_STENCIL_ATTACHMENT,GL_RENDERBUFFER,get_stencil_id());
 		return;
 	}
 	if(texture->getType() == TEXTURE_3D || (multisample && texture->getType() == TEXTURE_CUBE)) {
@@ -168,7 +174,7 @@ void GLFrameBuffer::attach_depth() {
 	}
 	attach_texture(GL_DEPTH_ATTACHMENT,texture,1);
 	if(is_depth_stencil(texture)) attach_texture(GL_STENCIL_ATTACHMENT,texture,1);
-	else glFramebufferRenderbuffer(GL_FRAMEBUFFER,GL_STENCIL_ATTACHMENT,GL_RENDERBUFFER,stencil_id);
+	else glFramebufferRenderbuffer(GL_FRAMEBUFFER,GL_STENCIL_ATTACHMENT,GL_RENDERBUFFER,get_stencil_id());
 }
 
 /*

@@ -59,6 +59,10 @@ class GLFrameBuffer {
 		void attach_all();
 		void attach_texture(GLenum point,GLTexture *texture,int depth);
 		GLuint make_renderbuffer(GLenum format,GLenum point,int bytes);
+		// a stencil with a D24 or D32F depth and no D16 shares the depth's
+		// renderbuffer
+		int is_packed() const { return (flags & 0x400) && (flags & 0x300) && (flags & 0x80) == 0; }
+		GLuint get_stencil_id() const { return (is_packed()) ? depth_id : stencil_id; }
 		
 		int width;
 		int height;

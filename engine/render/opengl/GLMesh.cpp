@@ -41,7 +41,7 @@ GLMesh::~GLMesh() {
 void GLMesh::create_surface(Surface *s) {
 	Mesh::create_surface(s);
 	if(initialized == 0) {
-		has_arb_draw_instanced = GLExt::checkExtension("GL_ARB_draw_instanced");
+		has_arb_draw_instanced = GLExt::hasDrawInstanced();
 		initialized = 1;
 	}
 	GLSurface gs;

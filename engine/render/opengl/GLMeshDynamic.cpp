@@ -58,7 +58,7 @@ int GLMeshDynamic::getTessellation() const {
  */
 void GLMeshDynamic::bind() {
 	if(initialized == 0) {
-		has_arb_draw_instanced = GLExt::checkExtension("GL_ARB_draw_instanced");
+		has_arb_draw_instanced = GLExt::hasDrawInstanced();
 		initialized = 1;
 	}
 	int mode = getMode();

@@ -159,7 +159,7 @@ GLMeshSkinnedFeedback::~GLMeshSkinnedFeedback() {
 void GLMeshSkinnedFeedback::create_surface(Surface *s) {
 	MeshSkinned::create_surface(s);
 	if(initialized == 0) {
-		has_arb_draw_instanced = GLExt::checkExtension("GL_ARB_draw_instanced");
+		has_arb_draw_instanced = GLExt::hasDrawInstanced();
 		initialized = 1;
 	}
 	GLSurface gs;

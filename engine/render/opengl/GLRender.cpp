@@ -82,6 +82,26 @@ static int get_integer(GLenum name) {
 	return value;
 }
 
+/* The shaders are written for the compatibility profile: a core or
+ * forward-compatible context compiles none of them. Before 3.2 there is no
+ * profile to ask; a 3.1 context without GL_ARB_compatibility is core-like.
+ */
+int GLRender::require_compatibility(int v) {
+	const char *found = NULL;
+	if(v >= 32 && (get_integer(GL_CONTEXT_PROFILE_MASK) & GL_CONTEXT_CORE_PROFILE_BIT)) found = "a core profile context";
+	else if(v >= 30 && (get_integer(GL_CONTEXT_FLAGS) & GL_CONTEXT_FLAG_FORWARD_COMPATIBLE_BIT)) found = "a forward-compatible context";
+	else if(v == 31 && GLExt::checkExtension("GL_ARB_compatibility") == 0) found = "a 3.1 context without GL_ARB_compatibility";
+	if(found == NULL) return 1;
+	Log::fatal("GLRender::require_compatibility(): required compatibility profile is not supported, the driver gave %s\n",found);
+}
+
+int GLRender::require_shading_language(int version) {
+	if(version >= SHADING_LANGUAGE) return 1;
+	const char *found = GLExt::getShadingLanguage();
+	Log::fatal("GLRender::require_shading_language(): required shading language %d.%02d is not supported, the driver has %s\n",
+		SHADING_LANGUAGE / 100,SHADING_LANGUAGE % 100,(found && found[0]) ? found : "none");
+}
+
 // the assembly-program limits come through an entry point of their own
 static int get_program_integer(GLenum target,GLenum name) {
 	typedef void (*GetProgramiv)(GLenum,GLenum,GLint*);
@@ -119,13 +139,8 @@ GLRender::GLRender() {
 	gl_render_extensions.set(String(safe(GLExt::getExtensions())));
 	gl_render_shading_language.set(String(safe(GLExt::getShadingLanguage())));
 	
-	int major = 0;
-	int minor = 0;
-	if(sscanf(safe(GLExt::getVersion()),"%d.%d",&major,&minor) != 2) {
-		major = 0;
-		minor = 0;
-	}
-	int v = major * 10 + minor;
+	int v = GLExt::getVersionNumber();
+	shading_language = GLExt::getShadingLanguageNumber();
 	
 	require_extension("GL_ARB_map_buffer_range",v > 29);
 	require_extension("GL_ARB_vertex_array_object",v > 29);
@@ -144,8 +159,11 @@ GLRender::GLRender() {
 	require_extension("GL_ARB_framebuffer_object",v > 29);
 	require_extension("GL_EXT_framebuffer_blit",v > 29);
 	require_extension("GL_EXT_framebuffer_multisample",v > 29);
+	require_compatibility(v);
+	require_shading_language(shading_language);
 	
-	has_draw_instanced = has_extension("GL_ARB_draw_instanced",v > 30);
+	// the meshes draw instances by the same rule the shaders are given
+	has_draw_instanced = has_extension("GL_ARB_draw_instanced",GLExt::hasDrawInstanced());
 	has_transform_feedback = has_extension("GL_ARB_transform_feedback",v > 29) || has_extension("GL_EXT_transform_feedback",0) || has_extension("GL_NV_transform_feedback",0);
 	has_draw_elements_base_vertex = has_extension("GL_ARB_draw_elements_base_vertex",v > 31);
 	has_blend_func_extended = has_extension("GL_ARB_blend_func_extended",v > 32);
@@ -159,7 +177,7 @@ GLRender::GLRender() {
 	has_texture_rg = has_extension("GL_ARB_texture_rg",v > 29);
 	has_texture_array = has_extension("GL_ARB_texture_array",v > 29) || has_extension("GL_EXT_texture_array",0);
 	has_texture_snorm = has_extension("GL_ARB_texture_snorm",v > 30);
-	has_texture_multisample = has_extension("GL_ARB_texture_multisample",v > 31);
+	has_texture_multisample = has_extension("GL_ARB_texture_multisample",GLExt::hasTextureMultisample());
 	has_texture_compression = has_extension("GL_ARB_texture_compression",v > 12);
 	has_texture_compression_rgtc = has_extension("GL_ARB_texture_compression_rgtc",v > 29);
 	has_seamless_cube_map = has_extension("GL_ARB_seamless_cube_map",v > 31);

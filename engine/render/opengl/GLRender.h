@@ -20,6 +20,10 @@ class GLRender : public Render {
 			NUM_INSTANCES = 32,
 			NUM_BONES = 96,
 			NUM_BONE_INSTANCES = 8,
+			// the shading language every shader is written for (1.50)
+			SHADING_LANGUAGE = 150,
+			// the dual-source scattering shader's (3.30)
+			SHADING_LANGUAGE_DUAL_SOURCE = 330,
 		};
 		
 		GLRender();
@@ -53,7 +57,8 @@ class GLRender : public Render {
 		// features in use: present and allowed
 		int getPseudoInstancing() const { return pseudo_instancing; }
 		int getPseudoTransform() const { return pseudo_transform; }
-		int getARBBlendFuncExtended() const { return has_blend_func_extended && use_blend_func_extended; }
+		// dual-source blending also needs the shading language of its shader
+		int getARBBlendFuncExtended() const { return has_blend_func_extended && use_blend_func_extended && shading_language >= SHADING_LANGUAGE_DUAL_SOURCE; }
 		int getARBUniformBufferObject() const { return has_uniform_buffer_object && use_uniform_buffer_object; }
 		int getARBSampleShading() const { return has_sample_shading && use_sample_shading; }
 		int getEXTCgShader() const { return has_cg_shader && use_cg_shader; }
@@ -93,6 +98,13 @@ class GLRender : public Render {
 		// the version and extension checks, for tests of fake strings
 		static int require_extension(const char *name,int implied);
 		static int has_extension(const char *name,int implied);
+		// the context the shaders need, by the version number (major * 10 +
+		// minor) and the shading language (major * 100 + minor); a driver
+		// without it ends the process, as a missing required extension does
+		static int require_compatibility(int version);
+		static int require_shading_language(int version);
+		// the shading language as major * 100 + minor
+		int getShadingLanguage() const { return shading_language; }
 		
 	protected:
 		virtual Texture *create_occluder_texture(Image &image) const;
@@ -192,6 +204,7 @@ class GLRender : public Render {
 		int max_draw_buffers;
 		int max_vertex_instructions;
 		int max_fragment_instructions;
+		int shading_language;
 };
 
 #endif /* __VELMORA_GL_RENDER_H__ */

@@ -2,6 +2,7 @@
  */
 
 #include "render/Texture.h"
+#include "render/opengl/GLExt.h"
 #include "render/opengl/GLFrameBuffer.h"
 #include "render/opengl/GLTexture.h"
 #include "render/opengl/GLTextureRender.h"
@@ -126,7 +127,11 @@ int GLTextureRender::build() {
 		framebuffer_flags |= TEXTURE_RENDER_DEPTH_16;
 	} else if((flags & TEXTURE_RENDER_DEPTH_24) || (flags & TEXTURE_RENDER_DEPTH_32F)) {
 		int d24 = (flags & TEXTURE_RENDER_DEPTH_24) != 0;
-		if(stencil) {
+		if(stencil && sample_bit && GLExt::hasTextureMultisample() == 0) {
+			// a driver without multisampled textures: one renderbuffer
+			// holds the depth and the stencil
+			framebuffer_flags |= ((d24) ? TEXTURE_RENDER_DEPTH_24 : TEXTURE_RENDER_DEPTH_32F) | TEXTURE_RENDER_STENCIL;
+		} else if(stencil) {
 			// a stencil always comes with its depth as one texture
 			delete depth_texture;
 			depth_texture = new GLTexture();

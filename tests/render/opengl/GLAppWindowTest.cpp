@@ -183,6 +183,36 @@ TEST_F(GLAppWindowTest, SampleCounts) {
 	EXPECT_EQ(GLExt::getMultisample(),0);
 }
 
+/* The engine's own modes give a sample count for the render targets only:
+ * past the driver's limit it is lowered to the largest count allowed, and
+ * the log says so.
+ */
+TEST_F(GLAppWindowTest, SamplesPastTheDriversLimitAreLowered) {
+	struct Case {
+		int samples;
+		int limit;
+		int used;
+	};
+	for(const Case &c : { Case{ 8, 4, 4 }, Case{ 8, 8, 8 }, Case{ 8, 16, 8 }, Case{ 4, 6, 4 }, Case{ 4, 2, 2 }, Case{ 2, 1, 0 }, Case{ 0, 8, 0 }, Case{ 8, 0, 0 } }) {
+		EXPECT_EQ(GLAppWindow::clampSamples(c.samples,c.limit),c.used) << c.samples << " " << c.limit;
+	}
+	
+	GLAppWindow window;
+	std::string log = logOf([&] { ASSERT_EQ(window.setVideoMode(320,240,APP_FLAG_MULTISAMPLE_8,0),1); });
+	GLint limit = 0;
+	dlglGetIntegerv(GL_MAX_SAMPLES,&limit);
+	ASSERT_GE(limit,2);
+	int used = window.getMultisample();
+	EXPECT_GE(used,2);
+	EXPECT_LE(used,limit);
+	EXPECT_EQ(GLExt::getMultisample(),used);
+	if(limit < 8) {
+		EXPECT_TRUE(contains(log,"GLAppWindow::do_create(): 8 samples are more than the driver allows, using " + std::to_string(used) + "\n")) << log;
+	} else {
+		EXPECT_EQ(used,8);
+	}
+}
+
 // a host window that only answers its size
 class HostWindow : public Velmora::App {
 	public:

@@ -69,6 +69,15 @@ class GLDemoTest : public scene_shot::SceneShotFixture {
 			return image;
 		}
 		
+		// a run in a window of half the width and height, from a fresh
+		// home, so nothing a run saved reaches the next
+		Image shootQuarter(const std::vector<std::string> &extra) {
+			EXPECT_EQ(system(("rm -rf '" + save + "'").c_str()),0);
+			std::vector<std::string> args = { "-extern_define", "DEMO_SCREENSHOT" };
+			args.insert(args.end(),extra.begin(),extra.end());
+			return run(data + "demo/demo.world",GL_DEMO_WIDTH / 2,GL_DEMO_HEIGHT / 2,args,"demo");
+		}
+		
 		// the demo's picture by default
 		double offReference(const Image &image,const std::string &picture = "demo") { return SceneShotFixture::offReference(image,picture); }
 };
@@ -315,4 +324,55 @@ TEST_F(GLDemoTest,HDRKeepsThePicturesBrightness) {
 		EXPECT_GT(value,expected * 0.7) << expected;
 		EXPECT_LT(value,expected * 1.3) << expected;
 	}
+}
+
+/* A driver that lists no instancing extension but has instancing in its
+ * core (GL 4.5 with extensions up to 2007): the meshes draw their copies
+ * by the rule the shaders read the instance number by, and the picture is
+ * the reference. Two of the stacked crates and the smoke pillar used to
+ * vanish, every copy being drawn as the first.
+ */
+TEST_F(GLDemoTest,InstancesOnADriverListingNoInstancingExtension) {
+	if(!server.start()) GTEST_SKIP() << "no X server can start here";
+	if(updating()) GTEST_SKIP() << "the reference is being made";
+	environment.push_back({ "MESA_EXTENSION_MAX_YEAR", "2007" });
+	Image image = shoot();
+	ASSERT_EQ(image.getWidth(),GL_DEMO_WIDTH);
+	expectReference(image,"demo");
+}
+
+/* Multisampling on drivers short of it, at a quarter of the demo's window
+ * since each picture is compared with another run's: without multisampled
+ * textures the window draws what plain render targets draw with the same
+ * samples (the screen's depth and stencil used to be a multisampled
+ * texture, and 81 % of the picture was lost); eight samples past a limit of
+ * four draw what four draw, and the log says so (the picture used to be
+ * black).
+ */
+TEST_F(GLDemoTest,MultisamplingWithoutMultisampledTextures) {
+	if(!server.start()) GTEST_SKIP() << "no X server can start here";
+	Image plain = shootQuarter({ "-video_multisample", "1", "-console_command", "gl_render_use_arb_texture_multisample 0 && render_restart" });
+	ASSERT_EQ(plain.getWidth(),GL_DEMO_WIDTH / 2);
+	environment.push_back({ "MESA_GL_VERSION_OVERRIDE", "3.1" });
+	environment.push_back({ "MESA_GLSL_VERSION_OVERRIDE", "150" });
+	environment.push_back({ "MESA_EXTENSION_OVERRIDE", "-GL_ARB_texture_multisample" });
+	Image lesser = shootQuarter({ "-video_multisample", "1" });
+	ASSERT_EQ(lesser.getWidth(),GL_DEMO_WIDTH / 2);
+	EXPECT_NE(log().find("OpenGL version:  3.1"),std::string::npos);
+	EXPECT_LE(scene_shot::difference(lesser,plain),scene_shot::PIXEL_TOLERANCE);
+}
+
+TEST_F(GLDemoTest,SamplesPastTheDriversLimitDrawAsTheLargestAllowed) {
+	if(!server.start()) GTEST_SKIP() << "no X server can start here";
+	Image four = shootQuarter({ "-video_multisample", "2" });
+	ASSERT_EQ(four.getWidth(),GL_DEMO_WIDTH / 2);
+	Image eight = shootQuarter({ "-video_multisample", "3" });
+	ASSERT_EQ(eight.getWidth(),GL_DEMO_WIDTH / 2);
+	// a driver that takes eight draws them
+	std::string text = log();
+	if(text.find("8 samples are more than the driver allows, using 4") == std::string::npos) {
+		EXPECT_EQ(text.find("more than the driver allows"),std::string::npos) << text;
+		return;
+	}
+	EXPECT_LE(scene_shot::difference(eight,four),scene_shot::PIXEL_TOLERANCE);
 }

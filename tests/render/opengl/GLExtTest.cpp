@@ -115,6 +115,68 @@ TEST(GLExt, StringsAndExtensionTest) {
 	dlglXGetProcAddressARB = saved;
 }
 
+/* Version numbers as the capability rules read them, and the rules for the
+ * features the core brings: instancing above 3.0, multisampled textures
+ * above 3.1, else their extensions.
+ */
+TEST(GLExt, VersionNumbersAndCoreCapabilities) {
+	struct Parse {
+		const char *text;
+		int number;
+	};
+	const Parse versions[] = {
+		{ "4.5 (Compatibility Profile) Mesa 22.3.6", 45 },
+		{ "3.1 Mesa", 31 },
+		{ "2.1.2 NVIDIA 340.108", 21 },
+		{ "OpenGL ES 3.2", 0 },
+		{ "", 0 },
+		{ nullptr, 0 },
+	};
+	for(const Parse &p : versions) EXPECT_EQ(GLExt::parseVersion(p.text),p.number) << (p.text ? p.text : "null");
+	const Parse languages[] = {
+		{ "1.50 NVIDIA via Cg compiler", 150 },
+		{ "4.60", 460 },
+		{ "3.30 - Build 21.20", 330 },
+		{ "1.3", 130 },
+		{ "1.", 0 },
+		{ "OpenGL ES GLSL ES 3.20", 0 },
+		{ "", 0 },
+		{ nullptr, 0 },
+	};
+	for(const Parse &p : languages) EXPECT_EQ(GLExt::parseShadingLanguage(p.text),p.number) << (p.text ? p.text : "null");
+	
+	Recorder recorder;
+	GLProcAddress (*saved)(const GLubyte*) = dlglXGetProcAddressARB;
+	dlglXGetProcAddressARB = [](const GLubyte*) -> GLProcAddress { return nullptr; };
+	struct Case {
+		const char *version;
+		const char *extensions;
+		int instanced;
+		int multisample;
+	};
+	const Case cases[] = {
+		{ "3.0 Fake", "", 0, 0 },
+		{ "3.0 Fake", "GL_ARB_draw_instanced GL_ARB_texture_multisample", 1, 1 },
+		{ "3.1 Fake", "", 1, 0 },
+		{ "3.2 Fake", "", 1, 1 },
+		{ "4.5 Fake", "", 1, 1 },
+		{ "Fake", "", 0, 0 },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.version) + " [" + c.extensions + "]");
+		recorder.gl.version = c.version;
+		recorder.gl.extensions = c.extensions;
+		ASSERT_EQ(GLExt::init(),1);
+		EXPECT_EQ(GLExt::hasDrawInstanced(),c.instanced);
+		EXPECT_EQ(GLExt::hasTextureMultisample(),c.multisample);
+		EXPECT_EQ(GLExt::getShadingLanguageNumber(),450);
+		GLExt::shutdown();
+	}
+	EXPECT_EQ(GLExt::getVersionNumber(),0);
+	EXPECT_EQ(GLExt::getShadingLanguageNumber(),0);
+	dlglXGetProcAddressARB = saved;
+}
+
 TEST(GLExt, ErrorDrainsTheQueue) {
 	Recorder recorder;
 	struct Case {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GLTestUtil.h"
+#include "render/opengl/GLExt.h"
 #include "render/opengl/GLMesh.h"
 #include "render/opengl/GLWrapper.h"
 
@@ -188,6 +189,39 @@ TEST_F(GLMeshTest, InstancesWithoutTheExtensionLoop) {
 	EXPECT_EQ(recorder.gl.find("glVertexAttrib1f"),(std::vector<std::string>{ "glVertexAttrib1f 4 0", "glVertexAttrib1f 4 1", "glVertexAttrib1f 4 2" }));
 	EXPECT_EQ(recorder.gl.find("glDrawRangeElements").size(),3u);
 	mesh.disable();
+}
+
+/* Instances are drawn by the rule the shaders are given their instance
+ * number by: in the core above 3.0 whatever the extension string says.
+ */
+TEST_F(GLMeshTest, InstancingFollowsTheRenderersRule) {
+	struct Case {
+		const char *version;
+		const char *extensions;
+		int instanced;
+	};
+	const Case cases[] = {
+		{ "3.0 Fake", "", 0 },
+		{ "3.0 Fake", "GL_ARB_draw_instanced", 1 },
+		{ "3.1 Fake", "", 1 },
+		{ "4.5 Fake", "GL_ARB_draw_elements_base_vertex", 1 },
+	};
+	GLProcAddress (*saved)(const GLubyte*) = dlglXGetProcAddressARB;
+	dlglXGetProcAddressARB = [](const GLubyte*) -> GLProcAddress { return nullptr; };
+	for(const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.version) + " [" + c.extensions + "]");
+		recorder.gl.version = c.version;
+		recorder.gl.extensions = c.extensions;
+		ASSERT_EQ(GLExt::init(),1);
+		GLMesh::initialized = 0;
+		GLMesh::has_arb_draw_instanced = -1;
+		GLMesh mesh;
+		add(mesh,strip(1));
+		EXPECT_EQ(GLMesh::has_arb_draw_instanced,c.instanced);
+		EXPECT_EQ(GLExt::hasDrawInstanced(),c.instanced);
+		GLExt::shutdown();
+	}
+	dlglXGetProcAddressARB = saved;
 }
 
 TEST_F(GLMeshTest, DestroyForgetsAndTheNextBindRebuilds) {

@@ -36,6 +36,11 @@ namespace {
 const char *fake_version = "4.5 Fake";
 const char *fake_extensions = "";
 int fake_units = 32;
+// the shading language, the profile mask and the context flags the fake
+// driver reports
+const char *glRenderFakeShading = "4.50";
+int glRenderFakeProfile = 0;
+int glRenderFakeFlags = 0;
 
 std::string glRenderStr(double v) {
 	char buf[64];
@@ -85,6 +90,9 @@ class GLRenderTest : public testing::Test {
 			engine = keep;
 			fake_version = "4.5 Fake";
 			fake_extensions = "";
+			glRenderFakeShading = "4.50";
+			glRenderFakeProfile = 0;
+			glRenderFakeFlags = 0;
 		}
 		
 		void install() {
@@ -94,12 +102,14 @@ class GLRenderTest : public testing::Test {
 					case GL_RENDERER: return (const GLubyte*)"Fake renderer";
 					case GL_VERSION: return (const GLubyte*)fake_version;
 					case GL_EXTENSIONS: return (const GLubyte*)fake_extensions;
-					case GL_SHADING_LANGUAGE_VERSION: return (const GLubyte*)"4.50";
+					case GL_SHADING_LANGUAGE_VERSION: return (const GLubyte*)glRenderFakeShading;
 				}
 				return nullptr;
 			};
 			dlglGetIntegerv = [](GLenum name,GLint *value) {
 				*value = 0;
+				if(name == GL_CONTEXT_PROFILE_MASK) *value = glRenderFakeProfile;
+				if(name == GL_CONTEXT_FLAGS) *value = glRenderFakeFlags;
 				if(name == GL_MAX_TEXTURE_SIZE) *value = 4096;
 				if(name == GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS) *value = fake_units;
 				if(name == GL_MAX_DRAW_BUFFERS) *value = 8;
@@ -127,6 +137,13 @@ class GLRenderTest : public testing::Test {
 			engine.render = render;
 			recorder.gl.calls.clear();
 			return render;
+		}
+		// the renderer gone and the strings forgotten, for the next make
+		void unmake() {
+			delete render;
+			render = nullptr;
+			engine.render = nullptr;
+			GLExt::shutdown();
 		}
 		std::string output(std::function<void()> f) {
 			fflush(stdout);
@@ -173,6 +190,81 @@ TEST_F(GLRenderTest, VersionImpliesTheRequiredExtensions) {
 TEST_F(GLRenderTest, MissingRequiredExtensionEndsTheProcess) {
 	fake_version = "2.1 Fake";
 	EXPECT_DEATH(make(),"required extension GL_ARB_map_buffer_range is not supported");
+}
+
+/* The shaders are written for the shading language 1.50 of a compatibility
+ * context: a driver below it, or a core or forward-compatible context, ends
+ * the start with a message naming what is missing, after the required
+ * extensions; the version alone decides nothing.
+ */
+TEST_F(GLRenderTest, DriverTheShadersCannotRunOnEndsTheProcess) {
+	struct Case {
+		const char *version;
+		const char *extensions;
+		const char *shading;
+		int profile;
+		int flags;
+		const char *message;
+	};
+	const Case cases[] = {
+		{ "3.1 Fake", "GL_EXT_texture_swizzle GL_ARB_compatibility", "1.40", 0, 0, "required shading language 1.50 is not supported, the driver has 1.40" },
+		{ "3.0 Fake", "GL_EXT_texture_swizzle", "1.30", 0, 0, "required shading language 1.50 is not supported, the driver has 1.30" },
+		{ "4.5 Fake", "", "1.3", 0, 0, "required shading language 1.50 is not supported, the driver has 1.3" },
+		{ "4.5 Fake", "", "", 0, 0, "required shading language 1.50 is not supported, the driver has none" },
+		{ "3.3 Fake", "", "3.30", 1, 0, "required compatibility profile is not supported, the driver gave a core profile context" },
+		{ "4.5 Fake", "", "4.50", 1, 1, "required compatibility profile is not supported, the driver gave a core profile context" },
+		{ "3.0 Fake", "GL_EXT_texture_swizzle", "1.50", 0, 1, "required compatibility profile is not supported, the driver gave a forward-compatible context" },
+		{ "3.1 Fake", "GL_EXT_texture_swizzle", "1.50", 0, 0, "required compatibility profile is not supported, the driver gave a 3.1 context without GL_ARB_compatibility" },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.version) + " " + c.shading);
+		fake_version = c.version;
+		fake_extensions = c.extensions;
+		glRenderFakeShading = c.shading;
+		glRenderFakeProfile = c.profile;
+		glRenderFakeFlags = c.flags;
+		EXPECT_DEATH(make(),c.message);
+	}
+	// the least the shaders run on: compatibility 3.1, 3.2 and 4.5 with 1.50
+	const Case runs[] = {
+		{ "3.1 Fake", "GL_EXT_texture_swizzle GL_ARB_compatibility", "1.50", 0, 0, "" },
+		{ "3.2 Fake", "GL_EXT_texture_swizzle", "1.50", 2, 0, "" },
+		{ "4.5 Fake", "", "1.50", 2, 0, "" },
+	};
+	for(const Case &c : runs) {
+		SCOPED_TRACE(c.version);
+		fake_version = c.version;
+		fake_extensions = c.extensions;
+		glRenderFakeShading = c.shading;
+		glRenderFakeProfile = c.profile;
+		std::string out = output([&] { make(); });
+		EXPECT_EQ(count(out,"Found required"),17) << out;
+		EXPECT_EQ(render->getShadingLanguage(),150);
+		unmake();
+	}
+}
+
+/* Dual-source scattering is written in the shading language 3.30: below it
+ * the extension alone does not bring it into use, nor its define.
+ */
+TEST_F(GLRenderTest, DualSourceBlendingNeedsItsShadingLanguage) {
+	struct Case {
+		const char *shading;
+		int used;
+	};
+	for(const Case &c : { Case{ "1.50", 0 }, Case{ "3.20", 0 }, Case{ "3.30", 1 }, Case{ "4.60 Fake", 1 } }) {
+		SCOPED_TRACE(c.shading);
+		fake_version = "3.2 Fake";
+		fake_extensions = "GL_EXT_texture_swizzle GL_ARB_blend_func_extended";
+		glRenderFakeShading = c.shading;
+		make();
+		EXPECT_EQ(render->hasARBBlendFuncExtended(),1);
+		EXPECT_EQ(render->getARBBlendFuncExtended(),c.used);
+		String defines;
+		render->getShaderDefines(defines);
+		EXPECT_EQ(std::string(defines.get()).find("USE_ARB_BLEND_FUNC_EXTENDED") != std::string::npos,c.used == 1) << defines.get();
+		unmake();
+	}
 }
 
 TEST_F(GLRenderTest, ExtensionNamesMatchAsSubstrings) {

@@ -35,3 +35,19 @@ TEST_F(GLSkySceneTest,PictureMatchesTheReference) {
 	
 	expectChangeFails("<surface name=\"clouds\" material=\"sky_base\"/>","<surface name=\"clouds\" material=\"sky_base\" enabled=\"0\"/>");
 }
+
+/* A driver with dual-source blending but a shading language below its
+ * shader's (GL 3.2, GLSL 1.50): the sun scatters in two passes and the
+ * picture is the reference. The one-pass shader used to fail to compile and
+ * leave the lower half of the sky white.
+ */
+TEST_F(GLSkySceneTest,ScatteringBelowTheDualSourceShadingLanguage) {
+	if(!server.start()) GTEST_SKIP() << "no X server can start here";
+	if(updating()) GTEST_SKIP() << "the reference is being made";
+	environment.push_back({ "MESA_GL_VERSION_OVERRIDE", "3.2" });
+	environment.push_back({ "MESA_GLSL_VERSION_OVERRIDE", "150" });
+	Image image = shoot();
+	ASSERT_EQ(image.getWidth(),WIDTH);
+	EXPECT_NE(log().find("Shading language:      1.50"),std::string::npos) << log();
+	expectReference(image);
+}

@@ -142,7 +142,7 @@ Recorder::Recorder() {
 		switch(name) {
 			case GL_VENDOR: return (const GLubyte*)"Fake vendor";
 			case GL_RENDERER: return (const GLubyte*)"Fake renderer";
-			case GL_VERSION: return (const GLubyte*)"4.5 Fake";
+			case GL_VERSION: return (const GLubyte*)GL_FAKE.version;
 			case GL_EXTENSIONS: return (const GLubyte*)GL_FAKE.extensions;
 			case GL_SHADING_LANGUAGE_VERSION: return (const GLubyte*)"4.50";
 		}

@@ -74,6 +74,7 @@ struct FakeGL {
 	GLuint program = 0;
 	std::vector<GLenum> errors;
 	const char *extensions = "";
+	const char *version = "4.5 Fake";
 	// mapping of the named target fails while set
 	GLenum fail_map = 0;
 	// shaders whose compilation fails, by creation order (0 first)

@@ -67,6 +67,32 @@ TEST_F(GLTextureRenderTest, FlagWordsChooseTexturesAndRenderbuffers) {
 	EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
 }
 
+/* A frame buffer of its own depth and stencil renderbuffers, as a
+ * multisampled target makes where the driver has no multisampled textures:
+ * a D24 or D32F depth with a stencil is one packed renderbuffer, which
+ * drivers take with samples, and its bytes are counted once.
+ */
+TEST_F(GLTextureRenderTest, StencilWithDepthIsOnePackedRenderbuffer) {
+	struct Case {
+		int flags;
+		int bytes;
+	};
+	const Case cases[] = {
+		{ 0x2 | 0x100 | 0x400 | 0x1000, 4 + 4 },
+		{ 0x2 | 0x200 | 0x400 | 0x1000, 4 + 8 },
+		{ 0x2 | 0x100 | 0x400, 4 + 4 },
+		{ 0x2 | 0x100 | 0x1000, 4 + 4 },
+	};
+	for(const Case &c : cases) {
+		GLFrameBuffer framebuffer(64,64,c.flags);
+		EXPECT_EQ(framebuffer.getMemoryUsage(),64 * 64 * c.bytes) << std::hex << c.flags;
+		framebuffer.enable();
+		EXPECT_EQ(framebuffer.isCompleted(),1) << std::hex << c.flags;
+		framebuffer.disable();
+	}
+	EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);
+}
+
 TEST_F(GLTextureRenderTest, CubeFacesAndLayers) {
 	GLTextureRender target;
 	ASSERT_EQ(target.createCube(256,256,0x4000 | 0x10 | 0x80),1);
