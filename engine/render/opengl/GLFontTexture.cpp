@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "base/NumberLocale.h"
 #include "render/opengl/GLFontTexture.h"
 #include "render/opengl/GLFontTTF.h"
 #include "render/opengl/GLWrapper.h"
@@ -63,7 +64,7 @@ void GLFontTextureGlyphs::render(int x,int y,float scale,const unsigned char *co
 
 void GLFontTextureGlyphs::render(int x,int y,float scale,const unsigned char *color,const char *format,va_list arguments) {
 	char buffer[Font::PRINTF_SIZE];
-	vsnprintf(buffer,sizeof(buffer),format ? format : "",arguments);
+	NumberLocale::vsnprintf(buffer,sizeof(buffer),format ? format : "",arguments);
 	buffer[sizeof(buffer) - 1] = '\0';
 	render(x,y,scale,color,(const char*)buffer);
 }

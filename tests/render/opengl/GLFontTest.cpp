@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/CommaLocale.h"
 #include "common/LogCapture.h"
 #include "render/Ffp.h"
 #include "render/opengl/GLFontTTF.h"
@@ -376,6 +377,31 @@ TEST_F(GLFontTest, TextureFonts) {
 	font.destroy();
 	font.puts(0,0,16,"ab");
 	EXPECT_EQ(gl.gl.find("glGenTextures").size(),2u);
+	remove(name.c_str());
+}
+
+// a host in a comma locale: formatted text still draws its numbers with a point
+TEST_F(GLFontTest, TextureFontFormatsNumbersWithAPointInACommaLocale) {
+	std::string name = std::string(VELMORA_TEST_BINARY_DIR) + "/gl_font_locale_test.png";
+	{
+		Image image;
+		ASSERT_TRUE(image.create2D(128,128,IMAGE_FORMAT_R8));
+		memset(image.getPixels(),255,128 * 128);
+		ASSERT_TRUE(image.save(name.c_str()));
+	}
+	GLFontTexture font(name.c_str());
+	font.puts(0,0,16,"1.5 0.25");
+	ASSERT_EQ(ffp.batches.size(),1u);
+	std::vector<float> plain;
+	for(const Ffp::Vertex &v : ffp.batches[0].vertex) plain.insert(plain.end(),v.texcoord,v.texcoord + 2);
+	{
+		COMMA_LOCALE_SCOPE(locale);
+		font.printf(16,"%.1f %g",1.5,0.25);
+	}
+	ASSERT_EQ(ffp.batches.size(),2u);
+	std::vector<float> formatted;
+	for(const Ffp::Vertex &v : ffp.batches[1].vertex) formatted.insert(formatted.end(),v.texcoord,v.texcoord + 2);
+	EXPECT_EQ(formatted,plain);
 	remove(name.c_str());
 }
 
