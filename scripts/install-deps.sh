@@ -50,10 +50,13 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The locale tests run the engine under a locale whose decimal point is a
-# comma, as a host program that takes the user's locale does.
-if ! locale -a 2>/dev/null | grep -qx 'de_DE.utf8'; then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8 ||
-    echo "install-deps: can't generate de_DE.UTF-8; the locale tests will be skipped" >&2
-fi
+# comma, and one whose case rules differ from ASCII's, as a host program
+# that takes the user's locale does.
+for name in de_DE tr_TR; do
+  if ! locale -a 2>/dev/null | grep -qx "$name.utf8"; then
+    SUDO=""
+    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+    $SUDO localedef -i $name -f UTF-8 $name.UTF-8 ||
+      echo "install-deps: can't generate $name.UTF-8; its locale tests will be skipped" >&2
+  fi
+done

@@ -8,7 +8,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <string.h>
-#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -49,7 +48,14 @@ int socket_is_reserved_invalid(const char *host) {
 	static const char suffix[] = "invalid";
 	const size_t suffix_length = sizeof(suffix) - 1;
 	if(length < suffix_length) return 0;
-	if(strncasecmp(host + length - suffix_length,suffix,suffix_length) != 0) return 0;
+	// letters compared as ASCII: the C library's case rules follow the host's
+	// locale, and a Turkish one lowers 'I' to a dotless i
+	const char *end = host + length - suffix_length;
+	for(size_t i = 0; i < suffix_length; i++) {
+		char c = end[i];
+		if(c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+		if(c != suffix[i]) return 0;
+	}
 	return (length == suffix_length || host[length - suffix_length - 1] == '.');
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <locale.h>
 #include <sched.h>
 #include <signal.h>
 #include <stdio.h>
@@ -14,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <locale.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -174,6 +176,18 @@ TEST(Socket, LongHostsFileLinesResolve) {
 		if(got == "skip") GTEST_SKIP() << "no mount namespace here";
 		EXPECT_EQ(got, c.expected);
 	}
+}
+
+// a host in a Turkish locale, whose case rules lower 'I' to a dotless i: a
+// name under the reserved domain written in capitals is still refused
+TEST(Socket, ReservedNamesInCapitalsAreRefusedInATurkishLocale) {
+	const char *current = setlocale(LC_ALL, NULL);
+	std::string saved = current ? current : "C";
+	if(setlocale(LC_ALL, "tr_TR.UTF-8") == NULL) GTEST_SKIP() << "no tr_TR.UTF-8 locale: scripts/install-deps.sh generates it";
+	std::string got = socketResolveWithHosts("127.0.0.5 host.INVALID\n127.0.0.6 plain.test\n", { "host.INVALID", "plain.test" });
+	setlocale(LC_ALL, saved.c_str());
+	if(got == "skip") GTEST_SKIP() << "no mount namespace here";
+	EXPECT_EQ(got, "- 127.0.0.6 ");
 }
 
 TEST(Socket, PortOutOfRangeIsRefused) {
