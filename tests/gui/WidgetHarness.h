@@ -7,47 +7,14 @@
 
 #include <set>
 
+#include "common/KeyApp.h"
 #include "common/LogCapture.h"
 #include "GuiTestUtil.h"
 
 namespace gui_test {
 
 // An application window whose key states the test sets.
-class KeyApp : public App {
-	public:
-		const char *getName() override { return "keys"; }
-		int setVideoMode(int, int, int, int) override { return 1; }
-		int restoreVideoMode() override { return 1; }
-		int setUpdate(int) override { return 1; }
-		int setGamma(float) override { return 1; }
-		int setTitle(const char *) override { return 1; }
-		int setIcon(const unsigned char *, int) override { return 1; }
-		int getWidth() override { return 640; }
-		int getHeight() override { return 480; }
-		int getFlags() override { return 0; }
-		int getUpdate() override { return 0; }
-		void setMouse(int, int) override { }
-		void setMouseGrab(int) override { }
-		void setMouseShow(int) override { }
-		int getMouseX() override { return 0; }
-		int getMouseY() override { return 0; }
-		int getMouseGrab() override { return 0; }
-		int getMouseShow() override { return 0; }
-		int getMouseButton() override { return 0; }
-		int getMouseButtonState(int) override { return 0; }
-		int clearMouseButtonState(int) override { return 0; }
-		int getKeyState(int key) override { return keys.count(key) ? 1 : 0; }
-		int clearKeyState(int key) override { return (int)keys.erase(key); }
-		int isDone() override { return 0; }
-		int needDestroy() override { return 0; }
-		void doUpdate() override { }
-		void doRender() override { }
-		void doSwap() override { }
-		void main() override { }
-		void exit() override { }
-		
-		std::set<int> keys;
-};
+using test_common::KeyApp;
 
 static const char *callbackName(int id) {
 	static const char *names[] = { "SHOW", "FOCUS_IN", "FOCUS_OUT", "CHANGED", "CLICKED", "DOUBLE_CLICKED",

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../BenchGui.h"
+#include "../../../tests/common/KeyApp.h"
 #include "engine/App.h"
 #include "gui/widgets/WidgetEditText.h"
 
@@ -17,40 +18,8 @@ namespace {
 using bench_gui::FixedGui;
 
 // an application whose held keys the benchmark sets
-class EditTextKeys : public App {
-	public:
-		const char *getName() override { return "keys"; }
-		int setVideoMode(int, int, int, int) override { return 1; }
-		int restoreVideoMode() override { return 1; }
-		int setUpdate(int) override { return 1; }
-		int setGamma(float) override { return 1; }
-		int setTitle(const char *) override { return 1; }
-		int setIcon(const unsigned char *, int) override { return 1; }
-		int getWidth() override { return 1280; }
-		int getHeight() override { return 960; }
-		int getFlags() override { return 0; }
-		int getUpdate() override { return 0; }
-		void setMouse(int, int) override { }
-		void setMouseGrab(int) override { }
-		void setMouseShow(int) override { }
-		int getMouseX() override { return 0; }
-		int getMouseY() override { return 0; }
-		int getMouseGrab() override { return 0; }
-		int getMouseShow() override { return 0; }
-		int getMouseButton() override { return 0; }
-		int getMouseButtonState(int) override { return 0; }
-		int clearMouseButtonState(int) override { return 0; }
-		int getKeyState(int key) override { return keys.count(key) ? 1 : 0; }
-		int clearKeyState(int key) override { return (int)keys.erase(key); }
-		int isDone() override { return 0; }
-		int needDestroy() override { return 0; }
-		void doUpdate() override { }
-		void doRender() override { }
-		void doSwap() override { }
-		void main() override { }
-		void exit() override { }
-		
-		std::set<int> keys;
+struct EditTextKeys : test_common::KeyApp {
+	EditTextKeys() : KeyApp(1280,960) { }
 };
 
 // a focused editor on a fresh GUI
