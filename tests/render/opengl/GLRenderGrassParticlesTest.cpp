@@ -36,6 +36,8 @@
 #include "world/World.h"
 #include "world/spatial/WorldSpatial.h"
 
+extern ConsoleVariableClamp<int> gl_render_use_geometry_replication;
+
 using namespace gl_test;
 
 namespace {
@@ -311,6 +313,43 @@ TEST_F(GLRenderGrassParticlesTest,BladesCastShadows) {
 			dropLast();
 		}
 	}
+}
+
+/* The sun's four shadow splits give the same picture drawn into a 2 x 2
+ * atlas as drawn into layers with geometry replication: the blades cast
+ * shadows cut like the blades in both (the replicated pass once lost the
+ * blades' texture coordinates and cast much more) on the hills, which cast
+ * theirs too.
+ */
+TEST_F(GLRenderGrassParticlesTest,SunShadowSplitsAreAlikeInTheAtlasAndTheLayers) {
+	int kept = gl_render_use_geometry_replication.get();
+	ObjectGrass *field = grass("scenes/grass/mask.png");
+	Object *terrain = static_cast<Object*>(nodes[0].get());
+	LightWorld *sun = static_cast<LightWorld*>(nodes[2].get());
+	sun->setShadow(1);
+	sun->setShadowNumSplits(4);
+	sun->setShadowSoftness(1.0f);
+	terrain->setCastWorldShadow(1,0);
+	field->setCastWorldShadow(1,0);
+	engine.world->getSpatial()->update();
+	Image images[2];
+	for(int replication = 0; replication < 2; replication++) {
+		delete engine.render;
+		gl_render_use_geometry_replication.set(replication);
+		test_common::logOf([&]() { engine.render = new GLRender(); });
+		render = static_cast<GLRender*>(engine.render);
+		test_common::logOf([&]() { engine.material_manager->reloadShaders(); });
+		render->setAmbientColor(vec4(0.25f,0.25f,0.3f,1.0f));
+		if(replication && render->getReplication() == 0) break;
+		// the first frame after the cells grew is not yet the steady one
+		frame();
+		images[replication] = frame();
+		EXPECT_GT(field->getNumTriangles(0),0);
+	}
+	gl_render_use_geometry_replication.set(kept);
+	if(images[1].isLoaded() == 0) GTEST_SKIP() << "no geometry replication";
+	Difference d = compare(images[0],images[1]);
+	EXPECT_LE(d.share,PIXEL_TOLERANCE) << d.share * 100.0 << " % of the pixels, by up to " << d.largest;
 }
 
 /* An omni light's cube image colours the blades, forward and deferred.

@@ -395,6 +395,43 @@ TEST_F(GLShadowSceneTest,FarLightKeepsTheShadowOfANearCaster) {
 	}
 }
 
+/* Across a wide floor that nothing shades, the sun's four splits meet
+ * without a seam, drawn into a 2 x 2 atlas as into layers: whichever way
+ * the sun stands, the floor is lit as it is with the shadow off. A soft
+ * edge's filter at a cell's border once read the next split's texels and
+ * left a dashed dark line where one split gave way to the next.
+ */
+TEST_F(GLShadowSceneTest,SunSplitsMeetWithoutASeam) {
+	Mesh wide_mesh;
+	glShadowSceneMakeSquare(wide_mesh,-2.0f,-2000.0f,-2000.0f,2000.0f,2000.0f);
+	ObjectMesh *wide = new ObjectMesh(saveMesh(wide_mesh,"wide.mesh").c_str());
+	nodes.emplace_back(wide);
+	wide->setMaterial("mesh_base",0);
+	floor->setEnabled(0,0);
+	plate->setEnabled(0,0);
+	for(const GLShadowSceneCase &c : glShadowSceneCases) {
+		if(c.kind != WORLD) continue;
+		root(0,c.replication);
+		if(c.replication && render->getReplication() == 0) continue;
+		LightWorld *sun = static_cast<LightWorld*>(light(c));
+		sun->setShadowNumSplits(4);
+		sun->setShadowSoftness(1.0f);
+		for(int heading = 0; heading < 360; heading += 45) {
+			SCOPED_TRACE(c.name() + " heading " + std::to_string(heading));
+			sun->setWorldTransform(rotateY((float)heading) * rotateX(-50.0f));
+			sun->setShadow(1);
+			engine.world->getSpatial()->update();
+			Image shaded = frameWith(nullptr);
+			sun->setShadow(0);
+			Image open = frameWith(nullptr);
+			int lit = 0;
+			int changed = changedPixels(shaded,open,open,&lit);
+			EXPECT_GT(lit,GL_SHADOW_SCENE_WIDTH * GL_SHADOW_SCENE_HEIGHT / 3);
+			EXPECT_EQ(changed,0) << "of " << lit << " pixels of floor";
+		}
+	}
+}
+
 namespace {
 
 /* The sun 45 degrees up toward +x over the floor, seen from 8 above it

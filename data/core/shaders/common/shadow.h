@@ -188,15 +188,18 @@ vec3 shadowOmniColor(samplerCube color,vec3 direction,vec2 range,float bias,floa
 	vec2 shadowWorldCell(float split) {
 		return vec2(mod(split,2.0),floor(split * 0.5)) * 0.5;
 	}
-	vec2 shadowWorldCoord(vec4 t,vec2 offset) {
+	// half a texel inside the cell: a filter centred on the cell's edge
+	// reads the neighbouring split's texels, another depth altogether
+	vec2 shadowWorldCoord(vec4 t,vec2 offset,float size) {
 		vec2 cell = shadowWorldCell(t.w);
-		return clamp(t.xy + offset,cell,cell + 0.5);
+		float border = 0.5 / size;
+		return clamp(t.xy + offset,cell + border,cell + (0.5 - border));
 	}
 	float shadowWorldTap(sampler2DShadow depth,vec4 t,vec2 offset,float z) {
-		return texture(depth,vec3(shadowWorldCoord(t,offset),z));
+		return texture(depth,vec3(shadowWorldCoord(t,offset,float(textureSize(depth,0).x)),z));
 	}
 	vec4 shadowWorldColorTap(sampler2D color,vec4 t,vec2 offset) {
-		return texture(color,shadowWorldCoord(t,offset));
+		return texture(color,shadowWorldCoord(t,offset,float(textureSize(color,0).x)));
 	}
 #endif
 

@@ -25,11 +25,21 @@ uniform vec4 diffuse_color;
 varying vec4 s_texcoord_0;
 varying vec3 s_texcoord_1;
 varying vec3 s_texcoord_2;
+#ifdef SHADOW_WORLD && USE_REPLICATION
+	// the geometry stage passes the blade's coordinates on under this name
+	// alone: s_texcoord_0 is not written there
+	varying vec4 s_shadow_texcoord;
+#endif
 
 void main() {
-	vec4 blade = texture2D(s_texture_0,s_texcoord_0.xy);
-	if(blade.w * s_texcoord_0.z < 0.5) discard;
-	vec3 diffuse = blade.xyz * diffuse_color.xyz * mix(0.6,1.0,s_texcoord_0.w);
+	#ifdef SHADOW_WORLD && USE_REPLICATION
+		vec4 texcoord = s_shadow_texcoord;
+	#else
+		vec4 texcoord = s_texcoord_0;
+	#endif
+	vec4 blade = texture2D(s_texture_0,texcoord.xy);
+	if(blade.w * texcoord.z < 0.5) discard;
+	vec3 diffuse = blade.xyz * diffuse_color.xyz * mix(0.6,1.0,texcoord.w);
 	vec3 position = s_texcoord_1;
 	vec3 normal = s_texcoord_2;
 	
