@@ -6,7 +6,8 @@
 //              pugixml copies the text first (load_buffer), as it parses in place
 //   Write      the tree to tab-indented text in memory
 //   LoadFile   whole files from the page cache: Xml::load of the text file,
-//              Xml::load of the same tree in the binary form, pugixml load_file
+//              Xml::load of the same tree in the binary form, pugixml load_file;
+//              each tree is freed in the loop
 // A summary with the ratios is printed at the end.
 
 #include <benchmark/benchmark.h>
@@ -129,6 +130,7 @@ class Results {
 			ratio("Write: velmora / pugixml", "Write/velmora", "Write/pugixml");
 			ratio("LoadFile: velmora / pugixml", "LoadFile/velmora_text", "LoadFile/pugixml");
 			ratio("LoadFile: binary / text", "LoadFile/velmora_binary", "LoadFile/velmora_text");
+			ratio("LoadFile: binary / pugixml", "LoadFile/velmora_binary", "LoadFile/pugixml");
 			fflush(stdout);
 		}
 		

@@ -178,6 +178,8 @@ struct Xml::BinaryReader {
 	const unsigned char *data;
 	int size;
 	int pos;
+	// the elements below the outermost, their lists and texts
+	XmlArena *arena;
 	
 	int left() const {
 		return size - pos;
@@ -220,14 +222,32 @@ struct Xml::BinaryReader {
 		out = (const char*)(data + pos);
 		pos += length;
 	}
-	// data is taken up to its first NUL
-	void readData(String &out) {
+	// data is taken up to its first NUL; into the arena for an element of it
+	void readData(String &out,XmlArena *in) {
 		int length = readInt();
 		if(length < 0 || length > left()) xml->error("Xml::load_tree(): bad data length %d at byte %d",length,pos - 4);
 		const unsigned char *end = (const unsigned char*)memchr(data + pos,0,(size_t)length);
-		out.clear();
-		out.append((const char*)(data + pos),end ? (int)(end - (data + pos)) : length);
+		int len = end ? (int)(end - (data + pos)) : length;
+		if(in) {
+			setText(in,out,(const char*)(data + pos),len);
+		} else {
+			out.clear();
+			out.append((const char*)(data + pos),len);
+		}
 		pos += length;
+	}
+	// a text into a string of a new element of the arena: a short one in the
+	// string's own bytes, a longer one in the arena
+	static void setText(XmlArena *in,String &out,const char *s,int len) {
+		if(len == 0) return;
+		char *text = (len < XmlStringFields::INLINE_SIZE) ? XmlStringFields::inlineText(out) : in->allocateText(len);
+		memcpy(text,s,(size_t)len);
+		text[len] = '\0';
+		if(len < XmlStringFields::INLINE_SIZE) XmlStringFields::useInline(out,len);
+		else XmlStringFields::borrow(out,text,len);
+	}
+	static void setText(XmlArena *in,String &out,const String &s) {
+		setText(in,out,s.get(),s.size());
 	}
 };
 
@@ -257,29 +277,54 @@ int Xml::load_tokens(BinaryReader &reader,Tokens &tokens) const {
 	return 1;
 }
 
+/* As the text reader does, the elements below the outermost are made in one
+ * arena with their names, arguments, child lists and texts; the outermost
+ * element may be anywhere and keeps storage of its own.
+ */
 int Xml::load_tree(BinaryReader &reader,const Tokens &tokens,int depth) {
-	mark_changed();
-	name = tokens.names[reader.readIndex(tokens.names.size(),"name")];
+	XmlArena *arena = (depth > 0) ? reader.arena : NULL;
+	if(arena == NULL) mark_changed();
+	const String &element_name = tokens.names[reader.readIndex(tokens.names.size(),"name")];
+	if(arena) BinaryReader::setText(arena,name,element_name);
+	else name = element_name;
 	// a nameless root would be a bare text that no text reader takes back
 	if(depth == 0 && name.size() == 0) error("Xml::load_tree(): the root node has no name");
 	
 	int num_args = reader.readUShort();
 	int arg_size = index_width(tokens.arg_names.size()) + index_width(tokens.arg_values.size());
 	if(num_args * arg_size > reader.left()) error("Xml::load_tree(): bad count %d of arguments at byte %d",num_args,reader.pos - 2);
-	xml_release_borrowed_args(args);
-	args.clear();
-	args.allocate(num_args);
-	for(int i = 0; i < num_args; i++) {
-		args.append(Argument());
-		Argument &arg = args[args.size() - 1];
-		arg.name = tokens.arg_names[reader.readIndex(tokens.arg_names.size(),"argument name")];
-		arg.value = tokens.arg_values[reader.readIndex(tokens.arg_values.size(),"argument value")];
+	if(arena) {
+		if(num_args) {
+			Argument *slots = (Argument*)arena->allocate(sizeof(Argument) * (size_t)num_args);
+			for(int i = 0; i < num_args; i++) ::new(slots + i) Argument();
+			XmlVectorFields<Argument>::borrow(args,slots,num_args,num_args);
+			for(int i = 0; i < num_args; i++) {
+				BinaryReader::setText(arena,slots[i].name,tokens.arg_names[reader.readIndex(tokens.arg_names.size(),"argument name")]);
+				BinaryReader::setText(arena,slots[i].value,tokens.arg_values[reader.readIndex(tokens.arg_values.size(),"argument value")]);
+			}
+		}
+	} else {
+		xml_release_borrowed_args(args);
+		args.clear();
+		args.allocate(num_args);
+		for(int i = 0; i < num_args; i++) {
+			args.append(Argument());
+			Argument &arg = args[args.size() - 1];
+			arg.name = tokens.arg_names[reader.readIndex(tokens.arg_names.size(),"argument name")];
+			arg.value = tokens.arg_values[reader.readIndex(tokens.arg_values.size(),"argument value")];
+		}
 	}
 	
 	int tag = reader.readUChar();
-	if(tag == 1) reader.readData(data);
-	else if(tag == 2) reader.readData(raw_data.get_string());
-	else if(tag != 0) error("Xml::load_tree(): bad data tag %d at byte %d",tag,reader.pos - 1);
+	if(tag == 1) {
+		reader.readData(data,arena);
+	} else if(tag == 2) {
+		// character data keeps a string of its own
+		mark_changed();
+		reader.readData(raw_data.get_string(),NULL);
+	} else if(tag != 0) {
+		error("Xml::load_tree(): bad data tag %d at byte %d",tag,reader.pos - 1);
+	}
 	
 	int num_childs = reader.readUShort();
 	// levels of elements are counted as the text reader counts them: a text
@@ -288,9 +333,21 @@ int Xml::load_tree(BinaryReader &reader,const Tokens &tokens,int depth) {
 	// a child record takes at least its name, two counts and a tag
 	int child_size = index_width(tokens.names.size()) + 5;
 	if(num_childs * child_size > reader.left()) error("Xml::load_tree(): bad count %d of childs at byte %d",num_childs,reader.pos - 2);
-	childs.allocate(childs.size() + num_childs);
+	if(num_childs == 0) return 1;
+	if(arena) {
+		Xml **list = (Xml**)arena->allocate(sizeof(Xml*) * (size_t)num_childs);
+		XmlVectorFields<Xml*>::borrow(childs,list,0,num_childs);
+	} else {
+		childs.allocate(childs.size() + num_childs);
+	}
 	for(int i = 0; i < num_childs; i++) {
-		Xml *child = addChild(new Xml());
+		// in the tree before it is read, so that a failure leaves it owned
+		Xml *child = reader.arena->newElement();
+		child->flags = ARENA_MADE;
+		child->parent = this;
+		// a new element holds its arena only below an element of another
+		if(arena == NULL && child->holds_arena(this)) XmlArena::owner(child)->ref();
+		childs.append(child);
 		child->load_tree(reader,tokens,depth + 1);
 	}
 	return 1;
@@ -304,6 +361,13 @@ int Xml::load_binary(const unsigned char *bytes,int size) {
 	reader.data = bytes;
 	reader.size = size;
 	reader.pos = 0;
+	// the reader holds the arena while it runs, a failure included
+	struct ArenaScope {
+		XmlArena *arena;
+		ArenaScope() : arena(XmlArena::create()) { arena->ref(); }
+		~ArenaScope() { arena->unref(); }
+	} scope;
+	reader.arena = scope.arena;
 	if(reader.readInt() != MAGIC) error("Xml::load(): bad binary xml magic");
 	Tokens tokens;
 	load_tokens(reader,tokens);

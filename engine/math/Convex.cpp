@@ -25,6 +25,9 @@ static const int CONVEX_REPAIRS = 2;
 // rounding of a plane distance, relative to the size of the cloud: the careful
 // rebuild takes a triangle as seeing a point only this far above it
 static const double CONVEX_ROUNDING = 1e-15;
+// points a cell of the check's grid takes on average, and the grid's largest side
+static const int CONVEX_CHECK_CELL = 32;
+static const int CONVEX_CHECK_GRID = 64;
 
 /******************************************************************************\
 *
@@ -449,15 +452,86 @@ int Convex::check_hull(const Vector<dvec3> &points,double tolerance,int check_po
 		if(l > 0.0 && inner > depth) inner = depth;
 	}
 	double inner2 = (inner > 0.0) ? inner * inner : -1.0;
+	
+	// the points left, filed in a grid over their box: a cell's points are
+	// tested against the planes some corner of the cell's own box lies above,
+	// with a margin for the rounding of a point's sum, so no point that lies
+	// above a plane is missed, and the answer is the one of testing every
+	// point against every plane
+	Vector<int> outside;
+	dvec3 box_min = dvec3_inf;
+	dvec3 box_max = -dvec3_inf;
 	for(int i = 0; i < points.size(); i++) {
 		const dvec3 &p = points[i];
 		if(length2(p - center) < inner2) continue;
+		outside.append(i);
+		box_min = ::min(box_min,p);
+		box_max = ::max(box_max,p);
+	}
+	if(outside.size() == 0) return 1;
+	int grid = (int)std::cbrt(outside.size() / (double)CONVEX_CHECK_CELL);
+	grid = std::max(1,std::min(grid,CONVEX_CHECK_GRID));
+	dvec3 scale;
+	for(int k = 0; k < 3; k++) {
+		double d = box_max[k] - box_min[k];
+		scale[k] = (d > 0.0) ? grid / d : 0.0;
+	}
+	int num_cells = grid * grid * grid;
+	Vector<int> cell_of;
+	Vector<int> starts;
+	Vector<int> order;
+	cell_of.resize(outside.size());
+	starts.resize(num_cells + 1);
+	order.resize(outside.size());
+	memset(starts.get(),0,sizeof(int) * (num_cells + 1));
+	for(int i = 0; i < outside.size(); i++) {
+		const dvec3 &p = points[outside[i]];
+		int c[3];
+		for(int k = 0; k < 3; k++) c[k] = std::min(grid - 1,std::max(0,(int)((p[k] - box_min[k]) * scale[k])));
+		cell_of[i] = (c[2] * grid + c[1]) * grid + c[0];
+		starts[cell_of[i] + 1]++;
+	}
+	for(int c = 0; c < num_cells; c++) starts[c + 1] += starts[c];
+	{
+		Vector<int> fill;
+		fill.resize(num_cells);
+		memcpy(fill.get(),starts.get(),sizeof(int) * num_cells);
+		for(int i = 0; i < outside.size(); i++) order[fill[cell_of[i]]++] = outside[i];
+	}
+	Vector<int> candidates;
+	candidates.allocate(num_triangles);
+	for(int c = 0; c < num_cells; c++) {
+		int begin = starts[c];
+		int end = starts[c + 1];
+		if(begin == end) continue;
+		dvec3 cell_min = points[order[begin]];
+		dvec3 cell_max = cell_min;
+		for(int i = begin + 1; i < end; i++) {
+			cell_min = ::min(cell_min,points[order[i]]);
+			cell_max = ::max(cell_max,points[order[i]]);
+		}
+		dvec3 middle = (cell_min + cell_max) * 0.5;
+		dvec3 half = (cell_max - cell_min) * 0.5;
+		double size = fabs(middle.x) + fabs(middle.y) + fabs(middle.z) + half.x + half.y + half.z;
+		candidates.clear();
 		for(int j = 0; j < num_triangles; j++) {
 			const dvec4 &plane = planes[j];
-			if(plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.w <= slack[j]) continue;
-			// a sliver's own corners may round off its plane
-			const int *v = triangles[j]->vertex;
-			if(v[0] != i && v[1] != i && v[2] != i) return 0;
+			double top = plane.x * middle.x + plane.y * middle.y + plane.z * middle.z + plane.w;
+			top += fabs(plane.x) * half.x + fabs(plane.y) * half.y + fabs(plane.z) * half.z;
+			double margin = 16.0 * DBL_EPSILON * (size + fabs(plane.w));
+			if(top + margin > slack[j]) candidates.append(j);
+		}
+		for(int n = begin; n < end; n++) {
+			int i = order[n];
+			const dvec3 &p = points[i];
+			for(int m = 0; m < candidates.size(); m++) {
+				int j = candidates[m];
+				const dvec4 &plane = planes[j];
+				if(plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.w <= slack[j]) continue;
+				// a sliver's own corners may round off its plane
+				const int *v = triangles[j]->vertex;
+				if(v[0] != i && v[1] != i && v[2] != i) return 0;
+			}
 		}
 	}
 	return 1;

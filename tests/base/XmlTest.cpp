@@ -103,6 +103,24 @@ std::string parsed(const char *text, Xml &xml) {
 	return xml.getSubTree().get();
 }
 
+// a document read by either reader: the text itself, or its binary form
+// written from a parse and loaded back
+void xmlRead(Xml *xml, const char *text, int binary) {
+	if(binary == 0) {
+		xml->parse(text);
+		return;
+	}
+	char pattern[] = "/tmp/velmora-xml-read-XXXXXX";
+	int fd = mkstemp(pattern);
+	ASSERT_NE(fd, -1);
+	close(fd);
+	Xml source;
+	source.parse(text);
+	ASSERT_EQ(source.save(pattern, 1), 1);
+	EXPECT_EQ(xml->load(pattern), 1);
+	unlink(pattern);
+}
+
 /******************************************************************************\
 *
 * Document
@@ -491,49 +509,52 @@ TEST(Xml, CopyReplacesTheArgumentsAndAppendsTheChildren) {
 }
 
 TEST(Xml, ReadElementsOutliveAndChangeLikeAnyOther) {
-	// an element taken out of a read document outlives it, with its subtree
-	Xml *doc = new Xml();
-	doc->parse("<a><b name=\"short\" long=\"a value longer than the inline text\"><c>text &amp; more</c></b><d/></a>");
-	Xml *b = doc->removeChild("/b");
-	ASSERT_NE(b, nullptr);
-	delete doc;
-	EXPECT_STREQ(b->getSubTree().get(), "<b name=\"short\" long=\"a value longer than the inline text\"><c>text &amp; more</c></b>");
+	for(int binary = 0; binary < 2; binary++) {
+		SCOPED_TRACE(binary ? "binary" : "text");
+		// an element taken out of a read document outlives it, with its subtree
+		Xml *doc = new Xml();
+		xmlRead(doc, "<a><b name=\"short\" long=\"a value longer than the inline text\"><c>text &amp; more</c></b><d/></a>", binary);
+		Xml *b = doc->removeChild("/b");
+		ASSERT_NE(b, nullptr);
+		delete doc;
+		EXPECT_STREQ(b->getSubTree().get(), "<b name=\"short\" long=\"a value longer than the inline text\"><c>text &amp; more</c></b>");
 	
-	// names, values and texts grow past what was read; lists grow past their count
-	b->setName("a name longer than any read here");
-	EXPECT_EQ(b->setArg("name", "a value longer than the one that was read"), 1);
-	for(int i = 0; i < 40; i++) b->setIntArg(("n" + std::to_string(i)).c_str(), i);
-	for(int i = 0; i < 20; i++) b->addChild("e");
-	b->getChild(0)->setData("a text longer than the one that was read");
-	EXPECT_EQ(b->getNumArgs(), 42);
-	EXPECT_STREQ(b->getArg("name").get(), "a value longer than the one that was read");
-	EXPECT_EQ(b->getIntArg("n39"), 39);
-	EXPECT_EQ(b->getNumChilds(), 21);
-	EXPECT_STREQ(b->getData("c").get(), "a text longer than the one that was read");
+		// names, values and texts grow past what was read; lists grow past their count
+		b->setName("a name longer than any read here");
+		EXPECT_EQ(b->setArg("name", "a value longer than the one that was read"), 1);
+		for(int i = 0; i < 40; i++) b->setIntArg(("n" + std::to_string(i)).c_str(), i);
+		for(int i = 0; i < 20; i++) b->addChild("e");
+		b->getChild(0)->setData("a text longer than the one that was read");
+		EXPECT_EQ(b->getNumArgs(), 42);
+		EXPECT_STREQ(b->getArg("name").get(), "a value longer than the one that was read");
+		EXPECT_EQ(b->getIntArg("n39"), 39);
+		EXPECT_EQ(b->getNumChilds(), 21);
+		EXPECT_STREQ(b->getData("c").get(), "a text longer than the one that was read");
 	
-	// a copy, a clear and a new document in the same element
-	Xml copy(*b);
-	b->clear();
-	b->parse("<x y=\"1\"><z/></x>");
-	EXPECT_STREQ(b->getSubTree().get(), "<x y=\"1\"><z/></x>");
-	Xml *z = b->getChild(0);
-	z->create("z2", "p=\"1\" q=\"a value longer than the inline text\"");
-	// a parse into an element renames it and adds to its arguments
-	z->parse("<w v=\"2\"/>");
-	EXPECT_STREQ(b->getSubTree().get(), "<x y=\"1\"><w p=\"1\" q=\"a value longer than the inline text\" v=\"2\"/></x>");
-	delete b;
-	EXPECT_EQ(copy.getNumArgs(), 42);
-	EXPECT_EQ(copy.getNumChilds(), 21);
-	EXPECT_STREQ(copy.getName().get(), "a name longer than any read here");
+		// a copy, a clear and a new document in the same element
+		Xml copy(*b);
+		b->clear();
+		b->parse("<x y=\"1\"><z/></x>");
+		EXPECT_STREQ(b->getSubTree().get(), "<x y=\"1\"><z/></x>");
+		Xml *z = b->getChild(0);
+		z->create("z2", "p=\"1\" q=\"a value longer than the inline text\"");
+		// a parse into an element renames it and adds to its arguments
+		z->parse("<w v=\"2\"/>");
+		EXPECT_STREQ(b->getSubTree().get(), "<x y=\"1\"><w p=\"1\" q=\"a value longer than the inline text\" v=\"2\"/></x>");
+		delete b;
+		EXPECT_EQ(copy.getNumArgs(), 42);
+		EXPECT_EQ(copy.getNumChilds(), 21);
+		EXPECT_STREQ(copy.getName().get(), "a name longer than any read here");
 	
-	// elements of two documents in one tree
-	Xml one;
-	one.parse("<one><p/></one>");
-	Xml *two = new Xml();
-	two->parse("<two><q/></two>");
-	one.addChild(two->removeChild("/q"));
-	delete two;
-	EXPECT_STREQ(one.getSubTree().get(), "<one><p/><q/></one>");
+		// elements of two documents in one tree
+		Xml one;
+		xmlRead(&one, "<one><p/></one>", binary);
+		Xml *two = new Xml();
+		xmlRead(two, "<two><q/></two>", binary);
+		one.addChild(two->removeChild("/q"));
+		delete two;
+		EXPECT_STREQ(one.getSubTree().get(), "<one><p/><q/></one>");
+	}
 }
 
 // A read tree that is never changed goes with its storage in one piece; a
@@ -570,27 +591,32 @@ TEST(Xml, ChangedReadElementsReleaseWhatTheyTook) {
 	};
 	// counted by the engine's allocator for the length of the test
 	Memory::init();
-	for(const Case &c : cases) {
-		int allocations = Memory::getNumAllocations();
-		Xml *doc = new Xml();
-		doc->parse(text);
-		ASSERT_EQ(doc->getNumChilds(), 2) << c.what;
-		c.change(doc,longer);
-		delete doc;
-		EXPECT_EQ(Memory::getNumAllocations(), allocations) << c.what;
+	for(int binary = 0; binary < 2; binary++) {
+		for(const Case &c : cases) {
+			int allocations = Memory::getNumAllocations();
+			Xml *doc = new Xml();
+			xmlRead(doc, text, binary);
+			ASSERT_EQ(doc->getNumChilds(), 2) << c.what << (binary ? " binary" : " text");
+			c.change(doc,longer);
+			delete doc;
+			EXPECT_EQ(Memory::getNumAllocations(), allocations) << c.what << (binary ? " binary" : " text");
+		}
 	}
 	
 	// elements taken out of an unchanged tree outlive it and its arena's other elements
-	Xml *doc = new Xml();
-	doc->parse(text);
-	Xml *c = doc->removeChild("/b/c");
-	Xml *d = doc->removeChild("/b/d");
-	delete doc;
-	EXPECT_STREQ(c->getData().get(), "a text longer than the inline buffer");
-	EXPECT_EQ(d->getNumArgs(), 6);
-	delete c;
-	EXPECT_STREQ(d->getArgName(4).get(), "w5");
-	delete d;
+	for(int binary = 0; binary < 2; binary++) {
+		SCOPED_TRACE(binary ? "binary" : "text");
+		Xml *doc = new Xml();
+		xmlRead(doc, text, binary);
+		Xml *c = doc->removeChild("/b/c");
+		Xml *d = doc->removeChild("/b/d");
+		delete doc;
+		EXPECT_STREQ(c->getData().get(), "a text longer than the inline buffer");
+		EXPECT_EQ(d->getNumArgs(), 6);
+		delete c;
+		EXPECT_STREQ(d->getArgName(4).get(), "w5");
+		delete d;
+	}
 	Memory::shutdown();
 }
 
