@@ -11,6 +11,8 @@ void hud_init() {
 	hud_score.setFontSize(32);
 	hud_score.setFontOutline(1);
 	gui.addChild(hud_score,GUI_ALIGN_OVERLAP | GUI_ALIGN_TOP | GUI_ALIGN_LEFT);
+	// an overlapped widget may be moved, here off the corner
+	hud_score.setPosition(12,8);
 	hud_reset = new WidgetButton(gui,"Reset");
 	hud_reset.setFontSize(24);
 	// a click calls the function of this name in this script

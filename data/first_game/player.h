@@ -2,6 +2,8 @@
  */
 
 PlayerActor player;
+int player_pointer;		// the pointer is out for the GUI, the mouse does not look
+int player_tab;			// the Tab key was down on the last frame
 
 /* The keys are bound once: velmora.cfg in the save path keeps them, with
  * whatever the player changes later. Letters are their character codes.
@@ -21,20 +23,34 @@ void controls_init() {
 }
 
 /* The player reads the engine's controls and is the view; the mouse turns
- * it. The world updates only what a camera sees: the player is added to
- * the update every frame, so that it thinks when nothing sees it.
+ * it.
  */
 void player_init() {
 	player = class_cast("PlayerActor",engine.editor.getNodeByName("player"));
 	player.setControls(engine.getControls());
 	engine.editor.setPlayer(player);
-	engine.controls.setMouseEnabled(1);
-	engine.app.setMouseGrab(1);
-	engine.app.setMouseShow(0);
+	player_tab = 0;
+	player_set_pointer(0);
 }
 
+/* While the window holds the pointer, the mouse turns the view and the
+ * GUI gets no clicks: Tab lets the pointer out and takes it back.
+ */
+void player_set_pointer(int out) {
+	player_pointer = out;
+	engine.controls.setMouseEnabled(!out);
+	engine.app.setMouseGrab(!out);
+	engine.app.setMouseShow(out);
+}
+
+/* The world updates only what a camera sees: the player is added to the
+ * update every frame, so that it thinks when nothing sees it.
+ */
 void player_update() {
 	engine.world.addUpdateNode(player);
+	int tab = engine.app.getKeyState(APP_KEY_TAB);
+	if(tab && player_tab == 0) player_set_pointer(!player_pointer);
+	player_tab = tab;
 }
 
 #ifdef FIRST_GAME_AUTOPLAY
