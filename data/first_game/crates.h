@@ -28,7 +28,8 @@ void crates_init() {
 	score = 0;
 }
 
-/* A saved game that came back has new nodes: they are found by name.
+/* A saved game that came back made its nodes anew: the crates and the
+ * goal are found again by name.
  */
 void crates_restored() {
 	goal = class_cast("WorldTrigger",engine.editor.getNodeByName("goal"));
