@@ -121,12 +121,13 @@ class LauncherGuideTest : public ::testing::Test {
 		}
 		
 		// one block of commands in a shell of its own, in the home folder;
-		// a hung launcher is stopped after two minutes
+		// a hung launcher (a script that does not compile never reaches its
+		// scripted end) is stopped after a minute
 		int shell(const std::string &commands, std::string &output) {
 			std::string script = root + "/commands.sh";
 			write_file(script, "cd ~\n" + commands);
 			std::string command = "cd '" + home + "' && env HOME='" + home + "' VELMORA='" + velmora + "' DISPLAY=:velmora-none "
-				"timeout 120 /bin/sh -e '" + script + "' > '" + root + "/output' 2>&1";
+				"timeout 60 /bin/sh -e '" + script + "' > '" + root + "/output' 2>&1";
 			int status = system(command.c_str());
 			output = read_file(root + "/output");
 			return status;
