@@ -1,10 +1,11 @@
 /* Engine: saved states, the state_save and state_restore commands.
  *
  * A state file is the version string "0.4", the world's own state, the
- * editor's player and the CRC-32 of everything before it. The previous file is kept as a backup with
- * a trailing "_", and a 512x512 picture of the frame goes beside it. A save
- * that fails removes its file and gives the backup its name back; a restore
- * checks the whole frame before the world is touched.
+ * record of the editor's player and the CRC-32 of everything before it. The
+ * previous file is kept as a backup with a trailing "_", and a 512x512
+ * picture of the frame goes beside it. A save that fails removes its file
+ * and gives the backup its name back; a restore checks the whole frame
+ * before the world is touched.
  */
 
 #include <string.h>
@@ -82,7 +83,7 @@ static int engine_state_save_player(const File &file) {
 /* A player the world script's restore() has set is kept; a record that
  * names no registered player of the same type is ignored. A view the save
  * had and the restore could not bring back is said once: without one the
- * physics and everything that follows the camera stand still.
+ * physics, and all that follows the camera, stands still.
  */
 static void engine_state_restore_player(const File &file) {
 	// the record sits between the world's state and the checksum
@@ -103,7 +104,7 @@ static void engine_state_restore_player(const File &file) {
 	}
 	if(kind == STATE_PLAYER_NONE || engine.editor->getPlayer()) return;
 	if(engine.game && engine.game->getPlayer()) return;
-	Log::warning("Engine::state_restore(): the restored \"%s\" world has no player: nothing moves until its script's restore() sets one with engine.editor.setPlayer() or engine.game.setPlayer()\n",engine.world->getName());
+	Log::warning("Engine::state_restore(): the restored \"%s\" world has no player: its physics stands still until its script's restore() sets one with engine.editor.setPlayer() or engine.game.setPlayer()\n",engine.world->getName());
 }
 
 int EngineStateWorld::saveState(const File &file) {
