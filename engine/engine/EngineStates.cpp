@@ -1,10 +1,11 @@
 /* Engine: saved states, the state_save and state_restore commands.
  *
- * A state file is the version string "0.4", the world's own state and the
- * CRC-32 of everything before it. The previous file is kept as a backup with
- * a trailing "_", and a 512x512 picture of the frame goes beside it. A save
- * that fails removes its file and gives the backup its name back; a restore
- * checks the whole frame before the world is touched.
+ * A state file is the version string "0.4", the world's own state, the
+ * record of the editor's player and the CRC-32 of everything before it. The
+ * previous file is kept as a backup with a trailing "_", and a 512x512
+ * picture of the frame goes beside it. A save that fails removes its file
+ * and gives the backup its name back; a restore checks the whole frame
+ * before the world is touched.
  */
 
 #include <string.h>
@@ -19,9 +20,12 @@
 #include "engine/EngineStates.h"
 #include "filesystem/File.h"
 #include "filesystem/FileSave.h"
+#include "game/Game.h"
 #include "image/Image.h"
+#include "players/Player.h"
 #include "render/Render.h"
 #include "world/World.h"
+#include "world/editor/Editor.h"
 #include "players/ControlsApp.h"
 
 static const char *engine_state_version = "0.4";
@@ -52,12 +56,66 @@ const char *EngineStateWorld::getName() {
 	return (engine.world) ? engine.world->getName() : "";
 }
 
+/* The world's state forgets the editor's player: its clear does, and the
+ * player may be a camera of the editor script, no node of the world. What
+ * the view was is recorded after the state, a world node by its id and type,
+ * so that a game without a restore() of its own has its view, and its
+ * physics, back. A file without the record (an older one) restores as before.
+ */
+static const int engine_state_player_magic = ('P' | ('L' << 8) | ('Y' << 16) | ('1' << 24));
+
+enum {
+	STATE_PLAYER_NONE = 0,		// no view at the save
+	STATE_PLAYER_NODE,			// a registered node of the world
+	STATE_PLAYER_OTHER,			// a camera that is no node of the world
+	STATE_PLAYER_SIZE = 16,
+};
+
+static int engine_state_save_player(const File &file) {
+	const Player *player = (engine.editor) ? engine.editor->getPlayer() : 0;
+	int kind = STATE_PLAYER_NONE;
+	if(player) kind = (engine.editor->isNode(player)) ? STATE_PLAYER_NODE : STATE_PLAYER_OTHER;
+	if(file.writeInt(engine_state_player_magic) == 0 || file.writeInt(kind) == 0) return 0;
+	if(file.writeInt((kind == STATE_PLAYER_NODE) ? player->getID() : -1) == 0) return 0;
+	return file.writeInt((kind == STATE_PLAYER_NODE) ? player->getType() : -1);
+}
+
+/* A player the world script's restore() has set is kept; a record that
+ * names no registered player of the same type is ignored. A view the save
+ * had and the restore could not bring back is said once: without one the
+ * physics, and all that follows the camera, stands still.
+ */
+static void engine_state_restore_player(const File &file) {
+	// the record sits between the world's state and the checksum
+	int left = file.getSize() - file.tell() - (int)sizeof(unsigned int);
+	int kind = STATE_PLAYER_NONE;
+	int id = -1;
+	int type = -1;
+	if(left == STATE_PLAYER_SIZE && file.readInt() == engine_state_player_magic) {
+		kind = file.readInt();
+		id = file.readInt();
+		type = file.readInt();
+	}
+	if(engine.editor == 0) return;
+	if(engine.editor->getPlayer() == 0 && kind == STATE_PLAYER_NODE) {
+		Node *node = Node::getNode(id);
+		Player *player = dynamic_cast<Player*>(node);
+		if(player && node->getType() == type && engine.editor->isNode(node)) engine.editor->setPlayer(player);
+	}
+	if(kind == STATE_PLAYER_NONE || engine.editor->getPlayer()) return;
+	if(engine.game && engine.game->getPlayer()) return;
+	Log::warning("Engine::state_restore(): the restored \"%s\" world has no player: its physics stands still until its script's restore() sets one with engine.editor.setPlayer() or engine.game.setPlayer()\n",engine.world->getName());
+}
+
 int EngineStateWorld::saveState(const File &file) {
-	return (engine.world) ? engine.world->saveState(file) : 0;
+	if(engine.world == 0 || engine.world->saveState(file) == 0) return 0;
+	return engine_state_save_player(file);
 }
 
 int EngineStateWorld::restoreState(const File &file) {
-	return (engine.world) ? engine.world->restoreState(file) : 0;
+	if(engine.world == 0 || engine.world->restoreState(file) == 0) return 0;
+	engine_state_restore_player(file);
+	return 1;
 }
 
 void EngineStateWorld::set(EngineStateWorld *world) {

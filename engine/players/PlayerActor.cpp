@@ -574,7 +574,18 @@ int PlayerActor::saveWorld(Xml *xml) const {
 	xml->addChild("damping")->setFloatData(damping);
 	xml->addChild("turning")->setFloatData(turning);
 	xml->addChild("jumping")->setFloatData(jumping);
-	return Player::saveWorld(xml);
+	if(Player::saveWorld(xml) == 0) return 0;
+	// a loaded transform reads in the camera convention, while the node holds
+	// the actor's own frame once it has moved: the file gets the camera's
+	// view of the same feet and direction, in the node's parent space
+	Xml *x = xml->getChild("transform");
+	if(x) {
+		vec3 view = get_view_direction();
+		mat4 camera = setTo(position,position + view,getUp());
+		mat4 local = getTransform() * getIWorldTransform() * camera;
+		x->setFloatArrayData(local.mat,16);
+	}
+	return 1;
 }
 
 /*

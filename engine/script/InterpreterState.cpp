@@ -37,6 +37,7 @@
 #include "script/NameSpace.h"
 #include "script/Variable.h"
 #include "script/bindings/ExternBase.h"
+#include "script/bindings/ExternClassObjects.h"
 #include "script/CompilerIdentity.h"
 
 	#include "script/UserArray.h"
@@ -356,9 +357,37 @@ static void delete_namespaces(Vector<NameSpace*> &namespaces) {
 	namespaces.clear();
 }
 
+/* The next instance numbers outlive a clear, so that no binding gives a
+ * number twice. A state read into the tables sets them; when the state is
+ * then rejected, the numbers the bindings had before are put back, and the
+ * interpreter is the one a compile would start from.
+ */
+namespace {
+	
+	class StateInstances {
+		public:
+			explicit StateInstances(Interpreter *interpreter) : interpreter(interpreter) {
+				for(int i = 0; i < interpreter->getNumExternClasses(); i++) {
+					const ExternClassObjects *binding = dynamic_cast<const ExternClassObjects*>(interpreter->getExternClass(i));
+					instances.append((binding) ? binding->get_next_instance() : -1);
+				}
+			}
+			void putBack() const {
+				for(int i = 0; i < instances.size() && i < interpreter->getNumExternClasses(); i++) {
+					ExternClassObjects *binding = dynamic_cast<ExternClassObjects*>(interpreter->getExternClass(i));
+					if(binding && instances[i] >= 0) binding->set_next_instance(instances[i]);
+				}
+			}
+		private:
+			Interpreter *interpreter;
+			Vector<int> instances;
+	};
+}
+
 /*
  */
 int Interpreter::restore_state(const Stream &s) {
+	StateInstances instances(this);
 	int pushed = 0;
 	try {
 		push_state();
@@ -488,6 +517,7 @@ int Interpreter::restore_state(const Stream &s) {
 		Parser sources(parser);
 		clear();
 		parser = sources;
+		instances.putBack();
 		if(pushed) pop_state();
 		return 0;
 	}
@@ -792,6 +822,7 @@ int Interpreter::restoreState(const Stream &stream) {
 		return 0;
 	}
 	int ret = 0;
+	StateInstances instances(this);
 	try {
 		// nothing of the previous program, its source map included, stays
 		clear();
@@ -802,6 +833,7 @@ int Interpreter::restoreState(const Stream &stream) {
 	catch(const char *message) {
 		Log::error("Interpreter::restoreState(): %s",message);
 		clear();
+		instances.putBack();
 	}
 	pop_state();
 	return ret;

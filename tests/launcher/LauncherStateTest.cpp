@@ -120,3 +120,107 @@ TEST_F(LauncherStateTest, DamagedStatesAreRefusedAndTheEngineRunsOn) {
 		EXPECT_FALSE(exists(save + "escape.save")) << "nothing is written outside save/";
 	}
 }
+
+namespace {
+
+// a box falling freely under a fixed camera, at a fixed frame time
+const char *launcher_state_falling_world =
+	"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+	"<world version=\"1.09\">\n"
+	" <game><ifps>0.0166667</ifps></game>\n"
+	" <editor>\n"
+	"  <node type=\"PlayerDummy\" name=\"eye\"/>\n"
+	"  <node type=\"ObjectDummy\" name=\"crate\">\n"
+	"   <body type=\"BodyRigid\">\n"
+	"    <frozenable>0</frozenable>\n"
+	"    <shape type=\"ShapeBox\"><size>1 1 1</size></shape>\n"
+	"   </body>\n"
+	"   <transform>1 0 0 0 0 1 0 0 0 0 1 0 0 0 10 1</transform>\n"
+	"  </node>\n"
+	" </editor>\n"
+	"</world>\n";
+
+// the world script: the camera as the script sets it, a save at frame 10
+// and the box's height at frame 40; it has no restore() of its own
+std::string launcher_state_falling_script(const std::string &camera) {
+	return
+		"Node crate;\n"
+		"PlayerDummy own;\n"
+		"int frame;\n"
+		"int init() {\n"
+		"	crate = engine.editor.getNodeByName(\"crate\");\n"
+		"	" + camera + "\n"
+		"	return 1;\n"
+		"}\n"
+		"int update() {\n"
+		"	frame++;\n"
+		"	if(frame == 10) engine.console.run(\"state_save\");\n"
+		"	if(frame == 40) {\n"
+		"		vec3 p = crate.getWorldPosition();\n"
+		"		log.message(\"crate at %d: %.5f\\n\",frame,p.z);\n"
+		"		engine.console.run(\"quit\");\n"
+		"	}\n"
+		"	return 1;\n"
+		"}\n";
+}
+
+// the height logged at frame 40, or a large number when there is none
+double launcher_state_crate_height(const std::string &log) {
+	size_t at = log.find("crate at 40: ");
+	if(at == std::string::npos) return 1e9;
+	return atof(log.c_str() + at + 13);
+}
+
+}
+
+/* A game saved and restored from the console in a fresh process, without a
+ * restore() of its own, plays on: the player that was the view comes back
+ * with the state and the box falls on as in the run that went on. A view
+ * that can't come back (a camera the script made itself) is named at the
+ * restore, with what the game must set.
+ */
+TEST_F(LauncherStateTest, RestoredGameWithoutItsOwnRestorePlaysOn) {
+	const char *no_player = "Engine::state_restore(): the restored \"falling\" world has no player";
+	struct Case {
+		const char *what;
+		std::string camera;
+		int plays_on;
+	};
+	const Case cases[] = {
+		{ "the editor's player, a node of the world", "engine.editor.setPlayer(engine.editor.getNodeByName(\"eye\"));", 1 },
+		{ "the game's player", "engine.game.setPlayer(engine.editor.getNodeByName(\"eye\"));", 1 },
+		{ "the editor's player, made by the script", "own = new PlayerDummy(); engine.editor.setPlayer(own);", 0 },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		write_file(data + "falling.world", launcher_state_falling_world);
+		write_file(data + "falling.cpp", launcher_state_falling_script(c.camera));
+		remove(state.c_str());
+		ASSERT_TRUE(launcher_state_exited_with(run("world_load falling"), 0)) << err();
+		std::string went_on = log();
+		ASSERT_TRUE(exists(state)) << went_on;
+		double expected = launcher_state_crate_height(went_on);
+		ASSERT_LT(expected, 9.0) << "the box falls in the run that went on\n" << went_on;
+		
+		ASSERT_TRUE(launcher_state_exited_with(run("state_restore"), 0)) << err();
+		std::string restored = log();
+		EXPECT_NE(restored.find("Restoring \"falling\" world state"), std::string::npos) << restored;
+		if(c.plays_on) {
+			EXPECT_NEAR(launcher_state_crate_height(restored), expected, 1e-4) << restored;
+			EXPECT_EQ(restored.find(no_player), std::string::npos) << restored;
+		} else {
+			size_t at = restored.find(no_player);
+			EXPECT_NE(at, std::string::npos) << restored;
+			EXPECT_EQ(restored.find(no_player, at + 1), std::string::npos) << "one message\n" << restored;
+		}
+	}
+	
+	// a state written before the view was recorded still restores, as then
+	std::string saved = read_file(state);
+	ASSERT_GT(saved.size(), 20u + 8u);
+	write_file(state, framed(saved.substr(0, saved.size() - 20)));
+	ASSERT_TRUE(launcher_state_exited_with(run("state_restore && state_save after && quit"), 0)) << err();
+	std::string text = log();
+	EXPECT_EQ(text.find("Engine::state_restore(): can"), std::string::npos) << text;
+	EXPECT_TRUE(exists(save + "save/after.save")) << text;
+}

@@ -7,6 +7,7 @@
 
 #include <math.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,8 @@
 #include "physics/shapes/ShapeSphere.h"
 #include "players/Controls.h"
 #include "players/PlayerActor.h"
+#include "players/PlayerPersecutor.h"
+#include "players/PlayerSpectator.h"
 
 using test_common::logOf;
 
@@ -415,4 +418,92 @@ TEST_F(PlayerActorTest, ControlsRunOnceAnEngineFrameThoughTheWorldUpdatesAgain) 
 	actor->update(PLAYER_ACTOR_FRAME);
 	EXPECT_EQ(actor->getState(PLAYER_ACTOR_STATE_FORWARD),PLAYER_ACTOR_STATE_ENABLED);
 	EXPECT_FLOAT_EQ(actor->getStateTime(PLAYER_ACTOR_STATE_FORWARD),PLAYER_ACTOR_FRAME);
+}
+
+namespace {
+
+// a node of the player's own type that reads what the player wrote
+template <class T> std::unique_ptr<Player> playerActor_world_round_trip(const Player *player) {
+	Xml xml("node");
+	EXPECT_EQ(player->saveWorld(&xml),1);
+	std::unique_ptr<Player> loaded(new T());
+	EXPECT_EQ(loaded->loadWorld(&xml),1);
+	return loaded;
+}
+
+// phi and theta where the player has them, else zeros
+void playerActor_angles(const Player *player,float &phi,float &theta) {
+	phi = theta = 0.0f;
+	if(const PlayerActor *a = dynamic_cast<const PlayerActor*>(player)) {
+		phi = a->getPhiAngle();
+		theta = a->getThetaAngle();
+	} else if(const PlayerSpectator *s = dynamic_cast<const PlayerSpectator*>(player)) {
+		phi = s->getPhiAngle();
+		theta = s->getThetaAngle();
+	}
+}
+
+}
+
+/* What a player writes into a world file it reads back the same: the walking
+ * actor, which writes its node transform in its own frame while it moves,
+ * keeps its view (not straight down) across two saves and loads, as do the
+ * spectator, the persecutor and the fixed camera.
+ */
+TEST_F(PlayerActorTest, WorldFileKeepsTheViewAcrossSavesAndLoads) {
+	const vec3 up(0.0f,0.0f,1.0f);
+	struct Case {
+		const char *name;
+		std::function<Player*()> make;
+		std::function<std::unique_ptr<Player>(const Player*)> round_trip;
+	};
+	const Case cases[] = {
+		{ "walking actor", [&]() -> Player* {
+			PlayerActor *a = new PlayerActor();
+			a->setPhysical(0);
+			a->setWorldTransform(setTo(vec3(2.0f,-3.0f,0.5f),vec3(2.0f,0.0f,0.5f),up));
+			a->setPhiAngle(-90.0f);
+			a->setThetaAngle(18.0f);
+			a->updateControls(PLAYER_ACTOR_FRAME);
+			return a;
+		}, playerActor_world_round_trip<PlayerActor> },
+		{ "actor as the world file gives it", [&]() -> Player* {
+			PlayerActor *a = new PlayerActor();
+			a->setWorldTransform(setTo(vec3(1.0f,1.0f,0.0f),vec3(4.0f,2.0f,-1.0f),up));
+			return a;
+		}, playerActor_world_round_trip<PlayerActor> },
+		{ "spectator", [&]() -> Player* {
+			PlayerSpectator *s = new PlayerSpectator();
+			s->setWorldTransform(setTo(vec3(0.0f,5.0f,2.0f),vec3(1.0f,5.0f,1.0f),up));
+			s->setPhiAngle(-90.0f);
+			s->setThetaAngle(18.0f);
+			return s;
+		}, playerActor_world_round_trip<PlayerSpectator> },
+		{ "persecutor", [&]() -> Player* {
+			PlayerPersecutor *p = new PlayerPersecutor();
+			p->setWorldTransform(setTo(vec3(3.0f,0.0f,2.0f),vec3(0.0f,0.0f,0.0f),up));
+			return p;
+		}, playerActor_world_round_trip<PlayerPersecutor> },
+		{ "fixed camera", [&]() -> Player* {
+			PlayerDummy *d = new PlayerDummy();
+			d->setWorldTransform(setTo(vec3(-1.0f,2.0f,3.0f),vec3(0.0f,2.0f,2.0f),up));
+			return d;
+		}, playerActor_world_round_trip<PlayerDummy> },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::unique_ptr<Player> player(c.make());
+		float phi = 0.0f,theta = 0.0f;
+		playerActor_angles(player.get(),phi,theta);
+		const mat4 view = player->getModelview();
+		for(int pass = 1; pass <= 2; pass++) {
+			SCOPED_TRACE("save and load " + std::to_string(pass));
+			player = c.round_trip(player.get());
+			float loaded_phi = 0.0f,loaded_theta = 0.0f;
+			playerActor_angles(player.get(),loaded_phi,loaded_theta);
+			EXPECT_NEAR(loaded_phi,phi,1e-3f);
+			EXPECT_NEAR(loaded_theta,theta,1e-3f);
+			for(int i = 0; i < 16; i++) EXPECT_NEAR(player->getModelview().mat[i],view.mat[i],1e-4f) << "element " << i;
+		}
+	}
 }

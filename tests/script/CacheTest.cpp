@@ -27,6 +27,7 @@
 #include "common/TextFiles.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
+#include "script/bindings/ExternBase.h"
 #include "script/bindings/ExternFunction.h"
 
 namespace {
@@ -509,4 +510,82 @@ TEST_F(CacheTest, ReplacedCacheKeepsItsRightsAndItsLink) {
 	EXPECT_EQ(log,"");
 	EXPECT_EQ(reader.run("main"),RESULT);
 	std::remove(real.c_str());
+}
+
+namespace {
+
+// the next instance number of every class binding, as a new slot takes it
+std::vector<int> cache_next_instances(Interpreter &interpreter) {
+	std::vector<int> ret;
+	for(int i = 0; i < interpreter.getNumExternClasses(); i++) {
+		ExternClassBase *binding = interpreter.getExternClass(i);
+		int slot = binding->add_object(NULL);
+		ret.push_back(binding->get_instance(slot));
+		binding->remove_object(slot);
+	}
+	return ret;
+}
+
+// a binding that has given out `count` instance numbers before the load
+void cache_use_instances(Interpreter &interpreter,int id,int count) {
+	ExternClassBase *binding = interpreter.getExternClass(id);
+	for(int i = 0; i < count; i++) binding->add_object(NULL);
+	binding->clear();
+}
+
+std::string cache_int(int value) {
+	return cache_words({ (unsigned int)value });
+}
+
+}
+
+/* A cache whose header matches but whose first class binding fails after its
+ * next instance number: the source is compiled instead, and the interpreter
+ * and the rewritten cache are those of a fresh compile. Nothing read from the
+ * rejected file, the instance number included, outlives the rejection.
+ */
+TEST_F(CacheTest, RejectedCacheLeavesNoInstanceNumberBehind) {
+	// the first binding has given out 4321 numbers, which marks its slots
+	// section in the cache: 4321, no slots, no free slots
+	CacheEngine fresh;
+	ASSERT_GT(fresh.interpreter.getNumExternClasses(),0);
+	cache_use_instances(fresh.interpreter,0,4321);
+	ASSERT_EQ(fresh.load(source,cache),1);
+	const std::string fresh_bytes = read_file(cache);
+	const std::string fresh_listing = fresh.interpreter.disassemble().get();
+	const std::vector<int> fresh_instances = cache_next_instances(fresh.interpreter);
+	ASSERT_EQ(fresh_instances[0],4321);
+	const std::string marker = cache_int(4321) + cache_int(0) + cache_int(0);
+	const size_t at = fresh_bytes.find(marker);
+	ASSERT_NE(at,std::string::npos);
+	ASSERT_EQ(fresh_bytes.rfind(marker),at) << "the section is found once";
+	
+	struct Case { const char *name; std::string tail; const char *message; } cases[] = {
+		{ "count -1", cache_int(12345) + cache_int(-1), "ExternClass::read_count(): bad count -1\n" },
+		{ "negative instance", cache_int(-5) + cache_int(0), "ExternClass::restore_objects(): bad instance -5\n" },
+		{ "cut after the number", cache_int(12345), "Interpreter::restore_state(): " },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::string bad = fresh_bytes.substr(0,at) + c.tail;
+		if(std::string(c.name) != "cut after the number") bad += fresh_bytes.substr(at + c.tail.size());
+		write_file(cache,bad);
+		CacheEngine engine;
+		cache_use_instances(engine.interpreter,0,4321);
+		std::string log;
+		ASSERT_EQ(engine.load(source,cache,&log),1) << log;
+		EXPECT_NE(log.find(c.message),std::string::npos) << log;
+		EXPECT_EQ(engine.run("main"),RESULT);
+		EXPECT_EQ(std::string(engine.interpreter.disassemble().get()),fresh_listing);
+		EXPECT_EQ(cache_next_instances(engine.interpreter),fresh_instances);
+		EXPECT_TRUE(read_file(cache) == fresh_bytes) << "the rewritten cache is the fresh one";
+		
+		// without the source the load fails and the numbers stay as they were
+		write_file(cache,bad);
+		CacheEngine alone;
+		cache_use_instances(alone.interpreter,0,4321);
+		ASSERT_EQ(alone.load("",cache,&log),0) << log;
+		EXPECT_EQ(alone.interpreter.getGlobalNameSpace(),nullptr);
+		EXPECT_EQ(cache_next_instances(alone.interpreter),fresh_instances);
+	}
 }

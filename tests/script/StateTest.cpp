@@ -530,3 +530,46 @@ TEST(StateTest, StreamHookAppendsAfterTheState) {
 	EXPECT_EQ(call(second,"get_got"),"int: 500");
 	EXPECT_EQ(call(second,"get_plain"),"int: 0");
 }
+
+/* A saved state whose first class binding fails after its next instance
+ * number is rejected whole: the interpreter is cleared, and the bindings
+ * number their objects from where they stood before the restore, not from
+ * what the rejected state held.
+ */
+TEST(StateTest, RejectedStateLeavesNoInstanceNumberBehind) {
+	const char *source = "int main() { return 7; }\n";
+	// 4321 numbers given out mark the binding's slots section in the state
+	Interpreter first;
+	ASSERT_GT(first.getNumExternClasses(),0);
+	ExternClassBase *used = first.getExternClass(0);
+	for(int i = 0; i < 4321; i++) used->add_object(NULL);
+	used->clear();
+	std::string log;
+	ASSERT_EQ(state_load_text(first,source,log),1) << log;
+	Buffer buffer;
+	testing::internal::CaptureStderr();
+	int saved = first.saveState(buffer);
+	log = testing::internal::GetCapturedStderr();
+	ASSERT_EQ(saved,1) << log;
+	std::string good = state_bytes_of(buffer);
+	const std::string marker = std::string("\xe1\x10\0\0" "\0\0\0\0" "\0\0\0\0",12);
+	size_t at = good.find(marker);
+	ASSERT_NE(at,std::string::npos);
+	ASSERT_EQ(good.rfind(marker),at);
+	std::string bad = good;
+	bad.replace(at,8,std::string("\x39\x30\0\0" "\xff\xff\xff\xff",8));
+	
+	Interpreter second;
+	ExternClassBase *binding = second.getExternClass(0);
+	int before = binding->get_instance(binding->add_object(NULL));
+	binding->clear();
+	Buffer damaged;
+	fill(damaged,bad);
+	testing::internal::CaptureStderr();
+	int restored = second.restoreState(damaged);
+	log = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(restored,0);
+	EXPECT_NE(log.find("ExternClass::read_count(): bad count -1"),std::string::npos) << log;
+	EXPECT_EQ(second.getGlobalNameSpace(),nullptr);
+	EXPECT_EQ(binding->get_instance(binding->add_object(NULL)),before + 1);
+}

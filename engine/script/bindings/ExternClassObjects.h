@@ -66,6 +66,8 @@ class VELMORA_API ExternClassObjects : public ExternClassBase {
 		int get_num_constructed_objects() const { return constructed.size(); }
 		int is_managed_object(const void *object) const;
 		int get_next_instance() const { return next_instance; }
+		// only to take back the number of a rejected state
+		void set_next_instance(int instance) { next_instance = instance; }
 		
 	protected:
 		
