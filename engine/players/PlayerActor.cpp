@@ -6,6 +6,7 @@
  */
 
 #include <math.h>
+#include <cmath>
 
 #include "base/Log.h"
 #include "base/Stream.h"
@@ -583,7 +584,11 @@ int PlayerActor::saveWorld(Xml *xml) const {
 		vec3 view = get_view_direction();
 		mat4 camera = setTo(position,position + view,getUp());
 		mat4 local = getTransform() * getIWorldTransform() * camera;
-		x->setFloatArrayData(local.mat,16);
+		// under a parent scaled to nothing there is no parent space to be
+		// in: the node's own transform stays in the file
+		int finite = 1;
+		for(int i = 0; i < 16; i++) finite &= (std::isfinite(local.mat[i]) != 0);
+		if(finite) x->setFloatArrayData(local.mat,16);
 	}
 	return 1;
 }
