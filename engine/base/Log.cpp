@@ -13,9 +13,9 @@
  * A run of identical warnings or errors is written to the file once, then as
  * a count, so that an error raised every frame can't fill the disk. Messages
  * are what the engine and scripts chose to say, tables with identical rows
- * among them, and are all written. The echoes get
- * every entry: they answer at once what a user just did (the same command
- * twice, the same answer twice), and the on-screen ones are bounded.
+ * among them, and are all written. The echoes get every entry: they answer
+ * at once what a user just did (the same command twice, the same answer
+ * twice), and the on-screen ones are bounded.
  */
 
 #include <errno.h>
@@ -25,6 +25,7 @@
 #include <time.h>
 #include <unistd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 
 #include "base/Log.h"
 #include "base/Mutex.h"
@@ -239,14 +240,17 @@ static FILE *log_claim(const char *path,char *name,size_t size) {
 	snprintf(name,size,"%s",path);
 	for(int i = 0; i < 100; i++) {
 		if(i) log_numbered_name(name,size,path,i);
-		int fd = open(name,O_RDWR | O_CREAT | O_CLOEXEC,0666);
+		int fd = open(name,O_WRONLY | O_CREAT | O_CLOEXEC,0666);
 		if(fd < 0) return NULL;
-		if(flock(fd,LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
+		// a device or a pipe is written where it is, by every copy
+		struct stat st;
+		int plain = (fstat(fd,&st) == 0 && S_ISREG(st.st_mode));
+		if(plain && flock(fd,LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
 			close(fd);
 			continue;
 		}
 		// a file system without locks keeps the name unclaimed, as before
-		FILE *file = (ftruncate(fd,0) == 0) ? fdopen(fd,"wb") : NULL;
+		FILE *file = (plain == 0 || ftruncate(fd,0) == 0) ? fdopen(fd,"wb") : NULL;
 		if(file == NULL) close(fd);
 		return file;
 	}

@@ -425,7 +425,17 @@ TEST_F(LogTest, TakenLogFileGivesANumberedOne) {
 		for(int fd : fds) close(fd);
 		for(const std::string &held : c.held) unlink((directory + "/" + held).c_str());
 		unlink(expected.c_str());
-	}
+	}	
+	// a device takes the log of every copy where it is
+	int fd = open("/dev/null",O_WRONLY);
+	ASSERT_GE(fd,0);
+	ASSERT_EQ(flock(fd,LOCK_EX | LOCK_NB),0);
+	testing::internal::CaptureStdout();
+	EXPECT_EQ(Log::init("/dev/null"),1);
+	Log::message("nowhere\n");
+	Log::shutdown();
+	EXPECT_EQ(testing::internal::GetCapturedStdout(),"nowhere\nShutdown\n");
+	close(fd);
 }
 
 // two copies started on one folder, logging at once: each file is whole,
@@ -433,16 +443,20 @@ TEST_F(LogTest, TakenLogFileGivesANumberedOne) {
 // leaves its name free for the next one
 TEST_F(LogTest, TwoCopiesKeepTheirLogsApart) {
 	const int lines = 3000;
-	int started[2];
+	int started[2],both[2];
 	ASSERT_EQ(pipe(started),0);
+	ASSERT_EQ(pipe(both),0);
 	pid_t copies[2];
 	for(int c = 0; c < 2; c++) {
 		copies[c] = fork();
 		if(copies[c] == 0) {
 			if(freopen("/dev/null","w",stdout) == NULL || freopen("/dev/null","w",stderr) == NULL) _exit(100);
 			if(Log::init(path.c_str()) == 0) _exit(2);
-			// the first one has its file before the second one starts
-			if(c == 0 && write(started[1],"s",1) != 1) _exit(3);
+			// the first one has its file before the second one starts, and
+			// both have theirs before either writes
+			char s;
+			if(c == 0 && (write(started[1],"s",1) != 1 || read(both[0],&s,1) != 1)) _exit(3);
+			if(c == 1 && write(both[1],"b",1) != 1) _exit(4);
 			for(int i = 0; i < lines; i++) {
 				if(i % 3 == 0) Log::warning("copy %d line %d & more <b>\n",c,i);
 				else Log::message("copy %d line %d\n",c,i);
@@ -457,6 +471,8 @@ TEST_F(LogTest, TwoCopiesKeepTheirLogsApart) {
 	}
 	close(started[0]);
 	close(started[1]);
+	close(both[0]);
+	close(both[1]);
 	for(pid_t copy : copies) {
 		int status = 0;
 		waitpid(copy,&status,0);
@@ -482,7 +498,6 @@ TEST_F(LogTest, TwoCopiesKeepTheirLogsApart) {
 	pid_t killed = fork();
 	if(killed == 0) {
 		if(Log::init(path.c_str()) == 0) _exit(2);
-		if(write(started[1],"",0) < 0) { }
 		for(;;) pause();
 	}
 	// the copy has its file once the header is there
