@@ -189,7 +189,9 @@ static void log_write_text(const char *text) {
 		if(s != run) log_write((const char*)run,s - run);
 		if(*s == '\0') break;
 		switch(*s) {
-			case '\t': log_write("&nbsp; &nbsp; "); break;
+			// the named space is the external DTD's, which a standalone page
+			// can't use: the number renders the same
+			case '\t': log_write("&#160; &#160; "); break;
 			case '<': log_write("&lt;"); break;
 			case '>': log_write("&gt;"); break;
 			case '&': log_write("&amp;"); break;

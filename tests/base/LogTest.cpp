@@ -142,6 +142,7 @@ TEST_F(LogTest, FileIsWellFormedXhtml) {
 	}
 	// text from a stranger's file: entities, a control byte, a stray byte
 	Log::error("can't load \"%s\"\n","a&b &lt; \x01\xff.world");
+	Log::message("a\ttab\n");
 	Log::warning("repeated\n");
 	Log::warning("repeated\n");
 	Log::message("no newline at the end");
@@ -164,7 +165,7 @@ TEST_F(LogTest, FileIsWellFormedXhtml) {
 	EXPECT_EQ(log.rfind("http://"),maker);
 	
 	std::vector<std::string> divs = entries(log);
-	ASSERT_EQ(divs.size(),13u);
+	ASSERT_EQ(divs.size(),14u);
 	EXPECT_EQ(divs[1],"<div class=\"w\">T warning 0<br/>T second line</div>");
 	
 	const std::string tail = "<div class=\"m\">T Shutdown</div>\n</body></html>\n";
@@ -202,7 +203,7 @@ TEST_F(LogTest, EntriesAreEscapedAndStamped) {
 		{ 0, "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x99\x82 \xc0\xaf \xed\xa0\x80", "<div class=\"m\">T caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x99\x82 \xef\xbf\xbd\xef\xbf\xbd \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd</div>" },
 		{ 1, "cr\r\n", "<div class=\"w\">T cr\r</div>" },
 		{ 2, "not characters \xef\xbf\xbe\xef\xbf\xbf", "<div class=\"e\">T not characters \xef\xbf\xbd\xef\xbf\xbd</div>" },
-		{ 1, "one\ttab", "<div class=\"w\">T one&nbsp; &nbsp; tab</div>" },
+		{ 1, "one\ttab", "<div class=\"w\">T one&#160; &#160; tab</div>" },
 		{ 2, "a\n\n", "<div class=\"e\">T a<br/>T </div>" },
 		{ 2, "\n", "<div class=\"e\">T </div>" },
 		{ 0, "", "<div class=\"m\">T </div>" },
