@@ -380,9 +380,12 @@ int Log::init(const char *path) {
 	{
 	MutexLock lock(log_mutex);
 	
-	// a second init finishes the previous file first
+	// a second init finishes the previous file first; the new one starts
+	// with no last entry to repeat
 	log_write_repeats();
 	log_close_file();
+	log_last_level = -1;
+	log_last_length = 0;
 	
 	log_file = log_claim(path,name,sizeof(name));
 	if(log_file == NULL) return 0;

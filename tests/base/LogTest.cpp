@@ -532,6 +532,12 @@ TEST_F(LogTest, RepeatedEntriesCollapseIntoACount) {
 	Console console;
 	engine.engine = &e;
 	engine.console = &console;
+	testing::internal::CaptureStderr();
+	// a run before the file opens is not the file's: the file starts afresh
+	Log::error("no init function in \"%s\"\n","game.cpp");
+	Log::error("no init function in \"%s\"\n","game.cpp");
+	testing::internal::GetCapturedStderr();
+	console.clearLines();
 	ASSERT_EQ(Log::init(path.c_str()),1);
 	testing::internal::CaptureStdout();
 	testing::internal::CaptureStderr();
