@@ -5,12 +5,27 @@
  * anywhere, including from inside the allocator with its lock held: it formats
  * into a stack buffer, allocates nothing and never waits for ever on the log's
  * mutex.
+ *
+ * The file is claimed with a lock held while the process lives: a second copy
+ * on the same folder logs under a numbered name instead of cutting into the
+ * first one's page, and a killed copy's lock goes with it.
+ *
+ * A run of identical warnings or errors is written to the file once, then as
+ * a count, so that an error raised every frame can't fill the disk. Messages
+ * are what the engine and scripts chose to say, tables with identical rows
+ * among them, and are all written. The echoes get every entry: they answer
+ * at once what a user just did (the same command twice, the same answer
+ * twice), and the on-screen ones are bounded.
  */
 
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 
 #include "base/Log.h"
 #include "base/Mutex.h"
@@ -29,6 +44,14 @@ enum {
 
 static FILE *log_file = NULL;
 static Mutex log_mutex;
+
+// the last entry, to tell a repeat; a text that does not fit is never one
+static char log_last[4096];
+static size_t log_last_length = 0;
+static int log_last_level = -1;
+static int log_repeats = 0;
+static long long log_repeat_since = 0;
+static int log_repeat_interval = 10000;
 
 // set while this thread writes or echoes an entry: an echo target that logs
 // would otherwise lock the non-recursive mutex a second time
@@ -125,25 +148,62 @@ static void log_write_time() {
 	if(n > 0) log_write(stamp,n);
 }
 
+/* The length of the well-formed UTF-8 character at s that the page can
+ * hold (no surrogates, no U+FFFE or U+FFFF), 0 for a byte that starts none.
+ */
+static int log_character_length(const unsigned char *s) {
+	unsigned char c = s[0];
+	if(c < 0x80) return (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') ? 1 : 0;
+	int length = 0;
+	unsigned char low = 0x80,high = 0xbf;
+	if(c >= 0xc2 && c <= 0xdf) length = 2;
+	else if(c >= 0xe0 && c <= 0xef) {
+		length = 3;
+		if(c == 0xe0) low = 0xa0;
+		if(c == 0xed) high = 0x9f;
+	} else if(c >= 0xf0 && c <= 0xf4) {
+		length = 4;
+		if(c == 0xf0) low = 0x90;
+		if(c == 0xf4) high = 0x8f;
+	} else return 0;
+	if(s[1] < low || s[1] > high) return 0;
+	for(int i = 2; i < length; i++) {
+		if(s[i] < 0x80 || s[i] > 0xbf) return 0;
+	}
+	if(c == 0xef && s[1] == 0xbf && (s[2] == 0xbe || s[2] == 0xbf)) return 0;
+	return length;
+}
+
 /* The div of one entry: a time stamp at the start and after every inner
  * newline; the final newline belongs to the text's form, not to the page.
+ * Text from anywhere (a stranger's file name) keeps the page well-formed:
+ * markup characters are escaped and bytes it can't hold are replaced.
  */
 static void log_write_text(const char *text) {
 	log_write_time();
-	const char *s = text;
+	const unsigned char *s = (const unsigned char*)text;
 	while(*s) {
-		const char *run = s;
-		while(*s && *s != '\t' && *s != '<' && *s != '>' && *s != '\n') s++;
-		if(s != run) log_write(run,s - run);
+		const unsigned char *run = s;
+		int length = 0;
+		while(*s && *s != '\t' && *s != '<' && *s != '>' && *s != '&' && *s != '\n' && (length = log_character_length(s)) > 0) s += length;
+		if(s != run) log_write((const char*)run,s - run);
 		if(*s == '\0') break;
 		switch(*s) {
-			case '\t': log_write("&nbsp; &nbsp; "); break;
+			// the named space is the external DTD's, which a standalone page
+			// can't use: the number renders the same
+			case '\t': log_write("&#160; &#160; "); break;
 			case '<': log_write("&lt;"); break;
 			case '>': log_write("&gt;"); break;
+			case '&': log_write("&amp;"); break;
 			case '\n':
 				if(s[1] == '\0') break;
 				log_write("<br/>");
 				log_write_time();
+				break;
+			default:
+				// a whole character the page can't hold is replaced once
+				if(s[0] == 0xef && s[1] == 0xbf && (s[2] == 0xbe || s[2] == 0xbf)) s += 2;
+				log_write("\xef\xbf\xbd");
 				break;
 		}
 		s++;
@@ -161,6 +221,89 @@ static void log_write_entry(int level,const char *text) {
 	log_write_text(text);
 	log_write("</div>\n");
 	fflush(log_file);
+}
+
+/* Another name for the log when its own is taken: "log.html" gives
+ * "log.1.html", a name without an extension gets the number at its end.
+ */
+static void log_numbered_name(char *dest,size_t size,const char *path,int number) {
+	const char *slash = strrchr(path,'/');
+	const char *base = (slash) ? slash + 1 : path;
+	const char *dot = strrchr(base,'.');
+	if(dot == NULL || dot == base) dot = path + strlen(path);
+	snprintf(dest,size,"%.*s.%d%s",(int)(dot - path),path,number,dot);
+}
+
+/* The log's file, claimed for as long as this process runs: the first name
+ * of path and its numbered names that no running copy holds. The file is
+ * emptied only once it is ours.
+ */
+static FILE *log_claim(const char *path,char *name,size_t size) {
+	snprintf(name,size,"%s",path);
+	for(int i = 0; i < 100; i++) {
+		if(i) log_numbered_name(name,size,path,i);
+		int fd = open(name,O_WRONLY | O_CREAT | O_CLOEXEC,0666);
+		if(fd < 0) return NULL;
+		// a device or a pipe is written where it is, by every copy
+		struct stat st;
+		int plain = (fstat(fd,&st) == 0 && S_ISREG(st.st_mode));
+		if(plain && flock(fd,LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
+			close(fd);
+			continue;
+		}
+		// a file system without locks keeps the name unclaimed, as before
+		FILE *file = (plain == 0 || ftruncate(fd,0) == 0) ? fdopen(fd,"wb") : NULL;
+		if(file == NULL) close(fd);
+		return file;
+	}
+	return NULL;
+}
+
+static long long log_now() {
+	struct timespec t;
+	clock_gettime(CLOCK_MONOTONIC,&t);
+	return (long long)t.tv_sec * 1000 + t.tv_nsec / 1000000;
+}
+
+/* The count of the repeats since the last entry written to the file;
+ * nothing when there were none.
+ */
+static void log_write_repeats() {
+	if(log_repeats == 0) return;
+	char text[64];
+	snprintf(text,sizeof(text),"last message repeated %d time%s\n",log_repeats,(log_repeats == 1) ? "" : "s");
+	log_repeats = 0;
+	log_repeat_since = log_now();
+	if(log_file) log_write_entry(log_last_level,text);
+}
+
+/* 1 when the entry repeats the last one and is only counted in the file;
+ * a new entry writes the count of the one before first.
+ */
+static int log_repeat(int level,const char *text) {
+	if(level == LOG_MESSAGE) {
+		log_write_repeats();
+		log_last_level = -1;
+		log_last_length = 0;
+		return 0;
+	}
+	size_t length = strlen(text);
+	if(level == log_last_level && length == log_last_length && memcmp(text,log_last,length) == 0) {
+		log_repeats++;
+		if(log_now() - log_repeat_since >= log_repeat_interval) log_write_repeats();
+		return 1;
+	}
+	log_write_repeats();
+	if(length < sizeof(log_last)) {
+		memcpy(log_last,text,length);
+		log_last_length = length;
+		log_last_level = level;
+	} else {
+		log_last_length = 0;
+		log_last_level = -1;
+	}
+	log_repeat_since = log_now();
+	return 0;
 }
 
 /* The shutdown entry shares its closing div with the page's closing tags.
@@ -221,7 +364,7 @@ static void log_entry(int level,const char *format,va_list args) {
 	
 	log_mutex.lock();
 	log_inside = 1;
-	if(log_file) log_write_entry(level,s);
+	if(log_repeat(level,s) == 0 && log_file) log_write_entry(level,s);
 	log_echo(level,s);
 	log_inside = 0;
 	log_mutex.unlock();
@@ -232,12 +375,19 @@ static void log_entry(int level,const char *format,va_list args) {
 int Log::init(const char *path) {
 	if(path == NULL) return 0;
 	
+	char name[4096];
+	if(strlen(path) + 16 > sizeof(name)) return 0;
+	{
 	MutexLock lock(log_mutex);
 	
-	// a second init finishes the previous file first
+	// a second init finishes the previous file first; the new one starts
+	// with no last entry to repeat
+	log_write_repeats();
 	log_close_file();
+	log_last_level = -1;
+	log_last_length = 0;
 	
-	log_file = fopen(path,"wb");
+	log_file = log_claim(path,name,sizeof(name));
 	if(log_file == NULL) return 0;
 	
 	log_write("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\n");
@@ -262,24 +412,32 @@ int Log::init(const char *path) {
 	log_write("</style></head><body>\n");
 	log_write("<h1><a href=\"http://velmora.dev/\">Velmora</a> log file</h1>\n");
 	fflush(log_file);
+	}
+	
+	if(strcmp(name,path) != 0) Log::message("Log file \"%s\" is in use by another copy, this one logs to \"%s\"\n",path,name);
 	
 	return 1;
 }
 
 int Log::shutdown() {
+	// the fatal path closes the file while it holds the mutex already
+	int inside = log_inside;
+	if(inside == 0) log_mutex.lock();
+	log_write_repeats();
+	log_last_level = -1;
+	log_last_length = 0;
 	fputs("Shutdown\n",stdout);
 	fflush(stdout);
 	fflush(stderr);
-	
-	// the fatal path closes the file while it holds the mutex already
-	if(log_inside) {
-		log_close_file();
-	} else {
-		MutexLock lock(log_mutex);
-		log_close_file();
-	}
+	log_close_file();
+	if(inside == 0) log_mutex.unlock();
 	
 	return 1;
+}
+
+void Log::setRepeatInterval(int milliseconds) {
+	MutexLock lock(log_mutex);
+	log_repeat_interval = (milliseconds > 0) ? milliseconds : 0;
 }
 
 /*
@@ -350,6 +508,7 @@ void Log::fatal(const char *format,...) {
 		_exit(1);
 	}
 	
+	log_write_repeats();
 	if(log_file) log_write_entry(LOG_FATAL,text);
 	
 	// the engine's error text is printed, not extended: appending would allocate

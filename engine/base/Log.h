@@ -18,6 +18,10 @@ class Log {
 		static void warning(const char *format,...) VELMORA_PRINTF(1,2);
 		static void error(const char *format,...) VELMORA_PRINTF(1,2);
 		static void fatal(const char *format,...) VELMORA_PRINTF(1,2) VELMORA_NORETURN;
+		
+		// a run of identical entries shows its count at least this often
+		// (10 seconds at first), besides when it ends
+		static void setRepeatInterval(int milliseconds);
 };
 
 #endif /* __VELMORA_LOG_H__ */

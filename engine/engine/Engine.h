@@ -187,8 +187,9 @@ class VELMORA_API Engine {
 		void state_restore(int argc,char **argv);
 		
 		// the file the next screenshot goes to: the requested name, else the
-		// first free number in the save path's "screenshots/"
-		void getScreenshotName(String &name);
+		// first free number in the save path's "screenshots/", claimed with
+		// an empty file there (1 then, for the caller to remove if unused)
+		int getScreenshotName(String &name);
 		
 		// the title of the window
 		static const char *getBanner();

@@ -4,7 +4,10 @@
  * the frame timing is paused around them.
  */
 
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include "base/Dir.h"
 #include "base/Log.h"
@@ -92,16 +95,17 @@ void Engine::video_grab(int argc,char **argv) {
 	else grab_name.clear();
 }
 
-/*
+/* A free number is claimed by making its file, not only found free: another
+ * copy of the program on the same folder then goes on to the next one.
  */
-void Engine::getScreenshotName(String &name) {
+int Engine::getScreenshotName(String &name) {
 	String directory = save_path;
 	directory += "screenshots/";
 	if(grab_name.size()) {
 		name = directory;
 		name += grab_name;
 		grab_name.clear();
-		return;
+		return 0;
 	}
 	int extension = video_extension.get();
 	if(extension < 0 || extension >= NUM_SCREENSHOT_EXTENSIONS) extension = 0;
@@ -120,11 +124,19 @@ void Engine::getScreenshotName(String &name) {
 		if(taken == 0) {
 			name = base;
 			name += engine_screenshot_extensions[extension];
-			return;
+			int fd = ::open(name.get(),O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,0666);
+			if(fd >= 0) {
+				::close(fd);
+				return 1;
+			}
+			// taken since it was looked at; a folder that can't take it
+			// fails the save, which says so
+			if(errno != EEXIST) return 0;
 		}
 	}
 	// every number is taken
 	name = base;
+	return 0;
 }
 
 /* The frame is read back through the renderer; a frame that cannot be read
@@ -144,13 +156,15 @@ void Engine::write_screenshot() {
 		ret = 0;
 	} else {
 		String name;
-		getScreenshotName(name);
+		int claimed = getScreenshotName(name);
 		if(ret == 0) {
 			Log::error("Engine::video_grab(): can't get screenshot \"%s\"\n",name.get());
 		} else {
 			Log::message("Saving %s\n",name.get());
-			image.save(name.get());
+			ret = image.save(name.get());
 		}
+		// an empty claim gives its number back
+		if(ret == 0 && claimed) ::unlink(name.get());
 	}
 	if(engine.app) engine.app->startFps();
 	grab_request = 0;

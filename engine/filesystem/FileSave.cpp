@@ -1,8 +1,10 @@
 /* FileSave: a File that replaces a user's file only once it is whole.
  */
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -77,8 +79,43 @@ namespace {
 		return (::link(from,to) == 0);
 	}
 	
+	// the process id of a temporary name of path ("path.PID.N.tmp"), 0 for another name
+	long save_temporary_pid(const char *name,const char *base,size_t length) {
+		if(strncmp(name,base,length) != 0 || name[length] != '.') return 0;
+		const char *s = name + length + 1;
+		long pid = 0;
+		const char *digits = s;
+		while(*s >= '0' && *s <= '9' && pid < 0x7fffffff) pid = pid * 10 + (*s++ - '0');
+		if(s == digits || *s++ != '.') return 0;
+		digits = s;
+		while(*s >= '0' && *s <= '9') s++;
+		if(s == digits || strcmp(s,".tmp") != 0) return 0;
+		return pid;
+	}
+	
+	// the temporary files of path left by processes that are gone (killed
+	// during a save); a reused process id only keeps a leftover a while longer
+	void save_remove_leftovers(const String &path) {
+		const char *slash = strrchr(path.get(),'/');
+		String folder = (slash) ? String::substr(path.get(),0,(int)(slash - path.get()) + 1) : String("./");
+		const char *base = (slash) ? slash + 1 : path.get();
+		size_t length = strlen(base);
+		if(length == 0) return;
+		DIR *dir = opendir(folder.get());
+		if(dir == NULL) return;
+		long self = (long)getpid();
+		while(struct dirent *entry = readdir(dir)) {
+			long pid = save_temporary_pid(entry->d_name,base,length);
+			if(pid <= 0 || pid == self) continue;
+			if(::kill((pid_t)pid,0) == 0 || errno != ESRCH) continue;
+			::unlinkat(dirfd(dir),entry->d_name,0);
+		}
+		closedir(dir);
+	}
+	
 	// a new file beside path, named apart from every other writer's; -1 when none can be made
 	int save_create(const String &path,String &temporary) {
+		save_remove_leftovers(path);
 		static volatile int counter = 0;
 		for(int i = 0; i < 16; i++) {
 			int number = __sync_fetch_and_add(&counter,1);
@@ -292,6 +329,7 @@ int FileSave::openPath(const char *path) {
 
 int FileSave::open_path(const char *path) {
 	target = path;
+	given = path;
 	struct stat old;
 	int exists = (stat(path,&old) == 0);
 	int fd = -1;
@@ -314,6 +352,7 @@ int FileSave::open_path(const char *path) {
 	}
 	if(fd < 0) {
 		target.clear();
+		given.clear();
 		temporary.clear();
 		return 0;
 	}
@@ -335,9 +374,10 @@ int FileSave::commit(const char *backup_suffix) {
 	const char *failed = (ret) ? NULL : target.get();
 	String backup;
 	if(ret && in_place == 0 && backup_suffix) {
-		backup = target;
+		// beside the name given, where the readers look for it
+		backup = given;
 		backup += backup_suffix;
-		ret = FileSave::backup(target.get(),backup_suffix);
+		ret = FileSave::backup(given.get(),backup_suffix);
 		if(ret == 0) failed = backup.get();
 	}
 	if(ret && in_place == 0) {
@@ -373,12 +413,22 @@ const char *FileSave::getTarget() const {
 
 /* The previous file gets a second name first: the target's name holds the
  * previous file until the rename puts the new one there, and the backup's
- * name is replaced at once too.
+ * name is replaced at once too. A name that is a link is kept by the file it
+ * leads to (a link to the link would follow the next save), and the backup
+ * stays beside the name.
  */
 int FileSave::backup(const char *path,const char *suffix) {
 	if(path == NULL || suffix == NULL) return 0;
 	struct stat st;
-	if(lstat(path,&st) != 0) return (errno == ENOENT);
+	if(stat(path,&st) != 0) return (errno == ENOENT);
+	String source = path;
+	struct stat link;
+	if(lstat(path,&link) == 0 && S_ISLNK(link.st_mode)) {
+		char *real = realpath(path,NULL);
+		if(real == NULL) return 0;
+		source = real;
+		free(real);
+	}
 	String backup = path;
 	backup += suffix;
 	String temp;
@@ -386,16 +436,17 @@ int FileSave::backup(const char *path,const char *suffix) {
 	if(fd < 0) return 0;
 	::close(fd);
 	::unlink(temp.get());
-	int ret = save_link(path,temp.get());
+	int ret = save_link(source.get(),temp.get());
 	if(ret == 0 && (errno == EPERM || errno == EXDEV || errno == EMLINK || errno == ENOTSUP || errno == ENOSYS)) {
-		ret = save_copy(path,temp.get());
+		ret = save_copy(source.get(),temp.get());
 	}
 	if(ret && save_rename(temp.get(),backup.get()) == 0) ret = 0;
-	if(ret == 0) {
-		int error = errno;
-		::unlink(temp.get());
-		errno = error;
-	}
+	// a rename between two names of one file (the backup made before with
+	// nothing saved since, or by another copy meanwhile) does nothing and
+	// leaves the temporary name
+	int error = errno;
+	::unlink(temp.get());
+	errno = error;
 	return ret;
 }
 

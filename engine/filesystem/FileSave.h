@@ -12,8 +12,12 @@
  * a pipe) cannot be replaced: it is written in place, still checked.
  *
  * With a backup suffix, commit() first keeps the previous file under the
- * target's name with the suffix (a hard link, or a copy where links are not
- * available), itself replaced at once.
+ * name given with the suffix (a hard link, or a copy where links are not
+ * available), itself replaced at once; through a link, the backup holds the
+ * previous file the link led to.
+ *
+ * Temporary files are named "name.PID.N.tmp"; those of processes that are
+ * gone (killed during a save) are removed at the next save of the name.
  *
  * The helper logs "FileSave::function(): ..." with the reason; callers add
  * their own message and return 0.
@@ -76,6 +80,7 @@ class FileSave : public File {
 		int open_path(const char *path);
 		
 		String target;
+		String given;
 		String temporary;
 		String record;
 		int in_place;

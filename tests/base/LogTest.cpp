@@ -5,8 +5,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 #include <semaphore.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 
 #include <fstream>
@@ -137,6 +140,11 @@ TEST_F(LogTest, FileIsWellFormedXhtml) {
 		Log::warning("warning %d\nsecond line\n",i);
 		Log::error("error %d with 'quotes' and > < signs\n\n",i);
 	}
+	// text from a stranger's file: entities, a control byte, a stray byte
+	Log::error("can't load \"%s\"\n","a&b &lt; \x01\xff.world");
+	Log::message("a\ttab\n");
+	Log::warning("repeated\n");
+	Log::warning("repeated\n");
 	Log::message("no newline at the end");
 	testing::internal::CaptureStdout();
 	EXPECT_EQ(Log::shutdown(),1);
@@ -157,7 +165,7 @@ TEST_F(LogTest, FileIsWellFormedXhtml) {
 	EXPECT_EQ(log.rfind("http://"),maker);
 	
 	std::vector<std::string> divs = entries(log);
-	ASSERT_EQ(divs.size(),10u);
+	ASSERT_EQ(divs.size(),14u);
 	EXPECT_EQ(divs[1],"<div class=\"w\">T warning 0<br/>T second line</div>");
 	
 	const std::string tail = "<div class=\"m\">T Shutdown</div>\n</body></html>\n";
@@ -186,8 +194,16 @@ TEST_F(LogTest, EntriesAreEscapedAndStamped) {
 	};
 	const Case cases[] = {
 		{ 0, "a\nb\n", "<div class=\"m\">T a<br/>T b</div>" },
-		{ 0, "<tag> & \"q\" 'a'", "<div class=\"m\">T &lt;tag&gt; & \"q\" 'a'</div>" },
-		{ 1, "one\ttab", "<div class=\"w\">T one&nbsp; &nbsp; tab</div>" },
+		// quotes only matter inside attributes, where no text goes
+		{ 0, "<tag> & \"q\" 'a'", "<div class=\"m\">T &lt;tag&gt; &amp; \"q\" 'a'</div>" },
+		{ 0, "&amp; &#60; &", "<div class=\"m\">T &amp;amp; &amp;#60; &amp;</div>" },
+		// bytes a page can't hold become the replacement character
+		{ 1, "bell\x07 esc\x1b[31m nul-free\x7f", "<div class=\"w\">T bell\xef\xbf\xbd esc\xef\xbf\xbd[31m nul-free\x7f</div>" },
+		{ 2, "bad \xff\xfe utf-8 \xc3", "<div class=\"e\">T bad \xef\xbf\xbd\xef\xbf\xbd utf-8 \xef\xbf\xbd</div>" },
+		{ 0, "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x99\x82 \xc0\xaf \xed\xa0\x80", "<div class=\"m\">T caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x99\x82 \xef\xbf\xbd\xef\xbf\xbd \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd</div>" },
+		{ 1, "cr\r\n", "<div class=\"w\">T cr\r</div>" },
+		{ 2, "not characters \xef\xbf\xbe\xef\xbf\xbf", "<div class=\"e\">T not characters \xef\xbf\xbd\xef\xbf\xbd</div>" },
+		{ 1, "one\ttab", "<div class=\"w\">T one&#160; &#160; tab</div>" },
 		{ 2, "a\n\n", "<div class=\"e\">T a<br/>T </div>" },
 		{ 2, "\n", "<div class=\"e\">T </div>" },
 		{ 0, "", "<div class=\"m\">T </div>" },
@@ -324,6 +340,279 @@ TEST_F(LogTest, EntriesFromManyThreadsDoNotInterleave) {
 	ASSERT_EQ(divs.size(),200u);
 	static const std::regex entry("<div class=\"m\">T thread [0-3] entry [0-9]+<br/>T more</div>");
 	for(const std::string &div : divs) EXPECT_TRUE(std::regex_match(div,entry)) << div;
+}
+
+/******************************************************************************\
+*
+* One log per running copy
+*
+\******************************************************************************/
+
+namespace {
+
+// xmllint's verdict on a file: empty when it is well-formed
+std::string logXmllint(const std::string &path) {
+	std::string command = "xmllint --noout '" + path + "' 2>&1; echo $?";
+	FILE *pipe = popen(command.c_str(),"r");
+	if(pipe == NULL) return "no xmllint";
+	std::string output;
+	char buffer[256];
+	while(fgets(buffer,sizeof(buffer),pipe)) output += buffer;
+	pclose(pipe);
+	return (output == "0\n") ? "" : output;
+}
+
+// the texts of the divs, stamps masked and markup left as written
+std::vector<std::string> logTexts(const std::string &log) {
+	std::vector<std::string> ret;
+	static const std::regex div("<div class=\"[mwef]\">T (.*)</div>");
+	for(const std::string &entry : entries(log)) {
+		std::smatch match;
+		if(std::regex_match(entry,match,div)) ret.push_back(match[1]);
+		else ret.push_back("?" + entry);
+	}
+	return ret;
+}
+
+} // namespace
+
+// names held by other copies (a lock on the file, as a running copy holds
+// it) make the log take the first free one of its numbered names, and say so
+TEST_F(LogTest, TakenLogFileGivesANumberedOne) {
+	struct Case {
+		std::vector<std::string> held;
+		const char *name;
+		const char *expected;
+	};
+	const Case cases[] = {
+		{ { "log.html" }, "log.html", "log.1.html" },
+		{ { "log.html", "log.1.html" }, "log.html", "log.2.html" },
+		{ { "log.html", "log.2.html" }, "log.html", "log.1.html" },
+		{ { "log" }, "log", "log.1" },
+		{ { ".log" }, ".log", ".log.1" },
+		{ {}, "log.html", "log.html" },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.expected);
+		std::vector<int> fds;
+		for(const std::string &name : c.held) {
+			int fd = open((directory + "/" + name).c_str(),O_RDWR | O_CREAT,0644);
+			ASSERT_GE(fd,0);
+			ASSERT_EQ(write(fd,"theirs",6),6);
+			ASSERT_EQ(flock(fd,LOCK_EX | LOCK_NB),0);
+			fds.push_back(fd);
+		}
+		std::string name = directory + "/" + c.name;
+		std::string expected = directory + "/" + c.expected;
+		testing::internal::CaptureStdout();
+		ASSERT_EQ(Log::init(name.c_str()),1);
+		Log::message("mine\n");
+		Log::shutdown();
+		std::string out = testing::internal::GetCapturedStdout();
+		
+		std::vector<std::string> texts = logTexts(logReadFile(expected));
+		if(c.held.empty()) {
+			ASSERT_EQ(texts.size(),1u);
+		} else {
+			ASSERT_EQ(texts.size(),2u);
+			std::string said = "Log file \"" + name + "\" is in use by another copy, this one logs to \"" + expected + "\"";
+			EXPECT_EQ(texts[0],said);
+			EXPECT_EQ(out,said + "\nmine\nShutdown\n");
+		}
+		EXPECT_EQ(texts.back(),"mine");
+		EXPECT_EQ(logXmllint(expected),"");
+		// the other copies' files are untouched
+		for(const std::string &held : c.held) EXPECT_EQ(logReadFile(directory + "/" + held),"theirs");
+		for(int fd : fds) close(fd);
+		for(const std::string &held : c.held) unlink((directory + "/" + held).c_str());
+		unlink(expected.c_str());
+	}	
+	// a device takes the log of every copy where it is
+	int fd = open("/dev/null",O_WRONLY);
+	ASSERT_GE(fd,0);
+	ASSERT_EQ(flock(fd,LOCK_EX | LOCK_NB),0);
+	testing::internal::CaptureStdout();
+	EXPECT_EQ(Log::init("/dev/null"),1);
+	Log::message("nowhere\n");
+	Log::shutdown();
+	EXPECT_EQ(testing::internal::GetCapturedStdout(),"nowhere\nShutdown\n");
+	close(fd);
+}
+
+// two copies started on one folder, logging at once: each file is whole,
+// well-formed and holds one copy's entries only, in order; a copy killed
+// leaves its name free for the next one
+TEST_F(LogTest, TwoCopiesKeepTheirLogsApart) {
+	const int lines = 3000;
+	int started[2],both[2];
+	ASSERT_EQ(pipe(started),0);
+	ASSERT_EQ(pipe(both),0);
+	pid_t copies[2];
+	for(int c = 0; c < 2; c++) {
+		copies[c] = fork();
+		if(copies[c] == 0) {
+			if(freopen("/dev/null","w",stdout) == NULL || freopen("/dev/null","w",stderr) == NULL) _exit(100);
+			if(Log::init(path.c_str()) == 0) _exit(2);
+			// the first one has its file before the second one starts, and
+			// both have theirs before either writes
+			char s;
+			if(c == 0 && (write(started[1],"s",1) != 1 || read(both[0],&s,1) != 1)) _exit(3);
+			if(c == 1 && write(both[1],"b",1) != 1) _exit(4);
+			for(int i = 0; i < lines; i++) {
+				if(i % 3 == 0) Log::warning("copy %d line %d & more <b>\n",c,i);
+				else Log::message("copy %d line %d\n",c,i);
+			}
+			Log::shutdown();
+			_exit(0);
+		}
+		if(c == 0) {
+			char s;
+			ASSERT_EQ(read(started[0],&s,1),1);
+		}
+	}
+	close(started[0]);
+	close(started[1]);
+	close(both[0]);
+	close(both[1]);
+	for(pid_t copy : copies) {
+		int status = 0;
+		waitpid(copy,&status,0);
+		EXPECT_TRUE(exitedWith(status,0)) << status;
+	}
+	std::string second = directory + "/log.1.html";
+	for(int c = 0; c < 2; c++) {
+		SCOPED_TRACE(c);
+		std::string file = c ? second : path;
+		EXPECT_EQ(logXmllint(file),"");
+		std::vector<std::string> texts = logTexts(logReadFile(file));
+		if(c == 1 && texts.size() > 0) texts.erase(texts.begin());
+		ASSERT_EQ(texts.size(),(size_t)lines);
+		for(int i = 0; i < lines; i++) {
+			std::string expected = "copy " + std::to_string(c) + " line " + std::to_string(i);
+			if(i % 3 == 0) expected += " &amp; more &lt;b&gt;";
+			ASSERT_EQ(texts[i],expected);
+		}
+	}
+	unlink(second.c_str());
+	
+	// a copy killed with its log open does not keep the name
+	pid_t killed = fork();
+	if(killed == 0) {
+		if(Log::init(path.c_str()) == 0) _exit(2);
+		for(;;) pause();
+	}
+	// the copy has its file once the header is there
+	for(int i = 0; i < 2000 && logReadFile(path).find("log file</h1>") == std::string::npos; i++) usleep(1000);
+	kill(killed,SIGKILL);
+	int status = 0;
+	waitpid(killed,&status,0);
+	testing::internal::CaptureStdout();
+	ASSERT_EQ(Log::init(path.c_str()),1);
+	Log::message("after the kill\n");
+	Log::shutdown();
+	testing::internal::GetCapturedStdout();
+	std::vector<std::string> texts = logTexts(logReadFile(path));
+	ASSERT_EQ(texts.size(),1u);
+	EXPECT_EQ(texts[0],"after the kill");
+	EXPECT_NE(access(second.c_str(),F_OK),0);
+}
+
+/******************************************************************************\
+*
+* Repeated entries
+*
+\******************************************************************************/
+
+// a run of identical warnings or errors (same level, same text) is written
+// to the file once, then its count when another entry comes or the log
+// closes; messages are all written (a table may have identical rows), and
+// the standard streams, the console and the on-screen messages see every one
+TEST_F(LogTest, RepeatedEntriesCollapseIntoACount) {
+	Engine e;
+	Console console;
+	engine.engine = &e;
+	engine.console = &console;
+	testing::internal::CaptureStderr();
+	// a run before the file opens is not the file's: the file starts afresh
+	Log::error("no init function in \"%s\"\n","game.cpp");
+	Log::error("no init function in \"%s\"\n","game.cpp");
+	testing::internal::GetCapturedStderr();
+	console.clearLines();
+	ASSERT_EQ(Log::init(path.c_str()),1);
+	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
+	for(int i = 0; i < 20000; i++) Log::error("no init function in \"%s\"\n","game.cpp");
+	Log::warning("no init function in \"game.cpp\"\n");
+	Log::warning("no init function in \"game.cpp\"\n");
+	Log::message("other\n");
+	Log::message("other\n");
+	for(int i = 0; i < 3; i++) Log::error("last\n");
+	Log::shutdown();
+	std::string out = testing::internal::GetCapturedStdout();
+	std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(console.getNumLines(),20007);
+	engine.engine = NULL;
+	engine.console = NULL;
+	
+	std::string log = logReadFile(path);
+	EXPECT_LT(log.size(),4000u);
+	EXPECT_EQ(logXmllint(path),"");
+	const std::vector<std::string> expected = {
+		"no init function in \"game.cpp\"",
+		"last message repeated 19999 times",
+		"no init function in \"game.cpp\"",
+		"last message repeated 1 time",
+		"other",
+		"other",
+		"last",
+		"last message repeated 2 times",
+	};
+	EXPECT_EQ(logTexts(log),expected);
+	std::vector<std::string> divs = entries(log);
+	ASSERT_EQ(divs.size(),expected.size());
+	EXPECT_EQ(divs[1].compare(0,15,"<div class=\"e\">"),0);
+	EXPECT_EQ(divs[2].compare(0,15,"<div class=\"w\">"),0);
+	EXPECT_EQ(divs[3].compare(0,15,"<div class=\"w\">"),0);
+	EXPECT_EQ(divs[4].compare(0,15,"<div class=\"m\">"),0);
+	std::string line = "no init function in \"game.cpp\"\n";
+	EXPECT_EQ(err,[&]() {
+		std::string all;
+		for(int i = 0; i < 20002; i++) all += line;
+		return all + "last\nlast\nlast\n";
+	}());
+	EXPECT_EQ(out,"other\nother\nShutdown\n");
+}
+
+// a long run shows its count as it goes, not only at its end, and the fatal
+// path writes the count before its own entry
+TEST_F(LogTest, LongRunOfRepeatsShowsItsCountAsItGoes) {
+	std::string log_path = path;
+	LogChildResult r = logRunChild(directory,[&]() {
+		if(Log::init(log_path.c_str()) == 0) _exit(2);
+		// every repeat finds the interval past
+		Log::setRepeatInterval(0);
+		for(int i = 0; i < 3; i++) Log::error("every frame\n");
+		Log::setRepeatInterval(60000);
+		for(int i = 0; i < 3; i++) Log::error("every frame\n");
+		Log::error("before the end\n");
+		Log::error("before the end\n");
+		Log::fatal("the end\n");
+	});
+	EXPECT_TRUE(exitedWith(r.status,1));
+	std::vector<std::string> texts = logTexts(logReadFile(path));
+	const std::vector<std::string> expected = {
+		"every frame",
+		"last message repeated 1 time",
+		"last message repeated 1 time",
+		"last message repeated 3 times",
+		"before the end",
+		"last message repeated 1 time",
+		"the end",
+	};
+	EXPECT_EQ(texts,expected);
+	EXPECT_EQ(r.err,"every frame\nevery frame\nevery frame\nevery frame\nevery frame\nevery frame\n"
+		"before the end\nbefore the end\n\nVelmora fatal error\nthe end\n");
+	EXPECT_EQ(logXmllint(path),"");
 }
 
 /******************************************************************************\

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <stdio.h>
+#include <string.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -330,4 +332,37 @@ TEST_F(EngineStatesTest, KilledSaveLeavesARestorableState) {
 			restore();
 			EXPECT_EQ(world.restored.size(), 50u);
 		});
+}
+
+// a state name that is a link to a file elsewhere: the link stays, the file
+// it names takes the new state, the backup beside the link the previous one,
+// which the restore falls back to; the saves leave nothing else in the folder
+TEST_F(EngineStatesTest, SaveThroughALinkKeepsThePreviousState) {
+	world.payload = "made";
+	save();
+	std::string elsewhere = dir.path + "kept.save";
+	ASSERT_EQ(rename(state.c_str(), elsewhere.c_str()), 0);
+	ASSERT_EQ(symlink(elsewhere.c_str(), state.c_str()), 0);
+	world.payload = "older";
+	save();
+	world.payload = "newer";
+	save();
+	struct stat st;
+	ASSERT_EQ(lstat(state.c_str(), &st), 0);
+	EXPECT_TRUE(S_ISLNK(st.st_mode));
+	EXPECT_NE(engine_states_read_file(elsewhere).find("newer"), std::string::npos);
+	ASSERT_EQ(lstat((state + "_").c_str(), &st), 0);
+	EXPECT_TRUE(S_ISREG(st.st_mode));
+	EXPECT_NE(engine_states_read_file(state + "_").find("older"), std::string::npos);
+	// the state under the link cut short: the backup is the older state
+	std::string whole = engine_states_read_file(elsewhere);
+	engine_states_write_file(elsewhere, whole.substr(0, whole.size() / 2));
+	restore();
+	EXPECT_EQ(world.restored, "older");
+	int entries = 0;
+	DIR *folder = opendir((dir.path + "save").c_str());
+	ASSERT_NE(folder, nullptr);
+	while(struct dirent *entry = readdir(folder)) entries += (entry->d_name[0] != '.' && strstr(entry->d_name, ".tmp") != nullptr);
+	closedir(folder);
+	EXPECT_EQ(entries, 0);
 }

@@ -6,10 +6,13 @@
 #include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <dirent.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -222,9 +225,84 @@ TEST(EngineTest, ScreenshotNamesTakeTheFirstFreeNumber) {
 	e.video_grab(2,argv);
 	e.getScreenshotName(name);
 	EXPECT_EQ(std::string(name.get()),shots + "shot.jpg");
+	// the first name is taken from the moment it was given
+	struct stat st;
+	EXPECT_EQ(stat((shots + "00002.png").c_str(),&st),0);
 	video_extension.set(0);
 	e.getScreenshotName(name);
-	EXPECT_EQ(std::string(name.get()),shots + "00002.tga");
+	EXPECT_EQ(std::string(name.get()),shots + "00004.tga");
+	
+	std::string command_line = "rm -rf '" + std::string(pattern) + "'";
+	EXPECT_EQ(system(command_line.c_str()),0);
+}
+
+// a frame that can't be read back leaves no empty picture behind its number
+TEST(EngineTest, ScreenshotThatFailsGivesItsNumberBack) {
+	char pattern[] = "/tmp/velmora-shots-XXXXXX";
+	ASSERT_NE(mkdtemp(pattern),nullptr);
+	std::string root = std::string(pattern) + "/";
+	Engine e;
+	e.setSavePath(root.c_str());
+	char command[] = "video_grab";
+	char *argv[] = { command };
+	e.video_grab(1,argv);
+	testing::internal::CaptureStderr();
+	e.do_swap();
+	std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(err.find("Engine::video_grab(): can't get screenshot \"" + root + "screenshots/00000.tga\""),std::string::npos) << err;
+	struct stat st;
+	EXPECT_NE(stat((root + "screenshots/00000.tga").c_str(),&st),0);
+	std::string command_line = "rm -rf '" + std::string(pattern) + "'";
+	EXPECT_EQ(system(command_line.c_str()),0);
+}
+
+// two copies taking numbered screenshots in one folder at once never take
+// one number twice: every picture is kept
+TEST(EngineTest, ScreenshotNumbersAreNeverShared) {
+	char pattern[] = "/tmp/velmora-shots-XXXXXX";
+	ASSERT_NE(mkdtemp(pattern),nullptr);
+	std::string root = std::string(pattern) + "/";
+	std::string shots = root + "screenshots/";
+	ASSERT_EQ(mkdir(shots.c_str(),0755),0);
+	const int pictures = 40;
+	pid_t copies[2];
+	for(int c = 0; c < 2; c++) {
+		copies[c] = fork();
+		if(copies[c] == 0) {
+			Engine e;
+			e.setSavePath(root.c_str());
+			for(int i = 0; i < pictures; i++) {
+				String name;
+				e.getScreenshotName(name);
+				// a picture takes a while to write
+				usleep(200);
+				std::string text = std::to_string(c) + " " + std::to_string(i);
+				FILE *file = fopen(name.get(),"wb");
+				if(file == NULL || fwrite(text.data(),1,text.size(),file) != text.size() || fclose(file) != 0) _exit(2);
+			}
+			_exit(0);
+		}
+	}
+	for(pid_t copy : copies) {
+		int status = 0;
+		waitpid(copy,&status,0);
+		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+	}
+	std::set<std::string> kept;
+	DIR *dir = opendir(shots.c_str());
+	ASSERT_NE(dir,nullptr);
+	while(struct dirent *entry = readdir(dir)) {
+		if(entry->d_name[0] == '.') continue;
+		FILE *file = fopen((shots + entry->d_name).c_str(),"rb");
+		char text[64] = { 0 };
+		if(file) {
+			if(fread(text,1,sizeof(text) - 1,file) == 0) text[0] = '\0';
+			fclose(file);
+		}
+		kept.insert(text);
+	}
+	closedir(dir);
+	EXPECT_EQ(kept.size(),(size_t)(2 * pictures));
 	
 	std::string command_line = "rm -rf '" + std::string(pattern) + "'";
 	EXPECT_EQ(system(command_line.c_str()),0);

@@ -172,3 +172,159 @@ TEST_F(FileSaveFixture, FullDiskLeavesOldFile) {
 	if(ret == 77) GTEST_SKIP() << "no rights to mount a file system";
 	EXPECT_EQ(ret,0);
 }
+
+/******************************************************************************\
+*
+* Temporary files
+*
+\******************************************************************************/
+
+namespace {
+
+// a process id that ran and is gone
+pid_t fileSaveDeadPid() {
+	pid_t pid = fork();
+	if(pid == 0) _exit(0);
+	int status = 0;
+	waitpid(pid,&status,0);
+	return pid;
+}
+
+} // namespace
+
+// no save leaves a temporary file: a backup of a file unchanged since its
+// last backup, two copies saving one name at once, and a save killed midway
+// whose leftover the next save of the name removes
+TEST_F(FileSaveFixture, SavesLeaveNoTemporaryFile) {
+	std::string backup = path + "_";
+	fstest::writeFile(path,"first");
+	
+	// the backup is the same file as the target already
+	ASSERT_EQ(FileSave::backup(path.c_str(),"_"),1);
+	ASSERT_EQ(FileSave::backup(path.c_str(),"_"),1);
+	EXPECT_EQ(fstest::readFile(backup),"first");
+	EXPECT_EQ(fileSaveStrays({path,backup}),std::vector<std::string>());
+	
+	// two copies saving with a backup, over and over
+	std::string a = fstest::pattern(45000,7),b = fstest::pattern(45000,8);
+	pid_t copies[2];
+	for(int c = 0; c < 2; c++) {
+		copies[c] = fork();
+		if(copies[c] == 0) {
+			for(int i = 0; i < 60; i++) fileSaveString(path,c ? b : a,"_");
+			_exit(0);
+		}
+	}
+	for(pid_t copy : copies) {
+		int status = 0;
+		waitpid(copy,&status,0);
+		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+	}
+	std::string now = fstest::readFile(path);
+	EXPECT_TRUE(now == a || now == b);
+	EXPECT_EQ(fileSaveStrays({path,backup}),std::vector<std::string>());
+	
+	// copies killed while saving: the next save cleans up after them
+	test_common::killDuringSaves(10,3000,
+		[&](int n) { fileSaveString(path,(n & 1) ? b : a,"_"); },
+		[&]() { });
+	ASSERT_EQ(fileSaveString(path,"last","_"),1);
+	EXPECT_EQ(fileSaveStrays({path,backup}),std::vector<std::string>());
+}
+
+// the leftovers of a process that is gone are removed at the next save of
+// that name; those of a running process, of this one and of other names stay
+TEST_F(FileSaveFixture, LeftoversOfGoneProcessesAreRemoved) {
+	std::string backup = path + "_";
+	std::string dead = std::to_string(fileSaveDeadPid());
+	std::string self = std::to_string(getpid());
+	struct Case {
+		std::string name;
+		bool removed;
+	};
+	const Case cases[] = {
+		{ "user.dat." + dead + ".0.tmp", true },
+		{ "user.dat." + dead + ".17.tmp", true },
+		{ "user.dat_." + dead + ".3.tmp", true },
+		{ "user.dat.1.0.tmp", false },
+		{ "user.dat." + self + ".900.tmp", false },
+		{ "other.dat." + dead + ".0.tmp", false },
+		{ "user.dat.x" + dead + ".0.tmp", false },
+		{ "user.dat." + dead + ".0.tmp.keep", false },
+		{ "user.dat.5." + dead + ".0.tmp", false },
+	};
+	for(const Case &c : cases) fstest::writeFile(root + c.name,"left");
+	fstest::writeFile(path,"old");
+	ASSERT_EQ(fileSaveString(path,"new","_"),1);
+	for(const Case &c : cases) {
+		EXPECT_EQ(access((root + c.name).c_str(),F_OK) != 0,c.removed) << c.name;
+	}
+	EXPECT_EQ(fstest::readFile(backup),"old");
+}
+
+/******************************************************************************\
+*
+* Links
+*
+\******************************************************************************/
+
+// a name that is a link to a file elsewhere, saved twice with a backup the
+// ways the writers make one (the backup first, or at the commit): the link
+// stays the same link, the file it names takes the new bytes, and the backup
+// beside the name holds the previous version as a file of its own
+TEST_F(FileSaveFixture, SaveThroughALinkKeepsThePreviousVersion) {
+	struct Case {
+		const char *how;
+		int (*save)(const std::string &name,const std::string &data);
+	};
+	const Case cases[] = {
+		{ "backup then save", [](const std::string &name,const std::string &data) {
+			if(FileSave::backup(name.c_str(),"_") == 0) return 0;
+			return FileSave::save(name.c_str(),data.data(),(int)data.size());
+		} },
+		{ "backup at commit", [](const std::string &name,const std::string &data) {
+			return fileSaveString(name,data,"_");
+		} },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.how);
+		std::string real = root + "real/w.world";
+		std::string name = root + "data/w.world";
+		std::string backup = name + "_";
+		fstest::writeFile(real,"version 1");
+		fstest::writeFile(root + "data/other","");
+		ASSERT_EQ(symlink("../real/w.world",name.c_str()),0);
+		
+		ASSERT_EQ(c.save(name,"version 2"),1);
+		ASSERT_EQ(c.save(name,"version 3"),1);
+		
+		struct stat st;
+		ASSERT_EQ(lstat(name.c_str(),&st),0);
+		EXPECT_TRUE(S_ISLNK(st.st_mode));
+		char text[256] = { 0 };
+		EXPECT_EQ(readlink(name.c_str(),text,sizeof(text) - 1),15);
+		EXPECT_STREQ(text,"../real/w.world");
+		EXPECT_EQ(fstest::readFile(real),"version 3");
+		ASSERT_EQ(lstat(backup.c_str(),&st),0);
+		EXPECT_TRUE(S_ISREG(st.st_mode));
+		EXPECT_EQ(fstest::readFile(backup),"version 2");
+		// nothing else beside the name or the file it leads to
+		DIR *dir = opendir((root + "real").c_str());
+		int entries = 0;
+		while(struct dirent *e = readdir(dir)) entries += (e->d_name[0] != '.');
+		closedir(dir);
+		EXPECT_EQ(entries,1);
+		dir = opendir((root + "data").c_str());
+		entries = 0;
+		while(struct dirent *e = readdir(dir)) entries += (e->d_name[0] != '.');
+		closedir(dir);
+		EXPECT_EQ(entries,3);
+		fstest::run("rm -rf '" + root + "real' '" + root + "data'");
+	}
+	
+	// a link that leads nowhere has no previous version to keep
+	std::string dangling = root + "dangling.dat";
+	ASSERT_EQ(symlink("missing.dat",dangling.c_str()),0);
+	EXPECT_EQ(FileSave::backup(dangling.c_str(),"_"),1);
+	EXPECT_NE(access((dangling + "_").c_str(),F_OK),0);
+}

@@ -440,6 +440,29 @@ TEST_F(WorldFilesTest,WorldSaveKeepsABackupAndUnbuiltBlocks) {
 	EXPECT_NE(saved.find("name=\"child\""),std::string::npos) << saved;
 }
 
+// a world file that is a link to one elsewhere: the link stays, the file it
+// names takes the new world and the backup beside the link the previous one
+TEST_F(WorldFilesTest,WorldSaveThroughALinkKeepsThePreviousWorld) {
+	writeFile(path("w.cpp"),"int init() { return 1; }\n");
+	ASSERT_EQ(mkdir(path("real").c_str(),0755),0);
+	writeFile(path("real/w.world"),world_file);
+	ASSERT_EQ(symlink("real/w.world",path("w.world").c_str()),0);
+	std::string name = path("w");
+	ASSERT_EQ(world()->loadWorld(name.c_str()),1);
+	ASSERT_EQ(world()->saveWorld(),1);
+	std::string first = readFile(path("real/w.world"));
+	EXPECT_NE(first,world_file);
+	EXPECT_EQ(readFile(path("w.world_")),world_file);
+	ASSERT_EQ(world()->saveWorld(),1);
+	struct stat st;
+	ASSERT_EQ(lstat(path("w.world").c_str(),&st),0);
+	EXPECT_TRUE(S_ISLNK(st.st_mode));
+	ASSERT_EQ(lstat(path("w.world_").c_str(),&st),0);
+	EXPECT_TRUE(S_ISREG(st.st_mode));
+	EXPECT_EQ(readFile(path("w.world_")),first);
+	EXPECT_EQ(readFile(path("w.world")),readFile(path("real/w.world")));
+}
+
 /* A distance or a position past the float range is written as an infinity
  * and reads back as one, in the world file and in a node file.
  */
