@@ -9,7 +9,11 @@
  * file's size before it is used: the store may be cut short or damaged.
  */
 
+#include <errno.h>
+#include <fcntl.h>
 #include <string.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "base/CRC32.h"
 #include "base/Log.h"
@@ -43,6 +47,29 @@ int read_u32(File &file,unsigned int &v) {
 	v = get_u32(b);
 	return 1;
 }
+
+/* The store is claimed while an entry goes in, and shared while one is read:
+ * two copies of the program adding at once would write at one offset and
+ * tear the index. A store named by an absolute path is made by the claim, so
+ * that two copies making it at once take turns too.
+ */
+struct StoreLock {
+	int fd;
+	StoreLock(const char *name,int operation) {
+		int create = (name[0] == '/' && operation == LOCK_EX) ? O_CREAT : 0;
+		fd = ::open(name,O_RDONLY | O_CLOEXEC | create,0644);
+		if(fd == -1) return;
+		while(flock(fd,operation) != 0) {
+			if(errno == EINTR) continue;
+			::close(fd);
+			fd = -1;
+			return;
+		}
+	}
+	~StoreLock() {
+		if(fd != -1) ::close(fd);
+	}
+};
 
 /* The index of a store of the given size: its records and where it starts.
  * A count that the file cannot hold is a damaged index.
@@ -95,9 +122,14 @@ int Shader::save_cache(const char *key,const unsigned char *data,int size) {
 	if(key == NULL) key = "";
 	if(size < 0 || (data == NULL && size > 0)) return 0;
 	const char *name = cache_name;
+	if(name[0] == '\0') {
+		Log::error("Shader::save_cache(): can't open \"%s\" file\n",name);
+		return 0;
+	}
 	
+	StoreLock lock(name,LOCK_EX);
 	File file;
-	if(name[0] == '\0' || (file.open(name,"rb+") == 0 && file.open(name,"wb") == 0)) {
+	if(file.open(name,"rb+") == 0 && file.open(name,"wb") == 0) {
 		Log::error("Shader::save_cache(): can't open \"%s\" file\n",name);
 		return 0;
 	}
@@ -155,6 +187,7 @@ unsigned char *Shader::load_cache(const char *key,int &size) {
 	const char *name = cache_name;
 	if(name[0] == '\0') return NULL;
 	
+	StoreLock lock(name,LOCK_SH);
 	File file;
 	if(file.open(name,"rb") == 0) return NULL;
 	

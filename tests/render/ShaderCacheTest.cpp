@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -187,4 +188,38 @@ TEST_F(ShaderCacheTest, AStoreThatCannotBeCreatedIsLogged) {
 	EXPECT_EQ(log, "Shader::save_cache(): can't open \"" + missing + "\" file\n");
 	log = test_common::logOf([&]() { EXPECT_EQ(load("a"), "<null>"); });
 	EXPECT_EQ(log, "") << "no store file is no entry";
+}
+
+/* Two copies of the program adding to one store at once: every entry of
+ * both reads back, none overwritten by the other's and no index torn.
+ */
+TEST_F(ShaderCacheTest, TwoCopiesAddingAtOnceKeepEveryEntry) {
+	const int entries = 60;
+	pid_t children[2];
+	for(int copy = 0; copy < 2; copy++) {
+		children[copy] = fork();
+		ASSERT_NE(children[copy], -1);
+		if(children[copy] == 0) {
+			int failed = 0;
+			for(int i = 0; i < entries; i++) {
+				std::string key = "copy" + std::to_string(copy) + "/program" + std::to_string(i);
+				std::string data(200 + i * 7, (char)('a' + copy));
+				failed |= (save(key, data) == 0);
+			}
+			_exit(failed);
+		}
+	}
+	for(int copy = 0; copy < 2; copy++) {
+		int status = 0;
+		ASSERT_EQ(waitpid(children[copy], &status, 0), children[copy]);
+		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "copy " << copy;
+	}
+	int kept = 0;
+	for(int copy = 0; copy < 2; copy++) {
+		for(int i = 0; i < entries; i++) {
+			std::string key = "copy" + std::to_string(copy) + "/program" + std::to_string(i);
+			kept += (load(key) == std::string(200 + i * 7, (char)('a' + copy)));
+		}
+	}
+	EXPECT_EQ(kept, 2 * entries);
 }
