@@ -221,7 +221,21 @@ TEST_F(LauncherRestoreTest, MovingNodesGoOnOneFrameAFrame) {
 			"	smoke.setEmitterEnabled(1);\n",
 			{ { "count", "smoke.getNumParticles() * 1.0" }, { "reach", "smoke_reach()" } },
 			"120", 1e-4 },
+		// the same emitter from a node file, inside a reference
+		{ "delayed emitter of a node file",
+			"  <node type=\"NodeReference\" name=\"fx\"><reference>fx.node</reference>"
+			"<transform>1 0 0 0 0 1 0 0 0 0 1 0 0 0 -5 1</transform></node>\n",
+			"ObjectParticles smoke;\n"
+			"float smoke_reach() { vec3 m = smoke.getBoundMax(); return m.x; }\n",
+			"	NodeReference fx = class_cast(\"NodeReference\", engine.editor.getNodeByName(\"fx\"));\n"
+			"	smoke = class_cast(\"ObjectParticles\", fx.getNode());\n",
+			{ { "count", "smoke.getNumParticles() * 1.0" }, { "reach", "smoke_reach()" } },
+			"120", 1e-4 },
 	};
+	write_file(data + "fx.node",
+		"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<nodes version=\"1.09\">\n"
+		" <node type=\"ObjectParticles\" name=\"smoke\"><spawn_rate>60</spawn_rate><life_mean>1</life_mean><life_spread>0</life_spread>"
+		"<delay_mean>0.5</delay_mean><emitter_enabled>1</emitter_enabled></node>\n</nodes>\n");
 	for(const LauncherRestoreCase &c : cases) run_case(c, 30);
 }
 
