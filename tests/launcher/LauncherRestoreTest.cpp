@@ -37,6 +37,10 @@ struct LauncherRestoreCase {
 	double tolerance;
 };
 
+bool launcher_restore_exited_ok(int status) {
+	return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // the frame, then name=value pairs, per logged line
 typedef std::map<int, std::map<std::string, double>> LauncherRestoreFrames;
 
@@ -142,13 +146,13 @@ class LauncherRestoreTest : public LauncherFixture {
 		void run_case(const LauncherRestoreCase &c, int last) {
 			SCOPED_TRACE(c.what);
 			write_case(c, last);
-			ASSERT_TRUE(WIFEXITED(run("world_load r"))) << err();
+			ASSERT_TRUE(launcher_restore_exited_ok(run("world_load r"))) << err();
 			std::string went_on = log();
 			int saved = saved_frame(went_on);
 			ASSERT_GT(saved, 0) << went_on;
 			ASSERT_TRUE(exists(save + "save/quicksave.save")) << went_on;
 			unlink((save + "log.html").c_str());
-			ASSERT_TRUE(WIFEXITED(run("state_restore"))) << err();
+			ASSERT_TRUE(launcher_restore_exited_ok(run("state_restore"))) << err();
 			std::string restored = log();
 			ASSERT_NE(restored.find("Restoring \"r\" world state"), std::string::npos) << restored;
 			LauncherRestoreFrames a = frames_of(went_on);
