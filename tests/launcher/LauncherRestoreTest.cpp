@@ -244,8 +244,8 @@ TEST_F(LauncherRestoreTest, MovingNodesGoOnOneFrameAFrame) {
 }
 
 /* A sound's position follows the sound clock, which runs in real time: the
- * two runs differ by their frame times, a restore that kept the position of
- * the other process's clock by seconds.
+ * two runs may differ by a frame time or so, but never by the gap between
+ * the clocks of the two processes (seconds here).
  */
 TEST_F(LauncherRestoreTest, APlayingSoundGoesOnFromItsPosition) {
 	write_tone("tone.wav", 4);
