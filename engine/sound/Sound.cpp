@@ -19,6 +19,7 @@
 #include "sound/Sample.h"
 #include "sound/SoundRenderer.h"
 #include "sound/Sound.h"
+#include "sound/SoundSource.h"
 
 ConsoleVariableClamp<int> sound_reverb("sound_reverb","sound reverberation mode\n0 is not to use sound reverberation\n1 is to use single-environment reverberation\n2 is to use multiple-environment reverberation\n",2,0,2);
 ConsoleVariableClamp<int> sound_occlusion("sound_occlusion","sound occlusion toggle\n0 is not to use sound occlusion\n1 is to use sound occlusion\n",1,0,1);
@@ -300,7 +301,18 @@ int Sound::saveState(const Stream &stream) const {
 	return 1;
 }
 
+/* A playing source holds its position as a stamp of the clock and scale it
+ * was restored under; they change here, so the positions are taken before
+ * and given again after, relative to the restored clock.
+ */
 int Sound::restoreState(const Stream &stream) {
+	Vector<SoundSource*> playing;
+	Vector<float> positions;
+	for(Set<SoundSource*>::Iterator it = sound_sources.begin(); it != sound_sources.end(); ++it) {
+		if(it->key->isPlaying() == 0) continue;
+		playing.append(it->key);
+		positions.append(it->key->getTime());
+	}
 	setEnabled(stream.readUChar());
 	setScale(stream.readFloat());
 	time = stream.readFloat();
@@ -308,6 +320,7 @@ int Sound::restoreState(const Stream &stream) {
 	setDoppler(stream.readFloat());
 	setVelocity(stream.readFloat());
 	setAdaptation(stream.readFloat());
+	for(int i = 0; i < playing.size(); i++) playing[i]->setTime(positions[i]);
 	return 1;
 }
 

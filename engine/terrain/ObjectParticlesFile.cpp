@@ -207,5 +207,14 @@ int ObjectParticles::restoreState(const Stream &stream) {
 		Log::error("ObjectParticles::restoreState(): can't restore particles state\n");
 		return 0;
 	}
-	return Object::restoreState(stream);
+	// the node part switches the object on, which restarts the emitter: the
+	// saved game's emitter goes on with its own schedule and random stream
+	unsigned int seed = particles->getSeed();
+	double delay = particles->getDelayLeft();
+	double period = particles->getPeriodLeft();
+	double duration = particles->getDurationLeft();
+	int ret = Object::restoreState(stream);
+	particles->setSeed(seed);
+	particles->setSchedule(delay,period,duration);
+	return ret;
 }

@@ -276,10 +276,13 @@ int Particles::saveState(const Stream &stream) const {
  */
 int Particles::restoreState(const Stream &stream) {
 	StateReader r(stream);
-	random.setSeed(r.u32());
-	update_count = r.i32();
-	delay_left = r.f32(); period_left = r.f32(); duration_left = r.f32();
-	spawn_accumulator = r.f32();
+	// the stream, the schedule and the accumulator are stored last: the
+	// setters below would draw a new schedule (switching the emitter on)
+	// and empty the accumulator, and the emitter would start over
+	unsigned int seed = r.u32();
+	int count = r.i32();
+	float delay = r.f32(),period = r.f32(),duration = r.f32();
+	float accumulator = r.f32();
 	setType(r.u8()); setWarming(r.u8()); setDepthSort(r.u8()); setVariationX(r.u8());
 	setVariationY(r.u8()); setIntersection(r.u8()); setCollision(r.u8()); setClipping(r.u8());
 	setSpawnRate(r.f32()); setSpawnScale(r.f32()); setSpawnThreshold(r.f32());
@@ -300,6 +303,10 @@ int Particles::restoreState(const Stream &stream) {
 	radius_mean = maxv(radius_mean,1e-6f);
 	gravity = r.v3();
 	if(r.ok == 0) return 0;
+	random.setSeed(seed);
+	update_count = count;
+	delay_left = delay; period_left = period; duration_left = duration;
+	spawn_accumulator = accumulator;
 	
 	int num = r.i32();
 	if(r.ok == 0 || num < 0) return 0;

@@ -292,6 +292,12 @@ class Particles {
 		double getDurationLeft() const { return duration_left; }
 		double getSpawnAccumulator() const { return spawn_accumulator; }
 		int getUpdateCount() const { return update_count; }
+		// what a restore read, put back after the steps that redraw it
+		void setSchedule(double delay,double period,double duration) {
+			delay_left = delay;
+			period_left = period;
+			duration_left = duration;
+		}
 		
 		// forces
 		int addForce();

@@ -634,7 +634,9 @@ int World::restore_state(const File &file) {
 		engine.controls->restoreState(file);
 	}
 	
-	for(int i = 0; i < update_nodes.size(); i++) update_nodes[i]->update(get_ifps());
+	// the saved list is what the next frame's update would have run: it runs
+	// it once, after the world script, as in the game that was saved; an
+	// update here as well would put every listed node a frame ahead for good
 	loaded = 1;
 	editable = 1;
 	return 1;

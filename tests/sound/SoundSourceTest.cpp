@@ -441,6 +441,53 @@ TEST_F(SoundSourceTest, StateRecordsRoundTrip) {
 	EXPECT_EQ(buffer.tell(), buffer.getSize());
 }
 
+/* A saved game restored where the sound clock stands elsewhere: the sources
+ * come back before the clock does, and keep the positions they were saved
+ * at once the clock and its scale are the saved ones.
+ */
+TEST_F(SoundSourceTest, RestoredClockKeepsThePositionsOfSources) {
+	struct Case { const char *name; float pitch; float scale; float played; int paused; };
+	const Case cases[] = {
+		{ "playing at half pitch", 0.5f, 1.0f, 1.45f, 0 },
+		{ "playing at double pitch, clock at double speed", 2.0f, 2.0f, 0.6f, 0 },
+		{ "paused", 0.5f, 1.0f, 1.45f, 1 },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Buffer source_state, sound_state;
+		float saved = 0.0f;
+		{
+			SoundSource s("ten.wav", 0);
+			s.setPitch(c.pitch);
+			sound()->setScale(c.scale);
+			s.play();
+			step(c.played);
+			if(c.paused) s.pause();
+			saved = s.getTime();
+			ASSERT_EQ(s.saveState(source_state), 1);
+			ASSERT_EQ(sound()->saveState(sound_state), 1);
+		}
+		// the other process: its own clock, a short way on
+		Sound *before = engine.sound;
+		engine.sound = manager->createSound();
+		step(0.1f);
+		{
+			SoundSource r;
+			source_state.seekSet(0);
+			ASSERT_EQ(r.restoreState(source_state), 1);
+			sound_state.seekSet(0);
+			ASSERT_EQ(sound()->restoreState(sound_state), 1);
+			EXPECT_FLOAT_EQ(r.getTime(), saved);
+			step(0.5f);
+			// the scale enters twice: the clock's advance and the product
+			EXPECT_FLOAT_EQ(r.getTime(), saved + (c.paused ? 0.0f : 0.5f * c.scale * c.scale * c.pitch));
+		}
+		delete engine.sound;
+		engine.sound = before;
+		sound()->setScale(1.0f);
+	}
+}
+
 TEST_F(SoundSourceTest, ShortOrBadStateRecordsFailCleanly) {
 	SoundSource s("ten.wav", 0);
 	Buffer buffer;

@@ -326,14 +326,11 @@ TEST(Particles, StateRoundTripIsBitExact) {
 	b.seekSet(0);
 	ASSERT_EQ(q.restoreState(b),1);
 	std::vector<unsigned char> c = save(q);
-	// the accumulator restarts at 0 (bytes 20..23); the rest is equal
+	// the accumulator too: a restored emitter spawns on where it was
 	ASSERT_EQ(a.size(),c.size());
-	memset(&a[20],0,4);
-	memset(&c[20],0,4);
 	EXPECT_EQ(a,c);
 	// both go on alike; a life counts down finer than its stored float, so
 	// the lives may part in their last bit
-	p.setSpawnRate(p.getSpawnRate());
 	p.update(vec3(0.0f,0.0f,0.0f),0.03f);
 	q.update(vec3(0.0f,0.0f,0.0f),0.03f);
 	std::vector<unsigned char> x = save(p);
@@ -350,6 +347,31 @@ TEST(Particles, StateRoundTripIsBitExact) {
 		memcpy(&y[life_at],&x[life_at],4);
 	}
 	EXPECT_EQ(x,y);
+}
+
+// a new system has its emitter off: switching it on while reading must not
+// draw a schedule of its own nor step the random stream
+TEST(Particles, RestoreIntoANewSystemKeepsTheScheduleAndTheStream) {
+	NULLParticles p;
+	p.setSeed(5);
+	p.setSpawnRate(60.0f);
+	p.setDelay(0.5f,0.2f);
+	p.setDuration(3.0f,1.0f);
+	p.setEmitterEnabled(1);
+	for(int i = 0; i < 20; i++) p.update(vec3(0.0f,0.0f,0.0f),0.01f);
+	NULLParticles q;
+	ASSERT_EQ(q.isEmitterEnabled(),0);
+	std::vector<unsigned char> a = save(p);
+	Buffer b;
+	b.write(a.data(),1,(unsigned int)a.size());
+	b.seekSet(0);
+	ASSERT_EQ(q.restoreState(b),1);
+	EXPECT_EQ(q.getSeed(),p.getSeed());
+	EXPECT_FLOAT_EQ((float)q.getDelayLeft(),(float)p.getDelayLeft());
+	EXPECT_FLOAT_EQ((float)q.getPeriodLeft(),(float)p.getPeriodLeft());
+	EXPECT_FLOAT_EQ((float)q.getDurationLeft(),(float)p.getDurationLeft());
+	EXPECT_FLOAT_EQ((float)q.getSpawnAccumulator(),(float)p.getSpawnAccumulator());
+	EXPECT_EQ(save(q),a);
 }
 
 TEST(Particles, DamagedStatesFailCleanly) {

@@ -26,9 +26,11 @@ class WorldUpdateClockRecorder : public NodeDummy {
 	public:
 		void update(float ifps) override {
 			seen = ifps;
+			num_updates++;
 			NodeDummy::update(ifps);
 		}
 		float seen = -1.0f;
+		int num_updates = 0;
 };
 
 class WorldUpdateClockTest : public WorldFixture { };
@@ -66,8 +68,9 @@ TEST_F(WorldUpdateClockTest, NodesUpdateWithTheGameClock) {
 	}
 }
 
-// a world whose game block fixes the step: the updates that end a load and
-// a restore take that step, not the engine's frame time
+// a world whose game block fixes the step: the update that ends a load and
+// the frame's update after a restore take that step, not the engine's frame
+// time
 TEST_F(WorldUpdateClockTest, LoadAndRestoreUpdateWithTheGameClock) {
 	char pattern[] = "/tmp/velmora-clock-XXXXXX";
 	ASSERT_NE(mkdtemp(pattern),nullptr);
@@ -105,13 +108,18 @@ TEST_F(WorldUpdateClockTest, LoadAndRestoreUpdateWithTheGameClock) {
 	fixed.append(data.substr(4 + length));
 	std::ofstream(state,std::ios::binary | std::ios::trunc) << fixed;
 	node.seen = -1.0f;
+	node.num_updates = 0;
 	engine.frame++;
 	{
 		File source;
 		ASSERT_EQ(source.open(state.c_str(),"rb"),1);
 		ASSERT_EQ(engine.world->restoreState(source),1);
 	}
-	EXPECT_FLOAT_EQ(node.seen,0.02f) << "restore";
+	// the saved list is the frame's to update, once
+	EXPECT_FLOAT_EQ(node.seen,-1.0f) << "restore";
+	engine.world->update();
+	EXPECT_FLOAT_EQ(node.seen,0.02f) << "the frame after the restore";
+	EXPECT_EQ(node.num_updates,1) << "a second update would put the node a frame ahead";
 	engine.world->clear();
 	engine.game = nullptr;
 	std::string command = "rm -rf '" + dir + "'";
