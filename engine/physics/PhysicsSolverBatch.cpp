@@ -59,8 +59,9 @@ PhysicsSolverBatch::PhysicsSolverBatch() : contacts(0), num_contacts(0) {
 	
 }
 
-/* An open table from body to slot, sized to twice the bodies at most; the
- * contacts of one owner come one after the other, so most look-ups hit at once.
+/* An open table from body to slot, at most half full; the contacts of one
+ * owner come one after the other, so most look-ups hit at once. -1 when the
+ * table would pass half full.
  */
 int PhysicsSolverBatch::slot(BodyRigid *body) {
 	int mask = keys.size() - 1;
@@ -71,21 +72,23 @@ int PhysicsSolverBatch::slot(BodyRigid *body) {
 		if(keys[i] == 0) break;
 		i = (i + 1) & mask;
 	}
+	if(bodies.size() * 2 >= keys.size()) return -1;
 	keys[i] = body;
 	values[i] = bodies.size();
 	bodies.append(body);
 	return values[i];
 }
 
-int PhysicsSolverBatch::prepare(PhysicsContact **c,int num) {
+int PhysicsSolverBatch::prepare(PhysicsContact **c,int num,int num_bodies) {
 	contacts = 0;
 	num_contacts = 0;
 	for(int i = 0; i < num; i++) {
 		if(c[i]->response != PhysicsSolver::contact_response_body && c[i]->response != PhysicsSolver::contact_response_static) return 0;
 	}
-	// two bodies a contact at most: a table of at least four keys a contact
+	// the island's bodies, or two a contact where fewer
+	int most = (num_bodies < num * 2) ? num_bodies : num * 2;
 	int size = 16;
-	while(size < num * 4) size *= 2;
+	while(size < most * 2 && size < (1 << 30)) size *= 2;
 	keys.resize(size);
 	values.resize(size);
 	if(keys.size() != size || values.size() != size) return 0;
@@ -100,7 +103,9 @@ int PhysicsSolverBatch::prepare(PhysicsContact **c,int num) {
 		int is_body = (contact->response == PhysicsSolver::contact_response_body);
 		PhysicsSolverRow &row = rows[i];
 		row.body0 = slot(static_cast<BodyRigid*>(contact->body0));
-		row.body1 = (is_body) ? slot(static_cast<BodyRigid*>(contact->body1)) : -1;
+		row.body1 = (is_body) ? slot(static_cast<BodyRigid*>(contact->body1)) : -2;
+		// a body from outside the island: the routines take the contacts
+		if(row.body0 < 0 || row.body1 == -1) return 0;
 		put3(row.normal,contact->normal,contact->imass0);
 		put3(row.tangent1,contact->tangent1,(is_body) ? contact->imass1 : 0.0f);
 		put3(row.tangent2,contact->tangent2,contact->mass_normal);
@@ -192,8 +197,9 @@ void PhysicsSolverBatch::finish() {
 \******************************************************************************/
 
 /* A contact goes into the first group with a free lane after the last group
- * that holds one of its bodies; next skips the full groups (with path
- * halving), so a pass costs about one step a contact. pairs names the two
+ * that holds one of its bodies; the search starts at the lowest group with a
+ * free lane and next skips the full groups after it (with path halving), so a
+ * pass costs about one step a contact. pairs names the two
  * slots of each contact, num_slots for the static side, whose entry in last
  * stays -1 and so orders nothing.
  */
@@ -208,13 +214,15 @@ void PhysicsSolverBatch::schedule(const int *pairs,int num,int num_slots,const i
 	int *out = groups.get();
 	for(int i = 0; i <= num_slots; i++) l[i] = -1;
 	int num_groups = 0;
+	int low = 0;
 	x[0] = 0;
 	for(int i = 0; i < num; i++) {
 		int index = (order) ? order[i] : i;
 		int b0 = pairs[index * 2 + 0];
 		int b1 = pairs[index * 2 + 1];
 		int first = (l[b0] > l[b1]) ? l[b0] : l[b1];
-		int g = first + 1;
+		// every group below low is full
+		int g = (first < low) ? low : first + 1;
 		while(x[g] != g) {
 			x[g] = x[x[g]];
 			g = x[g];
@@ -225,7 +233,10 @@ void PhysicsSolverBatch::schedule(const int *pairs,int num,int num_slots,const i
 			x[num_groups] = num_groups;
 		}
 		out[g * 4 + f[g]] = index;
-		if(++f[g] == 4) x[g] = g + 1;
+		if(++f[g] == 4) {
+			x[g] = g + 1;
+			while(low < num_groups && f[low] == 4) low++;
+		}
 		l[b0] = g;
 		l[b1] = g;
 		l[num_slots] = -1;
@@ -245,7 +256,23 @@ void PhysicsSolverBatch::pass(const int *order,int count) {
 	}
 	const int *lanes = groups->get();
 	int num = groups->size();
-	for(int i = 0; i < num; i += 4) solve(rows.get(),states.get(),motions.get(),lanes + i);
+	const PhysicsSolverRow *r = rows.get();
+	PhysicsSolverState *s = states.get();
+	PhysicsSolverMotion *m = motions.get();
+	for(int i = 0; i < num; i += 4) {
+		// a shuffled pass reads the rows out of order: the group after the
+		// next is fetched while this one is solved
+		if(i + 8 < num) {
+			for(int k = 8; k < 12; k++) {
+				const char *row = (const char*)&r[lanes[i + k]];
+				__builtin_prefetch(row);
+				__builtin_prefetch(row + 64);
+				__builtin_prefetch(row + 128);
+				__builtin_prefetch(&s[lanes[i + k]]);
+			}
+		}
+		solve(r,s,m,lanes + i);
+	}
 }
 
 /******************************************************************************\

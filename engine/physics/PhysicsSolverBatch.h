@@ -68,9 +68,10 @@ class VELMORA_API PhysicsSolverBatch {
 	public:
 		PhysicsSolverBatch();
 		
-		// rows and states of the prepared, filtered contacts of an island; 0
-		// (and nothing kept) when a contact has another routine than the two
-		int prepare(PhysicsContact **contacts,int num_contacts);
+		// rows and states of the prepared, filtered contacts of an island of
+		// num_bodies bodies; 0 (and nothing kept) when a contact has another
+		// routine than the two or the contacts name more bodies
+		int prepare(PhysicsContact **contacts,int num_contacts,int num_bodies);
 		
 		// the bodies' velocities into the compact array and back
 		void load();

@@ -297,7 +297,7 @@ TEST_F(PhysicsSolverBatchWorld, PassesMatchTheRoutinesBitForBit) {
 		int num = (int)packed.pointers.size();
 		ASSERT_GT(num,20);
 		PhysicsSolverBatch batch;
-		ASSERT_EQ(1,batch.prepare(packed.pointers.data(),num));
+		ASSERT_EQ(1,batch.prepare(packed.pointers.data(),num,PHYSICS_SOLVER_BATCH_BODIES));
 		EXPECT_LT(batch.getNumGroups(),num);
 		PhysicsSolverBatchRandom random(seed);
 		for(int iteration = 0; iteration < 10; iteration++) {
@@ -323,13 +323,23 @@ TEST_F(PhysicsSolverBatchWorld, PassesMatchTheRoutinesBitForBit) {
 	}
 }
 
-/* A routine the batch does not know keeps the contacts on the routines.
+/* A routine the batch does not know, or more bodies than the island holds,
+ * keep the contacts on the routines.
  */
-TEST_F(PhysicsSolverBatchWorld, RefusesAnotherRoutine) {
+TEST_F(PhysicsSolverBatchWorld, RefusesAnotherRoutineOrMoreBodies) {
 	Pile pile(9);
-	ASSERT_FALSE(pile.pointers.empty());
-	pile.pointers[0]->response = [](PhysicsContact *) { };
+	int num = (int)pile.pointers.size();
+	ASSERT_GT(num,0);
 	PhysicsSolverBatch batch;
-	EXPECT_EQ(0,batch.prepare(pile.pointers.data(),(int)pile.pointers.size()));
+	// a table for one body fills up long before the ninth
+	EXPECT_EQ(0,batch.prepare(pile.pointers.data(),num,1));
 	EXPECT_EQ(0,batch.getNumContacts());
+	EXPECT_EQ(1,batch.prepare(pile.pointers.data(),num,PHYSICS_SOLVER_BATCH_BODIES));
+	EXPECT_EQ(num,batch.getNumContacts());
+	pile.pointers[num - 1]->response = [](PhysicsContact *) { };
+	EXPECT_EQ(0,batch.prepare(pile.pointers.data(),num,PHYSICS_SOLVER_BATCH_BODIES));
+	EXPECT_EQ(0,batch.getNumContacts());
+	// nothing kept: a pass and the finish touch nothing
+	batch.pass(nullptr,num);
+	batch.finish();
 }
