@@ -41,6 +41,14 @@ namespace {
 		return f;
 	}
 	
+	// sizes that grow take twice what they need, so a step allocates only
+	// when its island has grown past every earlier one
+	template <class T> inline int sized(Vector<T> &v,int n) {
+		if(v.getCapacity() < n) v.reserve(n);
+		v.resize(n);
+		return v.size() == n;
+	}
+	
 	inline int has_bits(float f) {
 		uint32_t bits;
 		memcpy(&bits,&f,sizeof(bits));
@@ -89,14 +97,10 @@ int PhysicsSolverBatch::prepare(PhysicsContact **c,int num,int num_bodies) {
 	int most = (num_bodies < num * 2) ? num_bodies : num * 2;
 	int size = 16;
 	while(size < most * 2 && size < (1 << 30)) size *= 2;
-	keys.resize(size);
-	values.resize(size);
-	if(keys.size() != size || values.size() != size) return 0;
+	if(sized(keys,size) == 0 || sized(values,size) == 0) return 0;
 	memset(static_cast<void*>(keys.get()),0,sizeof(BodyRigid*) * size);
 	bodies.clear();
-	rows.resize(num + 1);
-	states.resize(num + 1);
-	if(rows.size() != num + 1 || states.size() != num + 1) return 0;
+	if(sized(rows,num + 1) == 0 || sized(states,num + 1) == 0) return 0;
 	
 	for(int i = 0; i < num; i++) {
 		const PhysicsContact *contact = c[i];
@@ -130,8 +134,7 @@ int PhysicsSolverBatch::prepare(PhysicsContact **c,int num,int num_bodies) {
 	// the zero slot takes the static side and the unused lanes; the
 	// schedule's static side is the slot after it
 	int zero = bodies.size();
-	pairs.resize(num * 2);
-	if(pairs.size() != num * 2) return 0;
+	if(sized(pairs,num * 2) == 0) return 0;
 	for(int i = 0; i < num; i++) {
 		pairs[i * 2 + 0] = rows[i].body0;
 		pairs[i * 2 + 1] = (rows[i].body1 < 0) ? zero + 1 : rows[i].body1;
@@ -142,14 +145,13 @@ int PhysicsSolverBatch::prepare(PhysicsContact **c,int num,int num_bodies) {
 	empty.body0 = zero;
 	empty.body1 = zero;
 	memset(static_cast<void*>(&states[num]),0,sizeof(PhysicsSolverState));
-	motions.resize(zero + 1);
-	if(motions.size() != zero + 1) return 0;
+	if(sized(motions,zero + 1) == 0) return 0;
 	memset(static_cast<void*>(&motions[zero]),0,sizeof(PhysicsSolverMotion));
 	
 	contacts = c;
 	num_contacts = num;
 	// the contact-order pass is the same in every iteration of the step
-	schedule(pairs.get(),num,zero + 1,0,num,in_order,last,next,fill);
+	if(schedule(pairs.get(),num,zero + 1,0,num,in_order,last,next,fill) == 0) return 0;
 	return 1;
 }
 
@@ -203,11 +205,11 @@ void PhysicsSolverBatch::finish() {
  * slots of each contact, num_slots for the static side, whose entry in last
  * stays -1 and so orders nothing.
  */
-void PhysicsSolverBatch::schedule(const int *pairs,int num,int num_slots,const int *order,int empty,Vector<int> &groups,Vector<int> &last,Vector<int> &next,Vector<int> &fill) {
-	last.resize(num_slots + 1);
-	next.resize(num + 1);
-	fill.resize(num + 1);
-	groups.resize(num * 4 + 4);
+int PhysicsSolverBatch::schedule(const int *pairs,int num,int num_slots,const int *order,int empty,Vector<int> &groups,Vector<int> &last,Vector<int> &next,Vector<int> &fill) {
+	if(sized(last,num_slots + 1) == 0 || sized(next,num + 1) == 0 || sized(fill,num + 1) == 0 || sized(groups,num * 4 + 4) == 0) {
+		groups.clear();
+		return 0;
+	}
 	int *l = last.get();
 	int *x = next.get();
 	int *f = fill.get();
@@ -245,13 +247,21 @@ void PhysicsSolverBatch::schedule(const int *pairs,int num,int num_slots,const i
 		for(int k = f[g]; k < 4; k++) out[g * 4 + k] = empty;
 	}
 	groups.resize(num_groups * 4);
+	return 1;
 }
 
 void PhysicsSolverBatch::pass(const int *order,int count) {
 	if(num_contacts == 0) return;
 	const Vector<int> *groups = &in_order;
 	if(order) {
-		schedule(pairs.get(),count,motions.size(),order,num_contacts,shuffled,last,next,fill);
+		if(schedule(pairs.get(),count,motions.size(),order,num_contacts,shuffled,last,next,fill) == 0) {
+			// no room for the groups: one contact a group
+			for(int i = 0; i < count; i++) {
+				int lanes[4] = { order[i], num_contacts, num_contacts, num_contacts };
+				solve(rows.get(),states.get(),motions.get(),lanes);
+			}
+			return;
+		}
 		groups = &shuffled;
 	}
 	const int *lanes = groups->get();

@@ -90,8 +90,9 @@ class VELMORA_API PhysicsSolverBatch {
 		
 		// groups of four contacts in the given order (null for contact order):
 		// pairs holds the two body slots of each contact, num_slots standing
-		// for static geometry; empty names the row of unused lanes
-		static void schedule(const int *pairs,int num,int num_slots,const int *order,int empty,Vector<int> &groups,Vector<int> &last,Vector<int> &next,Vector<int> &fill);
+		// for static geometry; empty names the row of unused lanes. 0 when
+		// there is no room for the groups
+		static int schedule(const int *pairs,int num,int num_slots,const int *order,int empty,Vector<int> &groups,Vector<int> &last,Vector<int> &next,Vector<int> &fill);
 		
 		int getNumContacts() const { return num_contacts; }
 		int getNumGroups() const { return in_order.size() / 4; }

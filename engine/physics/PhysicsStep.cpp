@@ -173,11 +173,10 @@ void Physics::simulate_island(int island,float ifps,float bias_factor,Vector<Joi
 	for(int i = 0; i < num_joints; i++) joints[i]->update(ifps);
 	Joint **second = scene->getSecondJoints(island);
 	int num_second = scene->getNumSecondJoints(island);
-	long long t1 = (phases) ? Timer::getTime() : 0;
-	
 	// without joints in the shuffled pass the contacts run packed, in groups
 	// of four that keep every body's order of impulses
 	int packed = (num_second == 0 && num_contacts > 0 && batch.prepare(contacts,num_contacts,num_bodies));
+	long long t1 = (phases) ? Timer::getTime() : 0;
 	
 	for(int j = 0; j < num_iterations; j++) {
 		for(int i = 0; i < num_bodies; i++) bodies[i]->response(ifps);
