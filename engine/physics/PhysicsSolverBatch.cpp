@@ -148,10 +148,10 @@ int PhysicsSolverBatch::prepare(PhysicsContact **c,int num,int num_bodies) {
 	if(sized(motions,zero + 1) == 0) return 0;
 	memset(static_cast<void*>(&motions[zero]),0,sizeof(PhysicsSolverMotion));
 	
-	contacts = c;
-	num_contacts = num;
 	// the contact-order pass is the same in every iteration of the step
 	if(schedule(pairs.get(),num,zero + 1,0,num,in_order,last,next,fill) == 0) return 0;
+	contacts = c;
+	num_contacts = num;
 	return 1;
 }
 
@@ -623,15 +623,18 @@ void PhysicsSolverBatch::solve(const PhysicsSolverRow *rows,PhysicsSolverState *
 	delta = _mm_and_ps(act,_mm_sub_ps(total,impulse_bias));
 	impulse_bias = solverBatch_select(act,total,impulse_bias);
 	moved = _mm_cmpneq_ps(delta,zero);
-	moved1 = _mm_and_ps(moved,pushes1);
-	vc0 = solverBatch_select(moved,vc0 + n * _mm_mul_ps(m0,delta),vc0);
-	vc1 = solverBatch_select(moved1,vc1 - n * _mm_mul_ps(m1,delta),vc1);
-	wc0 = solverBatch_select(moved,wc0 + an0 * delta,wc0);
-	wc1 = solverBatch_select(moved1,wc1 - an1 * delta,wc1);
-	SOLVER_BATCH_STORE_MOTION(a,linear_correction,vc0);
-	SOLVER_BATCH_STORE_MOTION(a,angular_correction,wc0);
-	SOLVER_BATCH_STORE_MOTION(b,linear_correction,vc1);
-	SOLVER_BATCH_STORE_MOTION(b,angular_correction,wc1);
+	// most groups of a resting pile push none of their bodies apart
+	if(_mm_movemask_ps(moved)) {
+		moved1 = _mm_and_ps(moved,pushes1);
+		vc0 = solverBatch_select(moved,vc0 + n * _mm_mul_ps(m0,delta),vc0);
+		vc1 = solverBatch_select(moved1,vc1 - n * _mm_mul_ps(m1,delta),vc1);
+		wc0 = solverBatch_select(moved,wc0 + an0 * delta,wc0);
+		wc1 = solverBatch_select(moved1,wc1 - an1 * delta,wc1);
+		SOLVER_BATCH_STORE_MOTION(a,linear_correction,vc0);
+		SOLVER_BATCH_STORE_MOTION(a,angular_correction,wc0);
+		SOLVER_BATCH_STORE_MOTION(b,linear_correction,vc1);
+		SOLVER_BATCH_STORE_MOTION(b,angular_correction,wc1);
+	}
 	
 	solverBatch_store(s[0]->impulse,s[1]->impulse,s[2]->impulse,s[3]->impulse,impulse_normal,impulse_tangent1,impulse_tangent2,impulse_bias);
 	solverBatch_store(s[0]->velocity,s[1]->velocity,s[2]->velocity,s[3]->velocity,u.x,u.y,u.z,max_impulse);
