@@ -4,7 +4,9 @@
 // rest, each side's own defaults otherwise. Counters: ms_per_step, stands (no
 // box moved sideways over a quarter edge nor sank over half) and, for ours,
 // 32 bits of a hash of the final transforms. Ours runs ten solver iterations
-// (its default of one does not hold the wall), the peer's default count.
+// (its default of one does not hold the wall), the peer's default count. The
+// Awake cases run only the first second, before the peer puts its bodies to
+// sleep: there both sides solve every contact of every box.
 
 #include <benchmark/benchmark.h>
 
@@ -39,6 +41,8 @@
 namespace {
 
 const int STEPS = 600;
+// one second of game time
+const int AWAKE_STEPS = 60;
 const float IFPS = 1.0f / 60.0f;
 
 // the resting centres of a wall with the base row
@@ -76,7 +80,7 @@ struct PhysicsRig : PhysicsBenchWorld {
 	}
 };
 
-void Pyramid_Velmora(benchmark::State &state, int base) {
+void Pyramid_Velmora(benchmark::State &state, int base, int steps) {
 	int jobs = (int)state.range(0);
 	double ms = 0.0;
 	int stood = 0;
@@ -87,7 +91,7 @@ void Pyramid_Velmora(benchmark::State &state, int base) {
 		e.add(new BodyDummy(), vec3(200.0f, 20.0f, 1.0f), vec3(0.0f, 0.0f, -0.5f));
 		std::vector<Body*> boxes;
 		for(const vec3 &p : start) boxes.push_back(e.add(new BodyRigid(), vec3(1.0f), p));
-		ms = e.run(STEPS);
+		ms = e.run(steps);
 		if(ms < 0.0) state.SkipWithError("the steps did not run");
 		std::vector<vec3> end;
 		hash = 2166136261u;
@@ -104,7 +108,7 @@ void Pyramid_Velmora(benchmark::State &state, int base) {
 }
 
 #ifdef VELMORA_HAVE_BULLET_DYNAMICS
-void Pyramid_Bullet(benchmark::State &state, int base) {
+void Pyramid_Bullet(benchmark::State &state, int base, int steps) {
 	double ms = 0.0;
 	int stood = 0;
 	for(auto _ : state) {
@@ -131,7 +135,7 @@ void Pyramid_Bullet(benchmark::State &state, int base) {
 			motions.push_back(motion);
 			boxes.push_back(body);
 		}
-		ms = peer.run(STEPS, IFPS);
+		ms = peer.run(steps, IFPS);
 		std::vector<vec3> end;
 		for(btRigidBody *body : boxes) {
 			const btVector3 &o = body->getWorldTransform().getOrigin();
@@ -150,16 +154,21 @@ void Pyramid_Bullet(benchmark::State &state, int base) {
 }
 #endif
 
-void Pyramid465_Velmora(benchmark::State &state) { Pyramid_Velmora(state, 30); }
-void Pyramid1830_Velmora(benchmark::State &state) { Pyramid_Velmora(state, 60); }
+void Pyramid465_Velmora(benchmark::State &state) { Pyramid_Velmora(state, 30, STEPS); }
+void Pyramid1830_Velmora(benchmark::State &state) { Pyramid_Velmora(state, 60, STEPS); }
+void Pyramid465Awake_Velmora(benchmark::State &state) { Pyramid_Velmora(state, 30, AWAKE_STEPS); }
 
 }
 
 BENCHMARK(Pyramid465_Velmora)->Name("Pyramid465/Velmora")->ArgName("jobs")->Arg(1)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
 #ifdef VELMORA_HAVE_BULLET_DYNAMICS
-BENCHMARK_CAPTURE(Pyramid_Bullet, 465, 30)->Name("Pyramid465/Bullet")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Pyramid_Bullet, 465, 30, STEPS)->Name("Pyramid465/Bullet")->Iterations(1)->Unit(benchmark::kMillisecond);
+#endif
+BENCHMARK(Pyramid465Awake_Velmora)->Name("Pyramid465Awake/Velmora")->ArgName("jobs")->Arg(1)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
+#ifdef VELMORA_HAVE_BULLET_DYNAMICS
+BENCHMARK_CAPTURE(Pyramid_Bullet, 465Awake, 30, AWAKE_STEPS)->Name("Pyramid465Awake/Bullet")->Iterations(1)->Unit(benchmark::kMillisecond);
 #endif
 BENCHMARK(Pyramid1830_Velmora)->Name("Pyramid1830/Velmora")->ArgName("jobs")->Arg(1)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
 #ifdef VELMORA_HAVE_BULLET_DYNAMICS
-BENCHMARK_CAPTURE(Pyramid_Bullet, 1830, 60)->Name("Pyramid1830/Bullet")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Pyramid_Bullet, 1830, 60, STEPS)->Name("Pyramid1830/Bullet")->Iterations(1)->Unit(benchmark::kMillisecond);
 #endif

@@ -23,6 +23,7 @@
 #include "base/Base.h"
 #include "base/Vector.h"
 #include "math/Vec3.h"
+#include "physics/PhysicsSolverBatch.h"
 
 class Body;
 class Node;
@@ -162,9 +163,10 @@ class VELMORA_API Physics {
 		// the step's pieces, public for the jobs
 		void simulation_single(float ifps);
 		void simulation_multiple(float ifps);
-		// the islands of one simulation step, with the caller's pass list and order;
-		// phases, when given, gains the microseconds of its three phases
-		void simulate_island(int island,float ifps,float bias_factor,Vector<Joint*> &passes,Vector<int> &order,long long *phases = 0);
+		// the islands of one simulation step, with the caller's pass list, order
+		// and contact batch; phases, when given, gains the microseconds of its
+		// three phases
+		void simulate_island(int island,float ifps,float bias_factor,Vector<Joint*> &passes,Vector<int> &order,PhysicsSolverBatch &batch,long long *phases = 0);
 		void randomization(Vector<int> &order,int count,int iteration) const;
 		static int joint_compare(Joint *const &a,Joint *const &b);
 		// the job a simulation of n jobs gives each island, in scene order
@@ -235,6 +237,7 @@ class VELMORA_API Physics {
 		float physics_time;
 		Vector<Joint*> passes;
 		Vector<int> order;
+		PhysicsSolverBatch batch;
 		
 		int event_lock;
 		Vector<BodyFrozenCallback> frozen_callbacks;

@@ -35,5 +35,5 @@ void PhysicsSimulationJob::process() {
 	Physics *physics = engine.physics;
 	if(physics == 0) return;
 	float bias_factor = physics->getPenetrationFactor() / ifps;
-	for(int i = 0; i < islands.size(); i++) physics->simulate_island(islands[i],ifps,bias_factor,passes,order);
+	for(int i = 0; i < islands.size(); i++) physics->simulate_island(islands[i],ifps,bias_factor,passes,order,batch);
 }

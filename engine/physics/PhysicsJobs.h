@@ -8,6 +8,7 @@
 
 #include "base/Vector.h"
 #include "engine/EngineJob.h"
+#include "physics/PhysicsSolverBatch.h"
 
 class Joint;
 
@@ -43,6 +44,7 @@ class PhysicsSimulationJob : public EngineJobBase {
 		Vector<int> islands;
 		Vector<Joint*> passes;
 		Vector<int> order;
+		PhysicsSolverBatch batch;
 };
 
 #endif /* __VELMORA_PHYSICS_JOBS_H__ */

@@ -154,7 +154,7 @@ int Physics::joint_compare(Joint *const &a,Joint *const &b) {
  * accumulated every body. With phases, the microseconds of the preparation,
  * the iterations and the integration are added to its three entries.
  */
-void Physics::simulate_island(int island,float ifps,float bias_factor,Vector<Joint*> &pass,Vector<int> &shuffle,long long *phases) {
+void Physics::simulate_island(int island,float ifps,float bias_factor,Vector<Joint*> &pass,Vector<int> &shuffle,PhysicsSolverBatch &batch,long long *phases) {
 	long long t0 = (phases) ? Timer::getTime() : 0;
 	PhysicsContact **contacts = scene->getContacts(island);
 	for(int i = 0; i < scene->getNumContacts(island); i++) PhysicsSolver::update(contacts[i],bias_factor);
@@ -173,6 +173,9 @@ void Physics::simulate_island(int island,float ifps,float bias_factor,Vector<Joi
 	for(int i = 0; i < num_joints; i++) joints[i]->update(ifps);
 	Joint **second = scene->getSecondJoints(island);
 	int num_second = scene->getNumSecondJoints(island);
+	// without joints in the shuffled pass the contacts run packed, in groups
+	// of four that keep every body's order of impulses
+	int packed = (num_second == 0 && num_contacts > 0 && batch.prepare(contacts,num_contacts,num_bodies));
 	long long t1 = (phases) ? Timer::getTime() : 0;
 	
 	for(int j = 0; j < num_iterations; j++) {
@@ -191,6 +194,14 @@ void Physics::simulate_island(int island,float ifps,float bias_factor,Vector<Joi
 				}
 			}
 		}
+		if(packed) {
+			batch.load();
+			batch.pass(0,num_contacts);
+			randomization(shuffle,num_contacts,j);
+			batch.pass(shuffle.get(),shuffle.size());
+			batch.store();
+			continue;
+		}
 		for(int i = 0; i < num_contacts; i++) {
 			if(contacts[i]->response) contacts[i]->response(contacts[i]);
 		}
@@ -204,6 +215,7 @@ void Physics::simulate_island(int island,float ifps,float bias_factor,Vector<Joi
 			}
 		}
 	}
+	if(packed) batch.finish();
 	long long t2 = (phases) ? Timer::getTime() : 0;
 	for(int i = 0; i < num_joints; i++) joints[i]->integrate(ifps);
 	for(int i = 0; i < num_bodies; i++) bodies[i]->integrate(ifps);
@@ -251,10 +263,10 @@ void Physics::simulation_single(float ifps) {
 	long long phases[3] = { Timer::getTime() - n, 0, 0 };
 	float bias_factor = penetration_factor / ifps;
 	for(int i = 0; i < scene->getNumIslands(); i++) {
-		if(has_cloth(scene,i) == 0) simulate_island(i,ifps,bias_factor,passes,order,phases);
+		if(has_cloth(scene,i) == 0) simulate_island(i,ifps,bias_factor,passes,order,batch,phases);
 	}
 	for(int i = 0; i < scene->getNumIslands(); i++) {
-		if(has_cloth(scene,i)) simulate_island(i,ifps,bias_factor,passes,order,phases);
+		if(has_cloth(scene,i)) simulate_island(i,ifps,bias_factor,passes,order,batch,phases);
 	}
 	update_time += 1e-7f * (float)phases[0];
 	response_time += 1e-7f * (float)phases[1];
@@ -331,7 +343,7 @@ void Physics::simulation_multiple(float ifps) {
 	
 	run_jobs(simulation_jobs,n);
 	float bias_factor = penetration_factor / ifps;
-	for(int i = 0; i < serial.size(); i++) simulate_island(serial[i],ifps,bias_factor,passes,order);
+	for(int i = 0; i < serial.size(); i++) simulate_island(serial[i],ifps,bias_factor,passes,order,batch);
 }
 
 /******************************************************************************\
