@@ -71,6 +71,10 @@ Render::Render() {
 	state = NULL;
 	renderer = NULL;
 	color_image = NULL;
+	pool_frame = 0;
+	pool_width = -1;
+	pool_height = -1;
+	pool_resized = 0;
 	environment_changed = 1;
 	color_changed = 1;
 	

@@ -662,6 +662,9 @@ class Render {
 		TextureRender *get_texturerender(int width,int height,Vector<TextureRender*> &pool,TextureRender *(Render::*create)(int,int) const);
 		TextureRender *get_texturerender(int size,Vector<TextureRender*> &pool,TextureRender *(Render::*create)(int) const);
 		
+		// the screen-sized buffers no frame asks for any more go (frame end)
+		void drop_idle_textures();
+		
 		// makes and clears one fixed light texture
 		Texture *create_light_texture(Texture *(Render::*create)(int) const,TextureRender *(Render::*target)(Texture*),int depth,int layers);
 		
@@ -891,6 +894,15 @@ class Render {
 		// handed out since the frame began, not owned
 		Vector<Texture*> taken_textures;
 		Vector<TextureRender*> taken_texturerenders;
+		
+		// the frame end count at each pooled buffer's last taking, the count,
+		// the window's size at the last frame end and the frame ends left
+		// that drop what their frame did not take
+		Map<const void*,unsigned int> pool_frames;
+		unsigned int pool_frame;
+		int pool_width;
+		int pool_height;
+		int pool_resized;
 		
 		// query records; all_queries owns every query made
 		Map<Object*,RenderQuery> queries;

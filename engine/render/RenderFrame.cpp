@@ -51,6 +51,7 @@ void Render::endFrame() {
 	
 	taken_textures.clear();
 	taken_texturerenders.clear();
+	drop_idle_textures();
 	
 	for(int i = 0; i + 1 < hdr_luminance_textures.size(); i++) {
 		Vector<Texture*> set = hdr_luminance_textures[i];
@@ -214,4 +215,5 @@ void Render::release_textures(int destroy,int keep_luminance) {
 	reflections.clear();
 	taken_textures.clear();
 	taken_texturerenders.clear();
+	pool_frames.clear();
 }

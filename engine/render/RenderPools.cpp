@@ -3,11 +3,13 @@
  *
  * A request names the kind and size; the pool returns a buffer of exactly
  * that size that nobody took this frame, and makes one only when none is
- * free. Lookups are linear: pools hold a handful of buffers.
+ * free. Lookups are linear: pools hold a handful of buffers. Screen-sized
+ * buffers of a size no longer asked for are dropped at the frame end.
  */
 
 #include <string.h>
 
+#include "engine/App.h"
 #include "engine/Engine.h"
 #include "image/Image.h"
 #include "render/Render.h"
@@ -66,20 +68,24 @@ Texture *Render::get_texture(int width,int height,Vector<Texture*> &pool,Texture
 	width = get_texture_width(width);
 	height = get_texture_height(height);
 	Texture *texture = get_texture(width,height,pool);
-	if(texture) return texture;
-	texture = (this->*create)(width,height);
-	pool.append(texture);
-	taken_textures.append(texture);
+	if(texture == NULL) {
+		texture = (this->*create)(width,height);
+		pool.append(texture);
+		taken_textures.append(texture);
+	}
+	if(texture) pool_frames.append(texture,pool_frame);
 	return texture;
 }
 
 Texture *Render::get_texture(int size,Vector<Texture*> &pool,Texture *(Render::*create)(int) const) {
 	size = get_texture_size(size);
 	Texture *texture = get_texture(size,size,pool);
-	if(texture) return texture;
-	texture = (this->*create)(size);
-	pool.append(texture);
-	taken_textures.append(texture);
+	if(texture == NULL) {
+		texture = (this->*create)(size);
+		pool.append(texture);
+		taken_textures.append(texture);
+	}
+	if(texture) pool_frames.append(texture,pool_frame);
 	return texture;
 }
 
@@ -87,20 +93,24 @@ TextureRender *Render::get_texturerender(int width,int height,Vector<TextureRend
 	width = get_texture_width(width);
 	height = get_texture_height(height);
 	TextureRender *texture_render = get_texturerender(width,height,pool);
-	if(texture_render) return texture_render;
-	texture_render = (this->*create)(width,height);
-	pool.append(texture_render);
-	taken_texturerenders.append(texture_render);
+	if(texture_render == NULL) {
+		texture_render = (this->*create)(width,height);
+		pool.append(texture_render);
+		taken_texturerenders.append(texture_render);
+	}
+	if(texture_render) pool_frames.append(texture_render,pool_frame);
 	return texture_render;
 }
 
 TextureRender *Render::get_texturerender(int size,Vector<TextureRender*> &pool,TextureRender *(Render::*create)(int) const) {
 	size = get_texture_size(size);
 	TextureRender *texture_render = get_texturerender(size,size,pool);
-	if(texture_render) return texture_render;
-	texture_render = (this->*create)(size);
-	pool.append(texture_render);
-	taken_texturerenders.append(texture_render);
+	if(texture_render == NULL) {
+		texture_render = (this->*create)(size);
+		pool.append(texture_render);
+		taken_texturerenders.append(texture_render);
+	}
+	if(texture_render) pool_frames.append(texture_render,pool_frame);
 	return texture_render;
 }
 
@@ -157,6 +167,102 @@ SQUARE_TEXTURERENDER(getReflectionCubeTextureRender,reflection_cube_texturerende
 #undef SCREEN_TEXTURERENDER
 #undef SQUARE_TEXTURE
 #undef SQUARE_TEXTURERENDER
+
+/******************************************************************************\
+*
+* Idle buffers
+*
+\******************************************************************************/
+
+// pools 1 to 17 (report order) hold screen-sized buffers
+static const int NUM_SCREEN_POOLS = 17;
+
+// frame ends a screen-sized buffer may stay untaken before it goes
+static const unsigned int POOL_IDLE_FRAMES = 64;
+
+/* Screen-sized buffers follow the window: one no frame took in the last
+ * POOL_IDLE_FRAMES frame ends goes, and once the window has changed size
+ * every one the frame just ended did not take goes at once, for a window
+ * resized live asks for another size every few frames. The other pools
+ * hold maps of the settings' sizes and are emptied only as a whole.
+ * Nothing keeps a pointer to what goes: the state cache's textures and the
+ * attachments of every pooled target are let go first.
+ */
+void Render::drop_idle_textures() {
+	App *app = App::get();
+	int width = (app) ? app->getWidth() : 0;
+	int height = (app) ? app->getHeight() : 0;
+	// the frame that sees a new size may have been drawn at the old one: the
+	// next frame end drops as well
+	if(pool_width != -1 && (width != pool_width || height != pool_height)) pool_resized = 2;
+	pool_width = width;
+	pool_height = height;
+	int resized = (pool_resized > 0);
+	if(pool_resized > 0) pool_resized--;
+	
+	Vector<Texture*> textures;
+	Vector<TextureRender*> texturerenders;
+	auto idle = [&](const void *object) {
+		Map<const void*,unsigned int>::Iterator it = pool_frames.find(object);
+		if(it == pool_frames.end()) {
+			pool_frames.append(object,pool_frame);
+			return 0;
+		}
+		unsigned int age = pool_frame - it->data;
+		return (age >= POOL_IDLE_FRAMES || (resized && age > 0)) ? 1 : 0;
+	};
+	for(int i = 0; i < NUM_SCREEN_POOLS; i++) {
+		const PoolInfo &info = pool_info[i];
+		if(info.textures) {
+			Vector<Texture*> &pool = this->*info.textures;
+			for(int j = 0; j < pool.size(); j++) {
+				if(pool[j] == NULL || idle(pool[j]) == 0) continue;
+				textures.append(pool[j]);
+				pool.remove(j--,1);
+			}
+		} else {
+			Vector<TextureRender*> &pool = this->*info.texturerenders;
+			for(int j = 0; j < pool.size(); j++) {
+				if(pool[j] == NULL || idle(pool[j]) == 0) continue;
+				texturerenders.append(pool[j]);
+				pool.remove(j--,1);
+			}
+		}
+	}
+	pool_frame++;
+	if(textures.size() == 0 && texturerenders.size() == 0) return;
+	
+	if(state) {
+		state->clearTextures();
+		if(is_taken(textures,state->getDeferredColorTexture())) state->setDeferredColorTexture(NULL);
+		if(is_taken(textures,state->getDeferredDepthTexture())) state->setDeferredDepthTexture(NULL);
+		if(is_taken(textures,state->getDeferredLightTexture())) state->setDeferredLightTexture(NULL);
+	}
+	auto detach = [&](TextureRender *texture_render) {
+		if(texture_render == NULL) return;
+		for(int slot = 0; slot < 4; slot++) {
+			Texture *texture = texture_render->getColorTexture(slot);
+			if(texture && is_taken(textures,texture)) texture_render->setColorTexture(slot,NULL);
+		}
+		Texture *depth = texture_render->getDepthTexture();
+		if(depth && is_taken(textures,depth)) texture_render->setDepthTexture(NULL);
+	};
+	for(int i = 0; i < NUM_POOLS; i++) {
+		if(pool_info[i].texturerenders == NULL) continue;
+		const Vector<TextureRender*> &pool = this->*pool_info[i].texturerenders;
+		for(int j = 0; j < pool.size(); j++) detach(pool[j]);
+	}
+	for(int i = 0; i < texturerenders.size(); i++) detach(texturerenders[i]);
+	
+	for(int i = 0; i < texturerenders.size(); i++) {
+		pool_frames.remove(texturerenders[i]);
+		delete texturerenders[i];
+	}
+	for(int i = 0; i < textures.size(); i++) {
+		pool_frames.remove(textures[i]);
+		delete textures[i];
+	}
+}
 
 /* The first occurrence goes; the order of the rest stays.
  */

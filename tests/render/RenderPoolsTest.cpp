@@ -228,6 +228,98 @@ TEST_F(RenderPoolsTest, MipmapTexturePaintsTwelveLevels) {
 	EXPECT_EQ(render->getMipmap2DTexture(4096, 4096), texture);
 }
 
+/* What one frame of a window of this size takes from the screen-sized
+ * pools: deferred buffers, the screen, a half-size post target with the
+ * screen attached to its second slot and a quarter-size glow.
+ */
+struct RenderPoolsFrame {
+	Texture *deferred, *screen, *glow;
+	TextureRender *target, *post;
+};
+
+RenderPoolsFrame renderPoolsTakeFrame(Render *render, int width, int height) {
+	RenderPoolsFrame f;
+	f.deferred = render->getDeferredTexture(width, height);
+	f.target = render->getDeferredTextureRender(width, height);
+	f.screen = render->getScreenLDRTexture(width, height);
+	f.post = render->getPostTextureRender(width / 2, height / 2);
+	f.glow = render->getGlowTexture(width / 4, height / 4);
+	f.target->setColorTexture(0, f.deferred);
+	f.post->setColorTexture(1, f.screen);
+	render->getState()->setDeferredColorTexture(f.deferred);
+	return f;
+}
+
+// the buffers and bytes of the screen-sized pools (the first 17)
+void renderPoolsScreenPools(Render *render, int &buffers, long long &bytes) {
+	buffers = 0;
+	bytes = 0;
+	for(int i = 0; i < 17; i++) {
+		buffers += render->getPoolSize(i);
+		bytes += render->getPoolMemory(i);
+	}
+}
+
+/* A window resized live asks for 30 sizes a few pixels apart, each for a
+ * few frames, then stays at one: the screen-sized pools keep only what that
+ * size takes, while the buffers it takes every frame stay the same objects.
+ * Nothing keeps a pointer to a buffer that went: the post target's
+ * attachment and the state's deferred texture are let go.
+ */
+TEST_F(RenderPoolsTest, ScreenBuffersFollowTheWindowSize) {
+	NULLAppWindow app;
+	RenderPoolsFrame f = {};
+	for(int i = 0; i < 30; i++) {
+		int width = 800 + 4 * i, height = 600 + 3 * i;
+		app.setVideoMode(width, height, 0, 0);
+		for(int frame = 0; frame < 3; frame++) {
+			f = renderPoolsTakeFrame(render, width, height);
+			render->endFrame();
+		}
+	}
+	app.setVideoMode(1000, 700, 0, 0);
+	f = renderPoolsTakeFrame(render, 1000, 700);
+	render->endFrame();
+	RenderPoolsFrame last = renderPoolsTakeFrame(render, 1000, 700);
+	long long one = last.deferred->getMemoryUsage() + last.target->getMemoryUsage() + last.screen->getMemoryUsage() +
+		last.post->getMemoryUsage() + last.glow->getMemoryUsage();
+	render->endFrame();
+	for(int frame = 0; frame < 100; frame++) {
+		RenderPoolsFrame again = renderPoolsTakeFrame(render, 1000, 700);
+		EXPECT_EQ(again.deferred, last.deferred);
+		EXPECT_EQ(again.target, last.target);
+		EXPECT_EQ(again.post, last.post);
+		render->endFrame();
+	}
+	int buffers = 0;
+	long long bytes = 0;
+	renderPoolsScreenPools(render, buffers, bytes);
+	EXPECT_EQ(buffers, 5);
+	EXPECT_EQ(bytes, one) << "of one size's " << one;
+	EXPECT_EQ(last.post->getColorTexture(1), last.screen);
+	EXPECT_EQ(render->getState()->getDeferredColorTexture(), last.deferred);
+	
+	// a size asked for once stays through 64 frames that do not ask for it
+	// and goes at the end of the last, and with it what pointed at it
+	Texture *once = render->getScreenLDRTexture(256, 256);
+	for(int frame = 0; frame <= 64; frame++) {
+		SCOPED_TRACE(frame);
+		if(frame) renderPoolsTakeFrame(render, 1000, 700);
+		last.post->setColorTexture(1, once);
+		render->getState()->setDeferredColorTexture(once);
+		renderPoolsScreenPools(render, buffers, bytes);
+		ASSERT_EQ(buffers, 6);
+		render->endFrame();
+	}
+	renderPoolsScreenPools(render, buffers, bytes);
+	EXPECT_EQ(buffers, 5);
+	EXPECT_EQ(last.post->getColorTexture(1), nullptr);
+	EXPECT_EQ(render->getState()->getDeferredColorTexture(), nullptr);
+	// taken again, a buffer is made anew
+	EXPECT_NE(render->getScreenLDRTexture(256, 256), nullptr);
+	render->endFrame();
+}
+
 /******************************************************************************\
 *
 * Reflection records

@@ -1,13 +1,17 @@
 // Text measuring and wrapping: 100k UTF-8 strings measured warm with the
 // engine's TrueType font at 14 px beside SDL2_ttf's TTF_SizeUTF8, and a
 // 20 KB paragraph wrapped at 300 px with FontWrap beside pango. Glyph sets
-// make no textures. Ratios are read from the two rows of each pair.
+// make no textures. Glyphs made: every character of the font's map from a
+// fresh glyph set at 12, 16, 24 and 48 px beside FreeType called directly,
+// its size set once, each glyph loaded, rendered and its bitmap copied.
+// Ratios are read from the two rows of each pair.
 
 #include <benchmark/benchmark.h>
 
 #include <stdio.h>
 #include <string.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +19,9 @@
 #include "gui/fonts/Font.h"
 #include "gui/fonts/FontTTFFace.h"
 #include "gui/fonts/FontWrap.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #ifdef VELMORA_HAVE_SDL2_TTF
 	#include <SDL2/SDL_ttf.h>
@@ -44,6 +51,7 @@ class BenchGlyphs : public FontTTFGlyphs {
 class BenchFace : public FontTTFFace {
 	public:
 		explicit BenchFace(const char *name) : FontTTFFace(name) { }
+		FT_FaceRec_ *face() const { return getFace(); }
 	protected:
 		FontTTFGlyphs *create_glyph(int size) override { return new BenchGlyphs(getFace(), size); }
 };
@@ -198,5 +206,64 @@ BENCHMARK(BM_Wrap_Pango)->Unit(benchmark::kMicrosecond);
 #endif
 
 } // namespace
+
+// the characters of the font's map that a glyph set holds
+std::vector<unsigned long> glyphCodes(FT_Face face) {
+	std::vector<unsigned long> codes;
+	FT_UInt index = 0;
+	for(FT_ULong c = FT_Get_First_Char(face, &index); index != 0; c = FT_Get_Next_Char(face, c, &index)) {
+		if(c <= 0xffff) codes.push_back(c);
+	}
+	return codes;
+}
+
+void BM_Glyphs_Velmora(benchmark::State &state) {
+	BenchFace face(fontPath());
+	int size = (int)state.range(0);
+	std::vector<unsigned long> codes = glyphCodes(face.face());
+	for(auto _ : state) {
+		BenchGlyphs glyphs(face.face(), size);
+		long long sum = 0;
+		for(unsigned long c : codes) {
+			FontTTFGlyphs::Glyph *g = glyphs.get_glyph((wchar_t)c);
+			if(g) sum += g->width;
+		}
+		benchmark::DoNotOptimize(sum);
+	}
+	state.counters["glyphs"] = (double)codes.size();
+	state.SetItemsProcessed(state.iterations() * (int64_t)codes.size());
+}
+BENCHMARK(BM_Glyphs_Velmora)->Arg(12)->Arg(16)->Arg(24)->Arg(48)->Unit(benchmark::kMillisecond);
+
+void BM_Glyphs_FreeType(benchmark::State &state) {
+	FT_Library library = nullptr;
+	FT_Face face = nullptr;
+	if(FT_Init_FreeType(&library) || FT_New_Face(library, fontPath(), 0, &face)) {
+		state.SkipWithError("no font");
+		if(library) FT_Done_FreeType(library);
+		return;
+	}
+	int size = (int)state.range(0);
+	std::vector<unsigned long> codes = glyphCodes(face);
+	std::vector<unsigned char> pixels;
+	for(auto _ : state) {
+		FT_Set_Char_Size(face, 0, (FT_F26Dot6)size * 64, 0, 0);
+		long long sum = 0;
+		for(unsigned long c : codes) {
+			if(FT_Load_Char(face, c, FT_LOAD_DEFAULT) || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL)) continue;
+			const FT_Bitmap &bitmap = face->glyph->bitmap;
+			pixels.resize((size_t)bitmap.width * bitmap.rows);
+			for(unsigned int y = 0; y < bitmap.rows; y++) memcpy(pixels.data() + (size_t)y * bitmap.width, bitmap.buffer + (ptrdiff_t)y * bitmap.pitch, bitmap.width);
+			sum += bitmap.width;
+		}
+		benchmark::DoNotOptimize(sum);
+		benchmark::DoNotOptimize(pixels.data());
+	}
+	state.counters["glyphs"] = (double)codes.size();
+	state.SetItemsProcessed(state.iterations() * (int64_t)codes.size());
+	FT_Done_Face(face);
+	FT_Done_FreeType(library);
+}
+BENCHMARK(BM_Glyphs_FreeType)->Arg(12)->Arg(16)->Arg(24)->Arg(48)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -13,7 +13,8 @@
 /*
  */
 FontTTFGlyphs::FontTTFGlyphs(FT_FaceRec_ *f,int s) : face(f), outline(0), size(s), space(s / 2), spacing(2), digits(0),
-	texture_width(0), texture_height(0), pen_x(0), pen_y(0), row_height(s), table(NULL), refused(NULL) {
+	texture_width(0), texture_height(0), pen_x(0), pen_y(0), row_height(s), table(NULL), refused(NULL),
+	size_set(0), size_x_scale(0), size_y_scale(0), size_x_ppem(0), size_y_ppem(0) {
 	table = new Glyph*[NUM_GLYPHS];
 	memset(table,0,sizeof(Glyph*) * NUM_GLYPHS);
 	if(face == NULL) return;
@@ -36,11 +37,24 @@ FontTTFGlyphs::~FontTTFGlyphs() {
 	delete [] refused;
 }
 
-/*
+/* Every size of a font shares its face. Setting the size runs the font's
+ * hinting program again, most of a glyph's time when done for each: the
+ * size is set only when the face holds another, as it does after a glyph
+ * of another size.
  */
 int FontTTFGlyphs::set_char_size() {
 	if(size < 1 || size > 0x7fff) return 0;
-	return (FT_Set_Char_Size(face,0,(FT_F26Dot6)size * 64,0,0) == 0);
+	const FT_Size current = face->size;
+	if(current && size_set && current->metrics.x_scale == size_x_scale && current->metrics.y_scale == size_y_scale &&
+		current->metrics.x_ppem == size_x_ppem && current->metrics.y_ppem == size_y_ppem) return 1;
+	size_set = 0;
+	if(FT_Set_Char_Size(face,0,(FT_F26Dot6)size * 64,0,0) || face->size == NULL) return 0;
+	size_x_scale = (long)face->size->metrics.x_scale;
+	size_y_scale = (long)face->size->metrics.y_scale;
+	size_x_ppem = face->size->metrics.x_ppem;
+	size_y_ppem = face->size->metrics.y_ppem;
+	size_set = 1;
+	return 1;
 }
 
 /*

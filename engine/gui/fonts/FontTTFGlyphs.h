@@ -94,10 +94,18 @@ class FontTTFGlyphs {
 		FontTTFGlyphs(const FontTTFGlyphs&) = delete;
 		FontTTFGlyphs &operator=(const FontTTFGlyphs&) = delete;
 		
+		// sets the face to this size unless it holds it already
 		int set_char_size();
 		// the texture size of this pixel size
 		void get_page_size(int &width,int &height) const;
 		void make_digits();
+		
+		// the face's scales once this size was set on it last
+		int size_set;
+		long size_x_scale;
+		long size_y_scale;
+		unsigned short size_x_ppem;
+		unsigned short size_y_ppem;
 };
 
 #endif /* __VELMORA_FONT_TTF_GLYPHS_H__ */

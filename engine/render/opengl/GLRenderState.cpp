@@ -260,7 +260,11 @@ void GLRenderState::setPolygonOffset(float bias,float slope,Texture *depth_textu
 		dlglDisable(GL_POLYGON_OFFSET_LINE);
 	} else {
 		int d16 = (depth_texture && depth_texture->getFormat() == TEXTURE_FORMAT_D16);
-		float units = 10.0f;
+		// a family of no measured scales (software drivers among them) takes
+		// one depth offset in either format: half a step of a 16-bit map is
+		// 128 steps of a 24-bit one. At 10 steps a lit floor shaded itself
+		// under an omni light's downward face.
+		float units = 128.0f;
 		float factor = 1.0f;
 		int id = render->getGPUName();
 		if(id == NVIDIA_NV50 || id == NVIDIA_NV60) {

@@ -163,6 +163,68 @@ TEST_F(FontTTFPixelsTest, GlyphsMatchFreeType) {
 	FT_Done_FreeType(library);
 }
 
+// A glyph's record and the pixels it has in its texture, as one string.
+std::string fontTTFPixelsOf(FontTTFPixelsGlyphs *glyphs, const FontTTFGlyphs::Glyph *g) {
+	if(g == nullptr) return "none";
+	char text[128];
+	snprintf(text, sizeof(text), "%d %d %dx%d %d %d:", g->x, g->y, g->width, g->height, g->advance_x, g->advance_y);
+	std::string out = text;
+	if(g->width <= 0 || g->height <= 0) return out;
+	if(g->texture < 0 || g->texture >= (int)glyphs->pages.size()) return out + "no texture";
+	const FontTTFPixelsGlyphs::Page &page = glyphs->pages[g->texture];
+	int px = (int)(g->s0 * page.width + 0.5f);
+	int py = (int)(g->t0 * page.height + 0.5f);
+	if(px < 0 || py < 0 || px + g->width > page.width || py + g->height > page.height) return out + "outside its texture";
+	for(int j = 0; j < g->height; j++) out.append((const char*)&page.pixels[(size_t)(py + j) * page.width + px], (size_t)g->width);
+	return out;
+}
+
+// Sizes share their font's face, whose size is set for the glyph being
+// made: glyphs of four sizes made in turn, a few of one size in a row then
+// one of each, and after another font's glyph sets on the same sizes are
+// gone, are those each size makes alone in a face of its own.
+TEST_F(FontTTFPixelsTest, SizesSharingAFaceMakeTheGlyphsOfEachAlone) {
+	const std::string file = sourceDir() + "/data/core/gui/font.ttf";
+	const int sizes[4] = { 12, 16, 24, 48 };
+	const wchar_t first = 0x21, last = 0x17f;
+	std::vector<std::string> alone[4];
+	for(int i = 0; i < 4; i++) {
+		FontTTFPixelsFace face(file.c_str());
+		FontTTFPixelsGlyphs *glyphs = face.glyphs(sizes[i]);
+		ASSERT_NE(glyphs, nullptr);
+		for(wchar_t c = first; c <= last; c++) alone[i].push_back(fontTTFPixelsOf(glyphs, glyphs->get_glyph(c)));
+	}
+	FontTTFPixelsFace face(file.c_str());
+	FontTTFPixelsGlyphs *glyphs[4];
+	for(int i = 0; i < 4; i++) {
+		glyphs[i] = face.glyphs(sizes[i]);
+		ASSERT_NE(glyphs[i], nullptr);
+	}
+	int made = 0, wrong = 0;
+	std::string example;
+	for(wchar_t c = first; c <= last; c++) {
+		// runs of 1 to 5 of one size, the sizes turning from code to code
+		int n = (int)(c - first);
+		for(int k = 0; k < 4; k++) {
+			int i = (n / (1 + n % 5) + k) % 4;
+			std::string got = fontTTFPixelsOf(glyphs[i], glyphs[i]->get_glyph(c));
+			made++;
+			if(got == alone[i][n]) continue;
+			if(wrong++ == 0) example = "U+" + std::to_string((int)c) + " at " + std::to_string(sizes[i]);
+		}
+	}
+	EXPECT_GT(made, 1000);
+	EXPECT_EQ(wrong, 0) << "of " << made << ", first " << example;
+	// a set made again after the face drew other sizes: the same glyphs
+	face.destroy();
+	FontTTFPixelsGlyphs *again = face.glyphs(sizes[2]);
+	ASSERT_NE(again, nullptr);
+	for(wchar_t c = last; c >= first; c--) {
+		EXPECT_EQ(fontTTFPixelsOf(again, again->get_glyph(c)), alone[2][c - first]) << (int)c;
+		if(c % 7 == 0) face.glyphs(sizes[(c / 7) % 4])->get_glyph(c);
+	}
+}
+
 // The row of the GUI's font where the texture's bottom cut glyphs: drawn
 // from the line's top as FreeType places them.
 TEST_F(FontTTFPixelsTest, LastRowDrawnWhole) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <stdio.h>
 
 #include <functional>
 
@@ -19,6 +20,7 @@
 #include "render/TextureRender.h"
 #include "render/null/NULLAppWindow.h"
 #include "render/null/NULLRenderManager.h"
+#include "render/null/NULLTexture.h"
 #include "render/opengl/GLRender.h"
 #include "render/opengl/GLRenderState.h"
 #include "render/opengl/GLTexture.h"
@@ -352,6 +354,37 @@ TEST_F(GLRenderTest, ArraysAbsentLeaveTheArrayShadowsOut) {
 	ASSERT_NE(target,nullptr);
 	EXPECT_EQ(target->getNumLayers(),4);
 	delete target;
+}
+
+/* A processor of no measured family (a software driver, a new one) offsets
+ * the depth of a shadow map alike in 16-bit and 24-bit maps: the units
+ * sent, each a step of the map's depth, stand 256 to 1. A 24-bit map once
+ * took 1/12 of a 16-bit one's offset, and a lit floor shaded itself.
+ */
+TEST_F(GLRenderTest, UnknownProcessorOffsetsEveryDepthFormatAlike) {
+	make();
+	RenderState *state = render->getState();
+	NULLTexture d16(4,4,TEXTURE_FORMAT_D16,0);
+	NULLTexture d24(4,4,TEXTURE_FORMAT_D24,0);
+	for(int gpu : { (int)GPU_UNKNOWN, (int)ATI_R300, (int)NVIDIA_NV30 }) {
+		SCOPED_TRACE(gpu);
+		render->setGPU(gpu);
+		float units[2] = { 0.0f, 0.0f };
+		Texture *targets[2] = { &d16, &d24 };
+		for(int i = 0; i < 2; i++) {
+			state->setPolygonOffset(0.0f,0.0f,nullptr);
+			recorder.gl.calls.clear();
+			state->setPolygonOffset(2.0f,2.0f,targets[i]);
+			std::vector<std::string> sent = recorder.gl.find("glPolygonOffset");
+			ASSERT_EQ(sent.size(),1u);
+			float factor = 0.0f;
+			ASSERT_EQ(sscanf(sent[0].c_str(),"glPolygonOffset %f %f",&factor,&units[i]),2) << sent[0];
+			EXPECT_FLOAT_EQ(factor,2.0f);
+		}
+		EXPECT_FLOAT_EQ(units[0],1.0f);
+		EXPECT_FLOAT_EQ(units[1],units[0] * 256.0f);
+	}
+	state->setPolygonOffset(0.0f,0.0f,nullptr);
 }
 
 TEST_F(GLRenderTest, StateCacheSendsOnlyChanges) {

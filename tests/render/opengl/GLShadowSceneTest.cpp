@@ -575,3 +575,160 @@ TEST_F(GLSunShadowTest,ShadowsStartAtTheirCastersFeet) {
 		}
 	}
 }
+
+namespace {
+
+/* A floor box 16 x 16, its top at y -2 around (0, -8), and a light left at
+ * its defaults (only its colour and reach given) 3 above its middle, seen
+ * from straight above. A crate 1 high stands 1 to 2 from the light's foot
+ * toward +x, its shadow reaching from its side to x 3.
+ */
+const vec3 glShadowSceneFloorMiddle(0.0f,-2.0f,-8.0f);
+const float glShadowSceneLightHeight = 3.0f;
+const vec3 glShadowSceneCrateFoot(1.5f,-2.0f,-8.0f);
+const vec3 glShadowSceneCrateSize(1.0f,1.0f,1.0f);
+
+struct GLShadowSceneOpenCase {
+	Kind kind;
+	int deferred;
+	std::string name() const {
+		return std::string(kind_names[kind]) + (deferred ? " deferred" : " forward");
+	}
+};
+
+const GLShadowSceneOpenCase glShadowSceneOpenCases[] = {
+	{ OMNI, 0 }, { OMNI, 1 }, { PROJ, 0 }, { PROJ, 1 }, { WORLD, 0 }, { WORLD, 1 },
+};
+
+class GLOpenFloorShadowTest : public GLShadowSceneTest {
+	protected:
+		enum { SIZE = 256 };
+		void SetUp() override {
+			GLShadowSceneTest::SetUp();
+			if(IsSkipped() || HasFatalFailure()) return;
+			floor->setEnabled(0,0);
+			plate->setEnabled(0,0);
+			Mesh ground;
+			MeshCreateBoxSurface(&ground,vec3(16.0f,0.5f,16.0f));
+			ObjectMesh *box = new ObjectMesh(saveMesh(ground,"ground.mesh").c_str());
+			nodes.emplace_back(box);
+			box->setMaterial("mesh_base",0);
+			box->setWorldTransform(translate(glShadowSceneFloorMiddle - vec3(0.0f,0.25f,0.0f)));
+		}
+		void addCrate() {
+			Mesh mesh;
+			MeshCreateBoxSurface(&mesh,glShadowSceneCrateSize);
+			ObjectMesh *box = new ObjectMesh(saveMesh(mesh,"crate.mesh").c_str());
+			nodes.emplace_back(box);
+			box->setMaterial("mesh_base",0);
+			box->setWorldTransform(translate(glShadowSceneCrateFoot + vec3(0.0f,glShadowSceneCrateSize.y * 0.5f,0.0f)));
+			engine.world->getSpatial()->update();
+		}
+		// a light of the case with nothing but its colour and reach set: an
+		// omni or projected light over the floor's middle, looking down, the
+		// sun 60 degrees up toward -x
+		Light *defaultLight(const GLShadowSceneOpenCase &c) {
+			vec4 color(0.8f,0.8f,0.8f,1.0f);
+			vec3 position = glShadowSceneFloorMiddle + vec3(0.0f,glShadowSceneLightHeight,0.0f);
+			Light *l = nullptr;
+			if(c.kind == OMNI) {
+				l = new LightOmni(color,vec3(10.0f),"");
+				l->setWorldTransform(translate(position));
+			} else if(c.kind == PROJ) {
+				l = new LightProj(color,10.0f,90.0f,"");
+				l->setWorldTransform(translate(position) * rotateX(-90.0f));
+			} else {
+				l = new LightWorld(color);
+				l->setWorldTransform(rotateZ(30.0f) * rotateX(-90.0f));
+			}
+			l->setDeferred(c.deferred);
+			nodes.emplace_back(l);
+			engine.world->getSpatial()->update();
+			return l;
+		}
+		// straight down from `height` over the point (x, z) of the floor
+		void lookDown(float x,float z,float height) {
+			modelview = lookAt(vec3(x,glShadowSceneFloorMiddle.y + height,z),vec3(x,glShadowSceneFloorMiddle.y,z),vec3(0.0f,0.0f,-1.0f));
+		}
+		Image shot() {
+			engine.frame++;
+			return GLSceneTest::frameRGB(projection,modelview,SIZE,SIZE);
+		}
+		void pixelOf(const vec3 &p,int &x,int &y) const {
+			vec4 c = projection * modelview * vec4(p,1.0f);
+			x = (int)floorf((c.x / c.w * 0.5f + 0.5f) * SIZE);
+			y = (int)floorf((0.5f - c.y / c.w * 0.5f) * SIZE);
+		}
+		// of the floor's pixels from (x0, z0) to (x1, z1), how many are more
+		// than a tenth darker in `shaded` than in `open`
+		int darker(const Image &shaded,const Image &open,float x0,float z0,float x1,float z1,int &pixels) const {
+			int px0, py0, px1, py1;
+			pixelOf(vec3(x0,glShadowSceneFloorMiddle.y,z1),px0,py1);
+			pixelOf(vec3(x1,glShadowSceneFloorMiddle.y,z0),px1,py0);
+			int dark = 0;
+			pixels = 0;
+			for(int py = std::max(py0,0); py < std::min(py1,(int)SIZE); py++) {
+				for(int px = std::max(px0,0); px < std::min(px1,(int)SIZE); px++) {
+					pixels++;
+					dark += (pixelChannel(shaded,px,py,1) < pixelChannel(open,px,py,1) * 0.9f);
+				}
+			}
+			return dark;
+		}
+		
+		mat4 projection = perspective(60.0f,1.0f,0.1f,100.0f);
+		mat4 modelview = mat4_identity;
+};
+
+} // namespace
+
+/* A light left at its defaults casts shadows; with nothing to cast them the
+ * floor under it, as far out as the light is high, is as lit as with the
+ * shadow off: no surface shades itself, on any driver.
+ */
+TEST_F(GLOpenFloorShadowTest,DefaultLightLeavesAnOpenFloorLit) {
+	root(0,0);
+	lookDown(0.0f,-8.0f,8.0f);
+	for(const GLShadowSceneOpenCase &c : glShadowSceneOpenCases) {
+		SCOPED_TRACE(c.name());
+		Light *l = defaultLight(c);
+		EXPECT_EQ(l->getShadow(),1);
+		Image shaded = shot();
+		l->setShadow(0);
+		Image open = shot();
+		int pixels = 0;
+		const float h = glShadowSceneLightHeight;
+		int dark = darker(shaded,open,-h,-8.0f - h,h,-8.0f + h,pixels);
+		EXPECT_GT(pixels,SIZE * SIZE / 3);
+		EXPECT_EQ(dark,0) << "of " << pixels << " pixels of floor";
+		nodes.pop_back();
+	}
+}
+
+/* The same light's shadow still starts at its caster's foot: seen from
+ * straight above the crate's side away from the light, the floor beside
+ * the crate is dark from its first pixel to near the shadow's end, 1 out.
+ */
+TEST_F(GLOpenFloorShadowTest,DefaultLightShadowTouchesItsCaster) {
+	root(0,0);
+	addCrate();
+	const float side = glShadowSceneCrateFoot.x + glShadowSceneCrateSize.x * 0.5f;
+	lookDown(side,-8.0f,6.0f);
+	for(const GLShadowSceneOpenCase &c : glShadowSceneOpenCases) {
+		if(c.kind == WORLD) continue;
+		SCOPED_TRACE(c.name());
+		Light *l = defaultLight(c);
+		Image shaded = shot();
+		l->setShadow(0);
+		Image open = shot();
+		// a strip along the crate's side, 0.3 deep: first pixel out to 0.9
+		for(float out : { 0.0f, 0.3f, 0.6f }) {
+			SCOPED_TRACE("from " + std::to_string(out) + " out");
+			int pixels = 0;
+			int dark = darker(shaded,open,side + out + 0.03f,-8.3f,side + out + 0.3f,-7.7f,pixels);
+			EXPECT_GT(pixels,20);
+			EXPECT_EQ(dark,pixels);
+		}
+		nodes.pop_back();
+	}
+}
