@@ -408,14 +408,15 @@ int World::saveNodes(const char *path,const Vector<Node*> &nodes) {
 	return 1;
 }
 
-/* Node loads. A load may make this many nodes whatever it read, and one
- * node more for each byte of the node and world files it read: a node takes
- * some tens of bytes of its file, and a copy of a tree whose file the load
+/* Node loads. A load may make this many nodes whatever it read, or four
+ * nodes for each byte of the node and world files it read when that is
+ * more: a node takes some tens of bytes of its file, so a hundredfold reuse
+ * of trees by reference still passes; a copy of a tree whose file the load
  * read counts against that file once.
  */
 enum {
-	WORLD_NODE_LOAD_FREE = 1 << 16,
-	WORLD_NODE_LOAD_PER_BYTE = 1,
+	WORLD_NODE_LOAD_FREE = 1 << 14,
+	WORLD_NODE_LOAD_PER_BYTE = 4,
 };
 
 static int world_clamp_int(long long value) {

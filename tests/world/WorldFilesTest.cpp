@@ -241,6 +241,20 @@ TEST_F(WorldFilesTest,NodeFilesThatMultiplyThemselvesAreRefused) {
 		}
 		world()->clear();
 	}
+	
+	// a tree reused a hundred times by reference is no attack
+	std::string tree = "<nodes version=\"1.09\"><node type=\"NodeDummy\">";
+	for(int i = 0; i < 299; i++) tree += "<node type=\"NodeDummy\" name=\"n" + std::to_string(i) + "\"/>";
+	writeFile(path("tree.node"),tree + "</node></nodes>\n");
+	std::string forest = "<nodes version=\"1.09\"><node type=\"NodeDummy\">";
+	for(int i = 0; i < 100; i++) forest += "<node type=\"NodeReference\"><reference>" + path("tree.node") + "</reference></node>";
+	writeFile(path("forest.node"),forest + "</node></nodes>\n");
+	Node *copy = world()->loadNode(path("forest.node").c_str());
+	ASSERT_TRUE(copy);
+	EXPECT_EQ(worldFiles_countNodes(copy),1 + 100 + 100 * 300);
+	Vector<Node*> nodes;
+	copy->getHierarchy(nodes);
+	for(int j = nodes.size() - 1; j >= 0; j--) delete nodes[j];
 }
 
 /******************************************************************************\
