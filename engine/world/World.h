@@ -166,6 +166,8 @@ class VELMORA_API World {
 			int enabled;
 			// the nodes a copy makes, private copies of references included
 			unsigned int num_nodes;
+			// the size of its file
+			long long bytes;
 		};
 		
 		/* One load of node files, from its outermost loadWorld, loadNode or
@@ -186,7 +188,7 @@ class VELMORA_API World {
 		};
 		void begin_node_load();
 		int end_node_load();
-		void add_node_load_file(const String &key);
+		long long add_node_load_file(const String &key,long long size);
 		int check_node_load(const char *key,unsigned int more);
 		Node *load_node(const String &key);
 		

@@ -127,7 +127,7 @@ int World::load_world(const char *n) {
 	
 	// the world file's references and layers are one node load
 	begin_node_load();
-	add_node_load_file(file_name);
+	add_node_load_file(file_name,-1);
 	for(int i = 0; i < xml.getNumChilds(); i++) {
 		const Xml *x = xml.getChild(i);
 		const String &block = x->getName();
@@ -219,7 +219,7 @@ int World::addWorld(const char *path) {
 	}
 	int first = (engine.editor) ? engine.editor->getNumNodes() : 0;
 	begin_node_load();
-	add_node_load_file(String(path));
+	add_node_load_file(String(path),-1);
 	// the blocks a merge takes; every other one belongs to the loaded world
 	for(int i = 0; i < xml.getNumChilds(); i++) {
 		const Xml *x = xml.getChild(i);
@@ -452,15 +452,21 @@ int World::end_node_load() {
 	return ret;
 }
 
-// the bytes of each file count once per load
-void World::add_node_load_file(const String &key) {
-	if(node_load.files.find(key) != node_load.files.end()) return;
-	node_load.files.append(key);
-	File file;
-	if(file.open(key.get(),"rb") == 0) return;
-	int size = file.getSize();
-	if(size > 0) node_load.bytes += size;
-	file.close();
+// the bytes of each file count once per load; a size below 0 is looked up
+long long World::add_node_load_file(const String &key,long long size) {
+	if(size < 0) {
+		size = 0;
+		File file;
+		if(file.open(key.get(),"rb")) {
+			if(file.getSize() > 0) size = file.getSize();
+			file.close();
+		}
+	}
+	if(node_load.files.find(key) == node_load.files.end()) {
+		node_load.files.append(key);
+		node_load.bytes += size;
+	}
+	return size;
 }
 
 int World::check_node_load(const char *key,unsigned int more) {
@@ -490,7 +496,7 @@ int World::loadNodes(const char *path,Vector<Node*> &nodes) {
 		Log::error("World::loadNodes(): \"%s\" node file includes itself\n",key.get());
 	} else {
 		// only the "node" children: a node list carries no libraries
-		add_node_load_file(key);
+		add_node_load_file(key,-1);
 		loading.append(key);
 		ret = (engine.editor) ? engine.editor->loadNodes(&xml,nodes) : 0;
 		loading.remove(key);
@@ -532,7 +538,7 @@ Node *World::load_node(const String &key) {
 	
 	Map<String,Cache>::Iterator it = cache.find(key);
 	if(it != cache.end()) {
-		add_node_load_file(key);
+		add_node_load_file(key,it->data.bytes);
 		if(check_node_load(key.get(),it->data.num_nodes) == 0) return 0;
 		if(engine.editor) engine.editor->clearBuffers();
 		Node *node = it->data.node->clone();
@@ -554,7 +560,7 @@ Node *World::load_node(const String &key) {
 		Log::error("World::loadNode(): bad node file \"%s\"\n",key.get());
 		return 0;
 	}
-	add_node_load_file(key);
+	long long bytes = add_node_load_file(key,-1);
 	
 	Node *prototype = 0;
 	unsigned int before = made_nodes;
@@ -591,6 +597,7 @@ Node *World::load_node(const String &key) {
 	entry.node = prototype;
 	entry.enabled = prototype->isEnabledSelf();
 	entry.num_nodes = made_nodes - before;
+	entry.bytes = bytes;
 	cache.append(key,entry);
 	node_load.cached.append(key);
 	
