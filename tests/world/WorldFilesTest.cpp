@@ -220,6 +220,15 @@ TEST_F(WorldFilesTest,NodeFilesThatMultiplyThemselvesAreRefused) {
 		EXPECT_EQ(editor()->getNumNodes(),registered);
 		EXPECT_EQ(Node::getNumInstances(),before);
 		
+		// a world file naming the chain is refused as a whole
+		writeFile(path("w.cpp"),"int init() { return 1; }\n");
+		std::string element = layers ? "<node type=\"NodeLayer\"><layer>" + top + "</layer></node>" : "<node type=\"NodeReference\"><reference>" + top + "</reference></node>";
+		writeFile(path("w.world"),"<world version=\"1.09\"><editor><node type=\"NodeDummy\" name=\"kept\"/>" + element + "</editor></world>\n");
+		log = logOf([&] { EXPECT_EQ(world()->loadWorld(path("w").c_str()),0); });
+		EXPECT_NE(log.find("World::loadWorld(): can't load \"" + path("w.world") + "\" file: its layers and references make too many nodes"),std::string::npos) << log.substr(0,2000);
+		EXPECT_EQ(editor()->getNumNodes(),0);
+		EXPECT_EQ(Node::getNumInstances(),0);
+		
 		// the end of the chain is a tree of a reasonable size, and loads whole
 		std::string tail = path("f10.node");
 		Vector<Node*> tail_roots;
