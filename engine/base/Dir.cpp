@@ -199,6 +199,14 @@ long long Dir::getMTime(const char *path) {
 	return (long long)st.st_mtime;
 }
 
+int Dir::getNode(const char *path,unsigned long long &device,unsigned long long &inode) {
+	struct stat st;
+	if(stat(path,&st) != 0) return 0;
+	device = (unsigned long long)st.st_dev;
+	inode = (unsigned long long)st.st_ino;
+	return 1;
+}
+
 /*
  */
 int Dir::mkdir(const char *path) {

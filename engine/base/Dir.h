@@ -35,6 +35,9 @@ class Dir {
 		static int isFile(const char *path);
 		static int isDir(const char *path);
 		static long long getMTime(const char *path);
+		// the device and inode the path leads to, links followed: two paths
+		// that give one pair name one directory
+		static int getNode(const char *path,unsigned long long &device,unsigned long long &inode);
 		static int mkdir(const char *path);
 		static int rmdir(const char *path);
 		static int remove(const char *path);

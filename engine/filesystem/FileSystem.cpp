@@ -153,7 +153,20 @@ static const char *filesystem_strip_app_path(const char *path) {
 }
 
 int FileSystem::load_dir(const char *path) {
+	scanned_dirs.clear();
+	int ret = scan_dir(path);
+	scanned_dirs.clear();
+	return ret;
+}
+
+int FileSystem::scan_dir(const char *path) {
 	if(strstr(path,".svn")) return 1;
+	
+	DirNode node;
+	if(Dir::getNode(path,node.device,node.inode)) {
+		if(scanned_dirs.find(node) != scanned_dirs.end()) return 1;
+		scanned_dirs.append(node);
+	}
 	
 	Dir dir;
 	if(dir.open(path) == 0) {
@@ -164,7 +177,7 @@ int FileSystem::load_dir(const char *path) {
 	Vector<String> names;
 	for(int i = 0; i < dir.getNumDirs(); i++) names.append(String(dir.getDirName(i)));
 	quickSort(names.begin(),names.end());
-	for(int i = 0; i < names.size(); i++) load_dir(filesystem_strip_app_path(names[i].get()));
+	for(int i = 0; i < names.size(); i++) scan_dir(filesystem_strip_app_path(names[i].get()));
 	
 	names.clear();
 	for(int i = 0; i < dir.getNumFiles(); i++) names.append(String(dir.getFileName(i)));

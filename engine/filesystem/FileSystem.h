@@ -19,6 +19,7 @@
 #include "base/String.h"
 #include "base/Vector.h"
 #include "base/Map.h"
+#include "base/Set.h"
 #include "base/Mutex.h"
 #include "engine/ConsoleVariable.h"
 #include "filesystem/FileInterface.h"
@@ -135,6 +136,7 @@ class FileSystem {
 		typedef Map<String,Vector<FileRef> > FileIndex;
 		
 		int load_dir(const char *path);
+		int scan_dir(const char *path);
 		int load_file(const char *path);
 		int load_vlm(const char *path,const char *extension);
 		int load_zip(const char *path,const char *extension);
@@ -180,6 +182,17 @@ class FileSystem {
 		FileIndex file_index;
 		FileIndex vlm_index;
 		FileIndex zip_index;
+		
+		// the directories one scan has entered, by device and inode: links
+		// are followed, but a loop or a second way into a tree is not
+		// walked again
+		struct DirNode {
+			unsigned long long device;
+			unsigned long long inode;
+			inline int operator<(const DirNode &n) const { return (device < n.device) || (device == n.device && inode < n.inode); }
+			inline int operator==(const DirNode &n) const { return (device == n.device && inode == n.inode); }
+		};
+		Set<DirNode> scanned_dirs;
 		
 		// the console that holds our commands
 		Console *commands_console;

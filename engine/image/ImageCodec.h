@@ -33,6 +33,15 @@ int image_codec_num_levels(int width,int height,int depth);
  */
 size_t image_codec_remaining(const File &file);
 
+/* 1 when a file whose pixel data holds `left` bytes can stand for an image
+ * of `bytes` bytes, whose pixels take at least `least` bytes of file at the
+ * best compression of the format. A file cut short still loads what it
+ * holds, but one that holds less than an eighth of even that packed form is
+ * refused before its pixels are allocated: what a file can make the engine
+ * allocate stays bounded by its own size. Images up to 16 MB always pass.
+ */
+int image_codec_can_hold(size_t bytes,size_t least,size_t left);
+
 /* The rest of a file in one block, read with bounds-checked accessors.
  */
 class ImageCodecData {

@@ -62,6 +62,15 @@ int image_codec_num_levels(int width,int height,int depth) {
 	return ret;
 }
 
+int image_codec_can_hold(size_t bytes,size_t least,size_t left) {
+	enum {
+		FREE_SIZE = 16 << 20,
+		CUT_FRACTION = 8,
+	};
+	if(bytes <= (size_t)FREE_SIZE) return 1;
+	return (left >= least / CUT_FRACTION);
+}
+
 size_t image_codec_remaining(const File &file) {
 	int size = file.getSize();
 	int position = file.tell();

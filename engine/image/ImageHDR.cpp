@@ -152,6 +152,15 @@ int Image::load_hdr(const char *name) {
 	size_t count = (size_t)w * h;
 	int coded = (w >= HDR_MIN_CODED_WIDTH && w <= HDR_MAX_CODED_WIDTH);
 	
+	// at best a coded row is its marker and, for each component, runs of
+	// 127 bytes in two: a file that cannot hold a fair part of that is
+	// refused before the allocation
+	size_t least = coded ? (size_t)h * (4 + 4 * 2 * (((size_t)w + 126) / 127)) : count * 4;
+	if(image_codec_can_hold(image_codec_size(IMAGE_FORMAT_RGB32F,w,h,1,1,1),least,src.left()) == 0) {
+		Log::error("Image::load_hdr(): %dx%d image is too large for the size of \"%s\" file\n",w,h,name);
+		return 0;
+	}
+	
 	float scales[256];
 	for(int e = 0; e < 256; e++) scales[e] = ldexpf(1.0f,e - 136);
 	

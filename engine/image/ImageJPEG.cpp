@@ -203,6 +203,23 @@ static int jpeg_decode(Image &image,JPEGContext &context) {
 		return 0;
 	}
 	
+	// a Huffman-coded block takes at least one bit (its DC difference, in
+	// the first scan of a progressive file): a file that cannot hold a fair
+	// part of that is refused before the allocation. The arithmetic coder
+	// packs an even plane past any useful bound; the size limit holds there
+	size_t least = 0;
+	if(cinfo.arith_code == FALSE) {
+		for(int i = 0; i < cinfo.num_components; i++) {
+			least += ((size_t)cinfo.comp_info[i].width_in_blocks * cinfo.comp_info[i].height_in_blocks + 7) / 8;
+		}
+	}
+	size_t left = context.source.bytes_in_buffer + image_codec_remaining(*context.file);
+	if(image_codec_can_hold(image_codec_size(format,width,height,1,1,1),least,left) == 0) {
+		jpeg_destroy_decompress(&cinfo);
+		Log::error("Image::load_jpeg(): %dx%d image is too large for the size of \"%s\" file\n",width,height,name);
+		return 0;
+	}
+	
 	// a file cut short still loads after the library's warning: past the
 	// supplied end marker the library fills the rows itself
 	jpeg_start_decompress(&cinfo);

@@ -134,9 +134,17 @@ int Image::load_tga(const char *name) {
 	}
 	
 	// a file too short for its pixels still loads: what it does not supply
-	// is zero
+	// is zero; one that could not hold a fair part of them even at the best
+	// a run-length packet packs (128 elements) is refused before the
+	// allocation
 	int short_data = 0;
 	size_t palette_bytes = (image_type == 1 || image_type == 9) ? (size_t)colormap_size / 8 * (size_t)colormap_length : 0;
+	size_t least = (image_type >= 9) ? (count + 127) / 128 * (1 + element) : count * element;
+	least += (size_t)id_length + palette_bytes;
+	if(image_codec_can_hold(image_codec_size(image_format,image_width,image_height,1,1,1),least,image_codec_remaining(file)) == 0) {
+		Log::error("Image::load_tga(): %dx%d image is too large for the size of \"%s\" file\n",image_width,image_height,name);
+		return 0;
+	}
 	create2D(image_width,image_height,image_format,1,0);
 	size_t bytes = count * element * ((image_type == 1 || image_type == 9) ? (size_t)colormap_size / 8 : 1);
 	

@@ -72,7 +72,11 @@ void World::renderVisualizer(const Vector<Node*> &nodes) const {
 
 /*
  */
-World::World() : loaded(0), editable(0), distance(100000000.0f), interpreter(0) {
+World::World() : loaded(0), editable(0), distance(100000000.0f), interpreter(0), made_nodes(0) {
+	node_load.depth = 0;
+	node_load.first = 0;
+	node_load.bytes = 0;
+	node_load.refused = 0;
 	spatial = new WorldSpatial();
 	Console *console = engine.console;
 	if(console) {
@@ -134,6 +138,7 @@ void World::addUpdateNodes(const Vector<Node*> &nodes) {
 }
 
 void World::addNode(Node *node) {
+	made_nodes++;
 	if(removed_nodes.size()) removed_nodes.remove(node);
 }
 

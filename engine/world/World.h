@@ -164,7 +164,33 @@ class VELMORA_API World {
 		struct Cache {
 			Node *node;
 			int enabled;
+			// the nodes a copy makes, private copies of references included
+			unsigned int num_nodes;
+			// the size of its file
+			long long bytes;
 		};
+		
+		/* One load of node files, from its outermost loadWorld, loadNode or
+		 * loadNodes call. References and layers copy whole trees, so a few
+		 * small files that each name the next twice describe a number of
+		 * nodes that doubles with every file: the nodes one load makes are
+		 * held to what the bytes it read can stand for, and a load past that
+		 * is refused as a whole.
+		 */
+		struct NodeLoad {
+			int depth;
+			unsigned int first;
+			long long bytes;
+			int refused;
+			Set<String> files;
+			// prototypes made by this load: dropped when it is refused
+			Vector<String> cached;
+		};
+		void begin_node_load();
+		int end_node_load();
+		long long add_node_load_file(const String &key,long long size);
+		int check_node_load(const char *key,unsigned int more);
+		Node *load_node(const String &key);
 		
 		int load_world(const char *name);
 		int restore_state(const File &file);
@@ -202,6 +228,9 @@ class VELMORA_API World {
 		Map<String,Cache> cache;
 		// node files being read: a file that references itself fails
 		Set<String> loading;
+		NodeLoad node_load;
+		// every node made while the world exists
+		unsigned int made_nodes;
 };
 
 #endif /* __VELMORA_WORLD_H__ */

@@ -125,6 +125,9 @@ int World::load_world(const char *n) {
 	loaded = 1;
 	editable = 1;
 	
+	// the world file's references and layers are one node load
+	begin_node_load();
+	add_node_load_file(file_name,-1);
 	for(int i = 0; i < xml.getNumChilds(); i++) {
 		const Xml *x = xml.getChild(i);
 		const String &block = x->getName();
@@ -153,9 +156,14 @@ int World::load_world(const char *n) {
 			continue;
 		}
 		if(ret == 0) {
+			end_node_load();
 			Log::error("World::loadWorld(): can't load %s from \"%s\" file\n",block.get(),file_name.get());
 			return 0;
 		}
+	}
+	if(end_node_load() == 0) {
+		Log::error("World::loadWorld(): can't load \"%s\" file: its layers and references make too many nodes\n",file_name.get());
+		return 0;
 	}
 	
 	if(xml.isArg("editable")) editable = xml.getBoolArg("editable");
@@ -210,6 +218,8 @@ int World::addWorld(const char *path) {
 		return 0;
 	}
 	int first = (engine.editor) ? engine.editor->getNumNodes() : 0;
+	begin_node_load();
+	add_node_load_file(String(path),-1);
 	// the blocks a merge takes; every other one belongs to the loaded world
 	for(int i = 0; i < xml.getNumChilds(); i++) {
 		const Xml *x = xml.getChild(i);
@@ -227,11 +237,17 @@ int World::addWorld(const char *path) {
 			continue;
 		}
 		if(ret == 0) {
+			end_node_load();
 			Log::error("World::addWorld(): can't load %s from \"%s\" file\n",block.get(),path);
 			clear();
 			return 0;
 		}
 		x->printUnusedData(block.get());
+	}
+	if(end_node_load() == 0) {
+		Log::error("World::addWorld(): can't load \"%s\" file: its layers and references make too many nodes\n",path);
+		clear();
+		return 0;
 	}
 	Log::message("Loading \"%s\" %dms\n",path,(int)((Timer::getTime() - begin) / 1000));
 	if(engine.editor) {
@@ -392,30 +408,111 @@ int World::saveNodes(const char *path,const Vector<Node*> &nodes) {
 	return 1;
 }
 
+/* Node loads. A load may make this many nodes whatever it read, or four
+ * nodes for each byte of the node and world files it read when that is
+ * more: a node takes some tens of bytes of its file, so a hundredfold reuse
+ * of trees by reference still passes; a copy of a tree whose file the load
+ * read counts against that file once.
+ */
+enum {
+	WORLD_NODE_LOAD_FREE = 1 << 14,
+	WORLD_NODE_LOAD_PER_BYTE = 4,
+};
+
+static int world_clamp_int(long long value) {
+	return (value > 0x7fffffff) ? 0x7fffffff : (int)value;
+}
+
+void World::begin_node_load() {
+	if(node_load.depth++) return;
+	node_load.first = made_nodes;
+	node_load.bytes = 0;
+	node_load.refused = 0;
+	node_load.files.clear();
+	node_load.cached.clear();
+}
+
+/* 1 while the load stands; the outermost call of a refused load drops the
+ * prototypes it made, which may hold references it left empty.
+ */
+int World::end_node_load() {
+	int ret = (node_load.refused == 0);
+	if(--node_load.depth) return ret;
+	if(node_load.refused) {
+		for(int i = 0; i < node_load.cached.size(); i++) {
+			Map<String,Cache>::Iterator it = cache.find(node_load.cached[i]);
+			if(it == cache.end()) continue;
+			delete_cache(it->data.node);
+			cache.remove(it);
+		}
+	}
+	node_load.refused = 0;
+	node_load.files.clear();
+	node_load.cached.clear();
+	return ret;
+}
+
+// the bytes of each file count once per load; a size below 0 is looked up
+long long World::add_node_load_file(const String &key,long long size) {
+	if(size < 0) {
+		size = 0;
+		File file;
+		if(file.open(key.get(),"rb")) {
+			if(file.getSize() > 0) size = file.getSize();
+			file.close();
+		}
+	}
+	if(node_load.files.find(key) == node_load.files.end()) {
+		node_load.files.append(key);
+		node_load.bytes += size;
+	}
+	return size;
+}
+
+int World::check_node_load(const char *key,unsigned int more) {
+	if(node_load.refused) return 0;
+	long long made = (long long)(unsigned int)(made_nodes - node_load.first) + more;
+	long long allowed = node_load.bytes * WORLD_NODE_LOAD_PER_BYTE;
+	if(allowed < WORLD_NODE_LOAD_FREE) allowed = WORLD_NODE_LOAD_FREE;
+	if(made <= allowed) return 1;
+	node_load.refused = 1;
+	Log::error("World::loadNode(): copies of \"%s\" node file would make %d nodes from %d bytes of files, more than %d\n",key,world_clamp_int(made),world_clamp_int(node_load.bytes),world_clamp_int(allowed));
+	return 0;
+}
+
 int World::loadNodes(const char *path,Vector<Node*> &nodes) {
+	String key(path ? path : "");
+	begin_node_load();
+	int first = nodes.size();
+	int ret = 0;
 	Xml xml;
-	if(xml.load(path) == 0) {
-		Log::error("World::loadNodes(): can't open \"%s\" file\n",path);
+	if(node_load.refused) {
+		// an earlier part of this load went past its limit
+	} else if(xml.load(key.get()) == 0) {
+		Log::error("World::loadNodes(): can't open \"%s\" file\n",key.get());
+	} else if(check_root(xml,"nodes") == 0) {
+		Log::error("World::loadNodes(): bad node file \"%s\"\n",key.get());
+	} else if(loading.find(key) != loading.end()) {
+		Log::error("World::loadNodes(): \"%s\" node file includes itself\n",key.get());
+	} else {
+		// only the "node" children: a node list carries no libraries
+		add_node_load_file(key,-1);
+		loading.append(key);
+		ret = (engine.editor) ? engine.editor->loadNodes(&xml,nodes) : 0;
+		loading.remove(key);
+		if(ret && check_node_load(key.get(),0) == 0) ret = 0;
+		if(ret == 0 && node_load.refused == 0) Log::error("World::loadNodes(): can't load nodes\n");
+	}
+	int outer = (node_load.depth == 1);
+	if(end_node_load() == 0) {
+		if(outer) Log::error("World::loadNodes(): can't load \"%s\" file: its layers and references make too many nodes\n",key.get());
+		// a refused load leaves nothing behind
+		for(int i = nodes.size() - 1; i >= first; i--) delete_cache(nodes[i]);
+		nodes.resize(first);
 		return 0;
 	}
-	if(check_root(xml,"nodes") == 0) {
-		Log::error("World::loadNodes(): bad node file \"%s\"\n",path);
-		return 0;
-	}
-	String key(path);
-	if(loading.find(key) != loading.end()) {
-		Log::error("World::loadNodes(): \"%s\" node file includes itself\n",path);
-		return 0;
-	}
-	// only the "node" children: a node list carries no libraries
-	loading.append(key);
-	int ret = (engine.editor) ? engine.editor->loadNodes(&xml,nodes) : 0;
-	loading.remove(key);
-	if(ret == 0) {
-		Log::error("World::loadNodes(): can't load nodes\n");
-		return 0;
-	}
-	xml.printUnusedData(path);
+	if(ret == 0) return 0;
+	xml.printUnusedData(key.get());
 	return 1;
 }
 
@@ -423,11 +520,26 @@ int World::loadNodes(const char *path,Vector<Node*> &nodes) {
  * is being read already includes itself and fails instead of recursing.
  */
 Node *World::loadNode(const char *path) {
-	
 	String key(path ? path : "");
+	begin_node_load();
+	Node *node = load_node(key);
+	int outer = (node_load.depth == 1);
+	if(end_node_load() == 0) {
+		if(node) delete_cache(node);
+		node = 0;
+		if(outer) Log::error("World::loadNode(): can't load \"%s\" file: its layers and references make too many nodes\n",key.get());
+	}
+	return node;
+}
+
+Node *World::load_node(const String &key) {
+	
+	if(node_load.refused) return 0;
 	
 	Map<String,Cache>::Iterator it = cache.find(key);
 	if(it != cache.end()) {
+		add_node_load_file(key,it->data.bytes);
+		if(check_node_load(key.get(),it->data.num_nodes) == 0) return 0;
 		if(engine.editor) engine.editor->clearBuffers();
 		Node *node = it->data.node->clone();
 		if(node) node->setEnabled(it->data.enabled);
@@ -448,8 +560,10 @@ Node *World::loadNode(const char *path) {
 		Log::error("World::loadNode(): bad node file \"%s\"\n",key.get());
 		return 0;
 	}
+	long long bytes = add_node_load_file(key,-1);
 	
 	Node *prototype = 0;
+	unsigned int before = made_nodes;
 	loading.append(key);
 	for(int i = 0; i < xml.getNumChilds(); i++) {
 		const Xml *x = xml.getChild(i);
@@ -469,16 +583,25 @@ Node *World::loadNode(const char *path) {
 		break;
 	}
 	loading.remove(key);
+	if(prototype && node_load.refused) {
+		// a reference inside was refused and left empty: no prototype of it
+		delete_cache(prototype);
+		return 0;
+	}
 	if(prototype == 0) {
-		Log::error("World::loadNode(): can't load node\n");
+		if(node_load.refused == 0) Log::error("World::loadNode(): can't load node\n");
 		return 0;
 	}
 	
 	Cache entry;
 	entry.node = prototype;
 	entry.enabled = prototype->isEnabledSelf();
+	entry.num_nodes = made_nodes - before;
+	entry.bytes = bytes;
 	cache.append(key,entry);
+	node_load.cached.append(key);
 	
+	if(check_node_load(key.get(),entry.num_nodes) == 0) return 0;
 	if(engine.editor) engine.editor->clearBuffers();
 	Node *node = prototype->clone();
 	prototype->setEnabled(0);

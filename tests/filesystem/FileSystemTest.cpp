@@ -340,6 +340,31 @@ TEST_F(FsFixture, ScanRules) {
 	EXPECT_EQ(log.errors(), 0) << log.all();
 }
 
+// links are followed, but each directory is entered once: a loop ends and a
+// second way into a tree records its files once
+TEST_F(FsFixture, ScanEntersEachDirectoryOnce) {
+	struct Case { const char *what; std::vector<std::pair<std::string, std::string>> links; std::vector<std::string> names; };
+	const std::vector<Case> cases = {
+		{"one link to its own folder", {{"a", "."}}, {"data/sub/s.txt", "data/t.txt"}},
+		{"two links to their folder", {{"a", "."}, {"b", "."}}, {"data/sub/s.txt", "data/t.txt"}},
+		{"a link to the parent", {{"sub/up", ".."}}, {"data/sub/s.txt", "data/t.txt"}},
+		{"a second way into a tree", {{"sub/deep", "../sub"}, {"zz", "sub"}}, {"data/sub/s.txt", "data/t.txt"}},
+		{"a link to a folder seen nowhere else", {{"far", "../outside"}}, {"data/far/o.txt", "data/sub/s.txt", "data/t.txt"}},
+	};
+	for(const Case &c : cases) {
+		run("rm -rf '" + app.data() + "' '" + app.path + "outside'");
+		file("t.txt", "t");
+		file("sub/s.txt", "s");
+		writeFile(app.path + "outside/o.txt", "o");
+		for(const auto &l : c.links) ASSERT_EQ(symlink(l.second.c_str(), (app.data() + l.first).c_str()), 0) << c.what;
+		mount();
+		std::vector<std::string> names;
+		for(int i = 0; i < fs->getNumFiles(); i++) names.push_back(fs->getFileName(i));
+		EXPECT_EQ(names, c.names) << c.what;
+	}
+	EXPECT_EQ(log.errors(), 0) << log.all();
+}
+
 TEST_F(FsFixture, MissingDataDirectoryFailsInit) {
 	run("rm -rf '" + app.data() + "'");
 	mount(nullptr, 0);

@@ -114,6 +114,38 @@ int main(int argc, char **argv) {
 	for(int i = 0; i < 6; i++) flat.append("\x40\x20\x10\x81", 4);
 	save_bytes("hdr", "flat", (const unsigned char*)flat.data(), flat.size());
 	
+	// headers that describe far more pixels than their file holds: refused
+	// before the allocation
+	const unsigned char tga_huge[] = { 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x82, 0x5a, 0x82, 0x5a, 32, 0x20 };
+	save_bytes("tga", "huge", tga_huge, sizeof(tga_huge));
+	const unsigned char tga_huge_rle[] = { 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x82, 0x5a, 0x82, 0x5a, 32, 0x20, 0xff, 1, 2, 3, 4 };
+	save_bytes("tga", "huge-rle", tga_huge_rle, sizeof(tga_huge_rle));
+	std::string hdr_huge = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 16384 +X 16384\n";
+	hdr_huge.append((const char*)rows, 24);
+	save_bytes("hdr", "huge", (const unsigned char*)hdr_huge.data(), hdr_huge.size());
+	{
+		Image small;
+		small.create2D(16, 16, IMAGE_FORMAT_R8, 1, 0);
+		fill(small, 11);
+		save(small, "jpg", "huge");
+		std::string path = root + "/jpg/huge.jpg";
+		FILE *file = fopen(path.c_str(), "r+b");
+		if(file) {
+			std::string bytes;
+			char buf[4096];
+			size_t n;
+			while((n = fread(buf, 1, sizeof(buf), file)) > 0) bytes.append(buf, n);
+			// the frame header's height and width: 40000 x 40000
+			size_t sof = bytes.find("\xff\xc0");
+			if(sof != std::string::npos && sof + 9 <= bytes.size()) {
+				const unsigned char size[4] = { 0x9c, 0x40, 0x9c, 0x40 };
+				fseek(file, (long)(sof + 5), SEEK_SET);
+				fwrite(size, 1, 4, file);
+			}
+			fclose(file);
+		}
+	}
+	
 	// PackBits PSD, grey 4x2
 	const unsigned char psd[] = { '8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 4, 0, 8, 0, 1,
 		0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 3, 0, 3, 2, 10, 20, 30, 0x80, 0xfd, 40, 0, 50 };

@@ -169,6 +169,103 @@ TEST_F(WorldFilesTest,SelfReferencingNodeFilesFail) {
 	EXPECT_NE(log.find("NodeReference::setNodeName(): can't load"),std::string::npos) << log;
 }
 
+// the nodes a tree holds, the private copies of its references included
+int worldFiles_countNodes(Node *root) {
+	Vector<Node*> nodes;
+	root->getHierarchy(nodes);
+	int ret = nodes.size();
+	for(int i = 0; i < nodes.size(); i++) {
+		if(nodes[i]->getType() != Node::NODE_REFERENCE) continue;
+		Node *copy = static_cast<NodeReference*>(nodes[i])->getNode();
+		if(copy) ret += worldFiles_countNodes(copy);
+	}
+	return ret;
+}
+
+// files f0 .. f<depth>, each naming the next twice (by references or by
+// layers), the last one a single dummy; 21 files of some 200 bytes describe
+// two million nodes
+void worldFiles_writeChain(const std::string &dir,int depth,bool layers) {
+	for(int k = 0; k <= depth; k++) {
+		std::string next = dir + "/f" + std::to_string(k + 1) + ".node";
+		std::string text = "<nodes version=\"1.09\">";
+		if(k == depth) text += "<node type=\"NodeDummy\" name=\"leaf\"/>";
+		else if(layers) text += "<node type=\"NodeLayer\"><layer>" + next + "</layer></node><node type=\"NodeLayer\"><layer>" + next + "</layer></node>";
+		else text += "<node type=\"NodeDummy\"><node type=\"NodeReference\"><reference>" + next + "</reference></node><node type=\"NodeReference\"><reference>" + next + "</reference></node></node>";
+		text += "</nodes>\n";
+		writeFile(dir + "/f" + std::to_string(k) + ".node",text);
+	}
+}
+
+TEST_F(WorldFilesTest,NodeFilesThatMultiplyThemselvesAreRefused) {
+	for(bool layers : { false, true }) {
+		SCOPED_TRACE(layers ? "layers" : "references");
+		worldFiles_writeChain(dir,20,layers);
+		std::string top = path("f0.node");
+		int registered = editor()->getNumNodes();
+		int before = Node::getNumInstances();
+		Node *node = nullptr;
+		Vector<Node*> roots;
+		int ret = 1;
+		std::string log = logOf([&] {
+			if(layers) ret = world()->loadNodes(top.c_str(),roots);
+			else node = world()->loadNode(top.c_str());
+		});
+		EXPECT_EQ(node,nullptr);
+		EXPECT_EQ(ret,layers ? 0 : 1);
+		EXPECT_EQ(roots.size(),0);
+		const char *what = layers ? "World::loadNodes()" : "World::loadNode()";
+		EXPECT_NE(log.find(std::string(what) + ": can't load \"" + top + "\" file: its layers and references make too many nodes"),std::string::npos) << log.substr(0,2000);
+		// the world is as it was: no node left behind, no prototype kept
+		EXPECT_EQ(editor()->getNumNodes(),registered);
+		EXPECT_EQ(Node::getNumInstances(),before);
+		
+		// a world file naming the chain is refused as a whole
+		writeFile(path("w.cpp"),"int init() { return 1; }\n");
+		std::string element = layers ? "<node type=\"NodeLayer\"><layer>" + top + "</layer></node>" : "<node type=\"NodeReference\"><reference>" + top + "</reference></node>";
+		writeFile(path("w.world"),"<world version=\"1.09\"><editor><node type=\"NodeDummy\" name=\"kept\"/>" + element + "</editor></world>\n");
+		log = logOf([&] { EXPECT_EQ(world()->loadWorld(path("w").c_str()),0); });
+		EXPECT_NE(log.find("World::loadWorld(): can't load \"" + path("w.world") + "\" file: its layers and references make too many nodes"),std::string::npos) << log.substr(0,2000);
+		EXPECT_EQ(editor()->getNumNodes(),0);
+		EXPECT_EQ(Node::getNumInstances(),0);
+		
+		// the end of the chain is a tree of a reasonable size, and loads whole
+		std::string tail = path("f10.node");
+		Vector<Node*> tail_roots;
+		if(layers) {
+			ASSERT_EQ(world()->loadNodes(tail.c_str(),tail_roots),1);
+			int count = 0;
+			for(int i = 0; i < tail_roots.size(); i++) count += worldFiles_countNodes(tail_roots[i]);
+			EXPECT_EQ(count,(1 << 11) - 2 + (1 << 10));
+		} else {
+			Node *copy = world()->loadNode(tail.c_str());
+			ASSERT_TRUE(copy);
+			EXPECT_EQ(worldFiles_countNodes(copy),(1 << 12) - 3);
+			tail_roots.append(copy);
+		}
+		for(int i = 0; i < tail_roots.size(); i++) {
+			Vector<Node*> nodes;
+			tail_roots[i]->getHierarchy(nodes);
+			for(int j = nodes.size() - 1; j >= 0; j--) delete nodes[j];
+		}
+		world()->clear();
+	}
+	
+	// a tree reused a hundred times by reference is no attack
+	std::string tree = "<nodes version=\"1.09\"><node type=\"NodeDummy\">";
+	for(int i = 0; i < 299; i++) tree += "<node type=\"NodeDummy\" name=\"n" + std::to_string(i) + "\"/>";
+	writeFile(path("tree.node"),tree + "</node></nodes>\n");
+	std::string forest = "<nodes version=\"1.09\"><node type=\"NodeDummy\">";
+	for(int i = 0; i < 100; i++) forest += "<node type=\"NodeReference\"><reference>" + path("tree.node") + "</reference></node>";
+	writeFile(path("forest.node"),forest + "</node></nodes>\n");
+	Node *copy = world()->loadNode(path("forest.node").c_str());
+	ASSERT_TRUE(copy);
+	EXPECT_EQ(worldFiles_countNodes(copy),1 + 100 + 100 * 300);
+	Vector<Node*> nodes;
+	copy->getHierarchy(nodes);
+	for(int j = nodes.size() - 1; j >= 0; j--) delete nodes[j];
+}
+
 /******************************************************************************\
 *
 * Layers and references

@@ -3,12 +3,18 @@
 // trees, a node file through the prototype cache and the plain node list,
 // or a saved world state. The input goes through a file so that the reader
 // runs exactly as in the engine; the world is cleared after each input.
+// Node files f0 .. f20 that each name the next twice, by reference (r) and
+// by layer (l), lie in a folder of their own: an input names them as
+// "@/r0.node" or "@/l0.node", and the harness puts the folder in.
 
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
+#include <sys/stat.h>
+
+#include <string>
 
 #include "base/Log.h"
 #include "engine/Engine.h"
@@ -30,12 +36,41 @@
 
 static char base[256];
 static char input[300];
+static char chain[300];
+
+enum { CHAIN_DEPTH = 20 };
 
 static void remove_files() {
-	char name[300];
+	char name[400];
 	snprintf(name, sizeof(name), "%s.cpp", base);
 	unlink(name);
 	unlink(input);
+	for(int k = 0; k <= CHAIN_DEPTH; k++) {
+		for(const char *kind : { "r", "l" }) {
+			snprintf(name, sizeof(name), "%s/%s%d.node", chain, kind, k);
+			unlink(name);
+		}
+	}
+	rmdir(chain);
+}
+
+static void write_chain() {
+	mkdir(chain, 0755);
+	for(int k = 0; k <= CHAIN_DEPTH; k++) {
+		for(int layers = 0; layers < 2; layers++) {
+			std::string next = std::string(chain) + (layers ? "/l" : "/r") + std::to_string(k + 1) + ".node";
+			std::string text = "<nodes version=\"1.09\">";
+			if(k == CHAIN_DEPTH) text += "<node type=\"NodeDummy\"/>";
+			else if(layers) text += "<node type=\"NodeLayer\"><layer>" + next + "</layer></node><node type=\"NodeLayer\"><layer>" + next + "</layer></node>";
+			else text += "<node type=\"NodeDummy\"><node type=\"NodeReference\"><reference>" + next + "</reference></node><node type=\"NodeReference\"><reference>" + next + "</reference></node></node>";
+			text += "</nodes>\n";
+			std::string name = std::string(chain) + (layers ? "/l" : "/r") + std::to_string(k) + ".node";
+			FILE *file = fopen(name.c_str(), "wb");
+			if(file == NULL) continue;
+			fputs(text.c_str(), file);
+			fclose(file);
+		}
+	}
 }
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
@@ -43,6 +78,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 	snprintf(base, sizeof(base), "%s/velmora-fuzz-world-%d", dir, (int)getpid());
 	const char *extension = (VELMORA_FUZZ_WORLD_READER == READER_WORLD) ? ".world" : (VELMORA_FUZZ_WORLD_READER == READER_NODE) ? ".node" : ".state";
 	snprintf(input, sizeof(input), "%s%s", base, extension);
+	snprintf(chain, sizeof(chain), "%s-chain", base);
+	write_chain();
 	// the world script of every loaded world
 	char script[300];
 	snprintf(script, sizeof(script), "%s.cpp", base);
@@ -61,9 +98,15 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	// "@/" names the folder of the chain
+	std::string text((const char*)data, size);
+	for(size_t at = text.find("@/"); at != std::string::npos; at = text.find("@/", at + 1)) {
+		text.replace(at, 1, chain);
+		at += strlen(chain);
+	}
 	FILE *file = fopen(input, "wb");
 	if(file == NULL) return 0;
-	if(size) fwrite(data, 1, size, file);
+	if(text.size()) fwrite(text.data(), 1, text.size(), file);
 	fclose(file);
 	
 	World *world = engine.world;
