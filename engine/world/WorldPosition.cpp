@@ -21,7 +21,7 @@ static inline WorldSpatial *get_spatial() {
 
 /*
  */
-WorldPosition::WorldPosition(Node *node) : node(node), world_node(0), frame(-1), type((signed char)node->getType()), flags(ENABLED | COLLIDER), distance(1e8f), prev(0), next(0) {
+WorldPosition::WorldPosition(Node *node) : node(node), world_node(0), frame(-1), type((signed char)node->getType()), flags(ENABLED | COLLIDER), distance(1e8f), prev(0), next(0), listed(-1) {
 	bound_box.clear();
 	bound_sphere.clear();
 	WorldSpatial *spatial = get_spatial();
@@ -30,7 +30,7 @@ WorldPosition::WorldPosition(Node *node) : node(node), world_node(0), frame(-1),
 
 WorldPosition::~WorldPosition() {
 	WorldSpatial *spatial = get_spatial();
-	if(spatial) spatial->removePosition(this);
+	if(spatial) spatial->releasePosition(this);
 }
 
 /*

@@ -1,7 +1,9 @@
 // The spatial trees beside two peers over one level-like layout: 50,000 boxes
 // of mixed sizes (many small props, fewer pieces of furniture and buildings,
 // a few large terrain pieces) on a 2 km square with some height. Measured:
-// inserting everything, and a frame of 5% of the boxes moved followed by
+// inserting everything (ours also apart: making the nodes, and filing the
+// waiting nodes, the part that the peers' insertion matches), and a frame
+// of 5% of the boxes moved followed by
 // 1,000 box, 1,000 sphere, 4 frustum-and-distance and 1,000 segment
 // queries. The peers are Bullet's dynamic AABB tree (btDbvt) and
 // Boost.Geometry's R-tree (quadratic split, 16 per node), each used the way
@@ -163,6 +165,11 @@ struct VelmoraIndex {
 		for(Box *b : boxes) delete b;
 	}
 	void build() {
+		make();
+		file();
+	}
+	// the nodes, waiting to be filed
+	void make() {
 		for(const Item &item : scene().items) {
 			Box *b = new Box();
 			b->setHalf(item.half);
@@ -170,7 +177,14 @@ struct VelmoraIndex {
 			boxes.push_back(b);
 			positions.push_back(item.center);
 		}
+	}
+	// filing the waiting nodes: what the peers' insertion does
+	void file() {
 		engine.world->getSpatial()->update();
+	}
+	// the frame after a deletion forgets the deleted nodes
+	static void forget() {
+		engine.world->update();
 	}
 	void frame(int f,Found &found) {
 		for(const auto &move : scene().moves[f % scene().moves.size()]) {
@@ -431,6 +445,43 @@ template <class Index> void BM_Insert(benchmark::State &state) {
 		benchmark::ClobberMemory();
 		state.PauseTiming();
 		index.reset();
+		if(engine.world) VelmoraIndex::forget();
+		state.ResumeTiming();
+	}
+	state.SetItemsProcessed(state.iterations() * NUM_BOXES);
+}
+
+/* Ours split in two: making the nodes (each registers and waits), and
+ * filing the waiting nodes, which alone compares with the peers' insertion.
+ * A frame passes after each deletion, as in a game.
+ */
+void BM_InsertMake(benchmark::State &state) {
+	scene();
+	for(auto _ : state) {
+		std::unique_ptr<VelmoraIndex> index(new VelmoraIndex());
+		index->make();
+		benchmark::ClobberMemory();
+		state.PauseTiming();
+		index->file();
+		index.reset();
+		VelmoraIndex::forget();
+		state.ResumeTiming();
+	}
+	state.SetItemsProcessed(state.iterations() * NUM_BOXES);
+}
+
+void BM_InsertFile(benchmark::State &state) {
+	scene();
+	for(auto _ : state) {
+		state.PauseTiming();
+		std::unique_ptr<VelmoraIndex> index(new VelmoraIndex());
+		index->make();
+		state.ResumeTiming();
+		index->file();
+		benchmark::ClobberMemory();
+		state.PauseTiming();
+		index.reset();
+		VelmoraIndex::forget();
 		state.ResumeTiming();
 	}
 	state.SetItemsProcessed(state.iterations() * NUM_BOXES);
@@ -460,6 +511,8 @@ template <class Index> void BM_Frame(benchmark::State &state) {
 } // namespace
 
 BENCHMARK_TEMPLATE(BM_Insert,VelmoraIndex)->Name("Insert/Velmora")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertMake)->Name("Insert/Velmora/make")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertFile)->Name("Insert/Velmora/file")->Unit(benchmark::kMillisecond);
 #ifdef VELMORA_HAVE_BULLET
 BENCHMARK_TEMPLATE(BM_Insert,BulletIndex)->Name("Insert/btDbvt")->Unit(benchmark::kMillisecond);
 #endif

@@ -120,6 +120,13 @@ void WorldNode::build(WorldPosition **list,int count) {
 /* Deleting a node deletes its subtree; the positions it held are detached.
  */
 WorldNode::~WorldNode() {
+	clear_subtree();
+}
+
+/* The node as a new one with the same parent: its positions detached, its
+ * subtree deleted.
+ */
+void WorldNode::clear_subtree() {
 	while(positions) remove_position(positions);
 	VectorStack<WorldNode*,128> stack;
 	if(left) stack.append(left);
@@ -133,6 +140,10 @@ WorldNode::~WorldNode() {
 		n->left = n->right = 0;
 		delete n;
 	}
+	plane = vec4(0.0f,0.0f,0.0f,1.0f);
+	dirty = 0;
+	bound_box.clear();
+	bound_sphere.clear();
 }
 
 /******************************************************************************\
@@ -265,17 +276,15 @@ void WorldNode::addPosition(WorldNode *&root,WorldPosition *position) {
 	}
 	
 	// rebuild the subtree with the new position; most subtrees rebuilt this
-	// way are small, and their list stays off the heap
+	// way are small, and their list stays off the heap. The node is built
+	// anew in place: freeing it and taking a new one would make the pool
+	// search its chunks for the hole on every insertion
 	VectorStack<WorldPosition*,128> list;
 	n->get_positions(list);
 	list.append(position);
-	WorldNode *parent = n->parent;
-	WorldNode **link = &root;
-	if(parent) link = (parent->left == n) ? &parent->left : &parent->right;
-	delete n;
-	WorldNode *node = new WorldNode(parent,list);
-	*link = node;
-	if(parent) node->update_bounds();
+	n->clear_subtree();
+	n->build(list.get(),list.size());
+	if(n->parent) n->update_bounds();
 }
 
 void WorldNode::removePosition(WorldNode *&root,WorldPosition *position) {

@@ -48,12 +48,31 @@ void WorldSpatial::removePosition(WorldPosition *position) {
 	new_positions.remove(position);
 }
 
+/* A position that goes leaves null entries in the update list, which the
+ * per-frame pass skips: the list never holds a dangling pointer. Its chain
+ * runs to ever earlier entries; one left from another index ends at the
+ * first entry that is not its own.
+ */
+void WorldSpatial::releasePosition(WorldPosition *position) {
+	removePosition(position);
+	int i = position->listed;
+	while(i >= 0 && i < update_list.size() && update_list[i].position == position) {
+		int previous = update_list[i].previous;
+		update_list[i].position = 0;
+		if(previous >= i) break;
+		i = previous;
+	}
+	position->listed = -1;
+}
+
 void WorldSpatial::updatePosition(WorldPosition *position) {
 	if(position->world_node == 0) return;
 	int tree = position->getTree();
 	if(tree < 0) return;
 	WorldNode::updatePosition(roots[tree],position);
-	update_list.append(position);
+	WorldListed entry = { position, position->listed };
+	position->listed = update_list.size();
+	update_list.append(entry);
 }
 
 void WorldSpatial::flushPosition(WorldPosition *position) {
@@ -96,13 +115,26 @@ void WorldSpatial::add_positions() {
 	}
 	new_positions.clear();
 	
-	std::sort(add_list.get(),add_list.get() + add_list.size(),[](const WorldPosition *p0,const WorldPosition *p1) {
-		float r0 = p0->bound_sphere.getRadius();
-		float r1 = p1->bound_sphere.getRadius();
-		if(r0 != r1) return r0 < r1;
-		return p0 < p1;
+	// smallest first; the radii sort beside their positions, which the
+	// comparisons then never reach
+	struct Sorted {
+		float radius;
+		WorldPosition *position;
+	};
+	Vector<Sorted> sorted;
+	sorted.resize(add_list.size());
+	for(int i = 0; i < add_list.size(); i++) {
+		sorted[i].radius = add_list[i]->bound_sphere.getRadius();
+		sorted[i].position = add_list[i];
+	}
+	std::sort(sorted.get(),sorted.get() + sorted.size(),[](const Sorted &s0,const Sorted &s1) {
+		if(s0.radius != s1.radius) return s0.radius < s1.radius;
+		return s0.position < s1.position;
 	});
+	for(int i = 0; i < sorted.size(); i++) add_list[i] = sorted[i].position;
 	
+	// the bounds are the ones just read: the position is re-filed where the
+	// descent sends it and listed for its update_position
 	for(int i = 0; i < add_list.size(); i++) {
 		WorldPosition *position = add_list[i];
 		int tree = position->getTree();
@@ -113,8 +145,7 @@ void WorldSpatial::add_positions() {
 			WorldNode::removePosition(roots[tree],position);
 		}
 		WorldNode::addPosition(roots[tree],position);
-		position->clear();
-		position->update();
+		if(position->bound_sphere.isValid()) updatePosition(position);
 	}
 	add_list.clear();
 }
@@ -129,10 +160,13 @@ void WorldSpatial::update() {
 		if(roots[i]) roots[i]->update();
 	}
 	
-	// entries appended meanwhile run in the same pass
+	// entries appended meanwhile run in the same pass; a position destroyed
+	// meanwhile has left null entries
 	for(int i = 0; i < update_list.size(); i++) {
-		WorldPosition *position = update_list[i];
-		if(isPosition(position)) position->updatePosition();
+		WorldPosition *position = update_list[i].position;
+		if(position == 0) continue;
+		if(position->listed == i) position->listed = -1;
+		position->updatePosition();
 	}
 	update_list.clear();
 }

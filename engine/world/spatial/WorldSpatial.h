@@ -82,6 +82,8 @@ class VELMORA_API WorldPosition : public Allocator<WorldPosition,64> {
 		WorldPosition *next;
 		BoundBox bound_box;
 		BoundSphere bound_sphere;
+		// the position's latest entry in the index's update list, -1 for none
+		int listed;
 		
 	private:
 		
@@ -159,6 +161,7 @@ class VELMORA_API WorldNode : public Allocator<WorldNode,64> {
 		
 		// the builder splits ranges of one array in place
 		void build(WorldPosition **list,int count);
+		void clear_subtree();
 		
 		WorldNode(const WorldNode&) = delete;
 		WorldNode &operator=(const WorldNode&) = delete;
@@ -188,6 +191,8 @@ class VELMORA_API WorldSpatial {
 		
 		void addPosition(WorldPosition *position);
 		void removePosition(WorldPosition *position);
+		// the position is destroyed: out of the index and the update list
+		void releasePosition(WorldPosition *position);
 		void updatePosition(WorldPosition *position);
 		void flushPosition(WorldPosition *position);
 		
@@ -273,10 +278,17 @@ class VELMORA_API WorldSpatial {
 		Vector<WorldInvisible> invisible_indoor;
 		Vector<WorldInvisible> invisible_outdoor;
 		
+		// an entry of the update list: the position (null once it is gone)
+		// and its entry before this one, -1 for none
+		struct WorldListed {
+			WorldPosition *position;
+			int previous;
+		};
+		
 		Set<WorldPosition*> positions;
 		Set<WorldPosition*> new_positions;
 		Vector<WorldPosition*> add_list;
-		Vector<WorldPosition*> update_list;
+		Vector<WorldListed> update_list;
 		WorldNode *roots[NUM_TREES];
 };
 

@@ -411,3 +411,59 @@ TEST_F(WorldSpatialTest,ClutterDistanceCutsBelowTheObjectDistance) {
 	EXPECT_EQ(found.size(),2);
 	engine.render = nullptr;
 }
+
+namespace {
+
+// a node whose update_position deletes another node of the test
+class WorldSpatialReaper : public TestNode {
+	public:
+		explicit WorldSpatialReaper(int type) : TestNode(type), victim(0) { }
+		virtual void update_position() {
+			TestNode::update_position();
+			delete victim;
+			victim = 0;
+		}
+		TestNode *victim;
+};
+
+} // namespace
+
+TEST_F(WorldSpatialTest,NodesDeletedWhileListedForTheUpdateAreSkipped) {
+	// moved nodes wait in the update list; the ones deleted before their
+	// turn, before the pass or by another node's update_position during
+	// it, are skipped while the others run once per move
+	TestNode *kept = add(Node::WORLD_SECTOR,vec3(0.0f));
+	WorldSpatialReaper *reaper = add<WorldSpatialReaper>(Node::WORLD_SECTOR,vec3(20.0f));
+	for(int i = 2; i < 9; i++) add(Node::WORLD_SECTOR,vec3(10.0f * i,0.0f,0.0f));
+	spatial()->update();
+	TestNode *gone = new TestNode(Node::WORLD_SECTOR);
+	gone->setBounds(BoundBox(vec3(-0.5f),vec3(0.5f)));
+	gone->setWorldTransform(translate(vec3(40.0f,0.0f,0.0f)));
+	TestNode *reaped = new TestNode(Node::WORLD_SECTOR);
+	reaped->setBounds(BoundBox(vec3(-0.5f),vec3(0.5f)));
+	reaped->setWorldTransform(translate(vec3(60.0f,0.0f,0.0f)));
+	spatial()->update();
+	int before = kept->num_positions;
+	int reaper_before = reaper->num_positions;
+	for(float x : { 0.1f, 0.2f }) {
+		kept->setWorldTransform(translate(vec3(x,0.0f,0.0f)));
+		reaper->setWorldTransform(translate(vec3(20.0f + x,0.0f,0.0f)));
+		gone->setWorldTransform(translate(vec3(40.0f + x,0.0f,0.0f)));
+		reaped->setWorldTransform(translate(vec3(60.0f + x,0.0f,0.0f)));
+	}
+	delete gone;
+	reaper->victim = reaped;
+	spatial()->update();
+	EXPECT_EQ(reaper->victim,nullptr) << "the reaper ran";
+	EXPECT_EQ(kept->num_positions - before,2);
+	EXPECT_EQ(reaper->num_positions - reaper_before,2);
+	// a new node may take a freed address: it is filed and listed afresh
+	TestNode *next = new TestNode(Node::WORLD_SECTOR);
+	next->setBounds(BoundBox(vec3(-0.5f),vec3(0.5f)));
+	next->setWorldTransform(translate(vec3(40.0f,0.0f,0.0f)));
+	spatial()->update();
+	EXPECT_EQ(next->num_positions,1);
+	EXPECT_NE(next->getPosition()->getWorldNode(),nullptr);
+	delete next;
+	spatial()->update();
+}
