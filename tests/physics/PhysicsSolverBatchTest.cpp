@@ -14,6 +14,7 @@
 #include "math/Transform.h"
 #include "physics/bodies/Body.h"
 #include "physics/bodies/BodyRigid.h"
+#include "physics/BodyTestUtil.h"
 #include "physics/Physics.h"
 #include "physics/PhysicsContact.h"
 #include "physics/PhysicsSolver.h"
@@ -218,17 +219,8 @@ namespace {
 
 const int PHYSICS_SOLVER_BATCH_BODIES = 9;
 
-class PhysicsSolverBatchWorld : public testing::Test {
+class PhysicsSolverBatchWorld : public body_test::PhysicsRoot {
 	protected:
-		void SetUp() override {
-			saved = engine;
-			engine.world = nullptr;
-			engine.physics = new Physics();
-		}
-		void TearDown() override {
-			delete engine.physics;
-			engine = saved;
-		}
 		// free rigid bodies in a row, moving, and contacts between them and
 		// with the ground, prepared as the step prepares them
 		struct Pile {
@@ -274,7 +266,6 @@ class PhysicsSolverBatchWorld : public testing::Test {
 				}
 			}
 		};
-		EngineRegistry saved;
 };
 
 void physicsSolverBatch_expect_same(const BodyRigid *a,const BodyRigid *b,int index) {
