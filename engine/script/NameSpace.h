@@ -75,7 +75,7 @@ class NameSpace {
 		};
 		
 		struct NSFunction {
-			NSFunction() : scope(0), address(-1), end_address(-1), entry_address(-1), depth(0), profile(NULL), body(NULL) { }
+			NSFunction() : scope(0), address(-1), end_address(-1), entry_address(-1), depth(0), profile(NULL), body(NULL), arguments_list(0), arguments_text(NULL) { }
 			String name;
 			int scope;
 			int address;				// first word of the body, -1 while declared only
@@ -85,6 +85,10 @@ class NameSpace {
 			void *profile;				// profiler record, never saved
 			Vector<NSArgument> arguments;
 			NameSpace *body;
+			// where the arguments were last read from while compiling: the
+			// statement list and the group's place in it; never saved
+			unsigned int arguments_list;
+			const char *arguments_text;
 		};
 		
 		struct NSClass {

@@ -257,6 +257,33 @@ TEST_F(CompilerTest, PrototypesHeldBackByTheScanKeepTheirOrder) {
 	}
 }
 
+/* A definition whose arguments the scan of its block already read from the
+ * same text does not read them again; every other declaration in between
+ * still decides the names the body sees: a prototype that renames the
+ * arguments, before or after the definition, in the same block, in a class
+ * body or in a nested block.
+ */
+TEST_F(CompilerTest, DefinitionsSeeTheNamesOfTheirOwnArguments) {
+	struct Case { const char *name; const char *source; const char *expected; } cases[] = {
+		{ "a prototype before", "int f(int a);\nint f(int b) { return b * 2; }\nint main() { return f(4); }\n", "int: 8" },
+		{ "a prototype after", "int f(int b) { return b * 3; }\nint f(int a);\nint main() { return f(4); }\n", "int: 12" },
+		{ "prototypes on both sides", "int f(int a);\nint f(int b) { return b + 1; }\nint f(int c);\nint main() { return f(4); }\n", "int: 5" },
+		{ "the same names", "int f(int a,int b);\nint f(int a,int b) { return a - b; }\nint main() { return f(9,4); }\n", "int: 5" },
+		{ "arrays, references and defaults", "int g(int v[],int &r,int k = 3) { r = v.size() + k; return r; }\nint main() { int v[2] = ( 1, 2 ); int r = 0; g(v,r); return r * 10 + g(v,r,1); }\n", "int: 53" },
+		{ "a class body", "class Foo { int x; Foo(int a) { x = a; } int get(int m); int get(int n) { return x * n; } };\nint main() { Foo f = new Foo(3); return f.get(5); }\n", "int: 15" },
+		{ "a method defined outside", "class Foo { int x; Foo(int a) { x = a; } int get(int m); };\nint Foo::get(int n) { return x + n; }\nint main() { Foo f = new Foo(3); return f.get(5); }\n", "int: 8" },
+		{ "a nested block", "int main() {\n\tint k(int a);\n\tint k(int b) { return b * b; }\n\t{ int h(int c) { return c + 1; } return k(3) + h(1); }\n}\n", "int: 11" },
+		{ "a namespace", "namespace n { int f(int a); int f(int b) { return b - 1; } }\nint main() { return n::f(5); }\n", "int: 4" },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Interpreter interpreter;
+		CompilerLoaded loaded = compiler_load_source(interpreter,c.source);
+		ASSERT_EQ(loaded.ok,1) << loaded.log;
+		EXPECT_EQ(compiler_result_of(interpreter,"main"),c.expected);
+	}
+}
+
 /* The acceptance call: a recursive script function called from native code
  * with a typed argument.
  */
