@@ -227,8 +227,20 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 		}
 	}
 	
+	// a keyword names nothing of the scopes: their tests are skipped, the
+	// registered names are still asked in their order
+	int reserved = NameSpace::isReserved(word);
+	
 	int class_id = -1;
-	int type = get_declared_type(word,class_id,ns);
+	int type = -1;
+	if(reserved == 0) {
+		type = get_declared_type(word,class_id,ns);
+	} else if(is_builtin_type(word)) {
+		type = get_builtin_type(word);
+	} else if(is_extern_class(word)) {
+		class_id = get_extern_class(word);
+		type = VARIABLE_EXTERN_CLASS;
+	}
 	
 	// cast statement: Type(expression).member...;
 	if(type != -1 && next == '(') {
@@ -299,7 +311,7 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 	
 	// variable statement
 	int variable = 0;
-	if(ns->findVariable(word,variable)) {
+	if(reserved == 0 && ns->findVariable(word,variable)) {
 		s += read_block(s,rest,0,';');
 		parse_variable(variable,rest.get(),ns);
 		return (int)(s - text);
@@ -309,7 +321,7 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 	
 	// array statement
 	int array = 0;
-	if(ns->findArrayID(word,array)) {
+	if(reserved == 0 && ns->findArrayID(word,array)) {
 		s += parser.skipSpaces(s);
 		if(*s == '[') {
 			String index;
@@ -339,7 +351,7 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 	}
 	
 	// call of a script function
-	if(next == '(' && ns->isFunction(word)) {
+	if(next == '(' && reserved == 0 && ns->isFunction(word)) {
 		s += read_group(s,args,'(',')');
 		s += expect_symbol(s,';');
 		parse_function(word,args.get(),ns);

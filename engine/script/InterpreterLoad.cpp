@@ -480,7 +480,9 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 			int type = 0;
 			if(next_name) {
 				type = is_builtin_type(word.get());
-				if(type == 0 && ns->isClass(word.get())) {
+				// a keyword before a name ("return x") is no class
+				int reserved = (type == 0 && NameSpace::isReserved(word.get()));
+				if(type == 0 && reserved == 0 && ns->isClass(word.get())) {
 					// the prototypes held back may hide an outer class of this
 					// name once declared: the two passes decide
 					if(pending.size()) {

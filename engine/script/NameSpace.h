@@ -173,6 +173,10 @@ class NameSpace {
 		inline NSClass &getClassRecord(int num) { return classes[num]; }
 		inline const NSClass &getClassRecord(int num) const { return classes[num]; }
 		
+		// a word taken in every scope: no record carries it, so every test
+		// of a scope (find*, is*) fails for it
+		static int isReserved(const char *name);
+		
 		// declarations
 		int checkName(const char *name) const;
 		int addConstant(const Variable &value);
