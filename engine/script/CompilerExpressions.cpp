@@ -980,8 +980,14 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 	String then_branch;
 	String else_branch;
 	
+	// the passes over increments and over && and || run only when there are some
+	int increments = 0;
+	int logic = 0;
+	
 	// operators leave the stack for the output while they bind at least as tightly
 	auto push_operator = [&](int code,int unary) {
+		if(code == CODE_PREFIX_INC || code == CODE_PREFIX_DEC || code == CODE_POSTFIX_INC || code == CODE_POSTFIX_DEC) increments = 1;
+		if(code == CODE_AND || code == CODE_OR) logic = 1;
 		if(unary == 0) {
 			int priority = get_priority(code);
 			while(operators.size() > 0 && get_priority(operators[operators.size() - 1]) >= priority) {
@@ -1148,7 +1154,7 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 	if(out.size() == 0) error("Interpreter::parse_expression(): can't parse \"%s\" expression\n",text);
 	
 	// pass 1: prefix increments happen before any operand is read
-	for(int i = 1; i < out.size(); i++) {
+	for(int i = 1; increments && i < out.size(); i++) {
 		int kind = out[i].kind;
 		if(kind == CODE_PREFIX_INC || kind == CODE_PREFIX_DEC) {
 			parse_increment(out[i - 1],(kind == CODE_PREFIX_INC) ? OP_INC : OP_DEC,text,ns);
@@ -1166,7 +1172,7 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 		int address;		// operand word of the conditional jump
 	};
 	VectorStack<Jump,8> jumps;
-	for(int k = 0; k < out.size(); k++) {
+	for(int k = 0; logic && k < out.size(); k++) {
 		if(out[k].kind != CODE_AND && out[k].kind != CODE_OR) continue;
 		int sum = 0;
 		int j = k - 1;
@@ -1226,7 +1232,7 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 	}
 	
 	// pass 5: postfix increments come after everything else
-	for(int i = 1; i < out.size(); i++) {
+	for(int i = 1; increments && i < out.size(); i++) {
 		int kind = out[i].kind;
 		if(kind == CODE_POSTFIX_INC || kind == CODE_POSTFIX_DEC) {
 			parse_increment(out[i - 1],(kind == CODE_POSTFIX_INC) ? OP_INC : OP_DEC,text,ns);
