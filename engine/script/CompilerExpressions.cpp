@@ -272,6 +272,12 @@ static inline int is_digit(char c) {
 	return (c >= '0' && c <= '9');
 }
 
+// the characters that continue a literal after its digits: a float, a hex
+// or a suffixed literal goes through the full reader
+static inline int is_literal_tail(char c) {
+	return ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '_');
+}
+
 static inline int is_hex_digit(char c) {
 	return (is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
 }
@@ -1119,10 +1125,22 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 		const char *begin = s;
 		Code &item = next_item();
 		if(is_constant_char(c)) {
-			String literal;
-			s += read_constant(s,literal);
-			item.kind = KIND_CONSTANT;
-			item.id = ns->addConstant(parse_expression_constant(literal.get()));
+			// a run of decimal digits that no other literal character follows
+			// (the common literal) is read in place, with the same wrap-around
+			// the full reader's conversion has
+			const char *d = s;
+			unsigned int value = 0;
+			while(is_digit(*d)) value = value * 10u + (unsigned int)(*d++ - '0');
+			if(d > s && is_literal_tail(*d) == 0) {
+				s = d;
+				item.kind = KIND_CONSTANT;
+				item.id = ns->addConstant(Variable((int)value));
+			} else {
+				String literal;
+				s += read_constant(s,literal);
+				item.kind = KIND_CONSTANT;
+				item.id = ns->addConstant(parse_expression_constant(literal.get()));
+			}
 		} else if(c == '"') {
 			String literal;
 			s += read_string(s,literal);

@@ -1002,6 +1002,45 @@ TEST_F(CompilerTest, LiteralValues) {
 	interpreter.pop_state();
 }
 
+/* Decimal literals inside expressions come out as the literal reader gives
+ * them, wrap-around of long ones included; literals that go on with other
+ * characters (hex, floats, suffixes, names) stay the reader's.
+ */
+TEST_F(CompilerTest, LiteralsInExpressionsAgreeWithTheLiteralReader) {
+	const char *literals[] = {
+		"0", "7", "007", "2147483647", "2147483648", "4294967295", "4294967297", "99999999999",
+		"0x10", "0X7f", "1.", "1.25", "3e2", "4.5f", "12.5e-1", "'q'",
+	};
+	for(const char *literal : literals) {
+		SCOPED_TRACE(literal);
+		Interpreter reader;
+		reader.push_state();
+		std::string expected = reader.parse_expression_constant(literal).getTypeInfo().get();
+		reader.pop_state();
+		Interpreter interpreter;
+		std::string source = std::string("int main() { return ") + literal + "; }\n";
+		CompilerLoaded loaded = compiler_load_source(interpreter,source);
+		ASSERT_EQ(loaded.ok,1) << loaded.log;
+		EXPECT_EQ(compiler_result_of(interpreter,"main"),expected);
+	}
+	// operators right after the digits, and digits a name follows
+	struct Case { const char *name; const char *source; const char *expected; } cases[] = {
+		{ "operators after digits", "int main() { return 10%3*(2+5)-8/4; }", "int: 5" },
+		{ "shifts and compares", "int main() { return (1<<3)+(9>8)+(7==7); }", "int: 10" },
+		{ "hex letters after digits", "int main() { return 12abc; }", "Interpreter::parse_expression_constant(): bad integer constant \"12abc\"\n" },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Interpreter interpreter;
+		CompilerLoaded loaded = compiler_load_source(interpreter,c.source);
+		if(loaded.ok == 0) {
+			EXPECT_NE(loaded.log.find(c.expected),std::string::npos) << loaded.log;
+			continue;
+		}
+		EXPECT_EQ(compiler_result_of(interpreter,"main"),c.expected);
+	}
+}
+
 TEST_F(CompilerTest, BadLiterals) {
 	struct Case { const char *text; const char *message; } cases[] = {
 		{ "x", "Interpreter::parse_expression_constant(): bad constant \"x\"\n" },
