@@ -270,6 +270,11 @@ class VELMORA_API Interpreter {
 		int optimize_enabled = 1;
 		void optimize_targets(Vector<unsigned char> &targets) const;
 		int optimize_is_overridden(int class_id,int function_id) const;
+		// one instruction of the array and of the call pass: whether the
+		// array pass fused it with its previous one, the call pass's next address
+		int optimize_array_access(int previous_opcode,int previous,int address,const Vector<unsigned char> &targets);
+		int optimize_call(int address,int next,const Vector<unsigned char> &targets);
+		void optimize_arrays_and_functions(int from);
 		void optimize_nops(int from,int to,const Vector<unsigned char> &targets);
 		
 	public:
