@@ -63,7 +63,7 @@ int Interpreter::get_declared_type(const char *type,int &class_id,NameSpace *ns)
 /* Declares (body null) or defines a function. A repeated prototype must
  * agree with the first one; a definition may rename its parameters.
  */
-void Interpreter::parse_function_prototype(const char *name,const char *args,const char *body,NameSpace *ns) {
+void Interpreter::parse_function_prototype(const char *name,const char *args,const char *body,NameSpace *ns,const char *source) {
 	
 	int body_position = parse_position;
 	int count = get_num_args(args);
@@ -95,6 +95,13 @@ void Interpreter::parse_function_prototype(const char *name,const char *args,con
 	// statement that declares a member in its class body sets its access
 	if(exists && declaring == ns && ns->getClassID() != -1) declaring->getFunctionRecord(index).scope = ns->getAccess();
 	
+	/* A definition that follows its own declaration by the scan of the
+	 * same statement list has its arguments read from the very same text:
+	 * they were checked and named then, and would be found equal again.
+	 */
+	const NameSpace::NSFunction &last = declaring->getFunctionRecord(index);
+	int known = (exists && source && parse_list != 0 && last.arguments_list == parse_list && last.arguments_text == source && last.arguments.size() == count);
+	
 	int jump = -1;
 	if(body) {
 		emit(OP_JMP);
@@ -107,6 +114,13 @@ void Interpreter::parse_function_prototype(const char *name,const char *args,con
 	
 	// parameters, popped in declaration order
 	const char *s = (args) ? args : "";
+	if(known) {
+		if(body) {
+			const Vector<NameSpace::NSArgument> &arguments = declaring->getFunctionRecord(index).arguments;
+			for(int i = 0; i < arguments.size(); i++) emit((arguments[i].array) ? OP_POPUAID : OP_POPV,arguments[i].slot);
+		}
+		s = "";
+	}
 	String argument;
 	for(int i = 0;; i++) {
 		s += parser.skipSpaces(s);
@@ -173,6 +187,10 @@ void Interpreter::parse_function_prototype(const char *name,const char *args,con
 			emit((arg.array) ? OP_POPUAID : OP_POPV,arg.slot);
 		}
 	}
+	
+	NameSpace::NSFunction &read = declaring->getFunctionRecord(index);
+	read.arguments_list = (source) ? parse_list : 0;
+	read.arguments_text = source;
 	
 	if(body) {
 		parse_body(body,body_position,scope);

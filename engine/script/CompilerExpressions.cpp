@@ -272,6 +272,12 @@ static inline int is_digit(char c) {
 	return (c >= '0' && c <= '9');
 }
 
+// the characters that continue a literal after its digits: a float, a hex
+// or a suffixed literal goes through the full reader
+static inline int is_literal_tail(char c) {
+	return ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '_');
+}
+
 static inline int is_hex_digit(char c) {
 	return (is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
 }
@@ -980,8 +986,14 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 	String then_branch;
 	String else_branch;
 	
+	// the passes over increments and over && and || run only when there are some
+	int increments = 0;
+	int logic = 0;
+	
 	// operators leave the stack for the output while they bind at least as tightly
 	auto push_operator = [&](int code,int unary) {
+		if(code == CODE_PREFIX_INC || code == CODE_PREFIX_DEC || code == CODE_POSTFIX_INC || code == CODE_POSTFIX_DEC) increments = 1;
+		if(code == CODE_AND || code == CODE_OR) logic = 1;
 		if(unary == 0) {
 			int priority = get_priority(code);
 			while(operators.size() > 0 && get_priority(operators[operators.size() - 1]) >= priority) {
@@ -1113,10 +1125,22 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 		const char *begin = s;
 		Code &item = next_item();
 		if(is_constant_char(c)) {
-			String literal;
-			s += read_constant(s,literal);
-			item.kind = KIND_CONSTANT;
-			item.id = ns->addConstant(parse_expression_constant(literal.get()));
+			// a run of decimal digits that no other literal character follows
+			// (the common literal) is read in place, with the same wrap-around
+			// the full reader's conversion has
+			const char *d = s;
+			unsigned int value = 0;
+			while(is_digit(*d)) value = value * 10u + (unsigned int)(*d++ - '0');
+			if(d > s && is_literal_tail(*d) == 0) {
+				s = d;
+				item.kind = KIND_CONSTANT;
+				item.id = ns->addConstant(Variable((int)value));
+			} else {
+				String literal;
+				s += read_constant(s,literal);
+				item.kind = KIND_CONSTANT;
+				item.id = ns->addConstant(parse_expression_constant(literal.get()));
+			}
 		} else if(c == '"') {
 			String literal;
 			s += read_string(s,literal);
@@ -1148,7 +1172,7 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 	if(out.size() == 0) error("Interpreter::parse_expression(): can't parse \"%s\" expression\n",text);
 	
 	// pass 1: prefix increments happen before any operand is read
-	for(int i = 1; i < out.size(); i++) {
+	for(int i = 1; increments && i < out.size(); i++) {
 		int kind = out[i].kind;
 		if(kind == CODE_PREFIX_INC || kind == CODE_PREFIX_DEC) {
 			parse_increment(out[i - 1],(kind == CODE_PREFIX_INC) ? OP_INC : OP_DEC,text,ns);
@@ -1166,7 +1190,7 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 		int address;		// operand word of the conditional jump
 	};
 	VectorStack<Jump,8> jumps;
-	for(int k = 0; k < out.size(); k++) {
+	for(int k = 0; logic && k < out.size(); k++) {
 		if(out[k].kind != CODE_AND && out[k].kind != CODE_OR) continue;
 		int sum = 0;
 		int j = k - 1;
@@ -1226,7 +1250,7 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 	}
 	
 	// pass 5: postfix increments come after everything else
-	for(int i = 1; i < out.size(); i++) {
+	for(int i = 1; increments && i < out.size(); i++) {
 		int kind = out[i].kind;
 		if(kind == CODE_POSTFIX_INC || kind == CODE_POSTFIX_DEC) {
 			parse_increment(out[i - 1],(kind == CODE_POSTFIX_INC) ? OP_INC : OP_DEC,text,ns);

@@ -84,6 +84,22 @@ void Interpreter::set_parse_text(const char *text,int offset) {
 	parse_text_offset = offset;
 }
 
+unsigned int Interpreter::next_parse_list() {
+	// 0 is no list
+	if(++parse_lists == 0) parse_lists = 1;
+	return parse_lists;
+}
+
+// a new statement list for as long as it lasts
+namespace {
+struct ParseList {
+	ParseList(unsigned int &current,unsigned int list) : current(current), saved(current) { current = list; }
+	~ParseList() { current = saved; }
+	unsigned int &current;
+	unsigned int saved;
+};
+}
+
 int Interpreter::parse_body(const char *text,int position,NameSpace *ns) {
 	parse_position = position;
 	return parse(text,ns);
@@ -100,6 +116,7 @@ int Interpreter::parse(const char *text,NameSpace *ns) {
 	const char *saved_text = parse_text;
 	int saved_offset = parse_text_offset;
 	set_parse_text(text,(parse_position < 0) ? 0 : parse_position);
+	ParseList list(parse_list,next_parse_list());
 	
 	// everything declared in this block is known before its first statement
 	parse_prototype(2,text,ns);
@@ -162,6 +179,7 @@ int Interpreter::parse(const char *text,NameSpace *ns) {
  */
 int Interpreter::parse_function_statement(const char *name,const char *text,NameSpace *ns) {
 	const char *s = text;
+	const char *source = s + parser.skipSpaces(s);
 	String args;
 	s += read_group(s,args,'(',')');
 	s += parser.skipSpaces(s);
@@ -170,11 +188,11 @@ int Interpreter::parse_function_statement(const char *name,const char *text,Name
 		String body;
 		s += read_group(s,body,'{','}');
 		parse_position = get_position(begin);
-		parse_function_prototype(name,args.get(),body.get(),ns);
+		parse_function_prototype(name,args.get(),body.get(),ns,source);
 		return (int)(s - text);
 	}
 	s += expect_symbol(s,';');
-	parse_function_prototype(name,args.get(),NULL,ns);
+	parse_function_prototype(name,args.get(),NULL,ns,source);
 	return (int)(s - text);
 }
 
@@ -209,8 +227,20 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 		}
 	}
 	
+	// a keyword names nothing of the scopes: their tests are skipped, the
+	// registered names are still asked in their order
+	int reserved = NameSpace::isReserved(word);
+	
 	int class_id = -1;
-	int type = get_declared_type(word,class_id,ns);
+	int type = -1;
+	if(reserved == 0) {
+		type = get_declared_type(word,class_id,ns);
+	} else if(is_builtin_type(word)) {
+		type = get_builtin_type(word);
+	} else if(is_extern_class(word)) {
+		class_id = get_extern_class(word);
+		type = VARIABLE_EXTERN_CLASS;
+	}
 	
 	// cast statement: Type(expression).member...;
 	if(type != -1 && next == '(') {
@@ -281,7 +311,7 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 	
 	// variable statement
 	int variable = 0;
-	if(ns->findVariable(word,variable)) {
+	if(reserved == 0 && ns->findVariable(word,variable)) {
 		s += read_block(s,rest,0,';');
 		parse_variable(variable,rest.get(),ns);
 		return (int)(s - text);
@@ -291,7 +321,7 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 	
 	// array statement
 	int array = 0;
-	if(ns->findArrayID(word,array)) {
+	if(reserved == 0 && ns->findArrayID(word,array)) {
 		s += parser.skipSpaces(s);
 		if(*s == '[') {
 			String index;
@@ -321,7 +351,7 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 	}
 	
 	// call of a script function
-	if(next == '(' && ns->isFunction(word)) {
+	if(next == '(' && reserved == 0 && ns->isFunction(word)) {
 		s += read_group(s,args,'(',')');
 		s += expect_symbol(s,';');
 		parse_function(word,args.get(),ns);

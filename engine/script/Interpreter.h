@@ -270,6 +270,11 @@ class VELMORA_API Interpreter {
 		int optimize_enabled = 1;
 		void optimize_targets(Vector<unsigned char> &targets) const;
 		int optimize_is_overridden(int class_id,int function_id) const;
+		// one instruction of the array and of the call pass: whether the
+		// array pass fused it with its previous one, the call pass's next address
+		int optimize_array_access(int previous_opcode,int previous,int address,const Vector<unsigned char> &targets);
+		int optimize_call(int address,int next,const Vector<unsigned char> &targets);
+		void optimize_arrays_and_functions(int from);
 		void optimize_nops(int from,int to,const Vector<unsigned char> &targets);
 		
 	public:
@@ -330,7 +335,9 @@ class VELMORA_API Interpreter {
 		void parse_enum(const char *text,NameSpace *ns);
 		
 		// declarations
-		void parse_function_prototype(const char *name,const char *args,const char *body,NameSpace *ns);
+		// source: where the group of args lies in the statement list being
+		// compiled, NULL when args comes from elsewhere
+		void parse_function_prototype(const char *name,const char *args,const char *body,NameSpace *ns,const char *source = NULL);
 		void parse_user_class_prototype(const char *name,const char *base,const char *body,NameSpace *ns);
 		void parse_function_begin(int function,const char *args,NameSpace *ns);
 		void parse_function_end(int function,const char *args,NameSpace *ns);
@@ -477,6 +484,13 @@ class VELMORA_API Interpreter {
 		// so that positions inside cut-out bodies map back to file and line
 		const char *parse_text = nullptr;
 		int parse_text_offset = 0;
+		
+		// the number of the statement list being compiled (each text the
+		// compiler walks gets a new one), so that a place in one text is
+		// never taken for the same address in another
+		unsigned int parse_list = 0;
+		unsigned int parse_lists = 0;
+		unsigned int next_parse_list();
 		
 		static Interpreter *interpreter;
 		

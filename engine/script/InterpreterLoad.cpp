@@ -471,7 +471,7 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 					continue;
 				}
 				String constructor = String::format("__%s__",word.get());
-				parse_function_prototype(constructor.get(),args.get(),NULL,ns);
+				parse_function_prototype(constructor.get(),args.get(),NULL,ns,open);
 				continue;
 			}
 			
@@ -480,7 +480,9 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 			int type = 0;
 			if(next_name) {
 				type = is_builtin_type(word.get());
-				if(type == 0 && ns->isClass(word.get())) {
+				// a keyword before a name ("return x") is no class
+				int reserved = (type == 0 && NameSpace::isReserved(word.get()));
+				if(type == 0 && reserved == 0 && ns->isClass(word.get())) {
 					// the prototypes held back may hide an outer class of this
 					// name once declared: the two passes decide
 					if(pending.size()) {
@@ -512,7 +514,7 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 					}
 					String function;
 					function.append(name,(int)(end - name));
-					parse_function_prototype(function.get(),args.get(),NULL,ns);
+					parse_function_prototype(function.get(),args.get(),NULL,ns,open);
 				}
 				continue;
 			}
@@ -550,9 +552,12 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 					NameSpace *body = ns->getNameSpaceRelative(name.get());
 					if(body && body != ns) {
 						String copy = block;
+						unsigned int list = parse_list;
+						parse_list = next_parse_list();
 						set_parse_text(copy.get(),get_position(begin));
 						parse_prototype(pass,copy.get(),body);
 						set_parse_text(saved_text,saved_offset);
+						parse_list = list;
 					}
 				}
 			}
@@ -568,9 +573,12 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 			NameSpace *child = ns->getNameSpaceChild(name.get());
 			if(child == NULL) child = new NameSpace(ns,name.get());
 			String copy = block;
+			unsigned int list = parse_list;
+			parse_list = next_parse_list();
 			set_parse_text(copy.get(),get_position(begin));
 			parse_prototype(pass,copy.get(),child);
 			set_parse_text(saved_text,saved_offset);
+			parse_list = list;
 			continue;
 		}
 	}
@@ -586,7 +594,7 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 		if(p.constructor) name.append("__");
 		args.clear();
 		args.append(p.args,p.args_length);
-		parse_function_prototype(name.get(),args.get(),NULL,ns);
+		parse_function_prototype(name.get(),args.get(),NULL,ns,p.args - 1);
 	}
 	
 	parse_position = saved_position;

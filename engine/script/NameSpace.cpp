@@ -533,6 +533,13 @@ int NameSpace::is_own_entry(const NSNames *entry) {
 	return (entry->variable != -1 || entry->array != -1 || entry->function != -1 || entry->klass != -1);
 }
 
+int NameSpace::isReserved(const char *n) {
+	if(n == NULL || n[0] == '\0') return 0;
+	int qualified = 0;
+	unsigned int hash = hash_unqualified(n,qualified);
+	return (qualified == 0 && is_reserved_name(n,hash));
+}
+
 int NameSpace::checkName(const char *n) const {
 	if(n == NULL) return 0;
 	int qualified = 0;

@@ -75,7 +75,7 @@ class NameSpace {
 		};
 		
 		struct NSFunction {
-			NSFunction() : scope(0), address(-1), end_address(-1), entry_address(-1), depth(0), profile(NULL), body(NULL) { }
+			NSFunction() : scope(0), address(-1), end_address(-1), entry_address(-1), depth(0), profile(NULL), body(NULL), arguments_list(0), arguments_text(NULL) { }
 			String name;
 			int scope;
 			int address;				// first word of the body, -1 while declared only
@@ -85,6 +85,10 @@ class NameSpace {
 			void *profile;				// profiler record, never saved
 			Vector<NSArgument> arguments;
 			NameSpace *body;
+			// where the arguments were last read from while compiling: the
+			// statement list and the group's place in it; never saved
+			unsigned int arguments_list;
+			const char *arguments_text;
 		};
 		
 		struct NSClass {
@@ -168,6 +172,10 @@ class NameSpace {
 		inline int getNumClasses() const { return classes.size(); }
 		inline NSClass &getClassRecord(int num) { return classes[num]; }
 		inline const NSClass &getClassRecord(int num) const { return classes[num]; }
+		
+		// a word taken in every scope: no record carries it, so every test
+		// of a scope (find*, is*) fails for it
+		static int isReserved(const char *name);
 		
 		// declarations
 		int checkName(const char *name) const;

@@ -380,6 +380,20 @@ void Interpreter::optimize_math(int from) {
  * the index would come from elsewhere, and the jump would land inside the
  * fused instruction.
  */
+inline __attribute__((always_inline)) int Interpreter::optimize_array_access(int previous_opcode,int previous,int address,const Vector<unsigned char> &targets) {
+	int opcode = code[address];
+	if((opcode == OP_PUSHUAV || opcode == OP_POPUAV) && previous != -1 && previous_opcode == OP_PUSHV && previous + 2 == address && targets[address] == 0) {
+		int variable = code[previous + 1];
+		int array = code[address + 1];
+		code[previous] = (opcode == OP_PUSHUAV) ? OP_PUSHUAVV : OP_POPUAVV;
+		code[previous + 1] = array;
+		code[previous + 2] = variable;
+		code[previous + 3] = OP_NOP;
+		return 1;
+	}
+	return 0;
+}
+
 void Interpreter::optimize_arrays(int from) {
 	Vector<unsigned char> targets;
 	optimize_targets(targets);
@@ -388,14 +402,7 @@ void Interpreter::optimize_arrays(int from) {
 		int opcode = code[address];
 		int next = address + instruction_size(this,opcode) + 1;
 		if(next > code.size()) break;
-		if((opcode == OP_PUSHUAV || opcode == OP_POPUAV) && previous != -1 && code[previous] == OP_PUSHV && previous + 2 == address && targets[address] == 0) {
-			int variable = code[previous + 1];
-			int array = code[address + 1];
-			code[previous] = (opcode == OP_PUSHUAV) ? OP_PUSHUAVV : OP_POPUAVV;
-			code[previous + 1] = array;
-			code[previous + 2] = variable;
-			code[previous + 3] = OP_NOP;
-		}
+		optimize_array_access((previous != -1) ? code[previous] : -1,previous,address,targets);
 		previous = address;
 		address = next;
 	}
@@ -459,14 +466,9 @@ int Interpreter::optimize_is_overridden(int class_id,int function_id) const {
  * becomes the member read, unless a derived class overrides the method: the
  * call site cannot know the class of the object.
  */
-void Interpreter::optimize_functions(int from) {
-	Vector<unsigned char> targets;
-	optimize_targets(targets);
-	for(int address = from; address < code.size(); ) {
-		int opcode = code[address];
-		int next = address + instruction_size(this,opcode) + 1;
-		if(next > code.size()) break;
-		
+int Interpreter::optimize_call(int address,int next,const Vector<unsigned char> &targets) {
+	int opcode = code[address];
+	{
 		if(opcode == OP_CALLF) {
 			int body = get_trivial_body(this,get_function_record(namespaces,code[address + 1]));
 			if(body != -1 && (code[body] == OP_PUSHV || code[body] == OP_PUSHC)) {
@@ -511,7 +513,41 @@ void Interpreter::optimize_functions(int from) {
 			// the rest of the sequence is plain code
 			next = address + 4;
 		}
-		
+	}
+	return next;
+}
+
+void Interpreter::optimize_functions(int from) {
+	Vector<unsigned char> targets;
+	optimize_targets(targets);
+	for(int address = from; address < code.size(); ) {
+		int next = address + instruction_size(this,code[address]) + 1;
+		if(next > code.size()) break;
+		int opcode = code[address];
+		address = (opcode == OP_CALLF || opcode == OP_CALLUCF) ? optimize_call(address,next,targets) : next;
+	}
+}
+
+/* The array pass and then the call pass in one walk, with the results of
+ * the two in turn: the array pass sees each previous instruction as it left
+ * it, before a call became a push there, and an instruction that it fused
+ * is one the call pass never meets (its walk steps over the fused words).
+ * The call pass rewrites no words ahead of the walk that the array pass
+ * reads, and neither pass makes or unmakes the trivial bodies the call pass
+ * looks into.
+ */
+void Interpreter::optimize_arrays_and_functions(int from) {
+	Vector<unsigned char> targets;
+	optimize_targets(targets);
+	int previous = -1;
+	int previous_opcode = -1;
+	for(int address = from; address < code.size(); ) {
+		int next = address + instruction_size(this,code[address]) + 1;
+		if(next > code.size()) break;
+		int fused = optimize_array_access(previous_opcode,previous,address,targets);
+		previous = address;
+		previous_opcode = code[address];
+		if(fused == 0 && (previous_opcode == OP_CALLF || previous_opcode == OP_CALLUCF)) next = optimize_call(address,next,targets);
 		address = next;
 	}
 }
@@ -563,8 +599,7 @@ void Interpreter::optimize(int from) {
 	if(code.size() == 0) error("Interpreter::optimize(): empty program\n");
 	FixedTargetsScope fixed(this);
 	optimize_math(from);
-	optimize_arrays(from);
-	optimize_functions(from);
+	optimize_arrays_and_functions(from);
 	// the runs of nop hold no jump targets of their own: one table serves all
 	Vector<unsigned char> targets;
 	optimize_targets(targets);

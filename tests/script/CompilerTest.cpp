@@ -257,6 +257,33 @@ TEST_F(CompilerTest, PrototypesHeldBackByTheScanKeepTheirOrder) {
 	}
 }
 
+/* A definition whose arguments the scan of its block already read from the
+ * same text does not read them again; every other declaration in between
+ * still decides the names the body sees: a prototype that renames the
+ * arguments, before or after the definition, in the same block, in a class
+ * body or in a nested block.
+ */
+TEST_F(CompilerTest, DefinitionsSeeTheNamesOfTheirOwnArguments) {
+	struct Case { const char *name; const char *source; const char *expected; } cases[] = {
+		{ "a prototype before", "int f(int a);\nint f(int b) { return b * 2; }\nint main() { return f(4); }\n", "int: 8" },
+		{ "a prototype after", "int f(int b) { return b * 3; }\nint f(int a);\nint main() { return f(4); }\n", "int: 12" },
+		{ "prototypes on both sides", "int f(int a);\nint f(int b) { return b + 1; }\nint f(int c);\nint main() { return f(4); }\n", "int: 5" },
+		{ "the same names", "int f(int a,int b);\nint f(int a,int b) { return a - b; }\nint main() { return f(9,4); }\n", "int: 5" },
+		{ "arrays, references and defaults", "int g(int v[],int &r,int k = 3) { r = v.size() + k; return r; }\nint main() { int v[2] = ( 1, 2 ); int r = 0; g(v,r); return r * 10 + g(v,r,1); }\n", "int: 53" },
+		{ "a class body", "class Foo { int x; Foo(int a) { x = a; } int get(int m); int get(int n) { return x * n; } };\nint main() { Foo f = new Foo(3); return f.get(5); }\n", "int: 15" },
+		{ "a method defined outside", "class Foo { int x; Foo(int a) { x = a; } int get(int m); };\nint Foo::get(int n) { return x + n; }\nint main() { Foo f = new Foo(3); return f.get(5); }\n", "int: 8" },
+		{ "a nested block", "int main() {\n\tint k(int a);\n\tint k(int b) { return b * b; }\n\t{ int h(int c) { return c + 1; } return k(3) + h(1); }\n}\n", "int: 11" },
+		{ "a namespace", "namespace n { int f(int a); int f(int b) { return b - 1; } }\nint main() { return n::f(5); }\n", "int: 4" },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Interpreter interpreter;
+		CompilerLoaded loaded = compiler_load_source(interpreter,c.source);
+		ASSERT_EQ(loaded.ok,1) << loaded.log;
+		EXPECT_EQ(compiler_result_of(interpreter,"main"),c.expected);
+	}
+}
+
 /* The acceptance call: a recursive script function called from native code
  * with a typed argument.
  */
@@ -973,6 +1000,45 @@ TEST_F(CompilerTest, LiteralValues) {
 		EXPECT_EQ(value,c.value);
 	}
 	interpreter.pop_state();
+}
+
+/* Decimal literals inside expressions come out as the literal reader gives
+ * them, wrap-around of long ones included; literals that go on with other
+ * characters (hex, floats, suffixes, names) stay the reader's.
+ */
+TEST_F(CompilerTest, LiteralsInExpressionsAgreeWithTheLiteralReader) {
+	const char *literals[] = {
+		"0", "7", "007", "2147483647", "2147483648", "4294967295", "4294967297", "99999999999",
+		"0x10", "0X7f", "1.", "1.25", "3e2", "4.5f", "12.5e-1", "'q'",
+	};
+	for(const char *literal : literals) {
+		SCOPED_TRACE(literal);
+		Interpreter reader;
+		reader.push_state();
+		std::string expected = reader.parse_expression_constant(literal).getTypeInfo().get();
+		reader.pop_state();
+		Interpreter interpreter;
+		std::string source = std::string("int main() { return ") + literal + "; }\n";
+		CompilerLoaded loaded = compiler_load_source(interpreter,source);
+		ASSERT_EQ(loaded.ok,1) << loaded.log;
+		EXPECT_EQ(compiler_result_of(interpreter,"main"),expected);
+	}
+	// operators right after the digits, and digits a name follows
+	struct Case { const char *name; const char *source; const char *expected; } cases[] = {
+		{ "operators after digits", "int main() { return 10%3*(2+5)-8/4; }", "int: 5" },
+		{ "shifts and compares", "int main() { return (1<<3)+(9>8)+(7==7); }", "int: 10" },
+		{ "hex letters after digits", "int main() { return 12abc; }", "Interpreter::parse_expression_constant(): bad integer constant \"12abc\"\n" },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Interpreter interpreter;
+		CompilerLoaded loaded = compiler_load_source(interpreter,c.source);
+		if(loaded.ok == 0) {
+			EXPECT_NE(loaded.log.find(c.expected),std::string::npos) << loaded.log;
+			continue;
+		}
+		EXPECT_EQ(compiler_result_of(interpreter,"main"),c.expected);
+	}
 }
 
 TEST_F(CompilerTest, BadLiterals) {

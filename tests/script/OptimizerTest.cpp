@@ -283,6 +283,42 @@ TEST(Optimizer, TrivialFunctionsAreInlined) {
 	EXPECT_EQ(count_opcode(interpreter,OP_CALLF),1);
 }
 
+/* The load runs the array and the call passes in one walk; the code is the
+ * code of the two passes run one after the other. A call inlined into a
+ * push right before an array access stays apart from it, as the array pass
+ * saw the call there; an access through a variable is fused.
+ */
+TEST(Optimizer, OneWalkGivesTheCodeOfTheArrayAndCallPassesInTurn) {
+	const char *source =
+		"int k = 1;\n"
+		"int idx() { return k; }\n"
+		"int arr[3];\n"
+		"int main() { arr[2] = 7; arr[idx()] = 5; int r = arr[idx()] + arr[k]; return r; }\n"
+		"int r = main();\n";
+	Interpreter passes;
+	register_functions(passes);
+	ScriptRun compiled = run_source(passes,source,0);
+	ASSERT_EQ(compiled.ok,1) << compiled.log;
+	passes.optimize_math(0);
+	passes.optimize_arrays(0);
+	passes.optimize_functions(0);
+	NameSpace *global = passes.getGlobalNameSpace();
+	for(int i = 0; i < global->getNumFunctions(); i++) {
+		const NameSpace::NSFunction &f = global->getFunctionRecord(i);
+		passes.optimize_nops(f.address,f.end_address);
+	}
+	
+	Interpreter walk;
+	register_functions(walk);
+	ScriptRun optimized = run_source(walk,source,1);
+	ASSERT_EQ(optimized.ok,1) << optimized.log;
+	EXPECT_EQ(walk.getVariable("r").getInt(),10);
+	EXPECT_EQ(std::string(walk.disassemble().get()),std::string(passes.disassemble().get()));
+	EXPECT_EQ(count_opcode(walk,OP_PUSHUAVV),1);
+	EXPECT_EQ(count_opcode(walk,OP_POPUAV),2);
+	EXPECT_EQ(count_opcode(walk,OP_PUSHUAV),1);
+}
+
 /* A getter becomes a member read where no derived class overrides it; an
  * overridden one stays a call, so the override still runs.
  */
