@@ -351,6 +351,14 @@ int state_load_text(Interpreter &interpreter,const char *source,std::string &log
 	return ret;
 }
 
+// the interpreter's state into a buffer, with what it printed on the way
+int state_save_text(Interpreter &interpreter,Buffer &buffer,std::string &log) {
+	testing::internal::CaptureStderr();
+	int ret = interpreter.saveState(buffer);
+	log = testing::internal::GetCapturedStderr();
+	return ret;
+}
+
 std::string call(Interpreter &interpreter,const char *function) {
 	testing::internal::CaptureStderr();
 	Variable ret = interpreter.runFunction(function);
@@ -391,10 +399,7 @@ TEST(StateTest, ScriptObjectsRoundTrip) {
 	ASSERT_NE(expression,-1) << log;
 	
 	Buffer buffer;
-	testing::internal::CaptureStderr();
-	int saved = first.saveState(buffer);
-	log = testing::internal::GetCapturedStderr();
-	ASSERT_EQ(saved,1) << log;
+	ASSERT_EQ(state_save_text(first,buffer,log),1) << log;
 	
 	Interpreter second;
 	buffer.seekSet(0);
@@ -479,10 +484,7 @@ TEST(StateTest, ScriptHooksRunAfterTheState) {
 	std::string log;
 	ASSERT_EQ(state_load_text(first,source,log),1) << log;
 	Buffer buffer;
-	testing::internal::CaptureStderr();
-	int saved = first.saveState(buffer);
-	log = testing::internal::GetCapturedStderr();
-	ASSERT_EQ(saved,1) << log;
+	ASSERT_EQ(state_save_text(first,buffer,log),1) << log;
 	EXPECT_EQ(call(first,"get_order"),"int: 129");
 	
 	Interpreter second;
@@ -515,10 +517,7 @@ TEST(StateTest, StreamHookAppendsAfterTheState) {
 	ASSERT_EQ(state_load_text(first,source,log),1) << log;
 	if(first.is_extern_class("Stream") == 0) GTEST_SKIP() << "no Stream class in the built-in library";
 	Buffer buffer;
-	testing::internal::CaptureStderr();
-	int saved = first.saveState(buffer);
-	log = testing::internal::GetCapturedStderr();
-	ASSERT_EQ(saved,1) << log;
+	ASSERT_EQ(state_save_text(first,buffer,log),1) << log;
 	EXPECT_EQ(call(first,"get_plain"),"int: 0");
 	
 	Interpreter second;
@@ -547,10 +546,7 @@ TEST(StateTest, RejectedStateLeavesNoInstanceNumberBehind) {
 	std::string log;
 	ASSERT_EQ(state_load_text(first,source,log),1) << log;
 	Buffer buffer;
-	testing::internal::CaptureStderr();
-	int saved = first.saveState(buffer);
-	log = testing::internal::GetCapturedStderr();
-	ASSERT_EQ(saved,1) << log;
+	ASSERT_EQ(state_save_text(first,buffer,log),1) << log;
 	std::string good = state_bytes_of(buffer);
 	const std::string marker = std::string("\xe1\x10\0\0" "\0\0\0\0" "\0\0\0\0",12);
 	size_t at = good.find(marker);
