@@ -546,7 +546,7 @@ int Convex::check_hull(const Vector<dvec3> &points,double tolerance,int check_po
 // below this many points the quick sort is as fast
 static const int CONVEX_RADIX_MIN = 256;
 // points whose x values chain within the tolerance are ordered pairwise: a run
-// longer than this goes to the quick sort
+// longer than this is left to the quick sort's own steps
 static const int CONVEX_RUN_MAX = 32;
 
 // descending doubles as ascending unsigned keys
@@ -579,28 +579,9 @@ static int convex_order_run(dvec3 *run,int size) {
 	return 1;
 }
 
-/* When vertex_compare is a strict total order on the points, every correct
- * sort gives the one order the quick sort gives. The points are sorted by x
- * with a radix sort; points whose x differ by more than the tolerance compare
- * by x alone, so only runs of x chained within it need their order checked,
- * pair by pair. Ties, duplicates and inconsistent runs give 0 and leave the
- * points untouched for the quick sort.
+/* The places of the points in descending x, by a radix sort of their x.
  */
-static int convex_sort_strict(dvec3 *points,int count) {
-	double min_x = points[0].x;
-	double max_x = points[0].x;
-	for(int i = 0; i < count; i++) {
-		const dvec3 &p = points[i];
-		if(std::isfinite(p.x) == 0 || std::isfinite(p.y) == 0 || std::isfinite(p.z) == 0) return 0;
-		if(min_x > p.x) min_x = p.x;
-		if(max_x < p.x) max_x = p.x;
-	}
-	// in a cloud so dense in x that runs of three are to be expected, some
-	// run is likely not strict: the radix sort would be wasted
-	if(max_x - min_x <= 0.0) return 0;
-	double density = (double)count * CONVEX_EPSILON / (max_x - min_x);
-	if((double)count * density * density > 0.5) return 0;
-	
+static void convex_radix_by_x(const dvec3 *points,int count,int *order) {
 	Vector<unsigned long long> keys[2];
 	Vector<int> indices[2];
 	for(int i = 0; i < 2; i++) {
@@ -637,29 +618,196 @@ static int convex_sort_strict(dvec3 *points,int count) {
 		}
 		from ^= 1;
 	}
+	memcpy(order,indices[from].get(),sizeof(int) * count);
+}
+
+namespace {
+
+// a point's x beside its place in the input and its tangled run (-1 for none)
+struct ConvexSortKey {
+	double x;
+	int index;
+	int run;
+};
+
+// vertex_compare of the points behind two keys, decided by the x at hand
+// unless the two lie within the tolerance in x
+struct ConvexSortOrder {
+	const dvec3 *points;
+	inline int compare(const ConvexSortKey &k0,const ConvexSortKey &k1) const {
+		double d = k0.x - k1.x;
+		if(d > CONVEX_EPSILON) return 1;
+		if(d < -CONVEX_EPSILON) return -1;
+		return Convex::vertex_compare(points[k0.index],points[k1.index]);
+	}
+	inline int before(const ConvexSortKey &k0,const ConvexSortKey &k1) const {
+		return (compare(k0,k1) > 0);
+	}
+};
+
+}
+
+/* Whether a range holds two points of one tangled run: marks each run met
+ * with the visit's number.
+ */
+static int convex_range_tangled(const ConvexSortKey *keys,int lo,int hi,int *marks,int visit) {
+	for(int k = lo; k <= hi; k++) {
+		int run = keys[k].run;
+		if(run < 0) continue;
+		if(marks[run] == visit) return 1;
+		marks[run] = visit;
+	}
+	return 0;
+}
+
+/* The quick sort of quick_sort_2 with vertex_compare, step for step (the same
+ * pivots, swaps, ranges found in order, depth budget and heap sort), on the
+ * keys, but only as far as a range holds two points of one tangled run: the
+ * order of the other ranges does not matter here. Afterwards the points of
+ * each tangled run lie in the order that the whole sort gives them.
+ */
+static void convex_sort_tangled(ConvexSortKey *data,int count,const dvec3 *points,int num_runs) {
+	ConvexSortOrder order = { points };
+	Vector<int> marks;
+	marks.resize(num_runs);
+	memset(marks.get(),0,sizeof(int) * num_runs);
+	int visit = 0;
 	
+	enum { STACK_SIZE = quick_sort_detail::STACK_SIZE };
+	int stack_lo[STACK_SIZE];
+	int stack_hi[STACK_SIZE];
+	int stack_budget[STACK_SIZE];
+	stack_lo[0] = 0;
+	stack_hi[0] = count - 1;
+	stack_budget[0] = quick_sort_detail::depth_limit(count);
+	int depth = 1;
+	while(depth > 0) {
+		depth--;
+		int lo = stack_lo[depth];
+		int hi = stack_hi[depth];
+		int budget = stack_budget[depth];
+		while(lo < hi) {
+			if(convex_range_tangled(data,lo,hi,marks.get(),++visit) == 0) break;
+			if(budget-- <= 0) {
+				quick_sort_detail::heap_sort(data + lo,hi - lo + 1,order);
+				break;
+			}
+			if(hi - lo >= quick_sort_detail::SHAPE_SIZE) {
+				int k = lo;
+				while(k < hi && order.compare(data[k],data[k + 1]) > 0) k++;
+				if(k == hi) break;
+			}
+			// the middle key is the pivot, each scan stops at a key on the
+			// pivot's other side or equal to it
+			const ConvexSortKey pivot = data[(lo + hi) >> 1];
+			int i = lo;
+			int j = hi;
+			for(;;) {
+				while(i < hi && order.compare(data[i],pivot) > 0) i++;
+				while(j > lo && order.compare(data[j],pivot) < 0) j--;
+				if(i < j) {
+					std::swap(data[i],data[j]);
+					i++;
+					j--;
+					if(i > j) break;
+				} else {
+					if(i == j) {
+						i++;
+						j--;
+					}
+					break;
+				}
+			}
+			// the larger part waits, the smaller one is taken now
+			if(j - lo > hi - i) {
+				if(lo < j) {
+					stack_lo[depth] = lo;
+					stack_hi[depth] = j;
+					stack_budget[depth] = budget;
+					depth++;
+				}
+				lo = i;
+			} else {
+				if(i < hi) {
+					stack_lo[depth] = i;
+					stack_hi[depth] = hi;
+					stack_budget[depth] = budget;
+					depth++;
+				}
+				hi = j;
+			}
+		}
+	}
+}
+
+/* The order the quick sort gives, found without most of its steps. The points
+ * are sorted by x with a radix sort; points whose x differ by more than the
+ * tolerance compare by x alone, so the quick sort keeps each run of x chained
+ * within it together, the runs in the order of x. A run whose points all
+ * compare strictly has one order, whatever the steps; the order of a tangled
+ * run (ties, cycles of the tolerance, or a long run) comes from the quick
+ * sort's own steps, taken only where a range holds two of its points: a range
+ * without is one in which every pair compares as in that one order, so it
+ * ends sorted by it, and its points keep their order among other ranges'.
+ * Non-finite coordinates give 0 and leave the points to the quick sort.
+ */
+static int convex_sort_runs(dvec3 *points,int count) {
+	for(int i = 0; i < count; i++) {
+		const dvec3 &p = points[i];
+		if(std::isfinite(p.x) == 0 || std::isfinite(p.y) == 0 || std::isfinite(p.z) == 0) return 0;
+	}
+	Vector<int> order;
+	order.resize(count);
+	convex_radix_by_x(points,count,order.get());
+	
+	// the runs in order: strict ones ordered at once, tangled ones numbered
 	Vector<dvec3> sorted;
 	sorted.resize(count);
-	const int *order = indices[from].get();
+	Vector<int> run_of;
+	run_of.resize(count);
+	Vector<int> run_begin;
+	int num_runs = 0;
 	int begin = 0;
-	double last_x = 0.0;
-	for(int i = 0; i < count; i++) {
-		const dvec3 &p = points[order[i]];
-		if(i > 0 && last_x - p.x > CONVEX_EPSILON) {
-			if(convex_order_run(sorted.get() + begin,i - begin) == 0) return 0;
-			begin = i;
+	for(int i = 0; i <= count; i++) {
+		if(i < count) {
+			const dvec3 &p = points[order[i]];
+			sorted[i] = p;
+			if(i == 0 || sorted[i - 1].x - p.x <= CONVEX_EPSILON) continue;
 		}
-		sorted[i] = p;
-		last_x = p.x;
+		int size = i - begin;
+		int run = -1;
+		if(size > 1 && convex_order_run(sorted.get() + begin,size) == 0) {
+			run = num_runs++;
+			run_begin.append(begin);
+		}
+		for(int k = begin; k < i; k++) run_of[order[k]] = run;
+		begin = i;
 	}
-	if(convex_order_run(sorted.get() + begin,count - begin) == 0) return 0;
+	
+	if(num_runs > 0) {
+		Vector<ConvexSortKey> keys;
+		keys.resize(count);
+		for(int k = 0; k < count; k++) {
+			keys[k].x = points[k].x;
+			keys[k].index = k;
+			keys[k].run = run_of[k];
+		}
+		convex_sort_tangled(keys.get(),count,points,num_runs);
+		// each tangled run's points into its place, in the order they were left
+		Vector<int> fill;
+		fill = run_begin;
+		for(int k = 0; k < count; k++) {
+			const ConvexSortKey &key = keys[k];
+			if(key.run >= 0) sorted[fill[key.run]++] = points[key.index];
+		}
+	}
 	
 	memcpy(points,sorted.get(),sizeof(dvec3) * count);
 	return 1;
 }
 
 void Convex::sort_vertex(dvec3 *points,int count) {
-	if(count >= CONVEX_RADIX_MIN && convex_sort_strict(points,count)) return;
+	if(count >= CONVEX_RADIX_MIN && convex_sort_runs(points,count)) return;
 	// a lambda rather than the function's address lets the comparison inline
 	quick_sort_2(points,count,[](const dvec3 &v0,const dvec3 &v1) { return vertex_compare(v0,v1); });
 }

@@ -605,6 +605,11 @@ TEST(Convex,LargeCloudsKeepTheirOrder) {
 		// sliver planes are unit planes, not scaled by 1e8: other near-duplicates stay
 		{ CLOUD_JITTER, 5000, 6, 0.0f, 6000985263559990037ULL },
 		{ CLOUD_SLABS, 20000, 7, 0.0f, 438055319751316385ULL },
+		// points whose x chain within the tolerance in runs that do not order
+		{ CLOUD_CUBE, 100000, 8, 0.0f, 18338708001250080832ULL },
+		{ CLOUD_CUBE, 100000, 9, 0.01f, 2202694846590057529ULL },
+		{ CLOUD_SLABS, 100000, 10, 0.0f, 16044704695589985139ULL },
+		{ CLOUD_JITTER, 60000, 11, 0.0f, 99805362234984246ULL },
 	};
 	for(const Case &c : cases) {
 		std::vector<dvec3> points = cloud(c.kind,c.count,c.seed);
@@ -615,8 +620,8 @@ TEST(Convex,LargeCloudsKeepTheirOrder) {
 }
 
 // The fast sort of large clouds gives the quick sort's order bit for bit, also
-// where it must hand over to it: duplicates, ties within the tolerance, signed
-// zeros and runs of equal x.
+// where the tolerance tangles it: duplicates, ties within the tolerance, runs
+// of x that do not order, signed zeros and runs of equal x.
 TEST(Convex,SortVertexMatchesQuickSort) {
 	struct Case { CloudKind kind; int count; unsigned long long seed; };
 	const Case cases[] = {
@@ -641,6 +646,26 @@ TEST(Convex,SortVertexMatchesQuickSort) {
 	std::vector<dvec3> run = cloud(CLOUD_CUBE,20000,19);
 	for(int i = 0; i < 20000; i += 50) run[i].x = 0.25;
 	clouds.push_back(run);
+	// x so dense that runs chain within the tolerance and many do not order,
+	// as in a large cube
+	clouds.push_back(cloud(CLOUD_CUBE,100000,20));
+	std::vector<dvec3> dense = cloud(CLOUD_CUBE,30000,21);
+	for(size_t i = 0; i < dense.size(); i++) dense[i].x *= 4e-3;
+	clouds.push_back(dense);
+	// dense and ordered already, forwards and backwards: the ranges found in
+	// order are left as the quick sort leaves them
+	std::vector<dvec3> ordered = dense;
+	quick_sort_2(ordered.data(),(int)ordered.size(),[](const dvec3 &v0,const dvec3 &v1) { return Convex::vertex_compare(v0,v1); });
+	clouds.push_back(ordered);
+	std::reverse(ordered.begin(),ordered.end());
+	clouds.push_back(ordered);
+	// near-duplicates of a dense cloud: ties among points of different x
+	std::vector<dvec3> twins = cloud(CLOUD_CUBE,20000,22);
+	for(size_t i = 0; i < twins.size(); i++) {
+		twins[i].x *= 2e-3;
+		if(i % 3 == 1) twins[i] = twins[i - 1] + dvec3(4e-7,-3e-7,2e-7);
+	}
+	clouds.push_back(twins);
 	
 	for(size_t i = 0; i < clouds.size(); i++) {
 		std::vector<dvec3> expected = clouds[i];
