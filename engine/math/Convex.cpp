@@ -50,6 +50,7 @@ Convex::~Convex() {
 	clear();
 	vertex.destroy();
 	flags.destroy();
+	corners.destroy();
 	edges.destroy();
 	triangles.destroy();
 	faces.destroy();
@@ -77,6 +78,7 @@ void Convex::clear() {
 	threshold = 0.0;
 	vertex.clear();
 	flags.clear();
+	corners.clear();
 	edges.clear();
 	for(int i = 0; i < triangles.size(); i++) {
 		delete triangles[i];
@@ -133,7 +135,9 @@ static inline double convex_distance(const Convex::Triangle *t,const dvec3 &p) {
  * an index list point j has index j. The points go in blocks small enough to
  * stay in the first-level cache while every triangle reads them, and a block
  * is kept for a set by moving the end of a local list, without branching on
- * each outcome.
+ * each outcome. A block whose box lies below a plane by more than the
+ * tolerance and the rounding of a point's distance, and that holds no corner
+ * of a new triangle, gives that triangle nothing and is passed over.
  */
 void Convex::offer_points(Triangle *const *set,int num_set,const int *indices,int count) {
 	enum { BLOCK = 64 };
@@ -143,8 +147,13 @@ void Convex::offer_points(Triangle *const *set,int num_set,const int *indices,in
 	int ids[BLOCK];
 	double distances[BLOCK];
 	Point kept[BLOCK];
+	unsigned char *is_corner = corners.get();
+	for(int i = 0; i < num_set; i++) {
+		for(int k = 0; k < 3; k++) is_corner[set[i]->vertex[k]] = 1;
+	}
 	for(int begin = 0; begin < count; begin += BLOCK) {
 		int size = (count - begin < BLOCK) ? count - begin : BLOCK;
+		int has_corner = 0;
 		for(int j = 0; j < BLOCK; j++) {
 			if(j < size) {
 				int id = indices ? indices[begin + j] : begin + j;
@@ -153,16 +162,34 @@ void Convex::offer_points(Triangle *const *set,int num_set,const int *indices,in
 				xs[j] = v.x;
 				ys[j] = v.y;
 				zs[j] = v.z;
+				has_corner |= is_corner[id];
 			} else {
 				xs[j] = ys[j] = zs[j] = 0.0;
 			}
 		}
+		double x0 = xs[0],x1 = xs[0],y0 = ys[0],y1 = ys[0],z0 = zs[0],z1 = zs[0];
+		for(int j = 1; j < size; j++) {
+			x0 = std::min(x0,xs[j]);
+			x1 = std::max(x1,xs[j]);
+			y0 = std::min(y0,ys[j]);
+			y1 = std::max(y1,ys[j]);
+			z0 = std::min(z0,zs[j]);
+			z1 = std::max(z1,zs[j]);
+		}
+		const double mx = (x0 + x1) * 0.5,my = (y0 + y1) * 0.5,mz = (z0 + z1) * 0.5;
+		const double hx = (x1 - x0) * 0.5,hy = (y1 - y0) * 0.5,hz = (z1 - z0) * 0.5;
+		const double box_size = fabs(mx) + fabs(my) + fabs(mz) + hx + hy + hz;
 		for(int i = 0; i < num_set; i++) {
 			Triangle *t = set[i];
 			const double n0 = t->plane[0];
 			const double n1 = t->plane[1];
 			const double n2 = t->plane[2];
 			const double n3 = t->plane[3];
+			if(has_corner == 0) {
+				double top = n0 * mx + n1 * my + n2 * mz + n3 + fabs(n0) * hx + fabs(n1) * hy + fabs(n2) * hz;
+				double margin = 16.0 * DBL_EPSILON * (box_size + fabs(n3));
+				if(top + margin < -CONVEX_EPSILON) continue;
+			}
 			for(int j = 0; j < BLOCK; j++) {
 				distances[j] = n0 * xs[j] + n1 * ys[j] + n2 * zs[j] + n3;
 			}
@@ -182,6 +209,9 @@ void Convex::offer_points(Triangle *const *set,int num_set,const int *indices,in
 			t->points.resize(base + num);
 			memcpy((void*)(t->points.get() + base),kept,sizeof(Point) * num);
 		}
+	}
+	for(int i = 0; i < num_set; i++) {
+		for(int k = 0; k < 3; k++) is_corner[set[i]->vertex[k]] = 0;
 	}
 }
 
@@ -333,6 +363,8 @@ int Convex::build_hull(int imax,int imin,int ithird,double rounding,int &close) 
 	flags.resize(num_vertex);
 	// create_convex marks the candidates with its insertion count
 	memset(flags.get(),0,sizeof(int) * num_vertex);
+	corners.resize(num_vertex);
+	memset(corners.get(),0,num_vertex);
 	
 	// two triangles of opposite winding: every point lies above one of them
 	Triangle *t0 = add_triangle(imax,imin,ithird,rounding >= 0.0);

@@ -107,6 +107,7 @@ class Convex {
 		
 		Vector<dvec3> vertex;
 		Vector<int> flags;
+		Vector<unsigned char> corners;	// the corners of the triangles being offered points
 		Vector<Edge> edges;
 		Vector<Triangle*> triangles;
 		Vector<Face> faces;
