@@ -130,30 +130,81 @@ static inline double convex_distance(const Convex::Triangle *t,const dvec3 &p) {
 	return t->plane[0] * p.x + t->plane[1] * p.y + t->plane[2] * p.z + t->plane[3];
 }
 
+/* A point into a box, with the comparisons of min and max of the vectors,
+ * the components kept apart so that they stay in registers.
+ */
+static inline void convex_box_add(dvec3 &box_min,dvec3 &box_max,const dvec3 &p) {
+	box_min.x = (box_min.x > p.x) ? p.x : box_min.x;
+	box_min.y = (box_min.y > p.y) ? p.y : box_min.y;
+	box_min.z = (box_min.z > p.z) ? p.z : box_min.z;
+	box_max.x = (box_max.x >= p.x) ? box_max.x : p.x;
+	box_max.y = (box_max.y >= p.y) ? box_max.y : p.y;
+	box_max.z = (box_max.z >= p.z) ? box_max.z : p.z;
+}
+
+namespace {
+
+// a box as its middle and half size, for bounds of plane distances
+struct ConvexBlockBox {
+	double mx,my,mz;
+	double hx,hy,hz;
+	double size;
+	void set(const double *xs,const double *ys,const double *zs,int num) {
+		double x0 = xs[0],x1 = xs[0],y0 = ys[0],y1 = ys[0],z0 = zs[0],z1 = zs[0];
+		for(int j = 1; j < num; j++) {
+			x0 = std::min(x0,xs[j]);
+			x1 = std::max(x1,xs[j]);
+			y0 = std::min(y0,ys[j]);
+			y1 = std::max(y1,ys[j]);
+			z0 = std::min(z0,zs[j]);
+			z1 = std::max(z1,zs[j]);
+		}
+		mx = (x0 + x1) * 0.5;
+		my = (y0 + y1) * 0.5;
+		mz = (z0 + z1) * 0.5;
+		hx = (x1 - x0) * 0.5;
+		hy = (y1 - y0) * 0.5;
+		hz = (z1 - z0) * 0.5;
+		size = fabs(mx) + fabs(my) + fabs(mz) + hx + hy + hz;
+	}
+	// every point of the box more than the tolerance below the plane, with a
+	// margin for the rounding of a point's distance and of the bound itself
+	inline int below(const double *plane) const {
+		double top = plane[0] * mx + plane[1] * my + plane[2] * mz + plane[3];
+		top += fabs(plane[0]) * hx + fabs(plane[1]) * hy + fabs(plane[2]) * hz;
+		double margin = 16.0 * DBL_EPSILON * (size + fabs(plane[3]));
+		return (top + margin < -CONVEX_EPSILON);
+	}
+};
+
+}
+
 /* Offers points to new triangles, each in list order: those on a plane within
  * the tolerance enter its set, the triangle's own corners among them; without
  * an index list point j has index j. The points go in blocks small enough to
  * stay in the first-level cache while every triangle reads them, and a block
  * is kept for a set by moving the end of a local list, without branching on
- * each outcome. A block whose box lies below a plane by more than the
- * tolerance and the rounding of a point's distance, and that holds no corner
- * of a new triangle, gives that triangle nothing and is passed over.
+ * each outcome. A block, or a quarter of it, whose box lies below a plane by
+ * more than the tolerance and the rounding of a point's distance, and that
+ * holds no corner of a new triangle, gives that triangle nothing: its
+ * distances are not found.
  */
 void Convex::offer_points(Triangle *const *set,int num_set,const int *indices,int count) {
-	enum { BLOCK = 64 };
+	enum { BLOCK = 64, PART = 16, NUM_PARTS = BLOCK / PART };
 	double xs[BLOCK];
 	double ys[BLOCK];
 	double zs[BLOCK];
 	int ids[BLOCK];
 	double distances[BLOCK];
 	Point kept[BLOCK];
+	ConvexBlockBox boxes[NUM_PARTS];
+	int part_corner[NUM_PARTS];
 	unsigned char *is_corner = corners.get();
 	for(int i = 0; i < num_set; i++) {
 		for(int k = 0; k < 3; k++) is_corner[set[i]->vertex[k]] = 1;
 	}
 	for(int begin = 0; begin < count; begin += BLOCK) {
 		int size = (count - begin < BLOCK) ? count - begin : BLOCK;
-		int has_corner = 0;
 		for(int j = 0; j < BLOCK; j++) {
 			if(j < size) {
 				int id = indices ? indices[begin + j] : begin + j;
@@ -162,40 +213,49 @@ void Convex::offer_points(Triangle *const *set,int num_set,const int *indices,in
 				xs[j] = v.x;
 				ys[j] = v.y;
 				zs[j] = v.z;
-				has_corner |= is_corner[id];
 			} else {
 				xs[j] = ys[j] = zs[j] = 0.0;
 			}
 		}
-		double x0 = xs[0],x1 = xs[0],y0 = ys[0],y1 = ys[0],z0 = zs[0],z1 = zs[0];
-		for(int j = 1; j < size; j++) {
-			x0 = std::min(x0,xs[j]);
-			x1 = std::max(x1,xs[j]);
-			y0 = std::min(y0,ys[j]);
-			y1 = std::max(y1,ys[j]);
-			z0 = std::min(z0,zs[j]);
-			z1 = std::max(z1,zs[j]);
+		int num_parts = (size + PART - 1) / PART;
+		int has_corner = 0;
+		for(int q = 0; q < num_parts; q++) {
+			int from = q * PART;
+			int num = (size - from < PART) ? size - from : PART;
+			part_corner[q] = 0;
+			for(int j = from; j < from + num; j++) part_corner[q] |= is_corner[ids[j]];
+			has_corner |= part_corner[q];
+			boxes[q].set(xs + from,ys + from,zs + from,num);
 		}
-		const double mx = (x0 + x1) * 0.5,my = (y0 + y1) * 0.5,mz = (z0 + z1) * 0.5;
-		const double hx = (x1 - x0) * 0.5,hy = (y1 - y0) * 0.5,hz = (z1 - z0) * 0.5;
-		const double box_size = fabs(mx) + fabs(my) + fabs(mz) + hx + hy + hz;
+		ConvexBlockBox box;
+		box.set(xs,ys,zs,size);
 		for(int i = 0; i < num_set; i++) {
 			Triangle *t = set[i];
+			if(has_corner == 0 && box.below(t->plane)) continue;
 			const double n0 = t->plane[0];
 			const double n1 = t->plane[1];
 			const double n2 = t->plane[2];
 			const double n3 = t->plane[3];
-			if(has_corner == 0) {
-				double top = n0 * mx + n1 * my + n2 * mz + n3 + fabs(n0) * hx + fabs(n1) * hy + fabs(n2) * hz;
-				double margin = 16.0 * DBL_EPSILON * (box_size + fabs(n3));
-				if(top + margin < -CONVEX_EPSILON) continue;
-			}
-			for(int j = 0; j < BLOCK; j++) {
-				distances[j] = n0 * xs[j] + n1 * ys[j] + n2 * zs[j] + n3;
-			}
-			// a triangle's own corners lie on its plane, whatever the rounding
-			for(int j = 0; j < size; j++) {
-				if(ids[j] == t->vertex[0] || ids[j] == t->vertex[1] || ids[j] == t->vertex[2]) distances[j] = 0.0;
+			for(int q = 0; q < num_parts; q++) {
+				double *d = distances + q * PART;
+				if(part_corner[q] == 0 && boxes[q].below(t->plane)) {
+					for(int j = 0; j < PART; j++) d[j] = -(double)MATH_INF;
+					continue;
+				}
+				const double *x = xs + q * PART;
+				const double *y = ys + q * PART;
+				const double *z = zs + q * PART;
+				for(int j = 0; j < PART; j++) {
+					d[j] = n0 * x[j] + n1 * y[j] + n2 * z[j] + n3;
+				}
+				// a triangle's own corners lie on its plane, whatever the rounding
+				if(part_corner[q]) {
+					const int *id = ids + q * PART;
+					int num = (size - q * PART < PART) ? size - q * PART : PART;
+					for(int j = 0; j < num; j++) {
+						if(id[j] == t->vertex[0] || id[j] == t->vertex[1] || id[j] == t->vertex[2]) d[j] = 0.0;
+					}
+				}
 			}
 			int num = 0;
 			for(int j = 0; j < size; j++) {
@@ -249,8 +309,7 @@ int Convex::create_hull(float t) {
 	dvec3 min = dvec3_inf;
 	dvec3 max = -dvec3_inf;
 	for(int i = 0; i < num_vertex; i++) {
-		min = ::min(min,vertex[i]);
-		max = ::max(max,vertex[i]);
+		convex_box_add(min,max,vertex[i]);
 	}
 	
 	// the argument is a fraction of half the box diagonal
@@ -497,8 +556,7 @@ int Convex::check_hull(const Vector<dvec3> &points,double tolerance,int check_po
 		const dvec3 &p = points[i];
 		if(length2(p - center) < inner2) continue;
 		outside.append(i);
-		box_min = ::min(box_min,p);
-		box_max = ::max(box_max,p);
+		convex_box_add(box_min,box_max,p);
 	}
 	if(outside.size() == 0) return 1;
 	int grid = (int)std::cbrt(outside.size() / (double)CONVEX_CHECK_CELL);
@@ -539,8 +597,7 @@ int Convex::check_hull(const Vector<dvec3> &points,double tolerance,int check_po
 		dvec3 cell_min = points[order[begin]];
 		dvec3 cell_max = cell_min;
 		for(int i = begin + 1; i < end; i++) {
-			cell_min = ::min(cell_min,points[order[i]]);
-			cell_max = ::max(cell_max,points[order[i]]);
+			convex_box_add(cell_min,cell_max,points[order[i]]);
 		}
 		dvec3 middle = (cell_min + cell_max) * 0.5;
 		dvec3 half = (cell_max - cell_min) * 0.5;
@@ -1225,8 +1282,7 @@ void Convex::getBoundBox(dvec3 &min,dvec3 &max) {
 	min = dvec3_inf;
 	max = -dvec3_inf;
 	for(int i = 0; i < vertex.size(); i++) {
-		min = ::min(min,vertex[i]);
-		max = ::max(max,vertex[i]);
+		convex_box_add(min,max,vertex[i]);
 	}
 }
 
