@@ -149,9 +149,29 @@ struct ConvexBlockBox {
 	double mx,my,mz;
 	double hx,hy,hz;
 	double size;
-	void set(const double *xs,const double *ys,const double *zs,int num) {
-		double x0 = xs[0],x1 = xs[0],y0 = ys[0],y1 = ys[0],z0 = zs[0],z1 = zs[0];
-		for(int j = 1; j < num; j++) {
+	double x0,x1,y0,y1,z0,z1;
+	// two chains of comparisons, halving the wait on each
+	inline void set(const double *xs,const double *ys,const double *zs,int num) {
+		x0 = x1 = xs[0];
+		y0 = y1 = ys[0];
+		z0 = z1 = zs[0];
+		double u0 = x0,u1 = x1,v0 = y0,v1 = y1,w0 = z0,w1 = z1;
+		int j = 1;
+		for(; j + 1 < num; j += 2) {
+			x0 = std::min(x0,xs[j]);
+			x1 = std::max(x1,xs[j]);
+			y0 = std::min(y0,ys[j]);
+			y1 = std::max(y1,ys[j]);
+			z0 = std::min(z0,zs[j]);
+			z1 = std::max(z1,zs[j]);
+			u0 = std::min(u0,xs[j + 1]);
+			u1 = std::max(u1,xs[j + 1]);
+			v0 = std::min(v0,ys[j + 1]);
+			v1 = std::max(v1,ys[j + 1]);
+			w0 = std::min(w0,zs[j + 1]);
+			w1 = std::max(w1,zs[j + 1]);
+		}
+		if(j < num) {
 			x0 = std::min(x0,xs[j]);
 			x1 = std::max(x1,xs[j]);
 			y0 = std::min(y0,ys[j]);
@@ -159,6 +179,28 @@ struct ConvexBlockBox {
 			z0 = std::min(z0,zs[j]);
 			z1 = std::max(z1,zs[j]);
 		}
+		x0 = std::min(x0,u0);
+		x1 = std::max(x1,u1);
+		y0 = std::min(y0,v0);
+		y1 = std::max(y1,v1);
+		z0 = std::min(z0,w0);
+		z1 = std::max(z1,w1);
+		finish();
+	}
+	// the box of several boxes
+	inline void set(const ConvexBlockBox *boxes,int num) {
+		*this = boxes[0];
+		for(int i = 1; i < num; i++) {
+			x0 = std::min(x0,boxes[i].x0);
+			x1 = std::max(x1,boxes[i].x1);
+			y0 = std::min(y0,boxes[i].y0);
+			y1 = std::max(y1,boxes[i].y1);
+			z0 = std::min(z0,boxes[i].z0);
+			z1 = std::max(z1,boxes[i].z1);
+		}
+		finish();
+	}
+	inline void finish() {
 		mx = (x0 + x1) * 0.5;
 		my = (y0 + y1) * 0.5;
 		mz = (z0 + z1) * 0.5;
@@ -228,7 +270,7 @@ void Convex::offer_points(Triangle *const *set,int num_set,const int *indices,in
 			boxes[q].set(xs + from,ys + from,zs + from,num);
 		}
 		ConvexBlockBox box;
-		box.set(xs,ys,zs,size);
+		box.set(boxes,num_parts);
 		for(int i = 0; i < num_set; i++) {
 			Triangle *t = set[i];
 			if(has_corner == 0 && box.below(t->plane)) continue;
@@ -326,13 +368,24 @@ int Convex::create_hull(float t) {
 	if(d.x > d.y) axis = (d.x > d.z) ? 0 : 2;
 	else axis = (d.z < d.y) ? 1 : 2;
 	
+	// the extremes' values at hand, not loaded again through their index
 	int imax = 0;
+	double top = vertex[0][axis];
 	for(int i = 1; i < num_vertex; i++) {
-		if(vertex[i][axis] > vertex[imax][axis]) imax = i;
+		double v = vertex[i][axis];
+		if(v > top) {
+			top = v;
+			imax = i;
+		}
 	}
 	int imin = 1;
+	double bottom = vertex[1][axis];
 	for(int i = 0; i < num_vertex; i++) {
-		if(vertex[i][axis] < vertex[imin][axis]) imin = i;
+		double v = vertex[i][axis];
+		if(v < bottom) {
+			bottom = v;
+			imin = i;
+		}
 	}
 	
 	// the point farthest from the line through the two extremes
