@@ -691,14 +691,6 @@ static const int CONVEX_RADIX_MIN = 256;
 // longer than this is left to the quick sort's own steps
 static const int CONVEX_RUN_MAX = 32;
 
-// descending doubles as ascending unsigned keys
-static inline unsigned long long convex_descending_key(double x) {
-	unsigned long long u;
-	memcpy(&u,&x,sizeof(u));
-	u = (u >> 63) ? ~u : (u | (1ULL << 63));
-	return ~u;
-}
-
 /* A run of points sorted by x whose neighbours lie within the tolerance in x:
  * ordered by vertex_compare, 0 unless every pair then compares strictly.
  */
@@ -721,46 +713,81 @@ static int convex_order_run(dvec3 *run,int size) {
 	return 1;
 }
 
-/* The places of the points in descending x, by a radix sort of their x.
+namespace {
+
+// a point's x beside its place in the input
+struct ConvexPlaceX {
+	double x;
+	int index;
+};
+
+}
+
+/* The places of finite points in descending x. Points with equal x may come
+ * in any order: they share a run. The points go into buckets by x, as many
+ * buckets as points, and each bucket is sorted on its own: by insertion when
+ * it is small, else by a comparison sort.
  */
-static void convex_radix_by_x(const dvec3 *points,int count,int *order) {
-	Vector<unsigned long long> keys[2];
-	Vector<int> indices[2];
-	for(int i = 0; i < 2; i++) {
-		keys[i].resize(count);
-		indices[i].resize(count);
+static void convex_order_by_x(const dvec3 *points,int count,int *order) {
+	double min_x = points[0].x;
+	double max_x = points[0].x;
+	for(int i = 1; i < count; i++) {
+		double x = points[i].x;
+		min_x = (min_x > x) ? x : min_x;
+		max_x = (max_x >= x) ? max_x : x;
 	}
-	int histogram[8][256];
-	memset(histogram,0,sizeof(histogram));
+	int num_buckets = count;
+	double range = max_x - min_x;
+	// the bucket grows with x whatever the rounding; a range too wide or too
+	// narrow for the scale puts all points into one
+	double scale = (range > 0.0) ? num_buckets / range : 0.0;
+	if(!(scale <= DBL_MAX)) scale = 0.0;
+	Vector<int> starts;
+	starts.resize(num_buckets + 1);
+	memset(starts.get(),0,sizeof(int) * (num_buckets + 1));
+	Vector<int> bucket_of;
+	bucket_of.resize(count);
 	for(int i = 0; i < count; i++) {
-		unsigned long long key = convex_descending_key(points[i].x);
-		keys[0][i] = key;
-		indices[0][i] = i;
-		for(int b = 0; b < 8; b++) histogram[b][(key >> (b * 8)) & 0xff]++;
+		double at = (points[i].x - min_x) * scale;
+		int bucket = (scale > 0.0 && at < num_buckets - 1) ? (int)at : ((scale > 0.0) ? num_buckets - 1 : 0);
+		// the largest x first
+		bucket = num_buckets - 1 - bucket;
+		bucket_of[i] = bucket;
+		starts[bucket + 1]++;
 	}
-	int from = 0;
-	for(int b = 0; b < 8; b++) {
-		int *h = histogram[b];
-		// a byte all keys share leaves the order as it is
-		if(h[(keys[from][0] >> (b * 8)) & 0xff] == count) continue;
-		int offset = 0;
-		for(int i = 0; i < 256; i++) {
-			int n = h[i];
-			h[i] = offset;
-			offset += n;
-		}
-		const unsigned long long *src_keys = keys[from].get();
-		const int *src_indices = indices[from].get();
-		unsigned long long *dest_keys = keys[from ^ 1].get();
-		int *dest_indices = indices[from ^ 1].get();
+	for(int i = 0; i < num_buckets; i++) starts[i + 1] += starts[i];
+	Vector<ConvexPlaceX> places;
+	places.resize(count);
+	{
+		Vector<int> fill;
+		fill.resize(num_buckets);
+		memcpy(fill.get(),starts.get(),sizeof(int) * num_buckets);
 		for(int i = 0; i < count; i++) {
-			int at = h[(src_keys[i] >> (b * 8)) & 0xff]++;
-			dest_keys[at] = src_keys[i];
-			dest_indices[at] = src_indices[i];
+			ConvexPlaceX &place = places[fill[bucket_of[i]]++];
+			place.x = points[i].x;
+			place.index = i;
 		}
-		from ^= 1;
 	}
-	memcpy(order,indices[from].get(),sizeof(int) * count);
+	ConvexPlaceX *data = places.get();
+	for(int b = 0; b < num_buckets; b++) {
+		int begin = starts[b];
+		int end = starts[b + 1];
+		if(end - begin <= 1) continue;
+		if(end - begin <= CONVEX_RUN_MAX) {
+			for(int i = begin + 1; i < end; i++) {
+				ConvexPlaceX p = data[i];
+				int j = i;
+				while(j > begin && data[j - 1].x < p.x) {
+					data[j] = data[j - 1];
+					j--;
+				}
+				data[j] = p;
+			}
+		} else {
+			std::sort(data + begin,data + end,[](const ConvexPlaceX &p0,const ConvexPlaceX &p1) { return p0.x > p1.x; });
+		}
+	}
+	for(int i = 0; i < count; i++) order[i] = data[i].index;
 }
 
 namespace {
@@ -883,7 +910,7 @@ static void convex_sort_tangled(ConvexSortKey *data,int count,const dvec3 *point
 }
 
 /* The order the quick sort gives, found without most of its steps. The points
- * are sorted by x with a radix sort; points whose x differ by more than the
+ * are sorted by x; points whose x differ by more than the
  * tolerance compare by x alone, so the quick sort keeps each run of x chained
  * within it together, the runs in the order of x. A run whose points all
  * compare strictly has one order, whatever the steps; the order of a tangled
@@ -900,7 +927,7 @@ static int convex_sort_runs(dvec3 *points,int count) {
 	}
 	Vector<int> order;
 	order.resize(count);
-	convex_radix_by_x(points,count,order.get());
+	convex_order_by_x(points,count,order.get());
 	
 	// the runs in order: strict ones ordered at once, tangled ones numbered
 	Vector<dvec3> sorted;

@@ -666,6 +666,14 @@ TEST(Convex,SortVertexMatchesQuickSort) {
 		if(i % 3 == 1) twins[i] = twins[i - 1] + dvec3(4e-7,-3e-7,2e-7);
 	}
 	clouds.push_back(twins);
+	// one point far out in x, and x spanning more than a double can hold:
+	// the others crowd together when sorted by x
+	std::vector<dvec3> far = cloud(CLOUD_CUBE,5000,23);
+	far[100].x = 1e30;
+	clouds.push_back(far);
+	far[200].x = -1.5e308;
+	far[300].x = 1.5e308;
+	clouds.push_back(far);
 	
 	for(size_t i = 0; i < clouds.size(); i++) {
 		std::vector<dvec3> expected = clouds[i];
