@@ -429,16 +429,16 @@ int Convex::create_hull(float t) {
 		return 1;
 	}
 	
-	Vector<dvec3> points = vertex;
+	// the vertices stay the sorted points until the hull is finished: a build
+	// only adds triangles over them
+	const Vector<dvec3> &points = vertex;
 	for(int careful = 0; careful < 2; careful++) {
 		if(careful) {
-			// back to the sorted points
 			for(int i = 0; i < triangles.size(); i++) delete triangles[i];
 			triangles.clear();
 			edges.clear();
 			faces.clear();
 			volume = 0.0;
-			vertex = points;
 		}
 		int close = 0;
 		double visible = careful ? rounding : -1.0;
@@ -715,83 +715,6 @@ static int convex_order_run(dvec3 *run,int size) {
 
 namespace {
 
-// a point's x beside its place in the input
-struct ConvexPlaceX {
-	double x;
-	int index;
-};
-
-}
-
-/* The places of finite points in descending x. Points with equal x may come
- * in any order: they share a run. The points go into buckets by x, as many
- * buckets as points, and each bucket is sorted on its own: by insertion when
- * it is small, else by a comparison sort.
- */
-static void convex_order_by_x(const dvec3 *points,int count,int *order) {
-	double min_x = points[0].x;
-	double max_x = points[0].x;
-	for(int i = 1; i < count; i++) {
-		double x = points[i].x;
-		min_x = (min_x > x) ? x : min_x;
-		max_x = (max_x >= x) ? max_x : x;
-	}
-	int num_buckets = count;
-	double range = max_x - min_x;
-	// the bucket grows with x whatever the rounding; a range too wide or too
-	// narrow for the scale puts all points into one
-	double scale = (range > 0.0) ? num_buckets / range : 0.0;
-	if(!(scale <= DBL_MAX)) scale = 0.0;
-	Vector<int> starts;
-	starts.resize(num_buckets + 1);
-	memset(starts.get(),0,sizeof(int) * (num_buckets + 1));
-	Vector<int> bucket_of;
-	bucket_of.resize(count);
-	for(int i = 0; i < count; i++) {
-		double at = (points[i].x - min_x) * scale;
-		int bucket = (scale > 0.0 && at < num_buckets - 1) ? (int)at : ((scale > 0.0) ? num_buckets - 1 : 0);
-		// the largest x first
-		bucket = num_buckets - 1 - bucket;
-		bucket_of[i] = bucket;
-		starts[bucket + 1]++;
-	}
-	for(int i = 0; i < num_buckets; i++) starts[i + 1] += starts[i];
-	Vector<ConvexPlaceX> places;
-	places.resize(count);
-	{
-		Vector<int> fill;
-		fill.resize(num_buckets);
-		memcpy(fill.get(),starts.get(),sizeof(int) * num_buckets);
-		for(int i = 0; i < count; i++) {
-			ConvexPlaceX &place = places[fill[bucket_of[i]]++];
-			place.x = points[i].x;
-			place.index = i;
-		}
-	}
-	ConvexPlaceX *data = places.get();
-	for(int b = 0; b < num_buckets; b++) {
-		int begin = starts[b];
-		int end = starts[b + 1];
-		if(end - begin <= 1) continue;
-		if(end - begin <= CONVEX_RUN_MAX) {
-			for(int i = begin + 1; i < end; i++) {
-				ConvexPlaceX p = data[i];
-				int j = i;
-				while(j > begin && data[j - 1].x < p.x) {
-					data[j] = data[j - 1];
-					j--;
-				}
-				data[j] = p;
-			}
-		} else {
-			std::sort(data + begin,data + end,[](const ConvexPlaceX &p0,const ConvexPlaceX &p1) { return p0.x > p1.x; });
-		}
-	}
-	for(int i = 0; i < count; i++) order[i] = data[i].index;
-}
-
-namespace {
-
 // a point's x beside its place in the input and its tangled run (-1 for none)
 struct ConvexSortKey {
 	double x;
@@ -814,6 +737,65 @@ struct ConvexSortOrder {
 	}
 };
 
+}
+
+/* The points' keys in descending x. Points with equal x may come in any
+ * order: they share a run. The points go into buckets by x, as many buckets as
+ * points, and each bucket is sorted on its own: by insertion when it is small,
+ * else by a comparison sort.
+ */
+static void convex_order_by_x(const dvec3 *points,int count,ConvexSortKey *keys) {
+	double min_x = points[0].x;
+	double max_x = points[0].x;
+	for(int i = 1; i < count; i++) {
+		double x = points[i].x;
+		min_x = (min_x > x) ? x : min_x;
+		max_x = (max_x >= x) ? max_x : x;
+	}
+	int num_buckets = count;
+	double range = max_x - min_x;
+	// the bucket grows with x whatever the rounding; a range too wide or too
+	// narrow for the scale puts all points into one
+	double scale = (range > 0.0) ? num_buckets / range : 0.0;
+	if(!(scale <= DBL_MAX)) scale = 0.0;
+	// the largest x first
+	auto bucket_of = [&](double x) {
+		double at = (x - min_x) * scale;
+		int bucket = (scale > 0.0 && at < num_buckets - 1) ? (int)at : ((scale > 0.0) ? num_buckets - 1 : 0);
+		return num_buckets - 1 - bucket;
+	};
+	// ends[b] counts bucket b - 1, then the start of bucket b, and after the
+	// points are filed the end of bucket b
+	Vector<int> ends;
+	ends.resize(num_buckets + 1);
+	memset(ends.get(),0,sizeof(int) * (num_buckets + 1));
+	for(int i = 0; i < count; i++) ends[bucket_of(points[i].x) + 1]++;
+	for(int i = 0; i < num_buckets; i++) ends[i + 1] += ends[i];
+	int *fill = ends.get();
+	for(int i = 0; i < count; i++) {
+		ConvexSortKey &key = keys[fill[bucket_of(points[i].x)]++];
+		key.x = points[i].x;
+		key.index = i;
+		key.run = -1;
+	}
+	int begin = 0;
+	for(int b = 0; b < num_buckets; b++) {
+		int end = ends[b];
+		if(end - begin > CONVEX_RUN_MAX) {
+			std::sort(keys + begin,keys + end,[](const ConvexSortKey &k0,const ConvexSortKey &k1) { return k0.x > k1.x; });
+		} else {
+			for(int i = begin + 1; i < end; i++) {
+				ConvexSortKey k = keys[i];
+				int j = i;
+				while(j > begin && keys[j - 1].x < k.x) {
+					keys[j] = keys[j - 1];
+					j--;
+				}
+				keys[j] = k;
+			}
+		}
+		begin = end;
+	}
 }
 
 /* Whether a range holds two points of one tangled run: marks each run met
@@ -925,37 +907,36 @@ static int convex_sort_runs(dvec3 *points,int count) {
 		const dvec3 &p = points[i];
 		if(std::isfinite(p.x) == 0 || std::isfinite(p.y) == 0 || std::isfinite(p.z) == 0) return 0;
 	}
-	Vector<int> order;
-	order.resize(count);
-	convex_order_by_x(points,count,order.get());
+	Vector<ConvexSortKey> keys;
+	keys.resize(count);
+	convex_order_by_x(points,count,keys.get());
 	
 	// the runs in order: strict ones ordered at once, tangled ones numbered
 	Vector<dvec3> sorted;
 	sorted.resize(count);
-	Vector<int> run_of;
-	run_of.resize(count);
 	Vector<int> run_begin;
 	int num_runs = 0;
 	int begin = 0;
 	for(int i = 0; i <= count; i++) {
 		if(i < count) {
-			const dvec3 &p = points[order[i]];
+			const dvec3 &p = points[keys[i].index];
 			sorted[i] = p;
 			if(i == 0 || sorted[i - 1].x - p.x <= CONVEX_EPSILON) continue;
 		}
 		int size = i - begin;
-		int run = -1;
 		if(size > 1 && convex_order_run(sorted.get() + begin,size) == 0) {
-			run = num_runs++;
+			for(int k = begin; k < i; k++) keys[k].run = num_runs;
 			run_begin.append(begin);
+			num_runs++;
 		}
-		for(int k = begin; k < i; k++) run_of[order[k]] = run;
 		begin = i;
 	}
 	
 	if(num_runs > 0) {
-		Vector<ConvexSortKey> keys;
-		keys.resize(count);
+		// the keys again in the order of the points, each with its run
+		Vector<int> run_of;
+		run_of.resize(count);
+		for(int k = 0; k < count; k++) run_of[keys[k].index] = keys[k].run;
 		for(int k = 0; k < count; k++) {
 			keys[k].x = points[k].x;
 			keys[k].index = k;
@@ -963,8 +944,7 @@ static int convex_sort_runs(dvec3 *points,int count) {
 		}
 		convex_sort_tangled(keys.get(),count,points,num_runs);
 		// each tangled run's points into its place, in the order they were left
-		Vector<int> fill;
-		fill = run_begin;
+		int *fill = run_begin.get();
 		for(int k = 0; k < count; k++) {
 			const ConvexSortKey &key = keys[k];
 			if(key.run >= 0) sorted[fill[key.run]++] = points[key.index];
@@ -1254,11 +1234,13 @@ int Convex::create_vertex() {
 			t->vertex[k] = index;
 		}
 	}
-	Vector<dvec3> old = vertex;
-	vertex.resize(num_vertex);
-	for(int i = 0; i < old.size(); i++) {
-		if(flags[i] >= 0) vertex[flags[i]] = old[i];
+	// the few vertices used, gathered apart rather than the whole cloud copied
+	Vector<dvec3> used;
+	used.resize(num_vertex);
+	for(int i = 0; i < vertex.size(); i++) {
+		if(flags[i] >= 0) used[flags[i]] = vertex[i];
 	}
+	vertex = used;
 	return 1;
 }
 
