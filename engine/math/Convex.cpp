@@ -237,7 +237,7 @@ void Convex::offer_points(Triangle *const *set,int num_set,const int *indices,in
 	double ys[BLOCK];
 	double zs[BLOCK];
 	int ids[BLOCK];
-	double distances[BLOCK];
+	double distances[PART];
 	Point kept[BLOCK];
 	ConvexBlockBox boxes[NUM_PARTS];
 	int part_corner[NUM_PARTS];
@@ -278,32 +278,28 @@ void Convex::offer_points(Triangle *const *set,int num_set,const int *indices,in
 			const double n1 = t->plane[1];
 			const double n2 = t->plane[2];
 			const double n3 = t->plane[3];
+			int num = 0;
 			for(int q = 0; q < num_parts; q++) {
-				double *d = distances + q * PART;
-				if(part_corner[q] == 0 && boxes[q].below(t->plane)) {
-					for(int j = 0; j < PART; j++) d[j] = -(double)MATH_INF;
-					continue;
-				}
+				if(part_corner[q] == 0 && boxes[q].below(t->plane)) continue;
 				const double *x = xs + q * PART;
 				const double *y = ys + q * PART;
 				const double *z = zs + q * PART;
 				for(int j = 0; j < PART; j++) {
-					d[j] = n0 * x[j] + n1 * y[j] + n2 * z[j] + n3;
+					distances[j] = n0 * x[j] + n1 * y[j] + n2 * z[j] + n3;
 				}
+				const int *id = ids + q * PART;
+				int num_part = (size - q * PART < PART) ? size - q * PART : PART;
 				// a triangle's own corners lie on its plane, whatever the rounding
 				if(part_corner[q]) {
-					const int *id = ids + q * PART;
-					int num = (size - q * PART < PART) ? size - q * PART : PART;
-					for(int j = 0; j < num; j++) {
-						if(id[j] == t->vertex[0] || id[j] == t->vertex[1] || id[j] == t->vertex[2]) d[j] = 0.0;
+					for(int j = 0; j < num_part; j++) {
+						if(id[j] == t->vertex[0] || id[j] == t->vertex[1] || id[j] == t->vertex[2]) distances[j] = 0.0;
 					}
 				}
-			}
-			int num = 0;
-			for(int j = 0; j < size; j++) {
-				kept[num].distance = distances[j];
-				kept[num].index = ids[j];
-				num += (distances[j] > -CONVEX_EPSILON);
+				for(int j = 0; j < num_part; j++) {
+					kept[num].distance = distances[j];
+					kept[num].index = id[j];
+					num += (distances[j] > -CONVEX_EPSILON);
+				}
 			}
 			if(num == 0) continue;
 			int base = t->points.size();
@@ -1033,7 +1029,14 @@ int Convex::create_convex(double rounding,int &close) {
 		double best = -(double)MATH_INF;
 		int best_triangle = -1;
 		int best_point = -1;
+		// a point seen again in this pass is listed and then unlisted by
+		// the end of the list, without a branch on it
+		int num_entries = 0;
+		for(int i = 0; i < triangles.size(); i++) num_entries += triangles[i]->points.size();
 		candidates.clear();
+		candidates.allocate(num_entries);
+		int *listed = candidates.get();
+		int num_listed = 0;
 		for(int i = 0; i < triangles.size(); i++) {
 			const Triangle *t = triangles[i];
 			const Point *points = t->points.get();
@@ -1044,12 +1047,12 @@ int Convex::create_convex(double rounding,int &close) {
 					best_triangle = i;
 					best_point = index;
 				}
-				if(flags[index] != mark) {
-					flags[index] = mark;
-					candidates.append(index);
-				}
+				listed[num_listed] = index;
+				num_listed += (flags[index] != mark);
+				flags[index] = mark;
 			}
 		}
+		candidates.resize(num_listed);
 		if(best_triangle < 0) return 1;
 		
 		if(++insertions > CONVEX_MAX_INSERTIONS) {
