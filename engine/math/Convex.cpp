@@ -687,28 +687,6 @@ static const int CONVEX_RADIX_MIN = 256;
 // longer than this is left to the quick sort's own steps
 static const int CONVEX_RUN_MAX = 32;
 
-/* A run of points sorted by x whose neighbours lie within the tolerance in x:
- * ordered by vertex_compare, 0 unless every pair then compares strictly.
- */
-static int convex_order_run(dvec3 *run,int size) {
-	if(size > CONVEX_RUN_MAX) return 0;
-	for(int i = 1; i < size; i++) {
-		dvec3 p = run[i];
-		int j = i;
-		while(j > 0 && Convex::vertex_compare(p,run[j - 1]) > 0) {
-			run[j] = run[j - 1];
-			j--;
-		}
-		run[j] = p;
-	}
-	for(int i = 0; i < size; i++) {
-		for(int j = i + 1; j < size; j++) {
-			if(Convex::vertex_compare(run[i],run[j]) <= 0) return 0;
-		}
-	}
-	return 1;
-}
-
 namespace {
 
 // a point's x beside its place in the input and its tangled run (-1 for none)
@@ -716,21 +694,6 @@ struct ConvexSortKey {
 	double x;
 	int index;
 	int run;
-};
-
-// vertex_compare of the points behind two keys, decided by the x at hand
-// unless the two lie within the tolerance in x
-struct ConvexSortOrder {
-	const dvec3 *points;
-	inline int compare(const ConvexSortKey &k0,const ConvexSortKey &k1) const {
-		double d = k0.x - k1.x;
-		if(d > CONVEX_EPSILON) return 1;
-		if(d < -CONVEX_EPSILON) return -1;
-		return Convex::vertex_compare(points[k0.index],points[k1.index]);
-	}
-	inline int before(const ConvexSortKey &k0,const ConvexSortKey &k1) const {
-		return (compare(k0,k1) > 0);
-	}
 };
 
 }
@@ -794,12 +757,173 @@ static void convex_order_by_x(const dvec3 *points,int count,ConvexSortKey *keys)
 	}
 }
 
+/* A run of keys sorted by x whose neighbours lie within the tolerance in x:
+ * ordered by vertex_compare of their points, 0 unless every pair then
+ * compares strictly.
+ */
+static int convex_order_run(ConvexSortKey *run,int size,const dvec3 *points) {
+	if(size > CONVEX_RUN_MAX) return 0;
+	for(int i = 1; i < size; i++) {
+		ConvexSortKey k = run[i];
+		int j = i;
+		while(j > 0 && Convex::vertex_compare(points[k.index],points[run[j - 1].index]) > 0) {
+			run[j] = run[j - 1];
+			j--;
+		}
+		run[j] = k;
+	}
+	for(int i = 0; i < size; i++) {
+		for(int j = i + 1; j < size; j++) {
+			if(Convex::vertex_compare(points[run[i].index],points[run[j].index]) <= 0) return 0;
+		}
+	}
+	return 1;
+}
+
+// ranges this short are partitioned by the scans themselves
+static const int CONVEX_SCAN_MAX = 32;
+
+namespace {
+
+/* The quick sort's elements as the ranks of their points in the order of the
+ * runs: two points compare as their ranks unless both lie in one tangled run,
+ * whose points have a block of ranks of their own.
+ */
+struct ConvexRankOrder {
+	const ConvexSortKey *keys;	// by rank: the point and its tangled run
+	const int *runs;			// by rank: the tangled run, -1 for none
+	const int *run_begin;		// the ranks of tangled run t: run_begin[t] to run_end[t]
+	const int *run_end;
+	const dvec3 *points;
+	inline int compare(int r0,int r1) const {
+		int run = runs[r0];
+		if(run >= 0 && run == runs[r1]) return Convex::vertex_compare(points[keys[r0].index],points[keys[r1].index]);
+		return (r0 < r1) - (r0 > r1);
+	}
+	inline int before(int r0,int r1) const {
+		return (compare(r0,r1) > 0);
+	}
+};
+
+// the comparisons of one partition with its pivot
+struct ConvexRankPivot {
+	int rank;
+	unsigned int begin;		// the block of the pivot's tangled run, empty for none
+	unsigned int size;
+	const dvec3 *point;
+	ConvexRankPivot(const ConvexRankOrder &order,int r) : rank(r), begin(0), size(0), point(order.points + order.keys[r].index) {
+		int run = order.runs[r];
+		if(run >= 0) {
+			begin = (unsigned int)order.run_begin[run];
+			size = (unsigned int)(order.run_end[run] - order.run_begin[run]);
+		}
+	}
+	inline int in_run(int r) const {
+		return ((unsigned int)r - begin < size);
+	}
+	inline int side(const ConvexRankOrder &order,int r) const {
+		if(in_run(r)) return Convex::vertex_compare(order.points[order.keys[r].index],*point);
+		return (r < rank) - (r > rank);
+	}
+};
+
+// the side of each element of a range and the places where the scans stop
+struct ConvexRankScratch {
+	Vector<signed char> side;
+	Vector<int> left;
+	Vector<int> right;
+};
+
+}
+
+/* One partition of the quick sort about the middle element, with its swaps,
+ * leaving i and j where its scans end. An element's side of the pivot does not
+ * change while it waits, so in a long range every side is found first in one
+ * pass: the left scan stops at the elements not above the pivot in the order,
+ * the right scan at those not below it, and the k-th stop of one swaps with
+ * the k-th stop of the other until they cross. Where they cross, a scan would
+ * meet the element that the other has just swapped in, which stops it: that
+ * place bounds the next stop.
+ */
+static void convex_rank_partition(int *data,int lo,int hi,const ConvexRankOrder &order,ConvexRankScratch &scratch,int &i,int &j) {
+	const ConvexRankPivot pivot(order,data[(lo + hi) >> 1]);
+	int num = hi - lo + 1;
+	if(num <= CONVEX_SCAN_MAX) {
+		i = lo;
+		j = hi;
+		for(;;) {
+			while(i < hi && pivot.side(order,data[i]) > 0) i++;
+			while(j > lo && pivot.side(order,data[j]) < 0) j--;
+			if(i < j) {
+				std::swap(data[i],data[j]);
+				i++;
+				j--;
+				if(i > j) break;
+			} else {
+				if(i == j) {
+					i++;
+					j--;
+				}
+				break;
+			}
+		}
+		return;
+	}
+	
+	signed char *side = scratch.side.get();
+	const int *range = data + lo;
+	const int rank = pivot.rank;
+	for(int k = 0; k < num; k++) {
+		side[k] = (signed char)((range[k] < rank) - (range[k] > rank));
+	}
+	if(pivot.size > 0) {
+		for(int k = 0; k < num; k++) {
+			if(pivot.in_run(range[k])) side[k] = (signed char)pivot.side(order,range[k]);
+		}
+	}
+	int *left = scratch.left.get();
+	int *right = scratch.right.get();
+	int num_left = 0;
+	for(int k = 0; k < num; k++) {
+		left[num_left] = lo + k;
+		num_left += (side[k] <= 0);
+	}
+	int num_right = 0;
+	for(int k = num - 1; k >= 0; k--) {
+		right[num_right] = lo + k;
+		num_right += (side[k] >= 0);
+	}
+	
+	// the first scans end at the stops or at the range's ends
+	int a = (num_left > 0) ? left[0] : hi;
+	int b = (num_right > 0) ? right[0] : lo;
+	for(int m = 1;; m++) {
+		if(a >= b) {
+			i = a;
+			j = b;
+			if(a == b) {
+				i++;
+				j--;
+			}
+			return;
+		}
+		std::swap(data[a],data[b]);
+		i = a + 1;
+		j = b - 1;
+		if(i > j) return;
+		int next_a = (m < num_left && left[m] < b) ? left[m] : b;
+		int next_b = (m < num_right && right[m] > a) ? right[m] : a;
+		a = next_a;
+		b = next_b;
+	}
+}
+
 /* Whether a range holds two points of one tangled run: marks each run met
  * with the visit's number.
  */
-static int convex_range_tangled(const ConvexSortKey *keys,int lo,int hi,int *marks,int visit) {
+static int convex_range_tangled(const int *data,int lo,int hi,const int *runs,int *marks,int visit) {
 	for(int k = lo; k <= hi; k++) {
-		int run = keys[k].run;
+		int run = runs[data[k]];
 		if(run < 0) continue;
 		if(marks[run] == visit) return 1;
 		marks[run] = visit;
@@ -809,16 +933,20 @@ static int convex_range_tangled(const ConvexSortKey *keys,int lo,int hi,int *mar
 
 /* The quick sort of quick_sort_2 with vertex_compare, step for step (the same
  * pivots, swaps, ranges found in order, depth budget and heap sort), on the
- * keys, but only as far as a range holds two points of one tangled run: the
- * order of the other ranges does not matter here. Afterwards the points of
- * each tangled run lie in the order that the whole sort gives them.
+ * points' ranks, but only as far as a range holds two points of one tangled
+ * run: the order of the other ranges does not matter here. Afterwards the
+ * points of each tangled run lie in the order that the whole sort gives them.
  */
-static void convex_sort_tangled(ConvexSortKey *data,int count,const dvec3 *points,int num_runs) {
-	ConvexSortOrder order = { points };
+static void convex_sort_tangled(int *data,int count,const ConvexRankOrder &order,int num_runs) {
 	Vector<int> marks;
 	marks.resize(num_runs);
 	memset(marks.get(),0,sizeof(int) * num_runs);
 	int visit = 0;
+	ConvexRankScratch scratch;
+	scratch.side.resize(count);
+	scratch.left.resize(count + 1);
+	scratch.right.resize(count + 1);
+	ConvexRankOrder heap_order = order;
 	
 	enum { STACK_SIZE = quick_sort_detail::STACK_SIZE };
 	int stack_lo[STACK_SIZE];
@@ -834,9 +962,9 @@ static void convex_sort_tangled(ConvexSortKey *data,int count,const dvec3 *point
 		int hi = stack_hi[depth];
 		int budget = stack_budget[depth];
 		while(lo < hi) {
-			if(convex_range_tangled(data,lo,hi,marks.get(),++visit) == 0) break;
+			if(convex_range_tangled(data,lo,hi,order.runs,marks.get(),++visit) == 0) break;
 			if(budget-- <= 0) {
-				quick_sort_detail::heap_sort(data + lo,hi - lo + 1,order);
+				quick_sort_detail::heap_sort(data + lo,hi - lo + 1,heap_order);
 				break;
 			}
 			if(hi - lo >= quick_sort_detail::SHAPE_SIZE) {
@@ -844,27 +972,8 @@ static void convex_sort_tangled(ConvexSortKey *data,int count,const dvec3 *point
 				while(k < hi && order.compare(data[k],data[k + 1]) > 0) k++;
 				if(k == hi) break;
 			}
-			// the middle key is the pivot, each scan stops at a key on the
-			// pivot's other side or equal to it
-			const ConvexSortKey pivot = data[(lo + hi) >> 1];
-			int i = lo;
-			int j = hi;
-			for(;;) {
-				while(i < hi && order.compare(data[i],pivot) > 0) i++;
-				while(j > lo && order.compare(data[j],pivot) < 0) j--;
-				if(i < j) {
-					std::swap(data[i],data[j]);
-					i++;
-					j--;
-					if(i > j) break;
-				} else {
-					if(i == j) {
-						i++;
-						j--;
-					}
-					break;
-				}
-			}
+			int i,j;
+			convex_rank_partition(data,lo,hi,order,scratch,i,j);
 			// the larger part waits, the smaller one is taken now
 			if(j - lo > hi - i) {
 				if(lo < j) {
@@ -888,12 +997,12 @@ static void convex_sort_tangled(ConvexSortKey *data,int count,const dvec3 *point
 }
 
 /* The order the quick sort gives, found without most of its steps. The points
- * are sorted by x; points whose x differ by more than the
- * tolerance compare by x alone, so the quick sort keeps each run of x chained
- * within it together, the runs in the order of x. A run whose points all
- * compare strictly has one order, whatever the steps; the order of a tangled
- * run (ties, cycles of the tolerance, or a long run) comes from the quick
- * sort's own steps, taken only where a range holds two of its points: a range
+ * are sorted by x; points whose x differ by more than the tolerance compare
+ * by x alone, so the quick sort keeps each run of x chained within it
+ * together, the runs in the order of x. A run whose points all compare
+ * strictly has one order, whatever the steps; the order of a tangled run
+ * (ties, cycles of the tolerance, or a long run) comes from the quick sort's
+ * own steps, taken only where a range holds two of its points: a range
  * without is one in which every pair compares as in that one order, so it
  * ends sorted by it, and its points keep their order among other ranges'.
  * Non-finite coordinates give 0 and leave the points to the quick sort.
@@ -908,42 +1017,43 @@ static int convex_sort_runs(dvec3 *points,int count) {
 	convex_order_by_x(points,count,keys.get());
 	
 	// the runs in order: strict ones ordered at once, tangled ones numbered
-	Vector<dvec3> sorted;
-	sorted.resize(count);
 	Vector<int> run_begin;
-	int num_runs = 0;
+	Vector<int> run_end;
 	int begin = 0;
-	for(int i = 0; i <= count; i++) {
-		if(i < count) {
-			const dvec3 &p = points[keys[i].index];
-			sorted[i] = p;
-			if(i == 0 || sorted[i - 1].x - p.x <= CONVEX_EPSILON) continue;
-		}
+	for(int i = 1; i <= count; i++) {
+		if(i < count && keys[i - 1].x - keys[i].x <= CONVEX_EPSILON) continue;
 		int size = i - begin;
-		if(size > 1 && convex_order_run(sorted.get() + begin,size) == 0) {
-			for(int k = begin; k < i; k++) keys[k].run = num_runs;
+		if(size > 1 && convex_order_run(keys.get() + begin,size,points) == 0) {
+			for(int k = begin; k < i; k++) keys[k].run = run_begin.size();
 			run_begin.append(begin);
-			num_runs++;
+			run_end.append(i);
 		}
 		begin = i;
 	}
 	
+	Vector<dvec3> sorted;
+	sorted.resize(count);
+	for(int i = 0; i < count; i++) sorted[i] = points[keys[i].index];
+	
+	int num_runs = run_begin.size();
 	if(num_runs > 0) {
-		// the keys again in the order of the points, each with its run
-		Vector<int> run_of;
-		run_of.resize(count);
-		for(int k = 0; k < count; k++) run_of[keys[k].index] = keys[k].run;
-		for(int k = 0; k < count; k++) {
-			keys[k].x = points[k].x;
-			keys[k].index = k;
-			keys[k].run = run_of[k];
+		// the points' ranks in the order of the points
+		Vector<int> data;
+		data.resize(count);
+		Vector<int> runs;
+		runs.resize(count);
+		for(int i = 0; i < count; i++) {
+			data[keys[i].index] = i;
+			runs[i] = keys[i].run;
 		}
-		convex_sort_tangled(keys.get(),count,points,num_runs);
-		// each tangled run's points into its place, in the order they were left
+		ConvexRankOrder order = { keys.get(), runs.get(), run_begin.get(), run_end.get(), points };
+		convex_sort_tangled(data.get(),count,order,num_runs);
+		// each tangled run's points into its block, in the order they were left
 		int *fill = run_begin.get();
 		for(int k = 0; k < count; k++) {
-			const ConvexSortKey &key = keys[k];
-			if(key.run >= 0) sorted[fill[key.run]++] = points[key.index];
+			int r = data[k];
+			int run = runs[r];
+			if(run >= 0) sorted[fill[run]++] = points[keys[r].index];
 		}
 	}
 	
