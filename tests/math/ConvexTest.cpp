@@ -674,6 +674,26 @@ TEST(Convex,SortVertexMatchesQuickSort) {
 	far[200].x = -1.5e308;
 	far[300].x = 1.5e308;
 	clouds.push_back(far);
+	// one long run built against the middle pivot, so that the depth budget
+	// runs out and the heap sort finishes, some points out of turn in y
+	const int killer_count = 4096;
+	std::vector<int> killer(killer_count,0);
+	std::vector<int> slots(killer_count);
+	for(int i = 0; i < killer_count; i++) slots[i] = i;
+	int value = killer_count;
+	for(int lo = 0,hi = killer_count - 1; hi > lo; hi--) {
+		int mid = (lo + hi) >> 1;
+		killer[slots[mid]] = value--;
+		std::swap(slots[mid],slots[hi]);
+	}
+	killer[slots[0]] = value;
+	std::vector<dvec3> against(killer_count);
+	for(int i = 0; i < killer_count; i++) {
+		double y = -(double)killer[i];
+		if(killer[i] % 7 == 0 && killer[i] < killer_count / 2) y -= 3.0;
+		against[i] = dvec3(killer[i] * -1e-7,y,0.0);
+	}
+	clouds.push_back(against);
 	
 	for(size_t i = 0; i < clouds.size(); i++) {
 		std::vector<dvec3> expected = clouds[i];
