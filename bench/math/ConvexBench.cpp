@@ -35,23 +35,46 @@ const std::vector<dvec3> &hull_points(int count) {
 	return points;
 }
 
+// the vertices in order, the faces and the volume, bit for bit: a change that
+// keeps the hull keeps this
+unsigned long long convex_bench_digest(const Convex &convex) {
+	unsigned long long h = 14695981039346656037ULL;
+	auto mix = [&h](const void *data,size_t size) {
+		const unsigned char *bytes = (const unsigned char*)data;
+		for(size_t i = 0; i < size; i++) h = (h ^ bytes[i]) * 1099511628211ULL;
+	};
+	for(int i = 0; i < convex.getNumVertex(); i++) mix(convex.getVertex(i).v,sizeof(double) * 3);
+	for(int i = 0; i < convex.getNumFaces(); i++) {
+		int n = convex.getNumFaceVertex(i);
+		mix(&n,sizeof(n));
+		for(int j = 0; j < n; j++) {
+			int v = convex.getFaceVertex(i,j);
+			mix(&v,sizeof(v));
+		}
+	}
+	double volume = convex.getVolume();
+	mix(&volume,sizeof(volume));
+	return h;
+}
+
 // seconds per hull of the last run of each side, printed as ratios at exit
 class HullResults {
 	public:
 		~HullResults() {
 			if(times.empty()) return;
 			std::printf("\nConvex hull time relative to libqhull_r (below 1 is faster):\n");
-			std::printf("%-10s %10s %14s %14s %10s\n","points","vertices","Velmora ms","qhull ms","ratio");
+			std::printf("%-10s %10s %14s %14s %10s %22s\n","points","vertices","Velmora ms","qhull ms","ratio","hull digest");
 			for(const auto &entry : times) {
 				auto peer = peer_times.find(entry.first);
 				double q = (peer != peer_times.end()) ? peer->second : NAN;
-				std::printf("%-10d %10d %14.3f %14.3f %10.2f\n",entry.first,vertices[entry.first],entry.second * 1e3,q * 1e3,entry.second / q);
+				std::printf("%-10d %10d %14.3f %14.3f %10.2f %22llu\n",entry.first,vertices[entry.first],entry.second * 1e3,q * 1e3,entry.second / q,digests[entry.first]);
 			}
 			std::fflush(stdout);
 		}
 		std::map<int,double> times;
 		std::map<int,double> peer_times;
 		std::map<int,int> vertices;
+		std::map<int,unsigned long long> digests;
 };
 
 HullResults results;
@@ -74,6 +97,7 @@ static void ConvexHull_Velmora(benchmark::State &state) {
 	double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
 	if(hulls) results.times[count] = seconds / hulls;
 	results.vertices[count] = convex.getNumVertex();
+	results.digests[count] = convex_bench_digest(convex);
 	state.counters["vertices"] = convex.getNumVertex();
 	state.SetItemsProcessed((int64_t)hulls * count);
 }

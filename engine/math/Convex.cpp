@@ -478,6 +478,9 @@ int Convex::build_hull(int imax,int imin,int ithird,double rounding,int &close) 
 	Triangle *t0 = add_triangle(imax,imin,ithird,rounding >= 0.0);
 	Triangle *t1 = add_triangle(imax,ithird,imin,rounding >= 0.0);
 	Triangle *start[2] = { t0, t1 };
+	// room for every point at once: the sets would grow by copies otherwise
+	t0->points.allocate(num_vertex);
+	t1->points.allocate(num_vertex);
 	offer_points(start,2,NULL,num_vertex);
 	
 	return create_convex(rounding,close);
@@ -1031,9 +1034,10 @@ static int convex_sort_runs(dvec3 *points,int count) {
 		begin = i;
 	}
 	
-	Vector<dvec3> sorted;
-	sorted.resize(count);
-	for(int i = 0; i < count; i++) sorted[i] = points[keys[i].index];
+	// the place in the input of the point that goes to each place
+	Vector<int> from;
+	from.resize(count);
+	for(int i = 0; i < count; i++) from[i] = keys[i].index;
 	
 	int num_runs = run_begin.size();
 	if(num_runs > 0) {
@@ -1053,11 +1057,26 @@ static int convex_sort_runs(dvec3 *points,int count) {
 		for(int k = 0; k < count; k++) {
 			int r = data[k];
 			int run = runs[r];
-			if(run >= 0) sorted[fill[run]++] = points[keys[r].index];
+			if(run >= 0) from[fill[run]++] = keys[r].index;
 		}
 	}
 	
-	memcpy(points,sorted.get(),sizeof(dvec3) * count);
+	// the points moved in place, cycle by cycle
+	for(int i = 0; i < count; i++) {
+		if(from[i] < 0 || from[i] == i) continue;
+		dvec3 first = points[i];
+		int j = i;
+		for(;;) {
+			int k = from[j];
+			from[j] = -1;
+			if(k == i) {
+				points[j] = first;
+				break;
+			}
+			points[j] = points[k];
+			j = k;
+		}
+	}
 	return 1;
 }
 
