@@ -685,7 +685,7 @@ int Convex::check_hull(const Vector<dvec3> &points,double tolerance,int check_po
 \******************************************************************************/
 
 // below this many points the quick sort is as fast
-static const int CONVEX_RADIX_MIN = 256;
+static const int CONVEX_RUNS_MIN = 256;
 // points whose x values chain within the tolerance are ordered pairwise: a run
 // longer than this is left to the quick sort's own steps
 static const int CONVEX_RUN_MAX = 32;
@@ -1081,7 +1081,7 @@ static int convex_sort_runs(dvec3 *points,int count) {
 }
 
 void Convex::sort_vertex(dvec3 *points,int count) {
-	if(count >= CONVEX_RADIX_MIN && convex_sort_runs(points,count)) return;
+	if(count >= CONVEX_RUNS_MIN && convex_sort_runs(points,count)) return;
 	// a lambda rather than the function's address lets the comparison inline
 	quick_sort_2(points,count,[](const dvec3 &v0,const dvec3 &v1) { return vertex_compare(v0,v1); });
 }
