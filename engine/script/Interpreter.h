@@ -269,6 +269,7 @@ class VELMORA_API Interpreter {
 		
 		int optimize_enabled = 1;
 		void optimize_targets(Vector<unsigned char> &targets) const;
+		const Vector<unsigned char> &optimize_targets_table(Vector<unsigned char> &own) const;
 		int optimize_is_overridden(int class_id,int function_id) const;
 		// one instruction of the array and of the call pass: whether the
 		// array pass fused it with its previous one, the call pass's next address

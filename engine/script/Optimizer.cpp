@@ -112,6 +112,8 @@ struct FixedTargets {
 	Vector<int> addresses;
 	Vector<unsigned char> table;
 	int table_size = -1;
+	// the bodies' ranges (address, end) in scope order, for the nop pass
+	Vector<int> bodies;
 };
 thread_local FixedTargets *fixed_targets = nullptr;
 
@@ -124,6 +126,33 @@ struct FixedTargetsScope {
 	FixedTargets fixed;
 	FixedTargets *saved;
 };
+}
+
+namespace {
+/* Where an instruction names a target: its operand 1 or 3, or the word
+ * after it (the resumption of yield and wait); 0 for none. Most
+ * instructions name none, and one test of the table passes them by.
+ */
+enum { TARGET_NONE = 0, TARGET_OPERAND1, TARGET_OPERAND3, TARGET_NEXT };
+struct TargetKinds {
+	unsigned char kinds[NUM_OPCODES];
+	TargetKinds() : kinds() {
+		for(int opcode : { OP_CALL, OP_JMP, OP_JZ, OP_JNZ, OP_JEQ, OP_JNE, OP_JLE, OP_JGE, OP_JLT, OP_JGT, OP_GOTO }) kinds[opcode] = TARGET_OPERAND1;
+		for(int opcode : { OP_SWITCH, OP_FORLC, OP_FORLS, OP_FOREI, OP_FORES, OP_FOREKI, OP_FOREKS }) kinds[opcode] = TARGET_OPERAND3;
+		for(int opcode : { OP_YIELD, OP_WAIT }) kinds[opcode] = TARGET_NEXT;
+	}
+};
+const TargetKinds target_kinds;
+}
+
+/* The passes of one optimize() read the table that its first scan made;
+ * a pass run alone makes its own in own.
+ */
+const Vector<unsigned char> &Interpreter::optimize_targets_table(Vector<unsigned char> &own) const {
+	FixedTargets *fixed = (fixed_targets && fixed_targets->owner == this) ? fixed_targets : nullptr;
+	if(fixed && fixed->table_size == code.size()) return fixed->table;
+	optimize_targets(own);
+	return own;
 }
 
 void Interpreter::optimize_targets(Vector<unsigned char> &targets) const {
@@ -146,24 +175,11 @@ void Interpreter::optimize_targets(Vector<unsigned char> &targets) const {
 		int opcode = words[address];
 		int operands = instruction_size(this,opcode);
 		if(address + operands >= size) break;
-		switch(opcode) {
-			case OP_CALL:
-			case OP_JMP: case OP_JZ: case OP_JNZ:
-			case OP_JEQ: case OP_JNE: case OP_JLE: case OP_JGE: case OP_JLT: case OP_JGT:
-			case OP_GOTO:
-				TARGET(words[address + 1]);
-				break;
-			case OP_SWITCH:
-			case OP_FORLC: case OP_FORLS:
-			case OP_FOREI: case OP_FORES: case OP_FOREKI: case OP_FOREKS:
-				TARGET(words[address + 3]);
-				break;
-			case OP_YIELD:
-			case OP_WAIT:
-				TARGET(address + operands + 1);
-				break;
-			default:
-				break;
+		int kind = target_kinds.kinds[opcode];
+		if(kind != TARGET_NONE) {
+			if(kind == TARGET_OPERAND1) TARGET(words[address + 1])
+			else if(kind == TARGET_OPERAND3) TARGET(words[address + 3])
+			else TARGET(address + operands + 1)
 		}
 		address += operands + 1;
 	}
@@ -186,6 +202,10 @@ void Interpreter::optimize_targets(Vector<unsigned char> &targets) const {
 			const NameSpace::NSFunction &f = ns->getFunctionRecord(j);
 			fixed_target(f.address);
 			fixed_target(f.entry_address);
+			if(fixed && f.address >= 0 && f.end_address >= 0) {
+				fixed->bodies.append(f.address);
+				fixed->bodies.append(f.end_address);
+			}
 		}
 		for(int j = 0; j < ns->getNumClasses(); j++) {
 			fixed_target(ns->getClassRecord(j).address);
@@ -216,8 +236,8 @@ void Interpreter::optimize_targets(Vector<unsigned char> &targets) const {
  */
 void Interpreter::optimize_math(int from) {
 	
-	Vector<unsigned char> targets;
-	optimize_targets(targets);
+	Vector<unsigned char> own;
+	const Vector<unsigned char> &targets = optimize_targets_table(own);
 	
 	// on the stack: a bad opcode raises out of the scan
 	ConstantList constant_list;
@@ -395,8 +415,8 @@ inline __attribute__((always_inline)) int Interpreter::optimize_array_access(int
 }
 
 void Interpreter::optimize_arrays(int from) {
-	Vector<unsigned char> targets;
-	optimize_targets(targets);
+	Vector<unsigned char> own;
+	const Vector<unsigned char> &targets = optimize_targets_table(own);
 	int previous = -1;
 	for(int address = from; address < code.size(); ) {
 		int opcode = code[address];
@@ -518,8 +538,8 @@ int Interpreter::optimize_call(int address,int next,const Vector<unsigned char> 
 }
 
 void Interpreter::optimize_functions(int from) {
-	Vector<unsigned char> targets;
-	optimize_targets(targets);
+	Vector<unsigned char> own;
+	const Vector<unsigned char> &targets = optimize_targets_table(own);
 	for(int address = from; address < code.size(); ) {
 		int next = address + instruction_size(this,code[address]) + 1;
 		if(next > code.size()) break;
@@ -537,8 +557,8 @@ void Interpreter::optimize_functions(int from) {
  * looks into.
  */
 void Interpreter::optimize_arrays_and_functions(int from) {
-	Vector<unsigned char> targets;
-	optimize_targets(targets);
+	Vector<unsigned char> own;
+	const Vector<unsigned char> &targets = optimize_targets_table(own);
 	int previous = -1;
 	int previous_opcode = -1;
 	for(int address = from; address < code.size(); ) {
@@ -557,8 +577,8 @@ void Interpreter::optimize_arrays_and_functions(int from) {
  * and so is one that a jump lands inside.
  */
 void Interpreter::optimize_nops(int from,int to) {
-	Vector<unsigned char> targets;
-	optimize_targets(targets);
+	Vector<unsigned char> own;
+	const Vector<unsigned char> &targets = optimize_targets_table(own);
 	optimize_nops(from,to,targets);
 }
 
@@ -600,9 +620,15 @@ void Interpreter::optimize(int from) {
 	FixedTargetsScope fixed(this);
 	optimize_math(from);
 	optimize_arrays_and_functions(from);
-	// the runs of nop hold no jump targets of their own: one table serves all
-	Vector<unsigned char> targets;
-	optimize_targets(targets);
+	// the runs of nop hold no jump targets of their own: one table serves
+	// all, and the first scan's walk over the scopes gave the bodies
+	Vector<unsigned char> own;
+	const Vector<unsigned char> &targets = optimize_targets_table(own);
+	if(fixed.fixed.ready) {
+		const Vector<int> &bodies = fixed.fixed.bodies;
+		for(int i = 0; i + 1 < bodies.size(); i += 2) optimize_nops(bodies[i],bodies[i + 1],targets);
+		return;
+	}
 	for(int i = 0; i < namespaces.size(); i++) {
 		NameSpace *ns = namespaces[i];
 		if(ns == NULL) continue;
