@@ -73,9 +73,19 @@ namespace {
 		}
 	}
 	
-	int constant_hash(const Variable &v,unsigned int &hash) {
+	// a word's bits: most literals are one int or float
+	inline unsigned int constant_word(const Variable &v) {
+		unsigned int word = 0;
+		if(v.getType() == VARIABLE_INT) { int i = v.getInt(); memcpy(&word,&i,sizeof(i)); }
+		else { float f = v.getFloat(); memcpy(&word,&f,sizeof(f)); }
+		return word;
+	}
+	
+	inline int constant_hash(const Variable &v,unsigned int &hash) {
 		unsigned int h = 2166136261u ^ (unsigned int)v.getType();
-		if(v.getType() == VARIABLE_STRING) {
+		if(v.getType() == VARIABLE_INT || v.getType() == VARIABLE_FLOAT) {
+			h = (h ^ constant_word(v)) * 16777619u;
+		} else if(v.getType() == VARIABLE_STRING) {
 			for(const char *s = v.getString(); *s; s++) h = (h ^ (unsigned char)*s) * 16777619u;
 		} else {
 			unsigned int words[16];
@@ -87,8 +97,9 @@ namespace {
 		return 1;
 	}
 	
-	int same_constant(const Variable &a,const Variable &b) {
+	inline int same_constant(const Variable &a,const Variable &b) {
 		if(a.getType() != b.getType()) return 0;
+		if(a.getType() == VARIABLE_INT || a.getType() == VARIABLE_FLOAT) return (constant_word(a) == constant_word(b));
 		if(a.getType() == VARIABLE_STRING) return (strcmp(a.getString(),b.getString()) == 0);
 		unsigned int w0[16];
 		unsigned int w1[16];
