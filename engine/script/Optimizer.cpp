@@ -114,6 +114,9 @@ struct FixedTargets {
 	int table_size = -1;
 	// the bodies' ranges (address, end) in scope order, for the nop pass
 	Vector<int> bodies;
+	// where the scan found each instruction, from 0: the math pass meets
+	// the same ones, and steps by the list instead of by each size in turn
+	Vector<int> starts;
 };
 thread_local FixedTargets *fixed_targets = nullptr;
 
@@ -171,10 +174,13 @@ void Interpreter::optimize_targets(Vector<unsigned char> &targets) const {
 	};
 	
 	const int *words = code.get();
+	Vector<int> *starts = (fixed && fixed->ready == 0) ? &fixed->starts : nullptr;
+	if(starts) starts->clear();
 	for(int address = 0; address < size; ) {
 		int opcode = words[address];
 		int operands = instruction_size(this,opcode);
 		if(address + operands >= size) break;
+		if(starts) starts->append(address);
 		int kind = target_kinds.kinds[opcode];
 		if(kind != TARGET_NONE) {
 			if(kind == TARGET_OPERAND1) TARGET(words[address + 1])
@@ -243,6 +249,14 @@ void Interpreter::optimize_math(int from) {
 	ConstantList constant_list;
 	ConstantList *list = &constant_list;
 	int previous = -1;
+	
+	/* The folds rewrite the instruction at hand and earlier ones only, so
+	 * the instructions ahead are those the scan found: a walk from 0 takes
+	 * its next address from the scan's list, without waiting for the size.
+	 */
+	const Vector<int> *starts = nullptr;
+	if(from == 0 && fixed_targets && fixed_targets->owner == this && fixed_targets->ready && fixed_targets->table_size == code.size()) starts = &fixed_targets->starts;
+	int step = 0;
 	
 	for(int address = from; address < code.size(); ) {
 		int opcode = code[address];
@@ -385,7 +399,12 @@ void Interpreter::optimize_math(int from) {
 		
 		if(retain == 0) list->count = 0;
 		previous = address;
-		address = next;
+		if(starts) {
+			step++;
+			address = (step < starts->size()) ? (*starts)[step] : code.size();
+		} else {
+			address = next;
+		}
 	}
 }
 
