@@ -154,7 +154,7 @@ int Interpreter::parse(const char *text,NameSpace *ns) {
 			break;
 		}
 		s += read_name(s,word);
-		while(is_extern_library(word.get()) && *s == '.' && is_name(s + 1)) {
+		while(*s == '.' && is_extern_library(word.get()) && is_name(s + 1)) {
 			String next;
 			s++;
 			s += read_name(s,next);

@@ -109,7 +109,9 @@ struct ParentCut {
 
 /*
  */
-NameSpace::NameSpace(NameSpace *p,const char *n) : interpreter(Interpreter::get()), id(0), parent(p), name(n ? n : ""), scope(0), function_id(-1), class_id(-1), loop_flag(0), switch_flag(0), default_address(0) {
+NameSpace::NameSpace(NameSpace *p,const char *n) : interpreter(Interpreter::get()), id(0), parent(p), scope(0), function_id(-1), class_id(-1), loop_flag(0), switch_flag(0), default_address(0) {
+	// most scopes are anonymous: their name stays the empty one
+	if(n && n[0]) name = n;
 	if(interpreter == NULL) Interpreter::error("NameSpace::NameSpace(): interpreter is NULL\n");
 	if(interpreter->namespaces.size() >= MAX_NAMESPACES) Interpreter::error("NameSpace::NameSpace(): maximum namespace is is %d\n",(int)MAX_NAMESPACES);
 	id = interpreter->namespaces.size();
