@@ -117,6 +117,8 @@ struct FixedTargets {
 	// where the scan found each instruction, from 0: the math pass meets
 	// the same ones, and steps by the list instead of by each size in turn
 	Vector<int> starts;
+	// whether the scan from 0 met an array access or a call
+	int accesses_or_calls = 1;
 };
 thread_local FixedTargets *fixed_targets = nullptr;
 
@@ -139,7 +141,9 @@ namespace {
 enum { TARGET_NONE = 0, TARGET_OPERAND1, TARGET_OPERAND3, TARGET_NEXT };
 struct TargetKinds {
 	unsigned char kinds[NUM_OPCODES];
-	TargetKinds() : kinds() {
+	unsigned char accesses_or_calls[NUM_OPCODES];	// what the array and the call pass rewrite
+	TargetKinds() : kinds(), accesses_or_calls() {
+		for(int opcode : { OP_PUSHUAV, OP_POPUAV, OP_CALLF, OP_CALLUCF }) accesses_or_calls[opcode] = 1;
 		for(int opcode : { OP_CALL, OP_JMP, OP_JZ, OP_JNZ, OP_JEQ, OP_JNE, OP_JLE, OP_JGE, OP_JLT, OP_JGT, OP_GOTO }) kinds[opcode] = TARGET_OPERAND1;
 		for(int opcode : { OP_SWITCH, OP_FORLC, OP_FORLS, OP_FOREI, OP_FORES, OP_FOREKI, OP_FOREKS }) kinds[opcode] = TARGET_OPERAND3;
 		for(int opcode : { OP_YIELD, OP_WAIT }) kinds[opcode] = TARGET_NEXT;
@@ -174,13 +178,21 @@ void Interpreter::optimize_targets(Vector<unsigned char> &targets) const {
 	};
 	
 	const int *words = code.get();
+	// an instruction takes a word at least: the list fits in the code's size
 	Vector<int> *starts = (fixed && fixed->ready == 0) ? &fixed->starts : nullptr;
-	if(starts) starts->clear();
+	int *start = nullptr;
+	int num_starts = 0;
+	int accesses_or_calls = 0;
+	if(starts) {
+		starts->resize(size);
+		start = starts->get();
+	}
 	for(int address = 0; address < size; ) {
 		int opcode = words[address];
 		int operands = instruction_size(this,opcode);
 		if(address + operands >= size) break;
-		if(starts) starts->append(address);
+		if(start) start[num_starts++] = address;
+		accesses_or_calls |= target_kinds.accesses_or_calls[opcode];
 		int kind = target_kinds.kinds[opcode];
 		if(kind != TARGET_NONE) {
 			if(kind == TARGET_OPERAND1) TARGET(words[address + 1])
@@ -188,6 +200,10 @@ void Interpreter::optimize_targets(Vector<unsigned char> &targets) const {
 			else TARGET(address + operands + 1)
 		}
 		address += operands + 1;
+	}
+	if(starts) {
+		starts->resize(num_starts);
+		fixed->accesses_or_calls = accesses_or_calls;
 	}
 	
 	if(fixed && fixed->ready) {
@@ -576,6 +592,10 @@ void Interpreter::optimize_functions(int from) {
  * looks into.
  */
 void Interpreter::optimize_arrays_and_functions(int from) {
+	// the passes rewrite at array accesses and calls alone, which the math
+	// pass neither makes nor moves: a load whose first scan met none of
+	// them has nothing for the walk
+	if(from == 0 && fixed_targets && fixed_targets->owner == this && fixed_targets->ready && fixed_targets->table_size == code.size() && fixed_targets->accesses_or_calls == 0) return;
 	Vector<unsigned char> own;
 	const Vector<unsigned char> &targets = optimize_targets_table(own);
 	int previous = -1;
@@ -603,6 +623,14 @@ void Interpreter::optimize_nops(int from,int to) {
 
 void Interpreter::optimize_nops(int from,int to,const Vector<unsigned char> &targets) {
 	if(from < 0 || to > code.size() || to > targets.size() || from >= to) return;
+	// a run of two nops is two nop words in a row: without one the walk
+	// over the instructions would rewrite nothing
+	{
+		const int *words = code.get();
+		int pair = 0;
+		for(int a = from; a + 1 < to && pair == 0; a++) pair = (words[a] == OP_NOP && words[a + 1] == OP_NOP);
+		if(pair == 0) return;
+	}
 	int run = -1;
 	for(int address = from; address < to; ) {
 		int opcode = code[address];
