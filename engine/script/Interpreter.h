@@ -439,6 +439,9 @@ class VELMORA_API Interpreter {
 		// constant_indexed entries of the table
 		Vector<int> constant_slots;
 		int constant_indexed = 0;
+		// class records in the scopes: while there is none, no lookup of a
+		// plain name as a class walks them
+		int class_records = 0;
 		int find_constant(const Variable &value);
 		
 		// state: checks of a restored program before it may run
