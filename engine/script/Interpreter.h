@@ -496,6 +496,19 @@ class VELMORA_API Interpreter {
 		unsigned int parse_lists = 0;
 		unsigned int next_parse_list();
 		
+		// the closed groups that the declaration scan of the statement list
+		// being compiled stepped over, in text order: a group read again from
+		// the same place ends where the scan found its end
+		struct ScannedGroup {
+			const char *begin;		// the opening character
+			int length;				// to the closing one, included
+		};
+		Vector<ScannedGroup> *scanned_groups = nullptr;
+		const char *scanned_text = nullptr;
+		mutable int scanned_cursor = 0;		// the statements read the groups in order
+		void scanned_group(const char *begin,int length,const char *text);
+		int find_scanned_group(const char *begin,char open) const;
+		
 		static Interpreter *interpreter;
 		
 		// every live interpreter, for removeExternObject

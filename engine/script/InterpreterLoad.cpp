@@ -411,6 +411,8 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 	Vector<Pending> pending;
 	auto start_over = [&]() {
 		parse_position = saved_position;
+		// the second pass gathers the groups again
+		if(scanned_groups && text == scanned_text) scanned_groups->clear();
 		parse_prototype(0,text,ns);
 		parse_prototype(1,text,ns);
 	};
@@ -441,12 +443,10 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 		parse_position = get_position(s);
 		
 		// groups and literals are skipped whole; a literal may hold braces
-		if(*s == '{') {
-			s += parser.skipBlock(s,'{','}');
-			continue;
-		}
-		if(*s == '(') {
-			s += parser.skipBlock(s,'(',')');
+		if(*s == '{' || *s == '(') {
+			int n = (*s == '{') ? parser.skipBlock(s,'{','}') : parser.skipBlock(s,'(',')');
+			if(pass == 1) scanned_group(s,n,text);
+			s += n;
 			continue;
 		}
 		if(*s == '"' || *s == '\'') {
@@ -517,7 +517,9 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 					s = end;
 					const char *open = s + parser.skipSpaces(s);
 					if(check) parse_position = get_position(open);
-					s += read_block(s,args,'(',')');
+					int n = read_block(s,args,'(',')');
+					scanned_group(open,n - (int)(open - s),text);
+					s += n;
 					if(check) {
 						parse_position = position;
 						pending.append(Pending{ name,(int)(end - name),open + 1,args.size(),position,0 });
