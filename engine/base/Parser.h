@@ -113,7 +113,7 @@ class Parser {
 		String rescan(const char *text,const String *self,int depth) const;
 		
 		void parse_directive(Context &context);
-		int plain_run(const Context &context,int i,int word_begin) const;
+		int plain_run(Context &context,int i,int word_begin) const;
 		
 		template <int COPY> int read_block(const char *text,String *out,char open,char close) const;
 		

@@ -219,10 +219,13 @@ struct Parser::Context {
 };
 
 /* The end of the run from i that the walk would copy as it stands: it stops
- * before a directive, a literal, the next line entry and a word that may name
- * a macro. word_begin tells whether i goes on with a word.
+ * before a directive, a literal and a word that may name a macro. word_begin
+ * tells whether i goes on with a word. The line entries inside the run are
+ * placed on the way, where the copy of the run will put them; after one,
+ * a word that it cut goes on without a lookup, as after a run that ended
+ * at the entry.
  */
-int Parser::plain_run(const Context &context,int i,int word_begin) const {
+int Parser::plain_run(Context &context,int i,int word_begin) const {
 	// 0 word character, 1 plain delimiter, 2 anything that stops the run
 	static const struct Classes {
 		unsigned char table[256];
@@ -233,14 +236,28 @@ int Parser::plain_run(const Context &context,int i,int word_begin) const {
 	} classes;
 	const unsigned char *src = (const unsigned char*)context.src;
 	const unsigned char *kind = classes.table;
+	const Vector<int> &entries = context.src_lines;
+	// the output offset of a source offset in the run
+	int out_base = context.out.getSize() - i;
 	int limit = 0x7fffffff;
-	if(context.next_line < context.src_lines.size()) limit = context.src_lines[context.next_line];
+	if(context.next_line < entries.size()) limit = entries[context.next_line];
 	int j = i;
 	if(word_begin != -1) {
 		while(kind[src[j]] == 0) j++;
 	}
 	for(;;) {
-		if(j >= limit) return limit;
+		if(j >= limit) {
+			j = limit;
+			while(context.next_line < entries.size() && entries[context.next_line] <= j) {
+				context.out_lines.append(out_base + j);
+				context.next_line++;
+			}
+			limit = (context.next_line < entries.size()) ? entries[context.next_line] : 0x7fffffff;
+			if(is_delimiter(src[j - 1]) == 0) {
+				while(kind[src[j]] == 0) j++;
+			}
+			continue;
+		}
 		int c = src[j];
 		if(kind[c] == 1) {
 			for(j++; kind[src[j]] == 1; j++) { }
@@ -441,7 +458,7 @@ char *Parser::preprocessor(const char *text,const char *name) {
 				int end = plain_run(context,i,word_begin);
 				if(end > i) {
 					out.append(src + i,end - i);
-					// a word cut by a line entry goes on without a lookup
+					// a word before the stop goes on without a lookup
 					if(is_delimiter((unsigned char)src[end - 1]) == 0) word_begin = WORD_PLAIN;
 					else word_begin = -1;
 					i = end;

@@ -394,6 +394,15 @@ Variable Interpreter::parse_expression_constant(const char *text) {
 int Interpreter::read_group(const char *text,String &out,char open,char close) const {
 	int n = parser.skipSpaces(text);
 	if(text[n] != open) expect_symbol(text,open);
+	// the same walk from the same place found this end before
+	if((open == '(' && close == ')') || (open == '{' && close == '}')) {
+		int length = find_scanned_group(text + n,open);
+		if(length) {
+			out.clear();
+			out.append(text + n + 1,length - 2);
+			return n + length;
+		}
+	}
 	int ret = read_block(text,out,open,close);
 	if(out.size() != ret - n - 2) {
 		if(open == '{') error("Interpreter::parse(): some errors with count of '{' and '}' symbols\n");

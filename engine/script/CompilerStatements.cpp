@@ -17,6 +17,7 @@
 
 #include <string.h>
 
+#include "base/VectorStack.h"
 #include "script/Bytecode.h"
 #include "script/Interpreter.h"
 #include "script/NameCompare.h"
@@ -98,6 +99,47 @@ struct ParseList {
 	unsigned int &current;
 	unsigned int saved;
 };
+
+// a value set for as long as it lasts
+template <class T> struct ParseRestore {
+	ParseRestore(T &current,T value) : current(current), saved(current) { current = value; }
+	~ParseRestore() { current = saved; }
+	T &current;
+	T saved;
+};
+}
+
+/* A group the scan of the current list stepped over, from its opening
+ * character; only one whose end the scan found (the text goes on after it)
+ * is kept, and only from the list's own text, in order.
+ */
+void Interpreter::scanned_group(const char *begin,int length,const char *text) {
+	if(scanned_groups == NULL || text != scanned_text || length < 2 || begin[length] == '\0') return;
+	Vector<ScannedGroup> &groups = *scanned_groups;
+	if(groups.size() && groups[groups.size() - 1].begin >= begin) return;
+	groups.append(ScannedGroup { begin, length });
+}
+
+// the length of the group the scan found at begin, 0 when none
+int Interpreter::find_scanned_group(const char *begin,char open) const {
+	if(scanned_groups == NULL || *begin != open) return 0;
+	const Vector<ScannedGroup> &groups = *scanned_groups;
+	int &k = scanned_cursor;
+	if(k > groups.size()) k = 0;
+	if(k == 0 || groups[k - 1].begin < begin) {
+		while(k < groups.size() && groups[k].begin < begin) k++;
+		if(k < groups.size() && groups[k].begin == begin) return groups[k].length;
+		return 0;
+	}
+	int low = 0;
+	int high = groups.size();
+	while(low < high) {
+		int middle = (low + high) / 2;
+		if(groups[middle].begin < begin) low = middle + 1;
+		else high = middle;
+	}
+	if(low < groups.size() && groups[low].begin == begin) return groups[low].length;
+	return 0;
 }
 
 int Interpreter::parse_body(const char *text,int position,NameSpace *ns) {
@@ -117,6 +159,12 @@ int Interpreter::parse(const char *text,NameSpace *ns) {
 	int saved_offset = parse_text_offset;
 	set_parse_text(text,(parse_position < 0) ? 0 : parse_position);
 	ParseList list(parse_list,next_parse_list());
+	// the groups of the list's scan, for as long as the list is compiled;
+	// most lists hold a few, which take no allocation
+	VectorStack<ScannedGroup,8> groups;
+	ParseRestore<Vector<ScannedGroup>*> groups_list(scanned_groups,&groups);
+	ParseRestore<const char*> groups_text(scanned_text,text);
+	ParseRestore<int> groups_cursor(scanned_cursor,0);
 	
 	// everything declared in this block is known before its first statement
 	parse_prototype(2,text,ns);
@@ -154,7 +202,7 @@ int Interpreter::parse(const char *text,NameSpace *ns) {
 			break;
 		}
 		s += read_name(s,word);
-		while(is_extern_library(word.get()) && *s == '.' && is_name(s + 1)) {
+		while(*s == '.' && is_extern_library(word.get()) && is_name(s + 1)) {
 			String next;
 			s++;
 			s += read_name(s,next);

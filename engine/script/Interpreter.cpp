@@ -303,6 +303,7 @@ void Interpreter::clear() {
 	delete global_namespace;
 	global_namespace = NULL;
 	namespaces.clear();
+	class_records = 0;
 	
 	labels.clear();
 	waits.clear();

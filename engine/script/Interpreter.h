@@ -269,6 +269,7 @@ class VELMORA_API Interpreter {
 		
 		int optimize_enabled = 1;
 		void optimize_targets(Vector<unsigned char> &targets) const;
+		const Vector<unsigned char> &optimize_targets_table(Vector<unsigned char> &own) const;
 		int optimize_is_overridden(int class_id,int function_id) const;
 		// one instruction of the array and of the call pass: whether the
 		// array pass fused it with its previous one, the call pass's next address
@@ -438,6 +439,9 @@ class VELMORA_API Interpreter {
 		// constant_indexed entries of the table
 		Vector<int> constant_slots;
 		int constant_indexed = 0;
+		// class records in the scopes: while there is none, no lookup of a
+		// plain name as a class walks them
+		int class_records = 0;
 		int find_constant(const Variable &value);
 		
 		// state: checks of a restored program before it may run
@@ -491,6 +495,19 @@ class VELMORA_API Interpreter {
 		unsigned int parse_list = 0;
 		unsigned int parse_lists = 0;
 		unsigned int next_parse_list();
+		
+		// the closed groups that the declaration scan of the statement list
+		// being compiled stepped over, in text order: a group read again from
+		// the same place ends where the scan found its end
+		struct ScannedGroup {
+			const char *begin;		// the opening character
+			int length;				// to the closing one, included
+		};
+		Vector<ScannedGroup> *scanned_groups = nullptr;
+		const char *scanned_text = nullptr;
+		mutable int scanned_cursor = 0;		// the statements read the groups in order
+		void scanned_group(const char *begin,int length,const char *text);
+		int find_scanned_group(const char *begin,char open) const;
 		
 		static Interpreter *interpreter;
 		

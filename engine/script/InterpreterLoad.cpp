@@ -73,9 +73,19 @@ namespace {
 		}
 	}
 	
-	int constant_hash(const Variable &v,unsigned int &hash) {
+	// a word's bits: most literals are one int or float
+	inline unsigned int constant_word(const Variable &v) {
+		unsigned int word = 0;
+		if(v.getType() == VARIABLE_INT) { int i = v.getInt(); memcpy(&word,&i,sizeof(i)); }
+		else { float f = v.getFloat(); memcpy(&word,&f,sizeof(f)); }
+		return word;
+	}
+	
+	inline int constant_hash(const Variable &v,unsigned int &hash) {
 		unsigned int h = 2166136261u ^ (unsigned int)v.getType();
-		if(v.getType() == VARIABLE_STRING) {
+		if(v.getType() == VARIABLE_INT || v.getType() == VARIABLE_FLOAT) {
+			h = (h ^ constant_word(v)) * 16777619u;
+		} else if(v.getType() == VARIABLE_STRING) {
 			for(const char *s = v.getString(); *s; s++) h = (h ^ (unsigned char)*s) * 16777619u;
 		} else {
 			unsigned int words[16];
@@ -87,8 +97,9 @@ namespace {
 		return 1;
 	}
 	
-	int same_constant(const Variable &a,const Variable &b) {
+	inline int same_constant(const Variable &a,const Variable &b) {
 		if(a.getType() != b.getType()) return 0;
+		if(a.getType() == VARIABLE_INT || a.getType() == VARIABLE_FLOAT) return (constant_word(a) == constant_word(b));
 		if(a.getType() == VARIABLE_STRING) return (strcmp(a.getString(),b.getString()) == 0);
 		unsigned int w0[16];
 		unsigned int w1[16];
@@ -400,6 +411,8 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 	Vector<Pending> pending;
 	auto start_over = [&]() {
 		parse_position = saved_position;
+		// the second pass gathers the groups again
+		if(scanned_groups && text == scanned_text) scanned_groups->clear();
 		parse_prototype(0,text,ns);
 		parse_prototype(1,text,ns);
 	};
@@ -430,12 +443,10 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 		parse_position = get_position(s);
 		
 		// groups and literals are skipped whole; a literal may hold braces
-		if(*s == '{') {
-			s += parser.skipBlock(s,'{','}');
-			continue;
-		}
-		if(*s == '(') {
-			s += parser.skipBlock(s,'(',')');
+		if(*s == '{' || *s == '(') {
+			int n = (*s == '{') ? parser.skipBlock(s,'{','}') : parser.skipBlock(s,'(',')');
+			if(pass == 1) scanned_group(s,n,text);
+			s += n;
 			continue;
 		}
 		if(*s == '"' || *s == '\'') {
@@ -506,7 +517,9 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 					s = end;
 					const char *open = s + parser.skipSpaces(s);
 					if(check) parse_position = get_position(open);
-					s += read_block(s,args,'(',')');
+					int n = read_block(s,args,'(',')');
+					scanned_group(open,n - (int)(open - s),text);
+					s += n;
 					if(check) {
 						parse_position = position;
 						pending.append(Pending{ name,(int)(end - name),open + 1,args.size(),position,0 });

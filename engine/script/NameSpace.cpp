@@ -109,7 +109,9 @@ struct ParentCut {
 
 /*
  */
-NameSpace::NameSpace(NameSpace *p,const char *n) : interpreter(Interpreter::get()), id(0), parent(p), name(n ? n : ""), scope(0), function_id(-1), class_id(-1), loop_flag(0), switch_flag(0), default_address(0) {
+NameSpace::NameSpace(NameSpace *p,const char *n) : interpreter(Interpreter::get()), id(0), parent(p), scope(0), function_id(-1), class_id(-1), loop_flag(0), switch_flag(0), default_address(0) {
+	// most scopes are anonymous: their name stays the empty one
+	if(n && n[0]) name = n;
 	if(interpreter == NULL) Interpreter::error("NameSpace::NameSpace(): interpreter is NULL\n");
 	if(interpreter->namespaces.size() >= MAX_NAMESPACES) Interpreter::error("NameSpace::NameSpace(): maximum namespace is is %d\n",(int)MAX_NAMESPACES);
 	id = interpreter->namespaces.size();
@@ -471,7 +473,11 @@ const NameSpace::NSNames *NameSpace::find_names(const char *n,unsigned int hash)
  */
 NameSpace::NSNames &NameSpace::get_names(const char *n) {
 	unsigned int hash = hash_name(n);
-	int index = find_name_entry(n,hash);
+	return get_names(hash,find_name_entry(n,hash));
+}
+
+// the entry that a lookup of the name found, or a new one
+NameSpace::NSNames &NameSpace::get_names(unsigned int hash,int index) {
 	if(index >= 0) return name_entries[index].names;
 	NSNameEntry entry;
 	entry.hash = hash;
@@ -541,14 +547,25 @@ int NameSpace::isReserved(const char *n) {
 }
 
 int NameSpace::checkName(const char *n) const {
+	unsigned int hash = 0;
+	int entry = -1;
+	return check_name(n,hash,entry);
+}
+
+/* checkName, keeping for the record added next the name's hash and its
+ * entry (-1 when none), so that the name is looked up once.
+ */
+int NameSpace::check_name(const char *n,unsigned int &hash,int &entry) const {
+	hash = 0;
+	entry = -1;
 	if(n == NULL) return 0;
 	int qualified = 0;
-	unsigned int hash = hash_unqualified(n,qualified);
+	hash = hash_unqualified(n,qualified);
 	if(qualified) Interpreter::error("NameSpace::checkName(): bad name \"%s\"\n",n);
 	if(is_reserved_name(n,hash)) return 1;
 	if(n[0] == '\0') return 0;
-	const NSNames *entry = find_names(n,hash);
-	return (entry && is_own_entry(entry));
+	if(name_entries.size()) entry = find_name_entry(n,hash);
+	return (entry >= 0 && is_own_entry(&name_entries[entry].names));
 }
 
 /* Literals of one type and the same bits share one entry of the
@@ -567,39 +584,45 @@ int NameSpace::addConstant(const Variable &value) {
 }
 
 int NameSpace::addConstant(const char *n,const Variable &value) {
-	if(checkName(n)) Interpreter::error("NameSpace::addConstant(): name \"%s\" is already defined\n",n);
+	unsigned int hash = 0;
+	int found = -1;
+	if(check_name(n,hash,found)) Interpreter::error("NameSpace::addConstant(): name \"%s\" is already defined\n",n);
 	if(constants.size() >= MAX_RECORDS) Interpreter::error("NameSpace::addConstant(): maximum constant count per namespace is %d\n",(int)MAX_RECORDS);
 	Vector<Variable> &table = interpreter->constants;
-	NSConstant c;
+	// the record is made in place: no copy of its name
+	constants.append(NSConstant());
+	NSConstant &c = constants[constants.size() - 1];
 	c.name = (n) ? n : "";
 	c.index = table.size();
-	constants.append(c);
 	table.append(value);
 	if(c.name.size()) {
-		NSNames &entry = get_names(c.name.get());
+		NSNames &entry = get_names(hash,found);
 		if(entry.constant == -1) entry.constant = constants.size() - 1;
 	}
 	return c.index;
 }
 
 int NameSpace::addVariable(int type,int class_type,const char *n) {
-	if(checkName(n)) Interpreter::error("NameSpace::addVariable(): name \"%s\" is already defined\n",n);
+	unsigned int hash = 0;
+	int found = -1;
+	if(check_name(n,hash,found)) Interpreter::error("NameSpace::addVariable(): name \"%s\" is already defined\n",n);
 	if(variables.size() >= MAX_RECORDS) Interpreter::error("NameSpace::addVariable(): maximum variable count per namespace is %d\n",(int)MAX_RECORDS);
 	Vector<Variable> &table = interpreter->variables;
-	NSVariable v;
-	v.name = (n) ? n : "";
-	v.scope = scope;
-	v.index = table.size();
+	int index = table.size();
 	Variable value;
 	value.setType(type);
 	value.setClassType(class_type);
 	table.append(value);
-	variables.append(v);
+	variables.append(NSVariable());
+	NSVariable &v = variables[variables.size() - 1];
+	v.name = (n) ? n : "";
+	v.scope = scope;
+	v.index = index;
 	if(v.name.size()) {
-		NSNames &entry = get_names(v.name.get());
+		NSNames &entry = get_names(hash,found);
 		if(entry.variable == -1) entry.variable = variables.size() - 1;
 	}
-	return v.index;
+	return index;
 }
 
 /* Arrays and user classes come with their own run-time objects, kept in
@@ -633,6 +656,7 @@ int NameSpace::addClass(const char *n) {
 	c.index = interpreter->classes.size();
 	interpreter->classes.append(cls);
 	classes.append(c);
+	interpreter->class_records++;
 	if(c.name.size()) {
 		NSNames &entry = get_names(c.name.get());
 		if(entry.klass == -1) entry.klass = classes.size() - 1;
@@ -646,7 +670,9 @@ int NameSpace::addClass(const char *n) {
  * without that count.
  */
 int NameSpace::addFunction(const char *n,int count) {
-	if(checkName(n)) {
+	unsigned int hash = 0;
+	int found_entry = -1;
+	if(check_name(n,hash,found_entry)) {
 		int found = 0;
 		for(int i = 0; i < functions.size(); i++) {
 			if(functions[i].name != n) continue;
@@ -656,14 +682,14 @@ int NameSpace::addFunction(const char *n,int count) {
 		if(found == 0) Interpreter::error("NameSpace::addFunction(): name \"%s\" is already defined\n",n);
 	}
 	if(functions.size() >= MAX_RECORDS) Interpreter::error("NameSpace::addFunction(): maximum function count per namespace is %d\n",(int)MAX_RECORDS);
-	NSFunction f;
+	functions.append(NSFunction());
+	NSFunction &f = functions[functions.size() - 1];
 	f.name = (n) ? n : "";
 	f.scope = scope;
-	functions.append(f);
 	// the records may have moved: call steps look them up again
 	InterpreterVM::new_site_generation();
 	if(f.name.size()) {
-		NSNames &entry = get_names(f.name.get());
+		NSNames &entry = get_names(hash,found_entry);
 		if(entry.function == -1) entry.function = functions.size() - 1;
 	}
 	return bytecodeMakeID(id,functions.size() - 1);
@@ -710,6 +736,7 @@ int NameSpace::find(int kind,const char *n,int count,int test,int &result) {
 	// no record carries a reserved word, which hides every outer name: the
 	// walk below then only asks for the scopes' own names
 	if(test && is_reserved_name(n,hash)) return 0;
+	if(kind == KIND_CLASS && interpreter->class_records == 0) return 0;
 	return find_unqualified(kind,n,hash,count,test,result);
 }
 
@@ -1296,6 +1323,7 @@ void NameSpace::restoreState(const Stream &stream) {
 		c.index = read_int(stream);
 		c.body = read_namespace(stream,interpreter,1);
 		classes.append(c);
+		interpreter->class_records++;
 	}
 	rebuild_names();
 	

@@ -265,6 +265,8 @@ class NameSpace {
 		const NSNames *find_names(const char *name) const;
 		const NSNames *find_names(const char *name,unsigned int hash) const;
 		NSNames &get_names(const char *name);
+		NSNames &get_names(unsigned int hash,int index);
+		int check_name(const char *name,unsigned int &hash,int &entry) const;
 		void rebuild_names();
 		void clear_names();
 		

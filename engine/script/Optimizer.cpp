@@ -112,6 +112,13 @@ struct FixedTargets {
 	Vector<int> addresses;
 	Vector<unsigned char> table;
 	int table_size = -1;
+	// the bodies' ranges (address, end) in scope order, for the nop pass
+	Vector<int> bodies;
+	// where the scan found each instruction, from 0: the math pass meets
+	// the same ones, and steps by the list instead of by each size in turn
+	Vector<int> starts;
+	// whether the scan from 0 met an array access or a call
+	int accesses_or_calls = 1;
 };
 thread_local FixedTargets *fixed_targets = nullptr;
 
@@ -124,6 +131,35 @@ struct FixedTargetsScope {
 	FixedTargets fixed;
 	FixedTargets *saved;
 };
+}
+
+namespace {
+/* Where an instruction names a target: its operand 1 or 3, or the word
+ * after it (the resumption of yield and wait); 0 for none. Most
+ * instructions name none, and one test of the table passes them by.
+ */
+enum { TARGET_NONE = 0, TARGET_OPERAND1, TARGET_OPERAND3, TARGET_NEXT };
+struct TargetKinds {
+	unsigned char kinds[NUM_OPCODES];
+	unsigned char accesses_or_calls[NUM_OPCODES];	// what the array and the call pass rewrite
+	TargetKinds() : kinds(), accesses_or_calls() {
+		for(int opcode : { OP_PUSHUAV, OP_POPUAV, OP_CALLF, OP_CALLUCF }) accesses_or_calls[opcode] = 1;
+		for(int opcode : { OP_CALL, OP_JMP, OP_JZ, OP_JNZ, OP_JEQ, OP_JNE, OP_JLE, OP_JGE, OP_JLT, OP_JGT, OP_GOTO }) kinds[opcode] = TARGET_OPERAND1;
+		for(int opcode : { OP_SWITCH, OP_FORLC, OP_FORLS, OP_FOREI, OP_FORES, OP_FOREKI, OP_FOREKS }) kinds[opcode] = TARGET_OPERAND3;
+		for(int opcode : { OP_YIELD, OP_WAIT }) kinds[opcode] = TARGET_NEXT;
+	}
+};
+const TargetKinds target_kinds;
+}
+
+/* The passes of one optimize() read the table that its first scan made;
+ * a pass run alone makes its own in own.
+ */
+const Vector<unsigned char> &Interpreter::optimize_targets_table(Vector<unsigned char> &own) const {
+	FixedTargets *fixed = (fixed_targets && fixed_targets->owner == this) ? fixed_targets : nullptr;
+	if(fixed && fixed->table_size == code.size()) return fixed->table;
+	optimize_targets(own);
+	return own;
 }
 
 void Interpreter::optimize_targets(Vector<unsigned char> &targets) const {
@@ -142,30 +178,32 @@ void Interpreter::optimize_targets(Vector<unsigned char> &targets) const {
 	};
 	
 	const int *words = code.get();
+	// an instruction takes a word at least: the list fits in the code's size
+	Vector<int> *starts = (fixed && fixed->ready == 0) ? &fixed->starts : nullptr;
+	int *start = nullptr;
+	int num_starts = 0;
+	int accesses_or_calls = 0;
+	if(starts) {
+		starts->resize(size);
+		start = starts->get();
+	}
 	for(int address = 0; address < size; ) {
 		int opcode = words[address];
 		int operands = instruction_size(this,opcode);
 		if(address + operands >= size) break;
-		switch(opcode) {
-			case OP_CALL:
-			case OP_JMP: case OP_JZ: case OP_JNZ:
-			case OP_JEQ: case OP_JNE: case OP_JLE: case OP_JGE: case OP_JLT: case OP_JGT:
-			case OP_GOTO:
-				TARGET(words[address + 1]);
-				break;
-			case OP_SWITCH:
-			case OP_FORLC: case OP_FORLS:
-			case OP_FOREI: case OP_FORES: case OP_FOREKI: case OP_FOREKS:
-				TARGET(words[address + 3]);
-				break;
-			case OP_YIELD:
-			case OP_WAIT:
-				TARGET(address + operands + 1);
-				break;
-			default:
-				break;
+		if(start) start[num_starts++] = address;
+		accesses_or_calls |= target_kinds.accesses_or_calls[opcode];
+		int kind = target_kinds.kinds[opcode];
+		if(kind != TARGET_NONE) {
+			if(kind == TARGET_OPERAND1) TARGET(words[address + 1])
+			else if(kind == TARGET_OPERAND3) TARGET(words[address + 3])
+			else TARGET(address + operands + 1)
 		}
 		address += operands + 1;
+	}
+	if(starts) {
+		starts->resize(num_starts);
+		fixed->accesses_or_calls = accesses_or_calls;
 	}
 	
 	if(fixed && fixed->ready) {
@@ -186,6 +224,10 @@ void Interpreter::optimize_targets(Vector<unsigned char> &targets) const {
 			const NameSpace::NSFunction &f = ns->getFunctionRecord(j);
 			fixed_target(f.address);
 			fixed_target(f.entry_address);
+			if(fixed && f.address >= 0 && f.end_address >= 0) {
+				fixed->bodies.append(f.address);
+				fixed->bodies.append(f.end_address);
+			}
 		}
 		for(int j = 0; j < ns->getNumClasses(); j++) {
 			fixed_target(ns->getClassRecord(j).address);
@@ -216,13 +258,21 @@ void Interpreter::optimize_targets(Vector<unsigned char> &targets) const {
  */
 void Interpreter::optimize_math(int from) {
 	
-	Vector<unsigned char> targets;
-	optimize_targets(targets);
+	Vector<unsigned char> own;
+	const Vector<unsigned char> &targets = optimize_targets_table(own);
 	
 	// on the stack: a bad opcode raises out of the scan
 	ConstantList constant_list;
 	ConstantList *list = &constant_list;
 	int previous = -1;
+	
+	/* The folds rewrite the instruction at hand and earlier ones only, so
+	 * the instructions ahead are those the scan found: a walk from 0 takes
+	 * its next address from the scan's list, without waiting for the size.
+	 */
+	const Vector<int> *starts = nullptr;
+	if(from == 0 && fixed_targets && fixed_targets->owner == this && fixed_targets->ready && fixed_targets->table_size == code.size()) starts = &fixed_targets->starts;
+	int step = 0;
 	
 	for(int address = from; address < code.size(); ) {
 		int opcode = code[address];
@@ -365,7 +415,12 @@ void Interpreter::optimize_math(int from) {
 		
 		if(retain == 0) list->count = 0;
 		previous = address;
-		address = next;
+		if(starts) {
+			step++;
+			address = (step < starts->size()) ? (*starts)[step] : code.size();
+		} else {
+			address = next;
+		}
 	}
 }
 
@@ -395,8 +450,8 @@ inline __attribute__((always_inline)) int Interpreter::optimize_array_access(int
 }
 
 void Interpreter::optimize_arrays(int from) {
-	Vector<unsigned char> targets;
-	optimize_targets(targets);
+	Vector<unsigned char> own;
+	const Vector<unsigned char> &targets = optimize_targets_table(own);
 	int previous = -1;
 	for(int address = from; address < code.size(); ) {
 		int opcode = code[address];
@@ -518,8 +573,8 @@ int Interpreter::optimize_call(int address,int next,const Vector<unsigned char> 
 }
 
 void Interpreter::optimize_functions(int from) {
-	Vector<unsigned char> targets;
-	optimize_targets(targets);
+	Vector<unsigned char> own;
+	const Vector<unsigned char> &targets = optimize_targets_table(own);
 	for(int address = from; address < code.size(); ) {
 		int next = address + instruction_size(this,code[address]) + 1;
 		if(next > code.size()) break;
@@ -537,8 +592,12 @@ void Interpreter::optimize_functions(int from) {
  * looks into.
  */
 void Interpreter::optimize_arrays_and_functions(int from) {
-	Vector<unsigned char> targets;
-	optimize_targets(targets);
+	// the passes rewrite at array accesses and calls alone, which the math
+	// pass neither makes nor moves: a load whose first scan met none of
+	// them has nothing for the walk
+	if(from == 0 && fixed_targets && fixed_targets->owner == this && fixed_targets->ready && fixed_targets->table_size == code.size() && fixed_targets->accesses_or_calls == 0) return;
+	Vector<unsigned char> own;
+	const Vector<unsigned char> &targets = optimize_targets_table(own);
 	int previous = -1;
 	int previous_opcode = -1;
 	for(int address = from; address < code.size(); ) {
@@ -557,13 +616,21 @@ void Interpreter::optimize_arrays_and_functions(int from) {
  * and so is one that a jump lands inside.
  */
 void Interpreter::optimize_nops(int from,int to) {
-	Vector<unsigned char> targets;
-	optimize_targets(targets);
+	Vector<unsigned char> own;
+	const Vector<unsigned char> &targets = optimize_targets_table(own);
 	optimize_nops(from,to,targets);
 }
 
 void Interpreter::optimize_nops(int from,int to,const Vector<unsigned char> &targets) {
 	if(from < 0 || to > code.size() || to > targets.size() || from >= to) return;
+	// a run of two nops is two nop words in a row: without one the walk
+	// over the instructions would rewrite nothing
+	{
+		const int *words = code.get();
+		int pair = 0;
+		for(int a = from; a + 1 < to && pair == 0; a++) pair = (words[a] == OP_NOP && words[a + 1] == OP_NOP);
+		if(pair == 0) return;
+	}
 	int run = -1;
 	for(int address = from; address < to; ) {
 		int opcode = code[address];
@@ -600,9 +667,15 @@ void Interpreter::optimize(int from) {
 	FixedTargetsScope fixed(this);
 	optimize_math(from);
 	optimize_arrays_and_functions(from);
-	// the runs of nop hold no jump targets of their own: one table serves all
-	Vector<unsigned char> targets;
-	optimize_targets(targets);
+	// the runs of nop hold no jump targets of their own: one table serves
+	// all, and the first scan's walk over the scopes gave the bodies
+	Vector<unsigned char> own;
+	const Vector<unsigned char> &targets = optimize_targets_table(own);
+	if(fixed.fixed.ready) {
+		const Vector<int> &bodies = fixed.fixed.bodies;
+		for(int i = 0; i + 1 < bodies.size(); i += 2) optimize_nops(bodies[i],bodies[i + 1],targets);
+		return;
+	}
 	for(int i = 0; i < namespaces.size(); i++) {
 		NameSpace *ns = namespaces[i];
 		if(ns == NULL) continue;

@@ -194,6 +194,35 @@ TEST_F(CompilerTest, LiteralsEndingInAnEscapedBackslash) {
 	}
 }
 
+/* The statements of a list read its groups (arguments, bodies, conditions)
+ * from where the list's declaration scan found their ends: with brackets in
+ * literals, in nested lists, in a list whose scan starts over for a class,
+ * and for a body that ends the text, whose end the scan does not keep.
+ * Faults of the groups are found where they were.
+ */
+TEST_F(CompilerTest, GroupsAreReadToTheEndsTheScanFound) {
+	struct Case { const char *name; const char *source; const char *result; int line; const char *message; } cases[] = {
+		{ "brackets in literals", R"(int f(string a = ")}", int b = 2) { if(strlen("({") == b) { return strlen(a) + b; } return 0; } int main() { return f(); })", "int: 4", 0, NULL },
+		{ "nested lists", "int main() { int s = 0; for(int i = 0; i < 3; i++) { if((i % 2) == 0) { s += f(i); } } return s; } int f(int a) { return a + 1; }\n", "int: 4", 0, NULL },
+		{ "a class after the functions", "int main() { P p = new P(); return p.get() + dbl(2); } int dbl(int a) { return a * 2; } class P { int get() { if((1)) { return 5; } return 0; } };\n", "int: 9", 0, NULL },
+		{ "a body that ends the text", "int main() { return later(); } int later() { if((1 + 2) == 3) { return 7; } return 0; }", "int: 7", 0, NULL },
+		{ "a group left open", "int main() { return 1; }\nint g() { if((1) { return 2; }\n", NULL, 2, "Interpreter::parse(): some errors with count of '{' and '}' symbols\n" },
+		{ "a body left open at the end", "int main() { return g(); }\nint g() { return 2;", NULL, 2, "Interpreter::parse(): some errors with count of '{' and '}' symbols\n" },
+		{ "arguments left open", "int main() { return g(1, 2); }\nint g(int a, int b { return a + b; }\n", NULL, 2, "Parser::expectSymbol(): bad '{' symbol expecting end of string\n" },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Interpreter interpreter;
+		CompilerLoaded loaded = compiler_load_source(interpreter,c.source);
+		if(c.result == NULL) {
+			expect_error_at(loaded,c.line,c.message);
+			continue;
+		}
+		ASSERT_EQ(loaded.ok,1) << loaded.log;
+		EXPECT_EQ(compiler_result_of(interpreter,"main"),c.result);
+	}
+}
+
 /* Declarations are gathered before the statements: a class or a namespace
  * declared anywhere in a block is known to every function declared in it,
  * before or after it, and a fault of a group is found before any

@@ -319,6 +319,70 @@ TEST(Optimizer, OneWalkGivesTheCodeOfTheArrayAndCallPassesInTurn) {
 	EXPECT_EQ(count_opcode(walk,OP_PUSHUAV),1);
 }
 
+/* The passes one after the other, outside a load: each makes its own
+ * jump-target table and walks every instruction by its size.
+ */
+void optimizer_run_passes_alone(Interpreter &passes) {
+	passes.optimize_math(0);
+	passes.optimize_arrays(0);
+	passes.optimize_functions(0);
+	NameSpace *global = passes.getGlobalNameSpace();
+	for(int i = 0; i < global->getNumFunctions(); i++) {
+		const NameSpace::NSFunction &f = global->getFunctionRecord(i);
+		passes.optimize_nops(f.address,f.end_address);
+	}
+}
+
+/* A load's optimiser takes shortcuts from its first scan: the math pass
+ * steps by the scan's list of instructions, the array and call walk is
+ * left out when the scan met no access and no call, and a body without
+ * two nop words in a row is not walked for runs. The code is the code of
+ * the passes run alone, for programs with and without what they rewrite.
+ */
+TEST(Optimizer, TheLoadsShortcutsGiveTheCodeOfThePassesRunAlone) {
+	const struct {
+		const char *name;
+		const char *source;
+	} cases[] = {
+		{ "folds and runs of nop, no call, no array",
+			"int f(int a) { int b = 1 + 2 * 3; if(a > 4) b = -(5); return b + (7 - 2) * a; }\n"
+			"int r = f(9);\n" },
+		{ "compare-and-jump, loops and a switch",
+			"int g(int a) { int s = 0; for(int i = 0; i < 3 + 1; i++) s += i; do { a++; } while(a < 2 * 5);\n"
+			"\tswitch(s) { case 6: s = 2 * a; break; default: s = 3; } while(s < 40) s += 4 - 1; return s; }\n"
+			"int r = g(1);\n" },
+		{ "calls, arrays and folds",
+			"int k = 2;\n"
+			"int arr[4];\n"
+			"int get() { return k; }\n"
+			"int h() { arr[1 + 1] = 3 * 3; arr[get()] = 1 - 4; int r = arr[k] + get() * (2 + 2); return r; }\n"
+			"int r = h();\n" },
+		{ "a pure call folded and a yield",
+			"int y() { int v = max(2,3) + min(4 - 1,9); yield v; return v * 2; }\n"
+			"int r = y() + y();\n" },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		Interpreter passes;
+		register_functions(passes);
+		ScriptRun compiled = run_source(passes,c.source,0);
+		ASSERT_EQ(compiled.ok,1) << compiled.log;
+		optimizer_run_passes_alone(passes);
+		
+		Interpreter load;
+		register_functions(load);
+		ScriptRun optimized = run_source(load,c.source,1);
+		ASSERT_EQ(optimized.ok,1) << optimized.log;
+		EXPECT_EQ(std::string(load.disassemble().get()),std::string(passes.disassemble().get()));
+		EXPECT_EQ(load.getVariable("r").getInt(),passes.getVariable("r").getInt());
+		// each has folds that leave runs of nop to jump over
+		Interpreter plain;
+		register_functions(plain);
+		ASSERT_EQ(run_source(plain,c.source,0).ok,1);
+		EXPECT_GT(count_opcode(load,OP_JMP),count_opcode(plain,OP_JMP));
+	}
+}
+
 /* A getter becomes a member read where no derived class overrides it; an
  * overridden one stays a call, so the override still runs.
  */
