@@ -50,14 +50,37 @@ WorldNode::WorldNode(WorldNode *parent) : plane(0.0f,0.0f,0.0f,1.0f), parent(par
 WorldNode::WorldNode(WorldNode *parent,Vector<WorldPosition*> &list) : plane(0.0f,0.0f,0.0f,1.0f), parent(parent), left(0), right(0), num_positions(0), positions(0), dirty(0) {
 	bound_box.clear();
 	bound_sphere.clear();
-	build(list.get(),list.size());
+	WorldNode *spare = 0;
+	build(list.get(),list.size(),spare);
 	list.clear();
+}
+
+/* A node as new, holding nothing.
+ */
+void WorldNode::reset() {
+	plane = vec4(0.0f,0.0f,0.0f,1.0f);
+	left = 0;
+	right = 0;
+	num_positions = 0;
+	positions = 0;
+	dirty = 0;
+	bound_box.clear();
+	bound_sphere.clear();
+}
+
+WorldNode *WorldNode::make_node(WorldNode *parent,WorldNode *&spare) {
+	if(spare == 0) return new WorldNode(parent);
+	WorldNode *n = spare;
+	spare = n->parent;
+	n->reset();
+	n->parent = parent;
+	return n;
 }
 
 /* Each pending subtree is a range of the one list; large positions stay at
  * the node, the rest split by the side of their centres.
  */
-void WorldNode::build(WorldPosition **list,int count) {
+void WorldNode::build(WorldPosition **list,int count,WorldNode *&spare) {
 	
 	struct Task {
 		WorldNode *node;
@@ -103,8 +126,8 @@ void WorldNode::build(WorldPosition **list,int count) {
 				}
 			}
 			if(num_left > 0 && num_left < num) {
-				node->left = new WorldNode(node);
-				node->right = new WorldNode(node);
+				node->left = make_node(node,spare);
+				node->right = make_node(node,spare);
 				Task right = { node->right, task.begin + num_left, num - num_left };
 				Task left = { node->left, task.begin, num_left };
 				tasks.append(right);
@@ -144,6 +167,37 @@ void WorldNode::clear_subtree() {
 	dirty = 0;
 	bound_box.clear();
 	bound_sphere.clear();
+}
+
+/* The nodes below go to the spare chain, walked through the same links:
+ * no stack, nothing allocated.
+ */
+void WorldNode::detach_subtree(WorldNode *&spare) {
+	WorldNode *todo = 0;
+	if(left) {
+		left->parent = todo;
+		todo = left;
+		right->parent = todo;
+		todo = right;
+	}
+	while(todo) {
+		WorldNode *n = todo;
+		todo = n->parent;
+		if(n->left) {
+			n->left->parent = todo;
+			todo = n->left;
+			n->right->parent = todo;
+			todo = n->right;
+		}
+		n->left = n->right = 0;
+		n->positions = 0;
+		n->num_positions = 0;
+		n->parent = spare;
+		spare = n;
+	}
+	WorldNode *p = parent;
+	reset();
+	parent = p;
 }
 
 /******************************************************************************\
@@ -208,15 +262,29 @@ void WorldNode::get_positions(Vector<WorldPosition*> &list) const {
  */
 static void recompute_bounds(WorldNode *n) {
 	n->dirty = 0;
-	n->bound_box.clear();
-	for(WorldPosition *p = n->positions; p; p = p->next) n->bound_box.expand(p->bound_box);
-	if(n->left) n->bound_box.expand(n->left->bound_box);
-	if(n->right) n->bound_box.expand(n->right->bound_box);
-	n->bound_sphere.set(n->bound_box);
+	BoundBox box;
+	box.clear();
+	for(WorldPosition *p = n->positions; p; p = p->next) box.expand(p->bound_box);
+	if(n->left) box.expand(n->left->bound_box);
+	if(n->right) box.expand(n->right->bound_box);
+	// the sphere is made from the box alone: the same box, the same sphere
+	const vec3 &min = box.getMin();
+	const vec3 &max = box.getMax();
+	const vec3 &old_min = n->bound_box.getMin();
+	const vec3 &old_max = n->bound_box.getMax();
+	if(min.x == old_min.x && min.y == old_min.y && min.z == old_min.z && max.x == old_max.x && max.y == old_max.y && max.z == old_max.z) return;
+	n->bound_box = box;
+	n->bound_sphere.set(box);
 }
 
-void WorldNode::update_bounds() {
-	for(WorldNode *n = this; n; n = n->parent) recompute_bounds(n);
+int WorldNode::update_bounds() {
+	int shrunk = 0;
+	for(WorldNode *n = this; n; n = n->parent) {
+		float radius = n->bound_sphere.getRadius();
+		recompute_bounds(n);
+		if(n->bound_sphere.getRadius() < radius) shrunk = 1;
+	}
+	return shrunk;
 }
 
 /* Children come before their parent; a refitted node marks its parent, which
@@ -253,38 +321,53 @@ void WorldNode::update() {
 
 /*
  */
-void WorldNode::addPosition(WorldNode *&root,WorldPosition *position) {
+WorldNode *WorldNode::addPosition(WorldNode *&root,WorldPosition *position,int *shrunk,Vector<WorldPosition*> *scratch) {
+	
+	int smaller = 0;
+	if(shrunk) *shrunk = 0;
 	
 	if(root == 0) {
 		VectorStack<WorldPosition*,128> list;
 		list.append(position);
 		root = new WorldNode(0,list);
-		return;
+		return root;
 	}
 	
 	WorldNode *n = root->get_node(position);
 	if(n->num_positions <= 3) {
 		if(n->bound_box.insideAll(position->bound_box)) {
 			n->add_position(position);
-			return;
+			return n;
 		}
 		if(n->bound_box.inside(position->bound_box)) {
 			n->add_position(position);
-			n->update_bounds();
-			return;
+			smaller = n->update_bounds();
+			if(shrunk) *shrunk = smaller;
+			return n;
 		}
 	}
 	
-	// rebuild the subtree with the new position; most subtrees rebuilt this
-	// way are small, and their list stays off the heap. The node is built
-	// anew in place: freeing it and taking a new one would make the pool
-	// search its chunks for the hole on every insertion
-	VectorStack<WorldPosition*,128> list;
+	// rebuild the subtree with the new position. The node is built anew in
+	// place and reuses the nodes of its old subtree: taking new ones would
+	// make the pool search its chunks for the holes on every insertion
+	VectorStack<WorldPosition*,128> local;
+	Vector<WorldPosition*> &list = (scratch) ? *scratch : local;
+	list.clear();
 	n->get_positions(list);
 	list.append(position);
-	n->clear_subtree();
-	n->build(list.get(),list.size());
-	if(n->parent) n->update_bounds();
+	WorldNode *spare = 0;
+	n->detach_subtree(spare);
+	n->build(list.get(),list.size(),spare);
+	while(spare) {
+		WorldNode *s = spare;
+		spare = s->parent;
+		s->parent = 0;
+		delete s;
+	}
+	list.clear();
+	if(n->parent) smaller = n->update_bounds();
+	if(shrunk) *shrunk = smaller;
+	return n;
 }
 
 void WorldNode::removePosition(WorldNode *&root,WorldPosition *position) {

@@ -13,17 +13,31 @@
 
 /*
  */
-WorldSpatial::WorldSpatial() : frame(0) {
+WorldSpatial::WorldSpatial() : frame(0), positions(0), new_positions(0), walked_positions(0), num_positions(0), num_new_positions(0) {
 	add_list.allocate(1024);
 	update_list.allocate(1024);
 	for(int i = 0; i < NUM_TREES; i++) roots[i] = 0;
 }
 
+/* The positions outlive the index: they are let go of, so that none keeps
+ * links into it.
+ */
 WorldSpatial::~WorldSpatial() {
 	for(int i = 0; i < NUM_TREES; i++) {
 		delete roots[i];
 		roots[i] = 0;
 	}
+	while(positions) {
+		WorldPosition *position = positions;
+		positions = position->live_next;
+		position->spatial = 0;
+		position->live_prev = position->live_next = 0;
+		position->wait_prev = position->wait_next = 0;
+		position->waiting = WorldPosition::WAIT_NONE;
+		position->listed = -1;
+	}
+	new_positions = walked_positions = 0;
+	num_positions = num_new_positions = 0;
 }
 
 /******************************************************************************\
@@ -34,18 +48,59 @@ WorldSpatial::~WorldSpatial() {
 
 /*
  */
+void WorldSpatial::wait_link(WorldPosition *position,int waiting) {
+	WorldPosition *&head = wait_head(waiting);
+	position->wait_prev = 0;
+	position->wait_next = head;
+	if(head) head->wait_prev = position;
+	head = position;
+	position->waiting = (unsigned char)waiting;
+	if(waiting == WorldPosition::WAIT_QUEUED) num_new_positions++;
+}
+
+void WorldSpatial::wait_unlink(WorldPosition *position) {
+	if(position->waiting == WorldPosition::WAIT_NONE) return;
+	WorldPosition *&head = wait_head(position->waiting);
+	if(position->wait_prev) position->wait_prev->wait_next = position->wait_next;
+	else head = position->wait_next;
+	if(position->wait_next) position->wait_next->wait_prev = position->wait_prev;
+	if(position->waiting == WorldPosition::WAIT_QUEUED) num_new_positions--;
+	position->wait_prev = position->wait_next = 0;
+	position->waiting = WorldPosition::WAIT_NONE;
+}
+
+/* A position belongs to one index at a time; one being walked by the
+ * insertion pass is already waiting.
+ */
 void WorldSpatial::addPosition(WorldPosition *position) {
-	positions.append(position);
-	new_positions.append(position);
+	if(position->spatial != this) {
+		if(position->spatial) position->spatial->removePosition(position);
+		position->spatial = this;
+		position->live_prev = 0;
+		position->live_next = positions;
+		if(positions) positions->live_prev = position;
+		positions = position;
+		num_positions++;
+	}
+	if(position->waiting == WorldPosition::WAIT_NONE) wait_link(position,WorldPosition::WAIT_QUEUED);
 }
 
 void WorldSpatial::removePosition(WorldPosition *position) {
+	if(position->spatial != this) {
+		if(position->spatial) position->spatial->removePosition(position);
+		return;
+	}
 	if(position->world_node) {
 		int tree = position->getTree();
 		if(tree >= 0) WorldNode::removePosition(roots[tree],position);
 	}
-	positions.remove(position);
-	new_positions.remove(position);
+	wait_unlink(position);
+	if(position->live_prev) position->live_prev->live_next = position->live_next;
+	else positions = position->live_next;
+	if(position->live_next) position->live_next->live_prev = position->live_prev;
+	position->live_prev = position->live_next = 0;
+	position->spatial = 0;
+	num_positions--;
 }
 
 /* A position that goes leaves null entries in the update list, which the
@@ -54,15 +109,23 @@ void WorldSpatial::removePosition(WorldPosition *position) {
  * first entry that is not its own.
  */
 void WorldSpatial::releasePosition(WorldPosition *position) {
-	removePosition(position);
+	WorldSpatial *owner = (position->spatial) ? position->spatial : this;
+	owner->removePosition(position);
+	Vector<WorldListed> &list = owner->update_list;
 	int i = position->listed;
-	while(i >= 0 && i < update_list.size() && update_list[i].position == position) {
-		int previous = update_list[i].previous;
-		update_list[i].position = 0;
+	while(i >= 0 && i < list.size() && list[i].position == position) {
+		int previous = list[i].previous;
+		list[i].position = 0;
 		if(previous >= i) break;
 		i = previous;
 	}
 	position->listed = -1;
+}
+
+void WorldSpatial::list_position(WorldPosition *position) {
+	WorldListed entry = { position, position->listed };
+	position->listed = update_list.size();
+	update_list.append(entry);
 }
 
 void WorldSpatial::updatePosition(WorldPosition *position) {
@@ -70,9 +133,7 @@ void WorldSpatial::updatePosition(WorldPosition *position) {
 	int tree = position->getTree();
 	if(tree < 0) return;
 	WorldNode::updatePosition(roots[tree],position);
-	WorldListed entry = { position, position->listed };
-	position->listed = update_list.size();
-	update_list.append(entry);
+	list_position(position);
 }
 
 void WorldSpatial::flushPosition(WorldPosition *position) {
@@ -83,7 +144,7 @@ void WorldSpatial::flushPosition(WorldPosition *position) {
 }
 
 int WorldSpatial::isPosition(const WorldPosition *position) const {
-	return positions.find(const_cast<WorldPosition*>(position)) != positions.end();
+	return position->spatial == this;
 }
 
 /******************************************************************************\
@@ -92,28 +153,28 @@ int WorldSpatial::isPosition(const WorldPosition *position) const {
 *
 \******************************************************************************/
 
-/* Positions wait here and go in smallest first. The walk runs over a copy
- * of the waiting set: updating a position may take it out and put it back.
+/* Positions wait here and go in smallest first. The walk takes the waiting
+ * list whole: updating a position may take it out and put it back, which
+ * queues it anew, and a position that goes meanwhile leaves the walk.
  */
 void WorldSpatial::add_positions() {
 	
-	if(new_positions.size() == 0) return;
-	
-	Vector<WorldPosition*> waiting;
-	waiting.allocate(new_positions.size());
-	for(Set<WorldPosition*>::Iterator it = new_positions.begin(); it != new_positions.end(); ++it) {
-		waiting.append(it->key);
-	}
+	if(new_positions == 0) return;
 	
 	add_list.clear();
-	add_list.allocate(waiting.size());
-	for(int i = 0; i < waiting.size(); i++) {
-		WorldPosition *position = waiting[i];
-		if(isPosition(position) == 0) continue;
+	add_list.allocate(num_new_positions);
+	walked_positions = new_positions;
+	new_positions = 0;
+	num_new_positions = 0;
+	for(WorldPosition *p = walked_positions; p; p = p->wait_next) p->waiting = WorldPosition::WAIT_WALKED;
+	while(walked_positions) {
+		WorldPosition *position = walked_positions;
+		wait_unlink(position);
 		position->update();
 		if(position->flags & WorldPosition::ENABLED) add_list.append(position);
 	}
-	new_positions.clear();
+	// the walk has read the positions that queued themselves again
+	while(new_positions) wait_unlink(new_positions);
 	
 	// smallest first; the radii sort beside their positions, which the
 	// comparisons then never reach
@@ -134,8 +195,15 @@ void WorldSpatial::add_positions() {
 	for(int i = 0; i < sorted.size(); i++) add_list[i] = sorted[i].position;
 	
 	// the bounds are the ones just read: the position is re-filed where the
-	// descent sends it and listed for its update_position
+	// descent sends it and listed for its update_position. The descent goes
+	// on from where the filing one stopped: the nodes above it only grew,
+	// unless one came out smaller
 	for(int i = 0; i < add_list.size(); i++) {
+		if(i + 8 < add_list.size()) {
+			const char *ahead = reinterpret_cast<const char*>(add_list[i + 8]);
+			__builtin_prefetch(ahead);
+			__builtin_prefetch(ahead + 64);
+		}
 		WorldPosition *position = add_list[i];
 		int tree = position->getTree();
 		if(tree < 0) continue;
@@ -144,8 +212,17 @@ void WorldSpatial::add_positions() {
 			Log::error("%p\n",(void*)position->world_node);
 			WorldNode::removePosition(roots[tree],position);
 		}
-		WorldNode::addPosition(roots[tree],position);
-		if(position->bound_sphere.isValid()) updatePosition(position);
+		int shrunk = 0;
+		WorldNode *n = WorldNode::addPosition(roots[tree],position,&shrunk,&file_list);
+		if(position->bound_sphere.isValid() == 0) continue;
+		WorldNode *m = (shrunk) ? roots[tree]->get_node(position) : n->get_node(position);
+		if(m == position->world_node) {
+			m->dirty = 1;
+		} else {
+			WorldNode::removePosition(roots[tree],position);
+			WorldNode::addPosition(roots[tree],position,0,&file_list);
+		}
+		list_position(position);
 	}
 	add_list.clear();
 }
@@ -161,8 +238,11 @@ void WorldSpatial::update() {
 	}
 	
 	// entries appended meanwhile run in the same pass; a position destroyed
-	// meanwhile has left null entries
+	// meanwhile has left null entries. The positions and their nodes ahead
+	// are fetched early: the list is in filing order, not in memory order
 	for(int i = 0; i < update_list.size(); i++) {
+		if(i + 8 < update_list.size() && update_list[i + 8].position) __builtin_prefetch(update_list[i + 8].position);
+		if(i + 4 < update_list.size() && update_list[i + 4].position) __builtin_prefetch(update_list[i + 4].position->node);
 		WorldPosition *position = update_list[i].position;
 		if(position == 0) continue;
 		if(position->listed == i) position->listed = -1;

@@ -6,7 +6,9 @@
  * axis-aligned planes; a position that is large against a tree node stays in
  * that node. New positions wait until the next update and go in smallest
  * first; a moved position is re-filed only when the descent sends it
- * elsewhere, otherwise its tree node is marked for a refit.
+ * elsewhere, otherwise its tree node is marked for a refit. The index keeps
+ * its live and its waiting positions in lists threaded through the
+ * positions themselves, so registering and filing hash nothing.
  *
  * The index has no lock: queries wait until the world lock is free, physics
  * refits under it. Tree walks keep pending subtrees in 128-entry stacks and
@@ -85,6 +87,22 @@ class VELMORA_API WorldPosition : public Allocator<WorldPosition,64> {
 		// the position's latest entry in the index's update list, -1 for none
 		int listed;
 		
+		// the index that holds the position, null for none, and the links of
+		// its live list and of its waiting list
+		WorldSpatial *spatial;
+		WorldPosition *live_prev;
+		WorldPosition *live_next;
+		WorldPosition *wait_prev;
+		WorldPosition *wait_next;
+		// WAIT_NONE, WAIT_QUEUED or WAIT_WALKED: which waiting list has it
+		unsigned char waiting;
+		
+		enum {
+			WAIT_NONE = 0,
+			WAIT_QUEUED,
+			WAIT_WALKED,
+		};
+		
 	private:
 		
 		void update_bounds(int refit);
@@ -112,14 +130,18 @@ class VELMORA_API WorldNode : public Allocator<WorldNode,64> {
 		// the node's own positions, then the left and the right subtree
 		void get_positions(Vector<WorldPosition*> &list) const;
 		
-		// refit of the dirty nodes of the subtree; this node and its ancestors
+		// refit of the dirty nodes of the subtree; this node and its ancestors,
+		// 1 when one of them came out with a smaller sphere
 		void update();
-		void update_bounds();
+		int update_bounds();
 		
 		void render(const vec3 &camera,float distance) const;
 		
-		// tree maintenance through the root pointer
-		static void addPosition(WorldNode *&root,WorldPosition *position);
+		// tree maintenance through the root pointer. Filing returns the node
+		// its descent stopped at and sets shrunk when a node on the way up came
+		// out smaller (a descent from the root may then stop above it); the
+		// scratch list, when given, holds the positions of a rebuilt subtree
+		static WorldNode *addPosition(WorldNode *&root,WorldPosition *position,int *shrunk = 0,Vector<WorldPosition*> *scratch = 0);
 		static void removePosition(WorldNode *&root,WorldPosition *position);
 		static void updatePosition(WorldNode *&root,WorldPosition *position);
 		static void flushPosition(WorldNode *&root,WorldPosition *position);
@@ -159,9 +181,15 @@ class VELMORA_API WorldNode : public Allocator<WorldNode,64> {
 		
 		explicit WorldNode(WorldNode *parent);
 		
-		// the builder splits ranges of one array in place
-		void build(WorldPosition **list,int count);
+		// the builder splits ranges of one array in place, taking its new
+		// nodes from the spare chain first
+		void build(WorldPosition **list,int count,WorldNode *&spare);
 		void clear_subtree();
+		// the subtree's nodes go to the spare chain (linked through parent)
+		// and its positions are dropped unlinked: a rebuild links them again
+		void detach_subtree(WorldNode *&spare);
+		static WorldNode *make_node(WorldNode *parent,WorldNode *&spare);
+		void reset();
 		
 		WorldNode(const WorldNode&) = delete;
 		WorldNode &operator=(const WorldNode&) = delete;
@@ -202,8 +230,8 @@ class VELMORA_API WorldSpatial {
 		void flush();
 		void render();
 		
-		int getNumPositions() const { return positions.size(); }
-		int getNumNewPositions() const { return new_positions.size(); }
+		int getNumPositions() const { return num_positions; }
+		int getNumNewPositions() const { return num_new_positions; }
 		int isPosition(const WorldPosition *position) const;
 		const WorldNode *getRoot(int tree) const { return roots[tree]; }
 		
@@ -285,9 +313,21 @@ class VELMORA_API WorldSpatial {
 			int previous;
 		};
 		
-		Set<WorldPosition*> positions;
-		Set<WorldPosition*> new_positions;
+		// the waiting list of a position: queued ones, or the ones the
+		// insertion pass is walking
+		WorldPosition *&wait_head(int waiting) { return (waiting == WorldPosition::WAIT_WALKED) ? walked_positions : new_positions; }
+		void wait_link(WorldPosition *position,int waiting);
+		void wait_unlink(WorldPosition *position);
+		// an entry of the update list for the position
+		void list_position(WorldPosition *position);
+		
+		WorldPosition *positions;
+		WorldPosition *new_positions;
+		WorldPosition *walked_positions;
+		int num_positions;
+		int num_new_positions;
 		Vector<WorldPosition*> add_list;
+		Vector<WorldPosition*> file_list;
 		Vector<WorldListed> update_list;
 		WorldNode *roots[NUM_TREES];
 };
