@@ -142,4 +142,5 @@ void WorldPosition::updatePosition() {
 void WorldPosition::clear() {
 	bound_box.clear();
 	bound_sphere.clear();
+	if(world_node && spatial) spatial->clearPosition(this);
 }

@@ -34,6 +34,15 @@ static vec4 get_split_plane(const BoundBox &box,WorldPosition *const *list,int c
 	return vec4(0.0f,0.0f,1.0f,-mean.z);
 }
 
+// bit for bit: the vectors' own comparison allows an epsilon
+static inline int same_box(const BoundBox &b0,const BoundBox &b1) {
+	const vec3 &min0 = b0.getMin();
+	const vec3 &max0 = b0.getMax();
+	const vec3 &min1 = b1.getMin();
+	const vec3 &max1 = b1.getMax();
+	return (min0.x == min1.x && min0.y == min1.y && min0.z == min1.z && max0.x == max1.x && max0.y == max1.y && max0.z == max1.z);
+}
+
 /******************************************************************************\
 *
 * Build
@@ -233,6 +242,8 @@ WorldNode *WorldNode::get_node(WorldPosition *position) {
 	while(1) {
 		if(n == position->world_node || n->left == 0 || radius >= n->bound_sphere.getRadius() * 0.5f) return n;
 		n = (plane_side(n->plane,position->bound_sphere) < 0.0f) ? n->left : n->right;
+		// the plane and the sphere lie on different lines
+		__builtin_prefetch(&n->bound_sphere);
 	}
 }
 
@@ -246,7 +257,11 @@ void WorldNode::get_positions(Vector<WorldPosition*> &list) const {
 	while(stack.size()) {
 		const WorldNode *n = stack[stack.size() - 1];
 		stack.resize(stack.size() - 1);
-		for(WorldPosition *p = n->positions; p; p = p->next) list.append(p);
+		// the build reads the bounds next, which lie apart from the links
+		for(WorldPosition *p = n->positions; p; p = p->next) {
+			__builtin_prefetch(&p->bound_sphere);
+			list.append(p);
+		}
 		if(n->right) stack.append(n->right);
 		if(n->left) stack.append(n->left);
 	}
@@ -260,7 +275,7 @@ void WorldNode::get_positions(Vector<WorldPosition*> &list) const {
 
 /*
  */
-static void recompute_bounds(WorldNode *n) {
+static int recompute_bounds(WorldNode *n) {
 	n->dirty = 0;
 	BoundBox box;
 	box.clear();
@@ -268,21 +283,19 @@ static void recompute_bounds(WorldNode *n) {
 	if(n->left) box.expand(n->left->bound_box);
 	if(n->right) box.expand(n->right->bound_box);
 	// the sphere is made from the box alone: the same box, the same sphere
-	const vec3 &min = box.getMin();
-	const vec3 &max = box.getMax();
-	const vec3 &old_min = n->bound_box.getMin();
-	const vec3 &old_max = n->bound_box.getMax();
-	if(min.x == old_min.x && min.y == old_min.y && min.z == old_min.z && max.x == old_max.x && max.y == old_max.y && max.z == old_max.z) return;
+	if(same_box(box,n->bound_box)) return 0;
 	n->bound_box = box;
 	n->bound_sphere.set(box);
+	return 1;
 }
 
-int WorldNode::update_bounds() {
+int WorldNode::update_bounds(int exact) {
 	int shrunk = 0;
 	for(WorldNode *n = this; n; n = n->parent) {
 		float radius = n->bound_sphere.getRadius();
-		recompute_bounds(n);
+		int changed = recompute_bounds(n);
 		if(n->bound_sphere.getRadius() < radius) shrunk = 1;
+		if(changed == 0 && exact) break;
 	}
 	return shrunk;
 }
@@ -321,7 +334,7 @@ void WorldNode::update() {
 
 /*
  */
-WorldNode *WorldNode::addPosition(WorldNode *&root,WorldPosition *position,int *shrunk,Vector<WorldPosition*> *scratch) {
+WorldNode *WorldNode::addPosition(WorldNode *&root,WorldPosition *position,int exact,int *shrunk,Vector<WorldPosition*> *scratch) {
 	
 	int smaller = 0;
 	if(shrunk) *shrunk = 0;
@@ -341,7 +354,7 @@ WorldNode *WorldNode::addPosition(WorldNode *&root,WorldPosition *position,int *
 		}
 		if(n->bound_box.inside(position->bound_box)) {
 			n->add_position(position);
-			smaller = n->update_bounds();
+			smaller = n->update_bounds(exact);
 			if(shrunk) *shrunk = smaller;
 			return n;
 		}
@@ -355,6 +368,7 @@ WorldNode *WorldNode::addPosition(WorldNode *&root,WorldPosition *position,int *
 	list.clear();
 	n->get_positions(list);
 	list.append(position);
+	BoundBox before = n->bound_box;
 	WorldNode *spare = 0;
 	n->detach_subtree(spare);
 	n->build(list.get(),list.size(),spare);
@@ -365,7 +379,12 @@ WorldNode *WorldNode::addPosition(WorldNode *&root,WorldPosition *position,int *
 		delete s;
 	}
 	list.clear();
-	if(n->parent) smaller = n->update_bounds();
+	// the build made the node's bounds; the walk up starts above it when
+	// they are what its parent last saw
+	if(n->parent) {
+		if(exact == 0) smaller = n->update_bounds();
+		else if(same_box(n->bound_box,before) == 0) smaller = n->parent->update_bounds(exact);
+	}
 	if(shrunk) *shrunk = smaller;
 	return n;
 }

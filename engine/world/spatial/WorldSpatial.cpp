@@ -16,7 +16,11 @@
 WorldSpatial::WorldSpatial() : frame(0), positions(0), new_positions(0), walked_positions(0), num_positions(0), num_new_positions(0) {
 	add_list.allocate(1024);
 	update_list.allocate(1024);
-	for(int i = 0; i < NUM_TREES; i++) roots[i] = 0;
+	for(int i = 0; i < NUM_TREES; i++) {
+		roots[i] = 0;
+		exact[i] = 1;
+		vanished[i] = 0;
+	}
 }
 
 /* The positions outlive the index: they are let go of, so that none keeps
@@ -92,7 +96,11 @@ void WorldSpatial::removePosition(WorldPosition *position) {
 	}
 	if(position->world_node) {
 		int tree = position->getTree();
-		if(tree >= 0) WorldNode::removePosition(roots[tree],position);
+		if(tree >= 0) {
+			set_inexact(tree);
+			WorldNode::removePosition(roots[tree],position);
+			if(roots[tree] == 0) set_refitted(tree);
+		}
 	}
 	wait_unlink(position);
 	if(position->live_prev) position->live_prev->live_next = position->live_next;
@@ -132,6 +140,7 @@ void WorldSpatial::updatePosition(WorldPosition *position) {
 	if(position->world_node == 0) return;
 	int tree = position->getTree();
 	if(tree < 0) return;
+	set_inexact(tree);
 	WorldNode::updatePosition(roots[tree],position);
 	list_position(position);
 }
@@ -140,7 +149,24 @@ void WorldSpatial::flushPosition(WorldPosition *position) {
 	if(position->world_node == 0) return;
 	int tree = position->getTree();
 	if(tree < 0) return;
+	set_inexact(tree);
 	WorldNode::flushPosition(roots[tree],position);
+}
+
+void WorldSpatial::clearPosition(WorldPosition *position) {
+	if(position->world_node == 0) return;
+	int tree = position->getTree();
+	if(tree < 0) return;
+	set_inexact(tree);
+	vanished[tree] = 1;
+}
+
+/* A refit recomputes every dirty node and its ancestors, which mends all
+ * but the bounds cleared unseen; an empty tree is exact.
+ */
+void WorldSpatial::set_refitted(int tree) {
+	if(roots[tree] == 0) vanished[tree] = 0;
+	exact[tree] = (vanished[tree] == 0);
 }
 
 int WorldSpatial::isPosition(const WorldPosition *position) const {
@@ -210,17 +236,20 @@ void WorldSpatial::add_positions() {
 		// a waiting position is in no tree; one that is goes out first
 		if(position->world_node) {
 			Log::error("%p\n",(void*)position->world_node);
+			set_inexact(tree);
 			WorldNode::removePosition(roots[tree],position);
 		}
 		int shrunk = 0;
-		WorldNode *n = WorldNode::addPosition(roots[tree],position,&shrunk,&file_list);
+		WorldNode *n = WorldNode::addPosition(roots[tree],position,exact[tree],&shrunk,&file_list);
 		if(position->bound_sphere.isValid() == 0) continue;
 		WorldNode *m = (shrunk) ? roots[tree]->get_node(position) : n->get_node(position);
 		if(m == position->world_node) {
-			m->dirty = 1;
+			// a refit of an exact node would find its bounds as they are
+			if(exact[tree] == 0) m->dirty = 1;
 		} else {
+			set_inexact(tree);
 			WorldNode::removePosition(roots[tree],position);
-			WorldNode::addPosition(roots[tree],position,0,&file_list);
+			WorldNode::addPosition(roots[tree],position,0,0,&file_list);
 		}
 		list_position(position);
 	}
@@ -233,8 +262,10 @@ void WorldSpatial::update() {
 	
 	add_positions();
 	
+	// an exact tree has no dirty node
 	for(int i = 0; i < NUM_TREES; i++) {
-		if(roots[i]) roots[i]->update();
+		if(roots[i] && exact[i] == 0) roots[i]->update();
+		set_refitted(i);
 	}
 	
 	// entries appended meanwhile run in the same pass; a position destroyed
@@ -253,7 +284,8 @@ void WorldSpatial::update() {
 
 void WorldSpatial::flush() {
 	for(int i = 0; i < NUM_TREES; i++) {
-		if(roots[i]) roots[i]->update();
+		if(roots[i] && exact[i] == 0) roots[i]->update();
+		set_refitted(i);
 	}
 }
 

@@ -131,9 +131,11 @@ class VELMORA_API WorldNode : public Allocator<WorldNode,64> {
 		void get_positions(Vector<WorldPosition*> &list) const;
 		
 		// refit of the dirty nodes of the subtree; this node and its ancestors,
-		// 1 when one of them came out with a smaller sphere
+		// 1 when one of them came out with a smaller sphere. In a tree whose
+		// every node bounds exactly what it holds (exact), the walk up ends
+		// at the first node that comes out the same: the ones above would too
 		void update();
-		int update_bounds();
+		int update_bounds(int exact = 0);
 		
 		void render(const vec3 &camera,float distance) const;
 		
@@ -141,7 +143,7 @@ class VELMORA_API WorldNode : public Allocator<WorldNode,64> {
 		// its descent stopped at and sets shrunk when a node on the way up came
 		// out smaller (a descent from the root may then stop above it); the
 		// scratch list, when given, holds the positions of a rebuilt subtree
-		static WorldNode *addPosition(WorldNode *&root,WorldPosition *position,int *shrunk = 0,Vector<WorldPosition*> *scratch = 0);
+		static WorldNode *addPosition(WorldNode *&root,WorldPosition *position,int exact = 0,int *shrunk = 0,Vector<WorldPosition*> *scratch = 0);
 		static void removePosition(WorldNode *&root,WorldPosition *position);
 		static void updatePosition(WorldNode *&root,WorldPosition *position);
 		static void flushPosition(WorldNode *&root,WorldPosition *position);
@@ -223,6 +225,8 @@ class VELMORA_API WorldSpatial {
 		void releasePosition(WorldPosition *position);
 		void updatePosition(WorldPosition *position);
 		void flushPosition(WorldPosition *position);
+		// a filed position's bounds were cleared and its tree was not told
+		void clearPosition(WorldPosition *position);
 		
 		// the insertion pass, the per-frame pass, the refit of all trees
 		void add_positions();
@@ -330,6 +334,15 @@ class VELMORA_API WorldSpatial {
 		Vector<WorldPosition*> file_list;
 		Vector<WorldListed> update_list;
 		WorldNode *roots[NUM_TREES];
+		
+		// per tree: every tree node's bounds are exactly those of what it
+		// holds and of its children, which holds while a tree only grows
+		// and again after a refit; unless a filed position's bounds were
+		// cleared unseen (vanished), which lasts until the tree is empty
+		void set_inexact(int tree) { exact[tree] = 0; }
+		void set_refitted(int tree);
+		unsigned char exact[NUM_TREES];
+		unsigned char vanished[NUM_TREES];
 };
 
 #endif /* __VELMORA_WORLD_SPATIAL_H__ */

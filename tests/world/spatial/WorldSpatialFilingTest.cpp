@@ -305,18 +305,25 @@ class WorldSpatialFilingTest : public WorldFixture {
  */
 TEST_F(WorldSpatialFilingTest,BatchesRemovalsAndMovesBuildTheModelsTree) {
 	WorldSpatialFilingModel model;
+	// a batch into a tree that only grew since its refit, one after moves
+	// or removals, one after a refit that bounds vanished unseen outlast
 	struct Step {
 		int count;
 		float extent;
 		int removed;
 		int moved;
+		int cleared;
 	};
 	const Step steps[] = {
-		{ 3000, 1000.0f, 0, 0 },
-		{ 2000, 1000.0f, 400, 300 },
-		{ 1500, 400.0f, 300, 300 },
-		{ 5, 10.0f, 0, 0 },
-		{ 1000, 2000.0f, 1200, 500 },
+		{ 3000, 1000.0f, 0, 0, 0 },
+		{ 1000, 1000.0f, 0, 0, 0 },
+		{ 2000, 1000.0f, 400, 300, 0 },
+		{ 1500, 400.0f, 300, 300, 0 },
+		{ 500, 1000.0f, 0, 0, 0 },
+		{ 5, 10.0f, 0, 0, 0 },
+		{ 1000, 2000.0f, 1200, 500, 0 },
+		{ 0, 1000.0f, 0, 0, 40 },
+		{ 800, 1000.0f, 0, 0, 0 },
 	};
 	int index = 0;
 	for(const Step &step : steps) {
@@ -335,6 +342,16 @@ TEST_F(WorldSpatialFilingTest,BatchesRemovalsAndMovesBuildTheModelsTree) {
 			vec3 to = node->getWorldTransform().getColumn3(3) + vec3(range(-20.0f,20.0f),range(-20.0f,20.0f),range(-1.0f,1.0f));
 			node->setWorldTransform(translate(to));
 			model.refile(p);
+		}
+		// large nodes, held above the leaves, where later walks pass
+		for(int i = 0, cleared = 0; i < (int)nodes.size() && cleared < step.cleared; i++) {
+			TestNode *node = nodes[i].get();
+			const WorldNode *holder = node->getPosition()->getWorldNode();
+			if(holder == 0 || holder->left == 0) continue;
+			BoundBox empty;
+			empty.clear();
+			node->setBounds(empty);
+			cleared++;
 		}
 		std::vector<const WorldPosition*> batch = addBatch(step.count,step.extent);
 		if(step.count == 5) {
