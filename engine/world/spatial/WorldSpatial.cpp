@@ -2,6 +2,7 @@
  */
 
 #include <float.h>
+#include <string.h>
 #include <algorithm>
 
 #include "world/spatial/WorldSpatial.h"
@@ -179,6 +180,58 @@ int WorldSpatial::isPosition(const WorldPosition *position) const {
 *
 \******************************************************************************/
 
+/* A radix sort of the radii, as unsigned keys in the order of the floats,
+ * then each run of equal radii by address: the order of comparing the
+ * radii and then the addresses, in four linear passes.
+ */
+static inline unsigned int radius_key(float radius) {
+	unsigned int bits;
+	if(radius == 0.0f) radius = 0.0f;
+	memcpy(&bits,&radius,sizeof(bits));
+	return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+}
+
+void WorldSpatial::sort_by_radius(Vector<WorldPosition*> &list,Vector<WorldSorted> &keys,Vector<WorldSorted> &scratch) {
+	int count = list.size();
+	keys.resize(count);
+	scratch.resize(count);
+	int histograms[4][256];
+	memset(histograms,0,sizeof(histograms));
+	for(int i = 0; i < count; i++) {
+		unsigned int key = radius_key(list[i]->bound_sphere.getRadius());
+		keys[i].key = key;
+		keys[i].position = list[i];
+		for(int j = 0; j < 4; j++) histograms[j][(key >> (j * 8)) & 0xff]++;
+	}
+	WorldSorted *from = keys.get();
+	WorldSorted *to = scratch.get();
+	for(int j = 0; j < 4; j++) {
+		int *histogram = histograms[j];
+		// a byte that every key shares moves nothing
+		if(count == 0 || histogram[(from[0].key >> (j * 8)) & 0xff] == count) continue;
+		int offset = 0;
+		for(int k = 0; k < 256; k++) {
+			int n = histogram[k];
+			histogram[k] = offset;
+			offset += n;
+		}
+		for(int i = 0; i < count; i++) to[histogram[(from[i].key >> (j * 8)) & 0xff]++] = from[i];
+		WorldSorted *swap = from;
+		from = to;
+		to = swap;
+	}
+	for(int i = 0; i < count;) {
+		int end = i + 1;
+		while(end < count && from[end].key == from[i].key) end++;
+		if(end - i > 1) {
+			std::sort(from + i,from + end,[](const WorldSorted &s0,const WorldSorted &s1) {
+				return s0.position < s1.position;
+			});
+		}
+		for(; i < end; i++) list[i] = from[i].position;
+	}
+}
+
 /* Positions wait here and go in smallest first. The walk takes the waiting
  * list whole: updating a position may take it out and put it back, which
  * queues it anew, and a position that goes meanwhile leaves the walk.
@@ -202,23 +255,8 @@ void WorldSpatial::add_positions() {
 	// the walk has read the positions that queued themselves again
 	while(new_positions) wait_unlink(new_positions);
 	
-	// smallest first; the radii sort beside their positions, which the
-	// comparisons then never reach
-	struct Sorted {
-		float radius;
-		WorldPosition *position;
-	};
-	Vector<Sorted> sorted;
-	sorted.resize(add_list.size());
-	for(int i = 0; i < add_list.size(); i++) {
-		sorted[i].radius = add_list[i]->bound_sphere.getRadius();
-		sorted[i].position = add_list[i];
-	}
-	std::sort(sorted.get(),sorted.get() + sorted.size(),[](const Sorted &s0,const Sorted &s1) {
-		if(s0.radius != s1.radius) return s0.radius < s1.radius;
-		return s0.position < s1.position;
-	});
-	for(int i = 0; i < sorted.size(); i++) add_list[i] = sorted[i].position;
+	// smallest first, equal radii by address
+	sort_by_radius(add_list,sorted,sorted_scratch);
 	
 	// the bounds are the ones just read: the position is re-filed where the
 	// descent sends it and listed for its update_position. The descent goes

@@ -330,8 +330,17 @@ class VELMORA_API WorldSpatial {
 		WorldPosition *walked_positions;
 		int num_positions;
 		int num_new_positions;
+		// the insertion order: a radius as a key that sorts as the float does
+		struct WorldSorted {
+			unsigned int key;
+			WorldPosition *position;
+		};
+		static void sort_by_radius(Vector<WorldPosition*> &list,Vector<WorldSorted> &keys,Vector<WorldSorted> &scratch);
+		
 		Vector<WorldPosition*> add_list;
 		Vector<WorldPosition*> file_list;
+		Vector<WorldSorted> sorted;
+		Vector<WorldSorted> sorted_scratch;
 		Vector<WorldListed> update_list;
 		WorldNode *roots[NUM_TREES];
 		

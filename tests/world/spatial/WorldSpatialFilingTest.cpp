@@ -57,9 +57,10 @@ class WorldSpatialFilingModel {
 				if(r0 != r1) return r0 < r1;
 				return p0 < p1;
 			});
+			// a position without bounds is filed but never re-filed
 			for(const WorldPosition *p : batch) {
 				add(p);
-				refile(p);
+				if(p->bound_sphere.isValid()) refile(p);
 			}
 			if(root) refit(root);
 		}
@@ -355,10 +356,12 @@ TEST_F(WorldSpatialFilingTest,BatchesRemovalsAndMovesBuildTheModelsTree) {
 		}
 		std::vector<const WorldPosition*> batch = addBatch(step.count,step.extent);
 		if(step.count == 5) {
-			// five more at one centre with one radius
-			for(int i = 0; i < 5; i++) {
+			// five more at one centre with one radius, three without bounds
+			for(int i = 0; i < 8; i++) {
 				TestNode *node = new TestNode(Node::WORLD_SECTOR);
-				node->setBounds(BoundBox(vec3(-0.5f),vec3(0.5f)));
+				BoundBox box(vec3(-0.5f),vec3(0.5f));
+				if(i >= 5) box.clear();
+				node->setBounds(box);
 				node->setWorldTransform(translate(vec3(5.0f,5.0f,5.0f)));
 				nodes.emplace_back(node);
 				batch.push_back(node->getPosition());
