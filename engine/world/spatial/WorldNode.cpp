@@ -51,12 +51,12 @@ static inline int same_box(const BoundBox &b0,const BoundBox &b1) {
 
 /*
  */
-WorldNode::WorldNode(WorldNode *parent) : plane(0.0f,0.0f,0.0f,1.0f), parent(parent), left(0), right(0), num_positions(0), positions(0), dirty(0) {
+WorldNode::WorldNode(WorldNode *parent) : last(0), plane(0.0f,0.0f,0.0f,1.0f), parent(parent), left(0), right(0), num_positions(0), positions(0), dirty(0) {
 	bound_box.clear();
 	bound_sphere.clear();
 }
 
-WorldNode::WorldNode(WorldNode *parent,Vector<WorldPosition*> &list) : plane(0.0f,0.0f,0.0f,1.0f), parent(parent), left(0), right(0), num_positions(0), positions(0), dirty(0) {
+WorldNode::WorldNode(WorldNode *parent,Vector<WorldPosition*> &list) : last(0), plane(0.0f,0.0f,0.0f,1.0f), parent(parent), left(0), right(0), num_positions(0), positions(0), dirty(0) {
 	bound_box.clear();
 	bound_sphere.clear();
 	WorldNode *spare = 0;
@@ -72,6 +72,7 @@ void WorldNode::reset() {
 	right = 0;
 	num_positions = 0;
 	positions = 0;
+	last = 0;
 	dirty = 0;
 	bound_box.clear();
 	bound_sphere.clear();
@@ -200,6 +201,7 @@ void WorldNode::detach_subtree(WorldNode *&spare) {
 		}
 		n->left = n->right = 0;
 		n->positions = 0;
+		n->last = 0;
 		n->num_positions = 0;
 		n->parent = spare;
 		spare = n;
@@ -221,6 +223,7 @@ void WorldNode::add_position(WorldPosition *position) {
 	position->prev = 0;
 	position->next = positions;
 	if(positions) positions->prev = position;
+	else last = position;
 	positions = position;
 	position->world_node = this;
 	num_positions++;
@@ -230,6 +233,7 @@ void WorldNode::remove_position(WorldPosition *position) {
 	if(position->prev) position->prev->next = position->next;
 	else positions = position->next;
 	if(position->next) position->next->prev = position->prev;
+	else last = position->prev;
 	position->prev = 0;
 	position->next = 0;
 	position->world_node = 0;
@@ -257,10 +261,20 @@ void WorldNode::get_positions(Vector<WorldPosition*> &list) const {
 	while(stack.size()) {
 		const WorldNode *n = stack[stack.size() - 1];
 		stack.resize(stack.size() - 1);
-		// the build reads the bounds next, which lie apart from the links
-		for(WorldPosition *p = n->positions; p; p = p->next) {
-			__builtin_prefetch(&p->bound_sphere);
-			list.append(p);
+		// from both ends at once; the build reads the bounds next, which lie
+		// apart from the links
+		int count = n->num_positions;
+		int base = list.size();
+		list.resize(base + count);
+		WorldPosition *head = n->positions;
+		WorldPosition *tail = n->last;
+		for(int i = 0, j = count - 1; i <= j; i++, j--) {
+			__builtin_prefetch(&head->bound_sphere);
+			__builtin_prefetch(&tail->bound_sphere);
+			list[base + i] = head;
+			list[base + j] = tail;
+			head = head->next;
+			tail = tail->prev;
 		}
 		if(n->right) stack.append(n->right);
 		if(n->left) stack.append(n->left);
@@ -279,7 +293,15 @@ static int recompute_bounds(WorldNode *n) {
 	n->dirty = 0;
 	BoundBox box;
 	box.clear();
-	for(WorldPosition *p = n->positions; p; p = p->next) box.expand(p->bound_box);
+	// from both ends at once: the union is the same in any order
+	WorldPosition *head = n->positions;
+	WorldPosition *tail = n->last;
+	for(int i = 0, j = n->num_positions - 1; i <= j; i++, j--) {
+		box.expand(head->bound_box);
+		if(i != j) box.expand(tail->bound_box);
+		head = head->next;
+		tail = tail->prev;
+	}
 	if(n->left) box.expand(n->left->bound_box);
 	if(n->right) box.expand(n->right->bound_box);
 	// the sphere is made from the box alone: the same box, the same sphere

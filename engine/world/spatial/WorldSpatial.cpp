@@ -310,8 +310,8 @@ void WorldSpatial::update() {
 	// meanwhile has left null entries. The positions and their nodes ahead
 	// are fetched early: the list is in filing order, not in memory order
 	for(int i = 0; i < update_list.size(); i++) {
-		if(i + 8 < update_list.size() && update_list[i + 8].position) __builtin_prefetch(update_list[i + 8].position);
-		if(i + 4 < update_list.size() && update_list[i + 4].position) __builtin_prefetch(update_list[i + 4].position->node);
+		if(i + 16 < update_list.size() && update_list[i + 16].position) __builtin_prefetch(update_list[i + 16].position);
+		if(i + 8 < update_list.size() && update_list[i + 8].position) __builtin_prefetch(update_list[i + 8].position->node);
 		WorldPosition *position = update_list[i].position;
 		if(position == 0) continue;
 		if(position->listed == i) position->listed = -1;

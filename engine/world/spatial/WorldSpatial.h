@@ -169,6 +169,10 @@ class VELMORA_API WorldNode : public Allocator<WorldNode,64> {
 		void getIntersection(const vec3 &p0,const vec3 &p1,int type,Vector<Node*> &nodes) const;
 		void getCollision(const vec3 &p0,const vec3 &p1,Vector<Node*> &nodes) const;
 		
+		// the tail of the positions' list, where walks over the list start
+		// too, so that two chains of loads run at once (it fills the room
+		// the plane's alignment leaves)
+		WorldPosition *last;
 		vec4 plane;
 		WorldNode *parent;
 		WorldNode *left;
