@@ -246,8 +246,17 @@ void WorldSpatial::add_positions() {
 	new_positions = 0;
 	num_new_positions = 0;
 	for(WorldPosition *p = walked_positions; p; p = p->wait_next) p->waiting = WorldPosition::WAIT_WALKED;
+	// the node a few steps ahead is fetched early, its state and bounds lie
+	// on its first lines; the steps follow the list as it is now, which
+	// holds only live positions
 	while(walked_positions) {
 		WorldPosition *position = walked_positions;
+		const WorldPosition *ahead = position;
+		for(int i = 0; i < 4 && ahead; i++) ahead = ahead->wait_next;
+		if(ahead) {
+			const char *node = reinterpret_cast<const char*>(ahead->node);
+			for(int j = 0; j < 4; j++) __builtin_prefetch(node + j * 64);
+		}
 		wait_unlink(position);
 		position->update();
 		if(position->flags & WorldPosition::ENABLED) add_list.append(position);
