@@ -34,6 +34,30 @@ static vec4 get_split_plane(const BoundBox &box,WorldPosition *const *list,int c
 	return vec4(0.0f,0.0f,1.0f,-mean.z);
 }
 
+/* A union of boxes in two corners, as BoundBox::expand makes it box by box
+ * (the same operands in the same order), without a call per box.
+ */
+struct WorldNodeUnion {
+	vec3 lo;
+	vec3 hi;
+	int valid = 0;
+	inline void add(const BoundBox &b) {
+		if(b.isValid() == 0) return;
+		if(valid == 0) {
+			lo = b.getMin();
+			hi = b.getMax();
+			valid = 1;
+			return;
+		}
+		lo = ::min(b.getMin(),lo);
+		hi = ::max(b.getMax(),hi);
+	}
+	void get(BoundBox &box) const {
+		if(valid) box.set(lo,hi);
+		else box.clear();
+	}
+};
+
 // bit for bit: the vectors' own comparison allows an epsilon
 static inline int same_box(const BoundBox &b0,const BoundBox &b1) {
 	const vec3 &min0 = b0.getMin();
@@ -110,8 +134,9 @@ void WorldNode::build(WorldPosition **list,int count,WorldNode *&spare) {
 		WorldPosition **l = list + task.begin;
 		int num = task.count;
 		
-		node->bound_box.clear();
-		for(int i = 0; i < num; i++) node->bound_box.expand(l[i]->bound_box);
+		WorldNodeUnion bounds;
+		for(int i = 0; i < num; i++) bounds.add(l[i]->bound_box);
+		bounds.get(node->bound_box);
 		node->bound_sphere.set(node->bound_box);
 		
 		float threshold = node->bound_sphere.getRadius() * 0.5f;
@@ -291,19 +316,20 @@ void WorldNode::get_positions(Vector<WorldPosition*> &list) const {
  */
 static int recompute_bounds(WorldNode *n) {
 	n->dirty = 0;
-	BoundBox box;
-	box.clear();
+	WorldNodeUnion bounds;
 	// from both ends at once: the union is the same in any order
 	WorldPosition *head = n->positions;
 	WorldPosition *tail = n->last;
 	for(int i = 0, j = n->num_positions - 1; i <= j; i++, j--) {
-		box.expand(head->bound_box);
-		if(i != j) box.expand(tail->bound_box);
+		bounds.add(head->bound_box);
+		if(i != j) bounds.add(tail->bound_box);
 		head = head->next;
 		tail = tail->prev;
 	}
-	if(n->left) box.expand(n->left->bound_box);
-	if(n->right) box.expand(n->right->bound_box);
+	if(n->left) bounds.add(n->left->bound_box);
+	if(n->right) bounds.add(n->right->bound_box);
+	BoundBox box;
+	bounds.get(box);
 	// the sphere is made from the box alone: the same box, the same sphere
 	if(same_box(box,n->bound_box)) return 0;
 	n->bound_box = box;
