@@ -337,15 +337,35 @@ static int recompute_bounds(WorldNode *n) {
 	return 1;
 }
 
-int WorldNode::update_bounds(int exact) {
+int WorldNode::update_bounds() {
 	int shrunk = 0;
 	for(WorldNode *n = this; n; n = n->parent) {
 		float radius = n->bound_sphere.getRadius();
-		int changed = recompute_bounds(n);
+		recompute_bounds(n);
 		if(n->bound_sphere.getRadius() < radius) shrunk = 1;
-		if(changed == 0 && exact) break;
 	}
 	return shrunk;
+}
+
+/* In an exact tree a node's bounds are the union of what it holds, so with
+ * a box more they are their union with that box, and a node that comes out
+ * the same leaves every node above as it is: the walk up reads neither the
+ * lists nor the siblings and ends there.
+ */
+static void grow_bounds(WorldNode *n,const BoundBox &box) {
+	const BoundBox *added = &box;
+	for(; n; n = n->parent) {
+		WorldNodeUnion bounds;
+		bounds.add(n->bound_box);
+		bounds.add(*added);
+		BoundBox grown;
+		bounds.get(grown);
+		n->dirty = 0;
+		if(same_box(grown,n->bound_box)) return;
+		n->bound_box = grown;
+		n->bound_sphere.set(grown);
+		added = &n->bound_box;
+	}
 }
 
 /* Children come before their parent; a refitted node marks its parent, which
@@ -402,7 +422,8 @@ WorldNode *WorldNode::addPosition(WorldNode *&root,WorldPosition *position,int e
 		}
 		if(n->bound_box.inside(position->bound_box)) {
 			n->add_position(position);
-			smaller = n->update_bounds(exact);
+			if(exact) grow_bounds(n,position->bound_box);
+			else smaller = n->update_bounds();
 			if(shrunk) *shrunk = smaller;
 			return n;
 		}
@@ -431,7 +452,7 @@ WorldNode *WorldNode::addPosition(WorldNode *&root,WorldPosition *position,int e
 	// they are what its parent last saw
 	if(n->parent) {
 		if(exact == 0) smaller = n->update_bounds();
-		else if(same_box(n->bound_box,before) == 0) smaller = n->parent->update_bounds(exact);
+		else if(same_box(n->bound_box,before) == 0) grow_bounds(n->parent,n->bound_box);
 	}
 	if(shrunk) *shrunk = smaller;
 	return n;

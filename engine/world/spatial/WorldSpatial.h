@@ -131,18 +131,18 @@ class VELMORA_API WorldNode : public Allocator<WorldNode,64> {
 		void get_positions(Vector<WorldPosition*> &list) const;
 		
 		// refit of the dirty nodes of the subtree; this node and its ancestors,
-		// 1 when one of them came out with a smaller sphere. In a tree whose
-		// every node bounds exactly what it holds (exact), the walk up ends
-		// at the first node that comes out the same: the ones above would too
+		// 1 when one of them came out with a smaller sphere
 		void update();
-		int update_bounds(int exact = 0);
+		int update_bounds();
 		
 		void render(const vec3 &camera,float distance) const;
 		
 		// tree maintenance through the root pointer. Filing returns the node
 		// its descent stopped at and sets shrunk when a node on the way up came
-		// out smaller (a descent from the root may then stop above it); the
-		// scratch list, when given, holds the positions of a rebuilt subtree
+		// out smaller (a descent from the root may then stop above it). In a
+		// tree whose every node bounds exactly what it holds (exact) the walk
+		// up ends at the first node that comes out the same. The scratch
+		// list, when given, holds the positions of a rebuilt subtree
 		static WorldNode *addPosition(WorldNode *&root,WorldPosition *position,int exact = 0,int *shrunk = 0,Vector<WorldPosition*> *scratch = 0);
 		static void removePosition(WorldNode *&root,WorldPosition *position);
 		static void updatePosition(WorldNode *&root,WorldPosition *position);
