@@ -374,3 +374,38 @@ TEST_F(WorldSpatialFilingTest,BatchesRemovalsAndMovesBuildTheModelsTree) {
 	EXPECT_EQ(spatial()->getNumPositions(),(int)nodes.size());
 	EXPECT_EQ(spatial()->getNumNewPositions(),0);
 }
+
+/******************************************************************************\
+*
+* Registration
+*
+\******************************************************************************/
+
+/* Nodes filed and waiting when their world goes, deleted under the next
+ * world: the next index neither holds nor loses anything by them.
+ */
+TEST_F(WorldSpatialFilingTest,NodesOutlivingTheirIndexLeaveTheNextOneAlone) {
+	TestNode *filed = add(100.0f);
+	spatial()->update();
+	ASSERT_NE(filed->getPosition()->getWorldNode(),nullptr);
+	TestNode *waiting = add(100.0f);
+	EXPECT_EQ(spatial()->getNumPositions(),2);
+	EXPECT_EQ(spatial()->getNumNewPositions(),1);
+	delete engine.world;
+	engine.world = new World();
+	EXPECT_EQ(filed->getPosition()->getWorldNode(),nullptr);
+	EXPECT_EQ(spatial()->isPosition(filed->getPosition()),0);
+	EXPECT_EQ(spatial()->isPosition(waiting->getPosition()),0);
+	TestNode *other = add(100.0f);
+	EXPECT_EQ(spatial()->getNumPositions(),1);
+	EXPECT_EQ(spatial()->getNumNewPositions(),1);
+	nodes.erase(nodes.begin(),nodes.begin() + 2);
+	EXPECT_EQ(spatial()->getNumPositions(),1);
+	EXPECT_EQ(spatial()->getNumNewPositions(),1);
+	spatial()->update();
+	Vector<Node*> found;
+	spatial()->getIntersection(BoundBox(vec3(-2000.0f),vec3(2000.0f)),found);
+	ASSERT_EQ(found.size(),1);
+	EXPECT_EQ(found[0],other);
+	EXPECT_EQ(spatial()->getNumNewPositions(),0);
+}
