@@ -79,23 +79,24 @@ class VELMORA_API WorldPosition : public Allocator<WorldPosition,64> {
 		int frame;
 		signed char type;
 		unsigned char flags;
+		// WAIT_NONE, WAIT_QUEUED or WAIT_WALKED: which waiting list has it
+		// (this and the index below fill room the alignment leaves)
+		unsigned char waiting;
 		float distance;
 		WorldPosition *prev;
 		WorldPosition *next;
+		// the index that holds the position, null for none
+		WorldSpatial *spatial;
 		BoundBox bound_box;
 		BoundSphere bound_sphere;
 		// the position's latest entry in the index's update list, -1 for none
 		int listed;
 		
-		// the index that holds the position, null for none, and the links of
-		// its live list and of its waiting list
-		WorldSpatial *spatial;
+		// the links of the index's live list and of its waiting list
 		WorldPosition *live_prev;
 		WorldPosition *live_next;
 		WorldPosition *wait_prev;
 		WorldPosition *wait_next;
-		// WAIT_NONE, WAIT_QUEUED or WAIT_WALKED: which waiting list has it
-		unsigned char waiting;
 		
 		enum {
 			WAIT_NONE = 0,
