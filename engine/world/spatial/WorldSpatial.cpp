@@ -14,7 +14,9 @@
 
 /*
  */
-WorldSpatial::WorldSpatial() : frame(0), positions(0), new_positions(0), walked_positions(0), num_positions(0), num_new_positions(0) {
+static unsigned int spatial_ids = 0;
+
+WorldSpatial::WorldSpatial() : frame(0), id(++spatial_ids), new_positions(0), walked_positions(0), num_positions(0), num_new_positions(0) {
 	add_list.allocate(1024);
 	update_list.allocate(1024);
 	for(int i = 0; i < NUM_TREES; i++) {
@@ -24,25 +26,16 @@ WorldSpatial::WorldSpatial() : frame(0), positions(0), new_positions(0), walked_
 	}
 }
 
-/* The positions outlive the index: they are let go of, so that none keeps
- * links into it.
+/* The positions outlive the index: the trees detach theirs, the waiting
+ * ones are let go of, and the number they keep is never given again.
  */
 WorldSpatial::~WorldSpatial() {
 	for(int i = 0; i < NUM_TREES; i++) {
 		delete roots[i];
 		roots[i] = 0;
 	}
-	while(positions) {
-		WorldPosition *position = positions;
-		positions = position->live_next;
-		position->spatial = 0;
-		position->live_prev = position->live_next = 0;
-		position->wait_prev = position->wait_next = 0;
-		position->waiting = WorldPosition::WAIT_NONE;
-		position->listed = -1;
-	}
-	new_positions = walked_positions = 0;
-	num_positions = num_new_positions = 0;
+	while(new_positions) wait_unlink(new_positions);
+	while(walked_positions) wait_unlink(walked_positions);
 }
 
 /******************************************************************************\
@@ -55,9 +48,9 @@ WorldSpatial::~WorldSpatial() {
  */
 void WorldSpatial::wait_link(WorldPosition *position,int waiting) {
 	WorldPosition *&head = wait_head(waiting);
-	position->wait_prev = 0;
-	position->wait_next = head;
-	if(head) head->wait_prev = position;
+	position->prev = 0;
+	position->next = head;
+	if(head) head->prev = position;
 	head = position;
 	position->waiting = (unsigned char)waiting;
 	if(waiting == WorldPosition::WAIT_QUEUED) num_new_positions++;
@@ -66,35 +59,38 @@ void WorldSpatial::wait_link(WorldPosition *position,int waiting) {
 void WorldSpatial::wait_unlink(WorldPosition *position) {
 	if(position->waiting == WorldPosition::WAIT_NONE) return;
 	WorldPosition *&head = wait_head(position->waiting);
-	if(position->wait_prev) position->wait_prev->wait_next = position->wait_next;
-	else head = position->wait_next;
-	if(position->wait_next) position->wait_next->wait_prev = position->wait_prev;
+	if(position->prev) position->prev->next = position->next;
+	else head = position->next;
+	if(position->next) position->next->prev = position->prev;
 	if(position->waiting == WorldPosition::WAIT_QUEUED) num_new_positions--;
-	position->wait_prev = position->wait_next = 0;
+	position->prev = position->next = 0;
 	position->waiting = WorldPosition::WAIT_NONE;
 }
 
-/* A position belongs to one index at a time; one being walked by the
- * insertion pass is already waiting.
+/* A position of an index that is gone comes as a new one. The waiting list
+ * takes the tree links: a position still in a tree goes out of it first.
  */
 void WorldSpatial::addPosition(WorldPosition *position) {
-	if(position->spatial != this) {
-		if(position->spatial) position->spatial->removePosition(position);
-		position->spatial = this;
-		position->live_prev = 0;
-		position->live_next = positions;
-		if(positions) positions->live_prev = position;
-		positions = position;
+	if(position->spatial_id != id) {
+		position->spatial_id = id;
+		position->waiting = WorldPosition::WAIT_NONE;
 		num_positions++;
 	}
-	if(position->waiting == WorldPosition::WAIT_NONE) wait_link(position,WorldPosition::WAIT_QUEUED);
+	if(position->waiting != WorldPosition::WAIT_NONE) return;
+	if(position->world_node) {
+		Log::error("%p\n",(void*)position->world_node);
+		int tree = position->getTree();
+		if(tree >= 0) {
+			set_inexact(tree);
+			WorldNode::removePosition(roots[tree],position);
+			if(roots[tree] == 0) set_refitted(tree);
+		}
+	}
+	wait_link(position,WorldPosition::WAIT_QUEUED);
 }
 
 void WorldSpatial::removePosition(WorldPosition *position) {
-	if(position->spatial != this) {
-		if(position->spatial) position->spatial->removePosition(position);
-		return;
-	}
+	if(position->spatial_id != id) return;
 	if(position->world_node) {
 		int tree = position->getTree();
 		if(tree >= 0) {
@@ -104,11 +100,7 @@ void WorldSpatial::removePosition(WorldPosition *position) {
 		}
 	}
 	wait_unlink(position);
-	if(position->live_prev) position->live_prev->live_next = position->live_next;
-	else positions = position->live_next;
-	if(position->live_next) position->live_next->live_prev = position->live_prev;
-	position->live_prev = position->live_next = 0;
-	position->spatial = 0;
+	position->spatial_id = 0;
 	num_positions--;
 }
 
@@ -118,13 +110,11 @@ void WorldSpatial::removePosition(WorldPosition *position) {
  * first entry that is not its own.
  */
 void WorldSpatial::releasePosition(WorldPosition *position) {
-	WorldSpatial *owner = (position->spatial) ? position->spatial : this;
-	owner->removePosition(position);
-	Vector<WorldListed> &list = owner->update_list;
+	removePosition(position);
 	int i = position->listed;
-	while(i >= 0 && i < list.size() && list[i].position == position) {
-		int previous = list[i].previous;
-		list[i].position = 0;
+	while(i >= 0 && i < update_list.size() && update_list[i].position == position) {
+		int previous = update_list[i].previous;
+		update_list[i].position = 0;
 		if(previous >= i) break;
 		i = previous;
 	}
@@ -155,7 +145,7 @@ void WorldSpatial::flushPosition(WorldPosition *position) {
 }
 
 void WorldSpatial::clearPosition(WorldPosition *position) {
-	if(position->world_node == 0) return;
+	if(position->world_node == 0 || position->spatial_id != id) return;
 	int tree = position->getTree();
 	if(tree < 0) return;
 	set_inexact(tree);
@@ -171,7 +161,7 @@ void WorldSpatial::set_refitted(int tree) {
 }
 
 int WorldSpatial::isPosition(const WorldPosition *position) const {
-	return position->spatial == this;
+	return position->spatial_id == id;
 }
 
 /******************************************************************************\
@@ -245,14 +235,14 @@ void WorldSpatial::add_positions() {
 	walked_positions = new_positions;
 	new_positions = 0;
 	num_new_positions = 0;
-	for(WorldPosition *p = walked_positions; p; p = p->wait_next) p->waiting = WorldPosition::WAIT_WALKED;
+	for(WorldPosition *p = walked_positions; p; p = p->next) p->waiting = WorldPosition::WAIT_WALKED;
 	// the node a few steps ahead is fetched early, its state and bounds lie
 	// on its first lines; the steps follow the list as it is now, which
 	// holds only live positions
 	while(walked_positions) {
 		WorldPosition *position = walked_positions;
 		const WorldPosition *ahead = position;
-		for(int i = 0; i < 4 && ahead; i++) ahead = ahead->wait_next;
+		for(int i = 0; i < 4 && ahead; i++) ahead = ahead->next;
 		if(ahead) {
 			const char *node = reinterpret_cast<const char*>(ahead->node);
 			for(int j = 0; j < 4; j++) __builtin_prefetch(node + j * 64);

@@ -6,9 +6,10 @@
  * axis-aligned planes; a position that is large against a tree node stays in
  * that node. New positions wait until the next update and go in smallest
  * first; a moved position is re-filed only when the descent sends it
- * elsewhere, otherwise its tree node is marked for a refit. The index keeps
- * its live and its waiting positions in lists threaded through the
- * positions themselves, so registering and filing hash nothing.
+ * elsewhere, otherwise its tree node is marked for a refit. A position
+ * carries the number of the index that holds it, and the waiting ones are
+ * linked through the positions themselves: registering and filing hash
+ * nothing.
  *
  * The index has no lock: queries wait until the world lock is free, physics
  * refits under it. Tree walks keep pending subtrees in 128-entry stacks and
@@ -79,24 +80,21 @@ class VELMORA_API WorldPosition : public Allocator<WorldPosition,64> {
 		int frame;
 		signed char type;
 		unsigned char flags;
-		// WAIT_NONE, WAIT_QUEUED or WAIT_WALKED: which waiting list has it
-		// (this and the index below fill room the alignment leaves)
+		// WAIT_NONE, WAIT_QUEUED or WAIT_WALKED: which waiting list of the
+		// index has it. A waiting position is in no tree, so prev and next
+		// then link the waiting list
 		unsigned char waiting;
 		float distance;
 		WorldPosition *prev;
 		WorldPosition *next;
-		// the index that holds the position, null for none
-		WorldSpatial *spatial;
+		// the number of the index that holds the position, 0 for none: an
+		// index that is gone leaves nothing to reach (this and waiting fill
+		// room the alignment leaves, the position stays two lines)
+		unsigned int spatial_id;
 		BoundBox bound_box;
 		BoundSphere bound_sphere;
 		// the position's latest entry in the index's update list, -1 for none
 		int listed;
-		
-		// the links of the index's live list and of its waiting list
-		WorldPosition *live_prev;
-		WorldPosition *live_next;
-		WorldPosition *wait_prev;
-		WorldPosition *wait_next;
 		
 		enum {
 			WAIT_NONE = 0,
@@ -330,7 +328,8 @@ class VELMORA_API WorldSpatial {
 		// an entry of the update list for the position
 		void list_position(WorldPosition *position);
 		
-		WorldPosition *positions;
+		// this index's number, never given twice
+		unsigned int id;
 		WorldPosition *new_positions;
 		WorldPosition *walked_positions;
 		int num_positions;
