@@ -34,6 +34,39 @@ static vec4 get_split_plane(const BoundBox &box,WorldPosition *const *list,int c
 	return vec4(0.0f,0.0f,1.0f,-mean.z);
 }
 
+/* A union of boxes in two corners, as BoundBox::expand makes it box by box
+ * (the same operands in the same order), without a call per box.
+ */
+struct WorldNodeUnion {
+	vec3 lo;
+	vec3 hi;
+	int valid = 0;
+	inline void add(const BoundBox &b) {
+		if(b.isValid() == 0) return;
+		if(valid == 0) {
+			lo = b.getMin();
+			hi = b.getMax();
+			valid = 1;
+			return;
+		}
+		lo = ::min(b.getMin(),lo);
+		hi = ::max(b.getMax(),hi);
+	}
+	void get(BoundBox &box) const {
+		if(valid) box.set(lo,hi);
+		else box.clear();
+	}
+};
+
+// bit for bit: the vectors' own comparison allows an epsilon
+static inline int same_box(const BoundBox &b0,const BoundBox &b1) {
+	const vec3 &min0 = b0.getMin();
+	const vec3 &max0 = b0.getMax();
+	const vec3 &min1 = b1.getMin();
+	const vec3 &max1 = b1.getMax();
+	return (min0.x == min1.x && min0.y == min1.y && min0.z == min1.z && max0.x == max1.x && max0.y == max1.y && max0.z == max1.z);
+}
+
 /******************************************************************************\
 *
 * Build
@@ -42,22 +75,46 @@ static vec4 get_split_plane(const BoundBox &box,WorldPosition *const *list,int c
 
 /*
  */
-WorldNode::WorldNode(WorldNode *parent) : plane(0.0f,0.0f,0.0f,1.0f), parent(parent), left(0), right(0), num_positions(0), positions(0), dirty(0) {
+WorldNode::WorldNode(WorldNode *parent) : last(0), plane(0.0f,0.0f,0.0f,1.0f), parent(parent), left(0), right(0), num_positions(0), positions(0), dirty(0) {
 	bound_box.clear();
 	bound_sphere.clear();
 }
 
-WorldNode::WorldNode(WorldNode *parent,Vector<WorldPosition*> &list) : plane(0.0f,0.0f,0.0f,1.0f), parent(parent), left(0), right(0), num_positions(0), positions(0), dirty(0) {
+WorldNode::WorldNode(WorldNode *parent,Vector<WorldPosition*> &list) : last(0), plane(0.0f,0.0f,0.0f,1.0f), parent(parent), left(0), right(0), num_positions(0), positions(0), dirty(0) {
 	bound_box.clear();
 	bound_sphere.clear();
-	build(list.get(),list.size());
+	WorldNode *spare = 0;
+	build(list.get(),list.size(),spare);
 	list.clear();
+}
+
+/* A node as new, holding nothing.
+ */
+void WorldNode::reset() {
+	plane = vec4(0.0f,0.0f,0.0f,1.0f);
+	left = 0;
+	right = 0;
+	num_positions = 0;
+	positions = 0;
+	last = 0;
+	dirty = 0;
+	bound_box.clear();
+	bound_sphere.clear();
+}
+
+WorldNode *WorldNode::make_node(WorldNode *parent,WorldNode *&spare) {
+	if(spare == 0) return new WorldNode(parent);
+	WorldNode *n = spare;
+	spare = n->parent;
+	n->reset();
+	n->parent = parent;
+	return n;
 }
 
 /* Each pending subtree is a range of the one list; large positions stay at
  * the node, the rest split by the side of their centres.
  */
-void WorldNode::build(WorldPosition **list,int count) {
+void WorldNode::build(WorldPosition **list,int count,WorldNode *&spare) {
 	
 	struct Task {
 		WorldNode *node;
@@ -77,8 +134,9 @@ void WorldNode::build(WorldPosition **list,int count) {
 		WorldPosition **l = list + task.begin;
 		int num = task.count;
 		
-		node->bound_box.clear();
-		for(int i = 0; i < num; i++) node->bound_box.expand(l[i]->bound_box);
+		WorldNodeUnion bounds;
+		for(int i = 0; i < num; i++) bounds.add(l[i]->bound_box);
+		bounds.get(node->bound_box);
 		node->bound_sphere.set(node->bound_box);
 		
 		float threshold = node->bound_sphere.getRadius() * 0.5f;
@@ -103,8 +161,8 @@ void WorldNode::build(WorldPosition **list,int count) {
 				}
 			}
 			if(num_left > 0 && num_left < num) {
-				node->left = new WorldNode(node);
-				node->right = new WorldNode(node);
+				node->left = make_node(node,spare);
+				node->right = make_node(node,spare);
 				Task right = { node->right, task.begin + num_left, num - num_left };
 				Task left = { node->left, task.begin, num_left };
 				tasks.append(right);
@@ -146,6 +204,38 @@ void WorldNode::clear_subtree() {
 	bound_sphere.clear();
 }
 
+/* The nodes below go to the spare chain, walked through the same links:
+ * no stack, nothing allocated.
+ */
+void WorldNode::detach_subtree(WorldNode *&spare) {
+	WorldNode *todo = 0;
+	if(left) {
+		left->parent = todo;
+		todo = left;
+		right->parent = todo;
+		todo = right;
+	}
+	while(todo) {
+		WorldNode *n = todo;
+		todo = n->parent;
+		if(n->left) {
+			n->left->parent = todo;
+			todo = n->left;
+			n->right->parent = todo;
+			todo = n->right;
+		}
+		n->left = n->right = 0;
+		n->positions = 0;
+		n->last = 0;
+		n->num_positions = 0;
+		n->parent = spare;
+		spare = n;
+	}
+	WorldNode *p = parent;
+	reset();
+	parent = p;
+}
+
 /******************************************************************************\
 *
 * Positions
@@ -158,6 +248,7 @@ void WorldNode::add_position(WorldPosition *position) {
 	position->prev = 0;
 	position->next = positions;
 	if(positions) positions->prev = position;
+	else last = position;
 	positions = position;
 	position->world_node = this;
 	num_positions++;
@@ -167,6 +258,7 @@ void WorldNode::remove_position(WorldPosition *position) {
 	if(position->prev) position->prev->next = position->next;
 	else positions = position->next;
 	if(position->next) position->next->prev = position->prev;
+	else last = position->prev;
 	position->prev = 0;
 	position->next = 0;
 	position->world_node = 0;
@@ -179,6 +271,8 @@ WorldNode *WorldNode::get_node(WorldPosition *position) {
 	while(1) {
 		if(n == position->world_node || n->left == 0 || radius >= n->bound_sphere.getRadius() * 0.5f) return n;
 		n = (plane_side(n->plane,position->bound_sphere) < 0.0f) ? n->left : n->right;
+		// the plane and the sphere lie on different lines
+		__builtin_prefetch(&n->bound_sphere);
 	}
 }
 
@@ -192,7 +286,21 @@ void WorldNode::get_positions(Vector<WorldPosition*> &list) const {
 	while(stack.size()) {
 		const WorldNode *n = stack[stack.size() - 1];
 		stack.resize(stack.size() - 1);
-		for(WorldPosition *p = n->positions; p; p = p->next) list.append(p);
+		// from both ends at once; the build reads the bounds next, which lie
+		// apart from the links
+		int count = n->num_positions;
+		int base = list.size();
+		list.resize(base + count);
+		WorldPosition *head = n->positions;
+		WorldPosition *tail = n->last;
+		for(int i = 0, j = count - 1; i <= j; i++, j--) {
+			__builtin_prefetch(&head->bound_sphere);
+			__builtin_prefetch(&tail->bound_sphere);
+			list[base + i] = head;
+			list[base + j] = tail;
+			head = head->next;
+			tail = tail->prev;
+		}
 		if(n->right) stack.append(n->right);
 		if(n->left) stack.append(n->left);
 	}
@@ -206,17 +314,58 @@ void WorldNode::get_positions(Vector<WorldPosition*> &list) const {
 
 /*
  */
-static void recompute_bounds(WorldNode *n) {
+static int recompute_bounds(WorldNode *n) {
 	n->dirty = 0;
-	n->bound_box.clear();
-	for(WorldPosition *p = n->positions; p; p = p->next) n->bound_box.expand(p->bound_box);
-	if(n->left) n->bound_box.expand(n->left->bound_box);
-	if(n->right) n->bound_box.expand(n->right->bound_box);
-	n->bound_sphere.set(n->bound_box);
+	WorldNodeUnion bounds;
+	// from both ends at once: the union is the same in any order
+	WorldPosition *head = n->positions;
+	WorldPosition *tail = n->last;
+	for(int i = 0, j = n->num_positions - 1; i <= j; i++, j--) {
+		bounds.add(head->bound_box);
+		if(i != j) bounds.add(tail->bound_box);
+		head = head->next;
+		tail = tail->prev;
+	}
+	if(n->left) bounds.add(n->left->bound_box);
+	if(n->right) bounds.add(n->right->bound_box);
+	BoundBox box;
+	bounds.get(box);
+	// the sphere is made from the box alone: the same box, the same sphere
+	if(same_box(box,n->bound_box)) return 0;
+	n->bound_box = box;
+	n->bound_sphere.set(box);
+	return 1;
 }
 
-void WorldNode::update_bounds() {
-	for(WorldNode *n = this; n; n = n->parent) recompute_bounds(n);
+int WorldNode::update_bounds() {
+	int shrunk = 0;
+	for(WorldNode *n = this; n; n = n->parent) {
+		float radius = n->bound_sphere.getRadius();
+		recompute_bounds(n);
+		if(n->bound_sphere.getRadius() < radius) shrunk = 1;
+	}
+	return shrunk;
+}
+
+/* In an exact tree a node's bounds are the union of what it holds, so with
+ * a box more they are their union with that box, and a node that comes out
+ * the same leaves every node above as it is: the walk up reads neither the
+ * lists nor the siblings and ends there.
+ */
+static void grow_bounds(WorldNode *n,const BoundBox &box) {
+	const BoundBox *added = &box;
+	for(; n; n = n->parent) {
+		WorldNodeUnion bounds;
+		bounds.add(n->bound_box);
+		bounds.add(*added);
+		BoundBox grown;
+		bounds.get(grown);
+		n->dirty = 0;
+		if(same_box(grown,n->bound_box)) return;
+		n->bound_box = grown;
+		n->bound_sphere.set(grown);
+		added = &n->bound_box;
+	}
 }
 
 /* Children come before their parent; a refitted node marks its parent, which
@@ -253,38 +402,60 @@ void WorldNode::update() {
 
 /*
  */
-void WorldNode::addPosition(WorldNode *&root,WorldPosition *position) {
+WorldNode *WorldNode::addPosition(WorldNode *&root,WorldPosition *position,int exact,int *shrunk,Vector<WorldPosition*> *scratch) {
+	
+	int smaller = 0;
+	if(shrunk) *shrunk = 0;
 	
 	if(root == 0) {
 		VectorStack<WorldPosition*,128> list;
 		list.append(position);
 		root = new WorldNode(0,list);
-		return;
+		return root;
 	}
 	
 	WorldNode *n = root->get_node(position);
 	if(n->num_positions <= 3) {
 		if(n->bound_box.insideAll(position->bound_box)) {
 			n->add_position(position);
-			return;
+			return n;
 		}
 		if(n->bound_box.inside(position->bound_box)) {
 			n->add_position(position);
-			n->update_bounds();
-			return;
+			if(exact) grow_bounds(n,position->bound_box);
+			else smaller = n->update_bounds();
+			if(shrunk) *shrunk = smaller;
+			return n;
 		}
 	}
 	
-	// rebuild the subtree with the new position; most subtrees rebuilt this
-	// way are small, and their list stays off the heap. The node is built
-	// anew in place: freeing it and taking a new one would make the pool
-	// search its chunks for the hole on every insertion
-	VectorStack<WorldPosition*,128> list;
+	// rebuild the subtree with the new position. The node is built anew in
+	// place and reuses the nodes of its old subtree: taking new ones would
+	// make the pool search its chunks for the holes on every insertion
+	VectorStack<WorldPosition*,128> local;
+	Vector<WorldPosition*> &list = (scratch) ? *scratch : local;
+	list.clear();
 	n->get_positions(list);
 	list.append(position);
-	n->clear_subtree();
-	n->build(list.get(),list.size());
-	if(n->parent) n->update_bounds();
+	BoundBox before = n->bound_box;
+	WorldNode *spare = 0;
+	n->detach_subtree(spare);
+	n->build(list.get(),list.size(),spare);
+	while(spare) {
+		WorldNode *s = spare;
+		spare = s->parent;
+		s->parent = 0;
+		delete s;
+	}
+	list.clear();
+	// the build made the node's bounds; the walk up starts above it when
+	// they are what its parent last saw
+	if(n->parent) {
+		if(exact == 0) smaller = n->update_bounds();
+		else if(same_box(n->bound_box,before) == 0) grow_bounds(n->parent,n->bound_box);
+	}
+	if(shrunk) *shrunk = smaller;
+	return n;
 }
 
 void WorldNode::removePosition(WorldNode *&root,WorldPosition *position) {

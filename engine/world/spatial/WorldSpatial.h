@@ -6,7 +6,10 @@
  * axis-aligned planes; a position that is large against a tree node stays in
  * that node. New positions wait until the next update and go in smallest
  * first; a moved position is re-filed only when the descent sends it
- * elsewhere, otherwise its tree node is marked for a refit.
+ * elsewhere, otherwise its tree node is marked for a refit. A position
+ * carries the number of the index that holds it, and the waiting ones are
+ * linked through the positions themselves: registering and filing hash
+ * nothing.
  *
  * The index has no lock: queries wait until the world lock is free, physics
  * refits under it. Tree walks keep pending subtrees in 128-entry stacks and
@@ -77,13 +80,27 @@ class VELMORA_API WorldPosition : public Allocator<WorldPosition,64> {
 		int frame;
 		signed char type;
 		unsigned char flags;
+		// WAIT_NONE, WAIT_QUEUED or WAIT_WALKED: which waiting list of the
+		// index has it. A waiting position is in no tree, so prev and next
+		// then link the waiting list
+		unsigned char waiting;
 		float distance;
 		WorldPosition *prev;
 		WorldPosition *next;
+		// the number of the index that holds the position, 0 for none: an
+		// index that is gone leaves nothing to reach (this and waiting fill
+		// room the alignment leaves, the position stays two lines)
+		unsigned int spatial_id;
 		BoundBox bound_box;
 		BoundSphere bound_sphere;
 		// the position's latest entry in the index's update list, -1 for none
 		int listed;
+		
+		enum {
+			WAIT_NONE = 0,
+			WAIT_QUEUED,
+			WAIT_WALKED,
+		};
 		
 	private:
 		
@@ -112,14 +129,20 @@ class VELMORA_API WorldNode : public Allocator<WorldNode,64> {
 		// the node's own positions, then the left and the right subtree
 		void get_positions(Vector<WorldPosition*> &list) const;
 		
-		// refit of the dirty nodes of the subtree; this node and its ancestors
+		// refit of the dirty nodes of the subtree; this node and its ancestors,
+		// 1 when one of them came out with a smaller sphere
 		void update();
-		void update_bounds();
+		int update_bounds();
 		
 		void render(const vec3 &camera,float distance) const;
 		
-		// tree maintenance through the root pointer
-		static void addPosition(WorldNode *&root,WorldPosition *position);
+		// tree maintenance through the root pointer. Filing returns the node
+		// its descent stopped at and sets shrunk when a node on the way up came
+		// out smaller (a descent from the root may then stop above it). In a
+		// tree whose every node bounds exactly what it holds (exact) the walk
+		// up ends at the first node that comes out the same. The scratch
+		// list, when given, holds the positions of a rebuilt subtree
+		static WorldNode *addPosition(WorldNode *&root,WorldPosition *position,int exact = 0,int *shrunk = 0,Vector<WorldPosition*> *scratch = 0);
 		static void removePosition(WorldNode *&root,WorldPosition *position);
 		static void updatePosition(WorldNode *&root,WorldPosition *position);
 		static void flushPosition(WorldNode *&root,WorldPosition *position);
@@ -145,6 +168,10 @@ class VELMORA_API WorldNode : public Allocator<WorldNode,64> {
 		void getIntersection(const vec3 &p0,const vec3 &p1,int type,Vector<Node*> &nodes) const;
 		void getCollision(const vec3 &p0,const vec3 &p1,Vector<Node*> &nodes) const;
 		
+		// the tail of the positions' list, where walks over the list start
+		// too, so that two chains of loads run at once (it fills the room
+		// the plane's alignment leaves)
+		WorldPosition *last;
 		vec4 plane;
 		WorldNode *parent;
 		WorldNode *left;
@@ -159,9 +186,15 @@ class VELMORA_API WorldNode : public Allocator<WorldNode,64> {
 		
 		explicit WorldNode(WorldNode *parent);
 		
-		// the builder splits ranges of one array in place
-		void build(WorldPosition **list,int count);
+		// the builder splits ranges of one array in place, taking its new
+		// nodes from the spare chain first
+		void build(WorldPosition **list,int count,WorldNode *&spare);
 		void clear_subtree();
+		// the subtree's nodes go to the spare chain (linked through parent)
+		// and its positions are dropped unlinked: a rebuild links them again
+		void detach_subtree(WorldNode *&spare);
+		static WorldNode *make_node(WorldNode *parent,WorldNode *&spare);
+		void reset();
 		
 		WorldNode(const WorldNode&) = delete;
 		WorldNode &operator=(const WorldNode&) = delete;
@@ -195,6 +228,8 @@ class VELMORA_API WorldSpatial {
 		void releasePosition(WorldPosition *position);
 		void updatePosition(WorldPosition *position);
 		void flushPosition(WorldPosition *position);
+		// a filed position's bounds were cleared and its tree was not told
+		void clearPosition(WorldPosition *position);
 		
 		// the insertion pass, the per-frame pass, the refit of all trees
 		void add_positions();
@@ -202,8 +237,8 @@ class VELMORA_API WorldSpatial {
 		void flush();
 		void render();
 		
-		int getNumPositions() const { return positions.size(); }
-		int getNumNewPositions() const { return new_positions.size(); }
+		int getNumPositions() const { return num_positions; }
+		int getNumNewPositions() const { return num_new_positions; }
 		int isPosition(const WorldPosition *position) const;
 		const WorldNode *getRoot(int tree) const { return roots[tree]; }
 		
@@ -285,11 +320,42 @@ class VELMORA_API WorldSpatial {
 			int previous;
 		};
 		
-		Set<WorldPosition*> positions;
-		Set<WorldPosition*> new_positions;
+		// the waiting list of a position: queued ones, or the ones the
+		// insertion pass is walking
+		WorldPosition *&wait_head(int waiting) { return (waiting == WorldPosition::WAIT_WALKED) ? walked_positions : new_positions; }
+		void wait_link(WorldPosition *position,int waiting);
+		void wait_unlink(WorldPosition *position);
+		// an entry of the update list for the position
+		void list_position(WorldPosition *position);
+		
+		// this index's number, never given twice
+		unsigned int id;
+		WorldPosition *new_positions;
+		WorldPosition *walked_positions;
+		int num_positions;
+		int num_new_positions;
+		// the insertion order: a radius as a key that sorts as the float does
+		struct WorldSorted {
+			unsigned int key;
+			WorldPosition *position;
+		};
+		static void sort_by_radius(Vector<WorldPosition*> &list,Vector<WorldSorted> &keys,Vector<WorldSorted> &scratch);
+		
 		Vector<WorldPosition*> add_list;
+		Vector<WorldPosition*> file_list;
+		Vector<WorldSorted> sorted;
+		Vector<WorldSorted> sorted_scratch;
 		Vector<WorldListed> update_list;
 		WorldNode *roots[NUM_TREES];
+		
+		// per tree: every tree node's bounds are exactly those of what it
+		// holds and of its children, which holds while a tree only grows
+		// and again after a refit; unless a filed position's bounds were
+		// cleared unseen (vanished), which lasts until the tree is empty
+		void set_inexact(int tree) { exact[tree] = 0; }
+		void set_refitted(int tree);
+		unsigned char exact[NUM_TREES];
+		unsigned char vanished[NUM_TREES];
 };
 
 #endif /* __VELMORA_WORLD_SPATIAL_H__ */
