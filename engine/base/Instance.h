@@ -29,7 +29,7 @@ template <class Type> class Instance {
 		// the base must not convert its own pointer
 		explicit Instance(Type *object) : id(-1), instance(object) {
 			instances.append(instance);
-			set_id(get_id());
+			id = take_id(instance);
 		}
 		~Instance() {
 			typename Map<int,Type*>::Iterator it = instances_id.find(id);
@@ -72,6 +72,22 @@ template <class Type> class Instance {
 				int v = last_id;
 				last_id = (v + 1 >= MAX_ID) ? 0 : v + 1;
 				if(instances_id.find(v) == instances_id.end()) return v;
+			}
+		}
+		
+		// as get_id(), filing the object under the id in the walk that finds
+		// it free: one walk of the map per new object instead of four, and
+		// while ids rise, a walk down its right edge
+		static int take_id(Type *object) {
+			while(1) {
+				int v = last_id;
+				last_id = (v + 1 >= MAX_ID) ? 0 : v + 1;
+				int made = 0;
+				typename Map<int,Type*>::Node *n = instances_id.find_or_append_rising(v,made);
+				if(made) {
+					n->data = object;
+					return v;
+				}
 			}
 		}
 		
