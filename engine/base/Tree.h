@@ -179,13 +179,16 @@ template <class Key,class Data> class Tree {
 		
 		/* Insertion of a key that is likely above every key (ids drawn from a
 		 * rising counter): such a key goes right of the last node, where the
-		 * descent would put it, found by a walk down the right edge that a run
-		 * of rising keys keeps in the cache, with no prefetches of subtrees it
-		 * never enters. Any other key takes the descent.
+		 * descent would put it, with no compares on the way and no prefetches
+		 * of subtrees it never enters. Any other key takes the descent. The
+		 * caller keeps last: null, or the node of the largest key, which it
+		 * clears whenever it takes a key out (a removal may free another node
+		 * than the key's); it then stays the last node through insertions.
 		 */
-		Node *append_rising_proc(const Key &key) {
-			Node *n = last();
-			if(n == 0 || n->key < key) return link_leaf(n,0,key);
+		Node *append_rising_proc(const Key &key,Node *&last) {
+			Node *n = (last) ? last : Tree::last();
+			if(n == 0 || n->key < key) return last = link_leaf(n,0,key);
+			last = n;
 			return append_proc(key);
 		}
 		

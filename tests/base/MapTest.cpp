@@ -254,12 +254,13 @@ TEST(Map, RisingAppendBuildsTheTreeOfTheDescent) {
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.name);
 		Map<int, int> descent, rising_map;
+		Map<int, int>::Node *last = nullptr;
 		for(int round = 0; round < 2; round++) {
 			for(size_t i = 0; i < c.keys.size(); i++) {
 				int k = c.keys[i] + round * 100;
 				int made_a = -1, made_b = -1;
 				Map<int, int>::Node *a = descent.find_or_append(k, made_a);
-				Map<int, int>::Node *b = rising_map.find_or_append_rising(k, made_b);
+				Map<int, int>::Node *b = rising_map.find_or_append_rising(k, made_b, last);
 				ASSERT_EQ(made_a, made_b) << "key " << k;
 				ASSERT_EQ(a->key, k);
 				ASSERT_EQ(b->key, k);
@@ -268,6 +269,7 @@ TEST(Map, RisingAppendBuildsTheTreeOfTheDescent) {
 					b->data = (int)i;
 				}
 				ASSERT_EQ(rising_map.last()->key, descent.last()->key);
+				ASSERT_EQ(last, rising_map.last());
 			}
 			ASSERT_TRUE(is_avl(rising_map));
 			ASSERT_TRUE(map_same_shape(descent, rising_map));
@@ -275,6 +277,7 @@ TEST(Map, RisingAppendBuildsTheTreeOfTheDescent) {
 				descent.remove(k);
 				rising_map.remove(k);
 			}
+			last = nullptr;
 		}
 	}
 	Map<int, int> empty;
