@@ -11,6 +11,10 @@
 //   LiveTrees     750000 resident blocks of 8 B to 512 B (three document trees)
 //                 while a fourth tree of 16384 blocks is built and freed in
 //                 build order: thousands of chunks per fixed class
+//   PoolStream    50000 live objects of 128 bytes, one freed alternately from
+//                 the first and the last quarter and one made at each step:
+//                 for the engine, a class pool of 64-object chunks
+//                 (Allocator<T,64>), whose make takes the first chunk with room
 // Each benchmark counts one allocation and one release as one item. A summary
 // with the ratio of every allocator to glibc is printed at the end.
 
@@ -29,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Allocator.h"
 #include "base/Memory.h"
 
 namespace {
@@ -265,6 +270,49 @@ template <int K> void LiveTrees(benchmark::State &state,std::string name) {
 	for(void *ptr : resident) Alloc<K>::release(ptr);
 }
 
+/* The engine's side is a class pool; the others allocate the class's size.
+ */
+struct PoolObject : public Allocator<PoolObject,64> {
+	char data[128];
+};
+
+template <int K> struct PoolAlloc {
+	static inline PoolObject *make() { return (PoolObject*)Alloc<K>::allocate(sizeof(PoolObject)); }
+	static inline void release(PoolObject *ptr) { Alloc<K>::release(ptr); }
+};
+
+template <> struct PoolAlloc<VELMORA> {
+	static inline PoolObject *make() { return new PoolObject(); }
+	static inline void release(PoolObject *ptr) { delete ptr; }
+};
+
+template <int K> void PoolStream(benchmark::State &state,std::string name) {
+	enum { LIVE = 50000, QUARTER = LIVE / 4, BATCH = 64, TABLE = 16384 };
+	Measure measure(state,name);
+	std::vector<unsigned int> indices = randomIndices(400,TABLE,QUARTER);
+	std::vector<PoolObject*> live(LIVE);
+	for(int i = 0; i < LIVE; i++) live[i] = PoolAlloc<K>::make();
+	
+	size_t position = 0;
+	double operations = 0.0;
+	measure.start();
+	for(auto _ : state) {
+		for(int i = 0; i < BATCH; i++) {
+			unsigned int index = indices[position];
+			if(i & 1) index += LIVE - QUARTER;
+			PoolAlloc<K>::release(live[index]);
+			PoolObject *ptr = PoolAlloc<K>::make();
+			ptr->data[0] = (char)i;
+			live[index] = ptr;
+			position = (position + 1) & (TABLE - 1);
+		}
+		operations += BATCH;
+	}
+	measure.stop(operations);
+	
+	for(PoolObject *ptr : live) PoolAlloc<K>::release(ptr);
+}
+
 /******************************************************************************\
 *
 * Registration
@@ -277,11 +325,12 @@ template <int K> void registerKind() {
 	benchmark::RegisterBenchmark(("SmallChurn4Threads/" + kind).c_str(),SmallChurn<K>,"SmallChurn4Threads/" + kind)->Threads(4)->UseRealTime();
 	benchmark::RegisterBenchmark(("MixedLongLived/" + kind).c_str(),MixedLongLived<K>,"MixedLongLived/" + kind)->UseRealTime();
 	benchmark::RegisterBenchmark(("LiveTrees/" + kind).c_str(),LiveTrees<K>,"LiveTrees/" + kind)->UseRealTime();
+	benchmark::RegisterBenchmark(("PoolStream/" + kind).c_str(),PoolStream<K>,"PoolStream/" + kind)->UseRealTime();
 }
 
 int registerAll() {
 	Memory::init();
-	results.workloads = { "SmallChurn", "SmallChurn4Threads", "MixedLongLived", "LiveTrees" };
+	results.workloads = { "SmallChurn", "SmallChurn4Threads", "MixedLongLived", "LiveTrees", "PoolStream" };
 	registerKind<GLIBC>();
 	registerKind<VELMORA>();
 	if(openMimalloc()) registerKind<MIMALLOC>();

@@ -58,6 +58,10 @@ template <class Type,int Num> class Allocator {
 		// every chunk below this index is full, so the search for a free
 		// slot starts here and still finds the first chunk that has one
 		static int full_below;
+		// a bit per chunk that has a free slot, so that the search steps over
+		// 64 full chunks at a time when frees and makes alternate far apart;
+		// kept by the C library like the address order, null for a plain search
+		static uint64_t *with_room;
 		// the chunk indices in address order, for finding the chunk of a slot;
 		// kept by the C library, so that Memory sees only the chunks and the
 		// records, and left null (a plain search) when it can't be had
@@ -72,6 +76,7 @@ template <class Type,int Num> int Allocator<Type,Num>::num_chunks = 0;
 template <class Type,int Num> int Allocator<Type,Num>::num_allocations = 0;
 template <class Type,int Num> int Allocator<Type,Num>::full_below = 0;
 template <class Type,int Num> int *Allocator<Type,Num>::by_address = 0;
+template <class Type,int Num> uint64_t *Allocator<Type,Num>::with_room = 0;
 
 /*
  */
@@ -83,11 +88,22 @@ template <class Type,int Num> void *Allocator<Type,Num>::operator new(size_t siz
 	MutexLock lock(mutex);
 	
 	Chunk *chunk = 0;
-	for(int i = full_below; i < num_chunks; i++) {
-		if(chunks[i].num_free) {
-			chunk = &chunks[i];
-			full_below = i;
-			break;
+	if(with_room) {
+		int num_words = (num_chunks + 63) >> 6;
+		int w = full_below >> 6;
+		uint64_t bits = (w < num_words) ? with_room[w] & (~(uint64_t)0 << (full_below & 63)) : 0;
+		while(bits == 0 && ++w < num_words) bits = with_room[w];
+		if(bits) {
+			full_below = (w << 6) + __builtin_ctzll(bits);
+			chunk = &chunks[full_below];
+		}
+	} else {
+		for(int i = full_below; i < num_chunks; i++) {
+			if(chunks[i].num_free) {
+				chunk = &chunks[i];
+				full_below = i;
+				break;
+			}
 		}
 	}
 	
@@ -126,12 +142,29 @@ template <class Type,int Num> void *Allocator<Type,Num>::operator new(size_t siz
 		} else {
 			free(order);
 		}
+		
+		// a word more every 64 chunks, cleared
+		if(with_room || num_chunks == 1) {
+			int num_words = (num_chunks + 63) >> 6;
+			uint64_t *room = with_room;
+			if((num_chunks & 63) == 1) {
+				room = (uint64_t*)realloc(with_room,sizeof(uint64_t) * num_words);
+				if(room == 0) free(with_room);
+				else room[num_words - 1] = 0;
+			}
+			with_room = room;
+			if(room) room[(num_chunks - 1) >> 6] |= (uint64_t)1 << ((num_chunks - 1) & 63);
+		}
 	}
 	
 	unsigned char *ptr = chunk->start + sizeof(Type) * chunk->first_free;
 	chunk->first_free = *ptr;
 	chunk->num_free--;
 	num_allocations++;
+	if(chunk->num_free == 0 && with_room) {
+		int i = (int)(chunk - chunks);
+		with_room[i >> 6] &= ~((uint64_t)1 << (i & 63));
+	}
 	
 	return ptr;
 }
@@ -152,6 +185,7 @@ template <class Type,int Num> void Allocator<Type,Num>::operator delete(void *pt
 			chunk.first_free = (unsigned char)((slot - chunk.start) / sizeof(Type));
 			chunk.num_free++;
 			if(i < full_below) full_below = i;
+			if(with_room) with_room[i >> 6] |= (uint64_t)1 << (i & 63);
 			
 			// chunks are released together, with the last object of the class
 			if(--num_allocations == 0) {
@@ -164,6 +198,8 @@ template <class Type,int Num> void Allocator<Type,Num>::operator delete(void *pt
 				full_below = 0;
 				free(by_address);
 				by_address = 0;
+				free(with_room);
+				with_room = 0;
 			}
 			return;
 		}

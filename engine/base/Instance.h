@@ -29,12 +29,13 @@ template <class Type> class Instance {
 		// the base must not convert its own pointer
 		explicit Instance(Type *object) : id(-1), instance(object) {
 			instances.append(instance);
-			set_id(get_id());
+			id = take_id(instance);
 		}
 		~Instance() {
 			typename Map<int,Type*>::Iterator it = instances_id.find(id);
 			if(it != instances_id.end() && it->data == instance) instances_id.remove(it);
 			instances.remove(instance);
+			last_id_node = 0;
 			num_removed++;
 		}
 		
@@ -42,6 +43,7 @@ template <class Type> class Instance {
 		
 		// a requested id always wins
 		void set_id(int new_id) {
+			last_id_node = 0;
 			if(id != new_id) {
 				typename Map<int,Type*>::Iterator it = instances_id.find(new_id);
 				if(it != instances_id.end()) {
@@ -75,6 +77,22 @@ template <class Type> class Instance {
 			}
 		}
 		
+		// as get_id(), filing the object under the id in the walk that finds
+		// it free: one walk of the map per new object instead of four, and
+		// none while ids rise
+		static int take_id(Type *object) {
+			while(1) {
+				int v = last_id;
+				last_id = (v + 1 >= MAX_ID) ? 0 : v + 1;
+				int made = 0;
+				typename Map<int,Type*>::Node *n = instances_id.find_or_append_rising(v,made,last_id_node);
+				if(made) {
+					n->data = object;
+					return v;
+				}
+			}
+		}
+		
 		static Type *get_instance(int id) {
 			typename Map<int,Type*>::Iterator it = instances_id.find(id);
 			if(it == instances_id.end()) return 0;
@@ -100,6 +118,12 @@ template <class Type> class Instance {
 		
 		int id;
 		Type *instance;
+		
+	private:
+		
+		// the node of the largest id, null when not known: while ids rise, a
+		// new object is filed beside it without a walk of the map
+		static typename Map<int,Type*>::Node *last_id_node;
 };
 
 /*
@@ -108,5 +132,6 @@ template <class Type> Set<Type*> Instance<Type>::instances;
 template <class Type> Map<int,Type*> Instance<Type>::instances_id;
 template <class Type> int Instance<Type>::last_id = 0;
 template <class Type> unsigned long long Instance<Type>::num_removed = 0;
+template <class Type> typename Map<int,Type*>::Node *Instance<Type>::last_id_node = 0;
 
 #endif /* __VELMORA_INSTANCE_H__ */

@@ -57,6 +57,14 @@ template <class Key,class T> class Map : public Tree<Key,MapData<T> > {
 			made = (Base::size() != count);
 			return n;
 		}
+		// the same for a key that is likely above every key; last as for
+		// Tree::append_rising_proc
+		Node *find_or_append_rising(const Key &key,int &made,Node *&last) {
+			int count = Base::size();
+			Node *n = Base::append_rising_proc(key,last);
+			made = (Base::size() != count);
+			return n;
+		}
 };
 
 #endif /* __VELMORA_MAP_H__ */

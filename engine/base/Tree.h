@@ -90,6 +90,13 @@ template <class Key,class Data> class Tree {
 		}
 		inline Iterator end() const { return Iterator(); }
 		
+		// the node of the largest key, null when empty
+		Node *last() const {
+			Node *n = root;
+			if(n) while(n->right) n = n->right;
+			return n;
+		}
+		
 		// one < per level down to a leaf, then one == on the last node not above the key
 		template <class K> Iterator find(const K &key) const {
 			Node *n = root;
@@ -167,6 +174,26 @@ template <class Key,class Data> class Tree {
 				}
 			}
 			if(candidate && !(candidate->key < key)) return candidate;
+			return link_leaf(parent,left,key);
+		}
+		
+		/* Insertion of a key that is likely above every key (ids drawn from a
+		 * rising counter): such a key goes right of the last node, where the
+		 * descent would put it, with no compares on the way and no prefetches
+		 * of subtrees it never enters. Any other key takes the descent. The
+		 * caller keeps last: null, or the node of the largest key, which it
+		 * clears whenever it takes a key out (a removal may free another node
+		 * than the key's); it then stays the last node through insertions.
+		 */
+		Node *append_rising_proc(const Key &key,Node *&last) {
+			Node *n = (last) ? last : Tree::last();
+			if(n == 0 || n->key < key) return last = link_leaf(n,0,key);
+			last = n;
+			return append_proc(key);
+		}
+		
+		// a new leaf for the key under parent (the root when null)
+		Node *link_leaf(Node *parent,int left,const Key &key) {
 			count++;
 			Node *node = new Node(key);
 			node->parent = parent;

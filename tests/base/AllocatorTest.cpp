@@ -121,6 +121,88 @@ TEST(Allocator,ScatteredFreesAcrossManyChunksKeepTheFirstChunkFirst) {
 	EXPECT_EQ(Object::getNumChunks(),0);
 }
 
+// Frees far apart alternating with makes, over more chunks than one word of
+// the chunks-with-room bits holds (and a chunk past the last full word): each
+// make takes the most recently freed slot of the first chunk with room, the
+// free counts follow, and once all is gone Memory's counters are back where
+// they were.
+TEST(Allocator,FreesAndMakesFarApartAcrossManyChunksTakeTheFirstChunkWithRoom) {
+	typedef Pooled<10> Object;
+	enum { CHUNKS = 200 };
+	Memory::init();
+	int allocations = Memory::getNumAllocations();
+	int usage = Memory::getMemoryUsage();
+	
+	std::vector<Object*> objects;
+	for(int i = 0; i < 64 * CHUNKS; i++) objects.push_back(new Object());
+	ASSERT_EQ(Object::getNumChunks(),CHUNKS);
+	
+	// per chunk, the indices of its free slots with the last freed on top
+	std::vector<std::vector<size_t> > free_slots(CHUNKS);
+	std::vector<int> chunk_of_index(objects.size());
+	for(size_t i = 0; i < objects.size(); i++) chunk_of_index[i] = (int)(i / 64);
+	std::vector<size_t> live(objects.size());
+	for(size_t i = 0; i < live.size(); i++) live[i] = i;
+	
+	std::mt19937 rng(5);
+	struct Pattern {
+		const char *name;
+		int frees;	// freed before each make
+	};
+	const Pattern patterns[] = {
+		{ "one free, one make", 1 },
+		{ "two frees, one make", 2 },
+		{ "three frees, one make", 3 },
+	};
+	for(const Pattern &pattern : patterns) {
+		SCOPED_TRACE(pattern.name);
+		for(int round = 0; round < 3000; round++) {
+			for(int f = 0; f < pattern.frees && !live.empty(); f++) {
+				// alternately from the first and the last quarter of the chunks
+				size_t k = 0;
+				for(int tries = 0; tries < 64; tries++) {
+					k = rng() % live.size();
+					int c = chunk_of_index[live[k]];
+					if((round + f) % 2 ? c < CHUNKS / 4 : c >= CHUNKS - CHUNKS / 4) break;
+				}
+				size_t index = live[k];
+				live[k] = live.back();
+				live.pop_back();
+				free_slots[chunk_of_index[index]].push_back(index);
+				delete objects[index];
+			}
+			int c = 0;
+			while(c < CHUNKS && free_slots[c].empty()) c++;
+			ASSERT_LT(c,CHUNKS);
+			size_t index = free_slots[c].back();
+			free_slots[c].pop_back();
+			Object *o = new Object();
+			ASSERT_EQ(o,objects[index]) << "round " << round;
+			live.push_back(index);
+			ASSERT_EQ(Object::getNumAllocations(),(int)live.size());
+		}
+		for(int c = 0; c < CHUNKS; c++) ASSERT_EQ(Object::getNumFree(c),(int)free_slots[c].size()) << "chunk " << c;
+	}
+	
+	// the pool fills up again before a chunk is added
+	int room = 0;
+	for(int c = 0; c < CHUNKS; c++) room += (int)free_slots[c].size();
+	std::vector<Object*> refill;
+	for(int i = 0; i < room; i++) refill.push_back(new Object());
+	EXPECT_EQ(Object::getNumChunks(),CHUNKS);
+	refill.push_back(new Object());
+	EXPECT_EQ(Object::getNumChunks(),CHUNKS + 1);
+	EXPECT_EQ(Object::getNumFree(CHUNKS),63);
+	
+	for(Object *o : refill) delete o;
+	for(size_t index : live) delete objects[index];
+	EXPECT_EQ(Object::getNumAllocations(),0);
+	EXPECT_EQ(Object::getNumChunks(),0);
+	EXPECT_EQ(Memory::getNumAllocations(),allocations);
+	EXPECT_EQ(Memory::getMemoryUsage(),usage);
+	Memory::shutdown();
+}
+
 TEST(Allocator,EmptyChunksStayUntilTheLastObjectGoes) {
 	typedef Pooled<3> Object;
 	std::vector<Object*> objects;

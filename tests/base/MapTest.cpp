@@ -210,6 +210,80 @@ TEST(Map, SequentialInsertsAndRemovesStayBalanced) {
 	EXPECT_EQ(s.getRoot(), nullptr);
 }
 
+// Both trees in step: the same keys, values, balance factors and shape.
+::testing::AssertionResult map_same_shape(const Map<int, int> &a, const Map<int, int> &b) {
+	std::vector<const Map<int, int>::Node*> x{a.getRoot()}, y{b.getRoot()};
+	while(!x.empty()) {
+		const Map<int, int>::Node *p = x.back();
+		const Map<int, int>::Node *q = y.back();
+		x.pop_back();
+		y.pop_back();
+		if((p == nullptr) != (q == nullptr)) return ::testing::AssertionFailure() << "a subtree on one side only";
+		if(p == nullptr) continue;
+		if(p->key != q->key || p->data != q->data || p->balance != q->balance) {
+			return ::testing::AssertionFailure() << "node " << p->key << " against " << q->key;
+		}
+		x.push_back(p->left);
+		x.push_back(p->right);
+		y.push_back(q->left);
+		y.push_back(q->right);
+	}
+	return ::testing::AssertionSuccess();
+}
+
+// The walk down the right edge for rising keys builds the tree the descent
+// builds, for keys that rise and for keys that do not.
+TEST(Map, RisingAppendBuildsTheTreeOfTheDescent) {
+	struct Case {
+		const char *name;
+		std::vector<int> keys;
+		std::vector<int> removed;	// taken out of both before the second run
+	};
+	std::vector<int> rising, falling, random_keys, repeats;
+	for(int i = 0; i < 3000; i++) rising.push_back(i * 3);
+	for(int i = 3000; i > 0; i--) falling.push_back(i);
+	std::mt19937 rng(17);
+	for(int i = 0; i < 3000; i++) random_keys.push_back((int)(rng() % 5000) - 2500);
+	for(int i = 0; i < 3000; i++) repeats.push_back(i / 3 + (i % 3) * 7);
+	const Case cases[] = {
+		{ "rising", rising, { 8997, 8994, 0, 4500 } },
+		{ "falling", falling, { 3000, 1 } },
+		{ "random", random_keys, { 0, 1, 2, 2499 } },
+		{ "repeats and steps back", repeats, { 1013, 1012 } },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Map<int, int> descent, rising_map;
+		Map<int, int>::Node *last = nullptr;
+		for(int round = 0; round < 2; round++) {
+			for(size_t i = 0; i < c.keys.size(); i++) {
+				int k = c.keys[i] + round * 100;
+				int made_a = -1, made_b = -1;
+				Map<int, int>::Node *a = descent.find_or_append(k, made_a);
+				Map<int, int>::Node *b = rising_map.find_or_append_rising(k, made_b, last);
+				ASSERT_EQ(made_a, made_b) << "key " << k;
+				ASSERT_EQ(a->key, k);
+				ASSERT_EQ(b->key, k);
+				if(made_a) {
+					a->data = (int)i;
+					b->data = (int)i;
+				}
+				ASSERT_EQ(rising_map.last()->key, descent.last()->key);
+				ASSERT_EQ(last, rising_map.last());
+			}
+			ASSERT_TRUE(is_avl(rising_map));
+			ASSERT_TRUE(map_same_shape(descent, rising_map));
+			for(int k : c.removed) {
+				descent.remove(k);
+				rising_map.remove(k);
+			}
+			last = nullptr;
+		}
+	}
+	Map<int, int> empty;
+	EXPECT_EQ(empty.last(), nullptr);
+}
+
 struct MapCounted {
 	static int live;
 	MapCounted() { live++; }

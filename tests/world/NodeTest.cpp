@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,116 @@ TEST_F(NodeTest,RequestedIdWinsAndTheHolderMoves) {
 	std::string log = logOf([&] { found = Node::getNode(1); });
 	EXPECT_EQ(found,nullptr);
 	EXPECT_NE(log.find("Node::getNode(): can't find 1 node id"),std::string::npos) << log;
+}
+
+// New nodes, requested ids (above, among and below the drawn ones) and
+// deletions, first in a few set orders and then in a long random stream:
+// every node keeps the id the registry's rules give it, every id finds its
+// node, and the id map holds exactly the live ids in order.
+TEST_F(NodeTest,IdsFollowTheRulesThroughMakesRequestsAndDeletions) {
+	enum { MAKE, REQUEST, DELETE };
+	struct Op {
+		int kind;
+		int index;		// the node, by its place among the live ones
+		int requested;
+	};
+	std::map<int,TestNode*> held;
+	std::map<TestNode*,int> ids;
+	std::vector<std::unique_ptr<TestNode> > nodes;
+	int counter = 0;
+	auto draw = [&]() {
+		while(1) {
+			int v = counter;
+			counter = (v + 1 >= Node::MAX_ID) ? 0 : v + 1;
+			if(held.count(v) == 0) return v;
+		}
+	};
+	auto apply = [&](const Op &op) {
+		if(op.kind == MAKE) {
+			int expected = draw();
+			nodes.emplace_back(new TestNode(Node::NODE_DUMMY));
+			TestNode *node = nodes.back().get();
+			EXPECT_EQ(node->getID(),expected);
+			held[expected] = node;
+			ids[node] = expected;
+		} else if(op.kind == REQUEST) {
+			TestNode *node = nodes[op.index].get();
+			int old_id = ids[node];
+			if(op.requested != old_id) {
+				auto it = held.find(op.requested);
+				if(it != held.end()) {
+					// the holder draws a new id while both ids are still held
+					TestNode *other = it->second;
+					int other_id = draw();
+					held[other_id] = other;
+					ids[other] = other_id;
+				}
+				held.erase(old_id);
+				held[op.requested] = node;
+				ids[node] = op.requested;
+			}
+			node->set_id(op.requested);
+		} else {
+			TestNode *node = nodes[op.index].get();
+			held.erase(ids[node]);
+			ids.erase(node);
+			nodes[op.index] = std::move(nodes.back());
+			nodes.pop_back();
+		}
+	};
+	auto check = [&]() -> ::testing::AssertionResult {
+		for(const auto &entry : ids) {
+			if(entry.first->getID() != entry.second) return ::testing::AssertionFailure() << "node of " << entry.second << " has " << entry.first->getID();
+			if(Node::getNode(entry.second) != entry.first) return ::testing::AssertionFailure() << "id " << entry.second << " finds another node";
+		}
+		if(Node::instances_id.size() != (int)held.size()) return ::testing::AssertionFailure() << Node::instances_id.size() << " ids for " << held.size() << " nodes";
+		auto model = held.begin();
+		for(Map<int,Node*>::Iterator it = Node::instances_id.begin(); it != Node::instances_id.end(); ++it, ++model) {
+			if(model == held.end() || it->key != model->first || it->data != model->second) return ::testing::AssertionFailure() << "id map differs at " << it->key;
+			const Map<int,Node*>::Node *n = it.get();
+			if((n->left && n->left->parent != n) || (n->right && n->right->parent != n)) return ::testing::AssertionFailure() << "broken link at " << it->key;
+		}
+		return ::testing::AssertionSuccess();
+	};
+	
+	const std::vector<Op> orders[] = {
+		// a requested id above the last drawn one, then new nodes
+		{ { MAKE }, { MAKE }, { MAKE }, { MAKE }, { REQUEST, 2, 100 }, { MAKE }, { MAKE } },
+		// the newest node asks for a higher id; a new node; the high one goes
+		{ { MAKE }, { MAKE }, { REQUEST, 1, 50 }, { MAKE }, { DELETE, 1 }, { MAKE } },
+		// the counter runs into a requested id and steps over it
+		{ { MAKE }, { REQUEST, 0, 2 }, { MAKE }, { MAKE }, { MAKE } },
+		// a drawn id asked for by another node
+		{ { MAKE }, { MAKE }, { MAKE }, { REQUEST, 0, 2 }, { MAKE }, { REQUEST, 3, 0 }, { MAKE } },
+	};
+	for(size_t o = 0; o < sizeof(orders) / sizeof(orders[0]); o++) {
+		SCOPED_TRACE("order " + std::to_string(o));
+		for(size_t i = 0; i < orders[o].size(); i++) {
+			apply(orders[o][i]);
+			ASSERT_TRUE(check()) << "op " << i;
+		}
+		while(!nodes.empty()) apply({ DELETE, 0 });
+		ASSERT_TRUE(check());
+	}
+	
+	std::mt19937 rng(3);
+	for(int step = 0; step < 3000; step++) {
+		int r = (int)(rng() % 10);
+		Op op = { MAKE, 0, 0 };
+		if(r >= 5 && nodes.size() >= 4) {
+			op.index = (int)(rng() % nodes.size());
+			if(r < 8) {
+				op.kind = REQUEST;
+				if(r == 5) op.requested = counter + 50 + (int)(rng() % 50);
+				else if(r == 6) op.requested = held.rbegin()->first - (int)(rng() % 5);
+				else op.requested = (int)(rng() % (counter + 1));
+			} else {
+				op.kind = DELETE;
+			}
+		}
+		apply(op);
+		ASSERT_TRUE(check()) << "step " << step;
+	}
 }
 
 TEST_F(NodeTest,FreedIdIsNotFoundAndNotReused) {
