@@ -16,6 +16,8 @@
 
 #include "math/Convex.h"
 
+#include "../../tests/math/ConvexDigest.h"
+
 #ifdef VELMORA_HAVE_QHULL
 extern "C" {
 	#include <libqhull_r/qhull_ra.h>
@@ -33,28 +35,6 @@ const std::vector<dvec3> &hull_points(int count) {
 		for(int i = 0; i < count; i++) points.push_back(dvec3(u(engine),u(engine),u(engine)));
 	}
 	return points;
-}
-
-// the vertices in order, the faces and the volume, bit for bit: a change that
-// keeps the hull keeps this
-unsigned long long convex_bench_digest(const Convex &convex) {
-	unsigned long long h = 14695981039346656037ULL;
-	auto mix = [&h](const void *data,size_t size) {
-		const unsigned char *bytes = (const unsigned char*)data;
-		for(size_t i = 0; i < size; i++) h = (h ^ bytes[i]) * 1099511628211ULL;
-	};
-	for(int i = 0; i < convex.getNumVertex(); i++) mix(convex.getVertex(i).v,sizeof(double) * 3);
-	for(int i = 0; i < convex.getNumFaces(); i++) {
-		int n = convex.getNumFaceVertex(i);
-		mix(&n,sizeof(n));
-		for(int j = 0; j < n; j++) {
-			int v = convex.getFaceVertex(i,j);
-			mix(&v,sizeof(v));
-		}
-	}
-	double volume = convex.getVolume();
-	mix(&volume,sizeof(volume));
-	return h;
 }
 
 // seconds per hull of the last run of each side, printed as ratios at exit
@@ -97,7 +77,7 @@ static void ConvexHull_Velmora(benchmark::State &state) {
 	double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
 	if(hulls) results.times[count] = seconds / hulls;
 	results.vertices[count] = convex.getNumVertex();
-	results.digests[count] = convex_bench_digest(convex);
+	results.digests[count] = convex_digest(convex);
 	state.counters["vertices"] = convex.getNumVertex();
 	state.SetItemsProcessed((int64_t)hulls * count);
 }

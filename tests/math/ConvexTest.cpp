@@ -12,6 +12,8 @@
 #include "math/Convex.h"
 #include "math/Sort.h"
 
+#include "ConvexDigest.h"
+
 #ifdef VELMORA_HAVE_QHULL
 extern "C" {
 	#include <libqhull_r/qhull_ra.h>
@@ -569,27 +571,6 @@ std::vector<dvec3> cloud(CloudKind kind,int count,unsigned long long seed) {
 	return ret;
 }
 
-// the vertices in order, the faces in order and the volume, bit for bit
-unsigned long long hull_digest(const Convex &convex) {
-	unsigned long long h = 14695981039346656037ULL;
-	auto mix = [&h](const void *data,size_t size) {
-		const unsigned char *bytes = (const unsigned char*)data;
-		for(size_t i = 0; i < size; i++) h = (h ^ bytes[i]) * 1099511628211ULL;
-	};
-	for(int i = 0; i < convex.getNumVertex(); i++) mix(convex.getVertex(i).v,sizeof(double) * 3);
-	for(int i = 0; i < convex.getNumFaces(); i++) {
-		int n = convex.getNumFaceVertex(i);
-		mix(&n,sizeof(n));
-		for(int j = 0; j < n; j++) {
-			int v = convex.getFaceVertex(i,j);
-			mix(&v,sizeof(v));
-		}
-	}
-	double volume = convex.getVolume();
-	mix(&volume,sizeof(volume));
-	return h;
-}
-
 } // namespace
 
 // Hulls of large clouds are the same, vertex order and faces included, as
@@ -615,7 +596,7 @@ TEST(Convex,LargeCloudsKeepTheirOrder) {
 		std::vector<dvec3> points = cloud(c.kind,c.count,c.seed);
 		Convex convex;
 		ASSERT_EQ(convex.create(points.data(),(int)points.size(),c.threshold),1) << c.kind << " " << c.count;
-		EXPECT_EQ(hull_digest(convex),c.digest) << c.kind << " " << c.count << " " << convex.getNumVertex() << " vertices";
+		EXPECT_EQ(convex_digest(convex),c.digest) << c.kind << " " << c.count << " " << convex.getNumVertex() << " vertices";
 	}
 }
 

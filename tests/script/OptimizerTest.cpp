@@ -283,6 +283,20 @@ TEST(Optimizer, TrivialFunctionsAreInlined) {
 	EXPECT_EQ(count_opcode(interpreter,OP_CALLF),1);
 }
 
+/* The passes one after the other, outside a load: each makes its own
+ * jump-target table and walks every instruction by its size.
+ */
+void optimizer_run_passes_alone(Interpreter &passes) {
+	passes.optimize_math(0);
+	passes.optimize_arrays(0);
+	passes.optimize_functions(0);
+	NameSpace *global = passes.getGlobalNameSpace();
+	for(int i = 0; i < global->getNumFunctions(); i++) {
+		const NameSpace::NSFunction &f = global->getFunctionRecord(i);
+		passes.optimize_nops(f.address,f.end_address);
+	}
+}
+
 /* The load runs the array and the call passes in one walk; the code is the
  * code of the two passes run one after the other. A call inlined into a
  * push right before an array access stays apart from it, as the array pass
@@ -299,14 +313,7 @@ TEST(Optimizer, OneWalkGivesTheCodeOfTheArrayAndCallPassesInTurn) {
 	register_functions(passes);
 	ScriptRun compiled = run_source(passes,source,0);
 	ASSERT_EQ(compiled.ok,1) << compiled.log;
-	passes.optimize_math(0);
-	passes.optimize_arrays(0);
-	passes.optimize_functions(0);
-	NameSpace *global = passes.getGlobalNameSpace();
-	for(int i = 0; i < global->getNumFunctions(); i++) {
-		const NameSpace::NSFunction &f = global->getFunctionRecord(i);
-		passes.optimize_nops(f.address,f.end_address);
-	}
+	optimizer_run_passes_alone(passes);
 	
 	Interpreter walk;
 	register_functions(walk);
@@ -317,20 +324,6 @@ TEST(Optimizer, OneWalkGivesTheCodeOfTheArrayAndCallPassesInTurn) {
 	EXPECT_EQ(count_opcode(walk,OP_PUSHUAVV),1);
 	EXPECT_EQ(count_opcode(walk,OP_POPUAV),2);
 	EXPECT_EQ(count_opcode(walk,OP_PUSHUAV),1);
-}
-
-/* The passes one after the other, outside a load: each makes its own
- * jump-target table and walks every instruction by its size.
- */
-void optimizer_run_passes_alone(Interpreter &passes) {
-	passes.optimize_math(0);
-	passes.optimize_arrays(0);
-	passes.optimize_functions(0);
-	NameSpace *global = passes.getGlobalNameSpace();
-	for(int i = 0; i < global->getNumFunctions(); i++) {
-		const NameSpace::NSFunction &f = global->getFunctionRecord(i);
-		passes.optimize_nops(f.address,f.end_address);
-	}
 }
 
 /* A load's optimiser takes shortcuts from its first scan: the math pass
