@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <regex>
 #include <string>
 
 #include "base/Log.h"
@@ -87,10 +88,9 @@ TEST(SystemInfo, ReportsTheBuildAndTheMachine) {
 	#if defined(__GNUC__) && !defined(__clang__)
 		EXPECT_NE(binary.find(std::string(" GCC ") + __VERSION__ + " "),std::string::npos) << binary;
 	#endif
-	std::string date = __DATE__;
-	size_t blanks = date.find("  ");
-	if(blanks != std::string::npos) date.erase(blanks,1);
-	EXPECT_EQ(binary.substr(binary.size() - date.size()),date) << binary;
+	// the library's own build date: an incremental build across midnight
+	// leaves it a day older than this test's, so only its form is checked
+	EXPECT_TRUE(std::regex_search(binary,std::regex(" (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [1-9][0-9]? [0-9]{4}$"))) << binary;
 	EXPECT_EQ(binary.find("  "),std::string::npos) << binary;
 	EXPECT_TRUE(binary.find(" Release ") != std::string::npos || binary.find(" Debug ") != std::string::npos) << binary;
 	
