@@ -73,6 +73,41 @@ BoundBox WorldPosition::get_bound_box() const {
 	return box;
 }
 
+/* Both bounds as the two getters make them, with the node's sphere
+ * transformed once: the box is its transform clipped to that sphere's box.
+ */
+void WorldPosition::get_bounds(BoundSphere &sphere,BoundBox &box) const {
+	sphere = node->getBoundSphere();
+	box = node->getBoundBox();
+	if(node->isWorldBounds() == 0) {
+		const mat4 &transform = node->getWorldTransform();
+		sphere.setTransform(transform);
+		box.setTransform(transform);
+		if(sphere.isValid() == 0) {
+			box.clear();
+		} else {
+			vec3 c = sphere.getCenter();
+			float r = sphere.getRadius();
+			vec3 lo = box.getMin();
+			vec3 hi = box.getMax();
+			lo.x = (lo.x >= c.x - r) ? lo.x : c.x - r;
+			lo.y = (lo.y >= c.y - r) ? lo.y : c.y - r;
+			lo.z = (lo.z >= c.z - r) ? lo.z : c.z - r;
+			hi.x = (hi.x <= c.x + r) ? hi.x : c.x + r;
+			hi.y = (hi.y <= c.y + r) ? hi.y : c.y + r;
+			hi.z = (hi.z <= c.z + r) ? hi.z : c.z + r;
+			box.set(lo,hi);
+		}
+	}
+	if(node->isObject()) {
+		const Body *body = static_cast<const Object*>(node)->getBody();
+		if(body) {
+			sphere.expand(body->getWorldBoundSphere());
+			box.expand(body->getWorldBoundBox());
+		}
+	}
+}
+
 /*
  */
 void WorldPosition::update() {
@@ -115,18 +150,21 @@ void WorldPosition::flush() {
  * tree is told only of real changes.
  */
 void WorldPosition::update_bounds(int refit) {
-	BoundSphere sphere = get_bound_sphere();
+	// the node's sphere is transformed once, for the sphere and for the
+	// box, which is clipped to it
+	BoundSphere sphere;
+	BoundBox box;
+	get_bounds(sphere,box);
 	if(sphere.isValid() == 0) {
 		clear();
 		return;
 	}
 	if(sphere.compare(bound_sphere)) {
-		BoundBox box = get_bound_box();
 		if(box.compare(bound_box)) return;
 		bound_box = box;
 	} else {
 		bound_sphere = sphere;
-		bound_box = get_bound_box();
+		bound_box = box;
 	}
 	if(world_node == 0) return;
 	WorldSpatial *spatial = get_spatial();

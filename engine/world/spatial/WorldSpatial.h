@@ -74,6 +74,7 @@ class VELMORA_API WorldPosition : public Allocator<WorldPosition,64> {
 		// the node's current world bounds
 		BoundBox get_bound_box() const;
 		BoundSphere get_bound_sphere() const;
+		void get_bounds(BoundSphere &sphere,BoundBox &box) const;
 		
 		Node *node;
 		WorldNode *world_node;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string.h>
 #include <algorithm>
 #include <memory>
 #include <set>
@@ -466,4 +467,61 @@ TEST_F(WorldSpatialTest,NodesDeletedWhileListedForTheUpdateAreSkipped) {
 	EXPECT_NE(next->getPosition()->getWorldNode(),nullptr);
 	delete next;
 	spatial()->update();
+}
+
+/* The bounds read in one pass, with the node's sphere transformed once, are
+ * those of the two getters bit for bit, under every kind of transform.
+ */
+static int worldSpatial_same_bits(const float *a,const float *b,int count) {
+	return memcmp(a,b,sizeof(float) * count) == 0;
+}
+
+TEST_F(WorldSpatialTest,BoundsInOnePassMatchTheGettersBitForBit) {
+	struct Case {
+		const char *name;
+		mat4 transform;
+	};
+	mat4 shear = mat4_identity;
+	shear.mat[4] = 0.7f;
+	shear.mat[9] = -0.3f;
+	const Case cases[] = {
+		{ "translation", translate(3.0f,-2.0f,7.5f) },
+		{ "rotation", translate(1.0f,2.0f,3.0f) * rotate(vec3(1.0f,2.0f,-0.5f),37.0f) },
+		{ "scale", scale(2.0f,0.5f,3.0f) * rotateZ(20.0f) },
+		{ "shear", translate(-4.0f,0.0f,1.0f) * shear },
+		{ "mirror", scale(-1.0f,1.0f,1.0f) * rotateY(75.0f) },
+	};
+	TestObject *object = add<TestObject>(Node::OBJECT_MESH,vec3(0.0f));
+	object->setBounds(BoundBox(vec3(-0.5f,-1.0f,-0.25f),vec3(1.5f,0.5f,0.75f)));
+	// a sphere tighter than the box's corners, so that the box is clipped
+	object->sphere = BoundSphere(vec3(0.5f,-0.25f,0.25f),0.8f);
+	TestNode *empty = add(Node::WORLD_SECTOR,vec3(0.0f));
+	empty->box.clear();
+	empty->sphere.clear();
+	for(int with_body = 0; with_body < 2; with_body++) {
+		if(with_body) {
+			Body *body = new Body(Body::BODY_DUMMY);
+			body->setWorldBounds(BoundBox(vec3(4.0f),vec3(5.0f)),BoundSphere(vec3(4.5f),0.9f));
+			object->setBody(body);
+		}
+		for(const Case &c : cases) {
+			for(Node *node : { (Node*)object, (Node*)empty }) {
+				SCOPED_TRACE(std::string(c.name) + (with_body ? " with a body" : "") + (node == empty ? " empty" : ""));
+				node->setWorldTransform(c.transform);
+				const WorldPosition *position = node->getPosition();
+				BoundSphere sphere;
+				BoundBox box;
+				position->get_bounds(sphere,box);
+				BoundSphere sphere0 = position->get_bound_sphere();
+				BoundBox box0 = position->get_bound_box();
+				vec4 s(sphere.getCenter(),sphere.getRadius());
+				vec4 s0(sphere0.getCenter(),sphere0.getRadius());
+				float b[6] = { box.getMin().x, box.getMin().y, box.getMin().z, box.getMax().x, box.getMax().y, box.getMax().z };
+				float b0[6] = { box0.getMin().x, box0.getMin().y, box0.getMin().z, box0.getMax().x, box0.getMax().y, box0.getMax().z };
+				EXPECT_TRUE(worldSpatial_same_bits(&s.x,&s0.x,4));
+				EXPECT_TRUE(worldSpatial_same_bits(b,b0,6));
+				EXPECT_EQ(box.isValid(),box0.isValid());
+			}
+		}
+	}
 }
