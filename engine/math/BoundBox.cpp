@@ -159,6 +159,10 @@ void BoundBox::setTransform(const BoundSphere &sphere,const mat4 &m) {
 	setTransform(m);
 	BoundSphere s(sphere);
 	s.setTransform(m);
+	clip(s);
+}
+
+void BoundBox::clip(const BoundSphere &s) {
 	if(s.isValid() == 0) {
 		clear();
 		return;

@@ -47,6 +47,9 @@ class alignas(16) BoundBox {
 		void setTransform(const mat4 &m);
 		// the transformed box clipped to the box of the transformed sphere
 		void setTransform(const BoundSphere &sphere,const mat4 &m);
+		// clipped to the box of a sphere already in this box's space; an
+		// empty sphere empties it
+		void clip(const BoundSphere &sphere);
 		
 		// eight corners and six outward planes; the counts are not read
 		void getPoints(vec3 *points,int count) const;

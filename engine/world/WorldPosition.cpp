@@ -83,21 +83,7 @@ void WorldPosition::get_bounds(BoundSphere &sphere,BoundBox &box) const {
 		const mat4 &transform = node->getWorldTransform();
 		sphere.setTransform(transform);
 		box.setTransform(transform);
-		if(sphere.isValid() == 0) {
-			box.clear();
-		} else {
-			vec3 c = sphere.getCenter();
-			float r = sphere.getRadius();
-			vec3 lo = box.getMin();
-			vec3 hi = box.getMax();
-			lo.x = (lo.x >= c.x - r) ? lo.x : c.x - r;
-			lo.y = (lo.y >= c.y - r) ? lo.y : c.y - r;
-			lo.z = (lo.z >= c.z - r) ? lo.z : c.z - r;
-			hi.x = (hi.x <= c.x + r) ? hi.x : c.x + r;
-			hi.y = (hi.y <= c.y + r) ? hi.y : c.y + r;
-			hi.z = (hi.z <= c.z + r) ? hi.z : c.z + r;
-			box.set(lo,hi);
-		}
+		box.clip(sphere);
 	}
 	if(node->isObject()) {
 		const Body *body = static_cast<const Object*>(node)->getBody();
