@@ -21,7 +21,7 @@ static inline WorldSpatial *get_spatial() {
 
 /*
  */
-WorldPosition::WorldPosition(Node *node) : node(node), world_node(0), frame(-1), type((signed char)node->getType()), flags(ENABLED | COLLIDER), waiting(WAIT_NONE), distance(1e8f), prev(0), next(0), spatial_id(0), listed(-1) {
+WorldPosition::WorldPosition(Node *node) : node(node), world_node(0), frame(-1), type((signed char)node->getType()), flags(ENABLED | COLLIDER), waiting(WAIT_NONE), distance(1e8f), listed(-1), prev(0), next(0), spatial_id(0) {
 	bound_box.clear();
 	bound_sphere.clear();
 	WorldSpatial *spatial = get_spatial();

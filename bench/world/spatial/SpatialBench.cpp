@@ -30,6 +30,7 @@
 #include <random>
 #include <vector>
 
+#include "base/Memory.h"
 #include "engine/Engine.h"
 #include "game/PropertyManager.h"
 #include "math/BoundBox.h"
@@ -529,6 +530,8 @@ BENCHMARK_TEMPLATE(BM_Frame,BoostIndex)->Name("Frame/BoostRtree")->Unit(benchmar
 BENCHMARK_TEMPLATE(BM_Frame,ExactIndex)->Name("Frame/exact")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc,char **argv) {
+	// the engine's own allocator, as Engine::init turns it on
+	Memory::init();
 	benchmark::Initialize(&argc,argv);
 	if(benchmark::ReportUnrecognizedArguments(argc,argv)) return 1;
 	benchmark::RunSpecifiedBenchmarks();

@@ -86,16 +86,17 @@ class VELMORA_API WorldPosition : public Allocator<WorldPosition,64> {
 		// then link the waiting list
 		unsigned char waiting;
 		float distance;
+		// the position's latest entry in the index's update list, -1 for
+		// none: beside the node and flags, which the update pass reads too
+		int listed;
 		WorldPosition *prev;
 		WorldPosition *next;
 		// the number of the index that holds the position, 0 for none: an
-		// index that is gone leaves nothing to reach (this and waiting fill
-		// room the alignment leaves, the position stays two lines)
+		// index that is gone leaves nothing to reach (this, waiting and
+		// listed fill room the alignment leaves: a position is 112 bytes)
 		unsigned int spatial_id;
 		BoundBox bound_box;
 		BoundSphere bound_sphere;
-		// the position's latest entry in the index's update list, -1 for none
-		int listed;
 		
 		enum {
 			WAIT_NONE = 0,
