@@ -111,6 +111,43 @@ WorldNode *WorldNode::make_node(WorldNode *parent,WorldNode *&spare) {
 	return n;
 }
 
+/* The node's bounds from a range of positions, the large ones kept at the
+ * node (the last entry moves into a taken slot); returns how many remain.
+ */
+int WorldNode::build_bounds(WorldPosition **l,int num) {
+	WorldNodeUnion bounds;
+	for(int i = 0; i < num; i++) bounds.add(l[i]->bound_box);
+	bounds.get(bound_box);
+	bound_sphere.set(bound_box);
+	float threshold = bound_sphere.getRadius() * 0.5f;
+	for(int i = 0; i < num;) {
+		if(l[i]->bound_sphere.getRadius() > threshold) {
+			add_position(l[i]);
+			l[i] = l[num - 1];
+			num--;
+		} else {
+			i++;
+		}
+	}
+	return num;
+}
+
+/* The plane of more than four positions and the range ordered left side
+ * first; returns the count on the left, 0 when every one is on one side.
+ */
+int WorldNode::build_split(WorldPosition **l,int num) {
+	plane = get_split_plane(bound_box,l,num);
+	int num_left = 0;
+	for(int i = 0; i < num; i++) {
+		if(plane_side(plane,l[i]->bound_sphere) < 0.0f) {
+			WorldPosition *p = l[i];
+			l[i] = l[num_left];
+			l[num_left++] = p;
+		}
+	}
+	return (num_left < num) ? num_left : 0;
+}
+
 /* Each pending subtree is a range of the one list; large positions stay at
  * the node, the rest split by the side of their centres.
  */
@@ -132,35 +169,11 @@ void WorldNode::build(WorldPosition **list,int count,WorldNode *&spare) {
 		
 		WorldNode *node = task.node;
 		WorldPosition **l = list + task.begin;
-		int num = task.count;
-		
-		WorldNodeUnion bounds;
-		for(int i = 0; i < num; i++) bounds.add(l[i]->bound_box);
-		bounds.get(node->bound_box);
-		node->bound_sphere.set(node->bound_box);
-		
-		float threshold = node->bound_sphere.getRadius() * 0.5f;
-		for(int i = 0; i < num;) {
-			if(l[i]->bound_sphere.getRadius() > threshold) {
-				node->add_position(l[i]);
-				l[i] = l[num - 1];
-				num--;
-			} else {
-				i++;
-			}
-		}
+		int num = node->build_bounds(l,task.count);
 		
 		if(num > 4) {
-			node->plane = get_split_plane(node->bound_box,l,num);
-			int num_left = 0;
-			for(int i = 0; i < num; i++) {
-				if(plane_side(node->plane,l[i]->bound_sphere) < 0.0f) {
-					WorldPosition *p = l[i];
-					l[i] = l[num_left];
-					l[num_left++] = p;
-				}
-			}
-			if(num_left > 0 && num_left < num) {
+			int num_left = node->build_split(l,num);
+			if(num_left > 0) {
 				node->left = make_node(node,spare);
 				node->right = make_node(node,spare);
 				Task right = { node->right, task.begin + num_left, num - num_left };
@@ -173,6 +186,46 @@ void WorldNode::build(WorldPosition **list,int count,WorldNode *&spare) {
 		
 		for(int i = 0; i < num; i++) node->add_position(l[i]);
 	}
+}
+
+/* A leaf of up to four and one more built anew: what the builder makes of
+ * them, where a split is at most one and its halves hold four or fewer.
+ */
+void WorldNode::rebuild_leaf(WorldPosition *position) {
+	// the list from both ends at once, as a rebuild reads it; the bounds
+	// lie on other lines than the links
+	WorldPosition *l[5];
+	int count = num_positions;
+	WorldPosition *head = positions;
+	WorldPosition *tail = last;
+	for(int i = 0, j = count - 1; i <= j; i++, j--) {
+		__builtin_prefetch(&head->bound_sphere);
+		__builtin_prefetch(&tail->bound_sphere);
+		l[i] = head;
+		l[j] = tail;
+		head = head->next;
+		tail = tail->prev;
+	}
+	l[count++] = position;
+	positions = 0;
+	last = 0;
+	num_positions = 0;
+	plane = vec4(0.0f,0.0f,0.0f,1.0f);
+	dirty = 0;
+	int num = build_bounds(l,count);
+	if(num > 4) {
+		int num_left = build_split(l,num);
+		if(num_left > 0) {
+			left = new WorldNode(this);
+			right = new WorldNode(this);
+			int rest = left->build_bounds(l,num_left);
+			for(int i = 0; i < rest; i++) left->add_position(l[i]);
+			rest = right->build_bounds(l + num_left,num - num_left);
+			for(int i = 0; i < rest; i++) right->add_position(l[num_left + i]);
+			return;
+		}
+	}
+	for(int i = 0; i < num; i++) add_position(l[i]);
 }
 
 /* Deleting a node deletes its subtree; the positions it held are detached.
@@ -432,22 +485,26 @@ WorldNode *WorldNode::addPosition(WorldNode *&root,WorldPosition *position,int e
 	// rebuild the subtree with the new position. The node is built anew in
 	// place and reuses the nodes of its old subtree: taking new ones would
 	// make the pool search its chunks for the holes on every insertion
-	VectorStack<WorldPosition*,128> local;
-	Vector<WorldPosition*> &list = (scratch) ? *scratch : local;
-	list.clear();
-	n->get_positions(list);
-	list.append(position);
 	BoundBox before = n->bound_box;
-	WorldNode *spare = 0;
-	n->detach_subtree(spare);
-	n->build(list.get(),list.size(),spare);
-	while(spare) {
-		WorldNode *s = spare;
-		spare = s->parent;
-		s->parent = 0;
-		delete s;
+	if(n->left == 0 && n->num_positions <= 4) {
+		n->rebuild_leaf(position);
+	} else {
+		VectorStack<WorldPosition*,128> local;
+		Vector<WorldPosition*> &list = (scratch) ? *scratch : local;
+		list.clear();
+		n->get_positions(list);
+		list.append(position);
+		WorldNode *spare = 0;
+		n->detach_subtree(spare);
+		n->build(list.get(),list.size(),spare);
+		while(spare) {
+			WorldNode *s = spare;
+			spare = s->parent;
+			s->parent = 0;
+			delete s;
+		}
+		list.clear();
 	}
-	list.clear();
 	// the build made the node's bounds; the walk up starts above it when
 	// they are what its parent last saw
 	if(n->parent) {

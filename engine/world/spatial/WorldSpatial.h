@@ -191,6 +191,10 @@ class VELMORA_API WorldNode : public Allocator<WorldNode,64> {
 		// the builder splits ranges of one array in place, taking its new
 		// nodes from the spare chain first
 		void build(WorldPosition **list,int count,WorldNode *&spare);
+		int build_bounds(WorldPosition **list,int count);
+		int build_split(WorldPosition **list,int count);
+		// a leaf of four or fewer with one more, the builder's result directly
+		void rebuild_leaf(WorldPosition *position);
 		void clear_subtree();
 		// the subtree's nodes go to the spare chain (linked through parent)
 		// and its positions are dropped unlinked: a rebuild links them again
