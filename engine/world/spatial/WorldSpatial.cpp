@@ -238,14 +238,20 @@ void WorldSpatial::add_positions() {
 	for(WorldPosition *p = walked_positions; p; p = p->next) p->waiting = WorldPosition::WAIT_WALKED;
 	// the node a few steps ahead is fetched early, its state and bounds lie
 	// on its first lines; the steps follow the list as it is now, which
-	// holds only live positions
+	// holds only live positions. The position one step further is fetched
+	// too: reading its node then waits for nothing
 	while(walked_positions) {
 		WorldPosition *position = walked_positions;
 		const WorldPosition *ahead = position;
-		for(int i = 0; i < 4 && ahead; i++) ahead = ahead->next;
+		for(int i = 0; i < 3 && ahead; i++) ahead = ahead->next;
 		if(ahead) {
 			const char *node = reinterpret_cast<const char*>(ahead->node);
 			for(int j = 0; j < 4; j++) __builtin_prefetch(node + j * 64);
+			const char *further = reinterpret_cast<const char*>(ahead->next);
+			if(further) {
+				__builtin_prefetch(further);
+				__builtin_prefetch(further + 64);
+			}
 		}
 		wait_unlink(position);
 		position->update();
