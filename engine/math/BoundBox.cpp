@@ -162,7 +162,7 @@ void BoundBox::setTransform(const BoundSphere &sphere,const mat4 &m) {
 	clip(s);
 }
 
-void BoundBox::clip(const BoundSphere &s) {
+void BoundBox::clip_generic(const BoundSphere &s) {
 	if(s.isValid() == 0) {
 		clear();
 		return;
@@ -175,6 +175,35 @@ void BoundBox::clip(const BoundSphere &s) {
 	max.x = (max.x <= c.x + r) ? max.x : c.x + r;
 	max.y = (max.y <= c.y + r) ? max.y : c.y + r;
 	max.z = (max.z <= c.z + r) ? max.z : c.z + r;
+}
+
+#ifdef VELMORA_SSE
+	/* The same comparisons as the plain form, an unordered lane keeping the
+	 * sphere's limit; the fourth lanes keep what they hold.
+	 */
+	void BoundBox::clip_sse(const BoundSphere &s) {
+		if(s.isValid() == 0) {
+			clear();
+			return;
+		}
+		__m128 c = s.center.vec;
+		__m128 r = _mm_shuffle_ps(c,c,_MM_SHUFFLE(3,3,3,3));
+		__m128 lo = _mm_sub_ps(c,r);
+		__m128 hi = _mm_add_ps(c,r);
+		const __m128 keep = _mm_castsi128_ps(_mm_set_epi32(-1,0,0,0));
+		__m128 a = _mm_or_ps(_mm_cmpge_ps(min.vec,lo),keep);
+		__m128 b = _mm_or_ps(_mm_cmple_ps(max.vec,hi),keep);
+		min.vec = _mm_or_ps(_mm_and_ps(a,min.vec),_mm_andnot_ps(a,lo));
+		max.vec = _mm_or_ps(_mm_and_ps(b,max.vec),_mm_andnot_ps(b,hi));
+	}
+#endif
+
+void BoundBox::clip(const BoundSphere &s) {
+	#ifdef VELMORA_SSE
+		clip_sse(s);
+	#else
+		clip_generic(s);
+	#endif
 }
 
 BoundBox operator*(const mat4 &m,const BoundBox &box) {

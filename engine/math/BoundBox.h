@@ -50,6 +50,11 @@ class alignas(16) BoundBox {
 		// clipped to the box of a sphere already in this box's space; an
 		// empty sphere empties it
 		void clip(const BoundSphere &sphere);
+		// the plain twin of the lane form; the tests hold both to agree
+		void clip_generic(const BoundSphere &sphere);
+		#ifdef VELMORA_SSE
+			void clip_sse(const BoundSphere &sphere);
+		#endif
 		
 		// eight corners and six outward planes; the counts are not read
 		void getPoints(vec3 *points,int count) const;

@@ -83,9 +83,45 @@ void BoundSphere::set(const vec3 *points,int count) {
 	expand(points,count);
 }
 
+/* What an empty sphere grows to by the box, without the tests that cannot
+ * fail: the trees make a sphere of every box they file.
+ */
+void BoundSphere::set_generic(const BoundBox &box) {
+	if(box.isValid() == 0) {
+		clear();
+		return;
+	}
+	const vec3 &min = box.getMin();
+	const vec3 &max = box.getMax();
+	vec3 c = (min + max) * 0.5f;
+	set_center(c);
+	center.w = length(max - c);
+}
+
+#ifdef VELMORA_SSE
+	void BoundSphere::set_sse(const BoundBox &box) {
+		if(box.isValid() == 0) {
+			clear();
+			return;
+		}
+		__m128 min = box.getMin().vec;
+		__m128 max = box.getMax().vec;
+		__m128 c = _mm_mul_ps(_mm_add_ps(min,max),_mm_set1_ps(0.5f));
+		__m128 d = _mm_sub_ps(max,c);
+		__m128 q = _mm_mul_ps(d,d);
+		// x + y, then + z, as the plain length; a sum of squares needs no library root
+		__m128 sum = _mm_add_ss(_mm_add_ss(q,_mm_shuffle_ps(q,q,_MM_SHUFFLE(1,1,1,1))),_mm_movehl_ps(q,q));
+		center.vec = c;
+		center.w = _mm_cvtss_f32(_mm_sqrt_ss(sum));
+	}
+#endif
+
 void BoundSphere::set(const BoundBox &box) {
-	clear();
-	expand(box);
+	#ifdef VELMORA_SSE
+		set_sse(box);
+	#else
+		set_generic(box);
+	#endif
 }
 
 void BoundSphere::clear() {
@@ -278,12 +314,77 @@ static double sphere_matrix_stretch2(const mat4 &m) {
 
 /* An empty sphere stays empty: its radius keeps its sign.
  */
-void BoundSphere::setTransform(const mat4 &m) {
+void BoundSphere::setTransform_generic(const mat4 &m) {
 	float x = center.x,y = center.y,z = center.z;
 	center.x = m.mat[0] * x + m.mat[4] * y + m.mat[8] * z + m.mat[12];
 	center.y = m.mat[1] * x + m.mat[5] * y + m.mat[9] * z + m.mat[13];
 	center.z = m.mat[2] * x + m.mat[6] * y + m.mat[10] * z + m.mat[14];
 	center.w *= (float)sqrt(sphere_matrix_stretch2(m));
+}
+
+#ifdef VELMORA_SSE
+	/* The same products and sums in the same order as the plain form, two
+	 * entries of the Gram matrix at a time: the lanes hold (g00,g11),
+	 * (g02,g12) and (g01,g22). Exact IEEE lanes give the same bits.
+	 */
+	static inline void sphere_gram_row(__m128d &p,__m128d &q,__m128d &r,__m128d a,__m128d c) {
+		p = _mm_add_pd(p,_mm_mul_pd(a,a));
+		q = _mm_add_pd(q,_mm_mul_pd(a,c));
+		r = _mm_add_pd(r,_mm_mul_pd(_mm_move_sd(c,a),_mm_unpackhi_pd(a,c)));
+	}
+	
+	static inline __m128d sphere_matrix_stretch2_sse(const mat4 &m) {
+		__m128 lo = _mm_unpacklo_ps(m.col[0],m.col[1]);
+		__m128 hi = _mm_unpackhi_ps(m.col[0],m.col[1]);
+		__m128 lo2 = _mm_unpacklo_ps(m.col[2],m.col[2]);
+		__m128 hi2 = _mm_unpackhi_ps(m.col[2],m.col[2]);
+		// row k of columns 0 and 1, and of column 2 in both lanes
+		__m128d a0 = _mm_cvtps_pd(lo),a1 = _mm_cvtps_pd(_mm_movehl_ps(lo,lo));
+		__m128d a2 = _mm_cvtps_pd(hi),a3 = _mm_cvtps_pd(_mm_movehl_ps(hi,hi));
+		__m128d c0 = _mm_cvtps_pd(lo2),c1 = _mm_cvtps_pd(_mm_movehl_ps(lo2,lo2));
+		__m128d c2 = _mm_cvtps_pd(hi2),c3 = _mm_cvtps_pd(_mm_movehl_ps(hi2,hi2));
+		__m128d p = _mm_mul_pd(a0,a0);
+		__m128d q = _mm_mul_pd(a0,c0);
+		__m128d r = _mm_mul_pd(_mm_move_sd(c0,a0),_mm_unpackhi_pd(a0,c0));
+		sphere_gram_row(p,q,r,a1,c1);
+		sphere_gram_row(p,q,r,a2,c2);
+		sphere_gram_row(p,q,r,a3,c3);
+		const __m128d sign = _mm_set1_pd(-0.0);
+		__m128d ap = _mm_andnot_pd(sign,p);
+		__m128d aq = _mm_andnot_pd(sign,q);
+		__m128d ar = _mm_andnot_pd(sign,r);
+		// rows 0 and 1: |g00| + |g01| + |g02| and |g10| + |g11| + |g12|
+		__m128d rows = _mm_add_pd(_mm_add_pd(_mm_unpacklo_pd(ap,ar),_mm_shuffle_pd(ar,ap,2)),aq);
+		__m128d row2 = _mm_add_sd(_mm_add_sd(aq,_mm_unpackhi_pd(aq,aq)),_mm_unpackhi_pd(ar,ar));
+		// the same comparisons as the plain form: an unordered sum is passed over
+		__m128d s = _mm_max_sd(rows,_mm_setzero_pd());
+		s = _mm_max_sd(_mm_unpackhi_pd(rows,rows),s);
+		s = _mm_max_sd(row2,s);
+		__m128d trace = _mm_add_sd(_mm_add_sd(p,_mm_unpackhi_pd(p,p)),_mm_unpackhi_pd(r,r));
+		return _mm_min_sd(trace,s);
+	}
+	
+	void BoundSphere::setTransform_sse(const mat4 &m) {
+		__m128 v = center.vec;
+		__m128 x = _mm_shuffle_ps(v,v,_MM_SHUFFLE(0,0,0,0));
+		__m128 y = _mm_shuffle_ps(v,v,_MM_SHUFFLE(1,1,1,1));
+		__m128 z = _mm_shuffle_ps(v,v,_MM_SHUFFLE(2,2,2,2));
+		__m128 c = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(m.col[0],x),_mm_mul_ps(m.col[1],y)),_mm_mul_ps(m.col[2],z)),m.col[3]);
+		// the stretch is never negative nor NaN: the root needs no library call
+		__m128d d = sphere_matrix_stretch2_sse(m);
+		__m128 k = _mm_cvtsd_ss(_mm_setzero_ps(),_mm_sqrt_sd(d,d));
+		float w = center.w;
+		center.vec = c;
+		center.w = w * _mm_cvtss_f32(k);
+	}
+#endif
+
+void BoundSphere::setTransform(const mat4 &m) {
+	#ifdef VELMORA_SSE
+		setTransform_sse(m);
+	#else
+		setTransform_generic(m);
+	#endif
 }
 
 BoundSphere operator*(const mat4 &m,const BoundSphere &s) {

@@ -54,6 +54,14 @@ class alignas(16) BoundSphere {
 		// the radius scales by the largest axis scale of m
 		void setTransform(const mat4 &m);
 		
+		// plain twins of the lane forms; the tests hold both to agree
+		void set_generic(const BoundBox &box);
+		void setTransform_generic(const mat4 &m);
+		#ifdef VELMORA_SSE
+			void set_sse(const BoundBox &box);
+			void setTransform_sse(const mat4 &m);
+		#endif
+		
 		int insideValid(const vec3 &point) const;
 		int inside(const vec3 &point) const;
 		int insideValid(const vec3 &point,float radius) const;
@@ -83,6 +91,9 @@ class alignas(16) BoundSphere {
 		float distance(const vec3 &point) const;
 		
 	private:
+		
+		// the box's lane forms read the center and radius as one vector
+		friend class BoundBox;
 		
 		void set_center(const vec3 &c) { center.x = c.x; center.y = c.y; center.z = c.z; }
 		
