@@ -207,11 +207,8 @@ void WorldNode::rebuild_leaf(WorldPosition *position) {
 		tail = tail->prev;
 	}
 	l[count++] = position;
-	positions = 0;
-	last = 0;
-	num_positions = 0;
-	plane = vec4(0.0f,0.0f,0.0f,1.0f);
-	dirty = 0;
+	// the list is in l: the node starts as new, with its parent
+	reset();
 	int num = build_bounds(l,count);
 	if(num > 4) {
 		int num_left = build_split(l,num);
