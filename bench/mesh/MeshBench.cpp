@@ -11,6 +11,12 @@
  * the engine's lazily built triangle tree against an Embree scene queried
  * with rtcIntersect1, both on one thread.
  *
+ * Loading a 320,000-triangle mesh file (an indexed wavy grid saved by the
+ * engine) against a plain fread of the same file: the read alone is the limit
+ * of what a load can cost, and the ratio says what the rebuild on load adds.
+ * A digest of the loaded surface (triangles, their coordinate vertices and
+ * edge flags) is printed, so that a faster load can be held to the same mesh.
+ *
  * At the end each peer's processor time is printed as a ratio to the engine's (above 1:
  * the engine is faster).
  */
@@ -20,11 +26,13 @@
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "base/Memory.h"
 #include "mesh/Mesh.h"
 #include "mesh/MeshProcedures.h"
 
@@ -224,13 +232,93 @@ void BM_Segments_Embree(benchmark::State &state) {
 }
 #endif
 
+/* The mesh file of the load benchmark, saved once.
+ */
+const char *meshFile() {
+	static std::string name;
+	if(name.empty()) {
+		name = "/tmp/velmora_bench_mesh_" + std::to_string((long long)getpid()) + ".mesh";
+		// 400 x 400 quads, two triangles each: 320,000 triangles
+		std::vector<Mesh::Vertex> soup = makeSoup(400);
+		Mesh mesh;
+		mesh.addTriangleSurface("sheet", soup.data(), (int)soup.size(), 1);
+		if(mesh.save(name.c_str()) == 0) fprintf(stderr, "bench_mesh: can't save \"%s\"\n", name.c_str());
+	}
+	return name.c_str();
+}
+
+unsigned long long meshDigest(const Mesh &mesh) {
+	unsigned long long h = 1469598103934665603ull;
+	auto mix = [&h](const void *data, size_t size) {
+		const unsigned char *p = (const unsigned char*)data;
+		for(size_t i = 0; i < size; i++) h = (h ^ p[i]) * 1099511628211ull;
+	};
+	for(int s = 0; s < mesh.getNumSurfaces(); s++) {
+		for(int i = 0; i < mesh.getNumTriangles(s); i++) {
+			const Mesh::Triangle &t = mesh.getTriangles(s)[i];
+			mix(t.v, sizeof(t.v));
+			mix(t.cv, sizeof(t.cv));
+			mix(t.fl, sizeof(t.fl));
+		}
+		mix(mesh.getCoordinateVertex(s), sizeof(vec3) * mesh.getNumCoordinateVertex(s));
+	}
+	return h;
+}
+
+void BM_Load_Velmora(benchmark::State &state) {
+	const char *name = meshFile();
+	unsigned long long digest = 0;
+	int triangles = 0;
+	for(auto _ : state) {
+		Mesh mesh;
+		if(mesh.load(name) == 0) {
+			state.SkipWithError("can't load the mesh");
+			break;
+		}
+		state.PauseTiming();
+		triangles = mesh.getNumTriangles(0);
+		digest = meshDigest(mesh);
+		state.ResumeTiming();
+	}
+	state.counters["triangles"] = triangles;
+	static unsigned long long printed = 0;
+	if(digest != printed) {
+		printf("mesh load digest %llu\n", digest);
+		printed = digest;
+	}
+}
+
+void BM_Load_fread(benchmark::State &state) {
+	const char *name = meshFile();
+	size_t bytes = 0;
+	for(auto _ : state) {
+		FILE *file = fopen(name, "rb");
+		if(file == nullptr) {
+			state.SkipWithError("can't open the mesh");
+			break;
+		}
+		fseek(file, 0, SEEK_END);
+		long size = ftell(file);
+		fseek(file, 0, SEEK_SET);
+		unsigned char *data = (unsigned char*)malloc((size_t)size);
+		bytes = fread(data, 1, (size_t)size, file);
+		fclose(file);
+		benchmark::DoNotOptimize(data[bytes / 2]);
+		free(data);
+	}
+	state.counters["bytes"] = (double)bytes;
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
 	public:
 		void ReportRuns(const std::vector<Run> &runs) override {
 			ConsoleReporter::ReportRuns(runs);
 			for(const Run &run : runs) {
 				if(run.run_type != Run::RT_Iteration) continue;
-				times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+				// the fastest of a benchmark's repetitions
+				auto it = times.find(run.benchmark_name());
+				double t = run.GetAdjustedCPUTime();
+				if(it == times.end() || t < it->second) times[run.benchmark_name()] = t;
 			}
 		}
 		std::map<std::string, double> times;
@@ -241,6 +329,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 /*
  */
 int main(int argc, char **argv) {
+	// the engine's own allocator, as Engine::init turns it on
+	Memory::init();
 	benchmark::Initialize(&argc, argv);
 	for(int m : { 1, 2, 4 }) {
 		benchmark::RegisterBenchmark("WeldOrder/Velmora", BM_WeldOrder_Velmora)->Arg(m)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -252,8 +342,12 @@ int main(int argc, char **argv) {
 #ifdef VELMORA_HAVE_MESH_PEERS
 	benchmark::RegisterBenchmark("Segments/Embree", BM_Segments_Embree)->Iterations(1)->Unit(benchmark::kMillisecond);
 #endif
+	benchmark::RegisterBenchmark("Load/Velmora", BM_Load_Velmora)->Repetitions(5)->Unit(benchmark::kMillisecond);
+	benchmark::RegisterBenchmark("Load/fread", BM_Load_fread)->Repetitions(5)->Unit(benchmark::kMillisecond);
 	RatioReporter reporter;
 	benchmark::RunSpecifiedBenchmarks(&reporter);
+	
+	unlink(meshFile());
 	
 	printf("\n%-24s %14s\n", "operation", "peer/Velmora");
 	for(int m : { 1, 2, 4 }) {
@@ -265,6 +359,13 @@ int main(int argc, char **argv) {
 	}
 	if(reporter.times.count("Segments/Velmora/iterations:1") && reporter.times.count("Segments/Embree/iterations:1")) {
 		printf("%-24s %14.2f\n", "Segments 1M", reporter.times["Segments/Embree/iterations:1"] / reporter.times["Segments/Velmora/iterations:1"]);
+	}
+	for(const auto &t : reporter.times) {
+		if(t.first.rfind("Load/Velmora", 0) != 0) continue;
+		for(const auto &r : reporter.times) {
+			if(r.first.rfind("Load/fread", 0) != 0) continue;
+			printf("%-24s %14.4f   (Velmora/fread %.1f)\n", "Load 320k triangles", r.second / t.second, t.second / r.second);
+		}
 	}
 	benchmark::Shutdown();
 	return 0;

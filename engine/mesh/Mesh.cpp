@@ -266,16 +266,111 @@ void Mesh::setTransform(const mat4 &transform,int surface) {
 
 namespace {
 	
-	struct mcs_Edge {
-		int v[2];		// coordinate vertices, the smaller first
-		int t[2];		// the first two triangles that use the edge
-		int flag;
-	};
+	// the smaller and the larger coordinate vertex of edge k of a triangle
+	inline void mcs_edge_vertices(const Mesh::Triangle &t,int k,int &a,int &b) {
+		a = t.cv[(k + 1) % 3];
+		b = t.cv[(k + 2) % 3];
+		if(a > b) {
+			int c = a;
+			a = b;
+			b = c;
+		}
+	}
 	
-	int mcs_edge_compare(const mcs_Edge &a,const mcs_Edge &b) {
-		if(a.v[0] != b.v[0]) return (a.v[0] > b.v[0]) ? 1 : -1;
-		if(a.v[1] != b.v[1]) return (a.v[1] > b.v[1]) ? 1 : -1;
-		return 0;
+	/* Sets the edge flags of the triangles: an edge shared by two or more
+	 * triangles takes, in the first two that use it (by triangle order), the
+	 * flag of that pair: 1 where the second bends below the first's plane.
+	 * Other edges keep the flag they have.
+	 *
+	 * The edges are grouped by their smaller vertex in one counting pass, each
+	 * group ordered by the larger vertex and the edge number: equal edges then
+	 * stand together in the order their triangles claim them, and no edge
+	 * search or copy of the edges is needed.
+	 */
+	void mcs_flag_edges(Mesh::Triangle *triangles,int num_triangles,const vec3 *cvertex,int num_cvertex) {
+		int num_edges = num_triangles * 3;
+		int *start = new int[num_cvertex + 1];
+		for(int i = 0; i <= num_cvertex; i++) start[i] = 0;
+		for(int i = 0; i < num_triangles; i++) {
+			for(int k = 0; k < 3; k++) {
+				int a,b;
+				mcs_edge_vertices(triangles[i],k,a,b);
+				start[a]++;
+			}
+		}
+		for(int i = 0; i < num_cvertex; i++) start[i + 1] += start[i];
+		// filled from the last edge down, so that each group ends in edge order
+		// and start[] comes back to the group starts
+		int *edges = new int[num_edges];
+		for(int e = num_edges - 1; e >= 0; e--) {
+			int a,b;
+			mcs_edge_vertices(triangles[e / 3],e % 3,a,b);
+			edges[--start[a]] = e;
+		}
+		
+		// a group's edges as the larger vertex above the edge number
+		const int SMALL = 32;
+		uint64_t small[SMALL];
+		uint64_t *items = small;
+		int capacity = SMALL;
+		for(int v = 0; v < num_cvertex; v++) {
+			int num = start[v + 1] - start[v];
+			if(num < 2) continue;
+			if(num > capacity) {
+				if(items != small) delete [] items;
+				items = new uint64_t[num];
+				capacity = num;
+			}
+			const int *group = edges + start[v];
+			for(int i = 0; i < num; i++) {
+				int a,b;
+				mcs_edge_vertices(triangles[group[i] / 3],group[i] % 3,a,b);
+				items[i] = ((uint64_t)(unsigned int)b << 32) | (unsigned int)group[i];
+			}
+			if(num <= 16) {
+				for(int i = 1; i < num; i++) {
+					uint64_t item = items[i];
+					int j = i;
+					for(; j > 0 && items[j - 1] > item; j--) items[j] = items[j - 1];
+					items[j] = item;
+				}
+			} else {
+				quick_sort(items,num);
+			}
+			
+			for(int begin = 0; begin < num;) {
+				unsigned int b = (unsigned int)(items[begin] >> 32);
+				int end = begin + 1;
+				while(end < num && (unsigned int)(items[end] >> 32) == b) end++;
+				int first = (int)(unsigned int)items[begin] / 3;
+				int second = -1;
+				for(int i = begin + 1; i < end && second == -1; i++) {
+					int t = (int)(unsigned int)items[i] / 3;
+					if(t != first) second = t;
+				}
+				if(second != -1) {
+					const Mesh::Triangle &ta = triangles[first];
+					const Mesh::Triangle &tb = triangles[second];
+					vec3 na(ta.plane.x,ta.plane.y,ta.plane.z);
+					vec3 nb(tb.plane.x,tb.plane.y,tb.plane.z);
+					int flag = 0;
+					if(dot(na,nb) < 0.999999f) {
+						for(int j = 0; j < 3; j++) {
+							if(dot(na,cvertex[tb.cv[j]]) + ta.plane.w < -1e-6f) flag = 1;
+						}
+					}
+					for(int i = begin; i < end; i++) {
+						int e = (int)(unsigned int)items[i];
+						int t = e / 3;
+						if(t == first || t == second) triangles[t].fl[e % 3] = (unsigned char)flag;
+					}
+				}
+				begin = end;
+			}
+		}
+		if(items != small) delete [] items;
+		delete [] edges;
+		delete [] start;
 	}
 }
 
@@ -316,51 +411,7 @@ void Mesh::create_surface(Surface *s) {
 	delete [] remap;
 	
 	// edges: the first two triangles on each decide its flag
-	if(num_triangles) {
-		int num_edges = num_triangles * 3;
-		mcs_Edge *edges = new mcs_Edge[num_edges];
-		for(int i = 0; i < num_triangles; i++) {
-			const Triangle &t = s->triangles[i];
-			for(int k = 0; k < 3; k++) {
-				mcs_Edge &e = edges[i * 3 + k];
-				int a = t.cv[(k + 1) % 3];
-				int b = t.cv[(k + 2) % 3];
-				e.v[0] = (a < b) ? a : b;
-				e.v[1] = (a < b) ? b : a;
-				e.t[0] = -1;
-				e.t[1] = -1;
-				e.flag = 1;
-			}
-		}
-		int *edge_remap = new int[num_edges];
-		MeshWeld(edges,num_edges,edge_remap,mcs_edge_compare);
-		for(int i = 0; i < num_triangles; i++) {
-			for(int k = 0; k < 3; k++) {
-				mcs_Edge &e = edges[edge_remap[i * 3 + k]];
-				if(e.t[0] == -1) e.t[0] = i;
-				else if(e.t[1] == -1 && e.t[0] != i) e.t[1] = i;
-			}
-		}
-		for(int i = 0; i < num_triangles; i++) {
-			for(int k = 0; k < 3; k++) {
-				mcs_Edge &e = edges[edge_remap[i * 3 + k]];
-				if(e.t[1] == -1 || (e.t[0] != i && e.t[1] != i)) continue;
-				const Triangle &a = s->triangles[e.t[0]];
-				const Triangle &b = s->triangles[e.t[1]];
-				vec3 na(a.plane.x,a.plane.y,a.plane.z);
-				vec3 nb(b.plane.x,b.plane.y,b.plane.z);
-				int flag = 0;
-				if(dot(na,nb) < 0.999999f) {
-					for(int j = 0; j < 3; j++) {
-						if(dot(na,s->cvertex[b.cv[j]]) + a.plane.w < -1e-6f) flag = 1;
-					}
-				}
-				s->triangles[i].fl[k] = (unsigned char)flag;
-			}
-		}
-		delete [] edge_remap;
-		delete [] edges;
-	}
+	if(num_triangles) mcs_flag_edges(s->triangles,num_triangles,s->cvertex,s->num_cvertex);
 	
 	MeshCalculateTangent(s->vertex,s->num_vertex,s->triangles,s->num_triangles,1);
 	

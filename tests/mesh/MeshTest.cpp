@@ -1,6 +1,8 @@
 // Surfaces and their derived data: welding, planes, edge flags, bounds,
 // packing and the drawing slots.
 
+#include <array>
+
 #include "MeshTestUtil.h"
 #include "mesh/MeshPrimitives.h"
 
@@ -103,6 +105,99 @@ TEST(Mesh, FlagsOfOpenConcaveAndFlatEdges) {
 	mesh.addIndexed("lone", { vertex(0, 0, 0), vertex(1, 0, 0), vertex(0, 1, 0) }, { 0, 1, 2 });
 	t = mesh.getTriangles(3);
 	EXPECT_EQ(t[0].fl[0] + t[0].fl[1] + t[0].fl[2], 3);
+}
+
+// every edge flag as the definition gives it, by brute force: the first two
+// triangles (in order) that share an edge decide it for both of them
+std::vector<int> meshFlags_reference(const Mesh &mesh, int surface) {
+	const Mesh::Triangle *t = mesh.getTriangles(surface);
+	const vec3 *cv = mesh.getCoordinateVertex(surface);
+	int num = mesh.getNumTriangles(surface);
+	std::vector<int> flags(num * 3, 1);
+	auto edge = [t](int i, int k) {
+		int a = t[i].cv[(k + 1) % 3], b = t[i].cv[(k + 2) % 3];
+		return std::make_pair(std::min(a, b), std::max(a, b));
+	};
+	for(int i = 0; i < num; i++) {
+		for(int k = 0; k < 3; k++) {
+			int first = -1, second = -1;
+			for(int j = 0; j < num && second == -1; j++) {
+				for(int m = 0; m < 3; m++) {
+					if(edge(j, m) != edge(i, k)) continue;
+					if(first == -1) first = j;
+					else if(j != first) second = j;
+				}
+			}
+			if(second == -1 || (first != i && second != i)) continue;
+			vec3 na(t[first].plane.x, t[first].plane.y, t[first].plane.z);
+			vec3 nb(t[second].plane.x, t[second].plane.y, t[second].plane.z);
+			int flag = 0;
+			if(dot(na, nb) < 0.999999f) {
+				for(int m = 0; m < 3; m++) if(dot(na, cv[t[second].cv[m]]) + t[first].plane.w < -1e-6f) flag = 1;
+			}
+			flags[i * 3 + k] = flag;
+		}
+	}
+	return flags;
+}
+
+TEST(Mesh, EdgeFlagsOfCrowdedAndSharedEdges) {
+	struct Case {
+		const char *name;
+		std::vector<Mesh::Vertex> v;
+		std::vector<int> indices;
+	};
+	std::vector<Case> cases;
+	// fans around one corner, the one with the smallest position: its edges
+	// all group together (a group of 12, of 40 and of 100)
+	for(int spokes : { 12, 40, 100 }) {
+		Case c { "fan", { vertex(-1, 0, 0) }, {} };
+		for(int i = 0; i <= spokes; i++) {
+			float a = 3.0f * i / spokes;
+			c.v.push_back(vertex(cosf(a), sinf(a), 0.3f * sinf(5.0f * a)));
+		}
+		for(int i = 1; i <= spokes; i++) c.indices.insert(c.indices.end(), { 0, i, i + 1 });
+		cases.push_back(c);
+	}
+	// an edge shared by four triangles, a triangle given twice and one turned over
+	cases.push_back({ "shared", { vertex(0, 0, 0), vertex(0, 1, 0), vertex(1, 0, 0), vertex(-1, 0, 0.5f), vertex(0, 0.5f, 1), vertex(0.5f, 0, -1) },
+		{ 0, 1, 2, 1, 0, 3, 0, 1, 4, 1, 0, 5, 0, 1, 2, 0, 2, 1 } });
+	// a bumpy grid whose triangles come in a scrambled order
+	{
+		Case c { "scrambled", {}, {} };
+		const int n = 12;
+		for(int y = 0; y <= n; y++) for(int x = 0; x <= n; x++) c.v.push_back(vertex((float)x, (float)y, sinf(x * 1.7f) * cosf(y * 1.3f)));
+		std::vector<std::array<int, 3>> triangles;
+		for(int y = 0; y < n; y++) {
+			for(int x = 0; x < n; x++) {
+				int a = y * (n + 1) + x, b = a + 1, d = a + n + 1, e = d + 1;
+				triangles.push_back({ a, b, e });
+				triangles.push_back({ a, e, d });
+			}
+		}
+		unsigned seed = 7;
+		for(size_t i = triangles.size() - 1; i > 0; i--) {
+			seed = seed * 1664525u + 1013904223u;
+			std::swap(triangles[i], triangles[(seed >> 8) % (i + 1)]);
+		}
+		for(const auto &t : triangles) c.indices.insert(c.indices.end(), t.begin(), t.end());
+		cases.push_back(c);
+	}
+	for(const Case &c : cases) {
+		MeshProbe mesh;
+		mesh.addIndexed(c.name, c.v, c.indices);
+		SCOPED_TRACE(std::string(c.name) + " of " + std::to_string(mesh.getNumTriangles(0)) + " triangles");
+		ASSERT_GT(mesh.getNumTriangles(0), 0);
+		std::vector<int> expected = meshFlags_reference(mesh, 0);
+		int folds = 0;
+		for(int i = 0; i < mesh.getNumTriangles(0); i++) {
+			for(int k = 0; k < 3; k++) {
+				EXPECT_EQ(mesh.getTriangles(0)[i].fl[k], expected[i * 3 + k]) << i << " " << k;
+				folds += expected[i * 3 + k] == 0;
+			}
+		}
+		EXPECT_GT(folds, 0);
+	}
 }
 
 TEST(Mesh, DegenerateTrianglesDrop) {
