@@ -14,7 +14,8 @@
 //   PoolStream    50000 live objects of 128 bytes, one freed alternately from
 //                 the first and the last quarter and one made at each step:
 //                 for the engine, a class pool of 64-object chunks
-//                 (Allocator<T,64>), whose make takes the first chunk with room
+//                 (Allocator<T,64>), whose make takes the first chunk with room;
+//                 PoolStream1k, 100k and 1M the same with that many live
 // Each benchmark counts one allocation and one release as one item. A summary
 // with the ratio of every allocator to glibc is printed at the end.
 
@@ -282,12 +283,14 @@ template <int K> struct PoolAlloc {
 };
 
 template <> struct PoolAlloc<VELMORA> {
-	static inline PoolObject *make() { return new PoolObject(); }
+	// default-initialised: the others hand out the bytes as they find them too
+	static inline PoolObject *make() { return new PoolObject; }
 	static inline void release(PoolObject *ptr) { delete ptr; }
 };
 
-template <int K> void PoolStream(benchmark::State &state,std::string name) {
-	enum { LIVE = 50000, QUARTER = LIVE / 4, BATCH = 64, TABLE = 16384 };
+template <int K> void PoolStream(benchmark::State &state,std::string name,int LIVE) {
+	enum { BATCH = 64, TABLE = 16384 };
+	const int QUARTER = LIVE / 4;
 	Measure measure(state,name);
 	std::vector<unsigned int> indices = randomIndices(400,TABLE,QUARTER);
 	std::vector<PoolObject*> live(LIVE);
@@ -325,12 +328,17 @@ template <int K> void registerKind() {
 	benchmark::RegisterBenchmark(("SmallChurn4Threads/" + kind).c_str(),SmallChurn<K>,"SmallChurn4Threads/" + kind)->Threads(4)->UseRealTime();
 	benchmark::RegisterBenchmark(("MixedLongLived/" + kind).c_str(),MixedLongLived<K>,"MixedLongLived/" + kind)->UseRealTime();
 	benchmark::RegisterBenchmark(("LiveTrees/" + kind).c_str(),LiveTrees<K>,"LiveTrees/" + kind)->UseRealTime();
-	benchmark::RegisterBenchmark(("PoolStream/" + kind).c_str(),PoolStream<K>,"PoolStream/" + kind)->UseRealTime();
+	benchmark::RegisterBenchmark(("PoolStream/" + kind).c_str(),PoolStream<K>,"PoolStream/" + kind,50000)->UseRealTime();
+	const std::pair<const char*,int> sizes[] = { { "1k", 1000 }, { "100k", 100000 }, { "1M", 1000000 } };
+	for(const auto &size : sizes) {
+		std::string workload = std::string("PoolStream") + size.first;
+		benchmark::RegisterBenchmark((workload + "/" + kind).c_str(),PoolStream<K>,workload + "/" + kind,size.second)->UseRealTime();
+	}
 }
 
 int registerAll() {
 	Memory::init();
-	results.workloads = { "SmallChurn", "SmallChurn4Threads", "MixedLongLived", "LiveTrees", "PoolStream" };
+	results.workloads = { "SmallChurn", "SmallChurn4Threads", "MixedLongLived", "LiveTrees", "PoolStream", "PoolStream1k", "PoolStream100k", "PoolStream1M" };
 	registerKind<GLIBC>();
 	registerKind<VELMORA>();
 	if(openMimalloc()) registerKind<MIMALLOC>();

@@ -17,6 +17,7 @@
 #include <stdlib.h>
 
 #include "base/Base.h"
+#include "base/GranuleIndex.h"
 #include "base/Memory.h"
 #include "base/Mutex.h"
 
@@ -51,6 +52,14 @@ template <class Type,int Num> class Allocator {
 		// where a slot that comes back belongs; -1 for none
 		static int find_chunk(const unsigned char *slot);
 		
+		// the largest power of two not above a chunk's size: a granule then
+		// touches at most two chunks
+		static constexpr unsigned int granule_shift() {
+			unsigned int shift = 0;
+			while(((unsigned long long)2 << shift) <= (unsigned long long)sizeof(Type) * Num) shift++;
+			return shift;
+		}
+		
 		static Mutex mutex;
 		static Chunk *chunks;
 		static int num_chunks;
@@ -62,10 +71,12 @@ template <class Type,int Num> class Allocator {
 		// 64 full chunks at a time when frees and makes alternate far apart;
 		// kept by the C library like the address order, null for a plain search
 		static uint64_t *with_room;
-		// the chunk indices in address order, for finding the chunk of a slot;
-		// kept by the C library, so that Memory sees only the chunks and the
-		// records, and left null (a plain search) when it can't be had
-		static int *by_address;
+		// the chunk of a slot, by its address granules, each chunk entered as
+		// its index + 1; kept by the C library, so that Memory sees only the
+		// chunks and the records. indexed is 0 (a plain search) once the index
+		// could not take a chunk, until the class is empty again.
+		static GranuleIndex index;
+		static int indexed;
 };
 
 /*
@@ -75,7 +86,8 @@ template <class Type,int Num> typename Allocator<Type,Num>::Chunk *Allocator<Typ
 template <class Type,int Num> int Allocator<Type,Num>::num_chunks = 0;
 template <class Type,int Num> int Allocator<Type,Num>::num_allocations = 0;
 template <class Type,int Num> int Allocator<Type,Num>::full_below = 0;
-template <class Type,int Num> int *Allocator<Type,Num>::by_address = 0;
+template <class Type,int Num> GranuleIndex Allocator<Type,Num>::index;
+template <class Type,int Num> int Allocator<Type,Num>::indexed = 0;
 template <class Type,int Num> uint64_t *Allocator<Type,Num>::with_room = 0;
 
 /*
@@ -127,20 +139,13 @@ template <class Type,int Num> void *Allocator<Type,Num>::operator new(size_t siz
 		full_below = num_chunks;
 		num_chunks++;
 		
-		int *order = (int*)realloc(by_address,sizeof(int) * num_chunks);
-		if(order == 0) {
-			free(by_address);
-			by_address = 0;
-		} else if(by_address || num_chunks == 1) {
-			int k = num_chunks - 1;
-			while(k > 0 && (uintptr_t)chunks[order[k - 1]].start > (uintptr_t)chunk->start) {
-				order[k] = order[k - 1];
-				k--;
-			}
-			order[k] = num_chunks - 1;
-			by_address = order;
-		} else {
-			free(order);
+		if(num_chunks == 1) {
+			index.init(granule_shift());
+			indexed = 1;
+		}
+		if(indexed && index.insert(chunk->start,chunk->end,(unsigned int)num_chunks) == 0) {
+			index.shutdown();
+			indexed = 0;
 		}
 		
 		// a word more every 64 chunks, cleared
@@ -196,8 +201,8 @@ template <class Type,int Num> void Allocator<Type,Num>::operator delete(void *pt
 				chunks = 0;
 				num_chunks = 0;
 				full_below = 0;
-				free(by_address);
-				by_address = 0;
+				index.shutdown();
+				indexed = 0;
 				free(with_room);
 				with_room = 0;
 			}
@@ -209,27 +214,29 @@ template <class Type,int Num> void Allocator<Type,Num>::operator delete(void *pt
 	Memory::deallocate(ptr);
 }
 
-/* The last chunk starting at or before the slot, by halving the address
- * order; without it, every chunk in turn.
+/* One of the two chunks that the slot's granule names; without the index,
+ * every chunk in turn.
  */
 template <class Type,int Num> int Allocator<Type,Num>::find_chunk(const unsigned char *slot) {
 	uintptr_t address = (uintptr_t)slot;
-	if(by_address == 0) {
+	if(indexed == 0) {
 		for(int i = 0; i < num_chunks; i++) {
 			if(address >= (uintptr_t)chunks[i].start && address < (uintptr_t)chunks[i].end) return i;
 		}
 		return -1;
 	}
-	int lo = 0;
-	int hi = num_chunks;
-	while(lo < hi) {
-		int mid = (lo + hi) >> 1;
-		if((uintptr_t)chunks[by_address[mid]].start <= address) lo = mid + 1;
-		else hi = mid;
-	}
-	if(lo == 0) return -1;
-	int i = by_address[lo - 1];
-	return (address < (uintptr_t)chunks[i].end) ? i : -1;
+	const GranuleIndex::Entry *entry = index.find(slot);
+	if(entry == 0) return -1;
+	// both candidates are read and chosen without a branch: which of the two
+	// holds a slot is a coin toss where chunks share granules
+	int i0 = (int)entry->refs[0] - 1;
+	int i1 = (int)entry->refs[1] - 1;
+	uintptr_t start0 = (uintptr_t)chunks[(i0 < 0) ? 0 : i0].start;
+	uintptr_t start1 = (uintptr_t)chunks[(i1 < 0) ? 0 : i1].start;
+	const uintptr_t size = (uintptr_t)sizeof(Type) * Num;
+	int in0 = (i0 >= 0) & (address - start0 < size);
+	int in1 = (i1 >= 0) & (address - start1 < size);
+	return in0 ? i0 : (in1 ? i1 : -1);
 }
 
 /*

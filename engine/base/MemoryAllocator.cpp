@@ -330,31 +330,15 @@ void FixedChunk::shutdown(unsigned char num) {
 
 void FixedIndex::init(FixedAllocator *c) {
 	classes = c;
-	entries = 0;
-	capacity = 0;
-	num_entries = 0;
-	shift = 0;
+	granules.init(GRANULE_SHIFT);
 }
 
 void FixedIndex::shutdown() {
-	free(entries);
-	entries = 0;
-	capacity = 0;
-	num_entries = 0;
-}
-
-FixedIndex::Entry *FixedIndex::find_entry(uintptr_t granule) const {
-	if(capacity == 0) return 0;
-	size_t mask = capacity - 1;
-	for(size_t i = slot(granule);; i = (i + 1) & mask) {
-		Entry *entry = &entries[i];
-		if(entry->granule == granule) return entry;
-		if(entry->granule == 0) return 0;
-	}
+	granules.shutdown();
 }
 
 FixedChunk *FixedIndex::find(const void *ptr,int &number) const {
-	const Entry *entry = find_entry((uintptr_t)ptr >> GRANULE_SHIFT);
+	const GranuleIndex::Entry *entry = granules.find(ptr);
 	if(entry == 0) return 0;
 	for(int i = 0; i < 2; i++) {
 		unsigned int ref = entry->refs[i];
@@ -368,96 +352,19 @@ FixedChunk *FixedIndex::find(const void *ptr,int &number) const {
 	return 0;
 }
 
-void FixedIndex::grow() {
-	
-	size_t new_capacity = capacity ? capacity * 2 : 256;
-	size_t length = sizeof(Entry) * new_capacity;
-	Entry *new_entries = (Entry*)calloc(new_capacity,sizeof(Entry));
-	if(new_entries == 0) {
-		release_lock();
-		Log::fatal("FixedAllocator::allocate(): can't allocate %d bytes\n",(int)length);
-	}
-	
-	Entry *old_entries = entries;
-	size_t old_capacity = capacity;
-	entries = new_entries;
-	capacity = new_capacity;
-	shift = 64 - __builtin_ctzll(new_capacity);
-	
-	size_t mask = capacity - 1;
-	for(size_t i = 0; i < old_capacity; i++) {
-		if(old_entries[i].granule == 0) continue;
-		size_t j = slot(old_entries[i].granule);
-		while(entries[j].granule != 0) j = (j + 1) & mask;
-		entries[j] = old_entries[i];
-	}
-	free(old_entries);
-}
-
-// backward-shift deletion keeps every probe sequence free of holes
-void FixedIndex::erase(size_t pos) {
-	size_t mask = capacity - 1;
-	size_t i = pos;
-	for(size_t j = (i + 1) & mask; entries[j].granule != 0; j = (j + 1) & mask) {
-		size_t home = slot(entries[j].granule);
-		int stays = (i <= j) ? (i < home && home <= j) : (i < home || home <= j);
-		if(stays) continue;
-		entries[i] = entries[j];
-		i = j;
-	}
-	entries[i].granule = 0;
-	entries[i].refs[0] = 0;
-	entries[i].refs[1] = 0;
-	num_entries--;
-}
-
 void FixedIndex::insert(const FixedChunk &chunk,int number,int record) {
-	unsigned int ref = make_ref(number,record);
-	uintptr_t first = (uintptr_t)chunk.getStart() >> GRANULE_SHIFT;
-	uintptr_t last = ((uintptr_t)chunk.getEnd() - 1) >> GRANULE_SHIFT;
-	for(uintptr_t granule = first; granule <= last; granule++) {
-		if((num_entries + 1) * 2 > capacity) grow();
-		size_t mask = capacity - 1;
-		size_t i = slot(granule);
-		while(entries[i].granule != 0 && entries[i].granule != granule) i = (i + 1) & mask;
-		Entry &entry = entries[i];
-		if(entry.granule == 0) {
-			entry.granule = granule;
-			entry.refs[0] = ref;
-			entry.refs[1] = 0;
-			num_entries++;
-		} else if(entry.refs[0] == 0) {
-			entry.refs[0] = ref;
-		} else {
-			entry.refs[1] = ref;
-		}
+	if(granules.insert(chunk.getStart(),chunk.getEnd(),make_ref(number,record)) == 0) {
+		release_lock();
+		Log::fatal("FixedAllocator::allocate(): can't allocate %d bytes\n",(int)granules.getGrowLength());
 	}
 }
 
 void FixedIndex::remove(const FixedChunk &chunk,int number,int record) {
-	unsigned int ref = make_ref(number,record);
-	uintptr_t first = (uintptr_t)chunk.getStart() >> GRANULE_SHIFT;
-	uintptr_t last = ((uintptr_t)chunk.getEnd() - 1) >> GRANULE_SHIFT;
-	for(uintptr_t granule = first; granule <= last; granule++) {
-		Entry *entry = find_entry(granule);
-		if(entry == 0) continue;
-		if(entry->refs[0] == ref) entry->refs[0] = 0;
-		else if(entry->refs[1] == ref) entry->refs[1] = 0;
-		if(entry->refs[0] == 0 && entry->refs[1] == 0) erase((size_t)(entry - entries));
-	}
+	granules.remove(chunk.getStart(),chunk.getEnd(),make_ref(number,record));
 }
 
 void FixedIndex::move(const FixedChunk &chunk,int number,int from,int to) {
-	unsigned int old_ref = make_ref(number,from);
-	unsigned int new_ref = make_ref(number,to);
-	uintptr_t first = (uintptr_t)chunk.getStart() >> GRANULE_SHIFT;
-	uintptr_t last = ((uintptr_t)chunk.getEnd() - 1) >> GRANULE_SHIFT;
-	for(uintptr_t granule = first; granule <= last; granule++) {
-		Entry *entry = find_entry(granule);
-		if(entry == 0) continue;
-		if(entry->refs[0] == old_ref) entry->refs[0] = new_ref;
-		else if(entry->refs[1] == old_ref) entry->refs[1] = new_ref;
-	}
+	granules.move(chunk.getStart(),chunk.getEnd(),make_ref(number,from),make_ref(number,to));
 }
 
 /******************************************************************************\

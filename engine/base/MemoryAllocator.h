@@ -24,6 +24,7 @@
 #include <pthread.h>
 
 #include "base/Base.h"
+#include "base/GranuleIndex.h"
 
 /******************************************************************************\
 *
@@ -156,27 +157,15 @@ class FixedIndex {
 		void remove(const FixedChunk &chunk,int number,int record);
 		void move(const FixedChunk &chunk,int number,int from,int to);
 		
-		inline size_t getNumEntries() const { return num_entries; }
+		inline size_t getNumEntries() const { return granules.getNumEntries(); }
 		
 	private:
 		
-		struct Entry {
-			uintptr_t granule;			// address >> GRANULE_SHIFT, 0 for an empty slot
-			unsigned int refs[2];		// (record << 3) | (class + 1), 0 for none
-		};
-		
+		// (record << 3) | (class + 1)
 		static inline unsigned int make_ref(int number,int record) { return ((unsigned int)record << 3) | (unsigned int)(number + 1); }
-		inline size_t slot(uintptr_t granule) const { return (size_t)((granule * 0x9e3779b97f4a7c15ull) >> shift); }
-		
-		Entry *find_entry(uintptr_t granule) const;
-		void grow();
-		void erase(size_t pos);
 		
 		FixedAllocator *classes;		// the six classes whose records the refs name
-		Entry *entries;					// capacity slots
-		size_t capacity;				// a power of two
-		size_t num_entries;				// slots in use
-		unsigned int shift;				// 64 - log2(capacity)
+		GranuleIndex granules;
 };
 
 /******************************************************************************\
