@@ -34,7 +34,11 @@ struct LineFrame {
 			kx = ky;
 			ky = k;
 		}
-		if(direction[kz] == 0.0f) return 0;
+		if(direction[kz] == 0.0f) {
+			// no line: nothing is placed, but the frame is never left unset
+			sx = sy = sz = 0.0f;
+			return 0;
+		}
 		sx = direction[kx] / direction[kz];
 		sy = direction[ky] / direction[kz];
 		sz = 1.0f / direction[kz];

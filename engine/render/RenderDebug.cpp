@@ -163,7 +163,7 @@ void Render::show_occluder() {
 	Image image;
 	image.create2D(OCCLUDER_WIDTH,OCCLUDER_HEIGHT,IMAGE_FORMAT_R32F,1,1);
 	const float *depth = (renderer) ? renderer->getOccluder().getDepth() : NULL;
-	static_assert(OCCLUDER_WIDTH == Occluder::WIDTH && OCCLUDER_HEIGHT == Occluder::HEIGHT,"the display shows the whole buffer");
+	static_assert((int)OCCLUDER_WIDTH == (int)Occluder::WIDTH && (int)OCCLUDER_HEIGHT == (int)Occluder::HEIGHT,"the display shows the whole buffer");
 	if(depth) memcpy(image.getPixels2D(),depth,sizeof(float) * Occluder::SIZE);
 	if(occluder_texture) occluder_texture->setImage(image);
 	else occluder_texture = create_occluder_texture(image);
