@@ -355,7 +355,7 @@ FixedChunk *FixedIndex::find(const void *ptr,int &number) const {
 void FixedIndex::insert(const FixedChunk &chunk,int number,int record) {
 	if(granules.insert(chunk.getStart(),chunk.getEnd(),make_ref(number,record)) == 0) {
 		release_lock();
-		Log::fatal("FixedAllocator::allocate(): can't allocate %d bytes\n",(int)granules.getGrowLength());
+		Log::fatal("FixedAllocator::allocate(): can't allocate %u bytes\n",(unsigned int)granules.getGrowLength());
 	}
 }
 
