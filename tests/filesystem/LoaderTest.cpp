@@ -211,7 +211,10 @@ TEST_F(LoaderFixture, ThreadLoadsAndIsJoinedBeforeTheFileSystemGoes) {
 	engine.threads = &threads;
 	ASSERT_EQ(threads.runFileSystem(), 1);
 	for(const char *name : {"a.dds", "b.dds", "c.dds", "d.dds"}) ASSERT_EQ(fs->loadFile(name, 0, 0.0f), 1);
-	EXPECT_EQ(fs->forceFile("d.dds"), 1);
+	// 1 while the file still waits, 0 once the running thread has taken it:
+	// which of the two comes is the thread's, and the file arrives either way
+	int forced = fs->forceFile("d.dds");
+	EXPECT_TRUE(forced == 0 || forced == 1) << forced;
 	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
 	while(fs->validateFile("d.dds") == 0 && std::chrono::steady_clock::now() < deadline) {
 		std::this_thread::sleep_for(std::chrono::milliseconds(1));
