@@ -67,8 +67,9 @@ void PhysicsScene::getCollision(int num,float ifps) {
 		Object *object = collision.object;
 		int mask = shape->getCollisionMask();
 		
-		// an object without world bounds is tested with the shape in its space
-		int moved = (object->isWorldBounds() == 0);
+		// an object without world bounds is tested with the shape in its
+		// space, unless it is scaled
+		int moved = Collider::isObjectSpace(object);
 		mat4 transform;
 		vec3 velocity;
 		int position_only = 0;

@@ -57,9 +57,11 @@ class VELMORA_API ShapeBox : public Shape, public Allocator<ShapeBox,64> {
 		static const int faces[6][4];
 		
 		vec3 size;
-		vec3 half_size;
+		vec3 world_size;		// size times the placement's scale: what the colliders read
+		vec3 half_size;			// of world_size
 		vec3 center;
-		float half_diagonal;
+		float half_diagonal;	// of world_size
+		vec3 scale;
 		vec3 axis_x;
 		vec3 axis_y;
 		vec3 axis_z;

@@ -51,8 +51,8 @@ int Shape::getCollision(Object *exclude,Vector<Contact> &contacts,float ifps) {
 			continue;
 		}
 		
-		// static geometry, met in the object's space
-		int moved = (object->isWorldBounds() == 0);
+		// static geometry, met in the object's space unless it is scaled
+		int moved = Collider::isObjectSpace(object);
 		if(moved) {
 			const mat4 &itransform = object->getIWorldTransform();
 			setTransform(itransform * old_transform);
