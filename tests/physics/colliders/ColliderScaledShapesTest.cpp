@@ -14,6 +14,7 @@
 
 #include "math/Transform.h"
 #include "objects/ObjectMeshDynamic.h"
+#include "physics/bodies/Body.h"
 #include "physics/colliders/Collider.h"
 #include "physics/shapes/ShapeBox.h"
 #include "physics/shapes/ShapeCapsule.h"
@@ -268,4 +269,31 @@ TEST(ColliderScaledShapes, WarnsOnceOfAScaleItCantTake) {
 	shear.setColumn3(1,vec3(0.5f,1.0f,0.0f));
 	std::string log = test_common::logOf([&]() { box.setTransform(shear); });
 	EXPECT_NE(std::string::npos,log.find("not square")) << log;
+}
+
+/* The warning names the node whose scale reaches the shape, when the body
+ * takes the node's placement, and only once however often it moves.
+ */
+TEST_F(ColliderScaledMesh, WarningNamesTheNode) {
+	ObjectMeshDynamic *ledge = new ObjectMeshDynamic();
+	ledge->setName("ledge");
+	ledge->setWorldTransform(translate(vec3(0.0f,0.0f,2.0f)) * scale(vec3(4.0f,4.0f,0.2f)));
+	std::string log = test_common::logOf([&]() {
+		BodyDummy *body = new BodyDummy(ledge);
+		body->addShape(new ShapeSphere(1.0f));
+		for(int i = 0; i < 3; i++) ledge->setWorldTransform(translate(vec3((float)i,0.0f,2.0f)) * scale(vec3(4.0f,4.0f,0.2f)));
+	});
+	EXPECT_NE(std::string::npos,log.find("node \"ledge\"")) << log;
+	EXPECT_EQ(log.find("can't take"),log.rfind("can't take")) << "more than once: " << log;
+	// a box on the same node takes the scale without a word
+	ObjectMeshDynamic *slab = new ObjectMeshDynamic();
+	slab->setName("slab");
+	slab->setWorldTransform(scale(vec3(4.0f,4.0f,0.2f)));
+	log = test_common::logOf([&]() {
+		BodyDummy *body = new BodyDummy(slab);
+		body->addShape(new ShapeBox(vec3(1.0f)));
+	});
+	EXPECT_EQ("",log);
+	delete ledge;
+	delete slab;
 }
