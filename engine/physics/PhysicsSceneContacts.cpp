@@ -83,8 +83,11 @@ void PhysicsScene::getCollision(int num,float ifps) {
 			shape->setVelocity(mul3(v,itransform,velocity),ifps);
 		}
 		
+		// a scaled object is asked with the box of the shape in its space,
+		// the shape staying in world space
 		VectorStack<int,NUM_SURFACES> surfaces;
-		object->getCollision(shape->getBoundBox(),surfaces);
+		if(moved == 0 && object->isWorldBounds() == 0) object->getCollision(object->getIWorldTransform() * shape->getBoundBox(),surfaces);
+		else object->getCollision(shape->getBoundBox(),surfaces);
 		for(int j = 0; j < surfaces.size(); j++) {
 			int s = surfaces[j];
 			if(is_collider(object,s,mask) == 0) continue;

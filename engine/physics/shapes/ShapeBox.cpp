@@ -60,6 +60,7 @@ ShapeBox::~ShapeBox() {
  */
 void ShapeBox::setSize(const vec3 &s) {
 	size = vec3((s.x > 0.0f) ? s.x : 0.0f,(s.y > 0.0f) ? s.y : 0.0f,(s.z > 0.0f) ? s.z : 0.0f);
+	update_size();
 	update_parameters();
 	update_bounds();
 }
@@ -190,8 +191,6 @@ int ShapeBox::restoreState(const Stream &stream) {
 	return Shape::restoreState(stream);
 }
 
-/*
- */
 /* The placement's scale stretches the box along its unit axes; a sheared
  * one would make it a parallelepiped, which it can't be.
  */
@@ -204,10 +203,14 @@ void ShapeBox::update_transform() {
 	update_bounds();
 }
 
-void ShapeBox::update_bounds() {
+void ShapeBox::update_size() {
 	world_size = size * scale;
 	half_size = world_size * 0.5f;
 	half_diagonal = length(half_size);
+}
+
+void ShapeBox::update_bounds() {
+	update_size();
 	float hx = half_size.x;
 	float hy = half_size.y;
 	float hz = half_size.z;

@@ -70,6 +70,9 @@ class VELMORA_API ShapeBox : public Shape, public Allocator<ShapeBox,64> {
 		
 	private:
 		
+		// world_size, half_size and half_diagonal from the size and the scale
+		void update_size();
+		
 		// the entry's t in 0 .. 1 and the face's normal, or -1
 		float intersection(const vec3 &p0,const vec3 &p1,vec3 &normal) const;
 };

@@ -167,10 +167,8 @@ void ShapeSphere::update_transform() {
 	int square = get_scale(s);
 	float k = (s.x > s.y) ? s.x : s.y;
 	if(s.z > k) k = s.z;
-	if(square == 0 || s.x != s.y || s.y != s.z) {
-		if(fabsf(s.x - k) > 1e-4f * k || fabsf(s.y - k) > 1e-4f * k || fabsf(s.z - k) > 1e-4f * k) {
-			warn_scale("a sphere takes only a uniform scale; its radius is scaled by the largest");
-		}
+	if(square == 0 || fabsf(s.x - k) > 1e-4f * k || fabsf(s.y - k) > 1e-4f * k || fabsf(s.z - k) > 1e-4f * k) {
+		warn_scale("a sphere takes only a uniform scale; its radius is scaled by the largest");
 	}
 	scale = k;
 	center = transform.getColumn3(3);
