@@ -67,8 +67,9 @@ void PhysicsScene::getCollision(int num,float ifps) {
 		Object *object = collision.object;
 		int mask = shape->getCollisionMask();
 		
-		// an object without world bounds is tested with the shape in its space
-		int moved = (object->isWorldBounds() == 0);
+		// an object without world bounds is tested with the shape in its
+		// space, unless it is scaled
+		int moved = Collider::isObjectSpace(object);
 		mat4 transform;
 		vec3 velocity;
 		int position_only = 0;
@@ -82,8 +83,11 @@ void PhysicsScene::getCollision(int num,float ifps) {
 			shape->setVelocity(mul3(v,itransform,velocity),ifps);
 		}
 		
+		// a scaled object is asked with the box of the shape in its space,
+		// the shape staying in world space
 		VectorStack<int,NUM_SURFACES> surfaces;
-		object->getCollision(shape->getBoundBox(),surfaces);
+		if(moved == 0 && object->isWorldBounds() == 0) object->getCollision(object->getIWorldTransform() * shape->getBoundBox(),surfaces);
+		else object->getCollision(shape->getBoundBox(),surfaces);
 		for(int j = 0; j < surfaces.size(); j++) {
 			int s = surfaces[j];
 			if(is_collider(object,s,mask) == 0) continue;

@@ -225,21 +225,22 @@ namespace {
 	
 	// the normal step on the velocity along the normal: the accumulated
 	// impulse never goes below 0; returns the applied change, 0 when the raw
-	// impulse was too small to act on
+	// impulse was too small to act on, or it or the change is not finite
 	inline float normal_step(PhysicsContact *c,float un) {
 		float lambda = -un * c->mass_normal;
 		if(fabsf(lambda) <= EPSILON) return 0.0f;
 		float total = c->impulse_normal + lambda;
 		if(total < 0.0f) total = 0.0f;
-		if(lambda > c->max_impulse) c->max_impulse = lambda;
 		float delta = total - c->impulse_normal;
+		if(PhysicsSolver::isFinite(lambda) == 0 || PhysicsSolver::isFinite(delta) == 0) return 0.0f;
+		if(lambda > c->max_impulse) c->max_impulse = lambda;
 		c->impulse_normal = total;
 		return delta;
 	}
 	
 	// the friction step on the velocities along the tangents, with the limit
 	// split along the sliding direction; returns 0 when both raw impulses
-	// were too small
+	// were too small, or either of them or of the changes is not finite
 	inline int friction_step(PhysicsContact *c,float u1,float u2,float &delta1,float &delta2) {
 		float lambda1 = -u1 * c->mass_tangent1;
 		float lambda2 = -u2 * c->mass_tangent2;
@@ -248,14 +249,18 @@ namespace {
 		float limit1 = fabsf(u1) * limit;
 		float limit2 = fabsf(u2) * limit;
 		// the carried totals are clamped first; that change is not applied
-		c->impulse_tangent1 = clamp_limit(c->impulse_tangent1,limit1);
-		c->impulse_tangent2 = clamp_limit(c->impulse_tangent2,limit2);
-		float old1 = c->impulse_tangent1;
-		c->impulse_tangent1 = clamp_limit(old1 + lambda1,limit1);
-		delta1 = c->impulse_tangent1 - old1;
-		float old2 = c->impulse_tangent2;
-		c->impulse_tangent2 = clamp_limit(old2 + lambda2,limit2);
-		delta2 = c->impulse_tangent2 - old2;
+		float old1 = clamp_limit(c->impulse_tangent1,limit1);
+		float old2 = clamp_limit(c->impulse_tangent2,limit2);
+		float new1 = clamp_limit(old1 + lambda1,limit1);
+		float new2 = clamp_limit(old2 + lambda2,limit2);
+		float d1 = new1 - old1;
+		float d2 = new2 - old2;
+		if(PhysicsSolver::isFinite(lambda1) == 0 || PhysicsSolver::isFinite(lambda2) == 0) return 0;
+		if(PhysicsSolver::isFinite(d1) == 0 || PhysicsSolver::isFinite(d2) == 0) return 0;
+		c->impulse_tangent1 = new1;
+		c->impulse_tangent2 = new2;
+		delta1 = d1;
+		delta2 = d2;
 		return 1;
 	}
 	
@@ -266,6 +271,7 @@ namespace {
 		float total = c->impulse_bias + lambda;
 		if(total < 0.0f) total = 0.0f;
 		float delta = total - c->impulse_bias;
+		if(PhysicsSolver::isFinite(lambda) == 0 || PhysicsSolver::isFinite(delta) == 0) return 0.0f;
 		c->impulse_bias = total;
 		return delta;
 	}

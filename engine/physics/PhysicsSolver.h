@@ -14,6 +14,8 @@
 #ifndef __VELMORA_PHYSICS_SOLVER_H__
 #define __VELMORA_PHYSICS_SOLVER_H__
 
+#include <float.h>
+#include <math.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -38,6 +40,12 @@ class VELMORA_API PhysicsSolver {
 		
 		// inline, as the friction step runs it for every contact response
 		static float fastInverseSqrt(float s) { return Math::fastRsqrtf(s); }
+		
+		// a step whose change is NaN or infinite (a body's velocity or a mass
+		// gone bad) is dropped: the contact keeps the impulses it had, so one
+		// bad body does not carry its values into the warm start of the next
+		// step; false for NaN as well
+		static int isFinite(float x) { return fabsf(x) <= FLT_MAX; }
 };
 
 #endif /* __VELMORA_PHYSICS_SOLVER_H__ */

@@ -372,11 +372,11 @@ void PhysicsSolverBatch::solve_generic(const PhysicsSolverRow *rows,PhysicsSolve
 		
 		// normal
 		float lambda = -solverBatch_dot(u,n) * mass_normal;
-		if(fabsf(lambda) > EPSILON) {
-			float total = state.impulse[0] + lambda;
-			if(total < 0.0f) total = 0.0f;
+		float total = state.impulse[0] + lambda;
+		if(total < 0.0f) total = 0.0f;
+		float delta = total - state.impulse[0];
+		if(fabsf(lambda) > EPSILON && PhysicsSolver::isFinite(lambda) && PhysicsSolver::isFinite(delta)) {
 			if(lambda > state.velocity[3]) state.velocity[3] = lambda;
-			float delta = total - state.impulse[0];
 			state.impulse[0] = total;
 			if(delta != 0.0f) {
 				v0 = v0 + n * (m0 * delta);
@@ -393,16 +393,19 @@ void PhysicsSolverBatch::solve_generic(const PhysicsSolverRow *rows,PhysicsSolve
 		float u2 = solverBatch_dot(u,t2);
 		float lambda1 = -u1 * mass_tangent1;
 		float lambda2 = -u2 * mass_tangent2;
-		if(fabsf(lambda1) > EPSILON || fabsf(lambda2) > EPSILON) {
-			float limit = friction * state.impulse[0] * Math::fastRsqrtf(u1 * u1 + u2 * u2);
-			float limit1 = fabsf(u1) * limit;
-			float limit2 = fabsf(u2) * limit;
-			float old1 = solverBatch_clamp(state.impulse[1],limit1);
-			float old2 = solverBatch_clamp(state.impulse[2],limit2);
-			state.impulse[1] = solverBatch_clamp(old1 + lambda1,limit1);
-			float delta1 = state.impulse[1] - old1;
-			state.impulse[2] = solverBatch_clamp(old2 + lambda2,limit2);
-			float delta2 = state.impulse[2] - old2;
+		float limit = friction * state.impulse[0] * Math::fastRsqrtf(u1 * u1 + u2 * u2);
+		float limit1 = fabsf(u1) * limit;
+		float limit2 = fabsf(u2) * limit;
+		float old1 = solverBatch_clamp(state.impulse[1],limit1);
+		float old2 = solverBatch_clamp(state.impulse[2],limit2);
+		float new1 = solverBatch_clamp(old1 + lambda1,limit1);
+		float new2 = solverBatch_clamp(old2 + lambda2,limit2);
+		float delta1 = new1 - old1;
+		float delta2 = new2 - old2;
+		int finite = PhysicsSolver::isFinite(lambda1) && PhysicsSolver::isFinite(lambda2) && PhysicsSolver::isFinite(delta1) && PhysicsSolver::isFinite(delta2);
+		if((fabsf(lambda1) > EPSILON || fabsf(lambda2) > EPSILON) && finite) {
+			state.impulse[1] = new1;
+			state.impulse[2] = new2;
 			SolverBatchVec p = t1 * delta1 + t2 * delta2;
 			v0 = v0 + p * m0;
 			w0 = (w0 + solverBatch_vec(row.angular_tangent10) * delta1) + solverBatch_vec(row.angular_tangent20) * delta2;
@@ -425,10 +428,10 @@ void PhysicsSolverBatch::solve_generic(const PhysicsSolverRow *rows,PhysicsSolve
 		SolverBatchVec wc1 = solverBatch_vec(b.angular_correction);
 		SolverBatchVec uc = (vc0 + solverBatch_cross(wc0,r0)) - (vc1 + solverBatch_cross(wc1,r1));
 		lambda = (bias - solverBatch_dot(uc,n)) * mass_normal;
-		if(fabsf(lambda) > EPSILON) {
-			float total = state.impulse[3] + lambda;
-			if(total < 0.0f) total = 0.0f;
-			float delta = total - state.impulse[3];
+		total = state.impulse[3] + lambda;
+		if(total < 0.0f) total = 0.0f;
+		delta = total - state.impulse[3];
+		if(fabsf(lambda) > EPSILON && PhysicsSolver::isFinite(lambda) && PhysicsSolver::isFinite(delta)) {
 			state.impulse[3] = total;
 			if(delta != 0.0f) {
 				solverBatch_put(a.linear_correction,vc0 + n * (m0 * delta));
@@ -492,6 +495,15 @@ namespace {
 		__m128 r = solverBatch_select(_mm_cmpge_ps(x,limit),limit,x);
 		__m128 low = solverBatch_neg(limit);
 		return solverBatch_select(_mm_cmplt_ps(x,low),low,r);
+	}
+	// all bits where the lane is neither NaN nor infinite
+	inline __m128 solverBatch_finite(__m128 a) {
+		return _mm_cmple_ps(solverBatch_abs(a),_mm_set1_ps(FLT_MAX));
+	}
+	// a raw impulse above the threshold that, with its change, is finite
+	inline __m128 solverBatch_acts(__m128 lambda,__m128 delta) {
+		__m128 large = _mm_cmpnle_ps(solverBatch_abs(lambda),_mm_set1_ps(EPSILON));
+		return _mm_and_ps(large,_mm_and_ps(solverBatch_finite(lambda),solverBatch_finite(delta)));
 	}
 	// the one-step inverse square root of Math::fastRsqrtf
 	inline __m128 solverBatch_rsqrt(__m128 s) {
@@ -559,9 +571,9 @@ void PhysicsSolverBatch::solve(const PhysicsSolverRow *rows,PhysicsSolverState *
 	
 	// normal
 	__m128 lambda = _mm_mul_ps(solverBatch_neg(solverBatch_dot(u,n)),mass_normal);
-	__m128 act = _mm_cmpnle_ps(solverBatch_abs(lambda),epsilon);
 	__m128 total = _mm_add_ps(impulse_normal,lambda);
 	total = _mm_andnot_ps(_mm_cmplt_ps(total,zero),total);
+	__m128 act = solverBatch_acts(lambda,_mm_sub_ps(total,impulse_normal));
 	max_impulse = solverBatch_select(_mm_and_ps(act,_mm_cmpgt_ps(lambda,max_impulse)),lambda,max_impulse);
 	__m128 delta = _mm_and_ps(act,_mm_sub_ps(total,impulse_normal));
 	impulse_normal = solverBatch_select(act,total,impulse_normal);
@@ -595,6 +607,7 @@ void PhysicsSolverBatch::solve(const PhysicsSolverRow *rows,PhysicsSolverState *
 	__m128 new2 = solverBatch_clamp(_mm_add_ps(old2,lambda2),limit2);
 	__m128 delta1 = _mm_sub_ps(new1,old1);
 	__m128 delta2 = _mm_sub_ps(new2,old2);
+	act = _mm_and_ps(act,_mm_and_ps(_mm_and_ps(solverBatch_finite(lambda1),solverBatch_finite(lambda2)),_mm_and_ps(solverBatch_finite(delta1),solverBatch_finite(delta2))));
 	impulse_tangent1 = solverBatch_select(act,new1,impulse_tangent1);
 	impulse_tangent2 = solverBatch_select(act,new2,impulse_tangent2);
 	__m128 act1 = _mm_and_ps(act,pushes1);
@@ -617,9 +630,9 @@ void PhysicsSolverBatch::solve(const PhysicsSolverRow *rows,PhysicsSolverState *
 	SOLVER_BATCH_LOAD_MOTION(b,angular_correction,wc1);
 	SolverBatchLanes uc = (vc0 + solverBatch_cross(wc0,r0)) - (vc1 + solverBatch_cross(wc1,r1));
 	lambda = _mm_mul_ps(_mm_sub_ps(bias,solverBatch_dot(uc,n)),mass_normal);
-	act = _mm_cmpnle_ps(solverBatch_abs(lambda),epsilon);
 	total = _mm_add_ps(impulse_bias,lambda);
 	total = _mm_andnot_ps(_mm_cmplt_ps(total,zero),total);
+	act = solverBatch_acts(lambda,_mm_sub_ps(total,impulse_bias));
 	delta = _mm_and_ps(act,_mm_sub_ps(total,impulse_bias));
 	impulse_bias = solverBatch_select(act,total,impulse_bias);
 	moved = _mm_cmpneq_ps(delta,zero);

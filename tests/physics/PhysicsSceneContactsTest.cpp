@@ -22,6 +22,22 @@ namespace {
 
 const float PHYSICS_SCENE_CONTACTS_IFPS = 1.0f / 60.0f;
 
+// an object in a rotated frame that keeps its bounds in its own space and
+// records the box it is asked for surfaces in
+class LocalObject : public world_test::TestObject {
+	public:
+		LocalObject() : world_test::TestObject(Node::OBJECT_MESH) { }
+		int isWorldBounds() const override { return 0; }
+		int getCollision(const BoundBox &box,Vector<int> &surfaces) const override {
+			surfaces.clear();
+			asked = box;
+			calls++;
+			return 0;
+		}
+		mutable BoundBox asked;
+		mutable int calls = 0;
+};
+
 class Contacts : public SceneFixture {
 	protected:
 		// one step's contact work on every island, without the integration
@@ -38,22 +54,21 @@ class Contacts : public SceneFixture {
 		void save() {
 			for(int i = 0; i < scene->getNumIslands(); i++) scene->saveContacts(i);
 		}
-};
-
-// an object in a rotated frame that keeps its bounds in its own space and
-// records the box it is asked for surfaces in
-class LocalObject : public world_test::TestObject {
-	public:
-		LocalObject() : world_test::TestObject(Node::OBJECT_MESH) { }
-		int isWorldBounds() const override { return 0; }
-		int getCollision(const BoundBox &box,Vector<int> &surfaces) const override {
-			surfaces.clear();
-			asked = box;
-			calls++;
-			return 0;
+		// the contacts of one island of one collision: how far the box the
+		// object was asked with lies from the shape's box in the object's space
+		float collideAsked(const LocalObject *object,const BoundBox &box) {
+			gather();
+			if(scene->getNumIslands() != 1 || scene->getNumCollisions(0) != 1) {
+				ADD_FAILURE() << scene->getNumIslands() << " islands";
+				return 1e8f;
+			}
+			int calls = object->calls;
+			scene->getCollision(0,PHYSICS_SCENE_CONTACTS_IFPS);
+			EXPECT_EQ(object->calls,calls + 1);
+			vec3 center = (object->asked.getMin() + object->asked.getMax()) * 0.5f;
+			vec3 expected = object->getIWorldTransform() * ((box.getMin() + box.getMax()) * 0.5f);
+			return length(center - expected);
 		}
-		mutable BoundBox asked;
-		mutable int calls = 0;
 };
 
 } // namespace
@@ -195,22 +210,37 @@ TEST_F(Contacts,ShapeMovedIntoTheObjectAndBack) {
 		vec3 velocity = shape->getVelocity();
 		int identity = shape->isIdentity();
 		BoundBox box = shape->getBoundBox();
-		gather();
-		ASSERT_EQ(scene->getNumIslands(),1);
-		ASSERT_EQ(scene->getNumCollisions(0),1);
-		int calls = object->calls;
-		scene->getCollision(0,PHYSICS_SCENE_CONTACTS_IFPS);
-		EXPECT_EQ(object->calls,calls + 1);
 		// the box asked for is the shape's box in the object's space
-		vec3 center = (object->asked.getMin() + object->asked.getMax()) * 0.5f;
-		vec3 expected = inverse(frame) * ((box.getMin() + box.getMax()) * 0.5f);
-		EXPECT_LT(length(center - expected),1e-4f);
+		EXPECT_LT(collideAsked(object,box),1e-4f);
 		EXPECT_EQ(memcmp(&shape->getTransform(),&transform,sizeof(mat4)),0);
 		EXPECT_EQ(memcmp(&shape->getVelocity(),&velocity,sizeof(vec3)),0);
 		EXPECT_EQ(shape->isIdentity(),identity);
 		for(Node *node : nodes) if(node != object) delete node;
 		nodes.assign(1,object);
 	}
+}
+
+/* A scaled object is asked for its surfaces with the shape's box in its
+ * space, while the shape stays in world space, where the colliders meet its
+ * triangles at their true size.
+ */
+TEST_F(Contacts,ScaledObjectAskedInItsSpaceShapeLeftInPlace) {
+	LocalObject *object = new LocalObject();
+	nodes.push_back(object);
+	mat4 frame = translate(vec3(3.0f,-2.0f,1.0f)) * rotateZ(30.0f) * scale(vec3(4.0f,4.0f,0.5f));
+	object->setWorldTransform(frame);
+	object->setBounds(BoundBox(vec3(-50.0f),vec3(50.0f)));
+	BodyRigid *body = rigid(vec3(5.0f,1.0f,1.5f));
+	Shape *shape = body->getShape(0);
+	mat4 transform = shape->getTransform();
+	BoundBox box = shape->getBoundBox();
+	EXPECT_LT(collideAsked(object,box),1e-4f);
+	// a quarter of the world box's width along x, twice its height along z
+	vec3 asked = object->asked.getMax() - object->asked.getMin();
+	vec3 world = box.getMax() - box.getMin();
+	EXPECT_GT(asked.z,world.z * 1.9f);
+	EXPECT_LT(asked.x,world.x * 0.5f);
+	EXPECT_EQ(memcmp(&shape->getTransform(),&transform,sizeof(mat4)),0);
 }
 
 TEST_F(Contacts,SnapshotIds) {

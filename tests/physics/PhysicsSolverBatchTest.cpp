@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string.h>
@@ -165,6 +167,95 @@ TEST(PhysicsSolverBatch, KernelMatchesItsPlainTwinBitForBit) {
 	}
 }
 
+namespace {
+
+// a NaN or an infinity put into one word of the set
+struct PhysicsSolverBatchPoison {
+	const char *what;
+	float value;
+	// the word in the contact's row, state, or its first body's motion
+	float *(*word)(PhysicsSolverBatchSet &set,int contact);
+	// the impulse words (bits 0..3) that may not move: a velocity gone bad
+	// keeps the normal and friction impulses, a correction velocity the bias
+	int kept;
+};
+
+const float PHYSICS_SOLVER_BATCH_NAN = std::numeric_limits<float>::quiet_NaN();
+const float PHYSICS_SOLVER_BATCH_INF = std::numeric_limits<float>::infinity();
+
+int physicsSolverBatch_finite(const float *v,int count) {
+	for(int i = 0; i < count; i++) {
+		if(!std::isfinite(v[i])) return 0;
+	}
+	return 1;
+}
+
+}
+
+/* A bad value in one lane: both kernels write the same bits everywhere, a
+ * velocity gone bad leaves the contact's impulses as they were, and the other
+ * lanes come out as they would without it.
+ */
+TEST(PhysicsSolverBatch, KernelAndTwinAgreeOnNaNAndInfinity) {
+	const PhysicsSolverBatchPoison poisons[] = {
+		{ "linear velocity x NaN", PHYSICS_SOLVER_BATCH_NAN, [](PhysicsSolverBatchSet &s,int c) { return &s.motions[s.rows[c].body0].linear[0]; }, 0x7 },
+		{ "linear velocity z -inf", -PHYSICS_SOLVER_BATCH_INF, [](PhysicsSolverBatchSet &s,int c) { return &s.motions[s.rows[c].body0].linear[2]; }, 0x7 },
+		{ "angular velocity y inf", PHYSICS_SOLVER_BATCH_INF, [](PhysicsSolverBatchSet &s,int c) { return &s.motions[s.rows[c].body0].angular[1]; }, 0x7 },
+		{ "correction velocity x NaN", PHYSICS_SOLVER_BATCH_NAN, [](PhysicsSolverBatchSet &s,int c) { return &s.motions[s.rows[c].body0].linear_correction[0]; }, 0x8 },
+		{ "angular correction z inf", PHYSICS_SOLVER_BATCH_INF, [](PhysicsSolverBatchSet &s,int c) { return &s.motions[s.rows[c].body0].angular_correction[2]; }, 0x8 },
+		{ "normal y NaN", PHYSICS_SOLVER_BATCH_NAN, [](PhysicsSolverBatchSet &s,int c) { return &s.rows[c].normal[1]; }, 0 },
+		{ "lever x inf", PHYSICS_SOLVER_BATCH_INF, [](PhysicsSolverBatchSet &s,int c) { return &s.rows[c].lever0[0]; }, 0xf },
+		{ "normal mass NaN", PHYSICS_SOLVER_BATCH_NAN, [](PhysicsSolverBatchSet &s,int c) { return &s.rows[c].tangent2[3]; }, 0 },
+		{ "tangent mass inf", PHYSICS_SOLVER_BATCH_INF, [](PhysicsSolverBatchSet &s,int c) { return &s.rows[c].lever0[3]; }, 0 },
+		{ "bias inf", PHYSICS_SOLVER_BATCH_INF, [](PhysicsSolverBatchSet &s,int c) { return &s.rows[c].angular_normal0[3]; }, 0 },
+		{ "friction NaN", PHYSICS_SOLVER_BATCH_NAN, [](PhysicsSolverBatchSet &s,int c) { return &s.rows[c].angular_normal1[3]; }, 0 },
+		{ "angular normal x NaN", PHYSICS_SOLVER_BATCH_NAN, [](PhysicsSolverBatchSet &s,int c) { return &s.rows[c].angular_normal0[0]; }, 0 },
+		{ "carried normal impulse NaN", PHYSICS_SOLVER_BATCH_NAN, [](PhysicsSolverBatchSet &s,int c) { return &s.states[c].impulse[0]; }, 0 },
+		{ "carried tangent impulse -inf", -PHYSICS_SOLVER_BATCH_INF, [](PhysicsSolverBatchSet &s,int c) { return &s.states[c].impulse[1]; }, 0 },
+	};
+	for(const PhysicsSolverBatchPoison &poison : poisons) {
+		// four contacts of many bodies: one group, every lane used
+		PhysicsSolverBatchRandom random(4321u);
+		PhysicsSolverBatchSet clean(random,4,64);
+		Vector<int> groups = physicsSolverBatch_groups(clean,nullptr);
+		ASSERT_EQ(4,groups.size());
+		for(int lane = 0; lane < 4; lane++) {
+			int contact = groups[lane];
+			PhysicsSolverBatchSet packed = clean;
+			*poison.word(packed,contact) = poison.value;
+			PhysicsSolverBatchSet plain = packed;
+			PhysicsSolverBatchSet start = packed;
+			PhysicsSolverBatchSet reference = clean;
+			for(int pass = 0; pass < 3; pass++) {
+				PhysicsSolverBatch::solve(packed.rows.data(),packed.states.data(),packed.motions.data(),groups.get());
+				PhysicsSolverBatch::solve_generic(plain.rows.data(),plain.states.data(),plain.motions.data(),groups.get());
+				PhysicsSolverBatch::solve_generic(reference.rows.data(),reference.states.data(),reference.motions.data(),groups.get());
+			}
+			EXPECT_EQ(0,memcmp(packed.states.data(),plain.states.data(),sizeof(PhysicsSolverState) * packed.states.size())) << poison.what << ", lane " << lane;
+			EXPECT_EQ(0,memcmp(packed.motions.data(),plain.motions.data(),sizeof(PhysicsSolverMotion) * packed.motions.size())) << poison.what << ", lane " << lane;
+			for(int i = 0; i < 4; i++) {
+				if((poison.kept >> i) & 1) {
+					EXPECT_EQ(0,memcmp(&packed.states[contact].impulse[i],&start.states[contact].impulse[i],sizeof(float))) << poison.what << ", lane " << lane << ", impulse " << i;
+				}
+			}
+			if(poison.kept & 1) {
+				EXPECT_EQ(packed.states[contact].velocity[3],start.states[contact].velocity[3]) << poison.what << ", lane " << lane;
+			}
+			// a carried impulse that is bad stays so; every other is finite
+			const float *word = poison.word(start,contact);
+			int carried = (word >= start.states[contact].impulse && word < start.states[contact].impulse + 4);
+			for(int i = 0; i < 4; i++) {
+				if(i == contact && carried) continue;
+				EXPECT_TRUE(physicsSolverBatch_finite(packed.states[i].impulse,4)) << poison.what << ", lane " << lane << ", contact " << i;
+			}
+			for(int i = 0; i < 4; i++) {
+				if(i == contact) continue;
+				EXPECT_EQ(0,memcmp(&packed.states[i],&reference.states[i],sizeof(PhysicsSolverState))) << poison.what << ", lane " << lane << ", contact " << i;
+			}
+		}
+	}
+}
+
 TEST(PhysicsSolverBatch, GroupsShareNoBodyAndKeepEachBodysOrder) {
 	const int cases[][2] = { { 500, 30 }, { 300, 3 }, { 50, 400 }, { 0, 4 } };
 	for(const auto &c : cases) {
@@ -311,6 +402,56 @@ TEST_F(PhysicsSolverBatchWorld, PassesMatchTheRoutinesBitForBit) {
 		// the routines moved the pile: the comparison is not of untouched data
 		Pile start(seed);
 		EXPECT_NE(0,memcmp(start.bodies[0]->getLinearVelocity().v,packed.bodies[0]->getLinearVelocity().v,sizeof(float) * 3));
+	}
+}
+
+/* A body whose velocity went bad in a pile: the routines and the packed
+ * passes still agree bit for bit, and no contact's impulse turns NaN or
+ * infinite, not even of the contacts between that body and the others.
+ */
+TEST_F(PhysicsSolverBatchWorld, BadVelocityKeepsImpulsesFinite) {
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	const float inf = std::numeric_limits<float>::infinity();
+	const struct {
+		const char *what;
+		vec3 linear;
+		vec3 angular;
+	} cases[] = {
+		{ "NaN linear", vec3(nan,0.0f,0.0f), vec3_zero },
+		{ "infinite angular", vec3_zero, vec3(0.0f,-inf,0.0f) },
+		{ "both", vec3(0.0f,0.0f,inf), vec3(nan,nan,nan) },
+	};
+	for(const auto &c : cases) {
+		Pile routines(5);
+		Pile packed(5);
+		for(Pile *pile : { &routines, &packed }) {
+			pile->bodies[2]->setLinearVelocity(pile->bodies[2]->getLinearVelocity() + c.linear);
+			pile->bodies[2]->setAngularVelocity(pile->bodies[2]->getAngularVelocity() + c.angular);
+		}
+		int num = (int)packed.pointers.size();
+		PhysicsSolverBatch batch;
+		ASSERT_EQ(1,batch.prepare(packed.pointers.data(),num,PHYSICS_SOLVER_BATCH_BODIES));
+		PhysicsSolverBatchRandom random(5);
+		for(int iteration = 0; iteration < 6; iteration++) {
+			std::vector<int> order = physicsSolverBatch_shuffle(random,num);
+			for(int i = 0; i < num; i++) routines.pointers[i]->response(routines.pointers[i]);
+			for(int i = 0; i < num; i++) routines.pointers[order[i]]->response(routines.pointers[order[i]]);
+			batch.load();
+			batch.pass(nullptr,num);
+			batch.pass(order.data(),num);
+			batch.store();
+		}
+		batch.finish();
+		int touching = 0;
+		for(int i = 0; i < PHYSICS_SOLVER_BATCH_BODIES; i++) physicsSolverBatch_expect_same(routines.bodies[i].get(),packed.bodies[i].get(),i);
+		for(int i = 0; i < num; i++) {
+			const PhysicsContact *a = routines.pointers[i];
+			const PhysicsContact *b = packed.pointers[i];
+			EXPECT_EQ(0,memcmp(&a->impulse_normal,&b->impulse_normal,sizeof(float) * 5)) << c.what << ", contact " << i;
+			EXPECT_TRUE(physicsSolverBatch_finite(&a->impulse_normal,5)) << c.what << ", contact " << i;
+			if(a->body0 == routines.bodies[2].get() || a->body1 == routines.bodies[2].get()) touching++;
+		}
+		EXPECT_GT(touching,0) << c.what;
 	}
 }
 

@@ -1,7 +1,8 @@
 // The walking camera as a rigid capsule stepped by the physics on a static
 // floor box (top at z = 0), one engine frame at a time: standing, walking to
 // the walking speed and no more, diagonals as fast, the jump's take-off
-// speed, and the velocity turning with the view on the ground only.
+// speed, the velocity turning with the view on the ground only, and floors on
+// scaled nodes stood on as the same floors built unscaled.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@
 #include "physics/Physics.h"
 #include "physics/shapes/ShapeBox.h"
 #include "physics/shapes/ShapeCapsule.h"
+#include "physics/shapes/ShapeCylinder.h"
+#include "physics/shapes/ShapeSphere.h"
 #include "players/Controls.h"
 #include "players/PlayerActor.h"
 #include "world/WorldFixture.h"
@@ -152,4 +155,54 @@ TEST_F(PlayerActorMoveTest, VelocityTurnsWithTheViewOnTheGroundOnly) {
 	v = rigid()->getLinearVelocity();
 	EXPECT_GT(v.x,1.0f);
 	EXPECT_NEAR(v.y,0.0f,1e-4f);
+}
+
+/* A floor whose node is scaled (a flattened and turned box, a sphere, a lying
+ * capsule and a cylinder scaled 2) against the same floor built at its size:
+ * the actor lands, stands on the ground at the same height every frame and
+ * can jump off it.
+ */
+TEST_F(PlayerActorMoveTest, StandsOnAScaledFloorAsOnTheSameFloorBuiltUnscaled) {
+	struct Floor {
+		const char *name;
+		Shape *(*make)(bool baked);
+		mat4 turn;			// the node's turn and place, without the scale
+		vec3 scale;
+	};
+	const Floor floors[] = {
+		{ "box", [](bool baked) -> Shape* { return new ShapeBox(vec3(40.0f,40.0f,(baked) ? 2.0f : 10.0f)); }, translate(0.0f,0.0f,-1.0f) * rotateZ(30.0f), vec3(1.0f,1.0f,0.2f) },
+		{ "sphere", [](bool baked) -> Shape* { return new ShapeSphere((baked) ? 4.0f : 2.0f); }, translate(0.0f,0.0f,-4.0f), vec3(2.0f) },
+		{ "capsule", [](bool baked) -> Shape* { return (baked) ? new ShapeCapsule(2.0f,8.0f) : new ShapeCapsule(1.0f,4.0f); }, translate(0.0f,0.0f,-2.0f) * rotateY(90.0f), vec3(2.0f) },
+		{ "cylinder", [](bool baked) -> Shape* { return (baked) ? new ShapeCylinder(6.0f,2.0f) : new ShapeCylinder(3.0f,1.0f); }, translate(0.0f,0.0f,-1.0f), vec3(2.0f) },
+	};
+	for(const Floor &f : floors) {
+		float height[2] = { 0.0f, 0.0f };
+		for(int baked = 0; baked < 2; baked++) {
+			TearDown();
+			SetUp();
+			delete floor;
+			floor = new ObjectDummy();
+			BodyDummy *body = new BodyDummy(floor);
+			body->addShape(f.make(baked != 0));
+			floor->setWorldTransform((baked) ? f.turn : f.turn * scale(f.scale));
+			actor->setWorldTransform(setTo(vec3(0.0f,0.0f,0.5f),vec3(1.0f,0.0f,0.5f),vec3(0.0f,0.0f,1.0f)));
+			for(int i = 0; i < 40; i++) frame();
+			// standing: on the ground every frame, not jittering
+			for(int i = 0; i < 20; i++) {
+				frame();
+				EXPECT_EQ(actor->getGround(),1) << f.name << ((baked) ? " built unscaled" : " scaled") << ", frame " << i;
+			}
+			height[baked] = actor->getPosition().z;
+			EXPECT_NEAR(height[baked],0.0f,0.05f) << f.name << ((baked) ? " built unscaled" : " scaled");
+			// and jumping off
+			controls->setState(CONTROLS_STATE_JUMP,1);
+			float top = height[baked];
+			for(int i = 0; i < 30; i++) {
+				frame();
+				top = fmaxf(top,actor->getPosition().z);
+			}
+			EXPECT_GT(top,height[baked] + 0.3f) << f.name << ((baked) ? " built unscaled" : " scaled");
+		}
+		EXPECT_NEAR(height[0],height[1],0.01f) << f.name;
+	}
 }

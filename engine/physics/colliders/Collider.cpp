@@ -13,6 +13,7 @@
 #include "physics/colliders/Collider.h"
 #include "base/VectorStack.h"
 #include "engine/Engine.h"
+#include "math/Geometry.h"
 #include "math/Math.h"
 #include "mesh/Mesh.h"
 #include "mesh/MeshSkinned.h"
@@ -112,12 +113,49 @@ void Collider::shapeShape(Shape *shape0,Object *object,Shape *shape1,Vector<Shap
 	}
 }
 
+/* A scaled object's triangles go to the collider in world space: the
+ * vertices by the object's transform, the plane's normal by its inverse
+ * transpose at unit length; a mirroring transform turns the winding back to
+ * counter-clockwise about the normal.
+ */
+struct ColliderSpace {
+	mat4 transform;
+	mat3 itransform;		// the inverse of the turn and scale, for the normals
+	int mirrored;
+	BoundBox box;			// the shape's bound box in the object's space
+};
+
+static void triangle_call(ShapeTriangleColliderFunc func,const ColliderSpace *space,Shape *shape,const vec3 **vertices,const char *flags,const vec4 &plane,int key,int first,Vector<Shape::Contact> &contacts,float ifps) {
+	if(space == 0) {
+		func(shape,vertices,flags,plane,key,first,contacts,ifps);
+		return;
+	}
+	vec3 w[3];
+	for(int i = 0; i < 3; i++) mul(w[i],space->transform,*vertices[i]);
+	vec3 n;
+	mul(n,vec3(plane),space->itransform);
+	if(unitVector(n,n) == 0) return;
+	const vec3 *v[3] = { &w[0], &w[1], &w[2] };
+	char f[3] = { flags[0], flags[1], flags[2] };
+	if(space->mirrored) {
+		v[1] = &w[2];
+		v[2] = &w[1];
+		f[1] = flags[2];
+		f[2] = flags[1];
+	}
+	func(shape,v,f,vec4(n,-dot(n,w[0])),key,first,contacts,ifps);
+}
+
+static inline const BoundBox &space_box(const Shape *shape,const ColliderSpace *space) {
+	return (space) ? space->box : shape->getBoundBox();
+}
+
 /* The walk over a 16-bit triangle list whose positions lie stride bytes
  * apart (a dynamic mesh's vertex starts with its position).
  */
 static inline vec4 triangle_plane(const vec3 &a,const vec3 &b,const vec3 &c);
 
-static void triangles_walk(Shape *shape,const unsigned char *vertex,size_t stride,int num_vertex,const unsigned short *indices,int num_indices,Vector<Shape::Contact> &contacts,float ifps) {
+static void triangles_walk(Shape *shape,const unsigned char *vertex,size_t stride,int num_vertex,const unsigned short *indices,int num_indices,Vector<Shape::Contact> &contacts,float ifps,const ColliderSpace *space) {
 	ShapeTriangleColliderFunc func = Collider::shape_triangle[shape->getType()];
 	if(func == 0 || vertex == 0 || indices == 0) return;
 	int first = contacts.size();
@@ -132,36 +170,52 @@ static void triangles_walk(Shape *shape,const unsigned char *vertex,size_t strid
 			(const vec3*)(vertex + stride * t[2]),
 		};
 		vec4 plane = triangle_plane(*v[0],*v[1],*v[2]);
-		func(shape,v,flags,plane,i,first,contacts,ifps);
+		triangle_call(func,space,shape,v,flags,plane,i,first,contacts,ifps);
 	}
 }
 
 /*
  */
+int Collider::isObjectSpace(const Object *object) {
+	if(object->isWorldBounds()) return 0;
+	vec3 scale;
+	if(Shape::getScale(object->getWorldTransform(),scale) == 0) return 0;
+	return (scale.x == 1.0f && scale.y == 1.0f && scale.z == 1.0f);
+}
+
 void Collider::shapeObject(Shape *shape,Object *object,int surface,Vector<Shape::Contact> &contacts,float ifps) {
 	if(shape_triangle[shape->getType()] == 0 || object == 0) return;
 	int first = contacts.size();
+	ColliderSpace world;
+	const ColliderSpace *space = 0;
+	if(object->isWorldBounds() == 0 && isObjectSpace(object) == 0) {
+		world.transform = object->getWorldTransform();
+		world.itransform = inverse(mat3(world.transform));
+		world.mirrored = (determinant(mat3(world.transform)) < 0.0f);
+		world.box = object->getIWorldTransform() * shape->getBoundBox();
+		space = &world;
+	}
 	switch(object->getType()) {
 		case Node::OBJECT_MESH: {
-			shapeMesh(shape,static_cast<ObjectMesh*>(object)->getMesh(),surface,contacts,ifps);
+			shapeMesh(shape,static_cast<ObjectMesh*>(object)->getMesh(),surface,contacts,ifps,space);
 			break;
 		}
 		case Node::OBJECT_MESH_DYNAMIC: {
 			// the whole index list, whatever the surface
 			const MeshDynamic *mesh = static_cast<ObjectMeshDynamic*>(object)->getMesh();
 			if(mesh == 0) return;
-			triangles_walk(shape,mesh->getVertex(),sizeof(ObjectMeshDynamic::RenderVertex),mesh->getNumVertex(),mesh->getIndices(),mesh->getNumIndices(),contacts,ifps);
+			triangles_walk(shape,mesh->getVertex(),sizeof(ObjectMeshDynamic::RenderVertex),mesh->getNumVertex(),mesh->getIndices(),mesh->getNumIndices(),contacts,ifps,space);
 			break;
 		}
 		case Node::OBJECT_MESH_SKINNED: {
 			ObjectMeshSkinned *skinned = static_cast<ObjectMeshSkinned*>(object);
 			MeshSkinned *mesh = skinned->getMesh();
 			if(mesh == 0) return;
-			shapeMeshSkinned(shape,mesh,skinned->getInstance(),surface,contacts,ifps);
+			shapeMeshSkinned(shape,mesh,skinned->getInstance(),surface,contacts,ifps,space);
 			break;
 		}
 		case Node::OBJECT_TERRAIN: {
-			shapeTerrain(shape,static_cast<ObjectTerrain*>(object)->getTerrain(),contacts,ifps);
+			shapeTerrain(shape,static_cast<ObjectTerrain*>(object)->getTerrain(),contacts,ifps,space);
 			break;
 		}
 		default: return;
@@ -173,6 +227,7 @@ void Collider::shapeObject(Shape *shape,Object *object,int surface,Vector<Shape:
 		c.shape1 = 0;
 		c.object = object;
 		c.surface = surface;
+		if(space) continue;
 		vec3 point,normal;
 		mul(point,transform,c.point);
 		mul3(normal,transform,c.normal);
@@ -195,25 +250,25 @@ static inline vec4 triangle_plane(const vec3 &a,const vec3 &b,const vec3 &c) {
 
 /* Up to 128 triangles are collected without an allocation.
  */
-void Collider::shapeMesh(Shape *shape,const Mesh *mesh,int surface,Vector<Shape::Contact> &contacts,float ifps) {
+void Collider::shapeMesh(Shape *shape,const Mesh *mesh,int surface,Vector<Shape::Contact> &contacts,float ifps,const ColliderSpace *space) {
 	ShapeTriangleColliderFunc func = shape_triangle[shape->getType()];
 	if(func == 0 || mesh == 0 || surface < 0 || surface >= mesh->getNumSurfaces()) return;
 	int first = contacts.size();
 	VectorStack<Mesh::Triangle*,128> triangles;
-	if(mesh->getCollision(shape->getBoundBox(),triangles,surface) == 0) return;
+	if(mesh->getCollision(space_box(shape,space),triangles,surface) == 0) return;
 	const vec3 *vertex = mesh->getCoordinateVertex(surface);
 	const Mesh::Triangle *base = mesh->getTriangles(surface);
 	for(int i = 0; i < triangles.size(); i++) {
 		const Mesh::Triangle *t = triangles[i];
 		const vec3 *v[3] = { &vertex[t->cv[0]], &vertex[t->cv[1]], &vertex[t->cv[2]] };
 		char flags[3] = { (char)t->fl[0], (char)t->fl[1], (char)t->fl[2] };
-		func(shape,v,flags,t->plane,(int)(t - base),first,contacts,ifps);
+		triangle_call(func,space,shape,v,flags,t->plane,(int)(t - base),first,contacts,ifps);
 	}
 }
 
 /* Every triangle of the surface in the instance's pose; no culling.
  */
-void Collider::shapeMeshSkinned(Shape *shape,MeshSkinned *mesh,int instance,int surface,Vector<Shape::Contact> &contacts,float ifps) {
+void Collider::shapeMeshSkinned(Shape *shape,MeshSkinned *mesh,int instance,int surface,Vector<Shape::Contact> &contacts,float ifps,const ColliderSpace *space) {
 	ShapeTriangleColliderFunc func = shape_triangle[shape->getType()];
 	if(func == 0 || mesh == 0 || surface < 0 || surface >= mesh->getNumSurfaces()) return;
 	int first = contacts.size();
@@ -228,7 +283,7 @@ void Collider::shapeMeshSkinned(Shape *shape,MeshSkinned *mesh,int instance,int 
 		const MeshSkinned::Triangle &t = triangles[i];
 		const vec3 *v[3] = { &positions[t.cv[0]], &positions[t.cv[1]], &positions[t.cv[2]] };
 		vec4 plane = planes[i] * Math::fastRsqrtf(length2(vec3(planes[i])));
-		func(shape,v,flags,plane,i,first,contacts,ifps);
+		triangle_call(func,space,shape,v,flags,plane,i,first,contacts,ifps);
 	}
 }
 
@@ -238,11 +293,11 @@ void Collider::shapeMeshSkinned(Shape *shape,MeshSkinned *mesh,int instance,int 
  * unsigned arithmetic: large grids and the complemented second key are
  * defined.
  */
-void Collider::shapeTerrain(Shape *shape,const Terrain *terrain,Vector<Shape::Contact> &contacts,float ifps) {
+void Collider::shapeTerrain(Shape *shape,const Terrain *terrain,Vector<Shape::Contact> &contacts,float ifps,const ColliderSpace *space) {
 	ShapeTriangleColliderFunc func = shape_triangle[shape->getType()];
 	if(func == 0 || terrain == 0) return;
 	Terrain::Window window;
-	if(terrain->getCollision(shape->getBoundBox(),window) == 0) return;
+	if(terrain->getCollision(space_box(shape,space),window) == 0) return;
 	int first = contacts.size();
 	float step = terrain->getStep();
 	int columns = window.x1 - window.x0;
@@ -259,9 +314,9 @@ void Collider::shapeTerrain(Shape *shape,const Terrain *terrain,Vector<Shape::Co
 			vec3 d((float)x * step,(float)(y + 1) * step,h[i + columns]);
 			unsigned int k = (unsigned int)(y + window.y0) * 32768u + (unsigned int)(x + window.x0);
 			const vec3 *t0[3] = { &a, &b, &c };
-			func(shape,t0,flags,triangle_plane(a,b,c),(int)k,first,contacts,ifps);
+			triangle_call(func,space,shape,t0,flags,triangle_plane(a,b,c),(int)k,first,contacts,ifps);
 			const vec3 *t1[3] = { &c, &d, &a };
-			func(shape,t1,flags,triangle_plane(c,d,a),(int)~k,first,contacts,ifps);
+			triangle_call(func,space,shape,t1,flags,triangle_plane(c,d,a),(int)~k,first,contacts,ifps);
 		}
 	}
 }
@@ -269,8 +324,8 @@ void Collider::shapeTerrain(Shape *shape,const Terrain *terrain,Vector<Shape::Co
 /* A triangle list by 16-bit indices, as a dynamic mesh keeps it; a triangle
  * naming a vertex past the array is skipped.
  */
-void Collider::shapeTriangles(Shape *shape,const vec3 *vertex,int num_vertex,const unsigned short *indices,int num_indices,Vector<Shape::Contact> &contacts,float ifps) {
-	triangles_walk(shape,(const unsigned char*)vertex,sizeof(vec3),num_vertex,indices,num_indices,contacts,ifps);
+void Collider::shapeTriangles(Shape *shape,const vec3 *vertex,int num_vertex,const unsigned short *indices,int num_indices,Vector<Shape::Contact> &contacts,float ifps,const ColliderSpace *space) {
+	triangles_walk(shape,(const unsigned char*)vertex,sizeof(vec3),num_vertex,indices,num_indices,contacts,ifps,space);
 }
 
 /******************************************************************************\

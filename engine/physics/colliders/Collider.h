@@ -38,6 +38,9 @@ class ShapeConvex;
 class ShapeCylinder;
 class Terrain;
 
+// a scaled object's triangles on their way into world space (Collider.cpp)
+struct ColliderSpace;
+
 typedef void (*ShapeShapeColliderFunc)(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps);
 typedef void (*ShapeTriangleColliderFunc)(Shape *shape,const vec3 **vertices,const char *flags,const vec4 &plane,int key,int first,Vector<Shape::Contact> &contacts,float ifps);
 
@@ -52,14 +55,22 @@ class VELMORA_API Collider {
 		// contacts between two shapes; object owns the second shape's body and is only stamped
 		static void shapeShape(Shape *shape0,Object *object,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps);
 		
-		// contacts between a shape expressed in the object's local space and one surface of the object
+		// contacts between a shape and one surface of the object: the shape
+		// expressed in the object's local space where isObjectSpace, else in
+		// world space
 		static void shapeObject(Shape *shape,Object *object,int surface,Vector<Shape::Contact> &contacts,float ifps);
 		
-		// the triangle walks behind shapeObject, in the mesh's space; the contacts stay in that space
-		static void shapeMesh(Shape *shape,const Mesh *mesh,int surface,Vector<Shape::Contact> &contacts,float ifps);
-		static void shapeMeshSkinned(Shape *shape,MeshSkinned *mesh,int instance,int surface,Vector<Shape::Contact> &contacts,float ifps);
-		static void shapeTerrain(Shape *shape,const Terrain *terrain,Vector<Shape::Contact> &contacts,float ifps);
-		static void shapeTriangles(Shape *shape,const vec3 *vertex,int num_vertex,const unsigned short *indices,int num_indices,Vector<Shape::Contact> &contacts,float ifps);
+		// 1 when shapeObject takes the shape in the object's space; a scaled
+		// object's triangles are taken into world space instead, where the
+		// shape keeps its own size and its contacts their true depths
+		static int isObjectSpace(const Object *object);
+		
+		// the triangle walks behind shapeObject, in the mesh's space; the
+		// contacts stay in that space, or in world space for a space given
+		static void shapeMesh(Shape *shape,const Mesh *mesh,int surface,Vector<Shape::Contact> &contacts,float ifps,const ColliderSpace *space = 0);
+		static void shapeMeshSkinned(Shape *shape,MeshSkinned *mesh,int instance,int surface,Vector<Shape::Contact> &contacts,float ifps,const ColliderSpace *space = 0);
+		static void shapeTerrain(Shape *shape,const Terrain *terrain,Vector<Shape::Contact> &contacts,float ifps,const ColliderSpace *space = 0);
+		static void shapeTriangles(Shape *shape,const vec3 *vertex,int num_vertex,const unsigned short *indices,int num_indices,Vector<Shape::Contact> &contacts,float ifps,const ColliderSpace *space = 0);
 		
 		// 1 when the point lies inside the loop vertices[indices[i]], counter-clockwise
 		// seen from the tip of the normal; points within the tolerance outside count as inside

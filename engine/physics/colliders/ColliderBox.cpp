@@ -93,11 +93,25 @@ static inline const vec3 &box_axis(const ShapeBox *box,int k) {
 	return (k == 0) ? box->axis_x : ((k == 1) ? box->axis_y : box->axis_z);
 }
 
+// a direction of the box's frame in world space, and a point: through the
+// placement where it is unscaled (the bits an unscaled box always gave),
+// along the unit axes where a scale stretches the placement
+static inline vec3 box_direction(const ShapeBox *box,const vec3 &v) {
+	vec3 ret;
+	if(box->scale.x == 1.0f && box->scale.y == 1.0f && box->scale.z == 1.0f) return mul3(ret,box->getTransform(),v);
+	return box->axis_x * v.x + box->axis_y * v.y + box->axis_z * v.z;
+}
+static inline vec3 box_point(const ShapeBox *box,const vec3 &v) {
+	vec3 ret;
+	if(box->scale.x == 1.0f && box->scale.y == 1.0f && box->scale.z == 1.0f) return mul(ret,box->getTransform(),v);
+	return box->center + box_direction(box,v);
+}
+
 // between the box's two planes of every axis
 static inline int inside_box(const ShapeBox *box,const vec3 &p) {
 	for(int m = 0; m < 3; m++) {
 		float v = plane_value(box->planes[2 * m],p);
-		if(!(v <= 0.0f && v >= -box->size.v[m])) return 0;
+		if(!(v <= 0.0f && v >= -box->world_size.v[m])) return 0;
 	}
 	return 1;
 }
@@ -107,7 +121,7 @@ static inline int inside_sides(const ShapeBox *box,int face,const vec3 &p) {
 	for(int r = 0; r < 4; r++) {
 		int side = box_face_side_planes[face][r];
 		float v = plane_value(box->planes[side],p);
-		if(!(v <= 0.0f && v >= -box->size.v[box_face_side_axes[face][r]])) return 0;
+		if(!(v <= 0.0f && v >= -box->world_size.v[box_face_side_axes[face][r]])) return 0;
 	}
 	return 1;
 }
@@ -157,8 +171,7 @@ void boxSphereCollider(const ShapeBox *box,const vec3 &center,float radius,int i
 		addShapeContact(id,center,(l[k] < 0.0f) ? axis : -axis,0.0f,radius + p[k],contacts);
 		return;
 	}
-	vec3 qw;
-	mul(qw,box->getTransform(),vec3(q[0],q[1],q[2]));
+	vec3 qw = box_point(box,vec3(q[0],q[1],q[2]));
 	vec3 delta = qw - center;
 	float s = length2(delta);
 	if(s < 1e-6f) return;
@@ -188,7 +201,7 @@ void boxSphereCollider(const ShapeBox *box,const vec3 &center,const vec3 &veloci
 void box_sphere_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps) {
 	ShapeBox *box = static_cast<ShapeBox*>(shape0);
 	ShapeSphere *sphere = static_cast<ShapeSphere*>(shape1);
-	boxSphereCollider(box,sphere->getCenter(),sphere->getVelocity(),sphere->getRadius(),0,contacts,ifps);
+	boxSphereCollider(box,sphere->getCenter(),sphere->getVelocity(),sphere->getWorldRadius(),0,contacts,ifps);
 }
 
 /* Spheres on the capsule's axis over the box face nearest its centre.
@@ -198,7 +211,7 @@ void box_capsule_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact
 	ShapeCapsule *capsule = static_cast<ShapeCapsule*>(shape1);
 	const vec3 &p0 = capsule->point0;
 	const vec3 &p1 = capsule->point1;
-	float radius = capsule->radius;
+	float radius = capsule->world_radius;
 	int n = contacts.size();
 	vec3 w = capsule->center - box->center;
 	float l[3],p[3];
@@ -348,8 +361,7 @@ static void box_triangle_contacts(const ShapeBox *box,const vec3 **vertices,cons
 	}
 	int j = (code - 6) / 3;
 	int k = (code - 6) % 3;
-	vec3 nc;
-	mul3(nc,box->getTransform(),best_normal);
+	vec3 nc = box_direction(box,best_normal);
 	if(dot(nc,n) > 0.0f) return;
 	vec3 pa = box->center;
 	float sigma[3];
@@ -357,7 +369,7 @@ static void box_triangle_contacts(const ShapeBox *box,const vec3 **vertices,cons
 		sigma[m] = (dot(nc,box_axis(box,m)) < 0.0f) ? -1.0f : 1.0f;
 		pa += box_axis(box,m) * (sigma[m] * h.v[m]);
 	}
-	vec3 pa2 = pa - box_axis(box,k) * (sigma[k] * box->size.v[k]);
+	vec3 pa2 = pa - box_axis(box,k) * (sigma[k] * box->world_size.v[k]);
 	vec3 qa,qb;
 	getClosestPointsOnLineAndLine(pa,pa2,*vertices[edge_start[j]],*vertices[edge_end[j]],qa,qb);
 	addTriangleContact(collider_id(key,8,code),qa,-nc,0.0f,-best,first,contacts);
@@ -511,7 +523,7 @@ static void project_corners(const ShapeBox *P,int faceP,const ShapeBox *Q,int fa
 		if(inside_box(Q,u)) continue;
 		vec3 x = u - np * (plane_value(plane_q,u) / den);
 		float depth = -plane_value(plane_p,x);
-		if(!(depth >= 1e-6f && depth <= P->size.v[axis_p])) continue;
+		if(!(depth >= 1e-6f && depth <= P->world_size.v[axis_p])) continue;
 		if(inside_sides(Q,faceQ,x) == 0) continue;
 		addShapeContact(id + corner,x - nB * (0.5f * depth),navg,0.0f,depth,contacts);
 	}
@@ -584,22 +596,21 @@ void box_box_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &c
 	if(code >= 12) {
 		int i = (code - 12) % 3;
 		int j = (code - 12) / 3;
-		vec3 nw;
-		mul3(nw,A->getTransform(),edge_normal);
+		vec3 nw = box_direction(A,edge_normal);
 		vec3 pa = A->center;
 		float sigma[3];
 		for(int m = 0; m < 3; m++) {
 			sigma[m] = (dot(nw,a[m]) < 0.0f) ? -1.0f : 1.0f;
 			pa += a[m] * (sigma[m] * hA.v[m]);
 		}
-		vec3 pa2 = pa - a[i] * (sigma[i] * A->size.v[i]);
+		vec3 pa2 = pa - a[i] * (sigma[i] * A->world_size.v[i]);
 		vec3 pb = B->center;
 		float tau[3];
 		for(int m = 0; m < 3; m++) {
 			tau[m] = (dot(nw,b[m]) < 0.0f) ? 1.0f : -1.0f;
 			pb += b[m] * (tau[m] * hB.v[m]);
 		}
-		vec3 pb2 = pb - b[j] * (tau[j] * B->size.v[j]);
+		vec3 pb2 = pb - b[j] * (tau[j] * B->world_size.v[j]);
 		vec3 qa,qb;
 		getClosestPointsOnLineAndLine(pa,pa2,pb,pb2,qa,qb);
 		addShapeContact(-(1 + i + 3 * j),qa,-nw,0.0f,-best,contacts);
@@ -672,7 +683,7 @@ void box_box_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &c
 				int Q = box_face_side_planes[P][r];
 				int m = box_face_side_axes[P][r];
 				float v = plane_value(A->planes[Q],x);
-				if(!(v <= 0.0f && v >= -A->size.v[m])) inside = 0;
+				if(!(v <= 0.0f && v >= -A->world_size.v[m])) inside = 0;
 			}
 			if(inside == 0) continue;
 			addShapeContact(128 + 8 * k + P,x - nB * (0.5f * depth),navg,0.0f,depth,contacts);

@@ -23,7 +23,7 @@ void capsule_sphere_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Cont
 	ShapeSphere *sphere = static_cast<ShapeSphere*>(shape1);
 	vec3 q;
 	getClosestPointOnLine(sphere->getCenter(),capsule->point0,capsule->point1,q);
-	sphereSphereCollider(q,capsule->getVelocity(),capsule->radius,sphere->getCenter(),sphere->getVelocity(),sphere->getRadius(),0,contacts,ifps);
+	sphereSphereCollider(q,capsule->getVelocity(),capsule->world_radius,sphere->getCenter(),sphere->getVelocity(),sphere->getWorldRadius(),0,contacts,ifps);
 }
 
 /* Near-parallel axes get four spheres, one over each end of either
@@ -38,18 +38,18 @@ void capsule_capsule_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Con
 	if(c <= 0.9999f) {
 		vec3 pa,pb;
 		getClosestPointsOnLineAndLine(a->point0,a->point1,b->point0,b->point1,pa,pb);
-		sphereSphereCollider(pa,va,a->radius,pb,vb,b->radius,-1,contacts,ifps);
+		sphereSphereCollider(pa,va,a->world_radius,pb,vb,b->world_radius,-1,contacts,ifps);
 		return;
 	}
 	vec3 x;
 	getClosestPointOnLine(a->point0,b->point0,b->point1,x);
-	sphereSphereCollider(a->point0,va,a->radius,x,vb,b->radius,0,contacts,ifps);
+	sphereSphereCollider(a->point0,va,a->world_radius,x,vb,b->world_radius,0,contacts,ifps);
 	getClosestPointOnLine(a->point1,b->point0,b->point1,x);
-	sphereSphereCollider(a->point1,va,a->radius,x,vb,b->radius,1,contacts,ifps);
+	sphereSphereCollider(a->point1,va,a->world_radius,x,vb,b->world_radius,1,contacts,ifps);
 	getClosestPointOnLine(b->point0,a->point0,a->point1,x);
-	sphereSphereCollider(x,va,a->radius,b->point0,vb,b->radius,2,contacts,ifps);
+	sphereSphereCollider(x,va,a->world_radius,b->point0,vb,b->world_radius,2,contacts,ifps);
 	getClosestPointOnLine(b->point1,a->point0,a->point1,x);
-	sphereSphereCollider(x,va,a->radius,b->point1,vb,b->radius,3,contacts,ifps);
+	sphereSphereCollider(x,va,a->world_radius,b->point1,vb,b->world_radius,3,contacts,ifps);
 }
 
 /* A swept sphere at the segment's point nearest the part over the
@@ -59,7 +59,7 @@ static void capsule_triangle(Shape *shape,const vec3 **vertices,const char *flag
 	ShapeCapsule *capsule = static_cast<ShapeCapsule*>(shape);
 	const vec3 &p0 = capsule->point0;
 	const vec3 &p1 = capsule->point1;
-	float radius = capsule->radius;
+	float radius = capsule->world_radius;
 	int n = contacts.size();
 	vec3 a,b;
 	getClosestLineOnTriangle(p0,p1,vertices,plane,a,b);

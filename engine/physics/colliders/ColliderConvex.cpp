@@ -147,7 +147,7 @@ void convexSphereCollider(const ShapeConvex *convex,const vec3 &center,const vec
 void convex_sphere_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps) {
 	ShapeConvex *convex = static_cast<ShapeConvex*>(shape0);
 	ShapeSphere *sphere = static_cast<ShapeSphere*>(shape1);
-	convexSphereCollider(convex,sphere->getCenter(),sphere->getVelocity(),sphere->getRadius(),0,contacts,ifps);
+	convexSphereCollider(convex,sphere->getCenter(),sphere->getVelocity(),sphere->getWorldRadius(),0,contacts,ifps);
 }
 
 /* Spheres on the capsule's axis over the face nearest its centre.
@@ -158,7 +158,7 @@ void convex_capsule_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Cont
 	if(convex_empty(convex)) return;
 	const vec3 &p0 = capsule->point0;
 	const vec3 &p1 = capsule->point1;
-	float radius = capsule->radius;
+	float radius = capsule->world_radius;
 	int num = contacts.size();
 	int f = -1;
 	float best = -1e8f;
@@ -410,7 +410,7 @@ static void convex_solid_collider(const ShapeConvex *A,const ConvexSolid &B,Vect
 			int inside = 1;
 			for(int axis = 0; axis < 3 && inside; axis++) {
 				float u = plane_value(B.box->planes[2 * axis],v);
-				if(!(u <= 0.0f && u >= -B.box->size.v[axis])) inside = 0;
+				if(!(u <= 0.0f && u >= -B.box->world_size.v[axis])) inside = 0;
 			}
 			if(inside) addShapeContact(8 + m,v,nB,0.0f,d,contacts);
 		} else {

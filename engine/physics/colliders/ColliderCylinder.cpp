@@ -23,7 +23,7 @@ static inline int same_point(const vec3 &a,const vec3 &b) {
  */
 void cylinderSphereCollider(const ShapeCylinder *cylinder,const vec3 &center,float radius,int id,Vector<Shape::Contact> &contacts) {
 	const vec3 &a = cylinder->axis;
-	float r = cylinder->radius;
+	float r = cylinder->world_radius;
 	float h = cylinder->half_height;
 	vec3 d = center - cylinder->center;
 	float t = dot(d,a);
@@ -92,7 +92,7 @@ void cylinderSphereCollider(const ShapeCylinder *cylinder,const vec3 &center,con
 void cylinder_sphere_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps) {
 	ShapeCylinder *cylinder = static_cast<ShapeCylinder*>(shape0);
 	ShapeSphere *sphere = static_cast<ShapeSphere*>(shape1);
-	cylinderSphereCollider(cylinder,sphere->getCenter(),sphere->getVelocity(),sphere->getRadius(),0,contacts,ifps);
+	cylinderSphereCollider(cylinder,sphere->getCenter(),sphere->getVelocity(),sphere->getWorldRadius(),0,contacts,ifps);
 }
 
 static void cylinder_capsule_spheres(ShapeCylinder *cylinder,ShapeCapsule *capsule,Vector<Shape::Contact> &contacts,float ifps);
@@ -101,7 +101,7 @@ static void cylinder_capsule_spheres(ShapeCylinder *cylinder,ShapeCapsule *capsu
 static float cylinder_distance(const ShapeCylinder *cylinder,const vec3 &p) {
 	vec3 d = p - cylinder->center;
 	float t = dot(d,cylinder->axis);
-	float dx = length(d - cylinder->axis * t) - cylinder->radius;
+	float dx = length(d - cylinder->axis * t) - cylinder->world_radius;
 	float dz = fabsf(t) - cylinder->half_height;
 	float ox = (dx > 0.0f) ? dx : 0.0f;
 	float oz = (dz > 0.0f) ? dz : 0.0f;
@@ -117,7 +117,7 @@ void cylinder_capsule_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Co
 	ShapeCapsule *capsule = static_cast<ShapeCapsule*>(shape1);
 	const vec3 &p0 = capsule->point0;
 	const vec3 &p1 = capsule->point1;
-	float radius = capsule->radius;
+	float radius = capsule->world_radius;
 	int num = contacts.size();
 	cylinder_capsule_spheres(cylinder,capsule,contacts,ifps);
 	
@@ -141,7 +141,7 @@ static void cylinder_capsule_spheres(ShapeCylinder *cylinder,ShapeCapsule *capsu
 	const vec3 &a = cylinder->axis;
 	const vec3 &p0 = capsule->point0;
 	const vec3 &p1 = capsule->point1;
-	float radius = capsule->radius;
+	float radius = capsule->world_radius;
 	vec3 d = capsule->center - cylinder->center;
 	float t = dot(d,a);
 	vec3 q = d - a * t;
@@ -152,16 +152,16 @@ static void cylinder_capsule_spheres(ShapeCylinder *cylinder,ShapeCapsule *capsu
 		e = -1e8f;
 		has_cap = 0;
 	}
-	if(length(q) - cylinder->radius > e) {
+	if(length(q) - cylinder->world_radius > e) {
 		vec3 x,y;
 		getClosestPointsOnLineAndLine(p0,p1,cylinder->point0,cylinder->point1,x,y);
 		cylinderSphereCollider(cylinder,x,capsule->getVelocity(),radius,0,contacts,ifps);
 		// no root leaves the first end
 		vec3 line = p0,circle;
-		getClosestPointsOnLineAndCircle(p0,p1,cylinder->point0,a,cylinder->radius,line,circle);
+		getClosestPointsOnLineAndCircle(p0,p1,cylinder->point0,a,cylinder->world_radius,line,circle);
 		cylinderSphereCollider(cylinder,line,radius,36,contacts);
 		line = p0;
-		getClosestPointsOnLineAndCircle(p0,p1,cylinder->point1,a,cylinder->radius,line,circle);
+		getClosestPointsOnLineAndCircle(p0,p1,cylinder->point1,a,cylinder->world_radius,line,circle);
 		cylinderSphereCollider(cylinder,line,radius,37,contacts);
 		return;
 	}
@@ -169,7 +169,7 @@ static void cylinder_capsule_spheres(ShapeCylinder *cylinder,ShapeCapsule *capsu
 	const vec3 &cap = (j == 0) ? cylinder->point0 : cylinder->point1;
 	const vec4 &plane = (j == 0) ? cylinder->plane0 : cylinder->plane1;
 	vec3 A,B;
-	getClosestLineOnCircle(p0,p1,cap,plane,cylinder->radius,A,B);
+	getClosestLineOnCircle(p0,p1,cap,plane,cylinder->world_radius,A,B);
 	vec3 c,unused;
 	getClosestPointsOnLineAndLine(p0,p1,A,B,c,unused);
 	cylinderSphereCollider(cylinder,c,capsule->getVelocity(),radius,0,contacts,ifps);

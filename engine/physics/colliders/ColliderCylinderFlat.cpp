@@ -56,7 +56,7 @@ static float cylinder_depth(const ShapeCylinder *cylinder,const vec3 &m,float e)
 	float ret = dot(m,cylinder->center) + e - cylinder->half_height * fabsf(dot(m,a));
 	vec3 k = cross(cross(m,a),a);
 	float k2 = length2(k);
-	if(k2 > 1e-6f) ret -= cylinder->radius * fabsf(dot(k,m)) / sqrtf(k2);
+	if(k2 > 1e-6f) ret -= cylinder->world_radius * fabsf(dot(k,m)) / sqrtf(k2);
 	return ret;
 }
 
@@ -68,7 +68,7 @@ static int side_plane(const ShapeCylinder *cylinder,const vec3 &m,int strict,vec
 	float l2 = length2(v);
 	if(strict ? !(l2 > 1e-6f) : !(l2 >= 1e-6f)) return 0;
 	vec3 n = normalize_guarded(v);
-	plane = vec4(n,-dot(n,cylinder->center) - cylinder->radius);
+	plane = vec4(n,-dot(n,cylinder->center) - cylinder->world_radius);
 	return 1;
 }
 
@@ -76,7 +76,7 @@ static int side_plane(const ShapeCylinder *cylinder,const vec3 &m,int strict,vec
  */
 static void rim_points(const ShapeCylinder *cylinder,const vec3 &N,vec3 *R) {
 	const vec3 &a = cylinder->axis;
-	float r = cylinder->radius;
+	float r = cylinder->world_radius;
 	vec3 na = cross(N,a);
 	vec3 naa = cross(na,a);
 	vec3 u,w;
@@ -115,10 +115,10 @@ struct Support {
 			float l2 = length2(across);
 			// the search's directions are not unit length: a short one across
 			// the axis still picks its rim point
-			if(l2 > 1e-12f * length2(d)) point += across * (cylinder->radius / sqrtf(l2));
+			if(l2 > 1e-12f * length2(d)) point += across * (cylinder->world_radius / sqrtf(l2));
 			// the rim's reach is r |across|; the dot of a rim point with d loses
 			// it to cancellation when d runs along the axis
-			return dot(cylinder->center,d) + cylinder->half_height * fabsf(ad) + cylinder->radius * sqrtf(l2);
+			return dot(cylinder->center,d) + cylinder->half_height * fabsf(ad) + cylinder->world_radius * sqrtf(l2);
 		}
 		float ret = -1e30f;
 		for(int i = 0; i < num_points; i++) {
@@ -341,7 +341,7 @@ static void cylinder_edge_contacts(const ShapeCylinder *cylinder,const vec4 &bes
 		vec3 X = P + e * tau;
 		float depth = -(dot(nb,X) + best.w);
 		if(!(depth >= 1e-6f)) continue;
-		if(pointCircleInside(X,(i == 0) ? cylinder->point0 : cylinder->point1,a,cylinder->radius) == 0) continue;
+		if(pointCircleInside(X,(i == 0) ? cylinder->point0 : cylinder->point1,a,cylinder->world_radius) == 0) continue;
 		out.add(128 + 8 * k + i,(shift) ? X - N * (0.5f * depth) : X,m,depth);
 	}
 	vec3 x = P - cylinder->center;
@@ -350,7 +350,7 @@ static void cylinder_edge_contacts(const ShapeCylinder *cylinder,const vec4 &bes
 	if(!(fabsf(A) > 1e-6f)) return;
 	float beta = dot(x,a);
 	float B = dot(x,e) - beta * alpha;
-	float disc = B * B - A * (length2(x) - cylinder->radius * cylinder->radius - beta * beta);
+	float disc = B * B - A * (length2(x) - cylinder->world_radius * cylinder->world_radius - beta * beta);
 	if(!(disc > 1e-6f)) return;
 	float s = sqrtf(disc);
 	float tau0 = -(B + s) / A;
@@ -448,7 +448,7 @@ static void cylinder_flat_collider(const ShapeCylinder *cylinder,const FlatShape
 	if(flat.convex && (flat.convex->getNumFaces() == 0 || flat.convex->getNumVertex() == 0 || flat.convex->getWorldVertex() == 0)) return;
 	const vec3 &a = cylinder->axis;
 	const vec3 &c = cylinder->center;
-	float r = cylinder->radius;
+	float r = cylinder->world_radius;
 	float h = cylinder->half_height;
 	
 	// planes of the cylinder
@@ -567,7 +567,7 @@ static void cylinder_flat_collider(const ShapeCylinder *cylinder,const FlatShape
 			inside = (depth >= 1e-6f);
 			for(int axis = 0; axis < 3 && inside; axis++) {
 				float u = plane_value(flat.box->planes[2 * axis],R[j]);
-				if(!(u <= 0.0f && u >= -flat.box->size.v[axis])) inside = 0;
+				if(!(u <= 0.0f && u >= -flat.box->world_size.v[axis])) inside = 0;
 			}
 		} else if(flat.convex) {
 			const ShapeConvex::Face &f = flat.convex->getFace(face);
@@ -650,7 +650,7 @@ static int cylinder_planes(const ShapeCylinder *A,const ShapeCylinder *B,vec4 &b
 	if(length2(q) > 1e-6f) {
 		vec3 n = normalize_guarded(q);
 		qref = n;
-		if(candidate(vec4(n,-dot(n,A->center) - A->radius),2)) return 1;
+		if(candidate(vec4(n,-dot(n,A->center) - A->world_radius),2)) return 1;
 	}
 	// this cylinder's axis first: when the radial offset cannot pick a side
 	// (each centre on the other's axis) the two cylinders' cross planes then
@@ -660,7 +660,7 @@ static int cylinder_planes(const ShapeCylinder *A,const ShapeCylinder *B,vec4 &b
 	k = k - a * dot(k,a);
 	if(length2(k) > 1e-6f) {
 		vec3 n = normalize_guarded(k);
-		if(candidate(vec4(n,-dot(n,A->center) - A->radius),2)) return 1;
+		if(candidate(vec4(n,-dot(n,A->center) - A->world_radius),2)) return 1;
 	}
 	for(int i = 0; i < 2; i++) {
 		vec4 plane;
@@ -680,11 +680,11 @@ static void cylinder_rim_contacts(const ShapeCylinder *A,const vec4 &best,int be
 			float beta = dot(x,a);
 			if(fabsf(beta) > A->half_height) continue;
 			float rho2 = length2(x - a * beta);
-			if(rho2 >= 1e-6f && rho2 <= A->radius * A->radius) addShapeContact(id + j,R[j],normal,0.0f,A->radius - sqrtf(rho2),contacts);
+			if(rho2 >= 1e-6f && rho2 <= A->world_radius * A->world_radius) addShapeContact(id + j,R[j],normal,0.0f,A->world_radius - sqrtf(rho2),contacts);
 		} else {
 			float depth = -(dot(n,R[j]) + best.w);
 			const vec3 &cap = (best_index == 0) ? A->point0 : A->point1;
-			if(depth >= 1e-6f && pointCircleInside(R[j],cap,a,A->radius)) addShapeContact(id + j,R[j],normal,0.0f,depth,contacts);
+			if(depth >= 1e-6f && pointCircleInside(R[j],cap,a,A->world_radius)) addShapeContact(id + j,R[j],normal,0.0f,depth,contacts);
 		}
 	}
 }

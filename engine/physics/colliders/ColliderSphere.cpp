@@ -167,10 +167,10 @@ void sphereTriangleCollider(const vec3 &center,const vec3 &velocity,float radius
 void sphere_sphere_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps) {
 	ShapeSphere *s0 = static_cast<ShapeSphere*>(shape0);
 	ShapeSphere *s1 = static_cast<ShapeSphere*>(shape1);
-	sphereSphereCollider(s0->getCenter(),s0->getVelocity(),s0->getRadius(),s1->getCenter(),s1->getVelocity(),s1->getRadius(),0,contacts,ifps);
+	sphereSphereCollider(s0->getCenter(),s0->getVelocity(),s0->getWorldRadius(),s1->getCenter(),s1->getVelocity(),s1->getWorldRadius(),0,contacts,ifps);
 }
 
 void sphere_triangle_collider_func(Shape *shape,const vec3 **vertices,const char *flags,const vec4 &plane,int key,int first,Vector<Shape::Contact> &contacts,float ifps) {
 	ShapeSphere *sphere = static_cast<ShapeSphere*>(shape);
-	sphereTriangleCollider(sphere->getCenter(),sphere->getVelocity(),sphere->getRadius(),vertices,flags,plane,key,first,contacts,ifps);
+	sphereTriangleCollider(sphere->getCenter(),sphere->getVelocity(),sphere->getWorldRadius(),vertices,flags,plane,key,first,contacts,ifps);
 }

@@ -12,6 +12,7 @@
 
 #include "physics/shapes/Shape.h"
 #include "physics/bodies/Body.h"
+#include "objects/Object.h"
 #include "physics/shapes/ShapeBox.h"
 #include "physics/shapes/ShapeCapsule.h"
 #include "physics/shapes/ShapeConvex.h"
@@ -47,7 +48,7 @@ static const char *shape_type_names[Shape::NUM_SHAPES] = {
 /*
  */
 Shape::Shape(int type) : Instance<Shape>(this), type((signed char)type), enabled(1), name(0), body(0),
-	intersection_mask(-1), collision_mask(-1), mass(1.0f), friction(0.5f), restitution(0.5f), identity(1) {
+	intersection_mask(-1), collision_mask(-1), mass(1.0f), friction(0.5f), restitution(0.5f), identity(1), scale_warned(0) {
 	bound_box.set(vec3_zero,vec3_zero);
 	bound_sphere.set(vec3_zero,-1.0f);
 	setEnabled(1);
@@ -204,6 +205,49 @@ void Shape::widen_bounds(float ifps) {
 	vec3 max = bound_box.getMax() + ::max(d,vec3_zero);
 	bound_box.set(min,max);
 	bound_sphere.set(bound_box);
+}
+
+/* A node's scale reaches its body's shapes through the placement. Lengths
+ * within rounding of 1 count as 1, so that a rotated shape takes exactly the
+ * path of an unrotated one.
+ */
+int Shape::getScale(const mat4 &m,vec3 &scale) {
+	vec3 c[3];
+	for(int i = 0; i < 3; i++) {
+		c[i] = m.getColumn3(i);
+		float l2 = dot(c[i],c[i]);
+		scale.v[i] = (fabsf(l2 - 1.0f) <= 1e-5f) ? 1.0f : sqrtf(l2);
+	}
+	if(scale.x == 1.0f && scale.y == 1.0f && scale.z == 1.0f) return 1;
+	for(int i = 0; i < 3; i++) {
+		int j = (i + 1) % 3;
+		if(fabsf(dot(c[i],c[j])) > 1e-4f * scale.v[i] * scale.v[j]) return 0;
+	}
+	return 1;
+}
+
+vec3 Shape::get_axis(int column,float length) const {
+	vec3 c = transform.getColumn3(column);
+	if(length == 1.0f || length == 0.0f) return c;
+	return c * (1.0f / length);
+}
+
+void Shape::warn_scale(const char *what) {
+	if(scale_warned) return;
+	scale_warned = 1;
+	const Object *object = (body) ? body->getObject() : 0;
+	const char *node = (object) ? object->getName() : "";
+	Log::warning("Shape::setTransform(): %s \"%s\" of node \"%s\" can't take its scale: %s\n",getTypeName(),getName(),node,what);
+}
+
+void Shape::get_round_scale(vec3 &axis,float &along,float &across) {
+	vec3 s;
+	int square = get_scale(s);
+	along = s.z;
+	across = (s.x > s.y) ? s.x : s.y;
+	axis = get_axis(2,s.z);
+	if(square == 0) warn_scale("its axes are not square to each other (a sheared scale)");
+	else if(fabsf(s.x - s.y) > 1e-4f * across) warn_scale("its cross-section takes only a scale equal across its axis; its radius is scaled by the larger");
 }
 
 void Shape::update_parameters() {

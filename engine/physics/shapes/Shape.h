@@ -136,6 +136,10 @@ class VELMORA_API Shape : public Factory<Shape>, public Instance<Shape> {
 		static int savePointer(const Stream &stream,const Shape *shape);
 		static Shape *restorePointer(const Stream &stream);
 		
+		// the lengths of a matrix's first three columns, each exactly 1 within
+		// rounding of a rotation; 0 when the columns are not square to each other
+		static int getScale(const mat4 &m,vec3 &scale);
+		
 		// 1 when a comes first: earlier, then deeper
 		static int contact_compare(const Contact &a,const Contact &b);
 		
@@ -166,6 +170,16 @@ class VELMORA_API Shape : public Factory<Shape>, public Instance<Shape> {
 		// the bound box widened along the motion, for the sweeping kinds
 		void widen_bounds(float ifps);
 		
+		// getScale of the placement
+		int get_scale(vec3 &scale) const { return getScale(transform,scale); }
+		// a column of the placement at unit length, given its length
+		vec3 get_axis(int column,float length) const;
+		// once a shape: its kind can't take its placement's scale as it is
+		void warn_scale(const char *what);
+		// a round kind's unit axis (column 2) and its scale along the axis and
+		// across it (the larger of columns 0 and 1)
+		void get_round_scale(vec3 &axis,float &along,float &across);
+		
 		signed char type;
 		unsigned char enabled;
 		String *name;
@@ -178,6 +192,7 @@ class VELMORA_API Shape : public Factory<Shape>, public Instance<Shape> {
 		vec3 velocity;
 		mat4 transform;
 		unsigned char identity;
+		unsigned char scale_warned;
 		BoundBox bound_box;
 		BoundSphere bound_sphere;
 		

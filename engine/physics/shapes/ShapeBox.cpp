@@ -25,6 +25,7 @@ const int ShapeBox::faces[6][4] = {
  */
 static void box_init(ShapeBox *box) {
 	const mat4 &t = box->getTransform();
+	box->scale = vec3(1.0f);
 	box->center = t.getColumn3(3);
 	box->axis_x = t.getColumn3(0);
 	box->axis_y = t.getColumn3(1);
@@ -59,8 +60,7 @@ ShapeBox::~ShapeBox() {
  */
 void ShapeBox::setSize(const vec3 &s) {
 	size = vec3((s.x > 0.0f) ? s.x : 0.0f,(s.y > 0.0f) ? s.y : 0.0f,(s.z > 0.0f) ? s.z : 0.0f);
-	half_size = size * 0.5f;
-	half_diagonal = length(half_size);
+	update_size();
 	update_parameters();
 	update_bounds();
 }
@@ -191,17 +191,26 @@ int ShapeBox::restoreState(const Stream &stream) {
 	return Shape::restoreState(stream);
 }
 
-/*
+/* The placement's scale stretches the box along its unit axes; a sheared
+ * one would make it a parallelepiped, which it can't be.
  */
 void ShapeBox::update_transform() {
 	center = transform.getColumn3(3);
-	axis_x = transform.getColumn3(0);
-	axis_y = transform.getColumn3(1);
-	axis_z = transform.getColumn3(2);
+	if(get_scale(scale) == 0) warn_scale("its axes are not square to each other (a sheared scale)");
+	axis_x = get_axis(0,scale.x);
+	axis_y = get_axis(1,scale.y);
+	axis_z = get_axis(2,scale.z);
 	update_bounds();
 }
 
+void ShapeBox::update_size() {
+	world_size = size * scale;
+	half_size = world_size * 0.5f;
+	half_diagonal = length(half_size);
+}
+
 void ShapeBox::update_bounds() {
+	update_size();
 	float hx = half_size.x;
 	float hy = half_size.y;
 	float hz = half_size.z;

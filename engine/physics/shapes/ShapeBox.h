@@ -57,9 +57,11 @@ class VELMORA_API ShapeBox : public Shape, public Allocator<ShapeBox,64> {
 		static const int faces[6][4];
 		
 		vec3 size;
-		vec3 half_size;
+		vec3 world_size;		// size times the placement's scale: what the colliders read
+		vec3 half_size;			// of world_size
 		vec3 center;
-		float half_diagonal;
+		float half_diagonal;	// of world_size
+		vec3 scale;
 		vec3 axis_x;
 		vec3 axis_y;
 		vec3 axis_z;
@@ -67,6 +69,9 @@ class VELMORA_API ShapeBox : public Shape, public Allocator<ShapeBox,64> {
 		vec4 planes[6];		// +X, -X, +Y, -Y, +Z, -Z; positive outside
 		
 	private:
+		
+		// world_size, half_size and half_diagonal from the size and the scale
+		void update_size();
 		
 		// the entry's t in 0 .. 1 and the face's normal, or -1
 		float intersection(const vec3 &p0,const vec3 &p1,vec3 &normal) const;

@@ -20,7 +20,7 @@ ShapeCapsule::ShapeCapsule() : ShapeCapsule(0.0f,0.0f) {
  * before any body or setTransform places it.
  */
 ShapeCapsule::ShapeCapsule(float r,float h) : Shape(SHAPE_CAPSULE), radius(0.0f), height(0.0f), half_height(0.0f),
-	center(transform.getColumn3(3)), axis(transform.getColumn3(2)) {
+	center(transform.getColumn3(3)), axis(transform.getColumn3(2)), world_radius(0.0f), scale_along(1.0f), scale_across(1.0f) {
 	setRadius(r);
 	setHeight(h);
 }
@@ -87,9 +87,9 @@ vec3 ShapeCapsule::getCenterOfMass() const {
 float ShapeCapsule::getBuoyancy(const vec4 &plane,vec3 &ret) const {
 	vec3 n = vec3(plane);
 	float hn = dot(n,axis);
-	float l = radius + fabsf(hn) * half_height;
+	float l = world_radius + fabsf(hn) * half_height;
 	float m = dot(n,center) + plane.w;
-	float full = getVolume();
+	float full = world_radius * world_radius * 3.1415927f * (world_radius * 1.3333334f + half_height * 2.0f);
 	if(m < -l || !(l > 0.0f) || !(full > 0.0f)) return 0.0f;
 	if(m > l) m = l;
 	float volume = full * (l + m) / (2.0f * l);
@@ -108,7 +108,7 @@ float ShapeCapsule::cap_intersection(const vec3 &p0,const vec3 &d,const vec3 &c)
 	float b = dot(g,d);
 	// B^2 + C (r^2 - |g|^2) as C r^2 - |g x d|^2: no cancellation, and never
 	// positive for a zero radius
-	float dd = cc * radius * radius - length2(cross(g,d));
+	float dd = cc * world_radius * world_radius - length2(cross(g,d));
 	if(dd < 1e-6f) return -1.0f;
 	float t = -(b + sqrtf(dd)) / cc;
 	if(t < 0.0f || t > 1.0f) return -1.0f;
@@ -131,7 +131,7 @@ float ShapeCapsule::intersection(const vec3 &p0,const vec3 &p1,vec3 &normal) con
 	vec3 fp = f - a * h;
 	float ff = length2(dp);
 	float i = dot(fp,dp);
-	float disc = ff * radius * radius - length2(cross(fp,dp));
+	float disc = ff * world_radius * world_radius - length2(cross(fp,dp));
 	vec3 cap;
 	if(disc < 1e-6f) {
 		cap = (e < 0.0f) ? point1 : point0;
@@ -217,16 +217,18 @@ void ShapeCapsule::update_velocity(float ifps) {
 
 void ShapeCapsule::update_transform() {
 	center = transform.getColumn3(3);
-	axis = transform.getColumn3(2);
+	get_round_scale(axis,scale_along,scale_across);
 	update_bounds();
 }
 
 void ShapeCapsule::update_bounds() {
+	world_radius = radius * scale_across;
+	half_height = height * 0.5f * scale_along;
 	vec3 e = axis * half_height;
 	point0 = center - e;
 	point1 = center + e;
-	float r = radius + 1e-6f;
+	float r = world_radius + 1e-6f;
 	vec3 q = vec3(r + fabsf(e.x),r + fabsf(e.y),r + fabsf(e.z));
 	bound_box.set(center - q,center + q);
-	bound_sphere.set(center,radius + half_height);
+	bound_sphere.set(center,world_radius + half_height);
 }

@@ -65,6 +65,11 @@ class VELMORA_API ShapeCapsule : public Shape, public Allocator<ShapeCapsule,64>
 		vec3 axis;
 		vec3 point0;		// lower cap centre
 		vec3 point1;		// upper cap centre
+		// the placement's scale reaches the colliders' values: the radius in
+		// world space, the half height above along the unit axis
+		float world_radius;
+		float scale_along;
+		float scale_across;
 		
 	private:
 		

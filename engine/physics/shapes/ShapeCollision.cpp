@@ -51,15 +51,16 @@ int Shape::getCollision(Object *exclude,Vector<Contact> &contacts,float ifps) {
 			continue;
 		}
 		
-		// static geometry, met in the object's space
-		int moved = (object->isWorldBounds() == 0);
+		// static geometry, met in the object's space unless it is scaled
+		int moved = Collider::isObjectSpace(object);
 		if(moved) {
 			const mat4 &itransform = object->getIWorldTransform();
 			setTransform(itransform * old_transform);
 			setVelocity(mat3(itransform) * old_velocity,ifps);
 		}
 		surfaces.clear();
-		object->getCollision(bound_box,surfaces);
+		if(moved == 0 && object->isWorldBounds() == 0) object->getCollision(object->getIWorldTransform() * bound_box,surfaces);
+		else object->getCollision(bound_box,surfaces);
 		for(int j = 0; j < surfaces.size(); j++) {
 			int surface = surfaces[j];
 			if(object->isEnabled(surface) == 0 || object->getCollision(surface) == 0) continue;

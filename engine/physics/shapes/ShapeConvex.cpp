@@ -323,9 +323,25 @@ void ShapeConvex::update_transform() {
 	if(num_vertex) Simd::mulMat4Vec3(world_vertex.get(),sizeof(vec3),transform,vertex.get(),sizeof(vec3),num_vertex);
 	if(num_faces) Simd::mulMat3Vec3(world_planes.get(),sizeof(vec4),transform,planes.get(),sizeof(vec4),num_faces);
 	vec3 translation = transform.getColumn3(3);
-	for(int i = 0; i < num_faces; i++) {
-		vec4 &p = world_planes[i];
-		p.w = planes[i].w - (p.x * translation.x + p.y * translation.y + p.z * translation.z);
+	vec3 scale;
+	int square = get_scale(scale);
+	if(num_faces && (square == 0 || scale.x != 1.0f || scale.y != 1.0f || scale.z != 1.0f)) {
+		// a scaled hull's vertices follow the matrix, but its normals go by
+		// the inverse transpose and are unit again
+		mat3 inv = inverse(mat3(transform));
+		for(int i = 0; i < num_faces; i++) {
+			vec3 n = vec3(planes[i]);
+			vec3 point = transform * (n * -planes[i].w);
+			vec3 m;
+			mul(m,n,inv);
+			if(unitVector(m,m) == 0) m = vec3_zero;
+			world_planes[i] = vec4(m,-dot(m,point));
+		}
+	} else {
+		for(int i = 0; i < num_faces; i++) {
+			vec4 &p = world_planes[i];
+			p.w = planes[i].w - (p.x * translation.x + p.y * translation.y + p.z * translation.z);
+		}
 	}
 	vec3 min = vec3(1e8f);
 	vec3 max = vec3(-1e8f);

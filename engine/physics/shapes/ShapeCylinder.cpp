@@ -21,7 +21,7 @@ ShapeCylinder::ShapeCylinder() : ShapeCylinder(0.0f,0.0f) {
  */
 ShapeCylinder::ShapeCylinder(float r,float h) : Shape(SHAPE_CYLINDER), radius(0.0f), height(0.0f), half_height(0.0f),
 	center(transform.getColumn3(3)), axis(transform.getColumn3(2)),
-	plane0(0.0f,0.0f,0.0f,1.0f), plane1(0.0f,0.0f,0.0f,1.0f) {
+	plane0(0.0f,0.0f,0.0f,1.0f), plane1(0.0f,0.0f,0.0f,1.0f), world_radius(0.0f), scale_along(1.0f), scale_across(1.0f) {
 	setRadius(r);
 	setHeight(h);
 }
@@ -77,9 +77,9 @@ vec3 ShapeCylinder::getCenterOfMass() const {
 float ShapeCylinder::getBuoyancy(const vec4 &plane,vec3 &ret) const {
 	vec3 n = vec3(plane);
 	float hn = dot(n,axis);
-	float l = radius + fabsf(hn) * half_height;
+	float l = world_radius + fabsf(hn) * half_height;
 	float m = dot(n,center) + plane.w;
-	float full = getVolume();
+	float full = world_radius * world_radius * (half_height * 2.0f) * 3.1415927f;
 	if(m < -l || !(l > 0.0f) || !(full > 0.0f)) return 0.0f;
 	if(m > l) m = l;
 	float volume = full * (l + m) / (2.0f * l);
@@ -105,7 +105,7 @@ float ShapeCylinder::intersection(const vec3 &p0,const vec3 &p1,vec3 &normal) co
 	float i = dot(fp,dp);
 	// I^2 - F (|fp|^2 - r^2) written as F r^2 - |fp x dp|^2: never positive
 	// for a zero radius
-	float disc = ff * radius * radius - length2(cross(fp,dp));
+	float disc = ff * world_radius * world_radius - length2(cross(fp,dp));
 	int upper;
 	if(disc < 1e-6f) {
 		upper = (e < 0.0f);
@@ -126,7 +126,7 @@ float ShapeCylinder::intersection(const vec3 &p0,const vec3 &p1,vec3 &normal) co
 	float t = dot(c - p0,a) / e;
 	if(!(t >= 0.0f && t <= 1.0f)) return -1.0f;
 	vec3 q = p0 + d * t;
-	if(length2(q - c) > radius * radius) return -1.0f;
+	if(length2(q - c) > world_radius * world_radius) return -1.0f;
 	normal = (upper) ? a : -a;
 	return t;
 }
@@ -194,21 +194,26 @@ int ShapeCylinder::restoreState(const Stream &stream) {
  */
 void ShapeCylinder::update_transform() {
 	center = transform.getColumn3(3);
-	axis = transform.getColumn3(2);
+	get_round_scale(axis,scale_along,scale_across);
 	update_bounds();
 }
 
 void ShapeCylinder::update_bounds() {
+	world_radius = radius * scale_across;
+	float h = height * scale_along;
+	half_height = h * 0.5f;
 	vec3 e = axis * half_height;
 	point0 = center - e;
 	point1 = center + e;
 	plane0 = vec4(-axis,dot(axis,point0));
 	plane1 = vec4(axis,-dot(axis,point1));
-	vec3 x = transform.getColumn3(0) * radius;
-	vec3 y = transform.getColumn3(1) * radius;
+	vec3 s;
+	get_scale(s);
+	vec3 x = get_axis(0,s.x) * world_radius;
+	vec3 y = get_axis(1,s.y) * world_radius;
 	vec3 q = vec3(fabsf(e.x) + 1e-6f + fabsf(x.x) + fabsf(y.x),
 		fabsf(e.y) + 1e-6f + fabsf(x.y) + fabsf(y.y),
 		fabsf(e.z) + 1e-6f + fabsf(x.z) + fabsf(y.z));
 	bound_box.set(center - q,center + q);
-	bound_sphere.set(center,sqrtf(radius * radius + height * height));
+	bound_sphere.set(center,sqrtf(world_radius * world_radius + h * h));
 }

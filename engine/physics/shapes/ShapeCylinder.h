@@ -64,6 +64,11 @@ class VELMORA_API ShapeCylinder : public Shape, public Allocator<ShapeCylinder,6
 		vec3 point1;		// upper cap centre
 		vec4 plane0;		// lower cap, outward normal -axis
 		vec4 plane1;		// upper cap, outward normal +axis
+		// the placement's scale reaches the colliders' values: the radius in
+		// world space, the half height above along the unit axis
+		float world_radius;
+		float scale_along;
+		float scale_across;
 		
 	private:
 		

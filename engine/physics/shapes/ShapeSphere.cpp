@@ -12,15 +12,15 @@
 
 /*
  */
-ShapeSphere::ShapeSphere() : Shape(SHAPE_SPHERE), radius(0.0f) {
+ShapeSphere::ShapeSphere() : Shape(SHAPE_SPHERE), radius(0.0f), world_radius(0.0f), scale(1.0f) {
 	setRadius(0.0f);
 }
 
-ShapeSphere::ShapeSphere(float r) : Shape(SHAPE_SPHERE), radius(0.0f) {
+ShapeSphere::ShapeSphere(float r) : Shape(SHAPE_SPHERE), radius(0.0f), world_radius(0.0f), scale(1.0f) {
 	setRadius(r);
 }
 
-ShapeSphere::ShapeSphere(Body *b,float r) : Shape(SHAPE_SPHERE), radius(0.0f) {
+ShapeSphere::ShapeSphere(Body *b,float r) : Shape(SHAPE_SPHERE), radius(0.0f), world_radius(0.0f), scale(1.0f) {
 	setRadius(r);
 	setBody(b);
 }
@@ -69,9 +69,9 @@ vec3 ShapeSphere::getCenterOfMass() const {
 float ShapeSphere::getBuoyancy(const vec4 &plane,vec3 &ret) const {
 	vec3 n = vec3(plane);
 	float e = dot(n,center) + plane.w;
-	if(e < -radius || radius <= 0.0f) return 0.0f;
-	if(e > radius) e = radius;
-	float r = radius;
+	if(e < -world_radius || world_radius <= 0.0f) return 0.0f;
+	if(e > world_radius) e = world_radius;
+	float r = world_radius;
 	float volume = 3.1415927f * (r * r * (r + e) - (e * e * e + r * r * r) * (1.0f / 3.0f));
 	float rp = r + e;
 	float rm = r - e;
@@ -89,8 +89,8 @@ float ShapeSphere::intersection(const vec3 &p0,const vec3 &p1) const {
 	vec3 f = p0 - center;
 	float l = dot(d,f);
 	// L^2 + (r^2 - |f|^2) A as A r^2 - |f x d|^2: no cancellation, and never
-	// positive for a zero radius
-	float n = a * radius * radius - length2(cross(f,d));
+	// positive for a zero world_radius
+	float n = a * world_radius * world_radius - length2(cross(f,d));
 	if(n < 1e-6f) return -1.0f;
 	float t = -(l + sqrtf(n)) / a;
 	if(t < 0.0f || t > 1.0f) return -1.0f;
@@ -158,16 +158,34 @@ void ShapeSphere::update_velocity(float ifps) {
 	widen_bounds(ifps);
 }
 
+/* A sphere has no turn but takes a uniform scale, which stays in the
+ * placement, so that the sphere keeps it when it is moved into an object's
+ * space and back; under an uneven scale it takes the largest.
+ */
 void ShapeSphere::update_transform() {
+	vec3 s;
+	int square = get_scale(s);
+	float k = (s.x > s.y) ? s.x : s.y;
+	if(s.z > k) k = s.z;
+	if(square == 0 || fabsf(s.x - k) > 1e-4f * k || fabsf(s.y - k) > 1e-4f * k || fabsf(s.z - k) > 1e-4f * k) {
+		warn_scale("a sphere takes only a uniform scale; its radius is scaled by the largest");
+	}
+	scale = k;
 	center = transform.getColumn3(3);
 	transform.setIdentity();
+	if(k != 1.0f) {
+		transform.setColumn3(0,vec3(k,0.0f,0.0f));
+		transform.setColumn3(1,vec3(0.0f,k,0.0f));
+		transform.setColumn3(2,vec3(0.0f,0.0f,k));
+	}
 	transform.setColumn3(3,center);
-	identity = 1;
+	identity = (k == 1.0f);
 	update_bounds();
 }
 
 void ShapeSphere::update_bounds() {
-	vec3 r = vec3(radius + 1e-6f);
+	world_radius = radius * scale;
+	vec3 r = vec3(world_radius + 1e-6f);
 	bound_box.set(center - r,center + r);
-	bound_sphere.set(center,radius);
+	bound_sphere.set(center,world_radius);
 }

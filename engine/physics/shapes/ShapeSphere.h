@@ -25,6 +25,8 @@ class VELMORA_API ShapeSphere : public Shape, public Allocator<ShapeSphere,64> {
 		
 		void setRadius(float radius);
 		float getRadius() const { return radius; }
+		// the radius in world space: times the placement's scale
+		float getWorldRadius() const { return world_radius; }
 		
 		void setCenter(const vec3 &center);
 		const vec3 &getCenter() const { return center; }
@@ -60,6 +62,8 @@ class VELMORA_API ShapeSphere : public Shape, public Allocator<ShapeSphere,64> {
 		
 		float radius;
 		vec3 center;
+		float world_radius;
+		float scale;
 };
 
 #endif /* __VELMORA_SHAPE_SPHERE_H__ */

@@ -174,6 +174,28 @@ TEST_F(ShapeCollision,FreeSphereOnAStaticPlate) {
 	delete plate;
 }
 
+/* The plate on a scaled node: its surfaces are picked by the sphere's box in
+ * the plate's space, and the sphere meets them at its own size.
+ */
+TEST_F(ShapeCollision,FreeSphereOnAScaledPlate) {
+	PlateObject *plate = addPlate();
+	plate->setWorldTransform(translate(vec3(0.0f,0.0f,5.0f)) * scale(vec3(4.0f,4.0f,0.5f)));
+	refile();
+	ShapeSphere sphere(0.5f);
+	// over the right quad, now x 4..8 and y 0..4
+	sphere.setTransform(vec3(6.0f,2.0f,5.4f));
+	Vector<Shape::Contact> contacts;
+	ASSERT_EQ(sphere.getCollision(contacts,0.01f),1);
+	for(int i = 0; i < contacts.size(); i++) {
+		EXPECT_EQ(contacts[i].surface,1);
+		EXPECT_NEAR(contacts[i].depth,0.1f,1e-4f);
+		EXPECT_NEAR(length(contacts[i].normal),1.0f,1e-5f);
+		EXPECT_NEAR(contacts[i].normal.z,1.0f,1e-4f);
+		EXPECT_NEAR(contacts[i].point.z,4.9f,1e-4f);
+	}
+	delete plate;
+}
+
 TEST_F(ShapeCollision,WheelFrictionFromTheSurfaceProperty) {
 	// a wheel over the static plate takes its grip from the "friction"
 	// parameter of the hit surface's property, 1 without the parameter or
