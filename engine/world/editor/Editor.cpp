@@ -617,8 +617,9 @@ void Editor::update() {
 		if(ret == 0) Log::error("Editor::update(): editor update function return 0\n");
 	}
 	// the editor camera moves by the engine's frame, whatever the game clock
-	// does; a player carried by a body goes by the game clock like the
-	// physics, or a fixed game step longer than the frame leaves it no push
+	// does; a player carried by a body goes by the game clock as the physics
+	// does, or under a fixed game step longer than the frame its push is too
+	// small for the steps the physics takes and it stands still
 	if(player) player->update((player->isGameClock() && engine.game) ? engine.game->getIFps() : engine.ifps);
 }
 
