@@ -10,13 +10,8 @@
 #include <string.h>
 
 #include "physics/PhysicsSceneFixture.h"
-#include "engine/ConsoleVariable.h"
-#include "engine/EngineThreads.h"
-#include "game/Game.h"
 #include "objects/ObjectMeshDynamic.h"
 #include "physics/bodies/BodyFracture.h"
-#include "physics/Physics.h"
-#include "players/Player.h"
 
 using namespace scene_test;
 
@@ -52,43 +47,13 @@ ObjectMeshDynamic *bodyFractureIslands_cube(float size) {
 	return object;
 }
 
-class BodyFractureIslands : public SceneFixture {
+class BodyFractureIslands : public ThreadsFixture {
 	protected:
-		void SetUp() override {
-			SceneFixture::SetUp();
-			loadEmptyWorld();
-			engine.game = new Game();
-			player = new Player();
-			engine.game->setPlayer(player);
-		}
-		void TearDown() override {
-			engine.game->setPlayer(nullptr);
-			delete player;
-			delete engine.game;
-			engine.game = nullptr;
-			physics_num_threads.set(3);
-			SceneFixture::TearDown();
-		}
-		
-		static void hashBytes(uint64_t &hash,const void *data,size_t size) {
-			const unsigned char *b = (const unsigned char*)data;
-			for(size_t i = 0; i < size; i++) hash = (hash ^ b[i]) * 1099511628211ull;
-		}
-		
 		// two cubes dropped side by side on a floor box, shattered into
 		// twelve at step 46 and stepped 120 times more; FNV-1a over the
 		// pieces' transforms
 		uint64_t run(int num_threads) {
-			Body::clearID();
-			Shape::clearID();
-			Joint::clearID();
-			Node::clearID();
-			EngineThreads *threads = new EngineThreads(4);
-			EngineThreads *saved_threads = engine.threads;
-			engine.threads = threads;
-			Physics *saved_physics = engine.physics;
-			engine.physics = new Physics(4);
-			physics_num_threads.set(num_threads);
+			Run run(num_threads);
 			engine.game->setSeed(46);
 			dummy(vec3(0.0f,0.0f,-0.5f),vec3(20.0f,20.0f,1.0f));
 			std::vector<BodyFracture*> cubes;
@@ -112,7 +77,7 @@ class BodyFractureIslands : public SceneFixture {
 				engine.physics->update();
 				engine.physics->flush();
 			}
-			uint64_t hash = 1469598103934665603ull;
+			uint64_t hash = HASH_BASIS;
 			for(BodyFracture *body : cubes) {
 				EXPECT_GE(body->getNumChilds(),2);
 				for(int i = 0; i < body->getNumChilds(); i++) {
@@ -123,14 +88,8 @@ class BodyFractureIslands : public SceneFixture {
 				}
 			}
 			reset();
-			delete engine.physics;
-			engine.physics = saved_physics;
-			engine.threads = saved_threads;
-			delete threads;
 			return hash;
 		}
-		
-		Player *player = nullptr;
 };
 
 }
