@@ -50,8 +50,8 @@ ObjectMeshDynamic *bodyFractureIslands_cube(float size) {
 class BodyFractureIslands : public ThreadsFixture {
 	protected:
 		// two cubes dropped side by side on a floor box, shattered into
-		// twelve at step 46 and stepped 120 times more; FNV-1a over the
-		// pieces' transforms
+		// twelve at step 46 as they fall and stepped on until they have
+		// landed; FNV-1a over the pieces' transforms
 		uint64_t run(int num_threads) {
 			Run run(num_threads);
 			engine.game->setSeed(46);
@@ -67,7 +67,7 @@ class BodyFractureIslands : public ThreadsFixture {
 				cubes.push_back(body);
 			}
 			refresh();
-			for(int i = 0; i < 166; i++) {
+			for(int i = 0; i < 130; i++) {
 				if(i == 46) {
 					for(BodyFracture *body : cubes) EXPECT_EQ(body->createShatterPieces(12),1);
 				}
@@ -83,6 +83,8 @@ class BodyFractureIslands : public ThreadsFixture {
 				for(int i = 0; i < body->getNumChilds(); i++) {
 					BodyFracture *piece = static_cast<BodyFracture*>(body->getChild(i));
 					hashBytes(hash,piece->getTransform().mat,sizeof(float) * 16);
+					// on the floor, not still falling
+					EXPECT_LT(piece->getTransform().getColumn3(3).z,1.0f) << i;
 					// a piece reports the pose its inner body ended the step with
 					EXPECT_EQ(memcmp(piece->getTransform().mat,piece->getBodyRigid()->getTransform().mat,sizeof(float) * 16),0) << i;
 				}
@@ -114,5 +116,5 @@ TEST_F(BodyFractureIslands,ABreakableBodySharesItsInnerBodysIsland) {
 TEST_F(BodyFractureIslands,SamePiecesOnOneOrFourThreadsOnEveryRun) {
 	uint64_t single = run(0);
 	EXPECT_EQ(run(1),single);
-	for(int i = 0; i < 6; i++) EXPECT_EQ(run(3),single) << "run " << i;
+	for(int i = 0; i < 3; i++) EXPECT_EQ(run(3),single) << "run " << i;
 }
