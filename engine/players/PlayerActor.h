@@ -56,10 +56,10 @@ class VELMORA_API PlayerActor : public Player {
 		
 		// the rigid body in physical mode, else the dummy body
 		Body *getBody() const;
+		ShapeCapsule *getShape() const { return shape; }
 		
 		// either body lives in the physics' time
 		virtual int isGameClock() const { return 1; }
-		ShapeCapsule *getShape() const { return shape; }
 		
 		void setPhysical(int p);
 		int isPhysical() const { return physical; }
