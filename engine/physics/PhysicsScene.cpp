@@ -303,6 +303,13 @@ void PhysicsScene::call_body(Body *body) {
 		return;
 	}
 	bodies.append(body);
+	// a breakable body takes its inner body's pose when the island
+	// integrates: met through the inner body's carrier or a pair, it joins
+	// the inner body's island, or another job would read that pose mid-step
+	Body *parent = body->getParent();
+	if(parent && parent->getType() == Body::BODY_FRACTURE && static_cast<BodyFracture*>(parent)->getBodyRigid() == body) {
+		push_frame(FRAME_CALL_BODY,parent,0,0);
+	}
 	push_frame(FRAME_BODY,body,0,0,STAGE_SHAPES,0);
 }
 

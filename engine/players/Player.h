@@ -66,6 +66,11 @@ class VELMORA_API Player : public Node {
 		virtual void update(float ifps);
 		virtual void updateControls(float ifps);
 		
+		// 1 when a body the physics steps carries the player: it moves by the
+		// game clock, as that body does, whoever updates it; a plain camera
+		// moves by the frame time it is given
+		virtual int isGameClock() const { return 0; }
+		
 		virtual void renderHandler();
 		virtual void renderVisualizer();
 		

@@ -409,27 +409,31 @@ void PlayerActor::update_rigid(float ifps) {
 	float target = sqrtf(dot(forward,wish) * dot(forward,wish) + dot(side,wish) * dot(side,wish));
 	vec3 v = rigid->getLinearVelocity();
 	setVelocity(v);
-	float old_speed = sqrtf(dot(forward,v) * dot(forward,v) + dot(side,v) * dot(side,v));
 	// the capsule's share of the body: 1 alone; a body the physics cannot
 	// weigh (an inverse mass of infinity) takes no push rather than NaN
 	float share = shape->getMass() * rigid->getIMass();
 	if(isfinite(share) == 0) share = 0.0f;
-	v += wish * (share * acceleration * ifps);
+	// the push in the kinematic mode's sub-steps: a long frame pushed at once
+	// overshoots the walking speed and the damping then takes most of it
+	float remaining = ifps;
+	for(int num = 0; num < MAX_STEPS; num++) {
+		float step = (remaining < STEP) ? remaining : STEP;
+		remaining -= STEP;
+		float old_speed = sqrtf(dot(forward,v) * dot(forward,v) + dot(side,v) * dot(side,v));
+		v += wish * (share * acceleration * step);
+		vec3 vertical = head * dot(head,v);
+		vec3 flat = v - vertical;
+		float new_speed = flat.length();
+		if(target < 1e-6f || new_speed > target) {
+			flat *= expf(-damping * step);
+			v = vertical + flat;
+			new_speed = flat.length();
+		}
+		if(new_speed > old_speed && new_speed > target) v = vertical + flat * (target / new_speed);
+		if(new_speed < 1e-6f) v = vertical;
+		if(remaining <= 1e-6f) break;
+	}
 	rigid->setLinearVelocity(v);
-	vec3 vertical = head * dot(head,v);
-	vec3 flat = v - vertical;
-	float new_speed = flat.length();
-	if(target < 1e-6f || new_speed > target) {
-		flat *= expf(-damping * ifps);
-		v = vertical + flat;
-		rigid->setLinearVelocity(v);
-		new_speed = flat.length();
-	}
-	if(new_speed > old_speed && new_speed > target) {
-		v = vertical + flat * (target / new_speed);
-		rigid->setLinearVelocity(v);
-	}
-	if(new_speed < 1e-6f) rigid->setLinearVelocity(vertical);
 	shape->setFriction((target >= 1e-6f) ? min_friction : max_friction);
 	for(int i = 0; i < rigid->getNumContacts(); i++) {
 		scan_contact(rigid->getContactPoint(i),rigid->getContactNormal(i));

@@ -2,8 +2,9 @@
  *
  * The eye rides on an upright capsule that is either a rigid body the
  * physics moves (physical mode) or a dummy body the actor moves and collides
- * itself in sub-steps of 1/60 s (kinematic mode). The controls' states become
- * thirteen action states with phases and times.
+ * itself (kinematic mode); either way a frame's push goes in sub-steps of
+ * 1/60 s. The controls' states become thirteen action states with phases
+ * and times.
  */
 
 #ifndef __VELMORA_PLAYER_ACTOR_H__
@@ -56,6 +57,9 @@ class VELMORA_API PlayerActor : public Player {
 		// the rigid body in physical mode, else the dummy body
 		Body *getBody() const;
 		ShapeCapsule *getShape() const { return shape; }
+		
+		// either body lives in the physics' time
+		virtual int isGameClock() const { return 1; }
 		
 		void setPhysical(int p);
 		int isPhysical() const { return physical; }

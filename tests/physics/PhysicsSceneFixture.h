@@ -1,22 +1,30 @@
 // The world around a physics scene for one test: rigid and dummy bodies with
 // boxes in dummy objects, joints of a test kind that count their clears and
-// write a value into snapshots, and a probe into the lists in build order.
+// write a value into snapshots, a probe into the lists in build order, and
+// runs of the physics root on job threads of their own.
 
 #ifndef VELMORA_TESTS_PHYSICS_SCENE_FIXTURE_H
 #define VELMORA_TESTS_PHYSICS_SCENE_FIXTURE_H
 
 #include <gtest/gtest.h>
 
+#include <stdint.h>
+
 #include <vector>
 
 #include "base/Stream.h"
+#include "engine/ConsoleVariable.h"
+#include "engine/EngineThreads.h"
+#include "game/Game.h"
 #include "math/Transform.h"
 #include "objects/ObjectDummy.h"
 #include "physics/bodies/Body.h"
 #include "physics/joints/Joint.h"
+#include "physics/Physics.h"
 #include "physics/PhysicsScene.h"
 #include "physics/shapes/Shape.h"
 #include "physics/shapes/ShapeBox.h"
+#include "players/Player.h"
 #include "world/WorldFixture.h"
 
 // the gathering's lists before they are sorted
@@ -154,6 +162,67 @@ class SceneFixture : public world_test::WorldFixture {
 		PhysicsScene *scene = nullptr;
 		std::vector<Node*> nodes;
 		std::vector<Body*> free_bodies;
+};
+
+/* A scene stepped by the physics root on a thread pool of its own, for
+ * runs that must come out alike on any number of threads: the game clock
+ * and a player at the origin, whose sphere the physics gathers.
+ */
+class ThreadsFixture : public SceneFixture {
+	protected:
+		void SetUp() override {
+			SceneFixture::SetUp();
+			loadEmptyWorld();
+			engine.game = new Game();
+			player = new Player();
+			engine.game->setPlayer(player);
+		}
+		void TearDown() override {
+			engine.game->setPlayer(nullptr);
+			delete player;
+			delete engine.game;
+			engine.game = nullptr;
+			physics_num_threads.set(3);
+			SceneFixture::TearDown();
+		}
+		
+		// for one run: ids from the start, four job threads and a physics
+		// root that uses the given number of them, the previous ones back
+		// when it ends
+		class Run {
+			public:
+				explicit Run(int num_threads) {
+					Body::clearID();
+					Shape::clearID();
+					Joint::clearID();
+					Node::clearID();
+					threads = new EngineThreads(4);
+					saved_threads = engine.threads;
+					engine.threads = threads;
+					saved_physics = engine.physics;
+					engine.physics = new Physics(4);
+					physics_num_threads.set(num_threads);
+				}
+				~Run() {
+					delete engine.physics;
+					engine.physics = saved_physics;
+					engine.threads = saved_threads;
+					delete threads;
+				}
+			private:
+				EngineThreads *threads;
+				EngineThreads *saved_threads;
+				Physics *saved_physics;
+		};
+		
+		// FNV-1a over the bytes
+		static void hashBytes(uint64_t &hash,const void *data,size_t size) {
+			const unsigned char *b = (const unsigned char*)data;
+			for(size_t i = 0; i < size; i++) hash = (hash ^ b[i]) * 1099511628211ull;
+		}
+		static const uint64_t HASH_BASIS = 1469598103934665603ull;
+		
+		Player *player = nullptr;
 };
 
 } // namespace scene_test

@@ -73,30 +73,17 @@ class PhasedBody : public BodyRigid {
 		}
 };
 
-class PhysicsStepTest : public SceneFixture {
+class PhysicsStepTest : public ThreadsFixture {
 	protected:
 		void SetUp() override {
-			SceneFixture::SetUp();
-			loadEmptyWorld();
-			engine.game = new Game();
-			player = new Player();
-			engine.game->setPlayer(player);
+			ThreadsFixture::SetUp();
 			physics_num_threads.set(0);
-		}
-		void TearDown() override {
-			engine.game->setPlayer(nullptr);
-			delete player;
-			delete engine.game;
-			engine.game = nullptr;
-			physics_num_threads.set(3);
-			SceneFixture::TearDown();
 		}
 		// one frame of the given length
 		void frame(float time) {
 			engine.game->setIFps(time);
 			engine.physics->update();
 		}
-		Player *player = nullptr;
 };
 
 }

@@ -9,6 +9,7 @@
 #include <math.h>
 
 #include <memory>
+#include <vector>
 
 #include "game/Game.h"
 #include "math/Transform.h"
@@ -204,5 +205,60 @@ TEST_F(PlayerActorMoveTest, StandsOnAScaledFloorAsOnTheSameFloorBuiltUnscaled) {
 			EXPECT_GT(top,height[baked] + 0.3f) << f.name << ((baked) ? " built unscaled" : " scaled");
 		}
 		EXPECT_NEAR(height[0],height[1],0.01f) << f.name;
+	}
+}
+
+// Forward held for three seconds of game time, the actor updated as the
+// engine does it, by the game clock as its player or by the editor registry
+// as its camera, at frame rates from 7 to 1000 a second, under the engine's
+// own clock and under a fixed game step: the walk is the same everywhere,
+// as the physics that carries the capsule goes by game time.
+TEST_F(PlayerActorMoveTest, WalksByGameTimeAtAnyFrameRate) {
+	struct Case { float rate; float step; int editor; int physical; };
+	std::vector<Case> cases;
+	for(float rate : { 7.0f, 24.0f, 60.0f, 144.0f, 240.0f, 1000.0f }) {
+		for(float step : { -1.0f, 1.0f / 60.0f }) {
+			for(int editor : { 0, 1 }) {
+				for(int physical : { 1, 0 }) cases.push_back({ rate, step, editor, physical });
+			}
+		}
+	}
+	for(const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.rate << " frames a second, " << ((c.step > 0.0f) ? "fixed step" : "engine clock")
+			<< ((c.editor) ? ", editor camera" : ", game player") << ((c.physical) ? ", rigid" : ", kinematic"));
+		TearDown();
+		SetUp();
+		actor->setPhysical(c.physical);
+		engine.game->setIFps(c.step);
+		if(c.editor) {
+			engine.game->setPlayer(nullptr);
+			engine.editor->setPlayer(actor.get());
+		}
+		// the engine's frame: its frame time, the game clock, the editor
+		// registry, then the world's trees and the physics
+		auto frame = [&]() {
+			engine.frame++;
+			engine.ifps = 1.0f / c.rate;
+			engine.game->update();
+			engine.editor->update();
+			engine.world->getSpatial()->update();
+			engine.physics->update();
+			engine.physics->flush();
+		};
+		while(engine.game->getTime() < 0.5) frame();
+		vec3 start = actor->getPosition();
+		double begin = engine.game->getTime();
+		controls->setState(CONTROLS_STATE_FORWARD,1);
+		while(engine.game->getTime() - begin < 3.0) frame();
+		vec3 end = actor->getPosition();
+		engine.editor->setPlayer(nullptr);
+		// as at 60 frames a second: from rest to the walking speed in a few
+		// tenths, then 2 m/s, the rigid capsule held a little below by the
+		// floor's friction; at 7 frames a second that friction acts for a
+		// seventh of a second between two pushes
+		float walk = (c.physical) ? 4.87f : 5.5f;
+		EXPECT_NEAR(end.x - start.x,walk,walk * 0.16f);
+		EXPECT_NEAR(end.y - start.y,0.0f,1e-3f);
+		EXPECT_EQ(actor->getGround(),1);
 	}
 }

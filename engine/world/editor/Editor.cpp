@@ -25,6 +25,7 @@
 #include "engine/ConsoleCommand.h"
 #include "engine/Engine.h"
 #include "engine/EngineInterpreter.h"
+#include "game/Game.h"
 #include "gui/Splash.h"
 
 /*
@@ -615,8 +616,11 @@ void Editor::update() {
 		if(ret != 0) ret = interpreter->runWaits();
 		if(ret == 0) Log::error("Editor::update(): editor update function return 0\n");
 	}
-	// the editor camera moves by the engine's frame, whatever the game clock does
-	if(player) player->update(engine.ifps);
+	// the editor camera moves by the engine's frame, whatever the game clock
+	// does; a player carried by a body goes by the game clock as the physics
+	// does, or under a fixed game step longer than the frame its push is too
+	// small for the steps the physics takes and it stands still
+	if(player) player->update((player->isGameClock() && engine.game) ? engine.game->getIFps() : engine.ifps);
 }
 
 void Editor::shutdown() {

@@ -4,6 +4,8 @@
  * may grow deep on skewed layouts and must not exhaust the thread's stack.
  */
 
+#include <float.h>
+
 #include "world/spatial/WorldSpatial.h"
 #include "world/Node.h"
 #include "base/VectorStack.h"
@@ -32,6 +34,15 @@ static vec4 get_split_plane(const BoundBox &box,WorldPosition *const *list,int c
 	if(size.x > size.y && size.x > size.z) return vec4(1.0f,0.0f,0.0f,-mean.x);
 	if(size.y > size.z) return vec4(0.0f,1.0f,0.0f,-mean.y);
 	return vec4(0.0f,0.0f,1.0f,-mean.z);
+}
+
+/* The sphere of a tree node's box. A box that rounds to a point (a tiny
+ * object far from the origin) still holds that point, but half its diagonal
+ * is 0, a sphere no sphere query ever enters or takes.
+ */
+static inline void set_sphere(BoundSphere &sphere,const BoundBox &box) {
+	sphere.set(box);
+	if(sphere.getRadius() == 0.0f && box.isValid()) sphere.set(sphere.getCenter(),FLT_MIN);
 }
 
 /* A union of boxes in two corners, as BoundBox::expand makes it box by box
@@ -118,7 +129,7 @@ int WorldNode::build_bounds(WorldPosition **l,int num) {
 	WorldNodeUnion bounds;
 	for(int i = 0; i < num; i++) bounds.add(l[i]->bound_box);
 	bounds.get(bound_box);
-	bound_sphere.set(bound_box);
+	set_sphere(bound_sphere,bound_box);
 	float threshold = bound_sphere.getRadius() * 0.5f;
 	for(int i = 0; i < num;) {
 		if(l[i]->bound_sphere.getRadius() > threshold) {
@@ -383,7 +394,7 @@ static int recompute_bounds(WorldNode *n) {
 	// the sphere is made from the box alone: the same box, the same sphere
 	if(same_box(box,n->bound_box)) return 0;
 	n->bound_box = box;
-	n->bound_sphere.set(box);
+	set_sphere(n->bound_sphere,box);
 	return 1;
 }
 
@@ -413,7 +424,7 @@ static void grow_bounds(WorldNode *n,const BoundBox &box) {
 		n->dirty = 0;
 		if(same_box(grown,n->bound_box)) return;
 		n->bound_box = grown;
-		n->bound_sphere.set(grown);
+		set_sphere(n->bound_sphere,grown);
 		added = &n->bound_box;
 	}
 }

@@ -8,13 +8,8 @@
 #include <string.h>
 
 #include "physics/PhysicsSceneFixture.h"
-#include "engine/ConsoleVariable.h"
-#include "engine/EngineThreads.h"
-#include "game/Game.h"
 #include "objects/ObjectMeshDynamic.h"
 #include "physics/bodies/BodyWater.h"
-#include "physics/Physics.h"
-#include "players/Player.h"
 
 using namespace scene_test;
 
@@ -22,42 +17,12 @@ namespace {
 
 const float BODY_WATER_THREADS_IFPS = 1.0f / 60.0f;
 
-class BodyWaterThreads : public SceneFixture {
+class BodyWaterThreads : public ThreadsFixture {
 	protected:
-		void SetUp() override {
-			SceneFixture::SetUp();
-			loadEmptyWorld();
-			engine.game = new Game();
-			player = new Player();
-			engine.game->setPlayer(player);
-		}
-		void TearDown() override {
-			engine.game->setPlayer(nullptr);
-			delete player;
-			delete engine.game;
-			engine.game = nullptr;
-			physics_num_threads.set(3);
-			SceneFixture::TearDown();
-		}
-		
-		static void hashBytes(uint64_t &hash,const void *data,size_t size) {
-			const unsigned char *b = (const unsigned char*)data;
-			for(size_t i = 0; i < size; i++) hash = (hash ^ b[i]) * 1099511628211ull;
-		}
-		
 		// three pools of 12 x 12 points, two boxes dropped into each, 200 steps;
 		// FNV-1a over the boxes' transforms and the water heights
 		uint64_t run(int num_threads) {
-			Body::clearID();
-			Shape::clearID();
-			Joint::clearID();
-			Node::clearID();
-			EngineThreads *threads = new EngineThreads(4);
-			EngineThreads *saved_threads = engine.threads;
-			engine.threads = threads;
-			Physics *saved_physics = engine.physics;
-			engine.physics = new Physics(4);
-			physics_num_threads.set(num_threads);
+			Run run(num_threads);
 			std::vector<BodyWater*> pools;
 			std::vector<Body*> boxes;
 			for(int c = 0; c < 3; c++) {
@@ -83,7 +48,7 @@ class BodyWaterThreads : public SceneFixture {
 				engine.game->setIFps(BODY_WATER_THREADS_IFPS);
 				engine.physics->update();
 			}
-			uint64_t hash = 1469598103934665603ull;
+			uint64_t hash = HASH_BASIS;
 			for(Body *body : boxes) hashBytes(hash,body->getTransform().mat,sizeof(float) * 16);
 			float moved = 0.0f;
 			for(BodyWater *water : pools) {
@@ -97,14 +62,8 @@ class BodyWaterThreads : public SceneFixture {
 			EXPECT_GT(moved,1e-4f);
 			for(Body *body : boxes) EXPECT_NEAR(body->getTransform().getColumn3(3).z,0.0f,0.5f);
 			reset();
-			delete engine.physics;
-			engine.physics = saved_physics;
-			engine.threads = saved_threads;
-			delete threads;
 			return hash;
 		}
-		
-		Player *player = nullptr;
 };
 
 }

@@ -7,13 +7,8 @@
 #include <string.h>
 
 #include "physics/PhysicsSceneFixture.h"
-#include "engine/ConsoleVariable.h"
-#include "engine/EngineThreads.h"
-#include "game/Game.h"
 #include "physics/joints/JointBall.h"
 #include "physics/joints/JointHinge.h"
-#include "physics/Physics.h"
-#include "players/Player.h"
 
 using namespace scene_test;
 
@@ -21,37 +16,12 @@ namespace {
 
 const float JOINT_THREADS_IFPS = 1.0f / 60.0f;
 
-class JointThreads : public SceneFixture {
+class JointThreads : public ThreadsFixture {
 	protected:
-		void SetUp() override {
-			SceneFixture::SetUp();
-			loadEmptyWorld();
-			engine.game = new Game();
-			player = new Player();
-			engine.game->setPlayer(player);
-		}
-		void TearDown() override {
-			engine.game->setPlayer(nullptr);
-			delete player;
-			delete engine.game;
-			engine.game = nullptr;
-			physics_num_threads.set(3);
-			SceneFixture::TearDown();
-		}
-		
 		// four chains of five links, ball and hinge in turn, stepped 300
 		// times; the hash of every link's transform
 		uint64_t run(int num_threads) {
-			Body::clearID();
-			Shape::clearID();
-			Joint::clearID();
-			Node::clearID();
-			EngineThreads *threads = new EngineThreads(4);
-			EngineThreads *saved_threads = engine.threads;
-			engine.threads = threads;
-			Physics *saved_physics = engine.physics;
-			engine.physics = new Physics(4);
-			physics_num_threads.set(num_threads);
+			Run run(num_threads);
 			std::vector<Body*> links;
 			for(int c = 0; c < 4; c++) {
 				Body *previous = dummy(vec3(10.0f * c,0.0f,20.0f));
@@ -79,22 +49,11 @@ class JointThreads : public SceneFixture {
 			// the chains swing
 			EXPECT_GT(length(links.back()->getTransform().getColumn3(3) - start),0.5f);
 			// FNV-1a over the bits of the transforms
-			uint64_t hash = 1469598103934665603ull;
-			for(Body *body : links) {
-				const mat4 &t = body->getTransform();
-				unsigned char bytes[sizeof(float) * 16];
-				memcpy(bytes,t.mat,sizeof(bytes));
-				for(unsigned char b : bytes) hash = (hash ^ b) * 1099511628211ull;
-			}
+			uint64_t hash = HASH_BASIS;
+			for(Body *body : links) hashBytes(hash,body->getTransform().mat,sizeof(float) * 16);
 			reset();
-			delete engine.physics;
-			engine.physics = saved_physics;
-			engine.threads = saved_threads;
-			delete threads;
 			return hash;
 		}
-		
-		Player *player = nullptr;
 };
 
 }
