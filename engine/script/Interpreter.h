@@ -483,6 +483,9 @@ class VELMORA_API Interpreter {
 		// refused before the compiler's recursion exhausts the stack
 		enum { MAX_NESTING = 1024 };
 		int parse_nesting = 0;
+		// expressions being compiled: only the outermost looks for runs of
+		// calls deeper than the limit
+		int expression_nesting = 0;
 		
 		// the text being compiled and its offset in the preprocessed source,
 		// so that positions inside cut-out bodies map back to file and line

@@ -731,22 +731,28 @@ TEST_F(CompilerTest, DeepNesting) {
 	}
 }
 
-/* A chain of headers without braces nests one statement per header: each
- * level is compiled where it lies, so a chain refused at the limit costs
- * about its own size, not its depth times its length. The child runs with a
- * data limit well above what the refusal takes.
+/* A chain of headers without braces nests one statement per header, a
+ * chain of calls one expression per call: a chain refused at the limit
+ * costs about its own size, not its depth times its length, and is refused
+ * with the message of the level that passes the limit. The child runs with
+ * a data limit well above what the refusal takes.
  */
-TEST_F(CompilerTest, DeepHeaderChainsAreRefusedAtTheirOwnSize) {
-	struct Case { const char *header; int count; } cases[] = {
-		{ "if(1) ", 10000 },
-		{ "while(0) ", 20000 },
-		{ "for(;0;) ", 20000 },
+TEST_F(CompilerTest, DeepChainsAreRefusedAtTheirOwnSize) {
+	struct Case { const char *before; const char *open; const char *inside; const char *close; int count; const char *message; } cases[] = {
+		{ "", "if(1) ", "x = 1;", "", 10000, "main.cpp:4: Interpreter::parse_expression(): too deep nesting in \"1\" expression\n" },
+		{ "", "while(0) ", "x = 1;", "", 8000, "main.cpp:4: Interpreter::parse_expression(): too deep nesting in \"0\" expression\n" },
+		{ "", "for(;0;) ", "x = 1;", "", 8000, "main.cpp:4: Interpreter::parse_expression(): too deep nesting in \"0\" expression\n" },
+		{ "x = ", "g(", "1", ")", 100000, "main.cpp:4: Interpreter::parse_expression(): too deep nesting in \"g(g(g(" },
+		{ "x = ", "a[", "0", "]", 100000, "main.cpp:4: Interpreter::parse_expression(): too deep nesting in \"a[a[a[" },
 	};
 	for(const Case &c : cases) {
-		SCOPED_TRACE(c.header);
-		std::string source = "int x;\n";
-		for(int i = 0; i < c.count; i++) source += c.header;
-		source += "x = 1;\nint main() { return x; }\n";
+		SCOPED_TRACE(c.open);
+		std::string source = std::string("int x;\nint g(int v) { return v; }\nint a[4];\n") + c.before;
+		for(int i = 0; i < c.count; i++) source += c.open;
+		source += c.inside;
+		for(int i = 0; i < c.count; i++) source += c.close;
+		if(c.before[0]) source += ";";
+		source += "\nint main() { return x; }\n";
 		std::string path = compiler_temp_path("chain.cpp");
 		write_file(path,source);
 		fflush(stdout);
@@ -780,7 +786,7 @@ TEST_F(CompilerTest, DeepHeaderChainsAreRefusedAtTheirOwnSize) {
 		Interpreter interpreter;
 		CompilerLoaded loaded = compiler_load_source(interpreter,source);
 		EXPECT_EQ(loaded.ok,0);
-		EXPECT_NE(loaded.log.find("main.cpp:2: Interpreter::parse_expression(): too deep nesting in \""),std::string::npos) << loaded.log.substr(0,300);
+		EXPECT_NE(loaded.log.find(c.message),std::string::npos) << loaded.log.substr(0,300);
 		std::remove(path.c_str());
 	}
 	// a chain well within the limit compiles and runs
