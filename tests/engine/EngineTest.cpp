@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -265,12 +266,17 @@ TEST(EngineTest, ScreenshotOfAKilledCopyGivesItsNumberBack) {
 	std::string root = std::string(pattern) + "/";
 	std::string shots = root + "screenshots/";
 	ASSERT_EQ(mkdir(shots.c_str(),0755),0);
-	// a process that is gone, and one that runs
+	// a process that is gone, and another copy that runs
 	pid_t dead = fork();
 	if(dead == 0) _exit(0);
 	ASSERT_GT(dead,0);
 	waitpid(dead,nullptr,0);
-	pid_t live = getpid();
+	pid_t live = fork();
+	if(live == 0) {
+		pause();
+		_exit(0);
+	}
+	ASSERT_GT(live,0);
 	auto touch = [&](const std::string &name,const std::string &text) {
 		FILE *file = fopen((shots + name).c_str(),"wb");
 		ASSERT_NE(file,nullptr);
@@ -308,6 +314,9 @@ TEST(EngineTest, ScreenshotOfAKilledCopyGivesItsNumberBack) {
 	EXPECT_EQ(st.st_size,5);
 	EXPECT_EQ(stat((shots + "00000.tga").c_str(),&st),0);
 	EXPECT_EQ(st.st_size,7);
+	EXPECT_EQ(stat((shots + "00002.tga" + running).c_str(),&st),0);
+	kill(live,SIGKILL);
+	waitpid(live,nullptr,0);
 	std::string command_line = "rm -rf '" + std::string(pattern) + "'";
 	EXPECT_EQ(system(command_line.c_str()),0);
 }
