@@ -468,7 +468,9 @@ int Xml::read_element(const char *text,String &out) const {
 	return (int)(s - text);
 }
 
-/* Duplicate names are reported against every earlier argument of the name.
+/* A name given more than once is reported once, after the list, with the
+ * first value and the number of repeats: a tag of many equal names would
+ * otherwise cost a warning per earlier argument.
  */
 namespace {
 
@@ -483,50 +485,96 @@ unsigned int hash_name(const String &s) {
 	return h;
 }
 
-// positions plus one; equal names lie along one probe chain in document order
-void hash_insert(Vector<int> &index,const Vector<Xml::Argument> &args,int num) {
-	unsigned int mask = (unsigned int)index.size() - 1;
-	unsigned int h = hash_name(args[num].name) & mask;
-	while(index[(int)h]) h = (h + 1) & mask;
-	index[(int)h] = num + 1;
+__attribute__((noinline,cold)) void warn_duplicate(const Xml::Argument &first,int repeats) {
+	if(repeats == 1) Log::warning("Xml::read_args(): \"%s\" argument is already defined with \"%s\" value\n",first.name.get(),first.value.get());
+	else Log::warning("Xml::read_args(): \"%s\" argument is already defined with \"%s\" value (repeated %d times)\n",first.name.get(),first.value.get(),repeats);
 }
 
-__attribute__((noinline,cold)) void warn_duplicate(const Xml::Argument &arg,const Xml::Argument &earlier) {
-	Log::warning("Xml::read_args(): \"%s\" argument is already defined with \"%s\" value\n",arg.name.get(),earlier.value.get());
-}
-
-void check_duplicate_hashed(const Vector<Xml::Argument> &ret,Vector<int> &index);
-
-// the last argument of the list against those before it
-inline void check_duplicate(const Vector<Xml::Argument> &ret,Vector<int> &index) {
-	const Xml::Argument &arg = ret[ret.size() - 1];
-	if(ret.size() > LINEAR_ARGS) return check_duplicate_hashed(ret,index);
-	for(int i = 0; i < ret.size() - 1; i++) {
-		if(same(ret[i].name,arg.name)) warn_duplicate(arg,ret[i]);
-	}
-}
-
-void check_duplicate_hashed(const Vector<Xml::Argument> &ret,Vector<int> &index) {
-	typedef Xml::Argument Argument;
-	const Argument &arg = ret[ret.size() - 1];
-	// long lists would make the search quadratic: names are hashed
-	int num = ret.size();
-	if(index.size() < num * 2) {
-		int capacity = 64;
-		while(capacity < num * 4) capacity *= 2;
-		index.clear();
-		index.allocate(capacity);
-		for(int i = 0; i < capacity; i++) index.append(0);
-		for(int i = 0; i < num - 1; i++) hash_insert(index,ret,i);
-	}
-	unsigned int mask = (unsigned int)index.size() - 1;
-	unsigned int h = hash_name(arg.name) & mask;
-	for(; index[(int)h]; h = (h + 1) & mask) {
-		const Argument &earlier = ret[index[(int)h] - 1];
-		if(same(earlier.name,arg.name)) warn_duplicate(arg,earlier);
-	}
-	index[(int)h] = num;
-}
+/* Short lists without a repeat are checked by a plain search and take no
+ * memory; the first repeat or a long list moves every name into a table of
+ * first positions with their repeat counts.
+ */
+class XmlDuplicates {
+	public:
+		
+		XmlDuplicates(const Vector<Xml::Argument> &args) : args(args), known(args.size()) { }
+		
+		// the argument at num, after those before it
+		void add(int num) {
+			if(slots.size() == 0) {
+				if(num < LINEAR_ARGS) {
+					int i = 0;
+					while(i < num && same(args[i].name,args[num].name) == 0) i++;
+					if(i == num) return;
+				}
+				rebuild(num);
+			}
+			count(num,1);
+		}
+		
+		// one warning per repeated name, in the order of the first positions
+		void report() const {
+			if(slots.size() == 0) return;
+			for(int i = 0; i < args.size(); i++) {
+				int slot = find(i);
+				if(slots[slot] == i + 1 && repeats[slot]) warn_duplicate(args[i],repeats[slot]);
+			}
+		}
+		
+	private:
+		
+		// the slot of the name at num: its first position or an empty slot
+		int find(int num) const {
+			unsigned int mask = (unsigned int)slots.size() - 1;
+			unsigned int h = hash_name(args[num].name) & mask;
+			while(slots[(int)h] && same(args[slots[(int)h] - 1].name,args[num].name) == 0) h = (h + 1) & mask;
+			return (int)h;
+		}
+		
+		void count(int num,int counted) {
+			int slot = find(num);
+			if(slots[slot]) {
+				if(counted) repeats[slot]++;
+				return;
+			}
+			slots[slot] = num + 1;
+			repeats[slot] = 0;
+			if(++used * 2 > slots.size()) grow();
+		}
+		
+		void grow() {
+			Vector<int> old_slots = std::move(slots);
+			Vector<int> old_repeats = std::move(repeats);
+			resize(old_slots.size() * 2);
+			for(int i = 0; i < old_slots.size(); i++) {
+				if(old_slots[i] == 0) continue;
+				int slot = find(old_slots[i] - 1);
+				slots[slot] = old_slots[i];
+				repeats[slot] = old_repeats[i];
+			}
+		}
+		
+		void resize(int capacity) {
+			slots.resize(capacity);
+			repeats.resize(capacity);
+			for(int i = 0; i < capacity; i++) slots[i] = 0;
+		}
+		
+		// the table of the names before num; the earlier list counts no repeats
+		void rebuild(int num) {
+			int capacity = 64;
+			while(capacity < num * 2) capacity *= 2;
+			resize(capacity);
+			used = 0;
+			for(int i = 0; i < num; i++) count(i,i >= known);
+		}
+		
+		const Vector<Xml::Argument> &args;
+		int known;
+		int used = 0;
+		Vector<int> slots;
+		Vector<int> repeats;
+};
 
 } // namespace
 
@@ -585,15 +633,17 @@ int read_new_args(const Xml *xml,const char *text,Vector<Xml::Argument> &ret,Xml
 	if(total == 0) return (int)(s - text);
 	Argument *slots = (Argument*)arena->allocate(sizeof(Argument) * (size_t)total);
 	for(int i = 0; i < total; i++) ::new(slots + i) Argument();
-	Vector<int> index;
+	XmlDuplicates duplicates(ret);
 	for(int i = 0; i < num; i++) {
 		const ArgSpan &span = spans[i];
 		Argument &arg = slots[i];
 		decode_into(arena,arg.name,span.name,(int)(span.name_end - span.name));
 		if(span.value) decode_into(arena,arg.value,span.value,(int)(span.value_end - span.value));
 		XmlVectorFields<Argument>::borrow(ret,slots,i + 1,total);
-		check_duplicate(ret,index);
+		duplicates.add(i);
 	}
+	XmlVectorFields<Argument>::borrow(ret,slots,num,total);
+	duplicates.report();
 	XmlVectorFields<Argument>::borrow(ret,slots,total,total);
 	if(failed) {
 		const ArgSpan &span = spans[num];
@@ -615,7 +665,7 @@ int read_args_into(const Xml *xml,const char *text,Vector<Xml::Argument> &ret,Xm
 	if(arena && ret.getCapacity() == 0) return (int)(s - text) + read_new_args(xml,s,ret,arena);
 	// slots of an arena list are only reused once they are the element's own
 	xml_own_args(ret);
-	Vector<int> index;
+	XmlDuplicates duplicates(ret);
 	if(*s && is_class(*s,CLASS_ARGS_END) == 0) ret.allocate(ret.size() + count_args(s));
 	while(*s && is_class(*s,CLASS_ARGS_END) == 0) {
 		// a slot past the end may hold an earlier argument: it is reset;
@@ -634,8 +684,9 @@ int read_args_into(const Xml *xml,const char *text,Vector<Xml::Argument> &ret,Xm
 		} else {
 			arg.value.clear();
 		}
-		check_duplicate(ret,index);
+		duplicates.add(ret.size() - 1);
 	}
+	duplicates.report();
 	return (int)(s - text);
 }
 

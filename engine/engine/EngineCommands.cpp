@@ -7,6 +7,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/Dir.h"
@@ -19,6 +20,7 @@
 #include "engine/EngineInterpreter.h"
 #include "engine/EngineSettings.h"
 #include "engine/VideoMode.h"
+#include "filesystem/FileSave.h"
 #include "filesystem/FileSystem.h"
 #include "image/Image.h"
 #include "render/Render.h"
@@ -95,6 +97,18 @@ void Engine::video_grab(int argc,char **argv) {
 	else grab_name.clear();
 }
 
+/* An empty picture whose writer was killed before its picture was in place
+ * (its temporary file names a process that is gone) gives its number back;
+ * a live copy's claim and its temporary file are left alone.
+ */
+static int engine_screenshot_abandoned(const char *name) {
+	struct stat st;
+	if(::stat(name,&st) != 0 || S_ISREG(st.st_mode) == 0 || st.st_size != 0) return 0;
+	if(FileSave::removeLeftovers(name) == 0) return 0;
+	if(::stat(name,&st) != 0 || st.st_size != 0) return 0;
+	return (::unlink(name) == 0);
+}
+
 /* A free number is claimed by making its file, not only found free: another
  * copy of the program on the same folder then goes on to the next one.
  */
@@ -120,6 +134,7 @@ int Engine::getScreenshotName(String &name) {
 			String file = base;
 			file += engine_screenshot_extensions[j];
 			taken = Dir::isFile(file.get());
+			if(taken && engine_screenshot_abandoned(file.get())) taken = 0;
 		}
 		if(taken == 0) {
 			name = base;

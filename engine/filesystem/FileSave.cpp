@@ -95,22 +95,24 @@ namespace {
 	
 	// the temporary files of path left by processes that are gone (killed
 	// during a save); a reused process id only keeps a leftover a while longer
-	void save_remove_leftovers(const String &path) {
+	int save_remove_leftovers(const String &path) {
 		const char *slash = strrchr(path.get(),'/');
 		String folder = (slash) ? String::substr(path.get(),0,(int)(slash - path.get()) + 1) : String("./");
 		const char *base = (slash) ? slash + 1 : path.get();
 		size_t length = strlen(base);
-		if(length == 0) return;
+		if(length == 0) return 0;
 		DIR *dir = opendir(folder.get());
-		if(dir == NULL) return;
+		if(dir == NULL) return 0;
 		long self = (long)getpid();
+		int ret = 0;
 		while(struct dirent *entry = readdir(dir)) {
 			long pid = save_temporary_pid(entry->d_name,base,length);
 			if(pid <= 0 || pid == self) continue;
 			if(::kill((pid_t)pid,0) == 0 || errno != ESRCH) continue;
-			::unlinkat(dirfd(dir),entry->d_name,0);
+			if(::unlinkat(dirfd(dir),entry->d_name,0) == 0) ret++;
 		}
 		closedir(dir);
+		return ret;
 	}
 	
 	// a new file beside path, named apart from every other writer's; -1 when none can be made
@@ -417,6 +419,11 @@ const char *FileSave::getTarget() const {
  * leads to (a link to the link would follow the next save), and the backup
  * stays beside the name.
  */
+int FileSave::removeLeftovers(const char *path) {
+	if(path == NULL) return 0;
+	return save_remove_leftovers(String(path));
+}
+
 int FileSave::backup(const char *path,const char *suffix) {
 	if(path == NULL || suffix == NULL) return 0;
 	struct stat st;

@@ -53,6 +53,10 @@ class FileSave : public File {
 		// name replaced at once; 1 when there is no file to keep
 		static int backup(const char *path,const char *suffix);
 		
+		// the temporary files of the path left by processes that are gone,
+		// removed; the number removed
+		static int removeLeftovers(const char *path);
+		
 		// a whole buffer saved under the name
 		static int save(const char *name,const void *data,int size,const char *backup_suffix = NULL);
 		

@@ -932,6 +932,91 @@ void Interpreter::parse_expression_item(const Code &item,const char *expression,
 	}
 }
 
+/* Each call or index compiles its inside as an expression of its own, one
+ * level deeper, and each level copies the rest of its text first: a run of
+ * them past the limit is found in one walk of the outermost expression, so
+ * that it is refused before any level copied anything. Groups and prefix
+ * operators stay on the operator stack and count nothing here. The inside
+ * of the first call or index past the room left, or NULL.
+ */
+namespace {
+
+inline int is_word_char(char c) {
+	return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+inline int is_blank_char(char c) {
+	return (c == ' ' || c == '\t' || c == '\n' || c == '\r');
+}
+
+// past a literal that starts at s: at its closing quote, or at the end
+inline const char *skip_literal(const char *s) {
+	char quote = *s;
+	for(s++; *s && *s != quote; s++) {
+		if(*s == '\\' && s[1]) s++;
+	}
+	return s;
+}
+
+/* The last argument of the first call or index past the room left that
+ * holds something deeper still: arguments are compiled from the last, so
+ * that is the text the compiler would have refused at that level. NULL
+ * when the run fits.
+ */
+const char *find_too_deep_call(const char *text,int room,int &length) {
+	VectorStack<char,64> counted;
+	int calls = 0;
+	const char *over = NULL;
+	const char *hit = NULL;
+	char last = ' ';
+	for(const char *s = text; *s && hit == NULL; s++) {
+		char c = *s;
+		if(c == '(' || c == '[' || c == '{') {
+			char call = (c == '(' && is_word_char(last)) || (c == '[' && (is_word_char(last) || last == ']'));
+			counted.append(call);
+			if(call && ++calls == room + 1) over = s;
+		} else if(c == ')' || c == ']' || c == '}') {
+			if(counted.size()) {
+				if(counted[counted.size() - 1] && calls-- == room + 1) over = NULL;
+				counted.resize(counted.size() - 1);
+			}
+		} else if(is_blank_char(c) == 0) {
+			// an operand of a level past the room
+			if(calls > room) hit = s;
+			else if(c == '"' || c == '\'') {
+				s = skip_literal(s);
+				if(*s == '\0') break;
+			}
+		}
+		if(is_blank_char(c) == 0) last = c;
+	}
+	if(hit == NULL || over == NULL) return NULL;
+	// the last part of that call's inside, after the last comma of its own
+	// level, without its leading blanks
+	const char *begin = over + 1;
+	int depth = 0;
+	const char *e = begin;
+	for(; *e; e++) {
+		char c = *e;
+		if(c == '"' || c == '\'') {
+			e = skip_literal(e);
+			if(*e == '\0') break;
+			continue;
+		}
+		if(c == '(' || c == '[' || c == '{') depth++;
+		else if(c == ')' || c == ']' || c == '}') {
+			if(depth-- == 0) break;
+		} else if(c == ',' && depth == 0) {
+			begin = e + 1;
+		}
+	}
+	while(begin < e && is_blank_char(*begin)) begin++;
+	length = (int)(e - begin);
+	return begin;
+}
+
+}
+
 /*
  */
 void Interpreter::parse_expression(const char *text,NameSpace *ns) {
@@ -947,6 +1032,16 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 	
 	Nesting nesting(parse_nesting);
 	if(parse_nesting > MAX_NESTING) error("Interpreter::parse_expression(): too deep nesting in \"%s\" expression\n",text);
+	if(expression_nesting == 0) {
+		int length = 0;
+		const char *deep = find_too_deep_call(text,MAX_NESTING - parse_nesting,length);
+		if(deep) {
+			String inner;
+			inner.append(deep,length);
+			error("Interpreter::parse_expression(): too deep nesting in \"%s\" expression\n",inner.get());
+		}
+	}
+	Nesting expression(expression_nesting);
 	
 	/* The postfix list: one per level of nested expressions, kept for the
 	 * thread's later expressions so that neither the list nor its items'

@@ -122,6 +122,12 @@ void Interpreter::scanned_group(const char *begin,int length,const char *text) {
 
 // the length of the group the scan found at begin, 0 when none
 int Interpreter::find_scanned_group(const char *begin,char open) const {
+	int length = find_scanned_group_at(begin,open);
+	if(scanned_end && begin + length > scanned_end) return 0;
+	return length;
+}
+
+int Interpreter::find_scanned_group_at(const char *begin,char open) const {
 	if(scanned_groups == NULL || *begin != open) return 0;
 	const Vector<ScannedGroup> &groups = *scanned_groups;
 	int &k = scanned_cursor;
@@ -161,10 +167,14 @@ int Interpreter::parse(const char *text,NameSpace *ns) {
 	ParseList list(parse_list,next_parse_list());
 	// the groups of the list's scan, for as long as the list is compiled;
 	// most lists hold a few, which take no allocation
+	const char *inside = parse_inside;
+	parse_inside = NULL;
+	int shared = (inside && scanned_groups && scanned_text && parse_owned && scanned_text >= parse_owned && scanned_text <= text && inside <= parse_owned_end);
 	VectorStack<ScannedGroup,8> groups;
-	ParseRestore<Vector<ScannedGroup>*> groups_list(scanned_groups,&groups);
-	ParseRestore<const char*> groups_text(scanned_text,text);
-	ParseRestore<int> groups_cursor(scanned_cursor,0);
+	ParseRestore<Vector<ScannedGroup>*> groups_list(scanned_groups,shared ? scanned_groups : &groups);
+	ParseRestore<const char*> groups_text(scanned_text,shared ? scanned_text : text);
+	ParseRestore<const char*> groups_end(scanned_end,shared ? inside : NULL);
+	ParseRestore<int> groups_cursor(scanned_cursor,shared ? scanned_cursor : 0);
 	
 	// everything declared in this block is known before its first statement
 	parse_prototype(2,text,ns);
@@ -859,12 +869,44 @@ int Interpreter::parse_substatement(const char *text,NameSpace *ns,int loop) {
 	// a header with nothing after it would take no statement, and a
 	// while(1) at the end of a script would then never end
 	if(*begin == '\0') error("Interpreter::parse(): missing statement after the header\n");
-	String statement;
-	int ret = read_area(text,statement);
+	int ret = 0;
+	int length = 0;
+	{
+		String statement;
+		ret = read_area(text,statement);
+		length = statement.size();
+	}
 	if(loop) ns->setLoopFlag(1);
-	parse_body(statement.get(),get_position(begin),ns);
+	parse_area(begin,length,get_position(begin),ns);
 	if(loop) ns->setLoopFlag(0);
 	return ret;
+}
+
+/* A statement is compiled where it lies, ended for as long as it takes by a
+ * zero in place of the character after it: a copy per level would make a
+ * chain of headers cost its depth times its length. A text the compiler
+ * does not own is copied once, and the statements in the copy end in it.
+ */
+namespace {
+struct ParseEnd {
+	explicit ParseEnd(char *end) : end(end), saved(*end) { *end = '\0'; }
+	~ParseEnd() { *end = saved; }
+	char *end;
+	char saved;
+};
+}
+
+int Interpreter::parse_area(const char *text,int length,int position,NameSpace *ns) {
+	if(parse_owned && text >= parse_owned && text + length <= parse_owned_end) {
+		ParseEnd end(const_cast<char*>(text + length));
+		ParseRestore<const char*> inside(parse_inside,text + length);
+		return parse_body(text,position,ns);
+	}
+	String copy;
+	copy.append(text,length);
+	ParseRestore<const char*> owned(parse_owned,copy.get());
+	ParseRestore<const char*> owned_end(parse_owned_end,copy.get() + copy.size());
+	return parse_body(copy.get(),position,ns);
 }
 
 /* if (c) S1 [else S2]. An else branch that is an if statement is compiled

@@ -483,11 +483,21 @@ class VELMORA_API Interpreter {
 		// refused before the compiler's recursion exhausts the stack
 		enum { MAX_NESTING = 1024 };
 		int parse_nesting = 0;
+		// expressions being compiled: only the outermost looks for runs of
+		// calls deeper than the limit
+		int expression_nesting = 0;
 		
 		// the text being compiled and its offset in the preprocessed source,
 		// so that positions inside cut-out bodies map back to file and line
 		const char *parse_text = nullptr;
 		int parse_text_offset = 0;
+		
+		// a text the compiler owns (the source or its copy of a statement), in
+		// which a statement is ended in place while it is compiled; its end is
+		// the terminating zero
+		const char *parse_owned = nullptr;
+		const char *parse_owned_end = nullptr;
+		int parse_area(const char *text,int length,int position,NameSpace *ns);
 		
 		// the number of the statement list being compiled (each text the
 		// compiler walks gets a new one), so that a place in one text is
@@ -506,8 +516,14 @@ class VELMORA_API Interpreter {
 		Vector<ScannedGroup> *scanned_groups = nullptr;
 		const char *scanned_text = nullptr;
 		mutable int scanned_cursor = 0;		// the statements read the groups in order
+		// a statement ended in place looks its groups up in the enclosing
+		// list's scan, up to its own end: each level of a chain of headers
+		// would otherwise keep the groups of the whole rest
+		const char *scanned_end = nullptr;
+		const char *parse_inside = nullptr;
 		void scanned_group(const char *begin,int length,const char *text);
 		int find_scanned_group(const char *begin,char open) const;
+		int find_scanned_group_at(const char *begin,char open) const;
 		
 		static Interpreter *interpreter;
 		

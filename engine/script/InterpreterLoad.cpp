@@ -223,7 +223,11 @@ int Interpreter::load(const char *name,const char *cache) {
 			parse_position = 0;
 			parse_text = text;
 			parse_text_offset = 0;
+			parse_owned = text;
+			parse_owned_end = text + length;
 			parse(text,global_namespace);
+			parse_owned = NULL;
+			parse_owned_end = NULL;
 			brace_depth = 0;
 			parse_position = -1;
 			parse_text = NULL;
@@ -280,6 +284,8 @@ int Interpreter::load(const char *name,const char *cache) {
 	if(text) Memory::deallocate(text);
 	parse_text = NULL;
 	parse_text_offset = 0;
+	parse_owned = NULL;
+	parse_owned_end = NULL;
 	if(pushed) pop_state();
 	parser = saved;
 	

@@ -709,11 +709,41 @@ TEST(XmlText, ArgumentForms) {
 	xml.clear();
 	xml.parse(tag.c_str());
 	EXPECT_EQ(xml.getNumArgs(), 43);
-	EXPECT_EQ(log.warnings(), 4) << log.all();
-	EXPECT_EQ(log.count("\"k5\" argument is already defined with \"5\" value"), 1);
-	EXPECT_EQ(log.count("\"k35\" argument is already defined with \"35\" value"), 2);
-	EXPECT_EQ(log.count("\"k35\" argument is already defined with \"y\" value"), 1);
+	EXPECT_EQ(log.warnings(), 2) << log.all();
+	EXPECT_EQ(log.count("\"k5\" argument is already defined with \"5\" value\n"), 1);
+	EXPECT_EQ(log.count("\"k35\" argument is already defined with \"35\" value (repeated 2 times)\n"), 1);
 	EXPECT_STREQ(xml.getArg("k35").get(), "35");
+}
+
+// A name given many times is one warning with its count, and a tag of a
+// great many equal names reads in linear time: the list is kept whole.
+TEST(XmlText, RepeatedNamesWarnOncePerName) {
+	struct Case {
+		int repeats;
+		int distinct;
+	};
+	// short lists, the switch to the table, and a long one (about 1.2 MB)
+	const Case cases[] = { { 3, 1 }, { 40, 1 }, { 5, 20 }, { 200000, 1 }, { 2, 50000 } };
+	for(const Case &c : cases) {
+		std::string tag = "<a";
+		for(int r = 0; r < c.repeats; r++) {
+			for(int d = 0; d < c.distinct; d++) tag += " n" + std::to_string(d) + "=\"" + std::to_string(r) + "\"";
+		}
+		tag += "/>";
+		for(int nested = 0; nested < 2; nested++) {
+			LogLines log;
+			Xml doc;
+			doc.parse(nested ? ("<r>" + tag + "</r>").c_str() : tag.c_str());
+			const Xml *xml = nested ? doc.getChild(0) : &doc;
+			ASSERT_NE(xml, nullptr);
+			ASSERT_EQ(xml->getNumArgs(), c.repeats * c.distinct) << c.repeats;
+			EXPECT_STREQ(xml->getArg("n0").get(), "0");
+			EXPECT_EQ(log.warnings(), c.distinct) << c.repeats;
+			std::string line = "Xml::read_args(): \"n0\" argument is already defined with \"0\" value";
+			if(c.repeats > 2) line += " (repeated " + std::to_string(c.repeats - 1) + " times)";
+			EXPECT_EQ(log.count(line + "\n"), 1) << c.repeats << " " << log.all().substr(0, 300);
+		}
+	}
 }
 
 // The outermost element reads its arguments into a list of its own, the

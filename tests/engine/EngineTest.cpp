@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -252,6 +253,70 @@ TEST(EngineTest, ScreenshotThatFailsGivesItsNumberBack) {
 	EXPECT_NE(err.find("Engine::video_grab(): can't get screenshot \"" + root + "screenshots/00000.tga\""),std::string::npos) << err;
 	struct stat st;
 	EXPECT_NE(stat((root + "screenshots/00000.tga").c_str(),&st),0);
+	std::string command_line = "rm -rf '" + std::string(pattern) + "'";
+	EXPECT_EQ(system(command_line.c_str()),0);
+}
+
+// a copy killed while it wrote a picture leaves its empty claim and its
+// temporary file: the next grab removes both and takes the number again,
+// while a live copy's claim and temporary file stay as they are
+TEST(EngineTest, ScreenshotOfAKilledCopyGivesItsNumberBack) {
+	char pattern[] = "/tmp/velmora-shots-XXXXXX";
+	ASSERT_NE(mkdtemp(pattern),nullptr);
+	std::string root = std::string(pattern) + "/";
+	std::string shots = root + "screenshots/";
+	ASSERT_EQ(mkdir(shots.c_str(),0755),0);
+	// a process that is gone, and another copy that runs
+	pid_t dead = fork();
+	if(dead == 0) _exit(0);
+	ASSERT_GT(dead,0);
+	waitpid(dead,nullptr,0);
+	pid_t live = fork();
+	if(live == 0) {
+		pause();
+		_exit(0);
+	}
+	ASSERT_GT(live,0);
+	auto touch = [&](const std::string &name,const std::string &text) {
+		FILE *file = fopen((shots + name).c_str(),"wb");
+		ASSERT_NE(file,nullptr);
+		fwrite(text.data(),1,text.size(),file);
+		fclose(file);
+	};
+	std::string gone = "." + std::to_string(dead) + ".0.tmp";
+	std::string running = "." + std::to_string(live) + ".0.tmp";
+	touch("00000.tga","picture");
+	touch("00001.tga","");
+	touch("00001.tga" + gone,"half a pict");
+	touch("00002.tga","");
+	touch("00002.tga" + running,"being written");
+	// a picture that was put in place keeps it; only the leftover goes
+	touch("00003.png","whole");
+	touch("00003.png" + gone,"older try");
+	touch("00004.tga","");
+	touch("00004.tga" + gone,"");
+	Engine e;
+	e.setSavePath(root.c_str());
+	video_extension.set(0);
+	String name;
+	struct stat st;
+	EXPECT_EQ(e.getScreenshotName(name),1);
+	EXPECT_EQ(std::string(name.get()),shots + "00001.tga");
+	EXPECT_NE(stat((shots + "00001.tga" + gone).c_str(),&st),0);
+	EXPECT_EQ(stat((shots + "00002.tga").c_str(),&st),0);
+	EXPECT_EQ(stat((shots + "00002.tga" + running).c_str(),&st),0);
+	EXPECT_EQ(e.getScreenshotName(name),1);
+	EXPECT_EQ(std::string(name.get()),shots + "00004.tga");
+	EXPECT_NE(stat((shots + "00004.tga" + gone).c_str(),&st),0);
+	EXPECT_EQ(e.getScreenshotName(name),1);
+	EXPECT_EQ(std::string(name.get()),shots + "00005.tga");
+	EXPECT_EQ(stat((shots + "00003.png").c_str(),&st),0);
+	EXPECT_EQ(st.st_size,5);
+	EXPECT_EQ(stat((shots + "00000.tga").c_str(),&st),0);
+	EXPECT_EQ(st.st_size,7);
+	EXPECT_EQ(stat((shots + "00002.tga" + running).c_str(),&st),0);
+	kill(live,SIGKILL);
+	waitpid(live,nullptr,0);
 	std::string command_line = "rm -rf '" + std::string(pattern) + "'";
 	EXPECT_EQ(system(command_line.c_str()),0);
 }

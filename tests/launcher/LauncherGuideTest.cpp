@@ -210,3 +210,17 @@ TEST_F(LauncherGuideTest, ReadmeLinksTheGuideNearTheTop) {
 	for(size_t i = 0; i < link; i++) lines += (readme[i] == '\n');
 	EXPECT_LT(lines, 30) << "the link is below the first screen";
 }
+
+// what content from others may do is told where a user looks for limits:
+// beside running commands and writing, reading files and the environment and
+// sending them out, and a package dropped in the folder answering its names
+TEST_F(LauncherGuideTest, ReadmeWarnsWhatOthersContentMayDo) {
+	std::string readme = read_file(launcherGuide_source() + "/README.md");
+	size_t begin = readme.find("## What it does not do");
+	ASSERT_NE(begin, std::string::npos);
+	size_t end = readme.find("\n## ", begin + 1);
+	std::string section = readme.substr(begin, end - begin);
+	for(char &c : section) if(c == '\n') c = ' ';
+	const char *told[] = { "run commands", "open sockets", "write any path", "read any file the user can read", "the environment", "send what they read out", "answers every file name the folder itself lacks" };
+	for(const char *words : told) EXPECT_NE(section.find(words), std::string::npos) << words;
+}

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -726,6 +729,74 @@ TEST_F(CompilerTest, DeepNesting) {
 			EXPECT_NE(loaded.log.find(c.message),std::string::npos) << loaded.log.substr(0,300);
 		}
 	}
+}
+
+/* A chain of headers without braces nests one statement per header, a
+ * chain of calls one expression per call: a chain refused at the limit
+ * costs about its own size, not its depth times its length, and is refused
+ * with the message of the level that passes the limit. The child runs with
+ * a data limit well above what the refusal takes.
+ */
+TEST_F(CompilerTest, DeepChainsAreRefusedAtTheirOwnSize) {
+	struct Case { const char *before; const char *open; const char *inside; const char *close; int count; const char *message; } cases[] = {
+		{ "", "if(1) ", "x = 1;", "", 10000, "main.cpp:4: Interpreter::parse_expression(): too deep nesting in \"1\" expression\n" },
+		{ "", "while(0) ", "x = 1;", "", 8000, "main.cpp:4: Interpreter::parse_expression(): too deep nesting in \"0\" expression\n" },
+		{ "", "for(;0;) ", "x = 1;", "", 8000, "main.cpp:4: Interpreter::parse_expression(): too deep nesting in \"0\" expression\n" },
+		{ "x = ", "g(", "1", ")", 100000, "main.cpp:4: Interpreter::parse_expression(): too deep nesting in \"g(g(g(" },
+		{ "x = ", "a[", "0", "]", 100000, "main.cpp:4: Interpreter::parse_expression(): too deep nesting in \"a[a[a[" },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.open);
+		std::string source = std::string("int x;\nint g(int v) { return v; }\nint a[4];\n") + c.before;
+		for(int i = 0; i < c.count; i++) source += c.open;
+		source += c.inside;
+		for(int i = 0; i < c.count; i++) source += c.close;
+		if(c.before[0]) source += ";";
+		source += "\nint main() { return x; }\n";
+		std::string path = compiler_temp_path("chain.cpp");
+		write_file(path,source);
+		fflush(stdout);
+		fflush(stderr);
+		pid_t child = fork();
+		ASSERT_GE(child,0);
+		if(child == 0) {
+#if !defined(VELMORA_SANITIZE) && !defined(__SANITIZE_ADDRESS__)
+			struct rlimit limit;
+			getrlimit(RLIMIT_DATA,&limit);
+			std::ifstream status("/proc/self/status");
+			std::string line;
+			long data = 0;
+			while(std::getline(status,line)) {
+				if(line.compare(0,7,"VmData:") == 0) data = atol(line.c_str() + 7) * 1024;
+			}
+			limit.rlim_cur = (rlim_t)(data + (64 << 20));
+			setrlimit(RLIMIT_DATA,&limit);
+#endif
+			int null = open("/dev/null",O_WRONLY);
+			dup2(null,1);
+			dup2(null,2);
+			Interpreter interpreter;
+			int ok = interpreter.load(path.c_str(),NULL);
+			_exit(ok ? 2 : (interpreter.getGlobalNameSpace() == NULL) ? 0 : 3);
+		}
+		int status = 0;
+		waitpid(child,&status,0);
+		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+		// the same refusal, read in this process
+		Interpreter interpreter;
+		CompilerLoaded loaded = compiler_load_source(interpreter,source);
+		EXPECT_EQ(loaded.ok,0);
+		EXPECT_NE(loaded.log.find(c.message),std::string::npos) << loaded.log.substr(0,300);
+		std::remove(path.c_str());
+	}
+	// a chain well within the limit compiles and runs
+	std::string source = "int x;\n";
+	for(int i = 0; i < 300; i++) source += "if(1) while(x < 1) ";
+	source += "x++;\nint main() { return x; }\n";
+	Interpreter interpreter;
+	CompilerLoaded loaded = compiler_load_source(interpreter,source);
+	ASSERT_EQ(loaded.ok,1) << loaded.log.substr(0,300);
+	EXPECT_EQ(compiler_result_of(interpreter,"main"),"int: 1");
 }
 
 /******************************************************************************\

@@ -1,8 +1,9 @@
 // libFuzzer target of the program store's reader: the input is a store
-// file. Lookups must fail cleanly on any damage; an entry added to a store
-// whose index reads must come back as it was written.
+// file, of today's form or an older one. Lookups must fail cleanly on any
+// damage; an entry added to any store must come back as it was written.
 
 #include "FuzzFiles.h"
+#include "base/CRC32.h"
 #include "base/Memory.h"
 #include "render/null/NULLShader.h"
 
@@ -20,15 +21,14 @@ uint32_t u32(const uint8_t *p) {
 	return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
 }
 
-// whether the input's index may already hold a record of that key length:
-// a damaged entry under it would then answer before the added one
-int may_hold(const uint8_t *data, size_t size, uint32_t length) {
-	if(size < 4) return 0;
-	uint32_t count = u32(data + size - 4);
-	if(count > (size - 4) / 12) return 1;
-	const uint8_t *index = data + size - 4 - 12 * (size_t)count;
-	for(uint32_t i = 0; i < count; i++) {
-		if(u32(index + 12 * i + 4) == length) return 1;
+// whether the input may already hold an entry under the key: a damaged one
+// would then answer before the added one. An entry of either form names its
+// key by the CRC-32 and the length side by side.
+int may_hold(const uint8_t *data, size_t size, const char *key) {
+	uint32_t length = (uint32_t)strlen(key);
+	uint32_t crc = CRC32::calculate(key, (int)length);
+	for(size_t i = 0; i + 8 <= size; i++) {
+		if(u32(data + i) == crc && u32(data + i + 4) == length) return 1;
 	}
 	return 0;
 }
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	
 	const char *key = "fuzz-store-key-not-in-the-seeds";
 	const std::string added = "compiled program";
-	int before = lookup(key, out) || may_hold(data, size, (uint32_t)strlen(key));
+	int before = lookup(key, out) || may_hold(data, size, key);
 	if(StoreShader::save_cache(key, (const unsigned char*)added.data(), (int)added.size()) && before == 0) {
 		if(lookup(key, out) == 0 || out != added) fuzz::difference("added entry", added, out);
 	}
