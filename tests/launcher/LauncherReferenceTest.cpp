@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <map>
@@ -278,9 +279,23 @@ std::string launcherReference_prototype(const std::string &line, const std::stri
 	if(own.size() > section.size() && own.compare(0, section.size() + 1, section + ".") == 0) own = own.substr(section.size() + 1);
 	LauncherReferenceNote *note = notes.find(section, own + "/" + std::to_string(types.size()));
 	std::vector<std::string> names;
-	if(note) {
+	// a getter says what its setter sets, its arguments the setter's after
+	// the value (the surface of "getCastShadow(surface)")
+	if(note == nullptr) {
+		for(const char *prefix : { "get", "is" }) {
+			size_t length = strlen(prefix);
+			if(own.size() > length && launcherReference_starts(own, prefix) && isupper((unsigned char)own[length])) {
+				note = notes.find(section, "set" + own.substr(length) + "/" + std::to_string(types.size() + 1));
+				if(note) {
+					names.assign(note->names.begin() + 1, note->names.end());
+					break;
+				}
+			}
+		}
+	} else {
 		names = note->names;
-	} else if(types.size() == 1 && own.size() > 3 && launcherReference_starts(own, "set") && isupper((unsigned char)own[3])) {
+	}
+	if(note == nullptr && types.size() == 1 && own.size() > 3 && launcherReference_starts(own, "set") && isupper((unsigned char)own[3])) {
 		names.push_back(std::string(1, (char)tolower((unsigned char)own[3])) + own.substr(4));
 	}
 	std::string args;
