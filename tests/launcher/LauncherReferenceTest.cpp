@@ -215,12 +215,14 @@ LauncherReferenceNotes launcherReference_read_notes(const std::string &text) {
 			size_t bar = rest.find(" | ");
 			if(bar != std::string::npos) {
 				size_t second = rest.find(" | ", bar + 3);
+				// "<child> | SAMPLE |": the line of the child's setter
+				if(second == std::string::npos && rest.size() >= bar + 5 && rest.compare(rest.size() - 2, 2, " |") == 0) second = rest.size() - 2;
 				if(second == std::string::npos) {
 					notes.errors.push_back(where + "a child element needs \"<child> | SAMPLE | line\"");
 					continue;
 				}
 				note.sample = launcherReference_trim(rest.substr(bar + 3, second - bar - 3));
-				note.line = launcherReference_trim(rest.substr(second + 3));
+				note.line = (second + 3 <= rest.size()) ? launcherReference_trim(rest.substr(second + 3)) : std::string();
 				notes.children[section].push_back(key);
 			} else {
 				if(rest.empty() || rest[0] != ':') {
@@ -240,7 +242,8 @@ LauncherReferenceNotes launcherReference_read_notes(const std::string &text) {
 			note.line = launcherReference_trim(line.substr(close + 2));
 			key = line.substr(0, open) + "/" + std::to_string(note.names.size());
 		}
-		if(note.line.empty()) notes.errors.push_back(where + "a note without its line");
+		// a child element may take the line of its setter
+		if(note.line.empty() && note.sample.empty()) notes.errors.push_back(where + "a note without its line");
 		if(notes.sections[section].count(key)) notes.errors.push_back(where + key + " is noted twice in " + section);
 		notes.sections[section][key] = note;
 	}
@@ -440,7 +443,12 @@ class LauncherReferenceTest : public LauncherFixture {
 			if(section == "Body" || is(bodies)) return "<node type=\"ObjectDummy\"><body type=\"" + (section == "Body" ? std::string("BodyRigid") : section) + "\">" + sample + "</body></node>";
 			if(section == "Shape" || is(shapes)) return "<node type=\"ObjectDummy\"><body type=\"BodyDummy\"><shape type=\"" + (section == "Shape" ? std::string("ShapeBox") : section) + "\">" + sample + "</shape></body></node>";
 			// a base of the node types stands for its plain kind
-			std::string type = (section == "Object") ? "ObjectDummy" : (section == "Node") ? "NodeDummy" : section;
+			static const std::map<std::string, std::string> plain = {
+				{ "Node", "NodeDummy" }, { "Object", "ObjectDummy" }, { "Player", "PlayerDummy" },
+				{ "Light", "LightOmni" }, { "Decal", "DecalOmni" },
+			};
+			auto kind = plain.find(section);
+			std::string type = (kind == plain.end()) ? section : kind->second;
 			return "<node type=\"" + type + "\">" + sample + "</node>";
 		}
 		
@@ -620,7 +628,13 @@ TEST_F(LauncherReferenceTest, TheReferenceIsTheEnginesOwn) {
 				std::string tag = child.substr(1, child.size() - 2);
 				std::string saved = read_file(data + "reference/child/" + section + "." + tag + ".saved");
 				EXPECT_NE(saved.find("<" + tag), std::string::npos) << launcherReference_notes_file << ":" << note->source_line << ": " << section << " does not keep " << child << " of " << note->sample;
-				text += "- `" + child + "`: " + note->line + " As in `" + note->sample + "`.\n";
+				std::string line = note->line;
+				if(line.empty()) {
+					LauncherReferenceNote *setter = notes.find(section, launcherReference_setter(tag) + "/1");
+					EXPECT_NE(setter, nullptr) << launcherReference_notes_file << ":" << note->source_line << ": " << child << " has no line and " << section << " no note of its setter";
+					if(setter) line = setter->line;
+				}
+				text += "- `" + child + "`: " + line + " As in `" + note->sample + "`.\n";
 			}
 		}
 		return text.empty() ? text : "It takes these elements too:\n\n" + text + "\n";
