@@ -662,7 +662,7 @@ TEST_F(LauncherReferenceTest, TheReferenceIsTheEnginesOwn) {
 	std::string md;
 	md += "# Reference\n\n";
 	md += "What the engine knows, listed by the engine itself: the world file's node types with the elements the engine writes for them, the classes, functions and constants it gives scripts, and the console's commands and variables. Search this page for a name (`WorldTrigger`, `setCallback`, `engine.world.`, `state_save`). [Your first game](first-game.md) shows them at work.\n\n";
-	md += "This file is generated, not written: `" + std::string(launcherReference_regenerate) + "` makes it again from a run of the launcher with the do-nothing video and sound back ends (`-video_app null -sound_app null`).\n\n";
+	md += "This file is generated, not written: `" + std::string(launcherReference_regenerate) + "` makes it again from a run of the launcher with the do-nothing video and sound back ends (`-video_app null -sound_app null`). The parameter names and the line after `//` beside a function, and the line of an element, come from `" + std::string(launcherReference_notes_file) + "`, which the same test holds to what the engine has: a note of a function or element the engine lacks fails it. A setter of one value without a note is named by what it sets; a getter says what its setter does.\n\n";
 	md += "- [World file: node types](#world-file-node-types)\n";
 	md += "- [Script classes](#script-classes)\n";
 	md += "- [Script functions](#script-functions)\n";
