@@ -344,12 +344,17 @@ std::string launcherReference_element_table(const std::string &saved, const std:
 		std::string line;
 		for(const std::string &section : sections) {
 			LauncherReferenceNote *note = notes.find(section, "<" + element.first + ">");
-			if(note == nullptr) note = notes.find(section, launcherReference_setter(element.first) + "/1");
+			// the setter of a value or of a pair ("life" of setLife(mean,spread))
+			for(int count = 1; note == nullptr && count <= 2; count++) note = notes.find(section, launcherReference_setter(element.first) + "/" + std::to_string(count));
+			// or of its getter, where a setter sets two ("life_mean" of getLifeMean)
+			if(note == nullptr) note = notes.find(section, "g" + launcherReference_setter(element.first).substr(1) + "/0");
 			if(note) {
 				line = note->line;
 				break;
 			}
 		}
+		// a bar of the line would end its cell
+		for(size_t at = line.find('|'); at != std::string::npos; at = line.find('|', at + 2)) line.insert(at, "\\");
 		md += "| `" + element.first + "` | " + (element.second.empty() ? std::string("") : "`" + element.second + "`") + " | " + line + " |\n";
 	}
 	return md + "\n";
