@@ -770,3 +770,54 @@ TEST_F(LauncherReferenceTest, TheReferenceIsTheEnginesOwn) {
 	}
 	EXPECT_TRUE(read_file(committed) == md) << "docs/reference.md is not what the engine lists now; make it again with:\n  " << launcherReference_regenerate;
 }
+
+// the notes name a function's parameters and say what it does; a getter
+// takes its setter's line, and a setter of one value without a note is
+// named by what it sets
+TEST(LauncherReferenceNotes, NameParametersAndLines) {
+	LauncherReferenceNotes notes = launcherReference_read_notes(
+		"== Body\n"
+		"setShapeTransform(num,transform): the transform of a shape.\n"
+		"setFrozen(frozen): 1 to put the body to sleep.\n"
+		"== Object\n"
+		"setCastShadow(cast,surface): 1 when the surface casts shadows.\n");
+	ASSERT_TRUE(notes.errors.empty());
+	const struct {
+		const char *section;
+		const char *line;
+		const char *expected;
+	} cases[] = {
+		{ "Body", "\tvoid setShapeTransform(int,mat4);", "\tvoid setShapeTransform(int num,mat4 transform);\t// the transform of a shape." },
+		{ "Body", "\tint isFrozen();", "\tint isFrozen();\t// 1 to put the body to sleep." },
+		{ "Object", "\tint getCastShadow(int);", "\tint getCastShadow(int surface);\t// 1 when the surface casts shadows." },
+		{ "Body", "\tvoid setName(string);", "\tvoid setName(string name);" },
+		{ "Body", "\tvoid addShape(Shape,mat4);", "\tvoid addShape(Shape,mat4);" },
+		{ "Body", "\tBody getChild(int);", "\tBody getChild(int);" },
+	};
+	for(const auto &c : cases) {
+		EXPECT_EQ(launcherReference_prototype(c.line, c.section, notes), c.expected) << c.line;
+	}
+	// what the listing used is not stale
+	EXPECT_TRUE(notes.sections["Body"]["setFrozen/1"].used);
+	EXPECT_TRUE(notes.sections["Body"]["setShapeTransform/2"].used);
+}
+
+// a note the reference cannot use is an error at its line, not a silent gap
+TEST(LauncherReferenceNotes, MalformedNotesAreNamedByLine) {
+	const struct {
+		const char *text;
+		const char *error;
+	} cases[] = {
+		{ "setX(x): a note before any section\n", ":1: a note before any section" },
+		{ "== Node\nsetX(x) the colon is missing\n", ":2: a function needs" },
+		{ "== Node\nsetX(x):\n", ":2: a note without its line" },
+		{ "== Node\n<size a line without its colon\n", ":2: an element without its '>'" },
+		{ "== Node\n<body> | <body/> a sample without its bar\n", ":2: a child element needs" },
+		{ "== Node\nsetX(x): one.\nsetX(y): two.\n", ":3: setX/1 is noted twice in Node" },
+	};
+	for(const auto &c : cases) {
+		LauncherReferenceNotes notes = launcherReference_read_notes(c.text);
+		ASSERT_EQ(notes.errors.size(), 1u) << c.text;
+		EXPECT_NE(notes.errors[0].find(c.error), std::string::npos) << notes.errors[0];
+	}
+}
