@@ -299,7 +299,13 @@ std::string launcherReference_prototype(const std::string &line, const std::stri
 		names = note->names;
 	}
 	if(note == nullptr && types.size() == 1 && own.size() > 3 && launcherReference_starts(own, "set") && isupper((unsigned char)own[3])) {
-		names.push_back(std::string(1, (char)tolower((unsigned char)own[3])) + own.substr(4));
+		// a leading run of capitals is one word: "hdrExposure" of "setHDRExposure"
+		std::string name = own.substr(3);
+		size_t run = 1;
+		while(run < name.size() && isupper((unsigned char)name[run])) run++;
+		if(run > 1 && run < name.size()) run--;
+		for(size_t i = 0; i < run; i++) name[i] = (char)tolower((unsigned char)name[i]);
+		names.push_back(name);
 	}
 	std::string args;
 	for(size_t i = 0; i < types.size(); i++) {
@@ -791,6 +797,9 @@ TEST(LauncherReferenceNotes, NameParametersAndLines) {
 		{ "Body", "\tint isFrozen();", "\tint isFrozen();\t// 1 to put the body to sleep." },
 		{ "Object", "\tint getCastShadow(int);", "\tint getCastShadow(int surface);\t// 1 when the surface casts shadows." },
 		{ "Body", "\tvoid setName(string);", "\tvoid setName(string name);" },
+		{ "Body", "\tvoid setHDRExposure(float);", "\tvoid setHDRExposure(float hdrExposure);" },
+		{ "Body", "\tvoid setIFps(float);", "\tvoid setIFps(float iFps);" },
+		{ "Body", "\tvoid setUV(vec4);", "\tvoid setUV(vec4 uv);" },
 		{ "Body", "\tvoid addShape(Shape,mat4);", "\tvoid addShape(Shape,mat4);" },
 		{ "Body", "\tBody getChild(int);", "\tBody getChild(int);" },
 	};
