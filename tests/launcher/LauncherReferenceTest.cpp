@@ -128,7 +128,6 @@ std::string launcherReference_saved_node(const std::string &saved) {
 	return out;
 }
 
-
 // the notes beside the engine's listing: a parameter name for each argument
 // and a line for a function, a line for an element of a node, and the child
 // elements a node takes with a sample that the engine loads and writes
