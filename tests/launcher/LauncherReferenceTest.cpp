@@ -338,6 +338,20 @@ std::vector<std::pair<std::string, std::string>> launcherReference_elements(cons
 	return elements;
 }
 
+// the note of a setter of one value whose name matches whatever the case
+LauncherReferenceNote *launcherReference_setter_nocase(LauncherReferenceNotes &notes, const std::string &section, const std::string &setter) {
+	auto lower = [](std::string text) {
+		for(char &c : text) c = (char)tolower((unsigned char)c);
+		return text;
+	};
+	auto it = notes.sections.find(section);
+	if(it == notes.sections.end()) return nullptr;
+	for(const auto &note : it->second) {
+		if(lower(note.first) == lower(setter + "/1")) return notes.find(section, note.first);
+	}
+	return nullptr;
+}
+
 // a table of a node's elements with their defaults and lines: the node
 // type's own note of the element or the note of its setter in the script
 // class of the same name or one of its bases
@@ -353,6 +367,8 @@ std::string launcherReference_element_table(const std::string &saved, const std:
 			for(int count = 1; note == nullptr && count <= 2; count++) note = notes.find(section, launcherReference_setter(element.first) + "/" + std::to_string(count));
 			// or of its getter, where a setter sets two ("life_mean" of getLifeMean)
 			if(note == nullptr) note = notes.find(section, "g" + launcherReference_setter(element.first).substr(1) + "/0");
+			// a setter whose name has capitals of its own ("gain_hf" of setGainHF)
+			if(note == nullptr) note = launcherReference_setter_nocase(notes, section, launcherReference_setter(element.first));
 			if(note) {
 				line = note->line;
 				break;
