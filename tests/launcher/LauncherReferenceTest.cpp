@@ -726,7 +726,7 @@ TEST_F(LauncherReferenceTest, TheReferenceIsTheEnginesOwn) {
 	}
 	
 	md += "## World file: bodies and shapes\n\n";
-	md += "An object takes one `<body type=\"TYPE\">`, and a body its `<shape type=\"TYPE\">` elements, each with its own `<transform>` relative to the body; the node's transform places them, its scale included. Below each type is what the engine writes for it given alone (`<body type=\"TYPE\"/>` in an `ObjectDummy`, `<shape type=\"TYPE\"/>` in a `BodyDummy`): its elements and their defaults.\n\n";
+	md += "An object takes one `<body type=\"TYPE\">`, and a body its `<shape type=\"TYPE\">` elements, each placed relative to the body by its `transform` attribute (16 numbers, identity when left out); the node's transform places them all, its scale included. Below each type is what the engine writes for it given alone (`<body type=\"TYPE\"/>` in an `ObjectDummy`, `<shape type=\"TYPE\"/>` in a `BodyDummy`): its elements and their defaults.\n\n";
 	for(int kind = 0; kind < 2; kind++) {
 		const std::vector<std::string> &names = kind ? shapes : bodies;
 		const char *tag = kind ? "shape" : "body";
