@@ -73,6 +73,7 @@ class VELMORA_API Player : public Node {
 		virtual int saveWorld(Xml *xml) const;
 		virtual int saveState(const Stream &stream) const;
 		virtual int restoreState(const Stream &stream);
+		virtual int restoreHierarchy(const Stream &stream);
 		
 	protected:
 		
@@ -117,6 +118,9 @@ class VELMORA_API Player : public Node {
 		int controlled;
 		Controls *controls;
 		int controls_frame;
+		// the saved id of controls a world state brings back after this
+		// node (a script's), -1 when none waits
+		int controls_id;
 };
 
 /* A fixed camera: wherever its transform puts it.
