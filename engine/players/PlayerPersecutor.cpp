@@ -333,8 +333,19 @@ int PlayerPersecutor::restoreState(const Stream &stream) {
 	return Player::restoreState(stream);
 }
 
-/* A target deleted since its last update is saved as none.
+/* A target deleted since its last update is saved as none. The held
+ * direction and elevation, the view and the leash follow the node's record:
+ * derived again from the target, they would take where it is at the save,
+ * not where the view last followed it, and put a fixed camera a frame
+ * behind for good. A record of an older build ends before them and derives
+ * them as it always did.
  */
+enum {
+	HELD_VERSION = 1,
+	HELD_FLOATS = 8,
+	HELD_SIZE = 1 + HELD_FLOATS * 4,
+};
+
 int PlayerPersecutor::saveHierarchy(const Stream &stream) const {
 	Node *t = getTarget();
 	if(t) {
@@ -343,7 +354,14 @@ int PlayerPersecutor::saveHierarchy(const Stream &stream) const {
 	} else {
 		stream.writeUChar(0);
 	}
-	return Node::saveHierarchy(stream);
+	if(Node::saveHierarchy(stream) == 0) return 0;
+	stream.writeUChar(HELD_VERSION);
+	const float held[HELD_FLOATS] = {
+		held_direction.x, held_direction.y, held_direction.z, held_theta,
+		direction.x, direction.y, direction.z, distance,
+	};
+	stream.writeFloatArray(held,HELD_FLOATS);
+	return 1;
 }
 
 int PlayerPersecutor::restoreHierarchy(const Stream &stream) {
@@ -354,5 +372,16 @@ int PlayerPersecutor::restoreHierarchy(const Stream &stream) {
 	} else {
 		setTarget(0);
 	}
-	return Node::restoreHierarchy(stream);
+	if(Player::restoreHierarchy(stream) == 0) return 0;
+	if(Node::getStreamLeft(stream) < HELD_SIZE || stream.readUChar() != HELD_VERSION) return 1;
+	float held[HELD_FLOATS];
+	if(stream.readFloatArray(held,HELD_FLOATS) == 0) return 1;
+	for(int i = 0; i < HELD_FLOATS; i++) {
+		if(isfinite(held[i]) == 0) return 1;
+	}
+	held_direction = vec3(held[0],held[1],held[2]);
+	held_theta = clampf(held[3],min_theta_angle,max_theta_angle);
+	direction = vec3(held[4],held[5],held[6]);
+	distance = clampf(held[7],min_distance,max_distance);
+	return 1;
 }
