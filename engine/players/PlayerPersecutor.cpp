@@ -54,7 +54,7 @@ class PlayerPersecutor::LeashPush : public Player::PushOut {
  */
 PlayerPersecutor::PlayerPersecutor() : Player(PLAYER_PERSECUTOR), fixed(0), collision(1), shape(0), target(0), anchor(0.0f),
 	min_distance(1.0f), max_distance(4.0f), min_theta_angle(0.0f), max_theta_angle(89.9f), turning(90.0f), guard(0),
-	point(0.0f), position(0.0f), direction(0.0f), distance(4.0f), held_direction(0.0f), held_theta(0.0f) {
+	point(0.0f), position(0.0f), direction(0.0f), distance(4.0f), held_direction(0.0f), held_theta(0.0f), held_loaded(0) {
 	shape = new ShapeSphere(0.5f);
 	setFixed(0);
 	setCollision(1);
@@ -192,10 +192,18 @@ void PlayerPersecutor::update_transform() {
 	if(guard == 0 && is_target()) {
 		point = target->getWorldTransform() * anchor;
 		position = getWorldTransform().getColumn3(3);
-		update_distance();
-		held_direction = inverse(rotation(target)) * direction;
-		update_angles(0.0f,0.0f);
-		held_theta = getThetaAngle();
+		if(held_loaded) {
+			// the first target after a world file: the file's held values
+			// and the view the node's transform shows
+			held_loaded = 0;
+			direction = normalize(-getWorldTransform().getColumn3(2));
+			distance = clampf(length(point - position),min_distance,max_distance);
+		} else {
+			update_distance();
+			held_direction = inverse(rotation(target)) * direction;
+			update_angles(0.0f,0.0f);
+			held_theta = getThetaAngle();
+		}
 	}
 	Player::update_transform();
 }
@@ -285,7 +293,21 @@ int PlayerPersecutor::loadWorld(const Xml *xml) {
 	if(xml->isChild("min_theta_angle")) setMinThetaAngle(xml->getChild("min_theta_angle")->getFloatData());
 	if(xml->isChild("max_theta_angle")) setMaxThetaAngle(xml->getChild("max_theta_angle")->getFloatData());
 	if(xml->isChild("turning")) setTurning(xml->getChild("turning")->getFloatData());
-	return Player::loadWorld(xml);
+	if(Player::loadWorld(xml) == 0) return 0;
+	// a fixed camera saved while it followed: the direction it held in the
+	// target's frame, not one derived from where the target is at the load
+	if(fixed && xml->isChild("held_direction") && xml->isChild("held_theta")) {
+		float held[3] = { 0.0f, 0.0f, 0.0f };
+		xml->getChild("held_direction")->getFloatArrayData(held,3);
+		float theta = xml->getChild("held_theta")->getFloatData();
+		vec3 h(finite(held[0]),finite(held[1]),finite(held[2]));
+		if(h.length2() > 1e-12f) {
+			held_direction = normalize(h);
+			held_theta = clampf(finite(theta),min_theta_angle,max_theta_angle);
+			held_loaded = (is_target() == 0);
+		}
+	}
+	return 1;
 }
 
 int PlayerPersecutor::saveWorld(Xml *xml) const {
@@ -299,6 +321,10 @@ int PlayerPersecutor::saveWorld(Xml *xml) const {
 	xml->addChild("min_theta_angle")->setFloatData(min_theta_angle);
 	xml->addChild("max_theta_angle")->setFloatData(max_theta_angle);
 	xml->addChild("turning")->setFloatData(turning);
+	if(fixed && is_target()) {
+		xml->addChild("held_direction")->setFloatArrayData(held_direction.v,3);
+		xml->addChild("held_theta")->setFloatData(held_theta);
+	}
 	return Player::saveWorld(xml);
 }
 
