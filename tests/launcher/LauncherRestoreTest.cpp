@@ -404,3 +404,30 @@ TEST_F(LauncherRestoreTest, CamerasComeBackWithWhatTheyFollowAndObey) {
 		run_case(c, 30, RESTORE_WORLD_FILE);
 	}
 }
+
+/* A state file of the build before the chase camera's record grew and
+ * before a script's controls came back: a fixed chase camera following a
+ * turning node, on controls its script made, the game's and the editor's
+ * player, beside a falling actor; saved at frame 20 of a run that logged
+ * its distance 4.582574 and the actor at -5.465458 at frame 21. The file
+ * brings its own script, so no world or script file is needed.
+ */
+TEST_F(LauncherRestoreTest, AStateOfThePreviousBuildRestores) {
+	std::string fixture = read_file(std::string(VELMORA_TEST_SOURCE_DIR) + "/tests/launcher/references/restore_previous_build.save");
+	ASSERT_FALSE(fixture.empty());
+	mkdir(save.c_str(), 0755);
+	mkdir((save + "save").c_str(), 0755);
+	write_file(save + "save/quicksave.save", fixture);
+	ASSERT_TRUE(launcher_restore_exited_ok(run("state_restore"))) << err();
+	std::string restored = log();
+	ASSERT_NE(restored.find("Restoring \"r\" world state"), std::string::npos) << restored;
+	for(const char *error : { "controls id", "can't restore" }) EXPECT_EQ(restored.find(error), std::string::npos) << restored;
+	LauncherRestoreFrames frames = frames_of(restored);
+	for(int f = 21; f <= 50; f++) {
+		ASSERT_EQ(frames.count(f), 1u) << "frame " << f << "\n" << restored;
+		// the leash and the script's controls, read through the camera
+		EXPECT_NEAR(frames[f]["distance"], 4.582574, 1e-4) << f;
+		EXPECT_EQ(frames[f]["dx"], 0.0) << f;
+	}
+	EXPECT_NEAR(frames[21]["height"], -5.465458, 1e-4);
+}
