@@ -383,6 +383,33 @@ TEST_F(LauncherRestoreTest, CamerasComeBackWithWhatTheyFollowAndObey) {
 		{ { "actor on the script's controls",
 			"  <node type=\"PlayerActor\" name=\"actor\"><collision>0</collision></node>\n",
 			pad_globals, pad_init("PlayerActor", "actor"), pad_values, "20", 1e-4, pad_update }, -1.0 },
+		{ { "free persecutor on the script's controls", turning_box, chase_globals + pad_globals,
+			chase_init + "	pad = new ControlsDummy();\n	chase.setFixed(0);\n	chase.setControls(pad);\n",
+			chase_values, "20", 1e-4, pad_update }, -1.0 },
+		// what the script made itself: a target, a player, a node's data
+		{ { "fixed persecutor of a node the script made", "  <node type=\"PlayerPersecutor\" name=\"chase\"><fixed>1</fixed>"
+			"<collision>0</collision><transform>1 0 0 0 0 1 0 0 0 0 1 0 -3 1 2 1</transform></node>\n",
+			chase_globals,
+			"	box = new NodeDummy();\n"
+			"	chase = class_cast(\"PlayerPersecutor\", engine.editor.getNodeByName(\"chase\"));\n"
+			"	chase.setTarget(box);\n"
+			"	engine.game.setPlayer(chase);\n",
+			chase_values, "20", 1e-4,
+			"	box.setWorldTransform(translate(vec3(0.01, 0.0, 0.0)) * box.getWorldTransform() * rotateZ(3.0));\n" }, -1.0 },
+		{ { "the game's player made by the script, on its controls", "", pad_globals,
+			"	mover = new PlayerSpectator();\n"
+			"	pad = new ControlsDummy();\n"
+			"	mover.setControls(pad);\n"
+			"	engine.game.setPlayer(mover);\n",
+			pad_values, "20", 1e-4, pad_update }, -1.0 },
+		{ { "a node's data holding the script's controls", "  <node type=\"NodeDummy\" name=\"box\"/>\n",
+			"ControlsDummy pad;\n"
+			"Node box;\n"
+			"float data_dx() { Controls c = box.getData(); return c.getMouseDX(); }\n",
+			"	box = engine.editor.getNodeByName(\"box\");\n"
+			"	pad = new ControlsDummy();\n"
+			"	box.setData(pad);\n",
+			{ { "dx", "data_dx()" } }, "20", 1e-4, "	pad.setMouseDX(frame * 0.25);\n" }, -1.0 },
 		// the view that is both the game's and the editor's player, and the
 		// editor's cleared after the save: the game's still moves physics
 		{ { "the game's player that is also the editor's",
