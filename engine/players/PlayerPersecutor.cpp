@@ -25,6 +25,7 @@ namespace {
 	float clampf(float v,float lo,float hi) { return (v > lo) ? ((v < hi) ? v : hi) : lo; }
 	float clamp_theta(float v) { return clampf(v,-89.9f,89.9f); }
 	float finite(float v) { return isfinite(v) ? v : 0.0f; }
+	int is_unit(const vec3 &v) { float l = v.length2(); return (l > 0.5f && l < 2.0f); }
 	
 	quat rotation(const Node *node) {
 		return quat(orthonormalize(node->getWorldTransform()));
@@ -300,8 +301,8 @@ int PlayerPersecutor::loadWorld(const Xml *xml) {
 		float held[3] = { 0.0f, 0.0f, 0.0f };
 		xml->getChild("held_direction")->getFloatArrayData(held,3);
 		float theta = xml->getChild("held_theta")->getFloatData();
-		vec3 h(finite(held[0]),finite(held[1]),finite(held[2]));
-		if(h.length2() > 1e-12f) {
+		vec3 h(held[0],held[1],held[2]);
+		if(is_unit(h)) {
 			held_direction = normalize(h);
 			held_theta = clampf(finite(theta),min_theta_angle,max_theta_angle);
 			held_loaded = (is_target() == 0);
@@ -402,12 +403,13 @@ int PlayerPersecutor::restoreHierarchy(const Stream &stream) {
 	if(Node::getStreamLeft(stream) < HELD_SIZE || stream.readUChar() != HELD_VERSION) return 1;
 	float held[HELD_FLOATS];
 	if(stream.readFloatArray(held,HELD_FLOATS) == 0) return 1;
-	for(int i = 0; i < HELD_FLOATS; i++) {
-		if(isfinite(held[i]) == 0) return 1;
-	}
-	held_direction = vec3(held[0],held[1],held[2]);
+	vec3 h(held[0],held[1],held[2]);
+	vec3 d(held[4],held[5],held[6]);
+	// both were unit vectors when saved: anything else is derived as before
+	if(is_unit(h) == 0 || is_unit(d) == 0 || isfinite(held[3]) == 0 || isfinite(held[7]) == 0) return 1;
+	held_direction = normalize(h);
 	held_theta = clampf(held[3],min_theta_angle,max_theta_angle);
-	direction = vec3(held[4],held[5],held[6]);
+	direction = normalize(d);
 	distance = clampf(held[7],min_distance,max_distance);
 	return 1;
 }
