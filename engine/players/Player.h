@@ -59,7 +59,7 @@ class VELMORA_API Player : public Node {
 		int isControlled() const { return controlled; }
 		
 		// not owned; controls deleted by their owner read as none
-		void setControls(Controls *c) { controls = c; }
+		void setControls(Controls *c) { controls = c; controls_id = -1; }
 		Controls *getControls() const;
 		
 		// the controls of one frame, once per engine frame
