@@ -160,8 +160,11 @@ int Game::saveState(const Stream &stream) const {
 	stream.writeFloat((float)time);
 	stream.writeUInt(random.load());
 	stream.writeUInt(noise_seed);
+	// the editor's own camera is no node of the world and does not come
+	// back; a world node that is also the editor's player does, and a game
+	// that clears the editor's player after a restore still has it
 	Player *editor_player = (engine.editor) ? engine.editor->getPlayer() : 0;
-	if(player && player != editor_player) {
+	if(player && (player != editor_player || engine.editor->isNode(player))) {
 		stream.writeUChar(1);
 		stream.writeInt(player->getID());
 		stream.writeInt(player->getType());

@@ -25,7 +25,7 @@ static FactoryCreator<Node,PlayerActor> player_actor_creator(Node::PLAYER_ACTOR)
 
 /*
  */
-Player::Player(int type) : Node(type), fov(60.0f), znear(0.1f), zfar(10000.0f), up(0.0f,0.0f,1.0f), velocity(0.0f), controlled(1), controls(0), controls_frame(-1) {
+Player::Player(int type) : Node(type), fov(60.0f), znear(0.1f), zfar(10000.0f), up(0.0f,0.0f,1.0f), velocity(0.0f), controlled(1), controls(0), controls_frame(-1), controls_id(-1) {
 	update_projection();
 	modelview.setIdentity();
 	imodelview.setIdentity();
@@ -219,14 +219,36 @@ int Player::restoreState(const Stream &stream) {
 	velocity = v;
 	materials = name;
 	controlled = stream.readUChar();
+	controls_id = -1;
 	if(stream.readUChar()) {
-		Controls *c = Controls::getControls(stream.readInt());
-		if(c == 0) return 0;
-		controls = c;
+		int id = stream.readInt();
+		if(Node::isRestoringWorld()) {
+			// the script that made the controls is read after the nodes:
+			// the id may name an object not yet back, or one it displaces
+			controls = 0;
+			controls_id = id;
+		} else {
+			Controls *c = Controls::getControls(id);
+			if(c == 0) return 0;
+			controls = c;
+		}
 	} else {
 		controls = 0;
 	}
 	return Node::restoreState(stream);
+}
+
+/* The hierarchy pass of a world state comes after the scripts' states, so
+ * every controls object the state brings back holds its saved id by now.
+ */
+int Player::restoreHierarchy(const Stream &stream) {
+	if(controls_id != -1) {
+		Controls *c = Controls::getControls(controls_id);
+		if(c == 0) return 0;
+		controls = c;
+		controls_id = -1;
+	}
+	return Node::restoreHierarchy(stream);
 }
 
 /******************************************************************************\

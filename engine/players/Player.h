@@ -59,7 +59,7 @@ class VELMORA_API Player : public Node {
 		int isControlled() const { return controlled; }
 		
 		// not owned; controls deleted by their owner read as none
-		void setControls(Controls *c) { controls = c; }
+		void setControls(Controls *c) { controls = c; controls_id = -1; }
 		Controls *getControls() const;
 		
 		// the controls of one frame, once per engine frame
@@ -78,6 +78,7 @@ class VELMORA_API Player : public Node {
 		virtual int saveWorld(Xml *xml) const;
 		virtual int saveState(const Stream &stream) const;
 		virtual int restoreState(const Stream &stream);
+		virtual int restoreHierarchy(const Stream &stream);
 		
 	protected:
 		
@@ -122,6 +123,9 @@ class VELMORA_API Player : public Node {
 		int controlled;
 		Controls *controls;
 		int controls_frame;
+		// the saved id of controls a world state brings back after this
+		// node (a script's), -1 when none waits
+		int controls_id;
 };
 
 /* A fixed camera: wherever its transform puts it.

@@ -25,6 +25,7 @@ namespace {
 	float clampf(float v,float lo,float hi) { return (v > lo) ? ((v < hi) ? v : hi) : lo; }
 	float clamp_theta(float v) { return clampf(v,-89.9f,89.9f); }
 	float finite(float v) { return isfinite(v) ? v : 0.0f; }
+	int is_unit(const vec3 &v) { float l = v.length2(); return (l > 0.5f && l < 2.0f); }
 	
 	quat rotation(const Node *node) {
 		return quat(orthonormalize(node->getWorldTransform()));
@@ -54,7 +55,7 @@ class PlayerPersecutor::LeashPush : public Player::PushOut {
  */
 PlayerPersecutor::PlayerPersecutor() : Player(PLAYER_PERSECUTOR), fixed(0), collision(1), shape(0), target(0), anchor(0.0f),
 	min_distance(1.0f), max_distance(4.0f), min_theta_angle(0.0f), max_theta_angle(89.9f), turning(90.0f), guard(0),
-	point(0.0f), position(0.0f), direction(0.0f), distance(4.0f), held_direction(0.0f), held_theta(0.0f) {
+	point(0.0f), position(0.0f), direction(0.0f), distance(4.0f), held_direction(0.0f), held_theta(0.0f), held_loaded(0) {
 	shape = new ShapeSphere(0.5f);
 	setFixed(0);
 	setCollision(1);
@@ -192,10 +193,18 @@ void PlayerPersecutor::update_transform() {
 	if(guard == 0 && is_target()) {
 		point = target->getWorldTransform() * anchor;
 		position = getWorldTransform().getColumn3(3);
-		update_distance();
-		held_direction = inverse(rotation(target)) * direction;
-		update_angles(0.0f,0.0f);
-		held_theta = getThetaAngle();
+		if(held_loaded) {
+			// the first target after a world file: the file's held values
+			// and the view the node's transform shows
+			held_loaded = 0;
+			direction = normalize(-getWorldTransform().getColumn3(2));
+			distance = clampf(length(point - position),min_distance,max_distance);
+		} else {
+			update_distance();
+			held_direction = inverse(rotation(target)) * direction;
+			update_angles(0.0f,0.0f);
+			held_theta = getThetaAngle();
+		}
 	}
 	Player::update_transform();
 }
@@ -285,7 +294,21 @@ int PlayerPersecutor::loadWorld(const Xml *xml) {
 	if(xml->isChild("min_theta_angle")) setMinThetaAngle(xml->getChild("min_theta_angle")->getFloatData());
 	if(xml->isChild("max_theta_angle")) setMaxThetaAngle(xml->getChild("max_theta_angle")->getFloatData());
 	if(xml->isChild("turning")) setTurning(xml->getChild("turning")->getFloatData());
-	return Player::loadWorld(xml);
+	if(Player::loadWorld(xml) == 0) return 0;
+	// a fixed camera saved while it followed: the direction it held in the
+	// target's frame, not one derived from where the target is at the load
+	if(fixed && xml->isChild("held_direction") && xml->isChild("held_theta")) {
+		float held[3] = { 0.0f, 0.0f, 0.0f };
+		xml->getChild("held_direction")->getFloatArrayData(held,3);
+		float theta = xml->getChild("held_theta")->getFloatData();
+		vec3 h(held[0],held[1],held[2]);
+		if(is_unit(h)) {
+			held_direction = normalize(h);
+			held_theta = clampf(finite(theta),min_theta_angle,max_theta_angle);
+			held_loaded = (is_target() == 0);
+		}
+	}
+	return 1;
 }
 
 int PlayerPersecutor::saveWorld(Xml *xml) const {
@@ -299,6 +322,10 @@ int PlayerPersecutor::saveWorld(Xml *xml) const {
 	xml->addChild("min_theta_angle")->setFloatData(min_theta_angle);
 	xml->addChild("max_theta_angle")->setFloatData(max_theta_angle);
 	xml->addChild("turning")->setFloatData(turning);
+	if(fixed && is_target()) {
+		xml->addChild("held_direction")->setFloatArrayData(held_direction.v,3);
+		xml->addChild("held_theta")->setFloatData(held_theta);
+	}
 	return Player::saveWorld(xml);
 }
 
@@ -333,8 +360,19 @@ int PlayerPersecutor::restoreState(const Stream &stream) {
 	return Player::restoreState(stream);
 }
 
-/* A target deleted since its last update is saved as none.
+/* A target deleted since its last update is saved as none. The held
+ * direction and elevation, the view and the leash follow the node's record:
+ * derived again from the target, they would take where it is at the save,
+ * not where the view last followed it, and put a fixed camera a frame
+ * behind for good. A record of an older build ends before them and derives
+ * them as it always did.
  */
+enum {
+	HELD_VERSION = 1,
+	HELD_FLOATS = 8,
+	HELD_SIZE = 1 + HELD_FLOATS * 4,
+};
+
 int PlayerPersecutor::saveHierarchy(const Stream &stream) const {
 	Node *t = getTarget();
 	if(t) {
@@ -343,7 +381,14 @@ int PlayerPersecutor::saveHierarchy(const Stream &stream) const {
 	} else {
 		stream.writeUChar(0);
 	}
-	return Node::saveHierarchy(stream);
+	if(Node::saveHierarchy(stream) == 0) return 0;
+	stream.writeUChar(HELD_VERSION);
+	const float held[HELD_FLOATS] = {
+		held_direction.x, held_direction.y, held_direction.z, held_theta,
+		direction.x, direction.y, direction.z, distance,
+	};
+	stream.writeFloatArray(held,HELD_FLOATS);
+	return 1;
 }
 
 int PlayerPersecutor::restoreHierarchy(const Stream &stream) {
@@ -354,5 +399,17 @@ int PlayerPersecutor::restoreHierarchy(const Stream &stream) {
 	} else {
 		setTarget(0);
 	}
-	return Node::restoreHierarchy(stream);
+	if(Player::restoreHierarchy(stream) == 0) return 0;
+	if(Node::getStreamLeft(stream) < HELD_SIZE || stream.readUChar() != HELD_VERSION) return 1;
+	float held[HELD_FLOATS];
+	if(stream.readFloatArray(held,HELD_FLOATS) == 0) return 1;
+	vec3 h(held[0],held[1],held[2]);
+	vec3 d(held[4],held[5],held[6]);
+	// both were unit vectors when saved: anything else is derived as before
+	if(is_unit(h) == 0 || is_unit(d) == 0 || isfinite(held[3]) == 0 || isfinite(held[7]) == 0) return 1;
+	held_direction = normalize(h);
+	held_theta = clampf(held[3],min_theta_angle,max_theta_angle);
+	direction = normalize(d);
+	distance = clampf(held[7],min_distance,max_distance);
+	return 1;
 }

@@ -111,6 +111,9 @@ class VELMORA_API PlayerPersecutor : public Player {
 		float distance;
 		vec3 held_direction;
 		float held_theta;
+		// the held direction and elevation of a world file wait for the
+		// target, which the file does not name
+		int held_loaded;
 		Vector<Shape::Contact> contacts;
 };
 

@@ -253,6 +253,11 @@ class VELMORA_API Node : public Instance<Node>, public Factory<Node> {
 		// the hierarchy block of every live node; the file must seek
 		static int saveNodesHierarchy(const File &file);
 		static int restoreNodesHierarchy(const File &file);
+		// raised while a world state is read: a reference to an object the
+		// state brings back later (a script's controls) is looked up in the
+		// hierarchy pass, once every saved object is back
+		static void setRestoringWorld(int restoring);
+		static int isRestoringWorld();
 		// a byte 1 and the id of a live node, or a byte 0
 		static int savePointer(const Stream &stream,Node *node);
 		static Node *restorePointer(const Stream &stream);

@@ -268,6 +268,16 @@ int Node::saveNodesHierarchy(const File &file) {
 	return 1;
 }
 
+static int node_restoring_world = 0;
+
+void Node::setRestoringWorld(int restoring) {
+	node_restoring_world = restoring;
+}
+
+int Node::isRestoringWorld() {
+	return node_restoring_world;
+}
+
 /* Every count and size is checked against what is left of the file, and
  * a record is read from its own bytes only.
  */

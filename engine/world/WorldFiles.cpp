@@ -693,12 +693,14 @@ int World::saveState(const File &file) {
 
 int World::restoreState(const File &file) {
 	int ret = 0;
+	Node::setRestoringWorld(1);
 	try {
 		ret = restore_state(file);
 	} catch(const char *message) {
 		Log::error("%s",message);
 		ret = 0;
 	}
+	Node::setRestoringWorld(0);
 	if(ret == 0) {
 		clear();
 		return 0;

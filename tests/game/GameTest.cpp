@@ -270,6 +270,22 @@ TEST_F(GameTest,PlayerUpdateStateAndDeletion) {
 	ASSERT_EQ(game->restoreState(editor_state),1);
 	EXPECT_EQ(game->getPlayer(),player.get());
 	
+	// a world node that is the editor's player too comes back as the
+	// game's: the game may clear the editor's after the restore
+	CountingPlayer *view = new CountingPlayer();
+	ASSERT_EQ(engine.editor->addNode(view),1);
+	game->setPlayer(view);
+	engine.editor->setPlayer(view);
+	Buffer view_state;
+	game->saveState(view_state);
+	engine.editor->setPlayer(nullptr);
+	game->setPlayer(player.get());
+	rewind(view_state);
+	ASSERT_EQ(game->restoreState(view_state),1);
+	EXPECT_EQ(game->getPlayer(),view);
+	game->setPlayer(player.get());
+	engine.editor->removeNode(view);
+	
 	// a missing player fails the restore
 	player.reset();
 	EXPECT_EQ(game->getPlayer(),nullptr) << "a deleted player is forgotten";

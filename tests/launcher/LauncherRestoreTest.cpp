@@ -35,7 +35,27 @@ struct LauncherRestoreCase {
 	// the frame of the save: a number, or a script condition
 	std::string save_when;
 	double tolerance;
+	// script lines run every frame before the values are logged
+	std::string update;
 };
+
+// how the saved game comes back
+enum LauncherRestoreWay {
+	RESTORE_FRESH,			// state_restore in a new launcher
+	RESTORE_IN_PROCESS,		// state_restore in the launcher that saved it
+	RESTORE_WORLD_FILE,		// world_save, and world_load in the same launcher
+};
+
+// the system script keeps what must outlive a world: how often the run came
+// back, and the frame a world file was saved at
+constexpr const char *launcher_restore_system =
+	"int comebacks = 0;\n"
+	"int world_frame = 0;\n"
+	"int init() { return 1; }\n"
+	"int update() { return 1; }\n"
+	"int shutdown() { return 1; }\n"
+	"int come_back() { comebacks++; return comebacks; }\n"
+	"int set_world_frame(int f) { world_frame = f; return 1; }\n";
 
 bool launcher_restore_exited_ok(int status) {
 	return WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -47,7 +67,7 @@ typedef std::map<int, std::map<std::string, double>> LauncherRestoreFrames;
 class LauncherRestoreTest : public LauncherFixture {
 	protected:
 		void SetUp() override {
-			make_root("/tmp/velmora-restore-XXXXXX", idle_script);
+			make_root("/tmp/velmora-restore-XXXXXX", launcher_restore_system);
 			// a script that fails to load leaves the launcher idle: end it
 			// well inside ctest's limit
 			finish_ms = 120000;
@@ -93,7 +113,7 @@ class LauncherRestoreTest : public LauncherFixture {
 			return ret;
 		}
 		
-		void write_case(const LauncherRestoreCase &c, int last) {
+		void write_case(const LauncherRestoreCase &c, int last, LauncherRestoreWay way = RESTORE_FRESH) {
 			write_file(data + "r.world",
 				"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<world version=\"1.09\">\n <editor>\n"
 				"  <node type=\"PlayerDummy\" name=\"eye\"/>\n" + c.nodes + " </editor>\n</world>\n");
@@ -105,6 +125,21 @@ class LauncherRestoreTest : public LauncherFixture {
 			}
 			std::string save_when = c.save_when;
 			if(save_when.find_first_not_of("0123456789") == std::string::npos) save_when = "frame == " + save_when;
+			// the first run of a way that comes back in the same launcher
+			// goes back once at its last frame; a world file loaded again
+			// runs init() again and takes its frame from the system script
+			const char *save_command = (way == RESTORE_WORLD_FILE) ? "world_save r" : "state_save";
+			std::string ending = "		engine.console.run(\"quit\");\n";
+			if(way != RESTORE_FRESH) {
+				ending =
+					"		if(engine.system.call(\"come_back\") == 1) {\n"
+					"			log.message(\"coming back\\n\");\n"
+					"			engine.system.call(\"set_world_frame\", " + std::string(way == RESTORE_WORLD_FILE ? "saved_at" : "0") + ");\n"
+					"			engine.console.run(\"" + (way == RESTORE_WORLD_FILE ? "world_load r" : "state_restore") + "\");\n"
+					"		} else {\n"
+					"			engine.console.run(\"quit\");\n"
+					"		}\n";
+			}
 			write_file(data + "r.cpp",
 				"int frame = 0;\n"
 				"int saved = 0;\n"
@@ -112,13 +147,19 @@ class LauncherRestoreTest : public LauncherFixture {
 				"int init() {\n"
 				"	engine.game.setIFps(1.0 / 60.0);\n"
 				"	engine.game.setPlayer(class_cast(\"PlayerDummy\", engine.editor.getNodeByName(\"eye\")));\n" + c.init +
+				"	saved_at = engine.system.get(\"world_frame\");\n"
+				"	if(saved_at) { frame = saved_at; saved = 1; }\n"
 				"	return 1;\n"
 				"}\n"
 				"int update() {\n"
-				"	frame++;\n"
+				"	frame++;\n" + c.update +
 				"	if(saved) log.message(\"" + format + "\\n\", frame" + args + ");\n"
-				"	else if(" + save_when + ") { saved = 1; saved_at = frame; log.message(\"saved %d\\n\", frame); engine.console.run(\"state_save\"); }\n"
-				"	if(saved && frame == saved_at + " + std::to_string(last) + ") engine.console.run(\"quit\");\n"
+				"	else if(" + save_when + ") {\n"
+				"		saved = 1; saved_at = frame; log.message(\"saved %d\\n\", frame);\n"
+				"		engine.console.run(\"" + save_command + "\");\n"
+				"	}\n"
+				"	if(saved && frame == saved_at + " + std::to_string(last) + ") {\n" + ending +
+				"	}\n"
 				"	return 1;\n"
 				"}\n");
 		}
@@ -143,25 +184,41 @@ class LauncherRestoreTest : public LauncherFixture {
 		
 		// the frames after the save of the run that went on and of the
 		// restored one, side by side as text
-		void run_case(const LauncherRestoreCase &c, int last) {
-			SCOPED_TRACE(c.what);
-			write_case(c, last);
+		void run_case(const LauncherRestoreCase &c, int last, LauncherRestoreWay way = RESTORE_FRESH) {
+			static const char *const ways[] = { "in a fresh launcher", "in the same launcher", "through a world file" };
+			SCOPED_TRACE(std::string(c.what) + ", " + ways[way]);
+			write_case(c, last, way);
 			ASSERT_TRUE(launcher_restore_exited_ok(run("world_load r"))) << err();
 			std::string went_on = log();
 			int saved = saved_frame(went_on);
 			ASSERT_GT(saved, 0) << went_on;
-			ASSERT_TRUE(exists(save + "save/quicksave.save")) << went_on;
-			unlink((save + "log.html").c_str());
-			ASSERT_TRUE(launcher_restore_exited_ok(run("state_restore"))) << err();
-			std::string restored = log();
-			ASSERT_NE(restored.find("Restoring \"r\" world state"), std::string::npos) << restored;
+			std::string restored;
+			if(way == RESTORE_FRESH) {
+				ASSERT_TRUE(exists(save + "save/quicksave.save")) << went_on;
+				unlink((save + "log.html").c_str());
+				ASSERT_TRUE(launcher_restore_exited_ok(run("state_restore"))) << err();
+				restored = log();
+			} else {
+				// one log: the run that went on, then the one that came back
+				size_t at = went_on.find("coming back");
+				ASSERT_NE(at, std::string::npos) << went_on;
+				restored = went_on.substr(at);
+				went_on = went_on.substr(0, at);
+			}
+			const char *loaded = (way == RESTORE_WORLD_FILE) ? "Loading \"" : "Restoring \"r\" world state";
+			ASSERT_NE(restored.find(loaded), std::string::npos) << restored;
 			LauncherRestoreFrames a = frames_of(went_on);
 			LauncherRestoreFrames b = frames_of(restored);
 			// one failure per case, with both runs side by side
 			std::ostringstream table;
 			double worst = 0.0;
 			int missing = 0;
-			for(int f = saved + 1; f <= saved + last; f++) {
+			// a world file loaded runs the script's update once in the load,
+			// before the player has moved: what the script moves moves twice
+			// before the player's next step, and a camera that follows it
+			// settles within a frame of that
+			int first = saved + ((way == RESTORE_WORLD_FILE) ? 3 : 1);
+			for(int f = first; f <= saved + last; f++) {
 				table << "frame " << f;
 				if(a.count(f) == 0 || b.count(f) == 0) {
 					table << " missing\n";
@@ -257,4 +314,147 @@ TEST_F(LauncherRestoreTest, APlayingSoundGoesOnFromItsPosition) {
 		// the clock about 2.9 s on
 		"tone.getTime() > 1.45", 0.5 };
 	run_case(c, 30);
+}
+
+/* Cameras and their input come back as they were: a fixed follow-camera
+ * keeps the direction it held, a player keeps the controls its script gave
+ * it, and the game keeps a player that was also the editor's after the
+ * game clears the editor's.
+ */
+TEST_F(LauncherRestoreTest, CamerasComeBackWithWhatTheyFollowAndObey) {
+	const std::string turning_box =
+		"  <node type=\"NodeDummy\" name=\"box\"/>\n"
+		"  <node type=\"PlayerPersecutor\" name=\"chase\"><fixed>1</fixed><collision>0</collision>"
+		"<min_distance>2</min_distance><max_distance>5</max_distance><max_theta_angle>60</max_theta_angle>"
+		"<transform>1 0 0 0 0 1 0 0 0 0 1 0 -4 1 2 1</transform></node>\n";
+	const std::string chase_globals =
+		"NodeDummy box;\n"
+		"PlayerPersecutor chase;\n"
+		"float chase_x() { vec3 p = chase.getWorldPosition(); return p.x; }\n"
+		"float chase_y() { vec3 p = chase.getWorldPosition(); return p.y; }\n"
+		"float chase_z() { vec3 p = chase.getWorldPosition(); return p.z; }\n";
+	const std::string chase_init =
+		"	box = class_cast(\"NodeDummy\", engine.editor.getNodeByName(\"box\"));\n"
+		"	chase = class_cast(\"PlayerPersecutor\", engine.editor.getNodeByName(\"chase\"));\n"
+		"	chase.setTarget(box);\n"
+		"	engine.game.setPlayer(chase);\n";
+	const std::vector<std::pair<std::string, std::string>> chase_values = {
+		{ "x", "chase_x()" }, { "y", "chase_y()" }, { "z", "chase_z()" },
+		{ "theta", "chase.getThetaAngle()" }, { "phi", "chase.getPhiAngle()" },
+	};
+	// a player of each moving kind and the plain one on the script's pad
+	const std::string pad_globals =
+		"ControlsDummy pad;\n"
+		"Player mover;\n"
+		"float mover_x() { vec3 p = mover.getWorldPosition(); return p.x; }\n"
+		"float mover_y() { vec3 p = mover.getWorldPosition(); return p.y; }\n"
+		"float mover_dx() { Controls c = mover.getControls(); return c.getMouseDX(); }\n";
+	const auto pad_init = [](const char *type, const char *name) {
+		return std::string(
+			"	mover = class_cast(\"") + type + "\", engine.editor.getNodeByName(\"" + name + "\"));\n"
+			"	pad = new ControlsDummy();\n"
+			"	mover.setControls(pad);\n"
+			"	engine.game.setPlayer(mover);\n";
+	};
+	const std::string pad_update =
+		"	pad.setState(CONTROLS_STATE_FORWARD, 1);\n"
+		"	pad.setMouseDX(frame * 0.25);\n";
+	const std::vector<std::pair<std::string, std::string>> pad_values = {
+		{ "x", "mover_x()" }, { "y", "mover_y()" }, { "dx", "mover_dx()" },
+	};
+	// through a world file as well when its tolerance is not negative
+	struct Row {
+		LauncherRestoreCase c;
+		double world_file;
+	};
+	std::vector<Row> rows = {
+		{ { "fixed persecutor of a turning node", turning_box, chase_globals, chase_init, chase_values, "20", 1e-4,
+			"	box.setWorldTransform(box.getWorldTransform() * rotateZ(3.0));\n" }, 1e-4 },
+		{ { "fixed persecutor of a node turning as it climbs", turning_box, chase_globals, chase_init, chase_values, "20", 1e-4,
+			"	box.setWorldTransform(translate(vec3(0.02, 0.0, 0.03)) * box.getWorldTransform() * rotateZ(3.0) * rotateX(1.0));\n" },
+			// the eye within a millimetre of the run that went on: the target
+			// climbed twice between two of its steps
+			2e-3 },
+		{ { "dummy player on the script's controls", "", pad_globals, pad_init("PlayerDummy", "eye"), pad_values, "20", 1e-4,
+			pad_update }, -1.0 },
+		{ { "spectator on the script's controls",
+			"  <node type=\"PlayerSpectator\" name=\"spectator\"><collision>0</collision></node>\n",
+			pad_globals, pad_init("PlayerSpectator", "spectator"), pad_values, "20", 1e-4, pad_update }, -1.0 },
+		{ { "actor on the script's controls",
+			"  <node type=\"PlayerActor\" name=\"actor\"><collision>0</collision></node>\n",
+			pad_globals, pad_init("PlayerActor", "actor"), pad_values, "20", 1e-4, pad_update }, -1.0 },
+		{ { "free persecutor on the script's controls", turning_box, chase_globals + pad_globals,
+			chase_init + "	pad = new ControlsDummy();\n	chase.setFixed(0);\n	chase.setControls(pad);\n",
+			chase_values, "20", 1e-4, pad_update }, -1.0 },
+		// what the script made itself: a target, a player, a node's data
+		{ { "fixed persecutor of a node the script made", "  <node type=\"PlayerPersecutor\" name=\"chase\"><fixed>1</fixed>"
+			"<collision>0</collision><transform>1 0 0 0 0 1 0 0 0 0 1 0 -3 1 2 1</transform></node>\n",
+			chase_globals,
+			"	box = new NodeDummy();\n"
+			"	chase = class_cast(\"PlayerPersecutor\", engine.editor.getNodeByName(\"chase\"));\n"
+			"	chase.setTarget(box);\n"
+			"	engine.game.setPlayer(chase);\n",
+			chase_values, "20", 1e-4,
+			"	box.setWorldTransform(translate(vec3(0.01, 0.0, 0.0)) * box.getWorldTransform() * rotateZ(3.0));\n" }, -1.0 },
+		{ { "the game's player made by the script, on its controls", "", pad_globals,
+			"	mover = new PlayerSpectator();\n"
+			"	pad = new ControlsDummy();\n"
+			"	mover.setControls(pad);\n"
+			"	engine.game.setPlayer(mover);\n",
+			pad_values, "20", 1e-4, pad_update }, -1.0 },
+		{ { "a node's data holding the script's controls", "  <node type=\"NodeDummy\" name=\"box\"/>\n",
+			"ControlsDummy pad;\n"
+			"Node box;\n"
+			"float data_dx() { Controls c = box.getData(); return c.getMouseDX(); }\n",
+			"	box = engine.editor.getNodeByName(\"box\");\n"
+			"	pad = new ControlsDummy();\n"
+			"	box.setData(pad);\n",
+			{ { "dx", "data_dx()" } }, "20", 1e-4, "	pad.setMouseDX(frame * 0.25);\n" }, -1.0 },
+		// the view that is both the game's and the editor's player, and the
+		// editor's cleared after the save: the game's still moves physics
+		{ { "the game's player that is also the editor's",
+			"  <node type=\"PlayerActor\" name=\"actor\"><physical>1</physical>"
+			"<transform>1 0 0 0 0 1 0 0 0 0 1 0 0 0 -5 1</transform></node>\n",
+			"PlayerActor actor;\n"
+			"float actor_height() { vec3 p = actor.getWorldPosition(); return p.z; }\n",
+			"	actor = class_cast(\"PlayerActor\", engine.editor.getNodeByName(\"actor\"));\n"
+			"	engine.editor.setPlayer(engine.game.getPlayer());\n",
+			{ { "height", "actor_height()" } }, "20", 1e-4,
+			"	if(frame == 23) engine.editor.setPlayer(0);\n" }, -1.0 },
+	};
+	for(const Row &row : rows) {
+		run_case(row.c, 30, RESTORE_FRESH);
+		run_case(row.c, 30, RESTORE_IN_PROCESS);
+		if(row.world_file < 0.0) continue;
+		LauncherRestoreCase c = row.c;
+		c.tolerance = row.world_file;
+		run_case(c, 30, RESTORE_WORLD_FILE);
+	}
+}
+
+/* A state file of the build before the chase camera's record grew and
+ * before a script's controls came back: a fixed chase camera following a
+ * turning node, on controls its script made, the game's and the editor's
+ * player, beside a falling actor; saved at frame 20 of a run that logged
+ * its distance 4.582574 and the actor at -5.465458 at frame 21. The file
+ * brings its own script, so no world or script file is needed.
+ */
+TEST_F(LauncherRestoreTest, AStateOfThePreviousBuildRestores) {
+	std::string fixture = read_file(std::string(VELMORA_TEST_SOURCE_DIR) + "/tests/launcher/references/restore_previous_build.save");
+	ASSERT_FALSE(fixture.empty());
+	mkdir(save.c_str(), 0755);
+	mkdir((save + "save").c_str(), 0755);
+	write_file(save + "save/quicksave.save", fixture);
+	ASSERT_TRUE(launcher_restore_exited_ok(run("state_restore"))) << err();
+	std::string restored = log();
+	ASSERT_NE(restored.find("Restoring \"r\" world state"), std::string::npos) << restored;
+	for(const char *error : { "controls id", "can't restore" }) EXPECT_EQ(restored.find(error), std::string::npos) << restored;
+	LauncherRestoreFrames frames = frames_of(restored);
+	for(int f = 21; f <= 50; f++) {
+		ASSERT_EQ(frames.count(f), 1u) << "frame " << f << "\n" << restored;
+		// the leash and the script's controls, read through the camera
+		EXPECT_NEAR(frames[f]["distance"], 4.582574, 1e-4) << f;
+		EXPECT_EQ(frames[f]["dx"], 0.0) << f;
+	}
+	EXPECT_NEAR(frames[21]["height"], -5.465458, 1e-4);
 }

@@ -184,3 +184,51 @@ TEST(PlayerCameraTest, DamagedStatesRestoreOrFailCleanly) {
 	}
 	delete controls;
 }
+
+// While a world state is read, the controls a script made come back after
+// the nodes: the player looks them up in the hierarchy pass, by then they
+// hold their saved id; controls that never came back fail that pass.
+TEST(PlayerCameraTest, ControlsOfAWorldStateAreFoundInTheHierarchyPass) {
+	for(bool back : { true, false }) {
+		SCOPED_TRACE(back ? "the controls come back" : "the controls are gone");
+		Controls *controls = Controls::createControls(CONTROLS_DUMMY);
+		int id = controls->getID();
+		PlayerDummy player;
+		player.setControls(controls);
+		Buffer state;
+		ASSERT_EQ(player.saveState(state),1);
+		Buffer controls_state;
+		ASSERT_EQ(controls->saveState(controls_state),1);
+		delete controls;
+		
+		state.seekSet(0);
+		PlayerDummy restored;
+		Node::setRestoringWorld(1);
+		int ret = 0;
+		std::string log = logOf([&] { ret = restored.restoreState(state); });
+		EXPECT_EQ(ret,1);
+		EXPECT_EQ(log,"");
+		EXPECT_EQ(restored.getControls(),nullptr) << "nothing is taken before the hierarchy pass";
+		// the script's state brings the controls back under their saved id
+		Controls *again = 0;
+		if(back) {
+			again = Controls::createControls(CONTROLS_DUMMY);
+			controls_state.seekSet(0);
+			ASSERT_EQ(again->restoreState(controls_state),1);
+			ASSERT_EQ(again->getID(),id);
+		}
+		Buffer hierarchy;
+		ASSERT_EQ(restored.saveHierarchy(hierarchy),1);
+		hierarchy.seekSet(0);
+		log = logOf([&] { ret = restored.restoreHierarchy(hierarchy); });
+		Node::setRestoringWorld(0);
+		if(back) {
+			EXPECT_EQ(ret,1);
+			EXPECT_EQ(restored.getControls(),again);
+		} else {
+			EXPECT_EQ(ret,0);
+			EXPECT_NE(log.find("Controls::getControls(): can't find " + std::to_string(id) + " controls id"),std::string::npos) << log;
+		}
+		delete again;
+	}
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <string.h>
 
 #include <memory>
 
@@ -179,3 +180,66 @@ TEST_F(PersecutorTest, SettersWithoutATargetKeepTheTransform) {
 	}
 }
 
+
+// A fixed camera saved after its target turned, before it followed: the
+// record and the world element keep the direction it held, so the next
+// step is the one the camera would have taken. A record or element of an
+// older build (without them) or one whose held values are no direction
+// derives them from where the target stands, as before: a turn behind.
+TEST_F(PersecutorTest, AFixedCameraKeepsWhatItHeldThroughItsRecordAndWorldElement) {
+	persecutor->setFixed(1);
+	persecutor->setWorldTransform(translate(-3.0f,1.0f,2.0f));
+	persecutor->setTarget(target);
+	persecutor->updateControls(1.0f / 60.0f);
+	target->setWorldTransform(rotateZ(3.0f));
+	Buffer record;
+	ASSERT_EQ(persecutor->saveHierarchy(record),1);
+	Xml xml("node");
+	ASSERT_EQ(persecutor->saveWorld(&xml),1);
+	ASSERT_TRUE(xml.isChild("held_direction"));
+	const mat4 saved = persecutor->getWorldTransform();
+	persecutor->updateControls(1.0f / 60.0f);
+	const vec3 went_on = persecutor->getWorldTransform().getColumn3(3);
+	
+	// the record as an older build wrote it: the target, then the node's part
+	const int held_size = 1 + 8 * 4;
+	Buffer older;
+	older.write(record.getData(),1,record.getSize() - held_size);
+	Buffer damaged;
+	damaged.write(record.getData(),1,record.getSize());
+	float zero = 0.0f;
+	for(int i = 0; i < 3; i++) memcpy(damaged.getData() + record.getSize() - held_size + 1 + 4 * i,&zero,4);
+	Xml older_xml("node");
+	for(int i = 0; i < xml.getNumChilds(); i++) {
+		const String &name = xml.getChild(i)->getName();
+		if(name != "held_direction" && name != "held_theta") older_xml.addChild(name.get())->setData(xml.getChild(i)->getData().get());
+	}
+	struct Case { const char *what; Buffer *record; const Xml *xml; bool keeps; };
+	const Case cases[] = {
+		{ "record", &record, nullptr, true },
+		{ "record of an older build", &older, nullptr, false },
+		{ "record whose held direction is none", &damaged, nullptr, false },
+		{ "world element", nullptr, &xml, true },
+		{ "world element of an older build", nullptr, &older_xml, false },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		PlayerPersecutor restored;
+		restored.setCollision(0);
+		if(c.record) {
+			restored.setFixed(1);
+			restored.setWorldTransform(saved);
+			c.record->seekSet(0);
+			ASSERT_EQ(restored.restoreHierarchy(*c.record),1);
+			EXPECT_EQ(c.record->tell(),c.record->getSize());
+		} else {
+			ASSERT_EQ(restored.loadWorld(c.xml),1);
+			restored.setWorldTransform(saved);
+			restored.setTarget(target);
+		}
+		restored.updateControls(1.0f / 60.0f);
+		float off = (restored.getWorldTransform().getColumn3(3) - went_on).length();
+		if(c.keeps) EXPECT_LT(off,1e-4f);
+		else EXPECT_GT(off,0.1f) << "derived from where the target stands";
+	}
+}

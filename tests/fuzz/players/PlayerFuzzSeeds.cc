@@ -1,5 +1,6 @@
 // Writes seeds for the camera player state target with the engine's own
-// writer: a fresh camera of each kind and one with its fields set.
+// writer: a fresh camera of each kind and one with its fields set, and the
+// hierarchy records of each kind.
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -13,6 +14,9 @@
 #include "players/PlayerActor.h"
 #include "players/PlayerPersecutor.h"
 #include "players/PlayerSpectator.h"
+#include "world/NodeDummy.h"
+
+#include "PlayerFuzz.h"
 
 static void put(const std::string &path, unsigned char kind, const Buffer &buffer) {
 	FILE *file = fopen(path.c_str(), "wb");
@@ -22,9 +26,33 @@ static void put(const std::string &path, unsigned char kind, const Buffer &buffe
 	fclose(file);
 }
 
+// hierarchy records: the target is the first node of the run, as in the
+// target program; a plain record of each kind, one that waits for its
+// controls and a fixed chase camera's with what it held
+static void put_records(const std::string &out, Node *target) {
+	target->setWorldTransform(rotateZ(30.0f));
+	for(int kind = 0; kind < 5; kind++) {
+		Player *player = player_fuzz_make((unsigned char)kind);
+		PlayerPersecutor *chase = dynamic_cast<PlayerPersecutor*>(player);
+		if(chase) {
+			chase->setFixed(1);
+			chase->setCollision(0);
+			chase->setWorldTransform(translate(-3.0f, 1.0f, 2.0f));
+			chase->setTarget(target);
+			chase->updateControls(1.0f / 60.0f);
+		}
+		Buffer record;
+		player->saveHierarchy(record);
+		put(out + "/fuzz_player_hierarchy/kind" + std::to_string(kind), (unsigned char)kind, record);
+		delete player;
+	}
+}
+
 int main(int argc, char **argv) {
 	if(argc < 2) return 1;
 	std::string out = argv[1];
+	NodeDummy target;
+	put_records(out, &target);
 	Controls *controls = Controls::createControls(CONTROLS_DUMMY);
 	for(int seed = 0; seed < 8; seed++) {
 		int kind = seed & 3;

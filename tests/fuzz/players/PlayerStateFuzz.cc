@@ -11,10 +11,8 @@
 #include "physics/bodies/Body.h"
 #include "physics/shapes/Shape.h"
 #include "players/Controls.h"
-#include "players/Player.h"
-#include "players/PlayerActor.h"
-#include "players/PlayerPersecutor.h"
-#include "players/PlayerSpectator.h"
+
+#include "PlayerFuzz.h"
 
 static Controls *fuzz_controls = 0;
 
@@ -24,18 +22,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 	return 0;
 }
 
-static Player *fuzz_player(uint8_t kind) {
-	switch(kind & 3) {
-		case 1: return new PlayerSpectator();
-		case 2: return new PlayerPersecutor();
-		case 3: return new PlayerActor();
-	}
-	return new PlayerDummy();
-}
-
 static void round_trip(uint8_t kind, Buffer &in, Buffer &out) {
 	in.seekSet(0);
-	Player *copy = fuzz_player(kind);
+	Player *copy = player_fuzz_make(kind);
 	if(copy->restoreState(in) == 0) abort();
 	copy->saveState(out);
 	delete copy;
@@ -43,7 +32,7 @@ static void round_trip(uint8_t kind, Buffer &in, Buffer &out) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if(size == 0) return 0;
-	Player *player = fuzz_player(data[0]);
+	Player *player = player_fuzz_make(data[0]);
 	Buffer buffer;
 	if(size > 1) buffer.write(data + 1, 1, (int)(size - 1));
 	buffer.seekSet(0);

@@ -4,5 +4,5 @@
 set -euo pipefail
 build=$1
 out=$2
-mkdir -p "$out/fuzz_player_state"
+mkdir -p "$out/fuzz_player_state" "$out/fuzz_player_hierarchy"
 "$build/bin/fuzz_player_seeds" "$out"

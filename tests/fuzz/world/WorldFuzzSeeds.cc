@@ -1,5 +1,6 @@
 // Writes saved world states for the state reader's fuzz target: a world of
-// a few nodes in a hierarchy and one with a ragdoll, saved by the engine itself.
+// a few nodes in a hierarchy, one with a ragdoll and one with cameras, saved
+// by the engine itself.
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -11,6 +12,8 @@
 #include "game/PropertyManager.h"
 #include "math/Transform.h"
 #include "physics/Physics.h"
+#include "players/Controls.h"
+#include "players/PlayerPersecutor.h"
 #include "render/renderer/Visualizer.h"
 #include "world/editor/Editor.h"
 #include "world/NodeDummy.h"
@@ -56,7 +59,16 @@ int main(int argc, char **argv) {
 		"<bone>-1</bone><num_childs>0</num_childs><frame_based>1</frame_based></bone>"
 		"</body></node>"
 		"</editor></world>" },
+		// a fixed chase camera with its target and a camera on dummy controls
+		{ "cameras",
+		"<world version=\"1.09\"><editor>"
+		"<node type=\"NodeDummy\" name=\"target\"/>"
+		"<node type=\"PlayerPersecutor\" name=\"chase\"><fixed>1</fixed><collision>0</collision>"
+		"<transform>1 0 0 0 0 1 0 0 0 0 1 0 -3 1 2 1</transform></node>"
+		"<node type=\"PlayerDummy\" name=\"eye\"/>"
+		"</editor></world>" },
 	};
+	Controls *controls = Controls::createControls(CONTROLS_DUMMY);
 	int ret = 0;
 	for(const auto &w : worlds) {
 		write_text(base + ".world", w[1]);
@@ -65,6 +77,13 @@ int main(int argc, char **argv) {
 			continue;
 		}
 		if(engine.editor->getNumNodes()) engine.world->addUpdateNode(engine.editor->getNode(0));
+		PlayerPersecutor *chase = dynamic_cast<PlayerPersecutor*>(engine.editor->getNodeByName("chase"));
+		if(chase) {
+			chase->setTarget(engine.editor->getNodeByName("target"));
+			chase->updateControls(1.0f / 60.0f);
+		}
+		Player *eye = dynamic_cast<Player*>(engine.editor->getNodeByName("eye"));
+		if(eye) eye->setControls(controls);
 		// a state names its world relative to the data directory
 		engine.world->setName("seed");
 		File file;
@@ -73,6 +92,7 @@ int main(int argc, char **argv) {
 	}
 	delete engine.world;
 	delete engine.editor;
+	delete controls;
 	std::string command = std::string("rm -rf '") + dir + "'";
 	if(system(command.c_str()) != 0) ret = 1;
 	return ret;
