@@ -671,7 +671,9 @@ FileInterface *FileSystem::get_zip_file(int number,int member,const char *name) 
 		return NULL;
 	}
 	data[size] = '\0';
-	return new FileMemory(name,data,(int)size,1);
+	FileMemory *ret = new FileMemory(name,data,(int)size,1);
+	ret->setDiskSize((int)packed);
+	return ret;
 }
 
 /******************************************************************************\
