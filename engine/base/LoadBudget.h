@@ -30,10 +30,10 @@ class LoadBudget {
 		
 		enum {
 			// what any load may expand, whatever it read
-			FREE = 16 * 1024 * 1024,
+			FREE = 4 * 1024 * 1024,
 			// and for each byte it read
-			PER_BYTE = 64,
-			// a node's share: the free part makes 65,536 nodes, a byte read a quarter node
+			PER_BYTE = 1024,
+			// a node's share: the free part makes 16384 nodes, and a byte read four more
 			NODE_COST = 256,
 		};
 		

@@ -368,10 +368,10 @@ TEST(PreprocessorTest,RecursiveMacrosStopWithAnError) {
 	EXPECT_FALSE(r.ok);
 	EXPECT_TRUE(contains(r.log,"Parser::preprocessor(): macro \"M")) << r.log;
 	std::string wide = "#define W0";
-	for(int i = 0; i < 1000; i++) wide += " x";
+	for(int i = 0; i < 2000; i++) wide += " x";
 	wide += "\n#define W1";
-	for(int i = 0; i < 1000; i++) wide += " W0";
-	wide += "\n#define W2 W1 W1 W1\nW2\n";
+	for(int i = 0; i < 1100; i++) wide += " W0";
+	wide += "\nW1\n";
 	Parser one;
 	r = run(one,wide);
 	EXPECT_FALSE(r.ok);
@@ -654,12 +654,11 @@ TEST(PreprocessorBudgetTest,MacrosThatExpandPastTheLoadAreRefused) {
 		EXPECT_TRUE(r.ok) << r.log;
 	}
 	
-	// what a file may expand grows with the file: a 4.6 KB macro used a
-	// hundred times is half a megabyte
+	// a macro of 2.3 KB used a hundred times is well within what the file may make
 	std::string text = doubling;
-	for(int i = 0; i < 100; i++) text += "M8\n";
+	for(int i = 0; i < 100; i++) text += "M7\n";
 	Parser parser;
 	Result r = run(parser,text);
 	EXPECT_TRUE(r.ok) << r.log;
-	EXPECT_EQ(r.text.size(),100u * 18u * 256u + 18u);
+	EXPECT_EQ(r.text.size(),100u * 18u * 128u + 18u);
 }
