@@ -267,6 +267,32 @@ TEST_F(WorldFilesTest,NodeFilesThatMultiplyThemselvesAreRefused) {
 	for(int j = nodes.size() - 1; j >= 0; j--) delete nodes[j];
 }
 
+// a world's script whose headers include the next one twice: the world is
+// refused with the header's file named, and nothing of it stays
+TEST_F(WorldFilesTest,WorldScriptWhoseIncludesDoubleIsRefused) {
+	const int count = 21;
+	for(int i = count - 1; i >= 0; i--) {
+		std::string text = "int value_" + std::to_string(i) + ";\n";
+		while(text.size() < 1024) text += "// padding\n";
+		if(i + 1 < count) {
+			std::string next = path(("h" + std::to_string(i + 1) + ".h").c_str());
+			text += "#include <" + next + ">\n#include <" + next + ">\n";
+		}
+		writeFile(path(("h" + std::to_string(i) + ".h").c_str()),text);
+	}
+	writeFile(path("s.cpp"),"#include <" + path("h0.h") + ">\nint init() { return 1; }\n");
+	writeFile(path("s.world"),"<world version=\"1.09\"><editor><node type=\"NodeDummy\" name=\"kept\"/></editor></world>\n");
+	std::string log = logOf([&] { EXPECT_EQ(world()->loadWorld(path("s").c_str()),0); });
+	EXPECT_NE(log.find("the includes make more text than the "),std::string::npos) << log.substr(0,2000);
+	EXPECT_NE(log.find("can't include \"" + path("h0.h") + "\" file in \"" + path("s.cpp") + "\" file"),std::string::npos) << log.substr(0,2000);
+	EXPECT_EQ(editor()->getNumNodes(),0);
+	
+	// the same world with a plain script loads
+	writeFile(path("s.cpp"),"int init() { return 1; }\n");
+	log = logOf([&] { EXPECT_EQ(world()->loadWorld(path("s").c_str()),1); });
+	EXPECT_EQ(editor()->getNumNodes(),1);
+}
+
 /* A package member counts what it took in the package: a node file padded
  * with blanks unpacks to far more than it cost, and must not buy the chain
  * it starts more nodes than its packed bytes stand for.
