@@ -13,7 +13,8 @@
  * (an included file, a referenced node file, the world script of a world)
  * join it and share its budget. The loads that take it:
  *   - Parser::load and Parser::preprocessor: included text and macro text
- *     (system and world scripts, shader sources and their includes);
+ *     (system and world scripts; Shader::load opens the load of a shader
+ *     source, its includes and its macros);
  *   - World::loadWorld, addWorld, loadNode and loadNodes: the nodes that
  *     layers and references make, NODE_COST bytes each, and the world
  *     script compiled inside the world's load;
