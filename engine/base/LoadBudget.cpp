@@ -17,7 +17,7 @@ struct LoadBudgetState {
 };
 
 // a load belongs to the thread that opened it: a background loader keeps its own
-thread_local LoadBudgetState *load_budget_state = nullptr;
+thread_local LoadBudgetState *load_budget_state __attribute__((tls_model("initial-exec"))) = nullptr;
 
 long long load_budget_allowed(const LoadBudgetState *state) {
 	return (long long)LoadBudget::FREE + state->read * LoadBudget::PER_BYTE;

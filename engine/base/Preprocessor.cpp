@@ -426,7 +426,7 @@ char *Parser::preprocessor(const char *text,const char *name) {
 					define = find_define(name.get());
 					int consumed = 0;
 					String expansion = expand_define(*define,src + i,consumed,0);
-					spend_text(expansion.size(),define->name.get());
+					spend_text(expansion.size() + PARSER_EXPANSION_COST,define->name.get());
 					out.resize(out.getSize() - name.size());
 					out.append(expansion.get(),expansion.size());
 					i += consumed;
@@ -720,7 +720,6 @@ String Parser::expand_define(const Define &define,const char *text,int &consumed
 	if(depth >= PARSER_MAX_EXPANSION_DEPTH) {
 		error("Parser::parse_define(): macro \"%s\" is expanded more than %d levels deep\n",define.name.get(),PARSER_MAX_EXPANSION_DEPTH);
 	}
-	spend_text(PARSER_EXPANSION_COST,define.name.get());
 	consumed = 0;
 	if(define.arguments.size() == 0) return rescan(define.value.get(),&define.name,depth);
 	
@@ -830,7 +829,7 @@ String Parser::rescan(const char *text,const String *self,int depth) const {
 			if(define && (self == NULL || *self != name)) {
 				int consumed = 0;
 				String expansion = expand_define(*define,text + j,consumed,depth + 1);
-				spend_text(expansion.size(),define->name.get());
+				spend_text(expansion.size() + PARSER_EXPANSION_COST,define->name.get());
 				result.append(expansion);
 				i = j + consumed;
 			} else {
