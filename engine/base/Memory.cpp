@@ -61,7 +61,7 @@ int Memory::init() {
 	// never destroyed: blocks from the pools may be released at any later time
 	if(allocator == 0) {
 		void *data = systemAllocate(sizeof(Allocator));
-		if(data == 0) Log::fatal("Allocator::Allocator(): can't allocate %d bytes\n",(int)sizeof(Allocator));
+		if(data == 0) Log::fatal("Allocator::Allocator(): can't allocate %u bytes\n",(unsigned int)sizeof(Allocator));
 		allocator = new(data) Allocator();
 		cache_key_made = (pthread_key_create(&cache_key,destroy_cache) == 0);
 	}

@@ -129,13 +129,13 @@ void *SystemAllocator::allocate(unsigned int length) {
 	// length + 32 must not wrap into a smaller block
 	if(length > 0xffffffffu - OVERHEAD) {
 		release_lock();
-		Log::fatal("SystemAllocator::allocate(): can't allocate %d bytes\n",(int)0xffffffffu);
+		Log::fatal("SystemAllocator::allocate(): can't allocate %u bytes\n",(unsigned int)0xffffffffu);
 	}
 	
 	unsigned char *data = (unsigned char*)Memory::systemAllocate(length + OVERHEAD);
 	if(data == 0) {
 		release_lock();
-		Log::fatal("SystemAllocator::allocate(): can't allocate %d bytes\n",(int)(length + OVERHEAD));
+		Log::fatal("SystemAllocator::allocate(): can't allocate %u bytes\n",(unsigned int)(length + OVERHEAD));
 	}
 	
 	unsigned char *ptr = align16(data) + HEADER;
@@ -276,7 +276,7 @@ void FixedChunk::init(unsigned int size,unsigned char num,const void *owner) {
 	if(data == 0) data = (unsigned char*)Memory::systemAllocate(length);
 	if(data == 0) {
 		release_lock();
-		Log::fatal("FixedChunk::init(): can't allocate %d bytes\n",(int)length);
+		Log::fatal("FixedChunk::init(): can't allocate %u bytes\n",(unsigned int)length);
 	}
 	
 	start = align16(data);
@@ -422,7 +422,7 @@ void FixedAllocator::grow_records() {
 	FixedChunk *new_chunks = (FixedChunk*)realloc(chunks,length);
 	if(new_chunks == 0) {
 		release_lock();
-		Log::fatal("FixedAllocator::allocate(): can't allocate %d bytes\n",(int)length);
+		Log::fatal("FixedAllocator::allocate(): can't allocate %u bytes\n",(unsigned int)length);
 	}
 	chunks = new_chunks;
 	allocate_chunk = 0;
@@ -433,7 +433,7 @@ void FixedAllocator::grow_records() {
 	unsigned long long *new_usable = (unsigned long long*)calloc(num_summary + num_words,sizeof(unsigned long long));
 	if(new_usable == 0) {
 		release_lock();
-		Log::fatal("FixedAllocator::allocate(): can't allocate %d bytes\n",(int)(sizeof(unsigned long long) * (num_summary + num_words)));
+		Log::fatal("FixedAllocator::allocate(): can't allocate %u bytes\n",(unsigned int)(sizeof(unsigned long long) * (num_summary + num_words)));
 	}
 	if(usable) {
 		int old_words = get_record_words(capacity);
@@ -699,7 +699,7 @@ void HeapPool::init(unsigned int size) {
 	data = (unsigned char*)Memory::systemAllocate(size + 16);
 	if(data == 0) {
 		release_lock();
-		Log::fatal("HeapPool::init(): can't allocate %d bytes\n",(int)(size + 16));
+		Log::fatal("HeapPool::init(): can't allocate %u bytes\n",(unsigned int)(size + 16));
 	}
 	
 	unsigned int regions = (unsigned int)(((unsigned long long)size + (1u << REGION_SHIFT) - 1) >> REGION_SHIFT);
@@ -708,7 +708,7 @@ void HeapPool::init(unsigned int size) {
 	index = (unsigned long long*)calloc((size_t)leaves * 2,sizeof(unsigned long long));
 	if(index == 0) {
 		release_lock();
-		Log::fatal("HeapPool::init(): can't allocate %d bytes\n",(int)(sizeof(unsigned long long) * leaves * 2));
+		Log::fatal("HeapPool::init(): can't allocate %u bytes\n",(unsigned int)(sizeof(unsigned long long) * leaves * 2));
 	}
 	index[0] = leaves;
 	
@@ -914,7 +914,7 @@ void *HeapAllocator::allocate(unsigned int s) {
 		HeapPool *new_pools = (HeapPool*)realloc(pools,length);
 		if(new_pools == 0) {
 			release_lock();
-			Log::fatal("HeapAllocator::allocate(): can't allocate %d bytes\n",(int)length);
+			Log::fatal("HeapAllocator::allocate(): can't allocate %u bytes\n",(unsigned int)length);
 		}
 		pools = new_pools;
 		capacity = new_capacity;
@@ -987,11 +987,11 @@ Allocator::Allocator() {
 	num_fixed = NUM_FIXED;
 	size_t length = sizeof(FixedAllocator) * num_fixed;
 	fixed = (FixedAllocator*)Memory::systemAllocate((unsigned int)length);
-	if(fixed == 0) Log::fatal("Allocator::Allocator(): can't allocate %d bytes\n",(int)length);
+	if(fixed == 0) Log::fatal("Allocator::Allocator(): can't allocate %u bytes\n",(unsigned int)length);
 	
 	// one address index for all classes, so that a release finds its class and chunk at once
 	FixedIndex *index = (FixedIndex*)Memory::systemAllocate((unsigned int)sizeof(FixedIndex));
-	if(index == 0) Log::fatal("Allocator::Allocator(): can't allocate %d bytes\n",(int)sizeof(FixedIndex));
+	if(index == 0) Log::fatal("Allocator::Allocator(): can't allocate %u bytes\n",(unsigned int)sizeof(FixedIndex));
 	index->init(fixed);
 	
 	for(int i = 0; i < num_fixed; i++) {
@@ -1057,7 +1057,7 @@ void *Allocator::allocate(unsigned int size) {
 	
 	// the C library has a lock of its own: a large block need not hold up the pools
 	if(ptr == 0) ptr = SystemAllocator::allocate(size);
-	if(ptr == 0) Log::fatal("Allocator::allocate(): can't allocate %d bytes\n",(int)size);
+	if(ptr == 0) Log::fatal("Allocator::allocate(): can't allocate %u bytes\n",(unsigned int)size);
 	
 	return ptr;
 }

@@ -115,6 +115,10 @@ class Parser {
 		void parse_directive(Context &context);
 		int plain_run(Context &context,int i,int word_begin) const;
 		
+		// throw when the load's budget cannot pay for more text
+		void spend_text(long long bytes,const char *macro) const;
+		void spend_include(long long bytes,const char *file,int line) const;
+		
 		template <int COPY> int read_block(const char *text,String *out,char open,char close) const;
 		
 		Map<String,Define> defines;

@@ -5,6 +5,7 @@
  *   2. load and preprocessor: cleaning (comments) and the walk of the text
  *   3. Directives and conditions
  *   4. Macro expansion: arguments, substitution, rescanning
+ *   5. The load's budget: included and expanded text paid from it
  *
  * The walk reads the cleaned text and writes a separate output. Every line
  * entry of the cleaned text is turned into an output offset when the walk
@@ -14,6 +15,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "base/LoadBudget.h"
 #include "base/Log.h"
 #include "base/Memory.h"
 #include "base/Parser.h"
@@ -32,6 +34,11 @@ enum {
 	PARSER_MAX_EXPANSION_DEPTH = 256,
 	// macros doubling their text at every level stop here
 	PARSER_MAX_EXPANSION_SIZE = 1 << 22,
+	// what an include and an expansion cost the load besides their text:
+	// empty headers included twice by each other, or empty macros calling
+	// each other twice, make no text but take time that doubles
+	PARSER_INCLUDE_COST = 1024,
+	PARSER_EXPANSION_COST = 16,
 };
 
 static inline int is_blank(int c) {
@@ -299,6 +306,9 @@ char *Parser::load(const char *name) {
 		Log::error("Parser::load(): can't open \"%s\" file\n",(name) ? name : "");
 		return NULL;
 	}
+	// an included file joins the load of its includer, and counts once
+	LoadBudget::Scope budget(name);
+	LoadBudget::addFile(name,file.getDiskSize());
 	TextBuffer buffer;
 	int size = file.getSize();
 	if(size > 0) {
@@ -326,6 +336,10 @@ char *Parser::load(const char *name) {
 char *Parser::preprocessor(const char *text,const char *name) {
 	if(text == NULL) text = "";
 	if(name == NULL) name = "";
+	
+	// a text given in memory was read by the caller
+	LoadBudget::Scope budget(name);
+	if(budget.isOuter()) LoadBudget::addFile(name,(long long)strlen(text));
 	
 	set_file_define(name);
 	set_define("__LINE__","1");
@@ -412,6 +426,7 @@ char *Parser::preprocessor(const char *text,const char *name) {
 					define = find_define(name.get());
 					int consumed = 0;
 					String expansion = expand_define(*define,src + i,consumed,0);
+					spend_text(expansion.size() + PARSER_EXPANSION_COST,define->name.get());
 					out.resize(out.getSize() - name.size());
 					out.append(expansion.get(),expansion.size());
 					i += consumed;
@@ -588,11 +603,18 @@ void Parser::parse_directive(Context &context) {
 			}
 			int first = sources.size();
 			int offset = context.out.getSize();
+			int line = context.get_line(context.pos);
+			spend_include(PARSER_INCLUDE_COST,file.get(),line);
 			include_depth++;
 			char *text = load(file.get());
 			include_depth--;
 			if(text == NULL) error("Parser::preprocessor(): can't include \"%s\" file\n",file.get());
-			context.out.append(text,(int)strlen(text));
+			int length = (int)strlen(text);
+			if(LoadBudget::spend(length) == 0) {
+				Memory::deallocate(text);
+				spend_include(0,file.get(),line);
+			}
+			context.out.append(text,length);
 			Memory::deallocate(text);
 			// the included sources were mapped on their own output
 			for(int i = first; i < sources.size(); i++) {
@@ -760,6 +782,7 @@ String Parser::expand_define(const Define &define,const char *text,int &consumed
 				}
 				result.append('"');
 			} else {
+				spend_text(expanded[parameter].size(),define.name.get());
 				result.append(expanded[parameter]);
 			}
 			i = j;
@@ -806,6 +829,7 @@ String Parser::rescan(const char *text,const String *self,int depth) const {
 			if(define && (self == NULL || *self != name)) {
 				int consumed = 0;
 				String expansion = expand_define(*define,text + j,consumed,depth + 1);
+				spend_text(expansion.size() + PARSER_EXPANSION_COST,define->name.get());
 				result.append(expansion);
 				i = j + consumed;
 			} else {
@@ -819,4 +843,31 @@ String Parser::rescan(const char *text,const String *self,int depth) const {
 		i++;
 	}
 	return result;
+}
+
+/******************************************************************************\
+*
+* 5. The load's budget
+*
+\******************************************************************************/
+
+/* Text that macros make is paid from the load's budget at every level it is
+ * built on, so that nested expansions are bounded in memory and time as well
+ * as in output. The line is the one of the outermost invocation.
+ */
+static int parser_clamp(long long value) {
+	return (value > 0x7fffffff) ? 0x7fffffff : (int)value;
+}
+
+void Parser::spend_text(long long bytes,const char *macro) const {
+	if(LoadBudget::spend(bytes)) return;
+	const Define *line = find_define("__LINE__");
+	error("Parser::preprocessor(): macro \"%s\" on line %d makes more text than the %d bytes that the %d bytes of \"%s\" and its includes allow\n",
+		macro,(line) ? String::atoi(line->value.get()) : 0,parser_clamp(LoadBudget::getAllowed()),parser_clamp(LoadBudget::getRead()),LoadBudget::getName());
+}
+
+void Parser::spend_include(long long bytes,const char *file,int line) const {
+	if(LoadBudget::spend(bytes)) return;
+	error("Parser::preprocessor(): can't include \"%s\" file on line %d: the includes make more text than the %d bytes that the %d bytes of \"%s\" and its includes allow\n",
+		file,line,parser_clamp(LoadBudget::getAllowed()),parser_clamp(LoadBudget::getRead()),LoadBudget::getName());
 }

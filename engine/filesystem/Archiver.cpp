@@ -427,7 +427,7 @@ int Archiver::selectFile(const char *name) {
 
 /*
  */
-unsigned char *Archiver::readFile(int &size) {
+unsigned char *Archiver::readFile(int &size,int *packed_size) {
 	size = 0;
 	const char *name = "";
 	try {
@@ -465,6 +465,7 @@ unsigned char *Archiver::readFile(int &size) {
 			return NULL;
 		}
 		size = f.size;
+		if(packed_size) *packed_size = length;
 		return unpacked.release();
 	}
 	catch(const char *msg) {

@@ -35,8 +35,9 @@ class Archiver {
 		int getFileSize(int number) const;
 		
 		int selectFile(const char *name);
-		// the caller frees the bytes with Memory::deallocate
-		unsigned char *readFile(int &size);
+		// the caller frees the bytes with Memory::deallocate; packed, when
+		// given, takes the bytes the file took in the archive
+		unsigned char *readFile(int &size,int *packed = NULL);
 		
 		struct ArchiverFile {
 			String name;

@@ -76,6 +76,10 @@ int File::getSize() const {
 	return cell->file->getSize();
 }
 
+int File::getDiskSize() const {
+	return cell->file->getDiskSize();
+}
+
 /*
  */
 int File::eof() const {

@@ -27,6 +27,8 @@ class File : public Stream {
 		
 		const char *getName() const;
 		int getSize() const;
+		// the bytes it took on disk: what a load that expands it is held to
+		int getDiskSize() const;
 		
 		int eof() const;
 		int getc() const;

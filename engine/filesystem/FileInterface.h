@@ -26,6 +26,8 @@ class FileInterface {
 		
 		virtual const char *getName() = 0;
 		virtual int getSize() = 0;
+		// the bytes it took on disk: a package member's packed size
+		virtual int getDiskSize() { return getSize(); }
 		
 		virtual int eof() = 0;
 		virtual int getc() = 0;

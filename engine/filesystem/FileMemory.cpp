@@ -9,7 +9,7 @@
 /*
  */
 FileMemory::FileMemory(const char *name,unsigned char *data,int size,int owner)
-	: name(name), data(data), position(data), size(size < 0 ? 0 : size), owner(owner) {
+	: name(name), data(data), position(data), size(size < 0 ? 0 : size), disk_size(-1), owner(owner) {
 	
 }
 
@@ -25,6 +25,15 @@ const char *FileMemory::getName() {
 
 int FileMemory::getSize() {
 	return size;
+}
+
+// a block read as it lay on disk took its own size there
+int FileMemory::getDiskSize() {
+	return (disk_size < 0) ? size : disk_size;
+}
+
+void FileMemory::setDiskSize(int s) {
+	disk_size = (s < 0) ? 0 : s;
 }
 
 /*

@@ -17,6 +17,8 @@ class FileMemory : public FileInterface {
 		
 		virtual const char *getName();
 		virtual int getSize();
+		virtual int getDiskSize();
+		void setDiskSize(int size);
 		
 		virtual int eof();
 		virtual int getc();
@@ -43,6 +45,7 @@ class FileMemory : public FileInterface {
 		unsigned char *data;
 		unsigned char *position;
 		int size;
+		int disk_size;
 		int owner;
 };
 

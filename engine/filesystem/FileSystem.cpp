@@ -531,13 +531,16 @@ FileInterface *FileSystem::get_vlm_file(int number,int member,const char *name) 
 		return NULL;
 	}
 	int size = 0;
-	unsigned char *data = archiver->readFile(size);
+	int packed = 0;
+	unsigned char *data = archiver->readFile(size,&packed);
 	unlock();
 	if(data == NULL) {
 		Log::error("FileSystem::getFile(): can't read \"%s\" file in \"%s\" vlm archive\n",package->names[member].get(),package->path.get());
 		return NULL;
 	}
-	return new FileMemory(name,data,size,1);
+	FileMemory *ret = new FileMemory(name,data,size,1);
+	ret->setDiskSize(packed);
+	return ret;
 }
 
 /* Traditional zip encryption: the three keys run over the plain bytes,
@@ -671,7 +674,9 @@ FileInterface *FileSystem::get_zip_file(int number,int member,const char *name) 
 		return NULL;
 	}
 	data[size] = '\0';
-	return new FileMemory(name,data,(int)size,1);
+	FileMemory *ret = new FileMemory(name,data,(int)size,1);
+	ret->setDiskSize((int)packed);
+	return ret;
 }
 
 /******************************************************************************\

@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "base/LoadBudget.h"
 #include "base/Log.h"
 #include "base/Memory.h"
 #include "base/Parser.h"
@@ -200,11 +201,13 @@ void Shader::setParameterFloat4(const char *name,float x,float y,float z,float w
 \******************************************************************************/
 
 /* The whole file followed by a zero byte, in engine memory; null when it
- * cannot be opened. A file shorter than it claims keeps what was read.
+ * cannot be opened. A file shorter than it claims keeps what was read. The
+ * bytes it took on disk feed the load's budget.
  */
 static char *read_file(const char *name) {
 	File file;
 	if(file.open(name,"rb") == 0) return NULL;
+	LoadBudget::addFile(name,file.getDiskSize());
 	int size = file.getSize();
 	if(size < 0) size = 0;
 	char *data = (char*)Memory::allocate((unsigned int)size + 1);
@@ -218,11 +221,14 @@ static char *read_file(const char *name) {
 char *Shader::load(const char *src,const char *defines) const {
 	if(src == NULL) src = "";
 	
+	// the source, its includes and its macros are one load
+	LoadBudget::Scope budget(get_name(src));
 	char *text = NULL;
 	if(strchr(src,'\n')) {
 		int length = (int)strlen(src);
 		text = (char*)Memory::allocate((unsigned int)length + 1);
 		memcpy(text,src,length + 1);
+		LoadBudget::addFile(get_name(src),length);
 	} else {
 		text = read_file(src);
 		if(text == NULL) {

@@ -11,6 +11,7 @@
 #include <limits.h>
 #include <string.h>
 
+#include "base/LoadBudget.h"
 #include "base/Log.h"
 #include "filesystem/File.h"
 #include "sound/VideoConvert.h"
@@ -18,6 +19,10 @@
 
 enum {
 	THEORA_READ_SIZE = 4096,
+	// the largest coded frame, on either side
+	THEORA_MAX_SIDE = 4096,
+	// frames the decoder holds (the one it makes and two references), 12 bits a pixel
+	THEORA_DECODER_FRAMES = 3,
 };
 
 /*
@@ -58,6 +63,9 @@ int VideoFileTheora::load(const char *name) {
 		file = NULL;
 		return 0;
 	}
+	// the frames the header asks for are paid from what the file holds
+	LoadBudget::Scope budget(name);
+	LoadBudget::addFile(name,file->getDiskSize());
 	if(init_theora() == 0) {
 		file->close();
 		delete file;
@@ -154,6 +162,11 @@ void VideoFileTheora::read_headers() {
 		(long long)info.offset_x + info.frame_width > info.width || (long long)info.offset_y + info.frame_height > info.height) {
 		throw "wrong frame size in theora stream headers";
 	}
+	// a few kilobytes can declare a frame of gigabytes, which the decoder
+	// would allocate at once: a cap, and the file's budget
+	if(info.width > THEORA_MAX_SIDE || info.height > THEORA_MAX_SIDE) throw "frame larger than 4096 x 4096 in theora stream headers";
+	long long frames = (long long)info.width * info.height * 3 / 2 * THEORA_DECODER_FRAMES;
+	if(LoadBudget::spend(frames) == 0) throw "frame larger than the file can fill in theora stream headers";
 	
 	if(theora_decode_init(&decoder,&info) != 0) throw "error decoding theora stream headers";
 	decoder_inited = 1;

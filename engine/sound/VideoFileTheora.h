@@ -1,5 +1,10 @@
 /* VideoFileTheora: Ogg Theora video through libogg and the classic theora_*
  * decoding interface.
+ *
+ * A coded frame is at most 4096 x 4096 pixels, and the frames the decoder
+ * allocates for it are paid from the load's budget (LoadBudget), which grows
+ * with the file's bytes on disk: a header of a few kilobytes that declares a
+ * picture no such file could fill is refused before anything is allocated.
  */
 
 #ifndef __VELMORA_VIDEO_FILE_THEORA_H__

@@ -75,8 +75,9 @@ void World::renderVisualizer(const Vector<Node*> &nodes) const {
 World::World() : loaded(0), editable(0), distance(100000000.0f), interpreter(0), made_nodes(0) {
 	node_load.depth = 0;
 	node_load.first = 0;
-	node_load.bytes = 0;
+	node_load.charged = 0;
 	node_load.refused = 0;
+	node_load.budget = 0;
 	spatial = new WorldSpatial();
 	Console *console = engine.console;
 	if(console) {

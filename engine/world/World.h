@@ -15,6 +15,7 @@
 #define __VELMORA_WORLD_H__
 
 #include "base/Base.h"
+#include "base/LoadBudget.h"
 #include "base/Map.h"
 #include "base/Set.h"
 #include "base/String.h"
@@ -174,19 +175,21 @@ class VELMORA_API World {
 		 * loadNodes call. References and layers copy whole trees, so a few
 		 * small files that each name the next twice describe a number of
 		 * nodes that doubles with every file: the nodes one load makes are
-		 * held to what the bytes it read can stand for, and a load past that
-		 * is refused as a whole.
+		 * held to what the bytes it read can stand for (the load's budget,
+		 * shared with the world script of a world), and a load past that is
+		 * refused as a whole.
 		 */
 		struct NodeLoad {
 			int depth;
 			unsigned int first;
-			long long bytes;
+			// the nodes paid for from the load's budget so far
+			long long charged;
 			int refused;
-			Set<String> files;
+			LoadBudget::Scope *budget;
 			// prototypes made by this load: dropped when it is refused
 			Vector<String> cached;
 		};
-		void begin_node_load();
+		void begin_node_load(const char *name);
 		int end_node_load();
 		long long add_node_load_file(const String &key,long long size);
 		int check_node_load(const char *key,unsigned int more);

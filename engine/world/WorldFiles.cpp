@@ -19,6 +19,7 @@
 #include "players/ControlsApp.h"
 #include "players/Player.h"
 #include "base/Dir.h"
+#include "base/LoadBudget.h"
 #include "base/Log.h"
 #include "base/Timer.h"
 #include "base/Xml.h"
@@ -104,6 +105,8 @@ int World::load_world(const char *n) {
 	String file_name = name;
 	file_name += ".world";
 	
+	// the world script, its file and its nodes are one load
+	LoadBudget::Scope budget(file_name.get());
 	interpreter = new EngineInterpreter();
 	if(interpreter->load(script.get(),0) == 0) return 0;
 	
@@ -126,7 +129,7 @@ int World::load_world(const char *n) {
 	editable = 1;
 	
 	// the world file's references and layers are one node load
-	begin_node_load();
+	begin_node_load(file_name.get());
 	add_node_load_file(file_name,-1);
 	for(int i = 0; i < xml.getNumChilds(); i++) {
 		const Xml *x = xml.getChild(i);
@@ -218,7 +221,7 @@ int World::addWorld(const char *path) {
 		return 0;
 	}
 	int first = (engine.editor) ? engine.editor->getNumNodes() : 0;
-	begin_node_load();
+	begin_node_load(path);
 	add_node_load_file(String(path),-1);
 	// the blocks a merge takes; every other one belongs to the loaded world
 	for(int i = 0; i < xml.getNumChilds(); i++) {
@@ -408,27 +411,23 @@ int World::saveNodes(const char *path,const Vector<Node*> &nodes) {
 	return 1;
 }
 
-/* Node loads. A load may make this many nodes whatever it read, or four
- * nodes for each byte of the node and world files it read when that is
- * more: a node takes some tens of bytes of its file, so a hundredfold reuse
- * of trees by reference still passes; a copy of a tree whose file the load
- * read counts against that file once.
+/* Node loads pay LoadBudget::NODE_COST for each node they make, from the
+ * budget of the load they belong to: the free part makes 16384 nodes, and
+ * each byte read from disk (packed, for a package member) four more. A node
+ * takes some tens of bytes of its file, so a hundredfold reuse of trees by
+ * reference still passes; a copy of a tree whose file the load read counts
+ * against that file once.
  */
-enum {
-	WORLD_NODE_LOAD_FREE = 1 << 14,
-	WORLD_NODE_LOAD_PER_BYTE = 4,
-};
-
 static int world_clamp_int(long long value) {
 	return (value > 0x7fffffff) ? 0x7fffffff : (int)value;
 }
 
-void World::begin_node_load() {
+void World::begin_node_load(const char *name) {
 	if(node_load.depth++) return;
+	node_load.budget = new LoadBudget::Scope(name);
 	node_load.first = made_nodes;
-	node_load.bytes = 0;
-	node_load.refused = 0;
-	node_load.files.clear();
+	node_load.charged = 0;
+	node_load.refused = LoadBudget::isRefused();
 	node_load.cached.clear();
 }
 
@@ -446,8 +445,9 @@ int World::end_node_load() {
 			cache.remove(it);
 		}
 	}
+	delete node_load.budget;
+	node_load.budget = 0;
 	node_load.refused = 0;
-	node_load.files.clear();
 	node_load.cached.clear();
 	return ret;
 }
@@ -458,31 +458,32 @@ long long World::add_node_load_file(const String &key,long long size) {
 		size = 0;
 		File file;
 		if(file.open(key.get(),"rb")) {
-			if(file.getSize() > 0) size = file.getSize();
+			if(file.getDiskSize() > 0) size = file.getDiskSize();
 			file.close();
 		}
 	}
-	if(node_load.files.find(key) == node_load.files.end()) {
-		node_load.files.append(key);
-		node_load.bytes += size;
-	}
+	LoadBudget::addFile(key.get(),size);
 	return size;
 }
 
 int World::check_node_load(const char *key,unsigned int more) {
 	if(node_load.refused) return 0;
 	long long made = (long long)(unsigned int)(made_nodes - node_load.first) + more;
-	long long allowed = node_load.bytes * WORLD_NODE_LOAD_PER_BYTE;
-	if(allowed < WORLD_NODE_LOAD_FREE) allowed = WORLD_NODE_LOAD_FREE;
-	if(made <= allowed) return 1;
+	if(made > node_load.charged) {
+		long long cost = (made - node_load.charged) * LoadBudget::NODE_COST;
+		node_load.charged = made;
+		if(LoadBudget::spend(cost)) return 1;
+	} else if(LoadBudget::isRefused() == 0) {
+		return 1;
+	}
 	node_load.refused = 1;
-	Log::error("World::loadNode(): copies of \"%s\" node file would make %d nodes from %d bytes of files, more than %d\n",key,world_clamp_int(made),world_clamp_int(node_load.bytes),world_clamp_int(allowed));
+	Log::error("World::loadNode(): copies of \"%s\" node file would make %d nodes from %d bytes of files, more than %d\n",key,world_clamp_int(made),world_clamp_int(LoadBudget::getRead()),world_clamp_int(LoadBudget::getAllowed() / LoadBudget::NODE_COST));
 	return 0;
 }
 
 int World::loadNodes(const char *path,Vector<Node*> &nodes) {
 	String key(path ? path : "");
-	begin_node_load();
+	begin_node_load(key.get());
 	int first = nodes.size();
 	int ret = 0;
 	Xml xml;
@@ -521,7 +522,7 @@ int World::loadNodes(const char *path,Vector<Node*> &nodes) {
  */
 Node *World::loadNode(const char *path) {
 	String key(path ? path : "");
-	begin_node_load();
+	begin_node_load(key.get());
 	Node *node = load_node(key);
 	int outer = (node_load.depth == 1);
 	if(end_node_load() == 0) {

@@ -8,6 +8,7 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1554,21 +1555,36 @@ TEST(MemoryFatal,EndsTheProcessWithAClosedLog) {
 		{ "4 GB request with pools", [] {
 			Memory::init();
 			Memory::allocate(0xffffffffu);
-		}, "SystemAllocator::allocate(): can't allocate -1 bytes\n" },
+		}, "SystemAllocator::allocate(): can't allocate 4294967295 bytes\n" },
 		{ "4 GB request without pools", [] {
 			Memory::shutdown();
 			Memory::allocate(0xffffffffu);
-		}, "SystemAllocator::allocate(): can't allocate -1 bytes\n" },
+		}, "SystemAllocator::allocate(): can't allocate 4294967295 bytes\n" },
 		{ "request whose header wraps to 0", [] {
 			Memory::init();
 			Memory::allocate(0xffffffe0u);
-		}, "SystemAllocator::allocate(): can't allocate -1 bytes\n" },
+		}, "SystemAllocator::allocate(): can't allocate 4294967295 bytes\n" },
 	};
 	for(const FatalCase &c : cases) {
 		SCOPED_TRACE(c.name);
 		expectFatal(memoryRunChild(c.body),c.message);
 	}
 }
+
+#if !defined(VELMORA_SANITIZE) && !defined(VELMORA_TSAN)
+// A request of 3 GB that the system refuses is reported with its size as it
+// is, not as a negative number (the sanitizers reserve address space of their own)
+TEST(MemoryFatal,RefusedLargeRequestPrintsItsSize) {
+	MemoryChildResult result = memoryRunChild([] {
+		struct rlimit limit;
+		limit.rlim_cur = limit.rlim_max = (rlim_t)1 << 30;
+		if(setrlimit(RLIMIT_AS,&limit) != 0) _exit(3);
+		Memory::init();
+		Memory::allocate(0xc0000000u - 32);
+	});
+	expectFatal(result,"SystemAllocator::allocate(): can't allocate 3221225472 bytes\n");
+}
+#endif
 
 // The fatal path runs with the allocator's mutex released: another thread
 // waiting for the allocator gets it, and the process still ends at once.

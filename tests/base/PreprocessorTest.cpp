@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -56,7 +57,7 @@ bool contains(const std::string &s,const std::string &part) {
  * full path, as written.
  */
 class PreprocessorFiles : public ::testing::Test {
-	protected:
+	public:
 		void SetUp() override {
 			char dir[] = "/tmp/velmora-pp-XXXXXX";
 			ASSERT_NE(mkdtemp(dir),nullptr);
@@ -356,13 +357,23 @@ TEST(PreprocessorTest,RecursiveMacrosStopWithAnError) {
 	EXPECT_FALSE(r.ok);
 	EXPECT_TRUE(contains(r.log,"levels deep in \"main\" file\n")) << r.log;
 	
-	// text that doubles at every level stops at the size bound
+	// text that doubles at every level stops at the load's bound, and one
+	// expansion that grows past its own size bound stops there
 	std::string text;
 	text += "#define M0 abcdefgh abcdefgh\n";
 	for(int i = 1; i < 40; i++) text += "#define M" + std::to_string(i) + " M" + std::to_string(i - 1) + " M" + std::to_string(i - 1) + "\n";
 	text += "M39\n";
 	Parser doubling;
 	r = run(doubling,text);
+	EXPECT_FALSE(r.ok);
+	EXPECT_TRUE(contains(r.log,"Parser::preprocessor(): macro \"M")) << r.log;
+	std::string wide = "#define W0";
+	for(int i = 0; i < 2000; i++) wide += " x";
+	wide += "\n#define W1";
+	for(int i = 0; i < 1100; i++) wide += " W0";
+	wide += "\nW1\n";
+	Parser one;
+	r = run(one,wide);
 	EXPECT_FALSE(r.ok);
 	EXPECT_TRUE(contains(r.log,"Parser::parse_define(): macro expansion is longer than")) << r.log;
 	
@@ -534,4 +545,120 @@ TEST_F(PreprocessorFiles,SourceMapOfEveryOffset) {
 	// one Source per preprocessed file, the includer first; entries never decrease
 	EXPECT_EQ(parser.getSourceName((int)out.size()),nullptr);
 	EXPECT_STREQ(parser.getSourceName((int)out.size() - 1),"main");
+}
+
+/* What one load may expand is bounded by what it read: include trees and
+ * macros that double their text are refused with the file and the line,
+ * while the same text with guards, or used a few times, loads.
+ */
+namespace {
+
+// count headers of about body bytes each, each including the next twice;
+// guarded ones include it once in effect
+std::string preprocessorBudget_tree(PreprocessorFiles &files,const std::string &directory,int count,int body,bool guard) {
+	std::string first;
+	for(int i = count - 1; i >= 0; i--) {
+		std::string name = "h" + std::to_string(i) + ".h";
+		std::string text;
+		if(guard) text += "#ifndef GUARD_" + std::to_string(i) + "\n#define GUARD_" + std::to_string(i) + "\n";
+		text += "int value_" + std::to_string(i) + ";\n";
+		while((int)text.size() < body) text += "// padding that the cleaning drops\nint pad;\n";
+		if(i + 1 < count) {
+			std::string next = directory + "/h" + std::to_string(i + 1) + ".h";
+			text += "#include <" + next + ">\n#include <" + next + ">\n";
+		}
+		if(guard) text += "#endif\n";
+		std::string path = files.write(name,text);
+		if(i == 0) first = path;
+	}
+	return first;
+}
+
+} // namespace
+
+class PreprocessorBudget : public PreprocessorFiles {
+	public:
+		std::string tree(int count,int body,bool guard) { return preprocessorBudget_tree(*this,directory,count,body,guard); }
+};
+
+TEST_F(PreprocessorBudget,IncludeTreeThatDoublesIsRefused) {
+	struct Case {
+		const char *name;
+		int body;
+	};
+	// headers of about a kilobyte, and headers that hold nothing but the two
+	// includes: their text stays small, the number of files read doubles
+	const Case cases[] = { { "1 KB headers", 1024 }, { "empty headers", 0 } };
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::string first = tree(21,c.body,false);
+		Parser parser;
+		Result r = load(parser,first);
+		EXPECT_FALSE(r.ok);
+		EXPECT_TRUE(contains(r.log,"file on line ")) << r.log.substr(0,2000);
+		EXPECT_TRUE(contains(r.log,"the includes make more text than the ")) << r.log.substr(0,2000);
+		EXPECT_TRUE(contains(r.log,"of \"" + first + "\" and its includes allow")) << r.log.substr(0,2000);
+		EXPECT_TRUE(contains(r.log,"Parser::preprocessor(): can't include \"" + directory + "/h1.h\" file in \"" + first + "\" file\n")) << r.log.substr(0,2000);
+		
+		// the refusal ends with its load: the same parser loads the guarded tree
+		std::string guarded = tree(21,c.body,true);
+		r = load(parser,guarded);
+		EXPECT_TRUE(r.ok) << r.log.substr(0,2000);
+		EXPECT_TRUE(contains(r.text,"int value_20;"));
+		for(const std::string &file : files) unlink(file.c_str());
+		files.clear();
+	}
+}
+
+TEST(PreprocessorBudgetTest,MacrosThatExpandPastTheLoadAreRefused) {
+	// Mk is 18 x 2^k bytes: M17 about 2 MB, within the bound of one expansion
+	std::string doubling = "#define M0 abcdefgh abcdefgh\n";
+	for(int i = 1; i <= 17; i++) doubling += "#define M" + std::to_string(i) + " M" + std::to_string(i - 1) + " M" + std::to_string(i - 1) + "\n";
+	// a body of "1 +" that takes its argument twice, nested in its own argument
+	std::string nested = "#define P(x) 1 + x + x\n";
+	std::string call = "1";
+	for(int i = 0; i < 18; i++) call = "P(" + call + ")";
+	// a 64 KB macro held at every level of a chain 200 deep
+	std::string held = doubling + "#define C0 end\n";
+	for(int i = 1; i < 200; i++) held += "#define C" + std::to_string(i) + " M11 C" + std::to_string(i - 1) + "\n";
+	struct Case {
+		const char *name;
+		std::string defines;
+		std::string use;
+		const char *macro;
+	};
+	const Case cases[] = {
+		{ "2 MB macro used 100 times", doubling, "M17\n", "M" },
+		{ "function-like, nested in its argument", nested, "x = " + call + ";\n", "P" },
+		{ "large text held along a deep chain", held, "C199\n", "" },
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::string text = c.defines;
+		for(int i = 0; i < 100; i++) text += c.use;
+		Parser parser;
+		Result r = run(parser,text);
+		EXPECT_FALSE(r.ok);
+		EXPECT_TRUE(contains(r.log,std::string("Parser::preprocessor(): macro \"") + c.macro)) << r.log;
+		EXPECT_TRUE(contains(r.log,"bytes of \"main\" and its includes allow in \"main\" file\n")) << r.log;
+		// the line is the one of an invocation in the text
+		size_t at = r.log.find("\" on line ");
+		ASSERT_NE(at,std::string::npos);
+		int line = atoi(r.log.c_str() + at + 10);
+		int defines = (int)std::count(c.defines.begin(),c.defines.end(),'\n');
+		EXPECT_GT(line,defines);
+		EXPECT_LE(line,defines + 100);
+		
+		// the parser goes on with the next text
+		r = run(parser,"M1\n");
+		EXPECT_TRUE(r.ok) << r.log;
+	}
+	
+	// a macro of 2.3 KB used a hundred times is well within what the file may make
+	std::string text = doubling;
+	for(int i = 0; i < 100; i++) text += "M7\n";
+	Parser parser;
+	Result r = run(parser,text);
+	EXPECT_TRUE(r.ok) << r.log;
+	EXPECT_EQ(r.text.size(),100u * 18u * 128u + 18u);
 }

@@ -282,6 +282,28 @@ TEST_F(FsFixture, PlainFileOverridesZipMemberUntilRemoved) {
 	EXPECT_EQ(log.count("FileSystem::getFile(): can't open \"data/t.txt\" file"), 1) << log.all();
 }
 
+// a member padded with blanks takes a few bytes in its package: the size it
+// took on disk is what a load that expands it is held to
+TEST_F(FsFixture, PackageMembersTellTheBytesTheyTookOnDisk) {
+	std::string padded = "<nodes>" + std::string(1 << 20, ' ') + "</nodes>\n";
+	zip("p.zip", {{"z.node", padded}});
+	vlm("p.vlm", {{"v.node", padded}});
+	file("plain.node", padded);
+	mount();
+	for(const char *name : { "z.node", "v.node", "plain.node" }) {
+		SCOPED_TRACE(name);
+		File f;
+		ASSERT_EQ(f.open(name, "rb"), 1);
+		EXPECT_EQ(f.getSize(), (int)padded.size());
+		if(!strcmp(name, "plain.node")) EXPECT_EQ(f.getDiskSize(), (int)padded.size());
+		else {
+			EXPECT_GT(f.getDiskSize(), 0);
+			EXPECT_LT(f.getDiskSize(), 8192);
+		}
+		f.close();
+	}
+}
+
 TEST_F(FsFixture, PackagesOverrideInMountOrder) {
 	// depth first, subdirectories before files, names ascending; vlm before zip
 	vlm("a/p.vlm", {{"m.txt", "from a/p.vlm"}, {"v.txt", "vlm wins"}});

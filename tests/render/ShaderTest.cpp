@@ -323,6 +323,39 @@ TEST_F(ShaderFiles, MalformedSourceFailsWithThePreprocessorsMessage) {
 	}
 }
 
+// headers that include the next one twice: the shader's load is refused
+// with the include's file and line, and a guarded tree of the same files loads
+TEST_F(ShaderFiles, IncludeTreeThatDoublesIsRefused) {
+	for(bool guard : { false, true }) {
+		SCOPED_TRACE(guard ? "guarded" : "unguarded");
+		const int count = 21;
+		std::string prefix = guard ? "g" : "u";
+		for(int i = count - 1; i >= 0; i--) {
+			std::string text;
+			if(guard) text += "#ifndef G" + std::to_string(i) + "\n#define G" + std::to_string(i) + "\n";
+			text += "uniform float u" + std::to_string(i) + ";\n";
+			while(text.size() < 1024) text += "// a comment the cleaning drops\n";
+			if(i + 1 < count) {
+				std::string next = directory + "/" + prefix + std::to_string(i + 1) + ".h";
+				text += "#include <" + next + ">\n#include <" + next + ">\n";
+			}
+			if(guard) text += "#endif\n";
+			write(prefix + std::to_string(i) + ".h",text);
+		}
+		std::string path = write(prefix + ".shader","#include <" + directory + "/" + prefix + "0.h>\nvoid main() { }\n");
+		TestShader shader;
+		ShaderLoaded out = load(shader,path.c_str(),"VERTEX");
+		if(guard) {
+			ASSERT_TRUE(out.ok) << out.log.substr(0,2000);
+			EXPECT_TRUE(shaderContains(out.text,"uniform float u20;"));
+		} else {
+			EXPECT_FALSE(out.ok);
+			EXPECT_TRUE(shaderContains(out.log,"the includes make more text than the ")) << out.log.substr(0,2000);
+			EXPECT_TRUE(shaderContains(out.log,"Parser::preprocessor(): can't include \"" + directory + "/u0.h\" file in \"" + path + "\" file\n")) << out.log.substr(0,2000);
+		}
+	}
+}
+
 /******************************************************************************\
 *
 * Keyword lines and the export dump

@@ -63,6 +63,13 @@ Bytes patchHeader(Bytes file, size_t offset, unsigned value, int bytes) {
 	return file;
 }
 
+
+// a coded frame and a picture of w x h pixels, at the frame's origin
+Bytes theoraTest_picture(const Bytes &clip, unsigned w, unsigned h) {
+	Bytes file = patchHeader(patchHeader(clip, 10, (w + 15) / 16, 2), 12, (h + 15) / 16, 2);
+	return patchHeader(patchHeader(patchHeader(patchHeader(file, 14, w, 3), 17, h, 3), 20, 0, 1), 21, 0, 1);
+}
+
 }
 
 TEST(VideoFileTheora, ReadsTheClip) {
@@ -280,6 +287,11 @@ TEST(VideoFileTheora, RefusedFiles) {
 		{ "rate-denominator.ogv", patchHeader(clip, 26, 0, 4), "can't find theora stream" },
 		// 65535 x 65535 macroblocks do not fit an int of bytes
 		{ "huge.ogv", patchHeader(patchHeader(clip, 10, 0xffff, 2), 12, 0xffff, 2), "wrong frame size in theora stream headers" },
+		// frames the decoder would allocate whole from a few kilobytes: past
+		// the cap, and within it but far more than the clip could fill
+		{ "10000.ogv", theoraTest_picture(clip, 10000, 10000), "frame larger than 4096 x 4096 in theora stream headers" },
+		{ "12000.ogv", theoraTest_picture(clip, 12000, 12000), "frame larger than 4096 x 4096 in theora stream headers" },
+		{ "4096.ogv", theoraTest_picture(clip, 4096, 4096), "frame larger than the file can fill in theora stream headers" },
 	};
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.name);

@@ -30,6 +30,7 @@
 #include "base/Xml.h"
 #include "engine/EngineThreads.h"
 #include "filesystem/File.h"
+#include "filesystem/FileSystem.h"
 #include "gui/Splash.h"
 #include "math/Transform.h"
 #include "players/Controls.h"
@@ -264,6 +265,81 @@ TEST_F(WorldFilesTest,NodeFilesThatMultiplyThemselvesAreRefused) {
 	Vector<Node*> nodes;
 	copy->getHierarchy(nodes);
 	for(int j = nodes.size() - 1; j >= 0; j--) delete nodes[j];
+}
+
+// a world's script whose headers include the next one twice: the world is
+// refused with the header's file named, and nothing of it stays
+TEST_F(WorldFilesTest,WorldScriptWhoseIncludesDoubleIsRefused) {
+	const int count = 21;
+	for(int i = count - 1; i >= 0; i--) {
+		std::string text = "int value_" + std::to_string(i) + ";\n";
+		while(text.size() < 1024) text += "// padding\n";
+		if(i + 1 < count) {
+			std::string next = path(("h" + std::to_string(i + 1) + ".h").c_str());
+			text += "#include <" + next + ">\n#include <" + next + ">\n";
+		}
+		writeFile(path(("h" + std::to_string(i) + ".h").c_str()),text);
+	}
+	writeFile(path("s.cpp"),"#include <" + path("h0.h") + ">\nint init() { return 1; }\n");
+	writeFile(path("s.world"),"<world version=\"1.09\"><editor><node type=\"NodeDummy\" name=\"kept\"/></editor></world>\n");
+	std::string log = logOf([&] { EXPECT_EQ(world()->loadWorld(path("s").c_str()),0); });
+	EXPECT_NE(log.find("the includes make more text than the "),std::string::npos) << log.substr(0,2000);
+	EXPECT_NE(log.find("can't include \"" + path("h0.h") + "\" file in \"" + path("s.cpp") + "\" file"),std::string::npos) << log.substr(0,2000);
+	EXPECT_EQ(editor()->getNumNodes(),0);
+	
+	// the same world with a plain script loads
+	writeFile(path("s.cpp"),"int init() { return 1; }\n");
+	log = logOf([&] { EXPECT_EQ(world()->loadWorld(path("s").c_str()),1); });
+	EXPECT_EQ(editor()->getNumNodes(),1);
+}
+
+/* A package member counts what it took in the package: a node file padded
+ * with blanks unpacks to far more than it cost, and must not buy the chain
+ * it starts more nodes than its packed bytes stand for.
+ */
+TEST_F(WorldFilesTest,PaddedNodeFileInAPackageCountsItsPackedBytes) {
+	std::string work = path("work");
+	ASSERT_EQ(mkdir(work.c_str(),0755),0);
+	ASSERT_EQ(mkdir(path("data").c_str(),0755),0);
+	// 16 files, each naming the next twice: 2^16 nodes; the first one padded
+	// to a megabyte, which packs to a kilobyte
+	const int depth = 15;
+	for(int k = 0; k <= depth; k++) {
+		std::string next = "f" + std::to_string(k + 1) + ".node";
+		std::string text = "<nodes version=\"1.09\">";
+		if(k == depth) text += "<node type=\"NodeDummy\" name=\"leaf\"/>";
+		else text += "<node type=\"NodeDummy\"><node type=\"NodeReference\"><reference>" + next + "</reference></node><node type=\"NodeReference\"><reference>" + next + "</reference></node></node>";
+		text += "</nodes>\n";
+		if(k == 0) text += std::string(1 << 20,' ');
+		writeFile(work + "/f" + std::to_string(k) + ".node",text);
+	}
+	ASSERT_EQ(system(("cd '" + work + "' && zip -q -X -9 ../data/chain.zip *.node").c_str()),0);
+	struct stat info;
+	ASSERT_EQ(stat(path("data/chain.zip").c_str(),&info),0);
+	EXPECT_LT(info.st_size,6000);
+	
+	char cwd[4096];
+	ASSERT_NE(getcwd(cwd,sizeof(cwd)),nullptr);
+	ASSERT_EQ(chdir(dir.c_str()),0);
+	int registered = editor()->getNumNodes();
+	int before = Node::getNumInstances();
+	Node *node = nullptr;
+	std::string log;
+	{
+		FileSystem fs;
+		engine.filesystem = &fs;
+		log = logOf([&] {
+			ASSERT_EQ(fs.init(nullptr),1);
+			node = world()->loadNode("f0.node");
+		});
+		engine.filesystem = nullptr;
+	}
+	ASSERT_EQ(chdir(cwd),0);
+	EXPECT_EQ(node,nullptr);
+	delete node;
+	EXPECT_NE(log.find("World::loadNode(): can't load \"f0.node\" file: its layers and references make too many nodes"),std::string::npos) << log.substr(0,2000);
+	EXPECT_EQ(editor()->getNumNodes(),registered);
+	EXPECT_EQ(Node::getNumInstances(),before);
 }
 
 /******************************************************************************\
