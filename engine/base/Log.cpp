@@ -10,12 +10,21 @@
  * on the same folder logs under a numbered name instead of cutting into the
  * first one's page, and a killed copy's lock goes with it.
  *
- * A run of identical warnings or errors is written to the file once, then as
- * a count, so that an error raised every frame can't fill the disk. Messages
+ * What repeats is written to the file once, then as a count, so that an
+ * error raised every frame can't fill the disk: not only one entry again
+ * and again but a group of them (a script error with its stack dump and
+ * call stack, the message a script gives after it, the errors of every
+ * surface a frame draws). A warning or an error again is a repeat; a
+ * message again is one only when an error or warning repeated since the
+ * message was last seen, so that it is part of a repeating group: messages
  * are what the engine and scripts chose to say, tables with identical rows
- * among them, and are all written. The echoes get every entry: they answer
- * at once what a user just did (the same command twice, the same answer
- * twice), and the on-screen ones are bounded.
+ * among them, and are otherwise all written. A text not seen for a minute
+ * is new again. New texts are written whole while a group repeats. The
+ * count is written as it goes, at an interval, and when the repeats end (a
+ * new entry after an interval without any), the log closes or a fatal
+ * error ends it. The echoes get every entry: they answer at once what a
+ * user just did (the same command twice, the same answer twice), and the
+ * on-screen ones are bounded.
  */
 
 #include <errno.h>
@@ -45,12 +54,35 @@ enum {
 static FILE *log_file = NULL;
 static Mutex log_mutex;
 
-// the last entry, to tell a repeat; a text that does not fit is never one
-static char log_last[4096];
-static size_t log_last_length = 0;
-static int log_last_level = -1;
+/* The distinct entries seen last, to tell a repeat; a text that does not
+ * fit is never one. Static: the allocator reports through the log.
+ */
+enum {
+	LOG_RECENT = 32,
+	LOG_RECENT_TEXT = 4096,
+	// a text not seen for this long is new again
+	LOG_RECENT_WINDOW = 60000,
+};
+struct LogRecent {
+	char text[LOG_RECENT_TEXT];
+	size_t length;
+	unsigned int hash;
+	int level;				// -1 for a free slot
+	long long seen;			// when last written or counted
+	long long errors;		// log_error_repeats then
+	int counted;			// repeated since the last count line
+};
+static LogRecent log_recent[LOG_RECENT];
+static int log_last_written = -1;	// the slot of the last entry written
+static long long log_error_repeats = 0;	// warnings and errors counted, ever
+
+// the repeats since the last count line
+static int log_repeating = 0;
 static int log_repeats = 0;
+static int log_repeat_members = 0;
+static int log_repeat_level = 0;
 static long long log_repeat_since = 0;
+static long long log_repeat_last = 0;
 static int log_repeat_interval = 10000;
 
 // set while this thread writes or echoes an entry: an echo target that logs
@@ -265,44 +297,104 @@ static long long log_now() {
 	return (long long)t.tv_sec * 1000 + t.tv_nsec / 1000000;
 }
 
-/* The count of the repeats since the last entry written to the file;
- * nothing when there were none.
+/* The count of the repeats since the last count line, at the level of the
+ * highest one; nothing when there were none.
  */
 static void log_write_repeats() {
-	if(log_repeats == 0) return;
-	char text[64];
-	snprintf(text,sizeof(text),"last message repeated %d time%s\n",log_repeats,(log_repeats == 1) ? "" : "s");
+	if(log_repeats) {
+		char text[128];
+		if(log_repeat_members == 1 && log_last_written >= 0 && log_recent[log_last_written].counted) {
+			snprintf(text,sizeof(text),"last message repeated %d time%s\n",log_repeats,(log_repeats == 1) ? "" : "s");
+		} else {
+			snprintf(text,sizeof(text),"%d repeat%s of %d entr%s above\n",log_repeats,(log_repeats == 1) ? "" : "s",log_repeat_members,(log_repeat_members == 1) ? "y" : "ies");
+		}
+		if(log_file) log_write_entry(log_repeat_level,text);
+	}
+	for(int i = 0; i < LOG_RECENT; i++) log_recent[i].counted = 0;
 	log_repeats = 0;
+	log_repeat_members = 0;
+	log_repeat_level = LOG_MESSAGE;
 	log_repeat_since = log_now();
-	if(log_file) log_write_entry(log_last_level,text);
 }
 
-/* 1 when the entry repeats the last one and is only counted in the file;
- * a new entry writes the count of the one before first.
+// the repeats end with their count, and nothing seen before repeats
+static void log_forget() {
+	log_write_repeats();
+	log_repeating = 0;
+	for(int i = 0; i < LOG_RECENT; i++) log_recent[i].level = -1;
+	log_last_written = -1;
+}
+
+static unsigned int log_hash(const char *text,size_t length) {
+	unsigned int hash = 2166136261u;
+	for(size_t i = 0; i < length; i++) hash = (hash ^ (unsigned char)text[i]) * 16777619u;
+	return hash;
+}
+
+/* An entry is written: a run of one entry again and again ends with its
+ * count right after it, as a run of a group goes on around new texts.
+ */
+static void log_written(int slot) {
+	if(log_repeating && log_repeat_members == 1 && log_last_written >= 0 && log_recent[log_last_written].counted) {
+		log_write_repeats();
+		log_repeating = 0;
+	}
+	log_last_written = slot;
+}
+
+/* 1 when the entry repeats what the file holds and is only counted there;
+ * else it is written, one of the recent entries, in place of the one seen
+ * longest ago.
  */
 static int log_repeat(int level,const char *text) {
-	if(level == LOG_MESSAGE) {
+	long long now = log_now();
+	if(log_repeating && now - log_repeat_last >= log_repeat_interval) {
 		log_write_repeats();
-		log_last_level = -1;
-		log_last_length = 0;
-		return 0;
+		log_repeating = 0;
 	}
 	size_t length = strlen(text);
-	if(level == log_last_level && length == log_last_length && memcmp(text,log_last,length) == 0) {
+	unsigned int hash = log_hash(text,length);
+	int slot = -1;
+	for(int i = 0; i < LOG_RECENT; i++) {
+		LogRecent &r = log_recent[i];
+		if(r.level >= 0 && now - r.seen >= LOG_RECENT_WINDOW) r.level = -1;
+		if(r.level < 0) {
+			if(slot < 0 || log_recent[slot].level >= 0) slot = i;
+			continue;
+		}
+		if(slot < 0 || (log_recent[slot].level >= 0 && r.seen < log_recent[slot].seen)) slot = i;
+		if(r.level != level || r.hash != hash || r.length != length || memcmp(r.text,text,length) != 0) continue;
+		// a message again outside a repeating group is written again
+		int repeat = (level != LOG_MESSAGE) || (log_repeating && r.errors != log_error_repeats);
+		r.seen = now;
+		r.errors = (level != LOG_MESSAGE) ? ++log_error_repeats : log_error_repeats;
+		if(repeat == 0) {
+			log_written(i);
+			return 0;
+		}
+		if(log_repeating == 0) {
+			log_repeating = 1;
+			log_repeat_since = now;
+		}
+		log_repeat_last = now;
 		log_repeats++;
-		if(log_now() - log_repeat_since >= log_repeat_interval) log_write_repeats();
+		if(r.counted == 0) log_repeat_members++;
+		r.counted = 1;
+		if(level > log_repeat_level) log_repeat_level = level;
+		if(now - log_repeat_since >= log_repeat_interval) log_write_repeats();
 		return 1;
 	}
-	log_write_repeats();
-	if(length < sizeof(log_last)) {
-		memcpy(log_last,text,length);
-		log_last_length = length;
-		log_last_level = level;
-	} else {
-		log_last_length = 0;
-		log_last_level = -1;
-	}
-	log_repeat_since = log_now();
+	if(length >= LOG_RECENT_TEXT) slot = -1;
+	log_written(slot);
+	if(slot < 0) return 0;
+	LogRecent &r = log_recent[slot];
+	memcpy(r.text,text,length);
+	r.length = length;
+	r.hash = hash;
+	r.level = level;
+	r.seen = now;
+	r.errors = log_error_repeats;
+	r.counted = 0;
 	return 0;
 }
 
@@ -381,11 +473,9 @@ int Log::init(const char *path) {
 	MutexLock lock(log_mutex);
 	
 	// a second init finishes the previous file first; the new one starts
-	// with no last entry to repeat
-	log_write_repeats();
+	// with nothing to repeat
+	log_forget();
 	log_close_file();
-	log_last_level = -1;
-	log_last_length = 0;
 	
 	log_file = log_claim(path,name,sizeof(name));
 	if(log_file == NULL) return 0;
@@ -423,9 +513,7 @@ int Log::shutdown() {
 	// the fatal path closes the file while it holds the mutex already
 	int inside = log_inside;
 	if(inside == 0) log_mutex.lock();
-	log_write_repeats();
-	log_last_level = -1;
-	log_last_length = 0;
+	log_forget();
 	fputs("Shutdown\n",stdout);
 	fflush(stdout);
 	fflush(stderr);

@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -613,6 +614,181 @@ TEST_F(LogTest, LongRunOfRepeatsShowsItsCountAsItGoes) {
 	EXPECT_EQ(r.err,"every frame\nevery frame\nevery frame\nevery frame\nevery frame\nevery frame\n"
 		"before the end\nbefore the end\n\nVelmora fatal error\nthe end\n");
 	EXPECT_EQ(logXmllint(path),"");
+}
+
+namespace {
+
+// the repeats a count line says were not written, or -1 for another text
+int logCollapse_count(const std::string &text) {
+	static const std::regex one("last message repeated ([0-9]+) times?");
+	static const std::regex group("([0-9]+) repeats? of ([0-9]+) entr(y|ies) above");
+	std::smatch match;
+	if(std::regex_match(text,match,one) || std::regex_match(text,match,group)) return std::stoi(match[1]);
+	return -1;
+}
+
+// an entry of a frame's group: its level and text
+struct LogCollapseEntry {
+	char level;
+	std::string text;
+};
+
+void logCollapse_write(const LogCollapseEntry &e) {
+	if(e.level == 'm') Log::message("%s",e.text.c_str());
+	else if(e.level == 'w') Log::warning("%s",e.text.c_str());
+	else Log::error("%s",e.text.c_str());
+}
+
+// the text as the file shows it: markup escaped, inner newlines as breaks
+// and stamps (masked), the last newline dropped
+std::string logCollapse_shown(std::string text) {
+	if(!text.empty() && text.back() == '\n') text.pop_back();
+	std::string ret;
+	for(char c : text) {
+		if(c == '\n') ret += "<br/>T ";
+		else if(c == '<') ret += "&lt;";
+		else if(c == '>') ret += "&gt;";
+		else ret += c;
+	}
+	return ret;
+}
+
+} // namespace
+
+/* What a frame logs again and again, a group of entries, is written once
+ * and counted: the file holds the first frame whole and the count of the
+ * rest at the end, the standard error every entry. A message after an
+ * error is part of the group; one before it is written again in the second
+ * frame, before the group is known to repeat.
+ */
+TEST_F(LogTest, GroupRepeatedEveryFrameIsWrittenOnceAndCounted) {
+	const LogCollapseEntry failed = { 'e', "Variable::sub(): bad operands int and string\n" };
+	const LogCollapseEntry dump = { 'e', "Stack dump:\n0x0000: string: \"x\"\n0x0001: int: 2\n" };
+	const LogCollapseEntry calls = { 'e', "Call stack:\n00: 0x00000002 inner()\n01: 0x00000013 update()\n" };
+	const LogCollapseEntry said = { 'm', "frame done\n" };
+	struct Case {
+		const char *name;
+		std::vector<LogCollapseEntry> frame;
+		int written;		// entries of the file before the count
+	};
+	const Case cases[] = {
+		{ "error, stack dump and call stack", { failed, dump, calls }, 3 },
+		{ "an error then a message", { failed, said }, 2 },
+		{ "a message then an error", { said, failed }, 3 },
+		{ "a null object's method", { { 'e', "UserClass::set_object(): bad object -1\n" }, calls }, 2 },
+		{ "errors of surfaces whose materials are not loaded", {
+			{ 'e', "RenderRenderer::get_material(): can't find \"render_hdr_sample\" material\n" },
+			{ 'e', "RenderRenderer::get_material(): can't find \"render_hdr_average\" material\n" },
+			{ 'e', "RenderRenderer::render_query_ambient(): material is NULL\n" },
+			{ 'e', "RenderPostProcess::get_material(): can't find \"<post>\" material\n" },
+			{ 'e', "RenderRenderer::get_material(): can't find \"render_composite\" material\n" },
+			{ 'e', "RenderRenderer::get_material(): can't find \"render_hdr_sample\" material\n" },
+		}, 5 },
+	};
+	const int frames = 3000;
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		ASSERT_EQ(Log::init(path.c_str()),1);
+		Log::setRepeatInterval(3600000);
+		testing::internal::CaptureStdout();
+		testing::internal::CaptureStderr();
+		for(int i = 0; i < frames; i++) {
+			for(const LogCollapseEntry &e : c.frame) logCollapse_write(e);
+		}
+		Log::shutdown();
+		std::string out = testing::internal::GetCapturedStdout();
+		std::string err = testing::internal::GetCapturedStderr();
+		Log::setRepeatInterval(10000);
+		
+		std::string log = logReadFile(path);
+		EXPECT_LT(log.size(),3000u);
+		EXPECT_EQ(logXmllint(path),"");
+		std::vector<std::string> texts = logTexts(log);
+		ASSERT_EQ(texts.size(),(size_t)c.written + 1);
+		for(int i = 0; i < c.written; i++) EXPECT_EQ(texts[i],logCollapse_shown(c.frame[i % c.frame.size()].text));
+		EXPECT_EQ(logCollapse_count(texts.back()),frames * (int)c.frame.size() - c.written) << texts.back();
+		// the standard streams as before: every entry
+		std::string all_out, all_err;
+		for(int i = 0; i < frames; i++) {
+			for(const LogCollapseEntry &e : c.frame) (e.level == 'm' ? all_out : all_err) += e.text;
+		}
+		EXPECT_EQ(out,all_out + "Shutdown\n");
+		EXPECT_EQ(err,all_err);
+	}
+}
+
+/* A group's new texts are written as they come while it repeats: an error
+ * whose text changes every frame beside a stack dump that does not, a
+ * warning every tenth frame, a table with two identical rows printed once.
+ * Every distinct text is in the file once, the rows both, and the count
+ * holds the repeats of the dump and the warning.
+ */
+TEST_F(LogTest, NewTextsInARepeatingGroupAreEachWrittenOnce) {
+	ASSERT_EQ(Log::init(path.c_str()),1);
+	Log::setRepeatInterval(3600000);
+	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
+	std::vector<std::string> expected;
+	for(int i = 0; i < 200; i++) {
+		std::string text = "frame " + std::to_string(i) + ": bad object\n";
+		Log::error("%s",text.c_str());
+		expected.push_back(logCollapse_shown(text));
+		Log::error("Stack dump:\n0x0000: int: 1\n");
+		if(i == 0) expected.push_back(logCollapse_shown("Stack dump:\n0x0000: int: 1\n"));
+		if(i % 10 == 9) {
+			Log::warning("slow frame\n");
+			if(i == 9) expected.push_back("slow frame");
+		}
+		if(i == 100) {
+			Log::message("row\n");
+			Log::message("row\n");
+			expected.push_back("row");
+			expected.push_back("row");
+		}
+	}
+	Log::shutdown();
+	testing::internal::GetCapturedStdout();
+	testing::internal::GetCapturedStderr();
+	Log::setRepeatInterval(10000);
+	
+	std::vector<std::string> texts = logTexts(logReadFile(path));
+	ASSERT_FALSE(texts.empty());
+	EXPECT_EQ(logCollapse_count(texts.back()),199 + 19) << texts.back();
+	EXPECT_EQ(texts.back(),"218 repeats of 2 entries above");
+	texts.pop_back();
+	EXPECT_EQ(texts,expected);
+}
+
+/* A group that goes on shows its count as it goes, at the interval, and
+ * the counts add up to every entry not written.
+ */
+TEST_F(LogTest, LongRunOfAGroupShowsItsCountAsItGoes) {
+	ASSERT_EQ(Log::init(path.c_str()),1);
+	Log::setRepeatInterval(40);
+	testing::internal::CaptureStderr();
+	int frames = 0;
+	for(auto start = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300); frames++) {
+		Log::error("UserClass::set_object(): bad object -1\n");
+		Log::error("Call stack:\n00: 0x0000001b inner()\n");
+		usleep(2000);
+	}
+	Log::shutdown();
+	testing::internal::GetCapturedStderr();
+	Log::setRepeatInterval(10000);
+	
+	std::vector<std::string> texts = logTexts(logReadFile(path));
+	ASSERT_GE(texts.size(),4u);
+	EXPECT_EQ(texts[0],"UserClass::set_object(): bad object -1");
+	EXPECT_EQ(texts[1],logCollapse_shown("Call stack:\n00: 0x0000001b inner()\n"));
+	int counted = 0;
+	for(size_t i = 2; i < texts.size(); i++) {
+		int n = logCollapse_count(texts[i]);
+		EXPECT_GT(n,0) << texts[i];
+		counted += n;
+	}
+	EXPECT_EQ(counted,frames * 2 - 2);
+	// the run lasted several intervals
+	EXPECT_GE(texts.size(),4u);
 }
 
 /******************************************************************************\
