@@ -579,12 +579,15 @@ TEST_F(GLSunShadowTest,ShadowsStartAtTheirCastersFeet) {
 namespace {
 
 /* A floor box 16 x 16, its top at y -2 around (0, -8), and a light left at
- * its defaults (only its colour and reach given) 3 above its middle, seen
+ * its defaults (only its colour and reach given) above its middle, seen
  * from straight above. A crate 1 high stands 1 to 2 from the light's foot
- * toward +x, its shadow reaching from its side to x 3.
+ * toward +x, its shadow reaching from its side as far as the light's
+ * height makes it (to x 3 from 3 high).
  */
 const vec3 glShadowSceneFloorMiddle(0.0f,-2.0f,-8.0f);
-const float glShadowSceneLightHeight = 3.0f;
+// from low over the floor, where the faces of an omni light's map meet
+// near its foot, to high above it
+const float glShadowSceneLightHeights[] = { 0.5f, 1.0f, 1.5f, 2.0f, 3.0f, 6.0f };
 const vec3 glShadowSceneCrateFoot(1.5f,-2.0f,-8.0f);
 const vec3 glShadowSceneCrateSize(1.0f,1.0f,1.0f);
 
@@ -627,9 +630,9 @@ class GLOpenFloorShadowTest : public GLShadowSceneTest {
 		// a light of the case with nothing but its colour and reach set: an
 		// omni or projected light over the floor's middle, looking down, the
 		// sun 60 degrees up toward -x
-		Light *defaultLight(const GLShadowSceneOpenCase &c) {
+		Light *defaultLight(const GLShadowSceneOpenCase &c,float height) {
 			vec4 color(0.8f,0.8f,0.8f,1.0f);
-			vec3 position = glShadowSceneFloorMiddle + vec3(0.0f,glShadowSceneLightHeight,0.0f);
+			vec3 position = glShadowSceneFloorMiddle + vec3(0.0f,height,0.0f);
 			Light *l = nullptr;
 			if(c.kind == OMNI) {
 				l = new LightOmni(color,vec3(10.0f),"");
@@ -683,52 +686,69 @@ class GLOpenFloorShadowTest : public GLShadowSceneTest {
 } // namespace
 
 /* A light left at its defaults casts shadows; with nothing to cast them the
- * floor under it, as far out as the light is high, is as lit as with the
- * shadow off: no surface shades itself, on any driver.
+ * floor under it is as lit as with the shadow off, at any height: no
+ * surface shades itself, on any driver. A soft edge's taps were once
+ * compared at the depth along their own directions, off the floor, and a
+ * low omni light shaded the floor in triangles about its foot.
  */
 TEST_F(GLOpenFloorShadowTest,DefaultLightLeavesAnOpenFloorLit) {
 	root(0,0);
 	lookDown(0.0f,-8.0f,8.0f);
 	for(const GLShadowSceneOpenCase &c : glShadowSceneOpenCases) {
-		SCOPED_TRACE(c.name());
-		Light *l = defaultLight(c);
-		EXPECT_EQ(l->getShadow(),1);
-		Image shaded = shot();
-		l->setShadow(0);
-		Image open = shot();
-		int pixels = 0;
-		const float h = glShadowSceneLightHeight;
-		int dark = darker(shaded,open,-h,-8.0f - h,h,-8.0f + h,pixels);
-		EXPECT_GT(pixels,SIZE * SIZE / 3);
-		EXPECT_EQ(dark,0) << "of " << pixels << " pixels of floor";
-		nodes.pop_back();
+		for(float height : glShadowSceneLightHeights) {
+			SCOPED_TRACE(c.name() + " " + std::to_string(height) + " high");
+			Light *l = defaultLight(c,height);
+			EXPECT_EQ(l->getShadow(),1);
+			Image shaded = shot();
+			l->setShadow(0);
+			Image open = shot();
+			// the whole floor in view
+			int pixels = 0;
+			int dark = darker(shaded,open,-4.0f,-12.0f,4.0f,-4.0f,pixels);
+			EXPECT_GT(pixels,SIZE * SIZE / 2);
+			EXPECT_EQ(dark,0) << "of " << pixels << " pixels of floor";
+			nodes.pop_back();
+		}
 	}
 }
 
-/* The same light's shadow still starts at its caster's foot: seen from
- * straight above the crate's side away from the light, the floor beside
- * the crate is dark from its first pixel to near the shadow's end, 1 out.
+/* The same light's shadow still starts at its caster's foot at any height:
+ * seen from straight above the crate's side away from the light, the floor
+ * beside the crate is dark from its first pixel to near the shadow's end,
+ * at most 0.9 out.
  */
 TEST_F(GLOpenFloorShadowTest,DefaultLightShadowTouchesItsCaster) {
 	root(0,0);
 	addCrate();
 	const float side = glShadowSceneCrateFoot.x + glShadowSceneCrateSize.x * 0.5f;
+	const float top = glShadowSceneCrateSize.y;
 	lookDown(side,-8.0f,6.0f);
 	for(const GLShadowSceneOpenCase &c : glShadowSceneOpenCases) {
 		if(c.kind == WORLD) continue;
-		SCOPED_TRACE(c.name());
-		Light *l = defaultLight(c);
-		Image shaded = shot();
-		l->setShadow(0);
-		Image open = shot();
-		// a strip along the crate's side, 0.3 deep: first pixel out to 0.9
-		for(float out : { 0.0f, 0.3f, 0.6f }) {
-			SCOPED_TRACE("from " + std::to_string(out) + " out");
-			int pixels = 0;
-			int dark = darker(shaded,open,side + out + 0.03f,-8.3f,side + out + 0.3f,-7.7f,pixels);
-			EXPECT_GT(pixels,20);
-			EXPECT_EQ(dark,pixels);
+		for(float height : glShadowSceneLightHeights) {
+			// a projected light's 90 degrees from no higher than the crate end
+			// short of its far side
+			if(c.kind == PROJ && height <= top) continue;
+			SCOPED_TRACE(c.name() + " " + std::to_string(height) + " high");
+			Light *l = defaultLight(c,height);
+			Image shaded = shot();
+			l->setShadow(0);
+			Image open = shot();
+			// the top's far edge ends the shadow, or nothing does when the light
+			// is no higher than the crate
+			float reach = 0.9f;
+			if(height > top) reach = std::min(reach,side * top / (height - top) - 0.1f);
+			// strips along the crate's side, 0.3 deep: first pixel out
+			int strips = 0;
+			for(float out = 0.0f; out + 0.3f <= reach + 1e-3f; out += 0.3f, strips++) {
+				SCOPED_TRACE("from " + std::to_string(out) + " out");
+				int pixels = 0;
+				int dark = darker(shaded,open,side + out + 0.03f,-8.3f,side + out + 0.3f,-7.7f,pixels);
+				EXPECT_GT(pixels,20);
+				EXPECT_EQ(dark,pixels);
+			}
+			EXPECT_GT(strips,0);
+			nodes.pop_back();
 		}
-		nodes.pop_back();
 	}
 }

@@ -86,9 +86,14 @@ vec3 shadowProjColor(sampler2D color,vec4 texcoord,vec4 origin,float bias,float 
 *
 * Omni lights: direction runs from the shadow offset to the point. Taps lie
 * around the direction at the radius in face coordinates, so that a soft
-* edge reaches over into the neighbouring faces. The faces' depth is as far
-* from linear as a projected light's, so the bias moves the point toward
-* the light by that share of its distance, as there.
+* edge reaches over into the neighbouring faces. Every tap is compared at
+* the point's own depth in the face that holds the tap, as a projected
+* light's taps are: the depth along a tap's direction is that of a point
+* off the receiver, deeper than it by up to the radius where the receiver
+* is not square to the light, and a floor lit from low above shaded itself
+* in triangles about the light's foot. The faces' depth is as far from
+* linear as a projected light's, so the bias moves the point toward the
+* light by that share of its distance, as there.
 *
 \******************************************************************************/
 
@@ -101,16 +106,16 @@ vec3 shadowProjColor(sampler2D color,vec4 texcoord,vec4 origin,float bias,float 
 	float shadowOmniFaceSize(sampler2DArrayShadow depth) {
 		return float(textureSize(depth,0).x);
 	}
-	float shadowOmniTap(sampler2DArrayShadow depth,vec3 direction,vec2 range,float bias) {
+	float shadowOmniTap(sampler2DArrayShadow depth,vec3 direction,vec3 point,vec2 range,float bias) {
 		vec3 face = lightOmniFace(direction);
-		return texture(depth,vec4(face.xy * 0.5 + 0.5,face.z,lightOmniDepth(direction * (1.0 - bias),range)));
+		return texture(depth,vec4(face.xy * 0.5 + 0.5,face.z,lightOmniDepth(point * (1.0 - bias),direction,range)));
 	}
 #else
 	#define SHADOW_OMNI_DEPTH sampler2DShadow
 	float shadowOmniFaceSize(sampler2DShadow depth) {
 		return float(textureSize(depth,0).x) / 3.0;
 	}
-	float shadowOmniTap(sampler2DShadow depth,vec3 direction,vec2 range,float bias) {
+	float shadowOmniTap(sampler2DShadow depth,vec3 direction,vec3 point,vec2 range,float bias) {
 		vec3 face = lightOmniFace(direction);
 		int f = int(face.z + 0.5);
 		vec2 cell = vec2(1.0,0.0);
@@ -121,7 +126,7 @@ vec3 shadowProjColor(sampler2D color,vec4 texcoord,vec4 origin,float bias,float 
 		else if(f == 5) cell = vec2(2.0,0.0);
 		vec2 uv = face.xy * (31.0 / 32.0) * 0.5 + 0.5;
 		uv = (cell + uv) / vec2(3.0,2.0);
-		return texture(depth,vec3(uv,lightOmniDepth(direction * (1.0 - bias),range)));
+		return texture(depth,vec3(uv,lightOmniDepth(point * (1.0 - bias),direction,range)));
 	}
 #endif
 
@@ -138,23 +143,23 @@ mat2x3 shadowOmniFrame(vec3 direction,float radius) {
 }
 
 float shadowOmni(SHADOW_OMNI_DEPTH depth,vec3 direction,vec2 range,float bias,float radius) {
-	if(radius <= 0.0) return shadowOmniTap(depth,direction,range,bias);
+	if(radius <= 0.0) return shadowOmniTap(depth,direction,direction,range,bias);
 	mat2x3 frame = shadowOmniFrame(direction,radius);
 	int n = shadowTaps(radius * shadowOmniFaceSize(depth) * 0.5);
 	float shadow = 0.0;
-	for(int i = 0; i < n; i++) shadow += shadowOmniTap(depth,direction + frame * shadowTap(n,i),range,bias);
+	for(int i = 0; i < n; i++) shadow += shadowOmniTap(depth,direction + frame * shadowTap(n,i),direction,range,bias);
 	return shadow / float(n);
 }
 
 // the colour map is a cube whose faces were drawn as the depth map's
 vec3 shadowOmniColor(samplerCube color,vec3 direction,vec2 range,float bias,float radius) {
-	if(radius <= 0.0) return shadowColorTap(texture(color,direction),lightOmniDepth(direction * (1.0 - bias),range),0.0);
+	if(radius <= 0.0) return shadowColorTap(texture(color,direction),lightOmniDepth(direction * (1.0 - bias),direction,range),0.0);
 	mat2x3 frame = shadowOmniFrame(direction,radius);
 	vec3 sum = vec3(0.0);
 	int n = shadowTaps(radius * float(textureSize(color,0).x) * 0.5);
 	for(int i = 0; i < n; i++) {
 		vec3 d = direction + frame * shadowTap(n,i);
-		sum += shadowColorTap(texture(color,d),lightOmniDepth(d * (1.0 - bias),range),0.0);
+		sum += shadowColorTap(texture(color,d),lightOmniDepth(direction * (1.0 - bias),d,range),0.0);
 	}
 	return sum / float(n);
 }
