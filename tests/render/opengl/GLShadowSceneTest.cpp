@@ -35,6 +35,7 @@
 #include "world/World.h"
 
 extern ConsoleVariableClamp<int> gl_render_use_geometry_replication;
+extern ConsoleVariableClamp<int> gl_render_use_arb_texture_array;
 
 using namespace gl_test;
 
@@ -115,6 +116,7 @@ class GLShadowSceneTest : public GLSceneTest {
 		void SetUp() override {
 			kept_translucent = render_translucent.get();
 			kept_replication = gl_render_use_geometry_replication.get();
+			kept_texture_array = gl_render_use_arb_texture_array.get();
 			GLSceneTest::SetUp();
 			if(IsSkipped() || HasFatalFailure()) return;
 			char dir[] = "/tmp/velmora_gl_shadow_XXXXXX";
@@ -158,17 +160,20 @@ class GLShadowSceneTest : public GLSceneTest {
 			GLSceneTest::TearDown();
 			render_translucent.set(kept_translucent);
 			gl_render_use_geometry_replication.set(kept_replication);
+			gl_render_use_arb_texture_array.set(kept_texture_array);
 			if(!library.empty()) unlink(library.c_str());
 			if(!holes_path.empty()) unlink(holes_path.c_str());
 			if(!library_dir.empty()) rmdir(library_dir.c_str());
 		}
 		
-		// a new root with translucent shadows and geometry replication on or
-		// off, its programs made anew as a restart makes them
-		void root(int translucent,int replication) {
+		// a new root with translucent shadows, geometry replication and
+		// texture arrays on or off, its programs made anew as a restart makes
+		// them
+		void root(int translucent,int replication,int texture_array = 1) {
 			delete engine.render;
 			render_translucent.set(translucent);
 			gl_render_use_geometry_replication.set(replication);
+			gl_render_use_arb_texture_array.set(texture_array);
 			test_common::logOf([&]() { engine.render = new GLRender(); });
 			render = static_cast<GLRender*>(engine.render);
 			test_common::logOf([&]() { engine.material_manager->reloadShaders(); });
@@ -236,6 +241,7 @@ class GLShadowSceneTest : public GLSceneTest {
 		std::string library_dir, library, holes_path;
 		int kept_translucent = 0;
 		int kept_replication = 0;
+		int kept_texture_array = 1;
 };
 
 } // namespace
@@ -594,13 +600,15 @@ const vec3 glShadowSceneCrateSize(1.0f,1.0f,1.0f);
 struct GLShadowSceneOpenCase {
 	Kind kind;
 	int deferred;
+	int atlas;		// an omni light's faces in one texture, not in layers
 	std::string name() const {
-		return std::string(kind_names[kind]) + (deferred ? " deferred" : " forward");
+		return std::string(kind_names[kind]) + (deferred ? " deferred" : " forward") + (atlas ? " atlas" : "");
 	}
 };
 
 const GLShadowSceneOpenCase glShadowSceneOpenCases[] = {
-	{ OMNI, 0 }, { OMNI, 1 }, { PROJ, 0 }, { PROJ, 1 }, { WORLD, 0 }, { WORLD, 1 },
+	{ OMNI, 0, 0 }, { OMNI, 1, 0 }, { OMNI, 0, 1 }, { OMNI, 1, 1 },
+	{ PROJ, 0, 0 }, { PROJ, 1, 0 }, { WORLD, 0, 0 }, { WORLD, 1, 0 },
 };
 
 class GLOpenFloorShadowTest : public GLShadowSceneTest {
@@ -617,6 +625,11 @@ class GLOpenFloorShadowTest : public GLShadowSceneTest {
 			nodes.emplace_back(box);
 			box->setMaterial("mesh_base",0);
 			box->setWorldTransform(translate(glShadowSceneFloorMiddle - vec3(0.0f,0.25f,0.0f)));
+		}
+		// a root for the case: its omni maps in layers or in an atlas
+		void rootFor(const GLShadowSceneOpenCase &c) {
+			root(0,0,c.atlas == 0);
+			if(c.atlas) ASSERT_EQ(render->getTextureArray(),0);
 		}
 		void addCrate() {
 			Mesh mesh;
@@ -686,28 +699,34 @@ class GLOpenFloorShadowTest : public GLShadowSceneTest {
 } // namespace
 
 /* A light left at its defaults casts shadows; with nothing to cast them the
- * floor under it is as lit as with the shadow off, at any height: no
- * surface shades itself, on any driver. A soft edge's taps were once
- * compared at the depth along their own directions, off the floor, and a
- * low omni light shaded the floor in triangles about its foot.
+ * floor under it is as lit as with the shadow off, at any height and with
+ * a hard or a wide edge too: no surface shades itself, on any driver. A
+ * soft edge's taps were once compared at the depth of points off the
+ * floor, square to an omni light, and a low one shaded the floor in
+ * triangles about its foot, a wide edge all over.
  */
 TEST_F(GLOpenFloorShadowTest,DefaultLightLeavesAnOpenFloorLit) {
-	root(0,0);
 	lookDown(0.0f,-8.0f,8.0f);
 	for(const GLShadowSceneOpenCase &c : glShadowSceneOpenCases) {
+		rootFor(c);
 		for(float height : glShadowSceneLightHeights) {
-			SCOPED_TRACE(c.name() + " " + std::to_string(height) + " high");
-			Light *l = defaultLight(c,height);
-			EXPECT_EQ(l->getShadow(),1);
-			Image shaded = shot();
-			l->setShadow(0);
-			Image open = shot();
-			// the whole floor in view
-			int pixels = 0;
-			int dark = darker(shaded,open,-4.0f,-12.0f,4.0f,-4.0f,pixels);
-			EXPECT_GT(pixels,SIZE * SIZE / 2);
-			EXPECT_EQ(dark,0) << "of " << pixels << " pixels of floor";
-			nodes.pop_back();
+			// the default edge first
+			for(float softness : { 1.0f, 0.0f, 4.0f }) {
+				SCOPED_TRACE(c.name() + " " + std::to_string(height) + " high, softness " + std::to_string(softness));
+				Light *l = defaultLight(c,height);
+				EXPECT_EQ(l->getShadow(),1);
+				EXPECT_EQ(l->getShadowSoftness(),1.0f);
+				l->setShadowSoftness(softness);
+				Image shaded = shot();
+				l->setShadow(0);
+				Image open = shot();
+				// the whole floor in view
+				int pixels = 0;
+				int dark = darker(shaded,open,-4.0f,-12.0f,4.0f,-4.0f,pixels);
+				EXPECT_GT(pixels,SIZE * SIZE / 2);
+				EXPECT_EQ(dark,0) << "of " << pixels << " pixels of floor";
+				nodes.pop_back();
+			}
 		}
 	}
 }
@@ -718,13 +737,13 @@ TEST_F(GLOpenFloorShadowTest,DefaultLightLeavesAnOpenFloorLit) {
  * at most 0.9 out.
  */
 TEST_F(GLOpenFloorShadowTest,DefaultLightShadowTouchesItsCaster) {
-	root(0,0);
 	addCrate();
 	const float side = glShadowSceneCrateFoot.x + glShadowSceneCrateSize.x * 0.5f;
 	const float top = glShadowSceneCrateSize.y;
 	lookDown(side,-8.0f,6.0f);
 	for(const GLShadowSceneOpenCase &c : glShadowSceneOpenCases) {
 		if(c.kind == WORLD) continue;
+		rootFor(c);
 		for(float height : glShadowSceneLightHeights) {
 			// a projected light's 90 degrees from no higher than the crate end
 			// short of its far side
