@@ -13,18 +13,18 @@
  * What repeats is written to the file once, then as a count, so that an
  * error raised every frame can't fill the disk: not only one entry again
  * and again but a group of them (a script error with its stack dump and
- * call stack, the message a script gives after it, the errors of every
- * surface a frame draws). A warning or an error again is a repeat; a
- * message again is one only when an error or warning repeated since the
- * message was last seen, so that it is part of a repeating group: messages
- * are what the engine and scripts chose to say, tables with identical rows
- * among them, and are otherwise all written. A text not seen for a minute
- * is new again. New texts are written whole while a group repeats. The
- * count is written as it goes, at an interval, and when the repeats end (a
- * new entry after an interval without any), the log closes or a fatal
- * error ends it. The echoes get every entry: they answer at once what a
- * user just did (the same command twice, the same answer twice), and the
- * on-screen ones are bounded.
+ * call stack, a message the script gives beside it, the errors of every
+ * surface a frame draws). A group repeats when the entries since a text's
+ * last time come again in the same order; it is counted when it holds a
+ * warning or an error: messages are what the engine and scripts chose to
+ * say, tables with identical rows among them, and are otherwise all
+ * written. The count is written at an interval, at whole groups, and when
+ * the repeats end: then what came of the group before the entry that
+ * broke it is written whole, so that the file loses no entry uncounted.
+ * An entry that merely comes again later, among others, is written again.
+ * The echoes get every entry: they answer at once what a user just did
+ * (the same command twice, the same answer twice), and the on-screen ones
+ * are bounded.
  */
 
 #include <errno.h>
@@ -54,35 +54,40 @@ enum {
 static FILE *log_file = NULL;
 static Mutex log_mutex;
 
-/* The distinct entries seen last, to tell a repeat; a text that does not
- * fit is never one. Static: the allocator reports through the log.
+/* The distinct texts seen last and the entries of the file's last pages
+ * as those texts, to tell a repeating group; a text that does not fit is
+ * never one. Static: the allocator reports through the log.
  */
 enum {
-	LOG_RECENT = 32,
-	LOG_RECENT_TEXT = 4096,
-	// a text not seen for this long is new again
-	LOG_RECENT_WINDOW = 60000,
+	LOG_TEXTS = 32,
+	LOG_TEXT_SIZE = 4096,
+	LOG_HISTORY = 64,
+	// the most entries a repeating group holds
+	LOG_GROUP = 32,
 };
-struct LogRecent {
-	char text[LOG_RECENT_TEXT];
+struct LogText {
+	char text[LOG_TEXT_SIZE];
 	size_t length;
 	unsigned int hash;
 	int level;				// -1 for a free slot
-	long long seen;			// when last written or counted
-	long long errors;		// log_error_repeats then
-	int counted;			// repeated since the last count line
+	unsigned int generation;	// a slot taken again matches no old entry
+	long long seen;
 };
-static LogRecent log_recent[LOG_RECENT];
-static int log_last_written = -1;	// the slot of the last entry written
-static long long log_error_repeats = 0;	// warnings and errors counted, ever
+struct LogPast {
+	int slot;				// -1 for an entry that matches none
+	unsigned int generation;
+};
+static LogText log_texts[LOG_TEXTS];
+static LogPast log_history[LOG_HISTORY];
+static int log_history_length = 0;
+static int log_history_end = 0;
 
-// the repeats since the last count line
-static int log_repeating = 0;
+// the group repeating: its size, the entries of it seen again since its
+// last whole repeat, and the whole repeats since the last count line
+static int log_group = 0;
+static int log_phase = 0;
 static int log_repeats = 0;
-static int log_repeat_members = 0;
-static int log_repeat_level = 0;
 static long long log_repeat_since = 0;
-static long long log_repeat_last = 0;
 static int log_repeat_interval = 10000;
 
 // set while this thread writes or echoes an entry: an echo target that logs
@@ -297,104 +302,154 @@ static long long log_now() {
 	return (long long)t.tv_sec * 1000 + t.tv_nsec / 1000000;
 }
 
-/* The count of the repeats since the last count line, at the level of the
- * highest one; nothing when there were none.
- */
-static void log_write_repeats() {
-	if(log_repeats) {
-		char text[128];
-		if(log_repeat_members == 1 && log_last_written >= 0 && log_recent[log_last_written].counted) {
-			snprintf(text,sizeof(text),"last message repeated %d time%s\n",log_repeats,(log_repeats == 1) ? "" : "s");
-		} else {
-			snprintf(text,sizeof(text),"%d repeat%s of %d entr%s above\n",log_repeats,(log_repeats == 1) ? "" : "s",log_repeat_members,(log_repeat_members == 1) ? "y" : "ies");
-		}
-		if(log_file) log_write_entry(log_repeat_level,text);
-	}
-	for(int i = 0; i < LOG_RECENT; i++) log_recent[i].counted = 0;
-	log_repeats = 0;
-	log_repeat_members = 0;
-	log_repeat_level = LOG_MESSAGE;
-	log_repeat_since = log_now();
-}
-
-// the repeats end with their count, and nothing seen before repeats
-static void log_forget() {
-	log_write_repeats();
-	log_repeating = 0;
-	for(int i = 0; i < LOG_RECENT; i++) log_recent[i].level = -1;
-	log_last_written = -1;
-}
-
 static unsigned int log_hash(const char *text,size_t length) {
 	unsigned int hash = 2166136261u;
 	for(size_t i = 0; i < length; i++) hash = (hash ^ (unsigned char)text[i]) * 16777619u;
 	return hash;
 }
 
-/* An entry is written: a run of one entry again and again ends with its
- * count right after it, as a run of a group goes on around new texts.
- */
-static void log_written(int slot) {
-	if(log_repeating && log_repeat_members == 1 && log_last_written >= 0 && log_recent[log_last_written].counted) {
-		log_write_repeats();
-		log_repeating = 0;
-	}
-	log_last_written = slot;
+// the entry `back` entries before the next one, 1 for the last
+static const LogPast &log_past(int back) {
+	return log_history[(log_history_end - back + LOG_HISTORY) % LOG_HISTORY];
 }
 
-/* 1 when the entry repeats what the file holds and is only counted there;
- * else it is written, one of the recent entries, in place of the one seen
- * longest ago.
+static void log_push(const LogPast &past) {
+	log_history[log_history_end] = past;
+	log_history_end = (log_history_end + 1) % LOG_HISTORY;
+	if(log_history_length < LOG_HISTORY) log_history_length++;
+}
+
+static int log_same(const LogPast &a,const LogPast &b) {
+	return (a.slot >= 0 && a.slot == b.slot && a.generation == b.generation);
+}
+
+static const LogText *log_text_of(const LogPast &past) {
+	if(past.slot < 0 || log_texts[past.slot].generation != past.generation || log_texts[past.slot].level < 0) return NULL;
+	return &log_texts[past.slot];
+}
+
+/* The count of the group's whole repeats since the last count line, at the
+ * level of its highest entry; nothing when there were none.
+ */
+static void log_write_repeats() {
+	if(log_repeats && log_file) {
+		int level = LOG_MESSAGE;
+		for(int i = 1; i <= log_group; i++) {
+			const LogText *t = log_text_of(log_past(log_phase + i));
+			if(t && t->level > level) level = t->level;
+		}
+		char text[128];
+		const char *times = (log_repeats == 1) ? "time" : "times";
+		if(log_group == 1) snprintf(text,sizeof(text),"last message repeated %d %s\n",log_repeats,times);
+		else snprintf(text,sizeof(text),"last %d messages repeated %d %s\n",log_group,log_repeats,times);
+		log_write_entry(level,text);
+	}
+	log_repeats = 0;
+	log_repeat_since = log_now();
+}
+
+/* The repeats end: their count, then what came of the group since its last
+ * whole repeat, written whole.
+ */
+static void log_end_repeats() {
+	if(log_group == 0) return;
+	log_write_repeats();
+	for(int i = log_phase; i > 0; i--) {
+		const LogText *t = log_text_of(log_past(i));
+		if(t && log_file) log_write_entry(t->level,t->text);
+	}
+	log_group = 0;
+	log_phase = 0;
+}
+
+// nothing seen before repeats
+static void log_forget() {
+	log_end_repeats();
+	for(int i = 0; i < LOG_TEXTS; i++) log_texts[i].level = -1;
+	log_history_length = 0;
+}
+
+/* The entry as one of the distinct texts: the slot of the same text, else
+ * a new one in place of the text seen longest ago; -1 for a text too long.
+ */
+static LogPast log_text(int level,const char *text,int &found) {
+	LogPast ret = { -1, 0 };
+	found = 0;
+	size_t length = strlen(text);
+	if(length >= LOG_TEXT_SIZE) return ret;
+	unsigned int hash = log_hash(text,length);
+	long long now = log_now();
+	int slot = 0;
+	for(int i = 0; i < LOG_TEXTS; i++) {
+		LogText &t = log_texts[i];
+		if(t.level >= 0 && t.level == level && t.hash == hash && t.length == length && memcmp(t.text,text,length) == 0) {
+			t.seen = now;
+			found = 1;
+			ret.slot = i;
+			ret.generation = t.generation;
+			return ret;
+		}
+		if(log_texts[slot].level >= 0 && (t.level < 0 || t.seen < log_texts[slot].seen)) slot = i;
+	}
+	LogText &t = log_texts[slot];
+	memcpy(t.text,text,length);
+	t.text[length] = '\0';
+	t.length = length;
+	t.hash = hash;
+	t.level = level;
+	t.generation++;
+	t.seen = now;
+	ret.slot = slot;
+	ret.generation = t.generation;
+	return ret;
+}
+
+// an entry of the repeating group, counted with the group's whole repeats
+static int log_count(const LogPast &entry) {
+	log_push(entry);
+	if(++log_phase == log_group) {
+		log_phase = 0;
+		log_repeats++;
+		if(log_now() - log_repeat_since >= log_repeat_interval) log_write_repeats();
+	}
+	return 1;
+}
+
+/* The size of the group the entry starts to repeat: the entries since its
+ * last time, the nearest with a warning or an error; 0 when there is none.
+ */
+static int log_find_group(const LogPast &entry) {
+	for(int size = 1; size <= LOG_GROUP && size <= log_history_length; size++) {
+		if(log_same(entry,log_past(size)) == 0) continue;
+		for(int i = 1; i <= size; i++) {
+			const LogText *t = log_text_of(log_past(i));
+			if(t && t->level != LOG_MESSAGE) return size;
+		}
+	}
+	return 0;
+}
+
+/* 1 when the entry repeats a group the file holds and is only counted
+ * there. A text seen before starts a repeat of the entries since its last
+ * time, if they hold a warning or an error; an entry other than the
+ * group's next ends it.
  */
 static int log_repeat(int level,const char *text) {
-	long long now = log_now();
-	if(log_repeating && now - log_repeat_last >= log_repeat_interval) {
-		log_write_repeats();
-		log_repeating = 0;
+	int found = 0;
+	LogPast entry = log_text(level,text,found);
+	if(log_group) {
+		if(log_same(entry,log_past(log_group))) return log_count(entry);
+		log_end_repeats();
 	}
-	size_t length = strlen(text);
-	unsigned int hash = log_hash(text,length);
-	int slot = -1;
-	for(int i = 0; i < LOG_RECENT; i++) {
-		LogRecent &r = log_recent[i];
-		if(r.level >= 0 && now - r.seen >= LOG_RECENT_WINDOW) r.level = -1;
-		if(r.level < 0) {
-			if(slot < 0 || log_recent[slot].level >= 0) slot = i;
-			continue;
-		}
-		if(slot < 0 || (log_recent[slot].level >= 0 && r.seen < log_recent[slot].seen)) slot = i;
-		if(r.level != level || r.hash != hash || r.length != length || memcmp(r.text,text,length) != 0) continue;
-		// a message again outside a repeating group is written again
-		int repeat = (level != LOG_MESSAGE) || (log_repeating && r.errors != log_error_repeats);
-		r.seen = now;
-		r.errors = (level != LOG_MESSAGE) ? ++log_error_repeats : log_error_repeats;
-		if(repeat == 0) {
-			log_written(i);
-			return 0;
-		}
-		if(log_repeating == 0) {
-			log_repeating = 1;
-			log_repeat_since = now;
-		}
-		log_repeat_last = now;
-		log_repeats++;
-		if(r.counted == 0) log_repeat_members++;
-		r.counted = 1;
-		if(level > log_repeat_level) log_repeat_level = level;
-		if(now - log_repeat_since >= log_repeat_interval) log_write_repeats();
-		return 1;
+	int size = (found) ? log_find_group(entry) : 0;
+	if(size) {
+		log_group = size;
+		log_phase = 0;
+		log_repeats = 0;
+		log_repeat_since = log_now();
+		return log_count(entry);
 	}
-	if(length >= LOG_RECENT_TEXT) slot = -1;
-	log_written(slot);
-	if(slot < 0) return 0;
-	LogRecent &r = log_recent[slot];
-	memcpy(r.text,text,length);
-	r.length = length;
-	r.hash = hash;
-	r.level = level;
-	r.seen = now;
-	r.errors = log_error_repeats;
-	r.counted = 0;
+	log_push(entry);
 	return 0;
 }
 
@@ -596,7 +651,7 @@ void Log::fatal(const char *format,...) {
 		_exit(1);
 	}
 	
-	log_write_repeats();
+	log_end_repeats();
 	if(log_file) log_write_entry(LOG_FATAL,text);
 	
 	// the engine's error text is printed, not extended: appending would allocate

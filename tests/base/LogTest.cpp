@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <regex>
@@ -618,12 +619,13 @@ TEST_F(LogTest, LongRunOfRepeatsShowsItsCountAsItGoes) {
 
 namespace {
 
-// the repeats a count line says were not written, or -1 for another text
+// the entries a count line says were not written, or -1 for another text
 int logCollapse_count(const std::string &text) {
 	static const std::regex one("last message repeated ([0-9]+) times?");
-	static const std::regex group("([0-9]+) repeats? of ([0-9]+) entr(y|ies) above");
+	static const std::regex group("last ([0-9]+) messages repeated ([0-9]+) times?");
 	std::smatch match;
-	if(std::regex_match(text,match,one) || std::regex_match(text,match,group)) return std::stoi(match[1]);
+	if(std::regex_match(text,match,one)) return std::stoi(match[1]);
+	if(std::regex_match(text,match,group)) return std::stoi(match[1]) * std::stoi(match[2]);
 	return -1;
 }
 
@@ -657,33 +659,34 @@ std::string logCollapse_shown(std::string text) {
 
 /* What a frame logs again and again, a group of entries, is written once
  * and counted: the file holds the first frame whole and the count of the
- * rest at the end, the standard error every entry. A message after an
- * error is part of the group; one before it is written again in the second
- * frame, before the group is known to repeat.
+ * rest at the end, the standard error every entry. A message beside the
+ * errors is part of the group. A frame that holds a text twice is known
+ * for its group a frame later, the file a line or two longer.
  */
 TEST_F(LogTest, GroupRepeatedEveryFrameIsWrittenOnceAndCounted) {
 	const LogCollapseEntry failed = { 'e', "Variable::sub(): bad operands int and string\n" };
 	const LogCollapseEntry dump = { 'e', "Stack dump:\n0x0000: string: \"x\"\n0x0001: int: 2\n" };
 	const LogCollapseEntry calls = { 'e', "Call stack:\n00: 0x00000002 inner()\n01: 0x00000013 update()\n" };
 	const LogCollapseEntry said = { 'm', "frame done\n" };
+	const LogCollapseEntry sample = { 'e', "RenderRenderer::get_material(): can't find \"render_hdr_sample\" material\n" };
 	struct Case {
 		const char *name;
 		std::vector<LogCollapseEntry> frame;
-		int written;		// entries of the file before the count
+		int lines;		// the file's entries: the first frame and the count
 	};
 	const Case cases[] = {
-		{ "error, stack dump and call stack", { failed, dump, calls }, 3 },
-		{ "an error then a message", { failed, said }, 2 },
+		{ "error, stack dump and call stack", { failed, dump, calls }, 4 },
+		{ "an error then a message", { failed, said }, 3 },
 		{ "a message then an error", { said, failed }, 3 },
-		{ "a null object's method", { { 'e', "UserClass::set_object(): bad object -1\n" }, calls }, 2 },
+		{ "a null object's method", { { 'e', "UserClass::set_object(): bad object -1\n" }, calls }, 3 },
 		{ "errors of surfaces whose materials are not loaded", {
-			{ 'e', "RenderRenderer::get_material(): can't find \"render_hdr_sample\" material\n" },
+			sample,
 			{ 'e', "RenderRenderer::get_material(): can't find \"render_hdr_average\" material\n" },
 			{ 'e', "RenderRenderer::render_query_ambient(): material is NULL\n" },
 			{ 'e', "RenderPostProcess::get_material(): can't find \"<post>\" material\n" },
 			{ 'e', "RenderRenderer::get_material(): can't find \"render_composite\" material\n" },
-			{ 'e', "RenderRenderer::get_material(): can't find \"render_hdr_sample\" material\n" },
-		}, 5 },
+		}, 6 },
+		{ "a text twice in a frame", { sample, failed, sample, dump }, 10 },
 	};
 	const int frames = 3000;
 	for(const Case &c : cases) {
@@ -701,12 +704,22 @@ TEST_F(LogTest, GroupRepeatedEveryFrameIsWrittenOnceAndCounted) {
 		Log::setRepeatInterval(10000);
 		
 		std::string log = logReadFile(path);
-		EXPECT_LT(log.size(),3000u);
+		EXPECT_LT(log.size(),4000u);
 		EXPECT_EQ(logXmllint(path),"");
 		std::vector<std::string> texts = logTexts(log);
-		ASSERT_EQ(texts.size(),(size_t)c.written + 1);
-		for(int i = 0; i < c.written; i++) EXPECT_EQ(texts[i],logCollapse_shown(c.frame[i % c.frame.size()].text));
-		EXPECT_EQ(logCollapse_count(texts.back()),frames * (int)c.frame.size() - c.written) << texts.back();
+		ASSERT_GE(texts.size(),c.frame.size() + 1);
+		EXPECT_LE(texts.size(),(size_t)c.lines);
+		for(size_t i = 0; i < c.frame.size(); i++) EXPECT_EQ(texts[i],logCollapse_shown(c.frame[i].text));
+		// the file's entries and its counts are every entry
+		int written = 0, counted = 0, most = 0;
+		for(const std::string &text : texts) {
+			int n = logCollapse_count(text);
+			if(n < 0) written++;
+			else counted += n;
+			most = std::max(most,n);
+		}
+		EXPECT_EQ(written + counted,frames * (int)c.frame.size());
+		EXPECT_GE(most,(frames - 2) * (int)c.frame.size());
 		// the standard streams as before: every entry
 		std::string all_out, all_err;
 		for(int i = 0; i < frames; i++) {
@@ -717,46 +730,62 @@ TEST_F(LogTest, GroupRepeatedEveryFrameIsWrittenOnceAndCounted) {
 	}
 }
 
-/* A group's new texts are written as they come while it repeats: an error
- * whose text changes every frame beside a stack dump that does not, a
- * warning every tenth frame, a table with two identical rows printed once.
- * Every distinct text is in the file once, the rows both, and the count
- * holds the repeats of the dump and the warning.
+/* A new text breaks a repeating group: the group's count, what came of it
+ * since its last whole repeat and the new text are written, and the group
+ * is counted again from its next whole repeat. An error that only comes
+ * again among other entries, and a table's identical rows, are written
+ * again. No entry is lost: what the file holds and the counts it gives
+ * add up to every entry.
  */
-TEST_F(LogTest, NewTextsInARepeatingGroupAreEachWrittenOnce) {
+TEST_F(LogTest, NewTextInARepeatingGroupIsWrittenInItsPlace) {
 	ASSERT_EQ(Log::init(path.c_str()),1);
 	Log::setRepeatInterval(3600000);
 	testing::internal::CaptureStdout();
 	testing::internal::CaptureStderr();
-	std::vector<std::string> expected;
-	for(int i = 0; i < 200; i++) {
-		std::string text = "frame " + std::to_string(i) + ": bad object\n";
-		Log::error("%s",text.c_str());
-		expected.push_back(logCollapse_shown(text));
-		Log::error("Stack dump:\n0x0000: int: 1\n");
-		if(i == 0) expected.push_back(logCollapse_shown("Stack dump:\n0x0000: int: 1\n"));
-		if(i % 10 == 9) {
-			Log::warning("slow frame\n");
-			if(i == 9) expected.push_back("slow frame");
-		}
-		if(i == 100) {
-			Log::message("row\n");
-			Log::message("row\n");
-			expected.push_back("row");
-			expected.push_back("row");
-		}
+	int entries = 0;
+	// an error at each of two loads, among other entries
+	Log::error("Node::createNode(): unknown node type name \"NodeFancy\"\n");
+	Log::error("Editor::load_world(): unknown node type \"NodeFancy\"\n");
+	Log::error("Node::createNode(): unknown node type name \"NodeFancy\"\n");
+	Log::error("Editor::load_node(): unknown node type \"NodeFancy\"\n");
+	entries += 4;
+	for(int i = 0; i < 100; i++) {
+		Log::error("UserClass::set_object(): bad object -1\n");
+		if(i == 50) Log::warning("slow frame\n");
+		Log::error("Call stack:\n00: 0x0000001b update()\n");
+		entries += 2 + (i == 50);
 	}
+	Log::message("row\n");
+	Log::message("row\n");
+	entries += 2;
 	Log::shutdown();
 	testing::internal::GetCapturedStdout();
 	testing::internal::GetCapturedStderr();
 	Log::setRepeatInterval(10000);
 	
 	std::vector<std::string> texts = logTexts(logReadFile(path));
-	ASSERT_FALSE(texts.empty());
-	EXPECT_EQ(logCollapse_count(texts.back()),199 + 19) << texts.back();
-	EXPECT_EQ(texts.back(),"218 repeats of 2 entries above");
-	texts.pop_back();
-	EXPECT_EQ(texts,expected);
+	ASSERT_GE(texts.size(),4u);
+	EXPECT_EQ(texts[0],"Node::createNode(): unknown node type name \"NodeFancy\"");
+	EXPECT_EQ(texts[2],texts[0]);
+	EXPECT_EQ(std::vector<std::string>(texts.end() - 2,texts.end()),std::vector<std::string>({ "row", "row" }));
+	int written = 0, counted = 0, counts = 0;
+	size_t slow = 0;
+	for(size_t i = 0; i < texts.size(); i++) {
+		int n = logCollapse_count(texts[i]);
+		if(n < 0) written++;
+		else counted += n, counts++;
+		if(texts[i] == "slow frame") {
+			EXPECT_EQ(slow,0u);
+			slow = i;
+		}
+	}
+	EXPECT_EQ(written + counted,entries);
+	// the count of the first 50 frames after the first, the new text, and
+	// the count of the rest at the end
+	ASSERT_GT(slow,0u);
+	EXPECT_EQ(texts[slow - 2],"last 2 messages repeated 49 times");
+	EXPECT_EQ(counts,2);
+	EXPECT_LT(written,16);
 }
 
 /* A group that goes on shows its count as it goes, at the interval, and

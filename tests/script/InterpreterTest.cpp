@@ -322,7 +322,7 @@ TEST_F(InterpreterTest, ErrorsRaisedEveryFrameKeepTheLogSmall) {
 			std::string want = std::regex_replace(first[i],std::regex("0x000000[0-9a-f]{2}"),"0x00000032");
 			EXPECT_EQ(masked,want);
 		}
-		EXPECT_EQ(texts[first.size()],std::to_string((frames - 1) * 6) + " repeats of 6 entries above");
+		EXPECT_EQ(texts[first.size()],"last 6 messages repeated " + std::to_string(frames - 1) + " times");
 		EXPECT_EQ(texts.back(),"Shutdown");
 		std::ifstream file(path,std::ios::binary | std::ios::ate);
 		EXPECT_LT((long)file.tellg(),4000L);
