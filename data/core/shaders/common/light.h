@@ -19,15 +19,12 @@ float lightAttenuation(vec3 direction,float iradius,float iattenuation) {
 	return clamp(iattenuation - dot(direction,direction) * iradius * iradius,0.0,1.0);
 }
 
-/* Depth of a point seen by the omni shadow face that holds direction (its
- * distance along that face's axis): range from (r - t) / (r t) and
- * ((r + t) / (r - t) + 1) / 2 of the face projection. The point's own face
- * when direction is the point; the axes are chosen as lightOmniFace does.
+/* Depth of a point seen by an omni light's shadow faces: range from
+ * (r - t) / (r t) and ((r + t) / (r - t) + 1) / 2 of the face projection.
  */
-float lightOmniDepth(vec3 point,vec3 direction,vec2 range) {
+float lightOmniDepth(vec3 direction,vec2 range) {
 	vec3 a = abs(direction);
-	vec3 p = abs(point);
-	float d = (a.x >= a.y && a.x >= a.z) ? p.x : ((a.y >= a.z) ? p.y : p.z);
+	float d = max(a.x,max(a.y,a.z));
 	return range.y - 1.0 / (range.x * max(d,1e-6));
 }
 

@@ -87,14 +87,14 @@ vec3 shadowProjColor(sampler2D color,vec4 texcoord,vec4 origin,float bias,float 
 * Omni lights: direction runs from the shadow offset to the point. Taps lie
 * around the direction at the radius in face coordinates, so that a soft
 * edge reaches over into the neighbouring faces. Every tap is compared at
-* the depth of the receiver where the tap's direction meets it, in the face
-* that holds the tap, its plane taken from the neighbouring pixels: the
-* point at the tap's offset, square to the light, lies off the receiver,
-* deeper than it by up to the radius where the receiver is not square to
-* the light, and a floor lit from low above shaded itself in triangles
-* about the light's foot (and all over with a wider edge). The faces'
-* depth is as far from linear as a projected light's, so the bias moves
-* the point toward the light by that share of its distance, as there.
+* the depth of the receiver where the tap's direction meets it, its plane
+* taken from the neighbouring pixels: the point at the tap's offset,
+* square to the light, lies off the receiver, deeper than it by up to the
+* radius where the receiver is not square to the light, and a floor lit
+* from low above shaded itself in triangles about the light's foot (and
+* all over with a wider edge). The faces' depth is as far from linear as a
+* projected light's, so the bias moves the point toward the light by that
+* share of its distance, as there.
 *
 \******************************************************************************/
 
@@ -107,16 +107,16 @@ vec3 shadowProjColor(sampler2D color,vec4 texcoord,vec4 origin,float bias,float 
 	float shadowOmniFaceSize(sampler2DArrayShadow depth) {
 		return float(textureSize(depth,0).x);
 	}
-	float shadowOmniTap(sampler2DArrayShadow depth,vec3 direction,vec3 point,vec2 range,float bias) {
+	float shadowOmniTap(sampler2DArrayShadow depth,vec3 direction,vec2 range,float bias) {
 		vec3 face = lightOmniFace(direction);
-		return texture(depth,vec4(face.xy * 0.5 + 0.5,face.z,lightOmniDepth(point * (1.0 - bias),direction,range)));
+		return texture(depth,vec4(face.xy * 0.5 + 0.5,face.z,lightOmniDepth(direction * (1.0 - bias),range)));
 	}
 #else
 	#define SHADOW_OMNI_DEPTH sampler2DShadow
 	float shadowOmniFaceSize(sampler2DShadow depth) {
 		return float(textureSize(depth,0).x) / 3.0;
 	}
-	float shadowOmniTap(sampler2DShadow depth,vec3 direction,vec3 point,vec2 range,float bias) {
+	float shadowOmniTap(sampler2DShadow depth,vec3 direction,vec2 range,float bias) {
 		vec3 face = lightOmniFace(direction);
 		int f = int(face.z + 0.5);
 		vec2 cell = vec2(1.0,0.0);
@@ -127,7 +127,7 @@ vec3 shadowProjColor(sampler2D color,vec4 texcoord,vec4 origin,float bias,float 
 		else if(f == 5) cell = vec2(2.0,0.0);
 		vec2 uv = face.xy * (31.0 / 32.0) * 0.5 + 0.5;
 		uv = (cell + uv) / vec2(3.0,2.0);
-		return texture(depth,vec3(uv,lightOmniDepth(point * (1.0 - bias),direction,range)));
+		return texture(depth,vec3(uv,lightOmniDepth(direction * (1.0 - bias),range)));
 	}
 #endif
 
@@ -151,25 +151,24 @@ vec4 shadowOmniPlane(vec3 direction) {
 	return vec4(normal,dot(normal,direction));
 }
 
-/* Where a tap's direction meets the receiver's plane: no farther than twice
- * the point, and the point itself when it does not meet it in front or the
- * plane is not known.
+/* How far along a tap's direction it meets the receiver's plane, as a share
+ * of the direction: no more than 2, and 1 (the tap's own point, square to
+ * the light) when it does not meet it in front or the plane is not known.
  */
-vec3 shadowOmniReceiver(vec3 tap,vec3 direction,vec4 plane) {
+float shadowOmniReceiver(vec3 tap,vec4 plane) {
 	float d = dot(plane.xyz,tap);
-	if(plane.w * d <= 0.0) return direction;
-	return tap * min(plane.w / d,2.0);
+	return (plane.w * d > 0.0) ? min(plane.w / d,2.0) : 1.0;
 }
 
 float shadowOmni(SHADOW_OMNI_DEPTH depth,vec3 direction,vec2 range,float bias,float radius) {
 	vec4 plane = shadowOmniPlane(direction);
-	if(radius <= 0.0) return shadowOmniTap(depth,direction,direction,range,bias);
+	if(radius <= 0.0) return shadowOmniTap(depth,direction,range,bias);
 	mat2x3 frame = shadowOmniFrame(direction,radius);
 	int n = shadowTaps(radius * shadowOmniFaceSize(depth) * 0.5);
 	float shadow = 0.0;
 	for(int i = 0; i < n; i++) {
 		vec3 d = direction + frame * shadowTap(n,i);
-		shadow += shadowOmniTap(depth,d,shadowOmniReceiver(d,direction,plane),range,bias);
+		shadow += shadowOmniTap(depth,d * shadowOmniReceiver(d,plane),range,bias);
 	}
 	return shadow / float(n);
 }
@@ -177,13 +176,13 @@ float shadowOmni(SHADOW_OMNI_DEPTH depth,vec3 direction,vec2 range,float bias,fl
 // the colour map is a cube whose faces were drawn as the depth map's
 vec3 shadowOmniColor(samplerCube color,vec3 direction,vec2 range,float bias,float radius) {
 	vec4 plane = shadowOmniPlane(direction);
-	if(radius <= 0.0) return shadowColorTap(texture(color,direction),lightOmniDepth(direction * (1.0 - bias),direction,range),0.0);
+	if(radius <= 0.0) return shadowColorTap(texture(color,direction),lightOmniDepth(direction * (1.0 - bias),range),0.0);
 	mat2x3 frame = shadowOmniFrame(direction,radius);
 	vec3 sum = vec3(0.0);
 	int n = shadowTaps(radius * float(textureSize(color,0).x) * 0.5);
 	for(int i = 0; i < n; i++) {
 		vec3 d = direction + frame * shadowTap(n,i);
-		sum += shadowColorTap(texture(color,d),lightOmniDepth(shadowOmniReceiver(d,direction,plane) * (1.0 - bias),d,range),0.0);
+		sum += shadowColorTap(texture(color,d),lightOmniDepth(d * (shadowOmniReceiver(d,plane) * (1.0 - bias)),range),0.0);
 	}
 	return sum / float(n);
 }
