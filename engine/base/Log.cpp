@@ -10,12 +10,21 @@
  * on the same folder logs under a numbered name instead of cutting into the
  * first one's page, and a killed copy's lock goes with it.
  *
- * A run of identical warnings or errors is written to the file once, then as
- * a count, so that an error raised every frame can't fill the disk. Messages
- * are what the engine and scripts chose to say, tables with identical rows
- * among them, and are all written. The echoes get every entry: they answer
- * at once what a user just did (the same command twice, the same answer
- * twice), and the on-screen ones are bounded.
+ * What repeats is written to the file once, then as a count, so that an
+ * error raised every frame can't fill the disk: not only one entry again
+ * and again but a group of them (a script error with its stack dump and
+ * call stack, a message the script gives beside it, the errors of every
+ * surface a frame draws). A group repeats when the entries since a text's
+ * last time come again in the same order; it is counted when it holds a
+ * warning or an error: messages are what the engine and scripts chose to
+ * say, tables with identical rows among them, and are otherwise all
+ * written. The count is written at an interval, at whole groups, and when
+ * the repeats end: then what came of the group before the entry that
+ * broke it is written whole, so that the file loses no entry uncounted.
+ * An entry that merely comes again later, among others, is written again.
+ * The echoes get every entry: they answer at once what a user just did
+ * (the same command twice, the same answer twice), and the on-screen ones
+ * are bounded.
  */
 
 #include <errno.h>
@@ -45,10 +54,38 @@ enum {
 static FILE *log_file = NULL;
 static Mutex log_mutex;
 
-// the last entry, to tell a repeat; a text that does not fit is never one
-static char log_last[4096];
-static size_t log_last_length = 0;
-static int log_last_level = -1;
+/* The distinct texts seen last and the entries of the file's last pages
+ * as those texts, to tell a repeating group; a text that does not fit is
+ * never one. Static: the allocator reports through the log.
+ */
+enum {
+	LOG_TEXTS = 32,
+	LOG_TEXT_SIZE = 4096,
+	LOG_HISTORY = 64,
+	// the most entries a repeating group holds
+	LOG_GROUP = 32,
+};
+struct LogText {
+	char text[LOG_TEXT_SIZE];
+	size_t length;
+	unsigned int hash;
+	int level;				// -1 for a free slot
+	unsigned int generation;	// a slot taken again matches no old entry
+	long long seen;
+};
+struct LogPast {
+	int slot;				// -1 for an entry that matches none
+	unsigned int generation;
+};
+static LogText log_texts[LOG_TEXTS];
+static LogPast log_history[LOG_HISTORY];
+static int log_history_length = 0;
+static int log_history_end = 0;
+
+// the group repeating: its size, the entries of it seen again since its
+// last whole repeat, and the whole repeats since the last count line
+static int log_group = 0;
+static int log_phase = 0;
 static int log_repeats = 0;
 static long long log_repeat_since = 0;
 static int log_repeat_interval = 10000;
@@ -265,44 +302,154 @@ static long long log_now() {
 	return (long long)t.tv_sec * 1000 + t.tv_nsec / 1000000;
 }
 
-/* The count of the repeats since the last entry written to the file;
- * nothing when there were none.
- */
-static void log_write_repeats() {
-	if(log_repeats == 0) return;
-	char text[64];
-	snprintf(text,sizeof(text),"last message repeated %d time%s\n",log_repeats,(log_repeats == 1) ? "" : "s");
-	log_repeats = 0;
-	log_repeat_since = log_now();
-	if(log_file) log_write_entry(log_last_level,text);
+static unsigned int log_hash(const char *text,size_t length) {
+	unsigned int hash = 2166136261u;
+	for(size_t i = 0; i < length; i++) hash = (hash ^ (unsigned char)text[i]) * 16777619u;
+	return hash;
 }
 
-/* 1 when the entry repeats the last one and is only counted in the file;
- * a new entry writes the count of the one before first.
+// the entry `back` entries before the next one, 1 for the last
+static const LogPast &log_past(int back) {
+	return log_history[(log_history_end - back + LOG_HISTORY) % LOG_HISTORY];
+}
+
+static void log_push(const LogPast &past) {
+	log_history[log_history_end] = past;
+	log_history_end = (log_history_end + 1) % LOG_HISTORY;
+	if(log_history_length < LOG_HISTORY) log_history_length++;
+}
+
+static int log_same(const LogPast &a,const LogPast &b) {
+	return (a.slot >= 0 && a.slot == b.slot && a.generation == b.generation);
+}
+
+static const LogText *log_text_of(const LogPast &past) {
+	if(past.slot < 0 || log_texts[past.slot].generation != past.generation || log_texts[past.slot].level < 0) return NULL;
+	return &log_texts[past.slot];
+}
+
+/* The count of the group's whole repeats since the last count line, at the
+ * level of its highest entry; nothing when there were none.
  */
-static int log_repeat(int level,const char *text) {
-	if(level == LOG_MESSAGE) {
-		log_write_repeats();
-		log_last_level = -1;
-		log_last_length = 0;
-		return 0;
+static void log_write_repeats() {
+	if(log_repeats && log_file) {
+		int level = LOG_MESSAGE;
+		for(int i = 1; i <= log_group; i++) {
+			const LogText *t = log_text_of(log_past(log_phase + i));
+			if(t && t->level > level) level = t->level;
+		}
+		char text[128];
+		const char *times = (log_repeats == 1) ? "time" : "times";
+		if(log_group == 1) snprintf(text,sizeof(text),"last message repeated %d %s\n",log_repeats,times);
+		else snprintf(text,sizeof(text),"last %d messages repeated %d %s\n",log_group,log_repeats,times);
+		log_write_entry(level,text);
 	}
+	log_repeats = 0;
+	log_repeat_since = log_now();
+}
+
+/* The repeats end: their count, then what came of the group since its last
+ * whole repeat, written whole.
+ */
+static void log_end_repeats() {
+	if(log_group == 0) return;
+	log_write_repeats();
+	for(int i = log_phase; i > 0; i--) {
+		const LogText *t = log_text_of(log_past(i));
+		if(t && log_file) log_write_entry(t->level,t->text);
+	}
+	log_group = 0;
+	log_phase = 0;
+}
+
+// nothing seen before repeats
+static void log_forget() {
+	log_end_repeats();
+	for(int i = 0; i < LOG_TEXTS; i++) log_texts[i].level = -1;
+	log_history_length = 0;
+}
+
+/* The entry as one of the distinct texts: the slot of the same text, else
+ * a new one in place of the text seen longest ago; -1 for a text too long.
+ */
+static LogPast log_text(int level,const char *text,int &found) {
+	LogPast ret = { -1, 0 };
+	found = 0;
 	size_t length = strlen(text);
-	if(level == log_last_level && length == log_last_length && memcmp(text,log_last,length) == 0) {
+	if(length >= LOG_TEXT_SIZE) return ret;
+	unsigned int hash = log_hash(text,length);
+	long long now = log_now();
+	int slot = 0;
+	for(int i = 0; i < LOG_TEXTS; i++) {
+		LogText &t = log_texts[i];
+		if(t.level >= 0 && t.level == level && t.hash == hash && t.length == length && memcmp(t.text,text,length) == 0) {
+			t.seen = now;
+			found = 1;
+			ret.slot = i;
+			ret.generation = t.generation;
+			return ret;
+		}
+		if(log_texts[slot].level >= 0 && (t.level < 0 || t.seen < log_texts[slot].seen)) slot = i;
+	}
+	LogText &t = log_texts[slot];
+	memcpy(t.text,text,length);
+	t.text[length] = '\0';
+	t.length = length;
+	t.hash = hash;
+	t.level = level;
+	t.generation++;
+	t.seen = now;
+	ret.slot = slot;
+	ret.generation = t.generation;
+	return ret;
+}
+
+// an entry of the repeating group, counted with the group's whole repeats
+static int log_count(const LogPast &entry) {
+	log_push(entry);
+	if(++log_phase == log_group) {
+		log_phase = 0;
 		log_repeats++;
 		if(log_now() - log_repeat_since >= log_repeat_interval) log_write_repeats();
-		return 1;
 	}
-	log_write_repeats();
-	if(length < sizeof(log_last)) {
-		memcpy(log_last,text,length);
-		log_last_length = length;
-		log_last_level = level;
-	} else {
-		log_last_length = 0;
-		log_last_level = -1;
+	return 1;
+}
+
+/* The size of the group the entry starts to repeat: the entries since its
+ * last time, the nearest with a warning or an error; 0 when there is none.
+ */
+static int log_find_group(const LogPast &entry) {
+	for(int size = 1; size <= LOG_GROUP && size <= log_history_length; size++) {
+		if(log_same(entry,log_past(size)) == 0) continue;
+		for(int i = 1; i <= size; i++) {
+			const LogText *t = log_text_of(log_past(i));
+			if(t && t->level != LOG_MESSAGE) return size;
+		}
 	}
-	log_repeat_since = log_now();
+	return 0;
+}
+
+/* 1 when the entry repeats a group the file holds and is only counted
+ * there. A text seen before starts a repeat of the entries since its last
+ * time, if they hold a warning or an error; an entry other than the
+ * group's next ends it.
+ */
+static int log_repeat(int level,const char *text) {
+	int found = 0;
+	LogPast entry = log_text(level,text,found);
+	if(log_group) {
+		if(log_same(entry,log_past(log_group))) return log_count(entry);
+		log_end_repeats();
+	}
+	int size = (found) ? log_find_group(entry) : 0;
+	if(size) {
+		log_group = size;
+		log_phase = 0;
+		log_repeats = 0;
+		log_repeat_since = log_now();
+		return log_count(entry);
+	}
+	log_push(entry);
 	return 0;
 }
 
@@ -381,11 +528,9 @@ int Log::init(const char *path) {
 	MutexLock lock(log_mutex);
 	
 	// a second init finishes the previous file first; the new one starts
-	// with no last entry to repeat
-	log_write_repeats();
+	// with nothing to repeat
+	log_forget();
 	log_close_file();
-	log_last_level = -1;
-	log_last_length = 0;
 	
 	log_file = log_claim(path,name,sizeof(name));
 	if(log_file == NULL) return 0;
@@ -423,9 +568,7 @@ int Log::shutdown() {
 	// the fatal path closes the file while it holds the mutex already
 	int inside = log_inside;
 	if(inside == 0) log_mutex.lock();
-	log_write_repeats();
-	log_last_level = -1;
-	log_last_length = 0;
+	log_forget();
 	fputs("Shutdown\n",stdout);
 	fflush(stdout);
 	fflush(stderr);
@@ -508,7 +651,7 @@ void Log::fatal(const char *format,...) {
 		_exit(1);
 	}
 	
-	log_write_repeats();
+	log_end_repeats();
 	if(log_file) log_write_entry(LOG_FATAL,text);
 	
 	// the engine's error text is printed, not extended: appending would allocate

@@ -19,7 +19,7 @@ class Log {
 		static void error(const char *format,...) VELMORA_PRINTF(1,2);
 		static void fatal(const char *format,...) VELMORA_PRINTF(1,2) VELMORA_NORETURN;
 		
-		// a run of identical entries shows its count at least this often
+		// a repeating group of entries shows its count at least this often
 		// (10 seconds at first), besides when it ends
 		static void setRepeatInterval(int milliseconds);
 };

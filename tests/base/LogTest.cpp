@@ -12,6 +12,8 @@
 #include <sys/file.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -613,6 +615,209 @@ TEST_F(LogTest, LongRunOfRepeatsShowsItsCountAsItGoes) {
 	EXPECT_EQ(r.err,"every frame\nevery frame\nevery frame\nevery frame\nevery frame\nevery frame\n"
 		"before the end\nbefore the end\n\nVelmora fatal error\nthe end\n");
 	EXPECT_EQ(logXmllint(path),"");
+}
+
+namespace {
+
+// the entries a count line says were not written, or -1 for another text
+int logCollapse_count(const std::string &text) {
+	static const std::regex one("last message repeated ([0-9]+) times?");
+	static const std::regex group("last ([0-9]+) messages repeated ([0-9]+) times?");
+	std::smatch match;
+	if(std::regex_match(text,match,one)) return std::stoi(match[1]);
+	if(std::regex_match(text,match,group)) return std::stoi(match[1]) * std::stoi(match[2]);
+	return -1;
+}
+
+// an entry of a frame's group: its level and text
+struct LogCollapseEntry {
+	char level;
+	std::string text;
+};
+
+void logCollapse_write(const LogCollapseEntry &e) {
+	if(e.level == 'm') Log::message("%s",e.text.c_str());
+	else if(e.level == 'w') Log::warning("%s",e.text.c_str());
+	else Log::error("%s",e.text.c_str());
+}
+
+// the text as the file shows it: markup escaped, inner newlines as breaks
+// and stamps (masked), the last newline dropped
+std::string logCollapse_shown(std::string text) {
+	if(!text.empty() && text.back() == '\n') text.pop_back();
+	std::string ret;
+	for(char c : text) {
+		if(c == '\n') ret += "<br/>T ";
+		else if(c == '<') ret += "&lt;";
+		else if(c == '>') ret += "&gt;";
+		else ret += c;
+	}
+	return ret;
+}
+
+} // namespace
+
+/* What a frame logs again and again, a group of entries, is written once
+ * and counted: the file holds the first frame whole and the count of the
+ * rest at the end, the standard error every entry. A message beside the
+ * errors is part of the group. A frame that holds a text twice is known
+ * for its group a frame later, the file a line or two longer.
+ */
+TEST_F(LogTest, GroupRepeatedEveryFrameIsWrittenOnceAndCounted) {
+	const LogCollapseEntry failed = { 'e', "Variable::sub(): bad operands int and string\n" };
+	const LogCollapseEntry dump = { 'e', "Stack dump:\n0x0000: string: \"x\"\n0x0001: int: 2\n" };
+	const LogCollapseEntry calls = { 'e', "Call stack:\n00: 0x00000002 inner()\n01: 0x00000013 update()\n" };
+	const LogCollapseEntry said = { 'm', "frame done\n" };
+	const LogCollapseEntry sample = { 'e', "RenderRenderer::get_material(): can't find \"render_hdr_sample\" material\n" };
+	struct Case {
+		const char *name;
+		std::vector<LogCollapseEntry> frame;
+		int lines;		// the file's entries: the first frame and the count
+	};
+	const Case cases[] = {
+		{ "error, stack dump and call stack", { failed, dump, calls }, 4 },
+		{ "an error then a message", { failed, said }, 3 },
+		{ "a message then an error", { said, failed }, 3 },
+		{ "a null object's method", { { 'e', "UserClass::set_object(): bad object -1\n" }, calls }, 3 },
+		{ "errors of surfaces whose materials are not loaded", {
+			sample,
+			{ 'e', "RenderRenderer::get_material(): can't find \"render_hdr_average\" material\n" },
+			{ 'e', "RenderRenderer::render_query_ambient(): material is NULL\n" },
+			{ 'e', "RenderPostProcess::get_material(): can't find \"<post>\" material\n" },
+			{ 'e', "RenderRenderer::get_material(): can't find \"render_composite\" material\n" },
+		}, 6 },
+		{ "a text twice in a frame", { sample, failed, sample, dump }, 10 },
+	};
+	const int frames = 3000;
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		ASSERT_EQ(Log::init(path.c_str()),1);
+		Log::setRepeatInterval(3600000);
+		testing::internal::CaptureStdout();
+		testing::internal::CaptureStderr();
+		for(int i = 0; i < frames; i++) {
+			for(const LogCollapseEntry &e : c.frame) logCollapse_write(e);
+		}
+		Log::shutdown();
+		std::string out = testing::internal::GetCapturedStdout();
+		std::string err = testing::internal::GetCapturedStderr();
+		Log::setRepeatInterval(10000);
+		
+		std::string log = logReadFile(path);
+		EXPECT_LT(log.size(),4000u);
+		EXPECT_EQ(logXmllint(path),"");
+		std::vector<std::string> texts = logTexts(log);
+		ASSERT_GE(texts.size(),c.frame.size() + 1);
+		EXPECT_LE(texts.size(),(size_t)c.lines);
+		for(size_t i = 0; i < c.frame.size(); i++) EXPECT_EQ(texts[i],logCollapse_shown(c.frame[i].text));
+		// the file's entries and its counts are every entry
+		int written = 0, counted = 0, most = 0;
+		for(const std::string &text : texts) {
+			int n = logCollapse_count(text);
+			if(n < 0) written++;
+			else counted += n;
+			most = std::max(most,n);
+		}
+		EXPECT_EQ(written + counted,frames * (int)c.frame.size());
+		EXPECT_GE(most,(frames - 2) * (int)c.frame.size());
+		// the standard streams as before: every entry
+		std::string all_out, all_err;
+		for(int i = 0; i < frames; i++) {
+			for(const LogCollapseEntry &e : c.frame) (e.level == 'm' ? all_out : all_err) += e.text;
+		}
+		EXPECT_EQ(out,all_out + "Shutdown\n");
+		EXPECT_EQ(err,all_err);
+	}
+}
+
+/* A new text breaks a repeating group: the group's count, what came of it
+ * since its last whole repeat and the new text are written, and the group
+ * is counted again from its next whole repeat. An error that only comes
+ * again among other entries, and a table's identical rows, are written
+ * again. No entry is lost: what the file holds and the counts it gives
+ * add up to every entry.
+ */
+TEST_F(LogTest, NewTextInARepeatingGroupIsWrittenInItsPlace) {
+	ASSERT_EQ(Log::init(path.c_str()),1);
+	Log::setRepeatInterval(3600000);
+	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
+	int entries = 0;
+	// an error at each of two loads, among other entries
+	Log::error("Node::createNode(): unknown node type name \"NodeFancy\"\n");
+	Log::error("Editor::load_world(): unknown node type \"NodeFancy\"\n");
+	Log::error("Node::createNode(): unknown node type name \"NodeFancy\"\n");
+	Log::error("Editor::load_node(): unknown node type \"NodeFancy\"\n");
+	entries += 4;
+	for(int i = 0; i < 100; i++) {
+		Log::error("UserClass::set_object(): bad object -1\n");
+		if(i == 50) Log::warning("slow frame\n");
+		Log::error("Call stack:\n00: 0x0000001b update()\n");
+		entries += 2 + (i == 50);
+	}
+	Log::message("row\n");
+	Log::message("row\n");
+	entries += 2;
+	Log::shutdown();
+	testing::internal::GetCapturedStdout();
+	testing::internal::GetCapturedStderr();
+	Log::setRepeatInterval(10000);
+	
+	std::vector<std::string> texts = logTexts(logReadFile(path));
+	ASSERT_GE(texts.size(),4u);
+	EXPECT_EQ(texts[0],"Node::createNode(): unknown node type name \"NodeFancy\"");
+	EXPECT_EQ(texts[2],texts[0]);
+	EXPECT_EQ(std::vector<std::string>(texts.end() - 2,texts.end()),std::vector<std::string>({ "row", "row" }));
+	int written = 0, counted = 0, counts = 0;
+	size_t slow = 0;
+	for(size_t i = 0; i < texts.size(); i++) {
+		int n = logCollapse_count(texts[i]);
+		if(n < 0) written++;
+		else counted += n, counts++;
+		if(texts[i] == "slow frame") {
+			EXPECT_EQ(slow,0u);
+			slow = i;
+		}
+	}
+	EXPECT_EQ(written + counted,entries);
+	// the count of the first 50 frames after the first, the new text, and
+	// the count of the rest at the end
+	ASSERT_GT(slow,0u);
+	EXPECT_EQ(texts[slow - 2],"last 2 messages repeated 49 times");
+	EXPECT_EQ(counts,2);
+	EXPECT_LT(written,16);
+}
+
+/* A group that goes on shows its count as it goes, at the interval, and
+ * the counts add up to every entry not written.
+ */
+TEST_F(LogTest, LongRunOfAGroupShowsItsCountAsItGoes) {
+	ASSERT_EQ(Log::init(path.c_str()),1);
+	Log::setRepeatInterval(40);
+	testing::internal::CaptureStderr();
+	int frames = 0;
+	for(auto start = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300); frames++) {
+		Log::error("UserClass::set_object(): bad object -1\n");
+		Log::error("Call stack:\n00: 0x0000001b inner()\n");
+		usleep(2000);
+	}
+	Log::shutdown();
+	testing::internal::GetCapturedStderr();
+	Log::setRepeatInterval(10000);
+	
+	std::vector<std::string> texts = logTexts(logReadFile(path));
+	ASSERT_GE(texts.size(),4u);
+	EXPECT_EQ(texts[0],"UserClass::set_object(): bad object -1");
+	EXPECT_EQ(texts[1],logCollapse_shown("Call stack:\n00: 0x0000001b inner()\n"));
+	int counted = 0;
+	for(size_t i = 2; i < texts.size(); i++) {
+		int n = logCollapse_count(texts[i]);
+		EXPECT_GT(n,0) << texts[i];
+		counted += n;
+	}
+	EXPECT_EQ(counted,frames * 2 - 2);
+	// the run lasted several intervals
+	EXPECT_GE(texts.size(),4u);
 }
 
 /******************************************************************************\

@@ -84,7 +84,11 @@ TEST_F(LauncherVolumeObjectsTest, LoadAndSaveBack) {
 	std::string text = log();
 	EXPECT_NE(text.find("ObjectGui::loadWorld(): can't find gui node"), std::string::npos) << text;
 	EXPECT_NE(text.find("ObjectGuiMesh::loadWorld(): can't find mesh node"), std::string::npos) << text;
-	EXPECT_EQ(count_of(text, "ObjectWaterMesh::loadWorld(): bad water mesh data"), 2) << text;
+	// two nodes in a row give the same two errors: written once, then counted
+	EXPECT_EQ(count_of(text, "ObjectWaterMesh::loadWorld(): bad water mesh data"), 1) << text;
+	size_t counted = text.find("last 2 messages repeated 1 time");
+	EXPECT_NE(counted, std::string::npos) << text;
+	EXPECT_GT(counted, text.find("ObjectWaterMesh::loadWorld(): bad water mesh data")) << text;
 	EXPECT_NE(text.find("ObjectWaterMesh::loadWorld(): can't find 7001 node id"), std::string::npos) << text;
 	std::string saved = read_file(data + "objects.world");
 	for(const char *kept : { "name=\"sign\"", "<width>3</width>", "<axis>1</axis>", "name=\"fog\"", "<size>4 5 6</size>",

@@ -3,8 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "base/Log.h"
 
 #include "script/Interpreter.h"
 #include "script/Variable.h"
@@ -13,6 +21,7 @@
 #include "script/bindings/ExternVariable.h"
 
 #include "common/ScriptError.h"
+#include "ScriptCaseUtil.h"
 
 struct IWidget {
 	static int alive;
@@ -245,6 +254,86 @@ TEST_F(InterpreterTest, ReportedErrorsDumpAndEmptyTheStack) {
 	log = interpreterLogged([&]() { a.get_error("second\n"); });
 	EXPECT_EQ(log,"second\n");
 	a.pop_state();
+}
+
+// a native call that gives a message, as the engine's log.message does
+void interpreterSay(const char *text) { Log::message("%s",text); }
+
+// the texts of a log file's entries, time stamps masked
+std::vector<std::string> interpreterLogTexts(const std::string &path) {
+	std::ifstream file(path,std::ios::binary);
+	std::stringstream s;
+	s << file.rdbuf();
+	std::string log = std::regex_replace(s.str(),std::regex("[0-9][0-9]:[0-9][0-9]:[0-9][0-9] "),"");
+	std::vector<std::string> ret;
+	static const std::regex div("<div class=\"[mwef]\">([^\n]*?)</div>");
+	for(auto i = std::sregex_iterator(log.begin(),log.end(),div); i != std::sregex_iterator(); ++i) ret.push_back((*i)[1]);
+	return ret;
+}
+
+/* Script errors raised every frame, each with its stack dump or call stack,
+ * and a message the script gives after them: the log file holds the first
+ * frame whole and a count of the rest, however many frames run, while the
+ * standard error gets every entry.
+ */
+TEST_F(InterpreterTest, ErrorsRaisedEveryFrameKeepTheLogSmall) {
+	char dir[] = "/tmp/velmora-interpreter-log-XXXXXX";
+	ASSERT_NE(mkdtemp(dir),nullptr);
+	std::string path = std::string(dir) + "/log.html";
+	{
+		Interpreter interpreter;
+		interpreter.addExternFunction("say",MakeExternFunction(interpreterSay));
+		script_cases::Loaded loaded = script_cases::load_text(interpreter,"frame_errors",
+			"class Foo { int v; Foo() { v = 1; } int bar(int a) { return v + a; } };\n"
+			"int inner(int a) { string s = \"x\"; return a - s; }\n"
+			"int middle(int a) { return 2 + inner(a + 1); }\n"
+			"int nested() { return middle(1); }\n"
+			"int method() { Foo f; return f.bar(1); }\n"
+			"void after() { say(\"frame done\\n\"); }\n");
+		ASSERT_EQ(loaded.ok,1) << loaded.log;
+		ASSERT_EQ(Log::init(path.c_str()),1);
+		Log::setRepeatInterval(3600000);
+		const int frames = 2000;
+		testing::internal::CaptureStdout();
+		testing::internal::CaptureStderr();
+		for(int i = 0; i < frames; i++) {
+			interpreter.runFunction("nested");
+			interpreter.runFunction("method");
+			interpreter.runFunction("after");
+		}
+		Log::shutdown();
+		std::string out = testing::internal::GetCapturedStdout();
+		std::string err = testing::internal::GetCapturedStderr();
+		Log::setRepeatInterval(10000);
+		
+		const std::vector<std::string> first = {
+			"Variable::sub(): bad operands int and string",
+			"Stack dump:<br/>0x0000: string: \"x\"<br/>0x0001: int: 2<br/>0x0002: int: 2",
+			"Call stack:<br/>00: 0x00000002 inner()<br/>01: 0x00000013 middle()<br/>02: 0x00000025 nested()",
+			"UserClass::set_object(): bad object -1",
+			"Call stack:<br/>00: 0x00000032 method()",
+			"frame done",
+		};
+		std::vector<std::string> texts = interpreterLogTexts(path);
+		ASSERT_EQ(texts.size(),first.size() + 2) << texts.size();
+		// the stack's addresses are the compiler's: compared by their form
+		for(size_t i = 0; i < first.size(); i++) {
+			std::string masked = std::regex_replace(texts[i],std::regex("0x000000[0-9a-f]{2}"),"0x00000032");
+			std::string want = std::regex_replace(first[i],std::regex("0x000000[0-9a-f]{2}"),"0x00000032");
+			EXPECT_EQ(masked,want);
+		}
+		EXPECT_EQ(texts[first.size()],"last 6 messages repeated " + std::to_string(frames - 1) + " times");
+		EXPECT_EQ(texts.back(),"Shutdown");
+		std::ifstream file(path,std::ios::binary | std::ios::ate);
+		EXPECT_LT((long)file.tellg(),4000L);
+		
+		size_t errors = 0;
+		for(size_t at = err.find("bad operands"); at != std::string::npos; at = err.find("bad operands",at + 1)) errors++;
+		EXPECT_EQ(errors,(size_t)frames);
+		EXPECT_EQ(out.size(),(size_t)frames * strlen("frame done\n") + strlen("Shutdown\n"));
+	}
+	unlink(path.c_str());
+	rmdir(dir);
 }
 
 /******************************************************************************\

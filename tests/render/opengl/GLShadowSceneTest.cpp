@@ -35,6 +35,7 @@
 #include "world/World.h"
 
 extern ConsoleVariableClamp<int> gl_render_use_geometry_replication;
+extern ConsoleVariableClamp<int> gl_render_use_arb_texture_array;
 
 using namespace gl_test;
 
@@ -115,6 +116,7 @@ class GLShadowSceneTest : public GLSceneTest {
 		void SetUp() override {
 			kept_translucent = render_translucent.get();
 			kept_replication = gl_render_use_geometry_replication.get();
+			kept_texture_array = gl_render_use_arb_texture_array.get();
 			GLSceneTest::SetUp();
 			if(IsSkipped() || HasFatalFailure()) return;
 			char dir[] = "/tmp/velmora_gl_shadow_XXXXXX";
@@ -158,17 +160,20 @@ class GLShadowSceneTest : public GLSceneTest {
 			GLSceneTest::TearDown();
 			render_translucent.set(kept_translucent);
 			gl_render_use_geometry_replication.set(kept_replication);
+			gl_render_use_arb_texture_array.set(kept_texture_array);
 			if(!library.empty()) unlink(library.c_str());
 			if(!holes_path.empty()) unlink(holes_path.c_str());
 			if(!library_dir.empty()) rmdir(library_dir.c_str());
 		}
 		
-		// a new root with translucent shadows and geometry replication on or
-		// off, its programs made anew as a restart makes them
-		void root(int translucent,int replication) {
+		// a new root with translucent shadows, geometry replication and
+		// texture arrays on or off, its programs made anew as a restart makes
+		// them
+		void root(int translucent,int replication,int texture_array = 1) {
 			delete engine.render;
 			render_translucent.set(translucent);
 			gl_render_use_geometry_replication.set(replication);
+			gl_render_use_arb_texture_array.set(texture_array);
 			test_common::logOf([&]() { engine.render = new GLRender(); });
 			render = static_cast<GLRender*>(engine.render);
 			test_common::logOf([&]() { engine.material_manager->reloadShaders(); });
@@ -236,6 +241,7 @@ class GLShadowSceneTest : public GLSceneTest {
 		std::string library_dir, library, holes_path;
 		int kept_translucent = 0;
 		int kept_replication = 0;
+		int kept_texture_array = 1;
 };
 
 } // namespace
@@ -579,25 +585,30 @@ TEST_F(GLSunShadowTest,ShadowsStartAtTheirCastersFeet) {
 namespace {
 
 /* A floor box 16 x 16, its top at y -2 around (0, -8), and a light left at
- * its defaults (only its colour and reach given) 3 above its middle, seen
+ * its defaults (only its colour and reach given) above its middle, seen
  * from straight above. A crate 1 high stands 1 to 2 from the light's foot
- * toward +x, its shadow reaching from its side to x 3.
+ * toward +x, its shadow reaching from its side as far as the light's
+ * height makes it (to x 3 from 3 high).
  */
 const vec3 glShadowSceneFloorMiddle(0.0f,-2.0f,-8.0f);
-const float glShadowSceneLightHeight = 3.0f;
+// from low over the floor, where the faces of an omni light's map meet
+// near its foot, to high above it
+const float glShadowSceneLightHeights[] = { 0.5f, 1.0f, 1.5f, 2.0f, 3.0f, 6.0f };
 const vec3 glShadowSceneCrateFoot(1.5f,-2.0f,-8.0f);
 const vec3 glShadowSceneCrateSize(1.0f,1.0f,1.0f);
 
 struct GLShadowSceneOpenCase {
 	Kind kind;
 	int deferred;
+	int atlas;		// an omni light's faces in one texture, not in layers
 	std::string name() const {
-		return std::string(kind_names[kind]) + (deferred ? " deferred" : " forward");
+		return std::string(kind_names[kind]) + (deferred ? " deferred" : " forward") + (atlas ? " atlas" : "");
 	}
 };
 
 const GLShadowSceneOpenCase glShadowSceneOpenCases[] = {
-	{ OMNI, 0 }, { OMNI, 1 }, { PROJ, 0 }, { PROJ, 1 }, { WORLD, 0 }, { WORLD, 1 },
+	{ OMNI, 0, 0 }, { OMNI, 1, 0 }, { OMNI, 0, 1 }, { OMNI, 1, 1 },
+	{ PROJ, 0, 0 }, { PROJ, 1, 0 }, { WORLD, 0, 0 }, { WORLD, 1, 0 },
 };
 
 class GLOpenFloorShadowTest : public GLShadowSceneTest {
@@ -615,6 +626,11 @@ class GLOpenFloorShadowTest : public GLShadowSceneTest {
 			box->setMaterial("mesh_base",0);
 			box->setWorldTransform(translate(glShadowSceneFloorMiddle - vec3(0.0f,0.25f,0.0f)));
 		}
+		// a root for the case: its omni maps in layers or in an atlas
+		void rootFor(const GLShadowSceneOpenCase &c) {
+			root(0,0,c.atlas == 0);
+			if(c.atlas) ASSERT_EQ(render->getTextureArray(),0);
+		}
 		void addCrate() {
 			Mesh mesh;
 			MeshCreateBoxSurface(&mesh,glShadowSceneCrateSize);
@@ -627,9 +643,9 @@ class GLOpenFloorShadowTest : public GLShadowSceneTest {
 		// a light of the case with nothing but its colour and reach set: an
 		// omni or projected light over the floor's middle, looking down, the
 		// sun 60 degrees up toward -x
-		Light *defaultLight(const GLShadowSceneOpenCase &c) {
+		Light *defaultLight(const GLShadowSceneOpenCase &c,float height) {
 			vec4 color(0.8f,0.8f,0.8f,1.0f);
-			vec3 position = glShadowSceneFloorMiddle + vec3(0.0f,glShadowSceneLightHeight,0.0f);
+			vec3 position = glShadowSceneFloorMiddle + vec3(0.0f,height,0.0f);
 			Light *l = nullptr;
 			if(c.kind == OMNI) {
 				l = new LightOmni(color,vec3(10.0f),"");
@@ -683,52 +699,75 @@ class GLOpenFloorShadowTest : public GLShadowSceneTest {
 } // namespace
 
 /* A light left at its defaults casts shadows; with nothing to cast them the
- * floor under it, as far out as the light is high, is as lit as with the
- * shadow off: no surface shades itself, on any driver.
+ * floor under it is as lit as with the shadow off, at any height and with
+ * a hard or a wide edge too: no surface shades itself, on any driver. A
+ * soft edge's taps were once compared at the depth of points off the
+ * floor, square to an omni light, and a low one shaded the floor in
+ * triangles about its foot, a wide edge all over.
  */
 TEST_F(GLOpenFloorShadowTest,DefaultLightLeavesAnOpenFloorLit) {
-	root(0,0);
 	lookDown(0.0f,-8.0f,8.0f);
 	for(const GLShadowSceneOpenCase &c : glShadowSceneOpenCases) {
-		SCOPED_TRACE(c.name());
-		Light *l = defaultLight(c);
-		EXPECT_EQ(l->getShadow(),1);
-		Image shaded = shot();
-		l->setShadow(0);
-		Image open = shot();
-		int pixels = 0;
-		const float h = glShadowSceneLightHeight;
-		int dark = darker(shaded,open,-h,-8.0f - h,h,-8.0f + h,pixels);
-		EXPECT_GT(pixels,SIZE * SIZE / 3);
-		EXPECT_EQ(dark,0) << "of " << pixels << " pixels of floor";
-		nodes.pop_back();
+		rootFor(c);
+		for(float height : glShadowSceneLightHeights) {
+			// the default edge first
+			for(float softness : { 1.0f, 0.0f, 4.0f }) {
+				SCOPED_TRACE(c.name() + " " + std::to_string(height) + " high, softness " + std::to_string(softness));
+				Light *l = defaultLight(c,height);
+				EXPECT_EQ(l->getShadow(),1);
+				EXPECT_EQ(l->getShadowSoftness(),1.0f);
+				l->setShadowSoftness(softness);
+				Image shaded = shot();
+				l->setShadow(0);
+				Image open = shot();
+				// the whole floor in view
+				int pixels = 0;
+				int dark = darker(shaded,open,-4.0f,-12.0f,4.0f,-4.0f,pixels);
+				EXPECT_GT(pixels,SIZE * SIZE / 2);
+				EXPECT_EQ(dark,0) << "of " << pixels << " pixels of floor";
+				nodes.pop_back();
+			}
+		}
 	}
 }
 
-/* The same light's shadow still starts at its caster's foot: seen from
- * straight above the crate's side away from the light, the floor beside
- * the crate is dark from its first pixel to near the shadow's end, 1 out.
+/* The same light's shadow still starts at its caster's foot at any height:
+ * seen from straight above the crate's side away from the light, the floor
+ * beside the crate is dark from its first pixel to near the shadow's end,
+ * at most 0.9 out.
  */
 TEST_F(GLOpenFloorShadowTest,DefaultLightShadowTouchesItsCaster) {
-	root(0,0);
 	addCrate();
 	const float side = glShadowSceneCrateFoot.x + glShadowSceneCrateSize.x * 0.5f;
+	const float top = glShadowSceneCrateSize.y;
 	lookDown(side,-8.0f,6.0f);
 	for(const GLShadowSceneOpenCase &c : glShadowSceneOpenCases) {
 		if(c.kind == WORLD) continue;
-		SCOPED_TRACE(c.name());
-		Light *l = defaultLight(c);
-		Image shaded = shot();
-		l->setShadow(0);
-		Image open = shot();
-		// a strip along the crate's side, 0.3 deep: first pixel out to 0.9
-		for(float out : { 0.0f, 0.3f, 0.6f }) {
-			SCOPED_TRACE("from " + std::to_string(out) + " out");
-			int pixels = 0;
-			int dark = darker(shaded,open,side + out + 0.03f,-8.3f,side + out + 0.3f,-7.7f,pixels);
-			EXPECT_GT(pixels,20);
-			EXPECT_EQ(dark,pixels);
+		rootFor(c);
+		for(float height : glShadowSceneLightHeights) {
+			// a projected light's 90 degrees from no higher than the crate end
+			// short of its far side
+			if(c.kind == PROJ && height <= top) continue;
+			SCOPED_TRACE(c.name() + " " + std::to_string(height) + " high");
+			Light *l = defaultLight(c,height);
+			Image shaded = shot();
+			l->setShadow(0);
+			Image open = shot();
+			// the top's far edge ends the shadow, or nothing does when the light
+			// is no higher than the crate
+			float reach = 0.9f;
+			if(height > top) reach = std::min(reach,side * top / (height - top) - 0.1f);
+			// strips along the crate's side, 0.3 deep: first pixel out
+			int strips = 0;
+			for(float out = 0.0f; out + 0.3f <= reach + 1e-3f; out += 0.3f, strips++) {
+				SCOPED_TRACE("from " + std::to_string(out) + " out");
+				int pixels = 0;
+				int dark = darker(shaded,open,side + out + 0.03f,-8.3f,side + out + 0.3f,-7.7f,pixels);
+				EXPECT_GT(pixels,20);
+				EXPECT_EQ(dark,pixels);
+			}
+			EXPECT_GT(strips,0);
+			nodes.pop_back();
 		}
-		nodes.pop_back();
 	}
 }

@@ -86,9 +86,15 @@ vec3 shadowProjColor(sampler2D color,vec4 texcoord,vec4 origin,float bias,float 
 *
 * Omni lights: direction runs from the shadow offset to the point. Taps lie
 * around the direction at the radius in face coordinates, so that a soft
-* edge reaches over into the neighbouring faces. The faces' depth is as far
-* from linear as a projected light's, so the bias moves the point toward
-* the light by that share of its distance, as there.
+* edge reaches over into the neighbouring faces. Every tap is compared at
+* the depth of the receiver where the tap's direction meets it, its plane
+* taken from the neighbouring pixels: the point at the tap's offset,
+* square to the light, lies off the receiver, deeper than it by up to the
+* radius where the receiver is not square to the light, and a floor lit
+* from low above shaded itself in triangles about the light's foot (and
+* all over with a wider edge). The faces' depth is as far from linear as a
+* projected light's, so the bias moves the point toward the light by that
+* share of its distance, as there.
 *
 \******************************************************************************/
 
@@ -137,24 +143,46 @@ mat2x3 shadowOmniFrame(vec3 direction,float radius) {
 	return mat2x3(u * s,v * s);
 }
 
+/* The receiver's plane at the point, from its neighbours' directions: the
+ * normal and its product with the point. Call it before any branch.
+ */
+vec4 shadowOmniPlane(vec3 direction) {
+	vec3 normal = cross(dFdx(direction),dFdy(direction));
+	return vec4(normal,dot(normal,direction));
+}
+
+/* How far along a tap's direction it meets the receiver's plane, as a share
+ * of the direction: no more than 2, and 1 (the tap's own point, square to
+ * the light) when it does not meet it in front or the plane is not known.
+ */
+float shadowOmniReceiver(vec3 tap,vec4 plane) {
+	float d = dot(plane.xyz,tap);
+	return (plane.w * d > 0.0) ? min(plane.w / d,2.0) : 1.0;
+}
+
 float shadowOmni(SHADOW_OMNI_DEPTH depth,vec3 direction,vec2 range,float bias,float radius) {
+	vec4 plane = shadowOmniPlane(direction);
 	if(radius <= 0.0) return shadowOmniTap(depth,direction,range,bias);
 	mat2x3 frame = shadowOmniFrame(direction,radius);
 	int n = shadowTaps(radius * shadowOmniFaceSize(depth) * 0.5);
 	float shadow = 0.0;
-	for(int i = 0; i < n; i++) shadow += shadowOmniTap(depth,direction + frame * shadowTap(n,i),range,bias);
+	for(int i = 0; i < n; i++) {
+		vec3 d = direction + frame * shadowTap(n,i);
+		shadow += shadowOmniTap(depth,d * shadowOmniReceiver(d,plane),range,bias);
+	}
 	return shadow / float(n);
 }
 
 // the colour map is a cube whose faces were drawn as the depth map's
 vec3 shadowOmniColor(samplerCube color,vec3 direction,vec2 range,float bias,float radius) {
+	vec4 plane = shadowOmniPlane(direction);
 	if(radius <= 0.0) return shadowColorTap(texture(color,direction),lightOmniDepth(direction * (1.0 - bias),range),0.0);
 	mat2x3 frame = shadowOmniFrame(direction,radius);
 	vec3 sum = vec3(0.0);
 	int n = shadowTaps(radius * float(textureSize(color,0).x) * 0.5);
 	for(int i = 0; i < n; i++) {
 		vec3 d = direction + frame * shadowTap(n,i);
-		sum += shadowColorTap(texture(color,d),lightOmniDepth(d * (1.0 - bias),range),0.0);
+		sum += shadowColorTap(texture(color,d),lightOmniDepth(d * (shadowOmniReceiver(d,plane) * (1.0 - bias)),range),0.0);
 	}
 	return sum / float(n);
 }
