@@ -2,9 +2,9 @@
 // the engine's allocator on as it runs):
 //
 // WorldLoad: loading a world of 10,000 nodes (1,000 dummies, each the parent
-// of 9 crates: mesh objects with a surface and a material) over the same
-// world loaded before, beside pugixml parsing the same file. The world's
-// nodes are counted after each load.
+// of 9 crates: mesh objects with a surface and a material; or of 9 more
+// dummies) over the same world loaded before, beside pugixml parsing the
+// same file. The world's nodes are counted after each load.
 //
 // Frame: one frame (update, render, swap) of a world of 1,000 or 10,000
 // crates spread over a square the camera looks down on, every crate in view;
@@ -54,8 +54,9 @@ std::string world_head() {
 		" <materials>\n  <library>first_game/arena.mat</library>\n </materials>\n <editor>\n";
 }
 
-// 1,000 dummies of 9 crates each, on a 100 m square
-void write_load_world(const std::string &path) {
+// 1,000 dummies of 9 crates each, on a 100 m square; with dummies only,
+// the crates are dummies too
+void write_load_world(const std::string &path,int dummies) {
 	std::string s = world_head();
 	char buf[512];
 	int id = 0;
@@ -65,7 +66,9 @@ void write_load_world(const std::string &path) {
 		snprintf(buf,sizeof(buf),"  <node type=\"NodeDummy\" name=\"group_%d\">\n   <transform>1 0 0 0 0 1 0 0 0 0 1 0 %g %g 0 1</transform>\n",g,x,y);
 		s += buf;
 		for(int i = 0; i < 9; i++) {
-			snprintf(buf,sizeof(buf),crate_node,id++,(double)(i % 3) - 1.0,(double)(i / 3) - 1.0,0.35);
+			if(dummies) snprintf(buf,sizeof(buf),"  <node type=\"NodeDummy\" name=\"crate_%d\">\n   <transform>1 0 0 0 0 1 0 0 0 0 1 0 %g %g %g 1</transform>\n  </node>\n",
+				id++,(double)(i % 3) - 1.0,(double)(i / 3) - 1.0,0.35);
+			else snprintf(buf,sizeof(buf),crate_node,id++,(double)(i % 3) - 1.0,(double)(i / 3) - 1.0,0.35);
 			s += buf;
 		}
 		s += "  </node>\n";
@@ -109,8 +112,9 @@ Velmora::Engine *engineBench_start() {
 	std::ofstream(data + "bench/system.cpp",std::ios::binary) << "int init() {\n"
 		"\tengine.materials.load(\"core/materials/render.mat\");\n\tengine.materials.load(\"core/materials/default.mat\");\n"
 		"\treturn 1;\n}\nint shutdown() { return 1; }\nint update() { return 1; }\nint render() { return 1; }\n";
-	for(const char *name : { "load", "frame_1000", "frame_10000" }) std::ofstream(data + "bench/" + name + ".cpp",std::ios::binary) << script;
-	write_load_world(data + "bench/load.world");
+	for(const char *name : { "load", "load_dummies", "frame_1000", "frame_10000" }) std::ofstream(data + "bench/" + name + ".cpp",std::ios::binary) << script;
+	write_load_world(data + "bench/load.world",0);
+	write_load_world(data + "bench/load_dummies.world",1);
 	write_frame_world(data + "bench/frame_1000.world",1000);
 	write_frame_world(data + "bench/frame_10000.world",10000);
 	setenv("HOME",(root + "/home").c_str(),1);
@@ -123,17 +127,17 @@ Velmora::Engine *engineBench_start() {
 	return running;
 }
 
-void BM_WorldLoad(benchmark::State &state) {
+void BM_WorldLoad(benchmark::State &state,const char *name) {
 	if(engineBench_start() == nullptr) {
 		state.SkipWithError("the engine does not start");
 		return;
 	}
-	if(engine.world->loadWorld("bench/load") == 0) {
+	if(engine.world->loadWorld(name) == 0) {
 		state.SkipWithError("the world does not load");
 		return;
 	}
 	for(auto _ : state) {
-		if(engine.world->loadWorld("bench/load") == 0) {
+		if(engine.world->loadWorld(name) == 0) {
 			state.SkipWithError("the world does not load");
 			return;
 		}
@@ -142,12 +146,12 @@ void BM_WorldLoad(benchmark::State &state) {
 }
 
 #ifdef VELMORA_HAVE_PUGIXML
-void BM_WorldLoadPugixml(benchmark::State &state) {
+void BM_WorldLoadPugixml(benchmark::State &state,const char *name) {
 	if(engineBench_start() == nullptr) {
 		state.SkipWithError("the engine does not start");
 		return;
 	}
-	std::string path = root + "/data/bench/load.world";
+	std::string path = root + "/data/" + name + ".world";
 	size_t nodes = 0;
 	for(auto _ : state) {
 		pugi::xml_document doc;
@@ -194,9 +198,13 @@ void BM_Frame(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_WorldLoad)->Name("WorldLoad/Velmora")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WorldLoad,crates,"bench/load")->Name("WorldLoad/crates/Velmora")->Unit(benchmark::kMillisecond);
 #ifdef VELMORA_HAVE_PUGIXML
-BENCHMARK(BM_WorldLoadPugixml)->Name("WorldLoad/pugixml")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WorldLoadPugixml,crates,"bench/load")->Name("WorldLoad/crates/pugixml")->Unit(benchmark::kMillisecond);
+#endif
+BENCHMARK_CAPTURE(BM_WorldLoad,dummies,"bench/load_dummies")->Name("WorldLoad/dummies/Velmora")->Unit(benchmark::kMillisecond);
+#ifdef VELMORA_HAVE_PUGIXML
+BENCHMARK_CAPTURE(BM_WorldLoadPugixml,dummies,"bench/load_dummies")->Name("WorldLoad/dummies/pugixml")->Unit(benchmark::kMillisecond);
 #endif
 BENCHMARK(BM_Frame)->Name("Frame/crates")->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
