@@ -216,7 +216,7 @@ int main(int argc,char **argv) {
 	int out = dup(1);
 	if(out < 0 || freopen("/dev/null","w",stdout) == nullptr) return 1;
 	std::ofstream lines("/dev/fd/" + std::to_string(out));
-	benchmark::ConsoleReporter reporter;
+	benchmark::ConsoleReporter reporter(isatty(out) ? benchmark::ConsoleReporter::OO_Defaults : benchmark::ConsoleReporter::OO_None);
 	reporter.SetOutputStream(&lines);
 	reporter.SetErrorStream(&lines);
 	benchmark::RunSpecifiedBenchmarks(&reporter);
