@@ -626,9 +626,14 @@ float String::atof(const char *s) {
 		sign = -1.0L;
 		s++;
 	}
-	if(atof_word(s,"inf")) return (float)(sign * HUGE_VALL);
-	if(atof_word(s,"nan")) return (sign < 0.0L) ? -NAN : NAN;
-	long double value = 0.0L;
+	if(is_digit(*s) == 0) {
+		if(atof_word(s,"inf")) return (float)(sign * HUGE_VALL);
+		if(atof_word(s,"nan")) return (sign < 0.0L) ? -NAN : NAN;
+	}
+	// up to 18 digits the sum is exact in an integer as it is in a long double
+	unsigned long long whole = 0;
+	for(int i = 0; i < 18 && is_digit(*s); i++) whole = whole * 10 + (unsigned long long)(*s++ - '0');
+	long double value = (long double)whole;
 	int scale = 0;
 	while(is_digit(*s)) {
 		if(value < 1e4000L) value = value * 10.0L + (*s - '0');

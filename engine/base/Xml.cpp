@@ -453,8 +453,10 @@ const Xml *Xml::find(const char *path) const {
  */
 const Xml::Argument *Xml::find_arg(const char *n) const {
 	if(n == NULL) return NULL;
+	// the first letter rules out most names without a call
 	for(int i = 0; i < args.size(); i++) {
-		if(args[i].name == n) return &args[i];
+		const char *name = args[i].name.get();
+		if(name[0] == n[0] && strcmp(name,n) == 0) return &args[i];
 	}
 	return NULL;
 }

@@ -12,6 +12,7 @@
 #include "base/Log.h"
 #include "script/Interpreter.h"
 #include "script/bindings/ExternBase.h"
+#include "script/bindings/ExternClassObjects.h"
 
 /*
  */
@@ -302,7 +303,8 @@ String Interpreter::getExternInfo() const {
 /*
  */
 void Interpreter::removeExternObject(const void *object) {
-	if(object == NULL) return;
+	// most objects that die were never seen by a script
+	if(object == NULL || ExternObjectMap::isNamed(object) == 0) return;
 	for(Interpreter *i = first_interpreter; i; i = i->next_interpreter) {
 		for(int j = 0; j < i->extern_classes.size(); j++) {
 			ExternClassBase *binding = i->extern_classes[j].binding;

@@ -119,7 +119,8 @@ Node *Node::createNode(int type) {
 Node *Node::createNode(const char *name) {
 	if(name) {
 		for(int i = 0; i < NUM_NODES; i++) {
-			if(strcmp(node_type_names[i],name) == 0) return createNode(i);
+			// the first letter rules out most names without a call
+			if(node_type_names[i][0] == name[0] && strcmp(node_type_names[i],name) == 0) return createNode(i);
 		}
 	}
 	Log::error("Node::createNode(): unknown node type name \"%s\"\n",name ? name : "");

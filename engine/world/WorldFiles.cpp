@@ -387,6 +387,10 @@ void World::clear() {
 	if(engine.game) engine.game->clear();
 	if(engine.property_manager) engine.property_manager->clearWorldLibraries();
 	
+	// with the lists still empty no record names a node deleted above: the
+	// set of dead nodes would only slow every node the next load makes
+	if(update_nodes.size() == 0 && clusters.size() == 0) removed_nodes.clear();
+	
 	Node::clearID();
 }
 

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -684,6 +685,26 @@ TEST(String, Atof) {
 	EXPECT_TRUE(std::isinf(String::atof("-1e50")));
 	EXPECT_EQ(String::atof("1e-99999"),0.0f);
 	EXPECT_EQ(String::atof(nullptr),0.0f);
+}
+
+/* Whole numbers read exactly, across the 18 digits summed in an integer and
+ * the ones after them, with their fractions and exponents: each is the
+ * nearest float, bit for bit, and a negative zero keeps its sign.
+ */
+TEST(String, AtofWholeNumbersAreExact) {
+	const char *texts[] = {
+		"0", "7", "-1", "+48", "16777217", "123456789012345678", "999999999999999999", "1234567890123456789",
+		"-9223372036854775807", "100000000000000000000", "18446744073709551615", "123456789012345678.5",
+		"123456789012345678e2", "000000000000000000000000042", "42.000",
+	};
+	for(const char *t : texts) {
+		float want = (float)strtold(t,nullptr);
+		float got = String::atof(t);
+		EXPECT_EQ(memcmp(&got,&want,sizeof(float)),0) << "'" << t << "' " << got << " " << want;
+	}
+	float zero = String::atof("-0");
+	EXPECT_TRUE(std::signbit(zero));
+	EXPECT_EQ(zero,0.0f);
 }
 
 /* The words the formatter writes for the values without a finite form read

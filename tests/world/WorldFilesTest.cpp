@@ -1142,3 +1142,71 @@ TEST_F(WorldFilesTest,LoadFallsBackToTheBackup) {
 	EXPECT_EQ(world()->getDistance(),500.0f);
 	EXPECT_EQ(editor()->getNumNodes(),2);
 }
+
+namespace {
+
+// every node of the editor in its order: id, type, name, flags, parent and
+// transform, one line each
+std::string worldFiles_describe(const Editor *editor) {
+	std::string ret;
+	char line[512];
+	for(int i = 0; i < editor->getNumNodes(); i++) {
+		const Node *n = editor->getNode(i);
+		const mat4 &m = n->getTransform();
+		snprintf(line,sizeof(line),"%d %s '%s' e%d h%d q%d p%d t",n->getID(),n->getTypeName(),n->getName() ? n->getName() : "",
+			n->isEnabledSelf(),n->isHidden(),n->isQuery(),n->getParent() ? n->getParent()->getID() : -1);
+		ret += line;
+		for(int j = 0; j < 16; j++) {
+			snprintf(line,sizeof(line)," %.9g",m.mat[j]);
+			ret += line;
+		}
+		ret += "\n";
+	}
+	return ret;
+}
+
+} // namespace
+
+/* Types that share their first letters, arguments beside the names, nested
+ * children: a world loaded over itself gives the same nodes in the same
+ * order, and a node listed for update after the reload is updated.
+ */
+TEST_F(WorldFilesTest,ReloadedWorldHasTheSameNodes) {
+	writeFile(path("w.cpp"),"int init() { return 1; }\n");
+	writeFile(path("w.world"),
+		"<world version=\"1.09\">\n <editor>\n"
+		"  <node type=\"NodeDummy\" name=\"root\" id=\"40\">\n"
+		"   <transform>1 0 0 0 0 1 0 0 0 0 1 0 1 2 3 1</transform>\n"
+		"   <node type=\"WorldTrigger\" name=\"trigger\" id=\"41\" query=\"1\"><size>2 2 2</size></node>\n"
+		"   <node type=\"WorldSector\" id=\"42\" enabled=\"0\" name=\"sector\"/>\n"
+		"   <node type=\"NodeDummy\" hidden=\"1\" name=\"inner\">\n"
+		"    <transform>0 1 0 0 -1 0 0 0 0 0 1 0 0.5 0 0 1</transform>\n"
+		"   </node>\n"
+		"  </node>\n"
+		"  <node type=\"WorldPortal\" name=\"portal\" id=\"7\"/>\n"
+		"  <node type=\"PlayerDummy\" name=\"camera\"><transform>1 0 0 0 0 1 0 0 0 0 1 0 0 0 9 1</transform></node>\n"
+		" </editor>\n</world>\n");
+	ASSERT_EQ(world()->loadWorld(path("w").c_str()),1);
+	const std::string first = worldFiles_describe(editor());
+	ASSERT_EQ(editor()->getNumNodes(),6) << first;
+	EXPECT_NE(first.find("40 NodeDummy 'root' e1 h0 q0 p-1 t 1 0 0 0 0 1 0 0 0 0 1 0 1 2 3 1\n"),std::string::npos) << first;
+	EXPECT_NE(first.find("41 WorldTrigger 'trigger' e1 h0 q1 p40 "),std::string::npos) << first;
+	EXPECT_NE(first.find("42 WorldSector 'sector' e0 h0 q0 p40 "),std::string::npos) << first;
+	EXPECT_NE(first.find("NodeDummy 'inner' e1 h1 q0 p40 t 0 1 0 0 -1 0 0 0 0 0 1 0 0.5 0 0 1\n"),std::string::npos) << first;
+	EXPECT_NE(first.find("7 WorldPortal 'portal' e1 "),std::string::npos) << first;
+	EXPECT_NE(first.find("PlayerDummy 'camera' "),std::string::npos) << first;
+	
+	for(int round = 0; round < 2; round++) {
+		SCOPED_TRACE(round);
+		ASSERT_EQ(world()->loadWorld(path("w").c_str()),1);
+		EXPECT_EQ(worldFiles_describe(editor()),first);
+		// nodes made after the reload are no dead ones
+		std::vector<int> order;
+		Recording<Node> fresh(Node::NODE_DUMMY,&order);
+		world()->addUpdateNode(&fresh);
+		world()->addUpdateNode(editor()->getNodeByName("root"));
+		engine.frame++;
+		world()->update();
+		EXPECT_EQ(fresh.updates.load(),1);
+	}
+}

@@ -120,7 +120,8 @@ class ExternClassBase {
 		virtual void restore_constructed_objects(const Stream &stream,Interpreter *interpreter) = 0;
 		virtual void restore_objects(const Stream &stream,Interpreter *interpreter) = 0;
 		
-		// object table
+		// object table; Interpreter::removeExternObject visits only the
+		// objects that an ExternObjectMap names, so the tables keep them there
 		virtual int get_num_objects() const = 0;
 		virtual int add_object(void *object) = 0;
 		virtual int find_object(const void *object) const = 0;

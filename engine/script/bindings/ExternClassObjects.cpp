@@ -2,9 +2,66 @@
  * managed objects of one class binding.
  */
 
+#include "base/Mutex.h"
 #include "base/Stream.h"
 #include "script/Interpreter.h"
 #include "script/bindings/ExternClassObjects.h"
+
+/******************************************************************************\
+*
+* Object maps
+*
+\******************************************************************************/
+
+namespace {
+
+// never destroyed: tables of bindings that outlive static destruction still
+// take their entries out
+Mutex &externObjectMap_mutex() {
+	static Mutex *m = new Mutex();
+	return *m;
+}
+
+Map<const void*,int> &externObjectMap_counts() {
+	static Map<const void*,int> *m = new Map<const void*,int>();
+	return *m;
+}
+
+void externObjectMap_count(const void *object,int step) {
+	MutexLock lock(externObjectMap_mutex());
+	Map<const void*,int> &counts = externObjectMap_counts();
+	int made = 0;
+	Map<const void*,int>::Node *n = counts.find_or_append(object,made);
+	if(made) n->data = 0;
+	n->data += step;
+	if(n->data <= 0) counts.remove(object);
+}
+
+} // namespace
+
+void ExternObjectMap::append(const void *key,int value) {
+	int made = 0;
+	Base::Node *n = Base::find_or_append(key,made);
+	n->data = value;
+	if(made) externObjectMap_count(key,1);
+}
+
+void ExternObjectMap::remove(const Iterator &it) {
+	const void *key = it->key;
+	Base::remove(it);
+	externObjectMap_count(key,-1);
+}
+
+void ExternObjectMap::clear() {
+	for(Iterator it = Base::begin(); it != Base::end(); ++it) externObjectMap_count(it->key,-1);
+	Base::clear();
+}
+
+int ExternObjectMap::isNamed(const void *object) {
+	MutexLock lock(externObjectMap_mutex());
+	Map<const void*,int> &counts = externObjectMap_counts();
+	return counts.find(object) != counts.end();
+}
 
 /*
  */

@@ -22,6 +22,41 @@
 #include "base/Vector.h"
 #include "script/bindings/ExternBase.h"
 
+/* An object-to-index table that also keeps, for the whole process, how many
+ * entries of all such tables name each object: an object that no table
+ * names dies without a visit to every binding of every interpreter. Only
+ * the operations that keep the count are reachable.
+ */
+class VELMORA_API ExternObjectMap : private Map<const void*,int> {
+		
+		typedef Map<const void*,int> Base;
+		
+	public:
+		
+		typedef Base::Iterator Iterator;
+		
+		ExternObjectMap() { }
+		~ExternObjectMap() { clear(); }
+		
+		using Base::begin;
+		using Base::end;
+		using Base::find;
+		using Base::size;
+		
+		// an existing key keeps its entry and gets the new value
+		void append(const void *key,int value);
+		void remove(const Iterator &it);
+		void clear();
+		
+		// 1 while any table names the object
+		static int isNamed(const void *object);
+		
+	private:
+		
+		ExternObjectMap(const ExternObjectMap&) = delete;
+		ExternObjectMap &operator=(const ExternObjectMap&) = delete;
+};
+
 /*
  */
 class VELMORA_API ExternClassObjects : public ExternClassBase {
@@ -92,11 +127,11 @@ class VELMORA_API ExternClassObjects : public ExternClassBase {
 		int next_instance;
 		
 		Vector<Object> objects;
-		Map<const void*,int> objects_map;
+		ExternObjectMap objects_map;
 		Vector<int> free_objects;
 		
 		Vector<void*> constructed;
-		Map<const void*,int> constructed_map;
+		ExternObjectMap constructed_map;
 		Vector<int> free_constructed;
 		Set<const void*> managed;
 };

@@ -500,3 +500,45 @@ TEST_F(ExternClassTest, AnObjectAdoptedByTwoInterpretersIsDeletedOnce) {
 	other.clear();
 	EXPECT_EQ(XWidget::deleted,1);
 }
+
+/* The process-wide count behind the quick exit of removeExternObject: an
+ * object stays named while any table of any binding holds it, whichever
+ * operation put it there or took it out.
+ */
+TEST_F(ExternClassTest, AnObjectIsNamedWhileAnyTableHoldsIt) {
+	XWidget a(1), b(2);
+	ExternClassBase *other = widgets->clone();
+	EXPECT_EQ(ExternObjectMap::isNamed(&a),0);
+	
+	int slot = widgets->add_object(&a);
+	int again = widgets->add_object(&a);
+	int there = other->add_object(&a);
+	EXPECT_EQ(ExternObjectMap::isNamed(&a),1);
+	// one binding's slots go, the other still holds it
+	widgets->remove_object(slot);
+	widgets->remove_object(again);
+	EXPECT_EQ(ExternObjectMap::isNamed(&a),1);
+	// moving the other's slot moves the name
+	other->set_object(there,&b);
+	EXPECT_EQ(ExternObjectMap::isNamed(&a),0);
+	EXPECT_EQ(ExternObjectMap::isNamed(&b),1);
+	
+	// the constructed table counts apart from the slots
+	int index = widgets->add_constructed_object(&a);
+	EXPECT_EQ(ExternObjectMap::isNamed(&a),1);
+	widgets->remove_constructed_object(index);
+	EXPECT_EQ(ExternObjectMap::isNamed(&a),0);
+	
+	// a binding that goes takes its names with it; clear does the same
+	widgets->add_object(&a);
+	delete other;
+	EXPECT_EQ(ExternObjectMap::isNamed(&b),0);
+	EXPECT_EQ(ExternObjectMap::isNamed(&a),1);
+	widgets->clear();
+	EXPECT_EQ(ExternObjectMap::isNamed(&a),0);
+	
+	// the null object is never named
+	widgets->add_object(NULL);
+	EXPECT_EQ(ExternObjectMap::isNamed(NULL),0);
+	widgets->clear();
+}
