@@ -312,6 +312,7 @@ void Interpreter::clear() {
 	code.clear();
 	vm_locals_table.clear();
 	vm_decoded.clear();
+	vm_named.clear();
 	constant_slots.clear();
 	constant_indexed = 0;
 	call_stack.clear();

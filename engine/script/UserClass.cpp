@@ -745,6 +745,23 @@ UserClass::Leaf *UserClass::find_leaf(const NameSpace::NSFunction *f,NameSpace *
 	leaf->num_arrays = arrays.size();
 	if(leaf->num_arrays > scope->getNumArrays()) leaf->num_arrays = scope->getNumArrays();
 	leaf->size = num + leaf->num_arrays + 4;
+	leaf->own_size = leaf->size;
+	// each base level's saved state lies above the class's own, as the
+	// full entering pushes them (none of them current)
+	int sized = 1;
+	int levels = 0;
+	for(const UserClass *c = base_user_class; c != NULL && sized; c = c->base_user_class) {
+		NameSpace *base_scope = VM::get_class_record(interpreter,c->class_id)->body;
+		if(base_scope == NULL || ++levels > 16) {
+			sized = 0;
+			break;
+		}
+		int base_num = 0;
+		c->get_slots(base_scope,base_num);
+		int base_arrays = c->arrays.size();
+		if(base_arrays > base_scope->getNumArrays()) base_arrays = base_scope->getNumArrays();
+		leaf->size += base_num + base_arrays + 4;
+	}
 	leaf->num_functions = functions.size();
 	if(leaf->num_functions > scope->getNumFunctions()) leaf->num_functions = scope->getNumFunctions();
 	leaf->index = -1;
@@ -762,7 +779,7 @@ UserClass::Leaf *UserClass::find_leaf(const NameSpace::NSFunction *f,NameSpace *
 		int start = (functions[leaf->index] == -1) ? f->address : functions[leaf->index];
 		leaf->start_ok = (start == f->address);
 	}
-	leaf->usable = (leaf->ok && base_user_class == NULL);
+	leaf->usable = (leaf->ok && sized);
 	leaf->site_count = (leaf->usable) ? leaf->count : -1;
 	// the arguments the body's first words take into its own slots
 	leaf->pops.clear();
@@ -1046,7 +1063,7 @@ unsigned int UserClass::entries_generation = 1;
 VELMORA_VM_INLINE UserClass::Object *UserClass::leaf_object(const Leaf *leaf,const NameSpace::NSFunction *f,int number,int instance,int base) const {
 	if(current_number != -1 || partial_class != NULL || f->depth != 0 || member_subsets == 0 || base > leaf->base_limit) return NULL;
 	Object *o = get_valid(number,instance);
-	if(o == NULL) return NULL;
+	if(o == NULL || (base_user_class != NULL && bases_enterable(o) == 0)) return NULL;
 	int index = leaf->index;
 	if(index < leaf->num_functions) {
 		int own = o->functions[index];
@@ -1163,7 +1180,7 @@ void UserClass::completePartial() {
 	const int *slot = cls->get_slots(scope,num);
 	int num_arrays = cls->arrays.size();
 	if(num_arrays > scope->getNumArrays()) num_arrays = scope->getNumArrays();
-	if(num + num_arrays + 4 != cls->partial_size) return;
+	if(num + num_arrays + 4 != leaf->own_size) return;
 	Variable *vars = interpreter->variables.get();
 	const Variable *values = o->variables.get();
 	Variable *stack = interpreter->stack;
@@ -1181,6 +1198,20 @@ void UserClass::completePartial() {
 	cls->current_instance = cls->partial_instance;
 	cls->entered_class_id = -1;
 	for(int i = 0; i < num_arrays; i++) scope->getArrayRecord(i).index = o->arrays[i];
+	// the base levels, into the room left for them above the class's own
+	if(cls->base_user_class != NULL) {
+		int top = interpreter->depth;
+		interpreter->depth = depth;
+		try {
+			cls->base_user_class->set_object(o->base_number,o->base_instance);
+		} catch(const char*) {
+			interpreter->depth = top;
+			throw;
+		}
+		interpreter->depth = top;
+		int levels = 0;
+		for(UserClass *c = cls->base_user_class; c && levels < 65536; c = c->base_user_class, levels++) c->entered_class_id = cls->class_id;
+	}
 }
 
 /******************************************************************************\

@@ -138,12 +138,13 @@ class UserClass : public Allocator<UserClass,64> {
 			NameSpace *scope;
 			int key[5];
 			int ok;
-			int usable;					// ok, and its class has no base
+			int usable;					// ok, and its base classes' saved states are sized
 			int site_count;				// its argument count when usable, else -1
 			int index;					// the method in the class's scope
 			int num_arrays;
 			int num_functions;
-			int size;					// the saved state's words
+			int size;					// the saved state's words, its base classes' included
+			int own_size;				// the class's own part of them
 			int count;					// its arguments
 			int base_limit;				// the deepest stack it is entered at
 			int start_ok;				// the class starts the method at its first word
@@ -228,6 +229,19 @@ class UserClass : public Allocator<UserClass,64> {
 		// reaches (not its arguments nor the saved state's slots): the object
 		// when its members alone may go in; nothing changes
 		Object *leaf_object(const Leaf *leaf,const NameSpace::NSFunction *f,int number,int instance,int base) const;
+		/* A method entered with its members only leaves the base classes
+		 * as they are; should it fail, they are entered as the full entering
+		 * does, which the room for their saved states and this allows: no
+		 * base level has a current object and each base part is there.
+		 */
+		inline int bases_enterable(const Object *o) const {
+			for(const UserClass *c = base_user_class; c != NULL; c = c->base_user_class) {
+				if(c->current_number != -1) return 0;
+				o = c->get_valid(o->base_number,o->base_instance);
+				if(o == NULL) return 0;
+			}
+			return 1;
+		}
 		// the members named go in, the saved state's words from base on
 		void enter_leaf_members(const Leaf *leaf,Object *o,int number,int instance,int base);
 		void enter_functions(const Leaf *leaf,Object *o,int back);
