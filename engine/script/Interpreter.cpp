@@ -313,6 +313,7 @@ void Interpreter::clear() {
 	vm_locals_table.clear();
 	vm_decoded.clear();
 	vm_named.clear();
+	vm_constructors.clear();
 	constant_slots.clear();
 	constant_indexed = 0;
 	call_stack.clear();

@@ -447,6 +447,19 @@ class VELMORA_API Interpreter {
 			int function_id = -1;
 		};
 		Vector<VMNamed> vm_named;
+		// the constructor of a user class ("__" name "__") by argument count,
+		// kept the same way
+		struct VMConstructor {
+			unsigned int generation = 0;
+			int class_id = -1;
+			int count = -1;
+			int function_id = -1;		// -1: the class has none of that count
+		};
+		Vector<VMConstructor> vm_constructors;
+		// the function id of the constructor, or -1
+		int find_constructor(int class_id,int count);
+		// 1 when a run from the address would only return
+		int bare_return(int address) const;
 		
 		// compiler: the constants of literals found by value instead of a scan;
 		// open addressing over constant index + 1, covering the first

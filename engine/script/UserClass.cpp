@@ -4,6 +4,7 @@
  * leaving; methods that touch only their own members; member access; state.
  */
 
+#include <new>
 #include <stdio.h>
 #include <string.h>
 #include <typeinfo>
@@ -223,8 +224,39 @@ int InterpreterUserClassIsOperator(const Interpreter *interpreter,int class_id,i
 
 /*
  */
+/* One allocation per object. The values go as the record's vector would
+ * destroy them, the last first, after its other vectors.
+ */
+UserClass::Object *UserClass::new_record(int num_values,int num_functions) {
+	if(num_values < 0) num_values = 0;
+	if(num_functions < 0) num_functions = 0;
+	size_t head = (sizeof(Object) + 15) & ~(size_t)15;
+	size_t values = (size_t)num_values * sizeof(Variable);
+	unsigned char *block = (unsigned char*)Memory::allocate((unsigned int)(head + values + (size_t)num_functions * sizeof(int)));
+	if(block == NULL) Interpreter::error("UserClass::constructor(): can't allocate an object\n");
+	Object *o = new(block) Object();
+	Variable *v = (Variable*)(block + head);
+	for(int i = 0; i < num_values; i++) new(v + i) Variable();
+	o->num_values = num_values;
+	o->variables.borrow(v,num_values);
+	o->functions.borrow((int*)(block + head + values),num_functions);
+	return o;
+}
+
+void UserClass::delete_record(Object *o) {
+	if(o == NULL) return;
+	o->functions.destroy();
+	o->own_arrays.destroy();
+	o->arrays.destroy();
+	o->variables.destroy();
+	Variable *v = (Variable*)((unsigned char*)o + ((sizeof(Object) + 15) & ~(size_t)15));
+	for(int i = o->num_values - 1; i >= 0; i--) v[i].~Variable();
+	o->~Object();
+	Memory::deallocate(o);
+}
+
 void UserClass::constructor(int &number,int &instance) {
-	Object *o = new Object();
+	Object *o = new_record(variables.size(),functions.size());
 	o->ref_count = 0;
 	o->instance = next_instance++;
 	instance = o->instance;
@@ -234,7 +266,7 @@ void UserClass::constructor(int &number,int &instance) {
 		try {
 			base_user_class->constructor(o->base_number,o->base_instance);
 		} catch(const char*) {
-			delete o;
+			delete_record(o);
 			throw;
 		}
 	}
@@ -287,7 +319,7 @@ void UserClass::free_object(Object *o) {
 			interpreter->free_arrays.append(id);
 		}
 	}
-	delete o;
+	delete_record(o);
 }
 
 /*
@@ -397,7 +429,7 @@ void UserClass::garbageCollector() {
 void UserClass::clear() {
 	VM::new_site_generation();
 	for(int i = 0; i < objects.size(); i++) {
-		delete objects[i];
+		delete_record(objects[i]);
 		objects[i] = NULL;
 	}
 	objects.clear();
@@ -1439,7 +1471,7 @@ void UserClass::restoreState(const Stream &stream) {
 			objects.append(NULL);
 			continue;
 		}
-		Object *o = new Object();
+		Object *o = new_record(variables.size(),functions.size());
 		objects.append(o);
 		o->ref_count = stream.readInt();
 		o->instance = stream.readInt();

@@ -47,6 +47,7 @@ class UserClass : public Allocator<UserClass,64> {
 			int instance;
 			int base_number;
 			int base_instance;
+			int num_values;				// member values in the record's own block
 			Vector<Variable> variables;
 			Vector<int,short> arrays;
 			Vector<int,short> own_arrays;
@@ -224,6 +225,10 @@ class UserClass : public Allocator<UserClass,64> {
 		void set_object(int number,int instance);
 		void get_object(int number,int instance);
 		void free_object(Object *object);
+		// an object's record in one block with its member values and its
+		// methods' entries, which its vectors borrow
+		static Object *new_record(int num_values,int num_functions);
+		static void delete_record(Object *object);
 		const Leaf *get_leaf(const NameSpace::NSFunction *f,NameSpace *scope);
 		// what enterLeaf checks of the object and the values the body
 		// reaches (not its arguments nor the saved state's slots): the object

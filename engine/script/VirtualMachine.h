@@ -480,6 +480,10 @@ struct InterpreterVM {
 	static inline void new_names_generation() {
 		if(++names_generation == 0) names_generation = 1;
 	}
+	// what a lookup by name kept holds while this stays
+	static inline unsigned int lookup_generation() {
+		return site_generation ^ (names_generation * 2654435761u);
+	}
 	// the kept lookup of a call by name (callfd, callft) of a string with
 	// count >= 0 arguments; a failed lookup raises its error and keeps nothing
 	static const Interpreter::VMNamed &find_named(Interpreter *interpreter,int op,int ns,int count,const char *name);

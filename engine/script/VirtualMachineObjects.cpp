@@ -198,8 +198,9 @@ static void run_user_class(Interpreter *interpreter,const int *c,Variable &scrat
 			break;
 		}
 		case OP_CALLUCC: {
+			// the new object's reference moves to the stack
 			Variable ret = interpreter->user_class_constructor(c[1],c[2]);
-			VM::copy(VM::push(interpreter),ret);
+			VM::swap(VM::push(interpreter),ret);
 			break;
 		}
 		default: break;
@@ -529,7 +530,7 @@ const Interpreter::VMNamed &InterpreterVM::find_named(Interpreter *interpreter,i
 	for(const char *s = name; *s; s++) hash = (hash ^ (unsigned char)*s) * 16777619u;
 	hash = (hash ^ (unsigned int)ns ^ ((unsigned int)count << 16) ^ ((unsigned int)op << 24)) * 16777619u;
 	Interpreter::VMNamed &named = table[(hash ^ (hash >> 16)) & (NUM_NAMED - 1)];
-	unsigned int generation = site_generation ^ (names_generation * 2654435761u);
+	unsigned int generation = lookup_generation();
 	if(VELMORA_LIKELY(named.generation == generation && named.op == op && named.ns == ns && named.count == count &&
 		named.num_externs == interpreter->extern_functions.size() && named.name == name)) {
 		return named;
@@ -552,7 +553,7 @@ const Interpreter::VMNamed &InterpreterVM::find_named(Interpreter *interpreter,i
 	named.extern_id = extern_id;
 	named.function_id = function_id;
 	// the lookups above bump nothing; should one ever, nothing is kept
-	named.generation = (generation == (site_generation ^ (names_generation * 2654435761u))) ? generation : 0;
+	named.generation = (generation == lookup_generation()) ? generation : 0;
 	return named;
 }
 
