@@ -458,6 +458,10 @@ class VELMORA_API Interpreter {
 		Vector<VMConstructor> vm_constructors;
 		// the function id of the constructor, or -1
 		int find_constructor(int class_id,int count);
+		// the class of the object value last counted (Interpreter.cpp)
+		mutable int vm_counted_id = -1;
+		mutable UserClass *vm_counted_class = nullptr;
+		mutable unsigned int vm_counted_generation = 0;
 		// 1 when a run from the address would only return
 		int bare_return(int address) const;
 		

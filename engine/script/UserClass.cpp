@@ -224,52 +224,88 @@ int InterpreterUserClassIsOperator(const Interpreter *interpreter,int class_id,i
 
 /*
  */
-/* One allocation per object. The values go as the record's vector would
- * destroy them, the last first, after its other vectors.
+/* The records of a class lie by object number, 64 to a block of the class's
+ * own, so that objects made one after another (and numbers reused from the
+ * freed ones) sit side by side: a walk over them reads memory in order. A
+ * record holds its member values and its methods' entries after itself, and
+ * its vectors borrow them. A large record, or one whose sizes differ from the
+ * blocks' (never once the declarations are done), has a block of its own.
+ * The blocks stay until the class is cleared.
  */
-UserClass::Object *UserClass::new_record(int num_values,int num_functions) {
+static inline size_t user_class_record_head() {
+	return (sizeof(UserClass::Object) + 15) & ~(size_t)15;
+}
+
+UserClass::Object *UserClass::new_record(int number,int num_values,int num_functions) {
 	if(num_values < 0) num_values = 0;
 	if(num_functions < 0) num_functions = 0;
-	size_t head = (sizeof(Object) + 15) & ~(size_t)15;
+	size_t head = user_class_record_head();
 	size_t values = (size_t)num_values * sizeof(Variable);
-	unsigned char *block = (unsigned char*)Memory::allocate((unsigned int)(head + values + (size_t)num_functions * sizeof(int)));
-	if(block == NULL) Interpreter::error("UserClass::constructor(): can't allocate an object\n");
-	Object *o = new(block) Object();
-	Variable *v = (Variable*)(block + head);
+	size_t size = (head + values + (size_t)num_functions * sizeof(int) + 15) & ~(size_t)15;
+	if(record_blocks.size() == 0) {
+		record_values = num_values;
+		record_functions = num_functions;
+		record_size = size;
+	}
+	unsigned char *place = NULL;
+	int own = 1;
+	// a block of records of a few values each stays small
+	if(number >= 0 && num_values == record_values && num_functions == record_functions && size <= MAX_BLOCK_RECORD) {
+		int index = number / RECORDS_PER_BLOCK;
+		while(record_blocks.size() <= index) record_blocks.append(NULL);
+		if(record_blocks[index] == NULL) {
+			record_blocks[index] = (unsigned char*)Memory::allocate((unsigned int)(record_size * RECORDS_PER_BLOCK));
+		}
+		if(record_blocks[index] != NULL) {
+			place = record_blocks[index] + record_size * (size_t)(number % RECORDS_PER_BLOCK);
+			own = 0;
+		}
+	}
+	if(place == NULL) place = (unsigned char*)Memory::allocate((unsigned int)size);
+	if(place == NULL) Interpreter::error("UserClass::constructor(): can't allocate an object\n");
+	Object *o = new(place) Object();
+	Variable *v = (Variable*)(place + head);
 	for(int i = 0; i < num_values; i++) new(v + i) Variable();
 	o->num_values = num_values;
+	o->own_block = own;
 	o->variables.borrow(v,num_values);
-	o->functions.borrow((int*)(block + head + values),num_functions);
+	o->functions.borrow((int*)(place + head + values),num_functions);
 	return o;
 }
 
+/* The values go as the record's vector would destroy them, the last first,
+ * after its other vectors.
+ */
 void UserClass::delete_record(Object *o) {
 	if(o == NULL) return;
 	o->functions.destroy();
 	o->own_arrays.destroy();
 	o->arrays.destroy();
 	o->variables.destroy();
-	Variable *v = (Variable*)((unsigned char*)o + ((sizeof(Object) + 15) & ~(size_t)15));
+	Variable *v = (Variable*)((unsigned char*)o + user_class_record_head());
 	for(int i = o->num_values - 1; i >= 0; i--) v[i].~Variable();
+	int own = o->own_block;
 	o->~Object();
-	Memory::deallocate(o);
+	if(own) Memory::deallocate(o);
+}
+
+void UserClass::free_record_blocks() {
+	for(int i = 0; i < record_blocks.size(); i++) Memory::deallocate(record_blocks[i]);
+	record_blocks.destroy();
 }
 
 void UserClass::constructor(int &number,int &instance) {
-	Object *o = new_record(variables.size(),functions.size());
+	instance = next_instance++;
+	int base_number = -1;
+	int base_instance = -1;
+	if(base_user_class) base_user_class->constructor(base_number,base_instance);
+	// the number the record takes below
+	int slot = (free_objects.size()) ? free_objects[free_objects.size() - 1] : objects.size();
+	Object *o = new_record(slot,variables.size(),functions.size());
 	o->ref_count = 0;
-	o->instance = next_instance++;
-	instance = o->instance;
-	o->base_number = -1;
-	o->base_instance = -1;
-	if(base_user_class) {
-		try {
-			base_user_class->constructor(o->base_number,o->base_instance);
-		} catch(const char*) {
-			delete_record(o);
-			throw;
-		}
-	}
+	o->instance = instance;
+	o->base_number = base_number;
+	o->base_instance = base_instance;
 	o->variables.resize(variables.size());
 	for(int i = 0; i < variables.size(); i++) {
 		o->variables[i].setType(variables[i].type);
@@ -433,6 +469,7 @@ void UserClass::clear() {
 		objects[i] = NULL;
 	}
 	objects.clear();
+	free_record_blocks();
 	free_objects.clear();
 	garbage_objects.clear();
 	current_number = -1;
@@ -1465,13 +1502,16 @@ void UserClass::restoreState(const Stream &stream) {
 	for(int i = 0; i < num; i++) functions.append(stream.readInt());
 	for(int i = 0; i < NUM_SLOTS; i++) operators[i] = stream.readInt();
 	objects.clear();
+	// what records there were are not freed (a restore goes into a new
+	// class): the new ones do not take their places
+	free_record_blocks();
 	num = read_count(stream,"object");
 	for(int i = 0; i < num; i++) {
 		if(stream.readUChar() == 0) {
 			objects.append(NULL);
 			continue;
 		}
-		Object *o = new_record(variables.size(),functions.size());
+		Object *o = new_record(objects.size(),variables.size(),functions.size());
 		objects.append(o);
 		o->ref_count = stream.readInt();
 		o->instance = stream.readInt();

@@ -47,7 +47,8 @@ class UserClass : public Allocator<UserClass,64> {
 			int instance;
 			int base_number;
 			int base_instance;
-			int num_values;				// member values in the record's own block
+			int num_values;				// member values after the record
+			int own_block;				// the record is not in the class's blocks
 			Vector<Variable> variables;
 			Vector<int,short> arrays;
 			Vector<int,short> own_arrays;
@@ -227,8 +228,17 @@ class UserClass : public Allocator<UserClass,64> {
 		void free_object(Object *object);
 		// an object's record in one block with its member values and its
 		// methods' entries, which its vectors borrow
-		static Object *new_record(int num_values,int num_functions);
+		Object *new_record(int number,int num_values,int num_functions);
 		static void delete_record(Object *object);
+		void free_record_blocks();
+		enum {
+			RECORDS_PER_BLOCK = 64,
+			MAX_BLOCK_RECORD = 256,		// bytes of a record kept in the blocks
+		};
+		Vector<unsigned char*> record_blocks;
+		int record_values = 0;
+		int record_functions = 0;
+		size_t record_size = 0;
 		const Leaf *get_leaf(const NameSpace::NSFunction *f,NameSpace *scope);
 		// what enterLeaf checks of the object and the values the body
 		// reaches (not its arguments nor the saved state's slots): the object
