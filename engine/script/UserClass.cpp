@@ -1189,7 +1189,18 @@ int UserClass::enterLeaf(const Leaf *leaf,NameSpace::NSFunction *f,int number,in
 	if(first.getType() >= VARIABLE_USER_CLASS) {
 		if(first.getType() != VARIABLE_USER_CLASS || first.getUserClassID() != class_id || first.getUserClassObject() != number ||
 			first.getUserClassInstance() != instance || o->ref_count <= 1) return 0;
+		// a reference counts at every level of the object
+		const Object *part = o;
+		for(const UserClass *c = base_user_class; c != NULL; c = c->base_user_class) {
+			part = c->get_valid(part->base_number,part->base_instance);
+			if(part == NULL || part->ref_count <= 1) return 0;
+		}
 		o->ref_count--;
+		Object *level = o;
+		for(UserClass *c = base_user_class; c != NULL; c = c->base_user_class) {
+			level = c->get_valid(level->base_number,level->base_instance);
+			level->ref_count--;
+		}
 		VM::forget_held(first);
 	}
 	enter_leaf_members(leaf,o,number,instance,base);
