@@ -299,7 +299,13 @@ void UserClass::constructor(int &number,int &instance) {
 	int base_number = -1;
 	int base_instance = -1;
 	if(base_user_class) base_user_class->constructor(base_number,base_instance);
-	// the number the record takes below
+	// the number the record takes below: a free number of a restored state
+	// that names no free slot is dropped (its record would land on another)
+	while(free_objects.size()) {
+		int free = free_objects[free_objects.size() - 1];
+		if(free >= 0 && free < objects.size() && objects[free] == NULL) break;
+		free_objects.resize(free_objects.size() - 1);
+	}
 	int slot = (free_objects.size()) ? free_objects[free_objects.size() - 1] : objects.size();
 	Object *o = new_record(slot,variables.size(),functions.size());
 	o->ref_count = 0;
