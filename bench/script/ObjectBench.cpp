@@ -6,6 +6,12 @@
  *   Object map scattered 1e5  the same with the keys in scattered order
  *   Object method 1e6    10^6 method calls on an object of ten members
  *                        (Lua: a table whose method comes from a metatable)
+ *   Object derived method 1e6  the same on a class with a base class (Lua:
+ *                        the metatable's table itself has a metatable)
+ *   Object call by name 1e6  10^6 calls of a script function named by a
+ *                        string (Lua: through a table of functions)
+ *   Object array 1e5     10^5 objects of one member made into an array,
+ *                        then walked summing the member (Lua: tables)
  *
  * The benchmarks register themselves at start-up and set up their own
  * interpreter and Lua states on first use, so ScriptBench.cpp's main and
@@ -29,6 +35,8 @@ namespace {
 
 const int MAP_N = 100000;
 const int METHOD_N = 1000000;
+const int BY_NAME_N = 1000000;
+const int ARRAY_N = 100000;
 
 /******************************************************************************\
 *
@@ -76,6 +84,51 @@ const char *engine_source =
 	"	}\n"
 	"	delete o;\n"
 	"	return s;\n"
+	"}\n"
+	"class Root {\n"
+	"	int r;\n"
+	"};\n"
+	"class Leaf : Root {\n"
+	"	int x0; int x1; int x2; int x3; int x4;\n"
+	"	int x5; int x6; int x7; int x8; int x9;\n"
+	"	Leaf() { x0 = 0; x1 = 1; x2 = 2; x3 = 3; x4 = 4; x5 = 5; x6 = 6; x7 = 7; x8 = 8; x9 = 9; }\n"
+	"	int step(int a) { x0 += a; return x0 + x9; }\n"
+	"};\n"
+	"int derived(int n) {\n"
+	"	Leaf o = new Leaf();\n"
+	"	int s = 0;\n"
+	"	for(int i = 0; i < n; i++) {\n"
+	"		s = o.step(1);\n"
+	"	}\n"
+	"	delete o;\n"
+	"	return s;\n"
+	"}\n"
+	"int bump(int a) { return a + 1; }\n"
+	"int byname(int n) {\n"
+	"	string name = \"bump\";\n"
+	"	int s = 0;\n"
+	"	for(int i = 0; i < n; i++) {\n"
+	"		s = call(name,s);\n"
+	"	}\n"
+	"	return s;\n"
+	"}\n"
+	"class Item {\n"
+	"	int v;\n"
+	"	Item(int a) { v = a; }\n"
+	"};\n"
+	"Item items[0];\n"
+	"int objects(int n) {\n"
+	"	items.clear();\n"
+	"	for(int i = 0; i < n; i++) {\n"
+	"		items.append(new Item(i));\n"
+	"	}\n"
+	"	int s = 0;\n"
+	"	for(int i = 0; i < n; i++) {\n"
+	"		Item it = items[i];\n"
+	"		s += it.v & 15;\n"
+	"	}\n"
+	"	items.clear();\n"
+	"	return s;\n"
 	"}\n";
 
 const char *lua_source =
@@ -118,6 +171,49 @@ const char *lua_source =
 	"		s = o:step(1)\n"
 	"	end\n"
 	"	return s\n"
+	"end\n"
+	"local Root = {}\n"
+	"Root.__index = Root\n"
+	"local Leaf = setmetatable({}, Root)\n"
+	"Leaf.__index = Leaf\n"
+	"function Leaf.new()\n"
+	"	return setmetatable({ r = 0, x0 = 0, x1 = 1, x2 = 2, x3 = 3, x4 = 4,\n"
+	"		x5 = 5, x6 = 6, x7 = 7, x8 = 8, x9 = 9 }, Leaf)\n"
+	"end\n"
+	"function Leaf:step(a)\n"
+	"	self.x0 = self.x0 + a\n"
+	"	return self.x0 + self.x9\n"
+	"end\n"
+	"function bench_derived(n)\n"
+	"	local o = Leaf.new()\n"
+	"	local s = 0\n"
+	"	for i = 0, n - 1 do\n"
+	"		s = o:step(1)\n"
+	"	end\n"
+	"	return s\n"
+	"end\n"
+	"local functions = { bump = function(a) return a + 1 end }\n"
+	"function bench_byname(n)\n"
+	"	local name = \"bump\"\n"
+	"	local s = 0\n"
+	"	for i = 0, n - 1 do\n"
+	"		s = functions[name](s)\n"
+	"	end\n"
+	"	return s\n"
+	"end\n"
+	"local Item = {}\n"
+	"Item.__index = Item\n"
+	"function bench_objects(n)\n"
+	"	local items = {}\n"
+	"	for i = 0, n - 1 do\n"
+	"		items[i + 1] = setmetatable({ v = i }, Item)\n"
+	"	end\n"
+	"	local s = 0\n"
+	"	for i = 1, n do\n"
+	"		local it = items[i]\n"
+	"		s = s + it.v % 16\n"
+	"	end\n"
+	"	return s\n"
 	"end\n";
 
 /******************************************************************************\
@@ -136,6 +232,9 @@ const Workload workloads[] = {
 	{ "Object map 1e5", "map", MAP_N },
 	{ "Object map scattered 1e5", "scattered", MAP_N },
 	{ "Object method 1e6", "method", METHOD_N },
+	{ "Object derived method 1e6", "derived", METHOD_N },
+	{ "Object call by name 1e6", "byname", BY_NAME_N },
+	{ "Object array 1e5", "objects", ARRAY_N },
 };
 
 struct Peers {

@@ -283,7 +283,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
 				std::string name = run.benchmark_name();
 				size_t split = name.rfind('/');
 				if(split == std::string::npos) continue;
-				times[name.substr(0,split)][name.substr(split + 1)] = run.GetAdjustedRealTime();
+				// with repetitions the fastest run stands: the machine is shared
+				double &kept = times[name.substr(0,split)][name.substr(split + 1)];
+				double t = run.GetAdjustedRealTime();
+				if(kept == 0.0 || t < kept) kept = t;
 			}
 		}
 		void printRatios() const {

@@ -147,6 +147,14 @@ template <class T,class Size = int> class Vector {
 			count = (Size)(count - num);
 		}
 		
+		// n constructed elements of a storage the caller keeps and destroys:
+		// the vector starts empty over it and never releases it
+		void borrow(T *storage,int n) {
+			destroy();
+			data = storage;
+			set_capacity((n < 0) ? 0 : (n > MAX_CAPACITY) ? MAX_CAPACITY : n,0);
+		}
+		
 		void removeFast(int pos) {
 			data[pos] = data[count - 1];
 			count--;

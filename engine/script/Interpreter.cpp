@@ -14,6 +14,7 @@
 #include "script/UserArray.h"
 #include "script/UserClass.h"
 #include "script/UserThread.h"
+#include "script/VirtualMachine.h"
 #include "script/library/Builtins.h"
 
 Interpreter *Interpreter::interpreter = NULL;
@@ -312,6 +313,10 @@ void Interpreter::clear() {
 	code.clear();
 	vm_locals_table.clear();
 	vm_decoded.clear();
+	vm_named.clear();
+	vm_constructors.clear();
+	vm_counted_id = -1;
+	vm_counted_class = NULL;
 	constant_slots.clear();
 	constant_indexed = 0;
 	call_stack.clear();
@@ -409,13 +414,28 @@ static inline UserClass *find_counted_class(const Interpreter *interpreter,const
 	return find_user_class(interpreter,class_id);
 }
 
+/* The class last counted is kept while no class, scope or name changes (a
+ * class deleted bumps the generation too), so that a run of copies of
+ * objects of one class finds it without the walk through the tables.
+ */
+static inline UserClass *counted_class(const Interpreter *interpreter,const Vector<NameSpace*> &namespaces,const Vector<UserClass*> &classes,
+	int class_id,int &kept_id,UserClass *&kept_class,unsigned int &kept_generation) {
+	unsigned int generation = InterpreterVM::lookup_generation();
+	if(VELMORA_LIKELY(class_id == kept_id && generation == kept_generation)) return kept_class;
+	UserClass *cls = find_counted_class(interpreter,namespaces,classes,class_id);
+	kept_id = class_id;
+	kept_class = cls;
+	kept_generation = generation;
+	return cls;
+}
+
 void Interpreter::user_class_grab(int class_id,int object,int instance) const {
-	UserClass *cls = find_counted_class(this,namespaces,classes,class_id);
+	UserClass *cls = counted_class(this,namespaces,classes,class_id,vm_counted_id,vm_counted_class,vm_counted_generation);
 	if(cls) cls->grabCounted(object,instance);
 }
 
 void Interpreter::user_class_release(int class_id,int object,int instance) const {
-	UserClass *cls = find_counted_class(this,namespaces,classes,class_id);
+	UserClass *cls = counted_class(this,namespaces,classes,class_id,vm_counted_id,vm_counted_class,vm_counted_generation);
 	if(cls) cls->releaseCounted(object,instance);
 }
 

@@ -433,6 +433,37 @@ class VELMORA_API Interpreter {
 		// the last reset; from vm_decoded_zeroed on it is known clear
 		Vector<unsigned long long> vm_decoded_used;
 		int vm_decoded_zeroed = 0;
+		// calls by name: what a name and argument count found, kept while
+		// no name, scope or class link changes (the site generation) and no
+		// native function is added; derived data that clear() drops
+		struct VMNamed {
+			String name;
+			unsigned int generation = 0;
+			int op = -1;				// callfd finds native functions, callft does not
+			int ns = -1;
+			int count = -1;
+			int num_externs = -1;
+			int extern_id = -1;			// the native function, -1: a script function
+			int function_id = -1;
+		};
+		Vector<VMNamed> vm_named;
+		// the constructor of a user class ("__" name "__") by argument count,
+		// kept the same way
+		struct VMConstructor {
+			unsigned int generation = 0;
+			int class_id = -1;
+			int count = -1;
+			int function_id = -1;		// -1: the class has none of that count
+		};
+		Vector<VMConstructor> vm_constructors;
+		// the function id of the constructor, or -1
+		int find_constructor(int class_id,int count);
+		// the class of the object value last counted (Interpreter.cpp)
+		mutable int vm_counted_id = -1;
+		mutable UserClass *vm_counted_class = nullptr;
+		mutable unsigned int vm_counted_generation = 0;
+		// 1 when a run from the address would only return
+		int bare_return(int address) const;
 		
 		// compiler: the constants of literals found by value instead of a scan;
 		// open addressing over constant index + 1, covering the first

@@ -14,6 +14,7 @@
 #include <string.h>
 
 #include "base/Log.h"
+#include "base/VectorStack.h"
 #include "math/MathLib.h"
 #include "script/VirtualMachine.h"
 #include "script/bindings/ExternBase.h"
@@ -374,6 +375,42 @@ void Interpreter::setVariable(const char *name,const Variable &value) {
 *
 \******************************************************************************/
 
+/* The constructor "__" + class name + "__" of a count in the class's scope,
+ * found once per class and count while no name, scope or class changes.
+ */
+int Interpreter::find_constructor(int class_id,int count) {
+	enum { NUM_CONSTRUCTORS = 32 };
+	if(VELMORA_UNLIKELY(vm_constructors.size() != NUM_CONSTRUCTORS)) vm_constructors.resize(NUM_CONSTRUCTORS);
+	unsigned int hash = ((unsigned int)class_id * 2654435761u) ^ ((unsigned int)count * 40503u);
+	VMConstructor &kept = vm_constructors[(hash ^ (hash >> 16)) & (NUM_CONSTRUCTORS - 1)];
+	unsigned int generation = InterpreterVM::lookup_generation();
+	if(VELMORA_LIKELY(kept.generation == generation && kept.class_id == class_id && kept.count == count)) return kept.function_id;
+	const NameSpace::NSClass *record = InterpreterVM::get_class_record(this,class_id);
+	String name = String::format("__%s__",record->name.get());
+	NameSpace *ns = record->body;
+	int id = -1;
+	if(ns && ns->isFunction(name.get(),count)) id = ns->getFunctionID(name.get(),count);
+	kept.class_id = class_id;
+	kept.count = count;
+	kept.function_id = id;
+	kept.generation = (generation == InterpreterVM::lookup_generation()) ? generation : 0;
+	return id;
+}
+
+/* Code that only returns, perhaps after jumps over the class's methods (the
+ * initialisers of members without initial values): a run of it would do
+ * nothing.
+ */
+int Interpreter::bare_return(int address) const {
+	for(int i = 0; i < 4; i++) {
+		if((unsigned int)address >= (unsigned int)code.size()) return 0;
+		if(code[address] == OP_RET) return 1;
+		if(code[address] != OP_JMP || (unsigned int)address + 1 >= (unsigned int)code.size()) return 0;
+		address = code[address + 1];
+	}
+	return 0;
+}
+
 /* The arguments lie on the stack; the object is made current while its
  * members are initialised, base parts first, and its constructors run.
  */
@@ -384,18 +421,18 @@ Variable Interpreter::user_class_constructor(int class_id,int count) {
 	if(count < 0 || depth < count) InterpreterVM::stack_underflow();
 	
 	// the base classes, nearest first
-	Vector<int> bases;
+	VectorStack<int,8> bases;
 	for(int id = cls->getBaseClassID(); id != -1; id = InterpreterVM::get_user_class(this,id)->getBaseClassID()) {
 		if(bases.size() >= namespaces.size()) error("Interpreter::user_class_constructor(): bad base class of \"%s\" class\n",record->name.get());
 		bases.append(id);
 	}
 	
 	// the constructor of the given count, whose running instance is saved
-	String name = String::format("__%s__",record->name.get());
 	NameSpace *ns = record->body;
 	NameSpace::NSFunction *constructor = NULL;
-	if(ns && ns->isFunction(name.get(),count)) {
-		constructor = InterpreterVM::get_function(this,ns->getFunctionID(name.get(),count));
+	int constructor_id = find_constructor(class_id,count);
+	if(constructor_id != -1) {
+		constructor = InterpreterVM::get_function(this,constructor_id);
 		if(constructor->depth > 0) InterpreterVM::push_variables(this,ns);
 		constructor->depth++;
 	} else if(count != 0) {
@@ -412,16 +449,16 @@ Variable Interpreter::user_class_constructor(int class_id,int count) {
 		
 		// member initialisers, from the most distant base down
 		for(int i = bases.size() - 1; i >= 0; i--) {
-			run(InterpreterVM::get_class_record(this,bases[i])->address);
+			int address = InterpreterVM::get_class_record(this,bases[i])->address;
+			if(bare_return(address) == 0) run(address);
 		}
-		run(record->address);
+		if(bare_return(record->address) == 0) run(record->address);
 		
 		// base constructors without arguments
 		for(int i = bases.size() - 1; i >= 0; i--) {
-			const NameSpace::NSClass *base = InterpreterVM::get_class_record(this,bases[i]);
-			String base_name = String::format("__%s__",base->name.get());
-			if(base->body && base->body->isFunction(base_name.get(),0)) {
-				run(InterpreterVM::get_function(this,base->body->getFunctionID(base_name.get(),0))->entry_address);
+			int base_id = find_constructor(bases[i],0);
+			if(base_id != -1) {
+				run(InterpreterVM::get_function(this,base_id)->entry_address);
 				InterpreterVM::pop(this);
 			}
 		}

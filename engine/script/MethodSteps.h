@@ -123,7 +123,7 @@ VELMORA_VM_INLINE NameSpace::NSFunction *InterpreterVM::method_step(Interpreter 
 	int base = interpreter->depth;
 	if(cls->current_number != -1 || UserClass::partial_class != NULL || UserClass::member_subsets == 0 || base > leaf->base_limit) return NULL;
 	UserClass::Object *o = cls->get_valid(number,instance);
-	if(o == NULL) return NULL;
+	if(o == NULL || (cls->base_user_class != NULL && cls->bases_enterable(o) == 0)) return NULL;
 	if(leaf->index < leaf->num_functions) {
 		int own = o->functions[leaf->index];
 		if((own == -1) ? (leaf->start_ok == 0) : (own != f->address)) return NULL;

@@ -117,10 +117,11 @@ NameSpace::NameSpace(NameSpace *p,const char *n) : interpreter(Interpreter::get(
 	id = interpreter->namespaces.size();
 	interpreter->namespaces.append(this);
 	if(parent) parent->children.append(this);
+	InterpreterVM::new_names_generation();
 }
 
 NameSpace::NameSpace() : interpreter(Interpreter::get()), id(0), parent(NULL), scope(0), function_id(-1), class_id(-1), loop_flag(0), switch_flag(0), default_address(0) {
-	
+	InterpreterVM::new_names_generation();
 }
 
 /* A thread's scope blocks: slabs of growing size with a bit per free block.
@@ -313,6 +314,7 @@ void NameSpace::operator delete(void *ptr,size_t size) {
 }
 
 NameSpace::~NameSpace() {
+	InterpreterVM::new_names_generation();
 	for(int i = 0; i < children.size(); i++) {
 		if(i + 1 < children.size()) prefetch(children[i + 1]);
 		delete children[i];
@@ -453,6 +455,7 @@ int NameSpace::find_name_entry(const char *n,unsigned int hash) const {
 }
 
 void NameSpace::clear_names() {
+	InterpreterVM::new_names_generation();
 	name_entries.clear();
 	name_slots.clear();
 }
@@ -478,6 +481,8 @@ NameSpace::NSNames &NameSpace::get_names(const char *n) {
 
 // the entry that a lookup of the name found, or a new one
 NameSpace::NSNames &NameSpace::get_names(unsigned int hash,int index) {
+	// the caller changes the entry: what calls by name found may change
+	InterpreterVM::new_names_generation();
 	if(index >= 0) return name_entries[index].names;
 	NSNameEntry entry;
 	entry.hash = hash;

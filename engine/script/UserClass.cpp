@@ -4,6 +4,7 @@
  * leaving; methods that touch only their own members; member access; state.
  */
 
+#include <new>
 #include <stdio.h>
 #include <string.h>
 #include <typeinfo>
@@ -223,21 +224,94 @@ int InterpreterUserClassIsOperator(const Interpreter *interpreter,int class_id,i
 
 /*
  */
-void UserClass::constructor(int &number,int &instance) {
-	Object *o = new Object();
-	o->ref_count = 0;
-	o->instance = next_instance++;
-	instance = o->instance;
-	o->base_number = -1;
-	o->base_instance = -1;
-	if(base_user_class) {
-		try {
-			base_user_class->constructor(o->base_number,o->base_instance);
-		} catch(const char*) {
-			delete o;
-			throw;
+/* The records of a class lie by object number, 64 to a block of the class's
+ * own, so that objects made one after another (and numbers reused from the
+ * freed ones) sit side by side: a walk over them reads memory in order. A
+ * record holds its member values and its methods' entries after itself, and
+ * its vectors borrow them. A large record, or one whose sizes differ from the
+ * blocks' (never once the declarations are done), has a block of its own.
+ * The blocks stay until the class is cleared.
+ */
+static inline size_t user_class_record_head() {
+	return (sizeof(UserClass::Object) + 15) & ~(size_t)15;
+}
+
+UserClass::Object *UserClass::new_record(int number,int num_values,int num_functions) {
+	if(num_values < 0) num_values = 0;
+	if(num_functions < 0) num_functions = 0;
+	size_t head = user_class_record_head();
+	size_t values = (size_t)num_values * sizeof(Variable);
+	size_t size = (head + values + (size_t)num_functions * sizeof(int) + 15) & ~(size_t)15;
+	if(record_blocks.size() == 0) {
+		record_values = num_values;
+		record_functions = num_functions;
+		record_size = size;
+	}
+	unsigned char *place = NULL;
+	int own = 1;
+	// a block of records of a few values each stays small
+	if(number >= 0 && num_values == record_values && num_functions == record_functions && size <= MAX_BLOCK_RECORD) {
+		int index = number / RECORDS_PER_BLOCK;
+		while(record_blocks.size() <= index) record_blocks.append(NULL);
+		if(record_blocks[index] == NULL) {
+			record_blocks[index] = (unsigned char*)Memory::allocate((unsigned int)(record_size * RECORDS_PER_BLOCK));
+		}
+		if(record_blocks[index] != NULL) {
+			place = record_blocks[index] + record_size * (size_t)(number % RECORDS_PER_BLOCK);
+			own = 0;
 		}
 	}
+	if(place == NULL) place = (unsigned char*)Memory::allocate((unsigned int)size);
+	if(place == NULL) Interpreter::error("UserClass::constructor(): can't allocate an object\n");
+	Object *o = new(place) Object();
+	Variable *v = (Variable*)(place + head);
+	for(int i = 0; i < num_values; i++) new(v + i) Variable();
+	o->num_values = num_values;
+	o->own_block = own;
+	o->variables.borrow(v,num_values);
+	o->functions.borrow((int*)(place + head + values),num_functions);
+	return o;
+}
+
+/* The values go as the record's vector would destroy them, the last first,
+ * after its other vectors.
+ */
+void UserClass::delete_record(Object *o) {
+	if(o == NULL) return;
+	o->functions.destroy();
+	o->own_arrays.destroy();
+	o->arrays.destroy();
+	o->variables.destroy();
+	Variable *v = (Variable*)((unsigned char*)o + user_class_record_head());
+	for(int i = o->num_values - 1; i >= 0; i--) v[i].~Variable();
+	int own = o->own_block;
+	o->~Object();
+	if(own) Memory::deallocate(o);
+}
+
+void UserClass::free_record_blocks() {
+	for(int i = 0; i < record_blocks.size(); i++) Memory::deallocate(record_blocks[i]);
+	record_blocks.destroy();
+}
+
+void UserClass::constructor(int &number,int &instance) {
+	instance = next_instance++;
+	int base_number = -1;
+	int base_instance = -1;
+	if(base_user_class) base_user_class->constructor(base_number,base_instance);
+	// the number the record takes below: a free number of a restored state
+	// that names no free slot is dropped (its record would land on another)
+	while(free_objects.size()) {
+		int free = free_objects[free_objects.size() - 1];
+		if(free >= 0 && free < objects.size() && objects[free] == NULL) break;
+		free_objects.resize(free_objects.size() - 1);
+	}
+	int slot = (free_objects.size()) ? free_objects[free_objects.size() - 1] : objects.size();
+	Object *o = new_record(slot,variables.size(),functions.size());
+	o->ref_count = 0;
+	o->instance = instance;
+	o->base_number = base_number;
+	o->base_instance = base_instance;
 	o->variables.resize(variables.size());
 	for(int i = 0; i < variables.size(); i++) {
 		o->variables[i].setType(variables[i].type);
@@ -287,7 +361,7 @@ void UserClass::free_object(Object *o) {
 			interpreter->free_arrays.append(id);
 		}
 	}
-	delete o;
+	delete_record(o);
 }
 
 /*
@@ -397,10 +471,11 @@ void UserClass::garbageCollector() {
 void UserClass::clear() {
 	VM::new_site_generation();
 	for(int i = 0; i < objects.size(); i++) {
-		delete objects[i];
+		delete_record(objects[i]);
 		objects[i] = NULL;
 	}
 	objects.clear();
+	free_record_blocks();
 	free_objects.clear();
 	garbage_objects.clear();
 	current_number = -1;
@@ -745,6 +820,23 @@ UserClass::Leaf *UserClass::find_leaf(const NameSpace::NSFunction *f,NameSpace *
 	leaf->num_arrays = arrays.size();
 	if(leaf->num_arrays > scope->getNumArrays()) leaf->num_arrays = scope->getNumArrays();
 	leaf->size = num + leaf->num_arrays + 4;
+	leaf->own_size = leaf->size;
+	// each base level's saved state lies above the class's own, as the
+	// full entering pushes them (none of them current)
+	int sized = 1;
+	int levels = 0;
+	for(const UserClass *c = base_user_class; c != NULL && sized; c = c->base_user_class) {
+		NameSpace *base_scope = VM::get_class_record(interpreter,c->class_id)->body;
+		if(base_scope == NULL || ++levels > 16) {
+			sized = 0;
+			break;
+		}
+		int base_num = 0;
+		c->get_slots(base_scope,base_num);
+		int base_arrays = c->arrays.size();
+		if(base_arrays > base_scope->getNumArrays()) base_arrays = base_scope->getNumArrays();
+		leaf->size += base_num + base_arrays + 4;
+	}
 	leaf->num_functions = functions.size();
 	if(leaf->num_functions > scope->getNumFunctions()) leaf->num_functions = scope->getNumFunctions();
 	leaf->index = -1;
@@ -762,7 +854,7 @@ UserClass::Leaf *UserClass::find_leaf(const NameSpace::NSFunction *f,NameSpace *
 		int start = (functions[leaf->index] == -1) ? f->address : functions[leaf->index];
 		leaf->start_ok = (start == f->address);
 	}
-	leaf->usable = (leaf->ok && base_user_class == NULL);
+	leaf->usable = (leaf->ok && sized);
 	leaf->site_count = (leaf->usable) ? leaf->count : -1;
 	// the arguments the body's first words take into its own slots
 	leaf->pops.clear();
@@ -1046,7 +1138,7 @@ unsigned int UserClass::entries_generation = 1;
 VELMORA_VM_INLINE UserClass::Object *UserClass::leaf_object(const Leaf *leaf,const NameSpace::NSFunction *f,int number,int instance,int base) const {
 	if(current_number != -1 || partial_class != NULL || f->depth != 0 || member_subsets == 0 || base > leaf->base_limit) return NULL;
 	Object *o = get_valid(number,instance);
-	if(o == NULL) return NULL;
+	if(o == NULL || (base_user_class != NULL && bases_enterable(o) == 0)) return NULL;
 	int index = leaf->index;
 	if(index < leaf->num_functions) {
 		int own = o->functions[index];
@@ -1103,7 +1195,18 @@ int UserClass::enterLeaf(const Leaf *leaf,NameSpace::NSFunction *f,int number,in
 	if(first.getType() >= VARIABLE_USER_CLASS) {
 		if(first.getType() != VARIABLE_USER_CLASS || first.getUserClassID() != class_id || first.getUserClassObject() != number ||
 			first.getUserClassInstance() != instance || o->ref_count <= 1) return 0;
+		// a reference counts at every level of the object
+		const Object *part = o;
+		for(const UserClass *c = base_user_class; c != NULL; c = c->base_user_class) {
+			part = c->get_valid(part->base_number,part->base_instance);
+			if(part == NULL || part->ref_count <= 1) return 0;
+		}
 		o->ref_count--;
+		Object *level = o;
+		for(UserClass *c = base_user_class; c != NULL; c = c->base_user_class) {
+			level = c->get_valid(level->base_number,level->base_instance);
+			level->ref_count--;
+		}
 		VM::forget_held(first);
 	}
 	enter_leaf_members(leaf,o,number,instance,base);
@@ -1163,7 +1266,7 @@ void UserClass::completePartial() {
 	const int *slot = cls->get_slots(scope,num);
 	int num_arrays = cls->arrays.size();
 	if(num_arrays > scope->getNumArrays()) num_arrays = scope->getNumArrays();
-	if(num + num_arrays + 4 != cls->partial_size) return;
+	if(num + num_arrays + 4 != leaf->own_size) return;
 	Variable *vars = interpreter->variables.get();
 	const Variable *values = o->variables.get();
 	Variable *stack = interpreter->stack;
@@ -1181,6 +1284,20 @@ void UserClass::completePartial() {
 	cls->current_instance = cls->partial_instance;
 	cls->entered_class_id = -1;
 	for(int i = 0; i < num_arrays; i++) scope->getArrayRecord(i).index = o->arrays[i];
+	// the base levels, into the room left for them above the class's own
+	if(cls->base_user_class != NULL) {
+		int top = interpreter->depth;
+		interpreter->depth = depth;
+		try {
+			cls->base_user_class->set_object(o->base_number,o->base_instance);
+		} catch(const char*) {
+			interpreter->depth = top;
+			throw;
+		}
+		interpreter->depth = top;
+		int levels = 0;
+		for(UserClass *c = cls->base_user_class; c && levels < 65536; c = c->base_user_class, levels++) c->entered_class_id = cls->class_id;
+	}
 }
 
 /******************************************************************************\
@@ -1402,13 +1519,16 @@ void UserClass::restoreState(const Stream &stream) {
 	for(int i = 0; i < num; i++) functions.append(stream.readInt());
 	for(int i = 0; i < NUM_SLOTS; i++) operators[i] = stream.readInt();
 	objects.clear();
+	// what records there were are not freed (a restore goes into a new
+	// class): the new ones do not take their places
+	free_record_blocks();
 	num = read_count(stream,"object");
 	for(int i = 0; i < num; i++) {
 		if(stream.readUChar() == 0) {
 			objects.append(NULL);
 			continue;
 		}
-		Object *o = new Object();
+		Object *o = new_record(objects.size(),variables.size(),functions.size());
 		objects.append(o);
 		o->ref_count = stream.readInt();
 		o->instance = stream.readInt();

@@ -47,6 +47,8 @@ class UserClass : public Allocator<UserClass,64> {
 			int instance;
 			int base_number;
 			int base_instance;
+			int num_values;				// member values after the record
+			int own_block;				// the record is not in the class's blocks
 			Vector<Variable> variables;
 			Vector<int,short> arrays;
 			Vector<int,short> own_arrays;
@@ -138,12 +140,13 @@ class UserClass : public Allocator<UserClass,64> {
 			NameSpace *scope;
 			int key[5];
 			int ok;
-			int usable;					// ok, and its class has no base
+			int usable;					// ok, and its base classes' saved states are sized
 			int site_count;				// its argument count when usable, else -1
 			int index;					// the method in the class's scope
 			int num_arrays;
 			int num_functions;
-			int size;					// the saved state's words
+			int size;					// the saved state's words, its base classes' included
+			int own_size;				// the class's own part of them
 			int count;					// its arguments
 			int base_limit;				// the deepest stack it is entered at
 			int start_ok;				// the class starts the method at its first word
@@ -223,11 +226,37 @@ class UserClass : public Allocator<UserClass,64> {
 		void set_object(int number,int instance);
 		void get_object(int number,int instance);
 		void free_object(Object *object);
+		// an object's record in one block with its member values and its
+		// methods' entries, which its vectors borrow
+		Object *new_record(int number,int num_values,int num_functions);
+		static void delete_record(Object *object);
+		void free_record_blocks();
+		enum {
+			RECORDS_PER_BLOCK = 64,
+			MAX_BLOCK_RECORD = 256,		// bytes of a record kept in the blocks
+		};
+		Vector<unsigned char*> record_blocks;
+		int record_values = 0;
+		int record_functions = 0;
+		size_t record_size = 0;
 		const Leaf *get_leaf(const NameSpace::NSFunction *f,NameSpace *scope);
 		// what enterLeaf checks of the object and the values the body
 		// reaches (not its arguments nor the saved state's slots): the object
 		// when its members alone may go in; nothing changes
 		Object *leaf_object(const Leaf *leaf,const NameSpace::NSFunction *f,int number,int instance,int base) const;
+		/* A method entered with its members only leaves the base classes
+		 * as they are; should it fail, they are entered as the full entering
+		 * does, which the room for their saved states and this allows: no
+		 * base level has a current object and each base part is there.
+		 */
+		inline int bases_enterable(const Object *o) const {
+			for(const UserClass *c = base_user_class; c != NULL; c = c->base_user_class) {
+				if(c->current_number != -1) return 0;
+				o = c->get_valid(o->base_number,o->base_instance);
+				if(o == NULL) return 0;
+			}
+			return 1;
+		}
 		// the members named go in, the saved state's words from base on
 		void enter_leaf_members(const Leaf *leaf,Object *o,int number,int instance,int base);
 		void enter_functions(const Leaf *leaf,Object *o,int back);

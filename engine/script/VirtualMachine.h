@@ -474,6 +474,19 @@ struct InterpreterVM {
 	static inline void new_site_generation() {
 		if(++site_generation == 0) site_generation = 1;
 	}
+	// bumped whenever a scope or a name in one is made, changed or freed,
+	// so that what a call by name found is looked up again
+	static unsigned int names_generation;
+	static inline void new_names_generation() {
+		if(++names_generation == 0) names_generation = 1;
+	}
+	// what a lookup by name kept holds while this stays
+	static inline unsigned int lookup_generation() {
+		return site_generation ^ (names_generation * 2654435761u);
+	}
+	// the kept lookup of a call by name (callfd, callft) of a string with
+	// count >= 0 arguments; a failed lookup raises its error and keeps nothing
+	static const Interpreter::VMNamed &find_named(Interpreter *interpreter,int op,int ns,int count,const char *name);
 	// wait in a frame that callucf entered: its object is left and noted in
 	// the waits list (-2, class id, number, instance before the frame's pair)
 	static void suspend_method(Interpreter *interpreter,const NameSpace::NSFunction *function,int return_address,Variable &scratch);

@@ -198,8 +198,9 @@ static void run_user_class(Interpreter *interpreter,const int *c,Variable &scrat
 			break;
 		}
 		case OP_CALLUCC: {
+			// the new object's reference moves to the stack
 			Variable ret = interpreter->user_class_constructor(c[1],c[2]);
-			VM::copy(VM::push(interpreter),ret);
+			VM::swap(VM::push(interpreter),ret);
 			break;
 		}
 		default: break;
@@ -515,12 +516,66 @@ static void call_extern_method(Interpreter *interpreter,const int *c,Variable &s
 *
 \******************************************************************************/
 
+unsigned int InterpreterVM::names_generation = 1;
+
+/* A call by name finds the same function while no name, scope, class link
+ * or native function is added or changed: the lookup is kept per name,
+ * scope, count and instruction, in a table of a few entries.
+ */
+const Interpreter::VMNamed &InterpreterVM::find_named(Interpreter *interpreter,int op,int ns,int count,const char *name) {
+	enum { NUM_NAMED = 64 };
+	Vector<Interpreter::VMNamed> &table = interpreter->vm_named;
+	if(VELMORA_UNLIKELY(table.size() != NUM_NAMED)) table.resize(NUM_NAMED);
+	unsigned int hash = 2166136261u;
+	for(const char *s = name; *s; s++) hash = (hash ^ (unsigned char)*s) * 16777619u;
+	hash = (hash ^ (unsigned int)ns ^ ((unsigned int)count << 16) ^ ((unsigned int)op << 24)) * 16777619u;
+	Interpreter::VMNamed &named = table[(hash ^ (hash >> 16)) & (NUM_NAMED - 1)];
+	unsigned int generation = lookup_generation();
+	if(VELMORA_LIKELY(named.generation == generation && named.op == op && named.ns == ns && named.count == count &&
+		named.num_externs == interpreter->extern_functions.size() && named.name == name)) {
+		return named;
+	}
+	// the full lookup first: a failure raises its error before the entry changes
+	int extern_id = -1;
+	int function_id = -1;
+	if(op == OP_CALLFD && interpreter->is_extern_function(name)) {
+		extern_id = interpreter->get_extern_function(name,count);
+	} else {
+		NameSpace *scope = get_namespace(interpreter,ns);
+		if(scope->isFunction(name,count) == 0) no_function(name,count);
+		function_id = scope->getFunctionID(name,count);
+	}
+	named.name = name;
+	named.op = op;
+	named.ns = ns;
+	named.count = count;
+	named.num_externs = interpreter->extern_functions.size();
+	named.extern_id = extern_id;
+	named.function_id = function_id;
+	// the lookups above bump nothing; should one ever, nothing is kept
+	named.generation = (generation == lookup_generation()) ? generation : 0;
+	return named;
+}
+
 /* callfd: a native function of the name wins over a script function.
  */
 VM::Call InterpreterVM::call_by_name(Interpreter *interpreter,const int *c) {
 	VM::Call ret = { NULL, CALL_NONE };
-	StringStack name = pop(interpreter).getStringSafe();
 	int count = c[2];
+	const Variable &value = pop(interpreter);
+	// the name stays in the slot just popped: only the array form pushes
+	// over it before it is done with, and that one takes a copy
+	if(VELMORA_LIKELY(count >= 0 && value.getType() == VARIABLE_STRING)) {
+		const Interpreter::VMNamed &named = find_named(interpreter,c[0],c[1],count,value.getString());
+		if(named.extern_id >= 0) {
+			run_extern_function(interpreter,named.extern_id,count);
+			return ret;
+		}
+		ret.function = get_function(interpreter,named.function_id);
+		ret.mode = CALL_FUNCTION;
+		return ret;
+	}
+	StringStack name = value.getStringSafe();
 	if(c[0] == OP_CALLFD && interpreter->is_extern_function(name.get())) {
 		if(count == -1) count = push_array_arguments(interpreter);
 		run_extern_function(interpreter,interpreter->get_extern_function(name.get(),count),count);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Buffer.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
 #include "script/bindings/ExternFunction.h"
@@ -378,4 +379,73 @@ TEST(ClassTest,MissingConstructorAtRunTime) {
 	ASSERT_EQ(loaded.ok,1) << loaded.log;
 	EXPECT_EQ(result_of(interpreter,"f"),"log: Interpreter::user_class_constructor(): can't find \"P\" constructor with 2 arguments\n");
 	EXPECT_EQ(result_of(interpreter,"g"),"4");
+}
+
+/* Objects made and freed in numbers: records are laid by object number and
+ * reused with a new instance, constructors are found once per count, and
+ * members without initial values skip their initialiser run. A reference to
+ * a freed object never names the one made in its place.
+ */
+TEST(ClassTest,ObjectsInBulk) {
+	static const Case cases[] = {
+		{ "a reference to a freed object is not the one made in its place",
+			"class Item { int v; Item(int a) { v = a; } };\n"
+			"int f() { Item a = new Item(1); Item keep = a; delete a; Item b = new Item(2); return (keep == b) * 10 + b.v; }\n", "2" },
+		{ "numbers reused over several blocks of records",
+			"class Item { int v; Item(int a) { v = a; } };\n"
+			"Item items[0];\n"
+			"int f() { for(int i = 0; i < 300; i++) items.append(new Item(i));\n"
+			"	for(int i = 0; i < 300; i += 2) delete items[i];\n"
+			"	for(int i = 0; i < 300; i += 2) items[i] = new Item(i * 1000);\n"
+			"	int s = 0; for(int i = 0; i < 300; i++) { Item it = items[i]; s += it.v % 7919; } return s; }\n", "587331" },
+		{ "large records made and freed",
+			"class Big { int m0; int m1; int m2; int m3; int m4; int m5; int m6; int m7; string name; vec4 v;\n"
+			"	Big(int a) { m0 = a; m7 = a * 2; name = \"b\"; v = vec4(1.0,2.0,3.0,4.0); } };\n"
+			"Big all[0];\n"
+			"int f() { for(int i = 0; i < 100; i++) all.append(new Big(i)); for(int i = 0; i < 100; i += 3) delete all[i];\n"
+			"	for(int i = 0; i < 100; i += 3) all[i] = new Big(i + 1);\n"
+			"	int s = 0; for(int i = 0; i < 100; i++) { Big b = all[i]; s += b.m0 + b.m7 + strlen(b.name) + int(b.v.w); } return s; }\n", "15452" },
+		{ "constructors of two counts in turn, a base initialiser and constructor",
+			"class A { int a = 5; A() { a += 1; } };\n"
+			"class B : A { int b; B() { b = 1; } B(int x) { b = x; } };\n"
+			"int f() { int s = 0; for(int i = 0; i < 4; i++) { B o; if(i % 2) o = new B(i + 5); else o = new B(); s = s * 100 + o.a * 10 + o.b; } return s; }\n", "61666168" },
+		{ "a missing constructor of a count after one that was found",
+			"class A { int a; A(int x) { a = x; } };\n"
+			"int f() { A o = new A(4); A p = new(\"A\", 1, 2); return o.a; }\n", "log: Interpreter::user_class_constructor(): can't find \"A\" constructor with 2 arguments\n" },
+	};
+	class_run_cases(cases,sizeof(cases) / sizeof(cases[0]));
+}
+
+/* Freeing a record gives back what its members hold: their objects are
+ * collected after the call, and objects saved in a state come back.
+ */
+TEST(ClassTest,BulkObjectsReleaseTheirMembersAndRoundTrip) {
+	const char *source =
+		"int gone = 0;\n"
+		"class T { int id; T(int i) { id = i; } ~T() { gone++; } };\n"
+		"class H { T t; int k; H(int i) { t = new T(i); k = i; } };\n"
+		"H kept[0];\n"
+		"int churn() { for(int i = 0; i < 200; i++) { H h = new H(i); delete h; } return gone; }\n"
+		"int count() { return gone; }\n"
+		"int make() { for(int i = 0; i < 150; i++) kept.append(new H(i)); return kept.size(); }\n"
+		"int sum() { int s = 0; for(int i = 0; i < kept.size(); i++) { H h = kept[i]; s += h.k + h.t.id; } return s; }\n";
+	Interpreter first;
+	Loaded loaded = class_load_source(first,source);
+	ASSERT_EQ(loaded.ok,1) << loaded.log;
+	EXPECT_EQ(result_of(first,"churn"),"0");
+	EXPECT_EQ(result_of(first,"count"),"200");
+	EXPECT_EQ(result_of(first,"make"),"150");
+	EXPECT_EQ(result_of(first,"sum"),"22350");
+	Buffer buffer;
+	ASSERT_EQ(first.saveState(buffer),1);
+	Interpreter second;
+	second.addExternFunction("note",MakeExternFunction(classNote));
+	buffer.seekSet(0);
+	testing::internal::CaptureStderr();
+	int restored = second.restoreState(buffer);
+	std::string log = testing::internal::GetCapturedStderr();
+	ASSERT_EQ(restored,1) << log;
+	EXPECT_EQ(result_of(second,"sum"),"22350");
+	EXPECT_EQ(result_of(second,"churn"),"200");
+	EXPECT_EQ(result_of(second,"count"),"400");
 }

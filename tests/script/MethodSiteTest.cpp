@@ -231,6 +231,43 @@ TEST(MethodSiteTest, ShapesOfCalls) {
 	run_site_cases(cases,sizeof(cases) / sizeof(cases[0]));
 }
 
+/* A class with bases: its own members alone go in, the saved states of the
+ * base levels keep their room above its own, and a failure enters the
+ * bases as the full entering would have. A base level with an object
+ * current of its own takes the full entering.
+ */
+const char *const methodSiteChain =
+	"class A { int a; A() { a = 3; } ~A() { note(a); } int geta() { return a; } };\n"
+	"class B : A { int b; B() { b = 5; } int getb() { return a * 10 + b; } };\n"
+	"class C : B { int c0; int c1; C() { c0 = 1; c1 = 2; }\n"
+	"	int step(int k) { c0 += k; return c0 + c1; }\n"
+	"	int bad(int k) { c1 += 100; return c0 / k; }\n"
+	"	int poke(int k) { a += k; return via(k) + a; } };\n"
+	"C g = new C();\n"
+	"int via(int k) { return g.step(k); }\n";
+
+TEST(MethodSiteTest, ObjectsOfDerivedClasses) {
+	std::string p = methodSiteChain;
+	SiteCase cases[] = {
+		{ "a loop of calls, then the bases' methods",
+			p + "int f() { C o = new C(); int s = 0; for(int i = 0; i < 5; i++) s += o.step(1); return s * 1000 + o.getb() * 10 + o.geta(); }\n",
+			"30353", true },
+		{ "through a base reference at one site with a base object",
+			p + "int f() { B o = new C(); B q = new B(); int r = 0; for(int i = 0; i < 4; i++) { r = r * 100 + o.getb(); if(i == 1) o = q; } return r; }\n",
+			"35353535", false },
+		{ "an error inside the method after calls that took the step",
+			p + "int f() { int r = 0; for(int i = 0; i < 3; i++) r += g.step(1); for(int i = 0; i < 2; i++) r += g.bad(1 - i); return r; }\n",
+			"log: Variable::div(): division by zero\n", true },
+		{ "a base level whose own part is current",
+			p + "int f() { int s = 0; for(int i = 0; i < 3; i++) s = s * 100 + g.poke(1); return s * 10 + g.geta(); }\n",
+			"810126", false },
+		{ "a base level with another object current",
+			p + "int f() { C q = new C(); int s = 0; for(int i = 0; i < 3; i++) s = s * 100 + q.poke(1); return s * 10 + q.geta() + g.c0; }\n",
+			"810130", false },
+	};
+	run_site_cases(cases,sizeof(cases) / sizeof(cases[0]));
+}
+
 /* The stack above its top keeps values that were pushed, objects among them
  * (counted): entering an object overwrites such places, and a destructor
  * runs when the last of them goes. The one-step call must give them back

@@ -86,6 +86,7 @@ int callback_deeper(int n) {
 	return Interpreter::get()->runFunction("deeper",1,"int",&n).getInt();
 }
 int nativeCallAdd2(int a,int b) { return a * 10 + b; }
+int nativeCallThousands(int a) { return a * 1000; }
 
 } // namespace
 
@@ -343,4 +344,34 @@ TEST_F(NativeCall, ScriptCallsByNameAndDelete) {
 	EXPECT_TRUE(starts(log,"Interpreter::run(): can't find \"nothing\" function with 1 arguments\n"));
 	log = nativeCallLogged([&] { in->runFunction("badfloat"); });
 	EXPECT_TRUE(starts(log,"Interpreter::run(): \"float: 1.5\" is not a suitable class\n"));
+}
+
+/* A call by name finds what the name names at the time of the call: the
+ * name may change from one call to the next, a native function registered
+ * since the last call wins over the script function of its name, a thread
+ * of that name still starts the script function, another count is another
+ * function, and a program loaded again calls its own functions.
+ */
+TEST_F(NativeCall, CallsByNameFindWhatTheNameNamesNow) {
+	ASSERT_TRUE(load(
+		"int one(int a) { return a + 1; }\n"
+		"int two(int a) { return a + 2; }\n"
+		"int started = 0;\n"
+		"int both(int a) { started = a; return a; }\n"
+		"int turns() { string n = \"one\"; int s = 0; for(int i = 0; i < 4; i++) { s = s * 10 + call(n, 0); if(n == \"one\") n = \"two\"; else n = \"one\"; } return s; }\n"
+		"int direct() { int s = 0; for(int i = 0; i < 3; i++) s += call(\"both\", 7); return s; }\n"
+		"int spawn() { thread(\"both\", 8); return 0; }\n"
+		"int counts() { int s = call(\"one\", 1); return s + call(\"one\", 2, 3); }\n"));
+	EXPECT_EQ(nativeCallInfo(in->runFunction("turns")),"int: 1212");
+	EXPECT_EQ(nativeCallInfo(in->runFunction("direct")),"int: 21");
+	in->addExternFunction("both",MakeExternFunction(nativeCallThousands));
+	EXPECT_EQ(nativeCallInfo(in->runFunction("direct")),"int: 21000");
+	in->runFunction("spawn");
+	EXPECT_EQ(nativeCallInfo(in->getVariable("started")),"int: 8");
+	std::string log = nativeCallLogged([&] { in->runFunction("counts"); });
+	EXPECT_TRUE(starts(log,"Interpreter::run(): can't find \"one\" function with 2 arguments\n")) << log;
+	ASSERT_TRUE(load(
+		"int one(int a) { return a + 5; }\n"
+		"int turns() { return call(\"one\", 0) * 10 + call(\"one\", 1); }\n"));
+	EXPECT_EQ(nativeCallInfo(in->runFunction("turns")),"int: 56");
 }
