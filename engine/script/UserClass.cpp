@@ -299,13 +299,7 @@ void UserClass::constructor(int &number,int &instance) {
 	int base_number = -1;
 	int base_instance = -1;
 	if(base_user_class) base_user_class->constructor(base_number,base_instance);
-	// the number the record takes below: a free number of a restored state
-	// that names no free slot is dropped (its record would land on another)
-	while(free_objects.size()) {
-		int free = free_objects[free_objects.size() - 1];
-		if(free >= 0 && free < objects.size() && objects[free] == NULL) break;
-		free_objects.resize(free_objects.size() - 1);
-	}
+	// the number the record takes below
 	int slot = (free_objects.size()) ? free_objects[free_objects.size() - 1] : objects.size();
 	Object *o = new_record(slot,variables.size(),functions.size());
 	o->ref_count = 0;
@@ -1544,7 +1538,12 @@ void UserClass::restoreState(const Stream &stream) {
 	}
 	free_objects.clear();
 	num = read_count(stream,"free object");
-	for(int i = 0; i < num; i++) free_objects.append(stream.readInt());
+	for(int i = 0; i < num; i++) {
+		int number = stream.readInt();
+		// a new record takes the number's place in the table
+		if(number < 0 || number >= objects.size() || objects[number] != NULL) Interpreter::error("UserClass::restoreState(): bad free object %d\n",number);
+		free_objects.append(number);
+	}
 	garbage_objects.clear();
 	num = read_count(stream,"garbage object");
 	for(int i = 0; i < num; i++) garbage_objects.append(stream.readInt());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "base/Buffer.h"
+#include "base/CRC32.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
 #include "script/bindings/ExternFunction.h"
@@ -448,4 +450,67 @@ TEST(ClassTest,BulkObjectsReleaseTheirMembersAndRoundTrip) {
 	EXPECT_EQ(result_of(second,"sum"),"22350");
 	EXPECT_EQ(result_of(second,"churn"),"200");
 	EXPECT_EQ(result_of(second,"count"),"400");
+}
+
+/* A restored state whose free object number names no free record is refused
+ * at the restore, before a new object could be placed at that number.
+ */
+TEST(ClassTest,StateWithABadFreeObjectIsRefused) {
+	const char *source =
+		"class T { int id; T(int i) { id = i; } };\n"
+		"T kept[0];\n"
+		"T last;\n"
+		"int make() { for(int i = 0; i < 76; i++) kept.append(new T(i)); last = new T(76); delete last; return kept.size(); }\n"
+		"int more() { kept.append(new T(77)); return kept.size(); }\n";
+	Interpreter first;
+	Loaded loaded = class_load_source(first,source);
+	ASSERT_EQ(loaded.ok,1) << loaded.log;
+	EXPECT_EQ(result_of(first,"make"),"76");
+	Buffer buffer;
+	ASSERT_EQ(first.saveState(buffer),1);
+	
+	// the class's free list: one number, 76, then no garbage
+	std::vector<unsigned char> state(buffer.getData(),buffer.getData() + buffer.getSize());
+	const int pattern[3] = { 1, 76, 0 };
+	std::vector<size_t> found;
+	for(size_t i = 0; i + sizeof(pattern) <= state.size(); i++) {
+		if(memcmp(&state[i],pattern,sizeof(pattern)) == 0) found.push_back(i);
+	}
+	ASSERT_EQ(found.size(),1u);
+	
+	struct Case { int number; const char *name; };
+	const Case cases[] = { { 100000, "past the table" }, { -3, "negative" }, { 5, "a live object's" } };
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::vector<unsigned char> bad = state;
+		memcpy(&bad[found[0] + sizeof(int)],&c.number,sizeof(int));
+		// the state's closing checksum, made again over what it covers
+		unsigned int checksum = 0;
+		memcpy(&checksum,&state[state.size() - 4],4);
+		size_t start = 0;
+		while(start < state.size() - 4 && CRC32::calculate(&state[start],(int)(state.size() - 4 - start)) != checksum) start++;
+		ASSERT_LT(start,state.size() - 4);
+		checksum = CRC32::calculate(&bad[start],(int)(bad.size() - 4 - start));
+		memcpy(&bad[bad.size() - 4],&checksum,4);
+		
+		Buffer input;
+		input.write(bad.data(),1,(int)bad.size());
+		input.seekSet(0);
+		Interpreter second;
+		second.addExternFunction("note",MakeExternFunction(classNote));
+		testing::internal::CaptureStderr();
+		int restored = second.restoreState(input);
+		std::string log = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(restored,0) << log;
+		EXPECT_NE(log.find("bad free object " + std::to_string(c.number)),std::string::npos) << log;
+	}
+	// the state as it was still comes back and makes its next object
+	Interpreter third;
+	third.addExternFunction("note",MakeExternFunction(classNote));
+	buffer.seekSet(0);
+	testing::internal::CaptureStderr();
+	int restored = third.restoreState(buffer);
+	std::string log = testing::internal::GetCapturedStderr();
+	ASSERT_EQ(restored,1) << log;
+	EXPECT_EQ(result_of(third,"more"),"77");
 }
