@@ -357,6 +357,23 @@ class PhysicsSolverBatchWorld : public body_test::PhysicsRoot {
 				}
 			}
 		};
+		
+		// the step's iterations on both: the routines in contact order then a
+		// shuffle, the packed passes in the same two orders
+		static void iterate(Pile &routines,PhysicsSolverBatch &batch,unsigned int seed,int iterations) {
+			int num = (int)routines.pointers.size();
+			PhysicsSolverBatchRandom random(seed);
+			for(int iteration = 0; iteration < iterations; iteration++) {
+				std::vector<int> order = physicsSolverBatch_shuffle(random,num);
+				for(int i = 0; i < num; i++) routines.pointers[i]->response(routines.pointers[i]);
+				for(int i = 0; i < num; i++) routines.pointers[order[i]]->response(routines.pointers[order[i]]);
+				batch.load();
+				batch.pass(nullptr,num);
+				batch.pass(order.data(),num);
+				batch.store();
+			}
+			batch.finish();
+		}
 };
 
 void physicsSolverBatch_expect_same(const BodyRigid *a,const BodyRigid *b,int index) {
@@ -381,17 +398,7 @@ TEST_F(PhysicsSolverBatchWorld, PassesMatchTheRoutinesBitForBit) {
 		PhysicsSolverBatch batch;
 		ASSERT_EQ(1,batch.prepare(packed.pointers.data(),num,PHYSICS_SOLVER_BATCH_BODIES));
 		EXPECT_LT(batch.getNumGroups(),num);
-		PhysicsSolverBatchRandom random(seed);
-		for(int iteration = 0; iteration < 10; iteration++) {
-			std::vector<int> order = physicsSolverBatch_shuffle(random,num);
-			for(int i = 0; i < num; i++) routines.pointers[i]->response(routines.pointers[i]);
-			for(int i = 0; i < num; i++) routines.pointers[order[i]]->response(routines.pointers[order[i]]);
-			batch.load();
-			batch.pass(nullptr,num);
-			batch.pass(order.data(),num);
-			batch.store();
-		}
-		batch.finish();
+		iterate(routines,batch,seed,10);
 		for(int i = 0; i < PHYSICS_SOLVER_BATCH_BODIES; i++) physicsSolverBatch_expect_same(routines.bodies[i].get(),packed.bodies[i].get(),i);
 		for(int i = 0; i < num; i++) {
 			const PhysicsContact *a = routines.pointers[i];
@@ -431,17 +438,7 @@ TEST_F(PhysicsSolverBatchWorld, BadVelocityKeepsImpulsesFinite) {
 		int num = (int)packed.pointers.size();
 		PhysicsSolverBatch batch;
 		ASSERT_EQ(1,batch.prepare(packed.pointers.data(),num,PHYSICS_SOLVER_BATCH_BODIES));
-		PhysicsSolverBatchRandom random(5);
-		for(int iteration = 0; iteration < 6; iteration++) {
-			std::vector<int> order = physicsSolverBatch_shuffle(random,num);
-			for(int i = 0; i < num; i++) routines.pointers[i]->response(routines.pointers[i]);
-			for(int i = 0; i < num; i++) routines.pointers[order[i]]->response(routines.pointers[order[i]]);
-			batch.load();
-			batch.pass(nullptr,num);
-			batch.pass(order.data(),num);
-			batch.store();
-		}
-		batch.finish();
+		iterate(routines,batch,5,6);
 		int touching = 0;
 		for(int i = 0; i < PHYSICS_SOLVER_BATCH_BODIES; i++) physicsSolverBatch_expect_same(routines.bodies[i].get(),packed.bodies[i].get(),i);
 		for(int i = 0; i < num; i++) {
