@@ -26,6 +26,7 @@
 #include "engine/EngineArguments.h"
 #include "engine/EngineExpression.h"
 #include "engine/EngineInterpreter.h"
+#include "engine/EngineLog.h"
 #include "engine/EngineSettings.h"
 #include "engine/EngineSignals.h"
 #include "engine/EngineThreads.h"
@@ -57,6 +58,11 @@
 
 // zero at load: no constructor runs for it
 EngineRegistry engine;
+
+// the log echoes into the registry's engine and console for as long as the
+// registry is linked in: whoever fills its entries (the engine, a tool, a
+// test) gets the log there
+static EngineLog engine_log;
 
 ConsoleVariableClamp<int> data_icase("data_icase","ignore case in data directory",0,0,1);
 
