@@ -582,7 +582,7 @@ void Log::setRepeatInterval(int milliseconds) {
 /*
  */
 int Log::addSink(LogSink *sink) {
-	if(sink == NULL) return 0;
+	if(sink == nullptr) return 0;
 	MutexLock lock(log_mutex);
 	for(int i = 0; i < log_num_sinks; i++) {
 		if(log_sinks[i] == sink) return 1;
@@ -597,7 +597,7 @@ void Log::removeSink(LogSink *sink) {
 	for(int i = 0; i < log_num_sinks; i++) {
 		if(log_sinks[i] != sink) continue;
 		for(int j = i + 1; j < log_num_sinks; j++) log_sinks[j - 1] = log_sinks[j];
-		log_sinks[--log_num_sinks] = NULL;
+		log_sinks[--log_num_sinks] = nullptr;
 		return;
 	}
 }

@@ -4,7 +4,8 @@
  * The foundation knows nothing of what shows its entries: the layers above
  * attach their own sinks (Log::addSink) and detach them before they go.
  * A sink runs under the log's mutex, on whatever thread logs: it must not
- * log itself, and what it is given is valid only during the call.
+ * log, attach or detach a sink itself, and what it is given is valid only
+ * during the call.
  */
 
 #ifndef __VELMORA_LOG_SINK_H__

@@ -302,7 +302,7 @@ void Parser::set_line_define(int line) {
  */
 char *Parser::load(const char *name) {
 	FileAccess::Reader *file = FileAccess::openFile(name);
-	if(file == NULL) {
+	if(file == nullptr) {
 		Log::error("Parser::load(): can't open \"%s\" file\n",(name) ? name : "");
 		return NULL;
 	}

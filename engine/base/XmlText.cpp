@@ -1459,7 +1459,7 @@ int Xml::load(const char *n) {
 	clear();
 	if(n == NULL) n = "";
 	FileAccess::Reader *file = FileAccess::openFile(n);
-	if(file == NULL) {
+	if(file == nullptr) {
 		Log::error("Xml::load(): can't open \"%s\" file\n",n);
 		return 0;
 	}
@@ -1538,7 +1538,7 @@ int Xml::save(const char *n,int binary) const {
 	}
 	// a new file replaces the old one only once it is whole
 	FileAccess::Writer *file = FileAccess::saveFile(n);
-	if(file == NULL) {
+	if(file == nullptr) {
 		Log::error("Xml::save(): can't create \"%s\" file\n",n);
 		return 0;
 	}
@@ -1547,9 +1547,9 @@ int Xml::save(const char *n,int binary) const {
 	} else {
 		text.each([file](const char *s,size_t n) { file->write(s,1,(unsigned int)n); });
 	}
-	int ret = file->commit();
+	int ret = (file->commit() != 0);
 	if(ret == 0) Log::error("Xml::save(): can't write \"%s\" file\n",n);
-	// dropped after the message, as the save was at the end of its scope
+	// dropped after the message: what the save's cleanup logs comes after it
 	delete file;
 	return ret;
 }
