@@ -22,10 +22,6 @@ static FactoryCreator<Joint,JointHinge> joint_hinge_creator(Joint::JOINT_HINGE);
 
 using namespace joint_common;
 
-// the impulses' components the records keep
-static const int NUM_LINEAR = 3;
-static const int NUM_ANGULAR = 2;
-
 namespace {
 	
 	// the angle is stored with the offset it counts from
@@ -39,17 +35,17 @@ namespace {
 *
 \******************************************************************************/
 
-JointHinge::JointHinge() : Joint(JOINT_HINGE) {
+JointHinge::JointHinge() : JointLocked(JOINT_HINGE,3,2,ANGULAR_BASIS) {
 	init(vec3_zero,vec3(0.0f,0.0f,1.0f));
 }
 
-JointHinge::JointHinge(Body *b0,Body *b1) : Joint(JOINT_HINGE) {
+JointHinge::JointHinge(Body *b0,Body *b1) : JointLocked(JOINT_HINGE,3,2,ANGULAR_BASIS) {
 	vec3 anchor,axis;
 	set_bodies(b0,b1,anchor,axis);
 	init(anchor,axis);
 }
 
-JointHinge::JointHinge(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis) : Joint(JOINT_HINGE) {
+JointHinge::JointHinge(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis) : JointLocked(JOINT_HINGE,3,2,ANGULAR_BASIS) {
 	set_bodies(b0,b1);
 	init(anchor,axis);
 }
@@ -59,18 +55,9 @@ JointHinge::~JointHinge() {
 }
 
 void JointHinge::init(const vec3 &anchor,const vec3 &axis) {
-	linear_impulse = vec3_zero;
-	angular_impulse = vec3_zero;
 	axis_0 = axis_1 = vec3(0.0f,0.0f,1.0f);
 	angular_drive.reset();
-	has_mass_matrix = 0;
 	world_axis = vec3(0.0f,0.0f,1.0f);
-	basis = mat3(0.0f);
-	basis_transposed = mat3(0.0f);
-	linear_bias = vec3_zero;
-	angular_bias = vec3_zero;
-	memset(mass_matrix,0,sizeof(mass_matrix));
-	memset(mass_pivots,0,sizeof(mass_pivots));
 	setWorldAnchor(anchor);
 	setWorldAxis(axis);
 	update_angular_offset();
@@ -153,58 +140,17 @@ float JointHinge::getCurrentAngularVelocity() const {
 *
 \******************************************************************************/
 
-void JointHinge::clear() {
-	linear_impulse = vec3_zero;
-	angular_impulse = vec3_zero;
-}
-
-void JointHinge::accumulate(float ifps) {
-	update_anchors();
-	add_position_impulse(linear_impulse,ifps);
-	add_rotation_impulse(basis_transposed * angular_impulse,ifps);
-}
-
-vec3 JointHinge::get_position_velocity() const {
-	return linear_bias + get_linear_velocity_0() - get_linear_velocity_1() - linear_impulse * get_softness(getLinearSoftness());
-}
-
-vec3 JointHinge::get_rotation_velocity() const {
-	vec3 w = angular_bias + get_angular_velocity_0() - get_angular_velocity_1() - (basis_transposed * angular_impulse) * get_softness(getAngularSoftness());
-	return basis * w;
-}
-
 void JointHinge::update(float ifps) {
 	update_anchors();
 	world_axis = unit(mat3(get_transform_0()) * axis_0);
-	vec3 t0,t1;
-	vec3 base = (length2(world_axis) <= 1e-6f) ? vec3(0.0f,0.0f,1.0f) : world_axis;
-	orthoBasis(base.v,t0.v,t1.v);
-	basis = mat3(0.0f);
-	basis.m00 = t0.x; basis.m01 = t0.y; basis.m02 = t0.z;
-	basis.m10 = t1.x; basis.m11 = t1.y; basis.m12 = t1.z;
-	basis_transposed = transpose(basis);
-	linear_bias = (world_anchor_0 - world_anchor_1) * (getLinearRestitution() / ifps);
-	vec3 a0 = get_orientation_0() * axis_0;
-	vec3 a1 = get_orientation_1() * axis_1;
-	angular_bias = cross(a1,a0) * (getAngularRestitution() / ifps);
+	vec3 t[2];
+	make_basis(world_axis,vec3(0.0f,0.0f,1.0f),t,angular_basis,angular_basis_transposed);
+	update_linear_bias(ifps);
+	angular_bias = get_axes_bias(axis_0,axis_1,ifps);
 	
-	mat3 m0,m1;
-	get_position_mass_matrix_0(m0);
-	get_position_mass_matrix_1(m1);
-	mat3 p = m0 + m1;
-	// an angular impulse L moves the anchor by (I^-1 L) x r = -[r]x I^-1 L:
-	// the coupling block enters the system negated, which keeps the system
-	// the true (symmetric) one
-	get_position_rotation_mass_matrix_0(m0);
-	get_position_rotation_mass_matrix_1(m1);
-	mat3 pr = (m0 + m1) * -1.0f;
-	get_rotation_position_mass_matrix_0(m0);
-	get_rotation_position_mass_matrix_1(m1);
-	mat3 rp = m0 + m1;
-	get_rotation_mass_matrix_0(m0);
-	get_rotation_mass_matrix_1(m1);
-	mat3 r = m0 + m1;
-	vec3 t[2] = { t0, t1 };
+	// the three positional rows along the world axes, the two angular ones across the axis
+	mat3 p,pr,rp,r;
+	get_mass_blocks(p,pr,rp,r);
 	float k[5][5];
 	for(int i = 0; i < 3; i++) {
 		for(int j = 0; j < 3; j++) k[i][j] = p[j * 4 + i];
@@ -217,8 +163,7 @@ void JointHinge::update(float ifps) {
 	for(int c = 0; c < 5; c++) {
 		for(int row = 0; row < 5; row++) mass_matrix[c * 5 + row] = k[row][c];
 	}
-	// a singular system is not solved: no locked-row impulse in this step
-	has_mass_matrix = (luDecompose(mass_matrix,5,mass_pivots) != 0);
+	factor_mass_matrix();
 	
 	update_axis(angular_drive,r,ifps);
 	error = length2(get_position_velocity()) + length2(get_rotation_velocity());
@@ -231,17 +176,8 @@ void JointHinge::response(float ifps) {
 	response_axis_limits(angular_drive,world_axis,ifps);
 	vec3 el = get_position_velocity();
 	vec3 ea = get_rotation_velocity();
-	float e[5] = { el.x, el.y, el.z, ea.x, ea.y };
 	error = length2(el) + ea.x * ea.x + ea.y * ea.y;
-	if(has_mass_matrix == 0) return;
-	float x[5];
-	luSolve5(x,mass_matrix,e,mass_pivots);
-	vec3 linear(x[0],x[1],x[2]);
-	vec3 angular(x[3],x[4],0.0f);
-	linear_impulse += linear;
-	angular_impulse += angular;
-	add_position_impulse(linear,ifps);
-	add_rotation_impulse(basis_transposed * angular,ifps);
+	response_locked(el,ea,ifps);
 }
 
 /******************************************************************************\
@@ -319,23 +255,12 @@ int JointHinge::saveWorld(Xml *xml) const {
 	return Joint::saveWorld(xml);
 }
 
-int JointHinge::saveScene(const Stream &stream) const {
-	write_impulses(stream,basis,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR);
-	return 1;
-}
-
-int JointHinge::restoreScene(const Stream &stream) {
-	if(restore_impulses(stream,basis,basis_transposed,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR)) return 1;
-	Log::error("JointHinge::restoreScene(): can't read joint\n");
-	return 0;
-}
-
 int JointHinge::saveState(const Stream &stream) const {
 	stream.writeFloatArray(axis_0.v,3);
 	stream.writeFloatArray(axis_1.v,3);
 	float values[JointAxis::NUM_FIELDS];
 	stream.writeFloatArray(values,angular_drive.getFields(values,ANGULAR_FIELDS));
-	write_impulses(stream,basis,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR);
+	save_locked(stream);
 	return Joint::saveState(stream);
 }
 
@@ -346,7 +271,7 @@ int JointHinge::restoreState(const Stream &stream) {
 	vec3 axes[2];
 	float values[8];
 	if(stream.readFloatArray(axes[0].v,3) == 0 || stream.readFloatArray(axes[1].v,3) == 0 || stream.readFloatArray(values,8) == 0 ||
-		restore_impulses(stream,basis,basis_transposed,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR) == 0) {
+		restore_locked(stream) == 0) {
 		Log::error("JointHinge::restoreState(): can't read joint\n");
 		return 0;
 	}
