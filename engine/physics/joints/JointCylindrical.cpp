@@ -20,10 +20,6 @@ static FactoryCreator<Joint,JointCylindrical> joint_cylindrical_creator(Joint::J
 
 using namespace joint_common;
 
-// the impulses' components the records keep
-static const int NUM_LINEAR = 2;
-static const int NUM_ANGULAR = 2;
-
 namespace {
 	
 	// the angle is stored with the offset it counts from
@@ -39,17 +35,17 @@ namespace {
 *
 \******************************************************************************/
 
-JointCylindrical::JointCylindrical() : Joint(JOINT_CYLINDRICAL) {
+JointCylindrical::JointCylindrical() : JointLocked(JOINT_CYLINDRICAL,2,2,LINEAR_BASIS | ANGULAR_BASIS) {
 	init(vec3_zero,vec3(0.0f,0.0f,1.0f));
 }
 
-JointCylindrical::JointCylindrical(Body *b0,Body *b1) : Joint(JOINT_CYLINDRICAL) {
+JointCylindrical::JointCylindrical(Body *b0,Body *b1) : JointLocked(JOINT_CYLINDRICAL,2,2,LINEAR_BASIS | ANGULAR_BASIS) {
 	vec3 anchor,axis;
 	set_bodies(b0,b1,anchor,axis);
 	init(anchor,axis);
 }
 
-JointCylindrical::JointCylindrical(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis) : Joint(JOINT_CYLINDRICAL) {
+JointCylindrical::JointCylindrical(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis) : JointLocked(JOINT_CYLINDRICAL,2,2,LINEAR_BASIS | ANGULAR_BASIS) {
 	set_bodies(b0,b1);
 	init(anchor,axis);
 }
@@ -62,17 +58,10 @@ void JointCylindrical::init(const vec3 &anchor,const vec3 &axis) {
 	axis_0 = axis_1 = vec3(0.0f,0.0f,1.0f);
 	linear_drive.reset();
 	angular_drive.reset();
-	has_mass_matrix = 0;
 	world_axis = vec3(0.0f,0.0f,1.0f);
-	basis = basis_transposed = mat3(0.0f);
-	linear_bias = angular_bias = vec3_zero;
-	memset(mass_matrix,0,sizeof(mass_matrix));
-	memset(mass_pivots,0,sizeof(mass_pivots));
 	setWorldAnchor(anchor);
 	setWorldAxis(axis);
 	update_angular_offset();
-	linear_impulse = vec3_zero;
-	angular_impulse = vec3_zero;
 }
 
 /******************************************************************************\
@@ -179,64 +168,20 @@ float JointCylindrical::getCurrentLinearVelocity() const {
 *
 \******************************************************************************/
 
-void JointCylindrical::clear() {
-	linear_impulse = vec3_zero;
-	angular_impulse = vec3_zero;
-}
-
-void JointCylindrical::accumulate(float ifps) {
-	update_anchors();
-	add_position_impulse(basis_transposed * linear_impulse,ifps);
-	add_rotation_impulse(basis_transposed * angular_impulse,ifps);
-}
-
-vec3 JointCylindrical::get_position_velocity() const {
-	return basis * (linear_bias + get_linear_velocity_0() - get_linear_velocity_1() - (basis_transposed * linear_impulse) * get_softness(getLinearSoftness()));
-}
-
-vec3 JointCylindrical::get_rotation_velocity() const {
-	return basis * (angular_bias + get_angular_velocity_0() - get_angular_velocity_1() - (basis_transposed * angular_impulse) * get_softness(getAngularSoftness()));
-}
-
 void JointCylindrical::update(float ifps) {
-	world_anchor_0 = get_transform_0() * getAnchor0();
-	world_anchor_1 = get_transform_1() * getAnchor1();
 	world_axis = unit(mat3(get_transform_0()) * axis_0);
-	// the anchors meet halfway along the axis: only the offset across it is locked
-	float c = 0.5f * dot(world_axis,world_anchor_1 - world_anchor_0);
-	world_anchor_0 += world_axis * c;
-	world_anchor_1 -= world_axis * c;
-	if(getBodyRigid0()) anchor_offset_0 = world_anchor_0 - getBodyRigid0()->getWorldCenterOfMass();
-	if(getBodyRigid1()) anchor_offset_1 = world_anchor_1 - getBodyRigid1()->getWorldCenterOfMass();
+	update_anchors_across(world_axis);
 	
-	vec3 t0,t1;
-	vec3 base = (length2(world_axis) <= 1e-6f) ? vec3(0.0f,0.0f,1.0f) : world_axis;
-	orthoBasis(base.v,t0.v,t1.v);
-	basis = mat3(0.0f);
-	basis.m00 = t0.x; basis.m01 = t0.y; basis.m02 = t0.z;
-	basis.m10 = t1.x; basis.m11 = t1.y; basis.m12 = t1.z;
-	basis_transposed = transpose(basis);
-	linear_bias = (world_anchor_0 - world_anchor_1) * (getLinearRestitution() / ifps);
-	vec3 a0 = get_orientation_0() * axis_0;
-	vec3 a1 = get_orientation_1() * axis_1;
-	angular_bias = cross(a1,a0) * (getAngularRestitution() / ifps);
+	// both kinds of row across the axis, in one basis
+	vec3 t[2];
+	make_basis(world_axis,vec3(0.0f,0.0f,1.0f),t,angular_basis,angular_basis_transposed);
+	linear_basis = angular_basis;
+	linear_basis_transposed = angular_basis_transposed;
+	update_linear_bias(ifps);
+	angular_bias = get_axes_bias(axis_0,axis_1,ifps);
 	
-	mat3 m0,m1;
-	get_position_mass_matrix_0(m0);
-	get_position_mass_matrix_1(m1);
-	mat3 p = m0 + m1;
-	// an angular impulse moves the anchor by -[r]x I^-1 L: the coupling
-	// block enters the system negated
-	get_position_rotation_mass_matrix_0(m0);
-	get_position_rotation_mass_matrix_1(m1);
-	mat3 pr = (m0 + m1) * -1.0f;
-	get_rotation_position_mass_matrix_0(m0);
-	get_rotation_position_mass_matrix_1(m1);
-	mat3 rp = m0 + m1;
-	get_rotation_mass_matrix_0(m0);
-	get_rotation_mass_matrix_1(m1);
-	mat3 r = m0 + m1;
-	vec3 t[2] = { t0, t1 };
+	mat3 p,pr,rp,r;
+	get_mass_blocks(p,pr,rp,r);
 	float k[4][4];
 	for(int a = 0; a < 2; a++) {
 		for(int b = 0; b < 2; b++) {
@@ -249,8 +194,7 @@ void JointCylindrical::update(float ifps) {
 	for(int col = 0; col < 4; col++) {
 		for(int row = 0; row < 4; row++) mass_matrix[col * 4 + row] = k[row][col];
 	}
-	// a singular system is not solved: no locked-row impulse in this step
-	has_mass_matrix = (luDecompose(mass_matrix,4,mass_pivots) != 0);
+	factor_mass_matrix();
 	
 	update_axis(linear_drive,p,ifps);
 	update_axis(angular_drive,r,ifps);
@@ -270,16 +214,7 @@ void JointCylindrical::response(float ifps) {
 	vec3 el = get_position_velocity();
 	vec3 ea = get_rotation_velocity();
 	error = el.x * el.x + el.y * el.y + ea.x * ea.x + ea.y * ea.y;
-	if(has_mass_matrix == 0) return;
-	float e[4] = { el.x, el.y, ea.x, ea.y };
-	float x[4];
-	luSolve4(x,mass_matrix,e,mass_pivots);
-	vec3 linear(x[0],x[1],0.0f);
-	vec3 angular(x[2],x[3],0.0f);
-	linear_impulse += linear;
-	angular_impulse += angular;
-	add_position_impulse(basis_transposed * linear,ifps);
-	add_rotation_impulse(basis_transposed * angular,ifps);
+	response_locked(el,ea,ifps);
 }
 
 /******************************************************************************\
@@ -347,17 +282,6 @@ int JointCylindrical::saveWorld(Xml *xml) const {
 	return Joint::saveWorld(xml);
 }
 
-int JointCylindrical::saveScene(const Stream &stream) const {
-	write_impulses(stream,basis,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR);
-	return 1;
-}
-
-int JointCylindrical::restoreScene(const Stream &stream) {
-	if(restore_impulses(stream,basis,basis_transposed,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR)) return 1;
-	Log::error("JointCylindrical::restoreScene(): can't read joint\n");
-	return 0;
-}
-
 int JointCylindrical::saveState(const Stream &stream) const {
 	stream.writeFloatArray(axis_0.v,3);
 	stream.writeFloatArray(axis_1.v,3);
@@ -365,7 +289,7 @@ int JointCylindrical::saveState(const Stream &stream) const {
 	int num = linear_drive.getFields(values,JointAxis::FIELDS_DRIVE);
 	angular_drive.getFields(values + num,ANGULAR_FIELDS);
 	stream.writeFloatArray(values,NUM_VALUES);
-	write_impulses(stream,basis,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR);
+	save_locked(stream);
 	return Joint::saveState(stream);
 }
 
@@ -373,7 +297,7 @@ int JointCylindrical::restoreState(const Stream &stream) {
 	vec3 axes[2];
 	float values[NUM_VALUES];
 	if(stream.readFloatArray(axes[0].v,3) == 0 || stream.readFloatArray(axes[1].v,3) == 0 || stream.readFloatArray(values,NUM_VALUES) == 0 ||
-		restore_impulses(stream,basis,basis_transposed,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR) == 0) {
+		restore_locked(stream) == 0) {
 		Log::error("JointCylindrical::restoreState(): can't read joint\n");
 		return 0;
 	}

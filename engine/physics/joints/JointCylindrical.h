@@ -10,12 +10,12 @@
 #define __VELMORA_JOINT_CYLINDRICAL_H__
 
 #include "base/Allocator.h"
-#include "physics/joints/Joint.h"
 #include "physics/joints/JointAxis.h"
+#include "physics/joints/JointLocked.h"
 
 /*
  */
-class VELMORA_API JointCylindrical : public Joint, public Allocator<JointCylindrical,64> {
+class VELMORA_API JointCylindrical : public JointLocked, public Allocator<JointCylindrical,64> {
 	public:
 		using Allocator<JointCylindrical,64>::operator new;
 		using Allocator<JointCylindrical,64>::operator delete;
@@ -70,8 +70,6 @@ class VELMORA_API JointCylindrical : public Joint, public Allocator<JointCylindr
 		
 		void update_angular_offset();
 		
-		virtual void clear();
-		virtual void accumulate(float ifps);
 		virtual void update(float ifps);
 		virtual void response(float ifps);
 		
@@ -82,31 +80,17 @@ class VELMORA_API JointCylindrical : public Joint, public Allocator<JointCylindr
 		
 		virtual int loadWorld(const Xml *xml);
 		virtual int saveWorld(Xml *xml) const;
-		virtual int saveScene(const Stream &stream) const;
-		virtual int restoreScene(const Stream &stream);
 		virtual int saveState(const Stream &stream) const;
 		virtual int restoreState(const Stream &stream);
 		
 	private:
 		void init(const vec3 &anchor,const vec3 &axis);
-		vec3 get_position_velocity() const;
-		vec3 get_rotation_velocity() const;
 		
 		vec3 axis_0;
 		vec3 axis_1;
 		JointAxis linear_drive = JointAxis(JointAxis::LINEAR);
 		JointAxis angular_drive = JointAxis(JointAxis::ANGULAR);
-		// a singular system or mass leaves its rows out of the step
-		unsigned char has_mass_matrix;
 		vec3 world_axis;
-		mat3 basis;
-		mat3 basis_transposed;
-		vec3 linear_bias;
-		vec3 angular_bias;
-		vec3 linear_impulse;
-		vec3 angular_impulse;
-		float mass_matrix[16];
-		int mass_pivots[4];
 };
 
 #endif /* __VELMORA_JOINT_CYLINDRICAL_H__ */

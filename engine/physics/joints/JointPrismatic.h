@@ -10,12 +10,12 @@
 #define __VELMORA_JOINT_PRISMATIC_H__
 
 #include "base/Allocator.h"
-#include "physics/joints/Joint.h"
 #include "physics/joints/JointAxis.h"
+#include "physics/joints/JointLocked.h"
 
 /*
  */
-class VELMORA_API JointPrismatic : public Joint, public Allocator<JointPrismatic,64> {
+class VELMORA_API JointPrismatic : public JointLocked, public Allocator<JointPrismatic,64> {
 	public:
 		using Allocator<JointPrismatic,64>::operator new;
 		using Allocator<JointPrismatic,64>::operator delete;
@@ -56,8 +56,6 @@ class VELMORA_API JointPrismatic : public Joint, public Allocator<JointPrismatic
 		float getCurrentLinearDistance() const;
 		float getCurrentLinearVelocity() const;
 		
-		virtual void clear();
-		virtual void accumulate(float ifps);
 		virtual void update(float ifps);
 		virtual void response(float ifps);
 		
@@ -68,15 +66,11 @@ class VELMORA_API JointPrismatic : public Joint, public Allocator<JointPrismatic
 		
 		virtual int loadWorld(const Xml *xml);
 		virtual int saveWorld(Xml *xml) const;
-		virtual int saveScene(const Stream &stream) const;
-		virtual int restoreScene(const Stream &stream);
 		virtual int saveState(const Stream &stream) const;
 		virtual int restoreState(const Stream &stream);
 		
 	private:
 		void init(const vec3 &anchor,const vec3 &axis);
-		vec3 get_position_velocity() const;
-		vec3 get_rotation_velocity() const;
 		
 		vec3 axis_0;
 		mat3 rotation_0;
@@ -84,17 +78,7 @@ class VELMORA_API JointPrismatic : public Joint, public Allocator<JointPrismatic
 		quat inverse_rotation_0;
 		quat inverse_rotation_1;
 		JointAxis linear_drive = JointAxis(JointAxis::LINEAR);
-		// a singular system or mass leaves its rows out of the step
-		unsigned char has_mass_matrix;
 		vec3 world_axis;
-		mat3 basis;
-		mat3 basis_transposed;
-		vec3 linear_bias;
-		vec3 angular_bias;
-		vec3 linear_impulse;
-		vec3 angular_impulse;
-		float mass_matrix[25];
-		int mass_pivots[5];
 };
 
 #endif /* __VELMORA_JOINT_PRISMATIC_H__ */
