@@ -3,7 +3,6 @@
  */
 
 #include <math.h>
-#include <string.h>
 
 #include "base/Log.h"
 #include "base/Stream.h"
@@ -11,7 +10,6 @@
 #include "engine/Engine.h"
 #include "math/Geometry.h"
 #include "math/Math.h"
-#include "math/Solve.h"
 #include "math/Transform.h"
 #include "physics/bodies/Body.h"
 #include "physics/joints/JointCommon.h"

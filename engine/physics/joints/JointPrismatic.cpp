@@ -3,14 +3,12 @@
  */
 
 #include <math.h>
-#include <string.h>
 
 #include "base/Log.h"
 #include "base/Stream.h"
 #include "base/Xml.h"
 #include "engine/Engine.h"
 #include "math/Geometry.h"
-#include "math/Solve.h"
 #include "physics/bodies/Body.h"
 #include "physics/joints/JointCommon.h"
 #include "physics/joints/JointPrismatic.h"

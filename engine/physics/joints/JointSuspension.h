@@ -10,12 +10,12 @@
 #define __VELMORA_JOINT_SUSPENSION_H__
 
 #include "base/Allocator.h"
-#include "physics/joints/Joint.h"
 #include "physics/joints/JointAxis.h"
+#include "physics/joints/JointLocked.h"
 
 /*
  */
-class VELMORA_API JointSuspension : public Joint, public Allocator<JointSuspension,64> {
+class VELMORA_API JointSuspension : public JointLocked, public Allocator<JointSuspension,64> {
 	public:
 		using Allocator<JointSuspension,64>::operator new;
 		using Allocator<JointSuspension,64>::operator delete;
@@ -57,8 +57,6 @@ class VELMORA_API JointSuspension : public Joint, public Allocator<JointSuspensi
 		float getCurrentLinearDistance() const;
 		float getCurrentAngularVelocity() const;
 		
-		virtual void clear();
-		virtual void accumulate(float ifps);
 		virtual void update(float ifps);
 		virtual void response(float ifps);
 		
@@ -69,37 +67,19 @@ class VELMORA_API JointSuspension : public Joint, public Allocator<JointSuspensi
 		
 		virtual int loadWorld(const Xml *xml);
 		virtual int saveWorld(Xml *xml) const;
-		virtual int saveScene(const Stream &stream) const;
-		virtual int restoreScene(const Stream &stream);
 		virtual int saveState(const Stream &stream) const;
 		virtual int restoreState(const Stream &stream);
 		
 	private:
-		// the records' bases and impulses taken back
-		void set_impulses(const mat3 &lb,const mat3 &ab,const vec3 &linear,const vec3 &angular);
 		void init(const vec3 &anchor,const vec3 &axis0,const vec3 &axis1);
-		vec3 get_position_velocity() const;
-		vec3 get_rotation_velocity() const;
 		
 		vec3 axis_00;
 		vec3 axis_10;
 		vec3 axis_11;
 		JointAxis linear_drive = JointAxis(JointAxis::LINEAR);
 		JointAxis angular_drive = JointAxis(JointAxis::ANGULAR);
-		// a singular system or mass leaves its rows out of the step
-		unsigned char has_mass_matrix;
 		vec3 world_axis_0;
 		vec3 world_axis_1;
-		mat3 linear_basis;
-		mat3 linear_basis_transposed;
-		mat3 angular_basis;
-		mat3 angular_basis_transposed;
-		vec3 linear_bias;
-		vec3 angular_bias;
-		vec3 linear_impulse;
-		vec3 angular_impulse;
-		float mass_matrix[16];
-		int mass_pivots[4];
 };
 
 #endif /* __VELMORA_JOINT_SUSPENSION_H__ */
