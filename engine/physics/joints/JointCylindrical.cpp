@@ -88,50 +88,6 @@ vec3 JointCylindrical::getWorldAxis() const {
 	return unit(axis_1 + axis_0);
 }
 
-void JointCylindrical::setLinearDamping(float damping) {
-	linear_drive.setDamping(damping);
-}
-
-void JointCylindrical::setLinearLimitFrom(float distance) {
-	linear_drive.setLimitFrom(distance);
-}
-
-void JointCylindrical::setLinearLimitTo(float distance) {
-	linear_drive.setLimitTo(distance);
-}
-
-void JointCylindrical::setLinearForce(float force) {
-	linear_drive.setForce(force);
-}
-
-void JointCylindrical::setLinearSpring(float spring) {
-	linear_drive.setSpring(spring);
-}
-
-void JointCylindrical::setAngularDamping(float damping) {
-	angular_drive.setDamping(damping);
-}
-
-void JointCylindrical::setAngularLimitFrom(float angle) {
-	angular_drive.setLimitFrom(angle);
-}
-
-void JointCylindrical::setAngularLimitTo(float angle) {
-	angular_drive.setLimitTo(angle);
-}
-
-void JointCylindrical::setAngularTorque(float torque) {
-	angular_drive.setForce(torque);
-}
-
-void JointCylindrical::setAngularAngle(float angle) {
-	angular_drive.setTarget(angle);
-}
-
-void JointCylindrical::setAngularSpring(float spring) {
-	angular_drive.setSpring(spring);
-}
-
 /******************************************************************************\
 *
 * Measurement

@@ -15,7 +15,7 @@
 
 /*
  */
-class VELMORA_API JointCylindrical : public JointLocked, public Allocator<JointCylindrical,64> {
+class VELMORA_API JointCylindrical : public JointLocked, public JointLinearDrive, public JointAngularDrive, public Allocator<JointCylindrical,64> {
 	public:
 		using Allocator<JointCylindrical,64>::operator new;
 		using Allocator<JointCylindrical,64>::operator delete;
@@ -31,37 +31,6 @@ class VELMORA_API JointCylindrical : public JointLocked, public Allocator<JointC
 		const vec3 &getAxis1() const { return axis_1; }
 		void setWorldAxis(const vec3 &axis);
 		vec3 getWorldAxis() const;
-		
-		void setLinearDamping(float damping);
-		float getLinearDamping() const { return linear_drive.damping; }
-		void setLinearLimitFrom(float distance);
-		float getLinearLimitFrom() const { return linear_drive.limit_from; }
-		void setLinearLimitTo(float distance);
-		float getLinearLimitTo() const { return linear_drive.limit_to; }
-		void setLinearVelocity(float velocity) { linear_drive.velocity = velocity; }
-		float getLinearVelocity() const { return linear_drive.velocity; }
-		void setLinearForce(float force);
-		float getLinearForce() const { return linear_drive.force; }
-		void setLinearDistance(float distance) { linear_drive.target = distance; }
-		float getLinearDistance() const { return linear_drive.target; }
-		void setLinearSpring(float spring);
-		float getLinearSpring() const { return linear_drive.spring; }
-		
-		void setAngularDamping(float damping);
-		float getAngularDamping() const { return angular_drive.damping; }
-		void setAngularLimitFrom(float angle);
-		float getAngularLimitFrom() const { return angular_drive.limit_from; }
-		void setAngularLimitTo(float angle);
-		float getAngularLimitTo() const { return angular_drive.limit_to; }
-		void setAngularVelocity(float velocity) { angular_drive.velocity = velocity; }
-		float getAngularVelocity() const { return angular_drive.velocity; }
-		void setAngularTorque(float torque);
-		float getAngularTorque() const { return angular_drive.force; }
-		void setAngularAngle(float angle);
-		float getAngularAngle() const { return angular_drive.target; }
-		void setAngularSpring(float spring);
-		float getAngularSpring() const { return angular_drive.spring; }
-		float getAngularOffset() const { return angular_drive.offset; }
 		
 		float getCurrentLinearDistance() const;
 		float getCurrentLinearVelocity() const;
@@ -88,8 +57,6 @@ class VELMORA_API JointCylindrical : public JointLocked, public Allocator<JointC
 		
 		vec3 axis_0;
 		vec3 axis_1;
-		JointAxis linear_drive = JointAxis(JointAxis::LINEAR);
-		JointAxis angular_drive = JointAxis(JointAxis::ANGULAR);
 		vec3 world_axis;
 };
 

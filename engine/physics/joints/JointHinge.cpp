@@ -89,30 +89,6 @@ vec3 JointHinge::getWorldAxis() const {
 	return unit(axis_1 + axis_0);
 }
 
-void JointHinge::setAngularDamping(float damping) {
-	angular_drive.setDamping(damping);
-}
-
-void JointHinge::setAngularLimitFrom(float angle) {
-	angular_drive.setLimitFrom(angle);
-}
-
-void JointHinge::setAngularLimitTo(float angle) {
-	angular_drive.setLimitTo(angle);
-}
-
-void JointHinge::setAngularTorque(float torque) {
-	angular_drive.setForce(torque);
-}
-
-void JointHinge::setAngularAngle(float angle) {
-	angular_drive.setTarget(angle);
-}
-
-void JointHinge::setAngularSpring(float spring) {
-	angular_drive.setSpring(spring);
-}
-
 /******************************************************************************\
 *
 * Measurement

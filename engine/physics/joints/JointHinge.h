@@ -16,7 +16,7 @@
 
 /*
  */
-class VELMORA_API JointHinge : public JointLocked, public Allocator<JointHinge,64> {
+class VELMORA_API JointHinge : public JointLocked, public JointAngularDrive, public Allocator<JointHinge,64> {
 	public:
 		using Allocator<JointHinge,64>::operator new;
 		using Allocator<JointHinge,64>::operator delete;
@@ -32,24 +32,6 @@ class VELMORA_API JointHinge : public JointLocked, public Allocator<JointHinge,6
 		const vec3 &getAxis1() const { return axis_1; }
 		void setWorldAxis(const vec3 &axis);
 		vec3 getWorldAxis() const;
-		
-		void setAngularDamping(float damping);
-		float getAngularDamping() const { return angular_drive.damping; }
-		void setAngularLimitFrom(float angle);
-		float getAngularLimitFrom() const { return angular_drive.limit_from; }
-		void setAngularLimitTo(float angle);
-		float getAngularLimitTo() const { return angular_drive.limit_to; }
-		// the motor: radians per second with a torque cap, 0 torque is off
-		void setAngularVelocity(float velocity) { angular_drive.velocity = velocity; }
-		float getAngularVelocity() const { return angular_drive.velocity; }
-		void setAngularTorque(float torque);
-		float getAngularTorque() const { return angular_drive.force; }
-		// the spring: a target angle and a stiffness, 0 stiffness is off
-		void setAngularAngle(float angle);
-		float getAngularAngle() const { return angular_drive.target; }
-		void setAngularSpring(float spring);
-		float getAngularSpring() const { return angular_drive.spring; }
-		float getAngularOffset() const { return angular_drive.offset; }
 		
 		// degrees in -180..180 from the pose the axis was set at
 		float getCurrentAngularAngle() const;
@@ -76,7 +58,6 @@ class VELMORA_API JointHinge : public JointLocked, public Allocator<JointHinge,6
 		
 		vec3 axis_0;
 		vec3 axis_1;
-		JointAxis angular_drive = JointAxis(JointAxis::ANGULAR);
 		vec3 world_axis;
 };
 

@@ -92,26 +92,6 @@ mat3 JointPrismatic::getWorldRotation() const {
 	return orthonormalize(rotation_0 + rotation_1);
 }
 
-void JointPrismatic::setLinearDamping(float damping) {
-	linear_drive.setDamping(damping);
-}
-
-void JointPrismatic::setLinearLimitFrom(float distance) {
-	linear_drive.setLimitFrom(distance);
-}
-
-void JointPrismatic::setLinearLimitTo(float distance) {
-	linear_drive.setLimitTo(distance);
-}
-
-void JointPrismatic::setLinearForce(float force) {
-	linear_drive.setForce(force);
-}
-
-void JointPrismatic::setLinearSpring(float spring) {
-	linear_drive.setSpring(spring);
-}
-
 float JointPrismatic::getCurrentLinearDistance() const {
 	return get_distance_along(getWorldAxis());
 }

@@ -15,7 +15,7 @@
 
 /*
  */
-class VELMORA_API JointPrismatic : public JointLocked, public Allocator<JointPrismatic,64> {
+class VELMORA_API JointPrismatic : public JointLocked, public JointLinearDrive, public Allocator<JointPrismatic,64> {
 	public:
 		using Allocator<JointPrismatic,64>::operator new;
 		using Allocator<JointPrismatic,64>::operator delete;
@@ -37,21 +37,7 @@ class VELMORA_API JointPrismatic : public JointLocked, public Allocator<JointPri
 		void setWorldRotation(const mat3 &rotation);
 		mat3 getWorldRotation() const;
 		
-		void setLinearDamping(float damping);
-		float getLinearDamping() const { return linear_drive.damping; }
 		// the range: -1e8 and 1e8 are open ends
-		void setLinearLimitFrom(float distance);
-		float getLinearLimitFrom() const { return linear_drive.limit_from; }
-		void setLinearLimitTo(float distance);
-		float getLinearLimitTo() const { return linear_drive.limit_to; }
-		void setLinearVelocity(float velocity) { linear_drive.velocity = velocity; }
-		float getLinearVelocity() const { return linear_drive.velocity; }
-		void setLinearForce(float force);
-		float getLinearForce() const { return linear_drive.force; }
-		void setLinearDistance(float distance) { linear_drive.target = distance; }
-		float getLinearDistance() const { return linear_drive.target; }
-		void setLinearSpring(float spring);
-		float getLinearSpring() const { return linear_drive.spring; }
 		
 		float getCurrentLinearDistance() const;
 		float getCurrentLinearVelocity() const;
@@ -77,7 +63,6 @@ class VELMORA_API JointPrismatic : public JointLocked, public Allocator<JointPri
 		mat3 rotation_1;
 		quat inverse_rotation_0;
 		quat inverse_rotation_1;
-		JointAxis linear_drive = JointAxis(JointAxis::LINEAR);
 		vec3 world_axis;
 };
 

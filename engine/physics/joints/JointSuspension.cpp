@@ -91,30 +91,6 @@ vec3 JointSuspension::getWorldAxis1() const {
 	return unit(axis_11 + axis_10);
 }
 
-void JointSuspension::setLinearDamping(float damping) {
-	linear_drive.setDamping(damping);
-}
-
-void JointSuspension::setLinearLimitFrom(float distance) {
-	linear_drive.setLimitFrom(distance);
-}
-
-void JointSuspension::setLinearLimitTo(float distance) {
-	linear_drive.setLimitTo(distance);
-}
-
-void JointSuspension::setLinearSpring(float spring) {
-	linear_drive.setSpring(spring);
-}
-
-void JointSuspension::setAngularDamping(float damping) {
-	angular_drive.setDamping(damping);
-}
-
-void JointSuspension::setAngularTorque(float torque) {
-	angular_drive.setForce(torque);
-}
-
 float JointSuspension::getCurrentLinearDistance() const {
 	return get_distance_along(getWorldAxis0());
 }

@@ -15,7 +15,7 @@
 
 /*
  */
-class VELMORA_API JointSuspension : public JointLocked, public Allocator<JointSuspension,64> {
+class VELMORA_API JointSuspension : public JointLocked, public JointLinearTravel, public JointAngularSpin, public Allocator<JointSuspension,64> {
 	public:
 		using Allocator<JointSuspension,64>::operator new;
 		using Allocator<JointSuspension,64>::operator delete;
@@ -36,23 +36,6 @@ class VELMORA_API JointSuspension : public JointLocked, public Allocator<JointSu
 		vec3 getWorldAxis0() const;
 		void setWorldAxis1(const vec3 &axis);
 		vec3 getWorldAxis1() const;
-		
-		void setLinearDamping(float damping);
-		float getLinearDamping() const { return linear_drive.damping; }
-		void setLinearLimitFrom(float distance);
-		float getLinearLimitFrom() const { return linear_drive.limit_from; }
-		void setLinearLimitTo(float distance);
-		float getLinearLimitTo() const { return linear_drive.limit_to; }
-		void setLinearDistance(float distance) { linear_drive.target = distance; }
-		float getLinearDistance() const { return linear_drive.target; }
-		void setLinearSpring(float spring);
-		float getLinearSpring() const { return linear_drive.spring; }
-		void setAngularDamping(float damping);
-		float getAngularDamping() const { return angular_drive.damping; }
-		void setAngularVelocity(float velocity) { angular_drive.velocity = velocity; }
-		float getAngularVelocity() const { return angular_drive.velocity; }
-		void setAngularTorque(float torque);
-		float getAngularTorque() const { return angular_drive.force; }
 		
 		float getCurrentLinearDistance() const;
 		float getCurrentAngularVelocity() const;
@@ -76,8 +59,6 @@ class VELMORA_API JointSuspension : public JointLocked, public Allocator<JointSu
 		vec3 axis_00;
 		vec3 axis_10;
 		vec3 axis_11;
-		JointAxis linear_drive = JointAxis(JointAxis::LINEAR);
-		JointAxis angular_drive = JointAxis(JointAxis::ANGULAR);
 		vec3 world_axis_0;
 		vec3 world_axis_1;
 };

@@ -107,10 +107,6 @@ vec3 JointWheel::getWorldAxis1() const {
 	return unit(axis_11 + axis_10);
 }
 
-void JointWheel::setLinearDamping(float v) { linear_drive.setDamping(v); }
-void JointWheel::setLinearSpring(float v) { linear_drive.setSpring(v); }
-void JointWheel::setAngularDamping(float v) { angular_drive.setDamping(v); }
-void JointWheel::setAngularTorque(float v) { angular_drive.setForce(v); }
 void JointWheel::setTangentAngle(float v) { tangent_angle = at_least0(v); }
 void JointWheel::setTangentFriction(float v) { tangent_friction = at_least0(v); }
 void JointWheel::setBinormalAngle(float v) { binormal_angle = at_least0(v); }
@@ -120,8 +116,6 @@ void JointWheel::setWheelMass(float v) { wheel_mass = at_least0(v); }
 void JointWheel::setWheelRadius(float v) { wheel_radius = at_least0(v); }
 void JointWheel::setWheelWidth(float v) { wheel_width = at_least0(v); }
 
-void JointWheel::setLinearLimitFrom(float v) { linear_drive.setLimitFrom(v); }
-void JointWheel::setLinearLimitTo(float v) { linear_drive.setLimitTo(v); }
 
 /******************************************************************************\
 *

@@ -20,7 +20,7 @@ class Shape;
 
 /*
  */
-class VELMORA_API JointWheel : public Joint, public Allocator<JointWheel,64> {
+class VELMORA_API JointWheel : public Joint, public JointLinearTravel, public JointAngularSpin, public Allocator<JointWheel,64> {
 	public:
 		using Allocator<JointWheel,64>::operator new;
 		using Allocator<JointWheel,64>::operator delete;
@@ -43,22 +43,6 @@ class VELMORA_API JointWheel : public Joint, public Allocator<JointWheel,64> {
 		void setWorldAxis1(const vec3 &axis);
 		vec3 getWorldAxis1() const;
 		
-		void setLinearDamping(float v);
-		float getLinearDamping() const { return linear_drive.damping; }
-		void setLinearLimitFrom(float v);
-		float getLinearLimitFrom() const { return linear_drive.limit_from; }
-		void setLinearLimitTo(float v);
-		float getLinearLimitTo() const { return linear_drive.limit_to; }
-		void setLinearDistance(float v) { linear_drive.target = v; }
-		float getLinearDistance() const { return linear_drive.target; }
-		void setLinearSpring(float v);
-		float getLinearSpring() const { return linear_drive.spring; }
-		void setAngularDamping(float v);
-		float getAngularDamping() const { return angular_drive.damping; }
-		void setAngularVelocity(float v) { angular_drive.velocity = v; }
-		float getAngularVelocity() const { return angular_drive.velocity; }
-		void setAngularTorque(float v);
-		float getAngularTorque() const { return angular_drive.force; }
 		void setTangentAngle(float v);
 		float getTangentAngle() const { return tangent_angle; }
 		void setTangentFriction(float v);
@@ -120,8 +104,6 @@ class VELMORA_API JointWheel : public Joint, public Allocator<JointWheel,64> {
 		vec3 axis_00;
 		vec3 axis_10;
 		vec3 axis_11;
-		JointAxis linear_drive = JointAxis(JointAxis::LINEAR);
-		JointAxis angular_drive = JointAxis(JointAxis::ANGULAR);
 		float tangent_angle;
 		float tangent_friction;
 		float binormal_angle;
