@@ -271,4 +271,19 @@ class VELMORA_API Joint : public Factory<Joint>, public Instance<Joint> {
 		JointBrokenCallbackBase *broken_callback;
 };
 
+/* The members every kind declares with its own settings: its allocator, its
+ * drawing, its copy and its records. The step's phases a kind fills are its
+ * own to declare.
+ */
+#define VELMORA_JOINT_KIND(KIND) \
+	using Allocator<KIND,64>::operator new; \
+	using Allocator<KIND,64>::operator delete; \
+	void renderVisualizer(const vec4 &color) override; \
+	Joint *clone() const override { return copy(new KIND()); } \
+	KIND *copy(KIND *joint) const; \
+	int loadWorld(const Xml *xml) override; \
+	int saveWorld(Xml *xml) const override; \
+	int saveState(const Stream &stream) const override; \
+	int restoreState(const Stream &stream) override;
+
 #endif /* __VELMORA_JOINT_H__ */

@@ -256,10 +256,6 @@ void JointBall::renderVisualizer(const vec4 &color) {
 *
 \******************************************************************************/
 
-Joint *JointBall::clone() const {
-	return copy(new JointBall());
-}
-
 JointBall *JointBall::copy(JointBall *joint) const {
 	joint->setAxis0(axis_0);
 	joint->setAxis1(axis_1);

@@ -205,10 +205,6 @@ void JointCylindrical::renderVisualizer(const vec4 &color) {
 *
 \******************************************************************************/
 
-Joint *JointCylindrical::clone() const {
-	return copy(new JointCylindrical());
-}
-
 JointCylindrical *JointCylindrical::copy(JointCylindrical *joint) const {
 	joint->setAxis0(axis_0);
 	joint->setAxis1(axis_1);

@@ -17,13 +17,12 @@
  */
 class VELMORA_API JointCylindrical : public JointLocked, public JointLinearDrive, public JointAngularDrive, public Allocator<JointCylindrical,64> {
 	public:
-		using Allocator<JointCylindrical,64>::operator new;
-		using Allocator<JointCylindrical,64>::operator delete;
+		VELMORA_JOINT_KIND(JointCylindrical)
 		
 		JointCylindrical();
 		JointCylindrical(Body *b0,Body *b1);
 		JointCylindrical(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis);
-		virtual ~JointCylindrical();
+		~JointCylindrical() override;
 		
 		void setAxis0(const vec3 &axis);
 		const vec3 &getAxis0() const { return axis_0; }
@@ -39,18 +38,8 @@ class VELMORA_API JointCylindrical : public JointLocked, public JointLinearDrive
 		
 		void update_angular_offset();
 		
-		virtual void update(float ifps);
-		virtual void response(float ifps);
-		
-		virtual void renderVisualizer(const vec4 &color);
-		
-		virtual Joint *clone() const;
-		JointCylindrical *copy(JointCylindrical *joint) const;
-		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		void update(float ifps) override;
+		void response(float ifps) override;
 		
 	private:
 		void init(const vec3 &anchor,const vec3 &axis);

@@ -136,10 +136,6 @@ void JointFixed::renderVisualizer(const vec4 &color) {
 *
 \******************************************************************************/
 
-Joint *JointFixed::clone() const {
-	return copy(new JointFixed());
-}
-
 JointFixed *JointFixed::copy(JointFixed *joint) const {
 	joint->setRotation0(rotation_0);
 	joint->setRotation1(rotation_1);

@@ -15,13 +15,12 @@
  */
 class VELMORA_API JointFixed : public JointLocked, public Allocator<JointFixed,64> {
 	public:
-		using Allocator<JointFixed,64>::operator new;
-		using Allocator<JointFixed,64>::operator delete;
+		VELMORA_JOINT_KIND(JointFixed)
 		
 		JointFixed();
 		JointFixed(Body *b0,Body *b1);
 		JointFixed(Body *b0,Body *b1,const vec3 &anchor);
-		virtual ~JointFixed();
+		~JointFixed() override;
 		
 		// reference rotations in the ends' frames, kept orthonormal
 		void setRotation0(const mat3 &rotation);
@@ -31,18 +30,8 @@ class VELMORA_API JointFixed : public JointLocked, public Allocator<JointFixed,6
 		void setWorldRotation(const mat3 &rotation);
 		mat3 getWorldRotation() const;
 		
-		virtual void update(float ifps);
-		virtual void response(float ifps);
-		
-		virtual void renderVisualizer(const vec4 &color);
-		
-		virtual Joint *clone() const;
-		JointFixed *copy(JointFixed *joint) const;
-		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		void update(float ifps) override;
+		void response(float ifps) override;
 		
 	private:
 		void init(const vec3 &anchor);

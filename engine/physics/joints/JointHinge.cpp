@@ -201,10 +201,6 @@ void JointHinge::renderVisualizer(const vec4 &color) {
 *
 \******************************************************************************/
 
-Joint *JointHinge::clone() const {
-	return copy(new JointHinge());
-}
-
 JointHinge *JointHinge::copy(JointHinge *joint) const {
 	joint->setAxis0(axis_0);
 	joint->setAxis1(axis_1);

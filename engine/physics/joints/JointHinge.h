@@ -18,13 +18,12 @@
  */
 class VELMORA_API JointHinge : public JointLocked, public JointAngularDrive, public Allocator<JointHinge,64> {
 	public:
-		using Allocator<JointHinge,64>::operator new;
-		using Allocator<JointHinge,64>::operator delete;
+		VELMORA_JOINT_KIND(JointHinge)
 		
 		JointHinge();
 		JointHinge(Body *b0,Body *b1);
 		JointHinge(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis);
-		virtual ~JointHinge();
+		~JointHinge() override;
 		
 		void setAxis0(const vec3 &axis);
 		const vec3 &getAxis0() const { return axis_0; }
@@ -40,18 +39,8 @@ class VELMORA_API JointHinge : public JointLocked, public JointAngularDrive, pub
 		
 		void update_angular_offset();
 		
-		virtual void update(float ifps);
-		virtual void response(float ifps);
-		
-		virtual void renderVisualizer(const vec4 &color);
-		
-		virtual Joint *clone() const;
-		JointHinge *copy(JointHinge *joint) const;
-		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		void update(float ifps) override;
+		void response(float ifps) override;
 		
 	private:
 		void init(const vec3 &anchor,const vec3 &axis);

@@ -269,10 +269,6 @@ void JointPin::renderVisualizer(const vec4 &color) {
 *
 \******************************************************************************/
 
-Joint *JointPin::clone() const {
-	return copy(new JointPin());
-}
-
 JointPin *JointPin::copy(JointPin *joint) const {
 	joint->size = size;
 	joint->threshold = threshold;

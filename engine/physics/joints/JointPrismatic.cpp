@@ -181,10 +181,6 @@ void JointPrismatic::renderVisualizer(const vec4 &color) {
 *
 \******************************************************************************/
 
-Joint *JointPrismatic::clone() const {
-	return copy(new JointPrismatic());
-}
-
 JointPrismatic *JointPrismatic::copy(JointPrismatic *joint) const {
 	joint->setAxis0(axis_0);
 	joint->setRotation0(rotation_0);

@@ -17,13 +17,12 @@
  */
 class VELMORA_API JointPrismatic : public JointLocked, public JointLinearDrive, public Allocator<JointPrismatic,64> {
 	public:
-		using Allocator<JointPrismatic,64>::operator new;
-		using Allocator<JointPrismatic,64>::operator delete;
+		VELMORA_JOINT_KIND(JointPrismatic)
 		
 		JointPrismatic();
 		JointPrismatic(Body *b0,Body *b1);
 		JointPrismatic(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis);
-		virtual ~JointPrismatic();
+		~JointPrismatic() override;
 		
 		void setAxis0(const vec3 &axis);
 		const vec3 &getAxis0() const { return axis_0; }
@@ -42,18 +41,8 @@ class VELMORA_API JointPrismatic : public JointLocked, public JointLinearDrive, 
 		float getCurrentLinearDistance() const;
 		float getCurrentLinearVelocity() const;
 		
-		virtual void update(float ifps);
-		virtual void response(float ifps);
-		
-		virtual void renderVisualizer(const vec4 &color);
-		
-		virtual Joint *clone() const;
-		JointPrismatic *copy(JointPrismatic *joint) const;
-		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		void update(float ifps) override;
+		void response(float ifps) override;
 		
 	private:
 		void init(const vec3 &anchor,const vec3 &axis);

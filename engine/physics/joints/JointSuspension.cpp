@@ -190,10 +190,6 @@ void JointSuspension::renderVisualizer(const vec4 &color) {
 *
 \******************************************************************************/
 
-Joint *JointSuspension::clone() const {
-	return copy(new JointSuspension());
-}
-
 JointSuspension *JointSuspension::copy(JointSuspension *joint) const {
 	joint->setAxis00(axis_00);
 	joint->setAxis10(axis_10);

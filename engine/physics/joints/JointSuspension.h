@@ -17,13 +17,12 @@
  */
 class VELMORA_API JointSuspension : public JointLocked, public JointLinearTravel, public JointAngularSpin, public Allocator<JointSuspension,64> {
 	public:
-		using Allocator<JointSuspension,64>::operator new;
-		using Allocator<JointSuspension,64>::operator delete;
+		VELMORA_JOINT_KIND(JointSuspension)
 		
 		JointSuspension();
 		JointSuspension(Body *b0,Body *b1);
 		JointSuspension(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis0,const vec3 &axis1);
-		virtual ~JointSuspension();
+		~JointSuspension() override;
 		
 		// the suspension axis and the axle in body 0's frame, the axle in body 1's
 		void setAxis00(const vec3 &axis);
@@ -40,18 +39,8 @@ class VELMORA_API JointSuspension : public JointLocked, public JointLinearTravel
 		float getCurrentLinearDistance() const;
 		float getCurrentAngularVelocity() const;
 		
-		virtual void update(float ifps);
-		virtual void response(float ifps);
-		
-		virtual void renderVisualizer(const vec4 &color);
-		
-		virtual Joint *clone() const;
-		JointSuspension *copy(JointSuspension *joint) const;
-		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		void update(float ifps) override;
+		void response(float ifps) override;
 		
 	private:
 		void init(const vec3 &anchor,const vec3 &axis0,const vec3 &axis1);

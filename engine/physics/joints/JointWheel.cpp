@@ -299,10 +299,6 @@ void JointWheel::renderVisualizer(const vec4 &color) {
 *
 \******************************************************************************/
 
-Joint *JointWheel::clone() const {
-	return copy(new JointWheel());
-}
-
 JointWheel *JointWheel::copy(JointWheel *joint) const {
 	joint->setIntersectionMask(intersection_mask);
 	joint->setAxis00(axis_00);

@@ -22,13 +22,12 @@ class Shape;
  */
 class VELMORA_API JointWheel : public Joint, public JointLinearTravel, public JointAngularSpin, public Allocator<JointWheel,64> {
 	public:
-		using Allocator<JointWheel,64>::operator new;
-		using Allocator<JointWheel,64>::operator delete;
+		VELMORA_JOINT_KIND(JointWheel)
 		
 		JointWheel();
 		JointWheel(Body *b0,Body *b1);
 		JointWheel(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis0,const vec3 &axis1);
-		virtual ~JointWheel();
+		~JointWheel() override;
 		
 		void setIntersectionMask(int mask) { intersection_mask = mask; }
 		int getIntersectionMask() const { return intersection_mask; }
@@ -72,19 +71,9 @@ class VELMORA_API JointWheel : public Joint, public JointLinearTravel, public Jo
 		Object *getContactObject() const { return contact_object; }
 		int getContactSurface() const { return contact_surface; }
 		
-		virtual void update(float ifps);
-		virtual void response(float ifps);
-		virtual void integrate(float ifps);
-		
-		virtual void renderVisualizer(const vec4 &color);
-		
-		virtual Joint *clone() const;
-		JointWheel *copy(JointWheel *joint) const;
-		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		void update(float ifps) override;
+		void response(float ifps) override;
+		void integrate(float ifps) override;
 		
 		// the slip ratio (percent) of a rim speed against a longitudinal speed
 		static float get_slip_ratio(float rim,float speed);
