@@ -156,6 +156,17 @@ class VELMORA_API Joint : public Factory<Joint>, public Instance<Joint> {
 		void set_bodies(Body *b0,Body *b1);
 		void set_bodies(Body *b0,Body *b1,vec3 &anchor,vec3 &axis);
 		
+		// a world direction or rotation in an end's frame (as given without
+		// the body) and back; the world direction of an axis of each end is
+		// their mean with both bodies, the two as given otherwise
+		vec3 get_end_axis_0(const vec3 &axis) const;
+		vec3 get_end_axis_1(const vec3 &axis) const;
+		vec3 get_world_axis_0(const vec3 &axis) const;
+		vec3 get_world_axis(const vec3 &axis_0,const vec3 &axis_1) const;
+		mat3 get_end_rotation_0(const mat3 &rotation) const;
+		mat3 get_end_rotation_1(const mat3 &rotation) const;
+		mat3 get_world_rotation(const mat3 &rotation_0,const mat3 &rotation_1) const;
+		
 		// measured between the ends, 0 without two bodies: the anchors'
 		// separation along an axis, the turn of end 0 against end 1 about it
 		// (degrees), and their angular velocities' difference along it (0

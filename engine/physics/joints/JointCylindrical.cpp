@@ -68,25 +68,19 @@ void JointCylindrical::init(const vec3 &anchor,const vec3 &axis) {
 *
 \******************************************************************************/
 
-void JointCylindrical::setAxis0(const vec3 &axis) {
-	axis_0 = unit(axis);
-	update_angular_offset();
-}
+void JointCylindrical::setAxis0(const vec3 &axis) { axis_0 = unit(axis); update_angular_offset(); }
+void JointCylindrical::setAxis1(const vec3 &axis) { axis_1 = unit(axis); update_angular_offset(); }
 
-void JointCylindrical::setAxis1(const vec3 &axis) {
-	axis_1 = unit(axis);
-	update_angular_offset();
-}
-
+/* Both ends' axes before the offset is measured, which only their final
+ * values decide.
+ */
 void JointCylindrical::setWorldAxis(const vec3 &axis) {
-	setAxis0((getBody0()) ? inverse(mat3(getBody0()->getTransform())) * axis : axis);
-	setAxis1((getBody1()) ? inverse(mat3(getBody1()->getTransform())) * axis : axis);
+	axis_0 = unit(get_end_axis_0(axis));
+	axis_1 = unit(get_end_axis_1(axis));
+	update_angular_offset();
 }
 
-vec3 JointCylindrical::getWorldAxis() const {
-	if(getBody0() && getBody1()) return unit(mat3(getBody1()->getTransform()) * axis_1 + mat3(getBody0()->getTransform()) * axis_0);
-	return unit(axis_1 + axis_0);
-}
+vec3 JointCylindrical::getWorldAxis() const { return get_world_axis(axis_0,axis_1); }
 
 /******************************************************************************\
 *

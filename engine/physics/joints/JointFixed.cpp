@@ -53,27 +53,15 @@ void JointFixed::init(const vec3 &anchor) {
 *
 \******************************************************************************/
 
-void JointFixed::setRotation0(const mat3 &rotation) {
-	rotation_0 = orthonormalize(rotation);
-	inverse_rotation_0 = inverse(quat(rotation_0));
-}
-
-void JointFixed::setRotation1(const mat3 &rotation) {
-	rotation_1 = orthonormalize(rotation);
-	inverse_rotation_1 = inverse(quat(rotation_1));
-}
+void JointFixed::setRotation0(const mat3 &rotation) { set_reference(rotation_0,inverse_rotation_0,rotation); }
+void JointFixed::setRotation1(const mat3 &rotation) { set_reference(rotation_1,inverse_rotation_1,rotation); }
 
 void JointFixed::setWorldRotation(const mat3 &rotation) {
-	setRotation0((getBody0()) ? mat3(getBody0()->getTransform()) * rotation : rotation);
-	setRotation1((getBody1()) ? mat3(getBody1()->getTransform()) * rotation : rotation);
+	setRotation0(get_end_rotation_0(rotation));
+	setRotation1(get_end_rotation_1(rotation));
 }
 
-mat3 JointFixed::getWorldRotation() const {
-	if(getBody0() && getBody1()) {
-		return orthonormalize(inverse(mat3(getBody1()->getTransform())) * rotation_1 + inverse(mat3(getBody0()->getTransform())) * rotation_0);
-	}
-	return orthonormalize(rotation_0 + rotation_1);
-}
+mat3 JointFixed::getWorldRotation() const { return get_world_rotation(rotation_0,rotation_1); }
 
 /******************************************************************************\
 *
@@ -84,12 +72,7 @@ mat3 JointFixed::getWorldRotation() const {
 void JointFixed::update(float ifps) {
 	update_anchors();
 	update_linear_bias(ifps);
-	quat a = get_orientation_0() * inverse_rotation_0;
-	quat b = get_orientation_1() * inverse_rotation_1;
-	quat q = unit(a * inverse(b));
-	// the rotation error as axis times angle, without quat::get's scaled-up
-	// axis near the identity
-	angular_bias = rotation_vector(q) * (getAngularRestitution() / ifps);
+	angular_bias = get_rotations_bias(inverse_rotation_0,inverse_rotation_1,ifps);
 	
 	mat3 blocks[4];
 	get_mass_blocks(blocks[0],blocks[1],blocks[2],blocks[3]);
@@ -143,39 +126,19 @@ JointFixed *JointFixed::copy(JointFixed *joint) const {
 	return joint;
 }
 
-namespace {
-	
-	// twelve floats: three columns with one padding float each
-	void read_matrix(const Xml *xml,const char *name,mat3 &m) {
-		const Xml *x = find_child(xml,name);
-		if(x == 0) return;
-		float f[12];
-		for(int i = 0; i < 12; i++) f[i] = m[i];
-		x->getFloatArrayData(f,12);
-		for(int i = 0; i < 12; i++) m[i] = ((i & 3) == 3) ? 0.0f : f[i];
-	}
-	
-	void write_matrix(Xml *xml,const char *name,const mat3 &m) {
-		float f[12];
-		for(int i = 0; i < 12; i++) f[i] = ((i & 3) == 3) ? 0.0f : m[i];
-		xml->addChild(name)->setFloatArrayData(f,12);
-	}
-	
-}
-
 int JointFixed::loadWorld(const Xml *xml) {
 	mat3 m = rotation_0;
-	read_matrix(xml,"rotation_0",m);
+	read_mat3(xml,"rotation_0",m);
 	setRotation0(m);
 	m = rotation_1;
-	read_matrix(xml,"rotation_1",m);
+	read_mat3(xml,"rotation_1",m);
 	setRotation1(m);
 	return Joint::loadWorld(xml);
 }
 
 int JointFixed::saveWorld(Xml *xml) const {
-	write_matrix(xml,"rotation_0",rotation_0);
-	write_matrix(xml,"rotation_1",rotation_1);
+	write_mat3(xml,"rotation_0",rotation_0);
+	write_mat3(xml,"rotation_1",rotation_1);
 	return Joint::saveWorld(xml);
 }
 

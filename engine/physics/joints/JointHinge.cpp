@@ -67,27 +67,19 @@ void JointHinge::init(const vec3 &anchor,const vec3 &axis) {
 *
 \******************************************************************************/
 
-void JointHinge::setAxis0(const vec3 &axis) {
-	axis_0 = unit(axis);
-	update_angular_offset();
-}
+void JointHinge::setAxis0(const vec3 &axis) { axis_0 = unit(axis); update_angular_offset(); }
+void JointHinge::setAxis1(const vec3 &axis) { axis_1 = unit(axis); update_angular_offset(); }
 
-void JointHinge::setAxis1(const vec3 &axis) {
-	axis_1 = unit(axis);
-	update_angular_offset();
-}
-
+/* Both ends' axes before the offset is measured, which only their final
+ * values decide.
+ */
 void JointHinge::setWorldAxis(const vec3 &axis) {
-	if(getBody0()) setAxis0(inverse(mat3(getBody0()->getTransform())) * axis);
-	else setAxis0(axis);
-	if(getBody1()) setAxis1(inverse(mat3(getBody1()->getTransform())) * axis);
-	else setAxis1(axis);
+	axis_0 = unit(get_end_axis_0(axis));
+	axis_1 = unit(get_end_axis_1(axis));
+	update_angular_offset();
 }
 
-vec3 JointHinge::getWorldAxis() const {
-	if(getBody0() && getBody1()) return unit(mat3(getBody1()->getTransform()) * axis_1 + mat3(getBody0()->getTransform()) * axis_0);
-	return unit(axis_1 + axis_0);
-}
+vec3 JointHinge::getWorldAxis() const { return get_world_axis(axis_0,axis_1); }
 
 /******************************************************************************\
 *

@@ -80,6 +80,14 @@ vec3 JointLocked::get_axes_bias(const vec3 &axis_0,const vec3 &axis_1,float ifps
 	return cross(a1,a0) * (getAngularRestitution() / ifps);
 }
 
+vec3 JointLocked::get_rotations_bias(const quat &inverse_rotation_0,const quat &inverse_rotation_1,float ifps) const {
+	quat a = get_orientation_0() * inverse_rotation_0;
+	quat b = get_orientation_1() * inverse_rotation_1;
+	quat q = unit(a * inverse(b));
+	// without quat::get's scaled-up axis near the identity
+	return rotation_vector(q) * (getAngularRestitution() / ifps);
+}
+
 void JointLocked::get_mass_blocks(mat3 &p,mat3 &pr,mat3 &rp,mat3 &r) const {
 	mat3 m0,m1;
 	get_position_mass_matrix_0(m0);

@@ -49,6 +49,9 @@ class VELMORA_API JointLocked : public Joint {
 		// as the velocities the locked rows correct
 		void update_linear_bias(float ifps);
 		vec3 get_axes_bias(const vec3 &axis_0,const vec3 &axis_1,float ifps) const;
+		// the turn of end 0 against end 1 away from the reference rotations
+		// (their inverses given), as axis times angle
+		vec3 get_rotations_bias(const quat &inverse_rotation_0,const quat &inverse_rotation_1,float ifps) const;
 		// the ends' mass blocks summed: position, position from rotation,
 		// rotation from position, rotation
 		void get_mass_blocks(mat3 &p,mat3 &pr,mat3 &rp,mat3 &r) const;

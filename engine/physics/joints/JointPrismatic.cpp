@@ -61,36 +61,18 @@ void JointPrismatic::setAxis0(const vec3 &axis) {
 	axis_0 = unit(axis);
 }
 
-void JointPrismatic::setWorldAxis(const vec3 &axis) {
-	setAxis0((getBody0()) ? inverse(mat3(getBody0()->getTransform())) * axis : axis);
-}
+void JointPrismatic::setWorldAxis(const vec3 &axis) { setAxis0(get_end_axis_0(axis)); }
+vec3 JointPrismatic::getWorldAxis() const { return get_world_axis_0(axis_0); }
 
-vec3 JointPrismatic::getWorldAxis() const {
-	if(getBody0()) return mat3(getBody0()->getTransform()) * axis_0;
-	return axis_0;
-}
-
-void JointPrismatic::setRotation0(const mat3 &rotation) {
-	rotation_0 = orthonormalize(rotation);
-	inverse_rotation_0 = inverse(quat(rotation_0));
-}
-
-void JointPrismatic::setRotation1(const mat3 &rotation) {
-	rotation_1 = orthonormalize(rotation);
-	inverse_rotation_1 = inverse(quat(rotation_1));
-}
+void JointPrismatic::setRotation0(const mat3 &rotation) { set_reference(rotation_0,inverse_rotation_0,rotation); }
+void JointPrismatic::setRotation1(const mat3 &rotation) { set_reference(rotation_1,inverse_rotation_1,rotation); }
 
 void JointPrismatic::setWorldRotation(const mat3 &rotation) {
-	setRotation0((getBody0()) ? mat3(getBody0()->getTransform()) * rotation : rotation);
-	setRotation1((getBody1()) ? mat3(getBody1()->getTransform()) * rotation : rotation);
+	setRotation0(get_end_rotation_0(rotation));
+	setRotation1(get_end_rotation_1(rotation));
 }
 
-mat3 JointPrismatic::getWorldRotation() const {
-	if(getBody0() && getBody1()) {
-		return orthonormalize(inverse(mat3(getBody0()->getTransform())) * rotation_0 + inverse(mat3(getBody1()->getTransform())) * rotation_1);
-	}
-	return orthonormalize(rotation_0 + rotation_1);
-}
+mat3 JointPrismatic::getWorldRotation() const { return get_world_rotation(rotation_0,rotation_1); }
 
 float JointPrismatic::getCurrentLinearDistance() const {
 	return get_distance_along(getWorldAxis());
@@ -115,10 +97,7 @@ void JointPrismatic::update(float ifps) {
 	vec3 t[2];
 	make_basis(world_axis,vec3(0.0f,0.0f,1.0f),t,linear_basis,linear_basis_transposed);
 	update_linear_bias(ifps);
-	quat q = unit((get_orientation_0() * inverse_rotation_0) * inverse(get_orientation_1() * inverse_rotation_1));
-	// the rotation error as axis times angle, without quat::get's scaled-up
-	// axis near the identity
-	angular_bias = rotation_vector(q) * (getAngularRestitution() / ifps);
+	angular_bias = get_rotations_bias(inverse_rotation_0,inverse_rotation_1,ifps);
 	
 	mat3 p,pr,rp,r;
 	get_mass_blocks(p,pr,rp,r);
@@ -190,33 +169,14 @@ JointPrismatic *JointPrismatic::copy(JointPrismatic *joint) const {
 	return joint;
 }
 
-namespace {
-	
-	void read_matrix(const Xml *xml,const char *name,mat3 &m) {
-		const Xml *x = find_child(xml,name);
-		if(x == 0) return;
-		float f[12];
-		for(int i = 0; i < 12; i++) f[i] = m[i];
-		x->getFloatArrayData(f,12);
-		for(int i = 0; i < 12; i++) m[i] = ((i & 3) == 3) ? 0.0f : f[i];
-	}
-	
-	void write_matrix(Xml *xml,const char *name,const mat3 &m) {
-		float f[12];
-		for(int i = 0; i < 12; i++) f[i] = ((i & 3) == 3) ? 0.0f : m[i];
-		xml->addChild(name)->setFloatArrayData(f,12);
-	}
-	
-}
-
 int JointPrismatic::loadWorld(const Xml *xml) {
 	vec3 a = axis_0;
 	if(read_vec3(xml,"axis_0",a)) setAxis0(a);
 	mat3 m = rotation_0;
-	read_matrix(xml,"rotation_0",m);
+	read_mat3(xml,"rotation_0",m);
 	setRotation0(m);
 	m = rotation_1;
-	read_matrix(xml,"rotation_1",m);
+	read_mat3(xml,"rotation_1",m);
 	setRotation1(m);
 	linear_drive.loadWorld(xml,JointAxis::FIELDS_DRIVE);
 	return Joint::loadWorld(xml);
@@ -224,8 +184,8 @@ int JointPrismatic::loadWorld(const Xml *xml) {
 
 int JointPrismatic::saveWorld(Xml *xml) const {
 	xml->addChild("axis_0")->setFloatArrayData(axis_0.v,3);
-	write_matrix(xml,"rotation_0",rotation_0);
-	write_matrix(xml,"rotation_1",rotation_1);
+	write_mat3(xml,"rotation_0",rotation_0);
+	write_mat3(xml,"rotation_1",rotation_1);
 	linear_drive.saveWorld(xml,JointAxis::FIELDS_DRIVE);
 	return Joint::saveWorld(xml);
 }

@@ -73,23 +73,15 @@ void JointSuspension::setAxis00(const vec3 &axis) { axis_00 = unit(axis); }
 void JointSuspension::setAxis10(const vec3 &axis) { axis_10 = unit(axis); }
 void JointSuspension::setAxis11(const vec3 &axis) { axis_11 = unit(axis); }
 
-void JointSuspension::setWorldAxis0(const vec3 &axis) {
-	setAxis00((getBody0()) ? inverse(mat3(getBody0()->getTransform())) * axis : axis);
-}
-
-vec3 JointSuspension::getWorldAxis0() const {
-	return (getBody0()) ? mat3(getBody0()->getTransform()) * axis_00 : axis_00;
-}
+void JointSuspension::setWorldAxis0(const vec3 &axis) { setAxis00(get_end_axis_0(axis)); }
+vec3 JointSuspension::getWorldAxis0() const { return get_world_axis_0(axis_00); }
 
 void JointSuspension::setWorldAxis1(const vec3 &axis) {
-	setAxis10((getBody0()) ? inverse(mat3(getBody0()->getTransform())) * axis : axis);
-	setAxis11((getBody1()) ? inverse(mat3(getBody1()->getTransform())) * axis : axis);
+	setAxis10(get_end_axis_0(axis));
+	setAxis11(get_end_axis_1(axis));
 }
 
-vec3 JointSuspension::getWorldAxis1() const {
-	if(getBody0() && getBody1()) return unit(mat3(getBody1()->getTransform()) * axis_11 + mat3(getBody0()->getTransform()) * axis_10);
-	return unit(axis_11 + axis_10);
-}
+vec3 JointSuspension::getWorldAxis1() const { return get_world_axis(axis_10,axis_11); }
 
 float JointSuspension::getCurrentLinearDistance() const {
 	return get_distance_along(getWorldAxis0());
