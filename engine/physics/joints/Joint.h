@@ -174,6 +174,11 @@ class VELMORA_API Joint : public Factory<Joint>, public Instance<Joint> {
 		float get_distance_along(const vec3 &axis) const;
 		float get_turn_about(const vec3 &axis) const;
 		float get_turn_velocity_about(const vec3 &axis) const;
+		// the turn about the axis from an offset, in -180..180, and the
+		// anchors' ends' linear velocities' difference along it (0 without
+		// two rigid ends)
+		float get_turn_from(const vec3 &axis,float offset) const;
+		float get_velocity_along(const vec3 &axis) const;
 		
 		// per-end queries; an end without a rigid body gives zeros (the
 		// transform and orientation of a body that is not rigid, the identity

@@ -54,10 +54,6 @@ JointBall::JointBall(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis) : Jo
 	init(anchor,axis);
 }
 
-JointBall::~JointBall() {
-	
-}
-
 void JointBall::init(const vec3 &anchor,const vec3 &axis) {
 	angular_offset = 0.0f;
 	damping_factor = 0.0f;

@@ -22,7 +22,6 @@ class VELMORA_API JointBall : public Joint, public Allocator<JointBall,64> {
 		JointBall(Body *b0,Body *b1);
 		JointBall(Body *b0,Body *b1,const vec3 &anchor);
 		JointBall(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis);
-		~JointBall() override;
 		
 		// axes in the ends' frames; each set records the twist of that moment
 		void setAxis0(const vec3 &axis);

@@ -48,10 +48,6 @@ JointCylindrical::JointCylindrical(Body *b0,Body *b1,const vec3 &anchor,const ve
 	init(anchor,axis);
 }
 
-JointCylindrical::~JointCylindrical() {
-	
-}
-
 void JointCylindrical::init(const vec3 &anchor,const vec3 &axis) {
 	axis_0 = axis_1 = vec3(0.0f,0.0f,1.0f);
 	linear_drive.reset();
@@ -92,23 +88,11 @@ void JointCylindrical::update_angular_offset() {
 	angular_drive.offset = get_turn_about(getWorldAxis());
 }
 
-float JointCylindrical::getCurrentAngularAngle() const {
-	if(getBody0() == 0 || getBody1() == 0) return 0.0f;
-	return normalizeAngle(get_turn_about(getWorldAxis()) - angular_drive.offset);
-}
+float JointCylindrical::getCurrentAngularAngle() const { return get_turn_from(getWorldAxis(),angular_drive.offset); }
+float JointCylindrical::getCurrentAngularVelocity() const { return get_turn_velocity_about(getWorldAxis()); }
 
-float JointCylindrical::getCurrentAngularVelocity() const {
-	return get_turn_velocity_about(getWorldAxis());
-}
-
-float JointCylindrical::getCurrentLinearDistance() const {
-	return get_distance_along(getWorldAxis());
-}
-
-float JointCylindrical::getCurrentLinearVelocity() const {
-	if(getBodyRigid0() == 0 || getBodyRigid1() == 0) return 0.0f;
-	return dot(getBodyRigid0()->getLinearVelocity() - getBodyRigid1()->getLinearVelocity(),getWorldAxis());
-}
+float JointCylindrical::getCurrentLinearDistance() const { return get_distance_along(getWorldAxis()); }
+float JointCylindrical::getCurrentLinearVelocity() const { return get_velocity_along(getWorldAxis()); }
 
 /******************************************************************************\
 *
@@ -142,11 +126,9 @@ void JointCylindrical::update(float ifps) {
 	for(int col = 0; col < 4; col++) {
 		for(int row = 0; row < 4; row++) mass_matrix[col * 4 + row] = k[row][col];
 	}
-	factor_mass_matrix();
-	
 	update_axis(linear_drive,p,ifps);
 	update_axis(angular_drive,r,ifps);
-	error = length2(get_position_velocity()) + length2(get_rotation_velocity());
+	factor_mass_matrix();
 }
 
 void JointCylindrical::response(float ifps) {

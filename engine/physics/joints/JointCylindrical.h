@@ -22,7 +22,6 @@ class VELMORA_API JointCylindrical : public JointLocked, public JointLinearDrive
 		JointCylindrical();
 		JointCylindrical(Body *b0,Body *b1);
 		JointCylindrical(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis);
-		~JointCylindrical() override;
 		
 		void setAxis0(const vec3 &axis);
 		const vec3 &getAxis0() const { return axis_0; }

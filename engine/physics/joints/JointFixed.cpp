@@ -38,10 +38,6 @@ JointFixed::JointFixed(Body *b0,Body *b1,const vec3 &anchor) : JointLocked(JOINT
 	init(anchor);
 }
 
-JointFixed::~JointFixed() {
-	
-}
-
 void JointFixed::init(const vec3 &anchor) {
 	setWorldAnchor(anchor);
 	setWorldRotation(mat3_identity);
@@ -84,7 +80,6 @@ void JointFixed::update(float ifps) {
 		}
 	}
 	factor_mass_matrix();
-	error = length2(get_position_velocity()) + length2(get_rotation_velocity());
 }
 
 void JointFixed::response(float ifps) {

@@ -20,7 +20,6 @@ class VELMORA_API JointFixed : public JointLocked, public Allocator<JointFixed,6
 		JointFixed();
 		JointFixed(Body *b0,Body *b1);
 		JointFixed(Body *b0,Body *b1,const vec3 &anchor);
-		~JointFixed() override;
 		
 		// reference rotations in the ends' frames, kept orthonormal
 		void setRotation0(const mat3 &rotation);

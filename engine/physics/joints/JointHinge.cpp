@@ -48,10 +48,6 @@ JointHinge::JointHinge(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis) : 
 	init(anchor,axis);
 }
 
-JointHinge::~JointHinge() {
-	
-}
-
 void JointHinge::init(const vec3 &anchor,const vec3 &axis) {
 	axis_0 = axis_1 = vec3(0.0f,0.0f,1.0f);
 	angular_drive.reset();
@@ -91,14 +87,8 @@ void JointHinge::update_angular_offset() {
 	angular_drive.offset = get_turn_about(getWorldAxis());
 }
 
-float JointHinge::getCurrentAngularAngle() const {
-	if(getBody0() == 0 || getBody1() == 0) return 0.0f;
-	return normalizeAngle(get_turn_about(getWorldAxis()) - angular_drive.offset);
-}
-
-float JointHinge::getCurrentAngularVelocity() const {
-	return get_turn_velocity_about(getWorldAxis());
-}
+float JointHinge::getCurrentAngularAngle() const { return get_turn_from(getWorldAxis(),angular_drive.offset); }
+float JointHinge::getCurrentAngularVelocity() const { return get_turn_velocity_about(getWorldAxis()); }
 
 /******************************************************************************\
 *
@@ -129,10 +119,8 @@ void JointHinge::update(float ifps) {
 	for(int c = 0; c < 5; c++) {
 		for(int row = 0; row < 5; row++) mass_matrix[c * 5 + row] = k[row][c];
 	}
-	factor_mass_matrix();
-	
 	update_axis(angular_drive,r,ifps);
-	error = length2(get_position_velocity()) + length2(get_rotation_velocity());
+	factor_mass_matrix();
 }
 
 void JointHinge::response(float ifps) {

@@ -23,7 +23,6 @@ class VELMORA_API JointHinge : public JointLocked, public JointAngularDrive, pub
 		JointHinge();
 		JointHinge(Body *b0,Body *b1);
 		JointHinge(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis);
-		~JointHinge() override;
 		
 		void setAxis0(const vec3 &axis);
 		const vec3 &getAxis0() const { return axis_0; }

@@ -109,6 +109,7 @@ void JointLocked::get_mass_blocks(mat3 &p,mat3 &pr,mat3 &rp,mat3 &r) const {
 
 void JointLocked::factor_mass_matrix() {
 	has_mass_matrix = (luDecompose(mass_matrix,num_linear + num_angular,mass_pivots) != 0);
+	error = length2(get_position_velocity()) + length2(get_rotation_velocity());
 }
 
 vec3 JointLocked::get_position_velocity() const {

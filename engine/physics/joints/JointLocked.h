@@ -55,7 +55,8 @@ class VELMORA_API JointLocked : public Joint {
 		// the ends' mass blocks summed: position, position from rotation,
 		// rotation from position, rotation
 		void get_mass_blocks(mat3 &p,mat3 &pr,mat3 &rp,mat3 &r) const;
-		// the filled mass_matrix factored; a singular one solves nothing this step
+		// the filled mass_matrix factored (a singular one solves nothing this
+		// step), and the error the locked rows start the step with
 		void factor_mass_matrix();
 		
 		// the velocity errors of the locked rows, in their bases

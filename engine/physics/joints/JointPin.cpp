@@ -57,10 +57,6 @@ JointPin::JointPin(Body *b0,Body *b1,const vec3 &anchor,const vec3 &s) : Joint(J
 	setThreshold(0.001f);
 }
 
-JointPin::~JointPin() {
-	
-}
-
 /******************************************************************************\
 *
 * Settings and collection

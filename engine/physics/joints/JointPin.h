@@ -41,7 +41,6 @@ class VELMORA_API JointPin : public Joint, public Allocator<JointPin,64> {
 		JointPin();
 		JointPin(Body *b0,Body *b1);
 		JointPin(Body *b0,Body *b1,const vec3 &anchor,const vec3 &size);
-		~JointPin() override;
 		
 		// both collect the particles again when a cloth is attached
 		void setSize(const vec3 &size);

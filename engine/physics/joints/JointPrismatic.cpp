@@ -39,10 +39,6 @@ JointPrismatic::JointPrismatic(Body *b0,Body *b1,const vec3 &anchor,const vec3 &
 	init(anchor,axis);
 }
 
-JointPrismatic::~JointPrismatic() {
-	
-}
-
 void JointPrismatic::init(const vec3 &anchor,const vec3 &axis) {
 	linear_drive.reset();
 	world_axis = vec3(0.0f,0.0f,1.0f);
@@ -74,14 +70,8 @@ void JointPrismatic::setWorldRotation(const mat3 &rotation) {
 
 mat3 JointPrismatic::getWorldRotation() const { return get_world_rotation(rotation_0,rotation_1); }
 
-float JointPrismatic::getCurrentLinearDistance() const {
-	return get_distance_along(getWorldAxis());
-}
-
-float JointPrismatic::getCurrentLinearVelocity() const {
-	if(getBodyRigid0() == 0 || getBodyRigid1() == 0) return 0.0f;
-	return dot(getBodyRigid0()->getLinearVelocity() - getBodyRigid1()->getLinearVelocity(),getWorldAxis());
-}
+float JointPrismatic::getCurrentLinearDistance() const { return get_distance_along(getWorldAxis()); }
+float JointPrismatic::getCurrentLinearVelocity() const { return get_velocity_along(getWorldAxis()); }
 
 /******************************************************************************\
 *
@@ -114,10 +104,8 @@ void JointPrismatic::update(float ifps) {
 	for(int col = 0; col < 5; col++) {
 		for(int row = 0; row < 5; row++) mass_matrix[col * 5 + row] = k[row][col];
 	}
-	factor_mass_matrix();
-	
 	update_axis(linear_drive,p,ifps);
-	error = length2(get_position_velocity()) + length2(get_rotation_velocity());
+	factor_mass_matrix();
 }
 
 void JointPrismatic::response(float ifps) {

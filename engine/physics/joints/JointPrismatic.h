@@ -22,7 +22,6 @@ class VELMORA_API JointPrismatic : public JointLocked, public JointLinearDrive, 
 		JointPrismatic();
 		JointPrismatic(Body *b0,Body *b1);
 		JointPrismatic(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis);
-		~JointPrismatic() override;
 		
 		void setAxis0(const vec3 &axis);
 		const vec3 &getAxis0() const { return axis_0; }

@@ -45,10 +45,6 @@ JointSuspension::JointSuspension(Body *b0,Body *b1,const vec3 &anchor,const vec3
 	init(anchor,axis0,axis1);
 }
 
-JointSuspension::~JointSuspension() {
-	
-}
-
 void JointSuspension::init(const vec3 &anchor,const vec3 &axis0,const vec3 &axis1) {
 	axis_00 = axis_10 = axis_11 = vec3_zero;
 	world_axis_0 = world_axis_1 = vec3_zero;
@@ -124,11 +120,9 @@ void JointSuspension::update(float ifps) {
 			mass_matrix[j * 4 + i] = m[(j % 2) * 4 + (i % 2)];
 		}
 	}
-	factor_mass_matrix();
-	
 	update_axis(linear_drive,p,ifps);
 	update_axis(angular_drive,r,ifps);
-	error = length2(get_position_velocity()) + length2(get_rotation_velocity());
+	factor_mass_matrix();
 }
 
 void JointSuspension::response(float ifps) {

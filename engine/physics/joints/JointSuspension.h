@@ -22,7 +22,6 @@ class VELMORA_API JointSuspension : public JointLocked, public JointLinearTravel
 		JointSuspension();
 		JointSuspension(Body *b0,Body *b1);
 		JointSuspension(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis0,const vec3 &axis1);
-		~JointSuspension() override;
 		
 		// the suspension axis and the axle in body 0's frame, the axle in body 1's
 		void setAxis00(const vec3 &axis);

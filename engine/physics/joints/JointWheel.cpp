@@ -43,10 +43,6 @@ JointWheel::JointWheel(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis0,co
 	init(anchor,axis0,axis1);
 }
 
-JointWheel::~JointWheel() {
-	
-}
-
 void JointWheel::init(const vec3 &anchor,const vec3 &axis0,const vec3 &axis1) {
 	axis_00 = axis_10 = axis_11 = vec3_zero;
 	world_axis_0 = world_axis_1 = vec3_zero;

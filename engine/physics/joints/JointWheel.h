@@ -27,7 +27,6 @@ class VELMORA_API JointWheel : public Joint, public JointLinearTravel, public Jo
 		JointWheel();
 		JointWheel(Body *b0,Body *b1);
 		JointWheel(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis0,const vec3 &axis1);
-		~JointWheel() override;
 		
 		void setIntersectionMask(int mask) { intersection_mask = mask; }
 		int getIntersectionMask() const { return intersection_mask; }
