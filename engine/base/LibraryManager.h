@@ -30,8 +30,8 @@ template <class M,class T> class LibraryManager {
 			Vector<T*> items;
 		};
 		
-		// the manager's class name, for its messages
-		explicit LibraryManager(const char *manager) : manager(manager) { }
+		// the manager's class name and the items' name, for its messages
+		LibraryManager(const char *manager,const char *item) : manager(manager), item(item) { }
 		~LibraryManager() { }
 		
 		int is_valid(int library) const { return library >= 0 && library < libraries.size(); }
@@ -84,6 +84,39 @@ template <class M,class T> class LibraryManager {
 				if(items[i] == item) return i;
 			}
 			return -1;
+		}
+		
+		/* The library an edited item goes to: the one named, or the fallback
+		 * item's own; it must be editable and not ahead of the parent's
+		 * library. -1 with the refusal logged for the function.
+		 */
+		int find_target_library(const char *function,const char *verb,const T *parent,const char *library,const T *fallback) const {
+			int parent_library = find_item_library(parent);
+			if(parent_library == -1) {
+				Log::error("%s::%s(): can't find parent %s library\n",manager,function,item);
+				return -1;
+			}
+			int num = (library) ? find_library(library) : find_item_library(fallback);
+			if(num == -1) {
+				Log::error("%s::%s(): can't find new %s library\n",manager,function,item);
+				return -1;
+			}
+			if(libraries[num]->editable == 0) {
+				Log::error("%s::%s(): can't %s %s into the non-editable library\n",manager,function,verb,item);
+				return -1;
+			}
+			if(num < parent_library) {
+				Log::error("%s::%s(): can't %s %s into the parent library\n",manager,function,verb,item);
+				return -1;
+			}
+			return num;
+		}
+		
+		// a new item at the end of a library, under its name
+		int add_item(int library,const char *name,T *new_item) {
+			libraries[library]->items.append(new_item);
+			index.append(String(name),new_item);
+			return 1;
 		}
 		
 		const char *get_world_library_name(int num) const {
@@ -165,6 +198,7 @@ template <class M,class T> class LibraryManager {
 		LibraryManager &operator=(const LibraryManager&) = delete;
 		
 		const char *manager;
+		const char *item;
 };
 
 #endif /* __VELMORA_LIBRARY_MANAGER_H__ */

@@ -20,7 +20,7 @@
 
 /*
  */
-PropertyManager::PropertyManager() : LibraryManager("PropertyManager") {
+PropertyManager::PropertyManager() : LibraryManager("PropertyManager","property") {
 	
 }
 
@@ -204,28 +204,9 @@ int PropertyManager::cloneProperty(const char *name,const char *library,const ch
 		Log::error("PropertyManager::cloneProperty(): can't clone \"%s\" parent property\n",name);
 		return 0;
 	}
-	int parent_library = findPropertyLibrary(property->getParent());
-	if(parent_library == -1) {
-		Log::error("PropertyManager::cloneProperty(): can't find parent property library\n");
-		return 0;
-	}
-	int num = (library) ? findLibrary(library) : findPropertyLibrary(property);
-	if(num == -1) {
-		Log::error("PropertyManager::cloneProperty(): can't find new property library\n");
-		return 0;
-	}
-	if(libraries[num]->editable == 0) {
-		Log::error("PropertyManager::cloneProperty(): can't clone property into the non-editable library\n");
-		return 0;
-	}
-	if(num < parent_library) {
-		Log::error("PropertyManager::cloneProperty(): can't clone property into the parent library\n");
-		return 0;
-	}
-	Property *clone = property->clone(new_name);
-	libraries[num]->items.append(clone);
-	index.append(String(new_name),clone);
-	return 1;
+	int num = find_target_library("cloneProperty","clone",property->getParent(),library,property);
+	if(num == -1) return 0;
+	return add_item(num,new_name,property->clone(new_name));
 }
 
 int PropertyManager::inheritProperty(const char *name,const char *library,const char *new_name) {
@@ -242,28 +223,9 @@ int PropertyManager::inheritProperty(const char *name,const char *library,const 
 		Log::error("PropertyManager::inheritProperty(): new property name \"%s\" is already defined\n",new_name);
 		return 0;
 	}
-	int parent_library = findPropertyLibrary(property);
-	if(parent_library == -1) {
-		Log::error("PropertyManager::inheritProperty(): can't find parent property library\n");
-		return 0;
-	}
-	int num = (library) ? findLibrary(library) : parent_library;
-	if(num == -1) {
-		Log::error("PropertyManager::inheritProperty(): can't find new property library\n");
-		return 0;
-	}
-	if(libraries[num]->editable == 0) {
-		Log::error("PropertyManager::inheritProperty(): can't inherit property into the non-editable library\n");
-		return 0;
-	}
-	if(num < parent_library) {
-		Log::error("PropertyManager::inheritProperty(): can't inherit property into the parent library\n");
-		return 0;
-	}
-	Property *child = property->inherit(new_name);
-	libraries[num]->items.append(child);
-	index.append(String(new_name),child);
-	return 1;
+	int num = find_target_library("inheritProperty","inherit",property,library,property);
+	if(num == -1) return 0;
+	return add_item(num,new_name,property->inherit(new_name));
 }
 
 int PropertyManager::moveProperty(const char *name,const char *library,const char *new_name) {

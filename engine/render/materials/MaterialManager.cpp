@@ -63,7 +63,7 @@ const RenderStateMaterialHooks material_hooks = { hook_update, hook_get_textures
 
 /*
  */
-MaterialManager::MaterialManager() : LibraryManager("MaterialManager") {
+MaterialManager::MaterialManager() : LibraryManager("MaterialManager","material") {
 	RenderState::setMaterialHooks(&material_hooks);
 }
 
@@ -253,28 +253,9 @@ int MaterialManager::inheritMaterial(const char *name,const char *library,const 
 		Log::error("MaterialManager::inheritMaterial(): new material name \"%s\" is already defined\n",new_name ? new_name : "");
 		return 0;
 	}
-	int d = findMaterialLibrary(material);
-	if(d == -1) {
-		Log::error("MaterialManager::inheritMaterial(): can't find parent material library\n");
-		return 0;
-	}
-	int e = library ? findLibrary(library) : d;
-	if(e == -1) {
-		Log::error("MaterialManager::inheritMaterial(): can't find new material library\n");
-		return 0;
-	}
-	if(libraries[e]->editable == 0) {
-		Log::error("MaterialManager::inheritMaterial(): can't inherit material into the non-editable library\n");
-		return 0;
-	}
-	if(e < d) {
-		Log::error("MaterialManager::inheritMaterial(): can't inherit material into the parent library\n");
-		return 0;
-	}
-	Material *child = material->inherit(new_name);
-	libraries[e]->items.append(child);
-	index.append(String(new_name),child);
-	return 1;
+	int num = find_target_library("inheritMaterial","inherit",material,library,material);
+	if(num == -1) return 0;
+	return add_item(num,new_name,material->inherit(new_name));
 }
 
 /*
@@ -293,28 +274,9 @@ int MaterialManager::cloneMaterial(const char *name,const char *library,const ch
 		Log::error("MaterialManager::cloneMaterial(): can't clone \"%s\" parent material\n",name);
 		return 0;
 	}
-	int c = findMaterialLibrary(material->getParent());
-	if(c == -1) {
-		Log::error("MaterialManager::cloneMaterial(): can't find parent material library\n");
-		return 0;
-	}
-	int d = library ? findLibrary(library) : findMaterialLibrary(material);
-	if(d == -1) {
-		Log::error("MaterialManager::cloneMaterial(): can't find new material library\n");
-		return 0;
-	}
-	if(libraries[d]->editable == 0) {
-		Log::error("MaterialManager::cloneMaterial(): can't clone material into the non-editable library\n");
-		return 0;
-	}
-	if(d < c) {
-		Log::error("MaterialManager::cloneMaterial(): can't clone material into the parent library\n");
-		return 0;
-	}
-	Material *copy = material->clone(new_name);
-	libraries[d]->items.append(copy);
-	index.append(String(new_name),copy);
-	return 1;
+	int num = find_target_library("cloneMaterial","clone",material->getParent(),library,material);
+	if(num == -1) return 0;
+	return add_item(num,new_name,material->clone(new_name));
 }
 
 /*
