@@ -1,9 +1,9 @@
-// Every joint kind stepped with its drives on, between two rigid bodies and
-// between a rigid body and a fixed one, against committed digests of the
-// poses, velocities and the joint's state, bit for bit: a change in the
-// joints' arithmetic (an operation moved, split or fused) shows here. The
-// digests are of this build's own results; VELMORA_PRINT_JOINT_DIGESTS=1
-// prints the ones a run gives.
+// The joint kinds between rigid bodies (all but the pin) stepped with their
+// drives on, between two rigid bodies and between a rigid body and a fixed
+// one, against committed digests of the poses, velocities and the joint's
+// state, bit for bit: a change in the joints' arithmetic (an operation moved,
+// split or fused) shows here. The optimised and the sanitized builds give
+// the same digests; VELMORA_PRINT_JOINT_DIGESTS=1 prints a run's.
 
 #include <gtest/gtest.h>
 
