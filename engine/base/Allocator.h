@@ -4,7 +4,7 @@
  * delete: objects are carved from chunks of N slots instead of going one by
  * one through Memory. Each instantiation has its own mutex, so different
  * classes never contend; the pool's mutex is always taken before the
- * allocator's.
+ * allocator's. While the process runs a single thread the mutex is not taken.
  *
  * The engine allocator class of base/MemoryAllocator.h has the same name:
  * never include both headers in one source file.
@@ -73,13 +73,13 @@ template <class Type,int Num> class Allocator {
 		// the class's mutex, skipped while the process runs no other thread:
 		// nothing can contend then, and a thread started later sees the pool
 		// as its creator left it
-		class Lock {
+		class PoolLock {
 			public:
-				Lock() : locked(threaded()) { if(locked) mutex.lock(); }
-				~Lock() { if(locked) mutex.unlock(); }
+				PoolLock() : locked(threaded()) { if(locked) mutex.lock(); }
+				~PoolLock() { if(locked) mutex.unlock(); }
 			private:
-				Lock(const Lock&) = delete;
-				Lock &operator=(const Lock&) = delete;
+				PoolLock(const PoolLock&) = delete;
+				PoolLock &operator=(const PoolLock&) = delete;
 				static inline int threaded() {
 					#ifdef VELMORA_POOL_SINGLE_THREADED
 						return __libc_single_threaded == 0;
@@ -135,18 +135,18 @@ template <class Type,int Num> inline void *Allocator<Type,Num>::operator new(siz
 	// a larger class derived from Type would overrun its slot: it takes a block of its own
 	if(size > sizeof(Type)) return Memory::allocate(size > 0xffffffffu ? 0xffffffffu : (unsigned int)size);
 	
-	Lock lock;
+	PoolLock lock;
 	
 	// the chunk that the search starts at is the one a stream of frees and
 	// makes hits: a free lowers it to its own chunk
 	Chunk *chunk = (full_below < num_chunks && chunks[full_below].num_free) ? &chunks[full_below] : find_room();
+	int i = full_below;
 	
 	unsigned char *ptr = chunk->start + sizeof(Type) * chunk->first_free;
 	chunk->first_free = *ptr;
 	chunk->num_free--;
 	num_allocations++;
 	if(chunk->num_free == 0 && with_room) {
-		int i = (int)(chunk - chunks);
 		uint64_t &word = with_room[i >> 6];
 		word &= ~((uint64_t)1 << (i & 63));
 		if(word == 0) words_with_room[i >> 12] &= ~((uint64_t)1 << ((i >> 6) & 63));
@@ -162,7 +162,7 @@ template <class Type,int Num> inline void Allocator<Type,Num>::operator delete(v
 	unsigned char *slot = (unsigned char*)ptr;
 	
 	{
-		Lock lock;
+		PoolLock lock;
 		
 		int i = find_chunk(slot);
 		if(i >= 0) {
@@ -186,7 +186,8 @@ template <class Type,int Num> inline void Allocator<Type,Num>::operator delete(v
 	Memory::deallocate(ptr);
 }
 
-/* The first chunk with a free slot, or a new one at the end.
+/* The first chunk with a free slot, or a new one at the end; full_below
+ * becomes its index.
  */
 template <class Type,int Num> typename Allocator<Type,Num>::Chunk *Allocator<Type,Num>::find_room() {
 	
