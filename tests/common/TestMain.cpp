@@ -2,8 +2,9 @@
 // through the C streams (the log's warnings and errors among it) while no
 // capture takes it fails the running test: a passing test prints nothing it
 // did not expect. A capture is the standard error redirected (logOf(), a
-// child's pipe) or a console that keeps the log's lines for the test; a
-// program that a test runs with VELMORA_TEST_STDERR_TAKEN=1 is left alone.
+// child's pipe) or a console that keeps the log's lines for the test (they
+// are then not shown); a program that a test runs with
+// VELMORA_TEST_STDERR_TAKEN=1 is left alone.
 
 #include <gtest/gtest.h>
 
@@ -35,17 +36,19 @@ struct TestMainStderr {
 
 TestMainStderr testMain_stderr;
 
-bool testMain_taken() {
-	if(engine.console) return true;
+// the standard error is still where the program started, no capture's
+bool testMain_direct() {
 	struct stat now;
-	if(fstat(2, &now) != 0) return true;
-	return now.st_dev != testMain_stderr.device || now.st_ino != testMain_stderr.inode;
+	if(fstat(2, &now) != 0) return false;
+	return now.st_dev == testMain_stderr.device && now.st_ino == testMain_stderr.inode;
 }
 
 ssize_t testMain_write(void *, const char *buffer, size_t size) {
 	// a child made without the fork handlers (vfork, clone) only passes its
 	// text on
-	if(getpid() == testMain_stderr.owner && !testMain_taken()) {
+	if(getpid() == testMain_stderr.owner && testMain_direct()) {
+		// a console keeps the log's lines for the test: they are not shown twice
+		if(engine.console) return (ssize_t)size;
 		std::lock_guard<std::mutex> lock(testMain_stderr.mutex);
 		testMain_stderr.unexpected.append(buffer, size);
 	}
