@@ -1071,7 +1071,12 @@ TEST(XmlText, NamesAndTextsOfAnyTreeReadBack) {
 		xml.addChild(name);
 		Xml *br = xml.addChild("br");
 		br->addChild(name);
-		br->addChild("x")->setRawData("a]]>b");
+		{
+			// refused, with a report: the node keeps no raw data
+			LogLines refused;
+			br->addChild("x")->setRawData("a]]>b");
+			EXPECT_EQ(refused.count("Xml::setRawData(): raw data can't contain \"]]>\""), 1) << refused.all();
+		}
 		xml.addChild("t")->setData("\t\n");
 		EXPECT_EQ(reloaded(xml, 0), full(&xml));
 		EXPECT_EQ(reloaded(xml, 1), full(&xml));
@@ -1847,7 +1852,10 @@ TEST(XmlText, BlankConfigurationValuesAreWellFormed) {
 	std::string path = dir.file("velmora.cfg");
 	const char *values[] = { " ", "\t", "\n", "  x  ", "", "&nbsp;" };
 	{
+		// a new configuration: there is no file to read yet
+		LogLines fresh;
 		Config config(path.c_str());
+		EXPECT_EQ(fresh.count("Config::load(): can't open"), 1) << fresh.all();
 		for(int i = 0; i < (int)(sizeof(values) / sizeof(values[0])); i++) config.setString(("v" + std::to_string(i)).c_str(), values[i]);
 		config.setInt("count", 3);
 	}
