@@ -78,7 +78,7 @@ TEST_F(FileSaveFixture, ReplacesWholeFileKeepingRightsAndLinks) {
 	
 	// a device is written where it is
 	EXPECT_EQ(fileSaveString("/dev/null","bytes"),1);
-	if(access("/dev/full",W_OK) == 0) EXPECT_EQ(fileSaveString("/dev/full","bytes"),0);
+	if(access("/dev/full",W_OK) == 0) { EXPECT_EQ(fileSaveString("/dev/full","bytes"),0); }
 	
 	// the whole-buffer form, and a name in a folder that does not exist
 	EXPECT_EQ(FileSave::save(path.c_str(),"abc",3),1);
