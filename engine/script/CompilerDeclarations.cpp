@@ -65,7 +65,7 @@ int Interpreter::get_declared_type(const char *type,int &class_id,NameSpace *ns)
  */
 void Interpreter::parse_function_prototype(const char *name,const char *args,const char *body,NameSpace *ns,const char *source) {
 	
-	int body_position = parse_position;
+	int body_position = compiler.position;
 	int count = get_num_args(args);
 	
 	// the stored state keeps the argument count in one byte
@@ -100,7 +100,7 @@ void Interpreter::parse_function_prototype(const char *name,const char *args,con
 	 * they were checked and named then, and would be found equal again.
 	 */
 	const NameSpace::NSFunction &last = declaring->getFunctionRecord(index);
-	int known = (exists && source && parse_list != 0 && last.arguments_list == parse_list && last.arguments_text == source && last.arguments.size() == count);
+	int known = (exists && source && compiler.list != 0 && last.arguments_list == compiler.list && last.arguments_text == source && last.arguments.size() == count);
 	
 	int jump = -1;
 	if(body) {
@@ -189,7 +189,7 @@ void Interpreter::parse_function_prototype(const char *name,const char *args,con
 	}
 	
 	NameSpace::NSFunction &read = declaring->getFunctionRecord(index);
-	read.arguments_list = (source) ? parse_list : 0;
+	read.arguments_list = (source) ? compiler.list : 0;
 	read.arguments_text = source;
 	
 	if(body) {
@@ -214,7 +214,7 @@ void Interpreter::parse_function_prototype(const char *name,const char *args,con
  */
 void Interpreter::parse_user_class_prototype(const char *name,const char *base,const char *body,NameSpace *ns) {
 	
-	int body_position = parse_position;
+	int body_position = compiler.position;
 	
 	int id = -1;
 	if(ns->findOwnClass(name,id)) {

@@ -396,7 +396,7 @@ int Interpreter::read_group(const char *text,String &out,char open,char close) c
 	if(text[n] != open) expect_symbol(text,open);
 	// the same walk from the same place found this end before
 	if((open == '(' && close == ')') || (open == '{' && close == '}')) {
-		int length = find_scanned_group(text + n,open);
+		int length = compiler.find_scanned_group(text + n,open);
 		if(length) {
 			out.clear();
 			out.append(text + n + 1,length - 2);
@@ -1017,9 +1017,10 @@ const char *find_too_deep_call(const char *text,int room,int &length) {
 
 }
 
-/*
+/* The postfix list of one expression being built: the operator stack and
+ * what the last token was.
  */
-void Interpreter::parse_expression(const char *text,NameSpace *ns) {
+struct Interpreter::Postfix {
 	
 	enum {
 		LAST_START = 0,
@@ -1027,46 +1028,10 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 		LAST_OPERATOR,
 	};
 	
-	if(text == NULL) text = "";
-	if(InterpreterVM::own_object.self != -1 && InterpreterVM::parse_own_expression(this,text,ns,0)) return;
+	Postfix(Interpreter *interpreter,Vector<Code> &out) : interpreter(interpreter), out(out) { }
 	
-	Nesting nesting(parse_nesting);
-	if(parse_nesting > MAX_NESTING) error("Interpreter::parse_expression(): too deep nesting in \"%s\" expression\n",text);
-	if(expression_nesting == 0) {
-		int length = 0;
-		const char *deep = find_too_deep_call(text,MAX_NESTING - parse_nesting,length);
-		if(deep) {
-			String inner;
-			inner.append(deep,length);
-			error("Interpreter::parse_expression(): too deep nesting in \"%s\" expression\n",inner.get());
-		}
-	}
-	Nesting expression(expression_nesting);
-	
-	/* The postfix list: one per level of nested expressions, kept for the
-	 * thread's later expressions so that neither the list nor its items'
-	 * strings are allocated again; a list grown large is let go.
-	 */
-	struct Lists {
-		Vector<Vector<Code>*> levels;
-		int depth = 0;
-		~Lists() { for(int i = 0; i < levels.size(); i++) delete levels[i]; }
-	};
-	static thread_local Lists lists;
-	struct Level {
-		explicit Level(Lists &l) : l(l) {
-			if(l.depth == l.levels.size()) l.levels.append(new Vector<Code>());
-			l.depth++;
-		}
-		~Level() {
-			l.depth--;
-			if(l.levels[l.depth]->getCapacity() > 256) l.levels[l.depth]->destroy();
-		}
-		Lists &l;
-	} level(lists);
-	Vector<Code> &out = *lists.levels[lists.depth - 1];
-	out.clear();
-	auto next_item = [&]() -> Code & {
+	// a cleared item at the end of the list; the strings keep their storage
+	Code &next_item() {
 		if(out.size() == out.getCapacity()) out.reserve(out.size() + 1);
 		out.resize(out.size() + 1);
 		Code &item = out[out.size() - 1];
@@ -1080,8 +1045,27 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 		if(item.index.size()) item.index.clear();
 		if(item.tail.size()) item.tail.clear();
 		return item;
-	};
+	}
 	
+	// the top operator to the output
+	void pop_operator() {
+		next_item().kind = operators[operators.size() - 1];
+		operators.remove(operators.size() - 1,1);
+	}
+	
+	// operators leave the stack for the output while they bind at least as tightly
+	void push_operator(int code,int unary) {
+		if(code == CODE_PREFIX_INC || code == CODE_PREFIX_DEC || code == CODE_POSTFIX_INC || code == CODE_POSTFIX_DEC) increments = 1;
+		if(code == CODE_AND || code == CODE_OR) logic = 1;
+		if(unary == 0) {
+			int priority = interpreter->get_priority(code);
+			while(operators.size() > 0 && interpreter->get_priority(operators[operators.size() - 1]) >= priority) pop_operator();
+		}
+		operators.append(code);
+	}
+	
+	Interpreter *interpreter;
+	Vector<Code> &out;
 	VectorStack<int,32> operators;
 	int depth = 0;
 	int last = LAST_START;
@@ -1089,212 +1073,227 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 	int ternary = 0;
 	String then_branch;
 	String else_branch;
-	
 	// the passes over increments and over && and || run only when there are some
 	int increments = 0;
 	int logic = 0;
-	
-	// operators leave the stack for the output while they bind at least as tightly
-	auto push_operator = [&](int code,int unary) {
-		if(code == CODE_PREFIX_INC || code == CODE_PREFIX_DEC || code == CODE_POSTFIX_INC || code == CODE_POSTFIX_DEC) increments = 1;
-		if(code == CODE_AND || code == CODE_OR) logic = 1;
-		if(unary == 0) {
-			int priority = get_priority(code);
-			while(operators.size() > 0 && get_priority(operators[operators.size() - 1]) >= priority) {
-				next_item().kind = operators[operators.size() - 1];
-				operators.remove(operators.size() - 1,1);
-			}
+};
+
+/* The conditional operator takes the whole rest of the expression; s stands
+ * on the '?'. Returns the characters consumed.
+ */
+int Interpreter::parse_expression_ternary(Postfix &list,const char *s,const char *text) {
+	const char *begin = s;
+	s++;
+	s += parser.skipSpaces(s);
+	if(*s == '(') {
+		s += read_block(s,list.then_branch,'(',')');
+		s += expect_symbol(s,':');
+	} else {
+		s += read_block(s,list.then_branch,0,':');
+	}
+	s += parser.skipSpaces(s);
+	if(*s == '(') {
+		s += read_block(s,list.else_branch,'(',')');
+		s += expect_symbol(s,0);
+	} else {
+		list.else_branch = s;
+	}
+	if(is_blank_text(list.then_branch.get()) || is_blank_text(list.else_branch.get())) {
+		error("Interpreter::parse_expression(): can't parse ternary operator in \"%s\" expression\n",text);
+	}
+	list.ternary = 1;
+	return (int)(s - begin);
+}
+
+// an opening parenthesis of a group
+void Interpreter::parse_expression_open(Postfix &list,const char *text) {
+	if(list.last == Postfix::LAST_OPERAND) error("Interpreter::parse_expression(): error before '(' in \"%s\" expression\n",text);
+	list.operators.append(CODE_MARKER);
+	list.depth++;
+	list.last = Postfix::LAST_START;
+	list.prefix = 1;
+}
+
+// a closing parenthesis: the group's operators go to the output
+void Interpreter::parse_expression_close(Postfix &list,const char *text) {
+	if(--list.depth < 0) error("Interpreter::parse_expression(): some errors with count of '(' and ')' symbols in \"%s\" expression\n",text);
+	// an operator or an empty group before it leaves an operator without operand
+	if(list.last != Postfix::LAST_OPERAND) error("Interpreter::parse_expression(): error before ')' in \"%s\" expression\n",text);
+	while(list.operators.size() > 0 && list.operators[list.operators.size() - 1] != CODE_MARKER) list.pop_operator();
+	if(list.operators.size() > 0) list.operators.remove(list.operators.size() - 1,1);
+	list.last = Postfix::LAST_OPERAND;
+	list.prefix = 0;
+}
+
+/* An arithmetic, shift, increment or unary operator at s: binary and
+ * postfix after an operand, prefix otherwise. Returns its length.
+ */
+int Interpreter::parse_expression_arithmetic(Postfix &list,const char *s,const char *text) {
+	char c = *s;
+	int code = -1;
+	int length = 1;
+	if(list.prefix == 0) {
+		if(c == '+' && s[1] == '+') { code = CODE_POSTFIX_INC; length = 2; }
+		else if(c == '-' && s[1] == '-') { code = CODE_POSTFIX_DEC; length = 2; }
+		else if(c == '%') code = CODE_MOD;
+		else if(c == '*') code = CODE_MUL;
+		else if(c == '+') code = CODE_ADD;
+		else if(c == '-') code = CODE_SUB;
+		else if(c == '/') code = CODE_DIV;
+		else if(c == '<') { code = CODE_SHL; length = 2; }
+		else if(c == '>') { code = CODE_SHR; length = 2; }
+		else error("Interpreter::parse_expression(): unknown token '%c' in \"%s\" expression\n",c,text);
+		if(list.last != Postfix::LAST_OPERAND) error("Interpreter::parse_expression(): error before '%c' in \"%s\" expression\n",s[length - 1],text);
+		if(code == CODE_POSTFIX_INC || code == CODE_POSTFIX_DEC) {
+			list.last = Postfix::LAST_OPERAND;
+			list.prefix = 0;
+		} else {
+			list.last = Postfix::LAST_OPERATOR;
+			list.prefix = 1;
 		}
-		operators.append(code);
-	};
-	
-	// first step: the postfix list
+		list.push_operator(code,0);
+	} else {
+		if(c == '+' && s[1] == '+') { code = CODE_PREFIX_INC; length = 2; list.prefix = 0; }
+		else if(c == '-' && s[1] == '-') { code = CODE_PREFIX_DEC; length = 2; list.prefix = 0; }
+		else if(c == '!') code = CODE_INV;
+		else if(c == '~') code = CODE_ONE;
+		else if(c == '+') code = CODE_PLUS;
+		else if(c == '-') code = CODE_NEG;
+		else error("Interpreter::parse_expression(): bad unary operator '%c' in \"%s\" expression\n",c,text);
+		// prefix operators apply right to left: - -x is -(-x)
+		list.push_operator(code,1);
+	}
+	return length;
+}
+
+/* A comparison, logical or bitwise operator at s. Returns its length.
+ */
+int Interpreter::parse_expression_comparison(Postfix &list,const char *s,const char *text) {
+	char c = *s;
+	int code = -1;
+	int length = 2;
+	if(c == '=' && s[1] == '=') code = CODE_EQ;
+	else if(c == '!' && s[1] == '=') code = CODE_NE;
+	else if(c == '<' && s[1] == '=') code = CODE_LE;
+	else if(c == '>' && s[1] == '=') code = CODE_GE;
+	else if(c == '<') { code = CODE_LT; length = 1; }
+	else if(c == '>') { code = CODE_GT; length = 1; }
+	else if(c == '&' && s[1] == '&') code = CODE_AND;
+	else if(c == '|' && s[1] == '|') code = CODE_OR;
+	else if(c == '&') { code = CODE_BAND; length = 1; }
+	else if(c == '^') { code = CODE_BXOR; length = 1; }
+	else if(c == '|') { code = CODE_BOR; length = 1; }
+	else error("Interpreter::parse_expression(): unknown token '%c' in \"%s\" expression\n",c,text);
+	if(list.last != Postfix::LAST_OPERAND) error("Interpreter::parse_expression(): error before '%c' in \"%s\" expression\n",s[length - 1],text);
+	list.push_operator(code,0);
+	list.last = Postfix::LAST_OPERATOR;
+	list.prefix = 1;
+	return length;
+}
+
+/* An operand at s: a number, a string or a name. Returns the characters
+ * consumed.
+ */
+int Interpreter::parse_expression_operand(Postfix &list,const char *s,const char *text,NameSpace *ns) {
+	const char *begin = s;
+	char c = *s;
+	Code &item = list.next_item();
+	if(is_constant_char(c)) {
+		// a run of decimal digits that no other literal character follows
+		// (the common literal) is read in place, with the same wrap-around
+		// the full reader's conversion has
+		const char *d = s;
+		unsigned int value = 0;
+		while(is_digit(*d)) value = value * 10u + (unsigned int)(*d++ - '0');
+		if(d > s && is_literal_tail(*d) == 0) {
+			s = d;
+			item.kind = KIND_CONSTANT;
+			item.id = ns->addConstant(Variable((int)value));
+		} else {
+			String literal;
+			s += read_constant(s,literal);
+			item.kind = KIND_CONSTANT;
+			item.id = ns->addConstant(parse_expression_constant(literal.get()));
+		}
+	} else if(c == '"') {
+		String literal;
+		s += read_string(s,literal);
+		Variable value;
+		value.setString(String::stripslashes(literal.get()).get());
+		item.kind = KIND_CONSTANT;
+		item.id = ns->addConstant(value);
+	} else if(is_name(s)) {
+		parse_expression_name(item,s,text,ns);
+	} else {
+		error("Interpreter::parse_expression(): unknown token '%c' in \"%s\" expression\n",c,text);
+	}
+	if(list.last == Postfix::LAST_OPERAND) {
+		String operand;
+		operand.append(begin,(int)(s - begin));
+		error("Interpreter::parse_expression(): error before \"%s\" in \"%s\" expression\n",operand.get(),text);
+	}
+	list.last = Postfix::LAST_OPERAND;
+	list.prefix = 0;
+	return (int)(s - begin);
+}
+
+/* First step: the text to the postfix list.
+ */
+void Interpreter::parse_expression_postfix(Postfix &list,const char *text,NameSpace *ns) {
 	const char *s = text;
 	for(;;) {
 		s += parser.skipSpaces(s);
 		char c = *s;
 		if(c == '\0') break;
-		
-		// the conditional operator takes the whole rest of the expression
 		if(c == '?') {
-			s++;
-			s += parser.skipSpaces(s);
-			if(*s == '(') {
-				s += read_block(s,then_branch,'(',')');
-				s += expect_symbol(s,':');
-			} else {
-				s += read_block(s,then_branch,0,':');
-			}
-			s += parser.skipSpaces(s);
-			if(*s == '(') {
-				s += read_block(s,else_branch,'(',')');
-				s += expect_symbol(s,0);
-			} else {
-				else_branch = s;
-			}
-			if(is_blank_text(then_branch.get()) || is_blank_text(else_branch.get())) {
-				error("Interpreter::parse_expression(): can't parse ternary operator in \"%s\" expression\n",text);
-			}
-			ternary = 1;
+			s += parse_expression_ternary(list,s,text);
 			break;
 		}
-		
 		if(c == '(') {
-			if(last == LAST_OPERAND) error("Interpreter::parse_expression(): error before '(' in \"%s\" expression\n",text);
-			operators.append(CODE_MARKER);
-			depth++;
-			last = LAST_START;
-			prefix = 1;
+			parse_expression_open(list,text);
 			s++;
-			continue;
-		}
-		
-		if(c == ')') {
-			if(--depth < 0) error("Interpreter::parse_expression(): some errors with count of '(' and ')' symbols in \"%s\" expression\n",text);
-			// an operator or an empty group before it leaves an operator without operand
-			if(last != LAST_OPERAND) error("Interpreter::parse_expression(): error before ')' in \"%s\" expression\n",text);
-			while(operators.size() > 0 && operators[operators.size() - 1] != CODE_MARKER) {
-				next_item().kind = operators[operators.size() - 1];
-				operators.remove(operators.size() - 1,1);
-			}
-			if(operators.size() > 0) operators.remove(operators.size() - 1,1);
-			last = LAST_OPERAND;
-			prefix = 0;
+		} else if(c == ')') {
+			parse_expression_close(list,text);
 			s++;
-			continue;
-		}
-		
-		if((is_arithmetic_char(c) && (c != '!' || s[1] != '=')) || (c == '<' && s[1] == '<') || (c == '>' && s[1] == '>')) {
-			int code = -1;
-			int length = 1;
-			if(prefix == 0) {
-				if(c == '+' && s[1] == '+') { code = CODE_POSTFIX_INC; length = 2; }
-				else if(c == '-' && s[1] == '-') { code = CODE_POSTFIX_DEC; length = 2; }
-				else if(c == '%') code = CODE_MOD;
-				else if(c == '*') code = CODE_MUL;
-				else if(c == '+') code = CODE_ADD;
-				else if(c == '-') code = CODE_SUB;
-				else if(c == '/') code = CODE_DIV;
-				else if(c == '<') { code = CODE_SHL; length = 2; }
-				else if(c == '>') { code = CODE_SHR; length = 2; }
-				else error("Interpreter::parse_expression(): unknown token '%c' in \"%s\" expression\n",c,text);
-				if(last != LAST_OPERAND) error("Interpreter::parse_expression(): error before '%c' in \"%s\" expression\n",s[length - 1],text);
-				if(code == CODE_POSTFIX_INC || code == CODE_POSTFIX_DEC) {
-					last = LAST_OPERAND;
-					prefix = 0;
-				} else {
-					last = LAST_OPERATOR;
-					prefix = 1;
-				}
-				push_operator(code,0);
-			} else {
-				if(c == '+' && s[1] == '+') { code = CODE_PREFIX_INC; length = 2; prefix = 0; }
-				else if(c == '-' && s[1] == '-') { code = CODE_PREFIX_DEC; length = 2; prefix = 0; }
-				else if(c == '!') code = CODE_INV;
-				else if(c == '~') code = CODE_ONE;
-				else if(c == '+') code = CODE_PLUS;
-				else if(c == '-') code = CODE_NEG;
-				else error("Interpreter::parse_expression(): bad unary operator '%c' in \"%s\" expression\n",c,text);
-				// prefix operators apply right to left: - -x is -(-x)
-				push_operator(code,1);
-			}
-			s += length;
-			continue;
-		}
-		
-		if(is_comparison_char(c)) {
-			int code = -1;
-			int length = 2;
-			if(c == '=' && s[1] == '=') code = CODE_EQ;
-			else if(c == '!' && s[1] == '=') code = CODE_NE;
-			else if(c == '<' && s[1] == '=') code = CODE_LE;
-			else if(c == '>' && s[1] == '=') code = CODE_GE;
-			else if(c == '<') { code = CODE_LT; length = 1; }
-			else if(c == '>') { code = CODE_GT; length = 1; }
-			else if(c == '&' && s[1] == '&') code = CODE_AND;
-			else if(c == '|' && s[1] == '|') code = CODE_OR;
-			else if(c == '&') { code = CODE_BAND; length = 1; }
-			else if(c == '^') { code = CODE_BXOR; length = 1; }
-			else if(c == '|') { code = CODE_BOR; length = 1; }
-			else error("Interpreter::parse_expression(): unknown token '%c' in \"%s\" expression\n",c,text);
-			if(last != LAST_OPERAND) error("Interpreter::parse_expression(): error before '%c' in \"%s\" expression\n",s[length - 1],text);
-			push_operator(code,0);
-			last = LAST_OPERATOR;
-			prefix = 1;
-			s += length;
-			continue;
-		}
-		
-		// operands
-		const char *begin = s;
-		Code &item = next_item();
-		if(is_constant_char(c)) {
-			// a run of decimal digits that no other literal character follows
-			// (the common literal) is read in place, with the same wrap-around
-			// the full reader's conversion has
-			const char *d = s;
-			unsigned int value = 0;
-			while(is_digit(*d)) value = value * 10u + (unsigned int)(*d++ - '0');
-			if(d > s && is_literal_tail(*d) == 0) {
-				s = d;
-				item.kind = KIND_CONSTANT;
-				item.id = ns->addConstant(Variable((int)value));
-			} else {
-				String literal;
-				s += read_constant(s,literal);
-				item.kind = KIND_CONSTANT;
-				item.id = ns->addConstant(parse_expression_constant(literal.get()));
-			}
-		} else if(c == '"') {
-			String literal;
-			s += read_string(s,literal);
-			Variable value;
-			value.setString(String::stripslashes(literal.get()).get());
-			item.kind = KIND_CONSTANT;
-			item.id = ns->addConstant(value);
-		} else if(is_name(s)) {
-			parse_expression_name(item,s,text,ns);
+		} else if((is_arithmetic_char(c) && (c != '!' || s[1] != '=')) || (c == '<' && s[1] == '<') || (c == '>' && s[1] == '>')) {
+			s += parse_expression_arithmetic(list,s,text);
+		} else if(is_comparison_char(c)) {
+			s += parse_expression_comparison(list,s,text);
 		} else {
-			error("Interpreter::parse_expression(): unknown token '%c' in \"%s\" expression\n",c,text);
+			s += parse_expression_operand(list,s,text,ns);
 		}
-		if(last == LAST_OPERAND) {
-			String operand;
-			operand.append(begin,(int)(s - begin));
-			error("Interpreter::parse_expression(): error before \"%s\" in \"%s\" expression\n",operand.get(),text);
-		}
-		last = LAST_OPERAND;
-		prefix = 0;
 	}
 	
 	// the finishing step
-	if(depth != 0) error("Interpreter::parse_expression(): some errors with count of '(' and ')' symbols in \"%s\" expression\n",text);
-	if(last != LAST_OPERAND) error("Interpreter::parse_expression(): can't parse \"%s\" expression\n",text);
-	while(operators.size() > 0) {
-		next_item().kind = operators[operators.size() - 1];
-		operators.remove(operators.size() - 1,1);
-	}
-	if(out.size() == 0) error("Interpreter::parse_expression(): can't parse \"%s\" expression\n",text);
-	
-	// pass 1: prefix increments happen before any operand is read
-	for(int i = 1; increments && i < out.size(); i++) {
+	if(list.depth != 0) error("Interpreter::parse_expression(): some errors with count of '(' and ')' symbols in \"%s\" expression\n",text);
+	if(list.last != Postfix::LAST_OPERAND) error("Interpreter::parse_expression(): can't parse \"%s\" expression\n",text);
+	while(list.operators.size() > 0) list.pop_operator();
+	if(list.out.size() == 0) error("Interpreter::parse_expression(): can't parse \"%s\" expression\n",text);
+}
+
+/* Prefix or postfix increments of the list: the prefix ones happen before
+ * any operand is read, the postfix ones after everything else.
+ */
+void Interpreter::parse_expression_increments(const Vector<Code> &out,int prefix,const char *text,NameSpace *ns) {
+	int inc = (prefix) ? CODE_PREFIX_INC : CODE_POSTFIX_INC;
+	int dec = (prefix) ? CODE_PREFIX_DEC : CODE_POSTFIX_DEC;
+	for(int i = 1; i < out.size(); i++) {
 		int kind = out[i].kind;
-		if(kind == CODE_PREFIX_INC || kind == CODE_PREFIX_DEC) {
-			parse_increment(out[i - 1],(kind == CODE_PREFIX_INC) ? OP_INC : OP_DEC,text,ns);
-		}
+		if(kind == inc || kind == dec) parse_increment(out[i - 1],(kind == inc) ? OP_INC : OP_DEC,text,ns);
 	}
-	if(out.size() > 0 && (out[0].kind == CODE_PREFIX_INC || out[0].kind == CODE_PREFIX_DEC)) {
-		error("Interpreter::parse_expression(): can't parse \"%s\" expression\n",text);
-	}
-	
-	// pass 2: the last item of each left operand of && and ||
-	struct Jump {
-		int position;		// last item of the left operand
-		int op;				// position of the operator
-		int is_and;
-		int address;		// operand word of the conditional jump
-	};
-	VectorStack<Jump,8> jumps;
-	for(int k = 0; logic && k < out.size(); k++) {
+}
+
+/* The short-circuit jumps of && and ||: the last item of each left operand.
+ */
+struct Interpreter::LogicJump {
+	int position;		// last item of the left operand
+	int op;				// position of the operator
+	int is_and;
+	int address;		// operand word of the conditional jump
+};
+
+void Interpreter::parse_expression_logic(const Vector<Code> &out,Vector<LogicJump> &jumps,const char *text) const {
+	for(int k = 0; k < out.size(); k++) {
 		if(out[k].kind != CODE_AND && out[k].kind != CODE_OR) continue;
 		int sum = 0;
 		int j = k - 1;
@@ -1304,15 +1303,18 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 			if(sum == 1) break;
 		}
 		if(j < 1) error("Interpreter::parse_expression(): can't parse \"%s\" expression\n",text);
-		Jump jump;
+		LogicJump jump;
 		jump.position = j - 1;
 		jump.op = k;
 		jump.is_and = (out[k].kind == CODE_AND);
 		jump.address = -1;
 		jumps.append(jump);
 	}
-	
-	// pass 3: operands and operators
+}
+
+/* The operands and operators of the list, with the short-circuit jumps.
+ */
+void Interpreter::parse_expression_emit(const Vector<Code> &out,Vector<LogicJump> &jumps,const char *text,NameSpace *ns) {
 	for(int i = 0; i < out.size(); i++) {
 		const Code &item = out[i];
 		int kind = item.kind;
@@ -1338,26 +1340,77 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 			emit(get_code_size() + 1);
 		}
 	}
+}
+
+/* cond ? a : b, the condition's value on the stack.
+ */
+void Interpreter::parse_expression_conditional(const char *then_branch,const char *else_branch,NameSpace *ns) {
+	emit(OP_JZ);
+	int p1 = get_code_size();
+	emit(p1 + 1);
+	parse_expression(then_branch,ns);
+	emit(OP_JMP);
+	int p2 = get_code_size();
+	emit(p2 + 1);
+	code[p1] = get_code_size();
+	parse_expression(else_branch,ns);
+	code[p2] = get_code_size();
+}
+
+/*
+ */
+void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 	
-	// pass 4: the conditional operator
-	if(ternary) {
-		emit(OP_JZ);
-		int p1 = get_code_size();
-		emit(p1 + 1);
-		parse_expression(then_branch.get(),ns);
-		emit(OP_JMP);
-		int p2 = get_code_size();
-		emit(p2 + 1);
-		code[p1] = get_code_size();
-		parse_expression(else_branch.get(),ns);
-		code[p2] = get_code_size();
-	}
+	if(text == NULL) text = "";
+	if(InterpreterVM::own_object.self != -1 && InterpreterVM::parse_own_expression(this,text,ns,0)) return;
 	
-	// pass 5: postfix increments come after everything else
-	for(int i = 1; increments && i < out.size(); i++) {
-		int kind = out[i].kind;
-		if(kind == CODE_POSTFIX_INC || kind == CODE_POSTFIX_DEC) {
-			parse_increment(out[i - 1],(kind == CODE_POSTFIX_INC) ? OP_INC : OP_DEC,text,ns);
+	Nesting nesting(compiler.nesting);
+	if(compiler.nesting > MAX_NESTING) error("Interpreter::parse_expression(): too deep nesting in \"%s\" expression\n",text);
+	if(compiler.expression_nesting == 0) {
+		int length = 0;
+		const char *deep = find_too_deep_call(text,MAX_NESTING - compiler.nesting,length);
+		if(deep) {
+			String inner;
+			inner.append(deep,length);
+			error("Interpreter::parse_expression(): too deep nesting in \"%s\" expression\n",inner.get());
 		}
 	}
+	Nesting expression(compiler.expression_nesting);
+	
+	/* The postfix list: one per level of nested expressions, kept for the
+	 * thread's later expressions so that neither the list nor its items'
+	 * strings are allocated again; a list grown large is let go.
+	 */
+	struct Lists {
+		Vector<Vector<Code>*> levels;
+		int depth = 0;
+		~Lists() { for(int i = 0; i < levels.size(); i++) delete levels[i]; }
+	};
+	static thread_local Lists lists;
+	struct Level {
+		explicit Level(Lists &l) : l(l) {
+			if(l.depth == l.levels.size()) l.levels.append(new Vector<Code>());
+			l.depth++;
+		}
+		~Level() {
+			l.depth--;
+			if(l.levels[l.depth]->getCapacity() > 256) l.levels[l.depth]->destroy();
+		}
+		Lists &l;
+	} level(lists);
+	Vector<Code> &out = *lists.levels[lists.depth - 1];
+	out.clear();
+	
+	Postfix list(this,out);
+	parse_expression_postfix(list,text,ns);
+	
+	if(list.increments) parse_expression_increments(out,1,text,ns);
+	if(out.size() > 0 && (out[0].kind == CODE_PREFIX_INC || out[0].kind == CODE_PREFIX_DEC)) {
+		error("Interpreter::parse_expression(): can't parse \"%s\" expression\n",text);
+	}
+	VectorStack<LogicJump,8> jumps;
+	if(list.logic) parse_expression_logic(out,jumps,text);
+	parse_expression_emit(out,jumps,text,ns);
+	if(list.ternary) parse_expression_conditional(list.then_branch.get(),list.else_branch.get(),ns);
+	if(list.increments) parse_expression_increments(out,0,text,ns);
 }

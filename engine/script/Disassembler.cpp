@@ -185,8 +185,8 @@ String Interpreter::disassemble_instruction(int address) const {
 		
 		// bound variables
 		case OP_PUSHEV: case OP_PUSHEVE: case OP_PUSHEVS: {
-			if(c[1] < 0 || c[1] >= extern_variables.size()) error("Interpreter::disassemble(): bad extern variable %d\n",c[1]);
-			const char *n = extern_variables[c[1]].name.get();
+			if(c[1] < 0 || c[1] >= registry.variables.size()) error("Interpreter::disassemble(): bad extern variable %d\n",c[1]);
+			const char *n = registry.variables[c[1]].name.get();
 			if(op == OP_PUSHEV) ret += String::format("%s\n",n);
 			else if(op == OP_PUSHEVE) ret += String::format("%s[]\n",n);
 			else ret += String::format("%s.%d\n",n,c[2]);
@@ -265,19 +265,19 @@ String Interpreter::disassemble_instruction(int address) const {
 			ret += String::format("%d\n",c[1]);
 			break;
 		case OP_CALLEF:
-			if(c[1] < 0 || c[1] >= extern_functions.size()) error("Interpreter::disassemble(): bad extern function %d\n",c[1]);
-			ret += String::format("%s\n",extern_functions[c[1]].name.get());
+			if(c[1] < 0 || c[1] >= registry.functions.size()) error("Interpreter::disassemble(): bad extern function %d\n",c[1]);
+			ret += String::format("%s\n",registry.functions[c[1]].name.get());
 			break;
 		case OP_CALLECC:
-			if(c[1] < 0 || c[1] >= extern_classes.size()) error("Interpreter::disassemble(): bad extern class %d\n",c[1]);
-			ret += String::format("%s\n",extern_classes[c[1]].name.get());
+			if(c[1] < 0 || c[1] >= registry.classes.size()) error("Interpreter::disassemble(): bad extern class %d\n",c[1]);
+			ret += String::format("%s\n",registry.classes[c[1]].name.get());
 			break;
 		case OP_CALLECF: {
-			if(c[1] < 0 || c[1] >= extern_classes.size()) error("Interpreter::disassemble(): bad extern class %d\n",c[1]);
-			const ExternClassBase *binding = extern_classes[c[1]].binding;
+			if(c[1] < 0 || c[1] >= registry.classes.size()) error("Interpreter::disassemble(): bad extern class %d\n",c[1]);
+			const ExternClassBase *binding = registry.classes[c[1]].binding;
 			const char *method = (binding && c[2] >= 0 && c[2] < binding->get_num_functions()) ? binding->get_function_name(c[2]) : NULL;
 			if(method == NULL) error("Interpreter::disassemble(): bad extern class function %d\n",c[2]);
-			ret += String::format("%s.%s\n",extern_classes[c[1]].name.get(),method);
+			ret += String::format("%s.%s\n",registry.classes[c[1]].name.get(),method);
 			break;
 		}
 		

@@ -49,7 +49,7 @@ void Interpreter::error(const char *format,...) {
 
 /*
  */
-Interpreter::Interpreter() : prev_interpreter(NULL), next_interpreter(NULL), brace_depth(0), parse_position(0), global_namespace(NULL), stack(NULL), depth(0), states(NUM_STATES) {
+Interpreter::Interpreter() : prev_interpreter(NULL), next_interpreter(NULL), global_namespace(NULL), stack(NULL), depth(0), states(NUM_STATES) {
 	
 	// the slots are made once; pushes and pops only move the depth
 	stack = new Variable[STACK_SIZE];
@@ -75,12 +75,12 @@ Interpreter::~Interpreter() {
 	prev_interpreter = NULL;
 	next_interpreter = NULL;
 	
-	for(int i = 0; i < extern_variables.size(); i++) delete extern_variables[i].variable;
-	for(int i = 0; i < extern_functions.size(); i++) delete extern_functions[i].function;
-	for(int i = 0; i < extern_classes.size(); i++) delete extern_classes[i].binding;
-	extern_variables.destroy();
-	extern_functions.destroy();
-	extern_classes.destroy();
+	for(int i = 0; i < registry.variables.size(); i++) delete registry.variables[i].variable;
+	for(int i = 0; i < registry.functions.size(); i++) delete registry.functions[i].function;
+	for(int i = 0; i < registry.classes.size(); i++) delete registry.classes[i].binding;
+	registry.variables.destroy();
+	registry.functions.destroy();
+	registry.classes.destroy();
 	delete [] stack;
 	stack = NULL;
 	if(interpreter == this) interpreter = NULL;
@@ -267,14 +267,14 @@ void Interpreter::clear() {
 	if(global_namespace) global_namespace->releaseObjects();
 	
 	// native objects that scripts constructed
-	for(int i = 0; i < extern_classes.size(); i++) {
-		if(extern_classes[i].binding) extern_classes[i].binding->clear();
+	for(int i = 0; i < registry.classes.size(); i++) {
+		if(registry.classes[i].binding) registry.classes[i].binding->clear();
 	}
 	
 	parser.clearSources();
 	
-	brace_depth = 0;
-	parse_position = -1;
+	compiler.brace_depth = 0;
+	compiler.position = -1;
 	constants.clear();
 	variables.clear();
 	// object records first: their values release objects of other classes,
@@ -304,21 +304,16 @@ void Interpreter::clear() {
 	delete global_namespace;
 	global_namespace = NULL;
 	namespaces.clear();
-	class_records = 0;
+	compiler.class_records = 0;
 	
 	labels.clear();
 	waits.clear();
 	// after the bindings: objects they delete remove their expressions
 	expressions.clear();
 	code.clear();
-	vm_locals_table.clear();
-	vm_decoded.clear();
-	vm_named.clear();
-	vm_constructors.clear();
-	vm_counted_id = -1;
-	vm_counted_class = NULL;
-	constant_slots.clear();
-	constant_indexed = 0;
+	vm.clear();
+	compiler.constant_slots.clear();
+	compiler.constant_indexed = 0;
 	call_stack.clear();
 	depth = 0;
 	
@@ -430,12 +425,12 @@ static inline UserClass *counted_class(const Interpreter *interpreter,const Vect
 }
 
 void Interpreter::user_class_grab(int class_id,int object,int instance) const {
-	UserClass *cls = counted_class(this,namespaces,classes,class_id,vm_counted_id,vm_counted_class,vm_counted_generation);
+	UserClass *cls = counted_class(this,namespaces,classes,class_id,vm.counted_id,vm.counted_class,vm.counted_generation);
 	if(cls) cls->grabCounted(object,instance);
 }
 
 void Interpreter::user_class_release(int class_id,int object,int instance) const {
-	UserClass *cls = counted_class(this,namespaces,classes,class_id,vm_counted_id,vm_counted_class,vm_counted_generation);
+	UserClass *cls = counted_class(this,namespaces,classes,class_id,vm.counted_id,vm.counted_class,vm.counted_generation);
 	if(cls) cls->releaseCounted(object,instance);
 }
 

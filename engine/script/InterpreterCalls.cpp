@@ -280,10 +280,10 @@ int Interpreter::isFunction(const char *name,int count) {
 			ret = 1;
 		} else {
 			const char *n = (name[0] == ':' && name[1] == ':') ? name + 2 : name;
-			Map<String,int>::Iterator it = extern_function_names.find(String(n));
-			if(it != extern_function_names.end()) {
-				for(int i = it->data; i < extern_functions.size(); i++) {
-					if(extern_functions[i].name == n && extern_functions[i].function->get_num_args() == count) {
+			Map<String,int>::Iterator it = registry.function_names.find(String(n));
+			if(it != registry.function_names.end()) {
+				for(int i = it->data; i < registry.functions.size(); i++) {
+					if(registry.functions[i].name == n && registry.functions[i].function->get_num_args() == count) {
 						ret = 1;
 						break;
 					}
@@ -380,9 +380,9 @@ void Interpreter::setVariable(const char *name,const Variable &value) {
  */
 int Interpreter::find_constructor(int class_id,int count) {
 	enum { NUM_CONSTRUCTORS = 32 };
-	if(VELMORA_UNLIKELY(vm_constructors.size() != NUM_CONSTRUCTORS)) vm_constructors.resize(NUM_CONSTRUCTORS);
+	if(VELMORA_UNLIKELY(vm.constructors.size() != NUM_CONSTRUCTORS)) vm.constructors.resize(NUM_CONSTRUCTORS);
 	unsigned int hash = ((unsigned int)class_id * 2654435761u) ^ ((unsigned int)count * 40503u);
-	VMConstructor &kept = vm_constructors[(hash ^ (hash >> 16)) & (NUM_CONSTRUCTORS - 1)];
+	VMConstructor &kept = vm.constructors[(hash ^ (hash >> 16)) & (NUM_CONSTRUCTORS - 1)];
 	unsigned int generation = InterpreterVM::lookup_generation();
 	if(VELMORA_LIKELY(kept.generation == generation && kept.class_id == class_id && kept.count == count)) return kept.function_id;
 	const NameSpace::NSClass *record = InterpreterVM::get_class_record(this,class_id);

@@ -34,21 +34,21 @@ int Interpreter::addExpression(const char *text) {
 	
 	// the compiler's working state belongs to whatever is being compiled or
 	// run around this call
-	int saved_brace_depth = brace_depth;
-	int saved_parse_position = parse_position;
-	int saved_nesting = parse_nesting;
-	const char *saved_text = parse_text;
-	int saved_text_offset = parse_text_offset;
+	int saved_brace_depth = compiler.brace_depth;
+	int saved_parse_position = compiler.position;
+	int saved_nesting = compiler.nesting;
+	const char *saved_text = compiler.text;
+	int saved_text_offset = compiler.text_offset;
 	int saved_depth = depth;
 	
 	int start = code.size();
 	int ret = -1;
 	try {
-		brace_depth = 0;
-		parse_position = -1;
-		parse_nesting = 0;
-		parse_text = text;
-		parse_text_offset = 0;
+		compiler.brace_depth = 0;
+		compiler.position = -1;
+		compiler.nesting = 0;
+		compiler.text = text;
+		compiler.text_offset = 0;
 		
 		if(global_namespace == NULL) global_namespace = new NameSpace(NULL,NULL);
 		
@@ -112,11 +112,11 @@ int Interpreter::addExpression(const char *text) {
 		ret = -1;
 	}
 	
-	brace_depth = saved_brace_depth;
-	parse_position = saved_parse_position;
-	parse_nesting = saved_nesting;
-	parse_text = saved_text;
-	parse_text_offset = saved_text_offset;
+	compiler.brace_depth = saved_brace_depth;
+	compiler.position = saved_parse_position;
+	compiler.nesting = saved_nesting;
+	compiler.text = saved_text;
+	compiler.text_offset = saved_text_offset;
 	
 	pop_state();
 	parser = saved;

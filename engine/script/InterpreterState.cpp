@@ -228,14 +228,14 @@ int Interpreter::save_state(const Stream &s) {
 		
 		StateStream stream(s);
 		
-		save_signature(this,libraries,stream);
+		save_signature(this,registry.libraries,stream);
 		
 		// all object tables precede every value that may refer to them
-		for(int i = 0; i < extern_classes.size(); i++) {
-			extern_classes[i].binding->save_constructed_objects(stream,this);
+		for(int i = 0; i < registry.classes.size(); i++) {
+			registry.classes[i].binding->save_constructed_objects(stream,this);
 		}
-		for(int i = 0; i < extern_classes.size(); i++) {
-			extern_classes[i].binding->save_objects(stream,this);
+		for(int i = 0; i < registry.classes.size(); i++) {
+			registry.classes[i].binding->save_objects(stream,this);
 		}
 		
 		stream.writeInt(constants.size());
@@ -400,13 +400,13 @@ int Interpreter::restore_state(const Stream &s) {
 		
 		StateStream stream(s);
 		
-		check_signature(this,libraries,stream);
+		check_signature(this,registry.libraries,stream);
 		
-		for(int i = 0; i < extern_classes.size(); i++) {
-			extern_classes[i].binding->restore_constructed_objects(stream,this);
+		for(int i = 0; i < registry.classes.size(); i++) {
+			registry.classes[i].binding->restore_constructed_objects(stream,this);
 		}
-		for(int i = 0; i < extern_classes.size(); i++) {
-			extern_classes[i].binding->restore_objects(stream,this);
+		for(int i = 0; i < registry.classes.size(); i++) {
+			registry.classes[i].binding->restore_objects(stream,this);
 		}
 		
 		// tables grow as their entries arrive, so a bad count fails on the reads
@@ -715,17 +715,17 @@ void Interpreter::verify_program() const {
 				case O_CONST: ok = in_range(value,constants.size()); break;
 				case O_VAR: ok = in_range(value,variables.size()); break;
 				case O_SWZ: ok = ((value & 0x3f) <= 4 && ((unsigned int)value >> (6 + 6 * 4)) == 0); break;
-				case O_EVAR: ok = in_range(value,extern_variables.size()); break;
-				case O_EFUNC: ok = in_range(value,extern_functions.size()); break;
-				case O_ECLASS: ok = in_range(value,extern_classes.size()); eclass = value; break;
+				case O_EVAR: ok = in_range(value,registry.variables.size()); break;
+				case O_EFUNC: ok = in_range(value,registry.functions.size()); break;
+				case O_ECLASS: ok = in_range(value,registry.classes.size()); eclass = value; break;
 				case O_ARRAY: ok = is_record(this,value,RECORD_ARRAY); break;
 				case O_CLASS: ok = is_record(this,value,RECORD_CLASS); break;
 				case O_MEMBER: ok = (bytecodeNameSpace(value) < namespaces.size()); break;
 				case O_FUNC: ok = is_record(this,value,RECORD_FUNCTION); break;
 				case O_NS: ok = in_range(value,namespaces.size()); break;
 				case O_COUNT: ok = (value >= -1 && value <= STACK_SIZE); break;
-				case O_CTOR: ok = (eclass != -1 && in_range(value,extern_classes[eclass].binding->get_num_constructors())); break;
-				case O_METHOD: ok = (eclass != -1 && in_range(value,extern_classes[eclass].binding->get_num_functions())); break;
+				case O_CTOR: ok = (eclass != -1 && in_range(value,registry.classes[eclass].binding->get_num_constructors())); break;
+				case O_METHOD: ok = (eclass != -1 && in_range(value,registry.classes[eclass].binding->get_num_functions())); break;
 					case O_UMETHOD: ok = in_range(value,UserArray::NUM_FUNCTIONS); break;
 				case O_ADDR: ok = is_address(value,size,0); break;
 				default: break;

@@ -661,7 +661,7 @@ int NameSpace::addClass(const char *n) {
 	c.index = interpreter->classes.size();
 	interpreter->classes.append(cls);
 	classes.append(c);
-	interpreter->class_records++;
+	interpreter->compiler.class_records++;
 	if(c.name.size()) {
 		NSNames &entry = get_names(c.name.get());
 		if(entry.klass == -1) entry.klass = classes.size() - 1;
@@ -741,7 +741,7 @@ int NameSpace::find(int kind,const char *n,int count,int test,int &result) {
 	// no record carries a reserved word, which hides every outer name: the
 	// walk below then only asks for the scopes' own names
 	if(test && is_reserved_name(n,hash)) return 0;
-	if(kind == KIND_CLASS && interpreter->class_records == 0) return 0;
+	if(kind == KIND_CLASS && interpreter->compiler.class_records == 0) return 0;
 	return find_unqualified(kind,n,hash,count,test,result);
 }
 
@@ -1328,7 +1328,7 @@ void NameSpace::restoreState(const Stream &stream) {
 		c.index = read_int(stream);
 		c.body = read_namespace(stream,interpreter,1);
 		classes.append(c);
-		interpreter->class_records++;
+		interpreter->compiler.class_records++;
 	}
 	rebuild_names();
 	

@@ -291,13 +291,13 @@ void Interpreter::optimize_math(int from) {
 		
 		else if(opcode == OP_CALLEF) {
 			int index = code[address + 1];
-			if(index >= 0 && index < extern_functions.size()) {
-				ExternFunctionBase *function = extern_functions[index].function;
+			if(index >= 0 && index < registry.functions.size()) {
+				ExternFunctionBase *function = registry.functions[index].function;
 				int n = function->get_num_args();
 				// a variable-length call pops more than its fixed arguments
 				const char *descriptor = function->get_args().get();
 				int variable_length = (descriptor && strstr(descriptor,"...") != NULL);
-				if(n > 0 && list->count >= n && variable_length == 0 && is_pure_function(extern_functions[index].name.get())) {
+				if(n > 0 && list->count >= n && variable_length == 0 && is_pure_function(registry.functions[index].name.get())) {
 					const int *args = list->addresses + list->count - n;
 					int saved_depth = depth;
 					int folded = 0;

@@ -180,21 +180,21 @@ namespace {
 }
 
 const int *InterpreterVM::make_locals(Interpreter *interpreter,const NameSpace::NSFunction *function,int hash,int &num,int &bad) {
-	Vector<Interpreter::VMLocals> &table = interpreter->vm_locals_table;
-	Vector<int> &locals = interpreter->vm_locals;
-	if(table.size() != LOCALS_TABLE || interpreter->vm_locals_key[0] != interpreter->namespaces.size() || interpreter->vm_locals_key[1] != interpreter->variables.size()) {
+	Vector<Interpreter::VMLocals> &table = interpreter->vm.locals_table;
+	Vector<int> &locals = interpreter->vm.locals;
+	if(table.size() != LOCALS_TABLE || interpreter->vm.locals_key[0] != interpreter->namespaces.size() || interpreter->vm.locals_key[1] != interpreter->variables.size()) {
 		table.resize(LOCALS_TABLE);
 		for(int i = 0; i < LOCALS_TABLE; i++) table[i].function = NULL;
 		locals.clear();
-		interpreter->vm_locals_generation++;
-		interpreter->vm_locals_key[0] = interpreter->namespaces.size();
-		interpreter->vm_locals_key[1] = interpreter->variables.size();
+		interpreter->vm.locals_generation++;
+		interpreter->vm.locals_key[0] = interpreter->namespaces.size();
+		interpreter->vm.locals_key[1] = interpreter->variables.size();
 	}
 	Interpreter::VMLocals &entry = table[hash];
 	if(locals.size() > LOCALS_LIMIT) {
 		for(int i = 0; i < LOCALS_TABLE; i++) table[i].function = NULL;
 		locals.clear();
-		interpreter->vm_locals_generation++;
+		interpreter->vm.locals_generation++;
 	}
 	entry.function = function;
 	entry.offset = locals.size();
@@ -289,9 +289,9 @@ void InterpreterVM::restore_locals(Interpreter *interpreter,NameSpace::NSFunctio
  * long way, which makes them again.
  */
 VELMORA_VM_INLINE const int *InterpreterVM::step_locals(Interpreter *interpreter,Interpreter::VMDecoded &d,const NameSpace::NSFunction *function,int &num) {
-	if(VELMORA_LIKELY(d.c >= 0 && d.e == interpreter->vm_locals_generation && interpreter->vm_locals_key[1] == interpreter->variables.size())) {
+	if(VELMORA_LIKELY(d.c >= 0 && d.e == interpreter->vm.locals_generation && interpreter->vm.locals_key[1] == interpreter->variables.size())) {
 		num = d.c;
-		return interpreter->vm_locals.get() + d.b;
+		return interpreter->vm.locals.get() + d.b;
 	}
 	return step_locals_slow(interpreter,d,function,num);
 }
@@ -300,9 +300,9 @@ const int *InterpreterVM::step_locals_slow(Interpreter *interpreter,Interpreter:
 	int bad = 0;
 	const int *slots = get_locals(interpreter,function,num,bad);
 	if(bad) return NULL;
-	d.b = (int)(slots - interpreter->vm_locals.get());
+	d.b = (int)(slots - interpreter->vm.locals.get());
 	d.c = num;
-	d.e = interpreter->vm_locals_generation;
+	d.e = interpreter->vm.locals_generation;
 	return slots;
 }
 
@@ -577,17 +577,17 @@ namespace {
 }
 
 void InterpreterVM::reset_decoded(Interpreter *interpreter) {
-	Vector<Interpreter::VMDecoded> &decoded = interpreter->vm_decoded;
-	Vector<unsigned long long> &used = interpreter->vm_decoded_used;
+	Vector<Interpreter::VMDecoded> &decoded = interpreter->vm.decoded;
+	Vector<unsigned long long> &used = interpreter->vm.decoded_used;
 	int size = interpreter->code.size();
 	if(decoded.getCapacity() < size) {
 		// new storage: nothing in it is known
 		used.clear();
-		interpreter->vm_decoded_zeroed = 0;
+		interpreter->vm.decoded_zeroed = 0;
 	}
 	decoded.resize(size);
 	Interpreter::VMDecoded *d = decoded.get();
-	int zeroed = interpreter->vm_decoded_zeroed;
+	int zeroed = interpreter->vm.decoded_zeroed;
 	for(int i = 0; i < used.size(); i++) {
 		unsigned long long bits = used[i];
 		used[i] = 0;
@@ -608,7 +608,7 @@ void InterpreterVM::reset_decoded(Interpreter *interpreter) {
 		memset(d + zeroed,0,sizeof(Interpreter::VMDecoded) * (size - zeroed));
 		zeroed = size;
 	}
-	interpreter->vm_decoded_zeroed = zeroed;
+	interpreter->vm.decoded_zeroed = zeroed;
 	int words = (zeroed + DECODED_WORD - 1) / DECODED_WORD;
 	for(int i = used.size(); i < words; i++) used.append(0);
 	new_site_generation();
@@ -618,10 +618,10 @@ void InterpreterVM::reset_decoded(Interpreter *interpreter) {
  * known storage would make the next reset clear all of it.
  */
 void InterpreterVM::mark_decoded(Interpreter *interpreter,int ip) {
-	Vector<unsigned long long> &used = interpreter->vm_decoded_used;
+	Vector<unsigned long long> &used = interpreter->vm.decoded_used;
 	unsigned int block = (unsigned int)ip / (unsigned int)DECODED_BLOCK;
 	if(block / 64u < (unsigned int)used.size()) used[block / 64u] |= 1ull << (block % 64u);
-	else interpreter->vm_decoded_zeroed = 0;
+	else interpreter->vm.decoded_zeroed = 0;
 }
 
 /* The loop and chain steps hold their values as byte offsets into the
@@ -1041,9 +1041,9 @@ void Interpreter::run_loop(int address,int function_id) {
 		num_vars = (unsigned int)variables.size(); \
 		consts = constants.get(); \
 		num_consts = (unsigned int)constants.size(); \
-		if(VELMORA_UNLIKELY(vm_decoded.size() != code.size())) InterpreterVM::reset_decoded(this); \
-		dec = vm_decoded.get(); \
-		num_dec = (InterpreterVM::plain_steps == 0) ? (unsigned int)vm_decoded.size() : 0u; \
+		if(VELMORA_UNLIKELY(vm.decoded.size() != code.size())) InterpreterVM::reset_decoded(this); \
+		dec = vm.decoded.get(); \
+		num_dec = (InterpreterVM::plain_steps == 0) ? (unsigned int)vm.decoded.size() : 0u; \
 	}
 	#define SYNC() (this->depth = depth)
 	#define RESYNC() (depth = this->depth)
@@ -2290,8 +2290,8 @@ void Interpreter::run_loop(int address,int function_id) {
 				case OP_PUSHEVE: L_OP_PUSHEVE:
 				case OP_PUSHEVS: L_OP_PUSHEVS: {
 					SYNC();
-					if((unsigned int)op[1] >= (unsigned int)extern_variables.size()) error("Interpreter::run(): bad extern variable %d\n",op[1]);
-					ExternVariableBase *binding = extern_variables[op[1]].variable;
+					if((unsigned int)op[1] >= (unsigned int)registry.variables.size()) error("Interpreter::run(): bad extern variable %d\n",op[1]);
+					ExternVariableBase *binding = registry.variables[op[1]].variable;
 					if(op[0] == OP_PUSHEV) {
 						binding->push(this);
 						ip += 2;
@@ -2579,11 +2579,11 @@ void Interpreter::run_loop(int address,int function_id) {
 				}
 				case OP_CALLEF: L_OP_CALLEF: {
 					SYNC();
-					if(VELMORA_UNLIKELY((unsigned int)op[1] >= (unsigned int)extern_functions.size())) error("Interpreter::run(): bad extern function %d\n",op[1]);
+					if(VELMORA_UNLIKELY((unsigned int)op[1] >= (unsigned int)registry.functions.size())) error("Interpreter::run(): bad extern function %d\n",op[1]);
 					ip += 2;
 					// profiler
-					if(VELMORA_UNLIKELY(analyzer != NULL)) run_extern_profiled(this,extern_functions[op[1]].function);
-					else extern_functions[op[1]].function->run(this);
+					if(VELMORA_UNLIKELY(analyzer != NULL)) run_extern_profiled(this,registry.functions[op[1]].function);
+					else registry.functions[op[1]].function->run(this);
 					RESYNC();
 					RELOAD();
 					NEXT;

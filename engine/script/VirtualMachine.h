@@ -227,14 +227,14 @@ struct InterpreterVM {
 	};
 	// bad: a slot lies outside the variables (the slow paths report it)
 	static inline const int *get_locals(Interpreter *interpreter,const NameSpace::NSFunction *function,int &num,int &bad) {
-		const Vector<Interpreter::VMLocals> &table = interpreter->vm_locals_table;
+		const Vector<Interpreter::VMLocals> &table = interpreter->vm.locals_table;
 		size_t key = (size_t)function;
 		int hash = (int)(((key >> 4) ^ (key >> 10)) & (LOCALS_TABLE - 1));
 		if(VELMORA_LIKELY(table.size() == LOCALS_TABLE && table[hash].function == function &&
-			interpreter->vm_locals_key[0] == interpreter->namespaces.size() && interpreter->vm_locals_key[1] == interpreter->variables.size())) {
+			interpreter->vm.locals_key[0] == interpreter->namespaces.size() && interpreter->vm.locals_key[1] == interpreter->variables.size())) {
 			num = table[hash].count;
 			bad = table[hash].bad;
-			return interpreter->vm_locals.get() + table[hash].offset;
+			return interpreter->vm.locals.get() + table[hash].offset;
 		}
 		return make_locals(interpreter,function,hash,num,bad);
 	}

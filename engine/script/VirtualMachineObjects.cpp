@@ -445,7 +445,7 @@ void InterpreterVM::call_method_by_name(Interpreter *interpreter,int count,Varia
 	
 	if(o.getType() == VARIABLE_EXTERN_CLASS) {
 		int id = o.getExternClassID();
-		ExternClassBase *binding = ((unsigned int)id < (unsigned int)interpreter->extern_classes.size()) ? interpreter->extern_classes[id].binding : NULL;
+		ExternClassBase *binding = ((unsigned int)id < (unsigned int)interpreter->registry.classes.size()) ? interpreter->registry.classes[id].binding : NULL;
 		if(binding == NULL || binding->is_function(name.get()) == 0) no_function(name.get(),count);
 		if(count == -1) count = push_array_arguments(interpreter);
 		int function = binding->get_function(name.get(),count);
@@ -524,7 +524,7 @@ unsigned int InterpreterVM::names_generation = 1;
  */
 const Interpreter::VMNamed &InterpreterVM::find_named(Interpreter *interpreter,int op,int ns,int count,const char *name) {
 	enum { NUM_NAMED = 64 };
-	Vector<Interpreter::VMNamed> &table = interpreter->vm_named;
+	Vector<Interpreter::VMNamed> &table = interpreter->vm.named;
 	if(VELMORA_UNLIKELY(table.size() != NUM_NAMED)) table.resize(NUM_NAMED);
 	unsigned int hash = 2166136261u;
 	for(const char *s = name; *s; s++) hash = (hash ^ (unsigned char)*s) * 16777619u;
@@ -532,7 +532,7 @@ const Interpreter::VMNamed &InterpreterVM::find_named(Interpreter *interpreter,i
 	Interpreter::VMNamed &named = table[(hash ^ (hash >> 16)) & (NUM_NAMED - 1)];
 	unsigned int generation = lookup_generation();
 	if(VELMORA_LIKELY(named.generation == generation && named.op == op && named.ns == ns && named.count == count &&
-		named.num_externs == interpreter->extern_functions.size() && named.name == name)) {
+		named.num_externs == interpreter->registry.functions.size() && named.name == name)) {
 		return named;
 	}
 	// the full lookup first: a failure raises its error before the entry changes
@@ -549,7 +549,7 @@ const Interpreter::VMNamed &InterpreterVM::find_named(Interpreter *interpreter,i
 	named.op = op;
 	named.ns = ns;
 	named.count = count;
-	named.num_externs = interpreter->extern_functions.size();
+	named.num_externs = interpreter->registry.functions.size();
 	named.extern_id = extern_id;
 	named.function_id = function_id;
 	// the lookups above bump nothing; should one ever, nothing is kept
@@ -613,8 +613,8 @@ void InterpreterVM::push_tail_count(Interpreter *interpreter,const char *descrip
 }
 
 void InterpreterVM::run_extern_function(Interpreter *interpreter,int id,int count) {
-	ExternFunctionBase *function = interpreter->extern_functions[id].function;
-	push_tail_count(interpreter,function->get_args().get(),function->get_num_args(),count,interpreter->extern_functions[id].name.get());
+	ExternFunctionBase *function = interpreter->registry.functions[id].function;
+	push_tail_count(interpreter,function->get_args().get(),function->get_num_args(),count,interpreter->registry.functions[id].name.get());
 	function->run(interpreter);
 }
 
