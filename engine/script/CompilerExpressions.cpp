@@ -516,7 +516,6 @@ void Interpreter::parse_expression_member(Code &item,const char *&s,int type,int
 void Interpreter::parse_expression_name(Code &item,const char *&s,const char *expression,NameSpace *ns) {
 	
 	String name;
-	String group;
 	s += read_name(s,name);
 	while(is_extern_library(name.get()) && *s == '.' && is_name(s + 1)) {
 		String next;
@@ -536,191 +535,13 @@ void Interpreter::parse_expression_name(Code &item,const char *&s,const char *ex
 		item.id = found;
 		return;
 	}
-	
-	if(known) {
-		item.id = found;
-		const Variable &variable = variables[item.id];
-		int type = variable.getType();
-		if(type == VARIABLE_USER_CLASS || type == VARIABLE_EXTERN_CLASS) {
-			if(*s == '.') {
-				parse_expression_member(item,s,type,variable.getUserClassID(),0);
-			} else if(*s == '[') {
-				item.kind = KIND_VARIABLE_ELEMENT;
-				s += read_block(s,item.index,'[',']');
-			} else {
-				item.kind = KIND_VARIABLE;
-			}
-			return;
-		}
-		if(*s == '[') {
-			item.kind = KIND_VARIABLE_ELEMENT;
-			s += read_block(s,item.index,'[',']');
-		} else if(*s == '.' && is_name(s + 1)) {
-			String member;
-			s++;
-			s += read_name(s,member);
-			if(member == "call") {
-				item.kind = KIND_CLASS_DYNAMIC;
-				s += read_group(s,item.args,'(',')');
-			} else {
-				item.kind = KIND_VARIABLE_SWIZZLE;
-				item.swizzle = get_swizzle(member.get());
-			}
-		} else {
-			item.kind = KIND_VARIABLE;
-		}
-		return;
-	}
-	
-	if(is_extern_variable(name.get())) {
-		item.id = get_extern_variable(name.get());
-		if(*s == '[') {
-			item.kind = KIND_EXTERN_VARIABLE_ELEMENT;
-			s += read_block(s,item.index,'[',']');
-		} else if(*s == '.' && is_name(s + 1)) {
-			String member;
-			s++;
-			s += read_name(s,member);
-			item.kind = KIND_EXTERN_VARIABLE_SWIZZLE;
-			item.swizzle = get_swizzle(member.get());
-		} else {
-			item.kind = KIND_EXTERN_VARIABLE;
-		}
-		return;
-	}
-	
-	if(ns->findArrayID(name.get(),found)) {
-		item.id = found;
-		if(*s == '.' && is_name(s + 1)) {
-			s++;
-			s += read_name(s,item.name);
-			s += read_group(s,item.args,'(',')');
-			item.kind = KIND_ARRAY_METHOD;
-			return;
-		}
-		if(*s != '[') error("Interpreter::parse_expression(): arrays can't be used in expressions\n");
-		s += read_block(s,item.args,'[',']');
-		s += parser.skipSpaces(s);
-		int type = VARIABLE_INT;
-		int class_id = -1;
-		get_array_type(item.id,type,class_id);
-		if(type == VARIABLE_USER_CLASS || type == VARIABLE_EXTERN_CLASS) {
-			if(*s == '.') {
-				parse_expression_member(item,s,type,class_id,1);
-				return;
-			}
-		}
-		if(*s == '[') {
-			item.kind = KIND_ARRAY_ELEMENT_ELEMENT;
-			s += read_block(s,item.index,'[',']');
-		} else if(*s == '.' && is_name(s + 1) && type != VARIABLE_USER_CLASS && type != VARIABLE_EXTERN_CLASS) {
-			String member;
-			s++;
-			s += read_name(s,member);
-			item.kind = KIND_ARRAY_ELEMENT_SWIZZLE;
-			item.swizzle = get_swizzle(member.get());
-		} else {
-			item.kind = KIND_ARRAY_ELEMENT;
-		}
-		return;
-	}
-	
-	if(name == "this") {
-		int class_id = ns->findClassID();
-		if(class_id == -1) error("Interpreter::parse_expression(): can't apply this statement\n");
-		if(*s == '.' && is_name(s + 1)) {
-			String member;
-			s++;
-			s += read_name(s,member);
-			NameSpace *scope = get_class_namespace(class_id);
-			if(scope->isVariable(member.get()) == 0) error("Interpreter::parse_expression(): unknown token \"%s\" in \"%s\" expression\n",member.get(),expression);
-			item.id = scope->getVariable(member.get());
-			s += parser.skipSpaces(s);
-			if(*s == '[') {
-				item.kind = KIND_VARIABLE_ELEMENT;
-				s += read_block(s,item.index,'[',']');
-			} else if(*s == '.' && is_name(s + 1)) {
-				String next;
-				s++;
-				s += read_name(s,next);
-				if(next == "call") {
-					item.kind = KIND_CLASS_DYNAMIC;
-					s += read_group(s,item.args,'(',')');
-				} else {
-					item.kind = KIND_VARIABLE_SWIZZLE;
-					item.swizzle = get_swizzle(next.get());
-				}
-			} else {
-				item.kind = KIND_VARIABLE;
-			}
-			return;
-		}
-		item.kind = KIND_THIS;
-		item.id = class_id;
-		return;
-	}
-	
-	if(ns->isFunction(name.get()) || is_extern_function(name.get())) {
-		item.name = name;
-		s += read_group(s,item.args,'(',')');
-		s += parser.skipSpaces(s);
-		if(*s == '[') {
-			item.kind = KIND_FUNCTION_ELEMENT;
-			s += read_block(s,item.index,'[',']');
-		} else if(*s == '.' && is_name(s + 1)) {
-			String member;
-			s++;
-			s += read_name(s,member);
-			item.kind = KIND_FUNCTION_SWIZZLE;
-			item.swizzle = get_swizzle(member.get());
-		} else {
-			item.kind = KIND_FUNCTION;
-		}
-		return;
-	}
-	
-	if(ns->isClass(name.get()) || is_extern_class(name.get())) {
-		s += read_group(s,item.args,'(',')');
-		s += expect_symbol(s,'.');
-		s += read_name(s,item.tail);
-		if(parser.getSymbol(s) == '(') {
-			s += read_block(s,group,'(',')');
-			item.tail += "(";
-			item.tail += group;
-			item.tail += ")";
-		}
-		if(ns->isClass(name.get())) {
-			item.kind = KIND_USER_CLASS_CAST;
-			item.class_id = ns->getClassID(name.get());
-		} else {
-			item.kind = KIND_EXTERN_CLASS_CAST;
-			item.class_id = get_extern_class(name.get());
-			item.id = ns->addVariable(VARIABLE_INT,-1,NULL);
-		}
-		return;
-	}
-	
-	if(name == "new") {
-		if(*s == '(') {
-			s += read_block(s,item.args,'(',')');
-			item.kind = KIND_CLASS_NEW_DYNAMIC;
-			return;
-		}
-		String class_name;
-		s += read_name(s,class_name);
-		s += read_group(s,item.args,'(',')');
-		if(ns->isClass(class_name.get())) {
-			item.kind = KIND_USER_CLASS_NEW;
-			item.class_id = ns->getClassID(class_name.get());
-		} else if(is_extern_class(class_name.get())) {
-			item.kind = KIND_EXTERN_CLASS_NEW;
-			item.class_id = get_extern_class(class_name.get());
-		} else {
-			error("Interpreter::parse_expression(): unknown token \"%s\" in \"%s\" expression\n",class_name.get(),expression);
-		}
-		return;
-	}
-	
+	if(known) return parse_expression_variable(item,s,found);
+	if(is_extern_variable(name.get())) return parse_expression_extern_variable(item,s,name.get());
+	if(ns->findArrayID(name.get(),found)) return parse_expression_array_operand(item,s,found);
+	if(name == "this") return parse_expression_this(item,s,expression,ns);
+	if(ns->isFunction(name.get()) || is_extern_function(name.get())) return parse_expression_call(item,s,name);
+	if(ns->isClass(name.get()) || is_extern_class(name.get())) return parse_expression_cast(item,s,name.get(),ns);
+	if(name == "new") return parse_expression_new(item,s,expression,ns);
 	if(name == "call") {
 		s += read_group(s,item.args,'(',')');
 		item.kind = KIND_FUNCTION_DYNAMIC;
@@ -728,6 +549,191 @@ void Interpreter::parse_expression_name(Code &item,const char *&s,const char *ex
 	}
 	
 	error("Interpreter::parse_expression(): unknown token \"%s\" in \"%s\" expression\n",name.get(),expression);
+}
+
+// a script variable: whole, an element, a swizzle, a member or .call()
+void Interpreter::parse_expression_variable(Code &item,const char *&s,int variable) {
+	item.id = variable;
+	const Variable &value = variables[item.id];
+	int type = value.getType();
+	if(type == VARIABLE_USER_CLASS || type == VARIABLE_EXTERN_CLASS) {
+		if(*s == '.') {
+			parse_expression_member(item,s,type,value.getUserClassID(),0);
+		} else if(*s == '[') {
+			item.kind = KIND_VARIABLE_ELEMENT;
+			s += read_block(s,item.index,'[',']');
+		} else {
+			item.kind = KIND_VARIABLE;
+		}
+		return;
+	}
+	if(*s == '[') {
+		item.kind = KIND_VARIABLE_ELEMENT;
+		s += read_block(s,item.index,'[',']');
+	} else if(*s == '.' && is_name(s + 1)) {
+		String member;
+		s++;
+		s += read_name(s,member);
+		if(member == "call") {
+			item.kind = KIND_CLASS_DYNAMIC;
+			s += read_group(s,item.args,'(',')');
+		} else {
+			item.kind = KIND_VARIABLE_SWIZZLE;
+			item.swizzle = get_swizzle(member.get());
+		}
+	} else {
+		item.kind = KIND_VARIABLE;
+	}
+}
+
+// a registered variable: whole, an element or a swizzle
+void Interpreter::parse_expression_extern_variable(Code &item,const char *&s,const char *name) {
+	item.id = get_extern_variable(name);
+	if(*s == '[') {
+		item.kind = KIND_EXTERN_VARIABLE_ELEMENT;
+		s += read_block(s,item.index,'[',']');
+	} else if(*s == '.' && is_name(s + 1)) {
+		String member;
+		s++;
+		s += read_name(s,member);
+		item.kind = KIND_EXTERN_VARIABLE_SWIZZLE;
+		item.swizzle = get_swizzle(member.get());
+	} else {
+		item.kind = KIND_EXTERN_VARIABLE;
+	}
+}
+
+// an array: a method call or an element, with its element, swizzle or member
+void Interpreter::parse_expression_array_operand(Code &item,const char *&s,int array) {
+	item.id = array;
+	if(*s == '.' && is_name(s + 1)) {
+		s++;
+		s += read_name(s,item.name);
+		s += read_group(s,item.args,'(',')');
+		item.kind = KIND_ARRAY_METHOD;
+		return;
+	}
+	if(*s != '[') error("Interpreter::parse_expression(): arrays can't be used in expressions\n");
+	s += read_block(s,item.args,'[',']');
+	s += parser.skipSpaces(s);
+	int type = VARIABLE_INT;
+	int class_id = -1;
+	get_array_type(item.id,type,class_id);
+	if(type == VARIABLE_USER_CLASS || type == VARIABLE_EXTERN_CLASS) {
+		if(*s == '.') {
+			parse_expression_member(item,s,type,class_id,1);
+			return;
+		}
+	}
+	if(*s == '[') {
+		item.kind = KIND_ARRAY_ELEMENT_ELEMENT;
+		s += read_block(s,item.index,'[',']');
+	} else if(*s == '.' && is_name(s + 1) && type != VARIABLE_USER_CLASS && type != VARIABLE_EXTERN_CLASS) {
+		String member;
+		s++;
+		s += read_name(s,member);
+		item.kind = KIND_ARRAY_ELEMENT_SWIZZLE;
+		item.swizzle = get_swizzle(member.get());
+	} else {
+		item.kind = KIND_ARRAY_ELEMENT;
+	}
+}
+
+// this, or a member of the class of the function being compiled
+void Interpreter::parse_expression_this(Code &item,const char *&s,const char *expression,NameSpace *ns) {
+	int class_id = ns->findClassID();
+	if(class_id == -1) error("Interpreter::parse_expression(): can't apply this statement\n");
+	if(*s == '.' && is_name(s + 1)) {
+		String member;
+		s++;
+		s += read_name(s,member);
+		NameSpace *scope = get_class_namespace(class_id);
+		if(scope->isVariable(member.get()) == 0) error("Interpreter::parse_expression(): unknown token \"%s\" in \"%s\" expression\n",member.get(),expression);
+		item.id = scope->getVariable(member.get());
+		s += parser.skipSpaces(s);
+		if(*s == '[') {
+			item.kind = KIND_VARIABLE_ELEMENT;
+			s += read_block(s,item.index,'[',']');
+		} else if(*s == '.' && is_name(s + 1)) {
+			String next;
+			s++;
+			s += read_name(s,next);
+			if(next == "call") {
+				item.kind = KIND_CLASS_DYNAMIC;
+				s += read_group(s,item.args,'(',')');
+			} else {
+				item.kind = KIND_VARIABLE_SWIZZLE;
+				item.swizzle = get_swizzle(next.get());
+			}
+		} else {
+			item.kind = KIND_VARIABLE;
+		}
+		return;
+	}
+	item.kind = KIND_THIS;
+	item.id = class_id;
+}
+
+// a call of a script or registered function, with its element or swizzle
+void Interpreter::parse_expression_call(Code &item,const char *&s,const String &name) {
+	item.name = name;
+	s += read_group(s,item.args,'(',')');
+	s += parser.skipSpaces(s);
+	if(*s == '[') {
+		item.kind = KIND_FUNCTION_ELEMENT;
+		s += read_block(s,item.index,'[',']');
+	} else if(*s == '.' && is_name(s + 1)) {
+		String member;
+		s++;
+		s += read_name(s,member);
+		item.kind = KIND_FUNCTION_SWIZZLE;
+		item.swizzle = get_swizzle(member.get());
+	} else {
+		item.kind = KIND_FUNCTION;
+	}
+}
+
+// Class(expression).member
+void Interpreter::parse_expression_cast(Code &item,const char *&s,const char *name,NameSpace *ns) {
+	String group;
+	s += read_group(s,item.args,'(',')');
+	s += expect_symbol(s,'.');
+	s += read_name(s,item.tail);
+	if(parser.getSymbol(s) == '(') {
+		s += read_block(s,group,'(',')');
+		item.tail += "(";
+		item.tail += group;
+		item.tail += ")";
+	}
+	if(ns->isClass(name)) {
+		item.kind = KIND_USER_CLASS_CAST;
+		item.class_id = ns->getClassID(name);
+	} else {
+		item.kind = KIND_EXTERN_CLASS_CAST;
+		item.class_id = get_extern_class(name);
+		item.id = ns->addVariable(VARIABLE_INT,-1,NULL);
+	}
+}
+
+// new Class(args) or new (name)(args)
+void Interpreter::parse_expression_new(Code &item,const char *&s,const char *expression,NameSpace *ns) {
+	if(*s == '(') {
+		s += read_block(s,item.args,'(',')');
+		item.kind = KIND_CLASS_NEW_DYNAMIC;
+		return;
+	}
+	String class_name;
+	s += read_name(s,class_name);
+	s += read_group(s,item.args,'(',')');
+	if(ns->isClass(class_name.get())) {
+		item.kind = KIND_USER_CLASS_NEW;
+		item.class_id = ns->getClassID(class_name.get());
+	} else if(is_extern_class(class_name.get())) {
+		item.kind = KIND_EXTERN_CLASS_NEW;
+		item.class_id = get_extern_class(class_name.get());
+	} else {
+		error("Interpreter::parse_expression(): unknown token \"%s\" in \"%s\" expression\n",class_name.get(),expression);
+	}
 }
 
 /******************************************************************************\

@@ -439,6 +439,14 @@ class VELMORA_API Interpreter {
 		void parse_expression_emit(const Vector<Code> &out,Vector<LogicJump> &jumps,const char *text,NameSpace *ns);
 		void parse_expression_conditional(const char *then_branch,const char *else_branch,NameSpace *ns);
 		void parse_expression_name(Code &item,const char *&s,const char *expression,NameSpace *ns);
+		// one form of name operand each
+		void parse_expression_variable(Code &item,const char *&s,int variable);
+		void parse_expression_extern_variable(Code &item,const char *&s,const char *name);
+		void parse_expression_array_operand(Code &item,const char *&s,int array);
+		void parse_expression_this(Code &item,const char *&s,const char *expression,NameSpace *ns);
+		void parse_expression_call(Code &item,const char *&s,const String &name);
+		void parse_expression_cast(Code &item,const char *&s,const char *name,NameSpace *ns);
+		void parse_expression_new(Code &item,const char *&s,const char *expression,NameSpace *ns);
 		void parse_expression_member(Code &item,const char *&s,int type,int class_id,int element) const;
 		void parse_increment(const Code &item,int opcode,const char *expression,NameSpace *ns);
 		int read_group(const char *text,String &out,char open,char close) const;
