@@ -78,7 +78,7 @@ void Interpreter::parse_function_prototype(const char *name,const char *args,con
 	if(exists && bytecodeNameSpace(id) != ns->getID() && ns->findClassID() != -1 && strstr(name,"::") == NULL) exists = 0;
 	
 	if(exists) {
-		const NameSpace::NSFunction &f = namespaces[bytecodeNameSpace(id)]->getFunctionRecord(bytecodeIndex(id));
+		const NameSpace::NSFunction &f = program.namespaces[bytecodeNameSpace(id)]->getFunctionRecord(bytecodeIndex(id));
 		if(body && f.address != -1) error("Interpreter::parse_function_prototype(): function \"%s\" is already defined\n",name);
 	} else {
 		id = ns->addFunction(name,count);
@@ -87,7 +87,7 @@ void Interpreter::parse_function_prototype(const char *name,const char *args,con
 		ns->getFunctionRecord(bytecodeIndex(id)).body = scope;
 	}
 	
-	NameSpace *declaring = namespaces[bytecodeNameSpace(id)];
+	NameSpace *declaring = program.namespaces[bytecodeNameSpace(id)];
 	int index = bytecodeIndex(id);
 	NameSpace *scope = declaring->getFunctionRecord(index).body;
 	
@@ -198,7 +198,7 @@ void Interpreter::parse_function_prototype(const char *name,const char *args,con
 		emit(OP_RET);
 		NameSpace::NSFunction &f = declaring->getFunctionRecord(index);
 		f.end_address = get_code_size();
-		code[jump] = f.end_address;
+		program.code[jump] = f.end_address;
 	}
 }
 
@@ -218,7 +218,7 @@ void Interpreter::parse_user_class_prototype(const char *name,const char *base,c
 	
 	int id = -1;
 	if(ns->findOwnClass(name,id)) {
-		const NameSpace::NSClass &c = namespaces[bytecodeNameSpace(id)]->getClassRecord(bytecodeIndex(id));
+		const NameSpace::NSClass &c = program.namespaces[bytecodeNameSpace(id)]->getClassRecord(bytecodeIndex(id));
 		if(body && c.address != -1) error("Interpreter::parse_user_class_prototype(): user class \"%s\" is already defined\n",name);
 	} else {
 		id = ns->addClass(name);
@@ -238,10 +238,10 @@ void Interpreter::parse_user_class_prototype(const char *name,const char *base,c
 	}
 	if(body == NULL) return;
 	
-	NameSpace *declaring = namespaces[bytecodeNameSpace(id)];
+	NameSpace *declaring = program.namespaces[bytecodeNameSpace(id)];
 	int index = bytecodeIndex(id);
 	NameSpace *scope = declaring->getClassRecord(index).body;
-	UserClass *cls = classes[declaring->getClassRecord(index).index];
+	UserClass *cls = program.classes[declaring->getClassRecord(index).index];
 	
 	emit(OP_JMP);
 	int jump = get_code_size();
@@ -255,7 +255,7 @@ void Interpreter::parse_user_class_prototype(const char *name,const char *base,c
 	cls->setBaseClassID(base_id);
 	
 	for(int i = 0; i < scope->getNumVariables(); i++) {
-		const Variable &value = variables[scope->getVariableRecord(i).index];
+		const Variable &value = program.variables[scope->getVariableRecord(i).index];
 		int class_id = -1;
 		if(value.getType() == VARIABLE_USER_CLASS) class_id = value.getUserClassID();
 		else if(value.getType() == VARIABLE_EXTERN_CLASS) class_id = value.getExternClassID();
@@ -263,8 +263,8 @@ void Interpreter::parse_user_class_prototype(const char *name,const char *base,c
 	}
 	for(int i = 0; i < scope->getNumArrays(); i++) {
 		int array = scope->getArrayRecord(i).index;
-		if(array < 0 || array >= arrays.size() || arrays[array] == NULL) cls->addArray(VARIABLE_INT,-1);
-		else cls->addArray(arrays[array]->getElementType(),arrays[array]->getElementClass());
+		if(array < 0 || array >= program.arrays.size() || program.arrays[array] == NULL) cls->addArray(VARIABLE_INT,-1);
+		else cls->addArray(program.arrays[array]->getElementType(),program.arrays[array]->getElementClass());
 	}
 	for(int i = 0; i < scope->getNumFunctions(); i++) {
 		cls->addFunction(scope->getFunctionRecord(i).address);
@@ -273,7 +273,7 @@ void Interpreter::parse_user_class_prototype(const char *name,const char *base,c
 	NameSpace::NSClass &c = declaring->getClassRecord(index);
 	c.end_address = get_code_size();
 	emit(OP_RET);
-	code[jump] = get_code_size();
+	program.code[jump] = get_code_size();
 }
 
 /* The function of a class level called with count arguments: that count,
@@ -323,7 +323,7 @@ int InterpreterVM::overlaps_own_class(Interpreter *interpreter,int class_id,Name
 	if(own == -1 || class_id == -1) return 0;
 	int root = own;
 	int depth = 0;
-	for(int id = own; id != -1 && depth++ <= interpreter->namespaces.size(); id = get_user_class(interpreter,id)->getBaseClassID()) root = id;
+	for(int id = own; id != -1 && depth++ <= interpreter->program.namespaces.size(); id = get_user_class(interpreter,id)->getBaseClassID()) root = id;
 	return get_user_class(interpreter,class_id)->isBaseClassID(root);
 }
 
@@ -358,7 +358,7 @@ int InterpreterVM::reads_own_object(Interpreter *interpreter,const char *text,Na
 				name.append(begin,(int)(s - begin));
 				if(name == "this") return 1;
 				int depth = 0;
-				for(int id = own; id != -1 && depth++ <= interpreter->namespaces.size(); id = get_user_class(interpreter,id)->getBaseClassID()) {
+				for(int id = own; id != -1 && depth++ <= interpreter->program.namespaces.size(); id = get_user_class(interpreter,id)->getBaseClassID()) {
 					const NameSpace *scope = interpreter->get_class_namespace(id);
 					for(int k = 0; k < 3; k++) {
 						if(find_member_record(scope,name.get(),k) != -1) return 1;
@@ -455,7 +455,7 @@ void Interpreter::parse_user_class(int class_id,const char *text,NameSpace *ns) 
 	NameSpace *scope = NULL;
 	int depth = 0;
 	for(int id = class_id; id != -1 && found == -1; id = InterpreterVM::get_user_class(this,id)->getBaseClassID()) {
-		if(depth++ > namespaces.size()) break;
+		if(depth++ > program.namespaces.size()) break;
 		scope = get_class_namespace(id);
 		for(int k = 0; k < 3 && found == -1; k++) {
 			index = find_member_record(scope,member.get(),k);
@@ -498,7 +498,7 @@ void Interpreter::parse_user_class(int class_id,const char *text,NameSpace *ns) 
 	// member variables
 	if(kind == 0) {
 		int variable = scope->getVariableRecord(index).index;
-		const Variable &value = variables[variable];
+		const Variable &value = program.variables[variable];
 		int object = (value.getType() == VARIABLE_USER_CLASS || value.getType() == VARIABLE_EXTERN_CLASS);
 		if(*s == '\0') {
 			emit(OP_PUSHUCV,found,member_id);
@@ -648,7 +648,7 @@ void Interpreter::parse_user_class(int class_id,const char *text,NameSpace *ns) 
 /* One text per parameter: a missing or empty argument takes the default.
  */
 void Interpreter::split_function_args(int function,const char *args,Vector<String> &parts,const char *caller) const {
-	const NameSpace::NSFunction &f = namespaces[bytecodeNameSpace(function)]->getFunctionRecord(bytecodeIndex(function));
+	const NameSpace::NSFunction &f = program.namespaces[bytecodeNameSpace(function)]->getFunctionRecord(bytecodeIndex(function));
 	const char *s = (args) ? args : "";
 	String part;
 	parts.clear();
@@ -678,7 +678,7 @@ int Interpreter::get_reference(const char *argument,NameSpace *ns,int &variable,
 	if(ns->isVariable(name.get()) == 0) return 0;
 	variable = ns->getVariable(name.get());
 	if(is_blank_text(s)) return 1;
-	const Variable &value = variables[variable];
+	const Variable &value = program.variables[variable];
 	s += parser.skipSpaces(s);
 	if(*s == '.' && value.getType() == VARIABLE_USER_CLASS && is_name(s + 1)) {
 		String member_name;
@@ -697,7 +697,7 @@ int Interpreter::get_reference(const char *argument,NameSpace *ns,int &variable,
 void Interpreter::parse_function_begin(int function,const char *args,NameSpace *ns) {
 	Vector<String> parts;
 	split_function_args(function,args,parts,"parse_function_begin");
-	const NameSpace::NSFunction &f = namespaces[bytecodeNameSpace(function)]->getFunctionRecord(bytecodeIndex(function));
+	const NameSpace::NSFunction &f = program.namespaces[bytecodeNameSpace(function)]->getFunctionRecord(bytecodeIndex(function));
 	for(int i = 0; i < parts.size(); i++) {
 		if(f.arguments[i].reference == 0) continue;
 		int variable, class_id, member;
@@ -715,7 +715,7 @@ void Interpreter::parse_function_begin(int function,const char *args,NameSpace *
 void Interpreter::parse_function_end(int function,const char *args,NameSpace *ns) {
 	Vector<String> parts;
 	split_function_args(function,args,parts,"parse_function_end");
-	const NameSpace::NSFunction &f = namespaces[bytecodeNameSpace(function)]->getFunctionRecord(bytecodeIndex(function));
+	const NameSpace::NSFunction &f = program.namespaces[bytecodeNameSpace(function)]->getFunctionRecord(bytecodeIndex(function));
 	for(int i = 0; i < parts.size(); i++) {
 		const NameSpace::NSArgument &arg = f.arguments[i];
 		if(arg.reference == 0) continue;

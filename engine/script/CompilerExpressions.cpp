@@ -414,17 +414,17 @@ int Interpreter::read_group(const char *text,String &out,char open,char close) c
 NameSpace *Interpreter::get_class_namespace(int class_id) const {
 	int ns = bytecodeNameSpace(class_id);
 	int index = bytecodeIndex(class_id);
-	if(class_id == -1 || ns >= namespaces.size() || index >= namespaces[ns]->getNumClasses()) error("Interpreter::get_class_namespace(): bad class id 0x%08x\n",class_id);
-	NameSpace *body = namespaces[ns]->getClassRecord(index).body;
-	if(body == NULL) error("Interpreter::get_class_namespace(): class \"%s\" has no body\n",namespaces[ns]->getClassRecord(index).name.get());
+	if(class_id == -1 || ns >= program.namespaces.size() || index >= program.namespaces[ns]->getNumClasses()) error("Interpreter::get_class_namespace(): bad class id 0x%08x\n",class_id);
+	NameSpace *body = program.namespaces[ns]->getClassRecord(index).body;
+	if(body == NULL) error("Interpreter::get_class_namespace(): class \"%s\" has no body\n",program.namespaces[ns]->getClassRecord(index).name.get());
 	return body;
 }
 
 const char *Interpreter::get_class_name(int class_id) const {
 	int ns = bytecodeNameSpace(class_id);
 	int index = bytecodeIndex(class_id);
-	if(class_id == -1 || ns >= namespaces.size() || index >= namespaces[ns]->getNumClasses()) return "";
-	return namespaces[ns]->getClassRecord(index).name.get();
+	if(class_id == -1 || ns >= program.namespaces.size() || index >= program.namespaces[ns]->getNumClasses()) return "";
+	return program.namespaces[ns]->getClassRecord(index).name.get();
 }
 
 /* A member access on an object (a variable or an array element holding a
@@ -455,7 +455,7 @@ void Interpreter::parse_expression_member(Code &item,const char *&s,int type,int
 	} else if(*s == '.') {
 		NameSpace *scope = (user) ? get_class_namespace(class_id) : NULL;
 		if(scope && scope->isVariable(item.tail.get())) {
-			const Variable &member = variables[scope->getVariable(item.tail.get())];
+			const Variable &member = program.variables[scope->getVariable(item.tail.get())];
 			if(member.getType() != VARIABLE_USER_CLASS && member.getType() != VARIABLE_EXTERN_CLASS) {
 				item.kind = kind_member;
 			} else {
@@ -554,7 +554,7 @@ void Interpreter::parse_expression_name(Code &item,const char *&s,const char *ex
 // a script variable: whole, an element, a swizzle, a member or .call()
 void Interpreter::parse_expression_variable(Code &item,const char *&s,int variable) {
 	item.id = variable;
-	const Variable &value = variables[item.id];
+	const Variable &value = program.variables[item.id];
 	int type = value.getType();
 	if(type == VARIABLE_USER_CLASS || type == VARIABLE_EXTERN_CLASS) {
 		if(*s == '.') {
@@ -1328,7 +1328,7 @@ void Interpreter::parse_expression_emit(const Vector<Code> &out,Vector<LogicJump
 			emit(OP_JMP);
 			emit(get_code_size() + 3);
 			for(int j = 0; j < jumps.size(); j++) {
-				if(jumps[j].op == i && jumps[j].address != -1) code[jumps[j].address] = get_code_size();
+				if(jumps[j].op == i && jumps[j].address != -1) program.code[jumps[j].address] = get_code_size();
 			}
 			emit(OP_PUSHC,ns->addConstant(Variable((kind == CODE_AND) ? 0 : 1)));
 		} else if(kind >= CODE_PREFIX_INC && kind <= CODE_BOR) {
@@ -1358,9 +1358,9 @@ void Interpreter::parse_expression_conditional(const char *then_branch,const cha
 	emit(OP_JMP);
 	int p2 = get_code_size();
 	emit(p2 + 1);
-	code[p1] = get_code_size();
+	program.code[p1] = get_code_size();
 	parse_expression(else_branch,ns);
-	code[p2] = get_code_size();
+	program.code[p2] = get_code_size();
 }
 
 /*

@@ -296,8 +296,8 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 int Interpreter::parse_label_statement(const char *word) {
 	String name;
 	name.append(word,(int)strlen(word) - 1);
-	if(labels.find(name) != labels.end()) error("Iterator::parse(): label \"%s\" is already defined\n",name.get());
-	labels.append(name,get_code_size());
+	if(program.labels.find(name) != program.labels.end()) error("Iterator::parse(): label \"%s\" is already defined\n",name.get());
+	program.labels.append(name,get_code_size());
 	return 0;
 }
 
@@ -674,7 +674,7 @@ void Interpreter::parse_variable(int variable,const char *text,NameSpace *ns) {
 	const char *s = text;
 	s += parser.skipSpaces(s);
 	
-	const Variable &value = variables[variable];
+	const Variable &value = program.variables[variable];
 	int type = value.getType();
 	if(*s == '.' && type == VARIABLE_USER_CLASS) {
 		emit(OP_PUSHV,variable);
@@ -957,12 +957,12 @@ int Interpreter::parse_if(const char *text,NameSpace *ns) {
 	
 	const char *e = s + parser.skipSpaces(s);
 	if(is_word(e,"else") == 0) {
-		code[p] = get_code_size();
+		program.code[p] = get_code_size();
 		return (int)(s - text);
 	}
 	
 	int q = emit_jump(OP_JMP);
-	code[p] = get_code_size();
+	program.code[p] = get_code_size();
 	s = e + 4;
 	const char *begin = s + parser.skipSpaces(s);
 	if(*begin == '\0') {
@@ -990,7 +990,7 @@ int Interpreter::parse_if(const char *text,NameSpace *ns) {
 		}
 		parse_body(branch.get(),get_position(begin),new NameSpace(ns,NULL));
 	}
-	code[q] = get_code_size();
+	program.code[q] = get_code_size();
 	return (int)(s - text);
 }
 
@@ -1006,9 +1006,9 @@ int Interpreter::parse_while(const char *text,NameSpace *ns) {
 	NameSpace *loop = new NameSpace(ns,NULL);
 	s += parse_substatement(s,loop,1);
 	emit(OP_JMP,top);
-	code[p] = get_code_size();
-	patch_jumps(loop->getBreaks(),code,get_code_size());
-	patch_jumps(loop->getContinues(),code,top);
+	program.code[p] = get_code_size();
+	patch_jumps(loop->getBreaks(),program.code,get_code_size());
+	patch_jumps(loop->getContinues(),program.code,top);
 	return (int)(s - text);
 }
 
@@ -1024,8 +1024,8 @@ int Interpreter::parse_do_while(const char *text,NameSpace *ns) {
 	int c = get_code_size();
 	parse_expression(condition.get(),ns);
 	emit(OP_JNZ,top);
-	patch_jumps(loop->getBreaks(),code,get_code_size());
-	patch_jumps(loop->getContinues(),code,c);
+	patch_jumps(loop->getBreaks(),program.code,get_code_size());
+	patch_jumps(loop->getContinues(),program.code,c);
 	return (int)(s - text);
 }
 
@@ -1079,9 +1079,9 @@ int Interpreter::parse_for(const char *text,NameSpace *ns) {
 		parse_header_statement(part,base + offset,ns);
 	}
 	emit(OP_JMP,top);
-	code[p] = get_code_size();
-	patch_jumps(loop->getBreaks(),code,get_code_size());
-	patch_jumps(loop->getContinues(),code,c);
+	program.code[p] = get_code_size();
+	patch_jumps(loop->getBreaks(),program.code,get_code_size());
+	patch_jumps(loop->getContinues(),program.code,c);
 	return (int)(s - text);
 }
 
@@ -1135,9 +1135,9 @@ int Interpreter::parse_for_loop(const char *text,NameSpace *ns) {
 	s += parse_substatement(s,loop,1);
 	int c = get_code_size();
 	emit(OP_FORLS,variable,step,top);
-	code[p] = get_code_size();
-	patch_jumps(loop->getBreaks(),code,get_code_size());
-	patch_jumps(loop->getContinues(),code,c);
+	program.code[p] = get_code_size();
+	patch_jumps(loop->getBreaks(),program.code,get_code_size());
+	patch_jumps(loop->getContinues(),program.code,c);
 	return (int)(s - text);
 }
 
@@ -1214,10 +1214,10 @@ int Interpreter::parse_for_each(const char *text,int key,NameSpace *ns) {
 	int k = get_code_size();
 	emit(next,array,variable,k + 4);
 	int end = get_code_size();
-	code[j] = end;
-	code[p] = end;
-	patch_jumps(loop->getBreaks(),code,k);
-	patch_jumps(loop->getContinues(),code,c);
+	program.code[j] = end;
+	program.code[p] = end;
+	patch_jumps(loop->getBreaks(),program.code,k);
+	patch_jumps(loop->getContinues(),program.code,c);
 	return (int)(s - text);
 }
 
@@ -1243,8 +1243,8 @@ int Interpreter::parse_switch(const char *text,NameSpace *ns) {
 	parse_body(body.get(),get_position(begin),scope);
 	scope->setSwitchFlag(0);
 	
-	code[d] = (scope->getDefaultAddress()) ? scope->getDefaultAddress() : get_code_size();
-	patch_jumps(scope->getBreaks(),code,get_code_size());
+	program.code[d] = (scope->getDefaultAddress()) ? scope->getDefaultAddress() : get_code_size();
+	patch_jumps(scope->getBreaks(),program.code,get_code_size());
 	return (int)(s - text);
 }
 
@@ -1266,7 +1266,7 @@ int Interpreter::parse_case(const char *text,NameSpace *ns) {
 	String name = trimmed(value.get());
 	int number = 0;
 	if(is_name(name.get()) && ns->isConstant(name.get())) {
-		number = constants[ns->getConstant(name.get())].getIntSafe();
+		number = program.constants[ns->getConstant(name.get())].getIntSafe();
 	} else if(is_name(name.get()) && is_extern_variable(name.get())) {
 		get_extern_variable_binding(get_extern_variable(name.get()))->push(this);
 		number = popStack()->getIntSafe();
@@ -1294,7 +1294,7 @@ void Interpreter::parse_goto(const char *text,NameSpace *ns) {
 		int n = read_name(s,name);
 		if(is_blank_text(s + n) && ns->isVariable(name.get()) == 0) {
 			emit(OP_GOTO);
-			gotos.append(get_code_size(),name);
+			program.gotos.append(get_code_size(),name);
 			emit(0);
 			return;
 		}
@@ -1311,7 +1311,7 @@ void Interpreter::parse_function_yield(const char *text,NameSpace *ns) {
 	if(is_blank_text(text)) emit(OP_PUSHC,ns->addConstant(Variable(0)));
 	else parse_expression(text,ns);
 	emit(OP_YIELD,function);
-	const NameSpace::NSFunction &f = namespaces[bytecodeNameSpace(function)]->getFunctionRecord(bytecodeIndex(function));
+	const NameSpace::NSFunction &f = program.namespaces[bytecodeNameSpace(function)]->getFunctionRecord(bytecodeIndex(function));
 	for(int i = 0; i < f.arguments.size(); i++) {
 		emit(OP_POP);
 	}

@@ -23,6 +23,7 @@
 #include "script/BindingRegistry.h"
 #include "script/CompilerState.h"
 #include "script/MachineCaches.h"
+#include "script/ScriptProgram.h"
 
 class Variable;
 class NameSpace;
@@ -174,14 +175,14 @@ class VELMORA_API Interpreter {
 		};
 		
 		// code words; addresses are word indexes (opcodes in script/Bytecode.h)
-		void emit(int a) { code.append(a); }
-		void emit(int a,int b) { code.append(a); code.append(b); }
-		void emit(int a,int b,int c) { code.append(a); code.append(b); code.append(c); }
-		void emit(int a,int b,int c,int d) { code.append(a); code.append(b); code.append(c); code.append(d); }
-		void emit(int a,int b,int c,int d,int e) { code.append(a); code.append(b); code.append(c); code.append(d); code.append(e); }
-		int get_code_size() const { return code.size(); }
-		int get_code(int address) const { return code[address]; }
-		void set_code(int address,int value) { code[address] = value; vm.decoded.clear(); }
+		void emit(int a) { program.code.append(a); }
+		void emit(int a,int b) { program.code.append(a); program.code.append(b); }
+		void emit(int a,int b,int c) { program.code.append(a); program.code.append(b); program.code.append(c); }
+		void emit(int a,int b,int c,int d) { program.code.append(a); program.code.append(b); program.code.append(c); program.code.append(d); }
+		void emit(int a,int b,int c,int d,int e) { program.code.append(a); program.code.append(b); program.code.append(c); program.code.append(d); program.code.append(e); }
+		int get_code_size() const { return program.code.size(); }
+		int get_code(int address) const { return program.code[address]; }
+		void set_code(int address,int value) { program.code[address] = value; vm.decoded.clear(); }
 		int get_size(int opcode) const;
 		
 		// listings; errors are logged and the text so far returned
@@ -217,26 +218,20 @@ class VELMORA_API Interpreter {
 		static const char *get_opcode_name(int opcode);
 		
 		// pairs of (address, thread) of suspended code with -1 after each group
-		const Vector<int> &get_waits() const { return waits; }
+		const Vector<int> &get_waits() const { return program.waits; }
 		
 		// threads (UserThread.cpp)
 		
 		// resumes the suspended code and starts new threads, once a frame;
 		// 0 when a script error was reported
 		int runWaits();
-		int getNumThreads() const { return threads.size(); }
-		UserThread *getThread(int number) const { return threads[number]; }
+		int getNumThreads() const { return program.threads.size(); }
+		UserThread *getThread(int number) const { return program.threads[number]; }
 		
 		// expressions (InterpreterExpression.cpp)
 		
-		// a text compiled into the running program; entries are only marked
-		// when removed, so indices stay valid until the program is cleared
-		struct Expression {
-			int removed;
-			int address;
-			int end_address;
-			int scope_index;		// scope of a block, -1 for a plain expression
-		};
+		// a text compiled into the running program (ScriptProgram.h)
+		typedef ScriptProgram::Expression Expression;
 		
 		// the index of the new entry, -1 after a logged compile error
 		int addExpression(const char *text);
@@ -245,8 +240,8 @@ class VELMORA_API Interpreter {
 		void removeExpression(int index);
 		void setExpressionVariable(int index,const char *name,const Variable &value);
 		Variable getExpressionVariable(int index,const char *name) const;
-		int getNumExpressions() const { return expressions.size(); }
-		const Expression &getExpression(int index) const { return expressions[index]; }
+		int getNumExpressions() const { return program.expressions.size(); }
+		const Expression &getExpression(int index) const { return program.expressions[index]; }
 		
 		// optimiser (Optimizer.cpp): peephole passes over the code from an
 		// address; every rewrite keeps the length and the addresses of the code
@@ -303,12 +298,12 @@ class VELMORA_API Interpreter {
 		// a hash of the script compiler's sources, taken when the engine was built
 		static unsigned int getCompilerIdentity();
 		
-		NameSpace *getGlobalNameSpace() const { return global_namespace; }
-		int getNumNameSpaces() const { return namespaces.size(); }
-		NameSpace *getNameSpace(int id) const { return namespaces[id]; }
-		int getNumConstants() const { return constants.size(); }
+		NameSpace *getGlobalNameSpace() const { return program.global_namespace; }
+		int getNumNameSpaces() const { return program.namespaces.size(); }
+		NameSpace *getNameSpace(int id) const { return program.namespaces[id]; }
+		int getNumConstants() const { return program.constants.size(); }
 		const Variable &getConstant(int index) const;
-		int getNumVariables() const { return variables.size(); }
+		int getNumVariables() const { return program.variables.size(); }
 		Variable &get_variable(int index);
 		int get_parse_position() const { return compiler.position; }
 		
@@ -509,24 +504,10 @@ class VELMORA_API Interpreter {
 		
 		Parser parser;
 		
-		// compiled program; the script objects come with the compiler
-		Vector<Variable> constants;
-		Vector<Variable> variables;
-		Vector<UserArray*> arrays;
-		Vector<UserClass*> classes;
-		Vector<UserThread*> threads;
-		Map<int,String> gotos;
-		Vector<int> free_arrays;
-		Vector<int> free_threads;
-		NameSpace *global_namespace;
-		Vector<NameSpace*> namespaces;
-		Map<String,int> labels;
-		Vector<int> waits;
+		// the compiled program and its run-time tables (ScriptProgram.h)
+		ScriptProgram program;
 		friend class UserThread;
-		Vector<Expression> expressions;
 		int get_expression(int index,const char *function) const;
-		Vector<int> code;
-		Vector<int> call_stack;
 		
 		// value stack: fixed slots, only the depth moves
 		Variable *stack;

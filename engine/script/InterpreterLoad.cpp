@@ -50,7 +50,7 @@ static int restore_cache_alone(Interpreter *interpreter,File &file,const char *n
 /*
  */
 const Variable &Interpreter::getConstant(int index) const {
-	return constants[index];
+	return program.constants[index];
 }
 
 /* The first constant of the value's type holding the same bits, -1 when
@@ -113,34 +113,34 @@ int Interpreter::find_constant(const Variable &value) {
 	unsigned int hash = 0;
 	if(constant_hash(value,hash) == 0) return -1;
 	// the index catches up with the table, and starts again after it shrank
-	if(compiler.constant_indexed > constants.size()) {
+	if(compiler.constant_indexed > program.constants.size()) {
 		compiler.constant_slots.clear();
 		compiler.constant_indexed = 0;
 	}
-	if(compiler.constant_slots.size() == 0 || constants.size() * 2 > compiler.constant_slots.size()) {
+	if(compiler.constant_slots.size() == 0 || program.constants.size() * 2 > compiler.constant_slots.size()) {
 		int size = 64;
-		while(size < constants.size() * 4) size *= 2;
+		while(size < program.constants.size() * 4) size *= 2;
 		compiler.constant_slots.resize(size);
 		for(int i = 0; i < size; i++) compiler.constant_slots[i] = 0;
 		compiler.constant_indexed = 0;
 	}
 	int mask = compiler.constant_slots.size() - 1;
-	for(; compiler.constant_indexed < constants.size(); compiler.constant_indexed++) {
+	for(; compiler.constant_indexed < program.constants.size(); compiler.constant_indexed++) {
 		unsigned int h = 0;
-		if(constant_hash(constants[compiler.constant_indexed],h) == 0) continue;
+		if(constant_hash(program.constants[compiler.constant_indexed],h) == 0) continue;
 		int i = (int)(h & (unsigned int)mask);
 		while(compiler.constant_slots[i]) i = (i + 1) & mask;
 		compiler.constant_slots[i] = compiler.constant_indexed + 1;
 	}
 	// equal values were indexed in table order, so the first one found comes first
 	for(int i = (int)(hash & (unsigned int)mask); compiler.constant_slots[i]; i = (i + 1) & mask) {
-		if(same_constant(constants[compiler.constant_slots[i] - 1],value)) return compiler.constant_slots[i] - 1;
+		if(same_constant(program.constants[compiler.constant_slots[i] - 1],value)) return compiler.constant_slots[i] - 1;
 	}
 	return -1;
 }
 
 Variable &Interpreter::get_variable(int index) {
-	return variables[index];
+	return program.variables[index];
 }
 
 /* The definitions and the source map of one load never outlive it: the
@@ -214,9 +214,9 @@ int Interpreter::load(const char *name,const char *cache) {
 		}
 		
 		// compile unless something was restored
-		if(global_namespace == NULL) {
+		if(program.global_namespace == NULL) {
 			
-			global_namespace = new NameSpace(NULL,NULL);
+			program.global_namespace = new NameSpace(NULL,NULL);
 			
 			compiler.brace_depth = 0;
 			compiler.nesting = 0;
@@ -225,7 +225,7 @@ int Interpreter::load(const char *name,const char *cache) {
 			compiler.text_offset = 0;
 			compiler.owned = text;
 			compiler.owned_end = text + length;
-			parse(text,global_namespace);
+			parse(text,program.global_namespace);
 			compiler.owned = NULL;
 			compiler.owned_end = NULL;
 			compiler.brace_depth = 0;
@@ -234,25 +234,25 @@ int Interpreter::load(const char *name,const char *cache) {
 			compiler.text_offset = 0;
 			
 			// the implicit return of the top-level code
-			emit(OP_PUSHC,global_namespace->addConstant(Variable(0)));
+			emit(OP_PUSHC,program.global_namespace->addConstant(Variable(0)));
 			emit(OP_RET);
 			
 			// labels are known only now
-			for(Map<int,String>::Iterator it = gotos.begin(); it != gotos.end(); ++it) {
-				Map<String,int>::Iterator label = labels.find(it->data);
-				if(label == labels.end()) error("Interpreter::load(): can't find \"%s\" label\n",it->data.get());
-				code[it->key] = label->data;
+			for(Map<int,String>::Iterator it = program.gotos.begin(); it != program.gotos.end(); ++it) {
+				Map<String,int>::Iterator label = program.labels.find(it->data);
+				if(label == program.labels.end()) error("Interpreter::load(): can't find \"%s\" label\n",it->data.get());
+				program.code[it->key] = label->data;
 			}
-			gotos.clear();
+			program.gotos.clear();
 			
-			for(int i = 0; i < namespaces.size(); i++) {
-				if(i + 1 < namespaces.size()) NameSpace::prefetch(namespaces[i + 1]);
-				namespaces[i]->check();
+			for(int i = 0; i < program.namespaces.size(); i++) {
+				if(i + 1 < program.namespaces.size()) NameSpace::prefetch(program.namespaces[i + 1]);
+				program.namespaces[i]->check();
 			}
 			
 			// operator functions are known only once every class is parsed
-			for(int i = 0; i < classes.size(); i++) {
-				if(classes[i]) classes[i]->getOperators();
+			for(int i = 0; i < program.classes.size(); i++) {
+				if(program.classes[i]) program.classes[i]->getOperators();
 			}
 			
 			if(optimize_enabled) optimize(0);
@@ -262,7 +262,7 @@ int Interpreter::load(const char *name,const char *cache) {
 		
 		// the top-level code leaves exactly its result
 		run(0);
-		if(getState().wait) waits.append(-1);
+		if(getState().wait) program.waits.append(-1);
 		if(depth != 1) error("Interpreter::load(): depth of stack is not zero\n%s\n",stackDump().get());
 		popStack();
 		
