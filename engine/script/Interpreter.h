@@ -322,6 +322,10 @@ class VELMORA_API Interpreter {
 		
 		// declaration scan, enumerations
 		void parse_prototype(int pass,const char *text,NameSpace *ns);
+		// a class and a namespace the scan steps into
+		int parse_prototype_class(int pass,const char *text,const char *saved_text,int saved_offset,NameSpace *ns);
+		int parse_prototype_namespace(int pass,const char *text,const char *saved_text,int saved_offset,NameSpace *ns);
+		void parse_prototype_body(int pass,const String &block,const char *begin,const char *saved_text,int saved_offset,NameSpace *body);
 		void parse_enum(const char *text,NameSpace *ns);
 		
 		// declarations

@@ -441,7 +441,6 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 	
 	const char *s = text;
 	String word;
-	String block;
 	String args;
 	for(;;) {
 		while(plain.table[(unsigned char)*s]) s++;
@@ -547,57 +546,11 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 		}
 		
 		if(is_class) {
-			String name;
-			s += read_name(s,name);
-			if(strstr(name.get(),"::")) continue;
-			int scan = 1;
-			if(parser.getSymbol(s) == ':') {
-				s += expect_symbol(s,':');
-				String base;
-				s += read_name(s,base);
-				if(strstr(base.get(),"::")) {
-					parse_user_class_prototype(name.get(),NULL,NULL,ns);
-					scan = 0;
-				} else {
-					parse_user_class_prototype(name.get(),base.get(),NULL,ns);
-				}
-			} else {
-				parse_user_class_prototype(name.get(),NULL,NULL,ns);
-			}
-			if(parser.getSymbol(s) == '{') {
-				const char *begin = s + parser.skipSpaces(s) + 1;
-				s += read_block(s,block,'{','}');
-				if(scan) {
-					NameSpace *body = ns->getNameSpaceRelative(name.get());
-					if(body && body != ns) {
-						String copy = block;
-						unsigned int list = compiler.list;
-						compiler.list = compiler.next_list();
-						set_parse_text(copy.get(),get_position(begin));
-						parse_prototype(pass,copy.get(),body);
-						set_parse_text(saved_text,saved_offset);
-						compiler.list = list;
-					}
-				}
-			}
+			s += parse_prototype_class(pass,s,saved_text,saved_offset,ns);
 			continue;
 		}
-		
 		if(is_namespace) {
-			String name;
-			s += read_name(s,name);
-			if(parser.getSymbol(s) != '{') s += expect_symbol(s,'{');
-			const char *begin = s + parser.skipSpaces(s) + 1;
-			s += read_block(s,block,'{','}');
-			NameSpace *child = ns->getNameSpaceChild(name.get());
-			if(child == NULL) child = new NameSpace(ns,name.get());
-			String copy = block;
-			unsigned int list = compiler.list;
-			compiler.list = compiler.next_list();
-			set_parse_text(copy.get(),get_position(begin));
-			parse_prototype(pass,copy.get(),child);
-			set_parse_text(saved_text,saved_offset);
-			compiler.list = list;
+			s += parse_prototype_namespace(pass,s,saved_text,saved_offset,ns);
 			continue;
 		}
 	}
@@ -617,6 +570,71 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 	}
 	
 	compiler.position = saved_position;
+}
+
+/* A class of the scan, after its keyword: declared, and its body scanned
+ * in its own scope. The text and its offset are restored to the saved ones
+ * after the body. Returns the characters consumed.
+ */
+int Interpreter::parse_prototype_class(int pass,const char *text,const char *saved_text,int saved_offset,NameSpace *ns) {
+	const char *s = text;
+	String block;
+	String name;
+	s += read_name(s,name);
+	if(strstr(name.get(),"::")) return (int)(s - text);
+	int scan = 1;
+	if(parser.getSymbol(s) == ':') {
+		s += expect_symbol(s,':');
+		String base;
+		s += read_name(s,base);
+		if(strstr(base.get(),"::")) {
+			parse_user_class_prototype(name.get(),NULL,NULL,ns);
+			scan = 0;
+		} else {
+			parse_user_class_prototype(name.get(),base.get(),NULL,ns);
+		}
+	} else {
+		parse_user_class_prototype(name.get(),NULL,NULL,ns);
+	}
+	if(parser.getSymbol(s) == '{') {
+		const char *begin = s + parser.skipSpaces(s) + 1;
+		s += read_block(s,block,'{','}');
+		if(scan) {
+			NameSpace *body = ns->getNameSpaceRelative(name.get());
+			if(body && body != ns) parse_prototype_body(pass,block,begin,saved_text,saved_offset,body);
+		}
+	}
+	return (int)(s - text);
+}
+
+/* A namespace of the scan, after its keyword: its body scanned in its own
+ * scope. Returns the characters consumed.
+ */
+int Interpreter::parse_prototype_namespace(int pass,const char *text,const char *saved_text,int saved_offset,NameSpace *ns) {
+	const char *s = text;
+	String block;
+	String name;
+	s += read_name(s,name);
+	if(parser.getSymbol(s) != '{') s += expect_symbol(s,'{');
+	const char *begin = s + parser.skipSpaces(s) + 1;
+	s += read_block(s,block,'{','}');
+	NameSpace *child = ns->getNameSpaceChild(name.get());
+	if(child == NULL) child = new NameSpace(ns,name.get());
+	parse_prototype_body(pass,block,begin,saved_text,saved_offset,child);
+	return (int)(s - text);
+}
+
+/* The body of a class or a namespace, from a copy of its own list that
+ * starts at begin in the text being scanned.
+ */
+void Interpreter::parse_prototype_body(int pass,const String &block,const char *begin,const char *saved_text,int saved_offset,NameSpace *body) {
+	String copy = block;
+	unsigned int list = compiler.list;
+	compiler.list = compiler.next_list();
+	set_parse_text(copy.get(),get_position(begin));
+	parse_prototype(pass,copy.get(),body);
+	set_parse_text(saved_text,saved_offset);
+	compiler.list = list;
 }
 
 /******************************************************************************\
