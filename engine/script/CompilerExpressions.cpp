@@ -1023,6 +1023,11 @@ const char *find_too_deep_call(const char *text,int room,int &length) {
 
 }
 
+/* The steps of the postfix list run once per token: each has one caller,
+ * into which it is folded, as the loop was one function.
+ */
+#define VELMORA_COMPILER_STEP inline __attribute__((always_inline))
+
 /* The postfix list of one expression being built: the operator stack and
  * what the last token was.
  */
@@ -1087,7 +1092,7 @@ struct Interpreter::Postfix {
 /* The conditional operator takes the whole rest of the expression; s stands
  * on the '?'. Returns the characters consumed.
  */
-int Interpreter::parse_expression_ternary(Postfix &list,const char *s,const char *text) {
+VELMORA_COMPILER_STEP int Interpreter::parse_expression_ternary(Postfix &list,const char *s,const char *text) {
 	const char *begin = s;
 	s++;
 	s += parser.skipSpaces(s);
@@ -1112,7 +1117,7 @@ int Interpreter::parse_expression_ternary(Postfix &list,const char *s,const char
 }
 
 // an opening parenthesis of a group
-void Interpreter::parse_expression_open(Postfix &list,const char *text) {
+VELMORA_COMPILER_STEP void Interpreter::parse_expression_open(Postfix &list,const char *text) {
 	if(list.last == Postfix::LAST_OPERAND) error("Interpreter::parse_expression(): error before '(' in \"%s\" expression\n",text);
 	list.operators.append(CODE_MARKER);
 	list.depth++;
@@ -1121,7 +1126,7 @@ void Interpreter::parse_expression_open(Postfix &list,const char *text) {
 }
 
 // a closing parenthesis: the group's operators go to the output
-void Interpreter::parse_expression_close(Postfix &list,const char *text) {
+VELMORA_COMPILER_STEP void Interpreter::parse_expression_close(Postfix &list,const char *text) {
 	if(--list.depth < 0) error("Interpreter::parse_expression(): some errors with count of '(' and ')' symbols in \"%s\" expression\n",text);
 	// an operator or an empty group before it leaves an operator without operand
 	if(list.last != Postfix::LAST_OPERAND) error("Interpreter::parse_expression(): error before ')' in \"%s\" expression\n",text);
@@ -1134,7 +1139,7 @@ void Interpreter::parse_expression_close(Postfix &list,const char *text) {
 /* An arithmetic, shift, increment or unary operator at s: binary and
  * postfix after an operand, prefix otherwise. Returns its length.
  */
-int Interpreter::parse_expression_arithmetic(Postfix &list,const char *s,const char *text) {
+VELMORA_COMPILER_STEP int Interpreter::parse_expression_arithmetic(Postfix &list,const char *s,const char *text) {
 	char c = *s;
 	int code = -1;
 	int length = 1;
@@ -1174,7 +1179,7 @@ int Interpreter::parse_expression_arithmetic(Postfix &list,const char *s,const c
 
 /* A comparison, logical or bitwise operator at s. Returns its length.
  */
-int Interpreter::parse_expression_comparison(Postfix &list,const char *s,const char *text) {
+VELMORA_COMPILER_STEP int Interpreter::parse_expression_comparison(Postfix &list,const char *s,const char *text) {
 	char c = *s;
 	int code = -1;
 	int length = 2;
@@ -1200,7 +1205,7 @@ int Interpreter::parse_expression_comparison(Postfix &list,const char *s,const c
 /* An operand at s: a number, a string or a name. Returns the characters
  * consumed.
  */
-int Interpreter::parse_expression_operand(Postfix &list,const char *s,const char *text,NameSpace *ns) {
+VELMORA_COMPILER_STEP int Interpreter::parse_expression_operand(Postfix &list,const char *s,const char *text,NameSpace *ns) {
 	const char *begin = s;
 	char c = *s;
 	Code &item = list.next_item();
@@ -1245,7 +1250,7 @@ int Interpreter::parse_expression_operand(Postfix &list,const char *s,const char
 
 /* First step: the text to the postfix list.
  */
-void Interpreter::parse_expression_postfix(Postfix &list,const char *text,NameSpace *ns) {
+VELMORA_COMPILER_STEP void Interpreter::parse_expression_postfix(Postfix &list,const char *text,NameSpace *ns) {
 	const char *s = text;
 	for(;;) {
 		s += parser.skipSpaces(s);
