@@ -470,21 +470,7 @@ void Interpreter::parse_user_class(int class_id,const char *text,NameSpace *ns) 
 	}
 	
 	// the dynamic call, when no member has that name
-	if(found == -1 && member == "call" && *s == '(') {
-		s += read_group(s,group,'(',')');
-		s += expect_symbol(s,0);
-		// the object waits in a local of its own, not in x: the arguments
-		// may call methods, which carry their results out through x; the
-		// local lets it go afterwards, so that it is collected as before
-		int object = ns->addVariable(VARIABLE_INT,-1,NULL);
-		emit(OP_POPV,object);
-		parse_class_function_dynamic_begin(group.get(),ns);
-		emit(OP_PUSHV,object);
-		emit(OP_PUSHC,ns->addConstant(Variable(0)));
-		emit(OP_POPV,object);
-		parse_class_function_dynamic_end(group.get(),ns);
-		return;
-	}
+	if(found == -1 && member == "call" && *s == '(') return parse_user_class_dynamic(s,ns);
 	if(found == -1) error("Interpreter::parse_user_class(): unknown \"%s\" class member \"%s\"\n",get_class_name(class_id),member.get());
 	
 	int access = 0;
@@ -495,126 +481,155 @@ void Interpreter::parse_user_class(int class_id,const char *text,NameSpace *ns) 
 	
 	int member_id = (scope->getID() << 16) | index;
 	
-	// member variables
-	if(kind == 0) {
-		int variable = scope->getVariableRecord(index).index;
-		const Variable &value = program.variables[variable];
-		int object = (value.getType() == VARIABLE_USER_CLASS || value.getType() == VARIABLE_EXTERN_CLASS);
-		if(*s == '\0') {
-			emit(OP_PUSHUCV,found,member_id);
+	if(kind == 0) return parse_user_class_variable(class_id,found,scope->getVariableRecord(index).index,member_id,s,tail,ns);
+	if(kind == 1) return parse_user_class_array(class_id,found,member_id,s,tail,ns);
+	parse_user_class_method(class_id,found,scope,index,member_id,s,ns);
+}
+
+/* obj.call("name", args...): the method found by name as it runs.
+ */
+void Interpreter::parse_user_class_dynamic(const char *s,NameSpace *ns) {
+	String group;
+	s += read_group(s,group,'(',')');
+	s += expect_symbol(s,0);
+	// the object waits in a local of its own, not in x: the arguments
+	// may call methods, which carry their results out through x; the
+	// local lets it go afterwards, so that it is collected as before
+	int object = ns->addVariable(VARIABLE_INT,-1,NULL);
+	emit(OP_POPV,object);
+	parse_class_function_dynamic_begin(group.get(),ns);
+	emit(OP_PUSHV,object);
+	emit(OP_PUSHC,ns->addConstant(Variable(0)));
+	emit(OP_POPV,object);
+	parse_class_function_dynamic_end(group.get(),ns);
+}
+
+/* A member variable: its value, element or swizzle, or a statement on it
+ * run inside the object.
+ */
+void Interpreter::parse_user_class_variable(int class_id,int found,int variable,int member_id,const char *s,const char *tail,NameSpace *ns) {
+	const Variable &value = program.variables[variable];
+	int object = (value.getType() == VARIABLE_USER_CLASS || value.getType() == VARIABLE_EXTERN_CLASS);
+	if(*s == '\0') {
+		emit(OP_PUSHUCV,found,member_id);
+		return;
+	}
+	if(*s == '[') {
+		String element;
+		int n = read_block(s,element,'[',']');
+		if(is_blank_text(s + n)) {
+			parse_expression(element.get(),ns);
+			emit(OP_PUSHUCVE,found,member_id);
 			return;
 		}
-		if(*s == '[') {
-			String element;
-			int n = read_block(s,element,'[',']');
-			if(is_blank_text(s + n)) {
-				parse_expression(element.get(),ns);
-				emit(OP_PUSHUCVE,found,member_id);
+	}
+	if(*s == '.' && object == 0 && is_name(s + 1)) {
+		String name;
+		int n = 1 + read_name(s + 1,name);
+		if(is_blank_text(s + n)) {
+			emit(OP_PUSHUCVS,found,member_id,get_swizzle(name.get()));
+			return;
+		}
+	}
+	int own = InterpreterVM::begin_own_object(this,class_id,tail,ns);
+	emit(OP_PUSHUC,found);
+	parse_variable(variable,s,ns);
+	emit(OP_POPUC,found);
+	InterpreterVM::end_own_object(this,own,ns);
+	return;
+}
+
+/* A member array: an element, its element or swizzle, a method, an
+ * assignment, or a statement on an element run inside the object.
+ */
+void Interpreter::parse_user_class_array(int class_id,int found,int member_id,const char *s,const char *tail,NameSpace *ns) {
+	int type = VARIABLE_INT;
+	int element_class = -1;
+	get_array_type(member_id,type,element_class);
+	int object = (type == VARIABLE_USER_CLASS || type == VARIABLE_EXTERN_CLASS);
+	if(*s == '[') {
+		String first;
+		s += read_block(s,first,'[',']');
+		const char *rest = s + parser.skipSpaces(s);
+		if(*rest == '\0') {
+			parse_expression(first.get(),ns);
+			emit(OP_PUSHUCAV,found,member_id);
+			return;
+		}
+		if(*rest == '[') {
+			String second;
+			int n = read_block(rest,second,'[',']');
+			if(is_blank_text(rest + n)) {
+				int own = InterpreterVM::begin_own_object(this,class_id,tail,ns);
+				emit(OP_PUSHUC,found);
+				parse_expression(second.get(),ns);
+				parse_expression(first.get(),ns);
+				emit(OP_PUSHUAVE,member_id);
+				emit(OP_POPX);
+				emit(OP_POPUC,found);
+				emit(OP_POP);
+				emit(OP_PUSHX);
+				InterpreterVM::end_own_object(this,own,ns);
 				return;
 			}
 		}
-		if(*s == '.' && object == 0 && is_name(s + 1)) {
+		if(*rest == '.' && object == 0 && is_name(rest + 1)) {
 			String name;
-			int n = 1 + read_name(s + 1,name);
-			if(is_blank_text(s + n)) {
-				emit(OP_PUSHUCVS,found,member_id,get_swizzle(name.get()));
+			int n = 1 + read_name(rest + 1,name);
+			if(is_blank_text(rest + n)) {
+				int swizzle = get_swizzle(name.get());
+				int own = InterpreterVM::begin_own_object(this,class_id,tail,ns);
+				emit(OP_PUSHUC,found);
+				parse_expression(first.get(),ns);
+				emit(OP_PUSHUAVS,member_id,swizzle);
+				emit(OP_POPX);
+				emit(OP_POPUC,found);
+				emit(OP_POP);
+				emit(OP_PUSHX);
+				InterpreterVM::end_own_object(this,own,ns);
 				return;
 			}
 		}
 		int own = InterpreterVM::begin_own_object(this,class_id,tail,ns);
 		emit(OP_PUSHUC,found);
-		parse_variable(variable,s,ns);
+		parse_user_array_variable(member_id,first.get(),rest,ns);
 		emit(OP_POPUC,found);
 		InterpreterVM::end_own_object(this,own,ns);
 		return;
 	}
-	
-	// member arrays
-	if(kind == 1) {
-		int type = VARIABLE_INT;
-		int element_class = -1;
-		get_array_type(member_id,type,element_class);
-		int object = (type == VARIABLE_USER_CLASS || type == VARIABLE_EXTERN_CLASS);
-		if(*s == '[') {
-			String first;
-			s += read_block(s,first,'[',']');
-			const char *rest = s + parser.skipSpaces(s);
-			if(*rest == '\0') {
-				parse_expression(first.get(),ns);
-				emit(OP_PUSHUCAV,found,member_id);
-				return;
-			}
-			if(*rest == '[') {
-				String second;
-				int n = read_block(rest,second,'[',']');
-				if(is_blank_text(rest + n)) {
-					int own = InterpreterVM::begin_own_object(this,class_id,tail,ns);
-					emit(OP_PUSHUC,found);
-					parse_expression(second.get(),ns);
-					parse_expression(first.get(),ns);
-					emit(OP_PUSHUAVE,member_id);
-					emit(OP_POPX);
-					emit(OP_POPUC,found);
-					emit(OP_POP);
-					emit(OP_PUSHX);
-					InterpreterVM::end_own_object(this,own,ns);
-					return;
-				}
-			}
-			if(*rest == '.' && object == 0 && is_name(rest + 1)) {
-				String name;
-				int n = 1 + read_name(rest + 1,name);
-				if(is_blank_text(rest + n)) {
-					int swizzle = get_swizzle(name.get());
-					int own = InterpreterVM::begin_own_object(this,class_id,tail,ns);
-					emit(OP_PUSHUC,found);
-					parse_expression(first.get(),ns);
-					emit(OP_PUSHUAVS,member_id,swizzle);
-					emit(OP_POPX);
-					emit(OP_POPUC,found);
-					emit(OP_POP);
-					emit(OP_PUSHX);
-					InterpreterVM::end_own_object(this,own,ns);
-					return;
-				}
-			}
-			int own = InterpreterVM::begin_own_object(this,class_id,tail,ns);
-			emit(OP_PUSHUC,found);
-			parse_user_array_variable(member_id,first.get(),rest,ns);
-			emit(OP_POPUC,found);
-			InterpreterVM::end_own_object(this,own,ns);
-			return;
-		}
-		if(*s == '.' && is_name(s + 1)) {
-			String method;
-			String args;
-			s++;
-			s += read_name(s,method);
-			s += read_group(s,args,'(',')');
-			s += expect_symbol(s,0);
-			int own = InterpreterVM::begin_own_object(this,class_id,tail,ns);
-			emit(OP_PUSHUC,found);
-			parse_user_array_function(member_id,method.get(),args.get(),ns);
-			emit(OP_POPX);
-			emit(OP_POPUC,found);
-			emit(OP_POP);
-			emit(OP_PUSHX);
-			InterpreterVM::end_own_object(this,own,ns);
-			return;
-		}
-		if(*s == '=' && s[1] != '=') {
-			int own = InterpreterVM::begin_own_object(this,class_id,tail,ns);
-			emit(OP_PUSHUC,found);
-			parse_expression_array(s + 1,ns);
-			emit(OP_POPUAID,member_id);
-			emit(OP_POPUC,found);
-			InterpreterVM::end_own_object(this,own,ns);
-			return;
-		}
-		error("Interpreter::parse_user_class(): arrays can't be used in expressions\n");
+	if(*s == '.' && is_name(s + 1)) {
+		String method;
+		String args;
+		s++;
+		s += read_name(s,method);
+		s += read_group(s,args,'(',')');
+		s += expect_symbol(s,0);
+		int own = InterpreterVM::begin_own_object(this,class_id,tail,ns);
+		emit(OP_PUSHUC,found);
+		parse_user_array_function(member_id,method.get(),args.get(),ns);
+		emit(OP_POPX);
+		emit(OP_POPUC,found);
+		emit(OP_POP);
+		emit(OP_PUSHX);
+		InterpreterVM::end_own_object(this,own,ns);
+		return;
 	}
-	
-	// member functions
+	if(*s == '=' && s[1] != '=') {
+		int own = InterpreterVM::begin_own_object(this,class_id,tail,ns);
+		emit(OP_PUSHUC,found);
+		parse_expression_array(s + 1,ns);
+		emit(OP_POPUAID,member_id);
+		emit(OP_POPUC,found);
+		InterpreterVM::end_own_object(this,own,ns);
+		return;
+	}
+	error("Interpreter::parse_user_class(): arrays can't be used in expressions\n");
+}
+
+/* A member function call, on the object on the stack.
+ */
+void Interpreter::parse_user_class_method(int class_id,int found,NameSpace *scope,int index,int member_id,const char *s,NameSpace *ns) {
+	String group;
 	if(*s != '(') expect_symbol(s,'(');
 	s += read_group(s,group,'(',')');
 	s += expect_symbol(s,0);

@@ -448,6 +448,11 @@ class VELMORA_API Interpreter {
 		void parse_expression_new(Code &item,const char *&s,const char *expression,NameSpace *ns);
 		void parse_expression_member(Code &item,const char *&s,int type,int class_id,int element) const;
 		void parse_increment(const Code &item,int opcode,const char *expression,NameSpace *ns);
+		// one form of member access each (CompilerDeclarations.cpp)
+		void parse_user_class_dynamic(const char *s,NameSpace *ns);
+		void parse_user_class_variable(int class_id,int found,int variable,int member_id,const char *s,const char *tail,NameSpace *ns);
+		void parse_user_class_array(int class_id,int found,int member_id,const char *s,const char *tail,NameSpace *ns);
+		void parse_user_class_method(int class_id,int found,NameSpace *scope,int index,int member_id,const char *s,NameSpace *ns);
 		int read_group(const char *text,String &out,char open,char close) const;
 		NameSpace *get_class_namespace(int class_id) const;
 		const char *get_class_name(int class_id) const;
