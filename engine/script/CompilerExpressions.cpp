@@ -1023,11 +1023,6 @@ const char *find_too_deep_call(const char *text,int room,int &length) {
 
 }
 
-/* The steps of the postfix list run once per token: each has one caller,
- * into which it is folded, as the loop was one function.
- */
-#define VELMORA_COMPILER_STEP inline __attribute__((always_inline))
-
 /* The postfix list of one expression being built: the operator stack and
  * what the last token was.
  */

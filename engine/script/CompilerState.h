@@ -9,6 +9,12 @@
 
 #include "base/Vector.h"
 
+/* A step of the compiler with one caller (a form of statement, a token of
+ * an expression), folded into it: the compiler walks them by the thousand
+ * per load, and the calls would cost what one function did not.
+ */
+#define VELMORA_COMPILER_STEP inline __attribute__((always_inline))
+
 /*
  */
 struct CompilerState {

@@ -209,6 +209,332 @@ int Interpreter::parse_function_statement(const char *name,const char *text,Name
 	return (int)(s - text);
 }
 
+// name: a label, bound to the next address
+VELMORA_COMPILER_STEP int Interpreter::parse_label_statement(const char *word) {
+	String name;
+	name.append(word,(int)strlen(word) - 1);
+	if(program.labels.find(name) != program.labels.end()) error("Iterator::parse(): label \"%s\" is already defined\n",name.get());
+	program.labels.append(name,get_code_size());
+	return 0;
+}
+
+// Type(expression).member...;
+VELMORA_COMPILER_STEP int Interpreter::parse_cast_statement(const char *word,int type,int class_id,const char *text,NameSpace *ns) {
+	if(is_builtin_type(word)) error("Interpreter::parse(): unknown token '%s'\n",word);
+	const char *s = text;
+	String inner;
+	String rest;
+	s += read_group(s,inner,'(',')');
+	s += expect_symbol(s,'.');
+	s += read_block(s,rest,0,';');
+	String name = trimmed(inner.get());
+	int variable = -1;
+	if(is_name(name.get())) {
+		String read;
+		int n = read_name(name.get(),read);
+		if(is_blank_text(name.get() + n) && ns->isVariable(read.get())) variable = ns->getVariable(read.get());
+	}
+	if(variable == -1) {
+		parse_expression(inner.get(),ns);
+		if(type == VARIABLE_USER_CLASS) {
+			parse_user_class(class_id,rest.get(),ns);
+			emit(OP_POP);
+			return (int)(s - text);
+		}
+		variable = ns->addVariable(VARIABLE_INT,-1,NULL);
+		emit(OP_POPV,variable);
+	}
+	if(type == VARIABLE_USER_CLASS) {
+		emit(OP_PUSHV,variable);
+		parse_user_class(class_id,rest.get(),ns);
+	} else {
+		parse_extern_class_begin(class_id,rest.get(),ns);
+		emit(OP_PUSHV,variable);
+		parse_extern_class_end(class_id,rest.get(),ns);
+	}
+	emit(OP_POP);
+	return (int)(s - text);
+}
+
+// Type name(args)..., Type operator+(args)... or Type name = value, ...;
+VELMORA_COMPILER_STEP int Interpreter::parse_declaration_statement(const char *word,const char *text,NameSpace *ns) {
+	const char *s = text;
+	String name;
+	int n = read_name(s,name);
+	if(parser.getSymbol(s + n) == '(') {
+		s += n;
+		return (int)(s - text) + parse_function_statement(name.get(),s,ns);
+	}
+	if(name == "operator") {
+		s += n;
+		return (int)(s - text) + parse_operator_statement(s,ns);
+	}
+	String rest;
+	s += read_block(s,rest,0,';');
+	parse_variable_constructor(word,rest.get(),ns);
+	return (int)(s - text);
+}
+
+// the operator and the function after "operator"
+int Interpreter::parse_operator_statement(const char *text,NameSpace *ns) {
+	const char *s = text;
+	s += parser.skipSpaces(s);
+	const char *op = NULL;
+	static const char *const singles[] = { "*", "/", "%", "+", "-", NULL };
+	static const char *const doubles[] = { "==", "!=", "<=", ">=", "<<", ">>", NULL };
+	for(int i = 0; singles[i] && op == NULL; i++) {
+		if(*s == singles[i][0]) op = singles[i];
+	}
+	for(int i = 0; doubles[i] && op == NULL; i++) {
+		if(strncmp(s,doubles[i],2) == 0) op = doubles[i];
+	}
+	if(op == NULL && (*s == '<' || *s == '>')) op = (*s == '<') ? "<" : ">";
+	if(op == NULL) error("Interpreter::parse(): unknown token '%c'\n",*s);
+	s += strlen(op);
+	String function = String::format("__operator%s__",op);
+	return (int)(s - text) + parse_function_statement(function.get(),s,ns);
+}
+
+// an assignment to a variable, or a member statement of an object in one
+VELMORA_COMPILER_STEP int Interpreter::parse_variable_statement(int variable,const char *text,NameSpace *ns) {
+	const char *s = text;
+	String rest;
+	s += read_block(s,rest,0,';');
+	parse_variable(variable,rest.get(),ns);
+	return (int)(s - text);
+}
+
+// a[i] ...;  a.method(args);  a = expression;
+VELMORA_COMPILER_STEP int Interpreter::parse_array_statement(int array,const char *text,NameSpace *ns) {
+	const char *s = text;
+	String rest;
+	s += parser.skipSpaces(s);
+	if(*s == '[') {
+		String index;
+		s += read_block(s,index,'[',']');
+		s += read_block(s,rest,0,';');
+		parse_user_array_variable(array,index.get(),rest.get(),ns);
+		return (int)(s - text);
+	}
+	if(*s == '.' && is_name(s + 1)) {
+		String method;
+		String args;
+		s++;
+		s += read_name(s,method);
+		s += read_group(s,args,'(',')');
+		s += expect_symbol(s,';');
+		parse_user_array_function(array,method.get(),args.get(),ns);
+		emit(OP_POP);
+		return (int)(s - text);
+	}
+	if(*s == '=' && s[1] != '=') {
+		s++;
+		s += read_block(s,rest,0,';');
+		parse_expression_array(rest.get(),ns);
+		emit(OP_POPUAID,array);
+		return (int)(s - text);
+	}
+	error("Interpreter::parse(): unknown operation '%c'\n",*s);
+}
+
+// a call of a script or registered function whose value is dropped
+int Interpreter::parse_call_statement(const char *name,const char *text,NameSpace *ns) {
+	const char *s = text;
+	String args;
+	s += read_group(s,args,'(',')');
+	s += expect_symbol(s,';');
+	parse_function(name,args.get(),ns);
+	emit(OP_POP);
+	return (int)(s - text);
+}
+
+// class Name [: Base] [{ body }];
+VELMORA_COMPILER_STEP int Interpreter::parse_class_statement(const char *text,NameSpace *ns) {
+	const char *s = text;
+	String name;
+	String base;
+	s += read_name(s,name);
+	int has_base = 0;
+	if(parser.getSymbol(s) == ':') {
+		s += expect_symbol(s,':');
+		s += read_name(s,base);
+		has_base = 1;
+	}
+	if(parser.getSymbol(s) == '{') {
+		const char *begin = s + parser.skipSpaces(s) + 1;
+		String body;
+		s += read_group(s,body,'{','}');
+		s += expect_symbol(s,';');
+		compiler.position = get_position(begin);
+		parse_user_class_prototype(name.get(),(has_base) ? base.get() : NULL,body.get(),ns);
+	} else {
+		s += expect_symbol(s,';');
+		parse_user_class_prototype(name.get(),(has_base) ? base.get() : NULL,NULL,ns);
+	}
+	return (int)(s - text);
+}
+
+// this.member ...;
+VELMORA_COMPILER_STEP int Interpreter::parse_this_statement(const char *text,NameSpace *ns) {
+	int this_class = ns->findClassID();
+	if(this_class == -1) error("Interpreter::parse(): can't apply \"this\" statement\n");
+	const char *s = text;
+	String member;
+	String rest;
+	s += expect_symbol(s,'.');
+	s += read_name(s,member);
+	s += read_block(s,rest,0,';');
+	NameSpace *scope = get_class_namespace(this_class);
+	if(scope->isVariable(member.get())) {
+		parse_variable(scope->getVariable(member.get()),rest.get(),ns);
+		return (int)(s - text);
+	}
+	if(scope->isArray(member.get())) {
+		const char *r = rest.get();
+		r += parser.skipSpaces(r);
+		if(*r != '=') error("Interpreter::parse(): unknown \"%s\" class member \"%s\"\n",get_class_name(this_class),member.get());
+		parse_expression_array(r + 1,ns);
+		emit(OP_POPUAID,scope->getArrayID(member.get()));
+		return (int)(s - text);
+	}
+	error("Interpreter::parse(): unknown \"%s\" class member \"%s\"\n",get_class_name(this_class),member.get());
+}
+
+// public: and private: of class members
+VELMORA_COMPILER_STEP int Interpreter::parse_access_statement(const char *word,NameSpace *ns) {
+	if(ns->findClassID() == -1) error("Interpreter::parse(): can't apply \"%s\" statement\n",word);
+	ns->setAccess((word[1] == 'u') ? 0 : 1);
+	return 0;
+}
+
+// namespace name { body }
+VELMORA_COMPILER_STEP int Interpreter::parse_namespace_statement(const char *text,NameSpace *ns) {
+	const char *s = text;
+	String name;
+	s += read_name(s,name);
+	const char *begin = s + parser.skipSpaces(s);
+	String body;
+	s += read_group(s,body,'{','}');
+	NameSpace *child = ns->getNameSpaceChild(name.get());
+	if(child == NULL) child = new NameSpace(ns,name.get());
+	parse_body(body.get(),get_position(begin) + 1,child);
+	return (int)(s - text);
+}
+
+// enum { ... };
+VELMORA_COMPILER_STEP int Interpreter::parse_enum_statement(const char *text,NameSpace *ns) {
+	const char *s = text;
+	String body;
+	s += read_group(s,body,'{','}');
+	s += expect_symbol(s,';');
+	parse_enum(body.get(),ns);
+	return (int)(s - text);
+}
+
+// new Class(args); the object is dropped
+VELMORA_COMPILER_STEP int Interpreter::parse_new_statement(const char *text,NameSpace *ns) {
+	const char *s = text;
+	String rest;
+	s += read_block(s,rest,0,';');
+	String expression = "new ";
+	expression += rest;
+	parse_expression(expression.get(),ns);
+	emit(OP_POP);
+	return (int)(s - text);
+}
+
+// delete expression;
+VELMORA_COMPILER_STEP int Interpreter::parse_delete_statement(const char *text,NameSpace *ns) {
+	const char *s = text;
+	String rest;
+	s += read_block(s,rest,0,';');
+	parse_expression(rest.get(),ns);
+	emit(OP_CALLCD);
+	return (int)(s - text);
+}
+
+// goto label;
+VELMORA_COMPILER_STEP int Interpreter::parse_goto_statement(const char *text,NameSpace *ns) {
+	const char *s = text;
+	String rest;
+	s += read_block(s,rest,0,';');
+	parse_goto(rest.get(),ns);
+	return (int)(s - text);
+}
+
+// call(name, args...); drops the value, thread(name, args...); starts a thread
+int Interpreter::parse_dynamic_call_statement(int opcode,const char *text,NameSpace *ns) {
+	const char *s = text;
+	String args;
+	s += read_group(s,args,'(',')');
+	s += expect_symbol(s,';');
+	parse_function_dynamic(opcode,args.get(),ns);
+	if(opcode == OP_CALLFD) emit(OP_POP);
+	return (int)(s - text);
+}
+
+// yield [expression];
+VELMORA_COMPILER_STEP int Interpreter::parse_yield_statement(const char *text,NameSpace *ns) {
+	const char *s = text;
+	String rest;
+	s += read_block(s,rest,0,';');
+	parse_function_yield(rest.get(),ns);
+	return (int)(s - text);
+}
+
+// return [expression]; and wait [expression]; with 0 when there is none
+int Interpreter::parse_return_statement(int opcode,const char *text,NameSpace *ns) {
+	const char *s = text;
+	String rest;
+	s += read_block(s,rest,0,';');
+	if(is_blank_text(rest.get())) emit(OP_PUSHC,ns->addConstant(Variable(0)));
+	else parse_expression(rest.get(),ns);
+	emit(opcode);
+	return (int)(s - text);
+}
+
+// break; out of the innermost loop or switch
+VELMORA_COMPILER_STEP int Interpreter::parse_break_statement(const char *text,NameSpace *ns) {
+	const char *s = text;
+	s += expect_symbol(s,';');
+	NameSpace *target = NULL;
+	if(ns->isLoop()) target = ns->getLoop();
+	else if(ns->isSwitch()) target = ns->getSwitch();
+	if(target == NULL) error("Interpreter::parse(): break statement not within loop or switch\n");
+	emit(OP_JMP);
+	target->getBreaks().append(get_code_size());
+	emit(get_code_size() + 1);
+	return (int)(s - text);
+}
+
+// continue; of the innermost loop
+VELMORA_COMPILER_STEP int Interpreter::parse_continue_statement(const char *text,NameSpace *ns) {
+	const char *s = text;
+	s += expect_symbol(s,';');
+	NameSpace *target = ns->getLoop();
+	if(target == NULL) error("Interpreter::parse(): continue statement not within loop\n");
+	emit(OP_JMP);
+	target->getContinues().append(get_code_size());
+	emit(get_code_size() + 1);
+	return (int)(s - text);
+}
+
+// default: of the innermost switch
+VELMORA_COMPILER_STEP int Interpreter::parse_default_statement(NameSpace *ns) {
+	NameSpace *target = ns->getSwitch();
+	if(target == NULL) error("Interpreter::parse(): default statement not within switch\n");
+	target->setDefaultAddress(get_code_size());
+	return 0;
+}
+
+// breakpoint; stops in an attached debugger
+VELMORA_COMPILER_STEP int Interpreter::parse_breakpoint_statement(const char *text,NameSpace *ns) {
+	const char *s = text;
+	s += expect_symbol(s,';');
+	emit(OP_BREAK,ns->getID());
+	return (int)(s - text);
+}
+
 /* Dispatches one statement by its first word; text follows the word.
  * Returns the characters consumed after the word. The tests run in a fixed
  * order: names of the scopes and registered names before the keywords.
@@ -290,332 +616,6 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 	if(is_keyword(word,"breakpoint")) return parse_breakpoint_statement(text,ns);
 	
 	error("Interpreter::parse(): unknown token \"%s\"\n",word);
-}
-
-// name: a label, bound to the next address
-int Interpreter::parse_label_statement(const char *word) {
-	String name;
-	name.append(word,(int)strlen(word) - 1);
-	if(program.labels.find(name) != program.labels.end()) error("Iterator::parse(): label \"%s\" is already defined\n",name.get());
-	program.labels.append(name,get_code_size());
-	return 0;
-}
-
-// Type(expression).member...;
-int Interpreter::parse_cast_statement(const char *word,int type,int class_id,const char *text,NameSpace *ns) {
-	if(is_builtin_type(word)) error("Interpreter::parse(): unknown token '%s'\n",word);
-	const char *s = text;
-	String inner;
-	String rest;
-	s += read_group(s,inner,'(',')');
-	s += expect_symbol(s,'.');
-	s += read_block(s,rest,0,';');
-	String name = trimmed(inner.get());
-	int variable = -1;
-	if(is_name(name.get())) {
-		String read;
-		int n = read_name(name.get(),read);
-		if(is_blank_text(name.get() + n) && ns->isVariable(read.get())) variable = ns->getVariable(read.get());
-	}
-	if(variable == -1) {
-		parse_expression(inner.get(),ns);
-		if(type == VARIABLE_USER_CLASS) {
-			parse_user_class(class_id,rest.get(),ns);
-			emit(OP_POP);
-			return (int)(s - text);
-		}
-		variable = ns->addVariable(VARIABLE_INT,-1,NULL);
-		emit(OP_POPV,variable);
-	}
-	if(type == VARIABLE_USER_CLASS) {
-		emit(OP_PUSHV,variable);
-		parse_user_class(class_id,rest.get(),ns);
-	} else {
-		parse_extern_class_begin(class_id,rest.get(),ns);
-		emit(OP_PUSHV,variable);
-		parse_extern_class_end(class_id,rest.get(),ns);
-	}
-	emit(OP_POP);
-	return (int)(s - text);
-}
-
-// Type name(args)..., Type operator+(args)... or Type name = value, ...;
-int Interpreter::parse_declaration_statement(const char *word,const char *text,NameSpace *ns) {
-	const char *s = text;
-	String name;
-	int n = read_name(s,name);
-	if(parser.getSymbol(s + n) == '(') {
-		s += n;
-		return (int)(s - text) + parse_function_statement(name.get(),s,ns);
-	}
-	if(name == "operator") {
-		s += n;
-		return (int)(s - text) + parse_operator_statement(s,ns);
-	}
-	String rest;
-	s += read_block(s,rest,0,';');
-	parse_variable_constructor(word,rest.get(),ns);
-	return (int)(s - text);
-}
-
-// the operator and the function after "operator"
-int Interpreter::parse_operator_statement(const char *text,NameSpace *ns) {
-	const char *s = text;
-	s += parser.skipSpaces(s);
-	const char *op = NULL;
-	static const char *const singles[] = { "*", "/", "%", "+", "-", NULL };
-	static const char *const doubles[] = { "==", "!=", "<=", ">=", "<<", ">>", NULL };
-	for(int i = 0; singles[i] && op == NULL; i++) {
-		if(*s == singles[i][0]) op = singles[i];
-	}
-	for(int i = 0; doubles[i] && op == NULL; i++) {
-		if(strncmp(s,doubles[i],2) == 0) op = doubles[i];
-	}
-	if(op == NULL && (*s == '<' || *s == '>')) op = (*s == '<') ? "<" : ">";
-	if(op == NULL) error("Interpreter::parse(): unknown token '%c'\n",*s);
-	s += strlen(op);
-	String function = String::format("__operator%s__",op);
-	return (int)(s - text) + parse_function_statement(function.get(),s,ns);
-}
-
-// an assignment to a variable, or a member statement of an object in one
-int Interpreter::parse_variable_statement(int variable,const char *text,NameSpace *ns) {
-	const char *s = text;
-	String rest;
-	s += read_block(s,rest,0,';');
-	parse_variable(variable,rest.get(),ns);
-	return (int)(s - text);
-}
-
-// a[i] ...;  a.method(args);  a = expression;
-int Interpreter::parse_array_statement(int array,const char *text,NameSpace *ns) {
-	const char *s = text;
-	String rest;
-	s += parser.skipSpaces(s);
-	if(*s == '[') {
-		String index;
-		s += read_block(s,index,'[',']');
-		s += read_block(s,rest,0,';');
-		parse_user_array_variable(array,index.get(),rest.get(),ns);
-		return (int)(s - text);
-	}
-	if(*s == '.' && is_name(s + 1)) {
-		String method;
-		String args;
-		s++;
-		s += read_name(s,method);
-		s += read_group(s,args,'(',')');
-		s += expect_symbol(s,';');
-		parse_user_array_function(array,method.get(),args.get(),ns);
-		emit(OP_POP);
-		return (int)(s - text);
-	}
-	if(*s == '=' && s[1] != '=') {
-		s++;
-		s += read_block(s,rest,0,';');
-		parse_expression_array(rest.get(),ns);
-		emit(OP_POPUAID,array);
-		return (int)(s - text);
-	}
-	error("Interpreter::parse(): unknown operation '%c'\n",*s);
-}
-
-// a call of a script or registered function whose value is dropped
-int Interpreter::parse_call_statement(const char *name,const char *text,NameSpace *ns) {
-	const char *s = text;
-	String args;
-	s += read_group(s,args,'(',')');
-	s += expect_symbol(s,';');
-	parse_function(name,args.get(),ns);
-	emit(OP_POP);
-	return (int)(s - text);
-}
-
-// class Name [: Base] [{ body }];
-int Interpreter::parse_class_statement(const char *text,NameSpace *ns) {
-	const char *s = text;
-	String name;
-	String base;
-	s += read_name(s,name);
-	int has_base = 0;
-	if(parser.getSymbol(s) == ':') {
-		s += expect_symbol(s,':');
-		s += read_name(s,base);
-		has_base = 1;
-	}
-	if(parser.getSymbol(s) == '{') {
-		const char *begin = s + parser.skipSpaces(s) + 1;
-		String body;
-		s += read_group(s,body,'{','}');
-		s += expect_symbol(s,';');
-		compiler.position = get_position(begin);
-		parse_user_class_prototype(name.get(),(has_base) ? base.get() : NULL,body.get(),ns);
-	} else {
-		s += expect_symbol(s,';');
-		parse_user_class_prototype(name.get(),(has_base) ? base.get() : NULL,NULL,ns);
-	}
-	return (int)(s - text);
-}
-
-// this.member ...;
-int Interpreter::parse_this_statement(const char *text,NameSpace *ns) {
-	int this_class = ns->findClassID();
-	if(this_class == -1) error("Interpreter::parse(): can't apply \"this\" statement\n");
-	const char *s = text;
-	String member;
-	String rest;
-	s += expect_symbol(s,'.');
-	s += read_name(s,member);
-	s += read_block(s,rest,0,';');
-	NameSpace *scope = get_class_namespace(this_class);
-	if(scope->isVariable(member.get())) {
-		parse_variable(scope->getVariable(member.get()),rest.get(),ns);
-		return (int)(s - text);
-	}
-	if(scope->isArray(member.get())) {
-		const char *r = rest.get();
-		r += parser.skipSpaces(r);
-		if(*r != '=') error("Interpreter::parse(): unknown \"%s\" class member \"%s\"\n",get_class_name(this_class),member.get());
-		parse_expression_array(r + 1,ns);
-		emit(OP_POPUAID,scope->getArrayID(member.get()));
-		return (int)(s - text);
-	}
-	error("Interpreter::parse(): unknown \"%s\" class member \"%s\"\n",get_class_name(this_class),member.get());
-}
-
-// public: and private: of class members
-int Interpreter::parse_access_statement(const char *word,NameSpace *ns) {
-	if(ns->findClassID() == -1) error("Interpreter::parse(): can't apply \"%s\" statement\n",word);
-	ns->setAccess((word[1] == 'u') ? 0 : 1);
-	return 0;
-}
-
-// namespace name { body }
-int Interpreter::parse_namespace_statement(const char *text,NameSpace *ns) {
-	const char *s = text;
-	String name;
-	s += read_name(s,name);
-	const char *begin = s + parser.skipSpaces(s);
-	String body;
-	s += read_group(s,body,'{','}');
-	NameSpace *child = ns->getNameSpaceChild(name.get());
-	if(child == NULL) child = new NameSpace(ns,name.get());
-	parse_body(body.get(),get_position(begin) + 1,child);
-	return (int)(s - text);
-}
-
-// enum { ... };
-int Interpreter::parse_enum_statement(const char *text,NameSpace *ns) {
-	const char *s = text;
-	String body;
-	s += read_group(s,body,'{','}');
-	s += expect_symbol(s,';');
-	parse_enum(body.get(),ns);
-	return (int)(s - text);
-}
-
-// new Class(args); the object is dropped
-int Interpreter::parse_new_statement(const char *text,NameSpace *ns) {
-	const char *s = text;
-	String rest;
-	s += read_block(s,rest,0,';');
-	String expression = "new ";
-	expression += rest;
-	parse_expression(expression.get(),ns);
-	emit(OP_POP);
-	return (int)(s - text);
-}
-
-// delete expression;
-int Interpreter::parse_delete_statement(const char *text,NameSpace *ns) {
-	const char *s = text;
-	String rest;
-	s += read_block(s,rest,0,';');
-	parse_expression(rest.get(),ns);
-	emit(OP_CALLCD);
-	return (int)(s - text);
-}
-
-// goto label;
-int Interpreter::parse_goto_statement(const char *text,NameSpace *ns) {
-	const char *s = text;
-	String rest;
-	s += read_block(s,rest,0,';');
-	parse_goto(rest.get(),ns);
-	return (int)(s - text);
-}
-
-// call(name, args...); drops the value, thread(name, args...); starts a thread
-int Interpreter::parse_dynamic_call_statement(int opcode,const char *text,NameSpace *ns) {
-	const char *s = text;
-	String args;
-	s += read_group(s,args,'(',')');
-	s += expect_symbol(s,';');
-	parse_function_dynamic(opcode,args.get(),ns);
-	if(opcode == OP_CALLFD) emit(OP_POP);
-	return (int)(s - text);
-}
-
-// yield [expression];
-int Interpreter::parse_yield_statement(const char *text,NameSpace *ns) {
-	const char *s = text;
-	String rest;
-	s += read_block(s,rest,0,';');
-	parse_function_yield(rest.get(),ns);
-	return (int)(s - text);
-}
-
-// return [expression]; and wait [expression]; with 0 when there is none
-int Interpreter::parse_return_statement(int opcode,const char *text,NameSpace *ns) {
-	const char *s = text;
-	String rest;
-	s += read_block(s,rest,0,';');
-	if(is_blank_text(rest.get())) emit(OP_PUSHC,ns->addConstant(Variable(0)));
-	else parse_expression(rest.get(),ns);
-	emit(opcode);
-	return (int)(s - text);
-}
-
-// break; out of the innermost loop or switch
-int Interpreter::parse_break_statement(const char *text,NameSpace *ns) {
-	const char *s = text;
-	s += expect_symbol(s,';');
-	NameSpace *target = NULL;
-	if(ns->isLoop()) target = ns->getLoop();
-	else if(ns->isSwitch()) target = ns->getSwitch();
-	if(target == NULL) error("Interpreter::parse(): break statement not within loop or switch\n");
-	emit(OP_JMP);
-	target->getBreaks().append(get_code_size());
-	emit(get_code_size() + 1);
-	return (int)(s - text);
-}
-
-// continue; of the innermost loop
-int Interpreter::parse_continue_statement(const char *text,NameSpace *ns) {
-	const char *s = text;
-	s += expect_symbol(s,';');
-	NameSpace *target = ns->getLoop();
-	if(target == NULL) error("Interpreter::parse(): continue statement not within loop\n");
-	emit(OP_JMP);
-	target->getContinues().append(get_code_size());
-	emit(get_code_size() + 1);
-	return (int)(s - text);
-}
-
-// default: of the innermost switch
-int Interpreter::parse_default_statement(NameSpace *ns) {
-	NameSpace *target = ns->getSwitch();
-	if(target == NULL) error("Interpreter::parse(): default statement not within switch\n");
-	target->setDefaultAddress(get_code_size());
-	return 0;
-}
-
-// breakpoint; stops in an attached debugger
-int Interpreter::parse_breakpoint_statement(const char *text,NameSpace *ns) {
-	const char *s = text;
-	s += expect_symbol(s,';');
-	emit(OP_BREAK,ns->getID());
-	return (int)(s - text);
 }
 
 /******************************************************************************\
