@@ -65,7 +65,7 @@ int Interpreter::get_declared_type(const char *type,int &class_id,NameSpace *ns)
  */
 void Interpreter::parse_function_prototype(const char *name,const char *args,const char *body,NameSpace *ns,const char *source) {
 	
-	int body_position = parse_position;
+	int body_position = compiler.position;
 	int count = get_num_args(args);
 	
 	// the stored state keeps the argument count in one byte
@@ -78,7 +78,7 @@ void Interpreter::parse_function_prototype(const char *name,const char *args,con
 	if(exists && bytecodeNameSpace(id) != ns->getID() && ns->findClassID() != -1 && strstr(name,"::") == NULL) exists = 0;
 	
 	if(exists) {
-		const NameSpace::NSFunction &f = namespaces[bytecodeNameSpace(id)]->getFunctionRecord(bytecodeIndex(id));
+		const NameSpace::NSFunction &f = program.namespaces[bytecodeNameSpace(id)]->getFunctionRecord(bytecodeIndex(id));
 		if(body && f.address != -1) error("Interpreter::parse_function_prototype(): function \"%s\" is already defined\n",name);
 	} else {
 		id = ns->addFunction(name,count);
@@ -87,7 +87,7 @@ void Interpreter::parse_function_prototype(const char *name,const char *args,con
 		ns->getFunctionRecord(bytecodeIndex(id)).body = scope;
 	}
 	
-	NameSpace *declaring = namespaces[bytecodeNameSpace(id)];
+	NameSpace *declaring = program.namespaces[bytecodeNameSpace(id)];
 	int index = bytecodeIndex(id);
 	NameSpace *scope = declaring->getFunctionRecord(index).body;
 	
@@ -100,7 +100,7 @@ void Interpreter::parse_function_prototype(const char *name,const char *args,con
 	 * they were checked and named then, and would be found equal again.
 	 */
 	const NameSpace::NSFunction &last = declaring->getFunctionRecord(index);
-	int known = (exists && source && parse_list != 0 && last.arguments_list == parse_list && last.arguments_text == source && last.arguments.size() == count);
+	int known = (exists && source && compiler.list != 0 && last.arguments_list == compiler.list && last.arguments_text == source && last.arguments.size() == count);
 	
 	int jump = -1;
 	if(body) {
@@ -189,7 +189,7 @@ void Interpreter::parse_function_prototype(const char *name,const char *args,con
 	}
 	
 	NameSpace::NSFunction &read = declaring->getFunctionRecord(index);
-	read.arguments_list = (source) ? parse_list : 0;
+	read.arguments_list = (source) ? compiler.list : 0;
 	read.arguments_text = source;
 	
 	if(body) {
@@ -198,7 +198,7 @@ void Interpreter::parse_function_prototype(const char *name,const char *args,con
 		emit(OP_RET);
 		NameSpace::NSFunction &f = declaring->getFunctionRecord(index);
 		f.end_address = get_code_size();
-		code[jump] = f.end_address;
+		program.code[jump] = f.end_address;
 	}
 }
 
@@ -214,11 +214,11 @@ void Interpreter::parse_function_prototype(const char *name,const char *args,con
  */
 void Interpreter::parse_user_class_prototype(const char *name,const char *base,const char *body,NameSpace *ns) {
 	
-	int body_position = parse_position;
+	int body_position = compiler.position;
 	
 	int id = -1;
 	if(ns->findOwnClass(name,id)) {
-		const NameSpace::NSClass &c = namespaces[bytecodeNameSpace(id)]->getClassRecord(bytecodeIndex(id));
+		const NameSpace::NSClass &c = program.namespaces[bytecodeNameSpace(id)]->getClassRecord(bytecodeIndex(id));
 		if(body && c.address != -1) error("Interpreter::parse_user_class_prototype(): user class \"%s\" is already defined\n",name);
 	} else {
 		id = ns->addClass(name);
@@ -238,10 +238,10 @@ void Interpreter::parse_user_class_prototype(const char *name,const char *base,c
 	}
 	if(body == NULL) return;
 	
-	NameSpace *declaring = namespaces[bytecodeNameSpace(id)];
+	NameSpace *declaring = program.namespaces[bytecodeNameSpace(id)];
 	int index = bytecodeIndex(id);
 	NameSpace *scope = declaring->getClassRecord(index).body;
-	UserClass *cls = classes[declaring->getClassRecord(index).index];
+	UserClass *cls = program.classes[declaring->getClassRecord(index).index];
 	
 	emit(OP_JMP);
 	int jump = get_code_size();
@@ -255,7 +255,7 @@ void Interpreter::parse_user_class_prototype(const char *name,const char *base,c
 	cls->setBaseClassID(base_id);
 	
 	for(int i = 0; i < scope->getNumVariables(); i++) {
-		const Variable &value = variables[scope->getVariableRecord(i).index];
+		const Variable &value = program.variables[scope->getVariableRecord(i).index];
 		int class_id = -1;
 		if(value.getType() == VARIABLE_USER_CLASS) class_id = value.getUserClassID();
 		else if(value.getType() == VARIABLE_EXTERN_CLASS) class_id = value.getExternClassID();
@@ -263,8 +263,8 @@ void Interpreter::parse_user_class_prototype(const char *name,const char *base,c
 	}
 	for(int i = 0; i < scope->getNumArrays(); i++) {
 		int array = scope->getArrayRecord(i).index;
-		if(array < 0 || array >= arrays.size() || arrays[array] == NULL) cls->addArray(VARIABLE_INT,-1);
-		else cls->addArray(arrays[array]->getElementType(),arrays[array]->getElementClass());
+		if(array < 0 || array >= program.arrays.size() || program.arrays[array] == NULL) cls->addArray(VARIABLE_INT,-1);
+		else cls->addArray(program.arrays[array]->getElementType(),program.arrays[array]->getElementClass());
 	}
 	for(int i = 0; i < scope->getNumFunctions(); i++) {
 		cls->addFunction(scope->getFunctionRecord(i).address);
@@ -273,7 +273,7 @@ void Interpreter::parse_user_class_prototype(const char *name,const char *base,c
 	NameSpace::NSClass &c = declaring->getClassRecord(index);
 	c.end_address = get_code_size();
 	emit(OP_RET);
-	code[jump] = get_code_size();
+	program.code[jump] = get_code_size();
 }
 
 /* The function of a class level called with count arguments: that count,
@@ -323,7 +323,7 @@ int InterpreterVM::overlaps_own_class(Interpreter *interpreter,int class_id,Name
 	if(own == -1 || class_id == -1) return 0;
 	int root = own;
 	int depth = 0;
-	for(int id = own; id != -1 && depth++ <= interpreter->namespaces.size(); id = get_user_class(interpreter,id)->getBaseClassID()) root = id;
+	for(int id = own; id != -1 && depth++ <= interpreter->program.namespaces.size(); id = get_user_class(interpreter,id)->getBaseClassID()) root = id;
 	return get_user_class(interpreter,class_id)->isBaseClassID(root);
 }
 
@@ -358,7 +358,7 @@ int InterpreterVM::reads_own_object(Interpreter *interpreter,const char *text,Na
 				name.append(begin,(int)(s - begin));
 				if(name == "this") return 1;
 				int depth = 0;
-				for(int id = own; id != -1 && depth++ <= interpreter->namespaces.size(); id = get_user_class(interpreter,id)->getBaseClassID()) {
+				for(int id = own; id != -1 && depth++ <= interpreter->program.namespaces.size(); id = get_user_class(interpreter,id)->getBaseClassID()) {
 					const NameSpace *scope = interpreter->get_class_namespace(id);
 					for(int k = 0; k < 3; k++) {
 						if(find_member_record(scope,name.get(),k) != -1) return 1;
@@ -455,7 +455,7 @@ void Interpreter::parse_user_class(int class_id,const char *text,NameSpace *ns) 
 	NameSpace *scope = NULL;
 	int depth = 0;
 	for(int id = class_id; id != -1 && found == -1; id = InterpreterVM::get_user_class(this,id)->getBaseClassID()) {
-		if(depth++ > namespaces.size()) break;
+		if(depth++ > program.namespaces.size()) break;
 		scope = get_class_namespace(id);
 		for(int k = 0; k < 3 && found == -1; k++) {
 			index = find_member_record(scope,member.get(),k);
@@ -470,21 +470,7 @@ void Interpreter::parse_user_class(int class_id,const char *text,NameSpace *ns) 
 	}
 	
 	// the dynamic call, when no member has that name
-	if(found == -1 && member == "call" && *s == '(') {
-		s += read_group(s,group,'(',')');
-		s += expect_symbol(s,0);
-		// the object waits in a local of its own, not in x: the arguments
-		// may call methods, which carry their results out through x; the
-		// local lets it go afterwards, so that it is collected as before
-		int object = ns->addVariable(VARIABLE_INT,-1,NULL);
-		emit(OP_POPV,object);
-		parse_class_function_dynamic_begin(group.get(),ns);
-		emit(OP_PUSHV,object);
-		emit(OP_PUSHC,ns->addConstant(Variable(0)));
-		emit(OP_POPV,object);
-		parse_class_function_dynamic_end(group.get(),ns);
-		return;
-	}
+	if(found == -1 && member == "call" && *s == '(') return parse_user_class_dynamic(s,ns);
 	if(found == -1) error("Interpreter::parse_user_class(): unknown \"%s\" class member \"%s\"\n",get_class_name(class_id),member.get());
 	
 	int access = 0;
@@ -495,126 +481,155 @@ void Interpreter::parse_user_class(int class_id,const char *text,NameSpace *ns) 
 	
 	int member_id = (scope->getID() << 16) | index;
 	
-	// member variables
-	if(kind == 0) {
-		int variable = scope->getVariableRecord(index).index;
-		const Variable &value = variables[variable];
-		int object = (value.getType() == VARIABLE_USER_CLASS || value.getType() == VARIABLE_EXTERN_CLASS);
-		if(*s == '\0') {
-			emit(OP_PUSHUCV,found,member_id);
+	if(kind == 0) return parse_user_class_variable(class_id,found,scope->getVariableRecord(index).index,member_id,s,tail,ns);
+	if(kind == 1) return parse_user_class_array(class_id,found,member_id,s,tail,ns);
+	parse_user_class_method(class_id,found,scope,index,member_id,s,ns);
+}
+
+/* obj.call("name", args...): the method found by name as it runs.
+ */
+void Interpreter::parse_user_class_dynamic(const char *s,NameSpace *ns) {
+	String group;
+	s += read_group(s,group,'(',')');
+	s += expect_symbol(s,0);
+	// the object waits in a local of its own, not in x: the arguments
+	// may call methods, which carry their results out through x; the
+	// local lets it go afterwards, so that it is collected as before
+	int object = ns->addVariable(VARIABLE_INT,-1,NULL);
+	emit(OP_POPV,object);
+	parse_class_function_dynamic_begin(group.get(),ns);
+	emit(OP_PUSHV,object);
+	emit(OP_PUSHC,ns->addConstant(Variable(0)));
+	emit(OP_POPV,object);
+	parse_class_function_dynamic_end(group.get(),ns);
+}
+
+/* A member variable: its value, element or swizzle, or a statement on it
+ * run inside the object.
+ */
+void Interpreter::parse_user_class_variable(int class_id,int found,int variable,int member_id,const char *s,const char *tail,NameSpace *ns) {
+	const Variable &value = program.variables[variable];
+	int object = (value.getType() == VARIABLE_USER_CLASS || value.getType() == VARIABLE_EXTERN_CLASS);
+	if(*s == '\0') {
+		emit(OP_PUSHUCV,found,member_id);
+		return;
+	}
+	if(*s == '[') {
+		String element;
+		int n = read_block(s,element,'[',']');
+		if(is_blank_text(s + n)) {
+			parse_expression(element.get(),ns);
+			emit(OP_PUSHUCVE,found,member_id);
 			return;
 		}
-		if(*s == '[') {
-			String element;
-			int n = read_block(s,element,'[',']');
-			if(is_blank_text(s + n)) {
-				parse_expression(element.get(),ns);
-				emit(OP_PUSHUCVE,found,member_id);
+	}
+	if(*s == '.' && object == 0 && is_name(s + 1)) {
+		String name;
+		int n = 1 + read_name(s + 1,name);
+		if(is_blank_text(s + n)) {
+			emit(OP_PUSHUCVS,found,member_id,get_swizzle(name.get()));
+			return;
+		}
+	}
+	int own = InterpreterVM::begin_own_object(this,class_id,tail,ns);
+	emit(OP_PUSHUC,found);
+	parse_variable(variable,s,ns);
+	emit(OP_POPUC,found);
+	InterpreterVM::end_own_object(this,own,ns);
+	return;
+}
+
+/* A member array: an element, its element or swizzle, a method, an
+ * assignment, or a statement on an element run inside the object.
+ */
+void Interpreter::parse_user_class_array(int class_id,int found,int member_id,const char *s,const char *tail,NameSpace *ns) {
+	int type = VARIABLE_INT;
+	int element_class = -1;
+	get_array_type(member_id,type,element_class);
+	int object = (type == VARIABLE_USER_CLASS || type == VARIABLE_EXTERN_CLASS);
+	if(*s == '[') {
+		String first;
+		s += read_block(s,first,'[',']');
+		const char *rest = s + parser.skipSpaces(s);
+		if(*rest == '\0') {
+			parse_expression(first.get(),ns);
+			emit(OP_PUSHUCAV,found,member_id);
+			return;
+		}
+		if(*rest == '[') {
+			String second;
+			int n = read_block(rest,second,'[',']');
+			if(is_blank_text(rest + n)) {
+				int own = InterpreterVM::begin_own_object(this,class_id,tail,ns);
+				emit(OP_PUSHUC,found);
+				parse_expression(second.get(),ns);
+				parse_expression(first.get(),ns);
+				emit(OP_PUSHUAVE,member_id);
+				emit(OP_POPX);
+				emit(OP_POPUC,found);
+				emit(OP_POP);
+				emit(OP_PUSHX);
+				InterpreterVM::end_own_object(this,own,ns);
 				return;
 			}
 		}
-		if(*s == '.' && object == 0 && is_name(s + 1)) {
+		if(*rest == '.' && object == 0 && is_name(rest + 1)) {
 			String name;
-			int n = 1 + read_name(s + 1,name);
-			if(is_blank_text(s + n)) {
-				emit(OP_PUSHUCVS,found,member_id,get_swizzle(name.get()));
+			int n = 1 + read_name(rest + 1,name);
+			if(is_blank_text(rest + n)) {
+				int swizzle = get_swizzle(name.get());
+				int own = InterpreterVM::begin_own_object(this,class_id,tail,ns);
+				emit(OP_PUSHUC,found);
+				parse_expression(first.get(),ns);
+				emit(OP_PUSHUAVS,member_id,swizzle);
+				emit(OP_POPX);
+				emit(OP_POPUC,found);
+				emit(OP_POP);
+				emit(OP_PUSHX);
+				InterpreterVM::end_own_object(this,own,ns);
 				return;
 			}
 		}
 		int own = InterpreterVM::begin_own_object(this,class_id,tail,ns);
 		emit(OP_PUSHUC,found);
-		parse_variable(variable,s,ns);
+		parse_user_array_variable(member_id,first.get(),rest,ns);
 		emit(OP_POPUC,found);
 		InterpreterVM::end_own_object(this,own,ns);
 		return;
 	}
-	
-	// member arrays
-	if(kind == 1) {
-		int type = VARIABLE_INT;
-		int element_class = -1;
-		get_array_type(member_id,type,element_class);
-		int object = (type == VARIABLE_USER_CLASS || type == VARIABLE_EXTERN_CLASS);
-		if(*s == '[') {
-			String first;
-			s += read_block(s,first,'[',']');
-			const char *rest = s + parser.skipSpaces(s);
-			if(*rest == '\0') {
-				parse_expression(first.get(),ns);
-				emit(OP_PUSHUCAV,found,member_id);
-				return;
-			}
-			if(*rest == '[') {
-				String second;
-				int n = read_block(rest,second,'[',']');
-				if(is_blank_text(rest + n)) {
-					int own = InterpreterVM::begin_own_object(this,class_id,tail,ns);
-					emit(OP_PUSHUC,found);
-					parse_expression(second.get(),ns);
-					parse_expression(first.get(),ns);
-					emit(OP_PUSHUAVE,member_id);
-					emit(OP_POPX);
-					emit(OP_POPUC,found);
-					emit(OP_POP);
-					emit(OP_PUSHX);
-					InterpreterVM::end_own_object(this,own,ns);
-					return;
-				}
-			}
-			if(*rest == '.' && object == 0 && is_name(rest + 1)) {
-				String name;
-				int n = 1 + read_name(rest + 1,name);
-				if(is_blank_text(rest + n)) {
-					int swizzle = get_swizzle(name.get());
-					int own = InterpreterVM::begin_own_object(this,class_id,tail,ns);
-					emit(OP_PUSHUC,found);
-					parse_expression(first.get(),ns);
-					emit(OP_PUSHUAVS,member_id,swizzle);
-					emit(OP_POPX);
-					emit(OP_POPUC,found);
-					emit(OP_POP);
-					emit(OP_PUSHX);
-					InterpreterVM::end_own_object(this,own,ns);
-					return;
-				}
-			}
-			int own = InterpreterVM::begin_own_object(this,class_id,tail,ns);
-			emit(OP_PUSHUC,found);
-			parse_user_array_variable(member_id,first.get(),rest,ns);
-			emit(OP_POPUC,found);
-			InterpreterVM::end_own_object(this,own,ns);
-			return;
-		}
-		if(*s == '.' && is_name(s + 1)) {
-			String method;
-			String args;
-			s++;
-			s += read_name(s,method);
-			s += read_group(s,args,'(',')');
-			s += expect_symbol(s,0);
-			int own = InterpreterVM::begin_own_object(this,class_id,tail,ns);
-			emit(OP_PUSHUC,found);
-			parse_user_array_function(member_id,method.get(),args.get(),ns);
-			emit(OP_POPX);
-			emit(OP_POPUC,found);
-			emit(OP_POP);
-			emit(OP_PUSHX);
-			InterpreterVM::end_own_object(this,own,ns);
-			return;
-		}
-		if(*s == '=' && s[1] != '=') {
-			int own = InterpreterVM::begin_own_object(this,class_id,tail,ns);
-			emit(OP_PUSHUC,found);
-			parse_expression_array(s + 1,ns);
-			emit(OP_POPUAID,member_id);
-			emit(OP_POPUC,found);
-			InterpreterVM::end_own_object(this,own,ns);
-			return;
-		}
-		error("Interpreter::parse_user_class(): arrays can't be used in expressions\n");
+	if(*s == '.' && is_name(s + 1)) {
+		String method;
+		String args;
+		s++;
+		s += read_name(s,method);
+		s += read_group(s,args,'(',')');
+		s += expect_symbol(s,0);
+		int own = InterpreterVM::begin_own_object(this,class_id,tail,ns);
+		emit(OP_PUSHUC,found);
+		parse_user_array_function(member_id,method.get(),args.get(),ns);
+		emit(OP_POPX);
+		emit(OP_POPUC,found);
+		emit(OP_POP);
+		emit(OP_PUSHX);
+		InterpreterVM::end_own_object(this,own,ns);
+		return;
 	}
-	
-	// member functions
+	if(*s == '=' && s[1] != '=') {
+		int own = InterpreterVM::begin_own_object(this,class_id,tail,ns);
+		emit(OP_PUSHUC,found);
+		parse_expression_array(s + 1,ns);
+		emit(OP_POPUAID,member_id);
+		emit(OP_POPUC,found);
+		InterpreterVM::end_own_object(this,own,ns);
+		return;
+	}
+	error("Interpreter::parse_user_class(): arrays can't be used in expressions\n");
+}
+
+/* A member function call, on the object on the stack.
+ */
+void Interpreter::parse_user_class_method(int class_id,int found,NameSpace *scope,int index,int member_id,const char *s,NameSpace *ns) {
+	String group;
 	if(*s != '(') expect_symbol(s,'(');
 	s += read_group(s,group,'(',')');
 	s += expect_symbol(s,0);
@@ -648,7 +663,7 @@ void Interpreter::parse_user_class(int class_id,const char *text,NameSpace *ns) 
 /* One text per parameter: a missing or empty argument takes the default.
  */
 void Interpreter::split_function_args(int function,const char *args,Vector<String> &parts,const char *caller) const {
-	const NameSpace::NSFunction &f = namespaces[bytecodeNameSpace(function)]->getFunctionRecord(bytecodeIndex(function));
+	const NameSpace::NSFunction &f = program.namespaces[bytecodeNameSpace(function)]->getFunctionRecord(bytecodeIndex(function));
 	const char *s = (args) ? args : "";
 	String part;
 	parts.clear();
@@ -678,7 +693,7 @@ int Interpreter::get_reference(const char *argument,NameSpace *ns,int &variable,
 	if(ns->isVariable(name.get()) == 0) return 0;
 	variable = ns->getVariable(name.get());
 	if(is_blank_text(s)) return 1;
-	const Variable &value = variables[variable];
+	const Variable &value = program.variables[variable];
 	s += parser.skipSpaces(s);
 	if(*s == '.' && value.getType() == VARIABLE_USER_CLASS && is_name(s + 1)) {
 		String member_name;
@@ -697,7 +712,7 @@ int Interpreter::get_reference(const char *argument,NameSpace *ns,int &variable,
 void Interpreter::parse_function_begin(int function,const char *args,NameSpace *ns) {
 	Vector<String> parts;
 	split_function_args(function,args,parts,"parse_function_begin");
-	const NameSpace::NSFunction &f = namespaces[bytecodeNameSpace(function)]->getFunctionRecord(bytecodeIndex(function));
+	const NameSpace::NSFunction &f = program.namespaces[bytecodeNameSpace(function)]->getFunctionRecord(bytecodeIndex(function));
 	for(int i = 0; i < parts.size(); i++) {
 		if(f.arguments[i].reference == 0) continue;
 		int variable, class_id, member;
@@ -715,7 +730,7 @@ void Interpreter::parse_function_begin(int function,const char *args,NameSpace *
 void Interpreter::parse_function_end(int function,const char *args,NameSpace *ns) {
 	Vector<String> parts;
 	split_function_args(function,args,parts,"parse_function_end");
-	const NameSpace::NSFunction &f = namespaces[bytecodeNameSpace(function)]->getFunctionRecord(bytecodeIndex(function));
+	const NameSpace::NSFunction &f = program.namespaces[bytecodeNameSpace(function)]->getFunctionRecord(bytecodeIndex(function));
 	for(int i = 0; i < parts.size(); i++) {
 		const NameSpace::NSArgument &arg = f.arguments[i];
 		if(arg.reference == 0) continue;

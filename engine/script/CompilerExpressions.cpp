@@ -396,7 +396,7 @@ int Interpreter::read_group(const char *text,String &out,char open,char close) c
 	if(text[n] != open) expect_symbol(text,open);
 	// the same walk from the same place found this end before
 	if((open == '(' && close == ')') || (open == '{' && close == '}')) {
-		int length = find_scanned_group(text + n,open);
+		int length = compiler.find_scanned_group(text + n,open);
 		if(length) {
 			out.clear();
 			out.append(text + n + 1,length - 2);
@@ -414,17 +414,17 @@ int Interpreter::read_group(const char *text,String &out,char open,char close) c
 NameSpace *Interpreter::get_class_namespace(int class_id) const {
 	int ns = bytecodeNameSpace(class_id);
 	int index = bytecodeIndex(class_id);
-	if(class_id == -1 || ns >= namespaces.size() || index >= namespaces[ns]->getNumClasses()) error("Interpreter::get_class_namespace(): bad class id 0x%08x\n",class_id);
-	NameSpace *body = namespaces[ns]->getClassRecord(index).body;
-	if(body == NULL) error("Interpreter::get_class_namespace(): class \"%s\" has no body\n",namespaces[ns]->getClassRecord(index).name.get());
+	if(class_id == -1 || ns >= program.namespaces.size() || index >= program.namespaces[ns]->getNumClasses()) error("Interpreter::get_class_namespace(): bad class id 0x%08x\n",class_id);
+	NameSpace *body = program.namespaces[ns]->getClassRecord(index).body;
+	if(body == NULL) error("Interpreter::get_class_namespace(): class \"%s\" has no body\n",program.namespaces[ns]->getClassRecord(index).name.get());
 	return body;
 }
 
 const char *Interpreter::get_class_name(int class_id) const {
 	int ns = bytecodeNameSpace(class_id);
 	int index = bytecodeIndex(class_id);
-	if(class_id == -1 || ns >= namespaces.size() || index >= namespaces[ns]->getNumClasses()) return "";
-	return namespaces[ns]->getClassRecord(index).name.get();
+	if(class_id == -1 || ns >= program.namespaces.size() || index >= program.namespaces[ns]->getNumClasses()) return "";
+	return program.namespaces[ns]->getClassRecord(index).name.get();
 }
 
 /* A member access on an object (a variable or an array element holding a
@@ -455,7 +455,7 @@ void Interpreter::parse_expression_member(Code &item,const char *&s,int type,int
 	} else if(*s == '.') {
 		NameSpace *scope = (user) ? get_class_namespace(class_id) : NULL;
 		if(scope && scope->isVariable(item.tail.get())) {
-			const Variable &member = variables[scope->getVariable(item.tail.get())];
+			const Variable &member = program.variables[scope->getVariable(item.tail.get())];
 			if(member.getType() != VARIABLE_USER_CLASS && member.getType() != VARIABLE_EXTERN_CLASS) {
 				item.kind = kind_member;
 			} else {
@@ -516,7 +516,6 @@ void Interpreter::parse_expression_member(Code &item,const char *&s,int type,int
 void Interpreter::parse_expression_name(Code &item,const char *&s,const char *expression,NameSpace *ns) {
 	
 	String name;
-	String group;
 	s += read_name(s,name);
 	while(is_extern_library(name.get()) && *s == '.' && is_name(s + 1)) {
 		String next;
@@ -536,191 +535,13 @@ void Interpreter::parse_expression_name(Code &item,const char *&s,const char *ex
 		item.id = found;
 		return;
 	}
-	
-	if(known) {
-		item.id = found;
-		const Variable &variable = variables[item.id];
-		int type = variable.getType();
-		if(type == VARIABLE_USER_CLASS || type == VARIABLE_EXTERN_CLASS) {
-			if(*s == '.') {
-				parse_expression_member(item,s,type,variable.getUserClassID(),0);
-			} else if(*s == '[') {
-				item.kind = KIND_VARIABLE_ELEMENT;
-				s += read_block(s,item.index,'[',']');
-			} else {
-				item.kind = KIND_VARIABLE;
-			}
-			return;
-		}
-		if(*s == '[') {
-			item.kind = KIND_VARIABLE_ELEMENT;
-			s += read_block(s,item.index,'[',']');
-		} else if(*s == '.' && is_name(s + 1)) {
-			String member;
-			s++;
-			s += read_name(s,member);
-			if(member == "call") {
-				item.kind = KIND_CLASS_DYNAMIC;
-				s += read_group(s,item.args,'(',')');
-			} else {
-				item.kind = KIND_VARIABLE_SWIZZLE;
-				item.swizzle = get_swizzle(member.get());
-			}
-		} else {
-			item.kind = KIND_VARIABLE;
-		}
-		return;
-	}
-	
-	if(is_extern_variable(name.get())) {
-		item.id = get_extern_variable(name.get());
-		if(*s == '[') {
-			item.kind = KIND_EXTERN_VARIABLE_ELEMENT;
-			s += read_block(s,item.index,'[',']');
-		} else if(*s == '.' && is_name(s + 1)) {
-			String member;
-			s++;
-			s += read_name(s,member);
-			item.kind = KIND_EXTERN_VARIABLE_SWIZZLE;
-			item.swizzle = get_swizzle(member.get());
-		} else {
-			item.kind = KIND_EXTERN_VARIABLE;
-		}
-		return;
-	}
-	
-	if(ns->findArrayID(name.get(),found)) {
-		item.id = found;
-		if(*s == '.' && is_name(s + 1)) {
-			s++;
-			s += read_name(s,item.name);
-			s += read_group(s,item.args,'(',')');
-			item.kind = KIND_ARRAY_METHOD;
-			return;
-		}
-		if(*s != '[') error("Interpreter::parse_expression(): arrays can't be used in expressions\n");
-		s += read_block(s,item.args,'[',']');
-		s += parser.skipSpaces(s);
-		int type = VARIABLE_INT;
-		int class_id = -1;
-		get_array_type(item.id,type,class_id);
-		if(type == VARIABLE_USER_CLASS || type == VARIABLE_EXTERN_CLASS) {
-			if(*s == '.') {
-				parse_expression_member(item,s,type,class_id,1);
-				return;
-			}
-		}
-		if(*s == '[') {
-			item.kind = KIND_ARRAY_ELEMENT_ELEMENT;
-			s += read_block(s,item.index,'[',']');
-		} else if(*s == '.' && is_name(s + 1) && type != VARIABLE_USER_CLASS && type != VARIABLE_EXTERN_CLASS) {
-			String member;
-			s++;
-			s += read_name(s,member);
-			item.kind = KIND_ARRAY_ELEMENT_SWIZZLE;
-			item.swizzle = get_swizzle(member.get());
-		} else {
-			item.kind = KIND_ARRAY_ELEMENT;
-		}
-		return;
-	}
-	
-	if(name == "this") {
-		int class_id = ns->findClassID();
-		if(class_id == -1) error("Interpreter::parse_expression(): can't apply this statement\n");
-		if(*s == '.' && is_name(s + 1)) {
-			String member;
-			s++;
-			s += read_name(s,member);
-			NameSpace *scope = get_class_namespace(class_id);
-			if(scope->isVariable(member.get()) == 0) error("Interpreter::parse_expression(): unknown token \"%s\" in \"%s\" expression\n",member.get(),expression);
-			item.id = scope->getVariable(member.get());
-			s += parser.skipSpaces(s);
-			if(*s == '[') {
-				item.kind = KIND_VARIABLE_ELEMENT;
-				s += read_block(s,item.index,'[',']');
-			} else if(*s == '.' && is_name(s + 1)) {
-				String next;
-				s++;
-				s += read_name(s,next);
-				if(next == "call") {
-					item.kind = KIND_CLASS_DYNAMIC;
-					s += read_group(s,item.args,'(',')');
-				} else {
-					item.kind = KIND_VARIABLE_SWIZZLE;
-					item.swizzle = get_swizzle(next.get());
-				}
-			} else {
-				item.kind = KIND_VARIABLE;
-			}
-			return;
-		}
-		item.kind = KIND_THIS;
-		item.id = class_id;
-		return;
-	}
-	
-	if(ns->isFunction(name.get()) || is_extern_function(name.get())) {
-		item.name = name;
-		s += read_group(s,item.args,'(',')');
-		s += parser.skipSpaces(s);
-		if(*s == '[') {
-			item.kind = KIND_FUNCTION_ELEMENT;
-			s += read_block(s,item.index,'[',']');
-		} else if(*s == '.' && is_name(s + 1)) {
-			String member;
-			s++;
-			s += read_name(s,member);
-			item.kind = KIND_FUNCTION_SWIZZLE;
-			item.swizzle = get_swizzle(member.get());
-		} else {
-			item.kind = KIND_FUNCTION;
-		}
-		return;
-	}
-	
-	if(ns->isClass(name.get()) || is_extern_class(name.get())) {
-		s += read_group(s,item.args,'(',')');
-		s += expect_symbol(s,'.');
-		s += read_name(s,item.tail);
-		if(parser.getSymbol(s) == '(') {
-			s += read_block(s,group,'(',')');
-			item.tail += "(";
-			item.tail += group;
-			item.tail += ")";
-		}
-		if(ns->isClass(name.get())) {
-			item.kind = KIND_USER_CLASS_CAST;
-			item.class_id = ns->getClassID(name.get());
-		} else {
-			item.kind = KIND_EXTERN_CLASS_CAST;
-			item.class_id = get_extern_class(name.get());
-			item.id = ns->addVariable(VARIABLE_INT,-1,NULL);
-		}
-		return;
-	}
-	
-	if(name == "new") {
-		if(*s == '(') {
-			s += read_block(s,item.args,'(',')');
-			item.kind = KIND_CLASS_NEW_DYNAMIC;
-			return;
-		}
-		String class_name;
-		s += read_name(s,class_name);
-		s += read_group(s,item.args,'(',')');
-		if(ns->isClass(class_name.get())) {
-			item.kind = KIND_USER_CLASS_NEW;
-			item.class_id = ns->getClassID(class_name.get());
-		} else if(is_extern_class(class_name.get())) {
-			item.kind = KIND_EXTERN_CLASS_NEW;
-			item.class_id = get_extern_class(class_name.get());
-		} else {
-			error("Interpreter::parse_expression(): unknown token \"%s\" in \"%s\" expression\n",class_name.get(),expression);
-		}
-		return;
-	}
-	
+	if(known) return parse_expression_variable(item,s,found);
+	if(is_extern_variable(name.get())) return parse_expression_extern_variable(item,s,name.get());
+	if(ns->findArrayID(name.get(),found)) return parse_expression_array_operand(item,s,found);
+	if(name == "this") return parse_expression_this(item,s,expression,ns);
+	if(ns->isFunction(name.get()) || is_extern_function(name.get())) return parse_expression_call(item,s,name);
+	if(ns->isClass(name.get()) || is_extern_class(name.get())) return parse_expression_cast(item,s,name.get(),ns);
+	if(name == "new") return parse_expression_new(item,s,expression,ns);
 	if(name == "call") {
 		s += read_group(s,item.args,'(',')');
 		item.kind = KIND_FUNCTION_DYNAMIC;
@@ -728,6 +549,191 @@ void Interpreter::parse_expression_name(Code &item,const char *&s,const char *ex
 	}
 	
 	error("Interpreter::parse_expression(): unknown token \"%s\" in \"%s\" expression\n",name.get(),expression);
+}
+
+// a script variable: whole, an element, a swizzle, a member or .call()
+void Interpreter::parse_expression_variable(Code &item,const char *&s,int variable) {
+	item.id = variable;
+	const Variable &value = program.variables[item.id];
+	int type = value.getType();
+	if(type == VARIABLE_USER_CLASS || type == VARIABLE_EXTERN_CLASS) {
+		if(*s == '.') {
+			parse_expression_member(item,s,type,value.getUserClassID(),0);
+		} else if(*s == '[') {
+			item.kind = KIND_VARIABLE_ELEMENT;
+			s += read_block(s,item.index,'[',']');
+		} else {
+			item.kind = KIND_VARIABLE;
+		}
+		return;
+	}
+	if(*s == '[') {
+		item.kind = KIND_VARIABLE_ELEMENT;
+		s += read_block(s,item.index,'[',']');
+	} else if(*s == '.' && is_name(s + 1)) {
+		String member;
+		s++;
+		s += read_name(s,member);
+		if(member == "call") {
+			item.kind = KIND_CLASS_DYNAMIC;
+			s += read_group(s,item.args,'(',')');
+		} else {
+			item.kind = KIND_VARIABLE_SWIZZLE;
+			item.swizzle = get_swizzle(member.get());
+		}
+	} else {
+		item.kind = KIND_VARIABLE;
+	}
+}
+
+// a registered variable: whole, an element or a swizzle
+void Interpreter::parse_expression_extern_variable(Code &item,const char *&s,const char *name) {
+	item.id = get_extern_variable(name);
+	if(*s == '[') {
+		item.kind = KIND_EXTERN_VARIABLE_ELEMENT;
+		s += read_block(s,item.index,'[',']');
+	} else if(*s == '.' && is_name(s + 1)) {
+		String member;
+		s++;
+		s += read_name(s,member);
+		item.kind = KIND_EXTERN_VARIABLE_SWIZZLE;
+		item.swizzle = get_swizzle(member.get());
+	} else {
+		item.kind = KIND_EXTERN_VARIABLE;
+	}
+}
+
+// an array: a method call or an element, with its element, swizzle or member
+void Interpreter::parse_expression_array_operand(Code &item,const char *&s,int array) {
+	item.id = array;
+	if(*s == '.' && is_name(s + 1)) {
+		s++;
+		s += read_name(s,item.name);
+		s += read_group(s,item.args,'(',')');
+		item.kind = KIND_ARRAY_METHOD;
+		return;
+	}
+	if(*s != '[') error("Interpreter::parse_expression(): arrays can't be used in expressions\n");
+	s += read_block(s,item.args,'[',']');
+	s += parser.skipSpaces(s);
+	int type = VARIABLE_INT;
+	int class_id = -1;
+	get_array_type(item.id,type,class_id);
+	if(type == VARIABLE_USER_CLASS || type == VARIABLE_EXTERN_CLASS) {
+		if(*s == '.') {
+			parse_expression_member(item,s,type,class_id,1);
+			return;
+		}
+	}
+	if(*s == '[') {
+		item.kind = KIND_ARRAY_ELEMENT_ELEMENT;
+		s += read_block(s,item.index,'[',']');
+	} else if(*s == '.' && is_name(s + 1) && type != VARIABLE_USER_CLASS && type != VARIABLE_EXTERN_CLASS) {
+		String member;
+		s++;
+		s += read_name(s,member);
+		item.kind = KIND_ARRAY_ELEMENT_SWIZZLE;
+		item.swizzle = get_swizzle(member.get());
+	} else {
+		item.kind = KIND_ARRAY_ELEMENT;
+	}
+}
+
+// this, or a member of the class of the function being compiled
+void Interpreter::parse_expression_this(Code &item,const char *&s,const char *expression,NameSpace *ns) {
+	int class_id = ns->findClassID();
+	if(class_id == -1) error("Interpreter::parse_expression(): can't apply this statement\n");
+	if(*s == '.' && is_name(s + 1)) {
+		String member;
+		s++;
+		s += read_name(s,member);
+		NameSpace *scope = get_class_namespace(class_id);
+		if(scope->isVariable(member.get()) == 0) error("Interpreter::parse_expression(): unknown token \"%s\" in \"%s\" expression\n",member.get(),expression);
+		item.id = scope->getVariable(member.get());
+		s += parser.skipSpaces(s);
+		if(*s == '[') {
+			item.kind = KIND_VARIABLE_ELEMENT;
+			s += read_block(s,item.index,'[',']');
+		} else if(*s == '.' && is_name(s + 1)) {
+			String next;
+			s++;
+			s += read_name(s,next);
+			if(next == "call") {
+				item.kind = KIND_CLASS_DYNAMIC;
+				s += read_group(s,item.args,'(',')');
+			} else {
+				item.kind = KIND_VARIABLE_SWIZZLE;
+				item.swizzle = get_swizzle(next.get());
+			}
+		} else {
+			item.kind = KIND_VARIABLE;
+		}
+		return;
+	}
+	item.kind = KIND_THIS;
+	item.id = class_id;
+}
+
+// a call of a script or registered function, with its element or swizzle
+void Interpreter::parse_expression_call(Code &item,const char *&s,const String &name) {
+	item.name = name;
+	s += read_group(s,item.args,'(',')');
+	s += parser.skipSpaces(s);
+	if(*s == '[') {
+		item.kind = KIND_FUNCTION_ELEMENT;
+		s += read_block(s,item.index,'[',']');
+	} else if(*s == '.' && is_name(s + 1)) {
+		String member;
+		s++;
+		s += read_name(s,member);
+		item.kind = KIND_FUNCTION_SWIZZLE;
+		item.swizzle = get_swizzle(member.get());
+	} else {
+		item.kind = KIND_FUNCTION;
+	}
+}
+
+// Class(expression).member
+void Interpreter::parse_expression_cast(Code &item,const char *&s,const char *name,NameSpace *ns) {
+	String group;
+	s += read_group(s,item.args,'(',')');
+	s += expect_symbol(s,'.');
+	s += read_name(s,item.tail);
+	if(parser.getSymbol(s) == '(') {
+		s += read_block(s,group,'(',')');
+		item.tail += "(";
+		item.tail += group;
+		item.tail += ")";
+	}
+	if(ns->isClass(name)) {
+		item.kind = KIND_USER_CLASS_CAST;
+		item.class_id = ns->getClassID(name);
+	} else {
+		item.kind = KIND_EXTERN_CLASS_CAST;
+		item.class_id = get_extern_class(name);
+		item.id = ns->addVariable(VARIABLE_INT,-1,NULL);
+	}
+}
+
+// new Class(args) or new (name)(args)
+void Interpreter::parse_expression_new(Code &item,const char *&s,const char *expression,NameSpace *ns) {
+	if(*s == '(') {
+		s += read_block(s,item.args,'(',')');
+		item.kind = KIND_CLASS_NEW_DYNAMIC;
+		return;
+	}
+	String class_name;
+	s += read_name(s,class_name);
+	s += read_group(s,item.args,'(',')');
+	if(ns->isClass(class_name.get())) {
+		item.kind = KIND_USER_CLASS_NEW;
+		item.class_id = ns->getClassID(class_name.get());
+	} else if(is_extern_class(class_name.get())) {
+		item.kind = KIND_EXTERN_CLASS_NEW;
+		item.class_id = get_extern_class(class_name.get());
+	} else {
+		error("Interpreter::parse_expression(): unknown token \"%s\" in \"%s\" expression\n",class_name.get(),expression);
+	}
 }
 
 /******************************************************************************\
@@ -1017,9 +1023,10 @@ const char *find_too_deep_call(const char *text,int room,int &length) {
 
 }
 
-/*
+/* The postfix list of one expression being built: the operator stack and
+ * what the last token was.
  */
-void Interpreter::parse_expression(const char *text,NameSpace *ns) {
+struct Interpreter::Postfix {
 	
 	enum {
 		LAST_START = 0,
@@ -1027,21 +1034,354 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 		LAST_OPERATOR,
 	};
 	
+	Postfix(Interpreter *interpreter,Vector<Code> &out) : interpreter(interpreter), out(out) { }
+	
+	// a cleared item at the end of the list; the strings keep their storage
+	Code &next_item() {
+		if(out.size() == out.getCapacity()) out.reserve(out.size() + 1);
+		out.resize(out.size() + 1);
+		Code &item = out[out.size() - 1];
+		item.kind = -1;
+		item.id = 0;
+		item.swizzle = 0;
+		item.class_id = -1;
+		item.member_class_id = -1;
+		if(item.name.size()) item.name.clear();
+		if(item.args.size()) item.args.clear();
+		if(item.index.size()) item.index.clear();
+		if(item.tail.size()) item.tail.clear();
+		return item;
+	}
+	
+	// the top operator to the output
+	void pop_operator() {
+		next_item().kind = operators[operators.size() - 1];
+		operators.remove(operators.size() - 1,1);
+	}
+	
+	// operators leave the stack for the output while they bind at least as tightly
+	void push_operator(int code,int unary) {
+		if(code == CODE_PREFIX_INC || code == CODE_PREFIX_DEC || code == CODE_POSTFIX_INC || code == CODE_POSTFIX_DEC) increments = 1;
+		if(code == CODE_AND || code == CODE_OR) logic = 1;
+		if(unary == 0) {
+			int priority = interpreter->get_priority(code);
+			while(operators.size() > 0 && interpreter->get_priority(operators[operators.size() - 1]) >= priority) pop_operator();
+		}
+		operators.append(code);
+	}
+	
+	Interpreter *interpreter;
+	Vector<Code> &out;
+	VectorStack<int,32> operators;
+	int depth = 0;
+	int last = LAST_START;
+	int prefix = 1;
+	int ternary = 0;
+	String then_branch;
+	String else_branch;
+	// the passes over increments and over && and || run only when there are some
+	int increments = 0;
+	int logic = 0;
+};
+
+/* The conditional operator takes the whole rest of the expression; s stands
+ * on the '?'. Returns the characters consumed.
+ */
+VELMORA_COMPILER_STEP int Interpreter::parse_expression_ternary(Postfix &list,const char *s,const char *text) {
+	const char *begin = s;
+	s++;
+	s += parser.skipSpaces(s);
+	if(*s == '(') {
+		s += read_block(s,list.then_branch,'(',')');
+		s += expect_symbol(s,':');
+	} else {
+		s += read_block(s,list.then_branch,0,':');
+	}
+	s += parser.skipSpaces(s);
+	if(*s == '(') {
+		s += read_block(s,list.else_branch,'(',')');
+		s += expect_symbol(s,0);
+	} else {
+		list.else_branch = s;
+	}
+	if(is_blank_text(list.then_branch.get()) || is_blank_text(list.else_branch.get())) {
+		error("Interpreter::parse_expression(): can't parse ternary operator in \"%s\" expression\n",text);
+	}
+	list.ternary = 1;
+	return (int)(s - begin);
+}
+
+// an opening parenthesis of a group
+VELMORA_COMPILER_STEP void Interpreter::parse_expression_open(Postfix &list,const char *text) {
+	if(list.last == Postfix::LAST_OPERAND) error("Interpreter::parse_expression(): error before '(' in \"%s\" expression\n",text);
+	list.operators.append(CODE_MARKER);
+	list.depth++;
+	list.last = Postfix::LAST_START;
+	list.prefix = 1;
+}
+
+// a closing parenthesis: the group's operators go to the output
+VELMORA_COMPILER_STEP void Interpreter::parse_expression_close(Postfix &list,const char *text) {
+	if(--list.depth < 0) error("Interpreter::parse_expression(): some errors with count of '(' and ')' symbols in \"%s\" expression\n",text);
+	// an operator or an empty group before it leaves an operator without operand
+	if(list.last != Postfix::LAST_OPERAND) error("Interpreter::parse_expression(): error before ')' in \"%s\" expression\n",text);
+	while(list.operators.size() > 0 && list.operators[list.operators.size() - 1] != CODE_MARKER) list.pop_operator();
+	if(list.operators.size() > 0) list.operators.remove(list.operators.size() - 1,1);
+	list.last = Postfix::LAST_OPERAND;
+	list.prefix = 0;
+}
+
+/* An arithmetic, shift, increment or unary operator at s: binary and
+ * postfix after an operand, prefix otherwise. Returns its length.
+ */
+VELMORA_COMPILER_STEP int Interpreter::parse_expression_arithmetic(Postfix &list,const char *s,const char *text) {
+	char c = *s;
+	int code = -1;
+	int length = 1;
+	if(list.prefix == 0) {
+		if(c == '+' && s[1] == '+') { code = CODE_POSTFIX_INC; length = 2; }
+		else if(c == '-' && s[1] == '-') { code = CODE_POSTFIX_DEC; length = 2; }
+		else if(c == '%') code = CODE_MOD;
+		else if(c == '*') code = CODE_MUL;
+		else if(c == '+') code = CODE_ADD;
+		else if(c == '-') code = CODE_SUB;
+		else if(c == '/') code = CODE_DIV;
+		else if(c == '<') { code = CODE_SHL; length = 2; }
+		else if(c == '>') { code = CODE_SHR; length = 2; }
+		else error("Interpreter::parse_expression(): unknown token '%c' in \"%s\" expression\n",c,text);
+		if(list.last != Postfix::LAST_OPERAND) error("Interpreter::parse_expression(): error before '%c' in \"%s\" expression\n",s[length - 1],text);
+		if(code == CODE_POSTFIX_INC || code == CODE_POSTFIX_DEC) {
+			list.last = Postfix::LAST_OPERAND;
+			list.prefix = 0;
+		} else {
+			list.last = Postfix::LAST_OPERATOR;
+			list.prefix = 1;
+		}
+		list.push_operator(code,0);
+	} else {
+		if(c == '+' && s[1] == '+') { code = CODE_PREFIX_INC; length = 2; list.prefix = 0; }
+		else if(c == '-' && s[1] == '-') { code = CODE_PREFIX_DEC; length = 2; list.prefix = 0; }
+		else if(c == '!') code = CODE_INV;
+		else if(c == '~') code = CODE_ONE;
+		else if(c == '+') code = CODE_PLUS;
+		else if(c == '-') code = CODE_NEG;
+		else error("Interpreter::parse_expression(): bad unary operator '%c' in \"%s\" expression\n",c,text);
+		// prefix operators apply right to left: - -x is -(-x)
+		list.push_operator(code,1);
+	}
+	return length;
+}
+
+/* A comparison, logical or bitwise operator at s. Returns its length.
+ */
+VELMORA_COMPILER_STEP int Interpreter::parse_expression_comparison(Postfix &list,const char *s,const char *text) {
+	char c = *s;
+	int code = -1;
+	int length = 2;
+	if(c == '=' && s[1] == '=') code = CODE_EQ;
+	else if(c == '!' && s[1] == '=') code = CODE_NE;
+	else if(c == '<' && s[1] == '=') code = CODE_LE;
+	else if(c == '>' && s[1] == '=') code = CODE_GE;
+	else if(c == '<') { code = CODE_LT; length = 1; }
+	else if(c == '>') { code = CODE_GT; length = 1; }
+	else if(c == '&' && s[1] == '&') code = CODE_AND;
+	else if(c == '|' && s[1] == '|') code = CODE_OR;
+	else if(c == '&') { code = CODE_BAND; length = 1; }
+	else if(c == '^') { code = CODE_BXOR; length = 1; }
+	else if(c == '|') { code = CODE_BOR; length = 1; }
+	else error("Interpreter::parse_expression(): unknown token '%c' in \"%s\" expression\n",c,text);
+	if(list.last != Postfix::LAST_OPERAND) error("Interpreter::parse_expression(): error before '%c' in \"%s\" expression\n",s[length - 1],text);
+	list.push_operator(code,0);
+	list.last = Postfix::LAST_OPERATOR;
+	list.prefix = 1;
+	return length;
+}
+
+/* An operand at s: a number, a string or a name. Returns the characters
+ * consumed.
+ */
+VELMORA_COMPILER_STEP int Interpreter::parse_expression_operand(Postfix &list,const char *s,const char *text,NameSpace *ns) {
+	const char *begin = s;
+	char c = *s;
+	Code &item = list.next_item();
+	if(is_constant_char(c)) {
+		// a run of decimal digits that no other literal character follows
+		// (the common literal) is read in place, with the same wrap-around
+		// the full reader's conversion has
+		const char *d = s;
+		unsigned int value = 0;
+		while(is_digit(*d)) value = value * 10u + (unsigned int)(*d++ - '0');
+		if(d > s && is_literal_tail(*d) == 0) {
+			s = d;
+			item.kind = KIND_CONSTANT;
+			item.id = ns->addConstant(Variable((int)value));
+		} else {
+			String literal;
+			s += read_constant(s,literal);
+			item.kind = KIND_CONSTANT;
+			item.id = ns->addConstant(parse_expression_constant(literal.get()));
+		}
+	} else if(c == '"') {
+		String literal;
+		s += read_string(s,literal);
+		Variable value;
+		value.setString(String::stripslashes(literal.get()).get());
+		item.kind = KIND_CONSTANT;
+		item.id = ns->addConstant(value);
+	} else if(is_name(s)) {
+		parse_expression_name(item,s,text,ns);
+	} else {
+		error("Interpreter::parse_expression(): unknown token '%c' in \"%s\" expression\n",c,text);
+	}
+	if(list.last == Postfix::LAST_OPERAND) {
+		String operand;
+		operand.append(begin,(int)(s - begin));
+		error("Interpreter::parse_expression(): error before \"%s\" in \"%s\" expression\n",operand.get(),text);
+	}
+	list.last = Postfix::LAST_OPERAND;
+	list.prefix = 0;
+	return (int)(s - begin);
+}
+
+/* First step: the text to the postfix list.
+ */
+VELMORA_COMPILER_STEP void Interpreter::parse_expression_postfix(Postfix &list,const char *text,NameSpace *ns) {
+	const char *s = text;
+	for(;;) {
+		s += parser.skipSpaces(s);
+		char c = *s;
+		if(c == '\0') break;
+		if(c == '?') {
+			s += parse_expression_ternary(list,s,text);
+			break;
+		}
+		if(c == '(') {
+			parse_expression_open(list,text);
+			s++;
+		} else if(c == ')') {
+			parse_expression_close(list,text);
+			s++;
+		} else if((is_arithmetic_char(c) && (c != '!' || s[1] != '=')) || (c == '<' && s[1] == '<') || (c == '>' && s[1] == '>')) {
+			s += parse_expression_arithmetic(list,s,text);
+		} else if(is_comparison_char(c)) {
+			s += parse_expression_comparison(list,s,text);
+		} else {
+			s += parse_expression_operand(list,s,text,ns);
+		}
+	}
+	
+	// the finishing step
+	if(list.depth != 0) error("Interpreter::parse_expression(): some errors with count of '(' and ')' symbols in \"%s\" expression\n",text);
+	if(list.last != Postfix::LAST_OPERAND) error("Interpreter::parse_expression(): can't parse \"%s\" expression\n",text);
+	while(list.operators.size() > 0) list.pop_operator();
+	if(list.out.size() == 0) error("Interpreter::parse_expression(): can't parse \"%s\" expression\n",text);
+}
+
+/* Prefix or postfix increments of the list: the prefix ones happen before
+ * any operand is read, the postfix ones after everything else.
+ */
+void Interpreter::parse_expression_increments(const Vector<Code> &out,int prefix,const char *text,NameSpace *ns) {
+	int inc = (prefix) ? CODE_PREFIX_INC : CODE_POSTFIX_INC;
+	int dec = (prefix) ? CODE_PREFIX_DEC : CODE_POSTFIX_DEC;
+	for(int i = 1; i < out.size(); i++) {
+		int kind = out[i].kind;
+		if(kind == inc || kind == dec) parse_increment(out[i - 1],(kind == inc) ? OP_INC : OP_DEC,text,ns);
+	}
+}
+
+/* The short-circuit jumps of && and ||: the last item of each left operand.
+ */
+struct Interpreter::LogicJump {
+	int position;		// last item of the left operand
+	int op;				// position of the operator
+	int is_and;
+	int address;		// operand word of the conditional jump
+};
+
+void Interpreter::parse_expression_logic(const Vector<Code> &out,Vector<LogicJump> &jumps,const char *text) const {
+	for(int k = 0; k < out.size(); k++) {
+		if(out[k].kind != CODE_AND && out[k].kind != CODE_OR) continue;
+		int sum = 0;
+		int j = k - 1;
+		for(; j >= 0; j--) {
+			int kind = out[j].kind;
+			sum += get_difference((kind >= CODE_PREFIX_INC) ? kind : 0);
+			if(sum == 1) break;
+		}
+		if(j < 1) error("Interpreter::parse_expression(): can't parse \"%s\" expression\n",text);
+		LogicJump jump;
+		jump.position = j - 1;
+		jump.op = k;
+		jump.is_and = (out[k].kind == CODE_AND);
+		jump.address = -1;
+		jumps.append(jump);
+	}
+}
+
+/* The operands and operators of the list, with the short-circuit jumps.
+ */
+void Interpreter::parse_expression_emit(const Vector<Code> &out,Vector<LogicJump> &jumps,const char *text,NameSpace *ns) {
+	for(int i = 0; i < out.size(); i++) {
+		const Code &item = out[i];
+		int kind = item.kind;
+		if(kind == CODE_AND || kind == CODE_OR) {
+			emit(OP_JMP);
+			emit(get_code_size() + 3);
+			for(int j = 0; j < jumps.size(); j++) {
+				if(jumps[j].op == i && jumps[j].address != -1) program.code[jumps[j].address] = get_code_size();
+			}
+			emit(OP_PUSHC,ns->addConstant(Variable((kind == CODE_AND) ? 0 : 1)));
+		} else if(kind >= CODE_PREFIX_INC && kind <= CODE_BOR) {
+			int opcode = get_operator_opcode(kind);
+			if(opcode != -1) emit(opcode);
+		} else if(kind >= 0 && kind < CODE_PREFIX_INC) {
+			parse_expression_item(item,text,ns);
+		} else {
+			error("Interpreter::parse_expression(): unknown operation 0x%02x in \"%s\" expression\n",kind,text);
+		}
+		for(int j = 0; j < jumps.size(); j++) {
+			if(jumps[j].position != i) continue;
+			emit((jumps[j].is_and) ? OP_JZ : OP_JNZ);
+			jumps[j].address = get_code_size();
+			emit(get_code_size() + 1);
+		}
+	}
+}
+
+/* cond ? a : b, the condition's value on the stack.
+ */
+void Interpreter::parse_expression_conditional(const char *then_branch,const char *else_branch,NameSpace *ns) {
+	emit(OP_JZ);
+	int p1 = get_code_size();
+	emit(p1 + 1);
+	parse_expression(then_branch,ns);
+	emit(OP_JMP);
+	int p2 = get_code_size();
+	emit(p2 + 1);
+	program.code[p1] = get_code_size();
+	parse_expression(else_branch,ns);
+	program.code[p2] = get_code_size();
+}
+
+/*
+ */
+void Interpreter::parse_expression(const char *text,NameSpace *ns) {
+	
 	if(text == NULL) text = "";
 	if(InterpreterVM::own_object.self != -1 && InterpreterVM::parse_own_expression(this,text,ns,0)) return;
 	
-	Nesting nesting(parse_nesting);
-	if(parse_nesting > MAX_NESTING) error("Interpreter::parse_expression(): too deep nesting in \"%s\" expression\n",text);
-	if(expression_nesting == 0) {
+	Nesting nesting(compiler.nesting);
+	if(compiler.nesting > MAX_NESTING) error("Interpreter::parse_expression(): too deep nesting in \"%s\" expression\n",text);
+	if(compiler.expression_nesting == 0) {
 		int length = 0;
-		const char *deep = find_too_deep_call(text,MAX_NESTING - parse_nesting,length);
+		const char *deep = find_too_deep_call(text,MAX_NESTING - compiler.nesting,length);
 		if(deep) {
 			String inner;
 			inner.append(deep,length);
 			error("Interpreter::parse_expression(): too deep nesting in \"%s\" expression\n",inner.get());
 		}
 	}
-	Nesting expression(expression_nesting);
+	Nesting expression(compiler.expression_nesting);
 	
 	/* The postfix list: one per level of nested expressions, kept for the
 	 * thread's later expressions so that neither the list nor its items'
@@ -1066,298 +1406,17 @@ void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 	} level(lists);
 	Vector<Code> &out = *lists.levels[lists.depth - 1];
 	out.clear();
-	auto next_item = [&]() -> Code & {
-		if(out.size() == out.getCapacity()) out.reserve(out.size() + 1);
-		out.resize(out.size() + 1);
-		Code &item = out[out.size() - 1];
-		item.kind = -1;
-		item.id = 0;
-		item.swizzle = 0;
-		item.class_id = -1;
-		item.member_class_id = -1;
-		if(item.name.size()) item.name.clear();
-		if(item.args.size()) item.args.clear();
-		if(item.index.size()) item.index.clear();
-		if(item.tail.size()) item.tail.clear();
-		return item;
-	};
 	
-	VectorStack<int,32> operators;
-	int depth = 0;
-	int last = LAST_START;
-	int prefix = 1;
-	int ternary = 0;
-	String then_branch;
-	String else_branch;
+	Postfix list(this,out);
+	parse_expression_postfix(list,text,ns);
 	
-	// the passes over increments and over && and || run only when there are some
-	int increments = 0;
-	int logic = 0;
-	
-	// operators leave the stack for the output while they bind at least as tightly
-	auto push_operator = [&](int code,int unary) {
-		if(code == CODE_PREFIX_INC || code == CODE_PREFIX_DEC || code == CODE_POSTFIX_INC || code == CODE_POSTFIX_DEC) increments = 1;
-		if(code == CODE_AND || code == CODE_OR) logic = 1;
-		if(unary == 0) {
-			int priority = get_priority(code);
-			while(operators.size() > 0 && get_priority(operators[operators.size() - 1]) >= priority) {
-				next_item().kind = operators[operators.size() - 1];
-				operators.remove(operators.size() - 1,1);
-			}
-		}
-		operators.append(code);
-	};
-	
-	// first step: the postfix list
-	const char *s = text;
-	for(;;) {
-		s += parser.skipSpaces(s);
-		char c = *s;
-		if(c == '\0') break;
-		
-		// the conditional operator takes the whole rest of the expression
-		if(c == '?') {
-			s++;
-			s += parser.skipSpaces(s);
-			if(*s == '(') {
-				s += read_block(s,then_branch,'(',')');
-				s += expect_symbol(s,':');
-			} else {
-				s += read_block(s,then_branch,0,':');
-			}
-			s += parser.skipSpaces(s);
-			if(*s == '(') {
-				s += read_block(s,else_branch,'(',')');
-				s += expect_symbol(s,0);
-			} else {
-				else_branch = s;
-			}
-			if(is_blank_text(then_branch.get()) || is_blank_text(else_branch.get())) {
-				error("Interpreter::parse_expression(): can't parse ternary operator in \"%s\" expression\n",text);
-			}
-			ternary = 1;
-			break;
-		}
-		
-		if(c == '(') {
-			if(last == LAST_OPERAND) error("Interpreter::parse_expression(): error before '(' in \"%s\" expression\n",text);
-			operators.append(CODE_MARKER);
-			depth++;
-			last = LAST_START;
-			prefix = 1;
-			s++;
-			continue;
-		}
-		
-		if(c == ')') {
-			if(--depth < 0) error("Interpreter::parse_expression(): some errors with count of '(' and ')' symbols in \"%s\" expression\n",text);
-			// an operator or an empty group before it leaves an operator without operand
-			if(last != LAST_OPERAND) error("Interpreter::parse_expression(): error before ')' in \"%s\" expression\n",text);
-			while(operators.size() > 0 && operators[operators.size() - 1] != CODE_MARKER) {
-				next_item().kind = operators[operators.size() - 1];
-				operators.remove(operators.size() - 1,1);
-			}
-			if(operators.size() > 0) operators.remove(operators.size() - 1,1);
-			last = LAST_OPERAND;
-			prefix = 0;
-			s++;
-			continue;
-		}
-		
-		if((is_arithmetic_char(c) && (c != '!' || s[1] != '=')) || (c == '<' && s[1] == '<') || (c == '>' && s[1] == '>')) {
-			int code = -1;
-			int length = 1;
-			if(prefix == 0) {
-				if(c == '+' && s[1] == '+') { code = CODE_POSTFIX_INC; length = 2; }
-				else if(c == '-' && s[1] == '-') { code = CODE_POSTFIX_DEC; length = 2; }
-				else if(c == '%') code = CODE_MOD;
-				else if(c == '*') code = CODE_MUL;
-				else if(c == '+') code = CODE_ADD;
-				else if(c == '-') code = CODE_SUB;
-				else if(c == '/') code = CODE_DIV;
-				else if(c == '<') { code = CODE_SHL; length = 2; }
-				else if(c == '>') { code = CODE_SHR; length = 2; }
-				else error("Interpreter::parse_expression(): unknown token '%c' in \"%s\" expression\n",c,text);
-				if(last != LAST_OPERAND) error("Interpreter::parse_expression(): error before '%c' in \"%s\" expression\n",s[length - 1],text);
-				if(code == CODE_POSTFIX_INC || code == CODE_POSTFIX_DEC) {
-					last = LAST_OPERAND;
-					prefix = 0;
-				} else {
-					last = LAST_OPERATOR;
-					prefix = 1;
-				}
-				push_operator(code,0);
-			} else {
-				if(c == '+' && s[1] == '+') { code = CODE_PREFIX_INC; length = 2; prefix = 0; }
-				else if(c == '-' && s[1] == '-') { code = CODE_PREFIX_DEC; length = 2; prefix = 0; }
-				else if(c == '!') code = CODE_INV;
-				else if(c == '~') code = CODE_ONE;
-				else if(c == '+') code = CODE_PLUS;
-				else if(c == '-') code = CODE_NEG;
-				else error("Interpreter::parse_expression(): bad unary operator '%c' in \"%s\" expression\n",c,text);
-				// prefix operators apply right to left: - -x is -(-x)
-				push_operator(code,1);
-			}
-			s += length;
-			continue;
-		}
-		
-		if(is_comparison_char(c)) {
-			int code = -1;
-			int length = 2;
-			if(c == '=' && s[1] == '=') code = CODE_EQ;
-			else if(c == '!' && s[1] == '=') code = CODE_NE;
-			else if(c == '<' && s[1] == '=') code = CODE_LE;
-			else if(c == '>' && s[1] == '=') code = CODE_GE;
-			else if(c == '<') { code = CODE_LT; length = 1; }
-			else if(c == '>') { code = CODE_GT; length = 1; }
-			else if(c == '&' && s[1] == '&') code = CODE_AND;
-			else if(c == '|' && s[1] == '|') code = CODE_OR;
-			else if(c == '&') { code = CODE_BAND; length = 1; }
-			else if(c == '^') { code = CODE_BXOR; length = 1; }
-			else if(c == '|') { code = CODE_BOR; length = 1; }
-			else error("Interpreter::parse_expression(): unknown token '%c' in \"%s\" expression\n",c,text);
-			if(last != LAST_OPERAND) error("Interpreter::parse_expression(): error before '%c' in \"%s\" expression\n",s[length - 1],text);
-			push_operator(code,0);
-			last = LAST_OPERATOR;
-			prefix = 1;
-			s += length;
-			continue;
-		}
-		
-		// operands
-		const char *begin = s;
-		Code &item = next_item();
-		if(is_constant_char(c)) {
-			// a run of decimal digits that no other literal character follows
-			// (the common literal) is read in place, with the same wrap-around
-			// the full reader's conversion has
-			const char *d = s;
-			unsigned int value = 0;
-			while(is_digit(*d)) value = value * 10u + (unsigned int)(*d++ - '0');
-			if(d > s && is_literal_tail(*d) == 0) {
-				s = d;
-				item.kind = KIND_CONSTANT;
-				item.id = ns->addConstant(Variable((int)value));
-			} else {
-				String literal;
-				s += read_constant(s,literal);
-				item.kind = KIND_CONSTANT;
-				item.id = ns->addConstant(parse_expression_constant(literal.get()));
-			}
-		} else if(c == '"') {
-			String literal;
-			s += read_string(s,literal);
-			Variable value;
-			value.setString(String::stripslashes(literal.get()).get());
-			item.kind = KIND_CONSTANT;
-			item.id = ns->addConstant(value);
-		} else if(is_name(s)) {
-			parse_expression_name(item,s,text,ns);
-		} else {
-			error("Interpreter::parse_expression(): unknown token '%c' in \"%s\" expression\n",c,text);
-		}
-		if(last == LAST_OPERAND) {
-			String operand;
-			operand.append(begin,(int)(s - begin));
-			error("Interpreter::parse_expression(): error before \"%s\" in \"%s\" expression\n",operand.get(),text);
-		}
-		last = LAST_OPERAND;
-		prefix = 0;
-	}
-	
-	// the finishing step
-	if(depth != 0) error("Interpreter::parse_expression(): some errors with count of '(' and ')' symbols in \"%s\" expression\n",text);
-	if(last != LAST_OPERAND) error("Interpreter::parse_expression(): can't parse \"%s\" expression\n",text);
-	while(operators.size() > 0) {
-		next_item().kind = operators[operators.size() - 1];
-		operators.remove(operators.size() - 1,1);
-	}
-	if(out.size() == 0) error("Interpreter::parse_expression(): can't parse \"%s\" expression\n",text);
-	
-	// pass 1: prefix increments happen before any operand is read
-	for(int i = 1; increments && i < out.size(); i++) {
-		int kind = out[i].kind;
-		if(kind == CODE_PREFIX_INC || kind == CODE_PREFIX_DEC) {
-			parse_increment(out[i - 1],(kind == CODE_PREFIX_INC) ? OP_INC : OP_DEC,text,ns);
-		}
-	}
+	if(list.increments) parse_expression_increments(out,1,text,ns);
 	if(out.size() > 0 && (out[0].kind == CODE_PREFIX_INC || out[0].kind == CODE_PREFIX_DEC)) {
 		error("Interpreter::parse_expression(): can't parse \"%s\" expression\n",text);
 	}
-	
-	// pass 2: the last item of each left operand of && and ||
-	struct Jump {
-		int position;		// last item of the left operand
-		int op;				// position of the operator
-		int is_and;
-		int address;		// operand word of the conditional jump
-	};
-	VectorStack<Jump,8> jumps;
-	for(int k = 0; logic && k < out.size(); k++) {
-		if(out[k].kind != CODE_AND && out[k].kind != CODE_OR) continue;
-		int sum = 0;
-		int j = k - 1;
-		for(; j >= 0; j--) {
-			int kind = out[j].kind;
-			sum += get_difference((kind >= CODE_PREFIX_INC) ? kind : 0);
-			if(sum == 1) break;
-		}
-		if(j < 1) error("Interpreter::parse_expression(): can't parse \"%s\" expression\n",text);
-		Jump jump;
-		jump.position = j - 1;
-		jump.op = k;
-		jump.is_and = (out[k].kind == CODE_AND);
-		jump.address = -1;
-		jumps.append(jump);
-	}
-	
-	// pass 3: operands and operators
-	for(int i = 0; i < out.size(); i++) {
-		const Code &item = out[i];
-		int kind = item.kind;
-		if(kind == CODE_AND || kind == CODE_OR) {
-			emit(OP_JMP);
-			emit(get_code_size() + 3);
-			for(int j = 0; j < jumps.size(); j++) {
-				if(jumps[j].op == i && jumps[j].address != -1) code[jumps[j].address] = get_code_size();
-			}
-			emit(OP_PUSHC,ns->addConstant(Variable((kind == CODE_AND) ? 0 : 1)));
-		} else if(kind >= CODE_PREFIX_INC && kind <= CODE_BOR) {
-			int opcode = get_operator_opcode(kind);
-			if(opcode != -1) emit(opcode);
-		} else if(kind >= 0 && kind < CODE_PREFIX_INC) {
-			parse_expression_item(item,text,ns);
-		} else {
-			error("Interpreter::parse_expression(): unknown operation 0x%02x in \"%s\" expression\n",kind,text);
-		}
-		for(int j = 0; j < jumps.size(); j++) {
-			if(jumps[j].position != i) continue;
-			emit((jumps[j].is_and) ? OP_JZ : OP_JNZ);
-			jumps[j].address = get_code_size();
-			emit(get_code_size() + 1);
-		}
-	}
-	
-	// pass 4: the conditional operator
-	if(ternary) {
-		emit(OP_JZ);
-		int p1 = get_code_size();
-		emit(p1 + 1);
-		parse_expression(then_branch.get(),ns);
-		emit(OP_JMP);
-		int p2 = get_code_size();
-		emit(p2 + 1);
-		code[p1] = get_code_size();
-		parse_expression(else_branch.get(),ns);
-		code[p2] = get_code_size();
-	}
-	
-	// pass 5: postfix increments come after everything else
-	for(int i = 1; increments && i < out.size(); i++) {
-		int kind = out[i].kind;
-		if(kind == CODE_POSTFIX_INC || kind == CODE_POSTFIX_DEC) {
-			parse_increment(out[i - 1],(kind == CODE_POSTFIX_INC) ? OP_INC : OP_DEC,text,ns);
-		}
-	}
+	VectorStack<LogicJump,8> jumps;
+	if(list.logic) parse_expression_logic(out,jumps,text);
+	parse_expression_emit(out,jumps,text,ns);
+	if(list.ternary) parse_expression_conditional(list.then_branch.get(),list.else_branch.get(),ns);
+	if(list.increments) parse_expression_increments(out,0,text,ns);
 }

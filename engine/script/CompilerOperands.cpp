@@ -228,7 +228,7 @@ void Interpreter::parse_user_class_constructor(int class_id,const char *args,Nam
 		return;
 	}
 	int id = scope->getFunctionID(name.get(),get_num_args(args));
-	const NameSpace::NSFunction &f = namespaces[bytecodeNameSpace(id)]->getFunctionRecord(bytecodeIndex(id));
+	const NameSpace::NSFunction &f = program.namespaces[bytecodeNameSpace(id)]->getFunctionRecord(bytecodeIndex(id));
 	if(f.scope != 0) error("parse_user_class_constructor(): \"%s\" constructor is not accessible from this scope\n",name.get());
 	int count = f.arguments.size();
 	parse_function_begin(id,args,ns);
@@ -318,11 +318,11 @@ void Interpreter::parse_user_array_function(int array_id,const char *method,cons
 
 void Interpreter::get_array_type(int array_id,int &type,int &class_id) const {
 	const NameSpace::NSArray *record = InterpreterVM::get_array_record(this,array_id);
-	if(record->index < 0 || record->index >= arrays.size() || arrays[record->index] == NULL) {
+	if(record->index < 0 || record->index >= program.arrays.size() || program.arrays[record->index] == NULL) {
 		error("Interpreter::get_array_type(): bad array %d\n",record->index);
 	}
-	type = arrays[record->index]->getElementType();
-	class_id = arrays[record->index]->getElementClass();
+	type = program.arrays[record->index]->getElementType();
+	class_id = program.arrays[record->index]->getElementClass();
 }
 
 /******************************************************************************\
@@ -433,7 +433,7 @@ void Interpreter::parse_expression_array(const char *text,NameSpace *ns) {
 	
 	// a member array of an object held in a variable or an array element
 	if(ns->isVariable(name.get())) {
-		const Variable &variable = variables[ns->getVariable(name.get())];
+		const Variable &variable = program.variables[ns->getVariable(name.get())];
 		if(variable.getType() != VARIABLE_USER_CLASS) error("Interpreter::parse_expression_array(): \"%s\" is not a user class\n",name.get());
 		String member;
 		s += expect_symbol(s,'.');

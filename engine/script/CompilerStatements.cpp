@@ -76,19 +76,13 @@ static inline int is_keyword(const char *word,const char *keyword) {
 /*
  */
 int Interpreter::get_position(const char *s) const {
-	if(parse_text == NULL) return parse_position;
-	return parse_text_offset + (int)(s - parse_text);
+	if(compiler.text == NULL) return compiler.position;
+	return compiler.text_offset + (int)(s - compiler.text);
 }
 
 void Interpreter::set_parse_text(const char *text,int offset) {
-	parse_text = text;
-	parse_text_offset = offset;
-}
-
-unsigned int Interpreter::next_parse_list() {
-	// 0 is no list
-	if(++parse_lists == 0) parse_lists = 1;
-	return parse_lists;
+	compiler.text = text;
+	compiler.text_offset = offset;
 }
 
 // a new statement list for as long as it lasts
@@ -109,47 +103,8 @@ template <class T> struct ParseRestore {
 };
 }
 
-/* A group the scan of the current list stepped over, from its opening
- * character; only one whose end the scan found (the text goes on after it)
- * is kept, and only from the list's own text, in order.
- */
-void Interpreter::scanned_group(const char *begin,int length,const char *text) {
-	if(scanned_groups == NULL || text != scanned_text || length < 2 || begin[length] == '\0') return;
-	Vector<ScannedGroup> &groups = *scanned_groups;
-	if(groups.size() && groups[groups.size() - 1].begin >= begin) return;
-	groups.append(ScannedGroup { begin, length });
-}
-
-// the length of the group the scan found at begin, 0 when none
-int Interpreter::find_scanned_group(const char *begin,char open) const {
-	int length = find_scanned_group_at(begin,open);
-	if(scanned_end && begin + length > scanned_end) return 0;
-	return length;
-}
-
-int Interpreter::find_scanned_group_at(const char *begin,char open) const {
-	if(scanned_groups == NULL || *begin != open) return 0;
-	const Vector<ScannedGroup> &groups = *scanned_groups;
-	int &k = scanned_cursor;
-	if(k > groups.size()) k = 0;
-	if(k == 0 || groups[k - 1].begin < begin) {
-		while(k < groups.size() && groups[k].begin < begin) k++;
-		if(k < groups.size() && groups[k].begin == begin) return groups[k].length;
-		return 0;
-	}
-	int low = 0;
-	int high = groups.size();
-	while(low < high) {
-		int middle = (low + high) / 2;
-		if(groups[middle].begin < begin) low = middle + 1;
-		else high = middle;
-	}
-	if(low < groups.size() && groups[low].begin == begin) return groups[low].length;
-	return 0;
-}
-
 int Interpreter::parse_body(const char *text,int position,NameSpace *ns) {
-	parse_position = position;
+	compiler.position = position;
 	return parse(text,ns);
 }
 
@@ -158,56 +113,56 @@ int Interpreter::parse_body(const char *text,int position,NameSpace *ns) {
  */
 int Interpreter::parse(const char *text,NameSpace *ns) {
 	
-	Nesting nesting(parse_nesting);
-	if(parse_nesting > MAX_NESTING) error("Interpreter::parse(): too deep nesting of statements\n");
+	Nesting nesting(compiler.nesting);
+	if(compiler.nesting > MAX_NESTING) error("Interpreter::parse(): too deep nesting of statements\n");
 	
-	const char *saved_text = parse_text;
-	int saved_offset = parse_text_offset;
-	set_parse_text(text,(parse_position < 0) ? 0 : parse_position);
-	ParseList list(parse_list,next_parse_list());
+	const char *saved_text = compiler.text;
+	int saved_offset = compiler.text_offset;
+	set_parse_text(text,(compiler.position < 0) ? 0 : compiler.position);
+	ParseList list(compiler.list,compiler.next_list());
 	// the groups of the list's scan, for as long as the list is compiled;
 	// most lists hold a few, which take no allocation
-	const char *inside = parse_inside;
-	parse_inside = NULL;
-	int shared = (inside && scanned_groups && scanned_text && parse_owned && scanned_text >= parse_owned && scanned_text <= text && inside <= parse_owned_end);
+	const char *inside = compiler.inside;
+	compiler.inside = NULL;
+	int shared = (inside && compiler.scanned_groups && compiler.scanned_text && compiler.owned && compiler.scanned_text >= compiler.owned && compiler.scanned_text <= text && inside <= compiler.owned_end);
 	VectorStack<ScannedGroup,8> groups;
-	ParseRestore<Vector<ScannedGroup>*> groups_list(scanned_groups,shared ? scanned_groups : &groups);
-	ParseRestore<const char*> groups_text(scanned_text,shared ? scanned_text : text);
-	ParseRestore<const char*> groups_end(scanned_end,shared ? inside : NULL);
-	ParseRestore<int> groups_cursor(scanned_cursor,shared ? scanned_cursor : 0);
+	ParseRestore<Vector<ScannedGroup>*> groups_list(compiler.scanned_groups,shared ? compiler.scanned_groups : &groups);
+	ParseRestore<const char*> groups_text(compiler.scanned_text,shared ? compiler.scanned_text : text);
+	ParseRestore<const char*> groups_end(compiler.scanned_end,shared ? inside : NULL);
+	ParseRestore<int> groups_cursor(compiler.scanned_cursor,shared ? compiler.scanned_cursor : 0);
 	
 	// everything declared in this block is known before its first statement
 	parse_prototype(2,text,ns);
 	
-	int entry_depth = brace_depth;
+	int entry_depth = compiler.brace_depth;
 	const char *s = text;
 	String word;
 	for(;;) {
 		s += parser.skipSpaces(s);
 		if(*s == '\0') {
-			if(brace_depth != entry_depth) error("Interpreter::parse(): some errors with count of '{' and '}' symbols\n");
+			if(compiler.brace_depth != entry_depth) error("Interpreter::parse(): some errors with count of '{' and '}' symbols\n");
 			// the end of the text is known by the line of its last character,
 			// so that an error found by an enclosing list has a file and line
 			const char *last = s;
 			while(last > text && is_blank(last[-1])) last--;
-			parse_position = get_position((last > text) ? last - 1 : last);
+			compiler.position = get_position((last > text) ? last - 1 : last);
 			break;
 		}
-		parse_position = get_position(s);
+		compiler.position = get_position(s);
 		if(*s == ';') {
 			s++;
 			continue;
 		}
 		if(*s == '{') {
-			brace_depth++;
+			compiler.brace_depth++;
 			NameSpace *child = new NameSpace(ns,NULL);
 			s++;
-			parse_position = get_position(s);
+			compiler.position = get_position(s);
 			s += parse(s,child);
 			continue;
 		}
 		if(*s == '}') {
-			if(--brace_depth < 0) error("Interpreter::parse(): some errors with count of '{' and '}' symbols\n");
+			if(--compiler.brace_depth < 0) error("Interpreter::parse(): some errors with count of '{' and '}' symbols\n");
 			s++;
 			break;
 		}
@@ -245,7 +200,7 @@ int Interpreter::parse_function_statement(const char *name,const char *text,Name
 		const char *begin = s + 1;
 		String body;
 		s += read_group(s,body,'{','}');
-		parse_position = get_position(begin);
+		compiler.position = get_position(begin);
 		parse_function_prototype(name,args.get(),body.get(),ns,source);
 		return (int)(s - text);
 	}
@@ -254,34 +209,351 @@ int Interpreter::parse_function_statement(const char *name,const char *text,Name
 	return (int)(s - text);
 }
 
+// name: a label, bound to the next address
+VELMORA_COMPILER_STEP int Interpreter::parse_label_statement(const char *word) {
+	String name;
+	name.append(word,(int)strlen(word) - 1);
+	if(program.labels.find(name) != program.labels.end()) error("Iterator::parse(): label \"%s\" is already defined\n",name.get());
+	program.labels.append(name,get_code_size());
+	return 0;
+}
+
+// Type(expression).member...;
+VELMORA_COMPILER_STEP int Interpreter::parse_cast_statement(const char *word,int type,int class_id,const char *text,NameSpace *ns) {
+	if(is_builtin_type(word)) error("Interpreter::parse(): unknown token '%s'\n",word);
+	const char *s = text;
+	String inner;
+	String rest;
+	s += read_group(s,inner,'(',')');
+	s += expect_symbol(s,'.');
+	s += read_block(s,rest,0,';');
+	String name = trimmed(inner.get());
+	int variable = -1;
+	if(is_name(name.get())) {
+		String read;
+		int n = read_name(name.get(),read);
+		if(is_blank_text(name.get() + n) && ns->isVariable(read.get())) variable = ns->getVariable(read.get());
+	}
+	if(variable == -1) {
+		parse_expression(inner.get(),ns);
+		if(type == VARIABLE_USER_CLASS) {
+			parse_user_class(class_id,rest.get(),ns);
+			emit(OP_POP);
+			return (int)(s - text);
+		}
+		variable = ns->addVariable(VARIABLE_INT,-1,NULL);
+		emit(OP_POPV,variable);
+	}
+	if(type == VARIABLE_USER_CLASS) {
+		emit(OP_PUSHV,variable);
+		parse_user_class(class_id,rest.get(),ns);
+	} else {
+		parse_extern_class_begin(class_id,rest.get(),ns);
+		emit(OP_PUSHV,variable);
+		parse_extern_class_end(class_id,rest.get(),ns);
+	}
+	emit(OP_POP);
+	return (int)(s - text);
+}
+
+// Type name(args)..., Type operator+(args)... or Type name = value, ...;
+VELMORA_COMPILER_STEP int Interpreter::parse_declaration_statement(const char *word,const char *text,NameSpace *ns) {
+	const char *s = text;
+	String name;
+	int n = read_name(s,name);
+	if(parser.getSymbol(s + n) == '(') {
+		s += n;
+		return (int)(s - text) + parse_function_statement(name.get(),s,ns);
+	}
+	if(name == "operator") {
+		s += n;
+		return (int)(s - text) + parse_operator_statement(s,ns);
+	}
+	String rest;
+	s += read_block(s,rest,0,';');
+	parse_variable_constructor(word,rest.get(),ns);
+	return (int)(s - text);
+}
+
+// the operator and the function after "operator"
+int Interpreter::parse_operator_statement(const char *text,NameSpace *ns) {
+	const char *s = text;
+	s += parser.skipSpaces(s);
+	const char *op = NULL;
+	static const char *const singles[] = { "*", "/", "%", "+", "-", NULL };
+	static const char *const doubles[] = { "==", "!=", "<=", ">=", "<<", ">>", NULL };
+	for(int i = 0; singles[i] && op == NULL; i++) {
+		if(*s == singles[i][0]) op = singles[i];
+	}
+	for(int i = 0; doubles[i] && op == NULL; i++) {
+		if(strncmp(s,doubles[i],2) == 0) op = doubles[i];
+	}
+	if(op == NULL && (*s == '<' || *s == '>')) op = (*s == '<') ? "<" : ">";
+	if(op == NULL) error("Interpreter::parse(): unknown token '%c'\n",*s);
+	s += strlen(op);
+	String function = String::format("__operator%s__",op);
+	return (int)(s - text) + parse_function_statement(function.get(),s,ns);
+}
+
+// an assignment to a variable, or a member statement of an object in one
+VELMORA_COMPILER_STEP int Interpreter::parse_variable_statement(int variable,const char *text,NameSpace *ns) {
+	const char *s = text;
+	String rest;
+	s += read_block(s,rest,0,';');
+	parse_variable(variable,rest.get(),ns);
+	return (int)(s - text);
+}
+
+// a[i] ...;  a.method(args);  a = expression;
+VELMORA_COMPILER_STEP int Interpreter::parse_array_statement(int array,const char *text,NameSpace *ns) {
+	const char *s = text;
+	String rest;
+	s += parser.skipSpaces(s);
+	if(*s == '[') {
+		String index;
+		s += read_block(s,index,'[',']');
+		s += read_block(s,rest,0,';');
+		parse_user_array_variable(array,index.get(),rest.get(),ns);
+		return (int)(s - text);
+	}
+	if(*s == '.' && is_name(s + 1)) {
+		String method;
+		String args;
+		s++;
+		s += read_name(s,method);
+		s += read_group(s,args,'(',')');
+		s += expect_symbol(s,';');
+		parse_user_array_function(array,method.get(),args.get(),ns);
+		emit(OP_POP);
+		return (int)(s - text);
+	}
+	if(*s == '=' && s[1] != '=') {
+		s++;
+		s += read_block(s,rest,0,';');
+		parse_expression_array(rest.get(),ns);
+		emit(OP_POPUAID,array);
+		return (int)(s - text);
+	}
+	error("Interpreter::parse(): unknown operation '%c'\n",*s);
+}
+
+// a call of a script or registered function whose value is dropped
+int Interpreter::parse_call_statement(const char *name,const char *text,NameSpace *ns) {
+	const char *s = text;
+	String args;
+	s += read_group(s,args,'(',')');
+	s += expect_symbol(s,';');
+	parse_function(name,args.get(),ns);
+	emit(OP_POP);
+	return (int)(s - text);
+}
+
+// class Name [: Base] [{ body }];
+VELMORA_COMPILER_STEP int Interpreter::parse_class_statement(const char *text,NameSpace *ns) {
+	const char *s = text;
+	String name;
+	String base;
+	s += read_name(s,name);
+	int has_base = 0;
+	if(parser.getSymbol(s) == ':') {
+		s += expect_symbol(s,':');
+		s += read_name(s,base);
+		has_base = 1;
+	}
+	if(parser.getSymbol(s) == '{') {
+		const char *begin = s + parser.skipSpaces(s) + 1;
+		String body;
+		s += read_group(s,body,'{','}');
+		s += expect_symbol(s,';');
+		compiler.position = get_position(begin);
+		parse_user_class_prototype(name.get(),(has_base) ? base.get() : NULL,body.get(),ns);
+	} else {
+		s += expect_symbol(s,';');
+		parse_user_class_prototype(name.get(),(has_base) ? base.get() : NULL,NULL,ns);
+	}
+	return (int)(s - text);
+}
+
+// this.member ...;
+VELMORA_COMPILER_STEP int Interpreter::parse_this_statement(const char *text,NameSpace *ns) {
+	int this_class = ns->findClassID();
+	if(this_class == -1) error("Interpreter::parse(): can't apply \"this\" statement\n");
+	const char *s = text;
+	String member;
+	String rest;
+	s += expect_symbol(s,'.');
+	s += read_name(s,member);
+	s += read_block(s,rest,0,';');
+	NameSpace *scope = get_class_namespace(this_class);
+	if(scope->isVariable(member.get())) {
+		parse_variable(scope->getVariable(member.get()),rest.get(),ns);
+		return (int)(s - text);
+	}
+	if(scope->isArray(member.get())) {
+		const char *r = rest.get();
+		r += parser.skipSpaces(r);
+		if(*r != '=') error("Interpreter::parse(): unknown \"%s\" class member \"%s\"\n",get_class_name(this_class),member.get());
+		parse_expression_array(r + 1,ns);
+		emit(OP_POPUAID,scope->getArrayID(member.get()));
+		return (int)(s - text);
+	}
+	error("Interpreter::parse(): unknown \"%s\" class member \"%s\"\n",get_class_name(this_class),member.get());
+}
+
+// public: and private: of class members
+VELMORA_COMPILER_STEP int Interpreter::parse_access_statement(const char *word,NameSpace *ns) {
+	if(ns->findClassID() == -1) error("Interpreter::parse(): can't apply \"%s\" statement\n",word);
+	ns->setAccess((word[1] == 'u') ? 0 : 1);
+	return 0;
+}
+
+// namespace name { body }
+VELMORA_COMPILER_STEP int Interpreter::parse_namespace_statement(const char *text,NameSpace *ns) {
+	const char *s = text;
+	String name;
+	s += read_name(s,name);
+	const char *begin = s + parser.skipSpaces(s);
+	String body;
+	s += read_group(s,body,'{','}');
+	NameSpace *child = ns->getNameSpaceChild(name.get());
+	if(child == NULL) child = new NameSpace(ns,name.get());
+	parse_body(body.get(),get_position(begin) + 1,child);
+	return (int)(s - text);
+}
+
+// enum { ... };
+VELMORA_COMPILER_STEP int Interpreter::parse_enum_statement(const char *text,NameSpace *ns) {
+	const char *s = text;
+	String body;
+	s += read_group(s,body,'{','}');
+	s += expect_symbol(s,';');
+	parse_enum(body.get(),ns);
+	return (int)(s - text);
+}
+
+// new Class(args); the object is dropped
+VELMORA_COMPILER_STEP int Interpreter::parse_new_statement(const char *text,NameSpace *ns) {
+	const char *s = text;
+	String rest;
+	s += read_block(s,rest,0,';');
+	String expression = "new ";
+	expression += rest;
+	parse_expression(expression.get(),ns);
+	emit(OP_POP);
+	return (int)(s - text);
+}
+
+// delete expression;
+VELMORA_COMPILER_STEP int Interpreter::parse_delete_statement(const char *text,NameSpace *ns) {
+	const char *s = text;
+	String rest;
+	s += read_block(s,rest,0,';');
+	parse_expression(rest.get(),ns);
+	emit(OP_CALLCD);
+	return (int)(s - text);
+}
+
+// goto label;
+VELMORA_COMPILER_STEP int Interpreter::parse_goto_statement(const char *text,NameSpace *ns) {
+	const char *s = text;
+	String rest;
+	s += read_block(s,rest,0,';');
+	parse_goto(rest.get(),ns);
+	return (int)(s - text);
+}
+
+// call(name, args...); drops the value, thread(name, args...); starts a thread
+int Interpreter::parse_dynamic_call_statement(int opcode,const char *text,NameSpace *ns) {
+	const char *s = text;
+	String args;
+	s += read_group(s,args,'(',')');
+	s += expect_symbol(s,';');
+	parse_function_dynamic(opcode,args.get(),ns);
+	if(opcode == OP_CALLFD) emit(OP_POP);
+	return (int)(s - text);
+}
+
+// yield [expression];
+VELMORA_COMPILER_STEP int Interpreter::parse_yield_statement(const char *text,NameSpace *ns) {
+	const char *s = text;
+	String rest;
+	s += read_block(s,rest,0,';');
+	parse_function_yield(rest.get(),ns);
+	return (int)(s - text);
+}
+
+// return [expression]; and wait [expression]; with 0 when there is none
+int Interpreter::parse_return_statement(int opcode,const char *text,NameSpace *ns) {
+	const char *s = text;
+	String rest;
+	s += read_block(s,rest,0,';');
+	if(is_blank_text(rest.get())) emit(OP_PUSHC,ns->addConstant(Variable(0)));
+	else parse_expression(rest.get(),ns);
+	emit(opcode);
+	return (int)(s - text);
+}
+
+// break; out of the innermost loop or switch
+VELMORA_COMPILER_STEP int Interpreter::parse_break_statement(const char *text,NameSpace *ns) {
+	const char *s = text;
+	s += expect_symbol(s,';');
+	NameSpace *target = NULL;
+	if(ns->isLoop()) target = ns->getLoop();
+	else if(ns->isSwitch()) target = ns->getSwitch();
+	if(target == NULL) error("Interpreter::parse(): break statement not within loop or switch\n");
+	emit(OP_JMP);
+	target->getBreaks().append(get_code_size());
+	emit(get_code_size() + 1);
+	return (int)(s - text);
+}
+
+// continue; of the innermost loop
+VELMORA_COMPILER_STEP int Interpreter::parse_continue_statement(const char *text,NameSpace *ns) {
+	const char *s = text;
+	s += expect_symbol(s,';');
+	NameSpace *target = ns->getLoop();
+	if(target == NULL) error("Interpreter::parse(): continue statement not within loop\n");
+	emit(OP_JMP);
+	target->getContinues().append(get_code_size());
+	emit(get_code_size() + 1);
+	return (int)(s - text);
+}
+
+// default: of the innermost switch
+VELMORA_COMPILER_STEP int Interpreter::parse_default_statement(NameSpace *ns) {
+	NameSpace *target = ns->getSwitch();
+	if(target == NULL) error("Interpreter::parse(): default statement not within switch\n");
+	target->setDefaultAddress(get_code_size());
+	return 0;
+}
+
+// breakpoint; stops in an attached debugger
+VELMORA_COMPILER_STEP int Interpreter::parse_breakpoint_statement(const char *text,NameSpace *ns) {
+	const char *s = text;
+	s += expect_symbol(s,';');
+	emit(OP_BREAK,ns->getID());
+	return (int)(s - text);
+}
+
 /* Dispatches one statement by its first word; text follows the word.
- * Returns the characters consumed after the word.
+ * Returns the characters consumed after the word. The tests run in a fixed
+ * order: names of the scopes and registered names before the keywords.
  */
 int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns) {
 	
-	const char *s = text;
-	String rest;
-	String args;
-	int next = parser.getSymbol(s);
+	int next = parser.getSymbol(text);
 	
-	// label definition
-	if(is_label(word)) {
-		String name;
-		name.append(word,(int)strlen(word) - 1);
-		if(labels.find(name) != labels.end()) error("Iterator::parse(): label \"%s\" is already defined\n",name.get());
-		labels.append(name,get_code_size());
-		return 0;
-	}
+	if(is_label(word)) return parse_label_statement(word);
 	
 	// constructor and destructor inside a class body
 	if(next == '(' && ns->getClassID() != -1) {
 		if(strcmp(word,ns->getName()) == 0) {
 			String name = String::format("__%s__",word);
-			return parse_function_statement(name.get(),s,ns);
+			return parse_function_statement(name.get(),text,ns);
 		}
 		if(word[0] == '~' && strcmp(word + 1,ns->getName()) == 0) {
 			String name = String::format("__~%s__",word + 1);
-			return parse_function_statement(name.get(),s,ns);
+			return parse_function_statement(name.get(),text,ns);
 		}
 	}
 	
@@ -300,291 +572,48 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 		type = VARIABLE_EXTERN_CLASS;
 	}
 	
-	// cast statement: Type(expression).member...;
-	if(type != -1 && next == '(') {
-		if(is_builtin_type(word)) error("Interpreter::parse(): unknown token '%s'\n",word);
-		String inner;
-		s += read_group(s,inner,'(',')');
-		s += expect_symbol(s,'.');
-		s += read_block(s,rest,0,';');
-		String name = trimmed(inner.get());
-		int variable = -1;
-		if(is_name(name.get())) {
-			String read;
-			int n = read_name(name.get(),read);
-			if(is_blank_text(name.get() + n) && ns->isVariable(read.get())) variable = ns->getVariable(read.get());
-		}
-		if(variable == -1) {
-			parse_expression(inner.get(),ns);
-			if(type == VARIABLE_USER_CLASS) {
-				parse_user_class(class_id,rest.get(),ns);
-				emit(OP_POP);
-				return (int)(s - text);
-			}
-			variable = ns->addVariable(VARIABLE_INT,-1,NULL);
-			emit(OP_POPV,variable);
-		}
-		if(type == VARIABLE_USER_CLASS) {
-			emit(OP_PUSHV,variable);
-			parse_user_class(class_id,rest.get(),ns);
-		} else {
-			parse_extern_class_begin(class_id,rest.get(),ns);
-			emit(OP_PUSHV,variable);
-			parse_extern_class_end(class_id,rest.get(),ns);
-		}
-		emit(OP_POP);
-		return (int)(s - text);
-	}
+	if(type != -1 && next == '(') return parse_cast_statement(word,type,class_id,text,ns);
+	if(type != -1 && is_name(text + parser.skipSpaces(text))) return parse_declaration_statement(word,text,ns);
 	
-	// function, operator function or variable declaration
-	if(type != -1 && is_name(s + parser.skipSpaces(s))) {
-		String name;
-		int n = read_name(s,name);
-		if(parser.getSymbol(s + n) == '(') {
-			s += n;
-			return (int)(s - text) + parse_function_statement(name.get(),s,ns);
-		}
-		if(name == "operator") {
-			s += n;
-			s += parser.skipSpaces(s);
-			const char *op = NULL;
-			static const char *const singles[] = { "*", "/", "%", "+", "-", NULL };
-			static const char *const doubles[] = { "==", "!=", "<=", ">=", "<<", ">>", NULL };
-			for(int i = 0; singles[i] && op == NULL; i++) {
-				if(*s == singles[i][0]) op = singles[i];
-			}
-			for(int i = 0; doubles[i] && op == NULL; i++) {
-				if(strncmp(s,doubles[i],2) == 0) op = doubles[i];
-			}
-			if(op == NULL && (*s == '<' || *s == '>')) op = (*s == '<') ? "<" : ">";
-			if(op == NULL) error("Interpreter::parse(): unknown token '%c'\n",*s);
-			s += strlen(op);
-			String function = String::format("__operator%s__",op);
-			return (int)(s - text) + parse_function_statement(function.get(),s,ns);
-		}
-		s += read_block(s,rest,0,';');
-		parse_variable_constructor(word,rest.get(),ns);
-		return (int)(s - text);
-	}
-	
-	// variable statement
 	int variable = 0;
-	if(reserved == 0 && ns->findVariable(word,variable)) {
-		s += read_block(s,rest,0,';');
-		parse_variable(variable,rest.get(),ns);
-		return (int)(s - text);
-	}
+	if(reserved == 0 && ns->findVariable(word,variable)) return parse_variable_statement(variable,text,ns);
 	
 	if(is_extern_variable(word)) error("Interpreter::parse(): extern variables is readonly\n");
 	
-	// array statement
 	int array = 0;
-	if(reserved == 0 && ns->findArrayID(word,array)) {
-		s += parser.skipSpaces(s);
-		if(*s == '[') {
-			String index;
-			s += read_block(s,index,'[',']');
-			s += read_block(s,rest,0,';');
-			parse_user_array_variable(array,index.get(),rest.get(),ns);
-			return (int)(s - text);
-		}
-		if(*s == '.' && is_name(s + 1)) {
-			String method;
-			s++;
-			s += read_name(s,method);
-			s += read_group(s,args,'(',')');
-			s += expect_symbol(s,';');
-			parse_user_array_function(array,method.get(),args.get(),ns);
-			emit(OP_POP);
-			return (int)(s - text);
-		}
-		if(*s == '=' && s[1] != '=') {
-			s++;
-			s += read_block(s,rest,0,';');
-			parse_expression_array(rest.get(),ns);
-			emit(OP_POPUAID,array);
-			return (int)(s - text);
-		}
-		error("Interpreter::parse(): unknown operation '%c'\n",*s);
-	}
+	if(reserved == 0 && ns->findArrayID(word,array)) return parse_array_statement(array,text,ns);
 	
-	// call of a script function
-	if(next == '(' && reserved == 0 && ns->isFunction(word)) {
-		s += read_group(s,args,'(',')');
-		s += expect_symbol(s,';');
-		parse_function(word,args.get(),ns);
-		emit(OP_POP);
-		return (int)(s - text);
-	}
+	if(next == '(' && reserved == 0 && ns->isFunction(word)) return parse_call_statement(word,text,ns);
 	
-	// class declaration or definition
-	if(is_keyword(word,"class")) {
-		String name;
-		String base;
-		s += read_name(s,name);
-		int has_base = 0;
-		if(parser.getSymbol(s) == ':') {
-			s += expect_symbol(s,':');
-			s += read_name(s,base);
-			has_base = 1;
-		}
-		if(parser.getSymbol(s) == '{') {
-			const char *begin = s + parser.skipSpaces(s) + 1;
-			String body;
-			s += read_group(s,body,'{','}');
-			s += expect_symbol(s,';');
-			parse_position = get_position(begin);
-			parse_user_class_prototype(name.get(),(has_base) ? base.get() : NULL,body.get(),ns);
-		} else {
-			s += expect_symbol(s,';');
-			parse_user_class_prototype(name.get(),(has_base) ? base.get() : NULL,NULL,ns);
-		}
-		return (int)(s - text);
-	}
+	if(is_keyword(word,"class")) return parse_class_statement(text,ns);
+	if(is_keyword(word,"this")) return parse_this_statement(text,ns);
+	if(is_keyword(word,"public:") || is_keyword(word,"private:")) return parse_access_statement(word,ns);
 	
-	// member statement
-	if(is_keyword(word,"this")) {
-		int this_class = ns->findClassID();
-		if(this_class == -1) error("Interpreter::parse(): can't apply \"this\" statement\n");
-		String member;
-		s += expect_symbol(s,'.');
-		s += read_name(s,member);
-		s += read_block(s,rest,0,';');
-		NameSpace *scope = get_class_namespace(this_class);
-		if(scope->isVariable(member.get())) {
-			parse_variable(scope->getVariable(member.get()),rest.get(),ns);
-			return (int)(s - text);
-		}
-		if(scope->isArray(member.get())) {
-			const char *r = rest.get();
-			r += parser.skipSpaces(r);
-			if(*r != '=') error("Interpreter::parse(): unknown \"%s\" class member \"%s\"\n",get_class_name(this_class),member.get());
-			parse_expression_array(r + 1,ns);
-			emit(OP_POPUAID,scope->getArrayID(member.get()));
-			return (int)(s - text);
-		}
-		error("Interpreter::parse(): unknown \"%s\" class member \"%s\"\n",get_class_name(this_class),member.get());
-	}
+	if(next == '(' && is_extern_function(word)) return parse_call_statement(word,text,ns);
 	
-	// access mode of class members
-	if(is_keyword(word,"public:") || is_keyword(word,"private:")) {
-		if(ns->findClassID() == -1) error("Interpreter::parse(): can't apply \"%s\" statement\n",word);
-		ns->setAccess((word[1] == 'u') ? 0 : 1);
-		return 0;
-	}
-	
-	// call of a registered function
-	if(next == '(' && is_extern_function(word)) {
-		s += read_group(s,args,'(',')');
-		s += expect_symbol(s,';');
-		parse_function(word,args.get(),ns);
-		emit(OP_POP);
-		return (int)(s - text);
-	}
-	
-	if(is_keyword(word,"namespace")) {
-		String name;
-		s += read_name(s,name);
-		const char *begin = s + parser.skipSpaces(s);
-		String body;
-		s += read_group(s,body,'{','}');
-		NameSpace *child = ns->getNameSpaceChild(name.get());
-		if(child == NULL) child = new NameSpace(ns,name.get());
-		parse_body(body.get(),get_position(begin) + 1,child);
-		return (int)(s - text);
-	}
-	
-	if(is_keyword(word,"enum")) {
-		String body;
-		s += read_group(s,body,'{','}');
-		s += expect_symbol(s,';');
-		parse_enum(body.get(),ns);
-		return (int)(s - text);
-	}
-	
-	// keywords
-	if(is_keyword(word,"new")) {
-		s += read_block(s,rest,0,';');
-		String expression = "new ";
-		expression += rest;
-		parse_expression(expression.get(),ns);
-		emit(OP_POP);
-		return (int)(s - text);
-	}
-	if(is_keyword(word,"delete")) {
-		s += read_block(s,rest,0,';');
-		parse_expression(rest.get(),ns);
-		emit(OP_CALLCD);
-		return (int)(s - text);
-	}
-	if(is_keyword(word,"goto")) {
-		s += read_block(s,rest,0,';');
-		parse_goto(rest.get(),ns);
-		return (int)(s - text);
-	}
-	if(is_keyword(word,"call") || is_keyword(word,"thread")) {
-		s += read_group(s,args,'(',')');
-		s += expect_symbol(s,';');
-		if(word[0] == 'c') {
-			parse_function_dynamic(OP_CALLFD,args.get(),ns);
-			emit(OP_POP);
-		} else {
-			parse_function_dynamic(OP_CALLFT,args.get(),ns);
-		}
-		return (int)(s - text);
-	}
-	if(is_keyword(word,"yield")) {
-		s += read_block(s,rest,0,';');
-		parse_function_yield(rest.get(),ns);
-		return (int)(s - text);
-	}
-	if(is_keyword(word,"wait") || is_keyword(word,"return")) {
-		s += read_block(s,rest,0,';');
-		if(is_blank_text(rest.get())) emit(OP_PUSHC,ns->addConstant(Variable(0)));
-		else parse_expression(rest.get(),ns);
-		emit((word[0] == 'w') ? OP_WAIT : OP_RET);
-		return (int)(s - text);
-	}
-	if(is_keyword(word,"if")) return parse_if(s,new NameSpace(ns,NULL));
-	if(is_keyword(word,"forloop")) return parse_for_loop(s,new NameSpace(ns,NULL));
-	if(is_keyword(word,"foreach")) return parse_for_each(s,0,new NameSpace(ns,NULL));
-	if(is_keyword(word,"foreachkey")) return parse_for_each(s,1,new NameSpace(ns,NULL));
-	if(is_keyword(word,"for")) return parse_for(s,new NameSpace(ns,NULL));
-	if(is_keyword(word,"while")) return parse_while(s,new NameSpace(ns,NULL));
-	if(is_keyword(word,"do")) return parse_do_while(s,new NameSpace(ns,NULL));
-	if(is_keyword(word,"switch")) return parse_switch(s,new NameSpace(ns,NULL));
-	if(is_keyword(word,"break")) {
-		s += expect_symbol(s,';');
-		NameSpace *target = NULL;
-		if(ns->isLoop()) target = ns->getLoop();
-		else if(ns->isSwitch()) target = ns->getSwitch();
-		if(target == NULL) error("Interpreter::parse(): break statement not within loop or switch\n");
-		emit(OP_JMP);
-		target->getBreaks().append(get_code_size());
-		emit(get_code_size() + 1);
-		return (int)(s - text);
-	}
-	if(is_keyword(word,"continue")) {
-		s += expect_symbol(s,';');
-		NameSpace *target = ns->getLoop();
-		if(target == NULL) error("Interpreter::parse(): continue statement not within loop\n");
-		emit(OP_JMP);
-		target->getContinues().append(get_code_size());
-		emit(get_code_size() + 1);
-		return (int)(s - text);
-	}
-	if(is_keyword(word,"case")) return parse_case(s,ns);
-	if(is_keyword(word,"default:")) {
-		NameSpace *target = ns->getSwitch();
-		if(target == NULL) error("Interpreter::parse(): default statement not within switch\n");
-		target->setDefaultAddress(get_code_size());
-		return 0;
-	}
-	if(is_keyword(word,"breakpoint")) {
-		s += expect_symbol(s,';');
-		emit(OP_BREAK,ns->getID());
-		return (int)(s - text);
-	}
+	if(is_keyword(word,"namespace")) return parse_namespace_statement(text,ns);
+	if(is_keyword(word,"enum")) return parse_enum_statement(text,ns);
+	if(is_keyword(word,"new")) return parse_new_statement(text,ns);
+	if(is_keyword(word,"delete")) return parse_delete_statement(text,ns);
+	if(is_keyword(word,"goto")) return parse_goto_statement(text,ns);
+	if(is_keyword(word,"call")) return parse_dynamic_call_statement(OP_CALLFD,text,ns);
+	if(is_keyword(word,"thread")) return parse_dynamic_call_statement(OP_CALLFT,text,ns);
+	if(is_keyword(word,"yield")) return parse_yield_statement(text,ns);
+	if(is_keyword(word,"wait")) return parse_return_statement(OP_WAIT,text,ns);
+	if(is_keyword(word,"return")) return parse_return_statement(OP_RET,text,ns);
+	if(is_keyword(word,"if")) return parse_if(text,new NameSpace(ns,NULL));
+	if(is_keyword(word,"forloop")) return parse_for_loop(text,new NameSpace(ns,NULL));
+	if(is_keyword(word,"foreach")) return parse_for_each(text,0,new NameSpace(ns,NULL));
+	if(is_keyword(word,"foreachkey")) return parse_for_each(text,1,new NameSpace(ns,NULL));
+	if(is_keyword(word,"for")) return parse_for(text,new NameSpace(ns,NULL));
+	if(is_keyword(word,"while")) return parse_while(text,new NameSpace(ns,NULL));
+	if(is_keyword(word,"do")) return parse_do_while(text,new NameSpace(ns,NULL));
+	if(is_keyword(word,"switch")) return parse_switch(text,new NameSpace(ns,NULL));
+	if(is_keyword(word,"break")) return parse_break_statement(text,ns);
+	if(is_keyword(word,"continue")) return parse_continue_statement(text,ns);
+	if(is_keyword(word,"case")) return parse_case(text,ns);
+	if(is_keyword(word,"default:")) return parse_default_statement(ns);
+	if(is_keyword(word,"breakpoint")) return parse_breakpoint_statement(text,ns);
 	
 	error("Interpreter::parse(): unknown token \"%s\"\n",word);
 }
@@ -645,7 +674,7 @@ void Interpreter::parse_variable(int variable,const char *text,NameSpace *ns) {
 	const char *s = text;
 	s += parser.skipSpaces(s);
 	
-	const Variable &value = variables[variable];
+	const Variable &value = program.variables[variable];
 	int type = value.getType();
 	if(*s == '.' && type == VARIABLE_USER_CLASS) {
 		emit(OP_PUSHV,variable);
@@ -897,15 +926,15 @@ struct ParseEnd {
 }
 
 int Interpreter::parse_area(const char *text,int length,int position,NameSpace *ns) {
-	if(parse_owned && text >= parse_owned && text + length <= parse_owned_end) {
+	if(compiler.owned && text >= compiler.owned && text + length <= compiler.owned_end) {
 		ParseEnd end(const_cast<char*>(text + length));
-		ParseRestore<const char*> inside(parse_inside,text + length);
+		ParseRestore<const char*> inside(compiler.inside,text + length);
 		return parse_body(text,position,ns);
 	}
 	String copy;
 	copy.append(text,length);
-	ParseRestore<const char*> owned(parse_owned,copy.get());
-	ParseRestore<const char*> owned_end(parse_owned_end,copy.get() + copy.size());
+	ParseRestore<const char*> owned(compiler.owned,copy.get());
+	ParseRestore<const char*> owned_end(compiler.owned_end,copy.get() + copy.size());
 	return parse_body(copy.get(),position,ns);
 }
 
@@ -916,8 +945,8 @@ int Interpreter::parse_area(const char *text,int length,int position,NameSpace *
  */
 int Interpreter::parse_if(const char *text,NameSpace *ns) {
 	
-	Nesting nesting(parse_nesting);
-	if(parse_nesting > MAX_NESTING) error("Interpreter::parse(): too deep nesting of statements\n");
+	Nesting nesting(compiler.nesting);
+	if(compiler.nesting > MAX_NESTING) error("Interpreter::parse(): too deep nesting of statements\n");
 	
 	const char *s = text;
 	String condition;
@@ -928,21 +957,21 @@ int Interpreter::parse_if(const char *text,NameSpace *ns) {
 	
 	const char *e = s + parser.skipSpaces(s);
 	if(is_word(e,"else") == 0) {
-		code[p] = get_code_size();
+		program.code[p] = get_code_size();
 		return (int)(s - text);
 	}
 	
 	int q = emit_jump(OP_JMP);
-	code[p] = get_code_size();
+	program.code[p] = get_code_size();
 	s = e + 4;
 	const char *begin = s + parser.skipSpaces(s);
 	if(*begin == '\0') {
-		parse_position = get_position(e);
+		compiler.position = get_position(e);
 		error("Interpreter::parse(): missing statement after the header\n");
 	}
 	if(is_word(begin,"if")) {
 		NameSpace *branch = new NameSpace(ns,NULL);
-		parse_position = get_position(begin);
+		compiler.position = get_position(begin);
 		s = begin + 2;
 		s += parse_if(s,new NameSpace(branch,NULL));
 	} else {
@@ -961,7 +990,7 @@ int Interpreter::parse_if(const char *text,NameSpace *ns) {
 		}
 		parse_body(branch.get(),get_position(begin),new NameSpace(ns,NULL));
 	}
-	code[q] = get_code_size();
+	program.code[q] = get_code_size();
 	return (int)(s - text);
 }
 
@@ -977,9 +1006,9 @@ int Interpreter::parse_while(const char *text,NameSpace *ns) {
 	NameSpace *loop = new NameSpace(ns,NULL);
 	s += parse_substatement(s,loop,1);
 	emit(OP_JMP,top);
-	code[p] = get_code_size();
-	patch_jumps(loop->getBreaks(),code,get_code_size());
-	patch_jumps(loop->getContinues(),code,top);
+	program.code[p] = get_code_size();
+	patch_jumps(loop->getBreaks(),program.code,get_code_size());
+	patch_jumps(loop->getContinues(),program.code,top);
 	return (int)(s - text);
 }
 
@@ -995,8 +1024,8 @@ int Interpreter::parse_do_while(const char *text,NameSpace *ns) {
 	int c = get_code_size();
 	parse_expression(condition.get(),ns);
 	emit(OP_JNZ,top);
-	patch_jumps(loop->getBreaks(),code,get_code_size());
-	patch_jumps(loop->getContinues(),code,c);
+	patch_jumps(loop->getBreaks(),program.code,get_code_size());
+	patch_jumps(loop->getContinues(),program.code,c);
 	return (int)(s - text);
 }
 
@@ -1050,9 +1079,9 @@ int Interpreter::parse_for(const char *text,NameSpace *ns) {
 		parse_header_statement(part,base + offset,ns);
 	}
 	emit(OP_JMP,top);
-	code[p] = get_code_size();
-	patch_jumps(loop->getBreaks(),code,get_code_size());
-	patch_jumps(loop->getContinues(),code,c);
+	program.code[p] = get_code_size();
+	patch_jumps(loop->getBreaks(),program.code,get_code_size());
+	patch_jumps(loop->getContinues(),program.code,c);
 	return (int)(s - text);
 }
 
@@ -1106,9 +1135,9 @@ int Interpreter::parse_for_loop(const char *text,NameSpace *ns) {
 	s += parse_substatement(s,loop,1);
 	int c = get_code_size();
 	emit(OP_FORLS,variable,step,top);
-	code[p] = get_code_size();
-	patch_jumps(loop->getBreaks(),code,get_code_size());
-	patch_jumps(loop->getContinues(),code,c);
+	program.code[p] = get_code_size();
+	patch_jumps(loop->getBreaks(),program.code,get_code_size());
+	patch_jumps(loop->getContinues(),program.code,c);
 	return (int)(s - text);
 }
 
@@ -1185,10 +1214,10 @@ int Interpreter::parse_for_each(const char *text,int key,NameSpace *ns) {
 	int k = get_code_size();
 	emit(next,array,variable,k + 4);
 	int end = get_code_size();
-	code[j] = end;
-	code[p] = end;
-	patch_jumps(loop->getBreaks(),code,k);
-	patch_jumps(loop->getContinues(),code,c);
+	program.code[j] = end;
+	program.code[p] = end;
+	patch_jumps(loop->getBreaks(),program.code,k);
+	patch_jumps(loop->getContinues(),program.code,c);
 	return (int)(s - text);
 }
 
@@ -1214,8 +1243,8 @@ int Interpreter::parse_switch(const char *text,NameSpace *ns) {
 	parse_body(body.get(),get_position(begin),scope);
 	scope->setSwitchFlag(0);
 	
-	code[d] = (scope->getDefaultAddress()) ? scope->getDefaultAddress() : get_code_size();
-	patch_jumps(scope->getBreaks(),code,get_code_size());
+	program.code[d] = (scope->getDefaultAddress()) ? scope->getDefaultAddress() : get_code_size();
+	patch_jumps(scope->getBreaks(),program.code,get_code_size());
 	return (int)(s - text);
 }
 
@@ -1237,7 +1266,7 @@ int Interpreter::parse_case(const char *text,NameSpace *ns) {
 	String name = trimmed(value.get());
 	int number = 0;
 	if(is_name(name.get()) && ns->isConstant(name.get())) {
-		number = constants[ns->getConstant(name.get())].getIntSafe();
+		number = program.constants[ns->getConstant(name.get())].getIntSafe();
 	} else if(is_name(name.get()) && is_extern_variable(name.get())) {
 		get_extern_variable_binding(get_extern_variable(name.get()))->push(this);
 		number = popStack()->getIntSafe();
@@ -1265,7 +1294,7 @@ void Interpreter::parse_goto(const char *text,NameSpace *ns) {
 		int n = read_name(s,name);
 		if(is_blank_text(s + n) && ns->isVariable(name.get()) == 0) {
 			emit(OP_GOTO);
-			gotos.append(get_code_size(),name);
+			program.gotos.append(get_code_size(),name);
 			emit(0);
 			return;
 		}
@@ -1282,7 +1311,7 @@ void Interpreter::parse_function_yield(const char *text,NameSpace *ns) {
 	if(is_blank_text(text)) emit(OP_PUSHC,ns->addConstant(Variable(0)));
 	else parse_expression(text,ns);
 	emit(OP_YIELD,function);
-	const NameSpace::NSFunction &f = namespaces[bytecodeNameSpace(function)]->getFunctionRecord(bytecodeIndex(function));
+	const NameSpace::NSFunction &f = program.namespaces[bytecodeNameSpace(function)]->getFunctionRecord(bytecodeIndex(function));
 	for(int i = 0; i < f.arguments.size(); i++) {
 		emit(OP_POP);
 	}

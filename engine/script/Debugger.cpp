@@ -256,7 +256,7 @@ void Debugger::do_list(int scope,int,const char *const*) const {
 		for(int i = 0; i < ns->getNumArrays(); i++) {
 			const NameSpace::NSArray &a = ns->getArrayRecord(i);
 			if(a.name.size() == 0) continue;
-				UserArray *array = (a.index >= 0 && a.index < interpreter->arrays.size()) ? interpreter->arrays[a.index] : NULL;
+				UserArray *array = (a.index >= 0 && a.index < interpreter->program.arrays.size()) ? interpreter->program.arrays[a.index] : NULL;
 				if(array && array->isVector()) arrays.append(String::format("%s%s: Vector of %d elements\n",path.get(),a.name.get(),array->getVector().size()));
 				else if(array && array->isMap()) arrays.append(String::format("%s%s: Map of %d elements\n",path.get(),a.name.get(),array->getMap().size()));
 				// an array whose declaration has not run yet holds nothing to show
@@ -338,7 +338,7 @@ void Debugger::info_variable(const Variable &value,const char *rest) const {
 /* A vector takes an index, a map a key read in the type of each key.
  */
 void Debugger::info_user_array(int array,const char *rest) const {
-		UserArray *a = (array >= 0 && array < interpreter->arrays.size()) ? interpreter->arrays[array] : NULL;
+		UserArray *a = (array >= 0 && array < interpreter->program.arrays.size()) ? interpreter->program.arrays[array] : NULL;
 		if(a == NULL || (a->isVector() == 0 && a->isMap() == 0)) {
 			terminal->print("NULL array\n");
 			return;
@@ -413,7 +413,7 @@ void Debugger::info_user_class(int class_id,int object,int instance,const char *
 			if(bytecodeIndex(class_id) < scope->getNumClasses()) record = &scope->getClassRecord(bytecodeIndex(class_id));
 		}
 		UserClass *cls = NULL;
-		if(record && record->index >= 0 && record->index < interpreter->classes.size()) cls = interpreter->classes[record->index];
+		if(record && record->index >= 0 && record->index < interpreter->program.classes.size()) cls = interpreter->program.classes[record->index];
 		// a null reference has no members to show; asking the class would fail the script
 		if(cls == NULL || record->body == NULL || object == -1) {
 			terminal->print("NULL user class\n");

@@ -43,8 +43,8 @@ const char *Interpreter::get_opcode_name(int opcode) {
  * reports are the only users.
  */
 String Interpreter::get_variable_name(int index) const {
-	for(int i = 0; i < namespaces.size(); i++) {
-		const NameSpace *ns = namespaces[i];
+	for(int i = 0; i < program.namespaces.size(); i++) {
+		const NameSpace *ns = program.namespaces[i];
 		if(ns == NULL) continue;
 		for(int j = 0; j < ns->getNumVariables(); j++) {
 			if(ns->getVariableRecord(j).index == index) return ns->getVariableRecord(j).name;
@@ -54,8 +54,8 @@ String Interpreter::get_variable_name(int index) const {
 }
 
 int Interpreter::get_variable_id(int index) const {
-	for(int i = 0; i < namespaces.size(); i++) {
-		const NameSpace *ns = namespaces[i];
+	for(int i = 0; i < program.namespaces.size(); i++) {
+		const NameSpace *ns = program.namespaces[i];
 		if(ns == NULL) continue;
 		for(int j = 0; j < ns->getNumVariables(); j++) {
 			if(ns->getVariableRecord(j).index == index) return bytecodeMakeID(i,j);
@@ -117,18 +117,18 @@ static void get_function_names(const Vector<NameSpace*> &namespaces,FunctionName
 /*
  */
 String Interpreter::disassemble() const {
-	return disassemble(0,code.size());
+	return disassemble(0,program.code.size());
 }
 
 String Interpreter::disassemble(int from,int to) const {
 	String ret;
 	try {
 		FunctionNames names;
-		get_function_names(namespaces,names,1);
-		if(code.size() == 0) error("Interpreter::disassemble(): empty program\n");
-		int size = code.size();
+		get_function_names(program.namespaces,names,1);
+		if(program.code.size() == 0) error("Interpreter::disassemble(): empty program\n");
+		int size = program.code.size();
 		if(from < 0 || from >= size) return ret;
-		const int *c = code.get();
+		const int *c = program.code.get();
 		for(int address = from; address < size;) {
 			int op = c[address];
 			if((unsigned int)op >= (unsigned int)NUM_OPCODES) {
@@ -157,7 +157,7 @@ String Interpreter::disassemble(int from,int to) const {
  * checked the opcode and that the operands lie inside the code.
  */
 String Interpreter::disassemble_instruction(int address) const {
-	const int *c = code.get() + address;
+	const int *c = program.code.get() + address;
 	int op = c[0];
 	const char *name = mnemonics[op];
 	if(BYTECODE_SIZES[op] == 0 || op == OP_YIELD) return String::format("%s\n",name);
@@ -170,8 +170,8 @@ String Interpreter::disassemble_instruction(int address) const {
 		
 		// constants and variables
 		case OP_PUSHC:
-			if(c[1] < 0 || c[1] >= constants.size()) error("Interpreter::disassemble(): bad constant %d\n",c[1]);
-			ret += String::format("%s\n",constants[c[1]].getTypeInfo().get());
+			if(c[1] < 0 || c[1] >= program.constants.size()) error("Interpreter::disassemble(): bad constant %d\n",c[1]);
+			ret += String::format("%s\n",program.constants[c[1]].getTypeInfo().get());
 			break;
 		case OP_PUSHV: case OP_POPV: case OP_INCV: case OP_DECV:
 			ret += String::format("%s\n",get_variable_name(c[1]).get());
@@ -185,8 +185,8 @@ String Interpreter::disassemble_instruction(int address) const {
 		
 		// bound variables
 		case OP_PUSHEV: case OP_PUSHEVE: case OP_PUSHEVS: {
-			if(c[1] < 0 || c[1] >= extern_variables.size()) error("Interpreter::disassemble(): bad extern variable %d\n",c[1]);
-			const char *n = extern_variables[c[1]].name.get();
+			if(c[1] < 0 || c[1] >= registry.variables.size()) error("Interpreter::disassemble(): bad extern variable %d\n",c[1]);
+			const char *n = registry.variables[c[1]].name.get();
 			if(op == OP_PUSHEV) ret += String::format("%s\n",n);
 			else if(op == OP_PUSHEVE) ret += String::format("%s[]\n",n);
 			else ret += String::format("%s.%d\n",n,c[2]);
@@ -212,8 +212,8 @@ String Interpreter::disassemble_instruction(int address) const {
 		case OP_CALLUAF: {
 			const NameSpace::NSArray *a = InterpreterVM::get_array_record(this,c[1]);
 			const char *method = "";
-			if(a->index < 0 || a->index >= arrays.size() || arrays[a->index] == NULL) error("Interpreter::disassemble(): bad array %d\n",a->index);
-			method = arrays[a->index]->getFunctionName(c[2]);
+			if(a->index < 0 || a->index >= program.arrays.size() || program.arrays[a->index] == NULL) error("Interpreter::disassemble(): bad array %d\n",a->index);
+			method = program.arrays[a->index]->getFunctionName(c[2]);
 			if(method == NULL) method = "";
 			ret += String::format("%s.%s\n",a->name.get(),method);
 			break;
@@ -265,19 +265,19 @@ String Interpreter::disassemble_instruction(int address) const {
 			ret += String::format("%d\n",c[1]);
 			break;
 		case OP_CALLEF:
-			if(c[1] < 0 || c[1] >= extern_functions.size()) error("Interpreter::disassemble(): bad extern function %d\n",c[1]);
-			ret += String::format("%s\n",extern_functions[c[1]].name.get());
+			if(c[1] < 0 || c[1] >= registry.functions.size()) error("Interpreter::disassemble(): bad extern function %d\n",c[1]);
+			ret += String::format("%s\n",registry.functions[c[1]].name.get());
 			break;
 		case OP_CALLECC:
-			if(c[1] < 0 || c[1] >= extern_classes.size()) error("Interpreter::disassemble(): bad extern class %d\n",c[1]);
-			ret += String::format("%s\n",extern_classes[c[1]].name.get());
+			if(c[1] < 0 || c[1] >= registry.classes.size()) error("Interpreter::disassemble(): bad extern class %d\n",c[1]);
+			ret += String::format("%s\n",registry.classes[c[1]].name.get());
 			break;
 		case OP_CALLECF: {
-			if(c[1] < 0 || c[1] >= extern_classes.size()) error("Interpreter::disassemble(): bad extern class %d\n",c[1]);
-			const ExternClassBase *binding = extern_classes[c[1]].binding;
+			if(c[1] < 0 || c[1] >= registry.classes.size()) error("Interpreter::disassemble(): bad extern class %d\n",c[1]);
+			const ExternClassBase *binding = registry.classes[c[1]].binding;
 			const char *method = (binding && c[2] >= 0 && c[2] < binding->get_num_functions()) ? binding->get_function_name(c[2]) : NULL;
 			if(method == NULL) error("Interpreter::disassemble(): bad extern class function %d\n",c[2]);
-			ret += String::format("%s.%s\n",extern_classes[c[1]].name.get(),method);
+			ret += String::format("%s.%s\n",registry.classes[c[1]].name.get(),method);
 			break;
 		}
 		
@@ -320,13 +320,13 @@ String Interpreter::disassemble_instruction(int address) const {
  */
 String Interpreter::callStack() const {
 	String ret;
-	if(call_stack.size() == 0) return ret;
+	if(program.call_stack.size() == 0) return ret;
 	FunctionNames names;
-	get_function_names(namespaces,names,0);
-	for(int i = call_stack.size() - 1, j = 0; i >= 0; i--, j++) {
-		Map<int,String>::Iterator it = names.starts.find(call_stack[i]);
-		if(it != names.starts.end()) ret += String::format("%02d: 0x%08x %s()\n",j,call_stack[i],it->data.get());
-		else ret += String::format("%02d: 0x%08x\n",j,call_stack[i]);
+	get_function_names(program.namespaces,names,0);
+	for(int i = program.call_stack.size() - 1, j = 0; i >= 0; i--, j++) {
+		Map<int,String>::Iterator it = names.starts.find(program.call_stack[i]);
+		if(it != names.starts.end()) ret += String::format("%02d: 0x%08x %s()\n",j,program.call_stack[i],it->data.get());
+		else ret += String::format("%02d: 0x%08x\n",j,program.call_stack[i]);
 	}
 	return ret;
 }

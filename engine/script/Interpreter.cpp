@@ -49,7 +49,7 @@ void Interpreter::error(const char *format,...) {
 
 /*
  */
-Interpreter::Interpreter() : prev_interpreter(NULL), next_interpreter(NULL), brace_depth(0), parse_position(0), global_namespace(NULL), stack(NULL), depth(0), states(NUM_STATES) {
+Interpreter::Interpreter() : prev_interpreter(NULL), next_interpreter(NULL), stack(NULL), depth(0), states(NUM_STATES) {
 	
 	// the slots are made once; pushes and pops only move the depth
 	stack = new Variable[STACK_SIZE];
@@ -75,12 +75,12 @@ Interpreter::~Interpreter() {
 	prev_interpreter = NULL;
 	next_interpreter = NULL;
 	
-	for(int i = 0; i < extern_variables.size(); i++) delete extern_variables[i].variable;
-	for(int i = 0; i < extern_functions.size(); i++) delete extern_functions[i].function;
-	for(int i = 0; i < extern_classes.size(); i++) delete extern_classes[i].binding;
-	extern_variables.destroy();
-	extern_functions.destroy();
-	extern_classes.destroy();
+	for(int i = 0; i < registry.variables.size(); i++) delete registry.variables[i].variable;
+	for(int i = 0; i < registry.functions.size(); i++) delete registry.functions[i].function;
+	for(int i = 0; i < registry.classes.size(); i++) delete registry.classes[i].binding;
+	registry.variables.destroy();
+	registry.functions.destroy();
+	registry.classes.destroy();
 	delete [] stack;
 	stack = NULL;
 	if(interpreter == this) interpreter = NULL;
@@ -183,9 +183,9 @@ String Interpreter::stackDump() const {
 void Interpreter::get_error(const char *message) {
 	Log::error("%s",message);
 	if(depth > 0) Log::error("Stack dump:\n%s",stackDump().get());
-	if(call_stack.size() > 0) Log::error("Call stack:\n%s",callStack().get());
+	if(program.call_stack.size() > 0) Log::error("Call stack:\n%s",callStack().get());
 	depth = 0;
-	call_stack.clear();
+	program.call_stack.clear();
 }
 
 /******************************************************************************\
@@ -238,88 +238,83 @@ void Interpreter::clear() {
 	}
 	
 	// threads first: their values refer into the tables cleared below
-	for(int i = 0; i < threads.size(); i++) {
-		delete threads[i];
-		threads[i] = NULL;
+	for(int i = 0; i < program.threads.size(); i++) {
+		delete program.threads[i];
+		program.threads[i] = NULL;
 	}
 	
 	// script destructors of the live objects, last class first; one that
 	// fails is logged and the others still run
-	if(global_namespace) {
-		for(int i = classes.size() - 1; i >= 0; i--) {
-			if(classes[i]) classes[i]->runDestructors();
+	if(program.global_namespace) {
+		for(int i = program.classes.size() - 1; i >= 0; i--) {
+			if(program.classes[i]) program.classes[i]->runDestructors();
 		}
 	}
 	
-	for(int i = 0; i < variables.size(); i++) {
-		variables[i].releaseObject();
+	for(int i = 0; i < program.variables.size(); i++) {
+		program.variables[i].releaseObject();
 	}
 	
 	depth = 0;
 	for(int i = 0; i < STACK_SIZE; i++) {
 		stack[i].releaseObject();
 	}
-	for(int i = 0; i < constants.size(); i++) {
-		constants[i].releaseObject();
+	for(int i = 0; i < program.constants.size(); i++) {
+		program.constants[i].releaseObject();
 	}
 	
 	// argument values that scopes keep around recursive calls
-	if(global_namespace) global_namespace->releaseObjects();
+	if(program.global_namespace) program.global_namespace->releaseObjects();
 	
 	// native objects that scripts constructed
-	for(int i = 0; i < extern_classes.size(); i++) {
-		if(extern_classes[i].binding) extern_classes[i].binding->clear();
+	for(int i = 0; i < registry.classes.size(); i++) {
+		if(registry.classes[i].binding) registry.classes[i].binding->clear();
 	}
 	
 	parser.clearSources();
 	
-	brace_depth = 0;
-	parse_position = -1;
-	constants.clear();
-	variables.clear();
+	compiler.brace_depth = 0;
+	compiler.position = -1;
+	program.constants.clear();
+	program.variables.clear();
 	// object records first: their values release objects of other classes,
 	// which must still find their class
-	for(int i = 0; i < classes.size(); i++) {
-		if(classes[i]) classes[i]->clear();
+	for(int i = 0; i < program.classes.size(); i++) {
+		if(program.classes[i]) program.classes[i]->clear();
 	}
-	for(int i = 0; i < arrays.size(); i++) {
-		UserArray *array = arrays[i];
-		arrays[i] = NULL;
+	for(int i = 0; i < program.arrays.size(); i++) {
+		UserArray *array = program.arrays[i];
+		program.arrays[i] = NULL;
 		delete array;
 	}
-	for(int i = 0; i < classes.size(); i++) {
-		UserClass *cls = classes[i];
-		classes[i] = NULL;
+	for(int i = 0; i < program.classes.size(); i++) {
+		UserClass *cls = program.classes[i];
+		program.classes[i] = NULL;
 		delete cls;
 	}
-	arrays.clear();
-	classes.clear();
-	threads.clear();
+	program.arrays.clear();
+	program.classes.clear();
+	program.threads.clear();
 	
-	gotos.clear();
-	free_arrays.clear();
-	free_threads.clear();
+	program.gotos.clear();
+	program.free_arrays.clear();
+	program.free_threads.clear();
 	
 	// the global scope owns every other one
-	delete global_namespace;
-	global_namespace = NULL;
-	namespaces.clear();
-	class_records = 0;
+	delete program.global_namespace;
+	program.global_namespace = NULL;
+	program.namespaces.clear();
+	compiler.class_records = 0;
 	
-	labels.clear();
-	waits.clear();
+	program.labels.clear();
+	program.waits.clear();
 	// after the bindings: objects they delete remove their expressions
-	expressions.clear();
-	code.clear();
-	vm_locals_table.clear();
-	vm_decoded.clear();
-	vm_named.clear();
-	vm_constructors.clear();
-	vm_counted_id = -1;
-	vm_counted_class = NULL;
-	constant_slots.clear();
-	constant_indexed = 0;
-	call_stack.clear();
+	program.expressions.clear();
+	program.code.clear();
+	vm.clear();
+	compiler.constant_slots.clear();
+	compiler.constant_indexed = 0;
+	program.call_stack.clear();
 	depth = 0;
 	
 	if(pushed) pop_state();
@@ -329,8 +324,8 @@ void Interpreter::clear() {
 /*
  */
 void Interpreter::garbage_collector() {
-	for(int i = classes.size() - 1; i >= 0; i--) {
-		if(classes[i]) classes[i]->garbageCollector();
+	for(int i = program.classes.size() - 1; i >= 0; i--) {
+		if(program.classes[i]) program.classes[i]->garbageCollector();
 	}
 }
 
@@ -354,8 +349,8 @@ static UserClass *find_user_class(const Interpreter *interpreter,int class_id) {
 }
 
 UserClass *Interpreter::get_user_class_at(int index) const {
-	if(index < 0 || index >= classes.size()) return NULL;
-	return classes[index];
+	if(index < 0 || index >= program.classes.size()) return NULL;
+	return program.classes[index];
 }
 
 /* The id comes from a script value, so it is checked before the table is read.
@@ -366,21 +361,21 @@ static UserArray *find_array(const Vector<UserArray*> &arrays,int id,const char 
 }
 
 Vector<Variable> &Interpreter::getArrayVector(int id) {
-	return find_array(arrays,id,"getArrayVector")->getVector();
+	return find_array(program.arrays,id,"getArrayVector")->getVector();
 }
 
 Map<Variable,Variable> &Interpreter::getArrayMap(int id) {
-	return find_array(arrays,id,"getArrayMap")->getMap();
+	return find_array(program.arrays,id,"getArrayMap")->getMap();
 }
 
 int Interpreter::isArrayVector(int id) const {
-	if(id < 0 || id >= arrays.size() || arrays[id] == NULL) return 0;
-	return arrays[id]->isVector();
+	if(id < 0 || id >= program.arrays.size() || program.arrays[id] == NULL) return 0;
+	return program.arrays[id]->isVector();
 }
 
 int Interpreter::isArrayMap(int id) const {
-	if(id < 0 || id >= arrays.size() || arrays[id] == NULL) return 0;
-	return arrays[id]->isMap();
+	if(id < 0 || id >= program.arrays.size() || program.arrays[id] == NULL) return 0;
+	return program.arrays[id]->isMap();
 }
 
 void *Interpreter::get_user_class_object(int class_id,int object,int instance) const {
@@ -430,12 +425,12 @@ static inline UserClass *counted_class(const Interpreter *interpreter,const Vect
 }
 
 void Interpreter::user_class_grab(int class_id,int object,int instance) const {
-	UserClass *cls = counted_class(this,namespaces,classes,class_id,vm_counted_id,vm_counted_class,vm_counted_generation);
+	UserClass *cls = counted_class(this,program.namespaces,program.classes,class_id,vm.counted_id,vm.counted_class,vm.counted_generation);
 	if(cls) cls->grabCounted(object,instance);
 }
 
 void Interpreter::user_class_release(int class_id,int object,int instance) const {
-	UserClass *cls = counted_class(this,namespaces,classes,class_id,vm_counted_id,vm_counted_class,vm_counted_generation);
+	UserClass *cls = counted_class(this,program.namespaces,program.classes,class_id,vm.counted_id,vm.counted_class,vm.counted_generation);
 	if(cls) cls->releaseCounted(object,instance);
 }
 

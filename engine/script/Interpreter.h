@@ -20,6 +20,10 @@
 #include "base/String.h"
 #include "base/TypeInfo.h"
 #include "base/Vector.h"
+#include "script/BindingRegistry.h"
+#include "script/CompilerState.h"
+#include "script/MachineCaches.h"
+#include "script/ScriptProgram.h"
 
 class Variable;
 class NameSpace;
@@ -45,18 +49,9 @@ class VELMORA_API Interpreter {
 		};
 		
 		// one registered binding; the interpreter owns the object
-		struct ExternVariable {
-			String name;
-			ExternVariableBase *variable;
-		};
-		struct ExternFunction {
-			String name;
-			ExternFunctionBase *function;
-		};
-		struct ExternClass {
-			String name;
-			ExternClassBase *binding;
-		};
+		typedef BindingRegistry::ExternVariable ExternVariable;
+		typedef BindingRegistry::ExternFunction ExternFunction;
+		typedef BindingRegistry::ExternClass ExternClass;
 		
 		// one active run
 		struct State {
@@ -139,18 +134,18 @@ class VELMORA_API Interpreter {
 		int get_extern_function(const char *name,int count) const;
 		int is_extern_function(const char *name) const;
 		ExternFunctionBase *getExternFunction(const char *name,int count) const;
-		int getNumExternFunctions() const { return extern_functions.size(); }
-		ExternFunctionBase *get_extern_function_binding(int id) const { return extern_functions[id].function; }
-		const char *get_extern_function_name(int id) const { return extern_functions[id].name.get(); }
+		int getNumExternFunctions() const { return registry.functions.size(); }
+		ExternFunctionBase *get_extern_function_binding(int id) const { return registry.functions[id].function; }
+		const char *get_extern_function_name(int id) const { return registry.functions[id].name.get(); }
 		
 		// registered variables and constants
 		void addExternVariable(const char *name,ExternVariableBase *variable);
 		int get_extern_variable(const char *name) const;
 		int is_extern_variable(const char *name) const;
 		ExternVariableBase *getExternVariable(const char *name) const;
-		int getNumExternVariables() const { return extern_variables.size(); }
-		ExternVariableBase *get_extern_variable_binding(int id) const { return extern_variables[id].variable; }
-		const char *get_extern_variable_name(int id) const { return extern_variables[id].name.get(); }
+		int getNumExternVariables() const { return registry.variables.size(); }
+		ExternVariableBase *get_extern_variable_binding(int id) const { return registry.variables[id].variable; }
+		const char *get_extern_variable_name(int id) const { return registry.variables[id].name.get(); }
 		
 		// registered classes; the index is the class id of bound-class values
 		void addExternClass(const char *name,ExternClassBase *binding);
@@ -161,7 +156,7 @@ class VELMORA_API Interpreter {
 		const char *getExternClassName(int id) const;
 		int findExternClass(const char *name) const;
 		int findExternClass(const TypeInfo &type) const;
-		int getNumExternClasses() const { return extern_classes.size(); }
+		int getNumExternClasses() const { return registry.classes.size(); }
 		
 		// prototypes of every binding
 		String getExternInfo() const;
@@ -180,14 +175,14 @@ class VELMORA_API Interpreter {
 		};
 		
 		// code words; addresses are word indexes (opcodes in script/Bytecode.h)
-		void emit(int a) { code.append(a); }
-		void emit(int a,int b) { code.append(a); code.append(b); }
-		void emit(int a,int b,int c) { code.append(a); code.append(b); code.append(c); }
-		void emit(int a,int b,int c,int d) { code.append(a); code.append(b); code.append(c); code.append(d); }
-		void emit(int a,int b,int c,int d,int e) { code.append(a); code.append(b); code.append(c); code.append(d); code.append(e); }
-		int get_code_size() const { return code.size(); }
-		int get_code(int address) const { return code[address]; }
-		void set_code(int address,int value) { code[address] = value; vm_decoded.clear(); }
+		void emit(int a) { program.code.append(a); }
+		void emit(int a,int b) { program.code.append(a); program.code.append(b); }
+		void emit(int a,int b,int c) { program.code.append(a); program.code.append(b); program.code.append(c); }
+		void emit(int a,int b,int c,int d) { program.code.append(a); program.code.append(b); program.code.append(c); program.code.append(d); }
+		void emit(int a,int b,int c,int d,int e) { program.code.append(a); program.code.append(b); program.code.append(c); program.code.append(d); program.code.append(e); }
+		int get_code_size() const { return program.code.size(); }
+		int get_code(int address) const { return program.code[address]; }
+		void set_code(int address,int value) { program.code[address] = value; vm.decoded.clear(); }
 		int get_size(int opcode) const;
 		
 		// listings; errors are logged and the text so far returned
@@ -223,26 +218,20 @@ class VELMORA_API Interpreter {
 		static const char *get_opcode_name(int opcode);
 		
 		// pairs of (address, thread) of suspended code with -1 after each group
-		const Vector<int> &get_waits() const { return waits; }
+		const Vector<int> &get_waits() const { return program.waits; }
 		
 		// threads (UserThread.cpp)
 		
 		// resumes the suspended code and starts new threads, once a frame;
 		// 0 when a script error was reported
 		int runWaits();
-		int getNumThreads() const { return threads.size(); }
-		UserThread *getThread(int number) const { return threads[number]; }
+		int getNumThreads() const { return program.threads.size(); }
+		UserThread *getThread(int number) const { return program.threads[number]; }
 		
 		// expressions (InterpreterExpression.cpp)
 		
-		// a text compiled into the running program; entries are only marked
-		// when removed, so indices stay valid until the program is cleared
-		struct Expression {
-			int removed;
-			int address;
-			int end_address;
-			int scope_index;		// scope of a block, -1 for a plain expression
-		};
+		// a text compiled into the running program (ScriptProgram.h)
+		typedef ScriptProgram::Expression Expression;
 		
 		// the index of the new entry, -1 after a logged compile error
 		int addExpression(const char *text);
@@ -251,8 +240,8 @@ class VELMORA_API Interpreter {
 		void removeExpression(int index);
 		void setExpressionVariable(int index,const char *name,const Variable &value);
 		Variable getExpressionVariable(int index,const char *name) const;
-		int getNumExpressions() const { return expressions.size(); }
-		const Expression &getExpression(int index) const { return expressions[index]; }
+		int getNumExpressions() const { return program.expressions.size(); }
+		const Expression &getExpression(int index) const { return program.expressions[index]; }
 		
 		// optimiser (Optimizer.cpp): peephole passes over the code from an
 		// address; every rewrite keeps the length and the addresses of the code
@@ -309,14 +298,14 @@ class VELMORA_API Interpreter {
 		// a hash of the script compiler's sources, taken when the engine was built
 		static unsigned int getCompilerIdentity();
 		
-		NameSpace *getGlobalNameSpace() const { return global_namespace; }
-		int getNumNameSpaces() const { return namespaces.size(); }
-		NameSpace *getNameSpace(int id) const { return namespaces[id]; }
-		int getNumConstants() const { return constants.size(); }
+		NameSpace *getGlobalNameSpace() const { return program.global_namespace; }
+		int getNumNameSpaces() const { return program.namespaces.size(); }
+		NameSpace *getNameSpace(int id) const { return program.namespaces[id]; }
+		int getNumConstants() const { return program.constants.size(); }
 		const Variable &getConstant(int index) const;
-		int getNumVariables() const { return variables.size(); }
+		int getNumVariables() const { return program.variables.size(); }
 		Variable &get_variable(int index);
-		int get_parse_position() const { return parse_position; }
+		int get_parse_position() const { return compiler.position; }
 		
 		// source readers: each returns the characters it consumed
 		int read_name(const char *text,String &out) const;
@@ -333,6 +322,10 @@ class VELMORA_API Interpreter {
 		
 		// declaration scan, enumerations
 		void parse_prototype(int pass,const char *text,NameSpace *ns);
+		// a class and a namespace the scan steps into
+		int parse_prototype_class(int pass,const char *text,const char *saved_text,int saved_offset,NameSpace *ns);
+		int parse_prototype_namespace(int pass,const char *text,const char *saved_text,int saved_offset,NameSpace *ns);
+		void parse_prototype_body(int pass,const String &block,const char *begin,const char *saved_text,int saved_offset,NameSpace *body);
 		void parse_enum(const char *text,NameSpace *ns);
 		
 		// declarations
@@ -400,79 +393,19 @@ class VELMORA_API Interpreter {
 		void run_frame(int address,int function_id);
 		// the dispatch loop: threaded (computed goto) or its portable twin, a switch
 		template <int threaded> void run_loop(int address,int function_id);
-		// per function, the variable slots that a recursive call saves,
-		// flattened from its scopes; derived data that clear() drops
-		struct VMLocals {
-			const void *function;
-			int offset;
-			int count;
-			int bad;		// a slot lies outside the variables
-		};
-		Vector<VMLocals> vm_locals_table;
-		Vector<int> vm_locals;
-		int vm_locals_key[2] = { 0, 0 };
-		// moves on whenever the slot lists start again, so that a step that
-		// kept an offset into them finds it out of date
-		int vm_locals_generation = 0;
-		// per code word, the step the machine chose for the instruction that
-		// starts there, decided on its first run (VirtualMachine.cpp): operands
-		// checked once, fused steps chosen once; derived data that clear(),
-		// set_code() and a change of the code's size drop
-		struct VMDecoded {
-			int kind;
-			int sub;
-			int a;
-			int b;
-			int c;
-			int e;
-			int next;
-			int pad;
-		};
-		Vector<VMDecoded> vm_decoded;
-		// a bit per 64 entries of its storage that may have got steps since
-		// the last reset; from vm_decoded_zeroed on it is known clear
-		Vector<unsigned long long> vm_decoded_used;
-		int vm_decoded_zeroed = 0;
-		// calls by name: what a name and argument count found, kept while
-		// no name, scope or class link changes (the site generation) and no
-		// native function is added; derived data that clear() drops
-		struct VMNamed {
-			String name;
-			unsigned int generation = 0;
-			int op = -1;				// callfd finds native functions, callft does not
-			int ns = -1;
-			int count = -1;
-			int num_externs = -1;
-			int extern_id = -1;			// the native function, -1: a script function
-			int function_id = -1;
-		};
-		Vector<VMNamed> vm_named;
-		// the constructor of a user class ("__" name "__") by argument count,
-		// kept the same way
-		struct VMConstructor {
-			unsigned int generation = 0;
-			int class_id = -1;
-			int count = -1;
-			int function_id = -1;		// -1: the class has none of that count
-		};
-		Vector<VMConstructor> vm_constructors;
+		// what the machine derives from the program as it runs (MachineCaches.h);
+		// clear() drops it
+		MachineCaches vm;
+		typedef MachineCaches::Locals VMLocals;
+		typedef MachineCaches::Decoded VMDecoded;
+		typedef MachineCaches::Named VMNamed;
+		typedef MachineCaches::Constructor VMConstructor;
 		// the function id of the constructor, or -1
 		int find_constructor(int class_id,int count);
-		// the class of the object value last counted (Interpreter.cpp)
-		mutable int vm_counted_id = -1;
-		mutable UserClass *vm_counted_class = nullptr;
-		mutable unsigned int vm_counted_generation = 0;
 		// 1 when a run from the address would only return
 		int bare_return(int address) const;
 		
-		// compiler: the constants of literals found by value instead of a scan;
-		// open addressing over constant index + 1, covering the first
-		// constant_indexed entries of the table
-		Vector<int> constant_slots;
-		int constant_indexed = 0;
-		// class records in the scopes: while there is none, no lookup of a
-		// plain name as a class walks them
-		int class_records = 0;
+		// the index of a constant of that value, added when there is none
 		int find_constant(const Variable &value);
 		
 		// state: checks of a restored program before it may run
@@ -489,9 +422,37 @@ class VELMORA_API Interpreter {
 		// compiler internals
 		struct Code;
 		void parse_expression_item(const Code &item,const char *expression,NameSpace *ns);
+		// the steps of parse_expression (CompilerExpressions.cpp): one per kind
+		// of token to the postfix list, then one per pass of its emission
+		struct Postfix;
+		struct LogicJump;
+		void parse_expression_postfix(Postfix &list,const char *text,NameSpace *ns);
+		int parse_expression_ternary(Postfix &list,const char *s,const char *text);
+		void parse_expression_open(Postfix &list,const char *text);
+		void parse_expression_close(Postfix &list,const char *text);
+		int parse_expression_arithmetic(Postfix &list,const char *s,const char *text);
+		int parse_expression_comparison(Postfix &list,const char *s,const char *text);
+		int parse_expression_operand(Postfix &list,const char *s,const char *text,NameSpace *ns);
+		void parse_expression_increments(const Vector<Code> &out,int prefix,const char *text,NameSpace *ns);
+		void parse_expression_logic(const Vector<Code> &out,Vector<LogicJump> &jumps,const char *text) const;
+		void parse_expression_emit(const Vector<Code> &out,Vector<LogicJump> &jumps,const char *text,NameSpace *ns);
+		void parse_expression_conditional(const char *then_branch,const char *else_branch,NameSpace *ns);
 		void parse_expression_name(Code &item,const char *&s,const char *expression,NameSpace *ns);
+		// one form of name operand each
+		void parse_expression_variable(Code &item,const char *&s,int variable);
+		void parse_expression_extern_variable(Code &item,const char *&s,const char *name);
+		void parse_expression_array_operand(Code &item,const char *&s,int array);
+		void parse_expression_this(Code &item,const char *&s,const char *expression,NameSpace *ns);
+		void parse_expression_call(Code &item,const char *&s,const String &name);
+		void parse_expression_cast(Code &item,const char *&s,const char *name,NameSpace *ns);
+		void parse_expression_new(Code &item,const char *&s,const char *expression,NameSpace *ns);
 		void parse_expression_member(Code &item,const char *&s,int type,int class_id,int element) const;
 		void parse_increment(const Code &item,int opcode,const char *expression,NameSpace *ns);
+		// one form of member access each (CompilerDeclarations.cpp)
+		void parse_user_class_dynamic(const char *s,NameSpace *ns);
+		void parse_user_class_variable(int class_id,int found,int variable,int member_id,const char *s,const char *tail,NameSpace *ns);
+		void parse_user_class_array(int class_id,int found,int member_id,const char *s,const char *tail,NameSpace *ns);
+		void parse_user_class_method(int class_id,int found,NameSpace *scope,int index,int member_id,const char *s,NameSpace *ns);
 		int read_group(const char *text,String &out,char open,char close) const;
 		NameSpace *get_class_namespace(int class_id) const;
 		const char *get_class_name(int class_id) const;
@@ -504,57 +465,41 @@ class VELMORA_API Interpreter {
 		int parse_body(const char *text,int position,NameSpace *ns);
 		int parse_statement(const char *word,const char *text,NameSpace *ns);
 		int parse_function_statement(const char *name,const char *text,NameSpace *ns);
+		// one form of statement each (CompilerStatements.cpp); text follows the
+		// first word, the characters consumed after it are returned
+		int parse_label_statement(const char *word);
+		int parse_cast_statement(const char *word,int type,int class_id,const char *text,NameSpace *ns);
+		int parse_declaration_statement(const char *word,const char *text,NameSpace *ns);
+		int parse_operator_statement(const char *text,NameSpace *ns);
+		int parse_variable_statement(int variable,const char *text,NameSpace *ns);
+		int parse_array_statement(int array,const char *text,NameSpace *ns);
+		int parse_call_statement(const char *name,const char *text,NameSpace *ns);
+		int parse_class_statement(const char *text,NameSpace *ns);
+		int parse_this_statement(const char *text,NameSpace *ns);
+		int parse_access_statement(const char *word,NameSpace *ns);
+		int parse_namespace_statement(const char *text,NameSpace *ns);
+		int parse_enum_statement(const char *text,NameSpace *ns);
+		int parse_new_statement(const char *text,NameSpace *ns);
+		int parse_delete_statement(const char *text,NameSpace *ns);
+		int parse_goto_statement(const char *text,NameSpace *ns);
+		int parse_dynamic_call_statement(int opcode,const char *text,NameSpace *ns);
+		int parse_yield_statement(const char *text,NameSpace *ns);
+		int parse_return_statement(int opcode,const char *text,NameSpace *ns);
+		int parse_break_statement(const char *text,NameSpace *ns);
+		int parse_continue_statement(const char *text,NameSpace *ns);
+		int parse_default_statement(NameSpace *ns);
+		int parse_breakpoint_statement(const char *text,NameSpace *ns);
 		int emit_jump(int opcode);
 		int parse_substatement(const char *text,NameSpace *ns,int loop);
 		void split_header(const char *header,String *parts,int *offsets,int count) const;
 		int parse_header_statement(const String &part,int position,NameSpace *ns);
 		int find_loop_variable(const char *text,NameSpace *ns);
 		
-		// nesting of statement lists and expressions: deeper sources are
-		// refused before the compiler's recursion exhausts the stack
-		enum { MAX_NESTING = 1024 };
-		int parse_nesting = 0;
-		// expressions being compiled: only the outermost looks for runs of
-		// calls deeper than the limit
-		int expression_nesting = 0;
-		
-		// the text being compiled and its offset in the preprocessed source,
-		// so that positions inside cut-out bodies map back to file and line
-		const char *parse_text = nullptr;
-		int parse_text_offset = 0;
-		
-		// a text the compiler owns (the source or its copy of a statement), in
-		// which a statement is ended in place while it is compiled; its end is
-		// the terminating zero
-		const char *parse_owned = nullptr;
-		const char *parse_owned_end = nullptr;
+		// the compiler's working state (CompilerState.h)
+		CompilerState compiler;
+		enum { MAX_NESTING = CompilerState::MAX_NESTING };
+		typedef CompilerState::ScannedGroup ScannedGroup;
 		int parse_area(const char *text,int length,int position,NameSpace *ns);
-		
-		// the number of the statement list being compiled (each text the
-		// compiler walks gets a new one), so that a place in one text is
-		// never taken for the same address in another
-		unsigned int parse_list = 0;
-		unsigned int parse_lists = 0;
-		unsigned int next_parse_list();
-		
-		// the closed groups that the declaration scan of the statement list
-		// being compiled stepped over, in text order: a group read again from
-		// the same place ends where the scan found its end
-		struct ScannedGroup {
-			const char *begin;		// the opening character
-			int length;				// to the closing one, included
-		};
-		Vector<ScannedGroup> *scanned_groups = nullptr;
-		const char *scanned_text = nullptr;
-		mutable int scanned_cursor = 0;		// the statements read the groups in order
-		// a statement ended in place looks its groups up in the enclosing
-		// list's scan, up to its own end: each level of a chain of headers
-		// would otherwise keep the groups of the whole rest
-		const char *scanned_end = nullptr;
-		const char *parse_inside = nullptr;
-		void scanned_group(const char *begin,int length,const char *text);
-		int find_scanned_group(const char *begin,char open) const;
-		int find_scanned_group_at(const char *begin,char open) const;
 		
 		static Interpreter *interpreter;
 		
@@ -563,45 +508,15 @@ class VELMORA_API Interpreter {
 		Interpreter *prev_interpreter;
 		Interpreter *next_interpreter;
 		
-		// binding registry
-		Set<String> libraries;
-		Vector<ExternVariable> extern_variables;
-		Map<String,int> extern_variable_names;
-		Vector<ExternFunction> extern_functions;
-		Map<String,int> extern_function_names;
-		Vector<ExternClass> extern_classes;
-		Map<String,int> extern_class_names;
-		Map<TypeInfo,int> extern_class_types;
-		// a bit per hash of each registered name, so that the compiler's
-		// tests of most names need no lookup (names are never unregistered)
-		unsigned int extern_variable_bits[32] = {};
-		unsigned int extern_function_bits[256] = {};
-		unsigned int extern_class_bits[32] = {};
+		// binding registry (BindingRegistry.h, InterpreterRegistry.cpp)
+		BindingRegistry registry;
 		
 		Parser parser;
 		
-		// compiler working state
-		int brace_depth;
-		int parse_position;
-		
-		// compiled program; the script objects come with the compiler
-		Vector<Variable> constants;
-		Vector<Variable> variables;
-		Vector<UserArray*> arrays;
-		Vector<UserClass*> classes;
-		Vector<UserThread*> threads;
-		Map<int,String> gotos;
-		Vector<int> free_arrays;
-		Vector<int> free_threads;
-		NameSpace *global_namespace;
-		Vector<NameSpace*> namespaces;
-		Map<String,int> labels;
-		Vector<int> waits;
+		// the compiled program and its run-time tables (ScriptProgram.h)
+		ScriptProgram program;
 		friend class UserThread;
-		Vector<Expression> expressions;
 		int get_expression(int index,const char *function) const;
-		Vector<int> code;
-		Vector<int> call_stack;
 		
 		// value stack: fixed slots, only the depth moves
 		Variable *stack;

@@ -73,11 +73,11 @@ namespace {
  * ones do nothing. The table may grow meanwhile; those wait for next time.
  */
 void InterpreterVM::run_threads(Interpreter *interpreter) {
-		int num = interpreter->threads.size();
+		int num = interpreter->program.threads.size();
 		if(num == 0) return;
 		UserThread *local[128];
 		UserThread **snapshot = (num <= 128) ? local : new UserThread*[num];
-		for(int i = 0; i < num; i++) snapshot[i] = interpreter->threads[i];
+		for(int i = 0; i < num; i++) snapshot[i] = interpreter->program.threads[i];
 		try {
 			for(int i = 0; i < num; i++) {
 				if(snapshot[i]) snapshot[i]->run(i);
@@ -108,13 +108,13 @@ Variable Interpreter::runFunction(const char *name) {
 	}
 	int entry = depth;
 	try {
-		if(global_namespace == NULL) error("Interpreter::runFunction(): global namespace is NULL\n");
+		if(program.global_namespace == NULL) error("Interpreter::runFunction(): global namespace is NULL\n");
 		states.top().wait = 0;
-		if(global_namespace->isFunction(name,0)) {
-			int id = global_namespace->getFunctionID(name,0);
+		if(program.global_namespace->isFunction(name,0)) {
+			int id = program.global_namespace->getFunctionID(name,0);
 			int old_depth = depth;
 			run_frame(0,id);
-			if(states.top().wait) waits.append(-1);
+			if(states.top().wait) program.waits.append(-1);
 			InterpreterVM::swap(ret,InterpreterVM::pop(this));
 			InterpreterVM::run_threads(this);
 			if(depth != old_depth) error("Interpreter::runFunction(): depth of stack is not zero\n");
@@ -122,7 +122,7 @@ Variable Interpreter::runFunction(const char *name) {
 		} else if(is_extern_function(name)) {
 			int old_depth = depth;
 			InterpreterVM::run_extern_function(this,get_extern_function(name,0),0);
-			if(states.top().wait) waits.append(-1);
+			if(states.top().wait) program.waits.append(-1);
 			InterpreterVM::swap(ret,InterpreterVM::pop(this));
 			if(depth != old_depth) error("Interpreter::runFunction(): depth of stack is not zero\n");
 		} else {
@@ -159,7 +159,7 @@ Variable Interpreter::runFunction(const char *name,int count,const char *types,v
 	va_list args;
 	va_copy(args,arguments);
 	try {
-		if(global_namespace == NULL) error("Interpreter::runFunction(): global namespace is NULL\n");
+		if(program.global_namespace == NULL) error("Interpreter::runFunction(): global namespace is NULL\n");
 		if(count < 0) error("Interpreter::runFunction(): bad number of arguments %d in \"%s\" function\n",count,name);
 		states.top().wait = 0;
 		
@@ -210,8 +210,8 @@ Variable Interpreter::runFunction(const char *name,int count,const char *types,v
 			}
 		}
 		
-		if(global_namespace->isFunction(name,count)) {
-			int id = global_namespace->getFunctionID(name,count);
+		if(program.global_namespace->isFunction(name,count)) {
+			int id = program.global_namespace->getFunctionID(name,count);
 			NameSpace::NSFunction *function = InterpreterVM::get_function(this,id);
 			
 			// the items must name the declared types, and no more items follow
@@ -231,7 +231,7 @@ Variable Interpreter::runFunction(const char *name,int count,const char *types,v
 			if(depth + count > STACK_SIZE) InterpreterVM::stack_overflow();
 			for(int i = count - 1; i >= 0; i--) InterpreterVM::copy(stack[depth++],values[i]);
 			run_frame(0,id);
-			if(states.top().wait) waits.append(-1);
+			if(states.top().wait) program.waits.append(-1);
 			InterpreterVM::swap(ret,InterpreterVM::pop(this));
 			InterpreterVM::run_threads(this);
 			if(depth != old_depth) error("Interpreter::runFunction(): depth of stack is not zero\n");
@@ -242,7 +242,7 @@ Variable Interpreter::runFunction(const char *name,int count,const char *types,v
 			if(depth + count > STACK_SIZE) InterpreterVM::stack_overflow();
 			for(int i = count - 1; i >= 0; i--) InterpreterVM::copy(stack[depth++],values[i]);
 			InterpreterVM::run_extern_function(this,id,count);
-			if(states.top().wait) waits.append(-1);
+			if(states.top().wait) program.waits.append(-1);
 			InterpreterVM::swap(ret,InterpreterVM::pop(this));
 			if(depth != old_depth) error("Interpreter::runFunction(): depth of stack is not zero\n");
 		} else {
@@ -275,15 +275,15 @@ int Interpreter::isFunction(const char *name,int count) {
 		return 0;
 	}
 	try {
-		if(global_namespace == NULL) error("Interpreter::isFunction(): global namespace is NULL\n");
-		if(global_namespace->isFunction(name,count)) {
+		if(program.global_namespace == NULL) error("Interpreter::isFunction(): global namespace is NULL\n");
+		if(program.global_namespace->isFunction(name,count)) {
 			ret = 1;
 		} else {
 			const char *n = (name[0] == ':' && name[1] == ':') ? name + 2 : name;
-			Map<String,int>::Iterator it = extern_function_names.find(String(n));
-			if(it != extern_function_names.end()) {
-				for(int i = it->data; i < extern_functions.size(); i++) {
-					if(extern_functions[i].name == n && extern_functions[i].function->get_num_args() == count) {
+			Map<String,int>::Iterator it = registry.function_names.find(String(n));
+			if(it != registry.function_names.end()) {
+				for(int i = it->data; i < registry.functions.size(); i++) {
+					if(registry.functions[i].name == n && registry.functions[i].function->get_num_args() == count) {
 						ret = 1;
 						break;
 					}
@@ -352,7 +352,7 @@ Variable Interpreter::getVariable(const char *name) const {
 	Variable ret;
 	try {
 		Interpreter *self = const_cast<Interpreter*>(this);
-		const Variable *v = find_variable(self,global_namespace,self->variables,self->arrays,name,"getVariable");
+		const Variable *v = find_variable(self,program.global_namespace,self->program.variables,self->program.arrays,name,"getVariable");
 		if(v) ret = *v;
 	} catch(const char *message) {
 		Log::error("%s",message);
@@ -362,7 +362,7 @@ Variable Interpreter::getVariable(const char *name) const {
 
 void Interpreter::setVariable(const char *name,const Variable &value) {
 	try {
-		Variable *v = find_variable(this,global_namespace,variables,arrays,name,"setVariable");
+		Variable *v = find_variable(this,program.global_namespace,program.variables,program.arrays,name,"setVariable");
 		if(v) *v = value;
 	} catch(const char *message) {
 		Log::error("%s",message);
@@ -380,9 +380,9 @@ void Interpreter::setVariable(const char *name,const Variable &value) {
  */
 int Interpreter::find_constructor(int class_id,int count) {
 	enum { NUM_CONSTRUCTORS = 32 };
-	if(VELMORA_UNLIKELY(vm_constructors.size() != NUM_CONSTRUCTORS)) vm_constructors.resize(NUM_CONSTRUCTORS);
+	if(VELMORA_UNLIKELY(vm.constructors.size() != NUM_CONSTRUCTORS)) vm.constructors.resize(NUM_CONSTRUCTORS);
 	unsigned int hash = ((unsigned int)class_id * 2654435761u) ^ ((unsigned int)count * 40503u);
-	VMConstructor &kept = vm_constructors[(hash ^ (hash >> 16)) & (NUM_CONSTRUCTORS - 1)];
+	VMConstructor &kept = vm.constructors[(hash ^ (hash >> 16)) & (NUM_CONSTRUCTORS - 1)];
 	unsigned int generation = InterpreterVM::lookup_generation();
 	if(VELMORA_LIKELY(kept.generation == generation && kept.class_id == class_id && kept.count == count)) return kept.function_id;
 	const NameSpace::NSClass *record = InterpreterVM::get_class_record(this,class_id);
@@ -403,10 +403,10 @@ int Interpreter::find_constructor(int class_id,int count) {
  */
 int Interpreter::bare_return(int address) const {
 	for(int i = 0; i < 4; i++) {
-		if((unsigned int)address >= (unsigned int)code.size()) return 0;
-		if(code[address] == OP_RET) return 1;
-		if(code[address] != OP_JMP || (unsigned int)address + 1 >= (unsigned int)code.size()) return 0;
-		address = code[address + 1];
+		if((unsigned int)address >= (unsigned int)program.code.size()) return 0;
+		if(program.code[address] == OP_RET) return 1;
+		if(program.code[address] != OP_JMP || (unsigned int)address + 1 >= (unsigned int)program.code.size()) return 0;
+		address = program.code[address + 1];
 	}
 	return 0;
 }
@@ -423,7 +423,7 @@ Variable Interpreter::user_class_constructor(int class_id,int count) {
 	// the base classes, nearest first
 	VectorStack<int,8> bases;
 	for(int id = cls->getBaseClassID(); id != -1; id = InterpreterVM::get_user_class(this,id)->getBaseClassID()) {
-		if(bases.size() >= namespaces.size()) error("Interpreter::user_class_constructor(): bad base class of \"%s\" class\n",record->name.get());
+		if(bases.size() >= program.namespaces.size()) error("Interpreter::user_class_constructor(): bad base class of \"%s\" class\n",record->name.get());
 		bases.append(id);
 	}
 	

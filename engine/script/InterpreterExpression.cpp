@@ -15,7 +15,7 @@
  * an entry of this program ends in a script error, never in a stray read.
  */
 int Interpreter::get_expression(int index,const char *function) const {
-	if(index < 0 || index >= expressions.size()) error("Interpreter::%s(): bad expression index %d\n",function,index);
+	if(index < 0 || index >= program.expressions.size()) error("Interpreter::%s(): bad expression index %d\n",function,index);
 	return index;
 }
 
@@ -34,23 +34,23 @@ int Interpreter::addExpression(const char *text) {
 	
 	// the compiler's working state belongs to whatever is being compiled or
 	// run around this call
-	int saved_brace_depth = brace_depth;
-	int saved_parse_position = parse_position;
-	int saved_nesting = parse_nesting;
-	const char *saved_text = parse_text;
-	int saved_text_offset = parse_text_offset;
+	int saved_brace_depth = compiler.brace_depth;
+	int saved_parse_position = compiler.position;
+	int saved_nesting = compiler.nesting;
+	const char *saved_text = compiler.text;
+	int saved_text_offset = compiler.text_offset;
 	int saved_depth = depth;
 	
-	int start = code.size();
+	int start = program.code.size();
 	int ret = -1;
 	try {
-		brace_depth = 0;
-		parse_position = -1;
-		parse_nesting = 0;
-		parse_text = text;
-		parse_text_offset = 0;
+		compiler.brace_depth = 0;
+		compiler.position = -1;
+		compiler.nesting = 0;
+		compiler.text = text;
+		compiler.text_offset = 0;
 		
-		if(global_namespace == NULL) global_namespace = new NameSpace(NULL,NULL);
+		if(program.global_namespace == NULL) program.global_namespace = new NameSpace(NULL,NULL);
 		
 		const char *s = text;
 		while(*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r') s++;
@@ -60,28 +60,28 @@ int Interpreter::addExpression(const char *text) {
 		expression.address = start;
 		if(*s == '{') {
 			// the block's brace opens the next scope
-			expression.scope_index = namespaces.size();
-			parse(text,global_namespace);
-			emit(OP_PUSHC,global_namespace->addConstant(Variable(0)));
+			expression.scope_index = program.namespaces.size();
+			parse(text,program.global_namespace);
+			emit(OP_PUSHC,program.global_namespace->addConstant(Variable(0)));
 			emit(OP_RET);
 		} else {
 			expression.scope_index = -1;
-			parse_expression(text,global_namespace);
+			parse_expression(text,program.global_namespace);
 			emit(OP_RET);
 		}
-		expression.end_address = code.size();
+		expression.end_address = program.code.size();
 		
 		// a goto of the block jumps to a label of the program or of the block
 		Vector<int> jumps;
-		for(Map<int,String>::Iterator it = gotos.begin(); it != gotos.end(); ++it) {
+		for(Map<int,String>::Iterator it = program.gotos.begin(); it != program.gotos.end(); ++it) {
 			if(it->key >= start) jumps.append(it->key);
 		}
 		for(int i = 0; i < jumps.size(); i++) {
-			Map<int,String>::Iterator it = gotos.find(jumps[i]);
-			Map<String,int>::Iterator label = labels.find(it->data);
-			if(label == labels.end()) error("Interpreter::addExpression(): can't find \"%s\" label\n",it->data.get());
-			code[jumps[i]] = label->data;
-			gotos.remove(jumps[i]);
+			Map<int,String>::Iterator it = program.gotos.find(jumps[i]);
+			Map<String,int>::Iterator label = program.labels.find(it->data);
+			if(label == program.labels.end()) error("Interpreter::addExpression(): can't find \"%s\" label\n",it->data.get());
+			program.code[jumps[i]] = label->data;
+			program.gotos.remove(jumps[i]);
 		}
 		
 		// only the new code: the running program's code is already optimised
@@ -90,33 +90,33 @@ int Interpreter::addExpression(const char *text) {
 			optimize_nops(start,expression.end_address);
 		}
 		
-		expressions.append(expression);
-		ret = expressions.size() - 1;
+		program.expressions.append(expression);
+		ret = program.expressions.size() - 1;
 	}
 	catch(const char *message) {
 		Log::error("%s\n%s",text,message);
 		// the half-made code is unreachable: cut it off; the suspended waits
 		// of the running script are not this text's business and stay
-		code.resize(start);
+		program.code.resize(start);
 		Vector<int> jumps;
-		for(Map<int,String>::Iterator it = gotos.begin(); it != gotos.end(); ++it) {
+		for(Map<int,String>::Iterator it = program.gotos.begin(); it != program.gotos.end(); ++it) {
 			if(it->key >= start) jumps.append(it->key);
 		}
-		for(int i = 0; i < jumps.size(); i++) gotos.remove(jumps[i]);
+		for(int i = 0; i < jumps.size(); i++) program.gotos.remove(jumps[i]);
 		Vector<String> targets;
-		for(Map<String,int>::Iterator it = labels.begin(); it != labels.end(); ++it) {
+		for(Map<String,int>::Iterator it = program.labels.begin(); it != program.labels.end(); ++it) {
 			if(it->data >= start) targets.append(it->key);
 		}
-		for(int i = 0; i < targets.size(); i++) labels.remove(targets[i]);
+		for(int i = 0; i < targets.size(); i++) program.labels.remove(targets[i]);
 		depth = saved_depth;
 		ret = -1;
 	}
 	
-	brace_depth = saved_brace_depth;
-	parse_position = saved_parse_position;
-	parse_nesting = saved_nesting;
-	parse_text = saved_text;
-	parse_text_offset = saved_text_offset;
+	compiler.brace_depth = saved_brace_depth;
+	compiler.position = saved_parse_position;
+	compiler.nesting = saved_nesting;
+	compiler.text = saved_text;
+	compiler.text_offset = saved_text_offset;
 	
 	pop_state();
 	parser = saved;
@@ -138,11 +138,11 @@ Variable Interpreter::runExpression(int index) {
 	}
 	int entry = depth;
 	try {
-		const Expression &expression = expressions[get_expression(index,"runExpression")];
+		const Expression &expression = program.expressions[get_expression(index,"runExpression")];
 		if(expression.removed) error("Interpreter::runExpression(): expression is removed\n");
 		states.top().wait = 0;
 		run(expression.address);
-		if(states.top().wait) waits.append(-1);
+		if(states.top().wait) program.waits.append(-1);
 		if(depth != entry + 1) error("Interpreter::runExpression(): bad expression %d\n",index);
 		InterpreterVM::swap(ret,InterpreterVM::pop(this));
 	}
@@ -158,56 +158,56 @@ Variable Interpreter::runExpression(int index) {
 /*
  */
 void Interpreter::removeExpression(int index) {
-	if(index < 0 || index >= expressions.size()) {
+	if(index < 0 || index >= program.expressions.size()) {
 		Log::error("Interpreter::removeExpression(): bad expression index %d\n",index);
 		return;
 	}
-	if(expressions[index].removed) {
+	if(program.expressions[index].removed) {
 		Log::error("Interpreter::removeExpression(): expression is already removed\n");
 		return;
 	}
-	expressions[index].removed = 1;
+	program.expressions[index].removed = 1;
 }
 
 /* A plain expression has no scope: each of its names is unknown.
  */
 void Interpreter::setExpressionVariable(int index,const char *name,const Variable &value) {
 	if(name == NULL) name = "";
-	if(index < 0 || index >= expressions.size()) {
+	if(index < 0 || index >= program.expressions.size()) {
 		Log::error("Interpreter::setExpressionVariable(): bad expression index %d\n",index);
 		return;
 	}
-	int scope = expressions[index].scope_index;
-	if(scope < 0 || scope >= namespaces.size() || namespaces[scope]->isVariable(name) == 0) {
+	int scope = program.expressions[index].scope_index;
+	if(scope < 0 || scope >= program.namespaces.size() || program.namespaces[scope]->isVariable(name) == 0) {
 		Log::error("Interpreter::setExpressionVariable(): unknown variable \"%s\"\n",name);
 		return;
 	}
-	int variable = namespaces[scope]->getVariable(name);
-	if(variable < 0 || variable >= variables.size()) {
+	int variable = program.namespaces[scope]->getVariable(name);
+	if(variable < 0 || variable >= program.variables.size()) {
 		Log::error("Interpreter::setExpressionVariable(): unknown variable \"%s\"\n",name);
 		return;
 	}
-	variables[variable] = value;
+	program.variables[variable] = value;
 }
 
 Variable Interpreter::getExpressionVariable(int index,const char *name) const {
 	Variable ret;
 	ret.setInt(0);
 	if(name == NULL) name = "";
-	if(index < 0 || index >= expressions.size()) {
+	if(index < 0 || index >= program.expressions.size()) {
 		Log::error("Interpreter::getExpressionVariable(): bad expression index %d\n",index);
 		return ret;
 	}
-	int scope = expressions[index].scope_index;
-	if(scope < 0 || scope >= namespaces.size() || namespaces[scope]->isVariable(name) == 0) {
+	int scope = program.expressions[index].scope_index;
+	if(scope < 0 || scope >= program.namespaces.size() || program.namespaces[scope]->isVariable(name) == 0) {
 		Log::error("Interpreter::getExpressionVariable(): unknown variable \"%s\"\n",name);
 		return ret;
 	}
-	int variable = namespaces[scope]->getVariable(name);
-	if(variable < 0 || variable >= variables.size()) {
+	int variable = program.namespaces[scope]->getVariable(name);
+	if(variable < 0 || variable >= program.variables.size()) {
 		Log::error("Interpreter::getExpressionVariable(): unknown variable \"%s\"\n",name);
 		return ret;
 	}
-	ret = variables[variable];
+	ret = program.variables[variable];
 	return ret;
 }

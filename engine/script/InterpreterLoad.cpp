@@ -50,7 +50,7 @@ static int restore_cache_alone(Interpreter *interpreter,File &file,const char *n
 /*
  */
 const Variable &Interpreter::getConstant(int index) const {
-	return constants[index];
+	return program.constants[index];
 }
 
 /* The first constant of the value's type holding the same bits, -1 when
@@ -113,34 +113,34 @@ int Interpreter::find_constant(const Variable &value) {
 	unsigned int hash = 0;
 	if(constant_hash(value,hash) == 0) return -1;
 	// the index catches up with the table, and starts again after it shrank
-	if(constant_indexed > constants.size()) {
-		constant_slots.clear();
-		constant_indexed = 0;
+	if(compiler.constant_indexed > program.constants.size()) {
+		compiler.constant_slots.clear();
+		compiler.constant_indexed = 0;
 	}
-	if(constant_slots.size() == 0 || constants.size() * 2 > constant_slots.size()) {
+	if(compiler.constant_slots.size() == 0 || program.constants.size() * 2 > compiler.constant_slots.size()) {
 		int size = 64;
-		while(size < constants.size() * 4) size *= 2;
-		constant_slots.resize(size);
-		for(int i = 0; i < size; i++) constant_slots[i] = 0;
-		constant_indexed = 0;
+		while(size < program.constants.size() * 4) size *= 2;
+		compiler.constant_slots.resize(size);
+		for(int i = 0; i < size; i++) compiler.constant_slots[i] = 0;
+		compiler.constant_indexed = 0;
 	}
-	int mask = constant_slots.size() - 1;
-	for(; constant_indexed < constants.size(); constant_indexed++) {
+	int mask = compiler.constant_slots.size() - 1;
+	for(; compiler.constant_indexed < program.constants.size(); compiler.constant_indexed++) {
 		unsigned int h = 0;
-		if(constant_hash(constants[constant_indexed],h) == 0) continue;
+		if(constant_hash(program.constants[compiler.constant_indexed],h) == 0) continue;
 		int i = (int)(h & (unsigned int)mask);
-		while(constant_slots[i]) i = (i + 1) & mask;
-		constant_slots[i] = constant_indexed + 1;
+		while(compiler.constant_slots[i]) i = (i + 1) & mask;
+		compiler.constant_slots[i] = compiler.constant_indexed + 1;
 	}
 	// equal values were indexed in table order, so the first one found comes first
-	for(int i = (int)(hash & (unsigned int)mask); constant_slots[i]; i = (i + 1) & mask) {
-		if(same_constant(constants[constant_slots[i] - 1],value)) return constant_slots[i] - 1;
+	for(int i = (int)(hash & (unsigned int)mask); compiler.constant_slots[i]; i = (i + 1) & mask) {
+		if(same_constant(program.constants[compiler.constant_slots[i] - 1],value)) return compiler.constant_slots[i] - 1;
 	}
 	return -1;
 }
 
 Variable &Interpreter::get_variable(int index) {
-	return variables[index];
+	return program.variables[index];
 }
 
 /* The definitions and the source map of one load never outlive it: the
@@ -214,45 +214,45 @@ int Interpreter::load(const char *name,const char *cache) {
 		}
 		
 		// compile unless something was restored
-		if(global_namespace == NULL) {
+		if(program.global_namespace == NULL) {
 			
-			global_namespace = new NameSpace(NULL,NULL);
+			program.global_namespace = new NameSpace(NULL,NULL);
 			
-			brace_depth = 0;
-			parse_nesting = 0;
-			parse_position = 0;
-			parse_text = text;
-			parse_text_offset = 0;
-			parse_owned = text;
-			parse_owned_end = text + length;
-			parse(text,global_namespace);
-			parse_owned = NULL;
-			parse_owned_end = NULL;
-			brace_depth = 0;
-			parse_position = -1;
-			parse_text = NULL;
-			parse_text_offset = 0;
+			compiler.brace_depth = 0;
+			compiler.nesting = 0;
+			compiler.position = 0;
+			compiler.text = text;
+			compiler.text_offset = 0;
+			compiler.owned = text;
+			compiler.owned_end = text + length;
+			parse(text,program.global_namespace);
+			compiler.owned = NULL;
+			compiler.owned_end = NULL;
+			compiler.brace_depth = 0;
+			compiler.position = -1;
+			compiler.text = NULL;
+			compiler.text_offset = 0;
 			
 			// the implicit return of the top-level code
-			emit(OP_PUSHC,global_namespace->addConstant(Variable(0)));
+			emit(OP_PUSHC,program.global_namespace->addConstant(Variable(0)));
 			emit(OP_RET);
 			
 			// labels are known only now
-			for(Map<int,String>::Iterator it = gotos.begin(); it != gotos.end(); ++it) {
-				Map<String,int>::Iterator label = labels.find(it->data);
-				if(label == labels.end()) error("Interpreter::load(): can't find \"%s\" label\n",it->data.get());
-				code[it->key] = label->data;
+			for(Map<int,String>::Iterator it = program.gotos.begin(); it != program.gotos.end(); ++it) {
+				Map<String,int>::Iterator label = program.labels.find(it->data);
+				if(label == program.labels.end()) error("Interpreter::load(): can't find \"%s\" label\n",it->data.get());
+				program.code[it->key] = label->data;
 			}
-			gotos.clear();
+			program.gotos.clear();
 			
-			for(int i = 0; i < namespaces.size(); i++) {
-				if(i + 1 < namespaces.size()) NameSpace::prefetch(namespaces[i + 1]);
-				namespaces[i]->check();
+			for(int i = 0; i < program.namespaces.size(); i++) {
+				if(i + 1 < program.namespaces.size()) NameSpace::prefetch(program.namespaces[i + 1]);
+				program.namespaces[i]->check();
 			}
 			
 			// operator functions are known only once every class is parsed
-			for(int i = 0; i < classes.size(); i++) {
-				if(classes[i]) classes[i]->getOperators();
+			for(int i = 0; i < program.classes.size(); i++) {
+				if(program.classes[i]) program.classes[i]->getOperators();
 			}
 			
 			if(optimize_enabled) optimize(0);
@@ -262,18 +262,18 @@ int Interpreter::load(const char *name,const char *cache) {
 		
 		// the top-level code leaves exactly its result
 		run(0);
-		if(getState().wait) waits.append(-1);
+		if(getState().wait) program.waits.append(-1);
 		if(depth != 1) error("Interpreter::load(): depth of stack is not zero\n%s\n",stackDump().get());
 		popStack();
 		
 		ret = 1;
 	}
 	catch(const char *message) {
-		const char *source = (parse_position != -1) ? parser.getSourceName(parse_position) : NULL;
+		const char *source = (compiler.position != -1) ? parser.getSourceName(compiler.position) : NULL;
 		if(source) {
-			String line = parser.getSource(text,parse_position);
+			String line = parser.getSource(text,compiler.position);
 			Log::warning("%s\n",line.get());
-			Log::error("%s:%d: %s",source,parser.getSourceLine(parse_position),message);
+			Log::error("%s:%d: %s",source,parser.getSourceLine(compiler.position),message);
 		} else {
 			Log::error("%s",message);
 		}
@@ -282,10 +282,10 @@ int Interpreter::load(const char *name,const char *cache) {
 	}
 	
 	if(text) Memory::deallocate(text);
-	parse_text = NULL;
-	parse_text_offset = 0;
-	parse_owned = NULL;
-	parse_owned_end = NULL;
+	compiler.text = NULL;
+	compiler.text_offset = 0;
+	compiler.owned = NULL;
+	compiler.owned_end = NULL;
 	if(pushed) pop_state();
 	parser = saved;
 	
@@ -401,9 +401,9 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 	int check = (pass == 2);
 	if(pass == 2) pass = 1;
 	
-	int saved_position = parse_position;
-	const char *saved_text = parse_text;
-	int saved_offset = parse_text_offset;
+	int saved_position = compiler.position;
+	const char *saved_text = compiler.text;
+	int saved_offset = compiler.text_offset;
 	
 	// a prototype found by pass 2: where its words lie in the text
 	struct Pending {
@@ -416,9 +416,9 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 	};
 	Vector<Pending> pending;
 	auto start_over = [&]() {
-		parse_position = saved_position;
+		compiler.position = saved_position;
 		// the second pass gathers the groups again
-		if(scanned_groups && text == scanned_text) scanned_groups->clear();
+		if(compiler.scanned_groups && text == compiler.scanned_text) compiler.scanned_groups->clear();
 		parse_prototype(0,text,ns);
 		parse_prototype(1,text,ns);
 	};
@@ -441,17 +441,16 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 	
 	const char *s = text;
 	String word;
-	String block;
 	String args;
 	for(;;) {
 		while(plain.table[(unsigned char)*s]) s++;
 		if(*s == '\0' || *s == '}') break;
-		parse_position = get_position(s);
+		compiler.position = get_position(s);
 		
 		// groups and literals are skipped whole; a literal may hold braces
 		if(*s == '{' || *s == '(') {
 			int n = (*s == '{') ? parser.skipBlock(s,'{','}') : parser.skipBlock(s,'(',')');
-			if(pass == 1) scanned_group(s,n,text);
+			if(pass == 1) compiler.scanned_group(s,n,text);
 			s += n;
 			continue;
 		}
@@ -478,12 +477,12 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 			// constructor prototype inside a class body
 			if(class_scope && word == ns->getName() && parser.getSymbol(s) == '(') {
 				// a fault of the group is reported at the group, as pass 0 did
-				int position = parse_position;
+				int position = compiler.position;
 				const char *open = s + parser.skipSpaces(s);
-				if(check) parse_position = get_position(open);
+				if(check) compiler.position = get_position(open);
 				s += read_block(s,args,'(',')');
 				if(check) {
-					parse_position = position;
+					compiler.position = position;
 					pending.append(Pending{ begin,length,open + 1,args.size(),position,1 });
 					continue;
 				}
@@ -519,15 +518,15 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 					if(end[0] == ':' && end[1] == ':') qualified = 1;
 				}
 				if(parser.getSymbol(end) == '(' && qualified == 0) {
-					int position = parse_position;
+					int position = compiler.position;
 					s = end;
 					const char *open = s + parser.skipSpaces(s);
-					if(check) parse_position = get_position(open);
+					if(check) compiler.position = get_position(open);
 					int n = read_block(s,args,'(',')');
-					scanned_group(open,n - (int)(open - s),text);
+					compiler.scanned_group(open,n - (int)(open - s),text);
 					s += n;
 					if(check) {
-						parse_position = position;
+						compiler.position = position;
 						pending.append(Pending{ name,(int)(end - name),open + 1,args.size(),position,0 });
 						continue;
 					}
@@ -547,57 +546,11 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 		}
 		
 		if(is_class) {
-			String name;
-			s += read_name(s,name);
-			if(strstr(name.get(),"::")) continue;
-			int scan = 1;
-			if(parser.getSymbol(s) == ':') {
-				s += expect_symbol(s,':');
-				String base;
-				s += read_name(s,base);
-				if(strstr(base.get(),"::")) {
-					parse_user_class_prototype(name.get(),NULL,NULL,ns);
-					scan = 0;
-				} else {
-					parse_user_class_prototype(name.get(),base.get(),NULL,ns);
-				}
-			} else {
-				parse_user_class_prototype(name.get(),NULL,NULL,ns);
-			}
-			if(parser.getSymbol(s) == '{') {
-				const char *begin = s + parser.skipSpaces(s) + 1;
-				s += read_block(s,block,'{','}');
-				if(scan) {
-					NameSpace *body = ns->getNameSpaceRelative(name.get());
-					if(body && body != ns) {
-						String copy = block;
-						unsigned int list = parse_list;
-						parse_list = next_parse_list();
-						set_parse_text(copy.get(),get_position(begin));
-						parse_prototype(pass,copy.get(),body);
-						set_parse_text(saved_text,saved_offset);
-						parse_list = list;
-					}
-				}
-			}
+			s += parse_prototype_class(pass,s,saved_text,saved_offset,ns);
 			continue;
 		}
-		
 		if(is_namespace) {
-			String name;
-			s += read_name(s,name);
-			if(parser.getSymbol(s) != '{') s += expect_symbol(s,'{');
-			const char *begin = s + parser.skipSpaces(s) + 1;
-			s += read_block(s,block,'{','}');
-			NameSpace *child = ns->getNameSpaceChild(name.get());
-			if(child == NULL) child = new NameSpace(ns,name.get());
-			String copy = block;
-			unsigned int list = parse_list;
-			parse_list = next_parse_list();
-			set_parse_text(copy.get(),get_position(begin));
-			parse_prototype(pass,copy.get(),child);
-			set_parse_text(saved_text,saved_offset);
-			parse_list = list;
+			s += parse_prototype_namespace(pass,s,saved_text,saved_offset,ns);
 			continue;
 		}
 	}
@@ -606,7 +559,7 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 	String name;
 	for(int i = 0; i < pending.size(); i++) {
 		const Pending &p = pending[i];
-		parse_position = p.position;
+		compiler.position = p.position;
 		name.clear();
 		if(p.constructor) name.append("__");
 		name.append(p.name,p.name_length);
@@ -616,7 +569,72 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 		parse_function_prototype(name.get(),args.get(),NULL,ns,p.args - 1);
 	}
 	
-	parse_position = saved_position;
+	compiler.position = saved_position;
+}
+
+/* A class of the scan, after its keyword: declared, and its body scanned
+ * in its own scope. The text and its offset are restored to the saved ones
+ * after the body. Returns the characters consumed.
+ */
+int Interpreter::parse_prototype_class(int pass,const char *text,const char *saved_text,int saved_offset,NameSpace *ns) {
+	const char *s = text;
+	String block;
+	String name;
+	s += read_name(s,name);
+	if(strstr(name.get(),"::")) return (int)(s - text);
+	int scan = 1;
+	if(parser.getSymbol(s) == ':') {
+		s += expect_symbol(s,':');
+		String base;
+		s += read_name(s,base);
+		if(strstr(base.get(),"::")) {
+			parse_user_class_prototype(name.get(),NULL,NULL,ns);
+			scan = 0;
+		} else {
+			parse_user_class_prototype(name.get(),base.get(),NULL,ns);
+		}
+	} else {
+		parse_user_class_prototype(name.get(),NULL,NULL,ns);
+	}
+	if(parser.getSymbol(s) == '{') {
+		const char *begin = s + parser.skipSpaces(s) + 1;
+		s += read_block(s,block,'{','}');
+		if(scan) {
+			NameSpace *body = ns->getNameSpaceRelative(name.get());
+			if(body && body != ns) parse_prototype_body(pass,block,begin,saved_text,saved_offset,body);
+		}
+	}
+	return (int)(s - text);
+}
+
+/* A namespace of the scan, after its keyword: its body scanned in its own
+ * scope. Returns the characters consumed.
+ */
+int Interpreter::parse_prototype_namespace(int pass,const char *text,const char *saved_text,int saved_offset,NameSpace *ns) {
+	const char *s = text;
+	String block;
+	String name;
+	s += read_name(s,name);
+	if(parser.getSymbol(s) != '{') s += expect_symbol(s,'{');
+	const char *begin = s + parser.skipSpaces(s) + 1;
+	s += read_block(s,block,'{','}');
+	NameSpace *child = ns->getNameSpaceChild(name.get());
+	if(child == NULL) child = new NameSpace(ns,name.get());
+	parse_prototype_body(pass,block,begin,saved_text,saved_offset,child);
+	return (int)(s - text);
+}
+
+/* The body of a class or a namespace, from a copy of its own list that
+ * starts at begin in the text being scanned.
+ */
+void Interpreter::parse_prototype_body(int pass,const String &block,const char *begin,const char *saved_text,int saved_offset,NameSpace *body) {
+	String copy = block;
+	unsigned int list = compiler.list;
+	compiler.list = compiler.next_list();
+	set_parse_text(copy.get(),get_position(begin));
+	parse_prototype(pass,copy.get(),body);
+	set_parse_text(saved_text,saved_offset);
+	compiler.list = list;
 }
 
 /******************************************************************************\

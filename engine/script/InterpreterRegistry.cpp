@@ -55,15 +55,15 @@ template <int N> static inline int name_filter_may_hold(const unsigned int (&bit
  */
 void Interpreter::addExternLibrary(const char *name) {
 	name = registry_name(name);
-	if(libraries.find(name) != libraries.end()) {
+	if(registry.libraries.find(name) != registry.libraries.end()) {
 		Log::error("Interpreter::addExternLibrary(): \"%s\" library is already defined\n",name);
 		return;
 	}
-	libraries.append(String(name));
+	registry.libraries.append(String(name));
 }
 
 int Interpreter::is_extern_library(const char *name) const {
-	return (libraries.find(registry_name(name)) != libraries.end());
+	return (registry.libraries.find(registry_name(name)) != registry.libraries.end());
 }
 
 /******************************************************************************\
@@ -80,11 +80,11 @@ void Interpreter::addExternFunction(const char *name,ExternFunctionBase *functio
 		Log::error("Interpreter::addExternFunction(): \"%s\" function is NULL\n",name);
 		return;
 	}
-	Map<String,int>::Iterator it = extern_function_names.find(name);
-	if(it != extern_function_names.end()) {
+	Map<String,int>::Iterator it = registry.function_names.find(name);
+	if(it != registry.function_names.end()) {
 		int num_args = function->get_num_args();
-		for(int i = it->data; i < extern_functions.size(); i++) {
-			if(extern_functions[i].name == name && extern_functions[i].function->get_num_args() == num_args) {
+		for(int i = it->data; i < registry.functions.size(); i++) {
+			if(registry.functions[i].name == name && registry.functions[i].function->get_num_args() == num_args) {
 				Log::error("Interpreter::addExternFunction(): \"%s\" function with %d arguments is already defined\n",name,num_args);
 				return;
 			}
@@ -93,9 +93,9 @@ void Interpreter::addExternFunction(const char *name,ExternFunctionBase *functio
 	ExternFunction f;
 	f.name = name;
 	f.function = function;
-	extern_functions.append(f);
-	if(it == extern_function_names.end()) extern_function_names.append(String(name),extern_functions.size() - 1);
-	name_filter_add(extern_function_bits,name);
+	registry.functions.append(f);
+	if(it == registry.function_names.end()) registry.function_names.append(String(name),registry.functions.size() - 1);
+	name_filter_add(registry.function_bits,name);
 }
 
 /* An exact argument count wins; otherwise the first overload with default
@@ -103,32 +103,32 @@ void Interpreter::addExternFunction(const char *name,ExternFunctionBase *functio
  */
 int Interpreter::get_extern_function(const char *name,int count) const {
 	name = global_name(name);
-	Map<String,int>::Iterator it = extern_function_names.find(name);
-	if(it == extern_function_names.end()) error("Interpreter::get_extern_function(): can't find \"%s\" function\n",name);
-	for(int i = it->data; i < extern_functions.size(); i++) {
-		if(extern_functions[i].name == name && extern_functions[i].function->get_num_args() == count) return i;
+	Map<String,int>::Iterator it = registry.function_names.find(name);
+	if(it == registry.function_names.end()) error("Interpreter::get_extern_function(): can't find \"%s\" function\n",name);
+	for(int i = it->data; i < registry.functions.size(); i++) {
+		if(registry.functions[i].name == name && registry.functions[i].function->get_num_args() == count) return i;
 	}
-	for(int i = it->data; i < extern_functions.size(); i++) {
-		if(extern_functions[i].name == name && extern_functions[i].function->get_args().size() > 0) return i;
+	for(int i = it->data; i < registry.functions.size(); i++) {
+		if(registry.functions[i].name == name && registry.functions[i].function->get_args().size() > 0) return i;
 	}
 	error("Interpreter::get_extern_function(): can't find \"%s\" function with %d arguments\n",name,count);
 }
 
 int Interpreter::is_extern_function(const char *name) const {
 	name = global_name(name);
-	if(name_filter_may_hold(extern_function_bits,name) == 0) return 0;
-	return (extern_function_names.find(name) != extern_function_names.end());
+	if(name_filter_may_hold(registry.function_bits,name) == 0) return 0;
+	return (registry.function_names.find(name) != registry.function_names.end());
 }
 
 ExternFunctionBase *Interpreter::getExternFunction(const char *name,int count) const {
 	name = registry_name(name);
-	Map<String,int>::Iterator it = extern_function_names.find(name);
-	if(it == extern_function_names.end()) {
+	Map<String,int>::Iterator it = registry.function_names.find(name);
+	if(it == registry.function_names.end()) {
 		Log::error("Interpreter::getExternFunction(): can't find \"%s\" extern function\n",name);
 		return NULL;
 	}
-	for(int i = it->data; i < extern_functions.size(); i++) {
-		if(extern_functions[i].name == name && extern_functions[i].function->get_num_args() == count) return extern_functions[i].function;
+	for(int i = it->data; i < registry.functions.size(); i++) {
+		if(registry.functions[i].name == name && registry.functions[i].function->get_num_args() == count) return registry.functions[i].function;
 	}
 	Log::error("Interpreter::getExternFunction(): can't find \"%s\" extern function with %d arguments\n",name,count);
 	return NULL;
@@ -148,39 +148,39 @@ void Interpreter::addExternVariable(const char *name,ExternVariableBase *variabl
 		Log::error("Interpreter::addExternVariable(): \"%s\" variable is NULL\n",name);
 		return;
 	}
-	if(extern_variable_names.find(name) != extern_variable_names.end()) {
+	if(registry.variable_names.find(name) != registry.variable_names.end()) {
 		Log::error("Interpreter::addExternVariable(): \"%s\" variable is already defined\n",name);
 		return;
 	}
 	ExternVariable v;
 	v.name = name;
 	v.variable = variable;
-	extern_variables.append(v);
-	extern_variable_names.append(String(name),extern_variables.size() - 1);
-	name_filter_add(extern_variable_bits,name);
+	registry.variables.append(v);
+	registry.variable_names.append(String(name),registry.variables.size() - 1);
+	name_filter_add(registry.variable_bits,name);
 }
 
 int Interpreter::get_extern_variable(const char *name) const {
 	name = global_name(name);
-	Map<String,int>::Iterator it = extern_variable_names.find(name);
-	if(it == extern_variable_names.end()) error("Interpreter::get_extern_variable(): can't find \"%s\" variable\n",name);
+	Map<String,int>::Iterator it = registry.variable_names.find(name);
+	if(it == registry.variable_names.end()) error("Interpreter::get_extern_variable(): can't find \"%s\" variable\n",name);
 	return it->data;
 }
 
 int Interpreter::is_extern_variable(const char *name) const {
 	name = global_name(name);
-	if(name_filter_may_hold(extern_variable_bits,name) == 0) return 0;
-	return (extern_variable_names.find(name) != extern_variable_names.end());
+	if(name_filter_may_hold(registry.variable_bits,name) == 0) return 0;
+	return (registry.variable_names.find(name) != registry.variable_names.end());
 }
 
 ExternVariableBase *Interpreter::getExternVariable(const char *name) const {
 	name = registry_name(name);
-	Map<String,int>::Iterator it = extern_variable_names.find(name);
-	if(it == extern_variable_names.end()) {
+	Map<String,int>::Iterator it = registry.variable_names.find(name);
+	if(it == registry.variable_names.end()) {
 		Log::error("Interpreter::getExternVariable(): can't find \"%s\" extern variable\n",name);
 		return NULL;
 	}
-	return extern_variables[it->data].variable;
+	return registry.variables[it->data].variable;
 }
 
 /******************************************************************************\
@@ -199,67 +199,67 @@ void Interpreter::addExternClass(const char *name,ExternClassBase *binding) {
 		return;
 	}
 	TypeInfo type = binding->getTypeInfo();
-	if(extern_class_names.find(name) != extern_class_names.end() || extern_class_types.find(type) != extern_class_types.end()) {
+	if(registry.class_names.find(name) != registry.class_names.end() || registry.class_types.find(type) != registry.class_types.end()) {
 		Log::error("Interpreter::addExternClass(): \"%s\" class is already defined\n",name);
 		return;
 	}
 	ExternClass c;
 	c.name = name;
 	c.binding = binding;
-	extern_classes.append(c);
-	extern_class_names.append(String(name),extern_classes.size() - 1);
-	extern_class_types.append(type,extern_classes.size() - 1);
-	name_filter_add(extern_class_bits,name);
+	registry.classes.append(c);
+	registry.class_names.append(String(name),registry.classes.size() - 1);
+	registry.class_types.append(type,registry.classes.size() - 1);
+	name_filter_add(registry.class_bits,name);
 }
 
 int Interpreter::get_extern_class(const char *name) const {
 	name = global_name(name);
-	Map<String,int>::Iterator it = extern_class_names.find(name);
-	if(it == extern_class_names.end()) error("Interpreter::get_extern_class(): can't find \"%s\" class\n",name);
+	Map<String,int>::Iterator it = registry.class_names.find(name);
+	if(it == registry.class_names.end()) error("Interpreter::get_extern_class(): can't find \"%s\" class\n",name);
 	return it->data;
 }
 
 int Interpreter::is_extern_class(const char *name) const {
 	name = global_name(name);
-	if(name_filter_may_hold(extern_class_bits,name) == 0) return 0;
-	return (extern_class_names.find(name) != extern_class_names.end());
+	if(name_filter_may_hold(registry.class_bits,name) == 0) return 0;
+	return (registry.class_names.find(name) != registry.class_names.end());
 }
 
 ExternClassBase *Interpreter::getExternClass(const char *name) const {
 	name = registry_name(name);
-	Map<String,int>::Iterator it = extern_class_names.find(name);
-	if(it == extern_class_names.end()) {
+	Map<String,int>::Iterator it = registry.class_names.find(name);
+	if(it == registry.class_names.end()) {
 		Log::error("Interpreter::getExternClass(): can't find \"%s\" extern class\n",name);
 		return NULL;
 	}
-	return extern_classes[it->data].binding;
+	return registry.classes[it->data].binding;
 }
 
 ExternClassBase *Interpreter::getExternClass(int id) const {
-	if(id < 0 || id >= extern_classes.size()) {
+	if(id < 0 || id >= registry.classes.size()) {
 		Log::error("Interpreter::getExternClass(): bad type %d\n",id);
 		return NULL;
 	}
-	return extern_classes[id].binding;
+	return registry.classes[id].binding;
 }
 
 const char *Interpreter::getExternClassName(int id) const {
-	if(id < 0 || id >= extern_classes.size()) {
+	if(id < 0 || id >= registry.classes.size()) {
 		Log::error("Interpreter::getExternClassName(): bad type %d\n",id);
 		return NULL;
 	}
-	return extern_classes[id].name.get();
+	return registry.classes[id].name.get();
 }
 
 int Interpreter::findExternClass(const char *name) const {
-	Map<String,int>::Iterator it = extern_class_names.find(registry_name(name));
-	if(it == extern_class_names.end()) return -1;
+	Map<String,int>::Iterator it = registry.class_names.find(registry_name(name));
+	if(it == registry.class_names.end()) return -1;
 	return it->data;
 }
 
 int Interpreter::findExternClass(const TypeInfo &type) const {
-	Map<TypeInfo,int>::Iterator it = extern_class_types.find(type);
-	if(it == extern_class_types.end()) return -1;
+	Map<TypeInfo,int>::Iterator it = registry.class_types.find(type);
+	if(it == registry.class_types.end()) return -1;
 	return it->data;
 }
 
@@ -273,22 +273,22 @@ int Interpreter::findExternClass(const TypeInfo &type) const {
  */
 String Interpreter::getExternInfo() const {
 	String ret;
-	if(extern_variables.size() > 0) {
+	if(registry.variables.size() > 0) {
 		ret += "// variables\n";
-		for(int i = 0; i < extern_variables.size(); i++) {
-			ret += extern_variables[i].variable->get_info(extern_variables[i].name.get());
+		for(int i = 0; i < registry.variables.size(); i++) {
+			ret += registry.variables[i].variable->get_info(registry.variables[i].name.get());
 		}
 	}
-	if(extern_functions.size() > 0) {
+	if(registry.functions.size() > 0) {
 		ret += "\n// functions\n";
-		for(int i = 0; i < extern_functions.size(); i++) {
-			ret += extern_functions[i].function->get_info(extern_functions[i].name.get());
+		for(int i = 0; i < registry.functions.size(); i++) {
+			ret += registry.functions[i].function->get_info(registry.functions[i].name.get());
 		}
 	}
-	if(extern_classes.size() > 0) {
+	if(registry.classes.size() > 0) {
 		ret += "\n// classes\n";
-		for(int i = 0; i < extern_classes.size(); i++) {
-			ret += extern_classes[i].binding->get_info(extern_classes[i].name.get());
+		for(int i = 0; i < registry.classes.size(); i++) {
+			ret += registry.classes[i].binding->get_info(registry.classes[i].name.get());
 		}
 	}
 	return ret;
@@ -306,8 +306,8 @@ void Interpreter::removeExternObject(const void *object) {
 	// most objects that die were never seen by a script
 	if(object == NULL || ExternObjectMap::isNamed(object) == 0) return;
 	for(Interpreter *i = first_interpreter; i; i = i->next_interpreter) {
-		for(int j = 0; j < i->extern_classes.size(); j++) {
-			ExternClassBase *binding = i->extern_classes[j].binding;
+		for(int j = 0; j < i->registry.classes.size(); j++) {
+			ExternClassBase *binding = i->registry.classes[j].binding;
 			int slot = binding->find_object(object);
 			if(slot != -1) binding->remove_object(slot);
 			int index = binding->find_constructed_object(object);

@@ -223,68 +223,68 @@ int Interpreter::save_state(const Stream &s) {
 		push_state();
 		pushed = 1;
 		// refusals come before the first byte, so a refused save writes nothing
-		if(namespaces.size() == 0 || namespaces[0] != global_namespace) error("global namespace is NULL\n");
+		if(program.namespaces.size() == 0 || program.namespaces[0] != program.global_namespace) error("global namespace is NULL\n");
 		check_texts();
 		
 		StateStream stream(s);
 		
-		save_signature(this,libraries,stream);
+		save_signature(this,registry.libraries,stream);
 		
 		// all object tables precede every value that may refer to them
-		for(int i = 0; i < extern_classes.size(); i++) {
-			extern_classes[i].binding->save_constructed_objects(stream,this);
+		for(int i = 0; i < registry.classes.size(); i++) {
+			registry.classes[i].binding->save_constructed_objects(stream,this);
 		}
-		for(int i = 0; i < extern_classes.size(); i++) {
-			extern_classes[i].binding->save_objects(stream,this);
-		}
-		
-		stream.writeInt(constants.size());
-		for(int i = 0; i < constants.size(); i++) constants[i].saveState(stream);
-		stream.writeInt(variables.size());
-		for(int i = 0; i < variables.size(); i++) variables[i].saveState(stream);
-		
-		stream.writeInt(arrays.size());
-		for(int i = 0; i < arrays.size(); i++) {
-				stream.writeUChar(arrays[i] != NULL);
-				if(arrays[i]) arrays[i]->saveState(stream);
+		for(int i = 0; i < registry.classes.size(); i++) {
+			registry.classes[i].binding->save_objects(stream,this);
 		}
 		
-		stream.writeInt(classes.size());
-		for(int i = 0; i < classes.size(); i++) {
-				classes[i]->saveState(stream);
+		stream.writeInt(program.constants.size());
+		for(int i = 0; i < program.constants.size(); i++) program.constants[i].saveState(stream);
+		stream.writeInt(program.variables.size());
+		for(int i = 0; i < program.variables.size(); i++) program.variables[i].saveState(stream);
+		
+		stream.writeInt(program.arrays.size());
+		for(int i = 0; i < program.arrays.size(); i++) {
+				stream.writeUChar(program.arrays[i] != NULL);
+				if(program.arrays[i]) program.arrays[i]->saveState(stream);
 		}
 		
-		stream.writeInt(threads.size());
-		for(int i = 0; i < threads.size(); i++) {
-				stream.writeUChar(threads[i] != NULL);
-				if(threads[i]) threads[i]->saveState(stream);
+		stream.writeInt(program.classes.size());
+		for(int i = 0; i < program.classes.size(); i++) {
+				program.classes[i]->saveState(stream);
 		}
 		
-		stream.writeInt(free_arrays.size());
-		for(int i = 0; i < free_arrays.size(); i++) stream.writeInt(free_arrays[i]);
-		stream.writeInt(free_threads.size());
-		for(int i = 0; i < free_threads.size(); i++) stream.writeInt(free_threads[i]);
-		
-		stream.writeInt(namespaces.size());
-		for(int i = 0; i < namespaces.size(); i++) namespaces[i]->saveState(stream);
-		
-		stream.writeInt(expressions.size());
-		for(int i = 0; i < expressions.size(); i++) {
-			stream.writeInt(expressions[i].address);
-			stream.writeInt(expressions[i].end_address);
-			stream.writeInt(expressions[i].scope_index);
+		stream.writeInt(program.threads.size());
+		for(int i = 0; i < program.threads.size(); i++) {
+				stream.writeUChar(program.threads[i] != NULL);
+				if(program.threads[i]) program.threads[i]->saveState(stream);
 		}
 		
-		stream.writeInt(labels.size());
-		for(Map<String,int>::Iterator it = labels.begin(); it != labels.end(); ++it) {
+		stream.writeInt(program.free_arrays.size());
+		for(int i = 0; i < program.free_arrays.size(); i++) stream.writeInt(program.free_arrays[i]);
+		stream.writeInt(program.free_threads.size());
+		for(int i = 0; i < program.free_threads.size(); i++) stream.writeInt(program.free_threads[i]);
+		
+		stream.writeInt(program.namespaces.size());
+		for(int i = 0; i < program.namespaces.size(); i++) program.namespaces[i]->saveState(stream);
+		
+		stream.writeInt(program.expressions.size());
+		for(int i = 0; i < program.expressions.size(); i++) {
+			stream.writeInt(program.expressions[i].address);
+			stream.writeInt(program.expressions[i].end_address);
+			stream.writeInt(program.expressions[i].scope_index);
+		}
+		
+		stream.writeInt(program.labels.size());
+		for(Map<String,int>::Iterator it = program.labels.begin(); it != program.labels.end(); ++it) {
 			stream.writeString(it->key.get());
 			stream.writeInt(it->data);
 		}
 		
-		stream.writeInt(waits.size());
-		stream.writeIntArray(waits.get(),waits.size());
-		stream.writeInt(code.size());
-		stream.writeIntArray(code.get(),code.size());
+		stream.writeInt(program.waits.size());
+		stream.writeIntArray(program.waits.get(),program.waits.size());
+		stream.writeInt(program.code.size());
+		stream.writeIntArray(program.code.get(),program.code.size());
 		stream.writeChecksum();
 	}
 	catch(const char *message) {
@@ -304,8 +304,8 @@ static void check_text(const String &text) {
 }
 
 void Interpreter::check_texts() const {
-	for(int i = 0; i < namespaces.size(); i++) {
-		const NameSpace *ns = namespaces[i];
+	for(int i = 0; i < program.namespaces.size(); i++) {
+		const NameSpace *ns = program.namespaces[i];
 		check_text(String(ns->getName()));
 		for(int j = 0; j < ns->getNumConstants(); j++) check_text(ns->getConstantRecord(j).name);
 		for(int j = 0; j < ns->getNumVariables(); j++) check_text(ns->getVariableRecord(j).name);
@@ -321,7 +321,7 @@ void Interpreter::check_texts() const {
 			}
 		}
 	}
-	for(Map<String,int>::Iterator it = labels.begin(); it != labels.end(); ++it) check_text(it->key);
+	for(Map<String,int>::Iterator it = program.labels.begin(); it != program.labels.end(); ++it) check_text(it->key);
 }
 
 /******************************************************************************\
@@ -400,80 +400,80 @@ int Interpreter::restore_state(const Stream &s) {
 		
 		StateStream stream(s);
 		
-		check_signature(this,libraries,stream);
+		check_signature(this,registry.libraries,stream);
 		
-		for(int i = 0; i < extern_classes.size(); i++) {
-			extern_classes[i].binding->restore_constructed_objects(stream,this);
+		for(int i = 0; i < registry.classes.size(); i++) {
+			registry.classes[i].binding->restore_constructed_objects(stream,this);
 		}
-		for(int i = 0; i < extern_classes.size(); i++) {
-			extern_classes[i].binding->restore_objects(stream,this);
+		for(int i = 0; i < registry.classes.size(); i++) {
+			registry.classes[i].binding->restore_objects(stream,this);
 		}
 		
 		// tables grow as their entries arrive, so a bad count fails on the reads
 		int num = read_count(stream);
 		for(int i = 0; i < num; i++) {
 			// restored in place: a copy would count a reference twice
-			constants.append(Variable());
-			constants[i].restoreState(stream);
+			program.constants.append(Variable());
+			program.constants[i].restoreState(stream);
 		}
 		num = read_count(stream);
 		for(int i = 0; i < num; i++) {
 			// restored in place: a copy would count a reference twice
-			variables.append(Variable());
-			variables[i].restoreState(stream);
+			program.variables.append(Variable());
+			program.variables[i].restoreState(stream);
 		}
 		
 		num = read_count(stream);
 		for(int i = 0; i < num; i++) {
 			int present = stream.readUChar();
 			if(present > 1) error("bad array slot %d\n",present);
-			arrays.append(NULL);
+			program.arrays.append(NULL);
 			if(present == 0) continue;
-				arrays[i] = new UserArray();
-				arrays[i]->restoreState(stream);
+				program.arrays[i] = new UserArray();
+				program.arrays[i]->restoreState(stream);
 		}
 		
 		num = read_count(stream,NameSpace::MAX_RECORDS);
 		for(int i = 0; i < num; i++) {
-				classes.append(new UserClass());
-				classes[i]->restoreState(stream);
+				program.classes.append(new UserClass());
+				program.classes[i]->restoreState(stream);
 		}
 		
 		num = read_count(stream);
 		for(int i = 0; i < num; i++) {
 			int present = stream.readUChar();
 			if(present > 1) error("bad thread slot %d\n",present);
-			threads.append(NULL);
+			program.threads.append(NULL);
 			if(present == 0) continue;
-				threads[i] = new UserThread();
-				threads[i]->restoreState(stream);
+				program.threads[i] = new UserThread();
+				program.threads[i]->restoreState(stream);
 		}
 		
 		num = read_count(stream);
 		for(int i = 0; i < num; i++) {
 			int id = stream.readInt();
-			if(in_range(id,arrays.size()) == 0 || arrays[id] != NULL) error("bad free array %d\n",id);
-			free_arrays.append(id);
+			if(in_range(id,program.arrays.size()) == 0 || program.arrays[id] != NULL) error("bad free array %d\n",id);
+			program.free_arrays.append(id);
 		}
 		num = read_count(stream);
 		for(int i = 0; i < num; i++) {
 			int id = stream.readInt();
-			if(in_range(id,threads.size()) == 0 || threads[id] != NULL) error("bad free thread %d\n",id);
-			free_threads.append(id);
+			if(in_range(id,program.threads.size()) == 0 || program.threads[id] != NULL) error("bad free thread %d\n",id);
+			program.free_threads.append(id);
 		}
 		
 		// scopes refer to each other through the table: all exist before any reads
 		num = read_count(stream,NameSpace::MAX_NAMESPACES);
 		if(num < 1) error("global namespace is NULL\n");
 		try {
-			for(int i = 0; i < num; i++) namespaces.append(new NameSpace());
-			for(int i = 0; i < num; i++) namespaces[i]->restoreState(stream);
+			for(int i = 0; i < num; i++) program.namespaces.append(new NameSpace());
+			for(int i = 0; i < num; i++) program.namespaces[i]->restoreState(stream);
 			verify_namespaces();
 		} catch(const char*) {
-			delete_namespaces(namespaces);
+			delete_namespaces(program.namespaces);
 			throw;
 		}
-		global_namespace = namespaces[0];
+		program.global_namespace = program.namespaces[0];
 		
 		num = read_count(stream);
 		for(int i = 0; i < num; i++) {
@@ -482,7 +482,7 @@ int Interpreter::restore_state(const Stream &s) {
 			e.address = stream.readInt();
 			e.end_address = stream.readInt();
 			e.scope_index = stream.readInt();
-			expressions.append(e);
+			program.expressions.append(e);
 		}
 		
 		num = read_count(stream);
@@ -490,29 +490,29 @@ int Interpreter::restore_state(const Stream &s) {
 			char name[MAX_LABEL];
 			if(stream.readString(name,sizeof(name)) == 0) error("bad label\n");
 			int address = stream.readInt();
-			labels.append(String(name),address);
+			program.labels.append(String(name),address);
 		}
 		
 		num = read_count(stream);
-		for(int i = 0; i < num; i++) waits.append(stream.readInt());
+		for(int i = 0; i < num; i++) program.waits.append(stream.readInt());
 		num = read_count(stream);
-		for(int i = 0; i < num; i++) code.append(stream.readInt());
+		for(int i = 0; i < num; i++) program.code.append(stream.readInt());
 		stream.checkChecksum();
 		
 		verify_program();
 		
 			// what depends on the base class is derived, not stored
-			for(int i = 0; i < classes.size(); i++) {
-				classes[i]->setBaseClassID(classes[i]->getBaseClassID());
+			for(int i = 0; i < program.classes.size(); i++) {
+				program.classes[i]->setBaseClassID(program.classes[i]->getBaseClassID());
 			}
 	}
 	catch(const char *message) {
 		Log::error("Interpreter::restore_state(): %s",message);
 		// half-read classes are dropped without their destructors: no
 		// script code runs on an unverified program
-		for(int i = 0; i < classes.size(); i++) {
-				delete classes[i];
-			classes[i] = NULL;
+		for(int i = 0; i < program.classes.size(); i++) {
+				delete program.classes[i];
+			program.classes[i] = NULL;
 		}
 		Parser sources(parser);
 		clear();
@@ -629,30 +629,30 @@ namespace {
  * delete their children; every record must point into the tables.
  */
 void Interpreter::verify_namespaces() const {
-	int num = namespaces.size();
-	if(num < 1 || namespaces[0]->getParent() != NULL) error("global namespace is NULL\n");
+	int num = program.namespaces.size();
+	if(num < 1 || program.namespaces[0]->getParent() != NULL) error("global namespace is NULL\n");
 	
 	Vector<unsigned char> listed;
 	listed.resize(num);
 	for(int i = 0; i < num; i++) listed[i] = 0;
 	for(int i = 0; i < num; i++) {
-		const NameSpace *ns = namespaces[i];
+		const NameSpace *ns = program.namespaces[i];
 		if(ns->getID() != i) error("bad namespace id %d\n",ns->getID());
 		if(i > 0 && ns->getParent() == NULL) error("namespace %d has no parent\n",i);
 		for(int j = 0; j < ns->getNumChildren(); j++) {
 			const NameSpace *child = ns->getChild(j);
 			int id = child->getID();
-			if(id <= 0 || id >= num || namespaces[id] != child || child->getParent() != ns || listed[id]) error("bad child of namespace %d\n",i);
+			if(id <= 0 || id >= num || program.namespaces[id] != child || child->getParent() != ns || listed[id]) error("bad child of namespace %d\n",i);
 			listed[id] = 1;
 		}
 	}
 	for(int i = 1; i < num; i++) {
 		if(listed[i] == 0) error("namespace %d is not a child of its parent\n",i);
 		// the parent chain reaches the global scope without a cycle
-		const NameSpace *ns = namespaces[i];
+		const NameSpace *ns = program.namespaces[i];
 		int steps = 0;
 		while(ns->getParent() && steps++ < num) ns = ns->getParent();
-		if(ns != namespaces[0]) error("namespace %d is not under the global namespace\n",i);
+		if(ns != program.namespaces[0]) error("namespace %d is not under the global namespace\n",i);
 	}
 }
 
@@ -661,20 +661,20 @@ void Interpreter::verify_namespaces() const {
  * point into it.
  */
 void Interpreter::verify_program() const {
-	int size = code.size();
+	int size = program.code.size();
 	if(size == 0) error("empty code\n");
 	
 	// the records of every scope point into the tables and the code
-	int num = namespaces.size();
+	int num = program.namespaces.size();
 	for(int i = 0; i < num; i++) {
-		const NameSpace *ns = namespaces[i];
+		const NameSpace *ns = program.namespaces[i];
 		if(ns->getFunctionID() != -1 && is_record(this,ns->getFunctionID(),RECORD_FUNCTION) == 0) error("bad function of namespace %d\n",i);
 		if(ns->getClassID() != -1 && is_record(this,ns->getClassID(),RECORD_CLASS) == 0) error("bad class of namespace %d\n",i);
 		for(int j = 0; j < ns->getNumConstants(); j++) {
-			if(in_range(ns->getConstantRecord(j).index,constants.size()) == 0) error("bad constant in namespace %d\n",i);
+			if(in_range(ns->getConstantRecord(j).index,program.constants.size()) == 0) error("bad constant in namespace %d\n",i);
 		}
 		for(int j = 0; j < ns->getNumVariables(); j++) {
-			if(in_range(ns->getVariableRecord(j).index,variables.size()) == 0) error("bad variable in namespace %d\n",i);
+			if(in_range(ns->getVariableRecord(j).index,program.variables.size()) == 0) error("bad variable in namespace %d\n",i);
 		}
 		for(int j = 0; j < ns->getNumFunctions(); j++) {
 			const NameSpace::NSFunction &f = ns->getFunctionRecord(j);
@@ -685,13 +685,13 @@ void Interpreter::verify_program() const {
 			if(f.depth < 0) error("bad function depth in namespace %d\n",i);
 			for(int k = 0; k < f.arguments.size(); k++) {
 				const NameSpace::NSArgument &a = f.arguments[k];
-				int ok = (a.array) ? is_record(this,a.slot,RECORD_ARRAY) : in_range(a.slot,variables.size());
+				int ok = (a.array) ? is_record(this,a.slot,RECORD_ARRAY) : in_range(a.slot,program.variables.size());
 				if(ok == 0) error("bad argument in namespace %d\n",i);
 			}
 		}
 		for(int j = 0; j < ns->getNumClasses(); j++) {
 			const NameSpace::NSClass &c = ns->getClassRecord(j);
-			if(c.index != -1 && in_range(c.index,classes.size()) == 0) error("bad class in namespace %d\n",i);
+			if(c.index != -1 && in_range(c.index,program.classes.size()) == 0) error("bad class in namespace %d\n",i);
 			if(c.address != -1 && is_address(c.address,size,1) == 0) error("bad class address in namespace %d\n",i);
 			if(c.end_address != -1 && is_address(c.end_address,size,1) == 0) error("bad class address in namespace %d\n",i);
 		}
@@ -703,29 +703,29 @@ void Interpreter::verify_program() const {
 	
 	int address = 0;
 	while(address < size) {
-		int opcode = code[address];
+		int opcode = program.code[address];
 		int count = bytecodeSize(opcode);
 		if(count < 0) error("bad opcode %d at 0x%04x\n",opcode,address);
 		if(address + count >= size) error("truncated instruction at 0x%04x\n",address);
 		int eclass = -1;
 		for(int i = 0; i < count; i++) {
-			int value = code[address + 1 + i];
+			int value = program.code[address + 1 + i];
 			int ok = 1;
 			switch(OPERANDS[opcode].kind[i]) {
-				case O_CONST: ok = in_range(value,constants.size()); break;
-				case O_VAR: ok = in_range(value,variables.size()); break;
+				case O_CONST: ok = in_range(value,program.constants.size()); break;
+				case O_VAR: ok = in_range(value,program.variables.size()); break;
 				case O_SWZ: ok = ((value & 0x3f) <= 4 && ((unsigned int)value >> (6 + 6 * 4)) == 0); break;
-				case O_EVAR: ok = in_range(value,extern_variables.size()); break;
-				case O_EFUNC: ok = in_range(value,extern_functions.size()); break;
-				case O_ECLASS: ok = in_range(value,extern_classes.size()); eclass = value; break;
+				case O_EVAR: ok = in_range(value,registry.variables.size()); break;
+				case O_EFUNC: ok = in_range(value,registry.functions.size()); break;
+				case O_ECLASS: ok = in_range(value,registry.classes.size()); eclass = value; break;
 				case O_ARRAY: ok = is_record(this,value,RECORD_ARRAY); break;
 				case O_CLASS: ok = is_record(this,value,RECORD_CLASS); break;
-				case O_MEMBER: ok = (bytecodeNameSpace(value) < namespaces.size()); break;
+				case O_MEMBER: ok = (bytecodeNameSpace(value) < program.namespaces.size()); break;
 				case O_FUNC: ok = is_record(this,value,RECORD_FUNCTION); break;
-				case O_NS: ok = in_range(value,namespaces.size()); break;
+				case O_NS: ok = in_range(value,program.namespaces.size()); break;
 				case O_COUNT: ok = (value >= -1 && value <= STACK_SIZE); break;
-				case O_CTOR: ok = (eclass != -1 && in_range(value,extern_classes[eclass].binding->get_num_constructors())); break;
-				case O_METHOD: ok = (eclass != -1 && in_range(value,extern_classes[eclass].binding->get_num_functions())); break;
+				case O_CTOR: ok = (eclass != -1 && in_range(value,registry.classes[eclass].binding->get_num_constructors())); break;
+				case O_METHOD: ok = (eclass != -1 && in_range(value,registry.classes[eclass].binding->get_num_functions())); break;
 					case O_UMETHOD: ok = in_range(value,UserArray::NUM_FUNCTIONS); break;
 				case O_ADDR: ok = is_address(value,size,0); break;
 				default: break;
@@ -735,40 +735,40 @@ void Interpreter::verify_program() const {
 		address += 1 + count;
 	}
 	
-	for(Map<String,int>::Iterator it = labels.begin(); it != labels.end(); ++it) {
+	for(Map<String,int>::Iterator it = program.labels.begin(); it != program.labels.end(); ++it) {
 		if(is_address(it->data,size,0) == 0) error("bad address of \"%s\" label\n",it->key.get());
 	}
 	
-	for(int i = 0; i < expressions.size(); i++) {
-		const Expression &e = expressions[i];
+	for(int i = 0; i < program.expressions.size(); i++) {
+		const Expression &e = program.expressions[i];
 		if(is_address(e.address,size,0) == 0 || is_address(e.end_address,size,1) == 0 || e.end_address < e.address) error("bad addresses of expression %d\n",i);
-		if(e.scope_index != -1 && in_range(e.scope_index,namespaces.size()) == 0) error("bad scope of expression %d\n",i);
+		if(e.scope_index != -1 && in_range(e.scope_index,program.namespaces.size()) == 0) error("bad scope of expression %d\n",i);
 	}
 	
-		for(int i = 0; i < classes.size(); i++) {
+		for(int i = 0; i < program.classes.size(); i++) {
 			for(int j = 0; j < UserClass::NUM_SLOTS; j++) {
-				int address = classes[i]->getOperator(j);
+				int address = program.classes[i]->getOperator(j);
 				if(address != -1 && is_address(address,size,0) == 0) error("bad operator address %d of class %d\n",address,i);
 			}
 		}
 	
 	// pairs of address and thread, each group closed by -1
-	for(int i = 0; i < waits.size();) {
-		if(waits[i] == -1) {
+	for(int i = 0; i < program.waits.size();) {
+		if(program.waits[i] == -1) {
 			i++;
 			continue;
 		}
 		// a method frame's object before its pair
-		if(waits[i] == -2) {
-			if(i + 5 >= waits.size() || waits[i + 4] < 0) error("bad wait at %d\n",i);
+		if(program.waits[i] == -2) {
+			if(i + 5 >= program.waits.size() || program.waits[i + 4] < 0) error("bad wait at %d\n",i);
 			i += 4;
 		}
-		if(i + 1 >= waits.size() || is_address(waits[i],size,0) == 0) error("bad wait at %d\n",i);
-		int thread = waits[i + 1];
-		if(thread != -1 && (in_range(thread,threads.size()) == 0 || threads[thread] == NULL)) error("bad wait thread %d\n",thread);
+		if(i + 1 >= program.waits.size() || is_address(program.waits[i],size,0) == 0) error("bad wait at %d\n",i);
+		int thread = program.waits[i + 1];
+		if(thread != -1 && (in_range(thread,program.threads.size()) == 0 || program.threads[thread] == NULL)) error("bad wait thread %d\n",thread);
 		i += 2;
 	}
-	if(waits.size() > 0 && waits[waits.size() - 1] != -1) error("bad end of waits\n");
+	if(program.waits.size() > 0 && program.waits[program.waits.size() - 1] != -1) error("bad end of waits\n");
 }
 
 /******************************************************************************\
@@ -804,7 +804,7 @@ int Interpreter::saveState(const Stream &stream) {
 	int ret = 0;
 	try {
 		if(save_state(stream) == 0) error("can't save state\n");
-		run_hooks(this,classes,stream,"__save__",17,15);
+		run_hooks(this,program.classes,stream,"__save__",17,15);
 		ret = 1;
 	}
 	catch(const char *message) {
@@ -827,7 +827,7 @@ int Interpreter::restoreState(const Stream &stream) {
 		// nothing of the previous program, its source map included, stays
 		clear();
 		if(restore_state(stream) == 0) error("can't restore state\n");
-		run_hooks(this,classes,stream,"__restore__",18,16);
+		run_hooks(this,program.classes,stream,"__restore__",18,16);
 		ret = 1;
 	}
 	catch(const char *message) {

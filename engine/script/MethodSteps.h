@@ -105,7 +105,7 @@ VELMORA_VM_INLINE NameSpace::NSFunction *InterpreterVM::method_step(Interpreter 
 	const Interpreter::VMDecoded &d = dec[ip];
 	const Interpreter::VMDecoded &site = dec[d.c];
 	if(site.kind != K_CALLUCF || (unsigned int)site.b != site_generation || site.pad == 0) return NULL;
-	Variable *vars = interpreter->variables.get();
+	Variable *vars = interpreter->program.variables.get();
 	const Variable &object = vars[d.a];
 	int id = site.a;
 	int number = object.data.i[1];
@@ -147,7 +147,7 @@ VELMORA_VM_INLINE NameSpace::NSFunction *InterpreterVM::method_step(Interpreter 
 	}
 	// each argument's value, the function's value it replaces and, for an
 	// argument the body pops, the slot it would be pushed to
-	const Variable *consts = interpreter->constants.get();
+	const Variable *consts = interpreter->program.constants.get();
 	NameSpace::NSArgument *args = f->arguments.get();
 	int size = leaf->size;
 	int pops = leaf->pops.size();
@@ -159,7 +159,7 @@ VELMORA_VM_INLINE NameSpace::NSFunction *InterpreterVM::method_step(Interpreter 
 		kinds |= ((unsigned int)first_arg->type + 1u) | ((unsigned int)args[0].value.type + 1u);
 		if(pops != 0) kinds |= (unsigned int)stack[size + 1].type + 1u;
 	} else if(count != 0) {
-		kinds |= arguments_kinds(interpreter->code.get() + ip + 2 + 2 * (count - 1),count,pops,vars,consts,args,stack + size);
+		kinds |= arguments_kinds(interpreter->program.code.get() + ip + 2 + 2 * (count - 1),count,pops,vars,consts,args,stack + size);
 	}
 	if(kinds >= 8u || holds_counted(stack + 1,(size > count + 1) ? size - 1 : count)) return NULL;
 	
@@ -172,7 +172,7 @@ VELMORA_VM_INLINE NameSpace::NSFunction *InterpreterVM::method_step(Interpreter 
 		swap_object_in(stack[0],object,scratch);
 	}
 	if(one) copy(args[0].value,*first_arg);
-	else if(count != 0) arguments_in(interpreter->code.get() + ip + 2 + 2 * (count - 1),count,vars,consts,args);
+	else if(count != 0) arguments_in(interpreter->program.code.get() + ip + 2 + 2 * (count - 1),count,vars,consts,args);
 	{
 		// the saved state's slots hold no object (checked above)
 		const int *at = used;
@@ -236,7 +236,7 @@ VELMORA_VM_INLINE int InterpreterVM::leave_step(Interpreter *interpreter,const I
 	UserClass::Object *o = cls->partial_object;
 	copy(x,ret);
 	UserClass::partial_class = NULL;
-	Variable *vars = interpreter->variables.get();
+	Variable *vars = interpreter->program.variables.get();
 	Variable *values = o->variables.get();
 	Variable *saved = stack + base;
 	const int *used = leaf->used_bytes.get();

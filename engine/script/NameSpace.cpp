@@ -113,9 +113,9 @@ NameSpace::NameSpace(NameSpace *p,const char *n) : interpreter(Interpreter::get(
 	// most scopes are anonymous: their name stays the empty one
 	if(n && n[0]) name = n;
 	if(interpreter == NULL) Interpreter::error("NameSpace::NameSpace(): interpreter is NULL\n");
-	if(interpreter->namespaces.size() >= MAX_NAMESPACES) Interpreter::error("NameSpace::NameSpace(): maximum namespace is is %d\n",(int)MAX_NAMESPACES);
-	id = interpreter->namespaces.size();
-	interpreter->namespaces.append(this);
+	if(interpreter->program.namespaces.size() >= MAX_NAMESPACES) Interpreter::error("NameSpace::NameSpace(): maximum namespace is is %d\n",(int)MAX_NAMESPACES);
+	id = interpreter->program.namespaces.size();
+	interpreter->program.namespaces.append(this);
 	if(parent) parent->children.append(this);
 	InterpreterVM::new_names_generation();
 }
@@ -578,7 +578,7 @@ int NameSpace::check_name(const char *n,unsigned int &hash,int &entry) const {
  */
 int NameSpace::addConstant(const Variable &value) {
 	if(constants.size() >= MAX_RECORDS) Interpreter::error("NameSpace::addConstant(): maximum constants count per namespace is %d\n",(int)MAX_RECORDS);
-	Vector<Variable> &table = interpreter->constants;
+	Vector<Variable> &table = interpreter->program.constants;
 	int found = interpreter->find_constant(value);
 	if(found >= 0) return found;
 	NSConstant c;
@@ -593,7 +593,7 @@ int NameSpace::addConstant(const char *n,const Variable &value) {
 	int found = -1;
 	if(check_name(n,hash,found)) Interpreter::error("NameSpace::addConstant(): name \"%s\" is already defined\n",n);
 	if(constants.size() >= MAX_RECORDS) Interpreter::error("NameSpace::addConstant(): maximum constant count per namespace is %d\n",(int)MAX_RECORDS);
-	Vector<Variable> &table = interpreter->constants;
+	Vector<Variable> &table = interpreter->program.constants;
 	// the record is made in place: no copy of its name
 	constants.append(NSConstant());
 	NSConstant &c = constants[constants.size() - 1];
@@ -612,7 +612,7 @@ int NameSpace::addVariable(int type,int class_type,const char *n) {
 	int found = -1;
 	if(check_name(n,hash,found)) Interpreter::error("NameSpace::addVariable(): name \"%s\" is already defined\n",n);
 	if(variables.size() >= MAX_RECORDS) Interpreter::error("NameSpace::addVariable(): maximum variable count per namespace is %d\n",(int)MAX_RECORDS);
-	Vector<Variable> &table = interpreter->variables;
+	Vector<Variable> &table = interpreter->program.variables;
 	int index = table.size();
 	Variable value;
 	value.setType(type);
@@ -642,8 +642,8 @@ int NameSpace::addArray(int type,int class_type,const char *n) {
 	NSArray a;
 	a.name = (n) ? n : "";
 	a.scope = scope;
-	a.index = interpreter->arrays.size();
-	interpreter->arrays.append(array);
+	a.index = interpreter->program.arrays.size();
+	interpreter->program.arrays.append(array);
 	arrays.append(a);
 	if(a.name.size()) {
 		NSNames &entry = get_names(a.name.get());
@@ -658,10 +658,10 @@ int NameSpace::addClass(const char *n) {
 	UserClass *cls = new UserClass();
 	NSClass c;
 	c.name = (n) ? n : "";
-	c.index = interpreter->classes.size();
-	interpreter->classes.append(cls);
+	c.index = interpreter->program.classes.size();
+	interpreter->program.classes.append(cls);
 	classes.append(c);
-	interpreter->class_records++;
+	interpreter->compiler.class_records++;
 	if(c.name.size()) {
 		NSNames &entry = get_names(c.name.get());
 		if(entry.klass == -1) entry.klass = classes.size() - 1;
@@ -741,7 +741,7 @@ int NameSpace::find(int kind,const char *n,int count,int test,int &result) {
 	// no record carries a reserved word, which hides every outer name: the
 	// walk below then only asks for the scopes' own names
 	if(test && is_reserved_name(n,hash)) return 0;
-	if(kind == KIND_CLASS && interpreter->class_records == 0) return 0;
+	if(kind == KIND_CLASS && interpreter->compiler.class_records == 0) return 0;
 	return find_unqualified(kind,n,hash,count,test,result);
 }
 
@@ -836,8 +836,8 @@ int NameSpace::find_unqualified(int kind,const char *n,unsigned int hash,int cou
 NameSpace *NameSpace::get_base_namespace() const {
 	if(class_id == -1) return NULL;
 	const NSClass *record = InterpreterVM::get_class_record(interpreter,class_id);
-	if(record->index < 0 || record->index >= interpreter->classes.size()) return NULL;
-	UserClass *cls = interpreter->classes[record->index];
+	if(record->index < 0 || record->index >= interpreter->program.classes.size()) return NULL;
+	UserClass *cls = interpreter->program.classes[record->index];
 	if(cls == NULL || cls->getBaseClassID() == -1) return NULL;
 	return InterpreterVM::get_class_record(interpreter,cls->getBaseClassID())->body;
 }
@@ -976,7 +976,7 @@ int NameSpace::getFunctionID(const char *n,int count) {
 	if(found) {
 		const char *last = (n) ? strrchr(n,':') : NULL;
 		last = (last) ? last + 1 : n;
-		NameSpace *ns = interpreter->namespaces[bytecodeNameSpace(result)];
+		NameSpace *ns = interpreter->program.namespaces[bytecodeNameSpace(result)];
 		if(ns->functions[bytecodeIndex(result)].name == last) return result;
 	}
 	Interpreter::error("NameSpace::getFunctionID(): can't find \"%s\" function with %d arguments\n",(n) ? n : "",count);
@@ -1069,7 +1069,7 @@ void NameSpace::pushVariables() {
 	if(interpreter->getStack() + getNumPushVariables() > Interpreter::STACK_SIZE) {
 		Interpreter::error("NameSpace::pushVariables(): stack overflow\n");
 	}
-	Vector<Variable> &table = interpreter->variables;
+	Vector<Variable> &table = interpreter->program.variables;
 	for(int i = 0; i < variables.size(); i++) {
 		interpreter->pushStack(table[variables[i].index]);
 	}
@@ -1082,7 +1082,7 @@ void NameSpace::popVariables() {
 	for(int i = children.size() - 1; i >= 0; i--) {
 		children[i]->popVariables();
 	}
-	Vector<Variable> &table = interpreter->variables;
+	Vector<Variable> &table = interpreter->program.variables;
 	for(int i = variables.size() - 1; i >= 0; i--) {
 		table[variables[i].index] = *interpreter->popStack();
 	}
@@ -1119,7 +1119,7 @@ void NameSpace::check() const {
 	auto name_scope = [&]() {
 		if(named++) return;
 		if(function != -1) {
-			const NameSpace *ns = interpreter->namespaces[bytecodeNameSpace(function)];
+			const NameSpace *ns = interpreter->program.namespaces[bytecodeNameSpace(function)];
 			label = ns->getPath();
 			label += ns->functions[bytecodeIndex(function)].name;
 		} else {
@@ -1328,7 +1328,7 @@ void NameSpace::restoreState(const Stream &stream) {
 		c.index = read_int(stream);
 		c.body = read_namespace(stream,interpreter,1);
 		classes.append(c);
-		interpreter->class_records++;
+		interpreter->compiler.class_records++;
 	}
 	rebuild_names();
 	

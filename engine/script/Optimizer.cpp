@@ -157,13 +157,13 @@ const TargetKinds target_kinds;
  */
 const Vector<unsigned char> &Interpreter::optimize_targets_table(Vector<unsigned char> &own) const {
 	FixedTargets *fixed = (fixed_targets && fixed_targets->owner == this) ? fixed_targets : nullptr;
-	if(fixed && fixed->table_size == code.size()) return fixed->table;
+	if(fixed && fixed->table_size == program.code.size()) return fixed->table;
 	optimize_targets(own);
 	return own;
 }
 
 void Interpreter::optimize_targets(Vector<unsigned char> &targets) const {
-	int size = code.size();
+	int size = program.code.size();
 	FixedTargets *fixed = (fixed_targets && fixed_targets->owner == this) ? fixed_targets : nullptr;
 	if(fixed && fixed->table_size == size) {
 		targets = fixed->table;
@@ -177,7 +177,7 @@ void Interpreter::optimize_targets(Vector<unsigned char> &targets) const {
 		if(fixed) fixed->addresses.append(address);
 	};
 	
-	const int *words = code.get();
+	const int *words = program.code.get();
 	// an instruction takes a word at least: the list fits in the code's size
 	Vector<int> *starts = (fixed && fixed->ready == 0) ? &fixed->starts : nullptr;
 	int *start = nullptr;
@@ -212,10 +212,10 @@ void Interpreter::optimize_targets(Vector<unsigned char> &targets) const {
 		fixed->table_size = size;
 		return;
 	}
-	for(int i = 0; i < namespaces.size(); i++) {
-		const NameSpace *ns = namespaces[i];
+	for(int i = 0; i < program.namespaces.size(); i++) {
+		const NameSpace *ns = program.namespaces[i];
 		if(ns == NULL) continue;
-		if(i + 1 < namespaces.size() && namespaces[i + 1]) NameSpace::prefetch(namespaces[i + 1]);
+		if(i + 1 < program.namespaces.size() && program.namespaces[i + 1]) NameSpace::prefetch(program.namespaces[i + 1]);
 		for(Map<int,int>::Iterator it = ns->getCases().begin(); it != ns->getCases().end(); ++it) {
 			fixed_target(it->data);
 		}
@@ -233,7 +233,7 @@ void Interpreter::optimize_targets(Vector<unsigned char> &targets) const {
 			fixed_target(ns->getClassRecord(j).address);
 		}
 	}
-	for(Map<String,int>::Iterator it = labels.begin(); it != labels.end(); ++it) {
+	for(Map<String,int>::Iterator it = program.labels.begin(); it != program.labels.end(); ++it) {
 		fixed_target(it->data);
 	}
 	if(fixed) {
@@ -271,13 +271,13 @@ void Interpreter::optimize_math(int from) {
 	 * its next address from the scan's list, without waiting for the size.
 	 */
 	const Vector<int> *starts = nullptr;
-	if(from == 0 && fixed_targets && fixed_targets->owner == this && fixed_targets->ready && fixed_targets->table_size == code.size()) starts = &fixed_targets->starts;
+	if(from == 0 && fixed_targets && fixed_targets->owner == this && fixed_targets->ready && fixed_targets->table_size == program.code.size()) starts = &fixed_targets->starts;
 	int step = 0;
 	
-	for(int address = from; address < code.size(); ) {
-		int opcode = code[address];
+	for(int address = from; address < program.code.size(); ) {
+		int opcode = program.code[address];
 		int next = address + instruction_size(this,opcode) + 1;
-		if(next > code.size()) break;
+		if(next > program.code.size()) break;
 		
 		// values pushed before a jump target are not known after it
 		if(targets[address]) list->count = 0;
@@ -290,21 +290,21 @@ void Interpreter::optimize_math(int from) {
 		}
 		
 		else if(opcode == OP_CALLEF) {
-			int index = code[address + 1];
-			if(index >= 0 && index < extern_functions.size()) {
-				ExternFunctionBase *function = extern_functions[index].function;
+			int index = program.code[address + 1];
+			if(index >= 0 && index < registry.functions.size()) {
+				ExternFunctionBase *function = registry.functions[index].function;
 				int n = function->get_num_args();
 				// a variable-length call pops more than its fixed arguments
 				const char *descriptor = function->get_args().get();
 				int variable_length = (descriptor && strstr(descriptor,"...") != NULL);
-				if(n > 0 && list->count >= n && variable_length == 0 && is_pure_function(extern_functions[index].name.get())) {
+				if(n > 0 && list->count >= n && variable_length == 0 && is_pure_function(registry.functions[index].name.get())) {
 					const int *args = list->addresses + list->count - n;
 					int saved_depth = depth;
 					int folded = 0;
 					Variable result;
 					try {
 						// the earliest push is the last argument, as at run time
-						for(int i = 0; i < n; i++) pushStack(constants[code[args[i] + 1]]);
+						for(int i = 0; i < n; i++) pushStack(program.constants[program.code[args[i] + 1]]);
 						function->run(this);
 						if(depth == saved_depth + 1) {
 							result = *popStack();
@@ -318,14 +318,14 @@ void Interpreter::optimize_math(int from) {
 					if(folded) {
 						int first = args[0];
 						for(int i = 1; i < n; i++) {
-							code[args[i]] = OP_NOP;
-							code[args[i] + 1] = OP_NOP;
+							program.code[args[i]] = OP_NOP;
+							program.code[args[i] + 1] = OP_NOP;
 						}
-						code[first] = OP_PUSHC;
-						code[first + 1] = constants.size();
-						constants.append(result);
-						code[address] = OP_NOP;
-						code[address + 1] = OP_NOP;
+						program.code[first] = OP_PUSHC;
+						program.code[first + 1] = program.constants.size();
+						program.constants.append(result);
+						program.code[address] = OP_NOP;
+						program.code[address + 1] = OP_NOP;
 						list->count -= n;
 						list->append(first);
 						retain = 1;
@@ -337,7 +337,7 @@ void Interpreter::optimize_math(int from) {
 		else if(opcode >= OP_INV && opcode <= OP_DEC) {
 			if(list->count > 0 && targets[list->last()] == 0) {
 				int push = list->last();
-				Variable c = constants[code[push + 1]];
+				Variable c = program.constants[program.code[push + 1]];
 				int folded = 1;
 				try {
 					switch(opcode) {
@@ -352,9 +352,9 @@ void Interpreter::optimize_math(int from) {
 					folded = 0;
 				}
 				if(folded) {
-					code[push + 1] = constants.size();
-					constants.append(c);
-					code[address] = OP_NOP;
+					program.code[push + 1] = program.constants.size();
+					program.constants.append(c);
+					program.code[address] = OP_NOP;
 					retain = 1;
 				}
 			}
@@ -364,8 +364,8 @@ void Interpreter::optimize_math(int from) {
 			if(list->count >= 2 && targets[list->last()] == 0) {
 				int first = list->addresses[list->count - 2];
 				int second = list->last();
-				Variable a = constants[code[first + 1]];
-				const Variable &b = constants[code[second + 1]];
+				Variable a = program.constants[program.code[first + 1]];
+				const Variable &b = program.constants[program.code[second + 1]];
 				int folded = 1;
 				try {
 					switch(opcode) {
@@ -391,11 +391,11 @@ void Interpreter::optimize_math(int from) {
 					folded = 0;
 				}
 				if(folded) {
-					code[first + 1] = constants.size();
-					constants.append(a);
-					code[second] = OP_NOP;
-					code[second + 1] = OP_NOP;
-					code[address] = OP_NOP;
+					program.code[first + 1] = program.constants.size();
+					program.constants.append(a);
+					program.code[second] = OP_NOP;
+					program.code[second + 1] = OP_NOP;
+					program.code[address] = OP_NOP;
 					list->count--;
 					retain = 1;
 				}
@@ -405,11 +405,11 @@ void Interpreter::optimize_math(int from) {
 		else if(opcode == OP_JNZ) {
 			// a comparison and the jump on its result become one instruction,
 			// unless something jumps straight to the conditional jump
-			if(previous != -1 && previous + 1 == address && targets[address] == 0 && is_comparison(code[previous])) {
-				int target = code[address + 1];
-				code[previous] = get_fused_jump(code[previous]);
-				code[address] = target;
-				code[address + 1] = OP_NOP;
+			if(previous != -1 && previous + 1 == address && targets[address] == 0 && is_comparison(program.code[previous])) {
+				int target = program.code[address + 1];
+				program.code[previous] = get_fused_jump(program.code[previous]);
+				program.code[address] = target;
+				program.code[address + 1] = OP_NOP;
 			}
 		}
 		
@@ -417,7 +417,7 @@ void Interpreter::optimize_math(int from) {
 		previous = address;
 		if(starts) {
 			step++;
-			address = (step < starts->size()) ? (*starts)[step] : code.size();
+			address = (step < starts->size()) ? (*starts)[step] : program.code.size();
 		} else {
 			address = next;
 		}
@@ -436,14 +436,14 @@ void Interpreter::optimize_math(int from) {
  * fused instruction.
  */
 inline __attribute__((always_inline)) int Interpreter::optimize_array_access(int previous_opcode,int previous,int address,const Vector<unsigned char> &targets) {
-	int opcode = code[address];
+	int opcode = program.code[address];
 	if((opcode == OP_PUSHUAV || opcode == OP_POPUAV) && previous != -1 && previous_opcode == OP_PUSHV && previous + 2 == address && targets[address] == 0) {
-		int variable = code[previous + 1];
-		int array = code[address + 1];
-		code[previous] = (opcode == OP_PUSHUAV) ? OP_PUSHUAVV : OP_POPUAVV;
-		code[previous + 1] = array;
-		code[previous + 2] = variable;
-		code[previous + 3] = OP_NOP;
+		int variable = program.code[previous + 1];
+		int array = program.code[address + 1];
+		program.code[previous] = (opcode == OP_PUSHUAV) ? OP_PUSHUAVV : OP_POPUAVV;
+		program.code[previous + 1] = array;
+		program.code[previous + 2] = variable;
+		program.code[previous + 3] = OP_NOP;
 		return 1;
 	}
 	return 0;
@@ -453,11 +453,11 @@ void Interpreter::optimize_arrays(int from) {
 	Vector<unsigned char> own;
 	const Vector<unsigned char> &targets = optimize_targets_table(own);
 	int previous = -1;
-	for(int address = from; address < code.size(); ) {
-		int opcode = code[address];
+	for(int address = from; address < program.code.size(); ) {
+		int opcode = program.code[address];
 		int next = address + instruction_size(this,opcode) + 1;
-		if(next > code.size()) break;
-		optimize_array_access((previous != -1) ? code[previous] : -1,previous,address,targets);
+		if(next > program.code.size()) break;
+		optimize_array_access((previous != -1) ? program.code[previous] : -1,previous,address,targets);
 		previous = address;
 		address = next;
 	}
@@ -497,16 +497,16 @@ static int get_trivial_body(const Interpreter *interpreter,const NameSpace::NSFu
  * function of the same name and argument count in a derived class's scope.
  */
 int Interpreter::optimize_is_overridden(int class_id,int function_id) const {
-	const NameSpace::NSFunction *f = get_function_record(namespaces,function_id);
+	const NameSpace::NSFunction *f = get_function_record(program.namespaces,function_id);
 	if(f == NULL) return 1;
-	for(int i = 0; i < classes.size(); i++) {
-		const UserClass *c = classes[i];
+	for(int i = 0; i < program.classes.size(); i++) {
+		const UserClass *c = program.classes[i];
 		if(c == NULL || c->getClassID() == class_id || c->isBaseClassID(class_id) == 0) continue;
 		if(c->getBaseFunctionID(function_id) != function_id) return 1;
 		int ns = bytecodeNameSpace(c->getClassID());
 		int index = bytecodeIndex(c->getClassID());
-		if(ns >= namespaces.size() || namespaces[ns] == NULL || index >= namespaces[ns]->getNumClasses()) return 1;
-		const NameSpace *body = namespaces[ns]->getClassRecord(index).body;
+		if(ns >= program.namespaces.size() || program.namespaces[ns] == NULL || index >= program.namespaces[ns]->getNumClasses()) return 1;
+		const NameSpace *body = program.namespaces[ns]->getClassRecord(index).body;
 		if(body == NULL) continue;
 		for(int j = 0; j < body->getNumFunctions(); j++) {
 			const NameSpace::NSFunction &g = body->getFunctionRecord(j);
@@ -522,47 +522,47 @@ int Interpreter::optimize_is_overridden(int class_id,int function_id) const {
  * call site cannot know the class of the object.
  */
 int Interpreter::optimize_call(int address,int next,const Vector<unsigned char> &targets) {
-	int opcode = code[address];
+	int opcode = program.code[address];
 	{
 		if(opcode == OP_CALLF) {
-			int body = get_trivial_body(this,get_function_record(namespaces,code[address + 1]));
-			if(body != -1 && (code[body] == OP_PUSHV || code[body] == OP_PUSHC)) {
-				code[address] = code[body];
-				code[address + 1] = code[body + 1];
+			int body = get_trivial_body(this,get_function_record(program.namespaces,program.code[address + 1]));
+			if(body != -1 && (program.code[body] == OP_PUSHV || program.code[body] == OP_PUSHC)) {
+				program.code[address] = program.code[body];
+				program.code[address + 1] = program.code[body + 1];
 			}
 		}
 		
-		else if(opcode == OP_CALLUCF && address + 9 <= code.size()) {
+		else if(opcode == OP_CALLUCF && address + 9 <= program.code.size()) {
 			// the method-call sequence: callucf class f count, popx, popuc class, pop, pushx
-			int sequence = (code[address + 4] == OP_POPX && code[address + 5] == OP_POPUC && code[address + 7] == OP_POP && code[address + 8] == OP_PUSHX);
+			int sequence = (program.code[address + 4] == OP_POPX && program.code[address + 5] == OP_POPUC && program.code[address + 7] == OP_POP && program.code[address + 8] == OP_PUSHX);
 			for(int a = address + 4; sequence && a < address + 9; a++) {
 				if(targets[a]) sequence = 0;
 			}
-			int function_id = code[address + 2];
-			int body = sequence ? get_trivial_body(this,get_function_record(namespaces,function_id)) : -1;
-			if(body != -1 && code[body] != OP_PUSHC && optimize_is_overridden(code[address + 1],function_id) == 0) {
+			int function_id = program.code[address + 2];
+			int body = sequence ? get_trivial_body(this,get_function_record(program.namespaces,function_id)) : -1;
+			if(body != -1 && program.code[body] != OP_PUSHC && optimize_is_overridden(program.code[address + 1],function_id) == 0) {
 				// a slot that no record names is left to the call
 				int member = -1;
 				try {
-					member = get_variable_id(code[body + 1]);
+					member = get_variable_id(program.code[body + 1]);
 				}
 				catch(const char *) {
 					member = -1;
 				}
-				int ns = (member != -1) ? bytecodeNameSpace(member) : namespaces.size();
-				int class_id = (ns < namespaces.size() && namespaces[ns]) ? namespaces[ns]->getClassID() : -1;
+				int ns = (member != -1) ? bytecodeNameSpace(member) : program.namespaces.size();
+				int class_id = (ns < program.namespaces.size() && program.namespaces[ns]) ? program.namespaces[ns]->getClassID() : -1;
 				if(class_id != -1) {
 					int words = 0;
-					code[address] = (code[body] == OP_PUSHV) ? OP_PUSHUCV : OP_PUSHUCVS;
-					code[address + 1] = class_id;
-					code[address + 2] = member;
-					if(code[body] == OP_PUSHVS) {
-						code[address + 3] = code[body + 2];
+					program.code[address] = (program.code[body] == OP_PUSHV) ? OP_PUSHUCV : OP_PUSHUCVS;
+					program.code[address + 1] = class_id;
+					program.code[address + 2] = member;
+					if(program.code[body] == OP_PUSHVS) {
+						program.code[address + 3] = program.code[body + 2];
 						words = 4;
 					} else {
 						words = 3;
 					}
-					for(int a = address + words; a < address + 9; a++) code[a] = OP_NOP;
+					for(int a = address + words; a < address + 9; a++) program.code[a] = OP_NOP;
 				}
 			}
 			// the rest of the sequence is plain code
@@ -575,10 +575,10 @@ int Interpreter::optimize_call(int address,int next,const Vector<unsigned char> 
 void Interpreter::optimize_functions(int from) {
 	Vector<unsigned char> own;
 	const Vector<unsigned char> &targets = optimize_targets_table(own);
-	for(int address = from; address < code.size(); ) {
-		int next = address + instruction_size(this,code[address]) + 1;
-		if(next > code.size()) break;
-		int opcode = code[address];
+	for(int address = from; address < program.code.size(); ) {
+		int next = address + instruction_size(this,program.code[address]) + 1;
+		if(next > program.code.size()) break;
+		int opcode = program.code[address];
 		address = (opcode == OP_CALLF || opcode == OP_CALLUCF) ? optimize_call(address,next,targets) : next;
 	}
 }
@@ -595,17 +595,17 @@ void Interpreter::optimize_arrays_and_functions(int from) {
 	// the passes rewrite at array accesses and calls alone, which the math
 	// pass neither makes nor moves: a load whose first scan met none of
 	// them has nothing for the walk
-	if(from == 0 && fixed_targets && fixed_targets->owner == this && fixed_targets->ready && fixed_targets->table_size == code.size() && fixed_targets->accesses_or_calls == 0) return;
+	if(from == 0 && fixed_targets && fixed_targets->owner == this && fixed_targets->ready && fixed_targets->table_size == program.code.size() && fixed_targets->accesses_or_calls == 0) return;
 	Vector<unsigned char> own;
 	const Vector<unsigned char> &targets = optimize_targets_table(own);
 	int previous = -1;
 	int previous_opcode = -1;
-	for(int address = from; address < code.size(); ) {
-		int next = address + instruction_size(this,code[address]) + 1;
-		if(next > code.size()) break;
+	for(int address = from; address < program.code.size(); ) {
+		int next = address + instruction_size(this,program.code[address]) + 1;
+		if(next > program.code.size()) break;
 		int fused = optimize_array_access(previous_opcode,previous,address,targets);
 		previous = address;
-		previous_opcode = code[address];
+		previous_opcode = program.code[address];
 		if(fused == 0 && (previous_opcode == OP_CALLF || previous_opcode == OP_CALLUCF)) next = optimize_call(address,next,targets);
 		address = next;
 	}
@@ -622,18 +622,18 @@ void Interpreter::optimize_nops(int from,int to) {
 }
 
 void Interpreter::optimize_nops(int from,int to,const Vector<unsigned char> &targets) {
-	if(from < 0 || to > code.size() || to > targets.size() || from >= to) return;
+	if(from < 0 || to > program.code.size() || to > targets.size() || from >= to) return;
 	// a run of two nops is two nop words in a row: without one the walk
 	// over the instructions would rewrite nothing
 	{
-		const int *words = code.get();
+		const int *words = program.code.get();
 		int pair = 0;
 		for(int a = from; a + 1 < to && pair == 0; a++) pair = (words[a] == OP_NOP && words[a + 1] == OP_NOP);
 		if(pair == 0) return;
 	}
 	int run = -1;
 	for(int address = from; address < to; ) {
-		int opcode = code[address];
+		int opcode = program.code[address];
 		if(opcode == OP_NOP) {
 			if(run == -1) run = address;
 			address++;
@@ -645,8 +645,8 @@ void Interpreter::optimize_nops(int from,int to,const Vector<unsigned char> &tar
 				if(targets[a]) inside = 1;
 			}
 			if(inside == 0) {
-				code[run] = OP_JMP;
-				code[run + 1] = address;
+				program.code[run] = OP_JMP;
+				program.code[run + 1] = address;
 			}
 		}
 		run = -1;
@@ -663,7 +663,7 @@ void Interpreter::optimize_nops(int from,int to,const Vector<unsigned char> &tar
 /*
  */
 void Interpreter::optimize(int from) {
-	if(code.size() == 0) error("Interpreter::optimize(): empty program\n");
+	if(program.code.size() == 0) error("Interpreter::optimize(): empty program\n");
 	FixedTargetsScope fixed(this);
 	optimize_math(from);
 	optimize_arrays_and_functions(from);
@@ -676,10 +676,10 @@ void Interpreter::optimize(int from) {
 		for(int i = 0; i + 1 < bodies.size(); i += 2) optimize_nops(bodies[i],bodies[i + 1],targets);
 		return;
 	}
-	for(int i = 0; i < namespaces.size(); i++) {
-		NameSpace *ns = namespaces[i];
+	for(int i = 0; i < program.namespaces.size(); i++) {
+		NameSpace *ns = program.namespaces[i];
 		if(ns == NULL) continue;
-		if(i + 1 < namespaces.size() && namespaces[i + 1]) NameSpace::prefetch(namespaces[i + 1]);
+		if(i + 1 < program.namespaces.size() && program.namespaces[i + 1]) NameSpace::prefetch(program.namespaces[i + 1]);
 		for(int j = 0; j < ns->getNumFunctions(); j++) {
 			const NameSpace::NSFunction &f = ns->getFunctionRecord(j);
 			if(f.address >= 0 && f.end_address >= 0) optimize_nops(f.address,f.end_address,targets);

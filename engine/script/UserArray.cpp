@@ -780,7 +780,7 @@ namespace {
  */
 UserArray *UserArray::get_argument_array(const Variable &value) const {
 	int number = VM::get_int(value);
-	const Vector<UserArray*> &arrays = interpreter->arrays;
+	const Vector<UserArray*> &arrays = interpreter->program.arrays;
 	if(number < 0 || number >= arrays.size() || arrays[number] == NULL) {
 		Interpreter::error("Interpreter::run(): bad array %d\n",number);
 	}

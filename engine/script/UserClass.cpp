@@ -58,14 +58,14 @@ VELMORA_VM_INLINE NameSpace *UserClass::get_scope() const {
 VELMORA_VM_INLINE const int *UserClass::get_slots(NameSpace *scope,int &num) const {
 	num = variables.size();
 	if(num > scope->getNumVariables()) num = scope->getNumVariables();
-	if(VELMORA_LIKELY(slots_scope == scope && slots_key[0] == num && slots_key[1] == interpreter->variables.size() &&
-		slots_key[2] == interpreter->namespaces.size())) return slots.get();
+	if(VELMORA_LIKELY(slots_scope == scope && slots_key[0] == num && slots_key[1] == interpreter->program.variables.size() &&
+		slots_key[2] == interpreter->program.namespaces.size())) return slots.get();
 	slots.resize(num);
 	for(int i = 0; i < num; i++) slots[i] = scope->getVariableRecord(i).index;
 	slots_scope = scope;
 	slots_key[0] = num;
-	slots_key[1] = interpreter->variables.size();
-	slots_key[2] = interpreter->namespaces.size();
+	slots_key[1] = interpreter->program.variables.size();
+	slots_key[2] = interpreter->program.namespaces.size();
 	return slots.get();
 }
 
@@ -316,15 +316,15 @@ void UserClass::constructor(int &number,int &instance) {
 		array->setElementType(arrays[i].type);
 		array->setElementClass(arrays[i].class_id);
 		int id = -1;
-		Vector<int> &free_arrays = interpreter->free_arrays;
+		Vector<int> &free_arrays = interpreter->program.free_arrays;
 		if(free_arrays.size()) {
 			id = free_arrays[0];
 			free_arrays[0] = free_arrays[free_arrays.size() - 1];
 			free_arrays.resize(free_arrays.size() - 1);
-			interpreter->arrays[id] = array;
+			interpreter->program.arrays[id] = array;
 		} else {
-			id = interpreter->arrays.size();
-			interpreter->arrays.append(array);
+			id = interpreter->program.arrays.size();
+			interpreter->program.arrays.append(array);
 		}
 		o->arrays.append(id);
 		o->own_arrays.append(id);
@@ -349,10 +349,10 @@ void UserClass::free_object(Object *o) {
 	entries_generation++;
 	for(int i = 0; i < o->own_arrays.size(); i++) {
 		int id = o->own_arrays[i];
-		if(id >= 0 && id < interpreter->arrays.size() && interpreter->arrays[id]) {
-			delete interpreter->arrays[id];
-			interpreter->arrays[id] = NULL;
-			interpreter->free_arrays.append(id);
+		if(id >= 0 && id < interpreter->program.arrays.size() && interpreter->program.arrays[id]) {
+			delete interpreter->program.arrays[id];
+			interpreter->program.arrays[id] = NULL;
+			interpreter->program.free_arrays.append(id);
 		}
 	}
 	delete_record(o);
@@ -506,7 +506,7 @@ void UserClass::getObject(int number,int instance) {
 void UserClass::flush_current(NameSpace *scope,const int *slot,int num) {
 	Object *o = get_valid(current_number,current_instance);
 	if(o == NULL) return;
-	const Variable *vars = interpreter->variables.get();
+	const Variable *vars = interpreter->program.variables.get();
 	Variable *values = o->variables.get();
 	for(int i = 0; i < num; i++) VM::copy(values[i],vars[slot[i]]);
 	int num_arrays = arrays.size();
@@ -521,7 +521,7 @@ void UserClass::flush_current(NameSpace *scope,const int *slot,int num) {
 void UserClass::reload_current(NameSpace *scope,const int *slot,int num) {
 	Object *o = get_valid(current_number,current_instance);
 	if(o == NULL) return;
-	Variable *vars = interpreter->variables.get();
+	Variable *vars = interpreter->program.variables.get();
 	const Variable *values = o->variables.get();
 	for(int i = 0; i < num; i++) VM::copy(vars[slot[i]],values[i]);
 	int num_arrays = arrays.size();
@@ -558,7 +558,7 @@ void UserClass::set_object(int number,int instance) {
 		if(current_number >= 0) flush_current(scope,slot,num);
 		int num_arrays = arrays.size();
 		if(num_arrays > scope->getNumArrays()) num_arrays = scope->getNumArrays();
-		Variable *vars = interpreter->variables.get();
+		Variable *vars = interpreter->program.variables.get();
 		const Variable *values = o->variables.get();
 		Variable *stack = interpreter->stack;
 		int depth = interpreter->depth;
@@ -607,7 +607,7 @@ void UserClass::set_object(int number,int instance) {
 		NameSpace *scope = get_scope();
 		int num = 0;
 		const int *slot = get_slots(scope,num);
-		Variable *vars = interpreter->variables.get();
+		Variable *vars = interpreter->program.variables.get();
 		const Variable *values = o->variables.get();
 		for(int i = 0; i < num; i++) VM::copy(vars[slot[i]],values[i]);
 		num = arrays.size();
@@ -655,7 +655,7 @@ void UserClass::get_object(int number,int instance) {
 		if(stack[depth - i].getType() != VARIABLE_INT) merged = 0;
 	}
 	if(merged && stack[depth - 1].getInt() != 0) {
-		Variable *vars = interpreter->variables.get();
+		Variable *vars = interpreter->program.variables.get();
 		int base = depth - 4 - num_arrays - num;
 		for(int i = 0; i < num; i++) {
 			VM::leave_member(values[i],vars[slot[i]],stack[base + i]);
@@ -677,7 +677,7 @@ void UserClass::get_object(int number,int instance) {
 		return;
 	}
 	
-	const Variable *vars = interpreter->variables.get();
+	const Variable *vars = interpreter->program.variables.get();
 	for(int i = 0; i < num; i++) VM::copy(values[i],vars[slot[i]]);
 	num = arrays.size();
 	if(num > scope->getNumArrays()) num = scope->getNumArrays();
@@ -708,7 +708,7 @@ void UserClass::push(int with_base) const {
 	int num_arrays = arrays.size();
 	if(num_arrays > scope->getNumArrays()) num_arrays = scope->getNumArrays();
 	if(interpreter->depth + num + num_arrays > Interpreter::STACK_SIZE) VM::stack_overflow();
-	const Variable *vars = interpreter->variables.get();
+	const Variable *vars = interpreter->program.variables.get();
 	Variable *stack = interpreter->stack;
 	int depth = interpreter->depth;
 	for(int i = 0; i < num; i++) VM::copy(stack[depth++],vars[slot[i]]);
@@ -723,7 +723,7 @@ void UserClass::pop(int with_base) const {
 	for(int i = num - 1; i >= 0; i--) scope->getArrayRecord(i).index = VM::get_int(VM::pop(interpreter));
 	const int *slot = get_slots(scope,num);
 	if(interpreter->depth < num) VM::stack_underflow();
-	Variable *vars = interpreter->variables.get();
+	Variable *vars = interpreter->program.variables.get();
 	Variable *stack = interpreter->stack;
 	int depth = interpreter->depth;
 	for(int i = num - 1; i >= 0; i--) VM::swap(vars[slot[i]],stack[--depth]);
@@ -787,7 +787,7 @@ int UserClass::member_subsets = 1;
  */
 UserClass::Leaf *UserClass::find_leaf(const NameSpace::NSFunction *f,NameSpace *scope) {
 	const Interpreter *in = interpreter;
-	int key[5] = { (int)(size_t)in->code.get(), in->code.size(), in->variables.size(), in->constants.size(), in->namespaces.size() };
+	int key[5] = { (int)(size_t)in->program.code.get(), in->program.code.size(), in->program.variables.size(), in->program.constants.size(), in->program.namespaces.size() };
 	Leaf *leaf = NULL;
 	for(int i = 0; i < leaves.size(); i++) {
 		if(leaves[i]->function != f) continue;
@@ -853,7 +853,7 @@ UserClass::Leaf *UserClass::find_leaf(const NameSpace::NSFunction *f,NameSpace *
 	// the arguments the body's first words take into its own slots
 	leaf->pops.clear();
 	if(leaf->ok) {
-		const int *c = interpreter->code.get();
+		const int *c = interpreter->program.code.get();
 		int end = f->end_address;
 		for(int at = f->address; leaf->pops.size() < leaf->count && at + 1 < end && c[at] == OP_POPV; at += 2) {
 			int found = 0;
@@ -869,7 +869,7 @@ UserClass::Leaf *UserClass::find_leaf(const NameSpace::NSFunction *f,NameSpace *
 	leaf->used_bytes.clear();
 	leaf->local_bytes.clear();
 	leaf->pop_bytes.clear();
-	leaf->bytes_ok = (interpreter->variables.size() < 0x7fffffff / unit && num < 0x7fffffff / unit);
+	leaf->bytes_ok = (interpreter->program.variables.size() < 0x7fffffff / unit && num < 0x7fffffff / unit);
 	if(leaf->bytes_ok == 0) leaf->site_count = -1;
 	else {
 		for(int i = 0; i < leaf->used.size(); i++) {
@@ -912,7 +912,7 @@ void UserClass::make_leaf(Leaf &leaf,const NameSpace::NSFunction *f,const int *s
 	
 	int start = f->address;
 	int end = f->end_address;
-	int size = interpreter->code.size();
+	int size = interpreter->program.code.size();
 	if(start < 0 || end <= start || end > size || end - start > 4096) return;
 	int num_locals = 0;
 	int bad = 0;
@@ -920,9 +920,9 @@ void UserClass::make_leaf(Leaf &leaf,const NameSpace::NSFunction *f,const int *s
 	if(bad) return;
 	for(int i = 0; i < num_locals; i++) leaf.locals.append(locals[i]);
 	
-	const int *c = interpreter->code.get();
-	unsigned int num_vars = (unsigned int)interpreter->variables.size();
-	unsigned int num_consts = (unsigned int)interpreter->constants.size();
+	const int *c = interpreter->program.code.get();
+	unsigned int num_vars = (unsigned int)interpreter->program.variables.size();
+	unsigned int num_consts = (unsigned int)interpreter->program.constants.size();
 	Vector<int> at;
 	at.resize(end - start);
 	for(int i = 0; i < at.size(); i++) at[i] = -1;
@@ -968,7 +968,7 @@ void UserClass::make_leaf(Leaf &leaf,const NameSpace::NSFunction *f,const int *s
 		switch(op) {
 			case OP_NOP: LEAF_GO(next,depth); break;
 			case OP_PUSHC:
-				if((unsigned int)c[ip + 1] >= num_consts || interpreter->constants[c[ip + 1]].getType() >= VARIABLE_USER_CLASS) return;
+				if((unsigned int)c[ip + 1] >= num_consts || interpreter->program.constants[c[ip + 1]].getType() >= VARIABLE_USER_CLASS) return;
 				LEAF_GO(next,depth + 1);
 				break;
 			case OP_PUSHV: LEAF_VAR(c[ip + 1]); LEAF_GO(next,depth + 1); break;
@@ -1038,7 +1038,7 @@ int UserClass::enterMethod(NameSpace::NSFunction *f,int number,int instance,Vari
 	
 	// no value the body can reach holds an object (the slots' own values
 	// only pass through the saved state, as in the full entering)
-	Variable *vars = interpreter->variables.get();
+	Variable *vars = interpreter->program.variables.get();
 	const Variable *values = o->variables.get();
 	Variable *stack = interpreter->stack;
 	int kinds = VARIABLE_INT;
@@ -1143,7 +1143,7 @@ VELMORA_VM_INLINE UserClass::Object *UserClass::leaf_object(const Leaf *leaf,con
 	// kinds as the tag plus one: plain values give 1 to 7 and stay below 8
 	// or-ed together, objects give 8 and 9
 	unsigned int kinds = 0;
-	const Variable *vars = interpreter->variables.get();
+	const Variable *vars = interpreter->program.variables.get();
 	const int *locals = leaf->locals.get();
 	for(int i = 0, num = leaf->locals.size(); i < num; i++) kinds |= (unsigned int)vars[locals[i]].getType() + 1u;
 	const Variable *values = o->variables.get();
@@ -1154,7 +1154,7 @@ VELMORA_VM_INLINE UserClass::Object *UserClass::leaf_object(const Leaf *leaf,con
 }
 
 VELMORA_VM_INLINE void UserClass::enter_leaf_members(const Leaf *leaf,Object *o,int number,int instance,int base) {
-	Variable *vars = interpreter->variables.get();
+	Variable *vars = interpreter->program.variables.get();
 	const Variable *values = o->variables.get();
 	Variable *stack = interpreter->stack + base;
 	const int *used = leaf->used.get();
@@ -1227,7 +1227,7 @@ int UserClass::leaveMethod(int number,int instance) {
 void UserClass::leave_partial(Object *o) {
 	partial_class = NULL;
 	const Leaf *leaf = partial_leaf;
-	Variable *vars = interpreter->variables.get();
+	Variable *vars = interpreter->program.variables.get();
 	Variable *values = o->variables.get();
 	int base = partial_base;
 	Variable *stack = interpreter->stack + base;
@@ -1261,7 +1261,7 @@ void UserClass::completePartial() {
 	int num_arrays = cls->arrays.size();
 	if(num_arrays > scope->getNumArrays()) num_arrays = scope->getNumArrays();
 	if(num + num_arrays + 4 != leaf->own_size) return;
-	Variable *vars = interpreter->variables.get();
+	Variable *vars = interpreter->program.variables.get();
 	const Variable *values = o->variables.get();
 	Variable *stack = interpreter->stack;
 	int depth = cls->partial_base;
@@ -1362,8 +1362,8 @@ void UserClass::pushArrayVariable(int id,int number,int instance,int index,const
 	if(index < 0 || index >= o->arrays.size()) Interpreter::error("UserClass::pushArrayVariable(): bad array %d\n",index);
 	int array = o->arrays[index];
 	if(level->current_number >= 0 && level->objects[level->current_number] == o) array = level->get_scope()->getArrayRecord(index).index;
-	if(array < 0 || array >= interpreter->arrays.size() || interpreter->arrays[array] == NULL) Interpreter::error("UserClass::pushArrayVariable(): bad array %d\n",array);
-	interpreter->arrays[array]->push(key);
+	if(array < 0 || array >= interpreter->program.arrays.size() || interpreter->program.arrays[array] == NULL) Interpreter::error("UserClass::pushArrayVariable(): bad array %d\n",array);
+	interpreter->program.arrays[array]->push(key);
 }
 
 Variable *UserClass::getObjectVariable(int id,int number,int instance,int index) {

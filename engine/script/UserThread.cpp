@@ -150,7 +150,7 @@ void UserThread::run(int number) {
 	
 	Interpreter::State &after = interpreter->getState();
 	after.thread = -1;
-	if(after.wait) interpreter->waits.append(-1);
+	if(after.wait) interpreter->program.waits.append(-1);
 	
 	// the result, or the value given to wait, lies above the saved variables
 	Variable result;
@@ -262,9 +262,9 @@ int Interpreter::runWaits() {
 	
 	// code that waits again appends to the emptied list while this walks the copy
 	VectorStack<int,128> list;
-	list.resize(waits.size());
-	for(int i = 0; i < waits.size(); i++) list[i] = waits[i];
-	waits.clear();
+	list.resize(program.waits.size());
+	for(int i = 0; i < program.waits.size(); i++) list[i] = program.waits[i];
+	program.waits.clear();
 	
 	int old_depth = depth;
 	int ret = 1;
@@ -316,8 +316,8 @@ int Interpreter::runWaits() {
 			int number = list[i + 1];
 			UserThread *thread = NULL;
 			if(number != -1) {
-				if(number < 0 || number >= threads.size() || threads[number] == NULL) error("Interpreter::runWaits(): bad thread %d\n",number);
-				thread = threads[number];
+				if(number < 0 || number >= program.threads.size() || program.threads[number] == NULL) error("Interpreter::runWaits(): bad thread %d\n",number);
+				thread = program.threads[number];
 			}
 			
 			State &state = states.top();
@@ -364,16 +364,16 @@ int Interpreter::runWaits() {
 			
 			if(states.top().wait) {
 				// this frame's object goes before the pair the wait appended last
-				if(object != -1 && waits.size() >= 2 && InterpreterVM::leave_waiting_object(this,list[object + 1],list[object + 2],list[object + 3])) {
-					int n = waits.size();
-					int address = waits[n - 2];
-					int thread = waits[n - 1];
-					waits[n - 2] = -2;
-					waits[n - 1] = list[object + 1];
-					waits.append(list[object + 2]);
-					waits.append(list[object + 3]);
-					waits.append(address);
-					waits.append(thread);
+				if(object != -1 && program.waits.size() >= 2 && InterpreterVM::leave_waiting_object(this,list[object + 1],list[object + 2],list[object + 3])) {
+					int n = program.waits.size();
+					int address = program.waits[n - 2];
+					int thread = program.waits[n - 1];
+					program.waits[n - 2] = -2;
+					program.waits[n - 1] = list[object + 1];
+					program.waits.append(list[object + 2]);
+					program.waits.append(list[object + 3]);
+					program.waits.append(address);
+					program.waits.append(thread);
 				}
 				// waited again: the outer frames follow the new pairs with
 				// their objects left, and the value given to wait is not
@@ -381,17 +381,17 @@ int Interpreter::runWaits() {
 				for(int j = i + 2; j < end && j < list.size();) {
 					if(list[j] <= -2) {
 						if(j + 3 < list.size() && InterpreterVM::leave_waiting_object(this,list[j + 1],list[j + 2],list[j + 3])) {
-							waits.append(-2);
-							for(int k = 1; k < 4; k++) waits.append(list[j + k]);
+							program.waits.append(-2);
+							for(int k = 1; k < 4; k++) program.waits.append(list[j + k]);
 						}
 						j += 4;
 						continue;
 					}
-					waits.append(list[j]);
-					if(j + 1 < list.size()) waits.append(list[j + 1]);
+					program.waits.append(list[j]);
+					if(j + 1 < list.size()) program.waits.append(list[j + 1]);
 					j += 2;
 				}
-				waits.append(-1);
+				program.waits.append(-1);
 				InterpreterVM::pop(this);
 				i = end + 1;
 				group = 1;
@@ -400,8 +400,8 @@ int Interpreter::runWaits() {
 			
 			// the last frame of a thread returned: the thread is done
 			if(thread && i + 2 >= end) {
-				free_threads.append(number);
-				threads[number] = NULL;
+				program.free_threads.append(number);
+				program.threads[number] = NULL;
 				delete thread;
 			}
 			i += 2;

@@ -28,10 +28,10 @@
 /*
  */
 NameSpace *InterpreterVM::get_namespace(const Interpreter *interpreter,int ns) {
-	if(VELMORA_UNLIKELY((unsigned int)ns >= (unsigned int)interpreter->namespaces.size() || interpreter->namespaces[ns] == NULL)) {
+	if(VELMORA_UNLIKELY((unsigned int)ns >= (unsigned int)interpreter->program.namespaces.size() || interpreter->program.namespaces[ns] == NULL)) {
 		Interpreter::error("Interpreter::run(): bad namespace %d\n",ns);
 	}
-	return interpreter->namespaces[ns];
+	return interpreter->program.namespaces[ns];
 }
 
 NameSpace::NSFunction *InterpreterVM::get_function_checked(const Interpreter *interpreter,int id) {
@@ -63,10 +63,10 @@ NameSpace::NSVariable *InterpreterVM::get_variable_record(const Interpreter *int
 }
 
 Variable &InterpreterVM::get_variable(Interpreter *interpreter,int index) {
-	if(VELMORA_UNLIKELY((unsigned int)index >= (unsigned int)interpreter->variables.size())) {
+	if(VELMORA_UNLIKELY((unsigned int)index >= (unsigned int)interpreter->program.variables.size())) {
 		Interpreter::error("Interpreter::run(): bad variable %d\n",index);
 	}
-	return interpreter->variables[index];
+	return interpreter->program.variables[index];
 }
 
 /******************************************************************************\
@@ -140,8 +140,8 @@ namespace {
  */
 void InterpreterVM::push_variables(Interpreter *interpreter,NameSpace *ns) {
 	if(ns == NULL) return;
-	Variable *vars = interpreter->variables.get();
-	unsigned int num_vars = (unsigned int)interpreter->variables.size();
+	Variable *vars = interpreter->program.variables.get();
+	unsigned int num_vars = (unsigned int)interpreter->program.variables.size();
 	int num = ns->getNumVariables();
 	for(int i = 0; i < num; i++) {
 		int index = ns->getVariableRecord(i).index;
@@ -158,8 +158,8 @@ void InterpreterVM::pop_variables(Interpreter *interpreter,NameSpace *ns) {
 	for(int i = ns->getNumChildren() - 1; i >= 0; i--) {
 		pop_variables(interpreter,ns->getChild(i));
 	}
-	Variable *vars = interpreter->variables.get();
-	unsigned int num_vars = (unsigned int)interpreter->variables.size();
+	Variable *vars = interpreter->program.variables.get();
+	unsigned int num_vars = (unsigned int)interpreter->program.variables.size();
 	for(int i = ns->getNumVariables() - 1; i >= 0; i--) {
 		int index = ns->getVariableRecord(i).index;
 		if(VELMORA_UNLIKELY((unsigned int)index >= num_vars)) Interpreter::error("Interpreter::run(): bad variable %d\n",index);
@@ -180,21 +180,21 @@ namespace {
 }
 
 const int *InterpreterVM::make_locals(Interpreter *interpreter,const NameSpace::NSFunction *function,int hash,int &num,int &bad) {
-	Vector<Interpreter::VMLocals> &table = interpreter->vm_locals_table;
-	Vector<int> &locals = interpreter->vm_locals;
-	if(table.size() != LOCALS_TABLE || interpreter->vm_locals_key[0] != interpreter->namespaces.size() || interpreter->vm_locals_key[1] != interpreter->variables.size()) {
+	Vector<Interpreter::VMLocals> &table = interpreter->vm.locals_table;
+	Vector<int> &locals = interpreter->vm.locals;
+	if(table.size() != LOCALS_TABLE || interpreter->vm.locals_key[0] != interpreter->program.namespaces.size() || interpreter->vm.locals_key[1] != interpreter->program.variables.size()) {
 		table.resize(LOCALS_TABLE);
 		for(int i = 0; i < LOCALS_TABLE; i++) table[i].function = NULL;
 		locals.clear();
-		interpreter->vm_locals_generation++;
-		interpreter->vm_locals_key[0] = interpreter->namespaces.size();
-		interpreter->vm_locals_key[1] = interpreter->variables.size();
+		interpreter->vm.locals_generation++;
+		interpreter->vm.locals_key[0] = interpreter->program.namespaces.size();
+		interpreter->vm.locals_key[1] = interpreter->program.variables.size();
 	}
 	Interpreter::VMLocals &entry = table[hash];
 	if(locals.size() > LOCALS_LIMIT) {
 		for(int i = 0; i < LOCALS_TABLE; i++) table[i].function = NULL;
 		locals.clear();
-		interpreter->vm_locals_generation++;
+		interpreter->vm.locals_generation++;
 	}
 	entry.function = function;
 	entry.offset = locals.size();
@@ -203,7 +203,7 @@ const int *InterpreterVM::make_locals(Interpreter *interpreter,const NameSpace::
 	// the table starts again when the variables grow, so a check holds
 	entry.bad = 0;
 	for(int i = entry.offset; i < locals.size(); i++) {
-		if((unsigned int)locals[i] >= (unsigned int)interpreter->variables.size()) entry.bad = 1;
+		if((unsigned int)locals[i] >= (unsigned int)interpreter->program.variables.size()) entry.bad = 1;
 	}
 	num = entry.count;
 	bad = entry.bad;
@@ -220,8 +220,8 @@ void InterpreterVM::save_locals(Interpreter *interpreter,NameSpace::NSFunction *
 	NameSpace::NSArgument *args = function->arguments.get();
 	int num = 0;
 	const int *slots = get_locals(interpreter,function,num);
-	Variable *vars = interpreter->variables.get();
-	unsigned int num_vars = (unsigned int)interpreter->variables.size();
+	Variable *vars = interpreter->program.variables.get();
+	unsigned int num_vars = (unsigned int)interpreter->program.variables.size();
 	Variable *stack = interpreter->stack;
 	int base = interpreter->depth - num_args;
 	
@@ -270,8 +270,8 @@ void InterpreterVM::restore_locals(Interpreter *interpreter,NameSpace::NSFunctio
 	int num = 0;
 	const int *slots = get_locals(interpreter,function,num);
 	if(interpreter->depth < num) stack_underflow();
-	Variable *vars = interpreter->variables.get();
-	unsigned int num_vars = (unsigned int)interpreter->variables.size();
+	Variable *vars = interpreter->program.variables.get();
+	unsigned int num_vars = (unsigned int)interpreter->program.variables.size();
 	Variable *stack = interpreter->stack;
 	for(int i = num - 1; i >= 0; i--) {
 		unsigned int index = (unsigned int)slots[i];
@@ -289,9 +289,9 @@ void InterpreterVM::restore_locals(Interpreter *interpreter,NameSpace::NSFunctio
  * long way, which makes them again.
  */
 VELMORA_VM_INLINE const int *InterpreterVM::step_locals(Interpreter *interpreter,Interpreter::VMDecoded &d,const NameSpace::NSFunction *function,int &num) {
-	if(VELMORA_LIKELY(d.c >= 0 && d.e == interpreter->vm_locals_generation && interpreter->vm_locals_key[1] == interpreter->variables.size())) {
+	if(VELMORA_LIKELY(d.c >= 0 && d.e == interpreter->vm.locals_generation && interpreter->vm.locals_key[1] == interpreter->program.variables.size())) {
 		num = d.c;
-		return interpreter->vm_locals.get() + d.b;
+		return interpreter->vm.locals.get() + d.b;
 	}
 	return step_locals_slow(interpreter,d,function,num);
 }
@@ -300,9 +300,9 @@ const int *InterpreterVM::step_locals_slow(Interpreter *interpreter,Interpreter:
 	int bad = 0;
 	const int *slots = get_locals(interpreter,function,num,bad);
 	if(bad) return NULL;
-	d.b = (int)(slots - interpreter->vm_locals.get());
+	d.b = (int)(slots - interpreter->vm.locals.get());
 	d.c = num;
-	d.e = interpreter->vm_locals_generation;
+	d.e = interpreter->vm.locals_generation;
 	return slots;
 }
 
@@ -312,8 +312,8 @@ const int *InterpreterVM::step_locals_slow(Interpreter *interpreter,Interpreter:
 VELMORA_VM_INLINE NameSpace::NSFunction *InterpreterVM::step_function(const Interpreter *interpreter,int id) {
 	unsigned int ns = (unsigned int)bytecodeNameSpace(id);
 	int index = bytecodeIndex(id);
-	if(VELMORA_LIKELY(ns < (unsigned int)interpreter->namespaces.size())) {
-		NameSpace *scope = interpreter->namespaces[ns];
+	if(VELMORA_LIKELY(ns < (unsigned int)interpreter->program.namespaces.size())) {
+		NameSpace *scope = interpreter->program.namespaces[ns];
 		if(VELMORA_LIKELY(scope != NULL && index < scope->getNumFunctions())) return &scope->getFunctionRecord(index);
 	}
 	return NULL;
@@ -332,7 +332,7 @@ VELMORA_VM_INLINE int InterpreterVM::save_plain(Interpreter *interpreter,Interpr
 	int num_args = function->arguments.size();
 	if(VELMORA_UNLIKELY(slots == NULL || num_args > 4 || depth < num_args || depth + num > Interpreter::STACK_SIZE)) return -1;
 	Variable *stack = interpreter->stack;
-	Variable *vars = interpreter->variables.get();
+	Variable *vars = interpreter->program.variables.get();
 	const NameSpace::NSArgument *args = function->arguments.get();
 	// one argument that is the one local, as in most recursive functions
 	if(num_args == 1 && num == 1) {
@@ -411,7 +411,7 @@ VELMORA_VM_INLINE int InterpreterVM::restore_plain(Interpreter *interpreter,Inte
 	const int *slots = step_locals(interpreter,d,function,num);
 	if(VELMORA_UNLIKELY(slots == NULL || depth < num + 1 || scratch.type >= VARIABLE_USER_CLASS)) return -1;
 	Variable *stack = interpreter->stack;
-	Variable *vars = interpreter->variables.get();
+	Variable *vars = interpreter->program.variables.get();
 	if(num == 1) {
 		Variable &ret = stack[depth - 1];
 		Variable &saved = stack[depth - 2];
@@ -492,7 +492,7 @@ void InterpreterVM::decode_call(Interpreter::VMDecoded &d,const int *op,int ip) 
 void InterpreterVM::keep_call(Interpreter *interpreter,Interpreter::VMDecoded &d,NameSpace::NSFunction *function) {
 	static_assert(offsetof(Interpreter::VMDecoded,c) == offsetof(Interpreter::VMDecoded,b) + sizeof(int) && sizeof(function) <= 2 * sizeof(int),
 		"a record's pointer in b and c");
-	int num_vars = interpreter->variables.size();
+	int num_vars = interpreter->program.variables.size();
 	if(d.sub != num_vars) {
 		d.sub = num_vars;
 		d.pad = single_local(interpreter,function,1);
@@ -504,7 +504,7 @@ void InterpreterVM::keep_call(Interpreter *interpreter,Interpreter::VMDecoded &d
 		// an entry that pops the argument into the local: the K_CALLF1 step
 		// does that popv itself while the entry stays (yield moves it)
 		int entry = function->entry_address;
-		const Vector<int> &code = interpreter->code;
+		const Vector<int> &code = interpreter->program.code;
 		if((unsigned int)entry + 2u < (unsigned int)code.size() && code[entry] == OP_POPV && code[entry + 1] == d.pad) {
 			d.kind = K_CALLF1;
 			d.a = entry;
@@ -577,17 +577,17 @@ namespace {
 }
 
 void InterpreterVM::reset_decoded(Interpreter *interpreter) {
-	Vector<Interpreter::VMDecoded> &decoded = interpreter->vm_decoded;
-	Vector<unsigned long long> &used = interpreter->vm_decoded_used;
-	int size = interpreter->code.size();
+	Vector<Interpreter::VMDecoded> &decoded = interpreter->vm.decoded;
+	Vector<unsigned long long> &used = interpreter->vm.decoded_used;
+	int size = interpreter->program.code.size();
 	if(decoded.getCapacity() < size) {
 		// new storage: nothing in it is known
 		used.clear();
-		interpreter->vm_decoded_zeroed = 0;
+		interpreter->vm.decoded_zeroed = 0;
 	}
 	decoded.resize(size);
 	Interpreter::VMDecoded *d = decoded.get();
-	int zeroed = interpreter->vm_decoded_zeroed;
+	int zeroed = interpreter->vm.decoded_zeroed;
 	for(int i = 0; i < used.size(); i++) {
 		unsigned long long bits = used[i];
 		used[i] = 0;
@@ -608,7 +608,7 @@ void InterpreterVM::reset_decoded(Interpreter *interpreter) {
 		memset(d + zeroed,0,sizeof(Interpreter::VMDecoded) * (size - zeroed));
 		zeroed = size;
 	}
-	interpreter->vm_decoded_zeroed = zeroed;
+	interpreter->vm.decoded_zeroed = zeroed;
 	int words = (zeroed + DECODED_WORD - 1) / DECODED_WORD;
 	for(int i = used.size(); i < words; i++) used.append(0);
 	new_site_generation();
@@ -618,10 +618,10 @@ void InterpreterVM::reset_decoded(Interpreter *interpreter) {
  * known storage would make the next reset clear all of it.
  */
 void InterpreterVM::mark_decoded(Interpreter *interpreter,int ip) {
-	Vector<unsigned long long> &used = interpreter->vm_decoded_used;
+	Vector<unsigned long long> &used = interpreter->vm.decoded_used;
 	unsigned int block = (unsigned int)ip / (unsigned int)DECODED_BLOCK;
 	if(block / 64u < (unsigned int)used.size()) used[block / 64u] |= 1ull << (block % 64u);
-	else interpreter->vm_decoded_zeroed = 0;
+	else interpreter->vm.decoded_zeroed = 0;
 }
 
 /* The loop and chain steps hold their values as byte offsets into the
@@ -1033,17 +1033,17 @@ void Interpreter::run_loop(int address,int function_id) {
 	int arg_value = 0;				// an int pushed for the callf after its step
 	
 	#define RELOAD() { \
-		c = code.get(); \
-		safe = (code.size() > 3) ? (unsigned int)(code.size() - 3) : 0u; \
-		fuse = (code.size() > 6) ? (unsigned int)(code.size() - 6) : 0u; \
-		fuse8 = (code.size() > 8) ? (unsigned int)(code.size() - 8) : 0u; \
-		vars = variables.get(); \
-		num_vars = (unsigned int)variables.size(); \
-		consts = constants.get(); \
-		num_consts = (unsigned int)constants.size(); \
-		if(VELMORA_UNLIKELY(vm_decoded.size() != code.size())) InterpreterVM::reset_decoded(this); \
-		dec = vm_decoded.get(); \
-		num_dec = (InterpreterVM::plain_steps == 0) ? (unsigned int)vm_decoded.size() : 0u; \
+		c = program.code.get(); \
+		safe = (program.code.size() > 3) ? (unsigned int)(program.code.size() - 3) : 0u; \
+		fuse = (program.code.size() > 6) ? (unsigned int)(program.code.size() - 6) : 0u; \
+		fuse8 = (program.code.size() > 8) ? (unsigned int)(program.code.size() - 8) : 0u; \
+		vars = program.variables.get(); \
+		num_vars = (unsigned int)program.variables.size(); \
+		consts = program.constants.get(); \
+		num_consts = (unsigned int)program.constants.size(); \
+		if(VELMORA_UNLIKELY(vm.decoded.size() != program.code.size())) InterpreterVM::reset_decoded(this); \
+		dec = vm.decoded.get(); \
+		num_dec = (InterpreterVM::plain_steps == 0) ? (unsigned int)vm.decoded.size() : 0u; \
 	}
 	#define SYNC() (this->depth = depth)
 	#define RESYNC() (depth = this->depth)
@@ -1172,7 +1172,7 @@ void Interpreter::run_loop(int address,int function_id) {
 		 * whole instruction is checked to lie inside it.
 		 */
 		#define FETCH { \
-			if(VELMORA_UNLIKELY((unsigned int)ip >= safe)) { SYNC(); check_address(code,ip); } \
+			if(VELMORA_UNLIKELY((unsigned int)ip >= safe)) { SYNC(); check_address(program.code,ip); } \
 			op = c + ip; \
 			if(VELMORA_UNLIKELY((unsigned int)op[0] >= (unsigned int)NUM_OPCODES)) { SYNC(); unknown_opcode(op[0]); } \
 		}
@@ -2290,8 +2290,8 @@ void Interpreter::run_loop(int address,int function_id) {
 				case OP_PUSHEVE: L_OP_PUSHEVE:
 				case OP_PUSHEVS: L_OP_PUSHEVS: {
 					SYNC();
-					if((unsigned int)op[1] >= (unsigned int)extern_variables.size()) error("Interpreter::run(): bad extern variable %d\n",op[1]);
-					ExternVariableBase *binding = extern_variables[op[1]].variable;
+					if((unsigned int)op[1] >= (unsigned int)registry.variables.size()) error("Interpreter::run(): bad extern variable %d\n",op[1]);
+					ExternVariableBase *binding = registry.variables[op[1]].variable;
 					if(op[0] == OP_PUSHEV) {
 						binding->push(this);
 						ip += 2;
@@ -2506,8 +2506,8 @@ void Interpreter::run_loop(int address,int function_id) {
 					depth--;
 					SYNC();
 					const char *name = stack[depth].getStringSafe();
-					Map<String,int>::Iterator it = labels.find(String(name));
-					if(it == labels.end()) error("Interpreter::run(): can't find \"%s\" label\n",name);
+					Map<String,int>::Iterator it = program.labels.find(String(name));
+					if(it == program.labels.end()) error("Interpreter::run(): can't find \"%s\" label\n",name);
 					ip = it->data;
 					NEXT;
 				}
@@ -2579,11 +2579,11 @@ void Interpreter::run_loop(int address,int function_id) {
 				}
 				case OP_CALLEF: L_OP_CALLEF: {
 					SYNC();
-					if(VELMORA_UNLIKELY((unsigned int)op[1] >= (unsigned int)extern_functions.size())) error("Interpreter::run(): bad extern function %d\n",op[1]);
+					if(VELMORA_UNLIKELY((unsigned int)op[1] >= (unsigned int)registry.functions.size())) error("Interpreter::run(): bad extern function %d\n",op[1]);
 					ip += 2;
 					// profiler
-					if(VELMORA_UNLIKELY(analyzer != NULL)) run_extern_profiled(this,extern_functions[op[1]].function);
-					else extern_functions[op[1]].function->run(this);
+					if(VELMORA_UNLIKELY(analyzer != NULL)) run_extern_profiled(this,registry.functions[op[1]].function);
+					else registry.functions[op[1]].function->run(this);
 					RESYNC();
 					RELOAD();
 					NEXT;
@@ -2618,8 +2618,8 @@ void Interpreter::run_loop(int address,int function_id) {
 						}
 						// a method frame leaves its object, noted before its pair
 						if(frame > 0) InterpreterVM::suspend_method(this,f,frames[frame - 1].address,scratch);
-						waits.append(frames[frame].address);
-						waits.append(thread);
+						program.waits.append(frames[frame].address);
+						program.waits.append(thread);
 					}
 					return;
 				}
@@ -2743,14 +2743,14 @@ void Interpreter::run_loop(int address,int function_id) {
 		
 		// the functions of this run go in front of those of runs nested in it,
 		// so that the dump lists the innermost call first
-		if(call_stack.size() < InterpreterVM::MAX_CALL_STACK) {
-			Vector<int> inner = call_stack;
-			call_stack.clear();
+		if(program.call_stack.size() < InterpreterVM::MAX_CALL_STACK) {
+			Vector<int> inner = program.call_stack;
+			program.call_stack.clear();
 			for(int i = 0; i <= frame; i++) {
 				NameSpace::NSFunction *f = frames[i].function;
-				call_stack.append((f) ? f->address : address);
+				program.call_stack.append((f) ? f->address : address);
 			}
-			for(int i = 0; i < inner.size(); i++) call_stack.append(inner[i]);
+			for(int i = 0; i < inner.size(); i++) program.call_stack.append(inner[i]);
 		}
 		throw;
 	}

@@ -52,8 +52,8 @@ struct InterpreterVM {
 	static inline NameSpace::NSFunction *get_function(const Interpreter *interpreter,int id) {
 		unsigned int ns = (unsigned int)bytecodeNameSpace(id);
 		int index = bytecodeIndex(id);
-		if(VELMORA_LIKELY(ns < (unsigned int)interpreter->namespaces.size())) {
-			NameSpace *scope = interpreter->namespaces[ns];
+		if(VELMORA_LIKELY(ns < (unsigned int)interpreter->program.namespaces.size())) {
+			NameSpace *scope = interpreter->program.namespaces[ns];
 			if(VELMORA_LIKELY(scope != NULL && index < scope->getNumFunctions())) return &scope->getFunctionRecord(index);
 		}
 		return get_function_checked(interpreter,id);
@@ -63,8 +63,8 @@ struct InterpreterVM {
 	static inline NameSpace::NSClass *get_class_record(const Interpreter *interpreter,int id) {
 		unsigned int ns = (unsigned int)bytecodeNameSpace(id);
 		int index = bytecodeIndex(id);
-		if(VELMORA_LIKELY(ns < (unsigned int)interpreter->namespaces.size())) {
-			NameSpace *scope = interpreter->namespaces[ns];
+		if(VELMORA_LIKELY(ns < (unsigned int)interpreter->program.namespaces.size())) {
+			NameSpace *scope = interpreter->program.namespaces[ns];
 			if(VELMORA_LIKELY(scope != NULL && index < scope->getNumClasses())) return &scope->getClassRecord(index);
 		}
 		return get_class_record_checked(interpreter,id);
@@ -227,14 +227,14 @@ struct InterpreterVM {
 	};
 	// bad: a slot lies outside the variables (the slow paths report it)
 	static inline const int *get_locals(Interpreter *interpreter,const NameSpace::NSFunction *function,int &num,int &bad) {
-		const Vector<Interpreter::VMLocals> &table = interpreter->vm_locals_table;
+		const Vector<Interpreter::VMLocals> &table = interpreter->vm.locals_table;
 		size_t key = (size_t)function;
 		int hash = (int)(((key >> 4) ^ (key >> 10)) & (LOCALS_TABLE - 1));
 		if(VELMORA_LIKELY(table.size() == LOCALS_TABLE && table[hash].function == function &&
-			interpreter->vm_locals_key[0] == interpreter->namespaces.size() && interpreter->vm_locals_key[1] == interpreter->variables.size())) {
+			interpreter->vm.locals_key[0] == interpreter->program.namespaces.size() && interpreter->vm.locals_key[1] == interpreter->program.variables.size())) {
 			num = table[hash].count;
 			bad = table[hash].bad;
-			return interpreter->vm_locals.get() + table[hash].offset;
+			return interpreter->vm.locals.get() + table[hash].offset;
 		}
 		return make_locals(interpreter,function,hash,num,bad);
 	}

@@ -54,10 +54,10 @@ namespace {
 void *InterpreterVM::get_user_array(const Interpreter *interpreter,int id) {
 	const NameSpace::NSArray *record = get_array_record(interpreter,id);
 	int index = record->index;
-	if((unsigned int)index >= (unsigned int)interpreter->arrays.size() || interpreter->arrays[index] == NULL) {
+	if((unsigned int)index >= (unsigned int)interpreter->program.arrays.size() || interpreter->program.arrays[index] == NULL) {
 		Interpreter::error("Interpreter::run(): bad array %d\n",index);
 	}
-	return interpreter->arrays[index];
+	return interpreter->program.arrays[index];
 }
 
 /* The array form of a call by name: the array number on top gives the
@@ -65,10 +65,10 @@ void *InterpreterVM::get_user_array(const Interpreter *interpreter,int id) {
  */
 int InterpreterVM::push_array_arguments(Interpreter *interpreter) {
 	int number = pop(interpreter).getIntSafe();
-	if((unsigned int)number >= (unsigned int)interpreter->arrays.size() || interpreter->arrays[number] == NULL) {
+	if((unsigned int)number >= (unsigned int)interpreter->program.arrays.size() || interpreter->program.arrays[number] == NULL) {
 		Interpreter::error("Interpreter::run(): bad array %d\n",number);
 	}
-	const Vector<Variable> &elements = interpreter->arrays[number]->getVector();
+	const Vector<Variable> &elements = interpreter->program.arrays[number]->getVector();
 	int num = elements.size();
 	if(interpreter->depth + num > Interpreter::STACK_SIZE) stack_overflow();
 	for(int i = num - 1; i >= 0; i--) copy(push(interpreter),elements[i]);
@@ -127,10 +127,10 @@ static void run_array(Interpreter *interpreter,const int *c,Variable &scratch) {
 UserClass *InterpreterVM::get_user_class(const Interpreter *interpreter,int class_id) {
 	const NameSpace::NSClass *record = get_class_record(interpreter,class_id);
 	int index = record->index;
-	if((unsigned int)index >= (unsigned int)interpreter->classes.size() || interpreter->classes[index] == NULL) {
+	if((unsigned int)index >= (unsigned int)interpreter->program.classes.size() || interpreter->program.classes[index] == NULL) {
 		Interpreter::error("Interpreter::run(): bad user class %d\n",index);
 	}
-	return interpreter->classes[index];
+	return interpreter->program.classes[index];
 }
 
 static inline UserClass *get_user_class(const Interpreter *interpreter,int class_id) {
@@ -361,13 +361,13 @@ int InterpreterVM::leave_method(Interpreter *interpreter,int class_id,Variable &
  * the callucf before the return address and its override being this frame.
  */
 void InterpreterVM::suspend_method(Interpreter *interpreter,const NameSpace::NSFunction *function,int return_address,Variable &scratch) {
-	if(function == NULL || return_address < 4 || return_address > interpreter->code.size()) return;
-	const int *c = interpreter->code.get() + return_address - 4;
+	if(function == NULL || return_address < 4 || return_address > interpreter->program.code.size()) return;
+	const int *c = interpreter->program.code.get() + return_address - 4;
 	if(c[0] != OP_CALLUCF || interpreter->depth < 3) return;
 	const Variable &o = interpreter->stack[interpreter->depth - 2];
 	if(o.getType() != VARIABLE_USER_CLASS) return;
 	// what is not that call is let be, without errors
-	const Vector<NameSpace*> &scopes = interpreter->namespaces;
+	const Vector<NameSpace*> &scopes = interpreter->program.namespaces;
 	unsigned int ns = (unsigned int)bytecodeNameSpace(o.getUserClassID());
 	if(ns >= (unsigned int)scopes.size() || scopes[ns] == NULL || bytecodeIndex(o.getUserClassID()) >= scopes[ns]->getNumClasses()) return;
 	UserClass *cls = get_user_class(interpreter,o.getUserClassID());
@@ -384,7 +384,7 @@ void InterpreterVM::suspend_method(Interpreter *interpreter,const NameSpace::NSF
 	int instance = object.getUserClassInstance();
 	cls->getObject(number,instance);
 	cls->grabObject(number,instance);
-	Vector<int> &waits = interpreter->waits;
+	Vector<int> &waits = interpreter->program.waits;
 	waits.append(-2);
 	waits.append(id);
 	waits.append(number);
@@ -445,7 +445,7 @@ void InterpreterVM::call_method_by_name(Interpreter *interpreter,int count,Varia
 	
 	if(o.getType() == VARIABLE_EXTERN_CLASS) {
 		int id = o.getExternClassID();
-		ExternClassBase *binding = ((unsigned int)id < (unsigned int)interpreter->extern_classes.size()) ? interpreter->extern_classes[id].binding : NULL;
+		ExternClassBase *binding = ((unsigned int)id < (unsigned int)interpreter->registry.classes.size()) ? interpreter->registry.classes[id].binding : NULL;
 		if(binding == NULL || binding->is_function(name.get()) == 0) no_function(name.get(),count);
 		if(count == -1) count = push_array_arguments(interpreter);
 		int function = binding->get_function(name.get(),count);
@@ -524,7 +524,7 @@ unsigned int InterpreterVM::names_generation = 1;
  */
 const Interpreter::VMNamed &InterpreterVM::find_named(Interpreter *interpreter,int op,int ns,int count,const char *name) {
 	enum { NUM_NAMED = 64 };
-	Vector<Interpreter::VMNamed> &table = interpreter->vm_named;
+	Vector<Interpreter::VMNamed> &table = interpreter->vm.named;
 	if(VELMORA_UNLIKELY(table.size() != NUM_NAMED)) table.resize(NUM_NAMED);
 	unsigned int hash = 2166136261u;
 	for(const char *s = name; *s; s++) hash = (hash ^ (unsigned char)*s) * 16777619u;
@@ -532,7 +532,7 @@ const Interpreter::VMNamed &InterpreterVM::find_named(Interpreter *interpreter,i
 	Interpreter::VMNamed &named = table[(hash ^ (hash >> 16)) & (NUM_NAMED - 1)];
 	unsigned int generation = lookup_generation();
 	if(VELMORA_LIKELY(named.generation == generation && named.op == op && named.ns == ns && named.count == count &&
-		named.num_externs == interpreter->extern_functions.size() && named.name == name)) {
+		named.num_externs == interpreter->registry.functions.size() && named.name == name)) {
 		return named;
 	}
 	// the full lookup first: a failure raises its error before the entry changes
@@ -549,7 +549,7 @@ const Interpreter::VMNamed &InterpreterVM::find_named(Interpreter *interpreter,i
 	named.op = op;
 	named.ns = ns;
 	named.count = count;
-	named.num_externs = interpreter->extern_functions.size();
+	named.num_externs = interpreter->registry.functions.size();
 	named.extern_id = extern_id;
 	named.function_id = function_id;
 	// the lookups above bump nothing; should one ever, nothing is kept
@@ -613,8 +613,8 @@ void InterpreterVM::push_tail_count(Interpreter *interpreter,const char *descrip
 }
 
 void InterpreterVM::run_extern_function(Interpreter *interpreter,int id,int count) {
-	ExternFunctionBase *function = interpreter->extern_functions[id].function;
-	push_tail_count(interpreter,function->get_args().get(),function->get_num_args(),count,interpreter->extern_functions[id].name.get());
+	ExternFunctionBase *function = interpreter->registry.functions[id].function;
+	push_tail_count(interpreter,function->get_args().get(),function->get_num_args(),count,interpreter->registry.functions[id].name.get());
 	function->run(interpreter);
 }
 
@@ -625,22 +625,22 @@ void InterpreterVM::start_thread(Interpreter *interpreter,const int *c) {
 		Call call = call_by_name(interpreter,c);
 		int id = get_function_id(interpreter,call.function);
 		UserThread *thread = new UserThread(id);
-		Vector<int> &free_threads = interpreter->free_threads;
+		Vector<int> &free_threads = interpreter->program.free_threads;
 		if(free_threads.size() > 0) {
 			int number = free_threads[0];
 			free_threads[0] = free_threads[free_threads.size() - 1];
 			free_threads.resize(free_threads.size() - 1);
-			interpreter->threads[number] = thread;
+			interpreter->program.threads[number] = thread;
 		} else {
-			interpreter->threads.append(thread);
+			interpreter->program.threads.append(thread);
 		}
 }
 
 /* The id of a function record, found through its scope.
  */
 int InterpreterVM::get_function_id(const Interpreter *interpreter,const NameSpace::NSFunction *function) {
-	for(int i = 0; i < interpreter->namespaces.size(); i++) {
-		const NameSpace *ns = interpreter->namespaces[i];
+	for(int i = 0; i < interpreter->program.namespaces.size(); i++) {
+		const NameSpace *ns = interpreter->program.namespaces[i];
 		if(ns == NULL || ns->getNumFunctions() == 0) continue;
 		const NameSpace::NSFunction *first = &ns->getFunctionRecord(0);
 		if(function >= first && function < first + ns->getNumFunctions()) return bytecodeMakeID(i,(int)(function - first));

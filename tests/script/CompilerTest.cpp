@@ -498,6 +498,33 @@ const ListingCase listing_cases[] = {
 		"top: x--;\n"
 		"if(x > 0) goto top;\n"
 		"breakpoint;\n" },
+	{ "objects",
+		"class Point { int x; int y; Point(int a) { x = a; y = a + 1; } ~Point() { } int sum() { return x + y; } void grow() { this.x += 1; x++; } };\n"
+		"class Point3 : Point { public: int z; Point3(int a) { x = a; z = 2; } int sum() { return x + z; } private: int w; };\n"
+		"class Num { int v; Num(int a) { v = a; } Num operator+(Num a, Num b) { return new Num(a.v + b.v); } int operator==(Num a, Num b) { return a.v == b.v; } };\n"
+		"Point p = new Point(1);\n"
+		"Point3 q = new Point3(2);\n"
+		"int s = p.sum() + q.sum() + Point(q).sum();\n"
+		"p.grow();\n"
+		"Point(q).grow();\n"
+		"Num n = new Num(1) + new Num(2);\n"
+		"s += (n == new Num(3));\n"
+		"new Point(3);\n"
+		"delete p;\n" },
+	{ "declarations",
+		"enum { A = 1, B, C = 10 };\n"
+		"namespace Space { int q = 3; int f(int x) { return x * q; } }\n"
+		"int arr[4];\n"
+		"int map[];\n"
+		"int other[];\n"
+		"int n = Space::f(A) + B + C;\n"
+		"arr[0] = n; arr[1] += arr[0]++; arr[2]--;\n"
+		"arr.size(); map.append(1, 2); map[3] = 4;\n"
+		"other = map;\n"
+		"foreach(int v; arr) { n += v; }\n"
+		"foreachkey(int k; map) { n += k; }\n"
+		"vec3 g = vec3(1, 2, 3); g.x = 4; g.y += n; g.z++;\n"
+		"string s = \"a\\\"b\" + n + 1.5f;\n" },
 };
 
 std::string golden_path(const char *name) {
