@@ -25,7 +25,7 @@
 #include "engine/EngineAnalyzer.h"
 #include "engine/EngineArguments.h"
 #include "engine/EngineExpression.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "engine/EngineSettings.h"
 #include "engine/EngineSignals.h"
 #include "engine/EngineThreads.h"

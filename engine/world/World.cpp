@@ -14,7 +14,7 @@
 #include "engine/Console.h"
 #include "engine/ConsoleCommand.h"
 #include "engine/Engine.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "engine/EngineJob.h"
 #include "engine/EngineThreads.h"
 #include "game/Game.h"

@@ -25,7 +25,7 @@
 #include "base/Xml.h"
 #include "engine/App.h"
 #include "engine/Engine.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "engine/EngineThreads.h"
 #include "sound/Sound.h"
 #include "physics/Physics.h"

@@ -24,7 +24,7 @@
 #include "engine/Console.h"
 #include "engine/ConsoleCommand.h"
 #include "engine/Engine.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "game/Game.h"
 #include "gui/Splash.h"
 
