@@ -35,6 +35,7 @@
 #include "game/PropertyManager.h"
 #include "render/materials/MaterialManager.h"
 #include "physics/Physics.h"
+#include "players/Player.h"
 #include "render/renderer/Visualizer.h"
 #include "world/editor/Editor.h"
 #include "world/World.h"
@@ -57,6 +58,14 @@
 
 // zero at load: no constructor runs for it
 EngineRegistry engine;
+
+int EngineRegistry::getCameraPosition(vec3 &position) const {
+	Player *player = (editor) ? editor->getPlayer() : 0;
+	if(player == 0 && game) player = game->getPlayer();
+	if(player == 0) return 0;
+	position = player->getIModelview().getColumn3(3);
+	return 1;
+}
 
 ConsoleVariableClamp<int> data_icase("data_icase","ignore case in data directory",0,0,1);
 

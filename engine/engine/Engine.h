@@ -44,6 +44,7 @@ class World;
 class Editor;
 class EngineExpression;
 class EngineInterpreter;
+struct vec3;
 
 /* The process-wide registry. Every entry is null before its object exists and
  * after it has been deleted; the record is zero at load (no constructor).
@@ -78,6 +79,10 @@ struct EngineRegistry {
 	float fps;		// frames per second
 	float ifps;		// seconds per frame
 	float ftime;	// frame time in seconds
+	
+	// where the frame is seen from: the editor's player, else the game's;
+	// 0 without either (layers below the players ask here)
+	int getCameraPosition(vec3 &position) const;
 };
 
 extern VELMORA_API EngineRegistry engine;
