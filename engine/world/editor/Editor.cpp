@@ -15,8 +15,6 @@
 #include "objects/Object.h"
 #include "players/Player.h"
 #include "render/renderer/Visualizer.h"
-#include "terrain/ObjectTerrain.h"
-#include "terrain/Terrain.h"
 #include "base/Log.h"
 #include "base/Stream.h"
 #include "base/Xml.h"
@@ -419,11 +417,7 @@ static int is_drawn(Object *object,int surface) {
  * ground it is cutting holes into.
  */
 static int pick_surface(Object *object,const vec3 &p0,const vec3 &p1,int surface,vec3 &point,vec4 &plane,int &triangle) {
-	if(object->getType() != Node::OBJECT_TERRAIN) return object->getIntersection(p0,p1,point,plane,triangle,surface);
-	Terrain *terrain = static_cast<ObjectTerrain*>(object)->getTerrain();
-	if(terrain == 0 || terrain->getIntersection(p0,p1,0,point,plane) == 0) return 0;
-	triangle = 0;
-	return 1;
+	return object->getSolidIntersection(p0,p1,point,plane,triangle,surface);
 }
 
 static float distance2(const vec3 &a,const vec3 &b) {
