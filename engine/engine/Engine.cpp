@@ -59,12 +59,68 @@
 // zero at load: no constructor runs for it
 EngineRegistry engine;
 
+static const Player *engine_camera_player(const EngineRegistry &registry) {
+	const Player *player = (registry.editor) ? registry.editor->getPlayer() : 0;
+	if(player == 0 && registry.game) player = registry.game->getPlayer();
+	return player;
+}
+
 int EngineRegistry::getCameraPosition(vec3 &position) const {
-	Player *player = (editor) ? editor->getPlayer() : 0;
-	if(player == 0 && game) player = game->getPlayer();
+	const Player *player = engine_camera_player(*this);
 	if(player == 0) return 0;
 	position = player->getIModelview().getColumn3(3);
 	return 1;
+}
+
+int EngineRegistry::getCamera(EngineCamera &camera) const {
+	const Player *player = engine_camera_player(*this);
+	if(player == 0) return 0;
+	camera.projection = &player->getProjection();
+	camera.modelview = &player->getModelview();
+	camera.imodelview = &player->getIModelview();
+	camera.offset = &player->getOffset();
+	camera.materials = player->getMaterials();
+	return 1;
+}
+
+int EngineRegistry::isMouseEnabled() const {
+	return controls && controls->isMouseEnabled();
+}
+
+Node *EngineRegistry::getPlayerNode(Player *player) const {
+	return player;
+}
+
+Player *EngineRegistry::getNodePlayer(Node *node) const {
+	return dynamic_cast<Player*>(node);
+}
+
+void EngineRegistry::updatePlayer(Player *player) const {
+	player->update((player->isGameClock() && game) ? game->getIFps() : ifps);
+}
+
+int EngineRegistry::saveControlsState(const Stream &stream) const {
+	return controls ? controls->saveState(stream) : 0;
+}
+
+int EngineRegistry::restoreControlsState(const Stream &stream) const {
+	return controls ? controls->restoreState(stream) : 0;
+}
+
+void EngineRegistry::setMouseEnabled(int enabled) const {
+	if(controls) controls->setMouseEnabled(enabled);
+}
+
+void EngineRegistry::setSplashEnabled(int enabled) const {
+	if(splash) splash->setEnabled(enabled);
+}
+
+void EngineRegistry::renderSplash(int progress) const {
+	if(splash) splash->renderWorld(progress);
+}
+
+WorldBlock *EngineRegistry::getSoundBlock() const {
+	return sound;
 }
 
 ConsoleVariableClamp<int> data_icase("data_icase","ignore case in data directory",0,0,1);

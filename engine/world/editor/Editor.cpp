@@ -13,7 +13,6 @@
 #include "math/BoundBox.h"
 #include "math/Mat4.h"
 #include "objects/Object.h"
-#include "players/Player.h"
 #include "render/renderer/Visualizer.h"
 #include "base/Log.h"
 #include "base/Stream.h"
@@ -24,7 +23,6 @@
 #include "engine/Engine.h"
 #include "engine/scripts/EngineInterpreter.h"
 #include "game/Game.h"
-#include "gui/Splash.h"
 
 /*
  */
@@ -250,22 +248,20 @@ static int count_nodes(const Xml *xml) {
 void Editor::begin_progress(int total) {
 	progress_total = total;
 	progress_done = 0;
-	Splash *splash = engine.splash;
-	if(splash == 0) return;
-	splash->setEnabled(1);
-	splash->renderWorld(0);
+	if(engine.splash == 0) return;
+	engine.setSplashEnabled(1);
+	engine.renderSplash(0);
 }
 
 void Editor::step_progress() {
-	Splash *splash = engine.splash;
-	if(splash == 0 || progress_total <= 0) return;
+	if(engine.splash == 0 || progress_total <= 0) return;
 	progress_done++;
-	splash->renderWorld((int)((long long)progress_done * 100 / progress_total));
+	engine.renderSplash((int)((long long)progress_done * 100 / progress_total));
 }
 
 void Editor::end_progress() {
 	progress_total = 0;
-	if(engine.splash) engine.splash->setEnabled(0);
+	engine.setSplashEnabled(0);
 }
 
 /* The materials of the world's libraries, whose shaders a world load warms
@@ -614,7 +610,7 @@ void Editor::update() {
 	// does; a player carried by a body goes by the game clock as the physics
 	// does, or under a fixed game step longer than the frame its push is too
 	// small for the steps the physics takes and it stands still
-	if(player) player->update((player->isGameClock() && engine.game) ? engine.game->getIFps() : engine.ifps);
+	if(player) engine.updatePlayer(player);
 }
 
 void Editor::shutdown() {
