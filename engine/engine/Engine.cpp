@@ -35,6 +35,7 @@
 #include "game/PropertyManager.h"
 #include "render/materials/MaterialManager.h"
 #include "physics/Physics.h"
+#include "physics/fields/Physical.h"
 #include "players/Player.h"
 #include "render/renderer/Visualizer.h"
 #include "world/editor/Editor.h"
@@ -121,6 +122,14 @@ void EngineRegistry::renderSplash(int progress) const {
 
 WorldBlock *EngineRegistry::getSoundBlock() const {
 	return sound;
+}
+
+WorldBlock *EngineRegistry::getPhysicsBlock() const {
+	return physics;
+}
+
+Physical *EngineRegistry::getNodePhysical(Node *node) const {
+	return static_cast<Physical*>(node);
 }
 
 ConsoleVariableClamp<int> data_icase("data_icase","ignore case in data directory",0,0,1);

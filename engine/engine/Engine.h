@@ -48,6 +48,7 @@ class WorldBlock;
 class Stream;
 class Node;
 class Player;
+class Physical;
 struct vec3;
 struct mat4;
 
@@ -119,8 +120,12 @@ struct EngineRegistry {
 	void setSplashEnabled(int enabled) const;
 	void renderSplash(int progress) const;
 	
-	// the sound root's block of world files and saved states; 0 without one
+	// the sound root's and the physics' blocks of world files and saved
+	// states; 0 without them
 	WorldBlock *getSoundBlock() const;
+	WorldBlock *getPhysicsBlock() const;
+	// a node the world keeps among the physicals as one
+	Physical *getNodePhysical(Node *node) const;
 };
 
 extern VELMORA_API EngineRegistry engine;

@@ -301,6 +301,16 @@ class VELMORA_API Object : public Node {
 		void setBody(Body *body,int link = 1);
 		Body *getBody() const { return body; }
 		BodyRigid *getBodyRigid() const;
+		// the body as the world sees it, which does not include the physics:
+		// its enabled state follows the node's, its bounds widen the node's
+		// (null without a body), and a rigid one moves it (zero without one)
+		void updateBodyEnabled();
+		int isBodyFlush() const;
+		const BoundSphere *getBodyBoundSphere() const;
+		const BoundBox *getBodyBoundBox() const;
+		vec3 getBodyLinearVelocity() const;
+		vec3 getBodyAngularVelocity() const;
+		vec3 getBodyWorldVelocity(const vec3 &point) const;
 		// the node takes the body's transform without pushing it back
 		void flushBodyTransform();
 		

@@ -8,12 +8,14 @@
 #ifndef __VELMORA_WORLD_BLOCK_H__
 #define __VELMORA_WORLD_BLOCK_H__
 
+#include "base/Base.h"
+
 class Xml;
 class Stream;
 
 /*
  */
-class WorldBlock {
+class VELMORA_API WorldBlock {
 	public:
 		virtual ~WorldBlock() {}
 		

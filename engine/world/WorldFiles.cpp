@@ -26,7 +26,6 @@
 #include "engine/Engine.h"
 #include "engine/scripts/EngineInterpreter.h"
 #include "engine/EngineThreads.h"
-#include "physics/Physics.h"
 #include "filesystem/File.h"
 #include "filesystem/FileSave.h"
 #include "filesystem/FileSystem.h"
@@ -140,7 +139,7 @@ int World::load_world(const char *n) {
 		} else if(block == "sound" && engine.sound) {
 			ret = engine.getSoundBlock()->loadWorld(x);
 		} else if(block == "physics" && engine.physics) {
-			ret = engine.physics->loadWorld(x);
+			ret = engine.getPhysicsBlock()->loadWorld(x);
 		} else if(block == "editor") {
 			if(engine.editor) ret = engine.editor->loadWorld(x);
 		} else if(block == "materials" && engine.material_manager) {
@@ -312,7 +311,7 @@ int World::saveWorld() {
 		return 0;
 	}
 	if(engine.physics) {
-		if(engine.physics->saveWorld(xml.addChild("physics")) == 0) {
+		if(engine.getPhysicsBlock()->saveWorld(xml.addChild("physics")) == 0) {
 			Log::error("World::saveWorld(): can't save physics\n");
 			return 0;
 		}
@@ -379,7 +378,7 @@ void World::clear() {
 	if(engine.render) engine.render->clear();
 	if(engine.sound) engine.getSoundBlock()->clear();
 	// after the nodes: their bodies have left the scene
-	if(engine.physics) engine.physics->clear();
+	if(engine.physics) engine.getPhysicsBlock()->clear();
 	if(engine.visualizer) engine.visualizer->clear();
 	
 	if(engine.game) engine.game->clear();
@@ -682,7 +681,7 @@ int World::saveState(const File &file) {
 			file.writeInt(node->getID());
 		}
 	}
-	if(engine.physics && engine.physics->saveState(file) == 0) return 0;
+	if(engine.physics && engine.getPhysicsBlock()->saveState(file) == 0) return 0;
 	if(engine.render && engine.render->saveState(file) == 0) return 0;
 	if(engine.sound && engine.getSoundBlock()->saveState(file) == 0) return 0;
 	if(interpreter->runFunction("save",file,1) == 0) {
@@ -753,7 +752,7 @@ int World::restore_state(const File &file) {
 		if(node) update_nodes.append(node);
 	}
 	
-	if(engine.physics && engine.physics->restoreState(file) == 0) return 0;
+	if(engine.physics && engine.getPhysicsBlock()->restoreState(file) == 0) return 0;
 	if(engine.render && engine.render->restoreState(file) == 0) return 0;
 	if(engine.sound && engine.getSoundBlock()->restoreState(file) == 0) return 0;
 	if(interpreter->runFunction("restore",file,1) == 0) Log::error("World::restoreState(): world restore function return 0\n");
